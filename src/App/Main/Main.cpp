@@ -1,0 +1,4 @@
+// Process entry of Ov.exe.
+int main() {
+    return 0;
+}

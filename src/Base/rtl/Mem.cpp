@@ -1,0 +1,130 @@
+#include "Base/rtl/Mem.h"
+#include "Base/rtl/EdError.h"
+#include "Os/OsMemory.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <malloc.h>
+#include <new>
+
+namespace IMem {
+
+std::atomic<uint32_t> s_outOfMemory{0};
+std::atomic<uint32_t> s_leakReportSuppressed{0};
+
+void CheckSize(size_t size) {
+    if (size > MEM_MAX_REQUEST)
+        EdAssertFail("", __FILE_NAME__, __LINE__);
+}
+
+// The run-time heap may answer a zero-byte request with null; one byte is a valid minimal block.
+size_t RuntimeSize(size_t size) {
+    return size ? size : 1;
+}
+
+} // namespace IMem
+
+void * MemAlloc(size_t size, uint32_t flags, const char file[], int line) {
+    IMem::CheckSize(size);
+    void * block = std::malloc(IMem::RuntimeSize(size));
+    if (!block)
+        MemOutOfMemory(file, line);
+    if (flags & MEM_FLAG_ZERO)
+        std::memset(block, 0, IMem::RuntimeSize(size));
+    return block;
+}
+
+void * MemRealloc(void * block, size_t size, uint32_t flags, const char file[], int line) {
+    IMem::CheckSize(size);
+    if (!block)
+        return MemAlloc(size, flags, file, line);
+    if (flags & MEM_FLAG_INPLACE) {
+        void * same = _expand(block, IMem::RuntimeSize(size));
+        if (!same || _msize(block) < size)
+            return nullptr;
+        return block;
+    }
+    void * moved = std::realloc(block, IMem::RuntimeSize(size));
+    if (!moved)
+        MemOutOfMemory(file, line);
+    return moved;
+}
+
+void MemFree(void * block) {
+    std::free(block);
+}
+
+size_t MemSize(const void * block) {
+    return _msize(const_cast<void *>(block));
+}
+
+void * MemDup(const void * source, size_t size, uint32_t flags, const char file[], int line) {
+    void * block = MemAlloc(size, flags, file, line);
+    std::memcpy(block, source, size);
+    return block;
+}
+
+void MemOperatorDelete(void * block) {
+    MemFree(block);
+}
+
+void MemOutOfMemory(const char file[], int line) {
+    // Exactly one thread reports; any other ends itself quietly.
+    if (IMem::s_outOfMemory.exchange(1))
+        OsExitThread(1);
+    EdAssertFail("Out of memory", file, line);
+}
+
+void MemSuppressLeakReport() {
+    IMem::s_leakReportSuppressed.store(1);
+}
+
+bool MemLeakReportSuppressed() {
+    return IMem::s_leakReportSuppressed.load() != 0;
+}
+
+size_t MemCopy(void * dst, const void * src, size_t count) {
+    std::memcpy(dst, src, count);
+    return count;
+}
+
+void MemMove(void * dst, const void * src, size_t count) {
+    std::memmove(dst, src, count);
+}
+
+void MemSet(void * dst, int value, size_t count) {
+    std::memset(dst, value & 0xff, count);
+}
+
+void MemZero(void * dst, size_t count) {
+    std::memset(dst, 0, count);
+}
+
+int MemCompare(const void * a, const void * b, size_t count) {
+    int diff = std::memcmp(a, b, count);
+    return diff < 0 ? -1 : diff > 0 ? 1 : 0;
+}
+
+void MemGetSystemStatus(MemSystemStatus * status) {
+    ASSERT(status);
+    OsMemoryStatus os{};
+    OsGetMemoryStatus(&os);
+    status->totalPhysMb       = uint32_t(os.totalPhys >> 20);
+    status->availPhysMb       = uint32_t(os.availPhys >> 20);
+    status->totalPageFileMb   = uint32_t(os.totalPageFile >> 20);
+    status->availPageFileMb   = uint32_t(os.availPageFile >> 20);
+    status->totalVirtualMb    = uint32_t(os.totalVirtual >> 20);
+    status->availVirtualMb    = uint32_t(os.availVirtual >> 20);
+    status->memoryLoadPercent = os.memoryLoad;
+}
+
+// The program's global allocation operators route through the heap layer.
+void * operator new(size_t size) { return MemAlloc(size, 0, "new", 0); }
+void * operator new[](size_t size) { return MemAlloc(size, 0, "new[]", 0); }
+void * operator new(size_t size, const std::nothrow_t &) noexcept { return MemAlloc(size, 0, "new", 0); }
+void * operator new[](size_t size, const std::nothrow_t &) noexcept { return MemAlloc(size, 0, "new[]", 0); }
+void operator delete(void * block) noexcept { MemOperatorDelete(block); }
+void operator delete[](void * block) noexcept { MemOperatorDelete(block); }
+void operator delete(void * block, size_t) noexcept { MemOperatorDelete(block); }
+void operator delete[](void * block, size_t) noexcept { MemOperatorDelete(block); }

@@ -1,0 +1,75 @@
+#include "Os/OsSystem.h"
+#include "Os/OsStr.h"
+#include "Base/rtl/EdError.h"
+
+#include <aclapi.h>
+#include <cstring>
+#include <windows.h>
+
+bool OsCreateGuid(OsGuid * guid) {
+    using CoCreateGuidFn = HRESULT(WINAPI *)(GUID *);
+    static CoCreateGuidFn s_create = [] {
+        HMODULE ole = LoadLibraryW(L"ole32.dll");
+        return ole ? reinterpret_cast<CoCreateGuidFn>(reinterpret_cast<void *>(GetProcAddress(ole, "CoCreateGuid")))
+                   : nullptr;
+    }();
+    GUID value{};
+    if (s_create && SUCCEEDED(s_create(&value))) {
+        static_assert(sizeof(GUID) == sizeof(guid->bytes));
+        std::memcpy(guid->bytes, &value, sizeof(value));
+        return true;
+    }
+    std::memset(guid->bytes, 0, sizeof(guid->bytes));
+    return false;
+}
+
+void OsGetUserName(wchar_t out[], unsigned chars) {
+    char name[257] = {};
+    DWORD size = sizeof(name);
+    if (!GetUserNameA(name, &size))
+        name[0] = 0;
+    OsToWide(out, name, int(chars));
+}
+
+void OsGetComputerName(wchar_t out[], unsigned chars) {
+    char name[16] = {};
+    DWORD size = sizeof(name);
+    if (!GetComputerNameA(name, &size))
+        name[0] = 0;
+    OsToWide(out, name, int(chars));
+}
+
+bool OsSetFileOpenAccess(const wchar_t path[]) {
+    if (GetVersion() & 0x80000000u)
+        return true;  // no file security on Windows 9x
+    // Add read and write for local users to the file's access list, without the right to
+    // change ownership or permissions, rather than removing the access list altogether.
+    PACL oldDacl = nullptr;
+    PSECURITY_DESCRIPTOR oldSd = nullptr;
+    if (GetNamedSecurityInfoW(path, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &oldDacl,
+                              nullptr, &oldSd) != ERROR_SUCCESS)
+        return false;
+    SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
+    PSID users = nullptr;
+    bool ok = AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS, 0,
+                                       0, 0, 0, 0, 0, &users);
+    if (ok) {
+        EXPLICIT_ACCESSW access{};
+        access.grfAccessPermissions = GENERIC_READ | GENERIC_WRITE | DELETE;
+        access.grfAccessMode = GRANT_ACCESS;
+        access.grfInheritance = NO_INHERITANCE;
+        access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+        access.Trustee.TrusteeType = TRUSTEE_IS_GROUP;
+        access.Trustee.ptstrName = static_cast<LPWSTR>(users);
+        PACL acl = nullptr;
+        ok = SetEntriesInAclW(1, &access, oldDacl, &acl) == ERROR_SUCCESS;
+        if (ok) {
+            ok = SetNamedSecurityInfoW(const_cast<LPWSTR>(path), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                       nullptr, acl, nullptr) == ERROR_SUCCESS;
+            LocalFree(acl);
+        }
+        FreeSid(users);
+    }
+    LocalFree(oldSd);
+    return ok;
+}

@@ -1,0 +1,87 @@
+#include "Base/rtl/Mem.h"
+#include "Support/TestAssert.h"
+
+#include <cstring>
+#include <vector>
+
+TEST(Mem, SizeLimit) {
+    // The largest allowed request reaches the run-time heap; a 64-bit process may even get it.
+    void * big = MemRealloc(nullptr, 0, 0, __FILE__, __LINE__);
+    auto assertion = TestCatchAssert([&] { MemAlloc(0x7fffffff, 0, __FILE__, __LINE__); });
+    EXPECT_EQ(assertion.file, "Mem.cpp");
+    EXPECT_ASSERTS(MemRealloc(big, 0x7fffffff, 0, __FILE__, __LINE__));
+    MemFree(big);
+}
+
+TEST(Mem, ZeroSizedBlocksAreValid) {
+    void * a = ALLOC(0, 0);
+    ASSERT_NE(a, nullptr);
+    void * b = REALLOC(a, 0, 0);
+    ASSERT_NE(b, nullptr);
+    b = REALLOC(b, 64, 0);
+    std::memset(b, 0x5a, 64);
+    MemFree(b);
+}
+
+TEST(Mem, ReallocOfNullIsZeroFilledAlloc) {
+    auto * p = static_cast<unsigned char *>(REALLOC(nullptr, 4096, MEM_FLAG_ZERO));
+    ASSERT_GE(MemSize(p), 4096u);
+    for (int i = 0; i < 4096; ++i)
+        ASSERT_EQ(p[i], 0) << i;
+    MemFree(p);
+}
+
+TEST(Mem, InPlaceGrowthFailureKeepsBlock) {
+    // Fill the heap around a small block so that it cannot grow in place.
+    std::vector<void *> neighbours;
+    auto * block = static_cast<unsigned char *>(ALLOC(32, 0));
+    for (int i = 0; i < 32; ++i)
+        block[i] = uint8_t(i);
+    for (int i = 0; i < 64; ++i)
+        neighbours.push_back(ALLOC(32, 0));
+    void * grown = REALLOC(block, 1 << 24, MEM_FLAG_INPLACE);
+    EXPECT_EQ(grown, nullptr);
+    for (int i = 0; i < 32; ++i)
+        ASSERT_EQ(block[i], i);
+    EXPECT_GE(MemSize(block), 32u);
+    MemFree(block);
+    for (void * n : neighbours)
+        MemFree(n);
+}
+
+TEST(Mem, ByteHelpers) {
+    unsigned char a[8] = {1, 2, 3, 4, 5, 6, 7, 0x01};
+    unsigned char b[8] = {1, 2, 3, 4, 5, 6, 7, 0xff};
+    EXPECT_EQ(MemCompare(a, b, 7), 0);
+    EXPECT_EQ(MemCompare(a, b, 8), -1);
+    EXPECT_EQ(MemCompare(b, a, 8), 1);
+    unsigned char c[8];
+    EXPECT_EQ(MemCopy(c, a, 8), 8u);
+    EXPECT_EQ(std::memcmp(a, c, 8), 0);
+    MemMove(c + 1, c, 7);
+    EXPECT_EQ(c[1], 1);
+    EXPECT_EQ(c[7], 7);
+    MemSet(c, 0x1ab, 8);
+    EXPECT_EQ(c[5], 0xab);
+    MemZero(c, 8);
+    EXPECT_EQ(c[7], 0);
+    MemFree(nullptr);
+}
+
+TEST(Mem, DupAndNewRouteThroughHeap) {
+    const char text[] = "heap";
+    char * copy = static_cast<char *>(MEMDUP(text, sizeof(text), 0));
+    EXPECT_STREQ(copy, "heap");
+    MemFree(copy);
+    auto * n = new std::vector<int>(100, 7);
+    EXPECT_GE(MemSize(n), sizeof(*n));
+    delete n;
+}
+
+TEST(Mem, SystemStatus) {
+    MemSystemStatus status{};
+    MemGetSystemStatus(&status);
+    EXPECT_GT(status.totalPhysMb, 0u);
+    EXPECT_LE(status.availPhysMb, status.totalPhysMb);
+    EXPECT_LE(status.memoryLoadPercent, 100u);
+}
