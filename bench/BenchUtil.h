@@ -1,0 +1,30 @@
+// Shared helpers of the benchmark programs: median timing and the BENCH line.
+#pragma once
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+// Runs fn `repeats` times and returns the median duration in seconds.
+template <class Fn>
+double BenchMedianSeconds(int repeats, Fn fn) {
+    std::vector<double> times;
+    for (int i = 0; i < repeats; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        fn();
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Prints one comparison; `ratio` is oriented so that higher is better.
+inline void BenchPrint(const char name[], double ours, double ref, const char unit[], double ratio) {
+    std::printf("BENCH %s ours=%.6g ref=%.6g unit=%s ratio=%.3f\n", name, ours, ref, unit, ratio);
+    std::fflush(stdout);
+}
+
+// Times: lower is better, so the ratio is ref / ours.
+inline void BenchPrintTimes(const char name[], double oursSeconds, double refSeconds) {
+    BenchPrint(name, oursSeconds * 1e3, refSeconds * 1e3, "ms", refSeconds / oursSeconds);
+}
