@@ -245,3 +245,31 @@ TEST(Hash, RandomAgainstUnorderedMultimap) {
     }
     EXPECT_EQ(table.BucketCount(), 1024u);
 }
+
+namespace {
+struct Named {
+    const wchar_t * name;
+    CHashLink       link;
+};
+} // namespace
+
+TEST(Hash, FindByNames) {
+    THashTable<Named> exact(&Named::link);
+    THashTable<Named> folded(&Named::link);
+    Named upper{L"Prefs"}, lower{L"prefs"}, other{L"Sound"};
+    Named upperFolded{L"Prefs"}, otherFolded{L"Sound\u00e9"};
+    for (Named * n : {&upper, &lower, &other})
+        HashInsert(&exact, n, StrHashW(n->name));
+    for (Named * n : {&upperFolded, &otherFolded})
+        HashInsert(&folded, n, StrHashIW(n->name));
+
+    EXPECT_EQ(HashFindByName(&exact, L"prefs", &Named::name), &lower);
+    EXPECT_EQ(HashFindByName(&exact, L"Prefs", &Named::name), &upper);
+    EXPECT_EQ(HashFindByName(&exact, L"PREFS", &Named::name), nullptr);
+    EXPECT_EQ(HashFindByWideName(&folded, L"PREFS", &Named::name), &upperFolded);
+    EXPECT_EQ(HashFindByWideName(&folded, L"sOUND\u00e9", &Named::name), &otherFolded);
+    EXPECT_EQ(HashFindByWideName(&folded, L"Sound", &Named::name), nullptr);
+    EXPECT_EQ(HashFindByNarrowName(&folded, "pReFs", &Named::name), &upperFolded);
+    EXPECT_EQ(HashFindByNarrowName(&folded, "sound\xe9", &Named::name), &otherFolded);
+    EXPECT_EQ(HashFindByNarrowName(&folded, "", &Named::name), nullptr);
+}
