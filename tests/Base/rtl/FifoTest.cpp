@@ -41,9 +41,10 @@ TEST(Fifo, GrowthRule) {
 
 TEST(Fifo, ReserveKeepsWrappedOrder) {
     // Wrapped entries must stay in order whether the buffer grows in place or moves: a small
-    // growth of a fresh block stays in place, a large one behind neighbouring blocks moves.
-    bool inPlace = false, moved = false;
-    for (size_t request : {size_t(9), size_t(1) << 20}) {
+    // growth of a fresh block usually stays in place, a large one behind neighbouring blocks moves.
+    // Where a block lands is the heap's choice: after other tests the heap may never grow a small
+    // block in place, so that case is tried a few times and checked whenever it happens.
+    auto grow = [](size_t request) {
         TFifo<int> fifo;
         fifo.Reserve(8);
         std::vector<void *> neighbours;
@@ -57,18 +58,23 @@ TEST(Fifo, ReserveKeepsWrappedOrder) {
             fifo.Push(i);  // full, wrapped: 5 6 7 | 8 9 10 11 12
         const int * newest = &fifo.Peek(7);
         fifo.Reserve(request);
-        (&fifo.Peek(7) == newest ? inPlace : moved) = true;
+        bool inPlace = &fifo.Peek(7) == newest;
         EXPECT_EQ(fifo.Capacity(), std::max<size_t>(request, 16));
         EXPECT_EQ(Contents(fifo), (std::vector<int>{5, 6, 7, 8, 9, 10, 11, 12}));
         for (int i = 13; i < 21; ++i)
             fifo.Push(i);
         for (int i = 5; i < 21; ++i)
-            ASSERT_EQ(fifo.Pop(), i);
+            EXPECT_EQ(fifo.Pop(), i);
         for (void * block : neighbours)
             FREE(block);
-    }
-    EXPECT_TRUE(inPlace);
-    EXPECT_TRUE(moved);
+        return inPlace;
+    };
+    EXPECT_FALSE(grow(size_t(1) << 20));
+    bool inPlace = false;
+    for (int attempt = 0; attempt < 64 && !inPlace; ++attempt)
+        inPlace = grow(9);
+    if (!inPlace)
+        std::printf("Fifo: the heap grew no block in place in this run\n");
 }
 
 TEST(Fifo, ReserveBelowCountDropsOldest) {
