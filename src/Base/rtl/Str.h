@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+template <class T> class TArray;
+
 constexpr size_t STR_UNLIMITED = size_t(-1);
 
 size_t StrLenA(const char text[]);
@@ -76,10 +78,19 @@ uint32_t StrToUnsignedA(const char text[], const char ** end = nullptr, int base
 uint32_t StrToUnsignedW(const wchar_t text[], const wchar_t ** end = nullptr, int base = 10);
 float    StrToFloatW(const wchar_t text[], const wchar_t ** end = nullptr);
 
+// Formatted text appended to a growable text array whose count includes the terminator.
+size_t StrAppendPrintfA(TArray<char> * array, const char format[], ...) __attribute__((format(gnu_printf, 2, 3)));
+size_t StrAppendPrintfVA(TArray<char> * array, const char format[], va_list args) __attribute__((format(gnu_printf, 2, 0)));
+size_t StrAppendPrintfW(TArray<wchar_t> * array, const wchar_t format[], ...);
+size_t StrAppendPrintfVW(TArray<wchar_t> * array, const wchar_t format[], va_list args);
+
 // Next token of *text into buffer (size characters, always terminated when size > 0): separators
 // are skipped; when the double quote is a separator, a token that starts with one runs to the next.
 // *text moves past the token. False when no token was found.
 bool StrTokenW(const wchar_t ** text, wchar_t buffer[], size_t size, const wchar_t separators[]);
+
+// StrTokenW into an empty growable array, always terminated.
+bool StrTokenToArrayW(const wchar_t ** text, TArray<wchar_t> * token, const wchar_t separators[]);
 
 // UTF-8 of UTF-16 units (one to three bytes each, no surrogate pairs). Whole characters only,
 // terminated when size > 0; the results count what was written without the terminator.
