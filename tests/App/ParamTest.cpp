@@ -1,21 +1,14 @@
 #include "App/Param.h"
 #include "Os/OsCmd.h"
 #include "Support/TestAssert.h"
+#include "Support/TestText.h"
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string Narrow(const std::wstring & text) {
-    std::string out;
-    for (wchar_t c : text)
-        out += c < 0x80 ? char(c) : '?';
-    return out;
-}
 
 // Every slot as text: flags and numbers in decimal, strings as they are.
 std::vector<std::string> DumpSlots() {
@@ -24,7 +17,7 @@ std::vector<std::string> DumpSlots() {
         if (slot < PARAM_FLAG_COUNT)
             slots.push_back(std::to_string(ParamGetFlag(slot)));
         else if (slot < PARAM_NUMBER_FIRST)
-            slots.push_back(Narrow(ParamGetString(slot)));
+            slots.push_back(TestNarrow(ParamGetString(slot)));
         else
             slots.push_back(std::to_string(ParamGetNumber(slot)));
     }
@@ -51,18 +44,8 @@ void ParseLine(const std::wstring & line) {
 TEST(Param, ScriptedCommandLines) {
     std::wstring longValue(300, L'm');
     auto folder = std::filesystem::temp_directory_path() / L"ov param test";
-    std::filesystem::create_directories(folder);
-    auto response = folder / L"options.rsp";
-    {
-        // UTF-16LE with its byte-order mark, written here (Wine runs no host tools such as iconv).
-        std::wstring text = L"-windowed\r\n-character \"Sir Knight\"\r\n-fps 30\r\n";
-        std::ofstream out(response, std::ios::binary);
-        out.write("\xFF\xFE", 2);
-        for (wchar_t c : text) {
-            char bytes[2] = {char(c & 0xff), char(c >> 8)};
-            out.write(bytes, 2);
-        }
-    }
+    // UTF-16LE with its byte-order mark, written here (Wine runs no host tools such as iconv).
+    std::wstring response = TestWriteUtf16File(folder / L"options.rsp", L"-windowed\r\n-character \"Sir Knight\"\r\n-fps 30\r\n");
 
     struct Case {
         std::wstring line;
@@ -92,7 +75,7 @@ TEST(Param, ScriptedCommandLines) {
         {L"Ov.exe -noui -sndasio -sndfastbuf -sndwinmm -uninstall -update -prefresetlocal",
          {{PARAM_NOUI, "1"}, {PARAM_SNDASIO, "1"}, {PARAM_SNDFASTBUF, "1"}, {PARAM_SNDWINMM, "1"}, {PARAM_UNINSTALL, "1"},
           {PARAM_UPDATE, "1"}, {PARAM_PREFRESETLOCAL, "1"}}},
-        {L"Ov.exe -bmp \"@" + response.wstring() + L"\" -mute",
+        {L"Ov.exe -bmp \"@" + response + L"\" -mute",
          {{PARAM_BMP, "1"}, {PARAM_WINDOWED, "1"}, {PARAM_CHARACTER, "Sir Knight"}, {PARAM_FPS, "30"}, {PARAM_MUTE, "1"}}},
         // The first fault ends the parse; what came before it stands.
         {L"Ov.exe -bmp -bogus -mute", {{PARAM_BMP, "1"}}},
@@ -102,7 +85,7 @@ TEST(Param, ScriptedCommandLines) {
         {L"Ov.exe -character", {}},
     };
     for (const Case & c : cases) {
-        SCOPED_TRACE(Narrow(c.line.substr(0, 120)));
+        SCOPED_TRACE(TestNarrow(c.line.substr(0, 120)));
         ParseLine(c.line);
         std::vector<std::string> expected = Initial();
         for (const auto & [slot, value] : c.changed)

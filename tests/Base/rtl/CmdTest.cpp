@@ -2,6 +2,7 @@
 #include "Os/OsCmd.h"
 #include "HandleTestObject.h"
 #include "Support/TestAssert.h"
+#include "Support/TestText.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -12,25 +13,17 @@
 
 namespace {
 
-std::string Narrow(const std::wstring & text) {
-    std::string out;
-    for (wchar_t c : text)
-        out += c < 0x80 ? char(c) : '?';
-    return out;
-}
-
 // What the error callback saw.
 struct Errors {
     std::vector<std::string> messages;
     std::vector<uint32_t> kinds;
-    bool wrongUserData = false;
 };
 
 void RecordError(const wchar_t message[], uint32_t kind, const wchar_t argument[], const wchar_t value[], void * userData) {
     auto * errors = static_cast<Errors *>(userData);
     ASSERT_NE(argument, nullptr);
     ASSERT_NE(value, nullptr);
-    errors->messages.push_back(Narrow(message));
+    errors->messages.push_back(TestNarrow(message));
     errors->kinds.push_back(kind);
 }
 
@@ -65,9 +58,9 @@ Values Dump(HCmdParser parser) {
         {"p", std::to_string(CmdGetUnsigned(parser, S_P))},
         {"int", std::to_string(CmdGetInt(parser, S_INT))},
         {"scale", scale},
-        {"name", Narrow(CmdGetString(parser, S_NAME))},
+        {"name", TestNarrow(CmdGetString(parser, S_NAME))},
         {"Q", std::to_string(CmdGetBool(parser, S_CASE))},
-        {"arg", Narrow(CmdGetString(parser, S_ARG))},
+        {"arg", TestNarrow(CmdGetString(parser, S_ARG))},
     };
 }
 
@@ -80,7 +73,7 @@ struct ParseCase {
 
 void RunCases(const std::vector<ParseCase> & cases) {
     for (const ParseCase & c : cases) {
-        SCOPED_TRACE(Narrow(c.text));
+        SCOPED_TRACE(TestNarrow(c.text));
         HCmdParser parser = CmdParserCreate(s_table, uint32_t(std::size(s_table)));
         Values expected = Dump(parser);
         for (const auto & [slot, value] : c.changed)
@@ -91,19 +84,6 @@ void RunCases(const std::vector<ParseCase> & cases) {
         EXPECT_EQ(errors.messages, c.errors);
         HandleClose(parser);
     }
-}
-
-// A UTF-16LE file with or without its byte-order mark, written by the test.
-std::wstring WriteUtf16(const std::filesystem::path & path, const std::wstring & text, bool mark = true) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    if (mark)
-        out.write("\xFF\xFE", 2);
-    for (wchar_t c : text) {
-        char bytes[2] = {char(c & 0xff), char(c >> 8)};
-        out.write(bytes, 2);
-    }
-    return path.wstring();
 }
 
 std::wstring WriteBytes(const std::filesystem::path & path, const std::string & bytes) {
@@ -219,7 +199,7 @@ TEST(Cmd, MatchingRules) {
         {L"-ab 5", 4, L"5"},            // a match of the whole text ends the search at once
     };
     for (const Case & c : cases) {
-        SCOPED_TRACE(Narrow(c.text));
+        SCOPED_TRACE(TestNarrow(c.text));
         HCmdParser parser = CmdParserCreate(table, uint32_t(std::size(table)));
         EXPECT_TRUE(CmdParse(parser, nullptr, nullptr, c.text, nullptr));
         const CmdEntry * entry = CmdGetEntry(parser, c.slot);
@@ -232,12 +212,12 @@ TEST(Cmd, MatchingRules) {
 
 TEST(Cmd, ResponseFiles) {
     auto folder = TestFolder();
-    std::wstring nested = WriteUtf16(folder / L"nested.rsp", L"-p 80 -scale");
-    std::wstring main = WriteUtf16(folder / L"with blank" / L"main.rsp", L"-x\r\n-name \"Sir Knight\"\r\n\"@" + nested + L"\"");
-    std::wstring noMark = WriteUtf16(folder / L"nomark.rsp", L"-x", false);
+    std::wstring nested = TestWriteUtf16File(folder / L"nested.rsp", L"-p 80 -scale");
+    std::wstring main = TestWriteUtf16File(folder / L"with blank" / L"main.rsp", L"-x\r\n-name \"Sir Knight\"\r\n\"@" + nested + L"\"");
+    std::wstring noMark = TestWriteUtf16File(folder / L"nomark.rsp", L"-x", false);
     std::wstring self = (folder / L"self.rsp").wstring();
-    WriteUtf16(self, L"-y \"@" + self + L"\"");
-    std::wstring onlyMark = WriteUtf16(folder / L"empty.rsp", L"");
+    TestWriteUtf16File(self, L"-y \"@" + self + L"\"");
+    std::wstring onlyMark = TestWriteUtf16File(folder / L"empty.rsp", L"");
     std::wstring ansi = WriteBytes(folder / L"ansi.rsp", "-x -y");
     std::wstring odd = WriteBytes(folder / L"odd.rsp", std::string("\xFF\xFE-\0x", 5));
 
@@ -252,10 +232,10 @@ TEST(Cmd, ResponseFiles) {
         {mainLine.c_str(), true, {{"x", "1"}, {"name", "Sir Knight"}, {"p", "80"}, {"scale", "2.5"}, {"arg", "word"}}, {}},
         {emptyLine.c_str(), true, {{"y", "1"}}, {}},
         // A file naming itself stops at the depth limit.
-        {selfLine.c_str(), false, {{"x", "1"}, {"y", "1"}}, {"Invalid file: " + Narrow(self)}},
-        {noMarkLine.c_str(), false, {}, {"Invalid file: " + Narrow(noMark)}},
-        {ansiLine.c_str(), false, {}, {"Invalid file: " + Narrow(ansi)}},
-        {oddLine.c_str(), false, {}, {"Invalid file: " + Narrow(odd)}},
+        {selfLine.c_str(), false, {{"x", "1"}, {"y", "1"}}, {"Invalid file: " + TestNarrow(self)}},
+        {noMarkLine.c_str(), false, {}, {"Invalid file: " + TestNarrow(noMark)}},
+        {ansiLine.c_str(), false, {}, {"Invalid file: " + TestNarrow(ansi)}},
+        {oddLine.c_str(), false, {}, {"Invalid file: " + TestNarrow(odd)}},
     });
     std::filesystem::remove_all(folder);
 }
