@@ -6,43 +6,7 @@
 
 namespace IBTree {
 
-constexpr size_t CHUNK_SLOTS  = 64;
-constexpr size_t CHUNK_HEADER = 16;  // next-chunk link, padded so that slots stay 16-byte aligned
-constexpr char   POOL_TAG[]   = "BTreeSpare";
-
-// ---- element pool ----
-
-void * PoolTake(BTreeElementPool * pool) {
-    if (!pool->free) {
-        auto * chunk = static_cast<uint8_t *>(MemAlloc(CHUNK_HEADER + CHUNK_SLOTS * pool->slotSize, 0, POOL_TAG, 0));
-        std::memcpy(chunk, &pool->chunks, sizeof(void *));
-        pool->chunks = chunk;
-        for (size_t i = CHUNK_SLOTS; i--;) {
-            void * slot = chunk + CHUNK_HEADER + i * pool->slotSize;
-            std::memcpy(slot, &pool->free, sizeof(void *));
-            pool->free = slot;
-        }
-    }
-    void * slot = pool->free;
-    std::memcpy(&pool->free, slot, sizeof(void *));
-    return slot;
-}
-
-void PoolGive(BTreeElementPool * pool, void * slot) {
-    std::memcpy(slot, &pool->free, sizeof(void *));
-    pool->free = slot;
-}
-
-void PoolRelease(BTreeElementPool * pool) {
-    while (pool->chunks) {
-        void * chunk = pool->chunks;
-        std::memcpy(&pool->chunks, chunk, sizeof(void *));
-        FREE(chunk);
-    }
-    pool->free = nullptr;
-}
-
-// ---- nodes ----
+constexpr char POOL_TAG[] = "BTreeSpare";
 
 bool IsLeaf(const BTreeNode * node) {
     return !node->child[0];
@@ -214,13 +178,13 @@ void * RemoveFrom(BTree * tree, BTreeNode * node, const void * key) {
     return removed;
 }
 
-void FreeNodes(BTreeElementPool * pool, BTreeNode * node) {
+void FreeNodes(MemPool * pool, BTreeNode * node) {
     if (!node)
         return;
     for (uint32_t i = 0; i <= node->count; ++i)
         FreeNodes(pool, node->child[i]);
     for (uint32_t i = 0; i < node->count; ++i)
-        PoolGive(pool, node->element[i]);
+        MemPoolFree(pool, node->element[i]);
     FREE(node);
 }
 
@@ -235,16 +199,15 @@ void PushRightmost(BTreeIter * iter, BTreeNode * node) {
 
 void BTreeInit(BTree * tree, BTreeCompare compare, size_t elementSize) {
     ASSERT(tree && compare && elementSize);
-    *tree = {};
+    tree->root = nullptr;
     tree->compare = compare;
     tree->elementSize = elementSize;
-    size_t slot = elementSize < sizeof(void *) ? sizeof(void *) : elementSize;
-    tree->pool.slotSize = (slot + 7) & ~size_t(7);
+    tree->openIterations = 0;
 }
 
 void BTreeDestroy(BTree * tree) {
     BTreeClear(tree);
-    IBTree::PoolRelease(&tree->pool);
+    MemPoolDestroy(&tree->pool);
 }
 
 void BTreeClear(BTree * tree) {
@@ -256,7 +219,7 @@ void BTreeClear(BTree * tree) {
 void BTreeInsert(BTree * tree, const void * element) {
     using namespace IBTree;
     ASSERT(!tree->openIterations);
-    void * copy = PoolTake(&tree->pool);
+    void * copy = MemPoolAlloc(&tree->pool, tree->elementSize, POOL_TAG);
     std::memcpy(copy, element, tree->elementSize);
     if (!tree->root) {
         tree->root = NewNode();
@@ -280,7 +243,7 @@ bool BTreeRemove(BTree * tree, const void * key) {
     void * removed = RemoveFrom(tree, tree->root, key);
     if (!removed)
         return false;
-    PoolGive(&tree->pool, removed);
+    MemPoolFree(&tree->pool, removed);
     if (!tree->root->count) {
         BTreeNode * only = tree->root->child[0];
         FREE(tree->root);

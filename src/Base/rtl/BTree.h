@@ -1,6 +1,8 @@
 // Ordered container of fixed-size elements (copied in) under a caller's comparison.
 // Equal elements are kept; a new one goes after those equal to it.
 #pragma once
+#include "Base/rtl/MemPool.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -16,18 +18,11 @@ struct BTreeNode {
     void * element[BTREE_MAX_KEYS];            // ascending; child c lies between elements c-1 and c
 };
 
-// Recycles element copies so that frequent inserts and removals stay off the heap.
-struct BTreeElementPool {
-    void * chunks;    // list of allocated chunks
-    void * free;      // list of free element slots
-    size_t slotSize;
-};
-
 struct BTree {
     BTreeNode * root;  // null when empty
     BTreeCompare compare;
     size_t elementSize;
-    BTreeElementPool pool;
+    MemPool pool;  // element copies, so that frequent inserts and removals stay off the heap
     uint32_t openIterations;
 };
 
