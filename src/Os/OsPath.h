@@ -1,11 +1,11 @@
 // Path services over UTF-16 paths of at most OS_PATH_CHARS characters. Both '\' and '/'
 // separate components; paths that are built get '\'. Outputs are always terminated.
 #pragma once
+#include "Base/rtl/Array.h"
 #include "Os/OsStrFile.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 // Kinds of find results, find flags, and the folder flag of PathMakeRelative.
 enum : uint32_t {
@@ -37,7 +37,7 @@ enum : uint32_t {
     PATH_REMOVE_FILE_PATH = 0x8,  // the path names a file: remove its folder
 };
 
-// One match of PathFindFiles.
+// One match of PathFindFiles (kept in an array growing by at least 64).
 struct PathFindEntry {
     uint32_t kind;       // PATH_FILE or PATH_FOLDER, plus PATH_HIDDEN and PATH_SYSTEM
     uint32_t unused;
@@ -91,7 +91,7 @@ bool   GetPersonalDir(wchar_t out[], size_t size);
 
 // Appends the matches of pattern; flags PATH_FILE and PATH_FOLDER choose the kinds ("." and ".."
 // never), PATH_HIDDEN and PATH_SYSTEM admit such entries, PATH_RECURSE searches subfolders.
-void PathFindFiles(std::vector<PathFindEntry> & list, const wchar_t pattern[], uint32_t flags);
+void PathFindFiles(TArray<PathFindEntry> & list, const wchar_t pattern[], uint32_t flags);
 
 // PATH_CREATE_* flags; returns PATH_CREATE_* results, or Windows error codes with PATH_CREATE_WIN32.
 uint32_t PathCreateDirectory(const wchar_t path[], uint32_t flags);

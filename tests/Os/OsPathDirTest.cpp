@@ -89,7 +89,7 @@ TEST_P(OsPathDir, FindFiles) {
     ASSERT_TRUE(OsSetFileAttributes((m_folder / L"hid").c_str(), OS_FILE_ATTRIBUTE_HIDDEN | OS_FILE_ATTRIBUTE_DIRECTORY));
 
     auto find = [&](const std::wstring & pattern, uint32_t flags) {
-        std::vector<PathFindEntry> list;
+        TArray<PathFindEntry> list;
         PathFindFiles(list, (m_folder / pattern).c_str(), flags);
         std::vector<std::pair<std::wstring, uint32_t>> found;
         for (const PathFindEntry & entry : list) {
@@ -116,10 +116,10 @@ TEST_P(OsPathDir, FindFiles) {
     EXPECT_EQ(find(L"missing\\*", PATH_FILE | PATH_RECURSE), Found{});
 
     // Entries carry size and time, and are appended.
-    std::vector<PathFindEntry> list(1);
-    list[0].kind = 77;
+    TArray<PathFindEntry> list;
+    list.Append(1)->kind = 77;
     PathFindFiles(list, (m_folder / L"a.txt").c_str(), PATH_FILE);
-    ASSERT_EQ(list.size(), 2u);
+    ASSERT_EQ(list.Count(), 2u);
     EXPECT_EQ(list[0].kind, 77u);
     EXPECT_EQ(list[1].size, 5u);
     EXPECT_GT(list[1].lastWriteTime, 130000000000000000ull);  // after 2012
@@ -199,8 +199,8 @@ TEST_P(OsPathDir, FilesAndFreeSpace) {
 
 TEST(OsPathErrors, FindReportsNothingForMissingFolders) {
     // The "not found" errors are the quiet ones.
-    std::vector<PathFindEntry> list;
+    TArray<PathFindEntry> list;
     PathFindFiles(list, L"Q:\\no\\such\\*", PATH_FILE);
-    EXPECT_TRUE(list.empty());
+    EXPECT_TRUE(list.Empty());
     EXPECT_ASSERTS(PathFindFiles(list, nullptr, PATH_FILE));
 }

@@ -1,14 +1,13 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/EdError.h"
-#include "Base/rtl/LogFormat.h"
 #include "Base/rtl/LogInternal.h"
 #include "Base/rtl/Mem.h"
+#include "Base/rtl/Str.h"
+#include "Exe/ExeTime.h"
 #include "Os/OsStr.h"
-#include "Os/OsTime.h"
 
 #include <atomic>
 #include <cstddef>
-#include <cwchar>
 
 namespace ILog {
 
@@ -43,13 +42,12 @@ std::atomic<bool> s_testTimeActive{false};
 std::atomic<uint32_t> s_testTime{0};
 #endif
 
-// Stand-in for the program's millisecond clock until that module exists.
 uint32_t NowMs() {
 #ifdef OV_DEV
     if (s_testTimeActive)
         return s_testTime;
 #endif
-    return uint32_t(OsTimeTicksToMs(OsTimeGetTicks()));
+    return ExeTimeGetMs();
 }
 
 bool AnyHandler() {
@@ -84,7 +82,7 @@ void LogPrintVA(uint32_t level, const char format[], va_list args) {
     if (!ILog::AnyHandler())
         return;
     char text[LOG_TEXT_CHARS];
-    LogFormatVA(text, sizeof(text), format, args);
+    StrPrintfVA(text, sizeof(text), format, args);
     wchar_t wide[LOG_TEXT_CHARS];
     OsToWide(wide, text, int(LOG_TEXT_CHARS));
     LogDispatch(level, wide);
@@ -103,7 +101,7 @@ void LogPrintVW(uint32_t level, const wchar_t format[], va_list args) {
     if (!ILog::AnyHandler())
         return;
     wchar_t text[LOG_TEXT_CHARS];
-    LogFormatVW(text, LOG_TEXT_CHARS, format, args);
+    StrPrintfVW(text, LOG_TEXT_CHARS, format, args);
     LogDispatch(level, text);
 }
 
@@ -139,7 +137,7 @@ void LogErrorOnceA(uint32_t level, const char file[], int line, const char forma
     char text[LOG_TEXT_CHARS];
     va_list args;
     va_start(args, format);
-    LogFormatVA(text, sizeof(text), format, args);
+    StrPrintfVA(text, sizeof(text), format, args);
     va_end(args);
     wchar_t wide[LOG_TEXT_CHARS];
     OsToWide(wide, text, int(LOG_TEXT_CHARS));
@@ -152,7 +150,7 @@ void LogErrorOnceW(uint32_t level, const char file[], int line, const wchar_t fo
     wchar_t text[LOG_TEXT_CHARS];
     va_list args;
     va_start(args, format);
-    LogFormatVW(text, LOG_TEXT_CHARS, format, args);
+    StrPrintfVW(text, LOG_TEXT_CHARS, format, args);
     va_end(args);
     ILog::ErrorOnce(file, line, text);
 }
@@ -171,15 +169,15 @@ bool LogCheckRepeat(const char file[], int line, const wchar_t text[]) {
     }
     for (ILog::Link * link = head->next; link != head; link = link->next) {
         auto * seen = reinterpret_cast<Repeat *>(link);
-        if (seen->file == file && seen->line == line && !std::wcscmp(seen->text, text))
+        if (seen->file == file && seen->line == line && !StrCmpW(seen->text, text, STR_UNLIMITED))
             return true;
     }
-    size_t chars = std::wcslen(text) + 1;
+    size_t chars = StrLenW(text) + 1;
     auto * added = static_cast<Repeat *>(ALLOC(offsetof(Repeat, text) + chars * sizeof(wchar_t), 0));
     added->file = file;
     added->line = line;
     added->ms = now;
-    std::wmemcpy(added->text, text, chars);
+    MemCopy(added->text, text, chars * sizeof(wchar_t));
     ILog::LinkInsertBefore(head, &added->link);
     return false;
 }

@@ -1,14 +1,19 @@
 #include "Os/Win32/OsWin32Path.h"
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/Log.h"
+#include <cstdarg>
 #include "Base/rtl/Str.h"
 
 #include <windows.h>
 
 namespace IOsPath {
 
-// Stand-in for the log (LogPrintVW at level 2) until that module is linked in: lines logged
-// with no handler installed are dropped, as here.
-void LogWarning(const wchar_t[], ...) {}
+void LogWarning(const wchar_t format[], ...) {
+    va_list args;
+    va_start(args, format);
+    LogPrintVW(LOG_LEVEL_ERROR, format, args);
+    va_end(args);
+}
 
 void CutToFolder(wchar_t path[]) {
     path[PathFindFileName(path) - path] = 0;

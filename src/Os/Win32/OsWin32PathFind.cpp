@@ -35,7 +35,7 @@ bool Join(wchar_t out[], const wchar_t folder[], const wchar_t name[], const wch
     return true;
 }
 
-void FindMatches(std::vector<PathFindEntry> & list, const wchar_t pattern[], const wchar_t folder[], uint32_t flags) {
+void FindMatches(TArray<PathFindEntry> & list, const wchar_t pattern[], const wchar_t folder[], uint32_t flags) {
     OsFindData found;
     OsHandle find = OsFindFirstFile(pattern, &found);
     if (find == INVALID_HANDLE_VALUE) {
@@ -54,12 +54,12 @@ void FindMatches(std::vector<PathFindEntry> & list, const wchar_t pattern[], con
         entry.kind = kind;
         entry.size = uint64_t(found.sizeHigh) << 32 | found.sizeLow;
         entry.lastWriteTime = uint64_t(found.lastWriteTime.high) << 32 | found.lastWriteTime.low;
-        list.push_back(entry);
+        list.Push(entry);
     } while (OsFindNextFile(find, &found));
     OsFindClose(find);
 }
 
-void FindIn(std::vector<PathFindEntry> & list, const wchar_t pattern[], uint32_t flags, bool recurse) {
+void FindIn(TArray<PathFindEntry> & list, const wchar_t pattern[], uint32_t flags, bool recurse) {
     wchar_t folder[OS_PATH_CHARS];
     StrCopyW(folder, pattern, OS_PATH_CHARS);
     CutToFolder(folder);
@@ -87,8 +87,10 @@ void FindIn(std::vector<PathFindEntry> & list, const wchar_t pattern[], uint32_t
 
 } // namespace IOsPath
 
-void PathFindFiles(std::vector<PathFindEntry> & list, const wchar_t pattern[], uint32_t flags) {
+void PathFindFiles(TArray<PathFindEntry> & list, const wchar_t pattern[], uint32_t flags) {
     ASSERT(pattern);
+    if (list.Growth() < 64)
+        list.SetGrowth(64);
     bool recurse = (flags & PATH_RECURSE) || StrStrW(pattern, L"**");
     IOsPath::FindIn(list, pattern, flags, recurse);
 }
