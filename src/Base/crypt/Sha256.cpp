@@ -1,0 +1,119 @@
+#include "Base/crypt/Sha.h"
+#include "Base/crypt/ShaSteps.h"
+#include "Base/rtl/EdError.h"
+#include "Base/rtl/Mem.h"
+
+#include <bit>
+
+using namespace ICpt;
+
+namespace {
+
+constexpr uint32_t K[64] = {
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
+};
+
+constexpr uint32_t INIT[8] = {
+    0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19,
+};
+
+// One step with the variables renamed instead of moved: d and h receive the new values.
+inline void Step(uint32_t a, uint32_t b, uint32_t c, uint32_t & d, uint32_t e, uint32_t f, uint32_t g,
+                 uint32_t & h, uint32_t kw) {
+    uint32_t t1 = h + (std::rotr(e, 6) ^ std::rotr(e, 11) ^ std::rotr(e, 25)) + ShaCh(e, f, g) + kw;
+    uint32_t t2 = (std::rotr(a, 2) ^ std::rotr(a, 13) ^ std::rotr(a, 22)) + ((a & b) | (c & (a | b)));
+    d += t1;
+    h = t1 + t2;
+}
+
+} // namespace
+
+void CptSha256Transform(uint32_t h[8], const uint8_t block[CPT_SHA_BLOCK_SIZE]) {
+    ASSERT(h && block);
+    uint32_t w[64];
+    for (int t = 0; t < 16; ++t)
+        w[t] = LoadBe32(block + 4 * t);
+    for (int t = 16; t < 64; ++t) {
+        uint32_t s0 = std::rotr(w[t - 15], 7) ^ std::rotr(w[t - 15], 18) ^ (w[t - 15] >> 3);
+        uint32_t s1 = std::rotr(w[t - 2], 17) ^ std::rotr(w[t - 2], 19) ^ (w[t - 2] >> 10);
+        w[t] = w[t - 16] + s0 + w[t - 7] + s1;
+    }
+
+    uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], hh = h[7];
+    for (int t = 0; t < 64; t += 8) {
+        Step(a, b, c, d, e, f, g, hh, K[t] + w[t]);
+        Step(hh, a, b, c, d, e, f, g, K[t + 1] + w[t + 1]);
+        Step(g, hh, a, b, c, d, e, f, K[t + 2] + w[t + 2]);
+        Step(f, g, hh, a, b, c, d, e, K[t + 3] + w[t + 3]);
+        Step(e, f, g, hh, a, b, c, d, K[t + 4] + w[t + 4]);
+        Step(d, e, f, g, hh, a, b, c, K[t + 5] + w[t + 5]);
+        Step(c, d, e, f, g, hh, a, b, K[t + 6] + w[t + 6]);
+        Step(b, c, d, e, f, g, hh, a, K[t + 7] + w[t + 7]);
+    }
+    h[0] += a;
+    h[1] += b;
+    h[2] += c;
+    h[3] += d;
+    h[4] += e;
+    h[5] += f;
+    h[6] += g;
+    h[7] += hh;
+}
+
+void CptSha256Init(CptSha256State * state) {
+    ASSERT(state);
+    for (int i = 0; i < 8; ++i)
+        state->h[i] = INIT[i];
+    state->bitCount = 0;
+    state->fill = 0;
+}
+
+void CptSha256Update(CptSha256State * state, const void * data, size_t length) {
+    ASSERT(state);
+    ASSERT(data || !length);
+    if (!length)
+        return;
+    auto * bytes = static_cast<const uint8_t *>(data);
+    state->bitCount += uint64_t(length) * 8;
+    if (state->fill) {
+        size_t take = CPT_SHA_BLOCK_SIZE - state->fill;
+        if (length < take) {
+            MemCopy(state->block + state->fill, bytes, length);
+            state->fill += uint32_t(length);
+            return;
+        }
+        MemCopy(state->block + state->fill, bytes, take);
+        CptSha256Transform(state->h, state->block);
+        bytes += take;
+        length -= take;
+    }
+    for (; length >= CPT_SHA_BLOCK_SIZE; bytes += CPT_SHA_BLOCK_SIZE, length -= CPT_SHA_BLOCK_SIZE)
+        CptSha256Transform(state->h, bytes);
+    MemCopy(state->block, bytes, length);
+    state->fill = uint32_t(length);
+}
+
+void CptSha256Final(CptSha256State * state, uint8_t digest[CPT_SHA256_DIGEST_SIZE]) {
+    ASSERT(state && digest);
+    size_t fill = state->fill;
+    state->block[fill++] = 0x80;
+    if (fill > CPT_SHA_BLOCK_SIZE - 8) {
+        MemZero(state->block + fill, CPT_SHA_BLOCK_SIZE - fill);
+        CptSha256Transform(state->h, state->block);
+        fill = 0;
+    }
+    MemZero(state->block + fill, CPT_SHA_BLOCK_SIZE - 8 - fill);
+    StoreBe32(state->block + 56, uint32_t(state->bitCount >> 32));
+    StoreBe32(state->block + 60, uint32_t(state->bitCount));
+    CptSha256Transform(state->h, state->block);
+    state->fill = 0;
+    for (int i = 0; i < 8; ++i)
+        StoreBe32(digest + 4 * i, state->h[i]);
+}

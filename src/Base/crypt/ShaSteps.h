@@ -1,0 +1,54 @@
+// Building blocks shared by the SHA-1 compression and the key folding.
+#pragma once
+#include <bit>
+#include <cstdint>
+
+namespace ICpt {
+
+constexpr uint32_t SHA1_INIT[5] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476, 0xc3d2e1f0};
+constexpr uint32_t SHA1_K1 = 0x5a827999;
+
+inline uint32_t ShaCh(uint32_t x, uint32_t y, uint32_t z) {
+    return z ^ (x & (y ^ z));
+}
+
+inline uint32_t LoadBe32(const uint8_t * p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+inline uint32_t LoadLe32(const uint8_t * p) {
+    return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+
+inline void StoreLe32(uint8_t * p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+}
+
+inline void StoreBe32(uint8_t * p, uint32_t v) {
+    p[0] = uint8_t(v >> 24);
+    p[1] = uint8_t(v >> 16);
+    p[2] = uint8_t(v >> 8);
+    p[3] = uint8_t(v);
+}
+
+// Five SHA-1 steps with one round function and constant. The variables are renamed
+// instead of moved, so after five steps a..e hold the working variables in order again.
+template <class F>
+inline void Sha1FiveSteps(uint32_t & a, uint32_t & b, uint32_t & c, uint32_t & d, uint32_t & e,
+                          const uint32_t w[5], uint32_t k, F f) {
+    e += std::rotl(a, 5) + f(b, c, d) + k + w[0];
+    b = std::rotl(b, 30);
+    d += std::rotl(e, 5) + f(a, b, c) + k + w[1];
+    a = std::rotl(a, 30);
+    c += std::rotl(d, 5) + f(e, a, b) + k + w[2];
+    e = std::rotl(e, 30);
+    b += std::rotl(c, 5) + f(d, e, a) + k + w[3];
+    d = std::rotl(d, 30);
+    a += std::rotl(b, 5) + f(c, d, e) + k + w[4];
+    c = std::rotl(c, 30);
+}
+
+} // namespace ICpt
