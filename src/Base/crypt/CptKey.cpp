@@ -65,7 +65,7 @@ void CptKeyFoldMix(size_t length, const void * material, uint8_t out[CPT_KEY_FOL
     for (int i = 0; i < 5; ++i)
         w[i] = LoadLe32(folded + 4 * i);
     uint32_t a = SHA1_INIT[0], b = SHA1_INIT[1], c = SHA1_INIT[2], d = SHA1_INIT[3], e = SHA1_INIT[4];
-    Sha1FiveSteps(a, b, c, d, e, w, SHA1_K1, ShaCh);
+    Sha1FiveSteps<ShaCh>(a, b, c, d, e, w, SHA1_K1);
     StoreLe32(out, w[0] + a);
     StoreLe32(out + 4, w[1] + b);
     StoreLe32(out + 8, w[2] + c);

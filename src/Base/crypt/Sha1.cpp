@@ -9,33 +9,59 @@ using namespace ICpt;
 
 namespace {
 
-uint32_t ShaParity(uint32_t x, uint32_t y, uint32_t z) {
-    return x ^ y ^ z;
-}
+struct ShaParity {
+    uint32_t operator()(uint32_t x, uint32_t y, uint32_t z) const { return x ^ y ^ z; }
+};
 
-uint32_t ShaMaj(uint32_t x, uint32_t y, uint32_t z) {
-    return (x & y) | (z & (x | y));
-}
+struct ShaMaj {
+    uint32_t operator()(uint32_t x, uint32_t y, uint32_t z) const { return (x & y) | (z & (x | y)); }
+};
 
 } // namespace
 
+// Message words 16-79 are expanded into a ring of 16 just before the steps that use them;
+// a precomputed schedule of all 80 words runs much slower.
+inline uint32_t ScheduleWord(uint32_t ring[16], int t) {
+    if (t >= 16) {
+        uint32_t x = ring[(t - 3) & 15] ^ ring[(t - 8) & 15] ^ ring[(t - 14) & 15] ^ ring[t & 15];
+        ring[t & 15] = std::rotl(x, 1);
+    }
+    return ring[t & 15];
+}
+
+// Steps t to t + 4; t is a constant wherever this is inlined.
+template <class F>
+inline void Group(uint32_t & a, uint32_t & b, uint32_t & c, uint32_t & d, uint32_t & e, uint32_t ring[16],
+                  int t, uint32_t k) {
+    const uint32_t w[5] = {ScheduleWord(ring, t), ScheduleWord(ring, t + 1), ScheduleWord(ring, t + 2),
+                           ScheduleWord(ring, t + 3), ScheduleWord(ring, t + 4)};
+    Sha1FiveSteps<F>(a, b, c, d, e, w, k);
+}
+
 void CptShaTransform(uint32_t h[5], const uint8_t block[CPT_SHA_BLOCK_SIZE]) {
     ASSERT(h && block);
-    uint32_t w[80];
+    uint32_t ring[16];
     for (int t = 0; t < 16; ++t)
-        w[t] = LoadBe32(block + 4 * t);
-    for (int t = 16; t < 80; ++t)
-        w[t] = std::rotl(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
+        ring[t] = LoadBe32(block + 4 * t);
 
+    // Written out, so that every ring index is a constant.
     uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
-    for (int t = 0; t < 20; t += 5)
-        Sha1FiveSteps(a, b, c, d, e, w + t, SHA1_K1, ShaCh);
-    for (int t = 20; t < 40; t += 5)
-        Sha1FiveSteps(a, b, c, d, e, w + t, 0x6ed9eba1, ShaParity);
-    for (int t = 40; t < 60; t += 5)
-        Sha1FiveSteps(a, b, c, d, e, w + t, 0x8f1bbcdc, ShaMaj);
-    for (int t = 60; t < 80; t += 5)
-        Sha1FiveSteps(a, b, c, d, e, w + t, 0xca62c1d6, ShaParity);
+    Group<ShaCh>(a, b, c, d, e, ring, 0, SHA1_K1);
+    Group<ShaCh>(a, b, c, d, e, ring, 5, SHA1_K1);
+    Group<ShaCh>(a, b, c, d, e, ring, 10, SHA1_K1);
+    Group<ShaCh>(a, b, c, d, e, ring, 15, SHA1_K1);
+    Group<ShaParity>(a, b, c, d, e, ring, 20, 0x6ed9eba1);
+    Group<ShaParity>(a, b, c, d, e, ring, 25, 0x6ed9eba1);
+    Group<ShaParity>(a, b, c, d, e, ring, 30, 0x6ed9eba1);
+    Group<ShaParity>(a, b, c, d, e, ring, 35, 0x6ed9eba1);
+    Group<ShaMaj>(a, b, c, d, e, ring, 40, 0x8f1bbcdc);
+    Group<ShaMaj>(a, b, c, d, e, ring, 45, 0x8f1bbcdc);
+    Group<ShaMaj>(a, b, c, d, e, ring, 50, 0x8f1bbcdc);
+    Group<ShaMaj>(a, b, c, d, e, ring, 55, 0x8f1bbcdc);
+    Group<ShaParity>(a, b, c, d, e, ring, 60, 0xca62c1d6);
+    Group<ShaParity>(a, b, c, d, e, ring, 65, 0xca62c1d6);
+    Group<ShaParity>(a, b, c, d, e, ring, 70, 0xca62c1d6);
+    Group<ShaParity>(a, b, c, d, e, ring, 75, 0xca62c1d6);
     h[0] += a;
     h[1] += b;
     h[2] += c;

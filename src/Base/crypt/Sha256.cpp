@@ -24,47 +24,64 @@ constexpr uint32_t INIT[8] = {
     0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19,
 };
 
+// Message words 16-63 are expanded into a ring of 16 just before their step; a precomputed
+// schedule of all 64 words runs slower. Word t lives at t mod 16.
+template <bool EXPAND>
+inline uint32_t ScheduleWord(uint32_t ring[16], int i) {
+    if constexpr (EXPAND) {
+        uint32_t w15 = ring[(i + 1) & 15], w2 = ring[(i + 14) & 15];
+        uint32_t s0 = std::rotr(w15, 7) ^ std::rotr(w15, 18) ^ (w15 >> 3);
+        uint32_t s1 = std::rotr(w2, 17) ^ std::rotr(w2, 19) ^ (w2 >> 10);
+        ring[i] += s0 + ring[(i + 9) & 15] + s1;
+    }
+    return ring[i];
+}
+
 // One step with the variables renamed instead of moved: d and h receive the new values.
-inline void Step(uint32_t a, uint32_t b, uint32_t c, uint32_t & d, uint32_t e, uint32_t f, uint32_t g,
-                 uint32_t & h, uint32_t kw) {
-    uint32_t t1 = h + (std::rotr(e, 6) ^ std::rotr(e, 11) ^ std::rotr(e, 25)) + ShaCh(e, f, g) + kw;
-    uint32_t t2 = (std::rotr(a, 2) ^ std::rotr(a, 13) ^ std::rotr(a, 22)) + ((a & b) | (c & (a | b)));
+// Inlined everywhere: the compiler gives up on the later steps otherwise.
+[[gnu::always_inline]] inline void Step(uint32_t a, uint32_t b, uint32_t c, uint32_t & d, uint32_t e,
+                                        uint32_t f, uint32_t g, uint32_t & h, uint32_t kw) {
+    uint32_t t1 = h + (std::rotr(e, 6) ^ std::rotr(e, 11) ^ std::rotr(e, 25)) + ShaCh()(e, f, g) + kw;
+    uint32_t t2 = (std::rotr(a, 2) ^ std::rotr(a, 13) ^ std::rotr(a, 22)) + (((a ^ b) & (b ^ c)) ^ b);
     d += t1;
     h = t1 + t2;
+}
+
+// Steps T to T + 7: every index is a constant.
+template <int T>
+inline void EightSteps(uint32_t v[8], uint32_t ring[16]) {
+    constexpr bool EXPAND = T >= 16;
+    constexpr int t = T, i = T % 16;
+    uint32_t &a = v[0], &b = v[1], &c = v[2], &d = v[3], &e = v[4], &f = v[5], &g = v[6], &h = v[7];
+    Step(a, b, c, d, e, f, g, h, K[t] + ScheduleWord<EXPAND>(ring, i));
+    Step(h, a, b, c, d, e, f, g, K[t + 1] + ScheduleWord<EXPAND>(ring, i + 1));
+    Step(g, h, a, b, c, d, e, f, K[t + 2] + ScheduleWord<EXPAND>(ring, i + 2));
+    Step(f, g, h, a, b, c, d, e, K[t + 3] + ScheduleWord<EXPAND>(ring, i + 3));
+    Step(e, f, g, h, a, b, c, d, K[t + 4] + ScheduleWord<EXPAND>(ring, i + 4));
+    Step(d, e, f, g, h, a, b, c, K[t + 5] + ScheduleWord<EXPAND>(ring, i + 5));
+    Step(c, d, e, f, g, h, a, b, K[t + 6] + ScheduleWord<EXPAND>(ring, i + 6));
+    Step(b, c, d, e, f, g, h, a, K[t + 7] + ScheduleWord<EXPAND>(ring, i + 7));
 }
 
 } // namespace
 
 void CptSha256Transform(uint32_t h[8], const uint8_t block[CPT_SHA_BLOCK_SIZE]) {
     ASSERT(h && block);
-    uint32_t w[64];
+    uint32_t ring[16];
     for (int t = 0; t < 16; ++t)
-        w[t] = LoadBe32(block + 4 * t);
-    for (int t = 16; t < 64; ++t) {
-        uint32_t s0 = std::rotr(w[t - 15], 7) ^ std::rotr(w[t - 15], 18) ^ (w[t - 15] >> 3);
-        uint32_t s1 = std::rotr(w[t - 2], 17) ^ std::rotr(w[t - 2], 19) ^ (w[t - 2] >> 10);
-        w[t] = w[t - 16] + s0 + w[t - 7] + s1;
-    }
+        ring[t] = LoadBe32(block + 4 * t);
 
-    uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], hh = h[7];
-    for (int t = 0; t < 64; t += 8) {
-        Step(a, b, c, d, e, f, g, hh, K[t] + w[t]);
-        Step(hh, a, b, c, d, e, f, g, K[t + 1] + w[t + 1]);
-        Step(g, hh, a, b, c, d, e, f, K[t + 2] + w[t + 2]);
-        Step(f, g, hh, a, b, c, d, e, K[t + 3] + w[t + 3]);
-        Step(e, f, g, hh, a, b, c, d, K[t + 4] + w[t + 4]);
-        Step(d, e, f, g, hh, a, b, c, K[t + 5] + w[t + 5]);
-        Step(c, d, e, f, g, hh, a, b, K[t + 6] + w[t + 6]);
-        Step(b, c, d, e, f, g, hh, a, K[t + 7] + w[t + 7]);
-    }
-    h[0] += a;
-    h[1] += b;
-    h[2] += c;
-    h[3] += d;
-    h[4] += e;
-    h[5] += f;
-    h[6] += g;
-    h[7] += hh;
+    uint32_t v[8] = {h[0], h[1], h[2], h[3], h[4], h[5], h[6], h[7]};
+    EightSteps<0>(v, ring);
+    EightSteps<8>(v, ring);
+    EightSteps<16>(v, ring);
+    EightSteps<24>(v, ring);
+    EightSteps<32>(v, ring);
+    EightSteps<40>(v, ring);
+    EightSteps<48>(v, ring);
+    EightSteps<56>(v, ring);
+    for (int i = 0; i < 8; ++i)
+        h[i] += v[i];
 }
 
 void CptSha256Init(CptSha256State * state) {

@@ -8,9 +8,10 @@ namespace ICpt {
 constexpr uint32_t SHA1_INIT[5] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476, 0xc3d2e1f0};
 constexpr uint32_t SHA1_K1 = 0x5a827999;
 
-inline uint32_t ShaCh(uint32_t x, uint32_t y, uint32_t z) {
-    return z ^ (x & (y ^ z));
-}
+// Round functions as function objects, so that the steps inline them.
+struct ShaCh {
+    uint32_t operator()(uint32_t x, uint32_t y, uint32_t z) const { return z ^ (x & (y ^ z)); }
+};
 
 inline uint32_t LoadBe32(const uint8_t * p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
@@ -38,7 +39,8 @@ inline void StoreBe32(uint8_t * p, uint32_t v) {
 // instead of moved, so after five steps a..e hold the working variables in order again.
 template <class F>
 inline void Sha1FiveSteps(uint32_t & a, uint32_t & b, uint32_t & c, uint32_t & d, uint32_t & e,
-                          const uint32_t w[5], uint32_t k, F f) {
+                          const uint32_t w[5], uint32_t k) {
+    const F f;
     e += std::rotl(a, 5) + f(b, c, d) + k + w[0];
     b = std::rotl(b, 30);
     d += std::rotl(e, 5) + f(a, b, c) + k + w[1];
