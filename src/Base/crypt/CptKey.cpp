@@ -43,9 +43,9 @@ void CptKeyProcess(HCryptKey key, TArray<uint8_t> & output, size_t length, const
     auto * in = static_cast<const uint8_t *>(input);
     uintptr_t begin = reinterpret_cast<uintptr_t>(output.Data());
     uintptr_t at = reinterpret_cast<uintptr_t>(in);
-    bool inside = length && at >= begin && at - begin < output.Count();
+    bool inside = length && at >= begin && at - begin < output.Capacity();
     size_t offset = inside ? size_t(at - begin) : 0;
-    ASSERT(!inside || length <= output.Count() - offset);
+    ASSERT(!inside || (offset <= output.Count() && length <= output.Count() - offset));
     output.Reserve(length);
     object->Process(length, inside ? output.Data() + offset : in, output.Data());
 }

@@ -1,7 +1,6 @@
 #include "Base/crypt/Sha.h"
 #include "Base/crypt/ShaSteps.h"
 #include "Base/rtl/EdError.h"
-#include "Base/rtl/Mem.h"
 
 #include <bit>
 
@@ -26,9 +25,10 @@ constexpr uint32_t INIT[8] = {
 
 // Message words 16-63 are expanded into a ring of 16 just before their step; a precomputed
 // schedule of all 64 words runs slower. Word t lives at t mod 16.
-template <bool EXPAND>
-inline uint32_t ScheduleWord(uint32_t ring[16], int i) {
-    if constexpr (EXPAND) {
+template <int T>
+inline uint32_t ScheduleWord(uint32_t ring[16]) {
+    constexpr int i = T % 16;
+    if constexpr (T >= 16) {
         uint32_t w15 = ring[(i + 1) & 15], w2 = ring[(i + 14) & 15];
         uint32_t s0 = std::rotr(w15, 7) ^ std::rotr(w15, 18) ^ (w15 >> 3);
         uint32_t s1 = std::rotr(w2, 17) ^ std::rotr(w2, 19) ^ (w2 >> 10);
@@ -50,17 +50,15 @@ inline uint32_t ScheduleWord(uint32_t ring[16], int i) {
 // Steps T to T + 7: every index is a constant.
 template <int T>
 inline void EightSteps(uint32_t v[8], uint32_t ring[16]) {
-    constexpr bool EXPAND = T >= 16;
-    constexpr int t = T, i = T % 16;
     uint32_t &a = v[0], &b = v[1], &c = v[2], &d = v[3], &e = v[4], &f = v[5], &g = v[6], &h = v[7];
-    Step(a, b, c, d, e, f, g, h, K[t] + ScheduleWord<EXPAND>(ring, i));
-    Step(h, a, b, c, d, e, f, g, K[t + 1] + ScheduleWord<EXPAND>(ring, i + 1));
-    Step(g, h, a, b, c, d, e, f, K[t + 2] + ScheduleWord<EXPAND>(ring, i + 2));
-    Step(f, g, h, a, b, c, d, e, K[t + 3] + ScheduleWord<EXPAND>(ring, i + 3));
-    Step(e, f, g, h, a, b, c, d, K[t + 4] + ScheduleWord<EXPAND>(ring, i + 4));
-    Step(d, e, f, g, h, a, b, c, K[t + 5] + ScheduleWord<EXPAND>(ring, i + 5));
-    Step(c, d, e, f, g, h, a, b, K[t + 6] + ScheduleWord<EXPAND>(ring, i + 6));
-    Step(b, c, d, e, f, g, h, a, K[t + 7] + ScheduleWord<EXPAND>(ring, i + 7));
+    Step(a, b, c, d, e, f, g, h, K[T] + ScheduleWord<T>(ring));
+    Step(h, a, b, c, d, e, f, g, K[T + 1] + ScheduleWord<T + 1>(ring));
+    Step(g, h, a, b, c, d, e, f, K[T + 2] + ScheduleWord<T + 2>(ring));
+    Step(f, g, h, a, b, c, d, e, K[T + 3] + ScheduleWord<T + 3>(ring));
+    Step(e, f, g, h, a, b, c, d, K[T + 4] + ScheduleWord<T + 4>(ring));
+    Step(d, e, f, g, h, a, b, c, K[T + 5] + ScheduleWord<T + 5>(ring));
+    Step(c, d, e, f, g, h, a, b, K[T + 6] + ScheduleWord<T + 6>(ring));
+    Step(b, c, d, e, f, g, h, a, K[T + 7] + ScheduleWord<T + 7>(ring));
 }
 
 } // namespace
@@ -97,39 +95,15 @@ void CptSha256Update(CptSha256State * state, const void * data, size_t length) {
     ASSERT(data || !length);
     if (!length)
         return;
-    auto * bytes = static_cast<const uint8_t *>(data);
     state->bitCount += uint64_t(length) * 8;
-    if (state->fill) {
-        size_t take = CPT_SHA_BLOCK_SIZE - state->fill;
-        if (length < take) {
-            MemCopy(state->block + state->fill, bytes, length);
-            state->fill += uint32_t(length);
-            return;
-        }
-        MemCopy(state->block + state->fill, bytes, take);
-        CptSha256Transform(state->h, state->block);
-        bytes += take;
-        length -= take;
-    }
-    for (; length >= CPT_SHA_BLOCK_SIZE; bytes += CPT_SHA_BLOCK_SIZE, length -= CPT_SHA_BLOCK_SIZE)
-        CptSha256Transform(state->h, bytes);
-    MemCopy(state->block, bytes, length);
-    state->fill = uint32_t(length);
+    state->fill = uint32_t(ShaFeed(state->block, state->fill, static_cast<const uint8_t *>(data), length,
+                                   [state](const uint8_t * block) { CptSha256Transform(state->h, block); }));
 }
 
 void CptSha256Final(CptSha256State * state, uint8_t digest[CPT_SHA256_DIGEST_SIZE]) {
     ASSERT(state && digest);
-    size_t fill = state->fill;
-    state->block[fill++] = 0x80;
-    if (fill > CPT_SHA_BLOCK_SIZE - 8) {
-        MemZero(state->block + fill, CPT_SHA_BLOCK_SIZE - fill);
-        CptSha256Transform(state->h, state->block);
-        fill = 0;
-    }
-    MemZero(state->block + fill, CPT_SHA_BLOCK_SIZE - 8 - fill);
-    StoreBe32(state->block + 56, uint32_t(state->bitCount >> 32));
-    StoreBe32(state->block + 60, uint32_t(state->bitCount));
-    CptSha256Transform(state->h, state->block);
+    ShaPad(state->block, state->fill, state->bitCount,
+           [state](const uint8_t * block) { CptSha256Transform(state->h, block); });
     state->fill = 0;
     for (int i = 0; i < 8; ++i)
         StoreBe32(digest + 4 * i, state->h[i]);

@@ -1,6 +1,9 @@
-// Building blocks shared by the SHA-1 compression and the key folding.
+// Building blocks shared by SHA-1, SHA-256 and the key folding.
 #pragma once
+#include "Base/rtl/Mem.h"
+
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 namespace ICpt {
@@ -51,6 +54,42 @@ inline void Sha1FiveSteps(uint32_t & a, uint32_t & b, uint32_t & c, uint32_t & d
     d = std::rotl(d, 30);
     a += std::rotl(b, 5) + f(c, d, e) + k + w[4];
     c = std::rotl(c, 30);
+}
+
+// Feeds bytes through a 64-byte block buffer that holds `fill` bytes, running `transform` on
+// every full block; returns the new fill.
+template <class Transform>
+size_t ShaFeed(uint8_t block[64], size_t fill, const uint8_t * bytes, size_t length, Transform transform) {
+    if (fill) {
+        size_t take = 64 - fill;
+        if (length < take) {
+            MemCopy(block + fill, bytes, length);
+            return fill + length;
+        }
+        MemCopy(block + fill, bytes, take);
+        transform(block);
+        bytes += take;
+        length -= take;
+    }
+    for (; length >= 64; bytes += 64, length -= 64)
+        transform(bytes);
+    MemCopy(block, bytes, length);
+    return length;
+}
+
+// The padding: 0x80, zeros, then the message length in bits, 64-bit big-endian.
+template <class Transform>
+void ShaPad(uint8_t block[64], size_t fill, uint64_t bits, Transform transform) {
+    block[fill++] = 0x80;
+    if (fill > 56) {
+        MemZero(block + fill, 64 - fill);
+        transform(block);
+        fill = 0;
+    }
+    MemZero(block + fill, 56 - fill);
+    StoreBe32(block + 56, uint32_t(bits >> 32));
+    StoreBe32(block + 60, uint32_t(bits));
+    transform(block);
 }
 
 } // namespace ICpt

@@ -119,8 +119,10 @@ TEST(CryptKey, ProcessRunsInPlaceAndFromInsideTheArray) {
     small.Push('x');
     CptKeyProcess(encrypt, small, 1000, std::string(1000, 'y').data());
     EXPECT_EQ(small.Count(), 1000u);
-    // Reading beyond the array's own bytes is a fault.
+    // Reading beyond the array's own bytes is a fault, even within its capacity.
     EXPECT_ASSERTS(CptKeyProcess(encrypt, small, 1001, small.Data()));
+    small.Truncate(10);
+    EXPECT_ASSERTS(CptKeyProcess(encrypt, small, 5, small.Data() + 20));
     HandleClose(encrypt);
     HandleClose(decrypt);
 }
