@@ -1,0 +1,74 @@
+// SHA-1, SHA-256 and RC4 throughput and 512-bit modular powers per second. bench/run measures
+// the references on the host (OpenSSL for the digests and RC4, Python's pow for the power) and
+// passes them in OV_REF_SHA1, OV_REF_SHA256, OV_REF_RC4 (MB/s) and OV_REF_POWMOD (per second).
+#include "BenchUtil.h"
+#include "Base/crypt/BigNum.h"
+#include "Base/crypt/Crypt.h"
+#include "Base/crypt/Rc4.h"
+
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+namespace {
+
+void Report(const char name[], double ours, const char refVariable[], const char unit[]) {
+    const char * ref = std::getenv(refVariable);
+    double refValue = ref ? std::atof(ref) : 0;
+    if (refValue > 0)
+        BenchPrint(name, ours, refValue, unit, ours / refValue);
+    else
+        std::printf("BENCH %s ours=%.6g ref=- unit=%s ratio=-\n", name, ours, unit);
+}
+
+// MB/s over `data`, processed `rounds` times per measurement.
+template <class Fn>
+double Throughput(const std::vector<uint8_t> & data, int rounds, Fn fn) {
+    double seconds = BenchMedianSeconds(5, [&] {
+        for (int i = 0; i < rounds; ++i)
+            fn();
+    });
+    return double(data.size()) * rounds / seconds / 1e6;
+}
+
+BigNum RandomBits(std::mt19937 & rng, int bits) {
+    std::vector<uint8_t> bytes(size_t(bits / 8));
+    for (auto & b : bytes)
+        b = uint8_t(rng());
+    bytes.back() |= 0x80;
+    return BigNum(bytes.size(), bytes.data());
+}
+
+} // namespace
+
+int main() {
+    std::mt19937 rng(12345);
+    std::vector<uint8_t> data(1 << 20);
+    for (auto & b : data)
+        b = uint8_t(rng());
+    uint8_t digest[CPT_SHA256_DIGEST_SIZE];
+
+    Report("crypt_sha1", Throughput(data, 64, [&] { CptHash(CPT_ALG_SHA1, digest, data.size(), data.data()); }),
+           "OV_REF_SHA1", "MB/s");
+    Report("crypt_sha256",
+           Throughput(data, 32, [&] { CptHash(CPT_ALG_SHA256, digest, data.size(), data.data()); }),
+           "OV_REF_SHA256", "MB/s");
+
+    CptRc4State rc4;
+    CptRc4Init(&rc4, 16, data.data());
+    std::vector<uint8_t> out(data.size());
+    Report("crypt_rc4", Throughput(data, 64, [&] { CptRc4Process(&rc4, data.size(), data.data(), out.data()); }),
+           "OV_REF_RC4", "MB/s");
+
+    const BigNum base = RandomBits(rng, 512), exponent = RandomBits(rng, 512);
+    BigNum modulus = RandomBits(rng, 512);
+    modulus.words[0] |= 1;
+    BigNum result;
+    const int powers = 200;
+    double seconds = BenchMedianSeconds(5, [&] {
+        for (int i = 0; i < powers; ++i)
+            BigNumPowMod(&result, base, exponent, modulus);
+    });
+    Report("crypt_powmod512", powers / seconds, "OV_REF_POWMOD", "1/s");
+    return 0;
+}
