@@ -1,5 +1,7 @@
 #include "Base/rtl/Rand.h"
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/Mem.h"
+#include "Base/rtl/Prop.h"
 
 #include <bit>
 
@@ -84,4 +86,59 @@ uint32_t RandMinStdRange(RandMinStd * gen, uint32_t low, uint32_t high) {
     uint32_t span = high - low + 1;
     // The full 32-bit range has no representable span.
     return span ? low + value % span : value;
+}
+
+namespace IRand {
+
+constexpr unsigned PROP_SLOT = 0;
+
+// Threads without a context of their own share this one (the default context's).
+RandGen s_defaultGen{DEFAULT_A, DEFAULT_B, DEFAULT_A, DEFAULT_B};
+
+void * CreateSlot() {
+    auto * gen = static_cast<RandGen *>(ALLOC(sizeof(RandGen), 0));
+    RandGenSeed(gen, 0, 0);
+    return gen;
+}
+
+void DestroySlot(void * value) {
+    if (value != &s_defaultGen)
+        FREE(value);
+}
+
+const bool s_registered = [] {
+    PropRegisterSlotCreate(PROP_SLOT, CreateSlot);
+    PropRegisterSlotDestroy(PROP_SLOT, DestroySlot);
+    PropSetSlot(PROP_SLOT, &s_defaultGen);
+    return true;
+}();
+
+RandGen * ThreadGen() {
+    auto * gen = static_cast<RandGen *>(PropGetSlot(PROP_SLOT));
+    ASSERT(gen);
+    return gen;
+}
+
+} // namespace IRand
+
+void RandSeed(uint32_t a, uint32_t b) {
+    RandGenSeed(IRand::ThreadGen(), a, b);
+}
+
+uint32_t RandUnsigned() {
+    return RandGenUnsigned(IRand::ThreadGen());
+}
+
+int32_t RandRange(int32_t low, int32_t high) {
+    ASSERT(high > low);
+    uint32_t span = uint32_t(high) - uint32_t(low);
+    return int32_t(uint32_t(low) + RandUnsigned() % span);
+}
+
+float RandFloat() {
+    return RandGenFloat(IRand::ThreadGen());
+}
+
+float RandFloatRange(float low, float high) {
+    return low + RandFloat() * (high - low);
 }
