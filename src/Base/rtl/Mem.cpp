@@ -12,6 +12,9 @@ namespace IMem {
 
 std::atomic<uint32_t> s_outOfMemory{0};
 std::atomic<uint32_t> s_leakReportSuppressed{0};
+#ifdef OV_DEV
+std::atomic<uint64_t> s_allocCount{0};
+#endif
 
 void CheckSize(size_t size) {
     if (size > MEM_MAX_REQUEST)
@@ -27,6 +30,9 @@ size_t RuntimeSize(size_t size) {
 
 void * MemAlloc(size_t size, uint32_t flags, const char file[], int line) {
     IMem::CheckSize(size);
+#ifdef OV_DEV
+    ++IMem::s_allocCount;
+#endif
     void * block = std::malloc(IMem::RuntimeSize(size));
     if (!block)
         MemOutOfMemory(file, line);
@@ -45,6 +51,9 @@ void * MemRealloc(void * block, size_t size, uint32_t flags, const char file[], 
             return nullptr;
         return block;
     }
+#ifdef OV_DEV
+    ++IMem::s_allocCount;
+#endif
     void * moved = std::realloc(block, IMem::RuntimeSize(size));
     if (!moved)
         MemOutOfMemory(file, line);
@@ -75,6 +84,12 @@ void MemOutOfMemory(const char file[], int line) {
         OsExitThread(1);
     EdAssertFail("Out of memory", file, line);
 }
+
+#ifdef OV_DEV
+uint64_t MemDevAllocCount() {
+    return IMem::s_allocCount;
+}
+#endif
 
 void MemSuppressLeakReport() {
     IMem::s_leakReportSuppressed.store(1);

@@ -39,6 +39,11 @@ struct MemSystemStatus {
 static_assert(sizeof(MemSystemStatus) == 28);
 void     MemGetSystemStatus(MemSystemStatus * status);
 
+#ifdef OV_DEV
+// Test seam: blocks handed out so far (allocations and reallocations).
+uint64_t MemDevAllocCount();
+#endif
+
 #define ALLOC(size, flags)          MemAlloc((size), (flags), __FILE_NAME__, __LINE__)
 #define REALLOC(ptr, size, flags)   MemRealloc((ptr), (size), (flags), __FILE_NAME__, __LINE__)
 #define MEMDUP(src, size, flags)    MemDup((src), (size), (flags), __FILE_NAME__, __LINE__)
