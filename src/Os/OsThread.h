@@ -10,7 +10,7 @@ constexpr uint32_t OS_WAIT_TIMEOUT  = 0xFFFFFFFF;  // OsWaitAny: nothing was sig
 
 // Creates a suspended thread through the C run-time (so it may use the run-time freely).
 // Returns null on failure; OsGetLastError tells why.
-OsHandle OsThreadCreateSuspended(uint32_t (*proc)(void * param), void * param);
+OsHandle OsThreadCreateSuspended(uint32_t (*proc)(void * param), void * param, uint32_t * id);
 void     OsThreadResume(OsHandle thread);
 void     OsThreadSetPriorityHighest(OsHandle thread);
 // True when the thread ended within the limit.

@@ -163,7 +163,7 @@ TEST(Handle, ClosedHandleAssertsWhileOthersAreOpen) {
     EXPECT_EQ(destroyed, 1);
 }
 
-TEST(Handle, DuplicateSharesObjectUntilLastClose) {
+TEST(Handle, DuplicatesShareTheObjectUntilTheLastClose) {
     int destroyed = 0;
     g_destroyedCounter = &destroyed;
     auto * object = new CTestObject(&destroyed);
@@ -182,25 +182,19 @@ TEST(Handle, DuplicateSharesObjectUntilLastClose) {
 
     HandleClose(first);
     EXPECT_EQ(destroyed, 0);
+    EXPECT_EQ(g_closedRec, first);
     EXPECT_EQ(HandleGetObject(second, KEY_FILE), object);
     HandleRec * third = HandleDuplicate(second);
     HandleClose(second);
+    EXPECT_EQ(destroyed, 0);
+
+    // The close callback sees the released record, after the last reference went.
     HandleClose(third);
     EXPECT_EQ(destroyed, 1);
-}
-
-TEST(Handle, CloseCallbackSeesReleasedRecord) {
-    int destroyed = 0;
-    g_destroyedCounter = &destroyed;
-    auto * object = new CTestObject(&destroyed);
-    HandleRec * h = HandleCreate(object, "HProfile", HANDLE_KEY_ANY, RecordClose, nullptr);
-    g_closedRec = nullptr;
-    HandleClose(h);
-    EXPECT_EQ(g_closedRec, h);
+    EXPECT_EQ(g_closedRec, third);
     EXPECT_EQ(g_closedSeen.object, nullptr);
     EXPECT_EQ(g_closedSeen.accessKey, HANDLE_KEY_FREE);
-    EXPECT_STREQ(g_closedSeen.typeName, "HProfile");
-    // The last reference went before the callback ran.
+    EXPECT_STREQ(g_closedSeen.typeName, "HArchive");
     EXPECT_EQ(g_destroyedAtClose, 1);
 }
 

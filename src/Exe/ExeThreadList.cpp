@@ -1,0 +1,80 @@
+#include "Exe/ExeThreadList.h"
+
+#include "Base/rtl/EdError.h"
+#include "Base/rtl/List.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Mem.h"
+#include "Exe/ExeIo.h"
+#include "Exe/ExeThread.h"
+
+#include <iterator>
+
+namespace IExeThread {
+struct ThreadList {
+    COsCritSect lock;
+    List<ExeThreadRec> list{offsetof(ExeThreadRec, link)};
+};
+
+ThreadList & TheList() {
+    static ThreadList s_list;
+    return s_list;
+}
+
+uint32_t Start(void * thread) {
+    return ExeThreadStart(static_cast<ExeThreadRec *>(thread));
+}
+} // namespace IExeThread
+
+COsCritSect & ExeThreadListLock() {
+    return IExeThread::TheList().lock;
+}
+
+List<ExeThreadRec> & ExeThreadListGet() {
+    return IExeThread::TheList().list;
+}
+
+OsHandle ExeThreadCreate(ExeThreadProc proc, uintptr_t param, const wchar_t name[]) {
+    ASSERT(proc && name);
+    auto thread = new (ALLOC(sizeof(ExeThreadRec), MEM_FLAG_ZERO)) ExeThreadRec{};
+    thread->proc = proc;
+    thread->param = param;
+    thread->id = UINT32_MAX;
+    size_t i = 0;
+    for (; i + 1 < std::size(thread->name) && name[i]; ++i)
+        thread->name[i] = name[i];
+    thread->name[i] = 0;
+
+    uint32_t id = 0;
+    OsHandle handle = OsThreadCreateSuspended(IExeThread::Start, thread, &id);
+    if (!handle) {
+        LogPrintA(2, "%s (%u)", __FILE_NAME__, OsGetLastError());
+        FATAL("_beginthreadex");
+    }
+    thread->handle = handle;
+    thread->id = id;
+    {
+        COsLock lock(IExeThread::TheList().lock);
+        IExeThread::TheList().list.LinkTail(thread);
+    }
+    OsThreadResume(handle);
+    return handle;
+}
+
+uint32_t ExeThreadStart(ExeThreadRec * thread) {
+    ExeIoCounterIncrement(EXE_IO_THREADS_STARTED);
+    ExeIoCounterIncrement(EXE_IO_THREADS_RUNNING);
+    const uint32_t result = thread->proc(thread);
+    {
+        COsLock lock(IExeThread::TheList().lock);
+        IExeThread::TheList().list.Unlink(thread);
+    }
+    thread->~ExeThreadRec();
+    FREE(thread);
+    ExeIoCounterDecrement(EXE_IO_THREADS_RUNNING);
+    return result;
+}
+
+void ExeThreadWaitClose(OsHandle thread) {
+    OsThreadWait(thread, OS_WAIT_INFINITE);
+    OsHandleClose(thread);
+}
