@@ -1,4 +1,6 @@
 // Process entry of Ov.exe.
+#include "App/Main.h"
+
 int main() {
-    return 0;
+    return MainRun();
 }

@@ -179,5 +179,5 @@ void EvtTestResetQuit();
 using EvtTraceHook = void (*)(const EvtContext * context, uint32_t type, uint32_t size, const void * data);
 void EvtDevSetTraceHook(EvtTraceHook hook);
 uint32_t EvtTestContextFlags(const EvtContext * context);
-uint32_t EvtTestBoundWorker(const EvtContext * context);
+uint32_t EvtDevBoundWorker(const EvtContext * context);
 #endif

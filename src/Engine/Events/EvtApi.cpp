@@ -56,12 +56,7 @@ void EvtSignalId(uint32_t id, EvtContext * context) {
     bool wake = false;
     {
         COsLock hold(context->lock);
-        const uint32_t word = id / 32;
-        if (word >= context->signalled.size()) {
-            constexpr uint32_t GROWTH_WORDS = 64;
-            context->signalled.resize((word / GROWTH_WORDS + 1) * GROWTH_WORDS);
-        }
-        context->signalled[word] |= 1u << (id % 32);
+        BitArraySetBits(&context->signalled, id, 1, 1);
         wake = context->waitingId == id;
     }
     if (wake)

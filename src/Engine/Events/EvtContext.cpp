@@ -1,5 +1,6 @@
 #include "Engine/Events/EvtContext.h"
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/Mem.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Time.h"
 #include "Exe/ExeTime.h"
@@ -35,13 +36,6 @@ EvtContext * Current() {
     auto * context = static_cast<EvtContext *>(PropGetSlot(EVT_PROP_SLOT));
     ASSERT(context);
     return context;
-}
-
-// Wipes memory that held credentials, in a way the compiler may not drop.
-void WipeMemory(void * data, size_t size) {
-    volatile auto * bytes = static_cast<volatile uint8_t *>(data);
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = 0;
 }
 
 void Raise(EvtContext * context, uint32_t type, uint32_t size, const void * data, bool fromRecorded, bool live) {
@@ -113,7 +107,7 @@ void DrainInput(EvtContext * context) {
         Raise(context, record.type, record.size, record.payload, false, record.live);
         // The start payload may carry credentials: nothing keeps them once its handlers ran.
         if (record.type == EVT_START)
-            WipeMemory(const_cast<void *>(record.payload), record.size);
+            MemWipe(const_cast<void *>(record.payload), record.size);
     }
 }
 
@@ -134,10 +128,7 @@ uint32_t NextDue(EvtContext * context) {
         return now + idle;
     if (context->waitingId) {
         COsLock hold(context->lock);
-        const uint32_t word = context->waitingId / 32;
-        const bool set = word < context->signalled.size() &&
-                         (context->signalled[word] >> (context->waitingId % 32) & 1);
-        if (!set)
+        if (!context->signalled.Test(context->waitingId))
             return now + EVT_IDLE_PERIOD_MS;
     }
     if (!EvtQueueIsEmpty(&context->recorded))
@@ -261,7 +252,7 @@ uint32_t EvtTestContextFlags(const EvtContext * context) {
     return context->flags;
 }
 
-uint32_t EvtTestBoundWorker(const EvtContext * context) {
+uint32_t EvtDevBoundWorker(const EvtContext * context) {
     return context->boundWorker;
 }
 #endif

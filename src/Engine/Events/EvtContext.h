@@ -1,5 +1,6 @@
 // The event system's per-thread state (property slot 3) and the pieces inside it.
 #pragma once
+#include "Base/rtl/BitArray.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Events/EvtHandlers.h"
 #include "Engine/Events/EvtQueue.h"
@@ -9,7 +10,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 struct PropContext;
 
@@ -47,7 +47,7 @@ struct EvtContext {
     std::unique_ptr<CEvtPlayback> playback;
 
     COsCritSect lock;           // guards the signalled ids
-    std::vector<uint32_t> signalled;
+    BitArray signalled{64};
     uint32_t waitingId = 0;
 
     uint32_t boundWorker = 0;

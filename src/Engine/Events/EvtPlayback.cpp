@@ -7,8 +7,7 @@ namespace {
 
 bool IsSignalled(EvtContext * context, uint32_t id) {
     COsLock hold(context->lock);
-    const uint32_t word = id / 32;
-    return word < context->signalled.size() && (context->signalled[word] >> (id % 32) & 1);
+    return context->signalled.Test(id);
 }
 
 } // namespace

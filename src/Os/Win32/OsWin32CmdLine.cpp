@@ -1,0 +1,7 @@
+#include "Os/OsCmdLine.h"
+
+#include <windows.h>
+
+const wchar_t * OsCmdGetLine() {
+    return GetCommandLineW();
+}
