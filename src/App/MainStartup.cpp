@@ -8,6 +8,7 @@
 #include "Exe/ExeIo.h"
 #include "Exe/ExeThreadList.h"
 #include "Os/OsCmdLine.h"
+#include "Os/OsPath.h"
 
 namespace IMainStartup {
 
@@ -31,8 +32,8 @@ int MainRun() {
 }
 
 void MainStartup() {
-    // The program folder, web-page language and installation texts join here once
-    // their modules exist.
+    PathSetCurrentToExeFolder();
+    // The web-page language joins here once the web-page table exists.
     for (uint32_t i = 0; i < IMainStartup::CRASH_TEXTS; ++i)
         EdSetText(i, ConstGetEmbeddedText(CONST_TEXT_CRASH_REPORTER + i));
     IMainStartup::s_capture = LogCaptureOpen(false);

@@ -1,6 +1,7 @@
 #include "Engine/Events/EvtContext.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Time.h"
+#include "Exe/ExeIo.h"
 #include "Exe/ExeTls.h"
 #include "Support/TestAssert.h"
 
@@ -77,10 +78,6 @@ void RecordStart(const EvtDispatch * event, const void * data) {
 uint32_t g_quits;
 void CountQuit(const EvtDispatch *, const void *) {
     ++g_quits;
-}
-
-void EndContext(const EvtDispatch *, const void *) {
-    EvtEndCurrentContext();
 }
 
 } // namespace

@@ -36,7 +36,7 @@ void Nested(const EvtDispatch *, const void *) {
         g_lists->Dispatch(0, 1, 0, nullptr, nullptr);
 }
 
-std::string Run(CEvtHandlerLists & lists, uint32_t type = 1) {
+std::string Dispatch1(CEvtHandlerLists & lists, uint32_t type = 1) {
     g_trace.clear();
     g_lists = &lists;
     lists.Dispatch(0, type, 0, nullptr, nullptr);
@@ -52,12 +52,12 @@ TEST(EvtHandlers, DescendingPriorityThenRegistrationOrder) {
     lists.Register(1, C, 0);
     lists.Register(1, D, -3);
     lists.Register(2, D, 100);
-    EXPECT_EQ(Run(lists), "BACD");
-    EXPECT_EQ(Run(lists, 2), "D");
-    EXPECT_EQ(Run(lists, 3), "");
+    EXPECT_EQ(Dispatch1(lists), "BACD");
+    EXPECT_EQ(Dispatch1(lists, 2), "D");
+    EXPECT_EQ(Dispatch1(lists, 3), "");
     lists.Unregister(1, C);
     lists.Unregister(1, C);  // not there any more: nothing happens
-    EXPECT_EQ(Run(lists), "BAD");
+    EXPECT_EQ(Dispatch1(lists), "BAD");
 }
 
 TEST(EvtHandlers, HandledStopsLowerPriorities) {
@@ -65,7 +65,7 @@ TEST(EvtHandlers, HandledStopsLowerPriorities) {
     lists.Register(1, A, 1);
     lists.Register(1, Stop, 0);
     lists.Register(1, B, -1);
-    EXPECT_EQ(Run(lists), "AS");
+    EXPECT_EQ(Dispatch1(lists), "AS");
 }
 
 TEST(EvtHandlers, ChangesDuringDispatch) {
@@ -74,8 +74,8 @@ TEST(EvtHandlers, ChangesDuringDispatch) {
     lists.Register(1, RemoveB, 2);
     lists.Register(1, AddCD, 1);
     lists.Register(1, B, 0);
-    EXPECT_EQ(Run(lists), "Rr+D");
-    EXPECT_EQ(Run(lists), "Cr+DD");
+    EXPECT_EQ(Dispatch1(lists), "Rr+D");
+    EXPECT_EQ(Dispatch1(lists), "Cr+DD");
 }
 
 TEST(EvtHandlers, NestedDispatchStopsAtTheOuterCursor) {
@@ -84,7 +84,7 @@ TEST(EvtHandlers, NestedDispatchStopsAtTheOuterCursor) {
     lists.Register(1, Nested, 1);
     lists.Register(1, B, 0);
     // Outer: A, N -> inner: A, N (stops at the outer cursor), then outer goes on with B.
-    EXPECT_EQ(Run(lists), "ANANB");
+    EXPECT_EQ(Dispatch1(lists), "ANANB");
 }
 
 TEST(EvtHandlers, TypeRangeIsChecked) {
