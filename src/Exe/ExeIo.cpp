@@ -7,6 +7,8 @@
 #include "Os/OsCritSect.h"
 #include "Os/OsIo.h"
 #include "Os/OsStr.h"
+#include "Os/OsThread.h"
+#include "Os/OsTls.h"
 
 #include <cstdarg>
 #include <cstdlib>
@@ -15,13 +17,15 @@ namespace IExeIo {
 ExeIoBackend s_backend;
 bool s_filled;
 bool s_exitRegistered;
-thread_local bool t_waitForbidden;
+
+// The waiting-forbidden flag lives in a slot of its own; null allows waiting.
+uint32_t WaitSlot() {
+    static const uint32_t s_slot = OsTlsAlloc();
+    return s_slot;
+}
 
 // Serialises starting the back end.
-COsCritSect & Lock() {
-    static COsCritSect s_lock;
-    return s_lock;
-}
+COsCritSect s_lock;
 
 void Shutdown() {
     NotifyProc();
@@ -44,7 +48,7 @@ void ExeIoSetBackend(const ExeIoBackend & backend) {
 }
 
 void ExeIoStart() {
-    COsLock lock(IExeIo::Lock());
+    COsLock lock(IExeIo::s_lock);
     if (!IExeIo::s_exitRegistered) {
         IExeIo::s_exitRegistered = true;
         std::atexit(IExeIo::Shutdown);
@@ -144,7 +148,7 @@ uint32_t ExeIoMapLastError() {
     uint32_t result = OsIoErrorClass(code);
     if (result != OS_IO_ERROR_UNEXPECTED)
         return result;
-    LogPrintA(1, "Unexpected Win32 error [%#x]", code);
+    LogPrintA(LOG_LEVEL_INFO, "Unexpected Win32 error [%#x]", code);
     return EXE_IO_BAD_PATH;
 }
 
@@ -158,13 +162,13 @@ void ExeFatalPrintf(const char format[], ...) {
 }
 
 void ExeIoSetWaitForbidden(bool forbidden) {
-    IExeIo::t_waitForbidden = forbidden;
+    OsTlsSetValue(IExeIo::WaitSlot(), forbidden ? reinterpret_cast<void *>(1) : nullptr);
 }
 
 bool ExeIoIsWaitForbidden() {
-    return IExeIo::t_waitForbidden;
+    return OsTlsGetValue(IExeIo::WaitSlot()) != nullptr;
 }
 
 void ExeIoAssertCanWait() {
-    ASSERTMSG(!IExeIo::t_waitForbidden, "AssertCanWait");
+    ASSERTMSG(!ExeIoIsWaitForbidden(), "AssertCanWait");
 }

@@ -1,7 +1,6 @@
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Exe/ExeIo.h"
-#include "Exe/ExeThread.h"
 #include "Exe/ExeThreadList.h"
 #include "Exe/ExeTime.h"
 #include "Os/OsThread.h"
@@ -70,7 +69,7 @@ void ExeThreadMonitorStop(uint32_t timeLimitMs) {
 
     COsLock lock(ExeThreadListLock());
     if (!ExeThreadListGet().Empty()) {
-        LogPrintA(2, "Deadlock on shutdown");
+        LogPrintA(LOG_LEVEL_ERROR, "Deadlock on shutdown");
         EdReportDeadlock(ExeThreadListGet(), nullptr);
     }
 }

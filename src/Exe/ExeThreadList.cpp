@@ -1,22 +1,23 @@
 #include "Exe/ExeThreadList.h"
 
 #include "Base/rtl/EdError.h"
-#include "Base/rtl/List.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
 #include "Exe/ExeIo.h"
-#include "Exe/ExeThread.h"
 
 #include <iterator>
+#include <new>
 
 namespace IExeThread {
 struct ThreadList {
     COsCritSect lock;
-    List<ExeThreadRec> list{offsetof(ExeThreadRec, link)};
+    TList<ExeThreadRec> list{&ExeThreadRec::link};
 };
 
+// Built before main, so it outlives the shut-down that runs at exit.
+ThreadList s_list;
+
 ThreadList & TheList() {
-    static ThreadList s_list;
     return s_list;
 }
 
@@ -29,13 +30,13 @@ COsCritSect & ExeThreadListLock() {
     return IExeThread::TheList().lock;
 }
 
-List<ExeThreadRec> & ExeThreadListGet() {
+TList<ExeThreadRec> & ExeThreadListGet() {
     return IExeThread::TheList().list;
 }
 
 OsHandle ExeThreadCreate(ExeThreadProc proc, uintptr_t param, const wchar_t name[]) {
     ASSERT(proc && name);
-    auto thread = new (ALLOC(sizeof(ExeThreadRec), MEM_FLAG_ZERO)) ExeThreadRec{};
+    auto thread = new (ALLOC(sizeof(ExeThreadRec), 0)) ExeThreadRec{};
     thread->proc = proc;
     thread->param = param;
     thread->id = UINT32_MAX;
@@ -47,14 +48,14 @@ OsHandle ExeThreadCreate(ExeThreadProc proc, uintptr_t param, const wchar_t name
     uint32_t id = 0;
     OsHandle handle = OsThreadCreateSuspended(IExeThread::Start, thread, &id);
     if (!handle) {
-        LogPrintA(2, "%s (%u)", __FILE_NAME__, OsGetLastError());
+        LogPrintA(LOG_LEVEL_ERROR, "%s (%u)", __FILE_NAME__, OsGetLastError());
         FATAL("_beginthreadex");
     }
     thread->handle = handle;
     thread->id = id;
     {
         COsLock lock(IExeThread::TheList().lock);
-        IExeThread::TheList().list.LinkTail(thread);
+        ListLinkTail(&IExeThread::TheList().list, thread);
     }
     OsThreadResume(handle);
     return handle;
@@ -66,7 +67,7 @@ uint32_t ExeThreadStart(ExeThreadRec * thread) {
     const uint32_t result = thread->proc(thread);
     {
         COsLock lock(IExeThread::TheList().lock);
-        IExeThread::TheList().list.Unlink(thread);
+        ListRemove(&IExeThread::TheList().list, thread);
     }
     thread->~ExeThreadRec();
     FREE(thread);

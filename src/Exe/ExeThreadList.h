@@ -1,6 +1,8 @@
 // Named threads: every long-lived thread starts here and stays listed for
 // crash and deadlock reports while it runs.
 #pragma once
+#include "Base/rtl/List.h"
+#include "Os/OsCritSect.h"
 #include "Os/OsThread.h"
 
 #include <cstdint>
@@ -10,6 +12,15 @@ struct ExeThreadRec;
 // The procedure receives its own record and reads its parameter from it.
 using ExeThreadProc = uint32_t (*)(ExeThreadRec * thread);
 
+struct ExeThreadRec {
+    CListLink link;
+    ExeThreadProc proc;
+    OsHandle handle;
+    uintptr_t param;
+    uint32_t id;        // UINT32_MAX until the thread exists
+    wchar_t name[16];   // cut to 15 characters
+};
+
 // Starts a listed thread; the name is cut to 15 characters. Returns its handle,
 // which the caller closes (ExeThreadWaitClose).
 OsHandle ExeThreadCreate(ExeThreadProc proc, uintptr_t param, const wchar_t name[]);
@@ -17,6 +28,10 @@ OsHandle ExeThreadCreate(ExeThreadProc proc, uintptr_t param, const wchar_t name
 uint32_t ExeThreadStart(ExeThreadRec * thread);
 // Waits for the thread without limit and closes its handle.
 void     ExeThreadWaitClose(OsHandle thread);
+
+// The listed threads, for reports: walk them only while holding the lock.
+COsCritSect &        ExeThreadListLock();
+TList<ExeThreadRec> & ExeThreadListGet();
 
 // Thread monitor. Mode bit 0: the key chord D+L+Alt+Shift+Control writes a report.
 enum : uint32_t { EXE_MONITOR_KEY_REPORTS = 1 };

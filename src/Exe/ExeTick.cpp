@@ -1,10 +1,10 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Mem.h"
-#include "Base/rtl/Prop.h"
 #include "Exe/ExeIo.h"
 #include "Exe/ExeTick.h"
 #include "Exe/ExeTimer.h"
+#include "Exe/ExeTls.h"
 #include "Os/OsCritSect.h"
 
 #include <algorithm>
@@ -12,11 +12,13 @@
 namespace IExeTick {
 struct Handlers {
     COsCritSect lock;
-    Array<ExeTickHandler> list;
+    TArray<ExeTickHandler> list{4};
 };
 
+// Built before main, so it outlives the shut-down that runs at exit.
+Handlers s_handlers;
+
 Handlers & TheHandlers() {
-    static Handlers s_handlers;
     return s_handlers;
 }
 } // namespace IExeTick
@@ -26,13 +28,13 @@ void ExeTimerAddTickHandler(ExeTickHandler handler) {
     ExeIoStart();
     IExeTick::Handlers & h = IExeTick::TheHandlers();
     COsLock lock(h.lock);
-    h.list.Append(handler);
+    h.list.Push(handler);
 }
 
 void ExeTimerRemoveTickHandler(ExeTickHandler handler) {
     IExeTick::Handlers & h = IExeTick::TheHandlers();
     COsLock lock(h.lock);
-    for (unsigned i = 0; i < h.list.Count(); ++i) {
+    for (size_t i = 0; i < h.list.Count(); ++i) {
         if (h.list[i] == handler) {
             h.list[i] = h.list[h.list.Count() - 1];
             h.list.Pop();
@@ -49,16 +51,15 @@ uint32_t ExeTimerRunTickHandlers(uint32_t nowMs, uint32_t workerId) {
     ExeTickHandler local[8];
     ExeTickHandler * copy = local;
     h.lock.Enter();
-    const unsigned count = h.list.Count();
+    const size_t count = h.list.Count();
     if (count > std::size(local))
         copy = static_cast<ExeTickHandler *>(ALLOC(count * sizeof(ExeTickHandler), 0));
-    for (unsigned i = 0; i < count; ++i)
-        copy[i] = h.list[i];
+    MemCopy(copy, h.list.Data(), count * sizeof(ExeTickHandler));
     h.lock.Leave();
 
     uint32_t wait = EXE_WAIT_FOREVER;
     ExeIoSetWaitForbidden(false);
-    for (unsigned i = 0; i < count; ++i)
+    for (size_t i = 0; i < count; ++i)
         wait = std::min(wait, copy[i](nowMs, workerId));
     ExeIoSetWaitForbidden(true);
 

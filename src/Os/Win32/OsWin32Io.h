@@ -1,13 +1,26 @@
 // Slot functions of the Win32 back end, shared by its files.
 #pragma once
+#include "Base/rtl/Handle.h"
 #include "Exe/ExeIo.h"
+#include "Os/OsCritSect.h"
+
+// A request the workers run between turns. Run is entered with the pool lock held and
+// must leave it; Done follows without the lock. Neither may block.
+class CW9xWork : public CRefCounted {
+public:
+    virtual void Run(uintptr_t param, COsCritSect & poolLock, uint32_t id) = 0;
+    virtual void Done(uintptr_t param) = 0;
+};
 
 // Worker pool (OsWin32IoWorker.cpp).
-void W9xQuit();
-void W9xRun();
-void W9xStart();
-void W9xStop(uint32_t timeLimitMs);
-int  W9xWaitWork(uint32_t id, uint32_t timeLimitMs);
+void     W9xQuit();
+void     W9xRun();
+void     W9xStart();
+void     W9xStop(uint32_t timeLimitMs);
+// Queues a work item (holding a reference to the object) and returns its request id.
+uint32_t W9xQueueWork(CW9xWork * work, uintptr_t param);
+// 1 when no queued or running item has the id (or it ends within the limit), else 0.
+int      W9xWaitWork(uint32_t id, uint32_t timeLimitMs);
 
 // File back end.
 void *      W9xFileAllocBuffer(size_t size);

@@ -1,9 +1,6 @@
-#include "Os/OsIoWork.h"
-
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/List.h"
 #include "Base/rtl/Mem.h"
-#include "Exe/ExeThread.h"
 #include "Exe/ExeThreadList.h"
 #include "Exe/ExeTime.h"
 #include "Exe/ExeTimer.h"
@@ -11,12 +8,13 @@
 #include "Os/Win32/OsWin32Io.h"
 
 #include <atomic>
+#include <new>
 
 namespace IW9x {
 constexpr unsigned WORKERS = 2;
 
 struct Waiter {
-    ListLink link;
+    CListLink link;
     OsHandle event;
 };
 
@@ -24,8 +22,8 @@ struct WorkItem {
     CW9xWork * work;
     uintptr_t param;
     uint32_t id;
-    ListLink link;
-    List<Waiter> waiters{offsetof(Waiter, link)};
+    CListLink link;
+    TList<Waiter> waiters{&Waiter::link};
 };
 
 struct Pool {
@@ -37,18 +35,17 @@ struct Pool {
     bool stopping = false;
     // Only the worker that raises it from -1 to 0 runs the tick handlers.
     std::atomic<int32_t> idleTurn{-1};
-    List<WorkItem> pending{offsetof(WorkItem, link)};
-    List<WorkItem> running{offsetof(WorkItem, link)};
+    TList<WorkItem> pending{&WorkItem::link};
+    TList<WorkItem> running{&WorkItem::link};
     uint32_t lastId = 0;
 };
 
-Pool & ThePool() {
-    static Pool s_pool;
-    return s_pool;
-}
+// Built before main, so it outlives the shut-down that runs at exit.
+Pool s_pool;
 
-WorkItem * FindItem(Pool & pool, uint32_t id) {
-    for (List<WorkItem> * list : {&pool.pending, &pool.running}) {
+// Under the lock.
+WorkItem * FindItem(uint32_t id) {
+    for (const TList<WorkItem> * list : {&s_pool.pending, &s_pool.running}) {
         for (WorkItem * item = list->Head(); item; item = list->Next(item)) {
             if (item->id == id)
                 return item;
@@ -58,21 +55,22 @@ WorkItem * FindItem(Pool & pool, uint32_t id) {
 }
 
 // Runs the first pending item; false when there is none.
-bool ServeOne(Pool & pool) {
+bool ServeOne() {
+    Pool & pool = s_pool;
     pool.lock.Enter();
     WorkItem * item = pool.pending.Head();
     if (!item) {
         pool.lock.Leave();
         return false;
     }
-    pool.running.LinkTail(item);
+    ListLinkTail(&pool.running, item);
     item->work->Run(item->param, pool.lock, item->id);
     item->work->Done(item->param);
 
     pool.lock.Enter();
-    pool.running.Unlink(item);
+    ListRemove(&pool.running, item);
     while (Waiter * waiter = item->waiters.Head()) {
-        item->waiters.Unlink(waiter);
+        ListRemove(&item->waiters, waiter);
         OsEventSet(waiter->event);
     }
     item->work->Release();
@@ -83,7 +81,7 @@ bool ServeOne(Pool & pool) {
 }
 
 uint32_t WorkerProc(ExeThreadRec * thread) {
-    Pool & pool = ThePool();
+    Pool & pool = s_pool;
     const uint32_t workerId = static_cast<uint32_t>(thread->param) + 1;
     ExeTimeClock clock;
     ExeTimeInitClock(&clock);
@@ -96,6 +94,7 @@ uint32_t WorkerProc(ExeThreadRec * thread) {
             if (!turn)
                 --pool.idleTurn;
         }
+        // The turn holder serves no work while the tick handlers want it back at once.
         bool serve = true;
         if (turn) {
             wait = ExeTimerRunTickHandlers(ExeTimeReadClock(&clock), workerId);
@@ -106,17 +105,23 @@ uint32_t WorkerProc(ExeThreadRec * thread) {
                 serve = false;
             }
         }
-        if (serve && ServeOne(pool))
+        if (serve && ServeOne())
             wait = 0;
 
         const OsHandle events[] = {pool.stopEvent, pool.startEvent};
         if (OsWaitAny(events, wait == 0 ? 1 : 2, wait) == 0)
             break;
     }
-    // A stopped pool may start again: the turn must be free for the new workers.
+    // A stopped pool may start again: its new workers need the turn free.
     if (turn)
         --pool.idleTurn;
     return 0;
+}
+
+OsHandle CreateEvent(bool manualReset) {
+    OsHandle event = OsEventCreate(manualReset, false);
+    ASSERT(event);
+    return event;
 }
 
 void CloseEvent(OsHandle & event) {
@@ -124,27 +129,19 @@ void CloseEvent(OsHandle & event) {
         OsHandleClose(event);
     event = nullptr;
 }
-
-OsHandle CreateOrReset(OsHandle event, bool manualReset) {
-    if (event) {
-        OsEventReset(event);
-        return event;
-    }
-    event = OsEventCreate(manualReset, false);
-    ASSERT(event);
-    return event;
-}
 } // namespace IW9x
 
 void W9xStart() {
-    IW9x::Pool & pool = IW9x::ThePool();
+    IW9x::Pool & pool = IW9x::s_pool;
     pool.stopping = false;
-    pool.stopEvent = IW9x::CreateOrReset(pool.stopEvent, true);
-    if (!pool.startEvent) {
-        pool.startEvent = OsEventCreate(false, false);
-        ASSERT(pool.startEvent);
+    for (OsHandle * manual : {&pool.stopEvent, &pool.quitEvent}) {
+        if (*manual)
+            OsEventReset(*manual);
+        else
+            *manual = IW9x::CreateEvent(true);
     }
-    pool.quitEvent = IW9x::CreateOrReset(pool.quitEvent, true);
+    if (!pool.startEvent)
+        pool.startEvent = IW9x::CreateEvent(false);
     for (unsigned i = 0; i < IW9x::WORKERS; ++i) {
         if (!pool.workers[i])
             pool.workers[i] = ExeThreadCreate(IW9x::WorkerProc, i, L"W9xWorker");
@@ -152,7 +149,7 @@ void W9xStart() {
 }
 
 void W9xStop(uint32_t timeLimitMs) {
-    IW9x::Pool & pool = IW9x::ThePool();
+    IW9x::Pool & pool = IW9x::s_pool;
     pool.lock.Enter();
     while (!pool.pending.Empty() || !pool.running.Empty()) {
         pool.lock.Leave();
@@ -177,13 +174,12 @@ void W9xStop(uint32_t timeLimitMs) {
 }
 
 void W9xQuit() {
-    IW9x::Pool & pool = IW9x::ThePool();
-    if (pool.quitEvent)
-        OsEventSet(pool.quitEvent);
+    if (IW9x::s_pool.quitEvent)
+        OsEventSet(IW9x::s_pool.quitEvent);
 }
 
 void W9xRun() {
-    IW9x::Pool & pool = IW9x::ThePool();
+    IW9x::Pool & pool = IW9x::s_pool;
     if (pool.startEvent)
         OsEventSet(pool.startEvent);
     if (pool.quitEvent)
@@ -191,40 +187,42 @@ void W9xRun() {
 }
 
 uint32_t W9xQueueWork(CW9xWork * work, uintptr_t param) {
-    IW9x::Pool & pool = IW9x::ThePool();
-    auto item = new (ALLOC(sizeof(IW9x::WorkItem), 0)) IW9x::WorkItem{};
-    item->work = work;
-    item->param = param;
-    pool.lock.Enter();
-    ASSERT(!pool.stopping);
-    work->AddRef();
-    if (++pool.lastId == 0)
-        pool.lastId = 1;
-    item->id = pool.lastId;
-    pool.pending.LinkTail(item);
-    const uint32_t id = item->id;
-    pool.lock.Leave();
+    ASSERT(work);
+    IW9x::Pool & pool = IW9x::s_pool;
+    uint32_t id;
+    {
+        COsLock lock(pool.lock);
+        ASSERT(!pool.stopping);
+        work->AddRef();
+        if (++pool.lastId == 0)
+            pool.lastId = 1;
+        id = pool.lastId;
+        auto item = new (ALLOC(sizeof(IW9x::WorkItem), 0)) IW9x::WorkItem{};
+        item->work = work;
+        item->param = param;
+        item->id = id;
+        ListLinkTail(&pool.pending, item);
+    }
     OsEventSet(pool.startEvent);
     return id;
 }
 
 int W9xWaitWork(uint32_t id, uint32_t timeLimitMs) {
-    IW9x::Pool & pool = IW9x::ThePool();
+    IW9x::Pool & pool = IW9x::s_pool;
     COsLock lock(pool.lock);
-    IW9x::WorkItem * item = IW9x::FindItem(pool, id);
+    IW9x::WorkItem * item = IW9x::FindItem(id);
     if (!item)
         return 1;
     if (timeLimitMs == 0)
         return 0;
     IW9x::Waiter waiter{};
-    waiter.event = OsEventCreate(false, false);
-    ASSERT(waiter.event);
-    item->waiters.LinkTail(&waiter);
+    waiter.event = IW9x::CreateEvent(false);
+    ListLinkTail(&item->waiters, &waiter);
     pool.lock.Leave();
     const bool done = OsEventWait(waiter.event, timeLimitMs);
     pool.lock.Enter();
-    // A completed item has unlinked its waiters already.
-    ListUnlinkNode(&waiter);
+    // A finished item has unlinked its waiters; a timed-out one still holds this one.
+    ListUnlink(&waiter.link);
     OsHandleClose(waiter.event);
     return done ? 1 : 0;
 }

@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <process.h>
 
+#include <initializer_list>
+
 namespace IOsThread {
 struct Start {
     uint32_t (*proc)(void * param);
@@ -89,7 +91,7 @@ void OsSetLastError(uint32_t code) {
 }
 
 bool OsThreadDeadlockChordHeld() {
-    for (int key : {'D', 'L', VK_MENU, VK_SHIFT, VK_CONTROL}) {
+    for (int key : {int('D'), int('L'), VK_MENU, VK_SHIFT, VK_CONTROL}) {
         if (!(GetAsyncKeyState(key) & 0x8000))
             return false;
     }
