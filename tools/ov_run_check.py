@@ -58,13 +58,15 @@ def check_loop(wine_run, exe, failures):
     types = []
     frame_us = []
     starts = quits = 0
+    names = set()
     for line in lines:
-        m = re.search(r" trace (main|start|quit) thread (\d+)$", line)
+        m = re.search(r" trace (main|start|quit) thread (\d+) name (\S+)$", line)
         if m:
             if m.group(1) == "main":
                 main_thread = int(m.group(2))
             else:
                 handler_threads.add(int(m.group(2)))
+                names.add(m.group(3))
                 starts += m.group(1) == "start"
                 quits += m.group(1) == "quit"
             continue
@@ -84,6 +86,8 @@ def check_loop(wine_run, exe, failures):
         failures.append(f"start handler ran {starts} times, quit handler {quits} times")
     if len(handler_threads) != 1 or main_thread in handler_threads or main_thread is None:
         failures.append(f"handlers ran on threads {sorted(handler_threads)}, main thread {main_thread}")
+    if names != {"W9xWorker"}:
+        failures.append(f"handlers ran on threads named {sorted(names)}")
     if not workers <= {1, 2} or len(workers) != 1:
         failures.append(f"worker ids {sorted(workers)}")
     if len(frame_us) >= 2:

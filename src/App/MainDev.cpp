@@ -4,6 +4,7 @@
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Events/Evt.h"
+#include "Exe/ExeThreadList.h"
 #include "Os/OsCritSect.h"
 #include "Os/OsStr.h"
 #include "Os/OsThread.h"
@@ -109,8 +110,19 @@ void MainDevOnAppStart() {
 }
 
 void MainDevTrace(const char what[]) {
-    if (IMainDev::s_trace)
-        LogPrintA(0, "trace %s thread %u", what, OsThreadGetCurrentId());
+    if (!IMainDev::s_trace)
+        return;
+    // Named threads say who they are; the main thread is not listed.
+    const uint32_t id = OsThreadGetCurrentId();
+    wchar_t name[16] = L"-";
+    {
+        COsLock hold(ExeThreadListLock());
+        TList<ExeThreadRec> & threads = ExeThreadListGet();
+        for (ExeThreadRec * thread = threads.Head(); thread; thread = threads.Next(thread))
+            if (thread->id == id)
+                std::wcsncpy(name, thread->name, 15);
+    }
+    LogPrintA(0, "trace %s thread %u name %ls", what, id, name);
 }
 
 void MainDevReset() {
