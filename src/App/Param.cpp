@@ -1,0 +1,130 @@
+#include "App/Param.h"
+#include "Base/rtl/Cmd.h"
+#include "Base/rtl/EdError.h"
+#include "Base/rtl/Str.h"
+
+#include <iterator>
+
+namespace IParam {
+
+const CmdOption s_options[] = {
+    {CMD_TYPE_STRING,   L"authsrv",        PARAM_AUTHSRV},
+    {CMD_TYPE_FLAG,     L"bmp",            PARAM_BMP},
+    {CMD_TYPE_STRING,   L"character",      PARAM_CHARACTER},
+    {CMD_TYPE_FLAG,     L"diag",           PARAM_DIAG},
+    {CMD_TYPE_FLAG,     L"dsound",         PARAM_DSOUND},
+    {CMD_TYPE_FLAG,     L"dx8",            PARAM_DX8},
+    {CMD_TYPE_STRING,   L"email",          PARAM_EMAIL},
+    {CMD_TYPE_FLAG,     L"exit",           PARAM_EXIT},
+    {CMD_TYPE_UNSIGNED, L"fps",            PARAM_FPS},
+    {CMD_TYPE_FLAG,     L"fqdn",           PARAM_FQDN},
+    {CMD_TYPE_FLAG,     L"lodfull",        PARAM_LODFULL},
+    {CMD_TYPE_FLAG,     L"image",          PARAM_IMAGE},
+    {CMD_TYPE_STRING,   L"map",            PARAM_MAP},
+    {CMD_TYPE_FLAG,     L"mce",            PARAM_MCE},
+    {CMD_TYPE_FLAG,     L"mute",           PARAM_MUTE},
+    {CMD_TYPE_FLAG,     L"newauth",        PARAM_NEWAUTH},
+    {CMD_TYPE_FLAG,     L"oldauth",        PARAM_OLDAUTH},
+    {CMD_TYPE_FLAG,     L"oldfov",         PARAM_OLDFOV},
+    {CMD_TYPE_STRING,   L"password",       PARAM_PASSWORD},
+    {CMD_TYPE_FLAG,     L"perf",           PARAM_PERF},
+    {CMD_TYPE_UNSIGNED, L"port",           PARAM_PORT},
+    {CMD_TYPE_STRING,   L"portal",         PARAM_PORTAL},
+    {CMD_TYPE_STRING,   L"portaldll",      PARAM_PORTALDLL},
+    {CMD_TYPE_FLAG,     L"repair",         PARAM_REPAIR},
+    {CMD_TYPE_FLAG,     L"resetmap",       PARAM_RESETMAP},
+    {CMD_TYPE_FLAG,     L"nofqdn",         PARAM_NOFQDN},
+    {CMD_TYPE_FLAG,     L"noshaders",      PARAM_NOSHADERS},
+    {CMD_TYPE_FLAG,     L"nosound",        PARAM_NOSOUND},
+    {CMD_TYPE_FLAG,     L"noui",           PARAM_NOUI},
+    {CMD_TYPE_FLAG,     L"sndasio",        PARAM_SNDASIO},
+    {CMD_TYPE_FLAG,     L"sndfastbuf",     PARAM_SNDFASTBUF},
+    {CMD_TYPE_FLAG,     L"sndwinmm",       PARAM_SNDWINMM},
+    {CMD_TYPE_FLAG,     L"uninstall",      PARAM_UNINSTALL},
+    {CMD_TYPE_FLAG,     L"update",         PARAM_UPDATE},
+    {CMD_TYPE_FLAG,     L"windowed",       PARAM_WINDOWED},
+    {CMD_TYPE_FLAG,     L"prefresetlocal", PARAM_PREFRESETLOCAL},
+};
+static_assert(std::size(s_options) == 36);
+
+// Filled on the main thread during start-up, before other threads read it.
+struct Store {
+    bool parsed;
+    uint32_t flags[PARAM_FLAG_COUNT];
+    wchar_t strings[PARAM_STRING_COUNT][PARAM_STRING_CHARS];
+    uint32_t numbers[PARAM_NUMBER_COUNT];
+};
+Store s_store;
+
+bool IsString(uint32_t slot) {
+    return slot >= PARAM_STRING_FIRST && slot < PARAM_STRING_FIRST + PARAM_STRING_COUNT;
+}
+
+bool IsNumber(uint32_t slot) {
+    return slot >= PARAM_NUMBER_FIRST && slot < PARAM_NUMBER_FIRST + PARAM_NUMBER_COUNT;
+}
+
+} // namespace IParam
+
+void ParamParse() {
+    using namespace IParam;
+    if (s_store.parsed)
+        return;
+    s_store.parsed = true;
+    HCmdParser parser = CmdParserCreate(s_options, uint32_t(std::size(s_options)));
+    ASSERT(parser);
+    // Errors are not reported; whatever was read before one stands.
+    CmdParse(parser, nullptr, nullptr, nullptr, nullptr);
+    for (const CmdOption & option : s_options) {
+        switch (option.kind & CMD_TYPE_MASK) {
+        case CMD_TYPE_FLAG:
+            ASSERT(option.slot < PARAM_FLAG_COUNT);
+            s_store.flags[option.slot] = CmdGetBool(parser, option.slot) ? 1 : 0;
+            break;
+        case CMD_TYPE_STRING:
+            ASSERT(IsString(option.slot));
+            StrCopyW(s_store.strings[option.slot - PARAM_STRING_FIRST], CmdGetString(parser, option.slot), PARAM_STRING_CHARS);
+            break;
+        case CMD_TYPE_UNSIGNED:
+            ASSERT(IsNumber(option.slot));
+            s_store.numbers[option.slot - PARAM_NUMBER_FIRST] = CmdGetUnsigned(parser, option.slot);
+            break;
+        default:
+            FATAL("");
+        }
+    }
+    HandleClose(parser);
+}
+
+uint32_t ParamGetFlag(uint32_t slot) {
+    ASSERT(slot < PARAM_FLAG_COUNT);
+    return IParam::s_store.flags[slot];
+}
+
+uint32_t ParamSetFlag(uint32_t slot, uint32_t value) {
+    ASSERT(slot < PARAM_FLAG_COUNT);
+    IParam::s_store.flags[slot] = value;
+    return 1;
+}
+
+const wchar_t * ParamGetString(uint32_t slot) {
+    ASSERT(IParam::IsString(slot));
+    return IParam::s_store.strings[slot - PARAM_STRING_FIRST];
+}
+
+uint32_t ParamSetString(uint32_t slot, const wchar_t text[]) {
+    ASSERT(IParam::IsString(slot) && text);
+    StrCopyW(IParam::s_store.strings[slot - PARAM_STRING_FIRST], text, PARAM_STRING_CHARS);
+    return 1;
+}
+
+uint32_t ParamGetNumber(uint32_t slot) {
+    ASSERT(IParam::IsNumber(slot));
+    return IParam::s_store.numbers[slot - PARAM_NUMBER_FIRST];
+}
+
+#ifdef OV_DEV
+void ParamTestReset() {
+    IParam::s_store = {};
+}
+#endif

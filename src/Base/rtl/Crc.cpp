@@ -1,0 +1,106 @@
+#include "Base/rtl/Crc.h"
+#include "Base/rtl/EdError.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+
+static_assert(std::endian::native == std::endian::little, "the eight-byte rounds read little-endian words");
+
+namespace ICrc {
+
+constexpr uint32_t POLYNOMIAL = 0xEDB88320;
+
+// Long buffers run as LANES interleaved streams of LANE_BYTES each, so that the table
+// lookups of one stream overlap the others' instead of waiting on a single chain.
+constexpr size_t LANES      = 5;
+constexpr size_t LANE_BYTES = 384;
+static_assert(LANE_BYTES % 8 == 0);
+
+using Table  = std::array<uint32_t, 256>;
+using Tables = std::array<Table, 8>;
+
+// T[0] is the standard byte table; T[k] advances a byte followed by k zero bytes,
+// so eight lookups fold eight bytes per round.
+constexpr Tables MakeSliceTables() {
+    Tables t{};
+    for (uint32_t n = 0; n < 256; ++n) {
+        uint32_t c = n;
+        for (int bit = 0; bit < 8; ++bit)
+            c = (c & 1) ? (c >> 1) ^ POLYNOMIAL : c >> 1;
+        t[0][n] = c;
+    }
+    for (uint32_t n = 0; n < 256; ++n)
+        for (int k = 1; k < 8; ++k)
+            t[k][n] = t[0][t[k - 1][n] & 0xff] ^ (t[k - 1][n] >> 8);
+    return t;
+}
+
+constexpr Tables s_slice = MakeSliceTables();
+
+// Advancing a CRC register over LANE_BYTES zero bytes is linear in the register:
+// four byte tables built from the images of the 32 unit registers.
+constexpr std::array<Table, 4> MakeShiftTables() {
+    std::array<uint32_t, 32> unit{};
+    for (int bit = 0; bit < 32; ++bit) {
+        uint32_t c = uint32_t(1) << bit;
+        for (size_t i = 0; i < LANE_BYTES; ++i)
+            c = s_slice[0][c & 0xff] ^ (c >> 8);
+        unit[bit] = c;
+    }
+    std::array<Table, 4> z{};
+    for (int k = 0; k < 4; ++k)
+        for (uint32_t n = 0; n < 256; ++n)
+            for (int bit = 0; bit < 8; ++bit)
+                if (n & (1u << bit))
+                    z[k][n] ^= unit[8 * k + bit];
+    return z;
+}
+
+constexpr std::array<Table, 4> s_shift = MakeShiftTables();
+
+inline uint32_t Load32(const uint8_t * p) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+// The lookups of the second word do not depend on the running register; they go first
+// so that the chain from one round to the next stays short.
+inline uint32_t Round8(uint32_t c, const uint8_t * p) {
+    const auto & t = s_slice;
+    uint32_t lo = Load32(p) ^ c;
+    uint32_t hi = Load32(p + 4);
+    uint32_t later = (t[3][hi & 0xff] ^ t[2][(hi >> 8) & 0xff]) ^ (t[1][(hi >> 16) & 0xff] ^ t[0][hi >> 24]);
+    return later ^ ((t[7][lo & 0xff] ^ t[6][(lo >> 8) & 0xff]) ^ (t[5][(lo >> 16) & 0xff] ^ t[4][lo >> 24]));
+}
+
+inline uint32_t ShiftLane(uint32_t c) {
+    const auto & z = s_shift;
+    return z[0][c & 0xff] ^ z[1][(c >> 8) & 0xff] ^ z[2][(c >> 16) & 0xff] ^ z[3][c >> 24];
+}
+
+} // namespace ICrc
+
+uint32_t CrcUpdate(uint32_t previous, const void * buffer, size_t length) {
+    ASSERT(buffer || !length);
+    using namespace ICrc;
+    const auto * p = static_cast<const uint8_t *>(buffer);
+    uint32_t c = ~previous;
+    // The register over A then B is the register over A advanced past |B| zero bytes,
+    // XOR the register over B started from zero.
+    for (; length >= LANES * LANE_BYTES; length -= LANES * LANE_BYTES, p += LANES * LANE_BYTES) {
+        uint32_t lane[LANES] = {c};
+        for (size_t at = 0; at < LANE_BYTES; at += 8)
+            for (size_t i = 0; i < LANES; ++i)
+                lane[i] = Round8(lane[i], p + i * LANE_BYTES + at);
+        c = lane[0];
+        for (size_t i = 1; i < LANES; ++i)
+            c = ShiftLane(c) ^ lane[i];
+    }
+    for (; length >= 8; length -= 8, p += 8)
+        c = Round8(c, p);
+    for (; length; --length, ++p)
+        c = s_slice[0][(c ^ *p) & 0xff] ^ (c >> 8);
+    return ~c;
+}

@@ -1,0 +1,10 @@
+// The process command line as UTF-16, kept for the whole run.
+#pragma once
+
+// The system's UTF-16 command line, or (where that is empty) the 8-bit one converted.
+const wchar_t * OsCmdGetLine();
+
+#ifdef OV_DEV
+// Test seam: the line OsCmdGetLine returns from now on (null: the process's own again).
+void OsCmdSetLineForTest(const wchar_t line[]);
+#endif
