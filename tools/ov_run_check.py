@@ -44,7 +44,8 @@ def check_exit(wine_run, exe, failures):
 
 def check_loop(wine_run, exe, failures):
     with tempfile.TemporaryDirectory() as cwd:
-        args = ["-devquitframes", str(FRAMES), "-devtrace", "trace.txt", "-nosound"]
+        # Development options go after the named ones.
+        args = ["-nosound", "-devquitframes", str(FRAMES), "-devtrace", "trace.txt"]
         code, seconds = run(wine_run, exe, args, cwd, 120)
         print(f"{FRAMES} frames: exit code {code} after {seconds:.2f} s")
         if code != 0:

@@ -1,5 +1,5 @@
 #include "App/Main.h"
-#include "App/MainArgs.h"
+#include "App/Param.h"
 #include "App/MainDev.h"
 #include "AgentView/Cps.h"
 #include "Base/rtl/EdError.h"
@@ -40,19 +40,19 @@ void SeedRandom(uint64_t fileTime) {
 
 // The first sound option set decides the device.
 void ChooseSoundDevice() {
-    if (MainArgGetFlag(MAIN_ARG_NOSOUND)) {
+    if (ParamGetFlag(PARAM_NOSOUND)) {
         SndSetDeviceKind(SND_DEVICE_NULL);
-    } else if (MainArgGetFlag(MAIN_ARG_MUTE)) {
+    } else if (ParamGetFlag(PARAM_MUTE)) {
         SndSetDeviceKind(SND_DEVICE_MUTE);
-    } else if (MainArgGetFlag(MAIN_ARG_DSOUND)) {
+    } else if (ParamGetFlag(PARAM_DSOUND)) {
         SndSetDeviceKind(SND_DEVICE_DSOUND);
-    } else if (MainArgGetFlag(MAIN_ARG_SNDASIO)) {
+    } else if (ParamGetFlag(PARAM_SNDASIO)) {
         SndVarSet(SND_VAR_ASIO_OUTPUT, 1);
         SndSetDeviceKind(SND_DEVICE_AUDIO_KIT);
-    } else if (MainArgGetFlag(MAIN_ARG_SNDWINMM)) {
+    } else if (ParamGetFlag(PARAM_SNDWINMM)) {
         SndVarSet(SND_VAR_WINMM_OUTPUT, 1);
         SndSetDeviceKind(SND_DEVICE_AUDIO_KIT);
-    } else if (MainArgGetFlag(MAIN_ARG_SNDFASTBUF)) {
+    } else if (ParamGetFlag(PARAM_SNDFASTBUF)) {
         SndVarSet(SND_VAR_SMALL_BUFFERS, 1);
     }
 }
@@ -131,7 +131,7 @@ void MainAppStart(const EvtDispatch * event, const void * data) {
     SndLoadReverbs(&reverbs);
     SndInitialize(0);
     UiCreateRoot();
-    if (MainArgGetFlag(MAIN_ARG_LODFULL)) {
+    if (ParamGetFlag(PARAM_LODFULL)) {
         ModelForceHighDetail(1);
         ModelSuspendFading(1);
     }

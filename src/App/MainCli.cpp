@@ -1,4 +1,5 @@
-#include "App/MainArgs.h"
+#include "App/MainSlots.h"
+#include "App/Param.h"
 #include "App/MainStartParams.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Mem.h"
@@ -20,15 +21,15 @@ void CopyText(wchar_t out[], size_t chars, const wchar_t text[]) {
 void MainCliFillStartParams(MainStartParams * params) {
     ASSERT(params);
     *params = MainStartParams{};
-    if (MainArgGetFlag(MAIN_ARG_START_FLAG_0))
+    if (ParamGetFlag(MAIN_SLOT_START_FLAG_0))
         params->flags |= MAIN_START_FLAG_0;
-    if (MainArgGetFlag(MAIN_ARG_START_FLAG_1))
+    if (ParamGetFlag(MAIN_SLOT_START_FLAG_1))
         params->flags |= MAIN_START_FLAG_1;
     // Preference values and fallbacks join here once the preference store exists;
     // until then they stay 0 and the texts come from the options alone.
-    IMainCli::CopyText(params->email, MAIN_START_TEXT_CHARS, MainArgGetString(MAIN_ARG_EMAIL));
-    IMainCli::CopyText(params->password, MAIN_START_TEXT_CHARS, MainArgGetString(MAIN_ARG_PASSWORD));
-    IMainCli::CopyText(params->characterName, MAIN_START_NAME_CHARS, MainArgGetString(MAIN_ARG_CHARACTER));
+    IMainCli::CopyText(params->email, MAIN_START_TEXT_CHARS, ParamGetString(PARAM_EMAIL));
+    IMainCli::CopyText(params->password, MAIN_START_TEXT_CHARS, ParamGetString(PARAM_PASSWORD));
+    IMainCli::CopyText(params->characterName, MAIN_START_NAME_CHARS, ParamGetString(PARAM_CHARACTER));
     params->keyChordHeld = OsKeyAltControlShiftHeld() ? 1 : 0;
 }
 

@@ -1,6 +1,8 @@
 #include "App/MainDev.h"
 #ifdef OV_DEV
-#include "App/MainArgs.h"
+#include "App/MainSlots.h"
+#include "App/Param.h"
+#include "Base/rtl/Cmd.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Events/Evt.h"
@@ -13,21 +15,23 @@
 #include <climits>
 #include <cstdio>
 #include <cwchar>
+#include <iterator>
 
 namespace IMainDev {
 
-enum : unsigned {
+// Option slots of the quit limit and the trace path, which live here.
+enum : uint32_t {
     SLOT_QUIT_FRAMES = 100,
     SLOT_TRACE_PATH = 101,
 };
 
-const MainArgOption OPTIONS[] = {
-    {L"devlocal", MAIN_ARG_KIND_FLAG, MAIN_ARG_LOCAL_SERVERS},
-    {L"devnodownload", MAIN_ARG_KIND_FLAG, MAIN_ARG_DOWNLOADS_OFF},
-    {L"devrecord", MAIN_ARG_KIND_STRING, MAIN_ARG_RECORD_PATH},
-    {L"devplayback", MAIN_ARG_KIND_STRING, MAIN_ARG_PLAYBACK_PATH},
-    {L"devquitframes", MAIN_ARG_KIND_NUMBER, SLOT_QUIT_FRAMES},
-    {L"devtrace", MAIN_ARG_KIND_STRING, SLOT_TRACE_PATH},
+const CmdOption OPTIONS[] = {
+    {CMD_TYPE_FLAG, L"devlocal", MAIN_SLOT_LOCAL_SERVERS},
+    {CMD_TYPE_FLAG, L"devnodownload", MAIN_SLOT_DOWNLOADS_OFF},
+    {CMD_TYPE_STRING, L"devrecord", MAIN_SLOT_RECORD_PATH},
+    {CMD_TYPE_STRING, L"devplayback", MAIN_SLOT_PLAYBACK_PATH},
+    {CMD_TYPE_UNSIGNED, L"devquitframes", SLOT_QUIT_FRAMES},
+    {CMD_TYPE_STRING, L"devtrace", SLOT_TRACE_PATH},
 };
 
 uint32_t s_quitFrames;
@@ -37,21 +41,9 @@ FILE * s_trace;
 uint64_t s_traceStart;
 COsCritSect s_traceLock;
 
-void Store(const MainArgOption & option, const wchar_t value[]) {
-    switch (option.slot) {
-    case SLOT_QUIT_FRAMES:
-        s_quitFrames = uint32_t(std::wcstoul(value, nullptr, 0));
-        break;
-    case SLOT_TRACE_PATH:
-        std::wcsncpy(s_tracePath, value, 259);
-        break;
-    default:
-        if (option.kind == MAIN_ARG_KIND_FLAG)
-            MainArgSetFlag(option.slot, value[0] == L'1');
-        else
-            MainArgSetString(option.slot, value);
-        break;
-    }
+// The named options are none of this table's business.
+bool AcceptOther(const wchar_t[], void *) {
+    return true;
 }
 
 void WriteLine(uint32_t level, const wchar_t text[]) {
@@ -74,9 +66,30 @@ void CountFrame(const EvtDispatch *, const void *) {
 
 } // namespace IMainDev
 
-void MainDevParse(const wchar_t commandLine[]) {
-    MainArgParseTable(commandLine, IMainDev::OPTIONS, sizeof(IMainDev::OPTIONS) / sizeof(IMainDev::OPTIONS[0]),
-                      IMainDev::Store);
+void MainDevParse() {
+    using namespace IMainDev;
+    HCmdParser parser = CmdParserCreate(OPTIONS, uint32_t(std::size(OPTIONS)));
+    CmdParse(parser, AcceptOther, nullptr, nullptr, nullptr);
+    for (const CmdOption & option : OPTIONS) {
+        const CmdEntry * entry = CmdGetEntry(parser, option.slot);
+        if (!entry->seen)
+            continue;
+        switch (option.slot) {
+        case SLOT_QUIT_FRAMES:
+            s_quitFrames = entry->value;
+            break;
+        case SLOT_TRACE_PATH:
+            std::wcsncpy(s_tracePath, entry->string.c_str(), std::size(s_tracePath) - 1);
+            break;
+        default:
+            if ((option.kind & CMD_TYPE_MASK) == CMD_TYPE_FLAG)
+                ParamSetFlag(option.slot, entry->value);
+            else
+                ParamSetString(option.slot, entry->string.c_str());
+            break;
+        }
+    }
+    HandleClose(parser);
 }
 
 void MainDevStartTrace() {

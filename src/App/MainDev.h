@@ -4,14 +4,16 @@
 #ifdef OV_DEV
 #include <cstdint>
 
-// Reads the development option table from the command line:
+// Reads the development option table from the process command line:
 //   -devlocal               servers on this machine (flag slot 11)
 //   -devnodownload          downloads off (flag slot 17)
 //   -devrecord <path>       event log to record (string slot 50)
 //   -devplayback <path>     event log to play back (string slot 46)
 //   -devquitframes <n>      request quit after n frames
 //   -devtrace <path>        write the log and an event trace to a file
-void MainDevParse(const wchar_t commandLine[]);
+// The named options' parser stops at the first option it does not know, so development
+// options go after the named ones.
+void MainDevParse();
 // Opens the trace file when one was asked for.
 void MainDevStartTrace();
 void MainDevStopTrace();
@@ -20,7 +22,7 @@ void MainDevOnAppStart();
 // A trace line naming the calling thread, when tracing.
 void MainDevTrace(const char what[]);
 
+uint32_t MainDevQuitFrames();
 // Test seam: forgets the development options.
 void MainDevReset();
-uint32_t MainDevQuitFrames();
 #endif

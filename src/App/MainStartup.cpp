@@ -1,5 +1,6 @@
 #include "App/Main.h"
-#include "App/MainArgs.h"
+#include "App/MainSlots.h"
+#include "App/Param.h"
 #include "App/MainDev.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
@@ -7,7 +8,6 @@
 #include "Const/Const.h"
 #include "Exe/ExeIo.h"
 #include "Exe/ExeThreadList.h"
-#include "Os/OsCmdLine.h"
 #include "Os/OsPath.h"
 
 namespace IMainStartup {
@@ -39,21 +39,20 @@ void MainStartup() {
     IMainStartup::s_capture = LogCaptureOpen(false);
     ExeThreadMonitorStart(EXE_MONITOR_KEY_REPORTS, 0);
 
-    const wchar_t * commandLine = OsCmdGetLine();
-    MainArgParse(commandLine);
+    ParamParse();
 #ifdef OV_DEV
-    MainDevParse(commandLine);
+    MainDevParse();
     MainDevStartTrace();
 #endif
-    if (MainArgGetFlag(MAIN_ARG_LOCAL_SERVERS)) {
-        MainArgSetString(MAIN_ARG_AUTHSRV, L"127.0.0.1");
-        MainArgSetString(MAIN_ARG_PORTAL, L"127.0.0.1");
+    if (ParamGetFlag(MAIN_SLOT_LOCAL_SERVERS)) {
+        ParamSetString(PARAM_AUTHSRV, L"127.0.0.1");
+        ParamSetString(PARAM_PORTAL, L"127.0.0.1");
     }
-    if (MainArgGetFlag(MAIN_ARG_EXIT)) {
+    if (ParamGetFlag(PARAM_EXIT)) {
         EvtQuit();
         return;
     }
-    if (MainArgGetFlag(MAIN_ARG_DIAG)) {
+    if (ParamGetFlag(PARAM_DIAG)) {
         LogPrintA(LOG_LEVEL_ERROR, "Diagnostics are not available in this build");
         EvtQuit();
         return;
@@ -61,7 +60,7 @@ void MainStartup() {
     // The installation check, the authentication-server option and the data archive
     // join here once their modules exist.
 
-    const wchar_t * playbackPath = MainArgGetString(MAIN_ARG_PLAYBACK_PATH);
+    const wchar_t * playbackPath = ParamGetString(MAIN_SLOT_PLAYBACK_PATH);
     if (playbackPath[0]) {
         // The playback context's end ends the wait, as a live run's does.
         EvtRunPlayback(MainAppStart, playbackPath);
@@ -70,8 +69,8 @@ void MainStartup() {
     MainStartParams params;
     MainCliFillStartParams(&params);
     // From here the start event carries the password; the option store keeps no copy.
-    MainArgSetString(MAIN_ARG_PASSWORD, L"");
-    const wchar_t * recordPath = MainArgGetString(MAIN_ARG_RECORD_PATH);
+    ParamSetString(PARAM_PASSWORD, L"");
+    const wchar_t * recordPath = ParamGetString(MAIN_SLOT_RECORD_PATH);
     EvtRunMain(MainAppStart, sizeof(params), &params, recordPath[0] ? recordPath : nullptr);
     MainCliClearPassword(&params);
 }

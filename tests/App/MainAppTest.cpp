@@ -1,5 +1,6 @@
 #include "App/Main.h"
-#include "App/MainArgs.h"
+#include "App/MainSlots.h"
+#include "App/Param.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Prop.h"
@@ -40,7 +41,7 @@ protected:
     void SetUp() override {
         EvtTestSetManualScheduling(true);
         EvtTestResetQuit();
-        MainArgReset();
+        ParamTestReset();
         g_calls.clear();
         LogAddHandler(Collect);
         EvtDevSetTraceHook(Trace);
@@ -48,13 +49,13 @@ protected:
     void TearDown() override {
         EvtDevSetTraceHook(nullptr);
         LogRemoveHandler(Collect);
-        MainArgReset();
+        ParamTestReset();
         EvtTestResetQuit();
     }
 
     // Creates the application context with a start record and runs its start event.
     EvtContext * Start(const wchar_t password[] = L"") {
-        MainArgSetString(MAIN_ARG_PASSWORD, password);
+        ParamSetString(PARAM_PASSWORD, password);
         MainStartParams params;
         MainCliFillStartParams(&params);
         EvtContext * context = EvtContextCreate(EVT_CTX_APPLICATION, nullptr, 0, 0, MainAppStart,
@@ -119,23 +120,23 @@ TEST_F(MainAppTest, RandomGeneratorIsSeededFromTheStartTime) {
 
 TEST_F(MainAppTest, FirstSoundOptionDecides) {
     struct Case {
-        std::vector<unsigned> flags;
+        std::vector<uint32_t> flags;
         std::vector<std::string> calls;
     };
     const Case cases[] = {
         {{}, {}},
-        {{MAIN_ARG_NOSOUND, MAIN_ARG_MUTE, MAIN_ARG_DSOUND}, {"SndSetDeviceKind(4)"}},
-        {{MAIN_ARG_MUTE, MAIN_ARG_SNDASIO}, {"SndSetDeviceKind(3)"}},
-        {{MAIN_ARG_DSOUND, MAIN_ARG_SNDFASTBUF}, {"SndSetDeviceKind(2)"}},
-        {{MAIN_ARG_NOSOUND, MAIN_ARG_SNDASIO}, {"SndSetDeviceKind(4)"}},
-        {{MAIN_ARG_SNDASIO, MAIN_ARG_SNDWINMM}, {"SndVarSet(0x30027bea, 1)", "SndSetDeviceKind(1)"}},
-        {{MAIN_ARG_SNDWINMM}, {"SndVarSet(0x30311cd0, 1)", "SndSetDeviceKind(1)"}},
-        {{MAIN_ARG_SNDFASTBUF}, {"SndVarSet(0x636fff0f, 1)"}},
+        {{PARAM_NOSOUND, PARAM_MUTE, PARAM_DSOUND}, {"SndSetDeviceKind(4)"}},
+        {{PARAM_MUTE, PARAM_SNDASIO}, {"SndSetDeviceKind(3)"}},
+        {{PARAM_DSOUND, PARAM_SNDFASTBUF}, {"SndSetDeviceKind(2)"}},
+        {{PARAM_NOSOUND, PARAM_SNDASIO}, {"SndSetDeviceKind(4)"}},
+        {{PARAM_SNDASIO, PARAM_SNDWINMM}, {"SndVarSet(0x30027bea, 1)", "SndSetDeviceKind(1)"}},
+        {{PARAM_SNDWINMM}, {"SndVarSet(0x30311cd0, 1)", "SndSetDeviceKind(1)"}},
+        {{PARAM_SNDFASTBUF}, {"SndVarSet(0x636fff0f, 1)"}},
     };
     for (const Case & c : cases) {
-        MainArgReset();
-        for (unsigned flag : c.flags)
-            MainArgSetFlag(flag, 1);
+        ParamTestReset();
+        for (uint32_t flag : c.flags)
+            ParamSetFlag(flag, 1);
         g_calls.clear();
         EvtContext * context = Start();
         std::vector<std::string> sound;
@@ -149,7 +150,7 @@ TEST_F(MainAppTest, FirstSoundOptionDecides) {
 }
 
 TEST_F(MainAppTest, LodFullForcesDetailAfterTheRootFrame) {
-    MainArgSetFlag(MAIN_ARG_LODFULL, 1);
+    ParamSetFlag(PARAM_LODFULL, 1);
     EvtContext * context = Start();
     ASSERT_GE(g_calls.size(), 2u);
     EXPECT_EQ(g_calls[g_calls.size() - 3], "UiCreateRoot()");

@@ -1,4 +1,5 @@
-#include "App/MainArgs.h"
+#include "App/MainSlots.h"
+#include "App/Param.h"
 #include "App/MainStartParams.h"
 #include "Support/TestAssert.h"
 
@@ -7,10 +8,10 @@
 #include <string>
 
 TEST(MainCli, StartRecordFromTheOptions) {
-    MainArgReset();
-    MainArgSetString(MAIN_ARG_EMAIL, L"player@example.com");
-    MainArgSetString(MAIN_ARG_CHARACTER, L"Abcdefghijklmnopqrstuvwxyz");
-    MainArgSetFlag(MAIN_ARG_START_FLAG_1, 1);
+    ParamTestReset();
+    ParamSetString(PARAM_EMAIL, L"player@example.com");
+    ParamSetString(PARAM_CHARACTER, L"Abcdefghijklmnopqrstuvwxyz");
+    ParamSetFlag(MAIN_SLOT_START_FLAG_1, 1);
     MainStartParams params;
     std::memset(&params, 0xAA, sizeof(params));
     MainCliFillStartParams(&params);
@@ -21,13 +22,13 @@ TEST(MainCli, StartRecordFromTheOptions) {
     for (wchar_t c : params.password)
         ASSERT_EQ(c, 0);
     EXPECT_EQ(params.soundQuality, 0u);
-    MainArgReset();
+    ParamTestReset();
 }
 
 TEST(MainCli, PasswordIsCopiedThenWiped) {
-    MainArgReset();
-    MainArgSetString(MAIN_ARG_PASSWORD, L"secret");
-    MainArgSetFlag(MAIN_ARG_START_FLAG_0, 1);
+    ParamTestReset();
+    ParamSetString(PARAM_PASSWORD, L"secret");
+    ParamSetFlag(MAIN_SLOT_START_FLAG_0, 1);
     MainStartParams params;
     MainCliFillStartParams(&params);
     EXPECT_EQ(params.flags, uint32_t(MAIN_START_FLAG_0));
@@ -37,5 +38,5 @@ TEST(MainCli, PasswordIsCopiedThenWiped) {
     for (wchar_t c : params.password)
         ASSERT_EQ(c, 0);
     EXPECT_EQ(std::wstring(params.email), before);
-    MainArgReset();
+    ParamTestReset();
 }

@@ -1,7 +1,0 @@
-#include "Os/OsCmdLine.h"
-
-#include <windows.h>
-
-const wchar_t * OsCmdGetLine() {
-    return GetCommandLineW();
-}
