@@ -1,5 +1,6 @@
 // Fatal assertions and crash reports.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct _EXCEPTION_POINTERS;
@@ -13,6 +14,12 @@ struct ExeThreadRec;
 #define ASSERTMSG(cond, text) \
     do { if (!(cond)) EdAssertFail((text), __FILE_NAME__, __LINE__); } while (0)
 #define FATAL(text) EdAssertFail((text), __FILE_NAME__, __LINE__)
+
+// Reports a processor exception; returns the exception filter's answer.
+int EdReportException(_EXCEPTION_POINTERS * pointers);
+// Reports the states of the listed threads. With a deadlocked thread the process ends;
+// without one (a routine check) the report only goes to the crash log and the call returns.
+void EdReportDeadlock(ExeThreadRec * const threads[], size_t count, ExeThreadRec * deadlocked);
 
 // Appends a titled section that every later crash report carries.
 void EdWriteSection(const char title[], const char text[]);
@@ -28,6 +35,7 @@ bool EdIsCrashed();
 // A test handler throws, so the failing call unwinds back into the test.
 using EdAssertHandler = void (*)(const char expression[], const char file[], int line);
 void EdSetAssertHandler(EdAssertHandler handler);
-// Test seam: reports are written without the modal report window.
+// Test seam: reports are written without the modal report window (so are they when the
+// environment variable OV_CRASH_HEADLESS is set to 1).
 void EdSetHeadless(bool headless);
 #endif

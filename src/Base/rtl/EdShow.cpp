@@ -1,0 +1,47 @@
+#include "Base/rtl/EdError.h"
+#include "Base/rtl/EdReport.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+namespace IEdShow {
+#ifdef OV_DEV
+std::atomic<bool> s_headless{false};
+#endif
+} // namespace IEdShow
+
+bool EdIsHeadless() {
+#ifdef OV_DEV
+    if (IEdShow::s_headless)
+        return true;
+    const char * value = std::getenv("OV_CRASH_HEADLESS");
+    return value && !std::strcmp(value, "1");
+#else
+    return false;
+#endif
+}
+
+#ifdef OV_DEV
+void EdSetHeadless(bool headless) {
+    IEdShow::s_headless = headless;
+}
+#endif
+
+void EdShowReport(EdReport * report, _EXCEPTION_POINTERS * pointers) {
+    OsCrashAppendFile(report->logPath, report->text, report->length);
+    if (!EdIsHeadless()) {
+        OsCrashHideGameWindow();
+        OsCrashWindow window{};
+        char programName[ED_PATH_CHARS];
+        OsCrashGetProgramName(programName, sizeof(programName));
+        window.programName = programName;
+        for (unsigned i = 0; i < OS_CRASH_TEXTS; ++i)
+            window.texts[i] = EdGetText(i);
+        window.report = report->text;
+        OsCrashRunReportWindow(&window);
+    }
+    wchar_t dump[ED_PATH_CHARS];
+    EdDataFile(dump, L"Crash.dmp");
+    OsCrashWriteMinidump(dump, pointers);
+}

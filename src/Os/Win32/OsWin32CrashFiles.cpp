@@ -1,0 +1,43 @@
+#include "Os/OsCrash.h"
+
+#include <windows.h>
+#include <dbghelp.h>
+
+void OsCrashAppendFile(const wchar_t path[], const char text[], size_t size) {
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    SetFilePointer(file, 0, nullptr, FILE_END);
+    while (size) {
+        DWORD written = 0;
+        DWORD part = size > 0x10000000 ? 0x10000000 : DWORD(size);
+        if (!WriteFile(file, text, part, &written, nullptr) || !written)
+            break;
+        text += written;
+        size -= written;
+    }
+    CloseHandle(file);
+}
+
+void OsCrashWriteMinidump(const wchar_t path[], EXCEPTION_POINTERS * pointers) {
+    HMODULE library = LoadLibraryW(L"DbgHelp.dll");
+    if (!library)
+        return;
+    using WriteDumpFn = decltype(&MiniDumpWriteDump);
+    FARPROC found = GetProcAddress(library, "MiniDumpWriteDump");
+    if (found) {
+        HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            MINIDUMP_EXCEPTION_INFORMATION exception{};
+            exception.ThreadId = GetCurrentThreadId();
+            exception.ExceptionPointers = pointers;
+            exception.ClientPointers = FALSE;
+            reinterpret_cast<WriteDumpFn>(reinterpret_cast<void *>(found))(
+                GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpWithIndirectlyReferencedMemory,
+                pointers ? &exception : nullptr, nullptr, nullptr);
+            CloseHandle(file);
+        }
+    }
+    FreeLibrary(library);
+}
