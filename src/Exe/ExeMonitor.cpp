@@ -27,7 +27,7 @@ uint32_t MonitorProc(void *) {
         // The lock keeps threads from starting or ending during a report.
         COsLock lock(ExeThreadListLock());
         if (signalled || ((s_mode & EXE_MONITOR_KEY_REPORTS) && OsThreadDeadlockChordHeld()))
-            EdReportDeadlock(ExeThreadListGet(), nullptr);
+            ExeThreadListReport();
     }
 }
 } // namespace IExeMonitor
@@ -70,7 +70,7 @@ void ExeThreadMonitorStop(uint32_t timeLimitMs) {
     COsLock lock(ExeThreadListLock());
     if (!ExeThreadListGet().Empty()) {
         LogPrintA(LOG_LEVEL_ERROR, "Deadlock on shutdown");
-        EdReportDeadlock(ExeThreadListGet(), nullptr);
+        ExeThreadListReport();
     }
 }
 

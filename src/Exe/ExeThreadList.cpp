@@ -34,10 +34,20 @@ TList<ExeThreadRec> & ExeThreadListGet() {
     return IExeThread::TheList().list;
 }
 
+void ExeThreadListReport() {
+    // No heap here: a stuck thread may hold the heap's lock.
+    ExeThreadRec * threads[64];
+    size_t count = 0;
+    const TList<ExeThreadRec> & list = IExeThread::TheList().list;
+    for (ExeThreadRec * t = list.Head(); t && count < std::size(threads); t = list.Next(t))
+        threads[count++] = t;
+    EdReportDeadlock(threads, count, nullptr);
+}
+
 OsHandle ExeThreadCreate(ExeThreadProc proc, uintptr_t param, const wchar_t name[]) {
     ASSERT(proc && name);
     auto thread = new (ALLOC(sizeof(ExeThreadRec), 0)) ExeThreadRec{};
-    thread->proc = proc;
+    thread->procedure = proc;
     thread->param = param;
     thread->id = UINT32_MAX;
     size_t i = 0;
@@ -64,7 +74,7 @@ OsHandle ExeThreadCreate(ExeThreadProc proc, uintptr_t param, const wchar_t name
 uint32_t ExeThreadStart(ExeThreadRec * thread) {
     ExeIoCounterIncrement(EXE_IO_THREADS_STARTED);
     ExeIoCounterIncrement(EXE_IO_THREADS_RUNNING);
-    const uint32_t result = thread->proc(thread);
+    const uint32_t result = thread->procedure(thread);
     {
         COsLock lock(IExeThread::TheList().lock);
         ListRemove(&IExeThread::TheList().list, thread);

@@ -2,24 +2,12 @@
 // crash and deadlock reports while it runs.
 #pragma once
 #include "Base/rtl/List.h"
+#include "Exe/ExeThread.h"
 #include "Os/OsCritSect.h"
 #include "Os/OsThread.h"
 
+#include <cstddef>
 #include <cstdint>
-
-struct ExeThreadRec;
-
-// The procedure receives its own record and reads its parameter from it.
-using ExeThreadProc = uint32_t (*)(ExeThreadRec * thread);
-
-struct ExeThreadRec {
-    CListLink link;
-    ExeThreadProc proc;
-    OsHandle handle;
-    uintptr_t param;
-    uint32_t id;        // UINT32_MAX until the thread exists
-    wchar_t name[16];   // cut to 15 characters
-};
 
 // Starts a listed thread; the name is cut to 15 characters. Returns its handle,
 // which the caller closes (ExeThreadWaitClose).
@@ -30,8 +18,10 @@ uint32_t ExeThreadStart(ExeThreadRec * thread);
 void     ExeThreadWaitClose(OsHandle thread);
 
 // The listed threads, for reports: walk them only while holding the lock.
-COsCritSect &        ExeThreadListLock();
+COsCritSect &         ExeThreadListLock();
 TList<ExeThreadRec> & ExeThreadListGet();
+// Under the lock: reports the listed threads as a routine deadlock check.
+void                  ExeThreadListReport();
 
 // Thread monitor. Mode bit 0: the key chord D+L+Alt+Shift+Control writes a report.
 enum : uint32_t { EXE_MONITOR_KEY_REPORTS = 1 };
