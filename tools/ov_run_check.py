@@ -15,6 +15,11 @@ FRAMES = 120
 FRAME_US = 1000000 / 60
 
 
+def windows_path(path):
+    """The program makes its own folder current: hand it absolute paths (Wine's drive Z:)."""
+    return "Z:" + path.replace("/", "\\")
+
+
 def run(wine_run, exe, args, cwd, limit):
     start = time.monotonic()
     result = subprocess.run([wine_run, exe] + args, cwd=cwd, timeout=limit,
@@ -23,6 +28,9 @@ def run(wine_run, exe, args, cwd, limit):
 
 
 def check_exit(wine_run, exe, failures):
+    # The program works in its own folder: nothing may appear there (no archive either).
+    exe_folder = os.path.dirname(exe)
+    before = set(os.listdir(exe_folder))
     for spelling in ("-exit", "-EXIT", "/exit"):
         with tempfile.TemporaryDirectory() as cwd:
             code, seconds = run(wine_run, exe, [spelling], cwd, 60)
@@ -31,10 +39,12 @@ def check_exit(wine_run, exe, failures):
                 failures.append(f"{spelling} exited with {code}")
             if seconds > 10:
                 failures.append(f"{spelling} took {seconds:.1f} s")
-            if os.listdir(cwd):
-                failures.append(f"{spelling} left files behind: {os.listdir(cwd)}")
+            created = (set(os.listdir(exe_folder)) - before) | set(os.listdir(cwd))
+            if created:
+                failures.append(f"{spelling} left files behind: {sorted(created)}")
     with tempfile.TemporaryDirectory() as cwd:
-        code, _ = run(wine_run, exe, ["-exit", "-devtrace", "trace.txt"], cwd, 60)
+        trace = windows_path(os.path.join(cwd, "trace.txt"))
+        code, _ = run(wine_run, exe, ["-exit", "-devtrace", trace], cwd, 60)
         with open(os.path.join(cwd, "trace.txt"), encoding="utf-8", errors="replace") as f:
             lines = f.read().splitlines()
         events = [line for line in lines if " trace evt " in line]
@@ -45,7 +55,8 @@ def check_exit(wine_run, exe, failures):
 def check_loop(wine_run, exe, failures):
     with tempfile.TemporaryDirectory() as cwd:
         # Development options go after the named ones.
-        args = ["-nosound", "-devquitframes", str(FRAMES), "-devtrace", "trace.txt"]
+        trace = windows_path(os.path.join(cwd, "trace.txt"))
+        args = ["-nosound", "-devquitframes", str(FRAMES), "-devtrace", trace]
         code, seconds = run(wine_run, exe, args, cwd, 120)
         print(f"{FRAMES} frames: exit code {code} after {seconds:.2f} s")
         if code != 0:
@@ -103,7 +114,7 @@ def check_loop(wine_run, exe, failures):
 
 
 def main():
-    exe, wine_run = sys.argv[1], sys.argv[2]
+    exe, wine_run = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     failed = 0
     for check in (check_exit, check_loop):
         failures = []

@@ -25,7 +25,7 @@ protected:
 } // namespace
 
 TEST_F(MainDevTest, DevelopmentOptionsFillTheUnnamedSlots) {
-    Parse(L"Ov.exe -email a@b.c -nosound -devquitframes 120 -devrecord rec.log -devlocal /devplayback=\"a b.log\" "
+    Parse(L"Ov.exe -email a@b.c -nosound -devquitframes 120 -devrecord rec.log -devlocal /devplayback \"a b.log\" "
           L"-devnodownload");
     EXPECT_STREQ(ParamGetString(PARAM_EMAIL), L"a@b.c");
     EXPECT_EQ(ParamGetFlag(PARAM_NOSOUND), 1u);

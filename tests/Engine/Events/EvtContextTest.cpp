@@ -266,16 +266,19 @@ TEST_F(EvtContextTest, SchedulerRunsEqualDueTimesBySequence) {
     EvtContext * c = EvtContextCreate(0, nullptr, 0, 0, NoteStart, 0, nullptr, nullptr, nullptr);
     const uint32_t due = TimeGetRealMs() - 10;
     a->due = b->due = c->due = due;
-    a->sequence = 30;
-    b->sequence = 10;
-    c->sequence = 20;
+    // Creation gave a < b < c; hand them round so that b, c, a is the order.
+    const uint32_t first = a->sequence;
+    a->sequence = c->sequence;
+    c->sequence = b->sequence;
+    b->sequence = first;
     ASSERT_EQ(EvtContextSchedule(a), 1);
     ASSERT_EQ(EvtContextSchedule(b), 1);
     ASSERT_EQ(EvtContextSchedule(c), 1);
     // Each starts once; with nothing pending they idle, so the hint is capped at 16 ms.
     EXPECT_EQ(EvtSchedulerTick(TimeGetRealMs(), 1), 16u);
     EXPECT_EQ(g_started, (std::vector<const EvtContext *>{b, c, a}));
-    EXPECT_EQ(EvtSchedulerTick(TimeGetRealMs(), 1), 16u);
+    // A pass that runs nothing hints the wait until the first context is due.
+    EXPECT_GT(EvtSchedulerTick(TimeGetRealMs(), 1), 500000u);
     EXPECT_EQ(g_started.size(), 3u);
     QuitAll();
 }
