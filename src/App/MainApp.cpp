@@ -98,7 +98,12 @@ void MainSetActive(uint32_t value) {
 
 void MainAppStart(const EvtDispatch * event, const void * data) {
     ASSERT(event && data);
-    ASSERT(event->size == sizeof(EvtStartHeader) + sizeof(MainStartParams));
+    // A played-back start event comes from a file: check it rather than trust it.
+    if (event->size != sizeof(EvtStartHeader) + sizeof(MainStartParams)) {
+        LogPrintA(LOG_LEVEL_ERROR, "Start record of %u bytes refused", event->size);
+        EvtQuit();
+        return;
+    }
 #ifdef OV_DEV
     MainDevTrace("start");
 #endif

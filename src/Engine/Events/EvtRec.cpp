@@ -23,6 +23,12 @@ bool EvtRecRead(const uint8_t ** cursor, const uint8_t * end, EvtRecord * record
         std::memcpy(&length, at, sizeof(length));
         at += sizeof(length);
         size = length;
+        // Variable records still begin with their fixed header.
+        if ((type == EVT_START && size < int32_t(sizeof(EvtStartHeader))) ||
+            (type == EVT_APP_MESSAGE && size < int32_t(sizeof(EvtAppMessage)))) {
+            LogPrintA(LOG_LEVEL_ERROR, "Event log file invalid");
+            return false;
+        }
     }
     if (end - at < size)
         return false;

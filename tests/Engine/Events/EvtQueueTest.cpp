@@ -134,9 +134,14 @@ TEST(EvtQueue, RecordedEventsParseUpToTheFirstIncompleteRecord) {
     EXPECT_EQ(seen[1].payload, "hi");
     EXPECT_EQ(seen[2].type, 36u);
 
-    // A type byte of 42 or more ends the log.
+    // A type byte of 42 or more ends the log, and so does a start or application
+    // message shorter than its header.
     const uint8_t bad[] = {36, 42, 36};
     length = sizeof(bad);
     EXPECT_EQ(EvtQueueAppendRecorded(&queue, bad, &length), 1);
+    EXPECT_EQ(length, 1u);
+    const uint8_t shortStart[] = {36, 4, 2, 0, 1, 2};
+    length = sizeof(shortStart);
+    EXPECT_EQ(EvtQueueAppendRecorded(&queue, shortStart, &length), 1);
     EXPECT_EQ(length, 1u);
 }
