@@ -119,11 +119,13 @@ TEST(EvtQueue, ReaderHandsBackWhatItDidNotRead) {
 TEST(EvtQueue, RecordedEventsParseUpToTheFirstIncompleteRecord) {
     // Type 25 (12 bytes, fixed), type 0xA3 = 35 with the live mark (variable, 2 bytes),
     // then a record cut short.
-    std::vector<uint8_t> log = {25, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0xA3, 2, 0, 'h', 'i', 36, 2, 4, 0};
+    std::vector<uint8_t> log = {25, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
+                                0xA3, 14, 0, 7, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 'h', 'i',
+                                36, 2, 4, 0};
     EvtQueue queue;
     uint32_t length = uint32_t(log.size());
     EXPECT_EQ(EvtQueueAppendRecorded(&queue, log.data(), &length), 1);
-    EXPECT_EQ(length, 19u);
+    EXPECT_EQ(length, 31u);
     auto seen = Drain(&queue);
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].type, 25u);
@@ -131,7 +133,7 @@ TEST(EvtQueue, RecordedEventsParseUpToTheFirstIncompleteRecord) {
     EXPECT_EQ(seen[0].payload.size(), 12u);
     EXPECT_EQ(seen[1].type, 35u);
     EXPECT_TRUE(seen[1].live);
-    EXPECT_EQ(seen[1].payload, "hi");
+    EXPECT_EQ(seen[1].payload.substr(sizeof(EvtAppMessage)), "hi");
     EXPECT_EQ(seen[2].type, 36u);
 
     // A type byte of 42 or more ends the log, and so does a start or application
