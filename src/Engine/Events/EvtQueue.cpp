@@ -50,7 +50,7 @@ EvtQueueBlock * BlockFor(EvtQueue * queue, uint32_t length) {
     return block;
 }
 
-// Writes one record from up to a few pieces; the caller holds the lock.
+// Writes one record made of a few pieces, under the queue lock.
 struct Piece {
     uint32_t size;
     const void * data;
