@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""End-to-end check of Ov.exe under Wine: the exit option, and a development run limited
+"""End-to-end check of Ov.exe under Wine: the exit option, a playback start, and a run limited
 to a number of frames whose event trace shows the loop's order, thread and pacing.
 
 Usage: ov_run_check.py <Ov.exe> <wine-run script>
@@ -50,6 +50,19 @@ def check_exit(wine_run, exe, failures):
         events = [line for line in lines if " trace evt " in line]
         if code != 0 or events:
             failures.append(f"-exit with a trace: code {code}, {len(events)} events raised")
+
+
+def check_playback(wine_run, exe, failures):
+    # Playback start-up leaves the run to the playback context: it ends when that ends.
+    with tempfile.TemporaryDirectory() as cwd:
+        trace = windows_path(os.path.join(cwd, "trace.txt"))
+        log = windows_path(os.path.join(cwd, "missing.log"))
+        code, seconds = run(wine_run, exe, ["-nosound", "-devplayback", log, "-devtrace", trace], cwd, 60)
+        print(f"playback: exit code {code} after {seconds:.2f} s")
+        with open(os.path.join(cwd, "trace.txt"), encoding="utf-8", errors="replace") as f:
+            types = [int(m.group(1)) for line in f for m in [re.search(r" trace evt (\d+) ", line)] if m]
+        if code != 0 or types != [6]:
+            failures.append(f"playback run: code {code}, events {types}")
 
 
 def check_loop(wine_run, exe, failures):
@@ -116,13 +129,14 @@ def check_loop(wine_run, exe, failures):
 def main():
     exe, wine_run = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     failed = 0
-    for check in (check_exit, check_loop):
+    checks = (check_exit, check_playback, check_loop)
+    for check in checks:
         failures = []
         check(wine_run, exe, failures)
         for failure in failures:
             print("FAILED:", failure)
         failed += bool(failures)
-    print(f"{2 - failed} passed, {failed} failed")
+    print(f"{len(checks) - failed} passed, {failed} failed")
     return 1 if failed else 0
 
 
