@@ -22,9 +22,18 @@ def windows_path(path):
 
 def run(wine_run, exe, args, cwd, limit):
     start = time.monotonic()
+    # No pipes: Wine's helper processes would hold them open after the program ends.
     result = subprocess.run([wine_run, exe] + args, cwd=cwd, timeout=limit,
-                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return result.returncode, time.monotonic() - start
+
+
+def started_threads(lines):
+    for line in lines:
+        m = re.search(r" trace named threads started (\d+)$", line)
+        if m:
+            return int(m.group(1))
+    return None
 
 
 def check_exit(wine_run, exe, failures):
@@ -50,6 +59,8 @@ def check_exit(wine_run, exe, failures):
         events = [line for line in lines if " trace evt " in line]
         if code != 0 or events:
             failures.append(f"-exit with a trace: code {code}, {len(events)} events raised")
+        if started_threads(lines) != 0:
+            failures.append(f"-exit started {started_threads(lines)} named threads (workers)")
 
 
 def check_playback(wine_run, exe, failures):
@@ -74,6 +85,9 @@ def check_loop(wine_run, exe, failures):
         print(f"{FRAMES} frames: exit code {code} after {seconds:.2f} s")
         if code != 0:
             failures.append(f"frame-limited run exited with {code}")
+        # Paced at 60 frames per second: never faster, and not much slower.
+        if not FRAMES / 60 * 0.9 <= seconds <= FRAMES / 60 + 20:
+            failures.append(f"{FRAMES} frames took {seconds:.2f} s")
         with open(os.path.join(cwd, "trace.txt"), encoding="utf-8", errors="replace") as f:
             lines = f.read().splitlines()
 
@@ -104,6 +118,8 @@ def check_loop(wine_run, exe, failures):
             if kind == 2:
                 frame_us.append(int(m.group(4)))
 
+    if (started_threads(lines) or 0) < 2:
+        failures.append(f"{started_threads(lines)} named threads started, not the two workers")
     expected = [4] + [1, 2, 41] * FRAMES + [6]
     if types != expected:
         failures.append(f"event order differs: {len(types)} events, first {types[:8]}, last {types[-5:]}")

@@ -6,6 +6,7 @@
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Events/Evt.h"
+#include "Exe/ExeIo.h"
 #include "Exe/ExeThreadList.h"
 #include "Os/OsCritSect.h"
 #include "Os/OsStr.h"
@@ -110,6 +111,7 @@ void MainDevStartTrace() {
 void MainDevStopTrace() {
     if (!IMainDev::s_trace)
         return;
+    LogPrintA(0, "trace named threads started %u", ExeIoGetCounter(EXE_IO_THREADS_STARTED));
     EvtDevSetTraceHook(nullptr);
     LogRemoveHandler(IMainDev::WriteLine);
     COsLock hold(IMainDev::s_traceLock);
