@@ -170,8 +170,9 @@ TEST_F(MainAppTest, StartRecordIsKeptUntilTheLoginWipesThePassword) {
 
 TEST_F(MainAppTest, ActivationChangesTheSoundPresetOnce) {
     EvtContext * context = Start();
-    g_calls.clear();
     PropSetContext(context->prop);
+    MainSetActive(0);
+    g_calls.clear();
     MainSetActive(1);
     MainSetActive(7);
     MainSetActive(0);
