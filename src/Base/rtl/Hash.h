@@ -3,12 +3,14 @@
 #pragma once
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/List.h"
+#include "Base/rtl/Str.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace IHash {
 
@@ -230,4 +232,25 @@ T * HashFindKey4(const THashTable<T> * table, uint32_t key, KeyOf keyOf) {
 template <class T, class KeyOf>
 T * HashFindKey8(const THashTable<T> * table, uint64_t key, KeyOf keyOf) {
     return table->Find(HashBytes(&key, sizeof(key)), [&](const T & entry) { return std::invoke(keyOf, entry) == key; });
+}
+
+// Entries named in UTF-16 (nameOf reads an entry's name), hashed with StrHashW: exact names.
+template <class T, class NameOf>
+T * HashFindByName(const THashTable<T> * table, const wchar_t name[], NameOf nameOf) {
+    return table->Find(StrHashW(name), [&](const T & entry) { return !StrCmpW(std::invoke(nameOf, entry), name); });
+}
+
+// Entries named in UTF-16, hashed with StrHashIW: names compared without regard to case.
+template <class T, class NameOf>
+T * HashFindByWideName(const THashTable<T> * table, const wchar_t name[], NameOf nameOf) {
+    return table->Find(StrHashIW(name), [&](const T & entry) { return !StrCmpIW(std::invoke(nameOf, entry), name); });
+}
+
+// An 8-bit name looked up in a table of HashFindByWideName: each byte is taken as one UTF-16 unit.
+template <class T, class NameOf>
+T * HashFindByNarrowName(const THashTable<T> * table, const char name[], NameOf nameOf) {
+    std::wstring wide;
+    for (const char * c = name; *c; ++c)
+        wide.push_back(wchar_t(uint8_t(*c)));
+    return HashFindByWideName(table, wide.c_str(), nameOf);
 }
