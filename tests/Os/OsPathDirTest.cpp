@@ -12,23 +12,14 @@ namespace {
 constexpr uint32_t kErrorPathNotFound = 3;
 constexpr uint32_t kErrorAlreadyExists = 183;
 
-std::wstring Lower(std::wstring text) {
-    for (wchar_t & ch : text)
-        ch = wchar_t(towlower(ch));
-    return text;
-}
-
-// Each test runs once with the wide calls and once with the Windows 9x branch.
-class OsPathDir : public ::testing::TestWithParam<bool> {
+class OsPathDir : public COsModeTest {
 protected:
-    CWin9xMode m_mode{GetParam()};
     CTestFolder m_folder;
 };
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Modes, OsPathDir, ::testing::Values(false, true),
-                         [](const auto & info) { return info.param ? "Win9x" : "Wide"; });
+OS_MODE_TESTS(OsPathDir);
 
 TEST_P(OsPathDir, CreateDirectoryResults) {
     m_folder.WriteFile(L"file");
@@ -162,7 +153,7 @@ TEST_P(OsPathDir, FullPathsAndCurrentFolder) {
 TEST_P(OsPathDir, ProgramTemporaryAndDocumentsFolders) {
     wchar_t exe[OS_PATH_CHARS];
     ASSERT_TRUE(PathGetExeFile(exe, OS_PATH_CHARS));
-    EXPECT_TRUE(Lower(exe).ends_with(L"\\test_os.exe"));
+    EXPECT_TRUE(TestLower(exe).ends_with(L"\\test_os.exe"));
     EXPECT_FALSE(PathIsRelative(exe));
     EXPECT_TRUE(PathFileExists(exe));
     EXPECT_FALSE(PathGetModuleFile(reinterpret_cast<OsModule>(uintptr_t(0x1000)), exe, OS_PATH_CHARS));

@@ -12,12 +12,6 @@ namespace {
 constexpr uint32_t kGenericWrite = 0x40000000;
 constexpr uint32_t kCreateAlways = 2;
 
-std::wstring Lower(std::wstring text) {
-    for (wchar_t & ch : text)
-        ch = wchar_t(towlower(ch));
-    return text;
-}
-
 std::vector<OsFindData> FindAll(const std::wstring & pattern) {
     std::vector<OsFindData> found;
     OsFindData data;
@@ -33,23 +27,18 @@ std::vector<OsFindData> FindAll(const std::wstring & pattern) {
     return found;
 }
 
-// Each test runs once with the wide calls and once with the Windows 9x branch.
-class OsStrFile : public ::testing::TestWithParam<bool> {
-protected:
-    CWin9xMode m_mode{GetParam()};
-};
+class OsStrFile : public COsModeTest {};
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Modes, OsStrFile, ::testing::Values(false, true),
-                         [](const auto & info) { return info.param ? "Win9x" : "Wide"; });
+OS_MODE_TESTS(OsStrFile);
 
 TEST_P(OsStrFile, ModuleTempAndPersonalFolders) {
     wchar_t path[OS_PATH_CHARS];
     uint32_t length = OsGetModuleFileName(OsGetInstance(), path, OS_PATH_CHARS);
     ASSERT_GT(length, 0u);
     EXPECT_EQ(length, wcslen(path));
-    EXPECT_TRUE(Lower(path).ends_with(L"\\test_os.exe")) << path;
+    EXPECT_TRUE(TestLower(path).ends_with(L"\\test_os.exe")) << path;
 
     length = OsGetTempPath(OS_PATH_CHARS, path);
     ASSERT_GT(length, 0u);

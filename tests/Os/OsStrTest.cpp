@@ -68,6 +68,11 @@ TEST(OsStr, BoundedUtf16FormattingFollowsTheSnprintfRule) {
     EXPECT_EQ(FormatW(nullptr, 0, L"%d", 12345), 5);
 }
 
+TEST(OsStr, UrlEncodeBufferSize) {
+    EXPECT_EQ(UrlEncodeBufferSize(""), 1u);
+    EXPECT_EQ(UrlEncodeBufferSize("a b"), 10u);
+}
+
 TEST(OsStr, Win9xFlagAndInstance) {
     EXPECT_FALSE(OsDetectWin9x());  // Wine reports Windows 7
     EXPECT_FALSE(OsIsWin9x());

@@ -1,6 +1,7 @@
 #include "OsTestUtil.h"
 #include "Os/OsStr.h"
 
+#include <cwctype>
 #include <fstream>
 #include <random>
 
@@ -26,4 +27,10 @@ CWin9xMode::CWin9xMode(bool win9x) {
 
 CWin9xMode::~CWin9xMode() {
     OsDetectWin9x();
+}
+
+std::wstring TestLower(std::wstring text) {
+    for (wchar_t & ch : text)
+        ch = wchar_t(std::towlower(ch));
+    return text;
 }

@@ -1,5 +1,7 @@
 // Helpers of the OS tests: scratch folders and the forced Windows 9x mode.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 
@@ -27,3 +29,15 @@ public:
     CWin9xMode(const CWin9xMode &) = delete;
     CWin9xMode & operator=(const CWin9xMode &) = delete;
 };
+
+// A test that runs once with the wide calls and once with the Windows 9x branch.
+class COsModeTest : public ::testing::TestWithParam<bool> {
+protected:
+    CWin9xMode m_mode{GetParam()};
+};
+#define OS_MODE_TESTS(suite)                                                   \
+    INSTANTIATE_TEST_SUITE_P(Modes, suite, ::testing::Values(false, true),     \
+                             [](const auto & info) { return info.param ? "Win9x" : "Wide"; })
+
+// ASCII lower case, for comparing file names.
+std::wstring TestLower(std::wstring text);

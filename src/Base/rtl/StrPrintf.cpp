@@ -4,9 +4,15 @@
 
 namespace IStr {
 
-// Applies the cut rule to the formatter's result (the length the whole text needs,
-// negative when it could not format at all).
-template <typename C> size_t Finish(C buffer[], size_t size, int needed) {
+// Formats with the run-time's formatter (which returns the length the whole text needs,
+// negative when it cannot format at all) and applies the cut rule.
+template <typename C, typename Formatter>
+size_t Format(C buffer[], size_t size, const C format[], va_list args, Formatter formatter) {
+    ASSERT(format);
+    if (!size)
+        return 0;
+    ASSERT(buffer);
+    int needed = formatter(buffer, size, format, args);
     if (needed < 0) {
         buffer[0] = 0;
         return 0;
@@ -21,19 +27,11 @@ template <typename C> size_t Finish(C buffer[], size_t size, int needed) {
 } // namespace IStr
 
 size_t StrPrintfVA(char buffer[], size_t size, const char format[], va_list args) {
-    ASSERT(format);
-    if (!size)
-        return 0;
-    ASSERT(buffer);
-    return IStr::Finish(buffer, size, OsVsnprintfA(buffer, size, format, args));
+    return IStr::Format(buffer, size, format, args, OsVsnprintfA);
 }
 
 size_t StrPrintfVW(wchar_t buffer[], size_t size, const wchar_t format[], va_list args) {
-    ASSERT(format);
-    if (!size)
-        return 0;
-    ASSERT(buffer);
-    return IStr::Finish(buffer, size, OsVsnprintfW(buffer, size, format, args));
+    return IStr::Format(buffer, size, format, args, OsVsnprintfW);
 }
 
 size_t StrPrintfA(char buffer[], size_t size, const char format[], ...) {

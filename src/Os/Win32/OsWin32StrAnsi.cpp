@@ -62,8 +62,10 @@ int OsGetWindowText(OsWindow window, wchar_t text[], int maxChars) {
 }
 
 bool OsSetWindowText(OsWindow window, const wchar_t text[]) {
-    if (!OsIsWin9x() || !text)
+    if (!OsIsWin9x())
         return SetWindowTextW(window, text) != 0;
+    if (!text)
+        return SetWindowTextA(window, nullptr) != 0;
     int bytes = 3 * int(wcslen(text)) + 1;
     auto ansi = std::make_unique<char[]>(size_t(bytes));
     OsToAnsi(ansi.get(), text, bytes);

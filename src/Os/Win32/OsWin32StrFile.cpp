@@ -40,6 +40,14 @@ void CopyFound(OsFindData * data, const WIN32_FIND_DATAA & found) {
     OsToWide(data->shortName, found.cAlternateFileName, 14);
 }
 
+// A folder query of the "A" forms (GetTempPathA, GetCurrentDirectoryA) into a UTF-16 buffer.
+uint32_t AnsiFolder(DWORD (WINAPI * query)(DWORD, LPSTR), uint32_t size, wchar_t buffer[]) {
+    char ansi[MAX_PATH] = {};
+    DWORD result = query(MAX_PATH, ansi);
+    ToWideResult(buffer, size, ansi, result > 0 && result < MAX_PATH);
+    return result;
+}
+
 } // namespace IOsStr
 
 uint32_t OsGetModuleFileName(OsModule module, wchar_t fileName[], uint32_t size) {
@@ -55,11 +63,9 @@ uint32_t OsGetFullPathName(const wchar_t fileName[], uint32_t size, wchar_t buff
     if (!OsIsWin9x())
         return GetFullPathNameW(fileName, size, buffer, filePart);
     CAnsiPath name(fileName);
-    if (!name.Ok())
-        return 0;
     char ansi[MAX_PATH] = {};
     char * ansiPart = nullptr;
-    DWORD result = GetFullPathNameA(name.Get(), MAX_PATH, ansi, &ansiPart);
+    DWORD result = name.Ok() ? GetFullPathNameA(name.Get(), MAX_PATH, ansi, &ansiPart) : 0;
     bool fits = result > 0 && result < MAX_PATH;
     IOsStr::ToWideResult(buffer, size, ansi, fits);
     if (filePart) {
@@ -73,10 +79,7 @@ uint32_t OsGetFullPathName(const wchar_t fileName[], uint32_t size, wchar_t buff
 uint32_t OsGetTempPath(uint32_t size, wchar_t buffer[]) {
     if (!OsIsWin9x())
         return GetTempPathW(size, buffer);
-    char ansi[MAX_PATH] = {};
-    DWORD result = GetTempPathA(MAX_PATH, ansi);
-    IOsStr::ToWideResult(buffer, size, ansi, result > 0 && result < MAX_PATH);
-    return result;
+    return IOsStr::AnsiFolder(GetTempPathA, size, buffer);
 }
 
 uint32_t OsGetPersonalFolder(wchar_t path[], uint32_t chars) {
@@ -99,10 +102,7 @@ uint32_t OsGetPersonalFolder(wchar_t path[], uint32_t chars) {
 uint32_t OsGetCurrentDirectory(uint32_t size, wchar_t buffer[]) {
     if (!OsIsWin9x())
         return GetCurrentDirectoryW(size, buffer);
-    char ansi[MAX_PATH] = {};
-    DWORD result = GetCurrentDirectoryA(MAX_PATH, ansi);
-    IOsStr::ToWideResult(buffer, size, ansi, result > 0 && result < MAX_PATH);
-    return result;
+    return IOsStr::AnsiFolder(GetCurrentDirectoryA, size, buffer);
 }
 
 bool OsSetCurrentDirectory(const wchar_t path[]) {
