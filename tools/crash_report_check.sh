@@ -1,82 +1,94 @@
 #!/usr/bin/env bash
-# Runs test children that end through the crash reporter and checks, on the host side,
-# the crash log and the minidump they leave; then checks that Ov.exe starts and exits.
-# Usage: tools/crash_report_check.sh <test_Base_rtl.exe> <Ov.exe>
+# Runs a program that ends through the crash reporter and checks, on the host side, the
+# crash log and the minidump it leaves in its data folder.
+# Usage: tools/crash_report_check.sh assert|null|deadlock <test_Base_rtl.exe>
+#        tools/crash_report_check.sh ov <Ov.exe>
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-tests=$1
-ov=$2
+case=$1
+program=$2
 winedump=$(command -v winedump || echo /usr/lib/wine/winedump)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"' EXIT
+log=$folder/Tallomer.log
+dump=$folder/Crash.dmp
 failures=0
 
 fail() {
-  echo "FAIL: $*"
+  echo "FAIL ($case): $*"
   failures=$((failures + 1))
 }
 
-# Runs one disabled child test with its own data folder; prints its exit code.
+# Runs one disabled child test of the test program; prints its exit code.
 run_child() {
-  local folder=$1 filter=$2
-  mkdir -p "$folder"
   OV_CRASH_HEADLESS=1 OV_TEST_DATA_FOLDER="Z:$(echo "$folder" | tr / '\\')" \
-    "$here/scripts/wine-run" "$tests" --gtest_also_run_disabled_tests --gtest_filter="$filter" \
+    "$here/scripts/wine-run" "$program" --gtest_also_run_disabled_tests --gtest_filter="$1" \
     >"$folder/stdout.txt" 2>&1
   echo $?
 }
 
 expect_text() {
-  local file=$1 text=$2
-  grep -qF -- "$text" "$file" || fail "$(basename "$(dirname "$file")"): no \"$text\" in $(basename "$file")"
+  grep -qF -- "$1" "$log" || fail "no \"$1\" in the crash log"
 }
 
-# A failed assertion: exit code 1, the report's sections, the newest log lines, a minidump.
-folder=$work/assert
-code=$(run_child "$folder" EdChild.DISABLED_FailsAnAssertion)
-[ "$code" = 1 ] || fail "assertion child exited with $code, not 1"
-log=$folder/Tallomer.log
-if [ -f "$log" ]; then
+expect_line() {
+  grep -qE -- "^$1"$'\r''$' "$log" || fail "no line matching \"$1\" in the crash log"
+}
+
+expect_minidump() {
+  [ -f "$dump" ] || { fail "no Crash.dmp"; return; }
+  [ "$(head -c 4 "$dump")" = MDMP ] || fail "Crash.dmp does not begin with MDMP"
+  "$winedump" dump "$dump" >"$folder/winedump.txt" 2>&1 || fail "winedump cannot read Crash.dmp"
+  grep -q "^Stream \[.*Threads" "$folder/winedump.txt" || fail "winedump finds no thread list in Crash.dmp"
+}
+
+case $case in
+assert)
+  # Exit code 1, the report's sections, the newest log lines and a minidump.
+  code=$(run_child EdChild.DISABLED_FailsAnAssertion)
+  [ "$code" = 1 ] || fail "exit code $code, not 1"
+  [ -f "$log" ] || fail "no Tallomer.log"
   for header in Crash System Code Trace Stack "Error Logs" "Game Context"; do
-    expect_text "$log" "*--> $header <--*"
+    expect_text "*--> $header <--*"
   done
-  expect_text "$log" "*--> Thread 0x"
-  expect_text "$log" "Assertion: child assertion"
-  grep -qE '^EdChildTest\.cpp\([0-9]+\)'$'\r''$' "$log" || fail "assert: no file and line of the assertion"
-  expect_text "$log" "(2) last words"
-  expect_text "$log" "(1) budget line 5999 "
-  grep -qF "(1) budget line 0 " "$log" && fail "assert: the oldest log line was not left out"
-  [ "$(grep -c '^Pc:' "$log")" -ge 3 ] || fail "assert: the trace has fewer than 3 frames"
-else
-  fail "assert: no Tallomer.log"
-fi
-dump=$folder/Crash.dmp
-if [ -f "$dump" ]; then
-  [ "$(head -c 4 "$dump")" = MDMP ] || fail "assert: Crash.dmp does not begin with MDMP"
-  "$winedump" dump "$dump" >"$folder/winedump.txt" 2>&1 || fail "assert: winedump cannot read Crash.dmp"
-  grep -q "Stream \[" "$folder/winedump.txt" || fail "assert: winedump lists no streams"
-else
-  fail "assert: no Crash.dmp"
-fi
+  expect_text "*--> Thread 0x"
+  expect_line "Assertion: child assertion"
+  expect_line 'EdChildTest\.cpp\([0-9]+\)'
+  expect_text "(2) last words"
+  expect_text "(1) budget line 5999 "
+  grep -qF "(1) budget line 0 " "$log" && fail "the oldest log line was not left out"
+  [ "$(grep -c '^Pc:' "$log")" -ge 3 ] || fail "the trace has fewer than 3 frames"
+  expect_minidump
+  ;;
+null)
+  # A read through a null pointer: the access-violation report.
+  code=$(run_child EdChild.DISABLED_ReadsAddressZero)
+  [ "$code" = 0 ] && fail "exit code 0"
+  expect_line "Exception: c0000005 "
+  expect_line "Memory at address 00000000 could not be read"
+  expect_text "(2) about to read address zero"
+  expect_minidump
+  ;;
+deadlock)
+  # The deadlock report, then the deadlocked thread's own fault report ends the process.
+  code=$(run_child EdChild.DISABLED_ReportsADeadlock)
+  [ "$code" = 1 ] || fail "exit code $code, not 1"
+  expect_line "Deadlock"
+  expect_text "*--> THIS ONE IS DEADLOCKED <--*"
+  expect_text "*--> SpinnerThread 0x"
+  expect_line "Memory at address 00000000 could not be written"
+  expect_minidump
+  ;;
+ov)
+  # Ov.exe opens its start-up log capture and exits cleanly.
+  OV_CRASH_HEADLESS=1 "$here/scripts/wine-run" "$program" >/dev/null 2>&1
+  code=$?
+  [ "$code" = 0 ] || fail "exit code $code"
+  ;;
+*)
+  fail "unknown case"
+  ;;
+esac
 
-# A read through a null pointer: the access violation report.
-folder=$work/null
-code=$(run_child "$folder" EdChild.DISABLED_ReadsAddressZero)
-[ "$code" = 0 ] && fail "null-read child exited with 0"
-log=$folder/Tallomer.log
-if [ -f "$log" ]; then
-  expect_text "$log" "Exception: c0000005 "
-  expect_text "$log" "Memory at address 00000000 could not be read"
-  expect_text "$log" "(2) about to read address zero"
-else
-  fail "null: no Tallomer.log"
-fi
-[ -f "$folder/Crash.dmp" ] && [ "$(head -c 4 "$folder/Crash.dmp")" = MDMP ] || fail "null: no minidump"
-
-# Ov.exe opens its start-up capture and exits cleanly.
-OV_CRASH_HEADLESS=1 "$here/scripts/wine-run" "$ov" >/dev/null 2>&1
-code=$?
-[ "$code" = 0 ] || fail "Ov.exe exited with $code"
-
-[ "$failures" = 0 ] && echo "crash reports: all checks passed"
+[ "$failures" = 0 ] && echo "$case: all checks passed"
 exit $((failures != 0))

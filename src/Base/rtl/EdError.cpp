@@ -41,21 +41,19 @@ private:
 };
 
 [[noreturn]] void AssertReport(const OsCrashContext * context, const char expression[], const char file[], int line) {
-    {
-        CReportGuard guard;
-        EdReport * report = EdReportBegin();
-        ExeThreadMonitorStamp();
-        EdReportAssertion(report, expression, file, line);
-        OsCrashSymbols * symbols = OsCrashSymInitialize();
-        EdReportSystem(report);
-        EdReportThread(report, symbols, OsCrashCurrentThread(), L"", context, true);
-        EdReportErrorLogs(report);
-        EdReportExtraSections(report);
-        EdShowReport(report, nullptr);
-        OsCrashSymCleanup(symbols);
-        EdReportEnd(report);
-        EdMarkCrashed();
-    }
+    CReportGuard guard;  // held until the process is gone
+    EdReport * report = EdReportBegin();
+    ExeThreadMonitorStamp();
+    EdReportAssertion(report, expression, file, line);
+    OsCrashSymbols * symbols = OsCrashSymInitialize();
+    EdReportSystem(report);
+    EdReportThread(report, symbols, OsCrashCurrentThread(), L"", context, true);
+    EdReportErrorLogs(report);
+    EdReportExtraSections(report);
+    EdShowReport(report, nullptr);
+    OsCrashSymCleanup(symbols);
+    EdReportEnd(report);
+    EdMarkCrashed();
     OsExitProcessNow(1);
 }
 
@@ -120,14 +118,12 @@ int EdReportException(_EXCEPTION_POINTERS * pointers) {
 }
 
 void EdReportDeadlock(ExeThreadRec * const threads[], size_t count, ExeThreadRec * deadlocked) {
-    EdReport * report = nullptr;
-    OsCrashSymbols * symbols = nullptr;
     {
         IEd::CReportGuard guard;
-        report = EdReportBegin();
+        EdReport * report = EdReportBegin();
         EdReportHeader(report, "Crash");
         EdReportPrintf(report, "%s\r\n", deadlocked ? "Deadlock" : "Check Deadlock");
-        symbols = OsCrashSymInitialize();
+        OsCrashSymbols * symbols = OsCrashSymInitialize();
         EdReportSystem(report);
         // A listed thread may be the reporting one; it cannot stop itself.
         uint32_t self = OsCrashCurrentThreadId();

@@ -31,3 +31,11 @@ TEST(EdChild, DISABLED_ReadsAddressZero) {
     LogPrintA(LOG_LEVEL_ERROR, "read %d", value);
     LogCaptureClose(startup);
 }
+
+TEST(EdChild, DISABLED_ReportsADeadlock) {
+    EdTestDataFolder();
+    CBusyThread spinner(L"Spinner");
+    ExeThreadRec * threads[] = {spinner.Record()};
+    // The spinner is sent into the fault routine; its own report ends the process.
+    EdReportDeadlock(threads, 1, spinner.Record());
+}

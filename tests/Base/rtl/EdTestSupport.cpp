@@ -1,7 +1,10 @@
 #include "EdTestSupport.h"
 #include "Exe/ExeThread.h"
 
+#include <pthread.h>
+
 #include <cstdlib>
+#include <cwchar>
 #include <fstream>
 #include <sstream>
 
@@ -30,4 +33,23 @@ size_t EdTestCount(const std::string & text, const std::string & part) {
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++count;
     return count;
+}
+
+CBusyThread::CBusyThread(const wchar_t name[]) {
+    m_record.id = uint32_t(-1);
+    std::wcsncpy(m_record.name, name, 15);
+    m_thread = std::thread([this] {
+        m_record.id = OsCrashCurrentThreadId();
+        m_ready = true;
+        while (!m_stop)
+            ++m_count;
+    });
+    while (!m_ready)
+        std::this_thread::yield();
+    m_record.handle = pthread_gethandle(m_thread.native_handle());
+}
+
+CBusyThread::~CBusyThread() {
+    m_stop = true;
+    m_thread.join();
 }

@@ -3,48 +3,10 @@
 #include "EdTestSupport.h"
 #include "Exe/ExeThread.h"
 
-#include <pthread.h>
-
-#include <atomic>
 #include <cwchar>
 #include <string>
 #include <thread>
-#include <vector>
 
-namespace {
-
-
-// A thread that counts until told to stop.
-class CBusyThread {
-public:
-    explicit CBusyThread(const wchar_t name[]) {
-        m_record.id = uint32_t(-1);
-        std::wcsncpy(m_record.name, name, 15);
-        m_thread = std::thread([this] {
-            m_record.id = OsCrashCurrentThreadId();
-            m_ready = true;
-            while (!m_stop)
-                ++m_count;
-        });
-        while (!m_ready)
-            std::this_thread::yield();
-        m_record.handle = pthread_gethandle(m_thread.native_handle());
-    }
-    ~CBusyThread() {
-        m_stop = true;
-        m_thread.join();
-    }
-    ExeThreadRec * Record() { return &m_record; }
-    uint64_t Count() const { return m_count; }
-private:
-    ExeThreadRec m_record{};
-    std::atomic<bool> m_ready{false};
-    std::atomic<bool> m_stop{false};
-    std::atomic<uint64_t> m_count{0};
-    std::thread m_thread;
-};
-
-} // namespace
 
 TEST(EdThread, SectionOfTheCurrentThread) {
     OsCrashContext context;
@@ -76,6 +38,24 @@ TEST(EdThread, SectionOfTheCurrentThread) {
     EXPECT_EQ(EdTestCount(text.substr(stack), "\r\n"), 1u + 64u + 1u);
     // The walk goes from this test through the test framework into the program's start.
     EXPECT_GE(EdTestCount(text.substr(trace, stack - trace), "Pc:"), 4u) << text.substr(trace, stack - trace);
+}
+
+TEST(EdThread, FreshStack) {
+    struct Call {
+        uintptr_t callerLocal;
+        uintptr_t local;
+    } call{reinterpret_cast<uintptr_t>(&call), 0};
+    for (int i = 0; i < 2; ++i) {
+        call.local = 0;
+        OsCrashRunOnFreshStack(64 * 1024, [](void * argument) {
+            auto * c = static_cast<Call *>(argument);
+            c->local = reinterpret_cast<uintptr_t>(&c);
+        }, &call);
+        ASSERT_NE(call.local, 0u);
+        uintptr_t distance =
+            call.local > call.callerLocal ? call.local - call.callerLocal : call.callerLocal - call.local;
+        EXPECT_GT(distance, uintptr_t(1) << 20) << "the procedure ran on the caller's stack";
+    }
 }
 
 TEST(EdThread, RoutineDeadlockCheckGoesToTheCrashLogOnly) {
