@@ -87,6 +87,7 @@ uint32_t WorkerProc(ExeThreadRec * thread) {
     ExeTimeInitClock(&clock);
     ExeIoSetWaitForbidden(true);
     bool turn = false;
+    bool woken = false;  // the start event ended the last wait
     for (;;) {
         uint32_t wait = EXE_WAIT_FOREVER;
         if (!turn) {
@@ -103,14 +104,20 @@ uint32_t WorkerProc(ExeThreadRec * thread) {
                 turn = false;
             } else {
                 serve = false;
+                // The wake-up may have been meant for a queued item this worker will not
+                // serve now: pass it on to the other worker.
+                if (woken)
+                    OsEventSet(pool.startEvent);
             }
         }
         if (serve && ServeOne())
             wait = 0;
 
         const OsHandle events[] = {pool.stopEvent, pool.startEvent};
-        if (OsWaitAny(events, wait == 0 ? 1 : 2, wait) == 0)
+        const uint32_t signalled = OsWaitAny(events, wait == 0 ? 1 : 2, wait);
+        if (signalled == 0)
             break;
+        woken = signalled == 1;
     }
     // A stopped pool may start again: its new workers need the turn free.
     if (turn)
