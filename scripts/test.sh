@@ -21,6 +21,11 @@ cleanup() {
 }
 trap cleanup EXIT
 export DISPLAY=$display
+# Tests that open windows need the display up before they start.
+for _ in $(seq 100); do
+  [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+  sleep 0.1
+done
 
 cd build/x86_64
 ctest --output-on-failure -j "$(nproc)" "$@"

@@ -1,6 +1,5 @@
 #include "Exe/ExeThread.h"
 #include "Os/OsFolder.h"
-#include "Os/OsTime.h"
 
 #include <atomic>
 #include <cstring>
@@ -10,7 +9,6 @@ namespace IExeThread {
 wchar_t s_dataFolder[EXE_PATH_CHARS];
 char s_appName[EXE_APP_NAME_CHARS] = "The application";
 std::atomic<uint32_t> s_programId{0};
-std::atomic<uint32_t> s_monitorStamp{0};
 
 // Copies at most size - 1 units and terminates (size 0 writes nothing).
 void CopyPath(wchar_t dst[], const wchar_t src[], unsigned size) {
@@ -56,9 +54,4 @@ void ExeSetAppInfo(const char name[], uint32_t programId) {
 
 uint32_t ExeGetProgramId() {
     return IExeThread::s_programId;
-}
-
-// Stand-in for the millisecond clock until that module exists.
-void ExeThreadMonitorStamp() {
-    IExeThread::s_monitorStamp = uint32_t(OsTimeTicksToMs(OsTimeGetTicks()));
 }

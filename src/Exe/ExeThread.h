@@ -1,5 +1,7 @@
 // Named threads, and the folder and application facts that logs and reports use.
 #pragma once
+#include "Base/rtl/List.h"
+
 #include <cstdint>
 
 struct ExeThreadRec;
@@ -7,6 +9,7 @@ using ExeThreadProc = uint32_t (*)(ExeThreadRec * thread);
 
 // One named thread; its procedure receives the record and reads its parameter from it.
 struct ExeThreadRec {
+    CListLink link;  // in the thread list
     ExeThreadProc procedure;
     void * handle;
     uintptr_t param;

@@ -116,6 +116,12 @@ void MemZero(void * dst, size_t count) {
     std::memset(dst, 0, count);
 }
 
+void MemWipe(void * dst, size_t count) {
+    volatile auto * bytes = static_cast<volatile unsigned char *>(dst);
+    for (size_t i = 0; i < count; ++i)
+        bytes[i] = 0;
+}
+
 int MemCompare(const void * a, const void * b, size_t count) {
     int diff = std::memcmp(a, b, count);
     return diff < 0 ? -1 : diff > 0 ? 1 : 0;

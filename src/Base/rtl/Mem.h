@@ -25,6 +25,8 @@ size_t   MemCopy(void * dst, const void * src, size_t count);
 void     MemMove(void * dst, const void * src, size_t count);
 void     MemSet(void * dst, int value, size_t count);
 void     MemZero(void * dst, size_t count);
+// Zeroes memory that held a secret; never optimised away.
+void     MemWipe(void * dst, size_t count);
 int      MemCompare(const void * a, const void * b, size_t count);
 
 struct MemSystemStatus {

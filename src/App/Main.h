@@ -1,0 +1,42 @@
+// Process entry, start-up and the application object.
+#pragma once
+#include "App/MainStartParams.h"
+#include "Engine/Events/Evt.h"
+
+#include <cstdint>
+
+// Holds the system timer resolution at a period for its lifetime (0 = none held).
+class TimerPeriodScope {
+public:
+    explicit TimerPeriodScope(uint32_t ms);
+    ~TimerPeriodScope();
+    TimerPeriodScope(const TimerPeriodScope &) = delete;
+    TimerPeriodScope & operator=(const TimerPeriodScope &) = delete;
+    uint32_t Period() const { return m_period; }
+
+private:
+    uint32_t m_period = 0;
+};
+
+// The whole run on the main thread: start-up, the wait, the after-exit actions.
+int  MainRun();
+void MainStartup();
+void MainAfterExit();
+
+struct LogCapture;
+// The start-up's log capture, open from start-up to the after-exit actions.
+LogCapture ** MainStartupCapture();
+
+// Handler of the application context's start event, and the handlers it registers.
+void MainAppStart(const EvtDispatch * event, const void * data);
+void MainOnQuit(const EvtDispatch * event, const void * data);
+void MainOnActivateEvent(const EvtDispatch * event, const void * data);
+void MainOnAppActivated(const EvtDispatch * event, const void * data);
+void MainOnAppDeactivated(const EvtDispatch * event, const void * data);
+void MainRefreshFrameLimit(const EvtDispatch * event, const void * data);
+void MainSetActive(uint32_t value);
+
+// The start record the application context started with; the login reads it and
+// wipes its password when done (MainClearStartPassword).
+const MainStartParams * MainGetStartParams();
+void MainClearStartPassword();

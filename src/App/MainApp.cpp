@@ -1,0 +1,151 @@
+#include "App/Main.h"
+#include "App/Param.h"
+#include "App/MainDev.h"
+#include "AgentView/Cps.h"
+#include "Base/rtl/EdError.h"
+#include "Base/rtl/Hash.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Rand.h"
+#include "Base/rtl/Time.h"
+#include "Const/Const.h"
+#include "Engine/Agent/Agent.h"
+#include "Engine/Gr/GrDevice.h"
+#include "Engine/Model/Model.h"
+#include "Engine/Sound/Snd.h"
+#include "Text/Text.h"
+#include "Ui/Ui.h"
+
+#include <cstring>
+
+namespace IMainApp {
+
+constexpr uint32_t START_FRAME_RATE = 60;
+constexpr uint32_t INACTIVE_FRAME_RATE = 60;
+constexpr uint32_t TEXT_STRING_IDS = 100298;
+constexpr uint32_t SOUND_CATEGORIES_FILE = 0x102AF57;
+constexpr uint32_t REVERB_FILE = 0x102AF56;
+
+uint32_t s_active;
+// The start record kept for the login; its password is wiped once consumed.
+MainStartParams s_startParams;
+
+// The seed mixes both halves of the file time through the container hash.
+void SeedRandom(uint64_t fileTime) {
+    const uint32_t low = uint32_t(fileTime);
+    const uint32_t high = uint32_t(fileTime >> 32);
+    const uint32_t a = uint32_t(fileTime >> 10) ^ ~low;
+    const uint32_t b = ~high ^ low;
+    RandSeed(HashKey32(a), HashKey32(b));
+}
+
+// The first sound option set decides the device.
+void ChooseSoundDevice() {
+    if (ParamGetFlag(PARAM_NOSOUND)) {
+        SndSetDeviceKind(SND_DEVICE_NULL);
+    } else if (ParamGetFlag(PARAM_MUTE)) {
+        SndSetDeviceKind(SND_DEVICE_MUTE);
+    } else if (ParamGetFlag(PARAM_DSOUND)) {
+        SndSetDeviceKind(SND_DEVICE_DSOUND);
+    } else if (ParamGetFlag(PARAM_SNDASIO)) {
+        SndVarSet(SND_VAR_ASIO_OUTPUT, 1);
+        SndSetDeviceKind(SND_DEVICE_AUDIO_KIT);
+    } else if (ParamGetFlag(PARAM_SNDWINMM)) {
+        SndVarSet(SND_VAR_WINMM_OUTPUT, 1);
+        SndSetDeviceKind(SND_DEVICE_AUDIO_KIT);
+    } else if (ParamGetFlag(PARAM_SNDFASTBUF)) {
+        SndVarSet(SND_VAR_SMALL_BUFFERS, 1);
+    }
+}
+
+} // namespace IMainApp
+
+void MainOnQuit(const EvtDispatch *, const void *) {
+#ifdef OV_DEV
+    MainDevTrace("quit");
+#endif
+    UiShutdown();
+    AgRemoveAllAgents(1);
+    CpsShutdown();
+    ModelShutdown();
+    SndShutdown();
+}
+
+void MainOnActivateEvent(const EvtDispatch *, const void * data) {
+    if (GrDeviceGetDisplayMode(0) == GR_DISPLAY_FULLSCREEN)
+        MainSetActive(*static_cast<const uint32_t *>(data));
+}
+
+void MainOnAppActivated(const EvtDispatch *, const void *) {
+    MainSetActive(1);
+}
+
+void MainOnAppDeactivated(const EvtDispatch *, const void *) {
+    MainSetActive(0);
+}
+
+void MainRefreshFrameLimit(const EvtDispatch *, const void *) {
+    UiLimitFrameRate(IMainApp::s_active ? 0 : IMainApp::INACTIVE_FRAME_RATE);
+}
+
+void MainSetActive(uint32_t value) {
+    const uint32_t active = value ? 1 : 0;
+    if (IMainApp::s_active == active)
+        return;
+    IMainApp::s_active = active;
+    SndSetPresetValue(active);
+    UiLimitFrameRate(active ? 0 : IMainApp::INACTIVE_FRAME_RATE);
+}
+
+void MainAppStart(const EvtDispatch * event, const void * data) {
+    ASSERT(event && data);
+    // A played-back start event comes from a file: check it rather than trust it.
+    if (event->size != sizeof(EvtStartHeader) + sizeof(MainStartParams)) {
+        LogPrintA(LOG_LEVEL_ERROR, "Start record of %u bytes refused", event->size);
+        EvtQuit();
+        return;
+    }
+#ifdef OV_DEV
+    MainDevTrace("start");
+#endif
+    std::memcpy(&IMainApp::s_startParams, static_cast<const uint8_t *>(data) + sizeof(EvtStartHeader),
+                sizeof(MainStartParams));
+
+    EvtRegisterHandler(EVT_QUIT, MainOnQuit, 0);
+    EvtRegisterHandler(EVT_ACTIVATE, MainOnActivateEvent, 0);
+    EvtRegisterHandler(EVT_FOCUS_GAINED, MainOnAppActivated, 0);
+    EvtRegisterHandler(EVT_FOCUS_LOST, MainOnAppDeactivated, 0);
+    EvtRegisterHandler(EVT_CLOCK_STEP, MainRefreshFrameLimit, 0);
+    EvtSetFrameRateLimit(IMainApp::START_FRAME_RATE);
+#ifdef OV_DEV
+    MainDevOnAppStart();
+#endif
+
+    IMainApp::SeedRandom(TimeGetFileTime());
+    TextSetSecureStrings(IMainApp::TEXT_STRING_IDS, ConstGetSecureStringMask());
+    ModelSetKeepCache(1);
+    if (EvtIsPlayback())
+        ModelSuspendFading(1);
+    // Territory, the downloader and the connection layer join here once they exist.
+    CpsLoadData();
+    if (!UiInitialize(MainStartupCapture(), &IMainApp::s_startParams))
+        return;
+    IMainApp::ChooseSoundDevice();
+    const SndFileRef categories{IMainApp::SOUND_CATEGORIES_FILE, 0};
+    const SndFileRef reverbs{IMainApp::REVERB_FILE, 0};
+    SndLoadCategories(&categories);
+    SndLoadReverbs(&reverbs);
+    SndInitialize(0);
+    UiCreateRoot();
+    if (ParamGetFlag(PARAM_LODFULL)) {
+        ModelForceHighDetail(1);
+        ModelSuspendFading(1);
+    }
+}
+
+const MainStartParams * MainGetStartParams() {
+    return &IMainApp::s_startParams;
+}
+
+void MainClearStartPassword() {
+    MainCliClearPassword(&IMainApp::s_startParams);
+}

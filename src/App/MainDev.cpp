@@ -1,0 +1,152 @@
+#include "App/MainDev.h"
+#ifdef OV_DEV
+#include "App/MainSlots.h"
+#include "App/Param.h"
+#include "Base/rtl/Cmd.h"
+#include "Base/rtl/EdError.h"
+#include "Base/rtl/Log.h"
+#include "Engine/Events/Evt.h"
+#include "Exe/ExeIo.h"
+#include "Exe/ExeThreadList.h"
+#include "Os/OsCritSect.h"
+#include "Os/OsStr.h"
+#include "Os/OsThread.h"
+#include "Os/OsTime.h"
+
+#include <climits>
+#include <cstdio>
+#include <cwchar>
+#include <iterator>
+
+namespace IMainDev {
+
+// Option slots of the quit limit and the trace path, which live here.
+enum : uint32_t {
+    SLOT_QUIT_FRAMES = 100,
+    SLOT_TRACE_PATH = 101,
+};
+
+const CmdOption OPTIONS[] = {
+    {CMD_TYPE_FLAG, L"devlocal", MAIN_SLOT_LOCAL_SERVERS},
+    {CMD_TYPE_FLAG, L"devnodownload", MAIN_SLOT_DOWNLOADS_OFF},
+    {CMD_TYPE_STRING, L"devrecord", MAIN_SLOT_RECORD_PATH},
+    {CMD_TYPE_STRING, L"devplayback", MAIN_SLOT_PLAYBACK_PATH},
+    {CMD_TYPE_UNSIGNED, L"devquitframes", SLOT_QUIT_FRAMES},
+    {CMD_TYPE_STRING, L"devtrace", SLOT_TRACE_PATH},
+};
+
+uint32_t s_quitFrames;
+uint32_t s_framesSeen;
+wchar_t s_tracePath[260];
+FILE * s_trace;
+uint64_t s_traceStart;
+COsCritSect s_traceLock;
+
+// The named options are none of this table's business.
+bool AcceptOther(const wchar_t[], void *) {
+    return true;
+}
+
+void WriteLine(uint32_t level, const wchar_t text[]) {
+    char line[LOG_TEXT_CHARS * 3];
+    OsWideToMultiByte(line, text, sizeof(line), OS_CP_UTF8);
+    COsLock hold(s_traceLock);
+    if (s_trace)
+        std::fprintf(s_trace, "%u %s\n", level, line);
+}
+
+void TraceEvent(const EvtContext * context, uint32_t type, uint32_t, const void *) {
+    LogPrintA(0, "trace evt %u thread %u worker %u us %u", type, OsThreadGetCurrentId(), EvtDevBoundWorker(context),
+              OsTimeTicksToUs(OsTimeGetTicks() - s_traceStart));
+}
+
+void CountFrame(const EvtDispatch *, const void *) {
+    if (++s_framesSeen == s_quitFrames)
+        EvtQuit();
+}
+
+} // namespace IMainDev
+
+void MainDevParse() {
+    using namespace IMainDev;
+    HCmdParser parser = CmdParserCreate(OPTIONS, uint32_t(std::size(OPTIONS)));
+    CmdParse(parser, AcceptOther, nullptr, nullptr, nullptr);
+    for (const CmdOption & option : OPTIONS) {
+        const CmdEntry * entry = CmdGetEntry(parser, option.slot);
+        if (!entry->seen)
+            continue;
+        switch (option.slot) {
+        case SLOT_QUIT_FRAMES:
+            s_quitFrames = entry->value;
+            break;
+        case SLOT_TRACE_PATH:
+            std::wcsncpy(s_tracePath, entry->string.c_str(), std::size(s_tracePath) - 1);
+            break;
+        default:
+            if ((option.kind & CMD_TYPE_MASK) == CMD_TYPE_FLAG)
+                ParamSetFlag(option.slot, entry->value);
+            else
+                ParamSetString(option.slot, entry->string.c_str());
+            break;
+        }
+    }
+    HandleClose(parser);
+}
+
+void MainDevStartTrace() {
+    if (!IMainDev::s_tracePath[0])
+        return;
+    {
+        COsLock hold(IMainDev::s_traceLock);
+        IMainDev::s_trace = _wfopen(IMainDev::s_tracePath, L"w");
+        IMainDev::s_traceStart = OsTimeGetTicks();
+    }
+    if (!IMainDev::s_trace)
+        return;
+    LogAddHandler(IMainDev::WriteLine);
+    EvtDevSetTraceHook(IMainDev::TraceEvent);
+    MainDevTrace("main");
+}
+
+void MainDevStopTrace() {
+    if (!IMainDev::s_trace)
+        return;
+    LogPrintA(0, "trace named threads started %u", ExeIoGetCounter(EXE_IO_THREADS_STARTED));
+    EvtDevSetTraceHook(nullptr);
+    LogRemoveHandler(IMainDev::WriteLine);
+    COsLock hold(IMainDev::s_traceLock);
+    std::fclose(IMainDev::s_trace);
+    IMainDev::s_trace = nullptr;
+}
+
+void MainDevOnAppStart() {
+    if (IMainDev::s_quitFrames)
+        EvtRegisterHandler(EVT_FRAME, IMainDev::CountFrame, INT_MIN);
+}
+
+void MainDevTrace(const char what[]) {
+    if (!IMainDev::s_trace)
+        return;
+    // Named threads say who they are; the main thread is not listed.
+    const uint32_t id = OsThreadGetCurrentId();
+    wchar_t name[16] = L"-";
+    {
+        COsLock hold(ExeThreadListLock());
+        TList<ExeThreadRec> & threads = ExeThreadListGet();
+        for (ExeThreadRec * thread = threads.Head(); thread; thread = threads.Next(thread))
+            if (thread->id == id)
+                std::wcsncpy(name, thread->name, 15);
+    }
+    LogPrintA(0, "trace %s thread %u name %ls", what, id, name);
+}
+
+void MainDevReset() {
+    IMainDev::s_quitFrames = 0;
+    IMainDev::s_framesSeen = 0;
+    IMainDev::s_tracePath[0] = 0;
+}
+
+uint32_t MainDevQuitFrames() {
+    return IMainDev::s_quitFrames;
+}
+#endif

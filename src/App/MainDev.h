@@ -1,0 +1,28 @@
+// Development builds only: start parameters that no named option sets, a run limited to
+// a number of frames, and an event trace written to a file.
+#pragma once
+#ifdef OV_DEV
+#include <cstdint>
+
+// Reads the development option table from the process command line:
+//   -devlocal               servers on this machine (flag slot 11)
+//   -devnodownload          downloads off (flag slot 17)
+//   -devrecord <path>       event log to record (string slot 50)
+//   -devplayback <path>     event log to play back (string slot 46)
+//   -devquitframes <n>      request quit after n frames
+//   -devtrace <path>        write the log and an event trace to a file
+// The named options' parser stops at the first option it does not know, so development
+// options go after the named ones.
+void MainDevParse();
+// Opens the trace file when one was asked for.
+void MainDevStartTrace();
+void MainDevStopTrace();
+// Hooks the frame counter on the application context when a frame limit was given.
+void MainDevOnAppStart();
+// A trace line naming the calling thread, when tracing.
+void MainDevTrace(const char what[]);
+
+uint32_t MainDevQuitFrames();
+// Test seam: forgets the development options.
+void MainDevReset();
+#endif

@@ -1,0 +1,88 @@
+#include "App/Main.h"
+#include "App/MainSlots.h"
+#include "App/Param.h"
+#include "App/MainDev.h"
+#include "Base/rtl/EdError.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Mem.h"
+#include "Const/Const.h"
+#include "Exe/ExeIo.h"
+#include "Exe/ExeThreadList.h"
+#include "Os/OsPath.h"
+
+namespace IMainStartup {
+
+constexpr uint32_t TIMER_PERIOD_MS = 1;
+constexpr uint32_t CRASH_TEXTS = 10;
+
+LogCapture * s_capture;
+
+} // namespace IMainStartup
+
+LogCapture ** MainStartupCapture() {
+    return &IMainStartup::s_capture;
+}
+
+int MainRun() {
+    TimerPeriodScope period(IMainStartup::TIMER_PERIOD_MS);
+    MainStartup();
+    ExeIoRun();
+    MainAfterExit();
+    return 0;
+}
+
+void MainStartup() {
+    PathSetCurrentToExeFolder();
+    // The web-page language joins here once the web-page table exists.
+    for (uint32_t i = 0; i < IMainStartup::CRASH_TEXTS; ++i)
+        EdSetText(i, ConstGetEmbeddedText(CONST_TEXT_CRASH_REPORTER + i));
+    IMainStartup::s_capture = LogCaptureOpen(false);
+    ExeThreadMonitorStart(EXE_MONITOR_KEY_REPORTS, 0);
+
+    ParamParse();
+#ifdef OV_DEV
+    MainDevParse();
+    MainDevStartTrace();
+#endif
+    if (ParamGetFlag(MAIN_SLOT_LOCAL_SERVERS)) {
+        ParamSetString(PARAM_AUTHSRV, L"127.0.0.1");
+        ParamSetString(PARAM_PORTAL, L"127.0.0.1");
+    }
+    if (ParamGetFlag(PARAM_EXIT)) {
+        EvtQuit();
+        return;
+    }
+    if (ParamGetFlag(PARAM_DIAG)) {
+        LogPrintA(LOG_LEVEL_ERROR, "Diagnostics are not available in this build");
+        EvtQuit();
+        return;
+    }
+    // The installation check, the authentication-server option and the data archive
+    // join here once their modules exist.
+
+    const wchar_t * playbackPath = ParamGetString(MAIN_SLOT_PLAYBACK_PATH);
+    if (playbackPath[0]) {
+        // The playback context's end ends the wait, as a live run's does.
+        EvtRunPlayback(MainAppStart, playbackPath);
+        return;
+    }
+    MainStartParams params;
+    MainCliFillStartParams(&params);
+    // From here the start event carries the password; the option store keeps no copy.
+    ParamSetString(PARAM_PASSWORD, L"");
+    const wchar_t * recordPath = ParamGetString(MAIN_SLOT_RECORD_PATH);
+    EvtRunMain(MainAppStart, sizeof(params), &params, recordPath[0] ? recordPath : nullptr);
+    MainCliClearPassword(&params);
+}
+
+void MainAfterExit() {
+    if (IMainStartup::s_capture) {
+        LogCaptureClose(IMainStartup::s_capture);
+        IMainStartup::s_capture = nullptr;
+    }
+#ifdef OV_DEV
+    MainDevStopTrace();
+#endif
+    // The downloader's shut-down, the Media Center shell and the elevated relaunch
+    // join here once their modules exist.
+}

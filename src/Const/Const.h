@@ -1,0 +1,13 @@
+// Constant tables: the built-in texts and masks the lower subsystems read.
+#pragma once
+#include <cstdint>
+
+struct BitArray;
+
+constexpr uint32_t CONST_EMBEDDED_TEXTS = 72;
+constexpr uint32_t CONST_TEXT_CRASH_REPORTER = 42;  // ids 42-51: the crash reporter's ten texts
+
+// The built-in text of that id (0-71) in the current language and territory.
+const char *      ConstGetEmbeddedText(uint32_t id);
+// One bit per text-string id that the client must never encode.
+const BitArray *  ConstGetSecureStringMask();

@@ -1,0 +1,17 @@
+// Stands in for the constant tables until they are built: the crash reporter keeps its
+// own English texts, other texts are empty and no string id is secure.
+#include "Const/Const.h"
+#include "Base/rtl/BitArray.h"
+#include "Base/rtl/EdError.h"
+
+const char * ConstGetEmbeddedText(uint32_t id) {
+    ASSERT(id < CONST_EMBEDDED_TEXTS);
+    if (id >= CONST_TEXT_CRASH_REPORTER && id < CONST_TEXT_CRASH_REPORTER + 10)
+        return EdGetText(id - CONST_TEXT_CRASH_REPORTER);
+    return "";
+}
+
+const BitArray * ConstGetSecureStringMask() {
+    static const BitArray s_mask;
+    return &s_mask;
+}

@@ -1,0 +1,16 @@
+// Graphics core: the device services the application shell and the event system call.
+#pragma once
+#include <cstdint>
+
+struct HandleRec;
+
+enum : uint32_t {
+    GR_DISPLAY_FULLSCREEN = 0,
+    GR_DISPLAY_WINDOWED   = 2,
+    GR_DISPLAY_NO_DEVICE  = 3,
+};
+
+// Display mode of the graphics device (device 0: the current one).
+uint32_t GrDeviceGetDisplayMode(uint32_t device);
+// Applies pending device changes; 0 on failure.
+int      GrDeviceValidate(HandleRec * device);

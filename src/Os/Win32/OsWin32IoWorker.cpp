@@ -1,0 +1,235 @@
+#include "Base/rtl/EdError.h"
+#include "Base/rtl/List.h"
+#include "Base/rtl/Mem.h"
+#include "Exe/ExeThreadList.h"
+#include "Exe/ExeTime.h"
+#include "Exe/ExeTimer.h"
+#include "Os/OsThread.h"
+#include "Os/Win32/OsWin32Io.h"
+
+#include <atomic>
+#include <new>
+
+namespace IW9x {
+constexpr unsigned WORKERS = 2;
+
+struct Waiter {
+    CListLink link;
+    OsHandle event;
+};
+
+struct WorkItem {
+    CW9xWork * work;
+    uintptr_t param;
+    uint32_t id;
+    CListLink link;
+    TList<Waiter> waiters{&Waiter::link};
+};
+
+struct Pool {
+    COsCritSect lock;
+    OsHandle stopEvent = nullptr;
+    OsHandle startEvent = nullptr;
+    OsHandle quitEvent = nullptr;
+    OsHandle workers[WORKERS] = {};
+    bool stopping = false;
+    // Only the worker that raises it from -1 to 0 runs the tick handlers.
+    std::atomic<int32_t> idleTurn{-1};
+    TList<WorkItem> pending{&WorkItem::link};
+    TList<WorkItem> running{&WorkItem::link};
+    uint32_t lastId = 0;
+};
+
+// Built before main, so it outlives the shut-down that runs at exit.
+Pool s_pool;
+
+// Under the lock.
+WorkItem * FindItem(uint32_t id) {
+    for (const TList<WorkItem> * list : {&s_pool.pending, &s_pool.running}) {
+        for (WorkItem * item = list->Head(); item; item = list->Next(item)) {
+            if (item->id == id)
+                return item;
+        }
+    }
+    return nullptr;
+}
+
+// Runs the first pending item; false when there is none.
+bool ServeOne() {
+    Pool & pool = s_pool;
+    pool.lock.Enter();
+    WorkItem * item = pool.pending.Head();
+    if (!item) {
+        pool.lock.Leave();
+        return false;
+    }
+    ListLinkTail(&pool.running, item);
+    item->work->Run(item->param, pool.lock, item->id);
+    item->work->Done(item->param);
+
+    pool.lock.Enter();
+    ListRemove(&pool.running, item);
+    while (Waiter * waiter = item->waiters.Head()) {
+        ListRemove(&item->waiters, waiter);
+        OsEventSet(waiter->event);
+    }
+    item->work->Release();
+    pool.lock.Leave();
+    item->~WorkItem();
+    FREE(item);
+    return true;
+}
+
+uint32_t WorkerProc(ExeThreadRec * thread) {
+    Pool & pool = s_pool;
+    const uint32_t workerId = static_cast<uint32_t>(thread->param) + 1;
+    ExeTimeClock clock;
+    ExeTimeInitClock(&clock);
+    ExeIoSetWaitForbidden(true);
+    bool turn = false;
+    bool woken = false;  // the start event ended the last wait
+    for (;;) {
+        uint32_t wait = EXE_WAIT_FOREVER;
+        if (!turn) {
+            turn = ++pool.idleTurn == 0;
+            if (!turn)
+                --pool.idleTurn;
+        }
+        // The turn holder serves no work while the tick handlers want it back at once.
+        bool serve = true;
+        if (turn) {
+            wait = ExeTimerRunTickHandlers(ExeTimeReadClock(&clock), workerId);
+            if (wait != 0) {
+                --pool.idleTurn;
+                turn = false;
+            } else {
+                serve = false;
+                // The wake-up may have been meant for a queued item this worker will not
+                // serve now: pass it on to the other worker.
+                if (woken)
+                    OsEventSet(pool.startEvent);
+            }
+        }
+        if (serve && ServeOne())
+            wait = 0;
+
+        const OsHandle events[] = {pool.stopEvent, pool.startEvent};
+        const uint32_t signalled = OsWaitAny(events, wait == 0 ? 1 : 2, wait);
+        if (signalled == 0)
+            break;
+        woken = signalled == 1;
+    }
+    // A stopped pool may start again: its new workers need the turn free.
+    if (turn)
+        --pool.idleTurn;
+    return 0;
+}
+
+OsHandle CreateEvent(bool manualReset) {
+    OsHandle event = OsEventCreate(manualReset, false);
+    ASSERT(event);
+    return event;
+}
+
+void CloseEvent(OsHandle & event) {
+    if (event)
+        OsHandleClose(event);
+    event = nullptr;
+}
+} // namespace IW9x
+
+void W9xStart() {
+    IW9x::Pool & pool = IW9x::s_pool;
+    pool.stopping = false;
+    for (OsHandle * manual : {&pool.stopEvent, &pool.quitEvent}) {
+        if (*manual)
+            OsEventReset(*manual);
+        else
+            *manual = IW9x::CreateEvent(true);
+    }
+    if (!pool.startEvent)
+        pool.startEvent = IW9x::CreateEvent(false);
+    for (unsigned i = 0; i < IW9x::WORKERS; ++i) {
+        if (!pool.workers[i])
+            pool.workers[i] = ExeThreadCreate(IW9x::WorkerProc, i, L"W9xWorker");
+    }
+}
+
+void W9xStop(uint32_t timeLimitMs) {
+    IW9x::Pool & pool = IW9x::s_pool;
+    pool.lock.Enter();
+    while (!pool.pending.Empty() || !pool.running.Empty()) {
+        pool.lock.Leave();
+        OsSleep(10);
+        pool.lock.Enter();
+    }
+    pool.stopping = true;
+    pool.lock.Leave();
+    if (pool.stopEvent)
+        OsEventSet(pool.stopEvent);
+    for (unsigned i = IW9x::WORKERS; i-- > 0;) {
+        if (!pool.workers[i])
+            continue;
+        OsThreadWait(pool.workers[i], timeLimitMs);
+        OsHandleClose(pool.workers[i]);
+        pool.workers[i] = nullptr;
+    }
+    W9xSockStopThread();
+    IW9x::CloseEvent(pool.stopEvent);
+    IW9x::CloseEvent(pool.quitEvent);
+    IW9x::CloseEvent(pool.startEvent);
+}
+
+void W9xQuit() {
+    if (IW9x::s_pool.quitEvent)
+        OsEventSet(IW9x::s_pool.quitEvent);
+}
+
+void W9xRun() {
+    IW9x::Pool & pool = IW9x::s_pool;
+    if (pool.startEvent)
+        OsEventSet(pool.startEvent);
+    if (pool.quitEvent)
+        OsEventWait(pool.quitEvent, OS_WAIT_INFINITE);
+}
+
+uint32_t W9xQueueWork(CW9xWork * work, uintptr_t param) {
+    ASSERT(work);
+    IW9x::Pool & pool = IW9x::s_pool;
+    uint32_t id;
+    {
+        COsLock lock(pool.lock);
+        ASSERT(!pool.stopping);
+        work->AddRef();
+        if (++pool.lastId == 0)
+            pool.lastId = 1;
+        id = pool.lastId;
+        auto item = new (ALLOC(sizeof(IW9x::WorkItem), 0)) IW9x::WorkItem{};
+        item->work = work;
+        item->param = param;
+        item->id = id;
+        ListLinkTail(&pool.pending, item);
+    }
+    OsEventSet(pool.startEvent);
+    return id;
+}
+
+int W9xWaitWork(uint32_t id, uint32_t timeLimitMs) {
+    IW9x::Pool & pool = IW9x::s_pool;
+    COsLock lock(pool.lock);
+    IW9x::WorkItem * item = IW9x::FindItem(id);
+    if (!item)
+        return 1;
+    if (timeLimitMs == 0)
+        return 0;
+    IW9x::Waiter waiter{};
+    waiter.event = IW9x::CreateEvent(false);
+    ListLinkTail(&item->waiters, &waiter);
+    pool.lock.Leave();
+    const bool done = OsEventWait(waiter.event, timeLimitMs);
+    pool.lock.Enter();
+    // A finished item has unlinked its waiters; a timed-out one still holds this one.
+    ListUnlink(&waiter.link);
+    OsHandleClose(waiter.event);
+    return done ? 1 : 0;
+}

@@ -1,0 +1,25 @@
+// Stands in for the UI shell until it is built: records calls; the cap is applied as asked.
+#include "Ui/Ui.h"
+#include "Base/rtl/Log.h"
+#include "Engine/Events/Evt.h"
+
+namespace IUi {
+constexpr uint32_t DEFAULT_FRAME_RATE = 400;
+}
+
+int UiInitialize(LogCapture ** startupCapture, const MainStartParams * params) {
+    LogPrintA(0, "UiInitialize(%p, %p)", static_cast<void *>(startupCapture), static_cast<const void *>(params));
+    return 1;
+}
+
+void UiCreateRoot() {
+    LogPrintA(0, "UiCreateRoot()");
+}
+
+void UiShutdown() {
+    LogPrintA(0, "UiShutdown()");
+}
+
+void UiLimitFrameRate(uint32_t fps) {
+    EvtSetFrameRateLimit(fps ? fps : IUi::DEFAULT_FRAME_RATE);
+}

@@ -1,0 +1,190 @@
+#include "App/Main.h"
+#include "App/MainSlots.h"
+#include "App/Param.h"
+#include "Base/rtl/Hash.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Prop.h"
+#include "Base/rtl/Rand.h"
+#include "Engine/Events/EvtContext.h"
+#include "Exe/ExeTls.h"
+#include "Support/TestAssert.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The neighbour stand-ins record their calls as level-0 log lines.
+std::vector<std::string> g_calls;
+
+void Collect(uint32_t level, const wchar_t text[]) {
+    if (level != 0)
+        return;
+    std::string line;
+    for (const wchar_t * p = text; *p; ++p)
+        line += char(*p);
+    // The UI gets pointers that vary from run to run.
+    if (line.rfind("UiInitialize", 0) == 0)
+        line = "UiInitialize";
+    g_calls.push_back(line);
+}
+
+uint64_t g_startFileTime;
+void Trace(const EvtContext *, uint32_t type, uint32_t, const void * data) {
+    if (type == EVT_START)
+        std::memcpy(&g_startFileTime, data, sizeof(g_startFileTime));
+}
+
+class MainAppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EvtTestSetManualScheduling(true);
+        EvtTestResetQuit();
+        ParamTestReset();
+        g_calls.clear();
+        LogAddHandler(Collect);
+        EvtDevSetTraceHook(Trace);
+    }
+    void TearDown() override {
+        EvtDevSetTraceHook(nullptr);
+        LogRemoveHandler(Collect);
+        ParamTestReset();
+        EvtTestResetQuit();
+    }
+
+    // Creates the application context with a start record and runs its start event.
+    EvtContext * Start(const wchar_t password[] = L"") {
+        ParamSetString(PARAM_PASSWORD, password);
+        MainStartParams params;
+        MainCliFillStartParams(&params);
+        EvtContext * context = EvtContextCreate(EVT_CTX_APPLICATION, nullptr, 0, 0, MainAppStart,
+                                                sizeof(params), &params, nullptr, nullptr);
+        m_now = context->lastTickMs;
+        EXPECT_EQ(Tick(context), 1);
+        return context;
+    }
+
+    int Tick(EvtContext * context) {
+        int keep = EvtContextTick(context, ++m_now);
+        PropSetContext(nullptr);
+        return keep;
+    }
+
+    void Quit(EvtContext * context) {
+        PropSetContext(context->prop);
+        EvtEndCurrentContext();
+        PropSetContext(nullptr);
+        EXPECT_EQ(Tick(context), 0);
+    }
+
+    uint32_t m_now = 0;
+};
+
+} // namespace
+
+TEST_F(MainAppTest, StartAndQuitBringTheNeighboursUpAndDownInOrder) {
+    EvtContext * context = Start();
+    const std::vector<std::string> start = {
+        "TextSetSecureStrings(100298)",
+        "ModelSetKeepCache(1)",
+        "CpsLoadData()",
+        "UiInitialize",
+        "SndLoadCategories(0x102af57)",
+        "SndLoadReverbs(0x102af56)",
+        "SndInitialize(0)",
+        "UiCreateRoot()",
+    };
+    EXPECT_EQ(g_calls, start);
+    g_calls.clear();
+    Quit(context);
+    const std::vector<std::string> quit = {
+        "UiShutdown()", "AgRemoveAllAgents(1)", "CpsShutdown()", "ModelShutdown()", "SndShutdown()",
+    };
+    EXPECT_EQ(g_calls, quit);
+}
+
+TEST_F(MainAppTest, RandomGeneratorIsSeededFromTheStartTime) {
+    EvtContext * context = Start();
+    const uint32_t low = uint32_t(g_startFileTime);
+    const uint32_t high = uint32_t(g_startFileTime >> 32);
+    RandGen expected;
+    RandGenSeed(&expected, HashKey32(uint32_t(g_startFileTime >> 10) ^ ~low), HashKey32(~high ^ low));
+    PropSetContext(context->prop);
+    const auto * gen = static_cast<const RandGen *>(PropGetSlot(0));
+    EXPECT_EQ(gen->seedA, expected.seedA);
+    EXPECT_EQ(gen->seedB, expected.seedB);
+    PropSetContext(nullptr);
+    Quit(context);
+}
+
+TEST_F(MainAppTest, FirstSoundOptionDecides) {
+    struct Case {
+        std::vector<uint32_t> flags;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{PARAM_NOSOUND, PARAM_MUTE, PARAM_DSOUND}, {"SndSetDeviceKind(4)"}},
+        {{PARAM_MUTE, PARAM_SNDASIO}, {"SndSetDeviceKind(3)"}},
+        {{PARAM_DSOUND, PARAM_SNDFASTBUF}, {"SndSetDeviceKind(2)"}},
+        {{PARAM_NOSOUND, PARAM_SNDASIO}, {"SndSetDeviceKind(4)"}},
+        {{PARAM_SNDASIO, PARAM_SNDWINMM}, {"SndVarSet(0x30027bea, 1)", "SndSetDeviceKind(1)"}},
+        {{PARAM_SNDWINMM}, {"SndVarSet(0x30311cd0, 1)", "SndSetDeviceKind(1)"}},
+        {{PARAM_SNDFASTBUF}, {"SndVarSet(0x636fff0f, 1)"}},
+    };
+    for (const Case & c : cases) {
+        ParamTestReset();
+        for (uint32_t flag : c.flags)
+            ParamSetFlag(flag, 1);
+        g_calls.clear();
+        EvtContext * context = Start();
+        std::vector<std::string> sound;
+        for (const std::string & call : g_calls)
+            if (call.rfind("SndSetDeviceKind", 0) == 0 || call.rfind("SndVarSet", 0) == 0)
+                sound.push_back(call);
+        EXPECT_EQ(sound, c.calls) << c.flags.size();
+        Quit(context);
+        EvtTestResetQuit();
+    }
+}
+
+TEST_F(MainAppTest, LodFullForcesDetailAfterTheRootFrame) {
+    ParamSetFlag(PARAM_LODFULL, 1);
+    EvtContext * context = Start();
+    ASSERT_GE(g_calls.size(), 2u);
+    EXPECT_EQ(g_calls[g_calls.size() - 3], "UiCreateRoot()");
+    EXPECT_EQ(g_calls[g_calls.size() - 2], "ModelForceHighDetail(1)");
+    EXPECT_EQ(g_calls.back(), "ModelSuspendFading(1)");
+    Quit(context);
+}
+
+TEST_F(MainAppTest, StartRecordIsKeptUntilTheLoginWipesThePassword) {
+    EvtContext * context = Start(L"pw123");
+    EXPECT_STREQ(MainGetStartParams()->password, L"pw123");
+    MainClearStartPassword();
+    for (wchar_t c : MainGetStartParams()->password)
+        ASSERT_EQ(c, 0);
+    Quit(context);
+}
+
+TEST_F(MainAppTest, ActivationChangesTheSoundPresetOnce) {
+    EvtContext * context = Start();
+    PropSetContext(context->prop);
+    MainSetActive(0);
+    g_calls.clear();
+    MainSetActive(1);
+    MainSetActive(7);
+    MainSetActive(0);
+    MainSetActive(0);
+    // Without a full-screen device the application-activation event changes nothing.
+    const uint32_t one = 1;
+    MainOnActivateEvent(nullptr, &one);
+    PropSetContext(nullptr);
+    std::vector<std::string> presets;
+    for (const std::string & call : g_calls)
+        if (call.rfind("SndSetPresetValue", 0) == 0)
+            presets.push_back(call);
+    EXPECT_EQ(presets, (std::vector<std::string>{"SndSetPresetValue(1)", "SndSetPresetValue(0)"}));
+    Quit(context);
+}

@@ -1,0 +1,42 @@
+#include "App/MainSlots.h"
+#include "App/Param.h"
+#include "App/MainStartParams.h"
+#include "Support/TestAssert.h"
+
+#include <cstring>
+
+#include <string>
+
+TEST(MainCli, StartRecordFromTheOptions) {
+    ParamTestReset();
+    ParamSetString(PARAM_EMAIL, L"player@example.com");
+    ParamSetString(PARAM_CHARACTER, L"Abcdefghijklmnopqrstuvwxyz");
+    ParamSetFlag(MAIN_SLOT_START_FLAG_1, 1);
+    MainStartParams params;
+    std::memset(&params, 0xAA, sizeof(params));
+    MainCliFillStartParams(&params);
+    EXPECT_EQ(params.flags, uint32_t(MAIN_START_FLAG_1));
+    EXPECT_STREQ(params.email, L"player@example.com");
+    // 20 units with the terminator.
+    EXPECT_STREQ(params.characterName, L"Abcdefghijklmnopqrs");
+    for (wchar_t c : params.password)
+        ASSERT_EQ(c, 0);
+    EXPECT_EQ(params.soundQuality, 0u);
+    ParamTestReset();
+}
+
+TEST(MainCli, PasswordIsCopiedThenWiped) {
+    ParamTestReset();
+    ParamSetString(PARAM_PASSWORD, L"secret");
+    ParamSetFlag(MAIN_SLOT_START_FLAG_0, 1);
+    MainStartParams params;
+    MainCliFillStartParams(&params);
+    EXPECT_EQ(params.flags, uint32_t(MAIN_START_FLAG_0));
+    EXPECT_STREQ(params.password, L"secret");
+    std::wstring before(params.email);
+    MainCliClearPassword(&params);
+    for (wchar_t c : params.password)
+        ASSERT_EQ(c, 0);
+    EXPECT_EQ(std::wstring(params.email), before);
+    ParamTestReset();
+}

@@ -1,0 +1,46 @@
+#include "App/MainDev.h"
+#include "App/MainSlots.h"
+#include "App/Param.h"
+#include "Os/OsCmd.h"
+#include "Support/TestAssert.h"
+
+namespace {
+
+class MainDevTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        OsCmdSetLineForTest(nullptr);
+        ParamTestReset();
+        MainDevReset();
+    }
+    void Parse(const wchar_t line[]) {
+        OsCmdSetLineForTest(line);
+        ParamTestReset();
+        MainDevReset();
+        ParamParse();
+        MainDevParse();
+    }
+};
+
+} // namespace
+
+TEST_F(MainDevTest, DevelopmentOptionsFillTheUnnamedSlots) {
+    Parse(L"Ov.exe -email a@b.c -nosound -devquitframes 120 -devrecord rec.log -devlocal /devplayback \"a b.log\" "
+          L"-devnodownload");
+    EXPECT_STREQ(ParamGetString(PARAM_EMAIL), L"a@b.c");
+    EXPECT_EQ(ParamGetFlag(PARAM_NOSOUND), 1u);
+    EXPECT_EQ(MainDevQuitFrames(), 120u);
+    EXPECT_STREQ(ParamGetString(MAIN_SLOT_RECORD_PATH), L"rec.log");
+    EXPECT_STREQ(ParamGetString(MAIN_SLOT_PLAYBACK_PATH), L"a b.log");
+    EXPECT_EQ(ParamGetFlag(MAIN_SLOT_LOCAL_SERVERS), 1u);
+    EXPECT_EQ(ParamGetFlag(MAIN_SLOT_DOWNLOADS_OFF), 1u);
+}
+
+TEST_F(MainDevTest, NamedOptionsAloneLeaveTheUnnamedSlotsEmpty) {
+    Parse(L"Ov.exe /EXIT -fps 30");
+    EXPECT_EQ(ParamGetFlag(PARAM_EXIT), 1u);
+    EXPECT_EQ(ParamGetNumber(PARAM_FPS), 30u);
+    EXPECT_EQ(MainDevQuitFrames(), 0u);
+    EXPECT_EQ(ParamGetFlag(MAIN_SLOT_LOCAL_SERVERS), 0u);
+    EXPECT_STREQ(ParamGetString(MAIN_SLOT_RECORD_PATH), L"");
+}
