@@ -117,6 +117,11 @@ int ExeIoWaitRequest(uint32_t id, uint32_t timeLimitMs) {
     return IExeIo::s_backend.waitRequest(id, timeLimitMs);
 }
 
+bool ExeIoDeleteFile(const wchar_t path[]) {
+    ASSERT(path);
+    return PathDeleteFile(path);
+}
+
 uint32_t ExeIoSockConnect(uint32_t * id, const void * sockAddr, ExeIoSocketCallback callback, uintptr_t userValue,
                           const void * data, uint32_t bytes, uint32_t sendBuffer, uint32_t recvBuffer) {
     ASSERT(id && sockAddr && callback);
