@@ -140,7 +140,10 @@ void CloseEvent(OsHandle & event) {
 
 void W9xStart() {
     IW9x::Pool & pool = IW9x::s_pool;
-    pool.stopping = false;
+    {
+        COsLock lock(pool.lock);
+        pool.stopping = false;
+    }
     for (OsHandle * manual : {&pool.stopEvent, &pool.quitEvent}) {
         if (*manual)
             OsEventReset(*manual);
