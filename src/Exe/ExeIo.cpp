@@ -2,10 +2,12 @@
 
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/Str.h"
 #include "Exe/ExeThreadList.h"
 #include "Exe/ExeTimer.h"
 #include "Os/OsCritSect.h"
 #include "Os/OsIo.h"
+#include "Os/OsPath.h"
 #include "Os/OsStr.h"
 #include "Os/OsThread.h"
 #include "Os/OsTls.h"
@@ -77,6 +79,9 @@ void NotifyProc() {
 ExeIoFile * ExeIoFileOpen(const wchar_t path[], ExeIoFileCallback callback, uint32_t * result, uint32_t mode,
                           uintptr_t userData, uint64_t * size, uint64_t * fileTime) {
     ASSERT(path && result);
+    // Callers pass full paths, so one file has one name.
+    wchar_t full[OS_PATH_CHARS];
+    ASSERT(PathGetFullPath(full, path, OS_PATH_CHARS) && StrCmpW(full, path) == 0);
     ExeIoStart();
     return IExeIo::s_backend.fileOpen(path, callback, result, mode, userData, size, fileTime);
 }
@@ -110,6 +115,11 @@ uint32_t ExeIoFileQueueDone(ExeIoFile * file, uint32_t notify, uintptr_t userWor
 
 int ExeIoWaitRequest(uint32_t id, uint32_t timeLimitMs) {
     return IExeIo::s_backend.waitRequest(id, timeLimitMs);
+}
+
+bool ExeIoDeleteFile(const wchar_t path[]) {
+    ASSERT(path);
+    return PathDeleteFile(path);
 }
 
 uint32_t ExeIoSockConnect(uint32_t * id, const void * sockAddr, ExeIoSocketCallback callback, uintptr_t userValue,

@@ -112,6 +112,8 @@ uint32_t ExeIoFileFlush(ExeIoFile * file, uint32_t notify, int64_t truncateAt, u
 uint32_t ExeIoFileQueueDone(ExeIoFile * file, uint32_t notify, uintptr_t userWord);
 // Waits for a request id: 1 when done (or never issued), 0 on time-out.
 int      ExeIoWaitRequest(uint32_t id, uint32_t timeLimitMs);
+// Deletes a file at once, outside the back end.
+bool     ExeIoDeleteFile(const wchar_t path[]);
 
 // Sockets (their back end may not be present: connect then fails).
 uint32_t ExeIoSockConnect(uint32_t * id, const void * sockAddr, ExeIoSocketCallback callback,

@@ -2,7 +2,6 @@
 #include "Base/rtl/Log.h"
 #include "Exe/ExeIo.h"
 #include "Exe/ExeThreadList.h"
-#include "Exe/ExeTime.h"
 #include "Os/OsThread.h"
 
 #include <atomic>
@@ -14,7 +13,6 @@ constexpr uint32_t SHUTDOWN_STEP_MS = 10;
 std::atomic<uint32_t> s_mode;
 std::atomic<bool> s_started;
 std::atomic<bool> s_stop;
-std::atomic<uint32_t> s_stamp;
 OsHandle s_event;
 OsHandle s_thread;
 uint32_t s_shutdownLimitMs = 10000;
@@ -72,10 +70,6 @@ void ExeThreadMonitorStop(uint32_t timeLimitMs) {
         LogPrintA(LOG_LEVEL_ERROR, "Deadlock on shutdown");
         ExeThreadListReport();
     }
-}
-
-void ExeThreadMonitorStamp() {
-    IExeMonitor::s_stamp = ExeTimeGetMs();
 }
 
 #ifdef OV_DEV

@@ -3,6 +3,9 @@
 #include "ExeTestSupport.h"
 #include "Support/TestAssert.h"
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -100,6 +103,13 @@ TEST(ExeThreadMonitor, StopReportsNamedThreadsThatNeverEnd) {
         EXPECT_EQ(log.Count(L"Deadlock on shutdown"), 0u);
     }
 
+    // The routine report goes to the crash log in the data folder.
+    wchar_t folder[EXE_PATH_CHARS];
+    ExeGetDataFolder(EXE_PATH_CHARS, folder);
+    const std::filesystem::path crashLog = std::filesystem::path(folder) / "Tallomer.log";
+    std::filesystem::create_directories(folder);
+    std::filesystem::remove(crashLog);
+
     g_release = OsEventCreate(true, false);
     OsHandle thread = ExeThreadCreate(WaitForRelease, 0, L"NeverEnds");
     {
@@ -108,6 +118,12 @@ TEST(ExeThreadMonitor, StopReportsNamedThreadsThatNeverEnd) {
         ExeThreadMonitorStop(EXE_WAIT_FOREVER);
         EXPECT_EQ(log.Count(L"Deadlock on shutdown"), 1u);
     }
+    std::stringstream report;
+    report << std::ifstream(crashLog, std::ios::binary).rdbuf();
+    EXPECT_NE(report.str().find("Check Deadlock\r\n"), std::string::npos);
+    EXPECT_NE(report.str().find("*--> NeverEndsThread 0x"), std::string::npos);
+    EXPECT_EQ(report.str().find("THIS ONE IS DEADLOCKED"), std::string::npos);
+    std::filesystem::remove(crashLog);
     OsEventSet(g_release);
     ExeThreadWaitClose(thread);
     OsHandleClose(g_release);

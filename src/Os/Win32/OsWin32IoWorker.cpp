@@ -125,7 +125,7 @@ uint32_t WorkerProc(ExeThreadRec * thread) {
     return 0;
 }
 
-OsHandle CreateEvent(bool manualReset) {
+OsHandle NewEvent(bool manualReset) {
     OsHandle event = OsEventCreate(manualReset, false);
     ASSERT(event);
     return event;
@@ -140,15 +140,18 @@ void CloseEvent(OsHandle & event) {
 
 void W9xStart() {
     IW9x::Pool & pool = IW9x::s_pool;
-    pool.stopping = false;
+    {
+        COsLock lock(pool.lock);
+        pool.stopping = false;
+    }
     for (OsHandle * manual : {&pool.stopEvent, &pool.quitEvent}) {
         if (*manual)
             OsEventReset(*manual);
         else
-            *manual = IW9x::CreateEvent(true);
+            *manual = IW9x::NewEvent(true);
     }
     if (!pool.startEvent)
-        pool.startEvent = IW9x::CreateEvent(false);
+        pool.startEvent = IW9x::NewEvent(false);
     for (unsigned i = 0; i < IW9x::WORKERS; ++i) {
         if (!pool.workers[i])
             pool.workers[i] = ExeThreadCreate(IW9x::WorkerProc, i, L"W9xWorker");
@@ -223,7 +226,7 @@ int W9xWaitWork(uint32_t id, uint32_t timeLimitMs) {
     if (timeLimitMs == 0)
         return 0;
     IW9x::Waiter waiter{};
-    waiter.event = IW9x::CreateEvent(false);
+    waiter.event = IW9x::NewEvent(false);
     ListLinkTail(&item->waiters, &waiter);
     pool.lock.Leave();
     const bool done = OsEventWait(waiter.event, timeLimitMs);
