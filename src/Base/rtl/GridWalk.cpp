@@ -52,6 +52,10 @@ bool Enter(GridWalk * walk) {
 }
 
 bool Start(GridWalk * walk, const Vec2 & start) {
+    // Points and directions may come from outside data: a non-number walks nowhere.
+    if (!std::isfinite(start.x) || !std::isfinite(start.y) || std::isnan(walk->direction.x) ||
+        std::isnan(walk->direction.y) || std::isnan(walk->remaining))
+        return false;
     walk->point = start;
     if (!Enter(walk))
         return false;

@@ -1,6 +1,7 @@
 #include "Base/rtl/GridWalk.h"
 #include "Support/TestAssert.h"
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,10 @@ TEST(GridWalk, StartsOutsideTheGrid) {
     EXPECT_FALSE(GridWalkSegment(&walk, {-20, 55}, {-5, 55}));
     EXPECT_FALSE(GridWalkRay(&walk, {150, 50}, {1, 0.1f}, {0, 0, 100, 100}));
     EXPECT_FALSE(GridWalkSegment(&walk, {-20, 55}, {-20, 55}));
+    // Non-numbers walk nowhere.
+    EXPECT_FALSE(GridWalkSegment(&walk, {NAN, 55}, {12, 55}));
+    EXPECT_FALSE(GridWalkSegment(&walk, {5, 55}, {12, INFINITY}));
+    EXPECT_FALSE(GridWalkRay(&walk, {5, 55}, {NAN, 1}, {0, 0, 100, 100}));
     // A point on the far edges lies in the last cells.
     EXPECT_EQ(Visit(&walk, GridWalkSegment(&walk, {100, 0}, {100, 0})), (Cells{{9, 9}}));
 }
