@@ -15,13 +15,11 @@ Line formats (numbers are big-endian hex, "0" for zero; byte strings are hex):
   fold LEN OUT                 material = Pattern(LEN)
   seed BITS SEED RESULT SEED2  SEED = comma-separated 32-bit words, low word first, "-" for none
 """
-import argparse
 import hashlib
-import os
 import random
-import subprocess
 import sys
-import tempfile
+
+import case_file
 
 MASK32 = 0xFFFFFFFF
 
@@ -199,27 +197,5 @@ def write_cases(path):
     return len(lines)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--out", help="write the cases to this file")
-    parser.add_argument("--run", nargs="+", metavar="COMMAND",
-                        help="launcher and test program to run on the cases")
-    args = parser.parse_args()
-    if args.out:
-        print(f"{write_cases(args.out)} cases written to {args.out}")
-    if args.run:
-        with tempfile.TemporaryDirectory() as tmp:
-            path = os.path.join(tmp, "crypt_vectors.txt")
-            print(f"{write_cases(path)} cases, seed 0xC0FFEE")
-            env = dict(os.environ)
-            # Windows programs under Wine see the Linux root as drive Z:.
-            env["OV_CRYPT_VECTORS"] = "Z:" + path.replace("/", "\\")
-            result = subprocess.run(args.run + ["--gtest_filter=CryptVectors.*", "--gtest_brief=1"], env=env)
-            return result.returncode
-    if not args.out and not args.run:
-        parser.error("give --out or --run")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(case_file.main(__doc__.splitlines()[0], write_cases, "OV_CRYPT_VECTORS", "CryptVectors", 0xC0FFEE))

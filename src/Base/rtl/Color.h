@@ -1,0 +1,15 @@
+// Colours: averages of 3-byte colours and conversions between RGB and HSL (floats in [0, 1]).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// Three 8-bit channels in memory order.
+struct Color24 {
+    uint8_t channel[3];
+};
+
+// Per channel, the mean of the colours rounded up.
+void ColorAverageRgb(size_t count, const Color24 colours[], Color24 * out);
+
+void ColorHslToRgb(float * redOut, float * greenOut, float * blueOut, float hue, float saturation, float lightness);
+void ColorRgbToHsl(float * hueOut, float * saturationOut, float red, float green, float blue, float * lightnessOut);
