@@ -28,8 +28,10 @@ inline void CopyBack(uint8_t * out, const uint8_t * outEnd, uint32_t distance, u
     } else if (distance == 1) {
         std::memset(out, out[-1], length);
     } else if (uint32_t(outEnd - out) >= length + 8) {
-        // A short period: once a whole number of periods of at least 8 bytes is out, words follow.
-        uint32_t step = (7 / distance + 1) * distance;
+        // A short period: once a whole number of periods that is a multiple of 8 bytes is out,
+        // words follow, each read whole from one word written before.
+        static constexpr uint8_t s_step[8] = {0, 0, 8, 24, 8, 40, 24, 56};
+        uint32_t step = s_step[distance];
         uint32_t k = 0;
         for (; k < step && k < length; ++k)
             out[k] = from[k];
@@ -74,64 +76,87 @@ public:
     }
 
 private:
+    // The state lives in locals while symbols are decoded: stores of output bytes could
+    // otherwise alias it and force it through memory.
     bool Block(const BlockTables & tables, uint32_t symbols) {
-        CCmpBitReader & r = m_reader;
+        CCmpBitReader r = m_reader;
         uint8_t * out = m_out;
-        for (uint32_t n = 0; n < symbols && out < m_end; ++n) {
+        uint8_t * const begin = m_begin;
+        uint8_t * const end = m_end;
+        uint32_t cursor = m_cursor;
+        uint32_t previous = m_previous;
+        const uint32_t outExtra = m_outExtra;
+        const uint32_t refExtra = m_refExtra;
+        const uint8_t * const reference = m_reference;
+        const uint32_t referenceLength = m_referenceLength;
+        bool ok = true;
+        for (uint32_t n = 0; n < symbols && out < end; ++n) {
             r.Refill();
-            if (r.FarPastEnd())
-                return false;
             unsigned symbol;
-            if (!tables.literal.Decode(r, &symbol))
-                return false;
+            if (!tables.literal.Decode(r, &symbol)) {
+                ok = false;
+                break;
+            }
             if (symbol < FIRST_OUT_LENGTH) {
                 *out++ = uint8_t(symbol);
-                ++m_cursor;
+                ++cursor;
                 continue;
             }
             uint32_t length;
             if (symbol < FIRST_REF_LENGTH) {
                 unsigned code = symbol - FIRST_OUT_LENGTH;
                 r.Refill();
-                length = LENGTH_BASE[code] + r.Get(LENGTH_EXTRA[code]) + m_outExtra;
+                length = LENGTH_BASE[code] + r.Get(LENGTH_EXTRA[code]) + outExtra;
                 r.Refill();
                 unsigned dc;
-                if (!tables.distance.Decode(r, &dc) || dc >= DIST_CODES)
-                    return false;
+                if (!tables.distance.Decode(r, &dc) || dc >= DIST_CODES) {
+                    ok = false;
+                    break;
+                }
                 r.Refill();
                 uint32_t distance = OFFSET_CLASS[dc].base + r.Get(OFFSET_CLASS[dc].extra) + 1;
-                if (length > uint32_t(m_end - out) || distance > uint32_t(out - m_begin))
-                    return false;
-                CopyBack(out, m_end, distance, length);
+                if (length > uint32_t(end - out) || distance > uint32_t(out - begin)) {
+                    ok = false;
+                    break;
+                }
+                CopyBack(out, end, distance, length);
                 out += length;
-                m_cursor += length;
+                cursor += length;
             } else {
                 unsigned code = symbol - FIRST_REF_LENGTH;
                 r.Refill();
-                length = LENGTH_BASE[code] + r.Get(LENGTH_EXTRA[code]) + m_refExtra;
+                length = LENGTH_BASE[code] + r.Get(LENGTH_EXTRA[code]) + refExtra;
                 r.Refill();
                 unsigned os;
-                if (!tables.offset.Decode(r, &os))
-                    return false;
+                if (!tables.offset.Decode(r, &os)) {
+                    ok = false;
+                    break;
+                }
                 const OffsetClass & oc = OFFSET_CLASS[os >> 1];
                 r.Refill();
                 uint32_t magnitude = oc.base + r.Get(oc.extra);
-                uint32_t at = (os & 1) ? m_cursor - magnitude : m_cursor + magnitude;
-                if (length > uint32_t(m_end - out) || at > m_referenceLength || length > m_referenceLength - at)
-                    return false;
-                std::memcpy(out, m_reference + at, length);
+                uint32_t at = (os & 1) ? cursor - magnitude : cursor + magnitude;
+                if (length > uint32_t(end - out) || at > referenceLength || length > referenceLength - at) {
+                    ok = false;
+                    break;
+                }
+                std::memcpy(out, reference + at, length);
                 out += length;
                 // Near the previous reference match the cursor follows the copied bytes.
-                uint32_t near = m_refExtra + 255;
-                if (at - m_previous > near && m_previous - at > near)
-                    m_cursor += length;
+                uint32_t near = refExtra + 255;
+                if (at - previous > near && previous - at > near)
+                    cursor += length;
                 else
-                    m_cursor = at + length;
-                m_previous = at;
+                    cursor = at + length;
+                previous = at;
             }
         }
+        m_reader = r;
         m_out = out;
-        return true;
+        m_cursor = cursor;
+        m_previous = previous;
+        // A stream cut short reads zeros past its end: it ends in failure here or at the end.
+        return ok && !r.FarPastEnd();
     }
 
     CCmpBitReader m_reader;

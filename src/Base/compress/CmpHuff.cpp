@@ -252,18 +252,15 @@ bool CCmpDecodeTable::Build(const uint8_t lengths[], unsigned n) {
     return true;
 }
 
-bool CCmpDecodeTable::DecodeLong(CCmpBitReader & reader, unsigned * symbol) const {
-    uint64_t code = ~reader.Peek32();  // canonical order, left-justified
-    code &= 0xFFFFFFFF;
+uint32_t CCmpDecodeTable::DecodeLong(uint32_t next) const {
+    uint64_t code = ~next;  // canonical order, left-justified
     for (unsigned length = FAST_BITS + 1; length <= m_maxLength; ++length) {
         if (code < m_limit[length]) {
             uint64_t begin = m_limit[length - 1];
-            *symbol = m_sorted[m_index[length] + uint32_t((code - begin) >> (32 - length))];
-            reader.Skip(length);
-            return true;
+            return ENTRY_VALID | length << 16 | m_sorted[m_index[length] + uint32_t((code - begin) >> (32 - length))];
         }
     }
-    return false;
+    return 0;
 }
 
 bool HuffReadTable(CCmpBitReader & reader, unsigned maxSymbols, CCmpDecodeTable * table) {

@@ -32,19 +32,23 @@ public:
     // One symbol; false for a pattern that is no code. Needs 31 bits available (Refill first).
     bool Decode(CCmpBitReader & reader, unsigned * symbol) const {
         uint32_t entry = m_fast[reader.Peek(FAST_BITS)];
-        if (entry & ENTRY_VALID) {
-            reader.Skip((entry >> 16) & 0xFF);
-            *symbol = entry & 0xFFFF;
-            return true;
+        if (!(entry & ENTRY_VALID)) {
+            entry = DecodeLong(reader.Peek32());
+            if (!entry)
+                return false;
         }
-        return DecodeLong(reader, symbol);
+        reader.Skip((entry >> 16) & 0xFF);
+        *symbol = entry & 0xFFFF;
+        return true;
     }
 
 private:
-    static constexpr unsigned FAST_BITS = 11;
+    static constexpr unsigned FAST_BITS = 10;
     static constexpr uint32_t ENTRY_VALID = 0x80000000;
 
-    bool DecodeLong(CCmpBitReader & reader, unsigned * symbol) const;
+    // An entry for a code longer than FAST_BITS from the next 32 bits; 0 when there is none.
+    // (The reader stays out of it, so that it can live in registers while bytes are stored.)
+    uint32_t DecodeLong(uint32_t next) const;
 
     // VALID | length << 16 | symbol for each pattern of the next FAST_BITS bits whose code is
     // that short; 0 otherwise.
