@@ -75,9 +75,8 @@ public:
         uint32_t bestAt = 0;
         uint32_t stored = m_head[hash];
         for (uint32_t c = 0; here - stored <= WINDOW; ++c) {
-            // A long chain is cut short, sooner once a fair match is found (at most 63
-            // candidates, 15 once the best is 10 bytes long: as fast as the common deflate
-            // setting at about the same size).
+            // A long chain is cut short: after 63 candidates, or at the next multiple of 16 once
+            // a match of 10 bytes is found.
             if (c % 16 == 15 && (best > 9 || c == 63))
                 break;
             if (best >= limit)
