@@ -59,9 +59,19 @@ public:
             m_head[hash] = i + BIAS;
         }
     }
-    void Enter(uint32_t i) {
-        if (i + 4 <= m_length)
-            Enter(i, Hash(i));
+    // Positions from to to - 1, with the sum rolled along.
+    void EnterRange(uint32_t from, uint32_t to) {
+        to = std::min(to, m_length > 3 ? m_length - 3 : 0);
+        if (from >= to)
+            return;
+        const uint8_t * p = m_source;
+        uint32_t sum = T[p[from]] + T[p[from + 1]] + T[p[from + 2]];
+        for (uint32_t j = from; j < to; ++j) {
+            uint32_t hash = sum & (HASH_SIZE - 1);
+            m_chain[j & (WINDOW - 1)] = m_head[hash];
+            m_head[hash] = j + BIAS;
+            sum += T[p[j + 3]] - T[p[j]];
+        }
     }
 
     // The longest match at i (0 for none, else 3-258) and its distance.
@@ -178,8 +188,7 @@ private:
 
 // Enters the positions of a match that began at i - 1, up to its last but one.
 void EnterMatch(COutMatcher & out, uint32_t i, uint32_t length) {
-    for (uint32_t j = i; j + 1 < i + length; ++j)
-        out.Enter(j);
+    out.EnterRange(i, i + length - 1);
 }
 
 } // namespace
@@ -194,9 +203,11 @@ void CmpEncodePlain(CCmpBitWriter & writer, const uint8_t source[], uint32_t len
     while (i < length) {
         if (block.Overflowed())
             return;  // the stream will be dropped for the raw copy
-        uint32_t hash = length - i >= OUT_MIN_MATCH ? out.Hash(i) : 0;
+        // A pending match that no match here could beat is taken without a search.
+        const bool search = pending < std::min(OUT_MAX_MATCH, length - i);
+        uint32_t hash = search && length - i >= OUT_MIN_MATCH ? out.Hash(i) : 0;
         uint32_t distance = 0;
-        uint32_t current = out.Find(i, hash, &distance);
+        uint32_t current = search ? out.Find(i, hash, &distance) : 0;
         if (pending && pending >= current) {
             block.OutMatch(pending, pendingDistance);
             EnterMatch(out, i, pending);
@@ -238,15 +249,16 @@ void CmpEncodeDelta(CCmpBitWriter & writer, const uint8_t source[], uint32_t len
     while (i < length) {
         if (block.Overflowed())
             return;
+        const bool search = pending.length < std::min(REF_MAX_MATCH, length - i);
         uint32_t at = 0;
-        uint32_t refLength = ref.Find(source, length, i, &at);
+        uint32_t refLength = search ? ref.Find(source, length, i, &at) : 0;
         // An offset must fit its 31-bit magnitude.
         int64_t offset = int64_t(at) - int64_t(cursor);
         if (offset > INT32_MAX || offset < -INT32_MAX)
             refLength = 0;
-        uint32_t hash = length - i >= OUT_MIN_MATCH ? out.Hash(i) : 0;
+        uint32_t hash = search && length - i >= OUT_MIN_MATCH ? out.Hash(i) : 0;
         uint32_t distance = 0;
-        uint32_t outLength = out.Find(i, hash, &distance);
+        uint32_t outLength = search ? out.Find(i, hash, &distance) : 0;
 
         if (pending.length && pending.length >= outLength && pending.length >= refLength) {
             if (pending.inReference) {
