@@ -21,6 +21,16 @@ enum : uint32_t {
 };
 using ExeIoFileCallback = void (*)(ExeIoFile * file, uint32_t op, void * request, uintptr_t * userData);
 
+// What a completion sees of its request (the callback's `request`).
+struct ExeIoFileRequest {
+    uintptr_t userWord;
+    uint32_t  requestId;
+    uint32_t  result;   // result class: 0 done; a failed read, write, truncation or flush gives its class
+    uint64_t  offset;   // read and write: the file offset; flush: the truncation point or -1
+    void *    buffer;   // read and write
+    uint32_t  bytes;    // read and write
+};
+
 // Open mode flags of ExeIoFileOpen.
 enum : uint32_t {
     EXE_IO_OPEN_CREATE   = 1,  // create when missing
@@ -100,7 +110,11 @@ void ExeIoSleep(uint32_t ms);
 // Drains and stops the workers, then the timer, host-lookup and monitor threads.
 void NotifyProc();
 
-// Files (their back end may not be present: open then fails with class 3).
+// Files. Open: *result is 0 for a file open for reading and writing; a file open for reading
+// only comes with the class that keeps it from writing (that of the refused write open, or 4
+// when read-only was asked); without a file it is the failure's class. A read past the end of
+// the file fills the rest of the buffer with zeros. Read and write return the request id, or
+// with EXE_IO_REQ_NOW the transfer's result class (0 done).
 ExeIoFile * ExeIoFileOpen(const wchar_t path[], ExeIoFileCallback callback, uint32_t * result,
                           uint32_t mode, uintptr_t userData, uint64_t * size, uint64_t * fileTime);
 void     ExeIoFileClose(ExeIoFile * file, int64_t truncateAt);

@@ -47,7 +47,7 @@ TEST(ExeIo, TheTableIsFilledOnce) {
 TEST(ExeIo, MissingFileAndSocketBackEndsFailCleanly) {
     uint32_t result = EXE_IO_OK;
     EXPECT_EQ(ExeIoFileOpen(L"C:\\any.dat", nullptr, &result, EXE_IO_OPEN_EXISTING, 0, nullptr, nullptr), nullptr);
-    EXPECT_EQ(result, EXE_IO_BAD_PATH);
+    EXPECT_EQ(result, EXE_IO_NOT_FOUND);
     uint32_t id = 7;
     const unsigned char address[16] = {2, 0};
     auto callback = [](ExeIoSocket *, uint32_t, void *, uintptr_t *) { return 0; };

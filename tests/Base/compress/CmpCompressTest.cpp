@@ -1,0 +1,90 @@
+// The coder's own edge cases: raw copies, the choice of mode and an exactly known stream.
+#include "Base/compress/CmpApi.h"
+#include "Os/OsMemGuard.h"
+#include "CmpTestStreams.h"
+#include "Support/TestAssert.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+CmpBytes Compress(const CmpBytes & data, const CmpBytes * reference = nullptr) {
+    CmpBytes out(data.size());
+    uint32_t length = ~0u;
+    CmpCompress(out.data(), &length, data.data(), uint32_t(data.size()), reference ? reference->data() : nullptr,
+                reference ? uint32_t(reference->size()) : 0, 0);
+    out.resize(std::min<size_t>(length, out.size()));
+    EXPECT_LE(length, data.size());
+    return out;
+}
+
+// The mode field: the top four bits of the first word.
+unsigned Mode(const CmpBytes & stream) {
+    return stream.size() >= 4 ? stream[3] >> 4 : 0xF;
+}
+
+TEST(CmpCompress, RawCopies) {
+    uint32_t length = ~0u;
+    uint8_t none = 0;
+    CmpCompress(&none, &length, nullptr, 0, nullptr, 0, 0);
+    EXPECT_EQ(length, 0u);
+    // Nothing can save four bytes of a 3-byte source, nor of random data.
+    for (const CmpBytes & data : {CmpBytes{7, 7, 7}, CmpRandomBytes(1000, 5)}) {
+        CmpBytes stream = Compress(data);
+        EXPECT_TRUE(stream == data);
+    }
+}
+
+TEST(CmpCompress, HundredEqualBytes) {
+    // One literal and a match of 99 at distance 1, in one block: length value 96 is code 22
+    // (base 96, four extra bits), distance 1 is distance code 0, the only one used.
+    CmpBytes data(100, 'a');
+    const auto lit = CmpLengths(256 + 23, {{'a', 1}, {256 + 22, 1}});
+    CCmpTestStream s;
+    s.Bits(0, 4).Bits(2, 4).Table(lit).Table(CmpLengths(1, {})).Bits(0, 4);
+    s.Symbol(lit, 'a').Symbol(lit, 256 + 22).Bits(0, 4);
+    EXPECT_TRUE(Compress(data) == s.Bytes());
+}
+
+TEST(CmpCompress, ModeChoice) {
+    CmpBytes text = CmpGeneratedText(25000, 1);
+    CmpBytes big = CmpGeneratedText(10000, 2);
+    // A reference less than half the source's size is ignored.
+    CmpBytes stream = Compress(text, &big);
+    EXPECT_EQ(Mode(stream), 0u);
+    CmpBytes back(text.size());
+    EXPECT_EQ(CmpDecompress(back.data(), uint32_t(back.size()), stream.data(), uint32_t(stream.size()), nullptr, 0), 1);
+    EXPECT_TRUE(back == text);
+    CmpBytes half = CmpGeneratedText(12500, 3);
+    EXPECT_EQ(Mode(Compress(text, &half)), 1u);
+    CmpBytes longer = CmpGeneratedText(50001, 4);
+    EXPECT_EQ(Mode(Compress(text, &longer)), 0u);
+}
+
+TEST(CmpCompress, NeverWritesPastTheSourceLength) {
+    // The output ends at a no-access page: a word stored beyond the source length would fault.
+    for (size_t size : {size_t(1), size_t(5), size_t(37), size_t(1001), size_t(4099)}) {
+        for (const CmpBytes & data : {CmpRandomBytes(size, uint32_t(size)), CmpGeneratedText(size, 1)}) {
+            auto * out = static_cast<uint8_t *>(OsGuardedAlloc(size));
+            uint32_t length = 0;
+            CmpCompress(out, &length, data.data(), uint32_t(size), nullptr, 0, 0);
+            ASSERT_LE(length, size);
+            EXPECT_TRUE(length == size ? std::memcmp(out, data.data(), size) == 0 : length + 4 <= size);
+            OsGuardedFree(out);
+        }
+    }
+}
+
+TEST(CmpCompress, Preconditions) {
+    uint8_t a[16] = {}, b[16] = {};
+    uint32_t length;
+    EXPECT_ASSERTS(CmpCompress(a, &length, b, 16, nullptr, 0, 1));
+    EXPECT_ASSERTS(CmpCompress(a, &length, a + 4, 8, nullptr, 0, 0));
+    EXPECT_ASSERTS(CmpCompress(a, &length, b, 16, nullptr, 4, 0));
+    EXPECT_ASSERTS(CmpDecompress(a, 16, a + 8, 8, nullptr, 0));
+    EXPECT_ASSERTS(CmpDecompress(a, 16, b, 8, nullptr, 4));
+}
+
+}  // namespace
