@@ -59,7 +59,7 @@ protected:
         MainStartParams params;
         MainCliFillStartParams(&params);
         EvtContext * context = EvtContextCreate(EVT_CTX_APPLICATION, nullptr, 0, 0, MainAppStart,
-                                                sizeof(params), &params, nullptr, nullptr);
+                                                sizeof(params), &params, nullptr, nullptr, nullptr);
         m_now = context->lastTickMs;
         EXPECT_EQ(Tick(context), 1);
         return context;

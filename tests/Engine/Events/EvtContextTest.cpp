@@ -1,4 +1,5 @@
 #include "Engine/Events/EvtContext.h"
+#include "EvtTestLog.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Time.h"
 #include "Exe/ExeIo.h"
@@ -87,7 +88,7 @@ TEST_F(EvtContextTest, StartThenClockFrameAndResultEveryTick) {
     g_quits = 0;
     const char payload[] = "start";
     EvtContext * context = EvtContextCreate(EVT_CTX_APPLICATION, nullptr, 0, 0, RecordStart, sizeof(payload),
-                                            payload, nullptr, nullptr);
+                                            payload, nullptr, nullptr, nullptr);
     EXPECT_EQ(PropGetContext(), nullptr);
     const uint32_t t0 = context->lastTickMs;
     ASSERT_EQ(Tick(context, t0 + 5), 1);
@@ -139,7 +140,7 @@ TEST_F(EvtContextTest, StartPayloadIsWipedAfterItsHandlersRan) {
                                             [](const EvtDispatch *, const void * data) {
                                                 s_seen = static_cast<const uint8_t *>(data);
                                             },
-                                            sizeof(secret), secret, nullptr, nullptr);
+                                            sizeof(secret), secret, nullptr, nullptr, nullptr);
     s_seen = nullptr;
     Tick(context, context->lastTickMs + 1);
     seen = s_seen;
@@ -194,7 +195,7 @@ TEST_F(EvtContextTest, PostsFromFourThreadsArriveOnceInOrderAndNoneAfterQuit) {
     g_quitSeen = false;
     g_afterQuit = false;
     EvtContext * context =
-        EvtContextCreate(EVT_CTX_APPLICATION, nullptr, 0, 0, HookPosts, 0, nullptr, nullptr, nullptr);
+        EvtContextCreate(EVT_CTX_APPLICATION, nullptr, 0, 0, HookPosts, 0, nullptr, nullptr, nullptr, nullptr);
     uint32_t now = context->lastTickMs;
     Tick(context, ++now);
 
@@ -261,9 +262,9 @@ void QuitAll() {
 
 TEST_F(EvtContextTest, SchedulerRunsEqualDueTimesBySequence) {
     g_started.clear();
-    EvtContext * a = EvtContextCreate(0, nullptr, 0, 0, NoteStart, 0, nullptr, nullptr, nullptr);
-    EvtContext * b = EvtContextCreate(0, nullptr, 0, 0, NoteStart, 0, nullptr, nullptr, nullptr);
-    EvtContext * c = EvtContextCreate(0, nullptr, 0, 0, NoteStart, 0, nullptr, nullptr, nullptr);
+    EvtContext * a = EvtContextCreate(0, nullptr, 0, 0, NoteStart, 0, nullptr, nullptr, nullptr, nullptr);
+    EvtContext * b = EvtContextCreate(0, nullptr, 0, 0, NoteStart, 0, nullptr, nullptr, nullptr, nullptr);
+    EvtContext * c = EvtContextCreate(0, nullptr, 0, 0, NoteStart, 0, nullptr, nullptr, nullptr, nullptr);
     const uint32_t due = TimeGetRealMs() - 10;
     a->due = b->due = c->due = due;
     // Creation gave a < b < c; hand them round so that b, c, a is the order.
@@ -285,7 +286,7 @@ TEST_F(EvtContextTest, SchedulerRunsEqualDueTimesBySequence) {
 
 TEST_F(EvtContextTest, ContextRescheduledInAPassWaitsForTheNextPass) {
     g_started.clear();
-    EvtContext * a = EvtContextCreate(0, nullptr, 0, 0, PostToSelf, 0, nullptr, nullptr, nullptr);
+    EvtContext * a = EvtContextCreate(0, nullptr, 0, 0, PostToSelf, 0, nullptr, nullptr, nullptr, nullptr);
     EvtContextSchedule(a);
     // Its own post makes it due again at once, but not within the same pass.
     EXPECT_EQ(EvtSchedulerTick(TimeGetRealMs(), 1), 0u);
@@ -299,7 +300,7 @@ TEST_F(EvtContextTest, ContextRescheduledInAPassWaitsForTheNextPass) {
 
 TEST_F(EvtContextTest, ThreadBoundContextStaysWithItsWorker) {
     EvtContext * app =
-        EvtContextCreate(EVT_CTX_APPLICATION, nullptr, 0, 0, NoteStart, 0, nullptr, nullptr, nullptr);
+        EvtContextCreate(EVT_CTX_APPLICATION, nullptr, 0, 0, NoteStart, 0, nullptr, nullptr, nullptr, nullptr);
     EvtContextSchedule(app);
     EXPECT_EQ(EvtSchedulerTick(TimeGetRealMs(), 2), 0u);
     EXPECT_EQ(EvtDevBoundWorker(app), 2u);
@@ -313,11 +314,13 @@ TEST_F(EvtContextTest, ThreadBoundContextStaysWithItsWorker) {
 
 TEST_F(EvtContextTest, NothingIsScheduledAfterQuit) {
     EvtQuit();
-    EvtContext * late = EvtContextCreate(0, nullptr, 0, 0, NoteStart, 0, nullptr, nullptr, nullptr);
+    EvtContext * late = EvtContextCreate(0, nullptr, 0, 0, NoteStart, 0, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(EvtContextSchedule(late), 0);
     EXPECT_EQ(Tick(late, late->lastTickMs + 1), 0);
     // A refused playback context is destroyed at once.
-    EvtRunPlayback(NoteStart, L"missing.log");
+    CTestLogFile file(L"refused.log");
+    file.Write(TestLogHeader());
+    EvtRunPlayback(NoteStart, file.Path());
     EvtTestResetQuit();  // asserts that no context is left
 }
 
@@ -333,30 +336,22 @@ void HookMismatch(const EvtDispatch *, const void *) {
     EvtRegisterHandler(EVT_FRAME_MISMATCH, OnMismatch, 0);
 }
 
-template <typename T>
-void AppendRecord(std::vector<uint8_t> & log, uint8_t type, const T & payload, bool variable = false) {
-    log.push_back(type);
-    if (variable) {
-        const uint16_t length = sizeof(T);
-        log.insert(log.end(), reinterpret_cast<const uint8_t *>(&length), reinterpret_cast<const uint8_t *>(&length) + 2);
-    }
-    const auto * bytes = reinterpret_cast<const uint8_t *>(&payload);
-    log.insert(log.end(), bytes, bytes + sizeof(T));
-}
-
 } // namespace
 
 TEST_F(EvtContextTest, PlaybackRaisesRecordedEventsFrameByFrame) {
     g_mismatch.clear();
-    EvtContext * context =
-        EvtContextCreate(EVT_CTX_PLAYBACK_KIND, nullptr, 0, 0, HookMismatch, 0, nullptr, EvtFileCreate(L"x"), nullptr);
+    // The file holds no records: the test posts them.
+    CTestLogFile file(L"posted.log");
+    file.Write(TestLogHeader());
+    EvtContext * context = EvtContextCreate(EVT_CTX_PLAYBACK_KIND, nullptr, 0, 0, HookMismatch, 0, nullptr,
+                                            EvtFileCreate(file.Path()), nullptr, nullptr);
     std::vector<uint8_t> log;
-    AppendRecord(log, EVT_START, EvtStartHeader{1, 100, 0}, true);
-    AppendRecord(log, EVT_CLOCK_STEP | 0x80, uint32_t(16));
-    AppendRecord(log, EVT_FRAME | 0x80, uint32_t(16));
+    TestLogAppend(log, EVT_START, EvtStartHeader{1, 100, 0});
+    TestLogAppend(log, EVT_CLOCK_STEP | 0x80, uint32_t(16));
+    TestLogAppend(log, EVT_FRAME | 0x80, uint32_t(16));
     const uint32_t pair[2] = {1, 2};
-    AppendRecord(log, EVT_FRAME_RESULT, pair);
-    AppendRecord(log, EVT_FRAME, uint32_t(16));
+    TestLogAppend(log, EVT_FRAME_RESULT, pair);
+    TestLogAppend(log, EVT_FRAME, uint32_t(16));
     log.push_back(EVT_QUIT);
     uint32_t length = uint32_t(log.size());
     ASSERT_EQ(EvtPostRecorded(context, log.data(), &length), 1);
@@ -385,7 +380,7 @@ TEST_F(EvtContextTest, PlaybackRaisesRecordedEventsFrameByFrame) {
 }
 
 TEST_F(EvtContextTest, SignalsAreRecordedNotDispatched) {
-    EvtContext * context = EvtContextCreate(EVT_CTX_APPLICATION, nullptr, 0, 0, NoteStart, 0, nullptr, nullptr, nullptr);
+    EvtContext * context = EvtContextCreate(EVT_CTX_APPLICATION, nullptr, 0, 0, NoteStart, 0, nullptr, nullptr, nullptr, nullptr);
     Tick(context, context->lastTickMs + 1);
     EvtSignalId(77, context);
     g_raised.clear();
@@ -417,7 +412,7 @@ void AddTimers(const EvtDispatch *, const void *) {
 
 TEST_F(EvtContextTest, TimersRunOnTheThreadClockAtFrames) {
     g_timers.clear();
-    EvtContext * context = EvtContextCreate(EVT_CTX_APPLICATION, nullptr, 0, 0, AddTimers, 0, nullptr, nullptr, nullptr);
+    EvtContext * context = EvtContextCreate(EVT_CTX_APPLICATION, nullptr, 0, 0, AddTimers, 0, nullptr, nullptr, nullptr, nullptr);
     uint32_t now = context->lastTickMs;
     Tick(context, now += 7);   // start: timers added at the start clock
     EXPECT_TRUE(g_timers.empty());
