@@ -55,7 +55,7 @@ EvtRecResult Invalid() {
 } // namespace IEvtRec
 
 EvtRecResult EvtRecRead(const uint8_t ** cursor, const uint8_t * end, EvtRecord * record) {
-    ASSERT(cursor && *cursor && end && record);
+    ASSERT(cursor && record);
     const uint8_t * at = *cursor;
     if (at >= end)
         return EvtRecResult::INCOMPLETE;
@@ -85,7 +85,7 @@ EvtRecResult EvtRecRead(const uint8_t ** cursor, const uint8_t * end, EvtRecord 
 }
 
 bool EvtRecCheckHeader(const uint8_t ** cursor, const uint8_t * end, uint32_t * build) {
-    ASSERT(cursor && *cursor && end && build);
+    ASSERT(cursor && build);
     EvtLogHeader header;
     if (end - *cursor < ptrdiff_t(sizeof(header)))
         return false;
