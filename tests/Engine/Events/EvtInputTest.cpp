@@ -1,5 +1,6 @@
 #include "Engine/Events/EvtContext.h"
 #include "Base/rtl/Mem.h"
+#include "EvtTestLog.h"
 #include "EvtTestSupport.h"
 #include "Os/OsInput.h"
 #include "Support/TestAssert.h"
@@ -245,4 +246,21 @@ TEST_F(EvtInputTest, CaptureNeedsTheButtonHeld) {
     Drain();
     TestInContext(m_context, [] { EvtCaptureInput(2); });
     EXPECT_TRUE(Drain().empty());
+}
+
+namespace {
+class EvtInputPlaybackTest : public CEvtTest {};
+} // namespace
+
+TEST_F(EvtInputPlaybackTest, CaptureRequestsAreIgnored) {
+    CTestLogFile file(L"capture.log");
+    file.Write(TestLogHeader());
+    EvtContext * context = EvtContextCreate(EVT_CTX_PLAYBACK_KIND, nullptr, 0, 0, nullptr, 0, nullptr,
+                                            EvtFileCreate(file.Path()), nullptr, nullptr);
+    // No button is held, which would be an assertion in a live context.
+    TestInContext(context, [] { EvtCaptureInput(0); });
+    uint32_t now = context->lastTickMs;
+    while (TestTick(context, ++now)) {
+    }
+    EXPECT_EQ(TestRaisedTypes(), (std::vector<uint32_t>{EVT_QUIT}));
 }
