@@ -59,11 +59,14 @@ class Record:
         if self.type in (1, 2, 0, 5, 40):
             text += " %d" % self.words()[0]
         elif self.type in (25, 26, 3):
-            text += " code %#x flags %#x modifiers %d" % self.words()
+            text += " %s %#x flags %#x modifiers %d" % (("code",) + self.words() if self.type != 3
+                                                        else ("unit",) + self.words())
         elif self.type in (28, 29, 31, 32, 33):
             text += " button %d flags %d x %.4f y %.4f buttons %#x modifiers %d" % self.words("<iIffII")
-        elif self.type in (34, 37, 41):
-            text += " %d %d" % self.words("<ii") if self.type != 41 else " %d %d" % self.words()
+        elif self.type in (34, 37):
+            text += " %d %d" % self.words("<ii")
+        elif self.type == 41:
+            text += " %d %d" % self.words()
         return text
 
 
