@@ -1,15 +1,21 @@
 #!/usr/bin/env python3
-"""End-to-end check of Ov.exe under Wine: the exit option, a playback start, and a run limited
-to a number of frames whose event trace shows the loop's order, thread and pacing.
+"""End-to-end check of Ov.exe under Wine: the exit option, a playback start, a run limited
+to a number of frames whose event trace shows the loop's order, thread and pacing, and a
+recorded run with scripted input that the independent reader parses and that plays back the same.
 
 Usage: ov_run_check.py <Ov.exe> <wine-run script>
 """
 import os
 import re
+import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import evt_log  # noqa: E402
 
 FRAMES = 120
 FRAME_US = 1000000 / 60
@@ -63,15 +69,43 @@ def check_exit(wine_run, exe, failures):
             failures.append(f"-exit started {started_threads(lines)} named threads (workers)")
 
 
+def read_trace(path):
+    with open(path, encoding="utf-8", errors="replace") as f:
+        return f.read().splitlines()
+
+
+def traced_types(lines):
+    return [int(m.group(1)) for line in lines for m in [re.search(r" trace evt (\d+) ", line)] if m]
+
+
+def traced_build(lines):
+    for line in lines:
+        m = re.search(r" trace build (\d+)$", line)
+        if m:
+            return int(m.group(1))
+    return None
+
+
+def play(wine_run, exe, cwd, log_name, trace_name, limit=120):
+    """Plays a log of the folder back; returns the exit code and the trace's lines."""
+    args = ["-nosound", "-devplayback", windows_path(os.path.join(cwd, log_name)),
+            "-devtrace", windows_path(os.path.join(cwd, trace_name))]
+    code, _ = run(wine_run, exe, args, cwd, limit)
+    return code, read_trace(os.path.join(cwd, trace_name))
+
+
 def check_playback(wine_run, exe, failures):
-    # Playback start-up leaves the run to the playback context: it ends when that ends.
+    # Playback start-up leaves the run to the playback context: it ends when that ends. A log
+    # holding only its header plays nothing.
     with tempfile.TemporaryDirectory() as cwd:
-        trace = windows_path(os.path.join(cwd, "trace.txt"))
-        log = windows_path(os.path.join(cwd, "missing.log"))
-        code, seconds = run(wine_run, exe, ["-nosound", "-devplayback", log, "-devtrace", trace], cwd, 60)
-        print(f"playback: exit code {code} after {seconds:.2f} s")
-        with open(os.path.join(cwd, "trace.txt"), encoding="utf-8", errors="replace") as f:
-            types = [int(m.group(1)) for line in f for m in [re.search(r" trace evt (\d+) ", line)] if m]
+        # The build number comes from a trace of the program itself.
+        run(wine_run, exe, ["-exit", "-devtrace", windows_path(os.path.join(cwd, "build.txt"))], cwd, 60)
+        build = traced_build(read_trace(os.path.join(cwd, "build.txt")))
+        with open(os.path.join(cwd, "empty.log"), "wb") as f:
+            f.write(struct.pack("<II", evt_log.MAGIC, build or 0))
+        code, lines = play(wine_run, exe, cwd, "empty.log", "trace.txt", 60)
+        types = traced_types(lines)
+        print(f"playback of an empty log: exit code {code}, events {types}")
         if code != 0 or types != [6]:
             failures.append(f"playback run: code {code}, events {types}")
 
@@ -142,10 +176,147 @@ def check_loop(wine_run, exe, failures):
         failures.append("no frames traced")
 
 
+RECORD_FRAMES = 60
+EMAIL = "player@example.test"
+# The script's input (MainDevInput.cpp), by the frame whose end queues it: it is raised in the next tick.
+SCRIPTED = {5: [37], 10: [25, 25, 3, 26], 20: [31, 29, 31, 32, 33], 30: [25, 25, 26, 26]}
+
+
+def check_recorded_log(path, build, failures):
+    """The independent reader's view of a recorded run."""
+    try:
+        file_build, records = evt_log.read(path)
+    except evt_log.LogError as error:
+        failures.append(f"recorded log unreadable: {error}")
+        return None
+    print(f"recorded log: {len(records)} records, build {file_build}")
+    if file_build != build:
+        failures.append(f"recorded log of build {file_build}, program build {build}")
+    start = records[0]
+    if start.type != evt_log.START or len(start.payload) != evt_log.START_HEADER + evt_log.START_RECORD:
+        failures.append(f"first record type {start.type} of {len(start.payload)} bytes, not the start")
+        return records
+    params = start.payload[evt_log.START_HEADER:]
+    password = params[evt_log.PASSWORD_OFFSET:evt_log.PASSWORD_OFFSET + evt_log.PASSWORD_BYTES]
+    if any(password):
+        failures.append("the recorded start record carries a password")
+    if params[12:12 + 2 * len(EMAIL)].decode("utf-16-le") != EMAIL:
+        failures.append("the recorded start record lost the e-mail address")
+    if records[-1].type != 6:
+        failures.append(f"last record type {records[-1].type}, not quit")
+    ticks = evt_log.ticks(records)
+    if len(ticks) != RECORD_FRAMES:
+        failures.append(f"{len(ticks)} ticks recorded, not {RECORD_FRAMES}")
+    for index, tick in enumerate(ticks):
+        types = [r.type for r in tick]
+        inputs = SCRIPTED.get(index, [])
+        if types != [1] + inputs + [2, 41]:
+            failures.append(f"tick {index + 1} recorded {types}")
+            break
+        if tick[-1].words()[0] != index + 1:
+            failures.append(f"tick {index + 1} has the frame result {tick[-1].words()}")
+            break
+    return records
+
+
+def rewrite(source, target, edit):
+    with open(source, "rb") as f:
+        data = bytearray(f.read())
+    with open(target, "wb") as f:
+        f.write(edit(data))
+
+
+def check_record_playback(wine_run, exe, failures):
+    with tempfile.TemporaryDirectory() as cwd:
+        log = os.path.join(cwd, "run.log")
+        args = ["-nosound", "-email", EMAIL, "-password", "not-in-the-log",
+                "-devquitframes", str(RECORD_FRAMES), "-devinput", "-devrecord", windows_path(log),
+                "-devtrace", windows_path(os.path.join(cwd, "record.txt"))]
+        code, seconds = run(wine_run, exe, args, cwd, 120)
+        recorded = read_trace(os.path.join(cwd, "record.txt"))
+        print(f"recorded run: exit code {code} after {seconds:.2f} s")
+        if code != 0 or not os.path.exists(log):
+            failures.append(f"recorded run: code {code}, log written: {os.path.exists(log)}")
+            return
+        records = check_recorded_log(log, traced_build(recorded), failures)
+        if records is None:
+            return
+        if traced_types(recorded) != [r.type for r in records]:
+            failures.append("the log's records differ from the events the run raised")
+
+        # Played back: the same events reach the handlers; the frame results agree.
+        code, played = play(wine_run, exe, cwd, "run.log", "play.txt")
+        mismatches = [line for line in played if " trace mismatch " in line]
+        print(f"playback: exit code {code}, {len(traced_types(played))} events, {len(mismatches)} mismatches")
+        if code != 0 or traced_types(played) != traced_types(recorded) or mismatches:
+            failures.append(f"playback: code {code}, same events {traced_types(played) == traced_types(recorded)}, "
+                            f"mismatches {mismatches[:2]}")
+
+        # A frame result that differs from the replay's is reported, once.
+        results = [r for r in records if r.type == 41]
+        target = results[15]
+
+        def tamper(data):
+            struct.pack_into("<I", data, target.offset + 5, target.words()[1] ^ 1)
+            return data
+        rewrite(log, os.path.join(cwd, "tampered.log"), tamper)
+        code, lines = play(wine_run, exe, cwd, "tampered.log", "tampered.txt")
+        mismatches = [line for line in lines if " trace mismatch " in line]
+        print(f"tampered frame result: exit code {code}, {len(mismatches)} mismatch reported")
+        if code != 0 or len(mismatches) != 1:
+            failures.append(f"tampered frame result: code {code}, mismatch lines {mismatches}")
+
+        # An unknown type byte, and a record cut short, end the playback there.
+        cut = records[[r.type for r in records].index(33)]
+        for name, edit in (("unknown", lambda data: data[:cut.offset] + bytes([42]) + data[cut.offset:]),
+                           ("truncated", lambda data: data[:cut.offset + 10])):
+            rewrite(log, os.path.join(cwd, name + ".log"), edit)
+            code, lines = play(wine_run, exe, cwd, name + ".log", name + ".txt")
+            types = traced_types(lines)
+            played_before = [r.type for r in records if r.offset < cut.offset]
+            invalid = [line for line in lines if line.endswith("Event log file invalid")]
+            print(f"{name} record: exit code {code}, {len(types)} events, {len(invalid)} invalid-log lines")
+            # Every record before the fault is played, nothing after it; the playback then ends.
+            if code != 0 or types[:-1] != played_before or types[-1:] != [6] or len(invalid) != 1:
+                failures.append(f"{name} record: code {code}, events {types[-8:]}, invalid lines {invalid}")
+
+
+def check_fatal_playback(wine_run, exe, failures):
+    """Logs that cannot be played end the program through the crash report, with the reason."""
+    with tempfile.TemporaryDirectory() as folder:
+        # A copy of the program, so that its crash report lands in this folder.
+        copy = os.path.join(folder, "Ov.exe")
+        shutil.copy(exe, copy)
+        run(wine_run, copy, ["-exit", "-devtrace", windows_path(os.path.join(folder, "build.txt"))], folder, 60)
+        build = traced_build(read_trace(os.path.join(folder, "build.txt")))
+        cases = (
+            ("badmagic.log", struct.pack("<II", 0x65767473, build), "Invalid playback file '"),
+            ("otherbuild.log", struct.pack("<II", evt_log.MAGIC, build + 1),
+             f"Incorrect build id for playback file '{windows_path(os.path.join(folder, 'otherbuild.log'))}': "
+             f"found {build + 1}, expected {build}"),
+        )
+        for name, content, text in cases:
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(content)
+            crash_log = os.path.join(folder, "Tallomer.log")
+            if os.path.exists(crash_log):
+                os.remove(crash_log)
+            env_run = ["env", "OV_CRASH_HEADLESS=1", wine_run]
+            result = subprocess.run(env_run + [copy, "-nosound", "-devplayback", windows_path(os.path.join(folder, name))],
+                                    cwd=folder, timeout=120, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            report = ""
+            if os.path.exists(crash_log):
+                with open(crash_log, encoding="latin-1") as f:
+                    report = f.read()
+            print(f"{name}: exit code {result.returncode}, reason reported: {text in report}")
+            if result.returncode == 0 or text not in report:
+                failures.append(f"{name}: exit code {result.returncode}, no \"{text}\" in the crash log")
+
+
 def main():
     exe, wine_run = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     failed = 0
-    checks = (check_exit, check_playback, check_loop)
+    checks = (check_exit, check_playback, check_loop, check_record_playback, check_fatal_playback)
     for check in checks:
         failures = []
         check(wine_run, exe, failures)

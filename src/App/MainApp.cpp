@@ -109,6 +109,11 @@ void MainAppStart(const EvtDispatch * event, const void * data) {
 #endif
     std::memcpy(&IMainApp::s_startParams, static_cast<const uint8_t *>(data) + sizeof(EvtStartHeader),
                 sizeof(MainStartParams));
+    // Texts read from a file end within their fields.
+    MainStartParams & params = IMainApp::s_startParams;
+    params.email[MAIN_START_TEXT_CHARS - 1] = 0;
+    params.password[MAIN_START_TEXT_CHARS - 1] = 0;
+    params.characterName[MAIN_START_NAME_CHARS - 1] = 0;
 
     EvtRegisterHandler(EVT_QUIT, MainOnQuit, 0);
     EvtRegisterHandler(EVT_ACTIVATE, MainOnActivateEvent, 0);

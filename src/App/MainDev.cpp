@@ -5,6 +5,7 @@
 #include "Base/rtl/Cmd.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/Path.h"
 #include "Engine/Events/Evt.h"
 #include "Exe/ExeIo.h"
 #include "Exe/ExeThreadList.h"
@@ -24,6 +25,7 @@ namespace IMainDev {
 enum : uint32_t {
     SLOT_QUIT_FRAMES = 100,
     SLOT_TRACE_PATH = 101,
+    SLOT_INPUT_SCRIPT = 102,
 };
 
 const CmdOption OPTIONS[] = {
@@ -33,10 +35,12 @@ const CmdOption OPTIONS[] = {
     {CMD_TYPE_STRING, L"devplayback", MAIN_SLOT_PLAYBACK_PATH},
     {CMD_TYPE_UNSIGNED, L"devquitframes", SLOT_QUIT_FRAMES},
     {CMD_TYPE_STRING, L"devtrace", SLOT_TRACE_PATH},
+    {CMD_TYPE_FLAG, L"devinput", SLOT_INPUT_SCRIPT},
 };
 
 uint32_t s_quitFrames;
 uint32_t s_framesSeen;
+bool s_inputScript;
 wchar_t s_tracePath[260];
 FILE * s_trace;
 uint64_t s_traceStart;
@@ -60,9 +64,19 @@ void TraceEvent(const EvtContext * context, uint32_t type, uint32_t, const void 
               OsTimeTicksToUs(OsTimeGetTicks() - s_traceStart));
 }
 
-void CountFrame(const EvtDispatch *, const void *) {
-    if (++s_framesSeen == s_quitFrames)
+void CountFrame(const EvtDispatch * event, const void *) {
+    ++s_framesSeen;
+    event->result->pair[0] = s_framesSeen;
+    event->result->pair[1] = MainDevInputChecksum();
+    if (s_framesSeen == s_quitFrames)
         EvtQuit();
+    if (s_inputScript && !EvtIsPlayback())
+        MainDevPostScriptedInput(s_framesSeen);
+}
+
+void TraceMismatch(const EvtDispatch *, const void * data) {
+    const auto * pairs = static_cast<const uint32_t *>(data);
+    LogPrintA(0, "trace mismatch recorded %u %u current %u %u", pairs[0], pairs[1], pairs[2], pairs[3]);
 }
 
 } // namespace IMainDev
@@ -81,6 +95,9 @@ void MainDevParse() {
             break;
         case SLOT_TRACE_PATH:
             std::wcsncpy(s_tracePath, entry->string.c_str(), std::size(s_tracePath) - 1);
+            break;
+        case SLOT_INPUT_SCRIPT:
+            s_inputScript = entry->value != 0;
             break;
         default:
             if ((option.kind & CMD_TYPE_MASK) == CMD_TYPE_FLAG)
@@ -106,6 +123,7 @@ void MainDevStartTrace() {
     LogAddHandler(IMainDev::WriteLine);
     EvtDevSetTraceHook(IMainDev::TraceEvent);
     MainDevTrace("main");
+    LogPrintA(0, "trace build %u", AppGetBuild());
 }
 
 void MainDevStopTrace() {
@@ -120,8 +138,12 @@ void MainDevStopTrace() {
 }
 
 void MainDevOnAppStart() {
-    if (IMainDev::s_quitFrames)
-        EvtRegisterHandler(EVT_FRAME, IMainDev::CountFrame, INT_MIN);
+    using namespace IMainDev;
+    if (!s_quitFrames && !s_trace && !s_inputScript)
+        return;
+    EvtRegisterHandler(EVT_FRAME, CountFrame, INT_MIN);
+    EvtRegisterHandler(EVT_FRAME_MISMATCH, TraceMismatch, 0);
+    MainDevHookInputChecksum();
 }
 
 void MainDevTrace(const char what[]) {
@@ -144,9 +166,14 @@ void MainDevReset() {
     IMainDev::s_quitFrames = 0;
     IMainDev::s_framesSeen = 0;
     IMainDev::s_tracePath[0] = 0;
+    IMainDev::s_inputScript = false;
 }
 
 uint32_t MainDevQuitFrames() {
     return IMainDev::s_quitFrames;
+}
+
+bool MainDevInputScript() {
+    return IMainDev::s_inputScript;
 }
 #endif

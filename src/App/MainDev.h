@@ -11,18 +11,28 @@
 //   -devplayback <path>     event log to play back (string slot 46)
 //   -devquitframes <n>      request quit after n frames
 //   -devtrace <path>        write the log and an event trace to a file
+//   -devinput               feed a fixed script of OS input records in the first 40 frames
 // The named options' parser stops at the first option it does not know, so development
 // options go after the named ones.
 void MainDevParse();
 // Opens the trace file when one was asked for.
 void MainDevStartTrace();
 void MainDevStopTrace();
-// Hooks the frame counter on the application context when a frame limit was given.
+// Hooks the frame counter on the application context when a frame limit, a trace or the
+// input script was asked for. Frame results then carry the frame count and a checksum of the
+// input events, so that a playback that diverges raises frame-mismatch events (traced).
 void MainDevOnAppStart();
 // A trace line naming the calling thread, when tracing.
 void MainDevTrace(const char what[]);
 
 uint32_t MainDevQuitFrames();
+bool MainDevInputScript();
+
+// The input script: OS input records queued at the end of frame `frame` (live runs only).
+void MainDevPostScriptedInput(uint32_t frame);
+// Registers the input-event checksum; returns the value so far through MainDevInputChecksum.
+void MainDevHookInputChecksum();
+uint32_t MainDevInputChecksum();
 // Test seam: forgets the development options.
 void MainDevReset();
 #endif

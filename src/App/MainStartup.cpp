@@ -10,6 +10,8 @@
 #include "Exe/ExeThreadList.h"
 #include "Os/OsPath.h"
 
+#include <cstddef>
+
 namespace IMainStartup {
 
 constexpr uint32_t TIMER_PERIOD_MS = 1;
@@ -71,6 +73,8 @@ void MainStartup() {
     // From here the start event carries the password; the option store keeps no copy.
     ParamSetString(PARAM_PASSWORD, L"");
     const wchar_t * recordPath = ParamGetString(MAIN_SLOT_RECORD_PATH);
+    // A recorded run keeps no password: the log's start record has it blank.
+    EvtRecSetStartSecret(offsetof(MainStartParams, password), sizeof(params.password));
     EvtRunMain(MainAppStart, sizeof(params), &params, recordPath[0] ? recordPath : nullptr);
     MainCliClearPassword(&params);
 }

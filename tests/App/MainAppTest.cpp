@@ -10,6 +10,7 @@
 #include "Support/TestAssert.h"
 
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,7 @@ protected:
         MainStartParams params;
         MainCliFillStartParams(&params);
         EvtContext * context = EvtContextCreate(EVT_CTX_APPLICATION, nullptr, 0, 0, MainAppStart,
-                                                sizeof(params), &params, nullptr, nullptr);
+                                                sizeof(params), &params, nullptr, nullptr, nullptr);
         m_now = context->lastTickMs;
         EXPECT_EQ(Tick(context), 1);
         return context;
@@ -165,6 +166,21 @@ TEST_F(MainAppTest, StartRecordIsKeptUntilTheLoginWipesThePassword) {
     MainClearStartPassword();
     for (wchar_t c : MainGetStartParams()->password)
         ASSERT_EQ(c, 0);
+    Quit(context);
+}
+
+TEST_F(MainAppTest, StartRecordTextsEndWithinTheirFields) {
+    // A start record read from an event log need not terminate its texts.
+    MainStartParams params;
+    std::memset(&params, 0x41, sizeof(params));
+    EvtContext * context = EvtContextCreate(EVT_CTX_APPLICATION, nullptr, 0, 0, MainAppStart, sizeof(params),
+                                            &params, nullptr, nullptr, nullptr);
+    m_now = context->lastTickMs;
+    EXPECT_EQ(Tick(context), 1);
+    const MainStartParams * kept = MainGetStartParams();
+    EXPECT_EQ(std::wcslen(kept->email), MAIN_START_TEXT_CHARS - 1);
+    EXPECT_EQ(std::wcslen(kept->password), MAIN_START_TEXT_CHARS - 1);
+    EXPECT_EQ(std::wcslen(kept->characterName), MAIN_START_NAME_CHARS - 1);
     Quit(context);
 }
 

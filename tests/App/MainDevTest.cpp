@@ -34,6 +34,9 @@ TEST_F(MainDevTest, DevelopmentOptionsFillTheUnnamedSlots) {
     EXPECT_STREQ(ParamGetString(MAIN_SLOT_PLAYBACK_PATH), L"a b.log");
     EXPECT_EQ(ParamGetFlag(MAIN_SLOT_LOCAL_SERVERS), 1u);
     EXPECT_EQ(ParamGetFlag(MAIN_SLOT_DOWNLOADS_OFF), 1u);
+    EXPECT_FALSE(MainDevInputScript());
+    Parse(L"Ov.exe -nosound -devinput");
+    EXPECT_TRUE(MainDevInputScript());
 }
 
 TEST_F(MainDevTest, NamedOptionsAloneLeaveTheUnnamedSlotsEmpty) {

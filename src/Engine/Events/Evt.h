@@ -100,6 +100,56 @@ struct EvtTimerPayload {
     float elapsedSeconds;   // thread-clock time since the timer was added
 };
 
+// Payloads of the input events. Modifier bits: Alt, Ctrl, Shift.
+constexpr uint32_t EVT_MOD_ALT = 1;
+constexpr uint32_t EVT_MOD_CTRL = 2;
+constexpr uint32_t EVT_MOD_SHIFT = 4;
+constexpr uint32_t EVT_MOUSE_BUTTONS = 5;   // buttons 0-4
+constexpr int32_t  EVT_MOUSE_MOTION = 5;    // the button number of pure motion
+
+// Types 3 and 18.
+struct EvtCharPayload {
+    uint32_t unit;          // UTF-16 unit
+    uint32_t flags;         // 0x4000: repeat
+    uint32_t modifiers;
+};
+static_assert(sizeof(EvtCharPayload) == 12);
+
+// Types 25 and 26.
+struct EvtKeyPayload {
+    uint32_t code;          // OsKeyCode
+    uint32_t flags;         // 0x4000: repeat
+    uint32_t modifiers;     // after the change
+};
+static_assert(sizeof(EvtKeyPayload) == 12);
+
+// Types 28, 29, 31, 32 and 33. Positions are normalised: x = px / width, y = 1 - (py + 1) / height
+// (relative motion: dx / width, -dy / height).
+struct EvtMousePayload {
+    int32_t  button;        // 0-4, 5 for motion, the wheel delta for type 33
+    uint32_t flags;         // 1: double click (type 29)
+    float    x;
+    float    y;
+    uint32_t buttons;       // held after the change
+    uint32_t modifiers;
+};
+static_assert(sizeof(EvtMousePayload) == 24);
+
+// Types 19 and 22: the OS record's x, value and flags.
+struct EvtImePayload {
+    int32_t  x;
+    uint32_t value;
+    uint32_t flags;
+};
+static_assert(sizeof(EvtImePayload) == 12);
+
+// Types 34 (x, y) and 37 (width, height).
+struct EvtPairPayload {
+    int32_t a;
+    int32_t b;
+};
+static_assert(sizeof(EvtPairPayload) == 8);
+
 // Creation flags of a context.
 constexpr uint32_t EVT_CTX_THREAD_BOUND = 0x1;
 constexpr uint32_t EVT_CTX_PLAYBACK = 0x4;
@@ -119,6 +169,7 @@ constexpr uint32_t EVT_IDLE_PERIOD_MS = 600000;
 constexpr uint32_t EVT_RECORD_PATH_CHARS = 260;
 
 class CEvtPlayback;
+class CEvtRecSink;
 
 // Creates and schedules the application context (thread without a property context).
 void EvtRunMain(EvtHandler startHandler, uint32_t payloadSize, const void * startPayload,
@@ -128,7 +179,7 @@ void EvtRunPlayback(EvtHandler startHandler, const wchar_t playbackPath[]);
 
 EvtContext * EvtContextCreate(uint32_t flags, EvtHandler createHandler, uint32_t createData, uint32_t mapId,
                               EvtHandler startHandler, uint32_t payloadSize, const void * startPayload,
-                              CEvtPlayback * playback, const wchar_t recordPath[]);
+                              CEvtPlayback * playback, CEvtRecSink * stream, const wchar_t recordPath[]);
 // 1 when scheduled; 0 once quit was requested.
 int  EvtContextSchedule(EvtContext * context);
 void EvtContextWake(EvtContext * context);
@@ -147,6 +198,24 @@ EvtContext * EvtGetCurrentContext();
 int  EvtIsPlayback();
 void EvtSetContextMapId(uint32_t mapId);
 void EvtPlaybackNoWait();
+
+// Bytes of the start payload (after its header) that recordings leave zero: the start
+// record's secret never reaches an event log.
+void EvtRecSetStartSecret(uint32_t offset, uint32_t size);
+
+// Input state as implied by the events raised so far, and relative mouse mode.
+// Relative mode for a held button (ignored in playback); ends with its release.
+void EvtCaptureInput(uint32_t button);
+void EvtOsReleaseInput();
+bool EvtIsKeyDown(uint32_t code);
+// The toggle state of a key from the OS: Caps Lock only.
+bool EvtGetKeyToggle(uint32_t code);
+bool EvtIsMouseButtonDown(uint32_t button);
+void EvtGetMousePosition(float * x, float * y);
+void EvtGetWindowSize(int32_t * width, int32_t * height);
+uint32_t EvtGetImeStatus();
+uint32_t EvtGetImeLanguage();
+void EvtSetImeStatus(uint32_t status, uint32_t language);
 
 void EvtGrAttach(HandleRec * device);
 void EvtGrDetach();

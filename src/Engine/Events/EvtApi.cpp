@@ -8,7 +8,7 @@ void EvtRunMain(EvtHandler startHandler, uint32_t payloadSize, const void * star
     ASSERT(!PropGetContext());
     ASSERT(startHandler);
     EvtContext * context = EvtContextCreate(EVT_CTX_APPLICATION, nullptr, 0, 0, startHandler, payloadSize,
-                                            startPayload, nullptr, recordPath);
+                                            startPayload, nullptr, nullptr, recordPath);
     EvtContextSchedule(context);
 }
 
@@ -17,7 +17,7 @@ void EvtRunPlayback(EvtHandler startHandler, const wchar_t playbackPath[]) {
     ASSERT(startHandler && playbackPath);
     CEvtPlayback * playback = EvtFileCreate(playbackPath);
     EvtContext * context = EvtContextCreate(EVT_CTX_PLAYBACK_KIND, nullptr, 0, 0, startHandler, 0, nullptr,
-                                            playback, nullptr);
+                                            playback, nullptr, nullptr);
     if (!EvtContextSchedule(context))
         IEvt::Destroy(context);
 }

@@ -1,8 +1,10 @@
 #include "Engine/Events/EvtContext.h"
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Time.h"
+#include "Engine/Events/EvtInput.h"
 #include "Exe/ExeTime.h"
 #include "Os/OsTime.h"
 
@@ -38,9 +40,18 @@ EvtContext * Current() {
     return context;
 }
 
+// Hands a raised event to a writer; a refused record ends that recording for the rest of the run.
+void Record(std::unique_ptr<CEvtRecWriter> & writer, uint32_t type, uint32_t size, const void * data, bool live) {
+    if (!writer || writer->Write(type, size, data, live))
+        return;
+    LogPrintA(LOG_LEVEL_ERROR, "Event log recording stopped: the log reached its limit of %u bytes", EVT_REC_LIMIT);
+    writer.reset();
+}
+
 void Raise(EvtContext * context, uint32_t type, uint32_t size, const void * data, bool fromRecorded, bool live) {
     ASSERT(type < EVT_TYPE_COUNT);
     ASSERT(!size || data);
+    IEvtInput::OnRaise(type, size, data);
     EvtFrameResult * result = nullptr;
     switch (type) {
     case EVT_CLOCK_STEP:
@@ -88,9 +99,15 @@ void Raise(EvtContext * context, uint32_t type, uint32_t size, const void * data
     if (s_traceHook)
         s_traceHook(context, type, size, data);
 #endif
-    if (context->writer && !context->writer->Write(type, size, data, live)) {
-        context->writer.reset();
-        context->recordPath[0] = 0;
+    if (context->recordPath[0]) {
+        Record(context->writer, type, size, data, live);
+        if (!context->writer)
+            context->recordPath[0] = 0;
+    }
+    if (context->stream) {
+        Record(context->streamWriter, type, size, data, live);
+        if (!context->streamWriter)
+            context->stream.reset();
     }
     if (type == EVT_SIGNAL || type == EVT_FRAME_RESULT)
         return;
@@ -148,8 +165,9 @@ uint32_t NextDue(EvtContext * context) {
 }
 
 void Destroy(EvtContext * context) {
-    if ((context->flags & EVT_CTX_THREAD_BOUND) && context->writer && context->recordPath[0])
-        context->writer->Save(context->recordPath);
+    if ((context->flags & EVT_CTX_THREAD_BOUND) && context->writer && context->recordPath[0] &&
+        !context->writer->Save(context->recordPath))
+        LogPrintA(LOG_LEVEL_ERROR, "Event log '%ls' could not be saved", context->recordPath);
     // The property context's destructors free the event state (slot 3) as well.
     PropContextDestroy(context->prop);
 }
@@ -158,7 +176,7 @@ void Destroy(EvtContext * context) {
 
 EvtContext * EvtContextCreate(uint32_t flags, EvtHandler createHandler, uint32_t createData, uint32_t mapId,
                               EvtHandler startHandler, uint32_t payloadSize, const void * startPayload,
-                              CEvtPlayback * playback, const wchar_t recordPath[]) {
+                              CEvtPlayback * playback, CEvtRecSink * stream, const wchar_t recordPath[]) {
     ASSERT(!payloadSize || startPayload);
     PropContext * prop = PropContextCreate((flags & EVT_CTX_THREAD_BOUND) ? uint32_t(PROP_CONTEXT_INTERACTIVE) : 0u);
     ASSERT(prop);
@@ -182,6 +200,11 @@ EvtContext * EvtContextCreate(uint32_t flags, EvtHandler createHandler, uint32_t
     if (playback) {
         context->playback.reset(playback);
         playback->Attach(context);
+    }
+    if (stream) {
+        context->stream.reset(stream);
+        context->streamWriter = std::make_unique<CEvtRecWriter>(EVT_REC_LIMIT);
+        stream->Attach(context);
     }
     if (createHandler) {
         context->handlers.Register(EVT_CREATE_DATA, createHandler, 0);
@@ -210,6 +233,8 @@ int EvtContextTick(EvtContext * context, uint32_t nowMs) {
     const uint32_t elapsed = sinceLast < 1 ? 0 : sinceLast > 599999 ? 600000 : uint32_t(sinceLast);
     context->lastTickMs = nowMs;
     PropSetContext(context->prop);
+    if (context->flags & EVT_CTX_THREAD_BOUND)
+        EvtPumpOsInput(&context->input);
 
     const bool live = !(context->flags & EVT_CTX_PLAYBACK);
     if (IEvt::QuitRequested()) {
@@ -234,6 +259,9 @@ int EvtContextTick(EvtContext * context, uint32_t nowMs) {
     } else {
         IEvt::DrainInput(context);
     }
+
+    if (context->stream)
+        context->streamWriter->Stream(context->stream.get());
 
     if (context->flags & EVT_CTX_QUITTING) {
         IEvt::Destroy(context);

@@ -54,6 +54,10 @@ struct EvtContext {
 
     std::unique_ptr<CEvtRecWriter> writer;
     wchar_t recordPath[EVT_RECORD_PATH_CHARS] = {};
+
+    // Stream recorder: its sink and the writer whose blocks it sends at each tick end.
+    std::unique_ptr<CEvtRecSink> stream;
+    std::unique_ptr<CEvtRecWriter> streamWriter;
 };
 
 // Context internals shared by the event system's files.

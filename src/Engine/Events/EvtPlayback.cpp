@@ -1,5 +1,6 @@
 #include "Engine/Events/EvtContext.h"
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/Log.h"
 
 namespace IEvt {
 
@@ -10,6 +11,23 @@ bool IsSignalled(EvtContext * context, uint32_t id) {
     return context->signalled.Test(id);
 }
 
+// The start event comes first, once: the clock starts there. Only records that are not
+// replayed may precede it.
+bool InOrder(const EvtContext * context, uint32_t type) {
+    if (context->flags & EVT_CTX_STARTED)
+        return type != EVT_START;
+    return type == EVT_START || type == EVT_QUIT || type == EVT_CREATE_DATA || type == EVT_INPUT_END;
+}
+
+// The rest of the log is not played.
+void Abandon(EvtContext * context, CEvtQueueReader & reader) {
+    LogPrintA(LOG_LEVEL_ERROR, "Event log file invalid");
+    EvtRecord record;
+    while (reader.Next(&record)) {
+    }
+    context->playback.reset();
+}
+
 } // namespace
 
 // Raises recorded events in order until a frame has been raised, the context waits for
@@ -18,6 +36,8 @@ void DispatchRecorded(EvtContext * context) {
     CEvtQueueReader reader(&context->recorded);
     EvtRecord record;
     while (reader.Next(&record)) {
+        if (!InOrder(context, record.type))
+            return Abandon(context, reader);
         switch (record.type) {
         case EVT_QUIT:
         case EVT_CREATE_DATA:

@@ -83,6 +83,11 @@ int Append(EvtQueue * queue, uint32_t type, bool live, const Piece pieces[], uin
     return 1;
 }
 
+bool MarksLive(EvtQueue * queue) {
+    COsLock hold(queue->lock);
+    return (queue->flags & EVT_QUEUE_MARK_LIVE) != 0;
+}
+
 } // namespace IEvtQueue
 
 EvtQueue::EvtQueue() = default;
@@ -101,6 +106,12 @@ int EvtQueuePush(EvtQueue * queue, uint32_t type, uint32_t size, const void * da
     return IEvtQueue::Append(queue, type, live, pieces, 2);
 }
 
+int EvtQueueAppend(EvtQueue * queue, uint32_t type, uint32_t size, const void * data, uint32_t extraSize,
+                   const void * extra) {
+    ASSERT(queue);
+    return EvtQueuePush(queue, type, size, data, extraSize, extra, IEvtQueue::MarksLive(queue));
+}
+
 int EvtQueuePostApp(EvtQueue * queue, uint32_t key, uint32_t messageId, uint32_t pieces, const uint32_t sizes[],
                     const void * const data[]) {
     ASSERT(queue);
@@ -115,12 +126,7 @@ int EvtQueuePostApp(EvtQueue * queue, uint32_t key, uint32_t messageId, uint32_t
         parts[i + 1] = {sizes[i], data[i]};
     }
     parts[0] = {sizeof(header), &header};
-    bool live = false;
-    {
-        COsLock hold(queue->lock);
-        live = (queue->flags & EVT_QUEUE_MARK_LIVE) != 0;
-    }
-    return IEvtQueue::Append(queue, EVT_APP_MESSAGE, live, parts, pieces + 1);
+    return IEvtQueue::Append(queue, EVT_APP_MESSAGE, IEvtQueue::MarksLive(queue), parts, pieces + 1);
 }
 
 int EvtQueueAppendRecorded(EvtQueue * queue, const void * buffer, uint32_t * length) {
@@ -130,7 +136,7 @@ int EvtQueueAppendRecorded(EvtQueue * queue, const void * buffer, uint32_t * len
     const uint8_t * consumed = cursor;
     int result = 1;
     EvtRecord record;
-    while (EvtRecRead(&cursor, end, &record)) {
+    while (EvtRecRead(&cursor, end, &record) == EvtRecResult::RECORD) {
         const IEvtQueue::Piece piece{record.size, record.payload};
         if (!IEvtQueue::Append(queue, record.type, record.live, &piece, 1)) {
             result = 0;

@@ -41,6 +41,9 @@ struct EvtRecord {
 // Appends data followed by extra; 0 when the queue is closed.
 int  EvtQueuePush(EvtQueue * queue, uint32_t type, uint32_t size, const void * data, uint32_t extraSize,
                   const void * extra, bool live);
+// The same with the queue's own live mark (set unless the context is a playback context).
+int  EvtQueueAppend(EvtQueue * queue, uint32_t type, uint32_t size, const void * data, uint32_t extraSize = 0,
+                    const void * extra = nullptr);
 // Appends an application message (type 35) built from its pieces.
 int  EvtQueuePostApp(EvtQueue * queue, uint32_t key, uint32_t messageId, uint32_t pieces,
                      const uint32_t sizes[], const void * const data[]);

@@ -1,4 +1,6 @@
 #include "Engine/Events/EvtContext.h"
+#include "EvtTestSupport.h"
+#include "EvtTestLog.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Time.h"
 #include "Exe/ExeIo.h"
@@ -10,62 +12,9 @@
 #include <thread>
 #include <vector>
 
+class EvtContextTest : public CEvtTest {};
+
 namespace {
-
-struct Raised {
-    const EvtContext * context;
-    uint32_t type;
-    std::vector<uint8_t> payload;
-};
-std::vector<Raised> g_raised;
-
-void Trace(const EvtContext * context, uint32_t type, uint32_t size, const void * data) {
-    const auto * bytes = static_cast<const uint8_t *>(data);
-    g_raised.push_back({context, type, std::vector<uint8_t>(bytes, bytes + size)});
-}
-
-std::vector<uint32_t> Types() {
-    std::vector<uint32_t> types;
-    for (const Raised & r : g_raised)
-        types.push_back(r.type);
-    return types;
-}
-
-uint32_t Word(const Raised & r, size_t index = 0) {
-    uint32_t value;
-    std::memcpy(&value, r.payload.data() + 4 * index, 4);
-    return value;
-}
-
-// Ticks a context on the test thread, as a worker would.
-int Tick(EvtContext * context, uint32_t now) {
-    int keep = EvtContextTick(context, now);
-    PropSetContext(nullptr);
-    return keep;
-}
-
-// Runs code with the context current on the test thread.
-template <typename F>
-void InContext(EvtContext * context, F code) {
-    PropSetContext(context->prop);
-    code();
-    PropSetContext(nullptr);
-}
-
-class EvtContextTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        EvtTestSetManualScheduling(true);
-        EvtTestResetQuit();
-        EvtSetFrameRateLimit(0);
-        g_raised.clear();
-        EvtDevSetTraceHook(Trace);
-    }
-    void TearDown() override {
-        EvtDevSetTraceHook(nullptr);
-        EvtTestResetQuit();
-    }
-};
 
 const EvtDispatch * g_startEvent;
 std::vector<uint8_t> g_startData;
@@ -87,11 +36,11 @@ TEST_F(EvtContextTest, StartThenClockFrameAndResultEveryTick) {
     g_quits = 0;
     const char payload[] = "start";
     EvtContext * context = EvtContextCreate(EVT_CTX_APPLICATION, nullptr, 0, 0, RecordStart, sizeof(payload),
-                                            payload, nullptr, nullptr);
+                                            payload, nullptr, nullptr, nullptr);
     EXPECT_EQ(PropGetContext(), nullptr);
     const uint32_t t0 = context->lastTickMs;
-    ASSERT_EQ(Tick(context, t0 + 5), 1);
-    EXPECT_EQ(Types(), (std::vector<uint32_t>{EVT_START}));
+    ASSERT_EQ(TestTick(context, t0 + 5), 1);
+    EXPECT_EQ(TestRaisedTypes(), (std::vector<uint32_t>{EVT_START}));
     ASSERT_EQ(g_startData.size(), sizeof(EvtStartHeader) + sizeof(payload));
     EvtStartHeader header;
     std::memcpy(&header, g_startData.data(), sizeof(header));
@@ -101,33 +50,33 @@ TEST_F(EvtContextTest, StartThenClockFrameAndResultEveryTick) {
     EXPECT_STREQ(reinterpret_cast<const char *>(g_startData.data() + sizeof(header)), "start");
     EXPECT_TRUE(EvtTestContextFlags(context) & EVT_CTX_STARTED);
 
-    InContext(context, [] {
+    TestInContext(context, [] {
         EvtRegisterHandler(EVT_QUIT, CountQuit, 0);
         EXPECT_EQ(TimeGetMs(), EvtGetCurrentContext()->clockAtStartMs);
     });
-    g_raised.clear();
-    ASSERT_EQ(Tick(context, t0 + 21), 1);
-    ASSERT_EQ(Types(), (std::vector<uint32_t>{EVT_CLOCK_STEP, EVT_FRAME, EVT_FRAME_RESULT}));
-    EXPECT_EQ(Word(g_raised[0]), 16u);
-    EXPECT_EQ(Word(g_raised[1]), 16u);
+    TestRaisedEvents().clear();
+    ASSERT_EQ(TestTick(context, t0 + 21), 1);
+    ASSERT_EQ(TestRaisedTypes(), (std::vector<uint32_t>{EVT_CLOCK_STEP, EVT_FRAME, EVT_FRAME_RESULT}));
+    EXPECT_EQ(TestWord(TestRaisedEvents()[0]), 16u);
+    EXPECT_EQ(TestWord(TestRaisedEvents()[1]), 16u);
     EXPECT_EQ(context->clockMs, t0 + 16);
 
     // Elapsed time: 0 when the clock did not move (or went back), at most 600,000.
-    g_raised.clear();
-    Tick(context, t0 + 21);
-    Tick(context, t0 + 11);
-    Tick(context, t0 + 11 + 20 * 60 * 1000);
-    ASSERT_EQ(g_raised.size(), 9u);
-    EXPECT_EQ(Word(g_raised[0]), 0u);
-    EXPECT_EQ(Word(g_raised[3]), 0u);
-    EXPECT_EQ(Word(g_raised[6]), 600000u);
-    EXPECT_EQ(Word(g_raised[7]), 600000u);
+    TestRaisedEvents().clear();
+    TestTick(context, t0 + 21);
+    TestTick(context, t0 + 11);
+    TestTick(context, t0 + 11 + 20 * 60 * 1000);
+    ASSERT_EQ(TestRaisedEvents().size(), 9u);
+    EXPECT_EQ(TestWord(TestRaisedEvents()[0]), 0u);
+    EXPECT_EQ(TestWord(TestRaisedEvents()[3]), 0u);
+    EXPECT_EQ(TestWord(TestRaisedEvents()[6]), 600000u);
+    EXPECT_EQ(TestWord(TestRaisedEvents()[7]), 600000u);
 
     // The quit event ends the context: no frame after it.
-    g_raised.clear();
-    InContext(context, [] { EvtEndCurrentContext(); });
-    EXPECT_EQ(Tick(context, t0 + 700000), 0);
-    EXPECT_EQ(Types(), (std::vector<uint32_t>{EVT_CLOCK_STEP, EVT_QUIT}));
+    TestRaisedEvents().clear();
+    TestInContext(context, [] { EvtEndCurrentContext(); });
+    EXPECT_EQ(TestTick(context, t0 + 700000), 0);
+    EXPECT_EQ(TestRaisedTypes(), (std::vector<uint32_t>{EVT_CLOCK_STEP, EVT_QUIT}));
     EXPECT_EQ(g_quits, 1u);
 }
 
@@ -139,16 +88,16 @@ TEST_F(EvtContextTest, StartPayloadIsWipedAfterItsHandlersRan) {
                                             [](const EvtDispatch *, const void * data) {
                                                 s_seen = static_cast<const uint8_t *>(data);
                                             },
-                                            sizeof(secret), secret, nullptr, nullptr);
+                                            sizeof(secret), secret, nullptr, nullptr, nullptr);
     s_seen = nullptr;
-    Tick(context, context->lastTickMs + 1);
+    TestTick(context, context->lastTickMs + 1);
     seen = s_seen;
     ASSERT_NE(seen, nullptr);
     // The queue block still exists (recycled as a spare) but holds no trace of the text.
     for (size_t i = 0; i < sizeof(EvtStartHeader) + sizeof(secret); ++i)
         EXPECT_EQ(seen[i], 0) << i;
-    InContext(context, [] { EvtEndCurrentContext(); });
-    EXPECT_EQ(Tick(context, context->lastTickMs + 1), 0);
+    TestInContext(context, [] { EvtEndCurrentContext(); });
+    EXPECT_EQ(TestTick(context, context->lastTickMs + 1), 0);
 }
 
 namespace {
@@ -194,9 +143,9 @@ TEST_F(EvtContextTest, PostsFromFourThreadsArriveOnceInOrderAndNoneAfterQuit) {
     g_quitSeen = false;
     g_afterQuit = false;
     EvtContext * context =
-        EvtContextCreate(EVT_CTX_APPLICATION, nullptr, 0, 0, HookPosts, 0, nullptr, nullptr, nullptr);
+        EvtContextCreate(EVT_CTX_APPLICATION, nullptr, 0, 0, HookPosts, 0, nullptr, nullptr, nullptr, nullptr);
     uint32_t now = context->lastTickMs;
-    Tick(context, ++now);
+    TestTick(context, ++now);
 
     std::atomic<uint32_t> accepted[POSTERS] = {};
     std::atomic<int> running{POSTERS};
@@ -215,19 +164,19 @@ TEST_F(EvtContextTest, PostsFromFourThreadsArriveOnceInOrderAndNoneAfterQuit) {
     }
     // Let every poster get well past its first batch, then quit.
     for (;;) {
-        Tick(context, ++now);
+        TestTick(context, ++now);
         bool enough = true;
         for (auto & count : accepted)
             enough = enough && count >= POSTS;
         if (enough)
             break;
     }
-    InContext(context, [] { EvtEndCurrentContext(); });
+    TestInContext(context, [] { EvtEndCurrentContext(); });
     for (auto & thread : posters)
         thread.join();
     EXPECT_EQ(running, 0);
     EXPECT_EQ(EvtPost(context, 0, 5, 0, nullptr), 0);
-    while (Tick(context, ++now)) {
+    while (TestTick(context, ++now)) {
     }
     EXPECT_TRUE(g_quitSeen);
     EXPECT_FALSE(g_afterQuit);
@@ -261,9 +210,9 @@ void QuitAll() {
 
 TEST_F(EvtContextTest, SchedulerRunsEqualDueTimesBySequence) {
     g_started.clear();
-    EvtContext * a = EvtContextCreate(0, nullptr, 0, 0, NoteStart, 0, nullptr, nullptr, nullptr);
-    EvtContext * b = EvtContextCreate(0, nullptr, 0, 0, NoteStart, 0, nullptr, nullptr, nullptr);
-    EvtContext * c = EvtContextCreate(0, nullptr, 0, 0, NoteStart, 0, nullptr, nullptr, nullptr);
+    EvtContext * a = EvtContextCreate(0, nullptr, 0, 0, NoteStart, 0, nullptr, nullptr, nullptr, nullptr);
+    EvtContext * b = EvtContextCreate(0, nullptr, 0, 0, NoteStart, 0, nullptr, nullptr, nullptr, nullptr);
+    EvtContext * c = EvtContextCreate(0, nullptr, 0, 0, NoteStart, 0, nullptr, nullptr, nullptr, nullptr);
     const uint32_t due = TimeGetRealMs() - 10;
     a->due = b->due = c->due = due;
     // Creation gave a < b < c; hand them round so that b, c, a is the order.
@@ -285,21 +234,21 @@ TEST_F(EvtContextTest, SchedulerRunsEqualDueTimesBySequence) {
 
 TEST_F(EvtContextTest, ContextRescheduledInAPassWaitsForTheNextPass) {
     g_started.clear();
-    EvtContext * a = EvtContextCreate(0, nullptr, 0, 0, PostToSelf, 0, nullptr, nullptr, nullptr);
+    EvtContext * a = EvtContextCreate(0, nullptr, 0, 0, PostToSelf, 0, nullptr, nullptr, nullptr, nullptr);
     EvtContextSchedule(a);
     // Its own post makes it due again at once, but not within the same pass.
     EXPECT_EQ(EvtSchedulerTick(TimeGetRealMs(), 1), 0u);
     EXPECT_EQ(g_started.size(), 1u);
-    g_raised.clear();
+    TestRaisedEvents().clear();
     EXPECT_EQ(EvtSchedulerTick(TimeGetRealMs(), 1), 16u);
-    EXPECT_EQ(Types(), (std::vector<uint32_t>{EVT_CLOCK_STEP, EVT_APP_MESSAGE, EVT_FRAME, EVT_FRAME_RESULT}));
+    EXPECT_EQ(TestRaisedTypes(), (std::vector<uint32_t>{EVT_CLOCK_STEP, EVT_APP_MESSAGE, EVT_FRAME, EVT_FRAME_RESULT}));
     QuitAll();
     EXPECT_EQ(EvtSchedulerTick(TimeGetRealMs(), 1), EXE_WAIT_FOREVER);
 }
 
 TEST_F(EvtContextTest, ThreadBoundContextStaysWithItsWorker) {
     EvtContext * app =
-        EvtContextCreate(EVT_CTX_APPLICATION, nullptr, 0, 0, NoteStart, 0, nullptr, nullptr, nullptr);
+        EvtContextCreate(EVT_CTX_APPLICATION, nullptr, 0, 0, NoteStart, 0, nullptr, nullptr, nullptr, nullptr);
     EvtContextSchedule(app);
     EXPECT_EQ(EvtSchedulerTick(TimeGetRealMs(), 2), 0u);
     EXPECT_EQ(EvtDevBoundWorker(app), 2u);
@@ -313,11 +262,13 @@ TEST_F(EvtContextTest, ThreadBoundContextStaysWithItsWorker) {
 
 TEST_F(EvtContextTest, NothingIsScheduledAfterQuit) {
     EvtQuit();
-    EvtContext * late = EvtContextCreate(0, nullptr, 0, 0, NoteStart, 0, nullptr, nullptr, nullptr);
+    EvtContext * late = EvtContextCreate(0, nullptr, 0, 0, NoteStart, 0, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(EvtContextSchedule(late), 0);
-    EXPECT_EQ(Tick(late, late->lastTickMs + 1), 0);
+    EXPECT_EQ(TestTick(late, late->lastTickMs + 1), 0);
     // A refused playback context is destroyed at once.
-    EvtRunPlayback(NoteStart, L"missing.log");
+    CTestLogFile file(L"refused.log");
+    file.Write(TestLogHeader());
+    EvtRunPlayback(NoteStart, file.Path());
     EvtTestResetQuit();  // asserts that no context is left
 }
 
@@ -333,30 +284,22 @@ void HookMismatch(const EvtDispatch *, const void *) {
     EvtRegisterHandler(EVT_FRAME_MISMATCH, OnMismatch, 0);
 }
 
-template <typename T>
-void AppendRecord(std::vector<uint8_t> & log, uint8_t type, const T & payload, bool variable = false) {
-    log.push_back(type);
-    if (variable) {
-        const uint16_t length = sizeof(T);
-        log.insert(log.end(), reinterpret_cast<const uint8_t *>(&length), reinterpret_cast<const uint8_t *>(&length) + 2);
-    }
-    const auto * bytes = reinterpret_cast<const uint8_t *>(&payload);
-    log.insert(log.end(), bytes, bytes + sizeof(T));
-}
-
 } // namespace
 
 TEST_F(EvtContextTest, PlaybackRaisesRecordedEventsFrameByFrame) {
     g_mismatch.clear();
-    EvtContext * context =
-        EvtContextCreate(EVT_CTX_PLAYBACK_KIND, nullptr, 0, 0, HookMismatch, 0, nullptr, EvtFileCreate(L"x"), nullptr);
+    // The file holds no records: the test posts them.
+    CTestLogFile file(L"posted.log");
+    file.Write(TestLogHeader());
+    EvtContext * context = EvtContextCreate(EVT_CTX_PLAYBACK_KIND, nullptr, 0, 0, HookMismatch, 0, nullptr,
+                                            EvtFileCreate(file.Path()), nullptr, nullptr);
     std::vector<uint8_t> log;
-    AppendRecord(log, EVT_START, EvtStartHeader{1, 100, 0}, true);
-    AppendRecord(log, EVT_CLOCK_STEP | 0x80, uint32_t(16));
-    AppendRecord(log, EVT_FRAME | 0x80, uint32_t(16));
+    TestLogAppend(log, EVT_START, EvtStartHeader{1, 100, 0});
+    TestLogAppend(log, EVT_CLOCK_STEP | 0x80, uint32_t(16));
+    TestLogAppend(log, EVT_FRAME | 0x80, uint32_t(16));
     const uint32_t pair[2] = {1, 2};
-    AppendRecord(log, EVT_FRAME_RESULT, pair);
-    AppendRecord(log, EVT_FRAME, uint32_t(16));
+    TestLogAppend(log, EVT_FRAME_RESULT, pair);
+    TestLogAppend(log, EVT_FRAME, uint32_t(16));
     log.push_back(EVT_QUIT);
     uint32_t length = uint32_t(log.size());
     ASSERT_EQ(EvtPostRecorded(context, log.data(), &length), 1);
@@ -365,38 +308,38 @@ TEST_F(EvtContextTest, PlaybackRaisesRecordedEventsFrameByFrame) {
     EXPECT_EQ(EvtPost(context, 0, 9, 0, nullptr), 1);
 
     uint32_t now = context->lastTickMs;
-    ASSERT_EQ(Tick(context, ++now), 1);
-    EXPECT_EQ(Types(), (std::vector<uint32_t>{EVT_START, EVT_CLOCK_STEP, EVT_FRAME}));
+    ASSERT_EQ(TestTick(context, ++now), 1);
+    EXPECT_EQ(TestRaisedTypes(), (std::vector<uint32_t>{EVT_START, EVT_CLOCK_STEP, EVT_FRAME}));
     EXPECT_EQ(context->clockMs, 116u);
-    InContext(context, [] {
+    TestInContext(context, [] {
         EXPECT_EQ(EvtIsPlayback(), 1);
         EvtQuit();  // ignored on a playback context's thread
     });
-    g_raised.clear();
-    ASSERT_EQ(Tick(context, ++now), 1);
-    EXPECT_EQ(Types(), (std::vector<uint32_t>{EVT_FRAME_RESULT, EVT_FRAME}));
+    TestRaisedEvents().clear();
+    ASSERT_EQ(TestTick(context, ++now), 1);
+    EXPECT_EQ(TestRaisedTypes(), (std::vector<uint32_t>{EVT_FRAME_RESULT, EVT_FRAME}));
     EXPECT_EQ(g_mismatch, (std::vector<uint32_t>{1, 2, 0, 0}));
     // A recorded quit is not replayed; the context ends when the log is used up.
-    g_raised.clear();
-    ASSERT_EQ(Tick(context, ++now), 1);
-    EXPECT_TRUE(g_raised.empty());
-    EXPECT_EQ(Tick(context, ++now), 0);
-    EXPECT_EQ(Types(), (std::vector<uint32_t>{EVT_QUIT}));
+    TestRaisedEvents().clear();
+    ASSERT_EQ(TestTick(context, ++now), 1);
+    EXPECT_TRUE(TestRaisedEvents().empty());
+    EXPECT_EQ(TestTick(context, ++now), 0);
+    EXPECT_EQ(TestRaisedTypes(), (std::vector<uint32_t>{EVT_QUIT}));
 }
 
 TEST_F(EvtContextTest, SignalsAreRecordedNotDispatched) {
-    EvtContext * context = EvtContextCreate(EVT_CTX_APPLICATION, nullptr, 0, 0, NoteStart, 0, nullptr, nullptr, nullptr);
-    Tick(context, context->lastTickMs + 1);
+    EvtContext * context = EvtContextCreate(EVT_CTX_APPLICATION, nullptr, 0, 0, NoteStart, 0, nullptr, nullptr, nullptr, nullptr);
+    TestTick(context, context->lastTickMs + 1);
     EvtSignalId(77, context);
-    g_raised.clear();
-    Tick(context, context->lastTickMs + 1);
-    ASSERT_EQ(Types(), (std::vector<uint32_t>{EVT_CLOCK_STEP, EVT_SIGNAL, EVT_FRAME, EVT_FRAME_RESULT}));
-    EXPECT_EQ(Word(g_raised[1]), 77u);
-    InContext(context, [] {
+    TestRaisedEvents().clear();
+    TestTick(context, context->lastTickMs + 1);
+    ASSERT_EQ(TestRaisedTypes(), (std::vector<uint32_t>{EVT_CLOCK_STEP, EVT_SIGNAL, EVT_FRAME, EVT_FRAME_RESULT}));
+    EXPECT_EQ(TestWord(TestRaisedEvents()[1]), 77u);
+    TestInContext(context, [] {
         EXPECT_ASSERTS(EvtRegisterHandler(EVT_TIMER, NoteStart, 0));
         EvtEndCurrentContext();
     });
-    EXPECT_EQ(Tick(context, context->lastTickMs + 1), 0);
+    EXPECT_EQ(TestTick(context, context->lastTickMs + 1), 0);
 }
 
 namespace {
@@ -417,22 +360,22 @@ void AddTimers(const EvtDispatch *, const void *) {
 
 TEST_F(EvtContextTest, TimersRunOnTheThreadClockAtFrames) {
     g_timers.clear();
-    EvtContext * context = EvtContextCreate(EVT_CTX_APPLICATION, nullptr, 0, 0, AddTimers, 0, nullptr, nullptr, nullptr);
+    EvtContext * context = EvtContextCreate(EVT_CTX_APPLICATION, nullptr, 0, 0, AddTimers, 0, nullptr, nullptr, nullptr, nullptr);
     uint32_t now = context->lastTickMs;
-    Tick(context, now += 7);   // start: timers added at the start clock
+    TestTick(context, now += 7);   // start: timers added at the start clock
     EXPECT_TRUE(g_timers.empty());
-    Tick(context, now += 10);  // the thread clock moved 10 ms: only the zero-delay timer
+    TestTick(context, now += 10);  // the thread clock moved 10 ms: only the zero-delay timer
     ASSERT_EQ(g_timers.size(), 1u);
     EXPECT_EQ(g_timers[0].first, 2u);
     EXPECT_FLOAT_EQ(g_timers[0].second, 0.01f);
-    Tick(context, now += 39);  // 49 ms
+    TestTick(context, now += 39);  // 49 ms
     EXPECT_EQ(g_timers.size(), 1u);
-    Tick(context, now += 1);   // 50 ms
+    TestTick(context, now += 1);   // 50 ms
     ASSERT_EQ(g_timers.size(), 2u);
     EXPECT_EQ(g_timers[1].first, 1u);
     EXPECT_FLOAT_EQ(g_timers[1].second, 0.05f);
-    Tick(context, now += 1000);
+    TestTick(context, now += 1000);
     EXPECT_EQ(g_timers.size(), 2u);
-    InContext(context, [] { EvtEndCurrentContext(); });
-    EXPECT_EQ(Tick(context, now + 1), 0);
+    TestInContext(context, [] { EvtEndCurrentContext(); });
+    EXPECT_EQ(TestTick(context, now + 1), 0);
 }

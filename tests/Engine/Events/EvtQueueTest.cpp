@@ -119,7 +119,7 @@ TEST(EvtQueue, ReaderHandsBackWhatItDidNotRead) {
 TEST(EvtQueue, RecordedEventsParseUpToTheFirstIncompleteRecord) {
     // Type 25 (12 bytes, fixed), type 0xA3 = 35 with the live mark (variable, 2 bytes),
     // then a record cut short.
-    std::vector<uint8_t> log = {25, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
+    std::vector<uint8_t> log = {25, 0x41, 0, 0, 0, 5, 6, 7, 8, 9, 10, 11, 12,
                                 0xA3, 14, 0, 7, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 'h', 'i',
                                 36, 2, 4, 0};
     EvtQueue queue;
