@@ -51,7 +51,6 @@ void W9xSockConnectDone(CW9xSocket * socket) {
 }
 
 void W9xSockRead(CW9xSocket * socket) {
-    int error = 0;
     for (;;) {
         const uint32_t room = W9X_SOCK_RECV_BYTES - socket->fill;
         if (!room) {
@@ -62,8 +61,9 @@ void W9xSockRead(CW9xSocket * socket) {
         }
         const int n = recv(socket->handle, reinterpret_cast<char *>(socket->received + socket->fill), int(room), 0);
         if (n == SOCKET_ERROR) {
-            error = WSAGetLastError();
-            break;
+            if (WSAGetLastError() != WSAEWOULDBLOCK)
+                W9xSockFail(socket);
+            return;
         }
         if (n == 0) {  // the peer closed
             W9xSockFail(socket);
@@ -84,9 +84,11 @@ void W9xSockRead(CW9xSocket * socket) {
             W9xSockShutdown(socket, false);
             return;
         }
+        // A receive that filled the room may have left more behind; a shorter one took all
+        // there was, and the next arrival posts another read event.
+        if (uint32_t(n) < room)
+            return;
     }
-    if (error != WSAEWOULDBLOCK)
-        W9xSockFail(socket);
 }
 
 void W9xSockFlush(CW9xSocket * socket) {
