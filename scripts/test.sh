@@ -9,9 +9,10 @@ bash scripts/build.sh i686
 bash scripts/build.sh x86_64
 
 export WINEPREFIX=$here/build/wineprefix
-scripts/wine-run cmd /c exit >/dev/null 2>&1 || true   # create the prefix before tests start
 
-# A virtual display for tests that open windows or a Direct3D device.
+# A virtual display for tests that open windows or a Direct3D device. It must be up before
+# the first Wine process: the Wine session that process starts serves every later test, and
+# one started without a display can open no window at all.
 display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
@@ -21,11 +22,12 @@ cleanup() {
 }
 trap cleanup EXIT
 export DISPLAY=$display
-# Tests that open windows need the display up before they start.
-for _ in $(seq 100); do
-  [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+for _ in $(seq 50); do
+  [ -S "/tmp/.X11-unix/X${display#:}" ] && break
   sleep 0.1
 done
+/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true   # no session left from a run without the display
+scripts/wine-run cmd /c exit >/dev/null 2>&1 || true   # create the prefix before tests start
 
 cd build/x86_64
 ctest --output-on-failure -j "$(nproc)" "$@"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a program that ends through the crash reporter and checks, on the host side, the
 # crash log and the minidump it leaves in its data folder.
-# Usage: tools/crash_report_check.sh assert|null|deadlock <test_Base_rtl.exe>
+# Usage: tools/crash_report_check.sh assert|null|deadlock|interrupted <test_Base_rtl.exe>
 #        tools/crash_report_check.sh ov <Ov.exe>
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,6 +29,10 @@ run_child() {
 
 expect_text() {
   grep -qF -- "$1" "$log" || fail "no \"$1\" in the crash log"
+}
+
+expect_output() {
+  grep -qF -- "$1" "$folder/stdout.txt" || fail "no \"$1\" in the program's output"
 }
 
 expect_line() {
@@ -68,6 +72,20 @@ null)
   expect_line "Memory at address 00000000 could not be read"
   expect_text "(2) about to read address zero"
   expect_minidump
+  # Headless runs also name the crash and the crash log in their own output.
+  expect_output "Exception: c0000005"
+  expect_output "Crash report written to"
+  ;;
+interrupted)
+  # A fault inside the reporter: the report so far still reaches the crash log, and the
+  # output says what cut it short.
+  code=$(run_child EdChild.DISABLED_FaultsWhileReporting)
+  [ "$code" = 1 ] || fail "exit code $code, not 1"
+  expect_line "Check Deadlock"
+  expect_text "*--> System <--*"
+  expect_text "*--> Report Interrupted <--*"
+  expect_line "exception c0000005 at [0-9A-Fa-f]+"
+  expect_output "Crash reporter interrupted by exception c0000005"
   ;;
 deadlock)
   # The deadlock report, then the deadlocked thread's own fault report ends the process.

@@ -90,6 +90,8 @@ void     OsCrashGetProgramName(char name[], size_t size);
 // Crash files; failures are ignored.
 void OsCrashAppendFile(const wchar_t path[], const char text[], size_t size);
 void OsCrashWriteMinidump(const wchar_t path[], _EXCEPTION_POINTERS * pointers);
+// Writes to the process's standard error stream, unbuffered; nothing happens without one.
+void OsCrashWriteStdErr(const char text[], size_t size);
 
 // The report window.
 constexpr unsigned OS_CRASH_TEXTS = 10;

@@ -5,6 +5,7 @@
 #include "Os/OsMemory.h"
 
 #include <atomic>
+#include <cstdio>
 
 namespace IEd {
 
@@ -17,34 +18,69 @@ constexpr size_t FRESH_STACK_BYTES = 64 * 1024;
 constexpr uint32_t DEADLOCK_WAIT_MS = 60000;
 // Threads a deadlock report covers, in list order.
 constexpr size_t MAX_REPORTED_THREADS = 64;
+// Room for the line that names a reported event.
+constexpr size_t EVENT_CHARS = 192;
 
-// One report at a time. A failure inside a report ends the process at once; another
-// thread waits until the report is over (only a routine deadlock check returns).
+// A fault or assertion while this thread writes a report ends up here: the report so far
+// still goes to the crash log, and the standard error stream says what cut it short.
+[[noreturn]] void ReportInterrupted(EdReport * report, const char event[]) {
+    const char * outcome = "";
+    if (report && report->written) {
+        outcome = " after the report went to";
+    } else if (report) {
+        EdReportHeader(report, "Report Interrupted");
+        EdReportPrintf(report, "%s\r\n", event);
+        EdReportAppendFile(report);
+        outcome = "; the report so far is in";
+    }
+    char what[EVENT_CHARS + 64];
+    std::snprintf(what, sizeof(what), "Crash reporter interrupted by %s%s", event, outcome);
+    EdNotice(what, report);
+    OsExitProcessNow(1);
+}
+
+// One report at a time: waits for its turn, then holds the report being written until it
+// goes out of scope. A failure inside a report ends the process with what the report holds
+// so far; another thread waits until the report is over (only a routine deadlock check returns).
 class CReportGuard {
 public:
-    CReportGuard() {
+    // `event` names what is reported, in case it interrupts a report of this thread.
+    explicit CReportGuard(const char event[]) {
         uint32_t self = OsCrashCurrentThreadId();
         for (;;) {
             uint32_t owner = 0;
             if (s_owner.compare_exchange_strong(owner, self))
-                return;
+                break;
+            // Taken once only: a failure while the interruption is written just ends the process.
             if (owner == self)
-                OsExitProcessNow(1);
+                ReportInterrupted(s_report.exchange(nullptr), event);
             OsCrashSleep(10);
         }
+        m_report = EdReportBegin();
+        s_report = m_report;
     }
-    ~CReportGuard() { s_owner = 0; }
+    ~CReportGuard() {
+        s_report = nullptr;
+        EdReportEnd(m_report);
+        s_owner = 0;
+    }
     CReportGuard(const CReportGuard &) = delete;
     CReportGuard & operator=(const CReportGuard &) = delete;
+    EdReport * Report() const { return m_report; }
 private:
+    EdReport * m_report;
     static inline std::atomic<uint32_t> s_owner{0};
+    static inline std::atomic<EdReport *> s_report{nullptr};
 };
 
 [[noreturn]] void AssertReport(const OsCrashContext * context, const char expression[], const char file[], int line) {
-    CReportGuard guard;  // held until the process is gone
-    EdReport * report = EdReportBegin();
+    char event[EVENT_CHARS];
+    std::snprintf(event, sizeof(event), "assertion \"%s\" %s(%d)", expression, file, line);
+    CReportGuard guard(event);  // held until the process is gone
+    EdReport * report = guard.Report();
     ExeThreadMonitorStamp();
     EdReportAssertion(report, expression, file, line);
+    EdReportEcho(report);
     OsCrashSymbols * symbols = OsCrashSymInitialize();
     EdReportSystem(report);
     EdReportThread(report, symbols, OsCrashCurrentThread(), L"", context, true);
@@ -52,7 +88,6 @@ private:
     EdReportExtraSections(report);
     EdShowReport(report, nullptr);
     OsCrashSymCleanup(symbols);
-    EdReportEnd(report);
     EdMarkCrashed();
     OsExitProcessNow(1);
 }
@@ -66,16 +101,21 @@ struct CrashCall {
 void ReportCrash(void * argument) {
     auto * call = static_cast<CrashCall *>(argument);
     const OsCrashException & exception = call->exception;
-    CReportGuard guard;
+    OsCrashRegisters registers;
+    OsCrashGetRegisters(&call->context, &registers);
+    char event[EVENT_CHARS];
+    std::snprintf(event, sizeof(event), "exception %08x at %p", exception.code, reinterpret_cast<void *>(registers.ip));
+    CReportGuard guard(event);
+    EdReport * report = guard.Report();
     bool overflow = exception.code == OS_CRASH_STACK_OVERFLOW;
     ExeThreadMonitorStamp();
-    EdReport * report = EdReportBegin();
     EdReportHeader(report, "Crash");
     EdReportPrintf(report, "%s: %08x %s\r\n", "Exception", exception.code, "");
     if (exception.code == OS_CRASH_ACCESS_VIOLATION)
         EdReportPrintf(report, "Memory at address %08llx could not be %s\r\n",
                        static_cast<unsigned long long>(exception.accessAddress),
                        exception.accessWrite ? "written" : "read");
+    EdReportEcho(report);
     OsCrashSymbols * symbols = OsCrashSymInitialize();
     EdReportSystem(report);
     EdReportThread(report, symbols, OsCrashCurrentThread(), L"", &call->context, !overflow);
@@ -83,7 +123,6 @@ void ReportCrash(void * argument) {
     EdReportExtraSections(report);
     EdShowReport(report, call->pointers);
     OsCrashSymCleanup(symbols);
-    EdReportEnd(report);
     EdMarkCrashed();
 }
 
@@ -119,10 +158,12 @@ int EdReportException(_EXCEPTION_POINTERS * pointers) {
 
 void EdReportDeadlock(ExeThreadRec * const threads[], size_t count, ExeThreadRec * deadlocked) {
     {
-        IEd::CReportGuard guard;
-        EdReport * report = EdReportBegin();
+        IEd::CReportGuard guard(deadlocked ? "a deadlock report" : "a deadlock check");
+        EdReport * report = guard.Report();
         EdReportHeader(report, "Crash");
         EdReportPrintf(report, "%s\r\n", deadlocked ? "Deadlock" : "Check Deadlock");
+        if (deadlocked)
+            EdReportEcho(report);
         OsCrashSymbols * symbols = OsCrashSymInitialize();
         EdReportSystem(report);
         // A listed thread may be the reporting one; it cannot stop itself.
@@ -146,15 +187,13 @@ void EdReportDeadlock(ExeThreadRec * const threads[], size_t count, ExeThreadRec
             if (suspended[i])
                 OsCrashResumeThread(threads[i]->handle);
         if (!deadlocked) {
-            OsCrashAppendFile(report->logPath, report->text, report->length);
-            EdReportEnd(report);
+            EdReportAppendFile(report);
             OsCrashSymCleanup(symbols);
             return;
         }
         EdShowReport(report, nullptr);
         OsCrashRedirectToFault(deadlocked->handle);
         EdMarkCrashed();
-        EdReportEnd(report);
         OsCrashSymCleanup(symbols);
     }
     // The redirected thread reports its own state and ends the process; this is the backstop.

@@ -1,5 +1,5 @@
 #include "Base/rtl/EdReport.h"
-#include "Base/rtl/LogFormat.h"
+#include "Base/rtl/Str.h"
 #include "Exe/ExeThread.h"
 #include "Os/OsMemory.h"
 #include "Os/OsStr.h"
@@ -41,7 +41,7 @@ void EdReportPrintf(EdReport * report, const char format[], ...) {
     size_t start = report->length;
     va_list args;
     va_start(args, format);
-    size_t stored = LogFormatVA(report->text + start, ED_REPORT_TEXT_SIZE + 1 - start, format, args);
+    size_t stored = StrPrintfVA(report->text + start, ED_REPORT_TEXT_SIZE + 1 - start, format, args);
     va_end(args);
     report->length = uint32_t(start + stored);
     for (size_t i = start; i < report->length; ++i)

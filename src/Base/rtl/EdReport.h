@@ -17,6 +17,7 @@ constexpr char     ED_SOURCE_FILE[] = "EdError.cpp";
 // One report, in virtual memory so that it can be written when the heap is broken.
 struct EdReport {
     uint32_t length;
+    bool written;  // appended to the crash log
     wchar_t logPath[ED_PATH_CHARS];
     char text[ED_REPORT_TEXT_SIZE + 1];  // always terminated
 };
@@ -51,6 +52,13 @@ void EdReportExtraSections(EdReport * report);
 size_t EdExtraSectionsSize();
 // Appends the report to the crash log, shows the report window and writes the minidump.
 void EdShowReport(EdReport * report, _EXCEPTION_POINTERS * pointers);
+// Appends the report to the crash log and marks it written.
+void EdReportAppendFile(EdReport * report);
+// Headless runs show no window: the report's opening lines go to the standard error stream
+// at once, so that a crash in a test run leaves a trace in its output whatever follows.
+void EdReportEcho(const EdReport * report);
+// One line on the standard error stream: `what`, then the crash log's path when a report is given.
+void EdNotice(const char what[], const EdReport * report);
 
 // A file of the data folder.
 void EdDataFile(wchar_t path[ED_PATH_CHARS], const wchar_t name[]);

@@ -21,28 +21,35 @@ bool SeenRecently(Recent & recent, const wchar_t text[]) {
     return false;
 }
 
-// Walks the retained lines; prints them once `skip` bytes of them have gone by, so that
-// the newest lines fill the room left. Returns the bytes all of them need.
+// One pass over the retained lines: counts the bytes all of them need and, with a report,
+// prints them once `skip` bytes have gone by, so that the newest lines fill the room left.
+struct Pass {
+    EdReport * report;
+    size_t skip;
+    size_t total;
+    Recent recent;
+};
+
+void PrintLine(void * context, uint32_t level, const wchar_t text[]) {
+    auto * pass = static_cast<Pass *>(context);
+    if (SeenRecently(pass->recent, text))
+        return;
+    char text8[3 * LOG_TEXT_CHARS + 1];
+    EdToReportText(text8, sizeof(text8), text);
+    char line[sizeof(text8) + 32];
+    int length = std::snprintf(line, sizeof(line), "(%u) %s\r\n", level, text8);
+    if (length <= 0)
+        return;
+    if (pass->report && pass->total >= pass->skip)
+        EdReportPrintf(pass->report, "%s", line);
+    pass->total += size_t(length);
+}
+
+// Returns the bytes all retained lines need.
 size_t Walk(EdReport * report, size_t skip) {
-    Recent recent{};
-    size_t total = 0;
-    LogCapture * capture = LogCaptureOpen(true);
-    uint32_t level = 0;
-    while (const wchar_t * text = LogCaptureNext(capture, &level)) {
-        if (SeenRecently(recent, text))
-            continue;
-        char text8[3 * LOG_TEXT_CHARS + 1];
-        EdToReportText(text8, sizeof(text8), text);
-        char line[sizeof(text8) + 32];
-        int length = std::snprintf(line, sizeof(line), "(%u) %s\r\n", level, text8);
-        if (length <= 0)
-            continue;
-        if (report && total >= skip)
-            EdReportPrintf(report, "%s", line);
-        total += size_t(length);
-    }
-    LogCaptureClose(capture);
-    return total;
+    Pass pass{report, skip, 0, {}};
+    LogCaptureVisit(PrintLine, &pass);
+    return pass.total;
 }
 
 } // namespace IEdLogs

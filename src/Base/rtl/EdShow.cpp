@@ -28,9 +28,32 @@ void EdSetHeadless(bool headless) {
 }
 #endif
 
-void EdShowReport(EdReport * report, _EXCEPTION_POINTERS * pointers) {
+void EdReportAppendFile(EdReport * report) {
     OsCrashAppendFile(report->logPath, report->text, report->length);
-    if (!EdIsHeadless()) {
+    report->written = true;
+}
+
+void EdReportEcho(const EdReport * report) {
+    if (EdIsHeadless())
+        OsCrashWriteStdErr(report->text, report->length);
+}
+
+void EdNotice(const char what[], const EdReport * report) {
+    OsCrashWriteStdErr(what, std::strlen(what));
+    if (report) {
+        char path[3 * ED_PATH_CHARS + 1];
+        EdToReportText(path, sizeof(path), report->logPath);
+        OsCrashWriteStdErr(" ", 1);
+        OsCrashWriteStdErr(path, std::strlen(path));
+    }
+    OsCrashWriteStdErr("\n", 1);
+}
+
+void EdShowReport(EdReport * report, _EXCEPTION_POINTERS * pointers) {
+    EdReportAppendFile(report);
+    if (EdIsHeadless()) {
+        EdNotice("Crash report written to", report);
+    } else {
         OsCrashHideGameWindow();
         OsCrashWindow window{};
         char programName[ED_PATH_CHARS];

@@ -31,6 +31,11 @@ std::string * Texts() {
     return s_texts;
 }
 
+// Built at start-up, so that a report never builds them on a broken heap.
+const struct TextsBuilder {
+    TextsBuilder() { Texts(); }
+} s_textsBuilder;
+
 // Sections modules deposit for every later report; grows 256 bytes at a time.
 constexpr size_t SECTION_STEP = 256;
 struct Sections {

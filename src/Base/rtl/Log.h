@@ -46,6 +46,10 @@ LogCapture *    LogCaptureOpen(bool fromStart);
 const wchar_t * LogCaptureNext(LogCapture * capture, uint32_t * level);
 void            LogCaptureClose(LogCapture * capture);
 void            LogCaptureHandler(uint32_t level, const wchar_t text[]);
+// Shows every retained line to `visit`, oldest first, under the log lock (so `visit` must not
+// log). Allocates and frees nothing: the crash reporter reads the lines when the heap is broken.
+using LogLineVisitor = void (*)(void * context, uint32_t level, const wchar_t text[]);
+void            LogCaptureVisit(LogLineVisitor visit, void * context);
 
 #ifdef OV_DEV
 // Test seam: while set, the repeat check reads this millisecond time instead of the clock.

@@ -152,3 +152,13 @@ void LogCaptureHandler(uint32_t level, const wchar_t text[]) {
     Trim(dropped);
     Budget(dropped);
 }
+
+void LogCaptureVisit(LogLineVisitor visit, void * context) {
+    using namespace ILogCapture;
+    ASSERT(visit);
+    COsLock lock(ILog::Lock());
+    for (Link * link = SkipCursors(s_list.next); link != &s_list; link = SkipCursors(link->next)) {
+        const auto * line = reinterpret_cast<const Line *>(link);
+        visit(context, line->level, line->text);
+    }
+}

@@ -3,12 +3,8 @@
 #include <windows.h>
 #include <dbghelp.h>
 
-void OsCrashAppendFile(const wchar_t path[], const char text[], size_t size) {
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return;
-    SetFilePointer(file, 0, nullptr, FILE_END);
+namespace IOsCrashFiles {
+void WriteAll(HANDLE file, const char text[], size_t size) {
     while (size) {
         DWORD written = 0;
         DWORD part = size > 0x10000000 ? 0x10000000 : DWORD(size);
@@ -17,7 +13,23 @@ void OsCrashAppendFile(const wchar_t path[], const char text[], size_t size) {
         text += written;
         size -= written;
     }
+}
+} // namespace IOsCrashFiles
+
+void OsCrashAppendFile(const wchar_t path[], const char text[], size_t size) {
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    SetFilePointer(file, 0, nullptr, FILE_END);
+    IOsCrashFiles::WriteAll(file, text, size);
     CloseHandle(file);
+}
+
+void OsCrashWriteStdErr(const char text[], size_t size) {
+    HANDLE stream = GetStdHandle(STD_ERROR_HANDLE);
+    if (stream && stream != INVALID_HANDLE_VALUE)
+        IOsCrashFiles::WriteAll(stream, text, size);
 }
 
 void OsCrashWriteMinidump(const wchar_t path[], EXCEPTION_POINTERS * pointers) {

@@ -39,3 +39,11 @@ TEST(EdChild, DISABLED_ReportsADeadlock) {
     // The spinner is sent into the fault routine; its own report ends the process.
     EdReportDeadlock(threads, 1, spinner.Record());
 }
+
+TEST(EdChild, DISABLED_FaultsWhileReporting) {
+    EdTestDataFolder();
+    EdSetHeadless(true);
+    // A record that cannot be read: the routine check faults half-way through its report.
+    ExeThreadRec * threads[] = {reinterpret_cast<ExeThreadRec *>(g_nowhere)};
+    EdReportDeadlock(threads, 1, nullptr);
+}

@@ -1,6 +1,7 @@
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/EdReport.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/Mem.h"
 #include "EdTestSupport.h"
 #include "Support/TestAssert.h"
 
@@ -108,7 +109,10 @@ TEST(EdReport, ErrorLogsLeaveOutRecentRepeats) {
         LogPrintA(LOG_LEVEL_ERROR, "%s", line);
     LogPrintW(LOG_LEVEL_INFO, L"caf\u00e9");
     CTestReport report;
+    // Reports are written when the heap may be broken: reading the lines takes nothing from it.
+    uint64_t allocations = MemDevAllocCount();
     EdReportErrorLogs(report.Get());
+    EXPECT_EQ(MemDevAllocCount(), allocations);
     LogCaptureClose(capture);
     EXPECT_EQ(report.Text(), "*--> Error Logs <--*\r\n(2) A\r\n(2) B\r\n(2) C\r\n(2) D\r\n(2) E\r\n(2) A\r\n"
                              "(1) caf\xc3\xa9\r\n\r\n");

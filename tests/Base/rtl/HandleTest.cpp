@@ -110,6 +110,8 @@ TEST(Handle, AccessKeys) {
     };
     int destroyed = 0;
     auto * object = new CTestObject(&destroyed);
+    // The test's own reference keeps the object alive while each case opens and closes a handle.
+    object->AddRef();
     for (const Case & c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.recordKey << " asked " << c.askedKey);
         HandleRec * h = HandleCreate(object, "HTest", c.recordKey, nullptr, nullptr);
@@ -119,7 +121,10 @@ TEST(Handle, AccessKeys) {
             EXPECT_EQ(TestCatchAssert([&] { HandleGetObject(h, c.askedKey); }).file, "Handle.cpp");
         }
         HandleClose(h);
+        EXPECT_EQ(object->RefCount(), 1u);
     }
+    EXPECT_EQ(destroyed, 0);
+    object->Release();
     EXPECT_EQ(destroyed, 1);
 }
 
