@@ -73,6 +73,7 @@ void ExeIoSleep(uint32_t ms) {
 void NotifyProc() {
     IExeIo::s_backend.stop(EXE_WAIT_FOREVER);
     ExeTimerShutdown(EXE_WAIT_FOREVER);
+    ExeAddrStop(EXE_WAIT_FOREVER);
     ExeThreadMonitorStop(EXE_WAIT_FOREVER);
 }
 

@@ -1,6 +1,8 @@
 // The I/O back end: one table of platform functions behind stable wrappers,
 // the I/O statistics counters and the per-thread waiting-forbidden flag.
 #pragma once
+#include "Exe/ExeAddr.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -52,6 +54,25 @@ enum : uint32_t {
     EXE_IO_SOCK_DATA           = 4,
 };
 using ExeIoSocketCallback = int (*)(ExeIoSocket * socket, uint32_t event, void * record, uintptr_t * userWord);
+
+// Record of events 0 and 1.
+struct ExeIoSockConnectRecord {
+    uintptr_t  userValue;  // as given to connect
+    uint32_t   zero;
+    uint8_t    reserved[24];
+    NetAddress peer;       // zero when the peer is unknown
+    uint32_t   firstByte;  // the initial data's first byte; 0 without initial data
+};
+static_assert(sizeof(void *) == 8 || sizeof(ExeIoSockConnectRecord) == 60);
+
+// Record of event 4: the callback sets `consumed`; the rest stays at the front of the
+// receive buffer for the next call. The owner may change the bytes in place.
+struct ExeIoSockDataRecord {
+    uintptr_t reserved[2];
+    uint8_t * data;
+    uint32_t  bytes;
+    uint32_t  consumed;
+};
 
 // The back end's function table, filled once by the platform implementation.
 struct ExeIoBackend {

@@ -74,7 +74,7 @@ unsigned         OsCrashWalkStack(OsCrashSymbols * symbols, void * thread, const
 // Facts about the machine; texts are empty when unknown.
 struct OsCrashSystem {
     char computerName[128];
-    uint32_t processors;
+    uint32_t processors;  // these three from the system information record
     char vendor[12];     // not terminated
     uint32_t signature;  // family, model and stepping in bits 8-11, 4-7 and 0-3
     uint32_t osMajor;
@@ -82,8 +82,6 @@ struct OsCrashSystem {
     bool os64;           // 64-bit Windows: a 64-bit process, or a 32-bit one under WOW64
 };
 void     OsCrashGetSystem(OsCrashSystem * system);
-// Processor vendor and signature from the processor itself.
-void     OsCrashGetProcessor(char vendor[12], uint32_t * signature);
 // IPv4 addresses of the local host name; 0 when the socket library or the lookup fails.
 unsigned OsCrashGetHostAddresses(uint8_t addresses[][4], unsigned maxAddresses);
 // Name part of the program's file.

@@ -50,6 +50,10 @@ static_assert(sizeof(PathFindEntry) == 544);
 // Program and module files; failures are logged and leave out empty.
 bool PathGetModuleFile(OsModule module, wchar_t out[], size_t size);
 bool PathGetExeFile(wchar_t out[], size_t size);
+// The same file, under the name the relaunch knows it by.
+inline bool PathGetInstanceFile(wchar_t out[], size_t size) {
+    return PathGetExeFile(out, size);
+}
 
 // Full path (out may be path); false and empty when it fails or does not fit.
 bool PathGetFullPath(wchar_t out[], const wchar_t path[], size_t size);

@@ -44,15 +44,10 @@ TEST(ExeIo, TheTableIsFilledOnce) {
     EXPECT_EQ(table.returnsZero(1, 2, 3), 0);
 }
 
-TEST(ExeIo, MissingFileAndSocketBackEndsFailCleanly) {
+TEST(ExeIo, MissingFileFailsCleanly) {
     uint32_t result = EXE_IO_OK;
     EXPECT_EQ(ExeIoFileOpen(L"C:\\any.dat", nullptr, &result, EXE_IO_OPEN_EXISTING, 0, nullptr, nullptr), nullptr);
     EXPECT_EQ(result, EXE_IO_NOT_FOUND);
-    uint32_t id = 7;
-    const unsigned char address[16] = {2, 0};
-    auto callback = [](ExeIoSocket *, uint32_t, void *, uintptr_t *) { return 0; };
-    EXPECT_NE(ExeIoSockConnect(&id, address, callback, 0, nullptr, 0, 0, 0), 0u);
-    EXPECT_EQ(id, 0u);
     EXPECT_EQ(ExeIoWaitRequest(0, 0), 1);
 }
 

@@ -1,9 +1,9 @@
 #include "Os/OsCrash.h"
+#include "Os/OsSysInfo.h"
 
 #include <winsock2.h>
 #include <windows.h>
 
-#include <cpuid.h>
 #include <cstring>
 
 namespace IOsCrashSystem {
@@ -23,28 +23,16 @@ bool Is64BitWindows() {
 
 } // namespace IOsCrashSystem
 
-void OsCrashGetProcessor(char vendor[12], uint32_t * signature) {
-    std::memset(vendor, 0, 12);
-    *signature = 0;
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    if (!__get_cpuid(0, &a, &b, &c, &d))
-        return;  // no CPUID instruction
-    std::memcpy(vendor, &b, 4);
-    std::memcpy(vendor + 4, &d, 4);
-    std::memcpy(vendor + 8, &c, 4);
-    if (a >= 1 && __get_cpuid(1, &a, &b, &c, &d))
-        *signature = a & 0xfff;
-}
-
 void OsCrashGetSystem(OsCrashSystem * system) {
     *system = {};
     DWORD size = sizeof(system->computerName);
     if (!GetComputerNameA(system->computerName, &size))
         system->computerName[0] = 0;
-    SYSTEM_INFO info{};
-    GetSystemInfo(&info);
-    system->processors = info.dwNumberOfProcessors;
-    OsCrashGetProcessor(system->vendor, &system->signature);
+    OsSystemInfoRecord record{};
+    OsGetProcessorInfo(&record);
+    system->processors = record.processors;
+    std::memcpy(system->vendor, record.vendor, sizeof(system->vendor));
+    system->signature = record.signature;
     OSVERSIONINFOW version{};
     version.dwOSVersionInfoSize = sizeof(version);
     if (GetVersionExW(&version)) {

@@ -49,3 +49,9 @@ void     W9xSockFree(ExeIoSocket * socket);
 void     W9xSockSetNagle(ExeIoSocket * socket, bool nagle);
 // Ends the socket thread (from the worker pool's stop).
 void     W9xSockStopThread();
+// The next socket id (never 0) and window message number; under the socket lock.
+void     W9xSockTakeIds(uint32_t * id, uint32_t * message);
+#ifdef OV_DEV
+// Test seam: the next socket id and the count that makes the next message number.
+void     W9xSockSetCountersForTest(uint32_t nextId, uint32_t messageCount);
+#endif
