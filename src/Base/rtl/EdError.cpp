@@ -50,7 +50,7 @@ private:
     EdReportThread(report, symbols, OsCrashCurrentThread(), L"", context, true);
     EdReportErrorLogs(report);
     EdReportExtraSections(report);
-    EdShowReport(report, nullptr);
+    EdShowReport(report, nullptr, "Assertion", file, line);
     OsCrashSymCleanup(symbols);
     EdReportEnd(report);
     EdMarkCrashed();
@@ -81,7 +81,7 @@ void ReportCrash(void * argument) {
     EdReportThread(report, symbols, OsCrashCurrentThread(), L"", &call->context, !overflow);
     EdReportErrorLogs(report);
     EdReportExtraSections(report);
-    EdShowReport(report, call->pointers);
+    EdShowReport(report, call->pointers, "Exception", ED_SOURCE_FILE, ED_EXCEPTION_LINE);
     OsCrashSymCleanup(symbols);
     EdReportEnd(report);
     EdMarkCrashed();
@@ -151,7 +151,7 @@ void EdReportDeadlock(ExeThreadRec * const threads[], size_t count, ExeThreadRec
             OsCrashSymCleanup(symbols);
             return;
         }
-        EdShowReport(report, nullptr);
+        EdShowReport(report, nullptr, "Deadlock", ED_SOURCE_FILE, ED_DEADLOCK_LINE);
         OsCrashRedirectToFault(deadlocked->handle);
         EdMarkCrashed();
         EdReportEnd(report);

@@ -28,18 +28,11 @@ void EdSetHeadless(bool headless) {
 }
 #endif
 
-void EdShowReport(EdReport * report, _EXCEPTION_POINTERS * pointers) {
+void EdShowReport(EdReport * report, _EXCEPTION_POINTERS * pointers, const char kind[], const char file[], int line) {
     OsCrashAppendFile(report->logPath, report->text, report->length);
     if (!EdIsHeadless()) {
         OsCrashHideGameWindow();
-        OsCrashWindow window{};
-        char programName[ED_PATH_CHARS];
-        OsCrashGetProgramName(programName, sizeof(programName));
-        window.programName = programName;
-        for (unsigned i = 0; i < OS_CRASH_TEXTS; ++i)
-            window.texts[i] = EdGetText(i);
-        window.report = report->text;
-        OsCrashRunReportWindow(&window);
+        EdRunReportWindow(report, kind, file, line);
     }
     wchar_t dump[ED_PATH_CHARS];
     EdDataFile(dump, L"Crash.dmp");
