@@ -174,6 +174,27 @@ TEST(OsWindow, PaintFillsButtonFaceAndDrawsAlignedText) {
     OsWindowDestroy(&window);
 }
 
+TEST(OsWindow, Windows9xFontsComeFromTheDefaultGuiFont) {
+    if (!HaveDisplay())
+        GTEST_SKIP() << "needs a display";
+    CTestWindow window;
+    ASSERT_TRUE(window.Open(200, 60));
+    OsForceWin9x(true);
+    unsigned font = OsWindowCreateFont(&window, -22, false, true);
+    OsForceWin9x(false);
+    EXPECT_EQ(OsWindowGetFontHeight(&window, font), 22u);
+    unsigned width = 0;
+    window.draw = [&] {
+        width = OsWindowMeasureText(&window, font, "Win9x");
+        OsWindowText text{font, {0, 0, 0}, {0, 0, 200, 60}, 0, "Win9x", nullptr};
+        OsWindowDrawText(&window, &text);
+    };
+    ASSERT_TRUE(OsWindowRedraw(&window));
+    EXPECT_GT(width, 30u);
+    EXPECT_GT(Ink(window, window.At(199, 59), 0, 0, 200, 60).count, 20);
+    OsWindowDestroy(&window);
+}
+
 TEST(OsWindow, TextIsClippedUnlessWrapped) {
     if (!HaveDisplay())
         GTEST_SKIP() << "needs a display";
