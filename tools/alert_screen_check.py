@@ -121,6 +121,7 @@ def plain_button(screen, origin, x0, y0, x1, y1):
 
 YES = (220, 167, 296, 190)
 NO = (304, 167, 380, 190)
+OK = (262, 167, 338, 190)
 
 
 def yes_is_default(screen, origin):
@@ -129,6 +130,10 @@ def yes_is_default(screen, origin):
 
 def no_is_default(screen, origin):
     return default_button(screen, origin, *NO) and plain_button(screen, origin, *YES)
+
+
+def ok_is_default(screen, origin):
+    return default_button(screen, origin, *OK)
 
 
 def start(program, wine_run, test):
@@ -143,16 +148,16 @@ def focus(window, origin):
     time.sleep(0.3)
 
 
-def settle(window):
-    """Takes the keyboard and leaves the focus on Yes: Wine may have put the pointer over the link
-    at start, and hovering moves the focus there. The pointer rests on the background."""
+def settle(window, is_default, tabs):
+    """Takes the keyboard and leaves the focus on the first button: Wine may have put the pointer
+    over the link at start, and hovering moves the focus there. The pointer rests on the background."""
     screen, origin = shot_until(lambda s, o: True)
     if origin is None:
         return screen, origin
     focus(window, origin)
-    for _ in range(3):
-        screen, origin = shot_until(yes_is_default, timeout=2)
-        if origin is None or yes_is_default(screen, origin):
+    for _ in range(tabs):
+        screen, origin = shot_until(is_default, timeout=2)
+        if origin is None or is_default(screen, origin):
             break
         xdotool("key", "Tab")
     return screen, origin
@@ -174,7 +179,7 @@ def ask_by_keyboard(program, wine_run):
     if window is None:
         child.kill()
         return
-    screen, origin = settle(window)
+    screen, origin = settle(window, yes_is_default, 3)
     check(origin is not None, "no 600 x 200 area of the alert's background colour on the screen")
     if origin is None:
         child.kill()
@@ -201,45 +206,25 @@ def ask_by_keyboard(program, wine_run):
     finish(child, "AlertAsk=0")
 
 
-def ask_enter(program, wine_run):
-    child = start(program, wine_run, "AlertChild.DISABLED_Ask")
+def answer_with_enter(program, wine_run, test, is_default, tabs, printed):
+    """Enter on a fresh alert chooses its first button."""
+    child = start(program, wine_run, test)
     window = alert_window()
     if window is None:
         check(False, "no alert window")
         child.kill()
         return
-    settle(window)
+    screen, origin = settle(window, is_default, tabs)
+    check(origin is not None and is_default(screen, origin), "the first button is not drawn as the default")
     xdotool("key", "Return")
-    finish(child, "AlertAsk=1")
-
-
-def show_enter(program, wine_run):
-    child = start(program, wine_run, "AlertChild.DISABLED_Show")
-    window = alert_window()
-    if window is None:
-        check(False, "no alert window")
-        child.kill()
-        return
-    screen, origin = shot_until(lambda s, o: True)
-    if origin:
-        focus(window, origin)
-        # Hovering the link may have taken the focus: Tab until OK is the default again.
-        for _ in range(2):
-            screen, origin = shot_until(lambda s, o: default_button(s, o, 262, 167, 338, 190), timeout=2)
-            if origin is None or default_button(screen, origin, 262, 167, 338, 190):
-                break
-            xdotool("key", "Tab")
-    check(origin is not None and default_button(screen, origin, 262, 167, 338, 190),
-          "the OK button is not drawn as the default")
-    xdotool("key", "Return")
-    finish(child, "AlertShow returned")
+    finish(child, printed)
 
 
 def main():
     program, wine_run = sys.argv[1], sys.argv[2]
     ask_by_keyboard(program, wine_run)
-    ask_enter(program, wine_run)
-    show_enter(program, wine_run)
+    answer_with_enter(program, wine_run, "AlertChild.DISABLED_Ask", yes_is_default, 3, "AlertAsk=1")
+    answer_with_enter(program, wine_run, "AlertChild.DISABLED_Show", ok_is_default, 2, "AlertShow returned")
     if failures:
         print("%d check(s) failed" % len(failures))
         return 1

@@ -62,6 +62,18 @@ bool Set(OsRegKey key, const wchar_t name[], DWORD type, const void * data, DWOR
            RegSetValueExA(key, ansi.Get(), 0, type, static_cast<const BYTE *>(data), bytes) == ERROR_SUCCESS;
 }
 
+// A sub-key or a value, by name.
+bool Delete(OsRegKey key, const wchar_t name[], LONG(WINAPI * wide)(HKEY, LPCWSTR),
+            LONG(WINAPI * ansi)(HKEY, LPCSTR)) {
+    ASSERT(name);
+    if (!key)
+        return false;
+    if (!OsIsWin9x())
+        return wide(key, name) == ERROR_SUCCESS;
+    IOsStr::CAnsiPath ansiName(name);
+    return ansiName.Ok() && ansi(key, ansiName.Get()) == ERROR_SUCCESS;
+}
+
 } // namespace IOsReg
 
 OsRegKey OsRegLocalMachine() {
@@ -81,23 +93,11 @@ OsRegKey OsRegOpenKey(OsRegKey root, const wchar_t subKey[], uint32_t access) {
 }
 
 bool OsRegDeleteKey(OsRegKey key, const wchar_t subKey[]) {
-    ASSERT(subKey);
-    if (!key)
-        return false;
-    if (!OsIsWin9x())
-        return RegDeleteKeyW(key, subKey) == ERROR_SUCCESS;
-    IOsStr::CAnsiPath ansi(subKey);
-    return ansi.Ok() && RegDeleteKeyA(key, ansi.Get()) == ERROR_SUCCESS;
+    return IOsReg::Delete(key, subKey, RegDeleteKeyW, RegDeleteKeyA);
 }
 
 bool OsRegDeleteValue(OsRegKey key, const wchar_t name[]) {
-    ASSERT(name);
-    if (!key)
-        return false;
-    if (!OsIsWin9x())
-        return RegDeleteValueW(key, name) == ERROR_SUCCESS;
-    IOsStr::CAnsiPath ansi(name);
-    return ansi.Ok() && RegDeleteValueA(key, ansi.Get()) == ERROR_SUCCESS;
+    return IOsReg::Delete(key, name, RegDeleteValueW, RegDeleteValueA);
 }
 
 void OsRegCloseKey(OsRegKey key) {

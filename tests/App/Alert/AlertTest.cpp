@@ -2,6 +2,7 @@
 #include "App/AlertCtl.h"
 #include "Base/rtl/Log.h"
 #include "Support/TestAssert.h"
+#include "Support/TestText.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -41,12 +42,8 @@ void Mouse(std::vector<Post> & posts, uint32_t message, int x, int y) {
 // Level-0 lines: the neighbour stand-ins' calls.
 std::vector<std::string> g_calls;
 void Collect(uint32_t level, const wchar_t text[]) {
-    if (level != 0)
-        return;
-    std::string line;
-    for (const wchar_t * p = text; *p; ++p)
-        line += char(*p);
-    g_calls.push_back(line);
+    if (level == 0)
+        g_calls.push_back(TestNarrow(text));
 }
 size_t Opened() {
     size_t count = 0;
