@@ -9,7 +9,6 @@ bash scripts/build.sh i686
 bash scripts/build.sh x86_64
 
 export WINEPREFIX=$here/build/wineprefix
-scripts/wine-run cmd /c exit >/dev/null 2>&1 || true   # create the prefix before tests start
 
 # A virtual display for tests that open windows or a Direct3D device.
 display=:$((90 + RANDOM % 100))
@@ -26,6 +25,9 @@ for _ in $(seq 100); do
   [ -e "/tmp/.X11-unix/X${display#:}" ] && break
   sleep 0.1
 done
+# Creates the prefix before tests start. Wine's desktop takes the display of the process that
+# starts it, so this runs on the test display: a desktop without one would refuse test windows.
+scripts/wine-run cmd /c exit >/dev/null 2>&1 || true
 
 cd build/x86_64
 ctest --output-on-failure -j "$(nproc)" "$@"
