@@ -6,6 +6,10 @@ struct BitArray;
 
 constexpr uint32_t CONST_EMBEDDED_TEXTS = 72;
 constexpr uint32_t CONST_TEXT_CRASH_REPORTER = 42;  // ids 42-51: the crash reporter's ten texts
+constexpr uint32_t CONST_TEXT_ALERT_TITLE     = 52;  // the alert dialogs' window title
+constexpr uint32_t CONST_TEXT_ALERT_YES       = 53;
+constexpr uint32_t CONST_TEXT_ALERT_NO        = 54;
+constexpr uint32_t CONST_TEXT_ALERT_OK        = 55;
 
 // The built-in text of that id (0-71) in the current language and territory.
 const char *      ConstGetEmbeddedText(uint32_t id);

@@ -1,5 +1,5 @@
 // Stands in for the constant tables until they are built: the crash reporter keeps its
-// own English texts, other texts are empty and no string id is secure.
+// own English texts, the alerts have theirs, other texts are empty and no string id is secure.
 #include "Const/Const.h"
 #include "Base/rtl/BitArray.h"
 #include "Base/rtl/EdError.h"
@@ -8,6 +8,12 @@ const char * ConstGetEmbeddedText(uint32_t id) {
     ASSERT(id < CONST_EMBEDDED_TEXTS);
     if (id >= CONST_TEXT_CRASH_REPORTER && id < CONST_TEXT_CRASH_REPORTER + 10)
         return EdGetText(id - CONST_TEXT_CRASH_REPORTER);
+    switch (id) {
+    case CONST_TEXT_ALERT_TITLE: return "Orvalis";
+    case CONST_TEXT_ALERT_YES:   return "Yes";
+    case CONST_TEXT_ALERT_NO:    return "No";
+    case CONST_TEXT_ALERT_OK:    return "OK";
+    }
     return "";
 }
 

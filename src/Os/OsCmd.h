@@ -1,5 +1,8 @@
 // The process command line as UTF-16, kept for the whole run.
 #pragma once
+#ifdef OV_DEV
+#include <string>
+#endif
 
 // The system's UTF-16 command line, or (where that is empty) the 8-bit one converted.
 const wchar_t * OsCmdGetLine();
@@ -7,4 +10,6 @@ const wchar_t * OsCmdGetLine();
 #ifdef OV_DEV
 // Test seam: the line OsCmdGetLine returns from now on (null: the process's own again).
 void OsCmdSetLineForTest(const wchar_t line[]);
+// Test seam: the choice between the system's two lines (the 8-bit one converted).
+std::wstring OsCmdChooseLineForTest(const wchar_t wide[], const char ansi[]);
 #endif

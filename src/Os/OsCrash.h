@@ -111,10 +111,22 @@ struct OsCrashWindowProbe {
     bool detailsShown;
 };
 #endif
+// The send the report window drives (its Send button, the countdown, closing).
+enum : int { OS_CRASH_SEND_RUNNING, OS_CRASH_SEND_SENT, OS_CRASH_SEND_FAILED };
+struct OsCrashSend {
+    void * context;
+    // Starts the window's one send (notes in UTF-8); false when refused or not started.
+    bool (*start)(void * context, const char notes[], bool includeEmail);
+    // Asked every 50 ms: the state, and the Send button's text while it runs.
+    int (*poll)(void * context, char buttonText[], size_t size);
+    // The window closes: a send still running stops.
+    void (*stop)(void * context);
+};
 struct OsCrashWindow {
     const char * programName;
     const char * texts[OS_CRASH_TEXTS];
     const char * report;
+    const OsCrashSend * send;  // null: the Send button only closes the window
 #ifdef OV_DEV
     OsCrashWindowProbe * probe;
 #endif

@@ -86,7 +86,7 @@ private:
     EdReportThread(report, symbols, OsCrashCurrentThread(), L"", context, true);
     EdReportErrorLogs(report);
     EdReportExtraSections(report);
-    EdShowReport(report, nullptr);
+    EdShowReport(report, nullptr, "Assertion", file, line);
     OsCrashSymCleanup(symbols);
     EdMarkCrashed();
     OsExitProcessNow(1);
@@ -121,7 +121,7 @@ void ReportCrash(void * argument) {
     EdReportThread(report, symbols, OsCrashCurrentThread(), L"", &call->context, !overflow);
     EdReportErrorLogs(report);
     EdReportExtraSections(report);
-    EdShowReport(report, call->pointers);
+    EdShowReport(report, call->pointers, "Exception", ED_SOURCE_FILE, ED_EXCEPTION_LINE);
     OsCrashSymCleanup(symbols);
     EdMarkCrashed();
 }
@@ -191,7 +191,7 @@ void EdReportDeadlock(ExeThreadRec * const threads[], size_t count, ExeThreadRec
             OsCrashSymCleanup(symbols);
             return;
         }
-        EdShowReport(report, nullptr);
+        EdShowReport(report, nullptr, "Deadlock", ED_SOURCE_FILE, ED_DEADLOCK_LINE);
         OsCrashRedirectToFault(deadlocked->handle);
         EdMarkCrashed();
         OsCrashSymCleanup(symbols);

@@ -13,6 +13,9 @@ constexpr uint32_t ED_BUILD = 36879;
 constexpr uint32_t ED_PROGRAM_ID = 1;
 // The file the reporter names when a report has no source location of its own.
 constexpr char     ED_SOURCE_FILE[] = "EdError.cpp";
+// The lines exception and deadlock reports name in the mail's subject.
+constexpr int      ED_EXCEPTION_LINE = 1083;
+constexpr int      ED_DEADLOCK_LINE = 1301;
 
 // One report, in virtual memory so that it can be written when the heap is broken.
 struct EdReport {
@@ -50,8 +53,13 @@ void EdReportTrace(EdReport * report, OsCrashSymbols * symbols, void * thread, c
 void EdReportErrorLogs(EdReport * report);
 void EdReportExtraSections(EdReport * report);
 size_t EdExtraSectionsSize();
-// Appends the report to the crash log, shows the report window and writes the minidump.
-void EdShowReport(EdReport * report, _EXCEPTION_POINTERS * pointers);
+// Appends the report to the crash log, shows the report window and writes the minidump. Kind
+// ("Assertion", "Exception", "Deadlock"), file and line name the report in its mail.
+void EdShowReport(EdReport * report, _EXCEPTION_POINTERS * pointers, const char kind[], const char file[], int line);
+// The report window, which offers to mail the report.
+void EdRunReportWindow(EdReport * report, const char kind[], const char file[], int line);
+// The Send button's text during a send: the text with its "%u" replaced by the seconds left.
+void EdFormatCountdown(char out[], size_t size, const char text[], unsigned seconds);
 // Appends the report to the crash log and marks it written.
 void EdReportAppendFile(EdReport * report);
 // Headless runs show no window: the report's opening lines go to the standard error stream

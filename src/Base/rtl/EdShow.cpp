@@ -49,20 +49,13 @@ void EdNotice(const char what[], const EdReport * report) {
     OsCrashWriteStdErr("\n", 1);
 }
 
-void EdShowReport(EdReport * report, _EXCEPTION_POINTERS * pointers) {
+void EdShowReport(EdReport * report, _EXCEPTION_POINTERS * pointers, const char kind[], const char file[], int line) {
     EdReportAppendFile(report);
     if (EdIsHeadless()) {
         EdNotice("Crash report written to", report);
     } else {
         OsCrashHideGameWindow();
-        OsCrashWindow window{};
-        char programName[ED_PATH_CHARS];
-        OsCrashGetProgramName(programName, sizeof(programName));
-        window.programName = programName;
-        for (unsigned i = 0; i < OS_CRASH_TEXTS; ++i)
-            window.texts[i] = EdGetText(i);
-        window.report = report->text;
-        OsCrashRunReportWindow(&window);
+        EdRunReportWindow(report, kind, file, line);
     }
     wchar_t dump[ED_PATH_CHARS];
     EdDataFile(dump, L"Crash.dmp");

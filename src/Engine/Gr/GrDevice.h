@@ -3,6 +3,7 @@
 #include <cstdint>
 
 struct HandleRec;
+struct HWND__;
 
 enum : uint32_t {
     GR_DISPLAY_FULLSCREEN = 0,
@@ -14,3 +15,7 @@ enum : uint32_t {
 uint32_t GrDeviceGetDisplayMode(uint32_t device);
 // Applies pending device changes; 0 on failure.
 int      GrDeviceValidate(HandleRec * device);
+// Non-zero when a default graphics device exists.
+int      GrDeviceExists();
+// The game window of the device (device 0: the current one).
+HWND__ * GrDeviceGetWindow(uint32_t device);

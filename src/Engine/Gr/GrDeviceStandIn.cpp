@@ -11,3 +11,13 @@ int GrDeviceValidate(HandleRec * device) {
     LogPrintA(0, "GrDeviceValidate(%p)", static_cast<void *>(device));
     return 1;
 }
+
+int GrDeviceExists() {
+    LogPrintA(0, "GrDeviceExists()");
+    return 0;
+}
+
+HWND__ * GrDeviceGetWindow(uint32_t device) {
+    LogPrintA(0, "GrDeviceGetWindow(%u)", device);
+    return nullptr;
+}

@@ -1,4 +1,5 @@
 #include "Os/OsCrash.h"
+#include "Os/OsCrashMail.h"
 #include "Os/OsSysInfo.h"
 
 #include <winsock2.h>
@@ -48,12 +49,8 @@ unsigned OsCrashGetHostAddresses(uint8_t addresses[][4], unsigned maxAddresses) 
         return 0;
     unsigned count = 0;
     char name[256] = {};
-    if (!gethostname(name, sizeof(name) - 1)) {
-        const hostent * host = gethostbyname(name);
-        if (host && host->h_addrtype == AF_INET && host->h_length == 4)
-            for (; count < maxAddresses && host->h_addr_list[count]; ++count)
-                std::memcpy(addresses[count], host->h_addr_list[count], 4);
-    }
+    if (!gethostname(name, sizeof(name) - 1))
+        count = OsMailResolve(name, addresses, maxAddresses);
     WSACleanup();
     return count;
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include <initializer_list>
 
 namespace IOsCrashWindow {
 
@@ -19,6 +20,11 @@ enum : int {
 enum : WORD { CLASS_BUTTON = 0x80, CLASS_EDIT = 0x81, CLASS_STATIC = 0x82 };
 constexpr int NO_TEXT = -1;
 constexpr int NOTES_CHARS = 512;
+constexpr int NOTES_BYTES = 3 * NOTES_CHARS;  // UTF-8
+constexpr UINT_PTR SEND_TIMER = 1;
+constexpr UINT SEND_TIMER_MS = 50;
+constexpr unsigned TEXT_SENT = 6;
+constexpr unsigned TEXT_NOT_SENT = 7;
 constexpr wchar_t GAME_WINDOW_CLASS[] = L"Tallomer_Dx_Window_Class";
 
 struct Item {
@@ -94,7 +100,25 @@ void BuildTemplate(CTemplate & t) {
 struct State {
     const OsCrashWindow * window;
     HFONT font;
+    bool sending;
+    bool finished;
+    char buttonText[64];
 };
+
+#ifdef OV_DEV
+// Development runs tell a watching test what the window shows (OV_CRASH_WINDOW_TRACE=1).
+void Trace(const char what[], const char text[]) {
+    char flag[4] = {};
+    if (!GetEnvironmentVariableA("OV_CRASH_WINDOW_TRACE", flag, sizeof(flag)) || std::strcmp(flag, "1") != 0)
+        return;
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD written = 0;
+    for (const char * part : {"report window: ", what, ": ", text, "\n"})
+        WriteFile(out, part, DWORD(std::strlen(part)), &written, nullptr);
+}
+#else
+void Trace(const char[], const char[]) {}
+#endif
 
 HFONT CreateDetailsFont() {
     using CreateFontFn = HFONT(WINAPI *)(const LOGFONTA *);
@@ -163,6 +187,55 @@ void Init(HWND dialog, State * state) {
     SetFocus(GetDlgItem(dialog, ID_NOTES));
 }
 
+// Tells the player how the send ended; after a success the window closes.
+void FinishSend(HWND dialog, State * state, bool sent) {
+    const OsCrashWindow * window = state->window;
+    KillTimer(dialog, SEND_TIMER);
+    state->sending = false;
+    state->finished = true;
+    ShowWindow(GetDlgItem(dialog, IDOK), SW_HIDE);
+    const char * text = window->texts[sent ? TEXT_SENT : TEXT_NOT_SENT];
+    Trace("message", text);
+    MessageBoxA(dialog, text, window->programName, MB_OK | MB_TASKMODAL);
+    if (sent)
+        EndDialog(dialog, IDOK);
+}
+
+void StartSend(HWND dialog, State * state) {
+    const OsCrashSend * send = state->window->send;
+    state->sending = true;
+    SetTimer(dialog, SEND_TIMER, SEND_TIMER_MS, nullptr);
+    HWND email = GetDlgItem(dialog, ID_EMAIL);
+    ShowWindow(email, SW_HIDE);
+    ShowWindow(GetDlgItem(dialog, IDCANCEL), SW_HIDE);
+    bool includeEmail = IsDlgButtonChecked(dialog, ID_EMAIL) == BST_CHECKED;
+    EnableWindow(email, FALSE);
+    wchar_t notes[NOTES_CHARS + 1] = {};
+    GetDlgItemTextW(dialog, ID_NOTES, notes, NOTES_CHARS + 1);
+    char utf8[NOTES_BYTES + 1] = {};
+    if (!WideCharToMultiByte(CP_UTF8, 0, notes, -1, utf8, sizeof(utf8), nullptr, nullptr))
+        utf8[0] = 0;
+    EnableWindow(GetDlgItem(dialog, ID_NOTES), FALSE);
+    Trace("send", utf8);
+    if (!send->start(send->context, utf8, includeEmail))
+        FinishSend(dialog, state, false);
+}
+
+void PollSend(HWND dialog, State * state) {
+    const OsCrashSend * send = state->window->send;
+    char text[sizeof(state->buttonText)] = {};
+    int result = send->poll(send->context, text, sizeof(text));
+    if (result == OS_CRASH_SEND_RUNNING) {
+        if (std::strcmp(text, state->buttonText) != 0) {
+            std::memcpy(state->buttonText, text, sizeof(text));
+            SetDlgItemTextA(dialog, IDOK, text);
+            Trace("button", text);
+        }
+        return;
+    }
+    FinishSend(dialog, state, result == OS_CRASH_SEND_SENT);
+}
+
 INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     auto * state = reinterpret_cast<State *>(GetWindowLongPtrW(dialog, DWLP_USER));
     switch (message) {
@@ -176,10 +249,23 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
             EndDialog(dialog, IDCANCEL);
         }
 #endif
+        Trace("shown", state->window->programName);
         return FALSE;  // the focus is set
+    case WM_TIMER:
+        if (wParam == SEND_TIMER && state && state->sending)
+            PollSend(dialog, state);
+        return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDOK:
+            // Send; during a send the same button cancels it by closing the window.
+            if (state->window->send && !state->sending) {
+                if (!state->finished)
+                    StartSend(dialog, state);
+                return TRUE;
+            }
+            EndDialog(dialog, IDOK);
+            return TRUE;
         case IDCANCEL:
             EndDialog(dialog, LOWORD(wParam));
             return TRUE;
@@ -192,6 +278,8 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         EndDialog(dialog, IDCANCEL);
         return TRUE;
     case WM_DESTROY:
+        if (state && state->window->send)
+            state->window->send->stop(state->window->send->context);
         if (state && state->font)
             DeleteObject(state->font);
         return FALSE;
@@ -231,7 +319,7 @@ void OsCrashRunReportWindow(const OsCrashWindow * window) {
     }
     CTemplate dialog;
     BuildTemplate(dialog);
-    State state{window, nullptr};
+    State state{window, nullptr, false, false, {}};
     DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dialog.Get(), owner, DialogProc,
                             reinterpret_cast<LPARAM>(&state));
 }
