@@ -1,6 +1,6 @@
 #include "App/Alert.h"
 #include "App/AlertCtl.h"
-#include "Base/rtl/Log.h"
+#include "Base/rtl/Url.h"
 #include "Support/TestAssert.h"
 #include "Support/TestText.h"
 
@@ -39,16 +39,18 @@ void Mouse(std::vector<Post> & posts, uint32_t message, int x, int y) {
     posts.push_back({message, message == WM_LBUTTONDOWN_ ? 1u : 0u, intptr_t(x | y << 16)});
 }
 
-// Level-0 lines: the neighbour stand-ins' calls.
-std::vector<std::string> g_calls;
-void Collect(uint32_t level, const wchar_t text[]) {
-    if (level == 0)
-        g_calls.push_back(TestNarrow(text));
+// Addresses the alert's link would have opened in the browser.
+std::vector<std::wstring> g_opened;
+bool Open(const wchar_t url[]) {
+    g_opened.push_back(url);
+    return true;
 }
 size_t Opened() {
     size_t count = 0;
-    for (const std::string & call : g_calls)
-        count += call == "UrlOpenId(5)";
+    char page[512];
+    UrlGet(PAGE, sizeof(page), page);
+    for (const std::wstring & url : g_opened)
+        count += TestNarrow(url.c_str()) == page;
     return count;
 }
 
@@ -56,8 +58,8 @@ size_t Opened() {
 // still open once the input is used up is closed after a while, so a wrong answer cannot hang.
 template <class Run>
 auto Drive(const std::vector<Post> & posts, Run run) {
-    g_calls.clear();
-    LogAddHandler(Collect);
+    g_opened.clear();
+    UrlTestSetOpener(Open);
     std::thread driver([&] {
         using namespace std::chrono_literals;
         OsWindow window = nullptr;
@@ -71,7 +73,7 @@ auto Drive(const std::vector<Post> & posts, Run run) {
     });
     auto result = run();
     driver.join();
-    LogRemoveHandler(Collect);
+    UrlTestSetOpener(nullptr);
     return result;
 }
 
