@@ -1,4 +1,5 @@
 #include "Base/rtl/Array.h"
+#include "Base/rtl/Clipboard.h"
 #include "Os/OsClipboard.h"
 #include "Os/OsInstance.h"
 #include "Os/OsPath.h"
@@ -179,4 +180,10 @@ TEST(OsClipboard, CopyAndPaste) {
     ClipboardReadText(64, &pasted);
     EXPECT_EQ(std::wstring(pasted.Data()), PASTED);
     fs::remove_all(ChildFolder());
+
+    // The base library's forwarders reach the same clipboard.
+    ASSERT_TRUE(ClipboardCopy(L"forwarded"));
+    TArray<wchar_t> forwarded;
+    EXPECT_EQ(ClipboardPaste(64, &forwarded), 10u);
+    EXPECT_EQ(std::wstring(forwarded.Data()), L"forwarded");
 }
