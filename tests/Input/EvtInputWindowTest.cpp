@@ -45,15 +45,8 @@ protected:
 
     void Post(UINT message, WPARAM wparam, LPARAM lparam) { PostMessageW(m_window.Handle(), message, wparam, lparam); }
 
-    // One tick; the events it raised, without the clock, frame and frame result.
     std::vector<TestRaised> Tick() {
-        TestRaisedEvents().clear();
-        TestTick(m_context, ++m_now);
-        std::vector<TestRaised> input;
-        for (const TestRaised & r : TestRaisedEvents())
-            if (r.type != EVT_CLOCK_STEP && r.type != EVT_FRAME && r.type != EVT_FRAME_RESULT)
-                input.push_back(r);
-        return input;
+        return TestTickInputEvents(m_context, ++m_now);
     }
 
     static std::vector<uint32_t> Types(const std::vector<TestRaised> & raised) {

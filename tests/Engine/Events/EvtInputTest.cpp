@@ -60,15 +60,8 @@ protected:
         CEvtTest::TearDown();
     }
 
-    // One tick; the input events it raised, without the clock, frame and frame result.
     std::vector<TestRaised> Drain() {
-        TestRaisedEvents().clear();
-        TestTick(m_context, ++m_now);
-        std::vector<TestRaised> input;
-        for (const TestRaised & r : TestRaisedEvents())
-            if (r.type != EVT_CLOCK_STEP && r.type != EVT_FRAME && r.type != EVT_FRAME_RESULT)
-                input.push_back(r);
-        return input;
+        return TestTickInputEvents(m_context, ++m_now);
     }
 
     static EvtMousePayload Mouse(const TestRaised & r) {

@@ -51,3 +51,13 @@ void CEvtTest::TearDown() {
     EvtTestResetQuit();
     IEvtInput::DevResetState();
 }
+
+std::vector<TestRaised> TestTickInputEvents(EvtContext * context, uint32_t now) {
+    TestRaisedEvents().clear();
+    TestTick(context, now);
+    std::vector<TestRaised> input;
+    for (const TestRaised & r : TestRaisedEvents())
+        if (r.type != EVT_CLOCK_STEP && r.type != EVT_FRAME && r.type != EVT_FRAME_RESULT)
+            input.push_back(r);
+    return input;
+}

@@ -21,6 +21,8 @@ uint32_t TestWord(const TestRaised & raised, size_t index = 0);
 
 // Ticks a context on the test thread, as a worker would.
 int TestTick(EvtContext * context, uint32_t now);
+// One tick at `now`; the events it raised, without the clock step, frame and frame result.
+std::vector<TestRaised> TestTickInputEvents(EvtContext * context, uint32_t now);
 
 // Runs code with the context current on the test thread.
 template <typename F>
