@@ -91,7 +91,13 @@ CExeArchive * ExeArchiveOpen(bool create, const ArchiveCallbacks & callbacks, vo
                              ArchiveProgressProc progress);
 // Frees the archive without committing; returns the end mark the owner truncates to when changed.
 uint64_t ExeArchiveClose(CExeArchive * archive);
-void     ExeArchiveOnIoComplete(CExeArchive * archive, uint32_t kind);
+// `failed`: the request, or a write queued before a flush, did not reach the disk. A failed
+// commit leaves the header on the previous table and keeps the changes pending.
+void     ExeArchiveOnIoComplete(CExeArchive * archive, uint32_t kind, bool failed);
+// Whether the most recent commit failed (until one succeeds).
+bool     ExeArchiveCommitFailed(CExeArchive * archive);
+// Whether changes are pending or a commit is in flight.
+bool     ExeArchiveIsBusy(CExeArchive * archive);
 
 bool     ExeArchiveFindStream(CExeArchive * archive, uint32_t id, uint8_t stream, uint32_t * index);
 bool     ExeArchiveGetStreamInfo(CExeArchive * archive, uint32_t id, uint8_t stream, uint32_t * index,
