@@ -212,13 +212,11 @@ def complete_run(ov, wine_run, addresses):
     check(BODY + "\r\n\r\n" in body.get(TESTS[2], ""), "complete: the page's body is the external address")
     check(server.requests == ["/index.html"], f"complete: one request for /index.html ({server.requests})")
     connect = body.get(TESTS[3], "")
-    expected = [f"{game}", f"{game + ':' + str(GAME_PORT):>20} - connect succeeded",
-                f"{game + ':' + str(WEB_PORT):>20} - connect failed",
-                f"{web}", f"{web + ':' + str(GAME_PORT):>20} - connect failed",
-                f"{web + ':' + str(WEB_PORT):>20} - connect succeeded",
+    # "% 20S - connect %s": the address only, so a host's two attempts differ by their result.
+    expected = [game, f"{game:>20} - connect succeeded", f"{game:>20} - connect failed",
+                web, f"{web:>20} - connect failed", f"{web:>20} - connect succeeded",
                 f"{UNRESOLVABLE} - address lookup failed",
-                f"{silent}", f"{silent + ':' + str(GAME_PORT):>20} - connect failed",
-                f"{silent + ':' + str(WEB_PORT):>20} - connect failed"]
+                silent, f"{silent:>20} - connect failed", f"{silent:>20} - connect failed"]
     lines = [line for line in connect.split("\r\n") if line and not line.startswith("Completed in")]
     # The two attempts of a host finish in either order.
     check(sorted(lines) == sorted(expected), f"complete: connect lines {lines}")

@@ -77,7 +77,7 @@ void DiagExecCapture(const char commandLine[], CDiagReport * report, OsHandle ca
     const char * failedStep = "";
     uint32_t error = 0;
     if (!OsExecStartPiped(wide, &process, &failedStep, &error)) {
-        report->Printf("%s() failed %u\n%s", failedStep, unsigned(error), DiagErrorText(error).c_str());
+        report->Printf("%s() failed %u\n%s\n", failedStep, unsigned(error), DiagErrorText(error).c_str());
         return;
     }
     Reader readers[2] = {{process.output, report}, {process.error, report}};

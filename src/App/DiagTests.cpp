@@ -87,7 +87,7 @@ void RunDirectX(DiagRunState * state, CDiagReport * report) {
     PathGetTempDir(folder, OS_PATH_CHARS);
     if (!OsGetTempFileName(folder, L"OVT", file, OS_PATH_CHARS)) {
         uint32_t error = OsGetLastError();
-        report->Printf("%s() failed %u\n%s", "GetTempFileName", unsigned(error), DiagErrorText(error).c_str());
+        report->Printf("%s() failed %u\n%s\n", "GetTempFileName", unsigned(error), DiagErrorText(error).c_str());
         return;
     }
     std::string arguments = "/whql:off /t " + DiagAnsi(file);

@@ -107,7 +107,7 @@ TEST(Diag, DevelopmentOptionNamesTheHosts) {
 
 TEST(DiagExec, SystemCommandsByTheirFullPath) {
     std::string command = DiagSystemCommand("netstat", "-n");
-    EXPECT_EQ(command.find("\\netstat.exe\" -n"), command.size() - 15) << command;
+    EXPECT_TRUE(command.ends_with("\\system32\\netstat.exe\" -n")) << command;
     EXPECT_EQ(command[0], '"');
     EXPECT_EQ(command[2], ':');  // a drive, never a bare name
 }
@@ -120,9 +120,10 @@ TEST(DiagExec, CapturesBothStreamsAndTheExitCode) {
     OsHandleClose(cancel);
     std::string text = report.Text();
     EXPECT_EQ(text.find("*--> " + command + " <--*\n"), 0u) << text;
-    EXPECT_NE(text.find("first line\n"), std::string::npos) << text;
+    // The child writes text-mode line ends.
+    EXPECT_NE(text.find("first line\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("second part without end"), std::string::npos) << text;
-    EXPECT_NE(text.find("to the error stream\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("to the error stream\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("'" + command + "' exit code 3\n"), std::string::npos) << text;
 }
 
