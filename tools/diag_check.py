@@ -269,11 +269,22 @@ def cancelled_run(ov, wine_run, addresses):
           "cancel: no host after the cancelled one")
 
 
+def exit_wins(ov, wine_run):
+    with tempfile.TemporaryDirectory() as folder:
+        exe = os.path.join(folder, "Ov.exe")
+        shutil.copy(ov, exe)
+        since = time.time() - 1
+        code = subprocess.run([wine_run, exe, "-exit", "-diag"], cwd=folder, timeout=60,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+        check(code == 0 and find_log(folder, since) is None, "-exit with -diag: ends without running the tests")
+
+
 def main():
     ov, wine_run = sys.argv[1], sys.argv[2]
     if not os.environ.get("DISPLAY"):
         print("needs a display")
         return 1
+    exit_wins(ov, wine_run)
     addresses = loopback_addresses(5)
     complete_run(ov, wine_run, addresses)
     cancelled_run(ov, wine_run, addresses)

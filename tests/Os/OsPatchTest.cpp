@@ -99,17 +99,21 @@ TEST(OsPatch, LockedTemporaryNameSendsTheImageToNumberedNames) {
     EXPECT_EQ(OsPatchWriteImage(target.c_str(), "again", 5), folder / L"Game.tmp");
 }
 
+// Beside the test program: an elevated run moves files aside only in the program's folder.
 TEST(OsPatch, NameInUseIsMovedAside) {
-    CTestFolder folder;
-    folder.WriteFile(L"Game.exe", "running");
-    folder.WriteFile(L"Game.000", "stale");
+    const std::wstring game = OwnFolder() + L"PatchMoveTest.exe";
+    const std::wstring aside = OwnFolder() + L"PatchMoveTest.000";
+    std::ofstream(std::filesystem::path(game), std::ios::binary) << "running";
+    std::ofstream(std::filesystem::path(aside), std::ios::binary) << "stale";
     // A running program can be renamed but not written.
-    HANDLE running = Hold(folder / L"Game.exe", FILE_SHARE_READ | FILE_SHARE_DELETE);
+    HANDLE running = Hold(game, FILE_SHARE_READ | FILE_SHARE_DELETE);
     ASSERT_NE(running, INVALID_HANDLE_VALUE);
-    EXPECT_TRUE(OsPatchWriteFile((folder / L"Game.exe").c_str(), "fresh", 5, 0));
+    EXPECT_TRUE(OsPatchWriteFile(game.c_str(), "fresh", 5, 0));
     CloseHandle(running);
-    EXPECT_EQ(ReadAll(folder / L"Game.exe"), "fresh");
-    EXPECT_EQ(ReadAll(folder / L"Game.000"), "running");
+    EXPECT_EQ(ReadAll(game), "fresh");
+    EXPECT_EQ(ReadAll(aside), "running");
+    DeleteFileW(game.c_str());
+    DeleteFileW(aside.c_str());
 }
 
 TEST(OsPatch, SharingViolationsAreRetriedWithinTheTime) {
@@ -190,4 +194,17 @@ TEST(OsPatch, TheMutexIsTakenAndReleased) {
     });
     taker.join();
     CloseHandle(other);
+}
+
+TEST(OsPatch, ElevatedWritesMoveNothingAsideOutsideTheProgramFolder) {
+    if (!OsProcessIsElevated())
+        GTEST_SKIP() << "not elevated";
+    CTestFolder folder;
+    folder.WriteFile(L"Game.exe", "running");
+    folder.WriteFile(L"Game.000", "someone else's");
+    HANDLE running = Hold(folder / L"Game.exe", FILE_SHARE_READ | FILE_SHARE_DELETE);
+    EXPECT_FALSE(OsPatchWriteFile((folder / L"Game.exe").c_str(), "fresh", 5, 0));
+    CloseHandle(running);
+    EXPECT_EQ(ReadAll(folder / L"Game.000"), "someone else's");
+    EXPECT_EQ(ReadAll(folder / L"Game.exe"), "running");
 }

@@ -19,6 +19,8 @@ OsHandle Open(const wchar_t path[], bool forWrite) {
 
 // A name in use (a running copy) is renamed out of the way.
 void MoveAside(const wchar_t path[]) {
+    if (!OsPatchMayTouch(path))
+        return;  // numbered names are deleted here
     for (unsigned i = 0; i < MOVE_ASIDE_NAMES; ++i) {
         std::wstring aside = OsPatchNumbered(path, i);
         OsDeleteFile(aside.c_str());
