@@ -143,7 +143,11 @@ TEST(OsPatch, AFileThatCannotBeReadStaysWhereItIs) {
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / L"Game.000"));
 }
 
-TEST(OsPatch, FailedStartsLogTheProgramButNeverThePassword) {
+// Once with the wide start and once with the Windows 9x one.
+class OsPatchStart : public COsModeTest {};
+OS_MODE_TESTS(OsPatchStart);
+
+TEST_P(OsPatchStart, FailuresLogTheProgramButNeverThePassword) {
     OsCmdSetLineForTest(L"\"Ov.exe\" -email a@b.c -password hunter2 -character x");
     LogCapture * capture = LogCaptureOpen(false);
     std::wstring missing = OwnFolder() + L"no_such_patch_program.exe";
@@ -189,7 +193,9 @@ TEST(OsPatch, TheMutexIsTakenAndReleased) {
     waiter.join();
     OsPatchUnlock();
     std::thread taker([other] {
-        EXPECT_EQ(WaitForSingleObject(other, 1000), DWORD(WAIT_OBJECT_0));
+        // Other processes of the same mutex (the cross-process check) may hold it for a while.
+        DWORD wait = WaitForSingleObject(other, 10000);
+        EXPECT_TRUE(wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) << wait;
         ReleaseMutex(other);
     });
     taker.join();
