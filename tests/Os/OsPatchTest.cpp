@@ -4,6 +4,7 @@
 #include "Os/OsSystem.h"
 #include "Base/rtl/Log.h"
 #include "OsTestUtil.h"
+#include "Support/TestAssert.h"
 
 #include <gtest/gtest.h>
 
@@ -213,4 +214,14 @@ TEST(OsPatch, ElevatedWritesMoveNothingAsideOutsideTheProgramFolder) {
     CloseHandle(running);
     EXPECT_EQ(ReadAll(folder / L"Game.000"), "someone else's");
     EXPECT_EQ(ReadAll(folder / L"Game.exe"), "running");
+}
+
+TEST(OsPatch, AnImageThatCannotStartIsFatal) {
+    const std::wstring target = OwnFolder() + L"PatchFatalTest.exe";
+    std::ofstream(std::filesystem::path(target), std::ios::binary) << "not a program";
+    TestAssertion failure = TestCatchAssert([&] { OsPatchRun(nullptr, 0, target.c_str(), false); });
+    OsPatchUnlock();
+    DeleteFileW(target.c_str());
+    EXPECT_EQ(failure.expression.find("Unable to execute patch file '"), 0u) << failure.expression;
+    EXPECT_NE(failure.expression.find("PatchFatalTest.exe'"), std::string::npos) << failure.expression;
 }
