@@ -104,6 +104,17 @@ bool LoadDirectory(CExeArchive * archive, const MftEntry & entry) {
         LogPrintA(2, "Entry %u exists in mft but not directory", index);
         FreeChain(archive, index);
     }
+    // Entries that no chain head reaches (a head that lost its flag) could never be freed.
+    std::vector<uint8_t> linked(archive->mft.size(), 0);
+    for (const MftEntry & entry : archive->mft)
+        if ((entry.flags & MFT_FLAG_USED) && entry.next)
+            linked[entry.next] = 1;
+    for (uint32_t index = FIRST_FILE_ENTRY; index < archive->mft.size(); ++index) {
+        if ((archive->mft[index].flags & 3) != MFT_FLAG_USED || linked[index])
+            continue;
+        LogPrintA(2, "Entry %u exists in mft but not directory", index);
+        FreeEntries(archive, index);
+    }
     return true;
 }
 
