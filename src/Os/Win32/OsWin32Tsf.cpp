@@ -69,6 +69,13 @@ ICandidateListUIElementBehavior * ShownCandidates() {
 
 } // namespace
 
+ULONG CTsfObject::Unref() {
+    const LONG refs = InterlockedDecrement(&m_refs);
+    if (!refs)
+        delete this;
+    return ULONG(refs);
+}
+
 Tsf & TsfState() {
     return s_tsf;
 }

@@ -74,12 +74,8 @@ class CTsfObject {
 public:
     virtual ~CTsfObject() = default;
     ULONG Ref() { return ULONG(InterlockedIncrement(&m_refs)); }
-    ULONG Unref() {
-        const LONG refs = InterlockedDecrement(&m_refs);
-        if (!refs)
-            delete this;
-        return ULONG(refs);
-    }
+    // Frees the object at zero.
+    ULONG Unref();
 
 private:
     LONG m_refs = 1;
