@@ -489,3 +489,48 @@ TEST(ImeProcessKeyTest, TheTableMatchesBothModifiersExactly) {
     for (const Case & c : cases)
         EXPECT_EQ(IIme::ProcessKeyEaten(c.key, c.ctrl, c.shift), c.eaten) << c.key << c.ctrl << c.shift;
 }
+
+TEST_F(ImeImmFakeTest, SomeChineseSimplifiedCharactersArePostedAgain) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    const BYTE saved[3] = {keys[VK_CAPITAL], keys[VK_SHIFT], keys[VK_MULTIPLY]};
+    struct Case {
+        uint32_t imeId;
+        bool caps;
+        bool shift;
+        BYTE padKey;  // a numeric-pad key held
+        BOOL open;
+        DWORD conversion;
+        wchar_t character;
+        bool posted;
+    };
+    const Case cases[] = {
+        {1, false, false, 0, TRUE, IME_CMODE_NATIVE, L'a', true},
+        {1, false, false, 0, TRUE, 0x500, L'a', false},           // that conversion mode keeps it
+        {1, false, false, 0, FALSE, IME_CMODE_NATIVE, L'a', false},
+        {1, false, true, 0, TRUE, IME_CMODE_NATIVE, L'a', false},  // Shift held
+        {0x21, false, false, 0, TRUE, IME_CMODE_NATIVE, L'a', false},
+        {4, true, false, 0, FALSE, 0, L'a', true},                  // Caps Lock decides at once
+        {4, true, false, VK_MULTIPLY, FALSE, 0, L'*', false},        // typed on the numeric pad
+        {5, false, false, VK_MULTIPLY, TRUE, IME_CMODE_NATIVE, L'*', false},
+    };
+    for (const Case & c : cases) {
+        SetInfo(false, 0, c.imeId);
+        Language(0xE0010804);
+        keys[VK_CAPITAL] = c.caps ? 1 : 0;
+        keys[VK_SHIFT] = c.shift ? 0x80 : 0;
+        keys[VK_MULTIPLY] = c.padKey == VK_MULTIPLY ? 0x80 : 0;
+        SetKeyboardState(keys);
+        g_ime.open = c.open;
+        g_ime.conversion = c.conversion;
+        std::vector<TakenMsg> queued;
+        EXPECT_FALSE(Handle(WM_CHAR, c.character, 1, &queued));
+        const auto again = OfKind(queued, OS_INPUT_IME_CHAR);
+        EXPECT_EQ(again.size(), c.posted ? 1u : 0u) << c.imeId << " " << char(c.character);
+        EXPECT_EQ(OfKind(queued, OS_INPUT_CHAR).size(), 1u);
+    }
+    keys[VK_CAPITAL] = saved[0];
+    keys[VK_SHIFT] = saved[1];
+    keys[VK_MULTIPLY] = saved[2];
+    SetKeyboardState(keys);
+}
