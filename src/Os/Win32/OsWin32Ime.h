@@ -117,6 +117,10 @@ private:
     uint8_t * m_block;
 };
 
+// ANSI text in the layout's code page to UTF-16, a lead byte taking its trail byte with it;
+// starts (when given) receives each character's byte offset. Returns the characters.
+uint32_t WidenAnsi(const char bytes[], uint32_t count, wchar_t out[], uint32_t maxChars, uint32_t starts[]);
+
 // The edit text's last position (its length without the terminator).
 uint32_t TextLast(const TArray<wchar_t> & text);
 // Replaces text positions [start, end) with count characters; positions are cut to the text.

@@ -59,7 +59,34 @@ struct CandidateList {
         bytes.Truncate(got);
         const size_t offsets = (got - offsetof(CANDIDATELIST, dwOffset)) / sizeof(DWORD);
         count = uint32_t(std::min<size_t>(List().dwCount, offsets));
+        if (Imm().ansi)
+            Widen();
         return true;
+    }
+
+    // An ANSI list becomes a UTF-16 one, string by string.
+    void Widen() {
+        const size_t head = offsetof(CANDIDATELIST, dwOffset) + count * sizeof(DWORD);
+        TArray<uint8_t> wide(head, 16);
+        MemCopy(wide.Data(), bytes.Data(), head);
+        for (uint32_t i = 0; i < count; i++) {
+            const DWORD offset = List().dwOffset[i];
+            const size_t limit = offset < bytes.Count() ? bytes.Count() - offset : 0;
+            const auto * ansi = reinterpret_cast<const char *>(bytes.Data() + offset);
+            size_t length = 0;
+            while (length < limit && ansi[length])
+                length++;
+            wchar_t text[IME_CANDIDATE_MAX_CHARS + 1];
+            const uint32_t chars = limit ? WidenAnsi(ansi, uint32_t(length), text, IME_CANDIDATE_MAX_CHARS, nullptr) : 0;
+            text[chars] = 0;
+            const DWORD newOffset = DWORD(wide.Count());
+            MemCopy(wide.Data() + offsetof(CANDIDATELIST, dwOffset) + i * sizeof(DWORD), &newOffset, sizeof(DWORD));
+            wide.Append(reinterpret_cast<const uint8_t *>(text), (chars + 1) * sizeof(wchar_t));
+        }
+        auto * list = reinterpret_cast<CANDIDATELIST *>(wide.Data());
+        list->dwSize = DWORD(wide.Count());
+        list->dwCount = count;
+        bytes = std::move(wide);
     }
 
     // The candidate's characters up to its terminator or the end of the list.

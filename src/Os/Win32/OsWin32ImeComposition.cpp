@@ -11,49 +11,80 @@
 namespace IIme {
 namespace {
 
-// A composition string of the input context: at most MAX_COMPOSITION characters.
-uint32_t ReadString(HIMC context, DWORD index, wchar_t out[MAX_COMPOSITION]) {
+// One of the input context's composition values, as the IME returns it.
+TArray<uint8_t> ReadRaw(HIMC context, DWORD index) {
+    TArray<uint8_t> buffer(16);
     const LONG bytes = ImmCall(Imm().getCompositionString, context, index, nullptr, DWORD(0));
     if (bytes <= 0)
-        return 0;
-    TArray<uint8_t> buffer(size_t(bytes) + 2, 16);
+        return buffer;
+    buffer.Resize(size_t(bytes), size_t(bytes));
     const LONG got = ImmCall(Imm().getCompositionString, context, index, static_cast<void *>(buffer.Data()),
                              DWORD(bytes));
-    if (got <= 0)
-        return 0;
-    const uint32_t count = std::min<uint32_t>(uint32_t(std::min(got, bytes)) / 2, MAX_COMPOSITION);
-    MemCopy(out, buffer.Data(), count * 2);
+    buffer.Truncate(size_t(std::clamp<LONG>(got, 0, bytes)));
+    return buffer;
+}
+
+// A composition string: at most MAX_COMPOSITION characters.
+uint32_t ReadString(HIMC context, DWORD index, wchar_t out[MAX_COMPOSITION]) {
+    const TArray<uint8_t> raw = ReadRaw(context, index);
+    if (Imm().ansi)
+        return WidenAnsi(reinterpret_cast<const char *>(raw.Data()), uint32_t(raw.Count()), out, MAX_COMPOSITION,
+                         nullptr);
+    const uint32_t count = std::min<uint32_t>(uint32_t(raw.Count() / 2), MAX_COMPOSITION);
+    MemCopy(out, raw.Data(), count * 2);
     return count;
 }
 
 // Japanese clauses: one per conversion segment, with the attribute of its first character.
 void RebuildClauses(HIMC context, Composition & composition, uint32_t start, uint32_t length) {
     composition.header.clauseCount = 0;
-    const LONG clauseBytes = ImmCall(Imm().getCompositionString, context, DWORD(GCS_COMPCLAUSE), nullptr, DWORD(0));
-    const LONG attrBytes = ImmCall(Imm().getCompositionString, context, DWORD(GCS_COMPATTR), nullptr, DWORD(0));
-    if (clauseBytes < 8)
-        return;
-    TArray<DWORD> offsets(size_t(clauseBytes) / 4, 16);
-    TArray<uint8_t> attributes(size_t(std::max<LONG>(attrBytes, 1)), 16);
-    const LONG gotClauses = ImmCall(Imm().getCompositionString, context, DWORD(GCS_COMPCLAUSE),
-                                    static_cast<void *>(offsets.Data()), DWORD(offsets.Count() * 4));
-    LONG gotAttrs = attrBytes > 0 ? ImmCall(Imm().getCompositionString, context, DWORD(GCS_COMPATTR),
-                                            static_cast<void *>(attributes.Data()), DWORD(attrBytes))
-                                  : 0;
-    gotAttrs = std::clamp<LONG>(gotAttrs, 0, LONG(attributes.Count()));
-    const uint32_t count = uint32_t(std::clamp<LONG>(gotClauses, 0, LONG(offsets.Count() * 4)) / 4);
+    const TArray<uint8_t> clauseBytes = ReadRaw(context, GCS_COMPCLAUSE);
+    TArray<uint8_t> attributes = ReadRaw(context, GCS_COMPATTR);
+    if (Imm().ansi) {
+        // Attributes come per byte: a character takes the attribute of its first byte.
+        const TArray<uint8_t> ansi = ReadRaw(context, GCS_COMPSTR);
+        wchar_t wide[MAX_COMPOSITION];
+        uint32_t starts[MAX_COMPOSITION];
+        const uint32_t count = WidenAnsi(reinterpret_cast<const char *>(ansi.Data()), uint32_t(ansi.Count()), wide,
+                                         MAX_COMPOSITION, starts);
+        TArray<uint8_t> mapped(16);
+        for (uint32_t i = 0; i < count && starts[i] < attributes.Count(); i++)
+            mapped.Push(attributes[starts[i]]);
+        attributes = std::move(mapped);
+    }
+    const uint32_t count = uint32_t(clauseBytes.Count() / 4);
+    const auto offset = [&](uint32_t i) {
+        DWORD value;
+        MemCopy(&value, clauseBytes.Data() + i * 4, 4);
+        return uint32_t(value);
+    };
     for (uint32_t i = 0; i + 1 < count && composition.header.clauseCount < MAX_CLAUSES; i++) {
-        const uint32_t from = offsets[i];
+        const uint32_t from = offset(i);
         if (from >= length)
             break;
-        const uint32_t to = std::clamp<uint32_t>(offsets[i + 1], from, length);
-        const uint32_t attribute = from < uint32_t(gotAttrs) ? uint32_t(attributes[from]) : uint32_t(IME_ATTR_OTHER);
+        const uint32_t to = std::clamp<uint32_t>(offset(i + 1), from, length);
+        const uint32_t attribute = from < attributes.Count() ? uint32_t(attributes[from]) : uint32_t(IME_ATTR_OTHER);
         composition.clauses[composition.header.clauseCount++] = {
             start + from, start + to, attribute <= IME_ATTR_FIXED_CONVERTED ? attribute : uint32_t(IME_ATTR_OTHER)};
     }
 }
 
 } // namespace
+
+uint32_t WidenAnsi(const char bytes[], uint32_t count, wchar_t out[], uint32_t maxChars, uint32_t starts[]) {
+    const Layer & layer = State();
+    uint32_t chars = 0;
+    for (uint32_t at = 0; at < count && chars < maxChars;) {
+        const int take = layer.leadBytes[uint8_t(bytes[at])] && at + 1 < count ? 2 : 1;
+        wchar_t wide = 0;
+        MultiByteToWideChar(layer.codePage, 0, bytes + at, take, &wide, 1);
+        if (starts)
+            starts[chars] = at;
+        out[chars++] = wide;
+        at += uint32_t(take);
+    }
+    return chars;
+}
 
 uint32_t TextLast(const TArray<wchar_t> & text) {
     const size_t count = text.Count();

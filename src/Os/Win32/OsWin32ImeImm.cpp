@@ -8,6 +8,15 @@ HMODULE s_library;
 ImmTable s_loaded;
 const ImmTable * s_table = &s_loaded;
 
+// Windows 95 has only the ANSI forms of the string functions.
+bool IsWindows95() {
+    OSVERSIONINFOA version{};
+    version.dwOSVersionInfoSize = sizeof(version);
+    const bool got = GetVersionExA(&version) != 0;
+    return got && version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS && version.dwMajorVersion == 4 &&
+           version.dwMinorVersion == 0;
+}
+
 template <class Function>
 void Bind(Function & function, const char name[]) {
     function = OsWin32Proc<Function>(s_library, name);
@@ -37,8 +46,9 @@ bool ImmLoad() {
     Bind(s_loaded.getIMCCSize, "ImmGetIMCCSize");
     Bind(s_loaded.getConversionStatus, "ImmGetConversionStatus");
     Bind(s_loaded.getOpenStatus, "ImmGetOpenStatus");
-    Bind(s_loaded.getCompositionString, "ImmGetCompositionStringW");
-    Bind(s_loaded.getCandidateList, "ImmGetCandidateListW");
+    s_loaded.ansi = IsWindows95();
+    Bind(s_loaded.getCompositionString, s_loaded.ansi ? "ImmGetCompositionStringA" : "ImmGetCompositionStringW");
+    Bind(s_loaded.getCandidateList, s_loaded.ansi ? "ImmGetCandidateListA" : "ImmGetCandidateListW");
     Bind(s_loaded.getIMEFileNameA, "ImmGetIMEFileNameA");
     Bind(s_loaded.getVirtualKey, "ImmGetVirtualKey");
     Bind(s_loaded.notifyIME, "ImmNotifyIME");

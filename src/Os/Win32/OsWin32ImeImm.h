@@ -40,6 +40,7 @@ struct ImmTable {
     DWORD(WINAPI * getIMCCSize)(HIMCC);
     BOOL(WINAPI * getConversionStatus)(HIMC, DWORD *, DWORD *);
     BOOL(WINAPI * getOpenStatus)(HIMC);
+    // The W functions, or on Windows 95 the A functions (ansi set).
     LONG(WINAPI * getCompositionString)(HIMC, DWORD, void *, DWORD);
     DWORD(WINAPI * getCandidateList)(HIMC, DWORD, CANDIDATELIST *, DWORD);
     UINT(WINAPI * getIMEFileNameA)(HKL, char *, UINT);
@@ -48,6 +49,7 @@ struct ImmTable {
     BOOL(WINAPI * disableTextFrameService)(DWORD);
     void(WINAPI * restoreToolbarWnd)(DWORD);
     DWORD(WINAPI * hideToolbarWnd)();
+    bool ansi;  // strings in the layout's code page
 };
 
 // The table in use (all null while IMM32 is not loaded).

@@ -113,17 +113,13 @@ void * FromPrivate(HIMC context) {
                 count = length;
                 errorIndex = cursor < count ? int32_t(cursor) : -1;
             } else {
-                // A lead byte takes its trail byte with it.
-                const auto * ansi = reinterpret_cast<const char *>(record + place.text);
-                for (uint32_t at = 0; at < length && count < MAX_READING;) {
-                    const int take = layer.leadBytes[uint8_t(ansi[at])] && at + 1 < length ? 2 : 1;
-                    if (errorIndex < 0 && at >= cursor)
-                        errorIndex = int32_t(count);
-                    wchar_t wide = 0;
-                    MultiByteToWideChar(layer.codePage, 0, ansi + at, take, &wide, 1);
-                    text[count++] = wide;
-                    at += uint32_t(take);
-                }
+                // The cursor is a byte offset: the first character at or after it.
+                uint32_t starts[MAX_READING];
+                count = WidenAnsi(reinterpret_cast<const char *>(record + place.text), length, text, MAX_READING,
+                                  starts);
+                for (uint32_t i = 0; i < count && errorIndex < 0; i++)
+                    if (starts[i] >= cursor)
+                        errorIndex = int32_t(i);
             }
             block = ReadingBlock(text, count, HorizontalReading(), errorIndex);
         }

@@ -534,3 +534,61 @@ TEST_F(ImeImmFakeTest, SomeChineseSimplifiedCharactersArePostedAgain) {
     keys[VK_MULTIPLY] = saved[2];
     SetKeyboardState(keys);
 }
+
+namespace {
+// Windows 95's IMEs answer in the layout's code page (Shift-JIS here).
+const std::string ANSI_COMPOSITION = "\x82\xa9\x82\xc8";  // ka na
+const std::vector<uint8_t> ANSI_ATTRIBUTES = {0, 0, 1, 1};
+const std::vector<DWORD> ANSI_CLAUSES = {0, 2, 4};
+
+LONG WINAPI GetCompositionStringA(HIMC, DWORD index, void * buffer, DWORD size) {
+    switch (index) {
+    case GCS_COMPSTR:
+        return Bytes(buffer, size, ANSI_COMPOSITION.data(), ANSI_COMPOSITION.size());
+    case GCS_COMPATTR:
+        return Bytes(buffer, size, ANSI_ATTRIBUTES.data(), ANSI_ATTRIBUTES.size());
+    case GCS_COMPCLAUSE:
+        return Bytes(buffer, size, ANSI_CLAUSES.data(), ANSI_CLAUSES.size() * 4);
+    case GCS_CURSORPOS:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+DWORD WINAPI GetCandidateListA(HIMC, DWORD, CANDIDATELIST * list, DWORD size) {
+    const char strings[] = "\x8a\xbf\x8e\x9a\0a b\0";  // kanji, then a b
+    std::vector<uint8_t> bytes(offsetof(CANDIDATELIST, dwOffset) + 8);
+    const DWORD offsets[2] = {DWORD(bytes.size()), DWORD(bytes.size() + 5)};
+    bytes.insert(bytes.end(), strings, strings + sizeof(strings));
+    CANDIDATELIST header{DWORD(bytes.size()), IME_CAND_READ, 2, 0, 0, 9, {}};
+    std::memcpy(bytes.data(), &header, offsetof(CANDIDATELIST, dwOffset));
+    std::memcpy(bytes.data() + offsetof(CANDIDATELIST, dwOffset), offsets, 8);
+    return DWORD(Bytes(list, size, bytes.data(), bytes.size()));
+}
+} // namespace
+
+TEST_F(ImeImmFakeTest, Windows95ImesAnswerInTheLayoutsCodePage) {
+    IIme::ImmTable table = FAKE_TABLE;
+    table.ansi = true;
+    table.getCompositionString = GetCompositionStringA;
+    table.getCandidateList = GetCandidateListA;
+    IIme::ImmDevSetTable(&table);
+    Language(0xE0010411);
+    ImeSetText(L"", 1);
+    ImeSetSelection(0, 0, 0);
+    std::vector<TakenMsg> queued;
+    OsInputEvent record{nullptr, WM_IME_COMPOSITION, 0, GCS_COMPSTR | GCS_COMPATTR | GCS_COMPCLAUSE, nullptr};
+    ImeHandleMessage(&record);
+    OsInputPostEvent(&record);
+    const auto snapshots = OfKind(TakeInput(), OS_INPUT_COMPOSITION);
+    ASSERT_EQ(snapshots.size(), 1u);
+    EXPECT_EQ(snapshots[0].SnapshotText(), u"\x304B\x306A");
+    EXPECT_EQ(snapshots[0].Header<ImeCompositionHeader>().caret, 2u);
+    const auto clauses = snapshots[0].Clauses();
+    ASSERT_EQ(clauses.size(), 1u);  // clause offsets are taken as the IME gives them
+    EXPECT_EQ(clauses[0].end, 2u);
+    EXPECT_EQ(clauses[0].attribute, uint32_t(IME_ATTR_INPUT));
+
+    EXPECT_EQ(Candidates().Candidates(), (std::vector<std::u16string>{u"\x6F22\x5B57", u"ab"}));
+}
