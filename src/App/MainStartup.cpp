@@ -1,4 +1,5 @@
 #include "App/Main.h"
+#include "App/Inst.h"
 #include "App/MainSlots.h"
 #include "App/Param.h"
 #include "App/MainDev.h"
@@ -54,13 +55,20 @@ void MainStartup() {
         EvtQuit();
         return;
     }
+    MainInitInstaller();
+    wchar_t documents[OS_PATH_CHARS];
+    InGetDocumentsPath(documents, OS_PATH_CHARS);
+    ExeSetDataFolder(documents);
     if (ParamGetFlag(PARAM_DIAG)) {
         LogPrintA(LOG_LEVEL_ERROR, "Diagnostics are not available in this build");
         EvtQuit();
         return;
     }
-    // The installation check, the authentication-server option and the data archive
-    // join here once their modules exist.
+    if (!MainCheckInstall(0)) {
+        EvtQuit();
+        return;
+    }
+    // The authentication-server option and the data archive join here once their modules exist.
 
     const wchar_t * playbackPath = ParamGetString(MAIN_SLOT_PLAYBACK_PATH);
     if (playbackPath[0]) {
@@ -87,6 +95,6 @@ void MainAfterExit() {
 #ifdef OV_DEV
     MainDevStopTrace();
 #endif
-    // The downloader's shut-down, the Media Center shell and the elevated relaunch
-    // join here once their modules exist.
+    // The downloader's shut-down and the Media Center shell join here once their modules exist.
+    InRelaunchElevated();
 }

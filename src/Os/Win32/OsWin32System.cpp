@@ -1,5 +1,6 @@
 #include "Os/OsSystem.h"
 #include "Os/OsStr.h"
+#include "Os/Win32/OsWin32Acl.h"
 #include "Base/rtl/EdError.h"
 
 #include <aclapi.h>
@@ -39,37 +40,42 @@ void OsGetComputerName(wchar_t out[], unsigned chars) {
     OsToWide(out, name, int(chars));
 }
 
-bool OsSetFileOpenAccess(const wchar_t path[]) {
-    if (GetVersion() & 0x80000000u)
-        return true;  // no file security on Windows 9x
-    // Add read and write for local users to the file's access list, without the right to
-    // change ownership or permissions, rather than removing the access list altogether.
+bool OsWin32GrantFileAccess(const wchar_t path[], PSID trustee, DWORD permissions, TRUSTEE_TYPE type) {
+    // The entry is added to the file's access list; what others have stays as it is.
     PACL oldDacl = nullptr;
     PSECURITY_DESCRIPTOR oldSd = nullptr;
     if (GetNamedSecurityInfoW(path, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &oldDacl,
                               nullptr, &oldSd) != ERROR_SUCCESS)
         return false;
-    SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
-    PSID users = nullptr;
-    bool ok = AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS, 0,
-                                       0, 0, 0, 0, 0, &users);
+    EXPLICIT_ACCESSW access{};
+    access.grfAccessPermissions = permissions;
+    access.grfAccessMode = GRANT_ACCESS;
+    access.grfInheritance = NO_INHERITANCE;
+    access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    access.Trustee.TrusteeType = type;
+    access.Trustee.ptstrName = static_cast<LPWSTR>(trustee);
+    PACL acl = nullptr;
+    bool ok = SetEntriesInAclW(1, &access, oldDacl, &acl) == ERROR_SUCCESS;
     if (ok) {
-        EXPLICIT_ACCESSW access{};
-        access.grfAccessPermissions = GENERIC_READ | GENERIC_WRITE | DELETE;
-        access.grfAccessMode = GRANT_ACCESS;
-        access.grfInheritance = NO_INHERITANCE;
-        access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
-        access.Trustee.TrusteeType = TRUSTEE_IS_GROUP;
-        access.Trustee.ptstrName = static_cast<LPWSTR>(users);
-        PACL acl = nullptr;
-        ok = SetEntriesInAclW(1, &access, oldDacl, &acl) == ERROR_SUCCESS;
-        if (ok) {
-            ok = SetNamedSecurityInfoW(const_cast<LPWSTR>(path), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                                       nullptr, acl, nullptr) == ERROR_SUCCESS;
-            LocalFree(acl);
-        }
-        FreeSid(users);
+        ok = SetNamedSecurityInfoW(const_cast<LPWSTR>(path), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                   nullptr, acl, nullptr) == ERROR_SUCCESS;
+        LocalFree(acl);
     }
     LocalFree(oldSd);
+    return ok;
+}
+
+bool OsSetFileOpenAccess(const wchar_t path[]) {
+    if (GetVersion() & 0x80000000u)
+        return true;  // no file security on Windows 9x
+    // Read and write for local users, without the right to change ownership or permissions,
+    // rather than removing the access list altogether.
+    SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
+    PSID users = nullptr;
+    if (!AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS, 0, 0, 0, 0,
+                                  0, 0, &users))
+        return false;
+    bool ok = OsWin32GrantFileAccess(path, users, GENERIC_READ | GENERIC_WRITE | DELETE, TRUSTEE_IS_GROUP);
+    FreeSid(users);
     return ok;
 }
