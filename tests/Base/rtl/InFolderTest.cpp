@@ -1,6 +1,7 @@
 // The install folder: validation, the free-space check and the default folder.
 #include "Base/rtl/InFolder.h"
 #include "Base/rtl/InText.h"
+#include "Base/rtl/Path.h"
 #include "Base/rtl/Str.h"
 #include "Os/OsFileRead.h"
 #include "Os/OsInstall.h"
@@ -143,4 +144,31 @@ TEST_F(InFolderTest, DefaultFolderPrefersTheRegisteredInstallation) {
     // Nothing of it may stay: the program's start-up check reads the same key.
     OsRegDeleteKey(OsRegCurrentUser(), InGetProductKey());
     EXPECT_EQ(std::wstring(out), L"C:\\Registered\\Here\\");
+}
+
+TEST_F(InFolderTest, InstallationValuesGoWhereThePathIs) {
+    // Installed under the user root only: territory and chapters are written there, not under the machine root.
+    OsRegKey key = OsRegCreateKey(OsRegCurrentUser(), InGetProductKey(), OS_REG_ALL);
+    OsRegSetString(key, L"Path", L"C:\\Games\\Orvalis\\Ov.exe");
+    OsRegCloseKey(key);
+    EXPECT_EQ(InGetTerritory(), -1);
+    InSetTerritory(7);
+    InSetChapterInstalled(2);
+    EXPECT_EQ(InGetTerritory(), 7);
+    wchar_t text[OS_PATH_CHARS];
+    EXPECT_EQ(InReadRegistryString(L"Chapter 2", OS_PATH_CHARS, text), uint32_t(IN_ROOT_USER));
+    EXPECT_STREQ(text, L"1");
+    uint32_t number;
+    EXPECT_EQ(InReadDword(L"Territory", &number), uint32_t(IN_ROOT_USER));
+    EXPECT_EQ(number, 7u);
+
+    // The disc folder goes under both roots; without a text the product's key goes from both.
+    InSetCdPath(AppGetDisplayName(), L"D:\\");
+    InGetCdPath(text, OS_PATH_CHARS);
+    EXPECT_STREQ(text, L"D:\\");
+    EXPECT_EQ(InReadRegistryString(L"CD", OS_PATH_CHARS, text), uint32_t(IN_ROOT_BOTH));
+    InSetCdPath(AppGetDisplayName(), nullptr);
+    EXPECT_EQ(InReadRegistryString(L"CD", OS_PATH_CHARS, text), 0u);
+    EXPECT_EQ(InReadRegistryString(L"Path", OS_PATH_CHARS, text), 0u);
+    EXPECT_EQ(InGetTerritory(), -1);
 }
