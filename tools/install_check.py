@@ -38,14 +38,6 @@ class Prefix:
         self.kill()
         shutil.rmtree(self.folder, ignore_errors=True)
         subprocess.run([self.wine_run, "cmd", "/c", "exit"], env=self.env, capture_output=True, timeout=300)
-        # Wine links the user's desktop and documents to the home folder: the test keeps to the prefix.
-        users = os.path.join(self.drive, "users")
-        for user in os.listdir(users):
-            for name in os.listdir(os.path.join(users, user)):
-                path = os.path.join(users, user, name)
-                if os.path.islink(path):
-                    os.unlink(path)
-                    os.mkdir(path)
 
     def kill(self):
         subprocess.run(["/usr/lib/wine/wineserver", "-k"], env=self.env, capture_output=True)
