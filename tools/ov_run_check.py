@@ -281,10 +281,19 @@ def check_record_playback(wine_run, exe, failures):
                 failures.append(f"{name} record: code {code}, events {types[-8:]}, invalid lines {invalid}")
 
 
+def data_folder(wine_run):
+    """The program's folder for logs and reports: the user's documents folder plus the title."""
+    prefix = os.environ.get("WINEPREFIX") or os.path.join(os.path.dirname(os.path.dirname(wine_run)), "build",
+                                                             "wineprefix")
+    users = os.path.join(prefix, "drive_c", "users")
+    user = next(name for name in sorted(os.listdir(users)) if name != "Public")
+    return os.path.join(users, user, "Documents", "Orvalis")
+
+
 def check_fatal_playback(wine_run, exe, failures):
     """Logs that cannot be played end the program through the crash report, with the reason."""
     with tempfile.TemporaryDirectory() as folder:
-        # A copy of the program, so that its crash report lands in this folder.
+        # A copy of the program, so that nothing of the build's own is touched.
         copy = os.path.join(folder, "Ov.exe")
         shutil.copy(exe, copy)
         run(wine_run, copy, ["-exit", "-devtrace", windows_path(os.path.join(folder, "build.txt"))], folder, 60)
@@ -298,7 +307,7 @@ def check_fatal_playback(wine_run, exe, failures):
         for name, content, text in cases:
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(content)
-            crash_log = os.path.join(folder, "Tallomer.log")
+            crash_log = os.path.join(data_folder(wine_run), "Tallomer.log")
             if os.path.exists(crash_log):
                 os.remove(crash_log)
             env_run = ["env", "OV_CRASH_HEADLESS=1", wine_run]

@@ -1,5 +1,6 @@
 #include "App/Main.h"
 #include "App/Diag.h"
+#include "App/Inst.h"
 #include "App/MainSlots.h"
 #include "App/Param.h"
 #include "App/MainDev.h"
@@ -56,6 +57,10 @@ void MainStartup() {
         EvtQuit();
         return;
     }
+    MainInitInstaller();
+    wchar_t documents[OS_PATH_CHARS];
+    InGetDocumentsPath(documents, OS_PATH_CHARS);
+    ExeSetDataFolder(documents);
     if (ParamGetFlag(PARAM_DIAG)) {
         wchar_t folder[EXE_PATH_CHARS];
         ExeGetDataFolder(EXE_PATH_CHARS, folder);
@@ -65,8 +70,11 @@ void MainStartup() {
         EvtQuit();
         return;
     }
-    // The installation check, the authentication-server option and the data archive
-    // join here once their modules exist.
+    if (!MainCheckInstall(0)) {
+        EvtQuit();
+        return;
+    }
+    // The authentication-server option and the data archive join here once their modules exist.
 
     const wchar_t * playbackPath = ParamGetString(MAIN_SLOT_PLAYBACK_PATH);
     if (playbackPath[0]) {
@@ -93,7 +101,8 @@ void MainAfterExit() {
 #ifdef OV_DEV
     MainDevStopTrace();
 #endif
+    // The downloader's shut-down joins here once it exists.
     if (ParamGetFlag(PARAM_MCE))
         OsLaunchMediaCenter();
-    // The downloader's shut-down and the elevated relaunch join here once their modules exist.
+    InRelaunchElevated();
 }
