@@ -313,10 +313,30 @@ def check_fatal_playback(wine_run, exe, failures):
                 failures.append(f"{name}: exit code {result.returncode}, no \"{text}\" in the crash log")
 
 
+def check_archive(wine_run, exe, failures):
+    """A run opens or creates the data archive beside the program (not in the current folder)."""
+    path = os.path.join(os.path.dirname(exe), "Ov.dat")
+    with tempfile.TemporaryDirectory() as cwd:
+        code, _ = run(wine_run, exe, ["-nosound", "-devquitframes", "2"], cwd, 120)
+        if os.listdir(cwd):
+            failures.append(f"a run left files in the current folder: {sorted(os.listdir(cwd))}")
+    if code != 0:
+        failures.append(f"run with the archive exited with {code}")
+    if not os.path.exists(path):
+        failures.append("no Ov.dat beside the program after a run")
+        return
+    with open(path, "rb") as f:
+        header = f.read(32)
+    magic, size, block, _, mft_offset, mft_size, flags = struct.unpack("<IIIIQII", header.ljust(32, b"\0"))
+    print(f"archive beside the program: table at {mft_offset} ({mft_size} bytes), flags {flags}")
+    if (magic, size, block) != (0x1A4C5433, 32, 512) or mft_size < 384 or flags != 0:
+        failures.append(f"Ov.dat header {header.hex()}")
+
+
 def main():
     exe, wine_run = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     failed = 0
-    checks = (check_exit, check_playback, check_loop, check_record_playback, check_fatal_playback)
+    checks = (check_exit, check_playback, check_loop, check_record_playback, check_fatal_playback, check_archive)
     for check in checks:
         failures = []
         check(wine_run, exe, failures)

@@ -8,6 +8,7 @@
 #include "Const/Const.h"
 #include "Exe/ExeIo.h"
 #include "Exe/ExeThreadList.h"
+#include "Net/Game/DnArchive.h"
 #include "Os/OsPath.h"
 
 #include <cstddef>
@@ -18,6 +19,7 @@ constexpr uint32_t TIMER_PERIOD_MS = 1;
 constexpr uint32_t CRASH_TEXTS = 10;
 
 LogCapture * s_capture;
+bool s_downloaderOpened;
 
 } // namespace IMainStartup
 
@@ -59,8 +61,13 @@ void MainStartup() {
         EvtQuit();
         return;
     }
-    // The installation check, the authentication-server option and the data archive
-    // join here once their modules exist.
+    // The installation check and the authentication-server option join here once their
+    // modules exist.
+    IMainStartup::s_downloaderOpened = true;
+    if (!DnArchiveOpen(true)) {
+        EvtQuit();
+        return;
+    }
 
     const wchar_t * playbackPath = ParamGetString(MAIN_SLOT_PLAYBACK_PATH);
     if (playbackPath[0]) {
@@ -80,6 +87,10 @@ void MainStartup() {
 }
 
 void MainAfterExit() {
+    if (IMainStartup::s_downloaderOpened) {
+        IMainStartup::s_downloaderOpened = false;
+        DnArchiveClose();
+    }
     if (IMainStartup::s_capture) {
         LogCaptureClose(IMainStartup::s_capture);
         IMainStartup::s_capture = nullptr;
@@ -87,6 +98,5 @@ void MainAfterExit() {
 #ifdef OV_DEV
     MainDevStopTrace();
 #endif
-    // The downloader's shut-down, the Media Center shell and the elevated relaunch
-    // join here once their modules exist.
+    // The Media Center shell and the elevated relaunch join here once their modules exist.
 }
