@@ -82,6 +82,7 @@ TEST_F(KillLoop, DISABLED_CommittedStreamsSurviveTerminateProcess) {
                                L"\" --gtest_filter=KillLoopChild.DISABLED_Child --gtest_also_run_disabled_tests";
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
+        startup.dwFlags = STARTF_USESTDHANDLES;  // no output of the child's
         PROCESS_INFORMATION process{};
         ASSERT_TRUE(CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                                    &process));

@@ -28,6 +28,7 @@ protected:
         return file;
     }
 
+public:
     // Releases and waits until the last commit and the close have happened.
     static void Close(CExeFile * file) {
         ExeFileArchiveRelease(file);
@@ -68,7 +69,6 @@ protected:
         return info;
     }
 
-public:
     // Bytes that compress well, or not at all.
     static std::string Text(size_t size, uint32_t seed = 1) {
         std::mt19937 random(seed);
