@@ -132,17 +132,20 @@ const uint8_t * Read(CExeFile * file, ExeStreamRecord * record, uint32_t * size)
     const int64_t expanded = ParseTrailer(data->Bytes() + packed, data->trailerLength);
     if (expanded < 0)
         return Corrupt(file, record, data, size);
+    CExeFileData * plain;
     if (expanded == 0) {
-        *size = packed;
-        return data->Bytes();
-    }
-    const uint64_t length = uint64_t(expanded);
-    if (length < packed || length > MAX_WHOLE_FILE || length > uint64_t(packed) * MAX_EXPANSION)
-        return Corrupt(file, record, data, size);
-    CExeFileData * plain = CExeFileData::Make(uint32_t(length), 0);
-    if (!CmpDecompress(plain->Bytes(), uint32_t(length), data->Bytes(), packed, nullptr, 0)) {
-        plain->Release();
-        return Corrupt(file, record, data, size);
+        // The bytes before the trailer, in an object of their own so that zeros follow them.
+        plain = CExeFileData::Make(packed, 0);
+        MemCopy(plain->Bytes(), data->Bytes(), packed);
+    } else {
+        const uint64_t length = uint64_t(expanded);
+        if (length < packed || length > MAX_WHOLE_FILE || length > uint64_t(packed) * MAX_EXPANSION)
+            return Corrupt(file, record, data, size);
+        plain = CExeFileData::Make(uint32_t(length), 0);
+        if (!CmpDecompress(plain->Bytes(), uint32_t(length), data->Bytes(), packed, nullptr, 0)) {
+            plain->Release();
+            return Corrupt(file, record, data, size);
+        }
     }
     // Every later reader shares the expanded bytes.
     record->data = plain;
