@@ -15,6 +15,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import archive  # noqa: E402
 import evt_log  # noqa: E402
 
 FRAMES = 120
@@ -45,6 +46,9 @@ def started_threads(lines):
 def check_exit(wine_run, exe, failures):
     # The program works in its own folder: nothing may appear there (no archive either).
     exe_folder = os.path.dirname(exe)
+    # An archive left by an earlier run would hide one made now.
+    if os.path.exists(os.path.join(exe_folder, "Ov.dat")):
+        os.remove(os.path.join(exe_folder, "Ov.dat"))
     before = set(os.listdir(exe_folder))
     for spelling in ("-exit", "-EXIT", "/exit"):
         with tempfile.TemporaryDirectory() as cwd:
@@ -326,11 +330,12 @@ def check_archive(wine_run, exe, failures):
         failures.append("no Ov.dat beside the program after a run")
         return
     with open(path, "rb") as f:
-        header = f.read(32)
-    magic, size, block, _, mft_offset, mft_size, flags = struct.unpack("<IIIIQII", header.ljust(32, b"\0"))
-    print(f"archive beside the program: table at {mft_offset} ({mft_size} bytes), flags {flags}")
-    if (magic, size, block) != (0x1A4C5433, 32, 512) or mft_size < 384 or flags != 0:
-        failures.append(f"Ov.dat header {header.hex()}")
+        data = f.read()
+    a, faults = archive.verify(data)
+    if a:
+        print(f"archive beside the program: table at {a.table_offset}, {len(a.entries)} entries, "
+              f"flags {a.header[6]}")
+    failures.extend(f"Ov.dat: {fault}" for fault in faults)
 
 
 def main():
