@@ -256,9 +256,11 @@ class Builder:
     def put(self, off, raw):
         self.data[off:off + len(raw)] = raw
 
-    def generation(self, files, sequence, aliases=(), slots_extra=(), unnamed=(), skip_directory=False):
+    def generation(self, files, sequence, aliases=(), slots_extra=(), unnamed=(), skip_directory=False,
+                   tweak=None):
         """files: {id: {stream: bytes}}; aliases: (new id, existing id); slots_extra: raw slots to
-        add; unnamed: ids whose chain gets no slot. Returns the table's (offset, size)."""
+        add; unnamed: ids whose chain gets no slot; tweak(entries) changes file entries (lists of
+        fields) before the table is sealed. Returns the table's (offset, size)."""
         entries = [(0,) * 7] * FIRST_FILE
         slots, heads = [], {}
         for ident in files:
@@ -285,6 +287,10 @@ class Builder:
         else:
             entries[2] = (0, 0, 0, 3, 0, 0, 0)
         entries[1] = (0, 32, 0, 3, 0, 0, 0)
+        if tweak:
+            changed = [list(e) for e in entries]
+            tweak(changed)
+            entries = [tuple(e) for e in changed]
         size = 24 * len(entries)
         off = self.alloc(size)
         entries[3] = (off, size, 0, 3, 0, 0, 0)
@@ -432,6 +438,34 @@ def fixtures(folder):
     b.header(b.generation(files, 1, slots_extra=[(50, 17)], unnamed=(60,)))
     save("dangling.dat", b.bytes())
     expect("dangling.dat", {i: files[i] for i in (1, 2)}, gone=[(50, 0), (60, 0)])
+
+    # Faults behind valid CRCs that the mutation test found. A head that lost its head flag: its
+    # id goes and its entries are freed instead of staying in use for ever.
+    b = Builder()
+    files = files_of(17, [1, 2], (0, 1))
+
+    def unhead(entries):
+        entries[16][3] = 1
+    b.header(b.generation(files, 1, tweak=unhead))
+    save("orphan.dat", b.bytes())
+    expect("orphan.dat", {2: files[2]}, gone=[(1, 0), (1, 1)])
+
+    # A stream number twice in a chain, and two chains sharing an entry: such a table is not
+    # loaded; the previous generation is taken.
+    for name, seed in (("dup_stream.dat", 18), ("cross_link.dat", 19)):
+        b = Builder()
+        first = files_of(seed, [1, 2])
+        b.generation(first, 1)
+        second = files_of(seed + 100, [1, 2], (0, 1))
+
+        def twice(entries):
+            entries[17][4] = 0
+
+        def shared(entries):
+            entries[19][5] = 17
+        b.header(b.generation(second, 2, tweak=twice if name == "dup_stream.dat" else shared))
+        save(name, b.bytes())
+        expect(name, first)
 
     # Archives the program writes for the checks below.
     cases.append("make new.dat")

@@ -46,17 +46,20 @@ void BuildHeader(CExeArchive * archive, uint64_t tableOffset, uint32_t tableSize
     h.crc = CrcUpdate(0, &h, 12);
 }
 
-// A new archive: header in block 0, the first table right after it once committed.
-void ResetArchive(CExeArchive * archive) {
+// A new archive: header in block 0, the first table right after it once committed. False when
+// the header could not be written.
+bool ResetArchive(CExeArchive * archive) {
     archive->blockSize = NEW_BLOCK_SIZE;
     archive->space.Reset(NEW_BLOCK_SIZE);
     ResetTable(archive);
     BuildHeader(archive, 0, 0, ARCHIVE_FLAG_CHANGING);
     StoreData(archive, ENTRY_HEADER, sizeof(ArchiveHeader), 0, 0);
-    archive->callbacks.creationWrite(archive->owner, &archive->header, 0, sizeof(ArchiveHeader));
+    if (!archive->callbacks.creationWrite(archive->owner, &archive->header, 0, sizeof(ArchiveHeader)))
+        return false;
     ResetDirectory(archive);
     archive->changesPending = true;
     Commit(archive);
+    return true;
 }
 
 bool LoadArchive(CExeArchive * archive, uint64_t offset, uint32_t size) {
@@ -94,14 +97,14 @@ CExeArchive * ExeArchiveOpen(bool create, const ArchiveCallbacks & callbacks, vo
         }
         return archive;
     }
-    if (!archive->writeAccess) {
-        delete archive;
-        return nullptr;
+    if (archive->writeAccess) {
+        if (fileSize)
+            LogPrintA(1, "Archive has no recoverable table; making it new");
+        if (ResetArchive(archive))
+            return archive;
     }
-    if (fileSize)
-        LogPrintA(1, "Archive has no recoverable table; making it new");
-    ResetArchive(archive);
-    return archive;
+    delete archive;
+    return nullptr;
 }
 
 uint64_t ExeArchiveClose(CExeArchive * archive) {

@@ -6,7 +6,6 @@
 #include "Base/rtl/Log.h"
 
 #include <algorithm>
-#include <set>
 
 namespace IArchive {
 
@@ -14,8 +13,33 @@ void ResetDirectory(CExeArchive * archive) {
     archive->slots.clear();
     archive->freeSlots.clear();
     archive->slotOfId.clear();
-    archive->aliases.clear();
+    archive->aliasFirst.clear();
+    archive->aliasNext.clear();
 }
+
+bool DirNamed(const CExeArchive * archive, uint32_t index) {
+    return index < archive->aliasFirst.size() && archive->aliasFirst[index];
+}
+
+std::vector<uint32_t> DirAliases(const CExeArchive * archive, uint32_t index) {
+    std::vector<uint32_t> ids;
+    for (uint32_t at = DirNamed(archive, index) ? archive->aliasFirst[index] : 0; at; at = archive->aliasNext[at - 1])
+        ids.push_back(archive->slots[at - 1].id);
+    return ids;
+}
+
+namespace {
+
+void Link(CExeArchive * archive, uint32_t position, uint32_t index) {
+    if (archive->aliasFirst.size() <= index)
+        archive->aliasFirst.resize(std::max<size_t>(index + 1, archive->mft.size()), 0);
+    if (archive->aliasNext.size() <= position)
+        archive->aliasNext.resize(std::max<size_t>(position + 1, archive->slots.size()), 0);
+    archive->aliasNext[position] = archive->aliasFirst[index];
+    archive->aliasFirst[index] = position + 1;
+}
+
+}  // namespace
 
 uint32_t DirFind(const CExeArchive * archive, uint32_t id) {
     auto found = archive->slotOfId.find(id);
@@ -35,7 +59,7 @@ void DirInsert(CExeArchive * archive, uint32_t id, uint32_t index) {
     }
     archive->slots[position] = {id, index};
     archive->slotOfId[id] = position;
-    archive->aliases[index].push_back(id);
+    Link(archive, position, index);
 }
 
 uint32_t DirRemove(CExeArchive * archive, uint32_t id) {
@@ -49,13 +73,14 @@ uint32_t DirRemove(CExeArchive * archive, uint32_t id) {
         archive->slots.pop_back();
     else
         archive->freeSlots.push_back(position);
-    auto list = archive->aliases.find(index);
-    ASSERT(list != archive->aliases.end());
-    auto & ids = list->second;
-    ids.erase(std::find(ids.begin(), ids.end(), id));
-    if (!ids.empty())
+    uint32_t * link = &archive->aliasFirst[index];
+    while (*link != position + 1) {
+        ASSERT(*link);
+        link = &archive->aliasNext[*link - 1];
+    }
+    *link = archive->aliasNext[position];
+    if (archive->aliasFirst[index])
         return 0;
-    archive->aliases.erase(list);
     return index;
 }
 
@@ -75,6 +100,9 @@ bool LoadDirectory(CExeArchive * archive, const MftEntry & entry) {
         return false;
     const uint32_t n = uint32_t(archive->mft.size());
     archive->slots = slots;
+    archive->slotOfId.reserve(slots.size());
+    archive->aliasFirst.assign(n, 0);
+    archive->aliasNext.assign(slots.size(), 0);
     for (uint32_t position = uint32_t(slots.size()); position-- > 0;) {
         const ArchiveDirSlot & slot = slots[position];
         if (!slot.id) {
@@ -85,24 +113,31 @@ bool LoadDirectory(CExeArchive * archive, const MftEntry & entry) {
             continue;  // kept, names nothing
         if (slot.index >= n || !archive->slotOfId.emplace(slot.id, position).second)
             return false;
-        archive->aliases[slot.index].push_back(slot.id);
+        Link(archive, position, slot.index);
     }
-    std::set<uint32_t> named;
-    for (const auto & list : archive->aliases)
-        named.insert(list.first);
-    for (uint32_t index : named) {
-        if (index >= FIRST_FILE_ENTRY && IsChainHead(archive->mft[index]))
+    for (uint32_t index = 0; index < n; ++index) {
+        if (!DirNamed(archive, index) || (index >= FIRST_FILE_ENTRY && IsChainHead(archive->mft[index])))
             continue;
         LogPrintA(2, "Entry %u exists in directory but not mft", index);
-        std::vector<uint32_t> ids = archive->aliases[index];
-        for (uint32_t id : ids)
+        for (uint32_t id : DirAliases(archive, index))
             DirRemove(archive, id);
     }
     for (uint32_t index = FIRST_FILE_ENTRY; index < archive->mft.size(); ++index) {
-        if (!IsChainHead(archive->mft[index]) || named.count(index))
+        if (!IsChainHead(archive->mft[index]) || DirNamed(archive, index))
             continue;
         LogPrintA(2, "Entry %u exists in mft but not directory", index);
         FreeChain(archive, index);
+    }
+    // Entries that no chain head reaches (a head that lost its flag) could never be freed.
+    std::vector<uint8_t> linked(archive->mft.size(), 0);
+    for (const MftEntry & entry : archive->mft)
+        if ((entry.flags & MFT_FLAG_USED) && entry.next)
+            linked[entry.next] = 1;
+    for (uint32_t index = FIRST_FILE_ENTRY; index < archive->mft.size(); ++index) {
+        if ((archive->mft[index].flags & 3) != MFT_FLAG_USED || linked[index])
+            continue;
+        LogPrintA(2, "Entry %u exists in mft but not directory", index);
+        FreeEntries(archive, index);
     }
     return true;
 }

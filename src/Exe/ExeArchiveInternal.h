@@ -87,11 +87,13 @@ public:
     std::vector<MftEntry> mft;
     std::vector<uint32_t> freeEntries;
 
-    // Directory: the stored slots, free slot positions, id -> slot, table index -> alias ids.
+    // Directory: the stored slots, free slot positions, id -> slot, and the aliases of each table
+    // index as a list through the slots (positions + 1, 0 ends).
     std::vector<ArchiveDirSlot> slots;
     std::vector<uint32_t> freeSlots;
     std::unordered_map<uint32_t, uint32_t> slotOfId;
-    std::unordered_map<uint32_t, std::vector<uint32_t>> aliases;
+    std::vector<uint32_t> aliasFirst;  // by table index
+    std::vector<uint32_t> aliasNext;   // by slot position
 
     IArchive::CSpace space;
 
@@ -127,6 +129,8 @@ void            ResetTable(CExeArchive * archive);
 void            ResetDirectory(CExeArchive * archive);
 uint32_t        DirFind(const CExeArchive * archive, uint32_t id);  // table index, or 0 when unknown
 void            DirInsert(CExeArchive * archive, uint32_t id, uint32_t index);
+bool            DirNamed(const CExeArchive * archive, uint32_t index);
+std::vector<uint32_t> DirAliases(const CExeArchive * archive, uint32_t index);
 // Returns the table index when its last alias went, else 0.
 uint32_t        DirRemove(CExeArchive * archive, uint32_t id);
 // Removes the id and frees its chain when no other id names it.

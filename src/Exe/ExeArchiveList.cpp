@@ -24,19 +24,17 @@ bool ExeArchiveGetIdRange(CExeArchive * archive, uint32_t id, uint32_t * lowest,
         *lowest = *highest = 0;
         return false;
     }
-    IdRange(archive->aliases.at(head), lowest, highest);
+    IdRange(DirAliases(archive, head), lowest, highest);
     return true;
 }
 
 void ExeArchiveListEntries(CExeArchive * archive, TArray<ArchiveListRecord> * records) {
     ASSERT(archive && records);
-    std::vector<uint32_t> heads;
-    for (const auto & named : archive->aliases)
-        heads.push_back(named.first);
-    std::sort(heads.begin(), heads.end());
-    for (uint32_t head : heads) {
+    for (uint32_t head = 0; head < archive->aliasFirst.size(); ++head) {
+        if (!archive->aliasFirst[head])
+            continue;
         uint32_t lowest, highest;
-        IdRange(archive->aliases.at(head), &lowest, &highest);
+        IdRange(DirAliases(archive, head), &lowest, &highest);
         for (uint32_t at = head; at; at = archive->mft[at].next) {
             const MftEntry & entry = archive->mft[at];
             records->Push({entry.offset, entry.size + entry.trailerLength, entry.stream, 0, 0, lowest, highest});

@@ -84,13 +84,11 @@ void DropChainOf(CExeArchive * archive, uint32_t index, const std::vector<uint32
     uint32_t first = index;
     for (size_t steps = 0; previous[first] && steps < previous.size(); ++steps)
         first = previous[first];
-    auto named = archive->aliases.find(first);
-    if (named == archive->aliases.end()) {
+    if (!DirNamed(archive, first)) {
         FreeEntries(archive, first);
         return;
     }
-    std::vector<uint32_t> ids = named->second;
-    for (uint32_t id : ids)
+    for (uint32_t id : DirAliases(archive, first))
         DirRemoveAndFree(archive, id);
 }
 

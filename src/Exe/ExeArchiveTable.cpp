@@ -5,6 +5,7 @@
 #include "Base/rtl/EdError.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstring>
 
 namespace IArchive {
@@ -21,8 +22,8 @@ bool WithinFile(uint64_t offset, uint64_t size, uint64_t fileSize) {
 }
 
 // Every used entry lies on exactly one path of `next` links inside the file entries, starting at
-// a chain head (or, for entries no head reaches, at one without a predecessor). A shared entry or
-// a link into a head or an unused entry would later be freed twice.
+// a chain head (or, for entries no head reaches, at one without a predecessor), with each stream
+// number once. A shared entry or a link into a head or an unused entry would later be freed twice.
 bool ChainsValid(const std::vector<MftEntry> & mft) {
     const uint32_t n = uint32_t(mft.size());
     std::vector<uint8_t> linked(n, 0);
@@ -38,8 +39,13 @@ bool ChainsValid(const std::vector<MftEntry> & mft) {
     for (uint32_t i = FIRST_FILE_ENTRY; i < n; ++i) {
         if (!(mft[i].flags & MFT_FLAG_USED) || linked[i])
             continue;
-        for (uint32_t at = i; at; at = mft[at].next)
+        std::bitset<256> streams;
+        for (uint32_t at = i; at; at = mft[at].next) {
             reached[at] = 1;
+            if (streams.test(mft[at].stream))
+                return false;  // a stream appears once in a file
+            streams.set(mft[at].stream);
+        }
     }
     // What is left are rings without a start.
     for (uint32_t i = FIRST_FILE_ENTRY; i < n; ++i)

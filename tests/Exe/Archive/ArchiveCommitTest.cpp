@@ -362,6 +362,60 @@ TEST(ArchiveCommit, FailedCommit) {
     }
 }
 
+namespace {
+std::vector<std::pair<uint32_t, uint32_t>> g_progress;
+void Progress(uint32_t step, uint32_t total) {
+    g_progress.push_back({step, total});
+}
+
+// Steps rise by one from the first to the total, which is reported last.
+void ExpectProgress(uint32_t total) {
+    ASSERT_FALSE(g_progress.empty());
+    for (size_t i = 0; i < g_progress.size(); ++i) {
+        EXPECT_EQ(g_progress[i].second, total);
+        EXPECT_EQ(g_progress[i].first, i == g_progress.size() - 1 ? total : i);
+    }
+    EXPECT_EQ(g_progress.size(), total + 1);
+}
+}  // namespace
+
+TEST(ArchiveCommit, RepairProgress) {
+    CArchiveDisk disk;
+    CExeArchive * archive = NewDisk(disk).Archive();
+    for (uint32_t id = 1; id <= 40; ++id)
+        Write(archive, id, 0, Pattern(100, id));
+    disk.CompleteAll();
+    disk.Close();
+    // A loaded archive only checks: at least ten steps for a small file.
+    CArchiveDisk flagged(disk.File());
+    flagged.File()[28] = ARCHIVE_FLAG_REPAIR;
+    g_progress.clear();
+    ASSERT_TRUE(flagged.Open(false, Progress));
+    ExpectProgress(10);
+    // Without a header the one piece of the file is searched first.
+    CArchiveDisk headless(disk.File());
+    headless.File()[0] ^= 1;
+    g_progress.clear();
+    ASSERT_TRUE(headless.Open(false, Progress));
+    ExpectProgress(11);
+    EXPECT_EQ(ArchiveCheckInvariants(headless.Archive()), "");
+}
+
+TEST(ArchiveCommit, NothingRecoverable) {
+    CExeLogCollector log;
+    CArchiveDisk garbage(Pattern(5000, 3));
+    EXPECT_FALSE(garbage.Open(false));
+    ASSERT_TRUE(garbage.Open(true));
+    EXPECT_EQ(log.Count(L"Archive has no recoverable table; making it new"), 1u);
+    garbage.CompleteAll();
+    EXPECT_EQ(garbage.TailOffset(), 512u);
+    // An empty file is simply new.
+    CArchiveDisk empty;
+    ASSERT_TRUE(empty.Open(true));
+    EXPECT_EQ(log.Count(L"making it new"), 1u);
+    EXPECT_EQ(log.Count(L"Repairing"), 2u);  // the two opens of the garbage only
+}
+
 TEST(ArchiveCommit, RepairRequestRidesWithTheTail) {
     CArchiveDisk disk;
     CExeArchive * archive = NewDisk(disk).Archive();

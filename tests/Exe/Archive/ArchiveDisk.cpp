@@ -178,8 +178,9 @@ std::string ArchiveCheckInvariants(CExeArchive * archive, bool crcs) {
         return "a free extent ends at the end mark";
     // Chains: every used file entry reachable from exactly one named head.
     std::vector<int> reached(mft.size(), 0);
-    for (const auto & named : archive->aliases) {
-        uint32_t head = named.first;
+    for (uint32_t head = 0; head < archive->aliasFirst.size(); ++head) {
+        if (!DirNamed(archive, head))
+            continue;
         if (head < FIRST_FILE_ENTRY || head >= mft.size() || !IsChainHead(mft[head]))
             return "directory names a non-head " + std::to_string(head);
         std::set<uint8_t> streams;
@@ -189,7 +190,7 @@ std::string ArchiveCheckInvariants(CExeArchive * archive, bool crcs) {
             if (!streams.insert(mft[at].stream).second)
                 return "stream twice in chain " + std::to_string(head);
         }
-        for (uint32_t id : named.second) {
+        for (uint32_t id : DirAliases(archive, head)) {
             if (IArchive::DirFind(archive, id) != head)
                 return "alias list and directory disagree";
             for (uint8_t stream : crcs ? streams : std::set<uint8_t>{}) {

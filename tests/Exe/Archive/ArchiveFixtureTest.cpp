@@ -3,6 +3,7 @@
 #include "ArchiveDisk.h"
 
 #include "Base/rtl/Crc.h"
+#include "Exe/ExeTestSupport.h"
 #include "Support/TestAssert.h"
 #include "Support/TestCaseFile.h"
 
@@ -70,8 +71,13 @@ TEST(ArchiveFixtures, OpenAndRepair) {
         SCOPED_TRACE(name + (create ? " with write access" : " read-only"));
         CArchiveDisk disk(ArchiveReadFile(PathOf(name)));
         ASSERT_FALSE(disk.File().empty());
+        CExeLogCollector log;
         disk.Open(create);
         ASSERT_EQ(disk.Archive() != nullptr, c[3] == "open");
+        if (name == "dangling.dat") {
+            EXPECT_EQ(log.Count(L"Entry 17 exists in directory but not mft"), 1u);
+            EXPECT_EQ(log.Count(L"exists in mft but not directory"), 1u);
+        }
         if (!disk.Archive())
             continue;
         disk.CompleteAll();

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -15,7 +17,7 @@
 namespace {
 
 constexpr uint32_t SEED = 20261214;
-constexpr int CASES = 3000;
+constexpr int CASES = 5000;
 
 using Versions = std::map<std::pair<uint32_t, uint8_t>, std::set<uint32_t>>;  // CRCs ever written
 
@@ -71,9 +73,52 @@ void Damage(Bytes & file, std::mt19937 & random) {
     }
 }
 
-// Every stream that reads back has one of the contents ever written for it; *unreadable counts
-// those whose bytes no longer match their CRC.
-std::string CheckContents(CExeArchive * archive, const Versions & versions, int * unreadable) {
+uint32_t Word(const Bytes & file, size_t at) {
+    uint32_t value;
+    std::memcpy(&value, file.data() + at, 4);
+    return value;
+}
+
+void SetWord(Bytes & file, size_t at, uint32_t value) {
+    std::memcpy(file.data() + at, &value, 4);
+}
+
+// Damage behind valid CRCs: a field of the current table (or of its directory) gets an odd value
+// and the CRCs are made to match, so that only the loader's checks of values stand in the way.
+void DamageSealed(Bytes & file, std::mt19937 & random) {
+    if (file.size() < 32)
+        return;
+    uint64_t table;
+    std::memcpy(&table, file.data() + 16, 8);
+    uint32_t size = Word(file, 24);
+    if (size < 384 || size % 24 || table > file.size() || size > file.size() - table)
+        return;
+    const uint32_t n = size / 24;
+    const uint32_t odd[] = {0, 1, 2, 3, 15, 16, 17, n - 1, n, n + 1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF,
+                            uint32_t(file.size()), uint32_t(file.size() - 512), 512, 1024};
+    const uint32_t value = random() % 2 ? odd[random() % std::size(odd)] : uint32_t(random());
+    const uint64_t dirOffset = [&] { uint64_t v; std::memcpy(&v, file.data() + table + 48, 8); return v; }();
+    const uint32_t dirSize = Word(file, size_t(table + 56));
+    const bool dirInFile = dirSize && dirOffset <= file.size() && dirSize <= file.size() - dirOffset;
+    if (random() % 3 == 0 && dirInFile && dirSize >= 8) {
+        size_t slot = size_t(dirOffset) + (random() % (dirSize / 8)) * 8 + (random() % 2) * 4;
+        SetWord(file, slot, value);
+        SetWord(file, size_t(table + 48 + 20), CrcUpdate(0, file.data() + dirOffset, dirSize));
+    } else {
+        // Any 32-bit field of any entry but the table's own CRC.
+        size_t field = size_t(table) + (random() % n) * 24 + (random() % 6) * 4;
+        if (field != table + 72 + 20)
+            SetWord(file, field, value);
+    }
+    uint32_t crc = CrcUpdate(0, file.data() + table, 72);
+    crc = CrcUpdate(crc, file.data() + table + 96, size - 96);
+    SetWord(file, size_t(table + 72 + 20), crc);
+}
+
+// Every stream that reads back has one of the contents ever written for it (unless `versions` is
+// null: sealed damage may move a stream to another id or number); *unreadable counts those whose
+// bytes no longer match their CRC.
+std::string CheckContents(CExeArchive * archive, const Versions * versions, int * unreadable) {
     TArray<ArchiveListRecord> records;
     ExeArchiveListEntries(archive, &records);
     *unreadable = 0;
@@ -84,9 +129,11 @@ std::string CheckContents(CExeArchive * archive, const Versions & versions, int 
                 ++*unreadable;
                 continue;
             }
-            auto known = versions.find({id, r.stream});
+            if (!versions)
+                continue;
+            auto known = versions->find({id, r.stream});
             uint32_t crc = data.empty() ? 0 : CrcUpdate(0, data.data(), data.size());
-            if (known == versions.end() || !known->second.count(crc))
+            if (known == versions->end() || !known->second.count(crc))
                 return "stream content never written";
         }
     }
@@ -104,7 +151,12 @@ TEST(ArchiveMutation, DamagedArchivesOpenSoundOrFail) {
     CTestAssertCatcher catcher;
     for (int n = 0; n < CASES; ++n) {
         Bytes file = original;
-        Damage(file, random);
+        const bool sealed = n % 3 == 2;
+        if (sealed)
+            DamageSealed(file, random);
+        else
+            Damage(file, random);
+        const Versions * known = sealed ? nullptr : &versions;
         const bool create = n % 2;
         SCOPED_TRACE("case " + std::to_string(n));
         try {
@@ -115,7 +167,7 @@ TEST(ArchiveMutation, DamagedArchivesOpenSoundOrFail) {
             disk.CompleteAll();
             int unreadable;
             ASSERT_EQ(ArchiveCheckInvariants(disk.Archive(), false), "");
-            ASSERT_EQ(CheckContents(disk.Archive(), versions, &unreadable), "");
+            ASSERT_EQ(CheckContents(disk.Archive(), known, &unreadable), "");
             if (!create)
                 continue;
             // A stream that fails its CRC asks for a repair, as the file layer does; the next
@@ -129,7 +181,7 @@ TEST(ArchiveMutation, DamagedArchivesOpenSoundOrFail) {
                 disk.CompleteAll();
             }
             ASSERT_EQ(ArchiveCheckInvariants(disk.Archive()), "");
-            ASSERT_EQ(CheckContents(disk.Archive(), versions, &unreadable), "");
+            ASSERT_EQ(CheckContents(disk.Archive(), known, &unreadable), "");
             ASSERT_EQ(unreadable, 0);
             disk.Close();
             CArchiveDisk again(disk.File());
