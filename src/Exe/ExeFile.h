@@ -76,4 +76,6 @@ void            ExeFileCopyEntries(CExeFile * source, CExeFile * destination, TA
 void ExeFileTestWaitIdle();
 using ExeFileTestIssueHook = void (*)(uint32_t op, uint64_t offset, uint32_t bytes);
 void ExeFileTestSetIssueHook(ExeFileTestIssueHook hook);
+// Reports every archive write completing from now on as failed (the bytes still reach the disk).
+void ExeFileTestFailArchiveWrites(bool fail);
 #endif

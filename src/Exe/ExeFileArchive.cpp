@@ -178,17 +178,19 @@ bool ExeFileArchiveWaitCommit(CExeFile * file) {
     COsLock hold(s_lock);
     Archive(file);
     uint32_t sleep = 0;
-    for (;;) {
-        if (ExeArchiveCommitFailed(file->archive))
-            return false;
-        if (!ExeArchiveIsBusy(file->archive))
-            return true;
-        // Commits what is pending once the commit in flight has finished.
-        ExeArchiveSetWriteThrough(file->archive, file->writeThrough);
+    while (ExeArchiveIsBusy(file->archive)) {
+        if (file->pending.empty()) {
+            // Changes wait for a commit: after a failed one for the caller to retry, else start it.
+            if (ExeArchiveCommitFailed(file->archive))
+                return false;
+            ExeArchiveSetWriteThrough(file->archive, file->writeThrough);
+            continue;
+        }
         CUnlocked unlocked;
         ExeIoSleep(sleep);
         sleep = 1;
     }
+    return !ExeArchiveCommitFailed(file->archive);
 }
 
 void ExeFileListEntries(CExeFile * file, TArray<ArchiveListRecord> * records) {

@@ -16,6 +16,7 @@ uint32_t s_activity;
 
 #ifdef OV_DEV
 ExeFileTestIssueHook s_issueHook;
+bool s_failArchiveWrites;
 #endif
 
 void NoteIssue([[maybe_unused]] uint32_t op, [[maybe_unused]] uint64_t offset, [[maybe_unused]] uint32_t bytes) {
@@ -84,7 +85,10 @@ void Completed(ExeIoFile *, uint32_t op, void * request, uintptr_t * userData) {
     COsLock hold(s_lock);
     auto * file = reinterpret_cast<CExeFileObject *>(*userData);
     file->AddRef();
-    const bool failed = fields.result != EXE_IO_OK;
+    bool failed = fields.result != EXE_IO_OK;
+#ifdef OV_DEV
+    failed = failed || (s_failArchiveWrites && op == EXE_IO_FILE_WRITE && file->kind == CExeFileObject::ARCHIVE);
+#endif
     if (op == EXE_IO_FILE_READ || op == EXE_IO_FILE_WRITE) {
         auto * data = reinterpret_cast<CExeFileData *>(fields.userWord);
         const uint32_t seq = data->seq;
@@ -239,6 +243,11 @@ void ExeFileTestWaitIdle() {
         }
         ExeIoSleep(1);
     }
+}
+
+void ExeFileTestFailArchiveWrites(bool fail) {
+    COsLock hold(IExeFile::s_lock);
+    IExeFile::s_failArchiveWrites = fail;
 }
 
 void ExeFileTestSetIssueHook(ExeFileTestIssueHook hook) {

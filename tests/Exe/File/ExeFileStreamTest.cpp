@@ -203,6 +203,35 @@ TEST_F(Streams, WriteThroughOffBatchesWritesIntoOneCommit) {
     Close(file);
 }
 
+TEST_F(Streams, AFailedWriteFailsItsCommitAtOnce) {
+    CExeFile * file = OpenArchive(L"a.dat");
+    WriteStream(file, 1, 0, "one");
+    EXPECT_TRUE(ExeFileArchiveWaitCommit(file));
+    CExeLogCollector log;
+    ExeFileTestFailArchiveWrites(true);
+    WriteStream(file, 2, 0, "two");
+    EXPECT_FALSE(ExeFileArchiveWaitCommit(file));
+    ExeFileTestFailArchiveWrites(false);
+    EXPECT_EQ(log.Count(L"Archive commit failed"), 1u);
+    Close(file);
+    // The header still names the table before the failed commit.
+    file = OpenArchive(L"a.dat");
+    EXPECT_EQ(ReadStream(file, 1), "one");
+    EXPECT_FALSE(ExeFileStreamExists(file, 2, 0));
+
+    // Pending changes go out with the next commit once writes succeed again.
+    ExeFileTestFailArchiveWrites(true);
+    WriteStream(file, 3, 0, "three");
+    EXPECT_FALSE(ExeFileArchiveWaitCommit(file));
+    ExeFileTestFailArchiveWrites(false);
+    ExeFileSetWriteThrough(file, true);
+    EXPECT_TRUE(ExeFileArchiveWaitCommit(file));
+    Close(file);
+    file = OpenArchive(L"a.dat");
+    EXPECT_EQ(ReadStream(file, 3), "three");
+    Close(file);
+}
+
 TEST_F(Streams, AliasesDeletesAndIdRanges) {
     CExeFile * file = OpenArchive(L"a.dat");
     WriteStream(file, 30, 0, "thirty");
