@@ -5,6 +5,8 @@
 #include "Base/rtl/Mem.h"
 #include "Exe/ExeFileInternal.h"
 
+#include <algorithm>
+#include <iterator>
 #include <new>
 
 namespace IExeFile {
@@ -17,6 +19,10 @@ uint32_t s_activity;
 #ifdef OV_DEV
 ExeFileTestIssueHook s_issueHook;
 bool s_failArchiveWrites;
+// The last requests completed: their work items still hold the back end's file for a moment.
+constexpr size_t RECENT_REQUESTS = 8;
+uint32_t s_recentRequests[RECENT_REQUESTS];
+size_t s_recentNext;
 #endif
 
 void NoteIssue([[maybe_unused]] uint32_t op, [[maybe_unused]] uint64_t offset, [[maybe_unused]] uint32_t bytes) {
@@ -88,6 +94,7 @@ void Completed(ExeIoFile *, uint32_t op, void * request, uintptr_t * userData) {
     bool failed = fields.result != EXE_IO_OK;
 #ifdef OV_DEV
     failed = failed || (s_failArchiveWrites && op == EXE_IO_FILE_WRITE && file->kind == CExeFileObject::ARCHIVE);
+    s_recentRequests[s_recentNext++ % RECENT_REQUESTS] = fields.requestId;
 #endif
     if (op == EXE_IO_FILE_READ || op == EXE_IO_FILE_WRITE) {
         auto * data = reinterpret_cast<CExeFileData *>(fields.userWord);
@@ -235,14 +242,20 @@ void ExeFileSetQueueLimit(uint32_t bytes) {
 
 #ifdef OV_DEV
 void ExeFileTestWaitIdle() {
+    uint32_t recent[IExeFile::RECENT_REQUESTS];
     for (;;) {
         {
             COsLock hold(IExeFile::s_lock);
-            if (!IExeFile::s_activity)
-                return;
+            if (!IExeFile::s_activity) {
+                std::copy(std::begin(IExeFile::s_recentRequests), std::end(IExeFile::s_recentRequests), recent);
+                break;
+            }
         }
         ExeIoSleep(1);
     }
+    // Until their work items have let the files go (closing them).
+    for (uint32_t id : recent)
+        ExeIoWaitRequest(id, EXE_WAIT_FOREVER);
 }
 
 void ExeFileTestFailArchiveWrites(bool fail) {
