@@ -11,6 +11,7 @@
 #include "Exe/ExeIo.h"
 #include "Exe/ExeThreadList.h"
 #include "Os/OsPatch.h"
+#include "Net/Game/DnArchive.h"
 #include "Os/OsPath.h"
 
 #include <cstddef>
@@ -21,6 +22,7 @@ constexpr uint32_t TIMER_PERIOD_MS = 1;
 constexpr uint32_t CRASH_TEXTS = 10;
 
 LogCapture * s_capture;
+bool s_downloaderOpened;
 
 } // namespace IMainStartup
 
@@ -74,7 +76,12 @@ void MainStartup() {
         EvtQuit();
         return;
     }
-    // The authentication-server option and the data archive join here once their modules exist.
+    // The authentication-server option joins here once the connection layer exists.
+    IMainStartup::s_downloaderOpened = true;
+    if (!DnArchiveOpen(true)) {
+        EvtQuit();
+        return;
+    }
 
     const wchar_t * playbackPath = ParamGetString(MAIN_SLOT_PLAYBACK_PATH);
     if (playbackPath[0]) {
@@ -94,6 +101,10 @@ void MainStartup() {
 }
 
 void MainAfterExit() {
+    if (IMainStartup::s_downloaderOpened) {
+        IMainStartup::s_downloaderOpened = false;
+        DnArchiveClose();
+    }
     if (IMainStartup::s_capture) {
         LogCaptureClose(IMainStartup::s_capture);
         IMainStartup::s_capture = nullptr;
@@ -101,7 +112,6 @@ void MainAfterExit() {
 #ifdef OV_DEV
     MainDevStopTrace();
 #endif
-    // The downloader's shut-down joins here once it exists.
     if (ParamGetFlag(PARAM_MCE))
         OsLaunchMediaCenter();
     InRelaunchElevated();
