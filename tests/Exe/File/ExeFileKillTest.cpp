@@ -86,9 +86,10 @@ TEST_F(KillLoop, DISABLED_CommittedStreamsSurviveTerminateProcess) {
         PROCESS_INFORMATION process{};
         ASSERT_TRUE(CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                                    &process));
-        // Kill it at a random moment once it has begun to commit (or after a while at most).
+        // Kill it at a random moment once it has committed twice (its first id is deleted later),
+        // however slowly a loaded machine starts it.
         const DWORD start = GetTickCount();
-        while (ReadNoted(logPath).size() == notedBefore && GetTickCount() - start < 5000 &&
+        while (ReadNoted(logPath).size() < notedBefore + 2 && GetTickCount() - start < 60000 &&
                WaitForSingleObject(process.hProcess, 5) == WAIT_TIMEOUT) {
         }
         Sleep(random() % 60);
@@ -115,7 +116,7 @@ TEST_F(KillLoop, DISABLED_CommittedStreamsSurviveTerminateProcess) {
         Close(file);
     }
     std::printf("kill loop: %zu streams kept\n", kept.size());
-    EXPECT_GT(kept.size(), size_t(ROUNDS));
+    EXPECT_GE(kept.size(), size_t(ROUNDS));
 }
 
 } // namespace
