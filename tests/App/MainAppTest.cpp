@@ -1,6 +1,7 @@
 #include "App/Main.h"
 #include "App/MainSlots.h"
 #include "App/Param.h"
+#include "App/PrApi.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Prop.h"
@@ -43,6 +44,8 @@ protected:
         EvtTestSetManualScheduling(true);
         EvtTestResetQuit();
         ParamTestReset();
+        PrefTestReset();
+        PrefLoad();
         g_calls.clear();
         LogAddHandler(Collect);
         EvtDevSetTraceHook(Trace);
@@ -50,6 +53,7 @@ protected:
     void TearDown() override {
         EvtDevSetTraceHook(nullptr);
         LogRemoveHandler(Collect);
+        PrefTestReset();
         ParamTestReset();
         EvtTestResetQuit();
     }
