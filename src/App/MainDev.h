@@ -12,6 +12,7 @@
 //   -devquitframes <n>      request quit after n frames
 //   -devtrace <path>        write the log and an event trace to a file
 //   -devinput               feed a fixed script of OS input records in the first 40 frames
+//   -devprefvalue <Name=N>  set the local value preference of that "Prefs" key at the start
 // The named options' parser stops at the first option it does not know, so development
 // options go after the named ones.
 void MainDevParse();
@@ -33,6 +34,9 @@ void MainDevPostScriptedInput(uint32_t frame);
 // Registers the input-event checksum; returns the value so far through MainDevInputChecksum.
 void MainDevHookInputChecksum();
 uint32_t MainDevInputChecksum();
+// Sets the value preference that a "Name=N" text names (a key of the "Prefs" file); false
+// when no local value preference has that name.
+bool MainDevSetPrefValue(const wchar_t text[]);
 // Test seam: forgets the development options.
 void MainDevReset();
 #endif

@@ -1,5 +1,6 @@
 #include "PrefsTestSupport.h"
 #include "App/PrApiState.h"
+#include "App/MainDev.h"
 #include "App/PrConst.h"
 #include "Const/Const.h"
 #include "Engine/Frame/Frame.h"
@@ -270,4 +271,15 @@ TEST_F(PrefsApi, LayoutBackKeepsTheVisibleBit) {
     EXPECT_EQ(out.v2, 6.0f);
     EXPECT_EQ(out.h2, 7.0f);
     EXPECT_EQ(out.v1, 8.0f);
+}
+
+TEST_F(PrefsApi, DevelopmentOptionSetsALocalValueByItsKey) {
+    EXPECT_TRUE(MainDevSetPrefValue(L"VolMusic=33"));
+    EXPECT_EQ(PrefGetValue(PREF_VALUE_VOL_MUSIC), 33u);
+    EXPECT_TRUE(MainDevSetPrefValue(L"cameraFOV=0x40"));
+    EXPECT_EQ(PrefGetValue(36), 64u);
+    EXPECT_TRUE(IPrApi::Get().save[PREF_GROUP_LOCAL].changed);
+    EXPECT_FALSE(MainDevSetPrefValue(L"Vote=1"));  // kept with the account
+    EXPECT_FALSE(MainDevSetPrefValue(L"VolMusic"));
+    EXPECT_FALSE(MainDevSetPrefValue(L"Nothing=1"));
 }
