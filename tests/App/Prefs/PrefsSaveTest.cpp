@@ -93,3 +93,18 @@ TEST_F(PrefsSave, SaveNowWritesOnlyAChangedLocalGroup) {
     Advance(5000);
     EXPECT_EQ(PrefsAccountUploads().size(), 1u);
 }
+
+TEST_F(PrefsSave, PlaybackMarksNothing) {
+    // The context as a playback context would be: its end would end the whole run.
+    m_context->flags |= EVT_CTX_PLAYBACK;
+    PrefSetNumber(20, 1);
+    PrefSetWindowVisible(3, false);
+    EXPECT_EQ(PrefGetNumber(20), 1u);
+    PrefSaveNow();
+    PrefUploadPending();
+    m_context->flags &= ~EVT_CTX_PLAYBACK;
+    for (const IPrApi::GroupSave & save : IPrApi::Get().save)
+        EXPECT_FALSE(save.changed);
+    Advance(60000);
+    EXPECT_TRUE(PrefsAccountUploads().empty());
+}
