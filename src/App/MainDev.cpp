@@ -1,5 +1,6 @@
 #include "App/MainDev.h"
 #ifdef OV_DEV
+#include "App/Diag.h"
 #include "App/MainSlots.h"
 #include "App/Param.h"
 #include "Base/rtl/Cmd.h"
@@ -14,6 +15,7 @@
 #include "Os/OsThread.h"
 #include "Os/OsTime.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cwchar>
@@ -26,7 +28,8 @@ enum : uint32_t {
     SLOT_QUIT_FRAMES = 100,
     SLOT_TRACE_PATH = 101,
     SLOT_INPUT_SCRIPT = 102,
-    SLOT_PREF_VALUE = 103,
+    SLOT_DIAG_HOSTS = 103,
+    SLOT_PREF_VALUE = 104,
 };
 
 const CmdOption OPTIONS[] = {
@@ -37,6 +40,7 @@ const CmdOption OPTIONS[] = {
     {CMD_TYPE_UNSIGNED, L"devquitframes", SLOT_QUIT_FRAMES},
     {CMD_TYPE_STRING, L"devtrace", SLOT_TRACE_PATH},
     {CMD_TYPE_FLAG, L"devinput", SLOT_INPUT_SCRIPT},
+    {CMD_TYPE_STRING, L"devdiaghosts", SLOT_DIAG_HOSTS},
     {CMD_TYPE_STRING, L"devprefvalue", SLOT_PREF_VALUE},
 };
 
@@ -82,6 +86,17 @@ void TraceMismatch(const EvtDispatch *, const void * data) {
     LogPrintA(0, "trace mismatch recorded %u %u current %u %u", pairs[0], pairs[1], pairs[2], pairs[3]);
 }
 
+// "echo,diag,file,auth,portal,trace": the diagnostic utility's hosts; empty entries keep theirs.
+void SetDiagHosts(const std::wstring & list) {
+    size_t start = 0;
+    for (uint32_t host = 0; host < DIAG_HOST_COUNT && start <= list.size(); ++host) {
+        size_t end = std::min(list.find(L',', start), list.size());
+        if (end > start)
+            DiagSetHost(DiagHost(host), list.substr(start, end - start).c_str());
+        start = end + 1;
+    }
+}
+
 } // namespace IMainDev
 
 void MainDevParse() {
@@ -101,6 +116,9 @@ void MainDevParse() {
             break;
         case SLOT_INPUT_SCRIPT:
             s_inputScript = entry->value != 0;
+            break;
+        case SLOT_DIAG_HOSTS:
+            SetDiagHosts(entry->string);
             break;
         case SLOT_PREF_VALUE:
             std::wcsncpy(s_prefValue, entry->string.c_str(), std::size(s_prefValue) - 1);

@@ -12,6 +12,7 @@
 //   -devquitframes <n>      request quit after n frames
 //   -devtrace <path>        write the log and an event trace to a file
 //   -devinput               feed a fixed script of OS input records in the first 40 frames
+//   -devdiaghosts <list>    the diagnostic utility's hosts: echo,diag,file,auth,portal,trace
 //   -devprefvalue <Name=N>  set the local value preference of that "Prefs" key at the start
 // The named options' parser stops at the first option it does not know, so development
 // options go after the named ones.

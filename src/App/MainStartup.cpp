@@ -1,4 +1,5 @@
 #include "App/Main.h"
+#include "App/Diag.h"
 #include "App/MainSlots.h"
 #include "App/Param.h"
 #include "App/MainDev.h"
@@ -9,6 +10,7 @@
 #include "Const/Const.h"
 #include "Exe/ExeIo.h"
 #include "Exe/ExeThreadList.h"
+#include "Os/OsPatch.h"
 #include "Os/OsPath.h"
 
 #include <cstddef>
@@ -56,7 +58,11 @@ void MainStartup() {
         return;
     }
     if (ParamGetFlag(PARAM_DIAG)) {
-        LogPrintA(LOG_LEVEL_ERROR, "Diagnostics are not available in this build");
+        wchar_t folder[EXE_PATH_CHARS];
+        ExeGetDataFolder(EXE_PATH_CHARS, folder);
+        wchar_t logPath[EXE_PATH_CHARS];
+        PathMake(logPath, EXE_PATH_CHARS, nullptr, folder, DiagGetLogFileName(), nullptr);
+        DiagRun(logPath);
         EvtQuit();
         return;
     }
@@ -89,6 +95,7 @@ void MainAfterExit() {
 #ifdef OV_DEV
     MainDevStopTrace();
 #endif
-    // The downloader's shut-down, the Media Center shell and the elevated relaunch
-    // join here once their modules exist.
+    if (ParamGetFlag(PARAM_MCE))
+        OsLaunchMediaCenter();
+    // The downloader's shut-down and the elevated relaunch join here once their modules exist.
 }

@@ -12,3 +12,7 @@ void OsGetUserName(wchar_t out[], unsigned chars);
 void OsGetComputerName(wchar_t out[], unsigned chars);
 // Lets every local user read and write the file (shared program data).
 bool OsSetFileOpenAccess(const wchar_t path[]);
+// Gives the user who runs the program full access to the file, beside what it already grants.
+bool OsSetFileUserAccess(const wchar_t path[]);
+// True when the process runs with raised administrator rights.
+bool OsProcessIsElevated();

@@ -1,4 +1,5 @@
 #include "Os/OsCrash.h"
+#include "Os/Win32/OsWin32DialogTemplate.h"
 
 #include <windows.h>
 
@@ -49,25 +50,7 @@ constexpr unsigned ITEM_COUNT = sizeof(ITEMS) / sizeof(ITEMS[0]);
 // Pop-up, visible, caption, system menu, modal frame, set-foreground, centred, own font.
 constexpr DWORD DIALOG_STYLE = 0x90C80AC0;
 
-// An extended dialog template, written into a fixed buffer.
-class CTemplate {
-public:
-    void Word(WORD value) { Put(&value, sizeof(value)); }
-    void Dword(DWORD value) { Put(&value, sizeof(value)); }
-    void Text(const wchar_t text[]) { Put(text, (std::wcslen(text) + 1) * sizeof(wchar_t)); }
-    void Align() {
-        while (m_size % 4)
-            m_bytes[m_size++] = 0;
-    }
-    const DLGTEMPLATE * Get() const { return reinterpret_cast<const DLGTEMPLATE *>(m_bytes); }
-private:
-    void Put(const void * data, size_t size) {
-        std::memcpy(m_bytes + m_size, data, size);
-        m_size += size;
-    }
-    alignas(4) unsigned char m_bytes[1024];
-    size_t m_size = 0;
-};
+using CTemplate = COsDialogTemplate;
 
 void BuildTemplate(CTemplate & t) {
     t.Word(1);       // version

@@ -4,6 +4,7 @@
 
 #include <aclapi.h>
 #include <cstring>
+#include <vector>
 #include <windows.h>
 
 bool OsCreateGuid(OsGuid * guid) {
@@ -72,4 +73,62 @@ bool OsSetFileOpenAccess(const wchar_t path[]) {
     }
     LocalFree(oldSd);
     return ok;
+}
+
+namespace IOsSystem {
+
+// The user of the process token, in a buffer that holds its SID.
+bool GetTokenUser(std::vector<uint8_t> & buffer) {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return false;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    buffer.resize(size);
+    bool ok = size && GetTokenInformation(token, TokenUser, buffer.data(), size, &size);
+    CloseHandle(token);
+    return ok;
+}
+
+} // namespace IOsSystem
+
+bool OsSetFileUserAccess(const wchar_t path[]) {
+    if (GetVersion() & 0x80000000u)
+        return true;  // no file security on Windows 9x
+    std::vector<uint8_t> user;
+    if (!IOsSystem::GetTokenUser(user))
+        return false;
+    PACL oldDacl = nullptr;
+    PSECURITY_DESCRIPTOR oldSd = nullptr;
+    if (GetNamedSecurityInfoW(path, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &oldDacl,
+                              nullptr, &oldSd) != ERROR_SUCCESS)
+        return false;
+    EXPLICIT_ACCESSW access{};
+    access.grfAccessPermissions = GENERIC_ALL;
+    access.grfAccessMode = GRANT_ACCESS;
+    access.grfInheritance = NO_INHERITANCE;
+    access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    access.Trustee.TrusteeType = TRUSTEE_IS_USER;
+    access.Trustee.ptstrName = static_cast<LPWSTR>(reinterpret_cast<TOKEN_USER *>(user.data())->User.Sid);
+    PACL acl = nullptr;
+    bool ok = SetEntriesInAclW(1, &access, oldDacl, &acl) == ERROR_SUCCESS;
+    if (ok) {
+        ok = SetNamedSecurityInfoW(const_cast<LPWSTR>(path), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                   nullptr, acl, nullptr) == ERROR_SUCCESS;
+        LocalFree(acl);
+    }
+    LocalFree(oldSd);
+    return ok;
+}
+
+bool OsProcessIsElevated() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return false;
+    TOKEN_ELEVATION elevation{};
+    DWORD size = 0;
+    bool elevated = GetTokenInformation(token, TokenElevation, &elevation, sizeof(elevation), &size) &&
+                    elevation.TokenIsElevated;
+    CloseHandle(token);
+    return elevated;
 }
