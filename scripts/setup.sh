@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build ccache python3
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 googletest libz-mingw-w64-dev
   wine64 wine64-tools xvfb xauth libgl1-mesa-dri x11-apps imagemagick xdotool
-  libnss-myhostname python3-aiosmtpd
+  libnss-myhostname python3-aiosmtpd liblnk-utils
 )
 missing=()
 for p in "${packages[@]}"; do

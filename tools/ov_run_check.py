@@ -15,6 +15,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import archive  # noqa: E402
 import evt_log  # noqa: E402
 
 FRAMES = 120
@@ -45,6 +46,9 @@ def started_threads(lines):
 def check_exit(wine_run, exe, failures):
     # The program works in its own folder: nothing may appear there (no archive either).
     exe_folder = os.path.dirname(exe)
+    # An archive left by an earlier run would hide one made now.
+    if os.path.exists(os.path.join(exe_folder, "Ov.dat")):
+        os.remove(os.path.join(exe_folder, "Ov.dat"))
     before = set(os.listdir(exe_folder))
     for spelling in ("-exit", "-EXIT", "/exit"):
         with tempfile.TemporaryDirectory() as cwd:
@@ -281,10 +285,19 @@ def check_record_playback(wine_run, exe, failures):
                 failures.append(f"{name} record: code {code}, events {types[-8:]}, invalid lines {invalid}")
 
 
+def data_folder(wine_run):
+    """The program's folder for logs and reports: the user's documents folder plus the title."""
+    prefix = os.environ.get("WINEPREFIX") or os.path.join(os.path.dirname(os.path.dirname(wine_run)), "build",
+                                                             "wineprefix")
+    users = os.path.join(prefix, "drive_c", "users")
+    user = next(name for name in sorted(os.listdir(users)) if name != "Public")
+    return os.path.join(users, user, "Documents", "Orvalis")
+
+
 def check_fatal_playback(wine_run, exe, failures):
     """Logs that cannot be played end the program through the crash report, with the reason."""
     with tempfile.TemporaryDirectory() as folder:
-        # A copy of the program, so that its crash report lands in this folder.
+        # A copy of the program, so that nothing of the build's own is touched.
         copy = os.path.join(folder, "Ov.exe")
         shutil.copy(exe, copy)
         run(wine_run, copy, ["-exit", "-devtrace", windows_path(os.path.join(folder, "build.txt"))], folder, 60)
@@ -298,7 +311,7 @@ def check_fatal_playback(wine_run, exe, failures):
         for name, content, text in cases:
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(content)
-            crash_log = os.path.join(folder, "Tallomer.log")
+            crash_log = os.path.join(data_folder(wine_run), "Tallomer.log")
             if os.path.exists(crash_log):
                 os.remove(crash_log)
             env_run = ["env", "OV_CRASH_HEADLESS=1", wine_run]
@@ -313,10 +326,31 @@ def check_fatal_playback(wine_run, exe, failures):
                 failures.append(f"{name}: exit code {result.returncode}, no \"{text}\" in the crash log")
 
 
+def check_archive(wine_run, exe, failures):
+    """A run opens or creates the data archive beside the program (not in the current folder)."""
+    path = os.path.join(os.path.dirname(exe), "Ov.dat")
+    with tempfile.TemporaryDirectory() as cwd:
+        code, _ = run(wine_run, exe, ["-nosound", "-devquitframes", "2"], cwd, 120)
+        if os.listdir(cwd):
+            failures.append(f"a run left files in the current folder: {sorted(os.listdir(cwd))}")
+    if code != 0:
+        failures.append(f"run with the archive exited with {code}")
+    if not os.path.exists(path):
+        failures.append("no Ov.dat beside the program after a run")
+        return
+    with open(path, "rb") as f:
+        data = f.read()
+    a, faults = archive.verify(data)
+    if a:
+        print(f"archive beside the program: table at {a.table_offset}, {len(a.entries)} entries, "
+              f"flags {a.header[6]}")
+    failures.extend(f"Ov.dat: {fault}" for fault in faults)
+
+
 def main():
     exe, wine_run = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     failed = 0
-    checks = (check_exit, check_playback, check_loop, check_record_playback, check_fatal_playback)
+    checks = (check_exit, check_playback, check_loop, check_record_playback, check_fatal_playback, check_archive)
     for check in checks:
         failures = []
         check(wine_run, exe, failures)

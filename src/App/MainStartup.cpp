@@ -1,5 +1,6 @@
 #include "App/Main.h"
 #include "App/Diag.h"
+#include "App/Inst.h"
 #include "App/MainSlots.h"
 #include "App/Param.h"
 #include "App/MainDev.h"
@@ -11,6 +12,7 @@
 #include "Exe/ExeIo.h"
 #include "Exe/ExeThreadList.h"
 #include "Os/OsPatch.h"
+#include "Net/Game/DnArchive.h"
 #include "Os/OsPath.h"
 
 #include <cstddef>
@@ -21,6 +23,7 @@ constexpr uint32_t TIMER_PERIOD_MS = 1;
 constexpr uint32_t CRASH_TEXTS = 10;
 
 LogCapture * s_capture;
+bool s_downloaderOpened;
 
 } // namespace IMainStartup
 
@@ -57,6 +60,10 @@ void MainStartup() {
         EvtQuit();
         return;
     }
+    MainInitInstaller();
+    wchar_t documents[OS_PATH_CHARS];
+    InGetDocumentsPath(documents, OS_PATH_CHARS);
+    ExeSetDataFolder(documents);
     if (ParamGetFlag(PARAM_DIAG)) {
         wchar_t folder[EXE_PATH_CHARS];
         ExeGetDataFolder(EXE_PATH_CHARS, folder);
@@ -66,8 +73,16 @@ void MainStartup() {
         EvtQuit();
         return;
     }
-    // The installation check, the authentication-server option and the data archive
-    // join here once their modules exist.
+    if (!MainCheckInstall(0)) {
+        EvtQuit();
+        return;
+    }
+    // The authentication-server option joins here once the connection layer exists.
+    IMainStartup::s_downloaderOpened = true;
+    if (!DnArchiveOpen(true)) {
+        EvtQuit();
+        return;
+    }
 
     const wchar_t * playbackPath = ParamGetString(MAIN_SLOT_PLAYBACK_PATH);
     if (playbackPath[0]) {
@@ -88,6 +103,10 @@ void MainStartup() {
 }
 
 void MainAfterExit() {
+    if (IMainStartup::s_downloaderOpened) {
+        IMainStartup::s_downloaderOpened = false;
+        DnArchiveClose();
+    }
     if (IMainStartup::s_capture) {
         LogCaptureClose(IMainStartup::s_capture);
         IMainStartup::s_capture = nullptr;
@@ -97,5 +116,5 @@ void MainAfterExit() {
 #endif
     if (ParamGetFlag(PARAM_MCE))
         OsLaunchMediaCenter();
-    // The downloader's shut-down and the elevated relaunch join here once their modules exist.
+    InRelaunchElevated();
 }

@@ -5,6 +5,7 @@
 struct BitArray;
 
 constexpr uint32_t CONST_EMBEDDED_TEXTS = 72;
+constexpr uint32_t CONST_TEXT_INSTALLER = 27;        // ids 27-41: the installer's fifteen texts
 constexpr uint32_t CONST_TEXT_CRASH_REPORTER = 42;  // ids 42-51: the crash reporter's ten texts
 constexpr uint32_t CONST_TEXT_ALERT_TITLE     = 52;  // the alert dialogs' window title
 constexpr uint32_t CONST_TEXT_ALERT_YES       = 53;

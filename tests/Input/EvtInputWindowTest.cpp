@@ -1,7 +1,9 @@
 // Window messages through a context's tick: the input events a thread-bound context raises.
 #include "InputTestWindow.h"
 #include "Engine/Events/EvtTestSupport.h"
+#include "Os/OsIme.h"
 #include "Os/OsInput.h"
+#include "Os/Win32/OsWin32Ime.h"
 #include "Support/TestAssert.h"
 
 #include <cstring>
@@ -179,4 +181,53 @@ TEST_F(EvtInputWindowTest, QuitMessageEndsTheContext) {
     const std::vector<uint32_t> types = TestRaisedTypes();
     ASSERT_FALSE(types.empty());
     EXPECT_EQ(types.back(), uint32_t(EVT_QUIT));
+}
+
+namespace {
+using SetOpenStatusFn = BOOL(WINAPI *)(HIMC, BOOL);
+using SetCompositionFn = BOOL(WINAPI *)(HIMC, DWORD, void *, DWORD, void *, DWORD);
+} // namespace
+
+// The IME layer on the test window in IMM32 mode: its status and compositions become events.
+TEST_F(EvtInputWindowTest, ImeStatusAndCompositionsBecomeEvents) {
+    IIme::ImeDevForceImm(true);
+    ImeInitialize();
+    ImeAttachWindow(m_window.Handle());
+    ImeEnable(m_window.Handle());
+    HMODULE imm = LoadLibraryW(L"imm32.dll");
+    ASSERT_NE(imm, nullptr);
+    const auto setOpen = reinterpret_cast<SetOpenStatusFn>(reinterpret_cast<void *>(GetProcAddress(imm, "ImmSetOpenStatus")));
+    const auto setComposition =
+        reinterpret_cast<SetCompositionFn>(reinterpret_cast<void *>(GetProcAddress(imm, "ImmSetCompositionStringW")));
+    const HIMC context = IIme::State().gameContext;
+    setOpen(context, FALSE);
+    Tick();
+    EvtSetImeStatus(7, 7);
+    setOpen(context, TRUE);
+    auto raised = Tick();
+    ASSERT_FALSE(raised.empty());
+    EXPECT_EQ(raised.back().type, uint32_t(EVT_IME_STATUS));
+    EXPECT_EQ(EvtGetImeStatus(), 1u);
+    EXPECT_EQ(EvtGetImeLanguage(), 0u);
+
+    ImeSetText(L"", 1);
+    wchar_t text[] = L"ab";
+    setComposition(context, SCS_SETSTR, text, 4, nullptr, 0);
+    raised = Tick();
+    ASSERT_FALSE(raised.empty());
+    const TestRaised & composition = raised.back();
+    EXPECT_EQ(composition.type, uint32_t(EVT_IME_COMPOSITION));
+    ASSERT_GE(composition.payload.size(), sizeof(ImeCompositionHeader) + 6);
+    ImeCompositionHeader header;
+    std::memcpy(&header, composition.payload.data(), sizeof(header));
+    EXPECT_EQ(header.composing, 1u);
+    EXPECT_EQ(header.selEnd, 2u);
+    EXPECT_EQ(std::memcmp(composition.payload.data() + sizeof(header), L"ab", 6), 0);
+
+    ImeCancelComposition();
+    setOpen(context, FALSE);
+    Tick();
+    FreeLibrary(imm);
+    ImeShutdown(m_window.Handle());
+    IIme::ImeDevForceImm(false);
 }

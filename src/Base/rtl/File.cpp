@@ -2,7 +2,7 @@
 #include "Base/rtl/File.h"
 
 #include "Base/rtl/EdError.h"
-#include "Base/rtl/FileLayer.h"
+#include "Exe/ExeFile.h"
 #include "Exe/ExeTls.h"
 #include "Os/OsPath.h"
 

@@ -13,7 +13,7 @@ bool ImePeekMessage(MSG * msg);
 bool ImeGetMessage(MSG * msg, bool * eaten);
 void ImeOnSetFocus(HWND window);
 void ImeOnKillFocus(HWND window);
-// IMM32 mode (rather than text services or no IME at all).
+// IMM32 mode (initialised, and not text services).
 bool ImeIsImmMode();
 // A keyboard layout change; true when it yields a status record (kind 8) in msg.
 bool ImeOnLayoutChange(HKL layout, OsInputMsg * msg);
@@ -21,7 +21,3 @@ bool ImeOnLayoutChange(HKL layout, OsInputMsg * msg);
 void ImeGetStatus(OsInputMsg * msg);
 // A composition snapshot block (heap), the composition closed first when ending; null when none.
 void * ImeTakeSnapshot(bool ending);
-#ifdef OV_DEV
-// Test seam of the stand-in: IMM32 mode on or off.
-void ImeDevSetImmMode(bool on);
-#endif

@@ -1,43 +1,22 @@
 // File versions of the Direct3D libraries and the first adapter's identity.
 #include "Os/OsSysInfo.h"
 #include "Os/OsSysInfoProbe.h"
+#include "Os/Win32/OsWin32FileVersion.h"
 #include "Os/Win32/OsWin32Proc.h"
 
 #include <d3d8.h>
 #include <windows.h>
 
 namespace IOsSysInfoDx {
-// A version block larger than this counts as none.
-constexpr DWORD MAX_VERSION_BLOCK = 8192;
-
 bool FileVersion(const char library[], OsFileVersion * version) {
-    HMODULE versionDll = LoadLibraryA("version.dll");
-    if (!versionDll)
+    VS_FIXEDFILEINFO info;
+    if (!OsWin32FileVersion(library, &info))
         return false;
-    using GetSize = DWORD(WINAPI *)(LPCSTR, LPDWORD);
-    using GetInfo = BOOL(WINAPI *)(LPCSTR, DWORD, DWORD, LPVOID);
-    using Query = BOOL(WINAPI *)(LPCVOID, LPCSTR, LPVOID *, PUINT);
-    const auto getSize = OsWin32Proc<GetSize>(versionDll, "GetFileVersionInfoSizeA");
-    const auto getInfo = OsWin32Proc<GetInfo>(versionDll, "GetFileVersionInfoA");
-    const auto query = OsWin32Proc<Query>(versionDll, "VerQueryValueA");
-    bool found = false;
-    DWORD handle = 0;
-    const DWORD size = getSize && getInfo && query ? getSize(library, &handle) : 0;
-    if (size && size <= MAX_VERSION_BLOCK) {
-        alignas(8) unsigned char block[MAX_VERSION_BLOCK];
-        VS_FIXEDFILEINFO * info = nullptr;
-        UINT length = 0;
-        if (getInfo(library, 0, size, block) && query(block, "\\", reinterpret_cast<LPVOID *>(&info), &length) &&
-            info && length >= sizeof(*info)) {
-            version->major = HIWORD(info->dwFileVersionMS);
-            version->minor = LOWORD(info->dwFileVersionMS);
-            version->build = HIWORD(info->dwFileVersionLS);
-            version->revision = LOWORD(info->dwFileVersionLS);
-            found = true;
-        }
-    }
-    FreeLibrary(versionDll);
-    return found;
+    version->major = HIWORD(info.dwFileVersionMS);
+    version->minor = LOWORD(info.dwFileVersionMS);
+    version->build = HIWORD(info.dwFileVersionLS);
+    version->revision = LOWORD(info.dwFileVersionLS);
+    return true;
 }
 } // namespace IOsSysInfoDx
 

@@ -1,10 +1,10 @@
 #include "Os/OsSystem.h"
 #include "Os/OsStr.h"
+#include "Os/Win32/OsWin32Acl.h"
 #include "Base/rtl/EdError.h"
 
 #include <aclapi.h>
 #include <cstring>
-#include <vector>
 #include <windows.h>
 
 bool OsCreateGuid(OsGuid * guid) {
@@ -40,76 +40,20 @@ void OsGetComputerName(wchar_t out[], unsigned chars) {
     OsToWide(out, name, int(chars));
 }
 
-bool OsSetFileOpenAccess(const wchar_t path[]) {
-    if (GetVersion() & 0x80000000u)
-        return true;  // no file security on Windows 9x
-    // Add read and write for local users to the file's access list, without the right to
-    // change ownership or permissions, rather than removing the access list altogether.
-    PACL oldDacl = nullptr;
-    PSECURITY_DESCRIPTOR oldSd = nullptr;
-    if (GetNamedSecurityInfoW(path, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &oldDacl,
-                              nullptr, &oldSd) != ERROR_SUCCESS)
-        return false;
-    SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
-    PSID users = nullptr;
-    bool ok = AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS, 0,
-                                       0, 0, 0, 0, 0, &users);
-    if (ok) {
-        EXPLICIT_ACCESSW access{};
-        access.grfAccessPermissions = GENERIC_READ | GENERIC_WRITE | DELETE;
-        access.grfAccessMode = GRANT_ACCESS;
-        access.grfInheritance = NO_INHERITANCE;
-        access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
-        access.Trustee.TrusteeType = TRUSTEE_IS_GROUP;
-        access.Trustee.ptstrName = static_cast<LPWSTR>(users);
-        PACL acl = nullptr;
-        ok = SetEntriesInAclW(1, &access, oldDacl, &acl) == ERROR_SUCCESS;
-        if (ok) {
-            ok = SetNamedSecurityInfoW(const_cast<LPWSTR>(path), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                                       nullptr, acl, nullptr) == ERROR_SUCCESS;
-            LocalFree(acl);
-        }
-        FreeSid(users);
-    }
-    LocalFree(oldSd);
-    return ok;
-}
-
-namespace IOsSystem {
-
-// The user of the process token, in a buffer that holds its SID.
-bool GetTokenUser(std::vector<uint8_t> & buffer) {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
-        return false;
-    DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    buffer.resize(size);
-    bool ok = size && GetTokenInformation(token, TokenUser, buffer.data(), size, &size);
-    CloseHandle(token);
-    return ok;
-}
-
-} // namespace IOsSystem
-
-bool OsSetFileUserAccess(const wchar_t path[]) {
-    if (GetVersion() & 0x80000000u)
-        return true;  // no file security on Windows 9x
-    std::vector<uint8_t> user;
-    if (!IOsSystem::GetTokenUser(user))
-        return false;
+bool OsWin32GrantFileAccess(const wchar_t path[], PSID trustee, DWORD permissions, TRUSTEE_TYPE type) {
+    // The entry is added to the file's access list; what others have stays as it is.
     PACL oldDacl = nullptr;
     PSECURITY_DESCRIPTOR oldSd = nullptr;
     if (GetNamedSecurityInfoW(path, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &oldDacl,
                               nullptr, &oldSd) != ERROR_SUCCESS)
         return false;
     EXPLICIT_ACCESSW access{};
-    access.grfAccessPermissions = GENERIC_ALL;
+    access.grfAccessPermissions = permissions;
     access.grfAccessMode = GRANT_ACCESS;
     access.grfInheritance = NO_INHERITANCE;
     access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
-    access.Trustee.TrusteeType = TRUSTEE_IS_USER;
-    access.Trustee.ptstrName = static_cast<LPWSTR>(reinterpret_cast<TOKEN_USER *>(user.data())->User.Sid);
+    access.Trustee.TrusteeType = type;
+    access.Trustee.ptstrName = static_cast<LPWSTR>(trustee);
     PACL acl = nullptr;
     bool ok = SetEntriesInAclW(1, &access, oldDacl, &acl) == ERROR_SUCCESS;
     if (ok) {
@@ -118,6 +62,21 @@ bool OsSetFileUserAccess(const wchar_t path[]) {
         LocalFree(acl);
     }
     LocalFree(oldSd);
+    return ok;
+}
+
+bool OsSetFileOpenAccess(const wchar_t path[]) {
+    if (GetVersion() & 0x80000000u)
+        return true;  // no file security on Windows 9x
+    // Read and write for local users, without the right to change ownership or permissions,
+    // rather than removing the access list altogether.
+    SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
+    PSID users = nullptr;
+    if (!AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS, 0, 0, 0, 0,
+                                  0, 0, &users))
+        return false;
+    bool ok = OsWin32GrantFileAccess(path, users, GENERIC_READ | GENERIC_WRITE | DELETE, TRUSTEE_IS_GROUP);
+    FreeSid(users);
     return ok;
 }
 

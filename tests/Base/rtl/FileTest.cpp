@@ -1,6 +1,8 @@
 // File handles over disk files; archive calls without an archive.
 #include "Base/rtl/File.h"
+#include "Exe/ExeFile.h"
 #include "Support/TestAssert.h"
+#include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,25 +15,9 @@ namespace {
 
 class FileHandles : public ::testing::Test {
 protected:
-    FileHandles() {
-        std::random_device random;
-        m_folder = std::filesystem::temp_directory_path() / ("ovfile-" + std::to_string(random()));
-        std::filesystem::create_directories(m_folder);
-    }
-    ~FileHandles() override {
-        std::error_code error;
-        std::filesystem::remove_all(m_folder, error);
-    }
-
-    std::wstring Path(const std::wstring & name) const { return (m_folder / name).wstring(); }
-
-    void Put(const std::wstring & name, const std::string & bytes) const {
-        std::ofstream(m_folder / name, std::ios::binary) << bytes;
-    }
-    std::string Get(const std::wstring & name) const {
-        std::ifstream file(m_folder / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
+    std::wstring Path(const std::wstring & name) const { return m_temp.Path(name); }
+    void Put(const std::wstring & name, const std::string & bytes) const { m_temp.Put(name, bytes); }
+    std::string Get(const std::wstring & name) const { return m_temp.Get(name); }
 
     HFile Open(const std::wstring & name, uint32_t flags) const {
         uint32_t error = 99;
@@ -54,7 +40,8 @@ protected:
         return text;
     }
 
-    std::filesystem::path m_folder;
+    CTestFolder m_temp{"ovfile-"};
+    const std::filesystem::path & m_folder = m_temp.Folder();
 };
 
 TEST_F(FileHandles, WriteThenRead) {
@@ -63,18 +50,20 @@ TEST_F(FileHandles, WriteThenRead) {
     EXPECT_NE(FileGetObject(file), nullptr);
     EXPECT_NE(FileGetWriteTime(file), 0u);
     HandleClose(file);
+    ExeFileTestWaitIdle();
     EXPECT_EQ(Get(L"a.txt"), "hello");
 
     // Handles of one path share its file; each read is one use until freed.
     HFile first = Open(L"a.txt", FILE_OPEN_READ | FILE_OPEN_WRITE);
     HFile second = Open(L"a.txt", FILE_OPEN_READ);
     EXPECT_EQ(FileGetObject(first), FileGetObject(second));
-    EXPECT_TRUE(FileIsComplete(second));
     EXPECT_EQ(Read(second), "hello");
+    EXPECT_TRUE(FileIsComplete(second));  // a read waits for the contents
     EXPECT_TRUE(FileWrite(first, "bye", 3));
     EXPECT_EQ(Read(second), "bye");
     HandleClose(second);
     HandleClose(first);
+    ExeFileTestWaitIdle();
     EXPECT_EQ(Get(L"a.txt"), "bye");
 
     HFile empty = Open(L"empty.txt", FILE_OPEN_READ | FILE_OPEN_WRITE);
@@ -90,11 +79,13 @@ TEST_F(FileHandles, RewritesLeaveNoOldBytes) {
         EXPECT_TRUE(FileWrite(file, std::string(150, 'b').data(), 150));
         EXPECT_TRUE(FileWrite(file, std::string(50, 'c').data(), 50));
         if (flags & FILE_OPEN_ORDERED) {
-            // An ordered rewrite is cut to its length at once.
+            // An ordered rewrite is cut to its length before anything after it is written.
+            ExeFileTestWaitIdle();
             EXPECT_EQ(std::filesystem::file_size(m_folder / "r.dat"), 50u);
         }
         EXPECT_TRUE(FileWrite(file, std::string(70, 'd').data(), 70));
         HandleClose(file);
+        ExeFileTestWaitIdle();
         EXPECT_EQ(Get(L"r.dat"), std::string(70, 'd'));
     }
 }
@@ -134,6 +125,7 @@ TEST_F(FileHandles, OpenAndDeleteErrors) {
     EXPECT_FALSE(FileDelete(Path(L"d.dat").c_str(), &error));
     EXPECT_EQ(error, 5u);  // in use
     HandleClose(file);
+    ExeFileTestWaitIdle();  // the contents read holds the file until it completes
     EXPECT_TRUE(FileDelete(Path(L"d.dat").c_str(), &error));
     EXPECT_FALSE(FileDelete(Path(L"d.dat").c_str(), &error));
     EXPECT_EQ(error, 4u);

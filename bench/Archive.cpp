@@ -1,0 +1,159 @@
+// Archive streams against plain files: raw stream writes with write-through commits against
+// WriteFile and FlushFileBuffers of the same bytes, stream reads against ReadFile, and the
+// open time of an archive with 100,000 entries (against the 0.5 s it must stay under).
+#include "BenchUtil.h"
+#include "Exe/ExeFile.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t STREAMS = 32;
+constexpr uint32_t STREAM_BYTES = 2 << 20;
+constexpr uint32_t ENTRIES = 100000;
+constexpr int REPEATS = 3;
+
+std::wstring Folder() {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring folder = std::wstring(temp) + L"ovbench-archive";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return folder;
+}
+
+CExeFile * Open(const std::wstring & path) {
+    uint32_t error = 0;
+    CExeFile * file = ExeFileOpenArchive(path.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr);
+    if (!file) {
+        std::printf("archive open failed [%u]\n", error);
+        std::exit(1);
+    }
+    return file;
+}
+
+// Releases the archive and waits until its last request has closed the file (an open that
+// shares nothing succeeds then).
+void Close(CExeFile * file, const std::wstring & path) {
+    ExeFileArchiveRelease(file);
+    for (;;) {
+        HANDLE probe = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                   nullptr);
+        if (probe != INVALID_HANDLE_VALUE) {
+            CloseHandle(probe);
+            return;
+        }
+        Sleep(1);
+    }
+}
+
+void WriteStreams(const std::wstring & path, const std::vector<uint8_t> & data) {
+    DeleteFileW(path.c_str());
+    CExeFile * file = Open(path);
+    for (uint32_t i = 0; i < STREAMS; ++i) {
+        bool opened = false;
+        ExeFileStreamWrite(file, i + 1, 0, data.data() + size_t(i) * STREAM_BYTES, STREAM_BYTES, EXE_FILE_WRITE_RAW,
+                           &opened);
+        ExeFileStreamRelease(file, i + 1, 0, &opened);
+    }
+    if (!ExeFileArchiveWaitCommit(file))
+        std::printf("commit failed\n");
+    Close(file, path);
+}
+
+void WritePlain(const std::wstring & path, const std::vector<uint8_t> & data) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    for (uint32_t i = 0; i < STREAMS; ++i) {
+        DWORD put = 0;
+        WriteFile(file, data.data() + size_t(i) * STREAM_BYTES, STREAM_BYTES, &put, nullptr);
+    }
+    FlushFileBuffers(file);
+    CloseHandle(file);
+}
+
+uint64_t ReadStreams(const std::wstring & path) {
+    CExeFile * file = Open(path);
+    uint64_t sum = 0;
+    for (uint32_t i = 0; i < STREAMS; ++i) {
+        bool opened = false;
+        ExeFileStreamOpen(file, i + 1, 0, FILE_OPEN_READ, &opened);
+        uint32_t size = 0;
+        const uint8_t * bytes = ExeFileStreamRead(file, i + 1, 0, &size);
+        sum += size ? bytes[size - 1] : 0;
+        ExeFileFreeData(bytes);
+        ExeFileStreamRelease(file, i + 1, 0, &opened);
+    }
+    Close(file, path);
+    return sum;
+}
+
+uint64_t ReadPlain(const std::wstring & path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::vector<uint8_t> buffer(STREAM_BYTES);
+    uint64_t sum = 0;
+    for (uint32_t i = 0; i < STREAMS; ++i) {
+        DWORD got = 0;
+        ReadFile(file, buffer.data(), STREAM_BYTES, &got, nullptr);
+        sum += got ? buffer[got - 1] : 0;
+    }
+    CloseHandle(file);
+    return sum;
+}
+
+volatile uint64_t g_sink;
+
+} // namespace
+
+int main() {
+    const std::wstring folder = Folder();
+    const std::wstring archive = folder + L"\\bench.dat", plain = folder + L"\\plain.dat",
+                       large = folder + L"\\entries.dat";
+    std::vector<uint8_t> data(size_t(STREAMS) * STREAM_BYTES);
+    std::mt19937 random(1);
+    for (uint8_t & byte : data)
+        byte = uint8_t(random());
+    const double megabytes = double(data.size()) / (1 << 20);
+
+    const double writeOurs = BenchMedianSeconds(REPEATS, [&] { WriteStreams(archive, data); });
+    const double writeRef = BenchMedianSeconds(REPEATS, [&] { WritePlain(plain, data); });
+    BenchPrint("archive_write_raw_commit", megabytes / writeOurs, megabytes / writeRef, "MB/s", writeRef / writeOurs);
+
+    const double readOurs = BenchMedianSeconds(REPEATS, [&] { g_sink = ReadStreams(archive); });
+    const double readRef = BenchMedianSeconds(REPEATS, [&] { g_sink = ReadPlain(plain); });
+    BenchPrint("archive_read_raw", megabytes / readOurs, megabytes / readRef, "MB/s", readRef / readOurs);
+
+    // An archive of 100,000 small files, written in one batch.
+    DeleteFileW(large.c_str());
+    CExeFile * file = Open(large);
+    ExeFileSetWriteThrough(file, false);
+    for (uint32_t id = 1; id <= ENTRIES; ++id) {
+        bool opened = false;
+        ExeFileStreamWrite(file, 0x10000 + id, 0, &id, sizeof(id), EXE_FILE_WRITE_RAW, &opened);
+        ExeFileStreamRelease(file, 0x10000 + id, 0, &opened);
+    }
+    ExeFileSetWriteThrough(file, true);
+    ExeFileArchiveWaitCommit(file);
+    Close(file, large);
+    std::vector<double> opens;
+    for (int i = 0; i < REPEATS; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        file = Open(large);
+        opens.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        Close(file, large);
+    }
+    std::sort(opens.begin(), opens.end());
+    const double open = opens[opens.size() / 2];
+    BenchPrintTimes("archive_open_100k_entries", open, 0.5);
+
+    DeleteFileW(archive.c_str());
+    DeleteFileW(plain.c_str());
+    DeleteFileW(large.c_str());
+    RemoveDirectoryW(folder.c_str());
+    return 0;
+}

@@ -1,0 +1,7 @@
+#include "InstTestSupport.h"
+#include "App/Inst.h"
+
+void InstTestInit() {
+    if (!InIsInitialized())
+        MainInitInstaller();
+}
