@@ -1,6 +1,7 @@
 #include "App/Main.h"
 #include "App/Param.h"
 #include "App/MainDev.h"
+#include "App/PrApi.h"
 #include "AgentView/Cps.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Hash.h"
@@ -63,6 +64,8 @@ void MainOnQuit(const EvtDispatch *, const void *) {
 #ifdef OV_DEV
     MainDevTrace("quit");
 #endif
+    PrefSaveNow();
+    PrefUploadPending();
     UiShutdown();
     AgRemoveAllAgents(1);
     CpsShutdown();

@@ -29,6 +29,7 @@ enum : uint32_t {
     SLOT_TRACE_PATH = 101,
     SLOT_INPUT_SCRIPT = 102,
     SLOT_DIAG_HOSTS = 103,
+    SLOT_PREF_VALUE = 104,
 };
 
 const CmdOption OPTIONS[] = {
@@ -40,12 +41,14 @@ const CmdOption OPTIONS[] = {
     {CMD_TYPE_STRING, L"devtrace", SLOT_TRACE_PATH},
     {CMD_TYPE_FLAG, L"devinput", SLOT_INPUT_SCRIPT},
     {CMD_TYPE_STRING, L"devdiaghosts", SLOT_DIAG_HOSTS},
+    {CMD_TYPE_STRING, L"devprefvalue", SLOT_PREF_VALUE},
 };
 
 uint32_t s_quitFrames;
 uint32_t s_framesSeen;
 bool s_inputScript;
 wchar_t s_tracePath[260];
+wchar_t s_prefValue[260];
 FILE * s_trace;
 uint64_t s_traceStart;
 COsCritSect s_traceLock;
@@ -117,6 +120,9 @@ void MainDevParse() {
         case SLOT_DIAG_HOSTS:
             SetDiagHosts(entry->string);
             break;
+        case SLOT_PREF_VALUE:
+            std::wcsncpy(s_prefValue, entry->string.c_str(), std::size(s_prefValue) - 1);
+            break;
         default:
             if ((option.kind & CMD_TYPE_MASK) == CMD_TYPE_FLAG)
                 ParamSetFlag(option.slot, entry->value);
@@ -157,6 +163,8 @@ void MainDevStopTrace() {
 
 void MainDevOnAppStart() {
     using namespace IMainDev;
+    if (s_prefValue[0] && !EvtIsPlayback() && !MainDevSetPrefValue(s_prefValue))
+        LogPrintW(LOG_LEVEL_ERROR, L"No local value preference for %ls", s_prefValue);
     if (!s_quitFrames && !s_trace && !s_inputScript)
         return;
     EvtRegisterHandler(EVT_FRAME, CountFrame, INT_MIN);
@@ -184,6 +192,7 @@ void MainDevReset() {
     IMainDev::s_quitFrames = 0;
     IMainDev::s_framesSeen = 0;
     IMainDev::s_tracePath[0] = 0;
+    IMainDev::s_prefValue[0] = 0;
     IMainDev::s_inputScript = false;
 }
 

@@ -13,6 +13,7 @@
 //   -devtrace <path>        write the log and an event trace to a file
 //   -devinput               feed a fixed script of OS input records in the first 40 frames
 //   -devdiaghosts <list>    the diagnostic utility's hosts: echo,diag,file,auth,portal,trace
+//   -devprefvalue <Name=N>  set the local value preference of that "Prefs" key at the start
 // The named options' parser stops at the first option it does not know, so development
 // options go after the named ones.
 void MainDevParse();
@@ -34,6 +35,9 @@ void MainDevPostScriptedInput(uint32_t frame);
 // Registers the input-event checksum; returns the value so far through MainDevInputChecksum.
 void MainDevHookInputChecksum();
 uint32_t MainDevInputChecksum();
+// Sets the value preference that a "Name=N" text names (a key of the "Prefs" file); false
+// when no local value preference has that name.
+bool MainDevSetPrefValue(const wchar_t text[]);
 // Test seam: forgets the development options.
 void MainDevReset();
 #endif

@@ -4,6 +4,7 @@
 #include "App/MainSlots.h"
 #include "App/Param.h"
 #include "App/MainDev.h"
+#include "App/PrApi.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
@@ -89,6 +90,7 @@ void MainStartup() {
         EvtRunPlayback(MainAppStart, playbackPath);
         return;
     }
+    PrefLoad();
     MainStartParams params;
     MainCliFillStartParams(&params);
     // From here the start event carries the password; the option store keeps no copy.

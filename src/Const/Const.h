@@ -16,3 +16,5 @@ constexpr uint32_t CONST_TEXT_ALERT_OK        = 55;
 const char *      ConstGetEmbeddedText(uint32_t id);
 // One bit per text-string id that the client must never encode.
 const BitArray *  ConstGetSecureStringMask();
+// The default key map: 117 key actions, entry i = the action of key slot i.
+const uint32_t *  ConstGetDefaultKeyMap();

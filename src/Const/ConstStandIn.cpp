@@ -1,6 +1,6 @@
 // Stands in for the constant tables until they are built: the crash reporter keeps its
 // own English texts, the alerts and the installer have theirs, other texts are empty and no
-// string id is secure.
+// string id is secure; the default key map binds slots 0-63 to made-up actions 128-191.
 #include "Const/Const.h"
 #include "Base/rtl/BitArray.h"
 #include "Base/rtl/EdError.h"
@@ -50,4 +50,16 @@ const char * ConstGetEmbeddedText(uint32_t id) {
 const BitArray * ConstGetSecureStringMask() {
     static const BitArray s_mask;
     return &s_mask;
+}
+
+const uint32_t * ConstGetDefaultKeyMap() {
+    struct KeyMap {
+        uint32_t actions[117];
+        constexpr KeyMap() : actions() {
+            for (uint32_t slot = 0; slot < 64; ++slot)
+                actions[slot] = 128 + slot;
+        }
+    };
+    static constexpr KeyMap s_map;
+    return s_map.actions;
 }

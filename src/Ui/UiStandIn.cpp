@@ -2,6 +2,8 @@
 #include "Ui/Ui.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Events/Evt.h"
+#include "Ui/Npc/UiNpc.h"
+#include "Ui/Skill/UiSkill.h"
 
 namespace IUi {
 constexpr uint32_t DEFAULT_FRAME_RATE = 400;
@@ -22,4 +24,13 @@ void UiShutdown() {
 
 void UiLimitFrameRate(uint32_t fps) {
     EvtSetFrameRateLimit(fps ? fps : IUi::DEFAULT_FRAME_RATE);
+}
+
+void UiGetPrefMappingList(uint32_t valueIndex, const uint32_t ** pairs, uint32_t * count) {
+    *pairs = nullptr;
+    *count = 0;
+    if (valueIndex == 0)
+        UiQueryTableType0(0, pairs, count);
+    else
+        UiQueryTableType16to18(valueIndex, pairs, count);
 }

@@ -1,6 +1,8 @@
 #include "App/Main.h"
 #include "App/MainSlots.h"
 #include "App/Param.h"
+#include "App/PrApi.h"
+#include "App/PrApiState.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Prop.h"
@@ -43,6 +45,8 @@ protected:
         EvtTestSetManualScheduling(true);
         EvtTestResetQuit();
         ParamTestReset();
+        PrefTestReset();
+        PrefLoad();
         g_calls.clear();
         LogAddHandler(Collect);
         EvtDevSetTraceHook(Trace);
@@ -50,6 +54,7 @@ protected:
     void TearDown() override {
         EvtDevSetTraceHook(nullptr);
         LogRemoveHandler(Collect);
+        PrefTestReset();
         ParamTestReset();
         EvtTestResetQuit();
     }
@@ -103,6 +108,24 @@ TEST_F(MainAppTest, StartAndQuitBringTheNeighboursUpAndDownInOrder) {
         "UiShutdown()", "AgRemoveAllAgents(1)", "CpsShutdown()", "ModelShutdown()", "SndShutdown()",
     };
     EXPECT_EQ(g_calls, quit);
+}
+
+TEST_F(MainAppTest, QuitSavesPreferencesAndHandsWaitingChangesOver) {
+    EvtContext * context = Start();
+    PropSetContext(context->prop);
+    PrefSetNumber(20, 1);             // local
+    PrefSetNumber(0, 1);              // account
+    PrefSetWindowVisible(93, true);   // character
+    PropSetContext(nullptr);
+    g_calls.clear();
+    Quit(context);
+    ASSERT_GE(g_calls.size(), 3u);
+    EXPECT_EQ(g_calls[0].rfind("GcUploadPrefs(", 0), 0u) << g_calls[0];
+    EXPECT_EQ(g_calls[1].rfind("CharCliSendPropRequest75(", 0), 0u) << g_calls[1];
+    EXPECT_EQ(g_calls[2], "UiShutdown()");
+    // The local group was written (and, with no archive here, failed): nothing waits any more.
+    for (const IPrApi::GroupSave & save : IPrApi::Get().save)
+        EXPECT_FALSE(save.changed);
 }
 
 TEST_F(MainAppTest, RandomGeneratorIsSeededFromTheStartTime) {

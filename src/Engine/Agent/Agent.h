@@ -1,6 +1,15 @@
-// Agent model: the services the application shell calls.
+// Agent model and character client: the services the application shell calls.
 #pragma once
 #include <cstdint>
 
 // Removes every agent from both agent tables, last to first.
 void AgRemoveAllAgents(uint32_t flag);
+// Sends character request 75 with the character preference blob when a character connection
+// exists; otherwise does nothing.
+void CharCliSendPropRequest75(uint32_t length, const void * bytes);
+
+#ifdef OV_DEV
+// Test seam: sees every request 75 (null: none).
+using CharCliTestRequestHook = void (*)(uint32_t length, const void * bytes);
+void CharCliTestSetPropRequestHook(CharCliTestRequestHook hook);
+#endif

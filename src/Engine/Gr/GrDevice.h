@@ -19,3 +19,8 @@ int      GrDeviceValidate(HandleRec * device);
 int      GrDeviceExists();
 // The game window of the device (device 0: the current one).
 HWND__ * GrDeviceGetWindow(uint32_t device);
+// Adapter description of a back end (0: the chosen one); outs given are zeroed first.
+bool     GrDeviceEnumAdapter(uint32_t backEnd, uint32_t adapter, uint32_t nameChars, wchar_t name[], uint32_t * caps,
+                             uint64_t * videoMemory);
+// Option 0-25 of the device (0: the current one) in the current display mode.
+uint32_t GrDeviceGetOption(uint32_t device, uint32_t option);

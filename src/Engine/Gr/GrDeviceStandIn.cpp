@@ -21,3 +21,20 @@ HWND__ * GrDeviceGetWindow(uint32_t device) {
     LogPrintA(0, "GrDeviceGetWindow(%u)", device);
     return nullptr;
 }
+
+bool GrDeviceEnumAdapter(uint32_t backEnd, uint32_t adapter, uint32_t nameChars, wchar_t name[], uint32_t * caps,
+                         uint64_t * videoMemory) {
+    LogPrintA(0, "GrDeviceEnumAdapter(%u, %u)", backEnd, adapter);
+    if (name && nameChars)
+        name[0] = 0;
+    if (caps)
+        *caps = 0;
+    if (videoMemory)
+        *videoMemory = 0;
+    return false;
+}
+
+uint32_t GrDeviceGetOption(uint32_t device, uint32_t option) {
+    LogPrintA(0, "GrDeviceGetOption(%u, %u)", device, option);
+    return 0;
+}

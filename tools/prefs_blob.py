@@ -1,0 +1,260 @@
+#!/usr/bin/env python3
+"""Independent model of the account and character preference blobs (standard library only).
+
+Writes random states of the account and character groups with the blob the format's writer
+rules give for each; the Windows test (suite PrefsModel) sets each state, encodes it and compares
+the bytes, then decodes the model's blob and encodes it again. With --run, passes the file in
+OV_PREFS_MODEL.
+
+Case lines: "defkey SLOT ACTION" (the default key map the model assumes), "state N", then
+"number ID VALUE", "key SLOT ACTION", "string ID HEX-UNITS" (or "-" for empty),
+"value ID VALUE", "window ID FLAGS H1 V1 H2 V2" (float bits in hex), "blob GROUP HEX".
+"""
+import math
+import random
+import struct
+import sys
+
+import case_file
+
+SEED = 0x0B10B
+STATES = 80
+
+# Definitions by identifier: (stored number, group). 0 account, 1 character, 2 local.
+NUMBERS = [
+    (72, 0), (73, 0), (17, 0), (16, 0), (31, 0), (35, 0), (18, 0), (19, 0), (20, 0), (21, 0), (22, 0),
+    (36, 1), (58, 1), (10, 1), (11, 1), (12, 1), (13, 1), (48, 0), (76, 0), (49, 2), (40, 2), (9, 0),
+    (5, 0), (3, 0), (47, 0), (38, 0), (37, 0), (63, 0), (64, 0), (65, 0), (66, 0), (67, 0), (68, 0),
+    (69, 0), (70, 0), (71, 0), (30, 0), (79, 0), (53, 0), (54, 0), (55, 0), (56, 0), (57, 0), (52, 0),
+    (1, 2), (15, 2), (2, 2), (4, 0), (6, 1), (7, 1), (77, 0), (43, 0), (42, 0), (50, 0), (34, 2),
+    (39, 2), (33, 2), (60, 0), (75, 0), (14, 0), (78, 0), (25, 0), (26, 0), (27, 0), (28, 0), (29, 2),
+    (8, 0), (61, 2), (62, 2), (41, 0), (74, 0), (80, 2), (81, 2), (82, 2), (83, 2), (84, 2), (85, 2),
+    (86, 2), (87, 2), (88, 0), (89, 2), (90, 2), (91, 2), (92, 2), (93, 2), (94, 0), (95, 0), (96, 0),
+    (97, 0), (98, 0), (99, 0), (100, 0), (101, 0),
+]
+STRING_GROUPS = [2, 0, 2]
+# (stored id, group, limits or None, mapping pairs {value: code} or None)
+VALUES = [
+    (27, 0, None, [(1, 0), (0, 1)]), (16, 2, None, None), (14, 2, None, None), (29, 0, None, None),
+    (30, 0, None, None), (31, 0, None, None), (32, 0, None, None), (21, 2, (0, 100), None),
+    (15, 2, (0, 229376), None), (12, 2, (0, 5), None), (0, 2, None, None), (20, 2, None, None),
+    (13, 2, (0, 65535), None), (1, 2, None, None), (2, 2, (640, None), None), (3, 2, (480, None), None),
+    (24, 0, None, [(2, 2), (0, 0), (1, 1)]),
+    (25, 0, None, [(0, 0), (1, 1), (2, 2), (3, 7), (4, 3), (5, 4), (6, 5), (7, 6)]),
+    (26, 0, None, [(2, 2), (0, 0), (1, 1)]), (17, 2, (0, 4), None), (23, 2, (0, 7), None),
+    (22, 2, (0, 6), None), (4, 2, (0, 2), None), (28, 2, None, None), (9, 2, (0, 100), None),
+    (18, 2, (0, 100), None), (10, 2, (0, 100), None), (11, 2, (0, 100), None), (19, 2, (0, 100), None),
+    (33, 0, None, None), (5, 2, None, None), (6, 2, None, None), (7, 2, None, None), (8, 2, None, None),
+    (34, 2, None, None), (35, 2, None, None), (36, 2, None, None), (37, 2, None, None),
+    (38, 2, None, None), (39, 2, None, None), (40, 0, (0, 2), None),
+]
+WINDOW_STORED = [
+    49, 50, 55, 44, 3, 58, 103, 0, 77, 78, 7, 82, 5, 48, 56, 76, 54, 53, 57, 59, 10, 6, 60, 4, 45, 61,
+    29, 62, 11, 13, 12, 8, 63, 9, 1, 14, 15, 28, 18, 19, 20, 90, 21, 22, 23, 47, 24, 25, 80, 26, 27, 68,
+    69, 70, 31, 17, 39, 81, 32, 33, 93, 89, 34, 42, 35, 46, 36, 91, 51, 65, 66, 85, 30, 16, 84, 86, 87,
+    88, 79, 37, 64, 38, 92, 52, 83, 71, 72, 73, 74, 75, 40, 67, 43, 94, 95, 96, 97, 98, 99, 100, 101, 102,
+]
+KEY_SLOTS = 117
+# The default key map of the constant tables' stand-in; the test checks it still holds.
+DEFAULT_KEYS = [128 + slot if slot < 64 else 0 for slot in range(KEY_SLOTS)]
+
+
+def window_group(ident):
+    return 2 if ident == 70 else 1 if ident == 93 else 0
+
+
+def default_window(ident):
+    return [0x03 if ident <= 50 else 0x02, 0.0, 0.0, 0.0, 0.0]
+
+
+class State:
+    def __init__(self):
+        self.numbers = [0] * len(NUMBERS)
+        self.keys = list(DEFAULT_KEYS)
+        self.strings = ["", "", ""]
+        self.values = {}
+        self.windows = [default_window(i) for i in range(len(WINDOW_STORED))]
+
+
+def put16(out, value):
+    out += struct.pack("<H", value & 0xFFFF)
+
+
+def record(out, tag, payload):
+    out.append(ord(tag))
+    put16(out, len(payload))
+    out += payload
+
+
+def set_bytes(stored_numbers):
+    return 4 * (max(stored_numbers) // 32 + 1) if stored_numbers else 0
+
+
+def stored_code(ident, value):
+    pairs = VALUES[ident][3]
+    return dict(pairs)[value] if pairs else value
+
+
+def round_half_away(x):
+    return int(math.floor(abs(x) + 0.5)) * (1 if x >= 0 else -1)
+
+
+def signed16(x):
+    x &= 0xFFFF
+    return x - 0x10000 if x & 0x8000 else x
+
+
+def pair_of(first, second, flags, anchor_first, anchor_second):
+    a, b = round_half_away(first), round_half_away(second)
+    if flags & anchor_first:
+        return signed16(a), (b - a) & 0xFFFF
+    if flags & anchor_second:
+        return signed16(b), (a - b) & 0xFFFF
+    return signed16(a), (a + b) & 0xFFFF
+
+
+def put_pair(out, pair):
+    coordinate, extent = pair
+    if extent & 0x8000:
+        extent = 0
+    if extent < 255 and abs(coordinate) <= 126:
+        out += struct.pack("<bB", coordinate, extent)
+        return True
+    out += struct.pack("<hH", coordinate, extent)
+    return False
+
+
+class BitStream:
+    def __init__(self):
+        self.value, self.count = 0, 0
+
+    def write(self, width, value):
+        self.value |= (value & ((1 << width) - 1)) << self.count
+        self.count += width
+
+    def bytes(self):
+        return self.value.to_bytes((self.count + 7) // 8, "little")
+
+
+def encode(state, group):
+    out = bytearray()
+    put16(out, 8 if group == 0 else 5)
+    bits = [b for b, g in NUMBERS if g == group]
+    n = set_bytes(bits)
+    present, on = bytearray(n), bytearray(n)
+    for ident, (bit, g) in enumerate(NUMBERS):
+        if g == group:
+            present[bit // 8] |= 1 << (bit % 8)
+            if state.numbers[ident]:
+                on[bit // 8] |= 1 << (bit % 8)
+    record(out, "f", bytes([n]) + present + on)
+    if group == 0:
+        keys = bytearray()
+        changed = [s for s in range(KEY_SLOTS) if state.keys[s] != DEFAULT_KEYS[s]]
+        put16(keys, len(changed))
+        for s in changed:
+            put16(keys, s)
+            put16(keys, state.keys[s])
+        record(out, "K", keys)
+    strings = bytearray()
+    for ident, g in enumerate(STRING_GROUPS):
+        if g == group:
+            text = state.strings[ident][:254]
+            strings.append(len(text) + 1)
+            for unit in text:
+                put16(strings, unit)
+            put16(strings, 0)
+    record(out, "s", strings)
+    ids = {v[0]: i for i, v in enumerate(VALUES) if v[1] == group}
+    n = set_bytes(list(ids))
+    bitset = bytearray(n)
+    for stored in ids:
+        bitset[stored // 8] |= 1 << (stored % 8)
+    stream = BitStream()
+    for stored in sorted(ids):
+        code = stored_code(ids[stored], state.values.get(ids[stored], 0))
+        length = max(code.bit_length(), 1)
+        size_class = 3 if length >= 16 else 2 if length >= 8 else 1 if length >= 4 else 0
+        stream.write(2, size_class)
+        stream.write(4 << size_class, code)
+    record(out, "v", bytes([n]) + bitset + stream.bytes())
+    ids = {s: i for i, s in enumerate(WINDOW_STORED) if window_group(i) == group}
+    n = set_bytes(list(ids))
+    bitset, entries = bytearray(n), bytearray()
+    for stored in sorted(ids):
+        flags, h1, v1, h2, v2 = state.windows[ids[stored]]
+        if flags & 3 == 3:
+            continue
+        bitset[stored // 8] |= 1 << (stored % 8)
+        at = len(entries)
+        entries.append((flags & 1) | ((flags >> 1) & 0x1E))
+        if put_pair(entries, pair_of(h1, h2, flags, 0x04, 0x10)):
+            entries[at] |= 0x20
+        if put_pair(entries, pair_of(v1, v2, flags, 0x08, 0x20)):
+            entries[at] |= 0x40
+    record(out, "w", bytes([n]) + bitset + entries)
+    return bytes(out)
+
+
+def float32(x):
+    return struct.unpack("<f", struct.pack("<f", x))[0]
+
+
+def random_state(rng):
+    state = State()
+    for ident, (_, group) in enumerate(NUMBERS):
+        if group != 2:
+            state.numbers[ident] = rng.choice([0, 1, rng.getrandbits(32)])
+    for slot in range(KEY_SLOTS):
+        if rng.random() < 0.25:
+            state.keys[slot] = rng.getrandbits(16)
+    state.strings[1] = [rng.randint(1, 0xFFFF) for _ in range(rng.randint(0, 300))]
+    for ident, (_, group, limits, pairs) in enumerate(VALUES):
+        if group != 0:
+            continue
+        if pairs:
+            state.values[ident] = rng.choice(pairs)[0]
+        elif limits:
+            state.values[ident] = rng.randint(limits[0], limits[1])
+        else:
+            state.values[ident] = rng.getrandbits(32) >> rng.randint(0, 31)
+    for ident in range(len(WINDOW_STORED)):
+        if window_group(ident) == 2 or rng.random() < 0.3:
+            continue
+        span = rng.choice([300, 70000])
+        coords = [float32(rng.randint(-span, span) + rng.choice([0, 0.5, -0.5, 0.25, 0.75])) for _ in range(4)]
+        state.windows[ident] = [rng.getrandbits(6) & ~2] + coords
+    return state
+
+
+def float_hex(x):
+    return struct.pack(">f", x).hex()
+
+
+def write_cases(path):
+    rng = random.Random(SEED)
+    with open(path, "w") as f:
+        for slot, action in enumerate(DEFAULT_KEYS):
+            f.write(f"defkey {slot} {action}\n")
+        for n in range(STATES):
+            state = random_state(rng)
+            f.write(f"state {n}\n")
+            for ident, value in enumerate(state.numbers):
+                if NUMBERS[ident][1] != 2:
+                    f.write(f"number {ident} {value}\n")
+            for slot, action in enumerate(state.keys):
+                f.write(f"key {slot} {action}\n")
+            units = "".join(f"{u:04x}" for u in state.strings[1]) or "-"
+            f.write(f"string 1 {units}\n")
+            for ident, value in sorted(state.values.items()):
+                f.write(f"value {ident} {value}\n")
+            for ident, (flags, h1, v1, h2, v2) in enumerate(state.windows):
+                if window_group(ident) != 2:
+                    f.write(f"window {ident} {flags} {float_hex(h1)} {float_hex(v1)} {float_hex(h2)} {float_hex(v2)}\n")
+            for group in (0, 1):
+                f.write(f"blob {group} {encode(state, group).hex()}\n")
+    return STATES
+
+
+if __name__ == "__main__":
+    sys.exit(case_file.main(__doc__.splitlines()[0], write_cases, "OV_PREFS_MODEL", "PrefsModel", SEED))

@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""End-to-end check of the local preferences under Wine: Ov.exe copied into an empty folder
+creates its data archive there; a preference change made through the development option is
+saved as archive file 3 ("Prefs") when the program quits (read back with the independent
+archive reader); the next run starts with the stored value (seen in the start record of a
+recorded event log), and -prefresetlocal starts with the default instead.
+
+Usage: prefs_run_check.py <Ov.exe> <wine-run script>
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import archive  # noqa: E402
+import evt_log  # noqa: E402
+
+PREFS_FILE = 3
+VOL_MUSIC_OFFSET = 1116   # in the start record
+VOL_MUSIC_DEFAULT = 75
+VOL_MUSIC_SET = 33
+
+
+def windows_path(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+def run(wine_run, exe, args, limit=120):
+    # No pipes: Wine's helper processes would hold them open after the program ends.
+    result = subprocess.run([wine_run, exe] + args, cwd=os.path.dirname(exe), timeout=limit,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return result.returncode
+
+
+def archive_streams(folder, failures, label):
+    path = os.path.join(folder, "Ov.dat")
+    if not os.path.exists(path):
+        failures.append(f"{label}: no Ov.dat in the program's folder")
+        return {}
+    with open(path, "rb") as f:
+        data = f.read()
+    a, faults = archive.verify(data)
+    if faults:
+        failures.append(f"{label}: archive faults {faults}")
+    return archive.streams_of(a, data) if a else {}
+
+
+def recorded_vol_music(wine_run, exe, folder, name, extra, failures):
+    log = os.path.join(folder, name)
+    code = run(wine_run, exe, ["-nosound"] + extra + ["-devquitframes", "5", "-devrecord", windows_path(log)])
+    if code != 0 or not os.path.exists(log):
+        failures.append(f"{name}: exit code {code}, log written {os.path.exists(log)}")
+        return None
+    _, records = evt_log.read(log)
+    params = records[0].payload[evt_log.START_HEADER:]
+    return struct.unpack_from("<I", params, VOL_MUSIC_OFFSET)[0]
+
+
+def main():
+    exe, wine_run = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    failures = []
+    with tempfile.TemporaryDirectory() as folder:
+        copy = os.path.join(folder, "Ov.exe")
+        shutil.copy(exe, copy)
+
+        code = run(wine_run, copy, ["-nosound", "-devquitframes", "5"])
+        streams = archive_streams(folder, failures, "first run")
+        print(f"first run: exit code {code}, archive files {sorted(streams)}")
+        if code != 0:
+            failures.append(f"first run exited with {code}")
+        if (PREFS_FILE, 0) in streams:
+            failures.append("a run without changes wrote the preferences")
+
+        code = run(wine_run, copy, ["-nosound", "-devquitframes", "5",
+                                    "-devprefvalue", f"VolMusic={VOL_MUSIC_SET}"])
+        streams = archive_streams(folder, failures, "changed run")
+        print(f"run with a change: exit code {code}, archive files {sorted(streams)}")
+        if code != 0:
+            failures.append(f"run with a change exited with {code}")
+        if (PREFS_FILE, 0) not in streams:
+            failures.append("no \"Prefs\" file in the archive after a preference change")
+
+        stored = recorded_vol_music(wine_run, copy, folder, "stored.log", [], failures)
+        reset = recorded_vol_music(wine_run, copy, folder, "reset.log", ["-prefresetlocal"], failures)
+        print(f"VolMusic in the start record: {stored} as stored, {reset} with -prefresetlocal")
+        if stored != VOL_MUSIC_SET:
+            failures.append(f"the next run started with VolMusic {stored}, not the stored {VOL_MUSIC_SET}")
+        if reset != VOL_MUSIC_DEFAULT:
+            failures.append(f"-prefresetlocal started with VolMusic {reset}, not the default")
+    for failure in failures:
+        print("FAIL:", failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
