@@ -99,7 +99,7 @@ CExeArchive * ExeArchiveOpen(bool create, const ArchiveCallbacks & callbacks, vo
     }
     if (archive->writeAccess) {
         if (fileSize)
-            LogPrintA(1, "Archive has no recoverable table; making it new");
+            LogPrintA(LOG_LEVEL_INFO, "Archive has no recoverable table; making it new");
         if (ResetArchive(archive))
             return archive;
     }

@@ -12,7 +12,7 @@ constexpr uint32_t TAIL_OFFSET = 16;
 
 // The header keeps pointing at the previous table; what the batch freed stays unusable.
 void FailCommit(CExeArchive * archive) {
-    LogPrintA(2, "Archive commit failed; changes stay pending");
+    LogPrintA(LOG_LEVEL_ERROR, "Archive commit failed; changes stay pending");
     archive->space.AbortCommit();
     archive->commitState = 0;
     archive->commitIoFailed = false;

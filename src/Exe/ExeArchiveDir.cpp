@@ -118,14 +118,14 @@ bool LoadDirectory(CExeArchive * archive, const MftEntry & entry) {
     for (uint32_t index = 0; index < n; ++index) {
         if (!DirNamed(archive, index) || (index >= FIRST_FILE_ENTRY && IsChainHead(archive->mft[index])))
             continue;
-        LogPrintA(2, "Entry %u exists in directory but not mft", index);
+        LogPrintA(LOG_LEVEL_ERROR, "Entry %u exists in directory but not mft", index);
         for (uint32_t id : DirAliases(archive, index))
             DirRemove(archive, id);
     }
     for (uint32_t index = FIRST_FILE_ENTRY; index < archive->mft.size(); ++index) {
         if (!IsChainHead(archive->mft[index]) || DirNamed(archive, index))
             continue;
-        LogPrintA(2, "Entry %u exists in mft but not directory", index);
+        LogPrintA(LOG_LEVEL_ERROR, "Entry %u exists in mft but not directory", index);
         FreeChain(archive, index);
     }
     // Entries that no chain head reaches (a head that lost its flag) could never be freed.
@@ -136,7 +136,7 @@ bool LoadDirectory(CExeArchive * archive, const MftEntry & entry) {
     for (uint32_t index = FIRST_FILE_ENTRY; index < archive->mft.size(); ++index) {
         if ((archive->mft[index].flags & 3) != MFT_FLAG_USED || linked[index])
             continue;
-        LogPrintA(2, "Entry %u exists in mft but not directory", index);
+        LogPrintA(LOG_LEVEL_ERROR, "Entry %u exists in mft but not directory", index);
         FreeEntries(archive, index);
     }
     return true;

@@ -113,7 +113,7 @@ void CheckEntries(CExeArchive * archive, const Steps & steps, uint32_t firstStep
 }  // namespace
 
 bool Repair(CExeArchive * archive, bool loaded) {
-    LogPrintA(1, "Repairing corrupt archive");
+    LogPrintA(LOG_LEVEL_INFO, "Repairing corrupt archive");
     ASSERT(REPAIR_PIECE % archive->blockSize == 0);
     const uint64_t pieces = (archive->fileSize + REPAIR_PIECE - 1) / REPAIR_PIECE;
     const uint32_t searchSteps = loaded ? 0 : uint32_t(pieces);
