@@ -1,12 +1,16 @@
 // Archive streams against plain files: raw stream writes with write-through commits against
 // WriteFile and FlushFileBuffers of the same bytes, stream reads against ReadFile, and the
-// open time of an archive with 100,000 entries (against the 0.5 s it must stay under).
+// open time of an archive with 100,000 entries (against the 0.5 s it must stay under). Extra
+// lines compare with references doing the same durability (a flush per stream) or checking (a
+// CRC per stream), and show the writes under a queue limit.
 #include "BenchUtil.h"
+#include "Base/rtl/Crc.h"
 #include "Exe/ExeFile.h"
 
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +21,8 @@ constexpr uint32_t STREAMS = 32;
 constexpr uint32_t STREAM_BYTES = 2 << 20;
 constexpr uint32_t ENTRIES = 100000;
 constexpr int REPEATS = 3;
+constexpr int ROUNDS = 5;
+constexpr uint32_t QUEUE_LIMIT = 24 << 20;
 
 std::wstring Folder() {
     wchar_t temp[MAX_PATH];
@@ -51,9 +57,12 @@ void Close(CExeFile * file, const std::wstring & path) {
     }
 }
 
-void WriteStreams(const std::wstring & path, const std::vector<uint8_t> & data) {
+// With a queue limit the writer waits for writes in flight instead of taking fresh memory
+// for every stream beyond the kept blocks (slow under Wine).
+void WriteStreams(const std::wstring & path, const std::vector<uint8_t> & data, uint32_t queueLimit = 0) {
     DeleteFileW(path.c_str());
     CExeFile * file = Open(path);
+    ExeFileSetQueueLimit(queueLimit);
     for (uint32_t i = 0; i < STREAMS; ++i) {
         bool opened = false;
         ExeFileStreamWrite(file, i + 1, 0, data.data() + size_t(i) * STREAM_BYTES, STREAM_BYTES, EXE_FILE_WRITE_RAW,
@@ -62,17 +71,23 @@ void WriteStreams(const std::wstring & path, const std::vector<uint8_t> & data) 
     }
     if (!ExeFileArchiveWaitCommit(file))
         std::printf("commit failed\n");
+    ExeFileSetQueueLimit(0);
     Close(file, path);
 }
 
-void WritePlain(const std::wstring & path, const std::vector<uint8_t> & data) {
+// Write-through makes each stream durable as it is written: the like-for-like reference
+// flushes after every stream.
+void WritePlain(const std::wstring & path, const std::vector<uint8_t> & data, bool flushEach = false) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     for (uint32_t i = 0; i < STREAMS; ++i) {
         DWORD put = 0;
         WriteFile(file, data.data() + size_t(i) * STREAM_BYTES, STREAM_BYTES, &put, nullptr);
+        if (flushEach)
+            FlushFileBuffers(file);
     }
-    FlushFileBuffers(file);
+    if (!flushEach)
+        FlushFileBuffers(file);
     CloseHandle(file);
 }
 
@@ -92,7 +107,8 @@ uint64_t ReadStreams(const std::wstring & path) {
     return sum;
 }
 
-uint64_t ReadPlain(const std::wstring & path) {
+// Every stream read is checked against its CRC: the like-for-like reference checks one too.
+uint64_t ReadPlain(const std::wstring & path, bool checkCrc = false) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     std::vector<uint8_t> buffer(STREAM_BYTES);
@@ -100,13 +116,28 @@ uint64_t ReadPlain(const std::wstring & path) {
     for (uint32_t i = 0; i < STREAMS; ++i) {
         DWORD got = 0;
         ReadFile(file, buffer.data(), STREAM_BYTES, &got, nullptr);
-        sum += got ? buffer[got - 1] : 0;
+        sum += checkCrc ? CrcUpdate(0, buffer.data(), got) : got ? buffer[got - 1] : 0;
     }
     CloseHandle(file);
     return sum;
 }
 
 volatile uint64_t g_sink;
+
+// Median seconds of each candidate, timed in alternation so that a change in the machine's
+// load touches all of them alike.
+std::vector<double> AlternatingMedians(const std::vector<std::function<void()>> & candidates) {
+    std::vector<std::vector<double>> times(candidates.size());
+    for (int round = 0; round < ROUNDS; ++round)
+        for (size_t i = 0; i < candidates.size(); ++i)
+            times[i].push_back(BenchMedianSeconds(1, candidates[i]));
+    std::vector<double> medians;
+    for (auto & t : times) {
+        std::sort(t.begin(), t.end());
+        medians.push_back(t[t.size() / 2]);
+    }
+    return medians;
+}
 
 } // namespace
 
@@ -120,13 +151,21 @@ int main() {
         byte = uint8_t(random());
     const double megabytes = double(data.size()) / (1 << 20);
 
-    const double writeOurs = BenchMedianSeconds(REPEATS, [&] { WriteStreams(archive, data); });
-    const double writeRef = BenchMedianSeconds(REPEATS, [&] { WritePlain(plain, data); });
-    BenchPrint("archive_write_raw_commit", megabytes / writeOurs, megabytes / writeRef, "MB/s", writeRef / writeOurs);
+    const std::vector<double> write = AlternatingMedians({[&] { WriteStreams(archive, data); },
+                                                          [&] { WritePlain(plain, data); },
+                                                          [&] { WritePlain(plain, data, true); },
+                                                          [&] { WriteStreams(archive, data, QUEUE_LIMIT); }});
+    BenchPrint("archive_write_raw_commit", megabytes / write[0], megabytes / write[1], "MB/s", write[1] / write[0]);
+    BenchPrint("archive_write_raw_commit_vs_flush_each", megabytes / write[0], megabytes / write[2], "MB/s",
+               write[2] / write[0]);
+    BenchPrint("archive_write_raw_commit_queue_limit_24MiB", megabytes / write[3], megabytes / write[1], "MB/s",
+               write[1] / write[3]);
 
-    const double readOurs = BenchMedianSeconds(REPEATS, [&] { g_sink = ReadStreams(archive); });
-    const double readRef = BenchMedianSeconds(REPEATS, [&] { g_sink = ReadPlain(plain); });
-    BenchPrint("archive_read_raw", megabytes / readOurs, megabytes / readRef, "MB/s", readRef / readOurs);
+    const std::vector<double> read = AlternatingMedians({[&] { g_sink = ReadStreams(archive); },
+                                                         [&] { g_sink = ReadPlain(plain); },
+                                                         [&] { g_sink = ReadPlain(plain, true); }});
+    BenchPrint("archive_read_raw", megabytes / read[0], megabytes / read[1], "MB/s", read[1] / read[0]);
+    BenchPrint("archive_read_raw_vs_read_crc", megabytes / read[0], megabytes / read[2], "MB/s", read[2] / read[0]);
 
     // An archive of 100,000 small files, written in one batch.
     DeleteFileW(large.c_str());

@@ -4,6 +4,11 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#include <immintrin.h>
+#define CRC_HAS_FOLD 1
+#endif
 
 static_assert(std::endian::native == std::endian::little, "the eight-byte rounds read little-endian words");
 
@@ -80,13 +85,8 @@ inline uint32_t ShiftLane(uint32_t c) {
     return z[0][c & 0xff] ^ z[1][(c >> 8) & 0xff] ^ z[2][(c >> 16) & 0xff] ^ z[3][c >> 24];
 }
 
-} // namespace ICrc
-
-uint32_t CrcUpdate(uint32_t previous, const void * buffer, size_t length) {
-    ASSERT(buffer || !length);
-    using namespace ICrc;
-    const auto * p = static_cast<const uint8_t *>(buffer);
-    uint32_t c = ~previous;
+// The register advanced over the bytes by table lookups.
+uint32_t TableUpdate(uint32_t c, const uint8_t * p, size_t length) {
     // The register over A then B is the register over A advanced past |B| zero bytes,
     // XOR the register over B started from zero.
     for (; length >= LANES * LANE_BYTES; length -= LANES * LANE_BYTES, p += LANES * LANE_BYTES) {
@@ -102,5 +102,93 @@ uint32_t CrcUpdate(uint32_t previous, const void * buffer, size_t length) {
         c = Round8(c, p);
     for (; length; --length, ++p)
         c = s_slice[0][(c ^ *p) & 0xff] ^ (c >> 8);
-    return ~c;
+    return c;
 }
+
+#ifdef CRC_HAS_FOLD
+
+// Below this the table rounds are as fast as setting up the folding.
+constexpr size_t FOLD_MIN_BYTES = 128;
+
+// Carry-less multiplication folds 16-byte blocks forward: the low quadword (the block's
+// higher coefficients) by x^(n+64) mod P, the high one by x^n mod P. The constants are stored
+// reflected in the top half of each operand; tools/crc_fold_constants.py derives and checks them.
+constexpr uint64_t FOLD_512_LOW  = 0x653D982200000000;
+constexpr uint64_t FOLD_512_HIGH = 0xCAD38E8F00000000;
+constexpr uint64_t FOLD_128_LOW  = 0x65673B4600000000;
+constexpr uint64_t FOLD_128_HIGH = 0x9BA54C6F00000000;
+
+bool CpuCanFold() {
+    unsigned eax, ebx, ecx, edx;
+    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_PCLMUL) && (ecx & bit_SSE4_1);
+}
+
+bool s_fold = CpuCanFold();
+
+#define CRC_FOLD_TARGET __attribute__((target("pclmul,sse4.1")))
+#ifdef __i386__
+// The 32-bit Windows stack is only 4-byte aligned; vector spills need 16.
+#define CRC_FOLD_ALIGN __attribute__((force_align_arg_pointer))
+#else
+#define CRC_FOLD_ALIGN
+#endif
+
+CRC_FOLD_TARGET inline __m128i Fold(__m128i block, __m128i constants) {
+    return _mm_xor_si128(_mm_clmulepi64_si128(block, constants, 0x00), _mm_clmulepi64_si128(block, constants, 0x11));
+}
+
+CRC_FOLD_TARGET inline __m128i Load128(const uint8_t * p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+}
+
+// The folded block is congruent modulo P to the bytes it stands for, so the register over it
+// from zero equals the register over them; the table rounds take it and the tail from there.
+CRC_FOLD_TARGET CRC_FOLD_ALIGN uint32_t FoldUpdate(uint32_t c, const uint8_t * p, size_t length) {
+    ASSERT(length >= 64);
+    const __m128i k512 = _mm_set_epi64x(int64_t(FOLD_512_HIGH), int64_t(FOLD_512_LOW));
+    const __m128i k128 = _mm_set_epi64x(int64_t(FOLD_128_HIGH), int64_t(FOLD_128_LOW));
+    __m128i x0 = _mm_xor_si128(Load128(p), _mm_cvtsi32_si128(int(c)));
+    __m128i x1 = Load128(p + 16), x2 = Load128(p + 32), x3 = Load128(p + 48);
+    for (p += 64, length -= 64; length >= 64; p += 64, length -= 64) {
+        x0 = _mm_xor_si128(Fold(x0, k512), Load128(p));
+        x1 = _mm_xor_si128(Fold(x1, k512), Load128(p + 16));
+        x2 = _mm_xor_si128(Fold(x2, k512), Load128(p + 32));
+        x3 = _mm_xor_si128(Fold(x3, k512), Load128(p + 48));
+    }
+    x1 = _mm_xor_si128(Fold(x0, k128), x1);
+    x2 = _mm_xor_si128(Fold(x1, k128), x2);
+    x3 = _mm_xor_si128(Fold(x2, k128), x3);
+    for (; length >= 16; p += 16, length -= 16)
+        x3 = _mm_xor_si128(Fold(x3, k128), Load128(p));
+    alignas(16) uint8_t folded[16];
+    _mm_store_si128(reinterpret_cast<__m128i *>(folded), x3);
+    return TableUpdate(TableUpdate(0, folded, sizeof(folded)), p, length);
+}
+
+#endif
+
+} // namespace ICrc
+
+uint32_t CrcUpdate(uint32_t previous, const void * buffer, size_t length) {
+    ASSERT(buffer || !length);
+    using namespace ICrc;
+    const auto * p = static_cast<const uint8_t *>(buffer);
+#ifdef CRC_HAS_FOLD
+    if (length >= FOLD_MIN_BYTES && s_fold)
+        return ~FoldUpdate(~previous, p, length);
+#endif
+    return ~TableUpdate(~previous, p, length);
+}
+
+#ifdef OV_DEV
+bool CrcTestUseFolding(bool use) {
+#ifdef CRC_HAS_FOLD
+    const bool could = ICrc::CpuCanFold();
+    ICrc::s_fold = use && could;
+    return could;
+#else
+    (void)use;
+    return false;
+#endif
+}
+#endif

@@ -12,6 +12,16 @@ uint32_t ZlibCrc(uint32_t previous, const uint8_t * p, size_t n) {
     return uint32_t(crc32(previous, p, uInt(n)));
 }
 
+// Runs the checks over the table path and, where the processor has it, the folding path.
+class CrcPaths : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (!CrcTestUseFolding(GetParam()) && GetParam())
+            GTEST_SKIP() << "no carry-less multiply on this processor";
+    }
+    void TearDown() override { CrcTestUseFolding(true); }
+};
+
 } // namespace
 
 TEST(Crc, CheckValue) {
@@ -24,7 +34,7 @@ TEST(Crc, CheckValue) {
 }
 
 // Every length up to a few kilobytes crosses each boundary of the word and block rounds.
-TEST(Crc, EveryShortLengthMatchesZlib) {
+TEST_P(CrcPaths, EveryShortLengthMatchesZlib) {
     std::vector<uint8_t> data(4200);
     std::mt19937 rng(7);
     for (auto & b : data)
@@ -36,9 +46,9 @@ TEST(Crc, EveryShortLengthMatchesZlib) {
 }
 
 // Random buffers of random lengths and start offsets, whole and in chained pieces, against zlib.
-TEST(Crc, MatchesZlib) {
+TEST_P(CrcPaths, MatchesZlib) {
     const uint32_t seed = 20240611;
-    std::printf("Crc.MatchesZlib seed %u\n", seed);
+    std::printf("CrcPaths.MatchesZlib seed %u\n", seed);
     std::mt19937 rng(seed);
     std::vector<uint8_t> data(70000);
     for (auto & b : data)
@@ -62,3 +72,22 @@ TEST(Crc, MatchesZlib) {
         ASSERT_EQ(chained, whole) << "round " << round;
     }
 }
+
+// Long buffers from every start alignment, with the register carried into the folded blocks.
+TEST_P(CrcPaths, LongBuffersMatchZlib) {
+    std::vector<uint8_t> data(1 << 20);
+    std::mt19937 rng(11);
+    for (auto & b : data)
+        b = uint8_t(rng());
+    for (size_t offset = 0; offset < 16; ++offset) {
+        const size_t length = data.size() - 16 - offset * 97;
+        const uint8_t * p = data.data() + offset;
+        ASSERT_EQ(CrcUpdate(0x9E3779B9, p, length), ZlibCrc(0x9E3779B9, p, length)) << "offset " << offset;
+    }
+    // All ones folds the same words repeatedly: a constant bit wrong shows at once.
+    std::vector<uint8_t> ones(70000, 0xFF);
+    EXPECT_EQ(CrcUpdate(0, ones.data(), ones.size()), ZlibCrc(0, ones.data(), ones.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Crc, CrcPaths, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> & info) { return info.param ? "Folding" : "Tables"; });
