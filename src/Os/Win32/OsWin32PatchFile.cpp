@@ -1,5 +1,6 @@
 #include "Os/OsPatch.h"
 #include "Os/OsSystem.h"
+#include "Os/Win32/OsWin32FileWrite.h"
 #include "Base/rtl/Log.h"
 
 #include <algorithm>
@@ -7,8 +8,6 @@
 
 namespace IOsPatchFile {
 
-constexpr DWORD WRITE_PIECE = 65536;
-constexpr unsigned MOVE_ASIDE_NAMES = 100;
 constexpr uint32_t RETRY_SLEEP_MS = 50;
 
 OsHandle Open(const wchar_t path[], bool forWrite) {
@@ -19,14 +18,8 @@ OsHandle Open(const wchar_t path[], bool forWrite) {
 
 // A name in use (a running copy) is renamed out of the way.
 void MoveAside(const wchar_t path[]) {
-    if (!OsPatchMayTouch(path))
-        return;  // numbered names are deleted here
-    for (unsigned i = 0; i < MOVE_ASIDE_NAMES; ++i) {
-        std::wstring aside = OsPatchNumbered(path, i);
-        OsDeleteFile(aside.c_str());
-        if (OsMoveFile(path, aside.c_str()))
-            return;
-    }
+    if (OsPatchMayTouch(path))  // numbered names are deleted there
+        OsWin32MoveAside(path);
 }
 
 } // namespace IOsPatchFile
@@ -55,18 +48,9 @@ bool OsPatchWriteFile(const wchar_t path[], const void * data, size_t size, uint
     OsHandle file = OsPatchOpenFile(path, true, retryMs);
     if (file == OS_INVALID_HANDLE)
         return false;
-    const auto * bytes = static_cast<const uint8_t *>(data);
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < size) {
-        DWORD piece = DWORD(std::min<size_t>(size - done, IOsPatchFile::WRITE_PIECE));
-        DWORD written = 0;
-        if (!WriteFile(file, bytes + done, piece, &written, nullptr) || written != piece) {
-            LogPrintA(LOG_LEVEL_ERROR, "OsPatch: write failed [%u]", unsigned(GetLastError()));
-            ok = false;
-        }
-        done += written;
-    }
+    bool ok = OsWin32WriteAll(file, data, size);
+    if (!ok)
+        LogPrintA(LOG_LEVEL_ERROR, "OsPatch: write failed [%u]", unsigned(GetLastError()));
     if (ok)
         ok = SetEndOfFile(file) != 0;
     if (!CloseHandle(file)) {
