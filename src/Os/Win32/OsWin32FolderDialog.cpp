@@ -1,6 +1,7 @@
 #include "Os/OsFolderDialog.h"
 #include "Os/OsWindow.h"
 #include "Os/Win32/OsWin32Com.h"
+#include "Os/Win32/OsWin32DialogTemplate.h"
 #include "Base/rtl/EdError.h"
 
 #include <windows.h>
@@ -9,7 +10,6 @@
 #include <shlobj.h>
 
 #include <string>
-#include <vector>
 
 namespace IOsFolderDialog {
 
@@ -22,51 +22,34 @@ bool SkippedDescription(DWORD id) {
 }
 
 // The dialog's layout in dialog units (313 x 178, "MS Sans Serif" 8), built in memory.
-class CTemplate {
-public:
-    CTemplate(DWORD style, short cx, short cy, WORD items) {
-        Add(style);
-        Add(0);
-        m_words.push_back(items);
-        for (short v : {short(0), short(0), cx, cy})
-            m_words.push_back(WORD(v));
-        m_words.push_back(0);  // no menu
-        m_words.push_back(0);  // the default class
-        Text(L"");
-        m_words.push_back(8);
-        Text(L"MS Sans Serif");
-    }
-    void Item(DWORD style, short x, short y, short cx, short cy, WORD id, WORD atom, const wchar_t className[]) {
-        if (m_words.size() % 2)
-            m_words.push_back(0);  // items start on a DWORD
-        Add(style | WS_CHILD | WS_VISIBLE);
-        Add(0);
-        for (short v : {x, y, cx, cy})
-            m_words.push_back(WORD(v));
-        m_words.push_back(id);
-        if (atom) {
-            m_words.push_back(0xFFFF);
-            m_words.push_back(atom);
-        } else {
-            Text(className);
-        }
-        Text(L"");
-        m_words.push_back(0);  // no creation data
-    }
-    const DLGTEMPLATE * Get() const { return reinterpret_cast<const DLGTEMPLATE *>(m_words.data()); }
+void Header(COsDialogTemplate & t, DWORD style, short cx, short cy, WORD items) {
+    t.Dword(style);
+    t.Dword(0);  // extended style
+    t.Word(items);
+    t.Word(0), t.Word(0), t.Word(WORD(cx)), t.Word(WORD(cy));
+    t.Word(0);  // no menu
+    t.Word(0);  // the default class
+    t.Text(L"");
+    t.Word(8);
+    t.Text(L"MS Sans Serif");
+}
 
-private:
-    void Add(DWORD value) {
-        m_words.push_back(LOWORD(value));
-        m_words.push_back(HIWORD(value));
+void Item(COsDialogTemplate & t, DWORD style, short x, short y, short cx, short cy, WORD id, WORD atom,
+          const wchar_t className[]) {
+    t.Align();  // items start on a DWORD
+    t.Dword(style | WS_CHILD | WS_VISIBLE);
+    t.Dword(0);
+    t.Word(WORD(x)), t.Word(WORD(y)), t.Word(WORD(cx)), t.Word(WORD(cy));
+    t.Word(id);
+    if (atom) {
+        t.Word(0xFFFF);
+        t.Word(atom);
+    } else {
+        t.Text(className);
     }
-    void Text(const wchar_t text[]) {
-        do
-            m_words.push_back(WORD(*text));
-        while (*text++);
-    }
-    std::vector<WORD> m_words;
-};
+    t.Text(L"");
+    t.Word(0);  // no creation data
+}
 
 // One tree item: its absolute item list (shell allocator) and its parent folder (held).
 struct TreeItem {
@@ -315,14 +298,16 @@ bool OsFolderDialogRun(OsWindow parent, const OsFolderDialogTexts & texts, const
     ASSERT(productFolder && check && inOut && size);
     InitCommonControls();
     COsComScope com;
-    CTemplate layout(DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU, 313, 178, 6);
-    layout.Item(SS_LEFT, 7, 7, 299, 9, ID_LOCATION, 0x0082, nullptr);
-    layout.Item(ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 7, 18, 299, 13, ID_EDIT, 0x0081, nullptr);
-    layout.Item(SS_LEFT, 7, 37, 299, 9, ID_FOLDERS, 0x0082, nullptr);
-    layout.Item(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 7, 48,
-                299, 101, ID_TREE, 0, WC_TREEVIEWW);
-    layout.Item(BS_DEFPUSHBUTTON | WS_TABSTOP, 199, 157, 50, 14, IDOK, 0x0080, nullptr);
-    layout.Item(BS_PUSHBUTTON | WS_TABSTOP, 256, 157, 50, 14, IDCANCEL, 0x0080, nullptr);
+    COsDialogTemplate layout;
+    Header(layout, DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU, 313, 178, 6);
+    Item(layout, SS_LEFT, 7, 7, 299, 9, ID_LOCATION, 0x0082, nullptr);
+    Item(layout, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 7, 18, 299, 13, ID_EDIT, 0x0081, nullptr);
+    Item(layout, SS_LEFT, 7, 37, 299, 9, ID_FOLDERS, 0x0082, nullptr);
+    Item(layout, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 7, 48,
+         299, 101, ID_TREE, 0, WC_TREEVIEWW);
+    Item(layout, BS_DEFPUSHBUTTON | WS_TABSTOP, 199, 157, 50, 14, IDOK, 0x0080, nullptr);
+    Item(layout, BS_PUSHBUTTON | WS_TABSTOP, 256, 157, 50, 14, IDCANCEL, 0x0080, nullptr);
+    ASSERTMSG(layout.Fits(), "dialog template too large");
     State state{&texts, productFolder, check, inOut, inOut, size};
     INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), layout.Get(), parent, DialogProc,
                                              reinterpret_cast<LPARAM>(&state));
