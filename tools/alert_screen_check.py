@@ -4,22 +4,18 @@ screenshots (xwd, convert) and answers them on the real keyboard (xdotool).
 
 Usage: alert_screen_check.py <test_App_Alert.exe> <wine-run>
 """
+import os
 import subprocess
 import sys
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_util import check, failures  # noqa: E402
 
 BACKGROUND = (236, 233, 216)  # red, green, blue
 BLACK = (0, 0, 0)
 LINK = (0, 51, 153)
 WIDTH, HEIGHT = 600, 200
-
-failures = []
-
-
-def check(condition, text):
-    if not condition:
-        failures.append(text)
-        print("FAIL:", text)
 
 
 def shift(colour, by):

@@ -19,20 +19,12 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import smtp_fake_peer  # noqa: E402
+from check_util import check, failures  # noqa: E402
 
 SENT_TEXT = "Your error log has been sent to Tallomer. Your help is appreciated!"
 FAILED_TEXT = "An error prevented your email from being sent to Tallomer!"
 RECIPIENTS = ["first@example.invalid", "second@example.invalid"]
 NOTES = ["first line", ".", "after the dot"]
-
-failures = []
-
-
-def check(condition, text):
-    if not condition:
-        failures.append(text)
-        print("FAIL:", text)
-    return condition
 
 
 class Sink:

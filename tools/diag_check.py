@@ -20,7 +20,9 @@ import tempfile
 import threading
 import time
 
-FAILURES = []
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_util import check, failures  # noqa: E402
+
 GAME_PORT = 6112
 WEB_PORT = 80
 BODY = "203.0.113.7 is your address"
@@ -28,12 +30,6 @@ UNRESOLVABLE = "no-such-host.invalid"
 TESTS = ["Gathering adapter settings", "Detecting network connections", "Discovering external address",
          "Checking server connectivity", "Tracing network paths", "Running DirectX diagnostic"]
 RULE = "=" * 78
-
-
-def check(condition, text):
-    print(("ok   " if condition else "FAIL ") + text)
-    if not condition:
-        FAILURES.append(text)
 
 
 def loopback_addresses(count):
@@ -288,8 +284,8 @@ def main():
     addresses = loopback_addresses(5)
     complete_run(ov, wine_run, addresses)
     cancelled_run(ov, wine_run, addresses)
-    if FAILURES:
-        print(f"{len(FAILURES)} failure(s)")
+    if failures:
+        print(f"{len(failures)} failure(s)")
         return 1
     print("all diagnostic checks passed")
     return 0

@@ -10,17 +10,12 @@ import subprocess
 import sys
 import time
 
-failures = []
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_util import check, failures  # noqa: E402
+
 CAPTION = "Select installation folder"
 FACE = (240, 240, 240)  # Wine's button face, red, green, blue
 WHITE = (255, 255, 255)
-
-
-def check(condition, text):
-    if not condition:
-        failures.append(text)
-        print("FAIL:", text)
-    return condition
 
 
 def xdotool(*args):

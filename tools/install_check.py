@@ -14,14 +14,8 @@ import subprocess
 import sys
 import time
 
-failures = []
-
-
-def check(condition, text):
-    if not condition:
-        failures.append(text)
-        print("FAIL:", text)
-    return condition
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_util import check, failures  # noqa: E402
 
 
 class Prefix:

@@ -14,14 +14,10 @@ import sys
 import tempfile
 import time
 
-FAILURES = []
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_util import check, failures  # noqa: E402
+
 ARGS = ["-email", "a@b.c", "-password", "hunter2", "-character", "Some Name"]
-
-
-def check(condition, text):
-    print(("ok   " if condition else "FAIL ") + text)
-    if not condition:
-        FAILURES.append(text)
 
 
 def windows_path(path):
@@ -123,8 +119,8 @@ def main():
     sequence(stand_in, wine_run, True)
     mutex(stand_in, wine_run, "-hold")
     mutex(stand_in, wine_run, "-abandon")
-    if FAILURES:
-        print(f"{len(FAILURES)} failure(s)")
+    if failures:
+        print(f"{len(failures)} failure(s)")
         return 1
     print("all self-patching checks passed")
     return 0
