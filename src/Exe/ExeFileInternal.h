@@ -198,4 +198,11 @@ void              CopyStreamRaw(CExeFile * source, uint32_t sourceId, CExeFile *
 // Whole files and streams are read into one block.
 constexpr uint64_t MAX_WHOLE_FILE = 0x7FFF0000;
 
+#ifdef OV_DEV
+// Test seams of the kept blocks: a replacement millisecond clock (null: the real one) and the
+// bytes kept now.
+void   TestSetBlockClock(uint32_t (*clock)());
+size_t TestKeptBytes();
+#endif
+
 } // namespace IExeFile

@@ -123,6 +123,47 @@ TEST(W9xWork, WaitingForQueuedAndRunningItems) {
     OsHandleClose(gate);
 }
 
+TEST(W9xWork, AWaiterRunsTheNextQueuedItemItselfAndOnlyThat) {
+    ExeIoStart();
+    OsHandle gate = OsEventCreate(true, false);
+    auto a = new CTestWork(gate), b = new CTestWork(gate), c = new CTestWork, d = new CTestWork;
+    const uint32_t idA = W9xQueueWork(a, 0), idB = W9xQueueWork(b, 0);
+    ASSERT_TRUE(ExeTestWaitFor([&] { return a->entered && b->entered; }));
+    const uint32_t idC = W9xQueueWork(c, 0), idD = W9xQueueWork(d, 0);
+
+    // d is behind c: its waiter sleeps instead of running it out of turn.
+    std::atomic<int> dWaited{-1};
+    std::thread waiter([&] { dWaited = W9xWaitWork(idD, EXE_WAIT_FOREVER); });
+    OsSleep(50);
+    EXPECT_EQ(d->runs, 0);
+    EXPECT_EQ(dWaited, -1);
+
+    // c is next in line and both workers are held: the waiter runs it, with waiting forbidden.
+    EXPECT_EQ(W9xWaitWork(idC, EXE_WAIT_FOREVER), 1);
+    EXPECT_EQ(c->runs, 1);
+    EXPECT_EQ(c->thread, OsThreadGetCurrentId());
+    EXPECT_TRUE(c->runForbidden);
+    EXPECT_FALSE(ExeIoIsWaitForbidden());
+    EXPECT_EQ(a->runs + b->runs, 0);
+
+    // Waits that time out or end leave no signal behind for later waits.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(W9xWaitWork(idA, 20), 0);
+    EXPECT_EQ(d->runs, 0);
+    OsEventSet(gate);
+    waiter.join();
+    EXPECT_EQ(dWaited, 1);
+    EXPECT_EQ(d->runs, 1);
+    EXPECT_NE(d->thread, OsThreadGetCurrentId());
+    for (uint32_t id : {idA, idB})
+        EXPECT_EQ(W9xWaitWork(id, EXE_WAIT_FOREVER), 1);
+    for (CTestWork * work : {a, b, c, d}) {
+        EXPECT_TRUE(ExeTestWaitFor([&] { return work->RefCount() == 1; }));
+        work->Release();
+    }
+    OsHandleClose(gate);
+}
+
 TEST(W9xWork, TheTurnHolderKeepsTheTurnAndTheOtherWorkerServes) {
     ResetHold();
     AddHandlerAndWake(Hold);
@@ -130,7 +171,8 @@ TEST(W9xWork, TheTurnHolderKeepsTheTurnAndTheOtherWorkerServes) {
     std::set<uint32_t> served;
     for (int i = 0; i < 5; ++i) {
         auto work = new CTestWork;
-        EXPECT_EQ(W9xWaitWork(W9xQueueWork(work, 0), EXE_WAIT_FOREVER), 1);
+        // With a time limit the waiter leaves the item to the workers.
+        EXPECT_EQ(W9xWaitWork(W9xQueueWork(work, 0), 20000), 1);
         served.insert(work->thread);
         EXPECT_TRUE(ExeTestWaitFor([&] { return work->RefCount() == 1; }));
         work->Release();

@@ -8,6 +8,7 @@
 #include "Os/Win32/OsWin32Io.h"
 
 #include <atomic>
+#include <iterator>
 #include <new>
 
 namespace IW9x {
@@ -38,6 +39,9 @@ struct Pool {
     TList<WorkItem> pending{&WorkItem::link};
     TList<WorkItem> running{&WorkItem::link};
     uint32_t lastId = 0;
+    // Wake-up events of finished waits, kept for the next: making one costs two system calls.
+    OsHandle spareEvents[4] = {};
+    unsigned spareCount = 0;
 };
 
 // Built before main, so it outlives the shut-down that runs at exit.
@@ -54,15 +58,9 @@ WorkItem * FindItem(uint32_t id) {
     return nullptr;
 }
 
-// Runs the first pending item; false when there is none.
-bool ServeOne() {
+// Runs a pending item; entered with the pool lock held, left with it released.
+void RunItem(WorkItem * item) {
     Pool & pool = s_pool;
-    pool.lock.Enter();
-    WorkItem * item = pool.pending.Head();
-    if (!item) {
-        pool.lock.Leave();
-        return false;
-    }
     ListLinkTail(&pool.running, item);
     item->work->Run(item->param, pool.lock, item->id);
     item->work->Done(item->param);
@@ -77,6 +75,18 @@ bool ServeOne() {
     pool.lock.Leave();
     item->~WorkItem();
     FREE(item);
+}
+
+// Runs the first pending item; false when there is none.
+bool ServeOne() {
+    Pool & pool = s_pool;
+    pool.lock.Enter();
+    WorkItem * item = pool.pending.Head();
+    if (!item) {
+        pool.lock.Leave();
+        return false;
+    }
+    RunItem(item);
     return true;
 }
 
@@ -181,6 +191,9 @@ void W9xStop(uint32_t timeLimitMs) {
     IW9x::CloseEvent(pool.stopEvent);
     IW9x::CloseEvent(pool.quitEvent);
     IW9x::CloseEvent(pool.startEvent);
+    COsLock lock(pool.lock);
+    while (pool.spareCount)
+        IW9x::CloseEvent(pool.spareEvents[--pool.spareCount]);
 }
 
 void W9xQuit() {
@@ -225,14 +238,29 @@ int W9xWaitWork(uint32_t id, uint32_t timeLimitMs) {
         return 1;
     if (timeLimitMs == 0)
         return 0;
+    // The item next in line runs here when no worker has taken it yet: a worker would run it
+    // next anyway, and the hand-over costs the waiter more than the work (an event set and a
+    // wait). It runs under the workers' rule: no waiting.
+    if (timeLimitMs == EXE_WAIT_FOREVER && item == pool.pending.Head()) {
+        const bool forbidden = ExeIoIsWaitForbidden();
+        ExeIoSetWaitForbidden(true);
+        IW9x::RunItem(item);
+        ExeIoSetWaitForbidden(forbidden);
+        pool.lock.Enter();
+        return 1;
+    }
     IW9x::Waiter waiter{};
-    waiter.event = IW9x::NewEvent(false);
+    waiter.event = pool.spareCount ? pool.spareEvents[--pool.spareCount] : IW9x::NewEvent(false);
     ListLinkTail(&item->waiters, &waiter);
     pool.lock.Leave();
     const bool done = OsEventWait(waiter.event, timeLimitMs);
     pool.lock.Enter();
-    // A finished item has unlinked its waiters; a timed-out one still holds this one.
+    // A finished item has unlinked its waiters; a timed-out one still holds this one. Only an
+    // event whose wait consumed its signal is clean to keep.
     ListUnlink(&waiter.link);
-    OsHandleClose(waiter.event);
+    if (done && pool.spareCount < std::size(pool.spareEvents))
+        pool.spareEvents[pool.spareCount++] = waiter.event;
+    else
+        OsHandleClose(waiter.event);
     return done ? 1 : 0;
 }
