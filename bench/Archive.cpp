@@ -2,7 +2,7 @@
 // WriteFile and FlushFileBuffers of the same bytes, stream reads against ReadFile, and the
 // open time of an archive with 100,000 entries (against the 0.5 s it must stay under). Extra
 // lines compare with references doing the same durability (a flush per stream) or checking (a
-// CRC per stream), and show the writes under a queue limit.
+// CRC per stream).
 #include "BenchUtil.h"
 #include "Base/rtl/Crc.h"
 #include "Exe/ExeFile.h"
@@ -22,7 +22,6 @@ constexpr uint32_t STREAM_BYTES = 2 << 20;
 constexpr uint32_t ENTRIES = 100000;
 constexpr int REPEATS = 3;
 constexpr int ROUNDS = 5;
-constexpr uint32_t QUEUE_LIMIT = 24 << 20;
 
 std::wstring Folder() {
     wchar_t temp[MAX_PATH];
@@ -57,12 +56,9 @@ void Close(CExeFile * file, const std::wstring & path) {
     }
 }
 
-// With a queue limit the writer waits for writes in flight instead of taking fresh memory
-// for every stream beyond the kept blocks (slow under Wine).
-void WriteStreams(const std::wstring & path, const std::vector<uint8_t> & data, uint32_t queueLimit = 0) {
+void WriteStreams(const std::wstring & path, const std::vector<uint8_t> & data) {
     DeleteFileW(path.c_str());
     CExeFile * file = Open(path);
-    ExeFileSetQueueLimit(queueLimit);
     for (uint32_t i = 0; i < STREAMS; ++i) {
         bool opened = false;
         ExeFileStreamWrite(file, i + 1, 0, data.data() + size_t(i) * STREAM_BYTES, STREAM_BYTES, EXE_FILE_WRITE_RAW,
@@ -71,7 +67,6 @@ void WriteStreams(const std::wstring & path, const std::vector<uint8_t> & data, 
     }
     if (!ExeFileArchiveWaitCommit(file))
         std::printf("commit failed\n");
-    ExeFileSetQueueLimit(0);
     Close(file, path);
 }
 
@@ -153,13 +148,10 @@ int main() {
 
     const std::vector<double> write = AlternatingMedians({[&] { WriteStreams(archive, data); },
                                                           [&] { WritePlain(plain, data); },
-                                                          [&] { WritePlain(plain, data, true); },
-                                                          [&] { WriteStreams(archive, data, QUEUE_LIMIT); }});
+                                                          [&] { WritePlain(plain, data, true); }});
     BenchPrint("archive_write_raw_commit", megabytes / write[0], megabytes / write[1], "MB/s", write[1] / write[0]);
     BenchPrint("archive_write_raw_commit_vs_flush_each", megabytes / write[0], megabytes / write[2], "MB/s",
                write[2] / write[0]);
-    BenchPrint("archive_write_raw_commit_queue_limit_24MiB", megabytes / write[3], megabytes / write[1], "MB/s",
-               write[1] / write[3]);
 
     const std::vector<double> read = AlternatingMedians({[&] { g_sink = ReadStreams(archive); },
                                                          [&] { g_sink = ReadPlain(plain); },
