@@ -9,6 +9,10 @@
 #include <immintrin.h>
 #define CRC_HAS_FOLD 1
 #endif
+#ifdef __x86_64__
+// Only here: the 32-bit build has too few vector registers to keep the wide path off the stack.
+#define CRC_HAS_WIDE 1
+#endif
 
 static_assert(std::endian::native == std::endian::little, "the eight-byte rounds read little-endian words");
 
@@ -113,8 +117,14 @@ constexpr size_t FOLD_MIN_BYTES = 128;
 // Carry-less multiplication folds 16-byte blocks forward: the low quadword (the block's
 // higher coefficients) by x^(n+64) mod P, the high one by x^n mod P. The constants are stored
 // reflected in the top half of each operand; tools/crc_fold_constants.py derives and checks them.
+constexpr uint64_t FOLD_2048_LOW  = 0x7CC8E1E700000000;
+constexpr uint64_t FOLD_2048_HIGH = 0x03F9F86300000000;
 constexpr uint64_t FOLD_512_LOW  = 0x653D982200000000;
 constexpr uint64_t FOLD_512_HIGH = 0xCAD38E8F00000000;
+constexpr uint64_t FOLD_384_LOW  = 0x69CCFC0D00000000;
+constexpr uint64_t FOLD_384_HIGH = 0x2A28386200000000;
+constexpr uint64_t FOLD_256_LOW  = 0x9570D49500000000;
+constexpr uint64_t FOLD_256_HIGH = 0x01B5FD1D00000000;
 constexpr uint64_t FOLD_128_LOW  = 0x65673B4600000000;
 constexpr uint64_t FOLD_128_HIGH = 0x9BA54C6F00000000;
 
@@ -141,12 +151,25 @@ CRC_FOLD_TARGET inline __m128i Load128(const uint8_t * p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
 }
 
+CRC_FOLD_TARGET inline __m128i Constants128(uint64_t high, uint64_t low) {
+    return _mm_set_epi64x(int64_t(high), int64_t(low));
+}
+
 // The folded block is congruent modulo P to the bytes it stands for, so the register over it
 // from zero equals the register over them; the table rounds take it and the tail from there.
+CRC_FOLD_TARGET inline uint32_t FoldFinish(__m128i x, const uint8_t * p, size_t length) {
+    const __m128i k128 = Constants128(FOLD_128_HIGH, FOLD_128_LOW);
+    for (; length >= 16; p += 16, length -= 16)
+        x = _mm_xor_si128(Fold(x, k128), Load128(p));
+    alignas(16) uint8_t folded[16];
+    _mm_store_si128(reinterpret_cast<__m128i *>(folded), x);
+    return TableUpdate(TableUpdate(0, folded, sizeof(folded)), p, length);
+}
+
 CRC_FOLD_TARGET CRC_FOLD_ALIGN uint32_t FoldUpdate(uint32_t c, const uint8_t * p, size_t length) {
     ASSERT(length >= 64);
-    const __m128i k512 = _mm_set_epi64x(int64_t(FOLD_512_HIGH), int64_t(FOLD_512_LOW));
-    const __m128i k128 = _mm_set_epi64x(int64_t(FOLD_128_HIGH), int64_t(FOLD_128_LOW));
+    const __m128i k512 = Constants128(FOLD_512_HIGH, FOLD_512_LOW);
+    const __m128i k128 = Constants128(FOLD_128_HIGH, FOLD_128_LOW);
     __m128i x0 = _mm_xor_si128(Load128(p), _mm_cvtsi32_si128(int(c)));
     __m128i x1 = Load128(p + 16), x2 = Load128(p + 32), x3 = Load128(p + 48);
     for (p += 64, length -= 64; length >= 64; p += 64, length -= 64) {
@@ -158,11 +181,77 @@ CRC_FOLD_TARGET CRC_FOLD_ALIGN uint32_t FoldUpdate(uint32_t c, const uint8_t * p
     x1 = _mm_xor_si128(Fold(x0, k128), x1);
     x2 = _mm_xor_si128(Fold(x1, k128), x2);
     x3 = _mm_xor_si128(Fold(x2, k128), x3);
-    for (; length >= 16; p += 16, length -= 16)
-        x3 = _mm_xor_si128(Fold(x3, k128), Load128(p));
-    alignas(16) uint8_t folded[16];
-    _mm_store_si128(reinterpret_cast<__m128i *>(folded), x3);
-    return TableUpdate(TableUpdate(0, folded, sizeof(folded)), p, length);
+    return FoldFinish(x3, p, length);
+}
+
+#endif
+
+#ifdef CRC_HAS_WIDE
+
+// The four registers' worth the wide path starts from; there it already runs about twice as fast
+// as the 128-bit path.
+constexpr size_t WIDE_MIN_BYTES = 256;
+
+bool CpuCanWide() {
+    unsigned eax, ebx, ecx, edx;
+    if (!CpuCanFold() || !__get_cpuid(1, &eax, &ebx, &ecx, &edx) || !(ecx & bit_OSXSAVE))
+        return false;
+    if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) || !(ebx & bit_AVX512F) || !(ecx & bit_VPCLMULQDQ))
+        return false;
+    // The system must save the SSE, AVX and AVX-512 register state (XCR0 bits 1, 2 and 5 to 7).
+    uint32_t xcr0, high;
+    __asm__("xgetbv" : "=a"(xcr0), "=d"(high) : "c"(0));
+    return (xcr0 & 0xE6) == 0xE6;
+}
+
+bool s_wide = CpuCanWide();
+
+#define CRC_WIDE_TARGET __attribute__((target("avx512f,vpclmulqdq,pclmul,sse4.1")))
+
+// Each 128-bit block of the register folds on its own, with the data XORed in by one instruction.
+CRC_WIDE_TARGET inline __m512i FoldWide(__m512i blocks, __m512i constants, __m512i data) {
+    return _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(blocks, constants, 0x00),
+                                     _mm512_clmulepi64_epi128(blocks, constants, 0x11), data, 0x96);
+}
+
+CRC_WIDE_TARGET inline __m512i Load512(const uint8_t * p) {
+    return _mm512_loadu_si512(p);
+}
+
+CRC_WIDE_TARGET inline __m512i ConstantsWide(uint64_t high, uint64_t low) {
+    return _mm512_broadcast_i32x4(Constants128(high, low));
+}
+
+// As FoldUpdate on four 512-bit registers. The compiler does not realign the Windows stack for
+// them, so nothing wider than 128 bits may be spilled: few values live, constants in registers
+// (the crc_fold CTest checks the object).
+CRC_WIDE_TARGET uint32_t WideUpdate(uint32_t c, const uint8_t * p, size_t length) {
+    ASSERT(length >= WIDE_MIN_BYTES);
+    const __m512i k2048 = ConstantsWide(FOLD_2048_HIGH, FOLD_2048_LOW);
+    __m512i x0 = _mm512_xor_si512(Load512(p), _mm512_zextsi128_si512(_mm_cvtsi32_si128(int(c))));
+    __m512i x1 = Load512(p + 64), x2 = Load512(p + 128), x3 = Load512(p + 192);
+    for (p += 256, length -= 256; length >= 256; p += 256, length -= 256) {
+        x0 = FoldWide(x0, k2048, Load512(p));
+        x1 = FoldWide(x1, k2048, Load512(p + 64));
+        x2 = FoldWide(x2, k2048, Load512(p + 128));
+        x3 = FoldWide(x3, k2048, Load512(p + 192));
+    }
+    const __m512i k512 = ConstantsWide(FOLD_512_HIGH, FOLD_512_LOW);
+    x1 = FoldWide(x0, k512, x1);
+    x2 = FoldWide(x1, k512, x2);
+    x3 = FoldWide(x2, k512, x3);
+    for (; length >= 64; p += 64, length -= 64)
+        x3 = FoldWide(x3, k512, Load512(p));
+    // The first three blocks fold onto the last one, by 384, 256 and 128 bits.
+    const __m512i k = _mm512_set_epi64(0, 0, int64_t(FOLD_128_HIGH), int64_t(FOLD_128_LOW), int64_t(FOLD_256_HIGH),
+                                       int64_t(FOLD_256_LOW), int64_t(FOLD_384_HIGH), int64_t(FOLD_384_LOW));
+    const __m512i moved = FoldWide(x3, k, _mm512_maskz_mov_epi64(0xC0, x3));
+    const __m256i halves = _mm256_xor_si256(_mm512_castsi512_si256(moved), _mm512_extracti64x4_epi64(moved, 1));
+    const __m128i folded = _mm_xor_si128(_mm256_castsi256_si128(halves), _mm256_extracti128_si256(halves, 1));
+    // The compiler leaves the upper register halves dirty under a target attribute; dirty halves
+    // slow down later SSE code on some processors.
+    _mm256_zeroupper();
+    return FoldFinish(folded, p, length);
 }
 
 #endif
@@ -173,6 +262,10 @@ uint32_t CrcUpdate(uint32_t previous, const void * buffer, size_t length) {
     ASSERT(buffer || !length);
     using namespace ICrc;
     const auto * p = static_cast<const uint8_t *>(buffer);
+#ifdef CRC_HAS_WIDE
+    if (length >= WIDE_MIN_BYTES && s_wide)
+        return ~WideUpdate(~previous, p, length);
+#endif
 #ifdef CRC_HAS_FOLD
     if (length >= FOLD_MIN_BYTES && s_fold)
         return ~FoldUpdate(~previous, p, length);
@@ -181,14 +274,16 @@ uint32_t CrcUpdate(uint32_t previous, const void * buffer, size_t length) {
 }
 
 #ifdef OV_DEV
-bool CrcTestUseFolding(bool use) {
+bool CrcTestUsePath(CrcPath path) {
+    bool fold = false, wide = false;
 #ifdef CRC_HAS_FOLD
-    const bool could = ICrc::CpuCanFold();
-    ICrc::s_fold = use && could;
-    return could;
-#else
-    (void)use;
-    return false;
+    fold = ICrc::CpuCanFold();
+    ICrc::s_fold = fold && path >= CrcPath::Fold;
 #endif
+#ifdef CRC_HAS_WIDE
+    wide = ICrc::CpuCanWide();
+    ICrc::s_wide = wide && path >= CrcPath::Wide;
+#endif
+    return path == CrcPath::Tables || (path == CrcPath::Fold ? fold : wide);
 }
 #endif

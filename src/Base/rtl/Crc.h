@@ -7,7 +7,9 @@
 uint32_t CrcUpdate(uint32_t previous, const void * buffer, size_t length);
 
 #ifdef OV_DEV
-// Test seam: whether the carry-less-multiply path may run (false forces the table path).
-// Returns whether the processor has that path at all.
-bool CrcTestUseFolding(bool use);
+// The ways CrcUpdate can run, slowest first: table lookups, carry-less multiplication on
+// 128-bit registers, and on 512-bit ones.
+enum class CrcPath { Tables, Fold, Wide };
+// Test seam: run the fastest path the processor has, up to `path`. Returns whether it has `path`.
+bool CrcTestUsePath(CrcPath path);
 #endif

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 #include <zlib.h>
 
@@ -12,14 +13,14 @@ uint32_t ZlibCrc(uint32_t previous, const uint8_t * p, size_t n) {
     return uint32_t(crc32(previous, p, uInt(n)));
 }
 
-// Runs the checks over the table path and, where the processor has it, the folding path.
-class CrcPaths : public testing::TestWithParam<bool> {
+// Runs the checks over every path the processor has.
+class CrcPaths : public testing::TestWithParam<CrcPath> {
 protected:
     void SetUp() override {
-        if (!CrcTestUseFolding(GetParam()) && GetParam())
-            GTEST_SKIP() << "no carry-less multiply on this processor";
+        if (!CrcTestUsePath(GetParam()))
+            GTEST_SKIP() << "this processor (or build) lacks the path";
     }
-    void TearDown() override { CrcTestUseFolding(true); }
+    void TearDown() override { CrcTestUsePath(CrcPath::Wide); }
 };
 
 } // namespace
@@ -89,5 +90,9 @@ TEST_P(CrcPaths, LongBuffersMatchZlib) {
     EXPECT_EQ(CrcUpdate(0, ones.data(), ones.size()), ZlibCrc(0, ones.data(), ones.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Crc, CrcPaths, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool> & info) { return info.param ? "Folding" : "Tables"; });
+std::string PathName(const testing::TestParamInfo<CrcPath> & info) {
+    const char * names[] = {"Tables", "Fold", "Wide"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Crc, CrcPaths, testing::Values(CrcPath::Tables, CrcPath::Fold, CrcPath::Wide), PathName);
