@@ -2,7 +2,7 @@
 // WriteFile and FlushFileBuffers of the same bytes, stream reads against ReadFile, and the
 // open time of an archive with 100,000 entries (against the 0.5 s it must stay under). Extra
 // lines compare with references doing the same durability (a flush per stream) or checking (a
-// CRC per stream).
+// CRC per stream), and show the same writes batched into one commit (write-through off).
 #include "BenchUtil.h"
 #include "Base/rtl/Crc.h"
 #include "Exe/ExeFile.h"
@@ -56,15 +56,19 @@ void Close(CExeFile * file, const std::wstring & path) {
     }
 }
 
-void WriteStreams(const std::wstring & path, const std::vector<uint8_t> & data) {
+void WriteStreams(const std::wstring & path, const std::vector<uint8_t> & data, bool writeThrough = true) {
     DeleteFileW(path.c_str());
     CExeFile * file = Open(path);
+    if (!writeThrough)
+        ExeFileSetWriteThrough(file, false);
     for (uint32_t i = 0; i < STREAMS; ++i) {
         bool opened = false;
         ExeFileStreamWrite(file, i + 1, 0, data.data() + size_t(i) * STREAM_BYTES, STREAM_BYTES, EXE_FILE_WRITE_RAW,
                            &opened);
         ExeFileStreamRelease(file, i + 1, 0, &opened);
     }
+    if (!writeThrough)
+        ExeFileSetWriteThrough(file, true);
     if (!ExeFileArchiveWaitCommit(file))
         std::printf("commit failed\n");
     Close(file, path);
@@ -148,10 +152,12 @@ int main() {
 
     const std::vector<double> write = AlternatingMedians({[&] { WriteStreams(archive, data); },
                                                           [&] { WritePlain(plain, data); },
-                                                          [&] { WritePlain(plain, data, true); }});
+                                                          [&] { WritePlain(plain, data, true); },
+                                                          [&] { WriteStreams(archive, data, false); }});
     BenchPrint("archive_write_raw_commit", megabytes / write[0], megabytes / write[1], "MB/s", write[1] / write[0]);
     BenchPrint("archive_write_raw_commit_vs_flush_each", megabytes / write[0], megabytes / write[2], "MB/s",
                write[2] / write[0]);
+    BenchPrint("archive_write_raw_one_commit", megabytes / write[3], megabytes / write[1], "MB/s", write[1] / write[3]);
 
     const std::vector<double> read = AlternatingMedians({[&] { g_sink = ReadStreams(archive); },
                                                          [&] { g_sink = ReadPlain(plain); },
