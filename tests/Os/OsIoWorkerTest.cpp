@@ -133,9 +133,15 @@ TEST(W9xWork, AWaiterRunsTheNextQueuedItemItselfAndOnlyThat) {
 
     // d is behind c: its waiter sleeps instead of running it out of turn.
     std::atomic<int> dWaited{-1};
-    std::thread waiter([&] { dWaited = W9xWaitWork(idD, EXE_WAIT_FOREVER); });
-    OsSleep(50);
-    EXPECT_EQ(d->runs, 0);
+    std::atomic<bool> waiting{false};
+    std::thread waiter([&] {
+        waiting = true;
+        dWaited = W9xWaitWork(idD, EXE_WAIT_FOREVER);
+    });
+    // A loaded machine starts threads slowly: give it time from the call on, not from the start.
+    EXPECT_TRUE(ExeTestWaitFor([&] { return waiting.load(); }));
+    OsSleep(100);
+    EXPECT_EQ(c->runs + d->runs, 0);
     EXPECT_EQ(dWaited, -1);
 
     // c is next in line and both workers are held: the waiter runs it, with waiting forbidden.
