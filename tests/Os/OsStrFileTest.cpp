@@ -97,10 +97,15 @@ TEST_P(OsStrFile, FindRecordsMatchTheWideCalls) {
         EXPECT_EQ(found[i].attributes, wide[i].attributes);
         EXPECT_EQ(found[i].sizeLow, wide[i].sizeLow);
         EXPECT_EQ(found[i].sizeHigh, wide[i].sizeHigh);
+        // The parent ("..") is shared with other processes, and listing a folder can touch its
+        // own access time: their times may move between the two listings.
+        if (i == 1)
+            continue;
         EXPECT_EQ(found[i].lastWriteTime.low, wide[i].lastWriteTime.low);
         EXPECT_EQ(found[i].lastWriteTime.high, wide[i].lastWriteTime.high);
         EXPECT_EQ(found[i].creationTime.low, wide[i].creationTime.low);
-        EXPECT_EQ(found[i].lastAccessTime.low, wide[i].lastAccessTime.low);
+        if (i >= 2)
+            EXPECT_EQ(found[i].lastAccessTime.low, wide[i].lastAccessTime.low);
     }
     EXPECT_STREQ(found[2].name, L"a.txt");
     EXPECT_EQ(found[2].sizeLow, 3u);
