@@ -104,8 +104,9 @@ TEST_P(OsStrFile, FindRecordsMatchTheWideCalls) {
         EXPECT_EQ(found[i].lastWriteTime.low, wide[i].lastWriteTime.low);
         EXPECT_EQ(found[i].lastWriteTime.high, wide[i].lastWriteTime.high);
         EXPECT_EQ(found[i].creationTime.low, wide[i].creationTime.low);
-        if (i >= 2)
+        if (i >= 2) {
             EXPECT_EQ(found[i].lastAccessTime.low, wide[i].lastAccessTime.low);
+        }
     }
     EXPECT_STREQ(found[2].name, L"a.txt");
     EXPECT_EQ(found[2].sizeLow, 3u);
