@@ -10,7 +10,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_util import check, failures  # noqa: E402
+from check_util import check, summary  # noqa: E402
 
 BACKGROUND = (236, 233, 216)  # red, green, blue
 BLACK = (0, 0, 0)
@@ -221,11 +221,7 @@ def main():
     ask_by_keyboard(program, wine_run)
     answer_with_enter(program, wine_run, "AlertChild.DISABLED_Ask", yes_is_default, 3, "AlertAsk=1")
     answer_with_enter(program, wine_run, "AlertChild.DISABLED_Show", ok_is_default, 2, "AlertShow returned")
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    print("alert screens: all checks passed")
-    return 0
+    return summary("alert screens")
 
 
 if __name__ == "__main__":

@@ -8,3 +8,12 @@ def check(condition, text):
         failures.append(text)
         print("FAIL:", text)
     return condition
+
+
+def summary(what):
+    """Prints the outcome of the checks of `what`; the process exit code."""
+    if failures:
+        print(f"{what}: {len(failures)} check(s) failed")
+        return 1
+    print(f"{what}: all checks passed")
+    return 0

@@ -19,7 +19,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import smtp_fake_peer  # noqa: E402
-from check_util import check, failures  # noqa: E402
+from check_util import check, summary  # noqa: E402
 
 SENT_TEXT = "Your error log has been sent to Tallomer. Your help is appreciated!"
 FAILED_TEXT = "An error prevented your email from being sent to Tallomer!"
@@ -250,11 +250,7 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         {"send": case_send, "reject": case_reject, "silent": case_silent, "relay": case_relay}[case](
             program, wine_run, folder)
-    if failures:
-        print("%s: %d check(s) failed" % (case, len(failures)))
-        return 1
-    print("%s: all checks passed" % case)
-    return 0
+    return summary(case)
 
 
 if __name__ == "__main__":

@@ -21,7 +21,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_util import check, failures  # noqa: E402
+from check_util import check, summary  # noqa: E402
 
 GAME_PORT = 6112
 WEB_PORT = 80
@@ -284,11 +284,7 @@ def main():
     addresses = loopback_addresses(5)
     complete_run(ov, wine_run, addresses)
     cancelled_run(ov, wine_run, addresses)
-    if failures:
-        print(f"{len(failures)} failure(s)")
-        return 1
-    print("all diagnostic checks passed")
-    return 0
+    return summary("diagnostic utility")
 
 
 if __name__ == "__main__":

@@ -11,7 +11,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_util import check, failures  # noqa: E402
+from check_util import check, summary  # noqa: E402
 
 CAPTION = "Select installation folder"
 FACE = (240, 240, 240)  # Wine's button face, red, green, blue
@@ -145,11 +145,7 @@ def main():
     typed_folder(program, wine_run)
     cancelled(program, wine_run)
     too_little_space(program, wine_run)
-    if failures:
-        print("%d failures" % len(failures))
-        return 1
-    print("all folder dialog checks passed")
-    return 0
+    return summary("folder dialog")
 
 
 if __name__ == "__main__":

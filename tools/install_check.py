@@ -15,7 +15,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_util import check, failures  # noqa: E402
+from check_util import check, summary  # noqa: E402
 
 
 class Prefix:
@@ -203,11 +203,7 @@ def main():
         hard_failure(prefix, exe)
     finally:
         prefix.kill()
-    if failures:
-        print("%d failures" % len(failures))
-        return 1
-    print("all install checks passed")
-    return 0
+    return summary("install")
 
 
 if __name__ == "__main__":

@@ -15,7 +15,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_util import check, failures  # noqa: E402
+from check_util import check, summary  # noqa: E402
 
 ARGS = ["-email", "a@b.c", "-password", "hunter2", "-character", "Some Name"]
 
@@ -119,11 +119,7 @@ def main():
     sequence(stand_in, wine_run, True)
     mutex(stand_in, wine_run, "-hold")
     mutex(stand_in, wine_run, "-abandon")
-    if failures:
-        print(f"{len(failures)} failure(s)")
-        return 1
-    print("all self-patching checks passed")
-    return 0
+    return summary("self-patching")
 
 
 if __name__ == "__main__":
