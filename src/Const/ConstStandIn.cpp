@@ -2,7 +2,6 @@
 // own English texts, the alerts and the installer have theirs, other texts are empty and no
 // string id is secure; the default key map binds slots 0-63 to made-up actions 128-191.
 #include "Const/Const.h"
-#include "Base/rtl/BitArray.h"
 #include "Base/rtl/EdError.h"
 
 #include <iterator>
@@ -47,9 +46,9 @@ const char * ConstGetEmbeddedText(uint32_t id) {
     return "";
 }
 
-const BitArray * ConstGetSecureStringMask() {
-    static const BitArray s_mask;
-    return &s_mask;
+const uint32_t * ConstGetSecureStringMask() {
+    static const uint32_t s_words[(100298 + 31) / 32] = {};
+    return s_words;
 }
 
 const uint32_t * ConstGetDefaultKeyMap() {

@@ -2,7 +2,5 @@
 #pragma once
 #include <cstdint>
 
-struct BitArray;
-
-// The text-string ids (of idCount) that must never be encoded.
-void TextSetSecureStrings(uint32_t idCount, const BitArray * mask);
+// The text-string ids (of idCount) that must never be encoded: one bit per id, in 32-bit words.
+void TextSetSecureStrings(uint32_t idCount, const uint32_t * words);

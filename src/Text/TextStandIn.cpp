@@ -3,7 +3,7 @@
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 
-void TextSetSecureStrings(uint32_t idCount, const BitArray * mask) {
-    ASSERT(mask);
+void TextSetSecureStrings(uint32_t idCount, const uint32_t * words) {
+    ASSERT(words);
     LogPrintA(0, "TextSetSecureStrings(%u)", idCount);
 }
