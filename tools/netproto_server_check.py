@@ -7,11 +7,13 @@ import json
 import os
 import signal
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 
+import game_server
 from check_util import check, summary
 from netproto import auth_tables, client, codec, crypto, game_tables, preamble
 
@@ -22,11 +24,11 @@ started = []
 
 
 class Server:
-    def __init__(self, folder, name, script=None, limit=60):
+    def __init__(self, folder, name, script=None, limit=60, extra=()):
         base = os.path.join(folder, '%s-%d' % (name, len(started)))
         self.log_path, port_file = base + '.log', base + '.port'
         command = [sys.executable, os.path.join(TOOLS, name + '.py'), '--port', '0', '--port-file', port_file,
-                   '--log', self.log_path, '--limit', str(limit)]
+                   '--log', self.log_path, '--limit', str(limit), *extra]
         if script is not None:
             path = base + '.json'
             with open(path, 'w') as f:
@@ -110,10 +112,28 @@ def check_login(folder):
     check(srv.wait_entry(event='closed', conn=1) is not None, 'close logged')
 
 
+def check_data_file(folder):
+    data = struct.pack('<II', 9000, 0x12345678) + bytes(i % 251 for i in range(5000))
+    path = os.path.join(folder, 'data-file.bin')
+    with open(path, 'wb') as f:
+        f.write(data)
+    srv = Server(folder, 'auth_server', extra=('--data-file', path))
+    c, _ = srv.auth_client()
+    greet(c)
+    c.send(35, [0x12345678])
+    c.send(23, [1])
+    check(c.receive().code == 3, 'no data file for a client that has it')
+    c.send(35, [0x12345679])
+    chunks = [c.receive(23).values[0] for _ in range(3)]
+    check([len(x) for x in chunks] == [4096, len(data) - 4096, 0], 'data file in chunks, then an empty one')
+    check(bytes(chunks[0] + chunks[1]) == data, 'data file bytes')
+    c.close()
+
+
 def check_rules(folder):
     script = {'rules': [
         {'on': 'key', 'send': [[0, [5]]], 'times': 1},
-        {'on': 56, 'withhold': True, 'send': [[27, [3, 0, 0, 5]]]},
+        {'on': 56, 'withhold': True, 'send': [[27, ['$0', 0, 0, 5]]]},
         {'on': 10, 'drop': True},
         {'on': 2, 'inject': '6300', 'conn': 2},
     ], 'conn_key': '00' * 19 + '01'}
@@ -121,8 +141,8 @@ def check_rules(folder):
     c, _ = srv.auth_client()
     check([m.code for m in c.pending] == [0], 'message in the same write as the key packet')
     greet(c)
-    c.send(56, [3, bytes(16), bytes(16), '', ''])
-    check(c.receive().values == [3, 0, 0, 5], 'login reply replaced by the script')
+    c.send(56, [33, bytes(16), bytes(16), '', ''])
+    check(c.receive().values == [33, 0, 0, 5], 'login reply replaced by the script')
     c.send(10, [4, 'Ada Quill'])
     check(c.closed_by_server(), 'connection dropped on message 10')
     check(srv.wait_entry(event='key_sent', conn=1)['key'] == '00' * 19 + '01', 'fixed connection key')
@@ -187,6 +207,24 @@ def check_game(folder):
     c.send(9, [])
     check(c.closed_by_server(), 'leaving closes the connection')
 
+    # The same through the Python API, in this process.
+    api = game_server.GameServer(limit=30).start()
+    try:
+        c = client.Client('127.0.0.1', api.port, *GAME)
+        c.start(preamble.game_preamble([0] * 6, account, character))
+        check(api.wait_for(event='key_sent') is not None, 'key exchange seen by the API')
+        api.query_frame_rate()
+        check(c.receive().code == 12, 'frame-rate query through the API')
+        c.send(11, [60])
+        check(api.wait_for(event='message', code=11)['fields'] == [60], 'frame rate through the API')
+        api.report_ping(80)
+        api.answer(5, 0)
+        api.disconnect(7, close_after=0.5)
+        check([c.receive().values for _ in range(3)] == [[80], [5, 0], [7]], 'ping, answer and reason')
+        check(c.closed_by_server(5), 'the server closes after the reason')
+    finally:
+        api.stop()
+
 
 def check_stopping(folder):
     srv = Server(folder, 'auth_server')
@@ -219,7 +257,7 @@ def check_stopping(folder):
 def run():
     try:
         with tempfile.TemporaryDirectory(prefix='netproto-') as folder:
-            for case in (check_login, check_rules, check_key_exchange, check_game, check_stopping):
+            for case in (check_login, check_data_file, check_rules, check_key_exchange, check_game, check_stopping):
                 case(folder)
     finally:
         for proc in started:

@@ -16,7 +16,8 @@ Keys of a rule (all optional):
   "conn": n          only on the server's n-th connection (counted from 1)
   "withhold": true   skip the default handler (its replies)
   "result": n        the result the default handler puts in its reply
-  "send": [[code, [values]], ...]   messages to send (blobs as hex text)
+  "send": [[code, [values]], ...]   messages to send (blobs as hex text); a value "$N" is
+                     field N (from 0) of the client message that triggered the rule
   "inject": "hex"    bytes put into the encrypted stream as they are
   "wire": "hex"      bytes written to the socket unencrypted
   "delay": s         wait this long before the actions
@@ -50,7 +51,7 @@ class Connection:
         self.server, self.sock, self.number = server, sock, number
         self.decoder = codec.Decoder(server.client_table)
         self.recv_cipher = self.send_cipher = None
-        self.send_lock = threading.Lock()
+        self.send_lock = threading.RLock()   # RC4 order is the order on the wire
         self.closed = threading.Event()
         self.state = {}   # what the default handlers keep per connection
 
@@ -88,11 +89,12 @@ class Connection:
         except OSError:
             pass
 
-    def rule_bytes(self, rule):
+    def rule_bytes(self, rule, fields=()):
         """The encrypted and raw bytes a rule asks to send, in order."""
         out = bytearray()
         for code, values in rule.get('send', []):
             fmt = self.server.server_table[code]
+            values = [substitute(v, fields) for v in values]
             plain = fmt.encode(codec.from_json(fmt.fields, values))
             out += self.send_cipher.crypt(plain) if self.send_cipher else plain
             self.log('sent', code=code, fields=values)
@@ -102,16 +104,18 @@ class Connection:
             out += bytes.fromhex(rule['wire'])
         return bytes(out)
 
-    def apply(self, on, default=None, *args):
+    def apply(self, on, default=None, message=None):
         """Runs the rule for the event (if any) and the default handler unless withheld."""
         rule = self.server.take_rule(on, self.number)
         if rule.get('delay'):
             time.sleep(rule['delay'])
         if default and not rule.get('withhold'):
-            default(self, *args, rule)
-        data = self.rule_bytes(rule)
-        if data:
-            self.send_wire(data)
+            default(self, *([message] if message else []), rule)
+        fields = codec.to_json(self.server.client_table[on].fields, message.values) if message else ()
+        with self.send_lock:
+            data = self.rule_bytes(rule, fields)
+            if data:
+                self.send_wire(data)
         if rule.get('drop'):
             self.log('dropped', on=on)
             raise Stop('dropped by a rule')
@@ -137,15 +141,16 @@ class Connection:
             secrets.token_bytes(crypto.KEY_SIZE)
         length = rule.get('length', crypto.SERVER_KEY_LENGTH)
         packet = crypto.server_key_packet(conn_key, shared, length)
-        if length == crypto.SERVER_KEY_LENGTH:
-            self.recv_cipher, self.send_cipher = crypto.connection_ciphers(conn_key)
-        data = packet + self.rule_bytes(rule)
-        split = rule.get('split')
-        if split:
-            self.send_wire(data[:split])
-            time.sleep(0.2)
-            data = data[split:]
-        self.send_wire(data)
+        with self.send_lock:
+            if length == crypto.SERVER_KEY_LENGTH:
+                self.recv_cipher, self.send_cipher = crypto.connection_ciphers(conn_key)
+            data = packet + self.rule_bytes(rule)
+            split = rule.get('split')
+            if split:
+                self.send_wire(data[:split])
+                time.sleep(0.2)
+                data = data[split:]
+            self.send_wire(data)
         self.log('key_sent', length=length, key=conn_key.hex())
         if rule.get('drop'):
             raise Stop('dropped by a rule')
@@ -193,6 +198,13 @@ class Connection:
         except OSError:
             pass
         raise Stop('closed after the key exchange failed')
+
+
+def substitute(value, fields):
+    """"$N" in a rule's message stands for field N of the message that triggered the rule."""
+    if isinstance(value, str) and value[:1] == '$' and value[1:].isdigit():
+        return fields[int(value[1:])]
+    return value
 
 
 def rule_raw(rule):
