@@ -135,34 +135,29 @@ class AuthServer(MsgServer):
         conn.send(17, [seq, 0, 0, bytes(8), bytes(8), bytes.fromhex(account['account_id']), record,
                        0, [], 0, 0])
 
-    def on_select(self, conn, msg, rule):
-        seq, name = msg.values
+    def character_request(self, conn, seq, name, rule, action):
+        """Runs action(account, character) and answers 0, or answers that the name is unknown."""
         account = self.account_of(conn)
         character = self.find_character(account, name)
         if character is None:
             self.reply(conn, seq, rule.get('result', RESULT_NO_CHARACTER))
             return
-        self.send_account_data(conn, seq, account, character)
+        action(account, character)
         self.reply(conn, seq, rule.get('result', 0))
+
+    def on_select(self, conn, msg, rule):
+        seq, name = msg.values
+        self.character_request(conn, seq, name, rule,
+                               lambda account, character: self.send_account_data(conn, seq, account, character))
 
     def on_delete(self, conn, msg, rule):
         seq, name = msg.values
-        account = self.account_of(conn)
-        character = self.find_character(account, name)
-        if character is None:
-            self.reply(conn, seq, rule.get('result', RESULT_NO_CHARACTER))
-            return
-        account['characters'].remove(character)
-        self.reply(conn, seq, rule.get('result', 0))
+        self.character_request(conn, seq, name, rule,
+                               lambda account, character: account['characters'].remove(character))
 
     def on_rename(self, conn, msg, rule):
         seq, old, new = msg.values
-        character = self.find_character(self.account_of(conn), old)
-        if character is None:
-            self.reply(conn, seq, rule.get('result', RESULT_NO_CHARACTER))
-            return
-        character['name'] = new
-        self.reply(conn, seq, rule.get('result', 0))
+        self.character_request(conn, seq, old, rule, lambda _account, character: character.update(name=new))
 
     def on_redirect(self, conn, msg, rule):
         """Reply 9: {sequence, result, territory, game server address, the request's first value}."""

@@ -305,31 +305,25 @@ class Decoder:
         return messages
 
 
-def to_json(fields, values):
-    """Values with blobs as hex text and tuples as lists (for logs and script files)."""
+def _convert(fields, values, blob, sequence):
     out = []
     for f, v in zip(fields, values):
         if f.kind == 'blob':
-            out.append(v.hex())
+            out.append(blob(v))
         elif f.kind in ('dword2', 'dword3'):
-            out.append(list(v))
+            out.append(sequence(v))
         elif f.kind == 'group':
-            out.append([to_json(f.fields, element) for element in v])
+            out.append([_convert(f.fields, element, blob, sequence) for element in v])
         else:
             out.append(v)
     return out
+
+
+def to_json(fields, values):
+    """Values with blobs as hex text and tuples as lists (for logs and script files)."""
+    return _convert(fields, values, bytes.hex, list)
 
 
 def from_json(fields, values):
     """The inverse of to_json: hex text for blobs."""
-    out = []
-    for f, v in zip(fields, values):
-        if f.kind == 'blob':
-            out.append(bytes.fromhex(v) if isinstance(v, str) else bytes(v))
-        elif f.kind in ('dword2', 'dword3'):
-            out.append(tuple(v))
-        elif f.kind == 'group':
-            out.append([from_json(f.fields, element) for element in v])
-        else:
-            out.append(v)
-    return out
+    return _convert(fields, values, lambda v: bytes.fromhex(v) if isinstance(v, str) else bytes(v), tuple)
