@@ -187,7 +187,7 @@ class AuthServer(MsgServer):
 
     def on_prefs_chunk(self, conn, msg, rule):
         seq, chunk = msg.values
-        size, got = conn.state.get('prefs', (0, bytearray()))
+        size, got = conn.state.setdefault('prefs', (0, bytearray()))
         got += bytes(chunk)
         if len(got) >= size:
             self.store_prefs(conn, seq, rule)

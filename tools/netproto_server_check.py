@@ -136,6 +136,7 @@ def check_rules(folder):
         {'on': 56, 'withhold': True, 'send': [[27, ['$0', 0, 0, 5]]]},
         {'on': 10, 'drop': True},
         {'on': 2, 'inject': '6300', 'conn': 2},
+        {'on': 1, 'send': [[3, ['not a number', 0]]], 'conn': 3},
     ], 'conn_key': '00' * 19 + '01'}
     srv = Server(folder, 'auth_server', script)
     c, _ = srv.auth_client()
@@ -155,6 +156,14 @@ def check_rules(folder):
         check(False, 'injected bytes reach the client')
     except codec.ProtocolError:
         pass
+    c.close()
+
+    c, _ = srv.auth_client()
+    c.send(1, ['', ''])
+    check(c.closed_by_server(), 'a faulty rule ends its connection')
+    check(srv.wait_entry(event='closed', conn=3, reason='server fault') is not None, 'the fault is logged')
+    c, _ = srv.auth_client()
+    check(greet(c).code == 1, 'the server goes on after a fault')
     c.close()
 
 

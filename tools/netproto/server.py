@@ -33,6 +33,7 @@ import secrets
 import socket
 import threading
 import time
+import traceback
 
 from . import codec, crypto
 
@@ -183,6 +184,8 @@ class Connection:
             self.log('closed', reason=str(e))
         except OSError as e:
             self.log('closed', reason='socket error: %s' % e)
+        except Exception:   # a fault of the server or of its script: logged, the server goes on
+            self.log('closed', reason='server fault', trace=traceback.format_exc())
         finally:
             self.drop()
             self.sock.close()
