@@ -133,7 +133,7 @@ def check_data_file(folder):
 def check_rules(folder):
     script = {'rules': [
         {'on': 'key', 'send': [[0, [5]]], 'times': 1},
-        {'on': 56, 'withhold': True, 'send': [[27, ['$0', 0, 0, 5]]]},
+        {'on': 56, 'withhold': True, 'delay': 0.5, 'send': [[27, ['$0', 0, 0, 5]]]},
         {'on': 10, 'drop': True},
         {'on': 2, 'inject': '6300', 'conn': 2},
         {'on': 1, 'send': [[3, ['not a number', 0]]], 'conn': 3},
@@ -142,8 +142,10 @@ def check_rules(folder):
     c, _ = srv.auth_client()
     check([m.code for m in c.pending] == [0], 'message in the same write as the key packet')
     greet(c)
+    sent = time.monotonic()
     c.send(56, [33, bytes(16), bytes(16), '', ''])
     check(c.receive().values == [33, 0, 0, 5], 'login reply replaced by the script')
+    check(time.monotonic() - sent >= 0.5, 'the reply waits for its delay')
     c.send(10, [4, 'Ada Quill'])
     check(c.closed_by_server(), 'connection dropped on message 10')
     check(srv.wait_entry(event='key_sent', conn=1)['key'] == '00' * 19 + '01', 'fixed connection key')
@@ -168,7 +170,7 @@ def check_rules(folder):
 
 
 def check_key_exchange(folder):
-    script = {'rules': [{'on': 'key', 'refuse': 77, 'times': 1}, {'on': 'key', 'length': 21, 'times': 1},
+    script = {'rules': [{'on': 'key', 'refuse': 77, 'wire': 'abcd', 'times': 1}, {'on': 'key', 'length': 21, 'times': 1},
                         {'on': 'key', 'length': 23, 'times': 1}, {'on': 'key', 'split': 5, 'times': 1},
                         {'on': 'preamble', 'drop': True, 'times': 1}]}
     srv = Server(folder, 'auth_server', script)
@@ -177,7 +179,7 @@ def check_key_exchange(folder):
     check(c.closed_by_server(), 'dropped after the preamble')
     c.close()
     c, (kind, value) = srv.auth_client()
-    check((kind, value) == (2, b'\x4d\0\0\0'), 'refusal packet with its code')
+    check((kind, value, c.extra) == (2, b'\x4d\0\0\0', b'\xab\xcd'), 'refusal packet with its code, raw bytes after it')
     c.close()
     check(srv.wait_entry(event='refused', code=77) is not None, 'refusal logged')
     for length in (21, 23):

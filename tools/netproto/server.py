@@ -101,8 +101,8 @@ class Connection:
             self.log('sent', code=code, fields=values)
         if 'inject' in rule:
             out += self.send_cipher.crypt(bytes.fromhex(rule['inject']))
-        if 'wire' in rule:
-            out += bytes.fromhex(rule['wire'])
+            self.log('injected', hex=rule['inject'])
+        out += rule_raw(rule)
         return bytes(out)
 
     def apply(self, on, default=None, message=None):
