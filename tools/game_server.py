@@ -51,7 +51,7 @@ class GameServer(MsgServer):
     def disconnect(self, reason, number=None, close_after=2.0):
         """Sends the reason; closes the connection unless the client does within close_after s."""
         conn = self.connection(number)
-        conn.send(11, [reason])
+        self.send(11, [reason], conn.number if conn else None)
         timer = threading.Timer(close_after, conn.drop)
         timer.daemon = True
         timer.start()

@@ -313,7 +313,10 @@ class MsgServer:
         return None
 
     def send(self, code, values, number=None):
-        self.connection(number).send(code, values)
+        conn = self.connection(number)
+        if conn is None:
+            raise RuntimeError('no open connection')
+        conn.send(code, values)
 
     def drop(self, number=None):
         conn = self.connection(number)
