@@ -288,10 +288,17 @@ struct DdiCmdPerfGraphData {
 };
 DDI_RECORD_SIZE(DdiCmdPerfGraphData, 16);
 
-// Followed by `words` u32 words of a bit set of texture ids.
+// Followed, from offset 12, by `words` u32 words of a bit set of texture ids (bit i of word k is
+// id 32 k + i).
 struct DdiCmdTouchTextures {
     DdiCommand hdr;
     uint32_t words;
+
+    static constexpr uint32_t Bytes(uint32_t words) { return 12 + 4 * words; }
+    uint32_t *       Bits() { return reinterpret_cast<uint32_t *>(reinterpret_cast<uint8_t *>(this) + 12); }
+    const uint32_t * Bits() const {
+        return reinterpret_cast<const uint32_t *>(reinterpret_cast<const uint8_t *>(this) + 12);
+    }
 };
 DDI_RECORD_SIZE(DdiCmdTouchTextures, 12);
 

@@ -87,10 +87,10 @@ void GrIdFlushTouched(uint32_t device) {
         return;
     uint32_t count = uint32_t(words.Count());
     auto * touch = reinterpret_cast<DdiCmdTouchTextures *>(
-        GrDeviceAllocCommand(device, DDI_BUFFER_TEXTURE, uint32_t(sizeof(DdiCmdTouchTextures)) + 4 * count));
+        GrDeviceAllocCommand(device, DDI_BUFFER_TEXTURE, DdiCmdTouchTextures::Bytes(count)));
     touch->hdr.type = DDI_CMD_TOUCH_TEXTURES;
     touch->words = count;
-    MemCopy(touch + 1, words.Data(), count * sizeof(uint32_t));
+    MemCopy(touch->Bits(), words.Data(), count * sizeof(uint32_t));
 }
 
 void GrIdClearTouched(uint32_t device) {

@@ -316,7 +316,7 @@ DdiResult CGrRecorder::Run(uint32_t slot, uint32_t buffer, const uint8_t * recor
     case DDI_CMD_TOUCH_TEXTURES:
         if (m_residentOnTouch) {
             const auto & touch = reinterpret_cast<const DdiCmdTouchTextures &>(command);
-            const auto * words = reinterpret_cast<const uint32_t *>(&touch + 1);
+            const uint32_t * words = touch.Bits();
             for (uint32_t id = 0; id < touch.words * 32; ++id)
                 if (words[id / 32] >> (id % 32) & 1)
                     Table().idSetResident(slot, GR_KIND_TEXTURE, id);
@@ -331,7 +331,8 @@ DdiResult CGrRecorder::Run(uint32_t slot, uint32_t buffer, const uint8_t * recor
         break;
     }
     case DDI_CMD_GET_WINDOW:
-        *reinterpret_cast<const DdiCmdGetWindow &>(command).window = m_window;
+        if (OsWindow * window = reinterpret_cast<const DdiCmdGetWindow &>(command).window)
+            *window = m_window;
         break;
     default:
         break;
