@@ -59,6 +59,13 @@ TEST_F(GrDev, CreationSendsOneMainFlushAndTheBackEndReadsThroughTheTable) {
     EXPECT_EQ(table.deviceGetWindowHandle(id), nullptr);
     // Options are read in the current mode only.
     EXPECT_ASSERTS(table.deviceGetOption(id, GR_OPT_SHADER_LEVEL, &value));
+    const float * constants = nullptr;
+    table.deviceGetShaderConstants(id, &value, &constants);
+    EXPECT_EQ(value, 0u);
+    table.trace("ignored %d", 1);
+    // Entries of modules not built yet name their slot.
+    EXPECT_EQ(TestCatchAssert([&] { table.geometryGetVertexFormat(); }).expression, "callback slot 10 is not built");
+    EXPECT_EQ(TestCatchAssert([&] { table.modelGetPartConstants(); }).expression, "callback slot 43 is not built");
 
     GrDeviceSetTitle(handle, L"Ov test");
     GrDeviceSetDisplayMode(handle, GR_DISPLAY_WINDOWED);
