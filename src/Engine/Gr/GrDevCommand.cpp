@@ -37,7 +37,6 @@ bool IGrDev::Flush(GrDevice * device) {
 }
 
 DdiCommand * GrDeviceAllocCommand(uint32_t deviceId, uint32_t buffer, uint32_t bytes) {
-    ASSERT(buffer < DDI_BUFFER_COUNT);
     return IGrDev::Append(IGrDev::FromId(deviceId), buffer, 0, bytes);
 }
 
