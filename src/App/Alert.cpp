@@ -24,7 +24,7 @@ public:
         switch (id) {
         case ID_LINK:
             if (GrDeviceExists())
-                OsWindowMinimize(GrDeviceGetWindow(0));
+                OsWindowMinimize(GrDeviceGetWindow(nullptr));
             UrlOpenId(m_page);
             break;
         case ID_FIRST:

@@ -74,7 +74,7 @@ void MainOnQuit(const EvtDispatch *, const void *) {
 }
 
 void MainOnActivateEvent(const EvtDispatch *, const void * data) {
-    if (GrDeviceGetDisplayMode(0) == GR_DISPLAY_FULLSCREEN)
+    if (GrDeviceGetDisplayMode(nullptr) == GR_DISPLAY_FULLSCREEN)
         MainSetActive(*static_cast<const uint32_t *>(data));
 }
 

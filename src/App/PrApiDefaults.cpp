@@ -104,14 +104,14 @@ void PrefApplyGraphicsDefaults() {
 void PrefComputeGraphicsDefaults(bool fromDevice, PrefGraphicsDefaults * out) {
     ASSERT(out);
     uint32_t caps = 0;
-    uint64_t memory = 0;
+    uint32_t memory = 0;
     int32_t s = 1;
     int32_t t = 1;
     if (fromDevice) {
-        caps = GrDeviceGetOption(0, IPrApi::OPTION_CAPS);
-        memory = GrDeviceGetOption(0, IPrApi::OPTION_VIDEO_MEMORY);
-        s = int32_t(GrDeviceGetOption(0, IPrApi::OPTION_LEVEL_S));
-        t = int32_t(GrDeviceGetOption(0, IPrApi::OPTION_LEVEL_T));
+        caps = GrDeviceGetOption(nullptr, IPrApi::OPTION_CAPS);
+        memory = GrDeviceGetOption(nullptr, IPrApi::OPTION_VIDEO_MEMORY);
+        s = int32_t(GrDeviceGetOption(nullptr, IPrApi::OPTION_LEVEL_S));
+        t = int32_t(GrDeviceGetOption(nullptr, IPrApi::OPTION_LEVEL_T));
     } else {
         GrDeviceEnumAdapter(0, 0, 0, nullptr, &caps, &memory);
     }

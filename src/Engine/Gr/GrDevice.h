@@ -1,26 +1,96 @@
-// Graphics core: the device services the application shell and the event system call.
+// Graphics devices: display modes with their options, pending changes, the command buffers
+// and the choice of back end. A null device handle means the default device.
 #pragma once
+#include "Engine/Gr/GrDdi.h"
+#include "Os/OsStr.h"
+
 #include <cstdint>
 
 struct HandleRec;
-struct HWND__;
+using HGrDevice = HandleRec *;
 
-enum : uint32_t {
+enum GrDisplayMode : uint32_t {
     GR_DISPLAY_FULLSCREEN = 0,
-    GR_DISPLAY_WINDOWED   = 2,
-    GR_DISPLAY_NO_DEVICE  = 3,
+    GR_DISPLAY_HIDDEN = 1,
+    GR_DISPLAY_WINDOWED = 2,
+    GR_DISPLAY_NONE = 3,  // no mode chosen yet, or no device
+    GR_DISPLAY_MODE_COUNT = 3,
 };
 
-// Display mode of the graphics device (device 0: the current one).
-uint32_t GrDeviceGetDisplayMode(uint32_t device);
-// Applies pending device changes; 0 on failure.
-int      GrDeviceValidate(HandleRec * device);
-// Non-zero when a default graphics device exists.
-int      GrDeviceExists();
-// The game window of the device (device 0: the current one).
-HWND__ * GrDeviceGetWindow(uint32_t device);
-// Adapter description of a back end (0: the chosen one); outs given are zeroed first.
-bool     GrDeviceEnumAdapter(uint32_t backEnd, uint32_t adapter, uint32_t nameChars, wchar_t name[], uint32_t * caps,
-                             uint64_t * videoMemory);
-// Option 0-25 of the device (0: the current one) in the current display mode.
-uint32_t GrDeviceGetOption(uint32_t device, uint32_t option);
+enum GrDeviceOption : uint32_t {
+    GR_OPT_COLOR_DEPTH = 0,
+    GR_OPT_LOCKABLE_BACK_BUFFER = 2,
+    GR_OPT_FRAME_LIMIT = 3,
+    GR_OPT_GAMMA = 4,
+    GR_OPT_ANTIALIAS = 5,
+    GR_OPT_WINDOW_X = 6,
+    GR_OPT_WINDOW_Y = 7,
+    GR_OPT_REFRESH = 8,
+    GR_OPT_SHADER_LEVEL = 9,
+    GR_OPT_WIDTH = 10,
+    GR_OPT_HEIGHT = 11,
+    GR_OPT_FILTER = 12,
+    GR_OPT_MIP_SKIP = 13,
+    GR_OPT_SHADER_FEATURE = 14,
+    GR_OPT_VSYNC = 15,
+    GR_OPT_WINDOW_STATE = 16,
+    GR_OPT_DEVICE_ID = 17,
+    GR_OPT_VENDOR_ID = 18,
+    GR_OPT_CAPS = 19,
+    GR_OPT_LEVEL_1 = 20,
+    GR_OPT_LEVEL_2 = 21,
+    GR_OPT_DESKTOP_REFRESH = 22,
+    GR_OPT_VIDEO_MEMORY = 25,
+    GR_OPTION_COUNT = 26,
+};
+
+// Capability bit of option 19: the adapter is a reference (software) device.
+constexpr uint32_t GR_CAP_REFERENCE = 0x40000;
+
+// Pending-change bits that are not an option's own.
+enum : uint32_t {
+    GR_CHANGE_CLIP_PLANES = 0x2,
+    GR_CHANGE_FOG = 0x40,
+    GR_CHANGE_TITLE = 0x10000,
+    GR_CHANGE_VIEWPORT = 0x40000,
+    GR_CHANGE_WINDOW_STATE = 0x80000,
+    GR_CHANGE_ALL = ~GR_CHANGE_WINDOW_STATE,  // a new device, or a notified mode switch
+};
+
+// backEnd: DDI_BACKEND_PROBE, DDI_BACKEND_DX9 or DDI_BACKEND_STUB. `shareFrom` (optional) gives
+// its options, masks, display mode and title. Null when the back end refuses the device.
+HGrDevice     GrDeviceCreate(int32_t backEnd, uint32_t adapter, HGrDevice shareFrom);
+void          GrDeviceSetDefault(HGrDevice device);
+bool          GrDeviceExists();
+int32_t       GrDeviceGetBackEnd(HGrDevice device);  // 3 without a device
+
+// Reads outside a frame first apply pending changes, so that the back end's values show.
+uint32_t      GrDeviceGetOption(HGrDevice device, uint32_t option);
+uint32_t      GrDeviceGetModeOption(HGrDevice device, uint32_t mode, uint32_t option);
+void          GrDeviceSetModeOption(HGrDevice device, uint32_t mode, uint32_t option, uint32_t value);
+uint32_t      GrDeviceGetDisplayMode(HGrDevice device);  // GR_DISPLAY_NONE without a device
+void          GrDeviceSetDisplayMode(HGrDevice device, uint32_t mode);
+// Applies pending changes; true when the back end took them or none were pending.
+bool          GrDeviceValidate(HGrDevice device);
+void          GrDeviceSetTitle(HGrDevice device, const wchar_t text[]);
+uint32_t      GrDeviceGetFlushCount(HGrDevice device);
+uint32_t      GrDeviceGetShaderLevel(uint32_t deviceId);
+
+// A new record of `bytes` in buffer 0-2 of the device (the next buffer while that one is being
+// sent); its size is written, the rest is zero for the caller to fill.
+DdiCommand *  GrDeviceAllocCommand(uint32_t deviceId, uint32_t buffer, uint32_t bytes);
+// Marks the textures touched and flushes at once, so the back end can load them ahead of use.
+void          GrDeviceTouchTextures(HGrDevice device, uint32_t count, HandleRec * const textures[]);
+
+// The back end's window (null when it has none).
+OsWindow      GrDeviceGetWindow(HGrDevice device);
+// Adapter description; outputs given are cleared first. True when the back end answered 0.
+bool          GrDeviceEnumAdapter(int32_t backEnd, uint32_t adapter, uint32_t textChars, wchar_t text[],
+                                  uint32_t * caps, uint32_t * videoMemory);
+
+#ifdef OV_DEV
+// Test seams: the entry that serves a back-end kind (null restores the built-in one; probing
+// starts afresh), and the buffer a device is sending (DDI_BUFFER_NONE outside a flush).
+void          GrDdiSetTestBackEnd(int32_t backEnd, DdiExecuteProc execute);
+uint32_t      GrDeviceTestSendingBuffer(uint32_t deviceId);
+#endif

@@ -1,0 +1,42 @@
+// The callback table that every create-device record carries.
+#include "Engine/Gr/grint.h"
+
+#include <cstdio>
+
+namespace IGrDdi {
+
+// The trace sink: development traces go nowhere.
+void NoOp(const char[], ...) {}
+
+// Entries of modules not built yet: a call names its slot.
+template <unsigned Slot>
+void Unbuilt() {
+    char text[48];
+    std::snprintf(text, sizeof(text), "callback slot %u is not built", Slot);
+    FATAL(text);
+}
+
+constexpr DdiCallbacks TABLE = {
+    Unbuilt<0>,
+    NoOp,
+    DdiDeviceGetShaderConstants,
+    DdiDeviceGetOption,
+    DdiDeviceGetDisplayMode,
+    DdiDeviceGetWindowHandle,
+    DdiDeviceGetTitle,
+    DdiDeviceSetOption,
+    DdiDeviceSetDisplayMode,
+    DdiDeviceNotifyReset,
+    Unbuilt<10>, Unbuilt<11>, Unbuilt<12>, Unbuilt<13>, Unbuilt<14>, Unbuilt<15>, Unbuilt<16>, Unbuilt<17>,
+    GrIdSetResident,
+    Unbuilt<19>, Unbuilt<20>, Unbuilt<21>, Unbuilt<22>, Unbuilt<23>, Unbuilt<24>, Unbuilt<25>, Unbuilt<26>,
+    Unbuilt<27>, Unbuilt<28>, Unbuilt<29>, Unbuilt<30>, Unbuilt<31>, Unbuilt<32>, Unbuilt<33>, Unbuilt<34>,
+    Unbuilt<35>, Unbuilt<36>, Unbuilt<37>, Unbuilt<38>, Unbuilt<39>, Unbuilt<40>, Unbuilt<41>, Unbuilt<42>,
+    Unbuilt<43>,
+};
+
+} // namespace IGrDdi
+
+const DdiCallbacks * IGrDdi::Callbacks() {
+    return &TABLE;
+}

@@ -1,0 +1,88 @@
+#include "Engine/Gr/grint.h"
+#include "Base/rtl/Prop.h"
+#include "Engine/Gr/GrGeom.h"
+
+namespace IGrDev {
+
+// The first device created, until it goes; not a reference.
+GrDevice * s_default;
+uint32_t   s_living;
+
+constexpr uint32_t BUFFER_GROWTH = 65536;
+
+} // namespace IGrDev
+
+GrDevice::GrDevice()
+    : GrIdObject(GR_KIND_DEVICE),
+      buffers{TArray<uint8_t>(IGrDev::BUFFER_GROWTH), TArray<uint8_t>(IGrDev::BUFFER_GROWTH),
+              TArray<uint8_t>(IGrDev::BUFFER_GROWTH)} {
+    for (uint32_t mode = 0; mode < GR_DISPLAY_MODE_COUNT; ++mode)
+        IGrDev::StoreOption(this, mode, GR_OPT_SHADER_LEVEL, 3, false);
+    ++IGrDev::s_living;
+}
+
+GrDevice::~GrDevice() {
+    GrModelReleaseQueue(Id());
+    IGrDev::Append<DdiCommand>(this, DDI_BUFFER_MAIN, DDI_CMD_DESTROY_DEVICE);
+    IGrDev::Flush(this);
+    GrIdFreeDevice(Id());
+    if (IGrDev::s_default == this)
+        IGrDev::s_default = nullptr;
+    if (--IGrDev::s_living == 0)
+        GrTransformReleaseView();
+}
+
+GrDevice * IGrDev::Resolve(HGrDevice device) {
+    GrDevice * found = device ? static_cast<GrDevice *>(GrObjectFromHandle(GR_KIND_DEVICE, device)) : s_default;
+    ASSERT(found);
+    return found;
+}
+
+GrDevice * IGrDev::FromId(uint32_t id) {
+    return static_cast<GrDevice *>(GrObjectFromId(GR_KIND_DEVICE, id));
+}
+
+GrDevice * IGrDev::Default() {
+    return s_default;
+}
+
+HGrDevice GrDeviceCreate(int32_t backEnd, uint32_t adapter, HGrDevice shareFrom) {
+    ASSERTMSG(PropIsInteractive(), "PropIsInteractive()");
+    ASSERT(backEnd == DDI_BACKEND_PROBE || backEnd == DDI_BACKEND_DX9 || backEnd == DDI_BACKEND_STUB);
+    GrDevice * shared = shareFrom ? IGrDev::Resolve(shareFrom) : nullptr;
+    auto * device = new GrDevice;
+    device->AddRef();
+    device->backEnd = backEnd == DDI_BACKEND_PROBE ? IGrDdi::ProbedBackEnd() : backEnd;
+    if (shared) {
+        MemCopy(device->options, shared->options, sizeof(device->options));
+        MemCopy(device->optionMasks, shared->optionMasks, sizeof(device->optionMasks));
+        device->displayMode = shared->displayMode;
+        device->title = shared->title;
+    }
+    auto * create = IGrDev::Append<DdiCmdCreateDevice>(device, DDI_BUFFER_MAIN, DDI_CMD_CREATE_DEVICE);
+    create->adapter = adapter;
+    create->callbacks = IGrDdi::Callbacks();
+    if (!IGrDev::Flush(device)) {
+        device->Release();
+        return nullptr;
+    }
+    if (!IGrDev::s_default)
+        IGrDev::s_default = device;
+    HGrDevice handle = HandleCreate(device, "HGrDevice", HandleKey("grdv"), nullptr, nullptr);
+    device->Release();
+    return handle;
+}
+
+void GrDeviceSetDefault(HGrDevice device) {
+    IGrDev::s_default = IGrDev::Resolve(device);
+}
+
+bool GrDeviceExists() {
+    return IGrDev::s_default != nullptr;
+}
+
+int32_t GrDeviceGetBackEnd(HGrDevice device) {
+    if (!device && !IGrDev::s_default)
+        return 3;
+    return IGrDev::Resolve(device)->backEnd;
+}

@@ -1,0 +1,84 @@
+// A back end for tests: copies every buffer it is sent, decodes each record into a text line
+// from its own field tables, checks sizes and buffer roles, answers as scripted and calls back
+// through the table it received as a back end does.
+#pragma once
+#include "Engine/Gr/GrDevice.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class CGrRecorder {
+public:
+    // Serves the back-end kind until destroyed.
+    explicit CGrRecorder(int32_t backEnd);
+    ~CGrRecorder();
+    CGrRecorder(const CGrRecorder &) = delete;
+    CGrRecorder & operator=(const CGrRecorder &) = delete;
+
+    struct Call {
+        uint32_t             slot;
+        uint32_t             buffer;  // DDI_BUFFER_NONE for a command sent directly
+        std::vector<uint8_t> bytes;
+        DdiResult            result;
+    };
+
+    // What a back end writes into every display mode when it creates its device.
+    struct Adapter {
+        uint32_t deviceId;
+        uint32_t vendorId;
+        uint32_t caps;  // also the answer to adapter enumeration
+        uint32_t level1;
+        uint32_t level2;
+        uint32_t desktopRefresh;
+        uint32_t videoMemory;
+    };
+
+    // The answer to every record of a type (0 unless set).
+    void Answer(uint32_t type, DdiResult result);
+    // Runs while a record of the type is interpreted (after the built-in behaviour).
+    void OnRecord(uint32_t type, std::function<void(uint32_t slot, const DdiCommand &)> action);
+    // At create-device: options 17, 18, 20, 21 and 25 in every mode, 19 and 22 in the current one.
+    void ScriptAdapter(const Adapter & adapter);
+    // At apply-changes: options 0, 10 and 11 of the current mode, as a back end stores back.
+    void ScriptBackBuffer(uint32_t depth, uint32_t width, uint32_t height);
+    // At touch-textures: every touched id becomes resident.
+    void ScriptResidentOnTouch();
+    void SetWindow(OsWindow window) { m_window = window; }
+
+    const std::vector<Call> &        Calls() const { return m_calls; }
+    const std::vector<std::string> & Lines() const { return m_lines; }
+    std::string                      Text() const;
+    void                             Clear();
+    // The table of the last create-device record.
+    const DdiCallbacks &             Table() const;
+
+private:
+    static DdiResult Execute1(uint32_t slot, uint32_t bytes, const void * buffer);
+    static DdiResult Execute2(uint32_t slot, uint32_t bytes, const void * buffer);
+    DdiResult        Execute(uint32_t slot, uint32_t bytes, const void * buffer);
+    DdiResult        Run(uint32_t slot, uint32_t buffer, const uint8_t * record);
+    bool             Decode(uint32_t buffer, const uint8_t * record, uint32_t available, bool inBatch,
+                            std::string * line);
+    bool             RoleAllows(uint32_t buffer, uint32_t type) const;
+
+    int32_t                  m_backEnd;
+    std::vector<Call>        m_calls;
+    std::vector<std::string> m_lines;
+    DdiResult                m_answers[DDI_CMD_TYPE_COUNT] = {};
+    std::function<void(uint32_t, const DdiCommand &)> m_actions[DDI_CMD_TYPE_COUNT];
+    bool                     m_hasTable = false;
+    DdiCallbacks             m_table{};
+    bool                     m_hasAdapter = false;
+    Adapter                  m_adapter{};
+    bool                     m_hasBackBuffer = false;
+    uint32_t                 m_backBuffer[3] = {};
+    bool                     m_residentOnTouch = false;
+    OsWindow                 m_window = nullptr;
+    // Buffers whose records an action appended while that buffer was being sent, by the
+    // buffer they were moved to.
+    uint32_t                 m_movedFrom[DDI_BUFFER_COUNT] = {};
+};
+
+// The id of the object behind a device handle.
+uint32_t GrTestDeviceId(HGrDevice device);
