@@ -17,6 +17,14 @@ TextWords * BufferWith(const uint16_t * text) {
     return out;
 }
 
+// Appends a segment with the (kind, value) pairs of a variable argument list.
+const uint16_t * AppendSegment(TextWords * out, TextId id, va_list args) {
+    TextParamList params;
+    TextReadParams(args, &params);
+    TextAppendSegment(out, id, params.items, params.count);
+    return out->Data();
+}
+
 } // namespace IText
 
 const uint16_t * TextEncodeId(TextId id) {
@@ -26,14 +34,11 @@ const uint16_t * TextEncodeId(TextId id) {
 }
 
 const uint16_t * TextEncodeIdParams(TextId id, ...) {
-    TextParamList params;
     va_list args;
     va_start(args, id);
-    TextReadParams(args, &params);
+    const uint16_t * text = IText::AppendSegment(TextTakeBuffer(), id, args);
     va_end(args);
-    TextWords * out = TextTakeBuffer();
-    TextAppendSegment(out, id, params.items, params.count);
-    return out->Data();
+    return text;
 }
 
 const uint16_t * TextEncodeWordsParams(const uint16_t * idWords, ...) {
@@ -54,13 +59,11 @@ const uint16_t * TextConcatId(const uint16_t * text, TextId id) {
 }
 
 const uint16_t * TextConcatIdParams(const uint16_t * text, TextId id, ...) {
-    TextParamList params;
+    TextWords * out = IText::BufferWith(text);
     va_list args;
     va_start(args, id);
-    TextReadParams(args, &params);
+    IText::AppendSegment(out, id, args);
     va_end(args);
-    TextWords * out = IText::BufferWith(text);
-    TextAppendSegment(out, id, params.items, params.count);
     return out->Data();
 }
 
@@ -79,13 +82,11 @@ const uint16_t * TextStrSetId(TextWords * words, TextId id) {
 
 const uint16_t * TextStrSetIdParams(TextWords * words, TextId id, ...) {
     ASSERT(words);
-    TextParamList params;
+    words->Truncate(0);
     va_list args;
     va_start(args, id);
-    TextReadParams(args, &params);
+    IText::AppendSegment(words, id, args);
     va_end(args);
-    words->Truncate(0);
-    TextAppendSegment(words, id, params.items, params.count);
     return words->Data();
 }
 
@@ -95,12 +96,10 @@ const uint16_t * TextStrAppendId(TextWords * words, TextId id) {
 }
 
 const uint16_t * TextStrAppendIdParams(TextWords * words, TextId id, ...) {
-    TextParamList params;
     va_list args;
     va_start(args, id);
-    TextReadParams(args, &params);
+    IText::AppendSegment(words, id, args);
     va_end(args);
-    TextAppendSegment(words, id, params.items, params.count);
     return words->Data();
 }
 
