@@ -119,7 +119,26 @@ def fixed_mutations():
             textenc.encode(1, (10, textenc.encode(2, (11, [0]))))]
 
 
+def check_model():
+    """The model itself against the documented vectors, so that agreement means correctness."""
+    documented = [
+        (textenc.encode(32511), [0x7FFF, 0]),
+        (textenc.encode(32512), [0x8101, 0x0100, 0]),
+        (textenc.encode(100297), [0x8103, 0x0BC9, 0]),
+        (textenc.number(32512 ** 2), [0x8101, 0x8100, 0x0100]),
+        (textenc.number(2 ** 32 - 1), [0x8104, 0x8908, 0x08FF]),
+        (textenc.literal("a[b]"), [ord("a"), 0x5C, ord("["), ord("b"), 0x5C, ord("]"), 1]),
+        (textenc.concat(textenc.segment(7), textenc.segment(5)), [0x0107, 2, 0x0105, 0]),
+    ]
+    for got, expected in documented:
+        assert got == expected, (got, expected)
+    for words in ([0x0105, 2, 0], [0x0105, 3, 0], [0x0105, 4, 0], [0x0105, 0x0110, 0x0101, 0],
+                  [0x0105, 3, 0x61, 5, 1, 0], [2, 0x0105, 0], [3, 0x61, 1, 0x0105, 0], [0x0105, 1, 0x0106, 0]):
+        assert not textenc.is_valid(words), words
+
+
 def write_cases(path):
+    check_model()
     rng = random.Random(SEED)
     lines = []
     strings = []

@@ -31,7 +31,7 @@ constexpr uint32_t TEXT_PARAM_PLAYER1  = 13;  // 13-15: player number, replaced 
 constexpr uint32_t TEXT_PARAM_LAST     = 15;
 
 // Per-thread buffers: the results stay valid until the next TextRecycleBuffers. The variable
-// arguments are (kind, value) pairs ended by TEXT_PARAM_END.
+// arguments are (kind, value) pairs ended by TEXT_PARAM_END; kinds and numbers are 32-bit values.
 const uint16_t * TextEncodeId(TextId id);
 const uint16_t * TextEncodeIdParams(TextId id, ...);
 // `idWords`: an id already encoded, with the extra value that may follow it.

@@ -82,11 +82,11 @@ unsigned CTextWalk::MaxDepth() const {
     return m_strict ? TEXT_DEPTH_STRICT : TEXT_DEPTH_TOLERANT;
 }
 
-bool CTextWalk::Check(bool ok, const char expression[], int line) const {
+bool CTextWalk::Check(bool ok, const char expression[], const char file[], int line) const {
     if (ok || !m_strict)
         return ok;
     IText::Dump(TextGetContext());
-    EdAssertFail(expression, __FILE_NAME__, line);
+    EdAssertFail(expression, file, line);
 }
 
 const uint16_t * CTextWalk::Number(const uint16_t * data, unsigned bits, uint64_t * value) const {

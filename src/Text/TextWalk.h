@@ -34,7 +34,7 @@ public:
     unsigned MaxDepth() const;
 
     // True when `ok`; otherwise false, or in strict mode the dump and the assertion.
-    bool Check(bool ok, const char expression[], int line) const;
+    bool Check(bool ok, const char expression[], const char file[], int line) const;
     // The position after a number of at most `bits` bits, or null.
     const uint16_t * Number(const uint16_t * data, unsigned bits, uint64_t * value) const;
     // The position after literal text and its TEXT_TERM_INTERMEDIATE, or null.
@@ -51,7 +51,7 @@ private:
     bool             m_strict;
 };
 
-#define TEXT_CHECK(walk, cond) (walk).Check((cond), #cond, __LINE__)
+#define TEXT_CHECK(walk, cond) (walk).Check((cond), #cond, __FILE_NAME__, __LINE__)
 
 // Logs a string's words, eight to a line.
 void TextDumpWords(const uint16_t * data, const uint16_t * end);
