@@ -1,8 +1,7 @@
-"""Store catalogue, attributes, titles, heroes, feats, skin and hair colours."""
+"""Titles, heroes, feats, skin and hair colours."""
 from formats.cpp import CppFile
 from rng import Rng
 
-ATTRIBUTES_PER_PROFESSION = (4, 4, 4, 5, 4, 4, 4, 4, 4, 4)   # professions 1-10; the rest have none
 HERO_COSTS = (3000, 6000, 7777, 10000, 999999)
 # Per race, the rows (profession: first entry, count) of the colour lists.
 SKIN_ROWS = [
@@ -30,37 +29,8 @@ def random_flags(rng, rows, total, marked):
 def build(ctx):
     rng = Rng("characters")
     reg = ctx.registry
-    cpp = CppFile("Store, attributes, titles, heroes, feats and colours.")
+    cpp = CppFile("Titles, heroes, feats and colours.")
     data = ctx.data
-
-    categories = sorted(rng.below(12) for _ in range(100))
-    rng.shuffle(categories)
-    store = []
-    for n in range(100):
-        images = [reg.file("texture") if k < rng.between(1, 4) else 0 for k in range(4)]
-        store.append({"index": n, "category": categories[n] | (rng.below(4) << 8), "order": rng.below(1000),
-                      "texts": reg.texts("store", 2), "kind": rng.choice((0, 1, 2, 2, 3)),
-                      "text3": reg.text("store"), "images": images})
-    cpp.table("ConstStoreItem", "STORE_ITEMS",
-              [[s["index"], s["category"], s["order"], s["texts"], s["kind"], s["text3"], s["images"]] for s in store],
-              "CONST_STORE_ITEMS")
-    data["store_items"] = store
-
-    professions = [p + 1 for p, count in enumerate(ATTRIBUTES_PER_PROFESSION) for _ in range(count)]
-    professions += [11] * (51 - len(professions))
-    rng.shuffle(professions)
-    primary = {}
-    attributes = []
-    for n in range(51):
-        p = professions[n]
-        flags = 1 if p != 11 and p not in primary else 0
-        primary.setdefault(p, n)
-        attributes.append({"profession": p, "id": n, "name": reg.text("char"), "description": reg.text("char"),
-                           "flags": flags})
-    cpp.table("ConstAttribute", "ATTRIBUTES",
-              [[a["profession"], a["id"], a["name"], a["description"], a["flags"]] for a in attributes],
-              "CONST_ATTRIBUTE_NONE")
-    data["attributes"] = attributes
 
     data["titles"] = [{"id": n, "name": reg.text("char")} for n in range(48)]
     cpp.table("ConstTitle", "TITLES", [[t["id"], t["name"]] for t in data["titles"]], "CONST_TITLES")
