@@ -35,7 +35,7 @@ TABLE_SIZES = {
 
 
 def generate(out):
-    subprocess.run([sys.executable, os.path.join(here, "generate.py"), "--out", out,
+    subprocess.run([sys.executable, "-B", os.path.join(here, "generate.py"), "--out", out,
                     "--languages", ",".join(map(str, LANGUAGES))], check=True)
 
 
