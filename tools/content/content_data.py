@@ -30,8 +30,12 @@ class ContentData:
         if fixed is not None:
             return fixed
         head = f"#{text_id}" if language == 0 else f"#{text_id}/{language}"
-        slots = s["parameterSlots"].get(str(text_id), [])
-        return " ".join([head] + [f"%num{k}%" if k <= 6 else f"%str{(k - 7) % 3 + 1}%" for k in slots])
+        tokens = []
+        for k in s["parameterSlots"].get(str(text_id), []):
+            token = f"%num{k}%" if k <= 6 else f"%str{(k - 7) % 3 + 1}%"
+            if token not in tokens:
+                tokens.append(token)
+        return " ".join([head] + tokens)
 
     def secured_value(self, text_id):
         return self.values.get(text_id)

@@ -29,8 +29,7 @@ def text_of(text_id, language):
     if text_id in spec_ids.FIXED_TEXTS:
         return spec_ids.FIXED_TEXTS[text_id]
     head = f"#{text_id}" if language == 0 else f"#{text_id}/{language}"
-    slots = spec_ids.PARAMETER_SLOTS.get(text_id, [])
-    return " ".join([head] + [spec_ids.token(s) for s in slots])
+    return " ".join([head] + spec_ids.tokens(text_id))
 
 
 def cipher_key(value):
