@@ -100,3 +100,10 @@ void GcGetClientId(uint8_t out[GC_CLIENT_ID_BYTES]) {
     ASSERT(out);
     MemCopy(out, GcGetClientIdRecord(), GC_CLIENT_ID_BYTES);
 }
+
+#ifdef OV_DEV
+void GcTestForgetClientId() {
+    COsLock hold(IGcClientId::s_lock);
+    IGcClientId::s_state = IGcClientId::STATE_UNKNOWN;
+}
+#endif

@@ -29,3 +29,8 @@ void            GcGetClientId(uint8_t out[GC_CLIENT_ID_BYTES]);
 bool            GcTerritoriesCompatible(uint32_t territory, int32_t other);
 const uint32_t * GcGetTerritoryLanguages(uint32_t territory, uint32_t * count);
 uint32_t        GcGetDistrictLanguage(uint32_t territory, uint32_t language);
+
+#ifdef OV_DEV
+// Test seam: the next GcGetClientIdRecord reads the stored identifier again.
+void GcTestForgetClientId();
+#endif
