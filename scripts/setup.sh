@@ -9,6 +9,7 @@ packages=(
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 googletest libz-mingw-w64-dev
   wine64 wine64-tools xvfb xauth libgl1-mesa-dri x11-apps imagemagick xdotool
   libnss-myhostname python3-aiosmtpd liblnk-utils
+  python3-cryptography
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,229 @@
+"""The loopback servers as processes: scripts, the login sequence, the game messages, stopping.
+
+Run through `netproto_check.py servers`. Every server gets its own temporary folder, a free
+port on 127.0.0.1 and a short time limit; every process started here is ended before the end.
+"""
+import json
+import os
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+from check_util import check, summary
+from netproto import auth_tables, client, codec, crypto, game_tables, preamble
+
+TOOLS = os.path.dirname(os.path.abspath(__file__))
+AUTH = codec.Table(auth_tables.CLIENT), codec.Table(auth_tables.SERVER)
+GAME = codec.Table(game_tables.CLIENT), codec.Table(game_tables.SERVER)
+started = []
+
+
+class Server:
+    def __init__(self, folder, name, script=None, limit=60):
+        base = os.path.join(folder, '%s-%d' % (name, len(started)))
+        self.log_path, port_file = base + '.log', base + '.port'
+        command = [sys.executable, os.path.join(TOOLS, name + '.py'), '--port', '0', '--port-file', port_file,
+                   '--log', self.log_path, '--limit', str(limit)]
+        if script is not None:
+            path = base + '.json'
+            with open(path, 'w') as f:
+                json.dump(script, f)
+            command += ['--script', path]
+        self.proc = subprocess.Popen(command)
+        started.append(self.proc)
+        end = time.monotonic() + 20
+        while not os.path.exists(port_file):
+            if time.monotonic() > end or self.proc.poll() is not None:
+                raise RuntimeError('%s did not start' % name)
+            time.sleep(0.05)
+        with open(port_file) as f:
+            self.port = int(f.read())
+
+    def entries(self):
+        with open(self.log_path) as f:
+            return [json.loads(line) for line in f]
+
+    def wait_entry(self, timeout=10, **match):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            for entry in self.entries():
+                if all(entry.get(k) == v for k, v in match.items()):
+                    return entry
+            time.sleep(0.05)
+        return None
+
+    def auth_client(self, seed=None):
+        c = client.Client('127.0.0.1', self.port, *AUTH, seed=seed)
+        return c, c.start(preamble.auth_preamble())
+
+
+def greet(c):
+    c.send(1, ['player', 'desk'])
+    c.send(2, [preamble.BUILD, bytes(16)])
+    return c.receive(1)
+
+
+def check_login(folder):
+    srv = Server(folder, 'auth_server')
+    c, (kind, _value) = srv.auth_client()
+    check(kind == crypto.KEY_SERVER, 'key packet of the server')
+    challenge = greet(c).values[0]
+    c.send(0, [1001])
+    c.send(35, [0])
+    c.send(56, [7, bytes(15) + b'\x01', bytes(16), 'Ada Quill', ''])
+    replies = [c.receive() for _ in range(7)]
+    check([m.code for m in replies] == [17, 7, 7, 20, 22, 34, 27], 'login replies %r' % [m.code for m in replies])
+    check(all(m.values[0] == 7 for m in replies), 'login replies carry the sequence first')
+    check(replies[0].values[5] == bytes.fromhex('a1a2a3a4a5a6a7a8a9aaabacadaeaf10') and
+          replies[0].values[6] == bytes.fromhex('c1000000000000000000000000000001'),
+          'reply 17: account id, then the named character\'s record')
+    check(replies[1].values[3] == 'Ada Quill' and replies[1].values[4] == [1, 2, 3, 4], 'character entry')
+    check(replies[-1].values[3] == 0, 'login result 0')
+    login = srv.wait_entry(event='message', code=56)
+    check(login and login['fields'][3] == 'Ada Quill' and login['batch'], 'login logged decoded')
+
+    c.send(10, [8, 'Brann Oakes'])
+    check(c.receive(17).values[6] == bytes.fromhex('c2000000000000000000000000000002'), 'choice sends the record')
+    check(c.receive(3).values == [8, 0], 'character chosen')
+    c.send(10, [9, 'Nobody'])
+    check(c.receive(3).values == [9, 24], 'unknown character refused')
+    c.send(41, [10, 11, 0, 0, 0xFFFFFFFD, 0])
+    redirect = c.receive(9).values
+    check(redirect[:3] == [10, 0, 0] and redirect[4] == 11, 'redirect reply %r' % redirect[:3])
+    check(redirect[3] == b'\x02\x00\x17\xe1\x7f\x00\x00\x01' + bytes(16), 'game server address 127.0.0.1:6113')
+
+    old = crypto.password_digest('player@example.invalid', 'local-test-password')
+    new = crypto.password_digest('player@example.invalid', 'another-password')
+    c.send(25, [11, 5, crypto.challenge_digest(5, challenge, old), new])
+    check(c.receive(3).values == [11, 0], 'password changed with the right proof')
+    c.send(25, [12, 5, crypto.challenge_digest(5, challenge, old), new])
+    check(c.receive(3).values == [12, 13], 'old password no longer accepted')
+
+    c.send(33, [13, 600])
+    c.send(32, [13, list(range(256)) * 2])
+    c.send(32, [13, [7] * 88])
+    check(c.receive(3).values == [13, 0], 'preferences uploaded in chunks')
+    c.close()
+    check(srv.wait_entry(event='closed', conn=1) is not None, 'close logged')
+
+
+def check_rules(folder):
+    script = {'rules': [
+        {'on': 'key', 'send': [[0, [5]]], 'times': 1},
+        {'on': 56, 'withhold': True, 'send': [[27, [3, 0, 0, 5]]]},
+        {'on': 10, 'drop': True},
+        {'on': 2, 'inject': '6300', 'conn': 2},
+    ], 'conn_key': '00' * 19 + '01'}
+    srv = Server(folder, 'auth_server', script)
+    c, _ = srv.auth_client()
+    check([m.code for m in c.pending] == [0], 'message in the same write as the key packet')
+    greet(c)
+    c.send(56, [3, bytes(16), bytes(16), '', ''])
+    check(c.receive().values == [3, 0, 0, 5], 'login reply replaced by the script')
+    c.send(10, [4, 'Ada Quill'])
+    check(c.closed_by_server(), 'connection dropped on message 10')
+    check(srv.wait_entry(event='key_sent', conn=1)['key'] == '00' * 19 + '01', 'fixed connection key')
+
+    c, _ = srv.auth_client()
+    c.send(1, ['', ''])
+    c.send(2, [1, bytes(16)])
+    try:
+        c.receive(0, timeout=5)
+        check(False, 'injected bytes reach the client')
+    except codec.ProtocolError:
+        pass
+    c.close()
+
+
+def check_key_exchange(folder):
+    script = {'rules': [{'on': 'key', 'refuse': 77, 'times': 1}, {'on': 'key', 'length': 21, 'times': 1},
+                        {'on': 'key', 'length': 23, 'times': 1}, {'on': 'key', 'split': 5, 'times': 1},
+                        {'on': 'preamble', 'drop': True, 'times': 1}]}
+    srv = Server(folder, 'auth_server', script)
+    c = client.Client('127.0.0.1', srv.port, *AUTH)
+    c.sock.sendall(preamble.auth_preamble())
+    check(c.closed_by_server(), 'dropped after the preamble')
+    c.close()
+    c, (kind, value) = srv.auth_client()
+    check((kind, value) == (2, b'\x4d\0\0\0'), 'refusal packet with its code')
+    c.close()
+    check(srv.wait_entry(event='refused', code=77) is not None, 'refusal logged')
+    for length in (21, 23):
+        c, (kind, value) = srv.auth_client()
+        check(kind == 1 and len(value) == length - 2, 'key packet with length byte %d' % length)
+        c.close()
+    c = client.Client('127.0.0.1', srv.port, *AUTH)
+    try:
+        c.start(preamble.auth_preamble())
+        check(False, 'a split key packet is seen split')
+    except crypto.KeyPacketError:
+        pass
+    c.close()
+    bad = client.Client('127.0.0.1', srv.port, *AUTH)
+    bad.sock.sendall(preamble.auth_preamble() + b'\x01\x03\x00')
+    check(bad.closed_by_server(), 'a server key packet from the client ends the connection')
+    check(srv.wait_entry(event='bad_key_packet') is not None, 'bad key packet logged')
+    bad.close()
+
+
+def check_game(folder):
+    script = {'rules': [{'on': 'ready', 'send': [[12, []]]},
+                        {'on': 11, 'send': [[13, [25]], [14, [1, 2, 'a', 'b']], [11, [9]]]}]}
+    srv = Server(folder, 'game_server', script)
+    c = client.Client('127.0.0.1', srv.port, *GAME)
+    account, character = bytes(range(16)), bytes(range(16, 32))
+    c.start(preamble.game_preamble([1, 2, 0, 4, 5, 6], account, character))
+    check(c.receive().code == 12, 'frame-rate query')
+    c.send(11, [40])
+    check([c.receive().values for _ in range(3)] == [[25], [1, 2, 'a', 'b'], [9]],
+          'ping, notice and disconnect reason')
+    pre = srv.wait_entry(event='preamble')
+    check(pre['ok'] and pre['values'] == [1, 2, 4, 5, 6] and pre['account_id'] == account.hex() and
+          pre['character'] == character.hex(), 'game preamble logged')
+    check(srv.wait_entry(event='message', code=11)['fields'] == [40], 'frame rate logged')
+    c.send(9, [])
+    check(c.closed_by_server(), 'leaving closes the connection')
+
+
+def check_stopping(folder):
+    srv = Server(folder, 'auth_server')
+    c, _ = srv.auth_client()
+    greet(c)
+    srv.proc.send_signal(signal.SIGKILL)
+    check(srv.proc.wait(10) == -signal.SIGKILL, 'server killed')
+    check(c.closed_by_server(), 'client sees the killed server go')
+    c.close()
+    try:
+        socket.create_connection(('127.0.0.1', srv.port), timeout=2).close()
+        check(False, 'nothing listens after the kill')
+    except OSError:
+        pass
+
+    srv = Server(folder, 'game_server', limit=1.5)
+    check(srv.proc.wait(15) == 0, 'the time limit ends the server')
+    check(srv.entries()[-1]['event'] == 'stopping', 'the log ends with the stop')
+
+    probe = ('import os, socket; socket.create_connection(("127.0.0.1", int(os.environ["OV_AUTH_PORT"])))'
+             '.close(); raise SystemExit(7)')
+    run = subprocess.run([sys.executable, os.path.join(TOOLS, 'auth_server.py'), '--port', '0', '--limit', '30',
+                          '--run', sys.executable, '-c', probe], timeout=60)
+    check(run.returncode == 7, '--run passes the command\'s status on')
+    refused = subprocess.run([sys.executable, os.path.join(TOOLS, 'auth_server.py'), '--host', '0.0.0.0',
+                              '--limit', '5'], capture_output=True, timeout=60)
+    check(refused.returncode != 0 and b'127.x' in refused.stderr, 'only loopback addresses')
+
+
+def run():
+    try:
+        with tempfile.TemporaryDirectory(prefix='netproto-') as folder:
+            for case in (check_login, check_rules, check_key_exchange, check_game, check_stopping):
+                case(folder)
+    finally:
+        for proc in started:
+            if proc.poll() is None:
+                proc.kill()
+            proc.wait()
+    return summary('netproto servers')
