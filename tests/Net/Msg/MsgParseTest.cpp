@@ -71,3 +71,28 @@ TEST_F(MsgTest, BytesInAnySplitDecodeToTheSameRecords) {
         EXPECT_EQ(s_delivered, expected) << "round " << round;
     }
 }
+
+TEST_F(MsgTest, BadServerDataLatchesTheConnection) {
+    const Bytes mixedHead = Cat({WireU16(CODE_MIXED), WireU32(1), {0, 0}, {0, 0, 0}});
+    struct Case {
+        const char * name;
+        Bytes bad;
+    } cases[] = {
+        {"unknown code", WireU16(9)},
+        {"code with bit 15", WireU16(0x8000 | CODE_EMPTY)},
+        {"count one above", Cat({mixedHead, WireU16(5), Bytes(10, 0), WireString(u"")})},
+        {"string of N units", Cat({mixedHead, WireU16(0), WireString(u"12345678")})},
+        {"group one above", Cat({WireU16(CODE_GROUP), WireU32(1), {4}})},
+        {"array count one above", Cat({WireU16(CODE_WIDE), Bytes(20 + 1 + 3 + 2, 0), WireU16(3)})},
+        {"handler refuses", WireU16(CODE_REFUSED)},
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetServer();
+        CMsgConn * conn = OpenEncrypted();
+        EXPECT_EQ(Feed(conn, Seal(Cat({WireU16(CODE_EMPTY), c.bad, WireU16(CODE_EMPTY)}))), 0);
+        EXPECT_EQ(s_delivered.size(), 1u);
+        EXPECT_EQ(Feed(conn, Seal(WireU16(CODE_EMPTY))), 0);
+        EXPECT_EQ(s_delivered.size(), 1u);
+    }
+}
