@@ -6,7 +6,6 @@
 #include "BenchUtil.h"
 #include "Net/Msg/Msg.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -66,15 +65,6 @@ CMsgConn * Open(const uint8_t connKey[20]) {
     return conn;
 }
 
-void Report(const char name[], double ours, const char refVariable[], const char unit[]) {
-    const char * ref = refVariable ? std::getenv(refVariable) : nullptr;
-    const double refValue = ref ? std::atof(ref) : 0;
-    if (refValue > 0)
-        BenchPrint(name, ours, refValue, unit, ours / refValue);
-    else
-        std::printf("BENCH %s ours=%.6g ref=- unit=%s ratio=-\n", name, ours, unit);
-}
-
 } // namespace
 
 int main() {
@@ -105,7 +95,7 @@ int main() {
             MsgSend(sender, sizeof id, &id);
         }
     });
-    Report("msg_serialise_mix", ROUNDS * PER_ROUND / sendSeconds, nullptr, "msg/s");
+    BenchReportEnv("msg_serialise_mix", ROUNDS * PER_ROUND / sendSeconds, nullptr, "msg/s");
 
     // The same mix on the wire, encrypted as a server would, read in the socket's 2,920-byte pieces.
     std::vector<uint8_t> round;
@@ -145,7 +135,7 @@ int main() {
     });
     if (g_delivered != 5L * ROUNDS * PER_ROUND)
         std::printf("parse bench: %ld of %ld messages decoded\n", g_delivered, 5L * ROUNDS * PER_ROUND);
-    Report("msg_parse_mix", ROUNDS * PER_ROUND / parseSeconds, nullptr, "msg/s");
+    BenchReportEnv("msg_parse_mix", ROUNDS * PER_ROUND / parseSeconds, nullptr, "msg/s");
 
     // The encrypted stream: every full 1,460-byte buffer is encrypted and handed on.
     const std::vector<uint8_t> stream(16u << 20, 0x5A);
@@ -154,7 +144,7 @@ int main() {
         MsgConnAppend(streamer, stream.size(), stream.data());
         MsgConnFlushIfPending(streamer);
     });
-    Report("msg_stream_rc4", stream.size() / streamSeconds / 1e6, "OV_REF_RC4_1460", "MB/s");
+    BenchReportEnv("msg_stream_rc4", stream.size() / streamSeconds / 1e6, "OV_REF_RC4_1460", "MB/s");
 
     MsgConnDestroy(sender, false, 0);
     MsgConnDestroy(streamer, false, 0);
