@@ -13,8 +13,9 @@ constexpr uint32_t SLOTS = 8;
 constexpr uint32_t BUCKET_MASK = ~uint32_t(511);
 constexpr uint32_t WINDOW_MS = 4097;
 
+// Readers look at the buckets without the lock.
 struct Slot {
-    uint32_t bucket = 0;
+    std::atomic<uint32_t> bucket{0};
     std::atomic<uint32_t> total{0};
 };
 
