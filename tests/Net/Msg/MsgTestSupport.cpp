@@ -149,10 +149,10 @@ void MsgTest::TearDown() {
     MsgTestSetSocketSend(nullptr);
 }
 
-CMsgConn * MsgTest::Open() {
+CMsgConn * MsgTest::Open(int32_t channel) {
     size_t length = 0;
     const uint8_t * params = MsgGetKeyParams(&length);
-    CMsgConn * conn = MsgConnOpen(reinterpret_cast<ExeIoSocket *>(s_socket), TEST_CHANNEL, OnEvent, length, params,
+    CMsgConn * conn = MsgConnOpen(reinterpret_cast<ExeIoSocket *>(s_socket), channel, OnEvent, length, params,
                                   sizeof m_seed, m_seed);
     if (conn)
         m_conns.push_back(conn);
@@ -171,8 +171,8 @@ Bytes MsgTest::ServerKeyPacket(uint8_t length) {
     return packet;
 }
 
-CMsgConn * MsgTest::OpenEncrypted() {
-    CMsgConn * conn = Open();
+CMsgConn * MsgTest::OpenEncrypted(int32_t channel) {
+    CMsgConn * conn = Open(channel);
     if (!conn)
         return nullptr;
     EXPECT_EQ(MsgReceive(conn, ServerKeyPacket(22).data(), 22, nullptr), 1);

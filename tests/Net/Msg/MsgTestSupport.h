@@ -73,9 +73,9 @@ protected:
     // Restarts the server's cipher states and forgets what was delivered.
     void ResetServer();
     // A connection that has finished the key exchange.
-    CMsgConn * OpenEncrypted();
-    // A connection still in the key exchange (its client key packet is in Sent()).
-    CMsgConn * Open();
+    CMsgConn * OpenEncrypted(int32_t channel = TEST_CHANNEL);
+    // A connection still in the key exchange (its client key packet is in s_sent).
+    CMsgConn * Open(int32_t channel = TEST_CHANNEL);
     // The server's key packet for the connection key, against a connection's shared value.
     Bytes ServerKeyPacket(uint8_t length);
     // Bytes the client sent since the last call, decrypted with the server's state.
