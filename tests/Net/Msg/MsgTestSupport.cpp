@@ -79,23 +79,6 @@ alignas(16) uint8_t s_socket[16];
 
 } // namespace
 
-std::string Hex(const Bytes & bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (uint8_t b : bytes) {
-        text += digits[b >> 4];
-        text += digits[b & 15];
-    }
-    return text;
-}
-
-Bytes FromHex(const std::string & hex) {
-    Bytes bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(uint8_t(std::stoul(hex.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
-
 Bytes WireU16(uint32_t value) {
     return {uint8_t(value), uint8_t(value >> 8)};
 }

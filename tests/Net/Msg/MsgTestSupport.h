@@ -1,6 +1,7 @@
 // A test channel with formats of every field type, and connections driven through the key
 // exchange by a server played here: its packets, its two cipher states, the bytes sent.
 #pragma once
+#include "Base/crypt/CryptTestUtil.h"
 #include "Net/Msg/Msg.h"
 
 #include <gtest/gtest.h>
@@ -55,8 +56,12 @@ struct RecWide {
 static_assert(sizeof(RecMixed) == 43 && sizeof(RecGroup) == 48 && sizeof(RecWide) == 46);
 
 using Bytes = std::vector<uint8_t>;
-std::string Hex(const Bytes & bytes);
-Bytes FromHex(const std::string & hex);
+inline std::string Hex(const Bytes & bytes) {
+    return BytesHex(bytes.data(), bytes.size());
+}
+inline Bytes FromHex(const std::string & hex) {
+    return HexBytes(hex);
+}
 
 // A decoded record as the handler saw it (its record size by code).
 struct Delivery {
