@@ -9,6 +9,7 @@ packages=(
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 googletest libz-mingw-w64-dev
   wine64 wine64-tools xvfb xauth libgl1-mesa-dri x11-apps imagemagick xdotool
   libnss-myhostname python3-aiosmtpd liblnk-utils
+  clang-14 libclang-rt-14-dev libsquish-dev libstb-dev python3-pil
 )
 missing=()
 for p in "${packages[@]}"; do

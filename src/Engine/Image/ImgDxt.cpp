@@ -1,0 +1,467 @@
+#include "Engine/Image/ImgDxt.h"
+#include "Engine/Image/ImgPrec.h"
+#include "Base/rtl/EdError.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace IImgDxt {
+
+constexpr uint32_t kPixels = 16;
+
+uint32_t Alpha(uint32_t pixel) { return pixel >> 24; }
+uint32_t Red(uint32_t pixel) { return pixel >> 16 & 0xFF; }
+uint32_t Green(uint32_t pixel) { return pixel >> 8 & 0xFF; }
+uint32_t Blue(uint32_t pixel) { return pixel & 0xFF; }
+
+uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    return a << 24 | r << 16 | g << 8 | b;
+}
+
+uint64_t Load48(const uint8_t bytes[6]) {
+    uint64_t bits = 0;
+    for (int i = 5; i >= 0; --i)
+        bits = bits << 8 | bytes[i];
+    return bits;
+}
+
+void Store48(uint8_t bytes[6], uint64_t bits) {
+    for (int i = 0; i < 6; ++i)
+        bytes[i] = uint8_t(bits >> (8 * i));
+}
+
+uint32_t Load32(const uint8_t bytes[4]) {
+    uint32_t word;
+    std::memcpy(&word, bytes, 4);
+    return word;
+}
+
+// The eight values of an interpolated alpha block.
+void AlphaPalette(uint32_t values[8], uint32_t a0, uint32_t a1) {
+    values[0] = a0;
+    values[1] = a1;
+    if (a0 > a1) {
+        for (uint32_t k = 2; k < 8; ++k)
+            values[k] = ((8 - k) * a0 + (k - 1) * a1 + 3) / 7;
+    } else {
+        for (uint32_t k = 2; k < 6; ++k)
+            values[k] = ((6 - k) * a0 + (k - 1) * a1 + 2) / 5;
+        values[6] = 0;
+        values[7] = 255;
+    }
+}
+
+struct Palette {
+    ImgDxtRgb rgb[4];
+    ImgDxtYcc ycc[4];
+};
+
+ImgDxtRgb Expand565(uint32_t c) {
+    return {ImgPrecExpand5To8[c >> 11 & 31], ImgPrecExpand6To8[c >> 5 & 63], ImgPrecExpand5To8[c & 31]};
+}
+
+// Four-colour mode when colour0 > colour1, else three colours and a midpoint twice.
+void ColorPalette(ImgDxtRgb rgb[4], uint32_t c0, uint32_t c1) {
+    rgb[0] = Expand565(c0);
+    rgb[1] = Expand565(c1);
+    uint32_t * e0 = &rgb[0].r;
+    uint32_t * e1 = &rgb[1].r;
+    uint32_t * e2 = &rgb[2].r;
+    uint32_t * e3 = &rgb[3].r;
+    for (int i = 0; i < 3; ++i) {
+        if (c0 > c1) {
+            e2[i] = (2 * e0[i] + e1[i] + 1) / 3;
+            e3[i] = (e0[i] + 2 * e1[i] + 1) / 3;
+        } else {
+            e2[i] = e3[i] = (e0[i] + e1[i] + 1) / 2;
+        }
+    }
+}
+
+// colour0 > colour1 (four colours) exactly when every pixel takes part.
+void Order(uint32_t pair[2], uint32_t count) {
+    if ((pair[0] < pair[1]) != (count < kPixels))
+        std::swap(pair[0], pair[1]);
+}
+
+uint32_t Quantise(const ImgDxtRgb & c, uint32_t round) {
+    return (31 * c.r + round) / 255 << 11 | (63 * c.g + round) / 255 << 5 | (31 * c.b + round) / 255;
+}
+
+// Least-squares line q = slope x p + intercept through the pixels of the mask.
+struct Line {
+    double slope, intercept;
+};
+
+Line FitLine(const uint32_t p[], const uint32_t q[], uint32_t count) {
+    double sumP = 0, sumQ = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        sumP += p[i];
+        sumQ += q[i];
+    }
+    double meanP = sumP / count;
+    double spp = 0, spq = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        spp += (p[i] - meanP) * (p[i] - meanP);
+        spq += q[i] * (p[i] - meanP);
+    }
+    if (spp >= 1) {
+        double slope = spq / spp;
+        if (slope >= -100 && slope <= 100)
+            return {slope, (sumQ - slope * sumP) / count};
+    }
+    return {0, sumQ / count};
+}
+
+uint32_t Evaluate(const Line & line, uint32_t p) {
+    double value = line.slope * p + line.intercept;
+    return uint32_t(std::clamp(value, 0.0, 4294967295.0));
+}
+
+// Endpoints from the box of the pixels and lines fitted along its longest axis.
+void FitEndpoints(uint32_t pair[2], const ImgDxtYcc ycc[], uint32_t count) {
+    uint32_t comp[3][kPixels];
+    uint32_t low[3], high[3];
+    for (int c = 0; c < 3; ++c) {
+        for (uint32_t i = 0; i < count; ++i)
+            comp[c][i] = (&ycc[i].y)[c];
+        low[c] = *std::min_element(comp[c], comp[c] + count);
+        high[c] = *std::max_element(comp[c], comp[c] + count);
+    }
+    uint32_t extent[3] = {2 * (high[0] - low[0]), high[1] - low[1], high[2] - low[2]};
+    int main = 0;
+    for (int c = 1; c < 3; ++c) {
+        if (extent[c] > extent[main])
+            main = c;
+    }
+    uint32_t a[3], b[3];
+    for (int c = 0; c < 3; ++c) {
+        if (c == main) {
+            a[c] = low[c];
+            b[c] = high[c];
+            continue;
+        }
+        Line line = FitLine(comp[main], comp[c], count);
+        a[c] = Evaluate(line, low[main]);
+        b[c] = Evaluate(line, high[main]);
+    }
+    pair[0] = Quantise(ImgDxtYccToRgb({a[0], a[1], a[2]}), 0);
+    pair[1] = Quantise(ImgDxtYccToRgb({b[0], b[1], b[2]}), 254);
+    if (pair[0] == pair[1]) {
+        if ((pair[1] & 31) == 31)
+            pair[0] = (pair[0] - 1) & 0xFFFF;
+        else
+            pair[1] = (pair[1] + 1) & 0xFFFF;
+    }
+    Order(pair, count);
+}
+
+uint32_t Distance(const ImgDxtYcc & a, const ImgDxtYcc & b) {
+    auto diff = [](uint32_t x, uint32_t y) { return x > y ? x - y : y - x; };
+    return 2 * diff(a.y, b.y) + diff(a.cb, b.cb) + diff(a.cr, b.cr);
+}
+
+struct Trial {
+    uint32_t error;
+    uint32_t indices;
+    int32_t  residual[3];  // blue, green, red
+};
+
+Trial AssignIndices(const uint32_t pair[2], const uint32_t pixels[], const ImgDxtYcc ycc[],
+                    const bool inMask[], uint32_t count) {
+    if (pair[0] != pair[1])
+        ASSERT((pair[0] > pair[1]) == (count == kPixels));
+    Palette palette;
+    ColorPalette(palette.rgb, pair[0], pair[1]);
+    for (int k = 0; k < 4; ++k)
+        palette.ycc[k] = ImgDxtRgbToYcc(palette.rgb[k].r, palette.rgb[k].g, palette.rgb[k].b);
+    uint32_t candidates = count == kPixels ? 4 : 3;
+    Trial trial{0, 0, {0, 0, 0}};
+    for (uint32_t i = 0, at = 0; i < kPixels; ++i) {
+        if (!inMask[i]) {
+            trial.indices |= 3u << (2 * i);
+            continue;
+        }
+        uint32_t best = 0;
+        uint32_t bestDistance = Distance(ycc[at], palette.ycc[0]);
+        for (uint32_t k = 1; k < candidates; ++k) {
+            uint32_t d = Distance(ycc[at], palette.ycc[k]);
+            if (d < bestDistance) {
+                best = k;
+                bestDistance = d;
+            }
+        }
+        ++at;
+        trial.error += bestDistance;
+        trial.indices |= best << (2 * i);
+        trial.residual[0] += int32_t(Blue(pixels[i])) - int32_t(palette.rgb[best].b);
+        trial.residual[1] += int32_t(Green(pixels[i])) - int32_t(palette.rgb[best].g);
+        trial.residual[2] += int32_t(Red(pixels[i])) - int32_t(palette.rgb[best].r);
+    }
+    return trial;
+}
+
+// One step of one 565 field of one endpoint, wrapping within the field.
+void Nudge(uint32_t pair[2], uint32_t step, const int32_t residual[3], uint32_t count) {
+    static constexpr uint32_t kShift[3] = {0, 5, 11};
+    static constexpr uint32_t kMask[3] = {31, 63, 31};
+    uint32_t channel = step / 2;
+    uint32_t & c = pair[step % 2];
+    uint32_t field = c >> kShift[channel] & kMask[channel];
+    field = (residual[channel] > 0 ? field + 1 : field - 1) & kMask[channel];
+    c = (c & ~(kMask[channel] << kShift[channel])) | field << kShift[channel];
+    Order(pair, count);
+}
+
+} // namespace IImgDxt
+
+ImgDxtYcc ImgDxtRgbToYcc(uint32_t r, uint32_t g, uint32_t b) {
+    int32_t R = int32_t(r), G = int32_t(g), B = int32_t(b);
+    return {uint32_t(13992 * R + 47053 * G + 4748 * B), uint32_t(32897 * B - 7540 * R - 25356 * G + 8388480),
+            uint32_t(32897 * R - 29881 * G - 3015 * B + 8388480)};
+}
+
+ImgDxtRgb ImgDxtYccToRgb(const ImgDxtYcc & ycc) {
+    int64_t y = ycc.y, cb = ycc.cb, cr = ycc.cr;
+    // The high 32 bits: floor of the value divided by 2^32.
+    auto high = [](int64_t v) { return uint32_t(std::clamp<int64_t>(v >> 32, 0, 255)); };
+    return {high((y - 13209184) * 65536 + cr * 103197), high((y + 5498944) * 65536 - cb * 12272 - cr * 30688),
+            high((y - 15566416) * 65536 + cb * 121613)};
+}
+
+void ImgDxtEncodeAlpha4(uint8_t block[8], const uint32_t pixels[16]) {
+    for (uint32_t i = 0; i < 8; ++i) {
+        uint32_t lowNibble = (15 * IImgDxt::Alpha(pixels[2 * i]) + 128) / 255;
+        uint32_t highNibble = (15 * IImgDxt::Alpha(pixels[2 * i + 1]) + 128) / 255;
+        block[i] = uint8_t(lowNibble | highNibble << 4);
+    }
+}
+
+void ImgDxtEncodeAlpha8(uint8_t block[8], const uint32_t pixels[16]) {
+    using IImgDxt::Alpha;
+    uint32_t tmin = 255, tmax = 0, lo = 255, hi = 0;
+    for (uint32_t i = 0; i < 16; ++i) {
+        uint32_t a = Alpha(pixels[i]);
+        tmin = std::min(tmin, a);
+        tmax = std::max(tmax, a);
+        if (a != 0)
+            lo = std::min(lo, a);
+        if (a != 255)
+            hi = std::max(hi, a);
+    }
+    uint64_t codes = 0;
+    uint32_t a0, a1;
+    // The mode whose step is finer wins; ties go to eight values.
+    if (hi > lo && 5 * (tmax - tmin) <= 7 * (hi - lo)) {
+        static constexpr uint32_t kCode[8] = {1, 7, 6, 5, 4, 3, 2, 0};
+        a0 = tmax;
+        a1 = tmin;
+        uint32_t r = a0 - a1;
+        for (uint32_t i = 0; i < 16; ++i)
+            codes |= uint64_t(kCode[7 * (Alpha(pixels[i]) - a1 + r / 14) / r]) << (3 * i);
+    } else {
+        static constexpr uint32_t kCode[6] = {0, 2, 3, 4, 5, 1};
+        a0 = std::min(lo, 254u);
+        a1 = std::max(hi, a0 + 1);
+        uint32_t r = a1 - a0;
+        for (uint32_t i = 0; i < 16; ++i) {
+            uint32_t a = Alpha(pixels[i]);
+            uint32_t code = a == 0 ? 6 : a == 255 ? 7 : kCode[5 * (a - a0 + r / 10) / r];
+            codes |= uint64_t(code) << (3 * i);
+        }
+    }
+    block[0] = uint8_t(a0);
+    block[1] = uint8_t(a1);
+    IImgDxt::Store48(block + 2, codes);
+}
+
+void ImgDxtApplyAlpha4(uint32_t pixels[16], const uint8_t block[8]) {
+    for (uint32_t i = 0; i < 16; ++i)
+        pixels[i] = (pixels[i] & 0xFFFFFF) | ImgAlphaExpand4[block[i / 2] >> (4 * (i % 2)) & 15];
+}
+
+void ImgDxtApplyAlpha8(uint32_t pixels[16], const uint8_t block[8]) {
+    uint32_t values[8];
+    IImgDxt::AlphaPalette(values, block[0], block[1]);
+    uint64_t codes = IImgDxt::Load48(block + 2);
+    for (uint32_t i = 0; i < 16; ++i)
+        pixels[i] = (pixels[i] & 0xFFFFFF) | values[codes >> (3 * i) & 7] << 24;
+}
+
+void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uint32_t pixels[16],
+                            uint32_t threshold) {
+    using namespace IImgDxt;
+    bool inMask[kPixels];
+    ImgDxtYcc ycc[kPixels];
+    uint32_t count = 0;
+    for (uint32_t i = 0; i < kPixels; ++i) {
+        inMask[i] = Alpha(pixels[i]) >= threshold;
+        if (inMask[i])
+            ycc[count++] = ImgDxtRgbToYcc(Red(pixels[i]), Green(pixels[i]), Blue(pixels[i]));
+    }
+    if (count == 0) {
+        uint32_t c = ImgPrecReduce8To5[Red(pixels[0])] << 11 | ImgPrecReduce8To6[Green(pixels[0])] << 5 |
+                     ImgPrecReduce8To5[Blue(pixels[0])];
+        endpoints[0] = c ? c - 1 : 0;
+        endpoints[1] = c ? c : 1;
+        *indices = 0xFFFFFFFF;
+        return;
+    }
+
+    uint32_t pair[2];
+    FitEndpoints(pair, ycc, count);
+    uint32_t bestError = UINT32_MAX;
+    uint32_t best[2] = {pair[0], pair[1]};
+    uint32_t bestIndices = 0;
+    int32_t residual[3] = {0, 0, 0};
+    // Nudges in the order blue, green, red, each of colour0 then colour1; an accepted nudge is
+    // tried again, a rejected one moves on.
+    for (uint32_t step = 0;; ++step) {
+        Trial trial = AssignIndices(pair, pixels, ycc, inMask, count);
+        if (trial.error < bestError) {
+            best[0] = pair[0];
+            best[1] = pair[1];
+            bestIndices = trial.indices;
+            std::copy(trial.residual, trial.residual + 3, residual);
+            bestError = trial.error;
+            if (bestError < count * 524288)
+                break;
+            if (step)
+                --step;
+        }
+        if (step / 2 == 3)
+            break;
+        pair[0] = best[0];
+        pair[1] = best[1];
+        Nudge(pair, step, residual, count);
+    }
+    endpoints[0] = best[0];
+    endpoints[1] = best[1];
+    *indices = bestIndices;
+}
+
+void ImgDxtEncodeBlock(uint32_t out[4], uint32_t * words, uint32_t pixels[16], ImgDxtBlockKind kind,
+                       ImgDxtAlphaMode mode) {
+    using namespace IImgDxt;
+    ASSERT(kind <= IMG_DXT_INTERPOLATED && mode <= IMG_DXT_ALPHA_ONLY);
+    *words = 0;
+    if (mode == IMG_DXT_BRIGHTNESS) {
+        for (uint32_t i = 0; i < kPixels; ++i) {
+            uint32_t p = pixels[i];
+            pixels[i] = (p & 0xFFFFFF) | std::max({Red(p), Green(p), Blue(p)}) << 24;
+        }
+    }
+    uint8_t alpha[8];
+    if (kind == IMG_DXT_EXPLICIT || kind == IMG_DXT_INTERPOLATED) {
+        if (kind == IMG_DXT_EXPLICIT)
+            ImgDxtEncodeAlpha4(alpha, pixels);
+        else
+            ImgDxtEncodeAlpha8(alpha, pixels);
+        std::memcpy(out, alpha, sizeof alpha);
+        *words = 2;
+    }
+    if (mode == IMG_DXT_ALPHA_ONLY)
+        return;
+    if (mode == IMG_DXT_PREMULTIPLIED || mode == IMG_DXT_BRIGHTNESS) {
+        if (kind == IMG_DXT_EXPLICIT)
+            ImgDxtApplyAlpha4(pixels, alpha);
+        else if (kind == IMG_DXT_INTERPOLATED)
+            ImgDxtApplyAlpha8(pixels, alpha);
+        for (uint32_t i = 0; i < kPixels; ++i) {
+            uint32_t p = pixels[i], a = Alpha(p), c[3] = {Red(p), Green(p), Blue(p)};
+            for (uint32_t & v : c) {
+                if (mode == IMG_DXT_PREMULTIPLIED)
+                    v = (v * a + 128) / 255;
+                else
+                    v = a ? std::min(255u, (v * 255 + a / 2) / a) : 0;
+            }
+            pixels[i] = Argb(a, c[0], c[1], c[2]);
+        }
+    }
+    uint32_t endpoints[2], indices;
+    ImgDxtEncodeColorBlock(endpoints, &indices, pixels, kind == IMG_DXT_ONE_BIT ? 128 : 0);
+    out[*words] = endpoints[0] | endpoints[1] << 16;
+    out[*words + 1] = indices;
+    *words += 2;
+}
+
+void ImgDxtDecodeBlock(uint32_t pixels[16], const uint8_t block[], ImgDxtBlockKind kind, ImgDxtAlphaMode mode) {
+    using namespace IImgDxt;
+    ASSERT(kind >= IMG_DXT_ONE_BIT && kind <= IMG_DXT_INTERPOLATED);
+    uint32_t colour[4] = {0, 0, 0, 0};
+    uint32_t indices = 0;
+    if (mode != IMG_DXT_ALPHA_ONLY) {
+        const uint8_t * half = block + (kind == IMG_DXT_ONE_BIT ? 0 : 8);
+        uint32_t c0 = half[0] | half[1] << 8, c1 = half[2] | half[3] << 8;
+        ImgDxtRgb rgb[4];
+        ColorPalette(rgb, c0, c1);
+        for (int k = 0; k < 4; ++k) {
+            bool transparent = kind != IMG_DXT_ONE_BIT || (k == 3 && c0 <= c1);
+            colour[k] = Argb(transparent ? 0 : 255, rgb[k].r, rgb[k].g, rgb[k].b);
+        }
+        indices = Load32(half + 4);
+    }
+    for (uint32_t i = 0; i < kPixels; ++i)
+        pixels[i] = colour[indices >> (2 * i) & 3];
+    if (kind == IMG_DXT_EXPLICIT)
+        ImgDxtApplyAlpha4(pixels, block);
+    else if (kind == IMG_DXT_INTERPOLATED)
+        ImgDxtApplyAlpha8(pixels, block);
+
+    if (mode == IMG_DXT_PREMULTIPLIED || mode == IMG_DXT_BRIGHTNESS) {
+        for (uint32_t i = 0; i < kPixels; ++i) {
+            uint32_t p = pixels[i], a = Alpha(p), c[3] = {Red(p), Green(p), Blue(p)};
+            if (mode == IMG_DXT_PREMULTIPLIED && a == 0)
+                continue;
+            for (uint32_t & v : c)
+                v = mode == IMG_DXT_PREMULTIPLIED ? std::min(255u, (v * 255 + a / 2) / a) : (v * a + 128) / 255;
+            pixels[i] = Argb(mode == IMG_DXT_BRIGHTNESS ? 255 : a, c[0], c[1], c[2]);
+        }
+    }
+}
+
+void ImgDxtEncodeSolid(uint32_t block[2], uint32_t colour, bool allowThreeColour) {
+    static constexpr uint32_t kWidth[3] = {5, 6, 5};  // red, green, blue
+    uint32_t value[3] = {IImgDxt::Red(colour), IImgDxt::Green(colour), IImgDxt::Blue(colour)};
+    uint32_t e0 = 0, e1 = 0, sum = 0, differing = 0;
+    for (int c = 0; c < 3; ++c) {
+        uint32_t w = kWidth[c], v = value[c];
+        uint32_t q = (v - (v >> w)) >> (8 - w);
+        auto expand = [w](uint32_t level) { return level << (8 - w) | level >> (2 * w - 8); };
+        uint32_t lo = expand(q), hi = expand(q + 1);
+        uint32_t p = 12 * (v - lo) / (hi - lo);
+        uint32_t l0 = p < 6 ? q : q + 1;
+        uint32_t l1 = p < 2 ? q : p < 6 ? q + 1 : p < 10 ? q : q + 1;
+        e0 = e0 << w | l0;
+        e1 = e1 << w | l1;
+        if (l0 != l1) {
+            ++differing;
+            sum += l0 == q ? p : 12 - p;
+        }
+    }
+    uint32_t position = differing ? (sum + differing / 2) / differing : 0;
+    bool three = allowThreeColour && (differing == 0 || position == 5 || position == 6);
+    if (differing == 0 && !three) {
+        if (e1 == 0xFFFF) {
+            --e0;
+            position = 12;
+        } else {
+            ++e1;
+            position = 0;
+        }
+    }
+    if ((e1 >= e0) != three) {
+        std::swap(e0, e1);
+        position = 12 - position;
+    }
+    uint32_t index = three ? 2 : position < 2 ? 0 : position < 6 ? 2 : position < 10 ? 3 : 1;
+    block[0] = e0 | e1 << 16;
+    block[1] = index * 0x55555555u;
+}
+
+void ImgDxtSolidAlphaBlock(uint8_t block[8], uint32_t alpha) {
+    ASSERT(alpha < 256);
+    block[0] = block[1] = uint8_t(alpha);
+    std::memset(block + 2, 0, 6);
+}
