@@ -3,6 +3,7 @@
 
   img_fixtures.py FOLDER                  write the fixtures and cases.txt into FOLDER
   img_fixtures.py --run LAUNCHER EXE      fixtures into a temporary folder, then the test program on them
+  img_fixtures.py --bench FOLDER          the benchmark's images (raw RGBA) and their list images.txt
 
 DDS files in DXT1 and DXT5 come from ImageMagick's built-in images with alpha; ImageMagick
 writes no DXT3, so DXT3 files are the DXT5 ones with each alpha half rewritten as explicit
@@ -92,11 +93,31 @@ def fixtures(folder):
     return cases
 
 
+# ImageMagick's images of the block-codec benchmarks: raw RGBA, sides multiples of 4.
+BENCH_IMAGES = {
+    "plasma": (["-seed", "36", "-size", "256x256", "plasma:fractal"], 256, 256),
+    "logo": (["logo:", "-transparent", "white"], 640, 480),
+}
+
+
+def bench_images(folder):
+    os.makedirs(folder, exist_ok=True)
+    lines = []
+    for name, (args, width, height) in BENCH_IMAGES.items():
+        convert(*args, "-alpha", "on", "-depth", "8", "rgba:" + os.path.join(folder, name + ".rgba"))
+        lines.append(f"{name} {width} {height}")
+    with open(os.path.join(folder, "images.txt"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
 def main():
     args = sys.argv[1:]
     if len(args) == 1 and not args[0].startswith("-"):
         os.makedirs(args[0], exist_ok=True)
         fixtures(args[0])
+        return 0
+    if len(args) == 2 and args[0] == "--bench":
+        bench_images(args[1])
         return 0
     if len(args) >= 2 and args[0] == "--run":
         launcher, exe = (args[1], args[2]) if len(args) == 3 else ("", args[1])
