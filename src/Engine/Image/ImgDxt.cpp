@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace IImgDxt {
 
@@ -52,11 +53,6 @@ void AlphaPalette(uint32_t values[8], uint32_t a0, uint32_t a1) {
     }
 }
 
-struct Palette {
-    ImgDxtRgb rgb[4];
-    ImgDxtYcc ycc[4];
-};
-
 ImgDxtRgb Expand565(uint32_t c) {
     return {ImgPrecExpand5To8[c >> 11 & 31], ImgPrecExpand6To8[c >> 5 & 63], ImgPrecExpand5To8[c & 31]};
 }
@@ -89,27 +85,53 @@ uint32_t Quantise(const ImgDxtRgb & c, uint32_t round) {
     return (31 * c.r + round) / 255 << 11 | (63 * c.g + round) / 255 << 5 | (31 * c.b + round) / 255;
 }
 
-// Least-squares line q = slope x p + intercept through the pixels of the mask.
+// The pixels a colour block is fitted to (alpha at least the threshold), compacted, in Y'CbCr
+// component arrays; the slots past the count repeat the last pixel so that loops run over 16.
+struct Masked {
+    uint32_t count;
+    alignas(16) uint32_t comp[3][kPixels];  // Y, Cb, Cr
+    uint8_t  position[kPixels];
+    uint32_t outside;           // index 3 at every pixel left out
+    int32_t  sum[3];            // blue, green and red summed over the pixels
+};
+
+// |a - b| in each 32-bit lane (SSE2 has no absolute value for them).
+__m128i AbsDiff(__m128i a, __m128i b) {
+    __m128i d = _mm_sub_epi32(a, b);
+    __m128i sign = _mm_srai_epi32(d, 31);
+    return _mm_sub_epi32(_mm_xor_si128(d, sign), sign);
+}
+
+// Least-squares lines q = slope x p + intercept through the pixels, p on the main axis.
 struct Line {
     double slope, intercept;
 };
 
-Line FitLine(const uint32_t p[], const uint32_t q[], uint32_t count) {
-    double sumP = 0, sumQ = 0;
-    for (uint32_t i = 0; i < count; ++i) {
+struct Fit {
+    double sumP, meanP, spp;
+};
+
+Fit FitAxis(const uint32_t p[], uint32_t count) {
+    double sumP = 0;
+    for (uint32_t i = 0; i < count; ++i)
         sumP += p[i];
-        sumQ += q[i];
-    }
     double meanP = sumP / count;
-    double spp = 0, spq = 0;
-    for (uint32_t i = 0; i < count; ++i) {
+    double spp = 0;
+    for (uint32_t i = 0; i < count; ++i)
         spp += (p[i] - meanP) * (p[i] - meanP);
-        spq += q[i] * (p[i] - meanP);
+    return {sumP, meanP, spp};
+}
+
+Line FitLine(const Fit & axis, const uint32_t p[], const uint32_t q[], uint32_t count) {
+    double sumQ = 0, spq = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        sumQ += q[i];
+        spq += q[i] * (p[i] - axis.meanP);
     }
-    if (spp >= 1) {
-        double slope = spq / spp;
+    if (axis.spp >= 1) {
+        double slope = spq / axis.spp;
         if (slope >= -100 && slope <= 100)
-            return {slope, (sumQ - slope * sumP) / count};
+            return {slope, (sumQ - slope * axis.sumP) / count};
     }
     return {0, sumQ / count};
 }
@@ -120,14 +142,12 @@ uint32_t Evaluate(const Line & line, uint32_t p) {
 }
 
 // Endpoints from the box of the pixels and lines fitted along its longest axis.
-void FitEndpoints(uint32_t pair[2], const ImgDxtYcc ycc[], uint32_t count) {
-    uint32_t comp[3][kPixels];
+void FitEndpoints(uint32_t pair[2], const Masked & block) {
+    uint32_t count = block.count;
     uint32_t low[3], high[3];
     for (int c = 0; c < 3; ++c) {
-        for (uint32_t i = 0; i < count; ++i)
-            comp[c][i] = (&ycc[i].y)[c];
-        low[c] = *std::min_element(comp[c], comp[c] + count);
-        high[c] = *std::max_element(comp[c], comp[c] + count);
+        low[c] = *std::min_element(block.comp[c], block.comp[c] + count);
+        high[c] = *std::max_element(block.comp[c], block.comp[c] + count);
     }
     uint32_t extent[3] = {2 * (high[0] - low[0]), high[1] - low[1], high[2] - low[2]};
     int main = 0;
@@ -135,6 +155,7 @@ void FitEndpoints(uint32_t pair[2], const ImgDxtYcc ycc[], uint32_t count) {
         if (extent[c] > extent[main])
             main = c;
     }
+    Fit axis = FitAxis(block.comp[main], count);
     uint32_t a[3], b[3];
     for (int c = 0; c < 3; ++c) {
         if (c == main) {
@@ -142,7 +163,7 @@ void FitEndpoints(uint32_t pair[2], const ImgDxtYcc ycc[], uint32_t count) {
             b[c] = high[c];
             continue;
         }
-        Line line = FitLine(comp[main], comp[c], count);
+        Line line = FitLine(axis, block.comp[main], block.comp[c], count);
         a[c] = Evaluate(line, low[main]);
         b[c] = Evaluate(line, high[main]);
     }
@@ -157,49 +178,75 @@ void FitEndpoints(uint32_t pair[2], const ImgDxtYcc ycc[], uint32_t count) {
     Order(pair, count);
 }
 
-uint32_t Distance(const ImgDxtYcc & a, const ImgDxtYcc & b) {
-    auto diff = [](uint32_t x, uint32_t y) { return x > y ? x - y : y - x; };
-    return 2 * diff(a.y, b.y) + diff(a.cb, b.cb) + diff(a.cr, b.cr);
-}
-
+// The block error of one endpoint pair, with each pixel's entry: 2|dY| + |dCb| + |dCr| to the
+// nearest candidate, the first of equals. Written as plain loops over all 16 slots so that the
+// compiler can keep them in vector registers.
 struct Trial {
-    uint32_t error;
-    uint32_t indices;
-    int32_t  residual[3];  // blue, green, red
+    uint32_t  error;
+    uint8_t   entry[kPixels];
+    ImgDxtRgb palette[4];
 };
 
-Trial AssignIndices(const uint32_t pair[2], const uint32_t pixels[], const ImgDxtYcc ycc[],
-                    const bool inMask[], uint32_t count) {
+Trial AssignIndices(const uint32_t pair[2], const Masked & block) {
     if (pair[0] != pair[1])
-        ASSERT((pair[0] > pair[1]) == (count == kPixels));
-    Palette palette;
-    ColorPalette(palette.rgb, pair[0], pair[1]);
-    for (int k = 0; k < 4; ++k)
-        palette.ycc[k] = ImgDxtRgbToYcc(palette.rgb[k].r, palette.rgb[k].g, palette.rgb[k].b);
-    uint32_t candidates = count == kPixels ? 4 : 3;
-    Trial trial{0, 0, {0, 0, 0}};
-    for (uint32_t i = 0, at = 0; i < kPixels; ++i) {
-        if (!inMask[i]) {
-            trial.indices |= 3u << (2 * i);
-            continue;
-        }
-        uint32_t best = 0;
-        uint32_t bestDistance = Distance(ycc[at], palette.ycc[0]);
-        for (uint32_t k = 1; k < candidates; ++k) {
-            uint32_t d = Distance(ycc[at], palette.ycc[k]);
-            if (d < bestDistance) {
-                best = k;
-                bestDistance = d;
-            }
-        }
-        ++at;
-        trial.error += bestDistance;
-        trial.indices |= best << (2 * i);
-        trial.residual[0] += int32_t(Blue(pixels[i])) - int32_t(palette.rgb[best].b);
-        trial.residual[1] += int32_t(Green(pixels[i])) - int32_t(palette.rgb[best].g);
-        trial.residual[2] += int32_t(Red(pixels[i])) - int32_t(palette.rgb[best].r);
+        ASSERT((pair[0] > pair[1]) == (block.count == kPixels));
+    Trial trial;
+    ColorPalette(trial.palette, pair[0], pair[1]);
+    uint32_t candidates = block.count == kPixels ? 4 : 3;
+    __m128i entryY[4], entryCb[4], entryCr[4];
+    for (uint32_t k = 0; k < candidates; ++k) {
+        const ImgDxtRgb & rgb = trial.palette[k];
+        ImgDxtYcc e = ImgDxtRgbToYcc(rgb.r, rgb.g, rgb.b);
+        entryY[k] = _mm_set1_epi32(int32_t(e.y));
+        entryCb[k] = _mm_set1_epi32(int32_t(e.cb));
+        entryCr[k] = _mm_set1_epi32(int32_t(e.cr));
     }
+    // Four pixels at a time; every value stays below 2^26, so signed lanes hold them.
+    alignas(16) int32_t best[kPixels];
+    alignas(16) int32_t entry[kPixels];
+    for (uint32_t i = 0; i < kPixels; i += 4) {
+        __m128i y = _mm_load_si128(reinterpret_cast<const __m128i *>(&block.comp[0][i]));
+        __m128i cb = _mm_load_si128(reinterpret_cast<const __m128i *>(&block.comp[1][i]));
+        __m128i cr = _mm_load_si128(reinterpret_cast<const __m128i *>(&block.comp[2][i]));
+        __m128i nearest = _mm_setzero_si128(), which = _mm_setzero_si128();
+        for (uint32_t k = 0; k < candidates; ++k) {
+            __m128i d = _mm_add_epi32(_mm_slli_epi32(AbsDiff(y, entryY[k]), 1),
+                                      _mm_add_epi32(AbsDiff(cb, entryCb[k]), AbsDiff(cr, entryCr[k])));
+            __m128i closer = k ? _mm_cmplt_epi32(d, nearest) : _mm_set1_epi32(-1);
+            nearest = _mm_or_si128(_mm_and_si128(closer, d), _mm_andnot_si128(closer, nearest));
+            which = _mm_or_si128(_mm_and_si128(closer, _mm_set1_epi32(int32_t(k))), _mm_andnot_si128(closer, which));
+        }
+        _mm_store_si128(reinterpret_cast<__m128i *>(&best[i]), nearest);
+        _mm_store_si128(reinterpret_cast<__m128i *>(&entry[i]), which);
+    }
+    for (uint32_t i = 0; i < kPixels; ++i)
+        trial.entry[i] = uint8_t(entry[i]);
+    trial.error = 0;
+    for (uint32_t i = 0; i < block.count; ++i)
+        trial.error += uint32_t(best[i]);
     return trial;
+}
+
+// The index word of a trial, and the residual pixel minus entry summed per channel (blue,
+// green, red) over the pixels.
+uint32_t IndexWord(const Trial & trial, const Masked & block) {
+    uint32_t word = block.outside;
+    for (uint32_t i = 0; i < block.count; ++i)
+        word |= uint32_t(trial.entry[i]) << (2 * block.position[i]);
+    return word;
+}
+
+void Residual(int32_t residual[3], const Trial & trial, const Masked & block) {
+    int32_t uses[4] = {0, 0, 0, 0};
+    for (uint32_t i = 0; i < block.count; ++i)
+        ++uses[trial.entry[i]];
+    for (int c = 0; c < 3; ++c)
+        residual[c] = block.sum[c];
+    for (int k = 0; k < 4; ++k) {
+        residual[0] -= uses[k] * int32_t(trial.palette[k].b);
+        residual[1] -= uses[k] * int32_t(trial.palette[k].g);
+        residual[2] -= uses[k] * int32_t(trial.palette[k].r);
+    }
 }
 
 // One step of one 565 field of one endpoint, wrapping within the field.
@@ -292,15 +339,26 @@ void ImgDxtApplyAlpha8(uint32_t pixels[16], const uint8_t block[8]) {
 void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uint32_t pixels[16],
                             uint32_t threshold) {
     using namespace IImgDxt;
-    bool inMask[kPixels];
-    ImgDxtYcc ycc[kPixels];
-    uint32_t count = 0;
+    Masked block;  // filled below: the pixel slots up to 16, the rest now
+    block.count = 0;
+    block.outside = 0;
+    block.sum[0] = block.sum[1] = block.sum[2] = 0;
     for (uint32_t i = 0; i < kPixels; ++i) {
-        inMask[i] = Alpha(pixels[i]) >= threshold;
-        if (inMask[i])
-            ycc[count++] = ImgDxtRgbToYcc(Red(pixels[i]), Green(pixels[i]), Blue(pixels[i]));
+        uint32_t p = pixels[i];
+        if (Alpha(p) < threshold) {
+            block.outside |= 3u << (2 * i);
+            continue;
+        }
+        ImgDxtYcc ycc = ImgDxtRgbToYcc(Red(p), Green(p), Blue(p));
+        block.comp[0][block.count] = ycc.y;
+        block.comp[1][block.count] = ycc.cb;
+        block.comp[2][block.count] = ycc.cr;
+        block.position[block.count++] = uint8_t(i);
+        block.sum[0] += int32_t(Blue(p));
+        block.sum[1] += int32_t(Green(p));
+        block.sum[2] += int32_t(Red(p));
     }
-    if (count == 0) {
+    if (block.count == 0) {
         uint32_t c = ImgPrecReduce8To5[Red(pixels[0])] << 11 | ImgPrecReduce8To6[Green(pixels[0])] << 5 |
                      ImgPrecReduce8To5[Blue(pixels[0])];
         endpoints[0] = c ? c - 1 : 0;
@@ -308,9 +366,13 @@ void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uin
         *indices = 0xFFFFFFFF;
         return;
     }
+    for (uint32_t i = block.count; i < kPixels; ++i) {
+        for (auto & comp : block.comp)
+            comp[i] = comp[block.count - 1];
+    }
 
     uint32_t pair[2];
-    FitEndpoints(pair, ycc, count);
+    FitEndpoints(pair, block);
     uint32_t bestError = UINT32_MAX;
     uint32_t best[2] = {pair[0], pair[1]};
     uint32_t bestIndices = 0;
@@ -318,14 +380,14 @@ void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uin
     // Nudges in the order blue, green, red, each of colour0 then colour1; an accepted nudge is
     // tried again, a rejected one moves on.
     for (uint32_t step = 0;; ++step) {
-        Trial trial = AssignIndices(pair, pixels, ycc, inMask, count);
+        Trial trial = AssignIndices(pair, block);
         if (trial.error < bestError) {
             best[0] = pair[0];
             best[1] = pair[1];
-            bestIndices = trial.indices;
-            std::copy(trial.residual, trial.residual + 3, residual);
+            bestIndices = IndexWord(trial, block);
+            Residual(residual, trial, block);
             bestError = trial.error;
-            if (bestError < count * 524288)
+            if (bestError < block.count * 524288)
                 break;
             if (step)
                 --step;
@@ -334,7 +396,7 @@ void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uin
             break;
         pair[0] = best[0];
         pair[1] = best[1];
-        Nudge(pair, step, residual, count);
+        Nudge(pair, step, residual, block.count);
     }
     endpoints[0] = best[0];
     endpoints[1] = best[1];
