@@ -38,6 +38,16 @@ uint32_t Load32(const uint8_t bytes[4]) {
     return word;
 }
 
+// x / r, truncated, by one multiplication for the x below 2^11 and r below 256 of the alpha
+// encoder: the rounding of 2^32 / r adds less than the distance to the next integer quotient.
+uint64_t Reciprocal(uint32_t r) {
+    return ((uint64_t(1) << 32) + r - 1) / r;
+}
+
+uint32_t Divide(uint32_t x, uint64_t reciprocal) {
+    return uint32_t(x * reciprocal >> 32);
+}
+
 // The eight values of an interpolated alpha block.
 void AlphaPalette(uint32_t values[8], uint32_t a0, uint32_t a1) {
     values[0] = a0;
@@ -90,6 +100,7 @@ uint32_t Quantise(const ImgDxtRgb & c, uint32_t round) {
 struct Masked {
     uint32_t count;
     alignas(16) uint32_t comp[3][kPixels];  // Y, Cb, Cr
+    alignas(16) int32_t  valid[kPixels];    // all bits set in the slots of pixels
     uint8_t  position[kPixels];
     uint32_t outside;           // index 3 at every pixel left out
     int32_t  sum[3];            // blue, green and red summed over the pixels
@@ -155,17 +166,18 @@ void FitEndpoints(uint32_t pair[2], const Masked & block) {
         if (extent[c] > extent[main])
             main = c;
     }
-    Fit axis = FitAxis(block.comp[main], count);
-    uint32_t a[3], b[3];
-    for (int c = 0; c < 3; ++c) {
-        if (c == main) {
-            a[c] = low[c];
-            b[c] = high[c];
-            continue;
+    // The main axis takes the box's ends, the others the fitted lines at them; with one colour
+    // throughout the lines are flat through it and need no fitting.
+    uint32_t a[3] = {low[0], low[1], low[2]}, b[3] = {high[0], high[1], high[2]};
+    if (extent[main]) {
+        Fit axis = FitAxis(block.comp[main], count);
+        for (int c = 0; c < 3; ++c) {
+            if (c == main)
+                continue;
+            Line line = FitLine(axis, block.comp[main], block.comp[c], count);
+            a[c] = Evaluate(line, low[main]);
+            b[c] = Evaluate(line, high[main]);
         }
-        Line line = FitLine(axis, block.comp[main], block.comp[c], count);
-        a[c] = Evaluate(line, low[main]);
-        b[c] = Evaluate(line, high[main]);
     }
     pair[0] = Quantise(ImgDxtYccToRgb({a[0], a[1], a[2]}), 0);
     pair[1] = Quantise(ImgDxtYccToRgb({b[0], b[1], b[2]}), 254);
@@ -179,15 +191,14 @@ void FitEndpoints(uint32_t pair[2], const Masked & block) {
 }
 
 // The block error of one endpoint pair, with each pixel's entry: 2|dY| + |dCb| + |dCr| to the
-// nearest candidate, the first of equals. Written as plain loops over all 16 slots so that the
-// compiler can keep them in vector registers.
+// nearest candidate, the first of equals.
 struct Trial {
     uint32_t  error;
     uint8_t   entry[kPixels];
     ImgDxtRgb palette[4];
 };
 
-Trial AssignIndices(const uint32_t pair[2], const Masked & block) {
+Trial AssignIndices(const uint32_t pair[2], const Masked & block, uint32_t bound) {
     if (pair[0] != pair[1])
         ASSERT((pair[0] > pair[1]) == (block.count == kPixels));
     Trial trial;
@@ -201,9 +212,9 @@ Trial AssignIndices(const uint32_t pair[2], const Masked & block) {
         entryCb[k] = _mm_set1_epi32(int32_t(e.cb));
         entryCr[k] = _mm_set1_epi32(int32_t(e.cr));
     }
-    // Four pixels at a time; every value stays below 2^26, so signed lanes hold them.
-    alignas(16) int32_t best[kPixels];
-    alignas(16) int32_t entry[kPixels];
+    // Four pixels at a time; every value stays below 2^26, so signed lanes hold them. A trial
+    // whose error reaches the bound is rejected before its last pixels are assigned.
+    __m128i total = _mm_setzero_si128();
     for (uint32_t i = 0; i < kPixels; i += 4) {
         __m128i y = _mm_load_si128(reinterpret_cast<const __m128i *>(&block.comp[0][i]));
         __m128i cb = _mm_load_si128(reinterpret_cast<const __m128i *>(&block.comp[1][i]));
@@ -216,14 +227,16 @@ Trial AssignIndices(const uint32_t pair[2], const Masked & block) {
             nearest = _mm_or_si128(_mm_and_si128(closer, d), _mm_andnot_si128(closer, nearest));
             which = _mm_or_si128(_mm_and_si128(closer, _mm_set1_epi32(int32_t(k))), _mm_andnot_si128(closer, which));
         }
-        _mm_store_si128(reinterpret_cast<__m128i *>(&best[i]), nearest);
-        _mm_store_si128(reinterpret_cast<__m128i *>(&entry[i]), which);
+        alignas(16) int32_t entry[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(entry), which);
+        for (uint32_t j = 0; j < 4; ++j)
+            trial.entry[i + j] = uint8_t(entry[j]);
+        total = _mm_add_epi32(total, _mm_and_si128(nearest, _mm_load_si128(reinterpret_cast<const __m128i *>(&block.valid[i]))));
+        __m128i pairs = _mm_add_epi32(total, _mm_shuffle_epi32(total, _MM_SHUFFLE(1, 0, 3, 2)));
+        trial.error = uint32_t(_mm_cvtsi128_si32(_mm_add_epi32(pairs, _mm_shuffle_epi32(pairs, _MM_SHUFFLE(2, 3, 0, 1)))));
+        if (trial.error >= bound)
+            break;
     }
-    for (uint32_t i = 0; i < kPixels; ++i)
-        trial.entry[i] = uint8_t(entry[i]);
-    trial.error = 0;
-    for (uint32_t i = 0; i < block.count; ++i)
-        trial.error += uint32_t(best[i]);
     return trial;
 }
 
@@ -305,16 +318,18 @@ void ImgDxtEncodeAlpha8(uint8_t block[8], const uint32_t pixels[16]) {
         a0 = tmax;
         a1 = tmin;
         uint32_t r = a0 - a1;
+        uint64_t reciprocal = IImgDxt::Reciprocal(r);
         for (uint32_t i = 0; i < 16; ++i)
-            codes |= uint64_t(kCode[7 * (Alpha(pixels[i]) - a1 + r / 14) / r]) << (3 * i);
+            codes |= uint64_t(kCode[IImgDxt::Divide(7 * (Alpha(pixels[i]) - a1 + r / 14), reciprocal)]) << (3 * i);
     } else {
         static constexpr uint32_t kCode[6] = {0, 2, 3, 4, 5, 1};
         a0 = std::min(lo, 254u);
         a1 = std::max(hi, a0 + 1);
         uint32_t r = a1 - a0;
+        uint64_t reciprocal = IImgDxt::Reciprocal(r);
         for (uint32_t i = 0; i < 16; ++i) {
             uint32_t a = Alpha(pixels[i]);
-            uint32_t code = a == 0 ? 6 : a == 255 ? 7 : kCode[5 * (a - a0 + r / 10) / r];
+            uint32_t code = a == 0 ? 6 : a == 255 ? 7 : kCode[IImgDxt::Divide(5 * (a - a0 + r / 10), reciprocal)];
             codes |= uint64_t(code) << (3 * i);
         }
     }
@@ -366,6 +381,8 @@ void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uin
         *indices = 0xFFFFFFFF;
         return;
     }
+    for (uint32_t i = 0; i < kPixels; ++i)
+        block.valid[i] = i < block.count ? -1 : 0;
     for (uint32_t i = block.count; i < kPixels; ++i) {
         for (auto & comp : block.comp)
             comp[i] = comp[block.count - 1];
@@ -380,7 +397,7 @@ void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uin
     // Nudges in the order blue, green, red, each of colour0 then colour1; an accepted nudge is
     // tried again, a rejected one moves on.
     for (uint32_t step = 0;; ++step) {
-        Trial trial = AssignIndices(pair, block);
+        Trial trial = AssignIndices(pair, block, bestError);
         if (trial.error < bestError) {
             best[0] = pair[0];
             best[1] = pair[1];
