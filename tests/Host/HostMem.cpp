@@ -47,16 +47,3 @@ size_t MemCopy(void * dst, const void * src, size_t count) {
     std::memcpy(dst, src, count);
     return count;
 }
-
-void MemSet(void * dst, int value, size_t count) {
-    std::memset(dst, value & 0xff, count);
-}
-
-void MemZero(void * dst, size_t count) {
-    std::memset(dst, 0, count);
-}
-
-int MemCompare(const void * a, const void * b, size_t count) {
-    int diff = std::memcmp(a, b, count);
-    return diff < 0 ? -1 : diff > 0 ? 1 : 0;
-}
