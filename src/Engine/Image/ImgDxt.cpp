@@ -99,8 +99,8 @@ uint32_t Quantise(const ImgDxtRgb & c, uint32_t round) {
 // component arrays; the slots past the count repeat the last pixel so that loops run over 16.
 struct Masked {
     uint32_t count;
-    alignas(16) uint32_t comp[3][kPixels];  // Y, Cb, Cr
-    alignas(16) int32_t  valid[kPixels];    // all bits set in the slots of pixels
+    uint32_t comp[3][kPixels];  // Y, Cb, Cr
+    int32_t  valid[kPixels];    // all bits set in the slots of pixels
     uint8_t  position[kPixels];
     uint32_t outside;           // index 3 at every pixel left out
     int32_t  sum[3];            // blue, green and red summed over the pixels
@@ -212,13 +212,14 @@ Trial AssignIndices(const uint32_t pair[2], const Masked & block, uint32_t bound
         entryCb[k] = _mm_set1_epi32(int32_t(e.cb));
         entryCr[k] = _mm_set1_epi32(int32_t(e.cr));
     }
-    // Four pixels at a time; every value stays below 2^26, so signed lanes hold them. A trial
-    // whose error reaches the bound is rejected before its last pixels are assigned.
+    // Four pixels at a time (unaligned loads: 32-bit stacks keep 4-byte alignment); every value
+    // stays below 2^26, so signed lanes hold them. A trial whose error reaches the bound is
+    // rejected before its last pixels are assigned.
     __m128i total = _mm_setzero_si128();
     for (uint32_t i = 0; i < kPixels; i += 4) {
-        __m128i y = _mm_load_si128(reinterpret_cast<const __m128i *>(&block.comp[0][i]));
-        __m128i cb = _mm_load_si128(reinterpret_cast<const __m128i *>(&block.comp[1][i]));
-        __m128i cr = _mm_load_si128(reinterpret_cast<const __m128i *>(&block.comp[2][i]));
+        __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&block.comp[0][i]));
+        __m128i cb = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&block.comp[1][i]));
+        __m128i cr = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&block.comp[2][i]));
         __m128i nearest = _mm_setzero_si128(), which = _mm_setzero_si128();
         for (uint32_t k = 0; k < candidates; ++k) {
             __m128i d = _mm_add_epi32(_mm_slli_epi32(AbsDiff(y, entryY[k]), 1),
@@ -227,11 +228,12 @@ Trial AssignIndices(const uint32_t pair[2], const Masked & block, uint32_t bound
             nearest = _mm_or_si128(_mm_and_si128(closer, d), _mm_andnot_si128(closer, nearest));
             which = _mm_or_si128(_mm_and_si128(closer, _mm_set1_epi32(int32_t(k))), _mm_andnot_si128(closer, which));
         }
-        alignas(16) int32_t entry[4];
-        _mm_store_si128(reinterpret_cast<__m128i *>(entry), which);
+        int32_t entry[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(entry), which);
         for (uint32_t j = 0; j < 4; ++j)
             trial.entry[i + j] = uint8_t(entry[j]);
-        total = _mm_add_epi32(total, _mm_and_si128(nearest, _mm_load_si128(reinterpret_cast<const __m128i *>(&block.valid[i]))));
+        __m128i valid = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&block.valid[i]));
+        total = _mm_add_epi32(total, _mm_and_si128(nearest, valid));
         __m128i pairs = _mm_add_epi32(total, _mm_shuffle_epi32(total, _MM_SHUFFLE(1, 0, 3, 2)));
         trial.error = uint32_t(_mm_cvtsi128_si32(_mm_add_epi32(pairs, _mm_shuffle_epi32(pairs, _MM_SHUFFLE(2, 3, 0, 1)))));
         if (trial.error >= bound)
