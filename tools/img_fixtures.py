@@ -9,6 +9,9 @@ DDS files in DXT1 and DXT5 come from ImageMagick's built-in images with alpha; I
 writes no DXT3, so DXT3 files are the DXT5 ones with each alpha half rewritten as explicit
 nibbles. Every file is decoded by ImageMagick and by Pillow into raw RGBA references.
 cases.txt lines: dds NAME FOURCC WIDTH HEIGHT (the references are NAME.im.rgba, NAME.pil.rgba).
+The other way round, each source image is also given raw (encode NAME WIDTH HEIGHT, NAME.rgba):
+the test program writes NAME-ours-dxt1.dds and NAME-ours-dxt5.dds with its own decode of them
+beside (.rgba), and both other decoders must agree with that decode.
 Needs Debian's interpreter (Pillow) and ImageMagick's /usr/bin/convert.
 """
 import os
@@ -75,6 +78,10 @@ def fixtures(folder):
     for source, args in SOURCES.items():
         png = os.path.join(folder, source + ".png")
         convert(*args, "PNG32:" + png)
+        with Image.open(png) as image:
+            with open(os.path.join(folder, source + ".rgba"), "wb") as f:
+                f.write(image.convert("RGBA").tobytes())
+            cases.append(f"encode {source} {image.size[0]} {image.size[1]}")
         for fourcc in ("DXT1", "DXT5"):
             name = f"{source}-{fourcc.lower()}"
             convert(png, "-define", f"dds:compression={fourcc.lower()}", "-define", "dds:mipmaps=0",
@@ -110,6 +117,36 @@ def bench_images(folder):
         f.write("\n".join(lines) + "\n")
 
 
+def check_ours(folder, cases):
+    """The program's DDS files through ImageMagick and Pillow, against the program's own decode."""
+    ok = True
+    checked = 0
+    for case in cases:
+        kind, name, width, height = case.split()[:4]
+        if kind != "encode":
+            continue
+        for fourcc in ("dxt1", "dxt5"):
+            base = os.path.join(folder, f"{name}-ours-{fourcc}")
+            with open(base + ".rgba", "rb") as f:
+                ours = f.read()
+            width, height = references(folder, f"{name}-ours-{fourcc}")
+            for decoder in ("im", "pil"):
+                with open(f"{base}.{decoder}.rgba", "rb") as f:
+                    theirs = f.read()
+                bad = [i for i in range(0, len(ours), 4)
+                       if abs(ours[i + 3] - theirs[i + 3]) > 2
+                       or (theirs[i + 3] and any(abs(ours[i + c] - theirs[i + c]) > 2 for c in range(3)))]
+                checked += 1
+                if len(ours) != len(theirs) or bad:
+                    ok = False
+                    at = bad[0] // 4 if bad else 0
+                    print(f"{name}-ours-{fourcc} ({decoder}): {len(bad)} pixels differ, first at "
+                          f"({at % width}, {at // width}): ours {ours[4 * at:4 * at + 4].hex()}, "
+                          f"theirs {theirs[4 * at:4 * at + 4].hex()}")
+    print(f"{checked} decodes of the program's DDS files compared")
+    return ok and checked > 0
+
+
 def main():
     args = sys.argv[1:]
     if len(args) == 1 and not args[0].startswith("-"):
@@ -123,12 +160,14 @@ def main():
         launcher, exe = (args[1], args[2]) if len(args) == 3 else ("", args[1])
         with tempfile.TemporaryDirectory() as folder:
             cases = fixtures(folder)
-            print(f"{len(cases)} DDS fixtures")
+            print(f"{len(cases)} image fixture cases")
             env = dict(os.environ)
             # Windows programs under Wine see the Linux root as drive Z:.
             env["OV_IMG_FIXTURES"] = "Z:" + folder.replace("/", "\\")
             command = ([launcher] if launcher else []) + [exe, "--gtest_filter=ImgFixtures.*", "--gtest_brief=1"]
-            return 1 if subprocess.run(command, env=env).returncode else 0
+            if subprocess.run(command, env=env).returncode:
+                return 1
+            return 0 if check_ours(folder, cases) else 1
     print(__doc__)
     return 2
 

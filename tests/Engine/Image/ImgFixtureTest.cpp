@@ -1,11 +1,15 @@
 // DDS files written by ImageMagick (DXT3 rewritten from its DXT5 by tools/img_fixtures.py):
-// every block decoded here matches ImageMagick's and Pillow's decodes of the whole file.
+// every block decoded here matches ImageMagick's and Pillow's decodes of the whole file. And the
+// other way: the same images encoded here, written as DDS files with this program's decode
+// beside them, for the script to hand to ImageMagick and Pillow.
 #include "Engine/Image/ImgDxt.h"
 #include "Support/TestCaseFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -69,6 +73,83 @@ void Check(const std::string & name, const Bytes & dds, const Bytes & reference,
         }
     }
     EXPECT_EQ(mismatches, 0) << name;
+}
+
+void Save(const std::string & path, const Bytes & bytes) {
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    EXPECT_TRUE(file) << path;
+}
+
+// A DDS header of one level of block-compressed data.
+Bytes DdsHeader(const char fourcc[4], uint32_t width, uint32_t height, uint32_t dataBytes) {
+    const uint32_t words[32] = {
+        0x20534444, 124, 0x81007, height, width, dataBytes, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        32, 4, uint32_t(uint8_t(fourcc[0]) | uint8_t(fourcc[1]) << 8 | uint8_t(fourcc[2]) << 16 | uint8_t(fourcc[3]) << 24),
+        0, 0, 0, 0, 0, 0x1000, 0, 0, 0, 0,
+    };
+    Bytes header(kHeader);
+    std::memcpy(header.data(), words, kHeader);
+    return header;
+}
+
+// Encodes an RGBA image (edge pixels repeated into partial blocks); `decoded` receives this
+// program's decode of the blocks, cropped to the image.
+Bytes EncodeImage(const Bytes & rgba, uint32_t width, uint32_t height, ImgDxtBlockKind kind, Bytes * decoded) {
+    size_t blockBytes = kind == IMG_DXT_ONE_BIT ? 8 : 16;
+    uint32_t across = (width + 3) / 4, down = (height + 3) / 4;
+    Bytes blocks(blockBytes * across * down);
+    decoded->assign(rgba.size(), 0);
+    for (uint32_t by = 0; by < down; ++by) {
+        for (uint32_t bx = 0; bx < across; ++bx) {
+            uint32_t pixels[16], words[4], count;
+            for (uint32_t i = 0; i < 16; ++i) {
+                uint32_t x = std::min(bx * 4 + i % 4, width - 1), y = std::min(by * 4 + i / 4, height - 1);
+                const uint8_t * p = &rgba[4 * (size_t(y) * width + x)];
+                pixels[i] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+            }
+            ImgDxtEncodeBlock(words, &count, pixels, kind, IMG_DXT_STRAIGHT);
+            uint8_t * block = &blocks[blockBytes * (by * across + bx)];
+            std::memcpy(block, words, blockBytes);
+            ImgDxtDecodeBlock(pixels, block, kind, IMG_DXT_STRAIGHT);
+            for (uint32_t i = 0; i < 16; ++i) {
+                uint32_t x = bx * 4 + i % 4, y = by * 4 + i / 4;
+                if (x >= width || y >= height)
+                    continue;
+                uint8_t * out = &(*decoded)[4 * (size_t(y) * width + x)];
+                out[0] = uint8_t(pixels[i] >> 16);
+                out[1] = uint8_t(pixels[i] >> 8);
+                out[2] = uint8_t(pixels[i]);
+                out[3] = uint8_t(pixels[i] >> 24);
+            }
+        }
+    }
+    return blocks;
+}
+
+TEST(ImgFixtures, EncodesForOtherDecoders) {
+    const char * folder = TestCaseFilePath("OV_IMG_FIXTURES");
+    if (!folder)
+        GTEST_SKIP() << "run by tools/img_fixtures.py";
+    std::string base = std::string(folder) + "\\";
+    std::vector<TestCase> cases = TestReadCases((base + "cases.txt").c_str(), {"encode"});
+    ASSERT_FALSE(cases.empty());
+    for (const TestCase & c : cases) {
+        ASSERT_EQ(c.size(), 4u);
+        uint32_t width = uint32_t(std::stoul(c[2])), height = uint32_t(std::stoul(c[3]));
+        Bytes rgba = Load(base + c[1] + ".rgba");
+        ASSERT_EQ(rgba.size(), size_t(4) * width * height) << c[1];
+        for (ImgDxtBlockKind kind : {IMG_DXT_ONE_BIT, IMG_DXT_INTERPOLATED}) {
+            bool dxt1 = kind == IMG_DXT_ONE_BIT;
+            Bytes decoded;
+            Bytes blocks = EncodeImage(rgba, width, height, kind, &decoded);
+            Bytes file = DdsHeader(dxt1 ? "DXT1" : "DXT5", width, height, uint32_t(blocks.size()));
+            file.insert(file.end(), blocks.begin(), blocks.end());
+            std::string name = base + c[1] + (dxt1 ? "-ours-dxt1" : "-ours-dxt5");
+            Save(name + ".dds", file);
+            Save(name + ".rgba", decoded);
+        }
+    }
 }
 
 TEST(ImgFixtures, DdsBlocksMatchOtherDecoders) {
