@@ -360,13 +360,16 @@ void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uin
     block.count = 0;
     block.outside = 0;
     block.sum[0] = block.sum[1] = block.sum[2] = 0;
+    ImgDxtYcc ycc{};
     for (uint32_t i = 0; i < kPixels; ++i) {
         uint32_t p = pixels[i];
         if (Alpha(p) < threshold) {
             block.outside |= 3u << (2 * i);
             continue;
         }
-        ImgDxtYcc ycc = ImgDxtRgbToYcc(Red(p), Green(p), Blue(p));
+        // Flat areas repeat their colour: convert it once.
+        if (block.count == 0 || (p ^ pixels[block.position[block.count - 1]]) & 0xFFFFFF)
+            ycc = ImgDxtRgbToYcc(Red(p), Green(p), Blue(p));
         block.comp[0][block.count] = ycc.y;
         block.comp[1][block.count] = ycc.cb;
         block.comp[2][block.count] = ycc.cr;
