@@ -7,6 +7,7 @@
 #define STB_DXT_IMPLEMENTATION
 #include <stb_dxt.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -54,18 +55,28 @@ void Stb(const Prepared & p, bool dxt5, int mode) {
     g_sink = sum;
 }
 
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 } // namespace
 
 int main() {
     for (const BenchImage & image : BenchImgLoad()) {
         Prepared p = Prepare(image);
         for (bool dxt5 : {false, true}) {
-            double ours = p.blocks / BenchMedianSeconds(7, [&] { Ours(p, dxt5); });
-            double fast = p.blocks / BenchMedianSeconds(7, [&] { Stb(p, dxt5, STB_DXT_NORMAL); });
-            double high = p.blocks / BenchMedianSeconds(7, [&] { Stb(p, dxt5, STB_DXT_HIGHQUAL); });
+            // The three encoders take turns, so that a change in machine load touches all alike.
+            std::vector<double> ours, fast, high;
+            for (int round = 0; round < 9; ++round) {
+                ours.push_back(p.blocks / BenchMedianSeconds(1, [&] { Ours(p, dxt5); }));
+                fast.push_back(p.blocks / BenchMedianSeconds(1, [&] { Stb(p, dxt5, STB_DXT_NORMAL); }));
+                high.push_back(p.blocks / BenchMedianSeconds(1, [&] { Stb(p, dxt5, STB_DXT_HIGHQUAL); }));
+            }
             std::string name = std::string(dxt5 ? "dxt5_" : "dxt1_") + image.name;
-            BenchPrint((name + "_vs_stb").c_str(), ours, fast, "blocks/s", ours / fast);
-            BenchPrint((name + "_vs_stb_highqual").c_str(), ours, high, "blocks/s", ours / high);
+            BenchPrint((name + "_vs_stb").c_str(), Median(ours), Median(fast), "blocks/s", Median(ours) / Median(fast));
+            BenchPrint((name + "_vs_stb_highqual").c_str(), Median(ours), Median(high), "blocks/s",
+                       Median(ours) / Median(high));
         }
     }
     return 0;
