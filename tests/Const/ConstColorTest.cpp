@@ -117,6 +117,9 @@ TEST(ConstColor, DefaultsAndSingleDyes) {
     EXPECT_FALSE(ConstIsDefaultItemColor(CONST_ITEM_COLOR_DEFAULT, CONST_ITEM_FLAG_DYED));
     const uint8_t identity[5] = {128, 64, 0, 64, 128};
     ExpectTransform(ConstDecodeItemColor(identity), kIdentity);
+    const uint8_t extremes[5] = {0, 255, 128, 32, 255};
+    ExpectTransform(ConstDecodeItemColor(extremes),
+                    {-128.0f / 255, 3.984375f, std::numbers::pi_v<float>, 0.5f, 1.9921875f});
     for (uint32_t shade = 0; shade < CONST_DYE_SHADES; ++shade) {
         ExpectTransform(ConstGetItemColorValues(0, CONST_ITEM_FLAG_DYED, shade), kIdentity);
         ExpectTransform(ConstGetItemColorValues(1, CONST_ITEM_FLAG_DYED, shade), kIdentity);
