@@ -10,6 +10,12 @@ constexpr uint32_t CONST_RACES = 4;
 constexpr uint32_t CONST_SKIN_COLORS = 161;
 constexpr uint32_t CONST_HAIR_COLORS = 243;
 
+// A stored appearance value split into the race's option set and the choice within it.
+struct ConstCharChoice {
+    uint32_t race;
+    uint32_t choice;
+};
+
 struct ConstTitle {
     uint32_t id;
     TextId   name;
@@ -60,3 +66,20 @@ const uint8_t * ConstGetHairColor(uint32_t race, uint32_t sex, uint32_t professi
 // Bit 0: offered when a look is chosen at random.
 uint32_t        ConstGetSkinColorFlags(uint32_t color);
 uint32_t        ConstGetHairColorFlags(uint32_t color);
+
+// Appearance choices (fields of the appearance word: 0 face, 1 hair colour, 2 hairstyle, 7 skin
+// colour) by race 0-2, profession 1-10 and sex; other fields have none.
+uint32_t        ConstCharAppearanceOptionCount(uint32_t field, uint32_t race, uint32_t profession, uint32_t sex);
+// The stored value of a race's choice; race 0 stores the choice itself.
+uint32_t        ConstCharMapOptionField1(uint32_t choice, uint32_t race, uint32_t profession);
+uint32_t        ConstCharMapOptionField2(uint32_t choice, uint32_t race, uint32_t profession, uint32_t sex);
+uint32_t        ConstCharMapOptionField7(uint32_t choice, uint32_t race, uint32_t profession);
+// The inverse: a value shared by races answers the earliest; values from 32 count as 0, and a
+// value no race holds answers race 0 with the value as choice.
+ConstCharChoice ConstCharSplitOptionField1(uint32_t value, uint32_t profession);
+ConstCharChoice ConstCharSplitOptionField2(uint32_t value, uint32_t profession, uint32_t sex);
+ConstCharChoice ConstCharSplitOptionField7(uint32_t value, uint32_t profession);
+// The stylist's value ranges: hair colour, skin colour, hairstyle.
+uint32_t        ConstCharStylistCountA(uint32_t profession);
+uint32_t        ConstCharStylistCountB(uint32_t profession);
+uint32_t        ConstCharStylistCountBySex(uint32_t profession, uint32_t sex);

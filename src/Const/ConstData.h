@@ -24,6 +24,11 @@ struct RegionMaps {
 // Tile names of one zoom level, row by row; null for a missing tile.
 using TileGrid = const wchar_t * const *;
 
+struct SkillList {
+    uint32_t         count;
+    const uint32_t * skills;
+};
+
 struct ManifestList {
     uint32_t         count;
     const uint32_t * files;
@@ -78,5 +83,7 @@ extern const FileId                COSTUME_PIECES[][CONST_COSTUME_PARTS][CONST_C
 extern const FileId                COSTUME_MODELS2[][CONST_COSTUME_COLUMNS];
 extern const CompositeCell         COMPOSITE_LAYOUTS[][CONST_COMPOSITE_SIDES][CONST_COMPOSITE_REGIONS];
 extern const ConstFixup            FIXUPS[];
+extern const SkillList             SEALED_MAIN_POOLS[];    // by profession
+extern const SkillList             SEALED_ELITE_POOLS[];
 
 } // namespace IConst

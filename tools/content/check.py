@@ -73,6 +73,16 @@ def check_tables(data):
     check({5, 6} <= kinds, "exclusive kinds 5 and 6 are used")
     check(sum(1 for c in t["skin_colors"]["flags"] if c & 1) == 41, "41 skin colours chosen at random")
     check(sum(1 for c in t["hair_colors"]["flags"] if c & 1) == 62, "62 hair colours chosen at random")
+    check(all(r == [128, 64, 0, 64, 128] for d in (0, 1) for r in t["dye_values"][d]), "dyes 0 and 1 are the identity")
+    decks = t["sealed_decks"]
+    check([len(p) for p in decks["main"]] == [0, 102, 102, 104, 100, 101, 107, 69, 65, 68, 67], "main pool sizes")
+    check([len(p) for p in decks["elite"]] == [0, 36, 35, 35, 34, 32, 35, 24, 25, 15, 15], "elite pool sizes")
+    pooled = [s for pools in (decks["main"], decks["elite"]) for p in pools for s in p]
+    check(len(pooled) == len(set(pooled)), "no skill in two pools")
+    skills = t["skills"]
+    check(all(skills[s]["usable"] and skills[s]["flags"] & 4 for p in decks["elite"] for s in p), "elite pools elite")
+    check(all(skills[s]["usable"] and skills[s]["profession"] == p and not skills[s]["flags"] & 4
+              for p, pool in enumerate(decks["main"]) for s in pool), "main pools of their profession")
 
 
 def check_mask(data):

@@ -13,11 +13,11 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import ids  # noqa: E402
-from tables import attrib, char, font, item, mission, skill, store, text, txtemb, view, world  # noqa: E402
+from tables import attrib, char, font, item, mission, sealed, skill, store, text, txtemb, view, world  # noqa: E402
 
 # Order matters: products take their ids from the registry in this order, and the secured-string
 # mask (text) leaves every id of the tables before it clear.
-TABLES = (txtemb, skill, mission, font, item, store, attrib, char, world, view, text)
+TABLES = (txtemb, skill, mission, font, item, store, attrib, char, world, view, text, sealed)
 
 
 class Context:

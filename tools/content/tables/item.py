@@ -8,6 +8,9 @@ def modifier(rng):
     return (rng.below(1024) << 20) | (rng.below(1024) << 8) | rng.below(256)
 
 
+IDENTITY = (128, 64, 0, 64, 128)
+
+
 def transform(rng):
     return [rng.below(256) for _ in range(5)]
 
@@ -19,6 +22,8 @@ def build(ctx):
     data = ctx.data
 
     data["dye_values"] = [[transform(rng) for _ in range(50)] for _ in range(14)]
+    # Dyes 0 (none) and 1 leave the texture as it is.
+    data["dye_values"][0] = data["dye_values"][1] = [list(IDENTITY) for _ in range(50)]
     cpp.table("uint8_t", "DYE_VALUES", data["dye_values"], "CONST_DYES",
               "[CONST_DYE_SHADES][CONST_COLOR_TRANSFORM_BYTES]")
 
