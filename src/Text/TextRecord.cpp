@@ -10,6 +10,13 @@ namespace IText {
 constexpr wchar_t PACKED_TABLE[] = L"0123456strnum()[]<>%#/:-'\" ,.!\n";
 static_assert(std::size(PACKED_TABLE) == 32);
 constexpr uint32_t PACKED_FIRST_BASED = 32;
+// Units 1-9 of a record would end the literal run its text is put in: they become this control
+// character, for which finishing refuses the text.
+constexpr wchar_t SUBSTITUTE = 0x1A;
+
+void Push(TArray<wchar_t> * out, wchar_t c) {
+    out->Push(c && c < TEXT_STRING_CHAR_FIRST ? SUBSTITUTE : c);
+}
 
 uint16_t ReadLe16(const uint8_t * data) {
     return uint16_t(data[0] | data[1] << 8);
@@ -27,7 +34,7 @@ void RenderPacked(const uint8_t * body, size_t length, uint32_t base, uint32_t b
         }
         if (!code)
             break;
-        out->Push(code < PACKED_FIRST_BASED ? PACKED_TABLE[code - 1] : wchar_t(base + code - PACKED_FIRST_BASED));
+        Push(out, code < PACKED_FIRST_BASED ? PACKED_TABLE[code - 1] : wchar_t(base + code - PACKED_FIRST_BASED));
     }
 }
 
@@ -55,7 +62,7 @@ void TextRenderRecord(const uint8_t * record, size_t size, uint64_t extra, TArra
     }
     if (base == 0 && bits == 16 && length % 2 == 0) {
         for (size_t i = 0; i < length; i += 2)
-            out->Push(wchar_t(IText::ReadLe16(body + i)));
+            IText::Push(out, wchar_t(IText::ReadLe16(body + i)));
     } else {
         IText::RenderPacked(body, length, base, bits, out);
     }

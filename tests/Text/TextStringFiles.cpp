@@ -3,11 +3,18 @@
 
 std::vector<TextDelivery> g_textDelivered;
 std::vector<uint32_t> TextFilesTest::s_fetched;
+uint32_t TextFilesTest::s_polls;
 
 namespace {
 
 std::string Le16(uint32_t value) {
     return std::string{char(value & 0xFF), char(value >> 8 & 0xFF)};
+}
+
+// Disk files are read in the background; the tests read them at the first poll.
+bool AlwaysComplete(HFile) {
+    ++TextFilesTest::s_polls;
+    return true;
 }
 
 void KeepFetch(uint32_t fileId) {
@@ -64,12 +71,11 @@ void TextFilesTest::SetUp() {
         TextSetLanguageFiles(language, FILES, pointers);
     }
     TextSetLanguage(LANGUAGE);
+    TextCacheSetCompleteCheck(AlwaysComplete);
 }
 
 void TextFilesTest::TearDown() {
-#ifdef OV_DEV
     TextCacheSetCompleteCheck(nullptr);
-#endif
     TextTest::TearDown();
 }
 

@@ -39,6 +39,7 @@ protected:
 
 public:
     static std::vector<uint32_t> s_fetched;
+    static uint32_t s_polls;  // completeness checks of opened files
 
 private:
     CTestFolder m_folder{"text-files"};
