@@ -80,7 +80,11 @@ void TextFilesTest::TearDown() {
 }
 
 void TextFilesTest::Put(uint32_t language, uint32_t index, const std::map<uint32_t, std::string> & records) {
-    m_folder.Put(std::to_wstring(language) + L"-" + std::to_wstring(index) + L".str", TextStringFile(records));
+    PutBytes(language, index, TextStringFile(records));
+}
+
+void TextFilesTest::PutBytes(uint32_t language, uint32_t index, const std::string & bytes) {
+    m_folder.Put(std::to_wstring(language) + L"-" + std::to_wstring(index) + L".str", bytes);
 }
 
 std::wstring TextFilesTest::Name(uint32_t language, uint32_t index) const {

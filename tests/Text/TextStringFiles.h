@@ -32,6 +32,7 @@ protected:
     void TearDown() override;
     // Writes file `index` of the language.
     void Put(uint32_t language, uint32_t index, const std::map<uint32_t, std::string> & records);
+    void PutBytes(uint32_t language, uint32_t index, const std::string & bytes);
     std::wstring Name(uint32_t language, uint32_t index) const;
 
     static constexpr uint32_t LANGUAGE = 5;
