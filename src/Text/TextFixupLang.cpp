@@ -66,13 +66,22 @@ void CTextFixup::English(size_t t) {
     }
 }
 
+// `u` ahead drops the article (TAG_OTHER); `proper` ahead makes the indefinite one definite.
+TextTagName CTextFixup::RomanceArticle(size_t t, TextTagName definite) {
+    if (MarkerAhead(t, TAG_U)) {
+        DropArticle();
+        return TAG_OTHER;
+    }
+    const TextTagName name = m_runs[t].name;
+    return name == TAG_UN && MarkerAhead(t, TAG_PROPER) ? definite : name;
+}
+
 void CTextFixup::French(size_t t) {
     TextTagName name = m_runs[t].name;
     if (name == TAG_UN || name == TAG_LE) {
-        if (MarkerAhead(t, TAG_U))
-            return DropArticle();
-        if (name == TAG_UN && MarkerAhead(t, TAG_PROPER))
-            name = TAG_LE;
+        name = RomanceArticle(t, TAG_LE);
+        if (name == TAG_OTHER)
+            return;
         if (PluralAhead(t))
             return Put(name == TAG_UN ? L"des" : L"les");
         const TextNoun noun = GenderAhead(t);
@@ -127,10 +136,9 @@ void CTextFixup::German(size_t t) {
 void CTextFixup::Italian(size_t t) {
     TextTagName name = m_runs[t].name;
     if (name == TAG_UN || name == TAG_IL) {
-        if (MarkerAhead(t, TAG_U))
-            return DropArticle();
-        if (name == TAG_UN && MarkerAhead(t, TAG_PROPER))
-            name = TAG_IL;
+        name = RomanceArticle(t, TAG_IL);
+        if (name == TAG_OTHER)
+            return;
         wchar_t c0, c1;
         NextWord(t, &c0, &c1);
         const ItalianClass cls = ItalianClassOf(c0, c1);
@@ -169,10 +177,9 @@ void CTextFixup::Italian(size_t t) {
 void CTextFixup::Spanish(size_t t) {
     TextTagName name = m_runs[t].name;
     if (name == TAG_UN || name == TAG_EL) {
-        if (MarkerAhead(t, TAG_U))
-            return DropArticle();
-        if (name == TAG_UN && MarkerAhead(t, TAG_PROPER))
-            name = TAG_EL;
+        name = RomanceArticle(t, TAG_EL);
+        if (name == TAG_OTHER)
+            return;
         static const wchar_t * const UN[] = {L"un", L"una", L"un", L"unos", L"unas", L"un"};
         static const wchar_t * const EL[] = {L"el", L"la", L"el", L"los", L"las", L"el"};
         return Put((name == TAG_UN ? UN : EL)[NounAhead(t)]);

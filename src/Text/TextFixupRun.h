@@ -67,6 +67,7 @@ private:
     void Italian(size_t t);
     void Spanish(size_t t);
     void Korean(size_t t);
+    TextTagName RomanceArticle(size_t t, TextTagName definite);
 
     bool IsTag(size_t r) const;
     bool IsMarker(size_t r, TextTagName name) const;
