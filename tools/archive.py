@@ -3,6 +3,7 @@
 
   archive.py dump FILE              list ids, streams and entries; verify every CRC and invariant
   archive.py new FILE               write a new empty archive as the program makes it
+  archive.py pack FILE PATH...      a new archive holding each PATH (named <id>.<ext>) under its id
   archive.py fixtures DIR           write damaged fixtures and the case file the Windows test reads
   archive.py --run LAUNCHER EXE     fixtures into a temporary folder, run the test program on them,
                                     then check the archives it wrote
@@ -319,6 +320,13 @@ def new_archive():
     return b.bytes()
 
 
+def pack(files):
+    """An archive holding each {id: bytes} as the stream 0 of its id."""
+    b = Builder()
+    b.header(b.generation({i: {0: raw} for i, raw in sorted(files.items())}, 1))
+    return b.bytes()
+
+
 # ---------------------------------------------------------------- fixtures
 
 def files_of(seed, ids, streams=(0,)):
@@ -559,6 +567,14 @@ def main():
     if len(args) == 2 and args[0] == "new":
         with open(args[1], "wb") as f:
             f.write(new_archive())
+        return 0
+    if len(args) >= 2 and args[0] == "pack":
+        files = {}
+        for path in args[2:]:
+            with open(path, "rb") as f:
+                files[int(os.path.basename(path).split(".")[0])] = f.read()
+        with open(args[1], "wb") as f:
+            f.write(pack(files))
         return 0
     if len(args) == 2 and args[0] == "fixtures":
         os.makedirs(args[1], exist_ok=True)

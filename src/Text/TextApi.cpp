@@ -2,6 +2,9 @@
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Prop.h"
+#include "Text/TextCache.h"
+#include "Text/TextDecodeState.h"
+#include "Text/TextFixup.h"
 
 namespace IText {
 
@@ -27,6 +30,9 @@ void * TextContextCreate() {
 
 void TextContextDestroy(void * value) {
     auto * context = static_cast<TextContext *>(value);
+    TextDecodeDestroy(context);
+    TextCacheDestroy(context);
+    TextFixupDestroy(context);
     IText::FreeChain(context->usedBuffers);
     IText::FreeChain(context->freeBuffers);
     delete context;

@@ -4,6 +4,10 @@
 
 constexpr unsigned TEXT_PROP_SLOT = 6;
 
+struct TextCacheState;
+struct TextDecodeState;
+struct TextFixupState;
+
 // A temporary encode buffer of the per-thread pool.
 struct TextBuffer {
     TextBuffer * next = nullptr;
@@ -26,6 +30,13 @@ struct TextContext {
     // Ids that must never be encoded: bit i of word i / 32 flags id i.
     uint32_t         secureCount = 0;
     const uint32_t * secureWords = nullptr;
+
+    // String cache, decode requests and fix-up work area, made on first use.
+    TextCacheState *  cache = nullptr;
+    TextDecodeState * decode = nullptr;
+    TextFixupState *  fixup = nullptr;
+    uint32_t          gender = 0;
+    uint32_t          language = 0;
 };
 
 // Property-slot constructor and destructor.
