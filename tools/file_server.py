@@ -216,6 +216,7 @@ def serve(content, manifest_id, build_id, host, port, knobs, limit, log):
         except socket.timeout:
             continue
         sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        log("connection")
         connection = Connection(sock, content, knobs, log)
 
         def run(c=connection, s=sock):

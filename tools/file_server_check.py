@@ -81,6 +81,11 @@ def requests_in(log_path):
         return [(int(a, 16), int(b, 16)) for a, b in re.findall(r"request 0x([0-9a-f]+) prev 0x([0-9a-f]+)", f.read())]
 
 
+def connections_in(log_path):
+    with open(log_path) as f:
+        return f.read().splitlines().count("connection")
+
+
 def run_client(args, archive_path, port, bases, **extra):
     env = dict(os.environ, OV_FS_ARCHIVE=wine_path(archive_path), OV_FS_PORT=str(port),
                OV_FS_BASES=",".join(str(b) for b in bases))
@@ -89,6 +94,8 @@ def run_client(args, archive_path, port, bases, **extra):
     done = subprocess.run(args.run + ["--gtest_brief=1", "--gtest_filter=FcLoop.Fetch"], env=env,
                           capture_output=True, text=True, timeout=240)
     out = done.stdout + done.stderr
+    if args.verbose:
+        print(out)
     stats = dict((k, int(v)) for k, v in re.findall(r"(\w+)=(\d+)", "".join(re.findall(r"FCSTATS.*", out))))
     if not check(done.returncode == 0, "client run failed (%d):\n%s" % (done.returncode, out[-3000:])):
         return stats, time.time() - start
@@ -125,9 +132,24 @@ def check_files(label, archive_path, content, files, bases):
     return a, streams
 
 
+def check_parked(scenario, content, files, parked):
+    """Parked raw at arrival (class 0 under threshold 1), stored after a restart without a download."""
+    stats, asked, _, path = scenario("parked", parked, mode=1, wait="received", **{"class": 0})
+    _, streams = stored(path)
+    for base in parked:
+        fid = base + file_server.VERSION_STEP
+        check((fid, 255) in streams and (fid, 0) not in streams, "parked: %#x not parked raw" % fid)
+    stats, asked, _, _ = scenario("parked_restart", parked, path=path)
+    check_files("parked_restart", path, content, files, parked)
+    check(not [f for f, _ in asked if files.get(f) in parked], "parked_restart: downloaded again %s" % asked)
+    check(stats.get("satisfied") == len(parked), "parked_restart: satisfied %s" % stats)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--run", nargs="+", required=True)
+    parser.add_argument("--only", help="run the scenarios whose name contains this")
+    parser.add_argument("--verbose", action="store_true", help="print the program's output")
     args = parser.parse_args()
     args.run = [p for p in args.run if p]
     with tempfile.TemporaryDirectory(prefix="ov-fs-") as work:
@@ -140,24 +162,73 @@ def main():
         every = [BIG] + SMALL
         big_id = BIG + file_server.VERSION_STEP
 
-        def scenario(name, bases, knobs=(), host="127.0.0.1", **extra):
+        def scenario(name, bases, knobs=(), host="127.0.0.1", path=None, folder=served, **extra):
             port = free_port(host)
-            servers = Servers(served, work, port)
+            servers = Servers(folder, work, port)
             log = servers.start(host, *knobs)
-            path = os.path.join(work, name + ".dat")
+            path = path or os.path.join(work, name + ".dat")
             stats, seconds = run_client(args, path, port, bases, **extra)
             servers.stop()
             print("%s: %.1f s, %s" % (name, seconds, stats))
-            check_files(name, path, content, files, bases)
-            return stats, requests_in(log), path
+            return stats, requests_in(log), connections_in(log), path
+
+        def want(name):
+            return not args.only or args.only in name
 
         # The 100 KB file and a batch of 40 files in one request.
-        stats, asked, _ = scenario("main", every)
-        check(stats.get("created") == stats.get("received") == stats.get("released"),
-              "main: counters disagree %s" % stats)
-        check(sorted(f for f, _ in asked) == sorted(f for f in files if f != build_id),
-              "main: each file asked for once, got %s" % asked)
+        if want("main"):
+            stats, asked, _, path = scenario("main", every)
+            check_files("main", path, content, files, every)
+            check(stats.get("created") == stats.get("received") == stats.get("released"),
+                  "main: counters disagree %s" % stats)
+            check(sorted(f for f, _ in asked) == sorted(f for f in files if f != build_id),
+                  "main: each file asked for once, got %s" % asked)
+
+        # Faults that drop the server: the client reconnects (10 s later) and completes.
+        faults = [
+            ("cut_mid_file", ["--drop-after", "60000"], 2),
+            ("wrong_checksum_once", ["--bad-crc", "%d:1" % big_id], 1),
+            ("wrong_checksum_twice", ["--bad-crc", "%d:2" % big_id], 2),
+            ("sequence_two_ahead", ["--bad-seq-after", "20"], 2),
+            ("file_size_zero", ["--bad-size", "0"], 2),
+            ("big_packets", ["--chunk", "32768"], 1),
+        ]
+        for name, knobs, connections in faults:
+            if not want(name):
+                continue
+            stats, asked, seen, path = scenario(name, [BIG] + SMALL[:5], knobs)
+            check_files(name, path, content, files, [BIG] + SMALL[:5])
+            check(seen == connections, "%s: %d connections, expected %d" % (name, seen, connections))
+            big_asks = [prev for f, prev in asked if f == big_id]
+            expected_asks = {"wrong_checksum_once": 2, "wrong_checksum_twice": 3}.get(name)
+            if expected_asks:
+                check(len(big_asks) == expected_asks and big_asks[-1] == 0,
+                      "%s: the file asked for %s" % (name, big_asks))
+
+        if want("parked"):
+            check_parked(scenario, content, files, SMALL[5:8])
+        if want("version"):
+            check_versions(scenario, work, src)
     return summary("file server fetches")
+
+
+def check_versions(scenario, work, src):
+    """A second version: the first one is the delta base, then gone."""
+    make_source(src, 20261214, b"v2")
+    served2 = os.path.join(work, "v2")
+    _, _, files2 = file_server.build_content(src, served2, 2)
+    files2 = {int(k): v for k, v in files2.items()}
+    _, content2 = file_server.load_set(served2)
+    newer = SMALL[10:14]
+    _, _, _, path = scenario("version1", newer)
+    _, asked, _, _ = scenario("version2", newer, path=path, folder=served2)
+    a, streams = check_files("version2", path, content2, files2, newer)
+    for base in newer:
+        old = base + file_server.VERSION_STEP
+        check((base + 2 * file_server.VERSION_STEP, old) in asked, "version2: %d not asked with its old version" % base)
+        if a:
+            left = [i for i in a.directory if i & 0x7FFFFFFF in (old, base) and i != base]
+            check(not left, "version2: old names left %s" % [hex(i) for i in left])
 
 
 if __name__ == "__main__":

@@ -175,7 +175,8 @@ void Park(Record * record) {
     record->hasData = false;
 }
 
-// Drops the local copy and asks for the file again (lock released).
+// Drops the local copy and asks for the file again (lock released). The record has nothing
+// left to do, so the walk goes on at once with the others.
 Step Refetch(Record * record, bool deleteId) {
     record->data = {};
     record->hasData = false;
@@ -184,7 +185,7 @@ Step Refetch(Record * record, bool deleteId) {
     if (deleteId)
         Delete(record->fileId);
     FcRerequest(record->fileId, record->baseId);
-    return CANNOT;
+    return WAITING;
 }
 
 bool LoadRaw(Record * record) {
@@ -271,8 +272,7 @@ Step Finish(Record * record, bool steps, bool drain) {
         return WAITING;
     if (failed) {
         LogPrintA(LOG_LEVEL_ERROR, "File %#x:%#x failed its expansion", record->fileId, record->baseId);
-        Refetch(record, false);
-        return WAITING;
+        return Refetch(record, false);
     }
     const bool useOutput = !output.Empty();
     bool opened = false;

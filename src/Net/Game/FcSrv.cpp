@@ -193,6 +193,9 @@ void Attempt(int only) {
             ExeAddrSetPort(&server->address, ExeAddrGetPort(&server->address) == OTHER_PORT ? DEFAULT_PORT : OTHER_PORT);
         }
         server->attemptPending = true;
+        wchar_t text[32];
+        ExeAddrToString(&server->address, text, 32, EXE_ADDR_FORMAT_IP_PORT);
+        LogPrintW(LOG_LEVEL_INFO, L"File server %ls: connecting", text);
         ++s_attempts;
         ++s_groupConnections[group];
         // The preamble and the greeting go out as soon as the connection is made.

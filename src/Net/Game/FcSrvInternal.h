@@ -42,6 +42,7 @@ struct FcServer {
     NetAddress address;
     uint32_t   group;
     bool       greeted = false;
+    bool       greetedHere = false;  // this connection brought a greeting
     bool       otherPort = false;  // try the other port next time
     bool       attemptPending = false;
     bool       closing = false;    // shut down, its close is on the way

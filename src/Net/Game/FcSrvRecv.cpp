@@ -70,7 +70,7 @@ bool Handle(FcServer * server, const uint8_t * packet, uint32_t size) {
             return false;
         server->manifestFileId = Word(packet, 8);
         server->buildFileId = Word(packet, 28) ? Word(packet, 28) : Word(packet, 12);
-        server->greeted = true;
+        server->greeted = server->greetedHere = true;
         server->rtt = Now() - server->attemptTime;
         Select();
         return true;
@@ -193,7 +193,7 @@ int OnSocket(ExeIoSocket * socket, uint32_t event, void * record, uintptr_t * us
         server->attemptPending = false;
         --s_attempts;
         server->socket = socket;
-        server->closing = false;
+        server->closing = server->greetedHere = false;
         server->lastReceive = server->lastSend = Now();
         server->seq = server->ackedSeq = FC_SRV_FIRST_SEQ;
         server->bytesSinceAck = server->fastCount = server->slowCount = 0;
@@ -207,7 +207,7 @@ int OnSocket(ExeIoSocket * socket, uint32_t event, void * record, uintptr_t * us
         ExeIoSockFree(socket);
         server->socket = nullptr;
         server->closing = false;
-        if (!server->greeted)
+        if (!server->greetedHere)
             server->otherPort = true;
         --s_groupConnections[server->group];
         server->reassembly = {};
@@ -229,3 +229,24 @@ int OnSocket(ExeIoSocket * socket, uint32_t event, void * record, uintptr_t * us
 }
 
 } // namespace IFcSrv
+
+#ifdef OV_DEV
+void FcSrvTestReceive(const uint8_t bytes[], uint32_t size, uint32_t chunk) {
+    using namespace IFcSrv;
+    FcServer fake;
+    fake.greeted = true;
+    std::vector<uint8_t> pending;
+    s_lock.Enter();
+    s_current = &fake;
+    for (uint32_t at = 0; at < size && !fake.closing;) {
+        const uint32_t take = std::min(chunk, size - at);
+        pending.insert(pending.end(), bytes + at, bytes + at + take);
+        at += take;
+        const uint32_t used = Receive(&fake, pending.data(), uint32_t(pending.size()));
+        pending.erase(pending.begin(), pending.begin() + used);
+    }
+    if (s_current == &fake)
+        Drop(&fake, false);
+    LeaveAndNotify();
+}
+#endif

@@ -1,6 +1,7 @@
 // Fetches against tools/file_server.py on loopback: tools/file_server_check.py runs this test
 // once per scenario with the scenario in its environment, then checks the archive it leaves.
 #include "Base/rtl/DnsName.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Profile.h"
 #include "Exe/ExeAddr.h"
 #include "Exe/ExeTestSupport.h"
@@ -59,6 +60,12 @@ void WritePort(HArchive archive, uint32_t port) {
     HandleClose(file);
 }
 
+// The program's log lines go to the scenario's output.
+void PrintLog(uint32_t level, const wchar_t text[]) {
+    printf("LOG %u %ls\n", level, text);
+    fflush(stdout);
+}
+
 TEST(FcLoop, Fetch) {
     const std::string archivePath = Env("OV_FS_ARCHIVE");
     if (archivePath.empty())
@@ -66,6 +73,7 @@ TEST(FcLoop, Fetch) {
     const std::vector<uint32_t> bases = Numbers(Env("OV_FS_BASES"));
     const uint32_t requestClass = Env("OV_FS_CLASS").empty() ? 2 : Numbers(Env("OV_FS_CLASS"))[0];
     const bool untilReceived = Env("OV_FS_WAIT") == "received";
+    LogAddHandler(PrintLog);
     DnsNameSetDomain(FC_DNS_DOMAIN, L"localhost");
     if (!Env("OV_FS_RESOLVE").empty()) {
         std::string list = Env("OV_FS_RESOLVE");
@@ -104,6 +112,7 @@ TEST(FcLoop, Fetch) {
     FcStop();
     FcSrvTestSetResolver(nullptr);
     HandleClose(archive);
+    LogRemoveHandler(PrintLog);
 }
 
 } // namespace
