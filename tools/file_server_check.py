@@ -145,6 +145,23 @@ def check_parked(scenario, content, files, parked):
     check(stats.get("satisfied") == len(parked), "parked_restart: satisfied %s" % stats)
 
 
+def check_selection(args, work, served, content, files):
+    """Three servers (groups 0, 1, 2 on 127.0.0.2-4) greeting after different delays."""
+    hosts = ["127.0.0.2", "127.0.0.3", "127.0.0.4"]
+    for name, delays, chosen in [("selection_fast", [300, 40, 150], 1), ("selection_all_slow", [250, 600, 400], 0)]:
+        port = free_port("127.0.0.1")
+        servers = Servers(served, work, port)
+        logs = [servers.start(host, "--delay", str(delay)) for host, delay in zip(hosts, delays)]
+        path = os.path.join(work, name + ".dat")
+        stats, seconds = run_client(args, path, port, SMALL[20:24], resolve=",".join(hosts))
+        servers.stop()
+        print("%s: %.1f s, %s" % (name, seconds, stats))
+        check_files(name, path, content, files, SMALL[20:24])
+        asked = [len(requests_in(log)) for log in logs]
+        check(asked[chosen] and sum(asked) == asked[chosen],
+              "%s: requests per server %s, expected all at %s" % (name, asked, hosts[chosen]))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--run", nargs="+", required=True)
@@ -205,6 +222,8 @@ def main():
                 check(len(big_asks) == expected_asks and big_asks[-1] == 0,
                       "%s: the file asked for %s" % (name, big_asks))
 
+        if want("selection"):
+            check_selection(args, work, served, content, files)
         if want("parked"):
             check_parked(scenario, content, files, SMALL[5:8])
         if want("version"):
