@@ -3,6 +3,11 @@
 
   file_server.py build SRC OUT      manifest and file set from a folder (see build_content)
   file_server.py serve OUT --listen 127.0.0.1:PORT [knobs]   serve a built set stand-alone
+  file_server.py bench OUT --env-file F   a set of 48 files of 512 KB served on 127.0.0.1; the
+                                    port goes to F as OV_FILE_SERVER=<port>
+
+A connection that opens with the byte "B" gets every file's bytes back to back (a plain read of
+the same bytes, for benchmarks).
 
 Wire: every packet is {u8 seq, u8 type, u16 size} then its payload, little-endian. The client
 opens with 5 bytes (1, u32 0) and a 16-byte greeting; the server answers with a 32-byte greeting
@@ -90,6 +95,7 @@ class Knobs:
         self.drop_after = args.drop_after        # data bytes before the connection is cut (once)
         self.silent_after = args.silent_after    # data packets before the server falls silent
         self.chunk = args.chunk
+        self.blocks = args.blocks
         self.packets = 0
         self.data_bytes = 0
         self.lock = threading.Lock()
@@ -138,7 +144,7 @@ class Connection:
     def next_packet(self):
         """Sends one packet if the window allows; False when there is nothing to send."""
         k = self.knobs
-        if self.silent or self.unacked >= self.window:
+        if self.silent or self.unacked >= self.window * self.knobs.blocks:
             return False
         if self.current is None:
             if not self.queue:
@@ -177,8 +183,16 @@ class Connection:
             self.current = None
         return True
 
+    def bulk(self):
+        """The reference for throughput: every content file's bytes, plainly, then close."""
+        for file_id in sorted(self.content):
+            self.sock.sendall(self.content[file_id])
+
     def run(self, greeting):
-        opening = b""
+        first = self.sock.recv(1)
+        if first == b"B":
+            return self.bulk()
+        opening = first
         while len(opening) < 21:
             chunk = self.sock.recv(21 - len(opening))
             if not chunk:
@@ -189,15 +203,11 @@ class Connection:
             return
         time.sleep(self.knobs.delay)
         self.send(2, greeting, 241)
-        self.sock.setblocking(False)
         while True:
             busy = self.next_packet() if not self.silent else False
             ready, _, _ = select.select([self.sock], [], [], 0 if busy else 0.05)
             if ready:
-                try:
-                    chunk = self.sock.recv(65536)
-                except BlockingIOError:
-                    continue
+                chunk = self.sock.recv(65536)
                 if not chunk:
                     return
                 self.inbuf += chunk
@@ -250,6 +260,28 @@ def add_knob_arguments(parser):
     parser.add_argument("--drop-after", type=int, default=-1)
     parser.add_argument("--silent-after", type=int, default=-1)
     parser.add_argument("--chunk", type=int, default=1456, help="payload bytes per data packet")
+    parser.add_argument("--blocks", type=int, default=1, help="blocks sent ahead of the acknowledgements")
+
+
+def serve_bench(args):
+    src = os.path.join(args.folder, "src")
+    os.makedirs(src, exist_ok=True)
+    for n in range(48):
+        with open(os.path.join(src, str(30000 + n)), "wb") as f:
+            f.write(os.urandom(512 * 1024))
+    out = os.path.join(args.folder, "set")
+    manifest_id, build_id, _ = build_content(src, out, 1)
+    spec, content = load_set(out)
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        port = probe.getsockname()[1]
+    with open(args.env_file + ".tmp", "w") as f:
+        f.write("export OV_FILE_SERVER=%d\n" % port)
+    os.replace(args.env_file + ".tmp", args.env_file)
+    knobs = Knobs(argparse.Namespace(delay=0, bad_crc=[], bad_seq_after=-2, bad_size=-1, drop_after=-1,
+                                     silent_after=-1, chunk=1456, blocks=int(os.environ.get("OV_FS_BLOCKS", "4"))))
+    serve(content, manifest_id, build_id, "127.0.0.1", port, knobs, args.limit, lambda text: None)
+    return 0
 
 
 def main():
@@ -264,7 +296,13 @@ def main():
     s.add_argument("--listen", required=True)
     s.add_argument("--limit", type=float, default=600)
     add_knob_arguments(s)
+    bench = sub.add_parser("bench")
+    bench.add_argument("folder")
+    bench.add_argument("--env-file", required=True)
+    bench.add_argument("--limit", type=float, default=600)
     args = parser.parse_args()
+    if args.command == "bench":
+        return serve_bench(args)
     if args.command == "build":
         build_content(args.src, args.out, args.version)
         return 0
