@@ -4,11 +4,9 @@
 // and expand a manifest of 100,000 records (informative).
 #include "BenchUtil.h"
 #include "Base/rtl/DnsName.h"
-#include "Base/rtl/Profile.h"
 #include "Exe/ExeAddr.h"
 #include "Exe/ExeIo.h"
-#include "Net/Game/Fc.h"
-#include "Net/Game/FcDep.h"
+#include "Net/Game/FcInternal.h"
 #include "Os/OsSockBlocking.h"
 
 #include <algorithm>
@@ -28,18 +26,6 @@ constexpr int REPEATS = 3;
 
 uint32_t g_port;
 
-void WritePort(HArchive archive) {
-    HProfile profile = ProfileCreate();
-    ProfileSetInt(profile, L"File", L"ClientPort", g_port, 0);
-    TArray<wchar_t> text(256);
-    ProfileWriteText(profile, &text);
-    HandleClose(profile);
-    uint32_t error = 0;
-    HFile file = FileOpenStream(archive, 1, 0, FILE_OPEN_WRITE, &error);
-    FileWrite(file, text.Data(), uint32_t(text.Count() * sizeof(wchar_t)));
-    HandleClose(file);
-}
-
 // Seconds from the request to every file stored, in a new archive each time.
 double Fetch(int round) {
     wchar_t path[64];
@@ -51,7 +37,7 @@ double Fetch(int round) {
         std::fprintf(stderr, "archive %u\n", error);
         std::exit(1);
     }
-    WritePort(archive);
+    FcSrvSavePort(static_cast<CExeFile *>(FileGetObject(archive)), g_port);
     FcStart(archive, 0);
     std::vector<uint32_t> bases;
     for (uint32_t n = 0; n < FILES; ++n)

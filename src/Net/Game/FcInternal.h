@@ -36,6 +36,8 @@ void     FcSrvSetPace(uint32_t pace);
 void     FcSrvDropCurrent();
 uint32_t FcSrvGetState();
 uint32_t FcSrvGetClientPort();
+// Writes the profile of archive file 1 holding only File/ClientPort.
+void     FcSrvSavePort(CExeFile * archive, uint32_t port);
 // The file being received (bytes so far, compressed size) and all bytes received since start.
 void     FcSrvGetProgress(uint32_t * fileBytes, uint32_t * fileSize, uint32_t * totalBytes);
 

@@ -285,21 +285,10 @@ void ReadClientPort() {
     ExeFileStreamRelease(s_archive, PROFILE_FILE_ID, 0, &opened);
 }
 
-void SavePort() {
-    HProfile profile = ProfileCreate();
-    ProfileSetInt(profile, L"File", L"ClientPort", s_clientPort, 0);
-    TArray<wchar_t> text(256);
-    ProfileWriteText(profile, &text);
-    HandleClose(profile);
-    bool opened = false;
-    ExeFileStreamWrite(s_archive, PROFILE_FILE_ID, 0, text.Data(), uint32_t(text.Count() * sizeof(wchar_t)), 0, &opened);
-    ExeFileStreamRelease(s_archive, PROFILE_FILE_ID, 0, &opened);
-}
-
 int32_t OnTimer(uintptr_t) {
     s_lock.Enter();
     if (s_portSave && --s_portSave == 0)
-        SavePort();
+        FcSrvSavePort(s_archive, s_clientPort);
     if (FcServer * server = s_current) {
         if (Age(server->lastSend) > 299999) {
             std::vector<uint8_t> packet;
@@ -401,6 +390,18 @@ void FcSrvStop() {
     s_attempts = 0;
     std::fill(std::begin(s_groupConnections), std::end(s_groupConnections), 0u);
     s_archive = nullptr;
+}
+
+void FcSrvSavePort(CExeFile * archive, uint32_t port) {
+    HProfile profile = ProfileCreate();
+    ProfileSetInt(profile, L"File", L"ClientPort", port, 0);
+    TArray<wchar_t> text(256);
+    ProfileWriteText(profile, &text);
+    HandleClose(profile);
+    bool opened = false;
+    ExeFileStreamWrite(archive, IFcSrv::PROFILE_FILE_ID, 0, text.Data(), uint32_t(text.Count() * sizeof(wchar_t)), 0,
+                       &opened);
+    ExeFileStreamRelease(archive, IFcSrv::PROFILE_FILE_ID, 0, &opened);
 }
 
 void FcSrvSendBatch(const std::vector<FcPair> & batch) {

@@ -2,10 +2,9 @@
 // once per scenario with the scenario in its environment, then checks the archive it leaves.
 #include "Base/rtl/DnsName.h"
 #include "Base/rtl/Log.h"
-#include "Base/rtl/Profile.h"
 #include "Exe/ExeAddr.h"
 #include "Exe/ExeTestSupport.h"
-#include "Net/Game/Fc.h"
+#include "Net/Game/FcInternal.h"
 
 #include <gtest/gtest.h>
 
@@ -47,19 +46,6 @@ unsigned Resolve(const wchar_t name[], uint32_t port, NetAddress addresses[], un
     return ExeAddrParse(&addresses[0], std::wstring(text.begin(), text.end()).c_str(), port) ? 1 : 0;
 }
 
-void WritePort(HArchive archive, uint32_t port) {
-    HProfile profile = ProfileCreate();
-    ProfileSetInt(profile, L"File", L"ClientPort", port, 0);
-    TArray<wchar_t> text(256);
-    ProfileWriteText(profile, &text);
-    HandleClose(profile);
-    uint32_t error = 0;
-    HFile file = FileOpenStream(archive, 1, 0, FILE_OPEN_WRITE, &error);
-    ASSERT_NE(file, nullptr);
-    FileWrite(file, text.Data(), uint32_t(text.Count() * sizeof(wchar_t)));
-    HandleClose(file);
-}
-
 // The program's log lines go to the scenario's output.
 void PrintLog(uint32_t level, const wchar_t text[]) {
     printf("LOG %u %ls\n", level, text);
@@ -89,7 +75,7 @@ TEST(FcLoop, Fetch) {
     const std::wstring path(archivePath.begin(), archivePath.end());
     HArchive archive = FileOpenArchive(path.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr);
     ASSERT_NE(archive, nullptr) << error;
-    WritePort(archive, Numbers(Env("OV_FS_PORT"))[0]);
+    FcSrvSavePort(static_cast<CExeFile *>(FileGetObject(archive)), Numbers(Env("OV_FS_PORT"))[0]);
 
     FcStart(archive, 0);
     if (!Env("OV_FS_MODE").empty())
