@@ -219,6 +219,7 @@ def serve(content, manifest_id, build_id, host, port, knobs, limit, log):
     greeting = struct.pack("<IIIIIII", 0, manifest_id, build_id, 0, 0, 0, 0)
     listener = socket.create_server((host, port))
     listener.settimeout(0.5)
+    log("listening")
     end = time.time() + limit
     while time.time() < end:
         try:

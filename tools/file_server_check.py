@@ -66,7 +66,11 @@ class Servers:
             [sys.executable, SERVER, "serve", self.folder, "--listen", "%s:%d" % (host, self.port),
              "--limit", "240"] + list(knobs), stderr=log))
         self.logs.append(log_path)
-        time.sleep(0.3)
+        for _ in range(300):  # until it listens
+            with open(log_path) as f:
+                if "listening" in f.read():
+                    break
+            time.sleep(0.05)
         return log_path
 
     def stop(self):
