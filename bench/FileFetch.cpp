@@ -1,0 +1,123 @@
+// Content delivery: files fetched from tools/file_server.py on 127.0.0.1 (bench/run starts it
+// with 48 files of 512 KB and passes its port in OV_FILE_SERVER) and stored in a fresh archive,
+// against a plain blocking read of the same bytes from the same server. Also the time to load
+// and expand a manifest of 100,000 records (informative).
+#include "BenchUtil.h"
+#include "Base/rtl/DnsName.h"
+#include "Exe/ExeAddr.h"
+#include "Exe/ExeIo.h"
+#include "Net/Game/FcInternal.h"
+#include "Os/OsSockBlocking.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t FILES = 48;
+constexpr uint32_t FILE_BYTES = 512 * 1024;
+constexpr uint32_t FIRST_BASE = 30000;
+constexpr int REPEATS = 3;
+
+uint32_t g_port;
+
+// Seconds from the request to every file stored, in a new archive each time.
+double Fetch(int round) {
+    wchar_t path[64];
+    swprintf(path, 64, L"bench_fetch_%d.dat", round);
+    ExeIoDeleteFile(path);
+    uint32_t error = 0;
+    HArchive archive = FileOpenArchive(path, FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr);
+    if (!archive) {
+        std::fprintf(stderr, "archive %u\n", error);
+        std::exit(1);
+    }
+    FcSrvSavePort(static_cast<CExeFile *>(FileGetObject(archive)), g_port);
+    FcStart(archive, 0);
+    std::vector<uint32_t> bases;
+    for (uint32_t n = 0; n < FILES; ++n)
+        bases.push_back(FIRST_BASE + n);
+    // The manifest comes first; the clock starts once the server is selected.
+    const uint32_t warm = FcRequestFiles(&bases[0], 1, 2);
+    while (FcGetRequestState(warm) != FC_STATE_DONE)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // As the downloader does while it tracks a download: commits in batches, not per file.
+    FileArchiveSetWriteThrough(archive, false);
+    const auto start = std::chrono::steady_clock::now();
+    const uint32_t id = FcRequestFiles(bases.data() + 1, FILES - 1, 2);
+    while (FcGetRequestState(id) != FC_STATE_DONE)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    FileArchiveSetWriteThrough(archive, true);
+    FcStop();
+    HandleClose(archive);
+    ExeIoDeleteFile(path);
+    return seconds;
+}
+
+// Seconds to read the same files' bytes through a plain blocking socket.
+double PlainRead() {
+    NetAddress address{};
+    ExeAddrParse(&address, L"127.0.0.1", g_port);
+    const auto start = std::chrono::steady_clock::now();
+    OsBlockingSocket * socket = OsSockBlockingConnect(&address);
+    OsSockBlockingSend(socket, "B", 1);
+    std::vector<uint8_t> buffer(64 * 1024);
+    uint64_t total = 0;
+    for (int n; (n = OsSockBlockingRecv(socket, buffer.data(), uint32_t(buffer.size()))) > 0;)
+        total += uint32_t(n);
+    OsSockBlockingClose(socket);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // The bulk read also carries the manifest, the build file and the first file: count only
+    // what the fetch timed.
+    return seconds * double(uint64_t(FILES - 1) * FILE_BYTES) / double(total);
+}
+
+void ManifestExpansion() {
+    constexpr uint32_t RECORDS = 100000;
+    std::vector<uint32_t> words{0};
+    for (uint32_t base = 1; base <= RECORDS; ++base) {
+        words.push_back(base + 0x1000000);
+        words.push_back(base);
+        for (uint32_t depend = base + 1; depend <= RECORDS && depend <= base + base % 3; ++depend)
+            words.push_back(depend);
+        words.push_back(0);
+    }
+    const double seconds = BenchMedianSeconds(REPEATS, [&] {
+        FcDepLoad(uint32_t(words.size() * 4), words.data());
+        std::vector<FcPair> pairs;
+        FcDepListAll(&pairs);
+        FcDepExpand(&pairs, false);
+    });
+    std::printf("BENCH manifest_expand_100k ours=%.6g ref=0 unit=ms ratio=0\n", seconds * 1e3);
+    FcDepClear();
+}
+
+} // namespace
+
+int main() {
+    const char * port = std::getenv("OV_FILE_SERVER");
+    ManifestExpansion();
+    if (!port) {
+        std::fprintf(stderr, "bench_FileFetch: no file server (OV_FILE_SERVER)\n");
+        return 0;
+    }
+    g_port = uint32_t(std::atoi(port));
+    DnsNameSetDomain(FC_DNS_DOMAIN, L"localhost");
+    std::vector<double> ours, plain;
+    for (int round = 0; round < REPEATS; ++round) {
+        ours.push_back(Fetch(round));
+        plain.push_back(PlainRead());
+    }
+    std::sort(ours.begin(), ours.end());
+    std::sort(plain.begin(), plain.end());
+    const double megabytes = double(uint64_t(FILES - 1) * FILE_BYTES) / 1e6;
+    const double oursRate = megabytes / ours[REPEATS / 2], plainRate = megabytes / plain[REPEATS / 2];
+    BenchPrint("file_fetch_loopback", oursRate, plainRate, "MB/s", oursRate / plainRate);
+    return 0;
+}

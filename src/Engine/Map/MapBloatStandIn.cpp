@@ -1,0 +1,14 @@
+// Stands in for the map expanders until the world map is built: a map must be a well-formed
+// chunk container; terrain textures are kept as they came (an empty output).
+#include "Base/rtl/Riff.h"
+#include "Engine/Map/Map.h"
+
+bool MapBloatFile(uint32_t, uint32_t size, const void * data, uint32_t, uint32_t, uint32_t) {
+    HRiff riff = RiffGetType(size, data) == 3 ? RiffOpen(RIFF_OPEN_BORROW, size, data) : nullptr;
+    if (!riff)
+        return false;
+    HandleClose(riff);
+    return true;
+}
+
+void MapBloatTerrainTexture(uint32_t, const void *, TArray<uint8_t> *) {}

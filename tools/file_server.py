@@ -1,0 +1,318 @@
+#!/usr/bin/env python3
+"""File test server: serves a content set over the file-server protocol (standard library only).
+
+  file_server.py build SRC OUT      manifest and file set from a folder (see build_content)
+  file_server.py serve OUT --listen 127.0.0.1:PORT [knobs]   serve a built set stand-alone
+  file_server.py bench OUT --env-file F   a set of 48 files of 512 KB served on 127.0.0.1; the
+                                    port goes to F as OV_FILE_SERVER=<port>
+
+A connection that opens with the byte "B" gets every file's bytes back to back (a plain read of
+the same bytes, for benchmarks).
+
+Wire: every packet is {u8 seq, u8 type, u16 size} then its payload, little-endian. The client
+opens with 5 bytes (1, u32 0) and a 16-byte greeting; the server answers with a 32-byte greeting
+naming the manifest and build file ids, then file headers (type 5) and data packets (type 6)
+for the files requested (type 3), at most one block (type 16, default 16,384 bytes) ahead of
+the client's acknowledgements (type 7). Packets carry the last sequence the client sent.
+A file's checksum is the CRC-32 of its bytes continued over its file id (4 bytes, little-endian).
+"""
+import argparse
+import json
+import os
+import select
+import socket
+import struct
+import sys
+import threading
+import time
+import zlib
+
+HEADER = struct.Struct("<BBH")
+MANIFEST_BASE = 4097
+BUILD_BASE = 4102
+VERSION_STEP = 0x1000000  # file id = base id + version * step
+MAX_PACKET = 32772
+
+
+def checksum(data, file_id):
+    return zlib.crc32(struct.pack("<I", file_id), zlib.crc32(data)) & 0xFFFFFFFF
+
+
+def manifest_bytes(records):
+    """records: [(file id, base id, [dependency base ids])] in manifest order."""
+    out = bytearray(4)
+    for file_id, base_id, depends in records:
+        out += struct.pack("<II", file_id, base_id)
+        for d in depends:
+            out += struct.pack("<I", d)
+        out += struct.pack("<I", 0)
+    return bytes(out)
+
+
+def build_content(src, out, version=1):
+    """Every file of SRC named <base id> (decimal) becomes version `version` of that base id;
+    SRC/depends.json ({"base": [bases]}) gives dependencies. Writes OUT/<file id hex>.bin and
+    OUT/set.json (manifest and build file ids, {file id: base id})."""
+    depends = {}
+    dep_path = os.path.join(src, "depends.json")
+    if os.path.exists(dep_path):
+        with open(dep_path) as f:
+            depends = {int(k): v for k, v in json.load(f).items()}
+    os.makedirs(out, exist_ok=True)
+    files, records = {}, []
+    for name in sorted(os.listdir(src), key=lambda n: (len(n), n)):
+        if not name.isdigit():
+            continue
+        base = int(name)
+        file_id = base + version * VERSION_STEP
+        with open(os.path.join(src, name), "rb") as f:
+            data = f.read()
+        files[file_id] = base
+        records.append((file_id, base, depends.get(base, [])))
+        with open(os.path.join(out, "%x.bin" % file_id), "wb") as f:
+            f.write(data)
+    manifest_id = MANIFEST_BASE + version * VERSION_STEP
+    build_id = BUILD_BASE + version * VERSION_STEP
+    with open(os.path.join(out, "%x.bin" % manifest_id), "wb") as f:
+        f.write(manifest_bytes(records))
+    with open(os.path.join(out, "%x.bin" % build_id), "wb") as f:
+        f.write(b"build %d\n" % version)
+    files[manifest_id] = MANIFEST_BASE
+    files[build_id] = BUILD_BASE
+    with open(os.path.join(out, "set.json"), "w") as f:
+        json.dump({"manifest": manifest_id, "build": build_id, "files": files}, f)
+    return manifest_id, build_id, files
+
+
+class Knobs:
+    """Faults a test asks for; counters are shared by every connection of one server."""
+
+    def __init__(self, args):
+        self.delay = args.delay / 1000.0
+        self.bad_crc = dict(args.bad_crc)      # file id -> deliveries still wrong
+        self.bad_seq_after = args.bad_seq_after  # data packets before one with seq + 2
+        self.bad_size = args.bad_size            # file headers before one announcing size 0
+        self.drop_after = args.drop_after        # data bytes before the connection is cut (once)
+        self.silent_after = args.silent_after    # data packets before the server falls silent
+        self.chunk = args.chunk
+        self.blocks = args.blocks
+        self.packets = 0
+        self.data_bytes = 0
+        self.lock = threading.Lock()
+
+
+class Connection:
+    def __init__(self, sock, content, knobs, log):
+        self.sock, self.content, self.knobs, self.log = sock, content, knobs, log
+        self.seq = 241
+        self.window = 16384
+        self.unacked = 0
+        self.queue = []       # file ids to send
+        self.current = None   # [file id, data, offset]
+        self.inbuf = b""
+        self.silent = False
+
+    def send(self, ptype, payload=b"", seq=None):
+        seq = self.seq if seq is None else seq
+        self.sock.sendall(HEADER.pack(seq & 0xFF, ptype, 4 + len(payload)) + payload)
+
+    def packets(self):
+        while len(self.inbuf) >= 4:
+            seq, ptype, size = HEADER.unpack_from(self.inbuf)
+            if size < 4 or len(self.inbuf) < size:
+                return
+            payload, self.inbuf = self.inbuf[4:size], self.inbuf[size:]
+            yield seq, ptype, payload
+
+    def handle(self, seq, ptype, payload):
+        self.seq = seq
+        if ptype == 3:
+            for i in range(0, len(payload), 8):
+                file_id, prev = struct.unpack_from("<II", payload, i)
+                self.log("request %#x prev %#x" % (file_id, prev))
+                if file_id in self.content:
+                    self.queue.append(file_id)
+        elif ptype == 7:
+            self.unacked = max(0, self.unacked - struct.unpack_from("<I", payload)[0])
+        elif ptype == 16:
+            self.window = struct.unpack_from("<II", payload)[1]
+        elif ptype == 15:
+            last = self.current[0] if self.current else 0
+            self.queue = []
+            self.send(15, struct.pack("<I", last))
+
+    def next_packet(self):
+        """Sends one packet if the window allows; False when there is nothing to send."""
+        k = self.knobs
+        if self.silent or self.unacked >= self.window * self.knobs.blocks:
+            return False
+        if self.current is None:
+            if not self.queue:
+                return False
+            file_id = self.queue.pop(0)
+            data = self.content[file_id]
+            crc = checksum(data, file_id)
+            with k.lock:
+                wrong = k.bad_crc.get(file_id, 0)
+                if wrong:
+                    k.bad_crc[file_id] = wrong - 1
+                    crc ^= 1
+                bad_size = k.bad_size == 0
+                k.bad_size -= 1
+            size = 0 if bad_size else len(data)
+            self.send(5, struct.pack("<IIII", file_id, size, len(data), crc))
+            self.current = [file_id, data, 0]
+            return True
+        file_id, data, offset = self.current
+        part = data[offset:offset + self.knobs.chunk]
+        with k.lock:
+            k.packets += 1
+            k.data_bytes += len(part)
+            seq = self.seq + 2 if k.packets == k.bad_seq_after + 1 else self.seq
+            if k.drop_after >= 0 and k.data_bytes > k.drop_after:
+                k.drop_after = -1
+                self.log("cutting the connection")
+                raise ConnectionAbortedError
+            if k.silent_after >= 0 and k.packets > k.silent_after:
+                self.silent = True
+                return False
+        self.send(6, part, seq)
+        self.unacked += len(part)
+        self.current[2] += len(part)
+        if self.current[2] >= len(data):
+            self.current = None
+        return True
+
+    def bulk(self):
+        """The reference for throughput: every content file's bytes, plainly, then close."""
+        for file_id in sorted(self.content):
+            self.sock.sendall(self.content[file_id])
+
+    def run(self, greeting):
+        first = self.sock.recv(1)
+        if first == b"B":
+            return self.bulk()
+        opening = first
+        while len(opening) < 21:
+            chunk = self.sock.recv(21 - len(opening))
+            if not chunk:
+                return
+            opening += chunk
+        if opening[0] != 1 or HEADER.unpack_from(opening, 5) != (241, 0, 16):
+            self.log("bad opening %r" % opening)
+            return
+        time.sleep(self.knobs.delay)
+        self.send(2, greeting, 241)
+        while True:
+            busy = self.next_packet() if not self.silent else False
+            ready, _, _ = select.select([self.sock], [], [], 0 if busy else 0.05)
+            if ready:
+                chunk = self.sock.recv(65536)
+                if not chunk:
+                    return
+                self.inbuf += chunk
+                for seq, ptype, payload in list(self.packets()):
+                    self.handle(seq, ptype, payload)
+
+
+def serve(content, manifest_id, build_id, host, port, knobs, limit, log):
+    greeting = struct.pack("<IIIIIII", 0, manifest_id, build_id, 0, 0, 0, 0)
+    listener = socket.create_server((host, port))
+    listener.settimeout(0.5)
+    log("listening")
+    end = time.time() + limit
+    while time.time() < end:
+        try:
+            sock, _ = listener.accept()
+        except socket.timeout:
+            continue
+        sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        log("connection")
+        connection = Connection(sock, content, knobs, log)
+
+        def run(c=connection, s=sock):
+            try:
+                c.run(greeting)
+            except (OSError, ConnectionAbortedError):
+                pass
+            finally:
+                s.close()
+
+        threading.Thread(target=run, daemon=True).start()
+    listener.close()
+
+
+def load_set(folder):
+    with open(os.path.join(folder, "set.json")) as f:
+        spec = json.load(f)
+    content = {}
+    for file_id in spec["files"]:
+        with open(os.path.join(folder, "%x.bin" % int(file_id)), "rb") as f:
+            content[int(file_id)] = f.read()
+    return spec, content
+
+
+def add_knob_arguments(parser):
+    parser.add_argument("--delay", type=int, default=0, help="ms before the greeting")
+    parser.add_argument("--bad-crc", type=lambda t: tuple(int(x, 0) for x in t.split(":")), action="append",
+                        default=[], metavar="FILEID:TIMES")
+    parser.add_argument("--bad-seq-after", type=int, default=-2)
+    parser.add_argument("--bad-size", type=int, default=-1)
+    parser.add_argument("--drop-after", type=int, default=-1)
+    parser.add_argument("--silent-after", type=int, default=-1)
+    parser.add_argument("--chunk", type=int, default=1456, help="payload bytes per data packet")
+    parser.add_argument("--blocks", type=int, default=1, help="blocks sent ahead of the acknowledgements")
+
+
+def serve_bench(args):
+    src = os.path.join(args.folder, "src")
+    os.makedirs(src, exist_ok=True)
+    for n in range(48):
+        with open(os.path.join(src, str(30000 + n)), "wb") as f:
+            f.write(os.urandom(512 * 1024))
+    out = os.path.join(args.folder, "set")
+    manifest_id, build_id, _ = build_content(src, out, 1)
+    spec, content = load_set(out)
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        port = probe.getsockname()[1]
+    with open(args.env_file + ".tmp", "w") as f:
+        f.write("export OV_FILE_SERVER=%d\n" % port)
+    os.replace(args.env_file + ".tmp", args.env_file)
+    knobs = Knobs(argparse.Namespace(delay=0, bad_crc=[], bad_seq_after=-2, bad_size=-1, drop_after=-1,
+                                     silent_after=-1, chunk=1456, blocks=int(os.environ.get("OV_FS_BLOCKS", "4"))))
+    serve(content, manifest_id, build_id, "127.0.0.1", port, knobs, args.limit, lambda text: None)
+    return 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    sub = parser.add_subparsers(dest="command", required=True)
+    b = sub.add_parser("build")
+    b.add_argument("src")
+    b.add_argument("out")
+    b.add_argument("--version", type=int, default=1)
+    s = sub.add_parser("serve")
+    s.add_argument("folder")
+    s.add_argument("--listen", required=True)
+    s.add_argument("--limit", type=float, default=600)
+    add_knob_arguments(s)
+    bench = sub.add_parser("bench")
+    bench.add_argument("folder")
+    bench.add_argument("--env-file", required=True)
+    bench.add_argument("--limit", type=float, default=600)
+    args = parser.parse_args()
+    if args.command == "bench":
+        return serve_bench(args)
+    if args.command == "build":
+        build_content(args.src, args.out, args.version)
+        return 0
+    spec, content = load_set(args.folder)
+    host, port = args.listen.rsplit(":", 1)
+    serve(content, spec["manifest"], spec["build"], host, int(port), Knobs(args), args.limit,
+          lambda text: print(text, file=sys.stderr))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
