@@ -18,19 +18,35 @@ int Value(char ch) {
     return at ? int(at - kAlphabet) : -1;
 }
 
-void ToWide(const TArray<uint8_t> & bits, wchar_t code[], uint32_t codeChars) {
+// The template written, flushed and spelled out, in the caller's wide array.
+template <class T>
+void Encode(void (*write)(BitWriter *, const T &), const T & tmpl, wchar_t code[], uint32_t codeChars) {
     ASSERT(code && codeChars);
+    TArray<uint8_t> bits;
+    BitWriter writer;
+    BitWriterInit(&writer, &bits);
+    write(&writer, tmpl);
+    BitWriterFlush(&writer);
     TArray<char> text;
     AcctTemplateBitsToBase64(&text, bits);
     OsToWide(code, text.Data(), int(codeChars));
 }
 
-// The code's bytes in the ANSI code page: characters outside the alphabet end a code anyway.
-void ToBits(const wchar_t code[], TArray<uint8_t> * bits) {
-    ASSERT(code);
+// The code's bytes in the ANSI code page (characters outside the alphabet end a code anyway),
+// turned into bits and read.
+template <class T>
+bool Decode(bool (*read)(T *, BitReader *), const wchar_t code[], T * tmpl, uint32_t * status) {
+    ASSERT(code && tmpl && status);
     std::vector<char> text(std::wcslen(code) * 4 + 1);
     OsToAnsi(text.data(), code, int(text.size()));
-    AcctTemplateBase64ToBits(bits, text.data());
+    TArray<uint8_t> bits;
+    AcctTemplateBase64ToBits(&bits, text.data());
+    BitReader reader;
+    BitReaderInitArray(&reader, bits);
+    const bool valid = read(tmpl, &reader);
+    if (!valid)
+        *status = ACCT_TEMPLATE_STATUS_INVALID;
+    return valid;
 }
 
 } // namespace IAcctTemplate
@@ -54,41 +70,17 @@ void AcctTemplateBitsToBase64(TArray<char> * code, const TArray<uint8_t> & bits)
 }
 
 void AcctTemplateEncodeSkill(const AcctSkillTemplate & tmpl, wchar_t code[], uint32_t codeChars) {
-    TArray<uint8_t> bits;
-    BitWriter writer;
-    BitWriterInit(&writer, &bits);
-    AcctTemplateWriteSkill(&writer, tmpl);
-    BitWriterFlush(&writer);
-    IAcctTemplate::ToWide(bits, code, codeChars);
+    IAcctTemplate::Encode(AcctTemplateWriteSkill, tmpl, code, codeChars);
 }
 
 void AcctTemplateEncodeEquipment(const AcctEquipmentTemplate & tmpl, wchar_t code[], uint32_t codeChars) {
-    TArray<uint8_t> bits;
-    BitWriter writer;
-    BitWriterInit(&writer, &bits);
-    AcctTemplateWriteEquipment(&writer, tmpl);
-    BitWriterFlush(&writer);
-    IAcctTemplate::ToWide(bits, code, codeChars);
+    IAcctTemplate::Encode(AcctTemplateWriteEquipment, tmpl, code, codeChars);
 }
 
 bool AcctTemplateDecodeSkill(const wchar_t code[], AcctSkillTemplate * tmpl, uint32_t * status) {
-    TArray<uint8_t> bits;
-    IAcctTemplate::ToBits(code, &bits);
-    BitReader reader;
-    BitReaderInitArray(&reader, bits);
-    const bool valid = AcctTemplateReadSkill(tmpl, &reader);
-    if (!valid)
-        *status = ACCT_TEMPLATE_STATUS_INVALID;
-    return valid;
+    return IAcctTemplate::Decode(AcctTemplateReadSkill, code, tmpl, status);
 }
 
 bool AcctTemplateDecodeEquipment(const wchar_t code[], AcctEquipmentTemplate * tmpl, uint32_t * status) {
-    TArray<uint8_t> bits;
-    IAcctTemplate::ToBits(code, &bits);
-    BitReader reader;
-    BitReaderInitArray(&reader, bits);
-    const bool valid = AcctTemplateReadEquipment(tmpl, &reader);
-    if (!valid)
-        *status = ACCT_TEMPLATE_STATUS_INVALID;
-    return valid;
+    return IAcctTemplate::Decode(AcctTemplateReadEquipment, code, tmpl, status);
 }

@@ -170,6 +170,26 @@ std::wstring Wide(const std::string & ascii) {
     return std::wstring(ascii.begin(), ascii.end());
 }
 
+// The case's template encodes to its code, and the code decodes to the template when valid.
+template <class T>
+void CheckBothDirections(const TestCase & c, const std::string & code, bool valid,
+                         void (*encode)(const T &, wchar_t[], uint32_t), bool (*decode)(const wchar_t[], T *, uint32_t *),
+                         size_t count) {
+    const std::vector<uint32_t> fields = Fields(c, 3, sizeof(T) / 4);
+    T tmpl;
+    std::memcpy(&tmpl, fields.data(), sizeof tmpl);
+    wchar_t text[256];
+    encode(tmpl, text, 256);
+    ASSERT_EQ(std::wstring(text), Wide(code)) << "case " << count;
+    T back;
+    uint32_t status = ACCT_TEMPLATE_STATUS_OK;
+    ASSERT_EQ(decode(text, &back, &status), valid) << "case " << count;
+    if (valid) {
+        ASSERT_EQ(std::memcmp(&back, &tmpl, sizeof tmpl), 0) << "case " << count;
+    }
+    ASSERT_EQ(status, valid ? ACCT_TEMPLATE_STATUS_OK : ACCT_TEMPLATE_STATUS_INVALID) << "case " << count;
+}
+
 TEST_F(TemplateCases, BothDirectionsAgree) {
     CTestAssertCatcher catcher;
     size_t count = 0;
@@ -177,32 +197,12 @@ TEST_F(TemplateCases, BothDirectionsAgree) {
         ++count;
         const std::string code = Bytes(c[1]);
         const bool valid = c[2] == "1";
-        wchar_t text[256];
-        uint32_t status = ACCT_TEMPLATE_STATUS_OK;
-        if (c[0] == "skill") {
-            const std::vector<uint32_t> fields = Fields(c, 3, 35);
-            AcctSkillTemplate tmpl;
-            std::memcpy(&tmpl, fields.data(), sizeof tmpl);
-            AcctTemplateEncodeSkill(tmpl, text, 256);
-            ASSERT_EQ(std::wstring(text), Wide(code)) << "case " << count;
-            AcctSkillTemplate back;
-            ASSERT_EQ(AcctTemplateDecodeSkill(text, &back, &status), valid) << "case " << count;
-            if (valid) {
-                ASSERT_EQ(std::memcmp(&back, &tmpl, sizeof tmpl), 0) << "case " << count;
-            }
-        } else {
-            const std::vector<uint32_t> fields = Fields(c, 3, 50);
-            AcctEquipmentTemplate tmpl;
-            std::memcpy(&tmpl, fields.data(), sizeof tmpl);
-            AcctTemplateEncodeEquipment(tmpl, text, 256);
-            ASSERT_EQ(std::wstring(text), Wide(code)) << "case " << count;
-            AcctEquipmentTemplate back;
-            ASSERT_EQ(AcctTemplateDecodeEquipment(text, &back, &status), valid) << "case " << count;
-            if (valid) {
-                ASSERT_EQ(std::memcmp(&back, &tmpl, sizeof tmpl), 0) << "case " << count;
-            }
-        }
-        ASSERT_EQ(status, valid ? ACCT_TEMPLATE_STATUS_OK : ACCT_TEMPLATE_STATUS_INVALID);
+        if (c[0] == "skill")
+            CheckBothDirections(c, code, valid, AcctTemplateEncodeSkill, AcctTemplateDecodeSkill, count);
+        else
+            CheckBothDirections(c, code, valid, AcctTemplateEncodeEquipment, AcctTemplateDecodeEquipment, count);
+        if (HasFatalFailure())
+            return;
     }
     EXPECT_EQ(count, 10000u);
 }

@@ -1,6 +1,7 @@
 // Key action names, key names and the default key map.
 #include "Const/Const.h"
 #include "Const/ConstKey.h"
+#include "ConstTestWords.h"
 #include "Os/OsInput.h"
 #include "Support/TestAssert.h"
 #include "Support/TestContext.h"
@@ -11,19 +12,12 @@
 
 namespace {
 
-using Words = std::vector<uint16_t>;
-
 // The text buffers live in the thread's context.
 class ConstKey : public testing::Test {
     CTestPropContext m_context;
 };
 
-Words Copy(const uint16_t * text) {
-    Words words;
-    while (*text)
-        words.push_back(*text++);
-    return words;
-}
+const auto Copy = ConstTestWords;
 
 Words Id(TextId id) {
     return Copy(TextEncodeId(id));

@@ -2,6 +2,7 @@
 // tools/calendar_check.py.
 #include "Base/rtl/Time.h"
 #include "Const/ConstTime.h"
+#include "ConstTestWords.h"
 #include "Support/TestAssert.h"
 #include "Support/TestCaseFile.h"
 #include "Support/TestContext.h"
@@ -12,14 +13,7 @@
 
 namespace {
 
-using Words = std::vector<uint16_t>;
-
-Words Copy(const uint16_t * text) {
-    Words words;
-    while (*text)
-        words.push_back(*text++);
-    return words;
-}
+const auto Copy = ConstTestWords;
 
 constexpr uint64_t MINUTE = 600000000ull;  // in file-time units
 
