@@ -44,7 +44,8 @@ TEST(ConstFilterChat, Normalize) {
         EXPECT_EQ(ConstFilterNormalize(c.in), c.out) << std::hex << int(c.in);
 }
 
-// Longer than the thread's stack in any copy of its own: the copy must live on the heap.
+// A copy of this line (2 MB of UTF-16) is as large as the test thread's whole stack: the filter's
+// normalised copy must live on the heap.
 TEST(ConstFilterChat, MegabyteLine) {
     std::wstring text(1 << 20, L'a');
     for (size_t i = 0; i < text.size(); i += 7)
