@@ -55,8 +55,19 @@ WINDOW_STORED = [
     88, 79, 37, 64, 38, 92, 52, 83, 71, 72, 73, 74, 75, 40, 67, 43, 94, 95, 96, 97, 98, 99, 100, 101, 102,
 ]
 KEY_SLOTS = 117
-# The default key map of the constant tables' stand-in; the test checks it still holds.
-DEFAULT_KEYS = [128 + slot if slot < 64 else 0 for slot in range(KEY_SLOTS)]
+# The default key map of the constant tables (slot: action; listed ranges unbound, other slots
+# their own number); the test checks it still holds.
+DEFAULT_BINDINGS = {
+    0: 137, 1: 148, 2: 208, 3: 160, 4: 147, 9: 175, 10: 158, 13: 149, 14: 195, 15: 192, 16: 174, 17: 161,
+    18: 190, 20: 136, 21: 128, 22: 149, 28: 172, 29: 162, 30: 163, 31: 173, 32: 129, 33: 130, 34: 131,
+    35: 132, 36: 178, 37: 179, 38: 180, 39: 181, 40: 184, 41: 228, 42: 141, 43: 135, 49: 164, 50: 165,
+    51: 166, 52: 167, 53: 168, 54: 169, 55: 170, 56: 171, 65: 162, 66: 194, 67: 147, 68: 163, 69: 146,
+    70: 160, 71: 186, 72: 138, 73: 139, 74: 218, 75: 143, 76: 142, 77: 140, 78: 185, 79: 189, 80: 191,
+    81: 145, 82: 183, 83: 172, 84: 159, 85: 182, 86: 188, 87: 173, 88: 177, 89: 253, 90: 144, 105: 136,
+    113: 187, 115: 187,
+}
+UNBOUND_KEYS = set(range(44, 48)) | set(range(58, 65)) | {107, 108, 109, 112, 114}
+DEFAULT_KEYS = [DEFAULT_BINDINGS.get(slot, 116 if slot in UNBOUND_KEYS else slot) for slot in range(KEY_SLOTS)]
 
 
 def window_group(ident):

@@ -30,3 +30,13 @@ std::vector<TestCase> TestReadCases(const char path[], std::initializer_list<con
     }
     return cases;
 }
+
+std::wstring TestParseHexText(const std::string & field) {
+    std::wstring text;
+    if (field == "-")
+        return text;
+    std::stringstream in(field);
+    for (std::string unit; std::getline(in, unit, ',');)
+        text.push_back(wchar_t(std::stoul(unit, nullptr, 16)));
+    return text;
+}

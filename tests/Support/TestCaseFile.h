@@ -11,3 +11,6 @@ using TestCase = std::vector<std::string>;
 const char * TestCaseFilePath(const char envVar[]);
 // Every case of the file, in order, whose kind is one of `kinds`.
 std::vector<TestCase> TestReadCases(const char path[], std::initializer_list<const char *> kinds);
+
+// A text written as comma-separated hexadecimal UTF-16 units ("-" for the empty text).
+std::wstring TestParseHexText(const std::string & field);

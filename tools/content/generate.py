@@ -18,6 +18,9 @@ from tables import attrib, char, font, item, mission, sealed, skill, store, text
 # Order matters: products take their ids from the registry in this order, and the secured-string
 # mask (text) leaves every id of the tables before it clear.
 TABLES = (txtemb, skill, mission, font, item, store, attrib, char, world, view, text, sealed)
+# Tables that take no ids.
+from tables import chatfilter  # noqa: E402
+TABLES += (chatfilter,)
 
 
 class Context:

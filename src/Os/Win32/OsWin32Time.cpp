@@ -83,11 +83,18 @@ void OsTimeFileTimeToRecord(OsDateTime * record, uint64_t fileTime) {
 
 void OsTimeFileTimeToLocal(OsDateTime * record, uint64_t fileTime) {
     ASSERT(record);
+    // The zone's offset on that date: FileTimeToLocalFileTime would apply today's daylight
+    // saving to every date.
     FILETIME ft = IOsTime::ToFileTime(fileTime);
-    FILETIME local{};
-    FileTimeToLocalFileTime(&ft, &local);
+    SYSTEMTIME utc{};
     SYSTEMTIME st{};
-    FileTimeToSystemTime(&local, &st);
+    FileTimeToSystemTime(&ft, &utc);
+    // The rules of that year where the system keeps them (a zone's rules change over the years).
+    DYNAMIC_TIME_ZONE_INFORMATION dynamic{};
+    TIME_ZONE_INFORMATION zone{};
+    const bool yearly = GetDynamicTimeZoneInformation(&dynamic) != TIME_ZONE_ID_INVALID &&
+                        GetTimeZoneInformationForYear(utc.wYear, &dynamic, &zone);
+    SystemTimeToTzSpecificLocalTime(yearly ? &zone : nullptr, &utc, &st);
     IOsTime::FromSystemTime(record, st);
 }
 

@@ -170,7 +170,7 @@ TEST_F(PrefsUpgrade, Character4KeepsOnlyItsNumerics) {
     EXPECT_EQ(PrefGetNumber(13), 0u);
     EXPECT_EQ(PrefGetNumber(14), 0u);
     EXPECT_TRUE(PrefIsWindowDefault(93));
-    EXPECT_EQ(PrefGetKeyMap()[5], 133u);
+    EXPECT_EQ(PrefGetKeyMap()[5], 5u);  // the default, not the dropped 9
 }
 
 TEST_F(PrefsUpgrade, Character5IsCurrent) {
