@@ -341,8 +341,8 @@ struct DdiCallbacks {
     DdiProc perfGraphGetData;                                                          // 21
     DdiProc perfGraphSetState;                                                         // 22
     DdiProc materialGetPass;                                                           // 23
-    DdiProc matConstRegister;                                                          // 24
-    DdiProc matConstGetName;                                                           // 25
+    uint32_t (*matConstRegister)(const char name[], uint32_t registers);               // 24
+    const char * (*matConstGetName)(uint32_t id);                                      // 25
     DdiProc materialGetChunk;                                                          // 26
     DdiProc pixelProgramGetData;                                                       // 27
     DdiProc vertexProgramGetData;                                                      // 28
