@@ -2,6 +2,7 @@
 #include "Engine/Gr/grint.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Gr/GrGeom.h"
+#include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrPerfInt.h"
 
 namespace IGrDev {
@@ -30,6 +31,7 @@ struct UpkeepStep {
 
 // The other modules' per-frame upkeep, in this order.
 constexpr UpkeepStep UPKEEP[] = {
+    {"lights", GrLightFrameStatistic},
     {"counters", GrPerfFrame},
 };
 
@@ -61,6 +63,7 @@ bool IGrDev::EndScene(GrDevice * device) {
     ASSERT(device->sceneOpen);
     bool ok = Flush(device);
     GrModelReleaseQueue(device->Id());
+    GrLightForgetBindings();
     device->sceneOpen = 0;
     return ok;
 }

@@ -1,0 +1,275 @@
+#include "Engine/Gr/GrLightInt.h"
+#include "Base/rtl/Prop.h"
+#include "Engine/Gr/grint.h"
+
+#include <cmath>
+#include <limits>
+
+namespace IGrLight {
+
+CIGrLightZone * s_initial;
+CIGrLightZone * s_default;
+
+constexpr float UNLIMITED = std::numeric_limits<float>::infinity();
+
+CIGrLight * Resolve(HGrLight light) {
+    auto * found = static_cast<CIGrLight *>(HandleGetObject(light, HandleKey("grlt")));
+    ASSERT(found);
+    return found;
+}
+
+void ScaleColour(float out[3], const uint8_t colour[3], float intensity) {
+    for (int i = 0; i < 3; ++i)
+        out[i] = float(colour[i]) * intensity * (1.0f / 255.0f);
+}
+
+bool Partitioned(const CIGrLight * light) {
+    return light->type == GR_LIGHT_POINT && light->zone->partition;
+}
+
+void Place(CIGrLight * light) {
+    PartitionPlaceCircle(light->zone->partition.get(), &light->placement, {light->vector.x, light->vector.y},
+                         light->farRange);
+}
+
+CIGrLightZone * Initial() {
+    if (!s_initial) {
+        s_initial = new CIGrLightZone(0);
+        if (!s_default)
+            s_default = s_initial;
+    }
+    return s_initial;
+}
+
+HGrLight Create(CIGrLightZone * zone, uint32_t type, const uint8_t colour[3], float intensity) {
+    ASSERTMSG(PropIsInteractive(), "PropIsInteractive()");
+    ASSERT(type <= GR_LIGHT_POINT);
+    auto * light = new CIGrLight(zone, type, true);
+    ScaleColour(light->colour, colour, intensity);
+    UpdateMembership(light);
+    return HandleCreate(light, "HGrLight", HandleKey("grlt"), nullptr, nullptr);
+}
+
+// A light of another zone copied into `zone`, which holds it.
+void CopyInto(CIGrLightZone * zone, const CIGrLight * source) {
+    auto * copy = new CIGrLight(zone, source->type, false);
+    copy->AddRef();
+    zone->copies.push_back(copy);
+    std::copy(source->colour, source->colour + 3, copy->colour);
+    std::copy(source->colour2, source->colour2 + 3, copy->colour2);
+    copy->vector = source->vector;
+    copy->nearRange = source->nearRange;
+    copy->farRange = source->farRange;
+    copy->enabled = source->enabled;
+    copy->slot = source->slot;
+    UpdateMembership(copy);
+}
+
+} // namespace IGrLight
+
+CIGrLightZone::CIGrLightZone(uint32_t flags) : lights(ListMemberOffset(&CIGrLight::link)), flags(flags) {}
+
+CIGrLightZone::~CIGrLightZone() {
+    if (IGrLight::s_initial == this)
+        IGrLight::s_initial = nullptr;
+    if (IGrLight::s_default == this)
+        IGrLight::s_default = IGrLight::s_initial;
+    for (CIGrLight * copy : copies)
+        copy->Release();
+    partition.reset();
+    ListUnlinkAll(&lights);
+}
+
+CIGrLight::CIGrLight(CIGrLightZone * zone, uint32_t type, bool holdsZone)
+    : zone(zone),
+      type(type),
+      nearRange(IGrLight::UNLIMITED),
+      farRange(IGrLight::UNLIMITED),
+      placement{{}, this},
+      holdsZone(holdsZone) {
+    if (holdsZone)
+        zone->AddRef();
+}
+
+CIGrLight::~CIGrLight() {
+    ListUnlink(&link);
+    if (IGrLight::Partitioned(this))
+        PartitionRemoveObject(zone->partition.get(), &placement);
+    // A slot must not name a light that is gone.
+    IGrLight::DropBinding(this);
+    if (holdsZone)
+        zone->Release();
+}
+
+void IGrLight::UpdateMembership(CIGrLight * light) {
+    CIGrLightZone * zone = light->zone;
+    bool partitioned = Partitioned(light);
+    if (light->enabled && partitioned && std::isfinite(light->farRange)) {
+        ListUnlink(&light->link);
+        Place(light);
+        return;
+    }
+    if (partitioned)
+        PartitionRemoveObject(zone->partition.get(), &light->placement);
+    if (!light->enabled)
+        ListUnlink(&light->link);
+    else if (light->type == GR_LIGHT_DIRECTIONAL)
+        ListLink(&zone->lights, light, LIST_LINK_AFTER, nullptr);
+    else
+        ListLinkTail(&zone->lights, light);
+}
+
+HGrLight GrLightCreate(uint32_t type, const uint8_t colour[3], float intensity) {
+    ASSERT(type <= GR_LIGHT_POINT);
+    return IGrLight::Create(IGrLight::Initial(), type, colour, intensity);
+}
+
+HGrLight GrLightCreateInZone(HGrLightZone zone, uint32_t type, const uint8_t colour[3], float intensity) {
+    return IGrLight::Create(GrLightZoneGet(zone), type, colour, intensity);
+}
+
+void GrLightEnable(HGrLight light) {
+    CIGrLight * found = IGrLight::Resolve(light);
+    if (found->enabled)
+        return;
+    found->enabled = 1;
+    IGrLight::UpdateMembership(found);
+    IGrLight::DropBinding(found);
+}
+
+void GrLightDisable(HGrLight light) {
+    CIGrLight * found = IGrLight::Resolve(light);
+    if (!found->enabled)
+        return;
+    found->enabled = 0;
+    IGrLight::UpdateMembership(found);
+    IGrLight::DropBinding(found);
+}
+
+void GrLightSetColor(HGrLight light, const uint8_t colour[3], float intensity) {
+    CIGrLight * found = IGrLight::Resolve(light);
+    IGrLight::ScaleColour(found->colour, colour, intensity);
+    IGrLight::DropBinding(found);
+}
+
+void GrLightSetSecondaryColor(HGrLight light, const uint8_t colour[3], float intensity) {
+    CIGrLight * found = IGrLight::Resolve(light);
+    IGrLight::ScaleColour(found->colour2, colour, intensity);
+    IGrLight::DropBinding(found);
+}
+
+void GrLightSetRange(HGrLight light, float nearRange, float farRange) {
+    CIGrLight * found = IGrLight::Resolve(light);
+    ASSERT(found->type == GR_LIGHT_POINT);
+    if (found->nearRange == nearRange && found->farRange == farRange)
+        return;
+    found->nearRange = nearRange;
+    found->farRange = farRange;
+    IGrLight::DropBinding(found);
+    IGrLight::UpdateMembership(found);
+}
+
+void GrLightSetPosition(HGrLight light, const Vec3 & point, bool transform) {
+    CIGrLight * found = IGrLight::Resolve(light);
+    ASSERT(found->type == GR_LIGHT_POINT);
+    Vec3 position = point;
+    if (transform) {
+        const GrMatrix4x3 & world = GrTransformGetTop(GR_TRANSFORM_WORLD);
+        float mapped[3];
+        for (int r = 0; r < 3; ++r)
+            mapped[r] = Vec3Dot({world.m[r][0], world.m[r][1], world.m[r][2]}, point) + world.m[r][3];
+        position = {mapped[0], mapped[1], mapped[2]};
+    }
+    if (position.x == found->vector.x && position.y == found->vector.y && position.z == found->vector.z)
+        return;
+    found->vector = position;
+    IGrLight::DropBinding(found);
+    IGrLight::UpdateMembership(found);
+}
+
+void GrLightSetDirection(HGrLight light, const Vec3 & vector, bool transform) {
+    CIGrLight * found = IGrLight::Resolve(light);
+    ASSERT(found->type == GR_LIGHT_DIRECTIONAL);
+    Vec3 direction = vector;
+    if (transform) {
+        const GrMatrix4x3 & world = GrTransformGetTop(GR_TRANSFORM_WORLD);
+        float rotated[3];
+        for (int r = 0; r < 3; ++r)
+            rotated[r] = Vec3Dot({world.m[r][0], world.m[r][1], world.m[r][2]}, vector);
+        direction = {rotated[0], rotated[1], rotated[2]};
+    }
+    Vec3NormalizeFast(&found->vector, direction);
+    IGrLight::DropBinding(found);
+}
+
+HGrLightZone GrLightZoneCreate(uint32_t flags) {
+    ASSERTMSG(PropIsInteractive(), "PropIsInteractive()");
+    return HandleCreate(new CIGrLightZone(flags), "HGrLightZone", HandleKey("grlz"), nullptr, nullptr);
+}
+
+CIGrLightZone * GrLightZoneGet(HGrLightZone zone) {
+    auto * found = static_cast<CIGrLightZone *>(HandleGetObject(zone, HandleKey("grlz")));
+    ASSERT(found);
+    return found;
+}
+
+void GrLightZoneSetArea(HGrLightZone zone, const RectF & area, uint32_t n) {
+    CIGrLightZone * found = zone ? GrLightZoneGet(zone) : IGrLight::s_initial;
+    ASSERT(found);
+    // The lights' entries leave the old grid before it goes.
+    if (found->partition)
+        PartitionClear(found->partition.get());
+    found->partition = std::make_unique<CPartition>();
+    PartitionInit(found->partition.get(), offsetof(CIGrLight::Placement, entry));
+    PartitionSetGrid(found->partition.get(), area, n);
+    found->area = area;
+    found->cells = n;
+    for (auto * light = static_cast<CIGrLight *>(ListNext(&found->lights, nullptr)); light;) {
+        auto * next = static_cast<CIGrLight *>(ListNext(&found->lights, light));
+        IGrLight::UpdateMembership(light);
+        light = next;
+    }
+}
+
+void GrLightSetDefaultZone(HGrLightZone zone) {
+    IGrLight::s_default = GrLightZoneGet(zone);
+}
+
+void GrLightResetDefaultZone() {
+    IGrLight::s_default = IGrLight::s_initial;
+}
+
+CIGrLightZone * GrLightGetDefaultZone() {
+    return IGrLight::s_default;
+}
+
+CIGrLightZone * GrLightZoneClone(CIGrLightZone * zone) {
+    ASSERT(zone);
+    auto * clone = new CIGrLightZone(zone->flags);
+    clone->AddRef();
+    clone->cells = zone->cells;
+    clone->area = zone->area;
+    if (zone->partition) {
+        clone->partition = std::make_unique<CPartition>();
+        PartitionInit(clone->partition.get(), offsetof(CIGrLight::Placement, entry));
+        PartitionSetGrid(clone->partition.get(), zone->area, zone->cells);
+    }
+    for (auto * light = static_cast<CIGrLight *>(ListNext(&zone->lights, nullptr)); light;
+         light = static_cast<CIGrLight *>(ListNext(&zone->lights, light)))
+        IGrLight::CopyInto(clone, light);
+    if (zone->partition) {
+        CPartition * partition = zone->partition.get();
+        std::vector<CIGrLight *> placed;
+        for (PartitionCell * cell : PartitionCollectCells(partition, PartitionClampRect(partition, zone->area))) {
+            for (auto * tag = static_cast<IPartition::Tag *>(ListNext(&cell->tags, nullptr)); tag;
+                 tag = static_cast<IPartition::Tag *>(ListNext(&cell->tags, tag))) {
+                CIGrLight * light = static_cast<CIGrLight::Placement *>(tag->object)->light;
+                if (std::find(placed.begin(), placed.end(), light) == placed.end())
+                    placed.push_back(light);
+            }
+        }
+        for (CIGrLight * light : placed)
+            IGrLight::CopyInto(clone, light);
+    }
+    return clone;
+}
