@@ -7,17 +7,28 @@ GrIdObject * IGrDev::Texture(HandleRec * texture) {
     return object;
 }
 
+namespace IGrDev {
+
+// Replaces the texture the device keeps for the target or cursor, after sending what came
+// before; a texture (not its removal) needs no open scene.
+GrIdObject * ReplaceTexture(GrDevice * device, TGrRef<GrIdObject> * kept, HandleRec * texture) {
+    GrIdObject * object = nullptr;
+    if (texture) {
+        ASSERT(!device->sceneOpen);
+        object = Texture(texture);
+    }
+    ApplyPending(device);
+    Flush(device);
+    kept->Reset(object);
+    return object;
+}
+
+} // namespace IGrDev
+
 void GrDeviceSetRenderTarget(HGrDevice device, HandleRec * texture, bool withDepth) {
     ASSERT(texture || withDepth);
     GrDevice * found = IGrDev::Resolve(device);
-    GrIdObject * target = nullptr;
-    if (texture) {
-        ASSERT(!found->sceneOpen);
-        target = IGrDev::Texture(texture);
-    }
-    IGrDev::ApplyPending(found);
-    IGrDev::Flush(found);
-    found->renderTarget.Reset(target);
+    GrIdObject * target = IGrDev::ReplaceTexture(found, &found->renderTarget, texture);
     auto * command = IGrDev::Append<DdiCmdSetRenderTarget>(found, DDI_BUFFER_MAIN, DDI_CMD_SET_RENDER_TARGET);
     command->textureId = target ? target->Id() : DDI_NO_TEXTURE;
     command->withDepth = withDepth;
@@ -36,14 +47,7 @@ bool GrDeviceCopyBackBuffer(HGrDevice device, HandleRec * texture) {
 
 void GrDeviceSetCursor(HGrDevice device, HandleRec * texture, int32_t hotX, int32_t hotY) {
     GrDevice * found = IGrDev::Resolve(device);
-    GrIdObject * cursor = nullptr;
-    if (texture) {
-        ASSERT(!found->sceneOpen);
-        cursor = IGrDev::Texture(texture);
-    }
-    IGrDev::ApplyPending(found);
-    IGrDev::Flush(found);
-    found->cursor.Reset(cursor);
+    GrIdObject * cursor = IGrDev::ReplaceTexture(found, &found->cursor, texture);
     auto * command = IGrDev::Append<DdiCmdSetCursor>(found, DDI_BUFFER_MAIN, DDI_CMD_SET_CURSOR);
     command->textureId = cursor ? cursor->Id() : DDI_NO_TEXTURE;
     command->hotX = hotX;

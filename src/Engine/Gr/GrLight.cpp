@@ -32,6 +32,15 @@ void Place(CIGrLight * light) {
                          light->farRange);
 }
 
+// A point (with translation) or vector mapped by the world transform's top matrix.
+Vec3 ByWorld(const Vec3 & v, bool translate) {
+    const GrMatrix4x3 & world = GrTransformGetTop(GR_TRANSFORM_WORLD);
+    float mapped[3];
+    for (int r = 0; r < 3; ++r)
+        mapped[r] = Vec3Dot({world.m[r][0], world.m[r][1], world.m[r][2]}, v) + (translate ? world.m[r][3] : 0.0f);
+    return {mapped[0], mapped[1], mapped[2]};
+}
+
 CIGrLightZone * Initial() {
     if (!s_initial) {
         s_initial = new CIGrLightZone(0);
@@ -48,6 +57,14 @@ HGrLight Create(CIGrLightZone * zone, uint32_t type, const uint8_t colour[3], fl
     ScaleColour(light->colour, colour, intensity);
     UpdateMembership(light);
     return HandleCreate(light, "HGrLight", HandleKey("grlt"), nullptr, nullptr);
+}
+
+void SetEnabled(CIGrLight * light, uint32_t enabled) {
+    if (light->enabled == enabled)
+        return;
+    light->enabled = enabled;
+    UpdateMembership(light);
+    DropBinding(light);
 }
 
 // A light of another zone copied into `zone`, which holds it.
@@ -129,21 +146,11 @@ HGrLight GrLightCreateInZone(HGrLightZone zone, uint32_t type, const uint8_t col
 }
 
 void GrLightEnable(HGrLight light) {
-    CIGrLight * found = IGrLight::Resolve(light);
-    if (found->enabled)
-        return;
-    found->enabled = 1;
-    IGrLight::UpdateMembership(found);
-    IGrLight::DropBinding(found);
+    IGrLight::SetEnabled(IGrLight::Resolve(light), 1);
 }
 
 void GrLightDisable(HGrLight light) {
-    CIGrLight * found = IGrLight::Resolve(light);
-    if (!found->enabled)
-        return;
-    found->enabled = 0;
-    IGrLight::UpdateMembership(found);
-    IGrLight::DropBinding(found);
+    IGrLight::SetEnabled(IGrLight::Resolve(light), 0);
 }
 
 void GrLightSetColor(HGrLight light, const uint8_t colour[3], float intensity) {
@@ -172,14 +179,7 @@ void GrLightSetRange(HGrLight light, float nearRange, float farRange) {
 void GrLightSetPosition(HGrLight light, const Vec3 & point, bool transform) {
     CIGrLight * found = IGrLight::Resolve(light);
     ASSERT(found->type == GR_LIGHT_POINT);
-    Vec3 position = point;
-    if (transform) {
-        const GrMatrix4x3 & world = GrTransformGetTop(GR_TRANSFORM_WORLD);
-        float mapped[3];
-        for (int r = 0; r < 3; ++r)
-            mapped[r] = Vec3Dot({world.m[r][0], world.m[r][1], world.m[r][2]}, point) + world.m[r][3];
-        position = {mapped[0], mapped[1], mapped[2]};
-    }
+    Vec3 position = transform ? IGrLight::ByWorld(point, true) : point;
     if (position.x == found->vector.x && position.y == found->vector.y && position.z == found->vector.z)
         return;
     found->vector = position;
@@ -190,15 +190,7 @@ void GrLightSetPosition(HGrLight light, const Vec3 & point, bool transform) {
 void GrLightSetDirection(HGrLight light, const Vec3 & vector, bool transform) {
     CIGrLight * found = IGrLight::Resolve(light);
     ASSERT(found->type == GR_LIGHT_DIRECTIONAL);
-    Vec3 direction = vector;
-    if (transform) {
-        const GrMatrix4x3 & world = GrTransformGetTop(GR_TRANSFORM_WORLD);
-        float rotated[3];
-        for (int r = 0; r < 3; ++r)
-            rotated[r] = Vec3Dot({world.m[r][0], world.m[r][1], world.m[r][2]}, vector);
-        direction = {rotated[0], rotated[1], rotated[2]};
-    }
-    Vec3NormalizeFast(&found->vector, direction);
+    Vec3NormalizeFast(&found->vector, transform ? IGrLight::ByWorld(vector, false) : vector);
     IGrLight::DropBinding(found);
 }
 
