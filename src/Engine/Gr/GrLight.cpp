@@ -2,6 +2,7 @@
 #include "Base/rtl/Prop.h"
 #include "Engine/Gr/grint.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -65,6 +66,23 @@ void SetEnabled(CIGrLight * light, uint32_t enabled) {
     light->enabled = enabled;
     UpdateMembership(light);
     DropBinding(light);
+}
+
+// The lights in the zone's partition, each once.
+std::vector<CIGrLight *> PartitionedLights(CIGrLightZone * zone) {
+    std::vector<CIGrLight *> placed;
+    CPartition * partition = zone->partition.get();
+    if (!partition)
+        return placed;
+    for (PartitionCell * cell : PartitionCollectCells(partition, PartitionClampRect(partition, zone->area))) {
+        for (auto * tag = static_cast<IPartition::Tag *>(ListNext(&cell->tags, nullptr)); tag;
+             tag = static_cast<IPartition::Tag *>(ListNext(&cell->tags, tag))) {
+            CIGrLight * light = static_cast<CIGrLight::Placement *>(tag->object)->light;
+            if (std::find(placed.begin(), placed.end(), light) == placed.end())
+                placed.push_back(light);
+        }
+    }
+    return placed;
 }
 
 // A light of another zone copied into `zone`, which holds it.
@@ -208,7 +226,8 @@ CIGrLightZone * GrLightZoneGet(HGrLightZone zone) {
 void GrLightZoneSetArea(HGrLightZone zone, const RectF & area, uint32_t n) {
     CIGrLightZone * found = zone ? GrLightZoneGet(zone) : IGrLight::s_initial;
     ASSERT(found);
-    // The lights' entries leave the old grid before it goes.
+    // Lights of an earlier grid are placed again in the new one, not lost with it.
+    std::vector<CIGrLight *> placed = IGrLight::PartitionedLights(found);
     if (found->partition)
         PartitionClear(found->partition.get());
     found->partition = std::make_unique<CPartition>();
@@ -221,6 +240,8 @@ void GrLightZoneSetArea(HGrLightZone zone, const RectF & area, uint32_t n) {
         IGrLight::UpdateMembership(light);
         light = next;
     }
+    for (CIGrLight * light : placed)
+        IGrLight::UpdateMembership(light);
 }
 
 void GrLightSetDefaultZone(HGrLightZone zone) {
@@ -249,19 +270,7 @@ CIGrLightZone * GrLightZoneClone(CIGrLightZone * zone) {
     for (auto * light = static_cast<CIGrLight *>(ListNext(&zone->lights, nullptr)); light;
          light = static_cast<CIGrLight *>(ListNext(&zone->lights, light)))
         IGrLight::CopyInto(clone, light);
-    if (zone->partition) {
-        CPartition * partition = zone->partition.get();
-        std::vector<CIGrLight *> placed;
-        for (PartitionCell * cell : PartitionCollectCells(partition, PartitionClampRect(partition, zone->area))) {
-            for (auto * tag = static_cast<IPartition::Tag *>(ListNext(&cell->tags, nullptr)); tag;
-                 tag = static_cast<IPartition::Tag *>(ListNext(&cell->tags, tag))) {
-                CIGrLight * light = static_cast<CIGrLight::Placement *>(tag->object)->light;
-                if (std::find(placed.begin(), placed.end(), light) == placed.end())
-                    placed.push_back(light);
-            }
-        }
-        for (CIGrLight * light : placed)
-            IGrLight::CopyInto(clone, light);
-    }
+    for (CIGrLight * light : IGrLight::PartitionedLights(zone))
+        IGrLight::CopyInto(clone, light);
     return clone;
 }

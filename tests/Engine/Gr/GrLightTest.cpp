@@ -149,6 +149,10 @@ TEST_F(GrLight, PartitionedPointLights) {
         EXPECT_EQ(std::popcount(Choose(object, {c.centre, c.radius}, c.points)), int(c.lights))
             << c.centre.x << " " << c.centre.y << " " << c.centre.z;
     }
+    // A new grid keeps the lights of the old one.
+    GrLightZoneSetArea(zone, {0, 0, 1000, 1000}, 4);
+    EXPECT_EQ(std::popcount(Choose(object, {{500, 500, 0}, 10})), 2);
+    EXPECT_EQ(std::popcount(Choose(object, {{900, 100, 0}, 10})), 1);
     // Moved away, the light is found at its new place only.
     GrLightSetPosition(near, {100, 900, 0}, false);
     EXPECT_EQ(std::popcount(Choose(object, {{500, 500, 0}, 10})), 1);
