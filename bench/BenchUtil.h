@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 // Runs fn `repeats` times and returns the median duration in seconds.
@@ -27,4 +28,15 @@ inline void BenchPrint(const char name[], double ours, double ref, const char un
 // Times: lower is better, so the ratio is ref / ours.
 inline void BenchPrintTimes(const char name[], double oursSeconds, double refSeconds) {
     BenchPrint(name, oursSeconds * 1e3, refSeconds * 1e3, "ms", refSeconds / oursSeconds);
+}
+
+// Higher is better; the reference comes from the environment variable (set by bench/run), and
+// without it (or with no variable named) the figure is informative.
+inline void BenchReportEnv(const char name[], double ours, const char refVariable[], const char unit[]) {
+    const char * ref = refVariable ? std::getenv(refVariable) : nullptr;
+    const double refValue = ref ? std::atof(ref) : 0;
+    if (refValue > 0)
+        BenchPrint(name, ours, refValue, unit, ours / refValue);
+    else
+        std::printf("BENCH %s ours=%.6g ref=- unit=%s ratio=-\n", name, ours, unit);
 }

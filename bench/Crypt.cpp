@@ -12,15 +12,6 @@
 
 namespace {
 
-void Report(const char name[], double ours, const char refVariable[], const char unit[]) {
-    const char * ref = std::getenv(refVariable);
-    double refValue = ref ? std::atof(ref) : 0;
-    if (refValue > 0)
-        BenchPrint(name, ours, refValue, unit, ours / refValue);
-    else
-        std::printf("BENCH %s ours=%.6g ref=- unit=%s ratio=-\n", name, ours, unit);
-}
-
 // MB/s over `data`, processed `rounds` times per measurement.
 template <class Fn>
 double Throughput(const std::vector<uint8_t> & data, int rounds, Fn fn) {
@@ -48,16 +39,16 @@ int main() {
         b = uint8_t(rng());
     uint8_t digest[CPT_SHA256_DIGEST_SIZE];
 
-    Report("crypt_sha1", Throughput(data, 64, [&] { CptHash(CPT_ALG_SHA1, digest, data.size(), data.data()); }),
+    BenchReportEnv("crypt_sha1", Throughput(data, 64, [&] { CptHash(CPT_ALG_SHA1, digest, data.size(), data.data()); }),
            "OV_REF_SHA1", "MB/s");
-    Report("crypt_sha256",
+    BenchReportEnv("crypt_sha256",
            Throughput(data, 32, [&] { CptHash(CPT_ALG_SHA256, digest, data.size(), data.data()); }),
            "OV_REF_SHA256", "MB/s");
 
     CptRc4State rc4;
     CptRc4Init(&rc4, 16, data.data());
     std::vector<uint8_t> out(data.size());
-    Report("crypt_rc4", Throughput(data, 64, [&] { CptRc4Process(&rc4, data.size(), data.data(), out.data()); }),
+    BenchReportEnv("crypt_rc4", Throughput(data, 64, [&] { CptRc4Process(&rc4, data.size(), data.data(), out.data()); }),
            "OV_REF_RC4", "MB/s");
 
     const BigNum base = RandomBits(rng, 512), exponent = RandomBits(rng, 512);
@@ -69,6 +60,6 @@ int main() {
         for (int i = 0; i < powers; ++i)
             BigNumPowMod(&result, base, exponent, modulus);
     });
-    Report("crypt_powmod512", powers / seconds, "OV_REF_POWMOD", "1/s");
+    BenchReportEnv("crypt_powmod512", powers / seconds, "OV_REF_POWMOD", "1/s");
     return 0;
 }

@@ -11,6 +11,7 @@ packages=(
   libnss-myhostname python3-aiosmtpd liblnk-utils
   python3-cryptography
   python3-numpy
+  clang-14 libclang-rt-14-dev libsquish-dev libstb-dev python3-pil
 )
 missing=()
 for p in "${packages[@]}"; do

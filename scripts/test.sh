@@ -7,6 +7,9 @@ bash scripts/setup.sh
 
 bash scripts/build.sh i686
 bash scripts/build.sh x86_64
+# Host-native build of the portable libraries (clang): unit tests under sanitizers, bounded fuzzing.
+[ -f build/host/build.ninja ] || CC=clang-14 CXX=clang++-14 cmake -S tests/Host -B build/host -G Ninja >/dev/null
+cmake --build build/host -j "$(nproc)"
 
 export WINEPREFIX=$here/build/wineprefix
 
@@ -29,5 +32,6 @@ done
 /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true   # no session left from a run without the display
 scripts/wine-run cmd /c exit >/dev/null 2>&1 || true   # create the prefix before tests start
 
+(cd build/host && ctest --output-on-failure -j "$(nproc)" "$@")
 cd build/x86_64
 ctest --output-on-failure -j "$(nproc)" "$@"

@@ -121,8 +121,8 @@ def check_installed(prefix, program, root, other, exe_bytes):
         target, arguments, out = lnk_target(link)
         check(target == program, "%s points at %r:\n%s" % (link, target, out))
         check(arguments is None, "%s has arguments %r" % (link, arguments))
-    for name, address in (("Orvalis Web Site.url", "https://www.example.invalid/"),
-                          ("Orvalis Support Web Site.url", "https://support.example.invalid/")):
+    for name, address in (("Orvalis Web Site.url", "https://www.example.invalid"),
+                          ("Orvalis Support Web Site.url", "https://support.example.invalid")):
         found = prefix.find(name)
         check(len(found) == 1, "%s: %r" % (name, found))
         for path in found:

@@ -16,3 +16,5 @@ bool OsSetFileOpenAccess(const wchar_t path[]);
 bool OsSetFileUserAccess(const wchar_t path[]);
 // True when the process runs with raised administrator rights.
 bool OsProcessIsElevated();
+// Fills the buffer from the system's cryptographic generator; false when it failed.
+bool OsGenRandom(void * buffer, uint32_t bytes);

@@ -7,9 +7,11 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Rand.h"
+#include "Const/Const.h"
 #include "Engine/Events/EvtContext.h"
 #include "Exe/ExeTls.h"
 #include "Support/TestAssert.h"
+#include "Text/TextContext.h"
 
 #include <cstring>
 #include <cwchar>
@@ -92,7 +94,6 @@ protected:
 TEST_F(MainAppTest, StartAndQuitBringTheNeighboursUpAndDownInOrder) {
     EvtContext * context = Start();
     const std::vector<std::string> start = {
-        "TextSetSecureStrings(100298)",
         "ModelSetKeepCache(1)",
         "CpsLoadData()",
         "UiInitialize",
@@ -102,6 +103,11 @@ TEST_F(MainAppTest, StartAndQuitBringTheNeighboursUpAndDownInOrder) {
         "UiCreateRoot()",
     };
     EXPECT_EQ(g_calls, start);
+    // The text system holds the constant tables' secured-string mask.
+    PropSetContext(context->prop);
+    EXPECT_EQ(TextGetContext()->secureCount, 100298u);
+    EXPECT_EQ(TextGetContext()->secureWords, ConstGetSecureStringMask());
+    PropSetContext(nullptr);
     g_calls.clear();
     Quit(context);
     const std::vector<std::string> quit = {

@@ -61,14 +61,14 @@ TEST(InstBuild, WindowsNtWithBytes) {
         L_(K::RegString, L"2", L"HKCU\\" + PRODUCT + L"|Src|D:\\disc\\OvSetup.exe"),
         L_(K::FolderOwn, L"5", L"X:\\F8017\\Orvalis||"),
         L_(K::Shortcut, L"5", L"X:\\F8017\\Orvalis\\Orvalis.lnk||" + std::wstring(PROGRAM)),
-        L_(K::WebShortcut, L"5", L"X:\\F8017\\Orvalis\\Orvalis Web Site.url||https://www.example.invalid/"),
+        L_(K::WebShortcut, L"5", L"X:\\F8017\\Orvalis\\Orvalis Web Site.url||https://www.example.invalid"),
         L_(K::WebShortcut, L"5",
-           L"X:\\F8017\\Orvalis\\Orvalis Support Web Site.url||https://support.example.invalid/"),
+           L"X:\\F8017\\Orvalis\\Orvalis Support Web Site.url||https://support.example.invalid"),
         L_(K::FolderOwn, L"6", L"X:\\F8002\\Orvalis||"),
         L_(K::Shortcut, L"6", L"X:\\F8002\\Orvalis\\Orvalis.lnk||" + std::wstring(PROGRAM)),
-        L_(K::WebShortcut, L"6", L"X:\\F8002\\Orvalis\\Orvalis Web Site.url||https://www.example.invalid/"),
+        L_(K::WebShortcut, L"6", L"X:\\F8002\\Orvalis\\Orvalis Web Site.url||https://www.example.invalid"),
         L_(K::WebShortcut, L"6",
-           L"X:\\F8002\\Orvalis\\Orvalis Support Web Site.url||https://support.example.invalid/"),
+           L"X:\\F8002\\Orvalis\\Orvalis Support Web Site.url||https://support.example.invalid"),
         L_(K::FolderKept, L"d", L"X:\\F8019||"),
         L_(K::Shortcut, L"d", L"X:\\F8019\\Orvalis.lnk||" + std::wstring(PROGRAM)),
         L_(K::FolderKept, L"e", L"X:\\F8010||"),
@@ -96,7 +96,7 @@ TEST(InstBuild, WithoutBytesGamesExplorerAndCleanUpComeIn) {
         L_(K::Folder, L"d", ge + L"\\PlayTasks\\0\\||"),
         L_(K::Shortcut, L"d", ge + L"\\PlayTasks\\0\\Play.lnk||" + PROGRAM),
         L_(K::Folder, L"d", ge + L"\\SupportTasks\\0\\||"),
-        L_(K::Shortcut, L"d", ge + L"\\SupportTasks\\0\\Orvalis Web Site.lnk||https://www.example.invalid/"),
+        L_(K::Shortcut, L"d", ge + L"\\SupportTasks\\0\\Orvalis Web Site.lnk||https://www.example.invalid"),
     };
     ASSERT_GT(lines.size(), 8 + games.size());
     EXPECT_EQ(std::vector<std::wstring>(lines.begin() + 8, lines.begin() + 8 + long(games.size())), games);

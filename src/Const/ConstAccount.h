@@ -1,0 +1,19 @@
+// Account, store-state, country, tournament, observer and guild-service tables.
+#pragma once
+#include "Const/ConstTypes.h"
+
+constexpr uint32_t CONST_ACCOUNT_FEATURES = 132;
+constexpr uint32_t CONST_STORE_STATES = 61;
+constexpr uint32_t CONST_COUNTRIES = 196;
+constexpr uint32_t CONST_GUILD_SERVICES = 15;
+
+TextId          ConstGetAccountFeatureText(uint32_t feature);
+// Two-character codes; null past the end.
+const wchar_t * ConstGetStoreStateCode(uint32_t state);
+const wchar_t * ConstGetCountryCode(uint32_t country);
+TextId          ConstGetTournamentText(uint32_t index);
+TextId          ConstGetObserveText(uint32_t index);
+// Kinds 1-24 and 100-102; any other kind answers CONST_TEXT_NONE.
+TextId          ConstGetObserveKindText(uint32_t kind);
+// The service's price; `second` always receives 0.
+uint32_t        ConstGetGuildService(uint32_t service, uint32_t * second);

@@ -1,0 +1,551 @@
+#include "Engine/Image/ImgDxt.h"
+#include "Engine/Image/ImgPrec.h"
+#include "Base/rtl/EdError.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <emmintrin.h>
+
+namespace IImgDxt {
+
+constexpr uint32_t kPixels = 16;
+
+uint32_t Alpha(uint32_t pixel) { return pixel >> 24; }
+uint32_t Red(uint32_t pixel) { return pixel >> 16 & 0xFF; }
+uint32_t Green(uint32_t pixel) { return pixel >> 8 & 0xFF; }
+uint32_t Blue(uint32_t pixel) { return pixel & 0xFF; }
+
+uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    return a << 24 | r << 16 | g << 8 | b;
+}
+
+uint64_t Load48(const uint8_t bytes[6]) {
+    uint64_t bits = 0;
+    for (int i = 5; i >= 0; --i)
+        bits = bits << 8 | bytes[i];
+    return bits;
+}
+
+void Store48(uint8_t bytes[6], uint64_t bits) {
+    for (int i = 0; i < 6; ++i)
+        bytes[i] = uint8_t(bits >> (8 * i));
+}
+
+uint32_t Load32(const uint8_t bytes[4]) {
+    uint32_t word;
+    std::memcpy(&word, bytes, 4);
+    return word;
+}
+
+// x / r, truncated, by one multiplication for the x below 2^11 and r below 256 of the alpha
+// encoder: the rounding of 2^32 / r adds less than the distance to the next integer quotient.
+uint64_t Reciprocal(uint32_t r) {
+    return ((uint64_t(1) << 32) + r - 1) / r;
+}
+
+uint32_t Divide(uint32_t x, uint64_t reciprocal) {
+    return uint32_t(x * reciprocal >> 32);
+}
+
+// The eight values of an interpolated alpha block.
+void AlphaPalette(uint32_t values[8], uint32_t a0, uint32_t a1) {
+    values[0] = a0;
+    values[1] = a1;
+    if (a0 > a1) {
+        for (uint32_t k = 2; k < 8; ++k)
+            values[k] = ((8 - k) * a0 + (k - 1) * a1 + 3) / 7;
+    } else {
+        for (uint32_t k = 2; k < 6; ++k)
+            values[k] = ((6 - k) * a0 + (k - 1) * a1 + 2) / 5;
+        values[6] = 0;
+        values[7] = 255;
+    }
+}
+
+ImgDxtRgb Expand565(uint32_t c) {
+    return {ImgPrecExpand5To8[c >> 11 & 31], ImgPrecExpand6To8[c >> 5 & 63], ImgPrecExpand5To8[c & 31]};
+}
+
+// Four-colour mode when colour0 > colour1, else three colours and a midpoint twice.
+void ColorPalette(ImgDxtRgb rgb[4], uint32_t c0, uint32_t c1) {
+    rgb[0] = Expand565(c0);
+    rgb[1] = Expand565(c1);
+    uint32_t * e0 = &rgb[0].r;
+    uint32_t * e1 = &rgb[1].r;
+    uint32_t * e2 = &rgb[2].r;
+    uint32_t * e3 = &rgb[3].r;
+    for (int i = 0; i < 3; ++i) {
+        if (c0 > c1) {
+            e2[i] = (2 * e0[i] + e1[i] + 1) / 3;
+            e3[i] = (e0[i] + 2 * e1[i] + 1) / 3;
+        } else {
+            e2[i] = e3[i] = (e0[i] + e1[i] + 1) / 2;
+        }
+    }
+}
+
+// colour0 > colour1 (four colours) exactly when every pixel takes part.
+void Order(uint32_t pair[2], uint32_t count) {
+    if ((pair[0] < pair[1]) != (count < kPixels))
+        std::swap(pair[0], pair[1]);
+}
+
+uint32_t Quantise(const ImgDxtRgb & c, uint32_t round) {
+    return (31 * c.r + round) / 255 << 11 | (63 * c.g + round) / 255 << 5 | (31 * c.b + round) / 255;
+}
+
+// The pixels a colour block is fitted to (alpha at least the threshold), compacted, in Y'CbCr
+// component arrays; the slots past the count repeat the last pixel so that loops run over 16.
+struct Masked {
+    uint32_t count;
+    uint32_t comp[3][kPixels];  // Y, Cb, Cr
+    int32_t  valid[kPixels];    // all bits set in the slots of pixels
+    uint8_t  position[kPixels];
+    uint32_t outside;           // index 3 at every pixel left out
+    int32_t  sum[3];            // blue, green and red summed over the pixels
+};
+
+// |a - b| in each 32-bit lane (SSE2 has no absolute value for them).
+__m128i AbsDiff(__m128i a, __m128i b) {
+    __m128i d = _mm_sub_epi32(a, b);
+    __m128i sign = _mm_srai_epi32(d, 31);
+    return _mm_sub_epi32(_mm_xor_si128(d, sign), sign);
+}
+
+// Least-squares lines q = slope x p + intercept through the pixels, p on the main axis.
+struct Line {
+    double slope, intercept;
+};
+
+struct Fit {
+    double sumP, meanP, spp;
+};
+
+Fit FitAxis(const uint32_t p[], uint32_t count) {
+    double sumP = 0;
+    for (uint32_t i = 0; i < count; ++i)
+        sumP += p[i];
+    double meanP = sumP / count;
+    double spp = 0;
+    for (uint32_t i = 0; i < count; ++i)
+        spp += (p[i] - meanP) * (p[i] - meanP);
+    return {sumP, meanP, spp};
+}
+
+Line FitLine(const Fit & axis, const uint32_t p[], const uint32_t q[], uint32_t count) {
+    double sumQ = 0, spq = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        sumQ += q[i];
+        spq += q[i] * (p[i] - axis.meanP);
+    }
+    if (axis.spp >= 1) {
+        double slope = spq / axis.spp;
+        if (slope >= -100 && slope <= 100)
+            return {slope, (sumQ - slope * axis.sumP) / count};
+    }
+    return {0, sumQ / count};
+}
+
+uint32_t Evaluate(const Line & line, uint32_t p) {
+    double value = line.slope * p + line.intercept;
+    return uint32_t(std::clamp(value, 0.0, 4294967295.0));
+}
+
+// Endpoints from the box of the pixels and lines fitted along its longest axis.
+void FitEndpoints(uint32_t pair[2], const Masked & block) {
+    uint32_t count = block.count;
+    uint32_t low[3], high[3];
+    for (int c = 0; c < 3; ++c) {
+        low[c] = *std::min_element(block.comp[c], block.comp[c] + count);
+        high[c] = *std::max_element(block.comp[c], block.comp[c] + count);
+    }
+    uint32_t extent[3] = {2 * (high[0] - low[0]), high[1] - low[1], high[2] - low[2]};
+    int main = 0;
+    for (int c = 1; c < 3; ++c) {
+        if (extent[c] > extent[main])
+            main = c;
+    }
+    // The main axis takes the box's ends, the others the fitted lines at them; with one colour
+    // throughout the lines are flat through it and need no fitting.
+    uint32_t a[3] = {low[0], low[1], low[2]}, b[3] = {high[0], high[1], high[2]};
+    if (extent[main]) {
+        Fit axis = FitAxis(block.comp[main], count);
+        for (int c = 0; c < 3; ++c) {
+            if (c == main)
+                continue;
+            Line line = FitLine(axis, block.comp[main], block.comp[c], count);
+            a[c] = Evaluate(line, low[main]);
+            b[c] = Evaluate(line, high[main]);
+        }
+    }
+    pair[0] = Quantise(ImgDxtYccToRgb({a[0], a[1], a[2]}), 0);
+    pair[1] = Quantise(ImgDxtYccToRgb({b[0], b[1], b[2]}), 254);
+    if (pair[0] == pair[1]) {
+        if ((pair[1] & 31) == 31)
+            pair[0] = (pair[0] - 1) & 0xFFFF;
+        else
+            pair[1] = (pair[1] + 1) & 0xFFFF;
+    }
+    Order(pair, count);
+}
+
+// The block error of one endpoint pair, with each pixel's entry: 2|dY| + |dCb| + |dCr| to the
+// nearest candidate, the first of equals.
+struct Trial {
+    uint32_t  error;
+    uint8_t   entry[kPixels];
+    ImgDxtRgb palette[4];
+};
+
+Trial AssignIndices(const uint32_t pair[2], const Masked & block, uint32_t bound) {
+    if (pair[0] != pair[1])
+        ASSERT((pair[0] > pair[1]) == (block.count == kPixels));
+    Trial trial;
+    ColorPalette(trial.palette, pair[0], pair[1]);
+    uint32_t candidates = block.count == kPixels ? 4 : 3;
+    __m128i entryY[4], entryCb[4], entryCr[4];
+    for (uint32_t k = 0; k < candidates; ++k) {
+        const ImgDxtRgb & rgb = trial.palette[k];
+        ImgDxtYcc e = ImgDxtRgbToYcc(rgb.r, rgb.g, rgb.b);
+        entryY[k] = _mm_set1_epi32(int32_t(e.y));
+        entryCb[k] = _mm_set1_epi32(int32_t(e.cb));
+        entryCr[k] = _mm_set1_epi32(int32_t(e.cr));
+    }
+    // Four pixels at a time (unaligned loads: 32-bit stacks keep 4-byte alignment); every value
+    // stays below 2^26, so signed lanes hold them. A trial whose error reaches the bound is
+    // rejected before its last pixels are assigned.
+    __m128i total = _mm_setzero_si128();
+    for (uint32_t i = 0; i < kPixels; i += 4) {
+        __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&block.comp[0][i]));
+        __m128i cb = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&block.comp[1][i]));
+        __m128i cr = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&block.comp[2][i]));
+        __m128i nearest = _mm_setzero_si128(), which = _mm_setzero_si128();
+        for (uint32_t k = 0; k < candidates; ++k) {
+            __m128i d = _mm_add_epi32(_mm_slli_epi32(AbsDiff(y, entryY[k]), 1),
+                                      _mm_add_epi32(AbsDiff(cb, entryCb[k]), AbsDiff(cr, entryCr[k])));
+            __m128i closer = k ? _mm_cmplt_epi32(d, nearest) : _mm_set1_epi32(-1);
+            nearest = _mm_or_si128(_mm_and_si128(closer, d), _mm_andnot_si128(closer, nearest));
+            which = _mm_or_si128(_mm_and_si128(closer, _mm_set1_epi32(int32_t(k))), _mm_andnot_si128(closer, which));
+        }
+        int32_t entry[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(entry), which);
+        for (uint32_t j = 0; j < 4; ++j)
+            trial.entry[i + j] = uint8_t(entry[j]);
+        __m128i valid = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&block.valid[i]));
+        total = _mm_add_epi32(total, _mm_and_si128(nearest, valid));
+        __m128i pairs = _mm_add_epi32(total, _mm_shuffle_epi32(total, _MM_SHUFFLE(1, 0, 3, 2)));
+        trial.error = uint32_t(_mm_cvtsi128_si32(_mm_add_epi32(pairs, _mm_shuffle_epi32(pairs, _MM_SHUFFLE(2, 3, 0, 1)))));
+        if (trial.error >= bound)
+            break;
+    }
+    return trial;
+}
+
+// The index word of a trial, and the residual pixel minus entry summed per channel (blue,
+// green, red) over the pixels.
+uint32_t IndexWord(const Trial & trial, const Masked & block) {
+    uint32_t word = block.outside;
+    for (uint32_t i = 0; i < block.count; ++i)
+        word |= uint32_t(trial.entry[i]) << (2 * block.position[i]);
+    return word;
+}
+
+void Residual(int32_t residual[3], const Trial & trial, const Masked & block) {
+    int32_t uses[4] = {0, 0, 0, 0};
+    for (uint32_t i = 0; i < block.count; ++i)
+        ++uses[trial.entry[i]];
+    for (int c = 0; c < 3; ++c)
+        residual[c] = block.sum[c];
+    for (int k = 0; k < 4; ++k) {
+        residual[0] -= uses[k] * int32_t(trial.palette[k].b);
+        residual[1] -= uses[k] * int32_t(trial.palette[k].g);
+        residual[2] -= uses[k] * int32_t(trial.palette[k].r);
+    }
+}
+
+// One step of one 565 field of one endpoint, wrapping within the field.
+void Nudge(uint32_t pair[2], uint32_t step, const int32_t residual[3], uint32_t count) {
+    static constexpr uint32_t kShift[3] = {0, 5, 11};
+    static constexpr uint32_t kMask[3] = {31, 63, 31};
+    uint32_t channel = step / 2;
+    uint32_t & c = pair[step % 2];
+    uint32_t field = c >> kShift[channel] & kMask[channel];
+    field = (residual[channel] > 0 ? field + 1 : field - 1) & kMask[channel];
+    c = (c & ~(kMask[channel] << kShift[channel])) | field << kShift[channel];
+    Order(pair, count);
+}
+
+} // namespace IImgDxt
+
+ImgDxtYcc ImgDxtRgbToYcc(uint32_t r, uint32_t g, uint32_t b) {
+    int32_t R = int32_t(r), G = int32_t(g), B = int32_t(b);
+    return {uint32_t(13992 * R + 47053 * G + 4748 * B), uint32_t(32897 * B - 7540 * R - 25356 * G + 8388480),
+            uint32_t(32897 * R - 29881 * G - 3015 * B + 8388480)};
+}
+
+ImgDxtRgb ImgDxtYccToRgb(const ImgDxtYcc & ycc) {
+    int64_t y = ycc.y, cb = ycc.cb, cr = ycc.cr;
+    // The high 32 bits: floor of the value divided by 2^32.
+    auto high = [](int64_t v) { return uint32_t(std::clamp<int64_t>(v >> 32, 0, 255)); };
+    return {high((y - 13209184) * 65536 + cr * 103197), high((y + 5498944) * 65536 - cb * 12272 - cr * 30688),
+            high((y - 15566416) * 65536 + cb * 121613)};
+}
+
+void ImgDxtEncodeAlpha4(uint8_t block[8], const uint32_t pixels[16]) {
+    for (uint32_t i = 0; i < 8; ++i) {
+        uint32_t lowNibble = (15 * IImgDxt::Alpha(pixels[2 * i]) + 128) / 255;
+        uint32_t highNibble = (15 * IImgDxt::Alpha(pixels[2 * i + 1]) + 128) / 255;
+        block[i] = uint8_t(lowNibble | highNibble << 4);
+    }
+}
+
+void ImgDxtEncodeAlpha8(uint8_t block[8], const uint32_t pixels[16]) {
+    using IImgDxt::Alpha;
+    uint32_t tmin = 255, tmax = 0, lo = 255, hi = 0;
+    for (uint32_t i = 0; i < 16; ++i) {
+        uint32_t a = Alpha(pixels[i]);
+        tmin = std::min(tmin, a);
+        tmax = std::max(tmax, a);
+        if (a != 0)
+            lo = std::min(lo, a);
+        if (a != 255)
+            hi = std::max(hi, a);
+    }
+    uint64_t codes = 0;
+    uint32_t a0, a1;
+    // The mode whose step is finer wins; ties go to eight values.
+    if (hi > lo && 5 * (tmax - tmin) <= 7 * (hi - lo)) {
+        static constexpr uint32_t kCode[8] = {1, 7, 6, 5, 4, 3, 2, 0};
+        a0 = tmax;
+        a1 = tmin;
+        uint32_t r = a0 - a1;
+        uint64_t reciprocal = IImgDxt::Reciprocal(r);
+        for (uint32_t i = 0; i < 16; ++i)
+            codes |= uint64_t(kCode[IImgDxt::Divide(7 * (Alpha(pixels[i]) - a1 + r / 14), reciprocal)]) << (3 * i);
+    } else {
+        static constexpr uint32_t kCode[6] = {0, 2, 3, 4, 5, 1};
+        a0 = std::min(lo, 254u);
+        a1 = std::max(hi, a0 + 1);
+        uint32_t r = a1 - a0;
+        uint64_t reciprocal = IImgDxt::Reciprocal(r);
+        for (uint32_t i = 0; i < 16; ++i) {
+            uint32_t a = Alpha(pixels[i]);
+            uint32_t code = a == 0 ? 6 : a == 255 ? 7 : kCode[IImgDxt::Divide(5 * (a - a0 + r / 10), reciprocal)];
+            codes |= uint64_t(code) << (3 * i);
+        }
+    }
+    block[0] = uint8_t(a0);
+    block[1] = uint8_t(a1);
+    IImgDxt::Store48(block + 2, codes);
+}
+
+void ImgDxtApplyAlpha4(uint32_t pixels[16], const uint8_t block[8]) {
+    for (uint32_t i = 0; i < 16; ++i)
+        pixels[i] = (pixels[i] & 0xFFFFFF) | ImgAlphaExpand4[block[i / 2] >> (4 * (i % 2)) & 15];
+}
+
+void ImgDxtApplyAlpha8(uint32_t pixels[16], const uint8_t block[8]) {
+    uint32_t values[8];
+    IImgDxt::AlphaPalette(values, block[0], block[1]);
+    uint64_t codes = IImgDxt::Load48(block + 2);
+    for (uint32_t i = 0; i < 16; ++i)
+        pixels[i] = (pixels[i] & 0xFFFFFF) | values[codes >> (3 * i) & 7] << 24;
+}
+
+void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uint32_t pixels[16],
+                            uint32_t threshold) {
+    using namespace IImgDxt;
+    Masked block;  // filled below: the pixel slots up to 16, the rest now
+    block.count = 0;
+    block.outside = 0;
+    block.sum[0] = block.sum[1] = block.sum[2] = 0;
+    ImgDxtYcc ycc{};
+    for (uint32_t i = 0; i < kPixels; ++i) {
+        uint32_t p = pixels[i];
+        if (Alpha(p) < threshold) {
+            block.outside |= 3u << (2 * i);
+            continue;
+        }
+        // Flat areas repeat their colour: convert it once.
+        if (block.count == 0 || (p ^ pixels[block.position[block.count - 1]]) & 0xFFFFFF)
+            ycc = ImgDxtRgbToYcc(Red(p), Green(p), Blue(p));
+        block.comp[0][block.count] = ycc.y;
+        block.comp[1][block.count] = ycc.cb;
+        block.comp[2][block.count] = ycc.cr;
+        block.position[block.count++] = uint8_t(i);
+        block.sum[0] += int32_t(Blue(p));
+        block.sum[1] += int32_t(Green(p));
+        block.sum[2] += int32_t(Red(p));
+    }
+    if (block.count == 0) {
+        uint32_t c = ImgPrecReduce8To5[Red(pixels[0])] << 11 | ImgPrecReduce8To6[Green(pixels[0])] << 5 |
+                     ImgPrecReduce8To5[Blue(pixels[0])];
+        endpoints[0] = c ? c - 1 : 0;
+        endpoints[1] = c ? c : 1;
+        *indices = 0xFFFFFFFF;
+        return;
+    }
+    for (uint32_t i = 0; i < kPixels; ++i)
+        block.valid[i] = i < block.count ? -1 : 0;
+    for (uint32_t i = block.count; i < kPixels; ++i) {
+        for (auto & comp : block.comp)
+            comp[i] = comp[block.count - 1];
+    }
+
+    uint32_t pair[2];
+    FitEndpoints(pair, block);
+    uint32_t bestError = UINT32_MAX;
+    uint32_t best[2] = {pair[0], pair[1]};
+    uint32_t bestIndices = 0;
+    int32_t residual[3] = {0, 0, 0};
+    // Nudges in the order blue, green, red, each of colour0 then colour1; an accepted nudge is
+    // tried again, a rejected one moves on.
+    for (uint32_t step = 0;; ++step) {
+        Trial trial = AssignIndices(pair, block, bestError);
+        if (trial.error < bestError) {
+            best[0] = pair[0];
+            best[1] = pair[1];
+            bestIndices = IndexWord(trial, block);
+            Residual(residual, trial, block);
+            bestError = trial.error;
+            if (bestError < block.count * 524288)
+                break;
+            if (step)
+                --step;
+        }
+        if (step / 2 == 3)
+            break;
+        pair[0] = best[0];
+        pair[1] = best[1];
+        Nudge(pair, step, residual, block.count);
+    }
+    endpoints[0] = best[0];
+    endpoints[1] = best[1];
+    *indices = bestIndices;
+}
+
+void ImgDxtEncodeBlock(uint32_t out[4], uint32_t * words, uint32_t pixels[16], ImgDxtBlockKind kind,
+                       ImgDxtAlphaMode mode) {
+    using namespace IImgDxt;
+    ASSERT(kind <= IMG_DXT_INTERPOLATED && mode <= IMG_DXT_ALPHA_ONLY);
+    *words = 0;
+    if (mode == IMG_DXT_BRIGHTNESS) {
+        for (uint32_t i = 0; i < kPixels; ++i) {
+            uint32_t p = pixels[i];
+            pixels[i] = (p & 0xFFFFFF) | std::max({Red(p), Green(p), Blue(p)}) << 24;
+        }
+    }
+    uint8_t alpha[8];
+    if (kind == IMG_DXT_EXPLICIT || kind == IMG_DXT_INTERPOLATED) {
+        if (kind == IMG_DXT_EXPLICIT)
+            ImgDxtEncodeAlpha4(alpha, pixels);
+        else
+            ImgDxtEncodeAlpha8(alpha, pixels);
+        std::memcpy(out, alpha, sizeof alpha);
+        *words = 2;
+    }
+    if (mode == IMG_DXT_ALPHA_ONLY)
+        return;
+    if (mode == IMG_DXT_PREMULTIPLIED || mode == IMG_DXT_BRIGHTNESS) {
+        if (kind == IMG_DXT_EXPLICIT)
+            ImgDxtApplyAlpha4(pixels, alpha);
+        else if (kind == IMG_DXT_INTERPOLATED)
+            ImgDxtApplyAlpha8(pixels, alpha);
+        for (uint32_t i = 0; i < kPixels; ++i) {
+            uint32_t p = pixels[i], a = Alpha(p), c[3] = {Red(p), Green(p), Blue(p)};
+            for (uint32_t & v : c) {
+                if (mode == IMG_DXT_PREMULTIPLIED)
+                    v = (v * a + 128) / 255;
+                else
+                    v = a ? std::min(255u, (v * 255 + a / 2) / a) : 0;
+            }
+            pixels[i] = Argb(a, c[0], c[1], c[2]);
+        }
+    }
+    uint32_t endpoints[2], indices;
+    ImgDxtEncodeColorBlock(endpoints, &indices, pixels, kind == IMG_DXT_ONE_BIT ? 128 : 0);
+    out[*words] = endpoints[0] | endpoints[1] << 16;
+    out[*words + 1] = indices;
+    *words += 2;
+}
+
+void ImgDxtDecodeBlock(uint32_t pixels[16], const uint8_t block[], ImgDxtBlockKind kind, ImgDxtAlphaMode mode) {
+    using namespace IImgDxt;
+    ASSERT(kind >= IMG_DXT_ONE_BIT && kind <= IMG_DXT_INTERPOLATED);
+    uint32_t colour[4] = {0, 0, 0, 0};
+    uint32_t indices = 0;
+    if (mode != IMG_DXT_ALPHA_ONLY) {
+        const uint8_t * half = block + (kind == IMG_DXT_ONE_BIT ? 0 : 8);
+        uint32_t c0 = half[0] | half[1] << 8, c1 = half[2] | half[3] << 8;
+        ImgDxtRgb rgb[4];
+        ColorPalette(rgb, c0, c1);
+        for (int k = 0; k < 4; ++k) {
+            bool transparent = kind != IMG_DXT_ONE_BIT || (k == 3 && c0 <= c1);
+            colour[k] = Argb(transparent ? 0 : 255, rgb[k].r, rgb[k].g, rgb[k].b);
+        }
+        indices = Load32(half + 4);
+    }
+    for (uint32_t i = 0; i < kPixels; ++i)
+        pixels[i] = colour[indices >> (2 * i) & 3];
+    if (kind == IMG_DXT_EXPLICIT)
+        ImgDxtApplyAlpha4(pixels, block);
+    else if (kind == IMG_DXT_INTERPOLATED)
+        ImgDxtApplyAlpha8(pixels, block);
+
+    if (mode == IMG_DXT_PREMULTIPLIED || mode == IMG_DXT_BRIGHTNESS) {
+        for (uint32_t i = 0; i < kPixels; ++i) {
+            uint32_t p = pixels[i], a = Alpha(p), c[3] = {Red(p), Green(p), Blue(p)};
+            if (mode == IMG_DXT_PREMULTIPLIED && a == 0)
+                continue;
+            for (uint32_t & v : c)
+                v = mode == IMG_DXT_PREMULTIPLIED ? std::min(255u, (v * 255 + a / 2) / a) : (v * a + 128) / 255;
+            pixels[i] = Argb(mode == IMG_DXT_BRIGHTNESS ? 255 : a, c[0], c[1], c[2]);
+        }
+    }
+}
+
+void ImgDxtEncodeSolid(uint32_t block[2], uint32_t colour, bool allowThreeColour) {
+    static constexpr uint32_t kWidth[3] = {5, 6, 5};  // red, green, blue
+    uint32_t value[3] = {IImgDxt::Red(colour), IImgDxt::Green(colour), IImgDxt::Blue(colour)};
+    uint32_t e0 = 0, e1 = 0, sum = 0, differing = 0;
+    for (int c = 0; c < 3; ++c) {
+        uint32_t w = kWidth[c], v = value[c];
+        uint32_t q = (v - (v >> w)) >> (8 - w);
+        auto expand = [w](uint32_t level) { return level << (8 - w) | level >> (2 * w - 8); };
+        uint32_t lo = expand(q), hi = expand(q + 1);
+        uint32_t p = 12 * (v - lo) / (hi - lo);
+        uint32_t l0 = p < 6 ? q : q + 1;
+        uint32_t l1 = p < 2 ? q : p < 6 ? q + 1 : p < 10 ? q : q + 1;
+        e0 = e0 << w | l0;
+        e1 = e1 << w | l1;
+        if (l0 != l1) {
+            ++differing;
+            sum += l0 == q ? p : 12 - p;
+        }
+    }
+    uint32_t position = differing ? (sum + differing / 2) / differing : 0;
+    bool three = allowThreeColour && (differing == 0 || position == 5 || position == 6);
+    if (differing == 0 && !three) {
+        if (e1 == 0xFFFF) {
+            --e0;
+            position = 12;
+        } else {
+            ++e1;
+            position = 0;
+        }
+    }
+    if ((e1 >= e0) != three) {
+        std::swap(e0, e1);
+        position = 12 - position;
+    }
+    uint32_t index = three ? 2 : position < 2 ? 0 : position < 6 ? 2 : position < 10 ? 3 : 1;
+    block[0] = e0 | e1 << 16;
+    block[1] = index * 0x55555555u;
+}
+
+void ImgDxtSolidAlphaBlock(uint8_t block[8], uint32_t alpha) {
+    ASSERT(alpha < 256);
+    block[0] = block[1] = uint8_t(alpha);
+    std::memset(block + 2, 0, 6);
+}

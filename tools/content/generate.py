@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""Makes all content of the program: C++ of the constant tables, string files and data/*.json.
+
+  generate.py --out DIR [--languages 0,3]   (default language 0; "none" writes no string files)
+
+Deterministic: every product draws from its own named stream of rng.py.
+"""
+import argparse
+import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import ids  # noqa: E402
+from tables import attrib, char, font, item, mission, sealed, skill, store, text, txtemb, view, world  # noqa: E402
+
+# Order matters: products take their ids from the registry in this order, and the secured-string
+# mask (text) leaves every id of the tables before it clear.
+TABLES = (txtemb, skill, mission, font, item, store, attrib, char, world, view, text, sealed)
+
+
+class Context:
+    def __init__(self):
+        self.registry = ids.Registry()
+        self.data = {}
+        self.secured = []
+
+
+def write_if_changed(path, content):
+    data = content.encode("utf-8") if isinstance(content, str) else content
+    try:
+        with open(path, "rb") as f:
+            if f.read() == data:
+                return
+    except FileNotFoundError:
+        pass
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def parse_languages(value):
+    if value == "none":
+        return []
+    languages = [int(x) for x in value.split(",")]
+    for language in languages:
+        if language not in text.FILLED_LANGUAGES:
+            raise SystemExit(f"language {language} has no string files")
+    return languages
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--languages", default="0")
+    args = parser.parse_args()
+    languages = parse_languages(args.languages)
+
+    ctx = Context()
+    sources = {}
+    for module in TABLES:
+        sources.update(module.build(ctx))
+    cpp_dir = os.path.join(args.out, "cpp")
+    data_dir = os.path.join(args.out, "data")
+    os.makedirs(cpp_dir, exist_ok=True)
+    os.makedirs(data_dir, exist_ok=True)
+    for name, cpp in sorted(sources.items()):
+        write_if_changed(os.path.join(cpp_dir, name), cpp.text())
+    write_if_changed(os.path.join(data_dir, "tables.json"), json.dumps(ctx.data, sort_keys=True, ensure_ascii=False))
+
+    import strings  # needs python3-cryptography; imported only here so the tables alone need nothing
+    strings.build(ctx, args.out, languages)
+    write_if_changed(os.path.join(data_dir, "strings.json"),
+                     json.dumps(ctx.data.pop("strings"), sort_keys=True, ensure_ascii=False))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

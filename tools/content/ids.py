@@ -1,0 +1,83 @@
+"""One registry of the text ids and archive file ids that the content uses.
+
+Fixed ids (those the program names) are reserved first; every product then takes its ids
+from its own range, skipping reserved ones, so products never collide and never move each
+other's ids when they grow.
+"""
+import spec_ids
+
+TEXT_NONE = spec_ids.NONE
+TEXT_LOW_RESERVED = 100   # ids 0..99 are the program's own small texts
+
+# Ranges of generated text ids per kind: [first, end).
+TEXT_RANGES = {
+    "skill": (3000, 14000),
+    "map": (14000, 16000),
+    "item": (16000, 18500),
+    "char": (18500, 19500),
+    "pvp": (19500, 21000),
+    "store": (21000, 21500),
+    "credits": (21500, 22500),
+    "misc": (22500, 23500),
+}
+
+# Archive file ids: fixed ones, and ranges per kind.
+FILE_MANIFEST = 379779
+FILE_RANGES = {
+    "strings": (100000, 102000),    # language * 100 + file
+    "skill_icon": (110000, 114000),
+    "map": (114000, 116000),
+    "model": (120000, 140000),
+    "texture": (140000, 160000),
+    "font": (160000, 160200),
+    "eula": (160200, 160400),
+    "world_tile": (200000, 260000),
+    "content": (300000, 379000),     # files only the manifests name
+}
+
+
+class Registry:
+    def __init__(self):
+        self.reserved = set(range(TEXT_LOW_RESERVED)) | set(spec_ids.all_ids())
+        self.next_text = {kind: first for kind, (first, _) in TEXT_RANGES.items()}
+        self.next_file = {kind: first for kind, (first, _) in FILE_RANGES.items()}
+        self.text_owner = {}   # generated id -> kind
+
+    def text(self, kind):
+        first, end = TEXT_RANGES[kind]
+        n = self.next_text[kind]
+        while n in self.reserved:
+            n += 1
+        if n >= end:
+            raise ValueError(f"text id range of {kind} exhausted")
+        self.next_text[kind] = n + 1
+        self.text_owner[n] = kind
+        return n
+
+    def texts(self, kind, count):
+        return [self.text(kind) for _ in range(count)]
+
+    def file(self, kind):
+        first, end = FILE_RANGES[kind]
+        n = self.next_file[kind]
+        if n >= end:
+            raise ValueError(f"file id range of {kind} exhausted")
+        self.next_file[kind] = n + 1
+        return n
+
+    def files(self, kind, count):
+        return [self.file(kind) for _ in range(count)]
+
+    def table_text_ids(self):
+        """Every id that a table carries: generated ones and the reserved named ones."""
+        return sorted(set(self.text_owner) | set(spec_ids.all_ids()))
+
+
+def string_file_id(language, index):
+    first, _ = FILE_RANGES["strings"]
+    return first + language * 100 + index
+
+
+def file_name_units(file_id):
+    """The archive's encoded name of a file id, as UTF-16 units without the terminator."""
+    return [(file_id - 1) % 65280 + 256, (file_id - 1) // 65280 + 256]

@@ -1,0 +1,176 @@
+#!/usr/bin/python3
+"""Image fixtures made by standard tools, for the image library's tests.
+
+  img_fixtures.py FOLDER                  write the fixtures and cases.txt into FOLDER
+  img_fixtures.py --run LAUNCHER EXE      fixtures into a temporary folder, then the test program on them
+  img_fixtures.py --bench FOLDER          the benchmark's images (raw RGBA) and their list images.txt
+
+DDS files in DXT1 and DXT5 come from ImageMagick's built-in images with alpha; ImageMagick
+writes no DXT3, so DXT3 files are the DXT5 ones with each alpha half rewritten as explicit
+nibbles. Every file is decoded by ImageMagick and by Pillow into raw RGBA references.
+cases.txt lines: dds NAME FOURCC WIDTH HEIGHT (the references are NAME.im.rgba, NAME.pil.rgba).
+The other way round, each source image is also given raw (encode NAME WIDTH HEIGHT, NAME.rgba):
+the test program writes NAME-ours-dxt1.dds and NAME-ours-dxt5.dds with its own decode of them
+beside (.rgba), and both other decoders must agree with that decode.
+Needs Debian's interpreter (Pillow) and ImageMagick's /usr/bin/convert.
+"""
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+
+from PIL import Image
+
+CONVERT = "/usr/bin/convert"
+HEADER = 128
+FOURCC_AT = 84
+
+# Built-in images with an alpha channel: a cut-out, alpha gradients and a soft mask of noise.
+SOURCES = {
+    "logo": ["logo:", "-resize", "25%", "-transparent", "white"],
+    "rose": ["rose:", "(", "-size", "70x46", "gradient:white-black", ")", "-alpha", "off",
+             "-compose", "CopyOpacity", "-composite"],
+    "plasma": ["-seed", "36", "-size", "61x45", "plasma:fractal", "(", "+clone", "-colorspace", "gray", ")",
+               "-alpha", "off", "-compose", "CopyOpacity", "-composite"],
+    "wizard": ["wizard:", "-resize", "15%", "-fuzz", "10%", "-transparent", "white"],
+}
+
+
+def convert(*args):
+    subprocess.run([CONVERT, *args], check=True)
+
+
+def dxt5_alpha(block):
+    a0, a1 = block[0], block[1]
+    if a0 > a1:
+        values = [a0, a1] + [((8 - k) * a0 + (k - 1) * a1 + 3) // 7 for k in range(2, 8)]
+    else:
+        values = [a0, a1] + [((6 - k) * a0 + (k - 1) * a1 + 2) // 5 for k in range(2, 6)] + [0, 255]
+    codes = int.from_bytes(block[2:8], "little")
+    return [values[codes >> (3 * i) & 7] for i in range(16)]
+
+
+def dxt5_to_dxt3(data):
+    """The same file with explicit 4-bit alpha halves in place of interpolated ones."""
+    assert data[FOURCC_AT:FOURCC_AT + 4] == b"DXT5"
+    out = bytearray(data)
+    out[FOURCC_AT:FOURCC_AT + 4] = b"DXT3"
+    for at in range(HEADER, len(data) - 15, 16):
+        alphas = dxt5_alpha(data[at:at + 8])
+        nibbles = [(15 * a + 128) // 255 for a in alphas]
+        out[at:at + 8] = bytes(nibbles[2 * i] | nibbles[2 * i + 1] << 4 for i in range(8))
+    return bytes(out)
+
+
+def references(folder, name):
+    path = os.path.join(folder, name)
+    convert(path + ".dds", "-depth", "8", "rgba:" + path + ".im.rgba")
+    with Image.open(path + ".dds") as image:
+        width, height = image.size
+        with open(path + ".pil.rgba", "wb") as f:
+            f.write(image.convert("RGBA").tobytes())
+    return width, height
+
+
+def fixtures(folder):
+    cases = []
+    for source, args in SOURCES.items():
+        png = os.path.join(folder, source + ".png")
+        convert(*args, "PNG32:" + png)
+        with Image.open(png) as image:
+            with open(os.path.join(folder, source + ".rgba"), "wb") as f:
+                f.write(image.convert("RGBA").tobytes())
+            cases.append(f"encode {source} {image.size[0]} {image.size[1]}")
+        for fourcc in ("DXT1", "DXT5"):
+            name = f"{source}-{fourcc.lower()}"
+            convert(png, "-define", f"dds:compression={fourcc.lower()}", "-define", "dds:mipmaps=0",
+                    os.path.join(folder, name + ".dds"))
+            width, height = references(folder, name)
+            cases.append(f"dds {name} {fourcc} {width} {height}")
+        name = f"{source}-dxt3"
+        with open(os.path.join(folder, f"{source}-dxt5.dds"), "rb") as f:
+            dxt3 = dxt5_to_dxt3(f.read())
+        with open(os.path.join(folder, name + ".dds"), "wb") as f:
+            f.write(dxt3)
+        width, height = references(folder, name)
+        cases.append(f"dds {name} DXT3 {width} {height}")
+    with open(os.path.join(folder, "cases.txt"), "w") as f:
+        f.write("\n".join(cases) + "\n")
+    return cases
+
+
+# ImageMagick's images of the block-codec benchmarks: raw RGBA, sides multiples of 4.
+BENCH_IMAGES = {
+    "plasma": (["-seed", "36", "-size", "256x256", "plasma:fractal"], 256, 256),
+    "logo": (["logo:", "-transparent", "white"], 640, 480),
+}
+
+
+def bench_images(folder):
+    os.makedirs(folder, exist_ok=True)
+    lines = []
+    for name, (args, width, height) in BENCH_IMAGES.items():
+        convert(*args, "-alpha", "on", "-depth", "8", "rgba:" + os.path.join(folder, name + ".rgba"))
+        lines.append(f"{name} {width} {height}")
+    with open(os.path.join(folder, "images.txt"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def check_ours(folder, cases):
+    """The program's DDS files through ImageMagick and Pillow, against the program's own decode."""
+    ok = True
+    checked = 0
+    for case in cases:
+        kind, name, width, height = case.split()[:4]
+        if kind != "encode":
+            continue
+        for fourcc in ("dxt1", "dxt5"):
+            base = os.path.join(folder, f"{name}-ours-{fourcc}")
+            with open(base + ".rgba", "rb") as f:
+                ours = f.read()
+            width, height = references(folder, f"{name}-ours-{fourcc}")
+            for decoder in ("im", "pil"):
+                with open(f"{base}.{decoder}.rgba", "rb") as f:
+                    theirs = f.read()
+                bad = [i for i in range(0, len(ours), 4)
+                       if abs(ours[i + 3] - theirs[i + 3]) > 2
+                       or (theirs[i + 3] and any(abs(ours[i + c] - theirs[i + c]) > 2 for c in range(3)))]
+                checked += 1
+                if len(ours) != len(theirs) or bad:
+                    ok = False
+                    at = bad[0] // 4 if bad else 0
+                    print(f"{name}-ours-{fourcc} ({decoder}): {len(bad)} pixels differ, first at "
+                          f"({at % width}, {at // width}): ours {ours[4 * at:4 * at + 4].hex()}, "
+                          f"theirs {theirs[4 * at:4 * at + 4].hex()}")
+    print(f"{checked} decodes of the program's DDS files compared")
+    return ok and checked > 0
+
+
+def main():
+    args = sys.argv[1:]
+    if len(args) == 1 and not args[0].startswith("-"):
+        os.makedirs(args[0], exist_ok=True)
+        fixtures(args[0])
+        return 0
+    if len(args) == 2 and args[0] == "--bench":
+        bench_images(args[1])
+        return 0
+    if len(args) >= 2 and args[0] == "--run":
+        launcher, exe = (args[1], args[2]) if len(args) == 3 else ("", args[1])
+        with tempfile.TemporaryDirectory() as folder:
+            cases = fixtures(folder)
+            print(f"{len(cases)} image fixture cases")
+            env = dict(os.environ)
+            # Windows programs under Wine see the Linux root as drive Z:.
+            env["OV_IMG_FIXTURES"] = "Z:" + folder.replace("/", "\\")
+            command = ([launcher] if launcher else []) + [exe, "--gtest_filter=ImgFixtures.*", "--gtest_brief=1"]
+            if subprocess.run(command, env=env).returncode:
+                return 1
+            return 0 if check_ours(folder, cases) else 1
+    print(__doc__)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main())
