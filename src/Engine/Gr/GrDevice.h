@@ -3,6 +3,7 @@
 #pragma once
 #include "Engine/Gr/GrDdi.h"
 #include "Base/rtl/RtlMath.h"
+#include "Engine/Image/ImgFmt.h"
 #include "Os/OsStr.h"
 
 #include <cstdint>
@@ -113,6 +114,9 @@ void          GrDeviceSetRenderTarget(HGrDevice device, HandleRec * texture, boo
 // The back end fails when the sizes differ.
 bool          GrDeviceCopyBackBuffer(HGrDevice device, HandleRec * texture);
 void          GrDeviceSetCursor(HGrDevice device, HandleRec * texture, int32_t hotX, int32_t hotY);
+// The back buffer converted into an image of a format that is not block-compressed; all zeros
+// when the back end cannot read it. An open scene is ended first.
+void          GrDeviceReadBackBuffer(HGrDevice device, ImgFormat format, const ImgSize & size, void * destination);
 
 // Operations 0-6 of the edit and candidate controls; no open scene.
 bool          GrDeviceImeControl(HGrDevice device, uint32_t operation, uint32_t list, uint32_t index);

@@ -1,6 +1,8 @@
 // Performance counters with a one-second history of per-frame snapshots, and the graphs that
 // the back end's performance overlay draws.
 #pragma once
+#include "Engine/Image/ImgFmt.h"
+
 #include <cstdint>
 
 struct HandleRec;
@@ -39,6 +41,11 @@ uint32_t     DdiPerfGraphGetData(uint32_t graph, const wchar_t ** title, uint32_
                                  const wchar_t * const ** names, const uint32_t ** colours, const float ** range,
                                  uint32_t * labelCount, const wchar_t * const ** labels, uint32_t * state);
 void         DdiPerfGraphSetState(uint32_t graph, uint32_t state);
+
+// A conversion of the image operations that took more than one step, with its ImgBltMode
+// flags, goes to the trace sink.
+void         GrPerfReportSlowBlit(const char file[], int line, const char function[], ImgFormat target,
+                                  ImgFormat source, uint32_t flags);
 
 #ifdef OV_DEV
 // Test seam: counters and history as at start.

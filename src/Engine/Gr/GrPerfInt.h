@@ -27,5 +27,7 @@ namespace IGrPerf {
 
 void AddCounter(uint32_t counter, uint32_t value);
 void AddSample(GrPerfGraph * graph, const float values[]);
+// The slow-blit report's text.
+std::string SlowBlitText(const char function[], ImgFormat target, ImgFormat source, uint32_t flags);
 
 } // namespace IGrPerf

@@ -4,6 +4,7 @@
 #include "Engine/Gr/Support/GrRecorder.h"
 #include "Support/TestAssert.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <regex>
@@ -161,4 +162,34 @@ TEST_F(GrFrame, TargetsCursorAndQueries) {
     EXPECT_FALSE(GrDeviceEnumDisplayMode(DDI_BACKEND_DX9, 0, 7, &width, &height, &bits, &refresh));
     EXPECT_EQ(width + height + bits + refresh, 0u);
     EXPECT_ASSERTS(GrDeviceEnumDisplayMode(DDI_BACKEND_DX9, 0, 0, &width, nullptr, &bits, &refresh));
+}
+
+// The back end hands "RGB 565" pixels, then none; the scene open before is ended first.
+TEST_F(GrFrame, ReadBack) {
+    const uint16_t source[2][3] = {{0xf800, 0x07e0, 0x001f}, {0x8410, 0x0000, 0xffff}};
+    const void * handed = source;
+    m_recorder.OnRecord(DDI_CMD_READ_BACK_BUFFER, [&](uint32_t, const DdiCommand & command) {
+        const auto & read = reinterpret_cast<const DdiCmdReadBackBuffer &>(command);
+        read.convert(read.pixels, read.format, read.width, read.height, handed, IMG_RGB_565, 3, 2, sizeof(source[0]));
+    });
+    // The destination is wider than the source and one row taller: only the overlap is written.
+    uint32_t image[3][4];
+    std::fill(&image[0][0], &image[0][0] + 12, 0xaaaaaaaau);
+    GrDeviceClear(m_device, GR_CLEAR_COLOR, 0);
+    GrDeviceReadBackBuffer(m_device, IMG_ARGB_8888, {4, 3}, image);
+    const uint32_t expected[3][4] = {{0xffff0000, 0xff00ff00, 0xff0000ff, 0xaaaaaaaa},
+                                     {0xff848284, 0xff000000, 0xffffffff, 0xaaaaaaaa},
+                                     {0xaaaaaaaa, 0xaaaaaaaa, 0xaaaaaaaa, 0xaaaaaaaa}};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(image[y][x], expected[y][x]) << x << ", " << y;
+    EXPECT_EQ(m_recorder.Text(), "b2 CLEAR flags=0x1 argb=0x0\nb2 -> 0\n"
+                                 "b2 READ_BACK_BUFFER convert=set format=0 width=4 height=3 pixels=set\nb2 -> 0\n");
+    handed = nullptr;
+    GrDeviceReadBackBuffer(m_device, IMG_ARGB_8888, {4, 3}, image);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(image[y][x], 0u) << x << ", " << y;
+    EXPECT_ASSERTS(GrDeviceReadBackBuffer(m_device, IMG_DXT1, {4, 4}, image));
+    EXPECT_ASSERTS(GrDeviceReadBackBuffer(m_device, IMG_ARGB_8888, {4, 4}, nullptr));
 }

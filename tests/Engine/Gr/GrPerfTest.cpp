@@ -2,7 +2,7 @@
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Gr/GrId.h"
-#include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/GrPerfInt.h"
 #include "Engine/Gr/Support/GrRecorder.h"
 #include "Exe/ExeTls.h"
 #include "Support/TestAssert.h"
@@ -155,4 +155,23 @@ TEST_F(GrPerf, Graphs) {
     EXPECT_EQ(table.perfGraphGetData(100000, &title, &series, &outNames, &outColours, &outRange, &labelCount,
                                      &outLabels, &state),
               0u);
+}
+
+TEST(GrPerfSlowBlit, Text) {
+    struct Case {
+        uint32_t    flags;
+        const char * suffix;
+    };
+    const Case cases[] = {
+        {0, ""},
+        {0x1, " (blending)"},
+        {0x2, " (preserve alpha)"},
+        {0x4, " (preserve rgb)"},
+        {0x7, " (blending) (preserve rgb) (preserve alpha)"},
+    };
+    for (const Case & c : cases) {
+        EXPECT_EQ(IGrPerf::SlowBlitText("ImgLoad", IMG_ARGB_8888, IMG_DXT1, c.flags),
+                  std::string("ImgLoad: No direct blitter for conversion from DXT1 to ARGB 8888") + c.suffix);
+    }
+    GrPerfReportSlowBlit(__FILE__, __LINE__, "ImgLoad", IMG_RGB_565, IMG_P_8, 1);
 }
