@@ -60,6 +60,11 @@ HGrLight Create(CIGrLightZone * zone, uint32_t type, const uint8_t colour[3], fl
     return HandleCreate(light, "HGrLight", HandleKey("grlt"), nullptr, nullptr);
 }
 
+void Recolour(CIGrLight * light, bool secondary, const uint8_t colour[3], float intensity) {
+    ScaleColour(secondary ? light->colour2 : light->colour, colour, intensity);
+    DropBinding(light);
+}
+
 void SetEnabled(CIGrLight * light, uint32_t enabled) {
     if (light->enabled == enabled)
         return;
@@ -172,15 +177,11 @@ void GrLightDisable(HGrLight light) {
 }
 
 void GrLightSetColor(HGrLight light, const uint8_t colour[3], float intensity) {
-    CIGrLight * found = IGrLight::Resolve(light);
-    IGrLight::ScaleColour(found->colour, colour, intensity);
-    IGrLight::DropBinding(found);
+    IGrLight::Recolour(IGrLight::Resolve(light), false, colour, intensity);
 }
 
 void GrLightSetSecondaryColor(HGrLight light, const uint8_t colour[3], float intensity) {
-    CIGrLight * found = IGrLight::Resolve(light);
-    IGrLight::ScaleColour(found->colour2, colour, intensity);
-    IGrLight::DropBinding(found);
+    IGrLight::Recolour(IGrLight::Resolve(light), true, colour, intensity);
 }
 
 void GrLightSetRange(HGrLight light, float nearRange, float farRange) {
