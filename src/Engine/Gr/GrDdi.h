@@ -337,12 +337,14 @@ struct DdiCallbacks {
     DdiProc geosetGetData;                                                             // 17
     void (*idSetResident)(uint32_t device, uint32_t kind, uint32_t id);                // 18
     DdiProc modelGetInfo;                                                              // 19
-    DdiProc perfAddCounter;                                                            // 20
-    DdiProc perfGraphGetData;                                                          // 21
-    DdiProc perfGraphSetState;                                                         // 22
+    void (*perfAddCounter)(uint32_t counter, uint32_t value);                          // 20
+    uint32_t (*perfGraphGetData)(uint32_t graph, const wchar_t ** title, uint32_t * series,
+                                 const wchar_t * const ** names, const uint32_t ** colours, const float ** range,
+                                 uint32_t * labelCount, const wchar_t * const ** labels, uint32_t * state);  // 21
+    void (*perfGraphSetState)(uint32_t graph, uint32_t state);                         // 22
     DdiProc materialGetPass;                                                           // 23
-    DdiProc matConstRegister;                                                          // 24
-    DdiProc matConstGetName;                                                           // 25
+    uint32_t (*matConstRegister)(const char name[], uint32_t registers);               // 24
+    const char * (*matConstGetName)(uint32_t id);                                      // 25
     DdiProc materialGetChunk;                                                          // 26
     DdiProc pixelProgramGetData;                                                       // 27
     DdiProc vertexProgramGetData;                                                      // 28

@@ -1,6 +1,8 @@
 #include "Engine/Gr/grint.h"
 #include "Base/rtl/Prop.h"
+#include "Base/rtl/Time.h"
 #include "Engine/Gr/GrGeom.h"
+#include "Engine/Gr/GrPerfInt.h"
 
 namespace IGrDev {
 
@@ -10,6 +12,11 @@ uint32_t   s_living;
 
 constexpr uint32_t BUFFER_GROWTH = 65536;
 
+// The series colours, as bytes in memory: 255, 64, 64, 255 and 0, 255, 255, 255.
+constexpr uint32_t FRAME_GRAPH_COLOURS[] = {0xff4040ff, 0xffffff00};
+constexpr const wchar_t * FRAME_GRAPH_SERIES[] = {L"Time", L"Smooth time"};
+constexpr float FRAME_GRAPH_RANGE[] = {0.0f, 100.0f};
+
 } // namespace IGrDev
 
 GrDevice::GrDevice()
@@ -18,6 +25,11 @@ GrDevice::GrDevice()
               TArray<uint8_t>(IGrDev::BUFFER_GROWTH)} {
     for (uint32_t mode = 0; mode < GR_DISPLAY_MODE_COUNT; ++mode)
         IGrDev::StoreOption(this, mode, GR_OPT_SHADER_LEVEL, 3, false);
+    fog.Push(GrFogEntry{});
+    // Now, so that the first frame's time is a frame's and not the time since 1601.
+    previousPresent = TimeGetFileTime();
+    frameGraph.Reset(new GrPerfGraph(L"Frame Time (ms)", 2, IGrDev::FRAME_GRAPH_SERIES, IGrDev::FRAME_GRAPH_COLOURS,
+                                     IGrDev::FRAME_GRAPH_RANGE, 0, nullptr));
     ++IGrDev::s_living;
 }
 

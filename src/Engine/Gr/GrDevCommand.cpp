@@ -43,11 +43,8 @@ DdiCommand * GrDeviceAllocCommand(uint32_t deviceId, uint32_t buffer, uint32_t b
 void GrDeviceTouchTextures(HGrDevice device, uint32_t count, HandleRec * const textures[]) {
     GrDevice * found = IGrDev::Resolve(device);
     std::vector<uint32_t> ids(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        auto * texture = static_cast<GrIdObject *>(HandleGetObject(textures[i], HandleKey("grtx")));
-        ASSERT(texture && texture->Kind() == GR_KIND_TEXTURE);
-        ids[i] = texture->Id();
-    }
+    for (uint32_t i = 0; i < count; ++i)
+        ids[i] = IGrDev::Texture(textures[i])->Id();
     GrIdTouch(found->Id(), count, ids.data(), ~0u, 0.0f);
     IGrDev::Flush(found);
 }

@@ -2,6 +2,8 @@
 // and the choice of back end. A null device handle means the default device.
 #pragma once
 #include "Engine/Gr/GrDdi.h"
+#include "Base/rtl/RtlMath.h"
+#include "Engine/Image/ImgFmt.h"
 #include "Os/OsStr.h"
 
 #include <cstdint>
@@ -82,6 +84,46 @@ DdiCommand *  GrDeviceAllocCommand(uint32_t deviceId, uint32_t buffer, uint32_t 
 // Marks the textures touched and flushes at once, so the back end can load them ahead of use.
 void          GrDeviceTouchTextures(HGrDevice device, uint32_t count, HandleRec * const textures[]);
 
+// Scenes and frames. Every drawing operation opens the frame and a scene; present ends both
+// and runs the other modules' per-frame upkeep.
+bool          GrDeviceEndScene(HGrDevice device);
+// Sends the buffers and ends the back end's scene; one more flush counted.
+void          GrDeviceFlush(HGrDevice device);
+void          GrDevicePresent(HGrDevice device);
+
+// Drawing state. Clip planes, viewport and fog set outside a frame wait for the next scene.
+enum : uint32_t { GR_CLEAR_COLOR = 0x1, GR_CLEAR_DEPTH = 0x2, GR_CLEAR_STENCIL = 0x4 };
+void          GrDeviceClear(HGrDevice device, uint32_t flags, uint32_t argb);
+// No planes turns user clipping off.
+void          GrDeviceSetClipPlanes(HGrDevice device, uint32_t count, const Plane planes[]);
+// Fractions of the render target, 0 <= min <= max <= 1 on both axes; passed on unchanged.
+void          GrDeviceSetViewport(HGrDevice device, const RectF & rect);
+// Fog is on when end is not 0 and not below start; the range when near is below far.
+void          GrDeviceSetFog(HGrDevice device, uint32_t argb, float start, float end);
+void          GrDeviceSetFogRange(HGrDevice device, float nearDist, float farDist);
+void          GrDevicePushFog(HGrDevice device);
+// The entry below the top comes back; the last entry never goes.
+void          GrDevicePopFog(HGrDevice device);
+// Registers below `reg` that do not exist yet become zero vectors.
+void          GrDeviceSetShaderConstant(HGrDevice device, uint32_t reg, const float vector[4]);
+void          GrDeviceDisableFeatures(HGrDevice device, uint32_t bits);
+
+// Targets and the cursor take texture handles; a texture change needs no open scene.
+// A null texture with depth draws on the back buffer again.
+void          GrDeviceSetRenderTarget(HGrDevice device, HandleRec * texture, bool withDepth);
+// The back end fails when the sizes differ.
+bool          GrDeviceCopyBackBuffer(HGrDevice device, HandleRec * texture);
+void          GrDeviceSetCursor(HGrDevice device, HandleRec * texture, int32_t hotX, int32_t hotY);
+// The back buffer converted into an image of a format that is not block-compressed; all zeros
+// when the back end cannot read it. An open scene is ended first.
+void          GrDeviceReadBackBuffer(HGrDevice device, ImgFormat format, const ImgSize & size, void * destination);
+
+// Operations 0-6 of the edit and candidate controls; no open scene.
+bool          GrDeviceImeControl(HGrDevice device, uint32_t operation, uint32_t list, uint32_t index);
+// Display mode `index` of an adapter; outputs are cleared first. False past the last mode.
+bool          GrDeviceEnumDisplayMode(int32_t backEnd, uint32_t adapter, uint32_t index, uint32_t * width,
+                                      uint32_t * height, uint32_t * bitsPerPixel, uint32_t * refresh);
+
 // The back end's window (null when it has none).
 OsWindow      GrDeviceGetWindow(HGrDevice device);
 // Adapter description; outputs given are cleared first. True when the back end answered 0.
@@ -93,4 +135,6 @@ bool          GrDeviceEnumAdapter(int32_t backEnd, uint32_t adapter, uint32_t te
 // starts afresh), and the buffer a device is sending (DDI_BUFFER_NONE outside a flush).
 void          GrDdiSetTestBackEnd(int32_t backEnd, DdiExecuteProc execute);
 uint32_t      GrDeviceTestSendingBuffer(uint32_t deviceId);
+// Called with the name of each per-frame upkeep step before it runs (null: none).
+void          GrDeviceTestSetUpkeepHook(void (*hook)(const char step[]));
 #endif

@@ -1,6 +1,45 @@
-// Stands in for graphics geometry and effects until it is built: nothing is queued or shared.
+// Stands in for graphics geometry and effects until it is built: nothing is queued or shared,
+// transform stacks hold one matrix each, bounds are spheres.
 #include "Engine/Gr/GrGeom.h"
+#include "Base/rtl/EdError.h"
+
+#include <algorithm>
+
+namespace IGrGeom {
+
+constexpr uint32_t STACKS = 4;
+
+GrMatrix4x3 s_tops[STACKS] = {
+    {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}, 0}, {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}, 0},
+    {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}, 0}, {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}, 0},
+};
+
+} // namespace IGrGeom
 
 void GrModelReleaseQueue(uint32_t) {}
 
 void GrTransformReleaseView() {}
+
+const GrMatrix4x3 & GrTransformGetTop(uint32_t stack) {
+    ASSERT(stack < IGrGeom::STACKS);
+    return IGrGeom::s_tops[stack];
+}
+
+bool GrBoundTest(const GrSphere & sphere, const Vec3 & boxMin, const Vec3 & boxMax) {
+    const float centre[] = {sphere.centre.x, sphere.centre.y, sphere.centre.z};
+    const float low[] = {boxMin.x, boxMin.y, boxMin.z};
+    const float high[] = {boxMax.x, boxMax.y, boxMax.z};
+    float distance = 0.0f;
+    for (int axis = 0; axis < 3; ++axis) {
+        float outside = centre[axis] - std::clamp(centre[axis], low[axis], high[axis]);
+        distance += outside * outside;
+    }
+    return distance <= sphere.radius * sphere.radius;
+}
+
+#ifdef OV_DEV
+void GrTransformTestSetTop(uint32_t stack, const GrMatrix4x3 & matrix) {
+    ASSERT(stack < IGrGeom::STACKS);
+    IGrGeom::s_tops[stack] = matrix;
+}
+#endif

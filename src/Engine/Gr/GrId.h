@@ -42,6 +42,8 @@ private:
 GrIdObject * GrObjectFromHandle(GrObjectKind kind, HandleRec * handle);
 // The object with an id (what back-end callbacks receive); an empty id asserts.
 GrIdObject * GrObjectFromId(GrObjectKind kind, uint32_t id);
+// The same, or null when the id holds no object.
+GrIdObject * GrObjectFindId(GrObjectKind kind, uint32_t id);
 // Tells every back end to drop its resource, returns the id and leaves the object without one.
 void         GrObjectReleaseId(GrIdObject * object);
 

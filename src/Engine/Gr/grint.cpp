@@ -70,6 +70,13 @@ GrIdObject * GrObjectFromId(GrObjectKind kind, uint32_t id) {
     return object;
 }
 
+GrIdObject * GrObjectFindId(GrObjectKind kind, uint32_t id) {
+    ASSERT(kind >= 0 && kind < GR_KIND_COUNT);
+    TIdMgr<GrIdObject> * table = IGrint::Tables().Get(kind);
+    IIdMgr::CScopeLock scope(table->lock.get());
+    return id < table->objects.Count() ? table->objects[id] : nullptr;
+}
+
 void GrObjectReleaseId(GrIdObject * object) {
     ASSERT(object->m_id != GR_ID_NONE);
     ASSERT(object->m_kind < GR_KIND_NONE);

@@ -11,6 +11,38 @@ struct GrVector4 {
     float v[4];
 };
 
+struct GrFogEntry {
+    uint32_t argb;
+    float    start;
+    float    end;
+    float    rangeFar;
+    float    rangeNear;
+};
+
+class GrPerfGraph;
+
+// One reference to a graphics object, or none.
+template <class T>
+class TGrRef {
+public:
+    TGrRef() = default;
+    ~TGrRef() { Reset(nullptr); }
+    TGrRef(const TGrRef &) = delete;
+    TGrRef & operator=(const TGrRef &) = delete;
+
+    T * Get() const { return m_object; }
+    void Reset(T * object) {
+        if (object)
+            object->AddRef();
+        if (m_object)
+            m_object->Release();
+        m_object = object;
+    }
+
+private:
+    T * m_object = nullptr;
+};
+
 class GrDevice : public GrIdObject {
 public:
     GrDevice();
@@ -30,6 +62,11 @@ public:
     uint32_t                   frameStamp = 0;
     std::optional<std::string> title;  // system code page
     uint32_t                   pending = GR_CHANGE_ALL;
+    TArray<GrFogEntry>         fog;  // never empty
+    TGrRef<GrIdObject>        cursor;
+    TGrRef<GrIdObject>        renderTarget;
+    uint64_t                   previousPresent = 0;  // file time
+    TGrRef<GrPerfGraph>       frameGraph;
 };
 
 namespace IGrDev {
@@ -40,12 +77,19 @@ GrDevice * FromId(uint32_t id);
 // The default device, or null.
 GrDevice * Default();
 
+// The texture behind a handle; anything else asserts.
+GrIdObject * Texture(HandleRec * texture);
+
 // A zeroed record of `bytes` (sizeof the record when 0) with its header written.
 DdiCommand * Append(GrDevice * device, uint32_t buffer, uint32_t type, uint32_t bytes);
 template <class T>
 T * Append(GrDevice * device, uint32_t buffer, uint32_t type) {
     return reinterpret_cast<T *>(Append(device, buffer, type, sizeof(T)));
 }
+// Every drawing operation starts with it: opens the frame, and a scene after applying changes.
+void BeginScene(GrDevice * device);
+// Flushes, drops what the scene held and closes it; the flush result. A scene must be open.
+bool EndScene(GrDevice * device);
 // Sends the three buffers; true when the last one sent was answered with 0 (or none was sent).
 bool Flush(GrDevice * device);
 // Sends the pending-change mask when it is not 0; true when accepted or nothing was pending.

@@ -1,0 +1,55 @@
+// Render targets, the back buffer and the hardware cursor.
+#include "Engine/Gr/grint.h"
+
+GrIdObject * IGrDev::Texture(HandleRec * texture) {
+    auto * object = static_cast<GrIdObject *>(HandleGetObject(texture, HandleKey("grtx")));
+    ASSERT(object && object->Kind() == GR_KIND_TEXTURE);
+    return object;
+}
+
+namespace IGrDev {
+
+// Replaces the texture the device keeps for the target or cursor, after sending what came
+// before; a texture (not its removal) needs no open scene.
+GrIdObject * ReplaceTexture(GrDevice * device, TGrRef<GrIdObject> * kept, HandleRec * texture) {
+    GrIdObject * object = nullptr;
+    if (texture) {
+        ASSERT(!device->sceneOpen);
+        object = Texture(texture);
+    }
+    ApplyPending(device);
+    Flush(device);
+    kept->Reset(object);
+    return object;
+}
+
+} // namespace IGrDev
+
+void GrDeviceSetRenderTarget(HGrDevice device, HandleRec * texture, bool withDepth) {
+    ASSERT(texture || withDepth);
+    GrDevice * found = IGrDev::Resolve(device);
+    GrIdObject * target = IGrDev::ReplaceTexture(found, &found->renderTarget, texture);
+    auto * command = IGrDev::Append<DdiCmdSetRenderTarget>(found, DDI_BUFFER_MAIN, DDI_CMD_SET_RENDER_TARGET);
+    command->textureId = target ? target->Id() : DDI_NO_TEXTURE;
+    command->withDepth = withDepth;
+    IGrDev::BeginScene(found);
+    // What was drawn into the texture is sent before the back buffer is drawn on again.
+    if (!target)
+        IGrDev::EndScene(found);
+}
+
+bool GrDeviceCopyBackBuffer(HGrDevice device, HandleRec * texture) {
+    GrDevice * found = IGrDev::Resolve(device);
+    ASSERT(!found->sceneOpen);
+    IGrDev::Append<DdiCmdId>(found, DDI_BUFFER_MAIN, DDI_CMD_COPY_BACK_BUFFER)->id = IGrDev::Texture(texture)->Id();
+    return IGrDev::Flush(found);
+}
+
+void GrDeviceSetCursor(HGrDevice device, HandleRec * texture, int32_t hotX, int32_t hotY) {
+    GrDevice * found = IGrDev::Resolve(device);
+    GrIdObject * cursor = IGrDev::ReplaceTexture(found, &found->cursor, texture);
+    auto * command = IGrDev::Append<DdiCmdSetCursor>(found, DDI_BUFFER_MAIN, DDI_CMD_SET_CURSOR);
+    command->textureId = cursor ? cursor->Id() : DDI_NO_TEXTURE;
+    command->hotX = hotX;
+    command->hotY = hotY;
+}
