@@ -323,6 +323,11 @@ void GcConnRelease(CGcConnection * connection) {
     IGcConn::Release(connection);
 }
 
+int GcConnPost(uint32_t key, uint32_t messageId, uint32_t bytes, const void * data) {
+    IGcConn::Layer & s = IGcConn::TheLayer();
+    return IGcConn::Post(s, key, messageId, bytes, data);
+}
+
 #ifdef OV_DEV
 void GcConnTestSetPost(GcConnPostProc post) {
     IGcConn::TheLayer().testPost = post;

@@ -62,3 +62,13 @@ using GcConnPostProc = int (*)(uint32_t key, uint32_t messageId, uint32_t bytes,
 void     GcConnTestSetPost(GcConnPostProc post);
 uint32_t GcConnTestLive();
 #endif
+
+// Posts an application message into the target context; 0 without a target.
+int  GcConnPost(uint32_t key, uint32_t messageId, uint32_t bytes, const void * data);
+// The application thread's side: runs one posted message on the server records, then the
+// pending requests. Returns whether the message was one of this layer's.
+bool GcOnConnMessage(uint32_t messageId, uint32_t key, uint32_t bytes, const void * data);
+void GcRegisterConnEvents();
+// Shut-down: shut every server record's socket down, then destroy the records.
+void GcSrvCloseAll();
+void GcSrvDestroyAll();

@@ -1,0 +1,106 @@
+// The authentication connection against tools/auth_server.py, run by tools/gc_conn_check.py,
+// which checks what the server received. The test thread plays the application thread: it
+// runs the posted connection messages itself.
+#include "Exe/ExeTestSupport.h"
+#include "Net/Game/GcAuth.h"
+#include "Net/Game/GcConn.h"
+#include "Net/Game/GcProtocol.h"
+#include "Net/Game/GcRequest.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Message {
+    uint32_t key;
+    uint32_t id;
+    std::vector<uint8_t> data;
+};
+
+std::mutex g_mutex;
+std::deque<Message> g_queue;
+std::vector<Message> g_app;  // the messages meant for the screens
+
+int Queue(uint32_t key, uint32_t id, uint32_t bytes, const void * data) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const auto * p = static_cast<const uint8_t *>(data);
+    g_queue.push_back({key, id, std::vector<uint8_t>(p, p + bytes)});
+    return 1;
+}
+
+// Runs what was posted; true once a screen message with the id arrived.
+bool Pump(uint32_t id) {
+    for (;;) {
+        Message m;
+        {
+            std::lock_guard<std::mutex> lock(g_mutex);
+            if (g_queue.empty())
+                break;
+            m = std::move(g_queue.front());
+            g_queue.pop_front();
+        }
+        if (!GcOnConnMessage(m.id, m.key, uint32_t(m.data.size()), m.data.data()))
+            g_app.push_back(std::move(m));
+    }
+    for (const Message & m : g_app)
+        if (m.id == id)
+            return true;
+    return false;
+}
+
+uint32_t Word(const Message & m) {
+    uint32_t value = 0;
+    std::memcpy(&value, m.data.data(), std::min<size_t>(m.data.size(), 4));
+    return value;
+}
+
+} // namespace
+
+TEST(GcAuthLoopback, HelloThenARequestAnsweredByItsSequence) {
+    const char * port = std::getenv("OV_AUTH_PORT");
+    if (!port)
+        GTEST_SKIP() << "run through tools/gc_conn_check.py";
+    GcRegisterAuthProtocol();
+    GcAuthInitRequests();
+    GcConnTestSetPost(Queue);
+    GcConnInit(6112);
+    const std::wstring address = L"127.0.0.1:" + std::wstring(port, port + std::strlen(port));
+    ASSERT_EQ(GcConnSetFixedAuthServer(address.c_str()), 1);
+    GcConnConnect(0, nullptr);
+
+    ASSERT_TRUE(ExeTestWaitFor([] { return Pump(GC_APP_HELLO); }));
+    const void * record = nullptr;
+    EXPECT_EQ(GcAuthGetStatus(&record), 0);
+    EXPECT_NE(record, nullptr);
+
+    GcAuthRequest23();
+    GcAuthRequest23();
+    ASSERT_TRUE(ExeTestWaitFor([] {
+        Pump(GC_APP_REQUEST_23);
+        size_t done = 0;
+        for (const Message & m : g_app)
+            done += m.id == GC_APP_REQUEST_23;
+        return done == 2;
+    }));
+    for (const Message & m : g_app) {
+        if (m.id == GC_APP_REQUEST_23) {
+            EXPECT_EQ(m.data.size(), 4u);
+            EXPECT_EQ(Word(m), 0u);
+        }
+    }
+
+    GcSrvCloseAll();
+    GcConnShutdown();
+    GcSrvDestroyAll();
+    GcConnWaitIdle();
+    GcConnTestSetPost(nullptr);
+    GcRequestSetServerOps(GC_SERVER_AUTH, nullptr);
+    GcUnregisterAuthProtocol();
+}
