@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Runs the connection layer's loopback test against tools/auth_server.py and checks that the
 server saw two connections whose 16-byte preambles matched, and on the authentication
-connection's the client's messages 1 and 2, then 0 and 35 after the hello, then two 23s.
+connection the client's messages 1 and 2, then 0 and 35 after the hello, then the requests in
+the order they were made. The script answers message 50 with result 5 and drops the connection
+on message 45.
 
   gc_conn_check.py LAUNCHER TEST_PROGRAM
 """
@@ -17,9 +19,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 def main():
     launcher, program = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as tmp:
-        log = os.path.join(tmp, 'auth.log')
+        log, script = os.path.join(tmp, 'auth.log'), os.path.join(tmp, 'script.json')
+        with open(script, 'w') as f:
+            json.dump([{'on': 50, 'result': 5}, {'on': 45, 'withhold': True, 'drop': True}], f)
         status = subprocess.run([sys.executable, os.path.join(HERE, 'auth_server.py'), '--port', '0',
-                                 '--limit', '240', '--log', log, '--run', launcher, program,
+                                 '--limit', '240', '--log', log, '--script', script, '--run', launcher, program,
                                  '--gtest_filter=GcConnections.Loopback*:GcAuthLoopback.*', '--gtest_brief=1']).returncode
         with open(log, encoding='utf-8') as f:
             events = [json.loads(line) for line in f if line.strip()]
@@ -27,12 +31,20 @@ def main():
     preambles = [e for e in events if e['event'] == 'preamble']
     if len(preambles) != 2 or not all(p.get('ok') for p in preambles):
         problems.append('preambles %s' % preambles)
-    codes = {}
+    messages = {}
     for e in events:
         if e['event'] == 'message':
-            codes.setdefault(e['conn'], []).append(e['code'])
-    if list(codes.values()) != [[1, 2, 0, 35, 23, 23]]:
+            messages.setdefault(e['conn'], []).append(e)
+    codes = [[m['code'] for m in conn] for conn in messages.values()]
+    if codes != [[1, 2, 0, 35, 23, 24, 29, 50, 45]]:
         problems.append('messages by connection %s' % codes)
+    else:
+        fields = {m['code']: m['fields'] for m in list(messages.values())[0]}
+        sequences = [fields[code][0] for code in (23, 24, 29, 50, 45)]
+        if fields[24][1:] != ['a@example.invalid'] or fields[29][1:] != [7] or fields[50][1:] != ['nine char']:
+            problems.append('request fields %s' % fields)
+        if sequences != sorted(sequences) or len(set(sequences)) != 5:
+            problems.append('sequences %s' % sequences)
     for problem in problems:
         print('FAIL', problem)
     print('connections: %s' % ('failed' if problems else 'ok'))

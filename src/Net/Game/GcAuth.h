@@ -24,11 +24,19 @@ void    GcAuthInitRequests();
 // The server hello's value; application message 10 carries it too.
 uint32_t GcAuthServerValue();
 
-// Application messages.
+// Application messages; each request's payload starts with its 32-bit result.
 enum : uint32_t {
-    GC_APP_HELLO      = 10,
-    GC_APP_REQUEST_23 = 17,
+    GC_APP_HELLO           = 10,
+    GC_APP_REQUEST_23      = 17,   // result
+    GC_APP_EMAIL_REQUEST   = 18,   // result, the e-mail (64 units)
+    GC_APP_STORE_SELECTION = 55,   // result
+    GC_APP_STORE_CLOSED    = 62,   // result
+    GC_APP_REQUEST_50      = 191,  // result
 };
 
-// Request type 3: message 23; completes with application message 17 (the result).
+// Requests answered with a result. Those taking text refuse (false) text too long for its field.
 void GcAuthRequest23();
+bool GcSendEmailRequest(const wchar_t email[]);
+void GcStoreSendSelection(uint32_t value);
+void GcStoreClose();
+bool GcAuthRequest50(const wchar_t text[]);

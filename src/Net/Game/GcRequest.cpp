@@ -59,8 +59,10 @@ bool Advance(CGcRequest * r, bool * wait) {
         }
         return false;
     case GC_REQ_SENT:
+        // A lost authentication connection reads as "no connection" once nothing reconnects;
+        // the request still lost its connection. Game requests keep the disconnect reason.
         status = Status(r->server, &record);
-        if (status == -1 || (!status && record != r->connRecord))
+        if (status == -1 || (!status && record != r->connRecord) || (status && r->server == GC_SERVER_AUTH))
             r->SetResult(GC_RESULT_LOST);
         else if (status)
             r->SetResult(uint32_t(status));

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -63,7 +64,7 @@ uint32_t Word(const Message & m) {
 
 } // namespace
 
-TEST(GcAuthLoopback, HelloThenARequestAnsweredByItsSequence) {
+TEST(GcAuthLoopback, HelloThenRequestsAnsweredByTheirSequencesInOrder) {
     const char * port = std::getenv("OV_AUTH_PORT");
     if (!port)
         GTEST_SKIP() << "run through tools/gc_conn_check.py";
@@ -80,21 +81,40 @@ TEST(GcAuthLoopback, HelloThenARequestAnsweredByItsSequence) {
     EXPECT_EQ(GcAuthGetStatus(&record), 0);
     EXPECT_NE(record, nullptr);
 
-    GcAuthRequest23();
-    GcAuthRequest23();
-    ASSERT_TRUE(ExeTestWaitFor([] {
-        Pump(GC_APP_REQUEST_23);
-        size_t done = 0;
-        for (const Message & m : g_app)
-            done += m.id == GC_APP_REQUEST_23;
-        return done == 2;
+    // Text too long for its field is refused before anything is queued.
+    EXPECT_FALSE(GcSendEmailRequest(std::wstring(64, L'a').c_str()));
+    EXPECT_FALSE(GcAuthRequest50(L"ten chars!"));
+
+    // The server's script answers message 50 with result 5 and drops the connection on 45.
+    struct Case {
+        const char * name;
+        void (*make)();
+        uint32_t id, bytes, result;
+    } cases[] = {
+        {"request 23", [] { GcAuthRequest23(); }, GC_APP_REQUEST_23, 4, 0},
+        {"e-mail", [] { EXPECT_TRUE(GcSendEmailRequest(L"a@example.invalid")); }, GC_APP_EMAIL_REQUEST, 132, 0},
+        {"store selection", [] { GcStoreSendSelection(7); }, GC_APP_STORE_SELECTION, 4, 0},
+        {"request 50", [] { EXPECT_TRUE(GcAuthRequest50(L"nine char")); }, GC_APP_REQUEST_50, 4, 5},
+        {"store close, dropped", [] { GcStoreClose(); }, GC_APP_STORE_CLOSED, 4, 7},
+    };
+    // All queued at once: they complete one after another, in order.
+    for (const Case & c : cases)
+        c.make();
+    const size_t before = g_app.size();
+    ASSERT_TRUE(ExeTestWaitFor([&] {
+        Pump(0);
+        return g_app.size() >= before + std::size(cases);
     }));
-    for (const Message & m : g_app) {
-        if (m.id == GC_APP_REQUEST_23) {
-            EXPECT_EQ(m.data.size(), 4u);
-            EXPECT_EQ(Word(m), 0u);
-        }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case & c = cases[i];
+        SCOPED_TRACE(c.name);
+        const Message & m = g_app[before + i];
+        EXPECT_EQ(m.id, c.id);
+        EXPECT_EQ(m.data.size(), c.bytes);
+        EXPECT_EQ(Word(m), c.result);
     }
+    const Message & email = g_app[before + 1];
+    EXPECT_EQ(std::memcmp(email.data.data() + 4, L"a@example.invalid", 18 * sizeof(wchar_t)), 0);
 
     GcSrvCloseAll();
     GcConnShutdown();

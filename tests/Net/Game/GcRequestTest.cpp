@@ -98,7 +98,7 @@ TEST_F(GcRequests, TheConnectionsStateDecidesTheResult) {
         {"no connection", 58, false, 0, 0, "done r 58"},
         {"lost while waiting", 0, true, -1, 0, "done r 7"},
         {"another connection", 0, true, 0, 1, "done r 7"},
-        {"error while waiting", 0, true, 58, 0, "done r 58"},
+        {"no connection while waiting", 0, true, 58, 0, "done r 7"},
         {"still waiting", 0, true, 0, 0, ""},
     };
     for (const Case & c : cases) {
