@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Runs the connection layer's loopback test against tools/auth_server.py and checks that the
-server saw two connections whose 16-byte preambles matched, and on the authentication
+server saw the 16-byte preamble of every connection it read one from, and on the authentication
 connection the client's messages 1 and 2, then 0 and 35 after the hello, then the requests in
-the order they were made. The script answers message 50 with result 5 and drops the connection
-on message 45.
+the order they were made. The script answers message 50 with result 5 and damages the stream
+on message 45 with bytes that are no message (the client must fail the connection).
 
   gc_conn_check.py LAUNCHER TEST_PROGRAM
 """
@@ -21,7 +21,7 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         log, script = os.path.join(tmp, 'auth.log'), os.path.join(tmp, 'script.json')
         with open(script, 'w') as f:
-            json.dump([{'on': 50, 'result': 5}, {'on': 45, 'withhold': True, 'drop': True}], f)
+            json.dump([{'on': 50, 'result': 5}, {'on': 45, 'withhold': True, 'inject': 'ffff0102030405060708'}], f)
         status = subprocess.run([sys.executable, os.path.join(HERE, 'auth_server.py'), '--port', '0',
                                  '--limit', '240', '--log', log, '--script', script, '--run', launcher, program,
                                  '--gtest_filter=GcConnections.Loopback*:GcAuthLoopback.*', '--gtest_brief=1']).returncode
@@ -29,7 +29,8 @@ def main():
             events = [json.loads(line) for line in f if line.strip()]
     problems = [] if status == 0 else ['the test program failed (%d)' % status]
     preambles = [e for e in events if e['event'] == 'preamble']
-    if len(preambles) != 2 or not all(p.get('ok') for p in preambles):
+    # The connect-only test may close before the server read its preamble.
+    if not 1 <= len(preambles) <= 2 or not all(p.get('ok') for p in preambles):
         problems.append('preambles %s' % preambles)
     messages = {}
     for e in events:

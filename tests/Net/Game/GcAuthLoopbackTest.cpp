@@ -4,6 +4,7 @@
 #include "Exe/ExeTestSupport.h"
 #include "Net/Game/GcAuth.h"
 #include "Net/Game/GcConn.h"
+#include "Net/Game/GcLayer.h"
 #include "Net/Game/GcProtocol.h"
 #include "Net/Game/GcRequest.h"
 
@@ -68,10 +69,8 @@ TEST(GcAuthLoopback, HelloThenRequestsAnsweredByTheirSequencesInOrder) {
     const char * port = std::getenv("OV_AUTH_PORT");
     if (!port)
         GTEST_SKIP() << "run through tools/gc_conn_check.py";
-    GcRegisterAuthProtocol();
-    GcAuthInitRequests();
     GcConnTestSetPost(Queue);
-    GcConnInit(6112);
+    GcTestStart(6112);
     const std::wstring address = L"127.0.0.1:" + std::wstring(port, port + std::strlen(port));
     ASSERT_EQ(GcConnSetFixedAuthServer(address.c_str()), 1);
     GcConnConnect(0, nullptr);
@@ -85,7 +84,7 @@ TEST(GcAuthLoopback, HelloThenRequestsAnsweredByTheirSequencesInOrder) {
     EXPECT_FALSE(GcSendEmailRequest(std::wstring(64, L'a').c_str()));
     EXPECT_FALSE(GcAuthRequest50(L"ten chars!"));
 
-    // The server's script answers message 50 with result 5 and drops the connection on 45.
+    // The server's script answers message 50 with result 5 and damages the stream on 45.
     struct Case {
         const char * name;
         void (*make)();
@@ -95,7 +94,7 @@ TEST(GcAuthLoopback, HelloThenRequestsAnsweredByTheirSequencesInOrder) {
         {"e-mail", [] { EXPECT_TRUE(GcSendEmailRequest(L"a@example.invalid")); }, GC_APP_EMAIL_REQUEST, 132, 0},
         {"store selection", [] { GcStoreSendSelection(7); }, GC_APP_STORE_SELECTION, 4, 0},
         {"request 50", [] { EXPECT_TRUE(GcAuthRequest50(L"nine char")); }, GC_APP_REQUEST_50, 4, 5},
-        {"store close, dropped", [] { GcStoreClose(); }, GC_APP_STORE_CLOSED, 4, 7},
+        {"store close, damaged reply", [] { GcStoreClose(); }, GC_APP_STORE_CLOSED, 4, 7},
     };
     // All queued at once: they complete one after another, in order.
     for (const Case & c : cases)
@@ -116,11 +115,6 @@ TEST(GcAuthLoopback, HelloThenRequestsAnsweredByTheirSequencesInOrder) {
     const Message & email = g_app[before + 1];
     EXPECT_EQ(std::memcmp(email.data.data() + 4, L"a@example.invalid", 18 * sizeof(wchar_t)), 0);
 
-    GcSrvCloseAll();
-    GcConnShutdown();
-    GcSrvDestroyAll();
-    GcConnWaitIdle();
+    GcShutdown();
     GcConnTestSetPost(nullptr);
-    GcRequestSetServerOps(GC_SERVER_AUTH, nullptr);
-    GcUnregisterAuthProtocol();
 }
