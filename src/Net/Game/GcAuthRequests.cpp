@@ -55,6 +55,19 @@ bool Fits(const wchar_t text[], uint32_t units) {
     return text && std::wcslen(text) < units;
 }
 
+// A request sending one text; false, and nothing queued, when the text does not fit.
+bool AddTextRequest(uint32_t type, uint32_t message, uint32_t completion, const wchar_t text[], uint32_t units,
+                    uint32_t payloadUnits) {
+    if (!Fits(text, units))
+        return false;
+    auto * r = new CResultRequest(type, message, completion);
+    r->hasText = true;
+    r->text = text;
+    r->textUnits = payloadUnits;
+    GcRequestAdd(r);
+    return true;
+}
+
 } // namespace
 
 void GcAuthRequest23() {
@@ -62,14 +75,7 @@ void GcAuthRequest23() {
 }
 
 bool GcSendEmailRequest(const wchar_t email[]) {
-    if (!Fits(email, EMAIL_UNITS))
-        return false;
-    auto * r = new CResultRequest(4, MSG_EMAIL, GC_APP_EMAIL_REQUEST);
-    r->hasText = true;
-    r->text = email;
-    r->textUnits = EMAIL_UNITS;
-    GcRequestAdd(r);
-    return true;
+    return AddTextRequest(4, MSG_EMAIL, GC_APP_EMAIL_REQUEST, email, EMAIL_UNITS, EMAIL_UNITS);
 }
 
 void GcStoreSendSelection(uint32_t value) {
@@ -84,11 +90,5 @@ void GcStoreClose() {
 }
 
 bool GcAuthRequest50(const wchar_t text[]) {
-    if (!Fits(text, TEXT_50_UNITS))
-        return false;
-    auto * r = new CResultRequest(38, MSG_REQUEST_50, GC_APP_REQUEST_50);
-    r->hasText = true;
-    r->text = text;
-    GcRequestAdd(r);
-    return true;
+    return AddTextRequest(38, MSG_REQUEST_50, GC_APP_REQUEST_50, text, TEXT_50_UNITS, 0);
 }

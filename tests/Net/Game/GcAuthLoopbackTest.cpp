@@ -2,6 +2,7 @@
 // which checks what the server received. The test thread plays the application thread: it
 // runs the posted connection messages itself.
 #include "Exe/ExeTestSupport.h"
+#include "GcTestSupport.h"
 #include "Net/Game/GcAuth.h"
 #include "Net/Game/GcConn.h"
 #include "Net/Game/GcLayer.h"
@@ -13,51 +14,26 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <deque>
-#include <mutex>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct Message {
-    uint32_t key;
-    uint32_t id;
-    std::vector<uint8_t> data;
-};
-
-std::mutex g_mutex;
-std::deque<Message> g_queue;
-std::vector<Message> g_app;  // the messages meant for the screens
-
-int Queue(uint32_t key, uint32_t id, uint32_t bytes, const void * data) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    const auto * p = static_cast<const uint8_t *>(data);
-    g_queue.push_back({key, id, std::vector<uint8_t>(p, p + bytes)});
-    return 1;
-}
+std::vector<GcPosted> g_app;  // the messages meant for the screens
 
 // Runs what was posted; true once a screen message with the id arrived.
 bool Pump(uint32_t id) {
-    for (;;) {
-        Message m;
-        {
-            std::lock_guard<std::mutex> lock(g_mutex);
-            if (g_queue.empty())
-                break;
-            m = std::move(g_queue.front());
-            g_queue.pop_front();
-        }
-        if (!GcOnConnMessage(m.id, m.key, uint32_t(m.data.size()), m.data.data()))
-            g_app.push_back(std::move(m));
-    }
-    for (const Message & m : g_app)
+    for (std::vector<GcPosted> posted = GcTestTakePosted(); !posted.empty(); posted = GcTestTakePosted())
+        for (GcPosted & m : posted)
+            if (!GcOnConnMessage(m.id, m.key, uint32_t(m.data.size()), m.data.data()))
+                g_app.push_back(std::move(m));
+    for (const GcPosted & m : g_app)
         if (m.id == id)
             return true;
     return false;
 }
 
-uint32_t Word(const Message & m) {
+uint32_t Word(const GcPosted & m) {
     uint32_t value = 0;
     std::memcpy(&value, m.data.data(), std::min<size_t>(m.data.size(), 4));
     return value;
@@ -69,7 +45,7 @@ TEST(GcAuthLoopback, HelloThenRequestsAnsweredByTheirSequencesInOrder) {
     const char * port = std::getenv("OV_AUTH_PORT");
     if (!port)
         GTEST_SKIP() << "run through tools/gc_conn_check.py";
-    GcConnTestSetPost(Queue);
+    GcTestCatchPosts(true);
     GcTestStart(6112);
     const std::wstring address = L"127.0.0.1:" + std::wstring(port, port + std::strlen(port));
     ASSERT_EQ(GcConnSetFixedAuthServer(address.c_str()), 1);
@@ -107,14 +83,14 @@ TEST(GcAuthLoopback, HelloThenRequestsAnsweredByTheirSequencesInOrder) {
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case & c = cases[i];
         SCOPED_TRACE(c.name);
-        const Message & m = g_app[before + i];
+        const GcPosted & m = g_app[before + i];
         EXPECT_EQ(m.id, c.id);
         EXPECT_EQ(m.data.size(), c.bytes);
         EXPECT_EQ(Word(m), c.result);
     }
-    const Message & email = g_app[before + 1];
+    const GcPosted & email = g_app[before + 1];
     EXPECT_EQ(std::memcmp(email.data.data() + 4, L"a@example.invalid", 18 * sizeof(wchar_t)), 0);
 
     GcShutdown();
-    GcConnTestSetPost(nullptr);
+    GcTestCatchPosts(false);
 }
