@@ -139,6 +139,8 @@ int OnSocketEvent(ExeIoSocket * socket, uint32_t event, void * record, uintptr_t
         c = reinterpret_cast<CGcConnection *>(static_cast<ExeIoSockConnectRecord *>(record)->userValue);
     else
         c = reinterpret_cast<CGcConnection *>(*userWord);
+    if (!c)
+        return 0;
     switch (event) {
     case EXE_IO_SOCK_CONNECT_FAILED: {
         c->pendingId = 0;
@@ -164,12 +166,14 @@ int OnSocketEvent(ExeIoSocket * socket, uint32_t event, void * record, uintptr_t
         c->socket = socket;
         GcConnectedRecord connected{socket, c, c->address, c->kind, c->key, {}};
         GcRandomBytes(sizeof connected.seed, connected.seed);
+        *userWord = reinterpret_cast<uintptr_t>(c);
         if (!HasTarget(s) || !Post(s, 0, GC_MSG_CONNECTED, sizeof connected, &connected)) {
-            c->socket = nullptr;
+            // No server record will release it: the close that follows ends the connection.
+            if (s.attempt == c)
+                s.attempt = nullptr;
             return 0;
         }
         ++c->refs;
-        *userWord = reinterpret_cast<uintptr_t>(c);
         return 1;
     }
     case EXE_IO_SOCK_CLOSED:

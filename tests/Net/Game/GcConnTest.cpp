@@ -87,3 +87,16 @@ TEST_F(GcConnections, LoopbackConnectPostsTheConnectedRecord) {
     GcConnRelease(record.connection);
     GcConnWaitIdle();
 }
+
+TEST_F(GcConnections, LoopbackConnectAfterShutDownBeganIsRefusedAndEndsIdle) {
+    const char * port = std::getenv("OV_AUTH_PORT");
+    if (!port)
+        GTEST_SKIP() << "run through tools/gc_conn_check.py";
+    const std::wstring address = L"127.0.0.1:" + std::wstring(port, port + std::strlen(port));
+    ASSERT_EQ(GcConnSetFixedAuthServer(address.c_str()), 1);
+    GcConnShutdown();
+    GcConnConnect(0, nullptr);
+    EXPECT_EQ(GcConnTestLive(), 1u);
+    ASSERT_TRUE(ExeTestWaitFor([] { return GcConnTestLive() == 0; }));
+    EXPECT_TRUE(GcTestPosted().empty());
+}
