@@ -1,0 +1,174 @@
+// The authentication server connection: setting it up, the hello and the keep-alive.
+#include "Net/Game/GcAuth.h"
+
+#include "Base/rtl/EdError.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Path.h"
+#include "Exe/ExeTime.h"
+#include "Net/Game/GcAuthInternal.h"
+#include "Net/Game/GcConn.h"
+#include "Net/Game/GcProtocol.h"
+#include "Net/Game/GcRequest.h"
+#include "Net/Msg/GcIdentity.h"
+#include "Net/Msg/Msg.h"
+#include "Os/OsSystem.h"
+
+#include <cstring>
+
+namespace IGcAuth {
+
+Layer & TheLayer() {
+    static Layer layer;
+    return layer;
+}
+
+constexpr uint32_t MSG_KEEP_ALIVE = 0;
+constexpr uint32_t MSG_CLIENT_NAMES = 1;
+constexpr uint32_t MSG_CLIENT_INFO = 2;
+constexpr uint32_t MSG_DATA_CHECKSUM = 35;
+
+#pragma pack(push, 1)
+struct ClientNames {
+    uint32_t code = MSG_CLIENT_NAMES;
+    wchar_t  user[32] = {};
+    wchar_t  computer[32] = {};
+};
+#pragma pack(pop)
+static_assert(sizeof(ClientNames) == 132);
+
+void Send(const uintptr_t words[], uint32_t count) {
+    Record * r = TheLayer().current;
+    ASSERT(r && r->conn);
+    MsgSendEx(r->conn, words, count);
+    MsgConnFlush(r->conn);
+}
+
+int OnConnReady(void * user, uint32_t value) {
+    if (value)
+        return 0;
+    auto * r = static_cast<Record *>(user);
+    ClientNames names;
+    OsGetUserName(names.user, 32);
+    OsGetComputerName(names.computer, 32);
+    MsgSend(r->conn, sizeof names, &names);
+    uint8_t clientId[GC_CLIENT_ID_BYTES];
+    GcGetClientId(clientId);
+    const uintptr_t info[] = {MSG_CLIENT_INFO, AppGetBuild(), reinterpret_cast<uintptr_t>(clientId)};
+    MsgSendEx(r->conn, info, 3);
+    MsgConnFlush(r->conn);
+    MsgConnSetNagle(r->conn, false);
+    return 1;
+}
+
+void ConnectionLost(Record * r, bool log) {
+    Layer & s = TheLayer();
+    if (s.current == r)
+        s.current = nullptr;
+    if (r->state & STATE_SETTING_UP) {
+        r->state &= ~STATE_SETTING_UP;
+        --s.settingUp;
+    }
+    if (r->state & STATE_LOGGED_IN) {
+        r->state &= ~STATE_LOGGED_IN;
+        if (log)
+            LogPrintA(0, "Login server connection lost");
+    }
+}
+
+void OnHello(Record * r, uint32_t challenge, uint32_t value) {
+    Layer & s = TheLayer();
+    r->challenge = challenge;
+    if (!s.current) {
+        s.current = r;
+        const uintptr_t keepAlive[] = {MSG_KEEP_ALIVE, ExeTimeGetMs() | 1};
+        Send(keepAlive, 2);
+        // The server data file is not kept yet: its checksum is that of no file.
+        const uintptr_t checksum[] = {MSG_DATA_CHECKSUM, 0};
+        Send(checksum, 2);
+        if (r->state & STATE_SETTING_UP) {
+            r->state &= ~STATE_SETTING_UP;
+            --s.settingUp;
+        }
+    }
+    s.serverValue = value;
+    GcConnPost(0, GC_APP_HELLO, sizeof value, &value);
+}
+
+int32_t Status(const void ** record) {
+    return GcAuthGetStatus(record);
+}
+
+void Connect() {
+    GcConnConnect(1, nullptr);
+}
+
+const GcServerOps OPS = {Status, Connect};
+
+} // namespace IGcAuth
+
+int GcAuthOnEvent(uint32_t event, ExeIoSocket * socket, uint32_t length, const void * data, uintptr_t * user) {
+    using namespace IGcAuth;
+    Layer & s = TheLayer();
+    auto * r = reinterpret_cast<Record *>(*user);
+    switch (event) {
+    case GC_CONN_RESET:
+        return 1;
+    case GC_CONN_CONNECTED: {
+        if (s.current)
+            return 0;
+        const auto * connected = static_cast<const GcConnectedRecord *>(data);
+        ASSERT(length == sizeof *connected);
+        r = new Record{connected->key, socket};
+        *user = reinterpret_cast<uintptr_t>(r);
+        size_t paramLength = 0;
+        const uint8_t * params = MsgGetKeyParams(&paramLength);
+        r->conn = MsgConnOpen(socket, GC_AUTH_CHANNEL, OnConnReady, paramLength, params, sizeof connected->seed,
+                              connected->seed);
+        ASSERTMSG(r->conn, "auth channel not registered");
+        r->state |= STATE_SETTING_UP;
+        ++s.settingUp;
+        return 1;
+    }
+    case GC_CONN_CLOSED:
+        if (r)
+            ConnectionLost(r, true);
+        return 1;
+    case GC_CONN_DESTROYED:
+        if (r) {
+            ConnectionLost(r, false);
+            MsgConnDestroy(r->conn, false, 0);
+            delete r;
+            *user = 0;
+        }
+        return 1;
+    case GC_CONN_DATA:
+        if (!r)
+            return 0;
+        if (!MsgReceive(r->conn, data, length, r)) {
+            ConnectionLost(r, true);
+            return 0;
+        }
+        return 1;
+    default:
+        FATAL("connection event");
+    }
+    return 0;
+}
+
+int32_t GcAuthGetStatus(const void ** record) {
+    IGcAuth::Layer & s = IGcAuth::TheLayer();
+    *record = s.current;
+    if (s.current)
+        return 0;
+    if (s.settingUp)
+        return -1;
+    return GcConnAuthStatus();
+}
+
+void GcAuthInitRequests() {
+    GcRequestSetServerOps(GC_SERVER_AUTH, &IGcAuth::OPS);
+}
+
+uint32_t GcAuthServerValue() {
+    return IGcAuth::TheLayer().serverValue;
+}

@@ -1,0 +1,35 @@
+// State shared by the authentication connection's files.
+#pragma once
+#include <cstdint>
+
+struct CMsgConn;
+struct ExeIoSocket;
+
+namespace IGcAuth {
+
+enum : uint32_t {
+    STATE_SETTING_UP = 1u << 0,
+    STATE_SYSINFO    = 1u << 1,
+    STATE_LOGGED_IN  = 1u << 2,
+};
+
+struct Record {
+    uint32_t      key;
+    ExeIoSocket * socket;
+    CMsgConn *    conn = nullptr;
+    uint32_t      challenge = 0;
+    uint32_t      state = 0;
+};
+
+struct Layer {
+    Record * current = nullptr;
+    uint32_t settingUp = 0;
+    uint32_t serverValue = 0;
+};
+
+Layer & TheLayer();
+void    OnHello(Record * record, uint32_t challenge, uint32_t value);
+// Sends a word record on the current connection and flushes it.
+void    Send(const uintptr_t words[], uint32_t count);
+
+} // namespace IGcAuth

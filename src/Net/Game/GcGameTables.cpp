@@ -1,0 +1,45 @@
+// The base-game group (channel 0): leaving the game server and its frame-rate answer, and the
+// server's notices.
+#include "Net/Game/GcProtocol.h"
+#include "Net/Game/GcProtocolFields.h"
+
+namespace {
+
+using namespace IGcFields;
+
+constexpr uint32_t kGameOut9[] = {9};
+constexpr uint32_t kGameOut11[] = {11, U32};
+
+constexpr uint32_t kGameIn10[] = {10, U32, U32};
+constexpr uint32_t kGameIn11[] = {11, U32};
+constexpr uint32_t kGameIn12[] = {12};
+constexpr uint32_t kGameIn13[] = {13, U32};
+constexpr uint32_t kGameIn14[] = {14, U32, U32, Str(256), Str(256)};
+
+const MsgOutEntry kOutgoing[] = {
+    GC_OUT(kGameOut9),
+    GC_OUT(kGameOut11),
+};
+
+const MsgInEntry kIncoming[] = {
+    GC_IN(kGameIn10, GcGameOnMessage),
+    GC_IN(kGameIn11, GcGameOnMessage),
+    GC_IN(kGameIn12, GcGameOnMessage),
+    GC_IN(kGameIn13, GcGameOnMessage),
+    GC_IN(kGameIn14, GcGameOnMessage),
+};
+
+} // namespace
+
+GcProtocolTables GcGameProtocolTables() {
+    return {kOutgoing, sizeof(kOutgoing) / sizeof(kOutgoing[0]), kIncoming, sizeof(kIncoming) / sizeof(kIncoming[0])};
+}
+
+void GcRegisterGameProtocol() {
+    const GcProtocolTables t = GcGameProtocolTables();
+    MsgRegisterProtocol(GC_GAME_CHANNEL, 0, t.outgoing, t.outCount, t.incoming, t.inCount);
+}
+
+void GcUnregisterGameProtocol() {
+    MsgUnregisterProtocol(GC_GAME_CHANNEL, 0);
+}

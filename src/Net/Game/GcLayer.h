@@ -1,0 +1,15 @@
+// Start and stop of the connection layer.
+#pragma once
+#include <cstdint>
+
+// On the application thread: registers the auth and base-game groups and the connection
+// events, and starts connecting to the authentication server.
+bool GcInit(uint16_t port);
+// Drops every request, closes every connection and waits until none is left.
+void GcShutdown();
+
+#ifdef OV_DEV
+// Test seam: GcInit without the event handler and the first connect, for tests that run
+// the posted messages themselves.
+void GcTestStart(uint16_t port);
+#endif

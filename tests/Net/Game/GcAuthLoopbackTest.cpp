@@ -1,0 +1,96 @@
+// The authentication connection against tools/auth_server.py, run by tools/gc_conn_check.py,
+// which checks what the server received. The test thread plays the application thread: it
+// runs the posted connection messages itself.
+#include "Exe/ExeTestSupport.h"
+#include "GcTestSupport.h"
+#include "Net/Game/GcAuth.h"
+#include "Net/Game/GcConn.h"
+#include "Net/Game/GcLayer.h"
+#include "Net/Game/GcProtocol.h"
+#include "Net/Game/GcRequest.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<GcPosted> g_app;  // the messages meant for the screens
+
+// Runs what was posted; true once a screen message with the id arrived.
+bool Pump(uint32_t id) {
+    for (std::vector<GcPosted> posted = GcTestTakePosted(); !posted.empty(); posted = GcTestTakePosted())
+        for (GcPosted & m : posted)
+            if (!GcOnConnMessage(m.id, m.key, uint32_t(m.data.size()), m.data.data()))
+                g_app.push_back(std::move(m));
+    for (const GcPosted & m : g_app)
+        if (m.id == id)
+            return true;
+    return false;
+}
+
+uint32_t Word(const GcPosted & m) {
+    uint32_t value = 0;
+    std::memcpy(&value, m.data.data(), std::min<size_t>(m.data.size(), 4));
+    return value;
+}
+
+} // namespace
+
+TEST(GcAuthLoopback, HelloThenRequestsAnsweredByTheirSequencesInOrder) {
+    const char * port = std::getenv("OV_AUTH_PORT");
+    if (!port)
+        GTEST_SKIP() << "run through tools/gc_conn_check.py";
+    GcTestCatchPosts(true);
+    GcTestStart(6112);
+    const std::wstring address = L"127.0.0.1:" + std::wstring(port, port + std::strlen(port));
+    ASSERT_EQ(GcConnSetFixedAuthServer(address.c_str()), 1);
+    GcConnConnect(0, nullptr);
+
+    ASSERT_TRUE(ExeTestWaitFor([] { return Pump(GC_APP_HELLO); }));
+    const void * record = nullptr;
+    EXPECT_EQ(GcAuthGetStatus(&record), 0);
+    EXPECT_NE(record, nullptr);
+
+    // Text too long for its field is refused before anything is queued.
+    EXPECT_FALSE(GcSendEmailRequest(std::wstring(64, L'a').c_str()));
+    EXPECT_FALSE(GcAuthRequest50(L"ten chars!"));
+
+    // The server's script answers message 50 with result 5 and damages the stream on 45.
+    struct Case {
+        const char * name;
+        void (*make)();
+        uint32_t id, bytes, result;
+    } cases[] = {
+        {"request 23", [] { GcAuthRequest23(); }, GC_APP_REQUEST_23, 4, 0},
+        {"e-mail", [] { EXPECT_TRUE(GcSendEmailRequest(L"a@example.invalid")); }, GC_APP_EMAIL_REQUEST, 132, 0},
+        {"store selection", [] { GcStoreSendSelection(7); }, GC_APP_STORE_SELECTION, 4, 0},
+        {"request 50", [] { EXPECT_TRUE(GcAuthRequest50(L"nine char")); }, GC_APP_REQUEST_50, 4, 5},
+        {"store close, damaged reply", [] { GcStoreClose(); }, GC_APP_STORE_CLOSED, 4, 7},
+    };
+    // All queued at once: they complete one after another, in order.
+    for (const Case & c : cases)
+        c.make();
+    const size_t before = g_app.size();
+    ASSERT_TRUE(ExeTestWaitFor([&] {
+        Pump(0);
+        return g_app.size() >= before + std::size(cases);
+    }));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case & c = cases[i];
+        SCOPED_TRACE(c.name);
+        const GcPosted & m = g_app[before + i];
+        EXPECT_EQ(m.id, c.id);
+        EXPECT_EQ(m.data.size(), c.bytes);
+        EXPECT_EQ(Word(m), c.result);
+    }
+    const GcPosted & email = g_app[before + 1];
+    EXPECT_EQ(std::memcmp(email.data.data() + 4, L"a@example.invalid", 18 * sizeof(wchar_t)), 0);
+
+    GcShutdown();
+    GcTestCatchPosts(false);
+}

@@ -1,0 +1,102 @@
+// Connects with retries and the messages they post. The loopback case runs through
+// tools/gc_conn_check.py, which serves tools/auth_server.py and checks the preamble it saw.
+#include "Exe/ExeTestSupport.h"
+#include "GcTestSupport.h"
+#include "Net/Game/GcConn.h"
+#include "Support/TestAssert.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+class GcConnections : public testing::Test {
+protected:
+    void SetUp() override {
+        GcTestCatchPosts(true);
+        GcConnInit(6112);
+    }
+    void TearDown() override {
+        GcConnShutdown();
+        GcConnWaitIdle();
+        GcTestCatchPosts(false);
+    }
+};
+
+} // namespace
+
+TEST_F(GcConnections, WithoutAListenerTheFailureIsPostedOnceAfterOneRetry) {
+    CExeLogCollector log;
+    ASSERT_EQ(GcConnSetFixedAuthServer(L"127.0.0.1:1"), 1);
+    GcConnConnect(0, nullptr);
+    EXPECT_EQ(GcConnAuthStatus(), -1);
+    ASSERT_TRUE(ExeTestWaitFor([] { return GcTestCountPosted(GC_MSG_CONNECT_FAILED) > 0; }));
+    ASSERT_TRUE(ExeTestWaitFor([] { return GcConnTestLive() == 0; }));
+    EXPECT_EQ(GcTestCountPosted(GC_MSG_CONNECT_FAILED), 1u);
+    const std::vector<GcPosted> posted = GcTestPosted();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].data, std::vector<uint8_t>({3, 0, 0, 0}));
+    EXPECT_EQ(log.Count(L"Retrying auth server connection"), 1u);
+    EXPECT_EQ(GcConnAuthStatus(), 58);
+
+    // A second connect while the first is in progress makes no second attempt.
+    GcConnConnect(0, nullptr);
+    GcConnConnectAuth();
+    ASSERT_TRUE(ExeTestWaitFor([] { return GcTestCountPosted(GC_MSG_CONNECT_FAILED) > 1; }));
+    ASSERT_TRUE(ExeTestWaitFor([] { return GcConnTestLive() == 0; }));
+    EXPECT_EQ(GcTestCountPosted(GC_MSG_CONNECT_FAILED), 2u);
+    EXPECT_EQ(log.Count(L"Retrying auth server connection"), 2u);
+}
+
+TEST_F(GcConnections, ShutDownWithAConnectPendingEndsIdle) {
+    // 192.0.2.0/24 is never routed: the connect stays pending until aborted.
+    ASSERT_EQ(GcConnSetFixedAuthServer(L"192.0.2.1:6112"), 1);
+    GcConnConnect(0, nullptr);
+    EXPECT_EQ(GcConnTestLive(), 1u);
+    GcConnShutdown();
+    GcConnWaitIdle();
+    EXPECT_EQ(GcConnTestLive(), 0u);
+    EXPECT_EQ(GcTestCountPosted(GC_MSG_CONNECT_FAILED), 0u);
+}
+
+TEST_F(GcConnections, LoopbackConnectPostsTheConnectedRecord) {
+    const char * port = std::getenv("OV_AUTH_PORT");
+    if (!port)
+        GTEST_SKIP() << "run through tools/gc_conn_check.py";
+    const std::wstring address = L"127.0.0.1:" + std::wstring(port, port + std::strlen(port));
+    ASSERT_EQ(GcConnSetFixedAuthServer(address.c_str()), 1);
+    GcConnConnect(0, nullptr);
+    ASSERT_TRUE(ExeTestWaitFor([] { return GcTestCountPosted(GC_MSG_CONNECTED) > 0; }));
+    GcConnectedRecord record;
+    const std::vector<GcPosted> posted = GcTestPosted();
+    ASSERT_EQ(posted.size(), 1u);
+    ASSERT_EQ(posted[0].data.size(), sizeof record);
+    std::memcpy(&record, posted[0].data.data(), sizeof record);
+    EXPECT_EQ(record.kind, uint32_t(GC_KIND_AUTH));
+    EXPECT_NE(record.key, 0u);
+    EXPECT_EQ(ExeAddrGetPort(&record.address), uint16_t(std::atoi(port)));
+    EXPECT_EQ(GcConnAuthStatus(), -1);
+
+    // Shut-down closes the socket; the destroy message's release is the last reference.
+    GcConnShutdown();
+    ASSERT_TRUE(ExeTestWaitFor([] { return GcConnTestLive() == 1; }));
+    GcConnRelease(record.connection);
+    GcConnWaitIdle();
+}
+
+TEST_F(GcConnections, LoopbackConnectAfterShutDownBeganIsRefusedAndEndsIdle) {
+    const char * port = std::getenv("OV_AUTH_PORT");
+    if (!port)
+        GTEST_SKIP() << "run through tools/gc_conn_check.py";
+    const std::wstring address = L"127.0.0.1:" + std::wstring(port, port + std::strlen(port));
+    ASSERT_EQ(GcConnSetFixedAuthServer(address.c_str()), 1);
+    GcConnShutdown();
+    GcConnConnect(0, nullptr);
+    EXPECT_EQ(GcConnTestLive(), 1u);
+    ASSERT_TRUE(ExeTestWaitFor([] { return GcConnTestLive() == 0; }));
+    EXPECT_TRUE(GcTestPosted().empty());
+}

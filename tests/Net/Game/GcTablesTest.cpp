@@ -1,0 +1,66 @@
+#include "Net/Game/GcProtocol.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One line per format, as the fixture writes them: channel, direction, code, largest record, words.
+void Dump(int32_t channel, const GcProtocolTables & t, std::vector<std::string> * lines) {
+    auto add = [&](const char * direction, const uint32_t * format, uint32_t count, uint32_t limit) {
+        char text[32];
+        std::snprintf(text, sizeof(text), "%d %s %u %u", channel, direction, format[0],
+                      MsgFormatMaxSize(format, count, limit));
+        std::string line = text;
+        for (uint32_t i = 0; i < count; ++i) {
+            std::snprintf(text, sizeof(text), " %x", format[i]);
+            line += text;
+        }
+        lines->push_back(line);
+    };
+    for (size_t i = 0; i < t.outCount; ++i)
+        add("out", t.outgoing[i].format, t.outgoing[i].fieldCount, MsgOutgoingLimit(channel, 0));
+    for (size_t i = 0; i < t.inCount; ++i)
+        add("in", t.incoming[i].format, t.incoming[i].fieldCount, MsgIncomingLimit(channel, 0));
+}
+
+} // namespace
+
+TEST(GcTables, DumpMatchesTheReviewedFixture) {
+    std::vector<std::string> dump;
+    Dump(GC_AUTH_CHANNEL, GcAuthProtocolTables(), &dump);
+    Dump(GC_GAME_CHANNEL, GcGameProtocolTables(), &dump);
+
+    std::ifstream file(std::string("Z:") + OV_SOURCE_ROOT + "/tests/Net/Game/GcTables.txt");
+    ASSERT_TRUE(file.good());
+    std::vector<std::string> fixture;
+    for (std::string line; std::getline(file, line);)
+        if (!line.empty())
+            fixture.push_back(line);
+
+    std::sort(dump.begin(), dump.end());
+    std::sort(fixture.begin(), fixture.end());
+    std::vector<std::string> ours, theirs;
+    std::set_difference(dump.begin(), dump.end(), fixture.begin(), fixture.end(), std::back_inserter(ours));
+    std::set_difference(fixture.begin(), fixture.end(), dump.begin(), dump.end(), std::back_inserter(theirs));
+    for (const std::string & line : ours)
+        ADD_FAILURE() << "tables only: " << line;
+    for (const std::string & line : theirs)
+        ADD_FAILURE() << "fixture only: " << line;
+    EXPECT_EQ(dump.size(), 90u);
+}
+
+TEST(GcTables, BothGroupsRegisterAndRegisterAgainAfterRemoval) {
+    for (int round = 0; round < 2; ++round) {
+        GcRegisterAuthProtocol();
+        GcRegisterGameProtocol();
+        EXPECT_NE(MsgIncomingLimit(GC_AUTH_CHANNEL, 0), 0u);
+        GcUnregisterGameProtocol();
+        GcUnregisterAuthProtocol();
+    }
+}
