@@ -2,6 +2,7 @@
 #include "Base/rtl/RtlMath.h"
 #include "Engine/Image/ImgBlt.h"
 #include "Engine/Image/ImgLum.h"
+#include "Engine/Image/ImgPixelIo.h"
 #include "Engine/Image/ImgPrec.h"
 
 #include <cmath>
@@ -11,22 +12,6 @@
 void ImgBltPixelKernelsLink() {}
 
 namespace IImgBltPixel {
-
-uint32_t Load(const uint8_t * p, uint32_t bytes) {
-    uint32_t v = p[0];
-    if (bytes > 1)
-        v |= uint32_t(p[1]) << 8;
-    if (bytes > 2)
-        v |= uint32_t(p[2]) << 16;
-    if (bytes > 3)
-        v |= uint32_t(p[3]) << 24;
-    return v;
-}
-
-void Store(uint8_t * p, uint32_t bytes, uint32_t v) {
-    for (uint32_t i = 0; i < bytes; ++i)
-        p[i] = uint8_t(v >> 8 * i);
-}
 
 uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
     return a << 24 | r << 16 | g << 8 | b;
@@ -114,7 +99,7 @@ public:
                  const uint32_t *, uint32_t srcPitch, ImgSize size) const override {
         for (uint32_t y = 0; y < size.height; ++y, dst += dstPitch, src += srcPitch) {
             for (uint32_t x = 0; x < size.width; ++x)
-                Store(dst + x * m_dstBytes, m_dstBytes, m_rule(Load(src + x * m_srcBytes, m_srcBytes)));
+                ImgPixelStore(dst + x * m_dstBytes, m_dstBytes, m_rule(ImgPixelLoad(src + x * m_srcBytes, m_srcBytes)));
         }
     }
 
@@ -134,7 +119,7 @@ public:
         std::memcpy(table, srcPalette, sizeof table);
         for (uint32_t y = 0; y < size.height; ++y, dst += dstPitch, src += srcPitch) {
             for (uint32_t x = 0; x < size.width; ++x)
-                Store(dst + x * m_dstBytes, m_dstBytes, table[src[x]]);
+                ImgPixelStore(dst + x * m_dstBytes, m_dstBytes, table[src[x]]);
         }
     }
 
@@ -151,7 +136,7 @@ public:
                  const uint32_t *, uint32_t srcPitch, ImgSize size) const override {
         for (uint32_t y = 0; y < size.height; ++y, dst += dstPitch, src += srcPitch) {
             for (uint32_t x = 0; x < size.width; ++x) {
-                uint32_t c = Load(src + 4 * x, 4);
+                uint32_t c = ImgPixelLoad(src + 4 * x, 4);
                 dst[x] = c >> 24 >= 128 ? lookup[Key565(c)] : lookup[65536];
             }
         }
