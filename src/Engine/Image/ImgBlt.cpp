@@ -68,24 +68,19 @@ void ImgBltCalcPitches(ImgFormat format, uint32_t width, uint32_t levels, uint32
     }
 }
 
-namespace IImgBlt {
-
-// Palettes of formats without one count as absent.
-const uint32_t * CheckPalette(ImgFormat format, const uint32_t * palette) {
+const uint32_t * ImgBltCheckPalette(ImgFormat format, const uint32_t * palette) {
     if (!(ImgFmtGetFlags(format) & IMG_FMT_PALETTE))
         return nullptr;
     ASSERTMSG(palette, "palettised format without palette");
     return palette;
 }
 
-} // namespace IImgBlt
-
 void ImgBltConvert(uint8_t * const dstLevels[], const uint32_t * dstPalette, ImgFormat dstFormat,
                    const uint32_t * dstPitches, const uint8_t * const srcLevels[], const uint32_t * srcPalette,
                    ImgFormat srcFormat, const uint32_t * srcPitches, ImgSize size, uint32_t levels,
                    ImgBltMode mode, uint32_t * steps) {
-    dstPalette = IImgBlt::CheckPalette(dstFormat, dstPalette);
-    srcPalette = IImgBlt::CheckPalette(srcFormat, srcPalette);
+    dstPalette = ImgBltCheckPalette(dstFormat, dstPalette);
+    srcPalette = ImgBltCheckPalette(srcFormat, srcPalette);
     ASSERT(levels <= IMG_BLT_MAX_LEVELS);
     uint32_t dstOwn[IMG_BLT_MAX_LEVELS], srcOwn[IMG_BLT_MAX_LEVELS];
     if (!dstPitches) {

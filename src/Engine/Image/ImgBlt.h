@@ -12,6 +12,11 @@ enum : ImgBltMode {
     IMG_BLT_ALPHA_ONLY = 4,  // keep the target's colour
 };
 
+// Edges in pixels or blocks; right and bottom exclusive.
+struct ImgRect {
+    uint32_t left, top, right, bottom;
+};
+
 // Most levels one conversion call takes.
 constexpr uint32_t IMG_BLT_MAX_LEVELS = 12;
 
@@ -44,6 +49,8 @@ const ImgBltConverter * ImgBltFind(ImgFormat target, ImgFormat source, ImgBltMod
 // First is never null; second is null for a one-step conversion.
 void ImgBltChooseConverters(ImgFormat target, ImgFormat source, ImgBltMode mode, bool samePalette,
                             const ImgBltConverter ** first, const ImgBltConverter ** second);
+// The palette of a palettised format (a fatal assertion when missing); null for the others.
+const uint32_t * ImgBltCheckPalette(ImgFormat format, const uint32_t * palette);
 // Bytes of one row of blocks of each level.
 void ImgBltCalcPitches(ImgFormat format, uint32_t width, uint32_t levels, uint32_t pitches[]);
 // Converts levels 0 to levels - 1; `steps` (optional) receives 1 or 2.
@@ -51,3 +58,12 @@ void ImgBltConvert(uint8_t * const dstLevels[], const uint32_t * dstPalette, Img
                    const uint32_t * dstPitches, const uint8_t * const srcLevels[], const uint32_t * srcPalette,
                    ImgFormat srcFormat, const uint32_t * srcPitches, ImgSize size, uint32_t levels,
                    ImgBltMode mode, uint32_t * steps);
+// Writes the source rectangle at (x, y) of level 0 and the matching rectangles of the lower
+// levels; where those stop lining up with whole blocks they are rebuilt from the level above.
+void ImgBltConvertRect(uint8_t * const dstLevels[], const uint32_t * dstPalette, ImgFormat dstFormat, uint32_t x,
+                       uint32_t y, ImgSize dstSize, const uint32_t * dstPitches, const uint8_t * const srcLevels[],
+                       const uint32_t * srcPalette, ImgFormat srcFormat, ImgRect srcRect, ImgSize srcSize,
+                       const uint32_t * srcPitches, uint32_t levels, ImgBltMode mode, uint32_t * steps);
+// Recomputes `blocks` of level n (n >= 1) from the region of level n - 1 above it.
+void ImgBltRebuildRect(uint8_t * const levels[], ImgFormat format, ImgSize size, const uint32_t pitches[],
+                       ImgSize block, uint32_t blockBytes, ImgRect blocks, uint32_t level);

@@ -93,26 +93,30 @@ ImgMipPixel ImgMipReduceGroup(const ImgMipPixel group[], uint32_t count, ImgMipR
     return out;
 }
 
+void ImgMipReduce(const ImgMipKernel * kernel, uint8_t * dst, uint32_t dstPitch, const uint8_t * src,
+                  uint32_t srcPitch, ImgSize dims) {
+    ASSERTMSG((dims.width == 1 || !(dims.width & 1)) && (dims.height == 1 || !(dims.height & 1)),
+              "odd size to halve");
+    ImgSize next = {dims.width > 1 ? dims.width / 2 : 1, dims.height > 1 ? dims.height / 2 : 1};
+    if (next.width < dims.width && next.height < dims.height)
+        kernel->ReduceBoth(dst, dstPitch, next, src, srcPitch);
+    else if (next.width < dims.width)
+        kernel->ReduceWidth(dst, dstPitch, next, src, srcPitch);
+    else {
+        ASSERTMSG(next.height < dims.height, "nothing to halve");
+        kernel->ReduceHeight(dst, dstPitch, next, src, srcPitch);
+    }
+}
+
 void ImgMipGenerate(uint8_t * const levels[], ImgFormat format, ImgSize size, const uint32_t * pitches,
                     uint32_t start, uint32_t end) {
     ASSERT(!(ImgFmtGetFlags(format) & IMG_FMT_PALETTE));
     ASSERT(start >= 1 && start <= end);
     const ImgMipKernel * kernel = ImgMipGetKernel(format);
+    // Sizes halve from level start - 1, so an odd side above 1 is caught where it is halved.
     ImgSize dims = ImgCalcLevelDims(size, start - 1);
     for (uint32_t i = start; i < end; ++i) {
-        ASSERTMSG((dims.width == 1 || !(dims.width & 1)) && (dims.height == 1 || !(dims.height & 1)),
-                  "odd size to halve");
-        ImgSize next = {dims.width > 1 ? dims.width / 2 : 1, dims.height > 1 ? dims.height / 2 : 1};
-        uint32_t dstPitch = pitches ? pitches[i] : 0;
-        uint32_t srcPitch = pitches ? pitches[i - 1] : 0;
-        if (next.width < dims.width && next.height < dims.height)
-            kernel->ReduceBoth(levels[i], dstPitch, next, levels[i - 1], srcPitch);
-        else if (next.width < dims.width)
-            kernel->ReduceWidth(levels[i], dstPitch, next, levels[i - 1], srcPitch);
-        else {
-            ASSERTMSG(next.height < dims.height, "nothing to halve");
-            kernel->ReduceHeight(levels[i], dstPitch, next, levels[i - 1], srcPitch);
-        }
-        dims = next;
+        ImgMipReduce(kernel, levels[i], pitches ? pitches[i] : 0, levels[i - 1], pitches ? pitches[i - 1] : 0, dims);
+        dims = {dims.width > 1 ? dims.width / 2 : 1, dims.height > 1 ? dims.height / 2 : 1};
     }
 }

@@ -26,6 +26,9 @@ public:
 
 // The kernel of a format; none is a fatal assertion.
 const ImgMipKernel * ImgMipGetKernel(ImgFormat format);
+// One level: `dst` from `src` of `srcSize` pixels (not 1x1; each side 1 or even).
+void ImgMipReduce(const ImgMipKernel * kernel, uint8_t * dst, uint32_t dstPitch, const uint8_t * src,
+                  uint32_t srcPitch, ImgSize srcSize);
 // Generates levels start to end - 1 (start >= 1), each from the one before; `pitches` may be null.
 void ImgMipGenerate(uint8_t * const levels[], ImgFormat format, ImgSize size, const uint32_t * pitches,
                     uint32_t start, uint32_t end);
