@@ -5,8 +5,11 @@
 #include "Support/TestAssert.h"
 
 #include <gtest/gtest.h>
+#include <stb_image_resize.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
@@ -191,6 +194,38 @@ TEST(ImgMip, BlockFormatsKeepSolidColour) {
             }
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// An opaque "ARGB 8888" chain equals stb_image_resize's box halving level by level.
+TEST(ImgMip, MatchesStbBoxHalving) {
+    const ImgSize size = {64, 32};
+    uint32_t * palette = nullptr;
+    ImgBuffer * image = ImgMemAlloc(IMG_ARGB_8888, size, 0, &palette);
+    uint32_t levels = ImgMemLevelCount(image);
+    std::mt19937 rng(3702);
+    uint32_t * pixels = reinterpret_cast<uint32_t *>(image[0]);
+    for (uint32_t i = 0; i < size.width * size.height; ++i)
+        pixels[i] = rng() | 0xFF000000;
+    ImgMipGenerate(image, IMG_ARGB_8888, size, nullptr, 1, levels);
+    for (uint32_t n = 1; n < levels; ++n) {
+        int w = int(std::max(1u, size.width >> n)), h = int(std::max(1u, size.height >> n));
+        int pw = int(std::max(1u, size.width >> (n - 1))), ph = int(std::max(1u, size.height >> (n - 1)));
+        std::vector<uint32_t> theirs(size_t(w) * h);
+        ASSERT_TRUE(stbir_resize_uint8_generic(image[n - 1], pw, ph, pw * 4,
+                                               reinterpret_cast<unsigned char *>(theirs.data()), w, h, w * 4, 4,
+                                               STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP, STBIR_FILTER_BOX,
+                                               STBIR_COLORSPACE_LINEAR, nullptr));
+        const uint32_t * ours = reinterpret_cast<const uint32_t *>(image[n]);
+        for (size_t i = 0; i < theirs.size(); ++i) {
+            for (int s = 0; s < 32; s += 8)
+                ASSERT_NEAR(int(ours[i] >> s & 0xFF), int(theirs[i] >> s & 0xFF), 1) << n << " " << i;
+        }
+    }
+    ImgMemFree(image);
 }
 
 } // namespace

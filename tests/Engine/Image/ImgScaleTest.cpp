@@ -2,7 +2,10 @@
 #include "Engine/Image/ImgScale.h"
 
 #include <gtest/gtest.h>
+#include <stb_image_resize.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -77,6 +80,35 @@ TEST(ImgScale, HalfPathChoice) {
         std::vector<uint32_t> general(8);
         ImgScaleCubic(general.data(), {4, 2}, src.data(), {8, 8}, e);
         EXPECT_EQ(Scale(src, {8, 8}, {4, 2}, e), general);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Opaque noise upscaled by 2, 2.5 and 3 matches stb_image_resize's Catmull-Rom (e = 0.5) with
+// wrapped edges, over the whole image.
+TEST(ImgScale, MatchesStbCatmullRom) {
+    const ImgSize srcSize = {16, 12};
+    std::mt19937 rng(3701);
+    std::vector<uint32_t> src(srcSize.width * srcSize.height);
+    for (uint32_t & p : src)
+        p = rng() | 0xFF000000;
+    for (ImgSize dstSize : {ImgSize{32, 24}, ImgSize{40, 30}, ImgSize{48, 36}}) {
+        std::vector<uint32_t> ours(dstSize.width * dstSize.height), theirs(ours.size());
+        ImgScaleCubic(ours.data(), dstSize, src.data(), srcSize, 0.5f);
+        ASSERT_TRUE(stbir_resize_uint8_generic(
+            reinterpret_cast<const unsigned char *>(src.data()), int(srcSize.width), int(srcSize.height),
+            int(srcSize.width * 4), reinterpret_cast<unsigned char *>(theirs.data()), int(dstSize.width),
+            int(dstSize.height), int(dstSize.width * 4), 4, STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_WRAP,
+            STBIR_FILTER_CATMULLROM, STBIR_COLORSPACE_LINEAR, nullptr));
+        int worst = 0;
+        for (size_t i = 0; i < ours.size(); ++i) {
+            for (int s = 0; s < 32; s += 8)
+                worst = std::max(worst, std::abs(int(ours[i] >> s & 0xFF) - int(theirs[i] >> s & 0xFF)));
+        }
+        EXPECT_LE(worst, 1) << dstSize.width << "x" << dstSize.height;
     }
 }
 
