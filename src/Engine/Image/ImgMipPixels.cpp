@@ -53,6 +53,8 @@ private:
             dstPitch = dstSize.width * m_bytes;
         for (uint32_t y = 0; y < dstSize.height; ++y, dst += dstPitch, src += sy * srcPitch) {
             for (uint32_t x = 0; x < dstSize.width; ++x) {
+                if (m_bytes == 4 && sx == 2 && sy == 2 && ReduceEqualAlphas32(dst + 4 * x, src + 8 * x, srcPitch))
+                    continue;
                 ImgMipPixel group[4];
                 uint32_t n = 0;
                 for (uint32_t j = 0; j < sy; ++j) {
@@ -62,6 +64,18 @@ private:
                 ImgPixelStore(dst + x * m_bytes, m_bytes, Pack(m_layout, ImgMipReduceGroup(group, n, m_rule)));
             }
         }
+    }
+
+    // The common 2x2 group of 32-bit pixels whose alphas are equal, byte by byte; false when
+    // the alphas differ.
+    static bool ReduceEqualAlphas32(uint8_t * dst, const uint8_t * src, uint32_t srcPitch) {
+        const uint8_t * below = src + srcPitch;
+        if (src[3] != src[7] || src[3] != below[3] || src[3] != below[7])
+            return false;
+        for (uint32_t k = 0; k < 3; ++k)
+            dst[k] = uint8_t((src[k] + src[4 + k] + below[k] + below[4 + k] + 2) / 4);
+        dst[3] = src[3];
+        return true;
     }
 
     uint32_t   m_bytes;
