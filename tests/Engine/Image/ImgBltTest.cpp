@@ -16,7 +16,8 @@ namespace {
 std::vector<uint8_t> ConvertPixels(ImgFormat dstFormat, ImgFormat srcFormat, const void * src, uint32_t count,
                                    const uint32_t * dstPalette = nullptr, const uint32_t * srcPalette = nullptr,
                                    uint32_t * steps = nullptr) {
-    std::vector<uint8_t> dst(count * ImgFmtBitsPerPixel(dstFormat) / 8 + 4, 0xCD);
+    // Room for one whole block of a block format.
+    std::vector<uint8_t> dst(count * ImgFmtBitsPerPixel(dstFormat) / 8 + 16, 0xCD);
     uint8_t * dstLevels[] = {dst.data()};
     const uint8_t * srcLevels[] = {static_cast<const uint8_t *>(src)};
     ImgBltConvert(dstLevels, dstPalette, dstFormat, nullptr, srcLevels, srcPalette, srcFormat, nullptr, {count, 1},
@@ -133,10 +134,10 @@ struct Palettes {
             uint32_t code = i * 257;
             a[i] = 0xFF000000 | ImgPrecExpand5To8[code >> 11] << 16 | ImgPrecExpand6To8[code >> 5 & 63] << 8 |
                    ImgPrecExpand5To8[code & 31];
-            b[i] = a[255 - i];
         }
         a[77] = 0x00123456;  // the one transparent entry
-        b[255 - 77] = a[77];
+        for (uint32_t i = 0; i < 256; ++i)
+            b[i] = a[255 - i];
     }
 };
 
