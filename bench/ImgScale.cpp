@@ -1,18 +1,10 @@
 // Scaling and mip generation of a 1024 x 1024 "ARGB 8888" image against stb_image_resize
-// compiled into the same program: Catmull-Rom for the scaler, box for the mip chain.
+// compiled into the same program (the tests' copy of it): Catmull-Rom for the scaler, box for the mip chain.
 #include "BenchUtil.h"
 #include "Engine/Image/ImgMip.h"
 #include "Engine/Image/ImgScale.h"
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#define STB_IMAGE_RESIZE_IMPLEMENTATION
 #include <stb_image_resize.h>
-#pragma GCC diagnostic pop
 
 #include <random>
 #include <vector>

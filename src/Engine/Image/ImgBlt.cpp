@@ -68,6 +68,14 @@ void ImgBltCalcPitches(ImgFormat format, uint32_t width, uint32_t levels, uint32
     }
 }
 
+const uint32_t * ImgBltPitchesOrOwn(const uint32_t * given, ImgFormat format, uint32_t width, uint32_t levels,
+                                    uint32_t own[]) {
+    if (given)
+        return given;
+    ImgBltCalcPitches(format, width, levels, own);
+    return own;
+}
+
 const uint32_t * ImgBltCheckPalette(ImgFormat format, const uint32_t * palette) {
     if (!(ImgFmtGetFlags(format) & IMG_FMT_PALETTE))
         return nullptr;
@@ -83,14 +91,8 @@ void ImgBltConvert(uint8_t * const dstLevels[], const uint32_t * dstPalette, Img
     srcPalette = ImgBltCheckPalette(srcFormat, srcPalette);
     ASSERT(levels <= IMG_BLT_MAX_LEVELS);
     uint32_t dstOwn[IMG_BLT_MAX_LEVELS], srcOwn[IMG_BLT_MAX_LEVELS];
-    if (!dstPitches) {
-        ImgBltCalcPitches(dstFormat, size.width, levels, dstOwn);
-        dstPitches = dstOwn;
-    }
-    if (!srcPitches) {
-        ImgBltCalcPitches(srcFormat, size.width, levels, srcOwn);
-        srcPitches = srcOwn;
-    }
+    dstPitches = ImgBltPitchesOrOwn(dstPitches, dstFormat, size.width, levels, dstOwn);
+    srcPitches = ImgBltPitchesOrOwn(srcPitches, srcFormat, size.width, levels, srcOwn);
     const ImgBltConverter * first;
     const ImgBltConverter * second;
     ImgBltChooseConverters(dstFormat, srcFormat, mode, dstPalette == srcPalette, &first, &second);

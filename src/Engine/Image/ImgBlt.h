@@ -53,6 +53,9 @@ void ImgBltChooseConverters(ImgFormat target, ImgFormat source, ImgBltMode mode,
 const uint32_t * ImgBltCheckPalette(ImgFormat format, const uint32_t * palette);
 // Bytes of one row of blocks of each level.
 void ImgBltCalcPitches(ImgFormat format, uint32_t width, uint32_t levels, uint32_t pitches[]);
+// `given`, or the computed pitches stored in `own`.
+const uint32_t * ImgBltPitchesOrOwn(const uint32_t * given, ImgFormat format, uint32_t width, uint32_t levels,
+                                    uint32_t own[]);
 // Converts levels 0 to levels - 1; `steps` (optional) receives 1 or 2.
 void ImgBltConvert(uint8_t * const dstLevels[], const uint32_t * dstPalette, ImgFormat dstFormat,
                    const uint32_t * dstPitches, const uint8_t * const srcLevels[], const uint32_t * srcPalette,

@@ -117,14 +117,8 @@ void ImgBltConvertRect(uint8_t * const dstLevels[], const uint32_t * dstPalette,
         temp = static_cast<uint8_t *>(ALLOC(size_t(t.right - t.left) * (t.bottom - t.top) * 4, 0));
     ASSERT(levels <= IMG_BLT_MAX_LEVELS);
     uint32_t dstOwn[IMG_BLT_MAX_LEVELS], srcOwn[IMG_BLT_MAX_LEVELS];
-    if (!dstPitches) {
-        ImgBltCalcPitches(dstFormat, dstSize.width, levels, dstOwn);
-        dstPitches = dstOwn;
-    }
-    if (!srcPitches) {
-        ImgBltCalcPitches(srcFormat, srcSize.width, levels, srcOwn);
-        srcPitches = srcOwn;
-    }
+    dstPitches = ImgBltPitchesOrOwn(dstPitches, dstFormat, dstSize.width, levels, dstOwn);
+    srcPitches = ImgBltPitchesOrOwn(srcPitches, srcFormat, srcSize.width, levels, srcOwn);
     uint8_t * lookup = dstPalette ? ImgPalBuildLookup(dstPalette) : nullptr;
 
     uint32_t L = t.left >> lbw, T = t.top >> lbh, R = t.right >> lbw, B = t.bottom >> lbh;
