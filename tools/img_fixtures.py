@@ -95,8 +95,37 @@ def fixtures(folder):
             f.write(dxt3)
         width, height = references(folder, name)
         cases.append(f"dds {name} DXT3 {width} {height}")
+    cases += scale_fixtures(folder)
     with open(os.path.join(folder, "cases.txt"), "w") as f:
         f.write("\n".join(cases) + "\n")
+    return cases
+
+
+def scale_fixtures(folder):
+    """An opaque plasma image, ImageMagick's Keys cubic upscales of it at sharpness 0 and 1, and
+    its -scale 50% chain. Its values stay within 20-80%: ImageMagick (without HDRI) clamps between
+    its two passes, which the overshoot of sharpness 1 would otherwise reach. Lines: scale NAME SOURCE WIDTH HEIGHT SHARPNESS; mip NAME LEVEL WIDTH HEIGHT."""
+    cases = []
+    side = 32
+    source = os.path.join(folder, "scale-src.rgba")
+    convert("-seed", "37", "-size", f"{side}x{side}", "plasma:fractal", "+level", "20%,80%", "-alpha", "opaque",
+            "-depth", "8",
+            "rgba:" + source)
+    for sharpness in (0, 1):
+        for out in (64, 80, 96):
+            name = f"scale-c{sharpness}-{out}"
+            convert("-size", f"{side}x{side}", "-depth", "8", "rgba:" + source, "-filter", "Cubic",
+                    "-define", "filter:b=0", "-define", f"filter:c={sharpness}", "-resize", f"{out}x{out}!",
+                    "-depth", "8", "rgba:" + os.path.join(folder, name + ".rgba"))
+            cases.append(f"scale {name} scale-src {out} {out} {sharpness}")
+    previous, level, width = source, 1, side
+    while width > 1:
+        width //= 2
+        name = os.path.join(folder, f"mip-{level}.rgba")
+        convert("-size", f"{width * 2}x{width * 2}", "-depth", "8", "rgba:" + previous, "-scale", "50%",
+                "-depth", "8", "rgba:" + name)
+        cases.append(f"mip mip-{level} {level} {width} {width}")
+        previous, level = name, level + 1
     return cases
 
 
