@@ -76,7 +76,7 @@ public:
             Nibble(0);
     }
 
-    size_t NibbleCount() const { return m_nibbles.size(); }
+    std::vector<uint8_t> & Nibbles() { return m_nibbles; }
 
     std::vector<uint8_t> Bytes() const {
         std::vector<uint8_t> bytes((m_nibbles.size() + 1) / 2);
