@@ -44,6 +44,8 @@ void MemOutOfMemory(const char file[], int line) {
 }
 
 size_t MemCopy(void * dst, const void * src, size_t count) {
-    std::memcpy(dst, src, count);
+    // An empty array copies 0 bytes from null, which memcpy does not allow.
+    if (count)
+        std::memcpy(dst, src, count);
     return count;
 }
