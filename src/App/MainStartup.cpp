@@ -24,6 +24,14 @@ constexpr uint32_t CRASH_TEXTS = 10;
 
 LogCapture * s_capture;
 bool s_downloaderOpened;
+int s_exitCode;
+
+// A start-up step that cannot go on ends the run with a failure code; the log says why.
+void Fail(const char reason[]) {
+    LogPrintA(LOG_LEVEL_ERROR, "Start-up ended: %s", reason);
+    s_exitCode = MAIN_EXIT_STARTUP_FAILED;
+    EvtQuit();
+}
 
 } // namespace IMainStartup
 
@@ -36,7 +44,7 @@ int MainRun() {
     MainStartup();
     ExeIoRun();
     MainAfterExit();
-    return 0;
+    return IMainStartup::s_exitCode;
 }
 
 void MainStartup() {
@@ -47,11 +55,12 @@ void MainStartup() {
     IMainStartup::s_capture = LogCaptureOpen(false);
     ExeThreadMonitorStart(EXE_MONITOR_KEY_REPORTS, 0);
 
-    ParamParse();
 #ifdef OV_DEV
+    // Before the named options, so that the trace and the terminal show what their parse logs.
     MainDevParse();
     MainDevStartTrace();
 #endif
+    ParamParse();
     if (ParamGetFlag(MAIN_SLOT_LOCAL_SERVERS)) {
         ParamSetString(PARAM_AUTHSRV, L"127.0.0.1");
         ParamSetString(PARAM_PORTAL, L"127.0.0.1");
@@ -74,20 +83,21 @@ void MainStartup() {
         return;
     }
     if (!MainCheckInstall(0)) {
-        EvtQuit();
+        IMainStartup::Fail("the installation check ended this run");
         return;
     }
     // The authentication-server option joins here once the connection layer exists.
     IMainStartup::s_downloaderOpened = true;
     if (!DnArchiveOpen(true)) {
-        EvtQuit();
+        IMainStartup::Fail("the data archive cannot be opened");
         return;
     }
 
     const wchar_t * playbackPath = ParamGetString(MAIN_SLOT_PLAYBACK_PATH);
     if (playbackPath[0]) {
         // The playback context's end ends the wait, as a live run's does.
-        EvtRunPlayback(MainAppStart, playbackPath);
+        if (!EvtRunPlayback(MainAppStart, playbackPath))
+            IMainStartup::Fail("the event log cannot be played back");
         return;
     }
     PrefLoad();
