@@ -5,6 +5,11 @@
 # stopped. Nothing started here outlives the script: its virtual display and the prefix's Wine
 # server end with it.
 set -euo pipefail
+# A shell started in the background ignores SIGINT, and bash cannot trap a signal ignored at its
+# start: start again with the default handling, so that a plain SIGINT closes politely too.
+if [ -z "${OV_RUN_SIGNALS_RESET:-}" ]; then
+  OV_RUN_SIGNALS_RESET=1 exec env --default-signal=INT,TERM bash "$0" "$@"
+fi
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 . scripts/locale.sh
