@@ -36,9 +36,18 @@ def first_command(readme):
 
 
 def copy_checkout(checkout, target):
-    """The files a fresh clone has: the tracked ones, as they are in the working tree."""
-    listed = subprocess.run(["git", "-C", checkout, "ls-files", "-z"], check=True, capture_output=True).stdout
-    for name in filter(None, listed.decode().split("\0")):
+    """The files a fresh clone has: the tracked ones as they are in the working tree, or without
+    git everything but the build folder."""
+    try:
+        listed = subprocess.run(["git", "-C", checkout, "ls-files", "-z"], check=True, capture_output=True).stdout
+        names = filter(None, listed.decode().split("\0"))
+    except (OSError, subprocess.CalledProcessError):
+        names = []
+        for root, dirs, files in os.walk(checkout):
+            if root == checkout:
+                dirs[:] = [d for d in dirs if d not in ("build", ".git")]
+            names += [os.path.relpath(os.path.join(root, name), checkout) for name in files]
+    for name in names:
         source = os.path.join(checkout, name)
         if not os.path.isfile(source):
             continue  # deleted in the working tree
