@@ -23,7 +23,7 @@ xvfb="" program_pid="" watchdog="" close_requested=0
 scratch=$(mktemp -d)
 cleanup() {
   trap - INT TERM
-  [ -z "$watchdog" ] || kill "$watchdog" 2>/dev/null || true
+  [ -z "$watchdog" ] || wait "$watchdog" 2>/dev/null || true
   [ -z "$program_pid" ] || kill -KILL -- -"$program_pid" 2>/dev/null || true
   # The Wine server lingers a few seconds after its last program.
   timeout 15 "$wineserver" -w 2>/dev/null || "$wineserver" -k 2>/dev/null || true
@@ -47,12 +47,22 @@ if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY=:$(head -n1 "$scratch/display")
 fi
 
+# In the background: asks every two seconds (a program still starting has no window to hear it),
+# forces after ten.
+close_politely() {
+  for _ in 1 2 3 4 5; do
+    kill -0 "$program_pid" 2>/dev/null || return 0
+    scripts/wine-run taskkill /im Ov.exe >/dev/null 2>&1 || true
+    sleep 2
+  done
+  kill -KILL -- -"$program_pid" 2>/dev/null || true
+}
+
 request_close() {
   if [ "$close_requested" = 0 ]; then
     close_requested=1
     echo "run.sh: asking the program to close" >&2
-    scripts/wine-run taskkill /im Ov.exe >/dev/null 2>&1 &
-    ( sleep 10; kill -KILL -- -"$program_pid" 2>/dev/null ) &
+    close_politely &
     watchdog=$!
   else
     kill -KILL -- -"$program_pid" 2>/dev/null || true

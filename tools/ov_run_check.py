@@ -395,14 +395,18 @@ def wait_lines(path, prefix, limit):
         time.sleep(0.1)
 
 
-def close_politely(wine_run, exe, program):
-    """Sends the program's windows a close message (taskkill without force); its exit code."""
-    subprocess.run([wine_run, "taskkill", "/im", os.path.basename(exe)], timeout=60,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        return program.wait(timeout=60)
-    except subprocess.TimeoutExpired:
-        return None
+def close_politely(wine_run, exe, program, limit=60):
+    """Sends the program's windows a close message (taskkill without force) until it ends: a request
+    made before the program has its window finds none. Its exit code, or None."""
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        subprocess.run([wine_run, "taskkill", "/im", os.path.basename(exe)], timeout=60,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            return program.wait(timeout=3)
+        except subprocess.TimeoutExpired:
+            pass
+    return None
 
 
 def check_archive(wine_run, exe, failures):
@@ -447,15 +451,17 @@ def check_archive_failure(wine_run, exe, failures):
 
 
 def check_polite_close(wine_run, exe, failures):
-    """A close request from the system (taskkill without force sends the program's windows a close
-    message) runs the quit sequence: a preference change that waits for its save timer is saved."""
+    """A request from the system to end the program (taskkill without force sends its windows a
+    close message) runs the quit sequence: a preference change that waits for its save timer is
+    saved."""
     folder = os.path.dirname(exe)
+    os.remove(os.path.join(folder, "Ov.dat"))
     trace = os.path.join(folder, "close.txt")
     args = ["-nosound", "-devprefvalue", "VolMusic=33", "-devtrace", windows_path(trace)]
     program = subprocess.Popen([wine_run, exe] + args, cwd=folder, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
     try:
-        # The save timer waits three seconds after the change: close well before.
+        # The save timer waits three seconds after the change: ask well before.
         end = time.monotonic() + 60
         while time.monotonic() < end and traced_types(read_trace(trace) if os.path.exists(trace) else []).count(2) < 5:
             time.sleep(0.05)

@@ -13,7 +13,6 @@
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Sound/Snd.h"
-#include "Os/OsSession.h"
 #include "Text/Text.h"
 #include "Ui/Ui.h"
 
@@ -28,8 +27,6 @@ constexpr uint32_t SOUND_CATEGORIES_FILE = 0x102AF57;
 constexpr uint32_t REVERB_FILE = 0x102AF56;
 
 uint32_t s_active;
-// Hears the system's requests to close the program while the run is live.
-OsWindow s_sessionWindow;
 // The start record kept for the login; its password is wiped once consumed.
 MainStartParams s_startParams;
 
@@ -74,8 +71,6 @@ void MainOnQuit(const EvtDispatch *, const void *) {
     CpsShutdown();
     ModelShutdown();
     SndShutdown();
-    OsSessionWindowDestroy(IMainApp::s_sessionWindow);
-    IMainApp::s_sessionWindow = nullptr;
 }
 
 void MainOnActivateEvent(const EvtDispatch *, const void * data) {
@@ -129,10 +124,6 @@ void MainAppStart(const EvtDispatch * event, const void * data) {
     EvtRegisterHandler(EVT_FOCUS_LOST, MainOnAppDeactivated, 0);
     EvtRegisterHandler(EVT_CLOCK_STEP, MainRefreshFrameLimit, 0);
     EvtSetFrameRateLimit(IMainApp::START_FRAME_RATE);
-    // A close request becomes this thread's quit message, which the context's pump turns into
-    // the quit event. A played-back run ends with its log instead.
-    if (!EvtIsPlayback() && !(IMainApp::s_sessionWindow = OsSessionWindowCreate()))
-        LogPrintA(LOG_LEVEL_ERROR, "No window for the system's close requests");
 #ifdef OV_DEV
     MainDevOnAppStart();
 #endif

@@ -14,6 +14,7 @@
 #include "Os/OsPatch.h"
 #include "Net/Game/DnArchive.h"
 #include "Os/OsPath.h"
+#include "Os/OsSession.h"
 
 #include <cstddef>
 
@@ -108,6 +109,8 @@ void MainStartup() {
     const wchar_t * recordPath = ParamGetString(MAIN_SLOT_RECORD_PATH);
     // A recorded run keeps no password: the log's start record has it blank.
     EvtRecSetStartSecret(offsetof(MainStartParams, password), sizeof(params.password));
+    // The system's requests to close the program, log off or shut down end the run in order.
+    OsSessionStart(EvtQuit);
     EvtRunMain(MainAppStart, sizeof(params), &params, recordPath[0] ? recordPath : nullptr);
     MainCliClearPassword(&params);
 }
@@ -117,6 +120,8 @@ void MainAfterExit() {
         IMainStartup::s_downloaderOpened = false;
         DnArchiveClose();
     }
+    // Only now may an end of session waiting for the run go on: the archive is closed.
+    OsSessionStop();
     if (IMainStartup::s_capture) {
         LogCaptureClose(IMainStartup::s_capture);
         IMainStartup::s_capture = nullptr;
