@@ -3,6 +3,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
+. scripts/locale.sh
 bash scripts/setup.sh
 
 bash scripts/build.sh i686
@@ -11,27 +12,42 @@ bash scripts/build.sh x86_64
 [ -f build/host/build.ninja ] || CC=clang-14 CXX=clang++-14 cmake -S tests/Host -B build/host -G Ninja >/dev/null
 cmake --build build/host -j "$(nproc)"
 
-export WINEPREFIX=$here/build/wineprefix
+# The tests' own prefix: scripts/run.sh's (build/wineprefix) and its data folder stay untouched.
+export WINEPREFIX=$here/build/test-prefix
+
+# What a person's runs keep (the archive beside the program, the data folder of run.sh's prefix):
+# the tests must leave it as it is.
+runs_files() {
+  find build/x86_64/src/Ov.dat build/wineprefix/drive_c/users -maxdepth 4 -type f \
+    \( -name Ov.dat -o -path '*/Documents/*' \) -exec md5sum {} + 2>/dev/null | sort || true
+}
+runs_before=$(runs_files)
 
 # A virtual display for tests that open windows or a Direct3D device. It must be up before
 # the first Wine process: the Wine session that process starts serves every later test, and
 # one started without a display can open no window at all.
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+scratch=$(mktemp -d)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
 xvfb=$!
 cleanup() {
   /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
   kill "$xvfb" >/dev/null 2>&1 || true
+  rm -rf "$scratch"
 }
 trap cleanup EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do
-  [ -S "/tmp/.X11-unix/X${display#:}" ] && break
+for _ in $(seq 100); do
+  [ -s "$scratch/display" ] && break
   sleep 0.1
 done
+export DISPLAY=:$(head -n1 "$scratch/display")
 /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true   # no session left from a run without the display
 scripts/wine-run cmd /c exit >/dev/null 2>&1 || true   # create the prefix before tests start
 
-(cd build/host && ctest --output-on-failure -j "$(nproc)" "$@")
-cd build/x86_64
-ctest --output-on-failure -j "$(nproc)" "$@"
+code=0
+(cd build/host && ctest --output-on-failure -j "$(nproc)" "$@") || code=$?
+(cd build/x86_64 && ctest --output-on-failure -j "$(nproc)" "$@") || code=$?
+if [ "$(runs_files)" != "$runs_before" ]; then
+  echo "The tests changed files of scripts/run.sh's runs (build/x86_64/src/Ov.dat, build/wineprefix)" >&2
+  code=1
+fi
+exit "$code"

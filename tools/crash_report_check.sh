@@ -98,8 +98,10 @@ deadlock)
   expect_minidump
   ;;
 ov)
-  # Ov.exe opens its start-up log capture and, told to exit, ends cleanly.
-  OV_CRASH_HEADLESS=1 "$here/scripts/wine-run" "$program" -exit >/dev/null 2>&1
+  # Ov.exe opens its start-up log capture and, told to exit, ends cleanly (a copy: the build's
+  # folder is a person's).
+  cp "$program" "$folder/Ov.exe"
+  OV_CRASH_HEADLESS=1 "$here/scripts/wine-run" "$folder/Ov.exe" -exit >/dev/null 2>&1
   code=$?
   [ "$code" = 0 ] || fail "exit code $code"
   ;;

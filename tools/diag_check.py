@@ -7,7 +7,6 @@ a held connection. Both write "NetworkDiag.log"; its sections and lines are chec
 
 Usage: diag_check.py <Ov.exe> <wine-run script>    (needs DISPLAY; run as root for port 80)
 """
-import glob
 import http.server
 import os
 import random
@@ -126,8 +125,9 @@ def find_log(folder, since):
     candidates = [os.path.join(folder, "NetworkDiag.log")]
     prefix = os.environ.get("WINEPREFIX", "")
     if prefix:
-        candidates += glob.glob(os.path.join(prefix, "drive_c", "users", "*", "*", "**", "NetworkDiag.log"),
-                                recursive=True)
+        # Links are not followed: one may lead out of the prefix (and back into it).
+        for root, _, files in os.walk(os.path.join(prefix, "drive_c", "users")):
+            candidates += [os.path.join(root, name) for name in files if name == "NetworkDiag.log"]
     fresh = [c for c in candidates if os.path.exists(c) and os.path.getmtime(c) >= since]
     return max(fresh, key=os.path.getmtime) if fresh else None
 

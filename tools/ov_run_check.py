@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """End-to-end check of Ov.exe under Wine: the exit option, a playback start, a run limited
-to a number of frames whose event trace shows the loop's order, thread and pacing, and a
-recorded run with scripted input that the independent reader parses and that plays back the same.
+to a number of frames whose event trace shows the loop's order, thread and pacing, a
+recorded run with scripted input that the independent reader parses and that plays back the same,
+the start-up failures (logs that cannot be played, a malformed command line, an archive that
+cannot be opened) and a close request from the system. The program runs as a copy in a folder
+of its own.
 
 Usage: ov_run_check.py <Ov.exe> <wine-run script>
 """
@@ -19,6 +22,7 @@ import archive  # noqa: E402
 import evt_log  # noqa: E402
 
 FRAMES = 120
+PREFS_FILE = 3
 FRAME_US = 1000000 / 60
 
 
@@ -285,50 +289,131 @@ def check_record_playback(wine_run, exe, failures):
                 failures.append(f"{name} record: code {code}, events {types[-8:]}, invalid lines {invalid}")
 
 
-def data_folder(wine_run):
-    """The program's folder for logs and reports: the user's documents folder plus the title."""
-    prefix = os.environ.get("WINEPREFIX") or os.path.join(os.path.dirname(os.path.dirname(wine_run)), "build",
-                                                             "wineprefix")
+def data_folder():
+    """The program's folder for logs and reports in the tests' prefix (scripts/wine-run's default)."""
+    prefix = os.environ.get("WINEPREFIX") or os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                                             "build", "test-prefix")
     users = os.path.join(prefix, "drive_c", "users")
     user = next(name for name in sorted(os.listdir(users)) if name != "Public")
     return os.path.join(users, user, "Documents", "Orvalis")
 
 
-def check_fatal_playback(wine_run, exe, failures):
-    """Logs that cannot be played end the program through the crash report, with the reason."""
-    with tempfile.TemporaryDirectory() as folder:
-        # A copy of the program, so that nothing of the build's own is touched.
-        copy = os.path.join(folder, "Ov.exe")
-        shutil.copy(exe, copy)
-        run(wine_run, copy, ["-exit", "-devtrace", windows_path(os.path.join(folder, "build.txt"))], folder, 60)
-        build = traced_build(read_trace(os.path.join(folder, "build.txt")))
-        cases = (
-            ("badmagic.log", struct.pack("<II", 0x65767473, build), "Invalid playback file '"),
-            ("otherbuild.log", struct.pack("<II", evt_log.MAGIC, build + 1),
-             f"Incorrect build id for playback file '{windows_path(os.path.join(folder, 'otherbuild.log'))}': "
-             f"found {build + 1}, expected {build}"),
-        )
-        for name, content, text in cases:
+def crash_log_size():
+    path = os.path.join(data_folder(), "Tallomer.log")
+    return os.path.getsize(path) if os.path.exists(path) else 0
+
+
+def logged(lines, text):
+    return [line for line in lines if line.startswith("2 ") and text in line]
+
+
+def check_refused_playback(wine_run, exe, failures):
+    """Logs that cannot be played end the run with a failure code and the reason in the log,
+    never through an assertion and its crash report."""
+    folder = os.path.dirname(exe)
+    run(wine_run, exe, ["-exit", "-devtrace", windows_path(os.path.join(folder, "build.txt"))], folder, 60)
+    build = traced_build(read_trace(os.path.join(folder, "build.txt")))
+    cases = (
+        ("missing.log", None, "Failed to open playback file '"),
+        ("empty.log", b"", "Invalid playback file '"),
+        ("badmagic.log", struct.pack("<II", 0x65767473, build), "Invalid playback file '"),
+        ("otherbuild.log", struct.pack("<II", evt_log.MAGIC, build + 1),
+         f"Incorrect build id for playback file '{windows_path(os.path.join(folder, 'otherbuild.log'))}': "
+         f"found {build + 1}, expected {build}"),
+    )
+    for name, content, text in cases:
+        if content is not None:
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(content)
-            crash_log = os.path.join(data_folder(wine_run), "Tallomer.log")
-            if os.path.exists(crash_log):
-                os.remove(crash_log)
-            env_run = ["env", "OV_CRASH_HEADLESS=1", wine_run]
-            result = subprocess.run(env_run + [copy, "-nosound", "-devplayback", windows_path(os.path.join(folder, name))],
-                                    cwd=folder, timeout=120, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            report = ""
-            if os.path.exists(crash_log):
-                with open(crash_log, encoding="latin-1") as f:
-                    report = f.read()
-            print(f"{name}: exit code {result.returncode}, reason reported: {text in report}")
-            if result.returncode == 0 or text not in report:
-                failures.append(f"{name}: exit code {result.returncode}, no \"{text}\" in the crash log")
+        before = crash_log_size()
+        code, lines = play(wine_run, exe, folder, name, name + ".txt", 60)
+        crashed = crash_log_size() != before
+        found = logged(lines, text) and logged(lines, "Start-up ended: the event log cannot be played back")
+        print(f"{name}: exit code {code}, reason logged: {bool(found)}, crash report: {crashed}")
+        if code != 1 or not found or crashed:
+            failures.append(f"{name}: exit code {code}, \"{text}\" logged {bool(found)}, crash report {crashed}")
+
+
+def utf16_file(path, text):
+    with open(path, "wb") as f:
+        f.write(b"\xff\xfe" + text.encode("utf-16-le"))
+
+
+def check_bad_command_lines(wine_run, exe, failures):
+    """A malformed command line stops the option parse with one log line; start-up goes on (so an
+    -exit after the fault is not seen: the frame limit ends these runs)."""
+    folder = os.path.dirname(exe)
+    files = {"empty.rsp": b"", "utf8.rsp": "\ufeff-nosound".encode("utf-8"),
+             "large.rsp": b"\xff\xfe" + b"-\x00" * (1 << 20)}
+    for name, content in files.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(content)
+    # A chain of response files deeper than the parser follows.
+    for depth in range(20):
+        utf16_file(os.path.join(folder, f"deep{depth}.rsp"), f"@{windows_path(os.path.join(folder, f'deep{depth + 1}.rsp'))}")
+    utf16_file(os.path.join(folder, "deep20.rsp"), "-nosound")
+
+    def at(name):
+        return "@" + windows_path(os.path.join(folder, name))
+    cases = (
+        (["-bogus"], "Invalid argument: bogus"),
+        (["-nosound", "extra"], "Too many arguments: extra"),
+        ([at("missing.rsp")], "Invalid file: " + windows_path(os.path.join(folder, "missing.rsp"))),
+        ([at("empty.rsp")], "Invalid file: " + windows_path(os.path.join(folder, "empty.rsp"))),
+        ([at("utf8.rsp")], "Invalid file: " + windows_path(os.path.join(folder, "utf8.rsp"))),
+        ([at("large.rsp")], "Invalid file: " + windows_path(os.path.join(folder, "large.rsp"))),
+        ([at("deep0.rsp")], "Invalid file: " + windows_path(os.path.join(folder, "deep8.rsp"))),
+    )
+    # The development options would be lost behind the fault too: the log comes to the standard
+    # error output, and a close request ends the run.
+    for args, text in cases:
+        output = os.path.join(folder, "stderr.txt")
+        with open(output, "wb") as f:
+            program = subprocess.Popen([wine_run, exe] + args + ["-exit"], cwd=folder, stdout=subprocess.DEVNULL,
+                                       stderr=f, env=dict(os.environ, OV_LOG_STDERR="1"))
+        try:
+            stops = wait_lines(output, "log 2 Command line ignored from an error on: ", 30)
+            time.sleep(2)
+            still_running = program.poll() is None
+            code = close_politely(wine_run, exe, program)
+        finally:
+            if program.poll() is None:
+                program.kill()
+        print(f"{args[0]}: exit code {code}, logged {stops}, -exit ignored {still_running}")
+        if code != 0 or len(stops) != 1 or not stops[0].endswith(text) or not still_running:
+            failures.append(f"{args}: exit code {code}, log lines {stops}, -exit ignored {still_running}")
+
+
+def wait_lines(path, prefix, limit):
+    """The lines of a file that begin with prefix, once there is one (or the limit has passed)."""
+    end = time.monotonic() + limit
+    while True:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            lines = [line.rstrip("\r\n") for line in f if line.startswith(prefix)]
+        if lines or time.monotonic() > end:
+            return lines
+        time.sleep(0.1)
+
+
+def close_politely(wine_run, exe, program, limit=60):
+    """Sends the program's windows a close message (taskkill without force) until it ends: a request
+    made before the program has its window finds none. Its exit code, or None."""
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        subprocess.run([wine_run, "taskkill", "/im", os.path.basename(exe)], timeout=60,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            return program.wait(timeout=3)
+        except subprocess.TimeoutExpired:
+            pass
+    return None
 
 
 def check_archive(wine_run, exe, failures):
     """A run opens or creates the data archive beside the program (not in the current folder)."""
     path = os.path.join(os.path.dirname(exe), "Ov.dat")
+    if os.path.exists(path):
+        os.remove(path)
     with tempfile.TemporaryDirectory() as cwd:
         code, _ = run(wine_run, exe, ["-nosound", "-devquitframes", "2"], cwd, 120)
         if os.listdir(cwd):
@@ -347,16 +432,72 @@ def check_archive(wine_run, exe, failures):
     failures.extend(f"Ov.dat: {fault}" for fault in faults)
 
 
+def check_archive_failure(wine_run, exe, failures):
+    """An archive that cannot be opened (here a folder named Ov.dat) ends the run with a failure
+    code and the reason in the log."""
+    with tempfile.TemporaryDirectory() as folder:
+        copy = os.path.join(folder, "Ov.exe")
+        shutil.copy(exe, copy)
+        os.mkdir(os.path.join(folder, "Ov.dat"))
+        trace = os.path.join(folder, "trace.txt")
+        code, _ = run(wine_run, copy, ["-nosound", "-devquitframes", "3", "-devtrace", windows_path(trace)],
+                      folder, 120)
+        lines = read_trace(trace)
+        found = (logged(lines, "Unable to open archive file " + windows_path(os.path.join(folder, "Ov.dat")))
+                 and logged(lines, "Start-up ended: the data archive cannot be opened"))
+        print(f"folder named Ov.dat: exit code {code}, reason logged: {bool(found)}, events {traced_types(lines)}")
+        if code != 1 or not found or traced_types(lines):
+            failures.append(f"folder named Ov.dat: exit code {code}, reason logged {bool(found)}")
+
+
+def check_polite_close(wine_run, exe, failures):
+    """A request from the system to end the program (taskkill without force sends its windows a
+    close message) runs the quit sequence: a preference change that waits for its save timer is
+    saved."""
+    folder = os.path.dirname(exe)
+    os.remove(os.path.join(folder, "Ov.dat"))
+    trace = os.path.join(folder, "close.txt")
+    args = ["-nosound", "-devprefvalue", "VolMusic=33", "-devtrace", windows_path(trace)]
+    program = subprocess.Popen([wine_run, exe] + args, cwd=folder, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    try:
+        # The save timer waits three seconds after the change: ask well before.
+        end = time.monotonic() + 60
+        while time.monotonic() < end and traced_types(read_trace(trace) if os.path.exists(trace) else []).count(2) < 5:
+            time.sleep(0.05)
+        code = close_politely(wine_run, exe, program)
+    finally:
+        if program.poll() is None:
+            program.kill()
+    lines = read_trace(trace)
+    quit_handled = any(re.search(r" trace quit thread \d+ name W9xWorker$", line) for line in lines)
+    types = traced_types(lines)
+    with open(os.path.join(folder, "Ov.dat"), "rb") as f:
+        data = f.read()
+    a, faults = archive.verify(data)
+    saved = a is not None and (PREFS_FILE, 0) in archive.streams_of(a, data)
+    print(f"close request: exit code {code}, quit handler ran {quit_handled}, last event {types[-1:]}, "
+          f"preferences saved {saved}")
+    if code != 0 or not quit_handled or types[-1:] != [6] or not saved or faults:
+        failures.append(f"close request: code {code}, quit handler {quit_handled}, events end {types[-3:]}, "
+                        f"saved {saved}, archive faults {faults}")
+
+
 def main():
-    exe, wine_run = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    built, wine_run = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     failed = 0
-    checks = (check_exit, check_playback, check_loop, check_record_playback, check_fatal_playback, check_archive)
-    for check in checks:
-        failures = []
-        check(wine_run, exe, failures)
-        for failure in failures:
-            print("FAILED:", failure)
-        failed += bool(failures)
+    checks = (check_exit, check_playback, check_loop, check_record_playback, check_refused_playback,
+              check_bad_command_lines, check_archive, check_archive_failure, check_polite_close)
+    # A copy in a folder of its own: the build's program and the archive beside it are a person's.
+    with tempfile.TemporaryDirectory() as folder:
+        exe = os.path.join(folder, "Ov.exe")
+        shutil.copy(built, exe)
+        for check in checks:
+            failures = []
+            check(wine_run, exe, failures)
+            for failure in failures:
+                print("FAILED:", failure)
+            failed += bool(failures)
     print(f"{len(checks) - failed} passed, {failed} failed")
     return 1 if failed else 0
 

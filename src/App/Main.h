@@ -18,6 +18,9 @@ private:
     uint32_t m_period = 0;
 };
 
+// The process exit code of a run whose start-up could not go on (a run that ends otherwise: 0).
+constexpr int MAIN_EXIT_STARTUP_FAILED = 1;
+
 // The whole run on the main thread: start-up, the wait, the after-exit actions.
 int  MainRun();
 void MainStartup();

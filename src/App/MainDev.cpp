@@ -10,6 +10,7 @@
 #include "Engine/Events/Evt.h"
 #include "Exe/ExeIo.h"
 #include "Exe/ExeThreadList.h"
+#include "Os/OsCrash.h"
 #include "Os/OsCritSect.h"
 #include "Os/OsStr.h"
 #include "Os/OsThread.h"
@@ -18,6 +19,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <iterator>
 
@@ -64,6 +67,15 @@ void WriteLine(uint32_t level, const wchar_t text[]) {
     COsLock hold(s_traceLock);
     if (s_trace)
         std::fprintf(s_trace, "%u %s\n", level, line);
+}
+
+void WriteTerminalLine(uint32_t level, const wchar_t text[]) {
+    char line[LOG_TEXT_CHARS * 3 + 16];
+    const int prefix = std::snprintf(line, 16, "log %u ", level);
+    OsWideToMultiByte(line + prefix, text, int(sizeof(line)) - prefix - 1, OS_CP_UTF8);
+    const size_t length = std::strlen(line);
+    line[length] = '\n';
+    OsCrashWriteStdErr(line, length + 1);
 }
 
 void TraceEvent(const EvtContext * context, uint32_t type, uint32_t, const void *) {
@@ -135,6 +147,9 @@ void MainDevParse() {
 }
 
 void MainDevStartTrace() {
+    const char * terminal = std::getenv("OV_LOG_STDERR");
+    if (terminal && !std::strcmp(terminal, "1"))
+        LogAddHandler(IMainDev::WriteTerminalLine);
     if (!IMainDev::s_tracePath[0])
         return;
     {
@@ -151,6 +166,7 @@ void MainDevStartTrace() {
 }
 
 void MainDevStopTrace() {
+    LogRemoveHandler(IMainDev::WriteTerminalLine);
     if (!IMainDev::s_trace)
         return;
     LogPrintA(0, "trace named threads started %u", ExeIoGetCounter(EXE_IO_THREADS_STARTED));

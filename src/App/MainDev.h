@@ -17,7 +17,8 @@
 // The named options' parser stops at the first option it does not know, so development
 // options go after the named ones.
 void MainDevParse();
-// Opens the trace file when one was asked for.
+// Opens the trace file when one was asked for. With the environment variable OV_LOG_STDERR=1
+// the log's lines also go to the standard error output (scripts/run.sh shows them).
 void MainDevStartTrace();
 void MainDevStopTrace();
 // Hooks the frame counter on the application context when a frame limit, a trace or the

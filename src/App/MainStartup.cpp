@@ -14,6 +14,7 @@
 #include "Os/OsPatch.h"
 #include "Net/Game/DnArchive.h"
 #include "Os/OsPath.h"
+#include "Os/OsSession.h"
 
 #include <cstddef>
 
@@ -24,6 +25,14 @@ constexpr uint32_t CRASH_TEXTS = 10;
 
 LogCapture * s_capture;
 bool s_downloaderOpened;
+int s_exitCode;
+
+// A start-up step that cannot go on ends the run with a failure code; the log says why.
+void Fail(const char reason[]) {
+    LogPrintA(LOG_LEVEL_ERROR, "Start-up ended: %s", reason);
+    s_exitCode = MAIN_EXIT_STARTUP_FAILED;
+    EvtQuit();
+}
 
 } // namespace IMainStartup
 
@@ -36,7 +45,7 @@ int MainRun() {
     MainStartup();
     ExeIoRun();
     MainAfterExit();
-    return 0;
+    return IMainStartup::s_exitCode;
 }
 
 void MainStartup() {
@@ -47,11 +56,12 @@ void MainStartup() {
     IMainStartup::s_capture = LogCaptureOpen(false);
     ExeThreadMonitorStart(EXE_MONITOR_KEY_REPORTS, 0);
 
-    ParamParse();
 #ifdef OV_DEV
+    // Before the named options, so that the trace and the terminal show what their parse logs.
     MainDevParse();
     MainDevStartTrace();
 #endif
+    ParamParse();
     if (ParamGetFlag(MAIN_SLOT_LOCAL_SERVERS)) {
         ParamSetString(PARAM_AUTHSRV, L"127.0.0.1");
         ParamSetString(PARAM_PORTAL, L"127.0.0.1");
@@ -74,20 +84,21 @@ void MainStartup() {
         return;
     }
     if (!MainCheckInstall(0)) {
-        EvtQuit();
+        IMainStartup::Fail("the installation check ended this run");
         return;
     }
     // The authentication-server option joins here once the connection layer exists.
     IMainStartup::s_downloaderOpened = true;
     if (!DnArchiveOpen(true)) {
-        EvtQuit();
+        IMainStartup::Fail("the data archive cannot be opened");
         return;
     }
 
     const wchar_t * playbackPath = ParamGetString(MAIN_SLOT_PLAYBACK_PATH);
     if (playbackPath[0]) {
         // The playback context's end ends the wait, as a live run's does.
-        EvtRunPlayback(MainAppStart, playbackPath);
+        if (!EvtRunPlayback(MainAppStart, playbackPath))
+            IMainStartup::Fail("the event log cannot be played back");
         return;
     }
     PrefLoad();
@@ -98,6 +109,8 @@ void MainStartup() {
     const wchar_t * recordPath = ParamGetString(MAIN_SLOT_RECORD_PATH);
     // A recorded run keeps no password: the log's start record has it blank.
     EvtRecSetStartSecret(offsetof(MainStartParams, password), sizeof(params.password));
+    // The system's requests to close the program, log off or shut down end the run in order.
+    OsSessionStart(EvtQuit);
     EvtRunMain(MainAppStart, sizeof(params), &params, recordPath[0] ? recordPath : nullptr);
     MainCliClearPassword(&params);
 }
@@ -107,6 +120,8 @@ void MainAfterExit() {
         IMainStartup::s_downloaderOpened = false;
         DnArchiveClose();
     }
+    // Only now may an end of session waiting for the run go on: the archive is closed.
+    OsSessionStop();
     if (IMainStartup::s_capture) {
         LogCaptureClose(IMainStartup::s_capture);
         IMainStartup::s_capture = nullptr;

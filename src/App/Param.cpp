@@ -1,9 +1,11 @@
 #include "App/Param.h"
 #include "Base/rtl/Cmd.h"
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 
 #include <iterator>
+#include <string>
 
 namespace IParam {
 
@@ -64,6 +66,16 @@ bool IsNumber(uint32_t slot) {
     return slot >= PARAM_NUMBER_FIRST && slot < PARAM_NUMBER_FIRST + PARAM_NUMBER_COUNT;
 }
 
+// A bad value is logged and the parse goes on; the first other error stops it, and is logged
+// once the parse has ended (a failed option token is reported again as a surplus argument).
+void OnError(const wchar_t message[], uint32_t kind, const wchar_t[], const wchar_t[], void * userData) {
+    auto * stop = static_cast<std::wstring *>(userData);
+    if (kind == CMD_ERROR_VALUE)
+        LogPrintW(LOG_LEVEL_ERROR, L"Command line: %ls", message);
+    else if (stop->empty())
+        *stop = message;
+}
+
 } // namespace IParam
 
 void ParamParse() {
@@ -73,8 +85,10 @@ void ParamParse() {
     s_store.parsed = true;
     HCmdParser parser = CmdParserCreate(s_options, uint32_t(std::size(s_options)));
     ASSERT(parser);
-    // Errors are not reported; whatever was read before one stands.
-    CmdParse(parser, nullptr, nullptr, nullptr, nullptr);
+    // Whatever was read before an error stands; start-up goes on.
+    std::wstring stop;
+    if (!CmdParse(parser, nullptr, OnError, nullptr, &stop))
+        LogPrintW(LOG_LEVEL_ERROR, L"Command line ignored from an error on: %ls", stop.c_str());
     for (const CmdOption & option : s_options) {
         switch (option.kind & CMD_TYPE_MASK) {
         case CMD_TYPE_FLAG:

@@ -174,8 +174,9 @@ class CEvtRecSink;
 // Creates and schedules the application context (thread without a property context).
 void EvtRunMain(EvtHandler startHandler, uint32_t payloadSize, const void * startPayload,
                 const wchar_t recordPath[]);
-// Creates and schedules a playback context on an event log.
-void EvtRunPlayback(EvtHandler startHandler, const wchar_t playbackPath[]);
+// Creates and schedules a playback context on an event log; false (logged) when the log cannot
+// be read or was not written by this build.
+bool EvtRunPlayback(EvtHandler startHandler, const wchar_t playbackPath[]);
 
 EvtContext * EvtContextCreate(uint32_t flags, EvtHandler createHandler, uint32_t createData, uint32_t mapId,
                               EvtHandler startHandler, uint32_t payloadSize, const void * startPayload,

@@ -12,14 +12,17 @@ void EvtRunMain(EvtHandler startHandler, uint32_t payloadSize, const void * star
     EvtContextSchedule(context);
 }
 
-void EvtRunPlayback(EvtHandler startHandler, const wchar_t playbackPath[]) {
+bool EvtRunPlayback(EvtHandler startHandler, const wchar_t playbackPath[]) {
     ASSERT(!PropGetContext());
     ASSERT(startHandler && playbackPath);
     CEvtPlayback * playback = EvtFileCreate(playbackPath);
+    if (!playback)
+        return false;
     EvtContext * context = EvtContextCreate(EVT_CTX_PLAYBACK_KIND, nullptr, 0, 0, startHandler, 0, nullptr,
                                             playback, nullptr, nullptr);
     if (!EvtContextSchedule(context))
         IEvt::Destroy(context);
+    return true;
 }
 
 EvtContext * EvtGetCurrentContext() {

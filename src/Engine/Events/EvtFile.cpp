@@ -7,33 +7,35 @@
 
 namespace IEvtFile {
 
-constexpr size_t FATAL_CHARS = 256;
-
 class CEvtFile : public CEvtPlayback {
 public:
     explicit CEvtFile(const wchar_t path[]) { StrCopyW(m_path, path, EVT_RECORD_PATH_CHARS); }
 
-    void Attach(EvtContext * context) override {
-        ASSERT(context);
-        ASSERT(!m_context && !m_open);
-        m_context = context;
-        char text[FATAL_CHARS];
+    // The file comes from outside: what cannot be played is logged and refused, never asserted.
+    bool Open() {
         if (!OsReadWholeFile(m_path, EVT_PLAYBACK_MAX_BYTES, &m_bytes)) {
-            StrPrintfA(text, sizeof(text), "Failed to open playback file '%ls'", m_path);
-            FATAL(text);
+            LogPrintW(LOG_LEVEL_ERROR, L"Failed to open playback file '%ls'", m_path);
+            return false;
         }
-        m_open = true;
         const uint8_t * cursor = m_bytes.data();
         uint32_t build = 0;
         if (!EvtRecCheckHeader(&cursor, m_bytes.data() + m_bytes.size(), &build)) {
             if (cursor == m_bytes.data())
-                StrPrintfA(text, sizeof(text), "Invalid playback file '%ls'", m_path);
+                LogPrintW(LOG_LEVEL_ERROR, L"Invalid playback file '%ls'", m_path);
             else
-                StrPrintfA(text, sizeof(text), "Incorrect build id for playback file '%ls': found %u, expected %u",
-                           m_path, build, AppGetBuild());
-            FATAL(text);
+                LogPrintW(LOG_LEVEL_ERROR, L"Incorrect build id for playback file '%ls': found %u, expected %u",
+                          m_path, build, AppGetBuild());
+            return false;
         }
         m_position = size_t(cursor - m_bytes.data());
+        m_open = true;
+        return true;
+    }
+
+    void Attach(EvtContext * context) override {
+        ASSERT(context);
+        ASSERT(!m_context && m_open);
+        m_context = context;
         EvtPlaybackNoWait();
     }
 
@@ -70,5 +72,9 @@ private:
 
 CEvtPlayback * EvtFileCreate(const wchar_t path[]) {
     ASSERT(path);
-    return new IEvtFile::CEvtFile(path);
+    auto * file = new IEvtFile::CEvtFile(path);
+    if (file->Open())
+        return file;
+    delete file;
+    return nullptr;
 }

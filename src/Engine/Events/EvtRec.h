@@ -79,5 +79,6 @@ public:
     virtual bool Feed() = 0;
 };
 
-// A playback source on an event-log file.
+// A playback source on an event-log file, read whole here; null (logged) when the file cannot be
+// read, is no event log or was written by another build.
 CEvtPlayback * EvtFileCreate(const wchar_t path[]);

@@ -268,7 +268,13 @@ TEST_F(EvtContextTest, NothingIsScheduledAfterQuit) {
     // A refused playback context is destroyed at once.
     CTestLogFile file(L"refused.log");
     file.Write(TestLogHeader());
-    EvtRunPlayback(NoteStart, file.Path());
+    EXPECT_TRUE(EvtRunPlayback(NoteStart, file.Path()));
+    EvtTestResetQuit();  // asserts that no context is left
+}
+
+TEST_F(EvtContextTest, UnplayableLogStartsNoPlayback) {
+    CTestLogFile missing(L"missing.log");
+    EXPECT_FALSE(EvtRunPlayback(NoteStart, missing.Path()));
     EvtTestResetQuit();  // asserts that no context is left
 }
 

@@ -5,6 +5,7 @@
 #include "EvtTestSupport.h"
 #include "Os/OsInput.h"
 #include "Support/TestAssert.h"
+#include "Support/TestText.h"
 
 #include <cstring>
 #include <string>
@@ -45,17 +46,17 @@ protected:
         return TestRaisedTypes();
     }
 
-    // The fatal text of a playback source that fails to attach.
-    std::string AttachFailure(const std::vector<uint8_t> * log) {
-        CTestLogFile file(L"fatal.log");
+    // The one error line of a log that cannot be played, and no playback source for it.
+    std::string Refusal(const std::vector<uint8_t> * log) {
+        CTestLogFile file(L"refused.log");
         if (log)
             file.Write(*log);
-        CEvtPlayback * source = EvtFileCreate(file.Path());
-        EvtContext unused;
-        const TestAssertion assertion = TestCatchAssert([&] { source->Attach(&unused); });
+        g_log.clear();
+        const CEvtPlayback * source = EvtFileCreate(file.Path());
+        EXPECT_EQ(source, nullptr);
         delete source;
-        EXPECT_EQ(assertion.file, "EvtFile.cpp");
-        return assertion.expression;
+        EXPECT_EQ(g_log.size(), 1u);
+        return g_log.empty() ? std::string() : TestNarrow(g_log.back());
     }
 
     static void OnStart(const EvtDispatch *, const void *) {}
@@ -96,15 +97,17 @@ TEST_F(EvtFileTest, HeaderOnlyLogPlaysNothing) {
     EXPECT_TRUE(g_log.empty());
 }
 
-TEST_F(EvtFileTest, UnreadableBadOrForeignLogsAreFatal) {
-    EXPECT_EQ(AttachFailure(nullptr).rfind("Failed to open playback file '", 0), 0u);
+TEST_F(EvtFileTest, UnreadableBadOrForeignLogsAreRefusedWithTheReason) {
+    EXPECT_EQ(Refusal(nullptr).rfind("Failed to open playback file '", 0), 0u);
     std::vector<uint8_t> log = TickLog(1);
     log[3] = 'E';
-    EXPECT_EQ(AttachFailure(&log).rfind("Invalid playback file '", 0), 0u);
+    EXPECT_EQ(Refusal(&log).rfind("Invalid playback file '", 0), 0u);
     log.resize(5);
-    EXPECT_EQ(AttachFailure(&log).rfind("Invalid playback file '", 0), 0u);
+    EXPECT_EQ(Refusal(&log).rfind("Invalid playback file '", 0), 0u);
+    log.clear();
+    EXPECT_EQ(Refusal(&log).rfind("Invalid playback file '", 0), 0u);
     log = TestLogHeader(AppGetBuild() + 7);
-    const std::string text = AttachFailure(&log);
+    const std::string text = Refusal(&log);
     EXPECT_NE(text.find("Incorrect build id for playback file '"), std::string::npos) << text;
     EXPECT_NE(text.find("': found " + std::to_string(AppGetBuild() + 7) + ", expected " +
                         std::to_string(AppGetBuild())),

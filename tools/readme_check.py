@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""The README's first command as a new user meets it: in a copy of the checkout's files (no build
+folder, no Wine prefix), with a fresh home folder, no locale and no display, the command runs
+exactly as written with -exit and with -devquitframes 120; each must end with exit code 0 and
+leave no process behind (its virtual display, its prefix's Wine server). A SIGINT or SIGTERM to
+the running command closes the program through its quit sequence, again leaving nothing behind.
+
+Usage: readme_check.py <checkout> <scratch folder>
+"""
+import os
+import re
+import shlex
+import shutil
+import signal
+import subprocess
+import sys
+import time
+import uuid
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_util import check, summary  # noqa: E402
+
+# The first run builds the program: generous.
+BUILD_LIMIT = 1800
+RUN_LIMIT = 300
+
+
+def first_command(readme):
+    """The README's first indented command line, without its comment."""
+    with open(readme, encoding="utf-8") as f:
+        for line in f:
+            m = re.match(r"^ {4}(bash \S+)", line)
+            if m:
+                return shlex.split(m.group(1))
+    raise SystemExit("no command in the README")
+
+
+def copy_checkout(checkout, target):
+    """The files a fresh clone has: the tracked ones as they are in the working tree, or without
+    git everything but the build folder."""
+    try:
+        listed = subprocess.run(["git", "-C", checkout, "ls-files", "-z"], check=True, capture_output=True).stdout
+        names = filter(None, listed.decode().split("\0"))
+    except (OSError, subprocess.CalledProcessError):
+        names = []
+        for root, dirs, files in os.walk(checkout):
+            if root == checkout:
+                dirs[:] = [d for d in dirs if d not in ("build", ".git")]
+            names += [os.path.relpath(os.path.join(root, name), checkout) for name in files]
+    for name in names:
+        source = os.path.join(checkout, name)
+        if not os.path.isfile(source):
+            continue  # deleted in the working tree
+        os.makedirs(os.path.dirname(os.path.join(target, name)), exist_ok=True)
+        shutil.copy2(source, os.path.join(target, name))
+
+
+def left_behind(token):
+    """Processes that carry the run's marker in their environment (all it started inherit it)."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                if token in f.read().split(b"\0"):
+                    with open(f"/proc/{pid}/cmdline", "rb") as c:
+                        arguments = c.read().replace(b"\0", b" ").decode(errors="replace")
+                    found.append(f"{pid} {arguments}")
+        except OSError:
+            pass
+    return found
+
+
+def settled(token, limit=10):
+    """What is left once the processes that are ending have had a moment."""
+    end = time.monotonic() + limit
+    while left_behind(token) and time.monotonic() < end:
+        time.sleep(0.2)
+    return left_behind(token)
+
+
+def environment(home, marker):
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WINEPREFIX", "LANG", "LANGUAGE") and not k.startswith("LC_")}
+    # The compiler cache stays the user's (a fresh one would build everything from nothing).
+    if "CCACHE_DIR" not in env:
+        cache = subprocess.run(["ccache", "-k", "cache_dir"], capture_output=True, text=True)
+        if cache.returncode == 0 and cache.stdout.strip():
+            env["CCACHE_DIR"] = cache.stdout.strip()
+    env["HOME"] = home
+    env["OV_README_CHECK"] = marker
+    return env
+
+
+def wait_for_frames(trace, count, limit):
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        if os.path.exists(trace):
+            with open(trace, encoding="utf-8", errors="replace") as f:
+                if sum(" trace evt 2 " in line for line in f) >= count:
+                    return True
+        time.sleep(0.1)
+    return False
+
+
+def main():
+    checkout, scratch = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    shutil.rmtree(scratch, ignore_errors=True)
+    clone = os.path.join(scratch, "ov")
+    home = os.path.join(scratch, "home")
+    os.makedirs(home)
+    copy_checkout(checkout, clone)
+    command = first_command(os.path.join(clone, "README.md"))
+    marker = str(uuid.uuid4())
+    token = f"OV_README_CHECK={marker}".encode()
+    env = environment(home, marker)
+    # Cache hits for the copy's compiles: paths are taken relative to the checkout.
+    env.setdefault("CCACHE_BASEDIR", checkout)
+
+    for args, limit in ((["-exit"], BUILD_LIMIT), (["-devquitframes", "120"], RUN_LIMIT)):
+        with open(os.path.join(scratch, "output.txt"), "wb") as out:
+            start = time.monotonic()
+            try:
+                code = subprocess.run(command + args, cwd=clone, env=env, stdout=out, stderr=subprocess.STDOUT,
+                                      timeout=limit).returncode
+            except subprocess.TimeoutExpired:
+                code = None
+        print(f"{shlex.join(command + args)}: exit code {code} after {time.monotonic() - start:.1f} s")
+        check(code == 0, f"{shlex.join(command + args)} ended with {code}")
+        left = settled(token)
+        check(not left, f"{shlex.join(command + args)} left processes behind: {left}")
+        if code != 0:
+            with open(os.path.join(scratch, "output.txt"), encoding="utf-8", errors="replace") as f:
+                print("".join(f.readlines()[-30:]))
+
+    # Ctrl+C (or a SIGTERM) while the program runs: a close request, the quit sequence, a clean end.
+    for sig in (signal.SIGINT, signal.SIGTERM):
+        trace = os.path.join(scratch, f"trace-{sig.name}.txt")
+        args = ["-nosound", "-devtrace", "Z:" + trace.replace("/", "\\")]
+        with open(os.path.join(scratch, "output.txt"), "wb") as out:
+            program = subprocess.Popen(command + args, cwd=clone, env=env, stdout=out, stderr=subprocess.STDOUT)
+        try:
+            running = wait_for_frames(trace, 5, RUN_LIMIT)
+            program.send_signal(sig)
+            code = program.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            code = None
+        finally:
+            if program.poll() is None:
+                program.kill()
+        with open(trace, encoding="utf-8", errors="replace") as f:
+            lines = f.read().splitlines()
+        quit_handled = any(re.search(r" trace quit thread \d+ name W9xWorker$", line) for line in lines)
+        print(f"{sig.name} while running: exit code {code}, quit sequence ran {quit_handled}")
+        check(running and code == 0 and quit_handled,
+              f"{sig.name}: frames seen {running}, exit code {code}, quit sequence ran {quit_handled}")
+        left = settled(token)
+        check(not left, f"{sig.name} left processes behind: {left}")
+
+    shutil.rmtree(scratch, ignore_errors=True)
+    return summary("README command")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
