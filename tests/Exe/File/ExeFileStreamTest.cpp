@@ -328,4 +328,38 @@ TEST_F(Streams, HandlesOpenStreamsByIdAndEncodedName) {
     HandleClose(archive);
 }
 
+// A stream handle keeps its archive open after the archive's own handle is closed.
+TEST_F(Streams, StreamHandleHoldsItsArchive) {
+    uint32_t error = 99;
+    HArchive archive = FileOpenArchive(Path(L"k.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr);
+    ASSERT_NE(archive, nullptr);
+    HFile out = FileOpenStream(archive, 7, 0, FILE_OPEN_WRITE, &error);
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(FileWrite(out, "early", 5));
+    HandleClose(out);
+    // Neither handle has touched its stream yet when the archive's handle goes.
+    HFile probe = FileOpenStream(archive, 7, 0, 0, &error);
+    ASSERT_NE(probe, nullptr);
+    out = FileOpenStream(archive, 8, 0, FILE_OPEN_WRITE, &error);
+    ASSERT_NE(out, nullptr);
+    ExeFileTestWaitIdle();  // no write in flight holds the archive either
+    HandleClose(archive);
+    EXPECT_TRUE(FileArchiveExists(probe, 7, 0));
+    EXPECT_TRUE(FileWrite(out, "late", 4));
+    HandleClose(probe);
+    HandleClose(out);
+
+    archive = FileOpenArchive(Path(L"k.dat").c_str(), FILE_OPEN_READ, &error, nullptr);
+    ASSERT_NE(archive, nullptr);
+    HFile in = FileOpenStream(archive, 8, 0, FILE_OPEN_READ, &error);
+    ASSERT_NE(in, nullptr);
+    uint32_t size = 0;
+    const uint8_t * bytes = FileRead(in, &size);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(bytes), size), "late");
+    FileFreeData(in, bytes);
+    HandleClose(in);
+    HandleClose(archive);
+}
+
 } // namespace
