@@ -93,8 +93,6 @@ void MainStartup() {
     PrefLoad();
     MainStartParams params;
     MainCliFillStartParams(&params);
-    // From here the start event carries the password; the option store keeps no copy.
-    ParamSetString(PARAM_PASSWORD, L"");
     const wchar_t * recordPath = ParamGetString(MAIN_SLOT_RECORD_PATH);
     // A recorded run keeps no password: the log's start record has it blank.
     EvtRecSetStartSecret(offsetof(MainStartParams, password), sizeof(params.password));
