@@ -30,15 +30,6 @@ uint32_t s_active;
 // The start record kept for the login; its password is wiped once consumed.
 MainStartParams s_startParams;
 
-// The seed mixes both halves of the file time through the container hash.
-void SeedRandom(uint64_t fileTime) {
-    const uint32_t low = uint32_t(fileTime);
-    const uint32_t high = uint32_t(fileTime >> 32);
-    const uint32_t a = uint32_t(fileTime >> 10) ^ ~low;
-    const uint32_t b = ~high ^ low;
-    RandSeed(HashKey32(a), HashKey32(b));
-}
-
 // The first sound option set decides the device.
 void ChooseSoundDevice() {
     if (ParamGetFlag(PARAM_NOSOUND)) {
@@ -99,6 +90,15 @@ void MainSetActive(uint32_t value) {
     UiLimitFrameRate(active ? 0 : IMainApp::INACTIVE_FRAME_RATE);
 }
 
+// The seed mixes both halves of the file time through the container hash.
+void MainSeedRandom(uint64_t fileTime) {
+    const uint32_t low = uint32_t(fileTime);
+    const uint32_t high = uint32_t(fileTime >> 32);
+    const uint32_t a = uint32_t(fileTime >> 10) ^ ~low;
+    const uint32_t b = ~high ^ low;
+    RandSeed(HashKey32(a), HashKey32(b));
+}
+
 void MainAppStart(const EvtDispatch * event, const void * data) {
     ASSERT(event && data);
     // A played-back start event comes from a file: check it rather than trust it.
@@ -128,7 +128,7 @@ void MainAppStart(const EvtDispatch * event, const void * data) {
     MainDevOnAppStart();
 #endif
 
-    IMainApp::SeedRandom(TimeGetFileTime());
+    MainSeedRandom(TimeGetFileTime());
     TextSetSecureStrings(IMainApp::TEXT_STRING_IDS, ConstGetSecureStringMask());
     ModelSetKeepCache(1);
     if (EvtIsPlayback())

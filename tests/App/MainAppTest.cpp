@@ -128,12 +128,31 @@ TEST_F(MainAppTest, QuitSavesPreferencesAndHandsWaitingChangesOver) {
         EXPECT_FALSE(save.changed);
 }
 
+// Seeds worked out by hand from the file time's halves and the container hash.
+TEST(MainSeed, KnownAnswers) {
+    const struct {
+        uint64_t fileTime;
+        uint32_t seedA, seedB;
+    } cases[] = {
+        {0x01DB4E2F5C3A1234ull, 0x57AE1013u, 0x7001B5C6u},
+        {0x0123456789ABCDEFull, 0xCB6C7011u, 0xD8408B4Fu},
+        {0x0000000000000001ull, 0x3532CE8Fu, 0x3532CE8Fu},
+    };
+    auto * gen = static_cast<RandGen *>(PropGetSlot(0));
+    for (const auto & c : cases) {
+        MainSeedRandom(c.fileTime);
+        EXPECT_EQ(gen->seedA, c.seedA) << std::hex << c.fileTime;
+        EXPECT_EQ(gen->seedB, c.seedB) << std::hex << c.fileTime;
+    }
+    RandGenSeed(gen, 0, 0);
+}
+
 TEST_F(MainAppTest, RandomGeneratorIsSeededFromTheStartTime) {
     EvtContext * context = Start();
-    const uint32_t low = uint32_t(g_startFileTime);
-    const uint32_t high = uint32_t(g_startFileTime >> 32);
-    RandGen expected;
-    RandGenSeed(&expected, HashKey32(uint32_t(g_startFileTime >> 10) ^ ~low), HashKey32(~high ^ low));
+    MainSeedRandom(g_startFileTime);  // outside any context: the default generator
+    auto * standard = static_cast<RandGen *>(PropGetSlot(0));
+    const RandGen expected = *standard;
+    RandGenSeed(standard, 0, 0);
     PropSetContext(context->prop);
     const auto * gen = static_cast<const RandGen *>(PropGetSlot(0));
     EXPECT_EQ(gen->seedA, expected.seedA);
