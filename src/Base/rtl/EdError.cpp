@@ -10,6 +10,7 @@
 namespace IEd {
 
 std::atomic<bool> s_crashed{false};
+std::atomic<EdExceptionHook> s_exceptionHook{nullptr};
 #ifdef OV_DEV
 EdAssertHandler s_handler = nullptr;
 #endif
@@ -127,6 +128,8 @@ void ReportCrash(void * argument) {
 }
 
 void ReportException(void * pointers) {
+    if (EdExceptionHook hook = s_exceptionHook.load())
+        hook();
     CrashCall call{static_cast<_EXCEPTION_POINTERS *>(pointers), {}, {}};
     OsCrashGetException(call.pointers, &call.exception, &call.context);
     ReportCrash(&call);
@@ -205,6 +208,10 @@ void EdReportDeadlock(ExeThreadRec * const threads[], size_t count, ExeThreadRec
     // The redirected thread reports its own state and ends the process; this is the backstop.
     OsCrashSleep(IEd::DEADLOCK_WAIT_MS);
     OsExitProcessNow(1);
+}
+
+void EdSetExceptionHook(EdExceptionHook hook) {
+    IEd::s_exceptionHook = hook;
 }
 
 void EdMarkCrashed() {
