@@ -5,6 +5,7 @@
 #include "AgentView/Cps.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Hash.h"
+#include "Base/rtl/InText.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Rand.h"
 #include "Base/rtl/Time.h"
@@ -25,6 +26,7 @@ constexpr uint32_t INACTIVE_FRAME_RATE = 60;
 constexpr uint32_t TEXT_STRING_IDS = 100298;
 constexpr uint32_t SOUND_CATEGORIES_FILE = 0x102AF57;
 constexpr uint32_t REVERB_FILE = 0x102AF56;
+constexpr int32_t LAST_TERRITORY = 6;
 
 uint32_t s_active;
 // The start record kept for the login; its password is wiped once consumed.
@@ -90,6 +92,13 @@ void MainSetActive(uint32_t value) {
     UiLimitFrameRate(active ? 0 : IMainApp::INACTIVE_FRAME_RATE);
 }
 
+// An unknown or impossible registered territory takes the preference's.
+void MainCheckTerritory() {
+    const int32_t territory = InGetTerritory();
+    if (territory < 0 || territory > IMainApp::LAST_TERRITORY)
+        InSetTerritory(PrefGetValue(PREF_VALUE_TERRITORY));
+}
+
 // The seed mixes both halves of the file time through the container hash.
 void MainSeedRandom(uint64_t fileTime) {
     const uint32_t low = uint32_t(fileTime);
@@ -133,7 +142,8 @@ void MainAppStart(const EvtDispatch * event, const void * data) {
     ModelSetKeepCache(1);
     if (EvtIsPlayback())
         ModelSuspendFading(1);
-    // Territory, the downloader and the connection layer join here once they exist.
+    MainCheckTerritory();
+    // The downloader and the connection layer join here once they exist.
     CpsLoadData();
     if (!UiInitialize(MainStartupCapture(), &IMainApp::s_startParams))
         return;

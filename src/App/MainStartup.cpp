@@ -8,11 +8,13 @@
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
+#include "Base/rtl/Url.h"
 #include "Const/Const.h"
 #include "Exe/ExeIo.h"
 #include "Exe/ExeThreadList.h"
 #include "Os/OsPatch.h"
 #include "Net/Game/DnArchive.h"
+#include "Os/OsLocale.h"
 #include "Os/OsPath.h"
 
 #include <cstddef>
@@ -41,7 +43,7 @@ int MainRun() {
 
 void MainStartup() {
     PathSetCurrentToExeFolder();
-    // The web-page language joins here once the web-page table exists.
+    UrlSetLanguage(OsGetUserLanguage());
     for (uint32_t i = 0; i < IMainStartup::CRASH_TEXTS; ++i)
         EdSetText(i, ConstGetEmbeddedText(CONST_TEXT_CRASH_REPORTER + i));
     IMainStartup::s_capture = LogCaptureOpen(false);

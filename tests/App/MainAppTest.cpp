@@ -1,9 +1,11 @@
+#include "App/Inst.h"
 #include "App/Main.h"
 #include "App/MainSlots.h"
 #include "App/Param.h"
 #include "App/PrApi.h"
 #include "App/PrApiState.h"
 #include "Base/rtl/Hash.h"
+#include "Base/rtl/InText.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Rand.h"
@@ -42,6 +44,8 @@ void Trace(const EvtContext *, uint32_t type, uint32_t, const void * data) {
 class MainAppTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (!InIsInitialized())
+            MainInitInstaller();  // as start-up does before any context runs
         EvtTestSetManualScheduling(true);
         EvtTestResetQuit();
         ParamTestReset();
