@@ -1,5 +1,6 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Profile.h"
+#include "Exe/ExeFile.h"
 #include "Os/OsFileRead.h"
 #include "Support/TestAssert.h"
 
@@ -223,4 +224,5 @@ TEST(ProfileFiles, EncodingsAndSave) {
     ASSERT_TRUE(ProfileLoadFile(profile, (dir + L"\\merge_b.txt").c_str()));
     ProfileSetString(profile, L"New", L"text", L" a, b ", 0);
     ASSERT_TRUE(ProfileSaveFile(profile, (dir + L"\\saved.txt").c_str()));
+    ExeFileTestWaitIdle();  // the write is on the disk before the script reads it
 }

@@ -2,6 +2,7 @@
 // repair, batching with write-through off, and the handle layer on top.
 #include "Base/compress/CmpApi.h"
 #include "Base/rtl/Crc.h"
+#include "Base/rtl/Profile.h"
 #include "FileTestSupport.h"
 #include "Support/TestAssert.h"
 
@@ -359,6 +360,31 @@ TEST_F(Streams, StreamHandleHoldsItsArchive) {
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(bytes), size), "late");
     FileFreeData(in, bytes);
     HandleClose(in);
+    HandleClose(archive);
+}
+
+// Profiles name archive files as they name disk files.
+TEST_F(Streams, ProfilesLoadAndSaveByEncodedName) {
+    uint32_t error = 99;
+    HArchive archive = FileOpenArchive(Path(L"p.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr);
+    ASSERT_NE(archive, nullptr);
+    FileSetDefaultArchive(archive);
+    wchar_t name[FILE_NAME_CHARS];
+    FileIdToName(3, name);
+    HProfile saved = ProfileCreate();
+    ProfileSetString(saved, L"Prefs", L"Email", L"a@example.invalid", 0);
+    ProfileSetInt(saved, L"Prefs", L"Width", 1024, 0);
+    EXPECT_TRUE(ProfileSaveFile(saved, name));
+    HandleClose(saved);
+
+    HProfile loaded = ProfileCreate();
+    ASSERT_TRUE(ProfileLoadFile(loaded, name));
+    EXPECT_STREQ(ProfileGetString(loaded, L"Prefs", L"Email", L"", 0), L"a@example.invalid");
+    EXPECT_EQ(ProfileGetInt(loaded, L"Prefs", L"Width", 0, 0), 1024);
+    FileIdToName(4, name);
+    EXPECT_FALSE(ProfileLoadFile(loaded, name));
+    HandleClose(loaded);
+    FileSetDefaultArchive(nullptr);
     HandleClose(archive);
 }
 
