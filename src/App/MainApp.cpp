@@ -142,7 +142,9 @@ void MainAppStart(const EvtDispatch * event, const void * data) {
     ModelSetKeepCache(1);
     if (EvtIsPlayback())
         ModelSuspendFading(1);
-    MainCheckTerritory();
+    // A playback runs without loaded preferences and leaves the registration alone.
+    if (!EvtIsPlayback())
+        MainCheckTerritory();
     // The downloader and the connection layer join here once they exist.
     CpsLoadData();
     if (!UiInitialize(MainStartupCapture(), &IMainApp::s_startParams))
