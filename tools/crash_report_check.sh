@@ -2,6 +2,7 @@
 # Runs a program that ends through the crash reporter and checks, on the host side, the
 # crash log and the minidump it leaves in its data folder.
 # Usage: tools/crash_report_check.sh assert|null|deadlock|interrupted <test_Base_rtl.exe>
+#        tools/crash_report_check.sh tick <test_Engine_Events.exe>
 #        tools/crash_report_check.sh ov <Ov.exe>
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -96,6 +97,22 @@ deadlock)
   expect_text "*--> SpinnerThread 0x"
   expect_line "Memory at address 00000000 could not be written"
   expect_minidump
+  ;;
+tick)
+  # A fault in a recorded context's tick: the recording is saved first and still reads, and
+  # the report says which context failed.
+  code=$(run_child EvtChild.DISABLED_FaultsInARecordedTick)
+  [ "$code" = 0 ] && fail "exit code 0"
+  expect_line "Exception: c0000005 "
+  expect_text "*--> Game Context <--*"
+  expect_line "MapId: 0"
+  expect_line "Flags: 0x[0-9a-f]+"
+  expect_line "ElapsedTime: 00:00:[0-9]{2}"
+  expect_text "(1) Saved game record '"
+  expect_text "fault.log'"
+  python3 "$here/tools/evt_log.py" "$folder/fault.log" >"$folder/evt_log.txt" 2>&1 ||
+    fail "the saved event log does not read: $(head -c 300 "$folder/evt_log.txt")"
+  grep -q " frame" "$folder/evt_log.txt" || fail "the saved event log holds no frame"
   ;;
 ov)
   # Ov.exe opens its start-up log capture and, told to exit, ends cleanly (a copy: the build's

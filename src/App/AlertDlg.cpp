@@ -1,5 +1,6 @@
 #include "App/AlertDlg.h"
 #include "Base/rtl/EdError.h"
+#include "Os/OsKeyState.h"
 
 namespace IAlertDlg {
 
@@ -139,48 +140,48 @@ void CAlertDialog::Activate(CAlertControl * control) {
     m_dirty = true;
 }
 
-void CAlertDialog::Input(const OsWindowInput & input) {
+void CAlertDialog::Input(const OsInputMsg & input) {
     constexpr uint32_t FOCUSED_ACTIVATABLE = ALERT_CTL_FOCUSED | ALERT_CTL_ACTIVATABLE;
     constexpr uint32_t SHOWN_DEFAULT = ALERT_CTL_SHOWN_DEFAULT | ALERT_CTL_ACTIVATABLE;
     constexpr uint32_t PRESSED_ACTIVATABLE = ALERT_CTL_PRESSED | ALERT_CTL_ACTIVATABLE;
     switch (input.kind) {
-    case OS_WINDOW_INPUT_KEY_DOWN:
+    case OS_INPUT_KEY_DOWN:
         switch (input.value) {
-        case OS_WINDOW_KEY_ENTER: {
+        case OS_KEY_ENTER: {
             OsWindowKillTimer(this);
             CAlertControl * control = Find(FOCUSED_ACTIVATABLE, FOCUSED_ACTIVATABLE);
             Press(control ? control : Find(SHOWN_DEFAULT, SHOWN_DEFAULT));
             break;
         }
-        case OS_WINDOW_KEY_SPACE:
+        case OS_KEY_SPACE:
             OsWindowKillTimer(this);
             Press(Find(FOCUSED_ACTIVATABLE, FOCUSED_ACTIVATABLE));
             break;
-        case OS_WINDOW_KEY_TAB:
-        case OS_WINDOW_KEY_DOWN:
-        case OS_WINDOW_KEY_LEFT:
-        case OS_WINDOW_KEY_RIGHT:
-        case OS_WINDOW_KEY_UP: {
+        case OS_KEY_TAB:
+        case OS_KEY_DOWN:
+        case OS_KEY_LEFT:
+        case OS_KEY_RIGHT:
+        case OS_KEY_UP: {
             OsWindowKillTimer(this);
             if (Find(ALERT_CTL_PRESSED, ALERT_CTL_PRESSED))
                 break;
-            bool backwards = input.value == OS_WINDOW_KEY_LEFT || input.value == OS_WINDOW_KEY_UP ||
-                             (input.value == OS_WINDOW_KEY_TAB && OsWindowShiftDown());
+            bool backwards = input.value == OS_KEY_LEFT || input.value == OS_KEY_UP ||
+                             (input.value == OS_KEY_TAB && OsKeyShiftDown());
             StepFocus(true, backwards);
             break;
         }
         }
         break;
-    case OS_WINDOW_INPUT_KEY_UP:
-        if (input.value == OS_WINDOW_KEY_ENTER || input.value == OS_WINDOW_KEY_SPACE)
+    case OS_INPUT_KEY_UP:
+        if (input.value == OS_KEY_ENTER || input.value == OS_KEY_SPACE)
             if (CAlertControl * control = Find(PRESSED_ACTIVATABLE, PRESSED_ACTIVATABLE))
                 Activate(control);
         break;
-    case OS_WINDOW_INPUT_BUTTON_DOWN:
+    case OS_INPUT_MOUSE_DOWN:
         OsWindowKillTimer(this);
         Press(HitTest(input.x, input.y));
         break;
-    case OS_WINDOW_INPUT_MOUSE_MOVE: {
+    case OS_INPUT_MOUSE_MOVE: {
         CAlertControl * control = HitTest(input.x, input.y);
         if (control && !control->Has(ALERT_CTL_HOVERS))
             control = nullptr;
@@ -198,10 +199,10 @@ void CAlertDialog::Input(const OsWindowInput & input) {
         m_dirty = true;
         break;
     }
-    case OS_WINDOW_INPUT_BUTTON_UP:
+    case OS_INPUT_MOUSE_UP:
         Activate(HitTest(input.x, input.y));
         break;
-    case OS_WINDOW_INPUT_TIMER:
+    case OS_INPUT_TIMER:
         if (m_hovered && !m_hovered->Has(ALERT_CTL_FOCUSED))
             FocusOn(m_hovered);
         break;

@@ -119,7 +119,7 @@ public:
     void Destroy();
 
     void Idle() override;
-    void Input(const OsWindowInput & input) override;
+    void Input(const OsInputMsg & input) override;
     void Paint(uint8_t pixels[], unsigned rowPixels) override;
     virtual void Command(uint32_t id) { (void)id; }
 

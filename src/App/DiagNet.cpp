@@ -2,6 +2,7 @@
 #include "Base/rtl/Str.h"
 #include "Exe/ExeIo.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@ namespace IDiagNet {
 
 constexpr uint32_t GAME_PORT = 6112;
 constexpr uint32_t WEB_PORT = 80;
+constexpr size_t MAX_ANSWER_BYTES = 65536;
 
 struct Lookup {
     DiagRunState * state;
@@ -91,7 +93,9 @@ int SocketEvent(ExeIoSocket * socket, uint32_t event, void * record, uintptr_t *
     }
     case EXE_IO_SOCK_DATA: {
         auto * data = static_cast<ExeIoSockDataRecord *>(record);
-        batch->received.append(reinterpret_cast<const char *>(data->data), data->bytes);
+        // The page is a few lines; a peer that keeps sending fills no more than this.
+        const size_t room = MAX_ANSWER_BYTES - batch->received.size();
+        batch->received.append(reinterpret_cast<const char *>(data->data), std::min<size_t>(room, data->bytes));
         data->consumed = data->bytes;
         return 1;
     }

@@ -6,6 +6,7 @@
 #include "Os/OsInstall.h"
 #include "Os/OsPath.h"
 #include "Os/OsSysInfo.h"
+#include "Os/OsThread.h"
 #include "Os/OsWindow.h"
 
 namespace IInstAdmin {
@@ -56,12 +57,12 @@ bool InIsUacEnabled() {
         return false;
     OsRegKey key = OsRegOpenKey(OsRegLocalMachine(), IInstAdmin::POLICY_KEY, OS_REG_READ);
     if (!key) {
-        LogPrintA(0, "Failed to open registry key (%u): %ls", 0u, IInstAdmin::POLICY_KEY);
+        LogPrintA(0, "Failed to open registry key (%u): %ls", OsGetLastError(), IInstAdmin::POLICY_KEY);
         return false;
     }
     uint32_t value = 0;
     if (!OsRegQueryDword(key, IInstAdmin::ENABLE_LUA, &value))
-        LogPrintA(0, "Failed to read registry value(%u): %ls", 0u, IInstAdmin::ENABLE_LUA);
+        LogPrintA(0, "Failed to read registry value(%u): %ls", OsGetLastError(), IInstAdmin::ENABLE_LUA);
     OsRegCloseKey(key);
     return value != 0;
 }

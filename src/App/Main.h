@@ -38,6 +38,10 @@ void MainOnAppActivated(const EvtDispatch * event, const void * data);
 void MainOnAppDeactivated(const EvtDispatch * event, const void * data);
 void MainRefreshFrameLimit(const EvtDispatch * event, const void * data);
 void MainSetActive(uint32_t value);
+// Seeds the calling thread's random generator from a file time (the run's start).
+void MainSeedRandom(uint64_t fileTime);
+// Replaces a registered territory outside 0-6 (or none) with the preferred one.
+void MainCheckTerritory();
 
 // The start record the application context started with; the login reads it and
 // wipes its password when done (MainClearStartPassword).

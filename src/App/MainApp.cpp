@@ -5,6 +5,7 @@
 #include "AgentView/Cps.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Hash.h"
+#include "Base/rtl/InText.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Rand.h"
 #include "Base/rtl/Time.h"
@@ -25,19 +26,11 @@ constexpr uint32_t INACTIVE_FRAME_RATE = 60;
 constexpr uint32_t TEXT_STRING_IDS = 100298;
 constexpr uint32_t SOUND_CATEGORIES_FILE = 0x102AF57;
 constexpr uint32_t REVERB_FILE = 0x102AF56;
+constexpr int32_t LAST_TERRITORY = 6;
 
 uint32_t s_active;
 // The start record kept for the login; its password is wiped once consumed.
 MainStartParams s_startParams;
-
-// The seed mixes both halves of the file time through the container hash.
-void SeedRandom(uint64_t fileTime) {
-    const uint32_t low = uint32_t(fileTime);
-    const uint32_t high = uint32_t(fileTime >> 32);
-    const uint32_t a = uint32_t(fileTime >> 10) ^ ~low;
-    const uint32_t b = ~high ^ low;
-    RandSeed(HashKey32(a), HashKey32(b));
-}
 
 // The first sound option set decides the device.
 void ChooseSoundDevice() {
@@ -99,6 +92,22 @@ void MainSetActive(uint32_t value) {
     UiLimitFrameRate(active ? 0 : IMainApp::INACTIVE_FRAME_RATE);
 }
 
+// An unknown or impossible registered territory takes the preference's.
+void MainCheckTerritory() {
+    const int32_t territory = InGetTerritory();
+    if (territory < 0 || territory > IMainApp::LAST_TERRITORY)
+        InSetTerritory(PrefGetValue(PREF_VALUE_TERRITORY));
+}
+
+// The seed mixes both halves of the file time through the container hash.
+void MainSeedRandom(uint64_t fileTime) {
+    const uint32_t low = uint32_t(fileTime);
+    const uint32_t high = uint32_t(fileTime >> 32);
+    const uint32_t a = uint32_t(fileTime >> 10) ^ ~low;
+    const uint32_t b = ~high ^ low;
+    RandSeed(HashKey32(a), HashKey32(b));
+}
+
 void MainAppStart(const EvtDispatch * event, const void * data) {
     ASSERT(event && data);
     // A played-back start event comes from a file: check it rather than trust it.
@@ -128,12 +137,15 @@ void MainAppStart(const EvtDispatch * event, const void * data) {
     MainDevOnAppStart();
 #endif
 
-    IMainApp::SeedRandom(TimeGetFileTime());
+    MainSeedRandom(TimeGetFileTime());
     TextSetSecureStrings(IMainApp::TEXT_STRING_IDS, ConstGetSecureStringMask());
     ModelSetKeepCache(1);
     if (EvtIsPlayback())
         ModelSuspendFading(1);
-    // Territory, the downloader and the connection layer join here once they exist.
+    // A playback runs without loaded preferences and leaves the registration alone.
+    if (!EvtIsPlayback())
+        MainCheckTerritory();
+    // The downloader and the connection layer join here once they exist.
     CpsLoadData();
     if (!UiInitialize(MainStartupCapture(), &IMainApp::s_startParams))
         return;

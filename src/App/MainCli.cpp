@@ -47,7 +47,9 @@ void MainCliFillStartParams(MainStartParams * params) {
     const wchar_t * email = ParamGetString(PARAM_EMAIL);
     const wchar_t * character = ParamGetString(PARAM_CHARACTER);
     IMainCli::CopyText(params->email, MAIN_START_TEXT_CHARS, email[0] ? email : PrefGetString(PREF_STRING_EMAIL));
+    // The start record takes the password over; the option store keeps no trace of it.
     IMainCli::CopyText(params->password, MAIN_START_TEXT_CHARS, ParamGetString(PARAM_PASSWORD));
+    ParamWipeString(PARAM_PASSWORD);
     IMainCli::CopyText(params->characterName, MAIN_START_NAME_CHARS,
                        character[0] ? character : PrefGetString(PREF_STRING_SECURITY_CHARACTER_NAME));
     params->keyChordHeld = OsKeyAltControlShiftHeld() ? 1 : 0;

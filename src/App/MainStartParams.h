@@ -46,7 +46,8 @@ static_assert(offsetof(MainStartParams, characterName) == 1052);
 static_assert(offsetof(MainStartParams, reflections) == 1092);
 static_assert(offsetof(MainStartParams, soundQuality) == 1136);
 
-// Fills the record from the options, the preferences (loaded) and the key state.
+// Fills the record from the options, the preferences (loaded) and the key state; the password
+// moves from the option store into the record.
 void MainCliFillStartParams(MainStartParams * params);
 // Wipes the record's password so that no copy outlives its use.
 void MainCliClearPassword(MainStartParams * params);

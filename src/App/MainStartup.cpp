@@ -8,11 +8,13 @@
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
+#include "Base/rtl/Url.h"
 #include "Const/Const.h"
 #include "Exe/ExeIo.h"
 #include "Exe/ExeThreadList.h"
 #include "Os/OsPatch.h"
 #include "Net/Game/DnArchive.h"
+#include "Os/OsLocale.h"
 #include "Os/OsPath.h"
 #include "Os/OsSession.h"
 
@@ -50,7 +52,7 @@ int MainRun() {
 
 void MainStartup() {
     PathSetCurrentToExeFolder();
-    // The web-page language joins here once the web-page table exists.
+    UrlSetLanguage(OsGetUserLanguage());
     for (uint32_t i = 0; i < IMainStartup::CRASH_TEXTS; ++i)
         EdSetText(i, ConstGetEmbeddedText(CONST_TEXT_CRASH_REPORTER + i));
     IMainStartup::s_capture = LogCaptureOpen(false);
@@ -104,8 +106,6 @@ void MainStartup() {
     PrefLoad();
     MainStartParams params;
     MainCliFillStartParams(&params);
-    // From here the start event carries the password; the option store keeps no copy.
-    ParamSetString(PARAM_PASSWORD, L"");
     const wchar_t * recordPath = ParamGetString(MAIN_SLOT_RECORD_PATH);
     // A recorded run keeps no password: the log's start record has it blank.
     EvtRecSetStartSecret(offsetof(MainStartParams, password), sizeof(params.password));

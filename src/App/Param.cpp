@@ -2,6 +2,7 @@
 #include "Base/rtl/Cmd.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
 
 #include <iterator>
@@ -130,6 +131,11 @@ uint32_t ParamSetString(uint32_t slot, const wchar_t text[]) {
     ASSERT(IParam::IsString(slot) && text);
     StrCopyW(IParam::s_store.strings[slot - PARAM_STRING_FIRST], text, PARAM_STRING_CHARS);
     return 1;
+}
+
+void ParamWipeString(uint32_t slot) {
+    ASSERT(IParam::IsString(slot));
+    MemWipe(IParam::s_store.strings[slot - PARAM_STRING_FIRST], sizeof(IParam::s_store.strings[0]));
 }
 
 uint32_t ParamGetNumber(uint32_t slot) {

@@ -15,5 +15,5 @@ bool PrefIsLanguageValid(uint32_t language, int32_t territory) {
 }
 
 bool PrefIsTerritoryValid(int32_t territory) {
-    return territory < IPrApi::TERRITORY_COUNT || territory == IPrApi::TERRITORY_ANY;
+    return (territory >= 0 && territory < IPrApi::TERRITORY_COUNT) || territory == IPrApi::TERRITORY_ANY;
 }

@@ -61,35 +61,18 @@ void PrefFileApply(HProfile profile) {
 void PrefWriteFile() {
     HProfile profile = ProfileCreate();
     PrefFileBuild(profile);
-    TArray<wchar_t> text(1024);
-    ProfileWriteText(profile, &text);
-    HandleClose(profile);
-
     wchar_t name[FILE_NAME_CHARS];
     IPrData::FileName(name);
-    uint32_t error = 0;
-    HFile file = FileOpen(name, FILE_OPEN_WRITE, &error);
-    bool written = file && FileWrite(file, text.Data(), uint32_t(text.Count() * sizeof(wchar_t)));
-    if (file)
-        HandleClose(file);
-    if (!written)
+    if (!ProfileSaveFile(profile, name))
         LogPrintA(LOG_LEVEL_ERROR, "Failed to write preferences file to archive.");
+    HandleClose(profile);
 }
 
 void PrefReadFile() {
     wchar_t name[FILE_NAME_CHARS];
     IPrData::FileName(name);
-    uint32_t error = 0;
-    HFile file = FileOpen(name, FILE_OPEN_READ, &error);
-    if (!file)
-        return;
-    uint32_t bytes = 0;
-    if (const wchar_t * text = FileReadText(file, &bytes)) {
-        HProfile profile = ProfileCreate();
-        ProfileLoadText(profile, text, bytes / sizeof(wchar_t));
-        FileFreeData(file, text);
+    HProfile profile = ProfileCreate();
+    if (ProfileLoadFile(profile, name))
         PrefFileApply(profile);
-        HandleClose(profile);
-    }
-    HandleClose(file);
+    HandleClose(profile);
 }

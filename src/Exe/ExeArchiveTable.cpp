@@ -26,6 +26,9 @@ bool WithinFile(uint64_t offset, uint64_t size, uint64_t fileSize) {
 // number once. A shared entry or a link into a head or an unused entry would later be freed twice.
 bool ChainsValid(const std::vector<MftEntry> & mft) {
     const uint32_t n = uint32_t(mft.size());
+    for (uint32_t i = 0; i < FIRST_FILE_ENTRY; ++i)
+        if (mft[i].next)
+            return false;  // the head and the reserved entries link nowhere
     std::vector<uint8_t> linked(n, 0);
     for (uint32_t i = FIRST_FILE_ENTRY; i < n; ++i) {
         uint32_t next = mft[i].next;

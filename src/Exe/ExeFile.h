@@ -45,6 +45,7 @@ void            ExeFileSetQueueLimit(uint32_t bytes);
 // Archives and their streams.
 CExeFile *      ExeFileOpenArchive(const wchar_t fullPath[], uint32_t flags, uint32_t * error,
                                    ArchiveProgressProc progress);
+void            ExeFileArchiveAddRef(CExeFile * file);
 void            ExeFileArchiveRelease(CExeFile * file);
 uint64_t        ExeFileArchiveGetWriteTime(CExeFile * file);
 bool            ExeFileStreamExists(CExeFile * file, uint32_t id, uint8_t stream);

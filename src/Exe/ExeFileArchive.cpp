@@ -140,6 +140,11 @@ CExeFile * ExeFileOpenArchive(const wchar_t fullPath[], uint32_t flags, uint32_t
     return file;
 }
 
+void ExeFileArchiveAddRef(CExeFile * file) {
+    COsLock hold(IExeFile::s_lock);
+    IExeFile::Archive(file)->AddRef();
+}
+
 void ExeFileArchiveRelease(CExeFile * file) {
     COsLock hold(IExeFile::s_lock);
     IExeFile::Archive(file)->Release();

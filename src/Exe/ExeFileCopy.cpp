@@ -1,5 +1,6 @@
 // Copying streams between archives: what the destination lacks is copied as it is stored,
-// under a temporary id, and renamed once the file's last stream has arrived.
+// under a temporary id, and renamed once the file's last stream has arrived; streams missing
+// from a file the destination already holds in the same version are added to it directly.
 #include "Base/rtl/EdError.h"
 #include "Exe/ExeFileInternal.h"
 
@@ -9,8 +10,9 @@
 namespace IExeFile {
 
 enum : uint8_t {
-    MARK_COPY   = 1,  // the destination lacks it
-    MARK_RENAME = 2,  // its file's last stream in offset order: rename after copying it
+    MARK_COPY     = 1,  // the destination lacks it
+    MARK_RENAME   = 2,  // its file's last stream in offset order: rename after copying it
+    MARK_IN_PLACE = 4,  // the destination holds its file's version: copy it under its own id
 };
 
 constexpr uint32_t TEMPORARY_ID = 0x80000000;
@@ -29,21 +31,25 @@ void SortByIdStream(TArray<ArchiveListRecord> & records) {
 uint64_t Mark(TArray<ArchiveListRecord> & source, const TArray<ArchiveListRecord> & destination) {
     uint64_t total = 0;
     const ArchiveListRecord * d = destination.begin();
-    ArchiveListRecord * last = nullptr;  // of the group: its record with the highest offset
-    bool groupOpen = false;
-    uint32_t groupId = 0;
-    auto closeGroup = [&] {
-        if (last)
+    ArchiveListRecord * first = nullptr;  // of the group
+    ArchiveListRecord * last = nullptr;   // of the group: its record with the highest offset
+    bool sameVersion = false;             // the destination holds some of the group's streams under its ids
+    auto closeGroup = [&](ArchiveListRecord * end) {
+        // Renaming would delete the streams the destination already holds: the missing ones join them.
+        if (sameVersion) {
+            for (ArchiveListRecord * record = first; record != end; ++record)
+                record->mark = uint8_t((record->mark & MARK_COPY) ? MARK_COPY | MARK_IN_PLACE : 0);
+        } else if (last) {
             last->mark |= MARK_RENAME;
-        last = nullptr;
+        }
+        first = last = nullptr;
+        sameVersion = false;
     };
     for (ArchiveListRecord & record : source) {
-        if (!groupOpen || record.highestId != groupId) {
-            if (groupOpen)
-                closeGroup();
-            groupOpen = true;
-            groupId = record.highestId;
-            last = &record;
+        if (!first || record.highestId != first->highestId) {
+            if (first)
+                closeGroup(&record);
+            first = last = &record;
         } else if (last && record.offset > last->offset) {
             last = &record;
         }
@@ -55,12 +61,13 @@ uint64_t Mark(TArray<ArchiveListRecord> & source, const TArray<ArchiveListRecord
             // The destination holds a newer version: this file stays as it is there.
             if (record.highestId < d->highestId)
                 last = nullptr;
+            sameVersion = sameVersion || record.highestId == d->highestId;
         }
         if (record.mark & MARK_COPY)
             total += record.weight;
     }
-    if (groupOpen)
-        closeGroup();
+    if (first)
+        closeGroup(source.end());
     return total;
 }
 
@@ -132,7 +139,8 @@ void ExeFileCopyEntries(CExeFile * source, CExeFile * destination, TArray<Archiv
     for (const ArchiveListRecord & record : *listing) {
         if (record.mark & MARK_COPY) {
             WaitForQueue();
-            CopyStreamRaw(source, record.highestId, destination, record.highestId | TEMPORARY_ID, record.stream);
+            const uint32_t id = (record.mark & MARK_IN_PLACE) ? record.highestId : record.highestId | TEMPORARY_ID;
+            CopyStreamRaw(source, record.highestId, destination, id, record.stream);
             done += record.weight;
             if (progress && !progress(userData, done, total)) {
                 *cancelled = true;

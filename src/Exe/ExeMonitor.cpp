@@ -47,16 +47,20 @@ void ExeThreadMonitorStart(uint32_t setBits, uint32_t clearBits) {
 }
 
 void ExeThreadMonitorStop(uint32_t timeLimitMs) {
+    bool ended = true;
     if (IExeMonitor::s_started) {
         IExeMonitor::s_stop = true;
         OsEventSet(IExeMonitor::s_event);
-        OsThreadWait(IExeMonitor::s_thread, timeLimitMs);
-        OsHandleClose(IExeMonitor::s_thread);
-        IExeMonitor::s_thread = nullptr;
-        IExeMonitor::s_stop = false;
-        IExeMonitor::s_started = false;
+        // A monitor still running after the time limit keeps its handles: it may use them yet.
+        ended = OsThreadWait(IExeMonitor::s_thread, timeLimitMs);
+        if (ended) {
+            OsHandleClose(IExeMonitor::s_thread);
+            IExeMonitor::s_thread = nullptr;
+            IExeMonitor::s_stop = false;
+            IExeMonitor::s_started = false;
+        }
     }
-    if (IExeMonitor::s_event) {
+    if (ended && IExeMonitor::s_event) {
         OsHandleClose(IExeMonitor::s_event);
         IExeMonitor::s_event = nullptr;
     }

@@ -201,14 +201,18 @@ void ExeTimerDestroy(ExeTimer * timer, uint32_t flags) {
 void ExeTimerShutdown(uint32_t timeLimitMs) {
     IExeTimer::State & s = IExeTimer::s_state;
     s.running = false;
+    bool ended = true;
     if (s.thread) {
         OsEventSet(s.wakeEvent);
-        OsThreadWait(s.thread, timeLimitMs);
-        OsHandleClose(s.thread);
-        s.thread = nullptr;
-        s.threadId = 0;
+        // A timer thread still running after the time limit keeps its handles: it may use them yet.
+        ended = OsThreadWait(s.thread, timeLimitMs);
+        if (ended) {
+            OsHandleClose(s.thread);
+            s.thread = nullptr;
+            s.threadId = 0;
+        }
     }
-    if (s.wakeEvent) {
+    if (ended && s.wakeEvent) {
         OsHandleClose(s.wakeEvent);
         s.wakeEvent = nullptr;
     }

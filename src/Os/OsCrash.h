@@ -40,6 +40,7 @@ void OsCrashGetRegisters(const OsCrashContext * context, OsCrashRegisters * regi
 void OsCrashGetException(_EXCEPTION_POINTERS * pointers, OsCrashException * exception, OsCrashContext * context);
 // Continues after the one-byte break instruction.
 void OsCrashSkipBreakpoint(_EXCEPTION_POINTERS * pointers);
+uint32_t OsCrashGetCode(const _EXCEPTION_POINTERS * pointers);
 
 // Threads, by handle.
 void *   OsCrashCurrentThread();
@@ -66,7 +67,9 @@ struct OsCrashFrame {
     uintptr_t returnAddress;
     uintptr_t args[4];
 };
-OsCrashSymbols * OsCrashSymInitialize();
+// With `beforeSuspending` every module is loaded and the walk used once here, so that walking a
+// suspended thread later needs neither the heap nor the loader (which that thread may hold).
+OsCrashSymbols * OsCrashSymInitialize(bool beforeSuspending = false);
 void             OsCrashSymCleanup(OsCrashSymbols * symbols);
 unsigned         OsCrashWalkStack(OsCrashSymbols * symbols, void * thread, const OsCrashContext * context,
                                   OsCrashFrame frames[], unsigned maxFrames);

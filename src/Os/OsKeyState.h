@@ -3,3 +3,5 @@
 
 // True while Alt, Control and Shift are all held down.
 bool OsKeyAltControlShiftHeld();
+// The Shift key's state as of the window message being handled.
+bool OsKeyShiftDown();

@@ -11,3 +11,14 @@ struct OsLock {
 void OsLockInit(OsLock * lock);
 // Destroying a lock that has waiters is a programming error.
 void OsLockDestroy(OsLock * lock);
+
+// The process-wide lock while a COsProcessLock lives (the process entry holds one); else null.
+OsLock * OsGetProcessLock();
+
+class COsProcessLock {
+public:
+    COsProcessLock();
+    ~COsProcessLock();
+    COsProcessLock(const COsProcessLock &) = delete;
+    COsProcessLock & operator=(const COsProcessLock &) = delete;
+};

@@ -14,7 +14,8 @@ constexpr uint32_t OS_REG_ALL   = 0xF003F;
 OsRegKey OsRegLocalMachine();
 OsRegKey OsRegCurrentUser();
 
-// Names and sub-keys must not be null.
+// Names and sub-keys must not be null. A failed open or query leaves the registry's error for
+// OsGetLastError.
 OsRegKey OsRegCreateKey(OsRegKey root, const wchar_t subKey[], uint32_t access);
 OsRegKey OsRegOpenKey(OsRegKey root, const wchar_t subKey[], uint32_t access);
 bool     OsRegDeleteKey(OsRegKey key, const wchar_t subKey[]);

@@ -4,7 +4,7 @@
 // A window belongs to the thread that created it; the table has no lock.
 #pragma once
 #include "Os/OsStr.h"
-#include "Os/OsWindowInput.h"
+#include "Os/OsInput.h"
 
 #include <cstdint>
 
@@ -18,7 +18,8 @@ public:
 
     // Called by the pump when no message waits.
     virtual void Idle() {}
-    virtual void Input(const OsWindowInput & input) { (void)input; }
+    // One translated input record; a data block it carries is freed after the call.
+    virtual void Input(const OsInputMsg & input) { (void)input; }
     // Pixels: top-down rows of rowPixels pixels, 3 bytes each (blue, green, red).
     virtual void Paint(uint8_t pixels[], unsigned rowPixels) {
         (void)pixels;
@@ -63,7 +64,7 @@ void     OsWindowDestroy(COsWindow * owner);
 bool     OsWindowClose(COsWindow * owner);
 // One step of the message loop: 0 when no window of the table exists, else 1.
 int      OsWindowPump(bool wait);
-// The window's single timer: an input record of kind OS_WINDOW_INPUT_TIMER per period.
+// The window's single timer: an input record of kind OS_INPUT_TIMER per period.
 void     OsWindowSetTimer(COsWindow * owner, uint32_t ms);
 void     OsWindowKillTimer(COsWindow * owner);
 // Paints at once (outside a paint message); false when the window is gone.

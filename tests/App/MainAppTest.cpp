@@ -1,9 +1,11 @@
+#include "App/Inst.h"
 #include "App/Main.h"
 #include "App/MainSlots.h"
 #include "App/Param.h"
 #include "App/PrApi.h"
 #include "App/PrApiState.h"
 #include "Base/rtl/Hash.h"
+#include "Base/rtl/InText.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Rand.h"
@@ -44,6 +46,8 @@ void Trace(const EvtContext *, uint32_t type, uint32_t, const void * data) {
 class MainAppTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (!InIsInitialized())
+            MainInitInstaller();  // as start-up does before any context runs
         EvtTestSetManualScheduling(true);
         EvtTestResetQuit();
         ParamTestReset();
@@ -134,12 +138,31 @@ TEST_F(MainAppTest, QuitSavesPreferencesAndHandsWaitingChangesOver) {
         EXPECT_FALSE(save.changed);
 }
 
+// Seeds worked out by hand from the file time's halves and the container hash.
+TEST(MainSeed, KnownAnswers) {
+    const struct {
+        uint64_t fileTime;
+        uint32_t seedA, seedB;
+    } cases[] = {
+        {0x01DB4E2F5C3A1234ull, 0x57AE1013u, 0x7001B5C6u},
+        {0x0123456789ABCDEFull, 0xCB6C7011u, 0xD8408B4Fu},
+        {0x0000000000000001ull, 0x3532CE8Fu, 0x3532CE8Fu},
+    };
+    auto * gen = static_cast<RandGen *>(PropGetSlot(0));
+    for (const auto & c : cases) {
+        MainSeedRandom(c.fileTime);
+        EXPECT_EQ(gen->seedA, c.seedA) << std::hex << c.fileTime;
+        EXPECT_EQ(gen->seedB, c.seedB) << std::hex << c.fileTime;
+    }
+    RandGenSeed(gen, 0, 0);
+}
+
 TEST_F(MainAppTest, RandomGeneratorIsSeededFromTheStartTime) {
     EvtContext * context = Start();
-    const uint32_t low = uint32_t(g_startFileTime);
-    const uint32_t high = uint32_t(g_startFileTime >> 32);
-    RandGen expected;
-    RandGenSeed(&expected, HashKey32(uint32_t(g_startFileTime >> 10) ^ ~low), HashKey32(~high ^ low));
+    MainSeedRandom(g_startFileTime);  // outside any context: the default generator
+    auto * standard = static_cast<RandGen *>(PropGetSlot(0));
+    const RandGen expected = *standard;
+    RandGenSeed(standard, 0, 0);
     PropSetContext(context->prop);
     const auto * gen = static_cast<const RandGen *>(PropGetSlot(0));
     EXPECT_EQ(gen->seedA, expected.seedA);

@@ -42,6 +42,10 @@ TEST(MainCli, PasswordIsCopiedThenWiped) {
     MainCliFillStartParams(&params);
     EXPECT_EQ(params.flags, uint32_t(MAIN_START_FLAG_0));
     EXPECT_STREQ(params.password, L"secret");
+    // Not a character of it is left in the option store.
+    const wchar_t * slot = ParamGetString(PARAM_PASSWORD);
+    for (uint32_t i = 0; i < PARAM_STRING_CHARS; ++i)
+        ASSERT_EQ(slot[i], 0) << i;
     std::wstring before(params.email);
     MainCliClearPassword(&params);
     for (wchar_t c : params.password)

@@ -203,6 +203,41 @@ TEST(OsPatch, TheMutexIsTakenAndReleased) {
     CloseHandle(other);
 }
 
+// Three holders: one ends owning the mutex, one waits on it while this thread takes it over
+// and starts over with a mutex of its own.
+TEST(OsPatch, AnAbandonedMutexIsReleasedBeforeStartingOver) {
+    HANDLE kept = nullptr;
+    for (int attempt = 0; attempt < 50 && !kept; ++attempt) {
+        std::thread owner([&kept] {
+            HANDLE mutex = CreateMutexA(nullptr, TRUE, "TLR-Mutex-OsPatch");
+            if (GetLastError() == ERROR_ALREADY_EXISTS) {  // another program's turn: try again
+                CloseHandle(mutex);
+                return;
+            }
+            kept = mutex;  // ends owning it
+        });
+        owner.join();
+        if (!kept)
+            Sleep(100);
+    }
+    ASSERT_NE(kept, nullptr);
+    HANDLE other = OpenMutexA(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, "TLR-Mutex-OsPatch");
+    ASSERT_NE(other, nullptr);
+    CloseHandle(kept);
+    DWORD waited = 0;
+    std::thread waiter([other, &waited] {
+        Sleep(300);  // until this thread has taken the abandoned mutex
+        waited = WaitForSingleObject(other, 5000);
+        if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED)
+            ReleaseMutex(other);
+        CloseHandle(other);
+    });
+    OsPatchLock();
+    waiter.join();
+    EXPECT_EQ(waited, DWORD(WAIT_OBJECT_0));
+    OsPatchUnlock();
+}
+
 TEST(OsPatch, ElevatedWritesMoveNothingAsideOutsideTheProgramFolder) {
     if (!OsProcessIsElevated())
         GTEST_SKIP() << "not elevated";

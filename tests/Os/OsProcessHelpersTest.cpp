@@ -111,3 +111,16 @@ TEST(OsLock, InitAndDestroy) {
     OsLockDestroy(&lock);
     EXPECT_EQ(lock.semaphore, nullptr);
 }
+
+TEST(OsLock, ProcessLockLivesWithItsScope) {
+    EXPECT_EQ(OsGetProcessLock(), nullptr);
+    {
+        COsProcessLock scope;
+        OsLock * lock = OsGetProcessLock();
+        ASSERT_NE(lock, nullptr);
+        EXPECT_NE(lock->semaphore, nullptr);
+        EXPECT_NE(lock->event, nullptr);
+        EXPECT_ASSERTS(COsProcessLock second);  // one per process
+    }
+    EXPECT_EQ(OsGetProcessLock(), nullptr);
+}

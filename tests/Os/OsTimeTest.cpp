@@ -37,13 +37,25 @@ TEST(OsTime, TickConversions) {
     uint64_t a = OsTimeGetTicks();
     uint64_t b = OsTimeGetTicks();
     EXPECT_LE(a, b);
-    // The microsecond conversion keeps only the low 32 bits.
-    uint64_t oneSecond = 0;
-    while (OsTimeTicksToMs(oneSecond) < 1000)
-        oneSecond += 1000;
-    uint64_t longCount = oneSecond * 5000;
-    EXPECT_LT(OsTimeTicksToUs(longCount), 4294967295u);
-    EXPECT_NEAR(double(OsTimeTicksToMs(longCount)), 5000000.0, 5000.0);
+    // The counter's frequency: the fewest ticks that make a whole second.
+    uint64_t low = 1, high = uint64_t(1) << 40;
+    while (low < high) {
+        uint64_t middle = low + (high - low) / 2;
+        if (OsTimeTicksToMs(middle) >= 1000)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    const uint64_t frequency = low;
+    // The microsecond conversion keeps only the low 32 bits: from 4,294.967296 s on it wraps.
+    const struct {
+        uint64_t seconds;
+        uint32_t us;
+    } cases[] = {{1, 1000000u}, {4000, 4000000000u}, {4295, 32704u}, {5000, 705032704u}};
+    for (const auto & c : cases) {
+        EXPECT_EQ(OsTimeTicksToUs(frequency * c.seconds), c.us) << c.seconds;
+        EXPECT_EQ(OsTimeTicksToMs(frequency * c.seconds), c.seconds * 1000) << c.seconds;
+    }
 }
 
 TEST(OsCritSect, RecursiveAndExclusive) {

@@ -10,6 +10,7 @@
 namespace IEd {
 
 std::atomic<bool> s_crashed{false};
+std::atomic<EdExceptionHook> s_exceptionHook{nullptr};
 #ifdef OV_DEV
 EdAssertHandler s_handler = nullptr;
 #endif
@@ -126,6 +127,14 @@ void ReportCrash(void * argument) {
     EdMarkCrashed();
 }
 
+void ReportException(void * pointers) {
+    if (EdExceptionHook hook = s_exceptionHook.load())
+        hook();
+    CrashCall call{static_cast<_EXCEPTION_POINTERS *>(pointers), {}, {}};
+    OsCrashGetException(call.pointers, &call.exception, &call.context);
+    ReportCrash(&call);
+}
+
 } // namespace IEd
 
 void EdAssertFail(const char expression[], const char file[], int line) {
@@ -143,16 +152,16 @@ void EdAssertFail(const char expression[], const char file[], int line) {
 }
 
 int EdReportException(_EXCEPTION_POINTERS * pointers) {
-    IEd::CrashCall call{pointers, {}, {}};
-    OsCrashGetException(pointers, &call.exception, &call.context);
-    if (call.exception.code == OS_CRASH_BREAKPOINT) {
+    const uint32_t code = OsCrashGetCode(pointers);
+    if (code == OS_CRASH_BREAKPOINT) {
         OsCrashSkipBreakpoint(pointers);
         return OS_CRASH_CONTINUE_EXECUTION;
     }
-    if (call.exception.code == OS_CRASH_STACK_OVERFLOW)
-        OsCrashRunOnFreshStack(IEd::FRESH_STACK_BYTES, IEd::ReportCrash, &call);
+    // An exhausted stack has no room for the report's copies: they are made on the fresh one.
+    if (code == OS_CRASH_STACK_OVERFLOW)
+        OsCrashRunOnFreshStack(IEd::FRESH_STACK_BYTES, IEd::ReportException, pointers);
     else
-        IEd::ReportCrash(&call);
+        IEd::ReportException(pointers);
     return OS_CRASH_EXECUTE_HANDLER;
 }
 
@@ -164,7 +173,7 @@ void EdReportDeadlock(ExeThreadRec * const threads[], size_t count, ExeThreadRec
         EdReportPrintf(report, "%s\r\n", deadlocked ? "Deadlock" : "Check Deadlock");
         if (deadlocked)
             EdReportEcho(report);
-        OsCrashSymbols * symbols = OsCrashSymInitialize();
+        OsCrashSymbols * symbols = OsCrashSymInitialize(true);
         EdReportSystem(report);
         // A listed thread may be the reporting one; it cannot stop itself.
         uint32_t self = OsCrashCurrentThreadId();
@@ -199,6 +208,10 @@ void EdReportDeadlock(ExeThreadRec * const threads[], size_t count, ExeThreadRec
     // The redirected thread reports its own state and ends the process; this is the backstop.
     OsCrashSleep(IEd::DEADLOCK_WAIT_MS);
     OsExitProcessNow(1);
+}
+
+void EdSetExceptionHook(EdExceptionHook hook) {
+    IEd::s_exceptionHook = hook;
 }
 
 void EdMarkCrashed() {

@@ -17,6 +17,10 @@ struct ExeThreadRec;
 
 // Reports a processor exception; returns the exception filter's answer.
 int EdReportException(_EXCEPTION_POINTERS * pointers);
+// Runs on the faulting thread before an exception's report is written (a breakpoint excepted):
+// the event system deposits its sections and saves what it can there.
+using EdExceptionHook = void (*)();
+void EdSetExceptionHook(EdExceptionHook hook);
 // Reports the states of the listed threads. With a deadlocked thread the process ends;
 // without one (a routine check) the report only goes to the crash log and the call returns.
 void EdReportDeadlock(ExeThreadRec * const threads[], size_t count, ExeThreadRec * deadlocked);

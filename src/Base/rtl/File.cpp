@@ -27,6 +27,7 @@ public:
             break;
         case Kind::Stream:
             ExeFileStreamRelease(archive, id, stream, &streamOpened);
+            ExeFileArchiveRelease(archive);
             break;
         }
     }
@@ -35,7 +36,7 @@ public:
     const uint32_t flags;
     uint32_t archiveFlags = 0;       // the open flags of the archive (of an archive or a stream)
     CExeDiskFile * disk = nullptr;
-    CExeFile * archive = nullptr;    // the archive, or the one the stream lies in
+    CExeFile * archive = nullptr;    // the archive, or the one the stream lies in (held from open)
     uint32_t id = 0;
     uint8_t stream = 0;
     bool streamOpened = false;       // the file layer holds the stream open for this record
@@ -90,6 +91,7 @@ HFile OpenStream(HArchive archive, uint32_t id, uint8_t stream, uint32_t flags, 
     auto * record = new CRecord(Kind::Stream, flags);
     record->archiveFlags = owner->archiveFlags;
     record->archive = owner->archive;
+    ExeFileArchiveAddRef(record->archive);
     record->id = id;
     record->stream = stream;
     record->streamOpened = opened;

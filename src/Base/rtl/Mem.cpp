@@ -14,7 +14,19 @@ std::atomic<uint32_t> s_outOfMemory{0};
 std::atomic<uint32_t> s_leakReportSuppressed{0};
 #ifdef OV_DEV
 std::atomic<uint64_t> s_allocCount{0};
+std::atomic<bool> s_failNext{false};
 #endif
+
+// The run-time heap's answer: null on failure.
+void * Answer(void * block) {
+#ifdef OV_DEV
+    if (s_failNext.exchange(false)) {
+        std::free(block);
+        return nullptr;
+    }
+#endif
+    return block;
+}
 
 void CheckSize(size_t size) {
     if (size > MEM_MAX_REQUEST)
@@ -33,7 +45,7 @@ void * MemAlloc(size_t size, uint32_t flags, const char file[], int line) {
 #ifdef OV_DEV
     ++IMem::s_allocCount;
 #endif
-    void * block = std::malloc(IMem::RuntimeSize(size));
+    void * block = IMem::Answer(std::malloc(IMem::RuntimeSize(size)));
     if (!block)
         MemOutOfMemory(file, line);
     if (flags & MEM_FLAG_ZERO)
@@ -54,7 +66,7 @@ void * MemRealloc(void * block, size_t size, uint32_t flags, const char file[], 
 #ifdef OV_DEV
     ++IMem::s_allocCount;
 #endif
-    void * moved = std::realloc(block, IMem::RuntimeSize(size));
+    void * moved = IMem::Answer(std::realloc(block, IMem::RuntimeSize(size)));
     if (!moved)
         MemOutOfMemory(file, line);
     return moved;
@@ -88,6 +100,11 @@ void MemOutOfMemory(const char file[], int line) {
 #ifdef OV_DEV
 uint64_t MemDevAllocCount() {
     return IMem::s_allocCount;
+}
+
+void MemDevFailNextRequest() {
+    IMem::s_outOfMemory = 0;
+    IMem::s_failNext = true;
 }
 #endif
 

@@ -44,6 +44,9 @@ void     MemGetSystemStatus(MemSystemStatus * status);
 #ifdef OV_DEV
 // Test seam: blocks handed out so far (allocations and reallocations).
 uint64_t MemDevAllocCount();
+// Test seam: the run-time heap's next answer is taken as null, and the out-of-memory path may be
+// taken again (it is taken once per process otherwise).
+void MemDevFailNextRequest();
 #endif
 
 #define ALLOC(size, flags)          MemAlloc((size), (flags), __FILE_NAME__, __LINE__)

@@ -97,10 +97,12 @@ private:
 
     void StepValue(wchar_t ch) {
         if (m_quoted) {
-            if (ch == '"')
-                m_quoted = false;
-            else if (ch != '\r')
+            if (ch != '"')
                 Keep(ch);
+            else if (m_at + 1 < m_chars && m_text[m_at + 1] == '"')
+                Keep(m_text[++m_at]);  // a doubled quote is one quote character
+            else
+                m_quoted = false;
         } else if (ch == '"') {
             m_quoted = true;
             m_started = true;
@@ -118,7 +120,7 @@ private:
         }
     }
 
-    // Quoted characters are never trimmed.
+    // Quoted characters, line ends included, are kept as they are and never trimmed.
     void Keep(wchar_t ch) {
         m_value.push_back(ch);
         m_kept = m_value.size();

@@ -13,14 +13,25 @@ void Append(TArray<wchar_t> * text, const std::wstring & part) {
     text->Append(part.data(), part.size());
 }
 
-// Quotes what the reader would otherwise split, trim or drop: separators, comment marks, line
-// ends, white space at either end, and an empty last value.
+// Quotes what the reader would otherwise split, trim or drop: separators, comment marks, quotes,
+// line ends, white space at either end, and an empty last value.
 bool NeedsQuotes(const std::wstring & value, bool last) {
     if (value.empty())
         return last;
     if (IsSpace(value.front()) || IsSpace(value.back()))
         return true;
-    return value.find_first_of(L",;\n") != std::wstring::npos;
+    return value.find_first_of(L",;\"\r\n") != std::wstring::npos;
+}
+
+// The reader takes a doubled quote inside quotes as one quote character.
+std::wstring Quoted(const std::wstring & value) {
+    std::wstring quoted = L"\"";
+    for (wchar_t ch : value) {
+        if (ch == '"')
+            quoted.push_back(ch);
+        quoted.push_back(ch);
+    }
+    return quoted + L"\"";
 }
 
 }  // namespace IProfileWrite
@@ -45,7 +56,7 @@ void ProfileWriteText(HProfile profile, TArray<wchar_t> * text) {
                     text->Push(L',');
                 std::wstring value = key->values[i].value_or(std::wstring());
                 if (NeedsQuotes(value, i + 1 == key->values.size()))
-                    value = L"\"" + value + L"\"";
+                    value = Quoted(value);
                 Append(text, value);
             }
             Append(text, L"\r\n");

@@ -64,8 +64,8 @@ void RandMinStdReset(RandMinStd * gen) {
 
 uint32_t RandMinStdUnsigned(RandMinStd * gen) {
     ASSERT(gen);
-    // Wrapping 32-bit arithmetic; a negative result is folded back by adding 2^31
-    // (not 2^31 - 1), which keeps recorded sequences identical to earlier builds.
+    // Wrapping 32-bit arithmetic; a negative result is folded back by adding 2^31 (not the
+    // textbook 2^31 - 1): this rule defines the sequence, which recorded runs replay exactly.
     uint32_t s = gen->state;
     uint32_t t = 48271u * s - (s / 44488u) * 0x7FFFFFFFu;
     if (int32_t(t) < 0)

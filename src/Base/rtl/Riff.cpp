@@ -70,29 +70,17 @@ CContainer * Get(HRiff riff) {
     return object;
 }
 
-// Every chunk must lie inside the image; only a fragment too short for a chunk header may
-// follow the last one.
-bool CheckChunks(const uint8_t * image, size_t size) {
-    size_t at = RIFF_HEADER_BYTES;
-    while (size - at >= RIFF_CHUNK_HEADER_BYTES) {
-        uint32_t id = ReadU32(image + at);
-        uint32_t chunkSize = ReadU32(image + at + 4);
-        at += RIFF_CHUNK_HEADER_BYTES;
-        if (chunkSize > size - at) {
-            LogPrintA(LOG_LEVEL_ERROR, "Riff: Chunk %u of %u bytes runs past the end of the image", id, chunkSize);
-            return false;
-        }
-        at += chunkSize;
-    }
-    return true;
-}
-
 void Index(CContainer * container, const uint8_t * image, size_t size) {
     size_t at = RIFF_HEADER_BYTES;
     while (size - at >= RIFF_CHUNK_HEADER_BYTES) {
         uint32_t id = ReadU32(image + at);
         uint32_t chunkSize = ReadU32(image + at + 4);
         at += RIFF_CHUNK_HEADER_BYTES;
+        // The chunks before one cut short stay usable.
+        if (chunkSize > size - at) {
+            LogPrintA(LOG_LEVEL_ERROR, "Riff: Chunk %u of %u bytes runs past the end of the image", id, chunkSize);
+            return;
+        }
         if (!chunkSize)
             LogPrintA(LOG_LEVEL_INFO, "Riff: Discarding zero byte chunk %u", id);
         else
@@ -130,8 +118,6 @@ HRiff RiffOpen(uint32_t flags, size_t size, const void * image) {
         return nullptr;
     }
     auto * bytes = static_cast<const uint8_t *>(image);
-    if (!CheckChunks(bytes, size))
-        return nullptr;
     auto * container = new CContainer;
     container->type = type;
     container->flags = flags;

@@ -145,8 +145,8 @@ char StrHexDigit(unsigned value) {
 }
 
 wchar_t StrCharToLower(wchar_t ch) {
-    // The Latin-1 range skips the multiplication sign (U+00D7) and, as the program always
-    // has, U+00D8 and U+00DE too.
+    // The Latin-1 range skips the multiplication sign (U+00D7), and U+00D8 and U+00DE stay as
+    // they are: text folded with this table must keep comparing and hashing the same way.
     if ((ch >= L'A' && ch <= L'Z') || (ch >= 0xC0 && ch <= 0xD6) || (ch >= 0xD9 && ch <= 0xDD))
         return wchar_t(ch + 0x20);
     return ch;

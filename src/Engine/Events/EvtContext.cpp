@@ -180,6 +180,7 @@ EvtContext * EvtContextCreate(uint32_t flags, EvtHandler createHandler, uint32_t
     ASSERT(!payloadSize || startPayload);
     PropContext * prop = PropContextCreate((flags & EVT_CTX_THREAD_BOUND) ? uint32_t(PROP_CONTEXT_INTERACTIVE) : 0u);
     ASSERT(prop);
+    IEvt::InstallFaultHook();
     PropContext * previous = PropGetContext();
     PropSetContext(prop);
     EvtContext * context = IEvt::Current();

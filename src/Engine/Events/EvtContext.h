@@ -72,6 +72,8 @@ void DrainInput(EvtContext * context);
 void DispatchRecorded(EvtContext * context);
 uint32_t NextDue(EvtContext * context);
 void Destroy(EvtContext * context);
+// Makes a fault inside a tick report its context and save its recording.
+void InstallFaultHook();
 
 // Scheduler state shared with contexts.
 bool QuitRequested();

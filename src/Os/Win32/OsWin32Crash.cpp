@@ -49,16 +49,32 @@ const struct FilterInstaller {
     FilterInstaller() { SetUnhandledExceptionFilter(Filter); }
 } s_filterInstaller;
 
-struct FreshStackCall {
-    void (*procedure)(void *);
-    void * argument;
-    void * back;
-};
-
-void WINAPI FreshStackStart(void * parameter) {
-    auto * call = static_cast<FreshStackCall *>(parameter);
-    call->procedure(call->argument);
-    SwitchToFiber(call->back);
+// Calls the procedure with its stack pointer at `top` (16-byte aligned) and comes back to the
+// caller's stack. Only registers are used while the stack pointer moves.
+__attribute__((noinline)) void CallWithStack(void * top, void (*procedure)(void *), void * argument) {
+#if defined(__x86_64__)
+    asm volatile("mov %%rsp, %%rbx\n\t"
+                 "mov %0, %%rsp\n\t"
+                 "sub $32, %%rsp\n\t"  // the callee's register spill area
+                 "mov %2, %%rcx\n\t"
+                 "call *%1\n\t"
+                 "mov %%rbx, %%rsp"
+                 :
+                 : "r"(top), "r"(procedure), "r"(argument)
+                 : "rax", "rbx", "rcx", "rdx", "r8", "r9", "r10", "r11", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4",
+                   "xmm5", "memory", "cc");
+#else
+    // The argument goes where the callee looks for it; the new stack is not in use yet.
+    void ** slot = static_cast<void **>(top) - 4;
+    slot[0] = argument;
+    asm volatile("mov %%esp, %%ebx\n\t"
+                 "mov %0, %%esp\n\t"
+                 "call *%1\n\t"
+                 "mov %%ebx, %%esp"
+                 :
+                 : "S"(slot), "D"(procedure)
+                 : "eax", "ebx", "ecx", "edx", "memory", "cc");
+#endif
 }
 
 } // namespace IOsCrash
@@ -114,6 +130,10 @@ void OsCrashGetException(EXCEPTION_POINTERS * pointers, OsCrashException * excep
         exception->accessAddress = record->ExceptionInformation[1];
     }
     *IOsCrash::Native(context) = *pointers->ContextRecord;
+}
+
+uint32_t OsCrashGetCode(const EXCEPTION_POINTERS * pointers) {
+    return pointers->ExceptionRecord->ExceptionCode;
 }
 
 void OsCrashSkipBreakpoint(EXCEPTION_POINTERS * pointers) {
@@ -182,26 +202,27 @@ void OsCrashFreePages(void * pages) {
         VirtualFree(pages, 0, MEM_RELEASE);
 }
 
-// GCC 12 takes the TEB read inside GetCurrentFiber for an out-of-bounds access.
+// Little more than the page allocation runs on the caller's stack, which may be all but used up.
+// The thread's recorded stack bounds follow the move, so that the system's checks of the stack
+// accept the fresh one.
+// GCC 12 takes the TEB read inside NtCurrentTeb for an out-of-bounds access.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Warray-bounds"
 void OsCrashRunOnFreshStack(size_t stackSize, void (*procedure)(void *), void * argument) {
-    IOsCrash::FreshStackCall call{procedure, argument, nullptr};
-    bool converted = false;
-    if (IsThreadAFiber()) {
-        call.back = GetCurrentFiber();
-    } else {
-        call.back = ConvertThreadToFiber(nullptr);
-        converted = call.back != nullptr;
-    }
-    void * fiber = call.back ? CreateFiber(stackSize, IOsCrash::FreshStackStart, &call) : nullptr;
-    if (fiber) {
-        SwitchToFiber(fiber);
-        DeleteFiber(fiber);
-    } else {
+    void * pages = OsCrashAllocPages(stackSize);
+    if (!pages) {
         procedure(argument);
+        return;
     }
-    if (converted)
-        ConvertFiberToThread();
+    void * top = static_cast<uint8_t *>(pages) + (stackSize & ~size_t(15));
+    auto * tib = reinterpret_cast<NT_TIB *>(NtCurrentTeb());
+    void * base = tib->StackBase;
+    void * limit = tib->StackLimit;
+    tib->StackBase = top;
+    tib->StackLimit = pages;
+    IOsCrash::CallWithStack(top, procedure, argument);
+    tib->StackBase = base;
+    tib->StackLimit = limit;
+    OsCrashFreePages(pages);
 }
 #pragma GCC diagnostic pop

@@ -3,6 +3,7 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace IOsCrashMail {
@@ -12,14 +13,16 @@ constexpr WORD VERSION = MAKEWORD(1, 1);
 struct Start {
     uint32_t (*procedure)(void *);
     void * parameter;
+    std::atomic<bool> taken{false};
 };
 
 // The start record lives on the starting thread's stack until the new thread has copied it.
 DWORD WINAPI Trampoline(void * argument) {
     auto * start = static_cast<Start *>(argument);
-    Start copy = *start;
-    start->procedure = nullptr;  // tells the starter the record may go
-    return copy.procedure(copy.parameter);
+    uint32_t (*procedure)(void *) = start->procedure;
+    void * parameter = start->parameter;
+    start->taken.store(true, std::memory_order_release);  // tells the starter the record may go
+    return procedure(parameter);
 }
 
 } // namespace IOsCrashMail
@@ -86,12 +89,11 @@ void OsMailClose(OsMailSocket s) {
 }
 
 void * OsMailStartThread(uint32_t (*procedure)(void * parameter), void * parameter) {
-    volatile IOsCrashMail::Start start{procedure, parameter};
-    HANDLE thread = CreateThread(nullptr, 0, IOsCrashMail::Trampoline,
-                                 const_cast<IOsCrashMail::Start *>(&start), 0, nullptr);
+    IOsCrashMail::Start start{procedure, parameter};
+    HANDLE thread = CreateThread(nullptr, 0, IOsCrashMail::Trampoline, &start, 0, nullptr);
     if (!thread)
         return nullptr;
-    while (start.procedure)
+    while (!start.taken.load(std::memory_order_acquire))
         Sleep(0);
     return thread;
 }

@@ -76,7 +76,7 @@ unsigned Walk32(OsCrashSymbols * s, HANDLE thread, CONTEXT * context, OsCrashFra
 
 } // namespace IOsCrashSymbols
 
-OsCrashSymbols * OsCrashSymInitialize() {
+OsCrashSymbols * OsCrashSymInitialize(bool beforeSuspending) {
     using namespace IOsCrashSymbols;
     OsCrashSymbols * s = &s_symbols;
     *s = {};
@@ -94,9 +94,15 @@ OsCrashSymbols * OsCrashSymInitialize() {
     Bind(s->library, "SymGetModuleBase", s->getModuleBase, NoGetModuleBase);
 #endif
     // The walk needs the modules' unwind tables, not their debug symbols.
-    s->symSetOptions(SYMOPT_DEFERRED_LOADS);
+    s->symSetOptions(beforeSuspending ? 0 : SYMOPT_DEFERRED_LOADS);
     if (s->symInitialize(GetCurrentProcess(), nullptr, TRUE))
         s->process = GetCurrentProcess();
+    if (beforeSuspending) {
+        OsCrashContext context;
+        OsCrashCaptureCallerContext(&context);
+        OsCrashFrame frames[4];
+        OsCrashWalkStack(s, GetCurrentThread(), &context, frames, 4);
+    }
     return s;
 }
 

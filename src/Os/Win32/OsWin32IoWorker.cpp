@@ -180,14 +180,21 @@ void W9xStop(uint32_t timeLimitMs) {
     pool.lock.Leave();
     if (pool.stopEvent)
         OsEventSet(pool.stopEvent);
+    // A worker still running after the time limit keeps its handle and the pool's events.
+    bool ended = true;
     for (unsigned i = IW9x::WORKERS; i-- > 0;) {
         if (!pool.workers[i])
             continue;
-        OsThreadWait(pool.workers[i], timeLimitMs);
+        if (!OsThreadWait(pool.workers[i], timeLimitMs)) {
+            ended = false;
+            continue;
+        }
         OsHandleClose(pool.workers[i]);
         pool.workers[i] = nullptr;
     }
     W9xSockStopThread();
+    if (!ended)
+        return;
     IW9x::CloseEvent(pool.stopEvent);
     IW9x::CloseEvent(pool.quitEvent);
     IW9x::CloseEvent(pool.startEvent);

@@ -5,6 +5,8 @@
 
 namespace IOsLock {
 constexpr LONG MAX_WAITERS = 1024;
+OsLock s_process;
+bool s_created = false;
 } // namespace IOsLock
 
 void OsLockInit(OsLock * lock) {
@@ -21,4 +23,19 @@ void OsLockDestroy(OsLock * lock) {
     CloseHandle(lock->semaphore);
     CloseHandle(lock->event);
     lock->semaphore = lock->event = nullptr;
+}
+
+OsLock * OsGetProcessLock() {
+    return IOsLock::s_created ? &IOsLock::s_process : nullptr;
+}
+
+COsProcessLock::COsProcessLock() {
+    ASSERT(!IOsLock::s_created);
+    OsLockInit(&IOsLock::s_process);
+    IOsLock::s_created = true;
+}
+
+COsProcessLock::~COsProcessLock() {
+    IOsLock::s_created = false;
+    OsLockDestroy(&IOsLock::s_process);
 }

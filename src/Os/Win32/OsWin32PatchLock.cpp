@@ -24,7 +24,9 @@ void OsPatchLock() {
     if (wait == WAIT_OBJECT_0)
         return;
     ASSERT(wait == WAIT_ABANDONED);
-    // The previous owner died holding it: start over with a mutex of our own.
+    // The previous owner died holding it: start over with a mutex of our own. The wait made this
+    // thread the owner, and closing the handle alone would keep it owned for every other holder.
+    ReleaseMutex(s_mutex);
     CloseHandle(s_mutex);
     for (;;) {
         Sleep(RECREATE_MS);

@@ -33,6 +33,8 @@ OsRegKey CreateOrOpen(OsRegKey root, const wchar_t subKey[], uint32_t access, bo
                                           &key, nullptr)
                         : RegOpenKeyExA(root, ansi.Get(), 0, access, &key);
     }
+    if (result != ERROR_SUCCESS)
+        SetLastError(DWORD(result));  // the registry answers with its error instead of setting it
     return result == ERROR_SUCCESS ? key : nullptr;
 }
 
@@ -51,7 +53,11 @@ bool Query(OsRegKey key, const wchar_t name[], DWORD wanted, void * data, DWORD 
             return false;
         result = RegQueryValueExA(key, ansi.Get(), nullptr, &type, static_cast<BYTE *>(data), bytes);
     }
-    return result == ERROR_SUCCESS && type == wanted;
+    if (result == ERROR_SUCCESS && type != wanted)
+        result = ERROR_INVALID_DATATYPE;
+    if (result != ERROR_SUCCESS)
+        SetLastError(DWORD(result));
+    return result == ERROR_SUCCESS;
 }
 
 bool Set(OsRegKey key, const wchar_t name[], DWORD type, const void * data, DWORD bytes, bool ansiName) {

@@ -1,5 +1,6 @@
 #include "Os/OsWindow.h"
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/Mem.h"
 #include "Os/Win32/OsWin32Window.h"
 
 #include <windows.h>
@@ -54,17 +55,14 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_SYSCOMMAND:
         handled = (wParam & 0xFFF0) == SC_KEYMENU;  // Alt opens no menu
         break;
-    case WM_LBUTTONDOWN:
-        SetCapture(window);
-        break;
-    case WM_LBUTTONUP:
-        ReleaseCapture();
-        break;
     }
-    OsWindowInput input{};
-    if (OsWindowTranslateInput(window, message, wParam, lParam, &input)) {
+    // The game window's translation, without its queue; it also holds the mouse capture.
+    OsInputEvent event{window, message, wParam, lParam, nullptr};
+    OsInputMsg input{};
+    if (OsInputTranslate(&event, &input)) {
         if (Record * current = Lookup(window))
             current->owner->Input(input);
+        FREE(input.data);
     }
     return handled ? 0 : DefWindowProcA(window, message, wParam, lParam);
 }

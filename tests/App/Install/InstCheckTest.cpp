@@ -1,6 +1,11 @@
 // The start-up install check, the administrator requirement and the trust in the registered path.
 #include "App/Inst.h"
+#include "App/Main.h"
+#include "App/PrApi.h"
+#include "App/PrApiState.h"
 #include "App/Param.h"
+#include "Base/rtl/InText.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Path.h"
 #include "InstTestSupport.h"
 #include "Os/OsFileRead.h"
@@ -114,6 +119,44 @@ TEST_F(InstCheckTest, UacOnAsksForTheElevatedRestart) {
     else
         OsRegDeleteValue(key, L"EnableLUA");
     OsRegCloseKey(key);
+}
+
+// Without the value the check says UAC is off and logs the registry's own error (2: not found).
+TEST_F(InstCheckTest, UacCheckLogsTheRegistryError) {
+    const wchar_t policy[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
+    OsRegKey key = OsRegCreateKey(OsRegLocalMachine(), policy, OS_REG_ALL);
+    uint32_t before = 0;
+    const bool had = OsRegQueryDword(key, L"EnableLUA", &before);
+    OsRegDeleteValue(key, L"EnableLUA");
+    LogCapture * capture = LogCaptureOpen(false);
+    EXPECT_FALSE(InIsUacEnabled());
+    std::vector<std::wstring> lines;
+    uint32_t level = 0;
+    while (const wchar_t * line = LogCaptureNext(capture, &level))
+        lines.push_back(line);
+    LogCaptureClose(capture);
+    if (had)
+        OsRegSetDword(key, L"EnableLUA", before);
+    OsRegCloseKey(key);
+    EXPECT_EQ(lines, std::vector<std::wstring>{L"Failed to read registry value(2): EnableLUA"});
+}
+
+TEST_F(InstCheckTest, ImpossibleRegisteredTerritoryTakesThePreferredOne) {
+    PrefTestReset();
+    PrefLoad();
+    PrefStoreValue(PREF_VALUE_TERRITORY, 5, false);
+    const struct {
+        int64_t registered;  // -1: no value
+        int32_t after;
+    } cases[] = {{-1, 5}, {7, 5}, {0xFFFFFFFF, 5}, {0, 0}, {3, 3}, {6, 6}};
+    for (const auto & c : cases) {
+        CRegisteredPath registered(L"C:\\Game\\Ov.exe");
+        if (c.registered >= 0)
+            InSetTerritory(uint32_t(c.registered));
+        MainCheckTerritory();
+        EXPECT_EQ(InGetTerritory(), c.after) << c.registered;
+    }
+    PrefTestReset();
 }
 
 TEST_F(InstCheckTest, ElevatedRunsTrustOnlyTheMachineRootAndTheirOwnFiles) {

@@ -184,9 +184,12 @@ TEST_F(PrefsApi, LanguageAndTerritoryQueries) {
     EXPECT_TRUE(PrefIsLanguageValid(3, 2));
     EXPECT_FALSE(PrefIsLanguageValid(1, 2));
     EXPECT_FALSE(PrefIsLanguageValid(11, 2));
-    EXPECT_TRUE(PrefIsTerritoryValid(6));
-    EXPECT_TRUE(PrefIsTerritoryValid(-2));
-    EXPECT_FALSE(PrefIsTerritoryValid(7));
+    const struct {
+        int32_t territory;
+        bool valid;
+    } territories[] = {{0, true}, {6, true}, {-2, true}, {7, false}, {-1, false}, {-3, false}, {INT32_MIN, false}};
+    for (const auto & t : territories)
+        EXPECT_EQ(PrefIsTerritoryValid(t.territory), t.valid) << t.territory;
 }
 
 TEST_F(PrefsApi, ResetAllKeepsTheLocalGroup) {

@@ -5,12 +5,46 @@
 #include <vector>
 
 TEST(Mem, SizeLimit) {
-    // The largest allowed request reaches the run-time heap; a 64-bit process may even get it.
-    void * big = MemRealloc(nullptr, 0, 0, __FILE__, __LINE__);
-    auto assertion = TestCatchAssert([&] { MemAlloc(0x7fffffff, 0, __FILE__, __LINE__); });
+    // The largest allowed request passes the limit to the run-time heap: it gets the memory, or
+    // the heap refuses and the out-of-memory path names the caller.
+    {
+        CTestAssertCatcher catcher;
+        try {
+            MemFree(MemAlloc(MEM_MAX_REQUEST, 0, "caller.cpp", 7));
+        } catch (const TestAssertion & assertion) {
+            EXPECT_EQ(assertion.expression, "Out of memory");
+            EXPECT_EQ(assertion.file, "caller.cpp");
+        }
+    }
+    // One byte more is the layer's own assertion.
+    auto assertion = TestCatchAssert([&] { MemAlloc(MEM_MAX_REQUEST + 1, 0, "caller.cpp", 7); });
     EXPECT_EQ(assertion.file, "Mem.cpp");
-    EXPECT_ASSERTS(MemRealloc(big, 0x7fffffff, 0, __FILE__, __LINE__));
-    MemFree(big);
+    void * small = ALLOC(16, 0);
+    EXPECT_ASSERTS(MemRealloc(small, MEM_MAX_REQUEST + 1, 0, __FILE__, __LINE__));
+    MemFree(small);
+}
+
+// A request the heap refuses is never answered with null: the assertion names the caller.
+TEST(Mem, RefusedRequestsEndInOutOfMemoryAtTheCaller) {
+    const struct {
+        const char * name;
+        bool realloc;
+        uint32_t flags;
+    } cases[] = {{"alloc", false, 0}, {"zeroed alloc", false, MEM_FLAG_ZERO}, {"realloc", true, 0}};
+    for (const auto & c : cases) {
+        SCOPED_TRACE(c.name);
+        void * block = c.realloc ? ALLOC(16, 0) : nullptr;  // gone with a refused move: left alone
+        MemDevFailNextRequest();
+        TestAssertion assertion = TestCatchAssert([&] {
+            if (block)
+                MemRealloc(block, 4096, c.flags, "caller.cpp", 41);
+            else
+                MemAlloc(64, c.flags, "caller.cpp", 41);
+        });
+        EXPECT_EQ(assertion.expression, "Out of memory");
+        EXPECT_EQ(assertion.file, "caller.cpp");
+        EXPECT_EQ(assertion.line, 41);
+    }
 }
 
 TEST(Mem, ZeroSizedBlocksAreValid) {

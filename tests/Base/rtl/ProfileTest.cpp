@@ -1,5 +1,6 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Profile.h"
+#include "Exe/ExeFile.h"
 #include "Os/OsFileRead.h"
 #include "Support/TestAssert.h"
 
@@ -77,7 +78,7 @@ TEST(Profile, ParseItems) {
     EXPECT_EQ(Raw(profile, L"V", L"list", 1), L"");
     EXPECT_EQ(Raw(profile, L"V", L"list", 2), L"b;c");
     EXPECT_EQ(Raw(profile, L"V", L"quoted", 0), L" x ");
-    EXPECT_EQ(Raw(profile, L"V", L"quoted", 1), L"l1\nl2");  // CR is dropped inside quotes
+    EXPECT_EQ(Raw(profile, L"V", L"quoted", 1), L"l1\r\nl2");
     EXPECT_EQ(Raw(profile, L"V", L"word", 0), L"x;y");
     EXPECT_EQ(Raw(profile, L"V", L"word", 1), L"z");
     EXPECT_FALSE(ProfileFindKey(profile, L"V", L"no equals here"));
@@ -154,6 +155,7 @@ TEST(Profile, WriteAndReadBack) {
 
     const std::vector<std::wstring> awkward = {
         L"plain", L"a,b", L" lead", L"trail\t", L"semi;colon", L"x ;y", L"", L"line\nfeed", L"=[]", L"\u00e9\u4e2d",
+        L"say \"hi\"", L"\"", L"\"\"", L"cr\rnext=1", L"\r", L"crlf\r\n", L"\"a,b\";c\r\nd=\"",
     };
     for (uint32_t i = 0; i < awkward.size(); ++i)
         ProfileSetString(profile, L"Values", L"k", awkward[i].c_str(), i);
@@ -222,4 +224,5 @@ TEST(ProfileFiles, EncodingsAndSave) {
     ASSERT_TRUE(ProfileLoadFile(profile, (dir + L"\\merge_b.txt").c_str()));
     ProfileSetString(profile, L"New", L"text", L" a, b ", 0);
     ASSERT_TRUE(ProfileSaveFile(profile, (dir + L"\\saved.txt").c_str()));
+    ExeFileTestWaitIdle();  // the write is on the disk before the script reads it
 }

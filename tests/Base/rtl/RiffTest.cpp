@@ -95,9 +95,6 @@ TEST(Riff, BadImagesFailCleanly) {
         {"short header", Bytes(good.begin(), good.begin() + 4)},
         {"magic", [&] { Bytes b = good; b[0] = 'Z'; return b; }()},
         {"type 9", [&] { Bytes b = good; b[4] = 9; return b; }()},
-        {"size past end", Bytes(good.begin(), good.end() - 1)},
-        {"size overflows", [&] { Bytes b = Image(2, {{7, "abc"}, {8, "de"}}); b[5 + 11 + 4 + 3] = 0xFF; return b; }()},
-        {"huge size", [&] { Bytes b = good; b[9] = b[10] = b[11] = b[12] = 0xFF; return b; }()},
     };
     for (const Case & c : cases) {
         LogCapture * capture = LogCaptureOpen(false);
@@ -107,6 +104,37 @@ TEST(Riff, BadImagesFailCleanly) {
     }
     EXPECT_EQ(RiffGetType(good.size(), good.data()), 2);
     EXPECT_EQ(RiffGetType(4, good.data()), 0);
+}
+
+// A chunk cut short by the image's end ends the sequence; the chunks before it stay usable.
+TEST(Riff, ChunkPastTheEndEndsTheSequence) {
+    const Bytes two = Image(2, {{7, "abc"}, {8, "de"}});
+    struct Case {
+        const char * what;
+        Bytes        image;
+        size_t       kept;  // chunks still there: 7, then 8
+    } cases[] = {
+        {"last byte missing", Bytes(two.begin(), two.end() - 1), 1},
+        {"size overflows", [&] { Bytes b = two; b[5 + 11 + 4 + 3] = 0xFF; return b; }(), 1},
+        {"first chunk huge", [&] { Bytes b = two; b[9] = b[10] = b[11] = b[12] = 0xFF; return b; }(), 0},
+    };
+    for (const Case & c : cases) {
+        LogCapture * capture = LogCaptureOpen(false);
+        HRiff riff = RiffOpen(0, c.image.size(), c.image.data());
+        ASSERT_TRUE(riff) << c.what;
+        EXPECT_EQ(LogLines(capture).size(), 1u) << c.what;
+        LogCaptureClose(capture);
+        size_t size = 0;
+        const void * seven = RiffFindChunk(riff, 7, &size);
+        EXPECT_EQ(seven != nullptr, c.kept >= 1) << c.what;
+        if (seven) {
+            EXPECT_EQ(std::string(static_cast<const char *>(seven), size), "abc");
+            RiffReleaseChunk(riff, 7);
+        }
+        EXPECT_FALSE(RiffFindChunk(riff, 8, &size)) << c.what;
+        EXPECT_EQ(RiffGetTotalSize(riff), 5 + (c.kept ? 11u : 0u)) << c.what;
+        HandleClose(riff);
+    }
 }
 
 TEST(Riff, BuildChunks) {
@@ -229,6 +257,7 @@ TEST(Riff, MutatedImagesNeverCrash) {
     }
     LogCaptureClose(capture);
     std::printf("%d opened, %d refused\n", opened, refused);
+    // Only a bad header refuses an image; a cut chunk ends the sequence.
     EXPECT_GT(opened, 300);
-    EXPECT_GT(refused, 300);
+    EXPECT_GT(refused, 100);
 }

@@ -83,6 +83,13 @@ void SetWord(Bytes & file, size_t at, uint32_t value) {
     std::memcpy(file.data() + at, &value, 4);
 }
 
+// Stores the table's CRC in entry 3 (which it leaves out).
+void SealTable(Bytes & file, uint64_t table, uint32_t size) {
+    uint32_t crc = CrcUpdate(0, file.data() + table, 72);
+    crc = CrcUpdate(crc, file.data() + table + 96, size - 96);
+    SetWord(file, size_t(table + 72 + 20), crc);
+}
+
 // Damage behind valid CRCs: a field of the current table (or of its directory) gets an odd value
 // and the CRCs are made to match, so that only the loader's checks of values stand in the way.
 void DamageSealed(Bytes & file, std::mt19937 & random) {
@@ -110,9 +117,7 @@ void DamageSealed(Bytes & file, std::mt19937 & random) {
         if (field != table + 72 + 20)
             SetWord(file, field, value);
     }
-    uint32_t crc = CrcUpdate(0, file.data() + table, 72);
-    crc = CrcUpdate(crc, file.data() + table + 96, size - 96);
-    SetWord(file, size_t(table + 72 + 20), crc);
+    SealTable(file, table, size);
 }
 
 // Every stream that reads back has one of the contents ever written for it (unless `versions` is
@@ -192,4 +197,41 @@ TEST(ArchiveMutation, DamagedArchivesOpenSoundOrFail) {
         }
     }
     std::printf("opened %d of %d, %d repaired after a failed read\n", opened, CASES, repairedOnRead);
+}
+
+// The head and the reserved entries belong to no chain: a link from one of them behind a valid
+// CRC is refused like any other broken chain, never followed.
+TEST(ArchiveMutation, ReservedEntriesLinkNowhere) {
+    Versions versions;
+    const Bytes original = BuildArchive(&versions);
+    uint64_t table;
+    std::memcpy(&table, original.data() + 16, 8);
+    const uint32_t size = Word(original, 24);
+    const uint32_t n = size / 24;
+    const struct {
+        uint32_t entry;
+        uint32_t next;
+    } cases[] = {{0, 20}, {4, 0x7FFFFFFF}, {5, n}, {15, 16}, {15, 0xFFFFFFFF}};
+    CTestAssertCatcher catcher;
+    for (const auto & c : cases) {
+        SCOPED_TRACE("entry " + std::to_string(c.entry) + " next " + std::to_string(c.next));
+        Bytes file = original;
+        const size_t entry = size_t(table) + c.entry * 24;
+        if (c.entry)
+            file[entry + 14] = 1;  // in use
+        SetWord(file, entry + 16, c.next);
+        SealTable(file, table, size);
+        try {
+            for (bool create : {false, true}) {
+                CArchiveDisk disk(file);
+                if (!disk.Open(create))
+                    continue;
+                disk.CompleteAll();
+                EXPECT_EQ(ArchiveCheckInvariants(disk.Archive(), false), "");
+                disk.Close();
+            }
+        } catch (const TestAssertion & assertion) {
+            ADD_FAILURE() << "assertion at " << assertion.file << ":" << assertion.line;
+        }
+    }
 }

@@ -86,4 +86,34 @@ TEST_F(CopyEntries, CancelStopsTheWalk) {
     Close(destination);
 }
 
+// A file the destination holds in the same version with fewer streams gains the missing ones.
+TEST_F(CopyEntries, PartlyPresentFileKeepsItsStreams) {
+    MakeSource();
+    CExeFile * destination = OpenArchive(L"dst.dat");
+    WriteStream(destination, 100, 0, Text(5000, 1));
+    EXPECT_TRUE(ExeFileAliasId(destination, 150, 100));
+    CExeFile * source = OpenArchive(L"src.dat", FILE_OPEN_READ);
+    TArray<ArchiveListRecord> listing;
+    ExeFileListEntries(source, &listing);
+    bool cancelled = true;
+    ExeFileCopyEntries(source, destination, &listing, nullptr, nullptr, &cancelled);
+    EXPECT_FALSE(cancelled);
+    Close(source);
+    EXPECT_TRUE(ExeFileArchiveWaitCommit(destination));
+    Close(destination);
+
+    destination = OpenArchive(L"dst.dat");
+    EXPECT_EQ(ReadStream(destination, 150, 0), Text(5000, 1));
+    EXPECT_EQ(ReadStream(destination, 100, 1), Noise(700, 2));
+    EXPECT_EQ(ReadStream(destination, 200, 0), Text(3000, 3));
+    uint32_t lowest = 0, highest = 0;
+    EXPECT_TRUE(ExeFileGetIdRange(destination, 150, &lowest, &highest));
+    EXPECT_EQ(lowest, 100u);
+    EXPECT_EQ(highest, 150u);
+    for (uint32_t id : {150u, 200u, 300u})
+        EXPECT_FALSE(ExeFileStreamExists(destination, id | 0x80000000, 0)) << id;
+    EXPECT_FALSE(ExeFileStreamExists(destination, 150 | 0x80000000, 1));
+    Close(destination);
+}
+
 } // namespace

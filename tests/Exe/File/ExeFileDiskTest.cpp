@@ -144,11 +144,23 @@ TEST_F(DiskFiles, TextDecoding) {
 
 TEST_F(DiskFiles, QueueLimitMakesWritersWait) {
     // With the limit far below one write, every writer waits for the one before it.
+    // Each call then returns with its own write issued (nothing else being in flight), where
+    // without the wait the later writes would still sit in the file's queue.
     ExeFileSetQueueLimit(1);
     CExeDiskFile * file = Open(L"l.dat", FILE_OPEN_WRITE);
     const std::string bytes = Noise(1 << 20);
-    for (int i = 0; i < 4; ++i)
+    ExeFileTestWaitIdle();
+    {
+        std::lock_guard<std::mutex> lock(s_issuedMutex);
+        s_issued.clear();
+    }
+    ExeFileTestSetIssueHook(RecordIssue);
+    for (size_t i = 0; i < 4; ++i) {
         EXPECT_TRUE(ExeFileDiskWrite(file, bytes.data(), uint32_t(bytes.size()), false));
+        std::lock_guard<std::mutex> lock(s_issuedMutex);
+        EXPECT_EQ(s_issued.size(), i + 1) << "after write " << i;
+    }
+    ExeFileTestSetIssueHook(nullptr);
     ExeFileSetQueueLimit(0);
     ExeFileDiskRelease(file);
     ExeFileTestWaitIdle();

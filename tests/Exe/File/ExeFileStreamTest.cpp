@@ -2,6 +2,7 @@
 // repair, batching with write-through off, and the handle layer on top.
 #include "Base/compress/CmpApi.h"
 #include "Base/rtl/Crc.h"
+#include "Base/rtl/Profile.h"
 #include "FileTestSupport.h"
 #include "Support/TestAssert.h"
 
@@ -324,6 +325,65 @@ TEST_F(Streams, HandlesOpenStreamsByIdAndEncodedName) {
     FileIdToName(65281, name);
     EXPECT_TRUE(FileDelete(name, &error));
     EXPECT_FALSE(FileArchiveExists(nullptr, 65281, 4));
+    FileSetDefaultArchive(nullptr);
+    HandleClose(archive);
+}
+
+// A stream handle keeps its archive open after the archive's own handle is closed.
+TEST_F(Streams, StreamHandleHoldsItsArchive) {
+    uint32_t error = 99;
+    HArchive archive = FileOpenArchive(Path(L"k.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr);
+    ASSERT_NE(archive, nullptr);
+    HFile out = FileOpenStream(archive, 7, 0, FILE_OPEN_WRITE, &error);
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(FileWrite(out, "early", 5));
+    HandleClose(out);
+    // Neither handle has touched its stream yet when the archive's handle goes.
+    HFile probe = FileOpenStream(archive, 7, 0, 0, &error);
+    ASSERT_NE(probe, nullptr);
+    out = FileOpenStream(archive, 8, 0, FILE_OPEN_WRITE, &error);
+    ASSERT_NE(out, nullptr);
+    ExeFileTestWaitIdle();  // no write in flight holds the archive either
+    HandleClose(archive);
+    EXPECT_TRUE(FileArchiveExists(probe, 7, 0));
+    EXPECT_TRUE(FileWrite(out, "late", 4));
+    HandleClose(probe);
+    HandleClose(out);
+
+    archive = FileOpenArchive(Path(L"k.dat").c_str(), FILE_OPEN_READ, &error, nullptr);
+    ASSERT_NE(archive, nullptr);
+    HFile in = FileOpenStream(archive, 8, 0, FILE_OPEN_READ, &error);
+    ASSERT_NE(in, nullptr);
+    uint32_t size = 0;
+    const uint8_t * bytes = FileRead(in, &size);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(bytes), size), "late");
+    FileFreeData(in, bytes);
+    HandleClose(in);
+    HandleClose(archive);
+}
+
+// Profiles name archive files as they name disk files.
+TEST_F(Streams, ProfilesLoadAndSaveByEncodedName) {
+    uint32_t error = 99;
+    HArchive archive = FileOpenArchive(Path(L"p.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr);
+    ASSERT_NE(archive, nullptr);
+    FileSetDefaultArchive(archive);
+    wchar_t name[FILE_NAME_CHARS];
+    FileIdToName(3, name);
+    HProfile saved = ProfileCreate();
+    ProfileSetString(saved, L"Prefs", L"Email", L"a@example.invalid", 0);
+    ProfileSetInt(saved, L"Prefs", L"Width", 1024, 0);
+    EXPECT_TRUE(ProfileSaveFile(saved, name));
+    HandleClose(saved);
+
+    HProfile loaded = ProfileCreate();
+    ASSERT_TRUE(ProfileLoadFile(loaded, name));
+    EXPECT_STREQ(ProfileGetString(loaded, L"Prefs", L"Email", L"", 0), L"a@example.invalid");
+    EXPECT_EQ(ProfileGetInt(loaded, L"Prefs", L"Width", 0, 0), 1024);
+    FileIdToName(4, name);
+    EXPECT_FALSE(ProfileLoadFile(loaded, name));
+    HandleClose(loaded);
     FileSetDefaultArchive(nullptr);
     HandleClose(archive);
 }

@@ -9,8 +9,10 @@
 
 namespace {
 
-constexpr uint32_t WM_KEYDOWN_ = 0x100, WM_KEYUP_ = 0x101, WM_TIMER_ = 0x113, WM_LBUTTONDOWN_ = 0x201,
-                   WM_LBUTTONUP_ = 0x202, WM_MOUSEMOVE_ = 0x200;
+constexpr uint32_t WM_KEYDOWN_ = 0x100, WM_KEYUP_ = 0x101, WM_CHAR_ = 0x102, WM_TIMER_ = 0x113,
+                   WM_MOUSEMOVE_ = 0x200, WM_LBUTTONDOWN_ = 0x201, WM_LBUTTONUP_ = 0x202, WM_RBUTTONDOWN_ = 0x204,
+                   WM_RBUTTONUP_ = 0x205,
+                   WM_MOUSEWHEEL_ = 0x20A, WM_XBUTTONDOWN_ = 0x20B, WM_XBUTTONUP_ = 0x20C;
 
 bool HaveDisplay() {
     return std::getenv("DISPLAY") != nullptr;
@@ -22,11 +24,11 @@ public:
     std::function<void()> draw;
     std::vector<uint8_t> bitmap;
     unsigned rowPixels = 0;
-    std::vector<OsWindowInput> inputs;
+    std::vector<OsInputMsg> inputs;
     unsigned idles = 0;
 
     void Idle() override { ++idles; }
-    void Input(const OsWindowInput & input) override { inputs.push_back(input); }
+    void Input(const OsInputMsg & input) override { inputs.push_back(input); }
     void Paint(uint8_t pixels[], unsigned row) override {
         if (draw)
             draw();
@@ -262,35 +264,42 @@ TEST(OsWindow, MessagesReachTheOwnerAsInputRecords) {
         uint32_t message;
         uintptr_t wparam;
         intptr_t lparam;
-        OsWindowInput expected;
+        OsInputMsg expected;
+        bool where;  // the position is checked too
     } cases[] = {
-        {WM_KEYDOWN_, 0x0D, key(0x1C, false, false), {OS_WINDOW_INPUT_KEY_DOWN, 0, 0, OS_WINDOW_KEY_ENTER, 0}},
-        {WM_KEYUP_, 0x20, key(0x39, false, true), {OS_WINDOW_INPUT_KEY_UP, 0, 0, OS_WINDOW_KEY_SPACE, 0x4000}},
-        {WM_KEYDOWN_, 0x09, key(0x0F, false, false), {OS_WINDOW_INPUT_KEY_DOWN, 0, 0, OS_WINDOW_KEY_TAB, 0}},
-        {WM_KEYDOWN_, 0x25, key(0x4B, true, false), {OS_WINDOW_INPUT_KEY_DOWN, 0, 0, OS_WINDOW_KEY_LEFT, 0}},
-        {WM_KEYDOWN_, 0x1B, key(0x01, false, false), {OS_WINDOW_INPUT_KEY_DOWN, 0, 0, OS_WINDOW_KEY_ESCAPE, 0}},
-        {WM_MOUSEMOVE_, 0, 30 | 40 << 16, {OS_WINDOW_INPUT_MOUSE_MOVE, 30, 40, 0, 0}},
-        {WM_LBUTTONDOWN_, 1, 31 | 41 << 16, {OS_WINDOW_INPUT_BUTTON_DOWN, 31, 41, 0, 0}},
-        {WM_LBUTTONUP_, 0, 32 | 42 << 16, {OS_WINDOW_INPUT_BUTTON_UP, 32, 42, 0, 0}},
-        {WM_TIMER_, 1, 0, {OS_WINDOW_INPUT_TIMER, 0, 0, 0, 0}},
+        {WM_KEYDOWN_, 0x0D, key(0x1C, false, false), {OS_INPUT_KEY_DOWN, 0, 0, OS_KEY_ENTER, 0, nullptr}, false},
+        {WM_KEYUP_, 0x20, key(0x39, false, true), {OS_INPUT_KEY_UP, 0, 0, OS_KEY_SPACE, 0x4000, nullptr}, false},
+        {WM_KEYDOWN_, 0x09, key(0x0F, false, false), {OS_INPUT_KEY_DOWN, 0, 0, OS_KEY_TAB, 0, nullptr}, false},
+        {WM_KEYDOWN_, 0x25, key(0x4B, true, false), {OS_INPUT_KEY_DOWN, 0, 0, OS_KEY_LEFT, 0, nullptr}, false},
+        {WM_KEYDOWN_, 0x1B, key(0x01, false, false), {OS_INPUT_KEY_DOWN, 0, 0, OS_KEY_ESCAPE, 0, nullptr}, false},
+        // What the small stand-in translator never gave a dialog: characters, the wheel, more buttons.
+        {WM_CHAR_, 0xE9, key(0x12, false, false), {OS_INPUT_CHAR, 0, 0, 0xE9, 0, nullptr}, false},
+        {WM_MOUSEWHEEL_, uintptr_t(-120) << 16, 0, {OS_INPUT_WHEEL, 0, 0, uint32_t(-120), 0, nullptr}, false},
+        {WM_XBUTTONDOWN_, 2 << 16, 33 | 43 << 16, {OS_INPUT_MOUSE_DOWN, 33, 43, 4, 0, nullptr}, true},
+        {WM_XBUTTONUP_, 2 << 16, 34 | 44 << 16, {OS_INPUT_MOUSE_UP, 34, 44, 4, 0, nullptr}, true},
+        {WM_RBUTTONDOWN_, 2, 35 | 45 << 16, {OS_INPUT_MOUSE_DOWN, 35, 45, 2, 0, nullptr}, true},
+        {WM_RBUTTONUP_, 0, 36 | 46 << 16, {OS_INPUT_MOUSE_UP, 36, 46, 2, 0, nullptr}, true},
+        {WM_MOUSEMOVE_, 0, 30 | 40 << 16, {OS_INPUT_MOUSE_MOVE, 30, 40, 0, 0, nullptr}, true},
+        {WM_LBUTTONDOWN_, 1, 31 | 41 << 16, {OS_INPUT_MOUSE_DOWN, 31, 41, 0, 0, nullptr}, true},
+        {WM_LBUTTONUP_, 0, 32 | 42 << 16, {OS_INPUT_MOUSE_UP, 32, 42, 0, 0, nullptr}, true},
+        {WM_TIMER_, 1, 0, {OS_INPUT_TIMER, 0, 0, 0, 0, nullptr}, false},
     };
     for (const auto & c : cases) {
         window.inputs.clear();
         ASSERT_TRUE(OsWindowPostForTest(OsWindowGetHandle(&window), c.message, c.wparam, c.lparam));
         PumpUntil([&] {
-            for (const OsWindowInput & input : window.inputs)
+            for (const OsInputMsg & input : window.inputs)
                 if (input.kind == c.expected.kind)
                     return true;
             return false;
         });
         bool found = false;
-        for (const OsWindowInput & input : window.inputs)
+        for (const OsInputMsg & input : window.inputs)
             if (input.kind == c.expected.kind) {
                 found = true;
                 EXPECT_EQ(input.value, c.expected.value) << c.message;
                 EXPECT_EQ(input.flags, c.expected.flags) << c.message;
-                if (c.expected.kind != OS_WINDOW_INPUT_KEY_DOWN && c.expected.kind != OS_WINDOW_INPUT_KEY_UP &&
-                    c.expected.kind != OS_WINDOW_INPUT_TIMER) {
+                if (c.where) {
                     EXPECT_EQ(input.x, c.expected.x);
                     EXPECT_EQ(input.y, c.expected.y);
                 }
@@ -300,10 +309,10 @@ TEST(OsWindow, MessagesReachTheOwnerAsInputRecords) {
     // The window's own timer arrives as timer records.
     window.inputs.clear();
     OsWindowSetTimer(&window, 10);
-    PumpUntil([&] { return !window.inputs.empty() && window.inputs.back().kind == OS_WINDOW_INPUT_TIMER; });
+    PumpUntil([&] { return !window.inputs.empty() && window.inputs.back().kind == OS_INPUT_TIMER; });
     OsWindowKillTimer(&window);
     ASSERT_FALSE(window.inputs.empty());
-    EXPECT_EQ(window.inputs.back().kind, OS_WINDOW_INPUT_TIMER);
+    EXPECT_EQ(window.inputs.back().kind, OS_INPUT_TIMER);
     OsWindowDestroy(&window);
 }
 
