@@ -45,6 +45,8 @@ CMsgConn * MsgConnCreate(ExeIoSocket * socket, int32_t channel, uint32_t keyStat
     conn->keyState = keyState;
     // Sized once for the channel's largest incoming record: receiving allocates nothing per message.
     conn->record.Reserve((c->maxInSize + 7) / 8);
+    // Zeroed, so bytes a format never writes (padding, unused slots) read the same on every connection.
+    MemZero(conn->record.Data(), conn->record.Count() * sizeof(uint64_t));
     return conn;
 }
 

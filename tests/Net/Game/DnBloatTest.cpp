@@ -38,8 +38,8 @@ TEST(DnBloat, KindsFlagsAndFailures) {
         {Container(6), DN_KIND_INVALID, 0, true},
         {Container(7), DN_KIND_INVALID, 0, true},
         {Container(8), DN_KIND_CONTAINER8, 0, false},
-        // A model whose chunk runs past its end fails its expander.
-        {Container(2).substr(0, 13), DN_KIND_MODEL, 0, true},
+        // A chunk cut short by the end only ends the chunk sequence: the container still opens.
+        {Container(2).substr(0, 13), DN_KIND_MODEL, 0, false},
     };
     for (const auto & c : cases) {
         const uint32_t size = uint32_t(c.data.size());
