@@ -17,7 +17,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 sys.path.insert(0, os.path.join(here, ".."))
 
-import spec_ids  # noqa: E402
+import named_ids  # noqa: E402
 from check_util import check, summary  # noqa: E402
 from content_data import ContentData  # noqa: E402
 from formats import strrec  # noqa: E402
@@ -94,7 +94,7 @@ def check_mask(data):
     check(words[-1] >> (100298 % 32) == 0, "no bit past id 100,297")
     secured = {n for n in range(100298) if words[n // 32] >> (n % 32) & 1}
     check(secured == set(data.values), "every secured id has a value and only those")
-    named = [n for n in spec_ids.all_ids() if n < 100298]
+    named = [n for n in named_ids.all_ids() if n < 100298]
     check(not secured.intersection(named), "named ids stay clear")
     table_ids = {s["name"] for s in data.tables["skills"]} | {m["name"] for m in data.tables["missions"]}
     table_ids |= set(data.tables["item_name_texts"])

@@ -4,9 +4,9 @@ Fixed ids (those the program names) are reserved first; every product then takes
 from its own range, skipping reserved ones, so products never collide and never move each
 other's ids when they grow.
 """
-import spec_ids
+import named_ids
 
-TEXT_NONE = spec_ids.NONE
+TEXT_NONE = named_ids.NONE
 TEXT_LOW_RESERVED = 100   # ids 0..99 are the program's own small texts
 
 # Ranges of generated text ids per kind: [first, end).
@@ -38,7 +38,7 @@ FILE_RANGES = {
 
 class Registry:
     def __init__(self):
-        self.reserved = set(range(TEXT_LOW_RESERVED)) | set(spec_ids.all_ids())
+        self.reserved = set(range(TEXT_LOW_RESERVED)) | set(named_ids.all_ids())
         self.next_text = {kind: first for kind, (first, _) in TEXT_RANGES.items()}
         self.next_file = {kind: first for kind, (first, _) in FILE_RANGES.items()}
         self.text_owner = {}   # generated id -> kind
@@ -70,7 +70,7 @@ class Registry:
 
     def table_text_ids(self):
         """Every id that a table carries: generated ones and the reserved named ones."""
-        return sorted(set(self.text_owner) | set(spec_ids.all_ids()))
+        return sorted(set(self.text_owner) | set(named_ids.all_ids()))
 
 
 def string_file_id(language, index):

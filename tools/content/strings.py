@@ -9,7 +9,7 @@ import sys
 
 from cryptography.hazmat.primitives.ciphers import Cipher, algorithms
 
-import spec_ids
+import named_ids
 from formats import strrec
 from ids import string_file_id
 from rng import Rng
@@ -26,10 +26,10 @@ SAMPLES_PER_FORM = 4
 def text_of(text_id, language):
     if text_id >= STRING_IDS:
         return ""
-    if text_id in spec_ids.FIXED_TEXTS:
-        return spec_ids.FIXED_TEXTS[text_id]
+    if text_id in named_ids.FIXED_TEXTS:
+        return named_ids.FIXED_TEXTS[text_id]
     head = f"#{text_id}" if language == 0 else f"#{text_id}/{language}"
-    return " ".join([head] + spec_ids.tokens(text_id))
+    return " ".join([head] + named_ids.tokens(text_id))
 
 
 def cipher_key(value):
@@ -96,8 +96,8 @@ def build(ctx, out_dir, languages):
         write_language(out_dir, language, keys, samples)
     ctx.data["strings"] = {
         "ids": STRING_IDS, "perFile": PER_FILE, "files": FILES, "languages": list(languages),
-        "fixedTexts": {str(k): v for k, v in spec_ids.FIXED_TEXTS.items()},
-        "parameterSlots": {str(k): v for k, v in spec_ids.PARAMETER_SLOTS.items()},
+        "fixedTexts": {str(k): v for k, v in named_ids.FIXED_TEXTS.items()},
+        "parameterSlots": {str(k): v for k, v in named_ids.PARAMETER_SLOTS.items()},
         "samples": samples,
         "securedValues": {str(k): f"{v:016x}" for k, v in values.items()},
     }
