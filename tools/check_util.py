@@ -3,6 +3,11 @@
 failures = []
 
 
+def windows_path(path):
+    """A host path as Windows programs under Wine see it (the Linux root is drive Z:)."""
+    return "Z:" + path.replace("/", "\\")
+
+
 def check(condition, text):
     if not condition:
         failures.append(text)

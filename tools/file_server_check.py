@@ -23,7 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import archive  # noqa: E402
 import file_server  # noqa: E402
 from archive_file_check import expand  # noqa: E402
-from check_util import check, summary  # noqa: E402
+from check_util import check, summary, windows_path  # noqa: E402
 
 SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "file_server.py")
 BIG = 20000                      # the 100 KB file
@@ -49,9 +49,6 @@ def free_port(host):
         s.bind((host, 0))
         return s.getsockname()[1]
 
-
-def wine_path(path):
-    return "Z:" + path.replace("/", "\\")
 
 
 class Servers:
@@ -91,7 +88,7 @@ def connections_in(log_path):
 
 
 def run_client(args, archive_path, port, bases, **extra):
-    env = dict(os.environ, OV_FS_ARCHIVE=wine_path(archive_path), OV_FS_PORT=str(port),
+    env = dict(os.environ, OV_FS_ARCHIVE=windows_path(archive_path), OV_FS_PORT=str(port),
                OV_FS_BASES=",".join(str(b) for b in bases))
     env.update({"OV_FS_" + k.upper(): str(v) for k, v in extra.items()})
     start = time.time()

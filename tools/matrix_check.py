@@ -14,7 +14,7 @@ import tempfile
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_util import check, summary  # noqa: E402
+from check_util import check, summary, windows_path  # noqa: E402
 
 SEED = 4301
 COUNT = 1000
@@ -122,8 +122,7 @@ def main():
             for kind, a, b in cases:
                 f.write(" ".join(repr(float(x)) for x in np.concatenate([a.ravel(), b.ravel()])) + "\n")
         env = dict(os.environ)
-        # Windows programs under Wine see the Linux root as drive Z:.
-        env["OV_MATRIX_DIR"] = "Z:" + folder.replace("/", "\\")
+        env["OV_MATRIX_DIR"] = windows_path(folder)
         command = ([launcher] if launcher else []) + [exe, "--gtest_also_run_disabled_tests", "--gtest_brief=1",
                                                       "--gtest_filter=GrMatrixForNumpy.*"]
         if not check(subprocess.run(command, env=env).returncode == 0, "the test program failed"):

@@ -19,16 +19,13 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import archive  # noqa: E402
+from check_util import windows_path  # noqa: E402
 import evt_log  # noqa: E402
 
 FRAMES = 120
 PREFS_FILE = 3
 FRAME_US = 1000000 / 60
 
-
-def windows_path(path):
-    """The program makes its own folder current: hand it absolute paths (Wine's drive Z:)."""
-    return "Z:" + path.replace("/", "\\")
 
 
 def run(wine_run, exe, args, cwd, limit):

@@ -15,13 +15,10 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_util import check, summary  # noqa: E402
+from check_util import check, summary, windows_path  # noqa: E402
 
 ARGS = ["-email", "a@b.c", "-password", "hunter2", "-character", "Some Name"]
 
-
-def windows_path(path):
-    return "Z:" + path.replace("/", "\\")
 
 
 def records(folder):

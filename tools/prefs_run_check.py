@@ -17,15 +17,13 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import archive  # noqa: E402
 import evt_log  # noqa: E402
+from check_util import windows_path  # noqa: E402
 
 PREFS_FILE = 3
 VOL_MUSIC_OFFSET = 1116   # in the start record
 VOL_MUSIC_DEFAULT = 75
 VOL_MUSIC_SET = 33
 
-
-def windows_path(path):
-    return "Z:" + path.replace("/", "\\")
 
 
 def run(wine_run, exe, args, limit=120):

@@ -18,7 +18,7 @@ import time
 import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_util import check, summary  # noqa: E402
+from check_util import check, summary, windows_path  # noqa: E402
 
 # The first run builds the program: generous.
 BUILD_LIMIT = 1800
@@ -135,7 +135,7 @@ def main():
     # Ctrl+C (or a SIGTERM) while the program runs: a close request, the quit sequence, a clean end.
     for sig in (signal.SIGINT, signal.SIGTERM):
         trace = os.path.join(scratch, f"trace-{sig.name}.txt")
-        args = ["-nosound", "-devtrace", "Z:" + trace.replace("/", "\\")]
+        args = ["-nosound", "-devtrace", windows_path(trace)]
         with open(os.path.join(scratch, "output.txt"), "wb") as out:
             program = subprocess.Popen(command + args, cwd=clone, env=env, stdout=out, stderr=subprocess.STDOUT)
         try:
