@@ -1,6 +1,7 @@
 // Copying streams between archives: what the destination lacks is copied as it is stored,
 // under a temporary id, and renamed once the file's last stream has arrived; streams missing
-// from a file the destination already holds in the same version are added to it directly.
+// from a file the destination already holds in the same version are added to it directly, and
+// a file the destination holds in an older version is copied whole and replaces it.
 #include "Base/rtl/EdError.h"
 #include "Exe/ExeFileInternal.h"
 
@@ -56,7 +57,9 @@ uint64_t Mark(TArray<ArchiveListRecord> & source, const TArray<ArchiveListRecord
         record.mark = MARK_COPY;
         while (d != destination.end() && ByIdStream(*d) < ByIdStream(record))
             ++d;
-        if (d != destination.end() && ByIdStream(*d) == ByIdStream(record)) {
+        // An older version at the destination is replaced whole by the rename, so its streams are
+        // copied too; only the same or a newer version keeps what the destination holds.
+        if (d != destination.end() && ByIdStream(*d) == ByIdStream(record) && record.highestId <= d->highestId) {
             record.mark &= ~MARK_COPY;
             // The destination holds a newer version: this file stays as it is there.
             if (record.highestId < d->highestId)

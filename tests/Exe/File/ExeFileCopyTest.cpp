@@ -116,4 +116,33 @@ TEST_F(CopyEntries, PartlyPresentFileKeepsItsStreams) {
     Close(destination);
 }
 
+// A file the destination holds in an older version is replaced by the newer one with all its
+// streams, including those the older version also had.
+TEST_F(CopyEntries, OlderVersionIsReplacedWhole) {
+    MakeSource();
+    CExeFile * destination = OpenArchive(L"dst.dat");
+    WriteStream(destination, 100, 0, "old");
+    EXPECT_TRUE(ExeFileAliasId(destination, 120, 100));  // lowest 100, highest 120
+    CExeFile * source = OpenArchive(L"src.dat", FILE_OPEN_READ);
+    TArray<ArchiveListRecord> listing;
+    ExeFileListEntries(source, &listing);
+    bool cancelled = true;
+    ExeFileCopyEntries(source, destination, &listing, nullptr, nullptr, &cancelled);
+    EXPECT_FALSE(cancelled);
+    Close(source);
+    EXPECT_TRUE(ExeFileArchiveWaitCommit(destination));
+    Close(destination);
+
+    destination = OpenArchive(L"dst.dat");
+    EXPECT_EQ(ReadStream(destination, 100, 0), Text(5000, 1));
+    EXPECT_EQ(ReadStream(destination, 150, 1), Noise(700, 2));
+    EXPECT_FALSE(ExeFileStreamExists(destination, 120, 0));
+    uint32_t lowest = 0, highest = 0;
+    EXPECT_TRUE(ExeFileGetIdRange(destination, 100, &lowest, &highest));
+    EXPECT_EQ(lowest, 100u);
+    EXPECT_EQ(highest, 150u);
+    EXPECT_FALSE(ExeFileStreamExists(destination, 150 | 0x80000000, 0));
+    Close(destination);
+}
+
 } // namespace
