@@ -1,8 +1,8 @@
 // The team table: filled by messages 433-435, read by the queries, and the messages outside
 // the protocol logged and ignored.
-#include "Base/rtl/Log.h"
 #include "Client/MsnTeam.h"
 #include "Support/TestContext.h"
+#include "Support/TestLog.h"
 #include "Text/Text.h"
 
 #include <gtest/gtest.h>
@@ -12,17 +12,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> g_lines;
-
-void KeepLine(uint32_t level, const wchar_t text[]) {
-    if (level == LOG_LEVEL_ERROR) {
-        std::string line;
-        for (; *text; ++text)
-            line += char(*text);
-        g_lines.push_back(line);
-    }
-}
 
 std::vector<uint16_t> Words(const uint16_t * text) {
     std::vector<uint16_t> words;
@@ -36,11 +25,8 @@ class MsnTeamTest : public testing::Test {
 protected:
     MsnTeamTest() {
         MsnTeamTableInit(&m_table);
-        g_lines.clear();
-        LogAddHandler(KeepLine);
     }
     ~MsnTeamTest() override {
-        LogRemoveHandler(KeepLine);
         MsnTeamTableDestroy(&m_table);
         TextRecycleBuffers();
     }
@@ -57,6 +43,7 @@ protected:
     }
 
     CTestPropContext m_context;
+    CTestLogLines    m_log;
     MsnTeamTable     m_table;
 };
 
@@ -128,13 +115,13 @@ TEST_F(MsnTeamTest, NamesAndNumbersByRecord) {
     name.a = 6;
     MsnTeamOnMsg433(&m_table, &name);
     EXPECT_EQ(MsnTeamGetStanding(&m_table, 0), 6u);
-    EXPECT_TRUE(g_lines.empty());
+    EXPECT_TRUE(m_log.Lines().empty());
 }
 
 TEST_F(MsnTeamTest, MessagesOutsideTheProtocolAreLoggedAndIgnored) {
     Add(1, 5, 0, L"First");
     Add(1, 6, MSN_TEAM_HAS_NAME, L"Second");
-    EXPECT_EQ(g_lines.size(), 1u);
+    EXPECT_EQ(m_log.Lines().size(), 1u);
     EXPECT_EQ(MsnTeamGetCount(&m_table), 1u);
     EXPECT_EQ(MsnTeamGetEntry(&m_table, 1)->key, 5u);
     EXPECT_FALSE(MsnTeamHasKey(&m_table, 6));
@@ -145,10 +132,10 @@ TEST_F(MsnTeamTest, MessagesOutsideTheProtocolAreLoggedAndIgnored) {
     MsnTeamOnMsg433(&m_table, &name);   // no entry
     Guild(1, 1, 1);                     // no flag bit 1
     Guild(9, 1, 1);                     // no entry
-    EXPECT_EQ(g_lines.size(), 5u);
+    EXPECT_EQ(m_log.Lines().size(), 5u);
     EXPECT_FALSE(MsnTeamGetEntry(&m_table, 1)->nameRecord);
     EXPECT_FALSE(MsnTeamGetEntry(&m_table, 1)->guildRecord);
-    EXPECT_NE(g_lines[1].find("433"), std::string::npos) << g_lines[1];
+    EXPECT_NE(m_log.Lines()[1].find("433"), std::string::npos) << m_log.Lines()[1];
 }
 
 TEST_F(MsnTeamTest, LongNamesAreCut) {

@@ -62,41 +62,30 @@ struct Lookups {
     Build * w;
     uint32_t id;
 
-    bool Attribute(uint32_t a, const uint16_t ** text) {
-        if (!w->Check(a < CONST_ATTRIBUTE_NONE, id, "attribute", a))
+    // The text of row i of a table of `rows` rows read by `get`.
+    bool Row(uint32_t i, uint32_t rows, TextId (*get)(uint32_t), const char * what, const uint16_t ** text) {
+        if (!w->Check(i < rows, id, what, i))
             return false;
-        *text = Tx(ConstGetAttributeNameText(a));
+        *text = Tx(get(i));
         return true;
+    }
+    bool Attribute(uint32_t a, const uint16_t ** text) {
+        return Row(a, CONST_ATTRIBUTE_NONE, ConstGetAttributeNameText, "attribute", text);
     }
     bool A(uint32_t i, const uint16_t ** text) {
-        if (!w->Check(i < CONST_MODIFIER_TEXTS_A, id, "phrase A", i))
-            return false;
-        *text = Tx(ConstGetModifierTextA(i));
-        return true;
+        return Row(i, CONST_MODIFIER_TEXTS_A, ConstGetModifierTextA, "phrase A", text);
     }
     bool B(uint32_t i, const uint16_t ** text) {
-        if (!w->Check(i < CONST_MODIFIER_TEXTS_BC, id, "phrase B", i))
-            return false;
-        *text = Tx(ConstGetModifierTextB(i));
-        return true;
+        return Row(i, CONST_MODIFIER_TEXTS_BC, ConstGetModifierTextB, "phrase B", text);
     }
     bool C(uint32_t i, const uint16_t ** text) {
-        if (!w->Check(i < CONST_MODIFIER_TEXTS_BC, id, "phrase C", i))
-            return false;
-        *text = Tx(ConstGetModifierTextC(i));
-        return true;
+        return Row(i, CONST_MODIFIER_TEXTS_BC, ConstGetModifierTextC, "phrase C", text);
     }
     bool D(uint32_t i, const uint16_t ** text) {
-        if (!w->Check(i < CONST_MODIFIER_TEXTS_DE, id, "phrase D", i))
-            return false;
-        *text = Tx(ConstGetModifierTextD(i));
-        return true;
+        return Row(i, CONST_MODIFIER_TEXTS_DE, ConstGetModifierTextD, "phrase D", text);
     }
     bool TypeWord(uint32_t type, const uint16_t ** text) {
-        if (!w->Check(type < ITEM_TYPES, id, "item type", type))
-            return false;
-        *text = Tx(ItemTypeWord(type));
-        return true;
+        return Row(type, ITEM_TYPES, ItemTypeWord, "item type", text);
     }
     bool Value(uint32_t i, TextId * text) {
         if (!w->Check(i < ITEM_NAME_VALUE_TEXTS, id, "value", i))

@@ -71,7 +71,8 @@ TEST_F(ItemNameTest, RandomModifierListsNeverAssert) {
             word = RandomWord(rng);
         // Five dyes and the extremes of 589 and 8.
         if (round % 10 == 0)
-            modifiers = {Mod(589, 13), Mod(589, 14), Mod(589, 1023), Mod(8, 12), Mod(8, 1023), Mod(546, 0)};
+            modifiers = {Mod(589, 0),    Mod(589, 13), Mod(589, 14), Mod(589, 1023), Mod(589, rng() % 1024),
+                         Mod(8, 12),     Mod(8, 1023), Mod(546, 0),  Mod(548, 0)};
         const uint32_t type = rng() % 50;
         const uint32_t itemFlags = rng();
         const uint32_t options = rng() & 0x7FF;

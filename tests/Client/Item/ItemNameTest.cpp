@@ -1,11 +1,11 @@
 // Item names and descriptions: one case per family of modifiers, the name templates, the header
 // and closing lines, and modifier values outside the tables.
-#include "Base/rtl/Log.h"
 #include "Const/ConstAttrib.h"
 #include "Const/ConstChar.h"
 #include "Const/ConstItem.h"
 #include "Const/ConstSkill.h"
 #include "ItemNameTestSupport.h"
+#include "Support/TestLog.h"
 
 namespace {
 
@@ -186,17 +186,6 @@ TEST_F(ItemNameTest, ComparedWordByWord) {
               std::u16string(reinterpret_cast<const char16_t *>(expected.Data())));
 }
 
-std::vector<std::string> g_lines;
-
-void KeepLine(uint32_t level, const wchar_t text[]) {
-    if (level == LOG_LEVEL_ERROR) {
-        std::string line;
-        for (; *text; ++text)
-            line += char(*text);
-        g_lines.push_back(line);
-    }
-}
-
 TEST_F(ItemNameTest, ValuesOutsideTheTablesAddNothingAndAreLoggedOnce) {
     const std::vector<uint32_t> cases[] = {
         {Mod(589, 14)},
@@ -212,19 +201,18 @@ TEST_F(ItemNameTest, ValuesOutsideTheTablesAddNothingAndAreLoggedOnce) {
         {Mod(631, 10, 1)},
         {Mod(634, 1, 1)},   // no requirement attribute
     };
-    g_lines.clear();
-    LogAddHandler(KeepLine);
+    CTestLogLines log;
+    const std::vector<std::string> & lines = log.Lines();
     for (const std::vector<uint32_t> & modifiers : cases) {
         SCOPED_TRACE(modifiers[0]);
-        const size_t before = g_lines.size();
+        const size_t before = lines.size();
         const ItemNameResult r = Run(modifiers);
         EXPECT_EQ(r.name, "1000");
         EXPECT_EQ(r.description, "null");
-        EXPECT_EQ(g_lines.size(), before + 1);
+        EXPECT_EQ(lines.size(), before + 1);
     }
-    LogRemoveHandler(KeepLine);
-    EXPECT_NE(g_lines[0].find("589"), std::string::npos) << g_lines[0];
-    EXPECT_NE(g_lines[0].find("14"), std::string::npos) << g_lines[0];
+    EXPECT_NE(lines[0].find("589"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("14"), std::string::npos) << lines[0];
 }
 
 TEST(ItemName, FormatMoney) {
