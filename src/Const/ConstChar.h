@@ -9,6 +9,10 @@ constexpr uint32_t CONST_FEATS = 13;
 constexpr uint32_t CONST_RACES = 4;
 constexpr uint32_t CONST_SKIN_COLORS = 161;
 constexpr uint32_t CONST_HAIR_COLORS = 243;
+// Rows of the modifier text tables: A; B and C; D and E.
+constexpr uint32_t CONST_MODIFIER_TEXTS_A = 9;
+constexpr uint32_t CONST_MODIFIER_TEXTS_BC = 14;
+constexpr uint32_t CONST_MODIFIER_TEXTS_DE = 12;
 
 // A stored appearance value split into the race's option set and the choice within it.
 struct ConstCharChoice {

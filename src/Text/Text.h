@@ -39,6 +39,8 @@ const uint16_t * TextEncodeWordsParams(const uint16_t * idWords, ...);
 const uint16_t * TextConcatId(const uint16_t * text, TextId id);
 const uint16_t * TextConcatIdParams(const uint16_t * text, TextId id, ...);
 const uint16_t * TextConcat(const uint16_t * a, const uint16_t * b);
+// A per-thread copy of a valid string.
+const uint16_t * TextCopy(const uint16_t * text);
 
 // The caller's own arrays; each returns the array's data.
 const uint16_t * TextStrSetId(TextWords * words, TextId id);

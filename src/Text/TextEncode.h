@@ -35,3 +35,5 @@ void TextAppendSegment(TextWords * out, TextId id, const TextParam * params, siz
 void TextAppendWordsSegment(TextWords * out, const uint16_t * idWords, const TextParam * params, size_t count);
 // Appends a separator (unless `out` is empty) and a non-empty valid string.
 void TextAppendEncoded(TextWords * out, const uint16_t * text);
+// A per-thread buffer holding one segment built from a parameter array.
+const uint16_t * TextEncodeSegment(TextId id, const TextParam * params, size_t count);

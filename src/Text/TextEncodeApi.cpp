@@ -73,6 +73,16 @@ const uint16_t * TextConcat(const uint16_t * a, const uint16_t * b) {
     return out->Data();
 }
 
+const uint16_t * TextCopy(const uint16_t * text) {
+    return IText::BufferWith(text)->Data();
+}
+
+const uint16_t * TextEncodeSegment(TextId id, const TextParam * params, size_t count) {
+    TextWords * out = TextTakeBuffer();
+    TextAppendSegment(out, id, params, count);
+    return out->Data();
+}
+
 const uint16_t * TextStrSetId(TextWords * words, TextId id) {
     ASSERT(words);
     words->Truncate(0);

@@ -1,5 +1,6 @@
 // What the text tests share: a thread context of their own, words as vectors, a log listener.
 #pragma once
+#include "Support/TestLog.h"
 #include "Text/Text.h"
 
 #include <gtest/gtest.h>
@@ -25,15 +26,7 @@ private:
     PropContext * m_previous = nullptr;
 };
 
-// Keeps the level-2 log lines written during its life.
-class CTextLogLines {
-public:
-    CTextLogLines();
-    ~CTextLogLines();
-    CTextLogLines(const CTextLogLines &) = delete;
-    CTextLogLines & operator=(const CTextLogLines &) = delete;
-    const std::vector<std::string> & Lines() const;
-};
+using CTextLogLines = CTestLogLines;
 
 // Pieces of hand-built strings.
 Words TextJoin(std::initializer_list<Words> pieces);
