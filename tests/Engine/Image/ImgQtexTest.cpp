@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -304,6 +305,91 @@ TEST(ImgQtexTest, DecodeRefusesAPalette) {
     const uint32_t palette[256] = {};
     EXPECT_ASSERTS(ImgQtexDecode(bytes.data(), bytes.size(), IMG_DXT1, {4, 4}, 1, image, palette));
     ImgMemFree(image);
+}
+
+// Damaged containers the program wrote: the header check refuses them or they decode without an
+// assertion (the host build runs this under ASan, so stray reads show there).
+TEST(ImgQtexTest, DamagedContainersAreRefusedOrDecodeCleanly) {
+    constexpr uint32_t SEED = 0x8141;
+    constexpr int CASES = 4000;
+    std::printf("container mutation seed %#x, %d cases\n", SEED, CASES);
+    std::mt19937 random(SEED);
+    std::vector<std::vector<uint8_t>> seeds;
+    for (ImgFormat format = IMG_DXT1; format <= IMG_DXTN; ++format) {
+        const ImgSize size{32, 20};
+        std::vector<Level> chain;
+        std::vector<ImgBuffer> pointers;
+        for (uint32_t n = 0; n < ImgCalcMaxLevels(size); ++n)
+            chain.push_back(Mixed(format, ImgCalcLevelDims(size, n), random));
+        for (Level & level : chain)
+            pointers.push_back(reinterpret_cast<uint8_t *>(level.words.data()));
+        TArray<uint8_t> bytes;
+        ImgQtexWrite(pointers.data(), format, size, uint32_t(chain.size()), &bytes);
+        seeds.emplace_back(bytes.begin(), bytes.end());
+    }
+    const Level gutters = Mirrored(random);
+    Written qttx = Write(gutters, true);
+    seeds.emplace_back(qttx.bytes.begin(), qttx.bytes.end());
+
+    CTestAssertCatcher catcher;
+    int accepted = 0;
+    for (int i = 0; i < CASES; ++i) {
+        std::vector<uint8_t> data = seeds[size_t(random()) % seeds.size()];
+        auto word = [&](size_t at, uint32_t value) {
+            if (at + 4 <= data.size())
+                std::memcpy(data.data() + at, &value, 4);
+        };
+        // Offsets of the chunk heads.
+        std::vector<size_t> heads;
+        for (size_t at = 12; at + 8 <= data.size();) {
+            heads.push_back(at);
+            uint32_t size;
+            std::memcpy(&size, data.data() + at, 4);
+            at += size;
+        }
+        const size_t head = heads[size_t(random()) % heads.size()];
+        switch (random() % 7) {
+        case 0:
+            word(head, 9);
+            break;
+        case 1:
+            word(head, uint32_t(data.size() - head));  // the chunk ends at the end
+            break;
+        case 2:
+            word(head, uint32_t(data.size() - head + 4 * (random() % 3 + 1)));  // past it
+            break;
+        case 3:
+            word(head + 4, random() % 32);  // other passes, the gutter flag on or off
+            break;
+        case 4:  // runs and raw words of random bits, past the last block
+            for (size_t at = head + 8; at < data.size() && at < head + 64; ++at)
+                data[at] = uint8_t(random());
+            break;
+        case 5:
+            word(8, random() % 2 ? 0 : random());  // zero or any size
+            break;
+        default:
+            data.resize(size_t(random()) % data.size());
+            break;
+        }
+        ImgFormat format = 0;
+        ImgSize size{};
+        uint32_t levels = 0;
+        if (!ImgQtexReadHeader(data.data(), data.size(), &format, &size, &levels))
+            continue;
+        ++accepted;
+        if (uint64_t(size.width) * size.height > 1024 * 1024)
+            continue;  // valid, but slow to decode many times over
+        try {
+            ImgBuffer * image = ImgMemAlloc(format, size, levels, nullptr);
+            ImgQtexDecode(data.data(), data.size(), format, size, levels, image, nullptr);
+            ImgMemFree(image);
+        } catch (const TestAssertion & a) {
+            ADD_FAILURE() << "case " << i << ": assertion at " << a.file << ":" << a.line;
+        }
+    }
+    std::printf("%d of %d damaged containers accepted and decoded\n", accepted, CASES);
+    EXPECT_GT(accepted, CASES / 4);
 }
 
 } // namespace
