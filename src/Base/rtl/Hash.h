@@ -49,6 +49,17 @@ inline uint32_t HashKey32(uint32_t key) {
     return HashBytes(&key, sizeof(key));
 }
 
+// Three-word keys of registries looked up by a triple (a format and two switches, say).
+using KeyTriple = std::array<uint32_t, 3>;
+
+inline bool KeyTripleEqual(const KeyTriple & a, const KeyTriple & b) {
+    return a == b;
+}
+
+inline uint32_t HashKeyTriple(const KeyTriple & key) {
+    return HashBytes(key.data(), sizeof(key));
+}
+
 // Carried by every entry at the table's key offset.
 struct CHashLink {
     uint32_t  hash;
