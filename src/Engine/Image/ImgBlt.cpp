@@ -9,6 +9,7 @@
 // Defined next to the kernels; naming them here keeps their object files in every link.
 void ImgBltCopyKernelsLink();
 void ImgBltPixelKernelsLink();
+void ImgBltBlockKernelsLink();
 
 namespace IImgBlt {
 
@@ -21,7 +22,8 @@ THashTable<ImgBltConverter> & Registry() {
     return registry;
 }
 
-const bool s_kernelsLinked = (ImgBltCopyKernelsLink(), ImgBltPixelKernelsLink(), true);
+const bool s_kernelsLinked = (ImgBltCopyKernelsLink(), ImgBltPixelKernelsLink(),
+                               ImgBltBlockKernelsLink(), true);
 
 } // namespace IImgBlt
 
