@@ -10,6 +10,7 @@
 void ImgBltCopyKernelsLink();
 void ImgBltPixelKernelsLink();
 void ImgBltBlockKernelsLink();
+void ImgBltRecodeKernelsLink();
 
 namespace IImgBlt {
 
@@ -23,7 +24,7 @@ THashTable<ImgBltConverter> & Registry() {
 }
 
 const bool s_kernelsLinked = (ImgBltCopyKernelsLink(), ImgBltPixelKernelsLink(),
-                               ImgBltBlockKernelsLink(), true);
+                               ImgBltBlockKernelsLink(), ImgBltRecodeKernelsLink(), true);
 
 } // namespace IImgBlt
 
