@@ -11,6 +11,8 @@ void ImgBltCopyKernelsLink();
 void ImgBltPixelKernelsLink();
 void ImgBltBlockKernelsLink();
 void ImgBltRecodeKernelsLink();
+void ImgBltBlendKernelsLink();
+void ImgBltBlendBlocksKernelsLink();
 
 namespace IImgBlt {
 
@@ -24,7 +26,8 @@ THashTable<ImgBltConverter> & Registry() {
 }
 
 const bool s_kernelsLinked = (ImgBltCopyKernelsLink(), ImgBltPixelKernelsLink(),
-                               ImgBltBlockKernelsLink(), ImgBltRecodeKernelsLink(), true);
+                               ImgBltBlockKernelsLink(), ImgBltRecodeKernelsLink(), ImgBltBlendKernelsLink(),
+                               ImgBltBlendBlocksKernelsLink(), true);
 
 } // namespace IImgBlt
 
