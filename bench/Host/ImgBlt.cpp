@@ -98,8 +98,8 @@ void PixelConverters(const Level & level) {
     pixman_image_t * wide = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSide, kSide, argb.data(), kSide * 4);
     pixman_image_t * wideOut = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSide, kSide, argbOut.data(), kSide * 4);
     for (const auto & f : formats) {
-        pixman_image_t * small = pixman_image_create_bits(f.pixman, kSide, kSide, reinterpret_cast<uint32_t *>(narrow.data()),
-                                                          kSide * 2);
+        pixman_image_t * small =
+            pixman_image_create_bits(f.pixman, kSide, kSide, reinterpret_cast<uint32_t *>(narrow.data()), kSide * 2);
         Compare(std::string("blt_argb8888_to_") + f.name + "_vs_pixman",
                 [&] {
                     Convert(narrow.data(), f.format, argb.data(), IMG_ARGB_8888);

@@ -29,7 +29,8 @@ public:
             for (uint32_t x = 0; x < size.width; ++x) {
                 uint32_t s = ImgPixelLoad(src + x * m_srcBytes, m_srcBytes);
                 uint32_t t = ImgPixelLoad(dst + x * m_dstBytes, m_dstBytes);
-                uint32_t out = ImgBltBlendPixel(m_widen ? m_widen(s) : s, m_decode ? m_decode(t) : t, IMG_BLT_BLEND);
+                uint32_t out =
+                    ImgBltBlendPixel(m_widen ? m_widen(s) : s, m_decode ? m_decode(t) : t, IMG_BLT_BLEND);
                 ImgPixelStore(dst + x * m_dstBytes, m_dstBytes, m_encode ? m_encode(out) : out);
             }
         }
@@ -82,32 +83,21 @@ public:
 };
 
 // Each target block decoded, the covered pixels blended over it, and encoded again.
-class CBlendIntoBlocks : public ImgBltConverter {
+class CBlendIntoBlocks : public ImgBltGatherConverter {
 public:
     CBlendIntoBlocks(ImgFormat target, ImgFormat source, ImgBltMode mode)
-        : ImgBltConverter(target, source, mode), m_widen(ImgBltRuleToArgb(source)),
-          m_srcBytes(ImgFmtBitsPerPixel(source) / 8), m_dstBytes(ImgBltGetBlockCodec(target).bytes) {}
-    void Convert(uint8_t * dst, const uint32_t *, const uint8_t *, uint32_t dstPitch, const uint8_t * src,
-                 const uint32_t *, uint32_t srcPitch, ImgSize size) const override {
-        for (uint32_t y = 0; y < size.height; y += 4, src += 4 * size_t(srcPitch), dst += dstPitch) {
-            uint8_t * block = dst;
-            for (uint32_t x = 0; x < size.width; x += 4, block += m_dstBytes) {
-                uint32_t source[16], pixels[16];
-                uint32_t inside = ImgBltGatherBlock(src, srcPitch, m_srcBytes, m_widen, x, y, size, source);
-                ImgBltDecodeForBlend(target, block, pixels);
-                for (uint32_t i = 0; i < 16; ++i) {
-                    if (inside >> i & 1)
-                        pixels[i] = ImgBltBlendPixel(source[i], pixels[i], mode);
-                }
-                ImgBltEncodeTo(target, pixels, block);
-            }
-        }
-    }
+        : ImgBltGatherConverter(target, source, mode) {}
 
 private:
-    ImgBltPixelRule m_widen;
-    uint32_t        m_srcBytes;
-    uint32_t        m_dstBytes;
+    void Block(uint8_t * block, uint32_t source[16], uint32_t inside) const override {
+        uint32_t pixels[16];
+        ImgBltDecodeForBlend(target, block, pixels);
+        for (uint32_t i = 0; i < 16; ++i) {
+            if (inside >> i & 1)
+                pixels[i] = ImgBltBlendPixel(source[i], pixels[i], mode);
+        }
+        ImgBltEncodeTo(target, pixels, block);
+    }
 };
 
 const CBlendPixels s_withinFormat[] = {

@@ -78,23 +78,15 @@ uint32_t BlendStored(uint32_t s, uint32_t t, bool premultiplied, ImgBltMode mode
     return out;
 }
 
-class CBlendBlocks : public ImgBltConverter {
+class CBlendBlocks : public ImgBltBlockPairConverter {
 public:
     CBlendBlocks(ImgFormat target, ImgFormat source, ImgBltMode mode, OnOpaque onOpaque)
-        : ImgBltConverter(target, source, mode), m_onOpaque(onOpaque),
+        : ImgBltBlockPairConverter(target, source, mode), m_onOpaque(onOpaque),
           m_premultiplied(source == IMG_DXT2 || source == IMG_DXT4), m_dst(ImgBltGetBlockCodec(target)),
           m_src(ImgBltGetBlockCodec(source)) {}
-    void Convert(uint8_t * dst, const uint32_t *, const uint8_t *, uint32_t dstPitch, const uint8_t * src,
-                 const uint32_t *, uint32_t srcPitch, ImgSize size) const override {
-        uint32_t across = (size.width + 3) / 4, down = (size.height + 3) / 4;
-        for (uint32_t by = 0; by < down; ++by, dst += dstPitch, src += srcPitch) {
-            for (uint32_t bx = 0; bx < across; ++bx)
-                Blend(dst + bx * m_dst.bytes, src + bx * m_src.bytes);
-        }
-    }
 
 private:
-    void Blend(uint8_t * t, const uint8_t * s) const {
+    void Pair(uint8_t * t, const uint8_t * s) const override {
         Coverage coverage = SourceCoverage(source, s);
         if (coverage == Coverage::Transparent)
             return;

@@ -144,6 +144,35 @@ uint32_t ImgBltGatherBlock(const uint8_t * row, uint32_t pitch, uint32_t bytes, 
     return inside;
 }
 
+ImgBltGatherConverter::ImgBltGatherConverter(ImgFormat target_, ImgFormat source_, ImgBltMode mode_)
+    : ImgBltConverter(target_, source_, mode_), m_widen(ImgBltRuleToArgb(source_)),
+      m_srcBytes(ImgFmtBitsPerPixel(source_) / 8), m_dstBytes(ImgBltGetBlockCodec(target_).bytes) {}
+
+void ImgBltGatherConverter::Convert(uint8_t * dst, const uint32_t *, const uint8_t *, uint32_t dstPitch,
+                                    const uint8_t * src, const uint32_t *, uint32_t srcPitch, ImgSize size) const {
+    for (uint32_t y = 0; y < size.height; y += 4, src += 4 * size_t(srcPitch), dst += dstPitch) {
+        uint8_t * block = dst;
+        for (uint32_t x = 0; x < size.width; x += 4, block += m_dstBytes) {
+            uint32_t pixels[16];
+            uint32_t inside = ImgBltGatherBlock(src, srcPitch, m_srcBytes, m_widen, x, y, size, pixels);
+            Block(block, pixels, inside);
+        }
+    }
+}
+
+ImgBltBlockPairConverter::ImgBltBlockPairConverter(ImgFormat target_, ImgFormat source_, ImgBltMode mode_)
+    : ImgBltConverter(target_, source_, mode_), m_dstBytes(ImgBltGetBlockCodec(target_).bytes),
+      m_srcBytes(ImgBltGetBlockCodec(source_).bytes) {}
+
+void ImgBltBlockPairConverter::Convert(uint8_t * dst, const uint32_t *, const uint8_t *, uint32_t dstPitch,
+                                       const uint8_t * src, const uint32_t *, uint32_t srcPitch, ImgSize size) const {
+    uint32_t across = (size.width + 3) / 4, down = (size.height + 3) / 4;
+    for (uint32_t by = 0; by < down; ++by, dst += dstPitch, src += srcPitch) {
+        for (uint32_t bx = 0; bx < across; ++bx)
+            Pair(dst + bx * m_dstBytes, src + bx * m_srcBytes);
+    }
+}
+
 uint32_t ImgBltBlendWeight(uint32_t alpha) {
     return (15 * alpha + 128) / 255;
 }

@@ -32,6 +32,40 @@ void ImgBltEncodeTo(ImgFormat format, uint32_t pixels[16], uint8_t * block);
 uint32_t ImgBltGatherBlock(const uint8_t * row, uint32_t pitch, uint32_t bytes, ImgBltPixelRule rule, uint32_t x,
                            uint32_t y, ImgSize size, uint32_t pixels[16]);
 
+// Converters from an uncompressed source into blocks: the source is gathered four rows at a
+// time into the 16 pixels of each target block.
+class ImgBltGatherConverter : public ImgBltConverter {
+public:
+    ImgBltGatherConverter(ImgFormat target, ImgFormat source, ImgBltMode mode);
+    void Convert(uint8_t * dst, const uint32_t * dstPalette, const uint8_t * dstLookup, uint32_t dstPitch,
+                 const uint8_t * src, const uint32_t * srcPalette, uint32_t srcPitch, ImgSize size) const override;
+
+protected:
+    // `inside` as ImgBltGatherBlock returns it.
+    virtual void Block(uint8_t * block, uint32_t pixels[16], uint32_t inside) const = 0;
+
+private:
+    ImgBltPixelRule m_widen;
+    uint32_t        m_srcBytes;
+    uint32_t        m_dstBytes;
+};
+
+// Converters between two block formats: each target block from the source block at its
+// position, every block of the level.
+class ImgBltBlockPairConverter : public ImgBltConverter {
+public:
+    ImgBltBlockPairConverter(ImgFormat target, ImgFormat source, ImgBltMode mode);
+    void Convert(uint8_t * dst, const uint32_t * dstPalette, const uint8_t * dstLookup, uint32_t dstPitch,
+                 const uint8_t * src, const uint32_t * srcPalette, uint32_t srcPitch, ImgSize size) const override;
+
+protected:
+    virtual void Pair(uint8_t * dst, const uint8_t * src) const = 0;
+
+private:
+    uint32_t m_dstBytes;
+    uint32_t m_srcBytes;
+};
+
 // The 4-bit weight of an alpha: (15 x alpha + 128) / 255.
 uint32_t ImgBltBlendWeight(uint32_t alpha);
 // s over t by the weight w of s's alpha, each colour channel P[w][s] + P[15 - w][t]; the

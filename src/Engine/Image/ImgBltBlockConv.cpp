@@ -55,26 +55,14 @@ enum class Write {
     Alpha,      // "DXT1": the source alpha with the target's colour
 };
 
-// Source pixels gathered four rows at a time into blocks and encoded.
-class CEncode : public ImgBltConverter {
+// Source pixels gathered into blocks and encoded.
+class CEncode : public ImgBltGatherConverter {
 public:
     CEncode(ImgFormat target, ImgFormat source, ImgBltMode mode, Write write)
-        : ImgBltConverter(target, source, mode), m_write(write), m_rule(ImgBltRuleToArgb(source)),
-          m_srcBytes(ImgFmtBitsPerPixel(source) / 8), m_dstBytes(ImgBltGetBlockCodec(target).bytes) {}
-    void Convert(uint8_t * dst, const uint32_t *, const uint8_t *, uint32_t dstPitch, const uint8_t * src,
-                 const uint32_t *, uint32_t srcPitch, ImgSize size) const override {
-        for (uint32_t y = 0; y < size.height; y += 4, src += 4 * size_t(srcPitch), dst += dstPitch) {
-            uint8_t * block = dst;
-            for (uint32_t x = 0; x < size.width; x += 4, block += m_dstBytes) {
-                uint32_t pixels[16];
-                uint32_t inside = ImgBltGatherBlock(src, srcPitch, m_srcBytes, m_rule, x, y, size, pixels);
-                Encode(block, pixels, inside);
-            }
-        }
-    }
+        : ImgBltGatherConverter(target, source, mode), m_write(write) {}
 
 private:
-    void Encode(uint8_t * block, uint32_t pixels[16], uint32_t inside) const {
+    void Block(uint8_t * block, uint32_t pixels[16], uint32_t inside) const override {
         if (m_write == Write::Whole) {
             ImgBltEncodeTo(target, pixels, block);
             return;
@@ -97,10 +85,7 @@ private:
         ImgBltEncodeTo(target, pixels, block);
     }
 
-    Write           m_write;
-    ImgBltPixelRule m_rule;
-    uint32_t        m_srcBytes;
-    uint32_t        m_dstBytes;
+    Write m_write;
 };
 
 // "DXTA" blocks into the alpha halves of 16-byte blocks, every block of the level.
@@ -110,21 +95,13 @@ enum class AlphaMove {
     Explicit,   // reduced to 4-bit alphas; the colour half stays
 };
 
-class CMoveAlpha : public ImgBltConverter {
+class CMoveAlpha : public ImgBltBlockPairConverter {
 public:
     CMoveAlpha(ImgFormat target, ImgBltMode mode, AlphaMove move)
-        : ImgBltConverter(target, IMG_DXTA, mode), m_move(move) {}
-    void Convert(uint8_t * dst, const uint32_t *, const uint8_t *, uint32_t dstPitch, const uint8_t * src,
-                 const uint32_t *, uint32_t srcPitch, ImgSize size) const override {
-        uint32_t across = (size.width + 3) / 4, down = (size.height + 3) / 4;
-        for (uint32_t by = 0; by < down; ++by, dst += dstPitch, src += srcPitch) {
-            for (uint32_t bx = 0; bx < across; ++bx)
-                Move(dst + 16 * bx, src + 8 * bx);
-        }
-    }
+        : ImgBltBlockPairConverter(target, IMG_DXTA, mode), m_move(move) {}
 
 private:
-    void Move(uint8_t * block, const uint8_t * alpha) const {
+    void Pair(uint8_t * block, const uint8_t * alpha) const override {
         if (m_move != AlphaMove::Explicit) {
             std::memcpy(block, alpha, 8);
             if (m_move == AlphaMove::WithWhite) {

@@ -123,24 +123,15 @@ void CopyAlphaDxt1(uint8_t * dst, const uint8_t * src) {
 void CopyAlphaHalf(uint8_t * dst, const uint8_t * src) { std::memcpy(dst, src, 8); }
 
 // One block rule over every block of the level.
-class CRecode : public ImgBltConverter {
+class CRecode : public ImgBltBlockPairConverter {
 public:
     CRecode(ImgFormat target, ImgFormat source, ImgBltMode mode, BlockRule rule)
-        : ImgBltConverter(target, source, mode), m_rule(rule), m_dstBytes(ImgBltGetBlockCodec(target).bytes),
-          m_srcBytes(ImgBltGetBlockCodec(source).bytes) {}
-    void Convert(uint8_t * dst, const uint32_t *, const uint8_t *, uint32_t dstPitch, const uint8_t * src,
-                 const uint32_t *, uint32_t srcPitch, ImgSize size) const override {
-        uint32_t across = (size.width + 3) / 4, down = (size.height + 3) / 4;
-        for (uint32_t by = 0; by < down; ++by, dst += dstPitch, src += srcPitch) {
-            for (uint32_t bx = 0; bx < across; ++bx)
-                m_rule(dst + bx * m_dstBytes, src + bx * m_srcBytes);
-        }
-    }
+        : ImgBltBlockPairConverter(target, source, mode), m_rule(rule) {}
 
 private:
+    void Pair(uint8_t * dst, const uint8_t * src) const override { m_rule(dst, src); }
+
     BlockRule m_rule;
-    uint32_t  m_dstBytes;
-    uint32_t  m_srcBytes;
 };
 
 const CRecode s_recoders[] = {

@@ -188,9 +188,14 @@ TEST(ImgBltBlocks, StraightDecodersEqualTwoSteps) {
             ImgFormat format;
             ImgDxtBlockKind kind;
             ImgDxtAlphaMode mode;
-        } codec[] = {{IMG_DXT1, IMG_DXT_ONE_BIT, IMG_DXT_STRAIGHT},      {IMG_DXT2, IMG_DXT_EXPLICIT, IMG_DXT_PREMULTIPLIED},
-                     {IMG_DXT3, IMG_DXT_EXPLICIT, IMG_DXT_STRAIGHT},     {IMG_DXT4, IMG_DXT_INTERPOLATED, IMG_DXT_PREMULTIPLIED},
-                     {IMG_DXT5, IMG_DXT_INTERPOLATED, IMG_DXT_STRAIGHT}, {IMG_DXTL, IMG_DXT_INTERPOLATED, IMG_DXT_BRIGHTNESS}};
+        } codec[] = {
+            {IMG_DXT1, IMG_DXT_ONE_BIT, IMG_DXT_STRAIGHT},
+            {IMG_DXT2, IMG_DXT_EXPLICIT, IMG_DXT_PREMULTIPLIED},
+            {IMG_DXT3, IMG_DXT_EXPLICIT, IMG_DXT_STRAIGHT},
+            {IMG_DXT4, IMG_DXT_INTERPOLATED, IMG_DXT_PREMULTIPLIED},
+            {IMG_DXT5, IMG_DXT_INTERPOLATED, IMG_DXT_STRAIGHT},
+            {IMG_DXTL, IMG_DXT_INTERPOLATED, IMG_DXT_BRIGHTNESS},
+        };
         for (const auto & c : codec) {
             std::vector<uint32_t> ours = TestToArgb(blocks, c.format, {4, 4});
             uint32_t pixels[16];

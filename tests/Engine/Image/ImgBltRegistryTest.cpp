@@ -82,8 +82,8 @@ TEST(ImgBltRegistry, HoldsExactlyTheListedConverters) {
 }
 
 // A 5 x 6 level with random bytes (whole blocks for block formats), converted once.
-std::vector<uint8_t> Convert(ImgFormat dstFormat, ImgFormat srcFormat, ImgBltMode mode, const std::vector<uint8_t> & src,
-                             std::vector<uint8_t> dst, uint32_t * steps = nullptr) {
+std::vector<uint8_t> Convert(ImgFormat dstFormat, ImgFormat srcFormat, ImgBltMode mode,
+                             const std::vector<uint8_t> & src, std::vector<uint8_t> dst, uint32_t * steps = nullptr) {
     static uint32_t palette[256];
     for (uint32_t i = 0; i < 256; ++i)
         palette[i] = i * 0x01010101u;
