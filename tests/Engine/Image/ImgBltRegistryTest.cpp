@@ -126,6 +126,12 @@ TEST(ImgBltRegistry, EveryPairConvertsAndTheRefusedOnesStop) {
                 EXPECT_ASSERTS(ImgBltChooseConverters(t, s, IMG_BLT_BLEND | IMG_BLT_ALPHA_ONLY, true, &first, &second));
         }
     }
+    // Every converter takes any bit pattern.
+    for (auto [t, s, m] : listed) {
+        uint32_t steps = 0;
+        Convert(t, s, m, RandomLevel(rng), RandomLevel(rng), &steps);
+        EXPECT_EQ(steps, 1u);
+    }
     // Blending works into every target with a blend from "ARGB 8888", in one step or two.
     uint32_t steps = 0;
     Convert(IMG_DXT3, IMG_RGB_565, IMG_BLT_BLEND, RandomLevel(rng), RandomLevel(rng), &steps);
