@@ -1,10 +1,12 @@
 // Converters between "ARGB 8888" and every uncompressed format, and three direct pairs.
 #include "Base/rtl/RtlMath.h"
 #include "Engine/Image/ImgBlt.h"
+#include "Engine/Image/ImgBltPixel.h"
 #include "Engine/Image/ImgLum.h"
 #include "Engine/Image/ImgPixelIo.h"
 #include "Engine/Image/ImgPrec.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -88,23 +90,63 @@ uint32_t A8ToArgb4444(uint32_t v) { return ImgPrecReduce8To4[v] << 12 | 0x0FFF; 
 uint32_t L8ToRgb565(uint32_t v) { return ImgPrecReduce8To5[v] << 11 | ImgPrecReduce8To6[v] << 5 | ImgPrecReduce8To5[v]; }
 
 using PixelRule = uint32_t (*)(uint32_t);
+// A rule applied over a run of pixels in place; one call per run lets the rule be inlined.
+using RunRule = void (*)(uint32_t words[], uint32_t count);
+
+template <PixelRule rule>
+void Run(uint32_t words[], uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i)
+        words[i] = rule(words[i]);
+}
+
+constexpr uint32_t kRun = 256;
+
+void LoadRun(uint32_t words[], const uint8_t * p, uint32_t count, uint32_t bytes) {
+    if (bytes == 4) {
+        std::memcpy(words, p, size_t(count) * 4);
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i, p += bytes)
+        words[i] = bytes == 2 ? uint32_t(p[0] | p[1] << 8) : ImgPixelLoad(p, bytes);
+}
+
+void StoreRun(uint8_t * p, const uint32_t words[], uint32_t count, uint32_t bytes) {
+    if (bytes == 4) {
+        std::memcpy(p, words, size_t(count) * 4);
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i, p += bytes) {
+        if (bytes == 2) {
+            p[0] = uint8_t(words[i]);
+            p[1] = uint8_t(words[i] >> 8);
+        } else {
+            ImgPixelStore(p, bytes, words[i]);
+        }
+    }
+}
 
 // One pixel rule applied over the rows.
 class CPixelConverter : public ImgBltConverter {
 public:
-    CPixelConverter(ImgFormat target, ImgFormat source, PixelRule rule)
+    CPixelConverter(ImgFormat target, ImgFormat source, RunRule rule)
         : ImgBltConverter(target, source, 0), m_rule(rule),
           m_dstBytes(ImgFmtBitsPerPixel(target) / 8), m_srcBytes(ImgFmtBitsPerPixel(source) / 8) {}
     void Convert(uint8_t * dst, const uint32_t *, const uint8_t *, uint32_t dstPitch, const uint8_t * src,
                  const uint32_t *, uint32_t srcPitch, ImgSize size) const override {
+        // A run of pixels at a time: the loads and stores unpack whole runs of their width.
+        uint32_t words[kRun];
         for (uint32_t y = 0; y < size.height; ++y, dst += dstPitch, src += srcPitch) {
-            for (uint32_t x = 0; x < size.width; ++x)
-                ImgPixelStore(dst + x * m_dstBytes, m_dstBytes, m_rule(ImgPixelLoad(src + x * m_srcBytes, m_srcBytes)));
+            for (uint32_t x = 0; x < size.width; x += kRun) {
+                uint32_t count = std::min(kRun, size.width - x);
+                LoadRun(words, src + size_t(x) * m_srcBytes, count, m_srcBytes);
+                m_rule(words, count);
+                StoreRun(dst + size_t(x) * m_dstBytes, words, count, m_dstBytes);
+            }
         }
     }
 
 private:
-    PixelRule m_rule;
+    RunRule   m_rule;
     uint32_t  m_dstBytes;
     uint32_t  m_srcBytes;
 };
@@ -144,28 +186,67 @@ public:
 };
 
 const CPixelConverter s_toArgb[] = {
-    {IMG_ARGB_8888, IMG_XRGB_8888, FromXrgb8888}, {IMG_ARGB_8888, IMG_ARGB_4444, FromArgb4444},
-    {IMG_ARGB_8888, IMG_ARGB_1555, FromArgb1555}, {IMG_ARGB_8888, IMG_RGB_888, FromRgb888},
-    {IMG_ARGB_8888, IMG_RGB_565, FromRgb565},     {IMG_ARGB_8888, IMG_RGB_555, FromRgb555},
-    {IMG_ARGB_8888, IMG_AL_88, FromAl88},         {IMG_ARGB_8888, IMG_AL_44, FromAl44},
-    {IMG_ARGB_8888, IMG_AL_8, FromAl8},           {IMG_ARGB_8888, IMG_L_8, FromL8},
-    {IMG_ARGB_8888, IMG_A_8, FromA8},             {IMG_ARGB_8888, IMG_R_32F, FromR32f},
-    {IMG_ARGB_8888, IMG_VU_88, FromVu88},
+    {IMG_ARGB_8888, IMG_XRGB_8888, Run<FromXrgb8888>}, {IMG_ARGB_8888, IMG_ARGB_4444, Run<FromArgb4444>},
+    {IMG_ARGB_8888, IMG_ARGB_1555, Run<FromArgb1555>}, {IMG_ARGB_8888, IMG_RGB_888, Run<FromRgb888>},
+    {IMG_ARGB_8888, IMG_RGB_565, Run<FromRgb565>},     {IMG_ARGB_8888, IMG_RGB_555, Run<FromRgb555>},
+    {IMG_ARGB_8888, IMG_AL_88, Run<FromAl88>},         {IMG_ARGB_8888, IMG_AL_44, Run<FromAl44>},
+    {IMG_ARGB_8888, IMG_AL_8, Run<FromAl8>},           {IMG_ARGB_8888, IMG_L_8, Run<FromL8>},
+    {IMG_ARGB_8888, IMG_A_8, Run<FromA8>},             {IMG_ARGB_8888, IMG_R_32F, Run<FromR32f>},
+    {IMG_ARGB_8888, IMG_VU_88, Run<FromVu88>},
 };
 const CPixelConverter s_fromArgb[] = {
-    {IMG_XRGB_8888, IMG_ARGB_8888, ToXrgb8888}, {IMG_ARGB_4444, IMG_ARGB_8888, ToArgb4444},
-    {IMG_ARGB_1555, IMG_ARGB_8888, ToArgb1555}, {IMG_RGB_888, IMG_ARGB_8888, ToRgb888},
-    {IMG_RGB_565, IMG_ARGB_8888, ToRgb565},     {IMG_RGB_555, IMG_ARGB_8888, ToRgb555},
-    {IMG_AL_88, IMG_ARGB_8888, ImgLumAlpha88FromArgb}, {IMG_AL_44, IMG_ARGB_8888, ImgLumAlpha44FromArgb},
-    {IMG_AL_8, IMG_ARGB_8888, ToL8},            {IMG_L_8, IMG_ARGB_8888, ToL8},
-    {IMG_A_8, IMG_ARGB_8888, ToA8},             {IMG_VU_88, IMG_ARGB_8888, ToVu88},
+    {IMG_XRGB_8888, IMG_ARGB_8888, Run<ToXrgb8888>}, {IMG_ARGB_4444, IMG_ARGB_8888, Run<ToArgb4444>},
+    {IMG_ARGB_1555, IMG_ARGB_8888, Run<ToArgb1555>}, {IMG_RGB_888, IMG_ARGB_8888, Run<ToRgb888>},
+    {IMG_RGB_565, IMG_ARGB_8888, Run<ToRgb565>},     {IMG_RGB_555, IMG_ARGB_8888, Run<ToRgb555>},
+    {IMG_AL_88, IMG_ARGB_8888, Run<ImgLumAlpha88FromArgb>}, {IMG_AL_44, IMG_ARGB_8888, Run<ImgLumAlpha44FromArgb>},
+    {IMG_AL_8, IMG_ARGB_8888, Run<ToL8>},            {IMG_L_8, IMG_ARGB_8888, Run<ToL8>},
+    {IMG_A_8, IMG_ARGB_8888, Run<ToA8>},             {IMG_VU_88, IMG_ARGB_8888, Run<ToVu88>},
 };
 const CPixelConverter s_direct[] = {
-    {IMG_ARGB_4444, IMG_A_8, A8ToArgb4444},
-    {IMG_RGB_565, IMG_L_8, L8ToRgb565},
+    {IMG_ARGB_4444, IMG_A_8, Run<A8ToArgb4444>},
+    {IMG_RGB_565, IMG_L_8, Run<L8ToRgb565>},
 };
 const CPaletteConverter s_p8ToArgb(IMG_ARGB_8888);
 const CPaletteConverter s_p8ToRgb888(IMG_RGB_888);
 const CToPaletteConverter s_argbToP8;
 
 } // namespace IImgBltPixel
+
+ImgBltPixelRule ImgBltRuleToArgb(ImgFormat format) {
+    using namespace IImgBltPixel;
+    switch (format) {
+    case IMG_XRGB_8888: return FromXrgb8888;
+    case IMG_ARGB_4444: return FromArgb4444;
+    case IMG_ARGB_1555: return FromArgb1555;
+    case IMG_RGB_888: return FromRgb888;
+    case IMG_RGB_565: return FromRgb565;
+    case IMG_RGB_555: return FromRgb555;
+    case IMG_R_32F: return FromR32f;
+    case IMG_AL_88: return FromAl88;
+    case IMG_AL_44: return FromAl44;
+    case IMG_AL_8: return FromAl8;
+    case IMG_L_8: return FromL8;
+    case IMG_A_8: return FromA8;
+    case IMG_VU_88: return FromVu88;
+    default: return nullptr;
+    }
+}
+
+ImgBltPixelRule ImgBltRuleFromArgb(ImgFormat format) {
+    using namespace IImgBltPixel;
+    switch (format) {
+    case IMG_XRGB_8888: return ToXrgb8888;
+    case IMG_ARGB_4444: return ToArgb4444;
+    case IMG_ARGB_1555: return ToArgb1555;
+    case IMG_RGB_888: return ToRgb888;
+    case IMG_RGB_565: return ToRgb565;
+    case IMG_RGB_555: return ToRgb555;
+    case IMG_AL_88: return ImgLumAlpha88FromArgb;
+    case IMG_AL_44: return ImgLumAlpha44FromArgb;
+    case IMG_AL_8: return ToL8;
+    case IMG_L_8: return ToL8;
+    case IMG_A_8: return ToA8;
+    case IMG_VU_88: return ToVu88;
+    default: return nullptr;
+    }
+}
