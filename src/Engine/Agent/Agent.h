@@ -4,6 +4,10 @@
 
 // Removes every agent from both agent tables, last to first.
 void AgRemoveAllAgents(uint32_t flag);
+struct CMsgConn;
+// The game server's message connection for the movement tracker's messages (null: none).
+void AgSetConnection(CMsgConn * connection);
+CMsgConn * AgGetConnection();
 // Sends character request 75 with the character preference blob when a character connection
 // exists; otherwise does nothing.
 void CharCliSendPropRequest75(uint32_t length, const void * bytes);

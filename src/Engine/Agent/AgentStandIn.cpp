@@ -7,11 +7,20 @@ namespace IAgent {
 #ifdef OV_DEV
 CharCliTestRequestHook s_requestHook;
 #endif
+thread_local CMsgConn * t_connection;
 
 } // namespace IAgent
 
 void AgRemoveAllAgents(uint32_t flag) {
     LogPrintA(0, "AgRemoveAllAgents(%u)", flag);
+}
+
+void AgSetConnection(CMsgConn * connection) {
+    IAgent::t_connection = connection;
+}
+
+CMsgConn * AgGetConnection() {
+    return IAgent::t_connection;
 }
 
 void CharCliSendPropRequest75(uint32_t length, const void * bytes) {
