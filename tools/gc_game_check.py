@@ -95,6 +95,9 @@ def main():
     for e in events:
         if e['event'] == 'message':
             messages.setdefault(e['conn'], []).append((e['code'], e['fields']))
+    # Every code the client sends carries the batch bit (the code-only requests too).
+    if not all(e['batch'] for e in events if e['event'] == 'message'):
+        problems.append('a message without the batch bit')
     requests = messages.pop(4, [])
     if messages != {1: [(11, [40]), (9, [])]}:
         problems.append('messages by connection %s' % messages)

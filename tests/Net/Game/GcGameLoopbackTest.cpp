@@ -275,3 +275,35 @@ TEST(GcGameLoopback, SpecialMessagesReachTheHandlersAndEveryRequestGoesOut) {
     GcGameTestManualTimer(false);
     GcTestCatchPosts(false);
 }
+
+// Run by tools/gc_game_mutation.py: the server sends damaged messages and checks where the
+// client drops the connection; the client travels again after each drop until reason 999.
+TEST(GcGameMutation, DamagedMessagesEndTheConnectionOnlyWhereTheParserRefuses) {
+    const char * port = std::getenv("OV_GAME_PORT");
+    if (!port || !std::getenv("OV_GAME_MUTATION"))
+        GTEST_SKIP() << "run through tools/gc_game_mutation.py";
+    GcTestCatchPosts(true);
+    GcGameTestManualTimer(true);
+    GcTestStart(uint16_t(std::atoi(port)));
+    NetAddress address{};
+    ASSERT_EQ(ExeAddrParse(&address, L"127.0.0.1", 1), 1);
+    uint32_t reason = 0;
+    for (uint32_t connections = 0; reason != 999; ++connections) {
+        ASSERT_LT(connections, 5000u);
+        const size_t mark = GcTestAppMessages().size();
+        ASSERT_EQ(Travel(address), 0u);
+        // A connection lasts as long as the server's rounds keep it.
+        const GcPosted * closed = nullptr;
+        for (int wait = 0; !closed && wait < 30; ++wait)
+            closed = WaitFor(GC_APP_GAME_CLOSED, mark);
+        ASSERT_TRUE(closed);
+        reason = GcTestWord(*closed);
+        ASSERT_TRUE(ExeTestWaitFor([] {
+            GcTestPump(0);
+            return !GcGetGameConnection() && !GcGameConnectPending();
+        }));
+    }
+    GcShutdown();
+    GcGameTestManualTimer(false);
+    GcTestCatchPosts(false);
+}
