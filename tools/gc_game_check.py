@@ -20,6 +20,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+from check_util import check, summary  # noqa: E402
 from netproto import char_tables  # noqa: E402
 ACCOUNT = 'a00102030405060708090a0b0c0d0eaf'
 CHARACTER = 'c00102030405060708090a0b0c0d0ecf'
@@ -83,37 +84,34 @@ def main():
                                  '--gtest_filter=GcGameLoopback.*', '--gtest_brief=1']).returncode
         with open(log, encoding='utf-8') as f:
             events = [json.loads(line) for line in f if line.strip()]
-    problems = [] if status == 0 else ['the test program failed (%d)' % status]
+    check(status == 0, 'the test program failed (%d)' % status)
     preambles = [e for e in events if e['event'] == 'preamble']
     if len(preambles) != 4:
-        problems.append('%d preambles' % len(preambles))
+        check(False, '%d preambles' % len(preambles))
     for p in preambles:
         if not p['ok'] or p['build'] != 36879 or p['values'] != [11, 22, 44, 55, 66] or \
                 p['account_id'] != ACCOUNT or p['character'] != CHARACTER:
-            problems.append('preamble %s' % p)
+            check(False, 'preamble %s' % p)
     messages = {}
     for e in events:
         if e['event'] == 'message':
             messages.setdefault(e['conn'], []).append((e['code'], e['fields']))
     # Every code the client sends carries the batch bit (the code-only requests too).
     if not all(e['batch'] for e in events if e['event'] == 'message'):
-        problems.append('a message without the batch bit')
+        check(False, 'a message without the batch bit')
     requests = messages.pop(4, [])
     if messages != {1: [(11, [40]), (9, [])]}:
-        problems.append('messages by connection %s' % messages)
+        check(False, 'messages by connection %s' % messages)
     expected = expected_requests()
     got = {code: fields for code, fields in requests if code != 9}
     if [code for code, _ in requests][-1:] != [9] or len(got) != len(requests) - 1:
-        problems.append('requests repeated or not ended by 9: %s' % [code for code, _ in requests])
+        check(False, 'requests repeated or not ended by 9: %s' % [code for code, _ in requests])
     for code in sorted(set(expected) | set(got)):
         if json.dumps(got.get(code)) != json.dumps(expected.get(code)):
-            problems.append('request %d: decoded %s, expected %s' % (code, got.get(code), expected.get(code)))
+            check(False, 'request %d: decoded %s, expected %s' % (code, got.get(code), expected.get(code)))
     if any(e['event'] == 'bad_message' for e in events):
-        problems.append('the server could not decode a request')
-    for problem in problems:
-        print('FAIL', problem)
-    print('game connection: %s' % ('failed' if problems else 'ok'))
-    return 1 if problems else 0
+        check(False, 'the server could not decode a request')
+    return summary('game connection')
 
 
 if __name__ == '__main__':

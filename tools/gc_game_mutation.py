@@ -27,6 +27,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+from check_util import check, summary  # noqa: E402
 from game_server import GameServer  # noqa: E402
 from netproto import codec  # noqa: E402
 
@@ -155,16 +156,12 @@ def main():
     status = subprocess.run([args.launcher, args.program, '--gtest_filter=GcGameMutation.*', '--gtest_brief=1'],
                             env=env, timeout=480).returncode
     server.stop()
-    problems = list(server.problems)
-    if status:
-        problems.append('the test program failed (%d)' % status)
-    if not server.finished.is_set():
-        problems.append('the rounds did not finish (%d left)' % server.left)
-    for problem in problems[:20]:
-        print('FAIL', problem)
-    print('mutation: %d rounds kept the connection, %d dropped it: %s' % (
-        server.kept, server.drops, 'failed' if problems else 'ok'))
-    return 1 if problems else 0
+    for problem in server.problems[:20]:
+        check(False, problem)
+    check(status == 0, 'the test program failed (%d)' % status)
+    check(server.finished.is_set(), 'the rounds did not finish (%d left)' % server.left)
+    print('%d rounds kept the connection, %d dropped it' % (server.kept, server.drops))
+    return summary('mutation')
 
 
 if __name__ == '__main__':

@@ -16,7 +16,6 @@ static_assert(sizeof(AgPosition) == 16);
 struct CMsgConn;
 // The game server's message connection for the movement tracker's messages (null: none).
 void AgSetConnection(CMsgConn * connection);
-CMsgConn * AgGetConnection();
 // Sends character request 75 with the character preference blob when a character connection
 // exists; otherwise does nothing.
 void CharCliSendPropRequest75(uint32_t length, const void * bytes);

@@ -7,7 +7,6 @@ namespace IAgent {
 #ifdef OV_DEV
 CharCliTestRequestHook s_requestHook;
 #endif
-thread_local CMsgConn * t_connection;
 
 } // namespace IAgent
 
@@ -16,11 +15,7 @@ void AgRemoveAllAgents(uint32_t flag) {
 }
 
 void AgSetConnection(CMsgConn * connection) {
-    IAgent::t_connection = connection;
-}
-
-CMsgConn * AgGetConnection() {
-    return IAgent::t_connection;
+    LogPrintA(0, "AgSetConnection(%p)", static_cast<void *>(connection));
 }
 
 void CharCliSendPropRequest75(uint32_t length, const void * bytes) {

@@ -80,8 +80,9 @@ void CharMsgSend75(uint32_t count, const uint8_t * bytes);
 void CharMsgSend77(const AgPosition * position);
 void CharMsgSend78(const AgPosition * position);
 // Request 80, or 83 when either flag list is given (a missing one counts as all 1).
-void CharMsgSend80(uint32_t smallValue, uint32_t value, uint32_t countA, const uint32_t * listA, const uint32_t * flagsA,
-                   uint32_t valueC, uint32_t countB, const uint32_t * listB, const uint32_t * flagsB);
+void CharMsgSend80(uint32_t smallValue, uint32_t value, uint32_t countA, const uint32_t * listA,
+                   const uint32_t * flagsA, uint32_t valueC, uint32_t countB, const uint32_t * listB,
+                   const uint32_t * flagsB);
 void CharMsgSend82(uint32_t smallValue, uint32_t flag, uint32_t value, uint32_t countA, const uint32_t * listA,
                    uint32_t valueB, uint32_t countB, const uint32_t * listB);
 void CharMsgSend84(uint32_t smallValue, const wchar_t * text);

@@ -382,7 +382,8 @@ int CharMsgRecv116(const void * record, void *) {
     const CCharRecord r(record);
     const uint32_t words0[] = {r.Word(40), r.Word(44), r.Word(48), r.Word(52), r.Word(56)};
     const uint32_t words1[] = {r.Word(60), r.Word(64), r.Word(68), r.Word(72), r.Word(76)};
-    CharCliOnHeroDataAdd(r.Word(4), r.Word(8), r.Word(12), r.Word(16), r.Word(20), r.Word(24), r.Word(28), r.Word(32), r.Word(36), words0, words1, r.Text(80));
+    CharCliOnHeroDataAdd(r.Word(4), r.Word(8), r.Word(12), r.Word(16), r.Word(20), r.Word(24), r.Word(28), r.Word(32),
+                         r.Word(36), words0, words1, r.Text(80));
     return 1;
 }
 
@@ -548,7 +549,8 @@ int CharMsgRecv148(const void * record, void *) {
 
 int CharMsgRecv149(const void * record, void *) {
     const CCharRecord r(record);
-    CharCliOnProgressBitsSet(r.Word(4) * 4, r.Words(8), r.Word(136) * 4, r.Words(140), r.Word(268) * 4, r.Words(272), r.Word(400) * 4, r.Words(404), r.Word(532) * 4, r.Words(536));
+    CharCliOnProgressBitsSet(r.Word(4) * 4, r.Words(8), r.Word(136) * 4, r.Words(140), r.Word(268) * 4, r.Words(272),
+                             r.Word(400) * 4, r.Words(404), r.Word(532) * 4, r.Words(536));
     return 1;
 }
 
@@ -1105,7 +1107,8 @@ int CharMsgRecv246(const void * record, void *) {
 
 int CharMsgRecv247(const void * record, void *) {
     const CCharRecord r(record);
-    const uint32_t words0[] = {r.Word(8), r.Word(12), r.Word(16), r.Word(20), r.Word(24), r.Word(28), r.Word(32), r.Word(36)};
+    const uint32_t words0[] = {r.Word(8),  r.Word(12), r.Word(16), r.Word(20),
+                               r.Word(24), r.Word(28), r.Word(32), r.Word(36)};
     CharCliOnTitleAdd(r.Word(4), words0, r.Text(40), r.Text(56));
     return 1;
 }

@@ -52,7 +52,7 @@ public:
         return *this;
     }
     uint8_t * At(uint32_t offset) { return m_bytes + offset; }
-    uint32_t  Skip(uint32_t bytes) {
+    uint32_t Skip(uint32_t bytes) {
         ASSERT(m_size + bytes <= sizeof m_bytes);
         const uint32_t at = m_size;
         m_size += bytes;
@@ -434,8 +434,9 @@ void FlagBytes(CRequest & request, uint32_t count, const uint32_t * flags) {
 
 } // namespace
 
-void CharMsgSend80(uint32_t smallValue, uint32_t value, uint32_t countA, const uint32_t * listA, const uint32_t * flagsA,
-                   uint32_t valueC, uint32_t countB, const uint32_t * listB, const uint32_t * flagsB) {
+void CharMsgSend80(uint32_t smallValue, uint32_t value, uint32_t countA, const uint32_t * listA,
+                   const uint32_t * flagsA, uint32_t valueC, uint32_t countB, const uint32_t * listB,
+                   const uint32_t * flagsB) {
     if (!flagsA && !flagsB) {
         CRequest(80).Word(smallValue).Word(value).List(countA, listA, 16).Word(valueC).List(countB, listB, 16).Send();
         return;

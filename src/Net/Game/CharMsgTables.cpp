@@ -70,7 +70,8 @@ constexpr uint32_t kCharOut79[] = {79, AGENT};
 constexpr uint32_t kCharOut80[] = {80, U8, U32, U32List(16), LIST, U32, U32List(16), LIST};
 constexpr uint32_t kCharOut81[] = {81, U8};
 constexpr uint32_t kCharOut82[] = {82, U8, U8, U32, U32List(16), LIST, U32, U32List(16), LIST};
-constexpr uint32_t kCharOut83[] = {83, U8, U32, U32List(16), LIST, U8List(16), LIST, U32, U32List(16), LIST, U8List(16), LIST};
+constexpr uint32_t kCharOut83[] = {83, U8, U32, U32List(16), LIST, U8List(16), LIST, U32, U32List(16), LIST,
+                                   U8List(16), LIST};
 constexpr uint32_t kCharOut84[] = {84, U8, Str(122)};
 constexpr uint32_t kCharOut85[] = {85, U8, U16, U8};
 constexpr uint32_t kCharOut86[] = {86, AGENT, U8, U16, U8};
@@ -159,7 +160,8 @@ constexpr uint32_t kCharIn112[] = {112, U8};
 constexpr uint32_t kCharIn113[] = {113, AGENT};
 constexpr uint32_t kCharIn114[] = {114, U16, AGENT, U32, U32};
 constexpr uint32_t kCharIn115[] = {115, U16, U8, U8, U8, U32, U32, U8, U8};
-constexpr uint32_t kCharIn116[] = {116, U16, U8, U8, U8, U32, U32, U8, U8, U32, U32, U32, U32, U32, U32, U32, U32, U32, U32, U32, Str(32)};
+constexpr uint32_t kCharIn116[] = {116, U16, U8, U8, U8, U32, U32, U8, U8, U32, U32, U32, U32, U32, U32, U32, U32,
+                                   U32, U32, U32, Str(32)};
 constexpr uint32_t kCharIn117[] = {117, AGENT};
 constexpr uint32_t kCharIn118[] = {118, U16};
 constexpr uint32_t kCharIn119[] = {119, U16};
@@ -177,7 +179,8 @@ constexpr uint32_t kCharIn131[] = {131, AGENT, U8, U32};
 constexpr uint32_t kCharIn132[] = {132, U32List(16), LIST};
 constexpr uint32_t kCharIn133[] = {133, U8};
 constexpr uint32_t kCharIn134[] = {134, U8};
-constexpr uint32_t kCharIn135[] = {135, U8, U32, U32, U32, U32, U32, U32, U32, U16, U16, U16, U16, U16, U8, U8, U8, U8, U8};
+constexpr uint32_t kCharIn135[] = {135, U8, U32, U32, U32, U32, U32, U32, U32, U16, U16, U16, U16, U16, U8, U8, U8,
+                                   U8, U8};
 constexpr uint32_t kCharIn136[] = {136, U8};
 constexpr uint32_t kCharIn137[] = {137, U8, DWORD3, POINT};
 constexpr uint32_t kCharIn138[] = {138, U32List(64), LIST};
@@ -190,7 +193,8 @@ constexpr uint32_t kCharIn145[] = {145, U32, U32};
 constexpr uint32_t kCharIn146[] = {146, U16, U32, U32List(16), LIST};
 constexpr uint32_t kCharIn147[] = {147, U32, U32};
 constexpr uint32_t kCharIn148[] = {148, AGENT, U32};
-constexpr uint32_t kCharIn149[] = {149, U32List(32), LIST, U32List(32), LIST, U32List(32), LIST, U32List(32), LIST, U32List(32), LIST};
+constexpr uint32_t kCharIn149[] = {149, U32List(32), LIST, U32List(32), LIST, U32List(32), LIST, U32List(32), LIST,
+                                   U32List(32), LIST};
 constexpr uint32_t kCharIn150[] = {150, U16, U32};
 constexpr uint32_t kCharIn151[] = {151, U32, U32, U32, U32, U32};
 constexpr uint32_t kCharIn152[] = {152, U8, Str(128)};

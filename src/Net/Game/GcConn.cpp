@@ -299,10 +299,8 @@ void GcConnOpenGame(uint32_t kind, const NetAddress * address, const void * init
         return;
     IGcConn::Layer & s = IGcConn::TheLayer();
     COsLock hold(s.lock);
-    const uint32_t generation = s.generation;
-    s.generation = 1;
     CGcConnection * c = IGcConn::Create(s, kind);
-    s.generation = generation;
+    c->generation = 1;
     c->retries = GC_GAME_RETRIES;
     c->address = *address;
     c->address.port = uint16_t(s.port >> 8 | s.port << 8);
