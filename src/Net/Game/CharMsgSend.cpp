@@ -79,23 +79,23 @@ private:
 
 } // namespace
 
-void CharMsgSend14(uint32_t a1, uint32_t a2, uint32_t a3) {
-    const uint32_t record[] = {14, a1, a2, a3};
+void CharMsgSend14(uint32_t value1, uint32_t value2, uint32_t value3) {
+    const uint32_t record[] = {14, value1, value2, value3};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend15(uint32_t a1, uint32_t a2, uint32_t a3) {
-    const uint32_t record[] = {15, a1, a2, a3};
+void CharMsgSend15(uint32_t value1, uint32_t value2, uint32_t value3) {
+    const uint32_t record[] = {15, value1, value2, value3};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend18(uint32_t a1) {
-    const uint32_t record[] = {18, a1};
+void CharMsgSend18(uint32_t value1) {
+    const uint32_t record[] = {18, value1};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend19(uint32_t a1) {
-    const uint32_t record[] = {19, a1};
+void CharMsgSend19(uint32_t value1) {
+    const uint32_t record[] = {19, value1};
     GcGameSend(sizeof record, record);
 }
 
@@ -104,88 +104,88 @@ void CharMsgSend20() {
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend22(uint32_t a1, uint32_t a2) {
-    const uint32_t record[] = {22, a1, a2};
+void CharMsgSend22(uint32_t value1, uint32_t value2) {
+    const uint32_t record[] = {22, value1, value2};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend23(uint32_t a1, uint32_t a2) {
-    const uint32_t record[] = {23, a1, a2};
+void CharMsgSend23(uint32_t value1, uint32_t value2) {
+    const uint32_t record[] = {23, value1, value2};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend24(uint32_t a1, uint32_t a2) {
-    const uint32_t record[] = {24, a1, a2};
+void CharMsgSend24(uint32_t value1, uint32_t value2) {
+    const uint32_t record[] = {24, value1, value2};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend25(uint32_t a1) {
-    const uint32_t record[] = {25, a1};
+void CharMsgSend25(uint32_t value1) {
+    const uint32_t record[] = {25, value1};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend28(uint32_t a1, uint32_t a2) {
-    const uint32_t record[] = {28, a1, a2};
+void CharMsgSend28(uint32_t value1, uint32_t value2) {
+    const uint32_t record[] = {28, value1, value2};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend32(uint32_t a1, uint32_t a2, uint32_t a3, uint32_t a4) {
-    const uint32_t record[] = {32, a1, a2, a3, a4};
+void CharMsgSend32(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4) {
+    const uint32_t record[] = {32, value1, value2, value3, value4};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend33(uint32_t a1, uint32_t a2, uint32_t a3) {
-    const uint32_t record[] = {33, a1, a2, a3};
+void CharMsgSend33(uint32_t value1, uint32_t value2, uint32_t value3) {
+    const uint32_t record[] = {33, value1, value2, value3};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend35(uint32_t a1) {
-    const uint32_t record[] = {35, a1};
+void CharMsgSend35(uint32_t value1) {
+    const uint32_t record[] = {35, value1};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend36(uint32_t a1) {
-    const uint32_t record[] = {36, a1};
+void CharMsgSend36(uint32_t value1) {
+    const uint32_t record[] = {36, value1};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend37(uint32_t a1) {
-    const uint32_t record[] = {37, a1};
+void CharMsgSend37(uint32_t value1) {
+    const uint32_t record[] = {37, value1};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend38(uint32_t a1, uint32_t a2) {
-    const uint32_t record[] = {38, a1, a2};
+void CharMsgSend38(uint32_t value1, uint32_t value2) {
+    const uint32_t record[] = {38, value1, value2};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend39(uint32_t a1, uint32_t a2) {
-    const uint32_t record[] = {39, a1, a2};
+void CharMsgSend39(uint32_t value1, uint32_t value2) {
+    const uint32_t record[] = {39, value1, value2};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend40(uint32_t a1, uint32_t a2) {
-    const uint32_t record[] = {40, a1, a2};
+void CharMsgSend40(uint32_t value1, uint32_t value2) {
+    const uint32_t record[] = {40, value1, value2};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend42(uint32_t a1, uint32_t a2) {
-    const uint32_t record[] = {42, a1, a2};
+void CharMsgSend42(uint32_t value1, uint32_t value2) {
+    const uint32_t record[] = {42, value1, value2};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend43(uint32_t a1, uint32_t a2, uint32_t a3) {
-    const uint32_t record[] = {43, a1, a2, a3};
+void CharMsgSend43(uint32_t value1, uint32_t value2, uint32_t value3) {
+    const uint32_t record[] = {43, value1, value2, value3};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend44(uint32_t a1, uint32_t a2) {
-    const uint32_t record[] = {44, a1, a2};
+void CharMsgSend44(uint32_t value1, uint32_t value2) {
+    const uint32_t record[] = {44, value1, value2};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend45(uint32_t a1, uint32_t a2, uint32_t a3, uint32_t a4) {
-    const uint32_t record[] = {45, a1, a2, a3, a4};
+void CharMsgSend45(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4) {
+    const uint32_t record[] = {45, value1, value2, value3, value4};
     GcGameSend(sizeof record, record);
 }
 
@@ -194,13 +194,13 @@ void CharMsgSend46() {
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend47(uint32_t a1) {
-    const uint32_t record[] = {47, a1};
+void CharMsgSend47(uint32_t value1) {
+    const uint32_t record[] = {47, value1};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend50(uint32_t a1, uint32_t a2) {
-    const uint32_t record[] = {50, a1, a2};
+void CharMsgSend50(uint32_t value1, uint32_t value2) {
+    const uint32_t record[] = {50, value1, value2};
     GcGameSend(sizeof record, record);
 }
 
@@ -209,123 +209,123 @@ void CharMsgSend52() {
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend53(uint32_t a1) {
-    const uint32_t record[] = {53, a1};
+void CharMsgSend53(uint32_t value1) {
+    const uint32_t record[] = {53, value1};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend56(uint32_t a1) {
-    const uint32_t record[] = {56, a1};
+void CharMsgSend56(uint32_t value1) {
+    const uint32_t record[] = {56, value1};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend57(uint32_t a1) {
-    const uint32_t record[] = {57, a1};
+void CharMsgSend57(uint32_t value1) {
+    const uint32_t record[] = {57, value1};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend59(uint32_t a1, uint32_t a2, uint32_t a3) {
-    const uint32_t record[] = {59, a1, a2, a3};
+void CharMsgSend59(uint32_t value1, uint32_t value2, uint32_t value3) {
+    const uint32_t record[] = {59, value1, value2, value3};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend63(uint32_t a1, uint32_t a2) {
-    const uint32_t record[] = {63, a1, a2};
+void CharMsgSend63(uint32_t value1, uint32_t value2) {
+    const uint32_t record[] = {63, value1, value2};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend65(uint32_t a1) {
-    const uint32_t record[] = {65, a1};
+void CharMsgSend65(uint32_t value1) {
+    const uint32_t record[] = {65, value1};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend66(uint32_t a1) {
-    const uint32_t record[] = {66, a1};
+void CharMsgSend66(uint32_t value1) {
+    const uint32_t record[] = {66, value1};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend69(uint32_t a1, uint32_t a2) {
-    const uint32_t record[] = {69, a1, a2};
+void CharMsgSend69(uint32_t value1, uint32_t value2) {
+    const uint32_t record[] = {69, value1, value2};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend70(uint32_t a1, uint32_t a2) {
-    const uint32_t record[] = {70, a1, a2};
+void CharMsgSend70(uint32_t value1, uint32_t value2) {
+    const uint32_t record[] = {70, value1, value2};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend71(uint32_t a1, uint32_t a2) {
-    const uint32_t record[] = {71, a1, a2};
+void CharMsgSend71(uint32_t value1, uint32_t value2) {
+    const uint32_t record[] = {71, value1, value2};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend72(uint32_t a1) {
-    const uint32_t record[] = {72, a1};
+void CharMsgSend72(uint32_t value1) {
+    const uint32_t record[] = {72, value1};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend73(uint32_t a1) {
-    const uint32_t record[] = {73, a1};
+void CharMsgSend73(uint32_t value1) {
+    const uint32_t record[] = {73, value1};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend76(uint32_t a1, uint32_t a2, uint32_t a3, uint32_t a4) {
-    const uint32_t record[] = {76, a1, a2, a3, a4};
+void CharMsgSend76(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4) {
+    const uint32_t record[] = {76, value1, value2, value3, value4};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend79(uint32_t a1) {
-    const uint32_t record[] = {79, a1};
+void CharMsgSend79(uint32_t value1) {
+    const uint32_t record[] = {79, value1};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend81(uint32_t a1) {
-    const uint32_t record[] = {81, a1};
+void CharMsgSend81(uint32_t value1) {
+    const uint32_t record[] = {81, value1};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend85(uint32_t a1, uint32_t a2, uint32_t a3) {
-    const uint32_t record[] = {85, a1, a2, a3};
+void CharMsgSend85(uint32_t value1, uint32_t value2, uint32_t value3) {
+    const uint32_t record[] = {85, value1, value2, value3};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend86(uint32_t a1, uint32_t a2, uint32_t a3, uint32_t a4) {
-    const uint32_t record[] = {86, a1, a2, a3, a4};
+void CharMsgSend86(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4) {
+    const uint32_t record[] = {86, value1, value2, value3, value4};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend87(uint32_t a1, uint32_t a2) {
-    const uint32_t record[] = {87, a1, a2};
+void CharMsgSend87(uint32_t value1, uint32_t value2) {
+    const uint32_t record[] = {87, value1, value2};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend88(uint32_t a1, uint32_t a2) {
-    const uint32_t record[] = {88, a1, a2};
+void CharMsgSend88(uint32_t value1, uint32_t value2) {
+    const uint32_t record[] = {88, value1, value2};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend89(uint32_t a1) {
-    const uint32_t record[] = {89, a1};
+void CharMsgSend89(uint32_t value1) {
+    const uint32_t record[] = {89, value1};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend91(uint32_t a1) {
-    const uint32_t record[] = {91, a1};
+void CharMsgSend91(uint32_t value1) {
+    const uint32_t record[] = {91, value1};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend92(uint32_t a1, uint32_t a2) {
-    const uint32_t record[] = {92, a1, a2};
+void CharMsgSend92(uint32_t value1, uint32_t value2) {
+    const uint32_t record[] = {92, value1, value2};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend93(uint32_t a1, uint32_t a2) {
-    const uint32_t record[] = {93, a1, a2};
+void CharMsgSend93(uint32_t value1, uint32_t value2) {
+    const uint32_t record[] = {93, value1, value2};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend94(uint32_t a1) {
-    const uint32_t record[] = {94, a1};
+void CharMsgSend94(uint32_t value1) {
+    const uint32_t record[] = {94, value1};
     GcGameSend(sizeof record, record);
 }
 
@@ -339,28 +339,28 @@ void CharMsgSend96() {
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend97(uint32_t a1) {
-    const uint32_t record[] = {97, a1};
+void CharMsgSend97(uint32_t value1) {
+    const uint32_t record[] = {97, value1};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend98(uint32_t a1, uint32_t a2, uint32_t a3, uint32_t a4) {
-    const uint32_t record[] = {98, a1, a2, a3, a4};
+void CharMsgSend98(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4) {
+    const uint32_t record[] = {98, value1, value2, value3, value4};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend100(uint32_t a1, uint32_t a2, uint32_t a3, uint32_t a4, uint32_t a5) {
-    const uint32_t record[] = {100, a1, a2, a3, a4, a5};
+void CharMsgSend100(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5) {
+    const uint32_t record[] = {100, value1, value2, value3, value4, value5};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend101(uint32_t a1, uint32_t a2, uint32_t a3, uint32_t a4) {
-    const uint32_t record[] = {101, a1, a2, a3, a4};
+void CharMsgSend101(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4) {
+    const uint32_t record[] = {101, value1, value2, value3, value4};
     GcGameSend(sizeof record, record);
 }
 
-void CharMsgSend102(uint32_t a1, uint32_t a2) {
-    const uint32_t record[] = {102, a1, a2};
+void CharMsgSend102(uint32_t value1, uint32_t value2) {
+    const uint32_t record[] = {102, value1, value2};
     GcGameSend(sizeof record, record);
 }
 
