@@ -7,7 +7,8 @@ connections the server ended itself. On the fourth connection the server sends t
 and account messages whose glue does more than pass fields on (the test compares what the
 handlers got), and the client sends every character request that has a sender: each must
 decode here to the values the test passed (plain senders: field i of request c is c * 100 + i,
-cut to the field's width).
+cut to the field's width). On the fifth the server ignores the leave message and the client's
+close timer ends the connection.
 
   gc_game_check.py LAUNCHER TEST_PROGRAM
 """
@@ -36,6 +37,7 @@ RULES = [
         [219, [9, [1, 2, 3], [7, 8, 9], 1]], [219, [1, [1, 2, 3], [4], 5]], [225, [2, [5]]], [225, [3, []]],
         [75, [[1, 2]]], [137, [1, [2, 3, 4], [0.5, 1.5]]], [160, [1, 2, 3]], [216, [[1, 2]]], [191, [42]],
         [16, [1, 2, 3]], [28, []]]},
+    {'on': 9, 'conn': 5, 'withhold': True},
 ]
 POSITION = [[1.5, -2.25], 7]
 SPECIAL = {
@@ -86,7 +88,7 @@ def main():
             events = [json.loads(line) for line in f if line.strip()]
     check(status == 0, 'the test program failed (%d)' % status)
     preambles = [e for e in events if e['event'] == 'preamble']
-    if len(preambles) != 4:
+    if len(preambles) != 5:
         check(False, '%d preambles' % len(preambles))
     for p in preambles:
         if not p['ok'] or p['build'] != 36879 or p['values'] != [11, 22, 44, 55, 66] or \
@@ -100,7 +102,7 @@ def main():
     if not all(e['batch'] for e in events if e['event'] == 'message'):
         check(False, 'a message without the batch bit')
     requests = messages.pop(4, [])
-    if messages != {1: [(11, [40]), (9, [])]}:
+    if messages != {1: [(11, [40]), (9, [])], 5: [(9, [])]}:
         check(False, 'messages by connection %s' % messages)
     expected = expected_requests()
     got = {code: fields for code, fields in requests if code != 9}

@@ -266,8 +266,17 @@ TEST(GcGameLoopback, SpecialMessagesReachTheHandlersAndEveryRequestGoesOut) {
     CharMsgSend199(L"name", 9);
     GcFlushOutput(0);
     // The leave message comes after all of them; the server closes on it.
-    const size_t mark = GcTestAppMessages().size();
+    size_t mark = GcTestAppMessages().size();
     GcGameDisconnect();
+    EXPECT_EQ(WaitClosed(mark), GC_GAME_REASON_LEFT);
+
+    // Connection 5: the server keeps the connection after message 9; the close timer ends it.
+    ASSERT_EQ(Travel(address), 0u);
+    mark = GcTestAppMessages().size();
+    GcGameDisconnect();
+    ASSERT_TRUE(GcGameTestTimerArmed());
+    GcGameTestFireCloseTimer();
+    EXPECT_FALSE(GcGameTestTimerArmed());
     EXPECT_EQ(WaitClosed(mark), GC_GAME_REASON_LEFT);
 
     GcShutdown();
