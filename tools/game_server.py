@@ -14,11 +14,11 @@ reason (11). tools/netproto/server.py describes the rules of a script file.
 """
 import threading
 
-from netproto import codec, game_tables, preamble
+from netproto import acct_tables, char_tables, codec, game_tables, preamble
 from netproto.server import MsgServer, arg_parser, parse_args, read_script, serve
 
 # The protocol groups whose messages this server decodes; later groups add their tables here.
-GROUPS = [game_tables]
+GROUPS = [game_tables, acct_tables, char_tables]
 
 
 class GameServer(MsgServer):

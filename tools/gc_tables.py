@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The auth (channel 3) and base-game (channel 0) tables as the loopback servers' codec sees them,
+"""The auth (channel 3) and game (channel 0) groups' tables as the loopback servers' codec sees them,
 against the reviewed fixture the client's tables are checked with.
 
   gc_tables.py --check FIXTURE   exit 1 when the codec and the fixture differ
@@ -14,12 +14,13 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from netproto import auth_tables, codec, game_tables  # noqa: E402
+from game_server import GROUPS  # noqa: E402
+from netproto import auth_tables, codec  # noqa: E402
 
 
 def lines():
     out = []
-    for channel, tables in ((3, auth_tables), (0, game_tables)):
+    for channel, tables in [(3, auth_tables)] + [(0, group) for group in GROUPS]:
         for direction, formats, limit in (('out', tables.CLIENT, 512), ('in', tables.SERVER, 4096)):
             for code, text in sorted(formats.items()):
                 fmt = codec.Format(code, text)

@@ -14,6 +14,10 @@ void AgRemoveAllAgents(uint32_t flag) {
     LogPrintA(0, "AgRemoveAllAgents(%u)", flag);
 }
 
+void AgSetConnection(CMsgConn * connection) {
+    LogPrintA(0, "AgSetConnection(%p)", static_cast<void *>(connection));
+}
+
 void CharCliSendPropRequest75(uint32_t length, const void * bytes) {
     LogPrintA(0, "CharCliSendPropRequest75(%u)", length);
 #ifdef OV_DEV

@@ -6,6 +6,7 @@
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Path.h"
+#include "Base/rtl/Prop.h"
 #include "Base/rtl/Rand.h"
 #include "Engine/Events/Evt.h"
 #include "Exe/ExeIo.h"
@@ -288,6 +289,23 @@ void GcConnConnectAuth() {
     for (const NetAddress & a : s.resolved)
         if (!std::memcmp(&a, &s.preferred, sizeof a))
             c->address = a;
+    IGcConn::Connect(c);
+}
+
+void GcConnOpenGame(uint32_t kind, const NetAddress * address, const void * initialData, uint32_t length) {
+    ASSERT(address && (initialData || !length));
+    // The test thread that plays the application thread has no event context.
+    if (PropGetContext() && EvtGetCurrentContext() && EvtIsPlayback())
+        return;
+    IGcConn::Layer & s = IGcConn::TheLayer();
+    COsLock hold(s.lock);
+    CGcConnection * c = IGcConn::Create(s, kind);
+    c->generation = 1;
+    c->retries = GC_GAME_RETRIES;
+    c->address = *address;
+    c->address.port = uint16_t(s.port >> 8 | s.port << 8);
+    auto * bytes = static_cast<const uint8_t *>(initialData);
+    c->initialData.assign(bytes, bytes + length);
     IGcConn::Connect(c);
 }
 

@@ -48,6 +48,9 @@ void    GcConnSetFqdn(bool on);
 // true when the generation changed.
 bool    GcConnConnect(uint32_t generation, const NetAddress * preferred);
 void    GcConnConnectAuth();
+// A game connection to the address (its port becomes the remembered one) that sends the
+// initial data once connected; nothing while a recorded event log plays back.
+void    GcConnOpenGame(uint32_t kind, const NetAddress * address, const void * initialData, uint32_t length);
 void    GcConnClose(uint32_t kind);
 // -1 while a lookup or an auth connect is in progress, else 58 (known addresses) or 26.
 int32_t GcConnAuthStatus();

@@ -5,6 +5,7 @@
 #include "Exe/ExeIo.h"
 #include "Net/Game/GcAuth.h"
 #include "Net/Game/GcConn.h"
+#include "Net/Game/GcGame.h"
 #include "Net/Game/GcRequest.h"
 
 #include <cstring>
@@ -27,9 +28,8 @@ std::unordered_map<uint32_t, std::unique_ptr<GcSrvRecord>> & Records() {
 }
 
 GcKindHandler HandlerOf(uint32_t kind) {
-    // Game connections arrive with the game server's handling.
-    ASSERTMSG(kind == GC_KIND_AUTH, "connection kind");
-    return GcAuthOnEvent;
+    ASSERTMSG(kind == GC_KIND_AUTH || kind == GC_KIND_GAME, "connection kind");
+    return kind == GC_KIND_AUTH ? GcAuthOnEvent : GcGameOnEvent;
 }
 
 GcSrvRecord * Find(uint32_t key) {

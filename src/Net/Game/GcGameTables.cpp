@@ -38,6 +38,9 @@ GcProtocolTables GcGameProtocolTables() {
 void GcRegisterGameProtocol() {
     const GcProtocolTables t = GcGameProtocolTables();
     MsgRegisterProtocol(GC_GAME_CHANNEL, 0, t.outgoing, t.outCount, t.incoming, t.inCount);
+    // Unregistering drops the whole channel: its client groups come back with it.
+    AcctMsgRegisterProtocol();
+    CharMsgRegisterProtocol();
 }
 
 void GcUnregisterGameProtocol() {

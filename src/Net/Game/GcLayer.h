@@ -7,6 +7,11 @@
 bool GcInit(uint16_t port);
 // Drops every request, closes every connection and waits until none is left.
 void GcShutdown();
+struct MsgFlushList;
+// The connections with output waiting for the per-frame flush.
+MsgFlushList * GcGetFlushList();
+// The per-frame flush, at most every interval ms.
+void GcFlushOutput(uint32_t intervalMs);
 
 #ifdef OV_DEV
 // Test seam: GcInit without the event handler and the first connect, for tests that run

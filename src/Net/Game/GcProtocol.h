@@ -19,6 +19,12 @@ struct GcProtocolTables {
 GcProtocolTables GcAuthProtocolTables();
 GcProtocolTables GcGameProtocolTables();
 
+// The client groups of channel 0; the base-game registration registers them too.
+GcProtocolTables AcctMsgProtocolTables();
+GcProtocolTables CharMsgProtocolTables();
+void AcctMsgRegisterProtocol();
+void CharMsgRegisterProtocol();
+
 void GcRegisterAuthProtocol();
 void GcUnregisterAuthProtocol();
 void GcRegisterGameProtocol();

@@ -3,6 +3,7 @@
 
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
+#include "Net/Game/GcGame.h"
 
 #include <deque>
 #include <memory>
@@ -150,6 +151,8 @@ void GcCancelRequests(uint32_t mask) {
         if (shares || (r->kind & GC_REQ_TYPE_MASK) == (mask & GC_REQ_TYPE_MASK))
             r->SetResult(GC_RESULT_CANCELLED);
     }
+    if (mask & GC_REQ_LEAVE_GAME)
+        GcGameDisconnect();
 }
 
 CGcRequest * GcFindSentRequest(uint32_t sequence) {
@@ -184,4 +187,9 @@ void GcPingAddSample(uint32_t ms) {
 
 void GcGetPingStats(uint32_t * current, uint32_t * average) {
     GcPingStats(IGcRequest::TheLayer().ping, current, average);
+}
+
+void GcPingClear() {
+    for (uint32_t & sample : IGcRequest::TheLayer().ping)
+        sample = 0;
 }

@@ -82,3 +82,4 @@ constexpr uint32_t GC_PING_SAMPLES = 10;
 void GcPingStats(const uint32_t samples[GC_PING_SAMPLES], uint32_t * current, uint32_t * average);
 void GcPingAddSample(uint32_t ms);
 void GcGetPingStats(uint32_t * current, uint32_t * average);
+void GcPingClear();

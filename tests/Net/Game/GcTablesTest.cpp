@@ -35,6 +35,8 @@ TEST(GcTables, DumpMatchesTheReviewedFixture) {
     std::vector<std::string> dump;
     Dump(GC_AUTH_CHANNEL, GcAuthProtocolTables(), &dump);
     Dump(GC_GAME_CHANNEL, GcGameProtocolTables(), &dump);
+    Dump(GC_GAME_CHANNEL, AcctMsgProtocolTables(), &dump);
+    Dump(GC_GAME_CHANNEL, CharMsgProtocolTables(), &dump);
 
     std::ifstream file(std::string("Z:") + OV_SOURCE_ROOT + "/tests/Net/Game/GcTables.txt");
     ASSERT_TRUE(file.good());
@@ -52,7 +54,7 @@ TEST(GcTables, DumpMatchesTheReviewedFixture) {
         ADD_FAILURE() << "tables only: " << line;
     for (const std::string & line : theirs)
         ADD_FAILURE() << "fixture only: " << line;
-    EXPECT_EQ(dump.size(), 90u);
+    EXPECT_EQ(dump.size(), 392u);
 }
 
 TEST(GcTables, BothGroupsRegisterAndRegisterAgainAfterRemoval) {

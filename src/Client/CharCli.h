@@ -1,0 +1,240 @@
+// The character client's handlers of the game server's character messages, called by the
+// receive glue. Texts and records passed by pointer live only during the call. Parameters are
+// the message's fields in order unless a comment says otherwise; a list comes as its count and
+// its first element.
+#pragma once
+#include <cstdint>
+
+struct AgPosition;
+
+// Message 59: three parallel sequences of `count` words.
+void CharCliOnAttribUpdateAll(uint32_t agent, uint32_t count, const uint32_t * first, const uint32_t * second,
+                              const uint32_t * third);
+
+// Message 120: one record per entry; words 0-6 and 8 are set.
+struct CharCliMsg120Record {
+    uint32_t words[30];
+};
+static_assert(sizeof(CharCliMsg120Record) == 120);
+void CharCliOnMsg120(uint32_t value, uint32_t count, const CharCliMsg120Record * records);
+
+// Message 126 (and gadget message 269).
+struct CharCliNpcInteraction {
+    uintptr_t value0;
+    const wchar_t * text;
+    uintptr_t value1;
+    uintptr_t value2;
+};
+void CharCliOnNpcInteraction(const CharCliNpcInteraction * interaction);
+
+// Messages 146 and 147: pairs of signed 16-bit halves, low half first.
+void CharCliOnCompassMsg146(uint32_t value, uint32_t value2, uint32_t count, const int32_t * pairs);
+void CharCliOnCompassMsg147(const int32_t * pair, uint32_t value);
+
+// Message 219: `count` entries of the first list and the same places of the second.
+void CharCliOnSkillBarSet(uint32_t agent, uint32_t count, const uint32_t * first, const uint32_t * second,
+                          uint32_t value);
+
+void CharCliOnPendingRecordCreate(const wchar_t * text1, uint32_t value2, uint32_t value3, uint32_t value4,
+                                  uint32_t value5, uint32_t value6, uint32_t value7);
+void CharCliOnPendingRecordSetText(const wchar_t * text1);
+void CharCliOnPendingRecordSetValues(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4,
+                                     uint32_t value5, uint32_t value6);
+void CharCliOnMsg52(const wchar_t * text1);
+void CharCliOnMsg53(uint32_t value1, uint32_t value2);
+void CharCliOnAgentViewAction7(uint32_t value1, uint32_t value2, uint32_t value3);
+void CharCliOnAttribChangeAck(uint32_t value1, uint32_t value2);
+void CharCliOnAttribSetAdd(uint32_t value1, uint32_t value2, uint32_t value3);
+void CharCliOnAttribFreePoints(uint32_t value1, uint32_t value2);
+void CharCliOnAttribTotalPoints(uint32_t value1, uint32_t value2);
+void CharCliOnAttribUpdate(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4);
+void CharCliOnMsg61(const wchar_t * text1, const wchar_t * text2, uint32_t value3, uint32_t value4);
+void CharCliOnAgentDataRemove(uint32_t value1);
+void CharCliOnBuffSourceAdd(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5);
+void CharCliOnBuffSourceRemove(uint32_t value1, uint32_t value2);
+void CharCliOnBuffTargetAdd(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5);
+void CharCliOnBuffTargetAddTimed(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5);
+void CharCliOnBuffTargetExtendTimed(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4);
+void CharCliOnBuffTargetRemove(uint32_t value1, uint32_t value2);
+void CharCliOnMsg69(uint32_t value1, uint32_t value2);
+void CharCliOnMsg70(uint32_t value1, uint32_t value2, uint32_t value3);
+void CharCliOnMsg71(const AgPosition * position1, uint32_t value2, uint32_t value3);
+void CharCliOnMsg72(uint32_t value1, uint32_t value2);
+void CharCliOnQuestAdd(uint32_t value1, const AgPosition * position2, uint32_t value3, uint32_t value4,
+                       const wchar_t * text5, const wchar_t * text6, const wchar_t * text7, uint32_t value8);
+void CharCliOnQuestComplete(uint32_t value1);
+void CharCliOnQuestDoneBitsSet(uint32_t size1, const uint32_t * list1);
+void CharCliOnQuestTexts(uint32_t value1, const wchar_t * text2, const wchar_t * text3);
+void CharCliOnQuestUpdate77(uint32_t value1, const AgPosition * position2, uint32_t value3);
+void CharCliOnQuestMsg78(uint32_t value1, uint32_t value2, uint32_t value3);
+void CharCliOnQuestAddEx(uint32_t value1, uint32_t value2, const wchar_t * text3, const wchar_t * text4,
+                         const wchar_t * text5, uint32_t value6);
+void CharCliOnQuestSetActive(uint32_t value1, const AgPosition * position2, uint32_t value3);
+void CharCliOnQuestRemove(uint32_t value1);
+void CharCliOnQuestUpdate83(uint32_t value1, const AgPosition * position2, uint32_t value3);
+void CharCliOnQuestText84(uint32_t value1, const wchar_t * text2);
+void CharCliOnNpcDefine(uint32_t value1, const uint32_t * words2, const wchar_t * text3);
+void CharCliOnNpcCompositeList(uint32_t value1, uint32_t count2, const uint32_t * list2);
+void CharCliOnPlayerName(uint32_t value1, const wchar_t * text2);
+void CharCliOnPlayerAdd(uint32_t value1, uint32_t value2, const uint32_t * words3, const wchar_t * text4);
+void CharCliOnPlayerRemove(uint32_t value1);
+void CharCliOnClientFlags(uint32_t value1);
+void CharCliOnPlayerAction12(uint32_t value1, uint32_t value2, uint32_t value3);
+void CharCliOnCodedTextAppend(const wchar_t * text1);
+void CharCliOnPlayerChat(uint32_t value1, uint32_t value2);
+void CharCliOnAgentChat(uint32_t value1, const wchar_t * text2, uint32_t value3);
+void CharCliOnNamedChat(const wchar_t * text1, const wchar_t * text2, uint32_t value3);
+void CharCliOnPlayerChat97(uint32_t value1, uint32_t value2);
+void CharCliOnCommanderMsg98(uint32_t value1, uint32_t value2);
+void CharCliOnCommanderMsg99(uint32_t value1, uint32_t value2);
+void CharCliOnSkillMsg100(uint32_t value1, uint32_t value2, uint32_t value3);
+void CharCliOnSkillMsg101(uint32_t value1, uint32_t value2);
+void CharCliOnHeroMoveToPoint(uint32_t value1, const AgPosition * position2);
+void CharCliOnMapPointSet(const AgPosition * position1);
+void CharCliOnSkillMsg104(uint32_t value1, uint32_t value2, uint32_t value3);
+void CharCliOnSkillMsg105(uint32_t value1);
+void CharCliOnDownloadRequest(uint32_t value1);
+void CharCliOnMsg107(uint32_t value1, uint32_t value2);
+void CharCliOnMsg108(uint32_t value1, uint32_t value2, uint32_t value3);
+void CharCliOnEquipmentSet2(uint32_t value1, const uint32_t * words2);
+void CharCliOnEquipmentSetAll(uint32_t value1, const uint32_t * words2);
+void CharCliOnEquipmentSlot(uint32_t value1, uint32_t value2, uint32_t value3);
+void CharCliOnValue1668(uint32_t value1);
+void CharCliOnHenchmanAdd(uint32_t value1);
+void CharCliOnHeroActivate(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4);
+void CharCliOnHeroDataAdd(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5,
+                          uint32_t value6, uint32_t value7, uint32_t value8, uint32_t value9, const uint32_t * words10,
+                          const uint32_t * words11, const wchar_t * text12);
+void CharCliOnHeroDeactivate(uint32_t value1);
+void CharCliOnHeroDisable(uint32_t value1);
+void CharCliOnHeroEnable(uint32_t value1);
+void CharCliOnHeroMsg121(uint32_t value1, uint32_t value2);
+void CharCliOnMsg122(uint32_t value1, const wchar_t * text2, uint32_t value3, uint32_t value4, uint32_t value5);
+void CharCliOnMsg123(uint32_t value1);
+void CharCliOnValue1672(uint32_t value1);
+void CharCliOnValue1680(uint32_t value1);
+void CharCliOnDialogTextAppend(const wchar_t * text1);
+void CharCliOnDialogShow(uint32_t value1);
+void CharCliOnMsg130(uint32_t value1, uint32_t value2);
+void CharCliOnMsg131(const uint32_t * words1);
+void CharCliOnStringList(uint32_t count1, const uint32_t * list1);
+void CharCliOnVendorMsg133(uint32_t value1);
+void CharCliOnVendorMsg134(uint32_t value1);
+void CharCliOnMannequinCreate(uint32_t value1, uint32_t value2, uint32_t value3, const uint32_t * words4,
+                              const uint32_t * words5, const uint32_t * words6);
+void CharCliOnMsg136(uint32_t value1);
+void CharCliOnMannequinDestroy(uint32_t value1, const uint32_t * words2, const float * point3);
+void CharCliOnExploreGridData(uint32_t count1, const uint32_t * list1);
+void CharCliOnExploreGridBegin(const uint32_t * words1, uint32_t value2);
+void CharCliOnExploreMark(const uint32_t * words1);
+void CharCliOnMapMarkerAdd(uint32_t value1, const AgPosition * position2, uint32_t value3, uint32_t value4,
+                           uint32_t value5, const wchar_t * text6);
+void CharCliOnMapMarkerRemove(uint32_t value1);
+void CharCliOnMapMarkerUpdate144(uint32_t value1, uint32_t value2);
+void CharCliOnMapMarkerUpdate145(uint32_t value1, uint32_t value2);
+void CharCliOnEffectListSet(uint32_t value1, uint32_t value2);
+void CharCliOnProgressBitsSet(uint32_t size1, const uint32_t * list1, uint32_t size2, const uint32_t * list2,
+                              uint32_t size3, const uint32_t * list3, uint32_t size4, const uint32_t * list4,
+                              uint32_t size5, const uint32_t * list5);
+void CharCliOnProgressBit(uint32_t value1, uint32_t value2);
+void CharCliOnLocationMsg151(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5);
+void CharCliOnLocationMsg152(uint32_t value1, const wchar_t * text2);
+void CharCliOnMsg153(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4);
+void CharCliOnMsg154(uint32_t value1, uint32_t value2);
+void CharCliOnAgentAppearanceOverride(uint32_t value1, uint32_t value2);
+void CharCliOnAgentNameSet(uint32_t value1, const wchar_t * text2);
+void CharCliOnMorale(uint32_t value1, uint32_t value2);
+void CharCliOnCharacterMsg158(uint32_t value1, uint32_t value2, uint32_t value3);
+void CharCliOnMsg159(uint32_t value1, const wchar_t * text2, const wchar_t * text3, uint32_t value4);
+void CharCliOnAgentValueUpdate(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4);
+void CharCliOnAgentViewEffect10(const AgPosition * position1, uint32_t value2, uint32_t value3, uint32_t value4,
+                                uint32_t value5);
+void CharCliOnAgentStateUpdate(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4);
+void CharCliOnAgentViewAction11(uint32_t value1, const AgPosition * position2, uint32_t value3, uint32_t value4,
+                                uint32_t value5, uint32_t value6);
+void CharCliOnMsg166(uint32_t value1, const wchar_t * text2);
+void CharCliOnAgentTableValue(uint32_t value1, uint32_t value2, uint32_t value3);
+void CharCliOnAgentViewAction12(uint32_t value1, uint32_t value2, uint32_t value3);
+void CharCliOnPositionSound(const AgPosition * position1, uint32_t value2);
+void CharCliOnAgentSound(uint32_t value1, uint32_t value2);
+void CharCliOnMinionAdd(uint32_t value1, uint32_t value2, uint32_t value3);
+void CharCliOnAgentInitReporting();
+void CharCliOnObserveAgent(uint32_t value1, uint32_t value2);
+void CharCliOnObserverMsg174(uint32_t value1, uint32_t value2);
+void CharCliOnAppearanceSwitch(uint32_t value1, uint32_t value2);
+void CharCliOnOwnNameOverride(const wchar_t * text1);
+void CharCliOnPlayerObserverTimer(uint32_t value1, uint32_t value2);
+void CharCliOnPlayerObserve(uint32_t value1, uint32_t value2);
+void CharCliOnPetAdd(uint32_t value1, uint32_t value2, const wchar_t * text3, uint32_t value4, uint32_t value5,
+                     uint32_t value6);
+void CharCliOnPetRemove(uint32_t value1);
+void CharCliOnPetRename(uint32_t value1, const wchar_t * text2);
+void CharCliOnMsg182(uint32_t count1, const uint8_t * bytes1);
+void CharCliOnProfessionSecondaryBits(uint32_t value1, uint32_t value2);
+void CharCliOnProfessionSet(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4);
+void CharCliOnMsg185();
+void CharCliOnDamageMonitorAdd(const wchar_t * text1, uint32_t value2);
+void CharCliOnDamageMonitorClear();
+void CharCliOnMissionAdd(uint32_t value1, uint32_t value2, const wchar_t * text3);
+void CharCliOnMissionMsg189(uint32_t value1);
+void CharCliOnMissionMsg190(uint32_t value1, const wchar_t * text2);
+void CharCliOnCharacterRefresh(uint32_t value1);
+void CharCliOnMsg192(uint32_t count1, const uint32_t * list1);
+void CharCliOnMsg193(uint32_t value1, const wchar_t * text2, uint32_t value3, const wchar_t * text4, uint32_t value5);
+void CharCliOnScoresSet(uint32_t value1, uint32_t value2);
+void CharCliOnScoresAppend(uint32_t value1, uint32_t value2);
+void CharCliOnNpcWindow196(uint32_t value1, uint32_t value2);
+void CharCliOnInteractionAgent(uint32_t value1);
+void CharCliOnNpcWindow198(uint32_t value1, const wchar_t * text2);
+void CharCliOnVendorReply(uint32_t value1, uint32_t value2);
+void CharCliOnNpcWindow200(uint32_t value1, uint32_t value2, uint32_t count3, const uint32_t * list3);
+void CharCliOnNpcWindow201(uint32_t value1, uint32_t value2, uint32_t value3);
+void CharCliOnNpcWindow202(uint32_t value1, uint32_t value2);
+void CharCliOnNpcWindow203(uint32_t value1, uint32_t value2);
+void CharCliOnNpcWindow204(uint32_t value1);
+void CharCliOnVendorNotice(uint32_t value1);
+void CharCliOnNpcWindow206(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4);
+void CharCliOnVendorMsg207(uint32_t value1, uint32_t value2);
+void CharCliOnSkillMsg208(uint32_t value1, uint32_t value2);
+void CharCliOnSkillMsg209(uint32_t value1);
+void CharCliOnSkillMsg210(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4);
+void CharCliOnSkillMsg211(uint32_t value1, uint32_t value2, uint32_t value3);
+void CharCliOnSkillMsg212(uint32_t size1, const uint32_t * list1);
+void CharCliOnMsg213();
+void CharCliOnMsg214();
+void CharCliOnSkillMsg215(uint32_t value1, uint32_t value2, uint32_t value3);
+void CharCliOnListSet217(uint32_t count1, const uint32_t * list1);
+void CharCliOnSkillMsg218(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4);
+void CharCliOnSkillMsg220(uint32_t count1, const uint32_t * list1);
+void CharCliOnSkillMsg221(uint32_t value1, uint32_t value2);
+void CharCliOnSkillMsg222(uint32_t value1, uint32_t value2);
+void CharCliOnSkillMsg223(uint32_t value1);
+void CharCliOnSkillPrefs(uint32_t value1, uint32_t value2);
+void CharCliOnMsg225(uint32_t value1, uint32_t count2, const uint32_t * list2);
+void CharCliOnVendorMsg226(uint32_t value1);
+void CharCliOnSkillMsg227(uint32_t value1, uint32_t value2, uint32_t value3);
+void CharCliOnSkillMsg229(uint32_t value1, uint32_t value2, uint32_t value3);
+void CharCliOnSkillMsg230(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4);
+void CharCliOnSkillMsg231(uint32_t value1, uint32_t value2, uint32_t value3);
+void CharCliOnSkillMsg232(uint32_t value1, uint32_t value2, uint32_t value3);
+void CharCliOnSkillMsg233(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5);
+void CharCliOnPointCounters(const uint32_t * words1);
+void CharCliOnFactionPoints1(uint32_t value1);
+void CharCliOnFactionPoints2(uint32_t value1);
+void CharCliOnFactionPoints3(uint32_t value1);
+void CharCliOnFactionPoints4(uint32_t value1);
+void CharCliOnOwnCharacterEffect(uint32_t value1, uint32_t value2);
+void CharCliOnUnlockBits(uint32_t value1, uint32_t value2);
+void CharCliOnCharacterMsg241(uint32_t value1, uint32_t value2);
+void CharCliOnCharacterMsg242(uint32_t value1, uint32_t value2);
+void CharCliOnPlayerTeam(uint32_t value1);
+void CharCliOnTitleTrackAdd(uint32_t value1, const uint32_t * words2, const wchar_t * text3);
+void CharCliOnPlayerTitle(uint32_t value1, uint32_t value2);
+void CharCliOnTitleUpdate(uint32_t value1, uint32_t value2);
+void CharCliOnTitleAdd(uint32_t value1, const uint32_t * words2, const wchar_t * text3, const wchar_t * text4);
+void CharCliOnTraderMsg248(uint32_t value1, uint32_t value2);
+void CharCliOnAgentCharacterRemove(uint32_t value1);
+void CharCliOnList2108Set(uint32_t size1, const uint32_t * list1);
+void CharCliOnEffectMsg252(uint32_t value1, uint32_t value2, uint32_t value3);
+void CharCliOnEffectValues253(uint32_t value1, uint32_t value2);
+void CharCliOnMsg254(const wchar_t * text1, uint32_t value2);
