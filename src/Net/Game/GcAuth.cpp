@@ -11,6 +11,7 @@
 #include "Net/Game/GcRequest.h"
 #include "Net/Msg/GcIdentity.h"
 #include "Net/Msg/Msg.h"
+#include "Os/OsSysInfo.h"
 #include "Os/OsSystem.h"
 
 #include <cstring>
@@ -25,6 +26,8 @@ Layer & TheLayer() {
 constexpr uint32_t MSG_KEEP_ALIVE = 0;
 constexpr uint32_t MSG_CLIENT_NAMES = 1;
 constexpr uint32_t MSG_CLIENT_INFO = 2;
+constexpr uint32_t MSG_FRIEND_STATUS = 14;
+constexpr uint32_t MSG_SYSTEM_INFO = 15;
 constexpr uint32_t MSG_DATA_CHECKSUM = 35;
 
 #pragma pack(push, 1)
@@ -41,6 +44,32 @@ void Send(const uintptr_t words[], uint32_t count) {
     ASSERT(r && r->conn);
     MsgSendEx(r->conn, words, count);
     MsgConnFlush(r->conn);
+}
+
+int32_t SendDirect(const uintptr_t words[], uint32_t count) {
+    const void * record = nullptr;
+    const int32_t status = GcAuthGetStatus(&record);
+    if (!status)
+        Send(words, count);
+    return status;
+}
+
+void OnAccountData(Record * r) {
+    if (!(r->state & STATE_SYSINFO)) {
+        static OsSystemInfoRecord info;
+        static bool filled;
+        if (!filled) {
+            OsGetSystemInfo(&info);
+            filled = true;
+        }
+        uint8_t clientId[GC_CLIENT_ID_BYTES];
+        GcGetClientId(clientId);
+        const uintptr_t words[] = {MSG_SYSTEM_INFO, sizeof info, reinterpret_cast<uintptr_t>(&info),
+                                   reinterpret_cast<uintptr_t>(clientId)};
+        MsgSendEx(r->conn, words, 4);
+        MsgConnFlush(r->conn);
+    }
+    r->state |= STATE_SYSINFO | STATE_LOGGED_IN;
 }
 
 int OnConnReady(void * user, uint32_t value) {
@@ -171,4 +200,9 @@ void GcAuthInitRequests() {
 
 uint32_t GcAuthServerValue() {
     return IGcAuth::TheLayer().serverValue;
+}
+
+int32_t GcFriendSetStatus(uint32_t value) {
+    const uintptr_t words[] = {IGcAuth::MSG_FRIEND_STATUS, value};
+    return IGcAuth::SendDirect(words, 2);
 }

@@ -27,12 +27,17 @@ uint32_t GcAuthServerValue();
 // Application messages; each request's payload starts with its 32-bit result.
 enum : uint32_t {
     GC_APP_HELLO           = 10,
+    GC_APP_LOGIN           = 14,   // GcLoginResult
+    GC_APP_ACCOUNT_STATUS  = 15,   // the account status value
     GC_APP_REQUEST_23      = 17,   // result
     GC_APP_EMAIL_REQUEST   = 18,   // result, the e-mail (64 units)
     GC_APP_STORE_SELECTION = 55,   // result
     GC_APP_STORE_CLOSED    = 62,   // result
     GC_APP_REQUEST_50      = 191,  // result
 };
+
+// Direct sends: the status error instead of sending while the connection is not usable.
+int32_t GcFriendSetStatus(uint32_t value);
 
 // Requests answered with a result. Those taking text refuse (false) text too long for its field.
 void GcAuthRequest23();

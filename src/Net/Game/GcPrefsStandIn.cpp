@@ -2,13 +2,13 @@
 #include "Net/Game/GcPrefs.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
+#include "Net/Game/GcAccountInternal.h"
 
 namespace IGcPrefs {
 
 constexpr int32_t MULTI_LANGUAGE_TERRITORY = 2;
 const uint32_t DISTRICT_LANGUAGES[] = {0, 2, 3, 4, 5, 9, 10};
 
-int32_t s_accountTerritory;
 #ifdef OV_DEV
 GcTestUploadHook s_uploadHook;
 #endif
@@ -23,10 +23,6 @@ int32_t GcUploadPrefs(uint32_t size, const void * bytes) {
         IGcPrefs::s_uploadHook(size, bytes);
 #endif
     return 1;
-}
-
-int32_t GcGetAccountTerritory() {
-    return IGcPrefs::s_accountTerritory;
 }
 
 uint32_t GcGetDistrictLanguage(int32_t territory, uint32_t language) {
@@ -44,6 +40,6 @@ void GcTestSetUploadHook(GcTestUploadHook hook) {
 }
 
 void GcTestSetAccountTerritory(int32_t territory) {
-    IGcPrefs::s_accountTerritory = territory;
+    IGcAccount::TheState().accountTerritory = territory;
 }
 #endif

@@ -114,9 +114,14 @@ int CGcRequest::Start() {
     return 1;
 }
 
-void CGcRequest::OnText(const uint16_t[]) {}
+void CGcRequest::OnText(const wchar_t[]) {}
 
 void CGcRequest::OnAddress(const uint8_t[24], int32_t) {}
+
+int CGcRequest::OnReply(uint32_t code, const void *) {
+    LogPrintA(0, "Reply %u ignored by request type %u", code, kind & GC_REQ_TYPE_MASK);
+    return 1;
+}
 
 void CGcRequest::SetResult(uint32_t value) {
     result = value;

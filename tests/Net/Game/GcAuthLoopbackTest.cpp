@@ -4,54 +4,19 @@
 #include "Exe/ExeTestSupport.h"
 #include "GcTestSupport.h"
 #include "Net/Game/GcAuth.h"
-#include "Net/Game/GcConn.h"
-#include "Net/Game/GcLayer.h"
-#include "Net/Game/GcProtocol.h"
 #include "Net/Game/GcRequest.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
 
-namespace {
-
-std::vector<GcPosted> g_app;  // the messages meant for the screens
-
-// Runs what was posted; true once a screen message with the id arrived.
-bool Pump(uint32_t id) {
-    for (std::vector<GcPosted> posted = GcTestTakePosted(); !posted.empty(); posted = GcTestTakePosted())
-        for (GcPosted & m : posted)
-            if (!GcOnConnMessage(m.id, m.key, uint32_t(m.data.size()), m.data.data()))
-                g_app.push_back(std::move(m));
-    for (const GcPosted & m : g_app)
-        if (m.id == id)
-            return true;
-    return false;
-}
-
-uint32_t Word(const GcPosted & m) {
-    uint32_t value = 0;
-    std::memcpy(&value, m.data.data(), std::min<size_t>(m.data.size(), 4));
-    return value;
-}
-
-} // namespace
-
 TEST(GcAuthLoopback, HelloThenRequestsAnsweredByTheirSequencesInOrder) {
-    const char * port = std::getenv("OV_AUTH_PORT");
-    if (!port)
+    if (!GcTestConnectLoopback())
         GTEST_SKIP() << "run through tools/gc_conn_check.py";
-    GcTestCatchPosts(true);
-    GcTestStart(6112);
-    const std::wstring address = L"127.0.0.1:" + std::wstring(port, port + std::strlen(port));
-    ASSERT_EQ(GcConnSetFixedAuthServer(address.c_str()), 1);
-    GcConnConnect(0, nullptr);
-
-    ASSERT_TRUE(ExeTestWaitFor([] { return Pump(GC_APP_HELLO); }));
+    std::vector<GcPosted> & app = GcTestApp();
     const void * record = nullptr;
     EXPECT_EQ(GcAuthGetStatus(&record), 0);
     EXPECT_NE(record, nullptr);
@@ -75,22 +40,21 @@ TEST(GcAuthLoopback, HelloThenRequestsAnsweredByTheirSequencesInOrder) {
     // All queued at once: they complete one after another, in order.
     for (const Case & c : cases)
         c.make();
-    const size_t before = g_app.size();
+    const size_t before = app.size();
     ASSERT_TRUE(ExeTestWaitFor([&] {
-        Pump(0);
-        return g_app.size() >= before + std::size(cases);
+        GcTestPump(0);
+        return app.size() >= before + std::size(cases);
     }));
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case & c = cases[i];
         SCOPED_TRACE(c.name);
-        const GcPosted & m = g_app[before + i];
+        const GcPosted & m = app[before + i];
         EXPECT_EQ(m.id, c.id);
         EXPECT_EQ(m.data.size(), c.bytes);
-        EXPECT_EQ(Word(m), c.result);
+        EXPECT_EQ(GcTestWord(m), c.result);
     }
-    const GcPosted & email = g_app[before + 1];
+    const GcPosted & email = app[before + 1];
     EXPECT_EQ(std::memcmp(email.data.data() + 4, L"a@example.invalid", 18 * sizeof(wchar_t)), 0);
 
-    GcShutdown();
-    GcTestCatchPosts(false);
+    GcTestStopLayer();
 }

@@ -15,3 +15,15 @@ void GcTestCatchPosts(bool on);
 std::vector<GcPosted> GcTestTakePosted();
 std::vector<GcPosted> GcTestPosted();
 size_t GcTestCountPosted(uint32_t id);
+
+// The test thread plays the application thread: runs what the layer posted to itself and
+// keeps the rest (the screens' messages). True once a kept message with the id arrived.
+bool GcTestPump(uint32_t id);
+std::vector<GcPosted> & GcTestApp();
+// Waits until a kept message with the id arrived; its index in GcTestApp, or -1.
+int  GcTestWaitApp(uint32_t id, size_t from = 0);
+uint32_t GcTestWord(const GcPosted & m, size_t offset = 0);
+// Starts the layer against the loopback authentication server named in OV_AUTH_PORT and
+// waits for its hello; false without the server (the test skips).
+bool GcTestConnectLoopback();
+void GcTestStopLayer();
