@@ -1,0 +1,287 @@
+// The login portal with the stand-in library, run by tools/gc_portal_check.py in a folder of
+// its own (OV_PORTAL_DIR): the test program's copy, archives seeded by OvArchiveTool (Ov.dat:
+// the stand-in; Partial.dat: one export missing; Signed.dat and Other.dat: the stand-in signed
+// with the program's and with another certificate) and the stand-in's call log.
+#include "Base/rtl/File.h"
+#include "Base/rtl/Path.h"
+#include "Exe/ExeTestSupport.h"
+#include "GcTestSupport.h"
+#include "Net/Game/GcAccount.h"
+#include "Net/Game/GcAuth.h"
+#include "Net/Game/GcPortal.h"
+#include "Os/OsPath.h"
+#include "Os/OsSignature.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <windows.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path & path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+fs::path ExeFolder() {
+    wchar_t folder[OS_PATH_CHARS];
+    PathGetExeFolder(folder, OS_PATH_CHARS);
+    return folder;
+}
+
+fs::path TempFolder() {
+    wchar_t folder[OS_PATH_CHARS];
+    PathGetTempDir(folder, OS_PATH_CHARS);
+    return folder;
+}
+
+size_t CountTempCopies() {
+    size_t n = 0;
+    for (const auto & entry : fs::directory_iterator(TempFolder()))
+        n += entry.path().filename().wstring().starts_with(L"OvA") && entry.path().extension() == L".dll";
+    return n;
+}
+
+class GcPortal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char * folder = std::getenv("OV_PORTAL_DIR");
+        if (!folder)
+            GTEST_SKIP() << "run by tools/gc_portal_check.py";
+        m_log = fs::path(folder) / "standin.log";
+        SetEnvironmentVariableW(L"OV_PORTAL_STANDIN_LOG", m_log.wstring().c_str());
+        SetEnvironmentVariableW(L"OV_PORTAL_STANDIN", L"");
+        fs::remove(m_log);
+        OsSignatureAllowUnsigned(true);
+        GcTestCatchPosts(true);
+    }
+    void TearDown() override {
+        GcPortalUnload();
+        GcTestCatchPosts(false);
+        UseArchive(nullptr);
+        OsSignatureAllowUnsigned(false);
+        GcPortalSetLanguage(0);
+    }
+
+    // Makes the named archive beside the program the default one (null: none).
+    void UseArchive(const wchar_t name[]) {
+        if (m_archive) {
+            FileSetDefaultArchive(nullptr);
+            HandleClose(m_archive);
+            m_archive = nullptr;
+        }
+        if (!name)
+            return;
+        uint32_t error = 0;
+        m_archive = FileOpenArchive((ExeFolder() / name).wstring().c_str(), FILE_OPEN_READ | FILE_OPEN_READONLY,
+                                    &error, nullptr);
+        ASSERT_NE(m_archive, nullptr) << error;
+        FileSetDefaultArchive(m_archive);
+    }
+
+    bool Load(const wchar_t server[] = nullptr, uint32_t port = 0) {
+        bool needsRights = true;
+        const bool loaded = GcPortalLoad({server, port, nullptr}, &needsRights);
+        EXPECT_FALSE(needsRights);
+        return loaded;
+    }
+
+    std::string StandInLog() const { return ReadFile(m_log); }
+
+    // One login to its outcome: the login result posted (result 0xFFFFFFFF when none was).
+    GcLoginResult LoginWith(const wchar_t behaviour[], const wchar_t email[] = L"Someone@Example.invalid") {
+        SetEnvironmentVariableW(L"OV_PORTAL_STANDIN", behaviour);
+        GcTestTakePosted();
+        GcLogin(email, L"password1", L"Ada Quill", L"");
+        GcLoginResult result{};
+        result.result = 0xFFFFFFFF;
+        for (const GcPosted & p : GcTestTakePosted()) {
+            if (p.id == GC_APP_LOGIN && p.data.size() == sizeof result)
+                std::memcpy(&result, p.data.data(), sizeof result);
+        }
+        return result;
+    }
+
+    fs::path m_log;
+    HArchive m_archive = nullptr;
+};
+
+} // namespace
+
+TEST_F(GcPortal, WritesTheLibraryOnlyWhenItDiffersAndUsesACopyWhileLocked) {
+    UseArchive(L"Ov.dat");
+    const fs::path target = ExeFolder() / L"OvLoginClient.dll";
+    const fs::path leftover = TempFolder() / L"OvA0000beef.dll";
+    fs::remove(target);
+    std::ofstream(leftover) << "left over";
+    const std::string standIn = ReadFile(fs::path(std::getenv("OV_PORTAL_DIR")) / "OvPortalStandIn.dll");
+
+    ASSERT_TRUE(Load());
+    EXPECT_TRUE(GcPortalIsInitialized());
+    EXPECT_EQ(ReadFile(target), standIn);
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_NE(StandInLog().find("PortalInitialize 6112\n"), std::string::npos) << StandInLog();
+    GcPortalUnload();
+    EXPECT_FALSE(GcPortalIsInitialized());
+
+    // The same bytes again: not rewritten.
+    const auto old = fs::last_write_time(target) - std::chrono::hours(48);
+    fs::last_write_time(target, old);
+    ASSERT_TRUE(Load());
+    GcPortalUnload();
+    EXPECT_EQ(fs::last_write_time(target), old);
+
+    // Other bytes: rewritten.
+    std::ofstream(target, std::ios::binary | std::ios::app) << "x";
+    ASSERT_TRUE(Load());
+    GcPortalUnload();
+    EXPECT_EQ(ReadFile(target), standIn);
+
+    // Locked by another program with other bytes: a temporary copy, removed at the unload.
+    std::ofstream(target, std::ios::binary | std::ios::app) << "x";
+    HANDLE hold = CreateFileW(target.wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(hold, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(CountTempCopies(), 1u);
+    GcPortalUnload();
+    EXPECT_EQ(CountTempCopies(), 0u);
+    CloseHandle(hold);
+
+    // An unsigned library in an unsigned program without the development setting: refused.
+    OsSignatureAllowUnsigned(false);
+    CExeLogCollector log;
+    EXPECT_FALSE(Load());
+    EXPECT_EQ(log.Count(L"refused: unsigned"), 1u);
+    EXPECT_EQ(CountTempCopies(), 0u);
+}
+
+TEST_F(GcPortal, MissingExportFailsTheLoadAndLoginsGet248) {
+    UseArchive(L"Partial.dat");
+    CExeLogCollector log;
+    EXPECT_FALSE(Load());
+    EXPECT_EQ(log.Count(L"Portal function PortalGetGameAccountList not found in DLL"), 1u);
+    EXPECT_FALSE(GcPortalIsInitialized());
+    EXPECT_EQ(LoginWith(L"").result, GC_LOGIN_PORTAL_MISSING);
+    // No library in the archive at all.
+    UseArchive(nullptr);
+    EXPECT_FALSE(Load());
+    EXPECT_EQ(LoginWith(L"").result, GC_LOGIN_PORTAL_MISSING);
+}
+
+TEST_F(GcPortal, PortalServerOptionTakesOnlyDottedAddresses) {
+    UseArchive(L"Ov.dat");
+    struct Case {
+        const wchar_t * server;
+        uint32_t port;
+        const char * call;  // the initialisation the stand-in saw; null: refused
+    } cases[] = {
+        {nullptr, 0, "PortalInitialize 6112"},
+        {L"", 7001, "PortalInitialize 7001"},
+        {L"127.0.0.5", 0, "PortalInitializeWithParams 1 0 127.0.0.5:6600 6600 "},
+        {L"127.0.0.5:7000", 0, "PortalInitializeWithParams 1 0 127.0.0.5:7000 7000 "},
+        {L"127.0.0.6", 7002, "PortalInitializeWithParams 1 0 127.0.0.6:7002 7002 "},
+        {L"portal.example.invalid", 0, nullptr},
+        {L"127.0.0", 0, nullptr},
+    };
+    for (const Case & c : cases) {
+        fs::remove(m_log);
+        CExeLogCollector log;
+        EXPECT_EQ(Load(c.server, c.port), c.call != nullptr) << c.port;
+        if (c.call) {
+            EXPECT_NE(StandInLog().find(c.call), std::string::npos) << StandInLog();
+        } else {
+            EXPECT_EQ(log.Count(L"is not a dotted address"), 1u);
+            EXPECT_FALSE(GcPortalIsInitialized());
+        }
+        GcPortalUnload();
+    }
+}
+
+TEST_F(GcPortal, NotificationsEndInTheirResults) {
+    UseArchive(L"Ov.dat");
+    ASSERT_TRUE(Load());
+    struct Case {
+        const wchar_t * behaviour;
+        uint32_t result;
+        bool email;          // the account e-mail comes with the result
+        const char * log;    // a line the stand-in must have written
+        const char * never;  // one it must not have written
+    } cases[] = {
+        {L"login=42", 242, false, "notify 0 42", "PortalListGameAccounts"},
+        {L"login=17", 17, false, "notify 0 17", "PortalListGameAccounts"},
+        {L"accounts=0", 244, true, "notify 4 0", "PortalRequestGameToken"},
+        {L"accounts=0;listerror=3", 249, true, "notify 4 3", "PortalRequestGameToken"},
+        {L"accounts=2", 245, false, "PortalGetGameAccountList", "PortalRequestGameToken"},
+        {L"notify=9", 243, false, "notify 9 0", "PortalListGameAccounts"},
+        {L"notify=30", 243, false, "notify 30 0", "PortalListGameAccounts"},
+        {L"token=31", 31, false, "PortalRequestGameToken ", "PortalGetUserId"},
+    };
+    for (const Case & c : cases) {
+        fs::remove(m_log);
+        const GcLoginResult r = LoginWith(c.behaviour);
+        EXPECT_EQ(r.result, c.result) << c.behaviour;
+        EXPECT_EQ(std::wstring(r.email), c.email ? L"Someone@Example.invalid" : L"") << c.behaviour;
+        const std::string calls = StandInLog();
+        EXPECT_NE(calls.find(c.log), std::string::npos) << c.behaviour << "\n" << calls;
+        EXPECT_EQ(calls.find(c.never), std::string::npos) << c.behaviour << "\n" << calls;
+    }
+    const GcLoginResult r = LoginWith(L"login=42");
+    EXPECT_EQ(r.portalWords[0], 42);
+    EXPECT_EQ(r.portalWords[1], 0);  // the stand-in's second word: the notification code
+
+    // A second step: message 205 with the portal's value, then the step answers the login.
+    SetEnvironmentVariableW(L"OV_PORTAL_STANDIN", L"second=77;login=19");
+    GcTestTakePosted();
+    GcLogin(L"a@b.invalid", L"password1", nullptr, nullptr);
+    std::vector<GcPosted> posted = GcTestTakePosted();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].id, GC_APP_PORTAL_SECOND_STEP);
+    EXPECT_EQ(GcTestWord(posted[0]), 77u);
+    GcSendSecondaryAuth(L"123456", 5);
+    posted = GcTestTakePosted();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(GcTestWord(posted[0]), 19u);
+    EXPECT_NE(StandInLog().find("PortalLoginSecondaryAuth 123456 5"), std::string::npos);
+
+    // The language code of the layer's language; none beyond the table.
+    fs::remove(m_log);
+    GcPortalSetLanguage(6);
+    LoginWith(L"login=1");
+    GcPortalSetLanguage(11);
+    LoginWith(L"login=1");
+    const std::string calls = StandInLog();
+    EXPECT_NE(calls.find("PortalLogin Someone@Example.invalid 9 zh-Hant\n"), std::string::npos) << calls;
+    EXPECT_NE(calls.find("PortalLogin Someone@Example.invalid 9 (none)\n"), std::string::npos) << calls;
+}
+
+// The program signed with the "program" certificate: only a library signed with it loads.
+TEST_F(GcPortal, SignedProgramLoadsOnlyItsOwnSignersLibrary) {
+    if (!std::getenv("OV_PORTAL_SIGNED"))
+        GTEST_SKIP() << "the signed run only";
+    struct Case {
+        const wchar_t * archive;
+        bool loads;
+        const wchar_t * log;
+    } cases[] = {
+        {L"Signed.dat", true, nullptr},
+        {L"Other.dat", false, L"refused: signed by another certificate"},
+        {L"Ov.dat", false, L"refused: unsigned"},  // even with the development setting on
+    };
+    for (const Case & c : cases) {
+        UseArchive(c.archive);
+        CExeLogCollector log;
+        EXPECT_EQ(Load(), c.loads) << c.archive;
+        if (c.log) {
+            EXPECT_EQ(log.Count(c.log), 1u) << c.archive;
+        }
+        GcPortalUnload();
+    }
+}
