@@ -72,6 +72,21 @@ def main(wine_run, test_program, tool, stand_in, partial):
         signed = os.path.join(folder, "test_signed.exe")
         signing.sign(program, exe, signed)
         run_tests(wine_run, signed, "signed program", "GcPortal.SignedProgram*", dict(env, OV_PORTAL_SIGNED="1"))
+
+        log = os.path.join(folder, "auth.log")
+        server = [sys.executable, os.path.join(HERE, "auth_server.py"), "--port", "0", "--limit", "280",
+                  "--log", log, "--data", accounts(folder), "--run", wine_run, exe, "--gtest_brief=1",
+                  "--gtest_filter=GcPortal.LogsInThroughTheAuthServer"]
+        run = subprocess.run(server, env=env, capture_output=True, text=True, timeout=300)
+        check(run.returncode == 0 and "PASSED" in run.stdout, f"loopback: exit {run.returncode}\n{run.stdout}{run.stderr}")
+        with open(log, encoding="utf-8") as f:
+            events = [json.loads(line) for line in f if line.strip()]
+        logins = [e["fields"] for e in events if e["event"] == "message" and e["code"] == 56]
+        expected = [portal_standin.user_id(EMAIL).hex(), portal_standin.token(EMAIL).hex()]
+        # The two logins of the account, the one of another e-mail; the failing paths send none.
+        check(len(logins) == 3, f"{len(logins)} login messages")
+        check(all(f[1:3] == expected for f in logins[:2]), f"login fields {logins[:2]}, expected {expected}")
+        check(len(logins) < 3 or logins[2][1:3] != expected, "another e-mail sent the same token")
     return summary("portal checks")
 
 

@@ -285,3 +285,52 @@ TEST_F(GcPortal, SignedProgramLoadsOnlyItsOwnSignersLibrary) {
         GcPortalUnload();
     }
 }
+
+// End to end with tools/auth_server.py (OV_AUTH_PORT): its only account holds the user
+// identifier and token that the stand-in derives from this e-mail.
+TEST_F(GcPortal, LogsInThroughTheAuthServer) {
+    if (!std::getenv("OV_AUTH_PORT"))
+        GTEST_SKIP() << "the loopback run only";
+    ASSERT_TRUE(GcTestConnectLoopback());
+    UseArchive(L"Ov.dat");
+    ASSERT_TRUE(Load());
+    auto login = [](const wchar_t behaviour[], const wchar_t email[], const wchar_t password[],
+                    const wchar_t name[]) {
+        SetEnvironmentVariableW(L"OV_PORTAL_STANDIN", behaviour);
+        const size_t from = GcTestApp().size();
+        GcLogin(email, password, name, L"");
+        const int at = GcTestWaitApp(GC_APP_LOGIN, from);
+        GcLoginResult out{};
+        out.result = 0xFFFFFFFF;
+        if (at >= 0 && GcTestApp()[size_t(at)].data.size() == sizeof out)
+            std::memcpy(&out, GcTestApp()[size_t(at)].data.data(), sizeof out);
+        return out;
+    };
+    const wchar_t email[] = L"Portal.Player@Example.invalid";
+
+    GcLoginResult r = login(L"", email, L"password1", L"Ada Quill");
+    EXPECT_EQ(r.result, 0u);
+    EXPECT_EQ(std::wstring(r.characterName), L"Ada Quill");
+    EXPECT_EQ(r.characterCount, 2u);
+    // Without credentials: the stored game account's token again, and the remembered name.
+    r = login(L"", nullptr, nullptr, nullptr);
+    EXPECT_EQ(r.result, 0u);
+    EXPECT_EQ(std::wstring(r.characterName), L"Ada Quill");
+    // Another e-mail gets another token, which the server does not know.
+    r = login(L"", L"someone.else@example.invalid", L"password1", L"Ada Quill");
+    EXPECT_NE(r.result, 0u);
+    EXPECT_NE(r.result, 0xFFFFFFFFu);
+
+    const struct {
+        const wchar_t * behaviour;
+        uint32_t result;
+    } paths[] = {
+        {L"login=42", 242}, {L"notify=12", 243}, {L"accounts=0", 244},
+        {L"accounts=2", 245}, {L"accounts=0;listerror=5", 249},
+    };
+    for (const auto & p : paths)
+        EXPECT_EQ(login(p.behaviour, email, L"password1", L"Ada Quill").result, p.result) << p.behaviour;
+    GcPortalUnload();
+    EXPECT_EQ(login(L"", email, L"password1", L"Ada Quill").result, 248u);
+    GcTestStopLayer();
+}
