@@ -33,6 +33,8 @@ void    OnHello(Record * record, uint32_t challenge, uint32_t value);
 void    Send(const uintptr_t words[], uint32_t count);
 // The same when the connection is usable; else the status error, nothing sent.
 int32_t SendDirect(const uintptr_t words[], uint32_t count);
+// Friend messages, contacts and notices; false for any other message.
+bool    OnNotice(uint32_t code, const void * record);
 // Login data arrived on the connection: the first time the client describes its system.
 void    OnAccountData(Record * record);
 

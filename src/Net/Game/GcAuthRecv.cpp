@@ -93,6 +93,8 @@ int GcAuthOnMessage(const void * record, void * user) {
     auto * connection = static_cast<IGcAuth::Record *>(user);
     if (IsReply(code))
         return OnReply(code, record, connection);
+    if (IGcAuth::OnNotice(code, record))
+        return 1;
     switch (code) {
     case 0:
         return 1;
