@@ -97,6 +97,47 @@ def check_requests(events):
     return ['%s: %s' % (name, first) if not ok else '' for name, ok in checks if not ok]
 
 
+def data_file(content, size=None, crc=None):
+    """The server data file: u32 expanded size, u32 CRC-32, the stream (stored bytes)."""
+    import struct
+    import zlib
+    size = len(content) if size is None else size
+    crc = zlib.crc32(content) if crc is None else crc
+    return struct.pack('<II', size, crc) + content
+
+
+SOUND = bytes((i * 7 + 3) & 0xFF for i in range(5000))
+
+
+def file_chunks(data, end=True):
+    chunks = [[23, [list(data[at:at + 4096])]] for at in range(0, len(data), 4096)]
+    return chunks + ([[23, [[]]]] if end else [])
+
+
+def write_data_file(tmp):
+    with open(os.path.join(tmp, 'data.bin'), 'wb') as f:
+        f.write(data_file(SOUND))
+
+
+def check_keepalive(events):
+    conns = messages_by_connection(events)
+    codes = [[m['code'] for m in conn] for conn in conns]
+    if codes != [[1, 2, 22, 0, 35, 22, 22, 22, 22, 38, 0, 0, 38]]:
+        return ['messages by connection %s' % codes]
+    fields = [m['fields'] for m in conns[0]]
+    problems = []
+    if [fields[i][0] for i in (2, 5, 6, 7, 8)] != [3, 4, 5, 6, 7]:
+        problems.append('languages %s' % fields)
+    if not all(m['fields'][0] & 1 for m in conns[0] if m['code'] == 0):
+        problems.append('keep-alive values without bit 0')
+    if fields[4][0] != 0:
+        problems.append('checksum of no file %s' % fields[4])
+    sent = [e for e in events if e['event'] == 'sent' and e['code'] == 23]
+    if len(sent) < 3:
+        problems.append('the data file was not sent')
+    return problems
+
+
 NOTICES = [[10, ['$0', 3, KEY, 'Pal']], [11, [1, KEY, 'Pal', 'Second']], [12, [4, 'Pal', 'hello']],
            [13, [1, 2, 'text one', 'text two']], [16, [1, 2, KEY, 'Pal', 'Second', 'note']],
            [18, [3, 4, KEY2, 'Other', '', '']], [19, [5]], [19, [0]], [32, ['$0', 2, 3, 4, 'Pal']],
@@ -129,6 +170,19 @@ SCENARIOS = {
              'send': [[35, ['$0', 5, KEY, KEY, KEY, 'Item']], [29, ['$0', 1, 2]]]},
         ],
         'check': check_requests,
+    },
+    'keepalive': {
+        'filter': 'GcAuthKeepAlive.*',
+        'server_args': ['--data-file', '{tmp}/data.bin'],
+        'prepare': write_data_file,
+        'rules': [
+            {'on': 22, 'times': 1},
+            {'on': 22, 'times': 1, 'send': file_chunks(data_file(SOUND, crc=1))},
+            {'on': 22, 'times': 1, 'send': file_chunks(data_file(bytes(100), size=40000))},
+            {'on': 22, 'times': 1, 'send': file_chunks(bytes(9 * 4096))},
+            {'on': 22, 'times': 1, 'send': file_chunks(data_file(b''))},
+        ],
+        'check': check_keepalive,
     },
 }
 

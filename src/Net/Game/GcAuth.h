@@ -65,6 +65,12 @@ enum : uint32_t {
     GC_APP_RENAMED_PAID    = 203,
 };
 
+// The language 0-10 (-1 until one is set); told to the server when it changes.
+void    GcSetLanguage(int32_t language);
+int32_t GcGetLanguage();
+// The server data file's state: -1 until the server's first data file of this run ended, then 0.
+int32_t GcGetMotdId();
+
 // Direct sends: the status error instead of sending while the connection is not usable.
 int32_t GcFriendSetStatus(uint32_t value);
 int32_t GcAuthSendByte38(uint8_t value);
