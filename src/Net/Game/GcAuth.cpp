@@ -4,6 +4,8 @@
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Path.h"
+#include "Base/rtl/Prop.h"
+#include "Engine/Events/Evt.h"
 #include "Exe/ExeTime.h"
 #include "Net/Game/GcAuthInternal.h"
 #include "Net/Game/GcConn.h"
@@ -28,7 +30,10 @@ constexpr uint32_t MSG_CLIENT_NAMES = 1;
 constexpr uint32_t MSG_CLIENT_INFO = 2;
 constexpr uint32_t MSG_FRIEND_STATUS = 14;
 constexpr uint32_t MSG_SYSTEM_INFO = 15;
+constexpr uint32_t MSG_LANGUAGE = 22;
 constexpr uint32_t MSG_DATA_CHECKSUM = 35;
+constexpr float KEEP_ALIVE_SECONDS = 120.0f;
+constexpr int32_t LANGUAGE_LAST = 10;
 
 #pragma pack(push, 1)
 struct ClientNames {
@@ -84,15 +89,43 @@ int OnConnReady(void * user, uint32_t value) {
     GcGetClientId(clientId);
     const uintptr_t info[] = {MSG_CLIENT_INFO, AppGetBuild(), reinterpret_cast<uintptr_t>(clientId)};
     MsgSendEx(r->conn, info, 3);
+    if (TheLayer().language >= 0) {
+        const uintptr_t language[] = {MSG_LANGUAGE, uintptr_t(TheLayer().language)};
+        MsgSendEx(r->conn, language, 2);
+    }
     MsgConnFlush(r->conn);
     MsgConnSetNagle(r->conn, false);
     return 1;
 }
 
+// Tests that drive the layer themselves run it without an application context (and then
+// without the keep-alive timer).
+bool HasContext() {
+    return PropGetContext() && EvtGetCurrentContext();
+}
+
+void SendKeepAlive() {
+    const uintptr_t keepAlive[] = {MSG_KEEP_ALIVE, ExeTimeGetMs() | 1};
+    Send(keepAlive, 2);
+}
+
+// The keep-alive timer of the application context, keyed by the connection.
+void OnKeepAliveTimer(const EvtDispatch *, const void * data) {
+    const auto * timer = static_cast<const EvtTimerPayload *>(data);
+    const Record * r = TheLayer().current;
+    if (!r || r->key != timer->userValue)
+        return;
+    SendKeepAlive();
+    EvtAddTimer(OnKeepAliveTimer, r->key, KEEP_ALIVE_SECONDS);
+}
+
 void ConnectionLost(Record * r, bool log) {
     Layer & s = TheLayer();
-    if (s.current == r)
+    if (s.current == r) {
         s.current = nullptr;
+        if (HasContext())
+            EvtRemoveTimer(OnKeepAliveTimer, r->key);
+    }
     if (r->state & STATE_SETTING_UP) {
         r->state &= ~STATE_SETTING_UP;
         --s.settingUp;
@@ -109,10 +142,10 @@ void OnHello(Record * r, uint32_t challenge, uint32_t value) {
     r->challenge = challenge;
     if (!s.current) {
         s.current = r;
-        const uintptr_t keepAlive[] = {MSG_KEEP_ALIVE, ExeTimeGetMs() | 1};
-        Send(keepAlive, 2);
-        // The server data file is not kept yet: its checksum is that of no file.
-        const uintptr_t checksum[] = {MSG_DATA_CHECKSUM, 0};
+        SendKeepAlive();
+        if (HasContext())
+            EvtAddTimer(OnKeepAliveTimer, r->key, KEEP_ALIVE_SECONDS);
+        const uintptr_t checksum[] = {MSG_DATA_CHECKSUM, DataFileChecksum()};
         Send(checksum, 2);
         if (r->state & STATE_SETTING_UP) {
             r->state &= ~STATE_SETTING_UP;
@@ -205,4 +238,19 @@ uint32_t GcAuthServerValue() {
 int32_t GcFriendSetStatus(uint32_t value) {
     const uintptr_t words[] = {IGcAuth::MSG_FRIEND_STATUS, value};
     return IGcAuth::SendDirect(words, 2);
+}
+
+void GcSetLanguage(int32_t language) {
+    IGcAuth::Layer & s = IGcAuth::TheLayer();
+    if (language < 0 || language > IGcAuth::LANGUAGE_LAST || language == s.language)
+        return;
+    s.language = language;
+    if (s.current) {
+        const uintptr_t words[] = {IGcAuth::MSG_LANGUAGE, uintptr_t(language)};
+        IGcAuth::Send(words, 2);
+    }
+}
+
+int32_t GcGetLanguage() {
+    return IGcAuth::TheLayer().language;
 }

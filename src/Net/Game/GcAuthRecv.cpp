@@ -15,6 +15,7 @@ enum : uint32_t {
     MSG_TEXT         = 4,
     MSG_ADDRESS      = 8,
     MSG_ACCOUNT_DATA = 17,
+    MSG_DATA_FILE    = 23,
 };
 
 #pragma pack(push, 1)
@@ -35,6 +36,12 @@ struct TextRecord {
     uint32_t code;
     uint32_t sequence;
     wchar_t  text[2048];
+};
+
+struct DataFileRecord {
+    uint32_t code;
+    uint32_t count;
+    uint8_t  bytes[4096];
 };
 
 struct AddressRecord {
@@ -93,12 +100,19 @@ int GcAuthOnMessage(const void * record, void * user) {
     auto * connection = static_cast<IGcAuth::Record *>(user);
     if (IsReply(code))
         return OnReply(code, record, connection);
+    if (IGcAuth::OnNotice(code, record))
+        return 1;
     switch (code) {
     case 0:
         return 1;
     case MSG_HELLO: {
         const auto * hello = static_cast<const HelloRecord *>(record);
         IGcAuth::OnHello(connection, hello->challenge, hello->value);
+        return 1;
+    }
+    case MSG_DATA_FILE: {
+        const auto * chunk = static_cast<const DataFileRecord *>(record);
+        IGcAuth::OnDataFileChunk(connection, chunk->bytes, chunk->count);
         return 1;
     }
     default:

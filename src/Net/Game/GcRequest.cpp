@@ -150,9 +150,12 @@ void GcRunRequests() {
 }
 
 void GcCancelRequests(uint32_t mask) {
+    // A mask naming groups in its high half names no type with a low half of 0: cancelling
+    // the redirects must leave an account creation (type 0) alone.
+    const bool groupsOnly = (mask & ~GC_REQ_TYPE_MASK) && !(mask & GC_REQ_TYPE_MASK);
     for (const std::unique_ptr<CGcRequest> & r : IGcRequest::TheLayer().requests) {
         const bool shares = (r->kind & mask & ~GC_REQ_TYPE_MASK) != 0;
-        if (shares || (r->kind & GC_REQ_TYPE_MASK) == (mask & GC_REQ_TYPE_MASK))
+        if (shares || (!groupsOnly && (r->kind & GC_REQ_TYPE_MASK) == (mask & GC_REQ_TYPE_MASK)))
             r->SetResult(GC_RESULT_CANCELLED);
     }
 }
