@@ -1,5 +1,6 @@
 // The authentication server connection: setting it up, the hello and the keep-alive.
 #include "Net/Game/GcAuth.h"
+#include "Net/Game/GcPortal.h"
 
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
@@ -132,8 +133,10 @@ void ConnectionLost(Record * r, bool log) {
     }
     if (r->state & STATE_LOGGED_IN) {
         r->state &= ~STATE_LOGGED_IN;
-        if (log)
+        if (log) {
             LogPrintA(0, "Login server connection lost");
+            GcPostPortalState();
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // logging out.
 #include "Base/rtl/Log.h"
 #include "Net/Game/GcAccountInternal.h"
+#include "Net/Game/GcPortal.h"
 #include "Net/Game/GcAuth.h"
 #include "Net/Game/GcAuthInternal.h"
 #include "Net/Game/GcAuthPayloads.h"
@@ -240,4 +241,5 @@ void GcLogout() {
     if (IGcAuth::Record * current = IGcAuth::TheLayer().current)
         current->state &= ~IGcAuth::STATE_LOGGED_IN;
     IGcAccount::Clear();
+    GcPostPortalState();
 }

@@ -2,6 +2,7 @@
 // character list, district counts and redirects to game servers.
 #include "Base/rtl/EdError.h"
 #include "Net/Game/GcAccountInternal.h"
+#include "Net/Game/GcPortal.h"
 #include "Net/Game/GcAuth.h"
 #include "Net/Game/GcAuthInternal.h"
 #include "Net/Game/GcAuthPayloads.h"
@@ -427,6 +428,8 @@ bool GcAuthRequest50(const wchar_t text[]) {
 }
 
 void GcCancelAccountRequests(uint32_t type) {
+    if ((type & GC_REQ_TYPE_MASK) == 1)
+        GcPortalCancelLogin();
     GcCancelRequests(type & GC_REQ_TYPE_MASK);
     GcRunRequests();
 }

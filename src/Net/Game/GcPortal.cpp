@@ -96,7 +96,6 @@ struct LoginState {
 
 Binding s_portal;
 LoginState s_login;
-uint32_t s_language;
 
 void PostResult(uint32_t result, const PortalNotifyRecord * record = nullptr, bool withEmail = false) {
     GcLoginResult payload{};
@@ -298,12 +297,8 @@ void GcPortalUnload() {
     Release();
 }
 
-void GcPortalSetLanguage(uint32_t language) {
-    s_language = language;
-}
-
-const wchar_t * GcPortalLanguageCode(uint32_t language) {
-    return language < std::size(LANGUAGE_CODES) ? LANGUAGE_CODES[language] : nullptr;
+const wchar_t * GcPortalLanguageCode(int32_t language) {
+    return language >= 0 && size_t(language) < std::size(LANGUAGE_CODES) ? LANGUAGE_CODES[language] : nullptr;
 }
 
 void GcLogin(const wchar_t email[], const wchar_t password[], const wchar_t characterName[],
@@ -326,7 +321,7 @@ void GcLogin(const wchar_t email[], const wchar_t password[], const wchar_t char
     StrCopyW(s_login.email, email, GC_EMAIL_UNITS);
     StrCopyW(s_login.secondName, secondName ? secondName : L"", GC_NAME_UNITS);
     s_portal.fn.registerNotify(&GcOnPortalNotify, 0);
-    s_portal.fn.login(email, password, GcPortalLanguageCode(s_language));
+    s_portal.fn.login(email, password, GcPortalLanguageCode(GcGetLanguage()));
 }
 
 void GcOnPortalNotify(uint32_t code, uintptr_t user, ...) {

@@ -33,9 +33,15 @@ bool GcPortalIsInitialized();
 void GcPortalStartCleanup();
 void GcPortalUnload();
 
-// The layer's language (0-10) and the code the portal gets for it (null: none).
-void            GcPortalSetLanguage(uint32_t language);
-const wchar_t * GcPortalLanguageCode(uint32_t language);
+// The code the portal gets for the layer's language (null: none).
+const wchar_t * GcPortalLanguageCode(int32_t language);
+
+// Application message 43: whether a portal login is active (GcIsPortalLoginActive), posted
+// after the login completes, when the logged-in connection is lost and at logout.
+constexpr uint32_t GC_APP_PORTAL_STATE = 43;
+// A character name is stored for the login and the authentication connection is ready.
+bool GcIsPortalLoginActive();
+void GcPostPortalState();
 
 // Logs in through the portal; without an e-mail or a password the stored game account's token
 // is requested again. The outcome is application message 14.

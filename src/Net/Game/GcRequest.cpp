@@ -1,5 +1,6 @@
 // The request queue of the connection layer; everything runs on the application thread.
 #include "Net/Game/GcRequest.h"
+#include "Net/Game/GcPortal.h"
 
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
@@ -93,6 +94,8 @@ bool RunHead() {
     std::unique_ptr<CGcRequest> done = std::move(layer.requests.front());
     layer.requests.pop_front();
     done->Complete();
+    if (done->result == 14 || (done->kind & GC_REQ_PORTAL))
+        GcPostPortalState();
     return true;
 }
 

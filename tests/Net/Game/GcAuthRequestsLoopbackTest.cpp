@@ -218,7 +218,8 @@ TEST(GcAuthRequests, EveryKindAgainstTheServer) {
         {"dropped", nullptr, GC_APP_REQUEST_53, 8, 7},
         {"connects again", nullptr, GC_APP_REQUEST_23, 4, 0},
     };
-    Check(dropped, 2, Only(Completions(from, 3), {GC_APP_REQUEST_53, GC_APP_REQUEST_23}));  // and a hello
+    // and a hello, and the portal state when the logged-in connection was lost
+    Check(dropped, 2, Only(Completions(from, 4), {GC_APP_REQUEST_53, GC_APP_REQUEST_23}));
 
     GcLogout();
     EXPECT_EQ(GcGetCharacterCount(), 0u);

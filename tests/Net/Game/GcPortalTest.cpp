@@ -68,7 +68,6 @@ protected:
         GcTestCatchPosts(false);
         UseArchive(nullptr);
         OsSignatureAllowUnsigned(false);
-        GcPortalSetLanguage(0);
     }
 
     // Makes the named archive beside the program the default one (null: none).
@@ -251,15 +250,18 @@ TEST_F(GcPortal, NotificationsEndInTheirResults) {
     EXPECT_EQ(GcTestWord(posted[0]), 19u);
     EXPECT_NE(StandInLog().find("PortalLoginSecondaryAuth 123456 5"), std::string::npos);
 
-    // The language code of the layer's language; none beyond the table.
+    // The code of the layer's language; none while no language is set.
     fs::remove(m_log);
-    GcPortalSetLanguage(6);
+    ASSERT_EQ(GcGetLanguage(), -1);  // first the code of no language, then that of 6
     LoginWith(L"login=1");
-    GcPortalSetLanguage(11);
+    GcSetLanguage(6);
     LoginWith(L"login=1");
     const std::string calls = StandInLog();
-    EXPECT_NE(calls.find("PortalLogin Someone@Example.invalid 9 zh-Hant\n"), std::string::npos) << calls;
-    EXPECT_NE(calls.find("PortalLogin Someone@Example.invalid 9 (none)\n"), std::string::npos) << calls;
+    const size_t none = calls.find("PortalLogin Someone@Example.invalid 9 (none)\n");
+    EXPECT_NE(none, std::string::npos) << calls;
+    EXPECT_GT(calls.find("PortalLogin Someone@Example.invalid 9 zh-Hant\n"), none) << calls;
+    EXPECT_EQ(GcPortalLanguageCode(10), std::wstring(L"ru"));
+    EXPECT_EQ(GcPortalLanguageCode(11), nullptr);
 }
 
 // The program signed with the "program" certificate: only a library signed with it loads.
@@ -312,6 +314,11 @@ TEST_F(GcPortal, LogsInThroughTheAuthServer) {
     EXPECT_EQ(r.result, 0u);
     EXPECT_EQ(std::wstring(r.characterName), L"Ada Quill");
     EXPECT_EQ(r.characterCount, 2u);
+    // The portal state follows the login's completion.
+    const int state = GcTestWaitApp(GC_APP_PORTAL_STATE);
+    ASSERT_GE(state, 0);
+    EXPECT_EQ(GcTestWord(GcTestApp()[size_t(state)]), 1u);
+    EXPECT_TRUE(GcIsPortalLoginActive());
     // Without credentials: the stored game account's token again, and the remembered name.
     r = login(L"", nullptr, nullptr, nullptr);
     EXPECT_EQ(r.result, 0u);
