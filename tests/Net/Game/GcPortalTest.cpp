@@ -154,6 +154,20 @@ TEST_F(GcPortal, WritesTheLibraryOnlyWhenItDiffersAndUsesACopyWhileLocked) {
     EXPECT_EQ(CountTempCopies(), 0u);
     CloseHandle(hold);
 
+    // Creating it is denied (a folder has the name): the portal needs rights unless the
+    // installation check passes; then it takes a temporary copy.
+    fs::remove(target);
+    fs::create_directory(target);
+    bool needsRights = false;
+    EXPECT_FALSE(GcPortalLoad({nullptr, 0, nullptr}, &needsRights));
+    EXPECT_TRUE(needsRights);
+    EXPECT_FALSE(GcPortalIsInitialized());
+    EXPECT_TRUE(GcPortalLoad({nullptr, 0, [] { return true; }}, &needsRights));
+    EXPECT_FALSE(needsRights);
+    EXPECT_EQ(CountTempCopies(), 1u);
+    GcPortalUnload();
+    fs::remove(target);
+
     // An unsigned library in an unsigned program without the development setting: refused.
     OsSignatureAllowUnsigned(false);
     CExeLogCollector log;
