@@ -15,6 +15,7 @@ packages=(
   fonts-dejavu-core
   libpixman-1-dev
   tzdata
+  osslsigncode openssl
 )
 missing=()
 for p in "${packages[@]}"; do

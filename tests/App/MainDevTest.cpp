@@ -2,6 +2,8 @@
 #include "App/MainSlots.h"
 #include "App/Param.h"
 #include "Os/OsCmd.h"
+#include "Os/OsPath.h"
+#include "Os/OsSignature.h"
 #include "Support/TestAssert.h"
 
 namespace {
@@ -46,4 +48,18 @@ TEST_F(MainDevTest, NamedOptionsAloneLeaveTheUnnamedSlotsEmpty) {
     EXPECT_EQ(MainDevQuitFrames(), 0u);
     EXPECT_EQ(ParamGetFlag(MAIN_SLOT_LOCAL_SERVERS), 0u);
     EXPECT_STREQ(ParamGetString(MAIN_SLOT_RECORD_PATH), L"");
+}
+
+// This test program is unsigned: an unsigned file (itself) loads only with -devunsigned.
+TEST_F(MainDevTest, DevUnsignedLetsTheUnsignedProgramLoadUnsignedFiles) {
+    wchar_t own[OS_PATH_CHARS];
+    ASSERT_TRUE(PathGetExeFile(own, OS_PATH_CHARS));
+    Parse(L"Ov.exe -nosound");
+    EXPECT_FALSE(OsSignatureMayLoad(own));
+    Parse(L"Ov.exe -nosound -devunsigned");
+    OsSignatureResult result{};
+    EXPECT_TRUE(OsSignatureMayLoad(own, &result));
+    EXPECT_EQ(result, OS_SIGNATURE_UNSIGNED);
+    MainDevReset();
+    EXPECT_FALSE(OsSignatureMayLoad(own));
 }

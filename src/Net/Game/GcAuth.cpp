@@ -1,9 +1,12 @@
 // The authentication server connection: setting it up, the hello and the keep-alive.
 #include "Net/Game/GcAuth.h"
+#include "Net/Game/GcPortal.h"
 
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Path.h"
+#include "Base/rtl/Prop.h"
+#include "Engine/Events/Evt.h"
 #include "Exe/ExeTime.h"
 #include "Net/Game/GcAuthInternal.h"
 #include "Net/Game/GcConn.h"
@@ -11,6 +14,7 @@
 #include "Net/Game/GcRequest.h"
 #include "Net/Msg/GcIdentity.h"
 #include "Net/Msg/Msg.h"
+#include "Os/OsSysInfo.h"
 #include "Os/OsSystem.h"
 
 #include <cstring>
@@ -25,7 +29,12 @@ Layer & TheLayer() {
 constexpr uint32_t MSG_KEEP_ALIVE = 0;
 constexpr uint32_t MSG_CLIENT_NAMES = 1;
 constexpr uint32_t MSG_CLIENT_INFO = 2;
+constexpr uint32_t MSG_FRIEND_STATUS = 14;
+constexpr uint32_t MSG_SYSTEM_INFO = 15;
+constexpr uint32_t MSG_LANGUAGE = 22;
 constexpr uint32_t MSG_DATA_CHECKSUM = 35;
+constexpr float KEEP_ALIVE_SECONDS = 120.0f;
+constexpr int32_t LANGUAGE_LAST = 10;
 
 #pragma pack(push, 1)
 struct ClientNames {
@@ -43,6 +52,32 @@ void Send(const uintptr_t words[], uint32_t count) {
     MsgConnFlush(r->conn);
 }
 
+int32_t SendDirect(const uintptr_t words[], uint32_t count) {
+    const void * record = nullptr;
+    const int32_t status = GcAuthGetStatus(&record);
+    if (!status)
+        Send(words, count);
+    return status;
+}
+
+void OnAccountData(Record * r) {
+    if (!(r->state & STATE_SYSINFO)) {
+        static OsSystemInfoRecord info;
+        static bool filled;
+        if (!filled) {
+            OsGetSystemInfo(&info);
+            filled = true;
+        }
+        uint8_t clientId[GC_CLIENT_ID_BYTES];
+        GcGetClientId(clientId);
+        const uintptr_t words[] = {MSG_SYSTEM_INFO, sizeof info, reinterpret_cast<uintptr_t>(&info),
+                                   reinterpret_cast<uintptr_t>(clientId)};
+        MsgSendEx(r->conn, words, 4);
+        MsgConnFlush(r->conn);
+    }
+    r->state |= STATE_SYSINFO | STATE_LOGGED_IN;
+}
+
 int OnConnReady(void * user, uint32_t value) {
     if (value)
         return 0;
@@ -55,23 +90,53 @@ int OnConnReady(void * user, uint32_t value) {
     GcGetClientId(clientId);
     const uintptr_t info[] = {MSG_CLIENT_INFO, AppGetBuild(), reinterpret_cast<uintptr_t>(clientId)};
     MsgSendEx(r->conn, info, 3);
+    if (TheLayer().language >= 0) {
+        const uintptr_t language[] = {MSG_LANGUAGE, uintptr_t(TheLayer().language)};
+        MsgSendEx(r->conn, language, 2);
+    }
     MsgConnFlush(r->conn);
     MsgConnSetNagle(r->conn, false);
     return 1;
 }
 
+// Tests that drive the layer themselves run it without an application context (and then
+// without the keep-alive timer).
+bool HasContext() {
+    return PropGetContext() && EvtGetCurrentContext();
+}
+
+void SendKeepAlive() {
+    const uintptr_t keepAlive[] = {MSG_KEEP_ALIVE, ExeTimeGetMs() | 1};
+    Send(keepAlive, 2);
+}
+
+// The keep-alive timer of the application context, keyed by the connection.
+void OnKeepAliveTimer(const EvtDispatch *, const void * data) {
+    const auto * timer = static_cast<const EvtTimerPayload *>(data);
+    const Record * r = TheLayer().current;
+    if (!r || r->key != timer->userValue)
+        return;
+    SendKeepAlive();
+    EvtAddTimer(OnKeepAliveTimer, r->key, KEEP_ALIVE_SECONDS);
+}
+
 void ConnectionLost(Record * r, bool log) {
     Layer & s = TheLayer();
-    if (s.current == r)
+    if (s.current == r) {
         s.current = nullptr;
+        if (HasContext())
+            EvtRemoveTimer(OnKeepAliveTimer, r->key);
+    }
     if (r->state & STATE_SETTING_UP) {
         r->state &= ~STATE_SETTING_UP;
         --s.settingUp;
     }
     if (r->state & STATE_LOGGED_IN) {
         r->state &= ~STATE_LOGGED_IN;
-        if (log)
+        if (log) {
             LogPrintA(0, "Login server connection lost");
+            GcPostPortalState();
+        }
     }
 }
 
@@ -80,10 +145,10 @@ void OnHello(Record * r, uint32_t challenge, uint32_t value) {
     r->challenge = challenge;
     if (!s.current) {
         s.current = r;
-        const uintptr_t keepAlive[] = {MSG_KEEP_ALIVE, ExeTimeGetMs() | 1};
-        Send(keepAlive, 2);
-        // The server data file is not kept yet: its checksum is that of no file.
-        const uintptr_t checksum[] = {MSG_DATA_CHECKSUM, 0};
+        SendKeepAlive();
+        if (HasContext())
+            EvtAddTimer(OnKeepAliveTimer, r->key, KEEP_ALIVE_SECONDS);
+        const uintptr_t checksum[] = {MSG_DATA_CHECKSUM, DataFileChecksum()};
         Send(checksum, 2);
         if (r->state & STATE_SETTING_UP) {
             r->state &= ~STATE_SETTING_UP;
@@ -171,4 +236,24 @@ void GcAuthInitRequests() {
 
 uint32_t GcAuthServerValue() {
     return IGcAuth::TheLayer().serverValue;
+}
+
+int32_t GcFriendSetStatus(uint32_t value) {
+    const uintptr_t words[] = {IGcAuth::MSG_FRIEND_STATUS, value};
+    return IGcAuth::SendDirect(words, 2);
+}
+
+void GcSetLanguage(int32_t language) {
+    IGcAuth::Layer & s = IGcAuth::TheLayer();
+    if (language < 0 || language > IGcAuth::LANGUAGE_LAST || language == s.language)
+        return;
+    s.language = language;
+    if (s.current) {
+        const uintptr_t words[] = {IGcAuth::MSG_LANGUAGE, uintptr_t(language)};
+        IGcAuth::Send(words, 2);
+    }
+}
+
+int32_t GcGetLanguage() {
+    return IGcAuth::TheLayer().language;
 }

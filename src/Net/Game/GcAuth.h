@@ -24,19 +24,97 @@ void    GcAuthInitRequests();
 // The server hello's value; application message 10 carries it too.
 uint32_t GcAuthServerValue();
 
-// Application messages; each request's payload starts with its 32-bit result.
+// Application messages; each request's payload starts with its 32-bit result (layouts in
+// GcAuthPayloads.h).
 enum : uint32_t {
     GC_APP_HELLO           = 10,
+    GC_APP_CREATE_ACCOUNT  = 13,
+    GC_APP_LOGIN           = 14,   // GcLoginResult
+    GC_APP_ACCOUNT_STATUS  = 15,   // the account status value
+    GC_APP_CHANGE_EMAIL    = 16,
     GC_APP_REQUEST_23      = 17,   // result
     GC_APP_EMAIL_REQUEST   = 18,   // result, the e-mail (64 units)
-    GC_APP_STORE_SELECTION = 55,   // result
+    GC_APP_CHANGE_PASSWORD = 19,
+    GC_APP_PREFS_UPLOADED  = 21,   // result
+    GC_APP_DETAILS_SENT    = 23,   // result
+    GC_APP_DETAILS         = 24,
+    GC_APP_DISTRICTS       = 27,
+    GC_APP_REDIRECT        = 29,
+    GC_APP_DELETED         = 33,
+    GC_APP_SELECTED        = 35,
+    GC_APP_PLAY            = 36,
+    GC_APP_RENAMED         = 37,
+    GC_APP_FRIEND          = 38,
+    GC_APP_FRIEND_RENAMED  = 39,
+    GC_APP_FRIEND_VALUES   = 40,
+    GC_APP_FRIEND_VALUES2  = 41,
+    GC_APP_FRIEND_STATUS   = 44,
+    GC_APP_NOTICE          = 45,
+    GC_APP_MESSAGE         = 46,   // two values and two 256-unit texts (also from the game server)
+    GC_APP_CONTACT_ADDED   = 48,   // the contact's 16-byte id
+    GC_APP_CONTACTS        = 50,   // the number of contact records
+    GC_APP_DATA_FILE       = 51,
+    GC_APP_STORE_SELECTION = 55,   // result (and the purchase value after a purchase)
+    GC_APP_CATALOG         = 56,
+    GC_APP_PRICES          = 60,
     GC_APP_STORE_CLOSED    = 62,   // result
+    GC_APP_PHONE_CONFIRM   = 190,
     GC_APP_REQUEST_50      = 191,  // result
+    GC_APP_REQUEST_53      = 193,
+    GC_APP_PHONE_PURCHASE  = 201,
+    GC_APP_RENAMED_PAID    = 203,
 };
 
-// Requests answered with a result. Those taking text refuse (false) text too long for its field.
+// The language 0-10 (-1 until one is set); told to the server when it changes.
+void    GcSetLanguage(int32_t language);
+int32_t GcGetLanguage();
+// The server data file's state: -1 until the server's first data file of this run ended, then 0.
+int32_t GcGetMotdId();
+
+// Direct sends: the status error instead of sending while the connection is not usable.
+int32_t GcFriendSetStatus(uint32_t value);
+int32_t GcAuthSendByte38(uint8_t value);
+// false (nothing sent) for a text of 256 units or more.
+int32_t GcReportChatLine(const wchar_t text[]);
+
+// Requests. Those taking text refuse (false, nothing queued) text too long for its field.
+bool GcCreateAccount(const wchar_t email[], const wchar_t password[], const wchar_t text[]);
+bool GcChangeEmail(const wchar_t newEmail[], const wchar_t password[]);
 void GcAuthRequest23();
 bool GcSendEmailRequest(const wchar_t email[]);
+bool GcChangePassword(const wchar_t oldPassword[], const wchar_t newPassword[]);
+// Texts of at most 14, 14, 16, 16, 6, 14 and 14 characters.
+bool GcSendAccountDetails(const wchar_t * const texts[7]);
+void GcAuthRequest34();
+bool GcDeleteCharacter(const wchar_t name[]);
+void GcRequestDistrictCounts(uint32_t a, uint32_t b, uint32_t callerValue);
+// territory -3: the current one. Cancels the district and redirect requests still queued.
+bool GcRedirectMission(int32_t a, uint32_t b, uint32_t c, int32_t territory, const wchar_t name[],
+                       const uint8_t characterRecord[16], const uint8_t record[16], uint32_t last);
+void GcRedirectDefault();
+bool GcSelectCharacter(const wchar_t name[]);
+// data: at most 64 bytes.
+bool GcPlayCharacter(const wchar_t name[], const uint8_t record[16], uint32_t size, const uint8_t data[]);
+bool GcRenameCharacter(const wchar_t name[], const wchar_t newName[]);
+bool GcRenameCharacterPaid(const wchar_t name[], const wchar_t newName[]);
+void GcFriendSetById(uint32_t type, const uint8_t key[16]);
+bool GcFriendSetByName(uint32_t type, const wchar_t name[], const wchar_t secondName[]);
+bool GcFriendRename(const uint8_t key[16], const wchar_t name[]);
 void GcStoreSendSelection(uint32_t value);
+void GcStoreRequestCatalog();
+void GcStoreRequestCatalogRetry();
+// values: 5 words; texts: the 16 texts of the address form (fields of 64, 16, 256, 32, 28, 28,
+// 32, 32, 28, 4, 32, 4, 28, 12, 20 and 64 units).
+bool GcStorePurchaseWithAddress(const uint32_t values[5], const wchar_t * const texts[16]);
+bool GcStorePhonePurchase(uint32_t a, uint32_t b, uint32_t c, const wchar_t phone[]);
+void GcStorePhoneConfirm(uint32_t a, uint32_t b);
+// count: at most 128.
+void GcStoreRequestPrices(uint32_t count, const uint32_t ids[], const uint32_t values[]);
 void GcStoreClose();
+void GcAuthRequest53();
 bool GcAuthRequest50(const wchar_t text[]);
+
+// Cancels the requests of the type and runs the rest.
+void GcCancelAccountRequests(uint32_t type);
+// Leaves the account: cancels every request, tells the server, forgets the account.
+void GcLogout();

@@ -1,6 +1,7 @@
 // State shared by the authentication connection's files.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 struct CMsgConn;
 struct ExeIoSocket;
@@ -19,17 +20,32 @@ struct Record {
     CMsgConn *    conn = nullptr;
     uint32_t      challenge = 0;
     uint32_t      state = 0;
+    std::vector<uint8_t> dataFile;     // chunks of the server data file so far
+    bool          dataFileDropped = false;  // grew past its limit: ignored until its end
 };
 
 struct Layer {
     Record * current = nullptr;
     uint32_t settingUp = 0;
     uint32_t serverValue = 0;
+    int32_t  language = -1;  // none set
+    int32_t  dataFileState = -1;
+    bool     dataFileCrcKnown = false;
+    uint32_t dataFileCrc = 0;
 };
 
 Layer & TheLayer();
 void    OnHello(Record * record, uint32_t challenge, uint32_t value);
 // Sends a word record on the current connection and flushes it.
 void    Send(const uintptr_t words[], uint32_t count);
+// The same when the connection is usable; else the status error, nothing sent.
+int32_t SendDirect(const uintptr_t words[], uint32_t count);
+// The server data file: the checksum of the stored copy, and one chunk (empty: the end).
+uint32_t DataFileChecksum();
+void     OnDataFileChunk(Record * record, const uint8_t bytes[], uint32_t count);
+// Friend messages, contacts and notices; false for any other message.
+bool    OnNotice(uint32_t code, const void * record);
+// Login data arrived on the connection: the first time the client describes its system.
+void    OnAccountData(Record * record);
 
 } // namespace IGcAuth

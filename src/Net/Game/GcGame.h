@@ -23,7 +23,6 @@ enum : uint32_t {
 enum : uint32_t {
     GC_APP_TRAVEL       = 30,   // result, then the travel request's six values (48 bytes)
     GC_APP_GAME_CLOSED  = 31,   // the reason, after the connection had been ready
-    GC_APP_NOTICE       = 46,   // two values and two 256-unit texts
     GC_APP_PING         = 162,  // the round-trip time in ms
 };
 

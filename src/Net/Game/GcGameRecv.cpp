@@ -2,6 +2,7 @@
 // query, round-trip times and notices.
 #include "Base/rtl/Log.h"
 #include "Engine/Gr/GrPerf.h"
+#include "Net/Game/GcAuth.h"
 #include "Net/Game/GcConn.h"
 #include "Net/Game/GcGame.h"
 #include "Net/Game/GcProtocol.h"
@@ -42,7 +43,7 @@ int GcOnRequestAnswer(const void * record, void *) {
 int GcOnServerNotice(const void * record, void *) {
     // Two values and two 256-unit texts, as they stand in the record.
     constexpr uint32_t bytes = 2 * 4 + 2 * 256 * 2;
-    GcConnPost(0, GC_APP_NOTICE, bytes, static_cast<const uint8_t *>(record) + 4);
+    GcConnPost(0, GC_APP_MESSAGE, bytes, static_cast<const uint8_t *>(record) + 4);
     return 1;
 }
 

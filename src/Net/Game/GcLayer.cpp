@@ -1,8 +1,11 @@
 #include "Net/Game/GcLayer.h"
 
+#include "Base/rtl/Log.h"
+
 #include "Net/Game/GcAuth.h"
 #include "Net/Game/GcConn.h"
 #include "Net/Game/GcGame.h"
+#include "Net/Game/GcPortal.h"
 #include "Net/Game/GcProtocol.h"
 #include "Net/Game/GcRequest.h"
 #include "Net/Msg/Msg.h"
@@ -12,6 +15,8 @@ namespace {
 constexpr uint32_t FLUSH_INTERVAL_MS = 16;
 
 MsgFlushList * g_flushList;
+
+GcPortalOptions s_portalOptions;
 
 // The parts of the start that need no event context.
 void Start(uint16_t port) {
@@ -25,7 +30,16 @@ void Start(uint16_t port) {
 
 } // namespace
 
+void GcSetPortalOptions(const GcPortalOptions & options) {
+    s_portalOptions = options;
+}
+
 bool GcInit(uint16_t port) {
+    bool needsRights = false;
+    const bool portal = GcPortalLoad(s_portalOptions, &needsRights);
+    if (needsRights)
+        return false;
+    LogPrintA(LOG_LEVEL_INFO, "Portal initialized = %u", unsigned(portal));
     Start(port);
     GcRegisterConnEvents();
     GcConnConnect(0, nullptr);
@@ -37,12 +51,14 @@ void GcShutdown() {
     MsgFlushListFlushAll(g_flushList);
     GcSrvCloseAll();
     GcConnShutdown();
+    GcPortalStartCleanup();
     GcSrvDestroyAll();
     GcConnWaitIdle();
     GcRequestSetServerOps(GC_SERVER_AUTH, nullptr);
     GcRequestSetServerOps(GC_SERVER_GAME, nullptr);
     GcUnregisterGameProtocol();
     GcUnregisterAuthProtocol();
+    GcPortalUnload();
     MsgFlushListDestroy(g_flushList);
     g_flushList = nullptr;
 }

@@ -2,7 +2,12 @@
 #pragma once
 #include <cstdint>
 
-// On the application thread: registers the auth and base-game groups and the connection
+struct GcPortalOptions;
+// The login portal's options for GcInit (the start-up takes them from the command line).
+void GcSetPortalOptions(const GcPortalOptions & options);
+
+// On the application thread: loads the login portal (false when writing its library needs
+// rights the process lacks); registers the auth and base-game groups and the connection
 // events, and starts connecting to the authentication server.
 bool GcInit(uint16_t port);
 // Drops every request, closes every connection and waits until none is left.

@@ -1,13 +1,13 @@
 // Connection layer: the services the preferences call.
 #pragma once
+#include "Net/Game/GcAccount.h"
+
 #include <cstdint>
 
 constexpr uint32_t GC_PREFS_MAX_BYTES = 2048;
 
 // Uploads the account preference blob (at most 2,048 bytes) to the authentication server.
 int32_t GcUploadPrefs(uint32_t size, const void * bytes);
-// The territory of the logged-in account (0-6).
-int32_t GcGetAccountTerritory();
 // The language when the territory has it as a district language, else 0.
 uint32_t GcGetDistrictLanguage(int32_t territory, uint32_t language);
 

@@ -1,5 +1,6 @@
 // The request queue of the connection layer; everything runs on the application thread.
 #include "Net/Game/GcRequest.h"
+#include "Net/Game/GcPortal.h"
 
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
@@ -94,6 +95,8 @@ bool RunHead() {
     std::unique_ptr<CGcRequest> done = std::move(layer.requests.front());
     layer.requests.pop_front();
     done->Complete();
+    if (done->result == 14 || (done->kind & GC_REQ_PORTAL))
+        GcPostPortalState();
     return true;
 }
 
@@ -115,9 +118,14 @@ int CGcRequest::Start() {
     return 1;
 }
 
-void CGcRequest::OnText(const uint16_t[]) {}
+void CGcRequest::OnText(const wchar_t[]) {}
 
 void CGcRequest::OnAddress(const uint8_t[24], int32_t) {}
+
+int CGcRequest::OnReply(uint32_t code, const void *) {
+    LogPrintA(0, "Reply %u ignored by request type %u", code, kind & GC_REQ_TYPE_MASK);
+    return 1;
+}
 
 void CGcRequest::SetResult(uint32_t value) {
     result = value;
@@ -146,9 +154,12 @@ void GcRunRequests() {
 }
 
 void GcCancelRequests(uint32_t mask) {
+    // A mask naming groups in its high half names no type with a low half of 0: cancelling
+    // the redirects must leave an account creation (type 0) alone.
+    const bool groupsOnly = (mask & ~GC_REQ_TYPE_MASK) && !(mask & GC_REQ_TYPE_MASK);
     for (const std::unique_ptr<CGcRequest> & r : IGcRequest::TheLayer().requests) {
         const bool shares = (r->kind & mask & ~GC_REQ_TYPE_MASK) != 0;
-        if (shares || (r->kind & GC_REQ_TYPE_MASK) == (mask & GC_REQ_TYPE_MASK))
+        if (shares || (!groupsOnly && (r->kind & GC_REQ_TYPE_MASK) == (mask & GC_REQ_TYPE_MASK)))
             r->SetResult(GC_RESULT_CANCELLED);
     }
     if (mask & GC_REQ_LEAVE_GAME)

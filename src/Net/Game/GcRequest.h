@@ -43,8 +43,11 @@ struct CGcRequest {
     virtual void Send() = 0;
     // Posts the outcome.
     virtual void Complete() = 0;
-    virtual void OnText(const uint16_t text[]);
+    virtual void OnText(const wchar_t text[]);
     virtual void OnAddress(const uint8_t address[24], int32_t territory);
+    // Any other reply carrying the request's sequence (the decoded record); 0 fails the
+    // connection. The base logs the reply and ignores it.
+    virtual int  OnReply(uint32_t code, const void * record);
 
     void SetResult(uint32_t value);
     // A reply ended the request.

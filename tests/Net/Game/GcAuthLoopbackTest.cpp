@@ -4,30 +4,19 @@
 #include "Exe/ExeTestSupport.h"
 #include "GcTestSupport.h"
 #include "Net/Game/GcAuth.h"
-#include "Net/Game/GcConn.h"
-#include "Net/Game/GcLayer.h"
-#include "Net/Game/GcProtocol.h"
 #include "Net/Game/GcRequest.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
 
 TEST(GcAuthLoopback, HelloThenRequestsAnsweredByTheirSequencesInOrder) {
-    const char * port = std::getenv("OV_AUTH_PORT");
-    if (!port)
+    if (!GcTestConnectLoopback())
         GTEST_SKIP() << "run through tools/gc_conn_check.py";
-    GcTestCatchPosts(true);
-    GcTestStart(6112);
-    const std::wstring address = L"127.0.0.1:" + std::wstring(port, port + std::strlen(port));
-    ASSERT_EQ(GcConnSetFixedAuthServer(address.c_str()), 1);
-    GcConnConnect(0, nullptr);
-
-    ASSERT_TRUE(ExeTestWaitFor([] { return GcTestPump(GC_APP_HELLO); }));
+    std::vector<GcPosted> & app = GcTestApp();
     const void * record = nullptr;
     EXPECT_EQ(GcAuthGetStatus(&record), 0);
     EXPECT_NE(record, nullptr);
@@ -51,7 +40,6 @@ TEST(GcAuthLoopback, HelloThenRequestsAnsweredByTheirSequencesInOrder) {
     // All queued at once: they complete one after another, in order.
     for (const Case & c : cases)
         c.make();
-    std::vector<GcPosted> & app = GcTestAppMessages();
     const size_t before = app.size();
     ASSERT_TRUE(ExeTestWaitFor([&] {
         GcTestPump(0);
@@ -68,6 +56,5 @@ TEST(GcAuthLoopback, HelloThenRequestsAnsweredByTheirSequencesInOrder) {
     const GcPosted & email = app[before + 1];
     EXPECT_EQ(std::memcmp(email.data.data() + 4, L"a@example.invalid", 18 * sizeof(wchar_t)), 0);
 
-    GcShutdown();
-    GcTestCatchPosts(false);
+    GcTestStopLayer();
 }

@@ -7,6 +7,7 @@
 #include "Exe/ExeTestSupport.h"
 #include "GcTestSupport.h"
 #include "Net/Game/CharMsg.h"
+#include "Net/Game/GcAuth.h"
 #include "Net/Game/GcConn.h"
 #include "Net/Game/GcGame.h"
 #include "Net/Game/GcLayer.h"
@@ -25,7 +26,7 @@ const uint8_t kCharacter[GC_IDENTITY_BYTES] = {0xc0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 
 
 // The newest screen message with the id, once it arrived.
 const GcPosted * WaitFor(uint32_t id, size_t after) {
-    std::vector<GcPosted> & app = GcTestAppMessages();
+    std::vector<GcPosted> & app = GcTestApp();
     const GcPosted * found = nullptr;
     ExeTestWaitFor([&] {
         GcTestPump(0);
@@ -39,17 +40,17 @@ const GcPosted * WaitFor(uint32_t id, size_t after) {
 
 // Travels and answers the travel's result.
 uint32_t Travel(const NetAddress & address) {
-    const size_t before = GcTestAppMessages().size();
+    const size_t before = GcTestApp().size();
     GcRequestMapTravel(11, 22, &address, 44, 55, 66);
     const GcPosted * done = WaitFor(GC_APP_TRAVEL, before);
     if (!done)
         return UINT32_MAX;
     EXPECT_EQ(done->data.size(), 48u);
-    EXPECT_EQ(GcTestWord(*done, 1), 11u);
-    EXPECT_EQ(GcTestWord(*done, 2), 22u);
+    EXPECT_EQ(GcTestWord(*done, 4), 11u);
+    EXPECT_EQ(GcTestWord(*done, 8), 22u);
     EXPECT_EQ(std::memcmp(done->data.data() + 12, &address, sizeof address), 0);
-    EXPECT_EQ(GcTestWord(*done, 9), 44u);
-    EXPECT_EQ(GcTestWord(*done, 11), 66u);
+    EXPECT_EQ(GcTestWord(*done, 36), 44u);
+    EXPECT_EQ(GcTestWord(*done, 44), 66u);
     return GcTestWord(*done);
 }
 
@@ -83,20 +84,20 @@ TEST(GcGameLoopback, TravelReadyQueriesLeavingAndDrops) {
 
     GcConnInit(uint16_t(std::atoi(port)));
     // Connection 1: the server asks for the frame rate, reports a round trip and a notice.
-    size_t mark = GcTestAppMessages().size();
+    size_t mark = GcTestApp().size();
     ASSERT_EQ(Travel(address), 0u);
     const GcPosted * ping = WaitFor(GC_APP_PING, mark);
     ASSERT_TRUE(ping);
     EXPECT_EQ(GcTestWord(*ping), 123u);
-    const GcPosted * notice = WaitFor(GC_APP_NOTICE, mark);
+    const GcPosted * notice = WaitFor(GC_APP_MESSAGE, mark);
     ASSERT_TRUE(notice);
     ASSERT_EQ(notice->data.size(), 1032u);
     EXPECT_EQ(GcTestWord(*notice), 1u);
-    EXPECT_EQ(GcTestWord(*notice, 1), 2u);
+    EXPECT_EQ(GcTestWord(*notice, 4), 2u);
     EXPECT_EQ(std::memcmp(notice->data.data() + 8, L"first", 12), 0);
     EXPECT_EQ(std::memcmp(notice->data.data() + 520, L"second", 14), 0);
     // Leaving twice sends message 9 once and arms one timer; the server then closes.
-    mark = GcTestAppMessages().size();
+    mark = GcTestApp().size();
     GcGameDisconnect();
     GcGameDisconnect();
     EXPECT_TRUE(GcGameTestTimerArmed());
@@ -109,13 +110,13 @@ TEST(GcGameLoopback, TravelReadyQueriesLeavingAndDrops) {
     EXPECT_EQ(log.Count(L"Game connection gone"), 1u);
 
     // Connection 2: the server's reason ends it.
-    mark = GcTestAppMessages().size();
+    mark = GcTestApp().size();
     ASSERT_EQ(Travel(address), 0u);
     EXPECT_EQ(WaitClosed(mark), 77u);
     EXPECT_EQ(GcGameReason(), 77u);
 
     // Connection 3: the server drops it after it was ready.
-    mark = GcTestAppMessages().size();
+    mark = GcTestApp().size();
     ASSERT_EQ(Travel(address), 0u);
     EXPECT_EQ(WaitClosed(mark), GC_GAME_REASON_CLOSED);
 
@@ -266,13 +267,13 @@ TEST(GcGameLoopback, SpecialMessagesReachTheHandlersAndEveryRequestGoesOut) {
     CharMsgSend199(L"name", 9);
     GcFlushOutput(0);
     // The leave message comes after all of them; the server closes on it.
-    size_t mark = GcTestAppMessages().size();
+    size_t mark = GcTestApp().size();
     GcGameDisconnect();
     EXPECT_EQ(WaitClosed(mark), GC_GAME_REASON_LEFT);
 
     // Connection 5: the server keeps the connection after message 9; the close timer ends it.
     ASSERT_EQ(Travel(address), 0u);
-    mark = GcTestAppMessages().size();
+    mark = GcTestApp().size();
     GcGameDisconnect();
     ASSERT_TRUE(GcGameTestTimerArmed());
     GcGameTestFireCloseTimer();
@@ -299,7 +300,7 @@ TEST(GcGameMutation, DamagedMessagesEndTheConnectionOnlyWhereTheParserRefuses) {
     uint32_t reason = 0;
     for (uint32_t connections = 0; reason != 999; ++connections) {
         ASSERT_LT(connections, 5000u);
-        const size_t mark = GcTestAppMessages().size();
+        const size_t mark = GcTestApp().size();
         ASSERT_EQ(Travel(address), 0u);
         // A connection lasts as long as the server's rounds keep it.
         const GcPosted * closed = nullptr;

@@ -130,6 +130,7 @@ TEST_F(GcRequests, CancelByMaskHitsSharedHighBitsOrTheExactType) {
         {"type 4", 4, {"other"}},
         {"type 0", 0, {"create"}},
         {"travel group", GC_REQ_TRAVEL | 16, {"travel", "redirect"}},
+        {"travel group alone leaves type 0", GC_REQ_TRAVEL, {"travel", "redirect"}},
         {"portal bit", GC_REQ_PORTAL | 0x1234, {"redirect"}},
     };
     for (const Case & c : cases) {

@@ -1,12 +1,14 @@
 #include "GcTestSupport.h"
 
+#include "Exe/ExeTestSupport.h"
+#include "Net/Game/GcAuth.h"
 #include "Net/Game/GcConn.h"
 #include "Net/Game/GcLayer.h"
 
-#include <algorithm>
+#include <cstdlib>
 #include <cstring>
-
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -51,7 +53,7 @@ size_t GcTestCountPosted(uint32_t id) {
     return n;
 }
 
-std::vector<GcPosted> & GcTestAppMessages() {
+std::vector<GcPosted> & GcTestApp() {
     return g_app;
 }
 
@@ -61,12 +63,46 @@ bool GcTestPump(uint32_t id) {
             if (!GcOnConnMessage(m.id, m.key, uint32_t(m.data.size()), m.data.data()))
                 g_app.push_back(std::move(m));
     GcFlushOutput(0);
-    return std::any_of(g_app.begin(), g_app.end(), [id](const GcPosted & m) { return m.id == id; });
+    for (const GcPosted & m : g_app)
+        if (m.id == id)
+            return true;
+    return false;
 }
 
-uint32_t GcTestWord(const GcPosted & m, size_t index) {
+int GcTestWaitApp(uint32_t id, size_t from) {
+    int found = -1;
+    ExeTestWaitFor([&] {
+        GcTestPump(0);
+        for (size_t i = from; i < g_app.size() && found < 0; ++i)
+            if (g_app[i].id == id)
+                found = int(i);
+        return found >= 0;
+    });
+    return found;
+}
+
+uint32_t GcTestWord(const GcPosted & m, size_t offset) {
     uint32_t value = 0;
-    if (m.data.size() >= (index + 1) * 4)
-        std::memcpy(&value, m.data.data() + index * 4, 4);
+    if (m.data.size() >= offset + 4)
+        std::memcpy(&value, m.data.data() + offset, 4);
     return value;
+}
+
+bool GcTestConnectLoopback() {
+    const char * port = std::getenv("OV_AUTH_PORT");
+    if (!port)
+        return false;
+    g_app.clear();
+    GcTestCatchPosts(true);
+    GcTestStart(6112);
+    const std::wstring address = L"127.0.0.1:" + std::wstring(port, port + std::strlen(port));
+    EXPECT_EQ(GcConnSetFixedAuthServer(address.c_str()), 1);
+    GcConnConnect(0, nullptr);
+    EXPECT_GE(GcTestWaitApp(GC_APP_HELLO), 0);
+    return true;
+}
+
+void GcTestStopLayer() {
+    GcShutdown();
+    GcTestCatchPosts(false);
 }

@@ -16,9 +16,15 @@ std::vector<GcPosted> GcTestTakePosted();
 std::vector<GcPosted> GcTestPosted();
 size_t GcTestCountPosted(uint32_t id);
 
-// Plays the application thread: runs what the connection layer posted and flushes pending
-// output, keeping the messages meant for the screens. True once one with the id arrived.
+// The test thread plays the application thread: runs what the layer posted to itself, flushes
+// pending output and keeps the rest (the screens' messages). True once a kept message with the
+// id arrived.
 bool GcTestPump(uint32_t id);
-std::vector<GcPosted> & GcTestAppMessages();
-// The first 32-bit word of a message's payload.
-uint32_t GcTestWord(const GcPosted & m, size_t index = 0);
+std::vector<GcPosted> & GcTestApp();
+// Waits until a kept message with the id arrived; its index in GcTestApp, or -1.
+int  GcTestWaitApp(uint32_t id, size_t from = 0);
+uint32_t GcTestWord(const GcPosted & m, size_t offset = 0);
+// Starts the layer against the loopback authentication server named in OV_AUTH_PORT and
+// waits for its hello; false without the server (the test skips).
+bool GcTestConnectLoopback();
+void GcTestStopLayer();

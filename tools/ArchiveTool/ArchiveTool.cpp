@@ -1,0 +1,105 @@
+// Puts files into a data archive and takes them out again, through the program's own file
+// layer, so that tests and content tools can seed an archive the way the program reads it.
+//   OvArchiveTool <archive> import <id>[.<stream>] <file> [<id>[.<stream>] <file> ...]
+//   OvArchiveTool <archive> export <id>[.<stream>] <file>
+// The archive is made when missing. Exit code 0 on success, 1 on a failure (printed), 2 on misuse.
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
+#include "Exe/ExeFile.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+bool ParseId(const wchar_t text[], uint32_t * id, uint8_t * stream) {
+    wchar_t * end = nullptr;
+    const unsigned long value = std::wcstoul(text, &end, 10);
+    unsigned long streamValue = 0;
+    if (*end == L'.')
+        streamValue = std::wcstoul(end + 1, &end, 10);
+    if (*end || value == 0 || value > FILE_MAX_ID || streamValue > 255)
+        return false;
+    *id = uint32_t(value);
+    *stream = uint8_t(streamValue);
+    return true;
+}
+
+int Fail(const char what[], const wchar_t name[], uint32_t error) {
+    std::fprintf(stderr, "%s %ls (error %u)\n", what, name, error);
+    return 1;
+}
+
+int Import(HArchive archive, const wchar_t idText[], const wchar_t path[]) {
+    uint32_t id = 0;
+    uint8_t stream = 0;
+    if (!ParseId(idText, &id, &stream))
+        return Fail("bad file id", idText, 0);
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    if (!in)
+        return Fail("cannot read", path, 0);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    uint32_t error = 0;
+    HFile file = FileOpenStream(archive, id, stream, FILE_OPEN_WRITE, &error);
+    if (!file)
+        return Fail("cannot open stream", idText, error);
+    const bool written = FileWrite(file, bytes.data(), uint32_t(bytes.size()));
+    HandleClose(file);
+    return written ? 0 : Fail("cannot write stream", idText, 0);
+}
+
+int Export(HArchive archive, const wchar_t idText[], const wchar_t path[]) {
+    uint32_t id = 0;
+    uint8_t stream = 0;
+    if (!ParseId(idText, &id, &stream))
+        return Fail("bad file id", idText, 0);
+    uint32_t error = 0;
+    HFile file = FileOpenStream(archive, id, stream, FILE_OPEN_READ | FILE_OPEN_READONLY, &error);
+    if (!file)
+        return Fail("no stream", idText, error);
+    uint32_t size = 0;
+    const uint8_t * bytes = FileRead(file, &size);
+    int result = 0;
+    if (!bytes) {
+        result = Fail("cannot read stream", idText, 0);
+    } else {
+        std::ofstream out(std::filesystem::path(path), std::ios::binary);
+        out.write(reinterpret_cast<const char *>(bytes), std::streamsize(size));
+        if (!out)
+            result = Fail("cannot write", path, 0);
+        FileFreeData(file, bytes);
+    }
+    HandleClose(file);
+    return result;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t * argv[]) {
+    const bool import = argc >= 5 && argc % 2 == 1 && std::wcscmp(argv[2], L"import") == 0;
+    const bool exportOne = argc == 5 && std::wcscmp(argv[2], L"export") == 0;
+    if (!import && !exportOne) {
+        std::fprintf(stderr, "usage: OvArchiveTool <archive> import <id>[.<stream>] <file> ...\n"
+                             "       OvArchiveTool <archive> export <id>[.<stream>] <file>\n");
+        return 2;
+    }
+    const std::wstring full = std::filesystem::absolute(argv[1]).wstring();
+    uint32_t error = 0;
+    HArchive archive = FileOpenArchive(full.c_str(), import ? FILE_OPEN_READ | FILE_OPEN_WRITE : FILE_OPEN_READ,
+                                       &error, nullptr);
+    if (!archive)
+        return Fail("cannot open archive", full.c_str(), error);
+    int result = 0;
+    for (int i = 3; i + 1 < argc && result == 0; i += 2)
+        result = import ? Import(archive, argv[i], argv[i + 1]) : Export(archive, argv[i], argv[i + 1]);
+    // Everything on the disk before the process ends.
+    if (import && !ExeFileArchiveWaitCommit(static_cast<CExeFile *>(FileGetObject(archive))) && result == 0)
+        result = Fail("cannot commit", full.c_str(), 0);
+    HandleClose(archive);
+    return result;
+}

@@ -1,0 +1,218 @@
+#!/usr/bin/env python3
+"""Runs one scenario of the connection layer's tests against tools/auth_server.py and checks
+what the server received: each scenario names the tests it runs, the server's script and the
+messages the server must have seen.
+
+  gc_auth_check.py SCENARIO LAUNCHER TEST_PROGRAM
+
+With OV_KEEP_LOG=PATH the server's log is kept there.
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from netproto import crypto  # noqa: E402
+USER_ID = '00000000000000000000000000000001'
+TOKEN = '707172737475767778797a7b7c7d7e7f'
+NEW_ACCOUNT = 'b1b2b3b4b5b6b7b8b9babbbcbdbebf20'
+
+
+def messages_by_connection(events):
+    conns = {}
+    for e in events:
+        if e['event'] == 'message':
+            conns.setdefault(e['conn'], []).append(e)
+    return list(conns.values())
+
+
+def check_login(events):
+    conns = messages_by_connection(events)
+    codes = [[m['code'] for m in conn] for conn in conns]
+    # Message 15 once per connection after the first account data; 14 after a login with the
+    # remembered character name.
+    if codes != [[1, 2, 0, 35, 56, 15, 14, 56, 56, 56]]:
+        return ['messages by connection %s' % codes]
+    logins = [m['fields'] for m in conns[0] if m['code'] == 56]
+    problems = []
+    if logins[0][1:] != [USER_ID, TOKEN, 'Ada Quill', ''] or logins[1][3] != '':
+        problems.append('login fields %s' % logins)
+    if len({f[0] for f in logins}) != 4:
+        problems.append('login sequences %s' % [f[0] for f in logins])
+    system = [m['fields'] for m in conns[0] if m['code'] == 15][0]
+    if len(system[0]) != 92 or system[0][0] != 3 or len(system[1]) != 32:
+        problems.append('system information %s' % system)
+    if [m['fields'] for m in conns[0] if m['code'] == 14] != [[1]]:
+        problems.append('friend status after the login')
+    return problems
+
+
+KEY = '4b0102030405060708090a0b0c0d0e0f'
+KEY2 = '5b0102030405060708090a0b0c0d0e0f'
+PASSWORD = 'correct horse'
+
+
+def accounts_with_password(tmp):
+    """The default accounts, the first with a known password."""
+    with open(os.path.join(HERE, 'netproto', 'accounts.json'), encoding='utf-8') as f:
+        data = json.load(f)
+    account = data['accounts'][0]
+    account['password_digest'] = crypto.password_digest(account['email'], PASSWORD).hex()
+    with open(os.path.join(tmp, 'accounts.json'), 'w', encoding='utf-8') as f:
+        json.dump(data, f)
+
+
+def check_requests(events):
+    conns = messages_by_connection(events)
+    codes = [[m['code'] for m in conn] for conn in conns]
+    # The queued district request and default redirect are cancelled by the redirect after them;
+    # later a district request already sent is cancelled by a redirect and its reply ignored.
+    expected = [[1, 2, 0, 35, 56, 15, 3, 25, 25, 5, 23, 24, 33, 32, 32, 40, 34, 7, 37, 10, 9, 42, 55, 12,
+                 26, 27, 29, 39, 48, 31, 51, 52, 43, 45, 53, 50, 11, 41, 11, 17, 38, 23, 45, 53],
+                [1, 2, 0, 35, 23, 13]]
+    if codes != expected:
+        return ['messages by connection %s' % codes]
+    first = {}
+    for m in conns[0]:
+        first.setdefault(m['code'], m['fields'])
+    checks = [
+        ('e-mail equal but for case is sent empty', first[5][4] == ''),
+        ('preference chunks', [len(m['fields'][1]) for m in conns[0] if m['code'] == 32] == [512, 488]),
+        ('default redirect', first[41][1:] == [11, 0, 0, 0xFFFFFFFD, 0]),
+        ('redirect with a record', first[37][1:] == [2, 5, 6, 1, KEY]),
+        ('play', first[9][1:] == ['Ada Quill', [75, 1, 2]]),
+        ('districts', first[11][1:] == [1, 2, 99]),
+        ('prices', first[43][1:] == [[10, 11], [20, 21]]),
+        ('friend by id', first[12][1:] == [1, KEY]),
+        ('friend by name', first[26][1:] == [2, 'Pal', '']),
+        ('account details', first[40][1:] == list('abcdefg')),
+        ('logout', conns[1][-1]['fields'] == [0]),
+    ]
+    sequences = [m['fields'][0] for m in conns[0][6:] if m['code'] not in (17, 38, 32)]
+    if sequences != sorted(sequences):
+        checks.append(('sequences in order %s' % sequences, False))
+    return ['%s: %s' % (name, first) if not ok else '' for name, ok in checks if not ok]
+
+
+def data_file(content, size=None, crc=None):
+    """The server data file: u32 expanded size, u32 CRC-32, the stream (stored bytes)."""
+    import struct
+    import zlib
+    size = len(content) if size is None else size
+    crc = zlib.crc32(content) if crc is None else crc
+    return struct.pack('<II', size, crc) + content
+
+
+SOUND = bytes((i * 7 + 3) & 0xFF for i in range(5000))
+
+
+def file_chunks(data, end=True):
+    chunks = [[23, [list(data[at:at + 4096])]] for at in range(0, len(data), 4096)]
+    return chunks + ([[23, [[]]]] if end else [])
+
+
+def write_data_file(tmp):
+    with open(os.path.join(tmp, 'data.bin'), 'wb') as f:
+        f.write(data_file(SOUND))
+
+
+def check_keepalive(events):
+    conns = messages_by_connection(events)
+    codes = [[m['code'] for m in conn] for conn in conns]
+    if codes != [[1, 2, 22, 0, 35, 22, 22, 22, 22, 38, 0, 0, 38]]:
+        return ['messages by connection %s' % codes]
+    fields = [m['fields'] for m in conns[0]]
+    problems = []
+    if [fields[i][0] for i in (2, 5, 6, 7, 8)] != [3, 4, 5, 6, 7]:
+        problems.append('languages %s' % fields)
+    if not all(m['fields'][0] & 1 for m in conns[0] if m['code'] == 0):
+        problems.append('keep-alive values without bit 0')
+    if fields[4][0] != 0:
+        problems.append('checksum of no file %s' % fields[4])
+    sent = [e for e in events if e['event'] == 'sent' and e['code'] == 23]
+    if len(sent) < 3:
+        problems.append('the data file was not sent')
+    return problems
+
+
+NOTICES = [[10, ['$0', 3, KEY, 'Pal']], [11, [1, KEY, 'Pal', 'Second']], [12, [4, 'Pal', 'hello']],
+           [13, [1, 2, 'text one', 'text two']], [16, [1, 2, KEY, 'Pal', 'Second', 'note']],
+           [18, [3, 4, KEY2, 'Other', '', '']], [19, [5]], [19, [0]], [32, ['$0', 2, 3, 4, 'Pal']],
+           [33, [5, 6, 7, 8, 'Pal']]]
+
+SCENARIOS = {
+    'login': {
+        'filter': 'GcAuthLogin.*',
+        'rules': [
+            {'on': 56, 'times': 1},
+            {'on': 56, 'times': 1},
+            {'on': 56, 'times': 1, 'withhold': True,
+             'send': [[17, ['$0', 0, 0, '00' * 8, '00' * 8, NEW_ACCOUNT, '00' * 16, 0, [], 0, 0]],
+                      [20, ['$0', 3]], [27, ['$0', 1, 0, 0]]]},
+            {'on': 56, 'times': 1, 'result': 12},
+        ],
+        'check': check_login,
+    },
+    'requests': {
+        'filter': 'GcAuthRequests.*',
+        'server_args': ['--data', '{tmp}/accounts.json'],
+        'prepare': accounts_with_password,
+        'rules': [
+            {'on': 23, 'times': 1, 'withhold': True, 'send': NOTICES + [[3, ['$0', 0]]]},
+            {'on': 23, 'times': 1, 'withhold': True},
+            {'on': 53, 'times': 1},
+            {'on': 53, 'times': 1, 'withhold': True, 'drop': True},
+            {'on': 26, 'times': 1, 'withhold': True, 'send': [[4, ['$0', 'Pal Renamed']], [3, ['$0', 0]]]},
+            {'on': 39, 'times': 1, 'withhold': True,
+             'send': [[35, ['$0', 5, KEY, KEY, KEY, 'Item']], [29, ['$0', 1, 2]]]},
+        ],
+        'check': check_requests,
+    },
+    'keepalive': {
+        'filter': 'GcAuthKeepAlive.*',
+        'server_args': ['--data-file', '{tmp}/data.bin'],
+        'prepare': write_data_file,
+        'rules': [
+            {'on': 22, 'times': 1},
+            {'on': 22, 'times': 1, 'send': file_chunks(data_file(SOUND, crc=1))},
+            {'on': 22, 'times': 1, 'send': file_chunks(data_file(bytes(100), size=40000))},
+            {'on': 22, 'times': 1, 'send': file_chunks(bytes(9 * 4096))},
+            {'on': 22, 'times': 1, 'send': file_chunks(data_file(b''))},
+        ],
+        'check': check_keepalive,
+    },
+}
+
+
+def main():
+    scenario, launcher, program = SCENARIOS[sys.argv[1]], sys.argv[2], sys.argv[3]
+    with tempfile.TemporaryDirectory() as tmp:
+        log, script = os.path.join(tmp, 'auth.log'), os.path.join(tmp, 'script.json')
+        with open(script, 'w') as f:
+            json.dump(scenario['rules'], f)
+        if 'prepare' in scenario:
+            scenario['prepare'](tmp)
+        command = [sys.executable, os.path.join(HERE, 'auth_server.py'), '--port', '0', '--limit', '240',
+                   '--log', log, '--script', script]
+        for extra in scenario.get('server_args', []):
+            command.append(extra.replace('{tmp}', tmp))
+        status = subprocess.run(command + ['--run', launcher, program, '--gtest_filter=' + scenario['filter'],
+                                           '--gtest_brief=1']).returncode
+        if os.environ.get('OV_KEEP_LOG'):
+            import shutil
+            shutil.copy(log, os.environ['OV_KEEP_LOG'])
+        with open(log, encoding='utf-8') as f:
+            events = [json.loads(line) for line in f if line.strip()]
+    problems = [] if status == 0 else ['the test program failed (%d)' % status]
+    problems += scenario['check'](events)
+    for problem in problems:
+        print('FAIL', problem)
+    print('%s: %s' % (sys.argv[1], 'failed' if problems else 'ok'))
+    return 1 if problems else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
