@@ -1,5 +1,5 @@
 // Arbitrary bytes as texture containers: whatever the header check accepts decodes without an
-// assertion, an out-of-bounds access or undefined behaviour. The first byte picks a magic and
+// assertion, an out-of-bounds access or undefined behaviour, and small ones also bloat. The first byte picks a magic and
 // fourCC and the next four the size, so the fuzzer spends its time in the level chunks.
 #include "Engine/Image/ImgQtex.h"
 
@@ -26,5 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t * data, size_t size) {
     ImgBuffer * image = ImgMemAlloc(format, imageSize, levels, nullptr);
     ImgQtexDecode(bytes.data(), bytes.size(), format, imageSize, levels, image, nullptr);
     ImgMemFree(image);
+    if (uint64_t(imageSize.width) * imageSize.height <= 64 * 64) {
+        TArray<uint8_t> bloated;
+        ImgQtexBloat(bytes.data(), bytes.size(), &bloated, nullptr);
+    }
     return 0;
 }

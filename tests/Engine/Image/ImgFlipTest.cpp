@@ -1,5 +1,6 @@
 // Flips: pixel kernels against a plain mirror of coordinates, block kernels against the mirror of
 // their per-pixel fields, single-block levels, and flipping twice.
+#include "Engine/Image/ImgBlt.h"
 #include "Engine/Image/ImgCalc.h"
 #include "Engine/Image/ImgFlip.h"
 #include "Support/TestAssert.h"
@@ -191,6 +192,30 @@ TEST(ImgFlipTest, FlippingTwiceRestoresEveryAlignedLevel) {
     ImgBuffer * image = ImgMemAlloc(IMG_DXTN, {4, 4}, 1, nullptr);
     EXPECT_ASSERTS(ImgFlipApply(image, IMG_DXTN, 4, 4, 1, true, false));
     ImgFlipApply(image, IMG_DXTN, 4, 4, 1, false, false);  // no switch: nothing to do
+    ImgMemFree(image);
+}
+
+// An 8 x 2 DXT5 level flipped vertically goes through "ARGB 8888" and is encoded again: its
+// pixels come back mirrored, within what re-encoding costs.
+TEST(ImgFlipTest, OddBlockLevelsGoThroughArgb8888) {
+    const ImgSize size{8, 2};
+    std::vector<uint32_t> pixels(16);
+    for (uint32_t i = 0; i < 16; ++i)
+        pixels[i] = (i < 8 ? 0xFF000000u : 0x80000000u) | (i % 8) * 0x1F0000u | (i < 8 ? 0xF0u : 0x10u);
+    ImgBuffer * image = ImgMemAlloc(IMG_DXT5, size, 1, nullptr);
+    uint8_t * source[] = {reinterpret_cast<uint8_t *>(pixels.data())};
+    ImgBltConvert(image, nullptr, IMG_DXT5, nullptr, source, nullptr, IMG_ARGB_8888, nullptr, size, 1, 0, nullptr);
+    std::vector<uint32_t> before(16), after(16);
+    uint8_t * decodedBefore[] = {reinterpret_cast<uint8_t *>(before.data())};
+    uint8_t * decodedAfter[] = {reinterpret_cast<uint8_t *>(after.data())};
+    ImgBltConvert(decodedBefore, nullptr, IMG_ARGB_8888, nullptr, image, nullptr, IMG_DXT5, nullptr, size, 1, 0, nullptr);
+    ImgFlipApply(image, IMG_DXT5, size.width, size.height, 1, false, true);
+    ImgBltConvert(decodedAfter, nullptr, IMG_ARGB_8888, nullptr, image, nullptr, IMG_DXT5, nullptr, size, 1, 0, nullptr);
+    for (uint32_t y = 0; y < 2; ++y)
+        for (uint32_t x = 0; x < 8; ++x)
+            for (int shift = 0; shift < 32; shift += 8)
+                EXPECT_NEAR(int(after[y * 8 + x] >> shift & 0xFF), int(before[(1 - y) * 8 + x] >> shift & 0xFF), 12)
+                    << x << "," << y << " shift " << shift;
     ImgMemFree(image);
 }
 

@@ -392,4 +392,45 @@ TEST(ImgQtexTest, DamagedContainersAreRefusedOrDecodeCleanly) {
     EXPECT_GT(accepted, CASES / 4);
 }
 
+// An unbloated container (level 0 only) gains every level; one step per call gives the same bytes.
+TEST(ImgQtexTest, BloatCompletesTheChainInOneCallOrStepByStep) {
+    std::mt19937 random(8141);
+    for (ImgFormat format : {IMG_DXT1, IMG_DXT5, IMG_DXTL}) {
+        SCOPED_TRACE(format);
+        const ImgSize size{32, 16};
+        const Level level = Mixed(format, size, random);
+        const Written unbloated = Write(level);
+
+        TArray<uint8_t> once;
+        ASSERT_EQ(ImgQtexBloat(unbloated.bytes.Data(), unbloated.bytes.Count(), &once, nullptr), 1u);
+        ImgFormat f = 0;
+        ImgSize s{};
+        uint32_t levels = 0;
+        ASSERT_EQ(ImgQtexReadHeader(once.Data(), once.Count(), &f, &s, &levels), 1u);
+        EXPECT_EQ(levels, ImgCalcMaxLevels(size));
+        EXPECT_EQ(Read(once, format, size), level.words);  // level 0 as it was
+
+        ImgQtexBloatState * state = nullptr;
+        TArray<uint8_t> stepped;
+        int calls = 0;
+        uint32_t result = 1;
+        do {
+            result = ImgQtexBloat(unbloated.bytes.Data(), unbloated.bytes.Count(), &stepped, &state);
+            ++calls;
+        } while (state && calls < 100);
+        EXPECT_EQ(result, 1u);
+        EXPECT_EQ(state, nullptr);
+        // Decode, widen, five levels generated, five narrowed back, encode.
+        EXPECT_EQ(calls, 1 + 1 + 5 + 5 + 1);
+        ASSERT_EQ(stepped.Count(), once.Count());
+        EXPECT_EQ(std::memcmp(stepped.Data(), once.Data(), once.Count()), 0);
+    }
+    // Not a container: 0, and the state is cleared.
+    const uint8_t junk[32] = {};
+    TArray<uint8_t> out;
+    ImgQtexBloatState * state = nullptr;
+    EXPECT_EQ(ImgQtexBloat(junk, sizeof junk, &out, &state), 0u);
+    EXPECT_EQ(state, nullptr);
+}
+
 } // namespace
