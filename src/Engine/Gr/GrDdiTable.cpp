@@ -1,6 +1,7 @@
 // The callback table that every create-device record carries.
 #include "Engine/Gr/grint.h"
 #include "Engine/Gr/GrMatConst.h"
+#include "Engine/Gr/GrMaterial.h"
 #include "Engine/Gr/GrPerf.h"
 
 #include <cstdio>
@@ -19,7 +20,7 @@ void Unbuilt() {
 }
 
 constexpr DdiCallbacks TABLE = {
-    Unbuilt<0>,
+    DdiMaterialGetTextures,
     NoOp,
     DdiDeviceGetShaderConstants,
     DdiDeviceGetOption,
@@ -35,10 +36,10 @@ constexpr DdiCallbacks TABLE = {
     GrPerfAddCounter,
     DdiPerfGraphGetData,
     DdiPerfGraphSetState,
-    Unbuilt<23>,
+    DdiMaterialGetPass,
     GrMatConstRegister,
     GrMatConstGetName,
-    Unbuilt<26>, Unbuilt<27>, Unbuilt<28>, Unbuilt<29>, Unbuilt<30>, Unbuilt<31>, Unbuilt<32>, Unbuilt<33>, Unbuilt<34>,
+    DdiMaterialGetChunk, DdiPixelProgramGetData, DdiVertexProgramGetData, DdiMaterialIsCompiled, Unbuilt<30>, Unbuilt<31>, Unbuilt<32>, Unbuilt<33>, Unbuilt<34>,
     Unbuilt<35>, Unbuilt<36>, Unbuilt<37>, Unbuilt<38>, Unbuilt<39>, Unbuilt<40>, Unbuilt<41>, Unbuilt<42>,
     Unbuilt<43>,
 };
