@@ -121,7 +121,7 @@ void Damaged(CGrMaterial * material, const CGrMaterialData * data) {
 
 CGrMaterialData::~CGrMaterialData() {
     if (!key.empty())
-        IGrMat::s_images.Remove(key);
+        IGrMat::s_images.Remove(key, this);
 }
 
 void IGrMat::Build(CGrMaterial * material) {

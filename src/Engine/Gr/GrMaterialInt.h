@@ -18,7 +18,12 @@ public:
         return found == m_map.end() ? nullptr : found->second;
     }
     void Add(const std::string & key, T * object) { m_map.emplace(key, object); }
-    void Remove(const std::string & key) { m_map.erase(key); }
+    // Only the entry of that object: a candidate dropped for an equal one leaves it alone.
+    void Remove(const std::string & key, const T * object) {
+        auto found = m_map.find(key);
+        if (found != m_map.end() && found->second == object)
+            m_map.erase(found);
+    }
 
 private:
     std::unordered_map<std::string, T *> m_map;

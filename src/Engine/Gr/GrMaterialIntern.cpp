@@ -23,13 +23,13 @@ uint32_t DefaultSortOrder(uint32_t creationFlags, bool translucent) {
 } // namespace IGrMat
 
 CGrCollage::~CGrCollage() {
-    IGrMat::s_collages.Remove(key);
+    IGrMat::s_collages.Remove(key, this);
     for (GrIdObject * texture : textures)
         texture->Release();
 }
 
 CGrMaterialObject::~CGrMaterialObject() {
-    IGrMat::s_objects.Remove(key);
+    IGrMat::s_objects.Remove(key, this);
 }
 
 uint32_t CGrMaterialObject::TextureMask(uint32_t) const {
@@ -47,7 +47,7 @@ CGrMatObjCompiled::~CGrMatObjCompiled() {
 }
 
 CGrMaterial::~CGrMaterial() {
-    IGrMat::s_materials.Remove(key);
+    IGrMat::s_materials.Remove(key, this);
     collage->Release();
     object->Release();
 }

@@ -18,7 +18,7 @@ void ProgramGetData(GrObjectKind kind, uint32_t id, uint32_t * size, const void 
 } // namespace IGrMat
 
 CGrMaterialProgram::~CGrMaterialProgram() {
-    IGrMat::s_programs.Remove(key);
+    IGrMat::s_programs.Remove(key, this);
 }
 
 HGrMaterialProgram GrMaterialProgramCreate(uint32_t kind, uint32_t size, const void * tokens, uint32_t nameCount,
