@@ -328,7 +328,7 @@ struct DdiCallbacks {
     void (*deviceSetOption)(uint32_t device, uint32_t mode, uint32_t option, uint32_t value, bool notify);  // 7
     void (*deviceSetDisplayMode)(uint32_t device, uint32_t mode, bool notify);         // 8
     void (*deviceNotifyReset)(uint32_t device);                                        // 9
-    DdiProc geometryGetVertexFormat;                                                   // 10
+    uint32_t (*geometryGetVertexFormat)(uint32_t geometry);                            // 10
     DdiProc geometryGetIndexCount;                                                     // 11
     DdiProc geometryGetVertexCount;                                                    // 12
     DdiProc geometryOutputVertices;                                                    // 13

@@ -2,6 +2,7 @@
 #include "Engine/Gr/grint.h"
 #include "Engine/Gr/GrMatConst.h"
 #include "Engine/Gr/GrMaterial.h"
+#include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrPerf.h"
 
 #include <cstdio>
@@ -30,7 +31,7 @@ constexpr DdiCallbacks TABLE = {
     DdiDeviceSetOption,
     DdiDeviceSetDisplayMode,
     DdiDeviceNotifyReset,
-    Unbuilt<10>, Unbuilt<11>, Unbuilt<12>, Unbuilt<13>, Unbuilt<14>, Unbuilt<15>, Unbuilt<16>, Unbuilt<17>,
+    DdiGeometryGetVertexFormat, Unbuilt<11>, Unbuilt<12>, Unbuilt<13>, Unbuilt<14>, Unbuilt<15>, Unbuilt<16>, Unbuilt<17>,
     GrIdSetResident,
     Unbuilt<19>,
     GrPerfAddCounter,
