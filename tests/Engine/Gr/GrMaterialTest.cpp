@@ -21,15 +21,6 @@
 
 namespace {
 
-class CTexture : public GrIdObject {
-public:
-    CTexture() : GrIdObject(GR_KIND_TEXTURE) {}
-};
-
-uint32_t TextureId(HandleRec * texture) {
-    return static_cast<GrIdObject *>(HandleGetObject(texture, HandleKey("grtx")))->Id();
-}
-
 std::string U32(uint32_t value) {
     return std::string(reinterpret_cast<const char *>(&value), 4);
 }
@@ -58,7 +49,7 @@ protected:
         GrDeviceSetDisplayMode(m_device, GR_DISPLAY_WINDOWED);
         EXPECT_TRUE(GrDeviceValidate(m_device));
         for (HandleRec *& texture : m_textures)
-            texture = HandleCreate(new CTexture, "HGrTexture", HandleKey("grtx"), nullptr, nullptr);
+            texture = GrTestCreateTexture();
         m_recorder.Clear();
     }
     ~GrMaterial() override {
@@ -121,8 +112,8 @@ TEST_F(GrMaterial, EdgeCases) {
              HGrMaterial m = Ops({3, 0, 7}, {}, 0);
              const uint32_t * ids = nullptr;
              ASSERT_EQ(m_recorder.Table().materialGetTextures(Info(m).collageId, &ids), 2u);
-             EXPECT_EQ(ids[0], TextureId(m_textures[1]));
-             EXPECT_EQ(ids[1], TextureId(m_textures[2]));
+             EXPECT_EQ(ids[0], GrTestTextureId(m_textures[1]));
+             EXPECT_EQ(ids[1], GrTestTextureId(m_textures[2]));
          }},
         {"sort order 0 of a translucent material is 11",
          [&] {
@@ -352,7 +343,7 @@ TEST(GrQmatForPython, DISABLED_Run) {
     ASSERT_TRUE(GrDeviceValidate(device));
     HandleRec * textures[4];
     for (HandleRec *& texture : textures)
-        texture = HandleCreate(new CTexture, "HGrTexture", HandleKey("grtx"), nullptr, nullptr);
+        texture = GrTestCreateTexture();
     std::ofstream out(folder + "\\out.txt");
     std::vector<HGrMaterial> handles;
     // What a back end does with a material: every pass, and its "DX9S".

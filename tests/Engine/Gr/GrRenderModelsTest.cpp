@@ -14,11 +14,6 @@
 
 namespace {
 
-class CTexture : public GrIdObject {
-public:
-    CTexture() : GrIdObject(GR_KIND_TEXTURE) {}
-};
-
 class GrRenderModels : public testing::Test {
 protected:
     GrRenderModels() {
@@ -26,7 +21,7 @@ protected:
         GrDeviceSetDisplayMode(m_device, GR_DISPLAY_WINDOWED);
         EXPECT_TRUE(GrDeviceValidate(m_device));
         for (HandleRec *& texture : m_textures)
-            texture = Keep(HandleCreate(new CTexture, "HGrTexture", HandleKey("grtx"), nullptr, nullptr));
+            texture = Keep(GrTestCreateTexture());
         m_recorder.Clear();
     }
     ~GrRenderModels() override {

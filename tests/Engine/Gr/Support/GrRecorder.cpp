@@ -378,3 +378,20 @@ std::vector<uint8_t> CGrRecorder::MaterialChunk(uint32_t objectId, uint32_t chun
     std::memcpy(&size, chunk + 4, 4);
     return std::vector<uint8_t>(chunk, chunk + 8 + size);
 }
+
+namespace {
+
+class CTestTexture : public GrIdObject {
+public:
+    CTestTexture() : GrIdObject(GR_KIND_TEXTURE) {}
+};
+
+} // namespace
+
+HandleRec * GrTestCreateTexture() {
+    return HandleCreate(new CTestTexture, "HGrTexture", HandleKey("grtx"), nullptr, nullptr);
+}
+
+uint32_t GrTestTextureId(HandleRec * texture) {
+    return static_cast<GrIdObject *>(HandleGetObject(texture, HandleKey("grtx")))->Id();
+}

@@ -88,3 +88,6 @@ private:
 
 // The id of the object behind a device handle.
 uint32_t GrTestDeviceId(HGrDevice device);
+// A texture handle over a bare texture object, for collages and targets.
+HandleRec * GrTestCreateTexture();
+uint32_t    GrTestTextureId(HandleRec * texture);
