@@ -349,14 +349,15 @@ TEST(GrQmatForPython, DISABLED_Run) {
     // What a back end does with a material: every pass, and its "DX9S".
     auto use = [&](HGrMaterial material, const std::string & name) {
         CGrMaterial * object = GrMaterialFromHandle(material);
+        GrMaterialInfo info = GrMaterialGetInfo(object);
+        // A back end may ask for an invalid material's passes too: they must stay readable.
+        recorder.MaterialPasses(info.objectId, 7);
+        std::vector<uint8_t> chunk = recorder.MaterialChunk(info.objectId, GR_CHUNK_DX9S);
         if (!GrMaterialIsValid(object)) {
             out << name << " invalid\n";
             return false;
         }
-        GrMaterialInfo info = GrMaterialGetInfo(object);
         out << name << " valid " << info.sortOrder << ' ' << std::hex << info.objectFlags << std::dec << '\n';
-        recorder.MaterialPasses(info.objectId, 7);
-        std::vector<uint8_t> chunk = recorder.MaterialChunk(info.objectId, GR_CHUNK_DX9S);
         if (!chunk.empty())
             std::ofstream(folder + "\\" + name + ".dx9s", std::ios::binary)
                 .write(reinterpret_cast<const char *>(chunk.data()), std::streamsize(chunk.size()));
