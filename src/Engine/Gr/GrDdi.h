@@ -163,6 +163,7 @@ struct DdiCmdImeControl {
 DDI_RECORD_SIZE(DdiCmdImeControl, 20);
 
 struct DdiCallbacks;
+struct GrStageRecord;
 
 struct DdiCmdCreateDevice {
     DdiCommand hdr;
@@ -317,7 +318,7 @@ using DdiProc = void (*)();
 
 // The 44 entries a back end may call while it interprets, in slot order.
 struct DdiCallbacks {
-    DdiProc materialGetTextures;                                                       // 0
+    uint32_t (*materialGetTextures)(uint32_t collage, const uint32_t ** ids);          // 0
     void (*trace)(const char format[], ...);                                           // 1
     void (*deviceGetShaderConstants)(uint32_t device, uint32_t * count, const float ** vectors);  // 2
     bool (*deviceGetOption)(uint32_t device, uint32_t option, uint32_t * value);       // 3
@@ -327,7 +328,7 @@ struct DdiCallbacks {
     void (*deviceSetOption)(uint32_t device, uint32_t mode, uint32_t option, uint32_t value, bool notify);  // 7
     void (*deviceSetDisplayMode)(uint32_t device, uint32_t mode, bool notify);         // 8
     void (*deviceNotifyReset)(uint32_t device);                                        // 9
-    DdiProc geometryGetVertexFormat;                                                   // 10
+    uint32_t (*geometryGetVertexFormat)(uint32_t geometry);                            // 10
     DdiProc geometryGetIndexCount;                                                     // 11
     DdiProc geometryGetVertexCount;                                                    // 12
     DdiProc geometryOutputVertices;                                                    // 13
@@ -342,13 +343,17 @@ struct DdiCallbacks {
                                  const wchar_t * const ** names, const uint32_t ** colours, const float ** range,
                                  uint32_t * labelCount, const wchar_t * const ** labels, uint32_t * state);  // 21
     void (*perfGraphSetState)(uint32_t graph, uint32_t state);                         // 22
-    DdiProc materialGetPass;                                                           // 23
+    uint32_t (*materialGetPass)(uint32_t object, uint32_t pass, uint32_t capacities[], GrStageRecord records[],
+                                uint32_t * flags, bool * last);                       // 23
     uint32_t (*matConstRegister)(const char name[], uint32_t registers);               // 24
     const char * (*matConstGetName)(uint32_t id);                                      // 25
-    DdiProc materialGetChunk;                                                          // 26
-    DdiProc pixelProgramGetData;                                                       // 27
-    DdiProc vertexProgramGetData;                                                      // 28
-    DdiProc materialIsCompiled;                                                        // 29
+    const void * (*materialGetChunk)(uint32_t object, uint32_t chunk, uint32_t * flags, uint32_t * transformCount,
+                                     const uint32_t ** transforms);                  // 26
+    void (*pixelProgramGetData)(uint32_t id, uint32_t * size, const void ** tokens, uint32_t * nameCount,
+                                const char * const ** names);                         // 27
+    void (*vertexProgramGetData)(uint32_t id, uint32_t * size, const void ** tokens, uint32_t * nameCount,
+                                 const char * const ** names);                        // 28
+    uint32_t (*materialIsCompiled)(uint32_t object);                                   // 29
     DdiProc textureUnload;                                                             // 30
     DdiProc textureBltAll;                                                             // 31
     DdiProc textureBlt;                                                                // 32

@@ -1,6 +1,8 @@
 // The callback table that every create-device record carries.
 #include "Engine/Gr/grint.h"
 #include "Engine/Gr/GrMatConst.h"
+#include "Engine/Gr/GrMaterial.h"
+#include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrPerf.h"
 
 #include <cstdio>
@@ -19,7 +21,7 @@ void Unbuilt() {
 }
 
 constexpr DdiCallbacks TABLE = {
-    Unbuilt<0>,
+    DdiMaterialGetTextures,
     NoOp,
     DdiDeviceGetShaderConstants,
     DdiDeviceGetOption,
@@ -29,16 +31,16 @@ constexpr DdiCallbacks TABLE = {
     DdiDeviceSetOption,
     DdiDeviceSetDisplayMode,
     DdiDeviceNotifyReset,
-    Unbuilt<10>, Unbuilt<11>, Unbuilt<12>, Unbuilt<13>, Unbuilt<14>, Unbuilt<15>, Unbuilt<16>, Unbuilt<17>,
+    DdiGeometryGetVertexFormat, Unbuilt<11>, Unbuilt<12>, Unbuilt<13>, Unbuilt<14>, Unbuilt<15>, Unbuilt<16>, Unbuilt<17>,
     GrIdSetResident,
     Unbuilt<19>,
     GrPerfAddCounter,
     DdiPerfGraphGetData,
     DdiPerfGraphSetState,
-    Unbuilt<23>,
+    DdiMaterialGetPass,
     GrMatConstRegister,
     GrMatConstGetName,
-    Unbuilt<26>, Unbuilt<27>, Unbuilt<28>, Unbuilt<29>, Unbuilt<30>, Unbuilt<31>, Unbuilt<32>, Unbuilt<33>, Unbuilt<34>,
+    DdiMaterialGetChunk, DdiPixelProgramGetData, DdiVertexProgramGetData, DdiMaterialIsCompiled, Unbuilt<30>, Unbuilt<31>, Unbuilt<32>, Unbuilt<33>, Unbuilt<34>,
     Unbuilt<35>, Unbuilt<36>, Unbuilt<37>, Unbuilt<38>, Unbuilt<39>, Unbuilt<40>, Unbuilt<41>, Unbuilt<42>,
     Unbuilt<43>,
 };

@@ -3,6 +3,7 @@
 #include "Base/rtl/Time.h"
 #include "Engine/Gr/GrGeom.h"
 #include "Engine/Gr/GrLight.h"
+#include "Engine/Gr/GrMaterial.h"
 #include "Engine/Gr/GrPerfInt.h"
 
 namespace IGrDev {
@@ -33,6 +34,7 @@ struct UpkeepStep {
 constexpr UpkeepStep UPKEEP[] = {
     {"lights", GrLightFrameStatistic},
     {"counters", GrPerfFrame},
+    {"material files", GrMaterialFilePump},
 };
 
 #ifdef OV_DEV

@@ -16,8 +16,6 @@ GrMatrix4x3 s_tops[STACKS] = {
 
 } // namespace IGrGeom
 
-void GrModelReleaseQueue(uint32_t) {}
-
 void GrTransformReleaseView() {}
 
 const GrMatrix4x3 & GrTransformGetTop(uint32_t stack) {

@@ -64,7 +64,7 @@ TEST_F(GrDev, CreationSendsOneMainFlushAndTheBackEndReadsThroughTheTable) {
     EXPECT_EQ(value, 0u);
     table.trace("ignored %d", 1);
     // Entries of modules not built yet name their slot.
-    EXPECT_EQ(TestCatchAssert([&] { table.geometryGetVertexFormat(); }).expression, "callback slot 10 is not built");
+    EXPECT_EQ(TestCatchAssert([&] { table.geometryGetIndexCount(); }).expression, "callback slot 11 is not built");
     EXPECT_EQ(TestCatchAssert([&] { table.modelGetPartConstants(); }).expression, "callback slot 43 is not built");
 
     GrDeviceSetTitle(handle, L"Ov test");

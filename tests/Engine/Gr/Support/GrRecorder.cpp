@@ -349,3 +349,49 @@ DdiResult CGrRecorder::Run(uint32_t slot, uint32_t buffer, const uint8_t * recor
 uint32_t GrTestDeviceId(HGrDevice device) {
     return static_cast<GrIdObject *>(HandleGetObject(device, HandleKey("grdv")))->Id();
 }
+
+std::vector<std::vector<GrStageRecord>> CGrRecorder::MaterialPasses(uint32_t objectId, uint32_t capacity) const {
+    std::vector<std::vector<GrStageRecord>> passes;
+    std::vector<uint32_t> capacities;
+    for (uint32_t pass = 0; pass < 16; ++pass) {
+        capacities.push_back(capacity);
+        GrStageRecord records[8] = {};
+        uint32_t flags = 0;
+        bool last = false;
+        uint32_t fits = Table().materialGetPass(objectId, pass, capacities.data(), records, &flags, &last);
+        passes.emplace_back(records, records + std::min<uint32_t>(capacities[pass], 8));
+        if (!fits || last)
+            break;
+    }
+    return passes;
+}
+
+std::vector<uint8_t> CGrRecorder::MaterialChunk(uint32_t objectId, uint32_t chunkId) const {
+    uint32_t flags = 0;
+    uint32_t transformCount = 0;
+    const uint32_t * transforms = nullptr;
+    const auto * chunk =
+        static_cast<const uint8_t *>(Table().materialGetChunk(objectId, chunkId, &flags, &transformCount, &transforms));
+    if (!chunk)
+        return {};
+    uint32_t size;
+    std::memcpy(&size, chunk + 4, 4);
+    return std::vector<uint8_t>(chunk, chunk + 8 + size);
+}
+
+namespace {
+
+class CTestTexture : public GrIdObject {
+public:
+    CTestTexture() : GrIdObject(GR_KIND_TEXTURE) {}
+};
+
+} // namespace
+
+HandleRec * GrTestCreateTexture() {
+    return HandleCreate(new CTestTexture, "HGrTexture", HandleKey("grtx"), nullptr, nullptr);
+}
+
+uint32_t GrTestTextureId(HandleRec * texture) {
+    return static_cast<GrIdObject *>(HandleGetObject(texture, HandleKey("grtx")))->Id();
+}

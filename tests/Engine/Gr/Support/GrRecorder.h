@@ -3,6 +3,7 @@
 // through the table it received as a back end does.
 #pragma once
 #include "Engine/Gr/GrDevice.h"
+#include "Engine/Gr/GrStage.h"
 
 #include <functional>
 #include <string>
@@ -52,6 +53,11 @@ public:
     void                             Clear();
     // The table of the last create-device record.
     const DdiCallbacks &             Table() const;
+    // Every pass of a material object asked in order through the table, as a back end builds
+    // them, each offered `capacity` records; a refused pass ends the list with the default pass.
+    std::vector<std::vector<GrStageRecord>> MaterialPasses(uint32_t objectId, uint32_t capacity) const;
+    // A chunk of a compiled material object's image through the table, head included.
+    std::vector<uint8_t>             MaterialChunk(uint32_t objectId, uint32_t chunkId) const;
 
 private:
     static DdiResult Execute1(uint32_t slot, uint32_t bytes, const void * buffer);
@@ -82,3 +88,6 @@ private:
 
 // The id of the object behind a device handle.
 uint32_t GrTestDeviceId(HGrDevice device);
+// A texture handle over a bare texture object, for collages and targets.
+HandleRec * GrTestCreateTexture();
+uint32_t    GrTestTextureId(HandleRec * texture);

@@ -1,0 +1,104 @@
+#include "Base/rtl/Handle.h"
+#include "Engine/Gr/GrId.h"
+#include "Engine/Gr/GrLight.h"
+#include "Engine/Gr/GrMaterial.h"
+#include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/Support/GrGolden.h"
+#include "Engine/Gr/Support/GrRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+class GrRenderModels : public testing::Test {
+protected:
+    GrRenderModels() {
+        m_device = GrDeviceCreate(DDI_BACKEND_DX9, 0, nullptr);
+        GrDeviceSetDisplayMode(m_device, GR_DISPLAY_WINDOWED);
+        EXPECT_TRUE(GrDeviceValidate(m_device));
+        for (HandleRec *& texture : m_textures)
+            texture = Keep(GrTestCreateTexture());
+        m_recorder.Clear();
+    }
+    ~GrRenderModels() override {
+        GrDevicePresent(m_device);  // the end of the scene drops the queue's references
+        for (auto it = m_handles.rbegin(); it != m_handles.rend(); ++it)
+            HandleClose(*it);
+        HandleClose(m_device);
+    }
+
+    HandleRec * Keep(HandleRec * handle) {
+        m_handles.push_back(handle);
+        return handle;
+    }
+    CGrMaterial * Material(uint32_t op, uint32_t texture, uint32_t stageFlags, uint32_t creation, uint32_t sort) {
+        return GrMaterialFromHandle(
+            Keep(GrMaterialCreate(1, &m_textures[texture], &op, &stageFlags, nullptr, nullptr, creation, sort)));
+    }
+    // A model of one part per material, with the depths given.
+    HGrModel Model(const std::vector<CGrMaterial *> & materials, const std::vector<float> & depths) {
+        std::vector<uint32_t> geosets(materials.size());
+        for (size_t i = 0; i < geosets.size(); ++i)
+            geosets[i] = uint32_t(100 + i);
+        HGrModel model = Keep(GrModelAllocObject(uint32_t(materials.size()), geosets.data(), materials.data(), 0, 0));
+        for (size_t i = 0; i < depths.size(); ++i)
+            GrModelTestPart(model, uint32_t(i)).depth = depths[i];
+        return model;
+    }
+
+    CGrRecorder              m_recorder{DDI_BACKEND_DX9};
+    HGrDevice                m_device = nullptr;
+    HandleRec *              m_textures[3] = {};
+    std::vector<HandleRec *> m_handles;
+};
+
+} // namespace
+
+// Five models: opaque parts of one material and texture set (rule 1), translucent parts sorted
+// by depth (rule 2), a class-16 part, a halved colour and dynamic geometry, and lit parts whose
+// lights fill the batch's slots.
+TEST_F(GrRenderModels, GoldenBatches) {
+    CGrMaterial * opaque = Material(0, 0, 0, 0, 2);
+    CGrMaterial * other = Material(1, 1, 0, 0, 2);
+    CGrMaterial * translucent = Material(3, 0, 0, 0, 0);
+    CGrMaterial * last = Material(3, 1, 0, 0, 16);
+    CGrMaterial * halved = Material(0, 2, 0, 0x2000, 2);
+    CGrMaterial * lit = Material(0, 2, 0x1 | 0x20, 0, 2);
+    HGrModel models[] = {
+        Model({opaque, opaque, other}, {5, 3, 1}),
+        Model({translucent, translucent, translucent}, {10, 30, 20}),
+        Model({last}, {1}),
+        Model({halved, halved}, {2, 2}),
+        Model({lit, lit, lit, lit, lit}, {}),
+    };
+    GrModelTestPart(models[3], 1).geometryId = 77;
+    GrGeometryTestSetVertexFormat(77, 0x4);
+    // Each lit part has a zone of eight lights: four parts fill the 32 slots.
+    for (uint32_t part = 0; part < 5; ++part) {
+        HGrLightZone zone = Keep(GrLightZoneCreate(0));
+        const uint8_t white[3] = {255, 255, 255};
+        for (int i = 0; i < 8; ++i)
+            Keep(GrLightCreateInZone(zone, GR_LIGHT_DIRECTIONAL, white, 1));
+        GrModelTestPart(models[4], part).zone = GrLightZoneGet(zone);
+    }
+    std::string text;
+    GrDeviceRenderModels(m_device, 0, nullptr, 0);
+    GrDeviceFlush(m_device);
+    text += "# no models\n" + m_recorder.Text();
+    m_recorder.Clear();
+    GrDeviceRenderModels(m_device, 5, models, 0);
+    GrDeviceFlush(m_device);
+    text += "# every class but 16\n" + m_recorder.Text();
+    m_recorder.Clear();
+    GrDeviceRenderModels(m_device, 5, models, GR_RENDER_CLASS_16 | GR_RENDER_KEEP_DEPTHS);
+    GrDeviceFlush(m_device);
+    text += "# class 16 only\n" + m_recorder.Text();
+    m_recorder.Clear();
+    // The lights' own records are the light module's: left out.
+    text = std::regex_replace(text, std::regex("b2 SET_LIGHT[^\n]*\n"), "");
+    GrExpectGolden("render_models", text);
+}
