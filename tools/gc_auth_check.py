@@ -138,6 +138,11 @@ def check_keepalive(events):
     return problems
 
 
+def check_domain(events):
+    codes = [[m['code'] for m in conn] for conn in messages_by_connection(events)]
+    return [] if codes == [[1, 2, 0, 35]] else ['messages by connection %s' % codes]
+
+
 NOTICES = [[10, ['$0', 3, KEY, 'Pal']], [11, [1, KEY, 'Pal', 'Second']], [12, [4, 'Pal', 'hello']],
            [13, [1, 2, 'text one', 'text two']], [16, [1, 2, KEY, 'Pal', 'Second', 'note']],
            [18, [3, 4, KEY2, 'Other', '', '']], [19, [5]], [19, [0]], [32, ['$0', 2, 3, 4, 'Pal']],
@@ -183,6 +188,11 @@ SCENARIOS = {
             {'on': 22, 'times': 1, 'send': file_chunks(data_file(b''))},
         ],
         'check': check_keepalive,
+    },
+    'domain': {
+        'filter': 'GcAuthDomain.*',
+        'rules': [],
+        'check': check_domain,
     },
 }
 

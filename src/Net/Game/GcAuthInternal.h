@@ -1,5 +1,7 @@
 // State shared by the authentication connection's files.
 #pragma once
+#include "Exe/ExeAddr.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -40,6 +42,9 @@ void    OnHello(Record * record, uint32_t challenge, uint32_t value);
 void    Send(const uintptr_t words[], uint32_t count);
 // The same when the connection is usable; else the status error, nothing sent.
 int32_t SendDirect(const uintptr_t words[], uint32_t count);
+// The remembered server address (all zero: none), read once; a changed one is stored.
+const NetAddress * RememberedAddress();
+void               RememberAddress(const NetAddress & address);
 // The server data file: the checksum of the stored copy, and one chunk (empty: the end).
 uint32_t DataFileChecksum();
 void     OnDataFileChunk(Record * record, const uint8_t bytes[], uint32_t count);

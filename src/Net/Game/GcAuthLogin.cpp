@@ -84,7 +84,7 @@ struct CLoginRequest : CGcRequest {
     CLoginRequest() : CGcRequest(TYPE_LOGIN, GC_SERVER_AUTH) {}
 
     int Start() override {
-        GcConnConnect(0, nullptr);
+        GcConnConnect(0, IGcAuth::RememberedAddress());
         return 1;
     }
 

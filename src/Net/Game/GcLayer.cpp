@@ -1,6 +1,7 @@
 #include "Net/Game/GcLayer.h"
 
 #include "Net/Game/GcAuth.h"
+#include "Net/Game/GcAuthInternal.h"
 #include "Net/Game/GcConn.h"
 #include "Net/Game/GcProtocol.h"
 #include "Net/Game/GcRequest.h"
@@ -20,7 +21,7 @@ void Start(uint16_t port) {
 bool GcInit(uint16_t port) {
     Start(port);
     GcRegisterConnEvents();
-    GcConnConnect(0, nullptr);
+    GcConnConnect(0, IGcAuth::RememberedAddress());
     return true;
 }
 
