@@ -9,6 +9,7 @@ With OV_KEEP_LOG=PATH the server's log is kept there.
 """
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -143,6 +144,11 @@ def check_domain(events):
     return [] if codes == [[1, 2, 0, 35]] else ['messages by connection %s' % codes]
 
 
+def check_program(events):
+    codes = [[m['code'] for m in conn] for conn in messages_by_connection(events)]
+    return [] if codes[:1] == [[1, 2, 0, 35]] else ['messages by connection %s' % codes]
+
+
 NOTICES = [[10, ['$0', 3, KEY, 'Pal']], [11, [1, KEY, 'Pal', 'Second']], [12, [4, 'Pal', 'hello']],
            [13, [1, 2, 'text one', 'text two']], [16, [1, 2, KEY, 'Pal', 'Second', 'note']],
            [18, [3, 4, KEY2, 'Other', '', '']], [19, [5]], [19, [0]], [32, ['$0', 2, 3, 4, 'Pal']],
@@ -189,6 +195,12 @@ SCENARIOS = {
         ],
         'check': check_keepalive,
     },
+    # The program itself with "-authsrv": start-up hands the address to the connection layer.
+    'program': {
+        'program': ['-nosound', '-devquitframes', '240'],
+        'rules': [],
+        'check': check_program,
+    },
     'domain': {
         'filter': 'GcAuthDomain.*',
         'rules': [],
@@ -209,10 +221,16 @@ def main():
                    '--log', log, '--script', script]
         for extra in scenario.get('server_args', []):
             command.append(extra.replace('{tmp}', tmp))
-        status = subprocess.run(command + ['--run', launcher, program, '--gtest_filter=' + scenario['filter'],
-                                           '--gtest_brief=1']).returncode
+        if 'program' in scenario:
+            # A copy, so that the archive it makes beside itself is the test's.
+            copy = os.path.join(tmp, os.path.basename(program))
+            shutil.copy(program, copy)
+            run = ['sh', '-c', 'exec "$0" "$1" -authsrv "$OV_AUTH_HOST:$OV_AUTH_PORT" "$@"', launcher, copy]
+            run += scenario['program']
+        else:
+            run = [launcher, program, '--gtest_filter=' + scenario['filter'], '--gtest_brief=1']
+        status = subprocess.run(command + ['--run'] + run, cwd=tmp).returncode
         if os.environ.get('OV_KEEP_LOG'):
-            import shutil
             shutil.copy(log, os.environ['OV_KEEP_LOG'])
         with open(log, encoding='utf-8') as f:
             events = [json.loads(line) for line in f if line.strip()]
