@@ -10,6 +10,29 @@ struct ExeIoSocket;
 
 namespace IGcAuth {
 
+#pragma pack(push, 1)
+// Reply 17: the account data of a login or a character choice.
+struct AccountDataRecord {
+    uint32_t code;
+    uint32_t sequence;
+    uint32_t values[2];
+    uint8_t  blobs[2][8];
+    uint8_t  accountId[16];
+    uint8_t  characterRecord[16];
+    uint32_t value;
+    uint32_t count;
+    uint8_t  list[200];
+    uint32_t flag;
+    uint32_t last;
+};
+static_assert(sizeof(AccountDataRecord) == 280);
+#pragma pack(pop)
+
+// A decoded record as the layout of its message.
+template <class T> const T * As(const void * record) {
+    return static_cast<const T *>(record);
+}
+
 enum : uint32_t {
     STATE_SETTING_UP = 1u << 0,
     STATE_SYSINFO    = 1u << 1,

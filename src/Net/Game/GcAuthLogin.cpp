@@ -26,21 +26,6 @@ enum : uint32_t {
 };
 
 #pragma pack(push, 1)
-struct AccountData {
-    uint32_t code;
-    uint32_t sequence;
-    uint32_t values[2];
-    uint8_t  blobs[2][8];
-    uint8_t  accountId[GC_RECORD_BYTES];
-    uint8_t  characterRecord[GC_RECORD_BYTES];
-    uint32_t value;
-    uint32_t count;
-    uint8_t  list[200];
-    uint32_t flag;
-    uint32_t last;
-};
-static_assert(sizeof(AccountData) == 280);
-
 struct CharacterRecord {
     uint32_t code;
     uint32_t sequence;
@@ -207,7 +192,7 @@ struct CLoginRequest : CGcRequest {
     wchar_t     email[GC_EMAIL_UNITS] = {};
     bool        storedName = false;
     // Replies.
-    AccountData data{};
+    IGcAuth::AccountDataRecord data{};
     bool        hasData = false;
     uint32_t    territory = 0;
     uint32_t    type = 0;

@@ -11,7 +11,6 @@
 #include "Net/Game/GcConn.h"
 #include "Net/Game/GcLayer.h"
 #include "Support/TestContext.h"
-#include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,43 +26,6 @@ struct Stored {
     uint32_t   seconds;
 };
 
-// An archive of its own as the default one.
-class CArchiveFixture {
-public:
-    explicit CArchiveFixture(const char * name) : m_folder(name) {
-        uint32_t error = 0;
-        m_archive = FileOpenArchive(m_folder.Path(L"test.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error,
-                                    nullptr);
-        EXPECT_NE(m_archive, nullptr);
-        FileSetDefaultArchive(m_archive);
-    }
-    ~CArchiveFixture() {
-        FileSetDefaultArchive(nullptr);
-        HandleClose(m_archive);
-    }
-
-private:
-    CTestFolder m_folder;
-    HArchive    m_archive = nullptr;
-};
-
-std::vector<uint8_t> ReadStored() {
-    wchar_t name[FILE_NAME_CHARS];
-    FileIdStreamToName(2, 2, name);
-    uint32_t error = 0;
-    HFile file = FileOpen(name, FILE_OPEN_READ, &error);
-    std::vector<uint8_t> out;
-    if (!file)
-        return out;
-    uint32_t size = 0;
-    if (const uint8_t * bytes = FileRead(file, &size)) {
-        out.assign(bytes, bytes + size);
-        FileFreeData(file, bytes);
-    }
-    HandleClose(file);
-    return out;
-}
-
 void Store(const void * bytes, uint32_t size) {
     wchar_t name[FILE_NAME_CHARS];
     FileIdStreamToName(2, 2, name);
@@ -77,7 +39,7 @@ void Store(const void * bytes, uint32_t size) {
 } // namespace
 
 TEST(GcAuthAddress, RememberedForTwelveHours) {
-    CArchiveFixture archive("gcaddress");
+    CGcTestArchive archive("gcaddress");
     CTestPropContext prop;
     TimeUseThreadClocks();
     NetAddress address{};
@@ -122,7 +84,7 @@ TEST(GcAuthDomain, ConnectsThroughTheServerName) {
     const char * port = std::getenv("OV_AUTH_PORT");
     if (!port)
         GTEST_SKIP() << "run through tools/gc_auth_check.py domain";
-    CArchiveFixture archive("gcdomain");
+    CGcTestArchive archive("gcdomain");
     GcTestForgetRememberedAddress();
     DnsNameSetDomain(0, L"localhost");
     GcTestCatchPosts(true);
@@ -132,7 +94,7 @@ TEST(GcAuthDomain, ConnectsThroughTheServerName) {
     ASSERT_GE(GcTestWaitApp(GC_APP_HELLO), 0);
 
     // The server's address is remembered with the time, and nothing else.
-    const std::vector<uint8_t> bytes = ReadStored();
+    const std::vector<uint8_t> bytes = GcTestReadStream(2, 2);
     ASSERT_EQ(bytes.size(), sizeof(Stored));
     Stored stored;
     std::memcpy(&stored, bytes.data(), sizeof stored);
