@@ -98,7 +98,7 @@ struct CLoginRequest : CGcRequest {
             return 1;
         case MSG_PREFS: {
             const auto * prefs = static_cast<const PrefsRecord *>(record);
-            account.prefs.assign(prefs->bytes, prefs->bytes + prefs->count);
+            account.prefs.assign(prefs->bytes, prefs->bytes + std::min<uint32_t>(prefs->count, sizeof prefs->bytes));
             account.prefsState = 0;
             return 1;
         }
@@ -130,9 +130,10 @@ struct CLoginRequest : CGcRequest {
             IGcAccount::CopyText(entry->name, GC_NAME_UNITS, c.name);
         }
         std::memcpy(entry->record, c.record, sizeof entry->record);
-        entry->length = c.count;
+        // The decoder holds the count to the field's maximum.
+        entry->length = std::min<uint32_t>(c.count, GC_CHARACTER_DATA_BYTES);
         std::memset(entry->data, 0, sizeof entry->data);
-        std::memcpy(entry->data, c.data, c.count);
+        std::memcpy(entry->data, c.data, entry->length);
     }
 
     // The account state a successful login leaves.
