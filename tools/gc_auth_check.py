@@ -9,13 +9,14 @@ With OV_KEEP_LOG=PATH the server's log is kept there.
 """
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from netproto import crypto  # noqa: E402
+from netproto import auth_tables, codec, crypto  # noqa: E402
 USER_ID = '00000000000000000000000000000001'
 TOKEN = '707172737475767778797a7b7c7d7e7f'
 NEW_ACCOUNT = 'b1b2b3b4b5b6b7b8b9babbbcbdbebf20'
@@ -138,6 +139,93 @@ def check_keepalive(events):
     return problems
 
 
+def check_domain(events):
+    codes = [[m['code'] for m in conn] for conn in messages_by_connection(events)]
+    return [] if codes == [[1, 2, 0, 35]] else ['messages by connection %s' % codes]
+
+
+def check_program(events):
+    codes = [[m['code'] for m in conn] for conn in messages_by_connection(events)]
+    return [] if codes[:1] == [[1, 2, 0, 35]] else ['messages by connection %s' % codes]
+
+
+MUTATION_SEED = 24106
+MUTATION_ROUNDS = 96
+# The request messages of the mutation test's list, in its order.
+MUTATION_REQUESTS = [23, 11, 43, 39, 10, 56, 41, 34, 26, 52, 53, 51]
+REPLIES = [3, 4, 5, 7, 8, 9, 17, 20, 22, 26, 27, 28, 29, 30, 31, 34, 35, 36, 38]
+FRIEND_MESSAGES = [10, 11, 12, 13, 16, 18, 19, 32, 33]
+
+
+def random_value(rng, field):
+    """A value that fits the field's format (the client must cope with any of them)."""
+    if field.kind == 'int':
+        return rng.choice([0, 1, 2, 0xFF, rng.getrandbits(8 * field.size)]) & ((1 << 8 * field.size) - 1)
+    if field.kind == 'blob':
+        return bytes(rng.getrandbits(8) for _ in range(field.size)).hex()
+    if field.kind == 'string':
+        return ''.join(chr(rng.randint(32, 0x24ff)) for _ in range(rng.choice([0, 1, field.size - 1])))
+    if field.kind == 'array':
+        limit = 1 << 8 * (1 << field.shift)
+        return [rng.randrange(limit) for _ in range(rng.choice([0, 1, field.size]))]
+    if field.kind == 'group':
+        return [[random_value(rng, f) for f in field.fields] for _ in range(rng.randint(0, field.size))]
+    return rng.getrandbits(32)
+
+
+def random_message(rng, code, sequence):
+    fields = codec.Table(auth_tables.SERVER)[code].fields
+    values = [random_value(rng, f) for f in fields]
+    if code in REPLIES and fields and rng.random() < 0.7:
+        values[0] = sequence
+    return [code, values]
+
+
+def damaged_bytes(rng):
+    """Plain text of the stream that no format accepts: an unknown code, a count or a string
+    length past its maximum, or noise."""
+    choice = rng.randrange(4)
+    if choice == 0:
+        return bytes([rng.choice([6, 14, 99, 200]), 0]) + bytes(rng.getrandbits(8) for _ in range(8))
+    if choice == 1:
+        return bytes([26, 0, 1, 0, 0, 0, 200])      # 200 pairs of at most 11
+    if choice == 2:
+        return bytes([4, 0, 1, 0, 0, 0, 0x10, 0x27])  # a text of 10,000 units
+    return bytes(rng.getrandbits(8) for _ in range(rng.randint(1, 64)))
+
+
+def mutation_rules():
+    import random
+    rng = random.Random(MUTATION_SEED)
+    rules = []
+    for i in range(MUTATION_ROUNDS):
+        code = MUTATION_REQUESTS[i % len(MUTATION_REQUESTS)]
+        kind = rng.choice(['plain', 'damaged', 'out of state', 'flood', 'drop'])
+        rule = {'on': code, 'times': 1}
+        if kind == 'damaged':
+            rule.update(withhold=True, inject=damaged_bytes(rng).hex())
+        elif kind == 'out of state':
+            rule['send'] = [random_message(rng, rng.choice(REPLIES), '$0') for _ in range(rng.randint(1, 6))]
+        elif kind == 'flood':
+            rule['send'] = [random_message(rng, rng.choice(FRIEND_MESSAGES), '$0') for _ in range(300)]
+        elif kind == 'drop':
+            rule.update(withhold=True, drop=True)
+        rules.append(rule)
+    return rules
+
+
+def check_mutation(events):
+    conns = messages_by_connection(events)
+    closed = [e for e in events if e['event'] == 'closed' and 'client' in e.get('reason', '')]
+    problems = []
+    # A damaged stream makes the client drop its connection, and it connects again.
+    if not closed or len(conns) < 2:
+        problems.append('connections %d, closed by the client %d' % (len(conns), len(closed)))
+    if conns and conns[-1][-1]['code'] != 23:
+        problems.append('the last connection ended with %s' % conns[-1][-1])
+    return problems
+
+
 NOTICES = [[10, ['$0', 3, KEY, 'Pal']], [11, [1, KEY, 'Pal', 'Second']], [12, [4, 'Pal', 'hello']],
            [13, [1, 2, 'text one', 'text two']], [16, [1, 2, KEY, 'Pal', 'Second', 'note']],
            [18, [3, 4, KEY2, 'Other', '', '']], [19, [5]], [19, [0]], [32, ['$0', 2, 3, 4, 'Pal']],
@@ -184,11 +272,28 @@ SCENARIOS = {
         ],
         'check': check_keepalive,
     },
+    # The program itself with "-authsrv": start-up hands the address to the connection layer.
+    'program': {
+        'program': ['-nosound', '-devquitframes', '240'],
+        'rules': [],
+        'check': check_program,
+    },
+    'mutation': {
+        'filter': 'GcAuthMutation.*',
+        'env': {'OV_MUTATION_COUNT': str(MUTATION_ROUNDS)},
+        'rules': mutation_rules(),
+        'check': check_mutation,
+    },
+    'domain': {
+        'filter': 'GcAuthDomain.*',
+        'rules': [],
+        'check': check_domain,
+    },
 }
 
 
 def main():
-    scenario, launcher, program = SCENARIOS[sys.argv[1]], sys.argv[2], sys.argv[3]
+    scenario, launcher, program = SCENARIOS[sys.argv[1]], sys.argv[2], os.path.abspath(sys.argv[3])
     with tempfile.TemporaryDirectory() as tmp:
         log, script = os.path.join(tmp, 'auth.log'), os.path.join(tmp, 'script.json')
         with open(script, 'w') as f:
@@ -199,10 +304,19 @@ def main():
                    '--log', log, '--script', script]
         for extra in scenario.get('server_args', []):
             command.append(extra.replace('{tmp}', tmp))
-        status = subprocess.run(command + ['--run', launcher, program, '--gtest_filter=' + scenario['filter'],
-                                           '--gtest_brief=1']).returncode
+        if 'program' in scenario:
+            # A copy, so that the archive it makes beside itself is the test's.
+            copy = os.path.join(tmp, os.path.basename(program))
+            shutil.copy(program, copy)
+            run = ['sh', '-c', 'exec "$0" "$1" -authsrv "$OV_AUTH_HOST:$OV_AUTH_PORT" "$@"', launcher, copy]
+            run += scenario['program']
+        else:
+            run = [launcher, program, '--gtest_filter=' + scenario['filter'], '--gtest_brief=1']
+        if 'env' in scenario:
+            print('seed %d, %s' % (MUTATION_SEED, scenario['env']))
+        env = dict(os.environ, **scenario.get('env', {}))
+        status = subprocess.run(command + ['--run'] + run, cwd=tmp, env=env).returncode
         if os.environ.get('OV_KEEP_LOG'):
-            import shutil
             shutil.copy(log, os.environ['OV_KEEP_LOG'])
         with open(log, encoding='utf-8') as f:
             events = [json.loads(line) for line in f if line.strip()]

@@ -23,6 +23,7 @@ from check_util import windows_path  # noqa: E402
 import evt_log  # noqa: E402
 
 FRAMES = 120
+APP_MESSAGE = 35
 PREFS_FILE = 3
 FRAME_US = 1000000 / 60
 
@@ -160,6 +161,8 @@ def check_loop(wine_run, exe, failures):
     if (started_threads(lines) or 0) < 2:
         failures.append(f"{started_threads(lines)} named threads started, not the two workers")
     expected = [4] + [1, 2, 41] * FRAMES + [6]
+    # The connection layer's application messages (its server lookup) come when the system answers.
+    types = [t for t in types if t != APP_MESSAGE]
     if types != expected:
         failures.append(f"event order differs: {len(types)} events, first {types[:8]}, last {types[-5:]}")
     if starts != 1 or quits != 1:
@@ -213,7 +216,7 @@ def check_recorded_log(path, build, failures):
     if len(ticks) != RECORD_FRAMES:
         failures.append(f"{len(ticks)} ticks recorded, not {RECORD_FRAMES}")
     for index, tick in enumerate(ticks):
-        types = [r.type for r in tick]
+        types = [r.type for r in tick if r.type != APP_MESSAGE]
         inputs = SCRIPTED.get(index, [])
         if types != [1] + inputs + [2, 41]:
             failures.append(f"tick {index + 1} recorded {types}")

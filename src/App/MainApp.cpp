@@ -14,6 +14,9 @@
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Sound/Snd.h"
+#include "Net/Game/Fc.h"
+#include "Net/Game/GcConn.h"
+#include "Net/Game/GcLayer.h"
 #include "Text/Text.h"
 #include "Ui/Ui.h"
 
@@ -61,6 +64,7 @@ void MainOnQuit(const EvtDispatch *, const void *) {
     PrefUploadPending();
     UiShutdown();
     AgRemoveAllAgents(1);
+    GcShutdown();
     CpsShutdown();
     ModelShutdown();
     SndShutdown();
@@ -145,8 +149,15 @@ void MainAppStart(const EvtDispatch * event, const void * data) {
     // A playback runs without loaded preferences and leaves the registration alone.
     if (!EvtIsPlayback())
         MainCheckTerritory();
-    // The downloader and the connection layer join here once they exist.
+    // The downloader joins here once it exists.
     CpsLoadData();
+    // Server names are fully qualified unless "nofqdn" is given.
+    ParamSetFlag(PARAM_FQDN, !ParamGetFlag(PARAM_NOFQDN));
+    GcConnSetFqdn(ParamGetFlag(PARAM_FQDN) != 0);
+    if (!GcInit(uint16_t(FcGetClientPort()))) {
+        EvtQuit();
+        return;
+    }
     if (!UiInitialize(MainStartupCapture(), &IMainApp::s_startParams))
         return;
     IMainApp::ChooseSoundDevice();

@@ -14,6 +14,7 @@
 #include "Exe/ExeThreadList.h"
 #include "Os/OsPatch.h"
 #include "Net/Game/DnArchive.h"
+#include "Net/Game/GcConn.h"
 #include "Os/OsLocale.h"
 #include "Os/OsPath.h"
 #include "Os/OsSession.h"
@@ -89,7 +90,10 @@ void MainStartup() {
         IMainStartup::Fail("the installation check ended this run");
         return;
     }
-    // The authentication-server option joins here once the connection layer exists.
+    // A literal authentication-server address replaces the server's name.
+    const wchar_t * authServer = ParamGetString(PARAM_AUTHSRV);
+    if (authServer[0] && GcConnSetFixedAuthServer(authServer))
+        LogPrintA(LOG_LEVEL_INFO, "AuthSrv (%ls)", authServer);
     IMainStartup::s_downloaderOpened = true;
     if (!DnArchiveOpen(true)) {
         IMainStartup::Fail("the data archive cannot be opened");

@@ -164,7 +164,7 @@ int32_t Status(const void ** record) {
 }
 
 void Connect() {
-    GcConnConnect(1, nullptr);
+    GcConnConnect(1, RememberedAddress());
 }
 
 const GcServerOps OPS = {Status, Connect};
@@ -177,6 +177,7 @@ int GcAuthOnEvent(uint32_t event, ExeIoSocket * socket, uint32_t length, const v
     auto * r = reinterpret_cast<Record *>(*user);
     switch (event) {
     case GC_CONN_RESET:
+        RememberAddress(NetAddress{});
         return 1;
     case GC_CONN_CONNECTED: {
         if (s.current)
@@ -192,6 +193,7 @@ int GcAuthOnEvent(uint32_t event, ExeIoSocket * socket, uint32_t length, const v
         ASSERTMSG(r->conn, "auth channel not registered");
         r->state |= STATE_SETTING_UP;
         ++s.settingUp;
+        RememberAddress(connected->address);
         return 1;
     }
     case GC_CONN_CLOSED:

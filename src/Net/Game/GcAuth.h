@@ -71,6 +71,13 @@ int32_t GcGetLanguage();
 // The server data file's state: -1 until the server's first data file of this run ended, then 0.
 int32_t GcGetMotdId();
 
+#ifdef OV_DEV
+struct NetAddress;
+// Test seams: the remembered address is read again on next use; the address it holds.
+void               GcTestForgetRememberedAddress();
+const NetAddress * GcTestRememberedAddress();
+#endif
+
 // Direct sends: the status error instead of sending while the connection is not usable.
 int32_t GcFriendSetStatus(uint32_t value);
 int32_t GcAuthSendByte38(uint8_t value);

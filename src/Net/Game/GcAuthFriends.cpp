@@ -11,6 +11,7 @@
 
 #include <cstring>
 
+using IGcAuth::As;
 using IGcAuth::CAuthRequest;
 
 namespace {
@@ -81,10 +82,6 @@ struct ValueNotice {
     wchar_t  name[GC_NAME_UNITS];
 };
 #pragma pack(pop)
-
-template <class T> const T * As(const void * record) {
-    return static_cast<const T *>(record);
-}
 
 void Post(uint32_t id, const void * payload, uint32_t size) {
     GcConnPost(0, id, size, payload);

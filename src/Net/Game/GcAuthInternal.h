@@ -1,5 +1,7 @@
 // State shared by the authentication connection's files.
 #pragma once
+#include "Exe/ExeAddr.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -7,6 +9,29 @@ struct CMsgConn;
 struct ExeIoSocket;
 
 namespace IGcAuth {
+
+#pragma pack(push, 1)
+// Reply 17: the account data of a login or a character choice.
+struct AccountDataRecord {
+    uint32_t code;
+    uint32_t sequence;
+    uint32_t values[2];
+    uint8_t  blobs[2][8];
+    uint8_t  accountId[16];
+    uint8_t  characterRecord[16];
+    uint32_t value;
+    uint32_t count;
+    uint8_t  list[200];
+    uint32_t flag;
+    uint32_t last;
+};
+static_assert(sizeof(AccountDataRecord) == 280);
+#pragma pack(pop)
+
+// A decoded record as the layout of its message.
+template <class T> const T * As(const void * record) {
+    return static_cast<const T *>(record);
+}
 
 enum : uint32_t {
     STATE_SETTING_UP = 1u << 0,
@@ -40,6 +65,9 @@ void    OnHello(Record * record, uint32_t challenge, uint32_t value);
 void    Send(const uintptr_t words[], uint32_t count);
 // The same when the connection is usable; else the status error, nothing sent.
 int32_t SendDirect(const uintptr_t words[], uint32_t count);
+// The remembered server address (all zero: none), read once; a changed one is stored.
+const NetAddress * RememberedAddress();
+void               RememberAddress(const NetAddress & address);
 // The server data file: the checksum of the stored copy, and one chunk (empty: the end).
 uint32_t DataFileChecksum();
 void     OnDataFileChunk(Record * record, const uint8_t bytes[], uint32_t count);

@@ -26,21 +26,6 @@ enum : uint32_t {
 };
 
 #pragma pack(push, 1)
-struct AccountData {
-    uint32_t code;
-    uint32_t sequence;
-    uint32_t values[2];
-    uint8_t  blobs[2][8];
-    uint8_t  accountId[GC_RECORD_BYTES];
-    uint8_t  characterRecord[GC_RECORD_BYTES];
-    uint32_t value;
-    uint32_t count;
-    uint8_t  list[200];
-    uint32_t flag;
-    uint32_t last;
-};
-static_assert(sizeof(AccountData) == 280);
-
 struct CharacterRecord {
     uint32_t code;
     uint32_t sequence;
@@ -84,7 +69,7 @@ struct CLoginRequest : CGcRequest {
     CLoginRequest() : CGcRequest(TYPE_LOGIN, GC_SERVER_AUTH) {}
 
     int Start() override {
-        GcConnConnect(0, nullptr);
+        GcConnConnect(0, IGcAuth::RememberedAddress());
         return 1;
     }
 
@@ -113,7 +98,7 @@ struct CLoginRequest : CGcRequest {
             return 1;
         case MSG_PREFS: {
             const auto * prefs = static_cast<const PrefsRecord *>(record);
-            account.prefs.assign(prefs->bytes, prefs->bytes + prefs->count);
+            account.prefs.assign(prefs->bytes, prefs->bytes + std::min<uint32_t>(prefs->count, sizeof prefs->bytes));
             account.prefsState = 0;
             return 1;
         }
@@ -145,9 +130,10 @@ struct CLoginRequest : CGcRequest {
             IGcAccount::CopyText(entry->name, GC_NAME_UNITS, c.name);
         }
         std::memcpy(entry->record, c.record, sizeof entry->record);
-        entry->length = c.count;
+        // The decoder holds the count to the field's maximum.
+        entry->length = std::min<uint32_t>(c.count, GC_CHARACTER_DATA_BYTES);
         std::memset(entry->data, 0, sizeof entry->data);
-        std::memcpy(entry->data, c.data, c.count);
+        std::memcpy(entry->data, c.data, entry->length);
     }
 
     // The account state a successful login leaves.
@@ -207,7 +193,7 @@ struct CLoginRequest : CGcRequest {
     wchar_t     email[GC_EMAIL_UNITS] = {};
     bool        storedName = false;
     // Replies.
-    AccountData data{};
+    IGcAuth::AccountDataRecord data{};
     bool        hasData = false;
     uint32_t    territory = 0;
     uint32_t    type = 0;

@@ -49,7 +49,7 @@ void CAuthRequest::PutBytes(uint32_t offset, const void * bytes, uint32_t size) 
 int CAuthRequest::Start() {
     if (!startsFresh)
         return CGcRequest::Start();
-    GcConnConnect(0, nullptr);
+    GcConnConnect(0, IGcAuth::RememberedAddress());
     return 1;
 }
 

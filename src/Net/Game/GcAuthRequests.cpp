@@ -15,6 +15,7 @@
 #include <cwctype>
 
 using IGcAccount::Fits;
+using IGcAuth::As;
 using IGcAuth::CAuthRequest;
 
 namespace {
@@ -68,20 +69,7 @@ struct DistrictReply {
     uint32_t count;
     uint32_t pairs[GC_DISTRICTS + 1][2];  // index, count
 };
-
-struct AccountDataReply {
-    uint32_t code;
-    uint32_t sequence;
-    uint32_t values[2];
-    uint8_t  blobs[2][8];
-    uint8_t  accountId[GC_RECORD_BYTES];
-    uint8_t  characterRecord[GC_RECORD_BYTES];
-};
 #pragma pack(pop)
-
-template <class T> const T * As(const void * record) {
-    return static_cast<const T *>(record);
-}
 
 CAuthRequest * Make(uint32_t type, uint32_t message, uint32_t completion, uint32_t bytes, uint32_t flags = 0) {
     return new CAuthRequest(type, message, completion, bytes, flags);
@@ -366,7 +354,7 @@ bool GcSelectCharacter(const wchar_t name[]) {
     r->onReply = [](CAuthRequest & q, uint32_t code, const void * record) {
         if (code != REPLY_ACCOUNT_DATA)
             return q.CGcRequest::OnReply(code, record);
-        std::memcpy(q.Payload<GcSelectPayload>(0)->record, As<AccountDataReply>(record)->characterRecord,
+        std::memcpy(q.Payload<GcSelectPayload>(0)->record, As<IGcAuth::AccountDataRecord>(record)->characterRecord,
                     GC_RECORD_BYTES);
         return 1;
     };

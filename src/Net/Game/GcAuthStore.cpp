@@ -2,6 +2,7 @@
 #include "Base/rtl/EdError.h"
 #include "Net/Game/GcAccountInternal.h"
 #include "Net/Game/GcAuth.h"
+#include "Net/Game/GcAuthInternal.h"
 #include "Net/Game/GcAuthPayloads.h"
 #include "Net/Game/GcAuthRequest.h"
 
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <cstring>
 
+using IGcAuth::As;
 using IGcAuth::CAuthRequest;
 
 namespace {
@@ -77,10 +79,6 @@ struct ConfirmReply {
     wchar_t  a[4], b[GC_NAME_UNITS], c[16];
 };
 #pragma pack(pop)
-
-template <class T> const T * As(const void * record) {
-    return static_cast<const T *>(record);
-}
 
 CAuthRequest * Make(uint32_t type, uint32_t message, uint32_t completion, uint32_t bytes) {
     return new CAuthRequest(type, message, completion, bytes);

@@ -3,6 +3,7 @@
 #include "Base/rtl/Log.h"
 
 #include "Net/Game/GcAuth.h"
+#include "Net/Game/GcAuthInternal.h"
 #include "Net/Game/GcConn.h"
 #include "Net/Game/GcGame.h"
 #include "Net/Game/GcPortal.h"
@@ -42,7 +43,7 @@ bool GcInit(uint16_t port) {
     LogPrintA(LOG_LEVEL_INFO, "Portal initialized = %u", unsigned(portal));
     Start(port);
     GcRegisterConnEvents();
-    GcConnConnect(0, nullptr);
+    GcConnConnect(0, IGcAuth::RememberedAddress());
     return true;
 }
 

@@ -178,6 +178,12 @@ void GcDestroyRequests() {
     IGcRequest::TheLayer().requests.clear();
 }
 
+#ifdef OV_DEV
+size_t GcTestPendingRequests() {
+    return IGcRequest::TheLayer().requests.size();
+}
+#endif
+
 void GcPingStats(const uint32_t samples[GC_PING_SAMPLES], uint32_t * current, uint32_t * average) {
     uint32_t sum = 0;
     uint32_t count = 0;

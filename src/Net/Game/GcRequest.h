@@ -1,6 +1,7 @@
 // Requests to the servers: queued in creation order, sent once their server connection is
 // ready, answered by sequence number and completed strictly one at a time.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // Kind word: the type in bits 0-15; the bits above group requests for cancelling.
@@ -79,6 +80,10 @@ void         GcCancelRequests(uint32_t mask);
 CGcRequest * GcFindSentRequest(uint32_t sequence);
 // Destroys every request without completing it.
 void         GcDestroyRequests();
+#ifdef OV_DEV
+// Test seam: requests not yet completed.
+size_t       GcTestPendingRequests();
+#endif
 
 // Round-trip samples, newest first; 0 ends the list.
 constexpr uint32_t GC_PING_SAMPLES = 10;

@@ -8,7 +8,6 @@
 #include "Base/rtl/Time.h"
 #include "GcTestSupport.h"
 #include "Net/Game/GcAuth.h"
-#include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,23 +23,6 @@ std::vector<uint8_t> Expected() {
     return bytes;
 }
 
-// File 10 of the default archive; empty when it is missing.
-std::vector<uint8_t> File10(bool * exists) {
-    uint32_t error = 0;
-    HFile file = FileOpenId(10, FILE_OPEN_READ, &error);
-    *exists = file != nullptr;
-    std::vector<uint8_t> out;
-    if (!file)
-        return out;
-    uint32_t size = 0;
-    if (const uint8_t * bytes = FileRead(file, &size)) {
-        out.assign(bytes, bytes + size);
-        FileFreeData(file, bytes);
-    }
-    HandleClose(file);
-    return out;
-}
-
 void Started(const EvtDispatch *, const void *) {}
 
 class GcAuthKeepAlive : public CEvtTest {};
@@ -50,12 +32,7 @@ class GcAuthKeepAlive : public CEvtTest {};
 TEST_F(GcAuthKeepAlive, CadenceLanguageAndDataFile) {
     if (!std::getenv("OV_AUTH_PORT"))
         GTEST_SKIP() << "run through tools/gc_auth_check.py keepalive";
-    CTestFolder folder("gcdatafile");
-    uint32_t error = 0;
-    HArchive archive = FileOpenArchive(folder.Path(L"test.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error,
-                                       nullptr);
-    ASSERT_NE(archive, nullptr);
-    FileSetDefaultArchive(archive);
+    CGcTestArchive archive("gcdatafile");
     TimeUseThreadClocks();
     EvtContext * context =
         EvtContextCreate(EVT_CTX_APPLICATION, nullptr, 0, 0, Started, 0, nullptr, nullptr, nullptr, nullptr);
@@ -69,7 +46,7 @@ TEST_F(GcAuthKeepAlive, CadenceLanguageAndDataFile) {
     ASSERT_GE(GcTestWaitApp(GC_APP_DATA_FILE), 0);
     EXPECT_EQ(GcGetMotdId(), 0);
     bool exists = false;
-    EXPECT_EQ(File10(&exists), Expected());
+    EXPECT_EQ(GcTestReadStream(10, 0, &exists), Expected());
 
     // Bad checksum, size past the limit, chunks past the limit: ignored.
     for (int32_t language = 4; language <= 6; ++language) {
@@ -77,13 +54,13 @@ TEST_F(GcAuthKeepAlive, CadenceLanguageAndDataFile) {
         const size_t from = GcTestApp().size();
         GcSetLanguage(language);
         ASSERT_GE(GcTestWaitApp(GC_APP_DATA_FILE, from), 0);
-        EXPECT_EQ(File10(&exists), Expected());
+        EXPECT_EQ(GcTestReadStream(10, 0, &exists), Expected());
     }
     // An empty file deletes it.
     const size_t from = GcTestApp().size();
     GcSetLanguage(7);
     ASSERT_GE(GcTestWaitApp(GC_APP_DATA_FILE, from), 0);
-    File10(&exists);
+    GcTestReadStream(10, 0, &exists);
     EXPECT_FALSE(exists);
 
     // The keep-alive: none before 120 s, then one every 120 s. Message 38 marks the times.
@@ -100,7 +77,5 @@ TEST_F(GcAuthKeepAlive, CadenceLanguageAndDataFile) {
     EvtEndCurrentContext();
     PropSetContext(nullptr);
     TestTick(context, hello + 240700);
-    FileSetDefaultArchive(nullptr);
-    HandleClose(archive);
     TimeUseRealClock();
 }

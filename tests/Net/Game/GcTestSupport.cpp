@@ -106,3 +106,36 @@ void GcTestStopLayer() {
     GcShutdown();
     GcTestCatchPosts(false);
 }
+
+std::vector<uint8_t> GcTestReadStream(uint32_t id, uint8_t stream, bool * exists) {
+    wchar_t name[FILE_NAME_CHARS];
+    FileIdStreamToName(id, stream, name);
+    uint32_t error = 0;
+    HFile file = FileOpen(name, FILE_OPEN_READ, &error);
+    if (exists)
+        *exists = file != nullptr;
+    std::vector<uint8_t> out;
+    if (!file)
+        return out;
+    uint32_t size = 0;
+    if (const uint8_t * bytes = FileRead(file, &size)) {
+        out.assign(bytes, bytes + size);
+        FileFreeData(file, bytes);
+    }
+    HandleClose(file);
+    return out;
+}
+
+CGcTestArchive::CGcTestArchive(const char * name) : m_folder(name) {
+    uint32_t error = 0;
+    m_archive = FileOpenArchive(m_folder.Path(L"test.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error,
+                                nullptr);
+    EXPECT_NE(m_archive, nullptr);
+    FileSetDefaultArchive(m_archive);
+}
+
+CGcTestArchive::~CGcTestArchive() {
+    FileSetDefaultArchive(nullptr);
+    if (m_archive)
+        HandleClose(m_archive);
+}

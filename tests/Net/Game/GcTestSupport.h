@@ -1,5 +1,8 @@
 // The connection layer's posted messages, caught by its post seam from any thread.
 #pragma once
+#include "Base/rtl/File.h"
+#include "Support/TestFolder.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -28,3 +31,19 @@ uint32_t GcTestWord(const GcPosted & m, size_t offset = 0);
 // waits for its hello; false without the server (the test skips).
 bool GcTestConnectLoopback();
 void GcTestStopLayer();
+
+// A stream of the default archive, read whole; empty (and *exists false) when it is missing.
+std::vector<uint8_t> GcTestReadStream(uint32_t id, uint8_t stream, bool * exists = nullptr);
+
+// An archive in a test folder of its own, the default archive for the object's life.
+class CGcTestArchive {
+public:
+    explicit CGcTestArchive(const char * name);
+    ~CGcTestArchive();
+    CGcTestArchive(const CGcTestArchive &) = delete;
+    CGcTestArchive & operator=(const CGcTestArchive &) = delete;
+
+private:
+    CTestFolder m_folder;
+    HArchive    m_archive = nullptr;
+};
