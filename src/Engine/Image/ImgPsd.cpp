@@ -118,12 +118,7 @@ size_t PlaneByte(uint32_t plane, uint32_t planes) {
 
 bool ImgPsdReadHeader(const uint8_t * data, size_t bytes, ImgFormat * format, ImgSize * size, uint32_t * levels) {
     IImgPsd::Layout l;
-    if (!IImgPsd::Parse(data, bytes, &l))
-        return false;
-    *format = l.format;
-    *size = l.size;
-    *levels = 1;
-    return true;
+    return IImgPsd::Parse(data, bytes, &l) && ImgFileAnswer(l.format, l.size, 1, format, size, levels);
 }
 
 void ImgPsdDecode(const uint8_t * data, size_t bytes, ImgFormat format, ImgSize size, uint32_t levels,
@@ -131,8 +126,7 @@ void ImgPsdDecode(const uint8_t * data, size_t bytes, ImgFormat format, ImgSize 
     using namespace IImgPsd;
     ASSERT(levels == 1);
     Layout l;
-    ASSERT(Parse(data, bytes, &l) && l.format == format && l.size.width == size.width &&
-           l.size.height == size.height);
+    ASSERT(Parse(data, bytes, &l) && ImgFileSameImage(l.format, l.size, format, size));
     if (palette) {
         ImgFileClearPalette(palette);
         if (ImgFileBe32(data + kHeader) == kTableBytes) {
