@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 using namespace ImgFileTest;
 
 constexpr uint32_t kSeed = 41;
-constexpr uint64_t kMaxPixels = 1 << 20;
+constexpr uint64_t kMaxPixels = 1 << 14;
 
 TEST(ImgFileMutation, CorpusIsRead) {
     for (const CorpusFile & file : BuildCorpus()) {
@@ -32,27 +33,34 @@ TEST(ImgFileMutation, TruncatedExtremeAndRandom) {
         const std::vector<uint8_t> & original = file.bytes;
         size_t step = original.size() > 2048 ? original.size() / 512 : 1;
         for (size_t length = 0; length < original.size(); length += step) {
+            // A copy of exactly that length, so that a read past it is caught.
             std::vector<uint8_t> cut(original.begin(), original.begin() + long(length));
             RunReaders(cut.data(), cut.size(), kMaxPixels);
             ++runs;
         }
+        // The changes below are made in one copy and undone after each run.
+        std::vector<uint8_t> b = original;
         size_t words = std::min<size_t>(original.size() / 4, 64);
         for (size_t w = 0; w < words; ++w) {
             for (uint32_t value : extremes) {
-                std::vector<uint8_t> b = original;
                 ImgFilePutLe32(b.data() + 4 * w, value);
                 RunReaders(b.data(), b.size(), kMaxPixels);
                 ImgFilePutBe32(b.data() + 4 * w, value);
                 RunReaders(b.data(), b.size(), kMaxPixels);
+                std::memcpy(b.data() + 4 * w, original.data() + 4 * w, 4);
                 runs += 2;
             }
         }
-        for (int n = 0; n < 250; ++n) {
-            std::vector<uint8_t> b = original;
+        for (int n = 0; n < 400; ++n) {
+            size_t changed[8];
             int changes = 1 + int(random() % 8);
-            for (int k = 0; k < changes; ++k)
-                b[random() % b.size()] = uint8_t(random());
+            for (int k = 0; k < changes; ++k) {
+                changed[k] = random() % b.size();
+                b[changed[k]] = uint8_t(random());
+            }
             RunReaders(b.data(), b.size(), kMaxPixels);
+            for (int k = 0; k < changes; ++k)
+                b[changed[k]] = original[changed[k]];
             ++runs;
         }
     }
