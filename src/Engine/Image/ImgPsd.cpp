@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace IImgPsd {
 
@@ -76,38 +77,26 @@ bool Parse(const uint8_t * d, size_t bytes, Layout * l) {
     return left - table >= coded;
 }
 
-// PackBits into every `step`-th byte of a row of `width`; packets end at the row end, and a row
-// whose bytes end early leaves the rest 0.
-void DecodeRow(const uint8_t * src, const uint8_t * end, uint8_t * out, uint32_t width, size_t step) {
+// PackBits into a row of `width` bytes; packets end at the row end, and a row whose bytes end
+// early leaves the rest 0.
+void DecodeRow(const uint8_t * src, const uint8_t * end, uint8_t * out, uint32_t width) {
     uint32_t x = 0;
     while (x < width && src < end) {
         uint32_t h = *src++;
         if (h < 128) {
             uint32_t n = std::min({h + 1, width - x, uint32_t(end - src)});
-            if (step == 1) {
-                std::memcpy(out + x, src, n);
-            } else {
-                for (uint32_t i = 0; i < n; ++i)
-                    out[(x + i) * step] = src[i];
-            }
+            std::memcpy(out + x, src, n);
             x += n;
             src += std::min<size_t>(h + 1, size_t(end - src));
         } else {
             if (src == end)
                 break;
             uint32_t n = std::min(257 - h, width - x);
-            uint8_t value = *src++;
-            if (step == 1) {
-                std::memset(out + x, value, n);
-            } else {
-                for (uint32_t i = 0; i < n; ++i)
-                    out[(x + i) * step] = value;
-            }
+            std::memset(out + x, *src++, n);
             x += n;
         }
     }
-    for (; x < width; ++x)
-        out[x * step] = 0;
+    std::memset(out + x, 0, width - x);
 }
 
 size_t PlaneByte(uint32_t plane, uint32_t planes) {
@@ -150,14 +139,44 @@ void ImgPsdDecode(const uint8_t * data, size_t bytes, ImgFormat format, ImgSize 
         }
         return;
     }
-    const uint8_t * counts = src;
-    const uint8_t * rows = src + size_t(l.channels) * h * 2;
+    // Row by row across the planes: each plane's row is unpacked into its own line, then the
+    // lines are interleaved into the image row, which is written once, in order.
     const uint8_t * end = data + bytes;
-    for (uint32_t p = 0; p < l.planes; ++p) {
-        for (size_t y = 0; y < h; ++y, counts += 2) {
-            size_t count = ImgFileBe16(counts);
-            DecodeRow(rows, std::min(rows + count, end), dst + y * w * ps + PlaneByte(p, l.planes), uint32_t(w), ps);
-            rows += count;
+    const uint8_t * at[4];
+    at[0] = src + size_t(l.channels) * h * 2;
+    for (uint32_t p = 1; p < l.planes; ++p) {
+        size_t planeBytes = 0;
+        for (size_t y = 0; y < h; ++y)
+            planeBytes += ImgFileBe16(src + 2 * ((p - 1) * h + y));
+        at[p] = at[p - 1] + std::min(planeBytes, size_t(end - at[p - 1]));
+    }
+    std::vector<uint8_t> lines(ps * w);
+    for (size_t y = 0; y < h; ++y) {
+        uint8_t * row = dst + y * w * ps;
+        for (uint32_t p = 0; p < l.planes; ++p) {
+            size_t count = std::min<size_t>(ImgFileBe16(src + 2 * (p * h + y)), size_t(end - at[p]));
+            DecodeRow(at[p], at[p] + count, ps == 1 ? row : lines.data() + p * w, uint32_t(w));
+            at[p] += count;
+        }
+        if (ps == 1)
+            continue;
+        const uint8_t * r = lines.data();
+        const uint8_t * g = r + w;
+        const uint8_t * b = g + w;
+        if (ps == 3) {
+            for (size_t x = 0; x < w; ++x, row += 3) {
+                row[0] = b[x];
+                row[1] = g[x];
+                row[2] = r[x];
+            }
+        } else {
+            const uint8_t * a = b + w;
+            for (size_t x = 0; x < w; ++x, row += 4) {
+                row[0] = b[x];
+                row[1] = g[x];
+                row[2] = r[x];
+                row[3] = a[x];
+            }
         }
     }
 }

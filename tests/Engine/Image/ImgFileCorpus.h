@@ -69,6 +69,11 @@ inline std::vector<CorpusFile> BuildCorpus() {
     std::vector<uint8_t> psd = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 4, 0, 8, 0, 1,
                                 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2, 0, 4, 0xFD, 7, 1, 1, 2, 3};
     c.push_back({"psd-rle", psd});
+    // And of 2 x 1 RGB: one row a plane.
+    std::vector<uint8_t> rgb = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0, 2, 0, 8, 0, 3,
+                                0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2, 0, 3, 0, 2,
+                                0xFF, 0x10, 0x01, 0x20, 0x21, 0xFF, 0x30};
+    c.push_back({"psd-rle-rgb", rgb});
     // Damaged files the readers must refuse or decode inside their bounds.
     std::vector<uint8_t> dds = WriteOne(ImgDdsWrite, IMG_DXT1, {16, 8}, 5, 3);
     ImgFilePutLe32(dds.data() + 4, 0xFFFFFFF0);

@@ -68,6 +68,15 @@ TEST(ImgPsd, PackBitsRows) {
     r = Read(Psd(1, 3, 2, 1, {}, 1, data));
     ASSERT_TRUE(r.accepted);
     EXPECT_EQ(r.pixels[0], (Bytes{5, 0, 0, 1, 2, 3}));
+    // Three planes: red, green and blue rows interleave into blue, green, red pixels.
+    data.clear();
+    Be16(data, 0, 2);
+    Be16(data, 2, 3);
+    Be16(data, 4, 2);
+    Append(data, {0xFF, 0x10, 0x01, 0x20, 0x21, 0xFF, 0x30});
+    r = Read(Psd(3, 2, 1, 3, {}, 1, data));
+    ASSERT_TRUE(r.accepted);
+    EXPECT_EQ(r.pixels[0], (Bytes{0x30, 0x20, 0x10, 0x30, 0x21, 0x10}));
 }
 
 TEST(ImgPsd, Refusals) {
