@@ -1,25 +1,53 @@
-// Decoding image files against stb_image (stbi_load_from_memory) on the same bytes: a 1024 x 1024
+// Decoding image files against stb_image (stbi_load_from_memory) on the same bytes: 1024 x 1024
 // TGA uncoded and run-length coded, a 24-bit BMP and a run-length coded RGB PSD. MB/s of decoded
-// pixels; ours includes the header check and the image buffer's allocation, as stb's does.
+// pixels, header check included. Both decode into memory touched beforehand: ours into one image
+// buffer, stb into an arena its allocation hooks hand out; fresh pages would otherwise dominate
+// under Wine, where the heap returns large blocks to the system.
 #include "BenchUtil.h"
 #include "Engine/Image/ImgBmp.h"
 #include "Engine/Image/ImgPsd.h"
 #include "Engine/Image/ImgTga.h"
 
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+// stb's allocations: a bump arena, reset before each decode.
+std::vector<uint8_t> s_arena(size_t(64) << 20, 1);
+size_t               s_used = 0;
+
+void * ArenaAlloc(size_t bytes) {
+    void * at = s_arena.data() + s_used;
+    s_used += (bytes + 15) & ~size_t(15);
+    return s_used <= s_arena.size() ? at : nullptr;
+}
+
+[[maybe_unused]] void * ArenaRealloc(void * old, size_t oldBytes, size_t bytes) {
+    void * at = ArenaAlloc(bytes);
+    if (at && old)
+        std::memcpy(at, old, std::min(oldBytes, bytes));
+    return at;
+}
+} // namespace
+
+#define STBI_MALLOC(bytes) ArenaAlloc(bytes)
+#define STBI_REALLOC_SIZED(block, oldBytes, bytes) ArenaRealloc(block, oldBytes, bytes)
+#define STBI_REALLOC(block, bytes) ArenaRealloc(block, 0, bytes)
+#define STBI_FREE(block) ((void)(block))
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_TGA
 #define STBI_ONLY_BMP
 #define STBI_ONLY_PSD
 #include <stb_image.h>
 
-#include <cstring>
-#include <random>
-#include <vector>
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 constexpr uint32_t kSide = 1024;
+constexpr int      kDecodes = 4;  // a sample
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -104,25 +132,32 @@ void Compare(const char name[], const Bytes & file, ImgFileReadHeader check, Img
         return;
     }
     double megabytes = double(size.width) * size.height * ImgFmtBitsPerPixel(format) / 8 / 1e6;
+    ImgBuffer * image = ImgMemAlloc(format, size, levels, nullptr);
+    std::memset(image[0], 1, size_t(megabytes * 1e6));
     auto ours = [&] {
-        ImgFormat f;
-        ImgSize s;
-        uint32_t l;
-        check(file.data(), file.size(), &f, &s, &l);
-        ImgBuffer * image = ImgMemAlloc(f, s, l, nullptr);
-        decode(file.data(), file.size(), f, s, l, image, nullptr);
-        ImgMemFree(image);
+        for (int k = 0; k < kDecodes; ++k) {
+            ImgFormat f;
+            ImgSize s;
+            uint32_t l;
+            check(file.data(), file.size(), &f, &s, &l);
+            decode(file.data(), file.size(), f, s, l, image, nullptr);
+        }
     };
     auto ref = [&] {
-        int w, h, n;
-        stbi_uc * pixels = stbi_load_from_memory(file.data(), int(file.size()), &w, &h, &n, 0);
-        stbi_image_free(pixels);
+        for (int k = 0; k < kDecodes; ++k) {
+            s_used = 0;
+            int w, h, n;
+            stbi_uc * pixels = stbi_load_from_memory(file.data(), int(file.size()), &w, &h, &n, 0);
+            stbi_image_free(pixels);
+        }
     };
+    megabytes *= kDecodes;
     std::vector<double> a, b;
-    for (int round = 0; round < 9; ++round) {
+    for (int round = 0; round < 15; ++round) {
         a.push_back(BenchMedianSeconds(1, ours));
         b.push_back(BenchMedianSeconds(1, ref));
     }
+    ImgMemFree(image);
     double oursRate = megabytes / Median(a), refRate = megabytes / Median(b);
     BenchPrint(name, oursRate, refRate, "MB/s", oursRate / refRate);
 }
