@@ -42,13 +42,6 @@ void ImgFileFillPixels(uint8_t * out, const uint8_t * pixel, size_t count, size_
     }
 }
 
-void ImgFileFlipRows(uint8_t * pixels, size_t rowBytes, uint32_t height) {
-    for (uint32_t top = 0, bottom = height; top + 1 < bottom; ++top) {
-        --bottom;
-        std::swap_ranges(pixels + top * rowBytes, pixels + (top + 1) * rowBytes, pixels + bottom * rowBytes);
-    }
-}
-
 void ImgFileMirrorRows(uint8_t * pixels, ImgSize size, size_t ps) {
     size_t rowBytes = size.width * ps;
     for (uint32_t y = 0; y < size.height; ++y) {

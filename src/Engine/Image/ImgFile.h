@@ -60,6 +60,5 @@ uint8_t * ImgFileAppendZero(ImgFileBytes * out, size_t count);
 void      ImgFileClearPalette(uint32_t palette[256]);
 // `count` copies of one pixel of `ps` bytes.
 void      ImgFileFillPixels(uint8_t * out, const uint8_t * pixel, size_t count, size_t ps);
-// Reverses the order of the rows, or of the pixels within each row.
-void      ImgFileFlipRows(uint8_t * pixels, size_t rowBytes, uint32_t height);
+// Reverses the order of the pixels within each row.
 void      ImgFileMirrorRows(uint8_t * pixels, ImgSize size, size_t ps);

@@ -127,27 +127,58 @@ void BuildPalette(const uint8_t * d, const Layout & l, uint32_t palette[256]) {
     }
 }
 
-// Packets run across rows; data that ends early leaves the rest 0.
-void DecodeRuns(const uint8_t * src, const uint8_t * end, uint8_t * out, uint8_t * outEnd, size_t ps) {
-    while (out < outEnd && src < end) {
+// Packets run across rows, which are written where they belong (bottom-up unless `topDown`);
+// data that ends early leaves the rest 0.
+void DecodeRuns(const uint8_t * src, const uint8_t * end, uint8_t * image, ImgSize size, size_t ps, bool topDown) {
+    size_t rowBytes = size.width * ps;
+    uint32_t rowsLeft = size.height;
+    uint8_t * row = topDown ? image : image + (size.height - 1) * rowBytes;
+    uint8_t * out = row;
+    // The next row once this one is full; none after the last.
+    auto advance = [&] {
+        if (size_t(out - row) < rowBytes || --rowsLeft == 0)
+            return;
+        row = topDown ? row + rowBytes : row - rowBytes;
+        out = row;
+    };
+    bool ended = false;
+    while (rowsLeft && src < end && !ended) {
         uint32_t h = *src++;
-        size_t n = std::min<size_t>((h & 0x7F) + 1, size_t(outEnd - out) / ps);
+        size_t n = (h & 0x7F) + 1;
         if (h & 0x80) {
             if (size_t(end - src) < ps)
                 break;
-            ImgFileFillPixels(out, src, n, ps);
+            while (n && rowsLeft) {
+                size_t k = std::min(n, (rowBytes - size_t(out - row)) / ps);
+                ImgFileFillPixels(out, src, k, ps);
+                out += k * ps;
+                n -= k;
+                advance();
+            }
             src += ps;
-            out += n * ps;
             continue;
         }
-        size_t k = std::min(n, size_t(end - src) / ps);
-        std::memcpy(out, src, k * ps);
-        out += k * ps;
-        src += k * ps;
-        if (k < n)
-            break;
+        while (n && rowsLeft) {
+            size_t available = size_t(end - src) / ps;
+            size_t k = std::min({n, (rowBytes - size_t(out - row)) / ps, available});
+            std::memcpy(out, src, k * ps);
+            out += k * ps;
+            src += k * ps;
+            n -= k;
+            advance();
+            if (k == available && n) {
+                ended = true;
+                break;
+            }
+        }
     }
-    std::memset(out, 0, size_t(outEnd - out));
+    if (!rowsLeft)
+        return;
+    std::memset(out, 0, rowBytes - size_t(out - row));
+    while (--rowsLeft) {
+        row = topDown ? row + rowBytes : row - rowBytes;
+        std::memset(row, 0, rowBytes);
+    }
 }
 
 // Run-length codes the pixels in file order into [out, outEnd); the coded size, or the space
@@ -212,9 +243,7 @@ void ImgTgaDecode(const uint8_t * data, size_t bytes, ImgFormat format, ImgSize 
     uint8_t * dst = image[0];
     const uint8_t * src = data + l.pixelsAt;
     if (l.coded) {
-        DecodeRuns(src, data + l.pixelsEnd, dst, dst + total, ps);
-        if (!(l.descriptor & kTopDown))
-            ImgFileFlipRows(dst, rowBytes, size.height);
+        DecodeRuns(src, data + l.pixelsEnd, dst, size, ps, l.descriptor & kTopDown);
     } else {
         ASSERT(l.pixelsEnd - l.pixelsAt >= total);
         for (uint32_t y = 0; y < size.height; ++y) {
