@@ -16,6 +16,7 @@ packages=(
   libpixman-1-dev
   tzdata
   osslsigncode openssl
+  netpbm libjpeg-turbo-progs
 )
 missing=()
 for p in "${packages[@]}"; do
