@@ -2,6 +2,7 @@
 #include "Engine/Gr/grint.h"
 #include "Engine/Gr/GrMatConst.h"
 #include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/GrTexture.h"
 
 #include <cstdio>
 
@@ -38,8 +39,16 @@ constexpr DdiCallbacks TABLE = {
     Unbuilt<23>,
     GrMatConstRegister,
     GrMatConstGetName,
-    Unbuilt<26>, Unbuilt<27>, Unbuilt<28>, Unbuilt<29>, Unbuilt<30>, Unbuilt<31>, Unbuilt<32>, Unbuilt<33>, Unbuilt<34>,
-    Unbuilt<35>, Unbuilt<36>, Unbuilt<37>, Unbuilt<38>, Unbuilt<39>, Unbuilt<40>, Unbuilt<41>, Unbuilt<42>,
+    Unbuilt<26>, Unbuilt<27>, Unbuilt<28>, Unbuilt<29>,
+    DdiTextureUnload,
+    DdiTextureBltAll,
+    DdiTextureBlt,
+    Unbuilt<33>,
+    DdiTextureGetData,
+    DdiTextureGetFormat,
+    DdiTextureGetKind,
+    DdiTextureExists,
+    Unbuilt<38>, Unbuilt<39>, Unbuilt<40>, Unbuilt<41>, Unbuilt<42>,
     Unbuilt<43>,
 };
 

@@ -4,6 +4,7 @@
 #include "Engine/Gr/GrGeom.h"
 #include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrPerfInt.h"
+#include "Engine/Gr/GrTexture.h"
 
 namespace IGrDev {
 
@@ -33,6 +34,8 @@ struct UpkeepStep {
 constexpr UpkeepStep UPKEEP[] = {
     {"lights", GrLightFrameStatistic},
     {"counters", GrPerfFrame},
+    {"texture budget", GrTextureResetBudget},
+    {"textures", GrTextureFrameWork},
 };
 
 #ifdef OV_DEV

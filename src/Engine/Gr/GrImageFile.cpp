@@ -1,0 +1,164 @@
+// Image files: decoded by their content, encoded by the file name's extension.
+#include "Base/rtl/File.h"
+#include "Base/rtl/Str.h"
+#include "Engine/Gr/GrImage.h"
+#include "Engine/Gr/GrPerf.h"
+#include "Engine/Image/ImgCalc.h"
+#include "Engine/Image/ImgPal.h"
+#include "Os/OsPath.h"
+
+namespace IGrImage {
+
+using ReadHeaderProc = bool (*)(const uint8_t * data, size_t bytes, ImgFormat * format, ImgSize * size,
+                                uint32_t * levels);
+using DecodeProc = void (*)(const uint8_t * data, size_t bytes, ImgFormat format, ImgSize size, uint32_t levels,
+                            ImgBuffer * image, uint32_t * palette);
+using WriteProc = bool (*)(const ImgBuffer * image, const uint32_t * palette, ImgFormat format, ImgSize size,
+                           uint32_t levels, TArray<uint8_t> * out);
+
+struct Reader {
+    ReadHeaderProc header;
+    DecodeProc     decode;
+};
+
+struct Writer {
+    const wchar_t * extension;
+    WriteProc       write;
+};
+
+// In the order they are tried: the first header check that accepts wins.
+const Reader READERS[] = {
+    {nullptr, nullptr},
+};
+
+const Writer WRITERS[] = {
+    {nullptr, nullptr},
+};
+
+constexpr uint32_t ENCODE_GROWTH = 65536;
+
+const Reader * FindReader(const uint8_t * data, size_t bytes, ImgFormat * format, ImgSize * size, uint32_t * levels) {
+    for (const Reader & reader : READERS)
+        if (reader.header && reader.header(data, bytes, format, size, levels))
+            return &reader;
+    return nullptr;
+}
+
+WriteProc FindWriter(const wchar_t name[]) {
+    const wchar_t * extension = PathFindExtension(name);
+    if (!*extension)
+        extension = name;
+    if (*extension == L'.')
+        ++extension;
+    for (const Writer & writer : WRITERS)
+        if (writer.extension && !StrCmpIW(writer.extension, extension))
+            return writer.write;
+    return nullptr;
+}
+
+// Replaces a "P 8" image by one of the target format.
+void Depalettize(ImgBuffer ** image, const uint32_t * palette, ImgFormat target, ImgSize size, uint32_t levels) {
+    ImgBuffer * converted = ImgMemAlloc(target, size, levels, nullptr);
+    uint32_t steps = 1;
+    bool ok = ConvertChain(converted, nullptr, target, *image, palette, IMG_P_8, size, levels, 0, &steps);
+    ASSERT(ok);
+    if (steps == 2)
+        GrPerfReportSlowBlit(__FILE__, __LINE__, "Depalettize()", target, IMG_P_8, 0);
+    ImgMemFree(*image);
+    *image = converted;
+}
+
+} // namespace IGrImage
+
+bool GrImageDecode(uint32_t bytes, const void * data, ImgBuffer ** image, uint32_t ** palette, ImgFormat * format,
+                   ImgSize * size, uint32_t * levels) {
+    ASSERT(!palette || image);
+    if (image)
+        *image = nullptr;
+    if (palette)
+        *palette = nullptr;
+    if (format)
+        *format = IMG_FORMAT_COUNT;
+    if (size)
+        *size = {0, 0};
+    if (levels)
+        *levels = 0;
+    if (!data || !bytes)
+        return false;
+    const auto * bytesIn = static_cast<const uint8_t *>(data);
+    ImgFormat found;
+    ImgSize foundSize;
+    uint32_t foundLevels;
+    const IGrImage::Reader * reader = IGrImage::FindReader(bytesIn, bytes, &found, &foundSize, &foundLevels);
+    if (!reader)
+        return false;
+    bool palettised = ImgFmtGetFlags(found) & IMG_FMT_PALETTE;
+    ImgFormat reported = found;
+    if (image || (format && palettised)) {
+        uint32_t * colours = nullptr;
+        ImgBuffer * decoded = ImgMemAlloc(found, foundSize, foundLevels, palettised ? &colours : nullptr);
+        reader->decode(bytesIn, bytes, found, foundSize, foundLevels, decoded, colours);
+        if (palettised && !palette) {
+            reported = ImgPalHasAlpha(colours) ? IMG_ARGB_8888 : IMG_RGB_888;
+            if (image)
+                IGrImage::Depalettize(&decoded, colours, reported, foundSize, foundLevels);
+        }
+        if (image) {
+            *image = decoded;
+            if (palette)
+                *palette = colours;
+        } else {
+            ImgMemFree(decoded);
+        }
+    }
+    if (format)
+        *format = reported;
+    if (size)
+        *size = foundSize;
+    if (levels)
+        *levels = foundLevels;
+    return true;
+}
+
+bool GrImageLoadFile(const wchar_t name[], ImgBuffer ** image, uint32_t ** palette, ImgFormat * format, ImgSize * size,
+                     uint32_t * levels) {
+    HFile file = FileOpen(name, FILE_OPEN_READ, nullptr);
+    if (!file)
+        return GrImageDecode(0, nullptr, image, palette, format, size, levels);
+    uint32_t bytes = 0;
+    const uint8_t * data = FileRead(file, &bytes);
+    bool ok = GrImageDecode(data ? bytes : 0, data, image, palette, format, size, levels);
+    if (data)
+        FileFreeData(file, data);
+    HandleClose(file);
+    return ok;
+}
+
+bool GrImageEncode(TArray<uint8_t> * out, const wchar_t name[], const ImgBuffer * image, const uint32_t * palette,
+                   ImgFormat format, ImgSize size, uint32_t maxLevels) {
+    ASSERT(out);
+    ImgBltCheckPalette(format, palette);
+    uint32_t levels = ImgCalcMaxLevels(size);
+    if (maxLevels && maxLevels < levels)
+        levels = maxLevels;
+    IGrImage::WriteProc write = IGrImage::FindWriter(name);
+    if (!write)
+        return false;
+    out->Truncate(0);
+    out->SetGrowth(IGrImage::ENCODE_GROWTH);
+    return write(image, palette, format, size, levels, out);
+}
+
+bool GrImageSaveFile(const wchar_t name[], const ImgBuffer * image, const uint32_t * palette, ImgFormat format,
+                     ImgSize size, uint32_t maxLevels) {
+    ImgBltCheckPalette(format, palette);
+    TArray<uint8_t> bytes;
+    if (!GrImageEncode(&bytes, name, image, palette, format, size, maxLevels))
+        return false;
+    HFile file = FileOpen(name, FILE_OPEN_WRITE, nullptr);
+    if (!file)
+        return false;
+    bool written = FileWrite(file, bytes.Data(), uint32_t(bytes.Count()));
+    HandleClose(file);
+    return written;
+}
