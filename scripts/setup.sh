@@ -12,6 +12,7 @@ packages=(
   python3-cryptography
   python3-numpy
   clang-14 libclang-rt-14-dev libsquish-dev libstb-dev python3-pil
+  libpixman-1-dev
   tzdata
 )
 missing=()

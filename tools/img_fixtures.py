@@ -8,7 +8,8 @@
 DDS files in DXT1 and DXT5 come from ImageMagick's built-in images with alpha; ImageMagick
 writes no DXT3, so DXT3 files are the DXT5 ones with each alpha half rewritten as explicit
 nibbles. Every file is decoded by ImageMagick and by Pillow into raw RGBA references.
-cases.txt lines: dds NAME FOURCC WIDTH HEIGHT (the references are NAME.im.rgba, NAME.pil.rgba).
+cases.txt lines: dds NAME FOURCC WIDTH HEIGHT (the references are NAME.im.rgba, NAME.pil.rgba);
+blocksize lines likewise, for images of 1 x 1, 2 x 3, 30 x 17 and 64 x 64 pixels.
 The other way round, each source image is also given raw (encode NAME WIDTH HEIGHT, NAME.rgba):
 the test program writes NAME-ours-dxt1.dds and NAME-ours-dxt5.dds with its own decode of them
 beside (.rgba), and both other decoders must agree with that decode.
@@ -82,22 +83,45 @@ def fixtures(folder):
             with open(os.path.join(folder, source + ".rgba"), "wb") as f:
                 f.write(image.convert("RGBA").tobytes())
             cases.append(f"encode {source} {image.size[0]} {image.size[1]}")
-        for fourcc in ("DXT1", "DXT5"):
-            name = f"{source}-{fourcc.lower()}"
-            convert(png, "-define", f"dds:compression={fourcc.lower()}", "-define", "dds:mipmaps=0",
-                    os.path.join(folder, name + ".dds"))
-            width, height = references(folder, name)
-            cases.append(f"dds {name} {fourcc} {width} {height}")
-        name = f"{source}-dxt3"
-        with open(os.path.join(folder, f"{source}-dxt5.dds"), "rb") as f:
-            dxt3 = dxt5_to_dxt3(f.read())
-        with open(os.path.join(folder, name + ".dds"), "wb") as f:
-            f.write(dxt3)
-        width, height = references(folder, name)
-        cases.append(f"dds {name} DXT3 {width} {height}")
+        cases += dds_fixtures(folder, source, png, "dds")
     cases += scale_fixtures(folder)
+    cases += block_size_fixtures(folder)
     with open(os.path.join(folder, "cases.txt"), "w") as f:
         f.write("\n".join(cases) + "\n")
+    return cases
+
+
+def dds_fixtures(folder, source, png, kind):
+    """DXT1 and DXT5 files of the PNG written by ImageMagick, the DXT3 file rewritten from the
+    DXT5 one, each with its references. Lines: KIND NAME FOURCC WIDTH HEIGHT."""
+    cases = []
+    for fourcc in ("DXT1", "DXT5"):
+        name = f"{source}-{fourcc.lower()}"
+        convert(png, "-define", f"dds:compression={fourcc.lower()}", "-define", "dds:mipmaps=0",
+                os.path.join(folder, name + ".dds"))
+        width, height = references(folder, name)
+        cases.append(f"{kind} {name} {fourcc} {width} {height}")
+    name = f"{source}-dxt3"
+    with open(os.path.join(folder, f"{source}-dxt5.dds"), "rb") as f:
+        dxt3 = dxt5_to_dxt3(f.read())
+    with open(os.path.join(folder, name + ".dds"), "wb") as f:
+        f.write(dxt3)
+    width, height = references(folder, name)
+    cases.append(f"{kind} {name} DXT3 {width} {height}")
+    return cases
+
+
+def block_size_fixtures(folder):
+    """DDS files of levels smaller than a block, with partial blocks, and whole blocks only, for
+    the block converters: a plasma with a grey alpha of its own at each size. Lines: blocksize
+    NAME FOURCC WIDTH HEIGHT."""
+    cases = []
+    for width, height in ((1, 1), (2, 3), (30, 17), (64, 64)):
+        source = f"sized-{width}x{height}"
+        png = os.path.join(folder, source + ".png")
+        convert("-seed", "38", "-size", f"{width}x{height}", "plasma:fractal", "(", "+clone", "-colorspace", "gray",
+                ")", "-alpha", "off", "-compose", "CopyOpacity", "-composite", "PNG32:" + png)
+        cases += dds_fixtures(folder, source, png, "blocksize")
     return cases
 
 

@@ -9,6 +9,10 @@
 // Defined next to the kernels; naming them here keeps their object files in every link.
 void ImgBltCopyKernelsLink();
 void ImgBltPixelKernelsLink();
+void ImgBltBlockKernelsLink();
+void ImgBltRecodeKernelsLink();
+void ImgBltBlendKernelsLink();
+void ImgBltBlendBlocksKernelsLink();
 
 namespace IImgBlt {
 
@@ -21,7 +25,9 @@ THashTable<ImgBltConverter> & Registry() {
     return registry;
 }
 
-const bool s_kernelsLinked = (ImgBltCopyKernelsLink(), ImgBltPixelKernelsLink(), true);
+const bool s_kernelsLinked = (ImgBltCopyKernelsLink(), ImgBltPixelKernelsLink(),
+                               ImgBltBlockKernelsLink(), ImgBltRecodeKernelsLink(), ImgBltBlendKernelsLink(),
+                               ImgBltBlendBlocksKernelsLink(), true);
 
 } // namespace IImgBlt
 

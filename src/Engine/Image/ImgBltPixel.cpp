@@ -1,6 +1,7 @@
 // Converters between "ARGB 8888" and every uncompressed format, and three direct pairs.
 #include "Base/rtl/RtlMath.h"
 #include "Engine/Image/ImgBlt.h"
+#include "Engine/Image/ImgBltPixel.h"
 #include "Engine/Image/ImgLum.h"
 #include "Engine/Image/ImgPixelIo.h"
 #include "Engine/Image/ImgPrec.h"
@@ -169,3 +170,42 @@ const CPaletteConverter s_p8ToRgb888(IMG_RGB_888);
 const CToPaletteConverter s_argbToP8;
 
 } // namespace IImgBltPixel
+
+ImgBltPixelRule ImgBltRuleToArgb(ImgFormat format) {
+    using namespace IImgBltPixel;
+    switch (format) {
+    case IMG_XRGB_8888: return FromXrgb8888;
+    case IMG_ARGB_4444: return FromArgb4444;
+    case IMG_ARGB_1555: return FromArgb1555;
+    case IMG_RGB_888: return FromRgb888;
+    case IMG_RGB_565: return FromRgb565;
+    case IMG_RGB_555: return FromRgb555;
+    case IMG_R_32F: return FromR32f;
+    case IMG_AL_88: return FromAl88;
+    case IMG_AL_44: return FromAl44;
+    case IMG_AL_8: return FromAl8;
+    case IMG_L_8: return FromL8;
+    case IMG_A_8: return FromA8;
+    case IMG_VU_88: return FromVu88;
+    default: return nullptr;
+    }
+}
+
+ImgBltPixelRule ImgBltRuleFromArgb(ImgFormat format) {
+    using namespace IImgBltPixel;
+    switch (format) {
+    case IMG_XRGB_8888: return ToXrgb8888;
+    case IMG_ARGB_4444: return ToArgb4444;
+    case IMG_ARGB_1555: return ToArgb1555;
+    case IMG_RGB_888: return ToRgb888;
+    case IMG_RGB_565: return ToRgb565;
+    case IMG_RGB_555: return ToRgb555;
+    case IMG_AL_88: return ImgLumAlpha88FromArgb;
+    case IMG_AL_44: return ImgLumAlpha44FromArgb;
+    case IMG_AL_8: return ToL8;
+    case IMG_L_8: return ToL8;
+    case IMG_A_8: return ToA8;
+    case IMG_VU_88: return ToVu88;
+    default: return nullptr;
+    }
+}
