@@ -31,6 +31,9 @@ bool        GrImageDecode(uint32_t bytes, const void * data, ImgBuffer ** image,
                           ImgFormat * format, ImgSize * size, uint32_t * levels);
 bool        GrImageLoadFile(const wchar_t name[], ImgBuffer ** image, uint32_t ** palette, ImgFormat * format,
                             ImgSize * size, uint32_t * levels);
+// True for a DDS cube map; the six faces as one face table (ImgMemAllocLevelTable).
+bool        GrImageDecodeCube(uint32_t bytes, const void * data, ImgBuffer *** faces, ImgFormat * format,
+                              ImgSize * size, uint32_t * levels);
 // True when a writer exists for the name's extension and succeeded.
 bool        GrImageEncode(TArray<uint8_t> * out, const wchar_t name[], const ImgBuffer * image,
                           const uint32_t * palette, ImgFormat format, ImgSize size, uint32_t maxLevels);

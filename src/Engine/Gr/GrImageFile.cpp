@@ -1,58 +1,72 @@
 // Image files: decoded by their content, encoded by the file name's extension.
 #include "Base/rtl/File.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Gr/GrImage.h"
 #include "Engine/Gr/GrPerf.h"
 #include "Engine/Image/ImgCalc.h"
+#include "Engine/Image/ImgBmp.h"
+#include "Engine/Image/ImgDds.h"
 #include "Engine/Image/ImgPal.h"
+#include "Engine/Image/ImgPcx.h"
+#include "Engine/Image/ImgPsd.h"
+#include "Engine/Image/ImgTga.h"
 #include "Os/OsPath.h"
 
 namespace IGrImage {
 
-using ReadHeaderProc = bool (*)(const uint8_t * data, size_t bytes, ImgFormat * format, ImgSize * size,
-                                uint32_t * levels);
-using DecodeProc = void (*)(const uint8_t * data, size_t bytes, ImgFormat format, ImgSize size, uint32_t levels,
-                            ImgBuffer * image, uint32_t * palette);
-using WriteProc = bool (*)(const ImgBuffer * image, const uint32_t * palette, ImgFormat format, ImgSize size,
-                           uint32_t levels, TArray<uint8_t> * out);
-
 struct Reader {
-    ReadHeaderProc header;
-    DecodeProc     decode;
+    ImgFileReadHeader header;
+    ImgFileDecode     decode;
 };
 
 struct Writer {
     const wchar_t * extension;
-    WriteProc       write;
+    ImgFileWrite    write;  // null: not in this build
 };
 
-// In the order they are tried: the first header check that accepts wins.
+bool DdsHeader(const uint8_t * data, size_t bytes, ImgFormat * format, ImgSize * size, uint32_t * levels) {
+    ImgDdsKind kind;
+    return ImgDdsReadHeader(data, bytes, format, size, levels, &kind);
+}
+
+// In the order they are tried: the first header check that accepts wins. Texture containers
+// come first once they are built.
 const Reader READERS[] = {
-    {nullptr, nullptr},
+    {DdsHeader, ImgDdsDecode},       {ImgBmpReadHeader, ImgBmpDecode}, {ImgDcxReadHeader, ImgDcxDecode},
+    {ImgPcxReadHeader, ImgPcxDecode}, {ImgPsdReadHeader, ImgPsdDecode}, {ImgTgaReadHeader, ImgTgaDecode},
 };
 
 const Writer WRITERS[] = {
-    {nullptr, nullptr},
+    {L"qtex", nullptr},         {L"qttx", nullptr},        {L"bmp", ImgBmpWrite}, {L"dcx", ImgDcxWrite},
+    {L"dds", ImgDdsWrite},      {L"jpg", nullptr},         {L"pcx", ImgPcxWrite}, {L"psd", ImgPsdWrite},
+    {L"raw", nullptr},          {L"rle", ImgBmpWriteEx},   {L"tga", ImgTgaWrite},
 };
 
 constexpr uint32_t ENCODE_GROWTH = 65536;
 
 const Reader * FindReader(const uint8_t * data, size_t bytes, ImgFormat * format, ImgSize * size, uint32_t * levels) {
     for (const Reader & reader : READERS)
-        if (reader.header && reader.header(data, bytes, format, size, levels))
+        if (reader.header(data, bytes, format, size, levels))
             return &reader;
     return nullptr;
 }
 
-WriteProc FindWriter(const wchar_t name[]) {
+// The writer of the name's extension; the text after the last "." of the last component, or the
+// whole name without one.
+ImgFileWrite FindWriter(const wchar_t name[]) {
     const wchar_t * extension = PathFindExtension(name);
     if (!*extension)
         extension = name;
     if (*extension == L'.')
         ++extension;
-    for (const Writer & writer : WRITERS)
-        if (writer.extension && !StrCmpIW(writer.extension, extension))
-            return writer.write;
+    for (const Writer & writer : WRITERS) {
+        if (StrCmpIW(writer.extension, extension))
+            continue;
+        if (!writer.write)
+            LogPrintA(LOG_LEVEL_ERROR, "GrImageEncode(): no writer for '%ls' in this build", writer.extension);
+        return writer.write;
+    }
     return nullptr;
 }
 
@@ -122,7 +136,8 @@ bool GrImageDecode(uint32_t bytes, const void * data, ImgBuffer ** image, uint32
 
 bool GrImageLoadFile(const wchar_t name[], ImgBuffer ** image, uint32_t ** palette, ImgFormat * format, ImgSize * size,
                      uint32_t * levels) {
-    HFile file = FileOpen(name, FILE_OPEN_READ, nullptr);
+    uint32_t error = 0;
+    HFile file = FileOpen(name, FILE_OPEN_READ, &error);
     if (!file)
         return GrImageDecode(0, nullptr, image, palette, format, size, levels);
     uint32_t bytes = 0;
@@ -141,7 +156,7 @@ bool GrImageEncode(TArray<uint8_t> * out, const wchar_t name[], const ImgBuffer 
     uint32_t levels = ImgCalcMaxLevels(size);
     if (maxLevels && maxLevels < levels)
         levels = maxLevels;
-    IGrImage::WriteProc write = IGrImage::FindWriter(name);
+    ImgFileWrite write = IGrImage::FindWriter(name);
     if (!write)
         return false;
     out->Truncate(0);
@@ -155,10 +170,43 @@ bool GrImageSaveFile(const wchar_t name[], const ImgBuffer * image, const uint32
     TArray<uint8_t> bytes;
     if (!GrImageEncode(&bytes, name, image, palette, format, size, maxLevels))
         return false;
-    HFile file = FileOpen(name, FILE_OPEN_WRITE, nullptr);
+    uint32_t error = 0;
+    HFile file = FileOpen(name, FILE_OPEN_WRITE, &error);
     if (!file)
         return false;
     bool written = FileWrite(file, bytes.Data(), uint32_t(bytes.Count()));
     HandleClose(file);
     return written;
+}
+
+bool GrImageDecodeCube(uint32_t bytes, const void * data, ImgBuffer *** faces, ImgFormat * format, ImgSize * size,
+                       uint32_t * levels) {
+    if (faces)
+        *faces = nullptr;
+    if (format)
+        *format = IMG_FORMAT_COUNT;
+    if (size)
+        *size = {0, 0};
+    if (levels)
+        *levels = 0;
+    if (!data || !bytes)
+        return false;
+    const auto * bytesIn = static_cast<const uint8_t *>(data);
+    ImgFormat found;
+    ImgSize foundSize;
+    uint32_t foundLevels;
+    ImgDdsKind kind;
+    if (!ImgDdsReadHeader(bytesIn, bytes, &found, &foundSize, &foundLevels, &kind) || kind != IMG_DDS_CUBE)
+        return false;
+    if (faces) {
+        *faces = ImgMemAllocLevelTable(found, foundSize, foundLevels);
+        ImgDdsDecodeCube(bytesIn, bytes, found, foundSize, foundLevels, *faces);
+    }
+    if (format)
+        *format = found;
+    if (size)
+        *size = foundSize;
+    if (levels)
+        *levels = foundLevels;
+    return true;
 }

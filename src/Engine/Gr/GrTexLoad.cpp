@@ -78,7 +78,8 @@ bool LoadStep(CIGrTextureFile * record, bool force, uint32_t * bytesRead) {
     if (!Linked(record->pendingLink))
         return true;
     if (!record->file) {
-        record->file = FileOpen(record->name.c_str(), FILE_OPEN_READ, nullptr);
+        uint32_t error = 0;
+        record->file = FileOpen(record->name.c_str(), FILE_OPEN_READ, &error);
         if (!record->file) {
             // An archive file may arrive later.
             if (FileNameToId(record->name.c_str()))
