@@ -5,7 +5,8 @@
 
 Power-of-two resizes of ImageMagick's built-in logo: (with a transparent background) and rose:
 as TGA, BMP3 and DDS (DXT1 or uncompressed, with mip levels). NAME.rgba holds ImageMagick's
-decode of level 0 as RGBA bytes. cases.txt lines: file NAME WIDTH HEIGHT LEVELS TOLERANCE, where
+decode of level 0 as RGBA bytes, top row first (ImageMagick writes TGA files bottom-up and
+leaves their rows so unless asked to orient them). cases.txt lines: file NAME WIDTH HEIGHT LEVELS TOLERANCE, where
 LEVELS is the level count the file holds (read from the DDS header, 1 otherwise) and TOLERANCE
 the difference per channel allowed (2 for DXT1, whose decoders may round differently).
 """
@@ -49,7 +50,7 @@ def fixtures(folder):
     for name, source, size, prefix, options in FILES:
         path = os.path.join(folder, name)
         convert(*SOURCES[source], "-resize", size + "!", *options, prefix + path)
-        convert(path + "[0]", "-depth", "8", "rgba:" + path + ".rgba")
+        convert(path + "[0]", "-auto-orient", "-depth", "8", "rgba:" + path + ".rgba")
         width, height = size.split("x")
         tolerance = 2 if "dxt1" in name else 0
         cases.append(f"file {name} {width} {height} {level_count(path)} {tolerance}")

@@ -6,6 +6,7 @@
 #include "Engine/Gr/Support/GrTexFixture.h"
 #include "Engine/Image/ImgCalc.h"
 #include "Engine/Image/ImgTga.h"
+#include "Os/OsThread.h"
 #include "Support/TestAssert.h"
 #include "Support/TestFolder.h"
 
@@ -180,4 +181,40 @@ TEST_F(GrTexLoad, AReleasedTextureIsReadAgainWhenNeeded) {
     Touch(texture);
     EXPECT_EQ(Logged(), std::vector<std::string>{"Texture '" + Name(L"r.tga") + "' file not found"});
     EXPECT_EQ(m_recorder.Texture(Id(texture))->levels[0], std::vector<uint8_t>(8, 0xff));
+}
+
+// Pending files are looked at once in ten frames, and a frame reads about 64 KiB of them.
+TEST_F(GrTexLoad, TheLoaderPassSpreadsReadsOverFrames) {
+    std::vector<HGrTexture> textures;
+    for (int n = 0; n < 3; ++n) {
+        std::wstring name = L"p" + std::to_wstring(n) + L".tga";
+        m_folder.Put(name, TgaBytes(IMG_ARGB_8888, {128, 64}, 10 + n));
+        textures.push_back(Load(name, GR_TEXTURE_RELOADABLE));
+        Touch(textures.back());
+    }
+    Present(10);
+    // Asked to keep their pixels, the released textures are read again in the background.
+    for (int n = 0; n < 3; ++n)
+        Load(L"p" + std::to_wstring(n) + L".tga", GR_TEXTURE_KEEP_DATA);
+    auto releases = [&] {
+        Flush();
+        size_t count = 0;
+        for (const std::string & line : m_recorder.Lines())
+            count += line.rfind("b0 RELEASE_RESOURCE", 0) == 0;
+        m_recorder.Clear();
+        return count;
+    };
+    releases();
+    Present(1);  // opens the three files
+    EXPECT_EQ(releases(), 0u);
+    for (int frame = 2; frame <= 10; ++frame) {
+        Present(1);
+        EXPECT_EQ(releases(), 0u) << frame;
+    }
+    OsSleep(300);
+    Present(1);
+    EXPECT_EQ(releases(), 2u);
+    Present(1);
+    EXPECT_EQ(releases(), 1u);
+    EXPECT_EQ(Logged(), std::vector<std::string>{});
 }
