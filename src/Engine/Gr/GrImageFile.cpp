@@ -70,6 +70,22 @@ ImgFileWrite FindWriter(const wchar_t name[]) {
     return nullptr;
 }
 
+// What every decode tells besides the pixels.
+struct Found {
+    ImgFormat format = IMG_FORMAT_COUNT;
+    ImgSize   size = {0, 0};
+    uint32_t  levels = 0;
+
+    void Give(ImgFormat * outFormat, ImgSize * outSize, uint32_t * outLevels) const {
+        if (outFormat)
+            *outFormat = format;
+        if (outSize)
+            *outSize = size;
+        if (outLevels)
+            *outLevels = levels;
+    }
+};
+
 // Replaces a "P 8" image by one of the target format.
 void Depalettize(ImgBuffer ** image, const uint32_t * palette, ImgFormat target, ImgSize size, uint32_t levels) {
     ImgBuffer * converted = ImgMemAlloc(target, size, levels, nullptr);
@@ -91,31 +107,23 @@ bool GrImageDecode(uint32_t bytes, const void * data, ImgBuffer ** image, uint32
         *image = nullptr;
     if (palette)
         *palette = nullptr;
-    if (format)
-        *format = IMG_FORMAT_COUNT;
-    if (size)
-        *size = {0, 0};
-    if (levels)
-        *levels = 0;
+    IGrImage::Found found;
+    found.Give(format, size, levels);
     if (!data || !bytes)
         return false;
     const auto * bytesIn = static_cast<const uint8_t *>(data);
-    ImgFormat found;
-    ImgSize foundSize;
-    uint32_t foundLevels;
-    const IGrImage::Reader * reader = IGrImage::FindReader(bytesIn, bytes, &found, &foundSize, &foundLevels);
+    const IGrImage::Reader * reader = IGrImage::FindReader(bytesIn, bytes, &found.format, &found.size, &found.levels);
     if (!reader)
         return false;
-    bool palettised = ImgFmtGetFlags(found) & IMG_FMT_PALETTE;
-    ImgFormat reported = found;
+    bool palettised = ImgFmtGetFlags(found.format) & IMG_FMT_PALETTE;
     if (image || (format && palettised)) {
         uint32_t * colours = nullptr;
-        ImgBuffer * decoded = ImgMemAlloc(found, foundSize, foundLevels, palettised ? &colours : nullptr);
-        reader->decode(bytesIn, bytes, found, foundSize, foundLevels, decoded, colours);
+        ImgBuffer * decoded = ImgMemAlloc(found.format, found.size, found.levels, palettised ? &colours : nullptr);
+        reader->decode(bytesIn, bytes, found.format, found.size, found.levels, decoded, colours);
         if (palettised && !palette) {
-            reported = ImgPalHasAlpha(colours) ? IMG_ARGB_8888 : IMG_RGB_888;
+            found.format = ImgPalHasAlpha(colours) ? IMG_ARGB_8888 : IMG_RGB_888;
             if (image)
-                IGrImage::Depalettize(&decoded, colours, reported, foundSize, foundLevels);
+                IGrImage::Depalettize(&decoded, colours, found.format, found.size, found.levels);
         }
         if (image) {
             *image = decoded;
@@ -125,12 +133,7 @@ bool GrImageDecode(uint32_t bytes, const void * data, ImgBuffer ** image, uint32
             ImgMemFree(decoded);
         }
     }
-    if (format)
-        *format = reported;
-    if (size)
-        *size = foundSize;
-    if (levels)
-        *levels = foundLevels;
+    found.Give(format, size, levels);
     return true;
 }
 
@@ -183,30 +186,18 @@ bool GrImageDecodeCube(uint32_t bytes, const void * data, ImgBuffer *** faces, I
                        uint32_t * levels) {
     if (faces)
         *faces = nullptr;
-    if (format)
-        *format = IMG_FORMAT_COUNT;
-    if (size)
-        *size = {0, 0};
-    if (levels)
-        *levels = 0;
+    IGrImage::Found found;
+    found.Give(format, size, levels);
     if (!data || !bytes)
         return false;
     const auto * bytesIn = static_cast<const uint8_t *>(data);
-    ImgFormat found;
-    ImgSize foundSize;
-    uint32_t foundLevels;
     ImgDdsKind kind;
-    if (!ImgDdsReadHeader(bytesIn, bytes, &found, &foundSize, &foundLevels, &kind) || kind != IMG_DDS_CUBE)
+    if (!ImgDdsReadHeader(bytesIn, bytes, &found.format, &found.size, &found.levels, &kind) || kind != IMG_DDS_CUBE)
         return false;
     if (faces) {
-        *faces = ImgMemAllocLevelTable(found, foundSize, foundLevels);
-        ImgDdsDecodeCube(bytesIn, bytes, found, foundSize, foundLevels, *faces);
+        *faces = ImgMemAllocLevelTable(found.format, found.size, found.levels);
+        ImgDdsDecodeCube(bytesIn, bytes, found.format, found.size, found.levels, *faces);
     }
-    if (format)
-        *format = found;
-    if (size)
-        *size = foundSize;
-    if (levels)
-        *levels = foundLevels;
+    found.Give(format, size, levels);
     return true;
 }
