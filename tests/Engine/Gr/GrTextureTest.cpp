@@ -239,3 +239,21 @@ TEST(GrTextureSolid, OneBlockOfOneColour) {
         }
     }
 }
+
+// A full chain of 4096 x 4096 has 13 levels, one more than a converter call takes.
+TEST_F(GrTexture, FullChainsOfMoreThanTwelveLevelsAreConvertedInPieces) {
+    const ImgSize size = {4096, 4096};
+    ImgBuffer * image = GrTestPattern(IMG_DXT1, size, 9);
+    HGrTexture texture = Keep(GrTextureCreate(image, IMG_DXT1, size, 13, 0));
+    HGrTexture copy = Keep(GrTextureCreateEmpty(IMG_DXT1, size, 0, 0));
+    GrTextureBlt(copy, 0, 0, texture, 0);
+    for (HGrTexture each : {texture, copy}) {
+        Touch(each);
+        const CGrRecorder::DeviceTexture * stored = m_recorder.Texture(Id(each));
+        ASSERT_TRUE(stored);
+        ASSERT_EQ(stored->levels.size(), 13u);
+        for (uint32_t level : {0u, 11u, 12u})
+            EXPECT_EQ(stored->levels[level], GrTestLevel(image, IMG_DXT1, size, level)) << level;
+    }
+    ImgMemFree(image);
+}
