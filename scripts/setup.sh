@@ -14,6 +14,7 @@ packages=(
   clang-14 libclang-rt-14-dev libsquish-dev libstb-dev python3-pil
   libpixman-1-dev
   tzdata
+  netpbm libjpeg-turbo-progs
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -7,6 +7,7 @@
 #include "Engine/Image/ImgCalc.h"
 #include "Engine/Image/ImgBmp.h"
 #include "Engine/Image/ImgDds.h"
+#include "Engine/Image/ImgJpeg.h"
 #include "Engine/Image/ImgPal.h"
 #include "Engine/Image/ImgPcx.h"
 #include "Engine/Image/ImgPsd.h"
@@ -38,9 +39,9 @@ const Reader READERS[] = {
 };
 
 const Writer WRITERS[] = {
-    {L"qtex", nullptr},         {L"qttx", nullptr},        {L"bmp", ImgBmpWrite}, {L"dcx", ImgDcxWrite},
-    {L"dds", ImgDdsWrite},      {L"jpg", nullptr},         {L"pcx", ImgPcxWrite}, {L"psd", ImgPsdWrite},
-    {L"raw", nullptr},          {L"rle", ImgBmpWriteEx},   {L"tga", ImgTgaWrite},
+    {L"qtex", nullptr},     {L"qttx", nullptr},    {L"bmp", ImgBmpWrite}, {L"dcx", ImgDcxWrite},
+    {L"dds", ImgDdsWrite},  {L"jpg", ImgJpegWrite}, {L"pcx", ImgPcxWrite}, {L"psd", ImgPsdWrite},
+    {L"raw", ImgRawWrite},  {L"rle", ImgBmpWriteEx}, {L"tga", ImgTgaWrite},
 };
 
 constexpr uint32_t ENCODE_GROWTH = 65536;

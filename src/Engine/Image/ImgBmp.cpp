@@ -266,12 +266,7 @@ bool Write(const ImgBuffer * image, const uint32_t * palette, ImgFormat format, 
 
 bool ImgBmpReadHeader(const uint8_t * data, size_t bytes, ImgFormat * format, ImgSize * size, uint32_t * levels) {
     IImgBmp::Layout l;
-    if (!IImgBmp::Parse(data, bytes, &l))
-        return false;
-    *format = l.format;
-    *size = l.size;
-    *levels = 1;
-    return true;
+    return IImgBmp::Parse(data, bytes, &l) && ImgFileAnswer(l.format, l.size, 1, format, size, levels);
 }
 
 void ImgBmpDecode(const uint8_t * data, size_t bytes, ImgFormat format, ImgSize size, uint32_t levels,
@@ -279,8 +274,7 @@ void ImgBmpDecode(const uint8_t * data, size_t bytes, ImgFormat format, ImgSize 
     using namespace IImgBmp;
     ASSERT(levels == 1);
     Layout l;
-    ASSERT(Parse(data, bytes, &l) && l.format == format && l.size.width == size.width &&
-           l.size.height == size.height);
+    ASSERT(Parse(data, bytes, &l) && ImgFileSameImage(l.format, l.size, format, size));
     if (palette)
         ReadPalette(data, l, palette);
     size_t ps = ImgFmtBitsPerPixel(format) / 8;

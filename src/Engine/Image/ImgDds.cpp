@@ -136,8 +136,8 @@ const uint8_t * CopyLevels(const uint8_t * at, ImgFormat format, ImgSize size, u
 }
 
 void CheckDecode(const uint8_t * data, size_t bytes, ImgFormat format, ImgSize size, uint32_t levels, Layout * l) {
-    ASSERT(Parse(data, bytes, l) && l->format == format && l->size.width == size.width &&
-           l->size.height == size.height && levels >= 1 && levels <= l->levels);
+    ASSERT(Parse(data, bytes, l) && ImgFileSameImage(l->format, l->size, format, size) && levels >= 1 &&
+           levels <= l->levels);
 }
 
 void PutHeader(uint8_t * h, ImgFormat format, ImgSize size, uint32_t levels) {
@@ -198,11 +198,8 @@ bool ImgDdsReadHeader(const uint8_t * data, size_t bytes, ImgFormat * format, Im
     IImgDds::Layout l;
     if (!IImgDds::Parse(data, bytes, &l))
         return false;
-    *format = l.format;
-    *size = l.size;
-    *levels = l.levels;
     *kind = l.kind;
-    return true;
+    return ImgFileAnswer(l.format, l.size, l.levels, format, size, levels);
 }
 
 void ImgDdsDecode(const uint8_t * data, size_t bytes, ImgFormat format, ImgSize size, uint32_t levels,

@@ -3,6 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
+bool ImgFileAnswer(ImgFormat found, ImgSize foundSize, uint32_t foundLevels, ImgFormat * format, ImgSize * size,
+                   uint32_t * levels) {
+    *format = found;
+    *size = foundSize;
+    *levels = foundLevels;
+    return true;
+}
+
+bool ImgFileSameImage(ImgFormat found, ImgSize foundSize, ImgFormat format, ImgSize size) {
+    return found == format && foundSize.width == size.width && foundSize.height == size.height;
+}
+
 uint8_t * ImgFileAppendZero(ImgFileBytes * out, size_t count) {
     uint8_t * first = out->Append(count);
     std::memset(first, 0, count);

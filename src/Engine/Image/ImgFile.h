@@ -49,6 +49,11 @@ inline void ImgFilePutBe32(uint8_t * p, uint32_t v) {
     ImgFilePutBe16(p + 2, v);
 }
 
+// A header check's outputs; true.
+bool      ImgFileAnswer(ImgFormat found, ImgSize foundSize, uint32_t foundLevels, ImgFormat * format, ImgSize * size,
+                        uint32_t * levels);
+// A decoder's arguments describe the image its header check found.
+bool      ImgFileSameImage(ImgFormat found, ImgSize foundSize, ImgFormat format, ImgSize size);
 // Appends `count` zero bytes and returns the first.
 uint8_t * ImgFileAppendZero(ImgFileBytes * out, size_t count);
 // Palette entries not in a file are opaque black.

@@ -62,9 +62,9 @@ const uint8_t * DecodeLine(const uint8_t * src, const uint8_t * end, uint8_t * o
     return src;
 }
 
-void Decode(const uint8_t * d, size_t bytes, ImgSize size, uint8_t * dst, uint32_t * palette) {
+void Decode(const uint8_t * d, size_t bytes, ImgFormat format, ImgSize size, uint8_t * dst, uint32_t * palette) {
     Layout l;
-    ASSERT(Parse(d, bytes, &l) && l.size.width == size.width && l.size.height == size.height);
+    ASSERT(Parse(d, bytes, &l) && ImgFileSameImage(l.format, l.size, format, size));
     const uint8_t * src = d + kHeader;
     const uint8_t * end = d + l.codedEnd;
     size_t ps = l.planes;
@@ -105,19 +105,13 @@ void EncodeLine(const uint8_t * row, uint32_t width, size_t step, ImgFileBytes *
 
 bool ImgPcxReadHeader(const uint8_t * data, size_t bytes, ImgFormat * format, ImgSize * size, uint32_t * levels) {
     IImgPcx::Layout l;
-    if (!IImgPcx::Parse(data, bytes, &l))
-        return false;
-    *format = l.format;
-    *size = l.size;
-    *levels = 1;
-    return true;
+    return IImgPcx::Parse(data, bytes, &l) && ImgFileAnswer(l.format, l.size, 1, format, size, levels);
 }
 
 void ImgPcxDecode(const uint8_t * data, size_t bytes, ImgFormat format, ImgSize size, uint32_t levels,
                   ImgBuffer * image, uint32_t * palette) {
-    (void)format;
     ASSERT(levels == 1);
-    IImgPcx::Decode(data, bytes, size, image[0], palette);
+    IImgPcx::Decode(data, bytes, format, size, image[0], palette);
 }
 
 bool ImgPcxWrite(const ImgBuffer * image, const uint32_t * palette, ImgFormat format, ImgSize size, uint32_t levels,
@@ -208,12 +202,12 @@ void ImgDcxDecode(const uint8_t * data, size_t bytes, ImgFormat format, ImgSize 
     ImgFormat f;
     ImgSize s;
     uint32_t pages;
-    ASSERT(ImgDcxReadHeader(data, bytes, &f, &s, &pages) && f == format && s.width == size.width &&
-           s.height == size.height && levels == pages);
+    ASSERT(ImgDcxReadHeader(data, bytes, &f, &s, &pages) && ImgFileSameImage(f, s, format, size) &&
+           levels == pages);
     for (uint32_t n = 0; n < levels; ++n) {
         uint32_t at = ImgFileLe32(data + 4 + 4 * n);
         size_t end = n + 1 < levels ? ImgFileLe32(data + 8 + 4 * n) : bytes;
-        IImgPcx::Decode(data + at, end - at, ImgCalcLevelDims(size, n), image[n], palette);
+        IImgPcx::Decode(data + at, end - at, format, ImgCalcLevelDims(size, n), image[n], palette);
     }
 }
 

@@ -77,7 +77,7 @@ bool Parse(const uint8_t * d, size_t bytes, Layout * l) {
 }
 
 // PackBits into every `step`-th byte of a row of `width`; packets end at the row end, and a row
-// whose bytes end early leaves the rest as it was.
+// whose bytes end early leaves the rest 0.
 void DecodeRow(const uint8_t * src, const uint8_t * end, uint8_t * out, uint32_t width, size_t step) {
     uint32_t x = 0;
     while (x < width && src < end) {
@@ -106,6 +106,8 @@ void DecodeRow(const uint8_t * src, const uint8_t * end, uint8_t * out, uint32_t
             x += n;
         }
     }
+    for (; x < width; ++x)
+        out[x * step] = 0;
 }
 
 size_t PlaneByte(uint32_t plane, uint32_t planes) {
@@ -116,12 +118,7 @@ size_t PlaneByte(uint32_t plane, uint32_t planes) {
 
 bool ImgPsdReadHeader(const uint8_t * data, size_t bytes, ImgFormat * format, ImgSize * size, uint32_t * levels) {
     IImgPsd::Layout l;
-    if (!IImgPsd::Parse(data, bytes, &l))
-        return false;
-    *format = l.format;
-    *size = l.size;
-    *levels = 1;
-    return true;
+    return IImgPsd::Parse(data, bytes, &l) && ImgFileAnswer(l.format, l.size, 1, format, size, levels);
 }
 
 void ImgPsdDecode(const uint8_t * data, size_t bytes, ImgFormat format, ImgSize size, uint32_t levels,
@@ -129,8 +126,7 @@ void ImgPsdDecode(const uint8_t * data, size_t bytes, ImgFormat format, ImgSize 
     using namespace IImgPsd;
     ASSERT(levels == 1);
     Layout l;
-    ASSERT(Parse(data, bytes, &l) && l.format == format && l.size.width == size.width &&
-           l.size.height == size.height);
+    ASSERT(Parse(data, bytes, &l) && ImgFileSameImage(l.format, l.size, format, size));
     if (palette) {
         ImgFileClearPalette(palette);
         if (ImgFileBe32(data + kHeader) == kTableBytes) {
@@ -154,7 +150,6 @@ void ImgPsdDecode(const uint8_t * data, size_t bytes, ImgFormat format, ImgSize 
         }
         return;
     }
-    std::memset(dst, 0, w * h * ps);
     const uint8_t * counts = src;
     const uint8_t * rows = src + size_t(l.channels) * h * 2;
     const uint8_t * end = data + bytes;

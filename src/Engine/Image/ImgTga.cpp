@@ -196,12 +196,7 @@ size_t EncodeRuns(const uint8_t * pixels, ImgSize size, size_t ps, uint8_t * out
 
 bool ImgTgaReadHeader(const uint8_t * data, size_t bytes, ImgFormat * format, ImgSize * size, uint32_t * levels) {
     IImgTga::Layout l;
-    if (!IImgTga::Parse(data, bytes, &l))
-        return false;
-    *format = l.format;
-    *size = l.size;
-    *levels = 1;
-    return true;
+    return IImgTga::Parse(data, bytes, &l) && ImgFileAnswer(l.format, l.size, 1, format, size, levels);
 }
 
 void ImgTgaDecode(const uint8_t * data, size_t bytes, ImgFormat format, ImgSize size, uint32_t levels,
@@ -209,8 +204,7 @@ void ImgTgaDecode(const uint8_t * data, size_t bytes, ImgFormat format, ImgSize 
     using namespace IImgTga;
     ASSERT(levels == 1);
     Layout l;
-    ASSERT(Parse(data, bytes, &l) && l.format == format && l.size.width == size.width &&
-           l.size.height == size.height);
+    ASSERT(Parse(data, bytes, &l) && ImgFileSameImage(l.format, l.size, format, size));
     if (palette)
         BuildPalette(data, l, palette);
     size_t ps = ImgFmtBitsPerPixel(format) / 8;

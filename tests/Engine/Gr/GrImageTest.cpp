@@ -91,22 +91,33 @@ TEST(GrImage, APalettisedFileDecodedWithoutItsPaletteComesAsColours) {
 TEST(GrImage, TheWriterFollowsTheExtension) {
     struct Case {
         const wchar_t * name;
+        ImgFormat       format;
         bool            written;
+        bool            readable;
         const char *    logged;  // a known writer this build lacks
     };
     const Case cases[] = {
-        {L"shot.TGA", true, nullptr}, {L"tga", true, nullptr},       {L".tga", true, nullptr},
-        {L"dir.tga\\shot", false, nullptr}, {L"shot", false, nullptr}, {L"shot.bmp", true, nullptr},
-        {L"shot.JPG", false, "GrImageEncode(): no writer for 'jpg' in this build"},
+        {L"shot.TGA", IMG_RGB_888, true, true, nullptr},
+        {L"tga", IMG_RGB_888, true, true, nullptr},
+        {L".tga", IMG_RGB_888, true, true, nullptr},
+        {L"dir.tga\\shot", IMG_RGB_888, false, false, nullptr},
+        {L"shot", IMG_RGB_888, false, false, nullptr},
+        {L"shot.bmp", IMG_RGB_888, true, true, nullptr},
+        {L"shot.JPG", IMG_XRGB_8888, true, false, nullptr},
+        {L"shot.raw", IMG_RGB_888, true, false, nullptr},
+        {L"shot.qtex", IMG_RGB_888, false, false, "GrImageEncode(): no writer for 'qtex' in this build"},
     };
     LogCapture * capture = LogCaptureOpen(false);
     for (const Case & c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));
         bool ok;
-        std::vector<uint8_t> bytes = Encode(c.name, IMG_RGB_888, {8, 8}, nullptr, &ok);
+        std::vector<uint8_t> bytes = Encode(c.name, c.format, {8, 8}, nullptr, &ok);
         EXPECT_EQ(ok, c.written);
-        if (ok) {
-            EXPECT_TRUE(GrImageDecode(uint32_t(bytes.size()), bytes.data(), nullptr, nullptr, nullptr, nullptr, nullptr));
+        EXPECT_EQ(GrImageDecode(uint32_t(bytes.size()), bytes.data(), nullptr, nullptr, nullptr, nullptr, nullptr),
+                  c.readable);
+        if (c.format == IMG_XRGB_8888) {
+            ASSERT_GE(bytes.size(), 2u);
+            EXPECT_EQ(bytes[0] << 8 | bytes[1], 0xffd8);  // a JPEG start-of-image marker
         }
         uint32_t level;
         const wchar_t * line = LogCaptureNext(capture, &level);
