@@ -219,6 +219,9 @@ ImgFormat CIGrTexture2dData::GetFormat() {
 void CIGrTexture2dData::ReleaseData() {
     ASSERT(queue.empty());
     ASSERT((flags & GR_TEXTURE_RELOADABLE) && !(flags & (GR_TEXTURE_KEEP_DATA | GR_TEXTURE_WRITABLE)));
+    // A failed load keeps its placeholder: a missing file left no record to read it from again.
+    if (!valid)
+        return;
     ASSERT(file);
     FreePixels();
 }

@@ -211,6 +211,12 @@ TEST_F(GrTexLoad, AReleasedTextureIsReadAgainWhenNeeded) {
     Touch(texture);
     EXPECT_EQ(Logged(), std::vector<std::string>{"Texture '" + Name(L"r.tga") + "' file not found"});
     EXPECT_EQ(m_recorder.Texture(Id(texture))->levels[0], std::vector<uint8_t>(8, 0xff));
+    // A reloadable texture whose file was missing from the start is unloaded like any other.
+    HGrTexture missing = Load(L"none.tga", GR_TEXTURE_RELOADABLE);
+    Touch(missing);
+    EXPECT_EQ(Logged(), std::vector<std::string>{"Texture '" + Name(L"none.tga") + "' file not found"});
+    EXPECT_EQ(m_recorder.Texture(Id(missing))->levels[0], std::vector<uint8_t>(8, 0xff));
+    EXPECT_EQ(GrTextureSampleAlpha(missing, 1, 1, 0), 0u);
 }
 
 // Pending files are looked at once in ten frames, and a frame reads about 64 KiB of them.
