@@ -35,6 +35,9 @@ uint32_t DeriveFlags(uint32_t flags) {
 bool Install(CIGrTexture2dData * texture, ImgBuffer * data, ImgFormat format, ImgSize size, uint32_t given,
              uint32_t count, bool transfer) {
     ASSERT(!texture->pixels);
+    // Levels that cannot be made are not asked for.
+    if (data && given < count && !ImgMipHasKernel(format))
+        count = given;
     bool adopt = transfer && data && given >= count && ImgMemValidate(data, format, size, count, 0);
     texture->format = format;
     texture->size = size;
@@ -171,6 +174,8 @@ void CIGrTexture2dData::CopyFrom(CIGrTexture2dData * source) {
     size = source->size;
     format = source->format;
     levels = (flags & GR_TEXTURE_NO_MIPS) ? 1 : ImgCalcMaxLevels(size);
+    if (source->levels < levels && !ImgMipHasKernel(format))
+        levels = source->levels;
     if (source->pixels) {
         pixels = ImgMemAlloc(format, size, levels, nullptr);
         uint32_t copied = std::min(levels, source->levels);

@@ -111,7 +111,7 @@ void ProcessBlt(const CIGrTextureOp & op) {
         ImgBltConvertRect(target->pixels, nullptr, target->format, x, y, target->size, nullptr, source->pixels + offset,
                           nullptr, source->format, r, {ws, hs}, nullptr, n, op.mode, nullptr);
     }
-    if (n < target->levels)
+    if (n < target->levels && ImgMipHasKernel(target->format))
         ImgMipGenerate(target->pixels, target->format, target->size, nullptr, n, target->levels);
     if (fresh)
         target->MarkChanged();

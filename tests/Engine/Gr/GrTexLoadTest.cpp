@@ -142,6 +142,22 @@ TEST_F(GrTexLoad, FilesThatDoNotLoadLeaveThePlaceholderAndOneLine) {
     EXPECT_EQ(Read(Load(L"missing.tga")).width, 8u);
 }
 
+// A file of a format that has no mip-level kernel keeps the levels it holds.
+TEST_F(GrTexLoad, AFormatWithoutMipKernelKeepsTheLevelsOfItsFile) {
+    ImgBuffer * image = GrTestPattern(IMG_VU_88, {16, 16}, 30);
+    TArray<uint8_t> bytes;
+    ASSERT_TRUE(GrImageEncode(&bytes, L"x.dds", image, nullptr, IMG_VU_88, {16, 16}, 1));
+    m_folder.Put(L"vu.dds", std::string(reinterpret_cast<const char *>(bytes.Data()), bytes.Count()));
+    HGrTexture texture = Load(L"vu.dds");
+    Info info = Read(texture);
+    EXPECT_EQ(info.width, 16u);
+    EXPECT_EQ(info.levels, 1u);
+    EXPECT_EQ(info.format, uint32_t(IMG_VU_88));
+    Touch(texture);
+    EXPECT_EQ(m_recorder.Texture(Id(texture))->levels[0], GrTestLevel(image, IMG_VU_88, {16, 16}, 0));
+    ImgMemFree(image);
+}
+
 // An archive file that cannot be opened yet stays pending: the device gets the placeholder,
 // and nothing is logged while the loader pass keeps trying; once the file is there the pass
 // loads it and the device creates the texture anew.
