@@ -10,6 +10,7 @@
 #include "Support/TestAssert.h"
 #include "Support/TestFolder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -235,38 +236,39 @@ TEST_F(GrTexLoad, AReleasedTextureIsReadAgainWhenNeeded) {
     EXPECT_EQ(GrTextureSampleAlpha(missing, 1, 1, 0), 0u);
 }
 
-// Pending files are looked at once in ten frames, and a frame reads about 64 KiB of them.
+// Pending files are looked at once in ten frames, and a frame reads about 64 KiB of them. When a
+// file opened by a visit is complete depends on the disk; whatever it is, no frame reads all three.
 TEST_F(GrTexLoad, TheLoaderPassSpreadsReadsOverFrames) {
-    std::vector<HGrTexture> textures;
     for (int n = 0; n < 3; ++n) {
         std::wstring name = L"p" + std::to_wstring(n) + L".tga";
         m_folder.Put(name, TgaBytes(IMG_ARGB_8888, {128, 64}, 10 + n));
-        textures.push_back(Load(name, GR_TEXTURE_RELOADABLE));
-        Touch(textures.back());
+        Touch(Load(name, GR_TEXTURE_RELOADABLE));
     }
-    Present(10);
     // Asked to keep their pixels, the released textures are read again in the background.
     for (int n = 0; n < 3; ++n)
         Load(L"p" + std::to_wstring(n) + L".tga", GR_TEXTURE_KEEP_DATA);
     auto releases = [&] {
         Flush();
-        size_t count = 0;
+        uint32_t count = 0;
         for (const std::string & line : m_recorder.Lines())
             count += line.rfind("b0 RELEASE_RESOURCE", 0) == 0;
         m_recorder.Clear();
         return count;
     };
     releases();
-    Present(1);  // opens the three files
-    EXPECT_EQ(releases(), 0u);
-    for (int frame = 2; frame <= 10; ++frame) {
+    for (int frame = 1; frame < 10; ++frame) {
         Present(1);
         EXPECT_EQ(releases(), 0u) << frame;
     }
-    OsSleep(300);
-    Present(1);
-    EXPECT_EQ(releases(), 2u);
-    Present(1);
-    EXPECT_EQ(releases(), 1u);
+    uint32_t total = 0, most = 0;
+    for (int frame = 10; frame < 60 && total < 3; ++frame) {
+        OsSleep(20);
+        Present(1);
+        uint32_t count = releases();
+        total += count;
+        most = std::max(most, count);
+    }
+    EXPECT_EQ(total, 3u);
+    EXPECT_EQ(most, 2u);
     EXPECT_EQ(Logged(), std::vector<std::string>{});
 }
