@@ -313,6 +313,24 @@ struct DdiCmdUpdateTexture {
 };
 DDI_RECORD_SIZE(DdiCmdUpdateTexture, 28);
 
+// Texels of a texture level: a point, a size and a rectangle (right and bottom exclusive).
+struct DdiPoint {
+    uint32_t x;
+    uint32_t y;
+};
+
+struct DdiSize {
+    uint32_t width;
+    uint32_t height;
+};
+
+struct DdiRect {
+    uint32_t left;
+    uint32_t top;
+    uint32_t right;
+    uint32_t bottom;
+};
+
 // An entry whose module is not built yet; its slot keeps the table's layout.
 using DdiProc = void (*)();
 
@@ -354,14 +372,16 @@ struct DdiCallbacks {
     void (*vertexProgramGetData)(uint32_t id, uint32_t * size, const void ** tokens, uint32_t * nameCount,
                                  const char * const ** names);                        // 28
     uint32_t (*materialIsCompiled)(uint32_t object);                                   // 29
-    DdiProc textureUnload;                                                             // 30
-    DdiProc textureBltAll;                                                             // 31
-    DdiProc textureBlt;                                                                // 32
+    void (*textureUnload)(uint32_t texture);                                           // 30
+    void (*textureBltAll)(uint32_t texture, void * dst, uint32_t dstFormat, uint32_t dstPitch, uint32_t level);  // 31
+    void (*textureBlt)(uint32_t texture, uint8_t * const dstLevels[], uint32_t dstFormat, const DdiPoint & at,
+                       const DdiSize & dstSize, const uint32_t dstPitches[], const DdiRect & srcRect,
+                       uint32_t levels);                                               // 32
     DdiProc textureCubeBlt;                                                            // 33
-    DdiProc textureGetData;                                                            // 34
-    DdiProc textureGetFormat;                                                          // 35
-    DdiProc textureGetKind;                                                            // 36
-    DdiProc textureExists;                                                             // 37
+    void (*textureGetData)(uint32_t texture, DdiSize * size, uint32_t * levels, uint32_t * flags);  // 34
+    bool (*textureGetFormat)(uint32_t texture, uint32_t attempt, uint32_t * format, uint32_t * bitsPerPixel);  // 35
+    uint32_t (*textureGetKind)(uint32_t texture);                                      // 36
+    bool (*textureExists)(uint32_t texture);                                           // 37
     DdiProc materialGetStageData;                                                      // 38
     DdiProc materialGetTextureTransform;                                               // 39
     DdiProc modelGetPartTransform;                                                     // 40

@@ -4,6 +4,7 @@
 #include "Engine/Gr/GrMaterial.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/GrTexture.h"
 
 #include <cstdio>
 
@@ -40,8 +41,16 @@ constexpr DdiCallbacks TABLE = {
     DdiMaterialGetPass,
     GrMatConstRegister,
     GrMatConstGetName,
-    DdiMaterialGetChunk, DdiPixelProgramGetData, DdiVertexProgramGetData, DdiMaterialIsCompiled, Unbuilt<30>, Unbuilt<31>, Unbuilt<32>, Unbuilt<33>, Unbuilt<34>,
-    Unbuilt<35>, Unbuilt<36>, Unbuilt<37>, Unbuilt<38>, Unbuilt<39>, Unbuilt<40>, Unbuilt<41>, Unbuilt<42>,
+    DdiMaterialGetChunk, DdiPixelProgramGetData, DdiVertexProgramGetData, DdiMaterialIsCompiled,
+    DdiTextureUnload,
+    DdiTextureBltAll,
+    DdiTextureBlt,
+    Unbuilt<33>,
+    DdiTextureGetData,
+    DdiTextureGetFormat,
+    DdiTextureGetKind,
+    DdiTextureExists,
+    Unbuilt<38>, Unbuilt<39>, Unbuilt<40>, Unbuilt<41>, Unbuilt<42>,
     Unbuilt<43>,
 };
 

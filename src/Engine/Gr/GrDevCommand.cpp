@@ -1,5 +1,6 @@
 // The three command buffers of a device and their flush.
 #include "Engine/Gr/grint.h"
+#include "Engine/Gr/GrTexture.h"
 
 #include <vector>
 
@@ -20,6 +21,7 @@ DdiCommand * IGrDev::Append(GrDevice * device, uint32_t buffer, uint32_t type, u
 
 bool IGrDev::Flush(GrDevice * device) {
     ASSERT(device->sendingIndex == DDI_BUFFER_NONE);
+    GrTextureFlushDirty();
     GrIdFlushTouched(device->Id());
     bool ok = true;
     for (uint32_t n = 0; n < DDI_BUFFER_COUNT; ++n) {

@@ -5,6 +5,7 @@
 #include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrMaterial.h"
 #include "Engine/Gr/GrPerfInt.h"
+#include "Engine/Gr/GrTexture.h"
 
 namespace IGrDev {
 
@@ -34,7 +35,9 @@ struct UpkeepStep {
 constexpr UpkeepStep UPKEEP[] = {
     {"lights", GrLightFrameStatistic},
     {"counters", GrPerfFrame},
+    {"texture budget", GrTextureResetBudget},
     {"material files", GrMaterialFilePump},
+    {"textures", GrTextureFrameWork},
 };
 
 #ifdef OV_DEV

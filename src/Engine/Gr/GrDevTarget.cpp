@@ -1,10 +1,9 @@
 // Render targets, the back buffer and the hardware cursor.
 #include "Engine/Gr/grint.h"
+#include "Engine/Gr/GrTexInt.h"
 
 GrIdObject * IGrDev::Texture(HandleRec * texture) {
-    auto * object = static_cast<GrIdObject *>(HandleGetObject(texture, HandleKey("grtx")));
-    ASSERT(object && object->Kind() == GR_KIND_TEXTURE);
-    return object;
+    return GrTextureRefFromHandle(texture)->data;
 }
 
 namespace IGrDev {
@@ -47,6 +46,9 @@ bool GrDeviceCopyBackBuffer(HGrDevice device, HandleRec * texture) {
 
 void GrDeviceSetCursor(HGrDevice device, HandleRec * texture, int32_t hotX, int32_t hotY) {
     GrDevice * found = IGrDev::Resolve(device);
+    // The back end reads the cursor's image at once.
+    if (texture)
+        GrTextureComplete(GrTextureRefFromHandle(texture));
     GrIdObject * cursor = IGrDev::ReplaceTexture(found, &found->cursor, texture);
     auto * command = IGrDev::Append<DdiCmdSetCursor>(found, DDI_BUFFER_MAIN, DDI_CMD_SET_CURSOR);
     command->textureId = cursor ? cursor->Id() : DDI_NO_TEXTURE;

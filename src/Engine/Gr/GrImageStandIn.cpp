@@ -1,5 +1,5 @@
-// Stands in for the texture expander until the graphics core is built: a container is
-// checked by its tag and kept in the form it came in (an empty output).
+// Stands in for the texture container expander until the containers are built: a container
+// is checked by its tag and kept in the form it came in (an empty output).
 #include "Engine/Gr/GrImage.h"
 
 #include <cstring>

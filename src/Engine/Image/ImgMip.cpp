@@ -47,6 +47,10 @@ ImgMipKernel::~ImgMipKernel() {
     HashRemove(&IImgMip::Registry(), this);
 }
 
+bool ImgMipHasKernel(ImgFormat format) {
+    return IImgMip::Find(format) != nullptr;
+}
+
 const ImgMipKernel * ImgMipGetKernel(ImgFormat format) {
     const ImgMipKernel * kernel = IImgMip::Find(format);
     ASSERTMSG(kernel, "no mip kernel for the format");

@@ -26,6 +26,8 @@ public:
 
 // The kernel of a format; none is a fatal assertion.
 const ImgMipKernel * ImgMipGetKernel(ImgFormat format);
+// Whether the format has a kernel (formats read from files may have none).
+bool ImgMipHasKernel(ImgFormat format);
 // One level: `dst` from `src` of `srcSize` pixels (not 1x1; each side 1 or even).
 void ImgMipReduce(const ImgMipKernel * kernel, uint8_t * dst, uint32_t dstPitch, const uint8_t * src,
                   uint32_t srcPitch, ImgSize srcSize);

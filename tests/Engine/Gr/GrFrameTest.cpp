@@ -1,5 +1,6 @@
 #include "Base/rtl/Handle.h"
 #include "Engine/Gr/GrId.h"
+#include "Engine/Gr/GrTexture.h"
 #include "Engine/Gr/Support/GrGolden.h"
 #include "Engine/Gr/Support/GrRecorder.h"
 #include "Support/TestAssert.h"
@@ -19,11 +20,6 @@ void RecordUpkeep(const char step[]) {
     s_upkeep.push_back(step);
 }
 
-class CTexture : public GrIdObject {
-public:
-    CTexture() : GrIdObject(GR_KIND_TEXTURE) {}
-};
-
 class GrFrame : public testing::Test {
 protected:
     GrFrame() {
@@ -32,7 +28,7 @@ protected:
         EXPECT_TRUE(GrDeviceValidate(m_device));
         m_recorder.Clear();
         m_id = GrTestDeviceId(m_device);
-        m_texture = HandleCreate(new CTexture, "HGrTexture", HandleKey("grtx"), nullptr, nullptr);
+        m_texture = GrTextureCreateRenderTarget({64, 64}, true);
         s_upkeep.clear();
         GrDeviceTestSetUpkeepHook(RecordUpkeep);
     }
@@ -52,7 +48,7 @@ protected:
     }
 
     uint32_t TextureId() const {
-        return static_cast<GrIdObject *>(HandleGetObject(m_texture, HandleKey("grtx")))->Id();
+        return GrTextureGetId(GrTextureRefFromHandle(m_texture));
     }
 
     CGrRecorder m_recorder{DDI_BACKEND_DX9};

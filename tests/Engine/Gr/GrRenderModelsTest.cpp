@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,36 @@ protected:
         for (size_t i = 0; i < depths.size(); ++i)
             GrModelTestPart(model, uint32_t(i)).depth = depths[i];
         return model;
+    }
+
+    // Touched-texture masks as the test's texture numbers: the ids themselves depend on what
+    // earlier tests left allocated.
+    std::string NameTextures(const std::string & text) const {
+        std::string out;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            const size_t at = line.find("TOUCH_TEXTURES words=");
+            if (at != std::string::npos) {
+                std::istringstream fields(line.substr(at + 21));
+                uint32_t count = 0;
+                fields >> count;
+                std::vector<uint32_t> words(count);
+                for (uint32_t & word : words) {
+                    std::string hex;
+                    fields >> hex;
+                    word = uint32_t(std::stoul(hex, nullptr, 16));
+                }
+                std::string named;
+                for (uint32_t t = 0; t < 3; ++t) {
+                    const uint32_t id = GrTestTextureId(m_textures[t]);
+                    if (id / 32 < count && (words[id / 32] >> (id % 32) & 1))
+                        named += " t" + std::to_string(t);
+                }
+                line = line.substr(0, at) + "TOUCH_TEXTURES" + named;
+            }
+            out += line + "\n";
+        }
+        return out;
     }
 
     CGrRecorder              m_recorder{DDI_BACKEND_DX9};
@@ -100,5 +131,5 @@ TEST_F(GrRenderModels, GoldenBatches) {
     m_recorder.Clear();
     // The lights' own records are the light module's: left out.
     text = std::regex_replace(text, std::regex("b2 SET_LIGHT[^\n]*\n"), "");
-    GrExpectGolden("render_models", text);
+    GrExpectGolden("render_models", NameTextures(text));
 }

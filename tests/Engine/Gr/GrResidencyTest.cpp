@@ -1,5 +1,6 @@
 #include "Engine/Gr/Support/GrRecorder.h"
 #include "Engine/Gr/GrId.h"
+#include "Engine/Gr/GrTexture.h"
 #include "Engine/Gr/grint.h"
 #include "Support/TestAssert.h"
 
@@ -108,8 +109,8 @@ TEST_F(GrResidency, AReleasedIdHandedOutAgainIsMadeResidentAfresh) {
     m_recorder.ScriptResidentOnTouch();
     HGrDevice device = m_handles[0];
     auto touchAndDrop = [&](bool touch) {
-        HandleRec * texture = HandleCreate(new CTexture, "HGrTexture", HandleKey("grtx"), nullptr, nullptr);
-        uint32_t id = static_cast<GrIdObject *>(HandleGetObject(texture, HandleKey("grtx")))->Id();
+        HandleRec * texture = GrTextureCreateRenderTarget({64, 64}, true);
+        uint32_t id = GrTextureGetId(GrTextureRefFromHandle(texture));
         if (touch)
             GrDeviceTouchTextures(device, 1, &texture);
         HandleClose(texture);

@@ -1,5 +1,8 @@
 #include "Engine/Gr/Support/GrRecorder.h"
 #include "Engine/Gr/GrId.h"
+#include "Engine/Gr/GrTexture.h"
+#include "Engine/Image/ImgBlt.h"
+#include "Engine/Image/ImgCalc.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +146,64 @@ void CGrRecorder::ScriptBackBuffer(uint32_t depth, uint32_t width, uint32_t heig
 
 void CGrRecorder::ScriptResidentOnTouch() {
     m_residentOnTouch = true;
+}
+
+void CGrRecorder::ScriptTextures(std::vector<uint32_t> formats) {
+    m_createTextures = true;
+    m_textureFormats = std::move(formats);
+}
+
+const CGrRecorder::DeviceTexture * CGrRecorder::Texture(uint32_t id) const {
+    auto found = m_textures.find(id);
+    return found == m_textures.end() ? nullptr : &found->second;
+}
+
+void CGrRecorder::CreateTexture(uint32_t slot, uint32_t id) {
+    const DdiCallbacks & table = Table();
+    uint32_t kind = table.textureGetKind(id);
+    DdiSize size{};
+    uint32_t levels = 0, flags = 0;
+    table.textureGetData(id, &size, &levels, &flags);
+    uint32_t format = 0, bits = 0, attempt = 0;
+    bool found = false;
+    for (; table.textureGetFormat(id, attempt, &format, &bits); ++attempt) {
+        EXPECT_EQ(bits, ImgFmtBitsPerPixel(format));
+        if (std::find(m_textureFormats.begin(), m_textureFormats.end(), format) != m_textureFormats.end()) {
+            found = true;
+            break;
+        }
+    }
+    m_lines.push_back(Format("texture id=%u kind=%u %ux%u levels=%u flags=0x%x format=%d attempts=%u", id, kind,
+                             size.width, size.height, levels, flags, found ? int(format) : -1, attempt + 1));
+    if (!found)
+        return;
+    DeviceTexture texture{format, size.width, size.height, flags, {}};
+    std::vector<uint32_t> pitches(levels);
+    ImgBltCalcPitches(format, size.width, levels, pitches.data());
+    // A render target has no pixels to fetch.
+    for (uint32_t n = 0; n < levels && !(flags & 0x10000); ++n) {
+        texture.levels.emplace_back(size_t(ImgCalcLevelSize(format, {size.width, size.height}, n)));
+        table.textureBltAll(id, texture.levels.back().data(), format, pitches[n], n);
+    }
+    m_textures[id] = std::move(texture);
+    if (flags & 0x20000)
+        table.textureUnload(id);
+    table.idSetResident(slot, GR_KIND_TEXTURE, id);
+}
+
+void CGrRecorder::UpdateTexture(const DdiCmdUpdateTexture & update) {
+    auto found = m_textures.find(update.textureId);
+    if (found == m_textures.end())
+        return;
+    DeviceTexture & texture = found->second;
+    std::vector<uint8_t *> levels;
+    for (std::vector<uint8_t> & level : texture.levels)
+        levels.push_back(level.data());
+    std::vector<uint32_t> pitches(levels.size());
+    ImgBltCalcPitches(texture.format, texture.width, uint32_t(levels.size()), pitches.data());
+    Table().textureBlt(update.textureId, levels.data(), texture.format, {update.left, update.top},
+                       {texture.width, texture.height}, pitches.data(),
+                       {update.left, update.top, update.right, update.bottom}, uint32_t(levels.size()));
 }
 
 std::string CGrRecorder::Text() const {
@@ -314,13 +375,33 @@ DdiResult CGrRecorder::Run(uint32_t slot, uint32_t buffer, const uint8_t * recor
         }
         break;
     case DDI_CMD_TOUCH_TEXTURES:
-        if (m_residentOnTouch) {
+        if (m_residentOnTouch || m_createTextures) {
             const auto & touch = reinterpret_cast<const DdiCmdTouchTextures &>(command);
             const uint32_t * words = touch.Bits();
-            for (uint32_t id = 0; id < touch.words * 32; ++id)
-                if (words[id / 32] >> (id % 32) & 1)
+            for (uint32_t id = 0; id < touch.words * 32; ++id) {
+                if (!(words[id / 32] >> (id % 32) & 1))
+                    continue;
+                if (m_createTextures && !m_textures.count(id))
+                    CreateTexture(slot, id);
+                else if (m_residentOnTouch)
                     Table().idSetResident(slot, GR_KIND_TEXTURE, id);
+            }
         }
+        break;
+    case DDI_CMD_SET_CURSOR: {
+        uint32_t id = reinterpret_cast<const DdiCmdSetCursor &>(command).textureId;
+        if (m_createTextures && id != DDI_NO_TEXTURE && !m_textures.count(id))
+            CreateTexture(slot, id);
+        break;
+    }
+    case DDI_CMD_RELEASE_RESOURCE: {
+        const auto & release = reinterpret_cast<const DdiCmdReleaseResource &>(command);
+        if (release.kind == GR_KIND_TEXTURE)
+            m_textures.erase(release.id);
+        break;
+    }
+    case DDI_CMD_UPDATE_TEXTURE:
+        UpdateTexture(reinterpret_cast<const DdiCmdUpdateTexture &>(command));
         break;
     case DDI_CMD_ENUM_ADAPTER: {
         const auto & enumerate = reinterpret_cast<const DdiCmdEnumAdapter &>(command);
@@ -379,19 +460,10 @@ std::vector<uint8_t> CGrRecorder::MaterialChunk(uint32_t objectId, uint32_t chun
     return std::vector<uint8_t>(chunk, chunk + 8 + size);
 }
 
-namespace {
-
-class CTestTexture : public GrIdObject {
-public:
-    CTestTexture() : GrIdObject(GR_KIND_TEXTURE) {}
-};
-
-} // namespace
-
 HandleRec * GrTestCreateTexture() {
-    return HandleCreate(new CTestTexture, "HGrTexture", HandleKey("grtx"), nullptr, nullptr);
+    return GrTextureCreateEmpty(IMG_ARGB_8888, {4, 4}, 1, GR_TEXTURE_LEVEL_COUNT);
 }
 
 uint32_t GrTestTextureId(HandleRec * texture) {
-    return static_cast<GrIdObject *>(HandleGetObject(texture, HandleKey("grtx")))->Id();
+    return GrTextureGetId(GrTextureRefFromHandle(texture));
 }

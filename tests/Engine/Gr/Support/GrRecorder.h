@@ -6,6 +6,7 @@
 #include "Engine/Gr/GrStage.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,21 @@ public:
     void ScriptBackBuffer(uint32_t depth, uint32_t width, uint32_t height);
     // At touch-textures: every touched id becomes resident.
     void ScriptResidentOnTouch();
+
+    // A device texture: the storage format chosen and every level's bytes.
+    struct DeviceTexture {
+        uint32_t                          format;
+        uint32_t                          width;
+        uint32_t                          height;
+        uint32_t                          flags;
+        std::vector<std::vector<uint8_t>> levels;
+    };
+    // At touch-textures and set-cursor, textures the device does not hold are created as a back
+    // end does: the first candidate format found in `formats`, every level fetched, a
+    // reloadable texture unloaded; then they become resident. Updates are fetched into them.
+    void ScriptTextures(std::vector<uint32_t> formats);
+    // The device texture of an id, or null.
+    const DeviceTexture * Texture(uint32_t id) const;
     void SetWindow(OsWindow window) { m_window = window; }
 
     const std::vector<Call> &        Calls() const { return m_calls; }
@@ -67,6 +83,8 @@ private:
     bool             Decode(uint32_t buffer, const uint8_t * record, uint32_t available, bool inBatch,
                             std::string * line);
     bool             RoleAllows(uint32_t buffer, uint32_t type) const;
+    void             CreateTexture(uint32_t slot, uint32_t id);
+    void             UpdateTexture(const DdiCmdUpdateTexture & update);
 
     int32_t                  m_backEnd;
     std::vector<Call>        m_calls;
@@ -80,6 +98,9 @@ private:
     bool                     m_hasBackBuffer = false;
     uint32_t                 m_backBuffer[3] = {};
     bool                     m_residentOnTouch = false;
+    bool                     m_createTextures = false;
+    std::vector<uint32_t>    m_textureFormats;
+    std::map<uint32_t, DeviceTexture> m_textures;
     OsWindow                 m_window = nullptr;
     // Buffers whose records an action appended while that buffer was being sent, by the
     // buffer they were moved to.
