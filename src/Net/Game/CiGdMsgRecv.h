@@ -27,6 +27,8 @@ int GdMsgRecv277(const void * record, void * user);
 int GdMsgRecv278(const void * record, void * user);
 int GdMsgRecv279(const void * record, void * user);
 int GdMsgRecv280(const void * record, void * user);
+// Drops a text whose last piece never came (logged), before a new game connection.
+void GdMsgTextReset();
 
 #ifdef OV_DEV
 // Test seam: the units the gadget text buffer holds (0 when empty).

@@ -133,6 +133,13 @@ int GdMsgRecv280(const void * record, void *) {
     return 1;
 }
 
+void GdMsgTextReset() {
+    if (!s_text.empty())
+        LogPrintA(LOG_LEVEL_ERROR, "Gadget text of %u units never ended: dropped", uint32_t(s_text.size() - 1));
+    std::vector<wchar_t>().swap(s_text);
+    s_dropping = false;
+}
+
 #ifdef OV_DEV
 uint32_t GdMsgTestTextCount() {
     return uint32_t(s_text.size());
