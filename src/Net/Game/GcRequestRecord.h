@@ -86,5 +86,6 @@ private:
 
     uint32_t m_code;
     uint32_t m_size = 0;
-    alignas(4) uint8_t m_bytes[512] = {};
+    // The largest request record of channel 0 is 520 bytes (guild 197).
+    alignas(4) uint8_t m_bytes[520] = {};
 };

@@ -28,3 +28,6 @@ uint32_t GcTestWord(const GcPosted & m, size_t offset = 0);
 // waits for its hello; false without the server (the test skips).
 bool GcTestConnectLoopback();
 void GcTestStopLayer();
+
+// Calls every sender of the cinematic, guild, item, trade, mission and party groups once.
+void GcTestSendEveryGroupRequest();
