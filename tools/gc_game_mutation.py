@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Mutation test of the game connection's receive path: the loopback game server sends damaged
-channel-0 messages (character, account and base-game groups) and the client must neither crash
+channel-0 messages (every group in game_server.GROUPS) and the client must neither crash
 nor assert, and must end the connection exactly where the message layer's latch says.
 
 Each round is one message, encoded from random values and then damaged (bytes flipped, replaced,

@@ -175,6 +175,9 @@ def main():
     for line, (name, want) in zip(got, expected):
         if not line.startswith(name + '(') or (want is not None and line != want):
             check(False, 'call %s, expected %s' % (line, want or name))
+    # Every request carries the batch bit, the code-only ones (105, trade 1, ...) too.
+    if not all(e['batch'] for e in events if e['event'] == 'message'):
+        check(False, 'a request without the batch bit')
     requests = [(e['code'], e['fields']) for e in events if e['event'] == 'message' and e['code'] != 9]
     want = {}
     for module in (cine_tables, guild_tables, item_tables, trade_tables, mission_tables, party_tables):
