@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Mutation test of the game connection's receive path: the loopback game server sends damaged
-channel-0 messages (character, account and base-game groups) and the client must neither crash
+channel-0 messages (every group in game_server.GROUPS) and the client must neither crash
 nor assert, and must end the connection exactly where the message layer's latch says.
 
 Each round is one message, encoded from random values and then damaged (bytes flipped, replaced,
@@ -9,7 +9,7 @@ inserted, dropped, the tail cut), followed by a frame-rate query (12). The serve
   - the bytes decode: the client answers every query (11) and keeps the connection;
   - a message 11 decodes: the client takes its reason and drops the connection;
   - the bytes fail to decode (unknown code, count or string above its maximum), or they leave a
-    message open (zero bytes follow until they fail): the client drops the connection.
+    message open (0xFF bytes follow until they fail): the client drops the connection.
 After a drop the client travels again and the rounds go on on the new connection. The last
 round ends the test with reason 999.
 
@@ -35,6 +35,7 @@ FRAME_RATE_QUERY = 12
 REASON = 11
 END_REASON = 999
 WAIT = 20.0
+PAD = b'\xff' * 64
 
 
 def random_values(rng, fields):
@@ -80,13 +81,15 @@ def damage(rng, data):
 
 
 def predict(table, data):
-    """The bytes to send (zeros added while a message is left open) and the expected outcome:
+    """The bytes to send (0xFF bytes added while a message is left open) and the expected outcome:
     the number of frame-rate queries the client answers, or None when it drops the connection."""
     decoder = codec.Decoder(table, batch_flag=False)
     codes = [m.code for m in decoder.feed(data)]
+    # 0xFF bytes, not zeros: code 0 is a message (trade), so zeros would decode for ever. A count,
+    # length or code read from 0xFF bytes is out of range: the open message fails by the next code.
     while not decoder.error and decoder.buffer:
-        data += bytes(64)
-        codes += [m.code for m in decoder.feed(bytes(64))]
+        data += PAD
+        codes += [m.code for m in decoder.feed(PAD)]
     if decoder.error or REASON in codes:
         return data, None
     return data, codes.count(FRAME_RATE_QUERY)

@@ -6,78 +6,10 @@
 #include "Base/rtl/Str.h"
 #include "Engine/Agent/Agent.h"
 #include "Net/Game/GcGame.h"
+#include "Net/Game/GcRequestRecord.h"
 
 #include <algorithm>
 #include <cstring>
-
-namespace {
-
-// A request record: the code word, then the fields in record layout.
-class CRequest {
-public:
-    explicit CRequest(uint32_t code) : m_code(code) { Word(code); }
-
-    CRequest & Word(uint32_t value) { return Put(&value, sizeof value); }
-    CRequest & Point(const AgPosition * position) {
-        ASSERT(position);
-        Put(&position->x, sizeof position->x);
-        return Put(&position->y, sizeof position->y);
-    }
-    // The point and the u32 after it.
-    CRequest & Position(const AgPosition * position) { return Point(position).Word(position->plane); }
-    // A str(units) field: at most units - 1 characters, the rest cut.
-    CRequest & Text(const wchar_t * text, uint32_t units) {
-        ASSERT(text && m_size + units * 2 <= sizeof m_bytes);
-        StrCopyW(reinterpret_cast<wchar_t *>(m_bytes + m_size), text, units);
-        m_size += units * 2;
-        return *this;
-    }
-    // A count word and room for max elements of elementBytes; `values` holds words.
-    CRequest & List(uint32_t count, const uint32_t * values, uint32_t max) {
-        count = Cut(count, max);
-        Word(count);
-        ASSERT(values || !count);
-        const uint32_t at = Skip(max * 4);
-        if (count)
-            std::memcpy(m_bytes + at, values, count * 4);
-        return *this;
-    }
-    CRequest & Bytes(uint32_t count, const uint8_t * bytes, uint32_t max) {
-        count = Cut(count, max);
-        Word(count);
-        ASSERT(bytes || !count);
-        const uint32_t at = Skip(max);
-        if (count)
-            std::memcpy(m_bytes + at, bytes, count);
-        return *this;
-    }
-    uint8_t * At(uint32_t offset) { return m_bytes + offset; }
-    uint32_t Skip(uint32_t bytes) {
-        ASSERT(m_size + bytes <= sizeof m_bytes);
-        const uint32_t at = m_size;
-        m_size += bytes;
-        return at;
-    }
-    void Send() { GcGameSend(m_size, m_bytes); }
-
-private:
-    CRequest & Put(const void * data, uint32_t bytes) {
-        std::memcpy(m_bytes + Skip(bytes), data, bytes);
-        return *this;
-    }
-    uint32_t Cut(uint32_t count, uint32_t max) const {
-        if (count <= max)
-            return count;
-        LogPrintA(LOG_LEVEL_ERROR, "Character request %u: %u entries cut to %u", m_code, count, max);
-        return max;
-    }
-
-    uint32_t m_code;
-    uint32_t m_size = 0;
-    alignas(4) uint8_t m_bytes[512] = {};
-};
-
-} // namespace
 
 void CharMsgSend14(uint32_t value1, uint32_t value2, uint32_t value3) {
     const uint32_t record[] = {14, value1, value2, value3};
@@ -365,15 +297,15 @@ void CharMsgSend102(uint32_t value1, uint32_t value2) {
 }
 
 void CharMsgSend16(uint32_t agent, uint32_t count, const uint32_t * first, const uint32_t * second) {
-    CRequest(16).Word(agent).List(count, first, 16).List(count, second, 16).Send();
+    CGcRequest(16).Word(agent).List(count, first, 16).List(count, second, 16).Send();
 }
 
 void CharMsgSend30(uint32_t agent, const AgPosition * position) {
-    CRequest(30).Word(agent).Position(position).Send();
+    CGcRequest(30).Word(agent).Position(position).Send();
 }
 
 void CharMsgSend31(const AgPosition * position) {
-    CRequest(31).Position(position).Send();
+    CGcRequest(31).Position(position).Send();
 }
 
 void CharMsgSend49(uint32_t value, uint32_t count, const int32_t * pairs) {
@@ -381,20 +313,20 @@ void CharMsgSend49(uint32_t value, uint32_t count, const int32_t * pairs) {
     const uint32_t n = std::min<uint32_t>(count, 16);
     for (uint32_t i = 0; i < n; ++i)
         packed[i] = uint32_t(pairs[2 * i + 1]) << 16 | (uint32_t(pairs[2 * i]) & 0xFFFF);
-    CRequest(49).Word(value).List(count, packed, 16).Send();
+    CGcRequest(49).Word(value).List(count, packed, 16).Send();
 }
 
 void CharMsgSend58(uint32_t smallValue, uint32_t value, uint32_t count, const uint32_t * list) {
-    CRequest(58).Word(value).Word(smallValue).List(count, list, 4).Send();
+    CGcRequest(58).Word(value).Word(smallValue).List(count, list, 4).Send();
 }
 
 void CharMsgSend60(uint32_t value, const wchar_t * text1, const wchar_t * text2) {
-    CRequest(60).Word(value).Text(text1, 32).Text(text2, 6).Send();
+    CGcRequest(60).Word(value).Text(text1, 32).Text(text2, 6).Send();
 }
 
 void CharMsgSend62(uint32_t value, const uint32_t * fields) {
     ASSERT(fields);
-    CRequest request(62);
+    CGcRequest request(62);
     request.Word(value);
     for (uint32_t i = 0; i < 7; ++i)
         request.Word(fields[i]);
@@ -402,29 +334,29 @@ void CharMsgSend62(uint32_t value, const uint32_t * fields) {
 }
 
 void CharMsgSend67(const AgPosition * first, const AgPosition * second, uint32_t value) {
-    CRequest(67).Position(first).Point(second).Word(value).Send();
+    CGcRequest(67).Position(first).Point(second).Word(value).Send();
 }
 
 void CharMsgSend68(const AgPosition * position) {
-    CRequest(68).Position(position).Send();
+    CGcRequest(68).Position(position).Send();
 }
 
 void CharMsgSend75(uint32_t count, const uint8_t * bytes) {
-    CRequest(75).Bytes(count, bytes, 256).Send();
+    CGcRequest(75).Bytes(count, bytes, 256).Send();
 }
 
 void CharMsgSend77(const AgPosition * position) {
-    CRequest(77).Position(position).Send();
+    CGcRequest(77).Position(position).Send();
 }
 
 void CharMsgSend78(const AgPosition * position) {
-    CRequest(78).Position(position).Send();
+    CGcRequest(78).Position(position).Send();
 }
 
 namespace {
 
 // Request 83's byte list: the low byte of each flag, or 1 without flags.
-void FlagBytes(CRequest & request, uint32_t count, const uint32_t * flags) {
+void FlagBytes(CGcRequest & request, uint32_t count, const uint32_t * flags) {
     uint8_t bytes[16];
     const uint32_t n = std::min<uint32_t>(count, 16);
     for (uint32_t i = 0; i < n; ++i)
@@ -438,10 +370,10 @@ void CharMsgSend80(uint32_t smallValue, uint32_t value, uint32_t countA, const u
                    const uint32_t * flagsA, uint32_t valueC, uint32_t countB, const uint32_t * listB,
                    const uint32_t * flagsB) {
     if (!flagsA && !flagsB) {
-        CRequest(80).Word(smallValue).Word(value).List(countA, listA, 16).Word(valueC).List(countB, listB, 16).Send();
+        CGcRequest(80).Word(smallValue).Word(value).List(countA, listA, 16).Word(valueC).List(countB, listB, 16).Send();
         return;
     }
-    CRequest request(83);
+    CGcRequest request(83);
     request.Word(smallValue).Word(value).List(countA, listA, 16);
     FlagBytes(request, countA, flagsA);
     request.Word(valueC).List(countB, listB, 16);
@@ -451,7 +383,7 @@ void CharMsgSend80(uint32_t smallValue, uint32_t value, uint32_t countA, const u
 
 void CharMsgSend82(uint32_t smallValue, uint32_t flag, uint32_t value, uint32_t countA, const uint32_t * listA,
                    uint32_t valueB, uint32_t countB, const uint32_t * listB) {
-    CRequest(82)
+    CGcRequest(82)
         .Word(smallValue)
         .Word(flag ? 1 : 0)
         .Word(value)
@@ -462,13 +394,13 @@ void CharMsgSend82(uint32_t smallValue, uint32_t flag, uint32_t value, uint32_t 
 }
 
 void CharMsgSend84(uint32_t smallValue, const wchar_t * text) {
-    CRequest(84).Word(smallValue).Text(text, 122).Send();
+    CGcRequest(84).Word(smallValue).Text(text, 122).Send();
 }
 
 void CharMsgSend99(uint32_t agent, uint32_t count, const uint32_t * list) {
-    CRequest(99).Word(agent).List(count, list, 8).Send();
+    CGcRequest(99).Word(agent).List(count, list, 8).Send();
 }
 
 void CharMsgSend199(const wchar_t * text, uint32_t smallValue) {
-    CRequest(199).Text(text, 32).Word(smallValue).Send();
+    CGcRequest(199).Text(text, 32).Word(smallValue).Send();
 }

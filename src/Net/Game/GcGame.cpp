@@ -5,6 +5,7 @@
 #include "Base/rtl/Log.h"
 #include "Engine/Agent/Agent.h"
 #include "Engine/Events/Evt.h"
+#include "Net/Game/CiGdMsgRecv.h"
 #include "Net/Game/GcAuth.h"
 #include "Net/Game/GcConn.h"
 #include "Net/Game/GcLayer.h"
@@ -83,6 +84,7 @@ void GcGameConnect(uint32_t connectKey, const NetAddress * address, uint32_t len
     ASSERTMSG(!s.connectKey, "a game connection is being made already");
     s.connectKey = connectKey;
     s.reason = GC_GAME_REASON_NONE;
+    GdMsgTextReset();
     GcConnOpenGame(GC_KIND_GAME, address, preamble, length);
 }
 

@@ -41,6 +41,13 @@ void GcRegisterGameProtocol() {
     // Unregistering drops the whole channel: its client groups come back with it.
     AcctMsgRegisterProtocol();
     CharMsgRegisterProtocol();
+    CiMsgRegisterProtocol();
+    GdMsgRegisterProtocol();
+    GuMsgRegisterProtocol();
+    ItMsgRegisterProtocol();
+    TrdMsgRegisterProtocol();
+    MsMsgRegisterProtocol();
+    PyMsgRegisterProtocol();
 }
 
 void GcUnregisterGameProtocol() {

@@ -22,8 +22,22 @@ GcProtocolTables GcGameProtocolTables();
 // The client groups of channel 0; the base-game registration registers them too.
 GcProtocolTables AcctMsgProtocolTables();
 GcProtocolTables CharMsgProtocolTables();
+GcProtocolTables CiMsgProtocolTables();
+GcProtocolTables GdMsgProtocolTables();
+GcProtocolTables GuMsgProtocolTables();
+GcProtocolTables ItMsgProtocolTables();
+GcProtocolTables TrdMsgProtocolTables();
+GcProtocolTables MsMsgProtocolTables();
+GcProtocolTables PyMsgProtocolTables();
 void AcctMsgRegisterProtocol();
 void CharMsgRegisterProtocol();
+void CiMsgRegisterProtocol();
+void GdMsgRegisterProtocol();
+void GuMsgRegisterProtocol();
+void ItMsgRegisterProtocol();
+void TrdMsgRegisterProtocol();
+void MsMsgRegisterProtocol();
+void PyMsgRegisterProtocol();
 
 void GcRegisterAuthProtocol();
 void GcUnregisterAuthProtocol();

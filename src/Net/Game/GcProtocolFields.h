@@ -10,6 +10,7 @@ constexpr uint32_t U8 = MsgField(MSG_FIELD_INT, 0, 1);
 constexpr uint32_t U16 = MsgField(MSG_FIELD_INT, 0, 2);
 constexpr uint32_t U32 = MsgField(MSG_FIELD_INT, 0, 4);
 constexpr uint32_t AGENT = MsgField(MSG_FIELD_RAW32, 1, 0);
+constexpr uint32_t RAW32_5 = MsgField(MSG_FIELD_RAW32, 5, 0);
 constexpr uint32_t POINT = MsgField(MSG_FIELD_DWORD2, 1, 0);
 constexpr uint32_t DWORD3 = MsgField(MSG_FIELD_DWORD3, 0, 0);
 // Follows every count word.

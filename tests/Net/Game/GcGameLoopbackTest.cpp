@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,46 @@ TEST(GcGameLoopback, SpecialMessagesReachTheHandlersAndEveryRequestGoesOut) {
     ASSERT_TRUE(GcGameTestTimerArmed());
     GcGameTestFireCloseTimer();
     EXPECT_FALSE(GcGameTestTimerArmed());
+    EXPECT_EQ(WaitClosed(mark), GC_GAME_REASON_LEFT);
+
+    GcShutdown();
+    CliTestRecord(false);
+    GcGameTestManualTimer(false);
+    GcTestCatchPosts(false);
+}
+
+// Run by tools/gc_groups_check.py: the server sends one of every server message of the
+// cinematic, gadget, guild, item, trade, mission and party groups, ending with party message
+// 491; the calls the handlers got go to the file OV_GROUPS_CALLS for the script to check. Then
+// every request of these groups goes out and the client leaves.
+TEST(GcGroupsLoopback, EveryMessageReachesItsHandlerAndEveryRequestGoesOut) {
+    const char * port = std::getenv("OV_GAME_PORT");
+    const char * out = std::getenv("OV_GROUPS_CALLS");
+    if (!port || !out)
+        GTEST_SKIP() << "run through tools/gc_groups_check.py";
+    GcTestCatchPosts(true);
+    GcGameTestManualTimer(true);
+    CliTestRecord(true);
+    GcTestStart(uint16_t(std::atoi(port)));
+    NetAddress address{};
+    ASSERT_EQ(ExeAddrParse(&address, L"127.0.0.1", 1), 1);
+    ASSERT_EQ(Travel(address), 0u);
+
+    std::vector<std::string> calls;
+    EXPECT_TRUE(ExeTestWaitFor([&] {
+        GcTestPump(0);
+        for (std::string & call : CliTestTakeCalls())
+            calls.push_back(std::move(call));
+        return !calls.empty() && calls.back().rfind("PyCliOnMsg491(", 0) == 0;
+    }));
+    {
+        std::ofstream file(out);
+        for (const std::string & call : calls)
+            file << call << "\n";
+    }
+    GcTestSendEveryGroupRequest();
+    const size_t mark = GcTestApp().size();
+    GcGameDisconnect();
     EXPECT_EQ(WaitClosed(mark), GC_GAME_REASON_LEFT);
 
     GcShutdown();

@@ -37,6 +37,13 @@ TEST(GcTables, DumpMatchesTheReviewedFixture) {
     Dump(GC_GAME_CHANNEL, GcGameProtocolTables(), &dump);
     Dump(GC_GAME_CHANNEL, AcctMsgProtocolTables(), &dump);
     Dump(GC_GAME_CHANNEL, CharMsgProtocolTables(), &dump);
+    Dump(GC_GAME_CHANNEL, CiMsgProtocolTables(), &dump);
+    Dump(GC_GAME_CHANNEL, GdMsgProtocolTables(), &dump);
+    Dump(GC_GAME_CHANNEL, GuMsgProtocolTables(), &dump);
+    Dump(GC_GAME_CHANNEL, ItMsgProtocolTables(), &dump);
+    Dump(GC_GAME_CHANNEL, TrdMsgProtocolTables(), &dump);
+    Dump(GC_GAME_CHANNEL, MsMsgProtocolTables(), &dump);
+    Dump(GC_GAME_CHANNEL, PyMsgProtocolTables(), &dump);
 
     std::ifstream file(std::string("Z:") + OV_SOURCE_ROOT + "/tests/Net/Game/GcTables.txt");
     ASSERT_TRUE(file.good());
@@ -54,7 +61,7 @@ TEST(GcTables, DumpMatchesTheReviewedFixture) {
         ADD_FAILURE() << "tables only: " << line;
     for (const std::string & line : theirs)
         ADD_FAILURE() << "fixture only: " << line;
-    EXPECT_EQ(dump.size(), 392u);
+    EXPECT_EQ(dump.size(), 728u);
 }
 
 TEST(GcTables, BothGroupsRegisterAndRegisterAgainAfterRemoval) {

@@ -47,3 +47,6 @@ private:
     CTestFolder m_folder;
     HArchive    m_archive = nullptr;
 };
+
+// Calls every sender of the cinematic, guild, item, trade, mission and party groups once.
+void GcTestSendEveryGroupRequest();

@@ -1,0 +1,56 @@
+// The party client's handlers of the game server's party messages: each takes the decoded
+// record and the parser's user value and returns non-zero to keep the connection.
+#pragma once
+
+int PyCliOnOwnPartySet(const void * record, void * user);
+int PyCliOnPartyListAdd(const void * record, void * user);
+int PyCliOnPartyListClear(const void * record, void * user);
+int PyCliOnPartyListAddQuiet(const void * record, void * user);
+int PyCliOnPartyListRefresh(const void * record, void * user);
+int PyCliOnPartyListRemove(const void * record, void * user);
+int PyCliOnRequestRefused(const void * record, void * user);
+int PyCliOnStateFlag40Set(const void * record, void * user);
+int PyCliOnStateFlag40Clear(const void * record, void * user);
+int PyCliOnMsg448(const void * record, void * user);
+int PyCliOnRequestRefusedB(const void * record, void * user);
+int PyCliOnMsg450(const void * record, void * user);
+int PyCliOnMsg451(const void * record, void * user);
+int PyCliOnMsg452(const void * record, void * user);
+int PyCliOnMsg453(const void * record, void * user);
+int PyCliOnMsg454(const void * record, void * user);
+int PyCliOnMsg455(const void * record, void * user);
+int PyCliOnMsg456(const void * record, void * user);
+int PyCliOnMsg457(const void * record, void * user);
+int PyCliOnMsg458(const void * record, void * user);
+int PyCliOnMsg459(const void * record, void * user);
+int PyCliOnMsg460(const void * record, void * user);
+int PyCliOnMsg461(const void * record, void * user);
+int PyCliOnMsg462(const void * record, void * user);
+int PyCliOnMsg463(const void * record, void * user);
+int PyCliOnMsg464(const void * record, void * user);
+int PyCliOnMsg465(const void * record, void * user);
+int PyCliOnMsg466(const void * record, void * user);
+int PyCliOnMsg467(const void * record, void * user);
+int PyCliOnMsg468(const void * record, void * user);
+int PyCliOnMsg469(const void * record, void * user);
+int PyCliOnMsg470(const void * record, void * user);
+int PyCliOnMsg471(const void * record, void * user);
+int PyCliOnMsg472(const void * record, void * user);
+int PyCliOnMsg473(const void * record, void * user);
+int PyCliOnMsg474(const void * record, void * user);
+int PyCliOnMsg475(const void * record, void * user);
+int PyCliOnMsg476(const void * record, void * user);
+int PyCliOnMsg477(const void * record, void * user);
+int PyCliOnMsg478(const void * record, void * user);
+int PyCliOnMsg479(const void * record, void * user);
+int PyCliOnMsg480(const void * record, void * user);
+int PyCliOnMsg481(const void * record, void * user);
+int PyCliOnMsg482(const void * record, void * user);
+int PyCliOnMsg483(const void * record, void * user);
+int PyCliOnMsg484(const void * record, void * user);
+int PyCliOnMsg485(const void * record, void * user);
+int PyCliOnMsg487(const void * record, void * user);
+int PyCliOnMsg488(const void * record, void * user);
+int PyCliOnMsg489(const void * record, void * user);
+int PyCliOnMsg490(const void * record, void * user);
+int PyCliOnMsg491(const void * record, void * user);

@@ -1,0 +1,72 @@
+// The gadget glue's assembly of dialog texts sent in pieces.
+#include "Client/CliRecord.h"
+#include "Net/Game/CiGdMsgRecv.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A decoded 270 record: the code word, then str(122).
+struct Msg270 {
+    uint32_t code = 270;
+    wchar_t  text[122] = {};
+};
+static_assert(sizeof(Msg270) == 4 + 244);
+
+void Piece(const std::wstring & text) {
+    Msg270 msg;
+    std::wmemcpy(msg.text, text.c_str(), text.size());
+    GdMsgRecv270(&msg, nullptr);
+}
+
+std::vector<std::string> Show(uint32_t value) {
+    const uint32_t msg[2] = {271, value};
+    EXPECT_EQ(GdMsgRecv271(msg, nullptr), 1);
+    return CliTestTakeCalls();
+}
+
+} // namespace
+
+TEST(GdMsgText, PiecesJoinAndTheBufferEmpties) {
+    CliTestRecord(true);
+    Piece(L"ab");
+    Piece(L"cd");
+    EXPECT_EQ(GdMsgTestTextCount(), 5u);
+    EXPECT_EQ(Show(7), std::vector<std::string>{"GdCliOnDialogShow(7, \"abcd\")"});
+    EXPECT_EQ(GdMsgTestTextCount(), 0u);
+    EXPECT_EQ(Show(8), std::vector<std::string>{"GdCliOnDialogShow(8, null)"});
+    EXPECT_EQ(Show(9), std::vector<std::string>{"GdCliOnDialogShow(9, null)"});
+    // Full-length pieces and an empty one.
+    const std::wstring full(121, L'x');
+    Piece(full);
+    Piece(L"");
+    Piece(full);
+    EXPECT_EQ(Show(1), std::vector<std::string>{"GdCliOnDialogShow(1, \"" + std::string(242, 'x') + "\")"});
+    CliTestRecord(false);
+}
+
+TEST(GdMsgText, AnOverlongTextIsDroppedUpToItsEnd) {
+    CliTestRecord(true);
+    const std::wstring full(121, L'y');
+    for (int i = 0; i < 1000; ++i)
+        Piece(full);
+    EXPECT_EQ(GdMsgTestTextCount(), 0u);
+    EXPECT_EQ(Show(3), std::vector<std::string>{"GdCliOnDialogShow(3, null)"});
+    // The next text starts afresh.
+    Piece(L"ok");
+    EXPECT_EQ(Show(4), std::vector<std::string>{"GdCliOnDialogShow(4, \"ok\")"});
+    CliTestRecord(false);
+}
+
+TEST(GdMsgText, AnUnfinishedTextIsDroppedOnReset) {
+    CliTestRecord(true);
+    Piece(L"lost");
+    GdMsgTextReset();
+    EXPECT_EQ(GdMsgTestTextCount(), 0u);
+    EXPECT_EQ(Show(5), std::vector<std::string>{"GdCliOnDialogShow(5, null)"});
+    CliTestRecord(false);
+}

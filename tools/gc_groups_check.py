@@ -1,0 +1,198 @@
+#!/usr/bin/env python3
+"""Runs the client groups' loopback test against tools/game_server.py: the server sends one of
+every server message of the cinematic, gadget, guild, item, trade, mission and party groups, and
+this script checks that each reached its handler (by name, in order) with the values sent, and
+that every request of these groups the client sent decodes to the values the test passed
+(tests/Net/Game/GcGroupsRequests.cpp writes them by the same rule as VALUE below).
+
+  gc_groups_check.py LAUNCHER TEST_PROGRAM
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+from check_util import check, summary, windows_path  # noqa: E402
+from netproto import (cine_tables, codec, gadget_tables, guild_tables, item_tables,  # noqa: E402
+                      mission_tables, party_tables, trade_tables)
+
+# Each group's server messages and the handler each reaches (None: accepted without a call).
+HANDLERS = [
+    (cine_tables, {
+        256: 'CiCliOnMsg256', 257: 'CiCliOnMsg257', 258: 'CiCliOnMsg258', 259: 'CiCliOnMsg259',
+        260: 'CiCliOnMsg260', 261: 'CiCliOnMsg261', 262: 'CiCliOnMsg262', 263: 'CiCliOnMsg263',
+    }),
+    (gadget_tables, {
+        266: 'GdCliOnGadgetAdd', 267: 'GdCliOnGadgetRemove', 268: 'GdCliOnGadgetNotify',
+        269: 'CharCliOnNpcInteraction', 270: None, 271: 'GdCliOnDialogShow', 272: 'GdCliOnGadgetActivate',
+        273: 'GdCliOnPropSequence', 274: 'GdCliOnPropColor', 275: 'GdCliOnPropTexture',
+        276: 'GdCliOnPropPaths', 277: 'GdCliOnGadgetValue', 278: 'GdCliOnGadgetName',
+        279: 'GdCliOnGadgetData', 280: 'GdCliOnGadgetFlags',
+    }),
+    (guild_tables, {
+        281: 'GuCliOnAllianceGuildAdd', 282: 'GuCliOnAllianceGuildUpdate', 283: 'GuCliOnGuildSet',
+        284: 'GuCliOnGuildLeft', 285: 'GuCliOnGuildHallAdd', 286: 'GuCliOnGuildHallsUpdated',
+        287: 'GuCliOnMsg287', 288: 'GuCliOnMsg288', 289: 'GuCliOnMsg289', 290: 'GuCliOnEventAdd',
+        291: 'GuCliOnGuildInfo', 292: 'GuCliOnGuildInfoFull', 293: 'GuCliOnMsg293',
+        294: 'GuCliOnInvitationAdd', 295: 'GuCliOnInvitationRemove', 296: 'GuCliOnMsg296',
+        297: 'GuCliOnMsg297', 298: 'GuCliOnMemberAdd', 299: 'GuCliOnMemberRemove', 300: 'GuCliOnMsg300',
+        301: 'GuCliOnMemberUpdate', 302: 'GuCliOnMsg302', 303: 'GuCliOnMsg303', 304: 'GuCliOnMsg304',
+        305: 'GuCliOnMsg305', 306: 'GuCliOnGuildText', 307: 'GuCliOnMsg307', 308: 'GuCliOnGuildLeftB',
+        309: 'GuCliOnError', 310: 'GuCliOnMsg310', 311: 'GuCliOnMsg311',
+    }),
+    (item_tables, {
+        312: 'ItCliOnMsg312', 313: 'ItCliOnMsg313', 314: 'ItCliOnMsg314', 315: 'ItCliOnMsg315',
+        316: 'ItCliOnMsg316', 317: 'ItCliOnMsg317', 318: 'ItCliOnFileTable', 319: 'ItCliOnMsg319', 320: None,
+        321: 'ItCliOnItemPlaced', 322: 'ItCliOnBagCreated', 323: 'ItCliOnGoldDelta',
+        324: 'ItCliOnStorageGoldDelta', 325: 'ItCliOnInventoryRemoved', 326: 'ItCliOnMsg326',
+        327: 'ItCliOnInventoryCreated', 328: 'ItCliOnInventoryRemovedB', 329: 'ItCliOnBagAdded',
+        330: 'ItCliOnWeaponSetChanged', 331: 'ItCliOnActiveWeaponSet', 332: 'ItCliOnBagResized',
+        334: 'ItCliOnItemMoved', 335: 'ItCliOnBagsSwapped', 336: 'ItCliOnItemRemoved', 337: 'ItCliOnMsg337',
+        338: 'ItCliOnGoldDeltaB', 339: 'ItCliOnStorageGoldDeltaB', 340: 'ItCliOnMsg340',
+        341: 'ItCliOnItemsSwapped', 343: 'ItCliOnBagRemoved', 344: 'ItCliOnMsg344', 345: 'ItCliOnMsg345',
+        346: 'ItCliOnMsg346', 347: 'ItCliOnMsg347', 348: 'ItCliOnMsg348', 349: 'ItCliOnMsg349',
+        350: 'ItCliOnMsg350', 351: 'ItCliOnMsg351', 352: 'ItCliOnMsg352', 353: 'ItCliOnMsg353',
+        354: 'ItCliOnMsg354', 355: 'ItCliOnMsg355', 356: 'ItCliOnMsg356', 357: 'ItCliOnMsg357',
+        358: 'ItCliOnMsg358', 359: 'ItCliOnMsg359', 360: 'ItCliOnMsg360', 361: 'ItCliOnMsg361',
+        362: 'ItCliOnMsg362', 363: 'ItCliOnMsg363', 364: 'ItCliOnMsg364', 365: 'ItCliOnMsg365',
+        366: 'ItCliOnMsg366', 367: 'ItCliOnMsg367', 368: 'ItCliOnMsg368', 369: 'ItCliOnMsg369',
+    }),
+    (trade_tables, {
+        0: 'TrdCliOnAnswer2', 1: 'TrdCliOnSession', 2: 'TrdCliOnAnswer10', 3: 'TrdCliOnPartnerItem',
+        4: 'TrdCliOnPartnerItemCount', 5: 'TrdCliOnAnswer5', 6: 'TrdCliOnAnswer6', 7: 'TrdCliOnAnswer7',
+        8: 'TrdCliOnAnswer8', 9: 'TrdCliOnOfferChanged',
+    }),
+    (mission_tables, {
+        371: 'MsCliOnMapFlags', 372: 'MsCliOnMsg372', 373: 'MsCliOnMsg373', 374: 'MsCliOnMsg374',
+        375: 'MsCliOnMsg375', 376: 'MsCliOnMsg376', 377: 'MsCliOnMsg377', 378: 'MsCliOnMsg378',
+        379: 'MsCliOnMsg379', 380: 'MsCliOnMsg380', 381: 'MsCliOnMsg381', 382: 'MsCliOnMsg382',
+        383: 'MsCliOnMsg383', 384: 'MsCliOnMsg384', 386: 'MsCliOnInstanceName', 388: 'MsCliOnMsg388',
+        389: 'MsCliOnMsg389', 390: 'MsCliOnMsg390', 391: 'MsCliOnMsg391', 392: 'MsCliOnMsg392',
+        393: 'MsCliOnMsg393', 394: 'MsCliOnMsg394', 395: 'MsCliOnMsg395', 396: 'MsCliOnMsg396',
+        397: 'MsCliOnMsg397', 398: 'MsCliOnMsg398', 399: 'MsCliOnObserveStart', 400: 'MsCliOnMsg400',
+        401: 'MsCliOnMsg401', 402: None, 403: 'MsCliOnMsg403', 404: 'MsCliOnEnvFade', 405: 'MsCliOnMsg405',
+        406: 'OnErrorRedirect', 407: 'MsCliOnFeatList', 408: 'MsCliOnFeatValue', 409: 'MsCliOnMsg409',
+        410: 'MsCliOnMsg410', 411: 'MsCliOnMsg411', 412: 'MsCliOnMsg412', 413: 'MsCliOnMsg413',
+        414: 'MsCliOnInstanceInfo', 415: 'MsCliOnServerLoad', 416: 'MsCliOnRegionMusic', 417: 'PyCliOnMsg473',
+        418: 'MsCliOnMsg418', 419: 'MsCliOnObserveListDone', 420: 'MsCliOnMsg420', 421: 'MsCliOnMsg421',
+        422: 'MsCliOnMsg422', 423: 'MsCliOnMsg423', 424: 'MsCliOnMsg424', 425: 'MsCliOnInstanceLoad',
+        426: 'MsCliOnTerritory', 427: 'MsCliOnMsg427', 428: 'MsCliOnMsg428', 429: 'MsCliOnMsg429',
+        430: 'MsCliOnMsg430', 431: 'MsCliOnSky', 432: 'MsCliOnMsg432', 433: 'MsCliOnMsg433',
+        434: 'MsCliOnMsg434', 435: 'MsCliOnMsg435', 436: 'MsCliOnMsg436', 437: 'MsCliOnDistrict',
+        438: 'MsCliOnMsg438',
+    }),
+    (party_tables, {
+        439: 'PyCliOnOwnPartySet', 440: 'PyCliOnPartyListAdd', 441: 'PyCliOnPartyListClear',
+        442: 'PyCliOnPartyListAddQuiet', 443: 'PyCliOnPartyListRefresh', 444: 'PyCliOnPartyListRemove',
+        445: 'PyCliOnRequestRefused', 446: 'PyCliOnStateFlag40Set', 447: 'PyCliOnStateFlag40Clear',
+        448: 'PyCliOnMsg448', 449: 'PyCliOnRequestRefusedB', 450: 'PyCliOnMsg450', 451: 'PyCliOnMsg451',
+        452: 'PyCliOnMsg452', 453: 'PyCliOnMsg453', 454: 'PyCliOnMsg454', 455: 'PyCliOnMsg455',
+        456: 'PyCliOnMsg456', 457: 'PyCliOnMsg457', 458: 'PyCliOnMsg458', 459: 'PyCliOnMsg459',
+        460: 'PyCliOnMsg460', 461: 'PyCliOnMsg461', 462: 'PyCliOnMsg462', 463: 'PyCliOnMsg463',
+        464: 'PyCliOnMsg464', 465: 'PyCliOnMsg465', 466: 'PyCliOnMsg466', 467: 'PyCliOnMsg467',
+        468: 'PyCliOnMsg468', 469: 'PyCliOnMsg469', 470: 'PyCliOnMsg470', 471: 'PyCliOnMsg471',
+        472: 'PyCliOnMsg472', 473: 'PyCliOnMsg473', 474: 'PyCliOnMsg474', 475: 'PyCliOnMsg475',
+        476: 'PyCliOnMsg476', 477: 'PyCliOnMsg477', 478: 'PyCliOnMsg478', 479: 'PyCliOnMsg479',
+        480: 'PyCliOnMsg480', 481: 'PyCliOnMsg481', 482: 'PyCliOnMsg482', 483: 'PyCliOnMsg483',
+        484: 'PyCliOnMsg484', 485: 'PyCliOnMsg485', 487: 'PyCliOnMsg487', 488: 'PyCliOnMsg488',
+        489: 'PyCliOnMsg489', 490: 'PyCliOnMsg490', 491: 'PyCliOnMsg491',
+    }),
+]
+WIDTH = {1: 0xFF, 2: 0xFFFF}
+# The handlers that take the fields themselves rather than the record.
+TYPED = ('CiCli', 'GdCli', 'CharCli')
+
+
+def value(code, i, f):
+    """The value of field i (from 1) of message or request code, as the test writes them too."""
+    if f.kind == 'int':
+        return (code * 100 + i) & WIDTH.get(f.size, 0xFFFFFFFF)
+    if f.kind == 'raw32':
+        return code * 100 + i
+    if f.kind == 'dword2':
+        return [1.5, 2.5]
+    if f.kind == 'blob':
+        return bytes(range(f.size)).hex()
+    if f.kind == 'string':
+        return 't%d' % code
+    if f.kind == 'array':
+        return [1, 2]
+    if f.kind == 'group':
+        return [[value(code, j, g) for j, g in enumerate(f.fields, 1)]]
+    raise ValueError(f.kind)
+
+
+def values(code, text):
+    return [value(code, i, f) for i, f in enumerate(codec.Format(code, text).fields, 1)]
+
+
+def expected_call(name, code, text, dialog):
+    """The line the handler's stand-in records for the message's values."""
+    fields = codec.Format(code, text).fields
+    vals = values(code, text)
+    if not name.startswith(TYPED):
+        if all(f.kind in ('int', 'raw32') for f in fields):
+            return '%s([%s])' % (name, ' '.join(str(v) for v in vals))
+        return None
+    args = []
+    for f, v in zip(fields, vals):
+        if f.kind == 'string':
+            args.append('"%s"' % v)
+        elif f.kind == 'array':
+            args += [str(len(v)), '[%s]' % ' '.join(map(str, v))]
+        else:
+            args.append(str(v))
+    if name == 'GdCliOnDialogShow':
+        args.append('"%s"' % dialog)
+    return '%s(%s)' % (name, ', '.join(args))
+
+
+def main():
+    launcher, program = sys.argv[1], sys.argv[2]
+    sent, expected = [], []
+    for module, names in HANDLERS:
+        for code, text in sorted(module.SERVER.items()):
+            sent.append([code, values(code, text)])
+            if names[code]:
+                expected.append((names[code], expected_call(names[code], code, text, 't270')))
+    with tempfile.TemporaryDirectory() as tmp:
+        log, script, calls = (os.path.join(tmp, n) for n in ('game.log', 'script.json', 'calls.txt'))
+        with open(script, 'w') as f:
+            json.dump([{'on': 'ready', 'conn': 1, 'send': sent}], f)
+        env = dict(os.environ, OV_GROUPS_CALLS=windows_path(calls))
+        status = subprocess.run([sys.executable, os.path.join(HERE, 'game_server.py'), '--port', '0',
+                                 '--limit', '240', '--log', log, '--script', script, '--run', launcher, program,
+                                 '--gtest_filter=GcGroupsLoopback.*', '--gtest_brief=1'], env=env).returncode
+        with open(log, encoding='utf-8') as f:
+            events = [json.loads(line) for line in f if line.strip()]
+        got = open(calls, encoding='utf-8').read().splitlines() if os.path.exists(calls) else []
+    check(status == 0, 'the test program failed (%d)' % status)
+    check(len(got) == len(expected), '%d handler calls, %d expected' % (len(got), len(expected)))
+    for line, (name, want) in zip(got, expected):
+        if not line.startswith(name + '(') or (want is not None and line != want):
+            check(False, 'call %s, expected %s' % (line, want or name))
+    # Every request carries the batch bit, the code-only ones (105, trade 1, ...) too.
+    if not all(e['batch'] for e in events if e['event'] == 'message'):
+        check(False, 'a request without the batch bit')
+    requests = [(e['code'], e['fields']) for e in events if e['event'] == 'message' and e['code'] != 9]
+    want = {}
+    for module in (cine_tables, guild_tables, item_tables, trade_tables, mission_tables, party_tables):
+        for code, text in module.CLIENT.items():
+            want[code] = values(code, text)
+    got_requests = dict(requests)
+    check(len(got_requests) == len(requests), 'a request sent twice')
+    for code in sorted(got_requests):
+        if json.dumps(got_requests[code]) != json.dumps(want.get(code)):
+            check(False, 'request %d: decoded %s, expected %s' % (code, got_requests[code], want.get(code)))
+    check(len(got_requests) == 91, '%d requests, 91 expected' % len(got_requests))
+    if any(e['event'] == 'bad_message' for e in events):
+        check(False, 'the server could not decode a request')
+    return summary('client groups')
+
+
+if __name__ == '__main__':
+    sys.exit(main())
