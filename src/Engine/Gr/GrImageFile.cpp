@@ -1,6 +1,5 @@
 // Image files: decoded by their content, encoded by the file name's extension.
 #include "Base/rtl/File.h"
-#include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Gr/GrImage.h"
 #include "Engine/Gr/GrPerf.h"
@@ -11,6 +10,7 @@
 #include "Engine/Image/ImgPal.h"
 #include "Engine/Image/ImgPcx.h"
 #include "Engine/Image/ImgPsd.h"
+#include "Engine/Image/ImgQtex.h"
 #include "Engine/Image/ImgTga.h"
 #include "Os/OsPath.h"
 
@@ -23,7 +23,7 @@ struct Reader {
 
 struct Writer {
     const wchar_t * extension;
-    ImgFileWrite    write;  // null: not in this build
+    ImgFileWrite    write;
 };
 
 bool DdsHeader(const uint8_t * data, size_t bytes, ImgFormat * format, ImgSize * size, uint32_t * levels) {
@@ -31,15 +31,35 @@ bool DdsHeader(const uint8_t * data, size_t bytes, ImgFormat * format, ImgSize *
     return ImgDdsReadHeader(data, bytes, format, size, levels, &kind);
 }
 
-// In the order they are tried: the first header check that accepts wins. Texture containers
-// come first once they are built.
+bool QtexHeader(const uint8_t * data, size_t bytes, ImgFormat * format, ImgSize * size, uint32_t * levels) {
+    return ImgQtexReadHeader(data, bytes, format, size, levels) != 0;
+}
+
+void QtexDecode(const uint8_t * data, size_t bytes, ImgFormat format, ImgSize size, uint32_t levels, ImgBuffer * image,
+                uint32_t * palette) {
+    ImgQtexDecode(data, bytes, format, size, levels, image, palette);
+}
+
+// The containers store no palette.
+bool QtexWrite(const ImgBuffer * image, const uint32_t *, ImgFormat format, ImgSize size, uint32_t levels,
+               ImgFileBytes * out) {
+    return ImgQtexWrite(image, format, size, levels, out) != 0;
+}
+
+bool QttxWrite(const ImgBuffer * image, const uint32_t *, ImgFormat format, ImgSize size, uint32_t levels,
+               ImgFileBytes * out) {
+    return ImgQttxWrite(image, format, size, levels, out) != 0;
+}
+
+// In the order they are tried: the first header check that accepts wins.
 const Reader READERS[] = {
-    {DdsHeader, ImgDdsDecode},       {ImgBmpReadHeader, ImgBmpDecode}, {ImgDcxReadHeader, ImgDcxDecode},
-    {ImgPcxReadHeader, ImgPcxDecode}, {ImgPsdReadHeader, ImgPsdDecode}, {ImgTgaReadHeader, ImgTgaDecode},
+    {QtexHeader, QtexDecode},         {DdsHeader, ImgDdsDecode},        {ImgBmpReadHeader, ImgBmpDecode},
+    {ImgDcxReadHeader, ImgDcxDecode}, {ImgPcxReadHeader, ImgPcxDecode}, {ImgPsdReadHeader, ImgPsdDecode},
+    {ImgTgaReadHeader, ImgTgaDecode},
 };
 
 const Writer WRITERS[] = {
-    {L"qtex", nullptr},     {L"qttx", nullptr},    {L"bmp", ImgBmpWrite}, {L"dcx", ImgDcxWrite},
+    {L"qtex", QtexWrite},   {L"qttx", QttxWrite},   {L"bmp", ImgBmpWrite}, {L"dcx", ImgDcxWrite},
     {L"dds", ImgDdsWrite},  {L"jpg", ImgJpegWrite}, {L"pcx", ImgPcxWrite}, {L"psd", ImgPsdWrite},
     {L"raw", ImgRawWrite},  {L"rle", ImgBmpWriteEx}, {L"tga", ImgTgaWrite},
 };
@@ -61,13 +81,9 @@ ImgFileWrite FindWriter(const wchar_t name[]) {
         extension = name;
     if (*extension == L'.')
         ++extension;
-    for (const Writer & writer : WRITERS) {
-        if (StrCmpIW(writer.extension, extension))
-            continue;
-        if (!writer.write)
-            LogPrintA(LOG_LEVEL_ERROR, "GrImageEncode(): no writer for '%ls' in this build", writer.extension);
-        return writer.write;
-    }
+    for (const Writer & writer : WRITERS)
+        if (!StrCmpIW(writer.extension, extension))
+            return writer.write;
     return nullptr;
 }
 

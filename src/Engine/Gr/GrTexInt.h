@@ -98,9 +98,11 @@ public:
 };
 
 enum GrTextureOpType : uint32_t {
+    GR_TEXTURE_OP_ADJUST_COLOR = 1,
     GR_TEXTURE_OP_BLT          = 3,
     GR_TEXTURE_OP_COPY         = 4,
     GR_TEXTURE_OP_REMOVE_LEVEL = 7,
+    GR_TEXTURE_OP_UNPACK       = 8,
 };
 
 // One queued write; it holds a reference on its source.
@@ -114,6 +116,9 @@ struct CIGrTextureOp {
     uint32_t            levelOffset = 0;
     ImgBltMode          mode = 0;
     bool                notify = false;
+    // Brightness, contrast, hue angle, saturation, grey scale.
+    float               colour[5] = {};
+    uint32_t            key = 0;
 };
 
 namespace IGrTex {

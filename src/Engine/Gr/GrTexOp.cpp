@@ -4,8 +4,10 @@
 #include "Base/rtl/Mem.h"
 #include "Engine/Gr/GrImage.h"
 #include "Engine/Gr/GrTexInt.h"
+#include "Engine/Image/ImgAdj.h"
 #include "Engine/Image/ImgCalc.h"
 #include "Engine/Image/ImgMip.h"
+#include "Engine/Image/ImgUnpack.h"
 
 #include <algorithm>
 #include <memory>
@@ -140,11 +142,52 @@ void ProcessRemoveLevel(CIGrTexture2dData * target, bool notify) {
         target->MarkChanged();
 }
 
+// The pixels a per-pixel write works on; none for a failed load or a texture never filled.
+ImgBuffer * PixelsToRewrite(CIGrTexture2dData * target) {
+    if (!target->valid)
+        return nullptr;
+    CheckWritable(target);
+    target->ReloadIfReleased();
+    return target->pixels;
+}
+
+void ChangedWhole(CIGrTexture2dData * target) {
+    target->AddDirty({0, 0, std::max(target->size.width, 1u), std::max(target->size.height, 1u)});
+    ++s_budgetUsed;
+}
+
+void ProcessAdjustColor(const CIGrTextureOp & op) {
+    CIGrTexture2dData * target = op.target;
+    ImgBuffer * pixels = PixelsToRewrite(target);
+    if (!pixels)
+        return;
+    const float * c = op.colour;
+    ImgAdjParams params;
+    ImgAdjParamsInit(&params);
+    if (c[0] != 0 || c[1] != 1)
+        ImgAdjSetBrightnessContrast(&params, c[0], c[1]);
+    if (c[2] != 0 || c[3] != 1 || c[4] != 1)
+        ImgAdjSetHueSaturation(&params, c[2], c[3], c[4]);
+    ImgAdjApply(pixels, target->format, target->size, target->levels, &params);
+    ChangedWhole(target);
+}
+
+void ProcessUnpack(const CIGrTextureOp & op) {
+    CIGrTexture2dData * target = op.target;
+    ImgBuffer * pixels = PixelsToRewrite(target);
+    if (!pixels)
+        return;
+    ImgUnpackApply(pixels, target->format, target->size, target->levels, op.key);
+    ChangedWhole(target);
+}
+
 void Process(const CIGrTextureOp & op) {
     switch (op.type) {
+    case GR_TEXTURE_OP_ADJUST_COLOR: ProcessAdjustColor(op); break;
     case GR_TEXTURE_OP_BLT: ProcessBlt(op); break;
     case GR_TEXTURE_OP_COPY: op.target->CopyFrom(op.source); break;
     case GR_TEXTURE_OP_REMOVE_LEVEL: ProcessRemoveLevel(op.target, op.notify); break;
+    case GR_TEXTURE_OP_UNPACK: ProcessUnpack(op); break;
     default: FATAL("unknown texture operation");
     }
 }
@@ -247,6 +290,24 @@ void GrTextureResetBudget() {
 
 void GrTextureSetImmediateWork(bool on) {
     IGrTex::s_budgetLimit = on ? IGrTex::BUDGET_ON : 0xffffffff;
+}
+
+void GrTextureAdjustColor(HGrTexture texture, float brightness, float contrast, float hue, float saturation,
+                          float greyScale) {
+    auto op = std::make_unique<CIGrTextureOp>();
+    op->type = GR_TEXTURE_OP_ADJUST_COLOR;
+    op->target = IGrTex::WriteThrough(texture);
+    const float colour[5] = {brightness, contrast, hue, saturation, greyScale};
+    std::copy(colour, colour + 5, op->colour);
+    IGrTex::Submit(std::move(op), true);
+}
+
+void GrTextureUnpack(HGrTexture texture, uint32_t key) {
+    auto op = std::make_unique<CIGrTextureOp>();
+    op->type = GR_TEXTURE_OP_UNPACK;
+    op->target = IGrTex::WriteThrough(texture);
+    op->key = key;
+    IGrTex::Submit(std::move(op), true);
 }
 
 void GrTextureBlt(HGrTexture target, uint32_t x, uint32_t y, HGrTexture source, ImgBltMode mode) {

@@ -61,6 +61,11 @@ void             GrTextureBlt(HGrTexture target, uint32_t x, uint32_t y, HGrText
 void             GrTextureBltRect(HGrTexture target, uint32_t x, uint32_t y, HGrTexture source, ImgRect rect,
                                   uint32_t levelOffset, ImgBltMode mode);
 void             GrTextureRemoveLevel(HGrTexture texture, bool notify);
+// Every level; the hue angle in radians. Neutral values (0, 1, 0, 1, 1) change nothing.
+void             GrTextureAdjustColor(HGrTexture texture, float brightness, float contrast, float hue,
+                                      float saturation, float greyScale);
+// Spreads one of the two ramps packed into the alpha over the full range: key 1 the first, 0 the second.
+void             GrTextureUnpack(HGrTexture texture, uint32_t key);
 // Alpha 0-255 of the texel at (u, v) in 0..1; a level beyond the last samples the last.
 uint32_t         GrTextureSampleAlpha(HGrTexture texture, float u, float v, uint32_t level);
 // On: 60 units of expensive work per frame; off: no limit.

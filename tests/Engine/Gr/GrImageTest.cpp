@@ -94,20 +94,20 @@ TEST(GrImage, TheWriterFollowsTheExtension) {
         ImgFormat       format;
         bool            written;
         bool            readable;
-        const char *    logged;  // a known writer this build lacks
     };
     const Case cases[] = {
-        {L"shot.TGA", IMG_RGB_888, true, true, nullptr},
-        {L"tga", IMG_RGB_888, true, true, nullptr},
-        {L".tga", IMG_RGB_888, true, true, nullptr},
-        {L"dir.tga\\shot", IMG_RGB_888, false, false, nullptr},
-        {L"shot", IMG_RGB_888, false, false, nullptr},
-        {L"shot.bmp", IMG_RGB_888, true, true, nullptr},
-        {L"shot.JPG", IMG_XRGB_8888, true, false, nullptr},
-        {L"shot.raw", IMG_RGB_888, true, false, nullptr},
-        {L"shot.qtex", IMG_RGB_888, false, false, "GrImageEncode(): no writer for 'qtex' in this build"},
+        {L"shot.TGA", IMG_RGB_888, true, true},
+        {L"tga", IMG_RGB_888, true, true},
+        {L".tga", IMG_RGB_888, true, true},
+        {L"dir.tga\\shot", IMG_RGB_888, false, false},
+        {L"shot", IMG_RGB_888, false, false},
+        {L"shot.bmp", IMG_RGB_888, true, true},
+        {L"shot.JPG", IMG_XRGB_8888, true, false},
+        {L"shot.raw", IMG_RGB_888, true, false},
+        {L"shot.qtex", IMG_RGB_888, false, false},  // containers hold block formats only
+        {L"shot.qtex", IMG_DXT1, true, true},
+        {L"shot.QTTX", IMG_DXT3, true, true},
     };
-    LogCapture * capture = LogCaptureOpen(false);
     for (const Case & c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));
         bool ok;
@@ -119,12 +119,39 @@ TEST(GrImage, TheWriterFollowsTheExtension) {
             ASSERT_GE(bytes.size(), 2u);
             EXPECT_EQ(bytes[0] << 8 | bytes[1], 0xffd8);  // a JPEG start-of-image marker
         }
-        uint32_t level;
-        const wchar_t * line = LogCaptureNext(capture, &level);
-        EXPECT_EQ(line ? std::wstring(line) : std::wstring(),
-                  c.logged ? std::wstring(c.logged, c.logged + std::strlen(c.logged)) : std::wstring());
     }
-    LogCaptureClose(capture);
+}
+
+// A container with level 0 only comes back with its whole chain, the same in one call as step by step.
+TEST(GrImage, ATextureContainerIsCompletedWithItsMipLevels) {
+    std::vector<uint8_t> qtex = Encode(L"a.qtex", IMG_DXT1, {16, 8});
+    uint32_t levels = 0;
+    ASSERT_TRUE(GrImageDecode(uint32_t(qtex.size()), qtex.data(), nullptr, nullptr, nullptr, nullptr, &levels));
+    EXPECT_EQ(levels, 1u);
+    TArray<uint8_t> whole;
+    ASSERT_TRUE(GrImageDecodeTextureContainer(uint32_t(qtex.size()), qtex.data(), &whole, nullptr));
+    ImgFormat format;
+    ImgSize size;
+    ASSERT_TRUE(GrImageDecode(uint32_t(whole.Count()), whole.Data(), nullptr, nullptr, &format, &size, &levels));
+    EXPECT_EQ(format, uint32_t(IMG_DXT1));
+    EXPECT_EQ(size.width, 16u);
+    EXPECT_EQ(levels, 5u);
+    TArray<uint8_t> stepped;
+    void * step = nullptr;
+    uint32_t calls = 0;
+    bool ok;
+    do {
+        ok = GrImageDecodeTextureContainer(uint32_t(qtex.size()), qtex.data(), &stepped, &step);
+        ++calls;
+    } while (step && calls < 100);
+    EXPECT_TRUE(ok);
+    EXPECT_GT(calls, 1u);
+    ASSERT_EQ(stepped.Count(), whole.Count());
+    EXPECT_EQ(std::memcmp(stepped.Data(), whole.Data(), whole.Count()), 0);
+    step = &calls;
+    EXPECT_FALSE(GrImageDecodeTextureContainer(4, "QTTX", &whole, &step));
+    EXPECT_EQ(step, nullptr);
+    EXPECT_FALSE(GrImageDecodeTextureContainer(4, "QTEX", &whole, nullptr));
 }
 
 TEST(GrImage, MipsOfA64By16ImageFillLevelsOneToSix) {

@@ -1,7 +1,9 @@
 #include "Base/rtl/Handle.h"
 #include "Engine/Gr/Support/GrTexFixture.h"
+#include "Engine/Image/ImgAdj.h"
 #include "Engine/Image/ImgCalc.h"
 #include "Engine/Image/ImgDxt.h"
+#include "Engine/Image/ImgUnpack.h"
 #include "Support/TestAssert.h"
 
 #include <cstring>
@@ -133,6 +135,68 @@ TEST_F(GrTexOp, ABlitIntoAFreshTargetFillsItAndOneIntoPixelsRecordsTheRectangle)
     Flush();
     EXPECT_EQ(m_recorder.Lines().front(),
               "b1 UPDATE_TEXTURE texture=" + std::to_string(Id(larger)) + " left=0 top=0 right=128 bottom=128");
+}
+
+// Colour adjustment and unpacking rewrite every level, each step only when its values are not neutral,
+// and send the whole texture again.
+TEST_F(GrTexOp, ColourWritesChangeEveryLevelAndTheWholeTexture) {
+    struct Case {
+        const char * name;
+        float        colour[5];  // brightness, contrast, hue, saturation, grey scale; no values: unpack
+        uint32_t     key;
+    };
+    const Case cases[] = {
+        {"neutral", {0, 1, 0, 1, 1}, 0},
+        {"brightness", {0.25f, 1, 0, 1, 1}, 0},
+        {"greyed", {0, 1, 0, 0.3f, 0.8f}, 0},
+        {"both", {-0.1f, 1.2f, 0.5f, 1, 1.25f}, 0},
+        {"unpack 0", {}, 0},
+        {"unpack 1", {}, 1},
+    };
+    const ImgSize size = {16, 16};
+    const uint32_t levels = ImgCalcMaxLevels(size);
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool unpack = c.colour[1] == 0;
+        ImgBuffer * expected = GrTestPattern(IMG_ARGB_8888, size, 9);
+        if (unpack) {
+            ImgUnpackApply(expected, IMG_ARGB_8888, size, levels, c.key);
+        } else {
+            ImgAdjParams params;
+            ImgAdjParamsInit(&params);
+            if (c.colour[0] != 0 || c.colour[1] != 1)
+                ImgAdjSetBrightnessContrast(&params, c.colour[0], c.colour[1]);
+            if (c.colour[2] != 0 || c.colour[3] != 1 || c.colour[4] != 1)
+                ImgAdjSetHueSaturation(&params, c.colour[2], c.colour[3], c.colour[4]);
+            ImgAdjApply(expected, IMG_ARGB_8888, size, levels, &params);
+        }
+        HGrTexture target = Keep(GrTextureCreateEmpty(IMG_ARGB_8888, size, 0, 0));
+        GrTextureBlt(target, 0, 0, Source(IMG_ARGB_8888, size, 9), 0);
+        Touch(target);
+        m_recorder.Clear();
+        GrTextureResetBudget();
+        if (unpack)
+            GrTextureUnpack(target, c.key);
+        else
+            GrTextureAdjustColor(target, c.colour[0], c.colour[1], c.colour[2], c.colour[3], c.colour[4]);
+        EXPECT_EQ(GrTextureTestBudgetUsed(), 1u);
+        Flush();
+        EXPECT_EQ(m_recorder.Lines().front(),
+                  "b1 UPDATE_TEXTURE texture=" + std::to_string(Id(target)) + " left=0 top=0 right=16 bottom=16");
+        for (uint32_t level : {0u, levels - 1})
+            EXPECT_EQ(DeviceLevel(target, level), GrTestLevel(expected, IMG_ARGB_8888, size, level)) << level;
+        ImgMemFree(expected);
+    }
+    // Once the frame's budget is spent they wait for the next frame.
+    HGrTexture target = Keep(GrTextureCreateEmpty(IMG_ARGB_8888, size, 0, 0));
+    GrTextureBlt(target, 0, 0, Source(IMG_ARGB_8888, size, 9), 0);
+    GrTextureResetBudget();
+    for (uint32_t n = 0; n < 61; ++n)
+        GrTextureAdjustColor(target, 0, 1, 0, 0.3f, 0.8f);
+    GrTextureUnpack(target, 1);
+    EXPECT_EQ(GrTextureTestQueueLength(target), 2u);
+    GrDevicePresent(m_device);
+    EXPECT_EQ(GrTextureTestQueueLength(target), 0u);
 }
 
 TEST_F(GrTexOp, WritesThatCannotHappenLogWhy) {

@@ -28,7 +28,7 @@ TEST(DnBloat, KindsFlagsAndFailures) {
         bool failed;
     } cases[] = {
         {"abc", DN_KIND_PLAIN, 0, false},
-        {"QTEX....", DN_KIND_TEXTURE, 0, false},
+        {"QTEX....", DN_KIND_TEXTURE, 0, true},  // too short to be a container
         {"QTTX....", DN_KIND_TERRAIN_TEXTURE, 0, false},
         {Container(1), DN_KIND_SERVER_MAP, 0, true},
         {Container(2), DN_KIND_MODEL, 0, false},
