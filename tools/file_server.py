@@ -133,6 +133,7 @@ class Knobs:
         self.bad_size = args.bad_size            # file headers before one announcing size 0
         self.drop_after = args.drop_after        # data bytes before the connection is cut (once)
         self.silent_after = args.silent_after    # data packets before the server falls silent
+        self.no_greeting = getattr(args, "no_greeting", 0)  # connections left without a greeting
         self.chunk = args.chunk
         self.blocks = args.blocks
         self.compressed = getattr(args, "compressed", False)
@@ -244,6 +245,14 @@ class Connection:
         if opening[0] != 1 or HEADER.unpack_from(opening, 5) != (241, 0, 16):
             self.log("bad opening %r" % opening)
             return
+        with self.knobs.lock:
+            mute = self.knobs.no_greeting > 0
+            self.knobs.no_greeting -= 1
+        if mute:
+            self.log("no greeting")
+            while self.sock.recv(65536):
+                pass
+            return
         time.sleep(self.knobs.delay)
         self.send(2, greeting, 241)
         while True:
@@ -310,6 +319,7 @@ def add_knob_arguments(parser):
     parser.add_argument("--chunk", type=int, default=1456, help="payload bytes per data packet")
     parser.add_argument("--blocks", type=int, default=1, help="blocks sent ahead of the acknowledgements")
     parser.add_argument("--compressed", action="store_true", help="send compressed copies and deltas")
+    parser.add_argument("--no-greeting", type=int, default=0, help="connections that get no greeting")
 
 
 def serve_bench(args):

@@ -183,8 +183,8 @@ def main():
         every = [BIG] + SMALL
         big_id = BIG + file_server.VERSION_STEP
 
-        def scenario(name, bases, knobs=(), host="127.0.0.1", path=None, folder=served, **extra):
-            port = free_port(host)
+        def scenario(name, bases, knobs=(), host="127.0.0.1", path=None, folder=served, port=None, **extra):
+            port = port or free_port(host)
             servers = Servers(folder, work, port)
             log = servers.start(host, *knobs)
             path = path or os.path.join(work, name + ".dat")
@@ -233,6 +233,15 @@ def main():
             if expected_asks:
                 check(len(big_asks) == expected_asks and big_asks[-1] == 0,
                       "%s: the file asked for %s" % (name, big_asks))
+
+        # A server that takes the connection and never greets is dropped after 30 s; the next
+        # attempts alternate between the two ports, so the server listens on the usual one.
+        if want("no_greeting"):
+            host = "127.0.0.28"
+            stats, asked, seen, path = scenario("no_greeting", SMALL[:3], ["--no-greeting", "1"], host=host,
+                                                port=6112, resolve=host)
+            check_files("no_greeting", path, content, files, SMALL[:3])
+            check(seen == 2, "no_greeting: %d connections, expected 2" % seen)
 
         if want("selection"):
             check_selection(args, work, served, content, files)
