@@ -132,7 +132,7 @@ class Knobs:
         self.bad_seq_after = args.bad_seq_after  # data packets before one with seq + 2
         self.bad_size = args.bad_size            # file headers before one announcing size 0
         self.drop_after = args.drop_after        # data bytes before the connection is cut (once)
-        self.silent_after = args.silent_after    # data packets before the server falls silent
+        self.silent_after = args.silent_after    # data packets before the server falls silent (once)
         self.no_greeting = getattr(args, "no_greeting", 0)  # connections left without a greeting
         self.chunk = args.chunk
         self.blocks = args.blocks
@@ -218,6 +218,8 @@ class Connection:
                 self.log("cutting the connection")
                 raise ConnectionAbortedError
             if k.silent_after >= 0 and k.packets > k.silent_after:
+                k.silent_after = -1  # once: the next connection is served
+                self.log("falling silent")
                 self.silent = True
                 return False
         self.send(6, part, seq)

@@ -213,7 +213,8 @@ def main():
             stats, asked, _, path = scenario("compressed", every, ["--compressed"])
             check_files("compressed", path, content, files, every)
 
-        # Faults that drop the server: the client reconnects (10 s later) and completes.
+        # Faults that drop the server: the client reconnects (10 s later) and completes. A server
+        # silent in the middle of a file is dropped after 30 s.
         faults = [
             ("cut_mid_file", ["--drop-after", "60000"], 2),
             ("wrong_checksum_once", ["--bad-crc", "%d:1" % big_id], 1),
@@ -221,6 +222,7 @@ def main():
             ("sequence_two_ahead", ["--bad-seq-after", "20"], 2),
             ("file_size_zero", ["--bad-size", "0"], 2),
             ("big_packets", ["--chunk", "32768"], 1),
+            ("silent_mid_file", ["--silent-after", "20"], 2),
         ]
         for name, knobs, connections in faults:
             if not want(name):
