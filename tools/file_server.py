@@ -177,6 +177,7 @@ class Connection:
             self.unacked = max(0, self.unacked - struct.unpack_from("<I", payload)[0])
         elif ptype == 16:
             self.window = struct.unpack_from("<II", payload)[1]
+            self.log("block size %d" % self.window)
         elif ptype == 15:
             last = self.current[0] if self.current else 0
             self.queue = []

@@ -204,6 +204,10 @@ def main():
                   "main: counters disagree %s" % stats)
             check(sorted(f for f, _ in asked) == sorted(f for f in files if f != build_id),
                   "main: each file asked for once, got %s" % asked)
+            # Replies well within the target time double the block size.
+            with open(os.path.join(work, "server-127.0.0.1-0.log")) as f:
+                sizes = [int(n) for n in re.findall(r"block size (\d+)", f.read())]
+            check(32768 in sizes, "main: block sizes announced %s" % sizes)
 
         # Every file compressed by the program's own coder, expanded before it is stored.
         if want("compressed"):
