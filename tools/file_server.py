@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """File test server: serves a content set over the file-server protocol (standard library only).
 
-  file_server.py build SRC OUT      manifest and file set from a folder (see build_content)
-  file_server.py serve OUT --listen 127.0.0.1:PORT [knobs]   serve a built set stand-alone
+  file_server.py build SRC OUT [--compressor CMD] [--previous OUT0]
+                                    manifest and file set from a folder (see build_content),
+                                    with compressed copies (and deltas against OUT0's files)
+  file_server.py serve OUT --listen 127.0.0.1:PORT [knobs]   serve a built set stand-alone;
+                                    --compressed sends the compressed copies and deltas
   file_server.py bench OUT --env-file F   a set of 48 files of 512 KB served on 127.0.0.1; the
                                     port goes to F as OV_FILE_SERVER=<port>
 
@@ -15,6 +18,8 @@ naming the manifest and build file ids, then file headers (type 5) and data pack
 for the files requested (type 3), at most one block (type 16, default 16,384 bytes) ahead of
 the client's acknowledgements (type 7). Packets carry the last sequence the client sent.
 A file's checksum is the CRC-32 of its bytes continued over its file id (4 bytes, little-endian).
+A file header gives the file's size and the size of what follows, which is shorter when the
+file is sent compressed (as a delta when the request named a previous version the set has).
 """
 import argparse
 import json
@@ -22,10 +27,13 @@ import os
 import select
 import socket
 import struct
+import subprocess
 import sys
 import threading
 import time
 import zlib
+
+from check_util import windows_path
 
 HEADER = struct.Struct("<BBH")
 MANIFEST_BASE = 4097
@@ -49,10 +57,13 @@ def manifest_bytes(records):
     return bytes(out)
 
 
-def build_content(src, out, version=1):
+def build_content(src, out, version=1, compressor=None, previous=None):
     """Every file of SRC named <base id> (decimal) becomes version `version` of that base id;
     SRC/depends.json ({"base": [bases]}) gives dependencies. Writes OUT/<file id hex>.bin and
-    OUT/set.json (manifest and build file ids, {file id: base id})."""
+    OUT/set.json (manifest and build file ids, {file id: base id}, compressed copies). With
+    `compressor` (the command that runs OvCmpTool) every file also gets OUT/<file id hex>.cmp,
+    and with `previous` (an earlier set's folder) OUT/<file id hex>-<old file id hex>.cmp, the
+    delta against the earlier version of the same base id."""
     depends = {}
     dep_path = os.path.join(src, "depends.json")
     if os.path.exists(dep_path):
@@ -79,9 +90,37 @@ def build_content(src, out, version=1):
         f.write(b"build %d\n" % version)
     files[manifest_id] = MANIFEST_BASE
     files[build_id] = BUILD_BASE
+    packed = compress_set(out, files, compressor, previous) if compressor else []
     with open(os.path.join(out, "set.json"), "w") as f:
-        json.dump({"manifest": manifest_id, "build": build_id, "files": files}, f)
+        json.dump({"manifest": manifest_id, "build": build_id, "files": files, "packed": packed}, f)
     return manifest_id, build_id, files
+
+
+def compress_set(out, files, compressor, previous):
+    """Runs the compressor once over every file (and delta); returns the [file id, previous id]
+    pairs made, previous id 0 for a whole compressed file."""
+    old_of = {}
+    if previous:
+        with open(os.path.join(previous, "set.json")) as f:
+            old_of = {base: int(fid) for fid, base in json.load(f)["files"].items()}
+    jobs = []
+    for file_id, base in files.items():
+        source = os.path.abspath(os.path.join(out, "%x.bin" % file_id))
+        jobs.append((file_id, 0, source, "-"))
+        old = old_of.get(base)
+        if old and old != file_id:
+            jobs.append((file_id, old, source, os.path.abspath(os.path.join(previous, "%x.bin" % old))))
+    command = list(compressor)
+    for file_id, prev, source, reference in jobs:
+        target = os.path.abspath(os.path.join(out, packed_name(file_id, prev)))
+        command += [windows_path(source), reference if reference == "-" else windows_path(reference),
+                    windows_path(target)]
+    subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+    return [[file_id, prev] for file_id, prev, _, _ in jobs]
+
+
+def packed_name(file_id, prev):
+    return "%x-%x.cmp" % (file_id, prev) if prev else "%x.cmp" % file_id
 
 
 class Knobs:
@@ -93,22 +132,24 @@ class Knobs:
         self.bad_seq_after = args.bad_seq_after  # data packets before one with seq + 2
         self.bad_size = args.bad_size            # file headers before one announcing size 0
         self.drop_after = args.drop_after        # data bytes before the connection is cut (once)
-        self.silent_after = args.silent_after    # data packets before the server falls silent
+        self.silent_after = args.silent_after    # data packets before the server falls silent (once)
+        self.no_greeting = getattr(args, "no_greeting", 0)  # connections left without a greeting
         self.chunk = args.chunk
         self.blocks = args.blocks
+        self.compressed = getattr(args, "compressed", False)
         self.packets = 0
         self.data_bytes = 0
         self.lock = threading.Lock()
 
 
 class Connection:
-    def __init__(self, sock, content, knobs, log):
-        self.sock, self.content, self.knobs, self.log = sock, content, knobs, log
+    def __init__(self, sock, content, packed, knobs, log):
+        self.sock, self.content, self.packed, self.knobs, self.log = sock, content, packed, knobs, log
         self.seq = 241
         self.window = 16384
         self.unacked = 0
-        self.queue = []       # file ids to send
-        self.current = None   # [file id, data, offset]
+        self.queue = []       # (file id, previous id) to send
+        self.current = None   # [file id, bytes sent, offset]
         self.inbuf = b""
         self.silent = False
 
@@ -131,11 +172,12 @@ class Connection:
                 file_id, prev = struct.unpack_from("<II", payload, i)
                 self.log("request %#x prev %#x" % (file_id, prev))
                 if file_id in self.content:
-                    self.queue.append(file_id)
+                    self.queue.append((file_id, prev))
         elif ptype == 7:
             self.unacked = max(0, self.unacked - struct.unpack_from("<I", payload)[0])
         elif ptype == 16:
             self.window = struct.unpack_from("<II", payload)[1]
+            self.log("block size %d" % self.window)
         elif ptype == 15:
             last = self.current[0] if self.current else 0
             self.queue = []
@@ -149,8 +191,11 @@ class Connection:
         if self.current is None:
             if not self.queue:
                 return False
-            file_id = self.queue.pop(0)
+            file_id, prev = self.queue.pop(0)
             data = self.content[file_id]
+            sent = data
+            if k.compressed:
+                sent = self.packed.get((file_id, prev), self.packed.get((file_id, 0), data))
             crc = checksum(data, file_id)
             with k.lock:
                 wrong = k.bad_crc.get(file_id, 0)
@@ -160,8 +205,8 @@ class Connection:
                 bad_size = k.bad_size == 0
                 k.bad_size -= 1
             size = 0 if bad_size else len(data)
-            self.send(5, struct.pack("<IIII", file_id, size, len(data), crc))
-            self.current = [file_id, data, 0]
+            self.send(5, struct.pack("<IIII", file_id, size, len(sent), crc))
+            self.current = [file_id, sent, 0]
             return True
         file_id, data, offset = self.current
         part = data[offset:offset + self.knobs.chunk]
@@ -174,6 +219,8 @@ class Connection:
                 self.log("cutting the connection")
                 raise ConnectionAbortedError
             if k.silent_after >= 0 and k.packets > k.silent_after:
+                k.silent_after = -1  # once: the next connection is served
+                self.log("falling silent")
                 self.silent = True
                 return False
         self.send(6, part, seq)
@@ -201,6 +248,14 @@ class Connection:
         if opening[0] != 1 or HEADER.unpack_from(opening, 5) != (241, 0, 16):
             self.log("bad opening %r" % opening)
             return
+        with self.knobs.lock:
+            mute = self.knobs.no_greeting > 0
+            self.knobs.no_greeting -= 1
+        if mute:
+            self.log("no greeting")
+            while self.sock.recv(65536):
+                pass
+            return
         time.sleep(self.knobs.delay)
         self.send(2, greeting, 241)
         while True:
@@ -215,7 +270,7 @@ class Connection:
                     self.handle(seq, ptype, payload)
 
 
-def serve(content, manifest_id, build_id, host, port, knobs, limit, log):
+def serve(content, packed, manifest_id, build_id, host, port, knobs, limit, log):
     greeting = struct.pack("<IIIIIII", 0, manifest_id, build_id, 0, 0, 0, 0)
     listener = socket.create_server((host, port))
     listener.settimeout(0.5)
@@ -228,7 +283,7 @@ def serve(content, manifest_id, build_id, host, port, knobs, limit, log):
             continue
         sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         log("connection")
-        connection = Connection(sock, content, knobs, log)
+        connection = Connection(sock, content, packed, knobs, log)
 
         def run(c=connection, s=sock):
             try:
@@ -249,7 +304,11 @@ def load_set(folder):
     for file_id in spec["files"]:
         with open(os.path.join(folder, "%x.bin" % int(file_id)), "rb") as f:
             content[int(file_id)] = f.read()
-    return spec, content
+    packed = {}
+    for file_id, prev in spec.get("packed", []):
+        with open(os.path.join(folder, packed_name(file_id, prev)), "rb") as f:
+            packed[(file_id, prev)] = f.read()
+    return spec, content, packed
 
 
 def add_knob_arguments(parser):
@@ -262,6 +321,8 @@ def add_knob_arguments(parser):
     parser.add_argument("--silent-after", type=int, default=-1)
     parser.add_argument("--chunk", type=int, default=1456, help="payload bytes per data packet")
     parser.add_argument("--blocks", type=int, default=1, help="blocks sent ahead of the acknowledgements")
+    parser.add_argument("--compressed", action="store_true", help="send compressed copies and deltas")
+    parser.add_argument("--no-greeting", type=int, default=0, help="connections that get no greeting")
 
 
 def serve_bench(args):
@@ -272,7 +333,7 @@ def serve_bench(args):
             f.write(os.urandom(512 * 1024))
     out = os.path.join(args.folder, "set")
     manifest_id, build_id, _ = build_content(src, out, 1)
-    spec, content = load_set(out)
+    spec, content, _ = load_set(out)
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))
         port = probe.getsockname()[1]
@@ -281,7 +342,7 @@ def serve_bench(args):
     os.replace(args.env_file + ".tmp", args.env_file)
     knobs = Knobs(argparse.Namespace(delay=0, bad_crc=[], bad_seq_after=-2, bad_size=-1, drop_after=-1,
                                      silent_after=-1, chunk=1456, blocks=int(os.environ.get("OV_FS_BLOCKS", "4"))))
-    serve(content, manifest_id, build_id, "127.0.0.1", port, knobs, args.limit, lambda text: None)
+    serve(content, {}, manifest_id, build_id, "127.0.0.1", port, knobs, args.limit, lambda text: None)
     return 0
 
 
@@ -292,6 +353,8 @@ def main():
     b.add_argument("src")
     b.add_argument("out")
     b.add_argument("--version", type=int, default=1)
+    b.add_argument("--compressor", help="command that runs OvCmpTool (split at spaces)")
+    b.add_argument("--previous", help="an earlier set's folder: deltas against its versions")
     s = sub.add_parser("serve")
     s.add_argument("folder")
     s.add_argument("--listen", required=True)
@@ -305,11 +368,12 @@ def main():
     if args.command == "bench":
         return serve_bench(args)
     if args.command == "build":
-        build_content(args.src, args.out, args.version)
+        build_content(args.src, args.out, args.version, args.compressor.split() if args.compressor else None,
+                      args.previous)
         return 0
-    spec, content = load_set(args.folder)
+    spec, content, packed = load_set(args.folder)
     host, port = args.listen.rsplit(":", 1)
-    serve(content, spec["manifest"], spec["build"], host, int(port), Knobs(args), args.limit,
+    serve(content, packed, spec["manifest"], spec["build"], host, int(port), Knobs(args), args.limit,
           lambda text: print(text, file=sys.stderr))
     return 0
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Fetch scenarios against tools/file_server.py on loopback addresses.
 
-  file_server_check.py --run LAUNCHER EXE
+  file_server_check.py --run LAUNCHER EXE --compressor LAUNCHER OvCmpTool.exe
 
 For each scenario: file servers are started with the scenario's faults, the test program's
 FcLoop.Fetch runs with the scenario in its environment (archive path, port, base ids), and the
@@ -33,13 +33,14 @@ DEPENDS = {20001: [20002, 20003], 20002: [20004], 20010: [20011, 20012], 20020: 
 
 def make_source(folder, seed, version_tag=b""):
     rng = random.Random(seed)
+    letters = b"abcdefghijklmnop"  # compressible, so that compressed transfers are shorter
     os.makedirs(folder, exist_ok=True)
     sizes = {BIG: 100 * 1024}
     for base in SMALL:
         sizes[base] = rng.randint(1, 6000)
     for base, size in sizes.items():
         with open(os.path.join(folder, str(base)), "wb") as f:
-            f.write(version_tag + bytes(rng.getrandbits(8) for _ in range(size)))
+            f.write(version_tag + bytes(letters[rng.getrandbits(4)] for _ in range(size)))
     with open(os.path.join(folder, "depends.json"), "w") as f:
         json.dump({str(k): v for k, v in DEPENDS.items()}, f)
 
@@ -166,22 +167,24 @@ def check_selection(args, work, served, content, files):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--run", nargs="+", required=True)
+    parser.add_argument("--compressor", nargs="+", required=True, help="command that runs OvCmpTool")
     parser.add_argument("--only", help="run the scenarios whose name contains this")
     parser.add_argument("--verbose", action="store_true", help="print the program's output")
     args = parser.parse_args()
     args.run = [p for p in args.run if p]
+    args.compressor = [p for p in args.compressor if p]
     with tempfile.TemporaryDirectory(prefix="ov-fs-") as work:
         src = os.path.join(work, "src")
         make_source(src, 20261214)
         served = os.path.join(work, "v1")
-        manifest_id, build_id, files = file_server.build_content(src, served, 1)
+        manifest_id, build_id, files = file_server.build_content(src, served, 1, args.compressor)
         files = {int(k): v for k, v in files.items()}
-        _, content = file_server.load_set(served)
+        _, content, packed = file_server.load_set(served)
         every = [BIG] + SMALL
         big_id = BIG + file_server.VERSION_STEP
 
-        def scenario(name, bases, knobs=(), host="127.0.0.1", path=None, folder=served, **extra):
-            port = free_port(host)
+        def scenario(name, bases, knobs=(), host="127.0.0.1", path=None, folder=served, port=None, **extra):
+            port = port or free_port(host)
             servers = Servers(folder, work, port)
             log = servers.start(host, *knobs)
             path = path or os.path.join(work, name + ".dat")
@@ -201,8 +204,21 @@ def main():
                   "main: counters disagree %s" % stats)
             check(sorted(f for f, _ in asked) == sorted(f for f in files if f != build_id),
                   "main: each file asked for once, got %s" % asked)
+            # Replies well within the target time double the block size.
+            with open(os.path.join(work, "server-127.0.0.1-0.log")) as f:
+                sizes = [int(n) for n in re.findall(r"block size (\d+)", f.read())]
+            check(32768 in sizes, "main: block sizes announced %s" % sizes)
 
-        # Faults that drop the server: the client reconnects (10 s later) and completes.
+        # Every file compressed by the program's own coder, expanded before it is stored.
+        if want("compressed"):
+            ids = every_id(files, every)
+            sizes = [sum(len(content[f]) for f in ids), sum(len(packed[(f, 0)]) for f in ids)]
+            check(sizes[1] < sizes[0] * 3 // 4, "compressed: %d bytes compress to %d" % tuple(sizes))
+            stats, asked, _, path = scenario("compressed", every, ["--compressed"])
+            check_files("compressed", path, content, files, every)
+
+        # Faults that drop the server: the client reconnects (10 s later) and completes. A server
+        # silent in the middle of a file is dropped after 30 s.
         faults = [
             ("cut_mid_file", ["--drop-after", "60000"], 2),
             ("wrong_checksum_once", ["--bad-crc", "%d:1" % big_id], 1),
@@ -210,6 +226,7 @@ def main():
             ("sequence_two_ahead", ["--bad-seq-after", "20"], 2),
             ("file_size_zero", ["--bad-size", "0"], 2),
             ("big_packets", ["--chunk", "32768"], 1),
+            ("silent_mid_file", ["--silent-after", "20"], 2),
         ]
         for name, knobs, connections in faults:
             if not want(name):
@@ -223,32 +240,52 @@ def main():
                 check(len(big_asks) == expected_asks and big_asks[-1] == 0,
                       "%s: the file asked for %s" % (name, big_asks))
 
+        # A server that takes the connection and never greets is dropped after 30 s; the next
+        # attempts alternate between the two ports, so the server listens on the usual one.
+        if want("no_greeting"):
+            host = "127.0.0.28"
+            stats, asked, seen, path = scenario("no_greeting", SMALL[:3], ["--no-greeting", "1"], host=host,
+                                                port=6112, resolve=host)
+            check_files("no_greeting", path, content, files, SMALL[:3])
+            check(seen == 2, "no_greeting: %d connections, expected 2" % seen)
+
         if want("selection"):
             check_selection(args, work, served, content, files)
         if want("parked"):
             check_parked(scenario, content, files, SMALL[5:8])
-        if want("version"):
-            check_versions(scenario, work, src)
+        if want("version") or want("delta"):
+            check_versions(args, scenario, work, src, served)
     return summary("file server fetches")
 
 
-def check_versions(scenario, work, src):
-    """A second version: the first one is the delta base, then gone."""
+def every_id(files, bases):
+    file_of = {base: fid for fid, base in files.items()}
+    return [file_of[base] for base in bases]
+
+
+def check_versions(args, scenario, work, src, served):
+    """A second version, sent whole and as deltas: the first one is the delta base, then gone."""
     make_source(src, 20261214, b"v2")
     served2 = os.path.join(work, "v2")
-    _, _, files2 = file_server.build_content(src, served2, 2)
+    _, _, files2 = file_server.build_content(src, served2, 2, args.compressor, served)
     files2 = {int(k): v for k, v in files2.items()}
-    _, content2 = file_server.load_set(served2)
+    _, content2, packed2 = file_server.load_set(served2)
     newer = SMALL[10:14]
-    _, _, _, path = scenario("version1", newer)
-    _, asked, _, _ = scenario("version2", newer, path=path, folder=served2)
-    a, streams = check_files("version2", path, content2, files2, newer)
-    for base in newer:
-        old = base + file_server.VERSION_STEP
-        check((base + 2 * file_server.VERSION_STEP, old) in asked, "version2: %d not asked with its old version" % base)
-        if a:
-            left = [i for i in a.directory if i & 0x7FFFFFFF in (old, base) and i != base]
-            check(not left, "version2: old names left %s" % [hex(i) for i in left])
+    for name, knobs in [("version", []), ("delta", ["--compressed"])]:
+        if args.only and args.only not in name:
+            continue
+        _, _, _, path = scenario(name + "1", newer)
+        _, asked, _, _ = scenario(name + "2", newer, knobs, path=path, folder=served2)
+        a, streams = check_files(name + "2", path, content2, files2, newer)
+        for base in newer:
+            old, new = base + file_server.VERSION_STEP, base + 2 * file_server.VERSION_STEP
+            check((new, old) in asked, "%s2: %d not asked with its old version" % (name, base))
+            if knobs:
+                check(len(packed2[(new, old)]) < 100 < len(content2[new]),
+                      "%s2: %d not sent as a short delta" % (name, base))
+            if a:
+                left = [i for i in a.directory if i & 0x7FFFFFFF in (old, base) and i != base]
+                check(not left, "%s2: old names left %s" % (name, [hex(i) for i in left]))
 
 
 if __name__ == "__main__":

@@ -24,6 +24,8 @@ constexpr uint32_t DEFAULT_PORT = 6112;
 constexpr uint32_t OTHER_PORT = 80;
 constexpr uint32_t PROFILE_FILE_ID = 1;
 constexpr uint32_t PORT_SAVE_TICKS = 17;
+// A server that took the connection but has not greeted in this long is as good as silent.
+constexpr int32_t  GREETING_MS = 30000;
 
 COsCritSect s_lock;
 FcServer *  s_current;
@@ -287,6 +289,12 @@ void ReadClientPort() {
 
 int32_t OnTimer(uintptr_t) {
     s_lock.Enter();
+    for (auto & [address, server] : s_servers) {
+        if (server->socket && !server->greetedHere && !server->closing && Age(server->lastReceive) >= GREETING_MS) {
+            LogPrintA(LOG_LEVEL_ERROR, "File server connected but no greeting in %d ms; dropped", GREETING_MS);
+            Drop(server, true);
+        }
+    }
     if (s_portSave && --s_portSave == 0)
         FcSrvSavePort(s_archive, s_clientPort);
     if (FcServer * server = s_current) {
