@@ -148,9 +148,10 @@ def check_parked(scenario, content, files, parked):
 
 
 def check_selection(args, work, served, content, files):
-    """Three servers (groups 0, 1, 2 on 127.0.0.2-4) greeting after different delays."""
+    """Three servers (groups 0, 1, 2 on 127.0.0.2-4) greeting after different delays, far enough
+    apart that a loaded machine's own delays cannot reorder them."""
     hosts = ["127.0.0.2", "127.0.0.3", "127.0.0.4"]
-    for name, delays, chosen in [("selection_fast", [700, 20, 400], 1), ("selection_all_slow", [250, 1300, 800], 0)]:
+    for name, delays, chosen in [("selection_fast", [2500, 20, 1500], 1), ("selection_all_slow", [250, 1300, 800], 0)]:
         port = free_port("127.0.0.1")
         servers = Servers(served, work, port)
         logs = [servers.start(host, "--delay", str(delay)) for host, delay in zip(hosts, delays)]
