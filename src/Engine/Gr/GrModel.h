@@ -54,8 +54,8 @@ uint32_t DdiGeometryGetVertexFormat(uint32_t geometryId);
 void     GrDeviceRenderModels(HandleRec * device, uint32_t count, const HGrModel models[], uint32_t flags);
 
 #if defined(OV_DEV) || defined(OV_GR_BENCH)
-// Test and benchmark seams of the stand-in: a part's record as the caller wants it queued (ids
-// and material fields are kept), and the vertex format of dynamic geometry.
+// Test seams of the stand-in: a part's record as the test wants it queued (ids and material
+// fields are kept), and the vertex format of dynamic geometry.
 GrModelPart & GrModelTestPart(HGrModel model, uint32_t part);
 void          GrGeometryTestSetVertexFormat(uint32_t geometryId, uint32_t format);
 #endif
