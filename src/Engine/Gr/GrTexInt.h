@@ -130,6 +130,8 @@ inline bool Linked(const CListLink & link) {
     return link.prev != &link;
 }
 
+// A new 2-D data object, without pixels; fatal for a format or size textures cannot have.
+CIGrTexture2dData * NewTexture(ImgFormat format, ImgSize size, uint32_t flags);
 // A new record attached to the data object, with no reference taken yet.
 CIGrTextureRef *    RefCreate(CIGrTextureData * data, bool primary);
 HGrTexture          HandleFor(CIGrTextureRef * ref);
