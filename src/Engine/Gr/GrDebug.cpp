@@ -45,12 +45,9 @@ CIGrTextureRef * SolidTexture(uint32_t argb) {
 }
 
 GrDebugMaterial MakeEntry(const Mode & mode, CIGrTextureRef * const textures[], uint32_t creationFlags) {
-    GrIdObject * objects[MAX_STAGES];
-    for (uint32_t s = 0; s < mode.stages; ++s)
-        objects[s] = textures[s]->data;
     const int32_t coordSets[MAX_STAGES] = {-1, -1};
     CGrMaterial * material =
-        GrMaterialObjectCreate(mode.stages, objects, mode.ops, mode.stageFlags, coordSets, nullptr, creationFlags, 0);
+        GrMaterialObjectCreate(mode.stages, textures, mode.ops, mode.stageFlags, coordSets, nullptr, creationFlags, 0);
     GrMaterialInfo info = GrMaterialGetInfo(material);
     return {material, info.collageId, info.objectId, info.objectFlags, info.creationFlags};
 }
