@@ -30,6 +30,15 @@ uint32_t DeriveFlags(uint32_t flags) {
     return flags;
 }
 
+uint32_t LevelCount(uint32_t flags, ImgSize size, uint32_t asked) {
+    uint32_t count = ImgCalcMaxLevels(size);
+    if (asked && (flags & GR_TEXTURE_LEVEL_COUNT))
+        return std::min(asked, count);
+    if (flags & GR_TEXTURE_NO_MIPS)
+        return 1;
+    return count;
+}
+
 // Stores format, size and levels and fills the pixels from the first `given` levels of
 // `data`; the rest are generated. True when `data` itself was kept.
 bool Install(CIGrTexture2dData * texture, ImgBuffer * data, ImgFormat format, ImgSize size, uint32_t given,
@@ -90,12 +99,8 @@ bool CIGrTexture2dData::Initialise(ImgBuffer * data, ImgFormat imageFormat, ImgS
             ImgMemFree(data);
         return false;
     }
-    uint32_t count = ImgCalcMaxLevels(imageSize);
-    if (levelCount && (flags & GR_TEXTURE_LEVEL_COUNT))
-        count = std::min(levelCount, count);
-    else if (flags & GR_TEXTURE_NO_MIPS)
-        count = 1;
-    return IGrTex::Install(this, data, imageFormat, imageSize, levelsGiven, count, transfer);
+    return IGrTex::Install(this, data, imageFormat, imageSize, levelsGiven, IGrTex::LevelCount(flags, imageSize, levelCount),
+                           transfer);
 }
 
 void CIGrTexture2dData::InstallPlaceholder() {

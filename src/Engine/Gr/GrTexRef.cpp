@@ -42,11 +42,11 @@ CIGrTextureRef::~CIGrTextureRef() {
     data->DetachRef(this);
 }
 
-const char * IGrTex::SizeProblem(ImgSize size) {
+const char * IGrTex::SizeProblem(ImgSize size, bool cube) {
     if (size.width <= 3 || size.height <= 3)
-        return "Texture '%s' dimensions too small";
+        return cube ? "Cube texture '%s' dimensions too small" : "Texture '%s' dimensions too small";
     if (!IsPowerOfTwo(size.width) || !IsPowerOfTwo(size.height))
-        return "Texture '%s' dimensions not a power of two";
+        return cube ? "Cube texture '%s' dimensions not a power of two" : "Texture '%s' dimensions not a power of two";
     return nullptr;
 }
 
