@@ -19,17 +19,6 @@ TList<CIGrTexture2dData> & DirtyList() {
     return s_list;
 }
 
-uint32_t DeriveFlags(uint32_t flags) {
-    flags &= ~GR_TEXTURE_TRANSFER;
-    if (flags & (GR_TEXTURE_CURSOR | GR_TEXTURE_RENDER_TARGET))
-        flags |= GR_TEXTURE_NO_MIPS;
-    if (flags & GR_TEXTURE_NO_MIPS)
-        flags |= GR_TEXTURE_NO_REDUCTION;
-    if (flags & GR_TEXTURE_WRITABLE)
-        flags |= GR_TEXTURE_KEEP_DATA;
-    return flags;
-}
-
 uint32_t LevelCount(uint32_t flags, ImgSize size, uint32_t asked) {
     uint32_t count = ImgCalcMaxLevels(size);
     if (asked && (flags & GR_TEXTURE_LEVEL_COUNT))
@@ -70,7 +59,7 @@ bool Install(CIGrTexture2dData * texture, ImgBuffer * data, ImgFormat format, Im
 
 } // namespace IGrTex
 
-CIGrTexture2dData::CIGrTexture2dData(uint32_t textureFlags) : flags(IGrTex::DeriveFlags(textureFlags)) {
+CIGrTexture2dData::CIGrTexture2dData(uint32_t textureFlags) : CIGrTextureData(textureFlags) {
     ++IGrTex::s_live2d;
 }
 
@@ -137,20 +126,11 @@ void GrTextureFlushDirty() {
 }
 
 void CIGrTexture2dData::AttachRef(CIGrTextureRef * ref, bool makePrimary) {
-    ASSERT((flags & GR_TEXTURE_WRITABLE) || !refCount);
-    AddRef();
-    ++refCount;
-    if (makePrimary) {
-        ASSERT(!primary);
-        primary = ref;
-    }
+    CountRef(ref, makePrimary);
 }
 
 void CIGrTexture2dData::DetachRef(CIGrTextureRef * ref) {
-    if (primary == ref)
-        primary = nullptr;
-    ASSERT(refCount);
-    if (!--refCount)
+    if (UncountRef(ref))
         IGrTex::DiscardUnobserved(this);
     Release();
 }

@@ -44,7 +44,7 @@ bool InstallFaces(CIGrTextureCubeData * cube, ImgBuffer * const data[], ImgForma
 
 } // namespace IGrTex
 
-CIGrTextureCubeData::CIGrTextureCubeData(uint32_t textureFlags) : flags(IGrTex::DeriveFlags(textureFlags)) {
+CIGrTextureCubeData::CIGrTextureCubeData(uint32_t textureFlags) : CIGrTextureData(textureFlags) {
     ++IGrTex::s_liveCubes;
 }
 
@@ -82,20 +82,11 @@ void CIGrTextureCubeData::MarkChanged() {
 }
 
 void CIGrTextureCubeData::AttachRef(CIGrTextureRef * ref, bool makePrimary) {
-    ASSERT((flags & GR_TEXTURE_WRITABLE) || !refCount);
-    AddRef();
-    ++refCount;
-    if (makePrimary) {
-        ASSERT(!primary);
-        primary = ref;
-    }
+    CountRef(ref, makePrimary);
 }
 
 void CIGrTextureCubeData::DetachRef(CIGrTextureRef * ref) {
-    if (primary == ref)
-        primary = nullptr;
-    ASSERT(refCount);
-    --refCount;
+    UncountRef(ref);
     Release();
 }
 
@@ -105,7 +96,7 @@ CIGrTextureData * CIGrTextureCubeData::Clone(uint32_t) {
 
 void CIGrTextureCubeData::GetInfo(ImgSize * outSize, uint32_t * outLevels, uint32_t * outFlags) {
     if (!initialised)
-        IGrTex::FinishCubeLoad(this);
+        IGrTex::FinishLoad(this);
     changed = false;
     if (!faces && !(flags & GR_TEXTURE_RENDER_TARGET)) {
         *outSize = {4, 4};

@@ -33,13 +33,6 @@ CIGrTextureCache & CubeCache() {
 
 } // namespace IGrTex
 
-bool IGrTex::FinishCubeLoad(CIGrTextureCubeData * cube) {
-    if (!cube->file || !cube->file->file || cube->initialised)
-        return false;
-    LoadStep(cube->file, true, nullptr);
-    return true;
-}
-
 HGrTextureCube GrTextureCubeLoad(const wchar_t name[], uint32_t flags) {
     ASSERT(PropIsInteractive());
     ASSERT(name);

@@ -23,7 +23,8 @@ enum : uint32_t {
 // Base of the texture data objects; every one takes a texture id.
 class CIGrTextureData : public GrIdObject {
 public:
-    CIGrTextureData() : GrIdObject(GR_KIND_TEXTURE) {}
+    // Keeps the flags with their derived bits.
+    explicit CIGrTextureData(uint32_t flags);
 
     virtual void              AttachRef(CIGrTextureRef * ref, bool primary) = 0;
     virtual void              DetachRef(CIGrTextureRef * ref) = 0;
@@ -37,6 +38,23 @@ public:
     virtual bool              IsReady() const = 0;
     virtual bool              PrepareWrite() = 0;
     virtual bool              SaveImage(const wchar_t name[]) = 0;
+
+    ImgSize           size{};  // level 0 (every face of a cube)
+    CIGrTextureFile * file = nullptr;
+    uint32_t          flags;
+    ImgFormat         format = IMG_FORMAT_COUNT;
+    uint32_t          levels = 0;
+    uint32_t          refCount = 0;  // reference records attached
+    CIGrTextureRef *  primary = nullptr;
+    bool              initialised = false;
+    bool              changed = false;
+    bool              valid = true;
+
+protected:
+    // Counts a record (a read-only texture has only one) and takes a reference on the object.
+    void CountRef(CIGrTextureRef * ref, bool makePrimary);
+    // Uncounts it; true when it was the last. The caller drops the reference.
+    bool UncountRef(CIGrTextureRef * ref);
 };
 
 class CIGrTexture2dData final : public CIGrTextureData {
@@ -72,17 +90,7 @@ public:
     void FreePixels();
 
     ImgBuffer *                pixels = nullptr;
-    ImgSize                    size{};
     GrIdRect                   dirty{};
-    CIGrTextureFile *          file = nullptr;
-    uint32_t                   flags;
-    ImgFormat                  format = IMG_FORMAT_COUNT;
-    uint32_t                   levels = 0;
-    uint32_t                   refCount = 0;  // reference records attached
-    CIGrTextureRef *           primary = nullptr;
-    bool                       initialised = false;
-    bool                       changed = false;
-    bool                       valid = true;
     std::deque<CIGrTextureOp *> queue;
     CListLink                  workLink;   // textures with queued work
     CListLink                  dirtyLink;  // textures with a changed rectangle
@@ -115,17 +123,7 @@ public:
     void MarkChanged();
     void FreeFaces();
 
-    ImgBuffer **     faces = nullptr;  // six level tables in one block
-    ImgSize          size{};
-    CIGrTextureFile * file = nullptr;
-    uint32_t         flags;
-    ImgFormat        format = IMG_FORMAT_COUNT;
-    uint32_t         levels = 0;
-    uint32_t         refCount = 0;  // reference records attached
-    CIGrTextureRef * primary = nullptr;
-    bool             initialised = false;
-    bool             changed = false;
-    bool             valid = true;
+    ImgBuffer ** faces = nullptr;  // six level tables in one block
 };
 
 // What a texture handle points to.
@@ -219,8 +217,6 @@ CIGrTexture2dData * FromId(uint32_t id);
 CIGrTexture2dData * WriteThrough(HGrTexture texture);
 // The message of a size that fails the texture size check, or null.
 const char *        SizeProblem(ImgSize size, bool cube = false);
-// The flags word a data object keeps.
-uint32_t            DeriveFlags(uint32_t flags);
 // Levels a texture gets: an explicit count when its flags honour one, one without mips, else the full chain.
 uint32_t            LevelCount(uint32_t flags, ImgSize size, uint32_t asked);
 // One level into a back end's memory; the converter steps taken, 0 when the registry has no way.
@@ -245,8 +241,8 @@ CIGrTextureFile *   CacheAdd(CIGrTextureCache & cache, const wchar_t name[], uin
 // One step of a record; false only when the file does not exist.
 bool                LoadStep(CIGrTextureFile * record, bool force, uint32_t * bytesRead);
 void                RunLoaderPass(CIGrTextureCache & cache);
-bool                FinishLoad(CIGrTexture2dData * texture);
-bool                FinishCubeLoad(CIGrTextureCubeData * cube);
+// A pending load finished at once; false when there was none to finish.
+bool                FinishLoad(CIGrTextureData * texture);
 void                Reload(CIGrTexture2dData * texture, bool wait);
 // A texture about to be written leaves the name cache.
 void                LeaveCache(CIGrTexture2dData * texture);

@@ -180,7 +180,7 @@ HGrTexture GrTextureLoad(const wchar_t name[], uint32_t flags) {
     return handle;
 }
 
-bool IGrTex::FinishLoad(CIGrTexture2dData * texture) {
+bool IGrTex::FinishLoad(CIGrTextureData * texture) {
     if (!texture->file || !texture->file->file || texture->initialised)
         return false;
     LoadStep(texture->file, true, nullptr);

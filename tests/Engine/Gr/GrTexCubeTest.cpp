@@ -8,7 +8,6 @@
 #include "Engine/Gr/Support/GrTexFixture.h"
 #include "Engine/Image/ImgCalc.h"
 #include "Os/OsMemGuard.h"
-#include "Os/OsThread.h"
 #include "Support/TestAssert.h"
 #include "Support/TestCaseFile.h"
 #include "Support/TestFolder.h"
@@ -234,11 +233,7 @@ TEST_F(GrTexCube, FilesThatDoNotLoadLeaveThePlaceholderCube) {
 // placeholder meanwhile; once the file is there the loader pass of the present upkeep loads it
 // and every device drops the cube to create it anew.
 TEST_F(GrTexCube, ArchiveNamesWaitForTheLoaderPass) {
-    uint32_t error = 0;
-    HArchive archive = FileOpenArchive(m_folder.Path(L"cubes.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE,
-                                       &error, nullptr);
-    ASSERT_TRUE(archive) << error;
-    FileSetDefaultArchive(archive);
+    UseArchive(m_folder.Path(L"cubes.dat"));
     wchar_t name[FILE_NAME_CHARS];
     FileIdToName(0x654321, name);
     HGrTextureCube cube = Keep(GrTextureCubeLoad(name, 0));
@@ -248,26 +243,11 @@ TEST_F(GrTexCube, ArchiveNamesWaitForTheLoaderPass) {
     ExpectPlaceholder(cube);
     EXPECT_EQ(Logged(), std::vector<std::string>{});
 
-    std::string bytes = CubeFile(IMG_ARGB_8888, {16, 16}, 5, 9);
-    HFile file = FileOpen(name, FILE_OPEN_WRITE, &error);
-    ASSERT_TRUE(file) << error;
-    EXPECT_TRUE(FileWrite(file, bytes.data(), uint32_t(bytes.size())));
-    HandleClose(file);
+    PutArchiveFile(name, CubeFile(IMG_ARGB_8888, {16, 16}, 5, 9));
     m_recorder.Clear();
-    std::string release = "b0 RELEASE_RESOURCE kind=10 id=" + std::to_string(Id(cube));
-    for (int frame = 0; frame < 100 && m_recorder.Text().find(release) == std::string::npos; ++frame) {
-        OsSleep(20);
-        GrDevicePresent(m_device);
-        Flush();
-    }
-    EXPECT_NE(m_recorder.Text().find(release), std::string::npos);
+    EXPECT_TRUE(PresentUntil("b0 RELEASE_RESOURCE kind=10 id=" + std::to_string(Id(cube)), 100));
     EXPECT_EQ(Info(cube), (std::vector<uint32_t>{16, 16, 5, IMG_ARGB_8888}));
     EXPECT_EQ(Logged(), std::vector<std::string>{});
-    for (HGrTexture each : m_textures)
-        HandleClose(each);
-    m_textures.clear();
-    FileSetDefaultArchive(nullptr);
-    HandleClose(archive);
 }
 
 TEST_F(GrTexCube, ProgrammingErrorsAssert) {
