@@ -377,7 +377,8 @@ struct DdiCallbacks {
     void (*textureBlt)(uint32_t texture, uint8_t * const dstLevels[], uint32_t dstFormat, const DdiPoint & at,
                        const DdiSize & dstSize, const uint32_t dstPitches[], const DdiRect & srcRect,
                        uint32_t levels);                                               // 32
-    DdiProc textureCubeBlt;                                                            // 33
+    void (*textureCubeBlt)(uint32_t texture, uint32_t face, void * dst, uint32_t dstFormat, uint32_t dstPitch,
+                           uint32_t level);                                            // 33
     void (*textureGetData)(uint32_t texture, DdiSize * size, uint32_t * levels, uint32_t * flags);  // 34
     bool (*textureGetFormat)(uint32_t texture, uint32_t attempt, uint32_t * format, uint32_t * bitsPerPixel);  // 35
     uint32_t (*textureGetKind)(uint32_t texture);                                      // 36

@@ -45,7 +45,7 @@ constexpr DdiCallbacks TABLE = {
     DdiTextureUnload,
     DdiTextureBltAll,
     DdiTextureBlt,
-    Unbuilt<33>,
+    DdiTextureCubeBlt,
     DdiTextureGetData,
     DdiTextureGetFormat,
     DdiTextureGetKind,

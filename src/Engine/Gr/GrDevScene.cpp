@@ -38,6 +38,7 @@ constexpr UpkeepStep UPKEEP[] = {
     {"texture budget", GrTextureResetBudget},
     {"material files", GrMaterialFilePump},
     {"textures", GrTextureFrameWork},
+    {"cube textures", GrTextureCubeFrameWork},
 };
 
 #ifdef OV_DEV

@@ -19,15 +19,13 @@ TList<CIGrTexture2dData> & DirtyList() {
     return s_list;
 }
 
-uint32_t DeriveFlags(uint32_t flags) {
-    flags &= ~GR_TEXTURE_TRANSFER;
-    if (flags & (GR_TEXTURE_CURSOR | GR_TEXTURE_RENDER_TARGET))
-        flags |= GR_TEXTURE_NO_MIPS;
+uint32_t LevelCount(uint32_t flags, ImgSize size, uint32_t asked) {
+    uint32_t count = ImgCalcMaxLevels(size);
+    if (asked && (flags & GR_TEXTURE_LEVEL_COUNT))
+        return std::min(asked, count);
     if (flags & GR_TEXTURE_NO_MIPS)
-        flags |= GR_TEXTURE_NO_REDUCTION;
-    if (flags & GR_TEXTURE_WRITABLE)
-        flags |= GR_TEXTURE_KEEP_DATA;
-    return flags;
+        return 1;
+    return count;
 }
 
 // Stores format, size and levels and fills the pixels from the first `given` levels of
@@ -61,7 +59,7 @@ bool Install(CIGrTexture2dData * texture, ImgBuffer * data, ImgFormat format, Im
 
 } // namespace IGrTex
 
-CIGrTexture2dData::CIGrTexture2dData(uint32_t textureFlags) : flags(IGrTex::DeriveFlags(textureFlags)) {
+CIGrTexture2dData::CIGrTexture2dData(uint32_t textureFlags) : CIGrTextureData(textureFlags) {
     ++IGrTex::s_live2d;
 }
 
@@ -90,12 +88,8 @@ bool CIGrTexture2dData::Initialise(ImgBuffer * data, ImgFormat imageFormat, ImgS
             ImgMemFree(data);
         return false;
     }
-    uint32_t count = ImgCalcMaxLevels(imageSize);
-    if (levelCount && (flags & GR_TEXTURE_LEVEL_COUNT))
-        count = std::min(levelCount, count);
-    else if (flags & GR_TEXTURE_NO_MIPS)
-        count = 1;
-    return IGrTex::Install(this, data, imageFormat, imageSize, levelsGiven, count, transfer);
+    return IGrTex::Install(this, data, imageFormat, imageSize, levelsGiven, IGrTex::LevelCount(flags, imageSize, levelCount),
+                           transfer);
 }
 
 void CIGrTexture2dData::InstallPlaceholder() {
@@ -132,20 +126,11 @@ void GrTextureFlushDirty() {
 }
 
 void CIGrTexture2dData::AttachRef(CIGrTextureRef * ref, bool makePrimary) {
-    ASSERT((flags & GR_TEXTURE_WRITABLE) || !refCount);
-    AddRef();
-    ++refCount;
-    if (makePrimary) {
-        ASSERT(!primary);
-        primary = ref;
-    }
+    CountRef(ref, makePrimary);
 }
 
 void CIGrTexture2dData::DetachRef(CIGrTextureRef * ref) {
-    if (primary == ref)
-        primary = nullptr;
-    ASSERT(refCount);
-    if (!--refCount)
+    if (UncountRef(ref))
         IGrTex::DiscardUnobserved(this);
     Release();
 }

@@ -50,6 +50,17 @@ CIGrTexture2dData * Readable(uint32_t id) {
 
 } // namespace IGrTex
 
+uint32_t IGrTex::BltLevel(void * dst, uint32_t dstFormat, uint32_t dstPitch, const uint8_t * src, ImgFormat srcFormat,
+                          ImgSize size) {
+    if (!IGrImage::CanConvert(dstFormat, srcFormat, 0, true))
+        return 0;
+    uint8_t * dstLevels[] = {static_cast<uint8_t *>(dst)};
+    const uint8_t * srcLevels[] = {src};
+    uint32_t steps = 1;
+    ImgBltConvert(dstLevels, nullptr, dstFormat, &dstPitch, srcLevels, nullptr, srcFormat, nullptr, size, 1, 0, &steps);
+    return steps;
+}
+
 void DdiTextureUnload(uint32_t texture) {
     static_cast<CIGrTextureData *>(GrObjectFromId(GR_KIND_TEXTURE, texture))->ReleaseData();
 }
@@ -65,13 +76,7 @@ void DdiTextureBltAll(uint32_t texture, void * dst, uint32_t dstFormat, uint32_t
         srcFormat = found->format;
         size = ImgCalcLevelDims(found->size, level);
     }
-    if (!IGrImage::CanConvert(dstFormat, srcFormat, 0, true))
-        return;
-    uint8_t * dstLevels[] = {static_cast<uint8_t *>(dst)};
-    const uint8_t * srcLevels[] = {src};
-    uint32_t steps = 1;
-    ImgBltConvert(dstLevels, nullptr, dstFormat, &dstPitch, srcLevels, nullptr, srcFormat, nullptr, size, 1, 0, &steps);
-    if (steps == 2)
+    if (IGrTex::BltLevel(dst, dstFormat, dstPitch, src, srcFormat, size) == 2)
         GrPerfReportSlowBlit(__FILE__, __LINE__, "DdiTextureBlt()", dstFormat, srcFormat, 0);
 }
 

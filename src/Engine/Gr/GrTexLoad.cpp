@@ -10,26 +10,14 @@
 #include <cstdio>
 #include <string>
 
-// One per distinct name and mip key.
-class CIGrTextureFile {
-public:
-    CIGrTextureFile(const wchar_t fileName[], uint32_t key, uint32_t pass, CIGrTexture2dData * texture)
-        : name(fileName), mipKey(key), lastPass(pass), data(texture) {}
-    ~CIGrTextureFile() {
-        if (file)
-            HandleClose(file);
-    }
-    CIGrTextureFile(const CIGrTextureFile &) = delete;
-    CIGrTextureFile & operator=(const CIGrTextureFile &) = delete;
+CIGrTextureFile::CIGrTextureFile(CIGrTextureCache * owner, const wchar_t fileName[], uint32_t key,
+                                 CIGrTextureData * texture)
+    : cache(owner), name(fileName), mipKey(key), lastPass(owner->pass), data(texture) {}
 
-    std::wstring        name;
-    uint32_t            mipKey;  // 1 when the texture wants mip levels
-    uint32_t            lastPass;
-    CIGrTexture2dData * data;
-    HFile               file = nullptr;
-    CHashLink           hashLink;
-    CListLink           pendingLink;
-};
+CIGrTextureFile::~CIGrTextureFile() {
+    if (file)
+        HandleClose(file);
+}
 
 namespace IGrTex {
 
@@ -37,14 +25,29 @@ namespace IGrTex {
 constexpr uint32_t PASS_INTERVAL = 10;
 constexpr uint32_t PASS_BYTES = 65535;
 
-struct CIGrTextureCache {
-    THashTable<CIGrTextureFile> table{&CIGrTextureFile::hashLink};
-    TList<CIGrTextureFile>      pending{&CIGrTextureFile::pendingLink};
-    uint32_t                    pass = 0;
-};
+bool Decode2d(uint32_t bytes, const void * data, void ** image, ImgFormat * format, ImgSize * size,
+              uint32_t * levels) {
+    ImgBuffer * buffer = nullptr;
+    bool decoded = GrImageDecode(bytes, data, &buffer, nullptr, format, size, levels);
+    *image = buffer;
+    return decoded;
+}
+
+void Install2d(CIGrTextureData * texture, void * image, ImgFormat format, ImgSize size, uint32_t levels) {
+    static_cast<CIGrTexture2dData *>(texture)->Initialise(static_cast<ImgBuffer *>(image), format, size, levels,
+                                                          levels, true);
+}
+
+void Fail2d(CIGrTextureData * data) {
+    auto * texture = static_cast<CIGrTexture2dData *>(data);
+    texture->valid = false;
+    texture->FreePixels();
+    texture->InstallPlaceholder();
+}
 
 CIGrTextureCache & Cache() {
-    static CIGrTextureCache s_cache;
+    static CIGrTextureCache s_cache{"Texture '%s' file not found", "Texture '%s' format unrecognized", false,
+                                    Decode2d, Install2d, Fail2d};
     return s_cache;
 }
 
@@ -67,14 +70,13 @@ void FailLoad(CIGrTextureFile * record, const char message[]) {
     if (record->file)
         HandleClose(record->file);
     record->file = nullptr;
-    CIGrTexture2dData * texture = record->data;
-    texture->valid = false;
-    texture->FreePixels();
-    texture->InstallPlaceholder();
+    record->cache->fail(record->data);
 }
 
-// One step of a record; false only when the file does not exist.
-bool LoadStep(CIGrTextureFile * record, bool force, uint32_t * bytesRead) {
+} // namespace IGrTex
+
+bool IGrTex::LoadStep(CIGrTextureFile * record, bool force, uint32_t * bytesRead) {
+    CIGrTextureCache & cache = *record->cache;
     if (!Linked(record->pendingLink))
         return true;
     if (!record->file) {
@@ -84,10 +86,10 @@ bool LoadStep(CIGrTextureFile * record, bool force, uint32_t * bytesRead) {
             // An archive file may arrive later.
             if (FileNameToId(record->name.c_str()))
                 return true;
-            FailLoad(record, "Texture '%s' file not found");
+            FailLoad(record, cache.notFound);
             return false;
         }
-        ListLinkTail(&Cache().pending, record);
+        ListLinkTail(&cache.pending, record);
     }
     if (!force && !FileIsComplete(record->file))
         return true;
@@ -97,11 +99,11 @@ bool LoadStep(CIGrTextureFile * record, bool force, uint32_t * bytesRead) {
         bytes = 0;
     if (bytesRead)
         *bytesRead += bytes;
-    ImgBuffer * image = nullptr;
+    void * image = nullptr;
     ImgFormat format;
     ImgSize size;
     uint32_t levels;
-    bool decoded = GrImageDecode(bytes, data, &image, nullptr, &format, &size, &levels);
+    bool decoded = cache.decode(bytes, data, &image, &format, &size, &levels);
     ASSERT(decoded == (image != nullptr));
     if (data)
         FileFreeData(record->file, data);
@@ -109,17 +111,19 @@ bool LoadStep(CIGrTextureFile * record, bool force, uint32_t * bytesRead) {
     record->file = nullptr;
     ListUnlink(&record->pendingLink);
     if (!decoded) {
-        FailLoad(record, "Texture '%s' format unrecognized");
+        FailLoad(record, cache.unrecognized);
         return true;
     }
-    if (const char * problem = SizeProblem(size)) {
+    if (const char * problem = SizeProblem(size, cache.cube)) {
         ImgMemFree(image);
         FailLoad(record, problem);
         return true;
     }
-    record->data->Initialise(image, format, size, levels, levels, true);
+    cache.install(record->data, image, format, size, levels);
     return true;
 }
+
+namespace IGrTex {
 
 // Flags of a later load of the same name; a texture that must keep its pixels stops being
 // reloadable, and reads its file again when they were released.
@@ -136,25 +140,34 @@ void AddFlags(CIGrTexture2dData * texture, uint32_t flags) {
 
 } // namespace IGrTex
 
+CIGrTextureFile * IGrTex::CacheFind(CIGrTextureCache & cache, const wchar_t name[], uint32_t flags) {
+    uint32_t mipKey = (flags & GR_TEXTURE_NO_MIPS) ? 0 : 1;
+    return cache.table.Find(StrHashW(name) ^ mipKey, [&](const CIGrTextureFile & entry) {
+        return entry.mipKey == mipKey && !StrCmpIW(entry.name.c_str(), name);
+    });
+}
+
+CIGrTextureFile * IGrTex::CacheAdd(CIGrTextureCache & cache, const wchar_t name[], uint32_t flags,
+                                   CIGrTextureData * texture) {
+    uint32_t mipKey = (flags & GR_TEXTURE_NO_MIPS) ? 0 : 1;
+    auto * record = new CIGrTextureFile(&cache, name, mipKey, texture);
+    HashInsert(&cache.table, record, StrHashW(name) ^ mipKey);
+    ListLinkTail(&cache.pending, record);
+    return record;
+}
+
 HGrTexture GrTextureLoad(const wchar_t name[], uint32_t flags) {
     ASSERT(PropIsInteractive());
     ASSERT(name);
     ASSERT(!(flags & GR_TEXTURE_TRANSFER));
-    IGrTex::CIGrTextureCache & cache = IGrTex::Cache();
-    uint32_t mipKey = (flags & GR_TEXTURE_NO_MIPS) ? 0 : 1;
-    uint32_t hash = StrHashW(name) ^ mipKey;
-    CIGrTextureFile * record = cache.table.Find(hash, [&](const CIGrTextureFile & entry) {
-        return entry.mipKey == mipKey && !StrCmpIW(entry.name.c_str(), name);
-    });
+    CIGrTextureCache & cache = IGrTex::Cache();
+    CIGrTextureFile * record = IGrTex::CacheFind(cache, name, flags);
     bool fresh = !record;
-    if (fresh) {
-        record = new CIGrTextureFile(name, mipKey, cache.pass, new CIGrTexture2dData(flags));
-        HashInsert(&cache.table, record, hash);
-        ListLinkTail(&cache.pending, record);
-    } else {
-        IGrTex::AddFlags(record->data, flags);
-    }
-    CIGrTexture2dData * texture = record->data;
+    if (fresh)
+        record = IGrTex::CacheAdd(cache, name, flags, new CIGrTexture2dData(flags));
+    else
+        IGrTex::AddFlags(static_cast<CIGrTexture2dData *>(record->data), flags);
+    auto * texture = static_cast<CIGrTexture2dData *>(record->data);
     bool writable = flags & GR_TEXTURE_WRITABLE;
     CIGrTextureRef * ref = writable || !texture->primary ? IGrTex::RefCreate(texture, !writable) : texture->primary;
     HGrTexture handle = IGrTex::HandleFor(ref);
@@ -167,7 +180,7 @@ HGrTexture GrTextureLoad(const wchar_t name[], uint32_t flags) {
     return handle;
 }
 
-bool IGrTex::FinishLoad(CIGrTexture2dData * texture) {
+bool IGrTex::FinishLoad(CIGrTextureData * texture) {
     if (!texture->file || !texture->file->file || texture->initialised)
         return false;
     LoadStep(texture->file, true, nullptr);
@@ -199,8 +212,7 @@ void IGrTex::DestroyFile(CIGrTextureFile * file) {
     delete file;
 }
 
-void IGrTex::RunLoaderPass() {
-    CIGrTextureCache & cache = Cache();
+void IGrTex::RunLoaderPass(CIGrTextureCache & cache) {
     ++cache.pass;
     uint32_t bytes = 0;
     while (CIGrTextureFile * record = cache.pending.Head()) {
@@ -216,6 +228,6 @@ void IGrTex::RunLoaderPass() {
 }
 
 void GrTextureFrameWork() {
-    IGrTex::RunLoaderPass();
+    IGrTex::RunLoaderPass(IGrTex::Cache());
     IGrTex::RunWorkPass();
 }

@@ -34,7 +34,38 @@ CIGrTexture2dData * TargetOf(HGrTexture texture) {
     return found;
 }
 
+uint32_t DeriveFlags(uint32_t flags) {
+    flags &= ~GR_TEXTURE_TRANSFER;
+    if (flags & (GR_TEXTURE_CURSOR | GR_TEXTURE_RENDER_TARGET))
+        flags |= GR_TEXTURE_NO_MIPS;
+    if (flags & GR_TEXTURE_NO_MIPS)
+        flags |= GR_TEXTURE_NO_REDUCTION;
+    if (flags & GR_TEXTURE_WRITABLE)
+        flags |= GR_TEXTURE_KEEP_DATA;
+    return flags;
+}
+
 } // namespace IGrTex
+
+CIGrTextureData::CIGrTextureData(uint32_t textureFlags)
+    : GrIdObject(GR_KIND_TEXTURE), flags(IGrTex::DeriveFlags(textureFlags)) {}
+
+void CIGrTextureData::CountRef(CIGrTextureRef * ref, bool makePrimary) {
+    ASSERT((flags & GR_TEXTURE_WRITABLE) || !refCount);
+    AddRef();
+    ++refCount;
+    if (makePrimary) {
+        ASSERT(!primary);
+        primary = ref;
+    }
+}
+
+bool CIGrTextureData::UncountRef(CIGrTextureRef * ref) {
+    if (primary == ref)
+        primary = nullptr;
+    ASSERT(refCount);
+    return !--refCount;
+}
 
 CIGrTextureRef::~CIGrTextureRef() {
     if (release)
@@ -42,11 +73,11 @@ CIGrTextureRef::~CIGrTextureRef() {
     data->DetachRef(this);
 }
 
-const char * IGrTex::SizeProblem(ImgSize size) {
+const char * IGrTex::SizeProblem(ImgSize size, bool cube) {
     if (size.width <= 3 || size.height <= 3)
-        return "Texture '%s' dimensions too small";
+        return cube ? "Cube texture '%s' dimensions too small" : "Texture '%s' dimensions too small";
     if (!IsPowerOfTwo(size.width) || !IsPowerOfTwo(size.height))
-        return "Texture '%s' dimensions not a power of two";
+        return cube ? "Cube texture '%s' dimensions not a power of two" : "Texture '%s' dimensions not a power of two";
     return nullptr;
 }
 

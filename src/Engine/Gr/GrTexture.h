@@ -9,6 +9,8 @@
 
 struct HandleRec;
 using HGrTexture = HandleRec *;
+// A cube texture's handle is a texture handle whose texture has kind 2.
+using HGrTextureCube = HandleRec *;
 class CIGrTextureRef;
 
 // Texture flags: one word per texture, also passed to the back end.
@@ -78,13 +80,26 @@ void             GrTextureResetBudget();
 void             GrTextureFrameWork();
 void             GrTextureFlushDirty();
 
-// Back-end callbacks (slots 30-32 and 34-37).
+// Cube textures: six square faces, read-only. `faces` holds six face pointers (a face table of
+// ImgMemAllocLevelTable when GR_TEXTURE_TRANSFER hands it over).
+HGrTextureCube   GrTextureCubeCreate(ImgBuffer * const faces[], ImgFormat format, ImgSize size, uint32_t levelsGiven,
+                                     uint32_t flags);
+// Shared by name and mip setting through the cube cache; a missing or undecodable file gives a
+// transparent placeholder cube and a log line.
+HGrTextureCube   GrTextureCubeLoad(const wchar_t name[], uint32_t flags);
+// Per frame at present, after GrTextureFrameWork: the cube loader pass.
+void             GrTextureCubeFrameWork();
+
+// Back-end callbacks (slots 30-37).
 void     DdiTextureUnload(uint32_t texture);
 void     DdiTextureBltAll(uint32_t texture, void * dst, uint32_t dstFormat, uint32_t dstPitch, uint32_t level);
 void     DdiTextureBlt(uint32_t texture, uint8_t * const dstLevels[], uint32_t dstFormat, const DdiPoint & at,
                        const DdiSize & dstSize, const uint32_t dstPitches[], const DdiRect & srcRect, uint32_t levels);
 void     DdiTextureGetData(uint32_t texture, DdiSize * size, uint32_t * levels, uint32_t * flags);
 bool     DdiTextureGetFormat(uint32_t texture, uint32_t attempt, uint32_t * format, uint32_t * bitsPerPixel);
+// One level of one face (0-5) of a cube.
+void     DdiTextureCubeBlt(uint32_t texture, uint32_t face, void * dst, uint32_t dstFormat, uint32_t dstPitch,
+                           uint32_t level);
 uint32_t DdiTextureGetKind(uint32_t texture);
 bool     DdiTextureExists(uint32_t texture);
 

@@ -122,6 +122,10 @@ bool Parse(const uint8_t * d, size_t bytes, Layout * l) {
     uint32_t most = std::min(announced, ImgCalcMaxLevels(l->size));
     uint32_t faces = l->kind == IMG_DDS_CUBE ? 6 : 1;
     l->levels = FittingLevels(l->format, l->size, most, faces, bytes - l->dataAt);
+    // A cube's faces follow one another with all their levels: with one cut short, the faces
+    // after it would be read from the wrong place.
+    if (faces > 1 && l->levels < most)
+        return false;
     return l->levels > 0;
 }
 

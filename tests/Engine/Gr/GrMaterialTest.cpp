@@ -91,27 +91,6 @@ protected:
     std::vector<HandleRec *> m_handles;
 };
 
-// What the texture layer reports of a cube texture: kind 2, ready, never written.
-class CTestCube final : public CIGrTextureData {
-public:
-    void              AttachRef(CIGrTextureRef *, bool) override { AddRef(); }
-    void              DetachRef(CIGrTextureRef *) override { Release(); }
-    void              ReleaseData() override {}
-    CIGrTextureData * Clone(uint32_t) override { return nullptr; }
-    void              Complete() override {}
-    void              GetInfo(ImgSize * size, uint32_t * levels, uint32_t * flags) override {
-        *size = {4, 4};
-        *levels = 1;
-        *flags = 0;
-    }
-    uint32_t  GetFlags() const override { return 0; }
-    ImgFormat GetFormat() override { return IMG_DXT1; }
-    uint32_t  GetKind() const override { return GR_TEXTURE_KIND_CUBE; }
-    bool      IsReady() const override { return true; }
-    bool      PrepareWrite() override { return false; }
-    bool      SaveImage(const wchar_t[]) override { return false; }
-};
-
 std::vector<int32_t> Words(const GrStageRecord & r) {
     return {r.argSources, r.colourOp, r.alphaOp, r.stageFlags, r.texture, r.coordSet, r.transform, r.pixelProgram,
             r.vertexProgram};
@@ -312,7 +291,9 @@ TEST_F(GrMaterial, TexturesAsTheTextureLayerReportsThem) {
          }},
         {"a cube texture's bit is in the collage's mask that a compiled material checks",
          [&] {
-             HandleRec * textures[] = {m_textures[0], open(IGrTex::HandleFor(IGrTex::RefCreate(new CTestCube, true)))};
+             ImgBuffer ** faces = ImgMemAllocLevelTable(IMG_ARGB_8888, {4, 4}, 1);
+             HandleRec * textures[] = {
+                 m_textures[0], open(GrTextureCubeCreate(faces, IMG_ARGB_8888, {4, 4}, 1, GR_TEXTURE_TRANSFER))};
              CTestLogLines log;
              for (uint16_t types : {0x2, 0x1}) {
                  std::string image = Image({{"GRMT", Grmt(2, 0, 1, 0, types)}});

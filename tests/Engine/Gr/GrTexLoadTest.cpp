@@ -163,11 +163,7 @@ TEST_F(GrTexLoad, AFormatWithoutMipKernelKeepsTheLevelsOfItsFile) {
 // and nothing is logged while the loader pass keeps trying; once the file is there the pass
 // loads it and the device creates the texture anew.
 TEST_F(GrTexLoad, ArchiveNamesWaitUntilTheyOpen) {
-    uint32_t error = 0;
-    HArchive archive = FileOpenArchive(m_folder.Path(L"textures.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE,
-                                       &error, nullptr);
-    ASSERT_TRUE(archive) << error;
-    FileSetDefaultArchive(archive);
+    UseArchive(m_folder.Path(L"textures.dat"));
     wchar_t name[FILE_NAME_CHARS];
     FileIdToName(0x123456, name);
     HGrTexture texture = Keep(GrTextureLoad(name, 0));
@@ -178,28 +174,14 @@ TEST_F(GrTexLoad, ArchiveNamesWaitUntilTheyOpen) {
     EXPECT_EQ(GrTextureSampleAlpha(texture, 0, 0, 0), 0u);
     Touch(texture);
 
-    std::string bytes = TgaBytes(IMG_ARGB_8888, {16, 8}, 20);
-    HFile file = FileOpen(name, FILE_OPEN_WRITE, &error);
-    ASSERT_TRUE(file) << error;
-    EXPECT_TRUE(FileWrite(file, bytes.data(), uint32_t(bytes.size())));
-    HandleClose(file);
+    PutArchiveFile(name, TgaBytes(IMG_ARGB_8888, {16, 8}, 20));
     m_recorder.Clear();
-    // Frames of 20 ms: the archive completes the file in the background meanwhile.
-    for (int frame = 0; frame < 100 && m_recorder.Text().find("RELEASE_RESOURCE") == std::string::npos; ++frame) {
-        OsSleep(20);
-        Present(1);
-        Flush();
-    }
-    EXPECT_NE(m_recorder.Text().find("b0 RELEASE_RESOURCE kind=10 id=" + std::to_string(Id(texture))), std::string::npos);
+    // The archive completes the file in the background meanwhile.
+    EXPECT_TRUE(PresentUntil("b0 RELEASE_RESOURCE kind=10 id=" + std::to_string(Id(texture)), 100));
     info = Read(texture);
     EXPECT_EQ(info.width, 16u);
     EXPECT_EQ(info.height, 8u);
     EXPECT_EQ(Logged(), std::vector<std::string>{});
-    for (HGrTexture each : m_textures)
-        HandleClose(each);
-    m_textures.clear();
-    FileSetDefaultArchive(nullptr);
-    HandleClose(archive);
 }
 
 // Reloadable textures drop their pixels once the device holds them and read the file again.

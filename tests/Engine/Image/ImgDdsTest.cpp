@@ -178,9 +178,9 @@ TEST(ImgDds, CubeMap) {
     // The plain decoder gives the first face.
     Image plain = Decode(file, ReadHeader, ImgDdsDecode);
     EXPECT_EQ(plain.pixels[0], Bytes(data.begin(), data.begin() + 256));
-    // Six faces of three levels fit, not of four: three levels.
+    // Six faces of three levels fit, not of four: the faces after the first would be misplaced.
     file.resize(file.size() - 6 * 4);
-    EXPECT_EQ(Check(file).levels, 3u);
+    EXPECT_FALSE(Check(file).accepted);
     file.resize(128 + 6 * 256 - 1);
     EXPECT_FALSE(Check(file).accepted);
 }

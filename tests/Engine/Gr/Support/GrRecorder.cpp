@@ -181,9 +181,14 @@ void CGrRecorder::CreateTexture(uint32_t slot, uint32_t id) {
     std::vector<uint32_t> pitches(levels);
     ImgBltCalcPitches(format, size.width, levels, pitches.data());
     // A render target has no pixels to fetch.
-    for (uint32_t n = 0; n < levels && !(flags & 0x10000); ++n) {
-        texture.levels.emplace_back(size_t(ImgCalcLevelSize(format, {size.width, size.height}, n)));
-        table.textureBltAll(id, texture.levels.back().data(), format, pitches[n], n);
+    for (uint32_t face = 0; face < (kind == 2 ? 6u : 1u) && !(flags & 0x10000); ++face) {
+        for (uint32_t n = 0; n < levels; ++n) {
+            texture.levels.emplace_back(size_t(ImgCalcLevelSize(format, {size.width, size.height}, n)));
+            if (kind == 2)
+                table.textureCubeBlt(id, face, texture.levels.back().data(), format, pitches[n], n);
+            else
+                table.textureBltAll(id, texture.levels.back().data(), format, pitches[n], n);
+        }
     }
     m_textures[id] = std::move(texture);
     if (flags & 0x20000)

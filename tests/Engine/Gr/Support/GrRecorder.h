@@ -47,7 +47,8 @@ public:
     // At touch-textures: every touched id becomes resident.
     void ScriptResidentOnTouch();
 
-    // A device texture: the storage format chosen and every level's bytes.
+    // A device texture: the storage format chosen and every level's bytes (a cube's six faces
+    // one after another, each with every level).
     struct DeviceTexture {
         uint32_t                          format;
         uint32_t                          width;

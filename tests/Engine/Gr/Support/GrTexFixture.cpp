@@ -2,6 +2,7 @@
 #include "Base/rtl/Str.h"
 #include "Engine/Gr/grint.h"
 #include "Engine/Image/ImgCalc.h"
+#include "Os/OsThread.h"
 
 GrTextureFixture::GrTextureFixture() {
     m_device = GrDeviceCreate(DDI_BACKEND_DX9, 0, nullptr);
@@ -19,6 +20,10 @@ GrTextureFixture::~GrTextureFixture() {
     for (HGrTexture texture : m_textures)
         HandleClose(texture);
     HandleClose(m_device);
+    if (m_archive) {
+        FileSetDefaultArchive(nullptr);
+        HandleClose(m_archive);
+    }
     LogCaptureClose(m_log);
     GrTextureSetImmediateWork(true);
     GrTextureResetBudget();
@@ -52,6 +57,32 @@ std::vector<std::string> GrTextureFixture::Logged() {
         lines.push_back(text);
     }
     return lines;
+}
+
+void GrTextureFixture::UseArchive(const std::wstring & path) {
+    uint32_t error = 0;
+    m_archive = FileOpenArchive(path.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr);
+    ASSERT_TRUE(m_archive) << error;
+    FileSetDefaultArchive(m_archive);
+}
+
+void GrTextureFixture::PutArchiveFile(const wchar_t name[], const std::string & bytes) {
+    uint32_t error = 0;
+    HFile file = FileOpen(name, FILE_OPEN_WRITE, &error);
+    ASSERT_TRUE(file) << error;
+    EXPECT_TRUE(FileWrite(file, bytes.data(), uint32_t(bytes.size())));
+    HandleClose(file);
+}
+
+bool GrTextureFixture::PresentUntil(const std::string & line, int frames) {
+    for (int frame = 0; frame < frames; ++frame) {
+        if (m_recorder.Text().find(line) != std::string::npos)
+            return true;
+        OsSleep(20);
+        GrDevicePresent(m_device);
+        Flush();
+    }
+    return m_recorder.Text().find(line) != std::string::npos;
 }
 
 ImgBuffer * GrTestPattern(ImgFormat format, ImgSize size, uint32_t seed) {
