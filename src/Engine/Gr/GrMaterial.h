@@ -11,7 +11,7 @@ using HGrMaterial = HandleRec *;
 using HGrMaterialProgram = HandleRec *;
 
 class CGrMaterial;
-class GrIdObject;
+class CIGrTextureRef;
 
 constexpr uint32_t GR_MATERIAL_DISABLE_CULLING = 0x80;
 constexpr uint32_t GR_MATERIAL_WAIT_READY = 0x2;  // ready only once built and its textures are
@@ -22,8 +22,8 @@ constexpr uint32_t GR_MATERIAL_LIT = 0x80000;             // object flag
 HGrMaterial GrMaterialCreate(uint32_t count, HandleRec * const textures[], const uint32_t ops[],
                              const uint32_t stageFlags[], const int32_t coordSets[], const int32_t transforms[],
                              uint32_t creationFlags, uint32_t sortOrder);
-// The same over texture objects: the material with one reference and no handle.
-CGrMaterial * GrMaterialObjectCreate(uint32_t count, GrIdObject * const textures[], const uint32_t ops[],
+// The same over texture records: the material with one reference and no handle.
+CGrMaterial * GrMaterialObjectCreate(uint32_t count, CIGrTextureRef * const textures[], const uint32_t ops[],
                                      const uint32_t stageFlags[], const int32_t coordSets[],
                                      const int32_t transforms[], uint32_t creationFlags, uint32_t sortOrder);
 // Explicit passes of stage records; a null texture means the stage has none.

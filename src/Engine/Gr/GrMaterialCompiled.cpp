@@ -88,11 +88,8 @@ uint32_t FileLoad(CGrMaterialFile * file, bool wait) {
 
 CGrMaterial * MakeCompiled(CGrMaterialData * data, uint32_t textureCount, HandleRec * const textures[],
                            uint32_t transformCount, const uint32_t transforms[], uint32_t creationFlags) {
-    ASSERT(textureCount == 0 || textures);
     ASSERT(transformCount == 0 || transforms);
-    std::vector<GrIdObject *> objects(textureCount);
-    for (uint32_t i = 0; i < textureCount; ++i)
-        objects[i] = IGrDev::Texture(textures[i]);
+    std::vector<CIGrTextureRef *> objects = Textures(textureCount, textures);
     CGrCollage * collage = InternCollage(textureCount, objects.data());
     auto * object = new CGrMatObjCompiled;
     object->data = data;  // the caller's reference

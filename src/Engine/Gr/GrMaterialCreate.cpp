@@ -44,18 +44,10 @@ GrStageRecord PassEnd(int32_t blend, int32_t flags, int32_t pixel, int32_t verte
     return {0x7FFFFFFF, blend, GR_OP_NONE, flags, -1, 0x7FFFFFFF, 0x7FFFFFFF, pixel, vertex};
 }
 
-CGrMaterial * MakeMaterial(uint32_t count, GrIdObject * const textures[], CGrMaterialObject * object,
+CGrMaterial * MakeMaterial(uint32_t count, CIGrTextureRef * const textures[], CGrMaterialObject * object,
                            uint32_t creationFlags, uint32_t sortOrder) {
     CGrCollage * collage = InternCollage(count, textures);
     return InternMaterial(collage, InternObject(object), creationFlags, sortOrder);
-}
-
-std::vector<GrIdObject *> Textures(uint32_t count, HandleRec * const handles[]) {
-    ASSERT(handles);
-    std::vector<GrIdObject *> textures(count);
-    for (uint32_t i = 0; i < count; ++i)
-        textures[i] = IGrDev::Texture(handles[i]);
-    return textures;
 }
 
 } // namespace IGrMat
@@ -122,7 +114,7 @@ CGrMaterialObject * IGrMat::CreateOpsObject(uint32_t count, const uint32_t ops[]
     return object;
 }
 
-CGrMaterial * GrMaterialObjectCreate(uint32_t count, GrIdObject * const textures[], const uint32_t ops[],
+CGrMaterial * GrMaterialObjectCreate(uint32_t count, CIGrTextureRef * const textures[], const uint32_t ops[],
                                      const uint32_t stageFlags[], const int32_t coordSets[],
                                      const int32_t transforms[], uint32_t creationFlags, uint32_t sortOrder) {
     ASSERT(count >= 1 && textures && ops);
@@ -145,7 +137,8 @@ HGrMaterial GrMaterialCreate(uint32_t count, HandleRec * const textures[], const
                              const uint32_t stageFlags[], const int32_t coordSets[], const int32_t transforms[],
                              uint32_t creationFlags, uint32_t sortOrder) {
     ASSERT(PropIsInteractive());
-    std::vector<GrIdObject *> objects = IGrMat::Textures(count, textures);
+    ASSERT(textures);
+    std::vector<CIGrTextureRef *> objects = IGrMat::Textures(count, textures);
     return IGrMat::MakeHandle(GrMaterialObjectCreate(count, objects.data(), ops, stageFlags, coordSets, transforms,
                                                      creationFlags, sortOrder));
 }
@@ -159,7 +152,7 @@ HGrMaterial GrMaterialCreateStages(uint32_t passCount, const uint32_t blends[], 
     ASSERT(PropIsInteractive());
     ASSERT(passCount >= 1 && blends && stagesPerPass && argSources && colourOps && alphaOps);
     // The collage holds the stages' textures in order, without the empty ones.
-    std::vector<GrIdObject *> collage;
+    std::vector<CIGrTextureRef *> collage;
     auto * object = new CGrMatObjPasses;
     uint32_t flags = IGrMat::TranslateCreation(creationFlags, sortOrder);
     uint32_t stage = 0;
@@ -173,7 +166,7 @@ HGrMaterial GrMaterialCreateStages(uint32_t passCount, const uint32_t blends[], 
             uint32_t stageFlag = At(stageFlags, stage) | carried;
             int32_t coord = At(coordSets, stage);
             int32_t texture = -1;
-            if (GrIdObject * found = IGrMat::TextureOrNull(textures ? textures[stage] : nullptr)) {
+            if (CIGrTextureRef * found = IGrMat::TextureOrNull(textures ? textures[stage] : nullptr)) {
                 texture = int32_t(collage.size());
                 collage.push_back(found);
             }
@@ -268,11 +261,11 @@ HGrMaterial GrMaterialCreateFromPrograms(uint32_t passCount, HGrMaterialProgram 
         flags |= 0x80000;
     if (vertex)
         flags |= 0x20000000;
-    std::vector<GrIdObject *> collage;
+    std::vector<CIGrTextureRef *> collage;
     uint32_t stage = 0;
     for (uint32_t pass = 0; pass < passCount; ++pass) {
         for (uint32_t t = 0; t < texturesPerPass[pass]; ++t, ++stage) {
-            collage.push_back(IGrDev::Texture(textures[stage]));
+            collage.push_back(GrTextureRefFromHandle(textures[stage]));
             uint32_t stageFlag = At(stageFlags, stage);
             int32_t coord = At(coordSets, stage);
             if (coord < 0)

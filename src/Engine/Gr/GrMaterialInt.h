@@ -2,6 +2,7 @@
 #pragma once
 #include "Engine/Gr/GrMaterial.h"
 #include "Engine/Gr/GrQmat.h"
+#include "Engine/Gr/GrTexture.h"
 #include "Engine/Gr/grint.h"
 
 #include <memory>
@@ -44,10 +45,19 @@ public:
     CGrCollage() : GrIdObject(GR_KIND_COLLAGE) {}
     ~CGrCollage() override;
 
-    std::vector<GrIdObject *> textures;  // one reference each
-    std::vector<uint32_t>     ids;
-    uint32_t                  cubeMask = 0;
-    std::string               key;
+    // The textures' ids, read again once a write may have given a handle its own copy.
+    const std::vector<uint32_t> & Ids();
+    // Set once every texture has reported itself ready, never cleared.
+    bool Ready();
+
+    std::vector<CIGrTextureRef *> textures;  // one reference each
+    uint32_t                      cubeMask = 0;  // bit i: texture i is a cube texture
+    std::string                   key;
+
+private:
+    std::vector<uint32_t> m_ids;
+    uint32_t              m_generation = 0;
+    bool                  m_ready = false;
 };
 
 class CGrMaterialFile;
@@ -140,7 +150,7 @@ public:
 
 namespace IGrMat {
 
-CGrCollage *      InternCollage(uint32_t count, GrIdObject * const textures[]);
+CGrCollage *      InternCollage(uint32_t count, CIGrTextureRef * const textures[]);
 // Takes the object's creation reference; answers the interned one with a reference.
 CGrMaterialObject * InternObject(CGrMaterialObject * object);
 // A new or shared material holding one reference for the caller.
@@ -153,7 +163,9 @@ CGrMaterialObject * CreateOpsObject(uint32_t count, const uint32_t ops[], const 
                                     const int32_t coordSets[], const int32_t transforms[], uint32_t creationFlags,
                                     uint32_t sortOrder);
 HGrMaterial       MakeHandle(CGrMaterial * material);
-GrIdObject *      TextureOrNull(HandleRec * texture);
+CIGrTextureRef *  TextureOrNull(HandleRec * texture);
+// The records behind texture handles.
+std::vector<CIGrTextureRef *> Textures(uint32_t count, HandleRec * const handles[]);
 // Builds a compiled material that is not built yet.
 void              Build(CGrMaterial * material);
 // The argSources, textures, coordinates and transforms of split passes.

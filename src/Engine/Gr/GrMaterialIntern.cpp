@@ -1,6 +1,9 @@
 // Interning of collages, material objects and materials, and what they release.
 #include "Engine/Gr/GrMaterialInt.h"
 #include "Base/rtl/Log.h"
+#include "Engine/Gr/GrTexInt.h"
+
+#include <algorithm>
 
 namespace IGrMat {
 
@@ -24,8 +27,24 @@ uint32_t DefaultSortOrder(uint32_t creationFlags, bool translucent) {
 
 CGrCollage::~CGrCollage() {
     IGrMat::s_collages.Remove(key, this);
-    for (GrIdObject * texture : textures)
+    for (CIGrTextureRef * texture : textures)
         texture->Release();
+}
+
+const std::vector<uint32_t> & CGrCollage::Ids() {
+    uint32_t generation = GrTextureGeneration();
+    if (m_ids.empty() || generation != m_generation) {
+        m_ids.clear();
+        for (const CIGrTextureRef * texture : textures)
+            m_ids.push_back(GrTextureGetId(texture));
+        m_generation = generation;
+    }
+    return m_ids;
+}
+
+bool CGrCollage::Ready() {
+    m_ready = m_ready || std::all_of(textures.begin(), textures.end(), GrTextureIsReady);
+    return m_ready;
 }
 
 CGrMaterialObject::~CGrMaterialObject() {
@@ -52,7 +71,7 @@ CGrMaterial::~CGrMaterial() {
     object->Release();
 }
 
-CGrCollage * IGrMat::InternCollage(uint32_t count, GrIdObject * const textures[]) {
+CGrCollage * IGrMat::InternCollage(uint32_t count, CIGrTextureRef * const textures[]) {
     std::string key;
     GrKeyAppend(&key, textures, count);
     if (CGrCollage * found = s_collages.Find(key)) {
@@ -63,11 +82,13 @@ CGrCollage * IGrMat::InternCollage(uint32_t count, GrIdObject * const textures[]
     collage->AddRef();
     collage->key = key;
     for (uint32_t i = 0; i < count; ++i) {
-        ASSERT(textures[i] && textures[i]->Kind() == GR_KIND_TEXTURE);
+        ASSERT(textures[i]);
         textures[i]->AddRef();
         collage->textures.push_back(textures[i]);
-        collage->ids.push_back(textures[i]->Id());
+        if (GrTextureGetKind(textures[i]) == GR_TEXTURE_KIND_CUBE)
+            collage->cubeMask |= 1u << (i % 32);
     }
+    collage->Ids();
     s_collages.Add(key, collage);
     return collage;
 }
@@ -161,6 +182,14 @@ HGrMaterial IGrMat::MakeHandle(CGrMaterial * material) {
     return handle;
 }
 
-GrIdObject * IGrMat::TextureOrNull(HandleRec * texture) {
-    return texture ? IGrDev::Texture(texture) : nullptr;
+CIGrTextureRef * IGrMat::TextureOrNull(HandleRec * texture) {
+    return texture ? GrTextureRefFromHandle(texture) : nullptr;
+}
+
+std::vector<CIGrTextureRef *> IGrMat::Textures(uint32_t count, HandleRec * const handles[]) {
+    ASSERT(count == 0 || handles);
+    std::vector<CIGrTextureRef *> textures(count);
+    for (uint32_t i = 0; i < count; ++i)
+        textures[i] = GrTextureRefFromHandle(handles[i]);
+    return textures;
 }

@@ -57,8 +57,7 @@ bool GrMaterialObjectIsReady(CGrMaterial * material) {
     ASSERT(material);
     if (!material->valid)
         return false;
-    // Textures report themselves ready when they are created in this build.
-    return !(material->creationFlags & GR_MATERIAL_WAIT_READY) || material->built;
+    return !(material->creationFlags & GR_MATERIAL_WAIT_READY) || (material->built && material->collage->Ready());
 }
 
 bool GrMaterialIsReady(HGrMaterial material) {
@@ -67,14 +66,15 @@ bool GrMaterialIsReady(HGrMaterial material) {
 
 void GrMaterialTouchTextures(CGrMaterial * material, uint32_t device, uint32_t level, float weight) {
     ASSERT(material && level < 4 && weight >= 0.0f);
-    const CGrCollage * collage = material->collage;
-    GrIdTouch(device, uint32_t(collage->ids.size()), collage->ids.data(), material->object->TextureMask(level), weight);
+    const std::vector<uint32_t> & ids = material->collage->Ids();
+    GrIdTouch(device, uint32_t(ids.size()), ids.data(), material->object->TextureMask(level), weight);
 }
 
 uint32_t DdiMaterialGetTextures(uint32_t collageId, const uint32_t ** ids) {
     auto * collage = static_cast<CGrCollage *>(GrObjectFromId(GR_KIND_COLLAGE, collageId));
-    *ids = collage->ids.data();
-    return uint32_t(collage->ids.size());
+    const std::vector<uint32_t> & read = collage->Ids();
+    *ids = read.data();
+    return uint32_t(read.size());
 }
 
 uint32_t DdiMaterialGetPass(uint32_t objectId, uint32_t pass, uint32_t capacities[], GrStageRecord records[],

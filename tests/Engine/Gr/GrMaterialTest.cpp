@@ -3,7 +3,11 @@
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrMaterial.h"
 #include "Engine/Gr/GrQmat.h"
+#include "Engine/Gr/GrTexInt.h"
 #include "Engine/Gr/Support/GrRecorder.h"
+#include "Engine/Gr/Support/GrTexFixture.h"
+#include "Engine/Gr/grint.h"
+#include "Engine/Image/ImgCalc.h"
 #include "Os/OsMemGuard.h"
 #include "Support/TestFolder.h"
 #include "Support/TestLog.h"
@@ -33,10 +37,13 @@ std::string Image(const std::vector<std::pair<std::string, std::string>> & chunk
     return image;
 }
 
-// "GRMT" of a material expecting `textures` textures and `transforms` transforms.
-std::string Grmt(uint8_t textures, uint8_t transforms = 0, uint8_t sortIndex = 1, uint16_t flags = 0) {
+// "GRMT" of a material expecting `textures` textures and `transforms` transforms; bit i of
+// `types`: texture i must be a cube texture.
+std::string Grmt(uint8_t textures, uint8_t transforms = 0, uint8_t sortIndex = 1, uint16_t flags = 0,
+                 uint16_t types = 0) {
     std::string data = {char(1), char(textures), char(transforms), char(sortIndex)};
-    data += std::string(reinterpret_cast<const char *>(&flags), 2) + std::string(2, '\0');
+    data += std::string(reinterpret_cast<const char *>(&flags), 2);
+    data += std::string(reinterpret_cast<const char *>(&types), 2);
     for (int level = 0; level < 4; ++level)
         data += U32(1u << level);
     return data;
@@ -82,6 +89,27 @@ protected:
     HGrDevice     m_device = nullptr;
     HandleRec *   m_textures[7] = {};
     std::vector<HandleRec *> m_handles;
+};
+
+// What the texture layer reports of a cube texture: kind 2, ready, never written.
+class CTestCube final : public CIGrTextureData {
+public:
+    void              AttachRef(CIGrTextureRef *, bool) override { AddRef(); }
+    void              DetachRef(CIGrTextureRef *) override { Release(); }
+    void              ReleaseData() override {}
+    CIGrTextureData * Clone(uint32_t) override { return nullptr; }
+    void              Complete() override {}
+    void              GetInfo(ImgSize * size, uint32_t * levels, uint32_t * flags) override {
+        *size = {4, 4};
+        *levels = 1;
+        *flags = 0;
+    }
+    uint32_t  GetFlags() const override { return 0; }
+    ImgFormat GetFormat() override { return IMG_DXT1; }
+    uint32_t  GetKind() const override { return GR_TEXTURE_KIND_CUBE; }
+    bool      IsReady() const override { return true; }
+    bool      PrepareWrite() override { return false; }
+    bool      SaveImage(const wchar_t[]) override { return false; }
 };
 
 std::vector<int32_t> Words(const GrStageRecord & r) {
@@ -224,6 +252,107 @@ TEST_F(GrMaterial, PassesAtCapacities) {
     ASSERT_EQ(passes[0].size(), 3u);
     EXPECT_EQ(Words(passes[0][0]), (std::vector<int32_t>{0x101 | 0x2, 13, 0, 0xA, 1, 1, -1, -1, -1}));
     EXPECT_EQ(Words(passes[0][1]), (std::vector<int32_t>{1, 1, 16, 0, 0, 0, -1, -1, -1}));
+}
+
+// What the material side learns from the texture layer: readiness, cube textures and copies
+// made on write.
+TEST_F(GrMaterial, TexturesAsTheTextureLayerReportsThem) {
+    GrTextureSetImmediateWork(true);
+    HGrTexture source =
+        GrTextureCreate(GrTestPattern(IMG_RGB_888, {128, 128}, 1), IMG_RGB_888, {128, 128}, 8, GR_TEXTURE_TRANSFER);
+    std::vector<HandleRec *> opened = {source};
+    auto open = [&](HandleRec * handle) { return opened.emplace_back(handle); };
+    // Over the frame's budget: the seventh large blending blit waits for the next frame.
+    auto busy = [&](HGrTexture target) {
+        GrTextureResetBudget();
+        for (int n = 0; n < 7; ++n)
+            GrTextureBlt(target, 0, 0, source, IMG_BLT_BLEND);
+    };
+    auto ops = [&](std::vector<HandleRec *> textures, uint32_t creation) {
+        std::vector<uint32_t> codes(textures.size(), 3);
+        return Keep(GrMaterialCreate(uint32_t(textures.size()), textures.data(), codes.data(), nullptr, nullptr,
+                                     nullptr, creation, 0));
+    };
+    auto ids = [&](HGrMaterial material) {
+        const uint32_t * read = nullptr;
+        uint32_t count = m_recorder.Table().materialGetTextures(Info(material).collageId, &read);
+        return std::vector<uint32_t>(read, read + count);
+    };
+    std::vector<uint32_t> touched;
+    m_recorder.OnRecord(DDI_CMD_TOUCH_TEXTURES, [&](uint32_t, const DdiCommand & command) {
+        const auto & touch = reinterpret_cast<const DdiCmdTouchTextures &>(command);
+        for (uint32_t id = 0; id < touch.words * 32; ++id)
+            if (touch.Bits()[id / 32] >> (id % 32) & 1)
+                touched.push_back(id);
+    });
+    auto touch = [&](HGrMaterial material, uint32_t level) {
+        touched.clear();
+        GrMaterialTouchTextures(GrMaterialFromHandle(material), GrTestDeviceId(m_device), level, 1.0f);
+        IGrDev::Flush(IGrDev::Resolve(m_device));
+        return touched;
+    };
+    struct Case {
+        const char *          name;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"a waiting material is ready once its textures are, and stays ready",
+         [&] {
+             HGrTexture target = open(GrTextureCreateEmpty(IMG_RGB_888, {128, 128}, 0, 0));
+             busy(target);
+             HGrMaterial waiting = ops({target}, GR_MATERIAL_WAIT_READY);
+             EXPECT_FALSE(GrMaterialIsReady(waiting));
+             EXPECT_TRUE(GrMaterialIsReady(ops({target}, 0)));
+             GrDevicePresent(m_device);
+             EXPECT_TRUE(GrMaterialIsReady(waiting));
+             busy(target);
+             EXPECT_FALSE(GrTextureIsReady(GrTextureRefFromHandle(target)));
+             EXPECT_TRUE(GrMaterialIsReady(waiting));
+             GrDevicePresent(m_device);
+         }},
+        {"a cube texture's bit is in the collage's mask that a compiled material checks",
+         [&] {
+             HandleRec * textures[] = {m_textures[0], open(IGrTex::HandleFor(IGrTex::RefCreate(new CTestCube, true)))};
+             CTestLogLines log;
+             for (uint16_t types : {0x2, 0x1}) {
+                 std::string image = Image({{"GRMT", Grmt(2, 0, 1, 0, types)}});
+                 EXPECT_TRUE(GrMaterialIsValid(GrMaterialFromHandle(Keep(
+                     GrMaterialCreateFromData(uint32_t(image.size()), image.data(), 2, textures, 0, nullptr, 0)))));
+             }
+             EXPECT_EQ(log.Lines(),
+                       std::vector<std::string>{"Embedded material texture types 0x1 don't match collage 0x2!"});
+         }},
+        {"a write through a shared texture reaches the collage through the change counter",
+         [&] {
+             HGrTexture first = open(GrTextureCreate(GrTestPattern(IMG_ARGB_8888, {4, 4}, 2), IMG_ARGB_8888, {4, 4}, 3,
+                                                     GR_TEXTURE_WRITABLE | GR_TEXTURE_TRANSFER));
+             HGrTexture second = open(GrTextureAddHandle(first));
+             HGrMaterial material = ops({first}, 0);
+             EXPECT_NE(Info(ops({second}, 0)).collageId, Info(material).collageId);
+             uint32_t shared = GrTestTextureId(first);
+             EXPECT_EQ(ids(material), std::vector<uint32_t>{shared});
+             GrTextureAdjustColor(first, 0.1f, 1.0f, 0.0f, 1.0f, 1.0f);
+             uint32_t copy = GrTestTextureId(first);
+             EXPECT_NE(copy, shared);
+             EXPECT_EQ(GrTestTextureId(second), shared);
+             EXPECT_EQ(ids(material), std::vector<uint32_t>{copy});
+             EXPECT_EQ(touch(material, 0), std::vector<uint32_t>{copy});
+         }},
+        {"only the textures of a compiled material's level are touched",
+         [&] {
+             std::string image = Image({{"GRMT", Grmt(3)}});
+             HGrMaterial material = Keep(
+                 GrMaterialCreateFromData(uint32_t(image.size()), image.data(), 3, m_textures, 0, nullptr, 0));
+             EXPECT_EQ(touch(material, 1), std::vector<uint32_t>{GrTestTextureId(m_textures[1])});
+             EXPECT_EQ(touch(material, 2), std::vector<uint32_t>{GrTestTextureId(m_textures[2])});
+         }},
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.name);
+        c.run();
+    }
+    for (HandleRec * handle : opened)
+        HandleClose(handle);
 }
 
 TEST(GrQmat, ChunkLookup) {
