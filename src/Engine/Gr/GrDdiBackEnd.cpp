@@ -7,7 +7,7 @@ namespace IGrDdi {
 // 0 until probed.
 int32_t s_probed;
 
-#ifdef OV_DEV
+#if defined(OV_DEV) || defined(OV_GR_BENCH)
 DdiExecuteProc s_testEntries[DDI_BACKEND_STUB + 1];
 #endif
 
@@ -22,7 +22,7 @@ DdiResult DdiStubExecute(uint32_t, uint32_t, const void *) {
 
 DdiResult IGrDdi::Execute(int32_t backEnd, uint32_t slot, uint32_t bytes, const void * buffer) {
     ASSERT(backEnd == DDI_BACKEND_DX9 || backEnd == DDI_BACKEND_STUB);
-#ifdef OV_DEV
+#if defined(OV_DEV) || defined(OV_GR_BENCH)
     if (s_testEntries[backEnd])
         return s_testEntries[backEnd](slot, bytes, buffer);
 #endif
@@ -55,7 +55,7 @@ int32_t IGrDdi::ProbedBackEnd() {
     return s_probed;
 }
 
-#ifdef OV_DEV
+#if defined(OV_DEV) || defined(OV_GR_BENCH)
 void GrDdiSetTestBackEnd(int32_t backEnd, DdiExecuteProc execute) {
     ASSERT(backEnd == DDI_BACKEND_DX9 || backEnd == DDI_BACKEND_STUB);
     IGrDdi::s_testEntries[backEnd] = execute;

@@ -15,6 +15,9 @@ namespace IGrDev {
 GrSortLists        s_classes;
 std::vector<float> s_objectDepths;
 std::vector<float> s_collageDepths;
+// The walk over every class in order, with each part's class; reused like the lists.
+std::vector<const GrModelPart *> s_walk;
+std::vector<uint32_t>            s_walkClasses;
 
 constexpr float FAR_AWAY = std::numeric_limits<float>::infinity();
 
@@ -192,12 +195,12 @@ void GrDeviceRenderModels(HandleRec * device, uint32_t count, const HGrModel mod
         GrModelQueue(found->Id(), models[i], &context, layers, flags, s_classes);
     GroupDepths(flags & GR_RENDER_KEEP_DEPTHS);
     ASSERT(s_classes[0].empty());
-    std::vector<const GrModelPart *> parts;
-    std::vector<uint32_t> classes;
+    s_walk.clear();
+    s_walkClasses.clear();
     for (uint32_t c = 1; c < GR_SORT_CLASSES; ++c) {
         Sort(c);
-        parts.insert(parts.end(), s_classes[c].begin(), s_classes[c].end());
-        classes.insert(classes.end(), s_classes[c].size(), c);
+        s_walk.insert(s_walk.end(), s_classes[c].begin(), s_classes[c].end());
+        s_walkClasses.insert(s_walkClasses.end(), s_classes[c].size(), c);
     }
-    CBatchWriter(found).Write(parts, classes);
+    CBatchWriter(found).Write(s_walk, s_walkClasses);
 }

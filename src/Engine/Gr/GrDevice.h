@@ -138,3 +138,7 @@ uint32_t      GrDeviceTestSendingBuffer(uint32_t deviceId);
 // Called with the name of each per-frame upkeep step before it runs (null: none).
 void          GrDeviceTestSetUpkeepHook(void (*hook)(const char step[]));
 #endif
+#if defined(OV_GR_BENCH) && !defined(OV_DEV)
+// Benchmarks serve a back-end kind through the same seam as the tests.
+void          GrDdiSetTestBackEnd(int32_t backEnd, DdiExecuteProc execute);
+#endif

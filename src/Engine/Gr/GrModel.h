@@ -55,7 +55,7 @@ uint32_t DdiGeometryGetVertexFormat(uint32_t geometryId);
 // Writes draw batches of the visible parts of `count` models.
 void     GrDeviceRenderModels(HandleRec * device, uint32_t count, const HGrModel models[], uint32_t flags);
 
-#ifdef OV_DEV
+#if defined(OV_DEV) || defined(OV_GR_BENCH)
 // Test seams of the stand-in: a part's record as the test wants it queued (ids and material
 // fields are kept), and the vertex format of dynamic geometry.
 GrModelPart & GrModelTestPart(HGrModel model, uint32_t part);

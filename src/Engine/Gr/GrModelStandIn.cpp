@@ -116,7 +116,7 @@ uint32_t DdiGeometryGetVertexFormat(uint32_t geometryId) {
     return found == IGrModel::s_vertexFormats.end() ? 0 : found->second;
 }
 
-#ifdef OV_DEV
+#if defined(OV_DEV) || defined(OV_GR_BENCH)
 GrModelPart & GrModelTestPart(HGrModel model, uint32_t part) {
     IGrModel::CModel * found = IGrModel::Model(model);
     ASSERT(part < found->parts.size());
