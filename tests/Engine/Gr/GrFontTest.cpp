@@ -261,6 +261,25 @@ TEST_F(GrFontFixture, AcceleratorIsUnderlinedUnlessTheWholeLineIs) {
               std::vector<std::vector<uint8_t>>(plain.begin(), plain.end() - 1));
 }
 
+TEST_F(GrFontFixture, LongLineSpreadsOverBandsAndTexturesWithoutSeams) {
+    // Digits are plain boxes set edge to edge, so a long line of them repeats one period.
+    HGrFont font = Keep(GrFontCreateDefault());
+    const uint32_t period = Measure(font, L"0123456789");
+    std::wstring text;
+    for (int i = 0; i < 30; ++i)
+        text += L"0123456789";
+    const uint32_t width = Measure(font, text.c_str());
+    ASSERT_EQ(width, 30 * period);
+    const std::vector<Band> bands = Bands(Build(font, text.c_str()));
+    EXPECT_EQ(GrModelTestPartCount(m_handles.back()), 2u);
+    EXPECT_EQ(bands.size(), 13u);
+    const auto one = Picture(Bands(Build(font, L"0123456789")), period, 21);
+    const auto line = Picture(bands, width, 21);
+    for (uint32_t row = 0; row < 21; ++row)
+        for (uint32_t x = 0; x < width; ++x)
+            ASSERT_EQ(line[row][x], one[row][x % period]) << x << "," << row;
+}
+
 TEST_F(GrFontFixture, FrequentBuildsAndPagesReachTheUpkeep) {
     HGrFont font = Keep(GrFontCreateDefault());
     Build(font, L"Page");
