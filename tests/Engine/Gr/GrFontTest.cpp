@@ -6,6 +6,7 @@
 #include "Engine/Gr/GrFont.h"
 #include "Engine/Gr/GrFontInt.h"
 #include "Engine/Gr/GrMaterial.h"
+#include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/Support/GrTexFixture.h"
 #include "Support/TestAssert.h"
 #include "Support/TestCaseFile.h"
@@ -284,6 +285,11 @@ TEST_F(GrFontFixture, FrequentBuildsAndPagesReachTheUpkeep) {
     HGrFont font = Keep(GrFontCreateDefault());
     Build(font, L"Page");
     EXPECT_GE(GrFontTestSheetCount(), 1u);
+    // Counter 3 gains the page count at every upkeep.
+    GrPerfFrame();
+    const uint32_t pages = GrPerfGetCounter(3, GR_PERF_PENDING);
+    GrFontUpdate();
+    EXPECT_EQ(GrPerfGetCounter(3, GR_PERF_PENDING), pages + GrFontTestSheetCount());
     for (int frame = 0; frame < 20; ++frame) {
         for (int i = 0; i < 60; ++i)
             HandleClose(GrFontBuildModel(font, L"x", 1, 21, {0, 0, 0}, EVERYWHERE, &WHITE, 0));
