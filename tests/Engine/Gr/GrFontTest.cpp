@@ -229,6 +229,7 @@ TEST_F(GrFontFixture, TextOutsideTheClipHasNoBandAndNoGeometry) {
     EXPECT_EQ(GrModelTestPartCount(model), 0u);
     EXPECT_EQ(GrModelTestLayer(model), 6u);
     EXPECT_EQ(GrFontTestSheetCount(), sheets);
+    EXPECT_EQ(GrModelTestPartCount(Build(font, L"")), 0u);
     EXPECT_ASSERTS(GrFontBuildModel(font, L"A", 1, 0, {0, 0, 0}, EVERYWHERE, &WHITE, 0));
     EXPECT_ASSERTS(GrFontBuildModel(font, nullptr, 1, 21, {0, 0, 0}, EVERYWHERE, &WHITE, 0));
 }
