@@ -108,7 +108,7 @@ public:
 
 private:
     bool Lit(const GrModelPart & part) const {
-        if (!(part.materialFlags & 0x80000))
+        if (!(part.materialFlags & 0x80000) && !m_device->debugDraw.Get())
             return false;
         return part.geometryId == GR_ID_NONE || (DdiGeometryGetVertexFormat(part.geometryId) & 0x4);
     }

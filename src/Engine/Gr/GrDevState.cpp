@@ -35,6 +35,8 @@ GrFogEntry & TopFog(GrDevice * device) {
 void GrDeviceClear(HGrDevice device, uint32_t flags, uint32_t argb) {
     GrDevice * found = IGrDev::Resolve(device);
     IGrDev::BeginScene(found);
+    if (const GrDebugDraw * debug = found->debugDraw.Get())
+        GrDebugClearHook(debug, &flags, &argb);
     auto * command = IGrDev::Append<DdiCmdClear>(found, DDI_BUFFER_MAIN, DDI_CMD_CLEAR);
     command->flags = flags;
     command->argb = argb;

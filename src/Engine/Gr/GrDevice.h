@@ -107,6 +107,9 @@ void          GrDevicePopFog(HGrDevice device);
 // Registers below `reg` that do not exist yet become zero vectors.
 void          GrDeviceSetShaderConstant(HGrDevice device, uint32_t reg, const float vector[4]);
 void          GrDeviceDisableFeatures(HGrDevice device, uint32_t bits);
+// Debug drawing 0-5; while modes 2-5 are on, clears may show the colour target and every part is lit.
+uint32_t      GrDeviceGetDebugMode(HGrDevice device);
+void          GrDeviceSetDebugMode(HGrDevice device, uint32_t mode);
 
 // Targets and the cursor take texture handles; a texture change needs no open scene.
 // A null texture with depth draws on the back buffer again.

@@ -1,6 +1,7 @@
 // Inside the graphics core: the device record and the helpers its modules share.
 #pragma once
 #include "Base/rtl/Array.h"
+#include "Engine/Gr/GrDebug.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Gr/GrId.h"
 
@@ -67,6 +68,8 @@ public:
     TGrRef<GrIdObject>        renderTarget;
     uint64_t                   previousPresent = 0;  // file time
     TGrRef<GrPerfGraph>       frameGraph;
+    TGrRef<GrDebugDraw>       debugDraw;
+    uint32_t                   debugMode = 0;
 };
 
 namespace IGrDev {
