@@ -9,12 +9,17 @@ offset, width - 1 and height - 1 as small numbers, the mode nibble, then the pix
 Beside each range a sidecar of cases holds what a decoder must find:
     glyph CODE TOP WIDTH HEIGHT PIXELS      (pixels row by row as hexadecimal bytes)
     hist C0 C1 ... C255                     (pixel values over the whole range)
+    metrics MAX_WIDTH LINE_HEIGHT           (the widest glyph and the line)
+    digits X0 ... X19 WIDTH                 (pen positions of DIGITS set as plain boxes,
+                                             no kerning and no spacing, and the line's width)
 and ranges.txt lists the ranges: range NAME FIRST LAST LINE_HEIGHT (NAME.bin and NAME.txt).
 
   fonts.py --out DIR                  writes every range
   fonts.py --run LAUNCHER PROGRAM     writes them to a temporary folder and runs PROGRAM's
                                       FntDejaVu tests on them (OV_FONT_DIR names the folder)
   fonts.py --host --run PROGRAM       the same for a program of this machine
+  fonts.py --builtin FILE             writes the built-in font's glyphs (Sans, 21-pixel lines,
+                                      codes 33-126, anti-aliased) as a C++ source
 Deterministic: the same fonts give the same bytes.
 """
 import argparse
@@ -34,6 +39,7 @@ LINE_HEIGHTS = (21, 48)
 RANGES = ((33, 126), (160, 383))
 LEVELS = (0, 102, 121, 141, 151, 165, 175, 189, 198, 206, 214, 222, 231, 239, 247, 255)
 MAX_SIDE = 128  # sizes are 7-bit small numbers
+DIGITS = "01234567890123456789"  # long enough to need two bands at 48-pixel lines
 
 
 def small_number(value):
@@ -124,19 +130,35 @@ def render(font, line_height, code, anti_aliased):
     return top, width, bottom - top + 1, pixels
 
 
+def box_pen(widths):
+    """Pen positions and line width of glyphs set as plain boxes: each starts where the last ended."""
+    pen, right, positions = 0, 0, []
+    for width in widths:
+        pen = max(pen, right)
+        positions.append(pen)
+        right = max(pen + width, right)
+    return positions, right
+
+
 def write_range(out_dir, family, line_height, first, last, anti_aliased):
     font = font_for(os.path.join(FONT_DIR, FAMILIES[family]), line_height)
     name = f"dejavu-{family}-{line_height}-{'aa' if anti_aliased else 'bw'}-{first:04x}-{last:04x}"
     data = bytearray()
     lines = []
     hist = [0] * 256
+    widths = {}
     for code in range(first, last + 1):
         top, width, height, pixels = render(font, line_height, code, anti_aliased)
         data += encode(top, width, height, pixels, anti_aliased)
         lines.append(f"glyph {code} {top} {width} {height} {bytes(pixels).hex()}")
+        widths[code] = width
         for v in pixels:
             hist[v] += 1
     lines.append("hist " + " ".join(map(str, hist)))
+    lines.append(f"metrics {max(widths.values())} {line_height}")
+    if first <= ord("0") and ord("9") <= last:
+        positions, width = box_pen([widths[ord(c)] for c in DIGITS])
+        lines.append("digits " + " ".join(map(str, positions + [width])))
     with open(os.path.join(out_dir, name + ".bin"), "wb") as f:
         f.write(data)
     with open(os.path.join(out_dir, name + ".txt"), "w") as f:
@@ -158,14 +180,34 @@ def write_all(out_dir):
     return len(index)
 
 
+def write_builtin(path):
+    """The program's own font: glyph bytes as a C++ array, with the command that made them."""
+    font = font_for(os.path.join(FONT_DIR, FAMILIES["sans"]), 21)
+    data = bytearray()
+    for code in range(33, 127):
+        data += encode(*render(font, 21, code, True), True)
+    rows = [", ".join(f"0x{b:02x}" for b in data[i:i + 16]) for i in range(0, len(data), 16)]
+    with open(path, "w") as f:
+        f.write("// The built-in font's glyphs, codes from 33, for 21-pixel lines. Generated; do not edit.\n"
+                f"// Made by: /usr/bin/python3 tools/content/fonts.py --builtin {path}\n"
+                '#include "Engine/Gr/GrFontInt.h"\n\n'
+                f"const uint8_t GR_FONT_BUILTIN_GLYPHS[{len(data)}] = {{\n")
+        f.write("".join(f"    {row},\n" for row in rows))
+        f.write("};\n\nconst uint32_t GR_FONT_BUILTIN_BYTES = sizeof(GR_FONT_BUILTIN_GLYPHS);\n")
+    return len(data)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--out", help="write the ranges into this folder")
     parser.add_argument("--run", nargs="+", metavar="COMMAND", help="launcher and test program")
     parser.add_argument("--host", action="store_true", help="the test program runs natively, not under Wine")
+    parser.add_argument("--builtin", help="write the built-in font's glyphs into this C++ source")
     args = parser.parse_args()
-    if not args.out and not args.run:
-        parser.error("give --out or --run")
+    if not args.out and not args.run and not args.builtin:
+        parser.error("give --out, --run or --builtin")
+    if args.builtin:
+        print(f"{write_builtin(args.builtin)} bytes written to {args.builtin}")
     if args.out:
         print(f"{write_all(args.out)} ranges written to {args.out}")
     if args.run:

@@ -1,6 +1,7 @@
 #include "Engine/Gr/grint.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Time.h"
+#include "Engine/Gr/GrFont.h"
 #include "Engine/Gr/GrGeom.h"
 #include "Engine/Gr/GrPerfInt.h"
 
@@ -35,13 +36,16 @@ GrDevice::GrDevice()
 
 GrDevice::~GrDevice() {
     GrModelReleaseQueue(Id());
+    GrFontUpdate();
     IGrDev::Append<DdiCommand>(this, DDI_BUFFER_MAIN, DDI_CMD_DESTROY_DEVICE);
     IGrDev::Flush(this);
     GrIdFreeDevice(Id());
     if (IGrDev::s_default == this)
         IGrDev::s_default = nullptr;
-    if (--IGrDev::s_living == 0)
+    if (--IGrDev::s_living == 0) {
         GrTransformReleaseView();
+        FntColorRelease(true);
+    }
 }
 
 GrDevice * IGrDev::Resolve(HGrDevice device) {

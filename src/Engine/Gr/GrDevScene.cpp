@@ -1,6 +1,7 @@
 // Scenes and frames: begin and end of a scene, flush, present and the per-frame upkeep.
 #include "Engine/Gr/grint.h"
 #include "Base/rtl/Time.h"
+#include "Engine/Gr/GrFont.h"
 #include "Engine/Gr/GrGeom.h"
 #include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrMaterial.h"
@@ -26,6 +27,10 @@ float SmoothFrameTime(float seconds) {
     return answer;
 }
 
+void ReleaseIdleRamps() {
+    FntColorRelease(false);
+}
+
 struct UpkeepStep {
     const char * name;
     void (*run)();
@@ -33,12 +38,14 @@ struct UpkeepStep {
 
 // The other modules' per-frame upkeep, in this order.
 constexpr UpkeepStep UPKEEP[] = {
+    {"fonts", GrFontUpdate},
     {"lights", GrLightFrameStatistic},
     {"counters", GrPerfFrame},
     {"texture budget", GrTextureResetBudget},
     {"material files", GrMaterialFilePump},
     {"textures", GrTextureFrameWork},
     {"cube textures", GrTextureCubeFrameWork},
+    {"glyph ramps", ReleaseIdleRamps},
 };
 
 #ifdef OV_DEV

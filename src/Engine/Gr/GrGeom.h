@@ -3,6 +3,9 @@
 #include "Engine/Gr/GrMatrix.h"
 
 #include <cstdint>
+#include <vector>
+
+class GrIdObject;
 
 struct GrSphere {
     Vec3  centre;
@@ -20,7 +23,22 @@ const GrMatrix4x3 & GrTransformGetTop(uint32_t stack);
 // Whether a bounding sphere reaches into the box between two corners.
 bool GrBoundTest(const GrSphere & sphere, const Vec3 & boxMin, const Vec3 & boxMax);
 
+// Vertex format of five floats per vertex: x, y, z, u, v.
+constexpr uint32_t GR_VERTEX_XYZ_UV = 257;
+
+// A geometry set of vertices and 16-bit indices, holding one reference for the caller.
+GrIdObject * GrGeosetAllocObject(uint32_t vertexCount, uint32_t format, const void * vertices, uint32_t indexCount,
+                                 const uint16_t indices[], uint32_t);
+
 #ifdef OV_DEV
 // Test seam of the stand-in: the matrix GrTransformGetTop answers for a stack.
 void GrTransformTestSetTop(uint32_t stack, const GrMatrix4x3 & matrix);
+
+// Test seam of the stand-in: what a geometry set was made from.
+struct GrGeosetTestData {
+    uint32_t              format;
+    std::vector<float>    vertices;
+    std::vector<uint16_t> indices;
+};
+const GrGeosetTestData & GrGeosetTestGet(uint32_t geosetId);
 #endif

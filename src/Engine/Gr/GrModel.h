@@ -43,6 +43,8 @@ using GrSortLists = std::vector<GrModelPart *>[GR_SORT_CLASSES];
 HGrModel GrModelAllocObject(uint32_t geosetCount, const uint32_t geosets[], CGrMaterial * const materials[],
                             uint32_t, uint32_t);
 void     GrModelObjectSetLayer(HGrModel model, uint32_t layer);
+// Transform slot 0 becomes identity.
+void     GrModelObjectResetTransform(HGrModel model, uint32_t slot);
 // Queues the visible parts of a model in the lists of their sort classes when its layer is in
 // the mask; counts a queue reference that the end of the scene drops.
 void     GrModelQueue(uint32_t deviceId, HandleRec * model, uint32_t * context, uint32_t layerMask, uint32_t flags,
@@ -57,5 +59,7 @@ void     GrDeviceRenderModels(HandleRec * device, uint32_t count, const HGrModel
 // Test seams of the stand-in: a part's record as the test wants it queued (ids and material
 // fields are kept), and the vertex format of dynamic geometry.
 GrModelPart & GrModelTestPart(HGrModel model, uint32_t part);
+uint32_t      GrModelTestLayer(HGrModel model);
+uint32_t      GrModelTestPartCount(HGrModel model);
 void          GrGeometryTestSetVertexFormat(uint32_t geometryId, uint32_t format);
 #endif

@@ -15,11 +15,14 @@ public:
     ~CModel() override {
         for (CGrMaterial * material : materials)
             GrMaterialRelease(material);
+        for (GrIdObject * geoset : geosets)
+            geoset->Release();
     }
 
     uint32_t                   layer = 0;
     std::vector<GrModelPart>   parts;
     std::vector<CGrMaterial *> materials;  // one reference each
+    std::vector<GrIdObject *>  geosets;    // one reference each
 };
 
 // The queue references of each device.
@@ -39,6 +42,10 @@ HGrModel GrModelAllocObject(uint32_t geosetCount, const uint32_t geosets[], CGrM
     for (uint32_t i = 0; i < geosetCount; ++i) {
         GrMaterialAddRef(materials[i]);
         model->materials.push_back(materials[i]);
+        if (GrIdObject * geoset = GrObjectFindId(GR_KIND_GEOSET, geosets[i])) {
+            geoset->AddRef();
+            model->geosets.push_back(geoset);
+        }
         GrMaterialInfo info = GrMaterialGetInfo(materials[i]);
         GrModelPart part = {};
         part.modelId = model->Id();
@@ -60,6 +67,12 @@ HGrModel GrModelAllocObject(uint32_t geosetCount, const uint32_t geosets[], CGrM
 void GrModelObjectSetLayer(HGrModel model, uint32_t layer) {
     ASSERT(layer < 32);
     IGrModel::Model(model)->layer = layer;
+}
+
+// The stand-in draws nothing, so every transform is identity already.
+void GrModelObjectResetTransform(HGrModel model, uint32_t slot) {
+    ASSERT(slot == 0);
+    IGrModel::Model(model);
 }
 
 void GrModelQueue(uint32_t deviceId, HandleRec * handle, uint32_t * context, uint32_t layerMask, uint32_t flags,
@@ -108,6 +121,14 @@ GrModelPart & GrModelTestPart(HGrModel model, uint32_t part) {
     IGrModel::CModel * found = IGrModel::Model(model);
     ASSERT(part < found->parts.size());
     return found->parts[part];
+}
+
+uint32_t GrModelTestLayer(HGrModel model) {
+    return IGrModel::Model(model)->layer;
+}
+
+uint32_t GrModelTestPartCount(HGrModel model) {
+    return uint32_t(IGrModel::Model(model)->parts.size());
 }
 
 void GrGeometryTestSetVertexFormat(uint32_t geometryId, uint32_t format) {
