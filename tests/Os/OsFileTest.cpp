@@ -4,6 +4,7 @@
 #include "Exe/ExeTestSupport.h"
 #include "Os/OsIo.h"
 #include "Os/OsPath.h"
+#include "Os/OsThread.h"
 #include "OsTestUtil.h"
 #include "Support/TestAssert.h"
 
@@ -38,6 +39,15 @@ void Record(ExeIoFile *, uint32_t op, void * request, uintptr_t * userData) {
     std::lock_guard<std::mutex> hold(g_lock);
     EXPECT_EQ(*userData, 0x5EEDu);
     g_completions.push_back({op, r->userWord, r->requestId, r->result, ExeIoIsWaitForbidden()});
+}
+
+// A callback that stays in the worker until the test lets it go.
+OsHandle g_entered;
+OsHandle g_release;
+
+void Hold(ExeIoFile *, uint32_t, void *, uintptr_t *) {
+    OsEventSet(g_entered);
+    EXPECT_TRUE(OsEventWait(g_release, 20000));
 }
 
 std::vector<Completion> Completions() {
@@ -277,6 +287,31 @@ TEST_F(OsFile, FailedTransfersReportTheirClass) {
     EXPECT_NE(done[1].result, EXE_IO_OK);
     ExeIoFileClose(file, -1);
     EXPECT_EQ(Contents(L"rw.dat"), "0123456789");
+}
+
+// The worker still holds a request it has run while its callback runs: a close then must not
+// leave the handle open (without sharing) for the next opener of the file.
+TEST_F(OsFile, CloseAfterTheLastRequestRanFreesTheFile) {
+    g_entered = OsEventCreate(true, false);
+    g_release = OsEventCreate(true, false);
+    uint32_t result;
+    ExeIoFile * file = Backend().fileOpen(Path(L"rw.dat").c_str(), Hold, &result, EXE_IO_OPEN_EXISTING, 0,
+                                          nullptr, nullptr);
+    ASSERT_NE(file, nullptr);
+    char bytes[4];
+    uint32_t id = ExeIoFileRead(file, bytes, 0, sizeof(bytes), EXE_IO_REQ_NOTIFY, 0);
+    ASSERT_TRUE(OsEventWait(g_entered, 20000));
+    ExeIoFileClose(file, -1);
+    ExeIoFile * again = Open(L"rw.dat", EXE_IO_OPEN_EXISTING, &result);
+    EXPECT_NE(again, nullptr);
+    EXPECT_EQ(result, EXE_IO_OK);
+    if (again)
+        ExeIoFileClose(again, -1);
+    OsEventSet(g_release);
+    EXPECT_EQ(ExeIoWaitRequest(id, 20000), 1);
+    EXPECT_EQ(std::string(bytes, sizeof(bytes)), "0123");
+    OsHandleClose(g_entered);
+    OsHandleClose(g_release);
 }
 
 }  // namespace

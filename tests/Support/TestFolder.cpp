@@ -1,5 +1,7 @@
 #include "Support/TestFolder.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -16,7 +18,12 @@ CTestFolder::~CTestFolder() {
 }
 
 void CTestFolder::Put(const std::wstring & name, const std::string & bytes) const {
-    std::ofstream(m_folder / name, std::ios::binary) << bytes;
+    std::ofstream file(m_folder / name, std::ios::binary);
+    file << bytes;
+    file.close();
+    // A write that did not happen leaves the test reading the file it had before.
+    if (!file)
+        ADD_FAILURE() << "Cannot write " << (m_folder / name).string();
 }
 
 std::string CTestFolder::Get(const std::wstring & name) const {

@@ -12,7 +12,7 @@ public:
 
     const std::filesystem::path & Folder() const { return m_folder; }
     std::wstring Path(const std::wstring & name) const { return (m_folder / name).wstring(); }
-    // Writes or reads a file of the folder whole.
+    // Writes or reads a file of the folder whole; a write that fails fails the test.
     void        Put(const std::wstring & name, const std::string & bytes) const;
     std::string Get(const std::wstring & name) const;
 

@@ -12,13 +12,17 @@
 struct ExeIoFile : CW9xWork {
     ExeIoFile(HANDLE file, ExeIoFileCallback callback, uintptr_t userData)
         : handle(file), callback(callback), userData(userData) {}
-    ~ExeIoFile() override { CloseHandle(handle); }
+    ~ExeIoFile() override {
+        if (handle != INVALID_HANDLE_VALUE)
+            CloseHandle(handle);
+    }
 
     void Run(uintptr_t param, COsCritSect & poolLock, uint32_t id) override;
     void Done(uintptr_t param) override;
 
     COsCritSect lock;
     HANDLE handle;
+    uint32_t waiting = 0;  // queued requests not run yet (under the lock)
     ExeIoFileCallback callback;
     uintptr_t userData;
 };
@@ -106,6 +110,10 @@ uint32_t Queue(ExeIoFile * file, uint32_t op, bool notify, const ExeIoFileReques
     ASSERT(file);
     ASSERT(!notify || file->callback);
     auto * request = new Request{op, notify, fields};
+    {
+        COsLock hold(file->lock);
+        ++file->waiting;
+    }
     return W9xQueueWork(file, reinterpret_cast<uintptr_t>(request));
 }
 
@@ -171,6 +179,7 @@ void ExeIoFile::Run(uintptr_t param, COsCritSect & poolLock, uint32_t id) {
     lock.Enter();
     poolLock.Leave();
     request->fields.result = IW9xFile::Execute(handle, request->op, request->fields);
+    --waiting;
     lock.Leave();
     if (request->notify) {
         request->fields.requestId = id;
@@ -232,10 +241,18 @@ ExeIoFile * W9xFileOpenEx(const wchar_t path[], ExeIoFileCallback callback, uint
 
 void W9xFileClose(ExeIoFile * file, int64_t truncateAt) {
     ASSERT(file);
-    if (truncateAt != -1) {
+    {
         COsLock hold(file->lock);
-        if (uint32_t result = IW9xFile::Truncate(file->handle, truncateAt))
-            LogPrintA(LOG_LEVEL_ERROR, "File truncation failed [%u]", result);
+        if (truncateAt != -1) {
+            if (uint32_t result = IW9xFile::Truncate(file->handle, truncateAt))
+                LogPrintA(LOG_LEVEL_ERROR, "File truncation failed [%u]", result);
+        }
+        // A worker lets go of a request it has run only after the completion callback, when the
+        // caller may already open the file again: with nothing left to run, the handle goes now.
+        if (!file->waiting) {
+            CloseHandle(file->handle);
+            file->handle = INVALID_HANDLE_VALUE;
+        }
     }
     file->Release();
 }
