@@ -175,13 +175,12 @@ TEST(GcAuthRequests, EveryKindAgainstTheServer) {
     from = app.size();
     GcRequestDistrictCounts(1, 2, 99);
     GcRedirectDefault();
-    const std::vector<GcPosted> travel = Completions(from, 1);
-    ASSERT_EQ(travel.size(), 1u);
+    // The travel request's completion comes first; the redirect's may arrive in the same pump.
+    const std::vector<GcPosted> travel = Completions(from, 2);
+    ASSERT_EQ(travel.size(), 2u);
     EXPECT_EQ(GcTestWord(travel[0]), 1u);  // cancelled by the redirect, never sent
-    from = app.size();
-    const std::vector<GcPosted> redirect = Completions(from, 1);
     const Case alone[] = {{"default redirect", nullptr, GC_APP_REDIRECT, 84, 0}};
-    Check(alone, 1, redirect);
+    Check(alone, 1, {travel.begin() + 1, travel.end()});
     GcRequestDistrictCounts(1, 2, 99);
     from = app.size();
     const std::vector<GcPosted> counts = Completions(from, 1);
