@@ -1,4 +1,5 @@
 #include "App/Main.h"
+#include "App/Inst.h"
 #include "App/Param.h"
 #include "App/MainDev.h"
 #include "App/PrApi.h"
@@ -14,6 +15,7 @@
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Sound/Snd.h"
+#include "Net/Game/Dn.h"
 #include "Text/Text.h"
 #include "Ui/Ui.h"
 
@@ -145,7 +147,12 @@ void MainAppStart(const EvtDispatch * event, const void * data) {
     // A playback runs without loaded preferences and leaves the registration alone.
     if (!EvtIsPlayback())
         MainCheckTerritory();
-    // The downloader and the connection layer join here once they exist.
+    const bool discInstall = ParamGetFlag(PARAM_UPDATE) || ParamGetFlag(PARAM_REPAIR);
+    if (!DnStart(!MainIsInstalledCopy(), ParamGetFlag(PARAM_IMAGE), discInstall, nullptr, ParamGetFlag(PARAM_FQDN))) {
+        EvtQuit();
+        return;
+    }
+    // The connection layer joins here once it exists.
     CpsLoadData();
     if (!UiInitialize(MainStartupCapture(), &IMainApp::s_startParams))
         return;
@@ -156,6 +163,7 @@ void MainAppStart(const EvtDispatch * event, const void * data) {
     SndLoadReverbs(&reverbs);
     SndInitialize(0);
     UiCreateRoot();
+    DnCloseSplash();
     if (ParamGetFlag(PARAM_LODFULL)) {
         ModelForceHighDetail(1);
         ModelSuspendFading(1);

@@ -13,7 +13,7 @@
 #include "Exe/ExeIo.h"
 #include "Exe/ExeThreadList.h"
 #include "Os/OsPatch.h"
-#include "Net/Game/DnArchive.h"
+#include "Net/Game/Dn.h"
 #include "Os/OsLocale.h"
 #include "Os/OsPath.h"
 #include "Os/OsSession.h"
@@ -91,7 +91,8 @@ void MainStartup() {
     }
     // The authentication-server option joins here once the connection layer exists.
     IMainStartup::s_downloaderOpened = true;
-    if (!DnArchiveOpen(true)) {
+    DnEnable(!ParamGetFlag(MAIN_SLOT_DOWNLOADS_OFF));
+    if (!DnOpen()) {
         IMainStartup::Fail("the data archive cannot be opened");
         return;
     }
@@ -118,7 +119,7 @@ void MainStartup() {
 void MainAfterExit() {
     if (IMainStartup::s_downloaderOpened) {
         IMainStartup::s_downloaderOpened = false;
-        DnArchiveClose();
+        DnShutdown();
     }
     // Only now may an end of session waiting for the run go on: the archive is closed.
     OsSessionStop();
