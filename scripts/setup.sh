@@ -13,6 +13,7 @@ packages=(
   python3-numpy
   clang-14 libclang-rt-14-dev libsquish-dev libstb-dev python3-pil
   tzdata
+  osslsigncode openssl
 )
 missing=()
 for p in "${packages[@]}"; do

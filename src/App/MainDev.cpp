@@ -12,6 +12,7 @@
 #include "Exe/ExeThreadList.h"
 #include "Os/OsCrash.h"
 #include "Os/OsCritSect.h"
+#include "Os/OsSignature.h"
 #include "Os/OsStr.h"
 #include "Os/OsThread.h"
 #include "Os/OsTime.h"
@@ -33,6 +34,7 @@ enum : uint32_t {
     SLOT_INPUT_SCRIPT = 102,
     SLOT_DIAG_HOSTS = 103,
     SLOT_PREF_VALUE = 104,
+    SLOT_ALLOW_UNSIGNED = 105,
 };
 
 const CmdOption OPTIONS[] = {
@@ -45,6 +47,7 @@ const CmdOption OPTIONS[] = {
     {CMD_TYPE_FLAG, L"devinput", SLOT_INPUT_SCRIPT},
     {CMD_TYPE_STRING, L"devdiaghosts", SLOT_DIAG_HOSTS},
     {CMD_TYPE_STRING, L"devprefvalue", SLOT_PREF_VALUE},
+    {CMD_TYPE_FLAG, L"devunsigned", SLOT_ALLOW_UNSIGNED},
 };
 
 uint32_t s_quitFrames;
@@ -135,6 +138,9 @@ void MainDevParse() {
         case SLOT_PREF_VALUE:
             std::wcsncpy(s_prefValue, entry->string.c_str(), std::size(s_prefValue) - 1);
             break;
+        case SLOT_ALLOW_UNSIGNED:
+            OsSignatureAllowUnsigned(entry->value != 0);
+            break;
         default:
             if ((option.kind & CMD_TYPE_MASK) == CMD_TYPE_FLAG)
                 ParamSetFlag(option.slot, entry->value);
@@ -210,6 +216,7 @@ void MainDevReset() {
     IMainDev::s_tracePath[0] = 0;
     IMainDev::s_prefValue[0] = 0;
     IMainDev::s_inputScript = false;
+    OsSignatureAllowUnsigned(false);
 }
 
 uint32_t MainDevQuitFrames() {

@@ -14,6 +14,7 @@
 //   -devinput               feed a fixed script of OS input records in the first 40 frames
 //   -devdiaghosts <list>    the diagnostic utility's hosts: echo,diag,file,auth,portal,trace
 //   -devprefvalue <Name=N>  set the local value preference of that "Prefs" key at the start
+//   -devunsigned            an unsigned program may load unsigned libraries (the login portal's)
 // The named options' parser stops at the first option it does not know, so development
 // options go after the named ones.
 void MainDevParse();
