@@ -5,6 +5,7 @@
 #include "App/Param.h"
 #include "App/MainDev.h"
 #include "App/PrApi.h"
+#include "Base/rtl/DnsName.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
@@ -14,6 +15,7 @@
 #include "Exe/ExeThreadList.h"
 #include "Os/OsPatch.h"
 #include "Net/Game/Dn.h"
+#include "Net/Game/Fc.h"
 #include "Os/OsLocale.h"
 #include "Os/OsPath.h"
 #include "Os/OsSession.h"
@@ -67,6 +69,8 @@ void MainStartup() {
     if (ParamGetFlag(MAIN_SLOT_LOCAL_SERVERS)) {
         ParamSetString(PARAM_AUTHSRV, L"127.0.0.1");
         ParamSetString(PARAM_PORTAL, L"127.0.0.1");
+        // The file servers' names, File1-12 and this domain, name this machine too.
+        DnsNameSetDomain(FC_DNS_DOMAIN, L"localhost");
     }
     if (ParamGetFlag(PARAM_EXIT)) {
         EvtQuit();

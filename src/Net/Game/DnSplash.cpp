@@ -4,6 +4,7 @@
 #include "Net/Game/DnDlg.h"
 #include "Base/rtl/InFolder.h"
 #include "Base/rtl/InText.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Time.h"
 #include "Os/OsPath.h"
@@ -109,6 +110,7 @@ private:
     }
 
     void ShowError() {
+        LogPrintA(LOG_LEVEL_ERROR, "%s", ConstGetEmbeddedText(TEXT_UNABLE_TO_CONNECT));
         m_window.ClearControls();
         m_window.AddPageBase();
         const AlertColour panel = DnRgb(64, 32, 192, 192);
@@ -271,6 +273,7 @@ private:
     }
 
     void ShowPanel(uint32_t text) {
+        LogPrintA(LOG_LEVEL_ERROR, "%s", ConstGetEmbeddedText(text));
         SetPage(Page::Panel);
         DnAddErrorPanel(m_window, ConstGetEmbeddedText(text), ID_PANEL_OK, 458);
     }

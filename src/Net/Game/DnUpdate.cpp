@@ -13,6 +13,7 @@
 #include "Const/ConstView.h"
 #include "Os/OsPatch.h"
 #include "Os/OsPath.h"
+#include "Os/OsSignature.h"
 #include "Os/OsSystem.h"
 #include "Os/OsThread.h"
 
@@ -64,7 +65,10 @@ uint32_t RequestState(uint32_t request) {
 
 // The new program may start only when its signature is the running program's signer's.
 bool MayStart(const wchar_t path[]) {
-    LogPrintW(LOG_LEVEL_ERROR, L"Update %ls refused: no signature check", path);
+    OsSignatureResult result = OS_SIGNATURE_UNREADABLE;
+    if (OsSignatureMayLoad(path, &result))
+        return true;
+    LogPrintA(LOG_LEVEL_ERROR, "Update refused: the new program's signature is %s", OsSignatureResultName(result));
     return false;
 }
 
