@@ -10,7 +10,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from alert_screen_check import Screen, xdotool  # noqa: E402
+from alert_screen_check import Screen, alert_window as window, finish, start, xdotool  # noqa: E402
 from check_util import check, summary  # noqa: E402
 
 WIDTH, HEIGHT = 512, 360
@@ -20,16 +20,6 @@ BLACK, WHITE = (0, 0, 0), (255, 255, 255)
 
 def blend(under, colour, alpha):
     return tuple((u * (255 - alpha) + c * alpha + 128) // 255 for u, c in zip(under, colour))
-
-
-def window(timeout=30):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        found = xdotool("search", "--name", "^Orvalis$")
-        if found:
-            return found[-1]
-        time.sleep(0.2)
-    return None
 
 
 def origin_of(screen):
@@ -60,20 +50,6 @@ def count(px, colour, x0, y0, x1, y1):
     return sum(1 for y in range(y0, y1) for x in range(x0, x1) if px(x, y) == colour)
 
 
-def start(program, wine_run, test):
-    return subprocess.Popen([wine_run, program, "--gtest_also_run_disabled_tests", "--gtest_filter=" + test],
-                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-
-
-def finish(child, expected):
-    try:
-        out, _ = child.communicate(timeout=30)
-    except subprocess.TimeoutExpired:
-        child.kill()
-        out, _ = child.communicate()
-    check(expected in out, "child printed %r, not %r" % (out[-300:], expected))
-
-
 def focus(win):
     xdotool("windowactivate", "--sync", win)
     xdotool("windowfocus", win)
@@ -84,33 +60,26 @@ def panel_colour(px, x, y, colour, alpha):
     return px(x, y) in (blend(DARK, colour, alpha), blend(LIGHT, colour, alpha))
 
 
-def error_box(program, wine_run):
-    child = start(program, wine_run, "DnScreenChild.DISABLED_ErrorBox")
+def page_then_enter(program, wine_run, test, page, fault, printed):
+    """A child's page drawn as the layout says; Enter on it ends the child as expected."""
+    child = start(program, wine_run, test)
     win = window()
-    check(win is not None, "error box: no window named Orvalis")
-
-    def page(px):
-        return (panel_colour(px, 200, 250, (64, 64, 128), 240) and px(32, 158) == BLACK and px(479, 293) == BLACK
-                and px(388, 258) == BLACK and count(px, WHITE, 36, 162, 476, 200) > 20)
-    check(shot_until(page), "error box: panel, frame, default OK button or white message not where the layout puts them")
+    check(win is not None, "%s: no window named Orvalis" % test)
+    check(shot_until(page), fault)
     if win:
         focus(win)
         xdotool("key", "Return")
-    finish(child, "ErrorBox returned")
+    finish(child, printed)
 
 
-def splash_error(program, wine_run):
-    child = start(program, wine_run, "DnScreenChild.DISABLED_SplashError")
-    win = window()
+def error_box_page(px):
+    return (panel_colour(px, 200, 250, (64, 64, 128), 240) and px(32, 158) == BLACK and px(479, 293) == BLACK
+            and px(388, 258) == BLACK and count(px, WHITE, 36, 162, 476, 200) > 20)
 
-    def page(px):
-        return (px(20, 180) == (64, 32, 192) and panel_colour(px, 100, 300, (64, 32, 192), 192)
-                and px(400, 308) == BLACK and count(px, WHITE, 24, 184, 470, 230) > 20)
-    check(shot_until(page), "splash error page: not drawn as the layout says")
-    if win:
-        focus(win)
-        xdotool("key", "Return")
-    finish(child, "Splash ended")
+
+def splash_error_page(px):
+    return (px(20, 180) == (64, 32, 192) and panel_colour(px, 100, 300, (64, 32, 192), 192)
+            and px(400, 308) == BLACK and count(px, WHITE, 24, 184, 470, 230) > 20)
 
 
 def install_folder(program, wine_run):
@@ -136,8 +105,11 @@ def install_folder(program, wine_run):
 
 def main():
     program, wine_run = sys.argv[1], sys.argv[2]
-    error_box(program, wine_run)
-    splash_error(program, wine_run)
+    page_then_enter(program, wine_run, "DnScreenChild.DISABLED_ErrorBox", error_box_page,
+                    "error box: panel, frame, default OK button or white message not where the layout puts them",
+                    "ErrorBox returned")
+    page_then_enter(program, wine_run, "DnScreenChild.DISABLED_SplashError", splash_error_page,
+                    "splash error page: not drawn as the layout says", "Splash ended")
     install_folder(program, wine_run)
     return summary("downloader screens")
 

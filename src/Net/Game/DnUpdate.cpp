@@ -63,6 +63,11 @@ uint32_t RequestState(uint32_t request) {
     return state;
 }
 
+// A waiting step: on when the request is done, failed when no server can be found.
+Step AfterWait(uint32_t state, Step waiting, Step next) {
+    return state == FC_STATE_NO_SERVER ? Step::Failed : state == FC_STATE_DONE ? next : waiting;
+}
+
 // The new program may start only when its signature is the running program's signer's.
 bool MayStart(const wchar_t path[]) {
     OsSignatureResult result = OS_SIGNATURE_UNREADABLE;
@@ -171,10 +176,7 @@ bool DnRunUpdate(bool installMode, bool fullDownload, bool discInstall, const wc
             break;
         case Step::WaitBuild:
             state = RequestState(request);
-            if (state == FC_STATE_NO_SERVER)
-                step = Step::Failed;
-            else if (state == FC_STATE_DONE)
-                step = Step::Apply;
+            step = AfterWait(state, step, Step::Apply);
             break;
         case Step::DiscInstall:
             if (discInstall || installMode) {
@@ -193,10 +195,7 @@ bool DnRunUpdate(bool installMode, bool fullDownload, bool discInstall, const wc
         }
         case Step::WaitSet:
             state = RequestState(request);
-            if (state == FC_STATE_NO_SERVER)
-                step = Step::Failed;
-            else if (state == FC_STATE_DONE)
-                step = Step::Done;
+            step = AfterWait(state, step, Step::Done);
             break;
         case Step::Apply:
         case Step::Done:
