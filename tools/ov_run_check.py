@@ -31,8 +31,9 @@ FRAME_US = 1000000 / 60
 
 def run(wine_run, exe, args, cwd, limit):
     start = time.monotonic()
-    # No pipes: Wine's helper processes would hold them open after the program ends.
-    result = subprocess.run([wine_run, exe] + args, cwd=cwd, timeout=limit,
+    # No pipes: Wine's helper processes would hold them open after the program ends. No file
+    # servers either: the downloader stays off.
+    result = subprocess.run([wine_run, exe] + args + ["-devnodownload"], cwd=cwd, timeout=limit,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return result.returncode, time.monotonic() - start
 
@@ -433,17 +434,29 @@ def check_archive(wine_run, exe, failures):
 
 
 def check_archive_failure(wine_run, exe, failures):
-    """An archive that cannot be opened (here a folder named Ov.dat) ends the run with a failure
-    code and the reason in the log."""
+    """An archive that cannot be opened (here a folder named Ov.dat) is tried again, then an error
+    box says so; once it is closed the run ends with a failure code and the reason in the log."""
     with tempfile.TemporaryDirectory() as folder:
         copy = os.path.join(folder, "Ov.exe")
         shutil.copy(exe, copy)
         os.mkdir(os.path.join(folder, "Ov.dat"))
         trace = os.path.join(folder, "trace.txt")
-        code, _ = run(wine_run, copy, ["-nosound", "-devquitframes", "3", "-devtrace", windows_path(trace)],
-                      folder, 120)
+        args = ["-nosound", "-devquitframes", "3", "-devtrace", windows_path(trace), "-devnodownload"]
+        program = subprocess.Popen([wine_run, copy] + args, cwd=folder, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        try:
+            end = time.monotonic() + 60
+            while time.monotonic() < end and not logged(read_trace(trace) if os.path.exists(trace) else [],
+                                                        "Unable To Open Archive File"):
+                time.sleep(0.2)
+            code = close_politely(wine_run, copy, program)
+        finally:
+            if program.poll() is None:
+                program.kill()
         lines = read_trace(trace)
+        attempts = sum(1 for line in lines if "Unable to open archive file " in line)
         found = (logged(lines, "Unable to open archive file " + windows_path(os.path.join(folder, "Ov.dat")))
+                 and logged(lines, "Unable To Open Archive File") and attempts == 10
                  and logged(lines, "Start-up ended: the data archive cannot be opened"))
         print(f"folder named Ov.dat: exit code {code}, reason logged: {bool(found)}, events {traced_types(lines)}")
         if code != 1 or not found or traced_types(lines):
