@@ -119,7 +119,6 @@ def check_playback(wine_run, exe, failures):
 
 def check_loop(wine_run, exe, failures):
     with tempfile.TemporaryDirectory() as cwd:
-        # Development options go after the named ones.
         trace = windows_path(os.path.join(cwd, "trace.txt"))
         args = ["-nosound", "-devquitframes", str(FRAMES), "-devtrace", trace]
         code, seconds = run(wine_run, exe, args, cwd, 120)
@@ -365,12 +364,13 @@ def check_bad_command_lines(wine_run, exe, failures):
         ([at("large.rsp")], "Invalid file: " + windows_path(os.path.join(folder, "large.rsp"))),
         ([at("deep0.rsp")], "Invalid file: " + windows_path(os.path.join(folder, "deep8.rsp"))),
     )
-    # The development options would be lost behind the fault too: the log comes to the standard
-    # error output, and a close request ends the run.
+    # The development options go before the fault (they would be lost behind a bad response file):
+    # the log comes to the standard error output, and a close request ends the run.
     for args, text in cases:
         output = os.path.join(folder, "stderr.txt")
         with open(output, "wb") as f:
-            program = subprocess.Popen([wine_run, exe] + args + ["-exit"], cwd=folder, stdout=subprocess.DEVNULL,
+            program = subprocess.Popen([wine_run, exe, "-devnodownload"] + args + ["-exit"], cwd=folder,
+                                       stdout=subprocess.DEVNULL,
                                        stderr=f, env=dict(os.environ, OV_LOG_STDERR="1"))
         try:
             stops = wait_lines(output, "log 2 Command line ignored from an error on: ", 30)
@@ -470,7 +470,7 @@ def check_polite_close(wine_run, exe, failures):
     folder = os.path.dirname(exe)
     os.remove(os.path.join(folder, "Ov.dat"))
     trace = os.path.join(folder, "close.txt")
-    args = ["-nosound", "-devprefvalue", "VolMusic=33", "-devtrace", windows_path(trace)]
+    args = ["-nosound", "-devprefvalue", "VolMusic=33", "-devtrace", windows_path(trace), "-devnodownload"]
     program = subprocess.Popen([wine_run, exe] + args, cwd=folder, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
     try:

@@ -68,7 +68,9 @@ void MainStartup() {
 #endif
     ParamParse();
     if (ParamGetFlag(MAIN_SLOT_LOCAL_SERVERS)) {
-        ParamSetString(PARAM_AUTHSRV, L"127.0.0.1");
+        // Every server listens on the same port: the authentication server gets an address of
+        // its own, away from the file servers on 127.0.0.1.
+        ParamSetString(PARAM_AUTHSRV, L"127.0.0.2");
         ParamSetString(PARAM_PORTAL, L"127.0.0.1");
         // The file servers' names, File1-12 and this domain, name this machine too.
         DnsNameSetDomain(FC_DNS_DOMAIN, L"localhost");
