@@ -3,8 +3,8 @@
 to a number of frames whose event trace shows the loop's order, thread and pacing, a
 recorded run with scripted input that the independent reader parses and that plays back the same,
 the start-up failures (logs that cannot be played, a malformed command line, an archive that
-cannot be opened) and a close request from the system. The program runs as a copy in a folder
-of its own.
+cannot be opened or that another program holds) and a close request from the system. The program runs
+as a copy in a folder of its own.
 
 Usage: ov_run_check.py <Ov.exe> <wine-run script>
 """
@@ -463,6 +463,48 @@ def check_archive_failure(wine_run, exe, failures):
             failures.append(f"folder named Ov.dat: exit code {code}, reason logged {bool(found)}")
 
 
+def check_archive_locked(wine_run, exe, failures):
+    """An archive that another program holds open is tried 10 times, 500 ms apart, then the error
+    box says so; once it is closed the run ends with a failure code."""
+    with tempfile.TemporaryDirectory() as folder:
+        copy = os.path.join(folder, "Ov.exe")
+        shutil.copy(exe, copy)
+        archive_path = os.path.join(folder, "Ov.dat")
+        # A command shell keeps Ov.dat open for its output while it waits for a line of input.
+        holder = subprocess.Popen([wine_run, "cmd", "/c", "set /p x=>>" + windows_path(archive_path)],
+                                  stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        program = None
+        code = None
+        try:
+            end = time.monotonic() + 60
+            while time.monotonic() < end and not os.path.exists(archive_path):
+                time.sleep(0.1)
+            # The log comes through the standard error output, line by line as it is written.
+            output = os.path.join(folder, "stderr.txt")
+            with open(output, "wb") as f:
+                program = subprocess.Popen([wine_run, copy, "-nosound", "-devnodownload"], cwd=folder,
+                                           stdout=subprocess.DEVNULL, stderr=f, env=dict(os.environ, OV_LOG_STDERR="1"))
+            attempt = "log 2 Unable to open archive file " + windows_path(archive_path)
+            first = wait_lines(output, attempt, 60) and time.monotonic()
+            boxed = wait_lines(output, "log 2 Unable To Open Archive File", 60) and time.monotonic()
+            attempts = len(wait_lines(output, attempt, 0))
+            code = close_politely(wine_run, copy, program)
+        finally:
+            holder.stdin.close()
+            for process in (program, holder):
+                if process and process.poll() is None:
+                    try:
+                        process.wait(timeout=30)
+                    except subprocess.TimeoutExpired:
+                        process.kill()
+        # Nine pauses of 500 ms lie between the first attempt and the last.
+        seconds = boxed - first if first and boxed else 0
+        print(f"archive held by another program: {attempts} attempts over {seconds:.2f} s, exit code {code}")
+        if attempts != 10 or seconds < 4.0 or code != 1:
+            failures.append(f"archive held by another program: {attempts} attempts over {seconds:.2f} s, "
+                            f"exit code {code}")
+
+
 def check_polite_close(wine_run, exe, failures):
     """A request from the system to end the program (taskkill without force sends its windows a
     close message) runs the quit sequence: a preference change that waits for its save timer is
@@ -500,7 +542,8 @@ def main():
     built, wine_run = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     failed = 0
     checks = (check_exit, check_playback, check_loop, check_record_playback, check_refused_playback,
-              check_bad_command_lines, check_archive, check_archive_failure, check_polite_close)
+              check_bad_command_lines, check_archive, check_archive_failure, check_archive_locked,
+              check_polite_close)
     # A copy in a folder of its own: the build's program and the archive beside it are a person's.
     with tempfile.TemporaryDirectory() as folder:
         exe = os.path.join(folder, "Ov.exe")

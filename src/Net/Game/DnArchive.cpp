@@ -27,6 +27,7 @@ HArchive s_archive;
 std::unique_ptr<CDnDialog> s_repair;
 #ifdef OV_DEV
 std::wstring s_testPath;
+DnArchiveTestRepairProc s_repairHook;
 #endif
 
 void ArchivePath(wchar_t path[OS_PATH_CHARS]) {
@@ -59,6 +60,10 @@ void RepairProgress(uint32_t step, uint32_t total) {
         return;
     s_repair->SetValue(ID_BAR, total ? uint32_t(uint64_t(step) * DN_PROGRESS_FULL / total) : DN_PROGRESS_FULL);
     s_repair->Pump();
+#ifdef OV_DEV
+    if (s_repairHook)
+        s_repairHook(*s_repair, step, total);
+#endif
     if (step >= total) {
         s_repair->Destroy();
         s_repair.reset();
@@ -139,5 +144,9 @@ void DnArchiveSetWriteThrough(bool on) {
 #ifdef OV_DEV
 void DnArchiveTestSetPath(const wchar_t path[]) {
     IDnArchive::s_testPath = path ? path : L"";
+}
+
+void DnArchiveTestSetRepairHook(DnArchiveTestRepairProc hook) {
+    IDnArchive::s_repairHook = hook;
 }
 #endif

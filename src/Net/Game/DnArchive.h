@@ -23,4 +23,8 @@ void DnArchiveTestSetPath(const wchar_t path[]);
 void DnDiscTestSetFolder(const wchar_t folder[]);
 using DnDiscTestPrompt = bool (*)(uint32_t disc);
 void DnDiscTestSetPrompt(DnDiscTestPrompt prompt);
+// Called with the repair window after each step it shows (null: none).
+class CDnDialog;
+using DnArchiveTestRepairProc = void (*)(CDnDialog & window, uint32_t step, uint32_t total);
+void DnArchiveTestSetRepairHook(DnArchiveTestRepairProc hook);
 #endif

@@ -125,6 +125,72 @@ TEST(DnWindow, KeysAndMouseActivateButtonsAndHoverFocusesLinks) {
     dialog.Destroy();
 }
 
+// An archive whose header was wiped is repaired while it opens, with the repair window shown
+// from the first step to the last and its bar filling; a sound archive opens without it.
+TEST(DnArchiveRepair, DamagedArchiveShowsTheWindowUntilRepaired) {
+    if (!HaveDisplay())
+        GTEST_SKIP() << "needs a display";
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("dn-repair-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".dat"))
+                                 .string();
+    const std::wstring wide(path.begin(), path.end());
+    const std::string kept = "a stream the repair keeps";
+    uint32_t error = 0;
+    HArchive archive = FileOpenArchive(wide.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr);
+    ASSERT_NE(archive, nullptr);
+    HFile file = FileOpenStream(archive, 1000, 0, FILE_OPEN_WRITE, &error);
+    ASSERT_NE(file, nullptr);
+    FileWrite(file, kept.data(), uint32_t(kept.size()));
+    HandleClose(file);
+    HandleClose(archive);
+    ExeFileTestWaitIdle();
+    {
+        std::fstream damage(path, std::ios::binary | std::ios::in | std::ios::out);
+        const char zeros[32] = {};
+        ASSERT_TRUE(damage.write(zeros, sizeof zeros)) << "the header wiped";
+    }
+
+    // Per step shown: the step, the total and whether the bar's last pixel is filled.
+    struct Shown {
+        uint32_t step, total;
+        bool full;
+    };
+    static std::vector<Shown> shown;
+    shown.clear();
+    DnArchiveTestSetRepairHook([](CDnDialog & window, uint32_t step, uint32_t total) {
+        std::vector<uint8_t> pixels(size_t(DN_DIALOG_WIDTH) * DN_DIALOG_HEIGHT * 3);
+        window.Paint(pixels.data(), DN_DIALOG_WIDTH);
+        const uint8_t * p = &pixels[(size_t(332) * DN_DIALOG_WIDTH + 403) * 3];
+        shown.push_back({step, total, p[0] == 70 && p[1] == 70 && p[2] == 70});
+    });
+    DnArchiveTestSetPath(wide.c_str());
+    ASSERT_TRUE(DnArchiveOpen(true));
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown.front().step, 0u);
+    EXPECT_FALSE(shown.front().full);
+    EXPECT_EQ(shown.back().step, shown.back().total);
+    EXPECT_TRUE(shown.back().full);
+    for (size_t i = 1; i < shown.size(); ++i)
+        EXPECT_GT(shown[i].step, shown[i - 1].step);
+    file = FileOpenStream(DnArchiveGet(), 1000, 0, FILE_OPEN_READ, &error);
+    ASSERT_NE(file, nullptr);
+    uint32_t size = 0;
+    const uint8_t * bytes = FileRead(file, &size);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(std::string(bytes, bytes + size), kept);
+    FileFreeData(file, bytes);
+    HandleClose(file);
+    DnArchiveClose();
+
+    shown.clear();
+    ASSERT_TRUE(DnArchiveOpen(true));
+    EXPECT_TRUE(shown.empty()) << "a sound archive needs no repair";
+    DnArchiveClose();
+    DnArchiveTestSetRepairHook(nullptr);
+    DnArchiveTestSetPath(nullptr);
+    std::filesystem::remove(path);
+}
+
 // A disc folder: <root>\disc\ with <root>\CDROM.ini, and the disc archives in it.
 class DnDisc : public ::testing::Test {
 protected:
