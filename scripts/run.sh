@@ -19,12 +19,13 @@ program=build/x86_64/src/Ov.exe
 export WINEPREFIX=$here/build/wineprefix
 wineserver=/usr/lib/wine/wineserver
 
-xvfb="" program_pid="" watchdog="" close_requested=0
+xvfb="" program_pid="" watchdog="" close_requested=0 file_server=""
 scratch=$(mktemp -d)
 cleanup() {
   trap - INT TERM
   [ -z "$watchdog" ] || wait "$watchdog" 2>/dev/null || true
   [ -z "$program_pid" ] || kill -KILL -- -"$program_pid" 2>/dev/null || true
+  [ -z "$file_server" ] || kill "$file_server" 2>/dev/null || true
   # The Wine server lingers a few seconds after its last program.
   timeout 15 "$wineserver" -w 2>/dev/null || "$wineserver" -k 2>/dev/null || true
   if [ -n "$xvfb" ]; then
@@ -69,8 +70,33 @@ request_close() {
   fi
 }
 
+# Unless OV_FILE_SERVERS=external: a file test server on 127.0.0.1:6112 with a small generated set
+# (the first files of the start-up list), found through -devlocal; it stops on its own after an
+# hour, or with this script. The build folder is registered as the installation in the prefix, so
+# that the program updates itself rather than installing itself elsewhere.
+extra=()
+if [ "${OV_FILE_SERVERS:-}" != external ]; then
+  /usr/bin/python3 tools/file_server.py startup build/x86_64/content/data/tables.json "$scratch/files" >/dev/null
+  /usr/bin/python3 tools/file_server.py serve "$scratch/files" --listen 127.0.0.1:6112 --limit 3600 \
+    2>"$scratch/file_server.log" &
+  file_server=$!
+  for _ in $(seq 100); do
+    grep -q listening "$scratch/file_server.log" 2>/dev/null && break
+    kill -0 "$file_server" 2>/dev/null || break
+    sleep 0.1
+  done
+  if grep -q listening "$scratch/file_server.log" 2>/dev/null; then
+    extra=(-devlocal)
+  else
+    echo "run.sh: no file test server on 127.0.0.1:6112 (port in use?): running without downloads" >&2
+    extra=(-devnodownload)
+  fi
+  scripts/wine-run reg add 'HKLM\Software\Tallomer\Orvalis' /v Path /d "Z:${here//\//\\}\\build\\x86_64\\src\\Ov.exe" /f \
+    >/dev/null 2>&1 || true
+fi
+
 # In a session of its own, so that a Ctrl+C on the terminal reaches this script only.
-OV_LOG_STDERR=1 setsid -w scripts/wine-run "$program" "$@" &
+OV_LOG_STDERR=1 setsid -w scripts/wine-run "$program" "$@" "${extra[@]}" &
 program_pid=$!
 trap request_close INT TERM
 code=0

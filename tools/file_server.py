@@ -4,6 +4,8 @@
   file_server.py build SRC OUT [--compressor CMD] [--previous OUT0]
                                     manifest and file set from a folder (see build_content),
                                     with compressed copies (and deltas against OUT0's files)
+  file_server.py startup TABLES OUT  a set of the client's first start-up files (tables.json of
+                                    tools/content), for scripts/run.sh
   file_server.py serve OUT --listen 127.0.0.1:PORT [knobs]   serve a built set stand-alone;
                                     --compressed sends the compressed copies and deltas
   file_server.py bench OUT --env-file F   a set of 48 files of 512 KB served on 127.0.0.1; the
@@ -57,11 +59,12 @@ def manifest_bytes(records):
     return bytes(out)
 
 
-def build_content(src, out, version=1, compressor=None, previous=None):
+def build_content(src, out, version=1, build_file_id=None, build_image=None, compressor=None, previous=None):
     """Every file of SRC named <base id> (decimal) becomes version `version` of that base id;
     SRC/depends.json ({"base": [bases]}) gives dependencies. Writes OUT/<file id hex>.bin and
-    OUT/set.json (manifest and build file ids, {file id: base id}, compressed copies). With
-    `compressor` (the command that runs OvCmpTool) every file also gets OUT/<file id hex>.cmp,
+    OUT/set.json (manifest and build file ids, {file id: base id}, compressed copies). The program
+    build is a short text unless build_image names a file; build_file_id replaces its versioned id.
+    With `compressor` (the command that runs OvCmpTool) every file also gets OUT/<file id hex>.cmp,
     and with `previous` (an earlier set's folder) OUT/<file id hex>-<old file id hex>.cmp, the
     delta against the earlier version of the same base id."""
     depends = {}
@@ -83,17 +86,36 @@ def build_content(src, out, version=1, compressor=None, previous=None):
         with open(os.path.join(out, "%x.bin" % file_id), "wb") as f:
             f.write(data)
     manifest_id = MANIFEST_BASE + version * VERSION_STEP
-    build_id = BUILD_BASE + version * VERSION_STEP
+    build_id = build_file_id or BUILD_BASE + version * VERSION_STEP
     with open(os.path.join(out, "%x.bin" % manifest_id), "wb") as f:
         f.write(manifest_bytes(records))
+    image = b"build %d\n" % version
+    if build_image:
+        with open(build_image, "rb") as f:
+            image = f.read()
     with open(os.path.join(out, "%x.bin" % build_id), "wb") as f:
-        f.write(b"build %d\n" % version)
+        f.write(image)
     files[manifest_id] = MANIFEST_BASE
     files[build_id] = BUILD_BASE
     packed = compress_set(out, files, compressor, previous) if compressor else []
     with open(os.path.join(out, "set.json"), "w") as f:
         json.dump({"manifest": manifest_id, "build": build_id, "files": files, "packed": packed}, f)
     return manifest_id, build_id, files
+
+
+def build_startup(tables, out, count, build_file_id):
+    """A small set for a local run: the first `count` files of the client's start-up list (small
+    deterministic bytes), the program build under build_file_id."""
+    import random
+    with open(tables) as f:
+        startup = json.load(f)["manifests"][0][:count]
+    src = out + ".src"
+    os.makedirs(src, exist_ok=True)
+    rng = random.Random(1)
+    for base in startup:
+        with open(os.path.join(src, str(base)), "wb") as f:
+            f.write(bytes(rng.getrandbits(8) for _ in range(rng.randint(64, 4096))))
+    return build_content(src, out, 1, build_file_id)
 
 
 def compress_set(out, files, compressor, previous):
@@ -136,6 +158,8 @@ class Knobs:
         self.no_greeting = getattr(args, "no_greeting", 0)  # connections left without a greeting
         self.chunk = args.chunk
         self.blocks = args.blocks
+        self.later_build = getattr(args, "later_build_id", 0)  # greeting once the build was sent
+        self.build_sent = False
         self.compressed = getattr(args, "compressed", False)
         self.packets = 0
         self.data_bytes = 0
@@ -152,6 +176,7 @@ class Connection:
         self.current = None   # [file id, bytes sent, offset]
         self.inbuf = b""
         self.silent = False
+        self.build_id = 0
 
     def send(self, ptype, payload=b"", seq=None):
         seq = self.seq if seq is None else seq
@@ -227,6 +252,8 @@ class Connection:
         self.unacked += len(part)
         self.current[2] += len(part)
         if self.current[2] >= len(data):
+            if file_id == self.build_id:
+                k.build_sent = True
             self.current = None
         return True
 
@@ -257,6 +284,8 @@ class Connection:
                 pass
             return
         time.sleep(self.knobs.delay)
+        if self.knobs.later_build and self.knobs.build_sent:
+            greeting = greeting[:8] + struct.pack("<I", self.knobs.later_build) + greeting[12:]
         self.send(2, greeting, 241)
         while True:
             busy = self.next_packet() if not self.silent else False
@@ -284,6 +313,7 @@ def serve(content, packed, manifest_id, build_id, host, port, knobs, limit, log)
         sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         log("connection")
         connection = Connection(sock, content, packed, knobs, log)
+        connection.build_id = build_id
 
         def run(c=connection, s=sock):
             try:
@@ -321,6 +351,8 @@ def add_knob_arguments(parser):
     parser.add_argument("--silent-after", type=int, default=-1)
     parser.add_argument("--chunk", type=int, default=1456, help="payload bytes per data packet")
     parser.add_argument("--blocks", type=int, default=1, help="blocks sent ahead of the acknowledgements")
+    parser.add_argument("--later-build-id", type=int, default=0,
+                        help="the build file id later connections are told once the build was sent")
     parser.add_argument("--compressed", action="store_true", help="send compressed copies and deltas")
     parser.add_argument("--no-greeting", type=int, default=0, help="connections that get no greeting")
 
@@ -353,6 +385,13 @@ def main():
     b.add_argument("src")
     b.add_argument("out")
     b.add_argument("--version", type=int, default=1)
+    b.add_argument("--build-file-id", type=int, help="the program build's file id")
+    b.add_argument("--build-image", help="the program build's bytes")
+    st = sub.add_parser("startup")
+    st.add_argument("tables", help="the content generator's tables.json")
+    st.add_argument("out")
+    st.add_argument("--count", type=int, default=48, help="files of the start-up list served")
+    st.add_argument("--build-file-id", type=int, default=379779, help="the program build's file id")
     b.add_argument("--compressor", help="command that runs OvCmpTool (split at spaces)")
     b.add_argument("--previous", help="an earlier set's folder: deltas against its versions")
     s = sub.add_parser("serve")
@@ -368,8 +407,11 @@ def main():
     if args.command == "bench":
         return serve_bench(args)
     if args.command == "build":
-        build_content(args.src, args.out, args.version, args.compressor.split() if args.compressor else None,
-                      args.previous)
+        build_content(args.src, args.out, args.version, args.build_file_id, args.build_image,
+                      args.compressor.split() if args.compressor else None, args.previous)
+        return 0
+    if args.command == "startup":
+        build_startup(args.tables, args.out, args.count, args.build_file_id)
         return 0
     spec, content, packed = load_set(args.folder)
     host, port = args.listen.rsplit(":", 1)

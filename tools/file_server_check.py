@@ -178,7 +178,7 @@ def main():
         src = os.path.join(work, "src")
         make_source(src, 20261214)
         served = os.path.join(work, "v1")
-        manifest_id, build_id, files = file_server.build_content(src, served, 1, args.compressor)
+        manifest_id, build_id, files = file_server.build_content(src, served, 1, compressor=args.compressor)
         files = {int(k): v for k, v in files.items()}
         _, content, packed = file_server.load_set(served)
         every = [BIG] + SMALL
@@ -268,7 +268,7 @@ def check_versions(args, scenario, work, src, served):
     """A second version, sent whole and as deltas: the first one is the delta base, then gone."""
     make_source(src, 20261214, b"v2")
     served2 = os.path.join(work, "v2")
-    _, _, files2 = file_server.build_content(src, served2, 2, args.compressor, served)
+    _, _, files2 = file_server.build_content(src, served2, 2, compressor=args.compressor, previous=served)
     files2 = {int(k): v for k, v in files2.items()}
     _, content2, packed2 = file_server.load_set(served2)
     newer = SMALL[10:14]

@@ -274,7 +274,7 @@ SCENARIOS = {
     },
     # The program itself with "-authsrv": start-up hands the address to the connection layer.
     'program': {
-        'program': ['-nosound', '-devquitframes', '240'],
+        'program': ['-nosound', '-devnodownload', '-devquitframes', '240'],
         'rules': [],
         'check': check_program,
     },

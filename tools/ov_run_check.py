@@ -3,8 +3,8 @@
 to a number of frames whose event trace shows the loop's order, thread and pacing, a
 recorded run with scripted input that the independent reader parses and that plays back the same,
 the start-up failures (logs that cannot be played, a malformed command line, an archive that
-cannot be opened) and a close request from the system. The program runs as a copy in a folder
-of its own.
+cannot be opened or that another program holds) and a close request from the system. The program runs
+as a copy in a folder of its own.
 
 Usage: ov_run_check.py <Ov.exe> <wine-run script>
 """
@@ -31,8 +31,9 @@ FRAME_US = 1000000 / 60
 
 def run(wine_run, exe, args, cwd, limit):
     start = time.monotonic()
-    # No pipes: Wine's helper processes would hold them open after the program ends.
-    result = subprocess.run([wine_run, exe] + args, cwd=cwd, timeout=limit,
+    # No pipes: Wine's helper processes would hold them open after the program ends. No file
+    # servers either: the downloader stays off.
+    result = subprocess.run([wine_run, exe] + args + ["-devnodownload"], cwd=cwd, timeout=limit,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return result.returncode, time.monotonic() - start
 
@@ -118,7 +119,6 @@ def check_playback(wine_run, exe, failures):
 
 def check_loop(wine_run, exe, failures):
     with tempfile.TemporaryDirectory() as cwd:
-        # Development options go after the named ones.
         trace = windows_path(os.path.join(cwd, "trace.txt"))
         args = ["-nosound", "-devquitframes", str(FRAMES), "-devtrace", trace]
         code, seconds = run(wine_run, exe, args, cwd, 120)
@@ -364,12 +364,13 @@ def check_bad_command_lines(wine_run, exe, failures):
         ([at("large.rsp")], "Invalid file: " + windows_path(os.path.join(folder, "large.rsp"))),
         ([at("deep0.rsp")], "Invalid file: " + windows_path(os.path.join(folder, "deep8.rsp"))),
     )
-    # The development options would be lost behind the fault too: the log comes to the standard
-    # error output, and a close request ends the run.
+    # The development options go before the fault (they would be lost behind a bad response file):
+    # the log comes to the standard error output, and a close request ends the run.
     for args, text in cases:
         output = os.path.join(folder, "stderr.txt")
         with open(output, "wb") as f:
-            program = subprocess.Popen([wine_run, exe] + args + ["-exit"], cwd=folder, stdout=subprocess.DEVNULL,
+            program = subprocess.Popen([wine_run, exe, "-devnodownload"] + args + ["-exit"], cwd=folder,
+                                       stdout=subprocess.DEVNULL,
                                        stderr=f, env=dict(os.environ, OV_LOG_STDERR="1"))
         try:
             stops = wait_lines(output, "log 2 Command line ignored from an error on: ", 30)
@@ -433,21 +434,75 @@ def check_archive(wine_run, exe, failures):
 
 
 def check_archive_failure(wine_run, exe, failures):
-    """An archive that cannot be opened (here a folder named Ov.dat) ends the run with a failure
-    code and the reason in the log."""
+    """An archive that cannot be opened (here a folder named Ov.dat) is tried again, then an error
+    box says so; once it is closed the run ends with a failure code and the reason in the log."""
     with tempfile.TemporaryDirectory() as folder:
         copy = os.path.join(folder, "Ov.exe")
         shutil.copy(exe, copy)
         os.mkdir(os.path.join(folder, "Ov.dat"))
         trace = os.path.join(folder, "trace.txt")
-        code, _ = run(wine_run, copy, ["-nosound", "-devquitframes", "3", "-devtrace", windows_path(trace)],
-                      folder, 120)
+        args = ["-nosound", "-devquitframes", "3", "-devtrace", windows_path(trace), "-devnodownload"]
+        program = subprocess.Popen([wine_run, copy] + args, cwd=folder, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        try:
+            end = time.monotonic() + 60
+            while time.monotonic() < end and not logged(read_trace(trace) if os.path.exists(trace) else [],
+                                                        "Unable To Open Archive File"):
+                time.sleep(0.2)
+            code = close_politely(wine_run, copy, program)
+        finally:
+            if program.poll() is None:
+                program.kill()
         lines = read_trace(trace)
+        attempts = sum(1 for line in lines if "Unable to open archive file " in line)
         found = (logged(lines, "Unable to open archive file " + windows_path(os.path.join(folder, "Ov.dat")))
+                 and logged(lines, "Unable To Open Archive File") and attempts == 10
                  and logged(lines, "Start-up ended: the data archive cannot be opened"))
         print(f"folder named Ov.dat: exit code {code}, reason logged: {bool(found)}, events {traced_types(lines)}")
         if code != 1 or not found or traced_types(lines):
             failures.append(f"folder named Ov.dat: exit code {code}, reason logged {bool(found)}")
+
+
+def check_archive_locked(wine_run, exe, failures):
+    """An archive that another program holds open is tried 10 times, 500 ms apart, then the error
+    box says so; once it is closed the run ends with a failure code."""
+    with tempfile.TemporaryDirectory() as folder:
+        copy = os.path.join(folder, "Ov.exe")
+        shutil.copy(exe, copy)
+        archive_path = os.path.join(folder, "Ov.dat")
+        # A command shell keeps Ov.dat open for its output while it waits for a line of input.
+        holder = subprocess.Popen([wine_run, "cmd", "/c", "set /p x=>>" + windows_path(archive_path)],
+                                  stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        program = None
+        code = None
+        try:
+            end = time.monotonic() + 60
+            while time.monotonic() < end and not os.path.exists(archive_path):
+                time.sleep(0.1)
+            # The log comes through the standard error output, line by line as it is written.
+            output = os.path.join(folder, "stderr.txt")
+            with open(output, "wb") as f:
+                program = subprocess.Popen([wine_run, copy, "-nosound", "-devnodownload"], cwd=folder,
+                                           stdout=subprocess.DEVNULL, stderr=f, env=dict(os.environ, OV_LOG_STDERR="1"))
+            attempt = "log 2 Unable to open archive file " + windows_path(archive_path)
+            first = wait_lines(output, attempt, 60) and time.monotonic()
+            boxed = wait_lines(output, "log 2 Unable To Open Archive File", 60) and time.monotonic()
+            attempts = len(wait_lines(output, attempt, 0))
+            code = close_politely(wine_run, copy, program)
+        finally:
+            holder.stdin.close()
+            for process in (program, holder):
+                if process and process.poll() is None:
+                    try:
+                        process.wait(timeout=30)
+                    except subprocess.TimeoutExpired:
+                        process.kill()
+        # Nine pauses of 500 ms lie between the first attempt and the last.
+        seconds = boxed - first if first and boxed else 0
+        print(f"archive held by another program: {attempts} attempts over {seconds:.2f} s, exit code {code}")
+        if attempts != 10 or seconds < 4.0 or code != 1:
+            failures.append(f"archive held by another program: {attempts} attempts over {seconds:.2f} s, "
+                            f"exit code {code}")
 
 
 def check_polite_close(wine_run, exe, failures):
@@ -457,7 +512,7 @@ def check_polite_close(wine_run, exe, failures):
     folder = os.path.dirname(exe)
     os.remove(os.path.join(folder, "Ov.dat"))
     trace = os.path.join(folder, "close.txt")
-    args = ["-nosound", "-devprefvalue", "VolMusic=33", "-devtrace", windows_path(trace)]
+    args = ["-nosound", "-devprefvalue", "VolMusic=33", "-devtrace", windows_path(trace), "-devnodownload"]
     program = subprocess.Popen([wine_run, exe] + args, cwd=folder, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
     try:
@@ -487,7 +542,8 @@ def main():
     built, wine_run = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     failed = 0
     checks = (check_exit, check_playback, check_loop, check_record_playback, check_refused_playback,
-              check_bad_command_lines, check_archive, check_archive_failure, check_polite_close)
+              check_bad_command_lines, check_archive, check_archive_failure, check_archive_locked,
+              check_polite_close)
     # A copy in a folder of its own: the build's program and the archive beside it are a person's.
     with tempfile.TemporaryDirectory() as folder:
         exe = os.path.join(folder, "Ov.exe")

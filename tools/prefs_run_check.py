@@ -27,8 +27,9 @@ VOL_MUSIC_SET = 33
 
 
 def run(wine_run, exe, args, limit=120):
-    # No pipes: Wine's helper processes would hold them open after the program ends.
-    result = subprocess.run([wine_run, exe] + args, cwd=os.path.dirname(exe), timeout=limit,
+    # No pipes: Wine's helper processes would hold them open after the program ends. No file
+    # servers either: the downloader stays off.
+    result = subprocess.run([wine_run, exe] + args + ["-devnodownload"], cwd=os.path.dirname(exe), timeout=limit,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return result.returncode
 

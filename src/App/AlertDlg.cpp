@@ -46,11 +46,16 @@ void CAlertDialog::AddControls(std::initializer_list<CAlertControl *> controls) 
     StepFocus(false, false);
 }
 
-void CAlertDialog::Destroy() {
+void CAlertDialog::ClearControls() {
     for (size_t i = m_controls.size(); i-- > 0;)
         delete m_controls[i];
     m_controls.clear();
     m_hovered = nullptr;
+    m_dirty = true;
+}
+
+void CAlertDialog::Destroy() {
+    ClearControls();
     if (m_created)
         OsWindowDestroy(this);
     m_created = false;

@@ -68,6 +68,8 @@ public:
     void DrawText(AlertColour colour, const AlertRect & rect, uint32_t flags, const char text[]);
     unsigned MeasureText(uint32_t flags, const char text[]);
     unsigned FontHeight(uint32_t flags);
+    // The 3-byte pixel (blue, green, red) at x, y; null outside the bitmap or outside a paint.
+    uint8_t * PixelAt(int32_t x, int32_t y);
 
 private:
     unsigned Font(uint32_t flags) const;
@@ -116,6 +118,8 @@ public:
     bool Create(const char title[], unsigned width, unsigned height, bool closeButton);
     // Takes ownership of the controls and appends them; the first tab stop gets the focus.
     void AddControls(std::initializer_list<CAlertControl *> controls);
+    // Destroys the controls, last first; the window stays.
+    void ClearControls();
     void Destroy();
 
     void Idle() override;

@@ -58,10 +58,16 @@ AlertRect CAlertDrawContext::Clip(const AlertRect & rect) const {
             std::min(rect.y1, int32_t(m_height))};
 }
 
-void CAlertDrawContext::Pixel(int32_t x, int32_t y, AlertColour colour) {
+uint8_t * CAlertDrawContext::PixelAt(int32_t x, int32_t y) {
     if (!m_pixels || x < 0 || y < 0 || x >= int32_t(m_width) || y >= int32_t(m_height))
+        return nullptr;
+    return m_pixels + (size_t(y) * m_rowPixels + size_t(x)) * 3;
+}
+
+void CAlertDrawContext::Pixel(int32_t x, int32_t y, AlertColour colour) {
+    uint8_t * p = PixelAt(x, y);
+    if (!p)
         return;
-    uint8_t * p = m_pixels + (size_t(y) * m_rowPixels + size_t(x)) * 3;
     p[0] = IAlertDraw::Blend(p[0], colour.blue, colour.alpha);
     p[1] = IAlertDraw::Blend(p[1], colour.green, colour.alpha);
     p[2] = IAlertDraw::Blend(p[2], colour.red, colour.alpha);

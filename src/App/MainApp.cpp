@@ -1,4 +1,5 @@
 #include "App/Main.h"
+#include "App/Inst.h"
 #include "App/Param.h"
 #include "App/MainDev.h"
 #include "App/PrApi.h"
@@ -14,6 +15,7 @@
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Sound/Snd.h"
+#include "Net/Game/Dn.h"
 #include "Net/Game/Fc.h"
 #include "Net/Game/GcConn.h"
 #include "Net/Game/GcLayer.h"
@@ -149,10 +151,14 @@ void MainAppStart(const EvtDispatch * event, const void * data) {
     // A playback runs without loaded preferences and leaves the registration alone.
     if (!EvtIsPlayback())
         MainCheckTerritory();
-    // The downloader joins here once it exists.
-    CpsLoadData();
     // Server names are fully qualified unless "nofqdn" is given.
     ParamSetFlag(PARAM_FQDN, !ParamGetFlag(PARAM_NOFQDN));
+    const bool discInstall = ParamGetFlag(PARAM_UPDATE) || ParamGetFlag(PARAM_REPAIR);
+    if (!DnStart(!MainIsInstalledCopy(), ParamGetFlag(PARAM_IMAGE), discInstall, nullptr, ParamGetFlag(PARAM_FQDN))) {
+        EvtQuit();
+        return;
+    }
+    CpsLoadData();
     GcConnSetFqdn(ParamGetFlag(PARAM_FQDN) != 0);
     if (!GcInit(uint16_t(FcGetClientPort()))) {
         EvtQuit();
@@ -167,6 +173,7 @@ void MainAppStart(const EvtDispatch * event, const void * data) {
     SndLoadReverbs(&reverbs);
     SndInitialize(0);
     UiCreateRoot();
+    DnCloseSplash();
     if (ParamGetFlag(PARAM_LODFULL)) {
         ModelForceHighDetail(1);
         ModelSuspendFading(1);

@@ -116,6 +116,7 @@ void SetDiagHosts(const std::wstring & list) {
 
 void MainDevParse() {
     using namespace IMainDev;
+    ParamDevAcceptOptions(OPTIONS, uint32_t(std::size(OPTIONS)));
     HCmdParser parser = CmdParserCreate(OPTIONS, uint32_t(std::size(OPTIONS)));
     CmdParse(parser, AcceptOther, nullptr, nullptr, nullptr);
     for (const CmdOption & option : OPTIONS) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // Reads the development option table from the process command line:
-//   -devlocal               servers on this machine (flag slot 11)
+//   -devlocal               servers on this machine: file servers and portal 127.0.0.1, auth 127.0.0.2 (flag slot 11)
 //   -devnodownload          downloads off (flag slot 17)
 //   -devrecord <path>       event log to record (string slot 50)
 //   -devplayback <path>     event log to play back (string slot 46)
@@ -15,8 +15,8 @@
 //   -devdiaghosts <list>    the diagnostic utility's hosts: echo,diag,file,auth,portal,trace
 //   -devprefvalue <Name=N>  set the local value preference of that "Prefs" key at the start
 //   -devunsigned            an unsigned program may load unsigned libraries (the login portal's)
-// The named options' parser stops at the first option it does not know, so development
-// options go after the named ones.
+// Runs before the named options' parse, which then reads past these options wherever they
+// stand (it stops at the first option it does not know).
 void MainDevParse();
 // Opens the trace file when one was asked for. With the environment variable OV_LOG_STDERR=1
 // the log's lines also go to the standard error output (scripts/run.sh shows them).

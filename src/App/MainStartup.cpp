@@ -5,6 +5,7 @@
 #include "App/Param.h"
 #include "App/MainDev.h"
 #include "App/PrApi.h"
+#include "Base/rtl/DnsName.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
@@ -13,7 +14,8 @@
 #include "Exe/ExeIo.h"
 #include "Exe/ExeThreadList.h"
 #include "Os/OsPatch.h"
-#include "Net/Game/DnArchive.h"
+#include "Net/Game/Dn.h"
+#include "Net/Game/Fc.h"
 #include "Net/Game/GcConn.h"
 #include "Os/OsLocale.h"
 #include "Os/OsPath.h"
@@ -66,8 +68,12 @@ void MainStartup() {
 #endif
     ParamParse();
     if (ParamGetFlag(MAIN_SLOT_LOCAL_SERVERS)) {
-        ParamSetString(PARAM_AUTHSRV, L"127.0.0.1");
+        // Every server listens on the same port: the authentication server gets an address of
+        // its own, away from the file servers on 127.0.0.1.
+        ParamSetString(PARAM_AUTHSRV, L"127.0.0.2");
         ParamSetString(PARAM_PORTAL, L"127.0.0.1");
+        // The file servers' names, File1-12 and this domain, name this machine too.
+        DnsNameSetDomain(FC_DNS_DOMAIN, L"localhost");
     }
     if (ParamGetFlag(PARAM_EXIT)) {
         EvtQuit();
@@ -95,7 +101,8 @@ void MainStartup() {
     if (authServer[0] && GcConnSetFixedAuthServer(authServer))
         LogPrintA(LOG_LEVEL_INFO, "AuthSrv (%ls)", authServer);
     IMainStartup::s_downloaderOpened = true;
-    if (!DnArchiveOpen(true)) {
+    DnEnable(!ParamGetFlag(MAIN_SLOT_DOWNLOADS_OFF));
+    if (!DnOpen()) {
         IMainStartup::Fail("the data archive cannot be opened");
         return;
     }
@@ -122,7 +129,7 @@ void MainStartup() {
 void MainAfterExit() {
     if (IMainStartup::s_downloaderOpened) {
         IMainStartup::s_downloaderOpened = false;
-        DnArchiveClose();
+        DnShutdown();
     }
     // Only now may an end of session waiting for the run go on: the archive is closed.
     OsSessionStop();

@@ -7,6 +7,7 @@
 
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace IParam {
 
@@ -50,6 +51,11 @@ const CmdOption s_options[] = {
 };
 static_assert(std::size(s_options) == 36);
 
+#ifdef OV_DEV
+const CmdOption * s_devOptions;
+uint32_t s_devCount;
+#endif
+
 // Filled on the main thread during start-up, before other threads read it.
 struct Store {
     bool parsed;
@@ -84,7 +90,11 @@ void ParamParse() {
     if (s_store.parsed)
         return;
     s_store.parsed = true;
-    HCmdParser parser = CmdParserCreate(s_options, uint32_t(std::size(s_options)));
+    std::vector<CmdOption> table(std::begin(s_options), std::end(s_options));
+#ifdef OV_DEV
+    table.insert(table.end(), s_devOptions, s_devOptions + s_devCount);
+#endif
+    HCmdParser parser = CmdParserCreate(table.data(), uint32_t(table.size()));
     ASSERT(parser);
     // Whatever was read before an error stands; start-up goes on.
     std::wstring stop;
@@ -144,6 +154,11 @@ uint32_t ParamGetNumber(uint32_t slot) {
 }
 
 #ifdef OV_DEV
+void ParamDevAcceptOptions(const CmdOption table[], uint32_t count) {
+    IParam::s_devOptions = table;
+    IParam::s_devCount = count;
+}
+
 void ParamTestReset() {
     IParam::s_store = {};
 }

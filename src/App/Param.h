@@ -66,6 +66,10 @@ void            ParamWipeString(uint32_t slot);                       // zeroes 
 uint32_t        ParamGetNumber(uint32_t slot);
 
 #ifdef OV_DEV
+struct CmdOption;
+// Development builds: options of another table (slots outside the named options') that the
+// parse reads past wherever they stand; their owner reads their values. Called before ParamParse.
+void ParamDevAcceptOptions(const CmdOption table[], uint32_t count);
 // Test seam: back to the initial store, so that ParamParse parses again.
 void ParamTestReset();
 #endif

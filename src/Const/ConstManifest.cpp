@@ -11,3 +11,7 @@ const uint32_t * ConstGetManifest(uint32_t kind, uint32_t * count) {
 FileId ConstGetManifestFileId() {
     return CONST_MANIFEST_FILE;
 }
+
+uint32_t ConstGetBuildFileId() {
+    return 379779;
+}

@@ -81,6 +81,8 @@ const ConstStreak *      ConstGetStreak(uint32_t streak);
 const ConstRegionMusic * ConstGetRegionMusicState(uint32_t region);
 const uint32_t *         ConstGetManifest(uint32_t kind, uint32_t * count);
 FileId                   ConstGetManifestFileId();
+// The file id of this program's own build, which the updater compares with the servers'.
+uint32_t                 ConstGetBuildFileId();
 
 uint32_t ConstGetCostumeSlot(uint32_t costume);
 FileId   ConstGetCostumePiece(uint32_t costume, uint32_t part, uint32_t column);

@@ -12,6 +12,7 @@
 #include "Const/Const.h"
 #include "Engine/Events/EvtContext.h"
 #include "Exe/ExeTls.h"
+#include "Net/Game/Dn.h"
 #include "Support/TestAssert.h"
 #include "Text/TextContext.h"
 
@@ -53,11 +54,14 @@ protected:
         ParamTestReset();
         PrefTestReset();
         PrefLoad();
+        // No data archive and no file servers here: the downloader stays off (-devnodownload).
+        DnEnable(false);
         g_calls.clear();
         LogAddHandler(Collect);
         EvtDevSetTraceHook(Trace);
     }
     void TearDown() override {
+        DnEnable(true);
         EvtDevSetTraceHook(nullptr);
         LogRemoveHandler(Collect);
         PrefTestReset();

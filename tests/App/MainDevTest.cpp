@@ -19,8 +19,8 @@ protected:
         OsCmdSetLineForTest(line);
         ParamTestReset();
         MainDevReset();
-        ParamParse();
         MainDevParse();
+        ParamParse();
     }
 };
 
@@ -39,6 +39,19 @@ TEST_F(MainDevTest, DevelopmentOptionsFillTheUnnamedSlots) {
     EXPECT_FALSE(MainDevInputScript());
     Parse(L"Ov.exe -nosound -devinput");
     EXPECT_TRUE(MainDevInputScript());
+}
+
+// The named options' parse reads past development options; those after a fault in a response
+// file are lost with the named ones.
+TEST_F(MainDevTest, DevelopmentOptionsMayStandAnywhere) {
+    Parse(L"Ov.exe -devnodownload -devtrace t.txt -nosound -bogus -mute");
+    EXPECT_EQ(ParamGetFlag(MAIN_SLOT_DOWNLOADS_OFF), 1u);
+    EXPECT_EQ(ParamGetFlag(PARAM_NOSOUND), 1u);
+    EXPECT_EQ(ParamGetFlag(PARAM_MUTE), 0u);
+    Parse(L"Ov.exe -devquitframes 7 @missing.rsp -devnodownload -nosound");
+    EXPECT_EQ(MainDevQuitFrames(), 7u);
+    EXPECT_EQ(ParamGetFlag(MAIN_SLOT_DOWNLOADS_OFF), 0u);
+    EXPECT_EQ(ParamGetFlag(PARAM_NOSOUND), 0u);
 }
 
 TEST_F(MainDevTest, NamedOptionsAloneLeaveTheUnnamedSlotsEmpty) {

@@ -29,6 +29,8 @@ struct CGcConnection {
     uint32_t              retries;
     NetAddress            address{};
     std::vector<uint8_t>  initialData;
+    // Its connected record is posted and holds a reference that no server record took yet.
+    bool                  handedOut = false;
 };
 
 namespace IGcConn {
@@ -175,6 +177,7 @@ int OnSocketEvent(ExeIoSocket * socket, uint32_t event, void * record, uintptr_t
             return 0;
         }
         ++c->refs;
+        c->handedOut = true;
         return 1;
     }
     case EXE_IO_SOCK_CLOSED:
@@ -330,8 +333,28 @@ void GcConnShutdown() {
     COsLock hold(s.lock);
     s.target = nullptr;
     s.shutdown = true;
-    for (auto & [key, c] : s.table)
+    // A connected record still waiting in the queue will find no server record: its reference
+    // goes now, or the wait for idle would never end.
+    std::vector<CGcConnection *> handedOut;
+    for (auto & [key, c] : s.table) {
         IGcConn::CloseOne(c);
+        if (c->handedOut) {
+            c->handedOut = false;
+            handedOut.push_back(c);
+        }
+    }
+    for (CGcConnection * c : handedOut)
+        IGcConn::Release(c);
+}
+
+CGcConnection * GcConnTake(uint32_t key) {
+    IGcConn::Layer & s = IGcConn::TheLayer();
+    COsLock hold(s.lock);
+    auto found = s.table.find(key);
+    if (found == s.table.end() || !found->second->handedOut)
+        return nullptr;
+    found->second->handedOut = false;
+    return found->second;
 }
 
 void GcConnWaitIdle() {

@@ -54,8 +54,12 @@ void    GcConnOpenGame(uint32_t kind, const NetAddress * address, const void * i
 void    GcConnClose(uint32_t kind);
 // -1 while a lookup or an auth connect is in progress, else 58 (known addresses) or 26.
 int32_t GcConnAuthStatus();
+// Closes every connection; the references of connected records not taken yet are dropped.
 void    GcConnShutdown();
 void    GcConnWaitIdle();
+// The connection of a posted connected record, with the reference it handed over; null when
+// the layer let it go meanwhile (shut-down).
+CGcConnection * GcConnTake(uint32_t key);
 // Drops a reference the posted connected record handed over.
 void    GcConnRelease(CGcConnection * connection);
 

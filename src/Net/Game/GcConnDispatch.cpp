@@ -65,10 +65,13 @@ bool GcOnConnMessage(uint32_t messageId, uint32_t key, uint32_t bytes, const voi
         ASSERT(bytes == sizeof(GcConnectedRecord));
         GcConnectedRecord connected;
         std::memcpy(&connected, data, sizeof connected);
+        CGcConnection * connection = GcConnTake(connected.key);
+        if (!connection)
+            break;
         auto record = std::make_unique<GcSrvRecord>();
         record->key = connected.key;
         record->socket = connected.socket;
-        record->connection = connected.connection;
+        record->connection = connection;
         record->handler = HandlerOf(connected.kind);
         GcSrvRecord * r = record.get();
         Records()[r->key] = std::move(record);

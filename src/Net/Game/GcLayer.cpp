@@ -48,6 +48,12 @@ bool GcInit(uint16_t port) {
 }
 
 void GcShutdown() {
+    // A start that ended before the layer came up (the downloader's or the portal's) left
+    // nothing to take down but the portal.
+    if (!g_flushList) {
+        GcPortalUnload();
+        return;
+    }
     GcDestroyRequests();
     MsgFlushListFlushAll(g_flushList);
     GcSrvCloseAll();

@@ -10,7 +10,8 @@ void GcSetPortalOptions(const GcPortalOptions & options);
 // rights the process lacks); registers the auth and base-game groups and the connection
 // events, and starts connecting to the authentication server.
 bool GcInit(uint16_t port);
-// Drops every request, closes every connection and waits until none is left.
+// Drops every request, closes every connection and waits until none is left; after a start
+// that did not bring the layer up, it only unloads the portal.
 void GcShutdown();
 struct MsgFlushList;
 // The connections with output waiting for the per-frame flush.

@@ -81,11 +81,12 @@ TEST_F(GcConnections, LoopbackConnectPostsTheConnectedRecord) {
     EXPECT_EQ(ExeAddrGetPort(&record.address), uint16_t(std::atoi(port)));
     EXPECT_EQ(GcConnAuthStatus(), -1);
 
-    // Shut-down closes the socket; the destroy message's release is the last reference.
+    // No server record took the connected record (the quit came first): shut-down drops its
+    // reference along with the socket, and a late dispatch finds nothing to take.
     GcConnShutdown();
-    ASSERT_TRUE(ExeTestWaitFor([] { return GcConnTestLive() == 1; }));
-    GcConnRelease(record.connection);
+    EXPECT_EQ(GcConnTake(record.key), nullptr);
     GcConnWaitIdle();
+    EXPECT_EQ(GcConnTestLive(), 0u);
 }
 
 TEST_F(GcConnections, LoopbackConnectAfterShutDownBeganIsRefusedAndEndsIdle) {

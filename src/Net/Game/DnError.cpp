@@ -1,0 +1,35 @@
+#include "Net/Game/DnDlg.h"
+#include "Base/rtl/Log.h"
+#include "Os/OsThread.h"
+
+namespace IDnError {
+
+constexpr uint32_t ID_OK = 1;
+constexpr uint32_t TEXT_OK = 13;
+constexpr AlertColour PANEL = DnRgb(64, 64, 128, 240);
+constexpr AlertColour BLACK = DnRgb(0, 0, 0);
+constexpr AlertColour WHITE = DnRgb(255, 255, 255);
+constexpr AlertColour FACE = DnRgb(200, 208, 212);
+constexpr uint32_t MESSAGE_FLAGS = ALERT_TEXT_WRAP | ALERT_TEXT_BOLD;
+
+} // namespace IDnError
+
+void DnAddErrorPanel(CDnDialog & dialog, const char text[], uint32_t buttonId, int32_t textRight) {
+    using namespace IDnError;
+    dialog.Add({DnFill({32, 158, 480, 294}, PANEL), DnFrame({32, 158, 480, 294}, BLACK),
+                DnText(0, {36, 162, textRight, 290}, WHITE, MESSAGE_FLAGS, text),
+                DnButton(buttonId, {388, 258, 468, 282}, FACE, BLACK, true, ConstGetEmbeddedText(TEXT_OK))});
+}
+
+void DnErrorBox(const char text[]) {
+    using namespace IDnError;
+    LogPrintA(LOG_LEVEL_ERROR, "%s", text);
+    CDnDialog dialog;
+    if (!dialog.Create())
+        return;
+    dialog.AddPageBase();
+    DnAddErrorPanel(dialog, text, ID_OK, 476);
+    while (dialog.Pump() && dialog.TakeCommand() != ID_OK)
+        OsSleep(DN_PUMP_MS);
+    dialog.Destroy();
+}

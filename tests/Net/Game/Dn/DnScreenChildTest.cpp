@@ -1,0 +1,60 @@
+// Children for tools/downloader_screen_check.py: each shows a downloader window and prints how it
+// ended; the script reads the screen and types on the real keyboard.
+#include "Net/Game/DnDlg.h"
+#include "Net/Game/DnSplash.h"
+#include "App/Inst.h"
+#include "Base/rtl/InFolder.h"
+#include "Os/OsPath.h"
+#include "Os/OsThread.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+void Print(const char text[]) {
+    std::printf("%s\n", text);
+    std::fflush(stdout);
+}
+
+// Rounds of the update sequence with a fixed connection state until the splash ends or is ready.
+void RunSplash(CDnSplash & splash, uint32_t state) {
+    const FcStats stats{};
+    for (int round = 0; round < 6000; ++round) {
+        if (!splash.Update(state, stats)) {
+            Print("Splash ended");
+            return;
+        }
+        if (splash.Ready()) {
+            Print("Splash ready");
+            return;
+        }
+        OsSleep(10);
+    }
+}
+
+TEST(DnScreenChild, DISABLED_ErrorBox) {
+    DnErrorBox("Something went wrong in the test.\n\nPress OK to go on.");
+    Print("ErrorBox returned");
+}
+
+TEST(DnScreenChild, DISABLED_SplashError) {
+    auto splash = DnCreateSimpleSplash();
+    RunSplash(*splash, FC_STATE_NO_SERVER);
+}
+
+TEST(DnScreenChild, DISABLED_InstallFolder) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "dn-install-screen";
+    std::filesystem::create_directories(folder);
+    wchar_t path[OS_PATH_CHARS] = {};
+    folder.wstring().copy(path, OS_PATH_CHARS - 1);
+    InFolderSetFreeSpaceForTest(~0ull >> 1);
+    MainInitInstaller();
+    auto splash = DnCreateInstallSplash(path);
+    RunSplash(*splash, FC_STATE_DONE);
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace

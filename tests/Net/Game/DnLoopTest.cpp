@@ -1,0 +1,182 @@
+// The downloader against tools/file_server.py on loopback: tools/downloader_check.py starts the
+// server and runs these tests with its port and content in the environment.
+#include "Base/rtl/DnsName.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Prop.h"
+#include "Engine/Events/Evt.h"
+#include "Engine/Events/EvtContext.h"
+#include "Engine/Events/EvtTestSupport.h"
+#include "Net/Game/Dn.h"
+#include "Net/Game/DnArchive.h"
+#include "Net/Game/FcInternal.h"
+#include "Os/OsThread.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Env(const char name[]) {
+    const char * value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::vector<uint32_t> Bases(const char name[]) {
+    std::vector<uint32_t> bases;
+    const std::string text = Env(name);
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find(',', at);
+        if (end == std::string::npos)
+            end = text.size();
+        bases.push_back(uint32_t(std::stoul(text.substr(at, end - at))));
+        at = end + 1;
+    }
+    return bases;
+}
+
+unsigned s_calls;
+void Count() {
+    ++s_calls;
+}
+void CountAgain() {
+    ++s_calls;
+}
+
+// An application context on the test thread with the file cache started on a fresh archive.
+class DnLoop : public CEvtTest {
+protected:
+    void SetUp() override {
+        if (Env("OV_DN_FOLDER").empty())
+            GTEST_SKIP() << "runs under tools/downloader_check.py (CTest entry Net_Game_downloader)";
+        CEvtTest::SetUp();
+        DnTestReset();
+        DnsNameSetDomain(FC_DNS_DOMAIN, L"localhost");
+        const std::string folder = Env("OV_DN_FOLDER");
+        const std::string name = folder + "\\" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".dat";
+        const std::wstring path(name.begin(), name.end());
+        DnArchiveTestSetPath(path.c_str());
+        ASSERT_TRUE(DnArchiveOpen(true));
+        FcSrvSavePort(static_cast<CExeFile *>(FileGetObject(DnArchiveGet())), uint32_t(std::stoul(Env("OV_DN_PORT"))));
+        m_context = EvtContextCreate(EVT_CTX_APPLICATION, nullptr, 0, 0, nullptr, 0, nullptr, nullptr, nullptr, nullptr);
+        TestTick(m_context, m_context->lastTickMs + 1);
+        PropSetContext(m_context->prop);
+        FcStart(DnArchiveGet(), 0);
+        DnSetMode(0);
+        s_calls = 0;
+    }
+
+    void TearDown() override {
+        if (!m_context)
+            return;
+        DnCancelAll();
+        FcStop();
+        EvtEndCurrentContext();
+        PropSetContext(nullptr);
+        TestTick(m_context, m_context->lastTickMs + 1);
+        DnArchiveClose();
+        DnArchiveTestSetPath(nullptr);
+        DnTestReset();
+        CEvtTest::TearDown();
+    }
+
+    // Frames until the predicate holds (at most 60 s); the progress of the last frame.
+    template <typename F>
+    bool Frames(F done, DnProgress * progress) {
+        for (int i = 0; i < 3000; ++i) {
+            DnTick();
+            DnGetProgressDetail(progress);
+            if (done(*progress))
+                return true;
+
+            OsSleep(20);
+        }
+        return false;
+    }
+
+    EvtContext * m_context = nullptr;
+};
+
+TEST_F(DnLoop, BatchesTracksAndReportsProgress) {
+    const std::vector<uint32_t> small = Bases("OV_DN_SMALL");
+    ASSERT_GE(small.size(), 6u);
+    DnSetMode(1);
+    DnBeginTracking(true, true);
+    // Two requests with the same flags make one batch; other flags flush it.
+    DnRequestFiles(2, &small[0], DN_REQ_PRIMARY);
+    DnRequestFiles(2, &small[2], DN_REQ_PRIMARY);
+    EXPECT_EQ(DnTestBatchSize(), 4u);
+    EXPECT_EQ(DnTestGetTracked(DN_LIST_PRIMARY, nullptr, 0), 0u);
+    DnRequestFiles(1, &small[4], DN_REQ_SECONDARY);
+    DnTestTracked record{};
+    ASSERT_EQ(DnTestGetTracked(DN_LIST_PRIMARY, &record, 1), 1u);
+    EXPECT_EQ(record.ids, 4u);
+    EXPECT_EQ(DnTestBatchSize(), 1u);
+    DnTick();
+    EXPECT_EQ(DnTestGetTracked(DN_LIST_SECONDARY, &record, 1), 1u);
+    EXPECT_EQ(DnTestBatchSize(), 0u);
+    EXPECT_TRUE(DnIsBusy());
+    // Normal requests are stored at once only outside the game's modes.
+    DnSetMode(0);
+    DnAddCompletionCallback(Count, DN_CALLBACK_RECEIVED);
+    DnAddCompletionCallback(Count, DN_CALLBACK_RECEIVED);
+    DnAddCompletionCallback(CountAgain, DN_CALLBACK_IDLE);
+    EXPECT_EQ(s_calls, 0u);
+
+    // Held: the estimate stays at 0 while everything arrives.
+    DnProgress progress{};
+    ASSERT_TRUE(Frames([](const DnProgress &) { return !DnIsBusy(); }, &progress));
+    EXPECT_EQ(progress.percent, 0u);
+    EXPECT_EQ(progress.value, 0u);
+    EXPECT_EQ(progress.remaining, ~0u) << "not known while held";
+    EXPECT_EQ(s_calls, 1u) << "the received callbacks, once each";
+
+    // A releasing request lets it move to the end: 100 %, loading.
+    DnRequestFiles(1, &small[5], DN_REQ_PRIMARY | DN_REQ_RELEASE);
+    DnTick();
+    std::vector<uint32_t> phases;
+    ASSERT_TRUE(Frames([&](const DnProgress & p) {
+        if (phases.empty() || phases.back() != p.phase)
+            phases.push_back(p.phase);
+        return p.percent == 100 && p.phase == DN_PHASE_LOADING;
+    }, &progress));
+    for (uint32_t phase : phases)
+        EXPECT_TRUE(phase == DN_PHASE_CONNECTING || phase == DN_PHASE_DOWNLOADING || phase == DN_PHASE_DECOMPRESSING ||
+                    phase == DN_PHASE_LOADING) << phase;
+    EXPECT_GT(progress.bytes, 0u);
+    EXPECT_EQ(progress.remaining, 0u);
+    DnEndTracking();
+    EXPECT_FALSE(DnIsBusy());
+    EXPECT_EQ(s_calls, 2u) << "and the idle one";
+    // Nothing requested: the callback runs at once.
+    DnAddCompletionCallback(Count, DN_CALLBACK_RECEIVED);
+    EXPECT_EQ(s_calls, 3u);
+}
+
+TEST_F(DnLoop, SuspendCancelsAndResumeSendsAgain) {
+    const std::vector<uint32_t> big = Bases("OV_DN_BIG");
+    ASSERT_EQ(big.size(), 1u);
+    DnRequestFiles(1, big.data(), DN_REQ_PRIMARY);
+    DnTestTracked record{};
+    ASSERT_EQ(DnTestGetTracked(DN_LIST_PRIMARY, &record, 1), 1u);
+    const uint32_t first = record.requestId;
+    EXPECT_LT(FcGetRequestState(first), uint32_t(FC_STATE_DONE));
+    DnSuspend(true);
+    EXPECT_EQ(FcGetRequestState(first), uint32_t(FC_STATE_DONE)) << "cancelled";
+    // While suspended a tracked request is remembered, not sent.
+    DnRequestFiles(1, big.data(), DN_REQ_SECONDARY);
+    ASSERT_EQ(DnTestGetTracked(DN_LIST_SECONDARY, &record, 1), 1u);
+    EXPECT_EQ(record.requestId, DN_NO_REQUEST);
+    DnSuspend(false);
+    ASSERT_EQ(DnTestGetTracked(DN_LIST_PRIMARY, &record, 1), 1u);
+    EXPECT_NE(record.requestId, first);
+    EXPECT_NE(record.requestId, DN_NO_REQUEST);
+    const uint32_t again = record.requestId;
+    DnProgress progress{};
+    EXPECT_TRUE(Frames([&](const DnProgress &) { return FcGetRequestState(again) == FC_STATE_DONE; }, &progress));
+    EXPECT_TRUE(FileArchiveExists(DnArchiveGet(), big[0], 0));
+}
+
+} // namespace
