@@ -19,6 +19,8 @@ opens with 5 bytes (1, u32 0) and a 16-byte greeting; the server answers with a 
 naming the manifest and build file ids, then file headers (type 5) and data packets (type 6)
 for the files requested (type 3), at most one block (type 16, default 16,384 bytes) ahead of
 the client's acknowledgements (type 7). Packets carry the last sequence the client sent.
+A keep-alive (type 8) is answered with a type-9 packet; a cancel (type 15) empties the queue
+and is answered with the file id being sent (0 for none).
 A file's checksum is the CRC-32 of its bytes continued over its file id (4 bytes, little-endian).
 A file header gives the file's size and the size of what follows, which is shorter when the
 file is sent compressed (as a delta when the request named a previous version the set has).
@@ -161,6 +163,9 @@ class Knobs:
         self.later_build = getattr(args, "later_build_id", 0)  # greeting once the build was sent
         self.build_sent = False
         self.compressed = getattr(args, "compressed", False)
+        self.pause = getattr(args, "pause", 0) / 1000.0    # after each data packet
+        self.late = getattr(args, "late_after_cancel", False)  # one more file sent after a cancel
+        self.keep_alive_reply = not getattr(args, "ignore_keep_alive", False)
         self.packets = 0
         self.data_bytes = 0
         self.lock = threading.Lock()
@@ -205,8 +210,15 @@ class Connection:
             self.log("block size %d" % self.window)
         elif ptype == 15:
             last = self.current[0] if self.current else 0
-            self.queue = []
+            self.queue = self.queue[:1] if self.knobs.late else []
+            self.log("cancel, last %#x" % last)
+            if self.queue:
+                self.log("late %#x" % self.queue[0][0])
             self.send(15, struct.pack("<I", last))
+        elif ptype == 8:
+            self.log("keep-alive")
+            if self.knobs.keep_alive_reply:
+                self.send(9)
 
     def next_packet(self):
         """Sends one packet if the window allows; False when there is nothing to send."""
@@ -249,6 +261,8 @@ class Connection:
                 self.silent = True
                 return False
         self.send(6, part, seq)
+        if k.pause:
+            time.sleep(k.pause)
         self.unacked += len(part)
         self.current[2] += len(part)
         if self.current[2] >= len(data):
@@ -355,6 +369,10 @@ def add_knob_arguments(parser):
                         help="the build file id later connections are told once the build was sent")
     parser.add_argument("--compressed", action="store_true", help="send compressed copies and deltas")
     parser.add_argument("--no-greeting", type=int, default=0, help="connections that get no greeting")
+    parser.add_argument("--pause", type=int, default=0, help="ms after each data packet")
+    parser.add_argument("--late-after-cancel", action="store_true",
+                        help="after a cancel, send the next queued file all the same")
+    parser.add_argument("--ignore-keep-alive", action="store_true", help="no reply (type 9) to keep-alives")
 
 
 def serve_bench(args):
