@@ -8,7 +8,8 @@
                                     tools/content), for scripts/run.sh
   file_server.py serve OUT --listen 127.0.0.1:PORT [knobs]   serve a built set stand-alone;
                                     --compressed sends the compressed copies and deltas
-  file_server.py bench OUT --env-file F   a set of 48 files of 512 KB served on 127.0.0.1; the
+  file_server.py bench OUT --env-file F   a set of 48 files of 512 KB served on 127.0.0.1 (the
+                                    data packets the window allows written at once); the
                                     port goes to F as OV_FILE_SERVER=<port>
 
 A connection that opens with the byte "B" gets every file's bytes back to back (a plain read of
@@ -164,6 +165,7 @@ class Knobs:
         self.build_sent = False
         self.compressed = getattr(args, "compressed", False)
         self.pause = getattr(args, "pause", 0) / 1000.0    # after each data packet
+        self.burst = getattr(args, "burst", False)  # data packets written a window at a time
         self.late = getattr(args, "late_after_cancel", False)  # one more file sent after a cancel
         self.keep_alive_reply = not getattr(args, "ignore_keep_alive", False)
         self.packets = 0
@@ -245,6 +247,8 @@ class Connection:
             self.send(5, struct.pack("<IIII", file_id, size, len(sent), crc))
             self.current = [file_id, sent, 0]
             return True
+        if k.burst:
+            return self.send_burst()
         file_id, data, offset = self.current
         part = data[offset:offset + self.knobs.chunk]
         with k.lock:
@@ -268,6 +272,25 @@ class Connection:
         if self.current[2] >= len(data):
             if file_id == self.build_id:
                 k.build_sent = True
+            self.current = None
+        return True
+
+    def send_burst(self):
+        """Every data packet of the current file the window allows, in one write."""
+        file_id, data, offset = self.current
+        end = min(len(data), offset + self.window * self.knobs.blocks - self.unacked)
+        chunk = self.knobs.chunk
+        packets = []
+        for at in range(offset, end, chunk):
+            part = data[at:at + chunk]
+            packets += [HEADER.pack(self.seq & 0xFF, 6, 4 + len(part)), part]
+        self.sock.sendall(b"".join(packets))
+        sent = min(len(data), offset + -(-(end - offset) // chunk) * chunk) - offset
+        self.unacked += sent
+        self.current[2] += sent
+        if self.current[2] >= len(data):
+            if file_id == self.build_id:
+                self.knobs.build_sent = True
             self.current = None
         return True
 
@@ -391,7 +414,8 @@ def serve_bench(args):
         f.write("export OV_FILE_SERVER=%d\n" % port)
     os.replace(args.env_file + ".tmp", args.env_file)
     knobs = Knobs(argparse.Namespace(delay=0, bad_crc=[], bad_seq_after=-2, bad_size=-1, drop_after=-1,
-                                     silent_after=-1, chunk=1456, blocks=int(os.environ.get("OV_FS_BLOCKS", "4"))))
+                                     silent_after=-1, chunk=1456, blocks=int(os.environ.get("OV_FS_BLOCKS", "4")),
+                                     burst=True))
     serve(content, {}, manifest_id, build_id, "127.0.0.1", port, knobs, args.limit, lambda text: None)
     return 0
 
