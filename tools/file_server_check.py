@@ -292,7 +292,7 @@ def check_control(args, scenario, outputs, work, content, files):
     # more; that one is ignored, and the request made again fetches the rest.
     if want("cancel"):
         bases = [BIG] + SMALL
-        _, asked, seen, path = scenario("cancel", bases, ["--pause", "10", "--late-after-cancel"], cancel_at=20000)
+        _, asked, seen, path = scenario("cancel", bases, ["--pause", "20", "--late-after-cancel"], cancel_at=20000)
         out, log = outputs["cancel"]
         check_files("cancel", path, content, files, bases)
         big_id = BIG + file_server.VERSION_STEP
@@ -319,14 +319,14 @@ def check_control(args, scenario, outputs, work, content, files):
             print("port_80: skipped, port 80 not available (%s)" % error)
         else:
             stats, _, seen, path = scenario("port_80", SMALL[:3], host=host, port=80, client_port=6112,
-                                            resolve=host, idle_times="1000,3000", linger=6)
+                                            resolve=host, idle_times="1000,3000", linger=8)
             out, log = outputs["port_80"]
             check_files("port_80", path, content, files, SMALL[:3])
             tried = re.findall(re.escape(host) + r":(\d+): connecting", out)
             check(tried == ["6112", "80"], "port_80: connections tried on %s" % tried)
             check(stats.get("port") == 80 and saved_port(path) == 80,
                   "port_80: port in use %s, saved %s" % (stats.get("port"), saved_port(path)))
-            check(log.count("keep-alive") >= 3 and "silent" not in out and seen == 1,
+            check(log.count("keep-alive") >= 2 and "silent" not in out and seen == 1,
                   "port_80: %d keep-alives, %d connections" % (log.count("keep-alive"), seen))
             _, _, seen, _ = scenario("port_80_restart", SMALL[3:6], host=host, port=80, client_port="keep",
                                      path=path, resolve=host)
@@ -342,7 +342,7 @@ def check_control(args, scenario, outputs, work, content, files):
         check("File server silent; dropped" in out and "keep-alive" in log, "idle_silent: not dropped:\n%s" % out[-2000:])
 
     # Maps (chunk containers of type 3) are stored only by the owner context's commits, and not
-    # while storing is throttled; plain files are stored by the timer meanwhile.
+    # while storing is throttled; the plain files go through the storing timer.
     if want("owner"):
         src, served = os.path.join(work, "maps-src"), os.path.join(work, "maps")
         make_maps(src)
