@@ -60,7 +60,9 @@ double Fetch(int round) {
     FileArchiveSetWriteThrough(archive, true);
     FcStop();
     HandleClose(archive);
-    ExeIoDeleteFile(path);
+    // The archive's file closes once its last request has finished.
+    for (int tries = 0; !ExeIoDeleteFile(path) && tries < 5000; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return seconds;
 }
 
