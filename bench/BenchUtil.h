@@ -19,6 +19,12 @@ double BenchMedianSeconds(int repeats, Fn fn) {
     return times[times.size() / 2];
 }
 
+// The median of the values (the upper one of an even count).
+inline double BenchMedian(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // Prints one comparison; `ratio` is oriented so that higher is better.
 inline void BenchPrint(const char name[], double ours, double ref, const char unit[], double ratio) {
     std::printf("BENCH %s ours=%.6g ref=%.6g unit=%s ratio=%.3f\n", name, ours, ref, unit, ratio);

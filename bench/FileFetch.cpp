@@ -1,7 +1,8 @@
 // Content delivery: files fetched from tools/file_server.py on 127.0.0.1 (bench/run starts it
 // with 48 files of 512 KB and passes its port in OV_FILE_SERVER) and stored in a fresh archive,
-// against a plain blocking read of the same bytes from the same server. Also the time to load
-// and expand a manifest of 100,000 records (informative).
+// against a plain blocking read of the same bytes from the same server: in 64 KB receives, and
+// (informative) in receives of the socket back end's 2,920 bytes. Also the time to load and
+// expand a manifest of 100,000 records (informative).
 #include "BenchUtil.h"
 #include "Base/rtl/DnsName.h"
 #include "Exe/ExeAddr.h"
@@ -22,7 +23,8 @@ namespace {
 constexpr uint32_t FILES = 48;
 constexpr uint32_t FILE_BYTES = 512 * 1024;
 constexpr uint32_t FIRST_BASE = 30000;
-constexpr int REPEATS = 3;
+constexpr int REPEATS = 5;
+constexpr uint32_t SOCKET_RECV_BYTES = 2920;
 
 uint32_t g_port;
 
@@ -50,24 +52,29 @@ double Fetch(int round) {
     FileArchiveSetWriteThrough(archive, false);
     const auto start = std::chrono::steady_clock::now();
     const uint32_t id = FcRequestFiles(bases.data() + 1, FILES - 1, 2);
+    // Polled as a frame loop would, not more often: under Wine every sleep is a call to the
+    // Wine server, which the socket thread's receives wait for as well.
     while (FcGetRequestState(id) != FC_STATE_DONE)
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     FileArchiveSetWriteThrough(archive, true);
     FcStop();
     HandleClose(archive);
-    ExeIoDeleteFile(path);
+    // The archive's file closes once its last request has finished.
+    for (int tries = 0; !ExeIoDeleteFile(path) && tries < 5000; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return seconds;
 }
 
-// Seconds to read the same files' bytes through a plain blocking socket.
-double PlainRead() {
+// Seconds to read the same files' bytes through a plain blocking socket, `chunk` bytes per
+// receive at most.
+double PlainRead(uint32_t chunk) {
     NetAddress address{};
     ExeAddrParse(&address, L"127.0.0.1", g_port);
     const auto start = std::chrono::steady_clock::now();
     OsBlockingSocket * socket = OsSockBlockingConnect(&address);
     OsSockBlockingSend(socket, "B", 1);
-    std::vector<uint8_t> buffer(64 * 1024);
+    std::vector<uint8_t> buffer(chunk);
     uint64_t total = 0;
     for (int n; (n = OsSockBlockingRecv(socket, buffer.data(), uint32_t(buffer.size()))) > 0;)
         total += uint32_t(n);
@@ -109,15 +116,18 @@ int main() {
     }
     g_port = uint32_t(std::atoi(port));
     DnsNameSetDomain(FC_DNS_DOMAIN, L"localhost");
-    std::vector<double> ours, plain;
+    // Against a bulk read, and (informative) against a read of at most the socket back end's
+    // receive buffer at a time, the most one of its receives can take.
+    std::vector<double> ours, bulk, small;
     for (int round = 0; round < REPEATS; ++round) {
         ours.push_back(Fetch(round));
-        plain.push_back(PlainRead());
+        bulk.push_back(PlainRead(64 * 1024));
+        small.push_back(PlainRead(SOCKET_RECV_BYTES));
     }
-    std::sort(ours.begin(), ours.end());
-    std::sort(plain.begin(), plain.end());
     const double megabytes = double(uint64_t(FILES - 1) * FILE_BYTES) / 1e6;
-    const double oursRate = megabytes / ours[REPEATS / 2], plainRate = megabytes / plain[REPEATS / 2];
-    BenchPrint("file_fetch_loopback", oursRate, plainRate, "MB/s", oursRate / plainRate);
+    const double oursRate = megabytes / BenchMedian(ours), bulkRate = megabytes / BenchMedian(bulk);
+    const double smallRate = megabytes / BenchMedian(small);
+    BenchPrint("file_fetch_loopback", oursRate, bulkRate, "MB/s", oursRate / bulkRate);
+    BenchPrint("file_fetch_vs_2920_recv", oursRate, smallRate, "MB/s", oursRate / smallRate);
     return 0;
 }

@@ -178,11 +178,6 @@ double RoundTripRef() {
     return seconds / ROUND_TRIPS;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Runs both sides in alternation, so a change in machine load touches both alike.
 void Compare(const char name[], double (*ours)(), double (*ref)(), bool throughput) {
     std::vector<double> oursSeconds, refSeconds;
@@ -190,7 +185,7 @@ void Compare(const char name[], double (*ours)(), double (*ref)(), bool throughp
         oursSeconds.push_back(ours());
         refSeconds.push_back(ref());
     }
-    const double o = Median(oursSeconds), r = Median(refSeconds);
+    const double o = BenchMedian(oursSeconds), r = BenchMedian(refSeconds);
     if (throughput)
         BenchPrint(name, STREAM_BYTES / 1e6 / o, STREAM_BYTES / 1e6 / r, "MB/s", r / o);
     else

@@ -8,7 +8,8 @@
                                     tools/content), for scripts/run.sh
   file_server.py serve OUT --listen 127.0.0.1:PORT [knobs]   serve a built set stand-alone;
                                     --compressed sends the compressed copies and deltas
-  file_server.py bench OUT --env-file F   a set of 48 files of 512 KB served on 127.0.0.1; the
+  file_server.py bench OUT --env-file F   a set of 48 files of 512 KB served on 127.0.0.1 (the
+                                    data packets the window allows written at once); the
                                     port goes to F as OV_FILE_SERVER=<port>
 
 A connection that opens with the byte "B" gets every file's bytes back to back (a plain read of
@@ -19,6 +20,8 @@ opens with 5 bytes (1, u32 0) and a 16-byte greeting; the server answers with a 
 naming the manifest and build file ids, then file headers (type 5) and data packets (type 6)
 for the files requested (type 3), at most one block (type 16, default 16,384 bytes) ahead of
 the client's acknowledgements (type 7). Packets carry the last sequence the client sent.
+A keep-alive (type 8) is answered with a type-9 packet; a cancel (type 15) empties the queue
+and is answered with the file id being sent (0 for none).
 A file's checksum is the CRC-32 of its bytes continued over its file id (4 bytes, little-endian).
 A file header gives the file's size and the size of what follows, which is shorter when the
 file is sent compressed (as a delta when the request named a previous version the set has).
@@ -161,6 +164,10 @@ class Knobs:
         self.later_build = getattr(args, "later_build_id", 0)  # greeting once the build was sent
         self.build_sent = False
         self.compressed = getattr(args, "compressed", False)
+        self.pause = getattr(args, "pause", 0) / 1000.0    # after each data packet
+        self.burst = getattr(args, "burst", False)  # data packets written a window at a time
+        self.late = getattr(args, "late_after_cancel", False)  # one more file sent after a cancel
+        self.keep_alive_reply = not getattr(args, "ignore_keep_alive", False)
         self.packets = 0
         self.data_bytes = 0
         self.lock = threading.Lock()
@@ -205,8 +212,15 @@ class Connection:
             self.log("block size %d" % self.window)
         elif ptype == 15:
             last = self.current[0] if self.current else 0
-            self.queue = []
+            self.queue = self.queue[:1] if self.knobs.late else []
+            self.log("cancel, last %#x" % last)
+            if self.queue:
+                self.log("late %#x" % self.queue[0][0])
             self.send(15, struct.pack("<I", last))
+        elif ptype == 8:
+            self.log("keep-alive")
+            if self.knobs.keep_alive_reply:
+                self.send(9)
 
     def next_packet(self):
         """Sends one packet if the window allows; False when there is nothing to send."""
@@ -233,6 +247,8 @@ class Connection:
             self.send(5, struct.pack("<IIII", file_id, size, len(sent), crc))
             self.current = [file_id, sent, 0]
             return True
+        if k.burst:
+            return self.send_burst()
         file_id, data, offset = self.current
         part = data[offset:offset + self.knobs.chunk]
         with k.lock:
@@ -249,11 +265,32 @@ class Connection:
                 self.silent = True
                 return False
         self.send(6, part, seq)
+        if k.pause:
+            time.sleep(k.pause)
         self.unacked += len(part)
         self.current[2] += len(part)
         if self.current[2] >= len(data):
             if file_id == self.build_id:
                 k.build_sent = True
+            self.current = None
+        return True
+
+    def send_burst(self):
+        """Every data packet of the current file the window allows, in one write."""
+        file_id, data, offset = self.current
+        end = min(len(data), offset + self.window * self.knobs.blocks - self.unacked)
+        chunk = self.knobs.chunk
+        packets = []
+        for at in range(offset, end, chunk):
+            part = data[at:at + chunk]
+            packets += [HEADER.pack(self.seq & 0xFF, 6, 4 + len(part)), part]
+        self.sock.sendall(b"".join(packets))
+        sent = min(len(data), offset + -(-(end - offset) // chunk) * chunk) - offset
+        self.unacked += sent
+        self.current[2] += sent
+        if self.current[2] >= len(data):
+            if file_id == self.build_id:
+                self.knobs.build_sent = True
             self.current = None
         return True
 
@@ -355,6 +392,10 @@ def add_knob_arguments(parser):
                         help="the build file id later connections are told once the build was sent")
     parser.add_argument("--compressed", action="store_true", help="send compressed copies and deltas")
     parser.add_argument("--no-greeting", type=int, default=0, help="connections that get no greeting")
+    parser.add_argument("--pause", type=int, default=0, help="ms after each data packet")
+    parser.add_argument("--late-after-cancel", action="store_true",
+                        help="after a cancel, send the next queued file all the same")
+    parser.add_argument("--ignore-keep-alive", action="store_true", help="no reply (type 9) to keep-alives")
 
 
 def serve_bench(args):
@@ -373,7 +414,8 @@ def serve_bench(args):
         f.write("export OV_FILE_SERVER=%d\n" % port)
     os.replace(args.env_file + ".tmp", args.env_file)
     knobs = Knobs(argparse.Namespace(delay=0, bad_crc=[], bad_seq_after=-2, bad_size=-1, drop_after=-1,
-                                     silent_after=-1, chunk=1456, blocks=int(os.environ.get("OV_FS_BLOCKS", "4"))))
+                                     silent_after=-1, chunk=1456, blocks=int(os.environ.get("OV_FS_BLOCKS", "4")),
+                                     burst=True))
     serve(content, {}, manifest_id, build_id, "127.0.0.1", port, knobs, args.limit, lambda text: None)
     return 0
 

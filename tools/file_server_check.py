@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Fetch scenarios against tools/file_server.py on loopback addresses.
 
-  file_server_check.py --run LAUNCHER EXE --compressor LAUNCHER OvCmpTool.exe
+  file_server_check.py [--control] --run LAUNCHER EXE --compressor LAUNCHER OvCmpTool.exe
+
+The transfers by default; with --control cancellation, keep-alives, the port switch and the
+owner queue.
 
 For each scenario: file servers are started with the scenario's faults, the test program's
 FcLoop.Fetch runs with the scenario in its environment (archive path, port, base ids), and the
@@ -14,6 +17,7 @@ import os
 import random
 import re
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -89,8 +93,11 @@ def connections_in(log_path):
 
 
 def run_client(args, archive_path, port, bases, **extra):
-    env = dict(os.environ, OV_FS_ARCHIVE=windows_path(archive_path), OV_FS_PORT=str(port),
-               OV_FS_BASES=",".join(str(b) for b in bases))
+    """Runs one fetch (port None: the one the archive keeps); the FCSTATS counters, the seconds
+    it took and the program's output."""
+    env = dict(os.environ, OV_FS_ARCHIVE=windows_path(archive_path), OV_FS_BASES=",".join(str(b) for b in bases))
+    if port:
+        env["OV_FS_PORT"] = str(port)
     env.update({"OV_FS_" + k.upper(): str(v) for k, v in extra.items()})
     start = time.time()
     done = subprocess.run(args.run + ["--gtest_brief=1", "--gtest_filter=FcLoop.Fetch"], env=env,
@@ -98,10 +105,13 @@ def run_client(args, archive_path, port, bases, **extra):
     out = done.stdout + done.stderr
     if args.verbose:
         print(out)
-    stats = dict((k, int(v)) for k, v in re.findall(r"(\w+)=(\d+)", "".join(re.findall(r"FCSTATS.*", out))))
-    if not check(done.returncode == 0, "client run failed (%d):\n%s" % (done.returncode, out[-3000:])):
-        return stats, time.time() - start
-    return stats, time.time() - start
+    check(done.returncode == 0, "client run failed (%d):\n%s" % (done.returncode, out[-3000:]))
+    return counters(out, "FCSTATS"), time.time() - start, out
+
+
+def counters(out, label):
+    """The name=number pairs of the output's line that starts with the label."""
+    return dict((k, int(v)) for k, v in re.findall(r"(\w+)=(\d+)", "".join(re.findall(label + r" .*", out))))
 
 
 def stored(archive_path):
@@ -156,7 +166,7 @@ def check_selection(args, work, served, content, files):
         servers = Servers(served, work, port)
         logs = [servers.start(host, "--delay", str(delay)) for host, delay in zip(hosts, delays)]
         path = os.path.join(work, name + ".dat")
-        stats, seconds = run_client(args, path, port, SMALL[20:24], resolve=",".join(hosts))
+        stats, seconds, _ = run_client(args, path, port, SMALL[20:24], resolve=",".join(hosts))
         servers.stop()
         print("%s: %.1f s, %s" % (name, seconds, stats))
         check_files(name, path, content, files, SMALL[20:24])
@@ -170,6 +180,8 @@ def main():
     parser.add_argument("--run", nargs="+", required=True)
     parser.add_argument("--compressor", nargs="+", required=True, help="command that runs OvCmpTool")
     parser.add_argument("--only", help="run the scenarios whose name contains this")
+    parser.add_argument("--control", action="store_true",
+                        help="the control scenarios (cancel, keep-alive, ports, owner queue) instead of the transfers")
     parser.add_argument("--verbose", action="store_true", help="print the program's output")
     args = parser.parse_args()
     args.run = [p for p in args.run if p]
@@ -184,18 +196,29 @@ def main():
         every = [BIG] + SMALL
         big_id = BIG + file_server.VERSION_STEP
 
-        def scenario(name, bases, knobs=(), host="127.0.0.1", path=None, folder=served, port=None, **extra):
+        outputs = {}
+
+        def scenario(name, bases, knobs=(), host="127.0.0.1", path=None, folder=served, port=None,
+                     client_port=None, **extra):
+            """client_port: the port the archive is given before the run ("keep": none)."""
             port = port or free_port(host)
             servers = Servers(folder, work, port)
             log = servers.start(host, *knobs)
             path = path or os.path.join(work, name + ".dat")
-            stats, seconds = run_client(args, path, port, bases, **extra)
+            stats, seconds, out = run_client(args, path, None if client_port == "keep" else client_port or port,
+                                             bases, **extra)
             servers.stop()
+            with open(log) as f:
+                outputs[name] = (out, f.read())
             print("%s: %.1f s, %s" % (name, seconds, stats))
             return stats, requests_in(log), connections_in(log), path
 
         def want(name):
             return not args.only or args.only in name
+
+        if args.control:
+            check_control(args, scenario, outputs, work, content, files)
+            return summary("file server control")
 
         # The 100 KB file and a batch of 40 files in one request.
         if want("main"):
@@ -259,14 +282,114 @@ def main():
     return summary("file server fetches")
 
 
+def check_control(args, scenario, outputs, work, content, files):
+    """Cancellation, the idle connection's keep-alives and time-out, the switch to port 80 and
+    its saving, and files stored only on the owner context, after storing was throttled."""
+    def want(name):
+        return not args.only or args.only in name
+
+    # Cancelled while the 100 KB file is under way: the server finishes it and (knob) sends one
+    # more; that one is ignored, and the request made again fetches the rest.
+    if want("cancel"):
+        bases = [BIG] + SMALL
+        _, asked, seen, path = scenario("cancel", bases, ["--pause", "20", "--late-after-cancel"], cancel_at=20000)
+        out, log = outputs["cancel"]
+        check_files("cancel", path, content, files, bases)
+        big_id = BIG + file_server.VERSION_STEP
+        late = [int(x, 16) for x in re.findall(r"late 0x([0-9a-f]+)", log)]
+        check("cancel, last %#x" % big_id in log, "cancel: not cancelled during the 100 KB file:\n%s" % log[-2000:])
+        check(len(late) == 1 and "File %#x not expected; ignored" % late[0] in out,
+              "cancel: the file sent after the cancel %s not ignored" % late)
+        counts = [f for f, _ in asked]
+        check(counts.count(big_id) == 1 and late and counts.count(late[0]) == 2,
+              "cancel: requests %s" % [hex(f) for f in counts])
+        cancelled = counters(out, "CANCELLED")
+        check(cancelled.get("created") == cancelled.get("released"), "cancel: entries left %s" % cancelled)
+        check(seen == 1, "cancel: %d connections" % seen)
+
+    # A server reached only on port 80: 6112 first (refused), port 80 ten seconds later, which
+    # is then saved; idle afterwards, keep-alives every second are answered. The next start
+    # goes to port 80 at once.
+    if want("port"):
+        host = "127.0.0.29"
+        try:
+            with socket.socket() as probe:
+                probe.bind((host, 80))
+        except OSError as error:
+            print("port_80: skipped, port 80 not available (%s)" % error)
+        else:
+            stats, _, seen, path = scenario("port_80", SMALL[:3], host=host, port=80, client_port=6112,
+                                            resolve=host, idle_times="1000,3000", linger=8)
+            out, log = outputs["port_80"]
+            check_files("port_80", path, content, files, SMALL[:3])
+            tried = re.findall(re.escape(host) + r":(\d+): connecting", out)
+            check(tried == ["6112", "80"], "port_80: connections tried on %s" % tried)
+            check(stats.get("port") == 80 and saved_port(path) == 80,
+                  "port_80: port in use %s, saved %s" % (stats.get("port"), saved_port(path)))
+            check(log.count("keep-alive") >= 2 and "silent" not in out and seen == 1,
+                  "port_80: %d keep-alives, %d connections" % (log.count("keep-alive"), seen))
+            _, _, seen, _ = scenario("port_80_restart", SMALL[3:6], host=host, port=80, client_port="keep",
+                                     path=path, resolve=host)
+            out, _ = outputs["port_80_restart"]
+            check_files("port_80_restart", path, content, files, SMALL[3:6])
+            tried = re.findall(re.escape(host) + r":(\d+): connecting", out)
+            check(tried == ["80"] and seen == 1, "port_80_restart: connections tried on %s" % tried)
+
+    # Keep-alives left unanswered: the idle server is dropped after its silence.
+    if want("idle_silent"):
+        scenario("idle_silent", SMALL[:2], ["--ignore-keep-alive"], idle_times="1000,3000", linger=5)
+        out, log = outputs["idle_silent"]
+        check("File server silent; dropped" in out and "keep-alive" in log, "idle_silent: not dropped:\n%s" % out[-2000:])
+
+    # Maps (chunk containers of type 3) are stored only by the owner context's commits, and not
+    # while storing is throttled; the plain files go through the storing timer.
+    if want("owner"):
+        src, served = os.path.join(work, "maps-src"), os.path.join(work, "maps")
+        make_maps(src)
+        _, _, map_files = file_server.build_content(src, served, 1)
+        map_files = {int(k): v for k, v in map_files.items()}
+        _, map_content, _ = file_server.load_set(served)
+        bases = sorted(b for b in map_files.values() if b >= MAPS)
+        stats, _, _, path = scenario("owner_throttled", bases, folder=served, throttled=1)
+        out, _ = outputs["owner_throttled"]
+        throttled = counters(out, "THROTTLED")
+        check(throttled.get("state") != 3 and throttled.get("commits") == 0 and throttled.get("received") == len(bases) + 1,
+              "owner_throttled: while throttled %s" % throttled)
+        check(stats.get("commits") == 3, "owner_throttled: %s files stored by commits, expected the 3 maps" % stats.get("commits"))
+        check_files("owner_throttled", path, map_content, map_files, bases)
+
+
+MAPS = 21000  # three maps, then three plain files
+
+
+def make_maps(folder):
+    os.makedirs(folder, exist_ok=True)
+    for n in range(6):
+        body = bytes(random.Random(n).getrandbits(8) for _ in range(3000))
+        data = b"zkvw\x03" + struct.pack("<II", 1, len(body)) + body if n < 3 else body
+        with open(os.path.join(folder, str(MAPS + n)), "wb") as f:
+            f.write(data)
+
+
+def saved_port(path):
+    """ClientPort of the profile kept as archive file 1."""
+    _, streams = stored(path)
+    text = streams.get((1, 0), b"").decode("utf-16-le", "replace")
+    found = re.search(r"ClientPort\s*=\s*(\d+)", text)
+    return int(found.group(1)) if found else None
+
+
 def every_id(files, bases):
     file_of = {base: fid for fid, base in files.items()}
     return [file_of[base] for base in bases]
 
 
 def check_versions(args, scenario, work, src, served):
-    """A second version, sent whole and as deltas: the first one is the delta base, then gone."""
+    """A second version, sent whole and as deltas: the first one is the delta base, then gone.
+    The second manifest drops one base id: expanded against the first, it removes that file."""
+    vanished = SMALL[15]
     make_source(src, 20261214, b"v2")
+    os.remove(os.path.join(src, str(vanished)))
     served2 = os.path.join(work, "v2")
     _, _, files2 = file_server.build_content(src, served2, 2, compressor=args.compressor, previous=served)
     files2 = {int(k): v for k, v in files2.items()}
@@ -275,7 +398,7 @@ def check_versions(args, scenario, work, src, served):
     for name, knobs in [("version", []), ("delta", ["--compressed"])]:
         if args.only and args.only not in name:
             continue
-        _, _, _, path = scenario(name + "1", newer)
+        _, _, _, path = scenario(name + "1", newer + [vanished])
         _, asked, _, _ = scenario(name + "2", newer, knobs, path=path, folder=served2)
         a, streams = check_files(name + "2", path, content2, files2, newer)
         for base in newer:
@@ -287,6 +410,9 @@ def check_versions(args, scenario, work, src, served):
             if a:
                 left = [i for i in a.directory if i & 0x7FFFFFFF in (old, base) and i != base]
                 check(not left, "%s2: old names left %s" % (name, [hex(i) for i in left]))
+        if a:
+            left = [i for i in a.directory if i & 0x7FFFFFFF in (vanished, vanished + file_server.VERSION_STEP)]
+            check(not left, "%s2: ids of the vanished file left %s" % (name, [hex(i) for i in left]))
 
 
 if __name__ == "__main__":

@@ -65,6 +65,9 @@ struct NetAddress;
 // the system's host lookup; null restores it.
 using FcSrvTestResolver = unsigned (*)(const wchar_t name[], uint32_t defaultPort, NetAddress addresses[], unsigned room);
 void FcSrvTestSetResolver(FcSrvTestResolver resolver);
+// Test seam: while idle, a keep-alive after `keepAliveMs` without sending and a drop after
+// `silenceMs` without receiving; 0 restores the usual times.
+void FcSrvTestSetIdleTimes(uint32_t keepAliveMs, uint32_t silenceMs);
 // Test seam: the bytes as a current server's connection would deliver them, `chunk` at a time;
 // the server is dropped afterwards.
 void FcSrvTestReceive(const uint8_t bytes[], uint32_t size, uint32_t chunk);

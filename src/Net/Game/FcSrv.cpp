@@ -26,6 +26,8 @@ constexpr uint32_t PROFILE_FILE_ID = 1;
 constexpr uint32_t PORT_SAVE_TICKS = 17;
 // A server that took the connection but has not greeted in this long is as good as silent.
 constexpr int32_t  GREETING_MS = 30000;
+constexpr int32_t  KEEP_ALIVE_MS = 300000;
+constexpr int32_t  BUSY_SILENCE_MS = 30000, IDLE_SILENCE_MS = 360000;
 
 COsCritSect s_lock;
 FcServer *  s_current;
@@ -50,6 +52,7 @@ uint8_t     s_slotState[SLOTS];
 uint32_t    s_pendingLookups;  // bit per slot
 std::unordered_map<uint32_t, FcServer *> s_servers;  // by IPv4 address
 std::list<FcServer *> s_groups[FC_SRV_GROUPS];
+int32_t     s_keepAliveMs = KEEP_ALIVE_MS, s_idleSilenceMs = IDLE_SILENCE_MS;
 #ifdef OV_DEV
 FcSrvTestResolver s_resolver;
 #endif
@@ -298,13 +301,13 @@ int32_t OnTimer(uintptr_t) {
     if (s_portSave && --s_portSave == 0)
         FcSrvSavePort(s_archive, s_clientPort);
     if (FcServer * server = s_current) {
-        if (Age(server->lastSend) > 299999) {
+        if (Age(server->lastSend) >= s_keepAliveMs) {
             std::vector<uint8_t> packet;
             AppendPacket(&packet, server->seq, FC_PKT_KEEP_ALIVE, nullptr, 0);
             Send(server, packet);
             server->lastSend = Now();
         }
-        if (Age(server->lastReceive) >= (s_busy ? 30000 : 360000)) {
+        if (Age(server->lastReceive) >= (s_busy ? BUSY_SILENCE_MS : s_idleSilenceMs)) {
             LogPrintA(LOG_LEVEL_ERROR, "File server silent; dropped");
             Drop(server, true);
             Select();
@@ -494,5 +497,12 @@ void FcSrvGetProgress(uint32_t * fileBytes, uint32_t * fileSize, uint32_t * tota
 #ifdef OV_DEV
 void FcSrvTestSetResolver(FcSrvTestResolver resolver) {
     IFcSrv::s_resolver = resolver;
+}
+
+void FcSrvTestSetIdleTimes(uint32_t keepAliveMs, uint32_t silenceMs) {
+    using namespace IFcSrv;
+    COsLock hold(s_lock);
+    s_keepAliveMs = keepAliveMs ? int32_t(keepAliveMs) : KEEP_ALIVE_MS;
+    s_idleSilenceMs = silenceMs ? int32_t(silenceMs) : IDLE_SILENCE_MS;
 }
 #endif

@@ -24,26 +24,17 @@ void W9xSockDestroy(CW9xSocket * socket) {
 }
 
 int W9xSockSendQueue(CW9xSocket * socket) {
-    TArray<uint8_t> & queue = socket->queue;
-    size_t sent = 0;
-    int error = 0;
-    while (sent < queue.Count()) {
-        const int part = int(std::min<size_t>(queue.Count() - sent, INT_MAX));
-        const int n = send(socket->handle, reinterpret_cast<const char *>(queue.Data() + sent), part, 0);
+    CW9xSendQueue & queue = socket->queue;
+    while (!queue.Empty()) {
+        const int part = int(std::min<size_t>(queue.Pending(), INT_MAX));
+        const int n = send(socket->handle, reinterpret_cast<const char *>(queue.Front()), part, 0);
         if (n == SOCKET_ERROR) {
-            error = WSAGetLastError();
-            break;
+            const int error = WSAGetLastError();
+            return error == WSAEWOULDBLOCK ? 0 : error;
         }
-        sent += size_t(n);
+        queue.Consume(size_t(n));
     }
-    if (sent == queue.Count()) {
-        queue.Free();
-    } else if (sent) {
-        const size_t rest = queue.Count() - sent;
-        queue.Move(0, sent, rest);
-        queue.Resize((rest + 255) & ~size_t(255), rest);
-    }
-    return error == WSAEWOULDBLOCK ? 0 : error;
+    return 0;
 }
 
 uint32_t W9xSockConnect(uint32_t * id, const void * sockAddr, ExeIoSocketCallback callback, uintptr_t userValue,

@@ -1,9 +1,9 @@
 // The socket back end's objects, table and thread, shared by its files.
 #pragma once
-#include "Base/rtl/Array.h"
 #include "Exe/ExeIo.h"
 #include "Os/OsCritSect.h"
 #include "Os/Win32/OsWin32Io.h"
+#include "Os/Win32/OsWin32SockQueue.h"
 
 #include <winsock.h>
 #include <windows.h>
@@ -38,7 +38,7 @@ public:
     bool noticePending = false;  // until the connect completes
     uintptr_t noticeUserValue = 0;
     uint32_t noticeFirstByte = 0;
-    TArray<uint8_t> queue{256};
+    CW9xSendQueue queue;
 
     const UINT message;
     const ExeIoSocketCallback callback;
