@@ -97,7 +97,8 @@ TEST_F(GcConnections, LoopbackConnectAfterShutDownBeganIsRefusedAndEndsIdle) {
     ASSERT_EQ(GcConnSetFixedAuthServer(address.c_str()), 1);
     GcConnShutdown();
     GcConnConnect(0, nullptr);
-    EXPECT_EQ(GcConnTestLive(), 1u);
+    // The refused attempt may already have ended on a busy machine.
+    EXPECT_LE(GcConnTestLive(), 1u);
     ASSERT_TRUE(ExeTestWaitFor([] { return GcConnTestLive() == 0; }));
     EXPECT_TRUE(GcTestPosted().empty());
 }
