@@ -84,15 +84,23 @@ def splash_error_page(px):
             and px(400, 308) == BLACK and count(px, WHITE, 24, 184, 470, 230) > 20)
 
 
+def built_in_pictures():
+    return pictures.expand(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "Net", "Game",
+                                        "DnPictures.cpp"))
+
+
+def logo_origin(logo):
+    """The logo is centred in (28, 50)-(488, 186)."""
+    return 28 + (460 - len(logo[0])) // 2, 50 + (136 - len(logo)) // 2
+
+
 def picture_probes():
     """(x, y, colour or None for the pattern, what) from the built-in pictures as the source holds
     them, expanded here: a logo texel, a transparent logo texel, a folder-symbol texel, and a
     banner pixel that multiplies the dark pattern column."""
-    shown = pictures.expand(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "Net",
-                                         "Game", "DnPictures.cpp"))
+    shown = built_in_pictures()
     logo, folder, banner = shown["logo"], shown["folder"], shown["banner"]
-    # The logo is centred in (28, 50)-(488, 186).
-    lx, ly = 28 + (460 - len(logo[0])) // 2, 50 + (136 - len(logo)) // 2
+    lx, ly = logo_origin(logo)
     y = len(logo) // 2
     x = next(x for x in range(len(logo[0])) if logo[y][x][3])
     fy = len(folder) // 2
@@ -109,6 +117,32 @@ def pictures_shown(px, probes):
         if px(x, y) != want:
             return False
     return True
+
+
+def chinese_logo(program, wine_run):
+    """Under a simplified-Chinese locale the error box shows the second logo; a click on its OK
+    button ends it (the window's title is then not the English one)."""
+    shown = built_in_pictures()
+    logo, chinese = shown["logo"], shown["logo_chinese"]
+    lx, ly = logo_origin(logo)
+    y = len(logo) // 2
+    x = next(x for x in range(len(logo[0])) if logo[y][x][3] and chinese[y][x][3] and logo[y][x] != chinese[y][x])
+    child = subprocess.Popen([wine_run, program, "--gtest_also_run_disabled_tests",
+                              "--gtest_filter=DnScreenChild.DISABLED_ErrorBox"],
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                             env=dict(os.environ, LC_ALL="zh_CN.UTF-8"))
+    at = []
+
+    def shows_chinese(px):
+        at.append(px(lx + x, ly + y))
+        return at[-1] == chinese[y][x][:3]
+    check(shot_until(shows_chinese, 20), "simplified Chinese: logo texel %s, not the second logo's %s"
+          % (at[-1:], chinese[y][x][:3]))
+    screen = Screen()
+    origin = origin_of(screen)
+    if origin:
+        xdotool("mousemove", str(origin[0] + 420), str(origin[1] + 270), "click", "1")
+    finish(child, "ErrorBox returned")
 
 
 def install_folder(program, wine_run):
@@ -145,6 +179,7 @@ def main():
     page_then_enter(program, wine_run, "DnScreenChild.DISABLED_SplashError", splash_error_page,
                     "splash error page: not drawn as the layout says", "Splash ended")
     install_folder(program, wine_run)
+    chinese_logo(program, wine_run)
     return summary("downloader screens")
 
 
