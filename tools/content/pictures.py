@@ -125,9 +125,8 @@ def logo(size, top, bottom, outline, ribbon):
     font = ImageFont.truetype(BOLD_FONT, 84)
     mask = Image.new("L", size, 0)
     draw = ImageDraw.Draw(mask)
-    draw.text((width // 2, 56), TITLE, font=font, anchor="mm", fill=255)
     draw.ellipse((60, 96, width - 60, 124), outline=255, width=5)
-    draw.rectangle((0, 96, width, 106), fill=0)
+    draw.rectangle((0, 96, width, 106), fill=0)  # the swoosh keeps its lower arc
     draw.text((width // 2, 56), TITLE, font=font, anchor="mm", fill=255)
     edge = Image.new("L", size, 0)
     ImageDraw.Draw(edge).text((width // 2, 56), TITLE, font=font, anchor="mm", fill=255, stroke_width=3,

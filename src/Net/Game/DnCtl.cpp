@@ -283,7 +283,9 @@ CDnControl * DnLogo(const AlertRect & rect) {
     const DnPicture picture = DnLogoPicture();
     const int32_t width = int32_t(DN_PICTURE_DATA[picture].width);
     const int32_t height = int32_t(DN_PICTURE_DATA[picture].height);
-    const int32_t x = std::clamp(rect.x0 + (rect.Width() - width) / 2, 0, std::max(0, int32_t(DN_DIALOG_WIDTH) - width));
-    const int32_t y = std::clamp(rect.y0 + (rect.Height() - height) / 2, 0, std::max(0, int32_t(DN_DIALOG_HEIGHT) - height));
+    const int32_t x =
+        std::clamp(rect.x0 + (rect.Width() - width) / 2, 0, std::max(0, int32_t(DN_DIALOG_WIDTH) - width));
+    const int32_t y =
+        std::clamp(rect.y0 + (rect.Height() - height) / 2, 0, std::max(0, int32_t(DN_DIALOG_HEIGHT) - height));
     return DnImage({x, y, x + width, y + height}, picture);
 }
