@@ -12,6 +12,8 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from alert_screen_check import Screen, alert_window as window, finish, start, xdotool  # noqa: E402
 from check_util import check, summary  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "content"))
+import pictures  # noqa: E402
 
 WIDTH, HEIGHT = 512, 360
 DARK, LIGHT = (115, 115, 115), (125, 125, 125)
@@ -82,6 +84,67 @@ def splash_error_page(px):
             and px(400, 308) == BLACK and count(px, WHITE, 24, 184, 470, 230) > 20)
 
 
+def built_in_pictures():
+    return pictures.expand(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "Net", "Game",
+                                        "DnPictures.cpp"))
+
+
+def logo_origin(logo):
+    """The logo is centred in (28, 50)-(488, 186)."""
+    return 28 + (460 - len(logo[0])) // 2, 50 + (136 - len(logo)) // 2
+
+
+def picture_probes():
+    """(x, y, colour or None for the pattern, what) from the built-in pictures as the source holds
+    them, expanded here: a logo texel, a transparent logo texel, a folder-symbol texel, and a
+    banner pixel that multiplies the dark pattern column."""
+    shown = built_in_pictures()
+    logo, folder, banner = shown["logo"], shown["folder"], shown["banner"]
+    lx, ly = logo_origin(logo)
+    y = len(logo) // 2
+    x = next(x for x in range(len(logo[0])) if logo[y][x][3])
+    fy = len(folder) // 2
+    fx = next(x for x in range(len(folder[0])) if folder[fy][x][3])
+    shade = tuple((115 * p + 128) // 255 for p in banner[6][5][:3])
+    check(not logo[0][0][3], "the logo's corner texel is not transparent")
+    return [(lx + x, ly + y, logo[y][x][:3], "logo texel"), (lx, ly, None, "transparent logo texel"),
+            (22 + fx, 234 + fy, folder[fy][fx][:3], "folder symbol texel"), (5, 220, shade, "banner shade")]
+
+
+def pictures_shown(px, probes):
+    for x, y, colour, _ in probes:
+        want = colour if colour else (DARK if x % 4 < 2 else LIGHT)
+        if px(x, y) != want:
+            return False
+    return True
+
+
+def chinese_logo(program, wine_run):
+    """Under a simplified-Chinese locale the error box shows the second logo; a click on its OK
+    button ends it (the window's title is then not the English one)."""
+    shown = built_in_pictures()
+    logo, chinese = shown["logo"], shown["logo_chinese"]
+    lx, ly = logo_origin(logo)
+    y = len(logo) // 2
+    x = next(x for x in range(len(logo[0])) if logo[y][x][3] and chinese[y][x][3] and logo[y][x] != chinese[y][x])
+    child = subprocess.Popen([wine_run, program, "--gtest_also_run_disabled_tests",
+                              "--gtest_filter=DnScreenChild.DISABLED_ErrorBox"],
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                             env=dict(os.environ, LC_ALL="zh_CN.UTF-8"))
+    at = []
+
+    def shows_chinese(px):
+        at.append(px(lx + x, ly + y))
+        return at[-1] == chinese[y][x][:3]
+    check(shot_until(shows_chinese, 20), "simplified Chinese: logo texel %s, not the second logo's %s"
+          % (at[-1:], chinese[y][x][:3]))
+    screen = Screen()
+    origin = origin_of(screen)
+    if origin:
+        xdotool("mousemove", str(origin[0] + 420), str(origin[1] + 270), "click", "1")
+    finish(child, "ErrorBox returned")
+
+
 def install_folder(program, wine_run):
     child = start(program, wine_run, "DnScreenChild.DISABLED_InstallFolder")
     win = window()
@@ -93,6 +156,11 @@ def install_folder(program, wine_run):
     def change_default(px):
         return px(417, 230) == BLACK and px(417, 258) != BLACK
     check(shot_until(ok_default, 20), "folder page: OK is not the default button beside the folder box")
+    probes = picture_probes()
+    if not shot_until(lambda px: pictures_shown(px, probes)):
+        shot_until(lambda px: [print("%s at (%d, %d): %s" % (what, x, y, px(x, y))) for x, y, _, what in probes]
+                   and False, 0)
+        check(False, "folder page: the logo, folder symbol or banner shade not as the pictures hold them")
     if win:
         focus(win)
         xdotool("key", "Tab")
@@ -111,6 +179,7 @@ def main():
     page_then_enter(program, wine_run, "DnScreenChild.DISABLED_SplashError", splash_error_page,
                     "splash error page: not drawn as the layout says", "Splash ended")
     install_folder(program, wine_run)
+    chinese_logo(program, wine_run)
     return summary("downloader screens")
 
 

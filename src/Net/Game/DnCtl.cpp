@@ -1,5 +1,6 @@
 #include "Net/Game/DnDlg.h"
 #include "Net/Game/Dn.h"
+#include "Net/Game/DnPicture.h"
 #include "App/AlertCtl.h"
 #include "Base/rtl/EdError.h"
 
@@ -13,8 +14,6 @@ namespace IDnCtl {
 constexpr uint32_t BUTTON = ALERT_CTL_ACTIVATABLE | ALERT_CTL_TAB_STOP;
 constexpr uint32_t LINK = BUTTON | ALERT_CTL_HOVERS;
 constexpr uint32_t PERCENT_TEXT = ALERT_TEXT_CENTER | ALERT_TEXT_VCENTER | ALERT_TEXT_BOLD;
-constexpr uint32_t LOGO_TEXT = ALERT_TEXT_CENTER | ALERT_TEXT_VCENTER | ALERT_TEXT_BOLD | ALERT_TEXT_HEIGHT_22;
-constexpr AlertColour LOGO_COLOUR = DnRgb(224, 224, 224);
 constexpr int32_t FRAME_WIDTH = 2;
 constexpr int32_t GLOW_WIDTH = 128;
 constexpr int32_t GLOW_HALF = 64;
@@ -198,6 +197,40 @@ private:
     std::vector<AlertColour> m_colours;
 };
 
+// A built-in picture tiled over the rectangle, or multiplying the background (shade). Transparent
+// texels leave the background; a picture that does not expand draws nothing.
+class CImage : public CDnControl {
+public:
+    CImage(const AlertRect & rect, DnPicture picture, bool shade) : CDnControl(0, 0, rect), m_shade(shade) {
+        DnPictureExpand(picture, &m_pixels);
+    }
+    void SetData(const void * bytes, size_t size) override {
+        const uint32_t picture = ValueOf(bytes, size);
+        ASSERT(picture < DN_PICTURE_COUNT);
+        DnPictureExpand(DnPicture(picture), &m_pixels);
+    }
+    void Draw(CAlertDrawContext & context) override {
+        if (m_pixels.texels.empty())
+            return;
+        const AlertRect & r = Rect();
+        for (int32_t y = 0; y < r.Height(); ++y)
+            for (int32_t x = 0; x < r.Width(); ++x) {
+                const AlertColour & texel =
+                    m_pixels.texels[size_t(y) % m_pixels.height * m_pixels.width + size_t(x) % m_pixels.width];
+                uint8_t * pixel = context.PixelAt(r.x0 + x, r.y0 + y);
+                if (!pixel || !texel.alpha)
+                    continue;
+                const uint8_t colour[3] = {texel.blue, texel.green, texel.red};
+                for (int c = 0; c < 3; ++c)
+                    pixel[c] = m_shade ? uint8_t((pixel[c] * colour[c] + 128) / 255) : colour[c];
+            }
+    }
+
+private:
+    DnPixels m_pixels;
+    bool m_shade;
+};
+
 } // namespace IDnCtl
 
 CDnControl * DnText(uint32_t id, const AlertRect & rect, AlertColour colour, uint32_t textFlags, const char text[]) {
@@ -238,6 +271,21 @@ CDnControl * DnPattern(const AlertRect & rect, std::vector<AlertColour> colours)
     return new IDnCtl::CPattern(rect, std::move(colours));
 }
 
+CDnControl * DnImage(const AlertRect & rect, DnPicture picture) {
+    return new IDnCtl::CImage(rect, picture, false);
+}
+
+CDnControl * DnShadeImage(const AlertRect & rect, DnPicture picture) {
+    return new IDnCtl::CImage(rect, picture, true);
+}
+
 CDnControl * DnLogo(const AlertRect & rect) {
-    return new IDnCtl::CText(0, rect, IDnCtl::LOGO_COLOUR, IDnCtl::LOGO_TEXT, DnGetTitle());
+    const DnPicture picture = DnLogoPicture();
+    const int32_t width = int32_t(DN_PICTURE_DATA[picture].width);
+    const int32_t height = int32_t(DN_PICTURE_DATA[picture].height);
+    const int32_t x =
+        std::clamp(rect.x0 + (rect.Width() - width) / 2, 0, std::max(0, int32_t(DN_DIALOG_WIDTH) - width));
+    const int32_t y =
+        std::clamp(rect.y0 + (rect.Height() - height) / 2, 0, std::max(0, int32_t(DN_DIALOG_HEIGHT) - height));
+    return DnImage({x, y, x + width, y + height}, picture);
 }

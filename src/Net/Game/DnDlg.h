@@ -3,6 +3,7 @@
 #pragma once
 #include "App/AlertDlg.h"
 #include "Const/Const.h"
+#include "Net/Game/DnPicture.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -68,7 +69,11 @@ CDnControl * DnBar(uint32_t id, const AlertRect & rect, AlertColour colour);
 CDnControl * DnPercentBar(uint32_t id, const AlertRect & rect, AlertColour frame, AlertColour text);
 CDnControl * DnGlow(uint32_t id, const AlertRect & rect, AlertColour high, AlertColour middle, AlertColour low);
 CDnControl * DnPattern(const AlertRect & rect, std::vector<AlertColour> colours);
-// The product's logo: its name drawn large, centred in the rectangle.
+// A built-in picture tiled over the rectangle.
+CDnControl * DnImage(const AlertRect & rect, DnPicture picture);
+// The background multiplied by the picture, channel by channel.
+CDnControl * DnShadeImage(const AlertRect & rect, DnPicture picture);
+// The logo of the current language, centred in the rectangle and kept inside the window.
 CDnControl * DnLogo(const AlertRect & rect);
 
 // An error panel of the shared layout: the message (bold, wrapped, white, to x textRight) and

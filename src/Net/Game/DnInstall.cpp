@@ -39,7 +39,7 @@ uint32_t DnCheckInstallLocation(const wchar_t installedPath[], bool question, ui
     window.AddPageBase();
     window.Add({DnText(0, {54, 180, 502, 204}, GREY, ALERT_TEXT_HEIGHT_18, ConstGetEmbeddedText(TEXT_INSTALLED_AT)),
                 DnFill({54, 204, 466, 228}, DnRgb(136, 144, 148)), DnFrame({54, 204, 466, 228}, DnRgb(64, 64, 64)),
-                DnText(0, {81, 208, 464, 226}, BLACK, 0, path)});
+                DnImage({61, 208, 77, 224}, DN_PICTURE_FOLDER), DnText(0, {81, 208, 464, 226}, BLACK, 0, path)});
     if (question) {
         window.Add({DnText(0, {54, 264, 502, 288}, GREY, CHOICE_FLAGS, ConstGetEmbeddedText(TEXT_WHAT_TO_DO))});
     } else {

@@ -35,6 +35,7 @@ constexpr AlertColour LIGHT = DnRgb(224, 224, 224);
 constexpr AlertColour BLACK = DnRgb(0, 0, 0);
 constexpr AlertColour FACE = DnRgb(200, 208, 212);
 constexpr AlertColour DARK_FRAME = DnRgb(64, 64, 64);
+constexpr AlertRect CORNER{415, 292, 495, 356};
 constexpr uint32_t REFRESH_MS = 200;
 constexpr uint32_t KB = 1024;
 constexpr uint32_t MB_LIMIT = 1024000;
@@ -217,7 +218,8 @@ private:
 
     void ShowConnecting(uint32_t now) {
         SetPage(Page::Connecting);
-        m_window.Add({DnText(0, {60, 298, 502, 326}, GREY, ALERT_TEXT_HEIGHT_22,
+        // The glow that ends the animation brightens the corner picture.
+        m_window.Add({DnImage(CORNER, DN_PICTURE_CORNER), DnText(0, {60, 298, 502, 326}, GREY, ALERT_TEXT_HEIGHT_22,
                              ConstGetEmbeddedText(TEXT_CONNECTING_INSTALL)),
                       DnBar(ID_BAR, {80, 330, 404, 334}, GREY)});
         m_firstMs = now;
@@ -233,7 +235,7 @@ private:
             value = DN_PROGRESS_FULL;
             if (!m_glowMs) {
                 m_glowMs = now | 1;
-                m_window.Add({DnGlow(ID_GLOW, {415, 292, 495, 356}, LIGHT, DnRgb(106, 106, 106), DARK_FRAME)});
+                m_window.Add({DnGlow(ID_GLOW, CORNER, LIGHT, DnRgb(106, 106, 106), DARK_FRAME)});
             }
             m_window.SetValue(ID_GLOW, (now - m_glowMs) / 2);
             if (now - m_glowMs >= GLOW_MS) {
@@ -256,7 +258,9 @@ private:
         SetPage(Page::Folder);
         char path[OS_PATH_CHARS * 3];
         StrWideToUtf8(path, m_folder, sizeof(path));
-        m_window.Add({DnFill({15, 230, 404, 254}, FACE), DnFrame({15, 230, 404, 254}, DARK_FRAME),
+        m_window.Add({DnImage(CORNER, DN_PICTURE_CORNER), DnShadeImage({0, 214, 512, 298}, DN_PICTURE_BANNER),
+                      DnFill({15, 230, 404, 254}, FACE), DnFrame({15, 230, 404, 254}, DARK_FRAME),
+                      DnImage({22, 234, 38, 252}, DN_PICTURE_FOLDER),
                       DnText(ID_FOLDER_TEXT, {42, 234, 402, 252}, BLACK, 0, path),
                       DnButton(ID_FOLDER_OK, {417, 258, 496, 282}, FACE, BLACK, true, ConstGetEmbeddedText(TEXT_OK)),
                       DnButton(ID_CHANGE, {417, 230, 496, 254}, FACE, BLACK, false,
@@ -267,7 +271,8 @@ private:
         SetPage(Page::Download);
         m_ready = false;
         m_value = 0;
-        m_window.Add({DnText(0, {60, 298, 502, 326}, GREY, ALERT_TEXT_HEIGHT_22,
+        m_window.Add({DnImage(CORNER, DN_PICTURE_CORNER),
+                      DnText(0, {60, 298, 502, 326}, GREY, ALERT_TEXT_HEIGHT_22,
                              ConstGetEmbeddedText(TEXT_DOWNLOADING)),
                       DnBar(ID_BAR, {80, 330, 404, 334}, GREY)});
     }
@@ -275,6 +280,8 @@ private:
     void ShowPanel(uint32_t text) {
         LogPrintA(LOG_LEVEL_ERROR, "%s", ConstGetEmbeddedText(text));
         SetPage(Page::Panel);
+        if (text == TEXT_UNABLE_TO_INSTALL)
+            m_window.Add({DnImage(CORNER, DN_PICTURE_CORNER)});
         DnAddErrorPanel(m_window, ConstGetEmbeddedText(text), ID_PANEL_OK, 458);
     }
 

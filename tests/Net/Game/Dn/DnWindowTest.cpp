@@ -3,6 +3,7 @@
 #include "Net/Game/Dn.h"
 #include "Net/Game/DnArchive.h"
 #include "Net/Game/DnDlg.h"
+#include "Net/Game/DnPicture.h"
 #include "Net/Game/DnSplash.h"
 #include "App/Inst.h"
 #include "Exe/ExeFile.h"
@@ -69,6 +70,41 @@ TEST(DnText, KilobytesBelowAThousandKilobytesThenMegabytes) {
         char text[128];
         DnFormatPhase(c.phase, c.bytes, c.rate, text, sizeof(text));
         EXPECT_STREQ(text, c.text) << c.bytes;
+    }
+}
+
+TEST(DnPicture, BlockColoursMeanAndTransparency) {
+    struct Case {
+        uint8_t block[8];
+        uint32_t rgb[4];  // indices 0..3; ~0u: transparent
+    } cases[] = {
+        // First colour not above the second: index 2 the mean, index 3 transparent.
+        {{0x00, 0x00, 0xFF, 0xFF, 0xE4, 0xE4, 0xE4, 0xE4}, {0x000000, 0xFFFFFF, 0x7F7F7F, ~0u}},
+        // Red above blue: two thirds of the way from either end.
+        {{0x00, 0xF8, 0x1F, 0x00, 0xE4, 0xE4, 0xE4, 0xE4}, {0xFF0000, 0x0000FF, 0xAA0055, 0x5500AA}},
+    };
+    for (const Case & c : cases) {
+        AlertColour texels[16];
+        DnDecodeBlock(c.block, texels);
+        // 0xE4 = indices 0, 1, 2, 3 from the low bits: texel i of every row has index i.
+        for (int i = 0; i < 16; ++i) {
+            const AlertColour & t = texels[i];
+            const uint32_t want = c.rgb[i % 4];
+            if (want == ~0u) {
+                EXPECT_EQ(t.alpha, 0) << i;
+            } else {
+                EXPECT_EQ(t.alpha, 255) << i;
+                EXPECT_EQ(uint32_t(t.red) << 16 | uint32_t(t.green) << 8 | t.blue, want) << i;
+            }
+        }
+    }
+}
+
+TEST(DnPicture, EveryBuiltInPictureExpandsToItsSize) {
+    for (uint32_t p = 0; p < DN_PICTURE_COUNT; ++p) {
+        DnPixels pixels;
+        ASSERT_TRUE(DnPictureExpand(DnPicture(p), &pixels)) << p;
+        EXPECT_EQ(pixels.texels.size(), size_t(DN_PICTURE_DATA[p].width) * DN_PICTURE_DATA[p].height) << p;
     }
 }
 
