@@ -128,7 +128,7 @@ def main():
         server.kill()
         with open(server_log) as f:
             asked = f.read().count("request ")
-        check(code == 0 and asked >= 7, "-image: exit %s, %d files asked" % (code, asked))
+        check(code == 0 and asked >= 7, "-image: exit %s, %d files asked:\n%s" % (code, asked, quiet(run.text())))
 
         # Refused images: unsigned, then another signer.
         # Each image its own build file id: the archive keeps what it fetched.
