@@ -18,6 +18,7 @@ import pictures  # noqa: E402
 WIDTH, HEIGHT = 512, 360
 DARK, LIGHT = (115, 115, 115), (125, 125, 125)
 BLACK, WHITE = (0, 0, 0), (255, 255, 255)
+GREY, LIGHT_TEXT, FRAME = (70, 70, 70), (224, 224, 224), (64, 64, 64)
 
 
 def blend(under, colour, alpha):
@@ -99,16 +100,26 @@ def picture_probes():
     them, expanded here: a logo texel, a transparent logo texel, a folder-symbol texel, and a
     banner pixel that multiplies the dark pattern column."""
     shown = built_in_pictures()
-    logo, folder, banner = shown["logo"], shown["folder"], shown["banner"]
+    logo, banner = shown["logo"], shown["banner"]
     lx, ly = logo_origin(logo)
-    y = len(logo) // 2
-    x = next(x for x in range(len(logo[0])) if logo[y][x][3])
-    fy = len(folder) // 2
-    fx = next(x for x in range(len(folder[0])) if folder[fy][x][3])
     shade = tuple((115 * p + 128) // 255 for p in banner[6][5][:3])
     check(not logo[0][0][3], "the logo's corner texel is not transparent")
-    return [(lx + x, ly + y, logo[y][x][:3], "logo texel"), (lx, ly, None, "transparent logo texel"),
-            (22 + fx, 234 + fy, folder[fy][fx][:3], "folder symbol texel"), (5, 220, shade, "banner shade")]
+    return [texel(logo, lx, ly, "logo texel"), (lx, ly, None, "transparent logo texel"),
+            texel(shown["folder"], 22, 234, "folder symbol texel"), (5, 220, shade, "banner shade")]
+
+
+def texel(picture, x0, y0, what):
+    """A probe on the first opaque texel of the picture's middle row, drawn at (x0, y0)."""
+    y = len(picture) // 2
+    x = next(x for x in range(len(picture[0])) if picture[y][x][3])
+    return x0 + x, y0 + y, picture[y][x][:3], what
+
+
+def show_probes(probes, page):
+    """Prints what the screen holds at each probe, then fails the page."""
+    shot_until(lambda px: [print("%s at (%d, %d): %s" % (what, x, y, px(x, y))) for x, y, _, what in probes]
+               and False, 0)
+    check(False, "%s: a picture not as the pictures hold it" % page)
 
 
 def pictures_shown(px, probes):
@@ -158,9 +169,7 @@ def install_folder(program, wine_run):
     check(shot_until(ok_default, 20), "folder page: OK is not the default button beside the folder box")
     probes = picture_probes()
     if not shot_until(lambda px: pictures_shown(px, probes)):
-        shot_until(lambda px: [print("%s at (%d, %d): %s" % (what, x, y, px(x, y))) for x, y, _, what in probes]
-                   and False, 0)
-        check(False, "folder page: the logo, folder symbol or banner shade not as the pictures hold them")
+        show_probes(probes, "folder page")
     if win:
         focus(win)
         xdotool("key", "Tab")
@@ -168,7 +177,66 @@ def install_folder(program, wine_run):
         xdotool("key", "shift+Tab")
         check(shot_until(ok_default), "folder page: after Shift+Tab, OK is not the default again")
         xdotool("key", "Return")
+        download_page()
     finish(child, "Splash ready")
+
+
+def status_page(px, page):
+    """The connecting and download pages: the grey line (22 pixels) at (60, 298)-(502, 326) over the
+    bar (80, 330)-(404, 334), the corner picture at (415, 292)."""
+    return count(px, GREY, 60, 298, 415, 326) > 20 and pictures_shown(px, [texel(built_in_pictures()["corner"], 415,
+                                                                                  292, page)])
+
+
+def download_page():
+    """OK on the folder page brings the download page: nothing downloaded, so the bar is still the
+    background pattern; the folder box is gone."""
+    def shown(px):
+        return (status_page(px, "download page") and all(px(x, y) in (DARK, LIGHT) for x in (80, 240, 403)
+                                                         for y in (330, 333)) and px(20, 245) in (DARK, LIGHT))
+    check(shot_until(shown), "download page: line, empty bar or corner picture not where the layout puts them")
+
+
+def connecting(program, wine_run):
+    """While the server is being reached the connecting bar grows from its left end."""
+    child = start(program, wine_run, "DnScreenChild.DISABLED_Connecting")
+    check(window() is not None, "connecting page: no window named Orvalis")
+
+    def shown(px):
+        return status_page(px, "connecting page") and px(80, 330) == GREY and px(80, 333) == GREY \
+            and px(80, 334) in (DARK, LIGHT) and px(403, 331) in (DARK, LIGHT)
+    check(shot_until(shown), "connecting page: line, growing bar or corner picture not where the layout puts them")
+    finish(child, "Connecting shown")
+
+
+def install_location(program, wine_run):
+    """The installed path in its box; the choices are links, the focused one light. Tab moves the
+    focus to the second choice, Enter picks it."""
+    xdotool("mousemove", "0", "0")  # a pointer resting on a choice would take the focus
+    child = start(program, wine_run, "DnScreenChild.DISABLED_InstallLocation")
+    win = window()
+    check(win is not None, "install location: no window named Orvalis")
+    box = (136, 144, 148)
+
+    def focused(px, y0):
+        return count(px, LIGHT_TEXT, 54, y0, 502, y0 + 24) > 10
+
+    def page(px):
+        return (count(px, GREY, 54, 180, 502, 204) > 20 and px(54, 204) == FRAME and px(55, 205) == FRAME
+                and px(465, 227) == FRAME and px(56, 206) == box and px(400, 216) == box
+                and count(px, BLACK, 81, 208, 464, 226) > 20 and count(px, GREY, 54, 240, 502, 264) > 20
+                and focused(px, 264) and count(px, GREY, 54, 288, 502, 336) > 20 and not focused(px, 288))
+    check(shot_until(page, 20), "install location: text, box, path or choices not where the layout puts them")
+    probes = [texel(built_in_pictures()["folder"], 61, 208, "folder symbol texel")]
+    if not shot_until(lambda px: pictures_shown(px, probes)):
+        show_probes(probes, "install location")
+    if win:
+        focus(win)
+        xdotool("key", "Tab")
+        check(shot_until(lambda px: focused(px, 288) and not focused(px, 264)),
+              "install location: after Tab, the second choice is not the focused one")
+        xdotool("key", "Return")
+    finish(child, "Install location choice 1")
 
 
 def main():
@@ -179,6 +247,8 @@ def main():
     page_then_enter(program, wine_run, "DnScreenChild.DISABLED_SplashError", splash_error_page,
                     "splash error page: not drawn as the layout says", "Splash ended")
     install_folder(program, wine_run)
+    install_location(program, wine_run)
+    connecting(program, wine_run)
     chinese_logo(program, wine_run)
     return summary("downloader screens")
 

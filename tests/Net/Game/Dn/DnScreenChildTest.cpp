@@ -1,6 +1,7 @@
 // Children for tools/downloader_screen_check.py: each shows a downloader window and prints how it
 // ended; the script reads the screen and types on the real keyboard.
 #include "Net/Game/DnDlg.h"
+#include "Net/Game/DnInstall.h"
 #include "Net/Game/DnSplash.h"
 #include "App/Inst.h"
 #include "Base/rtl/InFolder.h"
@@ -54,7 +55,26 @@ TEST(DnScreenChild, DISABLED_InstallFolder) {
     MainInitInstaller();
     auto splash = DnCreateInstallSplash(path);
     RunSplash(*splash, FC_STATE_DONE);
+    // The download page stays up a while for the screenshots.
+    for (int round = 0; round < 600; ++round) {
+        splash->Repaint();
+        OsSleep(10);
+    }
     std::filesystem::remove_all(folder);
+}
+
+TEST(DnScreenChild, DISABLED_Connecting) {
+    wchar_t folder[OS_PATH_CHARS] = L"C:\\Orvalis";
+    auto splash = DnCreateInstallSplash(folder);
+    const FcStats stats{};
+    for (int round = 0; round < 800 && splash->Update(FC_STATE_CONNECTING, stats); ++round)
+        OsSleep(10);
+    Print("Connecting shown");
+}
+
+TEST(DnScreenChild, DISABLED_InstallLocation) {
+    std::printf("Install location choice %u\n", DnCheckInstallLocation(L"C:\\Orvalis\\Orvalis.exe", false, 0));
+    std::fflush(stdout);
 }
 
 } // namespace
