@@ -239,6 +239,29 @@ def install_location(program, wine_run):
     finish(child, "Install location choice 1")
 
 
+def insert_disc(program, wine_run):
+    """The prompt for a disc: the pattern redrawn below y 230 only, the logo above stays; the message
+    in light text and the default button; Enter asks again (no disc description yet), closing the
+    window ends the install."""
+    shown = built_in_pictures()
+    logo = [texel(shown["logo"], *logo_origin(shown["logo"]), "logo texel")]
+    child = start(program, wine_run, "DnScreenChild.DISABLED_InsertDisc")
+    win = window()
+    check(win is not None, "insert disc: no window named Orvalis")
+
+    def page(px):
+        return (px(0, 230) in (DARK, LIGHT) and pictures_shown(px, logo)
+                and count(px, LIGHT_TEXT, 28, 250, 484, 300) > 20 and px(360, 320) == GREY and px(350, 308) == BLACK
+                and px(483, 331) == BLACK and count(px, LIGHT_TEXT, 354, 312, 480, 328) > 5)
+    check(shot_until(page, 20), "insert disc: pattern, message or OK button not where the layout puts them")
+    if win:
+        focus(win)
+        xdotool("key", "Return")
+        check(shot_until(page), "insert disc: after Enter the prompt is not shown again")
+        xdotool("key", "alt+F4")
+    finish(child, "Disc install returned 0")
+
+
 def main():
     program, wine_run = sys.argv[1], sys.argv[2]
     page_then_enter(program, wine_run, "DnScreenChild.DISABLED_ErrorBox", error_box_page,
@@ -249,6 +272,7 @@ def main():
     install_folder(program, wine_run)
     install_location(program, wine_run)
     connecting(program, wine_run)
+    insert_disc(program, wine_run)
     chinese_logo(program, wine_run)
     return summary("downloader screens")
 

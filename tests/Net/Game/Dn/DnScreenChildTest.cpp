@@ -1,5 +1,6 @@
 // Children for tools/downloader_screen_check.py: each shows a downloader window and prints how it
 // ended; the script reads the screen and types on the real keyboard.
+#include "Net/Game/DnArchive.h"
 #include "Net/Game/DnDlg.h"
 #include "Net/Game/DnInstall.h"
 #include "Net/Game/DnSplash.h"
@@ -75,6 +76,17 @@ TEST(DnScreenChild, DISABLED_Connecting) {
 TEST(DnScreenChild, DISABLED_InstallLocation) {
     std::printf("Install location choice %u\n", DnCheckInstallLocation(L"C:\\Orvalis\\Orvalis.exe", false, 0));
     std::fflush(stdout);
+}
+
+// A disc folder without its description: the install window asks for the first disc until closed.
+TEST(DnScreenChild, DISABLED_InsertDisc) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "dn-disc-screen" / "disc";
+    std::filesystem::create_directories(folder);
+    DnDiscTestSetFolder(folder.wstring().c_str());
+    std::printf("Disc install returned %d\n", DnDiscInstall() ? 1 : 0);
+    std::fflush(stdout);
+    DnDiscTestSetFolder(nullptr);
+    std::filesystem::remove_all(folder.parent_path());
 }
 
 } // namespace
