@@ -40,8 +40,12 @@ def origin_of(screen):
 def shot_until(predicate, timeout=10):
     deadline = time.time() + timeout
     while True:
-        screen = Screen()
-        origin = origin_of(screen)
+        try:
+            screen = Screen()
+        except subprocess.CalledProcessError:
+            # xwd fails when a window goes away while it reads the screen; the next shot decides.
+            screen = None
+        origin = screen and origin_of(screen)
         if origin and predicate(lambda x, y: screen.at(origin[0] + x, origin[1] + y)):
             return True
         if time.time() > deadline:
