@@ -78,12 +78,15 @@ def serve(work, name, src, build_id, image=None, later=0):
     if later:
         args += ["--later-build-id", str(later)]
     server = subprocess.Popen(args, stderr=log)
-    for _ in range(100):
+    for _ in range(300):
         with open(log.name) as f:
             if "listening" in f.read():
-                break
+                return server, log.name
         time.sleep(0.1)
-    return server, log.name
+    # Another program on the port would answer in the server's place.
+    server.kill()
+    with open(log.name) as f:
+        sys.exit("self-update: the %s server does not listen on 127.0.0.1:%d:\n%s" % (name, PORT, f.read()))
 
 
 def wait(program, limit):
