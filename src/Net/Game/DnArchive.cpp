@@ -20,7 +20,6 @@ constexpr uint32_t RETRY_MS = 500;
 constexpr uint32_t TEXT_REPAIRING = 7;
 constexpr uint32_t TEXT_OPEN_FAILED = 10;
 constexpr uint32_t ID_BAR = 1;
-constexpr AlertColour GREY = DnRgb(70, 70, 70);
 
 uint32_t s_refs;
 HArchive s_archive;
@@ -52,9 +51,9 @@ void RepairProgress(uint32_t step, uint32_t total) {
             return;
         }
         s_repair->AddPageBase();
-        s_repair->Add({DnText(0, {80, 298, 404, 326}, GREY, ALERT_TEXT_HEIGHT_22,
+        s_repair->Add({DnText(0, {80, 298, 404, 326}, DN_GREY, ALERT_TEXT_HEIGHT_22,
                               ConstGetEmbeddedText(TEXT_REPAIRING)),
-                       DnBar(ID_BAR, {80, 330, 404, 334}, GREY)});
+                       DnBar(ID_BAR, {80, 330, 404, 334}, DN_GREY)});
     }
     if (!s_repair)
         return;

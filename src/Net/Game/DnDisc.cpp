@@ -24,8 +24,6 @@ constexpr uint32_t TEXT_OK = 13;
 constexpr uint32_t ID_PERCENT = 2;
 constexpr uint32_t ID_OK = 1;
 constexpr uint32_t PROGRESS_MS = 500;
-constexpr AlertColour GREY = DnRgb(70, 70, 70);
-constexpr AlertColour LIGHT = DnRgb(224, 224, 224);
 constexpr const wchar_t * SECTION = L"CDROM";
 
 #ifdef OV_DEV
@@ -49,9 +47,9 @@ struct Copy {
 void ShowInstallPage(CDnDialog & window) {
     window.ClearControls();
     window.AddPageBase();
-    window.Add({DnText(0, {28, 234, 484, 254}, LIGHT, ALERT_TEXT_BOLD, ConstGetEmbeddedText(TEXT_INSTALLING)),
-                DnPercentBar(ID_PERCENT, {28, 254, 484, 278}, GREY, LIGHT),
-                DnText(0, {56, 310, 484, 350}, LIGHT, ALERT_TEXT_WRAP | ALERT_TEXT_BOLD,
+    window.Add({DnText(0, {28, 234, 484, 254}, DN_LIGHT, ALERT_TEXT_BOLD, ConstGetEmbeddedText(TEXT_INSTALLING)),
+                DnPercentBar(ID_PERCENT, {28, 254, 484, 278}, DN_GREY, DN_LIGHT),
+                DnText(0, {56, 310, 484, 350}, DN_LIGHT, ALERT_TEXT_WRAP | ALERT_TEXT_BOLD,
                        ConstGetEmbeddedText(TEXT_VIRUS))});
 }
 
@@ -65,8 +63,8 @@ bool AskForDisc(CDnDialog & window, uint32_t disc) {
     std::snprintf(text, sizeof(text), ConstGetEmbeddedText(TEXT_INSERT), disc);
     window.ClearControls();
     window.AddPageBase();
-    window.Add({DnText(0, {28, 250, 484, 300}, LIGHT, ALERT_TEXT_WRAP | ALERT_TEXT_HEIGHT_22, text),
-                DnButton(ID_OK, {350, 308, 484, 332}, GREY, LIGHT, true, ConstGetEmbeddedText(TEXT_OK))});
+    window.Add({DnText(0, {28, 250, 484, 300}, DN_LIGHT, ALERT_TEXT_WRAP | ALERT_TEXT_HEIGHT_22, text),
+                DnButton(ID_OK, {350, 308, 484, 332}, DN_GREY, DN_LIGHT, true, ConstGetEmbeddedText(TEXT_OK))});
     bool answered = false;
     while (!answered && window.Pump()) {
         answered = window.TakeCommand() == ID_OK;

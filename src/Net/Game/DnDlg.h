@@ -19,6 +19,12 @@ constexpr AlertColour DnRgb(uint8_t red, uint8_t green, uint8_t blue, uint8_t al
     return {blue, green, red, alpha};
 }
 
+// The colours the pages share.
+constexpr AlertColour DN_GREY = DnRgb(70, 70, 70);
+constexpr AlertColour DN_LIGHT = DnRgb(224, 224, 224);
+constexpr AlertColour DN_BLACK = DnRgb(0, 0, 0);
+constexpr AlertColour DN_FACE = DnRgb(200, 208, 212);
+
 // A control whose data the window's owner may replace.
 class CDnControl : public CAlertControl {
 public:

@@ -7,18 +7,16 @@ namespace IDnError {
 constexpr uint32_t ID_OK = 1;
 constexpr uint32_t TEXT_OK = 13;
 constexpr AlertColour PANEL = DnRgb(64, 64, 128, 240);
-constexpr AlertColour BLACK = DnRgb(0, 0, 0);
 constexpr AlertColour WHITE = DnRgb(255, 255, 255);
-constexpr AlertColour FACE = DnRgb(200, 208, 212);
 constexpr uint32_t MESSAGE_FLAGS = ALERT_TEXT_WRAP | ALERT_TEXT_BOLD;
 
 } // namespace IDnError
 
 void DnAddErrorPanel(CDnDialog & dialog, const char text[], uint32_t buttonId, int32_t textRight) {
     using namespace IDnError;
-    dialog.Add({DnFill({32, 158, 480, 294}, PANEL), DnFrame({32, 158, 480, 294}, BLACK),
+    dialog.Add({DnFill({32, 158, 480, 294}, PANEL), DnFrame({32, 158, 480, 294}, DN_BLACK),
                 DnText(0, {36, 162, textRight, 290}, WHITE, MESSAGE_FLAGS, text),
-                DnButton(buttonId, {388, 258, 468, 282}, FACE, BLACK, true, ConstGetEmbeddedText(TEXT_OK))});
+                DnButton(buttonId, {388, 258, 468, 282}, DN_FACE, DN_BLACK, true, ConstGetEmbeddedText(TEXT_OK))});
 }
 
 void DnErrorBox(const char text[]) {

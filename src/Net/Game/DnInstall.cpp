@@ -17,14 +17,11 @@ enum : uint32_t {
     TEXT_PATCH = 6,
 };
 
-constexpr AlertColour GREY = DnRgb(70, 70, 70);
-constexpr AlertColour LIGHT = DnRgb(224, 224, 224);
-constexpr AlertColour BLACK = DnRgb(0, 0, 0);
 constexpr AlertColour BLUE = DnRgb(0, 0, 207);
 constexpr uint32_t CHOICE_FLAGS = ALERT_TEXT_HEIGHT_18;
 
 CDnControl * Choice(uint32_t id, int32_t y0, uint32_t text) {
-    return DnLink(id, {54, y0, 502, y0 + 24}, GREY, LIGHT, CHOICE_FLAGS, ConstGetEmbeddedText(text));
+    return DnLink(id, {54, y0, 502, y0 + 24}, DN_GREY, DN_LIGHT, CHOICE_FLAGS, ConstGetEmbeddedText(text));
 }
 
 } // namespace IDnInstall
@@ -37,13 +34,13 @@ uint32_t DnCheckInstallLocation(const wchar_t installedPath[], bool question, ui
     char path[OS_PATH_CHARS * 3];
     StrWideToUtf8(path, installedPath, sizeof(path));
     window.AddPageBase();
-    window.Add({DnText(0, {54, 180, 502, 204}, GREY, ALERT_TEXT_HEIGHT_18, ConstGetEmbeddedText(TEXT_INSTALLED_AT)),
+    window.Add({DnText(0, {54, 180, 502, 204}, DN_GREY, ALERT_TEXT_HEIGHT_18, ConstGetEmbeddedText(TEXT_INSTALLED_AT)),
                 DnFill({54, 204, 466, 228}, DnRgb(136, 144, 148)), DnFrame({54, 204, 466, 228}, DnRgb(64, 64, 64)),
-                DnImage({61, 208, 77, 224}, DN_PICTURE_FOLDER), DnText(0, {81, 208, 464, 226}, BLACK, 0, path)});
+                DnImage({61, 208, 77, 224}, DN_PICTURE_FOLDER), DnText(0, {81, 208, 464, 226}, DN_BLACK, 0, path)});
     if (question) {
-        window.Add({DnText(0, {54, 264, 502, 288}, GREY, CHOICE_FLAGS, ConstGetEmbeddedText(TEXT_WHAT_TO_DO))});
+        window.Add({DnText(0, {54, 264, 502, 288}, DN_GREY, CHOICE_FLAGS, ConstGetEmbeddedText(TEXT_WHAT_TO_DO))});
     } else {
-        window.Add({DnText(0, {54, 240, 502, 264}, cafeFlag ? BLUE : GREY, CHOICE_FLAGS,
+        window.Add({DnText(0, {54, 240, 502, 264}, cafeFlag ? BLUE : DN_GREY, CHOICE_FLAGS,
                            ConstGetEmbeddedText(cafeFlag ? TEXT_CAFE : TEXT_WHAT_TO_DO)),
                     Choice(1, 264, cafeFlag ? TEXT_PATCH : TEXT_RUN)});
     }

@@ -30,10 +30,6 @@ enum : uint32_t {
     TEXT_FILES_REMAINING = 23,
 };
 
-constexpr AlertColour GREY = DnRgb(70, 70, 70);
-constexpr AlertColour LIGHT = DnRgb(224, 224, 224);
-constexpr AlertColour BLACK = DnRgb(0, 0, 0);
-constexpr AlertColour FACE = DnRgb(200, 208, 212);
 constexpr AlertColour DARK_FRAME = DnRgb(64, 64, 64);
 constexpr AlertRect CORNER{415, 292, 495, 356};
 constexpr uint32_t REFRESH_MS = 200;
@@ -65,9 +61,9 @@ public:
             if (!m_window.Create())
                 return false;
             m_window.AddPageBase();
-            m_window.Add({DnPercentBar(ID_PERCENT, {28, 254, 484, 278}, GREY, LIGHT),
-                          DnText(ID_FILES, {28, 234, 484, 254}, LIGHT, ALERT_TEXT_RIGHT | ALERT_TEXT_BOLD, ""),
-                          DnText(ID_LINE, {28, 234, 484, 254}, LIGHT, ALERT_TEXT_BOLD,
+            m_window.Add({DnPercentBar(ID_PERCENT, {28, 254, 484, 278}, DN_GREY, DN_LIGHT),
+                          DnText(ID_FILES, {28, 234, 484, 254}, DN_LIGHT, ALERT_TEXT_RIGHT | ALERT_TEXT_BOLD, ""),
+                          DnText(ID_LINE, {28, 234, 484, 254}, DN_LIGHT, ALERT_TEXT_BOLD,
                                  ConstGetEmbeddedText(TEXT_CONNECTING))});
             m_page = Page::Progress;
         }
@@ -118,7 +114,7 @@ private:
         m_window.Add({DnFill({20, 180, 492, 340}, panel), DnFrame({20, 180, 492, 340}, DnRgb(64, 32, 192)),
                       DnText(0, {24, 184, 470, 334}, DnRgb(255, 255, 255), ALERT_TEXT_WRAP | ALERT_TEXT_BOLD,
                              ConstGetEmbeddedText(TEXT_UNABLE_TO_CONNECT)),
-                      DnButton(ID_ERROR_OK, {400, 308, 484, 332}, FACE, BLACK, true, ConstGetEmbeddedText(TEXT_OK))});
+                      DnButton(ID_ERROR_OK, {400, 308, 484, 332}, DN_FACE, DN_BLACK, true, ConstGetEmbeddedText(TEXT_OK))});
         m_page = Page::Error;
     }
 
@@ -219,9 +215,9 @@ private:
     void ShowConnecting(uint32_t now) {
         SetPage(Page::Connecting);
         // The glow that ends the animation brightens the corner picture.
-        m_window.Add({DnImage(CORNER, DN_PICTURE_CORNER), DnText(0, {60, 298, 502, 326}, GREY, ALERT_TEXT_HEIGHT_22,
+        m_window.Add({DnImage(CORNER, DN_PICTURE_CORNER), DnText(0, {60, 298, 502, 326}, DN_GREY, ALERT_TEXT_HEIGHT_22,
                              ConstGetEmbeddedText(TEXT_CONNECTING_INSTALL)),
-                      DnBar(ID_BAR, {80, 330, 404, 334}, GREY)});
+                      DnBar(ID_BAR, {80, 330, 404, 334}, DN_GREY)});
         m_firstMs = now;
         m_value = 0;
         m_glowMs = 0;
@@ -235,7 +231,7 @@ private:
             value = DN_PROGRESS_FULL;
             if (!m_glowMs) {
                 m_glowMs = now | 1;
-                m_window.Add({DnGlow(ID_GLOW, CORNER, LIGHT, DnRgb(106, 106, 106), DARK_FRAME)});
+                m_window.Add({DnGlow(ID_GLOW, CORNER, DN_LIGHT, DnRgb(106, 106, 106), DARK_FRAME)});
             }
             m_window.SetValue(ID_GLOW, (now - m_glowMs) / 2);
             if (now - m_glowMs >= GLOW_MS) {
@@ -259,11 +255,11 @@ private:
         char path[OS_PATH_CHARS * 3];
         StrWideToUtf8(path, m_folder, sizeof(path));
         m_window.Add({DnImage(CORNER, DN_PICTURE_CORNER), DnShadeImage({0, 214, 512, 298}, DN_PICTURE_BANNER),
-                      DnFill({15, 230, 404, 254}, FACE), DnFrame({15, 230, 404, 254}, DARK_FRAME),
+                      DnFill({15, 230, 404, 254}, DN_FACE), DnFrame({15, 230, 404, 254}, DARK_FRAME),
                       DnImage({22, 234, 38, 252}, DN_PICTURE_FOLDER),
-                      DnText(ID_FOLDER_TEXT, {42, 234, 402, 252}, BLACK, 0, path),
-                      DnButton(ID_FOLDER_OK, {417, 258, 496, 282}, FACE, BLACK, true, ConstGetEmbeddedText(TEXT_OK)),
-                      DnButton(ID_CHANGE, {417, 230, 496, 254}, FACE, BLACK, false,
+                      DnText(ID_FOLDER_TEXT, {42, 234, 402, 252}, DN_BLACK, 0, path),
+                      DnButton(ID_FOLDER_OK, {417, 258, 496, 282}, DN_FACE, DN_BLACK, true, ConstGetEmbeddedText(TEXT_OK)),
+                      DnButton(ID_CHANGE, {417, 230, 496, 254}, DN_FACE, DN_BLACK, false,
                                ConstGetEmbeddedText(TEXT_CHANGE))});
     }
 
@@ -272,9 +268,9 @@ private:
         m_ready = false;
         m_value = 0;
         m_window.Add({DnImage(CORNER, DN_PICTURE_CORNER),
-                      DnText(0, {60, 298, 502, 326}, GREY, ALERT_TEXT_HEIGHT_22,
+                      DnText(0, {60, 298, 502, 326}, DN_GREY, ALERT_TEXT_HEIGHT_22,
                              ConstGetEmbeddedText(TEXT_DOWNLOADING)),
-                      DnBar(ID_BAR, {80, 330, 404, 334}, GREY)});
+                      DnBar(ID_BAR, {80, 330, 404, 334}, DN_GREY)});
     }
 
     void ShowPanel(uint32_t text) {

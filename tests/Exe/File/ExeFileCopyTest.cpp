@@ -26,6 +26,20 @@ protected:
         WriteStream(source, 300, 0, Noise(900, 4));
         Close(source);
     }
+
+    // Copies every entry of the source into the destination, commits, and reopens it.
+    CExeFile * CopyAllAndReopen(CExeFile * destination) {
+        CExeFile * source = OpenArchive(L"src.dat", FILE_OPEN_READ);
+        TArray<ArchiveListRecord> listing;
+        ExeFileListEntries(source, &listing);
+        bool cancelled = true;
+        ExeFileCopyEntries(source, destination, &listing, nullptr, nullptr, &cancelled);
+        EXPECT_FALSE(cancelled);
+        Close(source);
+        EXPECT_TRUE(ExeFileArchiveWaitCommit(destination));
+        Close(destination);
+        return OpenArchive(L"dst.dat");
+    }
 };
 
 TEST_F(CopyEntries, CopiesWhatIsMissingWithProgress) {
@@ -92,17 +106,7 @@ TEST_F(CopyEntries, PartlyPresentFileKeepsItsStreams) {
     CExeFile * destination = OpenArchive(L"dst.dat");
     WriteStream(destination, 100, 0, Text(5000, 1));
     EXPECT_TRUE(ExeFileAliasId(destination, 150, 100));
-    CExeFile * source = OpenArchive(L"src.dat", FILE_OPEN_READ);
-    TArray<ArchiveListRecord> listing;
-    ExeFileListEntries(source, &listing);
-    bool cancelled = true;
-    ExeFileCopyEntries(source, destination, &listing, nullptr, nullptr, &cancelled);
-    EXPECT_FALSE(cancelled);
-    Close(source);
-    EXPECT_TRUE(ExeFileArchiveWaitCommit(destination));
-    Close(destination);
-
-    destination = OpenArchive(L"dst.dat");
+    destination = CopyAllAndReopen(destination);
     EXPECT_EQ(ReadStream(destination, 150, 0), Text(5000, 1));
     EXPECT_EQ(ReadStream(destination, 100, 1), Noise(700, 2));
     EXPECT_EQ(ReadStream(destination, 200, 0), Text(3000, 3));
@@ -123,17 +127,7 @@ TEST_F(CopyEntries, OlderVersionIsReplacedWhole) {
     CExeFile * destination = OpenArchive(L"dst.dat");
     WriteStream(destination, 100, 0, "old");
     EXPECT_TRUE(ExeFileAliasId(destination, 120, 100));  // lowest 100, highest 120
-    CExeFile * source = OpenArchive(L"src.dat", FILE_OPEN_READ);
-    TArray<ArchiveListRecord> listing;
-    ExeFileListEntries(source, &listing);
-    bool cancelled = true;
-    ExeFileCopyEntries(source, destination, &listing, nullptr, nullptr, &cancelled);
-    EXPECT_FALSE(cancelled);
-    Close(source);
-    EXPECT_TRUE(ExeFileArchiveWaitCommit(destination));
-    Close(destination);
-
-    destination = OpenArchive(L"dst.dat");
+    destination = CopyAllAndReopen(destination);
     EXPECT_EQ(ReadStream(destination, 100, 0), Text(5000, 1));
     EXPECT_EQ(ReadStream(destination, 150, 1), Noise(700, 2));
     EXPECT_FALSE(ExeFileStreamExists(destination, 120, 0));
