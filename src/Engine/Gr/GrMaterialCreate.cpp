@@ -253,6 +253,10 @@ HGrMaterial GrMaterialCreateFromPrograms(uint32_t passCount, HGrMaterialProgram 
     using IGrMat::At;
     ASSERT(PropIsInteractive());
     ASSERT(passCount >= 1 && pixel && texturesPerPass && blends);
+    uint32_t textureCount = 0;
+    for (uint32_t pass = 0; pass < passCount; ++pass)
+        textureCount += texturesPerPass[pass];
+    std::vector<CIGrTextureRef *> collage = IGrMat::Textures(textureCount, textures);
     auto * object = new CGrMatObjPasses;
     uint32_t flags = IGrMat::TranslateCreation(creationFlags, sortOrder) | 0x10000000;
     if (creationFlags & 0x800000)
@@ -261,11 +265,9 @@ HGrMaterial GrMaterialCreateFromPrograms(uint32_t passCount, HGrMaterialProgram 
         flags |= 0x80000;
     if (vertex)
         flags |= 0x20000000;
-    std::vector<CIGrTextureRef *> collage;
     uint32_t stage = 0;
     for (uint32_t pass = 0; pass < passCount; ++pass) {
         for (uint32_t t = 0; t < texturesPerPass[pass]; ++t, ++stage) {
-            collage.push_back(GrTextureRefFromHandle(textures[stage]));
             uint32_t stageFlag = At(stageFlags, stage);
             int32_t coord = At(coordSets, stage);
             if (coord < 0)

@@ -4,6 +4,7 @@
 #include "Engine/Gr/GrMaterial.h"
 #include "Engine/Gr/GrQmat.h"
 #include "Engine/Gr/GrTexInt.h"
+#include "Engine/Gr/Support/GrMatFixture.h"
 #include "Engine/Gr/Support/GrRecorder.h"
 #include "Engine/Gr/Support/GrTexFixture.h"
 #include "Engine/Gr/grint.h"
@@ -49,29 +50,8 @@ std::string Grmt(uint8_t textures, uint8_t transforms = 0, uint8_t sortIndex = 1
     return data;
 }
 
-class GrMaterial : public testing::Test {
+class GrMaterial : public GrMatFixture {
 protected:
-    GrMaterial() {
-        m_device = GrDeviceCreate(DDI_BACKEND_DX9, 0, nullptr);
-        GrDeviceSetDisplayMode(m_device, GR_DISPLAY_WINDOWED);
-        EXPECT_TRUE(GrDeviceValidate(m_device));
-        for (HandleRec *& texture : m_textures)
-            texture = GrTestCreateTexture();
-        m_recorder.Clear();
-    }
-    ~GrMaterial() override {
-        for (HandleRec * handle : m_handles)
-            HandleClose(handle);
-        for (HandleRec * texture : m_textures)
-            HandleClose(texture);
-        HandleClose(m_device);
-    }
-
-    HGrMaterial Keep(HGrMaterial material) {
-        m_handles.push_back(material);
-        return material;
-    }
-    GrMaterialInfo Info(HGrMaterial material) { return GrMaterialGetInfo(GrMaterialFromHandle(material)); }
     HGrMaterial Ops(std::vector<uint32_t> ops, std::vector<uint32_t> flags, uint32_t sortOrder,
                     uint32_t creation = 0) {
         flags.resize(ops.size());
@@ -84,17 +64,7 @@ protected:
         return Keep(GrMaterialCreateFromData(uint32_t(image.size()), image.data(), textures, m_textures, transforms,
                                              list, 0));
     }
-
-    CGrRecorder   m_recorder{DDI_BACKEND_DX9};
-    HGrDevice     m_device = nullptr;
-    HandleRec *   m_textures[7] = {};
-    std::vector<HandleRec *> m_handles;
 };
-
-std::vector<int32_t> Words(const GrStageRecord & r) {
-    return {r.argSources, r.colourOp, r.alphaOp, r.stageFlags, r.texture, r.coordSet, r.transform, r.pixelProgram,
-            r.vertexProgram};
-}
 
 } // namespace
 
@@ -161,11 +131,11 @@ TEST_F(GrMaterial, EdgeCases) {
              auto passes = m_recorder.MaterialPasses(Info(m).objectId, 3);
              ASSERT_EQ(passes.size(), 1u);
              ASSERT_EQ(passes[0].size(), 2u);
-             EXPECT_EQ(Words(passes[0][0]), (std::vector<int32_t>{0x10, 0, 16, 0, -1, -1, -1, -1, -1}));
-             EXPECT_EQ(Words(passes[0][1]), (std::vector<int32_t>{0, 0, 24, 0, -1, -1, -1, -1, -1}));
+             EXPECT_EQ(GrTestWords(passes[0][0]), (std::vector<int32_t>{0x10, 0, 16, 0, -1, -1, -1, -1, -1}));
+             EXPECT_EQ(GrTestWords(passes[0][1]), (std::vector<int32_t>{0, 0, 24, 0, -1, -1, -1, -1, -1}));
              passes = m_recorder.MaterialPasses(Info(m).objectId, 4);
              ASSERT_EQ(passes[0].size(), 4u);
-             EXPECT_EQ(Words(passes[0][3]),
+             EXPECT_EQ(GrTestWords(passes[0][3]),
                        (std::vector<int32_t>{0x7FFFFFFF, 3, 24, 0, -1, 0x7FFFFFFF, 0x7FFFFFFF, -1, -1}));
          }},
         {"programs with equal tokens and other names are one program",
@@ -220,7 +190,7 @@ TEST_F(GrMaterial, PassesAtCapacities) {
         for (const auto & pass : m_recorder.MaterialPasses(Info(m).objectId, capacity)) {
             got.emplace_back();
             for (const GrStageRecord & r : pass)
-                got.back().push_back(Words(r));
+                got.back().push_back(GrTestWords(r));
         }
         EXPECT_EQ(got, want);
     }
@@ -229,8 +199,8 @@ TEST_F(GrMaterial, PassesAtCapacities) {
     auto passes = m_recorder.MaterialPasses(Info(fb).objectId, 7);
     ASSERT_EQ(passes.size(), 1u);
     ASSERT_EQ(passes[0].size(), 3u);
-    EXPECT_EQ(Words(passes[0][0]), (std::vector<int32_t>{0x101 | 0x2, 13, 0, 0xA, 1, 1, -1, -1, -1}));
-    EXPECT_EQ(Words(passes[0][1]), (std::vector<int32_t>{1, 1, 16, 0, 0, 0, -1, -1, -1}));
+    EXPECT_EQ(GrTestWords(passes[0][0]), (std::vector<int32_t>{0x101 | 0x2, 13, 0, 0xA, 1, 1, -1, -1, -1}));
+    EXPECT_EQ(GrTestWords(passes[0][1]), (std::vector<int32_t>{1, 1, 16, 0, 0, 0, -1, -1, -1}));
 }
 
 // What the material side learns from the texture layer: readiness, cube textures and copies
@@ -256,19 +226,6 @@ TEST_F(GrMaterial, TexturesAsTheTextureLayerReportsThem) {
         const uint32_t * read = nullptr;
         uint32_t count = m_recorder.Table().materialGetTextures(Info(material).collageId, &read);
         return std::vector<uint32_t>(read, read + count);
-    };
-    std::vector<uint32_t> touched;
-    m_recorder.OnRecord(DDI_CMD_TOUCH_TEXTURES, [&](uint32_t, const DdiCommand & command) {
-        const auto & touch = reinterpret_cast<const DdiCmdTouchTextures &>(command);
-        for (uint32_t id = 0; id < touch.words * 32; ++id)
-            if (touch.Bits()[id / 32] >> (id % 32) & 1)
-                touched.push_back(id);
-    });
-    auto touch = [&](HGrMaterial material, uint32_t level) {
-        touched.clear();
-        GrMaterialTouchTextures(GrMaterialFromHandle(material), GrTestDeviceId(m_device), level, 1.0f);
-        IGrDev::Flush(IGrDev::Resolve(m_device));
-        return touched;
     };
     struct Case {
         const char *          name;
@@ -317,15 +274,15 @@ TEST_F(GrMaterial, TexturesAsTheTextureLayerReportsThem) {
              EXPECT_NE(copy, shared);
              EXPECT_EQ(GrTestTextureId(second), shared);
              EXPECT_EQ(ids(material), std::vector<uint32_t>{copy});
-             EXPECT_EQ(touch(material, 0), std::vector<uint32_t>{copy});
+             EXPECT_EQ(Touched(material, 0), std::vector<uint32_t>{copy});
          }},
         {"only the textures of a compiled material's level are touched",
          [&] {
              std::string image = Image({{"GRMT", Grmt(3)}});
              HGrMaterial material = Keep(
                  GrMaterialCreateFromData(uint32_t(image.size()), image.data(), 3, m_textures, 0, nullptr, 0));
-             EXPECT_EQ(touch(material, 1), std::vector<uint32_t>{GrTestTextureId(m_textures[1])});
-             EXPECT_EQ(touch(material, 2), std::vector<uint32_t>{GrTestTextureId(m_textures[2])});
+             EXPECT_EQ(Touched(material, 1), std::vector<uint32_t>{GrTestTextureId(m_textures[1])});
+             EXPECT_EQ(Touched(material, 2), std::vector<uint32_t>{GrTestTextureId(m_textures[2])});
          }},
     };
     for (const Case & c : cases) {
