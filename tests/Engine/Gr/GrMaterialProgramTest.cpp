@@ -422,6 +422,7 @@ TEST_F(GrMaterialPrograms, ProgrammingErrors) {
         {"no blends", [&] { fromPrograms(1, m_pixel, nullptr, m_textures, nullptr); }},
         {"a program handle as a texture", [&] { fromPrograms(1, m_pixel, nullptr, notTextures, one); }},
         {"textures counted but not given", [&] { fromPrograms(1, m_pixel, nullptr, nullptr, one); }},
+        {"a program handle as a material to validate", [&] { GrDeviceValidateMaterial(m_device, m_pixel[0]); }},
         {"the chunk of a program material",
          [&] {
              uint32_t flags = 0, count = 0;
