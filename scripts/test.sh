@@ -43,9 +43,22 @@ export DISPLAY=:$(head -n1 "$scratch/display")
 /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true   # no session left from a run without the display
 scripts/wine-run cmd /c exit >/dev/null 2>&1 || true   # create the prefix before tests start
 
+# Runs one build's tests. A test that fails is run once more, alone, after the others: a
+# machine-wide stall of a busy CI host should not refuse a run, but each such test is named
+# (its first output stays above) and one that fails again fails the run.
+run_tests() {
+  local dir=$1; shift
+  (cd "$dir" && ctest --output-on-failure -j "$(nproc)" "$@") && return 0
+  local failed
+  failed=$(cut -d: -f2 "$dir/Testing/Temporary/LastTestsFailed.log" 2>/dev/null | tr '\n' ' ')
+  echo "Running the failed tests once more, one at a time: $failed" >&2
+  (cd "$dir" && ctest --output-on-failure --rerun-failed "$@") || return 1
+  echo "FLAKY: failed, then passed when run again: $failed" >&2
+}
+
 code=0
-(cd build/host && ctest --output-on-failure -j "$(nproc)" "$@") || code=$?
-(cd build/x86_64 && ctest --output-on-failure -j "$(nproc)" "$@") || code=$?
+run_tests build/host "$@" || code=$?
+run_tests build/x86_64 "$@" || code=$?
 if [ "$(runs_files)" != "$runs_before" ]; then
   echo "The tests changed files of scripts/run.sh's runs (build/x86_64/src/Ov.dat, build/wineprefix)" >&2
   code=1

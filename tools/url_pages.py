@@ -2,7 +2,7 @@
 """Checks every web page address in every language against a model of the page table.
 
 Usage: url_pages.py LAUNCHER TEST_PROGRAM
-Runs the program's Url.AllPagesGolden test, which prints "URL <page> <language> <address>"
+Runs the program's Url.DISABLED_AllPagesGolden test, which prints "URL <page> <language> <address>"
 lines, and compares each with the address this script builds on its own.
 """
 import subprocess
@@ -58,7 +58,8 @@ def address(page, lang):
 
 def main():
     launcher, program = sys.argv[1:3]
-    cmd = ([launcher] if launcher else []) + [program, "--gtest_filter=Url.AllPagesGolden"]
+    cmd = ([launcher] if launcher else []) + [program, "--gtest_filter=Url.DISABLED_AllPagesGolden",
+                                                     "--gtest_also_run_disabled_tests"]
     out = subprocess.run(cmd, capture_output=True, text=True, timeout=300).stdout
     got = {}
     for line in out.splitlines():

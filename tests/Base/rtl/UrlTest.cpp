@@ -45,8 +45,9 @@ bool RecordOpen(const wchar_t url[]) {
 
 }  // namespace
 
-// Every page in every language, one line each, for tools/url_pages.py to compare.
-TEST_F(Url, AllPagesGolden) {
+// Every page in every language, one line each, for tools/url_pages.py to compare (which runs it
+// explicitly; left out of plain runs so its hundreds of lines do not hide a failure).
+TEST_F(Url, DISABLED_AllPagesGolden) {
     for (uint32_t language = 0; language < URL_LANGUAGE_COUNT; ++language) {
         UrlSetLanguage(language);
         for (uint32_t page = 1; page <= URL_PAGE_COUNT; ++page)
