@@ -3,6 +3,7 @@
 #include "Base/rtl/DnsName.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Prop.h"
+#include "Const/ConstView.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Events/EvtContext.h"
 #include "Engine/Events/EvtTestSupport.h"
@@ -177,6 +178,74 @@ TEST_F(DnLoop, SuspendCancelsAndResumeSendsAgain) {
     DnProgress progress{};
     EXPECT_TRUE(Frames([&](const DnProgress &) { return FcGetRequestState(again) == FC_STATE_DONE; }, &progress));
     EXPECT_TRUE(FileArchiveExists(DnArchiveGet(), big[0], 0));
+}
+
+uint32_t ManifestSize(uint32_t kind) {
+    uint32_t count = 0;
+    ConstGetManifest(kind, &count);
+    return count;
+}
+
+// The primary list's pending requests are cancelled and forgotten, the secondary list is left to
+// finish, and the built-in base list goes out untracked.
+TEST_F(DnLoop, CancelPrimaryKeepsSecondaryAndAsksForTheBaseList) {
+    const std::vector<uint32_t> big = Bases("OV_DN_BIG");
+    const std::vector<uint32_t> small = Bases("OV_DN_SMALL");
+    ASSERT_EQ(big.size(), 1u);
+    ASSERT_FALSE(small.empty());
+    DnRequestFiles(1, big.data(), DN_REQ_PRIMARY);
+    DnRequestFiles(1, &small[0], DN_REQ_SECONDARY);
+    DnTestTracked primary{}, secondary{};
+    ASSERT_EQ(DnTestGetTracked(DN_LIST_PRIMARY, &primary, 1), 1u);
+    ASSERT_EQ(DnTestGetTracked(DN_LIST_SECONDARY, &secondary, 1), 1u);
+    ASSERT_LT(FcGetRequestState(primary.requestId), uint32_t(FC_STATE_DONE));
+    // Batched, so that the base list is seen before it goes out.
+    DnSetMode(1);
+    DnCancelPrimary();
+    EXPECT_EQ(FcGetRequestState(primary.requestId), uint32_t(FC_STATE_DONE)) << "cancelled";
+    EXPECT_EQ(DnTestGetTracked(DN_LIST_PRIMARY, nullptr, 0), 0u);
+    DnTestTracked kept{};
+    ASSERT_EQ(DnTestGetTracked(DN_LIST_SECONDARY, &kept, 1), 1u);
+    EXPECT_EQ(kept.requestId, secondary.requestId);
+    EXPECT_EQ(DnTestBatchSize(), ManifestSize(1));
+    DnTick();
+    EXPECT_EQ(DnTestBatchSize(), 0u);
+    EXPECT_EQ(DnTestGetTracked(DN_LIST_PRIMARY, nullptr, 0), 0u) << "the base list is not tracked";
+    EXPECT_EQ(DnTestGetTracked(DN_LIST_SECONDARY, nullptr, 0), 1u);
+    EXPECT_TRUE(DnIsBusy());
+    DnSetMode(0);  // normal requests are stored only outside the game's modes
+    DnProgress progress{};
+    ASSERT_TRUE(Frames([&](const DnProgress &) { return FcGetRequestState(secondary.requestId) == FC_STATE_DONE; },
+                       &progress));
+    EXPECT_TRUE(FileArchiveExists(DnArchiveGet(), small[0], 0)) << "the secondary request was not cancelled";
+}
+
+// The same cancel, then the base list tracked in the primary list and the second list behind it
+// in the background; both come to nothing on this server, and at idle the lists are freed.
+TEST_F(DnLoop, CancelPrimaryAndResetTracksTheBaseAndBackgroundLists) {
+    const std::vector<uint32_t> big = Bases("OV_DN_BIG");
+    ASSERT_EQ(big.size(), 1u);
+    DnRequestFiles(1, big.data(), DN_REQ_PRIMARY);
+    DnTestTracked first{};
+    ASSERT_EQ(DnTestGetTracked(DN_LIST_PRIMARY, &first, 1), 1u);
+    ASSERT_LT(FcGetRequestState(first.requestId), uint32_t(FC_STATE_DONE));
+    DnCancelPrimaryAndReset();
+    EXPECT_EQ(FcGetRequestState(first.requestId), uint32_t(FC_STATE_DONE)) << "cancelled";
+    DnTestTracked records[3]{};
+    ASSERT_EQ(DnTestGetTracked(DN_LIST_PRIMARY, records, 3), 2u);
+    EXPECT_EQ(records[0].ids, ManifestSize(1));
+    EXPECT_EQ(records[0].flags, uint32_t(DN_REQ_PRIMARY));
+    EXPECT_EQ(records[1].ids, ManifestSize(2));
+    EXPECT_EQ(records[1].flags, uint32_t(DN_REQ_PRIMARY | DN_REQ_BACKGROUND));
+    for (const DnTestTracked & record : {records[0], records[1]}) {
+        EXPECT_NE(record.requestId, DN_NO_REQUEST);
+        EXPECT_NE(record.requestId, first.requestId);
+    }
+    EXPECT_EQ(DnTestGetTracked(DN_LIST_SECONDARY, nullptr, 0), 0u);
+    EXPECT_TRUE(DnIsBusy());
+    DnProgress progress{};
+    EXPECT_TRUE(Frames([](const DnProgress &) { return DnTestGetTracked(DN_LIST_PRIMARY, nullptr, 0) == 0; },
+                       &progress));
 }
 
 } // namespace
