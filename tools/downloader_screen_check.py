@@ -193,12 +193,13 @@ def status_page(px, page):
 
 
 def download_page():
-    """OK on the folder page brings the download page: nothing downloaded, so the bar is still the
-    background pattern; the folder box is gone."""
+    """OK on the folder page brings the download page: a quarter downloaded, so the bar (80, 330)-(404, 334)
+    is filled up to x 80 + 324 / 4 and the background pattern from there; the folder box is gone."""
     def shown(px):
-        return (status_page(px, "download page") and all(px(x, y) in (DARK, LIGHT) for x in (80, 240, 403)
-                                                         for y in (330, 333)) and px(20, 245) in (DARK, LIGHT))
-    check(shot_until(shown), "download page: line, empty bar or corner picture not where the layout puts them")
+        return (status_page(px, "download page") and all(px(x, y) == GREY for x in (80, 160) for y in (330, 333))
+                and all(px(x, y) in (DARK, LIGHT) for x in (161, 240, 403) for y in (330, 333))
+                and px(20, 245) in (DARK, LIGHT))
+    check(shot_until(shown), "download page: line, quarter-filled bar or corner picture not where the layout puts them")
 
 
 def connecting(program, wine_run):
@@ -266,6 +267,39 @@ def insert_disc(program, wine_run):
     finish(child, "Disc install returned 0")
 
 
+def percent_page(program, wine_run, test, fill_end):
+    """The simple splash's progress page of a child at a fixed percentage: the percentage bar's
+    outline at (28, 254)-(484, 278), its fill from x 30 to fill_end, the pattern to the inner right
+    edge, the light percentage in the middle, the download line on the left and the files remaining on
+    the right. Alt+F4 ends the child; returns the bar's pixels."""
+    child = start(program, wine_run, "DnScreenChild." + test)
+    win = window()
+    check(win is not None, "%s: no window named Orvalis" % test)
+    bar = []
+
+    def shown(px):
+        bar[:] = [px(x, y) for y in range(254, 278) for x in range(28, 484)]
+        inside = [px(x, y) for x in (fill_end, 481) for y in (256, 275)] if fill_end < 482 else []
+        return (px(28, 254) == GREY and px(483, 277) == GREY and px(30, 256) == GREY and px(fill_end - 1, 275) == GREY
+                and all(p in (DARK, LIGHT) for p in inside) and count(px, LIGHT_TEXT, 230, 256, 282, 276) > 5
+                and count(px, LIGHT_TEXT, 28, 234, 200, 254) > 20 and count(px, LIGHT_TEXT, 380, 234, 484, 254) > 10)
+    check(shot_until(shown, 20), "%s: percentage bar not filled to x %d, or its texts missing" % (test, fill_end))
+    if win:
+        focus(win)
+        xdotool("key", "alt+F4")
+    finish(child, "Progress shown")
+    return bar
+
+
+def percentages(program, wine_run):
+    """37 % fills (452 * 37 + 50) / 100 pixels; 150 % is drawn as 100 %, text and all."""
+    percent_page(program, wine_run, "DISABLED_Progress", 30 + (452 * 37 + 50) // 100)
+    full = percent_page(program, wine_run, "DISABLED_ProgressFull", 482)
+    over = percent_page(program, wine_run, "DISABLED_ProgressOver", 482)
+    check(full and over == full, "150 %% is not drawn as 100 %%: %d pixels differ"
+          % sum(1 for a, b in zip(full, over) if a != b))
+
+
 def main():
     program, wine_run = sys.argv[1], sys.argv[2]
     page_then_enter(program, wine_run, "DnScreenChild.DISABLED_ErrorBox", error_box_page,
@@ -276,6 +310,7 @@ def main():
     install_folder(program, wine_run)
     install_location(program, wine_run)
     connecting(program, wine_run)
+    percentages(program, wine_run)
     insert_disc(program, wine_run)
     chinese_logo(program, wine_run)
     return summary("downloader screens")

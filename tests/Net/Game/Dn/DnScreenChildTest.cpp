@@ -1,5 +1,6 @@
 // Children for tools/downloader_screen_check.py: each shows a downloader window and prints how it
 // ended; the script reads the screen and types on the real keyboard.
+#include "Net/Game/Dn.h"
 #include "Net/Game/DnArchive.h"
 #include "Net/Game/DnDlg.h"
 #include "Net/Game/DnInstall.h"
@@ -54,14 +55,49 @@ TEST(DnScreenChild, DISABLED_InstallFolder) {
     folder.wstring().copy(path, OS_PATH_CHARS - 1);
     InFolderSetFreeSpaceForTest(~0ull >> 1);
     MainInitInstaller();
+    // A quarter downloaded: the download page's bar shows it.
+    DnProgress quarter{};
+    quarter.value = DN_PROGRESS_FULL / 4;
+    quarter.percent = 25;
+    DnTestSetProgress(&quarter);
     auto splash = DnCreateInstallSplash(path);
     RunSplash(*splash, FC_STATE_DONE);
     // The download page stays up a while for the screenshots.
+    const FcStats stats{};
     for (int round = 0; round < 600; ++round) {
-        splash->Repaint();
+        splash->Update(FC_STATE_DONE, stats);
         OsSleep(10);
     }
+    DnTestSetProgress(nullptr);
     std::filesystem::remove_all(folder);
+}
+
+// The simple splash's progress page at a fixed percentage until its window is closed.
+void ShowProgress(uint32_t percent) {
+    DnProgress progress{};
+    progress.percent = percent;
+    progress.phase = DN_PHASE_DOWNLOADING;
+    progress.bytes = 512000;
+    progress.remaining = 3;
+    DnTestSetProgress(&progress);
+    auto splash = DnCreateSimpleSplash();
+    const FcStats stats{};
+    for (int round = 0; round < 3000 && splash->Update(FC_STATE_CONNECTED, stats); ++round)
+        OsSleep(10);
+    DnTestSetProgress(nullptr);
+    Print("Progress shown");
+}
+
+TEST(DnScreenChild, DISABLED_Progress) {
+    ShowProgress(37);
+}
+
+TEST(DnScreenChild, DISABLED_ProgressFull) {
+    ShowProgress(100);
+}
+
+TEST(DnScreenChild, DISABLED_ProgressOver) {
+    ShowProgress(150);
 }
 
 TEST(DnScreenChild, DISABLED_Connecting) {
