@@ -160,17 +160,24 @@ def chinese_logo(program, wine_run):
     finish(child, "ErrorBox returned")
 
 
+def folder_page(px):
+    """The folder page with OK as the default button beside the folder box."""
+    return px(20, 245) == (200, 208, 212) and px(15, 230) == FRAME and px(417, 258) == BLACK \
+        and px(417, 230) != BLACK
+
+
+def install_failed_page(px):
+    """The error panel with the corner picture below it: "Unable To Install"."""
+    return error_box_page(px) and pictures_shown(px, [texel(built_in_pictures()["corner"], 415, 292, "corner")])
+
+
 def install_folder(program, wine_run):
     child = start(program, wine_run, "DnScreenChild.DISABLED_InstallFolder")
     win = window()
 
-    def ok_default(px):
-        return px(20, 245) == (200, 208, 212) and px(15, 230) == (64, 64, 64) and px(417, 258) == BLACK \
-            and px(417, 230) != BLACK
-
     def change_default(px):
         return px(417, 230) == BLACK and px(417, 258) != BLACK
-    check(shot_until(ok_default, 20), "folder page: OK is not the default button beside the folder box")
+    check(shot_until(folder_page, 20), "folder page: OK is not the default button beside the folder box")
     probes = picture_probes()
     if not shot_until(lambda px: pictures_shown(px, probes)):
         show_probes(probes, "folder page")
@@ -179,7 +186,7 @@ def install_folder(program, wine_run):
         xdotool("key", "Tab")
         check(shot_until(change_default), "folder page: after Tab, Change is not the default")
         xdotool("key", "shift+Tab")
-        check(shot_until(ok_default), "folder page: after Shift+Tab, OK is not the default again")
+        check(shot_until(folder_page), "folder page: after Shift+Tab, OK is not the default again")
         xdotool("key", "Return")
         download_page()
     finish(child, "Splash ready")

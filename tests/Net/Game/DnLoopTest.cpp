@@ -1,7 +1,10 @@
 // The downloader against tools/file_server.py on loopback: tools/downloader_check.py starts the
 // server and runs these tests with its port and content in the environment.
+#include "App/Inst.h"
 #include "Base/rtl/DnsName.h"
+#include "Base/rtl/InFolder.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/Path.h"
 #include "Base/rtl/Prop.h"
 #include "Const/ConstView.h"
 #include "Engine/Events/Evt.h"
@@ -9,12 +12,18 @@
 #include "Engine/Events/EvtTestSupport.h"
 #include "Net/Game/Dn.h"
 #include "Net/Game/DnArchive.h"
+#include "Net/Game/DnSplash.h"
 #include "Net/Game/FcInternal.h"
+#include "Os/OsPath.h"
+#include "Os/OsSignature.h"
 #include "Os/OsThread.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -246,6 +255,60 @@ TEST_F(DnLoop, CancelPrimaryAndResetTracksTheBaseAndBackgroundLists) {
     DnProgress progress{};
     EXPECT_TRUE(Frames([](const DnProgress &) { return DnTestGetTracked(DN_LIST_PRIMARY, nullptr, 0) == 0; },
                        &progress));
+}
+
+std::string ReadWhole(const std::filesystem::path & path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool IsOwnProgramFile(const std::filesystem::path & path) {
+    wchar_t own[OS_PATH_CHARS];
+    PathGetExeFolder(own, OS_PATH_CHARS);
+    return path.lexically_normal() == (std::filesystem::path(own) / "Ov.exe").lexically_normal();
+}
+
+// What the installer's program file held when its first registry step came.
+std::filesystem::path s_programFile;
+std::string s_installed;
+bool s_registryAsked;
+
+// Install mode with a build on the server: the build is fetched and handed to the installer,
+// which writes it as the program file of the install folder (the folder of this program, a copy
+// that tools/downloader_check.py --install runs); the registry steps fail here, so the install
+// is undone and the sequence ends on "Unable To Install". The script answers the windows.
+TEST_F(DnLoop, DISABLED_InstallModeFetchesTheBuildAndHandsItToTheInstaller) {
+    const std::string image = ReadWhole(Env("OV_DN_IMAGE"));
+    ASSERT_FALSE(image.empty());
+    if (!InIsInitialized())
+        MainInitInstaller();
+    InDevForceAdmin(1);
+    InFolderSetFreeSpaceForTest(~0ull >> 1);
+    OsSignatureAllowUnsigned(true);
+    InDevSetFailHook([](const InAction & action) {
+        const InActionInfo info = action.Info();
+        // Only this copy's folder is written to, never an installation the test prefix may hold.
+        if (info.kind == InActionKind::Folder)
+            return !IsOwnProgramFile(std::filesystem::path(info.target) / "Ov.exe");
+        if (info.kind == InActionKind::ProgramFile) {
+            s_programFile = info.target;
+            return !IsOwnProgramFile(s_programFile);
+        }
+        if (!s_registryAsked)
+            s_installed = ReadWhole(s_programFile);
+        s_registryAsked = true;
+        return true;  // nothing of the test prefix's registry or shell is touched
+    });
+    const bool goOn = DnRunUpdate(true, false, false, nullptr);
+    InDevSetFailHook(nullptr);
+    OsSignatureAllowUnsigned(false);
+    InFolderSetFreeSpaceForTest(~0ull);
+    InDevForceAdmin(-1);
+    EXPECT_FALSE(goOn);
+    EXPECT_TRUE(s_registryAsked);
+    EXPECT_TRUE(s_installed == image) << "the program file holds " << s_installed.size() << " bytes, the build "
+                                      << image.size();
+    EXPECT_FALSE(std::filesystem::exists(s_programFile)) << "the failed install is undone";
 }
 
 } // namespace
