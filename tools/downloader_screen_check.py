@@ -279,7 +279,7 @@ def percent_page(program, wine_run, test, fill_end):
     outline at (28, 254)-(484, 278), its fill from x 30 to fill_end, the pattern to the inner right
     edge, the light percentage in the middle, the download line on the left and the files remaining on
     the right. Alt+F4 ends the child; returns the bar's pixels."""
-    child = start(program, wine_run, "DnScreenChild." + test)
+    child = start(program, wine_run, test)
     win = window()
     check(win is not None, "%s: no window named Orvalis" % test)
     bar = []
@@ -298,11 +298,16 @@ def percent_page(program, wine_run, test, fill_end):
     return bar
 
 
+def percent_end(percent):
+    """Where the percentage bar's fill ends."""
+    return 30 + (452 * percent + 50) // 100
+
+
 def percentages(program, wine_run):
     """37 % fills (452 * 37 + 50) / 100 pixels; 150 % is drawn as 100 %, text and all."""
-    percent_page(program, wine_run, "DISABLED_Progress", 30 + (452 * 37 + 50) // 100)
-    full = percent_page(program, wine_run, "DISABLED_ProgressFull", 482)
-    over = percent_page(program, wine_run, "DISABLED_ProgressOver", 482)
+    percent_page(program, wine_run, "DnScreenChild.DISABLED_Progress", percent_end(37))
+    full = percent_page(program, wine_run, "DnScreenChild.DISABLED_ProgressFull", 482)
+    over = percent_page(program, wine_run, "DnScreenChild.DISABLED_ProgressOver", 482)
     check(full and over == full, "150 %% is not drawn as 100 %%: %d pixels differ"
           % sum(1 for a, b in zip(full, over) if a != b))
 

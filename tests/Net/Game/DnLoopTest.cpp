@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -309,6 +310,27 @@ TEST_F(DnLoop, DISABLED_InstallModeFetchesTheBuildAndHandsItToTheInstaller) {
     EXPECT_TRUE(s_installed == image) << "the program file holds " << s_installed.size() << " bytes, the build "
                                       << image.size();
     EXPECT_FALSE(std::filesystem::exists(s_programFile)) << "the failed install is undone";
+}
+
+// The simple splash inside the context, whose clock stands still meanwhile: its progress page
+// follows the progress from 37 % to 80 % (tools/downloader_check.py --install reads the screen
+// and closes the window).
+TEST_F(DnLoop, DISABLED_SimpleSplashFollowsTheProgress) {
+    DnProgress progress{};
+    progress.percent = 37;
+    progress.phase = DN_PHASE_DOWNLOADING;
+    progress.bytes = 512000;
+    progress.remaining = 3;
+    DnTestSetProgress(&progress);
+    auto splash = DnCreateSimpleSplash();
+    const FcStats stats{};
+    ASSERT_TRUE(splash->Update(FC_STATE_CONNECTED, stats));
+    progress.percent = 80;
+    progress.key = 1;
+    DnTestSetProgress(&progress);
+    for (int round = 0; round < 3000 && splash->Update(FC_STATE_CONNECTED, stats); ++round)
+        OsSleep(10);
+    std::printf("Progress shown\n");
 }
 
 } // namespace
