@@ -256,7 +256,10 @@ def insert_disc(program, wine_run):
     in light text and the default button; Enter asks again (no disc description yet), closing the
     window ends the install."""
     shown = built_in_pictures()
-    logo = [texel(shown["logo"], *logo_origin(shown["logo"]), "logo texel")]
+    lx, ly = logo_origin(shown["logo"])
+    # Above y 230 the install page's pattern, seen through the logo's transparent corner too.
+    logo = [texel(shown["logo"], lx, ly, "logo texel"), (lx, ly, None, "transparent logo texel"),
+            (0, 0, None, "pattern"), (511, 229, None, "pattern")]
     child = start(program, wine_run, "DnScreenChild.DISABLED_InsertDisc")
     win = window()
     check(win is not None, "insert disc: no window named Orvalis")
