@@ -9,8 +9,7 @@ a work folder and the base ids in the environment.
 With --install the set's program build is IMAGE (a program file): a copy of EXE in a folder of
 its own runs install mode's update, whose windows are answered on the X display with Enter (OK on
 the folder page, then OK on "Unable To Install" once the installer, its registry steps failed by
-the test, has been handed the fetched build); then the simple splash, in the same test context,
-is seen to follow the progress.
+the test, has been handed the fetched build).
 """
 import argparse
 import os
@@ -63,14 +62,9 @@ def install(run, image):
             out = ""
         finally:
             child.kill()
+            servers.stop()
         check(child.wait() == 0 and "[  PASSED  ] 1 test" in out, "install mode (%s):\n%s" % (child.returncode,
                                                                                              out[-4000:]))
-        # The simple splash under the same standing context clock moves from 37 % on to 80 %.
-        try:
-            screens.percent_page(program, run[0], "DnLoop.DISABLED_SimpleSplashFollowsTheProgress",
-                                 screens.percent_end(80))
-        finally:
-            servers.stop()
     return summary("downloader install")
 
 

@@ -307,10 +307,13 @@ def percent_end(percent):
 
 
 def percentages(program, wine_run):
-    """37 % fills (452 * 37 + 50) / 100 pixels; 150 % is drawn as 100 %, text and all."""
+    """37 % fills (452 * 37 + 50) / 100 pixels; 150 % is drawn as 100 %, text and all; the page
+    follows the progress inside an event handler, where the thread's clock stands still."""
     percent_page(program, wine_run, "DnScreenChild.DISABLED_Progress", percent_end(37))
     full = percent_page(program, wine_run, "DnScreenChild.DISABLED_ProgressFull", 482)
     over = percent_page(program, wine_run, "DnScreenChild.DISABLED_ProgressOver", 482)
+    # Shown at 37 % first, then followed on to 80 % while the context's clock stands still.
+    percent_page(program, wine_run, "DnScreenChildInContext.DISABLED_ProgressUnderStandingClock", percent_end(80))
     check(full and over == full, "150 %% is not drawn as 100 %%: %d pixels differ"
           % sum(1 for a, b in zip(full, over) if a != b))
 

@@ -20,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -105,6 +104,17 @@ protected:
             OsSleep(20);
         }
         return false;
+    }
+
+    // The big file asked for in the primary list: its record, the request still pending.
+    static DnTestTracked RequestBigPrimary() {
+        const std::vector<uint32_t> big = Bases("OV_DN_BIG");
+        EXPECT_EQ(big.size(), 1u);
+        DnRequestFiles(1, big.data(), DN_REQ_PRIMARY);
+        DnTestTracked record{};
+        EXPECT_EQ(DnTestGetTracked(DN_LIST_PRIMARY, &record, 1), 1u);
+        EXPECT_LT(FcGetRequestState(record.requestId), uint32_t(FC_STATE_DONE));
+        return record;
     }
 
     EvtContext * m_context = nullptr;
@@ -199,16 +209,13 @@ uint32_t ManifestSize(uint32_t kind) {
 // The primary list's pending requests are cancelled and forgotten, the secondary list is left to
 // finish, and the built-in base list goes out untracked.
 TEST_F(DnLoop, CancelPrimaryKeepsSecondaryAndAsksForTheBaseList) {
-    const std::vector<uint32_t> big = Bases("OV_DN_BIG");
     const std::vector<uint32_t> small = Bases("OV_DN_SMALL");
-    ASSERT_EQ(big.size(), 1u);
     ASSERT_FALSE(small.empty());
-    DnRequestFiles(1, big.data(), DN_REQ_PRIMARY);
+    const DnTestTracked primary = RequestBigPrimary();
     DnRequestFiles(1, &small[0], DN_REQ_SECONDARY);
-    DnTestTracked primary{}, secondary{};
-    ASSERT_EQ(DnTestGetTracked(DN_LIST_PRIMARY, &primary, 1), 1u);
+    DnTestTracked secondary{};
     ASSERT_EQ(DnTestGetTracked(DN_LIST_SECONDARY, &secondary, 1), 1u);
-    ASSERT_LT(FcGetRequestState(primary.requestId), uint32_t(FC_STATE_DONE));
+    ASSERT_FALSE(HasFailure());
     // Batched, so that the base list is seen before it goes out.
     DnSetMode(1);
     DnCancelPrimary();
@@ -233,12 +240,8 @@ TEST_F(DnLoop, CancelPrimaryKeepsSecondaryAndAsksForTheBaseList) {
 // The same cancel, then the base list tracked in the primary list and the second list behind it
 // in the background; both come to nothing on this server, and at idle the lists are freed.
 TEST_F(DnLoop, CancelPrimaryAndResetTracksTheBaseAndBackgroundLists) {
-    const std::vector<uint32_t> big = Bases("OV_DN_BIG");
-    ASSERT_EQ(big.size(), 1u);
-    DnRequestFiles(1, big.data(), DN_REQ_PRIMARY);
-    DnTestTracked first{};
-    ASSERT_EQ(DnTestGetTracked(DN_LIST_PRIMARY, &first, 1), 1u);
-    ASSERT_LT(FcGetRequestState(first.requestId), uint32_t(FC_STATE_DONE));
+    const DnTestTracked first = RequestBigPrimary();
+    ASSERT_FALSE(HasFailure());
     DnCancelPrimaryAndReset();
     EXPECT_EQ(FcGetRequestState(first.requestId), uint32_t(FC_STATE_DONE)) << "cancelled";
     DnTestTracked records[3]{};
@@ -312,25 +315,5 @@ TEST_F(DnLoop, DISABLED_InstallModeFetchesTheBuildAndHandsItToTheInstaller) {
     EXPECT_FALSE(std::filesystem::exists(s_programFile)) << "the failed install is undone";
 }
 
-// The simple splash inside the context, whose clock stands still meanwhile: its progress page
-// follows the progress from 37 % to 80 % (tools/downloader_check.py --install reads the screen
-// and closes the window).
-TEST_F(DnLoop, DISABLED_SimpleSplashFollowsTheProgress) {
-    DnProgress progress{};
-    progress.percent = 37;
-    progress.phase = DN_PHASE_DOWNLOADING;
-    progress.bytes = 512000;
-    progress.remaining = 3;
-    DnTestSetProgress(&progress);
-    auto splash = DnCreateSimpleSplash();
-    const FcStats stats{};
-    ASSERT_TRUE(splash->Update(FC_STATE_CONNECTED, stats));
-    progress.percent = 80;
-    progress.key = 1;
-    DnTestSetProgress(&progress);
-    for (int round = 0; round < 3000 && splash->Update(FC_STATE_CONNECTED, stats); ++round)
-        OsSleep(10);
-    std::printf("Progress shown\n");
-}
 
 } // namespace

@@ -7,6 +7,10 @@
 #include "Net/Game/DnSplash.h"
 #include "App/Inst.h"
 #include "Base/rtl/InFolder.h"
+#include "Base/rtl/Prop.h"
+#include "Engine/Events/Evt.h"
+#include "Engine/Events/EvtContext.h"
+#include "Engine/Events/EvtTestSupport.h"
 #include "Os/OsPath.h"
 #include "Os/OsThread.h"
 
@@ -72,32 +76,54 @@ TEST(DnScreenChild, DISABLED_InstallFolder) {
     std::filesystem::remove_all(folder);
 }
 
-// The simple splash's progress page at a fixed percentage until its window is closed.
-void ShowProgress(uint32_t percent) {
+// The simple splash's progress page at the first percentage, then at the next until its window
+// is closed.
+void ShowProgress(uint32_t first, uint32_t next) {
     DnProgress progress{};
-    progress.percent = percent;
+    progress.percent = first;
     progress.phase = DN_PHASE_DOWNLOADING;
     progress.bytes = 512000;
     progress.remaining = 3;
     DnTestSetProgress(&progress);
     auto splash = DnCreateSimpleSplash();
     const FcStats stats{};
-    for (int round = 0; round < 3000 && splash->Update(FC_STATE_CONNECTED, stats); ++round)
+    bool open = splash->Update(FC_STATE_CONNECTED, stats);
+    progress.percent = next;
+    progress.key = 1;
+    DnTestSetProgress(&progress);
+    for (int round = 0; round < 3000 && open; ++round) {
         OsSleep(10);
+        open = splash->Update(FC_STATE_CONNECTED, stats);
+    }
     DnTestSetProgress(nullptr);
     Print("Progress shown");
 }
 
 TEST(DnScreenChild, DISABLED_Progress) {
-    ShowProgress(37);
+    ShowProgress(37, 37);
 }
 
 TEST(DnScreenChild, DISABLED_ProgressFull) {
-    ShowProgress(100);
+    ShowProgress(100, 100);
 }
 
 TEST(DnScreenChild, DISABLED_ProgressOver) {
-    ShowProgress(150);
+    ShowProgress(150, 150);
+}
+
+// As inside an event handler of the application context, as the update runs: the context's
+// clock stands still meanwhile.
+class DnScreenChildInContext : public CEvtTest {};
+
+TEST_F(DnScreenChildInContext, DISABLED_ProgressUnderStandingClock) {
+    EvtContext * context =
+        EvtContextCreate(EVT_CTX_APPLICATION, nullptr, 0, 0, nullptr, 0, nullptr, nullptr, nullptr, nullptr);
+    TestTick(context, context->lastTickMs + 1);
+    PropSetContext(context->prop);
+    ShowProgress(37, 80);
+    EvtEndCurrentContext();
+    PropSetContext(nullptr);
+    TestTick(context, context->lastTickMs + 1);
 }
 
 TEST(DnScreenChild, DISABLED_Connecting) {
