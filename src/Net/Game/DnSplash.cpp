@@ -147,7 +147,7 @@ public:
     explicit CInstallSplash(wchar_t folder[]) : m_folder(folder) {}
 
     bool Update(uint32_t state, const FcStats &) override {
-        const uint32_t now = TimeGetRealMs();  // as the simple splash's
+        const uint32_t now = TimeGetRealMs();  // real time, as in the simple splash
         if (m_page == Page::None) {
             if (!m_window.Create())
                 return false;
