@@ -160,17 +160,24 @@ def chinese_logo(program, wine_run):
     finish(child, "ErrorBox returned")
 
 
+def folder_page(px):
+    """The folder page with OK as the default button beside the folder box."""
+    return px(20, 245) == (200, 208, 212) and px(15, 230) == FRAME and px(417, 258) == BLACK \
+        and px(417, 230) != BLACK
+
+
+def install_failed_page(px):
+    """The error panel with the corner picture below it: "Unable To Install"."""
+    return error_box_page(px) and pictures_shown(px, [texel(built_in_pictures()["corner"], 415, 292, "corner")])
+
+
 def install_folder(program, wine_run):
     child = start(program, wine_run, "DnScreenChild.DISABLED_InstallFolder")
     win = window()
 
-    def ok_default(px):
-        return px(20, 245) == (200, 208, 212) and px(15, 230) == (64, 64, 64) and px(417, 258) == BLACK \
-            and px(417, 230) != BLACK
-
     def change_default(px):
         return px(417, 230) == BLACK and px(417, 258) != BLACK
-    check(shot_until(ok_default, 20), "folder page: OK is not the default button beside the folder box")
+    check(shot_until(folder_page, 20), "folder page: OK is not the default button beside the folder box")
     probes = picture_probes()
     if not shot_until(lambda px: pictures_shown(px, probes)):
         show_probes(probes, "folder page")
@@ -179,7 +186,7 @@ def install_folder(program, wine_run):
         xdotool("key", "Tab")
         check(shot_until(change_default), "folder page: after Tab, Change is not the default")
         xdotool("key", "shift+Tab")
-        check(shot_until(ok_default), "folder page: after Shift+Tab, OK is not the default again")
+        check(shot_until(folder_page), "folder page: after Shift+Tab, OK is not the default again")
         xdotool("key", "Return")
         download_page()
     finish(child, "Splash ready")
@@ -193,12 +200,13 @@ def status_page(px, page):
 
 
 def download_page():
-    """OK on the folder page brings the download page: nothing downloaded, so the bar is still the
-    background pattern; the folder box is gone."""
+    """OK on the folder page brings the download page: a quarter downloaded, so the bar (80, 330)-(404, 334)
+    is filled up to x 80 + 324 / 4 and the background pattern from there; the folder box is gone."""
     def shown(px):
-        return (status_page(px, "download page") and all(px(x, y) in (DARK, LIGHT) for x in (80, 240, 403)
-                                                         for y in (330, 333)) and px(20, 245) in (DARK, LIGHT))
-    check(shot_until(shown), "download page: line, empty bar or corner picture not where the layout puts them")
+        return (status_page(px, "download page") and all(px(x, y) == GREY for x in (80, 160) for y in (330, 333))
+                and all(px(x, y) in (DARK, LIGHT) for x in (161, 240, 403) for y in (330, 333))
+                and px(20, 245) in (DARK, LIGHT))
+    check(shot_until(shown), "download page: line, quarter-filled bar or corner picture not where the layout puts them")
 
 
 def connecting(program, wine_run):
@@ -248,7 +256,10 @@ def insert_disc(program, wine_run):
     in light text and the default button; Enter asks again (no disc description yet), closing the
     window ends the install."""
     shown = built_in_pictures()
-    logo = [texel(shown["logo"], *logo_origin(shown["logo"]), "logo texel")]
+    lx, ly = logo_origin(shown["logo"])
+    # Above y 230 the install page's pattern, seen through the logo's transparent corner too.
+    logo = [texel(shown["logo"], lx, ly, "logo texel"), (lx, ly, None, "transparent logo texel"),
+            (0, 0, None, "pattern"), (511, 229, None, "pattern")]
     child = start(program, wine_run, "DnScreenChild.DISABLED_InsertDisc")
     win = window()
     check(win is not None, "insert disc: no window named Orvalis")
@@ -266,6 +277,47 @@ def insert_disc(program, wine_run):
     finish(child, "Disc install returned 0")
 
 
+def percent_page(program, wine_run, test, fill_end):
+    """The simple splash's progress page of a child at a fixed percentage: the percentage bar's
+    outline at (28, 254)-(484, 278), its fill from x 30 to fill_end, the pattern to the inner right
+    edge, the light percentage in the middle, the download line on the left and the files remaining on
+    the right. Alt+F4 ends the child; returns the bar's pixels."""
+    child = start(program, wine_run, test)
+    win = window()
+    check(win is not None, "%s: no window named Orvalis" % test)
+    bar = []
+
+    def shown(px):
+        bar[:] = [px(x, y) for y in range(254, 278) for x in range(28, 484)]
+        inside = [px(x, y) for x in (fill_end, 481) for y in (256, 275)] if fill_end < 482 else []
+        return (px(28, 254) == GREY and px(483, 277) == GREY and px(30, 256) == GREY and px(fill_end - 1, 275) == GREY
+                and all(p in (DARK, LIGHT) for p in inside) and count(px, LIGHT_TEXT, 230, 256, 282, 276) > 5
+                and count(px, LIGHT_TEXT, 28, 234, 200, 254) > 20 and count(px, LIGHT_TEXT, 380, 234, 484, 254) > 10)
+    check(shot_until(shown, 20), "%s: percentage bar not filled to x %d, or its texts missing" % (test, fill_end))
+    if win:
+        focus(win)
+        xdotool("key", "alt+F4")
+    finish(child, "Progress shown")
+    return bar
+
+
+def percent_end(percent):
+    """Where the percentage bar's fill ends."""
+    return 30 + (452 * percent + 50) // 100
+
+
+def percentages(program, wine_run):
+    """37 % fills (452 * 37 + 50) / 100 pixels; 150 % is drawn as 100 %, text and all; the page
+    follows the progress inside an event handler, where the thread's clock stands still."""
+    percent_page(program, wine_run, "DnScreenChild.DISABLED_Progress", percent_end(37))
+    full = percent_page(program, wine_run, "DnScreenChild.DISABLED_ProgressFull", 482)
+    over = percent_page(program, wine_run, "DnScreenChild.DISABLED_ProgressOver", 482)
+    # Shown at 37 % first, then followed on to 80 % while the context's clock stands still.
+    percent_page(program, wine_run, "DnScreenChildInContext.DISABLED_ProgressUnderStandingClock", percent_end(80))
+    check(full and over == full, "150 %% is not drawn as 100 %%: %d pixels differ"
+          % sum(1 for a, b in zip(full, over) if a != b))
+
+
 def main():
     program, wine_run = sys.argv[1], sys.argv[2]
     page_then_enter(program, wine_run, "DnScreenChild.DISABLED_ErrorBox", error_box_page,
@@ -276,6 +328,7 @@ def main():
     install_folder(program, wine_run)
     install_location(program, wine_run)
     connecting(program, wine_run)
+    percentages(program, wine_run)
     insert_disc(program, wine_run)
     chinese_logo(program, wine_run)
     return summary("downloader screens")

@@ -6,6 +6,7 @@
 #include "Const/ConstView.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace IDnApi {
@@ -26,6 +27,9 @@ std::vector<uint32_t> s_batch;
 uint32_t s_batchFlags;
 std::vector<Tracked> s_tracked[2];
 std::vector<DnCallback> s_callbacks[2];
+#ifdef OV_DEV
+std::optional<DnProgress> s_testProgress;
+#endif
 
 void Append(std::vector<uint32_t> & to, uint32_t count, const uint32_t ids[]) {
     if (to.size() + count > to.capacity())
@@ -249,6 +253,12 @@ uint32_t DnUpdate(uint32_t * bytes) {
 }
 
 void DnGetProgressDetail(DnProgress * progress) {
+#ifdef OV_DEV
+    if (IDnApi::s_testProgress) {
+        *progress = *IDnApi::s_testProgress;
+        return;
+    }
+#endif
     FcStats stats{};
     const uint32_t state = IDnApi::ReadStats(&stats);
     DnTrackGet(state, stats, progress);
@@ -295,6 +305,14 @@ void DnTestReset() {
     DnFreeTracked();
     s_callbacks[0].clear();
     s_callbacks[1].clear();
+    s_testProgress.reset();
     DnTrackEnd();
+}
+
+void DnTestSetProgress(const DnProgress * progress) {
+    if (progress)
+        IDnApi::s_testProgress = *progress;
+    else
+        IDnApi::s_testProgress.reset();
 }
 #endif

@@ -111,7 +111,8 @@ bool CheckDisc(const Disc & disc, const Disc & first, uint64_t earlier) {
 
 int CopyProgress(void * data, uint64_t done, uint64_t total) {
     auto * copy = static_cast<Copy *>(data);
-    const uint32_t now = TimeGetMs();
+    // Real time: the install runs inside one event handler, where the context's clock stands still.
+    const uint32_t now = TimeGetRealMs();
     if (copy->shownOnce && now - copy->lastMs < PROGRESS_MS)
         return 1;
     copy->shownOnce = true;

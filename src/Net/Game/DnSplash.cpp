@@ -83,7 +83,9 @@ private:
     enum class Page { None, Progress, Error };
 
     void Refresh() {
-        const uint32_t now = TimeGetMs();
+        // Real time: the update sequence runs inside one event handler, where the context's
+        // clock stands still.
+        const uint32_t now = TimeGetRealMs();
         if (m_shown && now - m_lastMs < REFRESH_MS && m_percent != 100)
             return;
         DnProgress progress{};
@@ -145,7 +147,7 @@ public:
     explicit CInstallSplash(wchar_t folder[]) : m_folder(folder) {}
 
     bool Update(uint32_t state, const FcStats &) override {
-        const uint32_t now = TimeGetMs();
+        const uint32_t now = TimeGetRealMs();  // real time, as in the simple splash
         if (m_page == Page::None) {
             if (!m_window.Create())
                 return false;

@@ -1,19 +1,29 @@
 // The downloader against tools/file_server.py on loopback: tools/downloader_check.py starts the
 // server and runs these tests with its port and content in the environment.
+#include "App/Inst.h"
 #include "Base/rtl/DnsName.h"
+#include "Base/rtl/InFolder.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/Path.h"
 #include "Base/rtl/Prop.h"
+#include "Const/ConstView.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Events/EvtContext.h"
 #include "Engine/Events/EvtTestSupport.h"
 #include "Net/Game/Dn.h"
 #include "Net/Game/DnArchive.h"
+#include "Net/Game/DnSplash.h"
 #include "Net/Game/FcInternal.h"
+#include "Os/OsPath.h"
+#include "Os/OsSignature.h"
 #include "Os/OsThread.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -94,6 +104,17 @@ protected:
             OsSleep(20);
         }
         return false;
+    }
+
+    // The big file asked for in the primary list: its record, the request still pending.
+    static DnTestTracked RequestBigPrimary() {
+        const std::vector<uint32_t> big = Bases("OV_DN_BIG");
+        EXPECT_EQ(big.size(), 1u);
+        DnRequestFiles(1, big.data(), DN_REQ_PRIMARY);
+        DnTestTracked record{};
+        EXPECT_EQ(DnTestGetTracked(DN_LIST_PRIMARY, &record, 1), 1u);
+        EXPECT_LT(FcGetRequestState(record.requestId), uint32_t(FC_STATE_DONE));
+        return record;
     }
 
     EvtContext * m_context = nullptr;
@@ -178,5 +199,121 @@ TEST_F(DnLoop, SuspendCancelsAndResumeSendsAgain) {
     EXPECT_TRUE(Frames([&](const DnProgress &) { return FcGetRequestState(again) == FC_STATE_DONE; }, &progress));
     EXPECT_TRUE(FileArchiveExists(DnArchiveGet(), big[0], 0));
 }
+
+uint32_t ManifestSize(uint32_t kind) {
+    uint32_t count = 0;
+    ConstGetManifest(kind, &count);
+    return count;
+}
+
+// The primary list's pending requests are cancelled and forgotten, the secondary list is left to
+// finish, and the built-in base list goes out untracked.
+TEST_F(DnLoop, CancelPrimaryKeepsSecondaryAndAsksForTheBaseList) {
+    const std::vector<uint32_t> small = Bases("OV_DN_SMALL");
+    ASSERT_FALSE(small.empty());
+    const DnTestTracked primary = RequestBigPrimary();
+    DnRequestFiles(1, &small[0], DN_REQ_SECONDARY);
+    DnTestTracked secondary{};
+    ASSERT_EQ(DnTestGetTracked(DN_LIST_SECONDARY, &secondary, 1), 1u);
+    ASSERT_FALSE(HasFailure());
+    // Batched, so that the base list is seen before it goes out.
+    DnSetMode(1);
+    DnCancelPrimary();
+    EXPECT_EQ(FcGetRequestState(primary.requestId), uint32_t(FC_STATE_DONE)) << "cancelled";
+    EXPECT_EQ(DnTestGetTracked(DN_LIST_PRIMARY, nullptr, 0), 0u);
+    DnTestTracked kept{};
+    ASSERT_EQ(DnTestGetTracked(DN_LIST_SECONDARY, &kept, 1), 1u);
+    EXPECT_EQ(kept.requestId, secondary.requestId);
+    EXPECT_EQ(DnTestBatchSize(), ManifestSize(1));
+    DnTick();
+    EXPECT_EQ(DnTestBatchSize(), 0u);
+    EXPECT_EQ(DnTestGetTracked(DN_LIST_PRIMARY, nullptr, 0), 0u) << "the base list is not tracked";
+    EXPECT_EQ(DnTestGetTracked(DN_LIST_SECONDARY, nullptr, 0), 1u);
+    EXPECT_TRUE(DnIsBusy());
+    DnSetMode(0);  // normal requests are stored only outside the game's modes
+    DnProgress progress{};
+    ASSERT_TRUE(Frames([&](const DnProgress &) { return FcGetRequestState(secondary.requestId) == FC_STATE_DONE; },
+                       &progress));
+    EXPECT_TRUE(FileArchiveExists(DnArchiveGet(), small[0], 0)) << "the secondary request was not cancelled";
+}
+
+// The same cancel, then the base list tracked in the primary list and the second list behind it
+// in the background; both come to nothing on this server, and at idle the lists are freed.
+TEST_F(DnLoop, CancelPrimaryAndResetTracksTheBaseAndBackgroundLists) {
+    const DnTestTracked first = RequestBigPrimary();
+    ASSERT_FALSE(HasFailure());
+    DnCancelPrimaryAndReset();
+    EXPECT_EQ(FcGetRequestState(first.requestId), uint32_t(FC_STATE_DONE)) << "cancelled";
+    DnTestTracked records[3]{};
+    ASSERT_EQ(DnTestGetTracked(DN_LIST_PRIMARY, records, 3), 2u);
+    EXPECT_EQ(records[0].ids, ManifestSize(1));
+    EXPECT_EQ(records[0].flags, uint32_t(DN_REQ_PRIMARY));
+    EXPECT_EQ(records[1].ids, ManifestSize(2));
+    EXPECT_EQ(records[1].flags, uint32_t(DN_REQ_PRIMARY | DN_REQ_BACKGROUND));
+    for (const DnTestTracked & record : {records[0], records[1]}) {
+        EXPECT_NE(record.requestId, DN_NO_REQUEST);
+        EXPECT_NE(record.requestId, first.requestId);
+    }
+    EXPECT_EQ(DnTestGetTracked(DN_LIST_SECONDARY, nullptr, 0), 0u);
+    EXPECT_TRUE(DnIsBusy());
+    DnProgress progress{};
+    EXPECT_TRUE(Frames([](const DnProgress &) { return DnTestGetTracked(DN_LIST_PRIMARY, nullptr, 0) == 0; },
+                       &progress));
+}
+
+std::string ReadWhole(const std::filesystem::path & path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool IsOwnProgramFile(const std::filesystem::path & path) {
+    wchar_t own[OS_PATH_CHARS];
+    PathGetExeFolder(own, OS_PATH_CHARS);
+    return path.lexically_normal() == (std::filesystem::path(own) / "Ov.exe").lexically_normal();
+}
+
+// What the installer's program file held when its first registry step came.
+std::filesystem::path s_programFile;
+std::string s_installed;
+bool s_registryAsked;
+
+// Install mode with a build on the server: the build is fetched and handed to the installer,
+// which writes it as the program file of the install folder (the folder of this program, a copy
+// that tools/downloader_check.py --install runs); the registry steps fail here, so the install
+// is undone and the sequence ends on "Unable To Install". The script answers the windows.
+TEST_F(DnLoop, DISABLED_InstallModeFetchesTheBuildAndHandsItToTheInstaller) {
+    const std::string image = ReadWhole(Env("OV_DN_IMAGE"));
+    ASSERT_FALSE(image.empty());
+    if (!InIsInitialized())
+        MainInitInstaller();
+    InDevForceAdmin(1);
+    InFolderSetFreeSpaceForTest(~0ull >> 1);
+    OsSignatureAllowUnsigned(true);
+    InDevSetFailHook([](const InAction & action) {
+        const InActionInfo info = action.Info();
+        // Only this copy's folder is written to, never an installation the test prefix may hold.
+        if (info.kind == InActionKind::Folder)
+            return !IsOwnProgramFile(std::filesystem::path(info.target) / "Ov.exe");
+        if (info.kind == InActionKind::ProgramFile) {
+            s_programFile = info.target;
+            return !IsOwnProgramFile(s_programFile);
+        }
+        if (!s_registryAsked)
+            s_installed = ReadWhole(s_programFile);
+        s_registryAsked = true;
+        return true;  // nothing of the test prefix's registry or shell is touched
+    });
+    const bool goOn = DnRunUpdate(true, false, false, nullptr);
+    InDevSetFailHook(nullptr);
+    OsSignatureAllowUnsigned(false);
+    InFolderSetFreeSpaceForTest(~0ull);
+    InDevForceAdmin(-1);
+    EXPECT_FALSE(goOn);
+    EXPECT_TRUE(s_registryAsked);
+    EXPECT_TRUE(s_installed == image) << "the program file holds " << s_installed.size() << " bytes, the build "
+                                      << image.size();
+    EXPECT_FALSE(std::filesystem::exists(s_programFile)) << "the failed install is undone";
+}
+
 
 } // namespace

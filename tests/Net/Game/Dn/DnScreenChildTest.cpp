@@ -1,11 +1,16 @@
 // Children for tools/downloader_screen_check.py: each shows a downloader window and prints how it
 // ended; the script reads the screen and types on the real keyboard.
+#include "Net/Game/Dn.h"
 #include "Net/Game/DnArchive.h"
 #include "Net/Game/DnDlg.h"
 #include "Net/Game/DnInstall.h"
 #include "Net/Game/DnSplash.h"
 #include "App/Inst.h"
 #include "Base/rtl/InFolder.h"
+#include "Base/rtl/Prop.h"
+#include "Engine/Events/Evt.h"
+#include "Engine/Events/EvtContext.h"
+#include "Engine/Events/EvtTestSupport.h"
 #include "Os/OsPath.h"
 #include "Os/OsThread.h"
 
@@ -54,14 +59,71 @@ TEST(DnScreenChild, DISABLED_InstallFolder) {
     folder.wstring().copy(path, OS_PATH_CHARS - 1);
     InFolderSetFreeSpaceForTest(~0ull >> 1);
     MainInitInstaller();
+    // A quarter downloaded: the download page's bar shows it.
+    DnProgress quarter{};
+    quarter.value = DN_PROGRESS_FULL / 4;
+    quarter.percent = 25;
+    DnTestSetProgress(&quarter);
     auto splash = DnCreateInstallSplash(path);
     RunSplash(*splash, FC_STATE_DONE);
     // The download page stays up a while for the screenshots.
+    const FcStats stats{};
     for (int round = 0; round < 600; ++round) {
-        splash->Repaint();
+        splash->Update(FC_STATE_DONE, stats);
         OsSleep(10);
     }
+    DnTestSetProgress(nullptr);
     std::filesystem::remove_all(folder);
+}
+
+// The simple splash's progress page at the first percentage, then at the next until its window
+// is closed.
+void ShowProgress(uint32_t first, uint32_t next) {
+    DnProgress progress{};
+    progress.percent = first;
+    progress.phase = DN_PHASE_DOWNLOADING;
+    progress.bytes = 512000;
+    progress.remaining = 3;
+    DnTestSetProgress(&progress);
+    auto splash = DnCreateSimpleSplash();
+    const FcStats stats{};
+    bool open = splash->Update(FC_STATE_CONNECTED, stats);
+    progress.percent = next;
+    progress.key = 1;
+    DnTestSetProgress(&progress);
+    for (int round = 0; round < 3000 && open; ++round) {
+        OsSleep(10);
+        open = splash->Update(FC_STATE_CONNECTED, stats);
+    }
+    DnTestSetProgress(nullptr);
+    Print("Progress shown");
+}
+
+TEST(DnScreenChild, DISABLED_Progress) {
+    ShowProgress(37, 37);
+}
+
+TEST(DnScreenChild, DISABLED_ProgressFull) {
+    ShowProgress(100, 100);
+}
+
+TEST(DnScreenChild, DISABLED_ProgressOver) {
+    ShowProgress(150, 150);
+}
+
+// As inside an event handler of the application context, as the update runs: the context's
+// clock stands still meanwhile.
+class DnScreenChildInContext : public CEvtTest {};
+
+TEST_F(DnScreenChildInContext, DISABLED_ProgressUnderStandingClock) {
+    EvtContext * context =
+        EvtContextCreate(EVT_CTX_APPLICATION, nullptr, 0, 0, nullptr, 0, nullptr, nullptr, nullptr, nullptr);
+    TestTick(context, context->lastTickMs + 1);
+    PropSetContext(context->prop);
+    ShowProgress(37, 80);
+    EvtEndCurrentContext();
+    PropSetContext(nullptr);
+    TestTick(context, context->lastTickMs + 1);
 }
 
 TEST(DnScreenChild, DISABLED_Connecting) {
