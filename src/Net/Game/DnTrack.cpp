@@ -99,9 +99,12 @@ uint32_t Rate(uint32_t bytes, uint32_t now) {
 
 } // namespace IDnTrack
 
+// The tracker measures the network and the archive, so it reads the real clock: the start-up
+// update runs inside one event of the application context, whose clock stands still meanwhile
+// (rate 0, every release counted as skipped, no periodic commit).
 void DnTrackBegin(bool held, bool foreground, const FcStats & baseline) {
     using namespace IDnTrack;
-    const uint32_t now = TimeGetMs();
+    const uint32_t now = TimeGetRealMs();
     s_tracking = true;
     s_held = held;
     s_foreground = foreground;
@@ -144,7 +147,7 @@ void DnTrackGet(uint32_t state, const FcStats & stats, DnProgress * progress) {
         progress->key = progress->percent;
         return;
     }
-    const uint32_t now = TimeGetMs();
+    const uint32_t now = TimeGetRealMs();
     if (s_tracking && now - s_commitMs >= COMMIT_MS) {
         s_commitMs = now;
         DnArchiveSetWriteThrough(true);
