@@ -132,9 +132,9 @@ def ok_is_default(screen, origin):
     return default_button(screen, origin, *OK)
 
 
-def start(program, wine_run, test):
+def start(program, wine_run, test, env=None):
     return subprocess.Popen([wine_run, program, "--gtest_also_run_disabled_tests", "--gtest_filter=" + test],
-                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env)
 
 
 def focus(window, origin):

@@ -19,13 +19,15 @@ from check_util import check, summary  # noqa: E402
 
 
 class Prefix:
-    def __init__(self, wine_run, folder):
+    def __init__(self, wine_run, folder, display=False):
         self.wine_run = wine_run
         self.folder = folder
         # No host menu entries or desktop files for the shortcuts the test makes.
         self.env = dict(os.environ, WINEPREFIX=folder, WINEDEBUG="-all",
                         WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=")
-        self.env.pop("DISPLAY", None)  # nothing here needs a screen
+        # A prefix's session opens windows only when its first process had the display.
+        if not display:
+            self.env.pop("DISPLAY", None)
         self.drive = os.path.join(folder, "drive_c")
 
     def create(self):
@@ -35,6 +37,8 @@ class Prefix:
 
     def kill(self):
         subprocess.run(["/usr/lib/wine/wineserver", "-k"], env=self.env, capture_output=True)
+        # Gone before the caller deletes the prefix: a server still saving would write into it.
+        subprocess.run(["/usr/lib/wine/wineserver", "-w"], env=self.env, capture_output=True, timeout=60)
 
     def run(self, program, test, extra, timeout=180):
         env = dict(self.env, **extra)
@@ -94,12 +98,12 @@ UNINSTALL = r"Software\Microsoft\Windows\CurrentVersion\Uninstall\Orvalis"
 ROOTS = {"machine": "HKLM", "user": "HKCU"}
 
 
-def check_installed(prefix, program, root, other, exe_bytes):
+def check_installed(prefix, program, root, other, exe_bytes, source="test_App_Install.exe"):
     values = prefix.reg(ROOTS[root] + "\\" + PRODUCT)
     check(values is not None, "no product key under %s" % ROOTS[root])
     values = values or {}
     check(values.get("Path") == ("REG_SZ", program), "Path under %s is %r" % (ROOTS[root], values.get("Path")))
-    check(values.get("Src", ("", ""))[1].endswith("test_App_Install.exe"), "Src is %r" % (values.get("Src"),))
+    check(values.get("Src", ("", ""))[1].endswith(source), "Src is %r" % (values.get("Src"),))
     check(prefix.reg(ROOTS[other] + "\\" + PRODUCT) is None, "product key under %s too" % ROOTS[other])
     entry = prefix.reg(ROOTS[root] + "\\" + UNINSTALL) or {}
     check(entry.get("DisplayName") == ("REG_SZ", "Orvalis"), "DisplayName is %r" % (entry.get("DisplayName"),))

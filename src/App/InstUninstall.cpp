@@ -21,6 +21,8 @@ bool InRunSelfUpdate(const void * bytes, size_t size, const wchar_t target[], bo
     InBuildActions(list, target, written, bytes, size);
     if (!InRunActions(list))
         return false;
+    // The installed program starts from its new folder, also in the elevated run that installed it.
+    OsPatchAllowInstallFolder(written);
     OsPatchRun(bytes, size, written, imageFlag);
     return true;
 }

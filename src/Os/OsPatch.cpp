@@ -13,6 +13,8 @@ constexpr unsigned IMAGE_NAMES = 1000;     // ".000" to ".999" after ".tmp"
 constexpr unsigned LEFTOVER_NAMES = 100;   // numbered names cleared by the real executable
 constexpr uint32_t COPY_RETRY_MS = 2000;
 
+std::wstring s_installFolder;
+
 std::wstring OwnFile() {
     wchar_t own[OS_PATH_CHARS];
     PathGetExeFile(own, OS_PATH_CHARS);
@@ -50,8 +52,17 @@ bool OsPatchMayTouch(const wchar_t path[]) {
     wchar_t full[OS_PATH_CHARS];
     if (!PathGetFullPath(full, path, OS_PATH_CHARS))
         return false;
+    const std::wstring folder = IOsPatch::FolderOf(full);
+    if (!IOsPatch::s_installFolder.empty() && StrCmpIW(folder.c_str(), IOsPatch::s_installFolder.c_str()) == 0)
+        return true;
     std::wstring own = IOsPatch::OwnFile();
-    return !own.empty() && StrCmpIW(IOsPatch::FolderOf(full).c_str(), IOsPatch::FolderOf(own.c_str()).c_str()) == 0;
+    return !own.empty() && StrCmpIW(folder.c_str(), IOsPatch::FolderOf(own.c_str()).c_str()) == 0;
+}
+
+void OsPatchAllowInstallFolder(const wchar_t path[]) {
+    wchar_t full[OS_PATH_CHARS];
+    if (PathGetFullPath(full, path, OS_PATH_CHARS))
+        IOsPatch::s_installFolder = IOsPatch::FolderOf(full);
 }
 
 std::wstring OsPatchWriteImage(const wchar_t target[], const void * data, size_t size) {

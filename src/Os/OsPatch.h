@@ -42,5 +42,8 @@ std::wstring OsPatchNumbered(const wchar_t path[], unsigned number);
 std::wstring OsPatchWriteImage(const wchar_t target[], const void * data, size_t size);
 // The command line that starts program with the arguments of currentLine.
 std::wstring OsPatchCommandLine(const wchar_t program[], const wchar_t currentLine[], bool imageFlag);
-// An elevated process starts and deletes only beside its own executable.
+// An elevated process starts and deletes only beside its own executable, or in the folder it
+// has installed the program into.
 bool OsPatchMayTouch(const wchar_t path[]);
+// Names the folder of path (a program file this process has just installed) as that folder.
+void OsPatchAllowInstallFolder(const wchar_t path[]);

@@ -272,6 +272,24 @@ bool IsOwnProgramFile(const std::filesystem::path & path) {
     return path.lexically_normal() == (std::filesystem::path(own) / "Ov.exe").lexically_normal();
 }
 
+// Install mode's seams for a test: the administrator answer, room on the disk, the unsigned
+// stand-in build; undone when the test ends.
+struct InstallSeams {
+    InstallSeams() {
+        if (!InIsInitialized())
+            MainInitInstaller();
+        InDevForceAdmin(1);
+        InFolderSetFreeSpaceForTest(~0ull >> 1);
+        OsSignatureAllowUnsigned(true);
+    }
+    ~InstallSeams() {
+        InDevSetFailHook(nullptr);
+        OsSignatureAllowUnsigned(false);
+        InFolderSetFreeSpaceForTest(~0ull);
+        InDevForceAdmin(-1);
+    }
+};
+
 // What the installer's program file held when its first registry step came.
 std::filesystem::path s_programFile;
 std::string s_installed;
@@ -284,11 +302,7 @@ bool s_registryAsked;
 TEST_F(DnLoop, DISABLED_InstallModeFetchesTheBuildAndHandsItToTheInstaller) {
     const std::string image = ReadWhole(Env("OV_DN_IMAGE"));
     ASSERT_FALSE(image.empty());
-    if (!InIsInitialized())
-        MainInitInstaller();
-    InDevForceAdmin(1);
-    InFolderSetFreeSpaceForTest(~0ull >> 1);
-    OsSignatureAllowUnsigned(true);
+    InstallSeams seams;
     InDevSetFailHook([](const InAction & action) {
         const InActionInfo info = action.Info();
         // Only this copy's folder is written to, never an installation the test prefix may hold.
@@ -303,16 +317,19 @@ TEST_F(DnLoop, DISABLED_InstallModeFetchesTheBuildAndHandsItToTheInstaller) {
         s_registryAsked = true;
         return true;  // nothing of the test prefix's registry or shell is touched
     });
-    const bool goOn = DnRunUpdate(true, false, false, nullptr);
-    InDevSetFailHook(nullptr);
-    OsSignatureAllowUnsigned(false);
-    InFolderSetFreeSpaceForTest(~0ull);
-    InDevForceAdmin(-1);
-    EXPECT_FALSE(goOn);
+    EXPECT_FALSE(DnRunUpdate(true, false, false, nullptr));
     EXPECT_TRUE(s_registryAsked);
     EXPECT_TRUE(s_installed == image) << "the program file holds " << s_installed.size() << " bytes, the build "
                                       << image.size();
     EXPECT_FALSE(std::filesystem::exists(s_programFile)) << "the failed install is undone";
+}
+
+// Install mode to the end, in a Wine prefix of its own (tools/downloader_check.py --complete):
+// every install step runs, and the update ends this run because the installed build has been
+// started. The script reads the registry, the files and what the build recorded.
+TEST_F(DnLoop, DISABLED_InstallModeInstallsTheBuildAndStartsIt) {
+    InstallSeams seams;
+    EXPECT_FALSE(DnRunUpdate(true, false, false, nullptr));
 }
 
 
