@@ -63,11 +63,17 @@ TEST(GcDigest, ChallengeDigestsAndPasswordLength) {
 }
 
 TEST(GcRandom, BytesAreFreshEveryCallAtEveryLength) {
+    // Eight draws of each length are not all alike (two single bytes match once in 256 runs).
     for (size_t length : {1u, 4u, 20u, 45u}) {
-        Bytes a(length, 0), b(length, 0);
-        GcRandomBytes(length, a.data());
-        GcRandomBytes(length, b.data());
-        EXPECT_NE(a, b) << length;
+        Bytes first(length, 0);
+        GcRandomBytes(length, first.data());
+        bool differs = false;
+        for (int k = 0; k < 7; ++k) {
+            Bytes next(length, 0);
+            GcRandomBytes(length, next.data());
+            differs = differs || next != first;
+        }
+        EXPECT_TRUE(differs) << length;
     }
     // Over many draws every byte value turns up: nothing is stuck.
     Bytes seen(256, 0);
