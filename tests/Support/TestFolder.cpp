@@ -26,7 +26,11 @@ void CTestFolder::Put(const std::wstring & name, const std::string & bytes) cons
         ADD_FAILURE() << "Cannot write " << (m_folder / name).string();
 }
 
-std::string CTestFolder::Get(const std::wstring & name) const {
-    std::ifstream file(m_folder / name, std::ios::binary);
+std::string TestReadFile(const std::filesystem::path & path) {
+    std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::string CTestFolder::Get(const std::wstring & name) const {
+    return TestReadFile(m_folder / name);
 }

@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <string>
 
+// The bytes of a file, whole; empty when it cannot be read.
+std::string TestReadFile(const std::filesystem::path & path);
+
 class CTestFolder {
 public:
     explicit CTestFolder(const char prefix[]);

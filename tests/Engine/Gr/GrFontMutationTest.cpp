@@ -12,8 +12,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <random>
 
 namespace {
@@ -47,8 +45,7 @@ protected:
         const char * folder = TestCaseFilePath("OV_GR_FONTS");
         if (!folder)
             GTEST_SKIP() << "runs as Engine_Gr_fonts";
-        std::ifstream in(std::string(folder) + "\\dejavu-sans-21-aa-0021-007e.bin", std::ios::binary);
-        m_valid.assign(std::istreambuf_iterator<char>(in), {});
+        m_valid = TestReadFile(std::string(folder) + "\\dejavu-sans-21-aa-0021-007e.bin");
         ASSERT_FALSE(m_valid.empty());
         for (uint32_t offset = 0; offset < m_valid.size();) {
             m_starts.push_back(offset);

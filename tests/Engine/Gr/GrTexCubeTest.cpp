@@ -15,8 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 
@@ -294,10 +292,6 @@ protected:
             GTEST_SKIP() << "runs as Engine_Gr_cube";
     }
     std::string Path(const std::string & name) const { return std::string(m_files) + "\\" + name; }
-    static std::string Bytes(const std::string & path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
 
     const char * m_files = nullptr;
 };
@@ -322,7 +316,7 @@ TEST_F(GrCubeFiles, TheDeviceFetchesEveryLevelOfEveryFace) {
             SCOPED_TRACE(testing::Message() << "face " << face << " level " << level);
             const std::vector<uint8_t> & got = stored->levels[face * 7 + level];
             if (level < 3) {
-                std::string theirs = Bytes(Path("face-" + std::to_string(face) + "-" + std::to_string(level) + ".bgra"));
+                std::string theirs = TestReadFile(Path("face-" + std::to_string(face) + "-" + std::to_string(level) + ".bgra"));
                 EXPECT_EQ(got, std::vector<uint8_t>(theirs.begin(), theirs.end()));
             } else {
                 ExpectReduced(got, stored->levels[face * 7 + level - 1], 64u >> level);
@@ -338,7 +332,7 @@ TEST_F(GrCubeFiles, DamagedCopiesLoadOrFailCleanly) {
     constexpr uint32_t SEED = 46;
     constexpr uint32_t COPIES = 300;
     std::printf("mutation seed %u, %u copies\n", SEED, COPIES);
-    std::string original = Bytes(Path("cube.dds"));
+    std::string original = TestReadFile(Path("cube.dds"));
     ASSERT_FALSE(original.empty());
     std::wstring name = m_folder.Path(L"damaged.dds");
     std::mt19937 random(SEED);

@@ -17,13 +17,12 @@
 #include "Os/OsPath.h"
 #include "Os/OsSignature.h"
 #include "Os/OsThread.h"
+#include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -261,11 +260,6 @@ TEST_F(DnLoop, CancelPrimaryAndResetTracksTheBaseAndBackgroundLists) {
                        &progress));
 }
 
-std::string ReadWhole(const std::filesystem::path & path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 bool IsOwnProgramFile(const std::filesystem::path & path) {
     wchar_t own[OS_PATH_CHARS];
     PathGetExeFolder(own, OS_PATH_CHARS);
@@ -300,7 +294,7 @@ bool s_registryAsked;
 // that tools/downloader_check.py --install runs); the registry steps fail here, so the install
 // is undone and the sequence ends on "Unable To Install". The script answers the windows.
 TEST_F(DnLoop, DISABLED_InstallModeFetchesTheBuildAndHandsItToTheInstaller) {
-    const std::string image = ReadWhole(Env("OV_DN_IMAGE"));
+    const std::string image = TestReadFile(Env("OV_DN_IMAGE"));
     ASSERT_FALSE(image.empty());
     InstallSeams seams;
     InDevSetFailHook([](const InAction & action) {
@@ -313,7 +307,7 @@ TEST_F(DnLoop, DISABLED_InstallModeFetchesTheBuildAndHandsItToTheInstaller) {
             return !IsOwnProgramFile(s_programFile);
         }
         if (!s_registryAsked)
-            s_installed = ReadWhole(s_programFile);
+            s_installed = TestReadFile(s_programFile);
         s_registryAsked = true;
         return true;  // nothing of the test prefix's registry or shell is touched
     });
@@ -331,6 +325,5 @@ TEST_F(DnLoop, DISABLED_InstallModeInstallsTheBuildAndStartsIt) {
     InstallSeams seams;
     EXPECT_FALSE(DnRunUpdate(true, false, false, nullptr));
 }
-
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "Net/Game/GcPortal.h"
 #include "Os/OsPath.h"
 #include "Os/OsSignature.h"
+#include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +19,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <windows.h>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path & path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 fs::path ExeFolder() {
     wchar_t folder[OS_PATH_CHARS];
@@ -93,7 +88,7 @@ protected:
         return loaded;
     }
 
-    std::string StandInLog() const { return ReadFile(m_log); }
+    std::string StandInLog() const { return TestReadFile(m_log); }
 
     // One login to its outcome: the login result posted (result 0xFFFFFFFF when none was).
     GcLoginResult LoginWith(const wchar_t behaviour[], const wchar_t email[] = L"Someone@Example.invalid") {
@@ -121,11 +116,11 @@ TEST_F(GcPortal, WritesTheLibraryOnlyWhenItDiffersAndUsesACopyWhileLocked) {
     const fs::path leftover = TempFolder() / L"OvA0000beef.dll";
     fs::remove(target);
     std::ofstream(leftover) << "left over";
-    const std::string standIn = ReadFile(fs::path(std::getenv("OV_PORTAL_DIR")) / "OvPortalStandIn.dll");
+    const std::string standIn = TestReadFile(fs::path(std::getenv("OV_PORTAL_DIR")) / "OvPortalStandIn.dll");
 
     ASSERT_TRUE(Load());
     EXPECT_TRUE(GcPortalIsInitialized());
-    EXPECT_EQ(ReadFile(target), standIn);
+    EXPECT_EQ(TestReadFile(target), standIn);
     EXPECT_FALSE(fs::exists(leftover));
     EXPECT_NE(StandInLog().find("PortalInitialize 6112\n"), std::string::npos) << StandInLog();
     GcPortalUnload();
@@ -142,7 +137,7 @@ TEST_F(GcPortal, WritesTheLibraryOnlyWhenItDiffersAndUsesACopyWhileLocked) {
     std::ofstream(target, std::ios::binary | std::ios::app) << "x";
     ASSERT_TRUE(Load());
     GcPortalUnload();
-    EXPECT_EQ(ReadFile(target), standIn);
+    EXPECT_EQ(TestReadFile(target), standIn);
 
     // Locked by another program with other bytes: a temporary copy, removed at the unload.
     std::ofstream(target, std::ios::binary | std::ios::app) << "x";
