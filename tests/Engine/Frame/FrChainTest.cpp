@@ -92,7 +92,7 @@ TEST_F(FrameChain, ReplacingDetachingFlagsAndCreationStyles) {
           {1, 0, FR_MSG_USER, 5, 1}},
          FR_PROC_ACTIVE | 0x30, base},
         {"detach", DETACH, 0, {{3, 0, FR_MSG_USER, 5, 0}}, FR_PROC_ACTIVE, base},
-        {"flags", SET_FLAGS, 0x5, {{0, 0, FR_MSG_USER, 5, 1}}, FR_PROC_ACTIVE | 0x4 | 0x5 | 0x10, base},
+        {"flags", SET_FLAGS, 0x5, {{0, 0, FR_MSG_USER, 5, 1}}, FR_PROC_ACTIVE | 0x5, base},
         {"hidden", STYLE, FR_STYLE_HIDDEN, {{0, 0, FR_MSG_USER, 5, 1}}, FR_PROC_ACTIVE | 0x13,
          base | FR_STATE_HIDDEN},
         {"disabled", STYLE, FR_STYLE_DISABLED, {{0, 0, FR_MSG_USER, 5, 1}}, FR_PROC_ACTIVE | 0x13,
@@ -109,7 +109,7 @@ TEST_F(FrameChain, ReplacingDetachingFlagsAndCreationStyles) {
         switch (c.step) {
         case SET_PROC: FrSetProc(id, 1, FrTestProc(1), 0x30); break;
         case DETACH: FrDetachProc(id, 1); break;
-        case SET_FLAGS: FrSetProcFlags(id, FrTestProc(0), int32_t(c.value), 0x3); break;
+        case SET_FLAGS: FrSetProcFlags(id, FrTestProc(0), int32_t(c.value), INT32_MAX); break;  // bit 31 stays
         case STYLE: break;
         }
         FrSendMessage(id, FR_MSG_USER, 5, 0);
