@@ -14,6 +14,7 @@ std::atomic<uint32_t> s_outOfMemory{0};
 std::atomic<uint32_t> s_leakReportSuppressed{0};
 #ifdef OV_DEV
 std::atomic<uint64_t> s_allocCount{0};
+std::atomic<int64_t> s_liveBlocks{0};
 std::atomic<bool> s_failNext{false};
 #endif
 
@@ -48,6 +49,9 @@ void * MemAlloc(size_t size, uint32_t flags, const char file[], int line) {
     void * block = IMem::Answer(std::malloc(IMem::RuntimeSize(size)));
     if (!block)
         MemOutOfMemory(file, line);
+#ifdef OV_DEV
+    ++IMem::s_liveBlocks;
+#endif
     if (flags & MEM_FLAG_ZERO)
         std::memset(block, 0, IMem::RuntimeSize(size));
     return block;
@@ -73,6 +77,10 @@ void * MemRealloc(void * block, size_t size, uint32_t flags, const char file[], 
 }
 
 void MemFree(void * block) {
+#ifdef OV_DEV
+    if (block)
+        --IMem::s_liveBlocks;
+#endif
     std::free(block);
 }
 
@@ -100,6 +108,10 @@ void MemOutOfMemory(const char file[], int line) {
 #ifdef OV_DEV
 uint64_t MemDevAllocCount() {
     return IMem::s_allocCount;
+}
+
+int64_t MemDevLiveBlocks() {
+    return IMem::s_liveBlocks;
 }
 
 void MemDevFailNextRequest() {

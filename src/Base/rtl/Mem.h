@@ -44,6 +44,8 @@ void     MemGetSystemStatus(MemSystemStatus * status);
 #ifdef OV_DEV
 // Test seam: blocks handed out so far (allocations and reallocations).
 uint64_t MemDevAllocCount();
+// Test seam: blocks allocated and not freed yet (leak checks compare two readings).
+int64_t MemDevLiveBlocks();
 // Test seam: the run-time heap's next answer is taken as null, and the out-of-memory path may be
 // taken again (it is taken once per process otherwise).
 void MemDevFailNextRequest();

@@ -1,8 +1,153 @@
-// UI frame framework: the services the event system's callers use.
+// UI frame framework: frames named by ids, their handler chains, sends and broadcasts.
 #pragma once
 #include <cstdint>
 
 struct HandleRec;
+
+// Number of a frame; 0 is never a frame (API calls that accept it take it as the root).
+using FrameId = uint32_t;
+
+// The framework's messages; ids from FR_MSG_USER up are the controls' commands and
+// 0x10000000 plus n the game model's notifications (UI_MSG_*).
+enum FrMsgId : uint32_t {
+    FR_MSG_DRAW_BACKGROUND = 1,
+    FR_MSG_ACTIVATE = 2,
+    FR_MSG_CHAR = 3,
+    FR_MSG_PRECREATE = 4,
+    FR_MSG_PROC_INIT = 5,
+    FR_MSG_PROC_SHUTDOWN = 6,
+    FR_MSG_CLOSE_QUERY = 7,
+    FR_MSG_DRAW_CONTENT = 8,
+    FR_MSG_CREATE = 9,
+    FR_MSG_CREATED = 10,
+    FR_MSG_DESTROY = 11,
+    FR_MSG_ENABLE = 12,
+    FR_MSG_GET_MARGINS = 19,
+    FR_MSG_HIT_TEST_CLIENT = 20,
+    FR_MSG_HIT_TEST = 21,
+    FR_MSG_IME_CANDIDATE_CHANGE = 22,
+    FR_MSG_IME_CANDIDATE_CLOSE = 23,
+    FR_MSG_IME_CANDIDATE_OPEN = 24,
+    FR_MSG_IME_STATE = 25,
+    FR_MSG_IME_READING_CLOSE = 26,
+    FR_MSG_IME_READING = 27,
+    FR_MSG_IME_COMPOSITION_CURSOR = 28,
+    FR_MSG_IME_COMPOSITION = 29,
+    FR_MSG_KEY_ACTION = 30,
+    FR_MSG_FOCUS = 31,
+    FR_MSG_KEY_ACTION_END = 32,
+    FR_MSG_ALPHA_CHANGED = 33,
+    FR_MSG_MOUSE_DOWN = 34,
+    FR_MSG_HOVER = 35,
+    FR_MSG_DRAG_END = 36,
+    FR_MSG_DRAG_MOVE = 37,
+    FR_MSG_DROP = 38,
+    FR_MSG_DRAG_ENTER = 39,
+    FR_MSG_DRAG_OVER = 40,
+    FR_MSG_NONCLIENT_STATE = 41,
+    FR_MSG_MOUSE_MOVE = 42,
+    FR_MSG_MOUSE_TRACK = 43,
+    FR_MSG_MOUSE_UP = 44,
+    FR_MSG_MOUSE_WHEEL = 45,
+    FR_MSG_CHILD_NOTIFY = 46,
+    FR_MSG_NOTIFY_SELF = 47,
+    FR_MSG_RECT_CHANGED = 48,
+    FR_MSG_CACHE_DRAW = 49,
+    FR_MSG_SHOW = 50,
+    FR_MSG_LAYOUT = 51,
+    FR_MSG_MEASURE = 52,
+    FR_MSG_TEXT_STYLE_CHANGED = 53,
+    FR_MSG_TEXT_CHANGED = 54,
+    FR_MSG_TIMER = 55,
+    FR_MSG_MOVE_START = 56,
+    FR_MSG_MOVE_END = 57,
+    FR_MSG_SIZE_START = 58,
+    FR_MSG_SIZE_END = 59,
+    FR_MSG_UPDATE = 60,
+    FR_MSG_TICK = 61,
+    FR_MSG_INPUT_MODE = 62,
+    FR_MSG_KEYS_CHANGED = 63,
+    FR_MSG_DISPLAY_CHANGED = 64,
+    FR_MSG_HOVER_CHANGED = 65,
+    FR_MSG_SYSTEM_EVENT = 66,
+    FR_MSG_RENDER = 67,
+    FR_MSG_RENDER_DONE = 68,
+    FR_MSG_SCALE_CHANGED = 69,
+    FR_MSG_USER = 70,
+};
+
+// Frame state bits (FrIsDestroying reads 0x8; the rest are read through their own calls).
+constexpr uint32_t FR_STATE_SCROLLED = 0x1;
+constexpr uint32_t FR_STATE_CLIPPED_OUT = 0x2;
+constexpr uint32_t FR_STATE_CREATED = 0x4;
+constexpr uint32_t FR_STATE_DESTROYING = 0x8;
+constexpr uint32_t FR_STATE_DISABLED = 0x10;
+constexpr uint32_t FR_STATE_FOCUS = 0x20;
+constexpr uint32_t FR_STATE_HOVER = 0x40;
+constexpr uint32_t FR_STATE_DRAG_TARGET = 0x80;
+constexpr uint32_t FR_STATE_HIDDEN = 0x200;
+constexpr uint32_t FR_STATE_ALPHA_NOTIFY = 0x400;
+constexpr uint32_t FR_STATE_LAID_OUT = 0x800;
+constexpr uint32_t FR_STATE_NO_CACHE_DRAW = 0x1000;
+constexpr uint32_t FR_STATE_LAYOUT_DUE = 0x2000;
+constexpr uint32_t FR_STATE_HIDDEN_WITH_UI = 0x4000;
+constexpr uint32_t FR_STATE_MOVING = 0x8000;
+constexpr uint32_t FR_STATE_SIZING = 0x10000;
+constexpr uint32_t FR_STATE_ALPHA_ZERO = 0x20000;
+
+// Style bits the framework reads; controls use 0x1000 and up.
+constexpr uint32_t FR_STYLE_HIDDEN = 0x1;
+constexpr uint32_t FR_STYLE_DISABLED = 0x2;
+constexpr uint32_t FR_STYLE_DISMISSABLE = 0x8;
+constexpr uint32_t FR_STYLE_MODAL = 0x10;
+constexpr uint32_t FR_STYLE_POPUP = 0x20;
+constexpr uint32_t FR_STYLE_CLIP = 0x40;
+constexpr uint32_t FR_STYLE_FILL = 0x80;
+constexpr uint32_t FR_STYLE_SIZE_LAYOUT = 0x100;
+constexpr uint32_t FR_STYLE_SIZE_PARENT = 0x200;
+constexpr uint32_t FR_STYLE_OVERLAY = 0x400;
+
+// Handler flag bit 31: the handler is active; bits 0-30 belong to its procedure.
+constexpr uint32_t FR_PROC_ACTIVE = 0x80000000u;
+
+// What every procedure receives (built on the stack for each call).
+struct FrameMsg {
+    FrameId     frame;    // 0 for the class-level messages
+    uint32_t    message;
+    uintptr_t * param;    // the handler's parameter word (null for class-level messages)
+    uint32_t    style;    // the frame's style at the time of the call
+    uint32_t    flags;    // the handler's flag word
+    uint32_t    index;    // the handler's index, 0 the deepest base
+};
+
+// Data and result are message-specific; result may be 0.
+using FrameProc = void (*)(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+
+// FR_MSG_PRECREATE's data: a procedure may change the style and name its base.
+struct FrPrecreate {
+    FrameId    parent;     // 0 when there is none
+    uint32_t * style;
+    uintptr_t  param;      // the creation parameter this procedure was given
+    FrameProc  baseProc;   // out: the base procedure, null for none
+    uint32_t   baseFlags;  // out: the base handler's flags (bit 31 must stay clear)
+    uintptr_t  baseParam;  // out: the parameter the base is created with
+};
+
+// FR_MSG_NOTIFY_SELF's and FR_MSG_CHILD_NOTIFY's data.
+struct FrNotify {
+    FrameId   frame;
+    uint32_t  childId;
+    uint32_t  code;
+    uint32_t  value;
+    uintptr_t data;
+};
+
+// Notification codes of the framework; controls use codes above FR_NOTIFY_MOUSE.
+constexpr uint32_t FR_NOTIFY_CLOSING = 1;
+constexpr uint32_t FR_NOTIFY_CREATED = 2;
+constexpr uint32_t FR_NOTIFY_DESTROYED = 3;
+constexpr uint32_t FR_NOTIFY_SIZE = 4;
+constexpr uint32_t FR_NOTIFY_MOUSE = 5;
 
 // Layout record of a frame: flags and four values.
 struct FrPlacement {
@@ -10,10 +155,38 @@ struct FrPlacement {
     float values[4];
 };
 
-// Attaches the graphics device to the event system and hooks the framework's handlers.
+// Attaches the graphics device to the event system, hooks the framework's handlers and builds
+// the root frame (id 1).
 int FrInitialize(HandleRec * device);
-// Hands a message and its record to every frame that subscribed to it.
-void FrBroadcastMessage(uint32_t message, const void * record, uint32_t flags);
+// Destroys every frame, the root last; does nothing before FrInitialize.
+void FrShutdown();
+
+// Parent 0 is the root. The name may be null.
+FrameId FrCreate(FrameId parent, uint32_t style, uint32_t childId, FrameProc proc, uintptr_t param,
+                 const wchar_t name[]);
+// Destroys the frame and everything under it; an id no longer valid is ignored.
+void FrDestroy(FrameId frame);
+int  FrIsValid(FrameId frame);
+int  FrIsDestroying(FrameId frame);
+
+// Handler chains.
+uint32_t FrAttachProc(FrameId frame, FrameProc proc, uint32_t flags);
+void     FrSetProc(FrameId frame, uint32_t index, FrameProc proc, uint32_t flags);
+void     FrDetachProc(FrameId frame, uint32_t index);
+int      FrHasProc(FrameId frame, FrameProc proc);
+void     FrSetProcFlags(FrameId frame, FrameProc proc, int32_t set, int32_t clear);
+// Passes a message on to the next older handler of the chain.
+void     FrDefaultProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+
+// Messages from FR_MSG_USER up.
+void FrSendMessage(FrameId frame, uint32_t message, uintptr_t data, uintptr_t result);
+// Hands a message and its record to every frame that subscribed to it, in subscription order.
+void FrBroadcastMessage(uint32_t message, const void * record, uintptr_t result);
+// Codes above FR_NOTIFY_MOUSE.
+void FrNotifyParent(FrameId frame, uint32_t code, uint32_t value, uintptr_t data);
+void FrSubscribeMessage(FrameId frame, uint32_t message);
+void FrUnsubscribeMessage(FrameId frame, uint32_t message);
+
 // Replaces the 117-entry key-to-action table and tells the frames.
 void FrSetKeyBindings(uint32_t count, const uint32_t entries[]);
 
@@ -21,4 +194,6 @@ void FrSetKeyBindings(uint32_t count, const uint32_t entries[]);
 // Test seam: sees every broadcast (null: none).
 using FrTestBroadcastHook = void (*)(uint32_t message, const void * record);
 void FrTestSetBroadcastHook(FrTestBroadcastHook hook);
+// Test seam: frees the ids of destroyed frames as the UI tick does.
+void FrTestReleasePendingIds();
 #endif

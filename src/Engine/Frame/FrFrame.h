@@ -1,0 +1,123 @@
+// Inside the framework: the frame object, made of one part per concern in a fixed order.
+#pragma once
+#include "Base/rtl/Array.h"
+#include "Base/rtl/List.h"
+#include "Engine/Frame/Frame.h"
+
+#include <cstdint>
+
+namespace IFrame {
+
+class CFrame;
+class CLayoutItem;
+
+// A state change as every part sees it: the bits that changed and the new word.
+struct CStateChange {
+    uint32_t changed;
+    uint32_t state;
+};
+
+// Parts that other modules of the framework fill in; empty until then.
+struct CCachePart {
+    void StateChanged(CFrame &, CStateChange) {}
+};
+struct CContentPart {
+    void StateChanged(CFrame &, CStateChange) {}
+};
+struct CCursorPart {};
+struct CKeyPart {
+    void StateChanged(CFrame &, CStateChange) {}
+};
+struct CMousePart {
+    void StateChanged(CFrame &, CStateChange) {}
+};
+struct CNonClientPart {};
+struct CRectPart {};
+struct CTextPart {
+    void StateChanged(CFrame &, CStateChange) {}
+};
+struct CTimerList {};
+struct CTipPart {};
+
+// Which form control and form the frame was built from (-1: none).
+struct CFormBinding {
+    int32_t  control = -1;
+    uint32_t formHash = 0xFFFFFFFFu;
+};
+
+// One handler of the chain; index 0 is the deepest base.
+struct CHandler {
+    FrameProc proc;
+    uintptr_t param;  // the procedure's own word (its instance record, typically)
+    uint32_t  flags;  // bit 31 active
+};
+
+// A frame's subscription to one message id: on the id's list and on the frame's.
+struct CSubNode {
+    CListLink recordLink;
+    CListLink frameLink;
+    CFrame *  frame;
+    uint32_t  message;
+};
+
+// Dispatch: the handler chain, the ids, the frame's subscriptions.
+struct CMsgPart {
+    TArray<CHandler> handlers{21};
+    uint32_t         childId = 0;
+    FrameId          id = 0;
+    TList<CSubNode>  subscriptions{&CSubNode::frameLink};
+};
+
+// The frame's place in the tree: the parent and the children in creation order.
+struct CRelation {
+    CFrame *          frame = nullptr;
+    CRelation *       parent = nullptr;
+    TList<CRelation>  children{&CRelation::childLink};
+    CListLink         childLink;
+};
+
+class CFrame {
+public:
+    CFrame(CFrame * parent, uint32_t style, uint32_t childId);
+    CFrame(const CFrame &) = delete;
+    CFrame & operator=(const CFrame &) = delete;
+
+    CFrame * Parent() const { return relation.parent ? relation.parent->frame : nullptr; }
+    // The last child in child order, or null.
+    CFrame * LastChild() const;
+
+    CCachePart            cache;
+    CContentPart          content;
+    CCursorPart           cursor;
+    CFormBinding          form;
+    CKeyPart              key;
+    TArray<CLayoutItem *> layoutItems{64};
+    CMousePart            mouse;
+    CMsgPart              msg;
+    CNonClientPart        nonClient;
+    CRectPart             rect;
+    CRelation             relation;
+    uint32_t              state = FR_STATE_HIDDEN_WITH_UI;
+    uint32_t              style;
+    CTextPart             text;
+    CTimerList            timers;
+    CTipPart              tip;
+    uintptr_t             userData = 0;
+    bool                  tearingDown = false;  // past the parent's notice: FrDestroy ignores it
+};
+
+// The one way state bits change: new = ((old & ~clear) | set) ^ toggle; the parts are told.
+void StateSet(CFrame * frame, uint32_t set, uint32_t clear, uint32_t toggle);
+
+// The tree's side of a frame's life.
+void RelationEnter(CFrame * frame, CFrame * parent);
+void RelationRemove(CFrame * frame);
+
+// The root frame once FrInitialize built it, else null.
+CFrame * Root();
+// Builds the root frame (id 1 in a fresh framework); FrShutdown destroys it.
+void Start();
+// Destroys a created frame with its subtree.
+void Destroy(CFrame * frame);
+
+} // namespace IFrame

@@ -1,0 +1,113 @@
+// A frame's life: construction in its parts' order, the handler chain, creation and
+// destruction with the parent's notices, and the root frame from start to shutdown.
+#include "Engine/Frame/FrMsg.h"
+#include "Base/rtl/EdError.h"
+
+namespace IFrame {
+namespace {
+
+bool     s_started;
+CFrame * s_root;  // null again once destroyed
+
+} // namespace
+
+CFrame::CFrame(CFrame * parent, uint32_t frameStyle, uint32_t childId) : style(frameStyle) {
+    msg.childId = childId;
+    FrMsgEnter(this);
+    RelationEnter(this, parent);
+}
+
+void StateSet(CFrame * frame, uint32_t set, uint32_t clear, uint32_t toggle) {
+    const uint32_t old = frame->state;
+    frame->state = ((old & ~clear) | set) ^ toggle;
+    const CStateChange change{old ^ frame->state, frame->state};
+    frame->cache.StateChanged(*frame, change);
+    frame->content.StateChanged(*frame, change);
+    frame->key.StateChanged(*frame, change);
+    frame->mouse.StateChanged(*frame, change);
+    frame->text.StateChanged(*frame, change);
+}
+
+CFrame * Root() {
+    return s_root;
+}
+
+void Start() {
+    ASSERT(!s_started);
+    auto * root = new CFrame(nullptr, 0, 0);
+    StateSet(root, FR_STATE_CREATED, 0, 0);
+    s_root = root;
+    s_started = true;
+}
+
+void Destroy(CFrame * frame) {
+    ASSERT(frame->state & FR_STATE_CREATED);
+    if (frame->tearingDown)
+        return;
+    const FrameId id = frame->msg.id;
+    if (!(frame->state & FR_STATE_DESTROYING)) {
+        StateSet(frame, FR_STATE_DESTROYING, 0, 0);
+        FrMsgNotify(frame, FR_NOTIFY_DESTROYED, 0, 0);
+        if (!FrMsgIsAlive(id, frame))
+            return;
+    }
+    frame->tearingDown = true;
+    while (CFrame * child = frame->LastChild()) {
+        // A descendant's teardown that destroys its ancestor cannot finish either of them.
+        ASSERT(!child->tearingDown);
+        Destroy(child);
+    }
+    FrMsgDestroyChain(frame);
+    RelationRemove(frame);
+    if (frame == s_root)
+        s_root = nullptr;
+    FrMsgRelease(frame);
+    delete frame;
+}
+
+} // namespace IFrame
+
+using IFrame::CFrame;
+
+FrameId FrCreate(FrameId parent, uint32_t style, uint32_t childId, FrameProc proc, uintptr_t param,
+                 [[maybe_unused]] const wchar_t name[]) {
+    CFrame * parentFrame = parent ? FrMsgGetFrame(parent) : IFrame::Root();
+    ASSERT(parentFrame);
+    auto * frame = new CFrame(parentFrame, style, childId);
+    const FrameId id = frame->msg.id;
+    FrMsgAttachChain(frame, proc, param);
+    IFrame::StateSet(frame, FR_STATE_CREATED, 0, 0);
+    FrMsgNotify(frame, FR_NOTIFY_CREATED, 0, 0);
+    if (FrMsgIsAlive(id, frame))
+        FrMsgSendInternal(frame, FR_MSG_CREATED, 0, 0);
+    return id;
+}
+
+void FrDestroy(FrameId id) {
+    ASSERT(id);
+    if (FrMsgIsValidId(id))
+        IFrame::Destroy(FrMsgGetFrame(id));
+}
+
+int FrIsValid(FrameId id) {
+    return FrMsgIsValidId(id);
+}
+
+int FrIsDestroying(FrameId id) {
+    return (FrMsgGetFrame(id)->state & FR_STATE_DESTROYING) ? 1 : 0;
+}
+
+void FrShutdown() {
+    if (!IFrame::s_started)
+        return;
+    if (CFrame * root = IFrame::Root())
+        IFrame::Destroy(root);
+    FrMsgReset();
+    IFrame::s_started = false;
+}
+
+#ifdef OV_DEV
+void FrTestReleasePendingIds() {
+    FrMsgReleasePendingIds();
+}
+#endif
