@@ -9,7 +9,8 @@ a work folder and the base ids in the environment.
 With --install the set's program build is IMAGE (a program file): a copy of EXE in a folder of
 its own runs install mode's update, whose windows are answered on the X display with Enter (OK on
 the folder page, then OK on "Unable To Install" once the installer, its registry steps failed by
-the test, has been handed the fetched build). With --complete as well, in a Wine prefix of its own,
+the test, has been handed the fetched build); then again with a server build older than the
+program, where the program's own file is handed over instead. With --complete as well, in a Wine prefix of its own,
 every install step runs: the registry, shortcuts and program file are read back from the prefix,
 and the build's record shows it was started with this run's arguments.
 """

@@ -46,12 +46,12 @@ std::vector<uint32_t> Bases(const char name[]) {
     return bases;
 }
 
-unsigned s_calls;
+unsigned s_calls, s_idleCalls;
 void Count() {
     ++s_calls;
 }
-void CountAgain() {
-    ++s_calls;
+void CountIdle() {
+    ++s_idleCalls;
 }
 
 // An application context on the test thread with the file cache started on a fresh archive.
@@ -74,7 +74,7 @@ protected:
         PropSetContext(m_context->prop);
         FcStart(DnArchiveGet(), 0);
         DnSetMode(0);
-        s_calls = 0;
+        s_calls = s_idleCalls = 0;
     }
 
     void TearDown() override {
@@ -142,8 +142,8 @@ TEST_F(DnLoop, BatchesTracksAndReportsProgress) {
     DnSetMode(0);
     DnAddCompletionCallback(Count, DN_CALLBACK_RECEIVED);
     DnAddCompletionCallback(Count, DN_CALLBACK_RECEIVED);
-    DnAddCompletionCallback(CountAgain, DN_CALLBACK_IDLE);
-    EXPECT_EQ(s_calls, 0u);
+    DnAddCompletionCallback(CountIdle, DN_CALLBACK_IDLE);
+    EXPECT_EQ(s_calls + s_idleCalls, 0u);
 
     // Held: the estimate stays at 0 while everything arrives, and the downloader is busy until
     // the files have come.
@@ -161,6 +161,7 @@ TEST_F(DnLoop, BatchesTracksAndReportsProgress) {
     EXPECT_EQ(stats.received, stats.created);
     EXPECT_GE(stats.created, 5u) << "the manifest and the five files";
     EXPECT_EQ(s_calls, 1u) << "the received callbacks, once each";
+    EXPECT_LE(s_idleCalls, 1u) << "the idle ones when every file was stored as well";
 
     // A releasing request lets it move to the end: 100 %, loading.
     DnRequestFiles(1, &small[5], DN_REQ_PRIMARY | DN_REQ_RELEASE);
@@ -178,10 +179,11 @@ TEST_F(DnLoop, BatchesTracksAndReportsProgress) {
     EXPECT_EQ(progress.remaining, 0u);
     DnEndTracking();
     EXPECT_FALSE(DnIsBusy());
-    EXPECT_EQ(s_calls, 2u) << "and the idle one";
+    EXPECT_EQ(s_calls, 1u);
+    EXPECT_EQ(s_idleCalls, 1u) << "and the idle one";
     // Nothing requested: the callback runs at once.
     DnAddCompletionCallback(Count, DN_CALLBACK_RECEIVED);
-    EXPECT_EQ(s_calls, 3u);
+    EXPECT_EQ(s_calls, 2u);
 }
 
 TEST_F(DnLoop, SuspendCancelsAndResumeSendsAgain) {
@@ -229,9 +231,9 @@ TEST_F(DnLoop, CancelInFlightThenANewRequestCompletes) {
 
     DnRequestFiles(uint32_t(small.size()), small.data(), 0);
     DnAddCompletionCallback(Count, DN_CALLBACK_RECEIVED);
-    DnAddCompletionCallback(CountAgain, DN_CALLBACK_IDLE);
-    EXPECT_TRUE(Frames([](const DnProgress &) { return !DnIsBusy() && s_calls == 2; }, &progress))
-        << "busy " << DnIsBusy() << ", " << s_calls << " callbacks";
+    DnAddCompletionCallback(CountIdle, DN_CALLBACK_IDLE);
+    EXPECT_TRUE(Frames([](const DnProgress &) { return !DnIsBusy() && s_calls == 1 && s_idleCalls == 1; }, &progress))
+        << "busy " << DnIsBusy() << ", callbacks " << s_calls << " received, " << s_idleCalls << " idle";
     EXPECT_EQ(FcGetStats(&stats), uint32_t(FC_STATE_DONE));
     EXPECT_EQ(stats.received, stats.created);
     EXPECT_EQ(stats.released, stats.created);
