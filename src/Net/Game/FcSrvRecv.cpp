@@ -248,7 +248,7 @@ int OnSocket(ExeIoSocket * socket, uint32_t event, void * record, uintptr_t * us
 void FcSrvTestReceive(const uint8_t bytes[], uint32_t size, uint32_t chunk) {
     using namespace IFcSrv;
     // A server of group 0 that the timer never attempts: its greetings are taken and select it.
-    FcServer fake;
+    FcServer fake{};
     fake.group = 0;
     fake.attemptPending = true;
     std::vector<uint8_t> pending;
