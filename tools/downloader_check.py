@@ -9,7 +9,8 @@ a work folder and the base ids in the environment.
 With --install the set's program build is IMAGE (a program file): a copy of EXE in a folder of
 its own runs install mode's update, whose windows are answered on the X display with Enter (OK on
 the folder page, then OK on "Unable To Install" once the installer, its registry steps failed by
-the test, has been handed the fetched build). With --complete as well, in a Wine prefix of its own,
+the test, has been handed the fetched build); then again with a server build older than the
+program, where the program's own file is handed over instead. With --complete as well, in a Wine prefix of its own,
 every install step runs: the registry, shortcuts and program file are read back from the prefix,
 and the build's record shows it was started with this run's arguments.
 """
@@ -28,12 +29,12 @@ from check_util import check, summary, windows_path  # noqa: E402
 from file_server_check import BIG, SMALL, Servers, free_port, make_source  # noqa: E402
 
 
-def serve(work, image, *knobs):
+def serve(work, image, *knobs, build_file_id=None):
     """The content set (with IMAGE as its program build) served on a free port; (servers, port)."""
     src = os.path.join(work, "src")
     make_source(src, 20261215)
     served = os.path.join(work, "v1")
-    file_server.build_content(src, served, 1, build_image=image)
+    file_server.build_content(src, served, 1, build_file_id=build_file_id, build_image=image)
     port = free_port("127.0.0.1")
     servers = Servers(served, work, port)
     servers.start("127.0.0.1", *knobs)
@@ -72,18 +73,28 @@ def copy_program(exe, folder, name):
     return program
 
 
+OWN_BUILD = 379779  # the build file id the program is built as
+
+
 def install(run, image):
+    """The served build handed to the installer; then a server build older than the program's
+    own, where the program itself is handed over instead."""
     import downloader_screen_check as screens
-    with tempfile.TemporaryDirectory(prefix="ov-dn-install-") as work:
-        servers, port = serve(work, image)
-        # The install folder is the program's own: a copy in a folder of its own.
-        program = copy_program(run[-1], os.path.join(work, "game"), os.path.basename(run[-1]))
-        env = dict(os.environ, OV_DN_FOLDER=windows_path(work), OV_DN_PORT=str(port), OV_DN_IMAGE=windows_path(image))
-        try:
-            answer(program, run[0], "DISABLED_InstallModeFetchesTheBuildAndHandsItToTheInstaller",
-                   [(screens.folder_page, "the folder page"), (screens.install_failed_page, "Unable To Install")], env)
-        finally:
-            servers.stop()
+    for build_file_id, own in [(None, False), (OWN_BUILD - 1, True)]:
+        with tempfile.TemporaryDirectory(prefix="ov-dn-install-") as work:
+            servers, port = serve(work, image, build_file_id=build_file_id)
+            # The install folder is the program's own: a copy in a folder of its own.
+            program = copy_program(run[-1], os.path.join(work, "game"), os.path.basename(run[-1]))
+            env = dict(os.environ, OV_DN_FOLDER=windows_path(work), OV_DN_PORT=str(port),
+                       OV_DN_IMAGE=windows_path(image))
+            if own:
+                env["OV_DN_OWN"] = "1"
+            try:
+                answer(program, run[0], "DISABLED_InstallModeFetchesTheBuildAndHandsItToTheInstaller",
+                       [(screens.folder_page, "the folder page"), (screens.install_failed_page, "Unable To Install")],
+                       env)
+            finally:
+                servers.stop()
     return summary("downloader install")
 
 
@@ -143,7 +154,8 @@ def main():
     if args.install:
         return install(run, os.path.abspath(args.install))
     with tempfile.TemporaryDirectory(prefix="ov-dn-") as work:
-        servers, port = serve(work, None, "--chunk", "512")
+        # Short pauses keep the 100 KB file under way long enough to be cancelled in flight.
+        servers, port = serve(work, None, "--chunk", "512", "--pause", "2")
         env = dict(os.environ, OV_DN_FOLDER=windows_path(work), OV_DN_PORT=str(port),
                    OV_DN_SMALL=",".join(str(b) for b in SMALL[30:36]), OV_DN_BIG=str(BIG))
         try:

@@ -200,6 +200,7 @@ class Connection:
     def handle(self, seq, ptype, payload):
         self.seq = seq
         if ptype == 3:
+            self.log("batch %d, holding %d" % (len(payload) // 8, len(self.queue) + (self.current is not None)))
             for i in range(0, len(payload), 8):
                 file_id, prev = struct.unpack_from("<II", payload, i)
                 self.log("request %#x prev %#x" % (file_id, prev))
@@ -316,10 +317,14 @@ class Connection:
             mute = self.knobs.no_greeting > 0
             self.knobs.no_greeting -= 1
         if mute:
+            # Type-1 packets every second, so that only the missing greeting can end it.
             self.log("no greeting")
-            while self.sock.recv(65536):
-                pass
-            return
+            while True:
+                ready, _, _ = select.select([self.sock], [], [], 1.0)
+                if ready and not self.sock.recv(65536):
+                    return
+                if not ready:
+                    self.send(1, struct.pack("<I", 0), 241)
         time.sleep(self.knobs.delay)
         if self.knobs.later_build and self.knobs.build_sent:
             greeting = greeting[:8] + struct.pack("<I", self.knobs.later_build) + greeting[12:]
@@ -330,6 +335,7 @@ class Connection:
             if ready:
                 chunk = self.sock.recv(65536)
                 if not chunk:
+                    self.log("closed, unacknowledged %d" % self.unacked)
                     return
                 self.inbuf += chunk
                 for seq, ptype, payload in list(self.packets()):
@@ -391,7 +397,8 @@ def add_knob_arguments(parser):
     parser.add_argument("--later-build-id", type=int, default=0,
                         help="the build file id later connections are told once the build was sent")
     parser.add_argument("--compressed", action="store_true", help="send compressed copies and deltas")
-    parser.add_argument("--no-greeting", type=int, default=0, help="connections that get no greeting")
+    parser.add_argument("--no-greeting", type=int, default=0,
+                        help="connections that get no greeting (a type-1 packet every second instead)")
     parser.add_argument("--pause", type=int, default=0, help="ms after each data packet")
     parser.add_argument("--late-after-cancel", action="store_true",
                         help="after a cancel, send the next queued file all the same")

@@ -232,6 +232,14 @@ def main():
             with open(os.path.join(work, "server-127.0.0.1-0.log")) as f:
                 sizes = [int(n) for n in re.findall(r"block size (\d+)", f.read())]
             check(32768 in sizes, "main: block sizes announced %s" % sizes)
+            # The manifest alone, then the 41 files: two batches of 16 fill the 32 places in flight,
+            # and the rest goes once 16 places are free again.
+            batches = [tuple(int(n) for n in b) for b in re.findall(r"batch (\d+), holding (\d+)", outputs["main"][1])]
+            check([size for size, _ in batches] == [1, 16, 16, 9] and batches[2][1] <= 16 and batches[3][1] <= 16,
+                  "main: batches (size, files the server still held) %s" % batches)
+            # The last file's partial block is acknowledged when it arrives, not with a next request.
+            closed = re.findall(r"closed, unacknowledged (\d+)", outputs["main"][1])
+            check(closed == ["0"], "main: bytes left unacknowledged at the end %s" % closed)
 
         # Every file compressed by the program's own coder, expanded before it is stored.
         if want("compressed"):
@@ -264,8 +272,9 @@ def main():
                 check(len(big_asks) == expected_asks and big_asks[-1] == 0,
                       "%s: the file asked for %s" % (name, big_asks))
 
-        # A server that takes the connection and never greets is dropped after 30 s; the next
-        # attempts alternate between the two ports, so the server listens on the usual one.
+        # A server that takes the connection and never greets (it sends type-1 packets, which
+        # count as traffic) is dropped 30 s after the connect; the next attempts alternate between
+        # the two ports, so the server listens on the usual one.
         if want("no_greeting"):
             host = "127.0.0.28"
             stats, asked, seen, path = scenario("no_greeting", SMALL[:3], ["--no-greeting", "1"], host=host,
@@ -306,6 +315,17 @@ def check_control(args, scenario, outputs, work, content, files):
         cancelled = counters(out, "CANCELLED")
         check(cancelled.get("created") == cancelled.get("released"), "cancel: entries left %s" % cancelled)
         check(seen == 1, "cancel: %d connections" % seen)
+
+    # Two requests for the same files share one entry each: cancelling the first leaves them
+    # requested for the second, and each file is asked for once.
+    if want("share"):
+        bases = [BIG] + SMALL[:10]
+        stats, asked, _, path = scenario("share", bases, ["--pause", "2"], share=1)
+        out, log = outputs["share"]
+        check_files("share", path, content, files, bases)
+        counts = [f for f, _ in asked]
+        check(len(counts) == len(set(counts)) and "cancel" not in log,
+              "share: requests %s, cancel sent: %s" % ([hex(f) for f in counts], "cancel" in log))
 
     # A server reached only on port 80: 6112 first (refused), port 80 ten seconds later, which
     # is then saved; idle afterwards, keep-alives every second are answered. The next start

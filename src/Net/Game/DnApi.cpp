@@ -80,6 +80,12 @@ void CompletionRun(uint32_t state) {
     RunCallbacks(s_callbacks[DN_CALLBACK_IDLE]);
 }
 
+// Every requested file received: nothing waits for its manifest expansion (before that the
+// counters know nothing of the request) and no created entry lacks its data.
+bool AllReceived(const FcStats & stats) {
+    return !stats.waiting && stats.received >= stats.created;
+}
+
 uint32_t ReadStats(FcStats * stats) {
     DnFlushBatch();
     FcArchiveCommit();
@@ -246,9 +252,8 @@ uint32_t DnUpdate(uint32_t * bytes) {
     FcStats stats{};
     const uint32_t state = IDnApi::ReadStats(&stats);
     *bytes = (state == FC_STATE_CONNECTED || state == FC_STATE_DONE) ? DnTrackBytes(stats) : 0;
-    if (stats.received < stats.created)
-        return stats.received;
-    IDnApi::CompletionRun(state);
+    if (IDnApi::AllReceived(stats))
+        IDnApi::CompletionRun(state);
     return stats.received;
 }
 
@@ -262,7 +267,7 @@ void DnGetProgressDetail(DnProgress * progress) {
     FcStats stats{};
     const uint32_t state = IDnApi::ReadStats(&stats);
     DnTrackGet(state, stats, progress);
-    if (stats.received >= stats.created)
+    if (IDnApi::AllReceived(stats))
         IDnApi::CompletionRun(state);
 }
 

@@ -88,5 +88,10 @@ void DnAddErrorPanel(CDnDialog & dialog, const char text[], uint32_t buttonId, i
 // The error box: the message on the shared layout with an "OK" button; returns once it is
 // acknowledged or the window is closed.
 void DnErrorBox(const char text[]);
+#ifdef OV_DEV
+// Test seam: called with the message instead of showing the error box (null: the box again).
+using DnErrorTestHook = void (*)(const char text[]);
+void DnErrorTestSetHook(DnErrorTestHook hook);
+#endif
 // The product name, the windows' title.
 const char * DnGetTitle();

@@ -9,6 +9,9 @@ constexpr uint32_t TEXT_OK = 13;
 constexpr AlertColour PANEL = DnRgb(64, 64, 128, 240);
 constexpr AlertColour WHITE = DnRgb(255, 255, 255);
 constexpr uint32_t MESSAGE_FLAGS = ALERT_TEXT_WRAP | ALERT_TEXT_BOLD;
+#ifdef OV_DEV
+DnErrorTestHook s_testHook;
+#endif
 
 } // namespace IDnError
 
@@ -22,6 +25,12 @@ void DnAddErrorPanel(CDnDialog & dialog, const char text[], uint32_t buttonId, i
 void DnErrorBox(const char text[]) {
     using namespace IDnError;
     LogPrintA(LOG_LEVEL_ERROR, "%s", text);
+#ifdef OV_DEV
+    if (s_testHook) {
+        s_testHook(text);
+        return;
+    }
+#endif
     CDnDialog dialog;
     if (!dialog.Create())
         return;
@@ -31,3 +40,9 @@ void DnErrorBox(const char text[]) {
         OsSleep(DN_PUMP_MS);
     dialog.Destroy();
 }
+
+#ifdef OV_DEV
+void DnErrorTestSetHook(DnErrorTestHook hook) {
+    IDnError::s_testHook = hook;
+}
+#endif

@@ -97,6 +97,23 @@ void Refuse() {
     DnErrorBox(REFUSED_TEXT);
 }
 
+// Install mode: the build goes to the chosen folder's program file.
+bool Install(const std::vector<uint8_t> & image) {
+    wchar_t target[OS_PATH_CHARS], name[OS_PATH_CHARS];
+    StrPrintfW(name, OS_PATH_CHARS, L"%ls.exe", AppGetShortName());
+    PathCombine(target, s_folder, name, OS_PATH_CHARS);
+    return InRunSelfUpdate(image.data(), image.size(), target, false);
+}
+
+// Install mode with an older build on the servers: this program is installed in its place.
+bool InstallRunningProgram() {
+    wchar_t own[OS_PATH_CHARS];
+    std::vector<uint8_t> image;
+    if (!PathGetExeFile(own, OS_PATH_CHARS) || !OsPatchReadFile(own, &image) || image.empty())
+        return false;
+    return Install(image);
+}
+
 } // namespace IDnUpdate
 
 void DnSplashClose() {
@@ -125,10 +142,7 @@ bool DnApplyUpdate(uint32_t buildFileId, const wchar_t patchArgument[]) {
     if (s_installMode) {
         OsPatchWriteFile(written.c_str(), nullptr, 0, 0);
         OsPatchUnlock();
-        wchar_t target[OS_PATH_CHARS], name[OS_PATH_CHARS];
-        StrPrintfW(name, OS_PATH_CHARS, L"%ls.exe", AppGetShortName());
-        PathCombine(target, s_folder, name, OS_PATH_CHARS);
-        return InRunSelfUpdate(image.data(), image.size(), target, false);
+        return Install(image);
     }
     OsPatchRun(nullptr, 0, written.c_str(), false);
     return true;
@@ -146,6 +160,7 @@ bool DnRunUpdate(bool installMode, bool fullDownload, bool discInstall, const wc
     Step step = Step::CheckBuild;
     uint32_t request = 0;
     uint32_t build = 0;
+    bool installOwn = false;  // the servers' build is older than this one
     for (;; OsSleep(ROUND_MS)) {
         uint32_t state = FC_STATE_LOOKUP;
         switch (step) {
@@ -158,7 +173,12 @@ bool DnRunUpdate(bool installMode, bool fullDownload, bool discInstall, const wc
                 if (build != own && ProbeBesideProgram() == ACCESS_DENIED && installMode &&
                     !InRequireAdmin())
                     return false;
-                if (!installMode && build <= own) {
+                if (installMode && build < own) {
+                    LogPrintA(LOG_LEVEL_ERROR, "The servers' build %#x is older than %#x: this one is installed",
+                              build, own);
+                    installOwn = true;
+                    step = Step::Apply;
+                } else if (!installMode && build <= own) {
                     if (build != own) {
                         LogPrintA(LOG_LEVEL_ERROR, "Update refused: the servers' build %#x is older than %#x", build,
                                   own);
@@ -214,7 +234,7 @@ bool DnRunUpdate(bool installMode, bool fullDownload, bool discInstall, const wc
             return false;
         }
         if (step == Step::Apply && s_splash->Ready()) {
-            if (DnApplyUpdate(build, patchArgument))
+            if (installOwn ? InstallRunningProgram() : DnApplyUpdate(build, patchArgument))
                 return false;
             if (!installMode) {
                 // Refused: this program goes on with its own build.

@@ -68,7 +68,10 @@ void FcSrvTestSetResolver(FcSrvTestResolver resolver);
 // Test seam: while idle, a keep-alive after `keepAliveMs` without sending and a drop after
 // `silenceMs` without receiving; 0 restores the usual times.
 void FcSrvTestSetIdleTimes(uint32_t keepAliveMs, uint32_t silenceMs);
-// Test seam: the bytes as a current server's connection would deliver them, `chunk` at a time;
-// the server is dropped afterwards.
+// Test seam: the bytes as a connection of a server of group 0 would deliver them, `chunk` at a
+// time (its greeting selects it); the server is dropped afterwards.
 void FcSrvTestReceive(const uint8_t bytes[], uint32_t size, uint32_t chunk);
+// Test seam: the request-id counter of the calling thread's property context (of the threads
+// without one when it has none).
+void FcTestSetRequestCounter(uint32_t counter);
 #endif

@@ -101,6 +101,12 @@ void Release(Entry * entry) {
     ASSERT(entry->refs);
     if (--entry->refs)
         return;
+    // Dropped before its data came (cancelled): done all the same, without a download, so
+    // that the counters meet again once nothing is pending.
+    if (!(entry->flags & ENTRY_RECEIVED)) {
+        ++s_received;
+        ++s_satisfied;
+    }
     s_entries.erase(entry->fileId);
     ++s_released;
     delete entry;
@@ -152,9 +158,14 @@ void EmptyInFlight() {
         LeaveInFlight(s_inFlight.begin());
 }
 
-uint32_t NextId() {
+uint32_t & Counter() {
     auto * slot = static_cast<Slot *>(PropGetSlot(PROP_SLOT));
-    uint32_t & counter = slot ? slot->counter : s_defaultCounter;
+    return slot ? slot->counter : s_defaultCounter;
+}
+
+uint32_t NextId() {
+    void * slot = PropGetSlot(PROP_SLOT);
+    uint32_t & counter = Counter();
     if (++counter == 0)
         counter = 1;
     for (const Request * request : s_requests)
@@ -429,8 +440,10 @@ uint32_t FcGetStats(FcStats * stats) {
     for (const Request * request : s_requests)
         unexpanded = unexpanded || !request->expanded;
     stats->waiting = unexpanded || !s_buildFileId;
-    if (s_buildFileId && s_requests.empty() && s_inFlight.empty())
+    if (s_buildFileId && s_requests.empty() && s_inFlight.empty()) {
+        ASSERTMSG(s_created == s_received && s_received == s_released, "File cache counters disagree at idle");
         return FC_STATE_DONE;
+    }
     return FcSrvGetState();
 }
 
@@ -575,3 +588,11 @@ void FcReportCorrupt(uint32_t fileId, uint32_t baseId, uint32_t code) {
     ExeFileSetWriteThrough(s_archive, true);
     FcRerequest(fileId, baseId);
 }
+
+#ifdef OV_DEV
+void FcTestSetRequestCounter(uint32_t counter) {
+    using namespace IFcApi;
+    COsLock hold(s_lock);
+    Counter() = counter;
+}
+#endif

@@ -264,7 +264,8 @@ Step Finish(Record * record, bool steps, bool drain) {
     }
     TArray<uint8_t> output(256);
     bool failed = false;
-    void ** step = (steps || record->expandContext) && !drain ? &record->expandContext : nullptr;
+    // A draining walk runs an expansion under way to its end: its state lives in the context.
+    void ** step = (steps && !drain) || record->expandContext ? &record->expandContext : nullptr;
     do {
         DnBloat(record->fileId, record->size, record->data.data(), &failed, &output, step);
     } while (drain && record->expandContext);
@@ -555,3 +556,12 @@ bool FcArchiveRunOwner() {
     s_busy = false;
     return done;
 }
+
+#ifdef OV_DEV
+uint32_t FcArchiveTestExpanding() {
+    using namespace IFcArchive;
+    COsLock hold(s_lock);
+    return uint32_t(std::count_if(s_records.begin(), s_records.end(),
+                                  [](const auto & entry) { return entry.second->expandContext != nullptr; }));
+}
+#endif

@@ -54,3 +54,7 @@ void     FcArchiveSetMode(uint32_t mode);
 void     FcArchivePurge();
 // One walk of the owner queue; true when it stored a file.
 bool     FcArchiveRunOwner();
+#ifdef OV_DEV
+// Test seam: records whose expansion is part-way through its steps.
+uint32_t FcArchiveTestExpanding();
+#endif

@@ -293,7 +293,7 @@ void ReadClientPort() {
 int32_t OnTimer(uintptr_t) {
     s_lock.Enter();
     for (auto & [address, server] : s_servers) {
-        if (server->socket && !server->greetedHere && !server->closing && Age(server->lastReceive) >= GREETING_MS) {
+        if (server->socket && !server->greetedHere && !server->closing && Age(server->connectTime) >= GREETING_MS) {
             LogPrintA(LOG_LEVEL_ERROR, "File server connected but no greeting in %d ms; dropped", GREETING_MS);
             Drop(server, true);
         }

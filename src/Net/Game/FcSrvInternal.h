@@ -51,6 +51,7 @@ struct FcServer {
     uint32_t   attemptTime;
     uint32_t   bytesSinceAck = 0;
     uint32_t   lastReceive = 0, lastSend = 0;
+    uint32_t   connectTime = 0;  // the greeting is timed from here
     uint32_t   buildFileId = 0, manifestFileId = 0;
     uint8_t    seq = FC_SRV_FIRST_SEQ, ackedSeq = FC_SRV_FIRST_SEQ;
     uint32_t   fastCount = 0, slowCount = 0, requestTime = 0;
@@ -83,6 +84,7 @@ extern uint32_t s_totalBytes;
 // Connection attempts in progress; connections open or in progress per group.
 extern uint32_t s_attempts;
 extern uint32_t s_groupConnections[FC_SRV_GROUPS];
+extern std::list<FcServer *> s_groups[FC_SRV_GROUPS];
 
 uint32_t Now();
 void     Send(FcServer * server, const std::vector<uint8_t> & bytes);

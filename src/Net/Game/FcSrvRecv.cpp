@@ -55,7 +55,8 @@ void AfterData(FcServer * server) {
             return;
         AdvanceSeq(server);
     }
-    SendAck(server);
+    if (server->bytesSinceAck)  // else a request made meanwhile carried the acknowledgement
+        SendAck(server);
 }
 
 // false: the packet is refused and the server dropped.
@@ -65,15 +66,21 @@ bool Handle(FcServer * server, const uint8_t * packet, uint32_t size) {
     switch (type) {
     case 1:
         return size >= 8;
-    case FC_PKT_SRV_GREETING:
+    case FC_PKT_SRV_GREETING: {
         if (size < 32)
             return false;
-        server->manifestFileId = Word(packet, 8);
-        server->buildFileId = Word(packet, 28) ? Word(packet, 28) : Word(packet, 12);
+        const uint32_t manifestFileId = Word(packet, 8);
+        const uint32_t buildFileId = Word(packet, 28) ? Word(packet, 28) : Word(packet, 12);
+        // Without both there is nothing to fetch from this server.
+        if (!manifestFileId || !buildFileId)
+            return false;
+        server->manifestFileId = manifestFileId;
+        server->buildFileId = buildFileId;
         server->greeted = server->greetedHere = true;
         server->rtt = Now() - server->attemptTime;
         Select();
         return true;
+    }
     case FC_PKT_FILE_HEADER: {
         if (size < 20 || !current || s_receiving)
             return false;
@@ -100,6 +107,13 @@ bool Handle(FcServer * server, const uint8_t * packet, uint32_t size) {
             s_notices.push_back({FcSrvNotice::FILE, s_fileId, s_fileChecksum, s_fileSize, s_fileCompressed,
                                  std::move(s_fileBuffer)});
             AbandonFile();
+            // The file cache hears of the file before the acknowledgement rule runs: when it was
+            // the last in flight, its last partial block is acknowledged now, not with the next
+            // request.
+            LeaveAndNotify();
+            s_lock.Enter();
+            if (server->closing || server != s_current)
+                return true;
         }
         AfterData(server);
         return true;
@@ -194,7 +208,7 @@ int OnSocket(ExeIoSocket * socket, uint32_t event, void * record, uintptr_t * us
         --s_attempts;
         server->socket = socket;
         server->closing = server->greetedHere = false;
-        server->lastReceive = server->lastSend = Now();
+        server->lastReceive = server->lastSend = server->connectTime = Now();
         server->seq = server->ackedSeq = FC_SRV_FIRST_SEQ;
         server->bytesSinceAck = server->fastCount = server->slowCount = 0;
         server->lastBlockSize = 16384;
@@ -233,11 +247,15 @@ int OnSocket(ExeIoSocket * socket, uint32_t event, void * record, uintptr_t * us
 #ifdef OV_DEV
 void FcSrvTestReceive(const uint8_t bytes[], uint32_t size, uint32_t chunk) {
     using namespace IFcSrv;
-    FcServer fake;
-    fake.greeted = true;
+    // A server of group 0 that the timer never attempts: its greetings are taken and select it.
+    FcServer fake{};
+    fake.group = 0;
+    fake.attemptPending = true;
     std::vector<uint8_t> pending;
     s_lock.Enter();
-    s_current = &fake;
+    fake.attemptTime = Now();
+    ExeAddrSetPort(&fake.address, uint16_t(FcSrvGetClientPort()));
+    s_groups[0].push_back(&fake);
     for (uint32_t at = 0; at < size && !fake.closing;) {
         const uint32_t take = std::min(chunk, size - at);
         pending.insert(pending.end(), bytes + at, bytes + at + take);
@@ -247,6 +265,7 @@ void FcSrvTestReceive(const uint8_t bytes[], uint32_t size, uint32_t chunk) {
     }
     if (s_current == &fake)
         Drop(&fake, false);
+    s_groups[0].remove(&fake);
     LeaveAndNotify();
 }
 #endif

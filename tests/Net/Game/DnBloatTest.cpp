@@ -2,10 +2,13 @@
 #include "Net/Game/DnBloat.h"
 
 #include "Base/rtl/Riff.h"
+#include "Engine/Image/ImgMem.h"
+#include "Engine/Image/ImgQtex.h"
 #include "Exe/ExeTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -52,6 +55,29 @@ TEST(DnBloat, KindsFlagsAndFailures) {
         EXPECT_EQ(failed, c.failed) << c.data;
         EXPECT_EQ(step, nullptr);
     }
+}
+
+// A texture's expansion is the container that came followed by the levels it lacked: its output
+// is kept and no mismatch is logged; a plain file is kept as it came.
+TEST(DnBloat, AnOutputThatExtendsTheInputLogsNoMismatch) {
+    ImgBuffer * image = ImgMemAlloc(IMG_DXT1, {64, 64}, 1, nullptr);
+    memset(image[0], 0x35, 64 * 64 / 2);
+    TArray<uint8_t> texture;
+    ASSERT_EQ(ImgQtexWrite(image, IMG_DXT1, {64, 64}, 1, &texture), 1u);
+    ImgMemFree(image);
+    CExeLogCollector log;
+    TArray<uint8_t> output;
+    bool failed = true;
+    DnBloat(0x1234, uint32_t(texture.Count()), texture.Data(), &failed, &output, nullptr);
+    EXPECT_FALSE(failed);
+    ASSERT_GT(output.Count(), texture.Count());
+    EXPECT_EQ(memcmp(output.Data(), texture.Data(), texture.Count()), 0);
+    const char plain[] = "plain bytes";
+    TArray<uint8_t> none;
+    DnBloat(0x1235, sizeof(plain), plain, &failed, &none, nullptr);
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(none.Empty());
+    EXPECT_EQ(log.Count(L"Bloating mismatch"), 0u);
 }
 
 } // namespace

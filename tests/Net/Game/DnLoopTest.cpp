@@ -46,12 +46,12 @@ std::vector<uint32_t> Bases(const char name[]) {
     return bases;
 }
 
-unsigned s_calls;
+unsigned s_calls, s_idleCalls;
 void Count() {
     ++s_calls;
 }
-void CountAgain() {
-    ++s_calls;
+void CountIdle() {
+    ++s_idleCalls;
 }
 
 // An application context on the test thread with the file cache started on a fresh archive.
@@ -74,7 +74,7 @@ protected:
         PropSetContext(m_context->prop);
         FcStart(DnArchiveGet(), 0);
         DnSetMode(0);
-        s_calls = 0;
+        s_calls = s_idleCalls = 0;
     }
 
     void TearDown() override {
@@ -142,16 +142,26 @@ TEST_F(DnLoop, BatchesTracksAndReportsProgress) {
     DnSetMode(0);
     DnAddCompletionCallback(Count, DN_CALLBACK_RECEIVED);
     DnAddCompletionCallback(Count, DN_CALLBACK_RECEIVED);
-    DnAddCompletionCallback(CountAgain, DN_CALLBACK_IDLE);
-    EXPECT_EQ(s_calls, 0u);
+    DnAddCompletionCallback(CountIdle, DN_CALLBACK_IDLE);
+    EXPECT_EQ(s_calls + s_idleCalls, 0u);
 
-    // Held: the estimate stays at 0 while everything arrives.
+    // Held: the estimate stays at 0 while everything arrives, and the downloader is busy until
+    // the files have come.
     DnProgress progress{};
-    ASSERT_TRUE(Frames([](const DnProgress &) { return !DnIsBusy(); }, &progress));
-    EXPECT_EQ(progress.percent, 0u);
-    EXPECT_EQ(progress.value, 0u);
+    unsigned moved = 0;
+    ASSERT_TRUE(Frames([&](const DnProgress & p) {
+        moved += p.value != 0 || p.remaining != ~0u;
+        return !DnIsBusy();
+    }, &progress));
+    EXPECT_EQ(moved, 0u) << "the held estimate moved";
     EXPECT_EQ(progress.remaining, ~0u) << "not known while held";
+    EXPECT_GT(progress.bytes, 0u) << "idle before the files came";
+    FcStats stats{};
+    FcGetStats(&stats);
+    EXPECT_EQ(stats.received, stats.created);
+    EXPECT_GE(stats.created, 5u) << "the manifest and the five files";
     EXPECT_EQ(s_calls, 1u) << "the received callbacks, once each";
+    EXPECT_LE(s_idleCalls, 1u) << "the idle ones when every file was stored as well";
 
     // A releasing request lets it move to the end: 100 %, loading.
     DnRequestFiles(1, &small[5], DN_REQ_PRIMARY | DN_REQ_RELEASE);
@@ -169,10 +179,11 @@ TEST_F(DnLoop, BatchesTracksAndReportsProgress) {
     EXPECT_EQ(progress.remaining, 0u);
     DnEndTracking();
     EXPECT_FALSE(DnIsBusy());
-    EXPECT_EQ(s_calls, 2u) << "and the idle one";
+    EXPECT_EQ(s_calls, 1u);
+    EXPECT_EQ(s_idleCalls, 1u) << "and the idle one";
     // Nothing requested: the callback runs at once.
     DnAddCompletionCallback(Count, DN_CALLBACK_RECEIVED);
-    EXPECT_EQ(s_calls, 3u);
+    EXPECT_EQ(s_calls, 2u);
 }
 
 TEST_F(DnLoop, SuspendCancelsAndResumeSendsAgain) {
@@ -197,6 +208,37 @@ TEST_F(DnLoop, SuspendCancelsAndResumeSendsAgain) {
     DnProgress progress{};
     EXPECT_TRUE(Frames([&](const DnProgress &) { return FcGetRequestState(again) == FC_STATE_DONE; }, &progress));
     EXPECT_TRUE(FileArchiveExists(DnArchiveGet(), big[0], 0));
+}
+
+// Cancelled while its files are in flight: the entries dropped before their data came count as
+// done, so a later request completes, its callbacks run and the downloader turns idle.
+TEST_F(DnLoop, CancelInFlightThenANewRequestCompletes) {
+    const std::vector<uint32_t> small = Bases("OV_DN_SMALL");
+    std::vector<uint32_t> bases = Bases("OV_DN_BIG");
+    bases.insert(bases.end(), small.begin(), small.end());
+    DnRequestFiles(uint32_t(bases.size()), bases.data(), DN_REQ_PRIMARY);
+    // The big file first (the server pauses after each packet), the small ones queued behind it.
+    DnProgress progress{};
+    ASSERT_TRUE(Frames([&](const DnProgress &) {
+        FcStats stats{};
+        FcGetStats(&stats);
+        return stats.created > bases.size() / 2 && stats.fileBytes > 0;
+    }, &progress));
+    DnCancelAll();
+    FcStats stats{};
+    ASSERT_TRUE(Frames([&](const DnProgress &) { return FcGetStats(&stats) == FC_STATE_DONE; }, &progress));
+    EXPECT_LT(stats.received - stats.satisfied, stats.created) << "nothing was left to cancel";
+
+    DnRequestFiles(uint32_t(small.size()), small.data(), 0);
+    DnAddCompletionCallback(Count, DN_CALLBACK_RECEIVED);
+    DnAddCompletionCallback(CountIdle, DN_CALLBACK_IDLE);
+    EXPECT_TRUE(Frames([](const DnProgress &) { return !DnIsBusy() && s_calls == 1 && s_idleCalls == 1; }, &progress))
+        << "busy " << DnIsBusy() << ", callbacks " << s_calls << " received, " << s_idleCalls << " idle";
+    EXPECT_EQ(FcGetStats(&stats), uint32_t(FC_STATE_DONE));
+    EXPECT_EQ(stats.received, stats.created);
+    EXPECT_EQ(stats.released, stats.created);
+    for (uint32_t base : small)
+        EXPECT_TRUE(FileArchiveExists(DnArchiveGet(), base, 0)) << base;
 }
 
 uint32_t ManifestSize(uint32_t kind) {
@@ -293,8 +335,12 @@ bool s_registryAsked;
 // which writes it as the program file of the install folder (the folder of this program, a copy
 // that tools/downloader_check.py --install runs); the registry steps fail here, so the install
 // is undone and the sequence ends on "Unable To Install". The script answers the windows.
+// With OV_DN_OWN the server's build is older than this program, which is installed instead.
 TEST_F(DnLoop, DISABLED_InstallModeFetchesTheBuildAndHandsItToTheInstaller) {
-    const std::string image = TestReadFile(Env("OV_DN_IMAGE"));
+    wchar_t own[OS_PATH_CHARS];
+    ASSERT_TRUE(PathGetExeFile(own, OS_PATH_CHARS));
+    const std::string image = TestReadFile(Env("OV_DN_OWN").empty() ? std::filesystem::path(Env("OV_DN_IMAGE"))
+                                                                     : std::filesystem::path(own));
     ASSERT_FALSE(image.empty());
     InstallSeams seams;
     InDevSetFailHook([](const InAction & action) {

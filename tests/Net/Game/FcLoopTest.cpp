@@ -159,6 +159,19 @@ TEST_F(FcLoop, Fetch) {
         PrintStats("CANCELLED", commits);
         id = FcRequestFiles(bases.data(), uint32_t(bases.size()), requestClass);
     }
+    if (!Env("OV_FS_SHARE").empty()) {
+        // A second request for the same files shares their entries; the first is cancelled once
+        // they exist, and the second still gets every file.
+        const uint32_t second = FcRequestFiles(bases.data(), uint32_t(bases.size()), requestClass);
+        EXPECT_TRUE(Wait(owner, &commits, 60, [] {
+            FcStats stats{};
+            FcGetStats(&stats);
+            return !stats.waiting && stats.created > 1;
+        }));
+        FcCancelRequest(id);
+        EXPECT_EQ(FcGetRequestState(id), uint32_t(FC_STATE_DONE));
+        id = second;
+    }
     if (throttled) {
         // Heavy files wait while storing is throttled, however often the owner commits.
         EXPECT_TRUE(Wait(owner, &commits, 60, everythingReceived));

@@ -1,9 +1,11 @@
 // Damaged server data: manifests, packet streams and files, mutated from sound ones with a fixed
-// seed. Nothing may crash or assert, and only files matching their checksum may be stored.
+// seed. Nothing may crash or assert, and only files matching their checksum may be stored. And
+// greetings that name nothing to fetch.
 #include "Base/compress/CmpApi.h"
 #include "Base/rtl/Crc.h"
 #include "Exe/ExeFile.h"
 #include "Exe/ExeTestSupport.h"
+#include "FcTestSupport.h"
 #include "Net/Game/FcInternal.h"
 #include "Support/TestFolder.h"
 
@@ -77,19 +79,61 @@ TEST(FcMutation, ManifestsLoadOrFailWithACodeAndExpandSoundly) {
     FcDepClear();
 }
 
-TEST(FcMutation, DamagedPacketStreamsAreRefusedCleanly) {
+void Packet(std::vector<uint8_t> * out, uint8_t seq, uint8_t type, const std::vector<uint8_t> & payload) {
+    const uint16_t size = uint16_t(4 + payload.size());
+    out->push_back(seq);
+    out->push_back(type);
+    out->push_back(uint8_t(size));
+    out->push_back(uint8_t(size >> 8));
+    out->insert(out->end(), payload.begin(), payload.end());
+}
+
+// A server's greeting: manifest file id, build file id, and the build file id that replaces it.
+std::vector<uint8_t> Greeting(uint32_t manifestFileId, uint32_t buildFileId, uint32_t laterBuildFileId) {
+    std::vector<uint8_t> payload;
+    for (uint32_t word : {0u, manifestFileId, buildFileId, 0u, 0u, 0u, laterBuildFileId})
+        Put32(&payload, word);
+    std::vector<uint8_t> packet;
+    Packet(&packet, 241, 2, payload);
+    return packet;
+}
+
+class FcServerData : public CFcStarted {};
+
+// A greeting without a manifest or a build is a protocol violation: the server is dropped
+// before it is selected, and nothing is taken from it.
+TEST_F(FcServerData, GreetingWithoutManifestOrBuildIsRefused) {
+    CExeLogCollector log;
+    const struct {
+        uint32_t manifest, build, laterBuild;
+    } refused[] = {{0, 0x1005, 0}, {0, 0, 0x1006}, {0x1001, 0, 0}, {0, 0, 0}};
+    size_t count = 0;
+    for (const auto & c : refused) {
+        const std::vector<uint8_t> bytes = Greeting(c.manifest, c.build, c.laterBuild);
+        FcSrvTestReceive(bytes.data(), uint32_t(bytes.size()), uint32_t(bytes.size()));
+        EXPECT_EQ(log.Count(L"packet type 2 refused"), ++count) << c.manifest << " " << c.build;
+        uint32_t build = 0;
+        EXPECT_NE(FcGetBuildId(&build), uint32_t(FC_STATE_DONE));
+        EXPECT_EQ(build, 0u);
+    }
+    // The later build id replaces the first one.
+    const std::vector<uint8_t> bytes = Greeting(0x1001, 0x1005, 0x1006);
+    FcSrvTestReceive(bytes.data(), uint32_t(bytes.size()), 7);
+    EXPECT_EQ(log.Count(L"packet type 2 refused"), count);
+    uint32_t build = 0;
+    EXPECT_EQ(FcGetBuildId(&build), uint32_t(FC_STATE_DONE));
+    EXPECT_EQ(build, 0x1006u);
+}
+
+// A request waits, so that a greeting that gets through starts the manifest's fetch.
+TEST_F(FcServerData, DamagedPacketStreamsAreRefusedCleanly) {
     std::mt19937 random(kSeed + 1);
-    std::vector<uint8_t> sound;
-    auto packet = [&](uint8_t seq, uint8_t type, const std::vector<uint8_t> & payload) {
-        const uint16_t size = uint16_t(4 + payload.size());
-        sound.push_back(seq);
-        sound.push_back(type);
-        sound.push_back(uint8_t(size));
-        sound.push_back(uint8_t(size >> 8));
-        sound.insert(sound.end(), payload.begin(), payload.end());
+    const uint32_t wanted = 0x3003;
+    FcRequestFiles(&wanted, 1, 2);
+    std::vector<uint8_t> sound = Greeting(0x101001, 0x101002, 0), header, data(3000, 0x5A), cancel(4, 0);
+    const auto packet = [&](uint8_t seq, uint8_t type, const std::vector<uint8_t> & payload) {
+        Packet(&sound, seq, type, payload);
     };
-    std::vector<uint8_t> greeting(28, 0), header, data(3000, 0x5A), cancel(4, 0);
-    packet(241, 2, greeting);
     Put32(&header, 0x1234);
     Put32(&header, 7000);
     Put32(&header, 7000);

@@ -264,8 +264,8 @@ protected:
     static std::wstring Wide(const std::string & text) { return std::wstring(text.begin(), text.end()); }
 
     // A profile: UTF-16 with its byte-order mark.
-    static void WriteIni(unsigned disc, unsigned discs, unsigned chapter) {
-        const std::string text = "\xff\xfe[CDROM]\r\nBytes=100,300\r\nDisc=" + std::to_string(disc) + "," +
+    static void WriteIni(unsigned disc, unsigned discs, unsigned chapter, const std::string & bytes = "100,300") {
+        const std::string text = "\xff\xfe[CDROM]\r\nBytes=" + bytes + "\r\nDisc=" + std::to_string(disc) + "," +
                                  std::to_string(discs) + "\r\nChapter=" + std::to_string(chapter) + "\r\n";
         std::ofstream ini(s_root + "/CDROM.ini", std::ios::binary);
         ini.write(text.data(), 2);
@@ -323,6 +323,37 @@ TEST_F(DnDisc, WrongDiscIsAskedForAgainAndMissingDescriptionCancels) {
     });
     EXPECT_FALSE(DnDiscInstall()) << "no description and the prompt closed";
     EXPECT_EQ(s_asked, (std::vector<uint32_t>{1}));
+}
+
+// A description whose numbers cannot be right ends the install with the error box naming the
+// fault, before anything is copied and without asking for a disc.
+TEST_F(DnDisc, ImpossibleDescriptionsStopWithAMessage) {
+    static std::string s_error;
+    DnErrorTestSetHook([](const char text[]) { s_error = text; });
+    const struct {
+        const char * name;
+        unsigned disc, discs;
+        const char * bytes;
+        const char * fault;
+    } cases[] = {
+        {"disc past the total", 3, 2, "100,300", "disc number out of range"},
+        {"disc 0", 0, 2, "100,300", "disc number out of range"},
+        {"no discs", 1, 0, "100,300", "disc number out of range"},
+        {"more bytes than in all", 1, 2, "400,300", "byte counts out of range"},
+        {"no bytes in all", 1, 2, "100,0", "byte counts out of range"},
+        {"the first disc holds all bytes but a second follows", 1, 2, "300,300", "byte counts out of range"},
+    };
+    for (const auto & c : cases) {
+        SCOPED_TRACE(c.name);
+        s_error.clear();
+        s_asked.clear();
+        WriteIni(c.disc, c.discs, 3, c.bytes);
+        EXPECT_FALSE(DnDiscInstall());
+        EXPECT_NE(s_error.find(c.fault), std::string::npos) << s_error;
+        EXPECT_TRUE(s_asked.empty());
+    }
+    EXPECT_FALSE(FileArchiveExists(DnArchiveGet(), 2000, 0)) << "nothing of disc 2 copied";
+    DnErrorTestSetHook(nullptr);
 }
 
 TEST(DnDiscNone, NoRegisteredFolderSucceedsAtOnce) {
