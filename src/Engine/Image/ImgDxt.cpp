@@ -32,21 +32,6 @@ uint32_t Divide(uint32_t x, uint64_t reciprocal) {
     return uint32_t(x * reciprocal >> 32);
 }
 
-// The eight values of an interpolated alpha block.
-void AlphaPalette(uint32_t values[8], uint32_t a0, uint32_t a1) {
-    values[0] = a0;
-    values[1] = a1;
-    if (a0 > a1) {
-        for (uint32_t k = 2; k < 8; ++k)
-            values[k] = ((8 - k) * a0 + (k - 1) * a1 + 3) / 7;
-    } else {
-        for (uint32_t k = 2; k < 6; ++k)
-            values[k] = ((6 - k) * a0 + (k - 1) * a1 + 2) / 5;
-        values[6] = 0;
-        values[7] = 255;
-    }
-}
-
 ImgDxtRgb Expand565(uint32_t c) {
     return {ImgPrecExpand5To8[c >> 11 & 31], ImgPrecExpand6To8[c >> 5 & 63], ImgPrecExpand5To8[c & 31]};
 }
@@ -331,7 +316,7 @@ void ImgDxtApplyAlpha4(uint32_t pixels[16], const uint8_t block[8]) {
 
 void ImgDxtApplyAlpha8(uint32_t pixels[16], const uint8_t block[8]) {
     uint32_t values[8];
-    IImgDxt::AlphaPalette(values, block[0], block[1]);
+    ImgDxtAlphaPalette(values, block[0], block[1]);
     uint64_t codes = ImgLoad48(block + 2);
     for (uint32_t i = 0; i < 16; ++i)
         pixels[i] = (pixels[i] & 0xFFFFFF) | values[codes >> (3 * i) & 7] << 24;
@@ -533,3 +518,18 @@ void ImgDxtSolidAlphaBlock(uint8_t block[8], uint32_t alpha) {
     block[0] = block[1] = uint8_t(alpha);
     std::memset(block + 2, 0, 6);
 }
+
+void ImgDxtAlphaPalette(uint32_t values[8], uint32_t a0, uint32_t a1) {
+    values[0] = a0;
+    values[1] = a1;
+    if (a0 > a1) {
+        for (uint32_t k = 2; k < 8; ++k)
+            values[k] = ((8 - k) * a0 + (k - 1) * a1 + 3) / 7;
+    } else {
+        for (uint32_t k = 2; k < 6; ++k)
+            values[k] = ((6 - k) * a0 + (k - 1) * a1 + 2) / 5;
+        values[6] = 0;
+        values[7] = 255;
+    }
+}
+
