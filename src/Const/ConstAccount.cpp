@@ -1,8 +1,12 @@
 // Account features, billing states and countries.
 #include "Const/ConstAccount.h"
 #include "Base/rtl/EdError.h"
+#include "Text/Text.h"
 
 namespace IConstAccount {
+
+constexpr TextId STATE_TEXT_FIRST = 40400;
+constexpr TextId COUNTRY_TEXT_FIRST = 203;
 
 const wchar_t STATE_CODES[CONST_STORE_STATES][3] = {
     L"AL", L"AK", L"AS", L"AZ", L"AR", L"CA", L"CZ", L"CO", L"CT", L"DE", L"DC", L"FL", L"GA", L"GU", L"HI", L"ID",
@@ -51,4 +55,12 @@ const wchar_t * ConstGetStoreStateCode(uint32_t state) {
 
 const wchar_t * ConstGetCountryCode(uint32_t country) {
     return country < CONST_COUNTRIES ? IConstAccount::COUNTRY_CODES[country] : nullptr;
+}
+
+const uint16_t * ConstGetStoreStateText(uint32_t state) {
+    return state < CONST_STORE_STATES ? TextEncodeId(IConstAccount::STATE_TEXT_FIRST + state) : nullptr;
+}
+
+const uint16_t * ConstGetCountryText(uint32_t country) {
+    return country < CONST_COUNTRIES ? TextEncodeId(IConstAccount::COUNTRY_TEXT_FIRST + country) : nullptr;
 }

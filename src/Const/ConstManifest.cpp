@@ -13,5 +13,5 @@ FileId ConstGetManifestFileId() {
 }
 
 uint32_t ConstGetBuildFileId() {
-    return 379779;
+    return CONST_BUILD_FILE;
 }

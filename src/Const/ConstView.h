@@ -10,6 +10,7 @@ constexpr uint32_t CONST_STREAKS = 12;
 constexpr uint32_t CONST_MUSIC_REGIONS = 23;
 constexpr uint32_t CONST_MANIFEST_KINDS = 3;
 constexpr uint32_t CONST_MANIFEST_FILE = 379779;
+constexpr uint32_t CONST_BUILD_FILE = 379779;  // the running program's own build
 constexpr uint32_t CONST_COSTUMES = 23;    // numbered 1-23
 constexpr uint32_t CONST_COSTUME_PARTS = 4;
 constexpr uint32_t CONST_COSTUMES2 = 59;   // numbered 1-59

@@ -137,7 +137,8 @@ TextDecodeReq * TextDecodeRequest(const uint16_t * text, TextDecodeProc callback
     IText::RequestIds(state, request);
     TextCacheTick(0);
     IText::Finish(state, request);
-    return request;
+    // Finished at once: the record is already free for the next request.
+    return request->pending ? request : nullptr;
 }
 
 void TextDecodeDeliver(TextDecodeReq * request, TextId id, const uint8_t * record, size_t size) {

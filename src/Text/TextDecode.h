@@ -22,7 +22,7 @@ void TextSetLanguageFiles(uint32_t language, uint32_t count, const wchar_t * con
 void TextCacheTick(uint32_t ms);
 
 // `text`: a strictly valid string that begins with a segment. The callback may run before this
-// returns (everything cached) or in a later TextCacheTick.
+// returns (everything cached; then the answer is null) or in a later TextCacheTick.
 TextDecodeReq * TextDecodeRequest(const uint16_t * text, TextDecodeProc callback, uintptr_t param);
 // Every active request of the pair finishes silently.
 void TextDecodeCancel(TextDecodeProc callback, uintptr_t param);

@@ -5,7 +5,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Text/TextContext.h"
-#include "Text/TextFixupRun.h"
+#include "Text/TextFixupInternal.h"
 
 #include <array>
 #include <string>

@@ -1,6 +1,6 @@
 // The fix-up rules of each language: articles, plural endings and Korean particles.
 #include "Base/rtl/Str.h"
-#include "Text/TextFixupRun.h"
+#include "Text/TextFixupInternal.h"
 
 namespace IText {
 

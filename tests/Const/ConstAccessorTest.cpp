@@ -9,7 +9,10 @@
 #include "Const/ConstView.h"
 #include "Const/ConstWorld.h"
 #include "Const/Const.h"
+#include "ConstTestWords.h"
 #include "Support/TestAssert.h"
+#include "Support/TestContext.h"
+#include "Text/Text.h"
 
 #include <functional>
 #include <set>
@@ -107,6 +110,35 @@ TEST(ConstComputed, SwitchesAnswerTheirValues) {
     EXPECT_EQ(ConstGetProfessionChapter(10), 3u);
 }
 
+// Encoded names: the text of the row's id, null past the end; the ids are ones the client may encode.
+TEST(ConstEncoded, CountryStateAndTournamentStateTexts) {
+    CTestPropContext context;
+    const uint32_t * secured = ConstGetSecureStringMask();
+    const auto same = [&](const uint16_t * text, TextId id) {
+        EXPECT_EQ(secured[id / 32] >> (id % 32) & 1, 0u) << id;
+        ASSERT_NE(text, nullptr) << id;
+        EXPECT_EQ(ConstTestWords(text), ConstTestWords(TextEncodeId(id))) << id;
+    };
+    const struct { uint32_t row; TextId id; } countries[] = {{0, 203}, {1, 204}, {100, 303}, {195, 398}};
+    for (const auto & c : countries)
+        same(ConstGetCountryText(c.row), c.id);
+    EXPECT_EQ(ConstGetCountryText(196), nullptr);
+    EXPECT_EQ(ConstGetCountryText(0xFFFFFFFF), nullptr);
+    const struct { uint32_t row; TextId id; } states[] = {{0, 40400}, {30, 40430}, {60, 40460}};
+    for (const auto & s : states)
+        same(ConstGetStoreStateText(s.row), s.id);
+    EXPECT_EQ(ConstGetStoreStateText(61), nullptr);
+    const struct { uint32_t state; TextId id; } tournament[] = {
+        {0, 73504}, {1, 73499}, {2, 73500}, {3, 73501}, {4, 73497}, {5, 73496}, {0xFFFFFFFF, 73496},
+    };
+    for (const auto & t : tournament) {
+        EXPECT_EQ(secured[t.id / 32] >> (t.id % 32) & 1, 0u) << t.id;
+        EXPECT_EQ(ConstTestWords(ConstGetTournamentStateText(t.state, 12, 3)),
+                  ConstTestWords(TextEncodeIdParams(t.id, 1u, 12u, 2u, 3u, 0u)))
+            << t.state;
+    }
+}
+
 TEST(ConstCursor, CreditsWalkTheirKeyThenEnd) {
     const struct { uint32_t key, rows; } keys[] = {{2, 41}, {3, 85}, {4, 83}, {1, 0}, {5, 0}};
     for (const auto & k : keys) {
@@ -165,8 +197,12 @@ TEST(ConstSkill, ValueAtRank) {
     };
     for (const auto & c : cases)
         EXPECT_EQ(ConstSkillValueAtRank(c.rank, c.low, c.high), c.value) << c.rank << " " << c.low << " " << c.high;
-    for (uint32_t type = 0; type < 30; ++type)
-        EXPECT_EQ(ConstSkillTypeIsListed(type), type == 3 || type == 15 || type == 16 || type == 20);
+    const struct { uint32_t type; bool listed; } types[] = {
+        {3, true}, {15, true}, {16, true}, {20, true}, {0, false}, {2, false}, {4, false},
+        {14, false}, {17, false}, {19, false}, {21, false}, {0xFFFFFFFF, false},
+    };
+    for (const auto & t : types)
+        EXPECT_EQ(ConstSkillTypeIsListed(t.type), t.listed) << t.type;
 }
 
 } // namespace

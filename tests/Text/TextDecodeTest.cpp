@@ -27,6 +27,12 @@ TEST_F(TextDecode, CachedStringsCompleteInsideTheRequest) {
                                        TextEncodeId(2));
     // Language 5 groups digits with a point.
     EXPECT_EQ(TextDecodeNow(text), u"one 1.234.567 [x]two");
+    // Its record went back at once: the caller gets none to hold on to.
+    g_textDelivered.clear();
+    EXPECT_EQ(TextDecodeRequest(TextEncodeId(2), TextDecodeKeep, 3), nullptr);
+    ASSERT_EQ(g_textDelivered.size(), 1u);
+    EXPECT_EQ(g_textDelivered[0].text, u"two");
+    EXPECT_NE(TextDecodeRequest(TextEncodeId(TEXT_STRINGS_PER_FILE), TextDecodeKeep, 4), nullptr);
 }
 
 TEST_F(TextDecode, ANestedStringCompletesInTheTickThatLoadsItsInnermostFile) {
@@ -146,8 +152,10 @@ TEST(Lang, Tables) {
         EXPECT_EQ(LangGetNameText(c.language), c.name);
         EXPECT_EQ(LangGetNameText2(c.language), c.name2);
         EXPECT_EQ(LangIsSupported(c.language), c.supported);
+        // The table above: languages 0-5 and 7 are the supported ones.
         const uint32_t user = OsGetUserLanguage();
-        EXPECT_EQ(LangGetDefault(c.language), c.supported ? c.language : LangIsSupported(user) ? user : 0);
+        const bool userSupported = user <= 5 || user == 7;
+        EXPECT_EQ(LangGetDefault(c.language), c.supported ? c.language : userSupported ? user : 0);
     }
     LangBuildList();
     ASSERT_EQ(LangGetCount(), 12u);

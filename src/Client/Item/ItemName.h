@@ -44,7 +44,8 @@ void ItemNameBuilderInit(ItemNameBuilder * builder);
 
 // Composes the outputs that are asked for (per-thread texts, valid until the text buffers are recycled) and
 // answers the last one produced; the description is null when it is empty. Modifier words from servers are checked before any lookup:
-// a word that breaks a table's bounds adds nothing and is logged.
+// a word that breaks a table's bounds adds nothing and is logged. A base name that is not a valid
+// encoded text is logged and gives null outputs.
 const uint16_t * ItemNameBuild(ItemNameBuilder * builder, const uint16_t * baseName, uint32_t quantity,
                                uint32_t itemType, uint32_t extra, uint32_t options, uint32_t itemFlags,
                                uint32_t extraCount, uint32_t statusValue, uint32_t modifierCount,

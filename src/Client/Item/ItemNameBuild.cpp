@@ -16,11 +16,6 @@ constexpr TextId VALUE_TEXTS[ITEM_NAME_VALUE_TEXTS] = {
     CONST_TEXT_NONE, 2444, 2445, 2446, 2448, 2449, 2450, 2447, 74690,
     74699, CONST_TEXT_NONE, 84431, 84432, 69416, 69417, 69418, 69419, 69420};
 
-// Item flags that name an item unique; a unique item takes no prefix or suffix.
-bool IsUniqueItem(uint32_t itemFlags) {
-    return (itemFlags & 0x10) && !(itemFlags & 0x10000000);
-}
-
 uint32_t ResolveRarity(ItemNameBuilder * b) {
     const uint32_t f = b->itemFlags;
     b->flags |= FLAG_RARITY_LINE;
@@ -248,7 +243,9 @@ const uint16_t * ComposeName(const ItemNameBuilder * b, uint32_t quantity) {
     const uint16_t * p = prefix ? b->prefix.Data() : nullptr;
     const uint16_t * s = suffix ? b->suffix.Data() : nullptr;
     const TextParam base = Enc(b->baseName);
-    if (b->itemType == 8 && b->replacement != CONST_TEXT_NONE) {
+    // A replaced name keeps its own colours.
+    const bool replaced = b->itemType == 8 && b->replacement != CONST_TEXT_NONE;
+    if (replaced) {
         name = Tx(56261, {Enc(Tx(b->replacement))});
     } else if (quantity > 1 || (b->flags & FLAG_PLURAL)) {
         const TextParam q = Num(quantity);
@@ -270,7 +267,7 @@ const uint16_t * ComposeName(const ItemNameBuilder * b, uint32_t quantity) {
         else
             name = TextCopy(b->baseName);
     }
-    if (b->flags & FLAG_COLOR)
+    if ((b->flags & FLAG_COLOR) && !replaced)
         name = Tx(NameWrap(b), {Enc(name)});
     if (b->flags & FLAG_STATUS)
         name = TextConcatId(name, 71729);
@@ -319,6 +316,15 @@ const uint16_t * ItemNameBuild(ItemNameBuilder * builder, const uint16_t * baseN
                                const uint16_t ** description) {
     ASSERT(builder && baseName);
     ASSERT(modifiers || !modifierCount);
+    // The base name comes from a server.
+    if (!TextIsValidEncoded(baseName)) {
+        LogPrintA(LOG_LEVEL_ERROR, "Item name: invalid base name refused");
+        for (const uint16_t ** out : {name, singular, description}) {
+            if (out)
+                *out = nullptr;
+        }
+        return nullptr;
+    }
     Reset(builder, baseName, itemType, extra, options, itemFlags, statusValue);
     Build w{builder, modifiers, modifierCount};
     Headers(&w, options);

@@ -32,6 +32,11 @@ enum : uint32_t {
 constexpr uint32_t LINE_KINDS = 9;
 constexpr uint32_t LINE_KIND_RARITY = 2;
 
+// Item flags that name an item unique; a unique item takes no prefix or suffix.
+inline bool IsUnique(uint32_t itemFlags) {
+    return (itemFlags & 0x10) && !(itemFlags & 0x10000000);
+}
+
 inline TextParam Num(uint32_t value, uint32_t kind = TEXT_PARAM_NUM1) {
     TextParam param;
     param.kind = kind;

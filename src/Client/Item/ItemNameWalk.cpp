@@ -34,10 +34,6 @@ int32_t Signed(uint32_t value, uint32_t bits) {
     return int32_t((value ^ sign) - sign);
 }
 
-bool IsUnique(uint32_t itemFlags) {
-    return (itemFlags & 0x10) && !(itemFlags & 0x10000000);
-}
-
 TextId RankWord(uint32_t rank) {
     return rank >= 1 && rank <= 3 ? 2393 + rank : 0;
 }
@@ -54,6 +50,23 @@ constexpr TextId REQUIREMENT_GROUPS[6][5] = {
     {2098, 2094, 2096, 2100, 2102}, {2104, 2106, 2110, 2108}, {2144, 2148, 2150, 2146},
 };
 constexpr uint32_t FIRST_GROUP_ATTRIBUTE = 45;
+
+// The ids that add something; any other word is passed over without touching the pending line.
+struct IdRange {
+    uint16_t first, last;
+};
+constexpr IdRange DESCRIBED[] = {
+    {1, 20},    {513, 575}, {577, 585}, {587, 587}, {589, 589}, {593, 596}, {600, 603}, {606, 611},
+    {613, 613}, {615, 615}, {619, 629}, {631, 632}, {634, 646}, {649, 649},
+};
+
+bool Described(uint32_t id) {
+    for (const IdRange & range : DESCRIBED) {
+        if (id >= range.first && id <= range.last)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -338,6 +351,8 @@ void Build::Describe(uint32_t raw) {
     const uint16_t * text2 = nullptr;
     TextId id = 0;
 
+    if (!Described(m.id))
+        return;
     for (const Note & note : NOTES) {
         if (note.id == m.id) {
             Phrase(note.text);

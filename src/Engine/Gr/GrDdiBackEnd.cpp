@@ -1,5 +1,5 @@
 // The back ends: their entries, probing for one, and the stub that refuses everything.
-#include "Engine/Gr/grint.h"
+#include "Engine/Gr/GrDevInt.h"
 #include "Engine/Dx9/Dx9.h"
 
 namespace IGrDdi {

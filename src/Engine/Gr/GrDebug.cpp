@@ -2,7 +2,7 @@
 #include "Engine/Gr/GrDebug.h"
 #include "Engine/Gr/GrMaterial.h"
 #include "Engine/Gr/GrTexInt.h"
-#include "Engine/Gr/grint.h"
+#include "Engine/Gr/GrDevInt.h"
 
 #include <iterator>
 

@@ -1,5 +1,5 @@
 // What the back end reads and writes of a device while it interprets.
-#include "Engine/Gr/grint.h"
+#include "Engine/Gr/GrDevInt.h"
 
 void DdiDeviceGetShaderConstants(uint32_t device, uint32_t * count, const float ** vectors) {
     GrDevice * found = IGrDev::FromId(device);

@@ -1,5 +1,5 @@
 // The three command buffers of a device and their flush.
-#include "Engine/Gr/grint.h"
+#include "Engine/Gr/GrDevInt.h"
 #include "Engine/Gr/GrTexture.h"
 
 #include <vector>
@@ -21,8 +21,9 @@ DdiCommand * IGrDev::Append(GrDevice * device, uint32_t buffer, uint32_t type, u
 
 bool IGrDev::Flush(GrDevice * device) {
     ASSERT(device->sendingIndex == DDI_BUFFER_NONE);
-    GrTextureFlushDirty();
+    // The back end learns which textures are in use before it applies their updates.
     GrIdFlushTouched(device->Id());
+    GrTextureFlushDirty();
     bool ok = true;
     for (uint32_t n = 0; n < DDI_BUFFER_COUNT; ++n) {
         device->sendingIndex = n;

@@ -1,5 +1,5 @@
 // The device's debug-draw mode and the object that serves it.
-#include "Engine/Gr/grint.h"
+#include "Engine/Gr/GrDevInt.h"
 
 uint32_t GrDeviceGetDebugMode(HGrDevice device) {
     return IGrDev::Resolve(device)->debugMode;

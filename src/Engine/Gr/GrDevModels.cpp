@@ -3,7 +3,7 @@
 #include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrPerfInt.h"
-#include "Engine/Gr/grint.h"
+#include "Engine/Gr/GrDevInt.h"
 
 #include <algorithm>
 #include <limits>
@@ -190,9 +190,8 @@ void GrDeviceRenderModels(HandleRec * device, uint32_t count, const HGrModel mod
     for (auto & list : s_classes)
         list.clear();
     ASSERT(count == 0 || models);
-    uint32_t context = 0;
     for (uint32_t i = 0; i < count; ++i)
-        GrModelQueue(found->Id(), models[i], &context, layers, flags, s_classes);
+        GrModelQueue(found->Id(), models[i], found->modelContext, layers, flags, s_classes);
     GroupDepths(flags & GR_RENDER_KEEP_DEPTHS);
     ASSERT(s_classes[0].empty());
     s_walk.clear();

@@ -1,4 +1,4 @@
-#include "Engine/Gr/grint.h"
+#include "Engine/Gr/GrDevInt.h"
 
 #include <cwchar>
 #include <memory>

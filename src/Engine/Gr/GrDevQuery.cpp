@@ -1,5 +1,5 @@
 // Questions to the back end that the application shell asks.
-#include "Engine/Gr/grint.h"
+#include "Engine/Gr/GrDevInt.h"
 
 OsWindow GrDeviceGetWindow(HGrDevice device) {
     GrDevice * found = IGrDev::Resolve(device);

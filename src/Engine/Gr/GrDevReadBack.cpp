@@ -1,5 +1,5 @@
 // Reading the back buffer into the caller's image.
-#include "Engine/Gr/grint.h"
+#include "Engine/Gr/GrDevInt.h"
 
 #include <algorithm>
 #include <cstring>

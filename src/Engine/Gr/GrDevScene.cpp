@@ -1,5 +1,5 @@
 // Scenes and frames: begin and end of a scene, flush, present and the per-frame upkeep.
-#include "Engine/Gr/grint.h"
+#include "Engine/Gr/GrDevInt.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Gr/GrFont.h"
 #include "Engine/Gr/GrGeom.h"

@@ -1,6 +1,6 @@
 // Drawing state of a device: clearing, clip planes, viewport, fog and its stack, shader
 // constants and disabled features. Changes made outside a frame wait for the next scene.
-#include "Engine/Gr/grint.h"
+#include "Engine/Gr/GrDevInt.h"
 
 namespace IGrDev {
 

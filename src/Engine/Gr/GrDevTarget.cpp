@@ -1,5 +1,5 @@
 // Render targets, the back buffer and the hardware cursor.
-#include "Engine/Gr/grint.h"
+#include "Engine/Gr/GrDevInt.h"
 #include "Engine/Gr/GrTexInt.h"
 
 GrIdObject * IGrDev::Texture(HandleRec * texture) {

@@ -2,7 +2,7 @@
 #include "Engine/Gr/GrFontInt.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Gr/GrPerfInt.h"
-#include "Engine/Gr/grint.h"
+#include "Engine/Gr/GrDevInt.h"
 
 namespace IGrFont {
 

@@ -16,6 +16,8 @@ constexpr uint32_t GR_TRANSFORM_WORLD = 2;
 
 // Drops the references the render queue holds on models for a device.
 void GrModelReleaseQueue(uint32_t deviceId);
+// The triangles of a geometry set; 0 for an id that names none.
+uint32_t GrGeosetGetTriangleCount(uint32_t geosetId);
 // Releases the shared view state of the transform stacks (the last device is gone).
 void GrTransformReleaseView();
 // The top matrix of a transform stack.

@@ -19,6 +19,7 @@ GrMatrix4x3 s_tops[STACKS] = {
 class CGeoset : public GrIdObject {
 public:
     CGeoset() : GrIdObject(GR_KIND_GEOSET) {}
+    uint32_t triangles = 0;
 #ifdef OV_DEV
     GrGeosetTestData data;
 #endif
@@ -32,11 +33,17 @@ GrIdObject * GrGeosetAllocObject(uint32_t vertexCount, uint32_t format, const vo
     ASSERT(format == GR_VERTEX_XYZ_UV && (vertices || !vertexCount) && (indices || !indexCount));
     auto * geoset = new IGrGeom::CGeoset;
     geoset->AddRef();
+    geoset->triangles = indexCount / 3;
 #ifdef OV_DEV
     const auto * floats = static_cast<const float *>(vertices);
     geoset->data = {format, {floats, floats + size_t(vertexCount) * 5}, {indices, indices + indexCount}};
 #endif
     return geoset;
+}
+
+uint32_t GrGeosetGetTriangleCount(uint32_t geosetId) {
+    GrIdObject * geoset = GrObjectFindId(GR_KIND_GEOSET, geosetId);
+    return geoset ? static_cast<IGrGeom::CGeoset *>(geoset)->triangles : 0;
 }
 
 void GrTransformReleaseView() {}

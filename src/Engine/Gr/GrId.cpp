@@ -1,5 +1,5 @@
 // Which back-end resources each device holds, and the textures touched since its last flush.
-#include "Engine/Gr/grint.h"
+#include "Engine/Gr/GrDevInt.h"
 
 #include <vector>
 

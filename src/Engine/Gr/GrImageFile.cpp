@@ -7,6 +7,7 @@
 #include "Engine/Image/ImgBmp.h"
 #include "Engine/Image/ImgDds.h"
 #include "Engine/Image/ImgJpeg.h"
+#include "Engine/Image/ImgRaw.h"
 #include "Engine/Image/ImgPal.h"
 #include "Engine/Image/ImgPcx.h"
 #include "Engine/Image/ImgPsd.h"

@@ -1,6 +1,6 @@
 #include "Engine/Gr/GrLightInt.h"
 #include "Base/rtl/Prop.h"
-#include "Engine/Gr/grint.h"
+#include "Engine/Gr/GrDevInt.h"
 
 #include <algorithm>
 #include <cmath>

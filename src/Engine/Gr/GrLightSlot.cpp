@@ -2,7 +2,7 @@
 // bound slot first, and a light is sent only when its binding is new.
 #include "Engine/Gr/GrLightInt.h"
 #include "Engine/Gr/GrPerfInt.h"
-#include "Engine/Gr/grint.h"
+#include "Engine/Gr/GrDevInt.h"
 
 #include <algorithm>
 #include <cmath>

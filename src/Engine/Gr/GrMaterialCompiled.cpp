@@ -105,13 +105,14 @@ CGrMaterial * MakeCompiled(CGrMaterialData * data, uint32_t textureCount, Handle
     return InternMaterial(collage, InternObject(object), creationFlags, 2);
 }
 
-// Logs a damaged image and leaves the material invalid.
+// Leaves the material invalid, logging a damaged image. A file image is empty when its load
+// failed, which the load has reported already (or keeps quiet about, for an archive number).
 void Damaged(CGrMaterial * material, const CGrMaterialData * data) {
     material->valid = false;
-    if (data->file)
-        LogFailure(data->file, L"Invalid chunk data");
-    else
+    if (data->embedded)
         LogPrintA(LOG_LEVEL_ERROR, "Embedded material data invalid.");
+    else if (data->file && !data->image.empty())
+        LogFailure(data->file, L"Invalid chunk data");
 }
 
 } // namespace IGrMat
@@ -199,6 +200,7 @@ HGrMaterial GrMaterialCreateFromData(uint32_t size, const void * image, uint32_t
         data->AddRef();
         data->image.assign(static_cast<const uint8_t *>(image), static_cast<const uint8_t *>(image) + size);
         data->key = key;
+        data->embedded = true;
         IGrMat::s_images.Add(key, data);
     }
     CGrMaterial * material =

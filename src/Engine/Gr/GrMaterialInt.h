@@ -3,7 +3,7 @@
 #include "Engine/Gr/GrMaterial.h"
 #include "Engine/Gr/GrQmat.h"
 #include "Engine/Gr/GrTexture.h"
-#include "Engine/Gr/grint.h"
+#include "Engine/Gr/GrDevInt.h"
 
 #include <memory>
 #include <string>
@@ -71,6 +71,7 @@ public:
     uint32_t             masks[4] = {};
     CGrMaterialFile *    file = nullptr;  // none for images held by the program
     std::string          key;             // empty for file images
+    bool                 embedded = false;  // held by the program, not read from a file
 };
 
 class CGrMaterialObject : public GrIdObject {

@@ -13,6 +13,7 @@ class CGrMaterial;
 class CIGrLightZone;
 
 constexpr uint32_t GR_SORT_CLASSES = 17;
+constexpr uint32_t GR_RENDER_LAYERS = 9;  // the model render context keeps a tally per layer
 constexpr uint32_t GR_RENDER_KEEP_DEPTHS = 0x1;  // keep the group depths of the previous call
 constexpr uint32_t GR_RENDER_CLASS_16 = 0x2;     // draw only sort class 16
 
@@ -46,9 +47,10 @@ void     GrModelObjectSetLayer(HGrModel model, uint32_t layer);
 // Transform slot 0 becomes identity.
 void     GrModelObjectResetTransform(HGrModel model, uint32_t slot);
 // Queues the visible parts of a model in the lists of their sort classes when its layer is in
-// the mask; counts a queue reference that the end of the scene drops.
-void     GrModelQueue(uint32_t deviceId, HandleRec * model, uint32_t * context, uint32_t layerMask, uint32_t flags,
-                      GrSortLists & lists);
+// the mask, adding their triangles to the tally of the model's layer in `context` (the device's
+// model render context); counts a queue reference that the end of the scene drops.
+void     GrModelQueue(uint32_t deviceId, HandleRec * model, float context[GR_RENDER_LAYERS], uint32_t layerMask,
+                      uint32_t flags, GrSortLists & lists);
 // Back-end callback: the vertex-format code of dynamic geometry.
 uint32_t DdiGeometryGetVertexFormat(uint32_t geometryId);
 

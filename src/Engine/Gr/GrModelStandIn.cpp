@@ -3,7 +3,7 @@
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrMaterial.h"
 #include "Engine/Gr/GrPerfInt.h"
-#include "Engine/Gr/grint.h"
+#include "Engine/Gr/GrDevInt.h"
 
 #include <map>
 
@@ -75,12 +75,14 @@ void GrModelObjectResetTransform(HGrModel model, uint32_t slot) {
     IGrModel::Model(model);
 }
 
-void GrModelQueue(uint32_t deviceId, HandleRec * handle, uint32_t * context, uint32_t layerMask, uint32_t flags,
-                  GrSortLists & lists) {
+void GrModelQueue(uint32_t deviceId, HandleRec * handle, float context[GR_RENDER_LAYERS], uint32_t layerMask,
+                  uint32_t flags, GrSortLists & lists) {
     IGrModel::CModel * model = IGrModel::Model(handle);
     if (!(layerMask & (1u << model->layer)))
         return;
+    ASSERT(context);
     uint32_t queued = 0;
+    uint32_t triangles = 0;
     for (size_t i = 0; i < model->parts.size(); ++i) {
         GrModelPart & part = model->parts[i];
         ASSERT(part.sortClass < GR_SORT_CLASSES);
@@ -89,7 +91,10 @@ void GrModelQueue(uint32_t deviceId, HandleRec * handle, uint32_t * context, uin
         GrMaterialTouchTextures(model->materials[i], deviceId, 0, 0.0f);
         lists[part.sortClass].push_back(&part);
         ++queued;
+        triangles += GrGeosetGetTriangleCount(part.geosetId);
     }
+    if (model->layer < GR_RENDER_LAYERS)
+        context[model->layer] += float(triangles);
     model->AddRef();
     IGrModel::s_queued[deviceId].push_back(model);
     IGrPerf::AddCounter(1, 1);
@@ -97,8 +102,6 @@ void GrModelQueue(uint32_t deviceId, HandleRec * handle, uint32_t * context, uin
     IGrPerf::AddCounter(11, uint32_t(model->parts.size()));
     IGrPerf::AddCounter(12, 0);
     IGrPerf::AddCounter(13, 0);
-    if (context)
-        *context += queued;
 }
 
 void GrModelReleaseQueue(uint32_t deviceId) {

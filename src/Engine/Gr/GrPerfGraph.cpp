@@ -1,5 +1,5 @@
 #include "Engine/Gr/GrPerfInt.h"
-#include "Engine/Gr/grint.h"
+#include "Engine/Gr/GrDevInt.h"
 
 GrPerfGraph::GrPerfGraph(const wchar_t title[], uint32_t series, const wchar_t * const names[],
                          const uint32_t colours[], const float range[2], uint32_t labelCount,

@@ -1,7 +1,7 @@
 // The blitter diagnostic: conversions that needed more than one step.
 #include "Engine/Gr/GrPerfInt.h"
 #include "Base/rtl/Str.h"
-#include "Engine/Gr/grint.h"
+#include "Engine/Gr/GrDevInt.h"
 
 #include <cstdio>
 

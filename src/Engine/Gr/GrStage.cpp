@@ -131,6 +131,7 @@ bool CPacker::Emit(int32_t colourOp, int32_t alphaOp, uint32_t flags, int32_t st
 }
 
 bool CPacker::EndPass() {
+    m_carried = 0;  // the pass end carries no stage flags
     Emit(m_passBlend, GR_OP_NONE, 0, -1);
     if (m_pass == m_want) {
         m_capacities[m_pass] = m_emitted;
@@ -144,7 +145,6 @@ bool CPacker::EndPass() {
     ++m_pass;
     m_emitted = 0;
     m_swapped = 0;
-    m_carried = 0;
     m_passBlend = Op(m_size - 1);
     return done;
 }

@@ -14,7 +14,8 @@ bool IsPowerOfTwo(uint32_t value) {
 CIGrTexture2dData * NewTexture(ImgFormat format, ImgSize size, uint32_t flags) {
     ASSERT(format < IMG_FORMAT_COUNT);
     ASSERT(!(ImgFmtGetFlags(format) & IMG_FMT_PALETTE));
-    ASSERT(!SizeProblem(size));
+    // Render targets (sheets of impostor pictures among them) may have any size.
+    ASSERT((flags & GR_TEXTURE_RENDER_TARGET) || !SizeProblem(size));
     return new CIGrTexture2dData(flags);
 }
 

@@ -1,4 +1,4 @@
-#include "Engine/Gr/grint.h"
+#include "Engine/Gr/GrDevInt.h"
 #include "Base/rtl/IdMgr.h"
 #include "Base/rtl/Log.h"
 
@@ -60,8 +60,8 @@ GrIdObject * GrObjectFromHandle(GrObjectKind kind, HandleRec * handle) {
 }
 
 GrIdObject * GrObjectFromId(GrObjectKind kind, uint32_t id) {
-    ASSERT(kind >= 0 && kind < GR_KIND_COUNT);
-    GrIdObject * object = IdMgrGet(IGrint::Tables().Get(kind), id);
+    // A released or never issued id logs like id 0 before the assertion.
+    GrIdObject * object = GrObjectFindId(kind, id);
     if (!object) {
         LogPrintA(LOG_LEVEL_ERROR, "Dereferenced id object of type %u is null.\n", unsigned(kind));
         ASSERT(object);

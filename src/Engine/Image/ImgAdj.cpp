@@ -111,8 +111,12 @@ void ImgAdjApply(ImgBuffer * image, ImgFormat format, ImgSize size, uint32_t lev
     const IImgAdj::CKernel * kernel = IImgAdj::Find(format);
     ASSERT(kernel);
     IImgAdj::CFixed fixed;
-    for (int i = 0; i < 12; ++i)
-        fixed.p[i] = int32_t(std::clamp(double(params->m[i]) * 65536.0, -2147483648.0, 2147483647.0));
+    for (int i = 0; i < 12; ++i) {
+        // NaN passes any clamp: it counts as the identity's entry instead.
+        const bool diagonal = i == 0 || i == 5 || i == 10;
+        const double v = std::isnan(params->m[i]) ? (diagonal ? 1.0 : 0.0) : double(params->m[i]);
+        fixed.p[i] = int32_t(std::clamp(v * 65536.0, -2147483648.0, 2147483647.0));
+    }
     for (uint32_t level = 0; level < levelCount; ++level)
         kernel->Apply(image[level], ImgCalcLevelDims(size, level), fixed);
 }

@@ -2,6 +2,7 @@
 // a source block that is wholly opaque or wholly transparent is copied in part or skipped, and
 // only mixed blocks are decoded, blended and encoded again.
 #include "Engine/Image/ImgBltBlock.h"
+#include "Engine/Image/ImgPixelIo.h"
 
 #include "Engine/Image/ImgPrec.h"
 
@@ -18,31 +19,22 @@ constexpr ImgBltMode kBlendAlpha = IMG_BLT_BLEND | IMG_BLT_ALPHA_ONLY;
 
 enum class Coverage { Mixed, Opaque, Transparent };
 
-uint32_t Load16(const uint8_t * p) { return uint32_t(p[0] | p[1] << 8); }
-uint32_t Load24(const uint8_t * p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16); }
-
-uint32_t Load32(const uint8_t * p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
 // Only the patterns of uniform alpha the encoders write are recognised; others count as mixed.
 Coverage SourceCoverage(ImgFormat format, const uint8_t * block) {
     switch (format) {
     case IMG_DXT1:
-        if (Load16(block) > Load16(block + 2))
+        if (ImgLoad16(block) > ImgLoad16(block + 2))
             return Coverage::Opaque;
-        return Load32(block + 4) == 0xFFFFFFFF ? Coverage::Transparent : Coverage::Mixed;
+        return ImgLoad32(block + 4) == 0xFFFFFFFF ? Coverage::Transparent : Coverage::Mixed;
     case IMG_DXT2:
     case IMG_DXT3: {
-        uint32_t a0 = Load32(block), a1 = Load32(block + 4);
+        uint32_t a0 = ImgLoad32(block), a1 = ImgLoad32(block + 4);
         if (a0 == 0xFFFFFFFF && a1 == 0xFFFFFFFF)
             return Coverage::Opaque;
         return a0 == 0 && a1 == 0 ? Coverage::Transparent : Coverage::Mixed;
     }
     default: {
-        uint32_t a0 = block[0], a1 = block[1], low = Load24(block + 2), high = Load24(block + 5);
+        uint32_t a0 = block[0], a1 = block[1], low = ImgLoad24(block + 2), high = ImgLoad24(block + 5);
         if ((a0 == 255 && low == 0 && high == 0) || (a0 <= a1 && low == 0xFFFFFF && high == 0xFFFFFF))
             return Coverage::Opaque;
         if ((a1 == 0 && low == 0x249249 && high == 0x249249) || (a0 == 0 && low == 0 && high == 0))
@@ -113,7 +105,7 @@ private:
             return true;
         case OnOpaque::ColorHalfAsDxt1: std::memcpy(t, s + 8, 8); return true;
         case OnOpaque::ColorHalfIfOpaque:
-            if (Load16(t) <= Load16(t + 2))
+            if (ImgLoad16(t) <= ImgLoad16(t + 2))
                 return false;
             std::memcpy(t, s + 8, 8);
             return true;

@@ -27,12 +27,6 @@ void Indexed(uint32_t pixels[16], const uint32_t palette[4], uint32_t indices) {
         pixels[i] = palette[indices & 3];
 }
 
-uint32_t Load32(const uint8_t * p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
 } // namespace IImgBltBlock
 
 ImgBltBlockCodec ImgBltGetBlockCodec(ImgFormat format) {
@@ -76,17 +70,17 @@ void ImgBltDecodeToArgb(ImgFormat format, const uint8_t * block, ImgBltPixelRule
             for (uint32_t & p : palette)
                 p = rule(p);
         }
-        Indexed(pixels, palette, Load32(block + 4));
+        Indexed(pixels, palette, ImgLoad32(block + 4));
         return;
     case IMG_DXT3:
         ImgBltColorPalette(block + 8, false, palette);
-        Indexed(pixels, palette, Load32(block + 12));
+        Indexed(pixels, palette, ImgLoad32(block + 12));
         ImgDxtApplyAlpha4(pixels, block);
         break;
     case IMG_DXT5:
     case IMG_DXTN:
         ImgBltColorPalette(block + 8, false, palette);
-        Indexed(pixels, palette, Load32(block + 12));
+        Indexed(pixels, palette, ImgLoad32(block + 12));
         ImgDxtApplyAlpha8(pixels, block);
         if (format == IMG_DXTN) {
             for (uint32_t i = 0; i < 16; ++i)

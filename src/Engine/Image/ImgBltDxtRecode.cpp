@@ -1,6 +1,7 @@
 // Converters that rewrite blocks into another block format, or merge the alpha of one block
 // into another, decoding and encoding only blocks whose content needs it.
 #include "Engine/Image/ImgBltBlock.h"
+#include "Engine/Image/ImgPixelIo.h"
 
 #include <cstring>
 
@@ -9,24 +10,7 @@ void ImgBltRecodeKernelsLink() {}
 
 namespace IImgBltRecode {
 
-uint32_t Load16(const uint8_t * p) { return uint32_t(p[0] | p[1] << 8); }
-
-uint32_t Load32(const uint8_t * p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-uint64_t Load48(const uint8_t * p) {
-    uint64_t v = 0;
-    for (int i = 5; i >= 0; --i)
-        v = v << 8 | p[i];
-    return v;
-}
-
-void Store32(uint8_t * p, uint32_t v) { std::memcpy(p, &v, 4); }
-
-bool FourColour(const uint8_t * half) { return Load16(half) > Load16(half + 2); }
+bool FourColour(const uint8_t * half) { return ImgLoad16(half) > ImgLoad16(half + 2); }
 
 // Encodes 16 pixels as one 8-byte colour block of the given kind and mode.
 void EncodeColorBlock(uint8_t * block, uint32_t pixels[16], ImgDxtBlockKind kind, ImgDxtAlphaMode mode) {
@@ -44,7 +28,7 @@ void Dxt1ToDxt3(uint8_t * dst, const uint8_t * src) {
         std::memset(dst, 0xFF, 8);
         return;
     }
-    uint32_t indices = Load32(src + 4);
+    uint32_t indices = ImgLoad32(src + 4);
     for (uint32_t i = 0; i < 8; ++i, indices >>= 4)
         dst[i] = uint8_t(((indices & 3) == 3 ? 0 : 0x0F) | ((indices >> 2 & 3) == 3 ? 0 : 0xF0));
 }
@@ -55,22 +39,22 @@ void Dxt1ToDxt5(uint8_t * dst, const uint8_t * src) {
         std::memset(dst, 0xFF, 8);
         return;
     }
-    uint32_t pixels[16], indices = Load32(src + 4);
+    uint32_t pixels[16], indices = ImgLoad32(src + 4);
     for (uint32_t i = 0; i < 16; ++i, indices >>= 2)
         pixels[i] = (indices & 3) == 3 ? 0 : 0xFF000000;
     ImgDxtEncodeAlpha8(dst, pixels);
 }
 
 void Dxt3ToDxt1(uint8_t * dst, const uint8_t * src) {
-    uint32_t alpha0 = Load32(src), alpha1 = Load32(src + 4);
+    uint32_t alpha0 = ImgLoad32(src), alpha1 = ImgLoad32(src + 4);
     if (alpha0 == 0xFFFFFFFF && alpha1 == 0xFFFFFFFF) {
         std::memcpy(dst, src + 8, 8);
         return;
     }
     if (alpha0 == 0 && alpha1 == 0) {
-        uint32_t c0 = Load16(src + 8);
-        Store32(dst, c0 | c0 << 16);
-        Store32(dst + 4, 0xFFFFFFFF);
+        uint32_t c0 = ImgLoad16(src + 8);
+        ImgStore32(dst, c0 | c0 << 16);
+        ImgStore32(dst + 4, 0xFFFFFFFF);
         return;
     }
     uint32_t pixels[16];
@@ -87,15 +71,15 @@ void Dxt5ToDxt3(uint8_t * dst, const uint8_t * src) {
 
 void DxtlToDxt1(uint8_t * dst, const uint8_t * src) {
     uint32_t a0 = src[0], a1 = src[1];
-    uint64_t codes = Load48(src + 2);
+    uint64_t codes = ImgLoad48(src + 2);
     constexpr uint64_t kAllSeven = 0xFFFFFFFFFFFF, kAllOne = 0x249249249249;
     if ((a0 == 255 && codes == 0) || (a1 >= a0 && codes == kAllSeven)) {
         std::memcpy(dst, src + 8, 8);
         return;
     }
     if ((a1 == 0 && codes == kAllOne) || (a0 == 0 && codes == 0)) {
-        Store32(dst, 1);
-        Store32(dst + 4, 0x55555555);
+        ImgStore32(dst, 1);
+        ImgStore32(dst + 4, 0x55555555);
         return;
     }
     uint32_t pixels[16];
@@ -105,19 +89,19 @@ void DxtlToDxt1(uint8_t * dst, const uint8_t * src) {
 
 // The target's transparency follows the source's index-3 texels; its colours stay.
 void CopyAlphaDxt1(uint8_t * dst, const uint8_t * src) {
-    uint32_t s0 = Load16(src), s1 = Load16(src + 2), t0 = Load16(dst), t1 = Load16(dst + 2);
-    uint32_t sourceIndices = Load32(src + 4);
-    bool bothClear = s0 < s1 && t0 < t1 && sourceIndices == 0xFFFFFFFF && Load32(dst + 4) == 0xFFFFFFFF;
+    uint32_t s0 = ImgLoad16(src), s1 = ImgLoad16(src + 2), t0 = ImgLoad16(dst), t1 = ImgLoad16(dst + 2);
+    uint32_t sourceIndices = ImgLoad32(src + 4);
+    bool bothClear = s0 < s1 && t0 < t1 && sourceIndices == 0xFFFFFFFF && ImgLoad32(dst + 4) == 0xFFFFFFFF;
     if ((s0 > s1 && t0 > t1) || bothClear)
         return;
     if (t0 > t1)
-        Store32(dst, t1 | t0 << 16);
+        ImgStore32(dst, t1 | t0 << 16);
     uint32_t indices = 0;
     for (uint32_t i = 0; i < 16; ++i) {
         if ((sourceIndices >> (2 * i) & 3) == 3)
             indices |= 3u << (2 * i);
     }
-    Store32(dst + 4, indices);
+    ImgStore32(dst + 4, indices);
 }
 
 void CopyAlphaHalf(uint8_t * dst, const uint8_t * src) { std::memcpy(dst, src, 8); }

@@ -80,8 +80,11 @@ bool Parse(const uint8_t * d, size_t bytes, Layout * l) {
     if (bytes < imageBytes + l->pixelsAt)
         return false;
     l->stride = Stride(l->size.width, l->bits);
-    // Uncoded rows must all be there, whatever the image size field says.
-    return l->compression == kRle8 || bytes - l->pixelsAt >= l->stride * l->size.height;
+    if (l->compression == kRle8)
+        return true;
+    // A size field that is given must cover the rows; and the rows must all be there, whatever it says.
+    const uint64_t rows = l->stride * l->size.height;
+    return (imageBytes == 0 || imageBytes >= rows) && bytes - l->pixelsAt >= rows;
 }
 
 void ReadPalette(const uint8_t * d, const Layout & l, uint32_t palette[256]) {

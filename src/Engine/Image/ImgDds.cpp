@@ -31,6 +31,7 @@ struct Layout {
     uint32_t   levels;
     ImgDdsKind kind;
     uint64_t   dataAt;
+    uint64_t   faceBytes;  // a cube face with all the levels the file holds
 };
 
 // Masks alone do not tell "XRGB 8888" from "RGB 888"; the bit count must be the format's too.
@@ -75,8 +76,10 @@ bool FormatOf(const uint8_t * d, ImgFormat * format) {
     return *format != IMG_FORMAT_COUNT;
 }
 
-// Levels 0 .. n - 1 of every face fit in `available` bytes; n is at most `most`.
-uint32_t FittingLevels(ImgFormat format, ImgSize size, uint32_t most, uint32_t faces, uint64_t available) {
+// Levels 0 .. n - 1 of every face fit in `available` bytes; n is at most `most`. `faceBytes`
+// receives the bytes of those n levels.
+uint32_t FittingLevels(ImgFormat format, ImgSize size, uint32_t most, uint32_t faces, uint64_t available,
+                       uint64_t * faceBytes) {
     uint64_t face = 0;
     uint32_t n = 0;
     for (; n < most; ++n) {
@@ -85,6 +88,7 @@ uint32_t FittingLevels(ImgFormat format, ImgSize size, uint32_t most, uint32_t f
             break;
         face = next;
     }
+    *faceBytes = face;
     return n;
 }
 
@@ -120,23 +124,25 @@ bool Parse(const uint8_t * d, size_t bytes, Layout * l) {
     if (l->dataAt > bytes)
         return false;
     uint32_t most = std::min(announced, ImgCalcMaxLevels(l->size));
-    uint32_t faces = l->kind == IMG_DDS_CUBE ? 6 : 1;
-    l->levels = FittingLevels(l->format, l->size, most, faces, bytes - l->dataAt);
-    // A cube's faces follow one another with all their levels: with one cut short, the faces
-    // after it would be read from the wrong place.
-    if (faces > 1 && l->levels < most)
+    if (l->kind != IMG_DDS_CUBE) {
+        l->levels = FittingLevels(l->format, l->size, most, 1, bytes - l->dataAt, &l->faceBytes);
+        return l->levels > 0;
+    }
+    // A cube's faces follow one another with all the levels the file announces, beyond the full
+    // chain too: every one must be there, or the faces after a short one would be misplaced.
+    if (FittingLevels(l->format, l->size, announced, 6, bytes - l->dataAt, &l->faceBytes) < announced)
         return false;
-    return l->levels > 0;
+    l->levels = most;
+    return true;
 }
 
-// Copies levels 0 .. levels - 1 of the face that starts at `at`; returns where the next begins.
-const uint8_t * CopyLevels(const uint8_t * at, ImgFormat format, ImgSize size, uint32_t levels, ImgBuffer * image) {
+// Copies levels 0 .. levels - 1 of the face that starts at `at`.
+void CopyLevels(const uint8_t * at, ImgFormat format, ImgSize size, uint32_t levels, ImgBuffer * image) {
     for (uint32_t n = 0; n < levels; ++n) {
         size_t count = size_t(ImgCalcLevelSize(format, size, n));
         std::memcpy(image[n], at, count);
         at += count;
     }
-    return at;
 }
 
 void CheckDecode(const uint8_t * data, size_t bytes, ImgFormat format, ImgSize size, uint32_t levels, Layout * l) {
@@ -219,9 +225,8 @@ void ImgDdsDecodeCube(const uint8_t * data, size_t bytes, ImgFormat format, ImgS
     IImgDds::Layout l;
     IImgDds::CheckDecode(data, bytes, format, size, levels, &l);
     ASSERT(l.kind == IMG_DDS_CUBE);
-    const uint8_t * at = data + l.dataAt;
     for (size_t f = 0; f < IMG_MEM_FACES; ++f)
-        at = IImgDds::CopyLevels(at, format, size, levels, faces[f]);
+        IImgDds::CopyLevels(data + l.dataAt + f * l.faceBytes, format, size, levels, faces[f]);
 }
 
 bool ImgDdsWrite(const ImgBuffer * image, const uint32_t * palette, ImgFormat format, ImgSize size, uint32_t levels,

@@ -1,4 +1,5 @@
 #include "Engine/Image/ImgDxt.h"
+#include "Engine/Image/ImgPixelIo.h"
 #include "Engine/Image/ImgPrec.h"
 #include "Base/rtl/EdError.h"
 
@@ -20,23 +21,6 @@ uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
     return a << 24 | r << 16 | g << 8 | b;
 }
 
-uint64_t Load48(const uint8_t bytes[6]) {
-    uint64_t bits = 0;
-    for (int i = 5; i >= 0; --i)
-        bits = bits << 8 | bytes[i];
-    return bits;
-}
-
-void Store48(uint8_t bytes[6], uint64_t bits) {
-    for (int i = 0; i < 6; ++i)
-        bytes[i] = uint8_t(bits >> (8 * i));
-}
-
-uint32_t Load32(const uint8_t bytes[4]) {
-    uint32_t word;
-    std::memcpy(&word, bytes, 4);
-    return word;
-}
 
 // x / r, truncated, by one multiplication for the x below 2^11 and r below 256 of the alpha
 // encoder: the rounding of 2^32 / r adds less than the distance to the next integer quotient.
@@ -46,21 +30,6 @@ uint64_t Reciprocal(uint32_t r) {
 
 uint32_t Divide(uint32_t x, uint64_t reciprocal) {
     return uint32_t(x * reciprocal >> 32);
-}
-
-// The eight values of an interpolated alpha block.
-void AlphaPalette(uint32_t values[8], uint32_t a0, uint32_t a1) {
-    values[0] = a0;
-    values[1] = a1;
-    if (a0 > a1) {
-        for (uint32_t k = 2; k < 8; ++k)
-            values[k] = ((8 - k) * a0 + (k - 1) * a1 + 3) / 7;
-    } else {
-        for (uint32_t k = 2; k < 6; ++k)
-            values[k] = ((6 - k) * a0 + (k - 1) * a1 + 2) / 5;
-        values[6] = 0;
-        values[7] = 255;
-    }
 }
 
 ImgDxtRgb Expand565(uint32_t c) {
@@ -337,7 +306,7 @@ void ImgDxtEncodeAlpha8(uint8_t block[8], const uint32_t pixels[16]) {
     }
     block[0] = uint8_t(a0);
     block[1] = uint8_t(a1);
-    IImgDxt::Store48(block + 2, codes);
+    ImgStore48(block + 2, codes);
 }
 
 void ImgDxtApplyAlpha4(uint32_t pixels[16], const uint8_t block[8]) {
@@ -347,8 +316,8 @@ void ImgDxtApplyAlpha4(uint32_t pixels[16], const uint8_t block[8]) {
 
 void ImgDxtApplyAlpha8(uint32_t pixels[16], const uint8_t block[8]) {
     uint32_t values[8];
-    IImgDxt::AlphaPalette(values, block[0], block[1]);
-    uint64_t codes = IImgDxt::Load48(block + 2);
+    ImgDxtAlphaPalette(values, block[0], block[1]);
+    uint64_t codes = ImgLoad48(block + 2);
     for (uint32_t i = 0; i < 16; ++i)
         pixels[i] = (pixels[i] & 0xFFFFFF) | values[codes >> (3 * i) & 7] << 24;
 }
@@ -484,7 +453,7 @@ void ImgDxtDecodeBlock(uint32_t pixels[16], const uint8_t block[], ImgDxtBlockKi
             bool transparent = kind != IMG_DXT_ONE_BIT || (k == 3 && c0 <= c1);
             colour[k] = Argb(transparent ? 0 : 255, rgb[k].r, rgb[k].g, rgb[k].b);
         }
-        indices = Load32(half + 4);
+        indices = ImgLoad32(half + 4);
     }
     for (uint32_t i = 0; i < kPixels; ++i)
         pixels[i] = colour[indices >> (2 * i) & 3];
@@ -549,3 +518,18 @@ void ImgDxtSolidAlphaBlock(uint8_t block[8], uint32_t alpha) {
     block[0] = block[1] = uint8_t(alpha);
     std::memset(block + 2, 0, 6);
 }
+
+void ImgDxtAlphaPalette(uint32_t values[8], uint32_t a0, uint32_t a1) {
+    values[0] = a0;
+    values[1] = a1;
+    if (a0 > a1) {
+        for (uint32_t k = 2; k < 8; ++k)
+            values[k] = ((8 - k) * a0 + (k - 1) * a1 + 3) / 7;
+    } else {
+        for (uint32_t k = 2; k < 6; ++k)
+            values[k] = ((6 - k) * a0 + (k - 1) * a1 + 2) / 5;
+        values[6] = 0;
+        values[7] = 255;
+    }
+}
+

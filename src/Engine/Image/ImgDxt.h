@@ -44,6 +44,8 @@ void ImgDxtEncodeAlpha4(uint8_t block[8], const uint32_t pixels[16]);
 void ImgDxtEncodeAlpha8(uint8_t block[8], const uint32_t pixels[16]);
 void ImgDxtApplyAlpha4(uint32_t pixels[16], const uint8_t block[8]);
 void ImgDxtApplyAlpha8(uint32_t pixels[16], const uint8_t block[8]);
+// The eight values of an interpolated alpha block's codes.
+void ImgDxtAlphaPalette(uint32_t values[8], uint32_t a0, uint32_t a1);
 // A colour block for one colour (alpha ignored); the three-colour mode only when allowed.
 void ImgDxtEncodeSolid(uint32_t block[2], uint32_t colour, bool allowThreeColour);
 void ImgDxtSolidAlphaBlock(uint8_t block[8], uint32_t alpha);

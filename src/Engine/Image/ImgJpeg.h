@@ -1,10 +1,7 @@
-// Writers without readers: raw pixel dumps and JPEG files (through the system's encoder).
+// JPEG files, written through the system's encoder; no reader.
 #pragma once
 #include "Engine/Image/ImgFile.h"
 
-// Level 0 as stored in memory, width x height x bits per pixel / 8 bytes; one level, not "P 8".
-bool ImgRawWrite(const ImgBuffer * image, const uint32_t * palette, ImgFormat format, ImgSize size, uint32_t levels,
-                 ImgFileBytes * out);
 // One "XRGB 8888" level at quality 95; false without an encoder.
 bool ImgJpegWrite(const ImgBuffer * image, const uint32_t * palette, ImgFormat format, ImgSize size, uint32_t levels,
                   ImgFileBytes * out);

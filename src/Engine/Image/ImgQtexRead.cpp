@@ -3,18 +3,13 @@
 #include "Base/compress/CmpIo.h"
 #include "Base/rtl/EdError.h"
 #include "Engine/Image/ImgCalc.h"
+#include "Engine/Image/ImgPixelIo.h"
 #include "Engine/Image/ImgQtexInternal.h"
 
 #include <cstring>
 
 namespace IImgQtex {
 namespace {
-
-uint32_t ReadWord(const uint8_t * p) {
-    uint32_t word;
-    std::memcpy(&word, p, 4);
-    return word;
-}
 
 // The pass bit stream of one chunk body, counting the bits it hands out.
 class CPassReader {
@@ -74,8 +69,8 @@ void RunPass(CPassReader & reader, std::vector<uint8_t> & done, bool threeValued
 void DecodeLevel(const uint8_t * chunk, ImgFormat format, ImgSize levelSize, uint32_t * blocks) {
     const CLayout layout = LayoutOf(format);
     const uint32_t count = BlockCount(levelSize);
-    const uint32_t chunkSize = ReadWord(chunk);
-    const uint32_t flags = ReadWord(chunk + 4);
+    const uint32_t chunkSize = ImgLoad32(chunk);
+    const uint32_t flags = ImgLoad32(chunk + 4);
     const uint8_t * body = chunk + sizeof(ImgQtexLevelChunk);
     const size_t bodyBytes = chunkSize - sizeof(ImgQtexLevelChunk);
     std::vector<uint8_t> alphaDone(count), colourDone(count);
@@ -120,7 +115,7 @@ void DecodeLevel(const uint8_t * chunk, ImgFormat format, ImgSize levelSize, uin
     // Raw words past the chunk read as 0.
     const size_t rawWords = bodyBytes / 4;
     size_t next = flags ? reader.Words() : 0;
-    auto raw = [&]() { return next < rawWords ? ReadWord(body + 4 * next++) : (++next, 0u); };
+    auto raw = [&]() { return next < rawWords ? ImgLoad32(body + 4 * next++) : (++next, 0u); };
     if (layout.alpha)
         for (uint32_t b = 0; b < count; ++b)
             if (!alphaDone[b]) {
@@ -164,8 +159,8 @@ uint32_t ImgQtexReadHeader(const uint8_t * data, size_t byteCount, ImgFormat * f
     while (offset != byteCount && ((size->width >> n) || (size->height >> n))) {
         if (byteCount - offset < sizeof(ImgQtexLevelChunk))
             return 0;
-        const uint32_t chunkSize = ReadWord(data + offset);
-        const uint32_t flags = ReadWord(data + offset + 4);
+        const uint32_t chunkSize = ImgLoad32(data + offset);
+        const uint32_t flags = ImgLoad32(data + offset + 4);
         if (chunkSize <= sizeof(ImgQtexLevelChunk) || offset + chunkSize > byteCount || flags >= 32)
             return 0;
         ++n;
@@ -182,7 +177,7 @@ void ImgQtexDecode(const uint8_t * data, size_t byteCount, ImgFormat format, Img
     size_t offset = sizeof(ImgQtexHeader);
     for (uint32_t level = 0; level < levelCount; ++level) {
         ASSERT(byteCount - offset >= sizeof(ImgQtexLevelChunk));
-        const uint32_t chunkSize = ReadWord(data + offset);
+        const uint32_t chunkSize = ImgLoad32(data + offset);
         ASSERT(chunkSize > sizeof(ImgQtexLevelChunk) && chunkSize <= byteCount - offset);
         DecodeLevel(data + offset, format, ImgCalcLevelDims(size, level), reinterpret_cast<uint32_t *>(image[level]));
         offset += chunkSize;

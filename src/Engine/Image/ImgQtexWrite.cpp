@@ -2,7 +2,9 @@
 // when it saves more bits than it costs; what no pass settles is stored as raw words.
 #include "Base/compress/CmpIo.h"
 #include "Base/rtl/EdError.h"
+#include "Engine/Image/ImgBltBlock.h"
 #include "Engine/Image/ImgCalc.h"
+#include "Engine/Image/ImgDxt.h"
 #include "Engine/Image/ImgQtexInternal.h"
 
 #include <algorithm>
@@ -129,26 +131,9 @@ int32_t Uniform8(const uint32_t * block) {
     if (std::find(std::begin(PATTERNS), std::end(PATTERNS), block[1]) == std::end(PATTERNS) ||
         (block[0] >> 16) != (block[1] >> 8 & 0xFFFF))
         return -1;
-    const uint32_t a0 = block[0] & 0xFF, a1 = block[0] >> 8 & 0xFF, k = block[0] >> 16 & 7;
-    if (k <= 1)
-        return int32_t(k ? a1 : a0);
-    if (a0 > a1)
-        return int32_t(((8 - k) * a0 + (k - 1) * a1 + 3) / 7);
-    if (k >= 6)
-        return k == 6 ? 0 : 255;
-    return int32_t(((6 - k) * a0 + (k - 1) * a1 + 2) / 5);
-}
-
-uint32_t Expand565(uint32_t c) {
-    const uint32_t r = c >> 11 & 31, g = c >> 5 & 63, b = c & 31;
-    return (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
-}
-
-uint32_t Mix(uint32_t c0, uint32_t c1, uint32_t w0, uint32_t w1, uint32_t sum) {
-    uint32_t out = 0;
-    for (uint32_t shift = 0; shift < 24; shift += 8)
-        out |= ((w0 * (c0 >> shift & 0xFF) + w1 * (c1 >> shift & 0xFF) + sum / 2) / sum) << shift;
-    return out;
+    uint32_t values[8];
+    ImgDxtAlphaPalette(values, block[0] & 0xFF, block[0] >> 8 & 0xFF);
+    return int32_t(values[block[0] >> 16 & 7]);
 }
 
 // The opaque colour (0xRRGGBB) of a solid block, or -1.
@@ -161,15 +146,14 @@ int64_t SolidColour(uint32_t endpoints, uint32_t indices) {
     case 0xFFFFFFFF: k = 3; break;
     default: return -1;
     }
-    const uint32_t e0 = endpoints & 0xFFFF, e1 = endpoints >> 16;
-    const uint32_t c0 = Expand565(e0), c1 = Expand565(e1);
-    if (k == 0)
-        return c0;
-    if (k == 1)
-        return c1;
-    if (e0 > e1)
-        return k == 2 ? Mix(c0, c1, 2, 1, 3) : Mix(c0, c1, 1, 2, 3);
-    return k == 2 ? int64_t(Mix(c0, c1, 1, 1, 2)) : -1;
+    uint8_t half[8];
+    std::memcpy(half, &endpoints, 4);
+    std::memcpy(half + 4, &indices, 4);
+    uint32_t palette[4];
+    ImgBltColorPalette(half, false, palette);
+    // Entry 3 of a three-colour block is transparent.
+    const bool four = (endpoints & 0xFFFF) > endpoints >> 16;
+    return k == 3 && !four ? -1 : int64_t(palette[k]);
 }
 
 // A colour whose own solid block reproduces it, starting from `rgb`.

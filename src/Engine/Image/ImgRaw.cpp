@@ -1,4 +1,4 @@
-#include "Engine/Image/ImgJpeg.h"
+#include "Engine/Image/ImgRaw.h"
 
 #include <cstring>
 

@@ -69,6 +69,8 @@ TEST_F(ItemNameTest, EachFamilyDescribesItsModifiers) {
         {"a group ends after its bit-19 word", {Mod(528, 0, 5) | 0x80000, Mod(3)}, 0, "2436(10:[2372],1:5)"},
         {"list end words", {0xC0000000 | Mod(528, 0, 5)}, 0, "null"},
         {"an unlisted id", {Mod(700, 1, 1), Mod(21)}, 0, "null"},
+        {"an unlisted id leaves the pending line to the phrase after it", {Mod(555, 0, 1), Mod(633, 2, 3), Mod(3)},
+         0, "2466(1:1)" + note2477},
         {"two lines in one group", {Mod(555, 0, 1), Mod(3), Mod(528, 0, 5)}, 0,
          "2466(1:1)" + note2477 + " + 2 + 2436(10:[2372],1:5)"},
     };
@@ -123,6 +125,8 @@ TEST_F(ItemNameTest, NameTemplates) {
         {"replacing part on an upgrade component", {Part(1, 0x20000)}, 8, 0, 0, 1, "56261(10:[" + P(1) + "])",
          "null"},
         {"replacing part elsewhere", {Part(1, 0x20000)}, 0, 0, 0, 1, "1000", "56261(10:[" + P(1) + "])"},
+        {"replacing part on an upgrade component keeps its colours", {Part(1, 0x20000)}, 8, 0x400000,
+         ITEM_NAME_OPT_COLOR, 1, "56261(10:[" + P(1) + "])", "null"},
         {"parts ignored: the next word is skipped", {Part(1), Mod(555, 0, 12)}, 0, 0, ITEM_NAME_OPT_NO_PARTS, 1,
          "1000", "null"},
         {"colour", {}, 0, 0, ITEM_NAME_OPT_COLOR, 1, "2365(10:[1000])", "null"},
@@ -213,6 +217,27 @@ TEST_F(ItemNameTest, ValuesOutsideTheTablesAddNothingAndAreLoggedOnce) {
     }
     EXPECT_NE(lines[0].find("589"), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find("14"), std::string::npos) << lines[0];
+}
+
+TEST_F(ItemNameTest, AnInvalidBaseNameIsRefusedWithALogLine) {
+    const uint16_t unterminatedRun[] = {TEXT_CONCAT_LITERAL, 'a', 'b', 0};
+    const uint16_t separatorFirst[] = {TEXT_SEPARATOR, 0x105, 0};
+    for (const uint16_t * base : {unterminatedRun, separatorFirst}) {
+        CTestLogLines log;
+        const uint16_t * name = m_base;
+        const uint16_t * singular = m_base;
+        const uint16_t * description = m_base;
+        const uint32_t modifiers[] = {Mod(555, 0, 1)};
+        EXPECT_EQ(ItemNameBuild(&m_builder, base, 1, 0, 0, 0, 0, 0, 0, 1, modifiers, &name, &singular, &description),
+                  nullptr);
+        EXPECT_EQ(name, nullptr);
+        EXPECT_EQ(singular, nullptr);
+        EXPECT_EQ(description, nullptr);
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_NE(log.Lines()[0].find("base name"), std::string::npos);
+    }
+    // The builder still names the next item.
+    EXPECT_EQ(Run({}).name, "1000");
 }
 
 TEST(ItemName, FormatMoney) {

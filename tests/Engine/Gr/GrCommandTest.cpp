@@ -1,5 +1,5 @@
 #include "Engine/Gr/Support/GrRecorder.h"
-#include "Engine/Gr/grint.h"
+#include "Engine/Gr/GrDevInt.h"
 #include "Support/TestAssert.h"
 
 #include <gtest/gtest-spi.h>

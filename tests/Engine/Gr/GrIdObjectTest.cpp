@@ -84,4 +84,13 @@ TEST(GrIdObject, AnEmptyIdIsLoggedAndFatal) {
     EXPECT_ASSERTS(GrObjectFromId(GR_KIND_PERF_GRAPH, 0));
     EXPECT_TRUE(log.Saw(L"Dereferenced id object of type 6 is null."));
     EXPECT_ASSERTS(GrObjectFromId(GR_KIND_COUNT, 1));
+    // A stale id and one never issued log the same line.
+    auto * gone = new CTestObject(GR_KIND_DYNASET);
+    const uint32_t stale = gone->Id();
+    delete gone;
+    for (uint32_t id : {stale, 0xFFFFFF00u}) {
+        s_log.clear();
+        EXPECT_ASSERTS(GrObjectFromId(GR_KIND_DYNASET, id));
+        EXPECT_TRUE(log.Saw(L"Dereferenced id object of type 2 is null.")) << id;
+    }
 }

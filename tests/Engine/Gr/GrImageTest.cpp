@@ -4,8 +4,10 @@
 #include "Engine/Image/ImgPcx.h"
 #include "Engine/Image/ImgTga.h"
 #include "Support/TestAssert.h"
+#include "Support/TestFolder.h"
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -188,4 +190,109 @@ TEST(GrImage, ACubeMapDecodesAsItsFirstFace) {
     ASSERT_TRUE(GrImageDecodeCube(uint32_t(bytes.size()), bytes.data(), &decoded, nullptr, nullptr, nullptr));
     EXPECT_EQ(decoded[5][0][0], 0x60);
     ImgMemFree(decoded);
+}
+
+namespace {
+
+ImgBuffer * Solid16(ImgFormat format, ImgSize size, uint16_t value, uint32_t levels = 1) {
+    ImgBuffer * image = ImgMemAlloc(format, size, levels, nullptr);
+    for (uint32_t n = 0; n < levels; ++n) {
+        const ImgSize dims = ImgCalcLevelDims(size, n);
+        for (uint32_t i = 0; i < dims.width * dims.height; ++i)
+            std::memcpy(image[n] + 2 * i, &value, 2);
+    }
+    return image;
+}
+
+uint16_t Pixel16(const ImgBuffer * image, uint32_t level, uint32_t index) {
+    uint16_t value;
+    std::memcpy(&value, image[level] + 2 * index, 2);
+    return value;
+}
+
+} // namespace
+
+// Neither side "ARGB 8888": both go through work images. A solid colour stays itself at any
+// size (the filter's weights add up to 1), through the half and the general scaler alike.
+TEST(GrImage, ScalingConvertsBothSidesAndKeepsASolidColour) {
+    ImgBuffer * source = Solid16(IMG_RGB_565, {8, 8}, 0xF800);  // red
+    for (ImgSize size : {ImgSize{4, 4}, ImgSize{5, 3}, ImgSize{16, 2}}) {
+        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+        ImgBuffer * target = Solid16(IMG_ARGB_4444, size, 0);
+        GrImageScale(target, nullptr, IMG_ARGB_4444, size, source, nullptr, IMG_RGB_565, {8, 8}, 1.0f);
+        for (uint32_t i = 0; i < size.width * size.height; ++i)
+            ASSERT_EQ(Pixel16(target, 0, i), 0xFF00) << i;
+        ImgMemFree(target);
+    }
+    ImgBuffer * target = Solid16(IMG_ARGB_4444, {4, 4}, 0);
+    EXPECT_ASSERTS(GrImageScale(target, nullptr, IMG_ARGB_4444, {0, 4}, source, nullptr, IMG_RGB_565, {8, 8}, 1));
+    EXPECT_ASSERTS(GrImageScale(target, nullptr, IMG_FORMAT_COUNT, {4, 4}, source, nullptr, IMG_RGB_565, {8, 8}, 1));
+    ImgMemFree(target);
+    ImgMemFree(source);
+}
+
+// The rectangle goes down as many levels as both chains have, fewer when asked.
+TEST(GrImage, RectangleBlitsCoverTheLevelsBothImagesHave) {
+    for (uint32_t maxLevels : {0u, 2u}) {
+        SCOPED_TRACE(maxLevels);
+        ImgBuffer * target = Solid16(IMG_RGB_565, {16, 16}, 0, 5);
+        ImgBuffer * source = Solid16(IMG_RGB_565, {8, 8}, 0x07E0, 4);  // green, levels 8x8 .. 1x1
+        GrImageBltRect(target, nullptr, IMG_RGB_565, 8, 0, {16, 16}, source, nullptr, IMG_RGB_565, {0, 0, 8, 8},
+                       {8, 8}, maxLevels, 0);
+        const uint32_t written = maxLevels ? maxLevels : 4;
+        for (uint32_t n = 0; n < 5; ++n) {
+            const uint32_t width = 16 >> n;
+            EXPECT_EQ(Pixel16(target, n, width / 2), n < written ? 0x07E0 : 0) << n;  // the rectangle's corner
+            if (width > 1) {
+                EXPECT_EQ(Pixel16(target, n, width / 2 - 1), 0) << n;  // left of it
+            }
+        }
+        ImgMemFree(source);
+        ImgMemFree(target);
+    }
+    // Block targets take rectangles of whole blocks only; sizes are powers of two.
+    ImgBuffer * blocks = ImgMemAlloc(IMG_DXT1, {16, 16}, 1, nullptr);
+    ImgBuffer * source = Solid16(IMG_RGB_565, {8, 8}, 0x07E0, 1);
+    EXPECT_ASSERTS(GrImageBltRect(blocks, nullptr, IMG_DXT1, 2, 0, {16, 16}, source, nullptr, IMG_RGB_565,
+                                  {0, 0, 8, 8}, {8, 8}, 1, 0));
+    EXPECT_ASSERTS(GrImageBltRect(blocks, nullptr, IMG_DXT1, 0, 0, {16, 16}, source, nullptr, IMG_RGB_565,
+                                  {0, 0, 6, 8}, {8, 8}, 1, 0));
+    EXPECT_ASSERTS(GrImageBltRect(blocks, nullptr, IMG_DXT1, 0, 0, {16, 12}, source, nullptr, IMG_RGB_565,
+                                  {0, 0, 8, 8}, {8, 8}, 1, 0));
+    ImgMemFree(source);
+    ImgMemFree(blocks);
+}
+
+// A saved file loads back as it was; a name without a writer writes no file; a file that is not
+// there loads as no data, with every output cleared.
+TEST(GrImage, FilesSaveAndLoadBack) {
+    CTestFolder folder("grimage");
+    ImgBuffer * image = GrTestPattern(IMG_ARGB_8888, {8, 4}, 5);
+    ASSERT_TRUE(GrImageSaveFile(folder.Path(L"shot.tga").c_str(), image, nullptr, IMG_ARGB_8888, {8, 4}, 1));
+    ImgBuffer * loaded = nullptr;
+    uint32_t * palette = nullptr;
+    ImgFormat format = 0;
+    ImgSize size{};
+    uint32_t levels = 0;
+    ASSERT_TRUE(GrImageLoadFile(folder.Path(L"shot.tga").c_str(), &loaded, &palette, &format, &size, &levels));
+    EXPECT_EQ(format, IMG_ARGB_8888);
+    EXPECT_EQ(size.width, 8u);
+    EXPECT_EQ(size.height, 4u);
+    EXPECT_EQ(levels, 1u);
+    EXPECT_EQ(GrTestLevel(loaded, IMG_ARGB_8888, {8, 4}, 0), GrTestLevel(image, IMG_ARGB_8888, {8, 4}, 0));
+    ImgMemFree(loaded);
+
+    EXPECT_FALSE(GrImageSaveFile(folder.Path(L"shot.xyz").c_str(), image, nullptr, IMG_ARGB_8888, {8, 4}, 1));
+    EXPECT_FALSE(std::filesystem::exists(folder.Folder() / "shot.xyz"));
+    loaded = image;
+    EXPECT_FALSE(GrImageLoadFile(folder.Path(L"missing.tga").c_str(), &loaded, &palette, &format, &size, &levels));
+    EXPECT_EQ(loaded, nullptr);
+    EXPECT_EQ(palette, nullptr);
+    EXPECT_EQ(format, IMG_FORMAT_COUNT);
+    EXPECT_EQ(size.width, 0u);
+    EXPECT_EQ(levels, 0u);
+    ImgBuffer * p8 = ImgMemAlloc(IMG_P_8, {4, 4}, 1, nullptr);
+    EXPECT_ASSERTS(GrImageSaveFile(folder.Path(L"p.bmp").c_str(), p8, nullptr, IMG_P_8, {4, 4}, 1));
+    ImgMemFree(p8);
+    ImgMemFree(image);
 }

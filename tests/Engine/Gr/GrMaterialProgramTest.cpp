@@ -5,7 +5,7 @@
 #include "Engine/Gr/GrMaterial.h"
 #include "Engine/Gr/Support/GrMatFixture.h"
 #include "Engine/Gr/Support/GrRecorder.h"
-#include "Engine/Gr/grint.h"
+#include "Engine/Gr/GrDevInt.h"
 #include "Support/TestAssert.h"
 #include "Support/TestLog.h"
 

@@ -7,7 +7,7 @@
 #include "Engine/Gr/Support/GrMatFixture.h"
 #include "Engine/Gr/Support/GrRecorder.h"
 #include "Engine/Gr/Support/GrTexFixture.h"
-#include "Engine/Gr/grint.h"
+#include "Engine/Gr/GrDevInt.h"
 #include "Engine/Image/ImgCalc.h"
 #include "Os/OsMemGuard.h"
 #include "Support/TestFolder.h"
@@ -386,15 +386,22 @@ TEST_F(GrMaterial, FilesLoadThroughThePump) {
     HGrMaterial again = Keep(GrMaterialLoad(folder.Path(L"good.qmat").c_str(), 1, m_textures, 0, nullptr, 0));
     EXPECT_EQ(GrMaterialFromHandle(again), GrMaterialFromHandle(good));
     EXPECT_TRUE(log.Lines().empty());
-    for (const wchar_t * name : {L"old.qmat", L"junk.qmat", L"missing.qmat"}) {
-        HGrMaterial bad = Keep(GrMaterialLoad(folder.Path(name).c_str(), 1, m_textures, 0, nullptr, 0));
+    // An archive file number that cannot be opened is left unlogged.
+    wchar_t archived[FILE_NAME_CHARS];
+    FileIdToName(0x12345, archived);
+    for (const std::wstring & name : {folder.Path(L"old.qmat"), folder.Path(L"junk.qmat"),
+                                      folder.Path(L"missing.qmat"), std::wstring(archived)}) {
+        HGrMaterial bad = Keep(GrMaterialLoad(name.c_str(), 1, m_textures, 0, nullptr, 0));
         EXPECT_FALSE(GrMaterialIsValid(GrMaterialFromHandle(bad)));
     }
-    std::string path = std::string(folder.Folder().string());
-    ASSERT_EQ(log.Lines().size(), 6u);
-    EXPECT_NE(log.Lines()[0].find("': Incorrect version"), std::string::npos) << log.Lines()[0];
-    EXPECT_NE(log.Lines()[2].find("': Incorrect signature"), std::string::npos) << log.Lines()[2];
-    EXPECT_NE(log.Lines()[4].find("missing.qmat' file not found"), std::string::npos) << log.Lines()[4];
+    // One line per failure, at the load; first use adds none.
+    const std::string path = folder.Folder().string();
+    const std::vector<std::string> expected = {
+        "Failed to load material from '" + path + "\\old.qmat': Incorrect version",
+        "Failed to load material from '" + path + "\\junk.qmat': Incorrect signature",
+        "Material '" + path + "\\missing.qmat' file not found",
+    };
+    EXPECT_EQ(log.Lines(), expected);
 }
 
 // Run by tools/qmat.py with its folder in OV_QMAT_DIR: the named images as files, then the

@@ -3,6 +3,7 @@
 #include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrMaterial.h"
 #include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrDevInt.h"
 #include "Engine/Gr/Support/GrGolden.h"
 #include "Engine/Gr/Support/GrRecorder.h"
 
@@ -132,4 +133,37 @@ TEST_F(GrRenderModels, GoldenBatches) {
     // The lights' own records are the light module's: left out.
     text = std::regex_replace(text, std::regex("b2 SET_LIGHT[^\n]*\n"), "");
     GrExpectGolden("render_models", NameTextures(text));
+}
+
+// The device's model render context: a triangle tally per render layer, zero at creation, to
+// which every queued model adds the triangles of its queued parts.
+TEST_F(GrRenderModels, TrianglesTalliedPerLayer) {
+    const float * tallies = IGrDev::Resolve(m_device)->modelContext;
+    for (uint32_t layer = 0; layer < GR_RENDER_LAYERS; ++layer)
+        EXPECT_EQ(tallies[layer], 0.0f) << layer;
+    const float vertices[4 * 5] = {};
+    const uint16_t two[6] = {0, 1, 2, 0, 2, 3};
+    const uint16_t one[3] = {0, 1, 2};
+    GrIdObject * geosets[] = {GrGeosetAllocObject(4, GR_VERTEX_XYZ_UV, vertices, 6, two, 0),
+                              GrGeosetAllocObject(4, GR_VERTEX_XYZ_UV, vertices, 3, one, 0)};
+    CGrMaterial * opaque = Material(0, 0, 0, 0, 2);
+    CGrMaterial * last = Material(3, 1, 0, 0, 16);
+    const uint32_t ids[] = {geosets[0]->Id(), geosets[1]->Id()};
+    CGrMaterial * const materials[] = {opaque, last};
+    HGrModel models[] = {Keep(GrModelAllocObject(2, ids, materials, 0, 0)),
+                         Keep(GrModelAllocObject(1, ids + 1, materials, 0, 0))};
+    GrModelObjectSetLayer(models[0], 3);
+    GrModelObjectSetLayer(models[1], 8);
+    // The first pass queues all but class 16, the second only class 16.
+    GrDeviceRenderModels(m_device, 2, models, 0);
+    EXPECT_EQ(tallies[3], 2.0f);
+    EXPECT_EQ(tallies[8], 1.0f);
+    GrDeviceRenderModels(m_device, 2, models, GR_RENDER_CLASS_16);
+    EXPECT_EQ(tallies[3], 3.0f);
+    EXPECT_EQ(tallies[8], 1.0f);
+    for (uint32_t layer : {0u, 1u, 2u, 4u, 5u, 6u, 7u})
+        EXPECT_EQ(tallies[layer], 0.0f) << layer;
+    GrDeviceFlush(m_device);
+    for (GrIdObject * geoset : geosets)
+        geoset->Release();
 }

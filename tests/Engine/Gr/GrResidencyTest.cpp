@@ -1,7 +1,7 @@
 #include "Engine/Gr/Support/GrRecorder.h"
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrTexture.h"
-#include "Engine/Gr/grint.h"
+#include "Engine/Gr/GrDevInt.h"
 #include "Support/TestAssert.h"
 
 #include <functional>

@@ -91,3 +91,43 @@ TEST(GrStage, NothingPastTheLastPass) {
     EXPECT_EQ(records[0].colourOp, 0);
     EXPECT_EQ(capacities[1], 7u);
 }
+
+// Secondary stages get records without a stage; blended stages left after the last primary
+// stage get blend records; a new-pass flag inside a pass ends it.
+TEST(GrStage, SecondaryBlendAndNewPassRecords) {
+    struct Case {
+        const char *             what;
+        std::vector<uint32_t>    ops;
+        std::vector<uint32_t>    flags;
+        std::vector<std::string> passes;
+    };
+    const uint32_t fbSecondary = GR_STAGE_FB_MODULATE | GR_STAGE_SECONDARY;
+    const Case cases[] = {
+        {"a secondary stage between primary ones", {1, 3, 3}, {0, fbSecondary, 0}, {"0/0@0 3/16@-1 3/16@2 |1"}},
+        {"two blended stages: the first opens the pass, the second gets a blend record",
+         {3, 3, 3}, {0, GR_STAGE_FB_MODULATE, GR_STAGE_FB_MODULATE}, {"3/16@1 3/16@0 3/16@2 3/16@-1 |3"}},
+        {"the first stage asks for a new pass", {3, 3}, {GR_STAGE_NEW_PASS, 0}, {"0/16@0 |3", "0/16@1 |3"}},
+    };
+    for (const Case & c : cases)
+        EXPECT_EQ(Passes(c.ops, c.flags, 7), c.passes) << c.what;
+}
+
+// Flags 0x400000 and 0x80000 of a record go on to the later records of its pass, not to the pass end.
+TEST(GrStage, CarriedFlagsReachTheLaterRecordsOfThePass) {
+    const uint32_t ops[] = {3, 3, 3};
+    const uint32_t flags[] = {0x80000, 0x10, 0};
+    uint32_t capacities[] = {7};
+    GrStageRecord records[8] = {};
+    bool last = false;
+    ASSERT_EQ(GrStage(3, ops, flags, 0, capacities, records, &last), 4u);
+    EXPECT_TRUE(last);
+    EXPECT_EQ(records[0].stageFlags, 0x80000);
+    EXPECT_EQ(records[1].stageFlags, 0x80010);
+    EXPECT_EQ(records[2].stageFlags, 0x80000);
+    EXPECT_EQ(records[3].stageFlags, 0);
+    EXPECT_EQ(records[3].alphaOp, GR_OP_NONE);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(records[i].pixelProgram, -1) << i;
+        EXPECT_EQ(records[i].vertexProgram, -1) << i;
+    }
+}

@@ -127,13 +127,14 @@ TEST_F(GrTexOp, ABlitIntoAFreshTargetFillsItAndOneIntoPixelsRecordsTheRectangle)
     m_recorder.Clear();
     GrTextureBlt(larger, 32, 32, source, 0);
     Flush();
-    EXPECT_EQ(m_recorder.Lines().front(),
+    // The touched-textures record comes first.
+    EXPECT_EQ(m_recorder.Lines().at(1),
               "b1 UPDATE_TEXTURE texture=" + std::to_string(Id(larger)) + " left=32 top=32 right=96 bottom=96");
     // From a smaller level of the source the whole target counts as changed.
     m_recorder.Clear();
     GrTextureBltRect(larger, 0, 0, source, {0, 0, 8, 8}, 2, 0);
     Flush();
-    EXPECT_EQ(m_recorder.Lines().front(),
+    EXPECT_EQ(m_recorder.Lines().at(1),
               "b1 UPDATE_TEXTURE texture=" + std::to_string(Id(larger)) + " left=0 top=0 right=128 bottom=128");
 }
 
@@ -181,7 +182,7 @@ TEST_F(GrTexOp, ColourWritesChangeEveryLevelAndTheWholeTexture) {
             GrTextureAdjustColor(target, c.colour[0], c.colour[1], c.colour[2], c.colour[3], c.colour[4]);
         EXPECT_EQ(GrTextureTestBudgetUsed(), 1u);
         Flush();
-        EXPECT_EQ(m_recorder.Lines().front(),
+        EXPECT_EQ(m_recorder.Lines().at(1),
                   "b1 UPDATE_TEXTURE texture=" + std::to_string(Id(target)) + " left=0 top=0 right=16 bottom=16");
         for (uint32_t level : {0u, levels - 1})
             EXPECT_EQ(DeviceLevel(target, level), GrTestLevel(expected, IMG_ARGB_8888, size, level)) << level;

@@ -153,6 +153,19 @@ TEST_F(GrTexSheet, PacksHandsOutAndTakesBackRectangles) {
     EXPECT_ASSERTS(GrTextureSheetIsFull(texture));
 }
 
+// Render-target sheets are exempt from the power-of-two rule, like every render target.
+TEST_F(GrTexSheet, ARenderTargetSheetMayHaveAnySize) {
+    HGrTextureSheet sheet = GrTextureSheetCreate({96, 48});
+    HGrTexture whole = GrTextureSheetGetTexture(sheet);
+    ImgRect rect{};
+    HGrTexture part = GrTextureSheetAlloc(sheet, {40, 20}, &rect);
+    ASSERT_NE(part, nullptr);
+    EXPECT_TRUE(SameRect(rect, {0, 0, 40, 20}));
+    EXPECT_EQ(Id(part), Id(whole));
+    for (HGrTexture handle : {part, whole, HGrTexture(sheet)})
+        HandleClose(handle);
+}
+
 TEST_F(GrTexSheet, PlacedImagesLandInTheirRectanglesOnly) {
     // Neither a render target nor without mips: the sheet texture has the full chain.
     CIGrTextureSheet * sheet = GrTextureSheetNew({64, 64}, IMG_ARGB_8888, 0);

@@ -1,5 +1,5 @@
 #include "Engine/Gr/Support/GrTexFixture.h"
-#include "Engine/Gr/grint.h"
+#include "Engine/Gr/GrDevInt.h"
 #include "Engine/Image/ImgCalc.h"
 #include "Engine/Image/ImgDxt.h"
 #include "Support/TestAssert.h"
@@ -28,6 +28,8 @@ TEST_F(GrTexture, CandidateStorageFormatsFollowTheTable) {
     const Row rows[] = {
         {IMG_DXT1, {IMG_DXT1, IMG_DXT3, IMG_ARGB_1555, IMG_ARGB_4444, IMG_ARGB_8888}},
         {IMG_ARGB_8888, {IMG_ARGB_8888, IMG_ARGB_4444}},
+        {IMG_XRGB_8888, {IMG_XRGB_8888, IMG_RGB_565, IMG_RGB_555, IMG_ARGB_1555, IMG_ARGB_4444, IMG_RGB_888,
+                         IMG_ARGB_8888}},
         {IMG_RGB_888, {IMG_RGB_888, IMG_ARGB_8888, IMG_RGB_565, IMG_RGB_555, IMG_ARGB_1555, IMG_ARGB_4444}},
         {IMG_L_8, {IMG_L_8, IMG_AL_88, IMG_RGB_565, IMG_RGB_555, IMG_ARGB_1555, IMG_ARGB_4444, IMG_RGB_888,
                    IMG_XRGB_8888, IMG_ARGB_8888}},
@@ -114,8 +116,9 @@ TEST_F(GrTexture, ChangesReachOnlyTheDevicesHoldingTheTexture) {
     GrTextureBltRect(target, 32, 8, source, {0, 0, 16, 16}, 0, 0);
     Flush();
     std::string id = std::to_string(Id(target));
-    EXPECT_EQ(m_recorder.Text(), "b1 UPDATE_TEXTURE texture=" + id +
-                                     " left=0 top=0 right=48 bottom=24\nb1 TOUCH_TEXTURES words=1 0x0\nb1 -> 0\n");
+    // The touched textures come before the updates.
+    EXPECT_EQ(m_recorder.Text(), "b1 TOUCH_TEXTURES words=1 0x0\nb1 UPDATE_TEXTURE texture=" + id +
+                                     " left=0 top=0 right=48 bottom=24\nb1 -> 0\n");
     // The update was fetched into the device texture.
     const CGrRecorder::DeviceTexture * stored = m_recorder.Texture(Id(target));
     std::vector<uint8_t> from = GrTestLevel(image, IMG_ARGB_8888, {16, 16}, 0);

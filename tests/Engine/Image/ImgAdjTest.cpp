@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -76,6 +77,20 @@ TEST(ImgAdjTest, BrightnessContrastAndSaturation) {
     const uint32_t back = Adjust(turn, 0xFF30A060);
     for (int shift = 0; shift < 24; shift += 8)
         EXPECT_NEAR(int(back >> shift & 0xFF), int(0xFF30A060u >> shift & 0xFF), 1) << shift;
+}
+
+// A NaN entry (a NaN brightness, say) counts as the identity's entry: 1 on the diagonal, else 0.
+TEST(ImgAdjTest, NanEntriesCountAsNeutral) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    ImgAdjParams params;
+    ImgAdjParamsInit(&params);
+    ImgAdjSetBrightnessContrast(&params, nan, 1);
+    EXPECT_EQ(Adjust(params, 0x80102030), 0x80102030u);
+    ImgAdjParamsInit(&params);
+    ImgAdjSetChannelScale(&params, 2, 1, 1);
+    params.m[5] = nan;   // green from green
+    params.m[6] = nan;   // green from red
+    EXPECT_EQ(Adjust(params, 0x80102030), 0x80102060u);
 }
 
 TEST(ImgAdjTest, IdentityKeepsEveryFormatsColour) {
@@ -180,6 +195,37 @@ TEST(ImgAdjTest, LevelsAlphaAndMissingKernels) {
     EXPECT_ASSERTS(ImgAdjApply(image, IMG_DXTN, {4, 4}, 1, &bright));
     EXPECT_ASSERTS(ImgAdjApply(image, IMG_P_8, {4, 4}, 1, &bright));
     EXPECT_ASSERTS(ImgAdjApply(image, IMG_DXT1, {4, 4}, 0, &bright));
+    ImgMemFree(image);
+}
+
+} // namespace
+
+namespace {
+
+// "DXTL" blocks are decoded in brightness mode, each pixel transformed (alpha kept) and encoded
+// again: here a transform whose fixed-point form is exact, blue halved and red doubled.
+TEST(ImgAdjTest, DxtlBlocksAreDecodedTransformedAndEncoded) {
+    ImgAdjParams params;
+    ImgAdjParamsInit(&params);
+    ImgAdjSetChannelScale(&params, 0.5f, 1, 2);
+    std::mt19937 random(8142);
+    ImgBuffer * image = ImgMemAlloc(IMG_DXTL, {8, 4}, 1, nullptr);
+    for (uint32_t i = 0; i < 32; ++i)
+        image[0][i] = uint8_t(random());
+    std::vector<uint8_t> expected(32);
+    for (uint32_t b = 0; b < 2; ++b) {
+        uint32_t pixels[16], words[4], count;
+        ImgDxtDecodeBlock(pixels, image[0] + 16 * b, IMG_DXT_INTERPOLATED, IMG_DXT_BRIGHTNESS);
+        for (uint32_t & p : pixels) {
+            const uint32_t blue = (p & 0xFF) / 2, red = std::min(255u, 2 * (p >> 16 & 0xFF));
+            p = (p & 0xFF00FF00) | red << 16 | blue;
+        }
+        ImgDxtEncodeBlock(words, &count, pixels, IMG_DXT_INTERPOLATED, IMG_DXT_BRIGHTNESS);
+        ASSERT_EQ(count, 4u);
+        std::memcpy(expected.data() + 16 * b, words, 16);
+    }
+    ImgAdjApply(image, IMG_DXTL, {8, 4}, 1, &params);
+    EXPECT_EQ(std::vector<uint8_t>(image[0], image[0] + 32), expected);
     ImgMemFree(image);
 }
 

@@ -224,3 +224,82 @@ TEST(ImgBltBlendBlocks, PremultipliedSource) {
 }
 
 } // namespace
+
+namespace {
+
+struct BlockFormat {
+    ImgDxtBlockKind kind;
+    ImgDxtAlphaMode alpha;
+};
+
+BlockFormat KindOf(ImgFormat format) {
+    switch (format) {
+    case IMG_DXT1: return {IMG_DXT_ONE_BIT, IMG_DXT_STRAIGHT};
+    case IMG_DXT2: return {IMG_DXT_EXPLICIT, IMG_DXT_PREMULTIPLIED};
+    case IMG_DXT3: return {IMG_DXT_EXPLICIT, IMG_DXT_STRAIGHT};
+    case IMG_DXT4: return {IMG_DXT_INTERPOLATED, IMG_DXT_PREMULTIPLIED};
+    default:       return {IMG_DXT_INTERPOLATED, IMG_DXT_STRAIGHT};
+    }
+}
+
+// The general path worked out pixel by pixel from the decoded blocks: the source weight, the
+// source term (the stored colour of a premultiplied source), the saturating sum and the alpha.
+Bytes ExpectedBlend(ImgFormat target, const Bytes & dst, ImgFormat source, const Bytes & src, bool colourOnly) {
+    const BlockFormat t = KindOf(target), s = KindOf(source);
+    const bool premultiplied = s.alpha == IMG_DXT_PREMULTIPLIED;
+    uint32_t tp[16], sp[16], out[16];
+    ImgDxtDecodeBlock(tp, dst.data(), t.kind, t.alpha);
+    ImgDxtDecodeBlock(sp, src.data(), s.kind, IMG_DXT_STRAIGHT);  // as stored
+    for (int i = 0; i < 16; ++i) {
+        const uint32_t sa = sp[i] >> 24, ta = tp[i] >> 24;
+        const uint32_t w = s.kind == IMG_DXT_EXPLICIT ? sa / 17 : s.kind == IMG_DXT_ONE_BIT ? (sa ? 15 : 0)
+                                                                                            : (15 * sa + 128) / 255;
+        uint32_t pixel = (colourOnly ? ta : std::max(sa, ta)) << 24;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const uint32_t sc = sp[i] >> shift & 0xFF, tc = tp[i] >> shift & 0xFF;
+            const uint32_t term = premultiplied ? sc : ImgAlphaScale4[w][sc];
+            pixel |= std::min(255u, term + ImgAlphaScale4[15 - w][tc]) << shift;
+        }
+        out[i] = pixel;
+    }
+    uint32_t words[4], count;
+    ImgDxtEncodeBlock(words, &count, out, t.kind, t.alpha);
+    return TestWords(std::vector<uint32_t>(words, words + count));
+}
+
+// Mixed source blocks (neither opaque nor transparent) take the general path of every pair.
+TEST(ImgBltBlendBlocks, GeneralPathsBlendTheDecodedPixels) {
+    const Bytes explicitSource = Bytes{0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE} +
+                                 TestColorHalf(0xC618, 0x2104, 0x1B6C93E4);
+    const Bytes interpolatedSource = TestAlphaHalf(200, 40, 0x123456789AB) + TestColorHalf(0xF81F, 0x07E0, 0x93E41B6C);
+    const Bytes explicitTarget = Bytes{0x21, 0x43, 0x65, 0x87, 0xA9, 0xCB, 0xED, 0x0F} +
+                                 TestColorHalf(0x7BEF, 0x0841, 0xE41B6C93);
+    const Bytes interpolatedTarget = TestAlphaHalf(30, 250, 0xBA9876543210) + TestColorHalf(0x001F, 0xFFE0, 0x6C93E41B);
+    const Bytes dxt1Target = TestColorHalf(0x8410, 0x4208, 0x1B6C93E4);
+    const struct {
+        const char * what;
+        ImgFormat    target;
+        const Bytes & dst;
+        ImgFormat    source;
+        const Bytes & src;
+        bool         colourOnly;
+    } cases[] = {
+        {"DXT2 over DXT3", IMG_DXT3, explicitTarget, IMG_DXT2, explicitSource, false},
+        {"DXT2 over DXT3, colour", IMG_DXT3, explicitTarget, IMG_DXT2, explicitSource, true},
+        {"DXT2 over DXT1", IMG_DXT1, dxt1Target, IMG_DXT2, explicitSource, false},
+        {"DXT3 over DXT1", IMG_DXT1, dxt1Target, IMG_DXT3, explicitSource, false},
+        {"DXT2 over DXT2", IMG_DXT2, explicitTarget, IMG_DXT2, explicitSource, false},
+        {"DXT4 over DXT4", IMG_DXT4, interpolatedTarget, IMG_DXT4, interpolatedSource, false},
+        {"DXT4 over DXT4, colour", IMG_DXT4, interpolatedTarget, IMG_DXT4, interpolatedSource, true},
+        {"DXT5 over DXT5", IMG_DXT5, interpolatedTarget, IMG_DXT5, interpolatedSource, false},
+        {"DXT5 over DXT1, colour", IMG_DXT1, dxt1Target, IMG_DXT5, interpolatedSource, true},
+    };
+    for (const auto & c : cases) {
+        SCOPED_TRACE(c.what);
+        const ImgBltMode mode = IMG_BLT_BLEND | (c.colourOnly ? ImgBltMode(IMG_BLT_COLOR_ONLY) : 0u);
+        EXPECT_EQ(BlendBlocks(c.target, c.dst, c.source, c.src, mode),
+                  ExpectedBlend(c.target, c.dst, c.source, c.src, c.colourOnly));
+    }
+}
+
+} // namespace

@@ -117,3 +117,48 @@ TEST(ImgBltRect, Dxt1Target) {
 }
 
 } // namespace
+
+namespace {
+
+// A "DXT1" source of one solid colour per level written at (8, 8) of a 32x32 "ARGB 8888" target:
+// the target's smaller blocks line up with the source's down to level 3, where the 2x2 source
+// level still fills its rectangle; level 4 starts half a pixel in and is rebuilt from level 3,
+// level 5 from level 4.
+TEST(ImgBltRect, BlockSourceIntoAFinerTargetAtLowerLevels) {
+    const uint32_t colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0xFFFF00FF};
+    uint32_t * palette = nullptr;
+    ImgBuffer * src = ImgMemAlloc(IMG_DXT1, {16, 16}, 0, &palette);
+    ImgBuffer * dst = ImgMemAlloc(IMG_ARGB_8888, {32, 32}, 6, &palette);
+    for (uint32_t n = 0; n < 5; ++n) {
+        uint32_t pixels[16], block[4], count;
+        std::fill(pixels, pixels + 16, colours[n]);
+        ImgDxtEncodeBlock(block, &count, pixels, IMG_DXT_ONE_BIT, IMG_DXT_STRAIGHT);
+        const uint32_t blocks = std::max(1u, (16u >> n) / 4);
+        for (uint32_t b = 0; b < blocks * blocks; ++b)
+            std::memcpy(src[n] + 8 * b, block, 8);
+    }
+    for (uint32_t n = 0; n < 6; ++n)
+        std::fill(Level(dst, n), Level(dst, n) + (1024 >> 2 * n), 0xFF000000u);
+    uint32_t steps = 0;
+    ImgBltConvertRect(dst, nullptr, IMG_ARGB_8888, 8, 8, {32, 32}, nullptr, src, nullptr, IMG_DXT1, {0, 0, 16, 16},
+                      {16, 16}, nullptr, 6, 0, &steps);
+    const auto at = [&](uint32_t n, uint32_t x, uint32_t y) { return Level(dst, n)[y * (32 >> n) + x]; };
+    for (uint32_t n = 0; n < 4; ++n) {
+        SCOPED_TRACE(n);
+        const uint32_t first = 8 >> n, last = (24 >> n) - 1;
+        EXPECT_EQ(at(n, first, first), colours[n]);
+        EXPECT_EQ(at(n, last, last), colours[n]);
+        EXPECT_EQ(at(n, last, first), colours[n]);
+        EXPECT_EQ(at(n, first - 1, first), 0xFF000000u);
+        EXPECT_EQ(at(n, last + 1, last), 0xFF000000u);
+    }
+    // Level 4 (2x2): each pixel averages one white pixel of level 3 with three black ones.
+    const uint32_t quarter = 0xFF000000 | 0x404040;   // (255 + 2) / 4 = 64 per channel
+    for (uint32_t p = 0; p < 4; ++p)
+        EXPECT_EQ(at(4, p % 2, p / 2), quarter) << p;
+    EXPECT_EQ(at(5, 0, 0), quarter);
+    ImgMemFree(src);
+    ImgMemFree(dst);
+}
+
+} // namespace

@@ -104,6 +104,7 @@ TEST(ImgBmp, Refusals) {
         with(30, 1),                         // RLE8 needs 8 bits
         with(30, 2),                         // RLE4
         with(34, 0xFFFFFFF0),                // image size past the end
+        with(34, 15),                        // image size below height x stride, the rows all there
         shortRows,
         manyColours,
         Bmp(1, 1, 16, 3, Masks(0xF00, 0xF0, 0xF), {0, 0, 0, 0}),  // no such format

@@ -157,32 +157,36 @@ TEST(ImgDds, HeaderRefusals) {
 
 TEST(ImgDds, CubeMap) {
     ImgSize size{8, 8};
-    uint64_t face = ChainBytes(IMG_ARGB_8888, size, 4);
-    Bytes file = Dds(size, 4, kArgb, size_t(6 * face), 0xFE00);
-    Header h = Check(file);
-    ASSERT_TRUE(h.accepted);
-    EXPECT_EQ(h.kind, IMG_DDS_CUBE);
-    EXPECT_EQ(h.levels, 4u);
-    ImgBuffer ** faces = ImgMemAllocLevelTable(h.format, size, h.levels);
-    ImgDdsDecodeCube(file.data(), file.size(), h.format, size, h.levels, faces);
-    Bytes data = Pattern(size_t(6 * face));
-    for (size_t f = 0; f < 6; ++f) {
-        const uint8_t * at = data.data() + f * face;
-        for (uint32_t n = 0; n < 4; ++n) {
-            size_t bytes = size_t(ImgCalcLevelSize(h.format, size, n));
-            EXPECT_EQ(0, std::memcmp(faces[f][n], at, bytes)) << f << " " << n;
-            at += bytes;
+    // Four levels make the full chain; a file may store more, each face with all of them.
+    for (uint32_t stored : {4u, 6u}) {
+        SCOPED_TRACE(stored);
+        uint64_t face = ChainBytes(IMG_ARGB_8888, size, stored);
+        Bytes file = Dds(size, stored, kArgb, size_t(6 * face), 0xFE00);
+        Header h = Check(file);
+        ASSERT_TRUE(h.accepted);
+        EXPECT_EQ(h.kind, IMG_DDS_CUBE);
+        EXPECT_EQ(h.levels, 4u);
+        ImgBuffer ** faces = ImgMemAllocLevelTable(h.format, size, h.levels);
+        ImgDdsDecodeCube(file.data(), file.size(), h.format, size, h.levels, faces);
+        Bytes data = Pattern(size_t(6 * face));
+        for (size_t f = 0; f < 6; ++f) {
+            const uint8_t * at = data.data() + f * face;
+            for (uint32_t n = 0; n < 4; ++n) {
+                size_t bytes = size_t(ImgCalcLevelSize(h.format, size, n));
+                EXPECT_EQ(0, std::memcmp(faces[f][n], at, bytes)) << f << " " << n;
+                at += bytes;
+            }
         }
+        ImgMemFree(faces);
+        // The plain decoder gives the first face.
+        Image plain = Decode(file, ReadHeader, ImgDdsDecode);
+        EXPECT_EQ(plain.pixels[0], Bytes(data.begin(), data.begin() + 256));
+        // Six faces of one level fewer fit, not of all: the faces after the first would be misplaced.
+        file.resize(file.size() - 6 * 4);
+        EXPECT_FALSE(Check(file).accepted);
+        file.resize(128 + 6 * 256 - 1);
+        EXPECT_FALSE(Check(file).accepted);
     }
-    ImgMemFree(faces);
-    // The plain decoder gives the first face.
-    Image plain = Decode(file, ReadHeader, ImgDdsDecode);
-    EXPECT_EQ(plain.pixels[0], Bytes(data.begin(), data.begin() + 256));
-    // Six faces of three levels fit, not of four: the faces after the first would be misplaced.
-    file.resize(file.size() - 6 * 4);
-    EXPECT_FALSE(Check(file).accepted);
-    file.resize(128 + 6 * 256 - 1);
-    EXPECT_FALSE(Check(file).accepted);
 }
 
 TEST(ImgDds, WriterFlags) {

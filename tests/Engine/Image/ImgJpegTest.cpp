@@ -1,5 +1,6 @@
 // The raw writer, and the JPEG writer's refusals and (on Windows) a complete file.
 #include "Engine/Image/ImgJpeg.h"
+#include "Engine/Image/ImgRaw.h"
 #include "ImgFileTestUtil.h"
 
 #include <gtest/gtest.h>

@@ -229,3 +229,71 @@ TEST(ImgMip, MatchesStbBoxHalving) {
 }
 
 } // namespace
+
+namespace {
+
+// Premultiplied blocks: decoded as stored, the colour divided by the alpha (truncating), the
+// 2x2 groups weighted by alpha, and encoded premultiplied again.
+TEST(ImgMip, PremultipliedBlocksAreWeightedStraight) {
+    const struct {
+        ImgFormat       format;
+        ImgDxtBlockKind kind;
+    } cases[] = {{IMG_DXT2, IMG_DXT_EXPLICIT}, {IMG_DXT4, IMG_DXT_INTERPOLATED}};
+    std::mt19937 random(8127);
+    for (const auto & c : cases) {
+        SCOPED_TRACE(ImgFmtGetName(c.format));
+        // Four 16-byte blocks of mixed alpha: an 8x8 level 0 and its 4x4 level 1.
+        std::vector<uint8_t> level0(64), level1(16);
+        for (uint8_t & byte : level0)
+            byte = uint8_t(random());
+        for (uint32_t b = 0; b < 4; ++b) {
+            if (c.kind == IMG_DXT_INTERPOLATED) {
+                level0[16 * b] = uint8_t(180 + b);   // eight-value mode, no alpha of 0 or 255 forced
+                level0[16 * b + 1] = uint8_t(20 + b);
+            }
+        }
+        uint32_t source[4][16];
+        for (uint32_t b = 0; b < 4; ++b) {
+            ImgDxtDecodeBlock(source[b], level0.data() + 16 * b, c.kind, IMG_DXT_STRAIGHT);
+            for (uint32_t & p : source[b]) {
+                const uint32_t a = p >> 24;
+                if (!a)
+                    continue;
+                uint32_t straight = a << 24;
+                for (int shift = 0; shift < 24; shift += 8)
+                    straight |= std::min(255u, (p >> shift & 0xFF) * 255 / a) << shift;
+                p = straight;
+            }
+        }
+        uint32_t expected[16];
+        for (uint32_t y = 0; y < 4; ++y) {
+            for (uint32_t x = 0; x < 4; ++x) {
+                const uint32_t * block = source[(y / 2) * 2 + x / 2];
+                const uint32_t first = (y % 2) * 8 + (x % 2) * 2;
+                const uint32_t group[4] = {block[first], block[first + 1], block[first + 4], block[first + 5]};
+                uint32_t alphas = 0;
+                bool equal = true;
+                for (uint32_t p : group) {
+                    alphas += p >> 24;
+                    equal = equal && (p >> 24) == (group[0] >> 24);
+                }
+                uint32_t out = equal ? group[0] & 0xFF000000 : (alphas / 4) << 24;
+                for (int shift = 0; shift < 24; shift += 8) {
+                    uint32_t sum = 0;
+                    for (uint32_t p : group)
+                        sum += (p >> shift & 0xFF) * (equal ? 1 : p >> 24);
+                    out |= (equal ? (sum + 2) / 4 : sum / alphas) << shift;
+                }
+                expected[y * 4 + x] = out;
+            }
+        }
+        uint32_t words[4], count;
+        ImgDxtEncodeBlock(words, &count, expected, c.kind, IMG_DXT_PREMULTIPLIED);
+        ASSERT_EQ(count, 4u);
+        uint8_t * levels[] = {level0.data(), level1.data()};
+        ImgMipGenerate(levels, c.format, {8, 8}, nullptr, 1, 2);
+        EXPECT_EQ(0, std::memcmp(level1.data(), words, 16));
+    }
+}
+
+} // namespace

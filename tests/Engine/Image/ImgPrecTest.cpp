@@ -52,9 +52,41 @@ TEST(ImgAlpha, ScaleHalvesAddUp) {
     }
 }
 
-TEST(ImgPrec, StartUpChecksPass) {
-    ImgPrecCheckTables();
-    ImgAlphaCheckTables();
+// Every entry against the table's own rule, written out per table (the start-up check derives
+// them from one general expansion and reduction).
+TEST(ImgPrec, EveryEntryFollowsItsRule) {
+    struct Rule {
+        const char *     name;
+        const uint32_t * table;
+        uint32_t         entries;
+        uint32_t (*rule)(uint32_t v);
+    };
+    const Rule rules[] = {
+        {"4 to 5", ImgPrecExpand4To5, 16, [](uint32_t v) { return (v << 1) | (v >> 3); }},
+        {"4 to 6", ImgPrecExpand4To6, 16, [](uint32_t v) { return (v << 2) | (v >> 2); }},
+        {"4 to 8", ImgPrecExpand4To8, 16, [](uint32_t v) { return v * 17; }},
+        {"5 to 4", ImgPrecReduce5To4, 32, [](uint32_t v) { return (v - v / 16 + 1) >> 1; }},
+        {"5 to 6", ImgPrecExpand5To6, 32, [](uint32_t v) { return (v << 1) | (v >> 4); }},
+        {"5 to 8", ImgPrecExpand5To8, 32, [](uint32_t v) { return (v << 3) | (v >> 2); }},
+        {"6 to 4", ImgPrecReduce6To4, 64, [](uint32_t v) { return (v - v / 16 + 2) >> 2; }},
+        {"6 to 5", ImgPrecReduce6To5, 64, [](uint32_t v) { return (v - v / 32 + 1) >> 1; }},
+        {"6 to 8", ImgPrecExpand6To8, 64, [](uint32_t v) { return (v << 2) | (v >> 4); }},
+        {"8 to 4", ImgPrecReduce8To4, 256, [](uint32_t v) { return (v - v / 16 + 8) >> 4; }},
+        {"8 to 5", ImgPrecReduce8To5, 256, [](uint32_t v) { return (v - v / 32 + 4) >> 3; }},
+        {"8 to 6", ImgPrecReduce8To6, 256, [](uint32_t v) { return (v - v / 64 + 2) >> 2; }},
+        {"alpha", ImgAlphaExpand4, 16, [](uint32_t v) { return v * 0x11000000; }},
+    };
+    for (const Rule & r : rules) {
+        for (uint32_t v = 0; v < r.entries; ++v)
+            ASSERT_EQ(r.table[v], r.rule(v)) << r.name << " at " << v;
+    }
+    for (uint32_t a = 0; a < 8; ++a) {
+        for (uint32_t v = 0; v < 256; ++v)
+            ASSERT_EQ(ImgAlphaScale4[a][v], (a * v + 8) / 15) << a << " " << v;
+    }
+    // The direct reductions differ from a trip through 8 bits.
+    EXPECT_EQ(ImgPrecReduce5To4[3], 2u);
+    EXPECT_EQ(ImgPrecReduce8To4[ImgPrecExpand5To8[3]], 1u);
 }
 
 } // namespace

@@ -1,13 +1,17 @@
 // Texture containers: the header check, the block-level passes as the writer chooses them, the
 // QTTX gutters, write-then-read of every format, and the bloat.
+#include "Engine/Image/ImgBlt.h"
 #include "Engine/Image/ImgCalc.h"
 #include "Engine/Image/ImgDxt.h"
+#include "Engine/Image/ImgMip.h"
 #include "Engine/Image/ImgQtex.h"
 #include "Engine/Image/ImgQtexInternal.h"
 #include "Support/TestAssert.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -431,6 +435,72 @@ TEST(ImgQtexTest, BloatCompletesTheChainInOneCallOrStepByStep) {
     ImgQtexBloatState * state = nullptr;
     EXPECT_EQ(ImgQtexBloat(junk, sizeof junk, &out, &state), 0u);
     EXPECT_EQ(state, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// One level of any format as "ARGB 8888" pixels.
+std::vector<uint32_t> ToArgb(const uint8_t * level, ImgFormat format, ImgSize size) {
+    std::vector<uint32_t> pixels(size_t(size.width) * size.height);
+    uint8_t * to[] = {reinterpret_cast<uint8_t *>(pixels.data())};
+    const uint8_t * from[] = {level};
+    ImgBltConvert(to, nullptr, IMG_ARGB_8888, nullptr, from, nullptr, format, nullptr, size, 1, 0, nullptr);
+    return pixels;
+}
+
+// The generated levels follow level 0 down the chain: every level keeps its average colour (the
+// filter's weights add up to 1 and wrap around), and level 1 lies near a box-filtered level 0
+// (the cubic filter sharpens what the box blurs, more so further down).
+TEST(ImgQtexTest, BloatedLevelsFollowTheImage) {
+    const ImgSize size{64, 32};
+    // A smooth pattern that tiles (the filter wraps around at the edges), in shades of one hue so
+    // that the block coding of the small levels stays close.
+    std::vector<uint32_t> argb(size_t(size.width) * size.height);
+    for (uint32_t y = 0; y < size.height; ++y) {
+        for (uint32_t x = 0; x < size.width; ++x) {
+            const double u = 2 * 3.14159265358979 * x / size.width, v = 2 * 3.14159265358979 * y / size.height;
+            const uint32_t grey = uint32_t(128 + 80 * std::cos(u) + 30 * std::sin(v));
+            argb[y * size.width + x] = 0xFF000000 | grey << 16 | grey << 8 | grey;
+        }
+    }
+    Level level{IMG_DXT5, size, std::vector<uint32_t>(IImgQtex::BlockCount(size) * LayoutOf(IMG_DXT5).words)};
+    uint8_t * to[] = {reinterpret_cast<uint8_t *>(level.words.data())};
+    const uint8_t * from[] = {reinterpret_cast<const uint8_t *>(argb.data())};
+    ImgBltConvert(to, nullptr, IMG_DXT5, nullptr, from, nullptr, IMG_ARGB_8888, nullptr, size, 1, 0, nullptr);
+    const Written unbloated = Write(level);
+    TArray<uint8_t> bloated;
+    ASSERT_EQ(ImgQtexBloat(unbloated.bytes.Data(), unbloated.bytes.Count(), &bloated, nullptr), 1u);
+
+    const uint32_t levels = ImgCalcMaxLevels(size);
+    ImgBuffer * image = ImgMemAlloc(IMG_DXT5, size, levels, nullptr);
+    ImgQtexDecode(bloated.Data(), bloated.Count(), IMG_DXT5, size, levels, image, nullptr);
+    const auto mean = [](const std::vector<uint32_t> & pixels, int shift) {
+        uint64_t sum = 0;
+        for (uint32_t p : pixels)
+            sum += p >> shift & 0xFF;
+        return double(sum) / double(pixels.size());
+    };
+    const std::vector<uint32_t> top = ToArgb(image[0], IMG_DXT5, size);
+    for (uint32_t n = 1; n < levels; ++n) {
+        const std::vector<uint32_t> got = ToArgb(image[n], IMG_DXT5, ImgCalcLevelDims(size, n));
+        for (int shift = 0; shift < 32; shift += 8)
+            EXPECT_NEAR(mean(got, shift), mean(top, shift), 6.0) << "level " << n << " shift " << shift;
+    }
+    ImgBuffer * box = ImgMemAlloc(IMG_ARGB_8888, size, 2, nullptr);
+    std::memcpy(box[0], top.data(), 4 * top.size());
+    ImgMipGenerate(box, IMG_ARGB_8888, size, nullptr, 1, 2);
+    const std::vector<uint32_t> first = ToArgb(image[1], IMG_DXT5, ImgCalcLevelDims(size, 1));
+    const auto * want = reinterpret_cast<const uint32_t *>(box[1]);
+    uint64_t total = 0;
+    for (size_t i = 0; i < first.size(); ++i) {
+        for (int shift = 0; shift < 32; shift += 8)
+            total += uint32_t(std::abs(int(first[i] >> shift & 0xFF) - int(want[i] >> shift & 0xFF)));
+    }
+    EXPECT_LT(double(total) / (4.0 * first.size()), 10.0);
+    ImgMemFree(box);
+    ImgMemFree(image);
 }
 
 } // namespace

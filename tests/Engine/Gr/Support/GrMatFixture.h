@@ -4,7 +4,7 @@
 #include "Base/rtl/Handle.h"
 #include "Engine/Gr/GrMaterial.h"
 #include "Engine/Gr/Support/GrRecorder.h"
-#include "Engine/Gr/grint.h"
+#include "Engine/Gr/GrDevInt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Engine/Gr/Support/GrTexFixture.h"
 #include "Base/rtl/Str.h"
-#include "Engine/Gr/grint.h"
+#include "Engine/Gr/GrDevInt.h"
 #include "Engine/Image/ImgCalc.h"
 #include "Os/OsThread.h"
 

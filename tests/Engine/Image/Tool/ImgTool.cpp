@@ -11,6 +11,7 @@
 #include "Engine/Image/ImgDxt.h"
 #include "Engine/Image/ImgFileReaders.h"
 #include "Engine/Image/ImgJpeg.h"
+#include "Engine/Image/ImgRaw.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,6 +4,7 @@
 #include "Engine/Gr/GrDebug.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Gr/GrId.h"
+#include "Engine/Gr/GrModel.h"
 
 #include <optional>
 #include <string>
@@ -70,6 +71,7 @@ public:
     TGrRef<GrPerfGraph>       frameGraph;
     TGrRef<GrDebugDraw>       debugDraw;
     uint32_t                   debugMode = 0;
+    float                      modelContext[GR_RENDER_LAYERS] = {};  // triangles queued per render layer
 };
 
 namespace IGrDev {
