@@ -29,6 +29,7 @@ RESULT_UNKNOWN_ACCOUNT = 12
 RESULT_BAD_PASSWORD = 13
 RESULT_ACCOUNT_EXISTS = 14
 RESULT_NO_CHARACTER = 24
+RESULT_BAD_CHECKOUT = 25
 
 # Requests answered by a plain reply 3 {sequence, result} unless a handler below says more.
 PLAIN_REQUESTS = {3, 5, 7, 9, 12, 23, 24, 25, 26, 27, 29, 31, 39, 40, 42, 43, 45, 48, 50, 51, 52,
@@ -66,7 +67,7 @@ class AuthServer(MsgServer):
                          13: self.on_logout, 25: self.on_change_password, 32: self.on_prefs_chunk,
                          33: self.on_prefs_size, 34: self.on_account_details, 35: self.on_checksum,
                          37: self.on_redirect, 41: self.on_redirect, 42: self.on_rename,
-                         55: self.on_rename, 56: self.on_login}
+                         54: self.on_checkout, 55: self.on_rename, 56: self.on_login}
         for code in PLAIN_REQUESTS:
             self.handlers.setdefault(code, self.on_plain)
 
@@ -233,6 +234,18 @@ class AuthServer(MsgServer):
             return
         accounts.append({'email': email, 'password_digest': digest.hex(), 'user_id': '',
                          'account_id': secrets.token_hex(16), 'characters': []})
+        self.reply(conn, seq, rule.get('result', 0))
+
+    def on_checkout(self, conn, msg, rule):
+        """Message 54: the block decrypted with the test key and logged; reply 30 with the values
+        5401-5408, then the result (a block that does not decrypt fails)."""
+        seq, block = msg.values[0], msg.values[6]
+        plain = crypto.oaep_decrypt(bytes(block))
+        conn.log('checkout', credentials=plain.decode('utf-8', 'replace') if plain is not None else None)
+        if plain is None:
+            self.reply(conn, seq, RESULT_BAD_CHECKOUT)
+            return
+        conn.send(30, [seq] + [5401 + i for i in range(8)])
         self.reply(conn, seq, rule.get('result', 0))
 
     def on_plain(self, conn, msg, rule):

@@ -16,6 +16,7 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+from check_util import windows_path  # noqa: E402
 from netproto import auth_tables, codec, crypto  # noqa: E402
 USER_ID = '00000000000000000000000000000001'
 TOKEN = '707172737475767778797a7b7c7d7e7f'
@@ -30,18 +31,25 @@ def messages_by_connection(events):
     return list(conns.values())
 
 
+def overflowing_login():
+    """260 characters and 1,030 contacts, 4 and 6 past what the client keeps."""
+    send = [[7, ['$0', '%032x' % i, 0, 'Hero %d' % i, []]] for i in range(260)]
+    send += [[16, [1, 2, '%032x' % i, 'Pal %d' % i, '', '']] for i in range(1030)]
+    return send + [[27, ['$0', 0, 0, 0]]]
+
+
 def check_login(events):
     conns = messages_by_connection(events)
     codes = [[m['code'] for m in conn] for conn in conns]
     # Message 15 once per connection after the first account data; 14 after a login with the
     # remembered character name.
-    if codes != [[1, 2, 0, 35, 56, 15, 14, 56, 56, 56]]:
+    if codes != [[1, 2, 0, 35, 56, 15, 14, 56, 56, 56, 56]]:
         return ['messages by connection %s' % codes]
     logins = [m['fields'] for m in conns[0] if m['code'] == 56]
     problems = []
     if logins[0][1:] != [USER_ID, TOKEN, 'Ada Quill', ''] or logins[1][3] != '':
         problems.append('login fields %s' % logins)
-    if len({f[0] for f in logins}) != 4:
+    if len({f[0] for f in logins}) != 5:
         problems.append('login sequences %s' % [f[0] for f in logins])
     system = [m['fields'] for m in conns[0] if m['code'] == 15][0]
     if len(system[0]) != 92 or system[0][0] != 3 or len(system[1]) != 32:
@@ -72,7 +80,7 @@ def check_requests(events):
     # The queued district request and default redirect are cancelled by the redirect after them;
     # later a district request already sent is cancelled by a redirect and its reply ignored.
     expected = [[1, 2, 0, 35, 56, 15, 3, 25, 25, 5, 23, 24, 33, 32, 32, 40, 34, 7, 37, 10, 9, 42, 55, 12,
-                 26, 27, 29, 39, 48, 31, 51, 52, 43, 45, 53, 50, 11, 41, 11, 17, 38, 23, 45, 53],
+                 26, 27, 29, 39, 48, 31, 54, 51, 52, 43, 45, 53, 50, 11, 41, 11, 17, 38, 23, 45, 53],
                 [1, 2, 0, 35, 23, 13]]
     if codes != expected:
         return ['messages by connection %s' % codes]
@@ -91,6 +99,12 @@ def check_requests(events):
         ('friend by name', first[26][1:] == [2, 'Pal', '']),
         ('account details', first[40][1:] == list('abcdefg')),
         ('logout', conns[1][-1]['fields'] == [0]),
+        # The secrets only in the block; the first one's last two characters, the date with its "0".
+        ('checkout texts', first[54][1:6] == [1, 2, 3, 4, 5] and first[54][7:] == [
+            'Card Holder', '1 Main St', 'Flat 2', 'Townsville', '78', 'US', '12345', '01/29', 'Region',
+            'Country', 'a@example.invalid', 'Line', '555', [10, 11], [20, 21]]),
+        ('checkout block', [e.get('credentials') for e in events if e['event'] == 'checkout'] ==
+         ['4000123412345678:321']),
     ]
     sequences = [m['fields'][0] for m in conns[0][6:] if m['code'] not in (17, 38, 32)]
     if sequences != sorted(sequences):
@@ -147,6 +161,21 @@ def check_domain(events):
 def check_program(events):
     codes = [[m['code'] for m in conn] for conn in messages_by_connection(events)]
     return [] if codes[:1] == [[1, 2, 0, 35]] else ['messages by connection %s' % codes]
+
+
+def play_back_program(tmp, launcher, copy):
+    """The recorded run played back with no server: the recorded connection is handled from
+    its recorded messages (its key agreement from the recorded seed) and the run ends."""
+    trace = os.path.join(tmp, 'playback.txt')
+    status = subprocess.run([launcher, copy, '-nosound', '-devnodownload', '-devplayback',
+                             windows_path(os.path.join(tmp, 'recorded.log')), '-devtrace', windows_path(trace)],
+                            cwd=tmp, timeout=200, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+    lines = open(trace, encoding='utf-8', errors='replace').read().splitlines() if os.path.exists(trace) else []
+    problems = [] if status == 0 else ['the playback failed (%d)' % status]
+    if not any('played back without a socket' in line for line in lines):
+        problems.append('no recorded connection was played back')
+    problems += ['playback: %s' % line for line in lines if 'Msg: ' in line or 'ignored' in line]
+    return problems
 
 
 MUTATION_SEED = 24106
@@ -241,6 +270,7 @@ SCENARIOS = {
              'send': [[17, ['$0', 0, 0, '00' * 8, '00' * 8, NEW_ACCOUNT, '00' * 16, 0, [], 0, 0]],
                       [20, ['$0', 3]], [27, ['$0', 1, 0, 0]]]},
             {'on': 56, 'times': 1, 'result': 12},
+            {'on': 56, 'times': 1, 'withhold': True, 'send': overflowing_login()},
         ],
         'check': check_login,
     },
@@ -274,9 +304,10 @@ SCENARIOS = {
     },
     # The program itself with "-authsrv": start-up hands the address to the connection layer.
     'program': {
-        'program': ['-nosound', '-devnodownload', '-devquitframes', '240'],
+        'program': ['-nosound', '-devnodownload', '-devquitframes', '240', '-devrecord', '{tmp}/recorded.log'],
         'rules': [],
         'check': check_program,
+        'after': play_back_program,
     },
     'mutation': {
         'filter': 'GcAuthMutation.*',
@@ -309,7 +340,7 @@ def main():
             copy = os.path.join(tmp, os.path.basename(program))
             shutil.copy(program, copy)
             run = ['sh', '-c', 'exec "$0" "$1" -authsrv "$OV_AUTH_HOST:$OV_AUTH_PORT" "$@"', launcher, copy]
-            run += scenario['program']
+            run += [windows_path(arg.replace('{tmp}', tmp)) if '{tmp}' in arg else arg for arg in scenario['program']]
         else:
             run = [launcher, program, '--gtest_filter=' + scenario['filter'], '--gtest_brief=1']
         if 'env' in scenario:
@@ -320,8 +351,10 @@ def main():
             shutil.copy(log, os.environ['OV_KEEP_LOG'])
         with open(log, encoding='utf-8') as f:
             events = [json.loads(line) for line in f if line.strip()]
-    problems = [] if status == 0 else ['the test program failed (%d)' % status]
-    problems += scenario['check'](events)
+        problems = [] if status == 0 else ['the test program failed (%d)' % status]
+        problems += scenario['check'](events)
+        if 'after' in scenario:
+            problems += scenario['after'](tmp, launcher, copy)
     for problem in problems:
         print('FAIL', problem)
     print('%s: %s' % (sys.argv[1], 'failed' if problems else 'ok'))

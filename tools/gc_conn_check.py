@@ -29,8 +29,9 @@ def main():
             events = [json.loads(line) for line in f if line.strip()]
     problems = [] if status == 0 else ['the test program failed (%d)' % status]
     preambles = [e for e in events if e['event'] == 'preamble']
-    # The connect-only tests may close before the server read its preamble.
-    if not 1 <= len(preambles) <= 3 or not all(p.get('ok') for p in preambles):
+    # The connect-only tests (one of them connects six times) may close before the server read
+    # its preamble.
+    if not 1 <= len(preambles) <= 9 or not all(p.get('ok') for p in preambles):
         problems.append('preambles %s' % preambles)
     messages = {}
     for e in events:

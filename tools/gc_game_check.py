@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs the game connection's loopback test against tools/game_server.py and checks what the
-server saw: every connection's 64-byte preamble (fixed fields, the travel values, the account
-identifier and the character record the test set), on the first connection the frame-rate
+server saw: every connection's 64-byte preamble (fixed fields, the travel values, and the account
+identifier and character record that the test's login and character choice at tools/auth_server.py
+left, which only the default accounts' data holds), on the first connection the frame-rate
 answer to the server's query and one leave message for two disconnects, and nothing on the
 connections the server ended itself. On the fourth connection the server sends the character
 and account messages whose glue does more than pass fields on (the test compares what the
@@ -23,8 +24,9 @@ sys.path.insert(0, HERE)
 
 from check_util import check, summary  # noqa: E402
 from netproto import char_tables  # noqa: E402
-ACCOUNT = 'a00102030405060708090a0b0c0d0eaf'
-CHARACTER = 'c00102030405060708090a0b0c0d0ecf'
+# The default account's identifier and its second character's record (tools/netproto/accounts.json).
+ACCOUNT = 'a1a2a3a4a5a6a7a8a9aaabacadaeaf10'
+CHARACTER = 'c2000000000000000000000000000002'
 RULES = [
     {'on': 'ready', 'conn': 1, 'send': [[12, []], [13, [123]], [14, [1, 2, 'first', 'second']]]},
     {'on': 'ready', 'conn': 2, 'send': [[11, [77]]]},
@@ -79,13 +81,21 @@ def main():
     launcher, program = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as tmp:
         log, script = os.path.join(tmp, 'game.log'), os.path.join(tmp, 'script.json')
+        auth_log = os.path.join(tmp, 'auth.log')
         with open(script, 'w') as f:
             json.dump(RULES, f)
+        # The game server runs the auth server, which runs the test: both ports reach it.
         status = subprocess.run([sys.executable, os.path.join(HERE, 'game_server.py'), '--port', '0',
-                                 '--limit', '240', '--log', log, '--script', script, '--run', launcher, program,
+                                 '--limit', '240', '--log', log, '--script', script, '--run',
+                                 sys.executable, os.path.join(HERE, 'auth_server.py'), '--port', '0',
+                                 '--limit', '240', '--log', auth_log, '--run', launcher, program,
                                  '--gtest_filter=GcGameLoopback.*', '--gtest_brief=1']).returncode
         with open(log, encoding='utf-8') as f:
             events = [json.loads(line) for line in f if line.strip()]
+        with open(auth_log, encoding='utf-8') as f:
+            auth_codes = [e['code'] for e in (json.loads(line) for line in f if line.strip())
+                          if e['event'] == 'message']
+    check(56 in auth_codes and 10 in auth_codes, 'no login and character choice at the auth server: %s' % auth_codes)
     check(status == 0, 'the test program failed (%d)' % status)
     preambles = [e for e in events if e['event'] == 'preamble']
     if len(preambles) != 5:

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs the client groups' loopback test against tools/game_server.py: the server sends one of
-every server message of the cinematic, gadget, guild, item, trade, mission and party groups, and
-this script checks that each reached its handler (by name, in order) with the values sent, and
+every server message of the cinematic, gadget, guild, item, trade, mission and party groups and
+every character message whose handler takes the fields in order, each field with its own value,
+and this script checks that each reached its handler (by name, in order) with the values sent, and
 that every request of these groups the client sent decodes to the values the test passed
 (tests/Net/Game/GcGroupsRequests.cpp writes them by the same rule as VALUE below).
 
@@ -17,11 +18,68 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 from check_util import check, summary, windows_path  # noqa: E402
-from netproto import (cine_tables, codec, gadget_tables, guild_tables, item_tables,  # noqa: E402
-                      mission_tables, party_tables, trade_tables)
+from netproto import (char_tables, cine_tables, codec, gadget_tables, guild_tables,  # noqa: E402
+                      item_tables, mission_tables, party_tables, trade_tables)
 
 # Each group's server messages and the handler each reaches (None: accepted without a call).
 HANDLERS = [
+    # The character messages whose glue passes the fields on in order (the others build records
+    # or positions: tools/gc_game_check.py sends those).
+    (char_tables, {
+        49: 'CharCliOnPendingRecordCreate', 50: 'CharCliOnPendingRecordSetText',
+        51: 'CharCliOnPendingRecordSetValues', 52: 'CharCliOnMsg52', 53: 'CharCliOnMsg53',
+        54: 'CharCliOnAgentViewAction7', 55: 'CharCliOnAttribChangeAck', 56: 'CharCliOnAttribSetAdd',
+        57: 'CharCliOnAttribFreePoints', 58: 'CharCliOnAttribTotalPoints', 60: 'CharCliOnAttribUpdate',
+        61: 'CharCliOnMsg61', 62: 'CharCliOnAgentDataRemove', 63: 'CharCliOnBuffSourceAdd',
+        64: 'CharCliOnBuffSourceRemove', 65: 'CharCliOnBuffTargetAdd', 66: 'CharCliOnBuffTargetAddTimed',
+        67: 'CharCliOnBuffTargetExtendTimed', 68: 'CharCliOnBuffTargetRemove', 69: 'CharCliOnMsg69',
+        72: 'CharCliOnMsg72', 74: 'CharCliOnQuestComplete', 76: 'CharCliOnQuestTexts',
+        78: 'CharCliOnQuestMsg78', 80: 'CharCliOnQuestAddEx', 82: 'CharCliOnQuestRemove',
+        84: 'CharCliOnQuestText84', 88: 'CharCliOnPlayerName', 90: 'CharCliOnPlayerRemove',
+        91: 'CharCliOnClientFlags', 92: 'CharCliOnPlayerAction12', 93: 'CharCliOnCodedTextAppend',
+        94: 'CharCliOnPlayerChat', 97: 'CharCliOnPlayerChat97', 98: 'CharCliOnCommanderMsg98',
+        99: 'CharCliOnCommanderMsg99', 100: 'CharCliOnSkillMsg100', 101: 'CharCliOnSkillMsg101',
+        104: 'CharCliOnSkillMsg104', 105: 'CharCliOnSkillMsg105', 106: 'CharCliOnDownloadRequest',
+        107: 'CharCliOnMsg107', 108: 'CharCliOnMsg108', 111: 'CharCliOnEquipmentSlot',
+        112: 'CharCliOnValue1668', 113: 'CharCliOnHenchmanAdd', 114: 'CharCliOnHeroActivate',
+        117: 'CharCliOnHeroDeactivate', 118: 'CharCliOnHeroDisable', 119: 'CharCliOnHeroEnable',
+        121: 'CharCliOnHeroMsg121', 122: 'CharCliOnMsg122', 123: 'CharCliOnMsg123', 124: 'CharCliOnValue1672',
+        125: 'CharCliOnValue1680', 128: 'CharCliOnDialogTextAppend', 129: 'CharCliOnDialogShow',
+        130: 'CharCliOnMsg130', 132: 'CharCliOnStringList', 133: 'CharCliOnVendorMsg133',
+        134: 'CharCliOnVendorMsg134', 136: 'CharCliOnMsg136', 138: 'CharCliOnExploreGridData',
+        143: 'CharCliOnMapMarkerRemove', 144: 'CharCliOnMapMarkerUpdate144',
+        145: 'CharCliOnMapMarkerUpdate145', 148: 'CharCliOnEffectListSet', 150: 'CharCliOnProgressBit',
+        151: 'CharCliOnLocationMsg151', 152: 'CharCliOnLocationMsg152', 153: 'CharCliOnMsg153',
+        154: 'CharCliOnMsg154', 155: 'CharCliOnAgentAppearanceOverride', 156: 'CharCliOnAgentNameSet',
+        157: 'CharCliOnMorale', 158: 'CharCliOnCharacterMsg158', 161: 'CharCliOnAgentValueUpdate',
+        164: 'CharCliOnAgentStateUpdate', 166: 'CharCliOnMsg166', 167: 'CharCliOnAgentTableValue',
+        168: 'CharCliOnAgentViewAction12', 170: 'CharCliOnAgentSound', 171: 'CharCliOnMinionAdd',
+        172: 'CharCliOnAgentInitReporting', 173: 'CharCliOnObserveAgent', 174: 'CharCliOnObserverMsg174',
+        175: 'CharCliOnAppearanceSwitch', 176: 'CharCliOnOwnNameOverride', 177: 'CharCliOnPlayerObserverTimer',
+        178: 'CharCliOnPlayerObserve', 179: 'CharCliOnPetAdd', 180: 'CharCliOnPetRemove',
+        181: 'CharCliOnPetRename', 182: 'CharCliOnMsg182', 183: 'CharCliOnProfessionSecondaryBits',
+        184: 'CharCliOnProfessionSet', 185: 'CharCliOnMsg185', 186: 'CharCliOnDamageMonitorAdd',
+        187: 'CharCliOnDamageMonitorClear', 188: 'CharCliOnMissionAdd', 189: 'CharCliOnMissionMsg189',
+        190: 'CharCliOnMissionMsg190', 191: 'CharCliOnCharacterRefresh', 192: 'CharCliOnMsg192',
+        194: 'CharCliOnScoresSet', 195: 'CharCliOnScoresAppend', 196: 'CharCliOnNpcWindow196',
+        197: 'CharCliOnInteractionAgent', 198: 'CharCliOnNpcWindow198', 199: 'CharCliOnVendorReply',
+        201: 'CharCliOnNpcWindow201', 202: 'CharCliOnNpcWindow202', 203: 'CharCliOnNpcWindow203',
+        204: 'CharCliOnNpcWindow204', 205: 'CharCliOnVendorNotice', 206: 'CharCliOnNpcWindow206',
+        207: 'CharCliOnVendorMsg207', 208: 'CharCliOnSkillMsg208', 209: 'CharCliOnSkillMsg209',
+        210: 'CharCliOnSkillMsg210', 211: 'CharCliOnSkillMsg211', 213: 'CharCliOnMsg213',
+        214: 'CharCliOnMsg214', 215: 'CharCliOnSkillMsg215', 216: 'CharCliOnStringList',
+        217: 'CharCliOnListSet217', 218: 'CharCliOnSkillMsg218', 220: 'CharCliOnSkillMsg220',
+        221: 'CharCliOnSkillMsg221', 222: 'CharCliOnSkillMsg222', 223: 'CharCliOnSkillMsg223',
+        224: 'CharCliOnSkillPrefs', 226: 'CharCliOnVendorMsg226', 227: 'CharCliOnSkillMsg227',
+        228: 'CharCliOnSkillMsg227', 229: 'CharCliOnSkillMsg229', 230: 'CharCliOnSkillMsg230',
+        231: 'CharCliOnSkillMsg231', 232: 'CharCliOnSkillMsg232', 233: 'CharCliOnSkillMsg233',
+        235: 'CharCliOnFactionPoints1', 236: 'CharCliOnFactionPoints2', 237: 'CharCliOnFactionPoints3',
+        238: 'CharCliOnFactionPoints4', 239: 'CharCliOnOwnCharacterEffect', 240: 'CharCliOnUnlockBits',
+        241: 'CharCliOnCharacterMsg241', 242: 'CharCliOnCharacterMsg242', 243: 'CharCliOnPlayerTeam',
+        245: 'CharCliOnPlayerTitle', 246: 'CharCliOnTitleUpdate', 248: 'CharCliOnTraderMsg248',
+        249: 'CharCliOnAgentCharacterRemove', 250: 'CharCliOnListSet217', 252: 'CharCliOnEffectMsg252',
+        253: 'CharCliOnEffectValues253', 254: 'CharCliOnMsg254',
+    }),
     (cine_tables, {
         256: 'CiCliOnMsg256', 257: 'CiCliOnMsg257', 258: 'CiCliOnMsg258', 259: 'CiCliOnMsg259',
         260: 'CiCliOnMsg260', 261: 'CiCliOnMsg261', 262: 'CiCliOnMsg262', 263: 'CiCliOnMsg263',
@@ -156,6 +214,8 @@ def main():
     sent, expected = [], []
     for module, names in HANDLERS:
         for code, text in sorted(module.SERVER.items()):
+            if code not in names:
+                continue
             sent.append([code, values(code, text)])
             if names[code]:
                 expected.append((names[code], expected_call(names[code], code, text, 't270')))

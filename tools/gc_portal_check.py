@@ -83,10 +83,12 @@ def main(wine_run, test_program, tool, stand_in, partial):
             events = [json.loads(line) for line in f if line.strip()]
         logins = [e["fields"] for e in events if e["event"] == "message" and e["code"] == 56]
         expected = [portal_standin.user_id(EMAIL).hex(), portal_standin.token(EMAIL).hex()]
-        # The two logins of the account, the one of another e-mail; the failing paths send none.
-        check(len(logins) == 3, f"{len(logins)} login messages")
-        check(all(f[1:3] == expected for f in logins[:2]), f"login fields {logins[:2]}, expected {expected}")
-        check(len(logins) < 3 or logins[2][1:3] != expected, "another e-mail sent the same token")
+        # The three logins of the account (the last after its character was deleted, so without
+        # a name), the one of another e-mail; the failing paths send none.
+        check(len(logins) == 4, f"{len(logins)} login messages")
+        check(all(f[1:3] == expected for f in logins[:3]), f"login fields {logins[:3]}, expected {expected}")
+        check([f[3] for f in logins[:3]] == ["Ada Quill", "Ada Quill", ""], f"login names {logins[:3]}")
+        check(len(logins) < 4 or logins[3][1:3] != expected, "another e-mail sent the same token")
     return summary("portal checks")
 
 

@@ -19,6 +19,7 @@
 #include "Net/Game/Fc.h"
 #include "Net/Game/GcConn.h"
 #include "Net/Game/GcLayer.h"
+#include "Net/Game/GcPortal.h"
 #include "Text/Text.h"
 #include "Ui/Ui.h"
 
@@ -160,6 +161,9 @@ void MainAppStart(const EvtDispatch * event, const void * data) {
     }
     CpsLoadData();
     GcConnSetFqdn(ParamGetFlag(PARAM_FQDN) != 0);
+    // A program folder the portal's library cannot be written to needs rights only when the
+    // run lacks them; otherwise the library goes to a temporary copy.
+    GcSetPortalOptions({ParamGetString(PARAM_PORTAL), ParamGetNumber(PARAM_PORTAL_PORT), InRequireAdmin});
     if (!GcInit(uint16_t(FcGetClientPort()))) {
         EvtQuit();
         return;

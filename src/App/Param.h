@@ -50,6 +50,7 @@ enum ParamSlot : uint32_t {
     PARAM_PORTAL         = 49,
 
     PARAM_PORT           = 51,
+    PARAM_PORTAL_PORT    = 52,  // no option sets it: the portal's built-in port
     PARAM_FPS            = 53,
 };
 

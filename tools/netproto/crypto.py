@@ -2,8 +2,10 @@
 
 Key packets, the Diffie-Hellman agreement over the group in keys.json, the key-mixing step
 that turns a 20-byte connection key into the RC4 key, RC4, and the password and challenge
-digests. Digests are SHA-1 with each chaining word stored little-endian.
+digests. Digests are SHA-1 with each chaining word stored little-endian. The store's RSA-OAEP
+block (SHA-1, MGF1 with SHA-1, empty label) is decrypted with the test key's private half.
 """
+import hashlib
 import json
 import os
 import struct
@@ -178,3 +180,33 @@ def password_digest(email, password):
 
 def challenge_digest(random_word, challenge, digest):
     return program_sha1(struct.pack('<II', random_word, challenge) + digest)
+
+
+def load_rsa(path=KEYS_PATH):
+    """The store key: {'n', 'e', 'd'} as integers."""
+    with open(path) as f:
+        rsa = json.load(f)['rsa']
+    return {name: int(rsa[name]) for name in ('n', 'e', 'd')}
+
+
+def _mgf1(seed, length):
+    out = b''
+    for counter in range((length + 19) // 20):
+        out += hashlib.sha1(seed + counter.to_bytes(4, 'big')).digest()
+    return out[:length]
+
+
+def oaep_decrypt(block, rsa=None):
+    """The message of a 256-byte big-endian RSAES-OAEP block; None when it does not decode."""
+    rsa = rsa or load_rsa()
+    k = (rsa['n'].bit_length() + 7) // 8
+    if len(block) != k:
+        return None
+    em = pow(int.from_bytes(block, 'big'), rsa['d'], rsa['n']).to_bytes(k, 'big')
+    masked_seed, masked_db = em[1:21], em[21:]
+    seed = xor_bytes(masked_seed, _mgf1(masked_db, 20))
+    db = xor_bytes(masked_db, _mgf1(seed, k - 21))
+    if em[0] != 0 or db[:20] != hashlib.sha1(b'').digest():
+        return None
+    rest = db[20:].lstrip(b'\0')
+    return rest[1:] if rest[:1] == b'\x01' else None

@@ -297,15 +297,15 @@ void CharMsgSend102(uint32_t value1, uint32_t value2) {
 }
 
 void CharMsgSend16(uint32_t agent, uint32_t count, const uint32_t * first, const uint32_t * second) {
-    CGcRequest(16).Word(agent).List(count, first, 16).List(count, second, 16).Send();
+    CGcRecordBuilder(16).Word(agent).List(count, first, 16).List(count, second, 16).Send();
 }
 
 void CharMsgSend30(uint32_t agent, const AgPosition * position) {
-    CGcRequest(30).Word(agent).Position(position).Send();
+    CGcRecordBuilder(30).Word(agent).Position(position).Send();
 }
 
 void CharMsgSend31(const AgPosition * position) {
-    CGcRequest(31).Position(position).Send();
+    CGcRecordBuilder(31).Position(position).Send();
 }
 
 void CharMsgSend49(uint32_t value, uint32_t count, const int32_t * pairs) {
@@ -313,20 +313,20 @@ void CharMsgSend49(uint32_t value, uint32_t count, const int32_t * pairs) {
     const uint32_t n = std::min<uint32_t>(count, 16);
     for (uint32_t i = 0; i < n; ++i)
         packed[i] = uint32_t(pairs[2 * i + 1]) << 16 | (uint32_t(pairs[2 * i]) & 0xFFFF);
-    CGcRequest(49).Word(value).List(count, packed, 16).Send();
+    CGcRecordBuilder(49).Word(value).List(count, packed, 16).Send();
 }
 
 void CharMsgSend58(uint32_t smallValue, uint32_t value, uint32_t count, const uint32_t * list) {
-    CGcRequest(58).Word(value).Word(smallValue).List(count, list, 4).Send();
+    CGcRecordBuilder(58).Word(value).Word(smallValue).List(count, list, 4).Send();
 }
 
 void CharMsgSend60(uint32_t value, const wchar_t * text1, const wchar_t * text2) {
-    CGcRequest(60).Word(value).Text(text1, 32).Text(text2, 6).Send();
+    CGcRecordBuilder(60).Word(value).Text(text1, 32).Text(text2, 6).Send();
 }
 
 void CharMsgSend62(uint32_t value, const uint32_t * fields) {
     ASSERT(fields);
-    CGcRequest request(62);
+    CGcRecordBuilder request(62);
     request.Word(value);
     for (uint32_t i = 0; i < 7; ++i)
         request.Word(fields[i]);
@@ -334,29 +334,29 @@ void CharMsgSend62(uint32_t value, const uint32_t * fields) {
 }
 
 void CharMsgSend67(const AgPosition * first, const AgPosition * second, uint32_t value) {
-    CGcRequest(67).Position(first).Point(second).Word(value).Send();
+    CGcRecordBuilder(67).Position(first).Point(second).Word(value).Send();
 }
 
 void CharMsgSend68(const AgPosition * position) {
-    CGcRequest(68).Position(position).Send();
+    CGcRecordBuilder(68).Position(position).Send();
 }
 
 void CharMsgSend75(uint32_t count, const uint8_t * bytes) {
-    CGcRequest(75).Bytes(count, bytes, 256).Send();
+    CGcRecordBuilder(75).Bytes(count, bytes, 256).Send();
 }
 
 void CharMsgSend77(const AgPosition * position) {
-    CGcRequest(77).Position(position).Send();
+    CGcRecordBuilder(77).Position(position).Send();
 }
 
 void CharMsgSend78(const AgPosition * position) {
-    CGcRequest(78).Position(position).Send();
+    CGcRecordBuilder(78).Position(position).Send();
 }
 
 namespace {
 
 // Request 83's byte list: the low byte of each flag, or 1 without flags.
-void FlagBytes(CGcRequest & request, uint32_t count, const uint32_t * flags) {
+void FlagBytes(CGcRecordBuilder & request, uint32_t count, const uint32_t * flags) {
     uint8_t bytes[16];
     const uint32_t n = std::min<uint32_t>(count, 16);
     for (uint32_t i = 0; i < n; ++i)
@@ -370,10 +370,10 @@ void CharMsgSend80(uint32_t smallValue, uint32_t value, uint32_t countA, const u
                    const uint32_t * flagsA, uint32_t valueC, uint32_t countB, const uint32_t * listB,
                    const uint32_t * flagsB) {
     if (!flagsA && !flagsB) {
-        CGcRequest(80).Word(smallValue).Word(value).List(countA, listA, 16).Word(valueC).List(countB, listB, 16).Send();
+        CGcRecordBuilder(80).Word(smallValue).Word(value).List(countA, listA, 16).Word(valueC).List(countB, listB, 16).Send();
         return;
     }
-    CGcRequest request(83);
+    CGcRecordBuilder request(83);
     request.Word(smallValue).Word(value).List(countA, listA, 16);
     FlagBytes(request, countA, flagsA);
     request.Word(valueC).List(countB, listB, 16);
@@ -383,7 +383,7 @@ void CharMsgSend80(uint32_t smallValue, uint32_t value, uint32_t countA, const u
 
 void CharMsgSend82(uint32_t smallValue, uint32_t flag, uint32_t value, uint32_t countA, const uint32_t * listA,
                    uint32_t valueB, uint32_t countB, const uint32_t * listB) {
-    CGcRequest(82)
+    CGcRecordBuilder(82)
         .Word(smallValue)
         .Word(flag ? 1 : 0)
         .Word(value)
@@ -394,13 +394,13 @@ void CharMsgSend82(uint32_t smallValue, uint32_t flag, uint32_t value, uint32_t 
 }
 
 void CharMsgSend84(uint32_t smallValue, const wchar_t * text) {
-    CGcRequest(84).Word(smallValue).Text(text, 122).Send();
+    CGcRecordBuilder(84).Word(smallValue).Text(text, 122).Send();
 }
 
 void CharMsgSend99(uint32_t agent, uint32_t count, const uint32_t * list) {
-    CGcRequest(99).Word(agent).List(count, list, 8).Send();
+    CGcRecordBuilder(99).Word(agent).List(count, list, 8).Send();
 }
 
 void CharMsgSend199(const wchar_t * text, uint32_t smallValue) {
-    CGcRequest(199).Text(text, 32).Word(smallValue).Send();
+    CGcRecordBuilder(199).Text(text, 32).Word(smallValue).Send();
 }

@@ -6,6 +6,10 @@
 
 namespace IGcAccount {
 
+// What the server may grow; more is logged and dropped.
+constexpr size_t MAX_CHARACTERS = 256;
+constexpr size_t MAX_CONTACTS = 1024;
+
 struct State {
     wchar_t  email[GC_EMAIL_UNITS] = {};
     wchar_t  characterName[GC_NAME_UNITS] = {};

@@ -10,6 +10,7 @@
 #include "Exe/ExeTime.h"
 #include "Net/Game/GcAuthInternal.h"
 #include "Net/Game/GcConn.h"
+#include "Net/Game/GcLayer.h"
 #include "Net/Game/GcProtocol.h"
 #include "Net/Game/GcRequest.h"
 #include "Net/Msg/GcIdentity.h"
@@ -45,18 +46,11 @@ struct ClientNames {
 #pragma pack(pop)
 static_assert(sizeof(ClientNames) == 132);
 
-void Send(const uintptr_t words[], uint32_t count) {
-    Record * r = TheLayer().current;
-    ASSERT(r && r->conn);
-    MsgSendEx(r->conn, words, count);
-    MsgConnFlush(r->conn);
-}
-
 int32_t SendDirect(const uintptr_t words[], uint32_t count) {
     const void * record = nullptr;
     const int32_t status = GcAuthGetStatus(&record);
     if (!status)
-        Send(words, count);
+        GcAuthSend(words, count);
     return status;
 }
 
@@ -96,6 +90,8 @@ int OnConnReady(void * user, uint32_t value) {
     }
     MsgConnFlush(r->conn);
     MsgConnSetNagle(r->conn, false);
+    // From here on the per-frame flush sends what the layer queues.
+    MsgConnSetFlushList(r->conn, GcGetFlushList());
     return 1;
 }
 
@@ -107,7 +103,7 @@ bool HasContext() {
 
 void SendKeepAlive() {
     const uintptr_t keepAlive[] = {MSG_KEEP_ALIVE, ExeTimeGetMs() | 1};
-    Send(keepAlive, 2);
+    GcAuthSend(keepAlive, 2);
 }
 
 // The keep-alive timer of the application context, keyed by the connection.
@@ -149,7 +145,7 @@ void OnHello(Record * r, uint32_t challenge, uint32_t value) {
         if (HasContext())
             EvtAddTimer(OnKeepAliveTimer, r->key, KEEP_ALIVE_SECONDS);
         const uintptr_t checksum[] = {MSG_DATA_CHECKSUM, DataFileChecksum()};
-        Send(checksum, 2);
+        GcAuthSend(checksum, 2);
         if (r->state & STATE_SETTING_UP) {
             r->state &= ~STATE_SETTING_UP;
             --s.settingUp;
@@ -222,6 +218,25 @@ int GcAuthOnEvent(uint32_t event, ExeIoSocket * socket, uint32_t length, const v
     return 0;
 }
 
+void GcAuthSend(const uintptr_t words[], uint32_t count) {
+    IGcAuth::Record * r = IGcAuth::TheLayer().current;
+    ASSERT(r && r->conn);
+    MsgSendEx(r->conn, words, count);
+}
+
+int32_t GcGetAuthState(uint32_t * value) {
+    const void * record = nullptr;
+    const int32_t status = GcAuthGetStatus(&record);
+    if (!status && value)
+        *value = IGcAuth::TheLayer().serverValue;
+    return status;
+}
+
+int32_t GcGetAuthError() {
+    const void * record = nullptr;
+    return GcAuthGetStatus(&record);
+}
+
 int32_t GcAuthGetStatus(const void ** record) {
     IGcAuth::Layer & s = IGcAuth::TheLayer();
     *record = s.current;
@@ -252,7 +267,7 @@ void GcSetLanguage(int32_t language) {
     s.language = language;
     if (s.current) {
         const uintptr_t words[] = {IGcAuth::MSG_LANGUAGE, uintptr_t(language)};
-        IGcAuth::Send(words, 2);
+        GcAuthSend(words, 2);
     }
 }
 

@@ -19,6 +19,11 @@ int GcAuthOnEvent(uint32_t event, ExeIoSocket * socket, uint32_t length, const v
 
 // 0 with the current record when it is ready, -1 while a connection is set up, else an error.
 int32_t GcAuthGetStatus(const void ** record);
+// That status; when 0, the server hello's value goes to *value.
+int32_t GcGetAuthState(uint32_t * value);
+int32_t GcGetAuthError();
+// Queues a word record on the current connection (there must be one); the flush list sends it.
+void    GcAuthSend(const uintptr_t words[], uint32_t count);
 // Lets the request queue reach the authentication server.
 void    GcAuthInitRequests();
 // The server hello's value; application message 10 carries it too.
@@ -57,6 +62,7 @@ enum : uint32_t {
     GC_APP_STORE_SELECTION = 55,   // result (and the purchase value after a purchase)
     GC_APP_CATALOG         = 56,
     GC_APP_PRICES          = 60,
+    GC_APP_CHECKOUT        = 59,   // GcPurchasePayload: result, then reply 28's value or reply 30's values
     GC_APP_STORE_CLOSED    = 62,   // result
     GC_APP_PHONE_CONFIRM   = 190,
     GC_APP_REQUEST_50      = 191,  // result
@@ -113,6 +119,13 @@ void GcStoreRequestCatalogRetry();
 // values: 5 words; texts: the 16 texts of the address form (fields of 64, 16, 256, 32, 28, 28,
 // 32, 32, 28, 4, 32, 4, 28, 12, 20 and 64 units).
 bool GcStorePurchaseWithAddress(const uint32_t values[5], const wchar_t * const texts[16]);
+// The checkout (type 32): the two secret texts travel only encrypted, as "first:second" in the
+// 256-byte block; the first 4-unit field carries the first one's last two characters. texts: the
+// message's other twelve texts in order (fields of 32, 64, 64, 28, 4, 12, 8, 32, 28, 64, 64 and
+// 10 units); an 8-unit text whose second character is "/" goes with a "0" in front. count: at
+// most 128 ids and amounts. False, and nothing queued, when a text does not fit.
+bool GcStoreCheckout(const uint32_t values[5], const wchar_t secret[], const wchar_t secret2[],
+                     const wchar_t * const texts[12], uint32_t count, const uint32_t ids[], const uint32_t amounts[]);
 bool GcStorePhonePurchase(uint32_t a, uint32_t b, uint32_t c, const wchar_t phone[]);
 void GcStorePhoneConfirm(uint32_t a, uint32_t b);
 // count: at most 128.

@@ -87,8 +87,14 @@ void Post(uint32_t id, const void * payload, uint32_t size) {
     GcConnPost(0, id, size, payload);
 }
 
-void AddContact(const ContactNotice & n) {
-    GcContactRecord & c = IGcAccount::TheState().contacts.emplace_back();
+// false when the list is full and the record was dropped.
+bool AddContact(const ContactNotice & n) {
+    std::vector<GcContactRecord> & list = IGcAccount::TheState().contacts;
+    if (list.size() >= IGcAccount::MAX_CONTACTS) {
+        LogPrintA(2, "Contact list full (%u): record dropped", unsigned(list.size()));
+        return false;
+    }
+    GcContactRecord & c = list.emplace_back();
     std::memset(&c, 0, sizeof c);
     std::memcpy(c.id, n.id, sizeof c.id);
     c.value = n.values[0];
@@ -96,6 +102,7 @@ void AddContact(const ContactNotice & n) {
     IGcAccount::CopyText(c.name, GC_NAME_UNITS, n.name);
     IGcAccount::CopyText(c.secondName, GC_NAME_UNITS, n.secondName);
     IGcAccount::CopyText(c.text, GC_CONTACT_TEXT_UNITS, n.text);
+    return true;
 }
 
 CAuthRequest * FriendRequest(uint32_t message, uint32_t type) {
@@ -153,8 +160,7 @@ bool OnNotice(uint32_t code, const void * record) {
     }
     case NOTICE_CONTACT:
     case NOTICE_CONTACT2:
-        AddContact(*As<ContactNotice>(record));
-        if (code == NOTICE_CONTACT2)
+        if (AddContact(*As<ContactNotice>(record)) && code == NOTICE_CONTACT2)
             Post(GC_APP_CONTACT_ADDED, As<ContactNotice>(record)->id, GC_RECORD_BYTES);
         return true;
     case NOTICE_CONTACTS: {

@@ -61,8 +61,6 @@ struct Layer {
 
 Layer & TheLayer();
 void    OnHello(Record * record, uint32_t challenge, uint32_t value);
-// Sends a word record on the current connection and flushes it.
-void    Send(const uintptr_t words[], uint32_t count);
 // The same when the connection is usable; else the status error, nothing sent.
 int32_t SendDirect(const uintptr_t words[], uint32_t count);
 // The remembered server address (all zero: none), read once; a changed one is stored.

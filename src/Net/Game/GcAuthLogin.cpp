@@ -77,7 +77,7 @@ struct CLoginRequest : CGcRequest {
         const uintptr_t words[] = {MSG_LOGIN, sequence, reinterpret_cast<uintptr_t>(userId),
                                    reinterpret_cast<uintptr_t>(token), reinterpret_cast<uintptr_t>(name),
                                    reinterpret_cast<uintptr_t>(secondName)};
-        IGcAuth::Send(words, 6);
+        GcAuthSend(words, 6);
         IGcAccount::ClearLogin();
         kind |= GC_REQ_PORTAL;
     }
@@ -125,7 +125,12 @@ struct CLoginRequest : CGcRequest {
     static void AddCharacter(const CharacterRecord & c) {
         GcCharacterEntry * entry = IGcAccount::FindCharacter(c.name);
         if (!entry) {
-            entry = &IGcAccount::TheState().characters.emplace_back();
+            std::vector<GcCharacterEntry> & list = IGcAccount::TheState().characters;
+            if (list.size() >= IGcAccount::MAX_CHARACTERS) {
+                LogPrintA(2, "Character list full (%u): entry dropped", unsigned(list.size()));
+                return;
+            }
+            entry = &list.emplace_back();
             std::memset(entry, 0, sizeof *entry);
             IGcAccount::CopyText(entry->name, GC_NAME_UNITS, c.name);
         }

@@ -25,11 +25,11 @@ GcTestUploadHook s_uploadHook;
 
 void SendChunks(IGcAuth::CAuthRequest & r) {
     const uintptr_t size[] = {MSG_SIZE, r.sequence, r.sentBlob.size()};
-    IGcAuth::Send(size, 3);
+    GcAuthSend(size, 3);
     for (size_t at = 0; at < r.sentBlob.size(); at += CHUNK_BYTES) {
         const size_t n = std::min<size_t>(CHUNK_BYTES, r.sentBlob.size() - at);
         const uintptr_t chunk[] = {MSG_CHUNK, r.sequence, n, reinterpret_cast<uintptr_t>(r.sentBlob.data() + at)};
-        IGcAuth::Send(chunk, 4);
+        GcAuthSend(chunk, 4);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "Base/rtl/EdError.h"
 #include "Net/Game/GcAccountInternal.h"
+#include "Net/Game/GcAuth.h"
 #include "Net/Game/GcAuthInternal.h"
 #include "Net/Game/GcConn.h"
 
@@ -59,7 +60,7 @@ void CAuthRequest::Send() {
         return;
     }
     words[1] = sequence;
-    IGcAuth::Send(words.data(), uint32_t(words.size()));
+    GcAuthSend(words.data(), uint32_t(words.size()));
 }
 
 void CAuthRequest::Complete() {

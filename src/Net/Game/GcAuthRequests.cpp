@@ -91,7 +91,7 @@ void SendWithProof(CAuthRequest & r, const uint8_t digest[GC_DIGEST_BYTES], cons
     uintptr_t words[8] = {r.message, r.sequence, randomWord, reinterpret_cast<uintptr_t>(proof)};
     ASSERT(count <= 4);
     std::copy(rest, rest + count, words + 4);
-    IGcAuth::Send(words, 4 + count);
+    GcAuthSend(words, 4 + count);
 }
 
 bool EqualIgnoringCase(const wchar_t a[], const wchar_t b[]) {

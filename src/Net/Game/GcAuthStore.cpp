@@ -5,10 +5,12 @@
 #include "Net/Game/GcAuthInternal.h"
 #include "Net/Game/GcAuthPayloads.h"
 #include "Net/Game/GcAuthRequest.h"
+#include "Net/Msg/Qla.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 using IGcAuth::As;
 using IGcAuth::CAuthRequest;
@@ -18,6 +20,7 @@ namespace {
 enum : uint32_t {
     MSG_SELECTION     = 29,
     MSG_PURCHASE      = 31,
+    MSG_CHECKOUT      = 54,
     MSG_CATALOG       = 39,
     MSG_PRICES        = 43,
     MSG_CLOSE         = 45,
@@ -146,6 +149,46 @@ bool GcStorePurchaseWithAddress(const uint32_t values[5], const wchar_t * const 
     for (uint32_t i = 0; i < 16; ++i)
         r->Text(texts[i]);
     r->onReply = OnValue;
+    IGcAuth::AddRequest(r);
+    return true;
+}
+
+bool GcStoreCheckout(const uint32_t values[5], const wchar_t secret[], const wchar_t secret2[],
+                     const wchar_t * const texts[12], uint32_t count, const uint32_t ids[], const uint32_t amounts[]) {
+    static const uint32_t UNITS[12] = {32, 64, 64, 28, 4, 12, 8, 32, 28, 64, 64, 10};
+    constexpr uint32_t TAIL_AFTER = 4;  // the tail's field follows the first four texts
+    constexpr uint32_t DATE = 6;        // the 8-unit text
+    ASSERTMSG(count <= GC_PRICE_ITEMS, "too many checkout items");
+    std::wstring date = texts[DATE] ? texts[DATE] : L"";
+    if (date.size() > 1 && date[1] == L'/')
+        date.insert(0, 1, L'0');
+    for (uint32_t i = 0; i < 12; ++i)
+        if (!IGcAccount::Fits(i == DATE ? date.c_str() : texts[i], UNITS[i]))
+            return false;
+    std::wstring first = secret ? secret : L"";
+    const std::wstring tail = first.substr(first.size() < 2 ? 0 : first.size() - 2);
+    uint8_t block[QLA_CIPHER_BYTES];
+    const bool encrypted = QlaEncryptCredentials(sizeof block, block, first.c_str(), secret2 ? secret2 : L"") != 0;
+    // Only the block keeps the secrets.
+    std::fill(first.begin(), first.end(), L'\0');
+    if (!encrypted)
+        return false;
+    CAuthRequest * r = Make(32, MSG_CHECKOUT, GC_APP_CHECKOUT, sizeof(GcPurchasePayload));
+    for (uint32_t i = 0; i < 5; ++i)
+        r->Word(values[i]);
+    r->Bytes(block, sizeof block);
+    for (uint32_t i = 0; i < 12; ++i) {
+        if (i == TAIL_AFTER)
+            r->Text(tail.c_str());
+        r->Text(i == DATE ? date.c_str() : texts[i]);
+    }
+    r->List(ids, count, 4).List(amounts, count, 4);
+    r->onReply = [](CAuthRequest & q, uint32_t code, const void * record) {
+        if (code != REPLY_PURCHASE)
+            return OnValue(q, code, record);
+        CopyPurchase(q, record, 4, 8);
+        return 1;
+    };
     IGcAuth::AddRequest(r);
     return true;
 }

@@ -31,6 +31,8 @@ struct CGcConnection {
     std::vector<uint8_t>  initialData;
     // Its connected record is posted and holds a reference that no server record took yet.
     bool                  handedOut = false;
+    // Its pending connect was aborted on purpose: the failure that follows is not retried.
+    bool                  closing = false;
 };
 
 namespace IGcConn {
@@ -121,8 +123,10 @@ void Release(CGcConnection * c) {
 void CloseOne(CGcConnection * c) {
     if (c->socket)
         ExeIoSockShutdown(c->socket, true);
-    else if (c->pendingId)
+    else if (c->pendingId) {
+        c->closing = true;
         ExeIoSockAbortConnects(OnSocketEvent, c->pendingId);
+    }
 }
 
 void CloseKind(Layer & s, uint32_t kind) {
@@ -149,7 +153,7 @@ int OnSocketEvent(ExeIoSocket * socket, uint32_t event, void * record, uintptr_t
         c->pendingId = 0;
         if (s.attempt == c)
             s.attempt = nullptr;
-        if (HasTarget(s) && c->retries) {
+        if (HasTarget(s) && c->retries && !c->closing) {
             --c->retries;
             LogPrintA(2, "Retrying %s server connection", c->kind == GC_KIND_AUTH ? "auth" : "game");
             if (c->kind == GC_KIND_AUTH)
@@ -297,8 +301,7 @@ void GcConnConnectAuth() {
 
 void GcConnOpenGame(uint32_t kind, const NetAddress * address, const void * initialData, uint32_t length) {
     ASSERT(address && (initialData || !length));
-    // The test thread that plays the application thread has no event context.
-    if (PropGetContext() && EvtGetCurrentContext() && EvtIsPlayback())
+    if (GcConnIsPlayback())
         return;
     IGcConn::Layer & s = IGcConn::TheLayer();
     COsLock hold(s.lock);
@@ -364,6 +367,17 @@ void GcConnWaitIdle() {
         ExeIoSleep(10);
 }
 
+bool GcConnIsPlayback() {
+    // The test thread that plays the application thread has no event context.
+    return PropGetContext() && EvtGetCurrentContext() && EvtIsPlayback();
+}
+
+ExeIoSocket * GcConnSocket(const CGcConnection * connection) {
+    IGcConn::Layer & s = IGcConn::TheLayer();
+    COsLock hold(s.lock);
+    return connection->socket;
+}
+
 void GcConnRelease(CGcConnection * connection) {
     IGcConn::Release(connection);
 }
@@ -376,6 +390,12 @@ int GcConnPost(uint32_t key, uint32_t messageId, uint32_t bytes, const void * da
 #ifdef OV_DEV
 void GcConnTestSetPost(GcConnPostProc post) {
     IGcConn::TheLayer().testPost = post;
+}
+
+void GcConnTestSetResolved(const NetAddress addresses[], uint32_t count) {
+    IGcConn::Layer & s = IGcConn::TheLayer();
+    COsLock hold(s.lock);
+    s.resolved.assign(addresses, addresses + count);
 }
 
 uint32_t GcConnTestLive() {

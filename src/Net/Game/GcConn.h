@@ -60,6 +60,10 @@ void    GcConnWaitIdle();
 // The connection of a posted connected record, with the reference it handed over; null when
 // the layer let it go meanwhile (shut-down).
 CGcConnection * GcConnTake(uint32_t key);
+// The application context plays back a recorded event log: no connection is made.
+bool GcConnIsPlayback();
+// The connection's socket once connected; null before.
+ExeIoSocket * GcConnSocket(const CGcConnection * connection);
 // Drops a reference the posted connected record handed over.
 void    GcConnRelease(CGcConnection * connection);
 
@@ -67,6 +71,8 @@ void    GcConnRelease(CGcConnection * connection);
 // Test seams: posts go to this function instead of the target context; the live count.
 using GcConnPostProc = int (*)(uint32_t key, uint32_t messageId, uint32_t bytes, const void * data);
 void     GcConnTestSetPost(GcConnPostProc post);
+// As if a lookup had resolved the authentication server to these addresses.
+void     GcConnTestSetResolved(const NetAddress addresses[], uint32_t count);
 uint32_t GcConnTestLive();
 #endif
 

@@ -1,6 +1,7 @@
 // The application thread's side of the connection table: one server record per connected
 // socket, bound to its kind's handler.
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/Log.h"
 #include "Engine/Events/Evt.h"
 #include "Exe/ExeIo.h"
 #include "Net/Game/GcAuth.h"
@@ -42,6 +43,13 @@ void Refused(GcSrvRecord * r) {
         ExeIoSockShutdown(r->socket, true);
 }
 
+bool PayloadIs(uint32_t messageId, uint32_t bytes, uint32_t expected) {
+    if (bytes == expected)
+        return true;
+    LogPrintA(LOG_LEVEL_ERROR, "Connection message %u of %u bytes ignored", messageId, bytes);
+    return false;
+}
+
 void OnEvent(const EvtDispatch * event, const void * data) {
     const auto * header = static_cast<const EvtAppMessage *>(data);
     if (GcOnConnMessage(header->messageId, header->key, header->bytes, header + 1))
@@ -54,20 +62,36 @@ bool GcOnConnMessage(uint32_t messageId, uint32_t key, uint32_t bytes, const voi
     using namespace IGcConnDispatch;
     switch (messageId) {
     case GC_MSG_CONNECT_FAILED: {
-        ASSERT(bytes == sizeof(uint32_t));
         uint32_t kind;
+        if (!PayloadIs(messageId, bytes, sizeof kind))
+            break;
         std::memcpy(&kind, data, sizeof kind);
         uintptr_t none = 0;
-        HandlerOf(kind)(GC_CONN_RESET, nullptr, 0, nullptr, &none);
+        if (kind == GC_KIND_AUTH || kind == GC_KIND_GAME)
+            HandlerOf(kind)(GC_CONN_RESET, nullptr, 0, nullptr, &none);
         break;
     }
     case GC_MSG_CONNECTED: {
-        ASSERT(bytes == sizeof(GcConnectedRecord));
         GcConnectedRecord connected;
-        std::memcpy(&connected, data, sizeof connected);
-        CGcConnection * connection = GcConnTake(connected.key);
-        if (!connection)
+        if (!PayloadIs(messageId, bytes, sizeof connected))
             break;
+        std::memcpy(&connected, data, sizeof connected);
+        if (connected.kind != GC_KIND_AUTH && connected.kind != GC_KIND_GAME) {
+            LogPrintA(LOG_LEVEL_ERROR, "Connection message of unknown kind %u ignored", connected.kind);
+            break;
+        }
+        // A recorded connection has neither: its handlers run on the recorded messages alone.
+        // The pointers inside the payload are never used: in a playback they are another run's.
+        CGcConnection * connection = nullptr;
+        if (!GcConnIsPlayback()) {
+            connection = GcConnTake(connected.key);
+            if (!connection)
+                break;
+        } else {
+            LogPrintA(LOG_LEVEL_INFO, "Connection %u played back without a socket", connected.key);
+        }
+        connected.socket = connection ? GcConnSocket(connection) : nullptr;
+        connected.connection = connection;
         auto record = std::make_unique<GcSrvRecord>();
         record->key = connected.key;
         record->socket = connected.socket;
@@ -75,7 +99,7 @@ bool GcOnConnMessage(uint32_t messageId, uint32_t key, uint32_t bytes, const voi
         record->handler = HandlerOf(connected.kind);
         GcSrvRecord * r = record.get();
         Records()[r->key] = std::move(record);
-        if (!r->handler(GC_CONN_CONNECTED, r->socket, bytes, &connected, &r->user))
+        if (!r->handler(GC_CONN_CONNECTED, r->socket, sizeof connected, &connected, &r->user))
             Refused(r);
         break;
     }

@@ -26,12 +26,6 @@ enum : uint32_t {
     GC_APP_PING         = 162,  // the round-trip time in ms
 };
 
-// The identity the preamble carries: the account identifier from the login and the record of
-// the character chosen last.
-constexpr uint32_t GC_IDENTITY_BYTES = 16;
-void GcSetAccountId(const uint8_t id[GC_IDENTITY_BYTES]);
-void GcSetCharacterRecord(const uint8_t record[GC_IDENTITY_BYTES]);
-
 // Opens the game connection for the travel request with that sequence (no connect may be
 // pending).
 void GcGameConnect(uint32_t connectKey, const NetAddress * address, uint32_t length, const void * preamble);

@@ -29,8 +29,9 @@ struct Words {
 } // namespace
 
 uint32_t GcGameFrameRate() {
-    const uint32_t frameMs = GrPerfGetCounter(GR_PERF_FRAMES, GR_PERF_LAST_SECOND);
-    return frameMs ? 1000 / frameMs : DEFAULT_FRAME_RATE;
+    // The frames presented over the last second: already the rate the server asks for.
+    const uint32_t frames = GrPerfGetCounter(GR_PERF_FRAMES, GR_PERF_LAST_SECOND);
+    return frames ? frames : DEFAULT_FRAME_RATE;
 }
 
 int GcOnRequestAnswer(const void * record, void *) {

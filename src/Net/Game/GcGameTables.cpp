@@ -35,21 +35,27 @@ GcProtocolTables GcGameProtocolTables() {
     return {kOutgoing, sizeof(kOutgoing) / sizeof(kOutgoing[0]), kIncoming, sizeof(kIncoming) / sizeof(kIncoming[0])};
 }
 
+namespace {
+
+// The groups the layer registers on channel 0; the agent and chat groups are their modules' own.
+using TablesFn = GcProtocolTables (*)();
+constexpr TablesFn kGroups[] = {
+    GcGameProtocolTables, AcctMsgProtocolTables, CharMsgProtocolTables, CiMsgProtocolTables, GdMsgProtocolTables,
+    GuMsgProtocolTables,  ItMsgProtocolTables,   TrdMsgProtocolTables,  MsMsgProtocolTables, PyMsgProtocolTables,
+};
+
+} // namespace
+
 void GcRegisterGameProtocol() {
-    const GcProtocolTables t = GcGameProtocolTables();
-    MsgRegisterProtocol(GC_GAME_CHANNEL, 0, t.outgoing, t.outCount, t.incoming, t.inCount);
-    // Unregistering drops the whole channel: its client groups come back with it.
-    AcctMsgRegisterProtocol();
-    CharMsgRegisterProtocol();
-    CiMsgRegisterProtocol();
-    GdMsgRegisterProtocol();
-    GuMsgRegisterProtocol();
-    ItMsgRegisterProtocol();
-    TrdMsgRegisterProtocol();
-    MsMsgRegisterProtocol();
-    PyMsgRegisterProtocol();
+    for (TablesFn tables : kGroups) {
+        const GcProtocolTables t = tables();
+        MsgRegisterProtocol(GC_GAME_CHANNEL, 0, t.outgoing, t.outCount, t.incoming, t.inCount);
+    }
 }
 
 void GcUnregisterGameProtocol() {
-    MsgUnregisterProtocol(GC_GAME_CHANNEL, 0);
+    for (TablesFn tables : kGroups) {
+        const GcProtocolTables t = tables();
+        MsgUnregisterGroup(GC_GAME_CHANNEL, 0, t.outgoing, t.outCount, t.incoming, t.inCount);
+    }
 }

@@ -4,6 +4,7 @@
 
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Path.h"
+#include "Net/Game/GcAccount.h"
 #include "Net/Game/GcConn.h"
 #include "Net/Game/GcRequest.h"
 
@@ -23,8 +24,8 @@ struct Preamble {
     uint32_t value1;
     uint32_t value2;
     uint32_t value4;
-    uint8_t  accountId[GC_IDENTITY_BYTES];
-    uint8_t  character[GC_IDENTITY_BYTES];
+    uint8_t  accountId[GC_RECORD_BYTES];
+    uint8_t  character[GC_RECORD_BYTES];
     uint32_t value5;
     uint32_t value6;
 };
@@ -42,16 +43,6 @@ struct Completion {
 static_assert(sizeof(Preamble) == GC_GAME_PREAMBLE_BYTES);
 static_assert(sizeof(Completion) == 48);
 
-struct Identity {
-    uint8_t accountId[GC_IDENTITY_BYTES] = {};
-    uint8_t character[GC_IDENTITY_BYTES] = {};
-};
-
-Identity & TheIdentity() {
-    static Identity identity;
-    return identity;
-}
-
 struct CTravelRequest : CGcRequest {
     CTravelRequest() : CGcRequest(TYPE_TRAVEL, GC_SERVER_GAME, GC_REQ_TRAVEL) {}
 
@@ -64,8 +55,9 @@ struct CTravelRequest : CGcRequest {
         p.value1 = values.value1;
         p.value2 = values.value2;
         p.value4 = values.value4;
-        std::memcpy(p.accountId, TheIdentity().accountId, sizeof p.accountId);
-        std::memcpy(p.character, TheIdentity().character, sizeof p.character);
+        // What the login and the last character choice or redirect left in the account state.
+        std::memcpy(p.accountId, GcGetAccountId(), sizeof p.accountId);
+        std::memcpy(p.character, GcGetCharacterRecord(), sizeof p.character);
         p.value5 = values.value5;
         p.value6 = values.value6;
         GcGameConnect(sequence, &values.address, sizeof p, &p);
@@ -82,14 +74,6 @@ struct CTravelRequest : CGcRequest {
 };
 
 } // namespace
-
-void GcSetAccountId(const uint8_t id[GC_IDENTITY_BYTES]) {
-    std::memcpy(TheIdentity().accountId, id, GC_IDENTITY_BYTES);
-}
-
-void GcSetCharacterRecord(const uint8_t record[GC_IDENTITY_BYTES]) {
-    std::memcpy(TheIdentity().character, record, GC_IDENTITY_BYTES);
-}
 
 void GcRequestMapTravel(uint32_t value1, uint32_t value2, const NetAddress * address, uint32_t value4,
                         uint32_t value5, uint32_t value6) {

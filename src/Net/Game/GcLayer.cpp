@@ -1,6 +1,7 @@
 #include "Net/Game/GcLayer.h"
 
 #include "Base/rtl/Log.h"
+#include "Engine/Events/Evt.h"
 
 #include "Net/Game/GcAuth.h"
 #include "Net/Game/GcAuthInternal.h"
@@ -16,6 +17,7 @@ namespace {
 constexpr uint32_t FLUSH_INTERVAL_MS = 16;
 
 MsgFlushList * g_flushList;
+bool g_frameFlush;  // GcInit's frame handler (tests start the layer without one)
 
 GcPortalOptions s_portalOptions;
 
@@ -27,6 +29,11 @@ void Start(uint16_t port) {
     GcAuthInitRequests();
     GcGameInitRequests();
     GcConnInit(port);
+}
+
+// The program's frames send what the connections queued, at most once per interval.
+void OnFrame(const EvtDispatch *, const void *) {
+    GcFlushOutput(FLUSH_INTERVAL_MS);
 }
 
 } // namespace
@@ -43,6 +50,8 @@ bool GcInit(uint16_t port) {
     LogPrintA(LOG_LEVEL_INFO, "Portal initialized = %u", unsigned(portal));
     Start(port);
     GcRegisterConnEvents();
+    EvtRegisterHandler(EVT_FRAME, OnFrame, 0);
+    g_frameFlush = true;
     GcConnConnect(0, IGcAuth::RememberedAddress());
     return true;
 }
@@ -55,6 +64,9 @@ void GcShutdown() {
         return;
     }
     GcDestroyRequests();
+    if (g_frameFlush)
+        EvtUnregisterHandler(EVT_FRAME, OnFrame);
+    g_frameFlush = false;
     MsgFlushListFlushAll(g_flushList);
     GcSrvCloseAll();
     GcConnShutdown();

@@ -6,7 +6,7 @@
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Path.h"
 #include "Base/rtl/Str.h"
-#include "Net/Game/GcAccount.h"
+#include "Net/Game/GcAccountInternal.h"
 #include "Net/Game/GcAuth.h"
 #include "Net/Game/GcConn.h"
 #include "Net/Game/GcPortalAbi.h"
@@ -88,7 +88,7 @@ struct Binding {
 // What a login keeps for the notifications that follow it (the password is not kept).
 struct LoginState {
     wchar_t email[GC_EMAIL_UNITS] = {};
-    wchar_t character[GC_NAME_UNITS] = {};
+    // The character name lives in the account state alone, where a deletion clears it.
     bool storedName = false;
     wchar_t secondName[GC_NAME_UNITS] = {};
     wchar_t gameAccount[ACCOUNT_UNITS] = {};
@@ -251,7 +251,7 @@ void OnGameToken(const PortalNotifyRecord * record) {
     uint8_t token[GC_RECORD_BYTES];
     std::memcpy(token, record->values, sizeof token);
     static const uint8_t s_noUser[GC_RECORD_BYTES] = {};
-    if (!GcCreateLoginRequest(userId ? userId : s_noUser, token, s_login.character, s_login.secondName,
+    if (!GcCreateLoginRequest(userId ? userId : s_noUser, token, GcGetLoginCharacterName(), s_login.secondName,
                               s_login.email, s_login.storedName)) {
         PostResult(GC_LOGIN_PORTAL_UNEXPECTED);
         return;
@@ -309,7 +309,7 @@ void GcLogin(const wchar_t email[], const wchar_t password[], const wchar_t char
         return;
     }
     if (characterName) {
-        StrCopyW(s_login.character, characterName, GC_NAME_UNITS);
+        IGcAccount::CopyText(IGcAccount::TheState().characterName, GC_NAME_UNITS, characterName);
         s_login.storedName = false;
     } else {
         s_login.storedName = true;

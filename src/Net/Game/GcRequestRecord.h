@@ -10,27 +10,27 @@
 #include <cstring>
 
 // A request record: the code word, then the fields in record layout.
-class CGcRequest {
+class CGcRecordBuilder {
 public:
-    explicit CGcRequest(uint32_t code) : m_code(code) { Word(code); }
+    explicit CGcRecordBuilder(uint32_t code) : m_code(code) { Word(code); }
 
-    CGcRequest & Word(uint32_t value) { return Put(&value, sizeof value); }
-    CGcRequest & Point(const AgPosition * position) {
+    CGcRecordBuilder & Word(uint32_t value) { return Put(&value, sizeof value); }
+    CGcRecordBuilder & Point(const AgPosition * position) {
         ASSERT(position);
         Put(&position->x, sizeof position->x);
         return Put(&position->y, sizeof position->y);
     }
     // The point and the u32 after it.
-    CGcRequest & Position(const AgPosition * position) { return Point(position).Word(position->plane); }
+    CGcRecordBuilder & Position(const AgPosition * position) { return Point(position).Word(position->plane); }
     // A str(units) field: at most units - 1 characters, the rest cut.
-    CGcRequest & Text(const wchar_t * text, uint32_t units) {
+    CGcRecordBuilder & Text(const wchar_t * text, uint32_t units) {
         ASSERT(text && m_size + units * 2 <= sizeof m_bytes);
         StrCopyW(reinterpret_cast<wchar_t *>(m_bytes + m_size), text, units);
         m_size += units * 2;
         return *this;
     }
     // A count word and room for max elements of elementBytes; `values` holds words.
-    CGcRequest & List(uint32_t count, const uint32_t * values, uint32_t max) {
+    CGcRecordBuilder & List(uint32_t count, const uint32_t * values, uint32_t max) {
         count = Cut(count, max);
         Word(count);
         ASSERT(values || !count);
@@ -39,7 +39,7 @@ public:
             std::memcpy(m_bytes + at, values, count * 4);
         return *this;
     }
-    CGcRequest & Bytes(uint32_t count, const uint8_t * bytes, uint32_t max) {
+    CGcRecordBuilder & Bytes(uint32_t count, const uint8_t * bytes, uint32_t max) {
         count = Cut(count, max);
         Word(count);
         ASSERT(bytes || !count);
@@ -49,12 +49,12 @@ public:
         return *this;
     }
     // A blob(bytes) field.
-    CGcRequest & Blob(const uint8_t * data, uint32_t bytes) {
+    CGcRecordBuilder & Blob(const uint8_t * data, uint32_t bytes) {
         ASSERT(data);
         return Put(data, bytes);
     }
     // A count word and room for max 16-bit elements.
-    CGcRequest & Halves(uint32_t count, const uint16_t * values, uint32_t max) {
+    CGcRecordBuilder & Halves(uint32_t count, const uint16_t * values, uint32_t max) {
         count = Cut(count, max);
         Word(count);
         ASSERT(values || !count);
@@ -73,7 +73,7 @@ public:
     void Send() { GcGameSend(m_size, m_bytes); }
 
 private:
-    CGcRequest & Put(const void * data, uint32_t bytes) {
+    CGcRecordBuilder & Put(const void * data, uint32_t bytes) {
         std::memcpy(m_bytes + Skip(bytes), data, bytes);
         return *this;
     }

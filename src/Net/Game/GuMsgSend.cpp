@@ -4,27 +4,27 @@
 #include "Net/Game/GcRequestRecord.h"
 
 void GuCliSend186(uint32_t value1, const wchar_t * text2) {
-    CGcRequest(186).Word(value1).Text(text2, 20).Send();
+    CGcRecordBuilder(186).Word(value1).Text(text2, 20).Send();
 }
 
 void GuCliSend187(uint32_t value1, const wchar_t * text2) {
-    CGcRequest(187).Word(value1).Text(text2, 20).Send();
+    CGcRecordBuilder(187).Word(value1).Text(text2, 20).Send();
 }
 
 void GuCliSendInvite(uint32_t value1, const wchar_t * text2, uint32_t value3) {
-    CGcRequest(188).Word(value1).Text(text2, 32).Word(value3).Send();
+    CGcRecordBuilder(188).Word(value1).Text(text2, 32).Word(value3).Send();
 }
 
 void GuCliSendInviteAccept(uint32_t value1, const uint8_t * bytes2, uint32_t value3) {
-    CGcRequest(189).Word(value1).Blob(bytes2, 16).Word(value3).Send();
+    CGcRecordBuilder(189).Word(value1).Blob(bytes2, 16).Word(value3).Send();
 }
 
 void GuCliSendInviteDecline(uint32_t value1, const uint8_t * bytes2, uint32_t value3) {
-    CGcRequest(190).Word(value1).Blob(bytes2, 16).Word(value3).Send();
+    CGcRecordBuilder(190).Word(value1).Blob(bytes2, 16).Word(value3).Send();
 }
 
 void GuCliSend191(uint32_t value1, const wchar_t * text2) {
-    CGcRequest(191).Word(value1).Text(text2, 20).Send();
+    CGcRecordBuilder(191).Word(value1).Text(text2, 20).Send();
 }
 
 void GuCliSend192(uint32_t value1, uint32_t value2) {
@@ -33,7 +33,7 @@ void GuCliSend192(uint32_t value1, uint32_t value2) {
 }
 
 void GuCliSend193(uint32_t value1, const wchar_t * text2) {
-    CGcRequest(193).Word(value1).Text(text2, 20).Send();
+    CGcRecordBuilder(193).Word(value1).Text(text2, 20).Send();
 }
 
 void GuCliSendRequest194(uint32_t value1) {
@@ -47,13 +47,13 @@ void GuCliSend195(uint32_t value1) {
 }
 
 void GuCliSend196(uint32_t value1, const wchar_t * text2) {
-    CGcRequest(196).Word(value1).Text(text2, 20).Send();
+    CGcRecordBuilder(196).Word(value1).Text(text2, 20).Send();
 }
 
 void GuCliSendAnnouncement(uint32_t value1, const wchar_t * text2) {
-    CGcRequest(197).Word(value1).Text(text2, 256).Send();
+    CGcRecordBuilder(197).Word(value1).Text(text2, 256).Send();
 }
 
 void GuCliSend198(uint32_t value1, uint32_t value2, const wchar_t * text3) {
-    CGcRequest(198).Word(value1).Word(value2).Text(text3, 32).Send();
+    CGcRecordBuilder(198).Word(value1).Word(value2).Text(text3, 32).Send();
 }

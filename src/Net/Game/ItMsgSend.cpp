@@ -24,7 +24,7 @@ void ItCliSendItemAction111(uint32_t value1) {
 }
 
 void ItCliSendApplyItems(uint32_t value1, uint32_t count2, const uint32_t * values2) {
-    CGcRequest(112).Word(value1).List(count2, values2, 4).Send();
+    CGcRecordBuilder(112).Word(value1).List(count2, values2, 4).Send();
 }
 
 void ItCliSendItemAction113(uint32_t value1, uint32_t value2) {
@@ -139,6 +139,6 @@ void ItCliSendRequest139(uint32_t value1) {
 
 void ItCliSendAgentSetEquipment(uint32_t value1, uint32_t value2, uint32_t count3, const uint16_t * values3,
                                 uint32_t value4, uint32_t value5, uint32_t value6) {
-    CGcRequest(140).Word(value1).Word(value2).Halves(count3, values3, 4).Word(value4).Word(value5).Word(value6)
+    CGcRecordBuilder(140).Word(value1).Word(value2).Halves(count3, values3, 4).Word(value4).Word(value5).Word(value6)
         .Send();
 }

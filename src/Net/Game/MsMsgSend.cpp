@@ -19,7 +19,7 @@ void MsCliSendObserve144() {
 }
 
 void MsCliSendCreateCode145(const wchar_t * text1, const uint8_t * bytes2) {
-    CGcRequest(145).Text(text1, 20).Blob(bytes2, 8).Send();
+    CGcRecordBuilder(145).Text(text1, 20).Blob(bytes2, 8).Send();
 }
 
 void MsCliSendConfig146() {
@@ -43,7 +43,7 @@ void MsCliSendObserveList() {
 }
 
 void MsCliSendConfig151(const uint8_t * bytes1) {
-    CGcRequest(151).Blob(bytes1, 16).Send();
+    CGcRecordBuilder(151).Blob(bytes1, 16).Send();
 }
 
 void MsCliSendConfig152(uint32_t value1, uint32_t value2) {

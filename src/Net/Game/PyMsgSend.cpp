@@ -49,7 +49,7 @@ void PyCliSendInviteAgent(uint32_t value1) {
 }
 
 void PyCliSendInviteByName(const wchar_t * text1) {
-    CGcRequest(168).Text(text1, 20).Send();
+    CGcRecordBuilder(168).Text(text1, 20).Send();
 }
 
 void PyCliRequestAction169() {
@@ -63,7 +63,7 @@ void PyCliSendRequest170() {
 }
 
 void PyCliSendRequest171(uint32_t value1, const wchar_t * text2) {
-    CGcRequest(171).Word(value1).Text(text2, 64).Send();
+    CGcRecordBuilder(171).Word(value1).Text(text2, 64).Send();
 }
 
 void PyCliSendTravelOutpost(uint32_t value1) {
@@ -92,7 +92,7 @@ void PyCliSendLeaveParty(uint32_t value1) {
 }
 
 void PyCliSendSearch(uint32_t value1, const wchar_t * text2, uint32_t value3) {
-    CGcRequest(177).Word(value1).Text(text2, 32).Word(value3).Send();
+    CGcRecordBuilder(177).Word(value1).Text(text2, 32).Word(value3).Send();
 }
 
 void PyCliSendRequest178() {
@@ -121,7 +121,7 @@ void PyCliSendSetPlayerFlag(uint32_t value1) {
 }
 
 void PyCliSendRequest183(const uint8_t * bytes1, uint32_t value2) {
-    CGcRequest(183).Blob(bytes1, 16).Word(value2).Send();
+    CGcRecordBuilder(183).Blob(bytes1, 16).Word(value2).Send();
 }
 
 void PyCliSendRequest184(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5) {

@@ -61,6 +61,9 @@ struct MsgInEntry {
 void     MsgRegisterProtocol(int32_t channel, uint32_t side, const MsgOutEntry outgoing[], size_t outCount,
                              const MsgInEntry incoming[], size_t inCount);
 void     MsgUnregisterProtocol(int32_t channel, uint32_t side);
+// Takes one group's codes off the channel; other groups stay. The channel goes with its last code.
+void     MsgUnregisterGroup(int32_t channel, uint32_t side, const MsgOutEntry outgoing[], size_t outCount,
+                            const MsgInEntry incoming[], size_t inCount);
 // The largest record of a format whose blobs, arrays and strings stay within limit bytes.
 uint32_t MsgFormatMaxSize(const uint32_t format[], uint32_t fieldCount, uint32_t limit);
 // The element limits of the tables of a (channel, side) pair.

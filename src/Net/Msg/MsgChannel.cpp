@@ -61,6 +61,28 @@ void Cover(TArray<Entry> & table, const Entry entries[], size_t count) {
     }
 }
 
+// Clears the slots the entries hold; whether any slot stays filled.
+template <class Entry>
+bool Clear(TArray<Entry> & table, const Entry entries[], size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const size_t code = entries[i].format[0];
+        if (code < table.Count() && table[code].format == entries[i].format)
+            MemZero(&table[code], sizeof(Entry));
+    }
+    for (const Entry & slot : table)
+        if (slot.fieldCount)
+            return true;
+    return false;
+}
+
+// Under the lock: takes the channel out of the registry and drops the registry's reference.
+void Remove(CMsgChannel * channel, size_t index) {
+    TArray<CMsgChannel *> & channels = TheRegistry().channels;
+    channels[index] = channels[channels.Count() - 1];
+    channels.Pop();
+    MsgChannelRelease(channel);
+}
+
 } // namespace IMsgChannel
 
 void MsgRegisterProtocol(int32_t channel, uint32_t side, const MsgOutEntry outgoing[], size_t outCount,
@@ -93,18 +115,33 @@ void MsgRegisterProtocol(int32_t channel, uint32_t side, const MsgOutEntry outgo
 
 void MsgUnregisterProtocol(int32_t channel, uint32_t side) {
     using namespace IMsgChannel;
-    CMsgChannel * found;
-    {
-        COsLock hold(TheRegistry().lock);
-        size_t index = 0;
-        found = Find(channel, side, &index);
-        if (!found)
-            return;
-        TArray<CMsgChannel *> & channels = TheRegistry().channels;
-        channels[index] = channels[channels.Count() - 1];
-        channels.Pop();
+    COsLock hold(TheRegistry().lock);
+    size_t index = 0;
+    if (CMsgChannel * found = Find(channel, side, &index))
+        Remove(found, index);
+}
+
+void MsgUnregisterGroup(int32_t channel, uint32_t side, const MsgOutEntry outgoing[], size_t outCount,
+                        const MsgInEntry incoming[], size_t inCount) {
+    using namespace IMsgChannel;
+    COsLock hold(TheRegistry().lock);
+    size_t index = 0;
+    CMsgChannel * c = Find(channel, side, &index);
+    if (!c)
+        return;
+    ASSERTMSG(c->refs == 1, "protocol unregistered while a connection uses its channel");
+    const bool outLeft = Clear(c->outgoing, outgoing, outCount);
+    const bool inLeft = Clear(c->incoming, incoming, inCount);
+    if (!outLeft && !inLeft) {
+        Remove(c, index);
+        return;
     }
-    MsgChannelRelease(found);
+    // The largest record left sizes the connections opened from now on.
+    const uint32_t inLimit = MsgIncomingLimit(channel, side);
+    c->maxInSize = 4;
+    for (const MsgInEntry & slot : c->incoming)
+        if (slot.fieldCount)
+            c->maxInSize = std::max(c->maxInSize, MsgFormatMaxSize(slot.format, slot.fieldCount, inLimit));
 }
 
 CMsgChannel * MsgChannelAcquire(int32_t channel, uint32_t side) {

@@ -20,6 +20,11 @@
 
 namespace {
 
+// The checkout's twelve plain texts; the 8-unit date gets its "0".
+const wchar_t * const kCheckoutTexts[12] = {L"Card Holder", L"1 Main St", L"Flat 2", L"Townsville", L"US",
+                                            L"12345", L"1/29", L"Region", L"Country", L"a@example.invalid",
+                                            L"Line", L"555"};
+
 const uint8_t kUserId[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
 const uint8_t kKey[16] = {0x4b, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 const uint8_t kAdaRecord[16] = {0xc1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
@@ -82,6 +87,12 @@ TEST(GcAuthRequests, EveryKindAgainstTheServer) {
     EXPECT_FALSE(GcStorePhonePurchase(1, 2, 3, L"012345678901234567"));
     const wchar_t * longDetails[7] = {L"fifteen chars!!", L"", L"", L"", L"", L"", L""};
     EXPECT_FALSE(GcSendAccountDetails(longDetails));
+    // A date of 7 units with "/" second has no room for its "0"; secrets past what one block holds.
+    static const wchar_t * const kLongDate[12] = {L"", L"", L"", L"", L"", L"", L"1/34567"};
+    const uint32_t none[5] = {};
+    EXPECT_FALSE(GcStoreCheckout(none, L"1", L"2", kLongDate, 0, nullptr, nullptr));
+    EXPECT_FALSE(GcStoreCheckout(none, std::wstring(200, L'1').c_str(), std::wstring(14, L'2').c_str(),
+                                 kCheckoutTexts, 0, nullptr, nullptr));
 
     static const std::vector<uint8_t> blob(1000, 0x5a);
     static const wchar_t * const details[7] = {L"a", L"b", L"c", L"d", L"e", L"f", L"g"};
@@ -123,6 +134,11 @@ TEST(GcAuthRequests, EveryKindAgainstTheServer) {
              const uint32_t values[5] = {1, 2, 3, 4, 5};
              EXPECT_TRUE(GcStorePurchaseWithAddress(values, address));
          }, GC_APP_STORE_SELECTION, 8, 0},
+        // The server decrypts the block with the test key and checks the texts.
+        {"checkout", [] {
+             const uint32_t values[5] = {1, 2, 3, 4, 5}, ids[2] = {10, 11}, amounts[2] = {20, 21};
+             EXPECT_TRUE(GcStoreCheckout(values, L"4000123412345678", L"321", kCheckoutTexts, 2, ids, amounts));
+         }, GC_APP_CHECKOUT, 36, 0},
         {"phone purchase", [] { EXPECT_TRUE(GcStorePhonePurchase(1, 2, 3, L"01234567890123456")); },
          GC_APP_PHONE_PURCHASE, 36, 0},
         {"phone confirm", [] { GcStorePhoneConfirm(4, 5); }, GC_APP_PHONE_CONFIRM, 92, 0},
@@ -147,13 +163,18 @@ TEST(GcAuthRequests, EveryKindAgainstTheServer) {
     // What the replies left.
     const GcPosted * catalog = nullptr;
     const GcPosted * friendByName = nullptr;
+    const GcPosted * checkout = nullptr;
     for (const GcPosted & m : all) {
         if (m.id == GC_APP_CATALOG && !catalog)
             catalog = &m;
+        if (m.id == GC_APP_CHECKOUT)
+            checkout = &m;
         if (m.id == GC_APP_FRIEND && GcTestWord(m, 4) == 2)  // the type asked for
             friendByName = &m;
     }
-    ASSERT_TRUE(catalog && friendByName);
+    ASSERT_TRUE(catalog && friendByName && checkout);
+    EXPECT_EQ(GcTestWord(*checkout, 4), 5401u);  // reply 30's values
+    EXPECT_EQ(GcTestWord(*checkout, 32), 5408u);
     EXPECT_EQ(GcTestWord(*catalog, 4), 1u);  // one entry
     EXPECT_EQ(std::wstring(reinterpret_cast<const GcFriendPayload *>(friendByName->data.data())->name), L"Pal Renamed");
     EXPECT_EQ(GcFindCharacter(L"Brann Oakes")->value, 3600u);

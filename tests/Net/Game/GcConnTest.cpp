@@ -63,6 +63,18 @@ TEST_F(GcConnections, ShutDownWithAConnectPendingEndsIdle) {
     EXPECT_EQ(GcTestCountPosted(GC_MSG_CONNECT_FAILED), 0u);
 }
 
+TEST_F(GcConnections, ClosingAPendingConnectFailsItOnceWithoutRetrying) {
+    CExeLogCollector log;
+    NetAddress address{};
+    ASSERT_EQ(ExeAddrParse(&address, L"192.0.2.1", 6112), 1);
+    GcConnOpenGame(GC_KIND_GAME, &address, nullptr, 0);
+    EXPECT_EQ(GcConnTestLive(), 1u);
+    GcConnClose(GC_KIND_GAME);
+    ASSERT_TRUE(ExeTestWaitFor([] { return GcConnTestLive() == 0; }));
+    EXPECT_EQ(GcTestCountPosted(GC_MSG_CONNECT_FAILED), 1u);
+    EXPECT_EQ(log.Count(L"Retrying game server connection"), 0u);
+}
+
 TEST_F(GcConnections, LoopbackConnectPostsTheConnectedRecord) {
     const char * port = std::getenv("OV_AUTH_PORT");
     if (!port)
@@ -87,6 +99,33 @@ TEST_F(GcConnections, LoopbackConnectPostsTheConnectedRecord) {
     EXPECT_EQ(GcConnTake(record.key), nullptr);
     GcConnWaitIdle();
     EXPECT_EQ(GcConnTestLive(), 0u);
+}
+
+TEST_F(GcConnections, LoopbackThePreferredOfTwoResolvedAddressesIsTaken) {
+    const char * port = std::getenv("OV_AUTH_PORT");
+    if (!port)
+        GTEST_SKIP() << "run through tools/gc_conn_check.py";
+    // Nothing listens on port 1: a random pick fails there half of the time.
+    NetAddress addresses[2]{};
+    ASSERT_EQ(ExeAddrParse(&addresses[0], L"127.0.0.1", 1), 1);
+    ASSERT_EQ(ExeAddrParse(&addresses[1], L"127.0.0.1", uint16_t(std::atoi(port))), 1);
+    for (int round = 0; round < 6; ++round) {
+        GcConnTestSetResolved(addresses, 2);
+        GcConnConnect(1, &addresses[1]);
+        ASSERT_TRUE(ExeTestWaitFor([] {
+            return GcTestCountPosted(GC_MSG_CONNECTED) + GcTestCountPosted(GC_MSG_CONNECT_FAILED) > 0;
+        }));
+        const std::vector<GcPosted> posted = GcTestTakePosted();
+        ASSERT_EQ(posted.size(), 1u);
+        ASSERT_EQ(posted[0].id, GC_MSG_CONNECTED) << "round " << round;
+        GcConnectedRecord record;
+        ASSERT_EQ(posted[0].data.size(), sizeof record);
+        std::memcpy(&record, posted[0].data.data(), sizeof record);
+        EXPECT_EQ(ExeAddrGetPort(&record.address), uint16_t(std::atoi(port)));
+        GcConnShutdown();
+        GcConnWaitIdle();
+        GcConnInit(6112);
+    }
 }
 
 TEST_F(GcConnections, LoopbackConnectAfterShutDownBeganIsRefusedAndEndsIdle) {

@@ -1,5 +1,6 @@
 // The game connection against tools/game_server.py, run by tools/gc_game_check.py, which
-// scripts the server per connection and checks the preambles and the messages it received.
+// scripts the server per connection and checks the preambles and the messages it received;
+// the first test logs in through tools/auth_server.py first.
 // The test thread plays the application thread.
 #include "Client/CharData.h"
 #include "Client/CliRecord.h"
@@ -7,6 +8,7 @@
 #include "Exe/ExeTestSupport.h"
 #include "GcTestSupport.h"
 #include "Net/Game/CharMsg.h"
+#include "Net/Game/GcAccount.h"
 #include "Net/Game/GcAuth.h"
 #include "Net/Game/GcConn.h"
 #include "Net/Game/GcGame.h"
@@ -21,9 +23,6 @@
 #include <vector>
 
 namespace {
-
-const uint8_t kAccountId[GC_IDENTITY_BYTES] = {0xa0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 0xaf};
-const uint8_t kCharacter[GC_IDENTITY_BYTES] = {0xc0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 0xcf};
 
 // The newest screen message with the id, once it arrived.
 const GcPosted * WaitFor(uint32_t id, size_t after) {
@@ -76,8 +75,24 @@ TEST(GcGameLoopback, TravelReadyQueriesLeavingAndDrops) {
     GcGameTestManualTimer(true);
     // Nothing listens on port 1: the connect is refused.
     GcTestStart(1);
-    GcSetAccountId(kAccountId);
-    GcSetCharacterRecord(kCharacter);
+    // The preamble's identity comes from the login and the character chosen after it; the
+    // script checks it at the game server.
+    const char * authPort = std::getenv("OV_AUTH_PORT");
+    ASSERT_TRUE(authPort);
+    const std::wstring auth = L"127.0.0.1:" + std::wstring(authPort, authPort + std::strlen(authPort));
+    ASSERT_EQ(GcConnSetFixedAuthServer(auth.c_str()), 1);
+    GcConnConnect(0, nullptr);
+    const uint8_t userId[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, token[16] = {};
+    size_t mark = GcTestApp().size();
+    ASSERT_TRUE(GcCreateLoginRequest(userId, token, L"Ada Quill", L""));
+    const GcPosted * login = WaitFor(GC_APP_LOGIN, mark);
+    ASSERT_TRUE(login);
+    ASSERT_EQ(GcTestWord(*login), 0u);
+    mark = GcTestApp().size();
+    ASSERT_TRUE(GcSelectCharacter(L"Brann Oakes"));
+    const GcPosted * selected = WaitFor(GC_APP_SELECTED, mark);
+    ASSERT_TRUE(selected);
+    ASSERT_EQ(GcTestWord(*selected), 0u);
     NetAddress address{};
     ASSERT_EQ(ExeAddrParse(&address, L"127.0.0.1", 1), 1);
     EXPECT_EQ(Travel(address), GC_GAME_REASON_FAILED);
@@ -85,7 +100,7 @@ TEST(GcGameLoopback, TravelReadyQueriesLeavingAndDrops) {
 
     GcConnInit(uint16_t(std::atoi(port)));
     // Connection 1: the server asks for the frame rate, reports a round trip and a notice.
-    size_t mark = GcTestApp().size();
+    mark = GcTestApp().size();
     ASSERT_EQ(Travel(address), 0u);
     const GcPosted * ping = WaitFor(GC_APP_PING, mark);
     ASSERT_TRUE(ping);
@@ -287,9 +302,9 @@ TEST(GcGameLoopback, SpecialMessagesReachTheHandlersAndEveryRequestGoesOut) {
     GcTestCatchPosts(false);
 }
 
-// Run by tools/gc_groups_check.py: the server sends one of every server message of the
-// cinematic, gadget, guild, item, trade, mission and party groups, ending with party message
-// 491; the calls the handlers got go to the file OV_GROUPS_CALLS for the script to check. Then
+// Run by tools/gc_groups_check.py: the server sends the character messages whose handlers take
+// the fields in order, then one of every server message of the cinematic, gadget, guild, item,
+// trade, mission and party groups, ending with party message 491; the calls the handlers got go to the file OV_GROUPS_CALLS for the script to check. Then
 // every request of these groups goes out and the client leaves.
 TEST(GcGroupsLoopback, EveryMessageReachesItsHandlerAndEveryRequestGoesOut) {
     const char * port = std::getenv("OV_GAME_PORT");

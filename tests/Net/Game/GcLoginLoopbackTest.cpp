@@ -1,6 +1,8 @@
 // The login against tools/auth_server.py, run by tools/gc_auth_check.py (scenario "login"),
 // which checks what the server received. The server's script plays, in this order: the
-// default login, the default login again, a new account without characters, a refusal.
+// default login, the default login again, a new account without characters, a refusal, an
+// account with more characters and contacts than the client keeps.
+#include "Exe/ExeTestSupport.h"
 #include "GcTestSupport.h"
 #include "Net/Game/GcAccount.h"
 #include "Net/Game/GcAuth.h"
@@ -84,6 +86,16 @@ TEST(GcAuthLogin, ThroughTheCreationFunction) {
     // Refused by the server.
     r = Login(L"Ada Quill", false);
     EXPECT_EQ(r.result, 12u);
+
+    // A server that sends more characters and contacts than the lists hold: the rest is
+    // logged and dropped.
+    CExeLogCollector log;
+    r = Login(nullptr, false);
+    EXPECT_EQ(r.result, 0u);
+    EXPECT_EQ(GcGetCharacterCount(), 256u);
+    EXPECT_EQ(GcGetContactCount(), 1024u);
+    EXPECT_EQ(log.Count(L"Character list full"), 4u);
+    EXPECT_EQ(log.Count(L"Contact list full"), 6u);
 
     GcTestStopLayer();
 }

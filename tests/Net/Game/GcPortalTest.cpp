@@ -332,6 +332,16 @@ TEST_F(GcPortal, LogsInThroughTheAuthServer) {
     r = login(L"", nullptr, nullptr, nullptr);
     EXPECT_EQ(r.result, 0u);
     EXPECT_EQ(std::wstring(r.characterName), L"Ada Quill");
+    // Once deleted, the remembered name is gone: the next such login names no character and
+    // gets the first one left.
+    const size_t from = GcTestApp().size();
+    ASSERT_TRUE(GcDeleteCharacter(L"Ada Quill"));
+    const int deleted = GcTestWaitApp(GC_APP_DELETED, from);
+    ASSERT_GE(deleted, 0);
+    EXPECT_EQ(GcTestWord(GcTestApp()[size_t(deleted)]), 0u);
+    r = login(L"", nullptr, nullptr, nullptr);
+    EXPECT_EQ(r.result, 0u);
+    EXPECT_EQ(std::wstring(r.characterName), L"Brann Oakes");
     // Another e-mail gets another token, which the server does not know.
     r = login(L"", L"someone.else@example.invalid", L"password1", L"Ada Quill");
     EXPECT_NE(r.result, 0u);

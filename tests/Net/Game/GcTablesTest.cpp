@@ -1,4 +1,5 @@
 #include "Net/Game/GcProtocol.h"
+#include "Net/Msg/MsgInternal.h"
 
 #include <gtest/gtest.h>
 
@@ -72,4 +73,36 @@ TEST(GcTables, BothGroupsRegisterAndRegisterAgainAfterRemoval) {
         GcUnregisterGameProtocol();
         GcUnregisterAuthProtocol();
     }
+}
+
+namespace {
+
+int AnyHandler(const void *, void *) {
+    return 1;
+}
+
+// A group of another module on channel 0, with codes no table of this layer uses.
+constexpr uint32_t kOtherOut[] = {106, 0x404};
+constexpr uint32_t kOtherIn[] = {265, 0x404};
+const MsgOutEntry kOtherOutgoing[] = {{kOtherOut, 2}};
+const MsgInEntry kOtherIncoming[] = {{kOtherIn, 2, AnyHandler}};
+
+} // namespace
+
+TEST(GcTables, ShutDownLeavesTheOtherGroupsOfTheGameChannel) {
+    MsgRegisterProtocol(GC_GAME_CHANNEL, 0, kOtherOutgoing, 1, kOtherIncoming, 1);
+    for (int round = 0; round < 2; ++round) {
+        GcRegisterGameProtocol();
+        GcUnregisterGameProtocol();
+        CMsgChannel * channel = MsgChannelAcquire(GC_GAME_CHANNEL, 0);
+        ASSERT_NE(channel, nullptr);
+        EXPECT_NE(MsgChannelFindIn(channel, 265), nullptr);
+        EXPECT_NE(MsgChannelFindOut(channel, 106), nullptr);
+        EXPECT_EQ(MsgChannelFindIn(channel, 10), nullptr);
+        EXPECT_EQ(MsgChannelFindOut(channel, 14), nullptr);
+        MsgChannelRelease(channel);
+    }
+    // The channel goes with its last group.
+    MsgUnregisterGroup(GC_GAME_CHANNEL, 0, kOtherOutgoing, 1, kOtherIncoming, 1);
+    EXPECT_EQ(MsgChannelAcquire(GC_GAME_CHANNEL, 0), nullptr);
 }

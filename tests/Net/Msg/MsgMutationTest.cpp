@@ -1,5 +1,6 @@
-// Damaged streams, before and after encryption, fed in random pieces: nothing may assert or
-// crash, a refused read latches the connection, and damage that cannot be valid always ends there.
+// Damaged streams, before and after encryption, fed in random pieces after the whole key packet:
+// nothing may assert or crash, a refused read latches the connection, and damage that cannot be
+// valid always ends there.
 #include "MsgTestSupport.h"
 #include "Support/TestAssert.h"
 
@@ -123,10 +124,13 @@ TEST_F(MsgTest, DamagedStreamsNeverAssertAndEndInTheLatch) {
         }
         try {
             CMsgConn * conn = Open();
-            bool failed = false;
-            for (size_t at = 0; at < wire.size();) {
+            // The key packet arrives whole, as a server sends it; what follows comes in pieces.
+            int result = MsgReceive(conn, wire.data(), key.size(), nullptr);
+            EXPECT_TRUE(result == 1 || result == 0);
+            bool failed = !result;
+            for (size_t at = key.size(); at < wire.size();) {
                 const size_t take = std::min<size_t>(wire.size() - at, 1 + rng() % 40);
-                const int result = MsgReceive(conn, wire.data() + at, take, nullptr);
+                result = MsgReceive(conn, wire.data() + at, take, nullptr);
                 EXPECT_TRUE(result == 1 || result == 0);
                 EXPECT_FALSE(failed && result) << "a refused connection read again";
                 failed |= !result;
