@@ -77,7 +77,7 @@ int main() {
         const uint16_t * inner = TextEncodeIdParams(TextId(5 + i % 100), 0);
         const uint16_t * text = TextEncodeIdParams(TextId(i % std::size(TEXTS)), TEXT_PARAM_TEXT1, inner,
                                                    TEXT_PARAM_NUM1, uint32_t(i * 7919), TEXT_PARAM_STR1 + 1,
-                                                   L"Rurik", TEXT_PARAM_NUM1 + 1, 1u, 0);
+                                                   L"Vondrel", TEXT_PARAM_NUM1 + 1, 1u, 0);
         corpus.emplace_back(text, text + std::char_traits<char16_t>::length(reinterpret_cast<const char16_t *>(text)) + 1);
         TextRecycleBuffers();
     }

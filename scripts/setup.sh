@@ -36,5 +36,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# Silent sound device for DirectSound under Wine.
-[ -f "$HOME/.asoundrc" ] || printf 'pcm.!default { type null }\n' > "$HOME/.asoundrc"
+# Silent sound device for DirectSound under Wine. A bare environment (env -i) has no HOME: the
+# user's folder then comes from the password database.
+home=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
+[ -f "$home/.asoundrc" ] || printf 'pcm.!default { type null }\n' > "$home/.asoundrc"

@@ -150,7 +150,7 @@ def decode_line(data):
 
 
 def self_check():
-    """The Part's own cases."""
+    """Hand-made records against the answers worked out for them."""
     zero = [0] * VALUES
     assert len(write6(zero)) == 37 and read(write6(zero)) == (zero, False)
     v3 = list(zero)

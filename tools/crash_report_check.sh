@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a program that ends through the crash reporter and checks, on the host side, the
 # crash log and the minidump it leaves in its data folder.
-# Usage: tools/crash_report_check.sh assert|null|deadlock|interrupted <test_Base_rtl.exe>
+# Usage: tools/crash_report_check.sh assert|null|deadlock|interrupted|hook|overflow <test_Base_rtl.exe>
 #        tools/crash_report_check.sh tick <test_Engine_Events.exe>
 #        tools/crash_report_check.sh ov <Ov.exe>
 set -uo pipefail
@@ -87,6 +87,32 @@ interrupted)
   expect_text "*--> Report Interrupted <--*"
   expect_line "exception c0000005 at [0-9A-Fa-f]+"
   expect_output "Crash reporter interrupted by exception c0000005"
+  ;;
+hook)
+  # The crash-time hook faults: it runs once, inside the report, which that fault cuts short.
+  code=$(run_child EdChild.DISABLED_HookFaults)
+  [ "$code" = 1 ] || fail "exit code $code, not 1"
+  expect_text "*--> Report Interrupted <--*"
+  expect_line "exception c0000005 at [0-9A-Fa-f]+"
+  expect_output "Crash reporter interrupted by exception c0000005"
+  [ "$(grep -c 'Report Interrupted' "$log")" = 1 ] || fail "not exactly one interrupted report"
+  ;;
+overflow)
+  # A stack overflow is reported from a fresh stack; the minidump holds the overflowed one.
+  code=$(run_child EdChild.DISABLED_OverflowsTheStack)
+  [ "$code" = 0 ] && fail "exit code 0"
+  expect_line "Exception: c00000fd "
+  expect_minidump
+  marker=$(sed -n 's/^stack marker \(0x\)\{0,1\}\([0-9A-Fa-f]*\).*/\2/p' "$folder/stdout.txt" | head -n1)
+  [ -n "$marker" ] || fail "the child printed no stack marker"
+  python3 - "$folder/winedump.txt" "$marker" <<'PY' || fail "no thread's dumped stack holds the marker $marker"
+import re, sys
+marker = int(sys.argv[2], 16)
+text = open(sys.argv[1], errors="replace").read()
+ranges = [(int(a, 16), int(b, 16)) for a, b in re.findall(r"Stack: 0x([0-9a-fA-F]+)-0x([0-9a-fA-F]+)", text)]
+print("dumped stacks:", " ".join("%x-%x" % r for r in ranges))
+sys.exit(0 if any(a <= marker < b for a, b in ranges) else 1)
+PY
   ;;
 deadlock)
   # The deadlock report, then the deadlocked thread's own fault report ends the process.

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Ov.exe -diag under Wine against test targets on loopback addresses: an HTTP server on
-port 80 (a page with and one without "<body>"), a listener on the game port 6112, an address
-where nothing listens and an unresolvable name. The first run completes and is closed with
+port 80 (a page with "<body>", and a page of 3 MB whose "<body>" lies beyond the 64 KiB the
+program keeps), a listener on the game port 6112, an address where nothing listens and an
+unresolvable name. The first run completes and is closed with
 "&View results"; the second is cancelled from the keyboard while the connect test waits on
 a held connection. Both write "NetworkDiag.log"; its sections and lines are checked.
 
@@ -43,8 +44,10 @@ class Page(http.server.BaseHTTPRequestHandler):
     body = True
 
     def do_GET(self):
+        # The other page's body starts far beyond the 64 KiB the program keeps of an answer.
+        padding = "<!--" + "x" * (3 << 20) + "-->"
         text = (f"<html><head><title>x</title></head><body>{BODY}</body></html>" if self.body
-                else "<html><head><title>no body here</title></head></html>")
+                else f"<html><head><title>late body</title>{padding}</head><body>{BODY}</body></html>")
         data = text.encode()
         self.send_response(200)
         self.send_header("Content-Type", "text/html")
@@ -259,7 +262,8 @@ def cancelled_run(ov, wine_run, addresses):
     names = [n for n, _ in found]
     check(names == TESTS[:4] + ["Result"], f"cancel: sections {names}")
     body = dict(found)
-    check("Invalid http response\r\n" in body.get(TESTS[2], ""), "cancel: a page without <body> is invalid")
+    check("Invalid http response\r\n" in body.get(TESTS[2], ""),
+          "cancel: a page without <body> in its first 64 KiB is invalid")
     check(body.get("Result") == "Test canceled\r\n<EOF>\r\n", f"cancel: result {body.get('Result')!r}")
     check(f"{UNRESOLVABLE} - address lookup failed" not in body.get(TESTS[3], ""),
           "cancel: no host after the cancelled one")

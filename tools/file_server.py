@@ -372,16 +372,16 @@ def serve(content, packed, manifest_id, build_id, host, port, knobs, limit, log)
 
 def load_set(folder):
     with open(os.path.join(folder, "set.json")) as f:
-        spec = json.load(f)
+        content_set = json.load(f)
     content = {}
-    for file_id in spec["files"]:
+    for file_id in content_set["files"]:
         with open(os.path.join(folder, "%x.bin" % int(file_id)), "rb") as f:
             content[int(file_id)] = f.read()
     packed = {}
-    for file_id, prev in spec.get("packed", []):
+    for file_id, prev in content_set.get("packed", []):
         with open(os.path.join(folder, packed_name(file_id, prev)), "rb") as f:
             packed[(file_id, prev)] = f.read()
-    return spec, content, packed
+    return content_set, content, packed
 
 
 def add_knob_arguments(parser):
@@ -413,7 +413,7 @@ def serve_bench(args):
             f.write(os.urandom(512 * 1024))
     out = os.path.join(args.folder, "set")
     manifest_id, build_id, _ = build_content(src, out, 1)
-    spec, content, _ = load_set(out)
+    content_set, content, _ = load_set(out)
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))
         port = probe.getsockname()[1]
@@ -462,9 +462,9 @@ def main():
     if args.command == "startup":
         build_startup(args.tables, args.out, args.count, args.build_file_id)
         return 0
-    spec, content, packed = load_set(args.folder)
+    content_set, content, packed = load_set(args.folder)
     host, port = args.listen.rsplit(":", 1)
-    serve(content, packed, spec["manifest"], spec["build"], host, int(port), Knobs(args), args.limit,
+    serve(content, packed, content_set["manifest"], content_set["build"], host, int(port), Knobs(args), args.limit,
           lambda text: print(text, file=sys.stderr))
     return 0
 

@@ -3,8 +3,8 @@
 to a number of frames whose event trace shows the loop's order, thread and pacing, a
 recorded run with scripted input that the independent reader parses and that plays back the same,
 the start-up failures (logs that cannot be played, a malformed command line, an archive that
-cannot be opened or that another program holds) and a close request from the system. The program runs
-as a copy in a folder of its own.
+cannot be opened or that another program holds), a close request from the system and the end of the
+session. The program runs as a copy in a folder of its own.
 
 Usage: ov_run_check.py <Ov.exe> <wine-run script>
 """
@@ -505,22 +505,24 @@ def check_archive_locked(wine_run, exe, failures):
                             f"exit code {code}")
 
 
-def check_polite_close(wine_run, exe, failures):
-    """A request from the system to end the program (taskkill without force sends its windows a
-    close message) runs the quit sequence: a preference change that waits for its save timer is
-    saved."""
+def check_closed_by_the_system(wine_run, exe, failures, what, close, env=None):
+    """Runs the program until its save timer waits on a preference change, has close(program)
+    end it, and checks that the quit sequence ran and saved the preference."""
     folder = os.path.dirname(exe)
-    os.remove(os.path.join(folder, "Ov.dat"))
+    if os.path.exists(os.path.join(folder, "Ov.dat")):
+        os.remove(os.path.join(folder, "Ov.dat"))
     trace = os.path.join(folder, "close.txt")
+    if os.path.exists(trace):
+        os.remove(trace)
     args = ["-nosound", "-devprefvalue", "VolMusic=33", "-devtrace", windows_path(trace), "-devnodownload"]
     program = subprocess.Popen([wine_run, exe] + args, cwd=folder, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
+                               stderr=subprocess.DEVNULL, env=env)
     try:
         # The save timer waits three seconds after the change: ask well before.
         end = time.monotonic() + 60
         while time.monotonic() < end and traced_types(read_trace(trace) if os.path.exists(trace) else []).count(2) < 5:
             time.sleep(0.05)
-        code = close_politely(wine_run, exe, program)
+        code = close(program)
     finally:
         if program.poll() is None:
             program.kill()
@@ -531,11 +533,49 @@ def check_polite_close(wine_run, exe, failures):
         data = f.read()
     a, faults = archive.verify(data)
     saved = a is not None and (PREFS_FILE, 0) in archive.streams_of(a, data)
-    print(f"close request: exit code {code}, quit handler ran {quit_handled}, last event {types[-1:]}, "
+    print(f"{what}: exit code {code}, quit handler ran {quit_handled}, last event {types[-1:]}, "
           f"preferences saved {saved}")
     if code != 0 or not quit_handled or types[-1:] != [6] or not saved or faults:
-        failures.append(f"close request: code {code}, quit handler {quit_handled}, events end {types[-3:]}, "
+        failures.append(f"{what}: code {code}, quit handler {quit_handled}, events end {types[-3:]}, "
                         f"saved {saved}, archive faults {faults}")
+
+
+def check_polite_close(wine_run, exe, failures):
+    """A request from the system to end the program (taskkill without force sends its windows a
+    close message) runs the quit sequence: a preference change that waits for its save timer is
+    saved."""
+    check_closed_by_the_system(wine_run, exe, failures, "close request",
+                               lambda program: close_politely(wine_run, exe, program))
+
+
+def check_end_of_session(wine_run, exe, failures):
+    """The end of the session (wineboot --end-session sends every window the end-session messages)
+    runs the quit sequence too. In a Wine prefix of its own: the messages reach every program of a
+    prefix."""
+    with tempfile.TemporaryDirectory() as folder:
+        prefix = os.path.join(folder, "prefix")
+        env = dict(os.environ, WINEPREFIX=prefix)
+        copy = os.path.join(folder, "Ov.exe")
+        shutil.copy(exe, copy)
+        subprocess.run([wine_run, "cmd", "/c", "exit"], env=env, timeout=300, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+
+        def end_session(program):
+            end = time.monotonic() + 60
+            while time.monotonic() < end:
+                subprocess.run([wine_run, "wineboot", "--end-session"], env=env, timeout=120,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                try:
+                    return program.wait(timeout=3)
+                except subprocess.TimeoutExpired:
+                    pass
+            return None
+
+        try:
+            check_closed_by_the_system(wine_run, copy, failures, "end of session", end_session, env)
+        finally:
+            subprocess.run(["/usr/lib/wine/wineserver", "-k"], env=env, capture_output=True)
+            subprocess.run(["/usr/lib/wine/wineserver", "-w"], env=env, capture_output=True, timeout=60)
 
 
 def main():
@@ -543,7 +583,7 @@ def main():
     failed = 0
     checks = (check_exit, check_playback, check_loop, check_record_playback, check_refused_playback,
               check_bad_command_lines, check_archive, check_archive_failure, check_archive_locked,
-              check_polite_close)
+              check_polite_close, check_end_of_session)
     # A copy in a folder of its own: the build's program and the archive beside it are a person's.
     with tempfile.TemporaryDirectory() as folder:
         exe = os.path.join(folder, "Ov.exe")

@@ -11,6 +11,7 @@
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Url.h"
 #include "Const/Const.h"
+#include "Exe/ExeFile.h"
 #include "Exe/ExeIo.h"
 #include "Exe/ExeThreadList.h"
 #include "Os/OsPatch.h"
@@ -131,7 +132,9 @@ void MainAfterExit() {
         IMainStartup::s_downloaderOpened = false;
         DnShutdown();
     }
-    // Only now may an end of session waiting for the run go on: the archive is closed.
+    // Only now may an end of session waiting for the run go on (the system ends the process once
+    // it does): the archive's last writes and its close have gone through.
+    ExeFileWaitIdle();
     OsSessionStop();
     if (IMainStartup::s_capture) {
         LogCaptureClose(IMainStartup::s_capture);

@@ -71,10 +71,12 @@ using ExeFileCopyProgress = int (*)(void * userData, uint64_t done, uint64_t tot
 void            ExeFileCopyEntries(CExeFile * source, CExeFile * destination, TArray<ArchiveListRecord> * listing,
                                    ExeFileCopyProgress progress, void * userData, bool * cancelled);
 
+// Waits until no request of the layer is queued or in flight, and the files they held are let go.
+void ExeFileWaitIdle();
+
 #ifdef OV_DEV
-// Test seams: waits until no request of the layer is queued or in flight; sees every
-// request the layer issues to the back end (operation code, offset, byte count).
-void ExeFileTestWaitIdle();
+// Test seams: sees every request the layer issues to the back end (operation code, offset, byte
+// count).
 using ExeFileTestIssueHook = void (*)(uint32_t op, uint64_t offset, uint32_t bytes);
 void ExeFileTestSetIssueHook(ExeFileTestIssueHook hook);
 // Reports every archive write completing from now on as failed (the bytes still reach the disk).

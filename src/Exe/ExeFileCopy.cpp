@@ -1,7 +1,8 @@
 // Copying streams between archives: what the destination lacks is copied as it is stored,
 // under a temporary id, and renamed once the file's last stream has arrived; streams missing
-// from a file the destination already holds in the same version are added to it directly, and
-// a file the destination holds in an older version is copied whole and replaces it.
+// from a file the destination already holds in the same version are added to it directly, a
+// file the destination holds in an older version is copied whole and replaces it, and one it
+// holds in a newer version is left alone.
 #include "Base/rtl/EdError.h"
 #include "Exe/ExeFileInternal.h"
 
@@ -28,49 +29,56 @@ void SortByIdStream(TArray<ArchiveListRecord> & records) {
               [](const ArchiveListRecord & a, const ArchiveListRecord & b) { return ByIdStream(a) < ByIdStream(b); });
 }
 
+// The version in which the destination holds the file of a lowest id (its highest id), or 0.
+// `d` walks the destination's listing, sorted like the source's.
+uint32_t HeldVersion(const ArchiveListRecord *& d, const TArray<ArchiveListRecord> & destination, uint32_t lowestId) {
+    while (d != destination.end() && d->lowestId < lowestId)
+        ++d;
+    uint32_t version = 0;
+    for (const ArchiveListRecord * r = d; r != destination.end() && r->lowestId == lowestId; ++r)
+        version = std::max(version, r->highestId);
+    return version;
+}
+
+bool Holds(const ArchiveListRecord * d, const TArray<ArchiveListRecord> & destination, const ArchiveListRecord & record) {
+    for (; d != destination.end() && d->lowestId == record.lowestId; ++d)
+        if (d->stream == record.stream)
+            return true;
+    return false;
+}
+
 // Marks the source records and returns the bytes to copy.
 uint64_t Mark(TArray<ArchiveListRecord> & source, const TArray<ArchiveListRecord> & destination) {
     uint64_t total = 0;
     const ArchiveListRecord * d = destination.begin();
-    ArchiveListRecord * first = nullptr;  // of the group
-    ArchiveListRecord * last = nullptr;   // of the group: its record with the highest offset
-    bool sameVersion = false;             // the destination holds some of the group's streams under its ids
-    auto closeGroup = [&](ArchiveListRecord * end) {
-        // Renaming would delete the streams the destination already holds: the missing ones join them.
-        if (sameVersion) {
-            for (ArchiveListRecord * record = first; record != end; ++record)
-                record->mark = uint8_t((record->mark & MARK_COPY) ? MARK_COPY | MARK_IN_PLACE : 0);
-        } else if (last) {
+    for (ArchiveListRecord * first = source.begin(); first != source.end();) {
+        ArchiveListRecord * end = first;
+        while (end != source.end() && end->highestId == first->highestId)
+            ++end;
+        const uint32_t held = HeldVersion(d, destination, first->lowestId);
+        ArchiveListRecord * last = nullptr;  // the group's record with the highest offset
+        for (ArchiveListRecord * record = first; record != end; ++record) {
+            record->mark = 0;
+            // A newer version at the destination stays as it is, with none of this one's streams.
+            if (held > record->highestId)
+                continue;
+            // The same version keeps what it holds and gains the missing streams under its own
+            // ids; an older version is replaced whole by the rename, so every stream is copied.
+            if (held == record->highestId) {
+                if (!Holds(d, destination, *record))
+                    record->mark = MARK_COPY | MARK_IN_PLACE;
+            } else {
+                record->mark = MARK_COPY;
+                if (!last || record->offset > last->offset)
+                    last = record;
+            }
+            if (record->mark & MARK_COPY)
+                total += record->weight;
+        }
+        if (last)
             last->mark |= MARK_RENAME;
-        }
-        first = last = nullptr;
-        sameVersion = false;
-    };
-    for (ArchiveListRecord & record : source) {
-        if (!first || record.highestId != first->highestId) {
-            if (first)
-                closeGroup(&record);
-            first = last = &record;
-        } else if (last && record.offset > last->offset) {
-            last = &record;
-        }
-        record.mark = MARK_COPY;
-        while (d != destination.end() && ByIdStream(*d) < ByIdStream(record))
-            ++d;
-        // An older version at the destination is replaced whole by the rename, so its streams are
-        // copied too; only the same or a newer version keeps what the destination holds.
-        if (d != destination.end() && ByIdStream(*d) == ByIdStream(record) && record.highestId <= d->highestId) {
-            record.mark &= ~MARK_COPY;
-            // The destination holds a newer version: this file stays as it is there.
-            if (record.highestId < d->highestId)
-                last = nullptr;
-            sameVersion = sameVersion || record.highestId == d->highestId;
-        }
-        if (record.mark & MARK_COPY)
-            total += record.weight;
+        first = end;
     }
-    if (first)
-        closeGroup(source.end());
     return total;
 }
 

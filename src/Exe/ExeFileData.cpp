@@ -16,13 +16,14 @@ uint64_t s_outstanding;
 uint32_t s_queueLimit;
 uint32_t s_activity;
 
-#ifdef OV_DEV
-ExeFileTestIssueHook s_issueHook;
-bool s_failArchiveWrites;
 // The last requests completed: their work items still hold the back end's file for a moment.
 constexpr size_t RECENT_REQUESTS = 8;
 uint32_t s_recentRequests[RECENT_REQUESTS];
 size_t s_recentNext;
+
+#ifdef OV_DEV
+ExeFileTestIssueHook s_issueHook;
+bool s_failArchiveWrites;
 #endif
 
 void NoteIssue([[maybe_unused]] uint32_t op, [[maybe_unused]] uint64_t offset, [[maybe_unused]] uint32_t bytes) {
@@ -94,8 +95,8 @@ void Completed(ExeIoFile *, uint32_t op, void * request, uintptr_t * userData) {
     bool failed = fields.result != EXE_IO_OK;
 #ifdef OV_DEV
     failed = failed || (s_failArchiveWrites && op == EXE_IO_FILE_WRITE && file->kind == CExeFileObject::ARCHIVE);
-    s_recentRequests[s_recentNext++ % RECENT_REQUESTS] = fields.requestId;
 #endif
+    s_recentRequests[s_recentNext++ % RECENT_REQUESTS] = fields.requestId;
     if (op == EXE_IO_FILE_READ || op == EXE_IO_FILE_WRITE) {
         auto * data = reinterpret_cast<CExeFileData *>(fields.userWord);
         const uint32_t seq = data->seq;
@@ -167,8 +168,7 @@ void ExeFileSetQueueLimit(uint32_t bytes) {
     IExeFile::s_queueLimit = bytes;
 }
 
-#ifdef OV_DEV
-void ExeFileTestWaitIdle() {
+void ExeFileWaitIdle() {
     uint32_t recent[IExeFile::RECENT_REQUESTS];
     for (;;) {
         {
@@ -185,6 +185,7 @@ void ExeFileTestWaitIdle() {
         ExeIoWaitRequest(id, EXE_WAIT_FOREVER);
 }
 
+#ifdef OV_DEV
 void ExeFileTestFailArchiveWrites(bool fail) {
     COsLock hold(IExeFile::s_lock);
     IExeFile::s_failArchiveWrites = fail;

@@ -118,7 +118,8 @@ bool OsInputPostImeEvent(OsWindow window, uint32_t message, uintptr_t wparam, in
 bool OsInputPostEvent(const OsInputEvent * record);
 // Reads and translates records until one yields a translated record (true) or none is left.
 bool OsInputGetEvent(OsInputMsg * msg);
-// Translates one record; false when it yields nothing. Takes the record's data block.
+// Translates one record of a window that handles its own messages (the native windows), with a
+// mouse state of that window's own; false when it yields nothing. Takes the record's data block.
 bool OsInputTranslate(OsInputEvent * record, OsInputMsg * msg);
 // After each presented frame: ages unread records; destroys the window when a queued close
 // message goes unread.

@@ -13,6 +13,7 @@
 #include "Engine/Events/EvtContext.h"
 #include "Exe/ExeTls.h"
 #include "Net/Game/Dn.h"
+#include "Os/OsReg.h"
 #include "Support/TestAssert.h"
 #include "Text/TextContext.h"
 
@@ -238,6 +239,21 @@ TEST_F(MainAppTest, StartRecordTextsEndWithinTheirFields) {
     EXPECT_EQ(std::wcslen(kept->password), MAIN_START_TEXT_CHARS - 1);
     EXPECT_EQ(std::wcslen(kept->characterName), MAIN_START_NAME_CHARS - 1);
     Quit(context);
+}
+
+// Start-up puts the preference's territory in place of an impossible registered one.
+TEST_F(MainAppTest, StartReplacesAnImpossibleRegisteredTerritory) {
+    OsRegKey key = OsRegCreateKey(OsRegCurrentUser(), InGetProductKey(), OS_REG_ALL);
+    OsRegSetString(key, L"Path", L"C:\\Game\\Ov.exe");  // an installation, whose values are written
+    OsRegCloseKey(key);
+    InSetTerritory(9);
+    ASSERT_EQ(InGetTerritory(), 9);
+    PrefStoreValue(PREF_VALUE_TERRITORY, 4, false);
+    EvtContext * context = Start();
+    const int32_t after = InGetTerritory();
+    Quit(context);
+    OsRegDeleteKey(OsRegCurrentUser(), InGetProductKey());
+    EXPECT_EQ(after, 4);
 }
 
 TEST_F(MainAppTest, ActivationChangesTheSoundPresetOnce) {

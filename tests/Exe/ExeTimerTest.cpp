@@ -211,6 +211,35 @@ TEST_F(ExeTimerTest, DestroyTwiceOrWaitingWhereForbiddenAsserts) {
 }
 
 namespace {
+std::atomic<bool> g_holding{false}, g_release{false}, g_returned{false};
+
+// Stays in its callback until released, and a moment longer.
+int32_t Hold(uintptr_t) {
+    g_holding = true;
+    while (!g_release)
+        OsSleep(1);
+    OsSleep(50);
+    g_returned = true;
+    return EXE_TIMER_STOP;
+}
+} // namespace
+
+// A timer thread still in a callback when the shut-down's time limit has passed keeps its
+// handles: a later shut-down still finds the thread, waits for it and then closes them.
+TEST_F(ExeTimerTest, ShutdownPastItsLimitLeavesTheThreadItsHandles) {
+    ExeTimer * timer = nullptr;
+    ExeTimerCreate(&timer, Hold, 0, 0, nullptr);
+    ASSERT_TRUE(ExeTestWaitFor([] { return g_holding.load(); }));
+    ExeTimerShutdown(20);
+    EXPECT_FALSE(g_returned);
+    g_release = true;
+    ExeTimerShutdown(EXE_WAIT_FOREVER);
+    EXPECT_TRUE(g_returned);
+    ExeTimerDestroy(timer, 0);
+    ExeTimerShutdown(EXE_WAIT_FOREVER);
+}
+
+namespace {
 std::atomic<int> g_tickCalls;
 std::atomic<bool> g_tickSawForbidden;
 uint32_t g_testThread;

@@ -43,7 +43,7 @@ TEST_F(TextFixupTest, English) {
         {0, u"[an] Apple", u"an Apple"},
         {0, u"[an] pear", u"a pear"},
         {0, u"buy [an]", u"buy a(n)"},
-        {0, u"[the] [proper]Ascalon", u"Ascalon"},
+        {0, u"[the] [proper]Quennmarsh", u"Quennmarsh"},
         {0, u"[the] sword", u"the sword"},
         {0, u"3[plur] sword[s]", u"3 swords"},
         {0, u"1[sing] sword[s]", u"1 sword"},
@@ -78,7 +78,7 @@ TEST_F(TextFixupTest, German) {
         {3, u"[der] [pf]\u00C4xte", u"die \u00C4xte"},
         {3, u"[ein] [pf]\u00C4xte", u"\u00C4xte"},
         {3, u"[einen] [m]Hammer", u"einen Hammer"},
-        {3, u"[eines] [proper][m]Rurik", u"des Rurik"},
+        {3, u"[eines] [proper][m]Vondrel", u"des Vondrel"},
         {3, u"[den] [u]Gold", u"Gold"},
         {3, u"[dem] 2[plur] [m]Hammer", u"den 2 Hammer"},
     });

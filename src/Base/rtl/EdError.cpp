@@ -107,6 +107,10 @@ void ReportCrash(void * argument) {
     char event[EVENT_CHARS];
     std::snprintf(event, sizeof(event), "exception %08x at %p", exception.code, reinterpret_cast<void *>(registers.ip));
     CReportGuard guard(event);
+    // Taken before it runs: a fault inside the hook interrupts this report instead of calling
+    // the hook again and again until the stack is gone.
+    if (EdExceptionHook hook = s_exceptionHook.exchange(nullptr))
+        hook();
     EdReport * report = guard.Report();
     bool overflow = exception.code == OS_CRASH_STACK_OVERFLOW;
     ExeThreadMonitorStamp();
@@ -128,8 +132,6 @@ void ReportCrash(void * argument) {
 }
 
 void ReportException(void * pointers) {
-    if (EdExceptionHook hook = s_exceptionHook.load())
-        hook();
     CrashCall call{static_cast<_EXCEPTION_POINTERS *>(pointers), {}, {}};
     OsCrashGetException(call.pointers, &call.exception, &call.context);
     ReportCrash(&call);

@@ -17,7 +17,7 @@ struct ExeThreadRec;
 
 // Reports a processor exception; returns the exception filter's answer.
 int EdReportException(_EXCEPTION_POINTERS * pointers);
-// Runs on the faulting thread before an exception's report is written (a breakpoint excepted):
+// Runs once, on the faulting thread, as an exception's report begins (a breakpoint excepted):
 // the event system deposits its sections and saves what it can there.
 using EdExceptionHook = void (*)();
 void EdSetExceptionHook(EdExceptionHook hook);

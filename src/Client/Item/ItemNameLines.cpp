@@ -9,7 +9,7 @@ namespace {
 constexpr uint8_t B1 = 1, K2 = 2;
 
 // Sorted by id.
-constexpr LineSpec LINES[] = {
+constexpr LineRule LINES[] = {
     {513, NOTE_PLAIN, 2484, 2372, 2430, NUM_SECOND, B1, K2, EXTRA_NONE},
     {514, NOTE_PLAIN, 2485, 2372, 2430, NUM_SECOND, B1, K2, EXTRA_NONE},
     {515, NOTE_NONE, 0, 2374, 2431, NUM_100_MINUS_FIRST, B1, K2, EXTRA_NONE},
@@ -99,9 +99,9 @@ static_assert(Sorted());
 
 } // namespace
 
-const LineSpec * FindLineSpec(uint32_t id) {
-    const LineSpec * it = std::lower_bound(std::begin(LINES), std::end(LINES), id,
-                                           [](const LineSpec & spec, uint32_t key) { return spec.id < key; });
+const LineRule * FindLineRule(uint32_t id) {
+    const LineRule * it = std::lower_bound(std::begin(LINES), std::end(LINES), id,
+                                           [](const LineRule & rule, uint32_t key) { return rule.id < key; });
     return it != std::end(LINES) && it->id == id ? it : nullptr;
 }
 

@@ -32,7 +32,7 @@ enum LineExtra : uint8_t {
     EXTRA_LAST_ONLY,     // nothing when a later word has the same id
 };
 
-struct LineSpec {
+struct LineRule {
     uint16_t   id;
     NoteMode   note;
     uint16_t   noteText;
@@ -45,6 +45,6 @@ struct LineSpec {
 };
 
 // Null for an id the table does not hold.
-const LineSpec * FindLineSpec(uint32_t id);
+const LineRule * FindLineRule(uint32_t id);
 
 } // namespace IItemName

@@ -114,36 +114,36 @@ struct Lookups {
 namespace {
 
 // A templated line from the table.
-void TableLine(Build * w, const LineSpec & spec, const Word & m) {
+void TableLine(Build * w, const LineRule & rule, const Word & m) {
     Lookups look{w, m.id};
     ItemNameBuilder * b = w->b;
-    if (spec.extra == EXTRA_LAST_ONLY && w->LaterHas(m.id))
+    if (rule.extra == EXTRA_LAST_ONLY && w->LaterHas(m.id))
         return;
     const uint16_t * text = nullptr;
-    switch (spec.note) {
+    switch (rule.note) {
     case NOTE_NONE:
         break;
     case NOTE_PLAIN:
-        w->Phrase(spec.noteText);
+        w->Phrase(rule.noteText);
         break;
     case NOTE_C_FIRST:
         if (!look.C(m.first, &text))
             return;
-        w->Phrase(spec.noteText, {Enc(text)});
+        w->Phrase(rule.noteText, {Enc(text)});
         break;
     case NOTE_D_FIRST:
         if (!look.D(m.first, &text))
             return;
-        w->Phrase(spec.noteText, {Enc(text)});
+        w->Phrase(rule.noteText, {Enc(text)});
         break;
     case NOTE_2386_FIRST:
-        w->Phrase(spec.noteText, {Enc(Tx(2386)), Num(m.first)});
+        w->Phrase(rule.noteText, {Enc(Tx(2386)), Num(m.first)});
         break;
     case NOTE_2376_FIRST:
-        w->Phrase(spec.noteText, {Enc(Tx(2376)), Num(m.first)});
+        w->Phrase(rule.noteText, {Enc(Tx(2376)), Num(m.first)});
         break;
     case NOTE_2376_SECOND:
-        w->Phrase(spec.noteText, {Enc(Tx(2376)), Num(m.second)});
+        w->Phrase(rule.noteText, {Enc(Tx(2376)), Num(m.second)});
         break;
     case NOTE_E_REMEMBERED:
         if (!w->Check(b->remembered[0] < CONST_MODIFIER_TEXTS_DE, m.id, "phrase E", b->remembered[0]))
@@ -151,9 +151,9 @@ void TableLine(Build * w, const LineSpec & spec, const Word & m) {
         w->Phrase(ConstGetModifierTextE(b->remembered[0]));
         break;
     }
-    TextId templ = spec.templ;
+    TextId templ = rule.templ;
     uint32_t number = 0;
-    switch (spec.number) {
+    switch (rule.number) {
     case NUM_SECOND:
         number = m.second;
         break;
@@ -168,15 +168,15 @@ void TableLine(Build * w, const LineSpec & spec, const Word & m) {
         break;
     case NUM_SIGNED10:
     case NUM_SIGNED18: {
-        const int32_t v = spec.number == NUM_SIGNED10 ? Signed(m.first, 10) : Signed(m.value, 18);
+        const int32_t v = rule.number == NUM_SIGNED10 ? Signed(m.first, 10) : Signed(m.value, 18);
         if (v >= 0)
             templ += 6;
         number = v < 0 ? uint32_t(-v) : uint32_t(v);
         break;
     }
     }
-    w->Line(spec.block, spec.kind, templ, {Enc(Tx(spec.label)), Num(number)});
-    if (spec.extra == EXTRA_REQUIREMENT) {
+    w->Line(rule.block, rule.kind, templ, {Enc(Tx(rule.label)), Num(number)});
+    if (rule.extra == EXTRA_REQUIREMENT) {
         const uint16_t * name;
         if (look.Attribute(b->attribute, &name)) {
             w->Phrase(2473, {Enc(name), Num(b->rank)});
@@ -363,8 +363,8 @@ void Build::Describe(uint32_t raw) {
     const bool annotates = m.id <= 20 || m.id == 579 || m.id == 595;
     if (!annotates)
         WriteLine();
-    if (const LineSpec * spec = FindLineSpec(m.id)) {
-        TableLine(this, *spec, m);
+    if (const LineRule * rule = FindLineRule(m.id)) {
+        TableLine(this, *rule, m);
         return;
     }
     switch (m.id) {

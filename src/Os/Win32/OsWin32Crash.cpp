@@ -1,8 +1,11 @@
 #include "Os/OsCrash.h"
 #include "Base/rtl/EdError.h"
 #include "Os/OsMemory.h"
+#include "Os/Win32/OsWin32Crash.h"
 
 #include <windows.h>
+
+#include <utility>
 
 static_assert(sizeof(CONTEXT) <= sizeof(OsCrashContext::storage));
 static_assert(alignof(CONTEXT) <= alignof(OsCrashContext));
@@ -202,12 +205,44 @@ void OsCrashFreePages(void * pages) {
         VirtualFree(pages, 0, MEM_RELEASE);
 }
 
-// Little more than the page allocation runs on the caller's stack, which may be all but used up.
-// The thread's recorded stack bounds follow the move, so that the system's checks of the stack
-// accept the fresh one.
 // GCC 12 takes the TEB read inside NtCurrentTeb for an out-of-bounds access.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Warray-bounds"
+namespace IOsCrash {
+
+NT_TIB * Tib() {
+    return reinterpret_cast<NT_TIB *>(NtCurrentTeb());
+}
+
+// The stack that a report on a fresh stack left, and its thread (one report runs at a time).
+struct LeftStack {
+    DWORD thread = 0;
+    void * base = nullptr;
+    void * limit = nullptr;
+};
+LeftStack s_left;
+
+CLeftStackBounds::CLeftStackBounds() {
+    if (!s_left.thread || s_left.thread != GetCurrentThreadId())
+        return;
+    NT_TIB * tib = Tib();
+    m_base = std::exchange(tib->StackBase, s_left.base);
+    m_limit = std::exchange(tib->StackLimit, s_left.limit);
+}
+
+CLeftStackBounds::~CLeftStackBounds() {
+    if (!m_base)
+        return;
+    NT_TIB * tib = Tib();
+    tib->StackBase = m_base;
+    tib->StackLimit = m_limit;
+}
+
+} // namespace IOsCrash
+
+// Little more than the page allocation runs on the caller's stack, which may be all but used up.
+// The thread's recorded stack bounds follow the move, so that the system's checks of the stack
+// accept the fresh one.
 void OsCrashRunOnFreshStack(size_t stackSize, void (*procedure)(void *), void * argument) {
     void * pages = OsCrashAllocPages(stackSize);
     if (!pages) {
@@ -215,14 +250,16 @@ void OsCrashRunOnFreshStack(size_t stackSize, void (*procedure)(void *), void * 
         return;
     }
     void * top = static_cast<uint8_t *>(pages) + (stackSize & ~size_t(15));
-    auto * tib = reinterpret_cast<NT_TIB *>(NtCurrentTeb());
+    NT_TIB * tib = IOsCrash::Tib();
     void * base = tib->StackBase;
     void * limit = tib->StackLimit;
+    IOsCrash::s_left = {GetCurrentThreadId(), base, limit};
     tib->StackBase = top;
     tib->StackLimit = pages;
     IOsCrash::CallWithStack(top, procedure, argument);
     tib->StackBase = base;
     tib->StackLimit = limit;
+    IOsCrash::s_left = {};
     OsCrashFreePages(pages);
 }
 #pragma GCC diagnostic pop

@@ -1,4 +1,5 @@
 #include "Os/OsCrash.h"
+#include "Os/Win32/OsWin32Crash.h"
 
 #include <windows.h>
 #include <dbghelp.h>
@@ -45,6 +46,7 @@ void OsCrashWriteMinidump(const wchar_t path[], EXCEPTION_POINTERS * pointers) {
             exception.ThreadId = GetCurrentThreadId();
             exception.ExceptionPointers = pointers;
             exception.ClientPointers = FALSE;
+            IOsCrash::CLeftStackBounds overflowed;
             reinterpret_cast<WriteDumpFn>(reinterpret_cast<void *>(found))(
                 GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpWithIndirectlyReferencedMemory,
                 pointers ? &exception : nullptr, nullptr, nullptr);

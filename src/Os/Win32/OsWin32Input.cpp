@@ -9,13 +9,32 @@
 #include <float.h>
 #endif
 
+#include <map>
+#include <mutex>
+
 namespace IOsInput {
 
 COsInputQueue s_queue;
-MouseState s_mouse;
+MouseState s_gameMouse;
 
-MouseState & Mouse() {
-    return s_mouse;
+// Native windows translate their own messages, each with a state of its own, so that an alert
+// shown while the game window is in relative mode gets its own coordinates. The entry goes with
+// the window; only the window's own thread uses it.
+std::mutex s_windowsLock;
+std::map<HWND, MouseState> s_windowMice;
+
+MouseState & GameMouse() {
+    return s_gameMouse;
+}
+
+MouseState & WindowMouse(HWND window) {
+    std::lock_guard<std::mutex> hold(s_windowsLock);
+    return s_windowMice[window];
+}
+
+void ForgetWindowMouse(HWND window) {
+    std::lock_guard<std::mutex> hold(s_windowsLock);
+    s_windowMice.erase(window);
 }
 
 // A record that a frame end drops unread still owns its block.
@@ -59,9 +78,17 @@ bool OsInputGetEvent(OsInputMsg * msg) {
     ASSERT(msg);
     OsInputEvent record;
     while (IOsInput::s_queue.Read(sizeof(record), &record))
-        if (OsInputTranslate(&record, msg))
+        if (IOsInput::TranslateWith(IOsInput::s_gameMouse, &record, msg))
             return true;
     return false;
+}
+
+bool OsInputTranslate(OsInputEvent * record, OsInputMsg * msg) {
+    ASSERT(record && msg);
+    const bool yielded = IOsInput::TranslateWith(IOsInput::WindowMouse(record->window), record, msg);
+    if (record->message == WM_NCDESTROY)
+        IOsInput::ForgetWindowMouse(record->window);
+    return yielded;
 }
 
 void OsInputEndFrame(OsWindow window) {

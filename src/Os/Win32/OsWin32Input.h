@@ -1,6 +1,8 @@
-// State shared by the Win32 input files: the mouse buttons held, leave tracking and the
+// State shared by the Win32 input files: each window's mouse buttons held, leave tracking and
 // relative mouse mode, and the US keyboard layout.
 #pragma once
+#include "Os/OsInput.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -15,7 +17,10 @@ struct MouseState {
     POINT centre{};
 };
 
-MouseState & Mouse();
+// The game window's: its messages come through the queue, and the relative mode is its own.
+MouseState & GameMouse();
+// Translates one record with the mouse state of its window; takes the record's data block.
+bool TranslateWith(MouseState & mouse, OsInputEvent * record, OsInputMsg * msg);
 // Loaded on first use and kept.
 HKL UsLayout();
 

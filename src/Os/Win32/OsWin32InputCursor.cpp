@@ -14,7 +14,7 @@ bool OsInputCenterCursor(OsPoint * point) {
 }
 
 bool OsInputCaptureCursor() {
-    IOsInput::MouseState & mouse = IOsInput::Mouse();
+    IOsInput::MouseState & mouse = IOsInput::GameMouse();
     if (mouse.relative)
         return true;
     GetCursorPos(&mouse.saved);
@@ -28,7 +28,7 @@ bool OsInputCaptureCursor() {
 }
 
 void OsInputReleaseCursor() {
-    IOsInput::MouseState & mouse = IOsInput::Mouse();
+    IOsInput::MouseState & mouse = IOsInput::GameMouse();
     if (!mouse.relative)
         return;
     SetCursorPos(mouse.saved.x, mouse.saved.y);

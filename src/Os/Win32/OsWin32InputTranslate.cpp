@@ -47,8 +47,8 @@ bool Character(const OsInputEvent & record, OsInputMsg * msg, uint32_t kind) {
 }
 
 // Buttons hold the mouse capture from the first press to the last release.
-bool Button(const OsInputEvent & record, OsInputMsg * msg, uint32_t button, uint32_t action) {
-    IOsInput::MouseState & mouse = IOsInput::Mouse();
+bool Button(const OsInputEvent & record, OsInputMsg * msg, IOsInput::MouseState & mouse, uint32_t button,
+            uint32_t action) {
     const uint32_t bit = 1u << button;
     msg->x = LowHalf(record.lparam);
     msg->y = HighHalf(record.lparam);
@@ -68,8 +68,7 @@ bool Button(const OsInputEvent & record, OsInputMsg * msg, uint32_t button, uint
     return true;
 }
 
-bool MouseMove(const OsInputEvent & record, OsInputMsg * msg) {
-    IOsInput::MouseState & mouse = IOsInput::Mouse();
+bool MouseMove(const OsInputEvent & record, OsInputMsg * msg, IOsInput::MouseState & mouse) {
     if (!mouse.tracking) {
         TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, record.window, 0};
         mouse.tracking = TrackMouseEvent(&track) != 0;
@@ -148,7 +147,7 @@ bool ImeNotify(const OsInputEvent & record, void *& data, OsInputMsg * msg) {
     }
 }
 
-bool Translate(const OsInputEvent & record, void *& data, OsInputMsg * msg) {
+bool Translate(const OsInputEvent & record, void *& data, OsInputMsg * msg, IOsInput::MouseState & mouse) {
     switch (record.message) {
     case WM_MOVE:
         msg->kind = OS_INPUT_WINDOW_MOVED;
@@ -200,30 +199,30 @@ bool Translate(const OsInputEvent & record, void *& data, OsInputMsg * msg) {
     case WM_TIMER:
         return Simple(msg, OS_INPUT_TIMER);
     case WM_MOUSEMOVE:
-        return MouseMove(record, msg);
+        return MouseMove(record, msg, mouse);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_LBUTTONDBLCLK:
-        return Button(record, msg, 0, record.message);
+        return Button(record, msg, mouse, 0, record.message);
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
     case WM_RBUTTONDBLCLK:
-        return Button(record, msg, 2, record.message - WM_RBUTTONDOWN + WM_LBUTTONDOWN);
+        return Button(record, msg, mouse, 2, record.message - WM_RBUTTONDOWN + WM_LBUTTONDOWN);
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
     case WM_MBUTTONDBLCLK:
-        return Button(record, msg, 1, record.message - WM_MBUTTONDOWN + WM_LBUTTONDOWN);
+        return Button(record, msg, mouse, 1, record.message - WM_MBUTTONDOWN + WM_LBUTTONDOWN);
     case WM_XBUTTONDOWN:
     case WM_XBUTTONUP:
     case WM_XBUTTONDBLCLK:
-        return Button(record, msg, ((record.wparam >> 16) & 0xFFFF) == 1 ? 3 : 4,
+        return Button(record, msg, mouse, ((record.wparam >> 16) & 0xFFFF) == 1 ? 3 : 4,
                       record.message - WM_XBUTTONDOWN + WM_LBUTTONDOWN);
     case WM_MOUSEWHEEL:
         return Wheel(record, msg);
     case WM_CAPTURECHANGED:
-        if (!IOsInput::Mouse().buttons)
+        if (!mouse.buttons)
             return false;
-        IOsInput::Mouse().buttons = 0;
+        mouse.buttons = 0;
         return Simple(msg, OS_INPUT_CAPTURE_LOST);
     case WM_DEVICECHANGE:
         if (record.wparam != 0x8000 && record.wparam != 0x8004)
@@ -241,7 +240,7 @@ bool Translate(const OsInputEvent & record, void *& data, OsInputMsg * msg) {
     case WM_MOUSELEAVE:
         *msg = {};
         msg->kind = OS_INPUT_MOUSE_LEFT;
-        IOsInput::Mouse().tracking = false;
+        mouse.tracking = false;
         return true;
     case OS_INPUT_APP_GR_NOTICE:
         return Simple(msg, OS_INPUT_GR_NOTICE);
@@ -275,11 +274,10 @@ bool Translate(const OsInputEvent & record, void *& data, OsInputMsg * msg) {
 
 } // namespace IOsInputTranslate
 
-bool OsInputTranslate(OsInputEvent * record, OsInputMsg * msg) {
-    ASSERT(record && msg);
+bool IOsInput::TranslateWith(MouseState & mouse, OsInputEvent * record, OsInputMsg * msg) {
     // The record's block is ours now: handed on with the translated record or freed here.
     void * data = std::exchange(record->data, nullptr);
-    const bool yielded = IOsInputTranslate::Translate(*record, data, msg);
+    const bool yielded = IOsInputTranslate::Translate(*record, data, msg, mouse);
     FREE(data);
     return yielded;
 }

@@ -11,6 +11,7 @@
 #include "Os/OsFileRead.h"
 #include "Os/OsInstall.h"
 #include "Os/OsPath.h"
+#include "Os/OsReg.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,29 @@ TEST_F(InstCheckTest, UacCheckLogsTheRegistryError) {
         OsRegSetDword(key, L"EnableLUA", before);
     OsRegCloseKey(key);
     EXPECT_EQ(lines, std::vector<std::wstring>{L"Failed to read registry value(2): EnableLUA"});
+}
+
+// Without the policy key the check says UAC is off and logs the registry's error for the key.
+TEST_F(InstCheckTest, UacCheckLogsAMissingKey) {
+    const wchar_t policy[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
+    OsRegKey key = OsRegCreateKey(OsRegLocalMachine(), policy, OS_REG_ALL);
+    uint32_t before = 0;
+    const bool had = OsRegQueryDword(key, L"EnableLUA", &before);
+    OsRegCloseKey(key);
+    if (!OsRegDeleteKey(OsRegLocalMachine(), policy))
+        GTEST_SKIP() << "the policy key has sub-keys here";
+    LogCapture * capture = LogCaptureOpen(false);
+    EXPECT_FALSE(InIsUacEnabled());
+    std::vector<std::wstring> lines;
+    uint32_t level = 0;
+    while (const wchar_t * line = LogCaptureNext(capture, &level))
+        lines.push_back(line);
+    LogCaptureClose(capture);
+    key = OsRegCreateKey(OsRegLocalMachine(), policy, OS_REG_ALL);
+    if (had)
+        OsRegSetDword(key, L"EnableLUA", before);
+    OsRegCloseKey(key);
+    EXPECT_EQ(lines, std::vector<std::wstring>{std::wstring(L"Failed to open registry key (2): ") + policy});
 }
 
 TEST_F(InstCheckTest, ImpossibleRegisteredTerritoryTakesThePreferredOne) {

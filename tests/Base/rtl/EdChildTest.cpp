@@ -4,11 +4,26 @@
 #include "Base/rtl/Log.h"
 #include "EdTestSupport.h"
 
+#include <cstdio>
 #include <string>
 
 namespace {
 volatile uintptr_t g_nowhere = 0;
+volatile int g_bottom = -1;  // never reached
+
+void ReadNowhere() {
+    LogPrintA(LOG_LEVEL_ERROR, "hook read %d", *reinterpret_cast<volatile int *>(g_nowhere));
 }
+
+// Each call keeps a page of its own on the stack until the stack is gone.
+__attribute__((noinline)) int Recurse(int depth) {
+    volatile char page[4096];
+    page[depth % sizeof(page)] = char(depth);
+    if (depth == g_bottom)
+        return 0;
+    return Recurse(depth + 1) + page[0];
+}
+} // namespace
 
 TEST(EdChild, DISABLED_FailsAnAssertion) {
     EdTestDataFolder();
@@ -46,4 +61,20 @@ TEST(EdChild, DISABLED_FaultsWhileReporting) {
     // A record that cannot be read: the routine check faults half-way through its report.
     ExeThreadRec * threads[] = {reinterpret_cast<ExeThreadRec *>(g_nowhere)};
     EdReportDeadlock(threads, 1, nullptr);
+}
+
+TEST(EdChild, DISABLED_HookFaults) {
+    EdTestDataFolder();
+    EdSetExceptionHook(ReadNowhere);
+    LogPrintA(LOG_LEVEL_ERROR, "about to fault with a faulting hook");
+    LogPrintA(LOG_LEVEL_ERROR, "read %d", *reinterpret_cast<volatile int *>(g_nowhere));
+}
+
+TEST(EdChild, DISABLED_OverflowsTheStack) {
+    EdTestDataFolder();
+    volatile int marker = 0;
+    // The script finds this address inside the dumped stack of the faulting thread.
+    std::printf("stack marker %p\n", static_cast<void *>(const_cast<int *>(&marker)));
+    std::fflush(stdout);
+    marker = Recurse(0);
 }

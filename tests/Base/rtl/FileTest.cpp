@@ -50,7 +50,7 @@ TEST_F(FileHandles, WriteThenRead) {
     EXPECT_NE(FileGetObject(file), nullptr);
     EXPECT_NE(FileGetWriteTime(file), 0u);
     HandleClose(file);
-    ExeFileTestWaitIdle();
+    ExeFileWaitIdle();
     EXPECT_EQ(Get(L"a.txt"), "hello");
 
     // Handles of one path share its file; each read is one use until freed.
@@ -63,7 +63,7 @@ TEST_F(FileHandles, WriteThenRead) {
     EXPECT_EQ(Read(second), "bye");
     HandleClose(second);
     HandleClose(first);
-    ExeFileTestWaitIdle();
+    ExeFileWaitIdle();
     EXPECT_EQ(Get(L"a.txt"), "bye");
 
     HFile empty = Open(L"empty.txt", FILE_OPEN_READ | FILE_OPEN_WRITE);
@@ -80,12 +80,12 @@ TEST_F(FileHandles, RewritesLeaveNoOldBytes) {
         EXPECT_TRUE(FileWrite(file, std::string(50, 'c').data(), 50));
         if (flags & FILE_OPEN_ORDERED) {
             // An ordered rewrite is cut to its length before anything after it is written.
-            ExeFileTestWaitIdle();
+            ExeFileWaitIdle();
             EXPECT_EQ(std::filesystem::file_size(m_folder / "r.dat"), 50u);
         }
         EXPECT_TRUE(FileWrite(file, std::string(70, 'd').data(), 70));
         HandleClose(file);
-        ExeFileTestWaitIdle();
+        ExeFileWaitIdle();
         EXPECT_EQ(Get(L"r.dat"), std::string(70, 'd'));
     }
 }
@@ -125,7 +125,7 @@ TEST_F(FileHandles, OpenAndDeleteErrors) {
     EXPECT_FALSE(FileDelete(Path(L"d.dat").c_str(), &error));
     EXPECT_EQ(error, 5u);  // in use
     HandleClose(file);
-    ExeFileTestWaitIdle();  // the contents read holds the file until it completes
+    ExeFileWaitIdle();  // the contents read holds the file until it completes
     EXPECT_TRUE(FileDelete(Path(L"d.dat").c_str(), &error));
     EXPECT_FALSE(FileDelete(Path(L"d.dat").c_str(), &error));
     EXPECT_EQ(error, 4u);

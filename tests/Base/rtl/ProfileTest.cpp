@@ -1,8 +1,8 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Profile.h"
-#include "Exe/ExeFile.h"
 #include "Os/OsFileRead.h"
 #include "Support/TestAssert.h"
+#include "Support/TestFolder.h"
 
 #include <cstdlib>
 #include <string>
@@ -224,5 +224,38 @@ TEST(ProfileFiles, EncodingsAndSave) {
     ASSERT_TRUE(ProfileLoadFile(profile, (dir + L"\\merge_b.txt").c_str()));
     ProfileSetString(profile, L"New", L"text", L" a, b ", 0);
     ASSERT_TRUE(ProfileSaveFile(profile, (dir + L"\\saved.txt").c_str()));
-    ExeFileTestWaitIdle();  // the write is on the disk before the script reads it
+}
+
+// A save to a disk path answers once the bytes are on the disk; where they cannot go, false.
+TEST(ProfileDisk, SaveAnswersAfterTheWrite) {
+    CTestFolder folder("profile");
+    CProfileHandle profile;
+    ProfileSetString(profile, L"Big", L"text", std::wstring(3u << 20, L'x').c_str(), 0);
+    const std::wstring text = Written(profile);
+    const std::wstring path = folder.Path(L"saved.txt");
+    ASSERT_TRUE(ProfileSaveFile(profile, path.c_str()));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(OsReadWholeFile(path.c_str(), 16u << 20, &bytes));
+    ASSERT_EQ(bytes.size(), text.size() * 2);
+    EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t *>(bytes.data()), text.size()), text);
+    EXPECT_FALSE(ProfileSaveFile(profile, folder.Path(L"no such folder\\saved.txt").c_str()));
+    EXPECT_FALSE(ProfileSaveFile(profile, folder.Folder().wstring().c_str()));  // a folder
+}
+
+// Profile files are small: one above 16 MiB is refused whole.
+TEST(ProfileDisk, FilesAbove16MiBAreRefused) {
+    CTestFolder folder("profile");
+    // UTF-16 spaces after the mark and one key.
+    std::string limit;
+    limit.reserve(16u << 20);
+    limit.append("\xFF\xFE" "k\0=\0v\0", 8);
+    while (limit.size() < (16u << 20))
+        limit.append(" \0", 2);
+    folder.Put(L"limit.txt", limit);
+    folder.Put(L"above.txt", limit + "  ");
+    CProfileHandle profile;
+    EXPECT_TRUE(ProfileLoadFile(profile, folder.Path(L"limit.txt").c_str()));
+    EXPECT_EQ(Raw(profile, L"", L"k", 0), L"v");
+    CProfileHandle above;
+    EXPECT_FALSE(ProfileLoadFile(above, folder.Path(L"above.txt").c_str()));
 }

@@ -1,5 +1,5 @@
-// The item-type table against the published table of slots, names and fit bits, and the
-// readers' answers for types outside it.
+// The item-type table against a second copy of its rows typed in by hand (slots, name texts and
+// fit bits), and the readers' answers for types outside it.
 #include "Client/Item/ItemType.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@ struct TypeRow {
 };
 
 // Types 0-45 in order.
-const TypeRow PUBLISHED[ITEM_TYPES] = {
+const TypeRow EXPECTED[ITEM_TYPES] = {
     {2, 37284, 0x0},     {0, 100298, 0x400},  {0, 37285, 0x1E9},   {9, 100298, 0x0},    {5, 37287, 0x182},
     {0, 37288, 0x1E9},   {0, 100298, 0x400},  {2, 37289, 0x182},   {9, 37290, 0x0},     {9, 37291, 0x0},
     {9, 37292, 0x0},     {9, 37293, 0x0},     {1, 37294, 0x351},   {6, 37295, 0x182},   {9, 100298, 0x0},
@@ -24,17 +24,17 @@ const TypeRow PUBLISHED[ITEM_TYPES] = {
     {8, 89032, 0x2},
 };
 
-TEST(ItemType, TableMatchesThePublishedOne) {
+TEST(ItemType, TableMatchesTheRowsTypedByHand) {
     for (uint32_t type = 0; type < ITEM_TYPES; ++type) {
         SCOPED_TRACE(type);
         const ItemTypeInfo * info = ItemTypeGetInfo(type);
         ASSERT_TRUE(info);
-        EXPECT_EQ(info->slot, PUBLISHED[type].slot);
-        EXPECT_EQ(info->name, PUBLISHED[type].name);
-        EXPECT_EQ(info->matchFlags, PUBLISHED[type].fit);
-        EXPECT_EQ(ItemTypeSlot(type), PUBLISHED[type].slot);
-        EXPECT_EQ(ItemTypeGetNameText(type), PUBLISHED[type].name);
-        EXPECT_EQ(ItemTypeSlotMask(type), PUBLISHED[type].slot == 9 ? 0u : 1u << PUBLISHED[type].slot);
+        EXPECT_EQ(info->slot, EXPECTED[type].slot);
+        EXPECT_EQ(info->name, EXPECTED[type].name);
+        EXPECT_EQ(info->matchFlags, EXPECTED[type].fit);
+        EXPECT_EQ(ItemTypeSlot(type), EXPECTED[type].slot);
+        EXPECT_EQ(ItemTypeGetNameText(type), EXPECTED[type].name);
+        EXPECT_EQ(ItemTypeSlotMask(type), EXPECTED[type].slot == 9 ? 0u : 1u << EXPECTED[type].slot);
     }
     // Class flags of a few types.
     EXPECT_EQ(ItemTypeGetInfo(5)->classFlags, 0x2200000u);

@@ -140,3 +140,33 @@ TEST_F(CopyEntries, OlderVersionIsReplacedWhole) {
 }
 
 } // namespace
+
+// A file the destination holds in a newer version stays as it is, whichever of its streams it
+// holds: nothing of the older one is copied, not even under a temporary id.
+TEST_F(CopyEntries, NewerVersionIsLeftAlone) {
+    for (uint8_t held : {uint8_t(0), uint8_t(2)}) {
+        SCOPED_TRACE(held);
+        MakeSource();
+        CExeFile * destination = OpenArchive(L"dst.dat");
+        WriteStream(destination, 100, held, "newer");
+        EXPECT_TRUE(ExeFileAliasId(destination, 180, 100));  // lowest 100, highest 180
+        destination = CopyAllAndReopen(destination);
+        EXPECT_EQ(ReadStream(destination, 180, held), "newer");
+        uint32_t lowest = 0, highest = 0;
+        EXPECT_TRUE(ExeFileGetIdRange(destination, 100, &lowest, &highest));
+        EXPECT_EQ(lowest, 100u);
+        EXPECT_EQ(highest, 180u);
+        for (uint8_t stream : {0, 1, 2}) {
+            EXPECT_FALSE(ExeFileStreamExists(destination, 150 | 0x80000000, stream)) << int(stream);
+            EXPECT_FALSE(ExeFileStreamExists(destination, 150, stream)) << int(stream);
+            if (stream != held) {
+                EXPECT_FALSE(ExeFileStreamExists(destination, 180, stream)) << int(stream);
+            }
+        }
+        // The other files arrive as usual.
+        EXPECT_EQ(ReadStream(destination, 200, 0), Text(3000, 3));
+        EXPECT_EQ(ReadStream(destination, 300, 0), Noise(900, 4));
+        Close(destination);
+        std::filesystem::remove(std::filesystem::path(Path(L"dst.dat")));
+    }
+}

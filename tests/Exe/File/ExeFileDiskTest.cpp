@@ -22,11 +22,11 @@ class DiskFiles : public FileLayerTest {
 protected:
     // The requests a write issues, in order, once they have all completed.
     Issued Write(CExeDiskFile * file, const std::string & bytes, bool ordered) {
-        ExeFileTestWaitIdle();
+        ExeFileWaitIdle();
         s_issued.clear();
         ExeFileTestSetIssueHook(RecordIssue);
         EXPECT_TRUE(ExeFileDiskWrite(file, bytes.data(), uint32_t(bytes.size()), ordered));
-        ExeFileTestWaitIdle();
+        ExeFileWaitIdle();
         ExeFileTestSetIssueHook(nullptr);
         return s_issued;
     }
@@ -73,7 +73,7 @@ TEST_F(DiskFiles, OrderedRewritesPutFlushesBetweenTheParts) {
         CExeDiskFile * file = Open(L"o.dat", FILE_OPEN_WRITE);
         EXPECT_EQ(Write(file, std::string(c.after, 'b'), c.ordered), c.issued);
         ExeFileDiskRelease(file);
-        ExeFileTestWaitIdle();
+        ExeFileWaitIdle();
         EXPECT_EQ(Get(L"o.dat"), std::string(c.after, 'b'));
     }
 }
@@ -87,7 +87,7 @@ TEST_F(DiskFiles, ManyWritesKeepTheirOrder) {
         EXPECT_EQ(Read(file), last);  // the contents at once, before the disk has them
     }
     ExeFileDiskRelease(file);
-    ExeFileTestWaitIdle();
+    ExeFileWaitIdle();
     EXPECT_EQ(Get(L"q.dat"), last);
 }
 
@@ -149,7 +149,7 @@ TEST_F(DiskFiles, QueueLimitMakesWritersWait) {
     ExeFileSetQueueLimit(1);
     CExeDiskFile * file = Open(L"l.dat", FILE_OPEN_WRITE);
     const std::string bytes = Noise(1 << 20);
-    ExeFileTestWaitIdle();
+    ExeFileWaitIdle();
     {
         std::lock_guard<std::mutex> lock(s_issuedMutex);
         s_issued.clear();
@@ -163,7 +163,7 @@ TEST_F(DiskFiles, QueueLimitMakesWritersWait) {
     ExeFileTestSetIssueHook(nullptr);
     ExeFileSetQueueLimit(0);
     ExeFileDiskRelease(file);
-    ExeFileTestWaitIdle();
+    ExeFileWaitIdle();
     EXPECT_EQ(Get(L"l.dat"), bytes);
 }
 

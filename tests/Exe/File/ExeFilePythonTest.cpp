@@ -55,7 +55,7 @@ TEST(ArchiveForPython, DISABLED_Write) {
     std::filesystem::remove(folder / "101-0.bin");
     EXPECT_TRUE(ExeFileArchiveWaitCommit(file));
     ExeFileArchiveRelease(file);
-    ExeFileTestWaitIdle();
+    ExeFileWaitIdle();
 }
 
 // Python writes: py.txt lists "id stream size crc" per stream, or "missing id stream".
@@ -89,7 +89,7 @@ TEST(ArchiveFromPython, DISABLED_Read) {
     }
     EXPECT_GT(streams, 0);
     ExeFileArchiveRelease(file);
-    ExeFileTestWaitIdle();
+    ExeFileWaitIdle();
 }
 
 } // namespace

@@ -183,17 +183,17 @@ TEST_F(Streams, AFlippedByteIsRepairedAtTheNextOpen) {
 TEST_F(Streams, WriteThroughOffBatchesWritesIntoOneCommit) {
     CExeFile * file = OpenArchive(L"a.dat");
     EXPECT_TRUE(ExeFileArchiveWaitCommit(file));
-    ExeFileTestWaitIdle();
+    ExeFileWaitIdle();
     s_barriers = 0;
     ExeFileTestSetIssueHook(CountBarriers);
     ExeFileSetWriteThrough(file, false);
     for (uint32_t id = 1; id <= 50; ++id)
         WriteStream(file, 2000 + id, 0, Text(100 + id, id));
-    ExeFileTestWaitIdle();
+    ExeFileWaitIdle();
     EXPECT_EQ(s_barriers.load(), 0u);
     ExeFileSetWriteThrough(file, true);
     EXPECT_TRUE(ExeFileArchiveWaitCommit(file));
-    ExeFileTestWaitIdle();
+    ExeFileWaitIdle();
     EXPECT_EQ(s_barriers.load(), 1u);
     ExeFileTestSetIssueHook(nullptr);
     Close(file);
@@ -343,7 +343,7 @@ TEST_F(Streams, StreamHandleHoldsItsArchive) {
     ASSERT_NE(probe, nullptr);
     out = FileOpenStream(archive, 8, 0, FILE_OPEN_WRITE, &error);
     ASSERT_NE(out, nullptr);
-    ExeFileTestWaitIdle();  // no write in flight holds the archive either
+    ExeFileWaitIdle();  // no write in flight holds the archive either
     HandleClose(archive);
     EXPECT_TRUE(FileArchiveExists(probe, 7, 0));
     EXPECT_TRUE(FileWrite(out, "late", 4));

@@ -15,7 +15,7 @@
 
 class FileLayerTest : public ::testing::Test {
 protected:
-    ~FileLayerTest() override { ExeFileTestWaitIdle(); }
+    ~FileLayerTest() override { ExeFileWaitIdle(); }
 
     std::wstring Path(const std::wstring & name) const { return m_temp.Path(name); }
     void Put(const std::wstring & name, const std::string & bytes) const { m_temp.Put(name, bytes); }
@@ -32,7 +32,7 @@ public:
     // Releases and waits until the last commit and the close have happened.
     static void Close(CExeFile * file) {
         ExeFileArchiveRelease(file);
-        ExeFileTestWaitIdle();
+        ExeFileWaitIdle();
     }
 
     static void WriteStream(CExeFile * file, uint32_t id, uint8_t stream, const std::string & bytes,

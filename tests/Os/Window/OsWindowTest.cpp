@@ -1,4 +1,5 @@
 #include "Os/OsWindow.h"
+#include "Os/OsInput.h"
 #include "Support/TestAssert.h"
 
 #include <cstdlib>
@@ -313,6 +314,28 @@ TEST(OsWindow, MessagesReachTheOwnerAsInputRecords) {
     OsWindowKillTimer(&window);
     ASSERT_FALSE(window.inputs.empty());
     EXPECT_EQ(window.inputs.back().kind, OS_INPUT_TIMER);
+    OsWindowDestroy(&window);
+}
+
+// The game window's relative mouse mode is its own: a native window beside it (an alert) gets
+// its plain client positions.
+TEST(OsWindow, MouseStateIsEachWindowsOwn) {
+    if (!HaveDisplay())
+        GTEST_SKIP() << "needs a display";
+    CTestWindow window;
+    ASSERT_TRUE(window.Open(200, 100));
+    ASSERT_TRUE(OsInputCaptureCursor());
+    window.inputs.clear();
+    ASSERT_TRUE(OsWindowPostForTest(OsWindowGetHandle(&window), WM_MOUSEMOVE_, 0, 30 | 40 << 16));
+    auto posted = [&] {
+        for (const OsInputMsg & input : window.inputs)
+            if (input.kind == OS_INPUT_MOUSE_MOVE && input.x == 30 && input.y == 40)
+                return true;
+        return false;
+    };
+    PumpUntil(posted);
+    OsInputReleaseCursor();
+    EXPECT_TRUE(posted());
     OsWindowDestroy(&window);
 }
 

@@ -179,7 +179,7 @@ TEST(DnArchiveRepair, DamagedArchiveShowsTheWindowUntilRepaired) {
     FileWrite(file, kept.data(), uint32_t(kept.size()));
     HandleClose(file);
     HandleClose(archive);
-    ExeFileTestWaitIdle();
+    ExeFileWaitIdle();
     {
         std::fstream damage(path, std::ios::binary | std::ios::in | std::ios::out);
         const char zeros[32] = {};
