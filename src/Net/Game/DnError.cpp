@@ -21,7 +21,7 @@ void DnAddErrorPanel(CDnDialog & dialog, const char text[], uint32_t buttonId, i
 
 void DnErrorBox(const char text[]) {
     using namespace IDnError;
-    LogPrintA(LOG_LEVEL_ERROR, "%s", text);
+    LogAlert(text);
     CDnDialog dialog;
     if (!dialog.Create())
         return;

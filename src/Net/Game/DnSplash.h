@@ -15,6 +15,8 @@ public:
     virtual bool Update(uint32_t state, const FcStats & stats) = 0;
     // True when the update may be applied (the page that shows the download is up).
     virtual bool Ready() const = 0;
+    // False while no window could be made.
+    virtual bool Opened() const = 0;
     // The install splash's "Unable To Install" page.
     virtual void ShowInstallFailed() {}
     virtual void Repaint() = 0;
