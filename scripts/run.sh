@@ -79,11 +79,33 @@ for arg in "$@"; do
   esac
 done
 
+# One run at a time: a second would share the first's Wine prefix and archive. The program's own
+# single-instance guard looks for the first copy's window, which does not exist yet (no game
+# window is drawn), so it would wait a minute and then take over once the first has ended. The
+# lock's descriptor is closed for everything started below, so that nothing outlives it holding it.
+mkdir -p build
+exec 9>build/run.lock
+if ! flock -n 9; then
+  say "another scripts/run.sh of this checkout is running the program (build/wineprefix); close it first"
+  exit 1
+fi
+
+# One run at a time: a second would share the first's Wine prefix and archive. The program's own
+# single-instance guard looks for the first copy's window, which does not exist yet (no game
+# window is drawn), so it would wait a minute and then take over once the first has ended. The
+# lock's descriptor is closed for everything started below, so that nothing outlives it holding it.
+mkdir -p build
+exec 9>build/run.lock
+if ! flock -n 9; then
+  say "another scripts/run.sh of this checkout is running the program (build/wineprefix); close it first"
+  exit 1
+fi
+
 . scripts/locale.sh
 say "checking the packages the build needs (the first time they are installed: several minutes)"
-bash scripts/setup.sh
+bash scripts/setup.sh 9>&-
 say "building build/x86_64/src/Ov.exe (the first build takes several minutes)"
-bash scripts/build.sh x86_64 --target Ov
+bash scripts/build.sh x86_64 --target Ov 9>&-
 program=build/x86_64/src/Ov.exe
 export WINEPREFIX=$here/build/wineprefix
 wineserver=/usr/lib/wine/wineserver
@@ -114,7 +136,7 @@ trap cleanup EXIT
 # file test server run in sessions of their own: a Ctrl+C on the terminal reaches this script
 # only, which then closes the program in order before they end.
 if [ -z "${DISPLAY:-}" ]; then
-  setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
+  setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 9>&- &
   xvfb=$!
   for _ in $(seq 100); do
     [ -s "$scratch/display" ] && break
@@ -133,7 +155,7 @@ fi
 close_politely() {
   for _ in 1 2 3 4 5; do
     kill -0 "$program_pid" 2>/dev/null || return 0
-    scripts/wine-run taskkill /im Ov.exe >/dev/null 2>&1 || true
+    scripts/wine-run taskkill /im Ov.exe >/dev/null 2>&1 9>&- || true
     sleep 2
   done
   kill -KILL -- -"$program_pid" 2>/dev/null || true
@@ -159,7 +181,7 @@ if [ "${OV_FILE_SERVERS:-}" != external ]; then
   say "starting the file test server on 127.0.0.1:6112 (OV_FILE_SERVERS=external: the real ones)"
   /usr/bin/python3 tools/file_server.py startup build/x86_64/content/data/tables.json "$scratch/files" >/dev/null
   setsid /usr/bin/python3 tools/file_server.py serve "$scratch/files" --listen 127.0.0.1:6112 --limit 3600 \
-    2>"$scratch/file_server.log" &
+    2>"$scratch/file_server.log" 9>&- &
   file_server=$!
   for _ in $(seq 100); do
     grep -q listening "$scratch/file_server.log" 2>/dev/null && break
@@ -173,7 +195,7 @@ if [ "${OV_FILE_SERVERS:-}" != external ]; then
     own=(-devnodownload)
   fi
   scripts/wine-run reg add 'HKLM\Software\Tallomer\Orvalis' /v Path /d "Z:${here//\//\\}\\build\\x86_64\\src\\Ov.exe" /f \
-    >/dev/null 2>&1 || true
+    >/dev/null 2>&1 9>&- || true
 fi
 
 # The program's log lines pass through here: an alert on a display nobody sees is announced.
@@ -194,9 +216,9 @@ say "starting Ov.exe ${own[*]} ${user_args[*]} (Ctrl+C asks it to close)"
 export OV_LOG_STDERR=${OV_LOG_STDERR:-1}
 # In a session of its own, so that a Ctrl+C on the terminal reaches this script only.
 mkfifo "$scratch/log"
-filter_log <"$scratch/log" &
+filter_log <"$scratch/log" 9>&- &
 log_filter=$!
-setsid -w scripts/wine-run "$program" "${own[@]}" "${user_args[@]}" 2>"$scratch/log" &
+setsid -w scripts/wine-run "$program" "${own[@]}" "${user_args[@]}" 2>"$scratch/log" 9>&- &
 program_pid=$!
 trap request_close INT TERM HUP
 code=0

@@ -104,7 +104,8 @@ void MainStartup() {
     IMainStartup::s_downloaderOpened = true;
     DnEnable(!ParamGetFlag(MAIN_SLOT_DOWNLOADS_OFF));
     if (!DnOpen()) {
-        MainStartupFail("the data archive cannot be opened");
+        const char * reason = DnGetStopReason();
+        MainStartupFail(reason ? reason : "the data archive cannot be opened");
         return;
     }
 

@@ -59,8 +59,8 @@ void DnShutdown();
 bool DnStart(bool installMode, bool fullDownload, bool discInstall, const wchar_t patchArgument[],
              uint32_t nameFlags);
 void DnCloseSplash();
-// Why the last DnStart refused to go on, or null when nothing failed (a new program was started,
-// a full download ended, the user closed the window).
+// Why the last DnOpen or DnStart refused to go on, or null when nothing failed (a new program
+// was started, a full download ended, the user closed the window).
 const char * DnGetStopReason();
 
 // Requests (application context).

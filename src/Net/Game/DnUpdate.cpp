@@ -139,6 +139,10 @@ const char * DnGetStopReason() {
     return IDnUpdate::s_stopReason;
 }
 
+void DnSetStopReason(const char reason[]) {
+    IDnUpdate::s_stopReason = reason;
+}
+
 bool DnRunUpdate(bool installMode, bool fullDownload, bool discInstall, const wchar_t patchArgument[]) {
     using namespace IDnUpdate;
     s_installMode = installMode;
