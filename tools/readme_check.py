@@ -13,6 +13,7 @@ Usage: readme_check.py <checkout> <scratch folder>
 import fcntl
 import os
 import re
+import select
 import shlex
 import shutil
 import signal
@@ -122,12 +123,16 @@ class Terminal:
                                         preexec_fn=take_terminal)
         os.close(slave)
         self.output = bytearray()
+        self.closing = threading.Event()
         # A terminal nobody reads fills up and stops the writer.
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
 
     def _read(self):
-        while True:
+        # Never blocked in a read: the terminal hangs up only once nothing uses its master side.
+        while not self.closing.is_set():
+            if not select.select([self.master], [], [], 0.1)[0]:
+                continue
             try:
                 data = os.read(self.master, 4096)
             except OSError:
@@ -142,6 +147,8 @@ class Terminal:
     def close(self):
         """The terminal goes away (its window closed): the kernel hangs it up."""
         if self.master >= 0:
+            self.closing.set()
+            self.reader.join()
             os.close(self.master)
             self.master = -1
 
