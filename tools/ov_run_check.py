@@ -3,8 +3,8 @@
 to a number of frames whose event trace shows the loop's order, thread and pacing, a
 recorded run with scripted input that the independent reader parses and that plays back the same,
 the start-up failures (logs that cannot be played, a malformed command line, an archive that
-cannot be opened or that another program holds, a display nobody serves) and a close request from
-the system. The program runs
+cannot be opened or that another program holds, a display nobody serves), a disk that fills up
+and a close request from the system. The program runs
 as a copy in a folder of its own.
 
 Usage: ov_run_check.py <Ov.exe> <wine-run script>
@@ -534,6 +534,53 @@ def check_unreachable_display(wine_run, exe, failures):
             failures.append(f"unreachable display: exit code {result.returncode}, reason logged {bool(found)}")
 
 
+def fill(folder):
+    """Fills the file system of the folder to the last byte."""
+    fd = os.open(os.path.join(folder, "filler"), os.O_WRONLY | os.O_CREAT)
+    try:
+        while True:
+            os.write(fd, bytes(1024))
+    except OSError:
+        pass
+    finally:
+        os.close(fd)
+
+
+def check_disk_full(wine_run, exe, failures):
+    """A disk that fills up: the box says "Disk full!", its text and the run's end are logged, and
+    once the box is closed the program ends with a failure code. The program runs from a small
+    file system of its own (a tmpfs, when one can be mounted here)."""
+    with tempfile.TemporaryDirectory() as folder, tempfile.TemporaryDirectory() as cwd:
+        size = os.path.getsize(exe) // 1024 + 256
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}k", "tmpfs", folder],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+        if not mounted:
+            print("disk full: skipped (no tmpfs can be mounted here)")
+            return
+        try:
+            copy = os.path.join(folder, "Ov.exe")
+            shutil.copy(exe, copy)
+            fill(folder)
+            output = os.path.join(cwd, "stderr.txt")
+            # A preference change makes the run write to its archive.
+            with open(output, "wb") as f:
+                program = subprocess.Popen([wine_run, copy, "-nosound", "-devnodownload", "-devquitframes", "120",
+                                            "-devprefvalue", "VolMusic=33"], cwd=cwd, stdout=subprocess.DEVNULL,
+                                           stderr=f, env=dict(os.environ, OV_LOG_STDERR="1"))
+            try:
+                shown = wait_lines(output, "log 2 Alert: Disk full!", 60)
+                code = close_politely(wine_run, copy, program)
+            finally:
+                if program.poll() is None:
+                    program.kill()
+            ended = wait_lines(output, "log 2 Run ended: the disk is full", 0)
+            print(f"disk full: exit code {code}, box logged {bool(shown)}, end logged {bool(ended)}")
+            if code != 1 or not shown or not ended:
+                failures.append(f"disk full: exit code {code}, box logged {bool(shown)}, end logged {bool(ended)}")
+        finally:
+            subprocess.run(["umount", "-l", folder], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
 def check_polite_close(wine_run, exe, failures):
     """A request from the system to end the program (taskkill without force sends its windows a
     close message) runs the quit sequence: a preference change that waits for its save timer is
@@ -572,7 +619,7 @@ def main():
     failed = 0
     checks = (check_exit, check_playback, check_loop, check_record_playback, check_refused_playback,
               check_bad_command_lines, check_archive, check_archive_failure, check_archive_locked,
-              check_unreachable_display, check_polite_close)
+              check_unreachable_display, check_disk_full, check_polite_close)
     # A copy in a folder of its own: the build's program and the archive beside it are a person's.
     with tempfile.TemporaryDirectory() as folder:
         exe = os.path.join(folder, "Ov.exe")
