@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The README's first command as a new user meets it: in a copy of the checkout's files (no build
 folder, no Wine prefix), with a fresh home folder, no locale and no display, the command runs
-exactly as written with -exit and with -devquitframes 120; each must end with exit code 0 and
+exactly as written with -exit and with -devquitframes 120 (and a trace file named by a relative
+path, which must appear in the folder the command was given in); each must end with exit code 0 and
 leave no process behind (its virtual display, its prefix's Wine server). On a terminal of its own
 (a pseudo-terminal), Ctrl+C (SIGINT to the whole foreground process group), the terminal closing
 (SIGHUP) and a SIGTERM to the command close the program through its quit sequence, again leaving
@@ -170,7 +171,9 @@ def main():
     # Cache hits for the copy's compiles: paths are taken relative to the checkout.
     env.setdefault("CCACHE_BASEDIR", checkout)
 
-    for args, limit in ((["-exit"], BUILD_LIMIT), (["-devquitframes", "120"], RUN_LIMIT)):
+    # A relative path names a file of the folder the command was given in (not the program's).
+    relative = "relative-trace.txt"
+    for args, limit in ((["-exit"], BUILD_LIMIT), (["-devquitframes", "120", "-devtrace", relative], RUN_LIMIT)):
         with open(os.path.join(scratch, "output.txt"), "wb") as out:
             start = time.monotonic()
             try:
@@ -185,6 +188,7 @@ def main():
         if code != 0:
             with open(os.path.join(scratch, "output.txt"), encoding="utf-8", errors="replace") as f:
                 print("".join(f.readlines()[-30:]))
+    check(os.path.exists(os.path.join(clone, relative)), f"-devtrace {relative} did not write {relative} in the checkout")
 
     # --help: the options of both tables, nothing started.
     result = subprocess.run(command + ["--help"], cwd=clone, env=env, capture_output=True, text=True, timeout=60)
