@@ -101,7 +101,7 @@ void ManifestExpansion() {
         FcDepListAll(&pairs);
         FcDepExpand(&pairs, false);
     });
-    std::printf("BENCH manifest_expand_100k ours=%.6g ref=0 unit=ms ratio=0\n", seconds * 1e3);
+    BenchReportEnv("manifest_expand_100k", seconds * 1e3, nullptr, "ms");
     FcDepClear();
 }
 

@@ -1,33 +1,129 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the x86_64 program and runs it under Wine: scripts/run.sh [options]
-# The program's log lines show on the terminal. Ctrl+C or SIGTERM asks the program to close, so
-# that its quit sequence runs; one still running ten seconds later (or at a second Ctrl+C) is
-# stopped. Nothing started here outlives the script: its virtual display and the prefix's Wine
-# server end with it.
+# (scripts/run.sh --help lists the options). The program's warnings and errors show on the
+# terminal (every log line with OV_LOG_STDERR=all). Ctrl+C, SIGTERM or SIGHUP asks the program
+# to close, so that its quit sequence runs; one still running ten seconds later (or at a second
+# Ctrl+C) is stopped. Nothing started here outlives the script: its virtual display, its file
+# test server and the prefix's Wine server end with it.
 set -euo pipefail
 # A shell started in the background ignores SIGINT, and bash cannot trap a signal ignored at its
 # start: start again with the default handling, so that a plain SIGINT closes politely too.
 if [ -z "${OV_RUN_SIGNALS_RESET:-}" ]; then
-  OV_RUN_SIGNALS_RESET=1 exec env --default-signal=INT,TERM bash "$0" "$@"
+  OV_RUN_SIGNALS_RESET=1 exec env --default-signal=INT,TERM,HUP bash "$0" "$@"
 fi
+# Relative paths among the options name files of the folder the command was given in.
+started_in=$PWD
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
+
+# Messages of this script; a terminal that has gone away must not end it.
+say() { echo "run.sh: $*" >&2 2>/dev/null || true; }
+
+usage() {
+  cat <<'EOF'
+Usage: bash scripts/run.sh [options]
+Sets up the machine (first time: a few minutes), builds build/x86_64/src/Ov.exe (first time:
+several minutes), starts a file test server and runs the program under Wine in the prefix
+build/wineprefix (made on the first run: a minute or two). Without DISPLAY a virtual display is
+started. Options go to the program: "-name value", "-name=value" or "/name"; names are matched
+without regard to case; "@file" reads more options from a UTF-16 file with the byte-order mark
+FF FE. Relative paths in @file, -devtrace, -devrecord and -devplayback name files of the current
+folder.
+
+Environment: OV_LOG_STDERR=all shows every log line (default: warnings and errors);
+OV_FILE_SERVERS=external uses the real file servers instead of the test server (their domain:
+-devfiledomain NAME).
+
+The program's options:
+EOF
+  # Straight from the option tables, so that the list cannot fall behind them.
+  sed -n 's/^ *{CMD_TYPE_\([A-Z]*\), *L"\([a-z0-9]*\)".*/\1 \2/p' src/App/Param.cpp |
+    awk '{ v = $1 == "STRING" ? " <text>" : $1 == "UNSIGNED" ? " <number>" : ""
+           printf "  %-22s%s", "-" $2 v, NR % 4 ? "" : "\n" } END { if (NR % 4) print "" }' | sed 's/ *$//'
+  echo
+  echo "Development options (development builds only):"
+  sed -n 's|^//   \(-dev.*\)|  \1|p' src/App/MainDev.h
+}
+
+for arg in "$@"; do
+  case "$arg" in
+    --help|-help|-h) usage; exit 0 ;;
+  esac
+done
+
+# A Windows path for the program: relative paths from the folder the command was given in.
+windows_path() {
+  local path=$1
+  case "$path" in
+    [A-Za-z]:*|\\*) printf '%s' "$path"; return ;;
+    /*) ;;
+    *) path=$started_in/$path ;;
+  esac
+  printf 'Z:%s' "${path//\//\\}"
+}
+user_args=()
+awaiting_path=0
+for arg in "$@"; do
+  if [ "$awaiting_path" = 1 ]; then
+    user_args+=("$(windows_path "$arg")"); awaiting_path=0; continue
+  fi
+  lower=${arg,,}
+  case "$lower" in
+    [-/]devtrace|[-/]devrecord|[-/]devplayback)
+      user_args+=("$arg"); awaiting_path=1 ;;
+    [-/]devtrace[=:]*|[-/]devrecord[=:]*|[-/]devplayback[=:]*)
+      name=${arg%%[=:]*}; value=${arg#*[=:]}
+      user_args+=("$name=$(windows_path "$value")") ;;
+    @*) user_args+=("@$(windows_path "${arg#@}")") ;;
+    *) user_args+=("$arg") ;;
+  esac
+done
+
+# One run at a time: a second would share the first's Wine prefix and archive. The program's own
+# single-instance guard looks for the first copy's window, which does not exist yet (no game
+# window is drawn), so it would wait a minute and then take over once the first has ended. The
+# lock's descriptor is closed for everything started below, so that nothing outlives it holding it.
+mkdir -p build
+exec 9>build/run.lock
+if ! flock -n 9; then
+  say "another scripts/run.sh of this checkout is running the program (build/wineprefix); close it first"
+  exit 1
+fi
+
+# One run at a time: a second would share the first's Wine prefix and archive. The program's own
+# single-instance guard looks for the first copy's window, which does not exist yet (no game
+# window is drawn), so it would wait a minute and then take over once the first has ended. The
+# lock's descriptor is closed for everything started below, so that nothing outlives it holding it.
+mkdir -p build
+exec 9>build/run.lock
+if ! flock -n 9; then
+  say "another scripts/run.sh of this checkout is running the program (build/wineprefix); close it first"
+  exit 1
+fi
+
 . scripts/locale.sh
-bash scripts/setup.sh
-bash scripts/build.sh x86_64 --target Ov
+say "checking the packages the build needs (the first time they are installed: several minutes)"
+bash scripts/setup.sh 9>&-
+say "building build/x86_64/src/Ov.exe (the first build takes several minutes)"
+bash scripts/build.sh x86_64 --target Ov 9>&-
 program=build/x86_64/src/Ov.exe
 export WINEPREFIX=$here/build/wineprefix
 wineserver=/usr/lib/wine/wineserver
+[ -d "$WINEPREFIX" ] || say "making the Wine prefix $WINEPREFIX (the first time: a minute or two)"
 
-xvfb="" program_pid="" watchdog="" close_requested=0 file_server=""
+xvfb="" program_pid="" watchdog="" close_requested=0 file_server="" log_filter=""
 scratch=$(mktemp -d)
 cleanup() {
-  trap - INT TERM
+  trap - INT TERM HUP
   [ -z "$watchdog" ] || wait "$watchdog" 2>/dev/null || true
   [ -z "$program_pid" ] || kill -KILL -- -"$program_pid" 2>/dev/null || true
   [ -z "$file_server" ] || kill "$file_server" 2>/dev/null || true
   # The Wine server lingers a few seconds after its last program.
   timeout 15 "$wineserver" -w 2>/dev/null || "$wineserver" -k 2>/dev/null || true
+  if [ -n "$log_filter" ]; then
+    # Its input ends with the last Wine process; a stray holder must not keep it.
+    timeout 2 tail --pid="$log_filter" -f /dev/null 2>/dev/null || kill "$log_filter" 2>/dev/null || true
+  fi
   if [ -n "$xvfb" ]; then
     kill "$xvfb" 2>/dev/null || true
     wait "$xvfb" 2>/dev/null || true
@@ -36,16 +132,22 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Without a display of the user's, a virtual one on the first free display number.
+# Without a display of the user's, a virtual one on the first free display number. It and the
+# file test server run in sessions of their own: a Ctrl+C on the terminal reaches this script
+# only, which then closes the program in order before they end.
 if [ -z "${DISPLAY:-}" ]; then
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
+  setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 9>&- &
   xvfb=$!
   for _ in $(seq 100); do
     [ -s "$scratch/display" ] && break
     sleep 0.1
   done
-  [ -s "$scratch/display" ] || { echo "run.sh: the virtual display did not start" >&2; exit 1; }
+  [ -s "$scratch/display" ] || { say "the virtual display did not start"; exit 1; }
   export DISPLAY=:$(head -n1 "$scratch/display")
+  # Nobody sees this display: crash reports go to the terminal instead of a window.
+  export OV_CRASH_HEADLESS=1
+  say "no DISPLAY given: the program's windows are on the virtual display $DISPLAY; to look at it:"
+  say "  xwd -root -display $DISPLAY | convert xwd:- screen.png    (or: import -display $DISPLAY -window root screen.png)"
 fi
 
 # In the background: asks every two seconds (a program still starting has no window to hear it),
@@ -53,7 +155,7 @@ fi
 close_politely() {
   for _ in 1 2 3 4 5; do
     kill -0 "$program_pid" 2>/dev/null || return 0
-    scripts/wine-run taskkill /im Ov.exe >/dev/null 2>&1 || true
+    scripts/wine-run taskkill /im Ov.exe >/dev/null 2>&1 9>&- || true
     sleep 2
   done
   kill -KILL -- -"$program_pid" 2>/dev/null || true
@@ -62,7 +164,7 @@ close_politely() {
 request_close() {
   if [ "$close_requested" = 0 ]; then
     close_requested=1
-    echo "run.sh: asking the program to close" >&2
+    say "asking the program to close"
     close_politely &
     watchdog=$!
   else
@@ -74,11 +176,12 @@ request_close() {
 # (the first files of the start-up list), found through -devlocal; it stops on its own after an
 # hour, or with this script. The build folder is registered as the installation in the prefix, so
 # that the program updates itself rather than installing itself elsewhere.
-extra=()
+own=()
 if [ "${OV_FILE_SERVERS:-}" != external ]; then
+  say "starting the file test server on 127.0.0.1:6112 (OV_FILE_SERVERS=external: the real ones)"
   /usr/bin/python3 tools/file_server.py startup build/x86_64/content/data/tables.json "$scratch/files" >/dev/null
-  /usr/bin/python3 tools/file_server.py serve "$scratch/files" --listen 127.0.0.1:6112 --limit 3600 \
-    2>"$scratch/file_server.log" &
+  setsid /usr/bin/python3 tools/file_server.py serve "$scratch/files" --listen 127.0.0.1:6112 --limit 3600 \
+    2>"$scratch/file_server.log" 9>&- &
   file_server=$!
   for _ in $(seq 100); do
     grep -q listening "$scratch/file_server.log" 2>/dev/null && break
@@ -86,23 +189,43 @@ if [ "${OV_FILE_SERVERS:-}" != external ]; then
     sleep 0.1
   done
   if grep -q listening "$scratch/file_server.log" 2>/dev/null; then
-    extra=(-devlocal)
+    own=(-devlocal)
   else
-    echo "run.sh: no file test server on 127.0.0.1:6112 (port in use?): running without downloads" >&2
-    extra=(-devnodownload)
+    say "no file test server on 127.0.0.1:6112 (port in use?): running without downloads"
+    own=(-devnodownload)
   fi
   scripts/wine-run reg add 'HKLM\Software\Tallomer\Orvalis' /v Path /d "Z:${here//\//\\}\\build\\x86_64\\src\\Ov.exe" /f \
-    >/dev/null 2>&1 || true
+    >/dev/null 2>&1 9>&- || true
 fi
 
+# The program's log lines pass through here: an alert on a display nobody sees is announced.
+filter_log() {
+  trap '' INT TERM HUP
+  local line
+  while IFS= read -r line; do
+    printf '%s\n' "$line" >&2 2>/dev/null || true
+    if [ -n "$xvfb" ] && [[ $line == "log "[0-9]" Alert: "* ]]; then
+      say "an alert is waiting on $DISPLAY: ${line#log ? Alert: }"
+    fi
+  done
+}
+
+# Its own options first: a mistake among the user's (a value missing at the end, a bad @file)
+# stops the program's option parse there, and must not lose them.
+say "starting Ov.exe ${own[*]} ${user_args[*]} (Ctrl+C asks it to close)"
+export OV_LOG_STDERR=${OV_LOG_STDERR:-1}
 # In a session of its own, so that a Ctrl+C on the terminal reaches this script only.
-OV_LOG_STDERR=1 setsid -w scripts/wine-run "$program" "$@" "${extra[@]}" &
+mkfifo "$scratch/log"
+filter_log <"$scratch/log" 9>&- &
+log_filter=$!
+setsid -w scripts/wine-run "$program" "${own[@]}" "${user_args[@]}" 2>"$scratch/log" 9>&- &
 program_pid=$!
-trap request_close INT TERM
+trap request_close INT TERM HUP
 code=0
 while :; do
   if wait "$program_pid"; then code=0; else code=$?; fi
   # A signal ends the wait early; the program is then still there.
   kill -0 "$program_pid" 2>/dev/null || break
 done
+say "the program ended with exit code $code"
 exit "$code"

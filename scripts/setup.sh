@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need, then prepares the Wine prefix.
-# Idempotent: quick when everything is already there.
+# Installs the Debian packages the build and the tests need. Idempotent: quick when everything is
+# already there. Writes nothing into the user's home folder.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -32,11 +32,13 @@ if [ ${#missing[@]} -gt 0 ]; then
     fi
     sudo_cmd="sudo"
   fi
-  $sudo_cmd apt-get update -qq
-  $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  mkdir -p "$here/build"
+  log=$here/build/setup-packages.log
+  echo "setup.sh: installing ${#missing[@]} packages (the first time: several minutes); output in $log" >&2
+  if ! { $sudo_cmd apt-get update && $sudo_cmd apt-get install -y --no-install-recommends "${missing[@]}"; } \
+      >"$log" 2>&1; then
+    tail -n 20 "$log" >&2
+    echo "setup.sh: the package installation failed; the whole output is in $log" >&2
+    exit 1
+  fi
 fi
-
-# Silent sound device for DirectSound under Wine. A bare environment (env -i) has no HOME: the
-# user's folder then comes from the password database.
-home=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
-[ -f "$home/.asoundrc" ] || printf 'pcm.!default { type null }\n' > "$home/.asoundrc"

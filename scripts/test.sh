@@ -14,6 +14,8 @@ cmake --build build/host -j "$(nproc)"
 
 # The tests' own prefix: scripts/run.sh's (build/wineprefix) and its data folder stay untouched.
 export WINEPREFIX=$here/build/test-prefix
+# Sound goes nowhere: the system's ALSA configuration, then the tests' own default device.
+export ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:$here/scripts/alsa-null.conf
 
 # What a person's runs keep (the archive beside the program, the data folder of run.sh's prefix):
 # the tests must leave it as it is.

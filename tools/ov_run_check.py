@@ -3,8 +3,9 @@
 to a number of frames whose event trace shows the loop's order, thread and pacing, a
 recorded run with scripted input that the independent reader parses and that plays back the same,
 the start-up failures (logs that cannot be played, a malformed command line, an archive that
-cannot be opened or that another program holds), a close request from the system and the end of the
-session. The program runs as a copy in a folder of its own.
+cannot be opened or that another program holds, a display nobody serves), a disk that fills up,
+a close request from the system and the end of the session. The program runs as a copy in a
+folder of its own.
 
 Usage: ov_run_check.py <Ov.exe> <wine-run script>
 """
@@ -355,14 +356,20 @@ def check_bad_command_lines(wine_run, exe, failures):
 
     def at(name):
         return "@" + windows_path(os.path.join(folder, name))
+    os.makedirs(os.path.join(folder, "folder.rsp"), exist_ok=True)
+
+    def invalid(name, why):
+        return f"Invalid file: {windows_path(os.path.join(folder, name))} ({why})"
+    # Each bad response file says which check it failed.
     cases = (
         (["-bogus"], "Invalid argument: bogus"),
         (["-nosound", "extra"], "Too many arguments: extra"),
-        ([at("missing.rsp")], "Invalid file: " + windows_path(os.path.join(folder, "missing.rsp"))),
-        ([at("empty.rsp")], "Invalid file: " + windows_path(os.path.join(folder, "empty.rsp"))),
-        ([at("utf8.rsp")], "Invalid file: " + windows_path(os.path.join(folder, "utf8.rsp"))),
-        ([at("large.rsp")], "Invalid file: " + windows_path(os.path.join(folder, "large.rsp"))),
-        ([at("deep0.rsp")], "Invalid file: " + windows_path(os.path.join(folder, "deep8.rsp"))),
+        ([at("missing.rsp")], invalid("missing.rsp", "missing")),
+        ([at("folder.rsp")], invalid("folder.rsp", "a folder")),
+        ([at("empty.rsp")], invalid("empty.rsp", "no UTF-16 byte-order mark FF FE")),
+        ([at("utf8.rsp")], invalid("utf8.rsp", "no UTF-16 byte-order mark FF FE")),
+        ([at("large.rsp")], invalid("large.rsp", "too big or unreadable")),
+        ([at("deep0.rsp")], invalid("deep8.rsp", "nested too deep")),
     )
     # The development options go before the fault (they would be lost behind a bad response file):
     # the log comes to the standard error output, and a close request ends the run.
@@ -380,9 +387,13 @@ def check_bad_command_lines(wine_run, exe, failures):
         finally:
             if program.poll() is None:
                 program.kill()
-        print(f"{args[0]}: exit code {code}, logged {stops}, -exit ignored {still_running}")
-        if code != 0 or len(stops) != 1 or not stops[0].endswith(text) or not still_running:
-            failures.append(f"{args}: exit code {code}, log lines {stops}, -exit ignored {still_running}")
+        # The terminal shows warnings and errors only: routine lines would bury them.
+        routine = wait_lines(output, "log 0 ", 0) + wait_lines(output, "log 1 ", 0)
+        print(f"{args[0]}: exit code {code}, logged {stops}, -exit ignored {still_running}, "
+              f"routine lines {len(routine)}")
+        if code != 0 or len(stops) != 1 or not stops[0].endswith(text) or not still_running or routine:
+            failures.append(f"{args}: exit code {code}, log lines {stops}, -exit ignored {still_running}, "
+                            f"routine lines {routine[:3]}")
 
 
 def wait_lines(path, prefix, limit):
@@ -486,7 +497,7 @@ def check_archive_locked(wine_run, exe, failures):
                                            stdout=subprocess.DEVNULL, stderr=f, env=dict(os.environ, OV_LOG_STDERR="1"))
             attempt = "log 2 Unable to open archive file " + windows_path(archive_path)
             first = wait_lines(output, attempt, 60) and time.monotonic()
-            boxed = wait_lines(output, "log 2 Unable To Open Archive File", 60) and time.monotonic()
+            boxed = wait_lines(output, "log 2 Alert: Unable To Open Archive File", 60) and time.monotonic()
             attempts = len(wait_lines(output, attempt, 0))
             code = close_politely(wine_run, copy, program)
         finally:
@@ -503,6 +514,71 @@ def check_archive_locked(wine_run, exe, failures):
         if attempts != 10 or seconds < 4.0 or code != 1:
             failures.append(f"archive held by another program: {attempts} attempts over {seconds:.2f} s, "
                             f"exit code {code}")
+
+
+def check_unreachable_display(wine_run, exe, failures):
+    """A start-up that cannot open its windows (the download splash, on a display nobody serves)
+    ends with a failure code and says why, rather than quietly with 0."""
+    with tempfile.TemporaryDirectory() as folder:
+        copy = os.path.join(folder, "Ov.exe")
+        shutil.copy(exe, copy)
+        trace = os.path.join(folder, "trace.txt")
+        # No -devnodownload: the downloader's splash is the first window.
+        result = subprocess.run([wine_run, copy, "-nosound", "-devquitframes", "60", "-devtrace", windows_path(trace)],
+                                cwd=folder, timeout=120, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                env=dict(os.environ, DISPLAY=":77"))
+        lines = read_trace(trace) if os.path.exists(trace) else []
+        found = logged(lines, "Start-up ended: the downloader's window cannot be opened")
+        print(f"unreachable display: exit code {result.returncode}, reason logged {bool(found)}")
+        if result.returncode != 1 or not found:
+            failures.append(f"unreachable display: exit code {result.returncode}, reason logged {bool(found)}")
+
+
+def fill(folder):
+    """Fills the file system of the folder to the last byte."""
+    fd = os.open(os.path.join(folder, "filler"), os.O_WRONLY | os.O_CREAT)
+    try:
+        while True:
+            os.write(fd, bytes(1024))
+    except OSError:
+        pass
+    finally:
+        os.close(fd)
+
+
+def check_disk_full(wine_run, exe, failures):
+    """A disk that fills up: the box says "Disk full!", its text and the run's end are logged, and
+    once the box is closed the program ends with a failure code. The program runs from a small
+    file system of its own (a tmpfs, when one can be mounted here)."""
+    with tempfile.TemporaryDirectory() as folder, tempfile.TemporaryDirectory() as cwd:
+        size = os.path.getsize(exe) // 1024 + 256
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}k", "tmpfs", folder],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+        if not mounted:
+            print("disk full: skipped (no tmpfs can be mounted here)")
+            return
+        try:
+            copy = os.path.join(folder, "Ov.exe")
+            shutil.copy(exe, copy)
+            fill(folder)
+            output = os.path.join(cwd, "stderr.txt")
+            # A preference change makes the run write to its archive.
+            with open(output, "wb") as f:
+                program = subprocess.Popen([wine_run, copy, "-nosound", "-devnodownload", "-devquitframes", "120",
+                                            "-devprefvalue", "VolMusic=33"], cwd=cwd, stdout=subprocess.DEVNULL,
+                                           stderr=f, env=dict(os.environ, OV_LOG_STDERR="1"))
+            try:
+                shown = wait_lines(output, "log 2 Alert: Disk full!", 60)
+                code = close_politely(wine_run, copy, program)
+            finally:
+                if program.poll() is None:
+                    program.kill()
+            ended = wait_lines(output, "log 2 Run ended: the disk is full", 0)
+            print(f"disk full: exit code {code}, box logged {bool(shown)}, end logged {bool(ended)}")
+            if code != 1 or not shown or not ended:
+                failures.append(f"disk full: exit code {code}, box logged {bool(shown)}, end logged {bool(ended)}")
+        finally:
+            subprocess.run(["umount", "-l", folder], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 def check_closed_by_the_system(wine_run, exe, failures, what, close, env=None):
@@ -583,7 +659,7 @@ def main():
     failed = 0
     checks = (check_exit, check_playback, check_loop, check_record_playback, check_refused_playback,
               check_bad_command_lines, check_archive, check_archive_failure, check_archive_locked,
-              check_polite_close, check_end_of_session)
+              check_unreachable_display, check_disk_full, check_polite_close, check_end_of_session)
     # A copy in a folder of its own: the build's program and the archive beside it are a person's.
     with tempfile.TemporaryDirectory() as folder:
         exe = os.path.join(folder, "Ov.exe")

@@ -1,19 +1,27 @@
 #!/usr/bin/env python3
 """The README's first command as a new user meets it: in a copy of the checkout's files (no build
 folder, no Wine prefix), with a fresh home folder, no locale and no display, the command runs
-exactly as written with -exit and with -devquitframes 120; each must end with exit code 0 and
-leave no process behind (its virtual display, its prefix's Wine server). A SIGINT or SIGTERM to
-the running command closes the program through its quit sequence, again leaving nothing behind.
+exactly as written with -exit and with -devquitframes 120 (and a trace file named by a relative
+path, which must appear in the folder the command was given in); each must end with exit code 0 and
+leave no process behind (its virtual display, its prefix's Wine server). On a terminal of its own
+(a pseudo-terminal), Ctrl+C (SIGINT to the whole foreground process group), the terminal closing
+(SIGHUP) and a SIGTERM to the command close the program through its quit sequence, again leaving
+nothing behind. --help lists the options without starting anything; a second copy started while
+the first runs gives way.
 
 Usage: readme_check.py <checkout> <scratch folder>
 """
+import fcntl
 import os
 import re
+import select
 import shlex
 import shutil
 import signal
 import subprocess
 import sys
+import termios
+import threading
 import time
 import uuid
 
@@ -102,6 +110,53 @@ def wait_for_frames(trace, count, limit):
     return False
 
 
+class Terminal:
+    """The command on a pseudo-terminal of its own, as a user's shell would start it: the session's
+    leader and its foreground process group. What it writes is kept."""
+
+    def __init__(self, command, cwd, env):
+        self.master, slave = os.openpty()
+
+        def take_terminal():
+            os.setsid()
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+        self.process = subprocess.Popen(command, cwd=cwd, env=env, stdin=slave, stdout=slave, stderr=slave,
+                                        preexec_fn=take_terminal)
+        os.close(slave)
+        self.output = bytearray()
+        self.closing = threading.Event()
+        # A terminal nobody reads fills up and stops the writer.
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        # Never blocked in a read: the terminal hangs up only once nothing uses its master side.
+        while not self.closing.is_set():
+            if not select.select([self.master], [], [], 0.1)[0]:
+                continue
+            try:
+                data = os.read(self.master, 4096)
+            except OSError:
+                return
+            if not data:
+                return
+            self.output += data
+
+    def press_ctrl_c(self):
+        os.write(self.master, b"\x03")
+
+    def close(self):
+        """The terminal goes away (its window closed): the kernel hangs it up."""
+        if self.master >= 0:
+            self.closing.set()
+            self.reader.join()
+            os.close(self.master)
+            self.master = -1
+
+    def text(self):
+        return self.output.decode(errors="replace")
+
+
 def main():
     checkout, scratch = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     shutil.rmtree(scratch, ignore_errors=True)
@@ -116,7 +171,9 @@ def main():
     # Cache hits for the copy's compiles: paths are taken relative to the checkout.
     env.setdefault("CCACHE_BASEDIR", checkout)
 
-    for args, limit in ((["-exit"], BUILD_LIMIT), (["-devquitframes", "120"], RUN_LIMIT)):
+    # A relative path names a file of the folder the command was given in (not the program's).
+    relative = "relative-trace.txt"
+    for args, limit in ((["-exit"], BUILD_LIMIT), (["-devquitframes", "120", "-devtrace", relative], RUN_LIMIT)):
         with open(os.path.join(scratch, "output.txt"), "wb") as out:
             start = time.monotonic()
             try:
@@ -131,30 +188,55 @@ def main():
         if code != 0:
             with open(os.path.join(scratch, "output.txt"), encoding="utf-8", errors="replace") as f:
                 print("".join(f.readlines()[-30:]))
+    check(os.path.exists(os.path.join(clone, relative)), f"-devtrace {relative} did not write {relative} in the checkout")
 
-    # Ctrl+C (or a SIGTERM) while the program runs: a close request, the quit sequence, a clean end.
-    for sig in (signal.SIGINT, signal.SIGTERM):
-        trace = os.path.join(scratch, f"trace-{sig.name}.txt")
+    # --help: the options of both tables, nothing started.
+    result = subprocess.run(command + ["--help"], cwd=clone, env=env, capture_output=True, text=True, timeout=60)
+    listed = all(option in result.stdout for option in ("-nosound", "-prefresetlocal", "-devquitframes", "-devtrace"))
+    print(f"--help: exit code {result.returncode}, options listed {listed}")
+    check(result.returncode == 0 and listed and not settled(token, 0),
+          f"--help: exit code {result.returncode}, options listed {listed}")
+
+    # Ctrl+C on the terminal, the terminal closed, or a SIGTERM while the program runs: a close
+    # request, the quit sequence, a clean end. The virtual display and the file test server must not
+    # see the terminal's Ctrl+C (a display gone first ends the program without its quit sequence).
+    for how in ("Ctrl+C", "SIGHUP", "SIGTERM"):
+        trace = os.path.join(scratch, f"trace-{how}.txt")
         args = ["-nosound", "-devtrace", windows_path(trace)]
-        with open(os.path.join(scratch, "output.txt"), "wb") as out:
-            program = subprocess.Popen(command + args, cwd=clone, env=env, stdout=out, stderr=subprocess.STDOUT)
+        terminal = Terminal(command + args, clone, env)
+        program = terminal.process
+        second = None
         try:
             running = wait_for_frames(trace, 5, RUN_LIMIT)
-            program.send_signal(sig)
+            if how == "Ctrl+C":
+                # One run at a time: a second copy gives way at once and says why.
+                second = subprocess.run(command + ["-nosound"], cwd=clone, env=env, capture_output=True, text=True,
+                                        timeout=RUN_LIMIT)
+                terminal.press_ctrl_c()
+            elif how == "SIGHUP":
+                terminal.close()
+            else:
+                program.send_signal(signal.SIGTERM)
             code = program.wait(timeout=60)
         except subprocess.TimeoutExpired:
             code = None
         finally:
             if program.poll() is None:
                 program.kill()
+            terminal.close()
         with open(trace, encoding="utf-8", errors="replace") as f:
             lines = f.read().splitlines()
         quit_handled = any(re.search(r" trace quit thread \d+ name W9xWorker$", line) for line in lines)
-        print(f"{sig.name} while running: exit code {code}, quit sequence ran {quit_handled}")
+        print(f"{how} while running: exit code {code}, quit sequence ran {quit_handled}")
         check(running and code == 0 and quit_handled,
-              f"{sig.name}: frames seen {running}, exit code {code}, quit sequence ran {quit_handled}")
+              f"{how}: frames seen {running}, exit code {code}, quit sequence ran {quit_handled}\n"
+              + "".join(terminal.text().splitlines(True)[-20:]))
+        if second is not None:
+            gave_way = second.returncode == 1 and "another scripts/run.sh" in second.stderr
+            print(f"a second copy while the first runs: exit code {second.returncode}, gave way {gave_way}")
+            check(gave_way, f"a second copy: exit code {second.returncode}\n{second.stderr[-2000:]}")
         left = settled(token)
-        check(not left, f"{sig.name} left processes behind: {left}")
+        check(not left, f"{how} left processes behind: {left}")
 
     shutil.rmtree(scratch, ignore_errors=True)
     return summary("README command")

@@ -5,7 +5,8 @@
 
 In a Wine prefix of its own (the copy is registered as the installation there), with copies of
 the program in a temporary folder:
-- no file server (names that do not resolve): "Unable To Connect" is logged and shown; Enter on it ends the run cleanly;
+- no file server (names that do not resolve): "Unable To Connect" is logged and shown; Enter on it ends the run
+  with exit code 1 and the reason logged;
 - -image: every file of the manifest is fetched and the run ends;
 - a newer build signed with the certificate that signed the running program is fetched, checked,
   started through self-patching with the same arguments, copies itself over Ov.exe and starts it
@@ -14,6 +15,7 @@ the program in a temporary folder:
   program goes on with its own build.
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -117,12 +119,16 @@ def main():
                 f.write(os.urandom(1000 + 100 * n))
         play = ["-nosound", "-devlocal", "-devquitframes", "5"]
 
-        # No file server: the servers' names (in the default domain) do not resolve.
-        child = run.start(["-nosound", "-devquitframes", "5"], "noserver")
+        # No file server: the servers' names (in a domain named on the command line) do not resolve;
+        # the log names the host looked up.
+        child = run.start(["-nosound", "-devquitframes", "5", "-devfiledomain", "files.example.invalid"], "noserver")
         shown = press_enter_on_window(run, "Unable To Connect")
         code = wait(child, 120)
-        check(shown and code == 0, "no server: window %s, exit %s" % (shown, code))
-        check("Unable To Connect" in run.text(), "no server: Unable To Connect not logged:\n" + quiet(run.text()))
+        check(shown and code == 1, "no server: window %s, exit %s" % (shown, code))
+        check("Alert: Unable To Connect" in run.text() and "Start-up ended: no file server can be reached" in run.text(),
+              "no server: Unable To Connect or the reason not logged:\n" + quiet(run.text()))
+        check(re.search(r"File server name File\d+\.files\.example\.invalid\. \(port \d+\) not found", run.text()),
+              "no server: the host looked up is not named:\n" + quiet(run.text()))
 
         # -image: everything, then the end.
         server, server_log = serve(work, "image", src, OWN_BUILD)

@@ -1,5 +1,6 @@
 #include "App/Alert.h"
 #include "App/AlertCtl.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Url.h"
 #include "Const/Const.h"
 #include "Engine/Gr/GrDevice.h"
@@ -63,6 +64,7 @@ private:
 
 void AlertShow(const char text[], uint32_t page) {
     using namespace IAlert;
+    LogAlert(text);
     CAlert alert(page, false);
     if (!alert.Create(ConstGetEmbeddedText(CONST_TEXT_ALERT_TITLE), WIDTH, HEIGHT, false))
         return;
@@ -78,6 +80,7 @@ void AlertShow(const char text[], uint32_t page) {
 
 int AlertAsk(const char firstLine[], const char secondLine[], uint32_t page) {
     using namespace IAlert;
+    LogPrintA(LOG_LEVEL_ERROR, "Alert: %s %s", firstLine, secondLine);
     CAlert alert(page, true);
     if (!alert.Create(ConstGetEmbeddedText(CONST_TEXT_ALERT_TITLE), WIDTH, HEIGHT, false))
         return 0;

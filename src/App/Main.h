@@ -25,6 +25,9 @@ constexpr int MAIN_EXIT_STARTUP_FAILED = 1;
 int  MainRun();
 void MainStartup();
 void MainAfterExit();
+// A start-up step that cannot go on: logs "Start-up ended: " and the reason, makes the exit
+// code MAIN_EXIT_STARTUP_FAILED and requests quit. Any thread.
+void MainStartupFail(const char reason[]);
 
 struct LogCapture;
 // The start-up's log capture, open from start-up to the after-exit actions.

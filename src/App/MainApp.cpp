@@ -156,7 +156,10 @@ void MainAppStart(const EvtDispatch * event, const void * data) {
     ParamSetFlag(PARAM_FQDN, !ParamGetFlag(PARAM_NOFQDN));
     const bool discInstall = ParamGetFlag(PARAM_UPDATE) || ParamGetFlag(PARAM_REPAIR);
     if (!DnStart(!MainIsInstalledCopy(), ParamGetFlag(PARAM_IMAGE), discInstall, nullptr, ParamGetFlag(PARAM_FQDN))) {
-        EvtQuit();
+        if (const char * reason = DnGetStopReason())
+            MainStartupFail(reason);
+        else
+            EvtQuit();
         return;
     }
     CpsLoadData();

@@ -4,12 +4,14 @@
 #include "App/MainSlots.h"
 #include "App/Param.h"
 #include "Base/rtl/Cmd.h"
+#include "Base/rtl/DnsName.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Path.h"
 #include "Engine/Events/Evt.h"
 #include "Exe/ExeIo.h"
 #include "Exe/ExeThreadList.h"
+#include "Net/Game/Fc.h"
 #include "Os/OsCrash.h"
 #include "Os/OsCritSect.h"
 #include "Os/OsSignature.h"
@@ -35,6 +37,7 @@ enum : uint32_t {
     SLOT_DIAG_HOSTS = 103,
     SLOT_PREF_VALUE = 104,
     SLOT_ALLOW_UNSIGNED = 105,
+    SLOT_FILE_DOMAIN = 106,
 };
 
 const CmdOption OPTIONS[] = {
@@ -48,9 +51,11 @@ const CmdOption OPTIONS[] = {
     {CMD_TYPE_STRING, L"devdiaghosts", SLOT_DIAG_HOSTS},
     {CMD_TYPE_STRING, L"devprefvalue", SLOT_PREF_VALUE},
     {CMD_TYPE_FLAG, L"devunsigned", SLOT_ALLOW_UNSIGNED},
+    {CMD_TYPE_STRING, L"devfiledomain", SLOT_FILE_DOMAIN},
 };
 
 uint32_t s_quitFrames;
+uint32_t s_terminalLevel;
 uint32_t s_framesSeen;
 bool s_inputScript;
 wchar_t s_tracePath[260];
@@ -73,6 +78,8 @@ void WriteLine(uint32_t level, const wchar_t text[]) {
 }
 
 void WriteTerminalLine(uint32_t level, const wchar_t text[]) {
+    if (level < s_terminalLevel)
+        return;
     char line[LOG_TEXT_CHARS * 3 + 16];
     const int prefix = std::snprintf(line, 16, "log %u ", level);
     OsWideToMultiByte(line + prefix, text, int(sizeof(line)) - prefix - 1, OS_CP_UTF8);
@@ -142,6 +149,9 @@ void MainDevParse() {
         case SLOT_ALLOW_UNSIGNED:
             OsSignatureAllowUnsigned(entry->value != 0);
             break;
+        case SLOT_FILE_DOMAIN:
+            DnsNameSetDomain(FC_DNS_DOMAIN, entry->string.c_str());
+            break;
         default:
             if ((option.kind & CMD_TYPE_MASK) == CMD_TYPE_FLAG)
                 ParamSetFlag(option.slot, entry->value);
@@ -154,9 +164,12 @@ void MainDevParse() {
 }
 
 void MainDevStartTrace() {
+    // "all": every line; any other value: warnings and errors, which routine chatter would bury.
     const char * terminal = std::getenv("OV_LOG_STDERR");
-    if (terminal && !std::strcmp(terminal, "1"))
+    if (terminal && terminal[0] && std::strcmp(terminal, "0") != 0) {
+        IMainDev::s_terminalLevel = std::strcmp(terminal, "all") == 0 ? 0u : uint32_t(LOG_LEVEL_ERROR);
         LogAddHandler(IMainDev::WriteTerminalLine);
+    }
     if (!IMainDev::s_tracePath[0])
         return;
     {

@@ -15,11 +15,13 @@
 //   -devdiaghosts <list>    the diagnostic utility's hosts: echo,diag,file,auth,portal,trace
 //   -devprefvalue <Name=N>  set the local value preference of that "Prefs" key at the start
 //   -devunsigned            an unsigned program may load unsigned libraries (the login portal's)
+//   -devfiledomain <name>   the file servers' domain: File1-File12 under it
 // Runs before the named options' parse, which then reads past these options wherever they
 // stand (it stops at the first option it does not know).
 void MainDevParse();
-// Opens the trace file when one was asked for. With the environment variable OV_LOG_STDERR=1
-// the log's lines also go to the standard error output (scripts/run.sh shows them).
+// Opens the trace file when one was asked for. With the environment variable OV_LOG_STDERR set
+// the log's warnings and errors (level 2 and up) also go to the standard error output, every
+// line with OV_LOG_STDERR=all (scripts/run.sh shows them).
 void MainDevStartTrace();
 void MainDevStopTrace();
 // Hooks the frame counter on the application context when a frame limit, a trace or the

@@ -22,6 +22,7 @@
 #include "Os/OsPath.h"
 #include "Os/OsSession.h"
 
+#include <atomic>
 #include <cstddef>
 
 namespace IMainStartup {
@@ -31,16 +32,16 @@ constexpr uint32_t CRASH_TEXTS = 10;
 
 LogCapture * s_capture;
 bool s_downloaderOpened;
-int s_exitCode;
-
-// A start-up step that cannot go on ends the run with a failure code; the log says why.
-void Fail(const char reason[]) {
-    LogPrintA(LOG_LEVEL_ERROR, "Start-up ended: %s", reason);
-    s_exitCode = MAIN_EXIT_STARTUP_FAILED;
-    EvtQuit();
-}
+// Written before the quit request, read by the main thread once the run has ended.
+std::atomic<int> s_exitCode;
 
 } // namespace IMainStartup
+
+void MainStartupFail(const char reason[]) {
+    LogPrintA(LOG_LEVEL_ERROR, "Start-up ended: %s", reason);
+    IMainStartup::s_exitCode = MAIN_EXIT_STARTUP_FAILED;
+    EvtQuit();
+}
 
 LogCapture ** MainStartupCapture() {
     return &IMainStartup::s_capture;
@@ -94,7 +95,7 @@ void MainStartup() {
         return;
     }
     if (!MainCheckInstall(0)) {
-        IMainStartup::Fail("the installation check ended this run");
+        MainStartupFail("the installation check ended this run");
         return;
     }
     // A literal authentication-server address replaces the server's name.
@@ -104,7 +105,8 @@ void MainStartup() {
     IMainStartup::s_downloaderOpened = true;
     DnEnable(!ParamGetFlag(MAIN_SLOT_DOWNLOADS_OFF));
     if (!DnOpen()) {
-        IMainStartup::Fail("the data archive cannot be opened");
+        const char * reason = DnGetStopReason();
+        MainStartupFail(reason ? reason : "the data archive cannot be opened");
         return;
     }
 
@@ -112,7 +114,7 @@ void MainStartup() {
     if (playbackPath[0]) {
         // The playback context's end ends the wait, as a live run's does.
         if (!EvtRunPlayback(MainAppStart, playbackPath))
-            IMainStartup::Fail("the event log cannot be played back");
+            MainStartupFail("the event log cannot be played back");
         return;
     }
     PrefLoad();

@@ -75,12 +75,15 @@ bool IsNumber(uint32_t slot) {
 
 // A bad value is logged and the parse goes on; the first other error stops it, and is logged
 // once the parse has ended (a failed option token is reported again as a surplus argument).
-void OnError(const wchar_t message[], uint32_t kind, const wchar_t[], const wchar_t[], void * userData) {
+void OnError(const wchar_t message[], uint32_t kind, const wchar_t[], const wchar_t value[], void * userData) {
     auto * stop = static_cast<std::wstring *>(userData);
-    if (kind == CMD_ERROR_VALUE)
+    if (kind == CMD_ERROR_VALUE) {
         LogPrintW(LOG_LEVEL_ERROR, L"Command line: %ls", message);
-    else if (stop->empty())
+    } else if (stop->empty()) {
         *stop = message;
+        if (kind == CMD_ERROR_FILE && value[0])
+            *stop += L" (" + std::wstring(value) + L")";
+    }
 }
 
 } // namespace IParam

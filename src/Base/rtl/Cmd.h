@@ -28,7 +28,7 @@ enum : uint32_t {
 // Kinds of parse errors handed to the error callback.
 enum : uint32_t {
     CMD_ERROR_ARGUMENT = 0,  // "Invalid argument: %s"
-    CMD_ERROR_FILE     = 1,  // "Invalid file: %s"
+    CMD_ERROR_FILE     = 1,  // "Invalid file: %s"; the value says why
     CMD_ERROR_VALUE    = 2,  // "Argument %s invalid value: %s"
     CMD_ERROR_TOO_FEW  = 3,  // "Too few arguments"
     CMD_ERROR_TOO_MANY = 4,  // "Too many arguments: %s"

@@ -3,6 +3,7 @@
 #include "Base/rtl/Str.h"
 #include "Os/OsCmd.h"
 #include "Os/OsFileRead.h"
+#include "Os/OsStrFile.h"
 
 #include <bit>
 #include <cstring>
@@ -169,20 +170,33 @@ bool TakeArgument(ParseState & state, const wchar_t token[]) {
 
 bool ParseText(ParseState & state, const wchar_t text[]);
 
+// Why a response file cannot be read (the file error's value), or null when it can.
+const wchar_t * FileFault(const ParseState & state, const wchar_t name[], std::vector<uint8_t> * bytes) {
+    if (state.fileDepth >= CMD_MAX_FILE_DEPTH)
+        return L"nested too deep";
+    if (!OsReadWholeFile(name, CMD_MAX_FILE_BYTES, bytes)) {
+        const uint32_t attributes = OsGetFileAttributes(name);
+        if (attributes == OS_INVALID_FILE_ATTRIBUTES)
+            return L"missing";
+        return (attributes & OS_FILE_ATTRIBUTE_DIRECTORY) ? L"a folder" : L"too big or unreadable";
+    }
+    if (bytes->size() < 2 || bytes->size() % 2 != 0 || (*bytes)[0] != 0xFF || (*bytes)[1] != 0xFE)
+        return L"no UTF-16 byte-order mark FF FE";
+    return nullptr;
+}
+
 // A response file: UTF-16 text after the byte-order mark, parsed with the same state.
 // Anything else (a missing file, other encodings, too deep a chain of files) is the user's error.
 bool ParseFile(ParseState & state, const wchar_t name[]) {
     std::vector<uint8_t> bytes;
-    bool ok = state.fileDepth < CMD_MAX_FILE_DEPTH && OsReadWholeFile(name, CMD_MAX_FILE_BYTES, &bytes)
-           && bytes.size() >= 2 && bytes.size() % 2 == 0 && bytes[0] == 0xFF && bytes[1] == 0xFE;
-    if (!ok) {
-        Report(state, CMD_ERROR_FILE, name);
+    if (const wchar_t * fault = FileFault(state, name, &bytes)) {
+        Report(state, CMD_ERROR_FILE, name, fault);
         return false;
     }
     std::wstring text((bytes.size() - 2) / 2, L'\0');
     std::memcpy(text.data(), bytes.data() + 2, bytes.size() - 2);
     ++state.fileDepth;
-    ok = ParseText(state, text.c_str());
+    const bool ok = ParseText(state, text.c_str());
     --state.fileDepth;
     return ok;
 }

@@ -76,6 +76,10 @@ void LogPrintA(uint32_t level, const char format[], ...) {
     va_end(args);
 }
 
+void LogAlert(const char text[]) {
+    LogPrintA(LOG_LEVEL_ERROR, "Alert: %s", text ? text : "");
+}
+
 void LogPrintVA(uint32_t level, const char format[], va_list args) {
     ASSERT(format);
     ASSERT(level <= LOG_LEVEL_MAX);

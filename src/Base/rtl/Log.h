@@ -25,6 +25,9 @@ void LogPrintVA(uint32_t level, const char format[], va_list args) __attribute__
 void LogPrintW(uint32_t level, const wchar_t format[], ...);
 void LogPrintVW(uint32_t level, const wchar_t format[], va_list args);
 void LogDispatch(uint32_t level, const wchar_t text[]);
+// The text of a box or panel put in front of the user, logged as it appears ("Alert: " and the
+// text, level 2): a run whose windows nobody sees still says what it waits for.
+void LogAlert(const char text[]);
 
 // At most four handlers; a fifth is silently not registered.
 void LogAddHandler(LogHandler handler);

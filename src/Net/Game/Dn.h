@@ -59,6 +59,9 @@ void DnShutdown();
 bool DnStart(bool installMode, bool fullDownload, bool discInstall, const wchar_t patchArgument[],
              uint32_t nameFlags);
 void DnCloseSplash();
+// Why the last DnOpen or DnStart refused to go on, or null when nothing failed (a new program
+// was started, a full download ended, the user closed the window).
+const char * DnGetStopReason();
 
 // Requests (application context).
 void     DnRequestFiles(uint32_t count, const uint32_t baseIds[], uint32_t flags);

@@ -24,7 +24,7 @@ void DnAddErrorPanel(CDnDialog & dialog, const char text[], uint32_t buttonId, i
 
 void DnErrorBox(const char text[]) {
     using namespace IDnError;
-    LogPrintA(LOG_LEVEL_ERROR, "%s", text);
+    LogAlert(text);
 #ifdef OV_DEV
     if (s_testHook) {
         s_testHook(text);

@@ -77,6 +77,7 @@ public:
     }
 
     bool Ready() const override { return m_page == Page::Progress; }
+    bool Opened() const override { return m_page != Page::None; }
     void Repaint() override { m_window.Pump(); }
 
 private:
@@ -109,7 +110,7 @@ private:
     }
 
     void ShowError() {
-        LogPrintA(LOG_LEVEL_ERROR, "%s", ConstGetEmbeddedText(TEXT_UNABLE_TO_CONNECT));
+        LogAlert(ConstGetEmbeddedText(TEXT_UNABLE_TO_CONNECT));
         m_window.ClearControls();
         m_window.AddPageBase();
         const AlertColour panel = DnRgb(64, 32, 192, 192);
@@ -202,6 +203,7 @@ public:
     }
 
     bool Ready() const override { return m_page == Page::Download && m_ready; }
+    bool Opened() const override { return m_page != Page::None; }
     void ShowInstallFailed() override { ShowPanel(TEXT_UNABLE_TO_INSTALL); }
     void Repaint() override { m_window.Pump(); }
 
@@ -276,7 +278,7 @@ private:
     }
 
     void ShowPanel(uint32_t text) {
-        LogPrintA(LOG_LEVEL_ERROR, "%s", ConstGetEmbeddedText(text));
+        LogAlert(ConstGetEmbeddedText(text));
         SetPage(Page::Panel);
         if (text == TEXT_UNABLE_TO_INSTALL)
             m_window.Add({DnImage(CORNER, DN_PICTURE_CORNER)});

@@ -15,6 +15,8 @@ public:
     virtual bool Update(uint32_t state, const FcStats & stats) = 0;
     // True when the update may be applied (the page that shows the download is up).
     virtual bool Ready() const = 0;
+    // False while no window could be made.
+    virtual bool Opened() const = 0;
     // The install splash's "Unable To Install" page.
     virtual void ShowInstallFailed() {}
     virtual void Repaint() = 0;
@@ -28,6 +30,8 @@ std::unique_ptr<CDnSplash> DnCreateInstallSplash(wchar_t folder[]);
 // bytes and megabytes from there on.
 void DnFormatPhase(uint32_t phase, uint32_t bytes, uint32_t rate, char out[], size_t size);
 
+// The reason DnGetStopReason gives (null: none); DnOpen and DnRunUpdate set it.
+void DnSetStopReason(const char reason[]);
 bool DnRunUpdate(bool installMode, bool fullDownload, bool discInstall, const wchar_t patchArgument[]);
 bool DnApplyUpdate(uint32_t buildFileId, const wchar_t patchArgument[]);
 void DnSplashClose();

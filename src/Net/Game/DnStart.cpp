@@ -25,6 +25,7 @@ bool DnOpen() {
     }
     uint32_t notFound = 0;
     if (OsActivateExistingInstance(DnGetTitle(), &notFound)) {
+        DnSetStopReason("another copy of the program is running");
         if (notFound)
             DnErrorBox(ConstGetEmbeddedText(IDnStart::TEXT_ALREADY_RUNNING));
         DnArchiveOpen(false);

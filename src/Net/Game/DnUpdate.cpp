@@ -35,6 +35,7 @@ enum class Step { CheckBuild, FetchBuild, WaitBuild, Apply, DiscInstall, FetchSe
 std::unique_ptr<CDnSplash> s_splash;
 wchar_t s_folder[OS_PATH_CHARS];
 bool s_installMode;
+const char * s_stopReason;
 
 // Whether files can be made beside the program; the access error class when not.
 uint32_t ProbeBesideProgram() {
@@ -148,9 +149,18 @@ bool DnApplyUpdate(uint32_t buildFileId, const wchar_t patchArgument[]) {
     return true;
 }
 
+const char * DnGetStopReason() {
+    return IDnUpdate::s_stopReason;
+}
+
+void DnSetStopReason(const char reason[]) {
+    IDnUpdate::s_stopReason = reason;
+}
+
 bool DnRunUpdate(bool installMode, bool fullDownload, bool discInstall, const wchar_t patchArgument[]) {
     using namespace IDnUpdate;
     s_installMode = installMode;
+    s_stopReason = nullptr;
     if (installMode) {
         if (!InRequireAdmin())
             return false;
@@ -230,6 +240,11 @@ bool DnRunUpdate(bool installMode, bool fullDownload, bool discInstall, const wc
         FcStats stats{};
         FcGetStats(&stats);
         if (!s_splash->Update(state, stats)) {
+            // A window closed by the user is the user's choice; the others are failures.
+            if (!s_splash->Opened())
+                s_stopReason = "the downloader's window cannot be opened (is the display reachable?)";
+            else if (step == Step::Failed && !s_stopReason)
+                s_stopReason = "no file server can be reached (Unable To Connect)";
             DnSplashClose();
             return false;
         }
@@ -242,6 +257,7 @@ bool DnRunUpdate(bool installMode, bool fullDownload, bool discInstall, const wc
                 continue;
             }
             s_splash->ShowInstallFailed();
+            s_stopReason = "the program could not be installed";
             step = Step::Failed;
         }
         if (step == Step::Done) {

@@ -50,6 +50,7 @@ uint32_t    s_lastLookup;
 ExeTimer *  s_timer;
 uint8_t     s_slotState[SLOTS];
 uint32_t    s_pendingLookups;  // bit per slot
+uint32_t    s_loggedMisses;    // bit per slot: its failed lookup was logged
 std::unordered_map<uint32_t, FcServer *> s_servers;  // by IPv4 address
 std::list<FcServer *> s_groups[FC_SRV_GROUPS];
 int32_t     s_keepAliveMs = KEEP_ALIVE_MS, s_idleSilenceMs = IDLE_SILENCE_MS;
@@ -230,9 +231,22 @@ void AddAddresses(uint32_t slot, unsigned count, const NetAddress addresses[]) {
     }
 }
 
-void OnLookup(uintptr_t slot, const wchar_t[], unsigned count, const NetAddress addresses[]) {
+// Names the host looked up, so that a wrong domain shows. A name that finds nothing is tried
+// every round: logged once, and only the run's first miss as a warning.
+void LogLookup(uint32_t slot, const wchar_t name[], unsigned count) {
+    if (count) {
+        LogPrintW(LOG_LEVEL_INFO, L"File server name %ls: %u addresses", name, count);
+    } else if (!(s_loggedMisses & (1u << slot))) {
+        LogPrintW(s_loggedMisses ? LOG_LEVEL_INFO : LOG_LEVEL_ERROR, L"File server name %ls (port %u) not found",
+                  name, s_clientPort);
+        s_loggedMisses |= 1u << slot;
+    }
+}
+
+void OnLookup(uintptr_t slot, const wchar_t name[], unsigned count, const NetAddress addresses[]) {
     s_lock.Enter();
     s_pendingLookups &= ~(1u << slot);
+    LogLookup(uint32_t(slot), name, count);
     if (!s_shuttingDown)
         AddAddresses(uint32_t(slot), count, addresses);
     LeaveAndNotify();
@@ -261,6 +275,7 @@ void LookupRound() {
         if (s_resolver) {
             NetAddress addresses[4];
             const unsigned found = s_resolver(name, s_clientPort, addresses, 4);
+            LogLookup(slot, name, found);
             AddAddresses(slot, found, addresses);
             continue;
         }
@@ -351,6 +366,7 @@ void FcSrvStart(CExeFile * archive, uint32_t nameFlags) {
     s_nameFlags = nameFlags;
     s_shuttingDown = false;
     s_clientPort = DEFAULT_PORT;
+    s_loggedMisses = 0;
     ReadClientPort();
     for (uint32_t slot = 0; slot < SLOTS; ++slot)
         s_slotState[slot] = kSlotGroups[slot];

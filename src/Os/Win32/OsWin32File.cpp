@@ -37,7 +37,10 @@ struct Request {
 
 // The full disk ends the program: nothing it writes from now on could be kept.
 [[noreturn]] void DiskFull() {
-    MessageBoxA(nullptr, "Disk full!", "Error", MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL);
+    constexpr char TEXT[] = "Disk full!";
+    LogAlert(TEXT);
+    MessageBoxA(nullptr, TEXT, "Error", MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL);
+    LogPrintA(LOG_LEVEL_ERROR, "Run ended: the disk is full");
     EdMarkCrashed();
     OsExitProcessNow(1);
 }

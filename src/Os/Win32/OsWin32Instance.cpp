@@ -74,6 +74,9 @@ bool OsActivateExistingInstance(const char title[], uint32_t * notFound) {
             return true;
         }
     }
+    // Said before the wait: a copy without a window yet holds this one up for the whole time.
+    LogPrintA(LOG_LEVEL_ERROR, "Another copy of the program is running: waiting up to %lu s for its window",
+              s_waitMs / 1000);
     DWORD start = GetTickCount();
     do {
         if (ActivateWindow(title)) {

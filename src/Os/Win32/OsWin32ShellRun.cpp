@@ -1,6 +1,7 @@
 #include "Os/OsInstall.h"
 #include "Os/Win32/OsWin32Str.h"
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/Log.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -64,6 +65,7 @@ bool OsShellExecute(const OsShellRun & run) {
 
 void OsMessageBox(OsWindow owner, const char text[], const char caption[], uint32_t flags) {
     ASSERT(text && caption);
+    LogAlert(text);
 #ifdef OV_DEV
     if (IOsShellRun::s_messageHook) {
         IOsShellRun::s_messageHook(text, caption);

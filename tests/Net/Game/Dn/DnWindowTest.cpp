@@ -224,7 +224,10 @@ TEST(DnArchiveRepair, DamagedArchiveShowsTheWindowUntilRepaired) {
     DnArchiveClose();
     DnArchiveTestSetRepairHook(nullptr);
     DnArchiveTestSetPath(nullptr);
-    std::filesystem::remove(path);
+    // The archive's file closes on the I/O threads after the handle goes.
+    ExeFileWaitIdle();
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
 }
 
 // A disc folder: <root>\disc\ with <root>\CDROM.ini, and the disc archives in it.
@@ -258,7 +261,9 @@ protected:
         DnDiscTestSetFolder(nullptr);
         DnArchiveClose();
         DnArchiveTestSetPath(nullptr);
-        std::filesystem::remove_all(m_root);
+        ExeFileWaitIdle();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_root, ignored);
     }
 
     static std::wstring Wide(const std::string & text) { return std::wstring(text.begin(), text.end()); }
