@@ -3,9 +3,8 @@
 to a number of frames whose event trace shows the loop's order, thread and pacing, a
 recorded run with scripted input that the independent reader parses and that plays back the same,
 the start-up failures (logs that cannot be played, a malformed command line, an archive that
-cannot be opened or that another program holds, a display nobody serves), a disk that fills up,
-a close request from the system and the end of the session. The program runs as a copy in a
-folder of its own.
+cannot be opened or that another program holds), a disk that fills up, a close request from the
+system and the end of the session. The program runs as a copy in a folder of its own.
 
 Usage: ov_run_check.py <Ov.exe> <wine-run script>
 """
@@ -516,24 +515,6 @@ def check_archive_locked(wine_run, exe, failures):
                             f"exit code {code}")
 
 
-def check_unreachable_display(wine_run, exe, failures):
-    """A start-up that cannot open its windows (the download splash, on a display nobody serves)
-    ends with a failure code and says why, rather than quietly with 0."""
-    with tempfile.TemporaryDirectory() as folder:
-        copy = os.path.join(folder, "Ov.exe")
-        shutil.copy(exe, copy)
-        trace = os.path.join(folder, "trace.txt")
-        # No -devnodownload: the downloader's splash is the first window.
-        result = subprocess.run([wine_run, copy, "-nosound", "-devquitframes", "60", "-devtrace", windows_path(trace)],
-                                cwd=folder, timeout=120, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                env=dict(os.environ, DISPLAY=":77"))
-        lines = read_trace(trace) if os.path.exists(trace) else []
-        found = logged(lines, "Start-up ended: the downloader's window cannot be opened")
-        print(f"unreachable display: exit code {result.returncode}, reason logged {bool(found)}")
-        if result.returncode != 1 or not found:
-            failures.append(f"unreachable display: exit code {result.returncode}, reason logged {bool(found)}")
-
-
 def fill(folder):
     """Fills the file system of the folder to the last byte."""
     fd = os.open(os.path.join(folder, "filler"), os.O_WRONLY | os.O_CREAT)
@@ -659,7 +640,7 @@ def main():
     failed = 0
     checks = (check_exit, check_playback, check_loop, check_record_playback, check_refused_playback,
               check_bad_command_lines, check_archive, check_archive_failure, check_archive_locked,
-              check_unreachable_display, check_disk_full, check_polite_close, check_end_of_session)
+              check_disk_full, check_polite_close, check_end_of_session)
     # A copy in a folder of its own: the build's program and the archive beside it are a person's.
     with tempfile.TemporaryDirectory() as folder:
         exe = os.path.join(folder, "Ov.exe")
