@@ -38,7 +38,7 @@ void PutGranuleChannel(CBitWriter * w, const Mp3TestFrame & f) {
 } // namespace
 
 void Mp3TestAppend(std::vector<uint8_t> * stream, const Mp3TestFrame & f) {
-    const size_t start = stream->size();
+    const std::size_t start = stream->size();
     CBitWriter w(stream);
     w.Put(0x7FF, 11);
     w.Put(f.mpeg25 ? 0 : 1, 1);

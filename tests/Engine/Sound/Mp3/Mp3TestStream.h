@@ -1,6 +1,7 @@
 // Layer III frames written bit by bit for the framing tests: headers, side information and main
 // data bytes chosen by the test.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
