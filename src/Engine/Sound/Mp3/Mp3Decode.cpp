@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-namespace IMp3Layer3 {
+namespace IMp3Decode {
 
 constexpr uint32_t MAX_BIG_VALUES = 288;
 constexpr uint32_t LONG_BANDS = 22;
@@ -25,9 +25,9 @@ void CountCorrupt(Mp3Decoder * decoder) {
                   static_cast<unsigned long long>(decoder->streamPos));
 }
 
-} // namespace IMp3Layer3
+} // namespace IMp3Decode
 
-using namespace IMp3Layer3;
+using namespace IMp3Decode;
 
 bool Mp3DecodeLayer3(Mp3Decoder * decoder) {
     // Main data that was never received (a stream entered after its start): no samples.
