@@ -13,7 +13,13 @@ struct CPriQueue;
 
 // Order: the smaller priority first, taken as a signed 32-bit difference so that millisecond
 // times order correctly across their wrap-around; on equal priorities the smaller sequence
-// number (compared the same way) first.
+// number first, compared the same way (a running counter) or as unsigned numbers (a fixed key
+// such as an id, which may differ by more than half the range).
+enum PriQTieOrder : uint32_t {
+    PRIQ_TIE_WRAPPING = 0,
+    PRIQ_TIE_UNSIGNED = 1,
+};
+
 struct CPriQNode {
     CPriQueue * queue = nullptr;  // null while not queued
     size_t      position = 0;
@@ -30,9 +36,10 @@ struct CPriQNode {
 struct CPriQueue {
     TArray<void *> heap;
     size_t         offset = PRIQ_OFFSET_UNSET;
+    PriQTieOrder   tieOrder = PRIQ_TIE_WRAPPING;
 
     CPriQueue() = default;
-    explicit CPriQueue(size_t nodeOffset) : offset(nodeOffset) {}
+    explicit CPriQueue(size_t nodeOffset, PriQTieOrder ties = PRIQ_TIE_WRAPPING) : offset(nodeOffset), tieOrder(ties) {}
     ~CPriQueue();
     CPriQueue(const CPriQueue &) = delete;
     CPriQueue & operator=(const CPriQueue &) = delete;
@@ -61,9 +68,13 @@ inline CPriQNode * PriQNodeAt(const CPriQueue * queue, size_t position) {
 
 namespace IPriQ {
 
-inline bool Before(const CPriQNode * a, const CPriQNode * b) {
+inline bool Before(const CPriQueue * queue, const CPriQNode * a, const CPriQNode * b) {
     int32_t byPriority = int32_t(a->priority - b->priority);
-    return byPriority < 0 || (byPriority == 0 && int32_t(a->sequence - b->sequence) < 0);
+    if (byPriority != 0)
+        return byPriority < 0;
+    if (queue->tieOrder == PRIQ_TIE_UNSIGNED)
+        return a->sequence < b->sequence;
+    return int32_t(a->sequence - b->sequence) < 0;
 }
 
 inline void Place(CPriQueue * queue, size_t position, void * object) {
@@ -80,7 +91,7 @@ inline bool SiftUp(CPriQueue * queue, size_t position) {
     size_t start = position;
     while (position) {
         size_t parent = (position - 1) / 2;
-        if (!Before(node, PriQNodeAt(queue, parent)))
+        if (!Before(queue, node, PriQNodeAt(queue, parent)))
             break;
         Place(queue, position, queue->heap[parent]);
         position = parent;
@@ -99,9 +110,9 @@ inline void SiftDown(CPriQueue * queue, size_t position) {
         size_t child = 2 * position + 1;
         if (child >= count)
             break;
-        if (child + 1 < count && Before(PriQNodeAt(queue, child + 1), PriQNodeAt(queue, child)))
+        if (child + 1 < count && Before(queue, PriQNodeAt(queue, child + 1), PriQNodeAt(queue, child)))
             ++child;
-        if (!Before(PriQNodeAt(queue, child), node))
+        if (!Before(queue, PriQNodeAt(queue, child), node))
             break;
         Place(queue, position, queue->heap[child]);
         position = child;
@@ -183,7 +194,8 @@ template <class T>
 class TPriQueue : public CPriQueue {
 public:
     TPriQueue() = default;
-    explicit TPriQueue(CPriQNode T::* node) : CPriQueue(ListMemberOffset(node)) {}
+    explicit TPriQueue(CPriQNode T::* node, PriQTieOrder ties = PRIQ_TIE_WRAPPING)
+        : CPriQueue(ListMemberOffset(node), ties) {}
 
     T * Head() const { return static_cast<T *>(PriQHead(this)); }
     T * Pop() { return static_cast<T *>(PriQPop(this)); }

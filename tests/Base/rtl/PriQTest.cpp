@@ -22,7 +22,7 @@ void ExpectHeap(const TPriQueue<Item> & queue) {
         ASSERT_EQ(node->queue, &queue);
         ASSERT_EQ(node->position, i);
         if (i) {
-            ASSERT_FALSE(IPriQ::Before(node, PriQNodeAt(&queue, (i - 1) / 2))) << i;
+            ASSERT_FALSE(IPriQ::Before(&queue, node, PriQNodeAt(&queue, (i - 1) / 2))) << i;
         }
     }
 }
@@ -50,6 +50,19 @@ TEST(PriQ, EqualPrioritiesLeaveInSequenceOrder) {
     for (int i = 0; i < 40; i += 2)
         expected.push_back(i);
     EXPECT_EQ(Drain(&queue), expected);
+}
+
+// Keys that lie more than half the range apart: compared as counters they would form a cycle.
+TEST(PriQ, UnsignedTiesOrderFixedKeys) {
+    const uint32_t keys[] = {0xC0000000, 7, 0xFFFFFFFF, 0x60000000, 0, 0x80000000};
+    TPriQueue<Item> queue(&Item::node, PRIQ_TIE_UNSIGNED);
+    std::vector<Item> items(std::size(keys));
+    for (size_t i = 0; i < items.size(); ++i) {
+        items[i].id = int(i);
+        PriQPush(&queue, &items[i], 5, keys[i]);
+    }
+    ExpectHeap(queue);
+    EXPECT_EQ(Drain(&queue), (std::vector<int>{4, 1, 3, 5, 0, 2}));
 }
 
 TEST(PriQ, WrapAround) {
