@@ -7,6 +7,7 @@
 #include "Exe/ExeTls.h"
 
 #include <cstdint>
+#include <deque>
 #include <queue>
 #include <random>
 #include <vector>
@@ -44,8 +45,7 @@ int main() {
     constexpr uint32_t kCount = 100000;
     constexpr uint32_t kSpan = 100000;   // ms of due times: many share a ms
     std::mt19937 random(57);
-    std::vector<CBenchTimer> timers;
-    timers.reserve(kCount);
+    std::deque<CBenchTimer> timers;   // timer objects never move
     std::vector<uint32_t> delays(kCount);
     for (uint32_t i = 0; i < kCount; ++i) {
         timers.emplace_back(random());

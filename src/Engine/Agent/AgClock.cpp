@@ -112,9 +112,6 @@ int32_t AgTimerRun(AgClockId id, uint32_t ms) {
 void AgClockSet(AgClockId id, uint32_t t) {
     AgClock & clock = Clock(id);
     ASSERT(!clock.running);
-    // Every due time moves alike: the order of the heap stays as it is.
-    const uint32_t shift = t - clock.now;
-    for (size_t k = 0; k < clock.queue.Count(); ++k)
-        clock.queue.At(k)->m_node.priority += shift;
+    PriQShiftPriorities(&clock.queue, t - clock.now);
     clock.now = t;
 }

@@ -15,14 +15,17 @@ struct Item {
     CPriQNode node;
 };
 
-// Every queued object's node names its queue and its position; every parent comes first.
+// Every queued object's node names its queue and its position and holds the order its heap entry
+// holds; every parent comes first.
 void ExpectHeap(const TPriQueue<Item> & queue) {
     for (size_t i = 0; i < queue.Count(); ++i) {
         const CPriQNode * node = PriQNodeAt(&queue, i);
         ASSERT_EQ(node->queue, &queue);
         ASSERT_EQ(node->position, i);
+        ASSERT_EQ(queue.heap[i].priority, node->priority);
+        ASSERT_EQ(queue.heap[i].sequence, node->sequence);
         if (i) {
-            ASSERT_FALSE(IPriQ::Before(&queue, node, PriQNodeAt(&queue, (i - 1) / 2))) << i;
+            ASSERT_FALSE(IPriQ::Before(&queue, queue.heap[i], queue.heap[(i - 1) / 2])) << i;
         }
     }
 }
