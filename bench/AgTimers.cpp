@@ -52,15 +52,15 @@ int main() {
         delays[i] = 1 + random() % kSpan;
     }
     uint64_t oursOrder = 0, refOrder = 0;
-    const double ours = BenchMedianSeconds(7, [&] {
+    auto runOurs = [&] {
         g_fired = 0;
         const uint32_t now = AgGetTime();
         for (uint32_t i = 0; i < kCount; ++i)
             AgTimerSchedule(&timers[i], now + delays[i]);
         AgTimerRun(AG_CLOCK_AUTH, kSpan);
         oursOrder = g_fired;
-    });
-    const double ref = BenchMedianSeconds(7, [&] {
+    };
+    auto runRef = [&] {
         g_fired = 0;
         std::priority_queue<RefEntry, std::vector<RefEntry>, RefLater> queue;
         for (uint32_t i = 0; i < kCount; ++i)
@@ -71,7 +71,15 @@ int main() {
             entry.timer->OnTimer();
         }
         refOrder = g_fired;
-    });
+    };
+    // Taken in turns, so that both see the same load of the machine.
+    std::vector<double> oursTimes, refTimes;
+    for (int round = 0; round < 9; ++round) {
+        oursTimes.push_back(BenchMedianSeconds(1, runOurs));
+        refTimes.push_back(BenchMedianSeconds(1, runRef));
+    }
+    const double ours = BenchMedian(oursTimes);
+    const double ref = BenchMedian(refTimes);
     if (oursOrder != refOrder)
         std::printf("agent_timers: the firing orders differ (%llu, %llu)\n", (unsigned long long)oursOrder,
                     (unsigned long long)refOrder);
