@@ -13,6 +13,7 @@
 #include "Net/Game/GcConn.h"
 #include "Net/Game/GcGame.h"
 #include "Net/Game/GcLayer.h"
+#include "Support/TestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,7 @@ TEST(GcGameLoopback, TravelReadyQueriesLeavingAndDrops) {
     if (!port)
         GTEST_SKIP() << "run through tools/gc_game_check.py";
     CExeLogCollector log;
+    CTestPropContext prop;   // the application thread's module state, the agent model's among it
     GcTestCatchPosts(true);
     GcGameTestManualTimer(true);
     // Nothing listens on port 1: the connect is refused.
@@ -146,6 +148,7 @@ TEST(GcGameLoopback, SpecialMessagesReachTheHandlersAndEveryRequestGoesOut) {
     const char * port = std::getenv("OV_GAME_PORT");
     if (!port)
         GTEST_SKIP() << "run through tools/gc_game_check.py";
+    CTestPropContext prop;   // the application thread's module state, the agent model's among it
     GcTestCatchPosts(true);
     GcGameTestManualTimer(true);
     CliTestRecord(true);
@@ -311,6 +314,7 @@ TEST(GcGroupsLoopback, EveryMessageReachesItsHandlerAndEveryRequestGoesOut) {
     const char * out = std::getenv("OV_GROUPS_CALLS");
     if (!port || !out)
         GTEST_SKIP() << "run through tools/gc_groups_check.py";
+    CTestPropContext prop;   // the application thread's module state, the agent model's among it
     GcTestCatchPosts(true);
     GcGameTestManualTimer(true);
     CliTestRecord(true);
@@ -348,6 +352,7 @@ TEST(GcGameMutation, DamagedMessagesEndTheConnectionOnlyWhereTheParserRefuses) {
     const char * port = std::getenv("OV_GAME_PORT");
     if (!port || !std::getenv("OV_GAME_MUTATION"))
         GTEST_SKIP() << "run through tools/gc_game_mutation.py";
+    CTestPropContext prop;   // the application thread's module state, the agent model's among it
     GcTestCatchPosts(true);
     GcGameTestManualTimer(true);
     GcTestStart(uint16_t(std::atoi(port)));
