@@ -2,10 +2,12 @@
 // scripts the server per connection and checks the preambles and the messages it received;
 // the first test logs in through tools/auth_server.py first.
 // The test thread plays the application thread.
+#include "Base/rtl/Time.h"
 #include "Client/CharData.h"
 #include "Client/CliRecord.h"
 #include "Engine/Agent/Agent.h"
 #include "Exe/ExeTestSupport.h"
+#include "Exe/ExeTime.h"
 #include "GcTestSupport.h"
 #include "Net/Game/CharMsg.h"
 #include "Net/Game/GcAccount.h"
@@ -73,6 +75,8 @@ TEST(GcGameLoopback, TravelReadyQueriesLeavingAndDrops) {
         GTEST_SKIP() << "run through tools/gc_game_check.py";
     CExeLogCollector log;
     CTestPropContext prop;   // the application thread's module state, the agent model's among it
+    // Once the scheduler runs, a thread with a context reads its context's clock: the login reads it.
+    TimeSetThreadClock(TimeGetRealMs(), ExeTimeGetFileTime());
     GcTestCatchPosts(true);
     GcGameTestManualTimer(true);
     // Nothing listens on port 1: the connect is refused.
