@@ -17,6 +17,7 @@ packages=(
   tzdata
   osslsigncode openssl
   netpbm libjpeg-turbo-progs
+  sox lame mpg123
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -4,8 +4,8 @@
 #include "App/PrDataBlob.h"
 #include "Base/rtl/BitIo.h"
 #include "Base/rtl/EdError.h"
+#include "Client/CharCli.h"
 #include "Const/Const.h"
-#include "Engine/Agent/Agent.h"
 #include "Net/Game/GcPrefs.h"
 
 #include <algorithm>

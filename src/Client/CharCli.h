@@ -238,3 +238,13 @@ void CharCliOnList2108Set(uint32_t size1, const uint32_t * list1);
 void CharCliOnEffectMsg252(uint32_t value1, uint32_t value2, uint32_t value3);
 void CharCliOnEffectValues253(uint32_t value1, uint32_t value2);
 void CharCliOnMsg254(const wchar_t * text1, uint32_t value2);
+
+// Sends character request 75 with the character preference blob when a character connection
+// exists; otherwise does nothing.
+void CharCliSendPropRequest75(uint32_t length, const void * bytes);
+
+#ifdef OV_DEV
+// Test seam: sees every request 75 (null: none).
+using CharCliTestRequestHook = void (*)(uint32_t length, const void * bytes);
+void CharCliTestSetPropRequestHook(CharCliTestRequestHook hook);
+#endif

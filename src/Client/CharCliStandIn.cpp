@@ -1,7 +1,16 @@
 // Stands in for the character client until it is built: records each handler call.
 #include "Client/CharCli.h"
 
+#include "Base/rtl/Log.h"
 #include "Client/CliRecord.h"
+
+namespace ICharCli {
+
+#ifdef OV_DEV
+CharCliTestRequestHook s_requestHook;
+#endif
+
+} // namespace ICharCli
 
 void CharCliOnAttribUpdateAll(uint32_t agent, uint32_t count, const uint32_t * first, const uint32_t * second,
                               const uint32_t * third) {
@@ -846,3 +855,19 @@ void CharCliOnEffectValues253(uint32_t value1, uint32_t value2) {
 void CharCliOnMsg254(const wchar_t * text1, uint32_t value2) {
     CCliCall("CharCliOnMsg254").Text(text1).U(value2);
 }
+
+void CharCliSendPropRequest75(uint32_t length, const void * bytes) {
+    LogPrintA(0, "CharCliSendPropRequest75(%u)", length);
+#ifdef OV_DEV
+    if (ICharCli::s_requestHook)
+        ICharCli::s_requestHook(length, bytes);
+#else
+    (void)bytes;
+#endif
+}
+
+#ifdef OV_DEV
+void CharCliTestSetPropRequestHook(CharCliTestRequestHook hook) {
+    ICharCli::s_requestHook = hook;
+}
+#endif

@@ -10,6 +10,7 @@
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Rand.h"
 #include "Const/Const.h"
+#include "Engine/Agent/AgAgent.h"
 #include "Engine/Events/EvtContext.h"
 #include "Exe/ExeTls.h"
 #include "Net/Game/Dn.h"
@@ -37,6 +38,16 @@ void Collect(uint32_t level, const wchar_t text[]) {
     if (line.rfind("UiInitialize", 0) == 0)
         line = "UiInitialize";
     g_calls.push_back(line);
+}
+
+// An agent kind that reports its events as neighbour calls.
+void OnAgentEvent(const AgEvent * event) {
+    LogPrintA(0, "agent %u event %u", event->agent, event->type);
+}
+
+void AgentFactory(AgentId, uint32_t, uint32_t, AgKindEventFn * callback, void ** record) {
+    *callback = OnAgentEvent;
+    *record = nullptr;
 }
 
 uint64_t g_startFileTime;
@@ -116,11 +127,17 @@ TEST_F(MainAppTest, StartAndQuitBringTheNeighboursUpAndDownInOrder) {
     PropSetContext(context->prop);
     EXPECT_EQ(TextGetContext()->secureCount, 100298u);
     EXPECT_EQ(TextGetContext()->secureWords, ConstGetSecureStringMask());
+    // An agent in the application's model, to see when the agents go.
+    AgRegisterKind(1, AgentFactory);
+    const AgCreateInfo agent = {7, 0, 1, 0};
+    AgAgentInit(AG_CLOCK_AUTH, &agent);
+    AgAgentInit(AG_CLOCK_DISPLAY, &agent);
+    AgAdvanceTime(0);
     PropSetContext(nullptr);
     g_calls.clear();
     Quit(context);
     const std::vector<std::string> quit = {
-        "UiShutdown()", "AgRemoveAllAgents(1)", "CpsShutdown()", "ModelShutdown()", "SndShutdown()",
+        "UiShutdown()", "agent 7 event 1", "CpsShutdown()", "ModelShutdown()", "SndShutdown()",
     };
     EXPECT_EQ(g_calls, quit);
 }

@@ -5,6 +5,7 @@
 #include "Engine/Agent/AgTimer.h"
 #include "Support/TestAssert.h"
 #include "Support/TestCaseFile.h"
+#include "Support/TestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -110,9 +111,10 @@ private:
 };
 
 TEST(CharData, ScheduleEarliestAcrossTheWrap) {
+    CTestPropContext context;   // a fresh agent model and its clocks
     std::vector<uint32_t> fired;
     CRecorder timer(&fired);
-    AgClockSet(0xFFFFFF00);
+    AgClockSet(AG_CLOCK_AUTH, 0xFFFFFF00);
     // 0x10 lies after the wrap, so 0xFFFFFFF0 is the earliest.
     const uint32_t times[] = {0x10, 0xFFFFFFF0, 0x7FFFFF00, 0xFFFFFF80};
     CharDataScheduleEarliest(&timer, 0b0011, 4, times);
@@ -120,7 +122,7 @@ TEST(CharData, ScheduleEarliestAcrossTheWrap) {
     EXPECT_EQ(timer.Due(), 0xFFFFFFF0u);
     CharDataScheduleEarliest(&timer, 0b1001, 4, times);
     EXPECT_EQ(timer.Due(), 0xFFFFFF80u);
-    EXPECT_EQ(AgTimerRun(0x100), -1);
+    EXPECT_EQ(AgTimerRun(AG_CLOCK_AUTH, 0x100), -1);
     EXPECT_EQ(fired, std::vector<uint32_t>{0xFFFFFF80u});
     EXPECT_EQ(AgGetTime(), 0u);
 
@@ -128,13 +130,14 @@ TEST(CharData, ScheduleEarliestAcrossTheWrap) {
     EXPECT_EQ(timer.Due(), 0x10u);
     CharDataScheduleEarliest(&timer, 0, 4, times);
     EXPECT_FALSE(timer.IsQueued());
-    EXPECT_EQ(AgTimerRun(0x20), -1);
+    EXPECT_EQ(AgTimerRun(AG_CLOCK_AUTH, 0x20), -1);
     EXPECT_EQ(fired.size(), 1u);
     CharDataScheduleEarliest(&timer, 0, 4, times);   // not queued: nothing to take out
     EXPECT_FALSE(timer.IsQueued());
 }
 
 TEST(CharData, ScheduleEarliestLeavesOtherTimersInOrder) {
+    CTestPropContext context;
     std::vector<uint32_t> fired;
     CRecorder a(&fired, 1), b(&fired, 2), c(&fired, 3);
     const uint32_t now = AgGetTime();
@@ -143,8 +146,8 @@ TEST(CharData, ScheduleEarliestLeavesOtherTimersInOrder) {
     CharDataScheduleEarliest(&b, 1, 1, timesB);
     CharDataScheduleEarliest(&c, 1, 1, timesC);
     CharDataScheduleEarliest(&b, 0, 1, timesB);   // removing the head re-sorts the rest
-    EXPECT_EQ(AgTimerRun(25), 5);
-    EXPECT_EQ(AgTimerRun(5), -1);
+    EXPECT_EQ(AgTimerRun(AG_CLOCK_AUTH, 25), 5);
+    EXPECT_EQ(AgTimerRun(AG_CLOCK_AUTH, 5), -1);
     EXPECT_EQ(fired, (std::vector<uint32_t>{now + 20, now + 30}));
 }
 

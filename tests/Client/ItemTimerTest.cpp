@@ -1,5 +1,6 @@
-// Item timers on the stand-in agent clock.
+// Item timers on the authoritative agent clock.
 #include "Client/ItemTimer.h"
+#include "Support/TestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -41,17 +42,18 @@ constexpr uint32_t START = 0xFFFFFF00;   // due times cross the wrap of the cloc
 class ItemTimerTest : public testing::Test {
 protected:
     ItemTimerTest() {
-        AgTimerRun(0);
-        AgClockSet(START);
+        AgTimerRun(AG_CLOCK_AUTH, 0);
+        AgClockSet(AG_CLOCK_AUTH, START);
         g_events.clear();
         m_timer = new CRecordingTimer;
     }
     ~ItemTimerTest() override {
         if (m_timer)
             ItemTimerDestroy(m_timer);
-        EXPECT_EQ(AgTimerRun(0), -1);
+        EXPECT_EQ(AgTimerRun(AG_CLOCK_AUTH, 0), -1);
     }
 
+    CTestPropContext  m_context;   // first in, last out: the agent model holds the clock
     CRecordingTimer * m_timer;
 };
 
@@ -68,7 +70,7 @@ TEST_F(ItemTimerTest, EqualDueTimesFallDueNewestFirst) {
     ItemTimerAdd(m_timer, 3, 100, 30);
     EXPECT_TRUE(m_timer->IsQueued());
     EXPECT_EQ(m_timer->Due(), START + 100);
-    EXPECT_EQ(AgTimerRun(1000), -1);
+    EXPECT_EQ(AgTimerRun(AG_CLOCK_AUTH, 1000), -1);
     const std::vector<std::string> want = {DueEvent(3, 30, START + 100),
                                            DueEvent(2, 20, START + 500),
                                            DueEvent(1, 10, START + 500)};
@@ -86,7 +88,7 @@ TEST_F(ItemTimerTest, RemovingReschedules) {
     ItemTimerRemove(m_timer, 2);
     EXPECT_FALSE(m_timer->IsQueued());
     EXPECT_EQ(g_events, (std::vector<std::string>{WithdrawnEvent(1, 10), WithdrawnEvent(2, 20)}));
-    EXPECT_EQ(AgTimerRun(1000), -1);
+    EXPECT_EQ(AgTimerRun(AG_CLOCK_AUTH, 1000), -1);
     EXPECT_EQ(g_events.size(), 2u);
 }
 
@@ -95,7 +97,7 @@ TEST_F(ItemTimerTest, RemovingALaterEntryKeepsTheSchedule) {
     ItemTimerAdd(m_timer, 2, 300, 20);
     ItemTimerRemove(m_timer, 2);
     EXPECT_EQ(m_timer->Due(), START + 100);
-    AgTimerRun(100);
+    AgTimerRun(AG_CLOCK_AUTH, 100);
     EXPECT_EQ(g_events.back(), DueEvent(1, 10, START + 100));
 }
 
@@ -111,7 +113,7 @@ TEST_F(ItemTimerTest, TheDueHandlerMayDestroyTheTimer) {
     m_timer->destroyOnDue = true;
     ItemTimerAdd(m_timer, 1, 100, 10);
     ItemTimerAdd(m_timer, 2, 200, 20);
-    AgTimerRun(150);
+    AgTimerRun(AG_CLOCK_AUTH, 150);
     m_timer = nullptr;
     EXPECT_EQ(g_events, (std::vector<std::string>{DueEvent(1, 10, START + 100), WithdrawnEvent(2, 20)}));
 }

@@ -13,7 +13,13 @@ struct CPriQueue;
 
 // Order: the smaller priority first, taken as a signed 32-bit difference so that millisecond
 // times order correctly across their wrap-around; on equal priorities the smaller sequence
-// number (compared the same way) first.
+// number first, compared the same way (a running counter) or as unsigned numbers (a fixed key
+// such as an id, which may differ by more than half the range).
+enum PriQTieOrder : uint32_t {
+    PRIQ_TIE_WRAPPING = 0,
+    PRIQ_TIE_UNSIGNED = 1,
+};
+
 struct CPriQNode {
     CPriQueue * queue = nullptr;  // null while not queued
     size_t      position = 0;
@@ -26,13 +32,22 @@ struct CPriQNode {
     CPriQNode & operator=(const CPriQNode &) = delete;
 };
 
+// One place of the heap: the object with a copy of its node's order, so that sifting compares
+// inside the heap's own array instead of reaching into every object.
+struct CPriQEntry {
+    void *   object;
+    uint32_t priority;
+    uint32_t sequence;
+};
+
 // The queue does not own its objects.
 struct CPriQueue {
-    TArray<void *> heap;
-    size_t         offset = PRIQ_OFFSET_UNSET;
+    TArray<CPriQEntry> heap;
+    size_t             offset = PRIQ_OFFSET_UNSET;
+    PriQTieOrder       tieOrder = PRIQ_TIE_WRAPPING;
 
     CPriQueue() = default;
-    explicit CPriQueue(size_t nodeOffset) : offset(nodeOffset) {}
+    explicit CPriQueue(size_t nodeOffset, PriQTieOrder ties = PRIQ_TIE_WRAPPING) : offset(nodeOffset), tieOrder(ties) {}
     ~CPriQueue();
     CPriQueue(const CPriQueue &) = delete;
     CPriQueue & operator=(const CPriQueue &) = delete;
@@ -52,7 +67,7 @@ inline CPriQNode * PriQNodeFromObject(const CPriQueue * queue, const void * obje
 }
 
 inline void * PriQAt(const CPriQueue * queue, size_t position) {
-    return queue->heap[position];
+    return queue->heap[position].object;
 }
 
 inline CPriQNode * PriQNodeAt(const CPriQueue * queue, size_t position) {
@@ -61,52 +76,70 @@ inline CPriQNode * PriQNodeAt(const CPriQueue * queue, size_t position) {
 
 namespace IPriQ {
 
-inline bool Before(const CPriQNode * a, const CPriQNode * b) {
-    int32_t byPriority = int32_t(a->priority - b->priority);
-    return byPriority < 0 || (byPriority == 0 && int32_t(a->sequence - b->sequence) < 0);
+inline bool Before(const CPriQueue * queue, const CPriQEntry & a, const CPriQEntry & b) {
+    int32_t byPriority = int32_t(a.priority - b.priority);
+    if (byPriority != 0)
+        return byPriority < 0;
+    if (queue->tieOrder == PRIQ_TIE_UNSIGNED)
+        return a.sequence < b.sequence;
+    return int32_t(a.sequence - b.sequence) < 0;
 }
 
-inline void Place(CPriQueue * queue, size_t position, void * object) {
-    queue->heap[position] = object;
-    CPriQNode * node = PriQNodeFromObject(queue, object);
+inline void Place(CPriQueue * queue, size_t position, const CPriQEntry & entry) {
+    queue->heap[position] = entry;
+    CPriQNode * node = PriQNodeFromObject(queue, entry.object);
     node->queue = queue;
     node->position = position;
 }
 
-// Moves the object at `position` up while it comes before its parent; true when it moved.
+// Moves the entry at `position` up while it comes before its parent; true when it moved.
 inline bool SiftUp(CPriQueue * queue, size_t position) {
-    void * object = queue->heap[position];
-    const CPriQNode * node = PriQNodeFromObject(queue, object);
+    const CPriQEntry entry = queue->heap[position];
     size_t start = position;
     while (position) {
         size_t parent = (position - 1) / 2;
-        if (!Before(node, PriQNodeAt(queue, parent)))
+        if (!Before(queue, entry, queue->heap[parent]))
             break;
         Place(queue, position, queue->heap[parent]);
         position = parent;
     }
-    Place(queue, position, object);
+    Place(queue, position, entry);
     return position != start;
 }
 
-// Moves the object at `position` down while a child comes before it (the earlier child; the
+// Moves the entry at `position` down while a child comes before it (the earlier child; the
 // first on a tie).
 inline void SiftDown(CPriQueue * queue, size_t position) {
-    void * object = queue->heap[position];
-    const CPriQNode * node = PriQNodeFromObject(queue, object);
+    const CPriQEntry entry = queue->heap[position];
     size_t count = queue->Count();
     for (;;) {
         size_t child = 2 * position + 1;
         if (child >= count)
             break;
-        if (child + 1 < count && Before(PriQNodeAt(queue, child + 1), PriQNodeAt(queue, child)))
+        if (child + 1 < count && Before(queue, queue->heap[child + 1], queue->heap[child]))
             ++child;
-        if (!Before(PriQNodeAt(queue, child), node))
+        if (!Before(queue, queue->heap[child], entry))
             break;
         Place(queue, position, queue->heap[child]);
         position = child;
     }
-    Place(queue, position, object);
+    Place(queue, position, entry);
+}
+
+// Fills the hole at `position` with its earlier child, level by level down to a leaf, and
+// answers the leaf's position. The entry that fills the hole then rises from there: it mostly
+// belongs near the bottom, so this takes about half the comparisons of a sift-down.
+inline size_t DescendHole(CPriQueue * queue, size_t position) {
+    size_t count = queue->Count();
+    for (;;) {
+        size_t child = 2 * position + 1;
+        if (child >= count)
+            return position;
+        if (child + 1 < count && Before(queue, queue->heap[child + 1], queue->heap[child]))
+            ++child;
+        Place(queue, position, queue->heap[child]);
+        position = child;
+    }
 }
 
 inline void Reposition(CPriQueue * queue, size_t position) {
@@ -122,7 +155,7 @@ inline void PriQPush(CPriQueue * queue, void * object, uint32_t priority, uint32
     ASSERT(!node->queue);
     node->priority = priority;
     node->sequence = sequence;
-    queue->heap.Push(object);
+    queue->heap.Push({object, priority, sequence});
     IPriQ::SiftUp(queue, queue->Count() - 1);
 }
 
@@ -132,10 +165,11 @@ inline void * PriQRemoveAt(CPriQueue * queue, size_t position) {
     CPriQNode * node = PriQNodeFromObject(queue, object);
     node->queue = nullptr;
     node->position = 0;
-    void * last = queue->heap.Pop();
+    const CPriQEntry last = queue->heap.Pop();
     if (position < queue->Count()) {
-        IPriQ::Place(queue, position, last);
-        IPriQ::Reposition(queue, position);
+        size_t leaf = IPriQ::DescendHole(queue, position);
+        IPriQ::Place(queue, leaf, last);
+        IPriQ::SiftUp(queue, leaf);
     }
     return object;
 }
@@ -152,7 +186,16 @@ inline void PriQUpdateNode(CPriQueue * queue, void * object, uint32_t priority, 
     ASSERT(node->queue == queue);
     node->priority = priority;
     node->sequence = sequence;
+    queue->heap[node->position] = {object, priority, sequence};
     IPriQ::Reposition(queue, node->position);
+}
+
+// Adds `shift` to every priority: differences stay, and so does the order.
+inline void PriQShiftPriorities(CPriQueue * queue, uint32_t shift) {
+    for (CPriQEntry & entry : queue->heap) {
+        entry.priority += shift;
+        PriQNodeFromObject(queue, entry.object)->priority = entry.priority;
+    }
 }
 
 // The first object, or null when the queue is empty.
@@ -171,8 +214,8 @@ inline CPriQNode::~CPriQNode() {
 }
 
 inline CPriQueue::~CPriQueue() {
-    for (void * object : heap) {
-        CPriQNode * node = PriQNodeFromObject(this, object);
+    for (const CPriQEntry & entry : heap) {
+        CPriQNode * node = PriQNodeFromObject(this, entry.object);
         node->queue = nullptr;
         node->position = 0;
     }
@@ -183,7 +226,8 @@ template <class T>
 class TPriQueue : public CPriQueue {
 public:
     TPriQueue() = default;
-    explicit TPriQueue(CPriQNode T::* node) : CPriQueue(ListMemberOffset(node)) {}
+    explicit TPriQueue(CPriQNode T::* node, PriQTieOrder ties = PRIQ_TIE_WRAPPING)
+        : CPriQueue(ListMemberOffset(node), ties) {}
 
     T * Head() const { return static_cast<T *>(PriQHead(this)); }
     T * Pop() { return static_cast<T *>(PriQPop(this)); }

@@ -1,10 +1,19 @@
-// Agent model and character client: the services the application shell calls.
+// The agent model: every agent the game server announces, kept on the authoritative and the
+// display clock, with the kinds' clients attached through their factories and event callbacks.
 #pragma once
+#include "Engine/Agent/AgTimer.h"
+
 #include <cstdint>
 
-// Removes every agent from both agent tables, last to first.
-void AgRemoveAllAgents(uint32_t flag);
-// A position as the character protocol carries it: a point and its plane.
+using AgentId = uint32_t;
+using AgentKind = uint32_t;
+
+// Ids come from the server: tables grow only for ids below this (the message handlers refuse
+// the others), so no table reaches gigabytes and id + 1 never wraps.
+constexpr AgentId AG_AGENT_ID_LIMIT = 1u << 20;
+constexpr AgentKind AG_KIND_MAX = 8;
+
+// A position as the protocols carry it: a point and its plane; unset when x and y are +infinity.
 struct AgPosition {
     float    x;
     float    y;
@@ -13,15 +22,55 @@ struct AgPosition {
 };
 static_assert(sizeof(AgPosition) == 16);
 
+enum AgEventType : uint32_t {
+    AG_EVENT_CREATED          = 0,
+    AG_EVENT_REMOVED          = 1,  // the kind's record is freed by its client here
+    AG_EVENT_SERVER_NOTICE    = 2,
+    AG_EVENT_TEAM_CHANGED     = 3,
+    AG_EVENT_MOVE_ENDED_SHORT = 4,
+    AG_EVENT_ARRIVED          = 5,
+    AG_EVENT_TURN_STOPPED     = 6,
+    AG_EVENT_TURN_COMPLETED   = 7,
+};
+
+struct AgEvent;
+using AgKindEventFn = void (*)(const AgEvent * event);
+// Called once per new agent; answers the kind's event callback and its per-agent record (may be null).
+using AgKindFactoryFn = void (*)(AgentId id, uint32_t identity, uint32_t reserved, AgKindEventFn * callback,
+                                 void ** record);
+
+// A queued agent event; the records live until the event has been delivered.
+struct AgEvent {
+    AgKindEventFn callback;
+    uint32_t      type;  // AgEventType
+    AgentId       agent;
+    AgentKind     kind;
+    void *        record;
+    AgentId       second;  // 0: none
+    AgentKind     secondKind;
+    void *        secondRecord;
+    uint32_t      argument;
+};
+
+// Kind 1..8; registering again keeps the last factory.
+void     AgRegisterKind(AgentKind kind, AgKindFactoryFn factory);
+// The map's rectangle; the model keeps it widened by 1024 on every side.
+void     AgSetWorldBounds(float xMin, float yMin, float xMax, float yMax);
 struct CMsgConn;
 // The game server's message connection for the movement tracker's messages (null: none).
-void AgSetConnection(CMsgConn * connection);
-// Sends character request 75 with the character preference blob when a character connection
-// exists; otherwise does nothing.
-void CharCliSendPropRequest75(uint32_t length, const void * bytes);
+void     AgSetConnection(CMsgConn * connection);
+// Removes every agent, highest id first, from the authoritative and then the display table; with
+// advance the pending and the removal events are delivered (and the agents deleted) at once.
+void     AgRemoveAllAgents(uint32_t advance);
+// Once per frame with the elapsed ms (not negative): runs the display clock and delivers the
+// queued events. Answers -1.
+int32_t  AgAdvanceTime(int32_t ms);
+// 1 with the agent's kind and kind record when the authoritative table holds it, else 0 with both 0.
+uint32_t AgQueryAgentKind(AgentId id, AgentKind * kind, void ** record);
+// 1 when the display copy exists and is not being removed.
+uint32_t AgIsAgentPresent(AgentId id);
 
 #ifdef OV_DEV
-// Test seam: sees every request 75 (null: none).
-using CharCliTestRequestHook = void (*)(uint32_t length, const void * bytes);
-void CharCliTestSetPropRequestHook(CharCliTestRequestHook hook);
+// Test seam: the running check values of the model's commands and of the agents' state.
+void     AgDevGetHashes(uint32_t * command, uint32_t * state);
 #endif

@@ -3,7 +3,7 @@
 #include "App/PrData.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Time.h"
-#include "Engine/Agent/Agent.h"
+#include "Client/CharCli.h"
 #include "Engine/Frame/Frame.h"
 #include "Net/Game/GcPrefs.h"
 

@@ -15,14 +15,17 @@ struct Item {
     CPriQNode node;
 };
 
-// Every queued object's node names its queue and its position; every parent comes first.
+// Every queued object's node names its queue and its position and holds the order its heap entry
+// holds; every parent comes first.
 void ExpectHeap(const TPriQueue<Item> & queue) {
     for (size_t i = 0; i < queue.Count(); ++i) {
         const CPriQNode * node = PriQNodeAt(&queue, i);
         ASSERT_EQ(node->queue, &queue);
         ASSERT_EQ(node->position, i);
+        ASSERT_EQ(queue.heap[i].priority, node->priority);
+        ASSERT_EQ(queue.heap[i].sequence, node->sequence);
         if (i) {
-            ASSERT_FALSE(IPriQ::Before(node, PriQNodeAt(&queue, (i - 1) / 2))) << i;
+            ASSERT_FALSE(IPriQ::Before(&queue, queue.heap[i], queue.heap[(i - 1) / 2])) << i;
         }
     }
 }
@@ -50,6 +53,19 @@ TEST(PriQ, EqualPrioritiesLeaveInSequenceOrder) {
     for (int i = 0; i < 40; i += 2)
         expected.push_back(i);
     EXPECT_EQ(Drain(&queue), expected);
+}
+
+// Keys that lie more than half the range apart: compared as counters they would form a cycle.
+TEST(PriQ, UnsignedTiesOrderFixedKeys) {
+    const uint32_t keys[] = {0xC0000000, 7, 0xFFFFFFFF, 0x60000000, 0, 0x80000000};
+    TPriQueue<Item> queue(&Item::node, PRIQ_TIE_UNSIGNED);
+    std::vector<Item> items(std::size(keys));
+    for (size_t i = 0; i < items.size(); ++i) {
+        items[i].id = int(i);
+        PriQPush(&queue, &items[i], 5, keys[i]);
+    }
+    ExpectHeap(queue);
+    EXPECT_EQ(Drain(&queue), (std::vector<int>{4, 1, 3, 5, 0, 2}));
 }
 
 TEST(PriQ, WrapAround) {

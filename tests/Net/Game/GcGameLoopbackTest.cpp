@@ -2,10 +2,12 @@
 // scripts the server per connection and checks the preambles and the messages it received;
 // the first test logs in through tools/auth_server.py first.
 // The test thread plays the application thread.
+#include "Base/rtl/Time.h"
 #include "Client/CharData.h"
 #include "Client/CliRecord.h"
 #include "Engine/Agent/Agent.h"
 #include "Exe/ExeTestSupport.h"
+#include "Exe/ExeTime.h"
 #include "GcTestSupport.h"
 #include "Net/Game/CharMsg.h"
 #include "Net/Game/GcAccount.h"
@@ -13,6 +15,7 @@
 #include "Net/Game/GcConn.h"
 #include "Net/Game/GcGame.h"
 #include "Net/Game/GcLayer.h"
+#include "Support/TestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +74,9 @@ TEST(GcGameLoopback, TravelReadyQueriesLeavingAndDrops) {
     if (!port)
         GTEST_SKIP() << "run through tools/gc_game_check.py";
     CExeLogCollector log;
+    CTestPropContext prop;   // the application thread's module state, the agent model's among it
+    // Once the scheduler runs, a thread with a context reads its context's clock: the login reads it.
+    TimeSetThreadClock(TimeGetRealMs(), ExeTimeGetFileTime());
     GcTestCatchPosts(true);
     GcGameTestManualTimer(true);
     // Nothing listens on port 1: the connect is refused.
@@ -146,6 +152,7 @@ TEST(GcGameLoopback, SpecialMessagesReachTheHandlersAndEveryRequestGoesOut) {
     const char * port = std::getenv("OV_GAME_PORT");
     if (!port)
         GTEST_SKIP() << "run through tools/gc_game_check.py";
+    CTestPropContext prop;   // the application thread's module state, the agent model's among it
     GcTestCatchPosts(true);
     GcGameTestManualTimer(true);
     CliTestRecord(true);
@@ -311,6 +318,7 @@ TEST(GcGroupsLoopback, EveryMessageReachesItsHandlerAndEveryRequestGoesOut) {
     const char * out = std::getenv("OV_GROUPS_CALLS");
     if (!port || !out)
         GTEST_SKIP() << "run through tools/gc_groups_check.py";
+    CTestPropContext prop;   // the application thread's module state, the agent model's among it
     GcTestCatchPosts(true);
     GcGameTestManualTimer(true);
     CliTestRecord(true);
@@ -348,6 +356,7 @@ TEST(GcGameMutation, DamagedMessagesEndTheConnectionOnlyWhereTheParserRefuses) {
     const char * port = std::getenv("OV_GAME_PORT");
     if (!port || !std::getenv("OV_GAME_MUTATION"))
         GTEST_SKIP() << "run through tools/gc_game_mutation.py";
+    CTestPropContext prop;   // the application thread's module state, the agent model's among it
     GcTestCatchPosts(true);
     GcGameTestManualTimer(true);
     GcTestStart(uint16_t(std::atoi(port)));

@@ -1,0 +1,136 @@
+#include "Engine/Agent/AgContext.h"
+#include "Base/rtl/EdError.h"
+#include "Base/rtl/Prop.h"
+#include "Engine/Agent/AgAgent.h"
+#include "Engine/Agent/AgHash.h"
+
+#include <cmath>
+
+namespace IAgContext {
+
+const bool s_registered = [] {
+    PropRegisterSlotCreate(AG_PROP_SLOT, AgContextCreate);
+    PropRegisterSlotDestroy(AG_PROP_SLOT, AgContextDestroy);
+    return true;
+}();
+
+constexpr float WORLD_MARGIN = 1024.0f;
+constexpr float GRID_CELL = 2048.0f;
+
+void MixCommand(AgContext * context, uint32_t value) {
+    context->commandHash = AgHashMix(context->commandHash, value);
+}
+
+// A cell number as a signed 8-bit value; map rectangles beyond its reach keep to its ends.
+uint32_t CellByte(float position, int add) {
+    const float cell = std::floor(position / GRID_CELL) + float(add);
+    const int value = !(cell >= -128.0f) ? -128 : cell > 127.0f ? 127 : int(cell);
+    return uint32_t(uint8_t(int8_t(value)));
+}
+
+} // namespace IAgContext
+
+using namespace IAgContext;
+
+void * AgContextCreate() {
+    return new AgContext;
+}
+
+void AgContextDestroy(void * value) {
+    auto * context = static_cast<AgContext *>(value);
+    for (uint32_t table = 2; table-- > 0;) {
+        for (CAgent *& agent : context->tables[table].agents) {
+            delete agent;
+            agent = nullptr;
+        }
+    }
+    delete context;
+}
+
+AgContext * AgGetContext() {
+    auto * context = static_cast<AgContext *>(PropGetSlot(AG_PROP_SLOT));
+    ASSERT(context);
+    return context;
+}
+
+CAgent * AgTableGet(const AgTable & table, AgentId id) {
+    return id < table.agents.size() ? table.agents[id] : nullptr;
+}
+
+void AgRegisterKind(AgentKind kind, AgKindFactoryFn factory) {
+    ASSERT(kind >= 1 && kind <= AG_KIND_MAX);
+    ASSERT(factory);
+    AgGetContext()->kinds[kind] = {factory, 0, 56.0f};
+}
+
+void AgSetWorldBounds(float xMin, float yMin, float xMax, float yMax) {
+    AgContext * context = AgGetContext();
+    MixCommand(context, AG_HASH_WORLD_BOUNDS);
+    const float widened[4] = {xMin - WORLD_MARGIN, yMin - WORLD_MARGIN, xMax + WORLD_MARGIN, yMax + WORLD_MARGIN};
+    for (int i = 0; i < 4; ++i)
+        context->bounds[i] = widened[i];
+    const uint32_t cells = CellByte(widened[0], 0) | CellByte(widened[1], 0) << 8 | CellByte(widened[2], 1) << 16 |
+                           CellByte(widened[3], 1) << 24;
+    for (AgTable & table : context->tables)
+        table.gridCells = cells;
+}
+
+void AgSetConnection(CMsgConn * connection) {
+    AgGetContext()->tracker.connection = connection;
+}
+
+void AgRemoveAllAgents(uint32_t advance) {
+    AgContext * context = AgGetContext();
+    MixCommand(context, AG_HASH_REMOVE_ALL);
+    if (advance)
+        AgAdvanceTime(0);
+    ++context->removeAllDepth;
+    for (uint32_t table = 0; table < 2; ++table) {
+        for (AgentId id = AgentId(context->tables[table].agents.size()); id-- > 1;) {
+            const CAgent * agent = context->tables[table].agents[id];
+            if (agent && !(agent->flags & AG_FLAG_REMOVED))
+                AgAgentRemove(table, id);
+        }
+    }
+    if (advance)
+        AgAdvanceTime(0);
+    ASSERT(context->removeAllDepth > 0);
+    --context->removeAllDepth;
+}
+
+int32_t AgAdvanceTime(int32_t ms) {
+    ASSERT(ms >= 0);
+    AgContext * context = AgGetContext();
+    MixCommand(context, AG_HASH_ADVANCE_TIME);
+    MixCommand(context, uint32_t(ms));
+    // Clock-rate scaling and the movement tracks join here; until then frame time passes as it is.
+    AgTimerRun(AG_CLOCK_DISPLAY, uint32_t(ms));
+    return -1;
+}
+
+uint32_t AgQueryAgentKind(AgentId id, AgentKind * kind, void ** record) {
+    ASSERT(kind && record);
+    AgContext * context = AgGetContext();
+    const CAgent * agent = AgTableGet(context->tables[AG_CLOCK_AUTH], id);
+    if (!agent) {
+        *kind = 0;
+        *record = nullptr;
+        return 0;
+    }
+    *kind = agent->kind;
+    *record = context->events.registry[id].record;
+    return 1;
+}
+
+uint32_t AgIsAgentPresent(AgentId id) {
+    const CAgent * agent = AgTableGet(AgGetContext()->tables[AG_CLOCK_DISPLAY], id);
+    return agent && !(agent->flags & AG_FLAG_REMOVED) ? 1 : 0;
+}
+
+#ifdef OV_DEV
+void AgDevGetHashes(uint32_t * command, uint32_t * state) {
+    const AgContext * context = AgGetContext();
+    *command = context->commandHash;
+    *state = context->stateHash;
+}
+#endif

@@ -1,0 +1,76 @@
+// The agent model's record in the thread's property context, and the internal interfaces
+// between its parts.
+#pragma once
+#include "Engine/Agent/Agent.h"
+
+#include <vector>
+
+class CAgent;
+
+constexpr unsigned AG_PROP_SLOT = 2;
+
+// From this many same-instant firings on, a clock is crowded; past the limit the rest move on.
+constexpr uint32_t AG_CLOCK_CROWDED_AFTER = 3071;
+constexpr uint32_t AG_CLOCK_SAME_INSTANT_MAX = 4095;
+
+struct AgKindEntry {
+    AgKindFactoryFn factory;  // null until registered
+    uint32_t        reserved;
+    float           approach;  // added to two radii of this kind for their contact distance
+};
+
+struct AgClock {
+    uint32_t                  running = 0;
+    uint32_t                  crowded = 0;
+    TPriQueue<CAgTimerObject> queue{&CAgTimerObject::m_node, PRIQ_TIE_UNSIGNED};
+    uint32_t                  now = 0;
+};
+
+struct AgTable {
+    std::vector<CAgent *> agents;  // indexed by id; null: no agent
+    std::vector<uint32_t> contactClasses;  // 2 bits per id
+    uint32_t              gridCells = 0;  // packed signed 8-bit x-first, y-first, x-end, y-end
+    AgClock               clock;
+};
+
+struct AgRegistryEntry {
+    AgKindEventFn callback;
+    void *        record;
+};
+
+struct AgEventQueue {
+    std::vector<AgRegistryEntry> registry;  // indexed by id
+    std::vector<AgEvent>         buffers[2];
+    uint32_t                     receiving = 0;
+    uint32_t                     dispatching = 0;  // a dispatch never runs inside another
+};
+
+struct AgTracker {
+    CMsgConn * connection = nullptr;
+};
+
+struct AgContext {
+    uint32_t     removeAllDepth = 0;
+    AgKindEntry  kinds[AG_KIND_MAX + 1] = {};
+    AgEventQueue events;
+    uint32_t     commandHash = 0;
+    uint32_t     stateHash = 0;
+    AgTable      tables[2];  // AG_CLOCK_AUTH, AG_CLOCK_DISPLAY
+    float        bounds[4] = {};  // x-min, y-min, x-max, y-max, widened
+    AgTracker    tracker;
+};
+
+AgContext * AgGetContext();
+void *      AgContextCreate();
+void        AgContextDestroy(void * context);
+
+// The agent of a table, or null (ids beyond the table too).
+CAgent *    AgTableGet(const AgTable & table, AgentId id);
+
+// The agent events (Engine/Agent/AgNotify.cpp).
+void        AgNotifyQueue(uint32_t type, AgentId agent, AgentId second, uint32_t argument);
+void        AgNotifyDispatch();
+void        AgNotifyDispatchIn(AgContext * context);
+void        AgNotifyRegister(AgentId id, AgKindEventFn callback, void * record);
+void        AgNotifyUnregister(AgentId id);
+uint32_t    AgNotifyIsEmpty();

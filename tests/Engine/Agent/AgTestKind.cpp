@@ -1,0 +1,69 @@
+#include "AgTestKind.h"
+
+namespace {
+
+std::vector<AgTestEventLine> g_events;
+int g_live;
+
+void OnEvent(const AgEvent * event) {
+    const auto * record = static_cast<const AgTestRecord *>(event->record);
+    EXPECT_EQ(record->id, event->agent);
+    AgentKind kind = 0;
+    void * queried = nullptr;
+    const bool found = AgQueryAgentKind(event->agent, &kind, &queried) == 1;
+    if (found) {
+        EXPECT_EQ(kind, event->kind);
+        EXPECT_EQ(queried, event->record);
+    }
+    g_events.push_back({event->type, event->agent, event->kind, record->identity, event->second, event->argument, found});
+    if (g_agTestOnEvent)
+        g_agTestOnEvent(event);
+    if (event->type == AG_EVENT_REMOVED) {
+        delete record;
+        --g_live;
+    }
+}
+
+} // namespace
+
+std::function<void(const AgEvent *)> g_agTestOnEvent;
+
+std::vector<AgTestEventLine> & AgTestEvents() {
+    return g_events;
+}
+
+int AgTestLiveRecords() {
+    return g_live;
+}
+
+void AgTestFactory(AgentId id, uint32_t identity, uint32_t reserved, AgKindEventFn * callback, void ** record) {
+    EXPECT_EQ(reserved, 0u);
+    *callback = OnEvent;
+    *record = new AgTestRecord{id, identity};
+    ++g_live;
+}
+
+CAgTest::CAgTest() {
+    g_events.clear();
+    g_agTestOnEvent = nullptr;
+    AgRegisterKind(1, AgTestFactory);
+    AgRegisterKind(2, AgTestFactory);
+}
+
+CAgTest::~CAgTest() {
+    g_agTestOnEvent = nullptr;
+    AgRemoveAllAgents(1);
+    EXPECT_EQ(AgTestLiveRecords(), 0);
+    EXPECT_EQ(AgDevLiveAgents(), 0u);
+}
+
+void CAgTest::Create(AgentId id, AgentKind kind, uint32_t identity) {
+    const AgCreateInfo info = {id, identity, kind, 0};
+    AgAgentInit(AG_CLOCK_AUTH, &info);
+    AgAgentInit(AG_CLOCK_DISPLAY, &info);
+}
+
+void CAgTest::Remove(AgentId id) {
+    AgAgentRemove(AG_CLOCK_AUTH, id);
+    AgAgentRemove(AG_CLOCK_DISPLAY, id);
+}
