@@ -172,8 +172,10 @@ void SndReinitialize() {
     Engine & e = State();
     e.device->ClearDeviceLost();
     e.device->Shutdown();
-    e.device = KindDevice(e.deviceKind == SND_DEVICE_DSOUND || e.voiceMode != 2 ? SND_DEVICE_DSOUND
-                                                                                 : SND_DEVICE_AUDIO_KIT);
+    // A muted run stays muted whatever the options say.
+    if (e.device != SndMuteDevice())
+        e.device = KindDevice(e.deviceKind == SND_DEVICE_DSOUND || e.voiceMode != 2 ? SND_DEVICE_DSOUND
+                                                                                     : SND_DEVICE_AUDIO_KIT);
     e.device->SetForceStereo(e.forceStereo != 0);
     if (!e.device->Initialize()) {
         LogPrintA(LOG_LEVEL_ERROR, "Sound failed to re-initialize");

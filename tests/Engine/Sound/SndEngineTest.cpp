@@ -169,3 +169,12 @@ TEST_F(SndTest, HandlesWithoutSoundsAndMisuse) {
     HandleClose(at);
     EXPECT_ASSERTS(SndIsPlaying(sound));
 }
+
+TEST_F(SndTest, AMutedRunStaysMutedThroughAnOptionChange) {
+    Start(SND_DEVICE_MUTE);
+    SndSetHardwareSound(1);
+    SndSetForceStereo(1);
+    EXPECT_EQ(SndGetDevice(), SndMuteDevice());
+    EXPECT_TRUE(m_kit.lines.empty());
+    EXPECT_TRUE(m_dsound.lines.empty());
+}
