@@ -5,6 +5,7 @@
 #include "App/PrApi.h"
 #include "AgentView/Cps.h"
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/File.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/InText.h"
 #include "Base/rtl/Log.h"
@@ -30,8 +31,8 @@ namespace IMainApp {
 constexpr uint32_t START_FRAME_RATE = 60;
 constexpr uint32_t INACTIVE_FRAME_RATE = 60;
 constexpr uint32_t TEXT_STRING_IDS = 100298;
-constexpr uint32_t SOUND_CATEGORIES_FILE = 0x102AF57;
-constexpr uint32_t REVERB_FILE = 0x102AF56;
+constexpr uint32_t SOUND_CATEGORIES_FILE = 0x2AC58;
+constexpr uint32_t REVERB_FILE = 0x2AC57;
 constexpr int32_t LAST_TERRITORY = 6;
 
 uint32_t s_active;
@@ -95,7 +96,7 @@ void MainSetActive(uint32_t value) {
     if (IMainApp::s_active == active)
         return;
     IMainApp::s_active = active;
-    SndSetPresetValue(active);
+    SndSetAppActive(active);
     UiLimitFrameRate(active ? 0 : IMainApp::INACTIVE_FRAME_RATE);
 }
 
@@ -174,10 +175,12 @@ void MainAppStart(const EvtDispatch * event, const void * data) {
     if (!UiInitialize(MainStartupCapture(), &IMainApp::s_startParams))
         return;
     IMainApp::ChooseSoundDevice();
-    const SndFileRef categories{IMainApp::SOUND_CATEGORIES_FILE, 0};
-    const SndFileRef reverbs{IMainApp::REVERB_FILE, 0};
-    SndLoadCategories(&categories);
-    SndLoadReverbs(&reverbs);
+    wchar_t categories[FILE_NAME_CHARS];
+    wchar_t reverbs[FILE_NAME_CHARS];
+    FileIdToName(IMainApp::SOUND_CATEGORIES_FILE, categories);
+    FileIdToName(IMainApp::REVERB_FILE, reverbs);
+    SndLoadCategories(categories);
+    SndLoadReverbs(reverbs);
     SndInitialize(0);
     UiCreateRoot();
     DnCloseSplash();

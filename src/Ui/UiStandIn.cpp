@@ -1,16 +1,25 @@
-// Stands in for the UI shell until it is built: records calls; the cap is applied as asked.
+// Stands in for the UI shell until it is built: records calls; the cap is applied as asked,
+// and the sound gets the game window and its per-frame update as the UI's start will give them.
 #include "Ui/Ui.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Events/Evt.h"
+#include "Engine/Gr/GrDevice.h"
+#include "Engine/Sound/Snd.h"
 #include "Ui/Npc/UiNpc.h"
 #include "Ui/Skill/UiSkill.h"
 
 namespace IUi {
 constexpr uint32_t DEFAULT_FRAME_RATE = 400;
+
+void UpdateSound(const EvtDispatch *, const void *) {
+    SndUpdate();
 }
+} // namespace IUi
 
 int UiInitialize(LogCapture ** startupCapture, const MainStartParams * params) {
     LogPrintA(0, "UiInitialize(%p, %p)", static_cast<void *>(startupCapture), static_cast<const void *>(params));
+    SndSetWindow(GrDeviceExists() ? GrDeviceGetWindow(nullptr) : nullptr);
+    EvtRegisterHandler(EVT_FRAME, IUi::UpdateSound, 0);
     return 1;
 }
 
@@ -20,6 +29,8 @@ void UiCreateRoot() {
 
 void UiShutdown() {
     LogPrintA(0, "UiShutdown()");
+    EvtUnregisterHandler(EVT_FRAME, IUi::UpdateSound);
+    SndSetWindow(nullptr);
 }
 
 void UiLimitFrameRate(uint32_t fps) {

@@ -12,6 +12,7 @@
 #include "Const/Const.h"
 #include "Engine/Agent/AgAgent.h"
 #include "Engine/Events/EvtContext.h"
+#include "Engine/Sound/Snd.h"
 #include "Exe/ExeTls.h"
 #include "Net/Game/Dn.h"
 #include "Os/OsReg.h"
@@ -69,6 +70,7 @@ protected:
         // No data archive and no file servers here: the downloader stays off (-devnodownload).
         DnEnable(false);
         g_calls.clear();
+        SndDevSetCallTrace(true);
         LogAddHandler(Collect);
         EvtDevSetTraceHook(Trace);
     }
@@ -76,6 +78,7 @@ protected:
         DnEnable(true);
         EvtDevSetTraceHook(nullptr);
         LogRemoveHandler(Collect);
+        SndDevSetCallTrace(false);
         PrefTestReset();
         ParamTestReset();
         EvtTestResetQuit();
@@ -288,8 +291,8 @@ TEST_F(MainAppTest, ActivationChangesTheSoundPresetOnce) {
     PropSetContext(nullptr);
     std::vector<std::string> presets;
     for (const std::string & call : g_calls)
-        if (call.rfind("SndSetPresetValue", 0) == 0)
+        if (call.rfind("SndSetAppActive", 0) == 0)
             presets.push_back(call);
-    EXPECT_EQ(presets, (std::vector<std::string>{"SndSetPresetValue(1)", "SndSetPresetValue(0)"}));
+    EXPECT_EQ(presets, (std::vector<std::string>{"SndSetAppActive(1)", "SndSetAppActive(0)"}));
     Quit(context);
 }

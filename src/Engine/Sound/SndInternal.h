@@ -1,0 +1,93 @@
+// The engine's state, shared by its files.
+#pragma once
+#include "Base/rtl/Rand.h"
+#include "Engine/Sound/Snd.h"
+
+#include <cstdint>
+
+namespace ISnd {
+
+struct Category {
+    float    master = 1.0f;
+    float    fadeStart = 1.0f;
+    float    fadeTarget = 1.0f;
+    uint32_t fadeStartMs = 0;
+    uint32_t fadeEndMs = 0;
+    int32_t  attenuation = 0;  // master times fade level, in mB
+    int32_t  dirty = 0;
+};
+
+struct Engine {
+    CSndDevice * device = SndNullDevice();
+    uint32_t     deviceKind = SND_DEVICE_DEFAULT;
+    HWND__ *     window = nullptr;
+
+    uint32_t nowMs = 0;
+    uint32_t lastMs = 0;
+    uint32_t frameMs = 0;
+
+    int32_t          quality = 2;
+    SndQualityPreset preset{};
+    uint32_t         voiceLimit = 32;
+    uint32_t         voiceMode = 2;
+    uint32_t         appActive = 1;
+    float            voiceScale = 1.0f;
+    uint32_t         voicedSounds = 0;    // kept by the sound objects
+    uint32_t         streamedSounds = 0;
+
+    Category categories[SND_VOLUME_CATEGORIES];
+    int32_t  categoryVolume[SND_VOLUME_CATEGORIES] = {};
+    uint32_t lastFadeMs = 0;
+
+    Vec3     listenerPosition{0, 0, 0};
+    Vec3     listenerFront{0, 1, 0};
+    bool     listenerSet = false;
+    bool     reselect = false;
+    uint32_t lastReselectMs = 0;
+
+    float rolloff = 1.0f;
+    float minFactor = 0.3f;
+    float maxFactor = 100.0f;
+    float defaultScale = 1080.0f;
+    float audibleRangeSq = 0;
+
+    int32_t hardware = 0;
+    int32_t eax = 0;
+    int32_t background = 0;
+    int32_t forceStereo = 0;
+
+    RandMinStd random{};
+};
+
+Engine & State();
+
+uint32_t ReadClock();
+void     Shutdown();
+void     VarSet(uint32_t key, uint32_t value);
+void     VarsFree();
+void     ScriptTableFree();
+void     ApplyHardwareMode();
+uint32_t ComputeVoiceLimit();
+void     ResetListener();
+void     ApplyQuality(int32_t quality);
+void     ResetCategoryFades();
+void     UpdateCategoryFades();
+// The device that serves a kind: the audio kit, DirectSound, mute or null.
+CSndDevice * KindDevice(uint32_t kind);
+
+#ifdef OV_DEV
+bool TraceOn();
+#endif
+
+} // namespace ISnd
+
+// A line of the development call trace for one of the shell's calls.
+#ifdef OV_DEV
+#define SND_TRACE(...)                 \
+    do {                               \
+        if (ISnd::TraceOn())           \
+            LogPrintA(0, __VA_ARGS__); \
+    } while (0)
+#else
+#define SND_TRACE(...) ((void)0)
+#endif

@@ -1,0 +1,44 @@
+#include "SndTestFixture.h"
+#include "Base/rtl/Log.h"
+
+namespace {
+
+std::vector<std::string> s_log;
+
+void Collect(uint32_t level, const wchar_t text[]) {
+    std::string line = std::to_string(level) + " ";
+    for (const wchar_t * p = text; *p; ++p)
+        line += char(*p);
+    s_log.push_back(line);
+}
+
+} // namespace
+
+void SndTest::SetUp() {
+    m_kit.deviceName = "Kit";
+    m_dsound.deviceName = "DirectSound";
+    SndDevSetKindDevice(SND_DEVICE_AUDIO_KIT, &m_kit);
+    SndDevSetKindDevice(SND_DEVICE_DSOUND, &m_dsound);
+    SndResetOptions();
+    SndSetMasterVolume(1.0f);
+    s_log.clear();
+    LogAddHandler(Collect);
+}
+
+void SndTest::TearDown() {
+    LogRemoveHandler(Collect);
+    SndShutdown();
+    SndSetDeviceKind(SND_DEVICE_DEFAULT);
+    SndResetOptions();
+    SndDevSetKindDevice(SND_DEVICE_AUDIO_KIT, nullptr);
+    SndDevSetKindDevice(SND_DEVICE_DSOUND, nullptr);
+}
+
+void SndTest::Start(uint32_t kind) {
+    SndSetDeviceKind(kind);
+    SndInitialize(1);
+}
+
+std::vector<std::string> SndTest::LogLines() const {
+    return s_log;
+}
