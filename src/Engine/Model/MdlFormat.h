@@ -166,6 +166,93 @@ struct MdlMaterialEntry {
 };
 static_assert(sizeof(MdlMaterialEntry) == 9);
 
+struct MdlClothHeadCommon {  // the first 26 bytes of both cloth heads
+    uint32_t words1;      // A1
+    uint32_t words2;      // A2
+    uint32_t value8;
+    uint8_t  flags;       // 0x40 bindings for every vertex, 0x2 simulate the full mesh
+    uint32_t value13;
+    uint8_t  value17;
+    uint8_t  bend;
+    uint8_t  texSets;
+    uint16_t vertexCount;
+    uint32_t indexCount;
+};
+static_assert(sizeof(MdlClothHeadCommon) == 26);
+
+struct MdlClothHeadPacked {  // 0x20 section, archive copy
+    MdlClothHeadCommon common;
+    uint16_t pinnedCount;
+    uint8_t  colliderCount;
+    uint16_t weightCount;
+};
+static_assert(sizeof(MdlClothHeadPacked) == 31);
+
+struct MdlClothHead {  // 0x20 section, bloated
+    MdlClothHeadCommon common;
+    uint32_t pinnedCount;
+    uint32_t colliderCount;
+    uint16_t weightCount;
+    uint16_t fullConstraintCount;
+    uint16_t simConstraintCount;
+    uint16_t simVertexCount;
+    uint32_t simIndexCount;
+};
+static_assert(sizeof(MdlClothHead) == 46);
+
+constexpr uint32_t MDL_CLOTH_ALL_BINDINGS = 0x40;
+constexpr uint32_t MDL_CLOTH_FULL_MESH = 0x2;
+constexpr uint32_t MDL_CLOTH_COLLIDER_BYTES = 36;
+
+struct MdlClothWeight {
+    uint16_t vertex;
+    uint8_t  weight;
+};
+static_assert(sizeof(MdlClothWeight) == 3);
+
+struct MdlMeshHeadPacked {  // 0x8 section, archive copy
+    uint32_t flags;  // 0x2 no first reduction, 0x4 no second, 0x8 tangents, 0x10 binormals, 0x20 mark
+    uint16_t value;
+    uint16_t unused;
+    uint32_t indexCount;
+    uint32_t vertexCount;
+    uint32_t texSets;
+    uint32_t groupCount;
+    uint32_t slotCount;   // extra bytes: the slot list of the groups' bones
+    uint32_t seamCount;
+};
+static_assert(sizeof(MdlMeshHeadPacked) == 32);
+
+struct MdlMeshHead {  // 0x8 section, bloated
+    uint16_t value;
+    uint16_t mark;
+    uint32_t indexCount;
+    uint32_t lodIndexCount1;
+    uint32_t lodIndexCount2;
+    uint32_t vertexCount;
+    uint32_t vertexCode;  // model vertex code
+    uint32_t groupCount;
+    uint32_t slotCount;
+    uint32_t seamCount;
+};
+static_assert(sizeof(MdlMeshHead) == 36);
+
+enum : uint32_t {
+    MDL_MESH_NO_LOD1  = 0x2,
+    MDL_MESH_NO_LOD2  = 0x4,
+    MDL_MESH_TANGENTS = 0x8,
+    MDL_MESH_BINORMALS = 0x10,
+    MDL_MESH_MARK     = 0x20,
+};
+
+struct MdlSeamItem {  // the first word is a vertex number of the mesh
+    uint16_t vertex;
+    uint16_t word2;
+    uint32_t word4;
+    uint32_t word8;
+};
+static_assert(sizeof(MdlSeamItem) == 12);
+
 struct MdlLightning {  // word 10: start points, word 11: end points
     uint32_t words[12];
 };

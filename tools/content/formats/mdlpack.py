@@ -189,6 +189,92 @@ def mesh(m):
     return out
 
 
+def counted(records):
+    return struct.pack("<I", len(records)) + b"".join(records)
+
+
+def lights(types):
+    return counted([bytes([t]) + bytes(range(1, 28)) for t in types])
+
+
+def light_anims(anims):
+    """anims: (light, a keys [(seconds, rgb bytes)], b, c, d keys [(seconds, word)])."""
+    out = []
+    for light, a, b, c, d in anims:
+        rec = struct.pack("<6I", 0, light, len(a), len(b), len(c), len(d))
+        rec += b"".join(struct.pack("<f", t) for t, _ in a) + b"".join(bytes(v) for _, v in a)
+        for keys in (b, c, d):
+            rec += b"".join(struct.pack("<f", t) for t, _ in keys) + b"".join(struct.pack("<I", v) for _, v in keys)
+        out.append(rec)
+    return counted(out)
+
+
+def cloth(c):
+    """c: flags, bend, positions, uvs (per vertex, T pairs of floats), indices, pinned, bindings,
+    colliders (36-byte records), weights ((vertex, weight))."""
+    n, sets = len(c["positions"]), len(c["uvs"][0]) if c["uvs"] else 0
+    bindings = c["bindings"]
+    assert len(bindings) == (n if c["flags"] & 0x40 else c["pinned"])
+    out = struct.pack("<IIIBIBBBHIHBH", len(c["words1"]), len(c["words2"]), 0xC1, c["flags"], 0xC2, 3, c["bend"],
+                      sets, n, len(c["indices"]), c["pinned"], len(c["colliders"]), len(c["weights"]))
+    out += struct.pack(f"<{len(c['words1'])}I", *c["words1"]) + struct.pack(f"<{len(c['words2'])}I", *c["words2"])
+    out += struct.pack(f"<{len(bindings)}I", *bindings)
+    for p, uv in zip(c["positions"], c["uvs"]):
+        out += struct.pack("<3f", *p) + b"".join(struct.pack("<2f", *pair) for pair in uv)
+    out += struct.pack(f"<{len(c['indices'])}H", *c["indices"]) + b"".join(c["colliders"])
+    out += b"".join(struct.pack("<HB", v, w) for v, w in c["weights"])
+    return out
+
+
+def cloth_list(cloths):
+    records = b"".join(cloth(c) for c in cloths)
+    return struct.pack("<II", len(records), len(cloths)) + records
+
+
+def lightning(effects):
+    """effects: (start point count, end point count) per effect."""
+    heads = b"".join(struct.pack("<12I", *([i] * 10 + [b, c])) for i, (b, c) in enumerate(effects))
+    b, c = sum(e[0] for e in effects), sum(e[1] for e in effects)
+    return struct.pack("<III", len(effects), b, c) + heads + bytes(b * 24) + bytes(c * 16)
+
+
+def collision_meshes(meshes):
+    """meshes: (indices, positions)."""
+    return counted([struct.pack("<II", len(i), len(p)) + struct.pack(f"<{len(i)}H", *i)
+                    + b"".join(struct.pack("<3f", *v) for v in p) for i, p in meshes])
+
+
+def geo_0x400(records):
+    """records: (a, b) counts."""
+    return counted([struct.pack("<III", 0, a, b) + bytes(b * 12 + a * 2) for a, b in records])
+
+
+def streaks(bones, points):
+    heads = b"".join(struct.pack("<IIiI", 0, 1, bone, 0) for bone in bones)
+    return struct.pack("<II", len(bones), points) + heads + bytes(points * 84)
+
+
+def vis_groups(groups):
+    """groups: lists of (kind, index) items."""
+    return counted([struct.pack("<I", len(g)) + b"".join(struct.pack("<II", *item) for item in g) for g in groups])
+
+
+def clouds(cloud_bones, emitters_per_cloud, obstacle_types):
+    """Cloud records (bone, texture-or-material index 0), emitters with their link keys, obstacles."""
+    area = b""
+    for bone, emitters in zip(cloud_bones, emitters_per_cloud):
+        words = [0, bone & 0xFFFFFFFF, 0] + [0] * 17 + [len(emitters), 0]
+        area += struct.pack("<22I", *words)
+    for emitters in emitters_per_cloud:
+        for key in emitters:
+            area += bytes(16) + struct.pack("<I", key) + bytes(60)
+    area += b"".join(struct.pack("<4f", 0.0, 0.0, -1.0, 2.0) for _ in obstacle_types)
+    area += b"".join(struct.pack("<f", 0.5) for _ in obstacle_types)
+    area += b"".join(struct.pack("<I", t) for t in obstacle_types)
+    n_emitters = sum(len(e) for e in emitters_per_cloud)
+    return struct.pack("<4I", len(area), len(cloud_bones), n_emitters, len(obstacle_types)) + area
+
+
 def geometry(g):
     """g: word4, value1, value2, word20, slot_flag, flags, reduce (two errors), textures,
     materials, meshes, and optional raw sections by flag: {flag: (count or None, bytes)}."""
@@ -205,7 +291,7 @@ def geometry(g):
     def section(flag):
         return sections[flag] if flag in sections else b""
     out += section(GEO_LIGHTS) + section(GEO_LIGHT_ANIMS) + tex + mat + section(GEO_CLOTH) + section(GEO_LIGHTNING)
-    if g["meshes"]:
+    if g["meshes"] or GEO_MESHES in sections:
         out += struct.pack("<I", len(g["meshes"])) + b"".join(mesh(m) for m in g["meshes"])
     for flag in (GEO_COLLISION, GEO_0X400, GEO_STREAKS, GEO_VIS_GROUPS, GEO_CLOUDS):
         out += section(flag)
@@ -232,12 +318,16 @@ def sound_record(s, wide_form):
 def animation(a):
     """a: word4, model_sig, vis_sig, flags, fade, value36, value40, sizes, bone_value, tracks,
     events (time, kind), sequences, sounds (records, extras, wide)."""
-    flag_bits = a.get("section_bits", 0)
+    extra = a.get("sections", {})
+    flag_bits = 0
+    for flag in extra:
+        flag_bits |= flag
     flag_bits |= (ANIM_BONES if a["tracks"] else 0) | (ANIM_EVENTS if a["events"] else 0)
     flag_bits |= ANIM_SOUNDS if a.get("sounds") else 0
     out = struct.pack("<IIIIIIIIfII", FORMAT_VERSION, a["word4"], flag_bits, a["model_sig"], a["vis_sig"],
                       len(a["sizes"]), len(a["sequences"]), a["flags"], a["fade"], a["value36"], a["value40"])
     out += b"".join(struct.pack("<I3f", kind, *v) for kind, v in a["sizes"])
+    out += extra.get(ANIM_LINKS, b"")
     if a["tracks"]:
         out += struct.pack("<II", len(a["tracks"]), a["bone_value"]) + b"".join(bone_track(t) for t in a["tracks"])
     if a["events"]:
@@ -245,8 +335,51 @@ def animation(a):
         out += b"".join(struct.pack("<I", t) for t, _ in a["events"]) + bytes(k for _, k in a["events"])
     for s in a["sequences"]:
         out += struct.pack("<IIIBBII", s["id"], s["start"], s["end"], s["first"], s["end_event"], s["c"], s["d"])
+    out += extra.get(0x4000, b"")
     if a.get("sounds"):
         snd = a["sounds"]
         out += struct.pack("<II", len(snd["records"]) | (0x10000 if snd["wide"] else 0), len(snd["extras"]))
         out += b"".join(sound_record(s, snd["wide"]) for s in snd["records"]) + b"".join(snd["extras"])
+    for flag in (0x40, 0x20, 0x800, 0x2000, 0x1000, 0x8000, 0x80, 0x400):
+        out += extra.get(flag, b"")
     return out
+
+
+def links(keys):
+    return counted([struct.pack("<I", k) + bytes(20) for k in keys])
+
+
+def deformers(records):
+    """records: (sequence id, key, bone numbers counted from 1), sorted by (sequence id, key)."""
+    return counted([struct.pack("<4I", 0, seq, key, len(bones)) + struct.pack(f"<{len(bones)}I", *bones)
+                    for seq, key, bones in records])
+
+
+def track_records(tracks, key_bytes):
+    """0x40, 0x400, 0x800, 0x1000, 0x2000: (key, [key bytes])."""
+    out = []
+    for key, keys in tracks:
+        assert all(len(k) == key_bytes for k in keys)
+        out.append(struct.pack("<II", key, len(keys)) + b"".join(keys))
+    return counted(out)
+
+
+def tex_anims(tracks, value=0):
+    """tracks: (a times, b times); the times as delta-delta codes, keys of 12 bytes."""
+    out = struct.pack("<II", len(tracks), value)
+    for i, (a, b) in enumerate(tracks):
+        out += bytes([i]) * 20 + struct.pack("<HH", len(a), len(b))
+        out += key_times(a) + bytes(12 * len(a)) + key_times(b) + bytes(12 * len(b))
+    return out
+
+
+def triggers(entries):
+    """entries: (value, byte, byte)."""
+    out = struct.pack("<I", len(entries)) + b"".join(struct.pack("<I", v) for v, _, _ in entries)
+    return out + bytes(e[1] for e in entries) + bytes(e[2] for e in entries)
+
+
+def vis_tracks(tracks):
+    """tracks: (group, key times)."""
+    return counted([struct.pack("<II", g, len(t)) + struct.pack("<I", 0) + struct.pack(f"<{len(t)}I", *t)
+                    for g, t in tracks])

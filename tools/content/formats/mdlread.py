@@ -154,6 +154,25 @@ def mesh(r):
     return m
 
 
+def cloth(r):
+    words1, words2, _, flags, _, _, bend, sets, n, n_index, pinned, colliders, weights = r.unpack("IIIBIBBBHIHBH")
+    if pinned > n or n_index % 3:
+        raise ValueError("cloth counts")
+    r.take(4 * (words1 + words2))
+    c = {"flags": flags, "bend": bend, "pinned": pinned, "bindings": r.array("I", n if flags & 0x40 else pinned)}
+    c["positions"] = []
+    c["uvs"] = []
+    for _ in range(n):
+        c["positions"].append(r.unpack("3f"))
+        c["uvs"].append([r.unpack("2f") for _ in range(sets)])
+    c["indices"] = r.array("H", n_index)
+    if any(i >= n for i in c["indices"]):
+        raise ValueError("cloth index")
+    r.take(36 * colliders)
+    c["weights"] = [r.unpack("HB") for _ in range(weights)]
+    return c
+
+
 def geometry(data):
     r = Reader(data, "3000")
     header = r.unpack("IIIIIIBBHBBHIIff")
@@ -165,11 +184,17 @@ def geometry(data):
         count = r.u32()
         if count > 4:
             raise ValueError("lights")
-        g["lights"] = [r.take(28) for _ in range(count)]
+        g["lights"] = [r.take(28)[0] for _ in range(count)]
     if sections & P.GEO_LIGHT_ANIMS:
+        g["light_anims"] = []
         for _ in range(r.u32()):
-            _, _, a, b, c, d = r.unpack("6I")
-            r.take(a * 7 + (b + c + d) * 8)
+            _, light, a, b, c, d = r.unpack("6I")
+            times = r.array("f", a)
+            r.take(a * 3)
+            for n in (b, c, d):
+                times += r.array("f", n)
+                r.take(n * 4)
+            g["light_anims"].append((light, times))
     if texture_table(r, header[6], header[12]) != header[9]:
         raise ValueError("stage count")
     material_table(r, header)
@@ -177,7 +202,9 @@ def geometry(data):
         size, count = r.unpack("II")
         if not count:
             raise ValueError("cloth count")
-        r.take(size)
+        records = Reader(r.take(size), "cloth")
+        g["cloths"] = [cloth(records) for _ in range(count)]
+        records.end()
     if sections & P.GEO_LIGHTNING:
         a, b, c = r.unpack("III")
         if not (a and b and c):
@@ -214,7 +241,17 @@ def geometry(data):
         size, clouds, emitters, obstacles = r.unpack("4I")
         if not clouds or not emitters or clouds * 88 + emitters * 80 + obstacles * 24 != size:
             raise ValueError("cloud area")
-        r.take(size)
+        area = Reader(r.take(size), "clouds")
+        cloud_words = [area.unpack("22I") for _ in range(clouds)]
+        if sum(w[20] for w in cloud_words) != emitters:
+            raise ValueError("emitters of the clouds")
+        keys = [area.unpack("16xI60x")[0] for _ in range(emitters)]
+        area.take(obstacles * 20)
+        kinds = area.array("I", obstacles)
+        if any(k > 3 for k in kinds):
+            raise ValueError("obstacle kind")
+        area.end()
+        g["clouds"] = {"bones": [w[1] for w in cloud_words], "keys": keys, "obstacles": kinds}
     r.end()
     return g
 
@@ -269,13 +306,15 @@ def animation(data):
         records(r, 8)
     if sections & 0x20:
         count, _ = r.unpack("II")
+        a["tex_anims"] = []
         for _ in range(count):
             r.take(20)
             ka, kb = r.unpack("HH")
-            key_times(r, ka)
+            times_a = key_times(r, ka)
             r.take(ka * 12)
-            key_times(r, kb)
+            times_b = key_times(r, kb)
             r.take(kb * 12)
+            a["tex_anims"].append((times_a, times_b))
     for flag, size in ((0x800, 8), (0x2000, 5), (0x1000, 20)):
         if sections & flag:
             records(r, size)
