@@ -250,3 +250,51 @@ def catalogue(registry):
         models.append((f"walker_anims_{n}", file_id, TYPE_MODEL,
                        {"animation": animation_base(tracks, seqs, events=[(100, 1)])}))
     return models
+
+
+# ---- damage for mutation tests ----------------------------------------------------------------
+
+def _first_track(desc):
+    return desc["animation"]["tracks"][0]
+
+
+def _keys(count):
+    def damage(desc):
+        t = _first_track(desc)
+        t["pos_times"], t["positions"] = t["pos_times"][:count], t["positions"][:count]
+    return damage
+
+
+def _equal_times(desc):
+    t = _first_track(desc)
+    t["rot_times"] = [t["rot_times"][0]] * len(t["rot_times"])
+
+
+def _index_at_size(desc):
+    m = desc["geometry"]["meshes"][0]
+    m["indices"] = [len(m["positions"])] + m["indices"][1:]
+
+
+def _seam_at_size(desc):
+    m = desc["geometry"]["meshes"][0]
+    m["seams"] = [(len(m["positions"]), 0, 0, 0)] + list(m["seams"])
+
+
+def _texture_kind(desc):
+    desc["geometry"]["textures"][0]["kind"] = 8
+
+
+def _size_kind(desc):
+    desc["animation"]["sizes"] = [(3, (1.0, 1.0, 1.0))]
+
+
+# Damage applied to a model's description before packing; the first group still packs into a
+# well-formed file (edge cases a reader must take), the second must be refused.
+DAMAGE_VALID = {"keys_0": _keys(0), "keys_1": _keys(1), "equal_key_times": _equal_times}
+DAMAGE_INVALID = {"index_at_size": _index_at_size, "seam_at_size": _seam_at_size,
+                  "texture_kind_8": _texture_kind, "size_kind_3": _size_kind}
+# Damage to the packed bytes: (chunk id, byte offset in the chunk, added to the uint32 there);
+# truncation cuts bytes off a chunk's end.
+DAMAGE_COUNTS = {"sequences_plus_1": (3001, 24, 1), "sequences_minus_1": (3001, 24, -1),
+                 "size_records_plus_1": (3001, 20, 1), "sections_minus_mesh": (3000, 8, -0x8)}
+DAMAGE_TRUNCATE = {"geometry_cut_1": (3000, 1), "animation_cut_1": (3001, 1), "animation_cut_9": (3001, 9)}

@@ -7,6 +7,7 @@ JSON description of its true values before packing.
                                       values as described); without DIR, two fresh runs first,
                                       which must give the same bytes
   models.py --run LAUNCHER PROGRAM    the catalogue's key times and angles for the C++ decoders
+  models.py --damage MODEL MODE FILE  a catalogue model with damage for mutation tests (MODE list)
 
 generate.py writes the catalogue into the content output with ids from the model range.
 """
@@ -27,6 +28,9 @@ from check_util import check, summary, windows_path  # noqa: E402
 from files import same_trees, write_if_changed  # noqa: E402
 from formats import mdlpack as P  # noqa: E402
 from formats import mdlread as R  # noqa: E402
+import copy  # noqa: E402
+
+import model_catalogue as C  # noqa: E402
 from model_catalogue import catalogue  # noqa: E402
 
 # ---- writing ---------------------------------------------------------------------------------
@@ -185,6 +189,54 @@ def check_model(data, desc):
         check(by_id[3006][:4] == struct.pack("<I", 1), f"{what}: 3006 version")
 
 
+def damaged(name, mode):
+    """The packed file of catalogue model `name` with damage `mode` (see model_catalogue)."""
+    for model_name, _, file_type, desc in catalogue(ids.Registry()):
+        if model_name == name:
+            break
+    else:
+        raise KeyError(name)
+    desc = copy.deepcopy(desc)
+    damage = {**C.DAMAGE_VALID, **C.DAMAGE_INVALID}.get(mode)
+    if damage:
+        damage(desc)
+        return model_file(file_type, desc)
+    _, chunk_list = R.chunks(model_file(file_type, desc))
+    chunks = dict(chunk_list)
+    if mode in C.DAMAGE_COUNTS:
+        cid, offset, delta = C.DAMAGE_COUNTS[mode]
+        data = bytearray(chunks[cid])
+        value = (struct.unpack_from("<I", data, offset)[0] + delta) % (1 << 32)
+        struct.pack_into("<I", data, offset, value)
+        chunks[cid] = bytes(data)
+    else:
+        cid, cut = C.DAMAGE_TRUNCATE[mode]
+        chunks[cid] = chunks[cid][:-cut]
+    return P.container(file_type, [(cid, chunks[cid]) for cid, _ in chunk_list])
+
+
+def damage_modes():
+    return sorted({**C.DAMAGE_VALID, **C.DAMAGE_INVALID, **C.DAMAGE_COUNTS, **C.DAMAGE_TRUNCATE})
+
+
+def check_damage():
+    """Edge cases still read; every structural damage is refused by the reader."""
+    for name in ("textured_box", "effects"):
+        for mode in damage_modes():
+            data = damaged(name, mode)
+            try:
+                _, chunk_list = R.chunks(data)
+                for cid, chunk in chunk_list:
+                    if cid == 3000:
+                        R.geometry(chunk)
+                    elif cid == 3001:
+                        R.animation(chunk)
+                refused = False
+            except ValueError:
+                refused = True
+            check(refused == (mode not in C.DAMAGE_VALID), f"{name} damaged by {mode}: refused is {refused}")
+
+
 def check_folder(folder):
     file_ids = listing(folder)
     check(len(file_ids) >= 3, "the catalogue has its models")
@@ -223,7 +275,16 @@ def main():
     parser.add_argument("--out")
     parser.add_argument("--check", nargs="?", const="", metavar="DIR")
     parser.add_argument("--run", nargs="+", metavar="COMMAND")
+    parser.add_argument("--damage", nargs=3, metavar=("MODEL", "MODE", "FILE"),
+                        help="write a damaged copy of a catalogue model; MODE 'list' lists the modes")
     args = parser.parse_args()
+    if args.damage:
+        name, mode, path = args.damage
+        if mode == "list":
+            print(" ".join(damage_modes()))
+            return 0
+        with open(path, "wb") as f:
+            f.write(damaged(name, mode))
     if args.out:
         for name, file_id in write(args.out):
             print(f"{file_id} {name}")
@@ -237,6 +298,7 @@ def main():
                 check(same_trees(os.path.join(out, "models"), os.path.join(again, "models")),
                       "two runs give the same bytes")
             print(f"{check_folder(os.path.join(out, 'models'))} model files read back")
+            check_damage()
         return summary("model files")
     if args.run:
         with tempfile.TemporaryDirectory() as tmp:

@@ -109,6 +109,8 @@ def string_table(data, versioned, what):
 
 def texture_table(r, count, slot_flag):
     textures = [r.unpack("BBIBB") for _ in range(count)]
+    if any(t[3] == 8 for t in textures):
+        raise ValueError("texture kind")
     stages = sum(t[4] for t in textures)
     r.take(stages * 9 + (stages if slot_flag else 0))
     return stages
@@ -151,6 +153,8 @@ def mesh(r):
     m["bone_counts"] = list(r.take(groups))
     m["slots"] = list(r.take(extra))
     m["seams"] = [r.unpack("HHII") for _ in range(seams)]
+    if max(m["indices"]) >= n_vertex or any(seam[0] >= n_vertex for seam in m["seams"]):
+        raise ValueError("mesh vertex number out of range")
     return m
 
 
@@ -269,6 +273,8 @@ def animation(data):
         raise ValueError("3001 version")
     sections = header[2]
     a = {"header": header, "sizes": [r.unpack("I3f") for _ in range(header[5])], "tracks": [], "events": []}
+    if any(size[0] > 2 for size in a["sizes"]):
+        raise ValueError("size record kind")
     if sections & P.ANIM_LINKS:
         r.take(r.u32() * 24)
     if sections & P.ANIM_BONES:
