@@ -12,6 +12,7 @@ JSON description of its true values before packing.
 generate.py writes the catalogue into the content output with ids from the model range.
 """
 import argparse
+import copy
 import json
 import os
 import struct
@@ -23,15 +24,16 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.dirname(HERE))
 
+import archive  # noqa: E402
 import ids  # noqa: E402
 from check_util import check, summary, windows_path  # noqa: E402
 from files import same_trees, write_if_changed  # noqa: E402
+from formats import mdlbloated as B  # noqa: E402
 from formats import mdlpack as P  # noqa: E402
 from formats import mdlread as R  # noqa: E402
-import copy  # noqa: E402
-
 import model_catalogue as C  # noqa: E402
 from model_catalogue import catalogue  # noqa: E402
+
 
 # ---- writing ---------------------------------------------------------------------------------
 
@@ -237,6 +239,32 @@ def check_damage():
             check(refused == (mode not in C.DAMAGE_VALID), f"{name} damaged by {mode}: refused is {refused}")
 
 
+def check_bloated_reader():
+    """The bloated-stream reader on a small archive made by hand: one mesh, one bone track."""
+    geo = struct.pack("<IIIIIIBBHBBHIIff", P.FORMAT_VERSION, 0, P.GEO_MESHES, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0x1000,
+                      0, 0)
+    geo += struct.pack("<BBBBIIIIIIHHHH", 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0)
+    geo += struct.pack("<HHIIIIIIII", 5, 1, 3, 3, 3, 3, 0x15, 1, 1, 0) + struct.pack("<3H", 0, 1, 2)
+    geo += bytes(3 * 32) + struct.pack("<II", 1, 0)
+    anim = struct.pack("<IIIIIIIIfII", P.FORMAT_VERSION, 0, P.ANIM_BONES, 1, 2, 0, 1, 4, 0.0, 0, 0)
+    anim += struct.pack("<IIIIHHIIIIHHBBBB", 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)
+    anim += struct.pack("<4I", 9, 8, 7, 6) + struct.pack("<HHH", 1, 1, 0) + struct.pack("<I3f", 40, 1, 2, 3)
+    anim += struct.pack("<I4f", 50, 0, 0, 0, 1) + struct.pack("<BIIIBBII", 0, 0x10, 0, 100, 0, 0, 0xD, 0xC)
+    bloated = P.container(2, [(4000, geo), (4001, anim), (4005, P.string_table(["Skin"], versioned=False))])
+    collision = P.container(2, [(4012, struct.pack("<III", 1, 0x1000, 4)), (4004, struct.pack("<II", 2, 0))])
+    b = archive.Builder()
+    b.header(b.generation({120000: {0: b"packed", 2: bloated, 11: collision, 1: b"picture"}}, 1))
+    streams = B.read_model_streams(b.bytes(), 120000)
+    model = streams[2]
+    check(model[4000]["meshes"][0]["indices"] == [0, 1, 2] and model[4000]["meshes"][0]["slots"] == [0],
+          "bloated mesh read back")
+    track = model[4001]["tracks"][0]
+    check(track["pos_times"] == [40] and track["rot_times"] == [50] and track["rotations"] == [0, 0, 0, 1],
+          "bloated bone track read back")
+    check(model[4005] == ["Skin"] and streams[11][4012] == (1, 0x1000, 4) and streams[1] == b"picture",
+          "string table, flag words and raw stream read back")
+
+
 def check_folder(folder):
     file_ids = listing(folder)
     check(len(file_ids) >= 3, "the catalogue has its models")
@@ -299,6 +327,7 @@ def main():
                       "two runs give the same bytes")
             print(f"{check_folder(os.path.join(out, 'models'))} model files read back")
             check_damage()
+            check_bloated_reader()
         return summary("model files")
     if args.run:
         with tempfile.TemporaryDirectory() as tmp:
