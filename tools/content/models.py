@@ -10,6 +10,17 @@ JSON description of its true values before packing.
   models.py --damage MODEL MODE FILE  a catalogue model with damage for mutation tests (MODE list)
 
 generate.py writes the catalogue into the content output with ids from the model range.
+
+Section meanings beyond their framing (the same table stands in the C++ format header):
+  geometry 0x40    light animations {word, light number, a, b, c, d} and their keys
+  geometry 0x100   visibility groups: records of k (kind, index) items
+  anim 0x20        texture animations          anim 0x40    colour-with-alpha tracks
+  anim 0x400       scalar tracks               anim 0x800   framed tracks, kept with no reader
+  anim 0x1000      four-float tracks           anim 0x2000  byte tracks
+  anim 0x8000      triggers                    (a track record's first word is its key)
+  string tables    4005 texture names, 4006 sound names, 4013 compiled-material names,
+                   4014 names of spawned models
+The bone count of each mesh group is 1-4; a mesh's extra bytes are the slot list of those bones.
 """
 import argparse
 import copy
@@ -280,13 +291,21 @@ def check_folder(folder):
 # ---- cases for the C++ decoders ---------------------------------------------------------------
 
 def write_cases(folder, path):
-    """model <file>; then per track: track P R S, times/angles lines in the file's order."""
+    """model <file> <tracks>; then per track: track P R S, times/angles lines in the file's order;
+    texanims <file> <offset of the 0x20 section in 3001> <tracks>, then a and b times per track."""
     lines = []
     for file_id in listing(folder):
-        _, desc = load(folder, file_id)
+        data, desc = load(folder, file_id)
+        mdl_path = windows_path(os.path.join(folder, f"{file_id}.mdl"))
+        if "tex_anims" in desc:
+            offset = R.animation(dict(R.chunks(data)[1])[3001])["tex_anim_offset"]
+            lines.append(f"texanims {mdl_path} {offset} {len(desc['tex_anims'])}")
+            for a, b in desc["tex_anims"]:
+                lines.append(" ".join(["times"] + [str(v) for v in a]))
+                lines.append(" ".join(["times"] + [str(v) for v in b]))
         if not desc["tracks"]:
             continue
-        lines.append(f"model {windows_path(os.path.join(folder, f'{file_id}.mdl'))} {len(desc['tracks'])}")
+        lines.append(f"model {mdl_path} {len(desc['tracks'])}")
         for t in desc["tracks"]:
             lines.append(f"track {len(t['pos_times'])} {len(t['rot_times'])} {len(t['scale_times'])}")
             lines.append(" ".join(["times"] + [str(v) for v in t["pos_times"]]))

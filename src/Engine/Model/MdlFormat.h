@@ -11,6 +11,7 @@
 //   anim 0x8000     triggers                  (a track record's first word is its key)
 //   string tables   4005 texture names, 4006 sound names, 4013 compiled-material names,
 //                   4014 names of spawned models
+// A mesh group's bone count is 1-4; the mesh's extra bytes are the slot list of those bones.
 #pragma once
 #include <cstdint>
 

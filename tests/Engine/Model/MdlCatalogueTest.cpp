@@ -33,19 +33,58 @@ std::vector<uint32_t> Times(CMdlCursor & cursor, uint32_t count) {
     return times;
 }
 
+// The texture-animation tracks of a packed animation chunk from the section's offset, which the
+// generator's reader found; returns the number of tracks decoded.
+size_t DecodeTexAnims(const std::vector<TestCase> & cases, size_t & next) {
+    const TestCase & line = cases[next++];
+    SCOPED_TRACE(line[1]);
+    const std::vector<uint8_t> bytes = ReadFile(line[1]);
+    HRiff riff = RiffOpen(RIFF_OPEN_BORROW, bytes.size(), bytes.data());
+    EXPECT_NE(riff, nullptr);
+    if (!riff)
+        return 0;
+    size_t size = 0;
+    const uint8_t * chunk = static_cast<const uint8_t *>(RiffFindChunk(riff, MDL_CHUNK_ANIM_PACKED, &size));
+    const size_t offset = std::stoul(line[2]);
+    EXPECT_TRUE(chunk && offset < size);
+    size_t decoded = 0;
+    if (chunk && offset < size) {
+        CMdlCursor cursor(chunk + offset, chunk + size);
+        uint32_t count = 0, value = 0;
+        EXPECT_TRUE(cursor.Read(&count) && cursor.Read(&value));
+        EXPECT_EQ(count, std::stoul(line[3]));
+        for (uint32_t t = 0; t < count && next + 2 <= cases.size(); ++t, ++decoded) {
+            MdlTexAnimHeadPacked head;
+            if (!cursor.Read(&head))
+                break;
+            EXPECT_EQ(Times(cursor, head.a), Numbers(cases[next++]));
+            EXPECT_TRUE(cursor.SkipItems(head.a, sizeof(MdlTexAnimKey)));
+            EXPECT_EQ(Times(cursor, head.b), Numbers(cases[next++]));
+            EXPECT_TRUE(cursor.SkipItems(head.b, sizeof(MdlTexAnimKey)));
+        }
+        RiffReleaseChunk(riff, MDL_CHUNK_ANIM_PACKED);
+    }
+    HandleClose(riff);
+    return decoded;
+}
+
 TEST(MdlCatalogue, KeyTimesAndAnglesDecodeToTheGeneratorsValues) {
     const char * path = TestCaseFilePath("OV_MODEL_CASES");
     if (!path)
         GTEST_SKIP() << "run by tools/content/models.py --run";
-    const std::vector<TestCase> cases = TestReadCases(path, {"model", "track", "times", "angles"});
+    const std::vector<TestCase> cases = TestReadCases(path, {"model", "track", "times", "angles", "texanims"});
     size_t next = 0;
     auto expect = [&](const char * kind) -> const TestCase & {
         EXPECT_LT(next, cases.size());
         EXPECT_EQ(cases[next][0], kind);
         return cases[next++];
     };
-    size_t models = 0;
+    size_t models = 0, texAnims = 0;
     while (next < cases.size()) {
+        if (cases[next][0] == "texanims") {
+            texAnims += DecodeTexAnims(cases, next);
+            continue;
+        }
         const TestCase & model = expect("model");
         SCOPED_TRACE(model[1]);
         const std::vector<uint8_t> bytes = ReadFile(model[1]);
@@ -93,6 +132,7 @@ TEST(MdlCatalogue, KeyTimesAndAnglesDecodeToTheGeneratorsValues) {
         ++models;
     }
     EXPECT_GE(models, 3u);
+    EXPECT_GE(texAnims, 1u);
 }
 
 }  // namespace

@@ -1,14 +1,7 @@
 """Packing of model archive files: the chunk container, the delta codes and the compressed
 geometry (3000) and animation (3001) chunks, from plain Python values.
 
-Section meanings beyond their framing (the same table stands in the C++ format header):
-  geometry 0x40   light animations {word, light number, a, b, c, d} and their keys
-  geometry 0x100  visibility groups: records of k (kind, index) items
-  anim 0x20 texture animations, 0x40 colour-with-alpha tracks, 0x400 scalar tracks, 0x800 framed
-  tracks (kept, no reader), 0x1000 four-float tracks, 0x2000 byte tracks, 0x8000 triggers;
-  a track record's first word is its key
-  string tables   4005 texture names, 4006 sound names, 4013 compiled-material names,
-                  4014 names of spawned models
+(Section meanings: the table at the top of models.py.)
 """
 import math
 import struct

@@ -311,6 +311,7 @@ def animation(data):
     if sections & 0x40:
         records(r, 8)
     if sections & 0x20:
+        a["tex_anim_offset"] = r.pos
         count, _ = r.unpack("II")
         a["tex_anims"] = []
         for _ in range(count):
