@@ -5,7 +5,6 @@ bits, and every string file its 1,024 records, which decipher and render to the 
   check.py [--keep DIR]
 """
 import argparse
-import filecmp
 import os
 import resource
 import subprocess
@@ -20,6 +19,7 @@ sys.path.insert(0, os.path.join(here, ".."))
 import named_ids  # noqa: E402
 from check_util import check, summary  # noqa: E402
 from content_data import ContentData  # noqa: E402
+from files import same_trees  # noqa: E402
 from formats import strrec  # noqa: E402
 
 LANGUAGES = (0, 3)
@@ -37,21 +37,6 @@ TABLE_SIZES = {
 def generate(out):
     subprocess.run([sys.executable, "-B", os.path.join(here, "generate.py"), "--out", out,
                     "--languages", ",".join(map(str, LANGUAGES))], check=True)
-
-
-def same_trees(a, b):
-    cmp = filecmp.dircmp(a, b)
-    stack = [cmp]
-    while stack:
-        c = stack.pop()
-        if c.left_only or c.right_only or c.diff_files or c.funny_files:
-            return False
-        # dircmp compares by size and time only: compare the bytes.
-        _, mismatch, errors = filecmp.cmpfiles(c.left, c.right, c.common_files, shallow=False)
-        if mismatch or errors:
-            return False
-        stack.extend(c.subdirs.values())
-    return True
 
 
 def check_tables(data):

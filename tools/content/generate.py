@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Makes all content of the program: C++ of the constant tables, string files and data/*.json.
+"""Makes all content of the program: C++ of the constant tables, string files, data/*.json and the
+model files of models/ (models.py).
 
   generate.py --out DIR [--languages 0,3]   (default language 0; "none" writes no string files)
 
@@ -13,6 +14,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import ids  # noqa: E402
+from files import write_if_changed  # noqa: E402
+import models  # noqa: E402
 from tables import attrib, char, font, item, mission, sealed, skill, store, text, txtemb, view, world  # noqa: E402
 
 # Order matters: products take their ids from the registry in this order, and the secured-string
@@ -28,18 +31,6 @@ class Context:
         self.registry = ids.Registry()
         self.data = {}
         self.secured = []
-
-
-def write_if_changed(path, content):
-    data = content.encode("utf-8") if isinstance(content, str) else content
-    try:
-        with open(path, "rb") as f:
-            if f.read() == data:
-                return
-    except FileNotFoundError:
-        pass
-    with open(path, "wb") as f:
-        f.write(data)
 
 
 def parse_languages(value):
@@ -63,6 +54,7 @@ def main():
     sources = {}
     for module in TABLES:
         sources.update(module.build(ctx))
+    models.build(ctx, args.out)
     cpp_dir = os.path.join(args.out, "cpp")
     data_dir = os.path.join(args.out, "data")
     os.makedirs(cpp_dir, exist_ok=True)

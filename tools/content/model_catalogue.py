@@ -1,0 +1,300 @@
+"""The catalogue of generated models: plain descriptions that formats/mdlpack.py packs.
+
+Later models are added at the end, so earlier ones keep their file ids.
+"""
+import math
+import struct
+
+from formats import mdlpack as P
+import ids
+from rng import Rng
+
+TYPE_MODEL, TYPE_UI_MODEL = 2, 5
+
+
+def quantise(value):
+    """A float as (integer part, fraction in 1/65535), the packed texture-coordinate form."""
+    whole = math.floor(value)
+    return whole, round((value - whole) * 65535)
+
+
+def unit(v):
+    length = math.sqrt(sum(c * c for c in v))
+    return tuple(c / length for c in v)
+
+
+# ---- shared pieces ---------------------------------------------------------------------------
+
+def one_texture(reference, name_index):
+    stage = {"flags": 1, "source": 0, "value": 0, "op": 2, "name": name_index, "slot": 1}
+    return {"flags": 0, "sort": 3, "reference": reference, "kind": 1, "stages": [stage]}
+
+
+def one_material(name_index, constant_names=("Tint",)):
+    return {"flags": 1, "name": name_index, "value": 0,
+            "refs": [{"flags": 3, "texture": 0, "slot": 1}],
+            "constants": [{"first": 7 + i, "second": 0x3F800000, "name": n} for i, n in enumerate(constant_names)],
+            "vectors": [{"first": 1, "second": 2}]}
+
+
+def geometry_base(textures, materials, meshes, slot_flag=1, reduce=(0.0, 0.0)):
+    return {"word4": 0, "value1": 0x11, "value2": 0x22, "word20": 0, "slot_flag": slot_flag, "flags": 0x1000,
+            "reduce": list(reduce), "textures": textures, "materials": materials, "meshes": meshes}
+
+
+def track(rng, keys, spread, head):
+    """A bone track with keys at increasing times; gaps and angle jumps of every code length."""
+    def times(n):
+        t, out = 0, []
+        for _ in range(n):
+            out.append(t)
+            t += rng.choice((0, 1, 63, 64, 8191, 8192, spread, 1 << 20, 1 << 28))
+        return out
+    angles = [(rng.below(65536), rng.choice((0, 1, 32767, 32768, 65535)), rng.below(65536)) for _ in range(keys)]
+    return {"head": head, "pos_times": times(keys), "positions": [(float(i), 0.5, -1.0) for i in range(keys)],
+            "rot_times": times(keys + 1), "angles": angles + [(0, 0, 0)],
+            "scale_times": times(2), "scales": [(1.0, 1.0, 1.0), (2.0, 2.0, 2.0)]}
+
+
+def animation_base(tracks, sequences, events=(), sounds=None):
+    return {"word4": 0, "model_sig": 0x5EED0001, "vis_sig": 0x5EED0002, "flags": 0x4, "fade": 0.0,
+            "value36": 1, "value40": 2, "sizes": [(0, (1.0, 1.0, 1.0)), (2, (0.5, 0.5, 2.0))],
+            "bone_value": 0, "tracks": tracks, "events": list(events), "sequences": sequences, "sounds": sounds}
+
+
+def sequence(seq_id, start, end, first=0, end_event=0):
+    return {"id": seq_id, "start": start, "end": end, "first": first, "end_event": end_event, "c": 0xC, "d": 0xD}
+
+
+# ---- the catalogue ---------------------------------------------------------------------------
+
+def box_mesh():
+    """A unit box of 24 vertices (four per face, so each face has its own normal and UVs)."""
+    faces = [((1, 0, 0), (0, 1, 0), (0, 0, 1)), ((-1, 0, 0), (0, 0, 1), (0, 1, 0)),
+             ((0, 1, 0), (0, 0, 1), (1, 0, 0)), ((0, -1, 0), (1, 0, 0), (0, 0, 1)),
+             ((0, 0, 1), (1, 0, 0), (0, 1, 0)), ((0, 0, -1), (0, 1, 0), (1, 0, 0))]
+    positions, normals, uvs, indices = [], [], [], []
+    for f, (n, a, b) in enumerate(faces):
+        base = len(positions)
+        for i, (s, t) in enumerate(((-1, -1), (1, -1), (1, 1), (-1, 1))):
+            positions.append(tuple(0.5 * (n[k] + s * a[k] + t * b[k]) for k in range(3)))
+            normals.append(n)
+            # Faces side by side in U: integer parts change every face, so runs of four.
+            uvs.append((quantise(f + (s + 1) / 2 * 0.75), quantise((t + 1) / 2 - 1.0)))
+        indices += [base, base + 1, base + 2, base, base + 2, base + 3]
+    return {"flags": P.MESH_NO_LOD1 | P.MESH_NO_LOD2, "value": 1, "indices": indices, "positions": positions,
+            "normals": [P.pack_direction(n) for n in normals], "true_normals": normals, "uvs": [uvs],
+            "group_sizes": [24], "bone_counts": [1], "slots": [0], "seams": []}
+
+
+def strip_mesh():
+    """A strip of quads along x over three bones: groups of one, two and one bones."""
+    positions, normals, uvs, tangents, indices = [], [], [], [], []
+    columns = 6
+    for c in range(columns):
+        for r in range(2):
+            positions.append((float(c), float(r), 0.0))
+            normals.append(unit((0.1 * c - 0.25, 0.2, -1.0)))
+            tangents.append((1.0, 0.0, 0.0))
+            uvs.append((quantise(c / (columns - 1)), quantise(r * 0.5)))
+    for c in range(columns - 1):
+        a = 2 * c
+        indices += [a, a + 2, a + 1, a + 1, a + 2, a + 3]
+    return {"flags": 0, "value": 2, "indices": indices, "positions": positions,
+            "normals": [P.pack_direction(n) for n in normals], "true_normals": normals,
+            "tangents": [P.pack_direction(t) for t in tangents], "uvs": [uvs, [(quantise(-0.25), quantise(3.5))] * 12],
+            "group_sizes": [4, 4, 4], "bone_counts": [1, 2, 1], "slots": [0, 0, 1, 2],
+            "seams": [(0, 1, 0, 0), (11, 0, 1, 0)]}
+
+
+def collision_records(count):
+    return struct.pack("<II", 2, count) + b"".join(struct.pack("<4I", i, 1, 2, 3) for i in range(count))
+
+
+def sphere_mesh(rings=8, segments=12):
+    """A UV sphere whose seam column is doubled: the copies are locked by seam items."""
+    positions, normals, uvs, indices = [], [], [], []
+    for r in range(rings + 1):
+        theta = math.pi * r / rings
+        for s in range(segments + 1):  # column `segments` repeats column 0 with u = 1
+            phi = 2 * math.pi * s / segments
+            n = (math.sin(theta) * math.cos(phi), math.sin(theta) * math.sin(phi), math.cos(theta))
+            positions.append(n)
+            normals.append(n)
+            uvs.append((quantise(s / segments), quantise(r / rings)))
+    row = segments + 1
+    for r in range(rings):
+        for s in range(segments):
+            a, b = r * row + s, (r + 1) * row + s
+            indices += [a, b, a + 1, a + 1, b, b + 1]
+    seams = [(r * row + segments, r * row, 0, 1) for r in range(rings + 1)]
+    return {"flags": P.MESH_MARK, "value": 3, "indices": indices, "positions": positions,
+            "normals": [P.pack_direction(n) for n in normals], "true_normals": normals, "uvs": [uvs],
+            "group_sizes": [len(positions)], "bone_counts": [1], "slots": [0], "seams": seams}
+
+
+def cloth_grid():
+    """Four columns by three rows hanging from the top row (pinned vertices first)."""
+    positions = [(float(c), 0.0, float(-r)) for r in range(3) for c in range(4)]
+    indices = []
+    for r in range(2):
+        for c in range(3):
+            a = r * 4 + c
+            indices += [a, a + 4, a + 1, a + 1, a + 4, a + 5]
+    return {"flags": 0x40, "bend": 1, "words1": [1, 2], "words2": [3], "pinned": 4,
+            "bindings": list(range(12)), "positions": positions,
+            "uvs": [[(c / 4, r / 2)] for r in range(3) for c in range(4)], "indices": indices,
+            "colliders": [bytes(range(36))], "weights": [(4, 200), (11, 17)]}
+
+
+def anim_file_names(file_ids):
+    return ["".join(chr(u) for u in ids.file_name_units(n)) for n in file_ids]
+
+
+def catalogue(registry):
+    """(name, file id, container type, description) of every model, in file-id order."""
+    models = []
+    rng = Rng("models")
+
+    box = {"geometry": geometry_base([one_texture(0x40001, 0)], [one_material(0)], [box_mesh()]),
+           "animation": animation_base([track(rng, 3, 5000, [0, 0xFFFFFFFF, 0, 0])],
+                                       [sequence(0x100, 0, 100000), sequence(0x200, 100000, 250000)]),
+           "strings": {3003: ["BoxSkin"], 3008: ["BoxSolid"]}, "raw": {3002: collision_records(2)}}
+    models.append(("textured_box", registry.file("model"), TYPE_MODEL, box))
+
+    strip_tracks = [track(rng, 5 + i, 20000 * (i + 1), [i, i - 1 if i else 0xFFFFFFFF, 0, i]) for i in range(3)]
+    strip_sounds = {"wide": True, "extras": [bytes(range(12))], "records": [
+        {"a": 10, "sequence": 0x300, "occurrence": 0, "b": 1, "c": 0, "d": 1, "e": 2, "f": 3},
+        {"a": 5, "sequence": 0x300, "occurrence": 1, "b": 1, "c": 0, "d": 1, "e": 2, "f": 3},
+        {"a": 0, "sequence": 0xd3bdf2c9, "occurrence": 0, "b": 2, "c": 9, "d": 0, "e": 0, "f": 0}]}
+    strip = {"geometry": geometry_base([one_texture(0x40002, 0), one_texture(0x40003, 1)],
+                                       [one_material(0, ("Tint", "Wave"))], [strip_mesh()]),
+             "animation": animation_base(strip_tracks,
+                                         [sequence(0x300, 0, 50000, 0, 2), sequence(0x300, 50000, 90000, 2, 3),
+                                          sequence(0x301, 0, 10, 3, 3)],
+                                         events=[(0, 1), (25000, 2), (60000, 3)], sounds=strip_sounds),
+             "strings": {3003: ["StripSkin", "StripDetail"], 3004: ["Creak"], 3008: ["StripCloth"]}}
+    strip["geometry"]["matrix_index"] = 1
+    models.append(("skinned_strip", registry.file("model"), TYPE_MODEL, strip))
+
+    ui_box = dict(box, raw={3002: collision_records(1), 4003: bytes(range(64)), 4010: bytes(range(64, 160))})
+    ui_box["animation"] = dict(box["animation"], sounds={"wide": False, "extras": [], "records": [
+        {"a": 1, "sequence": 0x200, "occurrence": 0, "b": 0, "c": 0, "d": 0, "e": 0, "f": 0}]})
+    models.append(("picture_box", registry.file("model"), TYPE_UI_MODEL, ui_box))
+
+    sphere = {"geometry": geometry_base([one_texture(0x40004, 0)], [one_material(0)], [sphere_mesh()],
+                                        slot_flag=0, reduce=(0.01, 0.05)),
+              "animation": animation_base([track(rng, 2, 100, [0, 0xFFFFFFFF, 1, 1])], [sequence(0x10, 0, 1000)]),
+              "strings": {3003: ["Globe"], 3008: ["GlobeSolid"]}}
+    models.append(("seamed_sphere", registry.file("model"), TYPE_MODEL, sphere))
+
+    # Every effect section, and every animation section beside the bone tracks.
+    cloth = cloth_grid()
+    effects_geo = geometry_base([one_texture(0x40005, 0)], [one_material(0)], [box_mesh()])
+    effects_geo["sections"] = {
+        P.GEO_LIGHTS: P.lights([1, 3]),
+        P.GEO_LIGHT_ANIMS: P.light_anims([(0, [(0.0, (255, 0, 0)), (0.5, (0, 255, 0))], [(0.25, 7)], [], [(1.0, 9)])]),
+        P.GEO_CLOTH: P.cloth_list([cloth]),
+        P.GEO_LIGHTNING: P.lightning([(2, 3), (1, 1)]),
+        P.GEO_COLLISION: P.collision_meshes([([0, 1, 2], [(0, 0, 0), (1, 0, 0), (0, 1, 0)])]),
+        P.GEO_STREAKS: P.streaks([0, -1], 3),
+        P.GEO_VIS_GROUPS: P.vis_groups([[(0, 0), (1, 0)], [(2, 1)]]),
+        P.GEO_CLOUDS: P.clouds([0, -1], [[5, 2], [7]], [0, 3]),
+    }
+    tex_times = [([0, 100, 250], [0]), ([], [10, 10, 1 << 30])]
+    effects_anim = animation_base([track(rng, 4, 3000, [0, 0xFFFFFFFF, 2, 0])],
+                                  [sequence(0x40, 0, 100000, 0, 1), sequence(0x41, 0, 50000, 1, 1)],
+                                  events=[(500, 4)])
+    effects_anim["sections"] = {
+        P.ANIM_LINKS: P.links([3, 1]),
+        0x4000: P.deformers([(0x40, 1, [1]), (0x41, 2, [1, 1])]),
+        0x40: P.track_records([(1, [struct.pack("<II", 0, 0xFF00FF00), struct.pack("<II", 500, 0x80FFFFFF)])], 8),
+        0x20: P.tex_anims(tex_times, 5),
+        0x800: P.track_records([(2, [bytes(8)])], 8),
+        0x2000: P.track_records([(3, [struct.pack("<IB", 0, 1), struct.pack("<IB", 10, 0)])], 5),
+        0x1000: P.track_records([(4, [struct.pack("<I4f", 0, 1, 2, 3, 4)])], 20),
+        0x8000: P.triggers([(100, 1, 2), (200, 3, 4)]),
+        0x80: P.vis_tracks([(0, [0, 5000]), (1, [])]),
+        0x400: P.track_records([(5, [struct.pack("<If", 0, 0.5)])], 8),
+    }
+    effects = {"geometry": effects_geo, "animation": effects_anim,
+               "strings": {3003: ["Spark"], 3008: ["SparkSolid"], 3009: ["Ember"]},
+               "raw": {3002: collision_records(1), 3006: struct.pack("<I", 1) + b"payload!",
+                       3007: struct.pack("<IIII", 1, 1, 9, 2) + bytes(32)},
+               "truth": {"lights": [1, 3], "light_anims": [[0, [0.0, 0.5, 0.25, 1.0]]],
+                         "cloths": [{k: cloth[k] for k in ("flags", "bend", "pinned", "bindings", "positions",
+                                                           "uvs", "indices", "weights")}],
+                         "clouds": {"bones": [0, 0xFFFFFFFF], "keys": [5, 2, 7], "obstacles": [0, 3]},
+                         "vis_groups": [[[0, 0], [1, 0]], [[2, 1]]],
+                         "tex_anims": [[list(a), list(b)] for a, b in tex_times]}}
+    models.append(("effects", registry.file("model"), TYPE_MODEL, effects))
+
+    # Geometry 0x400 only in a model of its own: the loader refuses it.
+    odd_geo = geometry_base([], [], [box_mesh()], slot_flag=0)
+    odd_geo["sections"] = {P.GEO_0X400: P.geo_0x400([(3, 2)])}
+    models.append(("geometry_0x400", registry.file("model"), TYPE_MODEL, {"geometry": odd_geo}))
+
+    # Animation files combined into a walker: same signatures and bone count, own sequences.
+    walker_id = registry.file("model")
+    anim_ids = [registry.file("model"), registry.file("model")]
+    walker_tracks = [track(rng, 3, 700, [i, 0xFFFFFFFF, 0, 0]) for i in range(2)]
+    walker = {"geometry": geometry_base([one_texture(0x40006, 0)], [one_material(0)], [box_mesh()]),
+              "animation": animation_base(walker_tracks, [sequence(7, 0, 1000), sequence(9, 0, 2000)]),
+              "strings": {3003: ["Walker"], 3008: ["WalkerSolid"]},
+              "raw": {3005: P.string_table(anim_file_names(anim_ids))},
+              "truth": {"anim_files": anim_file_names(anim_ids)}}
+    models.append(("walker", walker_id, TYPE_MODEL, walker))
+    for n, file_id in enumerate(anim_ids):
+        tracks = [track(rng, 2 + n, 900, [i, 0xFFFFFFFF, 0, 0]) for i in range(2)]
+        seqs = [sequence(7, 0, 500, 0, 1), sequence(11 + n, 0, 800, 1, 1)]
+        models.append((f"walker_anims_{n}", file_id, TYPE_MODEL,
+                       {"animation": animation_base(tracks, seqs, events=[(100, 1)])}))
+    return models
+
+
+# ---- damage for mutation tests ----------------------------------------------------------------
+
+def _first_track(desc):
+    return desc["animation"]["tracks"][0]
+
+
+def _keys(count):
+    def damage(desc):
+        t = _first_track(desc)
+        t["pos_times"], t["positions"] = t["pos_times"][:count], t["positions"][:count]
+    return damage
+
+
+def _equal_times(desc):
+    t = _first_track(desc)
+    t["rot_times"] = [t["rot_times"][0]] * len(t["rot_times"])
+
+
+def _index_at_size(desc):
+    m = desc["geometry"]["meshes"][0]
+    m["indices"] = [len(m["positions"])] + m["indices"][1:]
+
+
+def _seam_at_size(desc):
+    m = desc["geometry"]["meshes"][0]
+    m["seams"] = [(len(m["positions"]), 0, 0, 0)] + list(m["seams"])
+
+
+def _texture_kind(desc):
+    desc["geometry"]["textures"][0]["kind"] = 8
+
+
+def _size_kind(desc):
+    desc["animation"]["sizes"] = [(3, (1.0, 1.0, 1.0))]
+
+
+# Damage applied to a model's description before packing; the first group still packs into a
+# well-formed file (edge cases a reader must take), the second must be refused.
+DAMAGE_VALID = {"keys_0": _keys(0), "keys_1": _keys(1), "equal_key_times": _equal_times}
+DAMAGE_INVALID = {"index_at_size": _index_at_size, "seam_at_size": _seam_at_size,
+                  "texture_kind_8": _texture_kind, "size_kind_3": _size_kind}
+# Damage to the packed bytes: (chunk id, byte offset in the chunk, added to the uint32 there);
+# truncation cuts bytes off a chunk's end.
+DAMAGE_COUNTS = {"sequences_plus_1": (3001, 24, 1), "sequences_minus_1": (3001, 24, -1),
+                 "size_records_plus_1": (3001, 20, 1), "sections_minus_mesh": (3000, 8, -0x8)}
+DAMAGE_TRUNCATE = {"geometry_cut_1": (3000, 1), "animation_cut_1": (3001, 1), "animation_cut_9": (3001, 9)}

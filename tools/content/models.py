@@ -1,0 +1,363 @@
+#!/usr/bin/env python3
+"""Model archive files (stream 0, container types 2 and 5) of a small catalogue, each beside a
+JSON description of its true values before packing.
+
+  models.py --out DIR                 write models/<id>.mdl and models/<id>.json under DIR
+  models.py --check [DIR]             re-read every file (framing, each chunk consumed exactly,
+                                      values as described); without DIR, two fresh runs first,
+                                      which must give the same bytes
+  models.py --run LAUNCHER PROGRAM    the catalogue's key times and angles for the C++ decoders
+  models.py --damage MODEL MODE FILE  a catalogue model with damage for mutation tests (MODE list)
+
+generate.py writes the catalogue into the content output with ids from the model range.
+
+Section meanings beyond their framing (the same table stands in the C++ format header):
+  geometry 0x40    light animations {word, light number, a, b, c, d} and their keys
+  geometry 0x100   visibility groups: records of k (kind, index) items
+  anim 0x20        texture animations          anim 0x40    colour-with-alpha tracks
+  anim 0x400       scalar tracks               anim 0x800   framed tracks, kept with no reader
+  anim 0x1000      four-float tracks           anim 0x2000  byte tracks
+  anim 0x8000      triggers                    (a track record's first word is its key)
+  string tables    4005 texture names, 4006 sound names, 4013 compiled-material names,
+                   4014 names of spawned models
+The bone count of each mesh group is 1-4; a mesh's extra bytes are the slot list of those bones.
+"""
+import argparse
+import copy
+import json
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.dirname(HERE))
+
+import archive  # noqa: E402
+import ids  # noqa: E402
+from check_util import check, summary, windows_path  # noqa: E402
+from files import same_trees, write_if_changed  # noqa: E402
+from formats import mdlbloated as B  # noqa: E402
+from formats import mdlpack as P  # noqa: E402
+from formats import mdlread as R  # noqa: E402
+import model_catalogue as C  # noqa: E402
+from model_catalogue import catalogue  # noqa: E402
+
+
+# ---- writing ---------------------------------------------------------------------------------
+
+def model_file(file_type, desc):
+    chunks = dict(desc.get("raw", {}))
+    if "geometry" in desc:
+        chunks[3000] = P.geometry(desc["geometry"])
+    if "animation" in desc:
+        chunks[3001] = P.animation(desc["animation"])
+    for cid, names in desc.get("strings", {}).items():
+        chunks[cid] = P.string_table(names)
+    return P.container(file_type, sorted(chunks.items()))
+
+
+def describe(name, file_id, file_type, desc, chunk_ids):
+    """The JSON description: the values as the model means them, before packing."""
+    def mesh(m):
+        out = {k: m[k] for k in ("flags", "value", "indices", "positions", "group_sizes", "bone_counts", "slots",
+                                 "seams")}
+        out["normals"] = m["true_normals"]
+        out["uvs"] = [[(u[0] + u[1] / 65535, v[0] + v[1] / 65535) for u, v in s] for s in m["uvs"]]
+        return out
+    anim = desc.get("animation") or {"tracks": [], "sequences": [], "events": [], "sounds": None}
+    out = {"name": name, "id": file_id, "type": file_type,
+           "meshes": [mesh(m) for m in desc.get("geometry", {"meshes": []})["meshes"]],
+           "tracks": [{k: t[k] for k in ("head", "pos_times", "rot_times", "angles", "scale_times")}
+                      for t in anim["tracks"]],
+           "sequences": anim["sequences"], "events": anim["events"],
+           "sounds": (anim["sounds"] or {}).get("records", []),
+           "strings": {str(k): v for k, v in desc.get("strings", {}).items()}, "chunks": chunk_ids}
+    out.update(desc.get("truth", {}))
+    return out
+
+
+def write(out, registry=None):
+    """Writes the catalogue under out/models; returns the (name, id) list."""
+    registry = registry or ids.Registry()
+    folder = os.path.join(out, "models")
+    os.makedirs(folder, exist_ok=True)
+    written = []
+    for name, file_id, file_type, desc in catalogue(registry):
+        data = model_file(file_type, desc)
+        chunk_ids = [cid for cid, _ in R.chunks(data)[1]]
+        text = json.dumps(describe(name, file_id, file_type, desc, chunk_ids), sort_keys=True)
+        write_if_changed(os.path.join(folder, f"{file_id}.mdl"), data)
+        write_if_changed(os.path.join(folder, f"{file_id}.json"), text)
+        written.append((name, file_id))
+    return written
+
+
+def build(ctx, out):
+    """generate.py's entry: the catalogue with ids from the shared registry, after the tables'."""
+    write(out, ctx.registry)
+
+
+# ---- reading back ----------------------------------------------------------------------------
+
+def listing(folder):
+    return sorted(int(n[:-4]) for n in os.listdir(folder) if n.endswith(".mdl"))
+
+
+def load(folder, file_id):
+    with open(os.path.join(folder, f"{file_id}.mdl"), "rb") as f:
+        data = f.read()
+    with open(os.path.join(folder, f"{file_id}.json"), encoding="utf-8") as f:
+        return data, json.load(f)
+
+
+def close(a, b, tolerance):
+    return all(abs(x - y) <= tolerance for x, y in zip(a, b)) and len(a) == len(b)
+
+
+def check_meshes(what, meshes, want_meshes):
+    check(len(meshes) == len(want_meshes), f"{what}: mesh count")
+    for i, (got, want) in enumerate(zip(meshes, want_meshes)):
+        for key in ("flags", "value", "indices", "group_sizes", "bone_counts", "slots"):
+            if key == "flags":
+                ok = got[key] & ~(P.MESH_TANGENTS | P.MESH_BINORMALS) == want[key]
+            elif key == "value":
+                ok = got[key] == want[key]
+            else:
+                ok = list(got[key]) == list(want[key])
+            check(ok, f"{what}: mesh {i} {key}")
+        check([list(s) for s in got["seams"]] == want["seams"], f"{what}: mesh {i} seams")
+        check(all(s[0] < len(got["positions"]) for s in got["seams"]), f"{what}: mesh {i} seam vertices")
+        check(all(close(g, w, 1e-6) for g, w in zip(got["positions"], want["positions"])), f"{what}: positions")
+        # z is derived from x and y: near z = 0 it is the least exact component.
+        normals = [P.unpack_direction(w) for w in got["normals"]]
+        check(all(close(g, w, 2e-2) for g, w in zip(normals, want["normals"])), f"{what}: mesh {i} normals")
+        uvs = [[(u[0] + u[1] / 65535, v[0] + v[1] / 65535) for u, v in s] for s in got["uvs"]]
+        check(len(uvs) == len(want["uvs"]) and all(close(g, w, 1e-9) for gs, ws in zip(uvs, want["uvs"])
+                                                   for g, w in zip(gs, ws)), f"{what}: mesh {i} uvs")
+        check(sum(got["group_sizes"]) == len(got["positions"]), f"{what}: groups cover the vertices")
+        check(sum(got["bone_counts"]) == len(got["slots"]) and all(1 <= b <= 4 for b in got["bone_counts"]),
+              f"{what}: slot list")
+        check(max(got["indices"]) < len(got["positions"]), f"{what}: mesh {i} indices")
+
+
+def check_animation(what, anim, desc):
+    check(len(anim["tracks"]) == len(desc["tracks"]), f"{what}: track count")
+    for i, (got, want) in enumerate(zip(anim["tracks"], desc["tracks"])):
+        for key in ("head", "pos_times", "rot_times", "scale_times"):
+            check(list(got[key]) == want[key], f"{what}: track {i} {key}")
+        check([list(a) for a in got["angles"]] == want["angles"], f"{what}: track {i} angles")
+    seqs = [[s["id"], s["start"], s["end"], s["first"], s["end_event"], s["c"], s["d"]] for s in desc["sequences"]]
+    check([list(s) for s in anim["sequences"]] == seqs, f"{what}: sequences")
+    check([s[0] for s in seqs] == sorted(s[0] for s in seqs), f"{what}: sequences in order of id")
+    check([list(e) for e in anim["events"]] == desc["events"], f"{what}: events")
+    sounds = [[s[k] for k in ("a", "sequence", "occurrence", "b", "c", "d", "e", "f")] for s in desc["sounds"]]
+    check([list(s) for s in anim.get("sounds", [])] == sounds, f"{what}: sounds")
+    if "tex_anims" in desc:
+        check([[list(a), list(b)] for a, b in anim.get("tex_anims", [])] == desc["tex_anims"], f"{what}: 0x20 times")
+
+
+def as_lists(value):
+    """Tuples read back compare with the JSON's lists."""
+    if isinstance(value, (list, tuple)):
+        return [as_lists(v) for v in value]
+    if isinstance(value, dict):
+        return {k: as_lists(v) for k, v in value.items()}
+    return value
+
+
+def check_model(data, desc):
+    what = f"model {desc['name']} ({desc['id']})"
+    file_type, chunk_list = R.chunks(data)
+    check(file_type == desc["type"], f"{what}: type {file_type}")
+    by_id = dict(chunk_list)
+    check([cid for cid, _ in chunk_list] == desc["chunks"] and len(by_id) == len(chunk_list), f"{what}: chunk ids")
+    for cid, names in desc["strings"].items():
+        check(R.string_table(by_id[int(cid)], True, cid) == names, f"{what}: string table {cid}")
+    if 3000 in by_id:
+        geo = R.geometry(by_id[3000])
+        check_meshes(what, geo["meshes"], desc["meshes"])
+        for key in ("lights", "light_anims", "cloths", "clouds", "vis_groups"):
+            if key in desc:
+                check(as_lists(geo.get(key)) == desc[key], f"{what}: {key}")
+    if 3001 in by_id:
+        check_animation(what, R.animation(by_id[3001]), desc)
+    if 3005 in by_id:
+        check(R.string_table(by_id[3005], True, "3005") == desc["anim_files"], f"{what}: animation files")
+    for cid in (3002, 3007):
+        if cid in by_id:
+            r = R.Reader(by_id[cid], str(cid))
+            version, count = r.unpack("II")
+            check(version == (2 if cid == 3002 else 1) and count, f"{what}: {cid} head")
+            for _ in range(count):
+                if cid == 3002:
+                    r.take(16)
+                else:
+                    r.u32()
+                    r.take(16 * r.u32())
+            r.end()
+    if 3006 in by_id:
+        check(by_id[3006][:4] == struct.pack("<I", 1), f"{what}: 3006 version")
+
+
+def damaged(name, mode):
+    """The packed file of catalogue model `name` with damage `mode` (see model_catalogue)."""
+    for model_name, _, file_type, desc in catalogue(ids.Registry()):
+        if model_name == name:
+            break
+    else:
+        raise KeyError(name)
+    desc = copy.deepcopy(desc)
+    damage = {**C.DAMAGE_VALID, **C.DAMAGE_INVALID}.get(mode)
+    if damage:
+        damage(desc)
+        return model_file(file_type, desc)
+    _, chunk_list = R.chunks(model_file(file_type, desc))
+    chunks = dict(chunk_list)
+    if mode in C.DAMAGE_COUNTS:
+        cid, offset, delta = C.DAMAGE_COUNTS[mode]
+        data = bytearray(chunks[cid])
+        value = (struct.unpack_from("<I", data, offset)[0] + delta) % (1 << 32)
+        struct.pack_into("<I", data, offset, value)
+        chunks[cid] = bytes(data)
+    else:
+        cid, cut = C.DAMAGE_TRUNCATE[mode]
+        chunks[cid] = chunks[cid][:-cut]
+    return P.container(file_type, [(cid, chunks[cid]) for cid, _ in chunk_list])
+
+
+def damage_modes():
+    return sorted({**C.DAMAGE_VALID, **C.DAMAGE_INVALID, **C.DAMAGE_COUNTS, **C.DAMAGE_TRUNCATE})
+
+
+def check_damage():
+    """Edge cases still read; every structural damage is refused by the reader."""
+    for name in ("textured_box", "effects"):
+        for mode in damage_modes():
+            data = damaged(name, mode)
+            try:
+                _, chunk_list = R.chunks(data)
+                for cid, chunk in chunk_list:
+                    if cid == 3000:
+                        R.geometry(chunk)
+                    elif cid == 3001:
+                        R.animation(chunk)
+                refused = False
+            except ValueError:
+                refused = True
+            check(refused == (mode not in C.DAMAGE_VALID), f"{name} damaged by {mode}: refused is {refused}")
+
+
+def check_bloated_reader():
+    """The bloated-stream reader on a small archive made by hand: one mesh, one bone track."""
+    geo = struct.pack("<IIIIIIBBHBBHIIff", P.FORMAT_VERSION, 0, P.GEO_MESHES, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0x1000,
+                      0, 0)
+    geo += struct.pack("<BBBBIIIIIIHHHH", 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0)
+    geo += struct.pack("<HHIIIIIIII", 5, 1, 3, 3, 3, 3, 0x15, 1, 1, 0) + struct.pack("<3H", 0, 1, 2)
+    geo += bytes(3 * 32) + struct.pack("<II", 1, 0)
+    anim = struct.pack("<IIIIIIIIfII", P.FORMAT_VERSION, 0, P.ANIM_BONES, 1, 2, 0, 1, 4, 0.0, 0, 0)
+    anim += struct.pack("<IIIIHHIIIIHHBBBB", 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)
+    anim += struct.pack("<4I", 9, 8, 7, 6) + struct.pack("<HHH", 1, 1, 0) + struct.pack("<I3f", 40, 1, 2, 3)
+    anim += struct.pack("<I4f", 50, 0, 0, 0, 1) + struct.pack("<BIIIBBII", 0, 0x10, 0, 100, 0, 0, 0xD, 0xC)
+    bloated = P.container(2, [(4000, geo), (4001, anim), (4005, P.string_table(["Skin"], versioned=False))])
+    collision = P.container(2, [(4012, struct.pack("<III", 1, 0x1000, 4)), (4004, struct.pack("<II", 2, 0))])
+    b = archive.Builder()
+    b.header(b.generation({120000: {0: b"packed", 2: bloated, 11: collision, 1: b"picture"}}, 1))
+    streams = B.read_model_streams(b.bytes(), 120000)
+    model = streams[2]
+    check(model[4000]["meshes"][0]["indices"] == [0, 1, 2] and model[4000]["meshes"][0]["slots"] == [0],
+          "bloated mesh read back")
+    track = model[4001]["tracks"][0]
+    check(track["pos_times"] == [40] and track["rot_times"] == [50] and track["rotations"] == [0, 0, 0, 1],
+          "bloated bone track read back")
+    check(model[4005] == ["Skin"] and streams[11][4012] == (1, 0x1000, 4) and streams[1] == b"picture",
+          "string table, flag words and raw stream read back")
+
+
+def check_folder(folder):
+    file_ids = listing(folder)
+    check(len(file_ids) >= 3, "the catalogue has its models")
+    for file_id in file_ids:
+        data, desc = load(folder, file_id)
+        try:
+            check_model(data, desc)
+        except ValueError as e:
+            check(False, f"model {file_id}: {e}")
+    return len(file_ids)
+
+
+# ---- cases for the C++ decoders ---------------------------------------------------------------
+
+def write_cases(folder, path):
+    """model <file> <tracks>; then per track: track P R S, times/angles lines in the file's order;
+    texanims <file> <offset of the 0x20 section in 3001> <tracks>, then a and b times per track."""
+    lines = []
+    for file_id in listing(folder):
+        data, desc = load(folder, file_id)
+        mdl_path = windows_path(os.path.join(folder, f"{file_id}.mdl"))
+        if "tex_anims" in desc:
+            offset = R.animation(dict(R.chunks(data)[1])[3001])["tex_anim_offset"]
+            lines.append(f"texanims {mdl_path} {offset} {len(desc['tex_anims'])}")
+            for a, b in desc["tex_anims"]:
+                lines.append(" ".join(["times"] + [str(v) for v in a]))
+                lines.append(" ".join(["times"] + [str(v) for v in b]))
+        if not desc["tracks"]:
+            continue
+        lines.append(f"model {mdl_path} {len(desc['tracks'])}")
+        for t in desc["tracks"]:
+            lines.append(f"track {len(t['pos_times'])} {len(t['rot_times'])} {len(t['scale_times'])}")
+            lines.append(" ".join(["times"] + [str(v) for v in t["pos_times"]]))
+            lines.append(" ".join(["times"] + [str(v) for v in t["rot_times"]]))
+            lines.append(" ".join(["angles"] + [str(c) for a in t["angles"] for c in a]))
+            lines.append(" ".join(["times"] + [str(v) for v in t["scale_times"]]))
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    return len(lines)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--out")
+    parser.add_argument("--check", nargs="?", const="", metavar="DIR")
+    parser.add_argument("--run", nargs="+", metavar="COMMAND")
+    parser.add_argument("--damage", nargs=3, metavar=("MODEL", "MODE", "FILE"),
+                        help="write a damaged copy of a catalogue model; MODE 'list' lists the modes")
+    args = parser.parse_args()
+    if args.damage:
+        name, mode, path = args.damage
+        if mode == "list":
+            print(" ".join(damage_modes()))
+            return 0
+        with open(path, "wb") as f:
+            f.write(damaged(name, mode))
+    if args.out:
+        for name, file_id in write(args.out):
+            print(f"{file_id} {name}")
+    if args.check is not None:
+        with tempfile.TemporaryDirectory() as tmp:
+            out = args.check
+            if not out:
+                out, again = os.path.join(tmp, "a"), os.path.join(tmp, "b")
+                write(out)
+                write(again)
+                check(same_trees(os.path.join(out, "models"), os.path.join(again, "models")),
+                      "two runs give the same bytes")
+            print(f"{check_folder(os.path.join(out, 'models'))} model files read back")
+            check_damage()
+            check_bloated_reader()
+        return summary("model files")
+    if args.run:
+        with tempfile.TemporaryDirectory() as tmp:
+            write(tmp)
+            path = os.path.join(tmp, "cases.txt")
+            print(f"{write_cases(os.path.join(tmp, 'models'), path)} case lines")
+            env = dict(os.environ, OV_MODEL_CASES=windows_path(path))
+            return subprocess.run(args.run + ["--gtest_filter=MdlCatalogue.*", "--gtest_brief=1"],
+                                  env=env).returncode
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
