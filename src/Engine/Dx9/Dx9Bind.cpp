@@ -46,26 +46,28 @@ void AtExit() {
     Unload();
 }
 
-// Fills the binding's fields; false when a step fails (what was loaded stays).
+// Fills the binding's fields and lists the adapters; false when a step fails (what was loaded stays).
 void LoadSteps(void * argument) {
     bool & loaded = *static_cast<bool *>(argument);
 #ifdef OV_DEV
-    if (s_testCreate) {
-        s_binding.d3d = s_testCreate();
-        loaded = s_binding.d3d != nullptr;
+    if (s_testCreate && !(s_binding.d3d = s_testCreate()))
         return;
-    }
 #endif
-    if (!s_binding.module)
-        s_binding.module = OsLoadSystemLibrary(L"d3d9.dll");
-    if (!s_binding.module)
-        return;
-    const auto create =
-        reinterpret_cast<CreateProc>(reinterpret_cast<void *>(GetProcAddress(s_binding.module, "Direct3DCreate9")));
-    if (!create)
-        return;
-    s_binding.d3d = create(SDK_VERSION);
-    loaded = s_binding.d3d != nullptr;
+    if (!s_binding.d3d) {
+        if (!s_binding.module)
+            s_binding.module = OsLoadSystemLibrary(L"d3d9.dll");
+        if (!s_binding.module)
+            return;
+        const auto create = reinterpret_cast<CreateProc>(
+            reinterpret_cast<void *>(GetProcAddress(s_binding.module, "Direct3DCreate9")));
+        if (!create)
+            return;
+        s_binding.d3d = create(SDK_VERSION);
+        if (!s_binding.d3d)
+            return;
+    }
+    Dx9EnumAdapters(s_binding.d3d);
+    loaded = true;
 }
 
 bool Load() {
@@ -81,8 +83,6 @@ bool Load() {
         s_binding.module = nullptr;
         return false;
     }
-    if (loaded)
-        Dx9EnumAdapters(s_binding.d3d);
     return loaded;
 }
 

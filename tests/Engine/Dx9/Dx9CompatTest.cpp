@@ -1,6 +1,7 @@
 #include "Engine/Dx9/Dx9CompatTable.h"
 #include "Engine/Dx9/Support/Dx9Fixture.h"
 #include "Support/TestAssert.h"
+#include "Support/TestLog.h"
 
 #include <set>
 #include <string>
@@ -141,6 +142,22 @@ TEST_F(Dx9Bind, AFailedAcquireStillCountsAndTheReleaseBalancesIt) {
     EXPECT_EQ(m_fake.References(), 2u);
     Dx9BindRelease();
     EXPECT_EQ(m_fake.References(), 1u);
+}
+
+TEST_F(Dx9Bind, AFaultWhileLoadingIsLoggedAndAnswersNoDirect3D) {
+    FakeD3d9Install(nullptr);
+    Dx9BindSetTestCreate([]() -> IDirect3D9 * {
+        *static_cast<volatile int *>(nullptr) = 1;
+        return nullptr;
+    });
+    CTestLogLines log;
+    EXPECT_EQ(Dx9BindAcquire(), 0u);
+    Dx9BindRelease();
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].find("Direct3D9 initialization exception caught"), std::string::npos);
+    EXPECT_EQ(EnumAdapter(0), DDI_NO_D3D);
+    FakeD3d9Install(&m_fake);
+    EXPECT_EQ(EnumAdapter(0), DDI_OK) << "the next attempt loads again";
 }
 
 TEST(Dx9CheckResult, AFailedCallIsFatalWithItsResult) {
