@@ -5,7 +5,6 @@
 #include <cstdint>
 
 struct IDirect3D9;
-struct IDirect3DDevice9;
 
 namespace IDx9 {
 
@@ -49,7 +48,6 @@ enum : uint32_t {
 };
 
 constexpr uint32_t DX_DEVICE_TYPE_HAL = 1;
-constexpr uint32_t DX_DEVICE_TYPE_REF = 2;
 constexpr uint32_t DX_FAMILY_CHARS = 32;
 constexpr uint32_t DX_QUALITY_LEVELS = 5;
 
@@ -78,28 +76,13 @@ struct DxPerfOverlay;
 // The back end's record of one device slot. Fields come in the order the back end's modules
 // own them; each module adds its own as it is built.
 struct DxDevice {
-    uint32_t           clipPlaneCount;
-    uint32_t           slot;
-    uint32_t           targetWithoutDepth;
-    DxAdapter          adapter;
-    IDirect3DDevice9 * device;
-    uint32_t           lost;
-    uint32_t           inBatch;
-    uint32_t           resetRequested;
-    uint32_t           frame;  // 1 after opening; wraps from 0xFFFFFFFF to 1
-    uint32_t           textureBudget;
-    uint32_t           textureBytes;
-    uint32_t           sceneOpen;
-    uint32_t           bonePaletteCapacity;
-    uint32_t           multisampleType;
-    uint32_t           multisampleQuality;
-    DxPerfOverlay *    perf;
-    uint32_t           displayMode;  // 0 full screen, 1 no window, 2 windowed
-    uint32_t           clipTransformId;
-    uint32_t           cursorTextureId;
-    uint32_t           targetTextureId;
-    float              viewport[4];
-    OsWindow           window;
+    uint32_t        slot;
+    DxAdapter       adapter;  // the chosen adapter's record, copied when the slot opens
+    uint32_t        lost;
+    uint32_t        resetRequested;
+    uint32_t        sceneOpen;
+    DxPerfOverlay * perf;
+    uint32_t        displayMode;  // 0 full screen, 1 no window, 2 windowed
 };
 
 } // namespace IDx9
@@ -114,10 +97,10 @@ void         Dx9BindRelease();
 IDirect3D9 * Dx9BindGet();
 // Fatal "!FAILED(result)" report of a Direct3D call that must not fail.
 [[noreturn]] void Dx9CheckResult(int32_t result, const char file[], int line);
-#define DX9_CHECK(call)                                      \
-    do {                                                     \
-        const int32_t dxResult_ = int32_t(call);             \
-        if (dxResult_ < 0)                                   \
+#define DX9_CHECK(call)                                         \
+    do {                                                        \
+        const int32_t dxResult_ = int32_t(call);                \
+        if (dxResult_ < 0)                                      \
             Dx9CheckResult(dxResult_, __FILE_NAME__, __LINE__); \
     } while (0)
 

@@ -1,5 +1,5 @@
-#include "Os/OsLibrary.h"
 #include "Os/Win32/OsWin32ImeImm.h"
+#include "Os/OsLibrary.h"
 #include "Os/Win32/OsWin32Proc.h"
 
 namespace IIme {
