@@ -23,6 +23,8 @@ constexpr int MAIN_EXIT_STARTUP_FAILED = 1;
 
 // The whole run on the main thread: start-up, the wait, the after-exit actions.
 int  MainRun();
+// Ends the run with the start-up failure code; the log says why.
+void MainFailStartup(const char reason[]);
 void MainStartup();
 void MainAfterExit();
 

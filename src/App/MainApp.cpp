@@ -168,8 +168,10 @@ void MainAppStart(const EvtDispatch * event, const void * data) {
         EvtQuit();
         return;
     }
-    if (!UiInitialize(MainStartupCapture(), &IMainApp::s_startParams))
+    if (!UiInitialize(MainStartupCapture(), &IMainApp::s_startParams)) {
+        MainFailStartup("the user interface could not start");
         return;
+    }
     IMainApp::ChooseSoundDevice();
     const SndFileRef categories{IMainApp::SOUND_CATEGORIES_FILE, 0};
     const SndFileRef reverbs{IMainApp::REVERB_FILE, 0};

@@ -41,6 +41,10 @@ void Fail(const char reason[]) {
 
 } // namespace IMainStartup
 
+void MainFailStartup(const char reason[]) {
+    IMainStartup::Fail(reason);
+}
+
 LogCapture ** MainStartupCapture() {
     return &IMainStartup::s_capture;
 }

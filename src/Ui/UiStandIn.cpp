@@ -2,6 +2,8 @@
 #include "Ui/Ui.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Events/Evt.h"
+#include "Engine/Frame/Frame.h"
+#include "Ui/UiDevice.h"
 #include "Ui/Npc/UiNpc.h"
 #include "Ui/Skill/UiSkill.h"
 
@@ -11,6 +13,13 @@ constexpr uint32_t DEFAULT_FRAME_RATE = 400;
 
 int UiInitialize(LogCapture ** startupCapture, const MainStartParams * params) {
     LogPrintA(0, "UiInitialize(%p, %p)", static_cast<void *>(startupCapture), static_cast<const void *>(params));
+    HGrDevice device = nullptr;
+    if (!UiCreateDevice(&device)) {
+        LogPrintA(LOG_LEVEL_ERROR, "No graphics device could be created");
+        return 0;
+    }
+    FrInitialize(device);
+    UiPresentEachFrame();
     return 1;
 }
 
@@ -20,6 +29,7 @@ void UiCreateRoot() {
 
 void UiShutdown() {
     LogPrintA(0, "UiShutdown()");
+    FrShutdown();
 }
 
 void UiLimitFrameRate(uint32_t fps) {

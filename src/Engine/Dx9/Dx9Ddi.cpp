@@ -75,21 +75,30 @@ DdiResult Dx9DdiRunCommand(uint32_t slot, IDx9::DxDevice * device, const DdiComm
     *size = command->type == DDI_CMD_DRAW_BATCH ? As<DdiCmdDrawBatch>(command)->total : command->size;
     ASSERT(*size >= sizeof(DdiCommand));
     switch (command->type) {
+    case DDI_CMD_DESTROY_WINDOW:
+        return Dx9DevDestroyWindow(device);
+    case DDI_CMD_DISABLE_FEATURES:
+        return Dx9DevDisableFeatures(device, As<DdiCmdWord>(command));
+    case DDI_CMD_GET_WINDOW:
+        return Dx9DevGetWindow(device, As<DdiCmdGetWindow>(command));
+    case DDI_CMD_IME_CONTROL:
+        return Dx9DevImeControl(device, As<DdiCmdImeControl>(command));
+    case DDI_CMD_END_SCENE:
+        return Dx9DevEndScene(device);
+    case DDI_CMD_PRESENT:
+        return Dx9DevPresent(device, As<DdiCmdWord>(command));
+    case DDI_CMD_APPLY_CHANGES:
+        if (!device)
+            return DDI_NO_DEVICE;
+        return Dx9DevApplyChanges(device, As<DdiCmdWord>(command)->value) ? DDI_OK : DDI_NOT_APPLIED;
     case DDI_CMD_CLEAR:
     case DDI_CMD_SET_CLIP_PLANES:
-    case DDI_CMD_DESTROY_WINDOW:
     case DDI_CMD_COPY_BACK_BUFFER:
     case DDI_CMD_SET_CURSOR:
-    case DDI_CMD_DISABLE_FEATURES:
-    case DDI_CMD_GET_WINDOW:
     case DDI_CMD_SET_FOG:
     case DDI_CMD_SET_FOG_RANGE:
-    case DDI_CMD_IME_CONTROL:
-    case DDI_CMD_END_SCENE:
     case DDI_CMD_ENABLE_PERF_HUD:
-    case DDI_CMD_PRESENT:
     case DDI_CMD_READ_BACK_BUFFER:
-    case DDI_CMD_APPLY_CHANGES:
     case DDI_CMD_SET_RENDER_TARGET:
     case DDI_CMD_SET_VIEWPORT:
     case DDI_CMD_SET_LIGHT:

@@ -5,6 +5,11 @@
 #include <cstdint>
 
 struct IDirect3D9;
+struct IDirect3DDevice9;
+struct IDirect3DSurface9;
+struct HWND__;
+struct HMONITOR__;
+struct HICON__;
 
 namespace IDx9 {
 
@@ -38,7 +43,11 @@ enum : uint32_t {
     DX_COMPAT_CLIP_EMULATED = 0x1,
     DX_COMPAT_NO_ANISO = 0x10,
     DX_COMPAT_SOFTWARE_VP = 0x40,
+    DX_COMPAT_NO_CURSOR_RESTORE = 0x2,
     DX_COMPAT_NO_MULTISAMPLE = 0x200,
+    DX_COMPAT_NO_PURGE_RESET = 0x2000,
+    DX_COMPAT_WINDOWED_D16 = 0x4000,
+    DX_COMPAT_FORCE_FULLSCREEN = 0x40000,
     DX_COMPAT_NO_PIXEL_SHADERS = 0x800,
     DX_COMPAT_NO_VERTEX_SHADERS = 0x10000,
     DX_COMPAT_INFO_ZERO = 0x400000,
@@ -73,17 +82,79 @@ struct DxAdapter {
 
 struct DxPerfOverlay;
 
+// Change-mask bits the back end adds or tests on its own.
+enum : uint32_t {
+    DX_CHANGE_DEPTH = 0x1,
+    DX_CHANGE_FRAME_LIMIT = 0x10,
+    DX_CHANGE_GAMMA = 0x20,
+    DX_CHANGE_FORCE_RESET = 0x80,
+    DX_CHANGE_REFRESH = 0x800,
+    DX_CHANGE_SHADER = 0x1000,
+    DX_CHANGE_POSITION = 0x400,
+    DX_CHANGE_SIZE = 0x2000,
+    DX_CHANGE_TITLE = 0x10000,
+    DX_CHANGE_STYLE = 0x80000,
+    DX_CHANGE_NEEDS_RESET = 0x2B8D,
+    DX_CHANGE_DISPLAY = 0x2005,
+};
+
+struct DxRect {
+    int32_t left, top, right, bottom;
+};
+
+struct DxDisplayMode {
+    uint32_t width, height, refresh, format;
+};
+
 // The back end's record of one device slot. Fields come in the order the back end's modules
 // own them; each module adds its own as it is built.
 struct DxDevice {
-    uint32_t        slot;
-    DxAdapter       adapter;  // the chosen adapter's record, copied when the slot opens
-    uint32_t        lost;
-    uint32_t        resetRequested;
-    uint32_t        sceneOpen;
-    DxPerfOverlay * perf;
-    uint32_t        displayMode;  // 0 full screen, 1 no window, 2 windowed
+    uint32_t             slot;
+    const DdiCallbacks * callbacks;
+    DxAdapter            adapter;  // the chosen adapter's record, copied when the slot opens
+    IDirect3DDevice9 *   device;
+    uint32_t             lost;
+    uint32_t             resetRequested;
+    uint32_t             frameCounter;
+    uint32_t             textureBudget;
+    uint32_t             sceneOpen;
+    uint32_t             bonePalette;
+    uint32_t             multiSampleType;
+    uint32_t             multiSampleQuality;
+    uint32_t             softwareVertexProcessing;
+    uint32_t             stencil;
+    IDirect3DSurface9 *  backBuffer;
+    uint32_t             backBufferWidth;
+    uint32_t             backBufferHeight;
+    IDirect3DSurface9 *  depthSurface;
+    uint32_t             depthFormat;
+    DxDisplayMode        deviceMode;
+    uint64_t             lastPresent;  // file time
+    uint32_t             minFramePeriod;  // ms
+    uint32_t             pending;
+    DxPerfOverlay *      perf;
+    uint32_t             displayMode;  // 0 full screen, 1 no window, 2 windowed
+    // The game window.
+    HWND__ *             window;
+    HMONITOR__ *         monitor;
+    DxRect               client;  // screen coordinates
+    DxRect               frame;   // client-to-window distances
+    DxDisplayMode        desktop;
+    DxRect               workArea;
+    uint32_t             stickyKeys[2];  // cbSize, flags
+    HICON__ *            cursor;
+    int32_t              cursorHotX;
+    int32_t              cursorHotY;
+    uint32_t             cursorTexture;
+    uint32_t             clipTransform;
+    uint32_t             renderTarget;
+    float                viewport[4];
 };
+
+// The options of the device's current display mode, through the graphics core.
+bool GetOption(const DxDevice * device, uint32_t option, uint32_t * value);
+uint32_t OptionOr(const DxDevice * device, uint32_t option, uint32_t fallback);
+void SetOption(const DxDevice * device, uint32_t option, uint32_t value, bool notify = false);
 
 } // namespace IDx9
 
@@ -130,6 +201,31 @@ uint64_t  Dx9QueryDiagVideoMemory();
 // Device life (opening answers 0, 4 or 5; teardown 0).
 DdiResult Dx9DevOpen(IDx9::DxDevice * device, const DdiCmdCreateDevice * command);
 DdiResult Dx9DevTeardown(IDx9::DxDevice * device);
+uint32_t  Dx9DevApplyChanges(IDx9::DxDevice * device, uint32_t extraMask);
+uint32_t  Dx9DevReset(IDx9::DxDevice * device);
+DdiResult Dx9DevBeginScene(IDx9::DxDevice * device);
+DdiResult Dx9DevEndScene(IDx9::DxDevice * device);
+DdiResult Dx9DevPresent(IDx9::DxDevice * device, const DdiCmdWord * command);
+DdiResult Dx9DevDisableFeatures(IDx9::DxDevice * device, const DdiCmdWord * command);
+void      Dx9DevApplyGamma(IDx9::DxDevice * device);
+// True while changes are applied: the window procedure then leaves the options alone.
+bool      Dx9DevApplying();
+
+// The game window.
+uint32_t  Dx9DevCreateWindow(IDx9::DxDevice * device);
+void      Dx9DevCloseForeignWindow();
+void      Dx9DevSetWindowStyle(IDx9::DxDevice * device);
+void      Dx9DevComputeClientRect(IDx9::DxDevice * device, uint32_t mask);
+void      Dx9DevMoveWindow(IDx9::DxDevice * device);
+void      Dx9DevReadDesktopMode(IDx9::DxDevice * device);
+void      Dx9DevBuildCursor(IDx9::DxDevice * device);
+// Device windows that are not in mode 1; the last one destroyed ends the message loop.
+void      Dx9DevEnterWindowCount();
+void      Dx9DevLeaveWindowCount(bool endWhenLast);
+bool      Dx9DevUsesAnsi();
+DdiResult Dx9DevDestroyWindow(IDx9::DxDevice * device);
+DdiResult Dx9DevGetWindow(IDx9::DxDevice * device, const DdiCmdGetWindow * command);
+DdiResult Dx9DevImeControl(IDx9::DxDevice * device, const DdiCmdImeControl * command);
 
 // The handlers of the window, frame, texture, buffer, draw, state and overlay commands.
 DdiResult Dx9DdiPending(IDx9::DxDevice * device, const DdiCommand * command);
