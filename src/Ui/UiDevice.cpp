@@ -3,7 +3,7 @@
 #include "Ui/UiDevice.h"
 #include "App/Param.h"
 #include "App/PrApi.h"
-#include "Base/rtl/Log.h"
+#include "Base/rtl/Handle.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Gr/GrDevice.h"
 
@@ -59,6 +59,9 @@ bool TryFallbacks(HGrDevice device) {
     return false;
 }
 
+// The UI's own reference to the default device.
+HGrDevice s_device;
+
 void OnFrame(const EvtDispatch *, const void *) {
     if (GrDeviceExists())
         GrDevicePresent(nullptr);
@@ -70,6 +73,7 @@ bool UiCreateDevice(HGrDevice * out) {
     using namespace IUiDevice;
     HGrDevice device = GrDeviceCreate(DDI_BACKEND_PROBE, 0, nullptr);
     *out = device;
+    s_device = device;
     if (!device)
         return false;
     // The full-screen size takes the safe values until the screen preferences reach the UI.
@@ -88,4 +92,12 @@ bool UiCreateDevice(HGrDevice * out) {
 
 void UiPresentEachFrame() {
     EvtRegisterHandler(EVT_FRAME, IUiDevice::OnFrame, 0);
+}
+
+void UiCloseDevice() {
+    using namespace IUiDevice;
+    EvtUnregisterHandler(EVT_FRAME, OnFrame);
+    if (s_device)
+        HandleClose(s_device);
+    s_device = nullptr;
 }

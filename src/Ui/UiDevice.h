@@ -6,3 +6,5 @@
 // handle, when one was made, is left in `out`).
 bool UiCreateDevice(HGrDevice * out);
 void UiPresentEachFrame();
+// Stops the presents and closes the UI's device handle, which ends the device.
+void UiCloseDevice();

@@ -16,6 +16,7 @@ int UiInitialize(LogCapture ** startupCapture, const MainStartParams * params) {
     HGrDevice device = nullptr;
     if (!UiCreateDevice(&device)) {
         LogPrintA(LOG_LEVEL_ERROR, "No graphics device could be created");
+        UiCloseDevice();
         return 0;
     }
     FrInitialize(device);
@@ -30,6 +31,7 @@ void UiCreateRoot() {
 void UiShutdown() {
     LogPrintA(0, "UiShutdown()");
     FrShutdown();
+    UiCloseDevice();
 }
 
 void UiLimitFrameRate(uint32_t fps) {
