@@ -188,6 +188,17 @@ HRESULT CFakeD3d9Device::Present(const RECT *, const RECT *, HWND, const RGNDATA
     return presentResult;
 }
 
+// The back buffer's size in the desktop's format (full screen: the back buffer's own).
+HRESULT CFakeD3d9Device::GetDisplayMode(UINT, D3DDISPLAYMODE * mode) {
+    Call("GetDisplayMode");
+    const D3DDISPLAYMODE & desktop = m_parent->adapters.at(m_adapter).desktop;
+    *mode = m_parameters.Windowed ? desktop
+                                  : D3DDISPLAYMODE{m_parameters.BackBufferWidth, m_parameters.BackBufferHeight,
+                                                   m_parameters.FullScreen_RefreshRateInHz,
+                                                   m_parameters.BackBufferFormat};
+    return D3D_OK;
+}
+
 HRESULT CFakeD3d9Device::BeginScene() {
     Call("BeginScene");
     return cooperative;

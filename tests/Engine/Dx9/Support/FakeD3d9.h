@@ -107,6 +107,8 @@ public:
     HRESULT cooperative = D3D_OK; // TestCooperativeLevel
     HRESULT presentResult = D3D_OK;
     HRESULT resetResult = D3D_OK;
+    D3DGAMMARAMP gammaRamp{};
+    std::map<D3DRENDERSTATETYPE, DWORD> renderStates;
     // From now on the device reports itself lost until a reset succeeds.
     void Lose();
     ULONG References() const { return m_references; }
@@ -125,7 +127,7 @@ public:
     HRESULT STDMETHODCALLTYPE EvictManagedResources() override { return Unused("EvictManagedResources"); }
     HRESULT STDMETHODCALLTYPE GetDirect3D(IDirect3D9 ** ppD3D9) override;
     HRESULT STDMETHODCALLTYPE GetDeviceCaps(D3DCAPS9 * pCaps) override;
-    HRESULT STDMETHODCALLTYPE GetDisplayMode(UINT, D3DDISPLAYMODE *) override { return Unused("GetDisplayMode"); }
+    HRESULT STDMETHODCALLTYPE GetDisplayMode(UINT swapChain, D3DDISPLAYMODE * mode) override;
     HRESULT STDMETHODCALLTYPE GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS *) override {
         return Unused("GetCreationParameters");
     }
@@ -152,9 +154,18 @@ public:
         return Unused("GetBackBuffer");
     }
     HRESULT STDMETHODCALLTYPE GetRasterStatus(UINT, D3DRASTER_STATUS *) override { return Unused("GetRasterStatus"); }
-    HRESULT STDMETHODCALLTYPE SetDialogBoxMode(WINBOOL) override { return Unused("SetDialogBoxMode"); }
-    void STDMETHODCALLTYPE SetGammaRamp(UINT, DWORD, const D3DGAMMARAMP *) override { Unused("SetGammaRamp"); }
-    void STDMETHODCALLTYPE GetGammaRamp(UINT, D3DGAMMARAMP *) override { Unused("GetGammaRamp"); }
+    HRESULT STDMETHODCALLTYPE SetDialogBoxMode(WINBOOL) override {
+        Call("SetDialogBoxMode");
+        return D3D_OK;
+    }
+    void STDMETHODCALLTYPE SetGammaRamp(UINT, DWORD, const D3DGAMMARAMP * ramp) override {
+        Call("SetGammaRamp");
+        gammaRamp = *ramp;
+    }
+    void STDMETHODCALLTYPE GetGammaRamp(UINT, D3DGAMMARAMP * ramp) override {
+        Call("GetGammaRamp");
+        *ramp = gammaRamp;
+    }
     HRESULT STDMETHODCALLTYPE CreateTexture(UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DTexture9 **,
                                             HANDLE *) override {
         return Unused("CreateTexture");
@@ -233,7 +244,10 @@ public:
     }
     HRESULT STDMETHODCALLTYPE SetViewport(const D3DVIEWPORT9 *) override { return Unused("SetViewport"); }
     HRESULT STDMETHODCALLTYPE GetViewport(D3DVIEWPORT9 *) override { return Unused("GetViewport"); }
-    HRESULT STDMETHODCALLTYPE SetMaterial(const D3DMATERIAL9 *) override { return Unused("SetMaterial"); }
+    HRESULT STDMETHODCALLTYPE SetMaterial(const D3DMATERIAL9 *) override {
+        Call("SetMaterial");
+        return D3D_OK;
+    }
     HRESULT STDMETHODCALLTYPE GetMaterial(D3DMATERIAL9 *) override { return Unused("GetMaterial"); }
     HRESULT STDMETHODCALLTYPE SetLight(DWORD, const D3DLIGHT9 *) override { return Unused("SetLight"); }
     HRESULT STDMETHODCALLTYPE GetLight(DWORD, D3DLIGHT9 *) override { return Unused("GetLight"); }
@@ -241,7 +255,11 @@ public:
     HRESULT STDMETHODCALLTYPE GetLightEnable(DWORD, WINBOOL *) override { return Unused("GetLightEnable"); }
     HRESULT STDMETHODCALLTYPE SetClipPlane(DWORD, const float *) override { return Unused("SetClipPlane"); }
     HRESULT STDMETHODCALLTYPE GetClipPlane(DWORD, float *) override { return Unused("GetClipPlane"); }
-    HRESULT STDMETHODCALLTYPE SetRenderState(D3DRENDERSTATETYPE, DWORD) override { return Unused("SetRenderState"); }
+    HRESULT STDMETHODCALLTYPE SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override {
+        Call("SetRenderState");
+        renderStates[state] = value;
+        return D3D_OK;
+    }
     HRESULT STDMETHODCALLTYPE GetRenderState(D3DRENDERSTATETYPE, DWORD *) override { return Unused("GetRenderState"); }
     HRESULT STDMETHODCALLTYPE CreateStateBlock(D3DSTATEBLOCKTYPE, IDirect3DStateBlock9 **) override {
         return Unused("CreateStateBlock");
