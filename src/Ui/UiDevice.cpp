@@ -26,6 +26,11 @@ constexpr Fallback FALLBACKS[] = {
     {1024, 768, 32}, {1024, 768, 16}, {800, 600, 32}, {800, 600, 16}, {640, 480, 16},
 };
 
+// A playback runs without loaded preferences: they read as 0 there.
+uint32_t PrefOrZero(PrefNumberId id) {
+    return EvtIsPlayback() ? 0 : PrefGetNumber(id);
+}
+
 void SetBoth(HGrDevice device, uint32_t option, uint32_t value) {
     GrDeviceSetModeOption(device, GR_DISPLAY_WINDOWED, option, value);
     GrDeviceSetModeOption(device, GR_DISPLAY_FULLSCREEN, option, value);
@@ -38,7 +43,7 @@ bool TryMode(HGrDevice device, uint32_t mode) {
 
 bool TryWindowed(HGrDevice device) {
     uint32_t borderless = 0;
-    if (PrefGetNumber(PREF_WINDOWED_FULLSCREEN)) {
+    if (PrefOrZero(PREF_WINDOWED_FULLSCREEN)) {
         borderless = BORDERLESS_WORK_AREA;
         PrefSetNumber(PREF_WINDOWED_FULLSCREEN, 0);
     }
@@ -81,10 +86,10 @@ bool UiCreateDevice(HGrDevice * out) {
     GrDeviceSetModeOption(device, GR_DISPLAY_FULLSCREEN, GR_OPT_HEIGHT, SAFE_HEIGHT);
     GrDeviceSetModeOption(device, GR_DISPLAY_FULLSCREEN, GR_OPT_REFRESH, 0);
     GrDeviceSetModeOption(device, GR_DISPLAY_FULLSCREEN, GR_OPT_COLOR_DEPTH, FULLSCREEN_DEPTH);
-    SetBoth(device, GR_OPT_VSYNC, PrefGetNumber(PREF_VERTICAL_SYNC));
+    SetBoth(device, GR_OPT_VSYNC, PrefOrZero(PREF_VERTICAL_SYNC));
     GrDeviceSetTitle(device, L"Orvalis");
     const bool windowedFirst =
-        !ParamGetFlag(PARAM_MCE) && (PrefGetNumber(PREF_WINDOWED) || ParamGetFlag(PARAM_WINDOWED));
+        !ParamGetFlag(PARAM_MCE) && (PrefOrZero(PREF_WINDOWED) || ParamGetFlag(PARAM_WINDOWED));
     if (!windowedFirst && TryMode(device, GR_DISPLAY_FULLSCREEN))
         return true;
     return TryWindowed(device) || TryFallbacks(device);
