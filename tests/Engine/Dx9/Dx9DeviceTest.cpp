@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -186,6 +187,54 @@ TEST_F(Dx9Device, ACreationThatFaultsIsAFailedAttempt) {
     EXPECT_TRUE(Dx9DdiTestDevice(0)->lost);
     m_fake.onCall = nullptr;
     EXPECT_EQ(Dx9DevBeginScene(Dx9DdiTestDevice(0)), DDI_OK) << "the next scene creates it";
+    EXPECT_EQ(Close(0), DDI_OK);
+}
+
+TEST_F(Dx9Device, AltEnterSwitchesToFullScreenAndBackWhenTheSwitchFails) {
+    struct Case {
+        const char * name;
+        uint32_t failedResets;  // two per attempt: both depth formats
+        uint32_t mode;
+        BOOL windowed;
+    } cases[] = {
+        {"switched", 0, FULL_SCREEN, FALSE},
+        {"at refresh 0 after the chosen rate failed", 2, FULL_SCREEN, FALSE},
+        {"back to windowed", 4, WINDOWED, TRUE},
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.name);
+        m_core = Dx9FakeCore{};
+        m_core.Set(FULL_SCREEN, GR_OPT_REFRESH, 75);
+        const size_t index = m_fake.DeviceCount();
+        ASSERT_EQ(OpenWindow(0), DDI_OK);
+        CFakeD3d9Device * fake = m_fake.Device(index);
+        fake->onCall = [fake, &c](const char name[]) {
+            if (std::string(name) == "Reset")
+                fake->resetResult = fake->Calls("Reset") <= c.failedResets ? D3DERR_NOTAVAILABLE : D3D_OK;
+        };
+        SendMessageA(Dx9DdiTestDevice(0)->window, WM_SYSCOMMAND, SC_KEYMENU, VK_RETURN);
+        EXPECT_EQ(m_core.mode, c.mode);
+        EXPECT_EQ(fake->Parameters().Windowed, c.windowed);
+        EXPECT_FALSE(Dx9DdiTestDevice(0)->lost);
+        EXPECT_EQ(m_core.options[FULL_SCREEN][GR_OPT_REFRESH], c.failedResets == 2 ? 0u : 75u);
+        if (c.mode == FULL_SCREEN) {
+            EXPECT_EQ(fake->Parameters().FullScreen_RefreshRateInHz, c.failedResets ? 0u : 75u);
+        }
+        fake->onCall = nullptr;
+        EXPECT_EQ(Close(0), DDI_OK);
+    }
+}
+
+TEST_F(Dx9Device, AnUnchangedGammaRampIsStillApplied) {
+    m_core.Set(WINDOWED, GR_OPT_GAMMA, 65536);
+    ASSERT_EQ(OpenWindow(0), DDI_OK);
+    CFakeD3d9Device * fake = m_fake.Device(0);
+    const D3DGAMMARAMP first = fake->gammaRamp;
+    EXPECT_EQ(first.red[128], WORD(std::floor(128 / 255.0 * 65535)));
+    EXPECT_EQ(Apply(0, 0x20), DDI_OK);
+    EXPECT_EQ(fake->gammaRamp.red[255], first.red[255] ^ 1) << "the ramp equal to the current one";
+    EXPECT_EQ(fake->gammaRamp.blue[255], first.blue[255] ^ 1);
+    EXPECT_EQ(fake->gammaRamp.red[254], first.red[254]);
     EXPECT_EQ(Close(0), DDI_OK);
 }
 
