@@ -2,6 +2,7 @@
 #include "Engine/Dx9/Dx9Int.h"
 #include "Base/rtl/EdError.h"
 #include "Engine/Gr/GrDevice.h"
+#include "Os/OsCrash.h"
 #include "Os/OsIme.h"
 #include "Os/OsInput.h"
 
@@ -16,9 +17,7 @@ namespace IDx9Window {
 
 using namespace IDx9;
 
-// Shared with the crash window, which looks for the game window by it.
-constexpr char CLASS_NAME[] = "Tallomer_Dx_Window_Class";
-constexpr wchar_t CLASS_NAME_W[] = L"Tallomer_Dx_Window_Class";
+constexpr size_t CLASS_CHARS = std::size(OS_GAME_WINDOW_CLASS);
 constexpr char FOREIGN_CLASS[] = "MOM Class";
 constexpr uint32_t TITLE_CHARS = 256;
 
@@ -284,19 +283,22 @@ uint32_t Dx9DevCreateWindow(IDx9::DxDevice * device) {
     const char * title = device->callbacks->deviceGetTitle(device->slot);
     HWND window = nullptr;
     if (Dx9DevUsesAnsi()) {
+        // The name is plain ASCII.
+        char className[CLASS_CHARS];
+        std::copy(std::begin(OS_GAME_WINDOW_CLASS), std::end(OS_GAME_WINDOW_CLASS), className);
         WNDCLASSA windowClass{CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, WndProc, 0, 0, instance, icon, invisible,
-                              nullptr, nullptr, CLASS_NAME};
+                              nullptr, nullptr, className};
         RegisterClassA(&windowClass);
-        window = CreateWindowExA(0, CLASS_NAME, title, WS_OVERLAPPEDWINDOW, area.left, area.top,
+        window = CreateWindowExA(0, className, title, WS_OVERLAPPEDWINDOW, area.left, area.top,
                                  area.right - area.left, area.bottom - area.top, nullptr, nullptr, instance, device);
     } else {
         WNDCLASSW windowClass{CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, WndProc, 0, 0, instance, icon, invisible,
-                              nullptr, nullptr, CLASS_NAME_W};
+                              nullptr, nullptr, OS_GAME_WINDOW_CLASS};
         RegisterClassW(&windowClass);
         wchar_t wide[TITLE_CHARS] = L"";
         MultiByteToWideChar(CP_UTF8, 0, title ? title : "", -1, wide, int(TITLE_CHARS));
         wide[TITLE_CHARS - 1] = 0;
-        window = CreateWindowExW(0, CLASS_NAME_W, wide, WS_OVERLAPPEDWINDOW, area.left, area.top,
+        window = CreateWindowExW(0, OS_GAME_WINDOW_CLASS, wide, WS_OVERLAPPEDWINDOW, area.left, area.top,
                                  area.right - area.left, area.bottom - area.top, nullptr, nullptr, instance, device);
     }
     // The class keeps its own copy of the cursor's shape.

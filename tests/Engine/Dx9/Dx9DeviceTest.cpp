@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -188,6 +189,36 @@ TEST_F(Dx9Device, ACreationThatFaultsIsAFailedAttempt) {
     m_fake.onCall = nullptr;
     EXPECT_EQ(Dx9DevBeginScene(Dx9DdiTestDevice(0)), DDI_OK) << "the next scene creates it";
     EXPECT_EQ(Close(0), DDI_OK);
+}
+
+TEST_F(Dx9Device, TheWindowedClientIsKeptWithinTheWorkArea) {
+    RECT area{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    struct Case {
+        const char * name;
+        int32_t x, y, width, height;
+    } cases[] = {
+        {"larger than the work area", 0, 100, 20000, 20000},
+        {"dragged off to the left", -5000, 100, 300, 200},
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.name);
+        m_core = Dx9FakeCore{};
+        m_core.Set(WINDOWED, GR_OPT_WINDOW_X, uint32_t(c.x));
+        m_core.Set(WINDOWED, GR_OPT_WINDOW_Y, uint32_t(c.y));
+        m_core.Set(WINDOWED, GR_OPT_WIDTH, uint32_t(c.width));
+        m_core.Set(WINDOWED, GR_OPT_HEIGHT, uint32_t(c.height));
+        ASSERT_EQ(OpenWindow(0), DDI_OK);
+        const int32_t caption = Dx9DdiTestDevice(0)->frame.top;
+        const int32_t width = std::min(c.width, int32_t(area.right - area.left));
+        EXPECT_EQ(int32_t(m_core.options[WINDOWED][GR_OPT_WIDTH]), width);
+        EXPECT_EQ(int32_t(m_core.options[WINDOWED][GR_OPT_HEIGHT]),
+                  std::min(c.height, int32_t(area.bottom - area.top) - caption));
+        // A square of the caption's height stays on screen.
+        EXPECT_EQ(int32_t(m_core.options[WINDOWED][GR_OPT_WINDOW_X]),
+                  std::max(c.x, int32_t(area.left) + caption - width));
+        EXPECT_EQ(Close(0), DDI_OK);
+    }
 }
 
 TEST_F(Dx9Device, AltEnterSwitchesToFullScreenAndBackWhenTheSwitchFails) {
