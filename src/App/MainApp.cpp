@@ -172,8 +172,10 @@ void MainAppStart(const EvtDispatch * event, const void * data) {
         EvtQuit();
         return;
     }
-    if (!UiInitialize(MainStartupCapture(), &IMainApp::s_startParams))
+    if (!UiInitialize(MainStartupCapture(), &IMainApp::s_startParams)) {
+        MainStartupFail("the user interface could not start");
         return;
+    }
     IMainApp::ChooseSoundDevice();
     wchar_t categories[FILE_NAME_CHARS];
     wchar_t reverbs[FILE_NAME_CHARS];

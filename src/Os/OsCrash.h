@@ -7,6 +7,9 @@
 
 struct _EXCEPTION_POINTERS;
 
+// The game window's class: the report window finds the game window by it.
+constexpr wchar_t OS_GAME_WINDOW_CLASS[] = L"Tallomer_Dx_Window_Class";
+
 // Room for the platform's thread context record, checked where it is defined.
 struct OsCrashContext {
     alignas(16) unsigned char storage[1232];

@@ -1,5 +1,6 @@
 // The probes' steps; the calls they make come from the tables of OsSysInfoProbe.h.
 #include "Os/OsSysInfoProbe.h"
+#include "Os/OsGuard.h"
 
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"

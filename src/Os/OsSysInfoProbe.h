@@ -84,6 +84,3 @@ bool OsProbeDvdDriveWith(const OsDvdApi & api, uint32_t * found);
 // Device types of the media answer.
 constexpr uint32_t OS_DEVICE_CD_ROM = 2;
 constexpr uint32_t OS_DEVICE_DVD = 51;
-
-// Runs the procedure; false when it raised a processor exception (caught here).
-bool OsCallGuarded(void (*procedure)(void * argument), void * argument);

@@ -1,10 +1,13 @@
-// Stands in for the UI shell until it is built: records calls; the cap is applied as asked,
-// and the sound gets the game window and its per-frame update as the UI's start will give them.
+// Stands in for the UI shell until it is built: records calls; creates the game device and
+// presents each frame, applies the cap as asked, and gives the sound the game window and its
+// per-frame update, as the UI's start will.
 #include "Ui/Ui.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Sound/Snd.h"
+#include "Engine/Frame/Frame.h"
+#include "Ui/UiDevice.h"
 #include "Ui/Npc/UiNpc.h"
 #include "Ui/Skill/UiSkill.h"
 
@@ -18,6 +21,14 @@ void UpdateSound(const EvtDispatch *, const void *) {
 
 int UiInitialize(LogCapture ** startupCapture, const MainStartParams * params) {
     LogPrintA(0, "UiInitialize(%p, %p)", static_cast<void *>(startupCapture), static_cast<const void *>(params));
+    HGrDevice device = nullptr;
+    if (!UiCreateDevice(&device)) {
+        LogPrintA(LOG_LEVEL_ERROR, "No graphics device could be created");
+        UiCloseDevice();
+        return 0;
+    }
+    FrInitialize(device);
+    UiPresentEachFrame();
     SndSetWindow(GrDeviceExists() ? GrDeviceGetWindow(nullptr) : nullptr);
     EvtRegisterHandler(EVT_FRAME, IUi::UpdateSound, 0);
     return 1;
@@ -31,6 +42,8 @@ void UiShutdown() {
     LogPrintA(0, "UiShutdown()");
     EvtUnregisterHandler(EVT_FRAME, IUi::UpdateSound);
     SndSetWindow(nullptr);
+    FrShutdown();
+    UiCloseDevice();
 }
 
 void UiLimitFrameRate(uint32_t fps) {

@@ -13,6 +13,7 @@
 #include "Engine/Agent/AgAgent.h"
 #include "Engine/Events/EvtContext.h"
 #include "Engine/Sound/Snd.h"
+#include "Engine/Gr/GrDevice.h"
 #include "Exe/ExeTls.h"
 #include "Net/Game/Dn.h"
 #include "Os/OsReg.h"
@@ -36,8 +37,9 @@ void Collect(uint32_t level, const wchar_t text[]) {
     for (const wchar_t * p = text; *p; ++p)
         line += char(*p);
     // The UI gets pointers that vary from run to run.
-    if (line.rfind("UiInitialize", 0) == 0)
-        line = "UiInitialize";
+    for (const char * name : {"UiInitialize", "FrInitialize"})
+        if (line.rfind(name, 0) == 0)
+            line = name;
     g_calls.push_back(line);
 }
 
@@ -49,6 +51,12 @@ void OnAgentEvent(const AgEvent * event) {
 void AgentFactory(AgentId, uint32_t, uint32_t, AgKindEventFn * callback, void ** record) {
     *callback = OnAgentEvent;
     *record = nullptr;
+}
+
+// The graphics back end of these tests: takes every command, or refuses every one.
+bool g_refuseDevice;
+DdiResult TestBackEnd(uint32_t, uint32_t, const void *) {
+    return g_refuseDevice ? DDI_FAILED : DDI_OK;
 }
 
 uint64_t g_startFileTime;
@@ -71,6 +79,8 @@ protected:
         DnEnable(false);
         g_calls.clear();
         SndDevSetCallTrace(true);
+        g_refuseDevice = false;
+        GrDdiSetTestBackEnd(DDI_BACKEND_DX9, TestBackEnd);
         LogAddHandler(Collect);
         EvtDevSetTraceHook(Trace);
     }
@@ -79,6 +89,7 @@ protected:
         EvtDevSetTraceHook(nullptr);
         LogRemoveHandler(Collect);
         SndDevSetCallTrace(false);
+        GrDdiSetTestBackEnd(DDI_BACKEND_DX9, nullptr);
         PrefTestReset();
         ParamTestReset();
         EvtTestResetQuit();
@@ -120,6 +131,7 @@ TEST_F(MainAppTest, StartAndQuitBringTheNeighboursUpAndDownInOrder) {
         "ModelSetKeepCache(1)",
         "CpsLoadData()",
         "UiInitialize",
+        "FrInitialize",
         "SndLoadCategories(0x102af57)",
         "SndLoadReverbs(0x102af56)",
         "SndInitialize(0)",
@@ -295,4 +307,24 @@ TEST_F(MainAppTest, ActivationChangesTheSoundPresetOnce) {
             presets.push_back(call);
     EXPECT_EQ(presets, (std::vector<std::string>{"SndSetAppActive(1)", "SndSetAppActive(0)"}));
     Quit(context);
+}
+
+TEST_F(MainAppTest, StartUpEndsWhenNoGraphicsDeviceCanBeMade) {
+    g_refuseDevice = true;
+    std::vector<std::string> errors;
+    static std::vector<std::string> * s_errors;
+    s_errors = &errors;
+    const LogHandler collectErrors = [](uint32_t level, const wchar_t text[]) {
+        if (level == LOG_LEVEL_ERROR)
+            s_errors->push_back(std::string(text, text + std::wcslen(text)));
+    };
+    LogAddHandler(collectErrors);
+    EvtContext * context = Start();
+    LogRemoveHandler(collectErrors);
+    const std::vector<std::string> start = {"ModelSetKeepCache(1)", "CpsLoadData()", "UiInitialize"};
+    EXPECT_EQ(g_calls, start) << "nothing after the UI";
+    const std::vector<std::string> expected = {"No graphics device could be created",
+                                               "Start-up ended: the user interface could not start"};
+    EXPECT_EQ(errors, expected);
+    EXPECT_EQ(Tick(context), 0) << "the run quits";
 }

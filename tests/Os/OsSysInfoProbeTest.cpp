@@ -1,5 +1,6 @@
 // The probes' steps against fake systems, the exception guard, and the real record.
 #include "Exe/ExeTestSupport.h"
+#include "Os/OsGuard.h"
 #include "Os/OsSysInfo.h"
 #include "Os/OsSysInfoProbe.h"
 

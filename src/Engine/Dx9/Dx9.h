@@ -3,3 +3,11 @@
 #include "Engine/Gr/GrDdi.h"
 
 DdiResult Dx9DdiExecute(uint32_t slot, uint32_t bytes, const void * buffer);
+
+#ifdef OV_DEV
+struct IDirect3D9;
+// Test seam: while set, the binding creates its Direct3D object with this call instead of
+// loading the system's library (null restores loading). Unloads the current object, which
+// must not be in use.
+void Dx9BindSetTestCreate(IDirect3D9 * (*create)());
+#endif

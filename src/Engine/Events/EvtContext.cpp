@@ -235,7 +235,7 @@ int EvtContextTick(EvtContext * context, uint32_t nowMs) {
     context->lastTickMs = nowMs;
     PropSetContext(context->prop);
     if (context->flags & EVT_CTX_THREAD_BOUND)
-        EvtPumpOsInput(&context->input);
+        EvtPumpOsInput(&context->input, !(context->flags & EVT_CTX_PLAYBACK));
 
     const bool live = !(context->flags & EVT_CTX_PLAYBACK);
     if (IEvt::QuitRequested()) {

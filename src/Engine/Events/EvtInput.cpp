@@ -269,15 +269,19 @@ uint64_t ImeDataSize(uint32_t type, const uint8_t header[]) {
 
 } // namespace IEvtInput
 
-void EvtPumpOsInput(EvtQueue * queue) {
+void EvtPumpOsInput(EvtQueue * queue, bool keepInput) {
     ASSERT(queue);
     uint32_t state[1] = {0};
     bool quit = false;
     while (!quit && OsPumpMessage(state))
         quit = state[0] != 0;
     OsInputMsg msg{};
-    while (OsInputGetEvent(&msg))
-        IEvtInput::Translate(queue, msg);
+    while (OsInputGetEvent(&msg)) {
+        if (keepInput)
+            IEvtInput::Translate(queue, msg);
+        else
+            FREE(msg.data);
+    }
     if (quit)
         IEvtInput::Append(queue, EVT_QUIT);
 }

@@ -7,7 +7,8 @@
 
 // Pumps the thread's window messages, then turns every translated OS input record into an
 // event of the queue (with the queue's live mark); a quit message appends the quit event.
-void EvtPumpOsInput(EvtQueue * queue);
+// Without `keepInput` (a playback, whose input comes from its log) the records are dropped.
+void EvtPumpOsInput(EvtQueue * queue, bool keepInput = true);
 
 namespace IEvtInput {
 

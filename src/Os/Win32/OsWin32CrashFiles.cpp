@@ -1,4 +1,5 @@
 #include "Os/OsCrash.h"
+#include "Os/OsLibrary.h"
 #include "Os/Win32/OsWin32Crash.h"
 
 #include <windows.h>
@@ -34,7 +35,7 @@ void OsCrashWriteStdErr(const char text[], size_t size) {
 }
 
 void OsCrashWriteMinidump(const wchar_t path[], EXCEPTION_POINTERS * pointers) {
-    HMODULE library = LoadLibraryW(L"DbgHelp.dll");
+    HMODULE library = OsLoadSystemLibrary(L"DbgHelp.dll");
     if (!library)
         return;
     using WriteDumpFn = decltype(&MiniDumpWriteDump);

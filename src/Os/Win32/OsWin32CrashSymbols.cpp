@@ -1,4 +1,5 @@
 #include "Os/OsCrash.h"
+#include "Os/OsLibrary.h"
 
 #include <windows.h>
 #include <dbghelp.h>
@@ -80,7 +81,7 @@ OsCrashSymbols * OsCrashSymInitialize(bool beforeSuspending) {
     using namespace IOsCrashSymbols;
     OsCrashSymbols * s = &s_symbols;
     *s = {};
-    s->library = LoadLibraryW(L"ImageHlp.dll");
+    s->library = OsLoadSystemLibrary(L"ImageHlp.dll");
     Bind(s->library, "SymSetOptions", s->symSetOptions, NoSetOptions);
     Bind(s->library, "SymInitialize", s->symInitialize, NoInitialize);
     Bind(s->library, "SymCleanup", s->symCleanup, NoCleanup);

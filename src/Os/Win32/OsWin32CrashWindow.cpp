@@ -26,7 +26,6 @@ constexpr UINT_PTR SEND_TIMER = 1;
 constexpr UINT SEND_TIMER_MS = 50;
 constexpr unsigned TEXT_SENT = 6;
 constexpr unsigned TEXT_NOT_SENT = 7;
-constexpr wchar_t GAME_WINDOW_CLASS[] = L"Tallomer_Dx_Window_Class";
 
 struct Item {
     int id;
@@ -272,7 +271,7 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 
 // The game window of this process becomes the owner; when topmost it is hidden.
 HWND GameWindow() {
-    HWND game = FindWindowW(GAME_WINDOW_CLASS, nullptr);
+    HWND game = FindWindowW(OS_GAME_WINDOW_CLASS, nullptr);
     DWORD process = 0;
     if (!game || !GetWindowThreadProcessId(game, &process) || process != GetCurrentProcessId())
         return nullptr;

@@ -1,4 +1,5 @@
 #include "Os/Win32/OsWin32FileVersion.h"
+#include "Os/OsLibrary.h"
 #include "Os/Win32/OsWin32Proc.h"
 
 namespace {
@@ -7,7 +8,7 @@ constexpr DWORD MAX_VERSION_BLOCK = 8192;
 } // namespace
 
 bool OsWin32FileVersion(const char file[], VS_FIXEDFILEINFO * info) {
-    HMODULE versionDll = LoadLibraryA("version.dll");
+    HMODULE versionDll = OsLoadSystemLibrary(L"version.dll");
     if (!versionDll)
         return false;
     using GetSize = DWORD(WINAPI *)(LPCSTR, LPDWORD);

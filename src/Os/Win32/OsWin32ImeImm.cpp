@@ -1,4 +1,5 @@
 #include "Os/Win32/OsWin32ImeImm.h"
+#include "Os/OsLibrary.h"
 #include "Os/Win32/OsWin32Proc.h"
 
 namespace IIme {
@@ -31,7 +32,7 @@ const ImmTable & Imm() {
 bool ImmLoad() {
     if (s_library)
         return true;
-    s_library = LoadLibraryW(L"imm32.dll");
+    s_library = OsLoadSystemLibrary(L"imm32.dll");
     if (!s_library)
         return false;
     Bind(s_loaded.getContext, "ImmGetContext");

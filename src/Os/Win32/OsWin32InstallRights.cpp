@@ -1,4 +1,5 @@
 #include "Os/OsInstall.h"
+#include "Os/OsLibrary.h"
 #include "Os/Win32/OsWin32Acl.h"
 #include "Os/Win32/OsWin32Proc.h"
 #include "Base/rtl/EdError.h"
@@ -10,9 +11,9 @@
 
 bool OsIsAdminMember() {
     using CheckFn = BOOL(WINAPI *)(HANDLE, PSID, PBOOL);
-    HMODULE advapi = LoadLibraryW(L"Advapi32.dll");
+    HMODULE advapi = OsLoadSystemLibrary(L"Advapi32.dll");
     if (!advapi)
-        advapi = LoadLibraryW(L"Advapi.dll");
+        advapi = OsLoadSystemLibrary(L"Advapi.dll");
     if (!advapi)
         return false;
     bool member = false;

@@ -1,5 +1,6 @@
 // JPEG encoding through GDI+, loaded from the system folder on first use and shut down at exit.
 #include "Os/OsJpeg.h"
+#include "Os/OsLibrary.h"
 #include "Base/rtl/EdError.h"
 
 #include <windows.h>
@@ -113,13 +114,7 @@ void Shutdown() {
 
 void Start() {
     s_state.attempted = true;
-    // By full path: a gdiplus.dll beside the program or in the working folder is never loaded.
-    WCHAR path[MAX_PATH + 16];
-    UINT length = GetSystemDirectoryW(path, MAX_PATH);
-    if (!length || length >= MAX_PATH)
-        return;
-    std::memcpy(path + length, L"\\gdiplus.dll", sizeof L"\\gdiplus.dll");
-    s_state.library = LoadLibraryW(path);
+    s_state.library = OsLoadSystemLibrary(L"gdiplus.dll");
     if (!s_state.library)
         return;
     auto startup = reinterpret_cast<StartupFn>(reinterpret_cast<void *>(GetProcAddress(s_state.library, "GdiplusStartup")));

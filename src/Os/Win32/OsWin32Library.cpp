@@ -1,11 +1,12 @@
 #include "Base/rtl/EdError.h"
 #include "Os/OsLibrary.h"
 #include "Os/OsPath.h"
-#include "Os/OsSysInfoProbe.h"
+#include "Os/OsGuard.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cwchar>
+#include <iterator>
 #include <windows.h>
 
 uint32_t OsLibraryWriteFile(const wchar_t path[], const void * bytes, size_t size) {
@@ -67,6 +68,23 @@ OsModule OsLibraryLoadVerified(const wchar_t path[], OsSignatureResult * signatu
     }
     CloseHandle(hold);
     return module;
+}
+
+OsModule OsLoadSystemLibrary(const wchar_t name[]) {
+    ASSERT(name && *name);
+    // No formatting and no heap: the crash reporter loads its libraries through here too.
+    wchar_t path[MAX_PATH + 64];
+    UINT length = GetSystemDirectoryW(path, MAX_PATH);
+    if (!length || length >= MAX_PATH)
+        return nullptr;
+    path[length++] = L'\\';
+    for (size_t i = 0; name[i]; ++i) {
+        if (length + 1 >= std::size(path))
+            return nullptr;
+        path[length++] = name[i];
+    }
+    path[length] = 0;
+    return LoadLibraryW(path);
 }
 
 void * OsLibraryFind(OsModule library, const char name[]) {

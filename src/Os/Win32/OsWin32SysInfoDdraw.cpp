@@ -1,3 +1,4 @@
+#include "Os/OsLibrary.h"
 #include "Os/OsSysInfo.h"
 #include "Os/Win32/OsWin32Proc.h"
 
@@ -10,7 +11,7 @@ constexpr GUID IID_DIRECT_DRAW_7 = {0x15e65ec0, 0x3b9c, 0x11d2, {0xb9, 0x2f, 0x0
 } // namespace IOsSysInfoDdraw
 
 uint64_t OsGetVideoMemory() {
-    HMODULE ddraw = LoadLibraryA("ddraw.dll");
+    HMODULE ddraw = OsLoadSystemLibrary(L"ddraw.dll");
     if (!ddraw)
         return 0;
     uint64_t total = 0;

@@ -1,4 +1,5 @@
 // File versions of the Direct3D libraries and the first adapter's identity.
+#include "Os/OsLibrary.h"
 #include "Os/OsSysInfo.h"
 #include "Os/OsSysInfoProbe.h"
 #include "Os/Win32/OsWin32FileVersion.h"
@@ -25,7 +26,7 @@ uint32_t OsGetDirectXVersion() {
 }
 
 void OsGetD3d8AdapterInfo(uint32_t * vendor, uint32_t * device, uint32_t * build) {
-    HMODULE d3d8 = LoadLibraryA("d3d8.dll");
+    HMODULE d3d8 = OsLoadSystemLibrary(L"d3d8.dll");
     if (!d3d8)
         return;
     using Create = IDirect3D8 *(WINAPI *)(UINT);

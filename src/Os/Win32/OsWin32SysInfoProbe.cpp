@@ -1,6 +1,7 @@
 // The system calls of the probes: the setup library (optical drives), the Internet library
 // (connection state) and the kernel's version, each found at run time.
 #include "Base/rtl/Mem.h"
+#include "Os/OsLibrary.h"
 #include "Os/OsSysInfo.h"
 #include "Os/OsSysInfoProbe.h"
 #include "Os/Win32/OsWin32Proc.h"
@@ -37,7 +38,7 @@ SP_DEVICE_INTERFACE_DATA * DataOf(OsDvdInterface * iface) {
 }
 
 void * Load() {
-    HMODULE module = LoadLibraryA("setupapi.dll");
+    HMODULE module = OsLoadSystemLibrary(L"setupapi.dll");
     if (!module)
         return nullptr;
     Library library{module};
@@ -129,7 +130,7 @@ namespace IOsProbeModem {
 using ConnectedState = BOOL(WINAPI *)(LPDWORD, DWORD);
 
 void * Load() {
-    HMODULE module = LoadLibraryA("wininet.dll");
+    HMODULE module = OsLoadSystemLibrary(L"wininet.dll");
     if (module && !GetProcAddress(module, "InternetGetConnectedState")) {
         FreeLibrary(module);
         return nullptr;

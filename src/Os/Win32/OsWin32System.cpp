@@ -1,3 +1,4 @@
+#include "Os/OsLibrary.h"
 #include "Os/OsSystem.h"
 #include "Os/OsStr.h"
 #include "Os/Win32/OsWin32Acl.h"
@@ -10,7 +11,7 @@
 bool OsCreateGuid(OsGuid * guid) {
     using CoCreateGuidFn = HRESULT(WINAPI *)(GUID *);
     static CoCreateGuidFn s_create = [] {
-        HMODULE ole = LoadLibraryW(L"ole32.dll");
+        HMODULE ole = OsLoadSystemLibrary(L"ole32.dll");
         return ole ? reinterpret_cast<CoCreateGuidFn>(reinterpret_cast<void *>(GetProcAddress(ole, "CoCreateGuid")))
                    : nullptr;
     }();

@@ -27,11 +27,13 @@ TEST_F(PrefsApi, DefaultsAfterLoading) {
     EXPECT_EQ(PrefGetValue(16), 2u);
     EXPECT_STREQ(PrefGetString(PREF_STRING_EMAIL), L"");
     EXPECT_EQ(std::memcmp(PrefGetKeyMap(), ConstGetDefaultKeyMap(), PREF_KEY_SLOTS * 4), 0);
-    // No device in this build: the adapter reports nothing.
-    EXPECT_EQ(PrefGetEnum(PREF_ENUM_REFLECTIONS), 0);
-    EXPECT_EQ(PrefGetEnum(PREF_ENUM_TERRAIN_QUALITY), 1);
-    EXPECT_EQ(PrefGetEnum(PREF_ENUM_SHADOW_QUALITY), 1);
-    EXPECT_EQ(PrefGetValue(PREF_VALUE_TEXTURE_LOD), 2u);
+    // The graphics defaults are those of what the first adapter reports (the system's).
+    PrefGraphicsDefaults graphics;
+    PrefComputeGraphicsDefaults(false, &graphics);
+    EXPECT_EQ(PrefGetEnum(PREF_ENUM_REFLECTIONS), int32_t(graphics.reflections));
+    EXPECT_EQ(PrefGetEnum(PREF_ENUM_TERRAIN_QUALITY), int32_t(graphics.terrain));
+    EXPECT_EQ(PrefGetEnum(PREF_ENUM_SHADOW_QUALITY), int32_t(graphics.shadows));
+    EXPECT_EQ(PrefGetValue(PREF_VALUE_TEXTURE_LOD), graphics.textureDetail);
     const uint32_t language = PrefGetValue(PREF_VALUE_LANGUAGE);
     EXPECT_EQ(language, OsGetUserLanguage() == OS_LANGUAGE_CHINESE_SIMPLIFIED ? 0u : OsGetUserLanguage());
     for (PrefWindowId id = 0; id < PREF_WINDOW_COUNT; ++id) {

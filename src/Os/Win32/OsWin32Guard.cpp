@@ -1,6 +1,6 @@
 // A call guarded against processor exceptions. A vectored handler sends a faulting thread
 // that is inside a guard to a landing routine on its own stack, which jumps back to the guard.
-#include "Os/OsSysInfoProbe.h"
+#include "Os/OsGuard.h"
 
 #include <windows.h>
 

@@ -1,0 +1,272 @@
+// The game window and the device's life on the scripted Direct3D (real windows: needs the display).
+#include "Engine/Dx9/Support/Dx9Fixture.h"
+#include "Engine/Gr/GrDevice.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <string>
+
+namespace {
+
+using namespace IDx9;
+using Dx9Device = CDx9FakeTest;
+
+constexpr uint32_t WINDOWED = 2;
+constexpr uint32_t FULL_SCREEN = 0;
+
+TEST_F(Dx9Device, OpensAWindowCreatesTheDeviceOnTheFirstChangesAndTearsBothDown) {
+    m_core.Set(WINDOWED, GR_OPT_WIDTH, 320);
+    m_core.Set(WINDOWED, GR_OPT_HEIGHT, 240);
+    ASSERT_EQ(OpenWindow(0), DDI_OK);
+    DxDevice * device = Dx9DdiTestDevice(0);
+    ASSERT_TRUE(device && device->window);
+    HWND window = device->window;
+    char title[64] = "";
+    GetWindowTextA(window, title, sizeof title);
+    EXPECT_STREQ(title, "Dx9 Test Window");
+    char className[64] = "";
+    GetClassNameA(window, className, sizeof className);
+    EXPECT_STREQ(className, "Tallomer_Dx_Window_Class");
+    EXPECT_TRUE(IsWindowVisible(window));
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 320);
+    EXPECT_EQ(client.bottom, 240);
+
+    ASSERT_EQ(m_fake.DeviceCount(), 1u);
+    const D3DPRESENT_PARAMETERS & parameters = m_fake.Device(0)->Parameters();
+    EXPECT_TRUE(parameters.Windowed);
+    EXPECT_EQ(parameters.BackBufferWidth, 320u);
+    EXPECT_EQ(parameters.BackBufferHeight, 240u);
+    EXPECT_EQ(parameters.BackBufferFormat, D3DFMT_X8R8G8B8) << "the desktop's";
+    EXPECT_EQ(parameters.AutoDepthStencilFormat, D3DFMT_D24S8);
+    EXPECT_EQ(parameters.SwapEffect, D3DSWAPEFFECT_DISCARD);
+    EXPECT_EQ(parameters.hDeviceWindow, window);
+    EXPECT_EQ(m_fake.Device(0)->Behaviour() & D3DCREATE_PUREDEVICE, DWORD(D3DCREATE_PUREDEVICE));
+    for (uint32_t mode = 0; mode < 3; ++mode) {
+        EXPECT_EQ(m_core.options[mode][GR_OPT_VENDOR_ID], 0x1234u);
+        EXPECT_EQ(m_core.options[mode][GR_OPT_DEVICE_ID], 0x0001u);
+    }
+    EXPECT_TRUE(m_core.options[WINDOWED][GR_OPT_CAPS] & 0x200000) << "a stencil buffer";
+    EXPECT_EQ(m_core.options[WINDOWED][GR_OPT_DESKTOP_REFRESH], uint32_t(D3DFMT_X8R8G8B8));
+
+    EXPECT_EQ(Present(0), DDI_OK);
+    EXPECT_EQ(m_fake.Device(0)->Calls("Present"), 1u);
+    const uint32_t frame = device->frameCounter;
+    EXPECT_EQ(Present(0, 1), DDI_OK) << "bookkeeping only";
+    EXPECT_EQ(m_fake.Device(0)->Calls("Present"), 1u);
+    EXPECT_EQ(device->frameCounter, frame + 1);
+
+    OsWindow got = nullptr;
+    auto get = Dx9Record<DdiCmdGetWindow>(DDI_CMD_GET_WINDOW);
+    get.window = &got;
+    EXPECT_EQ(CDx9Buffer().Add(get).Run(0), DDI_OK);
+    EXPECT_EQ(got, window);
+
+    EXPECT_EQ(Close(0), DDI_OK);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(m_fake.Device(0)->References(), 0u) << "the device was released";
+    MSG quit{};
+    EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the last window ends the loop";
+}
+
+TEST_F(Dx9Device, ResizingAndMovingTheWindowWritesTheOptionsMarkedChanged) {
+    ASSERT_EQ(OpenWindow(0), DDI_OK);
+    DxDevice * device = Dx9DdiTestDevice(0);
+    m_core.changed[WINDOWED] = 0;
+    SetWindowPos(device->window, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER);
+    RECT client{};
+    GetClientRect(device->window, &client);
+    EXPECT_EQ(m_core.changed[WINDOWED] & (3u << GR_OPT_WIDTH), 3u << GR_OPT_WIDTH);
+    EXPECT_EQ(m_core.options[WINDOWED][GR_OPT_WIDTH], uint32_t(client.right));
+    EXPECT_EQ(m_core.options[WINDOWED][GR_OPT_HEIGHT], uint32_t(client.bottom));
+    m_core.changed[WINDOWED] = 0;
+    SetWindowPos(device->window, nullptr, 50, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_EQ(m_core.changed[WINDOWED] & (3u << GR_OPT_WINDOW_X), 3u << GR_OPT_WINDOW_X);
+    // Closing is the application's request: the window stays.
+    SendMessageA(device->window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(device->window));
+    EXPECT_EQ(Close(0), DDI_OK);
+}
+
+TEST_F(Dx9Device, PresentationSettingsFromTheOptions) {
+    struct Case {
+        const char * name;
+        uint32_t mode;
+        uint32_t option, value;
+        D3DFORMAT format;
+        uint32_t width, height;
+        uint32_t depthWritten;
+    } cases[] = {
+        {"full screen at 24 bits", FULL_SCREEN, GR_OPT_COLOR_DEPTH, 24, D3DFMT_X8R8G8B8, 1024, 768, 32},
+        {"full screen at 16 bits", FULL_SCREEN, GR_OPT_COLOR_DEPTH, 16, D3DFMT_R5G6B5, 1024, 768, 16},
+        {"windowed 0 x 0", WINDOWED, GR_OPT_WIDTH, 0, D3DFMT_X8R8G8B8, 1, 1, 0},
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.name);
+        m_core = Dx9FakeCore{};
+        m_core.Set(c.mode, c.option, c.value);
+        if (c.option == GR_OPT_WIDTH)
+            m_core.Set(c.mode, GR_OPT_HEIGHT, 0);
+        const size_t before = m_fake.DeviceCount();
+        ASSERT_EQ(OpenWindow(0, c.mode), DDI_OK);
+        ASSERT_EQ(m_fake.DeviceCount(), before + 1);
+        const D3DPRESENT_PARAMETERS & parameters = m_fake.Device(before)->Parameters();
+        EXPECT_EQ(parameters.BackBufferFormat, c.format);
+        EXPECT_EQ(parameters.BackBufferWidth, c.width);
+        EXPECT_EQ(parameters.BackBufferHeight, c.height);
+        EXPECT_EQ(parameters.Windowed, c.mode == WINDOWED ? TRUE : FALSE);
+        if (c.depthWritten) {
+            EXPECT_EQ(m_core.options[c.mode][GR_OPT_COLOR_DEPTH], c.depthWritten);
+        }
+        EXPECT_EQ(Close(0), DDI_OK);
+    }
+}
+
+TEST_F(Dx9Device, TheFrameCapSpacesPresents) {
+    m_core.Set(WINDOWED, GR_OPT_FRAME_LIMIT, 60);
+    ASSERT_EQ(OpenWindow(0), DDI_OK);
+    EXPECT_EQ(Dx9DdiTestDevice(0)->minFramePeriod, 16u);
+    m_core.Set(WINDOWED, GR_OPT_FRAME_LIMIT, 20);
+    ASSERT_EQ(Apply(0, 0x10), DDI_OK);
+    EXPECT_EQ(Dx9DdiTestDevice(0)->minFramePeriod, 50u);
+    Present(0);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 10; ++i)
+        Present(0);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 450);
+    EXPECT_EQ(Close(0), DDI_OK);
+}
+
+TEST_F(Dx9Device, ALostDeviceIsResetAtTheNextSceneWithTheDepthFallBack) {
+    ASSERT_EQ(OpenWindow(0), DDI_OK);
+    DxDevice * device = Dx9DdiTestDevice(0);
+    CFakeD3d9Device * fake = m_fake.Device(0);
+    fake->Lose();
+    EXPECT_EQ(Present(0), DDI_OK);
+    EXPECT_TRUE(device->lost);
+    // D24S8 fails once, D16 takes.
+    fake->onCall = [fake](const char name[]) {
+        fake->resetResult = std::string(name) == "Reset" && fake->Calls("Reset") == 1 ? D3DERR_NOTAVAILABLE : D3D_OK;
+    };
+    EXPECT_EQ(Dx9DevBeginScene(device), DDI_OK);
+    EXPECT_FALSE(device->lost);
+    EXPECT_EQ(fake->Calls("Reset"), 2u);
+    EXPECT_EQ(fake->Parameters().AutoDepthStencilFormat, D3DFMT_D16);
+    EXPECT_FALSE(m_core.options[WINDOWED][GR_OPT_CAPS] & 0x200000) << "no stencil";
+    EXPECT_EQ(m_core.resets, 1u);
+    fake->onCall = nullptr;
+
+    // Command 13 ends the scene and resets once to purge video memory.
+    const DdiCommand endScene{sizeof(DdiCommand), DDI_CMD_END_SCENE};
+    EXPECT_EQ(Dx9DdiExecute(0, sizeof endScene, &endScene), DDI_OK);
+    EXPECT_EQ(fake->Calls("EndScene"), 1u);
+    EXPECT_EQ(fake->Calls("Reset"), 3u);
+    device->adapter.compat |= DX_COMPAT_NO_PURGE_RESET;
+    EXPECT_EQ(Dx9DdiExecute(0, sizeof endScene, &endScene), DDI_OK);
+    EXPECT_EQ(fake->Calls("Reset"), 3u);
+
+    // Both depth formats failing leave the device lost: the changes are not applied.
+    fake->resetResult = D3DERR_DEVICELOST;
+    EXPECT_EQ(Apply(0, 0x80), DDI_NOT_APPLIED);
+    EXPECT_TRUE(device->lost);
+    EXPECT_EQ(Dx9DevBeginScene(device), DDI_LOST);
+    EXPECT_EQ(Close(0), DDI_OK);
+}
+
+TEST_F(Dx9Device, ACreationThatFaultsIsAFailedAttempt) {
+    m_fake.onCall = [](const char name[]) {
+        if (std::string(name) == "CreateDevice")
+            *static_cast<volatile int *>(nullptr) = 1;
+    };
+    EXPECT_EQ(OpenWindow(0), DDI_NOT_APPLIED);
+    EXPECT_EQ(m_fake.Calls("CreateDevice"), 6u) << "three ways for each depth format";
+    EXPECT_TRUE(Dx9DdiTestDevice(0)->lost);
+    m_fake.onCall = nullptr;
+    EXPECT_EQ(Dx9DevBeginScene(Dx9DdiTestDevice(0)), DDI_OK) << "the next scene creates it";
+    EXPECT_EQ(Close(0), DDI_OK);
+}
+
+TEST_F(Dx9Device, TheWindowedClientIsKeptWithinTheWorkArea) {
+    RECT area{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    struct Case {
+        const char * name;
+        int32_t x, y, width, height;
+    } cases[] = {
+        {"larger than the work area", 0, 100, 20000, 20000},
+        {"dragged off to the left", -5000, 100, 300, 200},
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.name);
+        m_core = Dx9FakeCore{};
+        m_core.Set(WINDOWED, GR_OPT_WINDOW_X, uint32_t(c.x));
+        m_core.Set(WINDOWED, GR_OPT_WINDOW_Y, uint32_t(c.y));
+        m_core.Set(WINDOWED, GR_OPT_WIDTH, uint32_t(c.width));
+        m_core.Set(WINDOWED, GR_OPT_HEIGHT, uint32_t(c.height));
+        ASSERT_EQ(OpenWindow(0), DDI_OK);
+        const int32_t caption = Dx9DdiTestDevice(0)->frame.top;
+        const int32_t width = std::min(c.width, int32_t(area.right - area.left));
+        EXPECT_EQ(int32_t(m_core.options[WINDOWED][GR_OPT_WIDTH]), width);
+        EXPECT_EQ(int32_t(m_core.options[WINDOWED][GR_OPT_HEIGHT]),
+                  std::min(c.height, int32_t(area.bottom - area.top) - caption));
+        // A square of the caption's height stays on screen.
+        EXPECT_EQ(int32_t(m_core.options[WINDOWED][GR_OPT_WINDOW_X]),
+                  std::max(c.x, int32_t(area.left) + caption - width));
+        EXPECT_EQ(Close(0), DDI_OK);
+    }
+}
+
+TEST_F(Dx9Device, AltEnterSwitchesToFullScreenAndBackWhenTheSwitchFails) {
+    struct Case {
+        const char * name;
+        uint32_t failedResets;  // two per attempt: both depth formats
+        uint32_t mode;
+        BOOL windowed;
+    } cases[] = {
+        {"switched", 0, FULL_SCREEN, FALSE},
+        {"at refresh 0 after the chosen rate failed", 2, FULL_SCREEN, FALSE},
+        {"back to windowed", 4, WINDOWED, TRUE},
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.name);
+        m_core = Dx9FakeCore{};
+        m_core.Set(FULL_SCREEN, GR_OPT_REFRESH, 75);
+        const size_t index = m_fake.DeviceCount();
+        ASSERT_EQ(OpenWindow(0), DDI_OK);
+        CFakeD3d9Device * fake = m_fake.Device(index);
+        fake->onCall = [fake, &c](const char name[]) {
+            if (std::string(name) == "Reset")
+                fake->resetResult = fake->Calls("Reset") <= c.failedResets ? D3DERR_NOTAVAILABLE : D3D_OK;
+        };
+        SendMessageA(Dx9DdiTestDevice(0)->window, WM_SYSCOMMAND, SC_KEYMENU, VK_RETURN);
+        EXPECT_EQ(m_core.mode, c.mode);
+        EXPECT_EQ(fake->Parameters().Windowed, c.windowed);
+        EXPECT_FALSE(Dx9DdiTestDevice(0)->lost);
+        EXPECT_EQ(m_core.options[FULL_SCREEN][GR_OPT_REFRESH], c.failedResets == 2 ? 0u : 75u);
+        if (c.mode == FULL_SCREEN) {
+            EXPECT_EQ(fake->Parameters().FullScreen_RefreshRateInHz, c.failedResets ? 0u : 75u);
+        }
+        fake->onCall = nullptr;
+        EXPECT_EQ(Close(0), DDI_OK);
+    }
+}
+
+TEST_F(Dx9Device, AnUnchangedGammaRampIsStillApplied) {
+    m_core.Set(WINDOWED, GR_OPT_GAMMA, 65536);
+    ASSERT_EQ(OpenWindow(0), DDI_OK);
+    CFakeD3d9Device * fake = m_fake.Device(0);
+    const D3DGAMMARAMP first = fake->gammaRamp;
+    EXPECT_EQ(first.red[128], WORD(std::floor(128 / 255.0 * 65535)));
+    EXPECT_EQ(Apply(0, 0x20), DDI_OK);
+    EXPECT_EQ(fake->gammaRamp.red[255], first.red[255] ^ 1) << "the ramp equal to the current one";
+    EXPECT_EQ(fake->gammaRamp.blue[255], first.blue[255] ^ 1);
+    EXPECT_EQ(fake->gammaRamp.red[254], first.red[254]);
+    EXPECT_EQ(Close(0), DDI_OK);
+}
+
+} // namespace

@@ -1,0 +1,408 @@
+// A scripted Direct3D 9 for the back end's tests: adapters with their caps, identifiers, display
+// modes and multisample types, and devices whose failures and losses are scripted. Every call is
+// counted by name; a call the fake does not model answers E_NOTIMPL.
+#pragma once
+#include <d3d9.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct FakeAdapter {
+    D3DCAPS9 caps{};
+    HRESULT capsResult = D3D_OK;
+    D3DADAPTER_IDENTIFIER9 identifier{};
+    D3DDISPLAYMODE desktop{};
+    std::vector<D3DDISPLAYMODE> modes; // of D3DFMT_X8R8G8B8
+    uint32_t multiSampleTypes = 0;     // bit n: type n supported (bit 1: non-maskable)
+    DWORD nonMaskableQualities = 0;
+};
+
+// A hardware adapter with shader model 3 and every capability the flags look at.
+FakeAdapter FakeHardwareAdapter(uint32_t vendor, uint32_t device, uint64_t driverVersion);
+
+class CFakeCalls {
+public:
+    uint32_t Calls(const char name[]) const;
+    // Called with each call's name as it happens.
+    std::function<void(const char name[])> onCall;
+
+protected:
+    void Call(const char name[]) {
+        ++m_calls[name];
+        if (onCall)
+            onCall(name);
+    }
+    HRESULT Unused(const char name[]) {
+        Call(name);
+        return E_NOTIMPL;
+    }
+
+private:
+    std::map<std::string, uint32_t> m_calls;
+};
+
+class CFakeD3d9Device;
+
+class CFakeD3d9 : public IDirect3D9, public CFakeCalls {
+public:
+    CFakeD3d9();
+    ~CFakeD3d9();
+
+    std::vector<FakeAdapter> adapters;
+    HRESULT createResult = D3D_OK; // what CreateDevice answers
+    ULONG References() const { return m_references; }
+    // The devices created so far, in order.
+    CFakeD3d9Device * Device(size_t index) const { return m_devices.at(index).get(); }
+    size_t DeviceCount() const { return m_devices.size(); }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void ** ppvObject) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+    HRESULT STDMETHODCALLTYPE RegisterSoftwareDevice(void *) override { return Unused("RegisterSoftwareDevice"); }
+    UINT STDMETHODCALLTYPE GetAdapterCount() override;
+    HRESULT STDMETHODCALLTYPE GetAdapterIdentifier(UINT Adapter, DWORD Flags,
+                                                   D3DADAPTER_IDENTIFIER9 * pIdentifier) override;
+    UINT STDMETHODCALLTYPE GetAdapterModeCount(UINT Adapter, D3DFORMAT Format) override;
+    HRESULT STDMETHODCALLTYPE EnumAdapterModes(UINT Adapter, D3DFORMAT Format, UINT Mode,
+                                               D3DDISPLAYMODE * pMode) override;
+    HRESULT STDMETHODCALLTYPE GetAdapterDisplayMode(UINT Adapter, D3DDISPLAYMODE * pMode) override;
+    HRESULT STDMETHODCALLTYPE CheckDeviceType(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT, WINBOOL) override {
+        return Unused("CheckDeviceType");
+    }
+    HRESULT STDMETHODCALLTYPE CheckDeviceFormat(UINT, D3DDEVTYPE, D3DFORMAT, DWORD, D3DRESOURCETYPE,
+                                                D3DFORMAT) override {
+        return Unused("CheckDeviceFormat");
+    }
+    HRESULT STDMETHODCALLTYPE CheckDeviceMultiSampleType(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT SurfaceFormat,
+                                                         WINBOOL Windowed, D3DMULTISAMPLE_TYPE MultiSampleType,
+                                                         DWORD * pQualityLevels) override;
+    HRESULT STDMETHODCALLTYPE CheckDepthStencilMatch(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT, D3DFORMAT) override {
+        return Unused("CheckDepthStencilMatch");
+    }
+    HRESULT STDMETHODCALLTYPE CheckDeviceFormatConversion(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT) override {
+        return Unused("CheckDeviceFormatConversion");
+    }
+    HRESULT STDMETHODCALLTYPE GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType, D3DCAPS9 * pCaps) override;
+    HMONITOR STDMETHODCALLTYPE GetAdapterMonitor(UINT) override {
+        Unused("GetAdapterMonitor");
+        return 0;
+    }
+    HRESULT STDMETHODCALLTYPE CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow, DWORD BehaviorFlags,
+                                           D3DPRESENT_PARAMETERS * pPresentationParameters,
+                                           struct IDirect3DDevice9 ** ppReturnedDeviceInterface) override;
+
+private:
+    ULONG m_references = 1;
+    std::vector<std::unique_ptr<CFakeD3d9Device>> m_devices;
+};
+
+class CFakeD3d9Device : public IDirect3DDevice9, public CFakeCalls {
+public:
+    CFakeD3d9Device(CFakeD3d9 * parent, UINT adapter, DWORD behaviour, const D3DPRESENT_PARAMETERS & parameters);
+
+    HRESULT cooperative = D3D_OK; // TestCooperativeLevel
+    HRESULT presentResult = D3D_OK;
+    HRESULT resetResult = D3D_OK;
+    D3DGAMMARAMP gammaRamp{};
+    std::map<D3DRENDERSTATETYPE, DWORD> renderStates;
+    // From now on the device reports itself lost until a reset succeeds.
+    void Lose();
+    ULONG References() const { return m_references; }
+    UINT Adapter() const { return m_adapter; }
+    DWORD Behaviour() const { return m_behaviour; }
+    const D3DPRESENT_PARAMETERS & Parameters() const { return m_parameters; }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void ** ppvObject) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+    HRESULT STDMETHODCALLTYPE TestCooperativeLevel() override;
+    UINT STDMETHODCALLTYPE GetAvailableTextureMem() override {
+        Unused("GetAvailableTextureMem");
+        return 0;
+    }
+    HRESULT STDMETHODCALLTYPE EvictManagedResources() override { return Unused("EvictManagedResources"); }
+    HRESULT STDMETHODCALLTYPE GetDirect3D(IDirect3D9 ** ppD3D9) override;
+    HRESULT STDMETHODCALLTYPE GetDeviceCaps(D3DCAPS9 * pCaps) override;
+    HRESULT STDMETHODCALLTYPE GetDisplayMode(UINT swapChain, D3DDISPLAYMODE * mode) override;
+    HRESULT STDMETHODCALLTYPE GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS *) override {
+        return Unused("GetCreationParameters");
+    }
+    HRESULT STDMETHODCALLTYPE SetCursorProperties(UINT, UINT, IDirect3DSurface9 *) override {
+        return Unused("SetCursorProperties");
+    }
+    void STDMETHODCALLTYPE SetCursorPosition(int, int, DWORD) override { Unused("SetCursorPosition"); }
+    WINBOOL STDMETHODCALLTYPE ShowCursor(WINBOOL) override {
+        Unused("ShowCursor");
+        return 0;
+    }
+    HRESULT STDMETHODCALLTYPE CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS *, IDirect3DSwapChain9 **) override {
+        return Unused("CreateAdditionalSwapChain");
+    }
+    HRESULT STDMETHODCALLTYPE GetSwapChain(UINT, IDirect3DSwapChain9 **) override { return Unused("GetSwapChain"); }
+    UINT STDMETHODCALLTYPE GetNumberOfSwapChains() override {
+        Unused("GetNumberOfSwapChains");
+        return 0;
+    }
+    HRESULT STDMETHODCALLTYPE Reset(D3DPRESENT_PARAMETERS * pPresentationParameters) override;
+    HRESULT STDMETHODCALLTYPE Present(const RECT * src_rect, const RECT * dst_rect, HWND dst_window_override,
+                                      const RGNDATA * dirty_region) override;
+    HRESULT STDMETHODCALLTYPE GetBackBuffer(UINT, UINT, D3DBACKBUFFER_TYPE, IDirect3DSurface9 **) override {
+        return Unused("GetBackBuffer");
+    }
+    HRESULT STDMETHODCALLTYPE GetRasterStatus(UINT, D3DRASTER_STATUS *) override { return Unused("GetRasterStatus"); }
+    HRESULT STDMETHODCALLTYPE SetDialogBoxMode(WINBOOL) override {
+        Call("SetDialogBoxMode");
+        return D3D_OK;
+    }
+    void STDMETHODCALLTYPE SetGammaRamp(UINT, DWORD, const D3DGAMMARAMP * ramp) override {
+        Call("SetGammaRamp");
+        gammaRamp = *ramp;
+    }
+    void STDMETHODCALLTYPE GetGammaRamp(UINT, D3DGAMMARAMP * ramp) override {
+        Call("GetGammaRamp");
+        *ramp = gammaRamp;
+    }
+    HRESULT STDMETHODCALLTYPE CreateTexture(UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DTexture9 **,
+                                            HANDLE *) override {
+        return Unused("CreateTexture");
+    }
+    HRESULT STDMETHODCALLTYPE CreateVolumeTexture(UINT, UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL,
+                                                  IDirect3DVolumeTexture9 **, HANDLE *) override {
+        return Unused("CreateVolumeTexture");
+    }
+    HRESULT STDMETHODCALLTYPE CreateCubeTexture(UINT, UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DCubeTexture9 **,
+                                                HANDLE *) override {
+        return Unused("CreateCubeTexture");
+    }
+    HRESULT STDMETHODCALLTYPE CreateVertexBuffer(UINT, DWORD, DWORD, D3DPOOL, IDirect3DVertexBuffer9 **,
+                                                 HANDLE *) override {
+        return Unused("CreateVertexBuffer");
+    }
+    HRESULT STDMETHODCALLTYPE CreateIndexBuffer(UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DIndexBuffer9 **,
+                                                HANDLE *) override {
+        return Unused("CreateIndexBuffer");
+    }
+    HRESULT STDMETHODCALLTYPE CreateRenderTarget(UINT, UINT, D3DFORMAT, D3DMULTISAMPLE_TYPE, DWORD, WINBOOL,
+                                                 IDirect3DSurface9 **, HANDLE *) override {
+        return Unused("CreateRenderTarget");
+    }
+    HRESULT STDMETHODCALLTYPE CreateDepthStencilSurface(UINT, UINT, D3DFORMAT, D3DMULTISAMPLE_TYPE, DWORD, WINBOOL,
+                                                        IDirect3DSurface9 **, HANDLE *) override {
+        return Unused("CreateDepthStencilSurface");
+    }
+    HRESULT STDMETHODCALLTYPE UpdateSurface(IDirect3DSurface9 *, const RECT *, IDirect3DSurface9 *,
+                                            const POINT *) override {
+        return Unused("UpdateSurface");
+    }
+    HRESULT STDMETHODCALLTYPE UpdateTexture(IDirect3DBaseTexture9 *, IDirect3DBaseTexture9 *) override {
+        return Unused("UpdateTexture");
+    }
+    HRESULT STDMETHODCALLTYPE GetRenderTargetData(IDirect3DSurface9 *, IDirect3DSurface9 *) override {
+        return Unused("GetRenderTargetData");
+    }
+    HRESULT STDMETHODCALLTYPE GetFrontBufferData(UINT, IDirect3DSurface9 *) override {
+        return Unused("GetFrontBufferData");
+    }
+    HRESULT STDMETHODCALLTYPE StretchRect(IDirect3DSurface9 *, const RECT *, IDirect3DSurface9 *, const RECT *,
+                                          D3DTEXTUREFILTERTYPE) override {
+        return Unused("StretchRect");
+    }
+    HRESULT STDMETHODCALLTYPE ColorFill(IDirect3DSurface9 *, const RECT *, D3DCOLOR) override {
+        return Unused("ColorFill");
+    }
+    HRESULT STDMETHODCALLTYPE CreateOffscreenPlainSurface(UINT, UINT, D3DFORMAT, D3DPOOL, IDirect3DSurface9 **,
+                                                          HANDLE *) override {
+        return Unused("CreateOffscreenPlainSurface");
+    }
+    HRESULT STDMETHODCALLTYPE SetRenderTarget(DWORD, IDirect3DSurface9 *) override { return Unused("SetRenderTarget"); }
+    HRESULT STDMETHODCALLTYPE GetRenderTarget(DWORD, IDirect3DSurface9 **) override {
+        return Unused("GetRenderTarget");
+    }
+    HRESULT STDMETHODCALLTYPE SetDepthStencilSurface(IDirect3DSurface9 *) override {
+        return Unused("SetDepthStencilSurface");
+    }
+    HRESULT STDMETHODCALLTYPE GetDepthStencilSurface(IDirect3DSurface9 **) override {
+        return Unused("GetDepthStencilSurface");
+    }
+    HRESULT STDMETHODCALLTYPE BeginScene() override;
+    HRESULT STDMETHODCALLTYPE EndScene() override;
+    HRESULT STDMETHODCALLTYPE Clear(DWORD, const D3DRECT *, DWORD, D3DCOLOR, float, DWORD) override {
+        return Unused("Clear");
+    }
+    HRESULT STDMETHODCALLTYPE SetTransform(D3DTRANSFORMSTATETYPE, const D3DMATRIX *) override {
+        return Unused("SetTransform");
+    }
+    HRESULT STDMETHODCALLTYPE GetTransform(D3DTRANSFORMSTATETYPE, D3DMATRIX *) override {
+        return Unused("GetTransform");
+    }
+    HRESULT STDMETHODCALLTYPE MultiplyTransform(D3DTRANSFORMSTATETYPE, const D3DMATRIX *) override {
+        return Unused("MultiplyTransform");
+    }
+    HRESULT STDMETHODCALLTYPE SetViewport(const D3DVIEWPORT9 *) override { return Unused("SetViewport"); }
+    HRESULT STDMETHODCALLTYPE GetViewport(D3DVIEWPORT9 *) override { return Unused("GetViewport"); }
+    HRESULT STDMETHODCALLTYPE SetMaterial(const D3DMATERIAL9 *) override {
+        Call("SetMaterial");
+        return D3D_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetMaterial(D3DMATERIAL9 *) override { return Unused("GetMaterial"); }
+    HRESULT STDMETHODCALLTYPE SetLight(DWORD, const D3DLIGHT9 *) override { return Unused("SetLight"); }
+    HRESULT STDMETHODCALLTYPE GetLight(DWORD, D3DLIGHT9 *) override { return Unused("GetLight"); }
+    HRESULT STDMETHODCALLTYPE LightEnable(DWORD, WINBOOL) override { return Unused("LightEnable"); }
+    HRESULT STDMETHODCALLTYPE GetLightEnable(DWORD, WINBOOL *) override { return Unused("GetLightEnable"); }
+    HRESULT STDMETHODCALLTYPE SetClipPlane(DWORD, const float *) override { return Unused("SetClipPlane"); }
+    HRESULT STDMETHODCALLTYPE GetClipPlane(DWORD, float *) override { return Unused("GetClipPlane"); }
+    HRESULT STDMETHODCALLTYPE SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override {
+        Call("SetRenderState");
+        renderStates[state] = value;
+        return D3D_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetRenderState(D3DRENDERSTATETYPE, DWORD *) override { return Unused("GetRenderState"); }
+    HRESULT STDMETHODCALLTYPE CreateStateBlock(D3DSTATEBLOCKTYPE, IDirect3DStateBlock9 **) override {
+        return Unused("CreateStateBlock");
+    }
+    HRESULT STDMETHODCALLTYPE BeginStateBlock() override { return Unused("BeginStateBlock"); }
+    HRESULT STDMETHODCALLTYPE EndStateBlock(IDirect3DStateBlock9 **) override { return Unused("EndStateBlock"); }
+    HRESULT STDMETHODCALLTYPE SetClipStatus(const D3DCLIPSTATUS9 *) override { return Unused("SetClipStatus"); }
+    HRESULT STDMETHODCALLTYPE GetClipStatus(D3DCLIPSTATUS9 *) override { return Unused("GetClipStatus"); }
+    HRESULT STDMETHODCALLTYPE GetTexture(DWORD, IDirect3DBaseTexture9 **) override { return Unused("GetTexture"); }
+    HRESULT STDMETHODCALLTYPE SetTexture(DWORD, IDirect3DBaseTexture9 *) override { return Unused("SetTexture"); }
+    HRESULT STDMETHODCALLTYPE GetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE, DWORD *) override {
+        return Unused("GetTextureStageState");
+    }
+    HRESULT STDMETHODCALLTYPE SetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE, DWORD) override {
+        return Unused("SetTextureStageState");
+    }
+    HRESULT STDMETHODCALLTYPE GetSamplerState(DWORD, D3DSAMPLERSTATETYPE, DWORD *) override {
+        return Unused("GetSamplerState");
+    }
+    HRESULT STDMETHODCALLTYPE SetSamplerState(DWORD, D3DSAMPLERSTATETYPE, DWORD) override {
+        return Unused("SetSamplerState");
+    }
+    HRESULT STDMETHODCALLTYPE ValidateDevice(DWORD *) override { return Unused("ValidateDevice"); }
+    HRESULT STDMETHODCALLTYPE SetPaletteEntries(UINT, const PALETTEENTRY *) override {
+        return Unused("SetPaletteEntries");
+    }
+    HRESULT STDMETHODCALLTYPE GetPaletteEntries(UINT, PALETTEENTRY *) override { return Unused("GetPaletteEntries"); }
+    HRESULT STDMETHODCALLTYPE SetCurrentTexturePalette(UINT) override { return Unused("SetCurrentTexturePalette"); }
+    HRESULT STDMETHODCALLTYPE GetCurrentTexturePalette(UINT *) override { return Unused("GetCurrentTexturePalette"); }
+    HRESULT STDMETHODCALLTYPE SetScissorRect(const RECT *) override { return Unused("SetScissorRect"); }
+    HRESULT STDMETHODCALLTYPE GetScissorRect(RECT *) override { return Unused("GetScissorRect"); }
+    HRESULT STDMETHODCALLTYPE SetSoftwareVertexProcessing(WINBOOL) override {
+        return Unused("SetSoftwareVertexProcessing");
+    }
+    WINBOOL STDMETHODCALLTYPE GetSoftwareVertexProcessing() override {
+        Unused("GetSoftwareVertexProcessing");
+        return 0;
+    }
+    HRESULT STDMETHODCALLTYPE SetNPatchMode(float) override { return Unused("SetNPatchMode"); }
+    float STDMETHODCALLTYPE GetNPatchMode() override {
+        Unused("GetNPatchMode");
+        return 0;
+    }
+    HRESULT STDMETHODCALLTYPE DrawPrimitive(D3DPRIMITIVETYPE, UINT, UINT) override { return Unused("DrawPrimitive"); }
+    HRESULT STDMETHODCALLTYPE DrawIndexedPrimitive(D3DPRIMITIVETYPE, INT, UINT, UINT, UINT, UINT) override {
+        return Unused("DrawIndexedPrimitive");
+    }
+    HRESULT STDMETHODCALLTYPE DrawPrimitiveUP(D3DPRIMITIVETYPE, UINT, const void *, UINT) override {
+        return Unused("DrawPrimitiveUP");
+    }
+    HRESULT STDMETHODCALLTYPE DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE, UINT, UINT, UINT, const void *, D3DFORMAT,
+                                                     const void *, UINT) override {
+        return Unused("DrawIndexedPrimitiveUP");
+    }
+    HRESULT STDMETHODCALLTYPE ProcessVertices(UINT, UINT, UINT, IDirect3DVertexBuffer9 *, IDirect3DVertexDeclaration9 *,
+                                              DWORD) override {
+        return Unused("ProcessVertices");
+    }
+    HRESULT STDMETHODCALLTYPE CreateVertexDeclaration(const D3DVERTEXELEMENT9 *,
+                                                      IDirect3DVertexDeclaration9 **) override {
+        return Unused("CreateVertexDeclaration");
+    }
+    HRESULT STDMETHODCALLTYPE SetVertexDeclaration(IDirect3DVertexDeclaration9 *) override {
+        return Unused("SetVertexDeclaration");
+    }
+    HRESULT STDMETHODCALLTYPE GetVertexDeclaration(IDirect3DVertexDeclaration9 **) override {
+        return Unused("GetVertexDeclaration");
+    }
+    HRESULT STDMETHODCALLTYPE SetFVF(DWORD) override { return Unused("SetFVF"); }
+    HRESULT STDMETHODCALLTYPE GetFVF(DWORD *) override { return Unused("GetFVF"); }
+    HRESULT STDMETHODCALLTYPE CreateVertexShader(const DWORD *, IDirect3DVertexShader9 **) override {
+        return Unused("CreateVertexShader");
+    }
+    HRESULT STDMETHODCALLTYPE SetVertexShader(IDirect3DVertexShader9 *) override { return Unused("SetVertexShader"); }
+    HRESULT STDMETHODCALLTYPE GetVertexShader(IDirect3DVertexShader9 **) override { return Unused("GetVertexShader"); }
+    HRESULT STDMETHODCALLTYPE SetVertexShaderConstantF(UINT, const float *, UINT) override {
+        return Unused("SetVertexShaderConstantF");
+    }
+    HRESULT STDMETHODCALLTYPE GetVertexShaderConstantF(UINT, float *, UINT) override {
+        return Unused("GetVertexShaderConstantF");
+    }
+    HRESULT STDMETHODCALLTYPE SetVertexShaderConstantI(UINT, const int *, UINT) override {
+        return Unused("SetVertexShaderConstantI");
+    }
+    HRESULT STDMETHODCALLTYPE GetVertexShaderConstantI(UINT, int *, UINT) override {
+        return Unused("GetVertexShaderConstantI");
+    }
+    HRESULT STDMETHODCALLTYPE SetVertexShaderConstantB(UINT, const WINBOOL *, UINT) override {
+        return Unused("SetVertexShaderConstantB");
+    }
+    HRESULT STDMETHODCALLTYPE GetVertexShaderConstantB(UINT, WINBOOL *, UINT) override {
+        return Unused("GetVertexShaderConstantB");
+    }
+    HRESULT STDMETHODCALLTYPE SetStreamSource(UINT, IDirect3DVertexBuffer9 *, UINT, UINT) override {
+        return Unused("SetStreamSource");
+    }
+    HRESULT STDMETHODCALLTYPE GetStreamSource(UINT, IDirect3DVertexBuffer9 **, UINT *, UINT *) override {
+        return Unused("GetStreamSource");
+    }
+    HRESULT STDMETHODCALLTYPE SetStreamSourceFreq(UINT, UINT) override { return Unused("SetStreamSourceFreq"); }
+    HRESULT STDMETHODCALLTYPE GetStreamSourceFreq(UINT, UINT *) override { return Unused("GetStreamSourceFreq"); }
+    HRESULT STDMETHODCALLTYPE SetIndices(IDirect3DIndexBuffer9 *) override { return Unused("SetIndices"); }
+    HRESULT STDMETHODCALLTYPE GetIndices(IDirect3DIndexBuffer9 **) override { return Unused("GetIndices"); }
+    HRESULT STDMETHODCALLTYPE CreatePixelShader(const DWORD *, IDirect3DPixelShader9 **) override {
+        return Unused("CreatePixelShader");
+    }
+    HRESULT STDMETHODCALLTYPE SetPixelShader(IDirect3DPixelShader9 *) override { return Unused("SetPixelShader"); }
+    HRESULT STDMETHODCALLTYPE GetPixelShader(IDirect3DPixelShader9 **) override { return Unused("GetPixelShader"); }
+    HRESULT STDMETHODCALLTYPE SetPixelShaderConstantF(UINT, const float *, UINT) override {
+        return Unused("SetPixelShaderConstantF");
+    }
+    HRESULT STDMETHODCALLTYPE GetPixelShaderConstantF(UINT, float *, UINT) override {
+        return Unused("GetPixelShaderConstantF");
+    }
+    HRESULT STDMETHODCALLTYPE SetPixelShaderConstantI(UINT, const int *, UINT) override {
+        return Unused("SetPixelShaderConstantI");
+    }
+    HRESULT STDMETHODCALLTYPE GetPixelShaderConstantI(UINT, int *, UINT) override {
+        return Unused("GetPixelShaderConstantI");
+    }
+    HRESULT STDMETHODCALLTYPE SetPixelShaderConstantB(UINT, const WINBOOL *, UINT) override {
+        return Unused("SetPixelShaderConstantB");
+    }
+    HRESULT STDMETHODCALLTYPE GetPixelShaderConstantB(UINT, WINBOOL *, UINT) override {
+        return Unused("GetPixelShaderConstantB");
+    }
+    HRESULT STDMETHODCALLTYPE DrawRectPatch(UINT, const float *, const D3DRECTPATCH_INFO *) override {
+        return Unused("DrawRectPatch");
+    }
+    HRESULT STDMETHODCALLTYPE DrawTriPatch(UINT, const float *, const D3DTRIPATCH_INFO *) override {
+        return Unused("DrawTriPatch");
+    }
+    HRESULT STDMETHODCALLTYPE DeletePatch(UINT) override { return Unused("DeletePatch"); }
+    HRESULT STDMETHODCALLTYPE CreateQuery(D3DQUERYTYPE, IDirect3DQuery9 **) override { return Unused("CreateQuery"); }
+
+private:
+    CFakeD3d9 * m_parent;
+    UINT m_adapter;
+    DWORD m_behaviour;
+    D3DPRESENT_PARAMETERS m_parameters;
+    ULONG m_references = 1;
+};
+
+// Makes the fake the back end's Direct3D (null: the system's again). The back end takes a
+// reference each time it binds and gives it back when it unbinds.
+void FakeD3d9Install(CFakeD3d9 * fake);

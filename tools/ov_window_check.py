@@ -1,0 +1,70 @@
+#!/usr/bin/env python3
+"""Ov.exe's game window on the virtual display: found by its title through xdotool, in the
+window class the crash window looks for, closed with Alt+F4 (the system's close request), after
+which the quit sequence runs and the program exits 0. The program runs as a copy in a folder
+of its own.
+
+Usage: ov_window_check.py <Ov.exe> <wine-run script>
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_util import check, summary  # noqa: E402
+
+TITLE = "Orvalis"
+
+
+def xdotool(*args):
+    result = subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=30)
+    return result.returncode, result.stdout.strip()
+
+
+def find_window(program, limit):
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline and program.poll() is None:
+        code, found = xdotool("search", "--name", f"^{TITLE}$")
+        if code == 0 and found:
+            return found.splitlines()[0]
+        time.sleep(0.5)
+    return None
+
+
+def main():
+    exe, wine_run = sys.argv[1], sys.argv[2]
+    with tempfile.TemporaryDirectory() as folder:
+        copy = os.path.join(folder, "Ov.exe")
+        shutil.copy(exe, copy)
+        log_path = os.path.join(folder, "stderr.txt")
+        env = dict(os.environ, OV_LOG_STDERR="1")
+        with open(log_path, "w") as log:
+            program = subprocess.Popen([wine_run, copy, "-nosound", "-windowed", "-devnodownload"], cwd=folder,
+                                       stdout=subprocess.DEVNULL, stderr=log, env=env)
+            try:
+                window = find_window(program, 60)
+                if check(window is not None, f"no window titled {TITLE!r} appeared"):
+                    _, geometry = xdotool("getwindowgeometry", window)
+                    print(geometry)
+                    check("Geometry: 0x0" not in geometry, f"the window has no size: {geometry}")
+                    xdotool("windowfocus", "--sync", window)
+                    xdotool("key", "--window", window, "alt+F4")
+                code = program.wait(timeout=60)
+            except subprocess.TimeoutExpired:
+                program.kill()
+                code = None
+        with open(log_path, encoding="utf-8", errors="replace") as f:
+            lines = f.read().splitlines()
+    print(f"exit code {code}")
+    check(code == 0, f"the program exited with {code}")
+    check(any("UiShutdown()" in line for line in lines), "the quit sequence did not run")
+    code, found = xdotool("search", "--name", f"^{TITLE}$")
+    check(not found, "the window is still there")
+    return summary("ov_window_check")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
