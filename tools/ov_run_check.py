@@ -569,9 +569,10 @@ def check_disk_full(wine_run, exe, failures):
             subprocess.run(["umount", "-l", folder], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
-def check_closed_by_the_system(wine_run, exe, failures, what, close, env=None):
+def check_closed_by_the_system(wine_run, exe, failures, what, close, env=None, codes=(0,)):
     """Runs the program until its save timer waits on a preference change, has close(program)
-    end it, and checks that the quit sequence ran and saved the preference."""
+    end it, and checks that the quit sequence ran and saved the preference; the exit code is one of
+    codes."""
     folder = os.path.dirname(exe)
     if os.path.exists(os.path.join(folder, "Ov.dat")):
         os.remove(os.path.join(folder, "Ov.dat"))
@@ -599,7 +600,7 @@ def check_closed_by_the_system(wine_run, exe, failures, what, close, env=None):
     saved = a is not None and (PREFS_FILE, 0) in archive.streams_of(a, data)
     print(f"{what}: exit code {code}, quit handler ran {quit_handled}, last event {types[-1:]}, "
           f"preferences saved {saved}")
-    if code != 0 or not quit_handled or types[-1:] != [6] or not saved or faults:
+    if code not in codes or not quit_handled or types[-1:] != [6] or not saved or faults:
         failures.append(f"{what}: code {code}, quit handler {quit_handled}, events end {types[-3:]}, "
                         f"saved {saved}, archive faults {faults}")
 
@@ -636,7 +637,9 @@ def check_end_of_session(wine_run, exe, failures):
             return None
 
         try:
-            check_closed_by_the_system(wine_run, copy, failures, "end of session", end_session, env)
+            # Once the end-session messages are answered the system may end the process before it
+            # returns from its loop: the quit sequence has run by then, so that kill counts too.
+            check_closed_by_the_system(wine_run, copy, failures, "end of session", end_session, env, (0, -9))
         finally:
             subprocess.run(["/usr/lib/wine/wineserver", "-k"], env=env, capture_output=True)
             subprocess.run(["/usr/lib/wine/wineserver", "-w"], env=env, capture_output=True, timeout=60)

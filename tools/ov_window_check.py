@@ -40,7 +40,7 @@ def main():
         copy = os.path.join(folder, "Ov.exe")
         shutil.copy(exe, copy)
         log_path = os.path.join(folder, "stderr.txt")
-        env = dict(os.environ, OV_LOG_STDERR="1")
+        env = dict(os.environ, OV_LOG_STDERR="all")  # the quit sequence logs at level 0
         with open(log_path, "w") as log:
             program = subprocess.Popen([wine_run, copy, "-nosound", "-windowed", "-devnodownload"], cwd=folder,
                                        stdout=subprocess.DEVNULL, stderr=log, env=env)
