@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 // Called from the registry so that this file's converters are always linked.
 void ImgBltPixelKernelsLink() {}
@@ -123,6 +124,29 @@ void Row(uint8_t * dst, const uint8_t * src, uint32_t width) {
         Store<dstBytes>(dst + size_t(x) * dstBytes, rule(Load<srcBytes>(src + size_t(x) * srcBytes)));
 }
 
+// ToRgb565 eight pixels at a time: blue and red placed by one multiply-add, the words packed
+// with signed saturation after moving them into its range. The Image library assumes SSE2 on
+// both targets.
+void RowToRgb565(uint8_t * dst, const uint8_t * src, uint32_t width) {
+    const __m128i low3 = _mm_set1_epi32(0x070007), low2 = _mm_set1_epi32(0x300), half = _mm_set1_epi32(0x040204);
+    const __m128i blueRed = _mm_set1_epi32(0x1F001F), green = _mm_set1_epi32(0x7E0);
+    const __m128i place = _mm_set1_epi32(2048 << 16 | 1), bias = _mm_set1_epi32(0x8000);
+    auto reduce = [&](__m128i c) {
+        __m128i t = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(c, 5), low3), _mm_and_si128(_mm_srli_epi32(c, 6), low2));
+        t = _mm_add_epi32(_mm_sub_epi32(c, t), half);
+        __m128i v = _mm_madd_epi16(_mm_and_si128(_mm_srli_epi32(t, 3), blueRed), place);
+        return _mm_sub_epi32(_mm_or_si128(v, _mm_and_si128(_mm_srli_epi32(t, 5), green)), bias);
+    };
+    uint32_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        __m128i a = reduce(_mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 4 * size_t(x))));
+        __m128i b = reduce(_mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 4 * size_t(x) + 16)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 2 * size_t(x)),
+                         _mm_xor_si128(_mm_packs_epi32(a, b), _mm_set1_epi16(int16_t(0x8000))));
+    }
+    Row<ToRgb565, 2, 4>(dst + 2 * size_t(x), src + 4 * size_t(x), width - x);
+}
+
 // One pixel rule applied over the rows.
 class CPixelConverter : public ImgBltConverter {
 public:
@@ -184,7 +208,7 @@ const CPixelConverter s_toArgb[] = {
 const CPixelConverter s_fromArgb[] = {
     {IMG_XRGB_8888, IMG_ARGB_8888, Row<ToXrgb8888, 4, 4>}, {IMG_ARGB_4444, IMG_ARGB_8888, Row<ToArgb4444, 2, 4>},
     {IMG_ARGB_1555, IMG_ARGB_8888, Row<ToArgb1555, 2, 4>}, {IMG_RGB_888, IMG_ARGB_8888, Row<ToRgb888, 3, 4>},
-    {IMG_RGB_565, IMG_ARGB_8888, Row<ToRgb565, 2, 4>},     {IMG_RGB_555, IMG_ARGB_8888, Row<ToRgb555, 2, 4>},
+    {IMG_RGB_565, IMG_ARGB_8888, RowToRgb565},              {IMG_RGB_555, IMG_ARGB_8888, Row<ToRgb555, 2, 4>},
     {IMG_AL_88, IMG_ARGB_8888, Row<ImgLumAlpha88FromArgb, 2, 4>},
     {IMG_AL_44, IMG_ARGB_8888, Row<ImgLumAlpha44FromArgb, 1, 4>},
     {IMG_AL_8, IMG_ARGB_8888, Row<ToL8, 1, 4>},            {IMG_L_8, IMG_ARGB_8888, Row<ToL8, 1, 4>},

@@ -118,6 +118,8 @@ TEST(ImgBlt, SixteenBitLayoutsFollowTheTables) {
             argb.push_back(v << 24 | (v ^ k) << 16 | (255 - v) << 8 | ((v + k) & 255));
         argb.push_back((255 - v) << 24 | v << 8 | (v * 7 & 255) << 16 | (v * 13 & 255));
     }
+    // A count that leaves a partial run at the end.
+    argb.insert(argb.end(), {0x80FF7F01, 0x7F00807F, 0xFF040307});
     for (const auto & layout : layouts) {
         std::vector<uint8_t> wide = ConvertPixels(IMG_ARGB_8888, layout.format, all.data(), 65536);
         for (uint32_t i = 0; i < 65536; ++i)
