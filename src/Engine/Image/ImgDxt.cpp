@@ -91,10 +91,16 @@ struct Fit {
     double sumP, meanP, spp;
 };
 
-Fit FitAxis(const uint32_t p[], uint32_t count) {
-    double sumP = 0;
+// Sums of components in integers: every partial sum is below 2^53, so it is the double sum exactly.
+double Sum(const uint32_t v[], uint32_t count) {
+    uint64_t sum = 0;
     for (uint32_t i = 0; i < count; ++i)
-        sumP += p[i];
+        sum += v[i];
+    return double(sum);
+}
+
+Fit FitAxis(const uint32_t p[], uint32_t count) {
+    double sumP = Sum(p, count);
     double meanP = sumP / count;
     double spp = 0;
     for (uint32_t i = 0; i < count; ++i)
@@ -103,11 +109,9 @@ Fit FitAxis(const uint32_t p[], uint32_t count) {
 }
 
 Line FitLine(const Fit & axis, const uint32_t p[], const uint32_t q[], uint32_t count) {
-    double sumQ = 0, spq = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        sumQ += q[i];
+    double sumQ = Sum(q, count), spq = 0;
+    for (uint32_t i = 0; i < count; ++i)
         spq += q[i] * (p[i] - axis.meanP);
-    }
     if (axis.spp >= 1) {
         double slope = spq / axis.spp;
         if (slope >= -100 && slope <= 100)
@@ -125,9 +129,13 @@ uint32_t Evaluate(const Line & line, uint32_t p) {
 void FitEndpoints(uint32_t pair[2], const Masked & block) {
     uint32_t count = block.count;
     uint32_t low[3], high[3];
+    // Over all sixteen slots: those past the count repeat a pixel.
     for (int c = 0; c < 3; ++c) {
-        low[c] = *std::min_element(block.comp[c], block.comp[c] + count);
-        high[c] = *std::max_element(block.comp[c], block.comp[c] + count);
+        low[c] = high[c] = block.comp[c][0];
+        for (uint32_t i = 1; i < kPixels; ++i) {
+            low[c] = std::min(low[c], block.comp[c][i]);
+            high[c] = std::max(high[c], block.comp[c][i]);
+        }
     }
     uint32_t extent[3] = {2 * (high[0] - low[0]), high[1] - low[1], high[2] - low[2]};
     int main = 0;
@@ -167,12 +175,11 @@ struct Trial {
     ImgDxtRgb palette[4];
 };
 
-Trial AssignIndices(const uint32_t pair[2], const Masked & block, uint32_t bound) {
-    if (pair[0] != pair[1])
-        ASSERT((pair[0] > pair[1]) == (block.count == kPixels));
+// The candidate count fixed at compile time, so that the loop over them unrolls into registers.
+template <uint32_t candidates>
+Trial AssignIndicesOf(const uint32_t pair[2], const Masked & block, uint32_t bound) {
     Trial trial;
     ColorPalette(trial.palette, pair[0], pair[1]);
-    uint32_t candidates = block.count == kPixels ? 4 : 3;
     __m128i entryY[4], entryCb[4], entryCr[4];
     for (uint32_t k = 0; k < candidates; ++k) {
         const ImgDxtRgb & rgb = trial.palette[k];
@@ -209,6 +216,12 @@ Trial AssignIndices(const uint32_t pair[2], const Masked & block, uint32_t bound
             break;
     }
     return trial;
+}
+
+Trial AssignIndices(const uint32_t pair[2], const Masked & block, uint32_t bound) {
+    if (pair[0] != pair[1])
+        ASSERT((pair[0] > pair[1]) == (block.count == kPixels));
+    return block.count == kPixels ? AssignIndicesOf<4>(pair, block, bound) : AssignIndicesOf<3>(pair, block, bound);
 }
 
 // The index word of a trial, and the residual pixel minus entry summed per channel (blue,
