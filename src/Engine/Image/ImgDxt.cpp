@@ -234,9 +234,13 @@ uint32_t IndexWord(const Trial & trial, const Masked & block) {
 }
 
 void Residual(int32_t residual[3], const Trial & trial, const Masked & block) {
-    int32_t uses[4] = {0, 0, 0, 0};
+    // The four counts as 16-bit fields of one sum: no count waits on the previous increment.
+    uint64_t counts = 0;
     for (uint32_t i = 0; i < block.count; ++i)
-        ++uses[trial.entry[i]];
+        counts += uint64_t(1) << (16 * trial.entry[i]);
+    int32_t uses[4];
+    for (int k = 0; k < 4; ++k)
+        uses[k] = int32_t(counts >> (16 * k) & 0xFFFF);
     for (int c = 0; c < 3; ++c)
         residual[c] = block.sum[c];
     for (int k = 0; k < 4; ++k) {
