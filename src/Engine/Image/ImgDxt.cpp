@@ -262,19 +262,6 @@ void Nudge(uint32_t pair[2], uint32_t step, const int32_t residual[3], uint32_t 
     Order(pair, count);
 }
 
-// The last colour block each thread encoded: flat areas repeat whole blocks, and the encoder
-// gives a repeated block the same words again.
-struct LastBlock {
-    bool     valid;
-    uint32_t threshold;
-    uint32_t pixels[kPixels];
-    uint32_t endpoints[2];
-    uint32_t indices;
-};
-thread_local LastBlock t_last;
-
-void EncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uint32_t pixels[16], uint32_t threshold);
-
 } // namespace IImgDxt
 
 ImgDxtYcc ImgDxtRgbToYcc(uint32_t r, uint32_t g, uint32_t b) {
@@ -355,24 +342,6 @@ void ImgDxtApplyAlpha8(uint32_t pixels[16], const uint8_t block[8]) {
 void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uint32_t pixels[16],
                             uint32_t threshold) {
     using namespace IImgDxt;
-    LastBlock & last = t_last;
-    if (last.valid && last.threshold == threshold && !std::memcmp(last.pixels, pixels, sizeof last.pixels)) {
-        endpoints[0] = last.endpoints[0];
-        endpoints[1] = last.endpoints[1];
-        *indices = last.indices;
-        return;
-    }
-    IImgDxt::EncodeColorBlock(endpoints, indices, pixels, threshold);
-    last.valid = true;
-    last.threshold = threshold;
-    std::memcpy(last.pixels, pixels, sizeof last.pixels);
-    last.endpoints[0] = endpoints[0];
-    last.endpoints[1] = endpoints[1];
-    last.indices = *indices;
-}
-
-void IImgDxt::EncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uint32_t pixels[16],
-                               uint32_t threshold) {
     Masked block;  // filled below: the pixel slots up to 16, the rest now
     block.count = 0;
     block.outside = 0;
