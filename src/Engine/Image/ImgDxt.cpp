@@ -72,6 +72,7 @@ struct Masked {
     int32_t  valid[kPixels];    // all bits set in the slots of pixels
     uint8_t  position[kPixels];
     uint32_t outside;           // index 3 at every pixel left out
+    bool     uniform;           // every pixel of the count has the same colour
     int32_t  sum[3];            // blue, green and red summed over the pixels
 };
 
@@ -180,10 +181,30 @@ template <uint32_t candidates>
 Trial AssignIndicesOf(const uint32_t pair[2], const Masked & block, uint32_t bound) {
     Trial trial;
     ColorPalette(trial.palette, pair[0], pair[1]);
-    __m128i entryY[4], entryCb[4], entryCr[4];
+    ImgDxtYcc entries[candidates];
     for (uint32_t k = 0; k < candidates; ++k) {
         const ImgDxtRgb & rgb = trial.palette[k];
-        ImgDxtYcc e = ImgDxtRgbToYcc(rgb.r, rgb.g, rgb.b);
+        entries[k] = ImgDxtRgbToYcc(rgb.r, rgb.g, rgb.b);
+    }
+    if (block.uniform) {
+        // One colour throughout: every pixel takes the same entry, at the same distance.
+        uint32_t nearest = 0, which = 0;
+        for (uint32_t k = 0; k < candidates; ++k) {
+            const ImgDxtYcc & e = entries[k];
+            auto diff = [](uint32_t a, uint32_t b) { return a > b ? a - b : b - a; };
+            uint32_t d = 2 * diff(block.comp[0][0], e.y) + diff(block.comp[1][0], e.cb) + diff(block.comp[2][0], e.cr);
+            if (k == 0 || d < nearest) {
+                nearest = d;
+                which = k;
+            }
+        }
+        trial.error = nearest * block.count;
+        std::memset(trial.entry, int(which), sizeof trial.entry);
+        return trial;
+    }
+    __m128i entryY[4], entryCb[4], entryCr[4];
+    for (uint32_t k = 0; k < candidates; ++k) {
+        const ImgDxtYcc & e = entries[k];
         entryY[k] = _mm_set1_epi32(int32_t(e.y));
         entryCb[k] = _mm_set1_epi32(int32_t(e.cb));
         entryCr[k] = _mm_set1_epi32(int32_t(e.cr));
@@ -345,6 +366,7 @@ void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uin
     Masked block;  // filled below: the pixel slots up to 16, the rest now
     block.count = 0;
     block.outside = 0;
+    block.uniform = true;
     block.sum[0] = block.sum[1] = block.sum[2] = 0;
     ImgDxtYcc ycc{};
     for (uint32_t i = 0; i < kPixels; ++i) {
@@ -354,8 +376,10 @@ void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uin
             continue;
         }
         // Flat areas repeat their colour: convert it once.
-        if (block.count == 0 || (p ^ pixels[block.position[block.count - 1]]) & 0xFFFFFF)
+        if (block.count == 0 || (p ^ pixels[block.position[block.count - 1]]) & 0xFFFFFF) {
+            block.uniform = block.count == 0;
             ycc = ImgDxtRgbToYcc(Red(p), Green(p), Blue(p));
+        }
         block.comp[0][block.count] = ycc.y;
         block.comp[1][block.count] = ycc.cb;
         block.comp[2][block.count] = ycc.cr;
