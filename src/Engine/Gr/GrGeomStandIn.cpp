@@ -1,5 +1,5 @@
 // Stands in for graphics geometry and effects until it is built: nothing is queued or shared,
-// transform stacks hold one matrix each, bounds are spheres.
+// bounds are spheres.
 #include "Engine/Gr/GrGeom.h"
 #include "Base/rtl/EdError.h"
 #include "Engine/Gr/GrId.h"
@@ -7,13 +7,6 @@
 #include <algorithm>
 
 namespace IGrGeom {
-
-constexpr uint32_t STACKS = 4;
-
-GrMatrix4x3 s_tops[STACKS] = {
-    {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}, 0}, {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}, 0},
-    {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}, 0}, {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}, 0},
-};
 
 // Keeps what it was made from, for tests to read.
 class CGeoset : public GrIdObject {
@@ -39,13 +32,6 @@ GrIdObject * GrGeosetAllocObject(uint32_t vertexCount, uint32_t format, const vo
     return geoset;
 }
 
-void GrTransformReleaseView() {}
-
-const GrMatrix4x3 & GrTransformGetTop(uint32_t stack) {
-    ASSERT(stack < IGrGeom::STACKS);
-    return IGrGeom::s_tops[stack];
-}
-
 bool GrBoundTest(const GrSphere & sphere, const Vec3 & boxMin, const Vec3 & boxMax) {
     const float centre[] = {sphere.centre.x, sphere.centre.y, sphere.centre.z};
     const float low[] = {boxMin.x, boxMin.y, boxMin.z};
@@ -59,11 +45,6 @@ bool GrBoundTest(const GrSphere & sphere, const Vec3 & boxMin, const Vec3 & boxM
 }
 
 #ifdef OV_DEV
-void GrTransformTestSetTop(uint32_t stack, const GrMatrix4x3 & matrix) {
-    ASSERT(stack < IGrGeom::STACKS);
-    IGrGeom::s_tops[stack] = matrix;
-}
-
 const GrGeosetTestData & GrGeosetTestGet(uint32_t geosetId) {
     return static_cast<IGrGeom::CGeoset *>(GrObjectFromId(GR_KIND_GEOSET, geosetId))->data;
 }
