@@ -14,8 +14,6 @@ struct GrSphere {
 
 // Drops the references the render queue holds on models for a device.
 void GrModelReleaseQueue(uint32_t deviceId);
-// Whether a bounding sphere reaches into the box between two corners.
-bool GrBoundTest(const GrSphere & sphere, const Vec3 & boxMin, const Vec3 & boxMax);
 
 // Vertex format of five floats per vertex: x, y, z, u, v.
 constexpr uint32_t GR_VERTEX_XYZ_UV = 257;

@@ -1,10 +1,8 @@
-// Stands in for graphics geometry and effects until it is built: nothing is queued or shared,
-// bounds are spheres.
+// Stands in for graphics geometry and effects until it is built: geometry sets keep what they
+// were made from.
 #include "Engine/Gr/GrGeom.h"
 #include "Base/rtl/EdError.h"
 #include "Engine/Gr/GrId.h"
-
-#include <algorithm>
 
 namespace IGrGeom {
 
@@ -30,18 +28,6 @@ GrIdObject * GrGeosetAllocObject(uint32_t vertexCount, uint32_t format, const vo
     geoset->data = {format, {floats, floats + size_t(vertexCount) * 5}, {indices, indices + indexCount}};
 #endif
     return geoset;
-}
-
-bool GrBoundTest(const GrSphere & sphere, const Vec3 & boxMin, const Vec3 & boxMax) {
-    const float centre[] = {sphere.centre.x, sphere.centre.y, sphere.centre.z};
-    const float low[] = {boxMin.x, boxMin.y, boxMin.z};
-    const float high[] = {boxMax.x, boxMax.y, boxMax.z};
-    float distance = 0.0f;
-    for (int axis = 0; axis < 3; ++axis) {
-        float outside = centre[axis] - std::clamp(centre[axis], low[axis], high[axis]);
-        distance += outside * outside;
-    }
-    return distance <= sphere.radius * sphere.radius;
 }
 
 #ifdef OV_DEV
