@@ -28,6 +28,19 @@ void SetBoxOnly(GrBoundVolume * volume, const Vec3 & low, const Vec3 & high) {
     volume->halfExtents = Vec3Sub(high, volume->centre);
 }
 
+// The squared distance of the centre from the ray's line, or from the origin when the centre
+// lies behind it; `along` gets the centre's distance along the ray (0 behind the origin).
+float OffAxis(const GrBoundVolume & volume, const Vec3 & origin, const Vec3 & direction, float * along) {
+    Vec3 v = Vec3Sub(volume.centre, origin);
+    float e = Vec3Dot(v, direction);
+    if (e > 0.0f)
+        v = Vec3Sub(v, Vec3MulScalar(direction, e));
+    else
+        e = 0.0f;
+    *along = e;
+    return Vec3Dot(v, v);
+}
+
 } // namespace IGrBound
 
 void GrBoundClear(GrBoundVolume * volume) {
@@ -92,13 +105,8 @@ bool GrBoundTest(const GrBoundVolume & volume, const Vec3 & low, const Vec3 & hi
 }
 
 float GrBoundRayDistance(const GrBoundVolume & volume, const Vec3 & origin, const Vec3 & direction) {
-    Vec3 v = Vec3Sub(volume.centre, origin);
-    float e = Vec3Dot(v, direction);
-    if (e > 0.0f)
-        v = Vec3Sub(v, Vec3MulScalar(direction, e));
-    else
-        e = 0.0f;
-    float t = Vec3Dot(v, v);
+    float e;
+    float t = IGrBound::OffAxis(volume, origin, direction, &e);
     float r2 = volume.radius * volume.radius;
     if (t > r2)
         return std::numeric_limits<float>::infinity();
@@ -106,13 +114,9 @@ float GrBoundRayDistance(const GrBoundVolume & volume, const Vec3 & origin, cons
 }
 
 bool GrBoundTestCone(const GrBoundVolume & volume, const Vec3 & origin, const Vec3 & direction, float spread) {
-    Vec3 v = Vec3Sub(volume.centre, origin);
-    float e = Vec3Dot(v, direction);
-    if (e > 0.0f)
-        v = Vec3Sub(v, Vec3MulScalar(direction, e));
-    else
-        e = 0.0f;
-    return e * spread + volume.radius >= IGrBound::Sqrt(Vec3Dot(v, v));
+    float e;
+    float t = IGrBound::OffAxis(volume, origin, direction, &e);
+    return e * spread + volume.radius >= IGrBound::Sqrt(t);
 }
 
 bool GrBoundTestView(const GrBoundVolume & volume, const GrPlane planes[5], float farDistance, uint32_t occluderCount,
