@@ -1,11 +1,10 @@
 // Graphics geometry and effects: what the graphics core calls of models and transforms.
 #pragma once
+#include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrTrans.h"
 
 #include <cstdint>
 #include <vector>
-
-class GrIdObject;
 
 struct GrSphere {
     Vec3  centre;
@@ -18,12 +17,8 @@ void GrModelReleaseQueue(uint32_t deviceId);
 // Vertex format of five floats per vertex: x, y, z, u, v.
 constexpr uint32_t GR_VERTEX_XYZ_UV = 257;
 
-// A geometry set of vertices and 16-bit indices, holding one reference for the caller.
-GrIdObject * GrGeosetAllocObject(uint32_t vertexCount, uint32_t format, const void * vertices, uint32_t indexCount,
-                                 const uint16_t indices[], uint32_t);
-
 #ifdef OV_DEV
-// Test seam of the stand-in: what a geometry set was made from.
+// Test seam: a geometry set of five floats per vertex as the font tests read it.
 struct GrGeosetTestData {
     uint32_t              format;
     std::vector<float>    vertices;
