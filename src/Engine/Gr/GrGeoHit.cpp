@@ -52,32 +52,32 @@ Vec3 Normal(const Vec3 p[3]) {
     return n;
 }
 
-// Depths from the roots t1 <= t2 of an edge a -> a + t D that lie in 0..1.
+// The lowest depth of the part of an edge a -> a + t D (t in 0..1) where q(t) = qa t² + qb t + qc
+// is not positive: the ends inside and the roots in range. With qa > 0 this is the usual
+// entering or leaving point; it also holds when the edge is steeper than the cone (qa < 0),
+// where the inside lies outside the roots.
 float EdgeDepth(const Vec3 & a, const Vec3 & b, float qa, float qb, float qc) {
     const float dz = b.z - a.z;
-    float t1, t2;
+    float depth = NONE;
+    auto take = [&](float t) { depth = std::min(depth, a.z + dz * t); };
+    if (qc <= 0)
+        depth = a.z;
+    if (qa + qb + qc <= 0)
+        depth = std::min(depth, b.z);
     if (qa == 0.0f) {
-        if (qb == 0.0f)
-            return NONE;
-        t1 = t2 = -qc / qb;
-    } else {
-        const float disc = qb * qb - 4 * qa * qc;
-        if (disc < 0)
-            return NONE;
-        const float root = std::sqrt(disc);
-        t1 = (-qb - root) / (2 * qa);
-        t2 = (-qb + root) / (2 * qa);
-        if (t1 > t2)
-            std::swap(t1, t2);
+        if (qb != 0.0f && -qc / qb >= 0 && -qc / qb <= 1)
+            take(-qc / qb);
+        return depth;
     }
-    const bool in1 = t1 >= 0 && t1 <= 1, in2 = t2 >= 0 && t2 <= 1;
-    if (in1 && in2)
-        return a.z + dz * (dz > 0 ? t1 : t2);
-    if (in1)
-        return dz >= 0 ? a.z + dz * t1 : b.z;
-    if (in2)
-        return dz >= 0 ? a.z : a.z + dz * t2;
-    return NONE;
+    const float disc = qb * qb - 4 * qa * qc;
+    if (disc < 0)
+        return depth;
+    const float root = std::sqrt(disc);
+    for (float t : {(-qb - root) / (2 * qa), (-qb + root) / (2 * qa)}) {
+        if (t >= 0 && t <= 1)
+            take(t);
+    }
+    return depth;
 }
 
 float ConeEdge(const Vec3 & a, const Vec3 & b, float s) {
@@ -96,9 +96,18 @@ float CylinderEdge(const Vec3 & a, const Vec3 & b, float r) {
 
 // The contact point of the cone or the swept disc with the triangle's plane.
 bool Contact(const Vec3 p[3], uint32_t volume, float size, Vec3 * out) {
+    // A sliver has no plane to speak of: rounding would aim its normal anywhere, and a contact
+    // point from it could end the test early. Its edges cover it.
+    const Vec3 e1 = Vec3Sub(p[2], p[1]), e2 = Vec3Sub(p[0], p[1]);
+    Vec3 raw;
+    Vec3Cross(&raw, e1, e2);
+    const float area = Vec3Dot(raw, raw);
+    if (!(area > 1e-10f * Vec3Dot(e1, e1) * Vec3Dot(e2, e2)))
+        return false;
     const Vec3 n = Normal(p);
     const float a = n.x, b = n.y, c = n.z, d = -Vec3Dot(n, p[0]);
-    if (c == 0.0f)
+    // Near edge-on the contact point runs off to any depth, while the lowest touch lies on an edge.
+    if (std::fabs(c) < 1e-3f)
         return false;
     const float f = std::sqrt(a * a + b * b);
     if (f == 0.0f) {
@@ -107,6 +116,11 @@ bool Contact(const Vec3 p[3], uint32_t volume, float size, Vec3 * out) {
         const float w = -d / c, h = f / c;
         const float k = w * size / (1 - size * h);
         *out = {-a * k / f, -b * k / f, h * k + w};
+        // A plane steeper than the cone meets the cone in front on its other side.
+        if (out->z < 0 && size * std::fabs(h) > 1) {
+            const float z = w / (1 + size * h);
+            *out = {a * size * z / f, b * size * z / f, z};
+        }
     } else {
         const float x = -a * size / f, y = -b * size / f;
         *out = {x, y, -(a * x + b * y + d) / c};

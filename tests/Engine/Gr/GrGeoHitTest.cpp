@@ -2,7 +2,11 @@
 #include "Engine/Gr/GrTrans.h"
 #include "Support/TestAssert.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -88,4 +92,60 @@ TEST(GrGeoHit, GeosetsUnderTheWorldMatrix) {
     GrGeosetCollectHits(patch.handle, {1.25f, 2.5f, 50}, {0, 0, -1}, 0.6f, &hits);
     EXPECT_GT(hits.size(), 9u);
     EXPECT_EQ(hits.size() % 3, 0u);
+}
+
+// Run by tools/ray_check.py with its folder in OV_RAY_DIR. Input: per mesh a line
+// "mesh groups vertices indices", a line of 12 floats per group matrix, a line "x y z group" per
+// vertex, a line of indices, then query lines "query volume ox oy oz dx dy dz size distance".
+// Output: per query "hit distance".
+TEST(GrGeoHitForNumpy, DISABLED_Write) {
+    const char * folder = std::getenv("OV_RAY_DIR");
+    ASSERT_TRUE(folder);
+    std::ifstream in(std::string(folder) + "\\rays.txt");
+    std::ofstream out(std::string(folder) + "\\rays_out.txt");
+    ASSERT_TRUE(in && out);
+    std::string word;
+    std::vector<GrMatrix4x3> matrices;
+    HGrGeoset geoset = nullptr;
+    char text[64];
+    while (in >> word) {
+        if (word == "mesh") {
+            if (geoset)
+                HandleClose(geoset);
+            uint32_t groups, vertexCount, indexCount;
+            in >> groups >> vertexCount >> indexCount;
+            matrices.assign(groups, {});
+            for (GrMatrix4x3 & m : matrices) {
+                for (auto & row : m.m)
+                    for (float & value : row)
+                        in >> value;
+                m.flags = GR_MATRIX_ROTATION | GR_MATRIX_SCALE;
+            }
+            std::vector<float> vertices(size_t(vertexCount) * 4);
+            for (uint32_t v = 0; v < vertexCount; ++v) {
+                uint32_t group;
+                in >> vertices[v * 4] >> vertices[v * 4 + 1] >> vertices[v * 4 + 2] >> group;
+                std::memcpy(&vertices[v * 4 + 3], &group, 4);
+            }
+            std::vector<uint16_t> indices(indexCount);
+            for (uint16_t & index : indices)
+                in >> index;
+            geoset = GrGeosetCreateEx(vertexCount, 0x3, vertices.data(), indexCount, indices.data(), groups, nullptr,
+                                      0, nullptr, 0);
+        } else {
+            ASSERT_EQ(word, "query");
+            uint32_t volume;
+            Vec3 origin, direction;
+            float size, distance;
+            in >> volume >> origin.x >> origin.y >> origin.z >> direction.x >> direction.y >> direction.z >> size >>
+                distance;
+            bool hit = GrGeosetIntersect(GrGeosetFromHandle(geoset), matrices.data(), true, origin, direction, volume,
+                                         size, &distance);
+            std::snprintf(text, sizeof(text), "%d %.9g\n", hit ? 1 : 0, double(distance));
+            out << text;
+        }
+    }
+    ASSERT_TRUE(in.eof());
+    if (geoset)
+        HandleClose(geoset);
 }
