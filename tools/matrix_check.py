@@ -21,7 +21,7 @@ import tempfile
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_util import check, summary, windows_path  # noqa: E402
+from check_util import check, run_writer, summary, windows_path  # noqa: E402
 
 SEED = 4301
 COUNT = 1000
@@ -342,11 +342,8 @@ def check_stacks(launcher, exe):
     with tempfile.TemporaryDirectory() as folder:
         with open(os.path.join(folder, "stacks.txt"), "w") as f:
             f.write("\n".join(lines) + "\n")
-        env = dict(os.environ)
-        env["OV_MATRIX_DIR"] = windows_path(folder)
-        command = ([launcher] if launcher else []) + [exe, "--gtest_also_run_disabled_tests", "--gtest_brief=1",
-                                                      "--gtest_filter=GrTransForNumpy.*"]
-        if not check(subprocess.run(command, env=env).returncode == 0, "the test program failed"):
+        if not check(run_writer(launcher, exe, "GrTransForNumpy.*", "OV_MATRIX_DIR", folder),
+                     "the test program failed"):
             return summary("stacks")
         with open(os.path.join(folder, "stacks_out.txt")) as f:
             results = f.read().splitlines()

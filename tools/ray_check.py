@@ -8,14 +8,13 @@ only); cone and cylinder depths by dense sampling of each triangle. Ours must ag
   ray_check.py --run LAUNCHER TEST_EXE
 """
 import os
-import subprocess
 import sys
 import tempfile
 
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_util import check, summary, windows_path  # noqa: E402
+from check_util import check, run_writer, summary  # noqa: E402
 
 SEED = 7301
 MESHES = 200
@@ -184,11 +183,7 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         with open(os.path.join(folder, "rays.txt"), "w") as f:
             f.write("\n".join(lines) + "\n")
-        env = dict(os.environ)
-        env["OV_RAY_DIR"] = windows_path(folder)
-        command = ([launcher] if launcher else []) + [exe, "--gtest_also_run_disabled_tests", "--gtest_brief=1",
-                                                      "--gtest_filter=GrGeoHitForNumpy.*"]
-        if not check(subprocess.run(command, env=env).returncode == 0, "the test program failed"):
+        if not check(run_writer(launcher, exe, "GrGeoHitForNumpy.*", "OV_RAY_DIR", folder), "the test program failed"):
             return summary("hit tests")
         with open(os.path.join(folder, "rays_out.txt")) as f:
             results = f.read().splitlines()
