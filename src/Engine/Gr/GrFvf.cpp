@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <tuple>
+#include <utility>
 
 namespace IGrFvf {
 
@@ -54,6 +55,38 @@ inline Vec3 Direction(const GrMatrix4x3 & m, const Vec3 & v) {
             m.m[2][0] * v.x + m.m[2][1] * v.y + m.m[2][2] * v.z};
 }
 
+// One element of one vertex: carried over, transformed, zero-filled or packed.
+[[gnu::always_inline]] inline void ConvertElement(const Element & e, uint8_t * d, GrFvfCode dst, const uint8_t * s,
+                                                  GrFvfCode src, const GrMatrix4x3 * m, bool transform) {
+    if (!(dst & e.bit))
+        return;
+    uint8_t * out = d + Offset(dst, e.bit);
+    if (e.bit == GR_FVF_PACKED_FRAME && !(src & GR_FVF_PACKED_FRAME)) {
+        uint32_t words[3] = {};
+        constexpr uint32_t FRAME = GR_FVF_NORMAL | GR_FVF_TANGENT | GR_FVF_BINORMAL;
+        if ((src & FRAME) == FRAME) {
+            const uint32_t bits[3] = {GR_FVF_NORMAL, GR_FVF_TANGENT, GR_FVF_BINORMAL};
+            for (int k = 0; k < 3; ++k) {
+                Vec3 v = Read(s + Offset(src, bits[k]));
+                words[k] = GrFvfPackDirection(transform ? Direction(*m, v) : v);
+            }
+        }
+        std::memcpy(out, words, sizeof(words));
+        return;
+    }
+    if (!(src & e.bit)) {
+        std::memset(out, 0, e.size);
+        return;
+    }
+    const uint8_t * in = s + Offset(src, e.bit);
+    if (transform && e.bit == GR_FVF_POSITION)
+        Write(out, Point(*m, Read(in)));
+    else if (transform && (e.bit == GR_FVF_NORMAL || e.bit == GR_FVF_TANGENT || e.bit == GR_FVF_BINORMAL))
+        Write(out, Direction(*m, Read(in)));
+    else
+        std::memcpy(out, in, e.size);
+}
+
 // One conversion loop for the generic path and every fast converter: the fast ones call it with
 // constant codes, so that the element tests fold away and both write the same bytes.
 [[gnu::always_inline]] inline void Convert(uint8_t * d, GrFvfCode dst, const uint8_t * s, GrFvfCode src,
@@ -67,35 +100,10 @@ inline Vec3 Direction(const GrMatrix4x3 & m, const Vec3 & v) {
                 std::memcpy(&index, s + Offset(src, GR_FVF_MATRIX_INDEX), 4);
             m = &palette[index & 0xFF];
         }
-        for (const Element & e : ELEMENTS) {
-            if (!(dst & e.bit))
-                continue;
-            uint8_t * out = d + Offset(dst, e.bit);
-            if (e.bit == GR_FVF_PACKED_FRAME && !(src & GR_FVF_PACKED_FRAME)) {
-                uint32_t words[3] = {};
-                constexpr uint32_t FRAME = GR_FVF_NORMAL | GR_FVF_TANGENT | GR_FVF_BINORMAL;
-                if ((src & FRAME) == FRAME) {
-                    const uint32_t bits[3] = {GR_FVF_NORMAL, GR_FVF_TANGENT, GR_FVF_BINORMAL};
-                    for (int k = 0; k < 3; ++k) {
-                        Vec3 v = Read(s + Offset(src, bits[k]));
-                        words[k] = GrFvfPackDirection(transform ? Direction(*m, v) : v);
-                    }
-                }
-                std::memcpy(out, words, sizeof(words));
-                continue;
-            }
-            if (!(src & e.bit)) {
-                std::memset(out, 0, e.size);
-                continue;
-            }
-            const uint8_t * in = s + Offset(src, e.bit);
-            if (transform && e.bit == GR_FVF_POSITION)
-                Write(out, Point(*m, Read(in)));
-            else if (transform && (e.bit == GR_FVF_NORMAL || e.bit == GR_FVF_TANGENT || e.bit == GR_FVF_BINORMAL))
-                Write(out, Direction(*m, Read(in)));
-            else
-                std::memcpy(out, in, e.size);
-        }
+        // Unrolled, so that constant codes leave only the elements present.
+        [&]<size_t... I>(std::index_sequence<I...>) {
+            (ConvertElement(ELEMENTS[I], d, dst, s, src, m, transform), ...);
+        }(std::make_index_sequence<std::size(ELEMENTS)>{});
     }
 }
 
