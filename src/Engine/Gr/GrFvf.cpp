@@ -87,6 +87,14 @@ inline Vec3 Direction(const GrMatrix4x3 & m, const Vec3 & v) {
         std::memcpy(out, in, e.size);
 }
 
+// Every element in turn, unrolled, so that constant codes leave only the elements present.
+template <size_t... I>
+[[gnu::always_inline]] inline void ConvertElements(std::index_sequence<I...>, uint8_t * d, GrFvfCode dst,
+                                                   const uint8_t * s, GrFvfCode src, const GrMatrix4x3 * m,
+                                                   bool transform) {
+    (ConvertElement(ELEMENTS[I], d, dst, s, src, m, transform), ...);
+}
+
 // One conversion loop for the generic path and every fast converter: the fast ones call it with
 // constant codes, so that the element tests fold away and both write the same bytes.
 [[gnu::always_inline]] inline void Convert(uint8_t * d, GrFvfCode dst, const uint8_t * s, GrFvfCode src,
@@ -100,10 +108,7 @@ inline Vec3 Direction(const GrMatrix4x3 & m, const Vec3 & v) {
                 std::memcpy(&index, s + Offset(src, GR_FVF_MATRIX_INDEX), 4);
             m = &palette[index & 0xFF];
         }
-        // Unrolled, so that constant codes leave only the elements present.
-        [&]<size_t... I>(std::index_sequence<I...>) {
-            (ConvertElement(ELEMENTS[I], d, dst, s, src, m, transform), ...);
-        }(std::make_index_sequence<std::size(ELEMENTS)>{});
+        ConvertElements(std::make_index_sequence<std::size(ELEMENTS)>{}, d, dst, s, src, m, transform);
     }
 }
 
