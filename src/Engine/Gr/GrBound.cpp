@@ -127,34 +127,30 @@ bool GrBoundTestView(const GrBoundVolume & volume, const GrPlane planes[5], floa
     const float r = volume.radius;
     const float hmin = std::min({h.x, h.y, h.z});
     ASSERT(hmin <= r);
-    bool crossing[5] = {};
-    float d4 = Distance(planes[4], c);
-    if (d4 > r || d4 < -farDistance - r)
-        return false;
-    crossing[4] = d4 > hmin;
-    *sortKey = d4 + farDistance - r;
-    for (int near = 0; near < 2; ++near) {
-        float d = Distance(planes[near], c);
-        if (d > r)
-            return false;
-        if (d < -r) {
-            float opposite = Distance(planes[near + 2], c);
-            if (opposite > r)
-                return false;
-            crossing[near + 2] = opposite > hmin;
-        } else {
-            crossing[near] = d > hmin;
-        }
-    }
-    for (int i = 0; i < 5; ++i) {
-        if (!crossing[i])
-            continue;
-        const GrPlane & p = planes[i];
+    // The box corner furthest inside a plane that the sphere crosses: outside means the whole
+    // box is. Which plane culls first does not change the answer.
+    auto boxOutside = [&](const GrPlane & p) {
         Vec3 corner = {c.x + (p.n[0] > 0 ? -h.x : h.x), c.y + (p.n[1] > 0 ? -h.y : h.y),
                        c.z + (p.n[2] > 0 ? -h.z : h.z)};
-        if (Distance(p, corner) > 0.0f)
+        return Distance(p, corner) > 0.0f;
+    };
+    const float d4 = Distance(planes[4], c);
+    if (d4 > r || d4 < -farDistance - r)
+        return false;
+    *sortKey = d4 + farDistance - r;
+    for (int near = 0; near < 2; ++near) {
+        const float d = Distance(planes[near], c);
+        if (d > r)
+            return false;
+        const int tested = d < -r ? near + 2 : near;
+        const float distance = tested == near ? d : Distance(planes[tested], c);
+        if (distance > r)
+            return false;
+        if (distance > hmin && boxOutside(planes[tested]))
             return false;
     }
+    if (d4 > hmin && boxOutside(planes[4]))
+        return false;
     for (uint32_t group = 0; group + 5 <= occluderCount; group += 5) {
         bool hidden = true;
         for (uint32_t k = 0; k < 5 && hidden; ++k)
