@@ -21,7 +21,6 @@ constexpr uint32_t STREAMS = 32;
 constexpr uint32_t STREAM_BYTES = 2 << 20;
 constexpr uint32_t ENTRIES = 100000;
 constexpr int REPEATS = 3;
-constexpr int ROUNDS = 5;
 
 std::wstring Folder() {
     wchar_t temp[MAX_PATH];
@@ -123,21 +122,6 @@ uint64_t ReadPlain(const std::wstring & path, bool checkCrc = false) {
 
 volatile uint64_t g_sink;
 
-// Median seconds of each candidate, timed in alternation so that a change in the machine's
-// load touches all of them alike.
-std::vector<double> AlternatingMedians(const std::vector<std::function<void()>> & candidates) {
-    std::vector<std::vector<double>> times(candidates.size());
-    for (int round = 0; round < ROUNDS; ++round)
-        for (size_t i = 0; i < candidates.size(); ++i)
-            times[i].push_back(BenchMedianSeconds(1, candidates[i]));
-    std::vector<double> medians;
-    for (auto & t : times) {
-        std::sort(t.begin(), t.end());
-        medians.push_back(t[t.size() / 2]);
-    }
-    return medians;
-}
-
 } // namespace
 
 int main() {
@@ -150,20 +134,20 @@ int main() {
         byte = uint8_t(random());
     const double megabytes = double(data.size()) / (1 << 20);
 
-    const std::vector<double> write = AlternatingMedians({[&] { WriteStreams(archive, data); },
-                                                          [&] { WritePlain(plain, data); },
-                                                          [&] { WritePlain(plain, data, true); },
-                                                          [&] { WriteStreams(archive, data, false); }});
-    BenchPrint("archive_write_raw_commit", megabytes / write[0], megabytes / write[1], "MB/s", write[1] / write[0]);
-    BenchPrint("archive_write_raw_commit_vs_flush_each", megabytes / write[0], megabytes / write[2], "MB/s",
-               write[2] / write[0]);
-    BenchPrint("archive_write_raw_one_commit", megabytes / write[3], megabytes / write[1], "MB/s", write[1] / write[3]);
+    // Candidates take turns, so that a change in the machine's load touches all of them alike.
+    const std::vector<BenchSide> write = BenchInterleaved({[&] { WriteStreams(archive, data); },
+                                                           [&] { WritePlain(plain, data); },
+                                                           [&] { WritePlain(plain, data, true); },
+                                                           [&] { WriteStreams(archive, data, false); }});
+    BenchPrintRate("archive_write_raw_commit", megabytes, "MB/s", write[0], write[1]);
+    BenchPrintRate("archive_write_raw_commit_vs_flush_each", megabytes, "MB/s", write[0], write[2]);
+    BenchPrintRate("archive_write_raw_one_commit", megabytes, "MB/s", write[3], write[1]);
 
-    const std::vector<double> read = AlternatingMedians({[&] { g_sink = ReadStreams(archive); },
-                                                         [&] { g_sink = ReadPlain(plain); },
-                                                         [&] { g_sink = ReadPlain(plain, true); }});
-    BenchPrint("archive_read_raw", megabytes / read[0], megabytes / read[1], "MB/s", read[1] / read[0]);
-    BenchPrint("archive_read_raw_vs_read_crc", megabytes / read[0], megabytes / read[2], "MB/s", read[2] / read[0]);
+    const std::vector<BenchSide> read = BenchInterleaved({[&] { g_sink = ReadStreams(archive); },
+                                                          [&] { g_sink = ReadPlain(plain); },
+                                                          [&] { g_sink = ReadPlain(plain, true); }});
+    BenchPrintRate("archive_read_raw", megabytes, "MB/s", read[0], read[1]);
+    BenchPrintRate("archive_read_raw_vs_read_crc", megabytes, "MB/s", read[0], read[2]);
 
     // An archive of 100,000 small files, written in one batch.
     DeleteFileW(large.c_str());

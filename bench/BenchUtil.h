@@ -1,9 +1,11 @@
-// Shared helpers of the benchmark programs: median timing and the BENCH line.
+// Shared helpers of the benchmark programs: median timing, interleaved comparisons and the BENCH line.
 #pragma once
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <vector>
 
 // Runs fn `repeats` times and returns the median duration in seconds.
@@ -36,13 +38,79 @@ inline void BenchPrintTimes(const char name[], double oursSeconds, double refSec
     BenchPrint(name, oursSeconds * 1e3, refSeconds * 1e3, "ms", refSeconds / oursSeconds);
 }
 
+// One side of an interleaved comparison: its best time in seconds and the spread of its repeats
+// (worst / best).
+struct BenchSide {
+    double best   = 0;
+    double spread = 0;
+};
+
+constexpr int    BENCH_REPEATS      = 15;
+constexpr double BENCH_NOISY_SPREAD = 1.2;
+
+// Runs the candidates in turns (a, b, c, a, b, c ...) after one warm-up run of each, which also
+// touches their memory. The best time is the figure: load on the machine only makes times worse,
+// so it is what repeats agree on; the spread shows how far they did not.
+inline std::vector<BenchSide> BenchInterleaved(const std::vector<std::function<void()>> & candidates,
+                                               int repeats = BENCH_REPEATS) {
+    for (const auto & fn : candidates)
+        fn();
+    std::vector<std::vector<double>> times(candidates.size());
+    for (int round = 0; round < repeats; ++round) {
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            auto start = std::chrono::steady_clock::now();
+            candidates[i]();
+            times[i].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    std::vector<BenchSide> sides;
+    for (const auto & t : times) {
+        auto [lo, hi] = std::minmax_element(t.begin(), t.end());
+        sides.push_back({*lo, *hi / *lo});
+    }
+    return sides;
+}
+
+// A comparison line with the spreads of both sides, marked noisy where either exceeds 20 %.
+inline void BenchPrintSides(const char name[], double ours, double ref, const char unit[], double ratio,
+                            const BenchSide & oursSide, const BenchSide & refSide) {
+    const bool noisy = std::max(oursSide.spread, refSide.spread) > BENCH_NOISY_SPREAD;
+    std::printf("BENCH %s ours=%.6g ref=%.6g unit=%s ratio=%.3f spread=%.2f/%.2f%s\n", name, ours, ref, unit, ratio,
+                oursSide.spread, refSide.spread, noisy ? " noisy" : "");
+    std::fflush(stdout);
+}
+
+// Rates: `amount` of work per best time of each side, higher is better.
+inline void BenchPrintRate(const std::string & name, double amount, const char unit[], const BenchSide & ours,
+                           const BenchSide & ref) {
+    BenchPrintSides(name.c_str(), amount / ours.best, amount / ref.best, unit, ref.best / ours.best, ours, ref);
+}
+
+// Best times in milliseconds, lower is better.
+inline void BenchPrintBestTimes(const std::string & name, const BenchSide & ours, const BenchSide & ref) {
+    BenchPrintSides(name.c_str(), ours.best * 1e3, ref.best * 1e3, "ms", ref.best / ours.best, ours, ref);
+}
+
+// Ours against one reference, interleaved, as a rate.
+inline void BenchCompareRate(const std::string & name, double amount, const char unit[],
+                             const std::function<void()> & ours, const std::function<void()> & ref) {
+    const std::vector<BenchSide> sides = BenchInterleaved({ours, ref});
+    BenchPrintRate(name, amount, unit, sides[0], sides[1]);
+}
+
 // Higher is better; the reference comes from the environment variable (set by bench/run), and
-// without it (or with no variable named) the figure is informative.
-inline void BenchReportEnv(const char name[], double ours, const char refVariable[], const char unit[]) {
+// without it (or with no variable named) the figure is informative. With `side` given, its spread
+// is printed (the reference's is unknown).
+inline void BenchReportEnv(const char name[], double ours, const char refVariable[], const char unit[],
+                           const BenchSide * side = nullptr) {
     const char * ref = refVariable ? std::getenv(refVariable) : nullptr;
     const double refValue = ref ? std::atof(ref) : 0;
     if (refValue > 0)
-        BenchPrint(name, ours, refValue, unit, ours / refValue);
+        std::printf("BENCH %s ours=%.6g ref=%.6g unit=%s ratio=%.3f", name, ours, refValue, unit, ours / refValue);
     else
-        std::printf("BENCH %s ours=%.6g ref=- unit=%s ratio=-\n", name, ours, unit);
+        std::printf("BENCH %s ours=%.6g ref=- unit=%s ratio=-", name, ours, unit);
+    if (side)
+        std::printf(" spread=%.2f/-%s", side->spread, side->spread > BENCH_NOISY_SPREAD ? " noisy" : "");
+    std::printf("\n");
+    std::fflush(stdout);
 }

@@ -55,11 +55,6 @@ void Stb(const Prepared & p, bool dxt5, int mode) {
     g_sink = sum;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main() {
@@ -67,16 +62,12 @@ int main() {
         Prepared p = Prepare(image);
         for (bool dxt5 : {false, true}) {
             // The three encoders take turns, so that a change in machine load touches all alike.
-            std::vector<double> ours, fast, high;
-            for (int round = 0; round < 9; ++round) {
-                ours.push_back(p.blocks / BenchMedianSeconds(1, [&] { Ours(p, dxt5); }));
-                fast.push_back(p.blocks / BenchMedianSeconds(1, [&] { Stb(p, dxt5, STB_DXT_NORMAL); }));
-                high.push_back(p.blocks / BenchMedianSeconds(1, [&] { Stb(p, dxt5, STB_DXT_HIGHQUAL); }));
-            }
+            const std::vector<BenchSide> sides = BenchInterleaved({[&] { Ours(p, dxt5); },
+                                                                   [&] { Stb(p, dxt5, STB_DXT_NORMAL); },
+                                                                   [&] { Stb(p, dxt5, STB_DXT_HIGHQUAL); }});
             std::string name = std::string(dxt5 ? "dxt5_" : "dxt1_") + image.name;
-            BenchPrint((name + "_vs_stb").c_str(), Median(ours), Median(fast), "blocks/s", Median(ours) / Median(fast));
-            BenchPrint((name + "_vs_stb_highqual").c_str(), Median(ours), Median(high), "blocks/s",
-                       Median(ours) / Median(high));
+            BenchPrintRate(name + "_vs_stb", p.blocks, "blocks/s", sides[0], sides[1]);
+            BenchPrintRate(name + "_vs_stb_highqual", p.blocks, "blocks/s", sides[0], sides[2]);
         }
     }
     return 0;

@@ -20,20 +20,11 @@ void Stb(const uint32_t * src, uint32_t srcSide, uint32_t * dst, uint32_t dstSid
                                STBIR_COLORSPACE_LINEAR, nullptr);
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // Ours and the reference take turns, so that a change in machine load touches both alike.
 template <class Ours, class Ref>
 void Compare(const char name[], Ours ours, Ref ref) {
-    std::vector<double> a, b;
-    for (int round = 0; round < 7; ++round) {
-        a.push_back(BenchMedianSeconds(1, ours));
-        b.push_back(BenchMedianSeconds(1, ref));
-    }
-    BenchPrintTimes(name, Median(a), Median(b));
+    const std::vector<BenchSide> sides = BenchInterleaved({ours, ref});
+    BenchPrintBestTimes(name, sides[0], sides[1]);
 }
 
 } // namespace

@@ -140,11 +140,11 @@ int main() {
     // The encrypted stream: every full 1,460-byte buffer is encrypted and handed on.
     const std::vector<uint8_t> stream(16u << 20, 0x5A);
     CMsgConn * streamer = Open(connKey);
-    const double streamSeconds = BenchMedianSeconds(5, [&] {
+    const BenchSide streamSide = BenchInterleaved({[&] {
         MsgConnAppend(streamer, stream.size(), stream.data());
         MsgConnFlushIfPending(streamer);
-    });
-    BenchReportEnv("msg_stream_rc4", stream.size() / streamSeconds / 1e6, "OV_REF_RC4_1460", "MB/s");
+    }})[0];
+    BenchReportEnv("msg_stream_rc4", stream.size() / streamSide.best / 1e6, "OV_REF_RC4_1460", "MB/s", &streamSide);
 
     MsgConnDestroy(sender, false, 0);
     MsgConnDestroy(streamer, false, 0);

@@ -1,4 +1,6 @@
 """What the host-side checks share: failed checks are printed at once and collected."""
+import os
+import subprocess
 
 failures = []
 
@@ -22,3 +24,12 @@ def summary(what):
         return 1
     print(f"{what}: all checks passed")
     return 0
+
+
+def run_writer(launcher, exe, test_filter, variable, folder):
+    """Runs a disabled writer test of a test program with `folder` in the environment variable."""
+    env = dict(os.environ)
+    env[variable] = windows_path(folder)
+    command = ([launcher] if launcher else []) + [exe, "--gtest_also_run_disabled_tests", "--gtest_brief=1",
+                                                  f"--gtest_filter={test_filter}"]
+    return subprocess.run(command, env=env).returncode == 0

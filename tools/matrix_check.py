@@ -5,6 +5,13 @@ program, which writes its flags, products, inverses, fast inverses, normalisatio
 each is compared with numpy's own in double precision.
 
   matrix_check.py --run LAUNCHER TEST_EXE
+
+With --stacks, 500 seeded random operation sequences go through the transform stacks instead;
+every top and the inverse projection's top are recomputed here from the operations' formulas,
+and the inverse projection times the projection must be the identity; each sequence ends with
+view-to-world points and a pick ray.
+
+  matrix_check.py --stacks LAUNCHER TEST_EXE
 """
 import os
 import subprocess
@@ -14,7 +21,7 @@ import tempfile
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_util import check, summary, windows_path  # noqa: E402
+from check_util import check, run_writer, summary, windows_path  # noqa: E402
 
 SEED = 4301
 COUNT = 1000
@@ -106,7 +113,260 @@ def compare(case, kind, a, b, values):
     check(abs(scale - want) <= FAST_SQRT_ERROR * want, f"case {case}: scale {scale}, numpy {want}")
 
 
+STACK_SEED = 4302
+SEQUENCES = 500
+NEAR = 1.0 / 1024
+
+
+def rows(m):
+    return m[:3].ravel()
+
+
+def scaled(diag, t=(0, 0, 0)):
+    m = np.eye(4)
+    m[0, 0], m[1, 1], m[2, 2] = diag
+    m[:3, 3] = t
+    return m
+
+
+def rotate(axis, a):
+    x, y, z = axis
+    c, s, u = np.cos(a), np.sin(a), 1 - np.cos(a)
+    m = np.eye(4)
+    m[:3, :3] = [[c + x * x * u, x * y * u + z * s, x * z * u - y * s],
+                 [x * y * u - z * s, c + y * y * u, y * z * u + x * s],
+                 [x * z * u + y * s, y * z * u - x * s, c + z * z * u]]
+    return m
+
+
+def look_at(eye, target, up):
+    f = target - eye
+    f /= np.linalg.norm(f)
+    s = np.cross(up, f)
+    s /= np.linalg.norm(s)
+    u = np.cross(f, s)
+    m = np.eye(4)
+    m[:3, :3] = [s, u, f]
+    m[:3, 3] = -m[:3, :3] @ eye
+    return m
+
+
+def frustum(l, b, r, t, d):
+    m = np.zeros((4, 4))
+    m[0] = [2 / (r - l), 0, -(r + l) / ((r - l) * d), 0]
+    m[1] = [0, 2 / (t - b), -(t + b) / ((t - b) * d), 0]
+    m[2] = [0, 0, 1 / d, 0]
+    m[3, 3] = 1
+    return m
+
+
+def ortho(l, b, r, t, d):
+    return scaled((2 / (r - l), 2 / (t - b), 1 / d), (-(r + l) / (r - l), -(t + b) / (t - b), 0))
+
+
+def perspective(kind, angle, d, aspect):
+    t = np.tan(angle / 2)
+    if kind == 0:
+        g = t * d / np.sqrt(min(aspect, 1.777778) ** 2 + 1)
+        w = g * aspect
+    elif kind == 1:
+        w = t * d
+        g = w / aspect
+    else:
+        g = t * d
+        w = g * aspect
+    return frustum(-w, -g, w, g, d)
+
+
+class Model:
+    """One stack's values: the current matrix and the matrices saved by the pushes."""
+
+    def __init__(self):
+        self.cur = np.eye(4)
+        self.saved = []
+
+    def push(self):
+        self.saved.append(self.cur.copy())
+
+    def pop(self, n):
+        depth = len(self.saved) - n
+        self.cur = self.saved[depth].copy()
+        del self.saved[depth:]
+
+    def push_pop(self, n):
+        self.push()
+        depth = len(self.saved) - n
+        self.cur = self.saved[depth - 1].copy()
+        del self.saved[depth:]
+
+
+def unit(rng):
+    v = rng.normal(size=3)
+    return v / np.linalg.norm(v)
+
+
+def rigid(rng):
+    m = rotate(unit(rng), rng.uniform(-np.pi, np.pi))
+    m[:3, 3] = rng.uniform(-20, 20, size=3)
+    return m
+
+
+def text(values):
+    return " ".join(repr(float(np.float32(x))) for x in values)
+
+
+def make_sequence(rng, stacks):
+    """Operations as (line, stack, matrix applied or None) with the model updated alongside."""
+    ops = []
+    inv = stacks[5]
+
+    class Recorder(list):
+        # The model changes after an operation is listed: its values are kept at the next one.
+        def append(self, item):
+            self.finish()
+            super().append(list(item) + [None, None])
+
+        def finish(self):
+            if self:
+                self[-1][2:] = [stacks[self[-1][1]].cur[:3].copy(), inv.cur[:3].copy()]
+
+    ops = Recorder()
+
+    def emit(name, stack, args, r=None, r_inverse=None):
+        ops.append((f"{name} {stack} {text(args)}", stack))
+        if r is not None:
+            stacks[stack].cur = stacks[stack].cur @ r
+            if stack == 0:
+                inv.cur = r_inverse @ inv.cur
+
+    for stack in (0, 1, 2, 3, 4):
+        ops.append((f"push {stack}", stack))
+        stacks[stack].push()
+        if stack == 0:
+            inv.push()
+        ops.append((f"identity {stack}", stack))
+        stacks[stack].cur = np.eye(4)
+        if stack == 0:
+            inv.cur = np.eye(4)
+    kind = int(rng.integers(4))
+    args = [float(np.float32(x)) for x in rng.uniform(0.5, 3, size=4)]
+    d = float(np.float32(rng.uniform(10, 1000)))
+    if kind < 3:
+        angle = float(np.float32(rng.uniform(0.3, 2.0)))
+        aspect = float(np.float32(rng.uniform(0.5, 2.5)))
+        r = perspective(kind, angle, d, aspect)
+        emit("perspective", 0, [kind, angle, d, aspect], r, np.linalg.inv(r))
+    else:
+        rect = [-args[0], -args[1], args[2], args[3]]
+        r = ortho(*rect, d)
+        emit("ortho", 0, rect + [d], r, np.linalg.inv(r))
+    for _ in range(int(rng.integers(4, 14))):
+        stack = int(rng.integers(5))
+        model = stacks[stack]
+        op = rng.choice(["translate", "rotate", "mult", "lookat", "uniform", "scale", "scaletranslate",
+                         "push_translate", "pushpop", "invert", "multinverseview"])
+        if stack == 1 and op in ("uniform", "scale", "scaletranslate"):
+            op = "rotate"
+        if stack == 0 and op in ("invert", "pushpop", "multinverseview"):
+            op = "translate"
+        if op in ("translate", "push_translate"):
+            if op == "push_translate" and len(model.saved) < 8:
+                ops.append((f"push {stack}", stack))
+                model.push()
+                if stack == 0:
+                    inv.push()
+            v = rng.uniform(-10, 10, size=3)
+            emit("translate", stack, v, scaled((1, 1, 1), v), scaled((1, 1, 1), -v))
+        elif op == "rotate":
+            axis, a = unit(rng), rng.uniform(-np.pi, np.pi)
+            r = rotate(np.float32(axis), np.float32(a))
+            emit("rotate", stack, list(axis) + [a], r, r.T)
+        elif op == "mult":
+            r = rigid(rng).astype(np.float32).astype(np.float64)
+            emit("mult", stack, rows(r), r, np.linalg.inv(r))
+        elif op == "lookat":
+            eye, target, up = rng.uniform(-50, 50, size=3), rng.uniform(-50, 50, size=3), unit(rng)
+            r = look_at(*(np.float32(x).astype(np.float64) for x in (eye, target, up)))
+            emit("lookat", stack, np.concatenate([eye, target, up]), r, np.linalg.inv(r))
+        elif op == "uniform":
+            s = rng.uniform(0.5, 2)
+            emit("uniform", stack, [s], scaled((s, s, s)), scaled((1 / s, 1 / s, 1 / s)))
+        elif op in ("scale", "scaletranslate"):
+            s = rng.uniform(0.5, 2, size=3)
+            t = rng.uniform(-5, 5, size=3) if op == "scaletranslate" else np.zeros(3)
+            r = scaled(np.float32(s), np.float32(t))
+            emit(op, stack, list(s) + (list(t) if op == "scaletranslate" else []), r, np.linalg.inv(r))
+        if op == "pushpop":
+            n = int(rng.integers(0, min(2, len(model.saved)) + 1))
+            ops.append((f"pushpop {stack} {n}", stack))
+            model.push_pop(n)
+        elif op == "invert":
+            # Keeps the sequence's own first level, so that its final pop restores the stack.
+            if len(model.saved) < 2:
+                ops.append((f"push {stack}", stack))
+                model.push()
+            c = model.cur
+            ops.append((f"invert {stack}", stack))
+            model.pop(1)
+            model.cur = np.linalg.inv(c) @ model.cur
+        elif op == "multinverseview":
+            ops.append((f"multinverseview {stack}", stack))
+            model.cur = model.cur @ np.linalg.inv(stacks[1].cur)
+    ops.finish()
+    return ops
+
+
+def check_stacks(launcher, exe):
+    print(f"seed {STACK_SEED}, {SEQUENCES} operation sequences")
+    rng = np.random.default_rng(STACK_SEED)
+    lines, expected = [], []
+    for sequence in range(SEQUENCES):
+        stacks = {i: Model() for i in range(6)}
+        for line, stack, top, inverse in make_sequence(rng, stacks):
+            lines.append(line)
+            expected.append((sequence, line, top, inverse, None))
+        x, y = rng.uniform(-1, 1, size=2)
+        view, inverse_projection = stacks[1].cur, stacks[5].cur
+        points = []
+        for e in (NEAR, 1.0):
+            p = inverse_projection @ np.array([e * x, e * y, e, 1])
+            points.append((np.linalg.inv(view) @ np.append(p[:3], 1))[:3])
+        ray = np.linalg.inv(view)[:3, :3] @ (inverse_projection[:3, :3] @ np.array([x, y, 1]))
+        points.append(ray / np.linalg.norm(ray))
+        lines.append(f"end {text([x, y])}")
+        expected.append((sequence, "end", None, None, np.concatenate(points)))
+        for stack in (4, 3, 2, 1, 0):
+            depth = len(stacks[stack].saved)
+            lines.append(f"pop {stack} {depth}")
+            expected.append(None)
+    with tempfile.TemporaryDirectory() as folder:
+        with open(os.path.join(folder, "stacks.txt"), "w") as f:
+            f.write("\n".join(lines) + "\n")
+        if not check(run_writer(launcher, exe, "GrTransForNumpy.*", "OV_MATRIX_DIR", folder),
+                     "the test program failed"):
+            return summary("stacks")
+        with open(os.path.join(folder, "stacks_out.txt")) as f:
+            results = f.read().splitlines()
+    check(len(results) == len(lines), f"{len(results)} result lines for {len(lines)} operations")
+    for want, line in zip(expected, results):
+        if want is None:
+            continue
+        sequence, op, top, inverse, points = want
+        values = np.array([float(x) for x in line.split()])
+        if points is not None:
+            close(values, points, 1e-3, "view to world and pick ray", sequence)
+            continue
+        close(values[:12], top.ravel(), 1e-4, f"top after {op}", sequence)
+        close(values[12:], inverse.ravel(), 1e-4, f"inverse projection after {op}", sequence)
+        product = full(values[12:].reshape(3, 4)) @ full(values[:12].reshape(3, 4)) if op.split()[1] == "0" else None
+        if product is not None:
+            close(product[:3], np.eye(4)[:3], 1e-4, f"inverse x projection after {op}", sequence)
+    return summary("stacks")
+
+
 def main():
+    if len(sys.argv) >= 3 and sys.argv[1] == "--stacks":
+        return check_stacks(*((sys.argv[2], sys.argv[3]) if len(sys.argv) == 4 else ("", sys.argv[2])))
     if len(sys.argv) < 3 or sys.argv[1] != "--run":
         print(__doc__)
         return 2

@@ -47,21 +47,10 @@ void Convert(void * dst, ImgFormat dstFormat, const void * src, ImgFormat srcFor
                   nullptr);
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// Megapixels per second of ours and of the reference, taking turns.
+// Megapixels per second of ours and of the reference, interleaved.
 template <class Ours, class Ref>
 void Compare(const std::string & name, Ours ours, Ref ref) {
-    std::vector<double> a, b;
-    const double megapixels = double(kSide) * kSide / 1e6;
-    for (int round = 0; round < 9; ++round) {
-        a.push_back(megapixels / BenchMedianSeconds(3, ours));
-        b.push_back(megapixels / BenchMedianSeconds(3, ref));
-    }
-    BenchPrint(name.c_str(), Median(a), Median(b), "Mpixel/s", Median(a) / Median(b));
+    BenchCompareRate(name, double(kSide) * kSide / 1e6, "Mpixel/s", ours, ref);
 }
 
 void Decoders(const Level & level) {

@@ -2,6 +2,7 @@
 // through which a back end pulls core data while it interprets. The stream never leaves the
 // process: records that carry an address hold a real pointer (4 bytes on i686, 8 elsewhere).
 #pragma once
+#include "Engine/Gr/GrMatrix.h"
 #include "Os/OsStr.h"
 
 #include <cstdint>
@@ -350,10 +351,14 @@ struct DdiCallbacks {
     DdiProc geometryGetIndexCount;                                                     // 11
     DdiProc geometryGetVertexCount;                                                    // 12
     DdiProc geometryOutputVertices;                                                    // 13
-    DdiProc fvfTransformVertices;                                                      // 14
-    DdiProc fvfConvertVertices;                                                        // 15
-    DdiProc geosetGetIndices;                                                          // 16
-    DdiProc geosetGetData;                                                             // 17
+    void (*fvfTransformVertices)(float out[], const void * src, uint32_t code, uint32_t count,
+                                 const float planes[][4]);                             // 14
+    void (*fvfConvertVertices)(void * dst, uint32_t dstCode, const void * src, uint32_t srcCode, uint32_t count,
+                               const GrMatrix4x3 * palette);                           // 15
+    void (*geosetGetIndices)(uint32_t geoset, uint32_t * indexCount, const uint16_t ** indices,
+                             uint32_t * verticesInUse);                                // 16
+    void (*geosetGetData)(uint32_t geoset, uint32_t * vertexCount, const void ** vertices,
+                          uint32_t * format);                                          // 17
     void (*idSetResident)(uint32_t device, uint32_t kind, uint32_t id);                // 18
     DdiProc modelGetInfo;                                                              // 19
     void (*perfAddCounter)(uint32_t counter, uint32_t value);                          // 20

@@ -1,5 +1,6 @@
 // The callback table that every create-device record carries.
 #include "Engine/Gr/GrDevInt.h"
+#include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrMatConst.h"
 #include "Engine/Gr/GrMaterial.h"
 #include "Engine/Gr/GrModel.h"
@@ -32,7 +33,8 @@ constexpr DdiCallbacks TABLE = {
     DdiDeviceSetOption,
     DdiDeviceSetDisplayMode,
     DdiDeviceNotifyReset,
-    DdiGeometryGetVertexFormat, Unbuilt<11>, Unbuilt<12>, Unbuilt<13>, Unbuilt<14>, Unbuilt<15>, Unbuilt<16>, Unbuilt<17>,
+    DdiGeometryGetVertexFormat, Unbuilt<11>, Unbuilt<12>, Unbuilt<13>, GrFvfTransformVertices,
+    GrFvfConvertVertices, DdiGeosetGetIndices, DdiGeosetGetData,
     GrIdSetResident,
     Unbuilt<19>,
     GrPerfAddCounter,

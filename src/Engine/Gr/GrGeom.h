@@ -1,42 +1,24 @@
 // Graphics geometry and effects: what the graphics core calls of models and transforms.
 #pragma once
-#include "Engine/Gr/GrMatrix.h"
+#include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrTrans.h"
 
 #include <cstdint>
 #include <vector>
-
-class GrIdObject;
 
 struct GrSphere {
     Vec3  centre;
     float radius;
 };
 
-constexpr uint32_t GR_TRANSFORM_WORLD = 2;
-
 // Drops the references the render queue holds on models for a device.
 void GrModelReleaseQueue(uint32_t deviceId);
-// The triangles of a geometry set; 0 for an id that names none.
-uint32_t GrGeosetGetTriangleCount(uint32_t geosetId);
-// Releases the shared view state of the transform stacks (the last device is gone).
-void GrTransformReleaseView();
-// The top matrix of a transform stack.
-const GrMatrix4x3 & GrTransformGetTop(uint32_t stack);
-// Whether a bounding sphere reaches into the box between two corners.
-bool GrBoundTest(const GrSphere & sphere, const Vec3 & boxMin, const Vec3 & boxMax);
 
 // Vertex format of five floats per vertex: x, y, z, u, v.
 constexpr uint32_t GR_VERTEX_XYZ_UV = 257;
 
-// A geometry set of vertices and 16-bit indices, holding one reference for the caller.
-GrIdObject * GrGeosetAllocObject(uint32_t vertexCount, uint32_t format, const void * vertices, uint32_t indexCount,
-                                 const uint16_t indices[], uint32_t);
-
 #ifdef OV_DEV
-// Test seam of the stand-in: the matrix GrTransformGetTop answers for a stack.
-void GrTransformTestSetTop(uint32_t stack, const GrMatrix4x3 & matrix);
-
-// Test seam of the stand-in: what a geometry set was made from.
+// Test seam: a geometry set of five floats per vertex as the font tests read it.
 struct GrGeosetTestData {
     uint32_t              format;
     std::vector<float>    vertices;

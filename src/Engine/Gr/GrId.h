@@ -34,6 +34,7 @@ public:
 
 private:
     friend void GrObjectReleaseId(GrIdObject * object);
+    friend void GrObjectRegister(GrIdObject * object, GrObjectKind kind);
     uint32_t m_id = GR_ID_NONE;
     int32_t  m_kind = GR_KIND_NONE;
 };
@@ -46,6 +47,8 @@ GrIdObject * GrObjectFromId(GrObjectKind kind, uint32_t id);
 GrIdObject * GrObjectFindId(GrObjectKind kind, uint32_t id);
 // Tells every back end to drop its resource, returns the id and leaves the object without one.
 void         GrObjectReleaseId(GrIdObject * object);
+// Gives an object without an id (a pooled one) a new id of the kind.
+void         GrObjectRegister(GrIdObject * object, GrObjectKind kind);
 
 // A changed rectangle of a texture.
 struct GrIdRect {

@@ -1,5 +1,6 @@
 // The device's 32 light slots: lights chosen for a model are bound to them, least recently
 // bound slot first, and a light is sent only when its binding is new.
+#include "Engine/Gr/GrBound.h"
 #include "Engine/Gr/GrLightInt.h"
 #include "Engine/Gr/GrPerfInt.h"
 #include "Engine/Gr/GrDevInt.h"
@@ -62,7 +63,8 @@ bool Reaches(const CIGrLight * light, const GrSphere & sphere) {
         return true;
     const Vec3 & p = light->vector;
     float far = light->farRange;
-    return GrBoundTest(sphere, {p.x - far, p.y - far, p.z - far}, {p.x + far, p.y + far, p.z + far});
+    GrBoundVolume volume = {sphere.centre, sphere.radius, {sphere.radius, sphere.radius, sphere.radius}};
+    return GrBoundTest(volume, {p.x - far, p.y - far, p.z - far}, {p.x + far, p.y + far, p.z + far});
 }
 
 struct Choice {

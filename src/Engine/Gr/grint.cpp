@@ -85,3 +85,10 @@ void GrObjectReleaseId(GrIdObject * object) {
     object->m_id = GR_ID_NONE;
     object->m_kind = GR_KIND_NONE;
 }
+
+void GrObjectRegister(GrIdObject * object, GrObjectKind kind) {
+    ASSERT(object->m_id == GR_ID_NONE && object->m_kind == GR_KIND_NONE);
+    ASSERT(kind >= 0 && kind < GR_KIND_NONE);
+    object->m_kind = kind;
+    object->m_id = IdMgrAdd(IGrint::Tables().Get(kind), object);
+}

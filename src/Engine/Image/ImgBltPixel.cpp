@@ -6,9 +6,9 @@
 #include "Engine/Image/ImgPixelIo.h"
 #include "Engine/Image/ImgPrec.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 // Called from the registry so that this file's converters are always linked.
 void ImgBltPixelKernelsLink() {}
@@ -19,27 +19,28 @@ uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
     return a << 24 | r << 16 | g << 8 | b;
 }
 
-uint32_t Key565(uint32_t c) {
-    return ImgPrecReduce8To5[c >> 16 & 0xFF] << 11 | ImgPrecReduce8To6[c >> 8 & 0xFF] << 5 |
-           ImgPrecReduce8To5[c & 0xFF];
-}
-
 // ---- Into "ARGB 8888" ----
 uint32_t FromXrgb8888(uint32_t v) { return v | 0xFF000000; }
+// The channel rules written out rather than looked up, so that the runs vectorise.
+uint32_t Expand4(uint32_t v) { return ImgPrecExpand(v, 4, 8); }
+uint32_t Expand5(uint32_t v) { return ImgPrecExpand(v, 5, 8); }
+uint32_t Reduce4(uint32_t v) { return ImgPrecReduce(v, 8, 4); }
+uint32_t Reduce5(uint32_t v) { return ImgPrecReduce(v, 8, 5); }
+
 uint32_t FromArgb4444(uint32_t v) {
-    return Argb(ImgPrecExpand4To8[v >> 12], ImgPrecExpand4To8[v >> 8 & 15], ImgPrecExpand4To8[v >> 4 & 15],
-                ImgPrecExpand4To8[v & 15]);
+    return Argb(Expand4(v >> 12), Expand4(v >> 8 & 15), Expand4(v >> 4 & 15), Expand4(v & 15));
 }
 uint32_t FromArgb1555(uint32_t v) {
-    return Argb(v & 0x8000 ? 255 : 0, ImgPrecExpand5To8[v >> 10 & 31], ImgPrecExpand5To8[v >> 5 & 31],
-                ImgPrecExpand5To8[v & 31]);
+    return Argb(v & 0x8000 ? 255 : 0, Expand5(v >> 10 & 31), Expand5(v >> 5 & 31), Expand5(v & 31));
 }
 uint32_t FromRgb888(uint32_t v) { return v | 0xFF000000; }
+// The channels in their own bytes, each widened by its top bits, in one word.
 uint32_t FromRgb565(uint32_t v) {
-    return Argb(255, ImgPrecExpand5To8[v >> 11], ImgPrecExpand6To8[v >> 5 & 63], ImgPrecExpand5To8[v & 31]);
+    const uint32_t x = (v & 0xF800) << 8 | (v & 0x07E0) << 5 | (v & 0x1F) << 3;
+    return 0xFF000000 | x | (x >> 5 & 0x070007) | (x >> 6 & 0x000300);
 }
 uint32_t FromRgb555(uint32_t v) {
-    return Argb(255, ImgPrecExpand5To8[v >> 10 & 31], ImgPrecExpand5To8[v >> 5 & 31], ImgPrecExpand5To8[v & 31]);
+    return Argb(255, Expand5(v >> 10 & 31), Expand5(v >> 5 & 31), Expand5(v & 31));
 }
 uint32_t FromAl88(uint32_t v) { return Argb(v >> 8, v & 0xFF, v & 0xFF, v & 0xFF); }
 uint32_t FromAl44(uint32_t v) {
@@ -68,18 +69,19 @@ uint32_t FromR32f(uint32_t v) {
 // ---- From "ARGB 8888" ----
 uint32_t ToXrgb8888(uint32_t c) { return c; }
 uint32_t ToArgb4444(uint32_t c) {
-    return ImgPrecReduce8To4[c >> 24] << 12 | ImgPrecReduce8To4[c >> 16 & 0xFF] << 8 |
-           ImgPrecReduce8To4[c >> 8 & 0xFF] << 4 | ImgPrecReduce8To4[c & 0xFF];
+    return Reduce4(c >> 24) << 12 | Reduce4(c >> 16 & 0xFF) << 8 | Reduce4(c >> 8 & 0xFF) << 4 | Reduce4(c & 0xFF);
 }
 uint32_t ToArgb1555(uint32_t c) {
-    return (c >> 24 >= 128) << 15 | ImgPrecReduce8To5[c >> 16 & 0xFF] << 10 | ImgPrecReduce8To5[c >> 8 & 0xFF] << 5 |
-           ImgPrecReduce8To5[c & 0xFF];
+    return (c >> 24 >= 128) << 15 | Reduce5(c >> 16 & 0xFF) << 10 | Reduce5(c >> 8 & 0xFF) << 5 | Reduce5(c & 0xFF);
 }
 uint32_t ToRgb888(uint32_t c) { return c & 0xFFFFFF; }
-uint32_t ToRgb565(uint32_t c) { return Key565(c); }
+// The rounding reduction of all three bytes at once: no byte borrows or carries into the next.
+uint32_t ToRgb565(uint32_t c) {
+    const uint32_t t = c - (c >> 5 & 0x070007) - (c >> 6 & 0x000300) + 0x040204;
+    return (t >> 8 & 0xF800) | (t >> 5 & 0x07E0) | (t >> 3 & 0x001F);
+}
 uint32_t ToRgb555(uint32_t c) {
-    return ImgPrecReduce8To5[c >> 16 & 0xFF] << 10 | ImgPrecReduce8To5[c >> 8 & 0xFF] << 5 |
-           ImgPrecReduce8To5[c & 0xFF];
+    return Reduce5(c >> 16 & 0xFF) << 10 | Reduce5(c >> 8 & 0xFF) << 5 | Reduce5(c & 0xFF);
 }
 uint32_t ToL8(uint32_t c) { return ImgLumFromArgb(c); }
 uint32_t ToA8(uint32_t c) { return c >> 24; }
@@ -90,65 +92,74 @@ uint32_t A8ToArgb4444(uint32_t v) { return ImgPrecReduce8To4[v] << 12 | 0x0FFF; 
 uint32_t L8ToRgb565(uint32_t v) { return ImgPrecReduce8To5[v] << 11 | ImgPrecReduce8To6[v] << 5 | ImgPrecReduce8To5[v]; }
 
 using PixelRule = uint32_t (*)(uint32_t);
-// A rule applied over a run of pixels in place; one call per run lets the rule be inlined.
-using RunRule = void (*)(uint32_t words[], uint32_t count);
+// A rule applied over a row of pixels.
+using RowRule = void (*)(uint8_t * dst, const uint8_t * src, uint32_t width);
 
-template <PixelRule rule>
-void Run(uint32_t words[], uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i)
-        words[i] = rule(words[i]);
+template <uint32_t bytes>
+uint32_t Load(const uint8_t * p) {
+    if constexpr (bytes == 2)
+        return ImgLoad16(p);
+    else if constexpr (bytes == 4)
+        return ImgLoad32(p);
+    else
+        return ImgPixelLoad(p, bytes);
 }
 
-constexpr uint32_t kRun = 256;
-
-void LoadRun(uint32_t words[], const uint8_t * p, uint32_t count, uint32_t bytes) {
-    if (bytes == 4) {
-        std::memcpy(words, p, size_t(count) * 4);
-        return;
+template <uint32_t bytes>
+void Store(uint8_t * p, uint32_t v) {
+    if constexpr (bytes == 4) {
+        ImgStore32(p, v);
+    } else if constexpr (bytes == 2) {
+        const uint16_t w = uint16_t(v);
+        std::memcpy(p, &w, 2);
+    } else {
+        ImgPixelStore(p, bytes, v);
     }
-    for (uint32_t i = 0; i < count; ++i, p += bytes)
-        words[i] = bytes == 2 ? uint32_t(p[0] | p[1] << 8) : ImgPixelLoad(p, bytes);
 }
 
-void StoreRun(uint8_t * p, const uint32_t words[], uint32_t count, uint32_t bytes) {
-    if (bytes == 4) {
-        std::memcpy(p, words, size_t(count) * 4);
-        return;
+// Pixel sizes and the rule fixed at compile time, so that the loop inlines it and vectorises.
+template <PixelRule rule, uint32_t dstBytes, uint32_t srcBytes>
+void Row(uint8_t * dst, const uint8_t * src, uint32_t width) {
+    for (uint32_t x = 0; x < width; ++x)
+        Store<dstBytes>(dst + size_t(x) * dstBytes, rule(Load<srcBytes>(src + size_t(x) * srcBytes)));
+}
+
+// ToRgb565 eight pixels at a time: blue and red placed by one multiply-add, the words packed
+// with signed saturation after moving them into its range. The Image library assumes SSE2 on
+// both targets.
+void RowToRgb565(uint8_t * dst, const uint8_t * src, uint32_t width) {
+    const __m128i low3 = _mm_set1_epi32(0x070007), low2 = _mm_set1_epi32(0x300), half = _mm_set1_epi32(0x040204);
+    const __m128i blueRed = _mm_set1_epi32(0x1F001F), green = _mm_set1_epi32(0x7E0);
+    const __m128i place = _mm_set1_epi32(2048 << 16 | 1), bias = _mm_set1_epi32(0x8000);
+    auto reduce = [&](__m128i c) {
+        __m128i t = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(c, 5), low3), _mm_and_si128(_mm_srli_epi32(c, 6), low2));
+        t = _mm_add_epi32(_mm_sub_epi32(c, t), half);
+        __m128i v = _mm_madd_epi16(_mm_and_si128(_mm_srli_epi32(t, 3), blueRed), place);
+        return _mm_sub_epi32(_mm_or_si128(v, _mm_and_si128(_mm_srli_epi32(t, 5), green)), bias);
+    };
+    uint32_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        __m128i a = reduce(_mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 4 * size_t(x))));
+        __m128i b = reduce(_mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 4 * size_t(x) + 16)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 2 * size_t(x)),
+                         _mm_xor_si128(_mm_packs_epi32(a, b), _mm_set1_epi16(int16_t(0x8000))));
     }
-    for (uint32_t i = 0; i < count; ++i, p += bytes) {
-        if (bytes == 2) {
-            p[0] = uint8_t(words[i]);
-            p[1] = uint8_t(words[i] >> 8);
-        } else {
-            ImgPixelStore(p, bytes, words[i]);
-        }
-    }
+    Row<ToRgb565, 2, 4>(dst + 2 * size_t(x), src + 4 * size_t(x), width - x);
 }
 
 // One pixel rule applied over the rows.
 class CPixelConverter : public ImgBltConverter {
 public:
-    CPixelConverter(ImgFormat target, ImgFormat source, RunRule rule)
-        : ImgBltConverter(target, source, 0), m_rule(rule),
-          m_dstBytes(ImgFmtBitsPerPixel(target) / 8), m_srcBytes(ImgFmtBitsPerPixel(source) / 8) {}
+    CPixelConverter(ImgFormat target, ImgFormat source, RowRule rule)
+        : ImgBltConverter(target, source, 0), m_rule(rule) {}
     void Convert(uint8_t * dst, const uint32_t *, const uint8_t *, uint32_t dstPitch, const uint8_t * src,
                  const uint32_t *, uint32_t srcPitch, ImgSize size) const override {
-        // A run of pixels at a time: the loads and stores unpack whole runs of their width.
-        uint32_t words[kRun];
-        for (uint32_t y = 0; y < size.height; ++y, dst += dstPitch, src += srcPitch) {
-            for (uint32_t x = 0; x < size.width; x += kRun) {
-                uint32_t count = std::min(kRun, size.width - x);
-                LoadRun(words, src + size_t(x) * m_srcBytes, count, m_srcBytes);
-                m_rule(words, count);
-                StoreRun(dst + size_t(x) * m_dstBytes, words, count, m_dstBytes);
-            }
-        }
+        for (uint32_t y = 0; y < size.height; ++y, dst += dstPitch, src += srcPitch)
+            m_rule(dst, src, size.width);
     }
 
 private:
-    RunRule   m_rule;
-    uint32_t  m_dstBytes;
-    uint32_t  m_srcBytes;
+    RowRule m_rule;
 };
 
 // Palette indices mapped through the source palette, kept whole or as its colour bytes.
@@ -179,32 +190,33 @@ public:
         for (uint32_t y = 0; y < size.height; ++y, dst += dstPitch, src += srcPitch) {
             for (uint32_t x = 0; x < size.width; ++x) {
                 uint32_t c = ImgPixelLoad(src + 4 * x, 4);
-                dst[x] = c >> 24 >= 128 ? lookup[Key565(c)] : lookup[65536];
+                dst[x] = c >> 24 >= 128 ? lookup[ToRgb565(c)] : lookup[65536];
             }
         }
     }
 };
 
 const CPixelConverter s_toArgb[] = {
-    {IMG_ARGB_8888, IMG_XRGB_8888, Run<FromXrgb8888>}, {IMG_ARGB_8888, IMG_ARGB_4444, Run<FromArgb4444>},
-    {IMG_ARGB_8888, IMG_ARGB_1555, Run<FromArgb1555>}, {IMG_ARGB_8888, IMG_RGB_888, Run<FromRgb888>},
-    {IMG_ARGB_8888, IMG_RGB_565, Run<FromRgb565>},     {IMG_ARGB_8888, IMG_RGB_555, Run<FromRgb555>},
-    {IMG_ARGB_8888, IMG_AL_88, Run<FromAl88>},         {IMG_ARGB_8888, IMG_AL_44, Run<FromAl44>},
-    {IMG_ARGB_8888, IMG_AL_8, Run<FromAl8>},           {IMG_ARGB_8888, IMG_L_8, Run<FromL8>},
-    {IMG_ARGB_8888, IMG_A_8, Run<FromA8>},             {IMG_ARGB_8888, IMG_R_32F, Run<FromR32f>},
-    {IMG_ARGB_8888, IMG_VU_88, Run<FromVu88>},
+    {IMG_ARGB_8888, IMG_XRGB_8888, Row<FromXrgb8888, 4, 4>}, {IMG_ARGB_8888, IMG_ARGB_4444, Row<FromArgb4444, 4, 2>},
+    {IMG_ARGB_8888, IMG_ARGB_1555, Row<FromArgb1555, 4, 2>}, {IMG_ARGB_8888, IMG_RGB_888, Row<FromRgb888, 4, 3>},
+    {IMG_ARGB_8888, IMG_RGB_565, Row<FromRgb565, 4, 2>},     {IMG_ARGB_8888, IMG_RGB_555, Row<FromRgb555, 4, 2>},
+    {IMG_ARGB_8888, IMG_AL_88, Row<FromAl88, 4, 2>},         {IMG_ARGB_8888, IMG_AL_44, Row<FromAl44, 4, 1>},
+    {IMG_ARGB_8888, IMG_AL_8, Row<FromAl8, 4, 1>},           {IMG_ARGB_8888, IMG_L_8, Row<FromL8, 4, 1>},
+    {IMG_ARGB_8888, IMG_A_8, Row<FromA8, 4, 1>},             {IMG_ARGB_8888, IMG_R_32F, Row<FromR32f, 4, 4>},
+    {IMG_ARGB_8888, IMG_VU_88, Row<FromVu88, 4, 2>},
 };
 const CPixelConverter s_fromArgb[] = {
-    {IMG_XRGB_8888, IMG_ARGB_8888, Run<ToXrgb8888>}, {IMG_ARGB_4444, IMG_ARGB_8888, Run<ToArgb4444>},
-    {IMG_ARGB_1555, IMG_ARGB_8888, Run<ToArgb1555>}, {IMG_RGB_888, IMG_ARGB_8888, Run<ToRgb888>},
-    {IMG_RGB_565, IMG_ARGB_8888, Run<ToRgb565>},     {IMG_RGB_555, IMG_ARGB_8888, Run<ToRgb555>},
-    {IMG_AL_88, IMG_ARGB_8888, Run<ImgLumAlpha88FromArgb>}, {IMG_AL_44, IMG_ARGB_8888, Run<ImgLumAlpha44FromArgb>},
-    {IMG_AL_8, IMG_ARGB_8888, Run<ToL8>},            {IMG_L_8, IMG_ARGB_8888, Run<ToL8>},
-    {IMG_A_8, IMG_ARGB_8888, Run<ToA8>},             {IMG_VU_88, IMG_ARGB_8888, Run<ToVu88>},
+    {IMG_XRGB_8888, IMG_ARGB_8888, Row<ToXrgb8888, 4, 4>}, {IMG_ARGB_4444, IMG_ARGB_8888, Row<ToArgb4444, 2, 4>},
+    {IMG_ARGB_1555, IMG_ARGB_8888, Row<ToArgb1555, 2, 4>}, {IMG_RGB_888, IMG_ARGB_8888, Row<ToRgb888, 3, 4>},
+    {IMG_RGB_565, IMG_ARGB_8888, RowToRgb565},              {IMG_RGB_555, IMG_ARGB_8888, Row<ToRgb555, 2, 4>},
+    {IMG_AL_88, IMG_ARGB_8888, Row<ImgLumAlpha88FromArgb, 2, 4>},
+    {IMG_AL_44, IMG_ARGB_8888, Row<ImgLumAlpha44FromArgb, 1, 4>},
+    {IMG_AL_8, IMG_ARGB_8888, Row<ToL8, 1, 4>},            {IMG_L_8, IMG_ARGB_8888, Row<ToL8, 1, 4>},
+    {IMG_A_8, IMG_ARGB_8888, Row<ToA8, 1, 4>},             {IMG_VU_88, IMG_ARGB_8888, Row<ToVu88, 2, 4>},
 };
 const CPixelConverter s_direct[] = {
-    {IMG_ARGB_4444, IMG_A_8, Run<A8ToArgb4444>},
-    {IMG_RGB_565, IMG_L_8, Run<L8ToRgb565>},
+    {IMG_ARGB_4444, IMG_A_8, Row<A8ToArgb4444, 2, 1>},
+    {IMG_RGB_565, IMG_L_8, Row<L8ToRgb565, 2, 1>},
 };
 const CPaletteConverter s_p8ToArgb(IMG_ARGB_8888);
 const CPaletteConverter s_p8ToRgb888(IMG_RGB_888);

@@ -72,6 +72,7 @@ struct Masked {
     int32_t  valid[kPixels];    // all bits set in the slots of pixels
     uint8_t  position[kPixels];
     uint32_t outside;           // index 3 at every pixel left out
+    bool     uniform;           // every pixel of the count has the same colour
     int32_t  sum[3];            // blue, green and red summed over the pixels
 };
 
@@ -91,10 +92,16 @@ struct Fit {
     double sumP, meanP, spp;
 };
 
-Fit FitAxis(const uint32_t p[], uint32_t count) {
-    double sumP = 0;
+// Sums of components in integers: every partial sum is below 2^53, so it is the double sum exactly.
+double Sum(const uint32_t v[], uint32_t count) {
+    uint64_t sum = 0;
     for (uint32_t i = 0; i < count; ++i)
-        sumP += p[i];
+        sum += v[i];
+    return double(sum);
+}
+
+Fit FitAxis(const uint32_t p[], uint32_t count) {
+    double sumP = Sum(p, count);
     double meanP = sumP / count;
     double spp = 0;
     for (uint32_t i = 0; i < count; ++i)
@@ -103,11 +110,9 @@ Fit FitAxis(const uint32_t p[], uint32_t count) {
 }
 
 Line FitLine(const Fit & axis, const uint32_t p[], const uint32_t q[], uint32_t count) {
-    double sumQ = 0, spq = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        sumQ += q[i];
+    double sumQ = Sum(q, count), spq = 0;
+    for (uint32_t i = 0; i < count; ++i)
         spq += q[i] * (p[i] - axis.meanP);
-    }
     if (axis.spp >= 1) {
         double slope = spq / axis.spp;
         if (slope >= -100 && slope <= 100)
@@ -125,9 +130,13 @@ uint32_t Evaluate(const Line & line, uint32_t p) {
 void FitEndpoints(uint32_t pair[2], const Masked & block) {
     uint32_t count = block.count;
     uint32_t low[3], high[3];
+    // Over all sixteen slots: those past the count repeat a pixel.
     for (int c = 0; c < 3; ++c) {
-        low[c] = *std::min_element(block.comp[c], block.comp[c] + count);
-        high[c] = *std::max_element(block.comp[c], block.comp[c] + count);
+        low[c] = high[c] = block.comp[c][0];
+        for (uint32_t i = 1; i < kPixels; ++i) {
+            low[c] = std::min(low[c], block.comp[c][i]);
+            high[c] = std::max(high[c], block.comp[c][i]);
+        }
     }
     uint32_t extent[3] = {2 * (high[0] - low[0]), high[1] - low[1], high[2] - low[2]};
     int main = 0;
@@ -167,16 +176,35 @@ struct Trial {
     ImgDxtRgb palette[4];
 };
 
-Trial AssignIndices(const uint32_t pair[2], const Masked & block, uint32_t bound) {
-    if (pair[0] != pair[1])
-        ASSERT((pair[0] > pair[1]) == (block.count == kPixels));
+// The candidate count fixed at compile time, so that the loop over them unrolls into registers.
+template <uint32_t candidates>
+Trial AssignIndicesOf(const uint32_t pair[2], const Masked & block, uint32_t bound) {
     Trial trial;
     ColorPalette(trial.palette, pair[0], pair[1]);
-    uint32_t candidates = block.count == kPixels ? 4 : 3;
-    __m128i entryY[4], entryCb[4], entryCr[4];
+    ImgDxtYcc entries[candidates];
     for (uint32_t k = 0; k < candidates; ++k) {
         const ImgDxtRgb & rgb = trial.palette[k];
-        ImgDxtYcc e = ImgDxtRgbToYcc(rgb.r, rgb.g, rgb.b);
+        entries[k] = ImgDxtRgbToYcc(rgb.r, rgb.g, rgb.b);
+    }
+    if (block.uniform) {
+        // One colour throughout: every pixel takes the same entry, at the same distance.
+        uint32_t nearest = 0, which = 0;
+        for (uint32_t k = 0; k < candidates; ++k) {
+            const ImgDxtYcc & e = entries[k];
+            auto diff = [](uint32_t a, uint32_t b) { return a > b ? a - b : b - a; };
+            uint32_t d = 2 * diff(block.comp[0][0], e.y) + diff(block.comp[1][0], e.cb) + diff(block.comp[2][0], e.cr);
+            if (k == 0 || d < nearest) {
+                nearest = d;
+                which = k;
+            }
+        }
+        trial.error = nearest * block.count;
+        std::memset(trial.entry, int(which), sizeof trial.entry);
+        return trial;
+    }
+    __m128i entryY[4], entryCb[4], entryCr[4];
+    for (uint32_t k = 0; k < candidates; ++k) {
+        const ImgDxtYcc & e = entries[k];
         entryY[k] = _mm_set1_epi32(int32_t(e.y));
         entryCb[k] = _mm_set1_epi32(int32_t(e.cb));
         entryCr[k] = _mm_set1_epi32(int32_t(e.cr));
@@ -211,6 +239,12 @@ Trial AssignIndices(const uint32_t pair[2], const Masked & block, uint32_t bound
     return trial;
 }
 
+Trial AssignIndices(const uint32_t pair[2], const Masked & block, uint32_t bound) {
+    if (pair[0] != pair[1])
+        ASSERT((pair[0] > pair[1]) == (block.count == kPixels));
+    return block.count == kPixels ? AssignIndicesOf<4>(pair, block, bound) : AssignIndicesOf<3>(pair, block, bound);
+}
+
 // The index word of a trial, and the residual pixel minus entry summed per channel (blue,
 // green, red) over the pixels.
 uint32_t IndexWord(const Trial & trial, const Masked & block) {
@@ -221,9 +255,13 @@ uint32_t IndexWord(const Trial & trial, const Masked & block) {
 }
 
 void Residual(int32_t residual[3], const Trial & trial, const Masked & block) {
-    int32_t uses[4] = {0, 0, 0, 0};
+    // The four counts as 16-bit fields of one sum: no count waits on the previous increment.
+    uint64_t counts = 0;
     for (uint32_t i = 0; i < block.count; ++i)
-        ++uses[trial.entry[i]];
+        counts += uint64_t(1) << (16 * trial.entry[i]);
+    int32_t uses[4];
+    for (int k = 0; k < 4; ++k)
+        uses[k] = int32_t(counts >> (16 * k) & 0xFFFF);
     for (int c = 0; c < 3; ++c)
         residual[c] = block.sum[c];
     for (int k = 0; k < 4; ++k) {
@@ -328,6 +366,7 @@ void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uin
     Masked block;  // filled below: the pixel slots up to 16, the rest now
     block.count = 0;
     block.outside = 0;
+    block.uniform = true;
     block.sum[0] = block.sum[1] = block.sum[2] = 0;
     ImgDxtYcc ycc{};
     for (uint32_t i = 0; i < kPixels; ++i) {
@@ -337,8 +376,10 @@ void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uin
             continue;
         }
         // Flat areas repeat their colour: convert it once.
-        if (block.count == 0 || (p ^ pixels[block.position[block.count - 1]]) & 0xFFFFFF)
+        if (block.count == 0 || (p ^ pixels[block.position[block.count - 1]]) & 0xFFFFFF) {
+            block.uniform = block.count == 0;
             ycc = ImgDxtRgbToYcc(Red(p), Green(p), Blue(p));
+        }
         block.comp[0][block.count] = ycc.y;
         block.comp[1][block.count] = ycc.cb;
         block.comp[2][block.count] = ycc.cr;

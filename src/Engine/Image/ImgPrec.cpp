@@ -108,17 +108,9 @@ const uint32_t ImgPrecReduce8To6[256] = {
 
 namespace IImgPrec {
 
-uint32_t Expand(uint32_t v, uint32_t from, uint32_t to) {
-    return (v << (to - from)) | (v >> (2 * from - to));
-}
-
-uint32_t Reduce(uint32_t v, uint32_t from, uint32_t to) {
-    return (v - (v >> to) + (1u << (from - to - 1))) >> (from - to);
-}
-
 void Check(const uint32_t table[], uint32_t from, uint32_t to) {
     for (uint32_t v = 0; v < (1u << from); ++v)
-        ASSERT(table[v] == (to > from ? Expand(v, from, to) : Reduce(v, from, to)));
+        ASSERT(table[v] == (to > from ? ImgPrecExpand(v, from, to) : ImgPrecReduce(v, from, to)));
 }
 
 struct CCheck {

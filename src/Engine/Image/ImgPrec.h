@@ -3,6 +3,14 @@
 #pragma once
 #include <cstdint>
 
+// The rules of the tables, for kernels the compiler vectorises (a table lookup per channel stops it).
+constexpr uint32_t ImgPrecExpand(uint32_t v, uint32_t from, uint32_t to) {
+    return (v << (to - from)) | (v >> (2 * from - to));
+}
+constexpr uint32_t ImgPrecReduce(uint32_t v, uint32_t from, uint32_t to) {
+    return (v - (v >> to) + (1u << (from - to - 1))) >> (from - to);
+}
+
 extern const uint32_t ImgPrecExpand4To5[16];
 extern const uint32_t ImgPrecExpand4To6[16];
 extern const uint32_t ImgPrecExpand4To8[16];

@@ -158,14 +158,11 @@ TEST_F(GrLight, PartitionedPointLights) {
     EXPECT_EQ(std::popcount(Choose(object, {{500, 500, 0}, 10})), 1);
     EXPECT_EQ(std::popcount(Choose(object, {{100, 900, 0}, 10})), 2);
     // With a transform: the world matrix moves it back.
-    GrMatrix4x3 world;
-    GrMatrixSetIdentity(&world);
-    world.m[0][3] = 400;
-    world.m[1][3] = -400;
-    GrTransformTestSetTop(GR_TRANSFORM_WORLD, world);
+    GrTransformPush(GR_TRANSFORM_WORLD);
+    GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
+    GrTransformTranslate(GR_TRANSFORM_WORLD, {400, -400, 0});
     GrLightSetPosition(near, {100, 900, 0}, true);
-    GrMatrixSetIdentity(&world);
-    GrTransformTestSetTop(GR_TRANSFORM_WORLD, world);
+    GrTransformPop(GR_TRANSFORM_WORLD, 1);
     EXPECT_EQ(std::popcount(Choose(object, {{500, 500, 0}, 10})), 2);
 }
 

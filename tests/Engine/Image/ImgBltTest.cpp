@@ -81,6 +81,58 @@ TEST(ImgBlt, NarrowingUndoesWidening) {
     }
 }
 
+// The converters compute the channel rules in place of the precision tables: every 16-bit
+// value widens, and every channel value narrows, as the tables say.
+TEST(ImgBlt, SixteenBitLayoutsFollowTheTables) {
+    static const uint32_t * const e4 = ImgPrecExpand4To8;
+    static const uint32_t * const e5 = ImgPrecExpand5To8;
+    static const uint32_t * const r4 = ImgPrecReduce8To4;
+    static const uint32_t * const r5 = ImgPrecReduce8To5;
+    const struct {
+        ImgFormat format;
+        uint32_t (*widen)(uint32_t);
+        uint32_t (*narrow)(uint32_t a, uint32_t r, uint32_t g, uint32_t b);
+    } layouts[] = {
+        {IMG_ARGB_4444,
+         [](uint32_t v) { return e4[v >> 12] << 24 | e4[v >> 8 & 15] << 16 | e4[v >> 4 & 15] << 8 | e4[v & 15]; },
+         [](uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return r4[a] << 12 | r4[r] << 8 | r4[g] << 4 | r4[b]; }},
+        {IMG_ARGB_1555,
+         [](uint32_t v) { return (v >> 15) * 0xFF000000 | e5[v >> 10 & 31] << 16 | e5[v >> 5 & 31] << 8 | e5[v & 31]; },
+         [](uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+             return (a >= 128) << 15 | r5[r] << 10 | r5[g] << 5 | r5[b];
+         }},
+        {IMG_RGB_565,
+         [](uint32_t v) { return 0xFF000000 | e5[v >> 11] << 16 | ImgPrecExpand6To8[v >> 5 & 63] << 8 | e5[v & 31]; },
+         [](uint32_t, uint32_t r, uint32_t g, uint32_t b) { return r5[r] << 11 | ImgPrecReduce8To6[g] << 5 | r5[b]; }},
+        {IMG_RGB_555,
+         [](uint32_t v) { return 0xFF000000 | e5[v >> 10 & 31] << 16 | e5[v >> 5 & 31] << 8 | e5[v & 31]; },
+         [](uint32_t, uint32_t r, uint32_t g, uint32_t b) { return r5[r] << 10 | r5[g] << 5 | r5[b]; }},
+    };
+    std::vector<uint16_t> all(65536);
+    for (uint32_t i = 0; i < 65536; ++i)
+        all[i] = uint16_t(i);
+    // Every channel takes every value, against differing neighbours.
+    std::vector<uint32_t> argb;
+    for (uint32_t v = 0; v < 256; ++v) {
+        for (uint32_t k : {0u, 85u, 170u, 255u})
+            argb.push_back(v << 24 | (v ^ k) << 16 | (255 - v) << 8 | ((v + k) & 255));
+        argb.push_back((255 - v) << 24 | v << 8 | (v * 7 & 255) << 16 | (v * 13 & 255));
+    }
+    // A count that leaves a partial run at the end.
+    argb.insert(argb.end(), {0x80FF7F01, 0x7F00807F, 0xFF040307});
+    for (const auto & layout : layouts) {
+        std::vector<uint8_t> wide = ConvertPixels(IMG_ARGB_8888, layout.format, all.data(), 65536);
+        for (uint32_t i = 0; i < 65536; ++i)
+            ASSERT_EQ(Word(wide, i, 4), layout.widen(i)) << ImgFmtGetName(layout.format) << " " << i;
+        std::vector<uint8_t> narrow = ConvertPixels(layout.format, IMG_ARGB_8888, argb.data(), uint32_t(argb.size()));
+        for (uint32_t i = 0; i < argb.size(); ++i) {
+            uint32_t c = argb[i];
+            ASSERT_EQ(Word(narrow, i, 2), layout.narrow(c >> 24, c >> 16 & 255, c >> 8 & 255, c & 255))
+                << ImgFmtGetName(layout.format) << " " << std::hex << c;
+        }
+    }
+}
+
 TEST(ImgBlt, Alpha1555Threshold) {
     const uint32_t src[] = {0x7F000000, 0x80000000};
     std::vector<uint8_t> out = ConvertPixels(IMG_ARGB_1555, IMG_ARGB_8888, src, 2);

@@ -1,0 +1,20 @@
+// Which cells of a grid over the x-y plane the current view can see.
+#pragma once
+#include <cstdint>
+
+struct GrCullRow {
+    int32_t first;
+    int32_t end;  // (0, 0) for a row the view does not reach
+};
+
+struct GrCullRect {
+    int32_t firstColumn;
+    int32_t firstRow;
+    int32_t endColumn;
+    int32_t endRow;
+};
+
+// Fills `rect` with the cell range under the view's footprint and each row of firstRow..endRow
+// in `rows` with its column range. Returns `rect`.
+GrCullRect * GrCullViewGrid(float cellWidth, float cellHeight, uint32_t firstRow, uint32_t endRow, GrCullRow rows[],
+                            GrCullRect * rect);

@@ -1,0 +1,67 @@
+#include "Engine/Gr/GrCull.h"
+#include "Engine/Gr/GrView.h"
+#include "Support/TestAssert.h"
+
+namespace {
+
+// A camera at (x, y, height) looking along `forward`, with a square frustum reaching `distance`.
+class GrCull : public ::testing::Test {
+protected:
+    void Camera(const Vec3 & eye, const Vec3 & target, const Vec3 & up, float half, float distance) {
+        for (uint32_t stack : {GR_TRANSFORM_PROJECTION, GR_TRANSFORM_VIEW}) {
+            GrTransformPush(stack);
+            GrTransformLoadIdentity(stack);
+        }
+        GrTransformFrustum(GR_TRANSFORM_PROJECTION, {-half, -half, half, half}, distance);
+        GrTransformLookAt(GR_TRANSFORM_VIEW, eye, target, up);
+    }
+    void TearDown() override {
+        GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
+        GrTransformPop(GR_TRANSFORM_VIEW, 1);
+        GrTransformReleaseView();
+    }
+};
+
+} // namespace
+
+TEST_F(GrCull, StraightDownSeesTheFarRectangle) {
+    // From 10 above (50, 50), the far rectangle at the ground spans 40..60 on both axes.
+    Camera({50, 50, 10}, {50, 50, 0}, {0, 1, 0}, 10, 10);
+    GrCullRow rows[12];
+    GrCullRect rect;
+    ASSERT_EQ(GrCullViewGrid(4, 4, 8, 20, rows, &rect), &rect);
+    EXPECT_EQ(rect.firstColumn, 10);
+    EXPECT_EQ(rect.firstRow, 10);
+    EXPECT_EQ(rect.endColumn, 15);
+    EXPECT_EQ(rect.endRow, 15);
+    for (uint32_t r = 8; r < 20; ++r) {
+        const GrCullRow & row = rows[r - 8];
+        if (r < 10 || r >= 15) {
+            EXPECT_EQ(row.first | row.end, 0) << r;
+        } else {
+            EXPECT_EQ(row.first, 10) << r;
+            EXPECT_EQ(row.end, 15) << r;
+        }
+    }
+    EXPECT_ASSERTS(GrCullViewGrid(4, 4, 0, 1, nullptr, &rect));
+    EXPECT_ASSERTS(GrCullViewGrid(0, 4, 0, 0, nullptr, &rect));
+}
+
+TEST_F(GrCull, TiltedViewWidensWithDistance) {
+    // Looking north and down from (0, 0, 20): the footprint is a trapezoid widening to the north.
+    Camera({0, 0, 20}, {0, 40, 0}, {0, 0.4472136f, 0.8944272f}, 20, 60);
+    GrCullRow rows[40];
+    GrCullRect rect;
+    GrCullViewGrid(2, 2, 0, 40, rows, &rect);
+    int32_t previous = -1;
+    int rowsSeen = 0;
+    for (uint32_t r = uint32_t(std::max(rect.firstRow, 0)); r < 40 && int32_t(r) < rect.endRow; ++r) {
+        const int32_t width = rows[r].end - rows[r].first;
+        EXPECT_GE(width, previous) << r;
+        EXPECT_LE(rows[r].first, 0) << r;
+        EXPECT_GE(rows[r].end, 0) << r;
+        previous = width;
+        ++rowsSeen;
+    }
+    EXPECT_GT(rowsSeen, 5);
+}
