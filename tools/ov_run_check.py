@@ -413,18 +413,23 @@ def wait_lines(path, prefix, limit):
         time.sleep(0.1)
 
 
-def close_politely(wine_run, exe, program, limit=60):
-    """Sends the program's windows a close message (taskkill without force) until it ends: a request
-    made before the program has its window finds none. Its exit code, or None."""
+def repeat_until_ended(command, program, limit=60, env=None):
+    """Runs command every three seconds until the program ends (a request made before the program
+    has its window finds none). Its exit code, or None."""
     end = time.monotonic() + limit
     while time.monotonic() < end:
-        subprocess.run([wine_run, "taskkill", "/im", os.path.basename(exe)], timeout=60,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(command, env=env, timeout=120, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             return program.wait(timeout=3)
         except subprocess.TimeoutExpired:
             pass
     return None
+
+
+def close_politely(wine_run, exe, program, limit=60):
+    """Sends the program's windows a close message (taskkill without force) until it ends. Its exit
+    code, or None."""
+    return repeat_until_ended([wine_run, "taskkill", "/im", os.path.basename(exe)], program, limit)
 
 
 def check_archive(wine_run, exe, failures):
@@ -626,15 +631,7 @@ def check_end_of_session(wine_run, exe, failures):
                        stderr=subprocess.DEVNULL)
 
         def end_session(program):
-            end = time.monotonic() + 60
-            while time.monotonic() < end:
-                subprocess.run([wine_run, "wineboot", "--end-session"], env=env, timeout=120,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                try:
-                    return program.wait(timeout=3)
-                except subprocess.TimeoutExpired:
-                    pass
-            return None
+            return repeat_until_ended([wine_run, "wineboot", "--end-session"], program, env=env)
 
         try:
             # Once the end-session messages are answered the system may end the process before it

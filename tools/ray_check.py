@@ -15,6 +15,7 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from check_util import check, run_writer, summary  # noqa: E402
+from matrix_check import rotation  # noqa: E402
 
 SEED = 7301
 MESHES = 200
@@ -26,14 +27,6 @@ SAMPLES = 48
 
 def f32(x):
     return np.asarray(x, dtype=np.float32).astype(np.float64)
-
-
-def rotation(rng):
-    q, r = np.linalg.qr(rng.normal(size=(3, 3)))
-    q = q * np.sign(np.diag(r))
-    if np.linalg.det(q) < 0:
-        q[:, 0] = -q[:, 0]
-    return q
 
 
 def unit(v):

@@ -58,6 +58,18 @@ std::wstring ExeFolderFile(const wchar_t name[]) {
     return std::wstring(folder) + name;
 }
 
+// Asks whether UAC is on, expecting no, and gives the lines the check logged.
+std::vector<std::wstring> UacOffWithLog() {
+    LogCapture * capture = LogCaptureOpen(false);
+    EXPECT_FALSE(InIsUacEnabled());
+    std::vector<std::wstring> lines;
+    uint32_t level = 0;
+    while (const wchar_t * line = LogCaptureNext(capture, &level))
+        lines.push_back(line);
+    LogCaptureClose(capture);
+    return lines;
+}
+
 } // namespace
 
 TEST_F(InstCheckTest, NoRegisteredPathContinues) {
@@ -129,13 +141,7 @@ TEST_F(InstCheckTest, UacCheckLogsTheRegistryError) {
     uint32_t before = 0;
     const bool had = OsRegQueryDword(key, L"EnableLUA", &before);
     OsRegDeleteValue(key, L"EnableLUA");
-    LogCapture * capture = LogCaptureOpen(false);
-    EXPECT_FALSE(InIsUacEnabled());
-    std::vector<std::wstring> lines;
-    uint32_t level = 0;
-    while (const wchar_t * line = LogCaptureNext(capture, &level))
-        lines.push_back(line);
-    LogCaptureClose(capture);
+    const std::vector<std::wstring> lines = UacOffWithLog();
     if (had)
         OsRegSetDword(key, L"EnableLUA", before);
     OsRegCloseKey(key);
@@ -151,13 +157,7 @@ TEST_F(InstCheckTest, UacCheckLogsAMissingKey) {
     OsRegCloseKey(key);
     if (!OsRegDeleteKey(OsRegLocalMachine(), policy))
         GTEST_SKIP() << "the policy key has sub-keys here";
-    LogCapture * capture = LogCaptureOpen(false);
-    EXPECT_FALSE(InIsUacEnabled());
-    std::vector<std::wstring> lines;
-    uint32_t level = 0;
-    while (const wchar_t * line = LogCaptureNext(capture, &level))
-        lines.push_back(line);
-    LogCaptureClose(capture);
+    const std::vector<std::wstring> lines = UacOffWithLog();
     key = OsRegCreateKey(OsRegLocalMachine(), policy, OS_REG_ALL);
     if (had)
         OsRegSetDword(key, L"EnableLUA", before);
