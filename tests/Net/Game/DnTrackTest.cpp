@@ -31,9 +31,10 @@ TEST(DnTrack, RateFollowsTheRealClockWhileTheContextClockStandsStill) {
     EXPECT_EQ(TimeGetMs(), 100u);
     EXPECT_EQ(progress.phase, DN_PHASE_DOWNLOADING);
     EXPECT_EQ(progress.bytes, 300000u);
-    // Two intervals of 100,000 bytes, each at least 150 ms long.
+    // Two intervals of 100,000 bytes, each at least 150 ms long; the millisecond clock may read one
+    // short of a sleep, and the rate is rounded.
     EXPECT_GT(progress.rate, uint32_t(100000 / seconds));
-    EXPECT_LE(progress.rate, 100000u * 1000 / 150);
+    EXPECT_LE(progress.rate, 100000u * 1000 / 149);
 
     DnTrackEnd();
     DnEnable(wasEnabled);
