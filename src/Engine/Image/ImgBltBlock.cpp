@@ -2,25 +2,13 @@
 #include "Engine/Image/ImgBltBlock.h"
 
 #include "Base/rtl/EdError.h"
+#include "Engine/Image/ImgDxtPalette.h"
 #include "Engine/Image/ImgPixelIo.h"
-#include "Engine/Image/ImgPrec.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace IImgBltBlock {
-
-// A 565 colour widened to 8 bits per channel, in three 10-bit fields (red, green, blue), so
-// that sums of a few of them cannot carry into the next field.
-uint32_t Fields(uint32_t c) {
-    return ImgPrecExpand5To8[c >> 11] << 20 | ImgPrecExpand6To8[c >> 5 & 63] << 10 | ImgPrecExpand5To8[c & 31];
-}
-
-uint32_t FieldsToRgb(uint32_t f, uint32_t divisor) {
-    return (f >> 20 & 0x3FF) / divisor << 16 | (f >> 10 & 0x3FF) / divisor << 8 | (f & 0x3FF) / divisor;
-}
-
-constexpr uint32_t kOnes = 1u << 20 | 1u << 10 | 1u;
 
 void Indexed(uint32_t pixels[16], const uint32_t palette[4], uint32_t indices) {
     for (uint32_t i = 0; i < 16; ++i, indices >>= 2)
@@ -44,18 +32,11 @@ ImgBltBlockCodec ImgBltGetBlockCodec(ImgFormat format) {
 }
 
 void ImgBltColorPalette(const uint8_t half[8], bool oneBit, uint32_t palette[4]) {
-    using namespace IImgBltBlock;
     uint32_t c0 = half[0] | half[1] << 8, c1 = half[2] | half[3] << 8;
-    uint32_t e0 = Fields(c0), e1 = Fields(c1);
-    uint32_t alpha = oneBit ? 0xFF000000 : 0;
-    palette[0] = alpha | FieldsToRgb(e0, 1);
-    palette[1] = alpha | FieldsToRgb(e1, 1);
-    if (c0 > c1) {
-        palette[2] = alpha | FieldsToRgb(2 * e0 + e1 + kOnes, 3);
-        palette[3] = alpha | FieldsToRgb(e0 + 2 * e1 + kOnes, 3);
-    } else {
-        palette[2] = alpha | FieldsToRgb(e0 + e1 + kOnes, 2);
-        palette[3] = palette[2] & 0xFFFFFF;
+    ImgDxtColorPalette(palette, c0, c1);
+    if (oneBit) {
+        for (uint32_t k = 0; k < 4; ++k)
+            palette[k] |= k == 3 && c0 <= c1 ? 0 : 0xFF000000;
     }
 }
 

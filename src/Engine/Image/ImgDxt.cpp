@@ -1,4 +1,5 @@
 #include "Engine/Image/ImgDxt.h"
+#include "Engine/Image/ImgDxtPalette.h"
 #include "Engine/Image/ImgPixelIo.h"
 #include "Engine/Image/ImgPrec.h"
 #include "Base/rtl/EdError.h"
@@ -30,28 +31,6 @@ uint64_t Reciprocal(uint32_t r) {
 
 uint32_t Divide(uint32_t x, uint64_t reciprocal) {
     return uint32_t(x * reciprocal >> 32);
-}
-
-ImgDxtRgb Expand565(uint32_t c) {
-    return {ImgPrecExpand5To8[c >> 11 & 31], ImgPrecExpand6To8[c >> 5 & 63], ImgPrecExpand5To8[c & 31]};
-}
-
-// Four-colour mode when colour0 > colour1, else three colours and a midpoint twice.
-void ColorPalette(ImgDxtRgb rgb[4], uint32_t c0, uint32_t c1) {
-    rgb[0] = Expand565(c0);
-    rgb[1] = Expand565(c1);
-    uint32_t * e0 = &rgb[0].r;
-    uint32_t * e1 = &rgb[1].r;
-    uint32_t * e2 = &rgb[2].r;
-    uint32_t * e3 = &rgb[3].r;
-    for (int i = 0; i < 3; ++i) {
-        if (c0 > c1) {
-            e2[i] = (2 * e0[i] + e1[i] + 1) / 3;
-            e3[i] = (e0[i] + 2 * e1[i] + 1) / 3;
-        } else {
-            e2[i] = e3[i] = (e0[i] + e1[i] + 1) / 2;
-        }
-    }
 }
 
 // colour0 > colour1 (four colours) exactly when every pixel takes part.
@@ -173,18 +152,18 @@ void FitEndpoints(uint32_t pair[2], const Masked & block) {
 struct Trial {
     uint32_t  error;
     uint8_t   entry[kPixels];
-    ImgDxtRgb palette[4];
+    uint32_t  palette[4];  // 0x00RRGGBB
 };
 
 // The candidate count fixed at compile time, so that the loop over them unrolls into registers.
 template <uint32_t candidates>
 Trial AssignIndicesOf(const uint32_t pair[2], const Masked & block, uint32_t bound) {
     Trial trial;
-    ColorPalette(trial.palette, pair[0], pair[1]);
+    ImgDxtColorPalette(trial.palette, pair[0], pair[1]);
     ImgDxtYcc entries[candidates];
     for (uint32_t k = 0; k < candidates; ++k) {
-        const ImgDxtRgb & rgb = trial.palette[k];
-        entries[k] = ImgDxtRgbToYcc(rgb.r, rgb.g, rgb.b);
+        uint32_t rgb = trial.palette[k];
+        entries[k] = ImgDxtRgbToYcc(Red(rgb), Green(rgb), Blue(rgb));
     }
     if (block.uniform) {
         // One colour throughout: every pixel takes the same entry, at the same distance.
@@ -265,9 +244,9 @@ void Residual(int32_t residual[3], const Trial & trial, const Masked & block) {
     for (int c = 0; c < 3; ++c)
         residual[c] = block.sum[c];
     for (int k = 0; k < 4; ++k) {
-        residual[0] -= uses[k] * int32_t(trial.palette[k].b);
-        residual[1] -= uses[k] * int32_t(trial.palette[k].g);
-        residual[2] -= uses[k] * int32_t(trial.palette[k].r);
+        residual[0] -= uses[k] * int32_t(Blue(trial.palette[k]));
+        residual[1] -= uses[k] * int32_t(Green(trial.palette[k]));
+        residual[2] -= uses[k] * int32_t(Red(trial.palette[k]));
     }
 }
 
@@ -488,11 +467,10 @@ void ImgDxtDecodeBlock(uint32_t pixels[16], const uint8_t block[], ImgDxtBlockKi
     if (mode != IMG_DXT_ALPHA_ONLY) {
         const uint8_t * half = block + (kind == IMG_DXT_ONE_BIT ? 0 : 8);
         uint32_t c0 = half[0] | half[1] << 8, c1 = half[2] | half[3] << 8;
-        ImgDxtRgb rgb[4];
-        ColorPalette(rgb, c0, c1);
+        ImgDxtColorPalette(colour, c0, c1);
         for (int k = 0; k < 4; ++k) {
             bool transparent = kind != IMG_DXT_ONE_BIT || (k == 3 && c0 <= c1);
-            colour[k] = Argb(transparent ? 0 : 255, rgb[k].r, rgb[k].g, rgb[k].b);
+            colour[k] |= transparent ? 0 : 0xFF000000;
         }
         indices = ImgLoad32(half + 4);
     }
