@@ -1,21 +1,11 @@
 #include "Engine/Model/MdlFvf.h"
 #include "Base/rtl/EdError.h"
+#include "Engine/Gr/GrFvf.h"
 
 #include <cmath>
 #include <cstring>
 
 namespace IMdlFvf {
-
-// Vertex size of a renderer code, from the element sizes of its bits (bit 0x80 and bits 16-31
-// carry nothing).
-uint32_t VertexSize(GrFvfCode format) {
-    static const uint8_t LOW[16] = {0, 12, 4, 16, 12, 24, 16, 28, 4, 16, 8, 20, 16, 28, 20, 32};
-    static const uint8_t FRAME[8] = {0, 12, 12, 24, 12, 24, 24, 36};
-    uint32_t size = LOW[format & 0xf] + FRAME[(format >> 4) & 7];
-    for (uint32_t sets = (format >> 8) & 0xff; sets; sets &= sets - 1)
-        size += 8;
-    return size;
-}
 
 void CopyComponent(uint8_t * vertices, GrFvfCode format, uint32_t vertexSize, uint32_t count,
                    uint32_t bit, const float * source, uint32_t bytes) {
@@ -54,12 +44,12 @@ uint32_t ModelFvfBuild(bool normal, bool tangent, bool binormal, bool matrixInde
     if (matrixIndex || groupCount > 1)
         code |= MDL_FVF_MATRIX_INDEX;
     code |= ((1u << texSets) - 1) * MDL_FVF_TEX0;
-    *vertexSize = IMdlFvf::VertexSize(ModelFvfToGrFvf(code));
+    *vertexSize = GrFvfGetVertexSize(ModelFvfToGrFvf(code));
     return code;
 }
 
 uint32_t ModelFvfOffset(GrFvfCode format, uint32_t bit) {
-    return IMdlFvf::VertexSize(format & (bit - 1));
+    return GrFvfGetVertexSize(format & (bit - 1));
 }
 
 void ModelFvfWriteVertices(void * vertices, GrFvfCode format, uint32_t vertexSize, uint32_t count,
@@ -87,7 +77,7 @@ uint32_t ModelFvfTexCoordsEqual(GrFvfCode format, const void * a, const void * b
     ASSERT(format & 0xff00);
     const uint8_t * pa = static_cast<const uint8_t *>(a);
     const uint8_t * pb = static_cast<const uint8_t *>(b);
-    for (uint32_t offset = IMdlFvf::VertexSize(format & 0xff); offset + 4 <= vertexSize; offset += 4) {
+    for (uint32_t offset = GrFvfGetVertexSize(format & 0xff); offset + 4 <= vertexSize; offset += 4) {
         float u, v;
         std::memcpy(&u, pa + offset, 4);
         std::memcpy(&v, pb + offset, 4);

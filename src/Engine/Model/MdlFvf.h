@@ -1,13 +1,10 @@
 // The model file's vertex-format code, its translation into the renderer's code, and the
 // interleaving of separate component arrays into vertices.
 #pragma once
+#include "Engine/Gr/GrFvf.h"
+
 #include <cstddef>
 #include <cstdint>
-
-// The renderer's vertex code: one bit per element in ascending order (0x1 position, 0x2 matrix
-// index, 0x4 normal, 0x8 colour, 0x10 tangent, 0x20 binormal, 0x40 packed frame, 0x100 << n
-// texture set n).
-using GrFvfCode = uint32_t;
 
 enum : uint32_t {
     MDL_FVF_POSITION     = 0x0001,
