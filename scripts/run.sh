@@ -104,6 +104,7 @@ fi
 . scripts/locale.sh
 say "checking the packages the build needs (the first time they are installed: several minutes)"
 bash scripts/setup.sh 9>&-
+. scripts/locale.sh  # again: the packages may have brought the locale sources
 say "building build/x86_64/src/Ov.exe (the first build takes several minutes)"
 bash scripts/build.sh x86_64 --target Ov 9>&-
 program=build/x86_64/src/Ov.exe

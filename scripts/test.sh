@@ -5,6 +5,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 . scripts/locale.sh
 bash scripts/setup.sh
+. scripts/locale.sh  # again: the packages may have brought the locale sources
 
 bash scripts/build.sh i686
 bash scripts/build.sh x86_64

@@ -8,6 +8,7 @@ system and the end of the session. The program runs as a copy in a folder of its
 
 Usage: ov_run_check.py <Ov.exe> <wine-run script>
 """
+import contextlib
 import os
 import re
 import shutil
@@ -618,28 +619,51 @@ def check_polite_close(wine_run, exe, failures):
                                lambda program: close_politely(wine_run, exe, program))
 
 
-def check_end_of_session(wine_run, exe, failures):
-    """The end of the session (wineboot --end-session sends every window the end-session messages)
-    runs the quit sequence too. In a Wine prefix of its own: the messages reach every program of a
-    prefix."""
+@contextlib.contextmanager
+def own_prefix(wine_run, exe, **variables):
+    """A copy of the program in a folder with a Wine prefix of its own (so its own Wine session),
+    under the given environment variables: (copy, env). The session is ended afterwards."""
     with tempfile.TemporaryDirectory() as folder:
-        prefix = os.path.join(folder, "prefix")
-        env = dict(os.environ, WINEPREFIX=prefix)
+        env = dict(os.environ, WINEPREFIX=os.path.join(folder, "prefix"), **variables)
         copy = os.path.join(folder, "Ov.exe")
         shutil.copy(exe, copy)
         subprocess.run([wine_run, "cmd", "/c", "exit"], env=env, timeout=300, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
+        try:
+            yield copy, env
+        finally:
+            subprocess.run(["/usr/lib/wine/wineserver", "-k"], env=env, capture_output=True)
+            subprocess.run(["/usr/lib/wine/wineserver", "-w"], env=env, capture_output=True, timeout=60)
+
+
+def check_unreachable_display(wine_run, exe, failures):
+    """A display that cannot be reached ends start-up with a failure code and the reason. In a Wine
+    session of its own: a running session keeps the display it started on."""
+    with own_prefix(wine_run, exe, DISPLAY=":77", OV_LOG_STDERR="1") as (copy, env):
+        try:
+            result = subprocess.run([wine_run, copy, "-nosound", "-devnodownload"], cwd=os.path.dirname(copy),
+                                    env=env, capture_output=True, text=True, errors="replace", timeout=120)
+            code, text = result.returncode, result.stderr
+        except subprocess.TimeoutExpired:
+            code, text = None, ""
+    reason = "Start-up ended: the user interface could not start" in text
+    print(f"unreachable display: exit code {code}, reason logged {reason}")
+    if code != 1 or not reason:
+        failures.append(f"unreachable display: exit code {code}, reason logged {reason}")
+
+
+def check_end_of_session(wine_run, exe, failures):
+    """The end of the session (wineboot --end-session sends every window the end-session messages)
+    runs the quit sequence too. In a Wine prefix of its own: the messages reach every program of a
+    prefix."""
+    with own_prefix(wine_run, exe) as (copy, env):
 
         def end_session(program):
             return repeat_until_ended([wine_run, "wineboot", "--end-session"], program, env=env)
 
-        try:
-            # Once the end-session messages are answered the system may end the process before it
-            # returns from its loop: the quit sequence has run by then, so that kill counts too.
-            check_closed_by_the_system(wine_run, copy, failures, "end of session", end_session, env, (0, -9))
-        finally:
-            subprocess.run(["/usr/lib/wine/wineserver", "-k"], env=env, capture_output=True)
-            subprocess.run(["/usr/lib/wine/wineserver", "-w"], env=env, capture_output=True, timeout=60)
+        # Once the end-session messages are answered the system may end the process before it
+        # returns from its loop: the quit sequence has run by then, so that kill counts too.
+        check_closed_by_the_system(wine_run, copy, failures, "end of session", end_session, env, (0, -9))
 
 
 def main():
@@ -647,7 +671,7 @@ def main():
     failed = 0
     checks = (check_exit, check_playback, check_loop, check_record_playback, check_refused_playback,
               check_bad_command_lines, check_archive, check_archive_failure, check_archive_locked,
-              check_disk_full, check_polite_close, check_end_of_session)
+              check_disk_full, check_polite_close, check_end_of_session, check_unreachable_display)
     # A copy in a folder of its own: the build's program and the archive beside it are a person's.
     with tempfile.TemporaryDirectory() as folder:
         exe = os.path.join(folder, "Ov.exe")

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Ov.exe's game window on the virtual display: found by its title through xdotool, in the
-window class the crash window looks for, closed with Alt+F4 (the system's close request), after
+window class the crash window looks for; a second copy started meanwhile finds that window and
+gives way at once (exit 1 with its reason, no box); the window is closed with Alt+F4 (the system's close request), after
 which the quit sequence runs and the program exits 0. The program runs as a copy in a folder
 of its own.
 
@@ -34,6 +35,25 @@ def find_window(program, limit):
     return None
 
 
+def check_second_copy(wine_run, copy, folder):
+    """A second copy finds the first one's window, brings it forward and ends with its reason."""
+    log_path = os.path.join(folder, "second.txt")
+    with open(log_path, "w") as log:
+        second = subprocess.Popen([wine_run, copy, "-nosound", "-windowed", "-devnodownload"], cwd=folder,
+                                  stdout=subprocess.DEVNULL, stderr=log, env=dict(os.environ, OV_LOG_STDERR="all"))
+        try:
+            code = second.wait(timeout=45)  # well inside the guard's 60 s wait for a window
+        except subprocess.TimeoutExpired:
+            second.kill()
+            code = None
+    with open(log_path, encoding="utf-8", errors="replace") as f:
+        text = f.read()
+    print(f"second copy: exit code {code}")
+    check(code == 1, f"the second copy exited with {code}")
+    check("Start-up ended: another copy of the program is running" in text, "the second copy gave no reason")
+    check("Alert:" not in text, "the second copy showed a box although the first one's window exists")
+
+
 def main():
     exe, wine_run = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as folder:
@@ -50,6 +70,7 @@ def main():
                     _, geometry = xdotool("getwindowgeometry", window)
                     print(geometry)
                     check("Geometry: 0x0" not in geometry, f"the window has no size: {geometry}")
+                    check_second_copy(wine_run, copy, folder)
                     xdotool("windowfocus", "--sync", window)
                     xdotool("key", "--window", window, "alt+F4")
                 code = program.wait(timeout=60)
