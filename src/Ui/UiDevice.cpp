@@ -7,17 +7,41 @@
 #include "Engine/Events/Evt.h"
 #include "Engine/Gr/GrDevice.h"
 
+#include "App/PrConst.h"
+
+#include <algorithm>
 #include <iterator>
+#include <map>
+#include <tuple>
+#include <vector>
 
 namespace IUiDevice {
 
 constexpr PrefNumberId PREF_WINDOWED = 46;
 constexpr PrefNumberId PREF_VERTICAL_SYNC = 65;
 constexpr PrefNumberId PREF_WINDOWED_FULLSCREEN = 83;
+constexpr PrefEnumId PREF_MULTI_SAMPLE = 1;
+constexpr PrefEnumId PREF_SHADER_QUALITY = 3;
+constexpr PrefValueId PREF_FULLSCREEN_GAMMA = 8;
+constexpr PrefValueId PREF_REFRESH = 13;
+constexpr PrefValueId PREF_SCREEN_SIZE_X = 14;
+constexpr PrefValueId PREF_SCREEN_SIZE_Y = 15;
+constexpr PrefValueId PREF_TEX_FILTER_MODE = 23;
+constexpr PrefValueId PREF_WINDOW_POS_X = 30;
+constexpr PrefValueId PREF_WINDOW_POS_Y = 31;
+constexpr PrefValueId PREF_WINDOW_SIZE_X = 32;
+constexpr PrefValueId PREF_WINDOW_SIZE_Y = 33;
+constexpr PrefValueId PREF_SCREEN_BORDERLESS = 38;
 constexpr uint32_t SAFE_WIDTH = 800;
 constexpr uint32_t SAFE_HEIGHT = 600;
 constexpr uint32_t FULLSCREEN_DEPTH = 24;
 constexpr uint32_t BORDERLESS_WORK_AREA = 2;
+
+// The refresh rates the adapter offers for one size and depth, sorted, each once.
+struct UiDisplayModeEntry {
+    std::vector<uint32_t> refreshRates;
+};
+using UiDisplayModeKey = std::tuple<uint32_t, uint32_t, uint32_t>;  // width, height, bits per pixel
 
 struct Fallback {
     uint32_t width, height, depth;
@@ -26,9 +50,50 @@ constexpr Fallback FALLBACKS[] = {
     {1024, 768, 32}, {1024, 768, 16}, {800, 600, 32}, {800, 600, 16}, {640, 480, 16},
 };
 
-// A playback runs without loaded preferences: they read as 0 there.
+// A playback runs without loaded preferences: numbers read as 0 there, the others as their
+// defaults.
 uint32_t PrefOrZero(PrefNumberId id) {
     return EvtIsPlayback() ? 0 : PrefGetNumber(id);
+}
+
+uint32_t ValueOrDefault(PrefValueId id) {
+    return EvtIsPlayback() ? PrConstValue(id).defaultValue : PrefGetValue(id);
+}
+
+uint32_t EnumOrDefault(PrefEnumId id) {
+    return uint32_t(EvtIsPlayback() ? PrConstEnum(id).defaultValue : PrefGetEnum(id));
+}
+
+std::map<UiDisplayModeKey, UiDisplayModeEntry> EnumerateModes() {
+    std::map<UiDisplayModeKey, UiDisplayModeEntry> modes;
+    uint32_t width = 0, height = 0, bits = 0, refresh = 0;
+    for (uint32_t index = 0; GrDeviceEnumDisplayMode(DDI_BACKEND_PROBE, 0, index, &width, &height, &bits, &refresh);
+         ++index) {
+        std::vector<uint32_t> & rates = modes[{width, height, bits}].refreshRates;
+        auto at = std::lower_bound(rates.begin(), rates.end(), refresh);
+        if (at == rates.end() || *at != refresh)
+            rates.insert(at, refresh);
+    }
+    return modes;
+}
+
+// The saved screen size and refresh when the adapter offers them at 24 bits; the safe size
+// otherwise, and the device's default refresh when the saved one is not offered.
+void ChooseFullscreenMode(bool safeMode, uint32_t * width, uint32_t * height, uint32_t * refresh) {
+    *width = ValueOrDefault(PREF_SCREEN_SIZE_X);
+    *height = ValueOrDefault(PREF_SCREEN_SIZE_Y);
+    *refresh = ValueOrDefault(PREF_REFRESH);
+    const auto modes = EnumerateModes();
+    const auto found = modes.find({*width, *height, FULLSCREEN_DEPTH});
+    if (found == modes.end() || safeMode) {
+        *width = SAFE_WIDTH;
+        *height = SAFE_HEIGHT;
+        *refresh = 0;
+        return;
+    }
+    const std::vector<uint32_t> & rates = found->second.refreshRates;
+    if (!std::binary_search(rates.begin(), rates.end(), *refresh))
+        *refresh = 0;
 }
 
 void SetBoth(HGrDevice device, uint32_t option, uint32_t value) {
@@ -42,12 +107,11 @@ bool TryMode(HGrDevice device, uint32_t mode) {
 }
 
 bool TryWindowed(HGrDevice device) {
-    uint32_t borderless = 0;
     if (PrefOrZero(PREF_WINDOWED_FULLSCREEN)) {
-        borderless = BORDERLESS_WORK_AREA;
+        PrefSetValue(PREF_SCREEN_BORDERLESS, BORDERLESS_WORK_AREA);
         PrefSetNumber(PREF_WINDOWED_FULLSCREEN, 0);
     }
-    GrDeviceSetModeOption(device, GR_DISPLAY_WINDOWED, GR_OPT_WINDOW_STATE, borderless);
+    GrDeviceSetModeOption(device, GR_DISPLAY_WINDOWED, GR_OPT_WINDOW_STATE, ValueOrDefault(PREF_SCREEN_BORDERLESS));
     return TryMode(device, GR_DISPLAY_WINDOWED);
 }
 
@@ -74,19 +138,28 @@ void OnFrame(const EvtDispatch *, const void *) {
 
 } // namespace IUiDevice
 
-bool UiCreateDevice(HGrDevice * out) {
+bool UiCreateDevice(HGrDevice * out, bool safeMode) {
     using namespace IUiDevice;
     HGrDevice device = GrDeviceCreate(DDI_BACKEND_PROBE, 0, nullptr);
     *out = device;
     s_device = device;
     if (!device)
         return false;
-    // The full-screen size takes the safe values until the screen preferences reach the UI.
-    GrDeviceSetModeOption(device, GR_DISPLAY_FULLSCREEN, GR_OPT_WIDTH, SAFE_WIDTH);
-    GrDeviceSetModeOption(device, GR_DISPLAY_FULLSCREEN, GR_OPT_HEIGHT, SAFE_HEIGHT);
-    GrDeviceSetModeOption(device, GR_DISPLAY_FULLSCREEN, GR_OPT_REFRESH, 0);
+    uint32_t width = 0, height = 0, refresh = 0;
+    ChooseFullscreenMode(safeMode, &width, &height, &refresh);
+    GrDeviceSetModeOption(device, GR_DISPLAY_WINDOWED, GR_OPT_WINDOW_X, ValueOrDefault(PREF_WINDOW_POS_X));
+    GrDeviceSetModeOption(device, GR_DISPLAY_WINDOWED, GR_OPT_WINDOW_Y, ValueOrDefault(PREF_WINDOW_POS_Y));
+    GrDeviceSetModeOption(device, GR_DISPLAY_WINDOWED, GR_OPT_WIDTH, ValueOrDefault(PREF_WINDOW_SIZE_X));
+    GrDeviceSetModeOption(device, GR_DISPLAY_WINDOWED, GR_OPT_HEIGHT, ValueOrDefault(PREF_WINDOW_SIZE_Y));
+    GrDeviceSetModeOption(device, GR_DISPLAY_FULLSCREEN, GR_OPT_WIDTH, width);
+    GrDeviceSetModeOption(device, GR_DISPLAY_FULLSCREEN, GR_OPT_HEIGHT, height);
+    GrDeviceSetModeOption(device, GR_DISPLAY_FULLSCREEN, GR_OPT_REFRESH, refresh);
     GrDeviceSetModeOption(device, GR_DISPLAY_FULLSCREEN, GR_OPT_COLOR_DEPTH, FULLSCREEN_DEPTH);
+    SetBoth(device, GR_OPT_GAMMA, ValueOrDefault(PREF_FULLSCREEN_GAMMA));
     SetBoth(device, GR_OPT_VSYNC, PrefOrZero(PREF_VERTICAL_SYNC));
+    SetBoth(device, GR_OPT_ANTIALIAS, EnumOrDefault(PREF_MULTI_SAMPLE));
+    SetBoth(device, GR_OPT_SHADER_LEVEL, EnumOrDefault(PREF_SHADER_QUALITY));
+    SetBoth(device, GR_OPT_FILTER, ValueOrDefault(PREF_TEX_FILTER_MODE));
     GrDeviceSetTitle(device, L"Orvalis");
     const bool windowedFirst =
         !ParamGetFlag(PARAM_MCE) && (PrefOrZero(PREF_WINDOWED) || ParamGetFlag(PARAM_WINDOWED));

@@ -2,9 +2,10 @@
 #pragma once
 #include "Engine/Gr/GrDevice.h"
 
-// Creates the default device and chooses its display mode; false when no mode works (the
-// handle, when one was made, is left in `out`).
-bool UiCreateDevice(HGrDevice * out);
+// Creates the default device with the screen and window preferences and chooses its display
+// mode; safe mode (Shift, Control and Alt held at start) starts full screen at 800 x 600. False
+// when no mode works (the handle, when one was made, is left in `out`).
+bool UiCreateDevice(HGrDevice * out, bool safeMode);
 void UiPresentEachFrame();
 // Stops the presents and closes the UI's device handle, which ends the device.
 void UiCloseDevice();

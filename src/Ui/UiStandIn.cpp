@@ -2,6 +2,7 @@
 // presents each frame, applies the cap as asked, and gives the sound the game window and its
 // per-frame update, as the UI's start will.
 #include "Ui/Ui.h"
+#include "App/MainStartParams.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Gr/GrDevice.h"
@@ -22,7 +23,7 @@ void UpdateSound(const EvtDispatch *, const void *) {
 int UiInitialize(LogCapture ** startupCapture, const MainStartParams * params) {
     LogPrintA(0, "UiInitialize(%p, %p)", static_cast<void *>(startupCapture), static_cast<const void *>(params));
     HGrDevice device = nullptr;
-    if (!UiCreateDevice(&device)) {
+    if (!UiCreateDevice(&device, params && params->keyChordHeld)) {
         LogPrintA(LOG_LEVEL_ERROR, "No graphics device could be created");
         UiCloseDevice();
         return 0;

@@ -53,10 +53,13 @@ void AgentFactory(AgentId, uint32_t, uint32_t, AgKindEventFn * callback, void **
     *record = nullptr;
 }
 
-// The graphics back end of these tests: takes every command, or refuses every one.
+// The graphics back end of these tests: takes every command but offers no display mode, or
+// refuses every one.
 bool g_refuseDevice;
-DdiResult TestBackEnd(uint32_t, uint32_t, const void *) {
-    return g_refuseDevice ? DDI_FAILED : DDI_OK;
+DdiResult TestBackEnd(uint32_t, uint32_t, const void * buffer) {
+    if (g_refuseDevice)
+        return DDI_FAILED;
+    return static_cast<const DdiCommand *>(buffer)->type == DDI_CMD_ENUM_DISPLAY_MODE ? DDI_RANGE : DDI_OK;
 }
 
 uint64_t g_startFileTime;
