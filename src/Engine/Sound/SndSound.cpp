@@ -110,7 +110,8 @@ CSoundImp::CSoundImp(CSndCache * entry, CSoundHandle * handle, uint32_t flags, c
         if (m_params.flags & SND_FLAG_ENV_VOLUME)
             m_params.volume = SndEnvelopeLevel(&m_params.volumeEnv);
     }
-    m_category = SndCategoryGet(m_params.categoryKey);
+    // A key without a category plays in the default one.
+    m_category = SndCategoryFind(m_params.categoryKey);
     if (!(m_params.flags & SND_FLAG_CATEGORY_MASK))
         m_params.flags |= m_category->GetSoundType();
     ComputeAttenuation(false);

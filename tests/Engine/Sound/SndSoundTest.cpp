@@ -218,7 +218,7 @@ TEST_F(SndSoundTest, AttenuationAddsItsPartsAndClamps) {
 }
 
 TEST_F(SndSoundTest, AFullCategoryRefusesAStart) {
-    LoadCategories("[tight]\nMinSounds=2\nMaxSounds=2\n");
+    LoadCategories("[tight]\nMinSounds=2\nMaxSounds=2\n[default]\nMinSounds=1\nMaxSounds=1\n");
     CSndTestEntry entry(L"hit.wav", 500);
     for (int i = 0; i < 3; ++i)
         m_handles.push_back(Play(L"hit.wav", L"tight", 0));
@@ -227,6 +227,12 @@ TEST_F(SndSoundTest, AFullCategoryRefusesAStart) {
     SndStop(m_handles[0], 0);
     m_handles.push_back(Play(L"hit.wav", L"tight", 0));
     EXPECT_TRUE(SndIsPlaying(m_handles.back()));
+    // A key without a category plays in the default one, which is full after one.
+    m_handles.push_back(Play(L"hit.wav", L"nosuch", 0));
+    EXPECT_TRUE(SndIsPlaying(m_handles.back()));
+    EXPECT_EQ(entry.Sounds().back()->Category(), SndCategoryFind(SndCategoryDefaultKey()));
+    m_handles.push_back(Play(L"hit.wav", L"nosuch", 0));
+    EXPECT_FALSE(SndIsPlaying(m_handles.back()));
 }
 
 TEST_F(SndSoundTest, ThreeDSelectionVoicesTheNearestPerCategory) {
