@@ -79,6 +79,12 @@ void   SndRelease(HSound sound);
 float  SndGetLevel(HSound sound);
 void   SndScriptSend(HSound sound, uint32_t key, uint32_t value);
 void   SndSetListener(const Vec3 & position, const Vec3 & front);
+// Deletes every sound.
+void   SndStopAllSounds();
+void   SndFadeOutAll(uint32_t fadeMs);
+// 0 voiced sounds minus streamed ones, 1 streamed sounds, 2 sounds run by scripts, 4 running
+// decode tasks; other types 0.
+uint32_t SndGetStatistic(uint32_t type);
 
 // Volumes, volume categories and options.
 void    SndSetMasterVolume(float volume);

@@ -1,8 +1,10 @@
-// Sound handles and the play API. A handle keeps its sound object while the sound lives; the
-// cache starts sounds once it exists, so until then no handle has one.
+// Sound handles and the play API: a handle reaches its sound object while the sound lives.
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/Sound/SndInternal.h"
+#include "Engine/Sound/SndSound.h"
+
+#include <algorithm>
 
 namespace ISnd {
 
@@ -10,14 +12,14 @@ constexpr uint32_t HANDLE_KEY = HandleKey("asnd");
 constexpr uint32_t PLAY_FORBIDDEN = 0xF0001F80;
 constexpr uint32_t PLAY_AT_FORBIDDEN = 0xF0000380;
 
-struct CSoundHandle : CRefCounted {
-    void * sound = nullptr;  // the sound object while it plays
-};
-
 CSoundHandle * HandleObject(HSound sound) {
     auto * object = static_cast<CSoundHandle *>(HandleGetObject(sound, HANDLE_KEY));
     ASSERT(object);
     return object;
+}
+
+CSoundImp * SoundOf(HSound sound) {
+    return HandleObject(sound)->sound;
 }
 
 } // namespace ISnd
@@ -42,11 +44,13 @@ HSound SndCreateHandle(const wchar_t name[], SndPlayParams * params) {
     ASSERT(name);
     ASSERT(params);
     HSound handle = nullptr;
+    CSoundHandle * object = nullptr;
     if (params->flags & SND_FLAG_NO_HANDLE) {
         ASSERT(!(params->flags & SND_FLAG_LOOP));
         params->flags |= SND_FLAG_INTERNAL_NO_HANDLE;
     } else {
-        handle = HandleCreate(new ISnd::CSoundHandle, "HSound", ISnd::HANDLE_KEY, nullptr, nullptr);
+        object = new CSoundHandle;
+        handle = HandleCreate(object, "HSound", ISnd::HANDLE_KEY, nullptr, nullptr);
     }
     if (SndIsNullDevice())
         return handle;
@@ -55,36 +59,70 @@ HSound SndCreateHandle(const wchar_t name[], SndPlayParams * params) {
     // A panned sound is not positioned.
     if ((params->flags & SND_FLAG_PAN) && (params->flags & SND_FLAG_3D))
         params->flags &= ~SND_FLAG_3D;
-    // The request goes to the sound cache here once it exists.
+    SndCacheRequest(name, object, params->flags, params);
     return handle;
 }
 
 bool SndIsPlaying(HSound sound) {
-    return ISnd::HandleObject(sound)->sound != nullptr;
+    return ISnd::SoundOf(sound) != nullptr;
 }
 
-int SndSetPosition(HSound sound, const Vec3 &) {
-    return ISnd::HandleObject(sound)->sound ? 1 : 0;
+int SndSetPosition(HSound sound, const Vec3 & position) {
+    CSoundImp * object = ISnd::SoundOf(sound);
+    if (!object)
+        return 0;
+    object->SetPosition(position);
+    return 1;
 }
 
 void SndSetVolume(HSound sound, float volume) {
     ASSERT(volume >= 0.0f && volume <= 1.0f);
-    ISnd::HandleObject(sound);
+    if (CSoundImp * object = ISnd::SoundOf(sound))
+        object->SetVolume(volume);
 }
 
+// The fade of the stopped voice comes with the decode thread's fade tasks.
 void SndStop(HSound sound, uint32_t) {
-    ISnd::HandleObject(sound)->sound = nullptr;
+    if (CSoundImp * object = ISnd::SoundOf(sound)) {
+        object->ResetScript();
+        SndSoundDelete(object);
+    }
 }
 
 void SndRelease(HSound sound) {
-    ISnd::HandleObject(sound)->sound = nullptr;
+    if (CSoundImp * object = ISnd::SoundOf(sound))
+        object->DetachHandle();
 }
 
 float SndGetLevel(HSound sound) {
-    ISnd::HandleObject(sound);
-    return 0.0f;
+    const CSoundImp * object = ISnd::SoundOf(sound);
+    return object ? object->GetLevel() : 0.0f;
 }
 
+// Script contexts take the pair once scripts run.
 void SndScriptSend(HSound sound, uint32_t, uint32_t) {
     ISnd::HandleObject(sound);
+}
+
+void SndStopAllSounds() {
+    SndSoundsDeleteAll(false);
+}
+
+// The voices' fades come with the decode thread's fade tasks, and the music's with the music.
+void SndFadeOutAll(uint32_t) {
+    SndStopAllSounds();
+}
+
+uint32_t SndGetStatistic(uint32_t type) {
+    switch (type) {
+    case 0:
+        return SndSoundsVoiced() - std::min(SndSoundsStreamed(), SndSoundsVoiced());
+    case 1:
+        return SndSoundsStreamed();
+    case 2:
+        return SndSoundsScripted();
+    default:
+        // 3 is always 0; 4, the running decode tasks, comes with the decode thread.
+        return 0;
+    }
 }

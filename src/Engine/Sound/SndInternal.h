@@ -32,8 +32,6 @@ struct Engine {
     uint32_t         voiceMode = 2;
     uint32_t         appActive = 1;
     float            voiceScale = 1.0f;
-    uint32_t         voicedSounds = 0;    // kept by the sound objects
-    uint32_t         streamedSounds = 0;
 
     Category categories[SND_VOLUME_CATEGORIES];
     int32_t  categoryVolume[SND_VOLUME_CATEGORIES] = {};
@@ -77,6 +75,8 @@ CSndDevice * KindDevice(uint32_t kind);
 
 #ifdef OV_DEV
 bool TraceOn();
+// An encoded name's first two units as one word, as the trace shows it.
+uint32_t NameWord(const wchar_t name[]);
 #endif
 
 } // namespace ISnd

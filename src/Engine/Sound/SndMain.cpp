@@ -1,7 +1,9 @@
 // The engine's lifecycle: the device choice, start, re-start after an option change, shutdown
 // and the per-frame update.
 #include "Base/rtl/Log.h"
+#include "Engine/Sound/SndCategory.h"
 #include "Engine/Sound/SndInternal.h"
+#include "Engine/Sound/SndSound.h"
 #include "Exe/ExeTime.h"
 #include "Os/OsSysInfo.h"
 
@@ -66,8 +68,11 @@ void ConfigureDevice() {
 void Shutdown() {
     Engine & e = State();
     ScriptTableFree();
+    SndSoundsDeleteAll(false);
     e.device->ClearDeviceLost();
+    ASSERT(SndSoundsPlayingEmpty());
     e.device->Shutdown();
+    SndCategoryFreeAll();
     e.device = SndNullDevice();
     VarsFree();
 }
@@ -86,6 +91,7 @@ void UpdateReselection() {
     const bool kit = e.device != SndNullDevice() && e.device == KindDevice(SND_DEVICE_AUDIO_KIT);
     if (kit || (e.reselect && e.listenerSet)) {
         e.device->SetListener(e.listenerPosition, e.listenerFront);
+        SndSoundsSelect3DVoices();
         e.reselect = false;
         e.listenerSet = false;
         e.lastReselectMs = e.nowMs;
@@ -95,7 +101,7 @@ void UpdateReselection() {
 // Busy voices shrink the scale: it rises slowly and falls fast.
 void UpdateVoiceScale() {
     Engine & e = State();
-    const float busy = float(e.voicedSounds - std::min(e.streamedSounds, e.voicedSounds));
+    const float busy = float(SndSoundsVoiced() - std::min(SndSoundsStreamed(), SndSoundsVoiced()));
     const float ratio = std::clamp(e.voiceLimit ? busy / float(e.voiceLimit) : 1.0f, 0.0f, 1.0f);
     const float target = 1.0f - ratio;
     const float seconds = SndGetFrameSec();
@@ -170,6 +176,7 @@ void SndInitialize(uint32_t seed) {
 void SndReinitialize() {
     using namespace ISnd;
     Engine & e = State();
+    SndSoundsDeleteAll(true);
     e.device->ClearDeviceLost();
     e.device->Shutdown();
     // A muted run stays muted whatever the options say.
@@ -196,11 +203,14 @@ int SndUpdate() {
     e.lastMs = e.nowMs;
     e.nowMs = ReadClock();
     e.frameMs = std::min(e.nowMs - e.lastMs, MAX_FRAME_MS);
-    // Decode housekeeping, the playing sounds, the cache's loading and the scripted sounds run
-    // here once they exist.
+    // Decode housekeeping and the cache's loading come with the cache.
+    SndSoundsCheckPlaying();
+    SndSoundsRunScripts();
     UpdateReselection();
+    SndSoundsUpdate();
     UpdateCategoryFades();
     UpdateVoiceScale();
+    SndCategoryUpdateLimits();
     e.device->Update();
     if (!e.device->IsDeviceLost())
         return 0;

@@ -3,6 +3,7 @@
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Sound/SndInternal.h"
+#include "Engine/Sound/SndSound.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,14 +84,16 @@ void UpdateCategoryFades() {
     if (e.nowMs - e.lastFadeMs < uint32_t(e.preset.updateIntervalMs))
         return;
     e.lastFadeMs = e.nowMs;
-    // The sounds of a changed category take its new attenuation once sound objects exist.
-    for (Category & category : e.categories) {
+    for (uint32_t index = 0; index < SND_VOLUME_CATEGORIES; ++index) {
+        Category & category = e.categories[index];
         if (!category.dirty)
             continue;
         const float level = CategoryLevel(category, e.nowMs);
         category.attenuation = SndMilliBelFromVolume(std::clamp(category.master * level, 0.0f, 1.0f));
         if (int32_t(e.nowMs - category.fadeEndMs) >= 0)
             category.dirty = 0;
+        // The music of its category recomputes too once music exists.
+        SndSoundsCategoryChanged(index);
     }
 }
 
@@ -166,6 +169,7 @@ int32_t SndGetOptionFlag() {
 void SndSetAppActive(uint32_t active) {
     SND_TRACE("SndSetAppActive(%u)", active);
     ISnd::State().appActive = active;
+    SndSoundsRecomputeAll();
 }
 
 void SndResetOptions() {
@@ -227,8 +231,12 @@ void SndSetMasterVolume(float volume) {
 
 void SndSetCategoryVolume(uint32_t index, float volume) {
     ASSERT(index < SND_VOLUME_CATEGORIES);
-    // The sounds of the category (and the music for its category) recompute once they exist.
-    ISnd::State().categoryVolume[index] = SndMilliBelFromVolume(std::clamp(volume, 0.0f, 1.0f));
+    const int32_t level = SndMilliBelFromVolume(std::clamp(volume, 0.0f, 1.0f));
+    if (level == ISnd::State().categoryVolume[index])
+        return;
+    ISnd::State().categoryVolume[index] = level;
+    // The music recomputes for its category too once music exists.
+    SndSoundsCategoryChanged(index);
 }
 
 float SndGetCategoryVolume(uint32_t index) {
@@ -259,17 +267,11 @@ void SndResetCategoryFades() {
 
 #ifdef OV_DEV
 namespace ISnd {
-// An encoded name's first two units as one word, as the trace shows it.
 uint32_t NameWord(const wchar_t name[]) {
     return name[0] ? uint32_t(name[0]) | uint32_t(name[1]) << 16 : 0;
 }
 } // namespace ISnd
 #endif
-
-void SndLoadCategories(const wchar_t name[]) {
-    ASSERT(name);
-    SND_TRACE("SndLoadCategories(%#x)", ISnd::NameWord(name));
-}
 
 void SndLoadReverbs(const wchar_t name[]) {
     ASSERT(name);

@@ -1,5 +1,6 @@
 #include "SndTestFixture.h"
 #include "Base/rtl/Log.h"
+#include "Engine/Sound/SndCategory.h"
 
 namespace {
 
@@ -21,6 +22,9 @@ void SndTest::SetUp() {
     SndDevSetKindDevice(SND_DEVICE_DSOUND, &m_dsound);
     SndResetOptions();
     SndSetMasterVolume(1.0f);
+    // No categories file: lookups make categories with the built-in limits.
+    SndLoadCategories(L"");
+    SndDevSetVoiceScale(1.0f);
     s_log.clear();
     LogAddHandler(Collect);
 }
@@ -37,6 +41,16 @@ void SndTest::TearDown() {
 void SndTest::Start(uint32_t kind) {
     SndSetDeviceKind(kind);
     SndInitialize(1);
+}
+
+void SndTest::LoadCategories(const std::string & text) {
+    std::string bytes = "\xff\xfe";
+    for (char c : text) {
+        bytes += c;
+        bytes += '\0';
+    }
+    m_folder.Put(L"categories.ini", bytes);
+    SndLoadCategories(m_folder.Path(L"categories.ini").c_str());
 }
 
 std::vector<std::string> SndTest::LogLines() const {

@@ -3,6 +3,7 @@
 #pragma once
 #include "Engine/Sound/Snd.h"
 #include "Engine/Sound/Support/SndRecDevice.h"
+#include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,11 @@ protected:
     // SndInitialize for a device kind.
     void Start(uint32_t kind);
     std::vector<std::string> LogLines() const;
+    // Loads a categories file made of `text` (profile lines).
+    void LoadCategories(const std::string & text);
 
     CSndTestClock m_clock;
     CSndRecDevice m_kit;
     CSndRecDevice m_dsound;
+    CTestFolder   m_folder{"snd"};
 };
