@@ -377,8 +377,11 @@ private:
                 return false;
         }
 #ifdef OV_DEV
-        if ((s_noOutput && SndKitSetOutput(m_system, SND_KIT_OUTPUT_NONE) != SND_KIT_OK) ||
-            (!s_noOutput && !s_wavPath.empty() && SndKitSetOutput(m_system, SND_KIT_OUTPUT_WAV_FILE) != SND_KIT_OK))
+        // The development outputs replace what plays, not a choice that must fail.
+        const int32_t devOutput = s_noOutput ? SND_KIT_OUTPUT_NONE
+                                  : s_wavPath.empty() ? -1
+                                                      : SND_KIT_OUTPUT_WAV_FILE;
+        if (devOutput >= 0 && !SndVarGet(SND_VAR_ASIO_OUTPUT, 0) && SndKitSetOutput(m_system, devOutput) != SND_KIT_OK)
             return false;
 #endif
         int32_t channels2d = 0, channels3d = 0;
