@@ -44,6 +44,7 @@ TEST_F(KitOutputTest, DefaultKindOpensTheKitOverDirectSound) {
     ASSERT_TRUE(Start(SND_DEVICE_DEFAULT));
     EXPECT_EQ(Trace("SetOutput"), std::vector<std::string>{});
     EXPECT_GE(Trace("GetDriverName").size(), 1u);
+    std::printf("device \"%s\", speaker code %u\n", SndGetDevice()->GetDeviceName(), SndGetSpeakerMode());
     EXPECT_TRUE(BlocksComplete(8));
 }
 
