@@ -150,20 +150,24 @@ SndKitResult SndKitChannelIsPlaying(SndKitSystem * system, SndKitChannel number,
     if (!playing)
         return SND_KIT_ERR_ARGUMENT;
     *playing = false;
-    return WithChannel(system, number, [&](Channel &) {
+    const SndKitResult result = WithChannel(system, number, [&](Channel &) {
         *playing = true;
         return SND_KIT_OK;
     });
+    Trace("IsPlaying %u -> %d", number, *playing);
+    return result;
 }
 
 SndKitResult SndKitChannelGetPosition(SndKitSystem * system, SndKitChannel number, uint32_t * bytes) {
     if (!bytes)
         return SND_KIT_ERR_ARGUMENT;
     *bytes = 0;
-    return WithChannel(system, number, [&](Channel & c) {
+    const SndKitResult result = WithChannel(system, number, [&](Channel & c) {
         *bytes = uint32_t(c.position >> 32) * uint32_t(c.sound->channels) * 2;
         return SND_KIT_OK;
     });
+    Trace("GetPosition %u -> %u", number, *bytes);
+    return result;
 }
 
 SndKitResult SndKitChannelStop(SndKitSystem * system, SndKitChannel number) {

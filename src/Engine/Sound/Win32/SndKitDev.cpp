@@ -55,6 +55,8 @@ public:
 
     SndSound * CreateSound(uint32_t flags, const SndWaveFormat * format, uint32_t bytes, const void * data) override {
         ASSERT(format);
+        if (format->formatTag != 1 || format->bitsPerSample != 16)
+            return nullptr;
         const bool loop = (flags & LOOP_FLAGS) != 0;
         uint32_t mode = SND_KIT_MODE_SOFTWARE | SND_KIT_MODE_MEMORY | SND_KIT_MODE_RAW;
         mode |= loop ? SND_KIT_MODE_LOOP : SND_KIT_MODE_NO_LOOP;
