@@ -9,6 +9,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Path.h"
 #include "Engine/Events/Evt.h"
+#include "Engine/Sound/Win32/SndKitDev.h"
 #include "Exe/ExeIo.h"
 #include "Exe/ExeThreadList.h"
 #include "Net/Game/Fc.h"
@@ -38,6 +39,7 @@ enum : uint32_t {
     SLOT_PREF_VALUE = 104,
     SLOT_ALLOW_UNSIGNED = 105,
     SLOT_FILE_DOMAIN = 106,
+    SLOT_SOUND_WAV = 107,
 };
 
 const CmdOption OPTIONS[] = {
@@ -52,6 +54,7 @@ const CmdOption OPTIONS[] = {
     {CMD_TYPE_STRING, L"devprefvalue", SLOT_PREF_VALUE},
     {CMD_TYPE_FLAG, L"devunsigned", SLOT_ALLOW_UNSIGNED},
     {CMD_TYPE_STRING, L"devfiledomain", SLOT_FILE_DOMAIN},
+    {CMD_TYPE_STRING, L"devsoundwav", SLOT_SOUND_WAV},
 };
 
 uint32_t s_quitFrames;
@@ -151,6 +154,9 @@ void MainDevParse() {
             break;
         case SLOT_FILE_DOMAIN:
             DnsNameSetDomain(FC_DNS_DOMAIN, entry->string.c_str());
+            break;
+        case SLOT_SOUND_WAV:
+            SndKitDevSetWavPath(entry->string.c_str());
             break;
         default:
             if ((option.kind & CMD_TYPE_MASK) == CMD_TYPE_FLAG)

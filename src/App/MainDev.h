@@ -16,6 +16,7 @@
 //   -devprefvalue <Name=N>  set the local value preference of that "Prefs" key at the start
 //   -devunsigned            an unsigned program may load unsigned libraries (the login portal's)
 //   -devfiledomain <name>   the file servers' domain: File1-File12 under it
+//   -devsoundwav <path>     the audio kit plays into this WAV file instead of the sound card
 // Runs before the named options' parse, which then reads past these options wherever they
 // stand (it stops at the first option it does not know).
 void MainDevParse();

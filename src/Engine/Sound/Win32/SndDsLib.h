@@ -1,0 +1,10 @@
+// The system's DirectSound library, loaded once by its full path.
+#pragma once
+#include <windows.h>
+#include <mmsystem.h>
+#include <dsound.h>
+
+// Loads the library once; true when DirectSoundCreate8 was found.
+bool    SndDsLibLoad();
+// DirectSoundCreate8 of the library; DSERR_NODRIVER when it is not loaded.
+HRESULT SndDsLibCreate8(const GUID * device, IDirectSound8 ** out, IUnknown * outer);

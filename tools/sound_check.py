@@ -1,0 +1,132 @@
+#!/usr/bin/python3
+"""Measures the audio kit's mixer: KitTool plays files made by sox and writes what it mixed.
+
+  sound_check.py --run LAUNCHER KITTOOL
+
+Checks (44.1 kHz stereo output, measured with numpy):
+  - a mono 1 kHz tone at 2 and at 8 times the minimum distance, straight ahead: 12.04 dB apart (± 0.1),
+    both sides alike;
+  - pan -1 leaves the right channel silent; the centre is 3.01 dB (± 0.05) down on each side;
+  - a 1 kHz tone sampled at 22,050 Hz peaks at 1 kHz, and an octave up at pitch 2.0 (± 2 Hz);
+  - two stereo tones mix to the sum of their separate mixes within 1 LSB;
+  - two full-scale tones saturate at the 16-bit limits instead of wrapping;
+  - an endless loop keeps playing; once its loop count is set to 0 it stops at its data's end.
+Needs sox and numpy (scripts/setup.sh installs them).
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import wave
+
+import numpy
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_util import check, summary  # noqa: E402
+
+RATE = 44100
+
+
+def sox(folder, name, rate, channels, *effects):
+    path = os.path.join(folder, name)
+    subprocess.run(["sox", "-n", "-r", str(rate), "-c", str(channels), "-b", "16", path, "synth"] + list(effects),
+                   check=True)
+    return name
+
+
+def render(launcher, tool, folder, name, frames, *sounds):
+    command = ([os.path.abspath(launcher)] if launcher else []) + [os.path.abspath(tool), "render", name,
+                                                                     str(frames)] + list(sounds)
+    result = subprocess.run(command, cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                            timeout=120)
+    if result.returncode != 0:
+        sys.stderr.write(result.stderr)
+        raise SystemExit(f"KitTool render {name}: exit code {result.returncode}")
+    with wave.open(os.path.join(folder, name)) as w:
+        assert w.getnchannels() == 2 and w.getframerate() == RATE and w.getsampwidth() == 2
+        data = numpy.frombuffer(w.readframes(w.getnframes()), dtype="<i2").astype(numpy.float64)
+    return data.reshape(-1, 2)
+
+
+def read_mono(folder, name):
+    with wave.open(os.path.join(folder, name)) as w:
+        return numpy.frombuffer(w.readframes(w.getnframes()), dtype="<i2").astype(numpy.float64)
+
+
+def rms(samples):
+    return float(numpy.sqrt(numpy.mean(samples ** 2)))
+
+
+def db(a, b):
+    return 20 * numpy.log10(a / b)
+
+
+def peak_hz(samples):
+    spectrum = numpy.abs(numpy.fft.rfft(samples * numpy.hanning(len(samples))))
+    return float(numpy.argmax(spectrum)) * RATE / len(samples)
+
+
+def run(launcher, tool):
+    with tempfile.TemporaryDirectory() as folder:
+        tone = sox(folder, "tone1k.wav", RATE, 1, "1", "sine", "1000", "vol", "0.5")
+        tone22 = sox(folder, "tone22k.wav", 22050, 1, "1", "sine", "1000", "vol", "0.5")
+        stereo_a = sox(folder, "a.wav", RATE, 2, "1", "sine", "440", "sine", "660", "vol", "0.3")
+        stereo_b = sox(folder, "b.wav", RATE, 2, "1", "sine", "1250", "sine", "2500", "vol", "0.3")
+        loud_a = sox(folder, "loud_a.wav", RATE, 2, "1", "sine", "300", "vol", "0.99")
+        loud_b = sox(folder, "loud_b.wav", RATE, 2, "1", "sine", "300", "vol", "0.99")
+        blip = sox(folder, "blip.wav", RATE, 1, "0.1", "sine", "500", "vol", "0.5")
+        n = RATE // 2
+
+        near = render(launcher, tool, folder, "near.wav", n, "--sound", tone, "--at", "0,20,0", "--range", "10,1000")
+        far = render(launcher, tool, folder, "far.wav", n, "--sound", tone, "--at", "0,80,0", "--range", "10,1000")
+        for side in (0, 1):
+            gap = db(rms(near[:, side]), rms(far[:, side]))
+            check(abs(gap - 12.04) <= 0.1, f"distance 2x against 8x the minimum, side {side}: {gap:.3f} dB")
+        check(abs(rms(near[:, 0]) - rms(near[:, 1])) < 1e-6 * rms(near[:, 0]) + 1,
+              "a sound straight ahead is centred")
+
+        left = render(launcher, tool, folder, "left.wav", n, "--sound", tone, "--pan", "-1")
+        check(not numpy.any(left[:, 1]), "pan -1 leaves the right channel silent")
+        check(rms(left[:, 0]) > 0, "pan -1 plays on the left")
+        centre = render(launcher, tool, folder, "centre.wav", n, "--sound", tone)
+        source = rms(read_mono(folder, tone)[:n])
+        for side in (0, 1):
+            level = db(rms(centre[:, side]), source)
+            check(abs(level + 3.0103) <= 0.05, f"centre, side {side}: {level:.3f} dB")
+
+        low = render(launcher, tool, folder, "rate22k.wav", RATE, "--sound", tone22)
+        check(abs(peak_hz(low[:RATE // 2 * 2, 0]) - 1000) <= 2, f"22,050 Hz file peaks at {peak_hz(low[:, 0]):.1f} Hz")
+        high = render(launcher, tool, folder, "pitch2.wav", RATE // 2, "--sound", tone22, "--pitch", "2")
+        check(abs(peak_hz(high[:, 0]) - 2000) <= 2, f"pitch 2.0 peaks at {peak_hz(high[:, 0]):.1f} Hz")
+
+        only_a = render(launcher, tool, folder, "only_a.wav", n, "--sound", stereo_a)
+        only_b = render(launcher, tool, folder, "only_b.wav", n, "--sound", stereo_b)
+        both = render(launcher, tool, folder, "both.wav", n, "--sound", stereo_a, "--sound", stereo_b)
+        worst = float(numpy.max(numpy.abs(both - (only_a + only_b))))
+        check(worst <= 1, f"two tones mix to their sum: worst {worst} LSB")
+
+        loud = render(launcher, tool, folder, "loud.wav", n, "--sound", loud_a, "--sound", loud_b)
+        check(loud.max() == 32767 and loud.min() == -32768, "full scale saturates at the 16-bit limits")
+        single = render(launcher, tool, folder, "single.wav", n, "--sound", loud_a)
+        over = numpy.abs(single * 2) > 32767
+        check(numpy.all(numpy.sign(loud[over]) == numpy.sign(single[over])), "saturated samples keep their sign")
+
+        blip_frames = len(read_mono(folder, blip))
+        stop_at = int(blip_frames * 2.5)
+        looped = render(launcher, tool, folder, "loop.wav", blip_frames * 6, "--sound", blip, "--loop", "-1",
+                        "--stoploop-at", str(stop_at))
+        end = blip_frames * 3
+        check(rms(looped[end - blip_frames // 2:end, 0]) > 1000, "an endless loop plays on until its count is cleared")
+        check(not numpy.any(looped[end:]), f"the loop ends at its data's end ({end} frames)")
+    return summary("audio kit mixer")
+
+
+def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--run":
+        return run(sys.argv[2], sys.argv[3])
+    print(__doc__)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main())
