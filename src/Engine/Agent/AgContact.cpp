@@ -70,10 +70,6 @@ bool Ahead(double dx, double dy, const AgPosition & a, const AgPosition & b) {
     return dot > 0 && dot * dot > 0.25 * (dx * dx + dy * dy) * (ox * ox + oy * oy);
 }
 
-float Approach(AgentKind kind) {
-    return kind <= AG_KIND_MAX ? AgGetContext()->kinds[kind].approach : 0.0f;
-}
-
 // The mover touches B now: it arrives at its target, or goes round B, or ends short.
 void TouchAgent(CAgent & a, CAgent & b, uint32_t t, float distance) {
     if (a.target == b.Id()) {
@@ -100,11 +96,15 @@ void TouchAgent(CAgent & a, CAgent & b, uint32_t t, float distance) {
 
 using namespace IAgContact;
 
+float AgKindApproach(AgentKind kind) {
+    return kind <= AG_KIND_MAX ? AgGetContext()->kinds[kind].approach : 0.0f;
+}
+
 float AgContactDistance(const CAgent & a, const CAgent & b) {
     if (a.kind != b.kind)
         return a.radius + b.radius;
     if (a.team == 0 || a.team != b.team || a.target == b.Id() || b.target == a.Id())
-        return Approach(a.kind) + a.radius + b.radius;
+        return AgKindApproach(a.kind) + a.radius + b.radius;
     return 2 * std::min(a.teamRadius, b.teamRadius);
 }
 

@@ -121,7 +121,7 @@ bool AgUpdateCells(CAgent & agent, uint32_t t) {
         agent.crossTime = 0;
         return changed0 || changed1;
     }
-    const float half = context->kinds[agent.kind].approach * 0.5f + agent.radius;
+    const float half = AgKindApproach(agent.kind) * 0.5f + agent.radius;
     int8_t box[4];
     AgGridCellBox(table, p.x, p.y, half, box);
     const bool apart = (agent.flags & AG_FLAG_NO_LAYER0) != 0;

@@ -18,6 +18,8 @@ bool     AgGridMove(AgTable & table, uint32_t layer, AgentId id, int8_t box[4], 
 void     AgGridCollect(const AgTable & table, uint32_t layer, const int8_t box[4], AgIdSet * set);
 bool     AgIdSetTest(const AgIdSet & set, AgentId id);
 
+// Half of it widens an agent's cells, all of it parts two agents of one kind (0: unregistered).
+float    AgKindApproach(AgentKind kind);
 // The distance at which two agents touch.
 float    AgContactDistance(const CAgent & a, const CAgent & b);
 // The smaller root τ >= 0 of |offset + relative τ| = distance; negative when there is none.
