@@ -265,6 +265,39 @@ TEST_F(AgMove, CopyFromTakesOverTheMoveAndTheTurn) {
     EXPECT_NEAR(Angle(AgGetAgentDirection(1)), 1.4f, 1e-5);
 }
 
+TEST_F(AgMove, ACreationTakesOverAMoveOnADetourLegAndATurnEnd) {
+    AgCreateInfo info = AgTestPlaced(1, 1000, 1000);
+    info.stateTime = DisplayNow();
+    info.moveEnd = DisplayNow() + 1000;
+    info.velocity[1] = 100;
+    info.legEnd = {1000, 1100, 0, 0};
+    info.goal = {1200, 1100, 0, 0};
+    info.turnEnd = DisplayNow() + 300;
+    info.facing[0] = 0;
+    info.facing[1] = 1;
+    Create(info);
+    AgAdvanceTime(0);
+    EXPECT_EQ(Display(1)->flags & AG_FLAG_DETOUR_LEG, AG_FLAG_DETOUR_LEG);
+    AgTestEvents().clear();
+    // The turn without target or rate keeps the facing until its end, then faces angle 0.
+    AgAdvanceTime(299);
+    EXPECT_NEAR(Angle(AgGetAgentDirection(1)), PI / 2, 1e-6);
+    AgAdvanceTime(1);
+    EXPECT_NEAR(Angle(AgGetAgentDirection(1)), 0, 1e-6);
+    // The detour leg ends, the next one goes on to the goal.
+    AgAdvanceTime(700);
+    EXPECT_EQ(AgGetAgentPoint(1).y, 1100.0f);
+    EXPECT_EQ(Display(1)->flags & AG_FLAG_DETOUR_LEG, 0u);
+    EXPECT_EQ(AgGetAgentVelocity(1).x, 100.0f);
+    AgAdvanceTime(2000);
+    EXPECT_EQ(AgGetAgentPoint(1).x, 1200.0f);
+    const std::vector<AgTestEventLine> want = {
+        {AG_EVENT_TURN_COMPLETED, 1, 1, 0, 0, 0, true},
+        {AG_EVENT_ARRIVED, 1, 1, 0, 0, 0, true},
+    };
+    EXPECT_EQ(AgTestEvents(), want);
+}
+
 TEST_F(AgMove, MisuseIsFatal) {
     Create(AgTestPlaced(1, 1000, 1000));
     const AgPosition outside = {50000, 1000, 0, 0};
