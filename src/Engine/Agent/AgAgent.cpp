@@ -1,5 +1,9 @@
 #include "Engine/Agent/AgAgent.h"
 #include "Base/rtl/EdError.h"
+#include "Engine/Agent/AgMap.h"
+
+#include <algorithm>
+#include <bit>
 
 namespace IAgAgent {
 
@@ -7,19 +11,17 @@ namespace IAgAgent {
 uint32_t s_live;
 #endif
 
-void SetContactClass(AgTable & table, AgentId id, uint32_t value) {
-    const size_t word = id / 16;
-    const uint32_t shift = id % 16 * 2;
-    if (table.contactClasses.size() <= word)
-        table.contactClasses.resize(word + 1);
-    table.contactClasses[word] = (table.contactClasses[word] & ~(3u << shift)) | value << shift;
+bool SamePosition(const AgPosition & a, const AgPosition & b) {
+    return a.x == b.x && a.y == b.y && a.plane == b.plane;
 }
 
 } // namespace IAgAgent
 
 using namespace IAgAgent;
 
-CAgent::CAgent(AgentId id, uint32_t tableIndex) : CAgTimerObject(id), table(tableIndex) {
+CAgent::CAgent(AgentId id, uint32_t tableIndex)
+    : CAgTimerObject(id), table(tableIndex), lastValid(AG_POSITION_UNSET), position(AG_POSITION_UNSET),
+      legEnd(AG_POSITION_UNSET), goal(AG_POSITION_UNSET), facingAngle(__builtin_inff()) {
 #ifdef OV_DEV
     ++s_live;
 #endif
@@ -31,9 +33,11 @@ CAgent::~CAgent() {
 #endif
 }
 
-void CAgent::OnTimer() {
-    // Agents schedule themselves only once they move.
-    FATAL("agent timer before movement");
+CAgent * AgTableAgent(uint32_t table, AgentId id) {
+    ASSERT(table < 2);
+    CAgent * agent = AgTableGet(AgGetContext()->tables[table], id);
+    ASSERT(agent);
+    return agent;
 }
 
 CAgent * AgAgentInit(uint32_t table, const AgCreateInfo * info) {
@@ -49,11 +53,21 @@ CAgent * AgAgentInit(uint32_t table, const AgCreateInfo * info) {
         factory = context->kinds[info->kind].factory;
         ASSERT(factory);
     }
+    ASSERT(info->teamRadius <= info->radius);
 
     auto * agent = new CAgent(id, table);
     agent->identity = info->identity;
     agent->kind = info->kind;
     agent->flags = info->flags & AG_FLAGS_SERVER;
+    agent->speed = info->speed;
+    agent->speedFraction = info->speedFraction;
+    agent->radius = info->radius;
+    agent->team = info->team;
+    agent->teamRadius = info->teamRadius;
+    agent->facing[0] = info->facing[0];
+    agent->facing[1] = info->facing[1];
+    agent->facingMode = info->facingMode;
+    agent->stateTime = info->stateTime;
     if (agents.agents.size() <= id)
         agents.agents.resize(id + 1);
     agents.agents[id] = agent;
@@ -64,25 +78,109 @@ CAgent * AgAgentInit(uint32_t table, const AgCreateInfo * info) {
         factory(id, info->identity, 0, &callback, &record);
         AgNotifyRegister(id, callback, record);
     }
-    SetContactClass(agents, id, 0);
+    AgSetContactClass(agents, id, 0);
     if (table == AG_CLOCK_AUTH)
         AgNotifyQueue(AG_EVENT_CREATED, id, 0, agent->reserved);
+
+    if (AgPositionIsSet(info->position)) {
+        agent->flags |= AG_FLAG_PLACED;
+        agent->position = {info->position.x, info->position.y, info->position.plane, 0};
+        agent->lastValid = agent->position;
+        if (info->moveEnd) {
+            agent->detours = info->detours;
+            agent->velocity[0] = info->velocity[0];
+            agent->velocity[1] = info->velocity[1];
+            agent->legEnd = info->legEnd;
+            agent->goal = info->goal;
+            agent->target = info->target;
+            agent->moveEnd = info->moveEnd;
+            if (!SamePosition(info->legEnd, info->goal))
+                agent->flags |= AG_FLAG_DETOUR_LEG;
+        }
+        agent->turnEnd = info->turnEnd;
+    }
+    const uint32_t now = agents.clock.now;
+    AgUpdateCells(*agent, now);
+    // Both checks run at once.
+    agent->obstacleTime = now ? now : 1;
+    agent->contactTime = agent->obstacleTime;
+    AgCheckContactsAsObstacle(*agent, now, true, false);
+    agent->Reschedule();
     return agent;
 }
 
 void AgAgentRemove(uint32_t table, AgentId id) {
-    ASSERT(table < 2);
-    AgContext * context = AgGetContext();
-    CAgent * agent = AgTableGet(context->tables[table], id);
-    ASSERT(agent);
+    CAgent * agent = AgTableAgent(table, id);
     if (agent->flags & AG_FLAG_REMOVED)
         return;
-    // Placing it where it stands stops it and takes it out of the grid once agents move.
+    agent->Advance();
     agent->flags &= ~AG_FLAG_PLACED;
-    SetContactClass(context->tables[table], id, 0);
+    agent->turnEnd = 0;
+    agent->turnRate = 0;
+    agent->turnTarget = 0;
+    // Placing it where it stands stops it and takes it out of the grid.
+    agent->Place(agent->position);
+    ASSERT(std::all_of(&agent->boxes[0][0], &agent->boxes[0][0] + 8, [](int8_t cell) { return cell == 0; }));
+    AgContext * context = AgGetContext();
+    AgSetContactClass(context->tables[table], id, 0);
     if (table == AG_CLOCK_AUTH)
         AgNotifyQueue(AG_EVENT_REMOVED, id, 0, 0);
     agent->flags |= AG_FLAG_REMOVED;
+}
+
+uint32_t AgAgentPositionChecksum(const CAgent * agent) {
+    return std::bit_cast<uint32_t>(agent->position.x) ^ std::bit_cast<uint32_t>(agent->position.y) ^
+           agent->position.plane ^ std::bit_cast<uint32_t>(agent->velocity[0]) ^
+           std::bit_cast<uint32_t>(agent->velocity[1]);
+}
+
+void CAgent::SetFlags(uint32_t value) {
+    ASSERT(IsPlaced());
+    Advance();
+    const uint32_t old = flags;
+    flags = (value & ~AG_FLAGS_KEPT) | (old & AG_FLAGS_KEPT);
+    if ((old ^ flags) & AG_FLAG_NO_LAYER0) {
+        ASSERT(!IsMoving());
+        Place(position);
+    }
+}
+
+void CAgent::SetIdentity(uint32_t value) {
+    Advance();
+    identity = value;
+}
+
+void CAgent::SetTeam(uint32_t code) {
+    Advance();
+    team = code;
+    if (IsDisplay())
+        AgNotifyQueue(AG_EVENT_TEAM_CHANGED, Id(), 0, code);
+}
+
+void CAgent::CopyFrom(CAgent & source, bool withFacing) {
+    const uint32_t t = Now();
+    Advance();
+    if (IsMoving())
+        Place(position);
+    Place(source.PositionAt(t));
+    if (source.IsMoving() && int32_t(source.moveEnd - t) > 0) {
+        speedFraction = source.speedFraction;
+        facingMode = source.facingMode;
+        MoveTo(source.goal, source.target, source.goal.plane);
+    }
+    if (!withFacing)
+        return;
+    turnEnd = 0;
+    turnRate = 0;
+    turnTarget = 0;
+    facingAngle = source.FacingAt(t);
+    const AgVector direction = source.DirectionAt(t);
+    facing[0] = direction.x;
+    facing[1] = direction.y;
+    if (source.IsTurning() && int32_t(source.turnEnd - t) > 0)
+        Turn(source.turnTarget, source.turnRate);
+    else
+        Reschedule();
 }
 
 #ifdef OV_DEV

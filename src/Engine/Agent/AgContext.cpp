@@ -1,8 +1,10 @@
 #include "Engine/Agent/AgContext.h"
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/Agent/AgAgent.h"
 #include "Engine/Agent/AgHash.h"
+#include "Engine/Agent/AgMap.h"
 
 #include <cmath>
 
@@ -15,17 +17,18 @@ const bool s_registered = [] {
 }();
 
 constexpr float WORLD_MARGIN = 1024.0f;
-constexpr float GRID_CELL = 2048.0f;
 
 void MixCommand(AgContext * context, uint32_t value) {
     context->commandHash = AgHashMix(context->commandHash, value);
 }
 
 // A cell number as a signed 8-bit value; map rectangles beyond its reach keep to its ends.
-uint32_t CellByte(float position, int add) {
-    const float cell = std::floor(position / GRID_CELL) + float(add);
+int8_t CellNumber(float position, int add) {
+    const float cell = std::floor(position / AG_CELL_SIZE) + float(add);
     const int value = !(cell >= -128.0f) ? -128 : cell > 127.0f ? 127 : int(cell);
-    return uint32_t(uint8_t(int8_t(value)));
+    if (float(value) != cell)
+        LogPrintA(LOG_LEVEL_ERROR, "Agent grid: cell %.0f of the world bounds kept to %d", double(cell), value);
+    return int8_t(value);
 }
 
 } // namespace IAgContext
@@ -57,6 +60,25 @@ CAgent * AgTableGet(const AgTable & table, AgentId id) {
     return id < table.agents.size() ? table.agents[id] : nullptr;
 }
 
+uint32_t AgContactClass(const AgTable & table, AgentId id) {
+    const size_t word = id / 16;
+    return word < table.contactClasses.size() ? table.contactClasses[word] >> (id % 16 * 2) & 3 : 0;
+}
+
+void AgSetContactClass(AgTable & table, AgentId id, uint32_t value) {
+    ASSERT(value <= 3);
+    const size_t word = id / 16;
+    const uint32_t shift = id % 16 * 2;
+    if (table.contactClasses.size() <= word)
+        table.contactClasses.resize(word + 1);
+    table.contactClasses[word] = (table.contactClasses[word] & ~(3u << shift)) | value << shift;
+}
+
+void AgMixState(uint32_t value) {
+    AgContext * context = AgGetContext();
+    context->stateHash = AgHashMix(context->stateHash, value);
+}
+
 void AgRegisterKind(AgentKind kind, AgKindFactoryFn factory) {
     ASSERT(kind >= 1 && kind <= AG_KIND_MAX);
     ASSERT(factory);
@@ -69,10 +91,10 @@ void AgSetWorldBounds(float xMin, float yMin, float xMax, float yMax) {
     const float widened[4] = {xMin - WORLD_MARGIN, yMin - WORLD_MARGIN, xMax + WORLD_MARGIN, yMax + WORLD_MARGIN};
     for (int i = 0; i < 4; ++i)
         context->bounds[i] = widened[i];
-    const uint32_t cells = CellByte(widened[0], 0) | CellByte(widened[1], 0) << 8 | CellByte(widened[2], 1) << 16 |
-                           CellByte(widened[3], 1) << 24;
+    const int8_t range[4] = {CellNumber(widened[0], 0), CellNumber(widened[1], 0), CellNumber(widened[2], 1),
+                             CellNumber(widened[3], 1)};
     for (AgTable & table : context->tables)
-        table.gridCells = cells;
+        AgGridResize(table, range);
 }
 
 void AgSetConnection(CMsgConn * connection) {

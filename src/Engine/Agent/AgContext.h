@@ -26,10 +26,19 @@ struct AgClock {
     uint32_t                  now = 0;
 };
 
+// A bit set of agent ids: bit i is bit i % 32 of word i / 32.
+using AgIdSet = std::vector<uint32_t>;
+
+// Square cells over the world bounds, in two layers; each cell holds the ids registered in it.
+struct AgGrid {
+    int8_t               range[4] = {};  // x-first, y-first, x-end, y-end (ends exclusive)
+    std::vector<AgIdSet> layers[2];      // row by row from y-first
+};
+
 struct AgTable {
     std::vector<CAgent *> agents;  // indexed by id; null: no agent
     std::vector<uint32_t> contactClasses;  // 2 bits per id
-    uint32_t              gridCells = 0;  // packed signed 8-bit x-first, y-first, x-end, y-end
+    AgGrid                grid;
     AgClock               clock;
 };
 
@@ -50,8 +59,10 @@ struct AgTracker {
 };
 
 struct AgContext {
+    AgIdSet      pathSet;  // the step test's candidates
     uint32_t     removeAllDepth = 0;
     AgKindEntry  kinds[AG_KIND_MAX + 1] = {};
+    AgIdSet      contactSet;  // the contact checks' candidates
     AgEventQueue events;
     uint32_t     commandHash = 0;
     uint32_t     stateHash = 0;
@@ -66,6 +77,11 @@ void        AgContextDestroy(void * context);
 
 // The agent of a table, or null (ids beyond the table too).
 CAgent *    AgTableGet(const AgTable & table, AgentId id);
+// The contact class of an id (0..3); agents meet only agents of their own class.
+uint32_t    AgContactClass(const AgTable & table, AgentId id);
+void        AgSetContactClass(AgTable & table, AgentId id, uint32_t value);
+// Mixes the state hash (every update of an agent to a new time).
+void        AgMixState(uint32_t value);
 
 // The agent events (Engine/Agent/AgNotify.cpp).
 void        AgNotifyQueue(uint32_t type, AgentId agent, AgentId second, uint32_t argument);

@@ -2,6 +2,7 @@
 // display clock, with the kinds' clients attached through their factories and event callbacks.
 #pragma once
 #include "Engine/Agent/AgTimer.h"
+#include "Engine/Map/MapNav.h"
 
 #include <cstdint>
 
@@ -14,12 +15,8 @@ constexpr AgentId AG_AGENT_ID_LIMIT = 1u << 20;
 constexpr AgentKind AG_KIND_MAX = 8;
 
 // A position as the protocols carry it: a point and its plane; unset when x and y are +infinity.
-struct AgPosition {
-    float    x;
-    float    y;
-    uint32_t plane;
-    uint32_t reserved;  // 0
-};
+// The map's own record, so the navigation queries take it as it is.
+struct AgPosition : MapPosition {};
 static_assert(sizeof(AgPosition) == 16);
 
 enum AgEventType : uint32_t {
@@ -69,6 +66,31 @@ int32_t  AgAdvanceTime(int32_t ms);
 uint32_t AgQueryAgentKind(AgentId id, AgentKind * kind, void ** record);
 // 1 when the display copy exists and is not being removed.
 uint32_t AgIsAgentPresent(AgentId id);
+
+struct AgVector {
+    float x;
+    float y;
+};
+
+// Queries of the display copy at the display time; the agent must exist there.
+AgPosition AgGetAgentPosition(AgentId id);
+AgVector   AgGetAgentPoint(AgentId id);
+// The facing (unit length while turning).
+AgVector   AgGetAgentDirection(AgentId id);
+// Units per second.
+AgVector   AgGetAgentVelocity(AgentId id);
+uint32_t   AgGetAgentTeam(AgentId id);
+
+// The local player's commands on the display copy. A stop ends with event 4 and a turn ended
+// here with event 6, each carrying its token.
+void     AgStopAgent(AgentId id, uint32_t token);
+void     AgEndTurn(AgentId id, uint32_t token);
+// Mode 0..15; only 1..8 change the facing.
+void     AgSetAgentFacing(AgentId id, AgVector vector, uint32_t mode);
+// The point inside the world bounds, fraction 0.01..1; only the low 4 bits of mode count.
+void     AgMoveAgentToPoint(AgentId id, const AgPosition * point, float fraction, uint32_t mode, uint32_t token);
+// Angle -pi..pi or an infinity for an endless turn; rate above 0, kept within pi/100..20 pi per second.
+void     AgTurnAgent(AgentId id, uint32_t token, float angle, float rate);
 
 #ifdef OV_DEV
 // Test seam: the running check values of the model's commands and of the agents' state.

@@ -3,6 +3,7 @@
 #include "Engine/Agent/AgHash.h"
 #include "Support/TestAssert.h"
 
+#include <cstring>
 #include <malloc.h>
 
 namespace {
@@ -173,8 +174,11 @@ TEST_F(AgTables, WorldBoundsAreWidenedIntoCells) {
         EXPECT_EQ(CommandHash(), Mix(before, AG_HASH_WORLD_BOUNDS));
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(AgGetContext()->bounds[i], c.widened[i]) << i;
-        for (const AgTable & table : AgGetContext()->tables)
-            EXPECT_EQ(table.gridCells, c.cells) << std::hex << c.cells;
+        for (const AgTable & table : AgGetContext()->tables) {
+            uint32_t cells = 0;
+            std::memcpy(&cells, table.grid.range, 4);
+            EXPECT_EQ(cells, c.cells) << std::hex << c.cells;
+        }
     }
 }
 

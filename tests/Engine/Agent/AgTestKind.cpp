@@ -43,7 +43,23 @@ void AgTestFactory(AgentId id, uint32_t identity, uint32_t reserved, AgKindEvent
     ++g_live;
 }
 
+AgCreateInfo AgTestPlaced(AgentId id, float x, float y) {
+    AgCreateInfo info = {};
+    info.id = id;
+    info.kind = 1;
+    info.flags = AG_FLAG_SOLID;
+    info.position = {x, y, 0, 0};
+    info.facing[0] = 1;
+    info.facingMode = 1;
+    info.speed = 100;
+    info.speedFraction = 1;
+    info.radius = 20;
+    info.stateTime = AgGetContext()->tables[AG_CLOCK_AUTH].clock.now;
+    return info;
+}
+
 CAgTest::CAgTest() {
+    MapDevReset();
     g_events.clear();
     g_agTestOnEvent = nullptr;
     AgRegisterKind(1, AgTestFactory);
@@ -53,14 +69,28 @@ CAgTest::CAgTest() {
 CAgTest::~CAgTest() {
     g_agTestOnEvent = nullptr;
     AgRemoveAllAgents(1);
+    MapDevReset();
     EXPECT_EQ(AgTestLiveRecords(), 0);
     EXPECT_EQ(AgDevLiveAgents(), 0u);
 }
 
 void CAgTest::Create(AgentId id, AgentKind kind, uint32_t identity) {
-    const AgCreateInfo info = {id, identity, kind, 0};
+    AgCreateInfo info = {id, identity, kind, 0};
+    info.position = AG_POSITION_UNSET;
     AgAgentInit(AG_CLOCK_AUTH, &info);
     AgAgentInit(AG_CLOCK_DISPLAY, &info);
+}
+
+void CAgTest::Create(const AgCreateInfo & info) {
+    AgAgentInit(AG_CLOCK_AUTH, &info);
+    AgCreateInfo display = info;
+    display.stateTime = AgGetContext()->tables[AG_CLOCK_DISPLAY].clock.now;
+    AgAgentInit(AG_CLOCK_DISPLAY, &display);
+}
+
+void CAgTest::OpenMap(float size) {
+    MapDevSetRect(0, 0, size, size);
+    AgSetWorldBounds(0, 0, size, size);
 }
 
 void CAgTest::Remove(AgentId id) {

@@ -2,6 +2,7 @@
 // and frees the record on removal. A fixture with a fresh agent model and the kind registered.
 #pragma once
 #include "Engine/Agent/AgAgent.h"
+#include "Engine/Map/MapNav.h"
 #include "Support/TestContext.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,9 @@ extern std::function<void(const AgEvent *)> g_agTestOnEvent;
 int AgTestLiveRecords();
 void AgTestFactory(AgentId id, uint32_t identity, uint32_t reserved, AgKindEventFn * callback, void ** record);
 
+// A standing solid agent of kind 1 at (x, y) on plane 0: radius 20, speed 100, facing +x, mode 1.
+AgCreateInfo AgTestPlaced(AgentId id, float x, float y);
+
 class CAgTest : public testing::Test {
 protected:
     CAgTest();
@@ -41,7 +45,10 @@ protected:
 
     // Both copies, the authoritative one first, as the creation message makes them.
     void Create(AgentId id, AgentKind kind = 1, uint32_t identity = 0);
+    void Create(const AgCreateInfo & info);
     void Remove(AgentId id);
+    // A walkable map of 0..size on both axes as the world; the agents' grid covers it.
+    void OpenMap(float size);
 
     CTestPropContext m_context;
 };
