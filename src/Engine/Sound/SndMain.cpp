@@ -2,6 +2,7 @@
 // and the per-frame update.
 #include "Base/rtl/Log.h"
 #include "Engine/Sound/SndInternal.h"
+#include "Engine/Sound/Win32/DsDev.h"
 #include "Exe/ExeTime.h"
 #include "Os/OsSysInfo.h"
 
@@ -34,8 +35,8 @@ uint32_t ReadClock() {
     return ExeTimeGetMs();
 }
 
-// The audio kit and DirectSound devices are not part of this build yet: their slots hold the
-// null device, whose Initialize fails.
+// The audio kit device is not part of this build yet: its slot holds the null device, whose
+// Initialize fails.
 CSndDevice * KindDevice(uint32_t kind) {
     switch (kind) {
     case SND_DEVICE_AUDIO_KIT:
@@ -44,7 +45,7 @@ CSndDevice * KindDevice(uint32_t kind) {
         if (s_kindDevice[kind])
             return s_kindDevice[kind];
 #endif
-        return SndNullDevice();
+        return kind == SND_DEVICE_DSOUND ? SndDsDevice() : SndNullDevice();
     case SND_DEVICE_MUTE:
         return SndMuteDevice();
     default:

@@ -1,0 +1,171 @@
+// The DirectSound device's information for system reports: the default output device's
+// description, its driver file's version and maker, the channel counts and the reverb level.
+#include "Engine/Sound/Win32/DsDevInt.h"
+#include "Base/rtl/EdError.h"
+#include "Os/OsLibrary.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+#include <windows.h>
+
+namespace IDsDev {
+namespace {
+
+constexpr DWORD MAX_VERSION_BYTES = 8192;
+constexpr WORD  LANGUAGE_US = 1033;
+constexpr WORD  CODE_PAGE_UNICODE = 1200;
+
+const char * const EAX_NAMES[] = {"None", "EAX 1", "EAX 2", "EAX 3", "EAX 4", "EAX 5"};
+
+using EnumerateProc = HRESULT(WINAPI *)(LPDSENUMCALLBACKA, LPVOID);
+using GetDeviceIdProc = HRESULT(WINAPI *)(LPCGUID, LPGUID);
+
+struct Gathered {
+    bool        done = false;
+    std::string text;
+};
+
+Gathered & Info() {
+    static Gathered s_info;
+    return s_info;
+}
+
+struct Walk {
+    uint32_t        count = 0;
+    GetDeviceIdProc getDeviceId = nullptr;
+    bool            found = false;
+    std::string     description;
+    std::string     module;
+};
+
+HRESULT DeviceId(const Walk & walk, GUID * id) {
+#ifdef OV_DEV
+    if (g_system && g_system->getDeviceId)
+        return g_system->getDeviceId(&DSDEVID_DefaultPlayback, id);
+#endif
+    return walk.getDeviceId ? walk.getDeviceId(&DSDEVID_DefaultPlayback, id) : E_FAIL;
+}
+
+BOOL CALLBACK OnDevice(LPGUID guid, LPCSTR description, LPCSTR module, LPVOID context) {
+    Walk & walk = *static_cast<Walk *>(context);
+    ++walk.count;
+    GUID wanted{};
+    if (guid && description && module && SUCCEEDED(DeviceId(walk, &wanted)) && IsEqualGUID(*guid, wanted)) {
+        walk.found = true;
+        walk.description = description;
+        walk.module = module;
+    }
+    return TRUE;
+}
+
+void Append(std::string & text, const char format[], ...) __attribute__((format(gnu_printf, 2, 3)));
+void Append(std::string & text, const char format[], ...) {
+    char line[600];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    text += line;
+}
+
+void CopyName(char (&to)[NAME_CHARS], const std::string & from) {
+    std::snprintf(to, NAME_CHARS, "%s", from.c_str());
+}
+
+std::wstring Wide(const std::string & text) {
+    std::wstring wide(text.size(), L'\0');
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), wide.data(), int(wide.size()));
+    wide.resize(length > 0 ? size_t(length) : 0);
+    return wide;
+}
+
+std::string Narrow(const wchar_t text[]) {
+    char out[NAME_CHARS * 4] = {};
+    WideCharToMultiByte(CP_ACP, 0, text, -1, out, sizeof out - 1, nullptr, nullptr);
+    return out;
+}
+
+// The driver file's version lines, and its maker as the vendor.
+void DescribeDriver(std::string & text, const std::string & module) {
+    State & d = Dev();
+    wchar_t folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (!length || length >= MAX_PATH)
+        return;
+    const std::wstring path = std::wstring(folder) + L"\\drivers\\" + Wide(module);
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    if (!size)
+        return;
+    std::vector<BYTE> data(std::min(size, MAX_VERSION_BYTES));
+    if (!GetFileVersionInfoW(path.c_str(), 0, DWORD(data.size()), data.data()))
+        return;
+    VS_FIXEDFILEINFO * fixed = nullptr;
+    UINT fixedBytes = 0;
+    if (VerQueryValueW(data.data(), L"\\", reinterpret_cast<void **>(&fixed), &fixedBytes) && fixed &&
+        fixedBytes >= sizeof *fixed) {
+        Append(text, "Version (MS) = 0x%08x\r\n", unsigned(fixed->dwFileVersionMS));
+        Append(text, "Version (LS) = 0x%08x\r\n", unsigned(fixed->dwFileVersionLS));
+    }
+    WORD * translation = nullptr;
+    UINT translationBytes = 0;
+    if (!VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void **>(&translation),
+                        &translationBytes) || !translation || translationBytes < 4 ||
+        translation[0] != LANGUAGE_US || translation[1] != CODE_PAGE_UNICODE)
+        return;
+    wchar_t * company = nullptr;
+    UINT companyChars = 0;
+    if (!VerQueryValueW(data.data(), L"\\StringFileInfo\\040904b0\\CompanyName", reinterpret_cast<void **>(&company),
+                        &companyChars) || !company || !companyChars)
+        return;
+    const std::string vendor = Narrow(company);
+    Append(text, "Company      = %s\r\n", vendor.c_str());
+    CopyName(d.vendorName, vendor);
+}
+
+} // namespace
+
+void GatherInfo() {
+    State & d = Dev();
+    Gathered & info = Info();
+    if (info.done)
+        return;
+    info.done = true;
+    Walk walk;
+    EnumerateProc enumerate = nullptr;
+    if (d.module) {
+        enumerate = reinterpret_cast<EnumerateProc>(OsLibraryFind(d.module, "DirectSoundEnumerateA"));
+        walk.getDeviceId = reinterpret_cast<GetDeviceIdProc>(OsLibraryFind(d.module, "GetDeviceID"));
+    }
+#ifdef OV_DEV
+    if (g_system && g_system->enumerate)
+        enumerate = g_system->enumerate;
+#endif
+    std::string text;
+    if (enumerate)
+        enumerate(OnDevice, &walk);
+    if (walk.found) {
+        Append(text, "Description  = %s\r\nModule       = %s\r\n", walk.description.c_str(), walk.module.c_str());
+        CopyName(d.deviceName, walk.description);
+        DescribeDriver(text, walk.module);
+    }
+    Append(text, "3D channels  = %i\r\n2D channels  = %i\r\nEAX support  = %s\r\nDevice count = %i\r\n",
+           int(d.channels3d), int(d.channels2d), EAX_NAMES[std::min<uint32_t>(d.eaxLevel, 5)], int(walk.count));
+    info.text = text;
+    EdWriteSection("DirectSound Device Info", text.c_str());
+}
+
+} // namespace IDsDev
+
+#ifdef OV_DEV
+const char * DsDevGetInfoText() {
+    return IDsDev::Info().text.c_str();
+}
+
+void DsDevResetInfo() {
+    IDsDev::Info() = {};
+}
+#endif
