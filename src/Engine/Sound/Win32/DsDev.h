@@ -19,8 +19,8 @@ struct DsDevSystem {
     HRESULT (*getDeviceId)(const GUID * source, GUID * destination);
 };
 void DsDevSetSystem(const DsDevSystem * system);
-// The device information text of this run (empty until gathered); the next Initialize gathers
-// it again.
+// The device information text of this run (empty until gathered); after the reset the names
+// are unknown again and the next Initialize gathers it anew.
 const char * DsDevGetInfoText();
 void         DsDevResetInfo();
 #endif

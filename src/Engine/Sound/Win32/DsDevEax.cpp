@@ -105,6 +105,8 @@ uint32_t DetectEax() {
         if (d.maxEaxLevel > entry.level - 1 && Supported(d.eaxSet, *entry.listener) &&
             Supported(d.eaxSet, *entry.buffer))
             return entry.level;
+    // No level to use: the probe would only hold a hardware voice.
+    ReleaseEax();
     return 0;
 }
 

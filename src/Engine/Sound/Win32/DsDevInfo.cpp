@@ -71,9 +71,13 @@ void Append(std::string & text, const char format[], ...) {
     text += line;
 }
 
+} // namespace
+
 void CopyName(char (&to)[NAME_CHARS], const std::string & from) {
     std::snprintf(to, NAME_CHARS, "%s", from.c_str());
 }
+
+namespace {
 
 std::wstring Wide(const std::string & text) {
     std::wstring wide(text.size(), L'\0');
@@ -167,5 +171,7 @@ const char * DsDevGetInfoText() {
 
 void DsDevResetInfo() {
     IDsDev::Info() = {};
+    IDsDev::CopyName(IDsDev::Dev().deviceName, "Unknown Device");
+    IDsDev::CopyName(IDsDev::Dev().vendorName, "Unknown Vendor");
 }
 #endif
