@@ -212,4 +212,8 @@ CSndDevice * SndDsDevice() {
 void DsDevSetSystem(const DsDevSystem * system) {
     IDsDev::g_system = system;
 }
+
+bool DsDevHasListener() {
+    return IDsDev::Dev().listener != nullptr;
+}
 #endif

@@ -23,4 +23,6 @@ void DsDevSetSystem(const DsDevSystem * system);
 // are unknown again and the next Initialize gathers it anew.
 const char * DsDevGetInfoText();
 void         DsDevResetInfo();
+// True when the primary buffer gave a 3-D listener.
+bool         DsDevHasListener();
 #endif

@@ -144,11 +144,12 @@ void GatherInfo() {
         enumerate = reinterpret_cast<EnumerateProc>(OsLibraryFind(d.module, "DirectSoundEnumerateA"));
         walk.getDeviceId = reinterpret_cast<GetDeviceIdProc>(OsLibraryFind(d.module, "GetDeviceID"));
     }
+    std::string text;
 #ifdef OV_DEV
     if (g_system && g_system->enumerate)
-        enumerate = g_system->enumerate;
+        g_system->enumerate(OnDevice, &walk);
+    else
 #endif
-    std::string text;
     if (enumerate)
         enumerate(OnDevice, &walk);
     if (walk.found) {
