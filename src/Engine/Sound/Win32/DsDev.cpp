@@ -96,7 +96,7 @@ uint32_t CountChannels(DWORD flags) {
     return count;
 }
 
-bool CreatePrimary(bool * priority) {
+bool CreatePrimary(bool priority) {
     State & d = Dev();
     DSBUFFERDESC desc{};
     desc.dwFlags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D;
@@ -113,7 +113,7 @@ bool CreatePrimary(bool * priority) {
         if (FAILED(CreateBuffer(&desc, &d.primary)))
             return false;
     }
-    if (*priority) {
+    if (priority) {
         WAVEFORMATEX format = PcmFormat(2, 44100);
         d.primary->SetFormat(&format);
     }
@@ -141,10 +141,10 @@ void InitializeSteps(void * argument) {
         d.speaker = SpeakerCode(config);
     if (d.forceStereo)
         d.dsound->SetSpeakerConfig(DSSPEAKER_COMBINED(DSSPEAKER_STEREO, DSSPEAKER_GEOMETRY_WIDE));
-    bool priority = SUCCEEDED(Check(d.dsound->SetCooperativeLevel(window, DSSCL_PRIORITY)));
+    const bool priority = SUCCEEDED(Check(d.dsound->SetCooperativeLevel(window, DSSCL_PRIORITY)));
     if (!priority && FAILED(Check(d.dsound->SetCooperativeLevel(window, DSSCL_NORMAL))))
         return;
-    if (!CreatePrimary(&priority))
+    if (!CreatePrimary(priority))
         return;
     d.channels3d = CountChannels(DSBCAPS_CTRL3D);
     d.channels2d = CountChannels(DSBCAPS_CTRLPAN);
