@@ -3,10 +3,12 @@
 #include "Engine/Sound/Win32/DsDevInt.h"
 #include "Base/rtl/EdError.h"
 #include "Os/OsLibrary.h"
+#include "Os/OsStr.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 #include <windows.h>
@@ -92,42 +94,62 @@ std::string Narrow(const wchar_t text[]) {
     return out;
 }
 
-// The driver file's version lines, and its maker as the vendor.
-void DescribeDriver(std::string & text, const std::string & module) {
-    State & d = Dev();
+// The driver file's version resource (at most MAX_VERSION_BYTES); the 8-bit calls on Windows 9x.
+std::vector<BYTE> ReadVersion(const std::string & module) {
+    std::vector<BYTE> data;
+    DWORD ignored = 0;
+    if (OsIsWin9x()) {
+        char folder[MAX_PATH];
+        const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+        if (!length || length >= MAX_PATH)
+            return {};
+        const std::string path = std::string(folder) + "\\drivers\\" + module;
+        data.resize(std::min(GetFileVersionInfoSizeA(path.c_str(), &ignored), MAX_VERSION_BYTES));
+        if (data.empty() || !GetFileVersionInfoA(path.c_str(), 0, DWORD(data.size()), data.data()))
+            return {};
+        return data;
+    }
     wchar_t folder[MAX_PATH];
     const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
     if (!length || length >= MAX_PATH)
-        return;
+        return {};
     const std::wstring path = std::wstring(folder) + L"\\drivers\\" + Wide(module);
-    DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
-    if (!size)
+    data.resize(std::min(GetFileVersionInfoSizeW(path.c_str(), &ignored), MAX_VERSION_BYTES));
+    if (data.empty() || !GetFileVersionInfoW(path.c_str(), 0, DWORD(data.size()), data.data()))
+        return {};
+    return data;
+}
+
+bool Query(std::vector<BYTE> & data, const char block[], void ** value, UINT * size) {
+    if (OsIsWin9x())
+        return VerQueryValueA(data.data(), block, value, size) && *value;
+    const std::wstring wide(block, block + std::strlen(block));
+    return VerQueryValueW(data.data(), wide.c_str(), value, size) && *value;
+}
+
+// The driver file's version lines, and its maker as the vendor.
+void DescribeDriver(std::string & text, const std::string & module) {
+    std::vector<BYTE> data = ReadVersion(module);
+    if (data.empty())
         return;
-    std::vector<BYTE> data(std::min(size, MAX_VERSION_BYTES));
-    if (!GetFileVersionInfoW(path.c_str(), 0, DWORD(data.size()), data.data()))
-        return;
-    VS_FIXEDFILEINFO * fixed = nullptr;
-    UINT fixedBytes = 0;
-    if (VerQueryValueW(data.data(), L"\\", reinterpret_cast<void **>(&fixed), &fixedBytes) && fixed &&
-        fixedBytes >= sizeof *fixed) {
+    void * value = nullptr;
+    UINT size = 0;
+    if (Query(data, "\\", &value, &size) && size >= sizeof(VS_FIXEDFILEINFO)) {
+        const auto * fixed = static_cast<const VS_FIXEDFILEINFO *>(value);
         Append(text, "Version (MS) = 0x%08x\r\n", unsigned(fixed->dwFileVersionMS));
         Append(text, "Version (LS) = 0x%08x\r\n", unsigned(fixed->dwFileVersionLS));
     }
-    WORD * translation = nullptr;
-    UINT translationBytes = 0;
-    if (!VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void **>(&translation),
-                        &translationBytes) || !translation || translationBytes < 4 ||
-        translation[0] != LANGUAGE_US || translation[1] != CODE_PAGE_UNICODE)
+    if (!Query(data, "\\VarFileInfo\\Translation", &value, &size) || size < 4)
         return;
-    wchar_t * company = nullptr;
-    UINT companyChars = 0;
-    if (!VerQueryValueW(data.data(), L"\\StringFileInfo\\040904b0\\CompanyName", reinterpret_cast<void **>(&company),
-                        &companyChars) || !company || !companyChars)
+    const auto * translation = static_cast<const WORD *>(value);
+    if (translation[0] != LANGUAGE_US || translation[1] != CODE_PAGE_UNICODE)
         return;
-    const std::string vendor = Narrow(company);
+    if (!Query(data, "\\StringFileInfo\\040904b0\\CompanyName", &value, &size) || !size)
+        return;
+    const std::string vendor = OsIsWin9x() ? std::string(static_cast<const char *>(value))
+                                           : Narrow(static_cast<const wchar_t *>(value));
     Append(text, "Company      = %s\r\n", vendor.c_str());
-    CopyName(d.vendorName, vendor);
+    CopyName(Dev().vendorName, vendor);
 }
 
 } // namespace
