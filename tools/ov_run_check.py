@@ -106,6 +106,19 @@ def play(wine_run, exe, cwd, log_name, trace_name, limit=120):
     return code, read_trace(os.path.join(cwd, trace_name))
 
 
+def check_dsound(wine_run, exe, failures):
+    """-dsound opens the DirectSound device (Wine's, over the tests' silent ALSA device) and quits cleanly."""
+    with tempfile.TemporaryDirectory() as cwd:
+        trace = windows_path(os.path.join(cwd, "trace.txt"))
+        code, seconds = run(wine_run, exe, ["-dsound", "-devquitframes", "30", "-devtrace", trace], cwd, 120)
+        print(f"-dsound: exit code {code} after {seconds:.2f} s")
+        with open(os.path.join(cwd, "trace.txt"), encoding="utf-8", errors="replace") as f:
+            lines = f.read().splitlines()
+        refused = [line for line in lines if "Sound failed to init" in line or "serious sound error" in line]
+        if code != 0 or refused or not any("UiCreateRoot()" in line for line in lines):
+            failures.append(f"-dsound run: code {code}, {refused or 'no start-up'}")
+
+
 def check_playback(wine_run, exe, failures):
     # Playback start-up leaves the run to the playback context: it ends when that ends. A log
     # holding only its header plays nothing.
@@ -669,7 +682,7 @@ def check_end_of_session(wine_run, exe, failures):
 def main():
     built, wine_run = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     failed = 0
-    checks = (check_exit, check_playback, check_loop, check_record_playback, check_refused_playback,
+    checks = (check_exit, check_dsound, check_playback, check_loop, check_record_playback, check_refused_playback,
               check_bad_command_lines, check_archive, check_archive_failure, check_archive_locked,
               check_disk_full, check_polite_close, check_end_of_session, check_unreachable_display)
     # A copy in a folder of its own: the build's program and the archive beside it are a person's.

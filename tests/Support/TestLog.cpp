@@ -5,16 +5,20 @@
 namespace {
 
 std::vector<std::string> g_lines;
+bool g_allLevels;
 
 void KeepLine(uint32_t level, const wchar_t text[]) {
-    if (level == LOG_LEVEL_ERROR)
+    if (g_allLevels)
+        g_lines.push_back(std::to_string(level) + " " + TestNarrow(text));
+    else if (level == LOG_LEVEL_ERROR)
         g_lines.push_back(TestNarrow(text));
 }
 
 } // namespace
 
-CTestLogLines::CTestLogLines() {
+CTestLogLines::CTestLogLines(bool allLevels) {
     g_lines.clear();
+    g_allLevels = allLevels;
     LogAddHandler(KeepLine);
 }
 

@@ -4,6 +4,7 @@
 #include "Engine/Sound/SndCategory.h"
 #include "Engine/Sound/SndInternal.h"
 #include "Engine/Sound/SndSound.h"
+#include "Engine/Sound/Win32/DsDev.h"
 #include "Engine/Sound/Win32/SndKitDev.h"
 #include "Exe/ExeTime.h"
 #include "Os/OsSysInfo.h"
@@ -37,8 +38,6 @@ uint32_t ReadClock() {
     return ExeTimeGetMs();
 }
 
-// The DirectSound device is not part of this build yet: its slot holds the null device, whose
-// Initialize fails.
 CSndDevice * KindDevice(uint32_t kind) {
     switch (kind) {
     case SND_DEVICE_AUDIO_KIT:
@@ -47,7 +46,7 @@ CSndDevice * KindDevice(uint32_t kind) {
         if (s_kindDevice[kind])
             return s_kindDevice[kind];
 #endif
-        return kind == SND_DEVICE_AUDIO_KIT ? SndKitDevice() : SndNullDevice();
+        return kind == SND_DEVICE_AUDIO_KIT ? SndKitDevice() : SndDsDevice();
     case SND_DEVICE_MUTE:
         return SndMuteDevice();
     default:

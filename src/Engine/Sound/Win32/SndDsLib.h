@@ -1,8 +1,10 @@
 // The system's DirectSound library, loaded once by its full path.
 #pragma once
 #include <windows.h>
+// Lean builds leave out the wave format record dsound.h needs.
 #include <mmsystem.h>
 #include <dsound.h>
+#undef PlaySound
 
 // Loads the library once; true when DirectSoundCreate8 was found.
 bool    SndDsLibLoad();

@@ -1,0 +1,1 @@
+// A library that is only its version resource: what the test places as a sound driver's file.
