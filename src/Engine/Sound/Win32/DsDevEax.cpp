@@ -15,7 +15,7 @@ constexpr DWORD PROBE_BYTES = 16;
 constexpr uint32_t LISTENER_FLAGS = 0x20;
 constexpr uint32_t BUFFER_FLAGS = 7;
 
-// From the extension's published SDK headers (eax.h of its 2.0 and 3.0 SDKs).
+// The property-set identifiers the drivers publish for levels 2 and 3.
 // The identifiers of levels 4 and 5 could not be confirmed, so those levels are not offered.
 const GUID EAX20_LISTENER = {0x0306a6a8, 0xb224, 0x11d2, {0x99, 0xe5, 0x00, 0x00, 0xe8, 0xd8, 0xc7, 0x22}};
 const GUID EAX20_BUFFER   = {0x0306a6a7, 0xb224, 0x11d2, {0x99, 0xe5, 0x00, 0x00, 0xe8, 0xd8, 0xc7, 0x22}};
