@@ -3,7 +3,9 @@
 #include "Support/TestAssert.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -350,4 +352,40 @@ TEST(GrCloth, EightWriters) {
             }
             EXPECT_EQ(out.back(), -7) << "wrote past the vertices";
         }
+}
+
+// Run by tools/cloth_ref.py with its folder in OV_CLOTH_DIR. Input: "cloth particles constraints
+// steps iterations", gravity and anchor drift per step, the particles (two pinned first), then
+// "first second rest" per constraint. Output: the positions after the steps.
+TEST(GrClothForNumpy, DISABLED_Write) {
+    const char * folder = std::getenv("OV_CLOTH_DIR");
+    ASSERT_TRUE(folder);
+    std::ifstream in(std::string(folder) + "\\cloth.txt");
+    std::string word;
+    uint32_t particles = 0, constraints = 0, steps = 0, iterations = 0;
+    Vec3 gravity, drift;
+    in >> word >> particles >> constraints >> steps >> iterations;
+    in >> gravity.x >> gravity.y >> gravity.z >> drift.x >> drift.y >> drift.z;
+    std::vector<float> records(size_t(particles) * 5);
+    for (uint32_t i = 0; i < particles; ++i)
+        in >> records[i * 5] >> records[i * 5 + 1] >> records[i * 5 + 2];
+    std::vector<uint16_t> pairs(size_t(constraints) * 2);
+    std::vector<float> rest(constraints);
+    for (uint32_t i = 0; i < constraints; ++i)
+        in >> pairs[i * 2] >> pairs[i * 2 + 1] >> rest[i];
+    ASSERT_TRUE(in);
+    const uint16_t triangle[] = {0, 1, 2};
+    HGrCloth cloth = GrClothCreate(1, particles, records.data(), 3, triangle, 2, nullptr, 1, nullptr, 0, nullptr, 0);
+    GrClothSetConstraints(cloth, 0, constraints, pairs.data(), rest.data());
+    for (uint32_t step = 0; step < steps; ++step) {
+        const GrMatrix4x3 anchor = Translation(drift.x * float(step), drift.y * float(step), drift.z * float(step));
+        GrClothPose pose{0, &anchor, 1, &anchor, 1};
+        GrClothAnimate(cloth, iterations, STEP, pose, gravity, 1);
+    }
+    std::ofstream out(std::string(folder) + "\\cloth_out.txt");
+    out.precision(9);
+    const Vec3 * p = GrClothTestPositions(cloth, 0, false);
+    for (uint32_t i = 0; i < particles; ++i)
+        out << p[i].x << ' ' << p[i].y << ' ' << p[i].z << '\n';
+    HandleClose(cloth);
 }

@@ -2,6 +2,9 @@
 #include "Support/TestAssert.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <set>
 #include <vector>
 
@@ -214,5 +217,64 @@ TEST(MeshReduce, DegenerateFacesAreDropped) {
         std::vector<uint16_t> out = m.Reduce({}, cloth, 10.0f, 2);
         EXPECT_LE(out.size(), m.indices.size());
         ExpectNoDegenerateFace(out);
+    }
+}
+
+namespace {
+
+template <typename T>
+void WriteLine(std::ofstream & out, const std::vector<T> & values) {
+    for (size_t i = 0; i < values.size(); ++i)
+        out << (i ? " " : "") << values[i];
+    out << '\n';
+}
+
+} // namespace
+
+// Run by tools/mesh_check.py with its folder in OV_MESH_DIR. Input per mesh: "mesh format
+// vertices indices locked maxError target", the vertices (3 or 5 floats each), the indices and the
+// locked vertices (a line each). Output per mesh: the adjacency's result, both neighbour arrays and
+// the groups, then for the model and the cloth entry "collapses stoppedAtInfinite stopCost" and
+// the indices left.
+TEST(MeshReduceForNumpy, DISABLED_Write) {
+    const char * folder = std::getenv("OV_MESH_DIR");
+    ASSERT_TRUE(folder);
+    std::ifstream in(std::string(folder) + "\\meshes.txt");
+    std::ofstream out(std::string(folder) + "\\meshes_out.txt");
+    out.precision(9);
+    std::string word;
+    GrFvfCode format;
+    uint32_t vertexCount, indexCount, lockedCount, target;
+    float maxError;
+    while (in >> word >> format >> vertexCount >> indexCount >> lockedCount >> maxError >> target) {
+        ASSERT_EQ(word, "mesh");
+        std::vector<float> vertices(size_t(vertexCount) * GrFvfGetVertexSize(format) / 4);
+        for (float & v : vertices)
+            in >> v;
+        std::vector<uint16_t> indices(indexCount), locked(lockedCount);
+        for (uint16_t & i : indices)
+            in >> i;
+        for (uint16_t & i : locked)
+            in >> i;
+        ASSERT_TRUE(in);
+        MeshReduceAdjacency adjacency;
+        out << MeshReduceBuildAdjacency(GrFvfGetVertexSize(format), vertexCount, vertices.data(), indexCount,
+                                        indices.data(), 0.1f, &adjacency)
+            << '\n';
+        WriteLine(out, adjacency.byIndex);
+        WriteLine(out, adjacency.byPosition);
+        WriteLine(out, adjacency.groups);
+        MeshReduceInput input{format, vertexCount, vertices.data(), indexCount, indices.data(), lockedCount,
+                              locked.data(), &adjacency, 100.0f, 100.0f};
+        for (bool cloth : {false, true}) {
+            std::vector<uint16_t> result;
+            if (cloth)
+                MeshReduceCloth(input, target, &result);
+            else
+                MeshReduceModel(input, maxError, &result);
+            const MeshReduceStats stats = MeshReduceTestStats();
+            out << stats.collapses << ' ' << stats.stoppedAtInfinite << ' ' << stats.stopCost << '\n';
+            WriteLine(out, result);
+        }
     }
 }
