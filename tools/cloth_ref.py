@@ -8,12 +8,11 @@ program. Every particle must agree within 1e-3.
 """
 import os
 import sys
-import tempfile
 
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_util import check, run_writer, summary  # noqa: E402
+from check_util import check, exchange, run_arguments, summary  # noqa: E402
 
 SIDE = 10
 STEPS = 90
@@ -120,23 +119,19 @@ def simulate(positions, pairs, rest):
 
 
 def main():
-    if len(sys.argv) < 3 or sys.argv[1] != "--run":
-        print(__doc__)
+    arguments = run_arguments(sys.argv, __doc__)
+    if not arguments:
         return 2
-    launcher, exe = (sys.argv[2], sys.argv[3]) if len(sys.argv) == 4 else ("", sys.argv[2])
     positions, pairs, rest = make_cloth()
     expected = simulate(positions, pairs, rest)
     lines = [f"cloth {len(positions)} {len(pairs)} {STEPS} {ITERATIONS}",
              " ".join(repr(float(x)) for x in (*GRAVITY, *DRIFT))]
     lines += [" ".join(repr(float(x)) for x in p) for p in positions]
     lines += [f"{a} {b} {float(r)!r}" for (a, b), r in zip(pairs, rest)]
-    with tempfile.TemporaryDirectory() as folder:
-        with open(os.path.join(folder, "cloth.txt"), "w") as f:
-            f.write("\n".join(lines) + "\n")
-        if not check(run_writer(launcher, exe, "GrClothForNumpy.*", "OV_CLOTH_DIR", folder), "the test program failed"):
-            return summary("cloth reference")
-        with open(os.path.join(folder, "cloth_out.txt")) as f:
-            ours = np.array([[float(x) for x in line.split()] for line in f.read().splitlines()])
+    results = exchange(*arguments, "GrClothForNumpy.*", "OV_CLOTH_DIR", "cloth", lines)
+    if results is None:
+        return summary("cloth reference")
+    ours = np.array([[float(x) for x in line.split()] for line in results])
     check(ours.shape == expected.shape, f"{ours.shape} positions for {expected.shape}")
     if ours.shape == expected.shape:
         error = np.abs(ours - expected).max()

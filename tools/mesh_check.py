@@ -12,12 +12,11 @@ position lies between points of the input's open edges), and have stopped for th
 import math
 import os
 import sys
-import tempfile
 
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_util import check, run_writer, summary  # noqa: E402
+from check_util import check, exchange, run_arguments, summary  # noqa: E402
 
 SEED = 7411
 MESHES = 200
@@ -149,10 +148,9 @@ def check_reduced(name, indices, out, vertex_count, locked, point_of, apex):
 
 
 def main():
-    if len(sys.argv) < 3 or sys.argv[1] != "--run":
-        print(__doc__)
+    arguments = run_arguments(sys.argv, __doc__)
+    if not arguments:
         return 2
-    launcher, exe = (sys.argv[2], sys.argv[3]) if len(sys.argv) == 4 else ("", sys.argv[2])
     print(f"seed {SEED}, {MESHES} meshes")
     rng = np.random.default_rng(SEED)
     meshes, lines = [], []
@@ -167,14 +165,9 @@ def main():
         lines.append(" ".join(map(str, indices)))
         lines.append(" ".join(map(str, locked)))
         meshes.append((verts, indices, locked, apex, max_error, target))
-    with tempfile.TemporaryDirectory() as folder:
-        with open(os.path.join(folder, "meshes.txt"), "w") as f:
-            f.write("\n".join(lines) + "\n")
-        if not check(run_writer(launcher, exe, "MeshReduceForNumpy.*", "OV_MESH_DIR", folder),
-                     "the test program failed"):
-            return summary("mesh checks")
-        with open(os.path.join(folder, "meshes_out.txt")) as f:
-            results = f.read().split("\n")
+    results = exchange(*arguments, "MeshReduceForNumpy.*", "OV_MESH_DIR", "meshes", lines)
+    if results is None:
+        return summary("mesh checks")
     check(len(results) >= MESHES * 8, f"{len(results)} result lines for {MESHES} meshes")
     reduced = collapsed = 0
     for n, (verts, indices, locked, apex, max_error, target) in enumerate(meshes):
