@@ -143,6 +143,7 @@ private:
     std::vector<Face>                       faces;
     std::vector<std::vector<uint16_t>>      groups;
     std::vector<uint32_t>                   heap;
+    std::vector<uint32_t>                   scratch;  // corners around the vertex being merged
     std::vector<uint32_t>                   faceStamps;
     std::vector<uint32_t>                   edgeStamps;
     uint32_t                                faceStamp = 0;
@@ -161,6 +162,7 @@ State::State(const MeshReduceInput & mesh) {
 
     // 1-2: records and vertices.
     edges.reserve(mesh.indexCount);
+    edgeHash.reserve(size_t(mesh.indexCount) * 2);
     corners.reserve(mesh.indexCount);
     faces.reserve(mesh.indexCount / 3);
     vertices.resize(mesh.vertexCount);
@@ -353,15 +355,15 @@ void State::Merge(uint32_t r, uint32_t k) {
     if (r == k)
         return;
     // A face holding both would keep two equal vertices: it goes.
-    const std::vector<uint32_t> around = vertices[r].ring;
-    for (uint32_t c : around) {
+    scratch.assign(vertices[r].ring.begin(), vertices[r].ring.end());
+    for (uint32_t c : scratch) {
         const uint32_t face = corners[c].face;
         if (faces[face].alive && (FaceVertex(face, 0) == k || FaceVertex(face, 1) == k || FaceVertex(face, 2) == k))
             RemoveFace(face);
     }
-    const std::vector<uint32_t> ring = std::move(vertices[r].ring);
+    scratch.swap(vertices[r].ring);
     vertices[r].ring.clear();
-    for (uint32_t c : ring) {
+    for (uint32_t c : scratch) {
         Corner & corner = corners[c];
         if (corner.start == r)
             corner.start = k;
@@ -378,9 +380,8 @@ void State::Merge(uint32_t r, uint32_t k) {
     vertices[k].sums.Add(vertices[r].sums);
 
     ++edgeStamp;
-    const std::vector<uint32_t> kept = vertices[k].ring;
-    for (uint32_t c : kept) {
-        const uint32_t edge = corners[c].edge;
+    for (size_t i = 0; i < vertices[k].ring.size(); ++i) {
+        const uint32_t edge = corners[vertices[k].ring[i]].edge;
         if (edgeStamps[edge] == edgeStamp)
             continue;
         edgeStamps[edge] = edgeStamp;

@@ -43,6 +43,7 @@ int MeshReduceBuildAdjacency(uint32_t stride, uint32_t vertexCount, const void *
     const float limit = tolerance * tolerance;
     std::vector<Point> points;
     std::unordered_map<int32_t, std::vector<uint32_t>> cells;
+    cells.reserve(vertexCount);
     std::vector<uint32_t> pointOf(vertexCount);
     for (uint32_t v = 0; v < vertexCount; ++v) {
         float p[3];
@@ -75,6 +76,8 @@ int MeshReduceBuildAdjacency(uint32_t stride, uint32_t vertexCount, const void *
     // Directed edges: by welded position the first triangle keeps a repeated edge.
     int repeated = 0;
     std::unordered_map<uint64_t, int32_t> byPosition, byIndex;
+    byPosition.reserve(indexCount);
+    byIndex.reserve(indexCount);
     const uint32_t triangles = indexCount / 3;
     for (uint32_t t = 0; t < triangles; ++t) {
         for (uint32_t e = 0; e < 3; ++e) {
