@@ -530,10 +530,13 @@ void State::Collapse(uint32_t edge) {
         }
         Merge(copy.remove, copy.keep);
     }
-    // Each side of the seam goes onto the copy of k with the nearest texture coordinates.
-    const std::vector<uint16_t> side = vertices[r].group == NONE ? std::vector<uint16_t>{uint16_t(r)}
-                                                                  : groups[vertices[r].group];
-    for (uint32_t m : side) {
+    // Each side of a seam goes onto the copy of k with the nearest texture coordinates; members
+    // merged through their copies only add their sums again.
+    if (vertices[r].group == NONE) {
+        ++collapses;
+        return;
+    }
+    for (uint32_t m : groups[vertices[r].group]) {
         uint32_t target = k;
         if (vertices[k].group != NONE) {
             auto distance = [&](uint32_t v) {
