@@ -169,7 +169,7 @@ def main():
     if results is None:
         return summary("mesh checks")
     check(len(results) >= MESHES * 8, f"{len(results)} result lines for {MESHES} meshes")
-    reduced = collapsed = 0
+    reduced = collapsed = above = 0
     for n, (verts, indices, locked, apex, max_error, target) in enumerate(meshes):
         block = results[n * 8:n * 8 + 8]
         if len(block) < 8:
@@ -196,7 +196,9 @@ def main():
                 # Each collapse takes at least one face; two or more away from the boundary.
                 check(infinite or collapses == budget, f"{name}: stopped after {collapses} of {budget} collapses")
                 check(faces <= len(indices) // 3 - collapses, f"{name}: {faces} faces after {collapses} collapses")
-    print(f"{reduced} reduced meshes, {collapsed} collapses")
+                # A collapse on the boundary takes one face only, so the target is not always reached.
+                above += faces > target
+    print(f"{reduced} reduced meshes, {collapsed} collapses, {above} cloth results above their target")
     check(reduced > MESHES, "too few meshes were reduced to test anything")
     return summary("mesh checks")
 
