@@ -13,7 +13,7 @@ packages=(
   python3-numpy
   clang-14 libclang-rt-14-dev libsquish-dev libstb-dev python3-pil
   fonts-dejavu-core
-  libpixman-1-dev
+  libpixman-1-dev libmeshoptimizer-dev
   tzdata
   osslsigncode openssl
   netpbm libjpeg-turbo-progs
