@@ -18,6 +18,7 @@ packages=(
   osslsigncode openssl
   netpbm libjpeg-turbo-progs
   sox lame mpg123
+  ffmpeg libmpg123-dev
 )
 missing=()
 for p in "${packages[@]}"; do

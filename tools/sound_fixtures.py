@@ -73,10 +73,10 @@ def is_free(name):
     return name.startswith("free_")
 
 
-def make(folder, names=None):
-    """Writes the corpus (or the named files) into folder; returns the paths by name."""
+def make(folder, names=None, cases=None):
+    """Writes the corpus (or the named files, or other cases) into folder; returns the paths by name."""
     paths = {}
-    for c in CASES:
+    for c in CASES if cases is None else cases:
         if names is not None and c["name"] not in names:
             continue
         wav = os.path.join(folder, c["name"] + ".wav")

@@ -32,7 +32,8 @@ void PutGranuleChannel(CBitWriter * w, const Mp3TestFrame & f) {
     w->Put(f.region1Count, 3);
     if (f.id)
         w->Put(0, 1);            // preflag
-    w->Put(0, 2);                // scalefac_scale, count1table_select
+    w->Put(0, 1);                // scalefac_scale
+    w->Put(f.count1TableB, 1);
 }
 
 } // namespace
