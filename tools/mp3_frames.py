@@ -2,6 +2,8 @@
 """A small MPEG audio Layer III frame writer, for what encoders never write.
 
   mp3_frames.py FOLDER        writes the set into FOLDER (one .mp3 per case), prints the paths
+  mp3_frames.py --seeds FOLDER   short files for the fuzzer, also with tables 4 and 14 and window
+                                 switching with block type 0
 
 Each frame carries its own main data (main_data_begin 0) at the highest bitrate of its version.
 The quantized values and the side information are random within the legal ranges, per case:
@@ -116,8 +118,9 @@ def put_pair(bits, table, x, y):
             bits.put(1 if v < 0 else 0, 1)
 
 
-def huffman(rnd, q, gc, long_edges, short_edges):
-    """Codes 576 values (coded order) into bits; fills the region fields of gc."""
+def huffman(rnd, q, gc, long_edges, short_edges, odd=False):
+    """Codes 576 values (coded order) into bits; fills the region fields of gc. Odd streams name
+    tables 4 and 14, which decode as 3 and 13."""
     n = max([i + 1 for i, v in enumerate(q) if v] or [0])
     n += n & 1
     start = n
@@ -143,6 +146,8 @@ def huffman(rnd, q, gc, long_edges, short_edges):
         peak = max([abs(v) for v in q[lo:hi]] or [0])
         table = rnd.choice(tables_for(peak))
         gc["table_select"][region] = table
+        if odd and table in (3, 13) and rnd.random() < 0.5:
+            gc["table_select"][region] = table + 1
         for i in range(lo, hi, 2):
             put_pair(bits, table, q[i], q[i + 1])
         lo = hi
@@ -184,6 +189,8 @@ class Case:
         self.mode_ext = kw.get("mode_ext", [0])
         self.seed = kw.get("seed", 1)
         self.previous = "long"
+        # Fuzzing seeds only: tables 4 and 14, window switching with block type 0.
+        self.odd = kw.get("odd", False)
 
 
 HZ = {1: [44100, 48000, 32000], 2: [22050, 24000, 16000], 25: [11025, 12000, 8000]}
@@ -225,6 +232,8 @@ def choose_block(rnd, case):
         return gc
     gc["window_switching"] = 1
     gc["block_type"] = {"start": 1, "short": 2, "mixed": 2, "stop": 3}[kind]
+    if case.odd and kind in ("start", "stop") and rnd.random() < 0.5:
+        gc["block_type"] = 0
     gc["mixed"] = 1 if kind == "mixed" else 0
     if gc["block_type"] == 2:
         gc["subblock_gain"] = [rnd.randrange(3) for _ in range(3)]
@@ -317,7 +326,7 @@ def scalefactors_mpeg2(rnd, bits, gc, intensity_right):
             bits.put(value, slen[part])
 
 
-def granule(rnd, case, gr, ch, gc, q, scfsi, intensity_right, long_edges, short_edges):
+def granule(rnd, case, gr, ch, gc, q, scfsi, intensity_right, long_edges, short_edges):  # noqa: PLR0913
     part2 = Bits()
     if case.version == 1:
         scalefactors_mpeg1(rnd, part2, gc, gr, scfsi, intensity_right)
@@ -326,7 +335,7 @@ def granule(rnd, case, gr, ch, gc, q, scfsi, intensity_right, long_edges, short_
     gc["global_gain"] = rnd.randrange(135, 165)
     gc["preflag"] = rnd.randrange(2) if case.version == 1 else 0
     gc["scalefac_scale"] = rnd.randrange(2)
-    part3 = huffman(rnd, q, gc, long_edges, short_edges)
+    part3 = huffman(rnd, q, gc, long_edges, short_edges, case.odd)
     gc["part2_3_length"] = len(part2.bits) + len(part3)
     return part2.bits + part3
 
@@ -421,10 +430,16 @@ CASES = [
 ]
 
 
-def write_set(folder):
-    """Writes every case into folder; returns the paths by name."""
+SEEDS = [
+    Case("seed_mpeg1_odd", 1, 0, 1, frames=3, mode_ext=[1, 3], odd=True, seed=41),
+    Case("seed_mpeg2_odd", 2, 1, 1, frames=3, mode_ext=[1, 3], odd=True, seed=42),
+]
+
+
+def write_set(folder, cases=None):
+    """Writes every case (or the given ones) into folder; returns the paths by name."""
     paths = {}
-    for case in CASES:
+    for case in CASES if cases is None else cases:
         rnd = random.Random(case.seed)
         path = os.path.join(folder, case.name + ".mp3")
         with open(path, "wb") as f:
@@ -435,11 +450,15 @@ def write_set(folder):
 
 
 def main():
-    if len(sys.argv) != 2 or sys.argv[1].startswith("-"):
+    args = sys.argv[1:]
+    seeds = args[:1] == ["--seeds"]
+    if seeds:
+        args = args[1:]
+    if len(args) != 1 or args[0].startswith("-"):
         sys.stderr.write(__doc__)
         return 2
-    os.makedirs(sys.argv[1], exist_ok=True)
-    for path in write_set(sys.argv[1]).values():
+    os.makedirs(args[0], exist_ok=True)
+    for path in write_set(args[0], SEEDS if seeds else None).values():
         print(path)
     return 0
 

@@ -22,7 +22,7 @@ bool IsSound(const Mp3GranuleChannel & gc, int64_t bitPos, int64_t bitEnd) {
 
 void CountCorrupt(Mp3Decoder * decoder) {
     if (!decoder->corruptGranules++)
-        LogPrintA(LOG_LEVEL_ERROR, "Mp3: corrupt side information in the frame ending at byte %llu",
+        LogPrintA(LOG_LEVEL_ERROR, "Mp3: corrupt side information or Huffman data in the frame ending at byte %llu",
                   static_cast<unsigned long long>(decoder->streamPos));
 }
 

@@ -36,17 +36,21 @@ void Alias(float * lines, uint32_t boundaries) {
 
 // 18 lines to 36 windowed samples.
 void LongTransform(const float * in, const float * window, float out[36]) {
-    float sum[36] = {};
+    float sum[18] = {};
     for (uint32_t k = 0; k < 18; ++k) {
         const float v = in[k];
         if (v == 0)
             continue;
         const float * c = g_mp3Tables.imdctLong[k];
-        for (uint32_t i = 0; i < 36; ++i)
-            sum[i] += v * c[i];
+        for (uint32_t j = 0; j < 18; ++j)
+            sum[j] += v * c[j];
     }
-    for (uint32_t i = 0; i < 36; ++i)
+    for (uint32_t i = 0; i < 9; ++i) {
         out[i] = sum[i] * window[i];
+        out[17 - i] = -sum[i] * window[17 - i];
+        out[18 + i] = sum[9 + i] * window[18 + i];
+        out[35 - i] = sum[9 + i] * window[35 - i];
+    }
 }
 
 // Three interleaved windows of 6 lines to 36 samples: each 12-sample window six apart from 6.

@@ -2,17 +2,41 @@
 #include "Engine/Sound/Mp3/Mp3Internal.h"
 #include "Engine/Sound/Mp3/Mp3Tables.h"
 
-#include <cmath>
-
 namespace IMp3Synthesis {
+
+// X[m] = sum x[k] cos(m (2k + 1) pi / 2n): even outputs are the half-size transform of the
+// folded sums, odd ones follow from the half-size transform of the weighted differences, as
+// X[2r + 1] + X[2r - 1] = Y[r].
+void Dct(const float * x, float * out, uint32_t n, const float * factors) {
+    if (n == 2) {
+        out[0] = x[0] + x[1];
+        out[1] = (x[0] - x[1]) * factors[0] * 0.5f;
+        return;
+    }
+    const uint32_t h = n / 2;
+    float a[16] = {}, b[16] = {}, ya[16], yb[16];
+    for (uint32_t k = 0; k < h; ++k) {
+        a[k] = x[k] + x[n - 1 - k];
+        b[k] = (x[k] - x[n - 1 - k]) * factors[k];
+    }
+    Dct(a, ya, h, factors + h);
+    Dct(b, yb, h, factors + h);
+    out[1] = yb[0] * 0.5f;
+    for (uint32_t r = 0; r < h; ++r) {
+        out[2 * r] = ya[r];
+        if (r)
+            out[2 * r + 1] = yb[r] - out[2 * r - 1];
+    }
+}
 
 int16_t ToPcm(float v) {
     if (v >= 32767.0f)
         return 32767;
     if (v <= -32768.0f)
         return -32768;
-    // The default rounding mode: to nearest, halves to even.
-    return int16_t(std::lrintf(v));
+    // Adding 1.5 x 2^23 leaves no fraction bits: the sum rounds to nearest, halves to even.
+    volatile float rounded = v + 12582912.0f;
+    return int16_t(rounded - 12582912.0f);
 }
 
 } // namespace IMp3Synthesis
@@ -24,15 +48,9 @@ void Mp3Synthesis(Mp3Decoder * decoder, uint32_t ch, const float samples[18][32]
     const float * d = g_mp3Tables.synthesisWindow;
     const uint32_t stride = decoder->channels;
     for (uint32_t slot = 0; slot < 18; ++slot) {
-        // X[m] = sum S[k] cos(m (2k + 1) pi / 64) for m = 0..31; V[i] = X[i + 16] by its symmetries.
+        // V[i] = X[i + 16] for X the 32-point transform above, through its symmetries.
         float x[32];
-        for (uint32_t m = 0; m < 32; ++m) {
-            const float * c = g_mp3Tables.dct[m];
-            float sum = 0;
-            for (uint32_t k = 0; k < 32; ++k)
-                sum += c[k] * samples[slot][k];
-            x[m] = sum;
-        }
+        Dct(samples[slot], x, 32, g_mp3Tables.dctFactors);
         const uint32_t offset = decoder->synthesisOffset[ch] = (decoder->synthesisOffset[ch] - 64) & 1023;
         float * nv = v + offset;
         for (uint32_t i = 0; i < 16; ++i)
@@ -42,13 +60,16 @@ void Mp3Synthesis(Mp3Decoder * decoder, uint32_t ch, const float samples[18][32]
             nv[i] = -x[48 - i];
         for (uint32_t i = 48; i < 64; ++i)
             nv[i] = -x[i - 48];
-        for (uint32_t j = 0; j < 32; ++j) {
-            float sum = 0;
-            for (uint32_t i = 0; i < 8; ++i) {
-                sum += v[(offset + 128 * i + j) & 1023] * d[64 * i + j];
-                sum += v[(offset + 128 * i + 96 + j) & 1023] * d[64 * i + 32 + j];
-            }
-            out[(slot * 32 + j) * stride] = ToPcm(sum);
+        // Each run of 32 window taps reads 32 values of V that do not wrap.
+        float sum[32] = {};
+        for (uint32_t i = 0; i < 8; ++i) {
+            const float * v0 = v + ((offset + 128 * i) & 1023);
+            const float * v1 = v + ((offset + 128 * i + 96) & 1023);
+            const float * d0 = d + 64 * i;
+            for (uint32_t j = 0; j < 32; ++j)
+                sum[j] += v0[j] * d0[j] + v1[j] * d0[32 + j];
         }
+        for (uint32_t j = 0; j < 32; ++j)
+            out[(slot * 32 + j) * stride] = ToPcm(sum[j]);
     }
 }

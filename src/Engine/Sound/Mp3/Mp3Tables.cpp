@@ -124,9 +124,12 @@ void BuildWindows() {
     }
     for (uint32_t i = 0; i < 12; ++i)
         t.shortWindow[i] = float(std::sin(PI / 12 * (i + 0.5)));
+    // The other outputs mirror these: x[17 - i] = -x[i], x[53 - i] = x[i].
     for (uint32_t k = 0; k < 18; ++k)
-        for (uint32_t i = 0; i < 36; ++i)
-            t.imdctLong[k][i] = float(std::cos(PI / 72 * (2 * i + 1 + 18) * (2 * k + 1)));
+        for (uint32_t j = 0; j < 18; ++j) {
+            const uint32_t i = j < 9 ? j : j + 9;
+            t.imdctLong[k][j] = float(std::cos(PI / 72 * (2 * i + 1 + 18) * (2 * k + 1)));
+        }
     for (uint32_t k = 0; k < 6; ++k)
         for (uint32_t i = 0; i < 12; ++i)
             t.imdctShort[k][i] = float(std::cos(PI / 24 * (2 * i + 1 + 6) * (2 * k + 1)));
@@ -163,9 +166,9 @@ void BuildGains() {
 
 void BuildSynthesis() {
     Mp3Tables & t = g_mp3Tables;
-    for (uint32_t m = 0; m < 32; ++m)
-        for (uint32_t k = 0; k < 32; ++k)
-            t.dct[m][k] = float(std::cos(m * (2 * k + 1) * PI / 64));
+    for (uint32_t n = 32, offset = 0; n >= 2; offset += n / 2, n /= 2)
+        for (uint32_t k = 0; k < n / 2; ++k)
+            t.dctFactors[offset + k] = float(2 * std::cos((2 * k + 1) * PI / (2 * n)));
     for (uint32_t i = 0; i < 512; ++i)
         t.synthesisWindow[i] = float(MP3_SYNTHESIS_WINDOW[i] * (32768.0 / 65536.0));
 }

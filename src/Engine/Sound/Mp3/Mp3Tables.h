@@ -59,11 +59,11 @@ struct Mp3Tables {
     float globalGain[256];      // 2^((i - 210) / 4)
     float window[4][36];        // by block type; slot 2 unused
     float shortWindow[12];
-    float imdctLong[18][36];    // cos(pi / 72 (2i + 19)(2k + 1)), [k][i]
+    float imdctLong[18][18];    // cos(pi / 72 (2i + 19)(2k + 1)), [k][i] for i = 0..8 and 18..26
     float imdctShort[6][12];    // cos(pi / 24 (2i + 7)(2k + 1)), [k][i]
     float aliasCs[8];
     float aliasCa[8];
-    float dct[32][32];          // cos(m (2k + 1) pi / 64), [m][k]
+    float dctFactors[32];       // 2 cos((2k + 1) pi / 2n) for n = 32, 16, 8, 4, 2 from offsets 0, 16, 24, 28, 30
     alignas(16) float synthesisWindow[512];   // D(i) x 32768
     float intensityMpeg1[7][2]; // left and right factors for is_pos 0..6
     float intensityMpeg2[2][32];// io^n for the two scale-factor selections
