@@ -78,7 +78,8 @@ def show(name, reference, f, good):
             "ok" if f["b"] else "no")
     else:
         text = " ".join("%s=%s" % kv for kv in f.items())
-    print("%-26s %-6s %s %s" % (name, reference, text, "ok" if good else "FAIL"))
+    verdict = "ok" if good else "(b) only" if f.get("b") else "FAIL"
+    print("%-26s %-6s %s %s" % (name, reference, text, verdict))
 
 
 def corpus(folder):
