@@ -27,37 +27,33 @@ void CountCorrupt(Mp3Decoder * decoder) {
 }
 
 // Scale factors and Huffman data of each channel into lines; false when any is corrupt (its
-// remaining lines are then zero).
+// remaining lines are then zero). Side information that does not fit makes the whole granule zero.
 bool ReadGranule(Mp3Decoder * decoder, uint32_t gr, int64_t * bitPos, int64_t bitEnd) {
-    bool sound = true;
+    bool fits = true;
     int64_t pos = *bitPos;
     for (uint32_t ch = 0; ch < decoder->channels; ++ch) {
         const Mp3GranuleChannel & gc = decoder->side.gr[gr][ch];
-        sound = sound && IsSound(gc, pos, bitEnd);
+        fits = fits && IsSound(gc, pos, bitEnd);
         pos += gc.part23Length;
     }
+    bool sound = fits;
     for (uint32_t ch = 0; ch < decoder->channels; ++ch) {
         const Mp3GranuleChannel & gc = decoder->side.gr[gr][ch];
-        if (!sound) {
+        const int64_t start = *bitPos;
+        *bitPos += gc.part23Length;
+        Mp3BitReader reader{decoder->reservoir, MP3_RESERVOIR_BYTES, uint32_t(start)};
+        const uint32_t end = uint32_t(*bitPos);
+        if (fits)
+            Mp3ReadScalefactors(decoder, gr, ch, &reader);
+        if (!fits || reader.pos > end) {
             std::memset(decoder->quantized[gr][ch], 0, sizeof(decoder->quantized[gr][ch]));
             decoder->nonZeroLines[gr][ch] = 0;
-            std::memset(decoder->lines[ch], 0, sizeof(decoder->lines[ch]));
-            continue;
-        }
-        Mp3BitReader reader{decoder->reservoir, MP3_RESERVOIR_BYTES, uint32_t(*bitPos)};
-        const uint32_t end = uint32_t(*bitPos + gc.part23Length);
-        Mp3ReadScalefactors(decoder, gr, ch, &reader);
-        if (reader.pos > end) {
             sound = false;
-            std::memset(decoder->quantized[gr][ch], 0, sizeof(decoder->quantized[gr][ch]));
-            decoder->nonZeroLines[gr][ch] = 0;
         } else if (!Mp3DecodeHuffman(decoder, gr, ch, &reader, end)) {
             sound = false;
         }
         Mp3Requantise(decoder, gr, ch);
-        *bitPos += gc.part23Length;
     }
-    *bitPos = pos;
     return sound;
 }
 
