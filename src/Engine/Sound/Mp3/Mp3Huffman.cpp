@@ -93,7 +93,7 @@ bool Mp3DecodeHuffman(Mp3Decoder * decoder, uint32_t gr, uint32_t ch, Mp3BitRead
         }
     }
 
-    // Quadruples until the part's bits are used up; one running past them is not kept.
+    // Quadruples until part2_3_length is used up; one running past it is not kept.
     const Mp3HuffDecoder & quads = g_mp3Tables.huff[MP3_HUFF_QUAD_A + gc.count1TableSelect];
     while (ok && reader->pos < end && line < 576) {
         uint32_t value;

@@ -49,7 +49,8 @@ struct Mp3BitReader {
 
 // The stages of one granule (Mp3Decode runs them in order).
 void Mp3ReadScalefactors(Mp3Decoder * decoder, uint32_t gr, uint32_t ch, Mp3BitReader * reader);
-// Fills quantized[gr][ch] up to the part's end; false when the data runs past it or past line 576.
+// Fills quantized[gr][ch] up to the end of part2_3_length; false when the codes run past it or past
+// line 576.
 bool Mp3DecodeHuffman(Mp3Decoder * decoder, uint32_t gr, uint32_t ch, Mp3BitReader * reader, uint32_t end);
 void Mp3Requantise(Mp3Decoder * decoder, uint32_t gr, uint32_t ch);
 void Mp3Stereo(Mp3Decoder * decoder, uint32_t gr);
