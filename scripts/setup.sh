@@ -19,6 +19,7 @@ packages=(
   netpbm libjpeg-turbo-progs
   sox lame mpg123
   locales
+  ffmpeg libmpg123-dev
 )
 missing=()
 for p in "${packages[@]}"; do

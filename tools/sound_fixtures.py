@@ -3,7 +3,7 @@
 
   sound_fixtures.py FOLDER                  write the corpus into FOLDER (list.txt names each file)
   sound_fixtures.py --run LAUNCHER TOOL     corpus into a temporary folder, then the checks with Mp3Tool
-  sound_fixtures.py --fuzz FUZZER ARGS...   a few short corpus files as seeds, then a bounded fuzzer run
+  sound_fixtures.py --fuzz FUZZER ARGS...   short corpus files and mp3_frames.py's as seeds, then a bounded fuzzer run
 
 sox synthesises tones, sweeps, noise and bursts at every sampling frequency from 8 to 48 kHz;
 lame -t (no tag frame) encodes them at 32 to 320 kbit/s and VBR, in mono, stereo and joint
@@ -22,6 +22,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import mp3_frames  # noqa: E402
 
 SECONDS = "0.6"
 
@@ -73,10 +76,10 @@ def is_free(name):
     return name.startswith("free_")
 
 
-def make(folder, names=None):
-    """Writes the corpus (or the named files) into folder; returns the paths by name."""
+def make(folder, names=None, cases=None):
+    """Writes the corpus (or the named files, or other cases) into folder; returns the paths by name."""
     paths = {}
-    for c in CASES:
+    for c in CASES if cases is None else cases:
         if names is not None and c["name"] not in names:
             continue
         wav = os.path.join(folder, c["name"] + ".wav")
@@ -152,8 +155,12 @@ def fuzz(fuzzer, args):
         os.mkdir(seeds)
         made = os.path.join(folder, "made")
         os.mkdir(made)
-        for name, path in make(made, SHORT).items():
-            # The fuzzer's inputs are short: the first two kilobytes hold several frames.
+        paths = make(made, SHORT)
+        # The frame writer's files reach what encoders never write.
+        paths.update(mp3_frames.write_set(made))
+        paths.update(mp3_frames.write_set(made, mp3_frames.SEEDS))
+        for name, path in paths.items():
+            # The fuzzer's inputs are short: the first two kilobytes hold a frame or more.
             with open(path, "rb") as f, open(os.path.join(seeds, name), "wb") as out:
                 out.write(f.read(2048))
         shutil.rmtree(made)

@@ -81,7 +81,9 @@ using Mp3SideInfoFunc = void (*)(Mp3Decoder * decoder);
 
 // Allocated by the caller, one per stream; Mp3Open fills it.
 struct Mp3Decoder {
-    alignas(16) float synthesis[2][2][272];
+    // The synthesis vector V of each channel (1,024 values, a ring moved by 64 each time slot).
+    alignas(16) float synthesis[2][1024];
+    uint32_t synthesisOffset[2];
 
     // The memory source.
     const uint8_t * data;
@@ -120,14 +122,18 @@ struct Mp3Decoder {
     uint8_t scalefacLong[2][2][22];
     uint8_t scalefacShort[2][2][13][3];
     alignas(16) uint16_t quantized[2][2][576];  // bit 14 the sign, the low 14 bits the magnitude
-    uint32_t nonZeroLines[2][2];
+    uint32_t nonZeroLines[2][2];                // up to the last non-zero line
+
+    // The granule being reconstructed, and each channel's overlap with the next granule.
+    alignas(16) float lines[2][576];
+    alignas(16) float overlap[2][32][18];
 
     int32_t nextSyncPos;          // 0 after Mp3Open, then MP3_SYNC_CONTINUE
 
     Mp3FrameFunc decodeFrame;
     Mp3SideInfoFunc parseSideInfo;
 
-    // Granules dropped for corrupt side information; the first one is logged.
+    // Granules dropped for corrupt side information or Huffman data; the first one is logged.
     uint32_t corruptGranules;
 };
 

@@ -1,4 +1,5 @@
 #include "Engine/Sound/Mp3/Mp3Internal.h"
+#include "Engine/Sound/Mp3/Mp3Tables.h"
 #include "Base/rtl/EdError.h"
 
 #include <cstring>
@@ -12,6 +13,9 @@ bool s_initialised;
 using namespace IMp3Api;
 
 int32_t Mp3Init() {
+    if (s_initialised)
+        return 1;
+    Mp3TablesBuild();
     s_initialised = true;
     return 1;
 }

@@ -18,3 +18,48 @@ uint32_t Mp3GetBits(const uint8_t * buffer, uint32_t * bitPos, uint32_t n);
 void Mp3ParseSideInfoMpeg1(Mp3Decoder * decoder);
 void Mp3ParseSideInfoMpeg2(Mp3Decoder * decoder);
 bool Mp3DecodeLayer3(Mp3Decoder * decoder);
+
+// Reads the main data in the reservoir; reads past its end give zero bits.
+struct Mp3BitReader {
+    const uint8_t * data;
+    uint32_t size;      // bytes
+    uint32_t pos;       // bits
+
+    // The next 32 bits, high bit first.
+    uint32_t Peek32() const {
+        const uint32_t byte = pos >> 3;
+        uint64_t v = 0;
+        if (byte + 5 <= size) {
+            for (uint32_t i = 0; i < 5; ++i)
+                v = v << 8 | data[byte + i];
+        } else {
+            for (uint32_t i = 0; i < 5; ++i)
+                v = v << 8 | (byte + i < size ? data[byte + i] : 0);
+        }
+        return uint32_t(v >> (8 - (pos & 7)));
+    }
+    uint32_t Get(uint32_t n) {
+        if (!n)
+            return 0;
+        const uint32_t value = Peek32() >> (32 - n);
+        pos += n;
+        return value;
+    }
+};
+
+// The stages of one granule (Mp3Decode runs them in order).
+void Mp3ReadScalefactors(Mp3Decoder * decoder, uint32_t gr, uint32_t ch, Mp3BitReader * reader);
+// Fills quantized[gr][ch] up to the end of part2_3_length; false when the codes run past it or past
+// line 576.
+bool Mp3DecodeHuffman(Mp3Decoder * decoder, uint32_t gr, uint32_t ch, Mp3BitReader * reader, uint32_t end);
+void Mp3Requantise(Mp3Decoder * decoder, uint32_t gr, uint32_t ch);
+void Mp3Stereo(Mp3Decoder * decoder, uint32_t gr);
+// Reordering, alias reduction and the transforms of `subbands` subbands into samples[slot][subband].
+void Mp3Hybrid(Mp3Decoder * decoder, uint32_t gr, uint32_t ch, uint32_t subbands, float samples[18][32]);
+// Polyphase synthesis of 18 time slots into the output at `out` (interleaved, `channels` apart).
+void Mp3Synthesis(Mp3Decoder * decoder, uint32_t ch, const float samples[18][32], int16_t * out);
+// Whether a granule and channel codes short blocks, and whether mixed.
+bool Mp3IsShort(const Mp3GranuleChannel & gc);
+bool Mp3IsMixed(const Mp3GranuleChannel & gc);
+// The band table of the stream's sampling frequency.
+const struct Mp3BandTable & Mp3Bands(const Mp3Decoder * decoder);

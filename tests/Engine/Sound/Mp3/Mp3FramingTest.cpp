@@ -207,6 +207,8 @@ TEST_F(Mp3Framing, CutStreamSkipsMissingMainData) {
     Mp3TestFrame frame;
     frame.mainDataBegin = 300;
     frame.part23Length = 100;
+    frame.count1TableB = true;
+    frame.fill = 0xFF;
     Mp3TestFrame first = frame;
     first.mainDataBegin = 0;
     std::vector<uint8_t> stream;
@@ -275,15 +277,21 @@ TEST_F(Mp3Framing, CorruptSideInformation) {
         uint32_t bigValues, region0, region1, part23;
         uint32_t corruptPerFrame;
     } const cases[] = {
-        {288, 15, 5, 0, 0},
+        // 288 zero pairs of one bit each in tables 1 and 2.
+        {288, 15, 5, 288, 0},
         {289, 0, 0, 0, 2},
         {0, 15, 6, 0, 2},
+        // 144 zero quadruples of four bits reach line 576; the bits left over are not read.
         {0, 0, 0, 381 * 8 / 4, 0},
         // Only the second granule's last channel runs past the frame's data.
         {0, 0, 0, 381 * 8 / 4 + 1, 1},
+        // Huffman data past part2_3_length: the pairs need 288 bits.
+        {288, 15, 5, 287, 2},
     };
     for (const Case & c : cases) {
         Mp3TestFrame frame;
+        frame.fill = 0xFF;
+        frame.count1TableB = true;
         frame.bigValues = c.bigValues;
         frame.region0Count = c.region0;
         frame.region1Count = c.region1;
@@ -292,7 +300,7 @@ TEST_F(Mp3Framing, CorruptSideInformation) {
         CTestLogLines log;
         ASSERT_EQ(Mp3Open(m_decoder.get(), stream.data(), stream.size(), nullptr), 1);
         const Decoded decoded = DecodeAll(stream, 4608);
-        // The granules still give their (silent) samples.
+        // The granules still give their samples.
         EXPECT_EQ(decoded.results, (std::vector<int32_t>{1, 1, 1, 0}));
         EXPECT_EQ(decoded.bytes, 3 * 4608u);
         EXPECT_EQ(m_decoder->corruptGranules, 3 * c.corruptPerFrame);

@@ -22,7 +22,7 @@ private:
 void PutGranuleChannel(CBitWriter * w, const Mp3TestFrame & f) {
     w->Put(f.part23Length, 12);
     w->Put(f.bigValues, 9);
-    w->Put(150, 8);              // global_gain
+    w->Put(f.globalGain, 8);
     w->Put(0, f.id ? 4 : 9);     // scalefac_compress
     w->Put(0, 1);                // window_switching_flag
     w->Put(1, 5);
@@ -32,7 +32,8 @@ void PutGranuleChannel(CBitWriter * w, const Mp3TestFrame & f) {
     w->Put(f.region1Count, 3);
     if (f.id)
         w->Put(0, 1);            // preflag
-    w->Put(0, 2);                // scalefac_scale, count1table_select
+    w->Put(0, 1);                // scalefac_scale
+    w->Put(f.count1TableB, 1);
 }
 
 } // namespace

@@ -20,6 +20,9 @@ struct Mp3TestFrame {
     uint32_t bigValues = 0;
     uint32_t region0Count = 0;
     uint32_t region1Count = 0;
+    bool count1TableB = false;      // with main data bytes 0xFF its quadruples are all zero;
+                                    // table A reads bytes 0 as nine-bit quadruples (1, 0, 1, 1)
+    uint32_t globalGain = 150;
     uint8_t fill = 0;               // every main data byte of the frame
 
     uint32_t Channels() const { return mono ? 1 : 2; }

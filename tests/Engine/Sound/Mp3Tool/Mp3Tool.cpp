@@ -2,6 +2,7 @@
 // the fixed-seed mutation test over a short file.
 //   Mp3Tool decode <in.mp3> <out.pcm>
 //   Mp3Tool lengths <file>...         one line "<bytes> <file>" each; -1 when the file does not open
+//   Mp3Tool pcm <file>...             each file's PCM to <file>.pcm, a line "<bytes> <file>" each
 //   Mp3Tool mutate <file> <seed> <count>
 #include "Engine/Sound/Mp3/Mp3.h"
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -54,19 +56,27 @@ int64_t Decode(Mp3Decoder * decoder, const uint8_t * data, size_t size, uint32_t
     return total;
 }
 
-int CommandDecode(const char in[], const char outPath[]) {
+// Decodes a file whole and writes its PCM; the bytes produced, or -2 when a file fails.
+int64_t DecodeToFile(Mp3Decoder * decoder, const char in[], const char outPath[]) {
     std::vector<uint8_t> data;
     if (!ReadFile(in, &data))
-        return 2;
-    auto decoder = std::make_unique<Mp3Decoder>();
+        return -2;
     std::vector<uint8_t> pcm;
-    const int64_t bytes = Decode(decoder.get(), data.data(), data.size(), MP3_OUTPUT_BYTES, &pcm);
+    const int64_t bytes = Decode(decoder, data.data(), data.size(), MP3_OUTPUT_BYTES, &pcm);
     FILE * out = std::fopen(outPath, "wb");
     if (!out || std::fwrite(pcm.data(), 1, pcm.size(), out) != pcm.size()) {
         std::fprintf(stderr, "cannot write %s\n", outPath);
-        return 2;
+        return -2;
     }
     std::fclose(out);
+    return bytes;
+}
+
+int CommandDecode(const char in[], const char outPath[]) {
+    auto decoder = std::make_unique<Mp3Decoder>();
+    const int64_t bytes = DecodeToFile(decoder.get(), in, outPath);
+    if (bytes == -2)
+        return 2;
     std::printf("%lld\n", static_cast<long long>(bytes));
     return 0;
 }
@@ -78,6 +88,17 @@ int CommandLengths(int count, char * paths[]) {
         if (!ReadFile(paths[i], &data))
             return 2;
         const int64_t bytes = Decode(decoder.get(), data.data(), data.size(), MP3_OUTPUT_BYTES, nullptr);
+        std::printf("%lld %s\n", static_cast<long long>(bytes), paths[i]);
+    }
+    return 0;
+}
+
+int CommandPcm(int count, char * paths[]) {
+    auto decoder = std::make_unique<Mp3Decoder>();
+    for (int i = 0; i < count; ++i) {
+        const int64_t bytes = DecodeToFile(decoder.get(), paths[i], (std::string(paths[i]) + ".pcm").c_str());
+        if (bytes == -2)
+            return 2;
         std::printf("%lld %s\n", static_cast<long long>(bytes), paths[i]);
     }
     return 0;
@@ -131,9 +152,11 @@ int main(int argc, char * argv[]) {
         return CommandDecode(argv[2], argv[3]);
     if (argc >= 2 && !std::strcmp(argv[1], "lengths"))
         return CommandLengths(argc - 2, argv + 2);
+    if (argc >= 2 && !std::strcmp(argv[1], "pcm"))
+        return CommandPcm(argc - 2, argv + 2);
     if (argc == 5 && !std::strcmp(argv[1], "mutate"))
         return CommandMutate(argv[2], uint32_t(std::strtoul(argv[3], nullptr, 10)),
                              uint32_t(std::strtoul(argv[4], nullptr, 10)));
-    std::fprintf(stderr, "usage: Mp3Tool decode <in> <out> | lengths <file>... | mutate <file> <seed> <count>\n");
+    std::fprintf(stderr, "usage: Mp3Tool decode <in> <out> | lengths <file>... | pcm <file>... | mutate <file> <seed> <count>\n");
     return 2;
 }

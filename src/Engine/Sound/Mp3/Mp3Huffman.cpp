@@ -1,0 +1,122 @@
+// Huffman decoding of the big_values pairs and the count1 quadruples into quantized values.
+#include "Engine/Sound/Mp3/Mp3Internal.h"
+#include "Engine/Sound/Mp3/Mp3Tables.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace IMp3Huffman {
+
+constexpr uint16_t SIGN = 0x4000;
+
+// The next code of a table; false for a bit pattern no code has.
+bool DecodeCode(const Mp3HuffDecoder & table, Mp3BitReader * reader, uint32_t * value) {
+    const uint16_t entry = table.first[reader->Peek32() >> 24];
+    if (!(entry & MP3_HUFF_TREE)) {
+        reader->pos += entry >> 8 & 15;
+        *value = entry & 0xFF;
+        return (entry >> 8 & 15) != 0;
+    }
+    reader->pos += 8;
+    uint32_t node = entry & 0x3FF;
+    // Children always have higher numbers than their parents, so the walk ends.
+    for (;;) {
+        const uint16_t child = table.tree[node][reader->Get(1)];
+        if (child & MP3_HUFF_LEAF) {
+            *value = child & 0xFF;
+            return true;
+        }
+        if (!child)
+            return false;
+        node = child;
+    }
+}
+
+uint16_t Signed(uint32_t magnitude, Mp3BitReader * reader) {
+    return uint16_t(magnitude && reader->Get(1) ? magnitude | SIGN : magnitude);
+}
+
+} // namespace IMp3Huffman
+
+using namespace IMp3Huffman;
+
+bool Mp3DecodeHuffman(Mp3Decoder * decoder, uint32_t gr, uint32_t ch, Mp3BitReader * reader, uint32_t end) {
+    const Mp3GranuleChannel & gc = decoder->side.gr[gr][ch];
+    const Mp3BandTable & bands = Mp3Bands(decoder);
+    uint16_t * q = decoder->quantized[gr][ch];
+    std::memset(q, 0, 576 * sizeof(uint16_t));
+    decoder->nonZeroLines[gr][ch] = 0;
+
+    const uint32_t bigEnd = std::min<uint32_t>(gc.bigValues * 2u, 576);
+    uint32_t region1;
+    uint32_t region2;
+    if (gc.windowSwitching) {
+        region1 = gc.blockType == 2 && !gc.mixedBlock ? 3u * bands.shortEdges[3] : bands.longEdges[8];
+        region2 = 576;
+    } else {
+        region1 = bands.longEdges[std::min(gc.region0Count + 1, 22)];
+        region2 = bands.longEdges[std::min(gc.region0Count + gc.region1Count + 2, 22)];
+    }
+    region1 = std::min(region1, bigEnd);
+    region2 = std::min(std::max(region2, region1), bigEnd);
+
+    uint32_t line = 0;
+    uint32_t lastNonZero = 0;
+    bool ok = true;
+    const uint32_t regionEnds[3] = {region1, region2, bigEnd};
+    for (uint32_t region = 0; region < 3 && ok; ++region) {
+        const Mp3HuffDecoder & table = g_mp3Tables.huff[gc.tableSelect[region]];
+        for (; line < regionEnds[region]; line += 2) {
+            if (table.empty)
+                continue;
+            uint32_t value;
+            if (!DecodeCode(table, reader, &value)) {
+                ok = false;
+                break;
+            }
+            uint32_t x = value & 15;
+            uint32_t y = value >> 4;
+            if (x == 15 && table.linbits)
+                x += reader->Get(table.linbits);
+            const uint16_t qx = Signed(x, reader);
+            if (y == 15 && table.linbits)
+                y += reader->Get(table.linbits);
+            const uint16_t qy = Signed(y, reader);
+            if (reader->pos > end) {
+                ok = false;
+                break;
+            }
+            q[line] = qx;
+            q[line + 1] = qy;
+            if (qx | qy)
+                lastNonZero = line + (qy ? 2 : 1);
+        }
+    }
+
+    // Quadruples until part2_3_length is used up; one running past it is not kept.
+    const Mp3HuffDecoder & quads = g_mp3Tables.huff[MP3_HUFF_QUAD_A + gc.count1TableSelect];
+    while (ok && reader->pos < end && line < 576) {
+        uint32_t value;
+        if (line + 4 > 576 || !DecodeCode(quads, reader, &value)) {
+            ok = false;
+            break;
+        }
+        uint16_t v[4];
+        for (uint32_t i = 0; i < 4; ++i)
+            v[i] = Signed(value >> (3 - i) & 1, reader);
+        if (reader->pos > end) {
+            ok = false;
+            break;
+        }
+        for (uint32_t i = 0; i < 4; ++i) {
+            q[line + i] = v[i];
+            if (v[i])
+                lastNonZero = line + i + 1;
+        }
+        line += 4;
+    }
+    if (!ok)
+        std::memset(q + line, 0, (576 - line) * sizeof(uint16_t));
+    decoder->nonZeroLines[gr][ch] = lastNonZero;
+    return ok;
+}

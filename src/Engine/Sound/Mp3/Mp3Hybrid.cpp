@@ -1,0 +1,111 @@
+// Reordering of short blocks, alias reduction and the inverse transforms with overlap-add.
+#include "Engine/Sound/Mp3/Mp3Internal.h"
+#include "Engine/Sound/Mp3/Mp3Tables.h"
+
+#include <cstring>
+
+namespace IMp3Hybrid {
+
+// Short-block lines go from band, window, frequency to band, frequency, window.
+void Reorder(float * lines, const Mp3BandTable & bands, uint32_t fromBand) {
+    float sorted[576];
+    const uint32_t start = 3u * bands.shortEdges[fromBand];
+    for (uint32_t sfb = fromBand; sfb < 13; ++sfb) {
+        const uint32_t base = 3u * bands.shortEdges[sfb];
+        const uint32_t width = bands.shortEdges[sfb + 1] - bands.shortEdges[sfb];
+        for (uint32_t w = 0; w < 3; ++w)
+            for (uint32_t i = 0; i < width; ++i)
+                sorted[base + 3 * i + w] = lines[base + w * width + i];
+    }
+    std::memcpy(lines + start, sorted + start, (576 - start) * sizeof(float));
+}
+
+void Alias(float * lines, uint32_t boundaries) {
+    const float * cs = g_mp3Tables.aliasCs;
+    const float * ca = g_mp3Tables.aliasCa;
+    for (uint32_t sb = 1; sb <= boundaries; ++sb) {
+        float * edge = lines + 18 * sb;
+        for (uint32_t i = 0; i < 8; ++i) {
+            const float lo = edge[-1 - int32_t(i)];
+            const float hi = edge[i];
+            edge[-1 - int32_t(i)] = lo * cs[i] - hi * ca[i];
+            edge[i] = hi * cs[i] + lo * ca[i];
+        }
+    }
+}
+
+// 18 lines to 36 windowed samples.
+void LongTransform(const float * in, const float * window, float out[36]) {
+    float sum[18] = {};
+    for (uint32_t k = 0; k < 18; ++k) {
+        const float v = in[k];
+        if (v == 0)
+            continue;
+        const float * c = g_mp3Tables.imdctLong[k];
+        for (uint32_t j = 0; j < 18; ++j)
+            sum[j] += v * c[j];
+    }
+    for (uint32_t i = 0; i < 9; ++i) {
+        out[i] = sum[i] * window[i];
+        out[17 - i] = -sum[i] * window[17 - i];
+        out[18 + i] = sum[9 + i] * window[18 + i];
+        out[35 - i] = sum[9 + i] * window[35 - i];
+    }
+}
+
+// Three interleaved windows of 6 lines to 36 samples: each 12-sample window six apart from 6.
+void ShortTransform(const float * in, float out[36]) {
+    std::memset(out, 0, 36 * sizeof(float));
+    for (uint32_t w = 0; w < 3; ++w) {
+        float sum[12] = {};
+        for (uint32_t k = 0; k < 6; ++k) {
+            const float v = in[3 * k + w];
+            const float * c = g_mp3Tables.imdctShort[k];
+            for (uint32_t i = 0; i < 12; ++i)
+                sum[i] += v * c[i];
+        }
+        for (uint32_t i = 0; i < 12; ++i)
+            out[6 + 6 * w + i] += sum[i] * g_mp3Tables.shortWindow[i];
+    }
+}
+
+} // namespace IMp3Hybrid
+
+using namespace IMp3Hybrid;
+
+void Mp3Hybrid(Mp3Decoder * decoder, uint32_t gr, uint32_t ch, uint32_t subbands, float samples[18][32]) {
+    const Mp3GranuleChannel & gc = decoder->side.gr[gr][ch];
+    float * lines = decoder->lines[ch];
+    const bool isShort = Mp3IsShort(gc);
+    const bool mixed = Mp3IsMixed(gc);
+    if (isShort) {
+        Reorder(lines, Mp3Bands(decoder), mixed ? 3 : 0);
+        if (mixed)
+            Alias(lines, 1);
+    } else {
+        Alias(lines, subbands ? subbands - 1 : 0);
+    }
+    const float * blockWindow = g_mp3Tables.window[gc.windowSwitching && !isShort ? gc.blockType : 0];
+    for (uint32_t sb = 0; sb < 32; ++sb) {
+        float * overlap = decoder->overlap[ch][sb];
+        float out[36];
+        if (sb >= subbands) {
+            for (uint32_t i = 0; i < 18; ++i)
+                samples[i][sb] = overlap[i];
+            std::memset(overlap, 0, 18 * sizeof(float));
+            continue;
+        }
+        if (isShort && !(mixed && sb < 2))
+            ShortTransform(lines + 18 * sb, out);
+        else
+            LongTransform(lines + 18 * sb, isShort ? g_mp3Tables.window[0] : blockWindow, out);
+        for (uint32_t i = 0; i < 18; ++i) {
+            samples[i][sb] = out[i] + overlap[i];
+            overlap[i] = out[18 + i];
+        }
+    }
+    // The odd subbands' odd samples change sign.
+    for (uint32_t i = 1; i < 18; i += 2)
+        for (uint32_t sb = 1; sb < 32; sb += 2)
+            samples[i][sb] = -samples[i][sb];
+}

@@ -1,0 +1,80 @@
+// The shared tables of the Layer III reconstruction, built once by Mp3Init and read-only after.
+#pragma once
+#include <cstdint>
+
+// One code of a Huffman code table: its bits (right-aligned) and their count.
+struct Mp3HuffCode {
+    uint16_t code;
+    uint8_t length;
+};
+
+// The standard's code tables, indexed by x * size + y (the quadruple tables by v w x y).
+extern const Mp3HuffCode MP3_HUFF_CODES_1[4];
+extern const Mp3HuffCode MP3_HUFF_CODES_2[9];
+extern const Mp3HuffCode MP3_HUFF_CODES_3[9];
+extern const Mp3HuffCode MP3_HUFF_CODES_5[16];
+extern const Mp3HuffCode MP3_HUFF_CODES_6[16];
+extern const Mp3HuffCode MP3_HUFF_CODES_7[36];
+extern const Mp3HuffCode MP3_HUFF_CODES_8[36];
+extern const Mp3HuffCode MP3_HUFF_CODES_9[36];
+extern const Mp3HuffCode MP3_HUFF_CODES_10[64];
+extern const Mp3HuffCode MP3_HUFF_CODES_11[64];
+extern const Mp3HuffCode MP3_HUFF_CODES_12[64];
+extern const Mp3HuffCode MP3_HUFF_CODES_13[256];
+extern const Mp3HuffCode MP3_HUFF_CODES_15[256];
+extern const Mp3HuffCode MP3_HUFF_CODES_16[256];
+extern const Mp3HuffCode MP3_HUFF_CODES_24[256];
+extern const Mp3HuffCode MP3_HUFF_CODES_A[16];
+extern const Mp3HuffCode MP3_HUFF_CODES_B[16];
+// D(i) x 65536.
+extern const int32_t MP3_SYNTHESIS_WINDOW[512];
+
+constexpr uint32_t MP3_HUFF_TABLES = 34;       // 0-31, then the quadruple tables A and B
+constexpr uint32_t MP3_HUFF_QUAD_A = 32;
+constexpr uint32_t MP3_HUFF_MAX_NODES = 512;
+// First-level entry: value in bits 0-7 and length in bits 8-11, or MP3_HUFF_TREE and the node
+// reached after 8 bits in bits 0-9.
+constexpr uint16_t MP3_HUFF_TREE = 0x8000;
+// Tree child: a node number, or MP3_HUFF_LEAF and the value in bits 0-7.
+constexpr uint16_t MP3_HUFF_LEAF = 0x8000;
+
+struct Mp3HuffDecoder {
+    uint16_t first[256];
+    uint16_t (*tree)[2];        // [node][bit]
+    uint32_t linbits;
+    bool empty;                 // table 0: no codes, every pair is zero
+};
+
+struct Mp3BandTable {
+    uint16_t longEdges[23];
+    uint16_t shortEdges[14];
+};
+
+struct Mp3Tables {
+    Mp3HuffDecoder huff[MP3_HUFF_TABLES];
+    uint16_t nodes[MP3_HUFF_TABLES][MP3_HUFF_MAX_NODES][2];
+    float power[8208];          // i^(4/3)
+    float gainHalf[256];        // 2^(-i/2)
+    float gainTwo[256];         // 2^(-2i)
+    float globalGain[256];      // 2^((i - 210) / 4)
+    float window[4][36];        // by block type; slot 2 unused
+    float shortWindow[12];
+    float imdctLong[18][18];    // cos(pi / 72 (2i + 19)(2k + 1)), [k][i] for i = 0..8 and 18..26
+    float imdctShort[6][12];    // cos(pi / 24 (2i + 7)(2k + 1)), [k][i]
+    float aliasCs[8];
+    float aliasCa[8];
+    float dctFactors[32];       // 2 cos((2k + 1) pi / 2n) for n = 32, 16, 8, 4, 2 from offsets 0, 16, 24, 28, 30
+    alignas(16) float synthesisWindow[512];   // D(i) x 32768
+    float intensityMpeg1[7][2]; // left and right factors for is_pos 0..6
+    float intensityMpeg2[2][32];// io^n for the two scale-factor selections
+    Mp3BandTable bands[9];      // MPEG-1 44.1, 48, 32; MPEG-2 22.05, 24, 16; MPEG-2.5 11.025, 12, 8 kHz
+};
+
+extern Mp3Tables g_mp3Tables;
+// Processor feature flags read by Mp3Init; every value selects the one float path.
+constexpr uint32_t MP3_CPU_MMX = 1;
+constexpr uint32_t MP3_CPU_SSE = 2;
+constexpr uint32_t MP3_CPU_3DNOW = 4;
+extern uint32_t g_mp3CpuFlags;
+
+void Mp3TablesBuild();
