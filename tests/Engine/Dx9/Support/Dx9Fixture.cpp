@@ -1,4 +1,8 @@
 #include "Engine/Dx9/Support/Dx9Fixture.h"
+#include "Engine/Gr/GrId.h"
+#include "Engine/Image/ImgFmt.h"
+
+#include <algorithm>
 
 namespace {
 CDx9FakeTest * s_current;
@@ -42,6 +46,52 @@ void AddCounter(uint32_t counter, uint32_t value) {
     s_core->counters[counter % 32] += value;
 }
 
+uint32_t TextureKind(uint32_t id) {
+    return s_core->textures.at(id).kind;
+}
+
+void TextureData(uint32_t id, DdiSize * size, uint32_t * levels, uint32_t * flags) {
+    const Dx9FakeCore::Texture & texture = s_core->textures.at(id);
+    *size = texture.size;
+    *levels = texture.levels;
+    *flags = texture.flags;
+}
+
+bool TextureFormat(uint32_t id, uint32_t attempt, uint32_t * format, uint32_t * bits) {
+    const Dx9FakeCore::Texture & texture = s_core->textures.at(id);
+    if (attempt >= texture.candidates.size())
+        return false;
+    *format = texture.candidates[attempt];
+    *bits = ImgFmtBitsPerPixel(*format);
+    return true;
+}
+
+void WriteLevel(uint32_t id, void * dst, uint32_t format, uint32_t pitch, uint32_t level) {
+    const auto [rows, bytes] = Dx9FakeCore::LevelShape(format, s_core->textures.at(id).size, level);
+    for (uint32_t row = 0; row < rows; ++row) {
+        auto * line = static_cast<uint8_t *>(dst) + size_t(row) * pitch;
+        for (uint32_t column = 0; column < bytes; ++column)
+            line[column] = Dx9FakeCore::Pattern(id, level, row, column);
+    }
+    ++s_core->levelsWritten;
+}
+
+void TextureBltAll(uint32_t id, void * dst, uint32_t format, uint32_t pitch, uint32_t level) {
+    WriteLevel(id, dst, format, pitch, level);
+}
+
+void TextureCubeBlt(uint32_t id, uint32_t, void * dst, uint32_t format, uint32_t pitch, uint32_t level) {
+    WriteLevel(id, dst, format, pitch, level);
+}
+
+void TextureUnload(uint32_t id) {
+    s_core->unloaded.push_back(id);
+}
+
+void SetResident(uint32_t, uint32_t kind, uint32_t id) {
+    s_core->resident.emplace_back(kind, id);
+}
+
 const DdiCallbacks CALLBACKS = [] {
     DdiCallbacks callbacks{};
     callbacks.deviceGetOption = GetOption;
@@ -52,12 +102,29 @@ const DdiCallbacks CALLBACKS = [] {
     callbacks.deviceSetDisplayMode = SetMode;
     callbacks.deviceNotifyReset = NotifyReset;
     callbacks.perfAddCounter = AddCounter;
+    callbacks.textureGetKind = TextureKind;
+    callbacks.textureGetData = TextureData;
+    callbacks.textureGetFormat = TextureFormat;
+    callbacks.textureBltAll = TextureBltAll;
+    callbacks.textureCubeBlt = TextureCubeBlt;
+    callbacks.textureUnload = TextureUnload;
+    callbacks.idSetResident = SetResident;
     return callbacks;
 }();
 } // namespace
 
 const DdiCallbacks * Dx9FakeCore::Callbacks() {
     return &CALLBACKS;
+}
+
+std::pair<uint32_t, uint32_t> Dx9FakeCore::LevelShape(uint32_t format, DdiSize size, uint32_t level) {
+    const uint32_t width = std::max(size.width >> level, 1u);
+    const uint32_t height = std::max(size.height >> level, 1u);
+    if (ImgFmtGetFlags(format) & IMG_FMT_COMPRESSED) {
+        const uint32_t blockBytes = format == IMG_DXT1 ? 8 : 16;
+        return {(height + 3) / 4, (width + 3) / 4 * blockBytes};
+    }
+    return {height, width * ImgFmtBitsPerPixel(format) / 8};
 }
 
 uint64_t CDx9FakeTest::s_diagAnswer;

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <utility>
 #include <vector>
 
 // A command record of the stream, zeroed, with its header filled.
@@ -21,6 +23,17 @@ Record Dx9Record(uint32_t type) {
 struct Dx9BareRecord {
     DdiCommand hdr;
 };
+
+// Command 33 with one mask word (ids 0-31).
+struct Dx9TouchRecord1 {
+    DdiCommand hdr;
+    uint32_t words;
+    uint32_t mask;
+};
+static_assert(sizeof(Dx9TouchRecord1) == DdiCmdTouchTextures::Bytes(1));
+inline Dx9TouchRecord1 Dx9TouchRecord(uint32_t mask) {
+    return {{DdiCmdTouchTextures::Bytes(1), DDI_CMD_TOUCH_TEXTURES}, 1, mask};
+}
 
 // Records placed back to back.
 class CDx9Buffer {
@@ -51,6 +64,24 @@ struct Dx9FakeCore {
     uint32_t mode = 3;             // none chosen yet
     uint32_t resets = 0;
     uint32_t counters[32] = {};
+    // Textures by id: what the core reports and the candidates it offers in order.
+    struct Texture {
+        uint32_t kind = 0;
+        DdiSize size{};
+        uint32_t levels = 1;
+        uint32_t flags = 0;
+        std::vector<uint32_t> candidates;
+    };
+    std::map<uint32_t, Texture> textures;
+    std::vector<std::pair<uint32_t, uint32_t>> resident;  // (kind, id) as reported
+    std::vector<uint32_t> unloaded;
+    uint32_t levelsWritten = 0;
+    // The byte the core writes at a row and byte of a level (rows of blocks for block formats).
+    static uint8_t Pattern(uint32_t id, uint32_t level, uint32_t row, uint32_t column) {
+        return uint8_t(id * 31 + level * 7 + row * 3 + column);
+    }
+    // Rows and bytes per row of a level in a format.
+    static std::pair<uint32_t, uint32_t> LevelShape(uint32_t format, DdiSize size, uint32_t level);
     void Set(uint32_t inMode, uint32_t option, uint32_t value) {
         options[inMode][option] = value;
         set[inMode] |= 1u << option;

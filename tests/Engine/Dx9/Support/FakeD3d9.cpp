@@ -1,6 +1,7 @@
 #include "Engine/Dx9/Support/FakeD3d9.h"
 #include "Engine/Dx9/Dx9.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -108,6 +109,14 @@ HRESULT CFakeD3d9::CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE, D3DFORMA
     if (qualities)
         *qualities = type == D3DMULTISAMPLE_NONMASKABLE ? adapters[adapter].nonMaskableQualities : 1;
     return D3D_OK;
+}
+
+HRESULT CFakeD3d9::CheckDeviceFormat(UINT adapter, D3DDEVTYPE, D3DFORMAT, DWORD, D3DRESOURCETYPE, D3DFORMAT format) {
+    Call("CheckDeviceFormat");
+    if (adapter >= adapters.size())
+        return D3DERR_INVALIDCALL;
+    const auto & missing = adapters[adapter].missingFormats;
+    return std::find(missing.begin(), missing.end(), format) == missing.end() ? D3D_OK : D3DERR_NOTAVAILABLE;
 }
 
 HRESULT CFakeD3d9::GetDeviceCaps(UINT adapter, D3DDEVTYPE, D3DCAPS9 * caps) {

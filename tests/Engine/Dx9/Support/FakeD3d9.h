@@ -19,6 +19,7 @@ struct FakeAdapter {
     std::vector<D3DDISPLAYMODE> modes; // of D3DFMT_X8R8G8B8
     uint32_t multiSampleTypes = 0;     // bit n: type n supported (bit 1: non-maskable)
     DWORD nonMaskableQualities = 0;
+    std::vector<D3DFORMAT> missingFormats;  // CheckDeviceFormat answers D3DERR_NOTAVAILABLE
 };
 
 // A hardware adapter with shader model 3 and every capability the flags look at.
@@ -73,15 +74,14 @@ public:
     HRESULT STDMETHODCALLTYPE CheckDeviceType(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT, WINBOOL) override {
         return Unused("CheckDeviceType");
     }
-    HRESULT STDMETHODCALLTYPE CheckDeviceFormat(UINT, D3DDEVTYPE, D3DFORMAT, DWORD, D3DRESOURCETYPE,
-                                                D3DFORMAT) override {
-        return Unused("CheckDeviceFormat");
-    }
+    HRESULT STDMETHODCALLTYPE CheckDeviceFormat(UINT Adapter, D3DDEVTYPE, D3DFORMAT, DWORD, D3DRESOURCETYPE,
+                                                D3DFORMAT CheckFormat) override;
     HRESULT STDMETHODCALLTYPE CheckDeviceMultiSampleType(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT SurfaceFormat,
                                                          WINBOOL Windowed, D3DMULTISAMPLE_TYPE MultiSampleType,
                                                          DWORD * pQualityLevels) override;
     HRESULT STDMETHODCALLTYPE CheckDepthStencilMatch(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT, D3DFORMAT) override {
-        return Unused("CheckDepthStencilMatch");
+        Call("CheckDepthStencilMatch");
+        return D3D_OK;
     }
     HRESULT STDMETHODCALLTYPE CheckDeviceFormatConversion(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT) override {
         return Unused("CheckDeviceFormatConversion");
