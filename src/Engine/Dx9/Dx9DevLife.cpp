@@ -1,6 +1,6 @@
 // The Direct3D device's life: opening a slot, applying the core's changes, creation and reset,
 // scenes, presenting with the frame cap, gamma and teardown.
-#include "Engine/Dx9/Dx9Int.h"
+#include "Engine/Dx9/Dx9Shader.h"
 #include "Base/rtl/EdError.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Os/OsGuard.h"
@@ -49,6 +49,8 @@ void ReleaseSurfaces(DxDevice * device, bool withDevice) {
 
 // Resources of the default pool go before a reset; everything at teardown.
 void ReleaseResources(DxDevice * device, bool everything) {
+    if (everything)
+        Dx9ShaderReleaseAll(device);
     Dx9FvfReleaseAll(device);
     Dx9BufReleaseAll(device);
     if (device->device)
@@ -331,6 +333,12 @@ uint32_t Dx9DevReset(IDx9::DxDevice * device) {
     device->multiSampleType = uint32_t(parameters.MultiSampleType);
     device->multiSampleQuality = parameters.MultiSampleQuality;
     SetFixedState(device, parameters);
+    // A new or reset device holds every state at its default.
+    device->renderMask[0] = device->renderMask[1] = 0;
+    std::fill(std::begin(device->samplerMask), std::end(device->samplerMask), 0u);
+    std::fill(std::begin(device->stageMask), std::end(device->stageMask), 0u);
+    device->fogColourSet = 0;
+    device->pixelShaderSet = 0;
     if (existing)
         Dx9TexRecreateAll(device);
     else

@@ -262,6 +262,10 @@ struct DxDevice {
     std::vector<DxShaderState *> shaderStates;  // by material object id
     std::list<DxShaderState *> shaderList;
     uint32_t             fogColourSet;
+    uint32_t             renderMask[2];  // states set away from their defaults by blocks
+    uint32_t             samplerMask[DX_MAX_STAGES];
+    uint32_t             stageMask[DX_MAX_STAGES];
+    uint32_t             pixelShaderSet;
 };
 
 // The options of the device's current display mode, through the graphics core.

@@ -16,12 +16,8 @@ DdiResult Dx9DrawBatch(IDx9::DxDevice * device, const DdiCmdDrawBatch *) {
     return device ? DDI_FAILED : DDI_NO_DEVICE;
 }
 
-DdiResult Dx9ShaderPrepareMaterial(IDx9::DxDevice *, const DdiCmdId *) {
-    return DDI_FAILED;
-}
 
 void Dx9PerfReleaseGraph(IDx9::DxDevice *, uint32_t) {}
-void Dx9ShaderRelease(IDx9::DxDevice *, uint32_t) {}
 void Dx9BufReleaseGeoset(IDx9::DxDevice *, uint32_t) {}
 void Dx9BufReleaseAll(IDx9::DxDevice *) {}
 void Dx9BufEndFrame(IDx9::DxDevice *) {}

@@ -1,4 +1,5 @@
 #include "Engine/Dx9/Support/Dx9Fixture.h"
+#include "Engine/Dx9/Dx9Shader.h"
 #include "Engine/Gr/GrId.h"
 #include "Engine/Image/ImgFmt.h"
 
@@ -92,6 +93,26 @@ void SetResident(uint32_t, uint32_t kind, uint32_t id) {
     s_core->resident.emplace_back(kind, id);
 }
 
+uint32_t MaterialGetPass(uint32_t object, uint32_t pass, uint32_t capacities[], GrStageRecord records[],
+                         uint32_t * flags, bool * last) {
+    const Dx9FakeCore::Material & material = s_core->materials.at(object);
+    *flags = material.flags;
+    *last = false;
+    if (pass >= material.passes.size())
+        return 0;
+    const std::vector<GrStageRecord> & pass_ = material.passes[pass];
+    const uint32_t room = capacities[pass];
+    s_core->passAsks.push_back(room);
+    if (room < 2)
+        return 0;
+    const uint32_t count = std::min<uint32_t>(room, uint32_t(pass_.size()));
+    std::copy(pass_.begin(), pass_.begin() + (count - 1), records);
+    records[count - 1] = pass_.back();
+    capacities[pass] = count;
+    *last = pass + 1 == material.passes.size();
+    return 1;
+}
+
 const DdiCallbacks CALLBACKS = [] {
     DdiCallbacks callbacks{};
     callbacks.deviceGetOption = GetOption;
@@ -109,6 +130,7 @@ const DdiCallbacks CALLBACKS = [] {
     callbacks.textureCubeBlt = TextureCubeBlt;
     callbacks.textureUnload = TextureUnload;
     callbacks.idSetResident = SetResident;
+    callbacks.materialGetPass = MaterialGetPass;
     return callbacks;
 }();
 } // namespace
@@ -125,6 +147,38 @@ std::pair<uint32_t, uint32_t> Dx9FakeCore::LevelShape(uint32_t format, DdiSize s
         return {(height + 3) / 4, (width + 3) / 4 * blockBytes};
     }
     return {height, width * ImgFmtBitsPerPixel(format) / 8};
+}
+
+void CDx9FakeTest::OpenRecord() {
+    D3DPRESENT_PARAMETERS parameters{};
+    parameters.BackBufferWidth = 800;
+    parameters.BackBufferHeight = 600;
+    parameters.Windowed = TRUE;
+    m_d3d = std::make_unique<CFakeD3d9Device>(&m_fake, 0, 0, parameters);
+    m_record = IDx9::DxDevice{};
+    m_record.callbacks = Dx9FakeCore::Callbacks();
+    m_record.device = m_d3d.get();
+    m_record.adapter.caps = IDx9::DX_CAP_ANISO_4 | IDx9::DX_CAP_ANISO_8 | IDx9::DX_CAP_ANISO_16 | IDx9::DX_CAP_CUBE_MIP;
+    m_record.adapter.stages = 8;
+    m_record.adapter.deviceType = D3DDEVTYPE_HAL;
+    m_record.desktop = {800, 600, 60, D3DFMT_X8R8G8B8};
+    m_record.backBufferWidth = 800;
+    m_record.backBufferHeight = 600;
+    m_record.depthFormat = D3DFMT_D24S8;
+    m_record.stencil = 1;
+    m_record.frameCounter = 1;
+    m_record.renderTarget = IDx9::DX_NO_ID;
+    m_record.clipTransform = IDx9::DX_NO_ID;
+    m_record.viewport[2] = m_record.viewport[3] = 1;
+    m_core.mode = 2;
+}
+
+void CDx9FakeTest::CloseRecord() {
+    Dx9ShaderReleaseAll(&m_record);
+    Dx9FvfReleaseAll(&m_record);
+    Dx9BufReleaseAll(&m_record);
+    Dx9TexReleaseAll(&m_record, true);
+    Dx9DevReleaseFrameSurfaces(&m_record, true);
 }
 
 uint64_t CDx9FakeTest::s_diagAnswer;

@@ -3,11 +3,13 @@
 #pragma once
 #include "Engine/Dx9/Dx9Int.h"
 #include "Engine/Dx9/Support/FakeD3d9.h"
+#include "Engine/Gr/GrStage.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -75,6 +77,14 @@ struct Dx9FakeCore {
     std::map<uint32_t, Texture> textures;
     std::vector<std::pair<uint32_t, uint32_t>> resident;  // (kind, id) as reported
     std::vector<uint32_t> unloaded;
+    // Material objects by id: program flags and the records of each pass. A pass asked with
+    // less room than it has records comes back cut to its first records and its final one.
+    struct Material {
+        uint32_t flags = 0;
+        std::vector<std::vector<GrStageRecord>> passes;
+    };
+    std::map<uint32_t, Material> materials;
+    std::vector<uint32_t> passAsks;  // the room each request gave
     uint32_t levelsWritten = 0;
     // The byte the core writes at a row and byte of a level (rows of blocks for block formats).
     static uint8_t Pattern(uint32_t id, uint32_t level, uint32_t row, uint32_t column) {
@@ -111,6 +121,11 @@ protected:
 
     CFakeD3d9 m_fake;
     Dx9FakeCore m_core;
+    // A device record on a fake device without a window, for the modules' own calls.
+    std::unique_ptr<CFakeD3d9Device> m_d3d;
+    IDx9::DxDevice m_record{};
+    void OpenRecord();
+    void CloseRecord();
     uint32_t  m_diagCalls = 0;
     uint32_t  m_ddrawCalls = 0;
     static uint64_t s_diagAnswer;

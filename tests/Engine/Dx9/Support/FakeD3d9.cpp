@@ -218,6 +218,21 @@ HRESULT CFakeD3d9Device::EndScene() {
     return D3D_OK;
 }
 
+HRESULT CFakeD3d9Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9 * elements,
+                                                 IDirect3DVertexDeclaration9 ** out) {
+    Call("CreateVertexDeclaration");
+    *out = nullptr;
+    std::vector<D3DVERTEXELEMENT9> list;
+    for (const D3DVERTEXELEMENT9 * at = elements; at->Stream != 0xFF; ++at)
+        list.push_back(*at);
+    declarations.push_back(list);
+    if (FAILED(declarationResult))
+        return declarationResult;
+    m_declarations.push_back(std::make_unique<CFakeDeclaration>());
+    *out = m_declarations.back().get();
+    return D3D_OK;
+}
+
 void FakeD3d9Install(CFakeD3d9 * fake) {
     s_installed = fake;
     Dx9BindSetTestCreate(fake ? CreateInstalled : nullptr);

@@ -100,6 +100,20 @@ private:
     std::vector<std::unique_ptr<CFakeD3d9Device>> m_devices;
 };
 
+// A vertex declaration: only its reference count is real.
+class CFakeDeclaration : public IDirect3DVertexDeclaration9 {
+public:
+    ULONG references = 1;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void ** object) override {
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
+    ULONG STDMETHODCALLTYPE Release() override { return --references; }
+    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9 **) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetDeclaration(D3DVERTEXELEMENT9 *, UINT *) override { return E_NOTIMPL; }
+};
+
 class CFakeD3d9Device : public IDirect3DDevice9, public CFakeCalls {
 public:
     CFakeD3d9Device(CFakeD3d9 * parent, UINT adapter, DWORD behaviour, const D3DPRESENT_PARAMETERS & parameters);
@@ -109,6 +123,16 @@ public:
     HRESULT resetResult = D3D_OK;
     D3DGAMMARAMP gammaRamp{};
     std::map<D3DRENDERSTATETYPE, DWORD> renderStates;
+    std::map<std::pair<DWORD, DWORD>, DWORD> stageStates;    // (stage, state)
+    std::map<std::pair<DWORD, DWORD>, DWORD> samplerStates;  // (sampler, state)
+    DWORD fvf = 0;
+    IDirect3DVertexDeclaration9 * declaration = nullptr;
+    // Elements of each declaration made, in order; the declarations are counted handles.
+    std::vector<std::vector<D3DVERTEXELEMENT9>> declarations;
+    HRESULT declarationResult = D3D_OK;
+    std::vector<D3DVIEWPORT9> viewports;
+    std::vector<std::pair<DWORD, D3DCOLOR>> clears;  // flags, colour
+    std::map<DWORD, std::vector<float>> clipPlanes;
     // From now on the device reports itself lost until a reset succeeds.
     void Lose();
     ULONG References() const { return m_references; }
@@ -230,8 +254,10 @@ public:
     }
     HRESULT STDMETHODCALLTYPE BeginScene() override;
     HRESULT STDMETHODCALLTYPE EndScene() override;
-    HRESULT STDMETHODCALLTYPE Clear(DWORD, const D3DRECT *, DWORD, D3DCOLOR, float, DWORD) override {
-        return Unused("Clear");
+    HRESULT STDMETHODCALLTYPE Clear(DWORD, const D3DRECT *, DWORD flags, D3DCOLOR colour, float, DWORD) override {
+        Call("Clear");
+        clears.emplace_back(flags, colour);
+        return D3D_OK;
     }
     HRESULT STDMETHODCALLTYPE SetTransform(D3DTRANSFORMSTATETYPE, const D3DMATRIX *) override {
         return Unused("SetTransform");
@@ -242,7 +268,11 @@ public:
     HRESULT STDMETHODCALLTYPE MultiplyTransform(D3DTRANSFORMSTATETYPE, const D3DMATRIX *) override {
         return Unused("MultiplyTransform");
     }
-    HRESULT STDMETHODCALLTYPE SetViewport(const D3DVIEWPORT9 *) override { return Unused("SetViewport"); }
+    HRESULT STDMETHODCALLTYPE SetViewport(const D3DVIEWPORT9 * viewport) override {
+        Call("SetViewport");
+        viewports.push_back(*viewport);
+        return D3D_OK;
+    }
     HRESULT STDMETHODCALLTYPE GetViewport(D3DVIEWPORT9 *) override { return Unused("GetViewport"); }
     HRESULT STDMETHODCALLTYPE SetMaterial(const D3DMATERIAL9 *) override {
         Call("SetMaterial");
@@ -253,7 +283,11 @@ public:
     HRESULT STDMETHODCALLTYPE GetLight(DWORD, D3DLIGHT9 *) override { return Unused("GetLight"); }
     HRESULT STDMETHODCALLTYPE LightEnable(DWORD, WINBOOL) override { return Unused("LightEnable"); }
     HRESULT STDMETHODCALLTYPE GetLightEnable(DWORD, WINBOOL *) override { return Unused("GetLightEnable"); }
-    HRESULT STDMETHODCALLTYPE SetClipPlane(DWORD, const float *) override { return Unused("SetClipPlane"); }
+    HRESULT STDMETHODCALLTYPE SetClipPlane(DWORD index, const float * plane) override {
+        Call("SetClipPlane");
+        clipPlanes[index].assign(plane, plane + 4);
+        return D3D_OK;
+    }
     HRESULT STDMETHODCALLTYPE GetClipPlane(DWORD, float *) override { return Unused("GetClipPlane"); }
     HRESULT STDMETHODCALLTYPE SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override {
         Call("SetRenderState");
@@ -273,14 +307,18 @@ public:
     HRESULT STDMETHODCALLTYPE GetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE, DWORD *) override {
         return Unused("GetTextureStageState");
     }
-    HRESULT STDMETHODCALLTYPE SetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE, DWORD) override {
-        return Unused("SetTextureStageState");
+    HRESULT STDMETHODCALLTYPE SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value) override {
+        Call("SetTextureStageState");
+        stageStates[{stage, DWORD(state)}] = value;
+        return D3D_OK;
     }
     HRESULT STDMETHODCALLTYPE GetSamplerState(DWORD, D3DSAMPLERSTATETYPE, DWORD *) override {
         return Unused("GetSamplerState");
     }
-    HRESULT STDMETHODCALLTYPE SetSamplerState(DWORD, D3DSAMPLERSTATETYPE, DWORD) override {
-        return Unused("SetSamplerState");
+    HRESULT STDMETHODCALLTYPE SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE state, DWORD value) override {
+        Call("SetSamplerState");
+        samplerStates[{sampler, DWORD(state)}] = value;
+        return D3D_OK;
     }
     HRESULT STDMETHODCALLTYPE ValidateDevice(DWORD *) override { return Unused("ValidateDevice"); }
     HRESULT STDMETHODCALLTYPE SetPaletteEntries(UINT, const PALETTEENTRY *) override {
@@ -318,17 +356,21 @@ public:
                                               DWORD) override {
         return Unused("ProcessVertices");
     }
-    HRESULT STDMETHODCALLTYPE CreateVertexDeclaration(const D3DVERTEXELEMENT9 *,
-                                                      IDirect3DVertexDeclaration9 **) override {
-        return Unused("CreateVertexDeclaration");
-    }
-    HRESULT STDMETHODCALLTYPE SetVertexDeclaration(IDirect3DVertexDeclaration9 *) override {
-        return Unused("SetVertexDeclaration");
+    HRESULT STDMETHODCALLTYPE CreateVertexDeclaration(const D3DVERTEXELEMENT9 * elements,
+                                                      IDirect3DVertexDeclaration9 ** declaration) override;
+    HRESULT STDMETHODCALLTYPE SetVertexDeclaration(IDirect3DVertexDeclaration9 * set) override {
+        Call("SetVertexDeclaration");
+        declaration = set;
+        return D3D_OK;
     }
     HRESULT STDMETHODCALLTYPE GetVertexDeclaration(IDirect3DVertexDeclaration9 **) override {
         return Unused("GetVertexDeclaration");
     }
-    HRESULT STDMETHODCALLTYPE SetFVF(DWORD) override { return Unused("SetFVF"); }
+    HRESULT STDMETHODCALLTYPE SetFVF(DWORD code) override {
+        Call("SetFVF");
+        fvf = code;
+        return D3D_OK;
+    }
     HRESULT STDMETHODCALLTYPE GetFVF(DWORD *) override { return Unused("GetFVF"); }
     HRESULT STDMETHODCALLTYPE CreateVertexShader(const DWORD *, IDirect3DVertexShader9 **) override {
         return Unused("CreateVertexShader");
@@ -366,7 +408,10 @@ public:
     HRESULT STDMETHODCALLTYPE CreatePixelShader(const DWORD *, IDirect3DPixelShader9 **) override {
         return Unused("CreatePixelShader");
     }
-    HRESULT STDMETHODCALLTYPE SetPixelShader(IDirect3DPixelShader9 *) override { return Unused("SetPixelShader"); }
+    HRESULT STDMETHODCALLTYPE SetPixelShader(IDirect3DPixelShader9 *) override {
+        Call("SetPixelShader");
+        return D3D_OK;
+    }
     HRESULT STDMETHODCALLTYPE GetPixelShader(IDirect3DPixelShader9 **) override { return Unused("GetPixelShader"); }
     HRESULT STDMETHODCALLTYPE SetPixelShaderConstantF(UINT, const float *, UINT) override {
         return Unused("SetPixelShaderConstantF");
@@ -396,6 +441,7 @@ public:
     HRESULT STDMETHODCALLTYPE CreateQuery(D3DQUERYTYPE, IDirect3DQuery9 **) override { return Unused("CreateQuery"); }
 
 private:
+    std::vector<std::unique_ptr<CFakeDeclaration>> m_declarations;
     CFakeD3d9 * m_parent;
     UINT m_adapter;
     DWORD m_behaviour;
