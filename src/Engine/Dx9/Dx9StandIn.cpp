@@ -18,6 +18,4 @@ DdiResult Dx9DrawBatch(IDx9::DxDevice * device, const DdiCmdDrawBatch *) {
 
 
 void Dx9PerfReleaseGraph(IDx9::DxDevice *, uint32_t) {}
-void Dx9BufReleaseGeoset(IDx9::DxDevice *, uint32_t) {}
-void Dx9BufReleaseAll(IDx9::DxDevice *) {}
-void Dx9BufEndFrame(IDx9::DxDevice *) {}
+

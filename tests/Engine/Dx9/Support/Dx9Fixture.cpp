@@ -1,5 +1,6 @@
 #include "Engine/Dx9/Support/Dx9Fixture.h"
 #include "Engine/Dx9/Dx9Shader.h"
+#include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrId.h"
 #include "Engine/Image/ImgFmt.h"
 
@@ -113,6 +114,21 @@ uint32_t MaterialGetPass(uint32_t object, uint32_t pass, uint32_t capacities[], 
     return 1;
 }
 
+void GeosetData(uint32_t id, uint32_t * count, const void ** vertices, uint32_t * format) {
+    const Dx9FakeCore::Geoset & geoset = s_core->geosets.at(id);
+    ++s_core->geosetDataAsks;
+    *count = geoset.count;
+    *vertices = geoset.vertices.data();
+    *format = geoset.format;
+}
+
+void GeosetIndices(uint32_t id, uint32_t * count, const uint16_t ** indices, uint32_t * inUse) {
+    const Dx9FakeCore::Geoset & geoset = s_core->geosets.at(id);
+    *count = uint32_t(geoset.indices.size());
+    *indices = geoset.indices.data();
+    *inUse = geoset.inUse;
+}
+
 const DdiCallbacks CALLBACKS = [] {
     DdiCallbacks callbacks{};
     callbacks.deviceGetOption = GetOption;
@@ -131,6 +147,10 @@ const DdiCallbacks CALLBACKS = [] {
     callbacks.textureUnload = TextureUnload;
     callbacks.idSetResident = SetResident;
     callbacks.materialGetPass = MaterialGetPass;
+    callbacks.geosetGetData = GeosetData;
+    callbacks.geosetGetIndices = GeosetIndices;
+    callbacks.fvfConvertVertices = GrFvfConvertVertices;
+    callbacks.fvfTransformVertices = GrFvfTransformVertices;
     return callbacks;
 }();
 } // namespace

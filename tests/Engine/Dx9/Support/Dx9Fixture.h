@@ -85,6 +85,15 @@ struct Dx9FakeCore {
     };
     std::map<uint32_t, Material> materials;
     std::vector<uint32_t> passAsks;  // the room each request gave
+    struct Geoset {
+        uint32_t format = 0;
+        uint32_t count = 0;
+        std::vector<uint8_t> vertices;
+        std::vector<uint16_t> indices;
+        uint32_t inUse = 0;
+    };
+    std::map<uint32_t, Geoset> geosets;
+    uint32_t geosetDataAsks = 0;
     uint32_t levelsWritten = 0;
     // The byte the core writes at a row and byte of a level (rows of blocks for block formats).
     static uint8_t Pattern(uint32_t id, uint32_t level, uint32_t row, uint32_t column) {

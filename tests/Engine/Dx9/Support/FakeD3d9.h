@@ -114,6 +114,64 @@ public:
     HRESULT STDMETHODCALLTYPE GetDeclaration(D3DVERTEXELEMENT9 *, UINT *) override { return E_NOTIMPL; }
 };
 
+// A vertex or index buffer in memory: its locks (offset, size, flags) are recorded.
+struct FakeLock {
+    UINT offset, size;
+    DWORD flags;
+};
+
+template <class Interface, class Description>
+class CFakeBuffer : public Interface {
+public:
+    CFakeBuffer(UINT length, DWORD usage, D3DPOOL pool) : bytes(length), m_usage(usage), m_pool(pool) {}
+    std::vector<uint8_t> bytes;
+    std::vector<FakeLock> locks;
+    ULONG references = 1;
+    uint32_t locked = 0;
+    HRESULT lockResult = D3D_OK;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void ** object) override {
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
+    ULONG STDMETHODCALLTYPE Release() override { return --references; }
+    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9 **) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void *, DWORD, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void *, DWORD *) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return E_NOTIMPL; }
+    DWORD STDMETHODCALLTYPE SetPriority(DWORD) override { return 0; }
+    DWORD STDMETHODCALLTYPE GetPriority() override { return 0; }
+    void STDMETHODCALLTYPE PreLoad() override {}
+    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
+    HRESULT STDMETHODCALLTYPE Lock(UINT offset, UINT size, void ** data, DWORD flags) override {
+        locks.push_back({offset, size, flags});
+        if (FAILED(lockResult))
+            return lockResult;
+        ++locked;
+        *data = bytes.data() + offset;
+        return D3D_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Unlock() override {
+        --locked;
+        return D3D_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDesc(Description * description) override {
+        *description = Description{};
+        description->Size = UINT(bytes.size());
+        description->Usage = m_usage;
+        description->Pool = m_pool;
+        return D3D_OK;
+    }
+    DWORD Usage() const { return m_usage; }
+    D3DPOOL Pool() const { return m_pool; }
+
+private:
+    DWORD m_usage;
+    D3DPOOL m_pool;
+};
+using CFakeVertexBuffer = CFakeBuffer<IDirect3DVertexBuffer9, D3DVERTEXBUFFER_DESC>;
+using CFakeIndexBuffer = CFakeBuffer<IDirect3DIndexBuffer9, D3DINDEXBUFFER_DESC>;
+
 class CFakeD3d9Device : public IDirect3DDevice9, public CFakeCalls {
 public:
     CFakeD3d9Device(CFakeD3d9 * parent, UINT adapter, DWORD behaviour, const D3DPRESENT_PARAMETERS & parameters);
@@ -133,6 +191,13 @@ public:
     std::vector<D3DVIEWPORT9> viewports;
     std::vector<std::pair<DWORD, D3DCOLOR>> clears;  // flags, colour
     std::map<DWORD, std::vector<float>> clipPlanes;
+    // Buffers made, in order; a scripted answer for the next creations (one per attempt).
+    std::vector<std::unique_ptr<CFakeVertexBuffer>> vertexBuffers;
+    std::vector<std::unique_ptr<CFakeIndexBuffer>> indexBuffers;
+    std::vector<HRESULT> bufferResults;
+    IDirect3DVertexBuffer9 * stream = nullptr;
+    UINT streamStride = 0;
+    IDirect3DIndexBuffer9 * indices = nullptr;
     // From now on the device reports itself lost until a reset succeeds.
     void Lose();
     ULONG References() const { return m_references; }
@@ -148,7 +213,10 @@ public:
         Unused("GetAvailableTextureMem");
         return 0;
     }
-    HRESULT STDMETHODCALLTYPE EvictManagedResources() override { return Unused("EvictManagedResources"); }
+    HRESULT STDMETHODCALLTYPE EvictManagedResources() override {
+        Call("EvictManagedResources");
+        return D3D_OK;
+    }
     HRESULT STDMETHODCALLTYPE GetDirect3D(IDirect3D9 ** ppD3D9) override;
     HRESULT STDMETHODCALLTYPE GetDeviceCaps(D3DCAPS9 * pCaps) override;
     HRESULT STDMETHODCALLTYPE GetDisplayMode(UINT swapChain, D3DDISPLAYMODE * mode) override;
@@ -202,13 +270,30 @@ public:
                                                 HANDLE *) override {
         return Unused("CreateCubeTexture");
     }
-    HRESULT STDMETHODCALLTYPE CreateVertexBuffer(UINT, DWORD, DWORD, D3DPOOL, IDirect3DVertexBuffer9 **,
-                                                 HANDLE *) override {
-        return Unused("CreateVertexBuffer");
+    HRESULT STDMETHODCALLTYPE CreateVertexBuffer(UINT length, DWORD usage, DWORD, D3DPOOL pool,
+                                                 IDirect3DVertexBuffer9 ** buffer, HANDLE *) override {
+        Call("CreateVertexBuffer");
+        if (HRESULT result = NextBufferResult(); FAILED(result))
+            return result;
+        vertexBuffers.push_back(std::make_unique<CFakeVertexBuffer>(length, usage, pool));
+        *buffer = vertexBuffers.back().get();
+        return D3D_OK;
     }
-    HRESULT STDMETHODCALLTYPE CreateIndexBuffer(UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DIndexBuffer9 **,
-                                                HANDLE *) override {
-        return Unused("CreateIndexBuffer");
+    HRESULT STDMETHODCALLTYPE CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT, D3DPOOL pool,
+                                                IDirect3DIndexBuffer9 ** buffer, HANDLE *) override {
+        Call("CreateIndexBuffer");
+        if (HRESULT result = NextBufferResult(); FAILED(result))
+            return result;
+        indexBuffers.push_back(std::make_unique<CFakeIndexBuffer>(length, usage, pool));
+        *buffer = indexBuffers.back().get();
+        return D3D_OK;
+    }
+    HRESULT NextBufferResult() {
+        if (bufferResults.empty())
+            return D3D_OK;
+        const HRESULT result = bufferResults.front();
+        bufferResults.erase(bufferResults.begin());
+        return result;
     }
     HRESULT STDMETHODCALLTYPE CreateRenderTarget(UINT, UINT, D3DFORMAT, D3DMULTISAMPLE_TYPE, DWORD, WINBOOL,
                                                  IDirect3DSurface9 **, HANDLE *) override {
@@ -395,15 +480,22 @@ public:
     HRESULT STDMETHODCALLTYPE GetVertexShaderConstantB(UINT, WINBOOL *, UINT) override {
         return Unused("GetVertexShaderConstantB");
     }
-    HRESULT STDMETHODCALLTYPE SetStreamSource(UINT, IDirect3DVertexBuffer9 *, UINT, UINT) override {
-        return Unused("SetStreamSource");
+    HRESULT STDMETHODCALLTYPE SetStreamSource(UINT, IDirect3DVertexBuffer9 * buffer, UINT, UINT stride) override {
+        Call("SetStreamSource");
+        stream = buffer;
+        streamStride = stride;
+        return D3D_OK;
     }
     HRESULT STDMETHODCALLTYPE GetStreamSource(UINT, IDirect3DVertexBuffer9 **, UINT *, UINT *) override {
         return Unused("GetStreamSource");
     }
     HRESULT STDMETHODCALLTYPE SetStreamSourceFreq(UINT, UINT) override { return Unused("SetStreamSourceFreq"); }
     HRESULT STDMETHODCALLTYPE GetStreamSourceFreq(UINT, UINT *) override { return Unused("GetStreamSourceFreq"); }
-    HRESULT STDMETHODCALLTYPE SetIndices(IDirect3DIndexBuffer9 *) override { return Unused("SetIndices"); }
+    HRESULT STDMETHODCALLTYPE SetIndices(IDirect3DIndexBuffer9 * buffer) override {
+        Call("SetIndices");
+        indices = buffer;
+        return D3D_OK;
+    }
     HRESULT STDMETHODCALLTYPE GetIndices(IDirect3DIndexBuffer9 **) override { return Unused("GetIndices"); }
     HRESULT STDMETHODCALLTYPE CreatePixelShader(const DWORD *, IDirect3DPixelShader9 **) override {
         return Unused("CreatePixelShader");
