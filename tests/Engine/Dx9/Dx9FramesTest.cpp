@@ -3,12 +3,14 @@
 // screen itself is checked through Ov.exe's window (tools/ov_window_check.py).
 #include "Engine/Dx9/Support/Dx9Fixture.h"
 #include "Engine/Gr/GrDevice.h"
+#include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrId.h"
 #include "Engine/Image/ImgFmt.h"
 
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -152,6 +154,11 @@ TEST_F(Dx9Frames, ARenderTargetClearedAndTheBackBufferCopiedIntoATargetReadBackT
     ASSERT_EQ(Target(6), DDI_OK);
     EXPECT_TRUE(m_device->extraDepth);
     EXPECT_EQ(m_device->extraDepthWidth, 512u);
+    // A taller one grows it to the larger of both in each direction.
+    AddTarget(8, {256, 1024});
+    ASSERT_EQ(Target(8), DDI_OK);
+    EXPECT_EQ(m_device->extraDepthWidth, 512u);
+    EXPECT_EQ(m_device->extraDepthHeight, 1024u);
     ASSERT_EQ(Target(DDI_NO_TEXTURE), DDI_OK);
 
     // The back buffer copied into a target of its size.
@@ -220,6 +227,24 @@ TEST_F(Dx9Frames, TexturesTakeTheFirstSupportedCandidateAndHoldEveryLevelTheCore
     EXPECT_EQ(m_device->textureList.size(), std::size(cases));
     EXPECT_EQ(m_device->textureFormats & (1u << IMG_P_8), 0u);
     EXPECT_NE(m_device->textureFormats & (1u << IMG_DXT1), 0u);
+}
+
+TEST_F(Dx9Frames, EveryDestinationFormatOfTheFastConvertersIsAcceptedByDirect3D) {
+    std::vector<uint32_t> codes;
+    for (const GrFvfTriple & triple : GrFvfFastTriples()) {
+        if (std::find(codes.begin(), codes.end(), triple.dst) == codes.end())
+            codes.push_back(triple.dst);
+    }
+    ASSERT_FALSE(codes.empty());
+    for (uint32_t format : codes) {
+        const uint32_t code = Dx9FvfFromGrFvf(format);
+        IDirect3DVertexDeclaration9 * declaration = Dx9FvfCreateDeclaration(m_device, code);
+        EXPECT_TRUE(declaration) << std::hex << format << " as " << code;
+        if (declaration)
+            declaration->Release();
+        Dx9FvfApply(m_device, code);
+    }
+    std::printf("%zu destination formats\n", codes.size());
 }
 
 } // namespace
