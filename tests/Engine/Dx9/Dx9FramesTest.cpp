@@ -229,6 +229,87 @@ TEST_F(Dx9Frames, TexturesTakeTheFirstSupportedCandidateAndHoldEveryLevelTheCore
     EXPECT_NE(m_device->textureFormats & (1u << IMG_DXT1), 0u);
 }
 
+TEST_F(Dx9Frames, TexturesAreTrimmedFourAFrameUnderTheBudgetAndRestoredOneAtATimeLater) {
+    // Ids 1-8: 64 x 64 with 7 levels; 9: 4 x 4 and 10: 8 x 4, both with 3 levels.
+    for (uint32_t id = 1; id <= 10; ++id) {
+        Dx9FakeCore::Texture texture;
+        texture.size = id <= 8 ? DdiSize{64, 64} : id == 9 ? DdiSize{4, 4} : DdiSize{8, 4};
+        texture.levels = id <= 8 ? 7 : 3;
+        texture.candidates = {IMG_ARGB_8888};
+        m_core.textures[id] = texture;
+    }
+    auto frame = [&](uint32_t mask) {
+        ++m_device->frameCounter;
+        m_device->frameTextureBytes = 0;
+        ASSERT_EQ(CDx9Buffer().Add(Dx9TouchRecord(mask)).Run(0), DDI_OK);
+    };
+    frame(0x7FE);
+    const uint32_t full = Dx9TexSizeAt(m_device->textures[1], 0);
+    EXPECT_EQ(full, 64u * 64 * 4 * 4 / 3);
+    EXPECT_EQ(m_device->frameTextureBytes,
+              8 * full + Dx9TexSizeAt(m_device->textures[9], 0) + Dx9TexSizeAt(m_device->textures[10], 0));
+    m_device->textureBudget = 100000;
+    // Surface bytes at 7/8 of the budget: nothing is trimmed however far over it is.
+    Dx9TexEnforceBudget(m_device, 87500);
+    EXPECT_EQ(m_device->trimmedCount, 0u);
+    Dx9TexEnforceBudget(m_device, 0);
+    EXPECT_EQ(m_device->trimmedCount, 4u) << "four a frame";
+    frame(0x7FE);
+    Dx9TexEnforceBudget(m_device, 0);
+    frame(0x7FE);
+    Dx9TexEnforceBudget(m_device, 0);
+    EXPECT_EQ(m_device->textures[9]->lod, 0u) << "4 x 4 is never trimmed";
+    EXPECT_GT(m_device->textures[10]->lod, 0u) << "8 x 4 is";
+    const uint32_t trimmed = m_device->trimmedCount;
+    // Far under the budget: nothing comes back until 600 frames have passed, then one a frame.
+    m_device->textureBudget = 64u << 20;
+    frame(0x7FE);
+    Dx9TexEnforceBudget(m_device, 0);
+    EXPECT_EQ(m_device->trimmedCount, trimmed);
+    m_device->frameCounter += 600;
+    frame(0x7FE);
+    uint32_t levels = 0;
+    for (uint32_t id = 1; id <= 10; ++id)
+        levels += m_device->textures[id]->lod;
+    Dx9TexEnforceBudget(m_device, 0);
+    uint32_t after = 0;
+    for (uint32_t id = 1; id <= 10; ++id)
+        after += m_device->textures[id]->lod;
+    EXPECT_EQ(after, levels - 1) << "one texture, one level";
+    // Level of detail reaches Direct3D.
+    for (uint32_t id = 1; id <= 10; ++id)
+        EXPECT_EQ(m_device->textures[id]->texture->GetLOD(), m_device->textures[id]->lod);
+}
+
+TEST_F(Dx9Frames, AfterAResetRenderTargetsAreMadeAgainLargestFirstAndManagedTexturesKept) {
+    AddTarget(20, {64, 64});
+    AddTarget(21, {256, 256});
+    Dx9FakeCore::Texture plain;
+    plain.size = {32, 32};
+    plain.candidates = {IMG_ARGB_8888};
+    m_core.textures[22] = plain;
+    ASSERT_EQ(CDx9Buffer().Add(Dx9TouchRecord(0)).Run(0), DDI_OK);
+    auto touch = [&](uint32_t id) {
+        DdiSize size{};
+        uint32_t format = 0;
+        IDirect3DSurface9 * surface = nullptr;
+        Dx9TexGetSurface(m_device, id, false, false, &format, &size, &surface);
+        if (surface)
+            surface->Release();
+    };
+    touch(20);
+    touch(21);
+    touch(22);
+    IDirect3DBaseTexture9 * managed = m_device->textures[22]->texture;
+    m_core.resident.clear();
+    ASSERT_EQ(Apply(0, DX_CHANGE_FORCE_RESET), DDI_OK);
+    EXPECT_EQ(m_core.resets, 1u);
+    EXPECT_EQ(m_core.resident, (std::vector<std::pair<uint32_t, uint32_t>>{{GR_KIND_TEXTURE, 21}, {GR_KIND_TEXTURE, 20}}));
+    EXPECT_EQ(m_device->textures[22]->texture, managed);
+    EXPECT_TRUE(m_device->textures[20]->texture && m_device->textures[21]->texture);
+    EXPECT_EQ(m_device->textureList.size(), 3u);
+}
+
 TEST_F(Dx9Frames, EveryDestinationFormatOfTheFastConvertersIsAcceptedByDirect3D) {
     std::vector<uint32_t> codes;
     for (const GrFvfTriple & triple : GrFvfFastTriples()) {
