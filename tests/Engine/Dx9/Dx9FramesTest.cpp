@@ -310,6 +310,66 @@ TEST_F(Dx9Frames, AfterAResetRenderTargetsAreMadeAgainLargestFirstAndManagedText
     EXPECT_EQ(m_device->textureList.size(), 3u);
 }
 
+TEST_F(Dx9Frames, StagesBindOnlyWhatChangedPalettesGetThePlaceholderAndUpdatesAreClipped) {
+    for (uint32_t id : {5u, 7u, 9u}) {
+        Dx9FakeCore::Texture texture;
+        texture.size = {16, 16};
+        texture.levels = 5;
+        texture.candidates = {id == 9 ? uint32_t(IMG_P_8) : uint32_t(IMG_ARGB_8888)};
+        m_core.textures[id] = texture;
+    }
+    const uint32_t three[] = {5, 7, 9};
+    Dx9TexBindStages(m_device, 3, three, 10.0f);
+    EXPECT_EQ(m_device->boundStages, 3u);
+    DxTexture * placeholder = m_device->textures[9];
+    EXPECT_EQ(placeholder->width, 4u) << "palettes have no Direct3D format";
+    EXPECT_EQ(placeholder->levels, 1u);
+    EXPECT_EQ(static_cast<IDirect3DTexture9 *>(placeholder->texture)->GetLevelCount(), 1u);
+    IDirect3DBaseTexture9 * bound = nullptr;
+    ASSERT_EQ(m_device->device->GetTexture(2, &bound), D3D_OK);
+    EXPECT_EQ(bound, placeholder->texture);
+    bound->Release();
+    const uint32_t two[] = {5, DX_NO_ID};
+    Dx9TexBindStages(m_device, 2, two, 4.0f);
+    for (DWORD stage = 0; stage < 3; ++stage) {
+        bound = nullptr;
+        m_device->device->GetTexture(stage, &bound);
+        EXPECT_EQ(bound != nullptr, stage == 0) << stage;
+        if (bound)
+            bound->Release();
+    }
+    EXPECT_EQ(m_device->textures[5]->distance, 10.0f) << "a stage left as it was is not touched";
+    Dx9TexUnbindAll(m_device);
+    EXPECT_EQ(m_device->boundStages, 0u);
+    Dx9TexBindStages(m_device, 1, two, 2.0f);
+    EXPECT_EQ(m_device->textures[5]->distance, 2.0f) << "the nearest use of the frame";
+    Dx9TexUnbindAll(m_device);
+
+    // Updates: clipped to the texture; outside it, nothing.
+    auto update = Dx9Record<DdiCmdUpdateTexture>(DDI_CMD_UPDATE_TEXTURE);
+    update.textureId = 5;
+    update.left = 8;
+    update.top = 4;
+    update.right = 40;
+    update.bottom = 12;
+    ASSERT_EQ(CDx9Buffer().Add(update).Run(0), DDI_OK);
+    ASSERT_EQ(m_core.updates.size(), 1u);
+    EXPECT_EQ(m_core.updates[0].right, 16u);
+    EXPECT_EQ(m_core.updates[0].bottom, 12u);
+    update.left = 20;
+    update.right = 30;
+    ASSERT_EQ(CDx9Buffer().Add(update).Run(0), DDI_OK);
+    EXPECT_EQ(m_core.updates.size(), 1u);
+
+    // Released by the core: gone from the array and the list.
+    auto release = Dx9Record<DdiCmdReleaseResource>(DDI_CMD_RELEASE_RESOURCE);
+    release.kind = GR_KIND_TEXTURE;
+    release.id = 7;
+    ASSERT_EQ(CDx9Buffer().Add(release).Run(0), DDI_OK);
+    EXPECT_FALSE(m_device->textures[7]);
+    EXPECT_EQ(m_device->textureList.size(), 2u);
+}
+
 TEST_F(Dx9Frames, EveryDestinationFormatOfTheFastConvertersIsAcceptedByDirect3D) {
     std::vector<uint32_t> codes;
     for (const GrFvfTriple & triple : GrFvfFastTriples()) {

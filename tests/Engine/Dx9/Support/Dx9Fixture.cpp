@@ -86,6 +86,11 @@ void TextureCubeBlt(uint32_t id, uint32_t, void * dst, uint32_t format, uint32_t
     WriteLevel(id, dst, format, pitch, level);
 }
 
+void TextureBlt(uint32_t, uint8_t * const[], uint32_t, const DdiPoint &, const DdiSize &, const uint32_t[],
+                const DdiRect & rect, uint32_t) {
+    s_core->updates.push_back(rect);
+}
+
 void TextureUnload(uint32_t id) {
     s_core->unloaded.push_back(id);
 }
@@ -145,6 +150,7 @@ const DdiCallbacks CALLBACKS = [] {
     callbacks.textureBltAll = TextureBltAll;
     callbacks.textureCubeBlt = TextureCubeBlt;
     callbacks.textureUnload = TextureUnload;
+    callbacks.textureBlt = TextureBlt;
     callbacks.idSetResident = SetResident;
     callbacks.materialGetPass = MaterialGetPass;
     callbacks.geosetGetData = GeosetData;

@@ -95,6 +95,7 @@ struct Dx9FakeCore {
     std::map<uint32_t, Geoset> geosets;
     uint32_t geosetDataAsks = 0;
     uint32_t levelsWritten = 0;
+    std::vector<DdiRect> updates;  // rectangles of the texture updates asked for
     // The byte the core writes at a row and byte of a level (rows of blocks for block formats).
     static uint8_t Pattern(uint32_t id, uint32_t level, uint32_t row, uint32_t column) {
         return uint8_t(id * 31 + level * 7 + row * 3 + column);
