@@ -1,11 +1,13 @@
 // The buffer manager on a device record over the scripted Direct3D: where ranges are placed,
 // the lock flags of a frame, the end-of-frame upkeep and the geoset and dynamic draw items.
 #include "Engine/Dx9/Dx9Buffer.h"
+#include "Base/rtl/Log.h"
 #include "Engine/Dx9/Support/Dx9Fixture.h"
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrId.h"
 
 #include <cstring>
+#include <cwchar>
 
 namespace {
 
@@ -263,7 +265,15 @@ TEST_F(Dx9Buffers, SortedItemsOrderTheirTrianglesByDepthEachFrame) {
     EXPECT_EQ(sorted, (std::vector<uint16_t>{1, 2, 0, 0, 3, 5, 4, 3, 5}));
 }
 
-TEST_F(Dx9Buffers, AFaultingSourceIsCaughtAndTheRangesStillUnlocked) {
+uint32_t s_faultLines;
+
+void CountFaultLines(uint32_t, const wchar_t text[]) {
+    s_faultLines += std::wcsstr(text, L"Exception while outputting dynamic dynaset vertices") != nullptr;
+}
+
+TEST_F(Dx9Buffers, AFaultingSourceIsCaughtLoggedOnceAndTheRangesStillUnlocked) {
+    s_faultLines = 0;
+    LogAddHandler(CountFaultLines);
     DxDynamicSource source{0x1, 3, 3,
                            [](void *, void * vertices, uint16_t *, const GrMatrix4x3 *) {
                                std::memset(vertices, 0, 36);
@@ -276,6 +286,8 @@ TEST_F(Dx9Buffers, AFaultingSourceIsCaughtAndTheRangesStillUnlocked) {
         EXPECT_EQ(Vertex(0).locked, 0u);
         EXPECT_EQ(m_d3d->indexBuffers.at(0)->locked, 0u);
     }
+    LogRemoveHandler(CountFaultLines);
+    EXPECT_EQ(s_faultLines, 1u) << "once per process";
     // A source that writes: its vertices land in a dynamic range of its format.
     DxDynamicSource writer{0x1, 2, 0,
                            [](void *, void * vertices, uint16_t * indices, const GrMatrix4x3 *) {
