@@ -3,11 +3,13 @@
 window class the crash window looks for; a second copy started meanwhile finds that window and
 gives way at once (exit 1 with its reason, no box); the window is closed with Alt+F4 (the system's close request), after
 which the quit sequence runs and the program exits 0. The program runs as a copy in a folder
-of its own.
+of its own. While it runs, a capture of the screen shows the colour each frame is cleared to in
+the middle of the window.
 
 Usage: ov_window_check.py <Ov.exe> <wine-run script>
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -18,6 +20,25 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from check_util import check, summary  # noqa: E402
 
 TITLE = "Orvalis"
+CLEAR_RGB = (0x1E, 0x3A, 0x5F)
+
+
+def screen_pixel(x, y):
+    """The screen's pixel at (x, y) through xwd and ImageMagick, as (red, green, blue)."""
+    shot = subprocess.run(["xwd", "-root", "-silent"], capture_output=True, timeout=30).stdout
+    text = subprocess.run(["convert", "xwd:-", "-crop", f"1x1+{x}+{y}", "-depth", "8", "txt:-"], input=shot,
+                          capture_output=True, timeout=30).stdout.decode()
+    match = re.search(r"\((\d+),(\d+),(\d+)", text.splitlines()[-1]) if text.strip() else None
+    return tuple(int(v) for v in match.groups()) if match else None
+
+
+def window_centre(window):
+    _, geometry = xdotool("getwindowgeometry", window)
+    position = re.search(r"Position: (\d+),(\d+)", geometry)
+    size = re.search(r"Geometry: (\d+)x(\d+)", geometry)
+    if not position or not size:
+        return None
+    return int(position[1]) + int(size[1]) // 2, int(position[2]) + int(size[2]) // 2
 
 
 def xdotool(*args):
@@ -70,6 +91,15 @@ def main():
                     _, geometry = xdotool("getwindowgeometry", window)
                     print(geometry)
                     check("Geometry: 0x0" not in geometry, f"the window has no size: {geometry}")
+                    centre = window_centre(window)
+                    pixel = None
+                    for _ in range(20):  # the first frames may still be on their way
+                        pixel = screen_pixel(*centre) if centre else None
+                        if pixel == CLEAR_RGB:
+                            break
+                        time.sleep(0.5)
+                    print(f"pixel at the window's centre {centre}: {pixel}")
+                    check(pixel == CLEAR_RGB, f"the window shows {pixel}, not the clear colour {CLEAR_RGB}")
                     check_second_copy(wine_run, copy, folder)
                     xdotool("windowfocus", "--sync", window)
                     xdotool("key", "--window", window, "alt+F4")

@@ -1,5 +1,5 @@
 // The default graphics device of the UI's start-up: the first display mode to try and the
-// fall-backs, then a frame presented at every frame event.
+// fall-backs, then a frame cleared and presented at every frame event.
 #include "Ui/UiDevice.h"
 #include "App/Param.h"
 #include "App/PrApi.h"
@@ -36,6 +36,9 @@ constexpr uint32_t SAFE_WIDTH = 800;
 constexpr uint32_t SAFE_HEIGHT = 600;
 constexpr uint32_t FULLSCREEN_DEPTH = 24;
 constexpr uint32_t BORDERLESS_WORK_AREA = 2;
+// The colour of each frame until the UI draws into it.
+constexpr uint32_t CLEAR_COLOUR = 0xFF1E3A5F;
+constexpr uint32_t CLEAR_TARGET = 1;
 
 // The refresh rates the adapter offers for one size and depth, sorted, each once.
 struct UiDisplayModeEntry {
@@ -132,8 +135,10 @@ bool TryFallbacks(HGrDevice device) {
 HGrDevice s_device;
 
 void OnFrame(const EvtDispatch *, const void *) {
-    if (GrDeviceExists())
+    if (GrDeviceExists()) {
+        GrDeviceClear(nullptr, CLEAR_TARGET, CLEAR_COLOUR);
         GrDevicePresent(nullptr);
+    }
 }
 
 } // namespace IUiDevice

@@ -1,5 +1,5 @@
 // Stands in for the UI shell until it is built: records calls; creates the game device and
-// presents each frame, applies the cap as asked, and gives the sound the game window and its
+// clears and presents each frame, applies the cap as asked, and gives the sound the game window and its
 // per-frame update, as the UI's start will.
 #include "Ui/Ui.h"
 #include "App/MainStartParams.h"
@@ -30,7 +30,7 @@ int UiInitialize(LogCapture ** startupCapture, const MainStartParams * params) {
     }
     FrInitialize(device);
     UiPresentEachFrame();
-    SndSetWindow(GrDeviceExists() ? GrDeviceGetWindow(nullptr) : nullptr);
+    SndSetWindow(GrDeviceGetWindow(nullptr));
     EvtRegisterHandler(EVT_FRAME, IUi::UpdateSound, 0);
     return 1;
 }

@@ -94,13 +94,14 @@ DdiResult Dx9DdiRunCommand(uint32_t slot, IDx9::DxDevice * device, const DdiComm
     case DDI_CMD_CLEAR:
     case DDI_CMD_SET_CLIP_PLANES:
     case DDI_CMD_COPY_BACK_BUFFER:
-    case DDI_CMD_SET_CURSOR:
     case DDI_CMD_SET_FOG:
     case DDI_CMD_SET_FOG_RANGE:
-    case DDI_CMD_ENABLE_PERF_HUD:
     case DDI_CMD_READ_BACK_BUFFER:
     case DDI_CMD_SET_RENDER_TARGET:
     case DDI_CMD_SET_VIEWPORT:
+        return Dx9DevFrameCommand(device, command);
+    case DDI_CMD_SET_CURSOR:
+    case DDI_CMD_ENABLE_PERF_HUD:
     case DDI_CMD_SET_LIGHT:
     case DDI_CMD_PERF_GRAPH_DATA:
         return Dx9DdiPending(device, command);

@@ -1,6 +1,6 @@
 // The Direct3D device's life: opening a slot, applying the core's changes, creation and reset,
 // scenes, presenting with the frame cap, gamma and teardown.
-#include "Engine/Dx9/Dx9Int.h"
+#include "Engine/Dx9/Dx9Shader.h"
 #include "Base/rtl/EdError.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Os/OsGuard.h"
@@ -45,6 +45,19 @@ void ReleaseSurfaces(DxDevice * device, bool withDevice) {
         device->device->Release();
         device->device = nullptr;
     }
+}
+
+// Resources of the default pool go before a reset; everything at teardown.
+void ReleaseResources(DxDevice * device, bool everything) {
+    if (everything)
+        Dx9ShaderReleaseAll(device);
+    Dx9FvfReleaseAll(device);
+    Dx9BufReleaseAll(device);
+    if (device->device)
+        Dx9TexReleaseAll(device, everything);
+    Dx9DevReleaseFrameSurfaces(device, everything);
+    device->renderTarget = DX_NO_ID;
+    device->targetNoDepth = 0;
 }
 
 void PostRecord(DxDevice * device, uint32_t message) {
@@ -229,10 +242,7 @@ uint32_t Dx9DevApplyChanges(IDx9::DxDevice * device, uint32_t extraMask) {
         return 0;
     const uint32_t mask = extraMask | device->pending;
     device->pending = 0;
-    if (device->sceneOpen) {
-        device->device->EndScene();
-        device->sceneOpen = 0;
-    }
+    Dx9DevCloseScene(device);
     ASSERTMSG(!s_applying, "Changes applied while being applied");
     // Before the core chooses a display mode there is nothing to apply.
     uint32_t mode = 1;
@@ -276,7 +286,13 @@ uint32_t Dx9DevApplyChanges(IDx9::DxDevice * device, uint32_t extraMask) {
             Dx9DevBuildCursor(device);
         if (mask & 0x20A0)
             Dx9DevApplyGamma(device);
+        if (mask & 0x2082)
+            Dx9DevApplyClipPlanes(device, nullptr);
+        if (mask & 0x42080)
+            Dx9DevApplyViewport(device);
     }
+    if (mask & 0x8000)
+        Dx9TexSetMipSkip(device, IDx9::OptionOr(device, GR_OPT_MIP_SKIP, 0));
     s_applying = false;
     return 1;
 }
@@ -287,6 +303,7 @@ uint32_t Dx9DevReset(IDx9::DxDevice * device) {
     D3DPRESENT_PARAMETERS parameters = PresentParameters(device);
     const bool startAtD16 = device->displayMode != 0 && (device->adapter.compat & DX_COMPAT_WINDOWED_D16);
     const bool existing = device->device != nullptr;
+    ReleaseResources(device, false);
     bool done = false;
     for (size_t index = startAtD16 ? 1 : 0; index < std::size(DEPTH_FORMATS) && !done; ++index) {
         parameters.AutoDepthStencilFormat = DEPTH_FORMATS[index];
@@ -316,6 +333,16 @@ uint32_t Dx9DevReset(IDx9::DxDevice * device) {
     device->multiSampleType = uint32_t(parameters.MultiSampleType);
     device->multiSampleQuality = parameters.MultiSampleQuality;
     SetFixedState(device, parameters);
+    // A new or reset device holds every state at its default.
+    device->renderMask[0] = device->renderMask[1] = 0;
+    std::fill(std::begin(device->samplerMask), std::end(device->samplerMask), 0u);
+    std::fill(std::begin(device->stageMask), std::end(device->stageMask), 0u);
+    device->fogColourSet = 0;
+    device->pixelShaderSet = 0;
+    if (existing)
+        Dx9TexRecreateAll(device);
+    else
+        Dx9TexProbeFormats(device);
     Dx9DevApplyGamma(device);
     WriteCaps(device);
     if (existing) {
@@ -323,6 +350,13 @@ uint32_t Dx9DevReset(IDx9::DxDevice * device) {
         device->callbacks->deviceNotifyReset(device->slot);
     }
     return 1;
+}
+
+void Dx9DevCloseScene(IDx9::DxDevice * device) {
+    if (device->sceneOpen) {
+        device->device->EndScene();
+        device->sceneOpen = 0;
+    }
 }
 
 DdiResult Dx9DevBeginScene(IDx9::DxDevice * device) {
@@ -340,10 +374,7 @@ DdiResult Dx9DevBeginScene(IDx9::DxDevice * device) {
 DdiResult Dx9DevEndScene(IDx9::DxDevice * device) {
     if (!device)
         return DDI_NO_DEVICE;
-    if (device->sceneOpen) {
-        device->device->EndScene();
-        device->sceneOpen = 0;
-    }
+    Dx9DevCloseScene(device);
     // A lost device is reset too, so that the core's flush brings it back.
     if (device->device && !(device->adapter.compat & DX_COMPAT_NO_PURGE_RESET))
         Dx9DevReset(device);
@@ -356,14 +387,18 @@ DdiResult Dx9DevPresent(IDx9::DxDevice * device, const DdiCmdWord * command) {
         return DDI_NO_DEVICE;
     if (!device->window)
         return DDI_OK;
-    if (device->sceneOpen) {
-        device->device->EndScene();
-        device->sceneOpen = 0;
-    }
+    Dx9DevCloseScene(device);
     const uint32_t pixelBytes = IsWideDesktop(device->desktop.format) ? 4 : 2;
-    const uint32_t estimate = device->deviceMode.width * device->deviceMode.height * pixelBytes;
-    if (device->callbacks->perfAddCounter)
-        device->callbacks->perfAddCounter(17, estimate);
+    uint32_t estimate = device->deviceMode.width * device->deviceMode.height * pixelBytes;
+    for (IDirect3DSurface9 * surface : {device->backBuffer, device->depthSurface, device->extraDepth}) {
+        D3DSURFACE_DESC description{};
+        if (surface && SUCCEEDED(surface->GetDesc(&description)))
+            estimate += description.Width * description.Height * Dx9TexFormatBits(description.Format) / 8;
+    }
+    if (device->callbacks->perfAddCounter) {
+        device->callbacks->perfAddCounter(16, device->frameTextureBytes);
+        device->callbacks->perfAddCounter(17, device->frameTextureBytes + estimate);
+    }
     ReleaseSurfaces(device, false);
     if (command->value == 0 && device->device) {
         if (device->device->Present(nullptr, nullptr, nullptr, nullptr) == D3DERR_DEVICELOST)
@@ -376,6 +411,9 @@ DdiResult Dx9DevPresent(IDx9::DxDevice * device, const DdiCmdWord * command) {
         }
         device->lastPresent = OsTimeGetFileTime();
     }
+    Dx9BufEndFrame(device);
+    if (device->device)
+        Dx9TexEndFrame(device, estimate);
     if (++device->frameCounter == 0)
         device->frameCounter = 1;
     OsInputEndFrame(device->window);
@@ -425,6 +463,7 @@ DdiResult Dx9DevTeardown(IDx9::DxDevice * device) {
     ASSERTMSG(!s_applying, "Device torn down while changes are applied");
     s_applying = true;
     Dx9DevBuildCursor(device);
+    ReleaseResources(device, true);
     ReleaseSurfaces(device, true);
     if (device->window) {
         DestroyWindow(device->window);

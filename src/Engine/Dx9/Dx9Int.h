@@ -2,11 +2,16 @@
 #pragma once
 #include "Engine/Dx9/Dx9.h"
 
+#include <array>
 #include <cstdint>
+#include <list>
+#include <vector>
 
 struct IDirect3D9;
 struct IDirect3DDevice9;
 struct IDirect3DSurface9;
+struct IDirect3DBaseTexture9;
+struct IDirect3DVertexDeclaration9;
 struct HWND__;
 struct HMONITOR__;
 struct HICON__;
@@ -35,12 +40,25 @@ enum : uint32_t {
     DX_CAP_REFERENCE = 0x40000,
     DX_CAP_VS_CONSTANTS = 0x400000,
     DX_CAP_VS_11 = 0x800000,
+    DX_CAP_RENDER_TARGETS = 0x80000,
+    DX_CAP_ALPHA_RENDER_TARGETS = 0x100000,
+    DX_CAP_UBYTE4 = 0x1000000,
     DX_CAP_ALWAYS = 0x2000000,
 };
 
 // Compatibility flags: features the tables switch off for a chip and driver.
 enum : uint32_t {
     DX_COMPAT_CLIP_EMULATED = 0x1,
+    DX_COMPAT_RT_NO_16BIT = 0x4,
+    DX_COMPAT_NO_FOG_RANGE = 0x8,
+    DX_COMPAT_NO_LOCK_FLAGS = 0x100,
+    DX_COMPAT_NO_BUMP = 0x400,
+    DX_COMPAT_RT_NO_PROBE = 0x1000,
+    DX_COMPAT_NO_WIDE_FORMATS = 0x8000,
+    DX_COMPAT_PRETRANSFORM_SKIN = 0x20000,
+    DX_COMPAT_CLEAR_TARGET = 0x80000,
+    DX_COMPAT_AVOID_DXT1 = 0x200000,
+    DX_COMPAT_RT_ALWAYS_DEPTH = 0x800000,
     DX_COMPAT_NO_ANISO = 0x10,
     DX_COMPAT_SOFTWARE_VP = 0x40,
     DX_COMPAT_NO_CURSOR_RESTORE = 0x2,
@@ -106,6 +124,65 @@ struct DxDisplayMode {
     uint32_t width, height, refresh, format;
 };
 
+struct DxTexture;
+struct DxDevice;
+struct DxBufferManager;
+struct DxBufferAlloc;
+struct DxShaderState;
+
+// The Direct3D texture of one texture id of the core.
+struct DxTexture {
+    IDirect3DBaseTexture9 * texture;
+    IDirect3DBaseTexture9 * staging;  // system memory: fills and reads of default-pool textures
+    DxDevice * device;
+    float      distance;
+    uint32_t   pool;  // 1 managed, 0 default (render targets)
+    uint32_t   width, height;
+    uint32_t   flags;
+    uint32_t   format;  // ImgFormat; IMG_FORMAT_COUNT for none
+    uint32_t   bitsPerPixel;
+    uint32_t   lastFrame;
+    uint32_t   touchedFrame;  // frame whose bytes it was counted in
+    uint32_t   levels;
+    uint32_t   lod;
+    uint32_t   id;
+    uint32_t   kind;  // 0 two-dimensional, 2 cube
+    uint32_t   size;  // bytes at the current level of detail
+    bool       listed;
+    std::list<DxTexture *>::iterator link;
+};
+
+// Texture flags of the core the back end reads.
+enum : uint32_t {
+    DX_TEX_SKIP_LESS = 0x8,
+    DX_TEX_NO_TRIM = 0x10,
+    DX_TEX_NO_TRIM_2 = 0x20,
+    DX_TEX_AVOID_DXT1 = 0x80,
+    DX_TEX_RESIDENT = 0x200,
+    DX_TEX_RENDER_TARGET = 0x10000,
+    DX_TEX_UNLOAD = 0x20000,
+};
+
+// A geoset's ranges kept from frame to frame.
+struct DxGeosetCache {
+    DxBufferAlloc * indices;
+    uint32_t        indexVertexCount;  // the vertex count the indices span
+    DxBufferAlloc * vertices;
+    uint32_t        vertexCode;
+    uint32_t        pretransformed;
+};
+
+constexpr uint32_t DX_MAX_STAGES = 7;
+
+// The back end's private vertex-code bits beside Direct3D's flexible-format ones.
+enum : uint32_t {
+    DX_FVF_POSITION_BLEND = 0x8006,  // position and one blend index stored as a colour
+    DX_FVF_TANGENT = 0x10000,
+    DX_FVF_BINORMAL = 0x20000,
+    DX_FVF_PACKED_FRAME = 0x40000,
+};
+constexpr uint32_t DX_NO_ID = 0xFFFFFFFF;
+
 // The back end's record of one device slot. Fields come in the order the back end's modules
 // own them; each module adds its own as it is built.
 struct DxDevice {
@@ -146,9 +223,49 @@ struct DxDevice {
     int32_t              cursorHotX;
     int32_t              cursorHotY;
     uint32_t             cursorTexture;
+    // Frame and render-target state.
+    uint32_t             clipCount;  // planes in use
+    std::vector<std::array<float, 4>> clipPlanes;
     uint32_t             clipTransform;
+    float                fogColour[4];
+    uint32_t             fogArgb;
+    uint32_t             fogOn;
+    float                fogRange[4];
+    uint32_t             fogRangeOn;
+    float                fogConstants[4];
+    float                viewport[4];  // left, bottom, right, top; origin at the bottom left
     uint32_t             renderTarget;
-    float                viewport[4];
+    uint32_t             targetNoDepth;
+    IDirect3DSurface9 *  extraDepth;
+    uint32_t             extraDepthWidth;
+    uint32_t             extraDepthHeight;
+    IDirect3DSurface9 *  resolve;
+    uint32_t             resolveWidth;
+    uint32_t             resolveHeight;
+    uint32_t             resolveFormat;
+    // Textures.
+    std::vector<DxTexture *> textures;
+    uint32_t             trimmedCount;
+    uint32_t             lastTrimFrame;
+    std::list<DxTexture *> textureList;  // least recently used first
+    uint32_t             mipSkip;
+    uint32_t             boundStages;
+    uint32_t             boundTextures[DX_MAX_STAGES];
+    uint32_t             textureFormats;
+    uint32_t             targetFormats;
+    uint32_t             frameTextureBytes;
+    uint32_t             inDrawBatch;
+    // Vertex layouts, buffers and shader states.
+    std::vector<std::pair<uint32_t, IDirect3DVertexDeclaration9 *>> declarations;
+    DxBufferManager *    buffers;
+    std::vector<DxGeosetCache> geosetCaches;
+    std::vector<DxShaderState *> shaderStates;  // by material object id
+    std::list<DxShaderState *> shaderList;
+    uint32_t             fogColourSet;
+    uint32_t             renderMask[2];  // states set away from their defaults by blocks
+    uint32_t             samplerMask[DX_MAX_STAGES];
+    uint32_t             stageMask[DX_MAX_STAGES];
+    uint32_t             pixelShaderSet;
 };
 
 // The options of the device's current display mode, through the graphics core.
@@ -205,6 +322,7 @@ uint32_t  Dx9DevApplyChanges(IDx9::DxDevice * device, uint32_t extraMask);
 uint32_t  Dx9DevReset(IDx9::DxDevice * device);
 DdiResult Dx9DevBeginScene(IDx9::DxDevice * device);
 DdiResult Dx9DevEndScene(IDx9::DxDevice * device);
+void      Dx9DevCloseScene(IDx9::DxDevice * device);
 DdiResult Dx9DevPresent(IDx9::DxDevice * device, const DdiCmdWord * command);
 DdiResult Dx9DevDisableFeatures(IDx9::DxDevice * device, const DdiCmdWord * command);
 void      Dx9DevApplyGamma(IDx9::DxDevice * device);
@@ -237,6 +355,41 @@ void      Dx9TexRelease(IDx9::DxDevice * device, uint32_t id);
 void      Dx9BufReleaseGeoset(IDx9::DxDevice * device, uint32_t id);
 void      Dx9PerfReleaseGraph(IDx9::DxDevice * device, uint32_t id);
 void      Dx9ShaderRelease(IDx9::DxDevice * device, uint32_t id);
+
+// Frame and render-target commands (0, 1, 3, 9, 10, 16, 18, 20).
+DdiResult Dx9DevFrameCommand(IDx9::DxDevice * device, const DdiCommand * command);
+DdiResult Dx9DevApplyClipPlanes(IDx9::DxDevice * device, const float (*matrix)[4]);
+DdiResult Dx9DevSetClipTransform(IDx9::DxDevice * device, const float (*matrix)[4], uint32_t id);
+DdiResult Dx9DevApplyViewport(IDx9::DxDevice * device);
+// The extra depth surface (before a reset) and the resolve surface too (teardown).
+void      Dx9DevReleaseFrameSurfaces(IDx9::DxDevice * device, bool everything);
+
+// Textures.
+void      Dx9TexProbeFormats(IDx9::DxDevice * device);
+void      Dx9TexCreate(IDx9::DxTexture * texture, IDx9::DxDevice * device, uint32_t id);
+DdiResult Dx9TexGetSurface(IDx9::DxDevice * device, uint32_t id, bool lockable, bool renderTarget, uint32_t * format,
+                           DdiSize * size, IDirect3DSurface9 ** surface);
+uint32_t  Dx9TexGetSize(IDx9::DxDevice * device, uint32_t id, DdiSize * size);
+uint32_t  Dx9TexFormatBits(uint32_t d3dFormat);
+uint32_t  Dx9TexSizeAt(const IDx9::DxTexture * texture, uint32_t lod);
+void      Dx9TexBindStages(IDx9::DxDevice * device, uint32_t count, const uint32_t ids[], float distance);
+void      Dx9TexUnbindAll(IDx9::DxDevice * device);
+void      Dx9TexEnforceBudget(IDx9::DxDevice * device, uint32_t surfaceBytes);
+// At present: the budget, then a new frame's texture bytes.
+void      Dx9TexEndFrame(IDx9::DxDevice * device, uint32_t surfaceBytes);
+void      Dx9TexSetMipSkip(IDx9::DxDevice * device, uint32_t level);
+void      Dx9TexRecreateAll(IDx9::DxDevice * device);
+void      Dx9TexReleaseAll(IDx9::DxDevice * device, bool everything);
+
+// Buffers.
+void      Dx9BufReleaseAll(IDx9::DxDevice * device);
+void      Dx9BufEndFrame(IDx9::DxDevice * device);
+
+// Vertex layouts.
+uint32_t  Dx9FvfFromGrFvf(uint32_t code);
+void      Dx9FvfApply(IDx9::DxDevice * device, uint32_t code);
+IDirect3DVertexDeclaration9 * Dx9FvfCreateDeclaration(IDx9::DxDevice * device, uint32_t code);
+void      Dx9FvfReleaseAll(IDx9::DxDevice * device);
 
 #ifdef OV_DEV
 // Test seams: the device record of a slot (null when free) and the owner thread (0 unbound).

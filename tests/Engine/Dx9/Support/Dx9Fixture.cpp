@@ -1,4 +1,10 @@
 #include "Engine/Dx9/Support/Dx9Fixture.h"
+#include "Engine/Dx9/Dx9Shader.h"
+#include "Engine/Gr/GrFvf.h"
+#include "Engine/Gr/GrId.h"
+#include "Engine/Image/ImgFmt.h"
+
+#include <algorithm>
 
 namespace {
 CDx9FakeTest * s_current;
@@ -42,6 +48,92 @@ void AddCounter(uint32_t counter, uint32_t value) {
     s_core->counters[counter % 32] += value;
 }
 
+uint32_t TextureKind(uint32_t id) {
+    return s_core->textures.at(id).kind;
+}
+
+void TextureData(uint32_t id, DdiSize * size, uint32_t * levels, uint32_t * flags) {
+    const Dx9FakeCore::Texture & texture = s_core->textures.at(id);
+    *size = texture.size;
+    *levels = texture.levels;
+    *flags = texture.flags;
+}
+
+bool TextureFormat(uint32_t id, uint32_t attempt, uint32_t * format, uint32_t * bits) {
+    const Dx9FakeCore::Texture & texture = s_core->textures.at(id);
+    if (attempt >= texture.candidates.size())
+        return false;
+    *format = texture.candidates[attempt];
+    *bits = ImgFmtBitsPerPixel(*format);
+    return true;
+}
+
+void WriteLevel(uint32_t id, void * dst, uint32_t format, uint32_t pitch, uint32_t level) {
+    const auto [rows, bytes] = Dx9FakeCore::LevelShape(format, s_core->textures.at(id).size, level);
+    for (uint32_t row = 0; row < rows; ++row) {
+        auto * line = static_cast<uint8_t *>(dst) + size_t(row) * pitch;
+        for (uint32_t column = 0; column < bytes; ++column)
+            line[column] = Dx9FakeCore::Pattern(id, level, row, column);
+    }
+    ++s_core->levelsWritten;
+}
+
+void TextureBltAll(uint32_t id, void * dst, uint32_t format, uint32_t pitch, uint32_t level) {
+    WriteLevel(id, dst, format, pitch, level);
+}
+
+void TextureCubeBlt(uint32_t id, uint32_t, void * dst, uint32_t format, uint32_t pitch, uint32_t level) {
+    WriteLevel(id, dst, format, pitch, level);
+}
+
+void TextureBlt(uint32_t, uint8_t * const[], uint32_t, const DdiPoint &, const DdiSize &, const uint32_t[],
+                const DdiRect & rect, uint32_t) {
+    s_core->updates.push_back(rect);
+}
+
+void TextureUnload(uint32_t id) {
+    s_core->unloaded.push_back(id);
+}
+
+void SetResident(uint32_t, uint32_t kind, uint32_t id) {
+    s_core->resident.emplace_back(kind, id);
+}
+
+uint32_t MaterialGetPass(uint32_t object, uint32_t pass, uint32_t capacities[], GrStageRecord records[],
+                         uint32_t * flags, bool * last) {
+    const Dx9FakeCore::Material & material = s_core->materials.at(object);
+    *flags = material.flags;
+    *last = false;
+    if (pass >= material.passes.size())
+        return 0;
+    const std::vector<GrStageRecord> & pass_ = material.passes[pass];
+    const uint32_t room = capacities[pass];
+    s_core->passAsks.push_back(room);
+    if (room < 2)
+        return 0;
+    const uint32_t count = std::min<uint32_t>(room, uint32_t(pass_.size()));
+    std::copy(pass_.begin(), pass_.begin() + (count - 1), records);
+    records[count - 1] = pass_.back();
+    capacities[pass] = count;
+    *last = pass + 1 == material.passes.size();
+    return 1;
+}
+
+void GeosetData(uint32_t id, uint32_t * count, const void ** vertices, uint32_t * format) {
+    const Dx9FakeCore::Geoset & geoset = s_core->geosets.at(id);
+    ++s_core->geosetDataAsks;
+    *count = geoset.count;
+    *vertices = geoset.vertices.data();
+    *format = geoset.format;
+}
+
+void GeosetIndices(uint32_t id, uint32_t * count, const uint16_t ** indices, uint32_t * inUse) {
+    const Dx9FakeCore::Geoset & geoset = s_core->geosets.at(id);
+    *count = uint32_t(geoset.indices.size());
+    *indices = geoset.indices.data();
+    *inUse = geoset.inUse;
+}
+
 const DdiCallbacks CALLBACKS = [] {
     DdiCallbacks callbacks{};
     callbacks.deviceGetOption = GetOption;
@@ -52,12 +144,67 @@ const DdiCallbacks CALLBACKS = [] {
     callbacks.deviceSetDisplayMode = SetMode;
     callbacks.deviceNotifyReset = NotifyReset;
     callbacks.perfAddCounter = AddCounter;
+    callbacks.textureGetKind = TextureKind;
+    callbacks.textureGetData = TextureData;
+    callbacks.textureGetFormat = TextureFormat;
+    callbacks.textureBltAll = TextureBltAll;
+    callbacks.textureCubeBlt = TextureCubeBlt;
+    callbacks.textureUnload = TextureUnload;
+    callbacks.textureBlt = TextureBlt;
+    callbacks.idSetResident = SetResident;
+    callbacks.materialGetPass = MaterialGetPass;
+    callbacks.geosetGetData = GeosetData;
+    callbacks.geosetGetIndices = GeosetIndices;
+    callbacks.fvfConvertVertices = GrFvfConvertVertices;
+    callbacks.fvfTransformVertices = GrFvfTransformVertices;
     return callbacks;
 }();
 } // namespace
 
 const DdiCallbacks * Dx9FakeCore::Callbacks() {
     return &CALLBACKS;
+}
+
+std::pair<uint32_t, uint32_t> Dx9FakeCore::LevelShape(uint32_t format, DdiSize size, uint32_t level) {
+    const uint32_t width = std::max(size.width >> level, 1u);
+    const uint32_t height = std::max(size.height >> level, 1u);
+    if (ImgFmtGetFlags(format) & IMG_FMT_COMPRESSED) {
+        const uint32_t blockBytes = format == IMG_DXT1 ? 8 : 16;
+        return {(height + 3) / 4, (width + 3) / 4 * blockBytes};
+    }
+    return {height, width * ImgFmtBitsPerPixel(format) / 8};
+}
+
+void CDx9FakeTest::OpenRecord() {
+    D3DPRESENT_PARAMETERS parameters{};
+    parameters.BackBufferWidth = 800;
+    parameters.BackBufferHeight = 600;
+    parameters.Windowed = TRUE;
+    m_d3d = std::make_unique<CFakeD3d9Device>(&m_fake, 0, 0, parameters);
+    m_record = IDx9::DxDevice{};
+    m_record.callbacks = Dx9FakeCore::Callbacks();
+    m_record.device = m_d3d.get();
+    m_record.adapter.caps = IDx9::DX_CAP_ANISO_4 | IDx9::DX_CAP_ANISO_8 | IDx9::DX_CAP_ANISO_16 | IDx9::DX_CAP_CUBE_MIP;
+    m_record.adapter.stages = 8;
+    m_record.adapter.deviceType = D3DDEVTYPE_HAL;
+    m_record.desktop = {800, 600, 60, D3DFMT_X8R8G8B8};
+    m_record.backBufferWidth = 800;
+    m_record.backBufferHeight = 600;
+    m_record.depthFormat = D3DFMT_D24S8;
+    m_record.stencil = 1;
+    m_record.frameCounter = 1;
+    m_record.renderTarget = IDx9::DX_NO_ID;
+    m_record.clipTransform = IDx9::DX_NO_ID;
+    m_record.viewport[2] = m_record.viewport[3] = 1;
+    m_core.mode = 2;
+}
+
+void CDx9FakeTest::CloseRecord() {
+    Dx9ShaderReleaseAll(&m_record);
+    Dx9FvfReleaseAll(&m_record);
+    Dx9BufReleaseAll(&m_record);
+    Dx9TexReleaseAll(&m_record, true);
+    Dx9DevReleaseFrameSurfaces(&m_record, true);
 }
 
 uint64_t CDx9FakeTest::s_diagAnswer;

@@ -3,10 +3,14 @@
 #pragma once
 #include "Engine/Dx9/Dx9Int.h"
 #include "Engine/Dx9/Support/FakeD3d9.h"
+#include "Engine/Gr/GrStage.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 // A command record of the stream, zeroed, with its header filled.
@@ -21,6 +25,17 @@ Record Dx9Record(uint32_t type) {
 struct Dx9BareRecord {
     DdiCommand hdr;
 };
+
+// Command 33 with one mask word (ids 0-31).
+struct Dx9TouchRecord1 {
+    DdiCommand hdr;
+    uint32_t words;
+    uint32_t mask;
+};
+static_assert(sizeof(Dx9TouchRecord1) == DdiCmdTouchTextures::Bytes(1));
+inline Dx9TouchRecord1 Dx9TouchRecord(uint32_t mask) {
+    return {{DdiCmdTouchTextures::Bytes(1), DDI_CMD_TOUCH_TEXTURES}, 1, mask};
+}
 
 // Records placed back to back.
 class CDx9Buffer {
@@ -51,6 +66,42 @@ struct Dx9FakeCore {
     uint32_t mode = 3;             // none chosen yet
     uint32_t resets = 0;
     uint32_t counters[32] = {};
+    // Textures by id: what the core reports and the candidates it offers in order.
+    struct Texture {
+        uint32_t kind = 0;
+        DdiSize size{};
+        uint32_t levels = 1;
+        uint32_t flags = 0;
+        std::vector<uint32_t> candidates;
+    };
+    std::map<uint32_t, Texture> textures;
+    std::vector<std::pair<uint32_t, uint32_t>> resident;  // (kind, id) as reported
+    std::vector<uint32_t> unloaded;
+    // Material objects by id: program flags and the records of each pass. A pass asked with
+    // less room than it has records comes back cut to its first records and its final one.
+    struct Material {
+        uint32_t flags = 0;
+        std::vector<std::vector<GrStageRecord>> passes;
+    };
+    std::map<uint32_t, Material> materials;
+    std::vector<uint32_t> passAsks;  // the room each request gave
+    struct Geoset {
+        uint32_t format = 0;
+        uint32_t count = 0;
+        std::vector<uint8_t> vertices;
+        std::vector<uint16_t> indices;
+        uint32_t inUse = 0;
+    };
+    std::map<uint32_t, Geoset> geosets;
+    uint32_t geosetDataAsks = 0;
+    uint32_t levelsWritten = 0;
+    std::vector<DdiRect> updates;  // rectangles of the texture updates asked for
+    // The byte the core writes at a row and byte of a level (rows of blocks for block formats).
+    static uint8_t Pattern(uint32_t id, uint32_t level, uint32_t row, uint32_t column) {
+        return uint8_t(id * 31 + level * 7 + row * 3 + column);
+    }
+    // Rows and bytes per row of a level in a format.
+    static std::pair<uint32_t, uint32_t> LevelShape(uint32_t format, DdiSize size, uint32_t level);
     void Set(uint32_t inMode, uint32_t option, uint32_t value) {
         options[inMode][option] = value;
         set[inMode] |= 1u << option;
@@ -80,6 +131,11 @@ protected:
 
     CFakeD3d9 m_fake;
     Dx9FakeCore m_core;
+    // A device record on a fake device without a window, for the modules' own calls.
+    std::unique_ptr<CFakeD3d9Device> m_d3d;
+    IDx9::DxDevice m_record{};
+    void OpenRecord();
+    void CloseRecord();
     uint32_t  m_diagCalls = 0;
     uint32_t  m_ddrawCalls = 0;
     static uint64_t s_diagAnswer;

@@ -1,6 +1,7 @@
 #include "Engine/Dx9/Support/FakeD3d9.h"
 #include "Engine/Dx9/Dx9.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -110,6 +111,14 @@ HRESULT CFakeD3d9::CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE, D3DFORMA
     return D3D_OK;
 }
 
+HRESULT CFakeD3d9::CheckDeviceFormat(UINT adapter, D3DDEVTYPE, D3DFORMAT, DWORD, D3DRESOURCETYPE, D3DFORMAT format) {
+    Call("CheckDeviceFormat");
+    if (adapter >= adapters.size())
+        return D3DERR_INVALIDCALL;
+    const auto & missing = adapters[adapter].missingFormats;
+    return std::find(missing.begin(), missing.end(), format) == missing.end() ? D3D_OK : D3DERR_NOTAVAILABLE;
+}
+
 HRESULT CFakeD3d9::GetDeviceCaps(UINT adapter, D3DDEVTYPE, D3DCAPS9 * caps) {
     Call("GetDeviceCaps");
     if (adapter >= adapters.size())
@@ -206,6 +215,21 @@ HRESULT CFakeD3d9Device::BeginScene() {
 
 HRESULT CFakeD3d9Device::EndScene() {
     Call("EndScene");
+    return D3D_OK;
+}
+
+HRESULT CFakeD3d9Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9 * elements,
+                                                 IDirect3DVertexDeclaration9 ** out) {
+    Call("CreateVertexDeclaration");
+    *out = nullptr;
+    std::vector<D3DVERTEXELEMENT9> list;
+    for (const D3DVERTEXELEMENT9 * at = elements; at->Stream != 0xFF; ++at)
+        list.push_back(*at);
+    declarations.push_back(list);
+    if (FAILED(declarationResult))
+        return declarationResult;
+    m_declarations.push_back(std::make_unique<CFakeDeclaration>());
+    *out = m_declarations.back().get();
     return D3D_OK;
 }
 

@@ -19,6 +19,7 @@ struct FakeAdapter {
     std::vector<D3DDISPLAYMODE> modes; // of D3DFMT_X8R8G8B8
     uint32_t multiSampleTypes = 0;     // bit n: type n supported (bit 1: non-maskable)
     DWORD nonMaskableQualities = 0;
+    std::vector<D3DFORMAT> missingFormats;  // CheckDeviceFormat answers D3DERR_NOTAVAILABLE
 };
 
 // A hardware adapter with shader model 3 and every capability the flags look at.
@@ -73,15 +74,14 @@ public:
     HRESULT STDMETHODCALLTYPE CheckDeviceType(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT, WINBOOL) override {
         return Unused("CheckDeviceType");
     }
-    HRESULT STDMETHODCALLTYPE CheckDeviceFormat(UINT, D3DDEVTYPE, D3DFORMAT, DWORD, D3DRESOURCETYPE,
-                                                D3DFORMAT) override {
-        return Unused("CheckDeviceFormat");
-    }
+    HRESULT STDMETHODCALLTYPE CheckDeviceFormat(UINT Adapter, D3DDEVTYPE, D3DFORMAT, DWORD, D3DRESOURCETYPE,
+                                                D3DFORMAT CheckFormat) override;
     HRESULT STDMETHODCALLTYPE CheckDeviceMultiSampleType(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT SurfaceFormat,
                                                          WINBOOL Windowed, D3DMULTISAMPLE_TYPE MultiSampleType,
                                                          DWORD * pQualityLevels) override;
     HRESULT STDMETHODCALLTYPE CheckDepthStencilMatch(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT, D3DFORMAT) override {
-        return Unused("CheckDepthStencilMatch");
+        Call("CheckDepthStencilMatch");
+        return D3D_OK;
     }
     HRESULT STDMETHODCALLTYPE CheckDeviceFormatConversion(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT) override {
         return Unused("CheckDeviceFormatConversion");
@@ -100,6 +100,78 @@ private:
     std::vector<std::unique_ptr<CFakeD3d9Device>> m_devices;
 };
 
+// A vertex declaration: only its reference count is real.
+class CFakeDeclaration : public IDirect3DVertexDeclaration9 {
+public:
+    ULONG references = 1;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void ** object) override {
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
+    ULONG STDMETHODCALLTYPE Release() override { return --references; }
+    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9 **) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetDeclaration(D3DVERTEXELEMENT9 *, UINT *) override { return E_NOTIMPL; }
+};
+
+// A vertex or index buffer in memory: its locks (offset, size, flags) are recorded.
+struct FakeLock {
+    UINT offset, size;
+    DWORD flags;
+};
+
+template <class Interface, class Description>
+class CFakeBuffer : public Interface {
+public:
+    CFakeBuffer(UINT length, DWORD usage, D3DPOOL pool) : bytes(length), m_usage(usage), m_pool(pool) {}
+    std::vector<uint8_t> bytes;
+    std::vector<FakeLock> locks;
+    ULONG references = 1;
+    uint32_t locked = 0;
+    HRESULT lockResult = D3D_OK;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void ** object) override {
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
+    ULONG STDMETHODCALLTYPE Release() override { return --references; }
+    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9 **) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void *, DWORD, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void *, DWORD *) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return E_NOTIMPL; }
+    DWORD STDMETHODCALLTYPE SetPriority(DWORD) override { return 0; }
+    DWORD STDMETHODCALLTYPE GetPriority() override { return 0; }
+    void STDMETHODCALLTYPE PreLoad() override {}
+    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
+    HRESULT STDMETHODCALLTYPE Lock(UINT offset, UINT size, void ** data, DWORD flags) override {
+        locks.push_back({offset, size, flags});
+        if (FAILED(lockResult))
+            return lockResult;
+        ++locked;
+        *data = bytes.data() + offset;
+        return D3D_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Unlock() override {
+        --locked;
+        return D3D_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDesc(Description * description) override {
+        *description = Description{};
+        description->Size = UINT(bytes.size());
+        description->Usage = m_usage;
+        description->Pool = m_pool;
+        return D3D_OK;
+    }
+    DWORD Usage() const { return m_usage; }
+    D3DPOOL Pool() const { return m_pool; }
+
+private:
+    DWORD m_usage;
+    D3DPOOL m_pool;
+};
+using CFakeVertexBuffer = CFakeBuffer<IDirect3DVertexBuffer9, D3DVERTEXBUFFER_DESC>;
+using CFakeIndexBuffer = CFakeBuffer<IDirect3DIndexBuffer9, D3DINDEXBUFFER_DESC>;
+
 class CFakeD3d9Device : public IDirect3DDevice9, public CFakeCalls {
 public:
     CFakeD3d9Device(CFakeD3d9 * parent, UINT adapter, DWORD behaviour, const D3DPRESENT_PARAMETERS & parameters);
@@ -109,6 +181,23 @@ public:
     HRESULT resetResult = D3D_OK;
     D3DGAMMARAMP gammaRamp{};
     std::map<D3DRENDERSTATETYPE, DWORD> renderStates;
+    std::map<std::pair<DWORD, DWORD>, DWORD> stageStates;    // (stage, state)
+    std::map<std::pair<DWORD, DWORD>, DWORD> samplerStates;  // (sampler, state)
+    DWORD fvf = 0;
+    IDirect3DVertexDeclaration9 * declaration = nullptr;
+    // Elements of each declaration made, in order; the declarations are counted handles.
+    std::vector<std::vector<D3DVERTEXELEMENT9>> declarations;
+    HRESULT declarationResult = D3D_OK;
+    std::vector<D3DVIEWPORT9> viewports;
+    std::vector<std::pair<DWORD, D3DCOLOR>> clears;  // flags, colour
+    std::map<DWORD, std::vector<float>> clipPlanes;
+    // Buffers made, in order; a scripted answer for the next creations (one per attempt).
+    std::vector<std::unique_ptr<CFakeVertexBuffer>> vertexBuffers;
+    std::vector<std::unique_ptr<CFakeIndexBuffer>> indexBuffers;
+    std::vector<HRESULT> bufferResults;
+    IDirect3DVertexBuffer9 * stream = nullptr;
+    UINT streamStride = 0;
+    IDirect3DIndexBuffer9 * indices = nullptr;
     // From now on the device reports itself lost until a reset succeeds.
     void Lose();
     ULONG References() const { return m_references; }
@@ -124,7 +213,10 @@ public:
         Unused("GetAvailableTextureMem");
         return 0;
     }
-    HRESULT STDMETHODCALLTYPE EvictManagedResources() override { return Unused("EvictManagedResources"); }
+    HRESULT STDMETHODCALLTYPE EvictManagedResources() override {
+        Call("EvictManagedResources");
+        return D3D_OK;
+    }
     HRESULT STDMETHODCALLTYPE GetDirect3D(IDirect3D9 ** ppD3D9) override;
     HRESULT STDMETHODCALLTYPE GetDeviceCaps(D3DCAPS9 * pCaps) override;
     HRESULT STDMETHODCALLTYPE GetDisplayMode(UINT swapChain, D3DDISPLAYMODE * mode) override;
@@ -178,13 +270,30 @@ public:
                                                 HANDLE *) override {
         return Unused("CreateCubeTexture");
     }
-    HRESULT STDMETHODCALLTYPE CreateVertexBuffer(UINT, DWORD, DWORD, D3DPOOL, IDirect3DVertexBuffer9 **,
-                                                 HANDLE *) override {
-        return Unused("CreateVertexBuffer");
+    HRESULT STDMETHODCALLTYPE CreateVertexBuffer(UINT length, DWORD usage, DWORD, D3DPOOL pool,
+                                                 IDirect3DVertexBuffer9 ** buffer, HANDLE *) override {
+        Call("CreateVertexBuffer");
+        if (HRESULT result = NextBufferResult(); FAILED(result))
+            return result;
+        vertexBuffers.push_back(std::make_unique<CFakeVertexBuffer>(length, usage, pool));
+        *buffer = vertexBuffers.back().get();
+        return D3D_OK;
     }
-    HRESULT STDMETHODCALLTYPE CreateIndexBuffer(UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DIndexBuffer9 **,
-                                                HANDLE *) override {
-        return Unused("CreateIndexBuffer");
+    HRESULT STDMETHODCALLTYPE CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT, D3DPOOL pool,
+                                                IDirect3DIndexBuffer9 ** buffer, HANDLE *) override {
+        Call("CreateIndexBuffer");
+        if (HRESULT result = NextBufferResult(); FAILED(result))
+            return result;
+        indexBuffers.push_back(std::make_unique<CFakeIndexBuffer>(length, usage, pool));
+        *buffer = indexBuffers.back().get();
+        return D3D_OK;
+    }
+    HRESULT NextBufferResult() {
+        if (bufferResults.empty())
+            return D3D_OK;
+        const HRESULT result = bufferResults.front();
+        bufferResults.erase(bufferResults.begin());
+        return result;
     }
     HRESULT STDMETHODCALLTYPE CreateRenderTarget(UINT, UINT, D3DFORMAT, D3DMULTISAMPLE_TYPE, DWORD, WINBOOL,
                                                  IDirect3DSurface9 **, HANDLE *) override {
@@ -230,8 +339,10 @@ public:
     }
     HRESULT STDMETHODCALLTYPE BeginScene() override;
     HRESULT STDMETHODCALLTYPE EndScene() override;
-    HRESULT STDMETHODCALLTYPE Clear(DWORD, const D3DRECT *, DWORD, D3DCOLOR, float, DWORD) override {
-        return Unused("Clear");
+    HRESULT STDMETHODCALLTYPE Clear(DWORD, const D3DRECT *, DWORD flags, D3DCOLOR colour, float, DWORD) override {
+        Call("Clear");
+        clears.emplace_back(flags, colour);
+        return D3D_OK;
     }
     HRESULT STDMETHODCALLTYPE SetTransform(D3DTRANSFORMSTATETYPE, const D3DMATRIX *) override {
         return Unused("SetTransform");
@@ -242,7 +353,11 @@ public:
     HRESULT STDMETHODCALLTYPE MultiplyTransform(D3DTRANSFORMSTATETYPE, const D3DMATRIX *) override {
         return Unused("MultiplyTransform");
     }
-    HRESULT STDMETHODCALLTYPE SetViewport(const D3DVIEWPORT9 *) override { return Unused("SetViewport"); }
+    HRESULT STDMETHODCALLTYPE SetViewport(const D3DVIEWPORT9 * viewport) override {
+        Call("SetViewport");
+        viewports.push_back(*viewport);
+        return D3D_OK;
+    }
     HRESULT STDMETHODCALLTYPE GetViewport(D3DVIEWPORT9 *) override { return Unused("GetViewport"); }
     HRESULT STDMETHODCALLTYPE SetMaterial(const D3DMATERIAL9 *) override {
         Call("SetMaterial");
@@ -253,7 +368,11 @@ public:
     HRESULT STDMETHODCALLTYPE GetLight(DWORD, D3DLIGHT9 *) override { return Unused("GetLight"); }
     HRESULT STDMETHODCALLTYPE LightEnable(DWORD, WINBOOL) override { return Unused("LightEnable"); }
     HRESULT STDMETHODCALLTYPE GetLightEnable(DWORD, WINBOOL *) override { return Unused("GetLightEnable"); }
-    HRESULT STDMETHODCALLTYPE SetClipPlane(DWORD, const float *) override { return Unused("SetClipPlane"); }
+    HRESULT STDMETHODCALLTYPE SetClipPlane(DWORD index, const float * plane) override {
+        Call("SetClipPlane");
+        clipPlanes[index].assign(plane, plane + 4);
+        return D3D_OK;
+    }
     HRESULT STDMETHODCALLTYPE GetClipPlane(DWORD, float *) override { return Unused("GetClipPlane"); }
     HRESULT STDMETHODCALLTYPE SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override {
         Call("SetRenderState");
@@ -273,14 +392,18 @@ public:
     HRESULT STDMETHODCALLTYPE GetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE, DWORD *) override {
         return Unused("GetTextureStageState");
     }
-    HRESULT STDMETHODCALLTYPE SetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE, DWORD) override {
-        return Unused("SetTextureStageState");
+    HRESULT STDMETHODCALLTYPE SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value) override {
+        Call("SetTextureStageState");
+        stageStates[{stage, DWORD(state)}] = value;
+        return D3D_OK;
     }
     HRESULT STDMETHODCALLTYPE GetSamplerState(DWORD, D3DSAMPLERSTATETYPE, DWORD *) override {
         return Unused("GetSamplerState");
     }
-    HRESULT STDMETHODCALLTYPE SetSamplerState(DWORD, D3DSAMPLERSTATETYPE, DWORD) override {
-        return Unused("SetSamplerState");
+    HRESULT STDMETHODCALLTYPE SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE state, DWORD value) override {
+        Call("SetSamplerState");
+        samplerStates[{sampler, DWORD(state)}] = value;
+        return D3D_OK;
     }
     HRESULT STDMETHODCALLTYPE ValidateDevice(DWORD *) override { return Unused("ValidateDevice"); }
     HRESULT STDMETHODCALLTYPE SetPaletteEntries(UINT, const PALETTEENTRY *) override {
@@ -318,17 +441,21 @@ public:
                                               DWORD) override {
         return Unused("ProcessVertices");
     }
-    HRESULT STDMETHODCALLTYPE CreateVertexDeclaration(const D3DVERTEXELEMENT9 *,
-                                                      IDirect3DVertexDeclaration9 **) override {
-        return Unused("CreateVertexDeclaration");
-    }
-    HRESULT STDMETHODCALLTYPE SetVertexDeclaration(IDirect3DVertexDeclaration9 *) override {
-        return Unused("SetVertexDeclaration");
+    HRESULT STDMETHODCALLTYPE CreateVertexDeclaration(const D3DVERTEXELEMENT9 * elements,
+                                                      IDirect3DVertexDeclaration9 ** declaration) override;
+    HRESULT STDMETHODCALLTYPE SetVertexDeclaration(IDirect3DVertexDeclaration9 * set) override {
+        Call("SetVertexDeclaration");
+        declaration = set;
+        return D3D_OK;
     }
     HRESULT STDMETHODCALLTYPE GetVertexDeclaration(IDirect3DVertexDeclaration9 **) override {
         return Unused("GetVertexDeclaration");
     }
-    HRESULT STDMETHODCALLTYPE SetFVF(DWORD) override { return Unused("SetFVF"); }
+    HRESULT STDMETHODCALLTYPE SetFVF(DWORD code) override {
+        Call("SetFVF");
+        fvf = code;
+        return D3D_OK;
+    }
     HRESULT STDMETHODCALLTYPE GetFVF(DWORD *) override { return Unused("GetFVF"); }
     HRESULT STDMETHODCALLTYPE CreateVertexShader(const DWORD *, IDirect3DVertexShader9 **) override {
         return Unused("CreateVertexShader");
@@ -353,20 +480,30 @@ public:
     HRESULT STDMETHODCALLTYPE GetVertexShaderConstantB(UINT, WINBOOL *, UINT) override {
         return Unused("GetVertexShaderConstantB");
     }
-    HRESULT STDMETHODCALLTYPE SetStreamSource(UINT, IDirect3DVertexBuffer9 *, UINT, UINT) override {
-        return Unused("SetStreamSource");
+    HRESULT STDMETHODCALLTYPE SetStreamSource(UINT, IDirect3DVertexBuffer9 * buffer, UINT, UINT stride) override {
+        Call("SetStreamSource");
+        stream = buffer;
+        streamStride = stride;
+        return D3D_OK;
     }
     HRESULT STDMETHODCALLTYPE GetStreamSource(UINT, IDirect3DVertexBuffer9 **, UINT *, UINT *) override {
         return Unused("GetStreamSource");
     }
     HRESULT STDMETHODCALLTYPE SetStreamSourceFreq(UINT, UINT) override { return Unused("SetStreamSourceFreq"); }
     HRESULT STDMETHODCALLTYPE GetStreamSourceFreq(UINT, UINT *) override { return Unused("GetStreamSourceFreq"); }
-    HRESULT STDMETHODCALLTYPE SetIndices(IDirect3DIndexBuffer9 *) override { return Unused("SetIndices"); }
+    HRESULT STDMETHODCALLTYPE SetIndices(IDirect3DIndexBuffer9 * buffer) override {
+        Call("SetIndices");
+        indices = buffer;
+        return D3D_OK;
+    }
     HRESULT STDMETHODCALLTYPE GetIndices(IDirect3DIndexBuffer9 **) override { return Unused("GetIndices"); }
     HRESULT STDMETHODCALLTYPE CreatePixelShader(const DWORD *, IDirect3DPixelShader9 **) override {
         return Unused("CreatePixelShader");
     }
-    HRESULT STDMETHODCALLTYPE SetPixelShader(IDirect3DPixelShader9 *) override { return Unused("SetPixelShader"); }
+    HRESULT STDMETHODCALLTYPE SetPixelShader(IDirect3DPixelShader9 *) override {
+        Call("SetPixelShader");
+        return D3D_OK;
+    }
     HRESULT STDMETHODCALLTYPE GetPixelShader(IDirect3DPixelShader9 **) override { return Unused("GetPixelShader"); }
     HRESULT STDMETHODCALLTYPE SetPixelShaderConstantF(UINT, const float *, UINT) override {
         return Unused("SetPixelShaderConstantF");
@@ -396,6 +533,7 @@ public:
     HRESULT STDMETHODCALLTYPE CreateQuery(D3DQUERYTYPE, IDirect3DQuery9 **) override { return Unused("CreateQuery"); }
 
 private:
+    std::vector<std::unique_ptr<CFakeDeclaration>> m_declarations;
     CFakeD3d9 * m_parent;
     UINT m_adapter;
     DWORD m_behaviour;

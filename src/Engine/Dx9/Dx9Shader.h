@@ -1,0 +1,86 @@
+// Inside the Direct3D 9 back end: shader states (the prepared form of a material object on a
+// device), the state blocks they hand to the appliers and the appliers' defaults.
+#pragma once
+#include "Engine/Dx9/Dx9Int.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace IDx9 {
+
+constexpr uint32_t DX_MAX_PASSES = 8;
+constexpr int64_t DX_NO_DEFAULT = -1;
+
+// What a pass tells the draw code besides the states it sets.
+struct DxPassOutputs {
+    uint32_t        pixelConstants;  // bindings of pixel-shader constants (none for fixed-function)
+    uint32_t        stageCount;
+    const int32_t * textures;        // per stage, -1 none
+    uint32_t        coordCount;
+    const int32_t * coordSources;
+    const int32_t * transforms;      // per stage, -1 none
+    uint32_t        passFlags;
+};
+
+struct DxShaderState {
+    DxShaderState(DxDevice * device, uint32_t program);
+    virtual ~DxShaderState();
+    virtual uint32_t ApplyPass(uint32_t pass, DxPassOutputs * out) = 0;
+    virtual uint32_t GetPassCount() const { return passCount; }
+    virtual void     GetVertexInfo(uint32_t pass, int32_t * vertexShader, uint32_t * vertexFlags, uint32_t * coordCount,
+                                   const int32_t ** coordSources) const = 0;
+    virtual uint32_t IsValid() const = 0;
+
+    DxDevice * device;
+    uint32_t   passCount = 0;
+    uint32_t   program;
+    std::list<DxShaderState *>::iterator link;
+};
+
+// Fixed-function stages: per pass a block of words (blend mode, pass flags, vertex-colour use,
+// per record the coordinate source, texture and transform words, the stage and sampler blocks,
+// the render-state block).
+struct DxStageProgram final : DxShaderState {
+    DxStageProgram(DxDevice * device, uint32_t program) : DxShaderState(device, program) {}
+    ~DxStageProgram() override;
+    uint32_t ApplyPass(uint32_t pass, DxPassOutputs * out) override;
+    void     GetVertexInfo(uint32_t pass, int32_t * vertexShader, uint32_t * vertexFlags, uint32_t * coordCount,
+                           const int32_t ** coordSources) const override;
+    uint32_t IsValid() const override { return passCount > 0; }
+
+    uint32_t records[DX_MAX_PASSES] = {};
+    uint32_t offsets[DX_MAX_PASSES] = {};
+    std::vector<uint32_t> blocks;
+};
+
+// Pass flags the draw code reads.
+enum : uint32_t {
+    DX_PASS_CULL_CCW = 0x4,
+    DX_PASS_CULL_CW = 0x8,
+    DX_PASS_LATER = 0x10,
+    DX_PASS_TRANSFORM_3 = 0x400,
+    DX_PASS_TRANSFORMS = 0x800,
+};
+
+} // namespace IDx9
+
+// The device defaults every block is relative to; DX_NO_DEFAULT for a state no block may hold.
+int64_t Dx9ShaderRenderDefault(uint32_t state);
+int64_t Dx9ShaderSamplerDefault(uint32_t state);
+int64_t Dx9ShaderStageDefault(uint32_t stage, uint32_t state);
+
+// The appliers: put a block's states on the device and return the states it no longer lists to
+// their defaults.
+void Dx9ShaderApplyRenderBlock(IDx9::DxDevice * device, uint32_t words, const uint32_t block[]);
+void Dx9ShaderApplySamplerBlock(IDx9::DxDevice * device, uint32_t stage, uint32_t words, const uint32_t block[]);
+void Dx9ShaderApplyStageBlock(IDx9::DxDevice * device, uint32_t stage, uint32_t words, const uint32_t block[]);
+// Words of a block that starts at `block` with `masks` mask words.
+uint32_t Dx9ShaderBlockWords(const uint32_t block[], uint32_t masks);
+
+// Fixed-function stage programs.
+IDx9::DxStageProgram * Dx9ShaderStageCreate(IDx9::DxDevice * device, uint32_t program);
+// The blocks of one pass from its records (n records, the last the final one); false when a
+// stage or the block cannot be built.
+bool Dx9ShaderStageBuildPass(IDx9::DxDevice * device, uint32_t pass, const GrStageRecord records[], uint32_t count,
+                             uint32_t programFlags, std::vector<uint32_t> * block);
+void Dx9ShaderReleaseAll(IDx9::DxDevice * device);

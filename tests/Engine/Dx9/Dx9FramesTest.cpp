@@ -1,0 +1,391 @@
+// Frame commands and textures on the system's Direct3D 9 (Wine's, under the virtual display),
+// driven by the scripted core: what is cleared, copied and written is read back exactly. The
+// screen itself is checked through Ov.exe's window (tools/ov_window_check.py).
+#include "Engine/Dx9/Support/Dx9Fixture.h"
+#include "Engine/Gr/GrDevice.h"
+#include "Engine/Gr/GrFvf.h"
+#include "Engine/Gr/GrId.h"
+#include "Engine/Image/ImgFmt.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+using namespace IDx9;
+
+constexpr uint32_t WINDOWED = 2;
+constexpr uint32_t WIDTH = 320;
+constexpr uint32_t HEIGHT = 240;
+
+class Dx9Frames : public CDx9FakeTest {
+protected:
+    void SetUp() override {
+        CDx9FakeTest::SetUp();
+        FakeD3d9Install(nullptr);  // the system's Direct3D
+        m_core.Set(WINDOWED, GR_OPT_WIDTH, WIDTH);
+        m_core.Set(WINDOWED, GR_OPT_HEIGHT, HEIGHT);
+        ASSERT_EQ(OpenWindow(0), DDI_OK);
+        m_device = Dx9DdiTestDevice(0);
+        ASSERT_TRUE(m_device && m_device->device);
+    }
+    void TearDown() override {
+        EXPECT_EQ(Close(0), DDI_OK);
+        MSG quit{};
+        PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+        CDx9FakeTest::TearDown();
+    }
+
+    DdiResult Clear(uint32_t argb, uint32_t flags = 1) {
+        auto clear = Dx9Record<DdiCmdClear>(DDI_CMD_CLEAR);
+        clear.flags = flags;
+        clear.argb = argb;
+        return CDx9Buffer().Add(clear).Run(0);
+    }
+    DdiResult Viewport(float left, float bottom, float right, float top) {
+        auto viewport = Dx9Record<DdiCmdSetViewport>(DDI_CMD_SET_VIEWPORT);
+        viewport.left = left;
+        viewport.top = bottom;  // the core's rectangle passes through: minimum y first
+        viewport.right = right;
+        viewport.bottom = top;
+        viewport.applyNow = 1;
+        return CDx9Buffer().Add(viewport).Run(0);
+    }
+    DdiResult Target(uint32_t id, uint32_t withDepth = 1) {
+        auto target = Dx9Record<DdiCmdSetRenderTarget>(DDI_CMD_SET_RENDER_TARGET);
+        target.textureId = id;
+        target.withDepth = withDepth;
+        return CDx9Buffer().Add(target).Run(0);
+    }
+    // The current target read back in "ARGB 8888".
+    std::vector<uint32_t> ReadBack(uint32_t width, uint32_t height, DdiResult * result = nullptr) {
+        std::vector<uint32_t> pixels(size_t(width) * height, 0xDEADBEEF);
+        auto read = Dx9Record<DdiCmdReadBackBuffer>(DDI_CMD_READ_BACK_BUFFER);
+        read.convert = Convert;
+        read.format = IMG_ARGB_8888;
+        read.width = width;
+        read.height = height;
+        read.pixels = pixels.data();
+        const DdiResult got = CDx9Buffer().Add(read).Run(0);
+        if (result)
+            *result = got;
+        return pixels;
+    }
+    void AddTarget(uint32_t id, DdiSize size) {
+        Dx9FakeCore::Texture texture;
+        texture.size = size;
+        texture.flags = DX_TEX_RENDER_TARGET;
+        texture.candidates = {IMG_ARGB_8888};
+        m_core.textures[id] = texture;
+    }
+
+    // The core's conversion as the back end calls it: rows of 32-bit pixels copied, opaque
+    // where the source has no alpha.
+    static void Convert(void * dst, uint32_t dstFormat, uint32_t dstWidth, uint32_t dstHeight, const void * src,
+                        uint32_t srcFormat, uint32_t srcWidth, uint32_t srcHeight, uint32_t srcPitch) {
+        s_srcFormat = srcFormat;
+        s_calls++;
+        ASSERT_EQ(dstFormat, IMG_ARGB_8888);
+        if (!src)
+            return;
+        for (uint32_t y = 0; y < std::min(dstHeight, srcHeight); ++y) {
+            for (uint32_t x = 0; x < std::min(dstWidth, srcWidth); ++x) {
+                uint32_t value = 0;
+                std::memcpy(&value, static_cast<const uint8_t *>(src) + size_t(y) * srcPitch + 4 * x, 4);
+                static_cast<uint32_t *>(dst)[size_t(y) * dstWidth + x] = value;
+            }
+        }
+    }
+
+    DxDevice * m_device = nullptr;
+    static uint32_t s_srcFormat;
+    static uint32_t s_calls;
+};
+
+uint32_t Dx9Frames::s_srcFormat;
+uint32_t Dx9Frames::s_calls;
+
+TEST_F(Dx9Frames, AClearReadsBackExactlyAndAViewportLimitsItToItsQuarter) {
+    ASSERT_EQ(Clear(0xFF336699), DDI_OK);
+    s_calls = 0;
+    DdiResult result = DDI_UNKNOWN;
+    std::vector<uint32_t> pixels = ReadBack(WIDTH, HEIGHT, &result);
+    EXPECT_EQ(result, DDI_OK);
+    EXPECT_EQ(s_calls, 1u);
+    EXPECT_EQ(s_srcFormat, uint32_t(IMG_ARGB_8888)) << "the desktop's X8R8G8B8 reads as ARGB 8888";
+    uint32_t wrong = 0;
+    for (uint32_t pixel : pixels)
+        wrong += (pixel & 0xFFFFFF) != 0x336699;
+    EXPECT_EQ(wrong, 0u) << std::hex << pixels[0];
+
+    ASSERT_EQ(Clear(0xFF000000), DDI_OK);
+    ASSERT_EQ(Viewport(0, 0, 0.5f, 0.5f), DDI_OK);
+    ASSERT_EQ(Clear(0xFFCC2211), DDI_OK);
+    pixels = ReadBack(WIDTH, HEIGHT);
+    uint32_t inside = 0, outside = 0;
+    for (uint32_t y = 0; y < HEIGHT; ++y) {
+        for (uint32_t x = 0; x < WIDTH; ++x) {
+            const bool bottomLeft = x < WIDTH / 2 && y >= HEIGHT / 2;
+            const uint32_t rgb = pixels[size_t(y) * WIDTH + x] & 0xFFFFFF;
+            (bottomLeft ? inside : outside) += rgb == (bottomLeft ? 0xCC2211u : 0u);
+        }
+    }
+    EXPECT_EQ(inside, WIDTH * HEIGHT / 4) << "the bottom-left quarter is coloured";
+    EXPECT_EQ(outside, WIDTH * HEIGHT * 3 / 4) << "the rest is not";
+    ASSERT_EQ(Viewport(0, 0, 1, 1), DDI_OK);
+}
+
+TEST_F(Dx9Frames, ARenderTargetClearedAndTheBackBufferCopiedIntoATargetReadBackTheirColours) {
+    AddTarget(5, {128, 64});
+    ASSERT_EQ(Target(5), DDI_OK);
+    EXPECT_EQ(m_device->renderTarget, 5u);
+    ASSERT_EQ(Clear(0xFF10E020, 3), DDI_OK);
+    std::vector<uint32_t> pixels = ReadBack(128, 64);
+    EXPECT_EQ(pixels[0], 0xFF10E020u);
+    EXPECT_EQ(pixels[128 * 64 - 1], 0xFF10E020u);
+    ASSERT_EQ(Target(DDI_NO_TEXTURE), DDI_OK);
+    EXPECT_FALSE(m_device->extraDepth) << "the target fits the back buffer's depth surface";
+
+    // A target larger than the back buffer gets the extra depth surface.
+    AddTarget(6, {512, 512});
+    ASSERT_EQ(Target(6), DDI_OK);
+    EXPECT_TRUE(m_device->extraDepth);
+    EXPECT_EQ(m_device->extraDepthWidth, 512u);
+    // A taller one grows it to the larger of both in each direction.
+    AddTarget(8, {256, 1024});
+    ASSERT_EQ(Target(8), DDI_OK);
+    EXPECT_EQ(m_device->extraDepthWidth, 512u);
+    EXPECT_EQ(m_device->extraDepthHeight, 1024u);
+    ASSERT_EQ(Target(DDI_NO_TEXTURE), DDI_OK);
+
+    // The back buffer copied into a target of its size.
+    AddTarget(7, {WIDTH, HEIGHT});
+    ASSERT_EQ(Clear(0xFF4080C0), DDI_OK);
+    auto copy = Dx9Record<DdiCmdId>(DDI_CMD_COPY_BACK_BUFFER);
+    copy.id = 7;
+    ASSERT_EQ(CDx9Buffer().Add(copy).Run(0), DDI_OK);
+    copy.id = 5;
+    EXPECT_EQ(CDx9Buffer().Add(copy).Run(0), DDI_FAILED) << "sizes differ";
+    ASSERT_EQ(Target(7, 0), DDI_OK);
+    pixels = ReadBack(WIDTH, HEIGHT);
+    EXPECT_EQ(pixels[0] & 0xFFFFFF, 0x4080C0u);
+    EXPECT_EQ(pixels[WIDTH * HEIGHT - 1] & 0xFFFFFF, 0x4080C0u);
+    ASSERT_EQ(Target(DDI_NO_TEXTURE), DDI_OK);
+}
+
+TEST_F(Dx9Frames, TexturesTakeTheFirstSupportedCandidateAndHoldEveryLevelTheCoreWrote) {
+    struct Case {
+        uint32_t id;
+        std::vector<uint32_t> candidates;
+        DdiSize size;
+        uint32_t levels;
+        uint32_t chosen;
+    };
+    const Case cases[] = {
+        {1, {IMG_ARGB_8888}, {64, 32}, 7, IMG_ARGB_8888},
+        {2, {IMG_P_8, IMG_ARGB_1555}, {16, 16}, 5, IMG_ARGB_1555},  // palettes have no Direct3D format
+        {3, {IMG_L_8}, {32, 32}, 1, IMG_L_8},
+        {4, {IMG_DXT1, IMG_DXT3}, {64, 64}, 7, IMG_DXT1},
+        {5, {IMG_DXT5}, {16, 8}, 4, IMG_DXT5},
+        {6, {IMG_RGB_565}, {8, 8}, 4, IMG_RGB_565},
+    };
+    for (const Case & c : cases) {
+        Dx9FakeCore::Texture texture;
+        texture.size = c.size;
+        texture.levels = c.levels;
+        texture.candidates = c.candidates;
+        m_core.textures[c.id] = texture;
+    }
+    ASSERT_EQ(CDx9Buffer().Add(Dx9TouchRecord(0x7E)).Run(0), DDI_OK);  // ids 1-6
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.id);
+        ASSERT_LT(c.id, m_device->textures.size());
+        DxTexture * texture = m_device->textures[c.id];
+        ASSERT_TRUE(texture && texture->texture);
+        EXPECT_EQ(texture->format, c.chosen);
+        auto * d3d = static_cast<IDirect3DTexture9 *>(texture->texture);
+        ASSERT_EQ(d3d->GetLevelCount(), c.levels);
+        for (uint32_t level = 0; level < c.levels; ++level) {
+            D3DLOCKED_RECT locked{};
+            ASSERT_EQ(d3d->LockRect(level, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+            const auto [rows, bytes] = Dx9FakeCore::LevelShape(c.chosen, c.size, level);
+            uint32_t wrong = 0;
+            for (uint32_t row = 0; row < rows; ++row) {
+                const auto * line = static_cast<const uint8_t *>(locked.pBits) + size_t(row) * locked.Pitch;
+                for (uint32_t column = 0; column < bytes; ++column)
+                    wrong += line[column] != Dx9FakeCore::Pattern(c.id, level, row, column);
+            }
+            d3d->UnlockRect(level);
+            EXPECT_EQ(wrong, 0u) << "level " << level;
+        }
+        EXPECT_NE(std::find(m_core.resident.begin(), m_core.resident.end(), std::make_pair(uint32_t(GR_KIND_TEXTURE), c.id)),
+                  m_core.resident.end());
+    }
+    EXPECT_EQ(m_device->textureList.size(), std::size(cases));
+    EXPECT_EQ(m_device->textureFormats & (1u << IMG_P_8), 0u);
+    EXPECT_NE(m_device->textureFormats & (1u << IMG_DXT1), 0u);
+}
+
+TEST_F(Dx9Frames, TexturesAreTrimmedFourAFrameUnderTheBudgetAndRestoredOneAtATimeLater) {
+    // Ids 1-8: 64 x 64 with 7 levels; 9: 4 x 4 and 10: 8 x 4, both with 3 levels.
+    for (uint32_t id = 1; id <= 10; ++id) {
+        Dx9FakeCore::Texture texture;
+        texture.size = id <= 8 ? DdiSize{64, 64} : id == 9 ? DdiSize{4, 4} : DdiSize{8, 4};
+        texture.levels = id <= 8 ? 7 : 3;
+        texture.candidates = {IMG_ARGB_8888};
+        m_core.textures[id] = texture;
+    }
+    auto frame = [&](uint32_t mask) {
+        ++m_device->frameCounter;
+        m_device->frameTextureBytes = 0;
+        ASSERT_EQ(CDx9Buffer().Add(Dx9TouchRecord(mask)).Run(0), DDI_OK);
+    };
+    frame(0x7FE);
+    const uint32_t full = Dx9TexSizeAt(m_device->textures[1], 0);
+    EXPECT_EQ(full, 64u * 64 * 4 * 4 / 3);
+    EXPECT_EQ(m_device->frameTextureBytes,
+              8 * full + Dx9TexSizeAt(m_device->textures[9], 0) + Dx9TexSizeAt(m_device->textures[10], 0));
+    m_device->textureBudget = 100000;
+    // Surface bytes at 7/8 of the budget: nothing is trimmed however far over it is.
+    Dx9TexEnforceBudget(m_device, 87500);
+    EXPECT_EQ(m_device->trimmedCount, 0u);
+    Dx9TexEnforceBudget(m_device, 0);
+    EXPECT_EQ(m_device->trimmedCount, 4u) << "four a frame";
+    frame(0x7FE);
+    Dx9TexEnforceBudget(m_device, 0);
+    frame(0x7FE);
+    Dx9TexEnforceBudget(m_device, 0);
+    EXPECT_EQ(m_device->textures[9]->lod, 0u) << "4 x 4 is never trimmed";
+    EXPECT_GT(m_device->textures[10]->lod, 0u) << "8 x 4 is";
+    const uint32_t trimmed = m_device->trimmedCount;
+    // Far under the budget: nothing comes back until 600 frames have passed, then one a frame.
+    m_device->textureBudget = 64u << 20;
+    frame(0x7FE);
+    Dx9TexEnforceBudget(m_device, 0);
+    EXPECT_EQ(m_device->trimmedCount, trimmed);
+    m_device->frameCounter += 600;
+    frame(0x7FE);
+    uint32_t levels = 0;
+    for (uint32_t id = 1; id <= 10; ++id)
+        levels += m_device->textures[id]->lod;
+    Dx9TexEnforceBudget(m_device, 0);
+    uint32_t after = 0;
+    for (uint32_t id = 1; id <= 10; ++id)
+        after += m_device->textures[id]->lod;
+    EXPECT_EQ(after, levels - 1) << "one texture, one level";
+    // Level of detail reaches Direct3D.
+    for (uint32_t id = 1; id <= 10; ++id)
+        EXPECT_EQ(m_device->textures[id]->texture->GetLOD(), m_device->textures[id]->lod);
+}
+
+TEST_F(Dx9Frames, AfterAResetRenderTargetsAreMadeAgainLargestFirstAndManagedTexturesKept) {
+    AddTarget(20, {64, 64});
+    AddTarget(21, {256, 256});
+    Dx9FakeCore::Texture plain;
+    plain.size = {32, 32};
+    plain.candidates = {IMG_ARGB_8888};
+    m_core.textures[22] = plain;
+    ASSERT_EQ(CDx9Buffer().Add(Dx9TouchRecord(0)).Run(0), DDI_OK);
+    auto touch = [&](uint32_t id) {
+        DdiSize size{};
+        uint32_t format = 0;
+        IDirect3DSurface9 * surface = nullptr;
+        Dx9TexGetSurface(m_device, id, false, false, &format, &size, &surface);
+        if (surface)
+            surface->Release();
+    };
+    touch(20);
+    touch(21);
+    touch(22);
+    IDirect3DBaseTexture9 * managed = m_device->textures[22]->texture;
+    m_core.resident.clear();
+    ASSERT_EQ(Apply(0, DX_CHANGE_FORCE_RESET), DDI_OK);
+    EXPECT_EQ(m_core.resets, 1u);
+    EXPECT_EQ(m_core.resident, (std::vector<std::pair<uint32_t, uint32_t>>{{GR_KIND_TEXTURE, 21}, {GR_KIND_TEXTURE, 20}}));
+    EXPECT_EQ(m_device->textures[22]->texture, managed);
+    EXPECT_TRUE(m_device->textures[20]->texture && m_device->textures[21]->texture);
+    EXPECT_EQ(m_device->textureList.size(), 3u);
+}
+
+TEST_F(Dx9Frames, StagesBindOnlyWhatChangedPalettesGetThePlaceholderAndUpdatesAreClipped) {
+    for (uint32_t id : {5u, 7u, 9u}) {
+        Dx9FakeCore::Texture texture;
+        texture.size = {16, 16};
+        texture.levels = 5;
+        texture.candidates = {id == 9 ? uint32_t(IMG_P_8) : uint32_t(IMG_ARGB_8888)};
+        m_core.textures[id] = texture;
+    }
+    const uint32_t three[] = {5, 7, 9};
+    Dx9TexBindStages(m_device, 3, three, 10.0f);
+    EXPECT_EQ(m_device->boundStages, 3u);
+    DxTexture * placeholder = m_device->textures[9];
+    EXPECT_EQ(placeholder->width, 4u) << "palettes have no Direct3D format";
+    EXPECT_EQ(placeholder->levels, 1u);
+    EXPECT_EQ(static_cast<IDirect3DTexture9 *>(placeholder->texture)->GetLevelCount(), 1u);
+    IDirect3DBaseTexture9 * bound = nullptr;
+    ASSERT_EQ(m_device->device->GetTexture(2, &bound), D3D_OK);
+    EXPECT_EQ(bound, placeholder->texture);
+    bound->Release();
+    const uint32_t two[] = {5, DX_NO_ID};
+    Dx9TexBindStages(m_device, 2, two, 4.0f);
+    for (DWORD stage = 0; stage < 3; ++stage) {
+        bound = nullptr;
+        m_device->device->GetTexture(stage, &bound);
+        EXPECT_EQ(bound != nullptr, stage == 0) << stage;
+        if (bound)
+            bound->Release();
+    }
+    EXPECT_EQ(m_device->textures[5]->distance, 10.0f) << "a stage left as it was is not touched";
+    Dx9TexUnbindAll(m_device);
+    EXPECT_EQ(m_device->boundStages, 0u);
+    Dx9TexBindStages(m_device, 1, two, 2.0f);
+    EXPECT_EQ(m_device->textures[5]->distance, 2.0f) << "the nearest use of the frame";
+    Dx9TexUnbindAll(m_device);
+
+    // Updates: clipped to the texture; outside it, nothing.
+    auto update = Dx9Record<DdiCmdUpdateTexture>(DDI_CMD_UPDATE_TEXTURE);
+    update.textureId = 5;
+    update.left = 8;
+    update.top = 4;
+    update.right = 40;
+    update.bottom = 12;
+    ASSERT_EQ(CDx9Buffer().Add(update).Run(0), DDI_OK);
+    ASSERT_EQ(m_core.updates.size(), 1u);
+    EXPECT_EQ(m_core.updates[0].right, 16u);
+    EXPECT_EQ(m_core.updates[0].bottom, 12u);
+    update.left = 20;
+    update.right = 30;
+    ASSERT_EQ(CDx9Buffer().Add(update).Run(0), DDI_OK);
+    EXPECT_EQ(m_core.updates.size(), 1u);
+
+    // Released by the core: gone from the array and the list.
+    auto release = Dx9Record<DdiCmdReleaseResource>(DDI_CMD_RELEASE_RESOURCE);
+    release.kind = GR_KIND_TEXTURE;
+    release.id = 7;
+    ASSERT_EQ(CDx9Buffer().Add(release).Run(0), DDI_OK);
+    EXPECT_FALSE(m_device->textures[7]);
+    EXPECT_EQ(m_device->textureList.size(), 2u);
+}
+
+TEST_F(Dx9Frames, EveryDestinationFormatOfTheFastConvertersIsAcceptedByDirect3D) {
+    std::vector<uint32_t> codes;
+    for (const GrFvfTriple & triple : GrFvfFastTriples()) {
+        if (std::find(codes.begin(), codes.end(), triple.dst) == codes.end())
+            codes.push_back(triple.dst);
+    }
+    ASSERT_FALSE(codes.empty());
+    for (uint32_t format : codes) {
+        const uint32_t code = Dx9FvfFromGrFvf(format);
+        IDirect3DVertexDeclaration9 * declaration = Dx9FvfCreateDeclaration(m_device, code);
+        EXPECT_TRUE(declaration) << std::hex << format << " as " << code;
+        if (declaration)
+            declaration->Release();
+        Dx9FvfApply(m_device, code);
+    }
+    std::printf("%zu destination formats\n", codes.size());
+}
+
+} // namespace
