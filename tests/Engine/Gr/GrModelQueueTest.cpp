@@ -3,6 +3,10 @@
 #include "Support/TestAssert.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -142,4 +146,89 @@ TEST_F(GrModelQueues, ViewAndModelMatricesForTheBackEnd) {
     EXPECT_EQ(table.modelGetInfo(modelId), 0x99u);
     EXPECT_ASSERTS(table.modelGetBoneMatrices(modelId, 1, &count));
     GrModelReleaseQueue(GrTestDeviceId(m_device));
+}
+
+// Run by tools/matrix_check.py --models with its folder in OV_MATRIX_DIR. Each input line holds a
+// frustum (left, bottom, right, top, distance), a look-at (eye, target), three slot matrices and
+// a texture and a bump matrix (12 floats each); each output line holds what the back end fetches
+// for the second part of a skinned model (groups on slot 1 and on slots 1 and 2): view,
+// converted projection, camera position, two depth planes, two bone matrices, a 2-D and a 3-D
+// stage matrix and a bump matrix.
+TEST_F(GrModelQueues, DISABLED_WriteForNumpy) {
+    const char * folder = std::getenv("OV_MATRIX_DIR");
+    ASSERT_TRUE(folder);
+    std::ifstream in(std::string(folder) + "\\models.txt");
+    std::ofstream out(std::string(folder) + "\\models_out.txt");
+    ASSERT_TRUE(in && out);
+    struct Skinned {
+        float    p[3];
+        uint32_t group;
+        float    uv[2];
+    };
+    const Skinned vertices[3] = {{{0, 0, 0}, 0, {0, 0}}, {{1, 0, 0}, 1, {1, 0}}, {{0, 1, 0}, 1, {0, 1}}};
+    const uint16_t triangle[3] = {0, 2, 1};
+    const uint32_t sizes[2] = {1, 2}, slots[3] = {1, 1, 2};
+    HGrModel model = Model({Grouped({0}), Open(GrGeosetCreateEx(3, 0x103, vertices, 3, triangle, 2, sizes, 3,
+                                                                 slots, 0))});
+    const uint32_t modelId = GrModelTestPart(model, 0).modelId;
+    const DdiCallbacks & table = m_recorder.Table();
+    auto rows = [](const float m[12], uint32_t stack) {
+        GrTransformLoadIdentity(stack);
+        GrTransformMultMatrix(stack, *reinterpret_cast<const GrMatrixRow *>(m),
+                              *reinterpret_cast<const GrMatrixRow *>(m + 4),
+                              *reinterpret_cast<const GrMatrixRow *>(m + 8));
+    };
+    char text[32];
+    auto write = [&](const float * values, uint32_t count) {
+        for (uint32_t i = 0; i < count; ++i) {
+            std::snprintf(text, sizeof(text), "%.9g ", double(values[i]));
+            out << text;
+        }
+    };
+    for (uint32_t s : {0u, 1u, 2u, 3u, 4u})
+        GrTransformPush(s);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream f(line);
+        float frustum[5], eye[3], target[3], m[5][12];
+        for (float & v : frustum)
+            f >> v;
+        for (float & v : eye)
+            f >> v;
+        for (float & v : target)
+            f >> v;
+        for (auto & matrix : m)
+            for (float & v : matrix)
+                f >> v;
+        GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
+        GrTransformFrustum(GR_TRANSFORM_PROJECTION, {frustum[0], frustum[1], frustum[2], frustum[3]}, frustum[4]);
+        GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
+        GrTransformLookAt(GR_TRANSFORM_VIEW, {eye[0], eye[1], eye[2]}, {target[0], target[1], target[2]}, {0, 0, 1});
+        GrModelBindView(model);
+        for (uint32_t slot = 0; slot < 3; ++slot) {
+            rows(m[slot], GR_TRANSFORM_WORLD);
+            GrModelSetTransform(model, slot);
+        }
+        rows(m[3], GR_TRANSFORM_TEXTURE);
+        GrModelSetTextureTransform(model, 1);
+        rows(m[4], GR_TRANSFORM_TEXTURE2);
+        GrModelSetTextureTransform2(model, 0);
+        const uint32_t viewId = GrTransformGetView()->Id();
+        float view[16], projection[16], camera[3];
+        table.viewGetMatrices(viewId, view, projection, camera);
+        write(view, 16);
+        write(projection, 16);
+        write(camera, 3);
+        uint32_t count = 0;
+        write(table.modelGetDepthPlanes(viewId, modelId, 1, &count), 8);
+        EXPECT_EQ(count, 2u);
+        write(table.modelGetBoneMatrices(modelId, 1, &count), 24);
+        const int32_t codes[] = {0x0301, 1};
+        const uint32_t threeD[] = {0, 1};
+        write(table.modelGetStageTextureMatrices(modelId, 2, codes, threeD), 32);
+        const int32_t bump[] = {0};
+        write(table.modelGetStageBumpMatrices(modelId, 1, bump), 4);
+        out << "\n";
+    }
+    for (uint32_t s : {4u, 3u, 2u, 1u, 0u})
+        GrTransformPop(s, 1);
 }
