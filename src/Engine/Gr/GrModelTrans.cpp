@@ -37,20 +37,25 @@ Groups GroupsOf(const CPart & part) {
     return {g.GroupCount(), g.GroupSizes().data(), g.Slots().data(), g.PaletteSize()};
 }
 
-void Average(GrMatrix4x3 * out, const std::vector<GrMatrix4x3> & palette, const int32_t sources[], int n,
-             float factor) {
-    GrMatrix4x3 sum{};
-    for (int k = 0; k < n; ++k) {
-        const GrMatrix4x3 & m = palette[size_t(sources[k])];
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 4; ++c)
-                sum.m[r][c] += m.m[r][c];
-        sum.flags |= m.flags;
+// The plain average of N palette entries, flags ORed; the destination may be a source.
+template <int N>
+void Average(GrMatrix4x3 * out, const GrMatrix4x3 palette[], const int32_t sources[]) {
+    const GrMatrix4x3 * m[N];
+    uint32_t flags = 0;
+    for (int k = 0; k < N; ++k) {
+        m[k] = &palette[sources[k]];
+        flags |= m[k]->flags;
     }
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 4; ++c)
-            sum.m[r][c] *= factor;
-    *out = sum;
+    constexpr float FACTOR = N == 3 ? 0.33333334f : 1.0f / N;
+    float sum[12];
+    for (int i = 0; i < 12; ++i) {
+        float total = 0;
+        for (int k = 0; k < N; ++k)
+            total += (&m[k]->m[0][0])[i];
+        sum[i] = total * FACTOR;
+    }
+    std::copy(sum, sum + 12, &out->m[0][0]);
+    out->flags = flags;
 }
 
 void Report(CModel * model, size_t at) {
@@ -81,7 +86,6 @@ bool RunProgram(CModel * model) {
     CTransformBlock & b = model->block;
     const std::vector<int32_t> & p = b.program;
     const int32_t size = int32_t(b.palette.size());
-    static constexpr float FACTORS[] = {0.25f, 0.33333334f, 0.5f, 1.0f};
     size_t at = 0;
     for (int section = 0; section < 4; ++section) {
         const int sources = 4 - section;
@@ -104,11 +108,14 @@ bool RunProgram(CModel * model) {
                     return false;
                 }
             }
-            GrMatrix4x3 & dst = b.palette[size_t(p[at])];
-            if (sources == 1)
-                dst = b.palette[size_t(p[at + 1])];
-            else
-                Average(&dst, b.palette, &p[at + 1], sources, FACTORS[section]);
+            GrMatrix4x3 * dst = &b.palette[size_t(p[at])];
+            const int32_t * from = &p[at + 1];
+            switch (sources) {
+            case 4: Average<4>(dst, b.palette.data(), from); break;
+            case 3: Average<3>(dst, b.palette.data(), from); break;
+            case 2: Average<2>(dst, b.palette.data(), from); break;
+            default: *dst = b.palette[size_t(*from)]; break;
+            }
             at += size_t(sources) + 1;
         }
     }
@@ -130,7 +137,7 @@ void UpdateBounds(CModel * model) {
                  m.m[2][0] * c.x + m.m[2][1] * c.y + m.m[2][2] * c.z + m.m[2][3]};
         else
             c = {c.x + m.m[0][3], c.y + m.m[1][3], c.z + m.m[2][3]};
-        b.spheres[k] = {c, g.radius * GrMatrixGetScale(m)};
+        b.spheres[k] = {c, (m.flags & GR_MATRIX_SCALE) ? g.radius * GrMatrixGetScale(m) : g.radius};
     }
     for (size_t i = 0; i < model->parts.size(); ++i) {
         CPart & part = model->parts[i];
