@@ -4,6 +4,8 @@
 #include "Support/TestAssert.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -297,4 +299,34 @@ TEST_F(GrModels, StageMatricesByCode) {
     const float * bump = table.modelGetStageBumpMatrices(id, 1, codes);
     EXPECT_EQ(bump[0], 2.0f);
     EXPECT_EQ(bump[3], 3.0f);
+}
+
+namespace {
+
+void PrintLine(uint32_t, const wchar_t text[]) {
+    std::fprintf(stderr, "<%ls>", text);
+}
+
+[[noreturn]] void PrintAssertion(const char expression[], const char[], int) {
+    std::fprintf(stderr, "assert %s", expression);
+    std::fflush(stderr);
+    std::_Exit(3);
+}
+
+} // namespace
+
+// Closing the last handle of a queued model ends the program with the model's user id logged.
+TEST_F(GrModels, ClosingWhileQueuedIsFatal) {
+    EXPECT_EXIT(
+        {
+            LogAddHandler(PrintLine);
+            EdSetAssertHandler(PrintAssertion);
+            HGrModel model = GrModelCreate(1, std::vector<HandleRec *>{Triangle(0, 0, 10)}.data(),
+                                           std::vector<HandleRec *>{Material()}.data(), nullptr, nullptr);
+            GrModelSetUserId(model, 0x7);
+            GrTestBindCamera(1, &model);
+            Queue({model});
+            HandleClose(model);
+        },
+        testing::ExitedWithCode(3), "<Model 0x7 closed while queued for render.\n>assert Model closed while in render queue");
 }
