@@ -4,8 +4,6 @@
 #include "Support/TestAssert.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -301,26 +299,11 @@ TEST_F(GrModels, StageMatricesByCode) {
     EXPECT_EQ(bump[3], 3.0f);
 }
 
-namespace {
-
-void PrintLine(uint32_t, const wchar_t text[]) {
-    std::fprintf(stderr, "<%ls>", text);
-}
-
-[[noreturn]] void PrintAssertion(const char expression[], const char[], int) {
-    std::fprintf(stderr, "assert %s", expression);
-    std::fflush(stderr);
-    std::_Exit(3);
-}
-
-} // namespace
-
 // Closing the last handle of a queued model ends the program with the model's user id logged.
 TEST_F(GrModels, ClosingWhileQueuedIsFatal) {
     EXPECT_EXIT(
         {
-            LogAddHandler(PrintLine);
-            EdSetAssertHandler(PrintAssertion);
+            TestPrintLogAndExitOnAssert();
             HGrModel model = GrModelCreate(1, std::vector<HandleRec *>{Triangle(0, 0, 10)}.data(),
                                            std::vector<HandleRec *>{Material()}.data(), nullptr, nullptr);
             GrModelSetUserId(model, 0x7);
