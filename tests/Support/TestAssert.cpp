@@ -1,7 +1,6 @@
 #include "Support/TestAssert.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
-#include "Support/TestText.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +10,12 @@ namespace {
     throw TestAssertion{expression ? expression : "", file ? file : "", line};
 }
 
+// Log lines of the tests are ASCII; anything else shows as '?'.
 void PrintLine(uint32_t, const wchar_t text[]) {
-    std::fprintf(stderr, "<%s>", TestNarrow(text).c_str());
+    std::fputc('<', stderr);
+    for (const wchar_t * c = text; *c; ++c)
+        std::fputc(*c < 0x80 ? int(*c) : '?', stderr);
+    std::fputc('>', stderr);
 }
 
 [[noreturn]] void PrintAssertion(const char expression[], const char[], int) {

@@ -26,7 +26,10 @@ HGrModel Model(HGrGeoset geoset, HGrMaterial material) {
     return model;
 }
 
-// Three levels of a 4 x 4 texture, each the same block.
+// Three levels of a 4 x 4 texture, each the same block, on the stack: always copied, never
+// handed over.
+constexpr uint32_t COPIED = ~uint32_t(GR_TEXTURE_TRANSFER);
+
 struct SolidLevels {
     explicit SolidLevels(uint32_t argb) { GrBuildSolidBlock(argb, &format, block); }
     uint8_t   block[16];
@@ -147,14 +150,15 @@ HGrTexture GrBuildSolidTexture(const uint32_t & argb) {
 
 HGrTexture GrBuildSolidTextureEx(const uint32_t & argb, uint32_t textureFlags) {
     IGrBuild::SolidLevels levels(argb);
-    return GrTextureCreate(levels.table, levels.format, {4, 4}, IGrBuild::SOLID_LEVELS, textureFlags);
+    return GrTextureCreate(levels.table, levels.format, {4, 4}, IGrBuild::SOLID_LEVELS,
+                           textureFlags & IGrBuild::COPIED);
 }
 
 HGrTextureCube GrBuildSolidCubeTexture(const uint32_t & argb, uint32_t textureFlags) {
     IGrBuild::SolidLevels levels(argb);
     ImgBuffer * const faces[6] = {levels.table, levels.table, levels.table,
                                   levels.table, levels.table, levels.table};
-    return GrTextureCubeCreate(faces, levels.format, {4, 4}, IGrBuild::SOLID_LEVELS, textureFlags);
+    return GrTextureCubeCreate(faces, levels.format, {4, 4}, IGrBuild::SOLID_LEVELS, textureFlags & IGrBuild::COPIED);
 }
 
 HGrMaterial GrBuildSolidMaterial(const uint32_t & argb) {

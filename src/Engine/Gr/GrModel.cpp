@@ -315,12 +315,16 @@ void GrModelSetUserId(HGrModel handle, uint32_t id) {
 }
 
 void GrModelSetPartConstant(HGrModel handle, uint32_t part, uint32_t key, const float values[4]) {
-    std::vector<GrModelConstant> & table = PartOf(Model(handle), part).constants;
+    CPart & p = PartOf(Model(handle), part);
+    std::vector<GrModelConstant> & table = p.constants;
     auto at = std::lower_bound(table.begin(), table.end(), key,
                                [](const GrModelConstant & c, uint32_t k) { return c.key < k; });
     if (at == table.end() || at->key != key)
         at = table.insert(at, GrModelConstant{key, {}});
     std::copy(values, values + 4, at->value);
+    // The record a queue holds follows the table, which may have moved.
+    p.rec.constants = table.data();
+    p.rec.constantCount = uint32_t(table.size());
 }
 
 void GrModelSetPartGeoset(HGrModel handle, uint32_t part, HandleRec * geometry) {

@@ -126,6 +126,9 @@ TEST_F(GrBuild, SolidTexturesAndMaterials) {
         DdiTextureBltAll(ids[0], texels, IMG_ARGB_8888, 16, 0);
         EXPECT_EQ(texels[5] >> 24, c.argb >> 24);
     }
-    HGrTextureCube cube = Open(GrBuildSolidCubeTexture(0xFF00FF00, 0));
+    // The block lives on the builder's stack: a hand-over flag is not taken.
+    HGrTexture handed = Open(GrBuildSolidTextureEx(0xFF00FF00, GR_TEXTURE_TRANSFER));
+    EXPECT_TRUE(GrTextureIsReady(GrTextureRefFromHandle(handed)));
+    HGrTextureCube cube = Open(GrBuildSolidCubeTexture(0xFF00FF00, GR_TEXTURE_TRANSFER));
     EXPECT_EQ(GrTextureGetKind(GrTextureRefFromHandle(cube)), 2u);
 }
