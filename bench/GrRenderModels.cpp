@@ -4,7 +4,9 @@
 #include "BenchUtil.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/Gr/GrMaterial.h"
+#include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/GrTexture.h"
 
 #include <cstring>
@@ -61,7 +63,6 @@ int main() {
     std::vector<HandleRec *> textures(TEXTURES);
     for (HandleRec *& texture : textures)
         texture = GrTextureCreateEmpty(IMG_ARGB_8888, {4, 4}, 1, GR_TEXTURE_LEVEL_COUNT);
-    std::vector<CGrMaterial *> materials(MATERIALS);
     std::vector<HGrMaterial> handles(MATERIALS);
     for (uint32_t m = 0; m < MATERIALS; ++m) {
         HandleRec * pair[] = {textures[m % TEXTURES], textures[(m * 7 + 3) % TEXTURES]};
@@ -70,27 +71,40 @@ int main() {
         uint32_t kind = m % 4;
         uint32_t sortOrder = kind == 0 ? 4 + m % 8 : kind == 1 ? 12 + m % 3 : 1 + m % 3;
         handles[m] = GrMaterialCreate(2, pair, kind == 0 ? translucent : opaque, nullptr, nullptr, nullptr, 0, sortOrder);
-        materials[m] = GrMaterialFromHandle(handles[m]);
     }
+    // Triangles at 256 depths in front of a camera looking down +z; the models are bound to
+    // eight cameras a little apart.
+    std::vector<HandleRec *> triangles(256);
+    for (uint32_t t = 0; t < triangles.size(); ++t) {
+        const float z = 10.0f + 3.5f * float(t);
+        const float vertices[3][5] = {{0, 0, z, 0, 0}, {1, 0, z, 1, 0}, {0, 1, z, 0, 1}};
+        const uint16_t indices[3] = {0, 1, 2};
+        triangles[t] = GrGeosetCreate(3, GR_VERTEX_XYZ_UV, vertices, 3, indices, 0);
+    }
+    GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
+    GrTransformFrustum(GR_TRANSFORM_PROJECTION, {-1000, -1000, 1000, 1000}, 1000);
     std::vector<HGrModel> models(MODELS);
     std::vector<GrModelPart *> records;
     uint32_t state = 12345;
     for (uint32_t i = 0; i < MODELS; ++i) {
-        uint32_t geosets[PARTS];
-        CGrMaterial * used[PARTS];
+        HandleRec * geometry[PARTS];
+        HandleRec * used[PARTS];
         for (uint32_t p = 0; p < PARTS; ++p) {
-            geosets[p] = i * PARTS + p;
-            used[p] = materials[(i * 7 + p) % MATERIALS];
-        }
-        models[i] = GrModelAllocObject(PARTS, geosets, used, 0, 0);
-        for (uint32_t p = 0; p < PARTS; ++p) {
-            GrModelPart & part = GrModelTestPart(models[i], p);
             state = state * 1103515245u + 12345u;
-            part.depth = float(state >> 8 & 0xFFFF) / 64.0f;
-            part.viewId = i % 8;
-            records.push_back(&part);
+            geometry[p] = triangles[state >> 8 & 0xFF];
+            used[p] = handles[(i * 7 + p) % MATERIALS];
         }
+        models[i] = GrModelCreate(PARTS, geometry, used, nullptr, nullptr);
+        GrModelObjectResetTransform(models[i], 0);
+        GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
+        GrTransformTranslate(GR_TRANSFORM_VIEW, {0.01f * float(i % 8), 0, 0});
+        GrModelBindView(models[i]);
+        for (uint32_t p = 0; p < PARTS; ++p)
+            records.push_back(&GrModelTestPart(models[i], p));
     }
+    // The parts' depths and views as the queue writes them, for the reference.
+    GrDeviceRenderModels(device, MODELS, models.data(), 0);
+    GrDeviceEndScene(device);
 
     auto ours = [&] {
         for (int n = 0; n < CALLS; ++n) {
@@ -131,6 +145,8 @@ int main() {
 
     for (HGrModel model : models)
         HandleClose(model);
+    for (HandleRec * triangle : triangles)
+        HandleClose(triangle);
     for (HGrMaterial handle : handles)
         HandleClose(handle);
     for (HandleRec * texture : textures)

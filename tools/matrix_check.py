@@ -12,6 +12,13 @@ and the inverse projection times the projection must be the identity; each seque
 view-to-world points and a pick ray.
 
   matrix_check.py --stacks LAUNCHER TEST_EXE
+
+With --models, 200 seeded random cameras (a frustum and a look-at) and slot, texture and bump
+matrices go to a skinned render model; what the back end fetches for it (view, converted
+projection with depth 0 at w = 1/1024, camera position, depth planes, bone matrices, stage and
+bump matrices) is recomputed here.
+
+  matrix_check.py --models LAUNCHER TEST_EXE
 """
 import os
 import subprocess
@@ -316,6 +323,17 @@ def make_sequence(rng, stacks):
     return ops
 
 
+def exchange(launcher, exe, test_filter, name, lines):
+    """Writes NAME.txt for a writer test and returns the lines of its NAME_out.txt, or None."""
+    with tempfile.TemporaryDirectory() as folder:
+        with open(os.path.join(folder, f"{name}.txt"), "w") as f:
+            f.write("\n".join(lines) + "\n")
+        if not check(run_writer(launcher, exe, test_filter, "OV_MATRIX_DIR", folder), "the test program failed"):
+            return None
+        with open(os.path.join(folder, f"{name}_out.txt")) as f:
+            return f.read().splitlines()
+
+
 def check_stacks(launcher, exe):
     print(f"seed {STACK_SEED}, {SEQUENCES} operation sequences")
     rng = np.random.default_rng(STACK_SEED)
@@ -339,14 +357,9 @@ def check_stacks(launcher, exe):
             depth = len(stacks[stack].saved)
             lines.append(f"pop {stack} {depth}")
             expected.append(None)
-    with tempfile.TemporaryDirectory() as folder:
-        with open(os.path.join(folder, "stacks.txt"), "w") as f:
-            f.write("\n".join(lines) + "\n")
-        if not check(run_writer(launcher, exe, "GrTransForNumpy.*", "OV_MATRIX_DIR", folder),
-                     "the test program failed"):
-            return summary("stacks")
-        with open(os.path.join(folder, "stacks_out.txt")) as f:
-            results = f.read().splitlines()
+    results = exchange(launcher, exe, "GrTransForNumpy.*", "stacks", lines)
+    if results is None:
+        return summary("stacks")
     check(len(results) == len(lines), f"{len(results)} result lines for {len(lines)} operations")
     for want, line in zip(expected, results):
         if want is None:
@@ -364,7 +377,88 @@ def check_stacks(launcher, exe):
     return summary("stacks")
 
 
+MODEL_SEED = 7303
+MODEL_CASES = 200
+# The back end's depth mapping: depth 0 at w = 1/1024, depth 1 at w = 1.
+DEPTH_K = 1024.0 / 1023.0
+
+
+def row_vector(m):
+    """The 16-float row-vector form of a 3x4 matrix: its transpose with (0, 0, 0, 1) as the last column."""
+    return full(m).T.ravel()
+
+
+def converted_projection(p):
+    out = np.zeros((4, 4))
+    out[:, 0] = p[0]
+    out[:, 1] = p[1]
+    out[:, 2] = DEPTH_K * (p[2] - np.array([0, 0, 0, NEAR]))
+    out[:, 3] = p[2]
+    return (out / p[2][2]).ravel()
+
+
+def model_case(rng):
+    l, b = rng.uniform(-3, -0.5, size=2)
+    r, t = rng.uniform(0.5, 3, size=2)
+    d = rng.uniform(10, 500)
+    eye = rng.uniform(-50, 50, size=3)
+    target = eye + rng.uniform(-20, 20, size=3) + np.array([25.0, 0, 0])
+    slots = []
+    for _ in range(3):
+        m = np.zeros((3, 4))
+        m[:, :3] = rotation(rng) * rng.uniform(0.5, 2)
+        m[:, 3] = rng.uniform(-100, 100, size=3)
+        slots.append(m)
+    texture, bump = (np.hstack([rotation(rng), rng.uniform(-2, 2, size=(3, 1))]) for _ in range(2))
+    return (l, b, r, t, d), eye, target, slots, texture, bump
+
+
+def model_expected(case):
+    (l, b, r, t, d), eye, target, slots, texture, bump = case
+    view = look_at(eye, target, np.array([0.0, 0, 1]))[:3]
+    projection = frustum(l, b, r, t, d)[:3]
+    camera = -view[:, :3].T @ view[:, 3]
+    groups = [slots[1], (slots[1] + slots[2]) / 2]
+    depth = projection[2] @ full(view)
+    planes = np.concatenate([depth @ full(g) for g in groups])
+    bones = np.concatenate([g.ravel() for g in groups])
+    m = texture.ravel()
+    planar = np.array([[m[0], m[4], 0, 0], [m[1], m[5], 0, 0], [m[3], m[7], 1, 0], [0, 0, 0, 1]]).ravel()
+    twobytwo = bump.ravel()[[0, 4, 1, 5]]
+    return np.concatenate([row_vector(view), converted_projection(projection), camera, planes, bones, planar,
+                           row_vector(texture), twobytwo])
+
+
+def check_models(launcher, exe):
+    print(f"seed {MODEL_SEED}, {MODEL_CASES} cameras and skinned models")
+    rng = np.random.default_rng(MODEL_SEED)
+    cases = [model_case(rng) for _ in range(MODEL_CASES)]
+    lines = []
+    for frustum_args, eye, target, slots, texture, bump in cases:
+        values = list(frustum_args) + list(eye) + list(target)
+        for m in slots + [texture, bump]:
+            values += list(m.ravel())
+        lines.append(text(values))
+    results = exchange(launcher, exe, "GrModelQueues.DISABLED_WriteForNumpy", "models", lines)
+    if results is None:
+        return summary("models")
+    check(len(results) == len(cases), f"{len(results)} result lines for {len(cases)} cases")
+    names = (("view", 16), ("projection", 16), ("camera", 3), ("depth planes", 8), ("bone matrices", 24),
+             ("2-D stage matrix", 16), ("3-D stage matrix", 16), ("bump matrix", 4))
+    for index, (case, line) in enumerate(zip(cases, results)):
+        ours, expected = np.array([float(x) for x in line.split()]), model_expected(case)
+        if not check(len(ours) == len(expected), f"case {index}: {len(ours)} values"):
+            continue
+        at = 0
+        for name, count in names:
+            close(ours[at:at + count], expected[at:at + count], 1e-4, name, index)
+            at += count
+    return summary("models")
+
+
 def main():
+    if len(sys.argv) >= 3 and sys.argv[1] == "--models":
+        return check_models(*((sys.argv[2], sys.argv[3]) if len(sys.argv) == 4 else ("", sys.argv[2])))
     if len(sys.argv) >= 3 and sys.argv[1] == "--stacks":
         return check_stacks(*((sys.argv[2], sys.argv[3]) if len(sys.argv) == 4 else ("", sys.argv[2])))
     if len(sys.argv) < 3 or sys.argv[1] != "--run":

@@ -20,6 +20,10 @@ public:
 // Runs a statement that must fail an assertion; yields the TestAssertion.
 TestAssertion TestCatchAssert(const std::function<void()> & statement);
 
+// For death tests: from now on log lines go to stderr as "<text>" and an assertion writes
+// "assert <expression>" there and ends the process with exit code 3.
+void TestPrintLogAndExitOnAssert();
+
 #define EXPECT_ASSERTS(statement)                                               \
     do {                                                                        \
         CTestAssertCatcher catcher_;                                            \

@@ -98,26 +98,11 @@ TEST_F(TextReplace, NestingIsBounded) {
     EXPECT_EQ(TextParseValidate(unended.data(), TextEndOf(unended), false), nullptr);
 }
 
-namespace {
-
-void PrintLine(uint32_t, const wchar_t text[]) {
-    std::fprintf(stderr, "<%s>", TestNarrow(text).c_str());
-}
-
-[[noreturn]] void PrintAssertion(const char expression[], const char[], int) {
-    std::fprintf(stderr, "assert %s", expression);
-    std::fflush(stderr);
-    std::_Exit(3);
-}
-
-} // namespace
-
 TEST_F(TextReplace, StrictFailureDumpsTheStrings) {
     const Words broken = {0x0105, 0x0101, 0x0102, 0x0106, 0x0107, 0x0108, 0x0109, 0x010A, 0x0101, 4, 1, 0};
     EXPECT_EXIT(
         {
-            LogAddHandler(PrintLine);
-            EdSetAssertHandler(PrintAssertion);
+            TestPrintLogAndExitOnAssert();
             TextWords out;
             TArray<uint32_t> ids;
             TextParseSubstitute(broken.data(), TextEndOf(broken), 5, L"ab", &out, &ids);

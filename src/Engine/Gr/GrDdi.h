@@ -332,9 +332,6 @@ struct DdiRect {
     uint32_t bottom;
 };
 
-// An entry whose module is not built yet; its slot keeps the table's layout.
-using DdiProc = void (*)();
-
 // The 44 entries a back end may call while it interprets, in slot order.
 struct DdiCallbacks {
     uint32_t (*materialGetTextures)(uint32_t collage, const uint32_t ** ids);          // 0
@@ -348,9 +345,12 @@ struct DdiCallbacks {
     void (*deviceSetDisplayMode)(uint32_t device, uint32_t mode, bool notify);         // 8
     void (*deviceNotifyReset)(uint32_t device);                                        // 9
     uint32_t (*geometryGetVertexFormat)(uint32_t geometry);                            // 10
-    DdiProc geometryGetIndexCount;                                                     // 11
-    DdiProc geometryGetVertexCount;                                                    // 12
-    DdiProc geometryOutputVertices;                                                    // 13
+    uint32_t (*geometryGetIndexCount)(uint32_t geometry);                              // 11
+    uint32_t (*geometryGetVertexCount)(uint32_t geometry);                             // 12
+    // Writes exactly the counts announced; `transformed` gets 1 when the palette is applied.
+    void (*geometryOutputVertices)(uint32_t vertexCount, void * vertices, uint32_t format, uint32_t indexCount,
+                                   uint16_t * indices, uint32_t geometry, uint32_t view, const GrMatrix4x3 * palette,
+                                   uint32_t * transformed, uint32_t passThrough);       // 13
     void (*fvfTransformVertices)(float out[], const void * src, uint32_t code, uint32_t count,
                                  const float planes[][4]);                             // 14
     void (*fvfConvertVertices)(void * dst, uint32_t dstCode, const void * src, uint32_t srcCode, uint32_t count,
@@ -360,7 +360,7 @@ struct DdiCallbacks {
     void (*geosetGetData)(uint32_t geoset, uint32_t * vertexCount, const void ** vertices,
                           uint32_t * format);                                          // 17
     void (*idSetResident)(uint32_t device, uint32_t kind, uint32_t id);                // 18
-    DdiProc modelGetInfo;                                                              // 19
+    uint32_t (*modelGetInfo)(uint32_t model);                                          // 19
     void (*perfAddCounter)(uint32_t counter, uint32_t value);                          // 20
     uint32_t (*perfGraphGetData)(uint32_t graph, const wchar_t ** title, uint32_t * series,
                                  const wchar_t * const ** names, const uint32_t ** colours, const float ** range,
@@ -388,12 +388,18 @@ struct DdiCallbacks {
     bool (*textureGetFormat)(uint32_t texture, uint32_t attempt, uint32_t * format, uint32_t * bitsPerPixel);  // 35
     uint32_t (*textureGetKind)(uint32_t texture);                                      // 36
     bool (*textureExists)(uint32_t texture);                                           // 37
-    DdiProc materialGetStageData;                                                      // 38
-    DdiProc materialGetTextureTransform;                                               // 39
-    DdiProc modelGetPartTransform;                                                     // 40
-    DdiProc modelGetPartMatrices;                                                      // 41
-    DdiProc modelGetTextureTransforms;                                                 // 42
-    DdiProc modelGetPartConstants;                                                     // 43
+    // Row-vector 4x4 view and converted projection matrices and the camera position.
+    void (*viewGetMatrices)(uint32_t view, float viewMatrix[16], float projection[16], float camera[3]);  // 38
+    // One plane per group of the part: depth = plane . (x, y, z, 1) in model space.
+    const float * (*modelGetDepthPlanes)(uint32_t view, uint32_t model, uint32_t part, uint32_t * count);  // 39
+    const GrMatrix4x3 * (*modelGetPartTransform)(uint32_t model, uint32_t part);      // 40
+    // The part's group matrices, 12 floats each.
+    const float * (*modelGetBoneMatrices)(uint32_t model, uint32_t part, uint32_t * count);  // 41
+    // 16 floats per stage; a stage code of -1 leaves its entry as the previous call left it.
+    const float * (*modelGetStageTextureMatrices)(uint32_t model, uint32_t stages, const int32_t codes[],
+                                                  const uint32_t threeD[]);          // 42
+    // 4 floats (a 2x2 matrix) per stage.
+    const float * (*modelGetStageBumpMatrices)(uint32_t model, uint32_t stages, const int32_t codes[]);  // 43
 };
 constexpr uint32_t DDI_CALLBACK_COUNT = 44;
 static_assert(sizeof(DdiCallbacks) == DDI_CALLBACK_COUNT * sizeof(void *));

@@ -1,5 +1,6 @@
 // The callback table that every create-device record carries.
 #include "Engine/Gr/GrDevInt.h"
+#include "Engine/Gr/GrDyn.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrMatConst.h"
 #include "Engine/Gr/GrMaterial.h"
@@ -7,20 +8,10 @@
 #include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/GrTexture.h"
 
-#include <cstdio>
-
 namespace IGrDdi {
 
 // The trace sink: development traces go nowhere.
 void NoOp(const char[], ...) {}
-
-// Entries of modules not built yet: a call names its slot.
-template <unsigned Slot>
-void Unbuilt() {
-    char text[48];
-    std::snprintf(text, sizeof(text), "callback slot %u is not built", Slot);
-    FATAL(text);
-}
 
 constexpr DdiCallbacks TABLE = {
     DdiMaterialGetTextures,
@@ -33,10 +24,11 @@ constexpr DdiCallbacks TABLE = {
     DdiDeviceSetOption,
     DdiDeviceSetDisplayMode,
     DdiDeviceNotifyReset,
-    DdiGeometryGetVertexFormat, Unbuilt<11>, Unbuilt<12>, Unbuilt<13>, GrFvfTransformVertices,
+    DdiGeometryGetVertexFormat, DdiGeometryGetIndexCount, DdiGeometryGetVertexCount, DdiGeometryOutputVertices,
+    GrFvfTransformVertices,
     GrFvfConvertVertices, DdiGeosetGetIndices, DdiGeosetGetData,
     GrIdSetResident,
-    Unbuilt<19>,
+    DdiModelGetInfo,
     GrPerfAddCounter,
     DdiPerfGraphGetData,
     DdiPerfGraphSetState,
@@ -52,8 +44,12 @@ constexpr DdiCallbacks TABLE = {
     DdiTextureGetFormat,
     DdiTextureGetKind,
     DdiTextureExists,
-    Unbuilt<38>, Unbuilt<39>, Unbuilt<40>, Unbuilt<41>, Unbuilt<42>,
-    Unbuilt<43>,
+    DdiViewGetMatrices,
+    DdiModelGetDepthPlanes,
+    DdiModelGetPartTransform,
+    DdiModelGetBoneMatrices,
+    DdiModelGetStageTextureMatrices,
+    DdiModelGetStageBumpMatrices,
 };
 
 } // namespace IGrDdi

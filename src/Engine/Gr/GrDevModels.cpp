@@ -1,6 +1,7 @@
 // Model rendering: the visible parts of models sorted by class and written as draw batches
 // that repeat material and texture state only where it changes.
 #include "Engine/Gr/GrLight.h"
+#include "Engine/Gr/GrDyn.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrPerfInt.h"
 #include "Engine/Gr/GrDevInt.h"

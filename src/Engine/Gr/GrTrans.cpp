@@ -432,3 +432,53 @@ float GrTransformConvertFov(uint32_t from, uint32_t to, float angle, float aspec
         result = to == GR_FOV_DIAGONAL ? t * k : a * t;
     return 2 * std::atan(result);
 }
+
+void GrTransformToRowVector(const GrMatrix4x3 & matrix, float out[16]) {
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 3; ++j)
+            out[4 * i + j] = matrix.m[j][i];
+        out[4 * i + 3] = i == 3 ? 1.0f : 0.0f;
+    }
+}
+
+void GrTransformConvertProjection(const GrMatrix4x3 & p, float out[16]) {
+    if (p.flags & GR_MATRIX_ORTHO) {
+        GrTransformToRowVector(p, out);
+        return;
+    }
+    // 1024/1023: the near plane at w = 1/1024 gets depth 0, w = 1 depth 1.
+    constexpr float K = 1.0009775f;
+    for (int i = 0; i < 4; ++i) {
+        out[4 * i + 0] = p.m[0][i];
+        out[4 * i + 1] = p.m[1][i];
+        out[4 * i + 2] = K * (p.m[2][i] - (i == 3 ? NEAR_DEPTH : 0.0f));
+        out[4 * i + 3] = p.m[2][i];
+    }
+    const float w = p.m[2][2];
+    ASSERT(w != 0.0f);
+    if (w != 1.0f) {
+        for (int i = 0; i < 16; ++i)
+            out[i] /= w;
+    }
+    ASSERT(out[3] == 0.0f && out[7] == 0.0f && out[11] == 1.0f && out[15] == 0.0f);
+}
+
+void GrTransformPoints(uint32_t count, float points[]) {
+    float m[16];
+    GrTransformConvertProjection(GrTransformGetTop(GR_TRANSFORM_PROJECTION), m);
+    for (uint32_t n = 0; n < count; ++n) {
+        float * p = points + 4 * size_t(n);
+        float out[4];
+        for (int j = 0; j < 4; ++j)
+            out[j] = p[0] * m[j] + p[1] * m[4 + j] + p[2] * m[8 + j] + p[3] * m[12 + j];
+        std::copy(out, out + 4, p);
+    }
+}
+
+void GrTransformLoad(uint32_t stack, const GrMatrix4x3 & matrix) {
+    // The projection stack keeps its inverse beside it: not loadable.
+    ASSERT(stack != GR_TRANSFORM_PROJECTION);
+    Stack & s = Checked(stack);
+    Advance(s) = matrix;
+    Changed(stack);
+}

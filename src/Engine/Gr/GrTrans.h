@@ -70,6 +70,15 @@ void  GrTransformPickRay(Vec3 * out, float x, float y);
 void  GrTransformGetProjectionScale(float out[2]);
 float GrTransformConvertFov(uint32_t from, uint32_t to, float angle, float aspect);
 
+// Points (4 floats each) in place through the projection's converted form (as the back end gets it).
+void  GrTransformPoints(uint32_t count, float points[]);
+// A projection in the back end's row-vector form: depth 0 at w = 1/1024, depth 1 at w = 1.
+void  GrTransformConvertProjection(const GrMatrix4x3 & projection, float out[16]);
+// The row-vector 4x4 form of a matrix (translation in the fourth row).
+void  GrTransformToRowVector(const GrMatrix4x3 & matrix, float out[16]);
+// A matrix made the top of a stack, in the entry after the top.
+void  GrTransformLoad(uint32_t stack, const GrMatrix4x3 & matrix);
+
 // The inverse of the view stack's top applied to a point: the rigid form, divided by the squared
 // scale when the view carries a uniform one.
 Vec3 GrTransformViewInverse(const GrMatrix4x3 & view, const Vec3 & p);

@@ -3,6 +3,7 @@
 #include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrMaterial.h"
 #include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/Support/GrCamera.h"
 #include "Engine/Gr/Support/GrTexFixture.h"
 
 #include <cstdlib>
@@ -121,12 +122,18 @@ TEST_F(GrDebug, PartsAreLitWhileSubstitutesAreOn) {
     HandleRec * texture = GrTestCreateTexture();
     HGrMaterial material = GrMaterialCreate(1, &texture, &op, nullptr, nullptr, nullptr, 0, 2);
     CGrMaterial * object = GrMaterialFromHandle(material);
-    const uint32_t geoset = 100;
-    HGrModel model = GrModelAllocObject(1, &geoset, &object, 0, 0);
+    const float vertices[3][5] = {{0, 0, 10, 0, 0}, {1, 0, 10, 1, 0}, {0, 1, 10, 0, 1}};
+    const uint16_t triangle[3] = {0, 1, 2};
+    GrIdObject * geoset = GrGeosetAllocObject(3, GR_VERTEX_XYZ_UV, vertices, 3, triangle, 0);
+    const uint32_t geosetId = geoset->Id();
+    HGrModel model = GrModelAllocObject(1, &geosetId, &object, 0, 0);
+    geoset->Release();
+    GrModelObjectResetTransform(model, 0);
+    GrTestBindCamera(1, &model);
     HGrLightZone zone = GrLightZoneCreate(0);
     const uint8_t white[3] = {255, 255, 255};
     HGrLight light = GrLightCreateInZone(zone, GR_LIGHT_DIRECTIONAL, white, 1);
-    GrModelTestPart(model, 0).zone = GrLightZoneGet(zone);
+    GrModelsSetLightZone(1, &model, zone);
     for (uint32_t mode : {0u, 4u, 1u}) {
         SCOPED_TRACE(mode);
         GrDeviceSetDebugMode(m_device, mode);

@@ -63,9 +63,9 @@ TEST_F(GrDev, CreationSendsOneMainFlushAndTheBackEndReadsThroughTheTable) {
     table.deviceGetShaderConstants(id, &value, &constants);
     EXPECT_EQ(value, 0u);
     table.trace("ignored %d", 1);
-    // Entries of modules not built yet name their slot.
-    EXPECT_EQ(TestCatchAssert([&] { table.geometryGetIndexCount(); }).expression, "callback slot 11 is not built");
-    EXPECT_EQ(TestCatchAssert([&] { table.modelGetPartConstants(); }).expression, "callback slot 43 is not built");
+    // Ids of no object fail in the geometry and model entries too.
+    EXPECT_ASSERTS(table.geometryGetIndexCount(12345));
+    EXPECT_ASSERTS(table.modelGetInfo(12345));
 
     GrDeviceSetTitle(handle, L"Ov test");
     GrDeviceSetDisplayMode(handle, GR_DISPLAY_WINDOWED);

@@ -7,6 +7,7 @@
 #include "Engine/Gr/GrFontInt.h"
 #include "Engine/Gr/GrMaterial.h"
 #include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/Support/GrCamera.h"
 #include "Engine/Gr/Support/GrTexFixture.h"
 #include "Support/TestAssert.h"
 #include "Support/TestCaseFile.h"
@@ -47,6 +48,7 @@ struct Band {
 class GrFontFixture : public GrTextureFixture {
 protected:
     ~GrFontFixture() override {
+        GrDevicePresent(m_device);  // the end of the scene releases the render queue
         for (HandleRec * handle : m_handles)
             HandleClose(handle);
     }
@@ -56,8 +58,10 @@ protected:
     }
     HGrModel Build(HGrFont font, const wchar_t text[], uint32_t flags = 0, const FntClip & clip = EVERYWHERE) {
         const float lineHeight = float(GrFontGetMetrics(font).lineHeight);
-        return Keep(GrFontBuildModel(font, text, uint32_t(std::wcslen(text)), lineHeight, {0, 0, 0}, clip, &WHITE,
-                                     flags));
+        HGrModel model = Keep(GrFontBuildModel(font, text, uint32_t(std::wcslen(text)), lineHeight, {0, 0, 0},
+                                               clip, &WHITE, flags));
+        GrTestBindCamera(1, &model, true);
+        return model;
     }
 
     // Draws the model so that the device fetches its pages; its bands in order.
