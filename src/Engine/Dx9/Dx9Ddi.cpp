@@ -101,6 +101,7 @@ DdiResult Dx9DdiRunCommand(uint32_t slot, IDx9::DxDevice * device, const DdiComm
     case DDI_CMD_SET_VIEWPORT:
         return Dx9DevFrameCommand(device, command);
     case DDI_CMD_SET_CURSOR:
+        return Dx9DevSetCursor(device, As<DdiCmdSetCursor>(command));
     case DDI_CMD_ENABLE_PERF_HUD:
     case DDI_CMD_SET_LIGHT:
     case DDI_CMD_PERF_GRAPH_DATA:

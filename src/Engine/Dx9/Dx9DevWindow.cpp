@@ -2,7 +2,9 @@
 #include "Engine/Dx9/Dx9Int.h"
 #include "Base/rtl/EdError.h"
 #include "Engine/Gr/GrDevice.h"
+#include "Engine/Image/ImgFmt.h"
 #include "Os/OsCrash.h"
+#include "Os/OsFpu.h"
 #include "Os/OsIme.h"
 #include "Os/OsInput.h"
 
@@ -20,6 +22,7 @@ using namespace IDx9;
 constexpr size_t CLASS_CHARS = std::size(OS_GAME_WINDOW_CLASS);
 constexpr char FOREIGN_CLASS[] = "MOM Class";
 constexpr uint32_t TITLE_CHARS = 256;
+constexpr uint32_t CURSOR_SIZE = 32;  // the hardware cursor is 32 x 32 pixels
 
 uint32_t s_windowCount;
 uint32_t s_version;
@@ -215,7 +218,20 @@ bool Handle(DxDevice * device, HWND window, UINT message, WPARAM wparam, LPARAM 
     }
 }
 
+// The device's arithmetic runs in single precision, also when the system calls in with messages.
+class CSinglePrecision {
+public:
+    CSinglePrecision() : m_saved(OsFpuSetPrecision(OS_FPU_PRECISION_SINGLE)) {}
+    ~CSinglePrecision() { OsFpuSetPrecision(m_saved); }
+    CSinglePrecision(const CSinglePrecision &) = delete;
+    CSinglePrecision & operator=(const CSinglePrecision &) = delete;
+
+private:
+    uint32_t m_saved;
+};
+
 LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    const CSinglePrecision precision;
     auto * device = reinterpret_cast<DxDevice *>(GetWindowLongPtrA(window, GWLP_USERDATA));
     LRESULT result = 0;
     const bool handled = Handle(device, window, message, wparam, lparam, &result);
@@ -429,10 +445,62 @@ void Dx9DevReadDesktopMode(IDx9::DxDevice * device) {
 }
 
 void Dx9DevBuildCursor(IDx9::DxDevice * device) {
+    using namespace IDx9Window;
     if (device->cursor) {
         DestroyCursor(device->cursor);
         device->cursor = nullptr;
     }
+    if (device->window)
+        SetClassLongPtrW(device->window, GCLP_HCURSOR, 0);
+    SetCursor(nullptr);
+    if (device->cursorTexture == DDI_NO_TEXTURE)
+        return;
+    // The texture is copied whole, at its own size, and its top left corner taken: a cursor
+    // texture of another size must not write past the cursor's 32 rows.
+    DdiSize size{};
+    uint32_t levels = 0, flags = 0;
+    device->callbacks->textureGetData(device->cursorTexture, &size, &levels, &flags);
+    const uint32_t width = std::max<uint32_t>(size.width, 1), height = std::max<uint32_t>(size.height, 1);
+    const uint32_t format = device->desktop.format;
+    const bool deep = format == D3DFMT_R8G8B8 || format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8;
+    const uint32_t pixelBytes = deep ? 4 : 2;
+    std::vector<uint8_t> alpha(size_t(width) * height), colour(size_t(width) * height * pixelBytes);
+    device->callbacks->textureBltAll(device->cursorTexture, alpha.data(), IMG_A_8, width, 0);
+    device->callbacks->textureBltAll(device->cursorTexture, colour.data(), deep ? IMG_ARGB_8888 : IMG_RGB_565,
+                                     width * pixelBytes, 0);
+    uint8_t mask[CURSOR_SIZE * CURSOR_SIZE / 8];
+    std::fill(std::begin(mask), std::end(mask), uint8_t(0xFF));
+    std::vector<uint8_t> image(size_t(CURSOR_SIZE) * CURSOR_SIZE * pixelBytes, 0);
+    for (uint32_t y = 0; y < std::min(height, CURSOR_SIZE); ++y) {
+        for (uint32_t x = 0; x < std::min(width, CURSOR_SIZE); ++x) {
+            if (alpha[size_t(y) * width + x] < 128)
+                continue;  // transparent: mask bit stays set, colour 0
+            mask[y * (CURSOR_SIZE / 8) + x / 8] &= uint8_t(~(0x80u >> (x % 8)));
+            std::copy_n(&colour[(size_t(y) * width + x) * pixelBytes], pixelBytes,
+                        &image[(size_t(y) * CURSOR_SIZE + x) * pixelBytes]);
+        }
+    }
+    HBITMAP maskBitmap = CreateBitmap(CURSOR_SIZE, CURSOR_SIZE, 1, 1, mask);
+    HBITMAP colourBitmap = CreateBitmap(CURSOR_SIZE, CURSOR_SIZE, 1, pixelBytes * 8, image.data());
+    ICONINFO info{FALSE, DWORD(device->cursorHotX), DWORD(device->cursorHotY), maskBitmap, colourBitmap};
+    device->cursor = CreateIconIndirect(&info);
+    DeleteObject(maskBitmap);
+    DeleteObject(colourBitmap);
+    if (!device->cursor)
+        return;
+    SetCursor(device->cursor);
+    if (device->window)
+        SetClassLongPtrW(device->window, GCLP_HCURSOR, LONG_PTR(device->cursor));
+}
+
+DdiResult Dx9DevSetCursor(IDx9::DxDevice * device, const DdiCmdSetCursor * command) {
+    if (!device || !(device->adapter.caps & IDx9::DX_CAP_HAL))
+        return DDI_FAILED;
+    device->cursorTexture = command->textureId;
+    device->cursorHotX = command->hotX;
+    device->cursorHotY = command->hotY;
+    Dx9DevBuildCursor(device);
+    return DDI_OK;
 }
 
 DdiResult Dx9DevDestroyWindow(IDx9::DxDevice * device) {

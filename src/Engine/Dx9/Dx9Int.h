@@ -343,6 +343,8 @@ void      Dx9DevLeaveWindowCount(bool endWhenLast);
 bool      Dx9DevUsesAnsi();
 DdiResult Dx9DevDestroyWindow(IDx9::DxDevice * device);
 DdiResult Dx9DevGetWindow(IDx9::DxDevice * device, const DdiCmdGetWindow * command);
+// Command 4: only hardware adapters draw the cursor themselves (7 otherwise).
+DdiResult Dx9DevSetCursor(IDx9::DxDevice * device, const DdiCmdSetCursor * command);
 DdiResult Dx9DevImeControl(IDx9::DxDevice * device, const DdiCmdImeControl * command);
 
 // The handlers of the window, frame, texture, buffer, draw, state and overlay commands.

@@ -270,3 +270,56 @@ TEST_F(Dx9Device, AnUnchangedGammaRampIsStillApplied) {
 }
 
 } // namespace
+
+namespace {
+
+// The hardware cursor: the top left 32 x 32 of the texture (here a larger one), transparent
+// where alpha is below 128, set as the current and the class cursor; a software adapter refuses.
+TEST_F(Dx9Device, TheHardwareCursorIsBuiltFromTheTexture) {
+    constexpr uint32_t TEXTURE = 3;
+    m_core.textures[TEXTURE].size = {40, 36};
+    ASSERT_EQ(OpenWindow(0), DDI_OK);
+    DxDevice * device = Dx9DdiTestDevice(0);
+    ASSERT_TRUE(device && device->window);
+    auto cursor = Dx9Record<DdiCmdSetCursor>(DDI_CMD_SET_CURSOR);
+    cursor.textureId = TEXTURE;
+    cursor.hotX = 5;
+    cursor.hotY = 7;
+    ASSERT_EQ(CDx9Buffer().Add(cursor).Run(0), DDI_OK);
+    ASSERT_NE(device->cursor, nullptr);
+    EXPECT_EQ(HCURSOR(GetClassLongPtrW(device->window, GCLP_HCURSOR)), device->cursor);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(device->cursor, &info));
+    EXPECT_FALSE(info.fIcon);
+    EXPECT_EQ(info.xHotspot, 5u);
+    EXPECT_EQ(info.yHotspot, 7u);
+    uint8_t mask[32 * 4] = {};
+    ASSERT_EQ(GetBitmapBits(info.hbmMask, sizeof mask, mask), LONG(sizeof mask));
+    uint32_t wrong = 0, transparent = 0;
+    for (uint32_t y = 0; y < 32; ++y)
+        for (uint32_t x = 0; x < 32; ++x) {
+            const bool set = mask[y * 4 + x / 8] & (0x80 >> (x % 8));
+            const bool clear = Dx9FakeCore::Pattern(TEXTURE, 0, y, x) < 128;  // alpha 127 included
+            wrong += set != clear;
+            transparent += clear;
+        }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_GT(transparent, 0u);
+    EXPECT_LT(transparent, 32u * 32u);
+    DeleteObject(info.hbmMask);
+    DeleteObject(info.hbmColor);
+
+    // No texture: no cursor.
+    cursor.textureId = DDI_NO_TEXTURE;
+    ASSERT_EQ(CDx9Buffer().Add(cursor).Run(0), DDI_OK);
+    EXPECT_EQ(device->cursor, nullptr);
+    EXPECT_EQ(GetClassLongPtrW(device->window, GCLP_HCURSOR), 0);
+
+    device->adapter.caps &= ~DX_CAP_HAL;
+    cursor.textureId = TEXTURE;
+    EXPECT_EQ(CDx9Buffer().Add(cursor).Run(0), DDI_FAILED);
+    EXPECT_EQ(device->cursor, nullptr);
+    Close(0);
+}
+
+} // namespace
