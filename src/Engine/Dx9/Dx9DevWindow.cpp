@@ -155,7 +155,7 @@ bool Handle(DxDevice * device, HWND window, UINT message, WPARAM wparam, LPARAM 
                 device->callbacks->deviceSetOption(device->slot, mode, GR_OPT_WINDOW_Y,
                                                    uint32_t(int32_t(int16_t(HIWORD(lparam)))), true);
             }
-            if (mode == 2 && MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST) != device->monitor)
+            if (mode == 2 && MonFromWindow(window, MONITOR_DEFAULTTONEAREST) != device->monitor)
                 device->callbacks->deviceSetOption(device->slot, mode, GR_OPT_WIDTH,
                                                    IDx9::OptionOr(device, GR_OPT_WIDTH, 0), true);
         }
@@ -370,12 +370,12 @@ void Dx9DevComputeClientRect(IDx9::DxDevice * device, uint32_t mask) {
     }
     width = int32_t(IDx9::OptionOr(device, GR_OPT_WIDTH, uint32_t(width)));
     height = int32_t(IDx9::OptionOr(device, GR_OPT_HEIGHT, uint32_t(height)));
-    device->monitor = MonitorFromWindow(device->window, MONITOR_DEFAULTTONEAREST);
+    device->monitor = MonFromWindow(device->window, MONITOR_DEFAULTTONEAREST);
     if (device->displayMode == 2) {
         DxRect monitor{0, 0, int32_t(device->desktop.width), int32_t(device->desktop.height)};
         DxRect area = device->workArea;
         MONITORINFO info{sizeof(info), {}, {}, 0};
-        if (device->monitor && GetMonitorInfoA(device->monitor, &info)) {
+        if (device->monitor && MonGetInfo(device->monitor, &info)) {
             monitor = ToRect(info.rcMonitor);
             area = ToRect(info.rcWork);
         }

@@ -15,6 +15,8 @@ struct IDirect3DVertexDeclaration9;
 struct HWND__;
 struct HMONITOR__;
 struct HICON__;
+struct tagRECT;
+struct tagMONITORINFO;
 
 namespace IDx9 {
 
@@ -383,6 +385,14 @@ void      Dx9TexSetMipSkip(IDx9::DxDevice * device, uint32_t level);
 void      Dx9TexRecreateAll(IDx9::DxDevice * device);
 void      Dx9TexReleaseAll(IDx9::DxDevice * device, bool everything);
 
+// Monitor services: the system's multiple-monitor calls, or one monitor covering the screen on a
+// system without them.
+void      MonBind();
+int       MonGetSystemMetrics(int index);
+HMONITOR__ * MonFromRect(const tagRECT * rect, uint32_t flags);
+HMONITOR__ * MonFromWindow(HWND__ * window, uint32_t flags);
+bool      MonGetInfo(HMONITOR__ * monitor, tagMONITORINFO * info);
+
 // Buffers.
 void      Dx9BufReleaseAll(IDx9::DxDevice * device);
 void      Dx9BufEndFrame(IDx9::DxDevice * device);
@@ -404,4 +414,6 @@ uint32_t         Dx9BindTestCount();
 void             Dx9EnumSetTestVideoMemory(uint64_t (*diag)(), uint64_t (*ddraw)());
 // Forgets the video memory found, so the next enumeration measures it again.
 void             Dx9EnumTestForgetVideoMemory();
+// Answers as a system without the multiple-monitor calls (false: the system's again).
+void             Dx9MonTestForceFallback(bool on);
 #endif

@@ -323,3 +323,59 @@ TEST_F(Dx9Device, TheHardwareCursorIsBuiltFromTheTexture) {
 }
 
 } // namespace
+
+namespace {
+
+// Without the system's multiple-monitor calls one monitor covers the screen; the game window
+// opens on it as usual.
+TEST_F(Dx9Device, OneMonitorAnswersWithoutTheMultipleMonitorCalls) {
+    Dx9MonTestForceFallback(true);
+    const HMONITOR only = reinterpret_cast<HMONITOR>(uintptr_t(0x12340042));
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    EXPECT_EQ(MonGetSystemMetrics(SM_CMONITORS), 1);
+    EXPECT_EQ(MonGetSystemMetrics(SM_SAMEDISPLAYFORMAT), 1);
+    EXPECT_EQ(MonGetSystemMetrics(SM_XVIRTUALSCREEN), 0);
+    EXPECT_EQ(MonGetSystemMetrics(SM_CXVIRTUALSCREEN), width);
+    EXPECT_EQ(MonGetSystemMetrics(SM_CYVIRTUALSCREEN), height);
+
+    struct Case {
+        RECT rect;
+        DWORD flags;
+        bool found;
+    };
+    const Case cases[] = {
+        {{-300, 10, -100, 50}, MONITOR_DEFAULTTONULL, false},  // wholly left of the screen
+        {{-300, 10, 1, 50}, MONITOR_DEFAULTTONULL, true},      // one column on it
+        {{-300, 10, -100, 50}, MONITOR_DEFAULTTONEAREST, true},
+        {{-300, 10, -100, 50}, MONITOR_DEFAULTTOPRIMARY, true},
+        {{width, 0, width + 10, 10}, MONITOR_DEFAULTTONULL, false},
+    };
+    for (const Case & c : cases)
+        EXPECT_EQ(MonFromRect(&c.rect, c.flags), c.found ? only : nullptr) << c.rect.left << " " << c.flags;
+
+    MONITORINFOEXA info{};
+    info.cbSize = sizeof(info);
+    ASSERT_TRUE(MonGetInfo(only, &info));
+    EXPECT_EQ(info.rcMonitor.right, width);
+    EXPECT_EQ(info.rcMonitor.bottom, height);
+    EXPECT_EQ(info.dwFlags, DWORD(MONITORINFOF_PRIMARY));
+    EXPECT_STREQ(info.szDevice, "DISPLAY");
+    MONITORINFO small{};
+    small.cbSize = sizeof(small);
+    EXPECT_FALSE(MonGetInfo(reinterpret_cast<HMONITOR>(uintptr_t(8)), &small));
+
+    ASSERT_EQ(OpenWindow(0), DDI_OK);
+    DxDevice * device = Dx9DdiTestDevice(0);
+    ASSERT_TRUE(device && device->window);
+    EXPECT_EQ(device->monitor, only);
+    // A minimised window is judged by its restored place, which is on the screen.
+    ShowWindow(device->window, SW_MINIMIZE);
+    EXPECT_EQ(MonFromWindow(device->window, MONITOR_DEFAULTTONULL), only);
+    ShowWindow(device->window, SW_RESTORE);
+    Close(0);
+    Dx9MonTestForceFallback(false);
+    const RECT onScreen{10, 10, 20, 20};
+    EXPECT_NE(MonFromRect(&onScreen, MONITOR_DEFAULTTONULL), nullptr);
+}
+
+} // namespace
