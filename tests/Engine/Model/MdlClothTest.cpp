@@ -70,12 +70,12 @@ TEST(MdlDecompCloth, AllPinnedIsSimulatedInFull) {
     cloth.indices = {0, 1, 2};
     const MdlReadCloth c = ExpandOne(cloth);
     EXPECT_TRUE(c.head.common.flags & MDL_CLOTH_FULL_MESH);
-    EXPECT_EQ(c.head.simVertexCount, 0);
-    EXPECT_EQ(c.head.simIndexCount, 0u);
-    EXPECT_EQ(c.head.weightCount, 0);
-    EXPECT_EQ(c.head.fullConstraintCount, 0);  // every edge joins two pinned vertices
-    EXPECT_EQ(c.head.pinnedCount, 3u);
-    EXPECT_EQ(c.head.colliderCount, 1u);
+    EXPECT_EQ(MdlVal(c.head.simVertexCount), 0);
+    EXPECT_EQ(MdlVal(c.head.simIndexCount), 0u);
+    EXPECT_EQ(MdlVal(c.head.weightCount), 0);
+    EXPECT_EQ(MdlVal(c.head.fullConstraintCount), 0);  // every edge joins two pinned vertices
+    EXPECT_EQ(MdlVal(c.head.pinnedCount), 3u);
+    EXPECT_EQ(MdlVal(c.head.colliderCount), 1u);
     EXPECT_EQ(c.bindings, (std::vector<uint32_t>{100, 101, 102}));
 }
 
@@ -121,8 +121,8 @@ TEST(MdlDecompCloth, UnconnectedSimulationMeshFallsBackToTheFullMesh) {
     CTestLogLines log;
     const MdlReadCloth c = ExpandOne(cloth);
     EXPECT_TRUE(c.head.common.flags & MDL_CLOTH_FULL_MESH);
-    EXPECT_EQ(c.head.simVertexCount, 0);
-    EXPECT_EQ(c.head.simConstraintCount, 0);
+    EXPECT_EQ(MdlVal(c.head.simVertexCount), 0);
+    EXPECT_EQ(MdlVal(c.head.simConstraintCount), 0);
     EXPECT_TRUE(c.attachWeights.empty());
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(log.Lines()[0].rfind("Cloth edge (", 0), 0u) << log.Lines()[0];
@@ -143,7 +143,7 @@ TEST(MdlDecompCloth, ReducedClothIsRenumberedAndAttached) {
     const uint32_t simVertices = c.head.simVertexCount;
     EXPECT_GT(simVertices, 5u);
     EXPECT_LT(simVertices, 25u);
-    EXPECT_LT(c.head.simIndexCount, cloth.indices.size());
+    EXPECT_LT(MdlVal(c.head.simIndexCount), cloth.indices.size());
     for (uint16_t v : c.simIndices)
         EXPECT_LT(v, simVertices);
     // Each vertex keeps its position and binding under its new number; pinned ones keep theirs.
@@ -171,8 +171,8 @@ TEST(MdlDecompCloth, ReducedClothIsRenumberedAndAttached) {
             EXPECT_NEAR(rebuilt, c.positions[simVertices + i][k], 1e-4f);
         }
     }
-    EXPECT_GT(c.head.simConstraintCount, 0);
-    EXPECT_GT(c.head.fullConstraintCount, c.head.simConstraintCount);
+    EXPECT_GT(MdlVal(c.head.simConstraintCount), 0);
+    EXPECT_GT(MdlVal(c.head.fullConstraintCount), MdlVal(c.head.simConstraintCount));
 }
 
 TEST(MdlDecompCloth, CoincidentVerticesLeaveTheirConstraintOut) {

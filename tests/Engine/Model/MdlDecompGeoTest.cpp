@@ -89,12 +89,12 @@ TEST(MdlDecompGeo, DirectionsAndFormatWithoutTextures) {
     m.seams = {{2, 0, 0, 0}};
     ReadMesh r;
     ASSERT_TRUE(ExpandMesh(m, &r));
-    EXPECT_EQ(r.head.vertexCode, MDL_FVF_POSITION | MDL_FVF_NORMAL);
+    EXPECT_EQ(MdlVal(r.head.vertexCode), MDL_FVF_POSITION | MDL_FVF_NORMAL);
     EXPECT_EQ(r.vertexSize, 24u);
-    EXPECT_EQ(r.head.value, 7);
-    EXPECT_EQ(r.head.mark, 0);
-    EXPECT_EQ(r.head.lodIndexCount1, 3u);
-    EXPECT_EQ(r.head.lodIndexCount2, 3u);
+    EXPECT_EQ(MdlVal(r.head.value), 7);
+    EXPECT_EQ(MdlVal(r.head.mark), 0);
+    EXPECT_EQ(MdlVal(r.head.lodIndexCount1), 3u);
+    EXPECT_EQ(MdlVal(r.head.lodIndexCount2), 3u);
     ExpectNear(r.Element(0, GR_FVF_NORMAL), {0, 0, 1}, 1e-4f);
     ExpectNear(r.Element(1, GR_FVF_NORMAL), {0, 0, -1}, 1e-4f);
     ExpectNear(r.Element(2, GR_FVF_NORMAL), {1, 0, 0}, 1e-4f);
@@ -107,8 +107,8 @@ TEST(MdlDecompGeo, DirectionsAndFormatWithoutTextures) {
     m.slots = {0, 1, 2};
     m.flags = MDL_MESH_MARK;
     ASSERT_TRUE(ExpandMesh(m, &r));
-    EXPECT_EQ(r.head.vertexCode, MDL_FVF_POSITION | MDL_FVF_NORMAL | MDL_FVF_MATRIX_INDEX);
-    EXPECT_EQ(r.head.mark, 1);
+    EXPECT_EQ(MdlVal(r.head.vertexCode), MDL_FVF_POSITION | MDL_FVF_NORMAL | MDL_FVF_MATRIX_INDEX);
+    EXPECT_EQ(MdlVal(r.head.mark), 1);
     std::vector<uint32_t> groups;
     for (uint32_t v = 0; v < 3; ++v) {
         uint32_t g;
@@ -133,7 +133,7 @@ TEST(MdlDecompGeo, TextureRunsAndTangentFrames) {
     m.fractions = {0, 65535, 32768, 0, 65535, 1, 1, 2, 3, 4, 5, 6};
     ReadMesh r;
     ASSERT_TRUE(ExpandMesh(m, &r, 0, 0, MDL_GEO_MESHES | 0x1));
-    EXPECT_EQ(r.head.vertexCode, 0x3037u);  // position, matrix index (section bit 0), normal, two sets, frame
+    EXPECT_EQ(MdlVal(r.head.vertexCode), 0x3037u);  // position, matrix index (section bit 0), normal, two sets, frame
     const float f = 1.0f / 65535;
     const float want[6][2] = {{3, 1}, {3 + 32768 * f, 0}, {-1 + 1, f}, {-1 + f, 2 * f},
                               {-1 + 3 * f, 7 + 4 * f}, {-1 + 5 * f, 7 + 6 * f}};
@@ -181,15 +181,15 @@ TEST(MdlDecompGeo, LevelsOfDetail) {
         ReadMesh r;
         ASSERT_TRUE(ExpandMesh(m, &r, 0.01f, 0.5f));
         const uint32_t full = 600;
-        EXPECT_EQ(r.head.indexCount, full);
-        EXPECT_EQ(r.head.lodIndexCount1 < 0.9 * full, c.reduced1);
+        EXPECT_EQ(MdlVal(r.head.indexCount), full);
+        EXPECT_EQ(MdlVal(r.head.lodIndexCount1) < 0.9 * full, c.reduced1);
         if (!c.reduced1) {
-            EXPECT_EQ(r.head.lodIndexCount1, full);
+            EXPECT_EQ(MdlVal(r.head.lodIndexCount1), full);
         }
         if (c.reduced2) {
-            EXPECT_LT(r.head.lodIndexCount2, 0.9 * full);
+            EXPECT_LT(MdlVal(r.head.lodIndexCount2), 0.9 * full);
         } else {
-            EXPECT_EQ(r.head.lodIndexCount2, r.head.lodIndexCount1);
+            EXPECT_EQ(MdlVal(r.head.lodIndexCount2), MdlVal(r.head.lodIndexCount1));
         }
         for (const std::vector<uint16_t> * list : {&r.lod1, &r.lod2})
             for (uint16_t v : *list)

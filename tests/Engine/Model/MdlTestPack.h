@@ -23,6 +23,12 @@ void MdlPutAll(MdlBytes & out, const std::vector<T> & values) {
 
 using MdlPoint = std::array<float, 3>;
 
+// A field of a packed record by value: checks may not bind references to unaligned fields.
+template <typename T>
+T MdlVal(T value) {
+    return value;
+}
+
 struct MdlTestCloth {
     uint8_t                     flags = 0;
     uint8_t                     bend = 0;
@@ -87,7 +93,8 @@ std::vector<T> MdlTake(const uint8_t *& at, const uint8_t * end, size_t count) {
     std::vector<T> out(count);
     if (size_t(end - at) < count * sizeof(T))
         return {};
-    std::memcpy(out.data(), at, count * sizeof(T));
+    if (count)
+        std::memcpy(out.data(), at, count * sizeof(T));
     at += count * sizeof(T);
     return out;
 }
