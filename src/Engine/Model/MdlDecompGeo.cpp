@@ -107,7 +107,8 @@ bool Reduce(const MeshReduceInput & mesh, float maxError, std::vector<uint16_t> 
     return out->size() <= MAX_INDICES && double(out->size()) < KEEP_FRACTION * mesh.indexCount;
 }
 
-// Records of a 16-byte-or-so head plus counted items, each checked, copied as one run.
+// A counted section (count at most `limit`): each record walked and checked by `verify`, then
+// the records copied as one run; the count itself lives in the bloated header only.
 template <typename Verify>
 bool CopyRecords(CMdlCursor & in, uint32_t limit, uint32_t * count, std::vector<uint8_t> * out, Verify verify) {
     if (!in.Read(count) || *count > limit)
