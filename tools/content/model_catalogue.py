@@ -89,20 +89,23 @@ def box_mesh():
 
 def strip_mesh():
     """A strip of quads along x over three bones: groups of one, two and one bones."""
-    positions, normals, uvs, tangents, indices = [], [], [], [], []
+    positions, normals, uvs, tangents, binormals, indices = [], [], [], [], [], []
     columns = 6
     for c in range(columns):
         for r in range(2):
             positions.append((float(c), float(r), 0.0))
             normals.append(unit((0.1 * c - 0.25, 0.2, -1.0)))
             tangents.append((1.0, 0.0, 0.0))
+            binormals.append(unit((0.0, 1.0, 0.05 * c)))
             uvs.append((quantise(c / (columns - 1)), quantise(r * 0.5)))
     for c in range(columns - 1):
         a = 2 * c
         indices += [a, a + 2, a + 1, a + 1, a + 2, a + 3]
     return {"flags": 0, "value": 2, "indices": indices, "positions": positions,
             "normals": [P.pack_direction(n) for n in normals], "true_normals": normals,
-            "tangents": [P.pack_direction(t) for t in tangents], "uvs": [uvs, [(quantise(-0.25), quantise(3.5))] * 12],
+            "tangents": [P.pack_direction(t) for t in tangents], "true_tangents": tangents,
+            "binormals": [P.pack_direction(b) for b in binormals], "true_binormals": binormals,
+            "uvs": [uvs, [(quantise(-0.25), quantise(3.5))] * 12],
             "group_sizes": [4, 4, 4], "bone_counts": [1, 2, 1], "slots": [0, 0, 1, 2],
             "seams": [(0, 1, 0, 0), (11, 0, 1, 0)]}
 
@@ -134,8 +137,8 @@ def sphere_mesh(rings=8, segments=12):
 
 
 def cloth_grid():
-    """Four columns by three rows hanging from the top row (pinned vertices first)."""
-    positions = [(float(c), 0.0, float(-r)) for r in range(3) for c in range(4)]
+    """Four columns by three rows hanging from the top row (pinned vertices first), sagging."""
+    positions = [(float(c), 0.125 * r * (c - 1.5) ** 2, float(-r)) for r in range(3) for c in range(4)]
     indices = []
     for r in range(2):
         for c in range(3):
@@ -145,6 +148,22 @@ def cloth_grid():
             "bindings": list(range(12)), "positions": positions,
             "uvs": [[(c / 4, r / 2)] for r in range(3) for c in range(4)], "indices": indices,
             "colliders": [bytes(range(36))], "weights": [(4, 200), (11, 17)]}
+
+
+def pinned_cloth():
+    """A triangle whose vertices are all pinned: simulated on its full mesh."""
+    return {"flags": 0, "bend": 0, "words1": [], "words2": [], "pinned": 3, "bindings": [5, 6, 7],
+            "positions": [(0.0, 0.0, 0.0), (1.0, 0.0, 0.0), (0.0, 0.0, -1.0)], "uvs": [[], [], []],
+            "indices": [0, 2, 1], "colliders": [], "weights": []}
+
+
+def flat_mesh():
+    """Two triangles without texture coordinates over two groups."""
+    positions = [(0.0, 0.0, 0.0), (1.0, 0.0, 0.0), (1.0, 1.0, 0.0), (0.0, 1.0, 0.0)]
+    normals = [(0.0, 0.0, 1.0), unit((0.3, 0.0, 1.0)), unit((0.0, -0.4, 1.0)), unit((0.6, 0.79, 0.1))]
+    return {"flags": 0, "value": 4, "indices": [0, 1, 2, 0, 2, 3], "positions": positions,
+            "normals": [P.pack_direction(n) for n in normals], "true_normals": normals, "uvs": [],
+            "group_sizes": [3, 1], "bone_counts": [2, 1], "slots": [0, 1, 2], "seams": [(3, 0, 0, 0)]}
 
 
 def anim_file_names(file_ids):
@@ -183,18 +202,18 @@ def catalogue(registry):
     models.append(("picture_box", registry.file("model"), TYPE_UI_MODEL, ui_box))
 
     sphere = {"geometry": geometry_base([one_texture(0x40004, 0)], [one_material(0)], [sphere_mesh()],
-                                        slot_flag=0, reduce=(0.01, 0.05)),
+                                        slot_flag=0, reduce=(0.1, 0.3)),
               "animation": animation_base([track(rng, 2, 100, [0, 0xFFFFFFFF, 1, 1])], [sequence(0x10, 0, 1000)]),
               "strings": {3003: ["Globe"], 3008: ["GlobeSolid"]}}
     models.append(("seamed_sphere", registry.file("model"), TYPE_MODEL, sphere))
 
     # Every effect section, and every animation section beside the bone tracks.
-    cloth = cloth_grid()
+    cloth, pinned = cloth_grid(), pinned_cloth()
     effects_geo = geometry_base([one_texture(0x40005, 0)], [one_material(0)], [box_mesh()])
     effects_geo["sections"] = {
         P.GEO_LIGHTS: P.lights([1, 3]),
         P.GEO_LIGHT_ANIMS: P.light_anims([(0, [(0.0, (255, 0, 0)), (0.5, (0, 255, 0))], [(0.25, 7)], [], [(1.0, 9)])]),
-        P.GEO_CLOTH: P.cloth_list([cloth]),
+        P.GEO_CLOTH: P.cloth_list([cloth, pinned]),
         P.GEO_LIGHTNING: P.lightning([(2, 3), (1, 1)]),
         P.GEO_COLLISION: P.collision_meshes([([0, 1, 2], [(0, 0, 0), (1, 0, 0), (0, 1, 0)])]),
         P.GEO_STREAKS: P.streaks([0, -1], 3),
@@ -222,8 +241,8 @@ def catalogue(registry):
                "raw": {3002: collision_records(1), 3006: struct.pack("<I", 1) + b"payload!",
                        3007: struct.pack("<IIII", 1, 1, 9, 2) + bytes(32)},
                "truth": {"lights": [1, 3], "light_anims": [[0, [0.0, 0.5, 0.25, 1.0]]],
-                         "cloths": [{k: cloth[k] for k in ("flags", "bend", "pinned", "bindings", "positions",
-                                                           "uvs", "indices", "weights")}],
+                         "cloths": [{k: c[k] for k in ("flags", "bend", "pinned", "bindings", "positions",
+                                                       "uvs", "indices", "weights")} for c in (cloth, pinned)],
                          "clouds": {"bones": [0, 0xFFFFFFFF], "keys": [5, 2, 7], "obstacles": [0, 3]},
                          "vis_groups": [[[0, 0], [1, 0]], [[2, 1]]],
                          "tex_anims": [[list(a), list(b)] for a, b in tex_times]}}
@@ -249,6 +268,9 @@ def catalogue(registry):
         seqs = [sequence(7, 0, 500, 0, 1), sequence(11 + n, 0, 800, 1, 1)]
         models.append((f"walker_anims_{n}", file_id, TYPE_MODEL,
                        {"animation": animation_base(tracks, seqs, events=[(100, 1)])}))
+
+    panel = {"geometry": geometry_base([], [], [flat_mesh()], slot_flag=0)}
+    models.append(("flat_panel", registry.file("model"), TYPE_MODEL, panel))
     return models
 
 
@@ -298,3 +320,61 @@ DAMAGE_INVALID = {"index_at_size": _index_at_size, "seam_at_size": _seam_at_size
 DAMAGE_COUNTS = {"sequences_plus_1": (3001, 24, 1), "sequences_minus_1": (3001, 24, -1),
                  "size_records_plus_1": (3001, 20, 1), "sections_minus_mesh": (3000, 8, -0x8)}
 DAMAGE_TRUNCATE = {"geometry_cut_1": (3000, 1), "animation_cut_1": (3001, 1), "animation_cut_9": (3001, 9)}
+
+
+def _box_mesh(desc):
+    return desc["geometry"]["meshes"][0]
+
+
+def _cloths(change):
+    """Re-packs the effects model's cloth list after `change` to its first cloth."""
+    def damage(desc):
+        cloth = cloth_grid()
+        change(cloth)
+        desc["geometry"]["sections"][P.GEO_CLOTH] = P.cloth_list([cloth, pinned_cloth()])
+    return damage
+
+
+def _set(key, value):
+    def change(target):
+        target[key] = value
+    return change
+
+
+def _mesh(change):
+    def damage(desc):
+        change(_box_mesh(desc))
+    return damage
+
+
+def _coincident(cloth):
+    cloth["positions"][6] = cloth["positions"][5]
+
+
+def _cloth_index(cloth):
+    cloth["indices"][0] = len(cloth["positions"])
+
+
+def _normal_outside(m):
+    m["normals"] = [0x7FFFFFFF] + m["normals"][1:]
+
+
+def _indices_65535(m):
+    m["indices"] = (m["indices"] * 2000)[:65535]
+
+
+# Damage for the geometry expansion: mode -> (model, damage to its description, whether the
+# chunk still expands).
+DAMAGE_EXPAND = {
+    "mesh_index_at_size": ("textured_box", _index_at_size, False),
+    "seam_at_size": ("skinned_strip", _seam_at_size, False),
+    "normal_outside": ("textured_box", _mesh(_normal_outside), False),
+    "uv_runs_short": ("textured_box", _mesh(_set("uv_damage", "short")), False),
+    "uv_run_zero": ("textured_box", _mesh(_set("uv_damage", "zero")), False),
+    "indices_65535": ("textured_box", _mesh(_indices_65535), False),
+    "cloth_index_at_size": ("effects", _cloths(_cloth_index), False),
+    "cloth_pinned_above_count": ("effects", _cloths(_set("pinned", 13)), False),
+    "cloth_weight_on_pinned": ("effects", _cloths(_set("weights", [(2, 9)])), False),
+    "cloth_weight_at_size": ("effects", _cloths(_set("weights", [(12, 9)])), False),
+    "cloth_coincident": ("effects", _cloths(_coincident), True),
+}

@@ -65,6 +65,8 @@ def describe(name, file_id, file_type, desc, chunk_ids):
         out = {k: m[k] for k in ("flags", "value", "indices", "positions", "group_sizes", "bone_counts", "slots",
                                  "seams")}
         out["normals"] = m["true_normals"]
+        out["tangents"] = m.get("true_tangents", [])
+        out["binormals"] = m.get("true_binormals", [])
         out["uvs"] = [[(u[0] + u[1] / 65535, v[0] + v[1] / 65535) for u, v in s] for s in m["uvs"]]
         return out
     anim = desc.get("animation") or {"tracks": [], "sequences": [], "events": [], "sounds": None}

@@ -33,6 +33,8 @@ public:
         static_assert(std::is_trivially_copyable_v<T>);
         if (count > Left() / sizeof(T))
             return false;
+        if (!count)
+            return true;  // `out` may be null then
         std::memcpy(out, m_pos, count * sizeof(T));
         m_pos += count * sizeof(T);
         return true;

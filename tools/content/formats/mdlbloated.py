@@ -25,6 +25,65 @@ def vertex_size(model_code):
     return size + 8 * bin(model_code & 0xFF0).count("1")
 
 
+def vertex_layout(model_code):
+    """{component: byte offset} of a vertex of the model vertex code, in the renderer's order:
+    position, matrix index, normal, colour, tangent, binormal, then the texture sets."""
+    parts = [("position", 0x1, 12), ("matrix", 0x2, 4), ("normal", 0x4, 12), ("colour", 0x8, 4),
+             ("tangent", 0x1000, 12), ("binormal", 0x2000, 12)]
+    parts += [(f"uv{n}", 0x10 << n, 8) for n in range(8)]
+    offsets, at = {}, 0
+    for name, bit, size in parts:
+        if model_code & bit:
+            offsets[name] = at
+            at += size
+    return offsets
+
+
+def decode_vertices(data, model_code, count):
+    """The vertices as lists per component: positions, normals, ... (three floats), matrix
+    indices, and uvs per set."""
+    size, layout = vertex_size(model_code), vertex_layout(model_code)
+    out = {"uvs": []}
+    for name, offset in layout.items():
+        if name.startswith("uv"):
+            out["uvs"].append([struct.unpack_from("<2f", data, i * size + offset) for i in range(count)])
+        elif name in ("matrix", "colour"):
+            out[name] = [struct.unpack_from("<I", data, i * size + offset)[0] for i in range(count)]
+        else:
+            out[name + "s"] = [struct.unpack_from("<3f", data, i * size + offset) for i in range(count)]
+    return out
+
+
+def cloth(r):
+    """One bloated cloth record."""
+    head = r.unpack("IIIBIBBBHIIIHHHHI")
+    words1, words2, flags, sets, n, n_index, pinned, colliders, weights, full_c, sim_c, sim_v, sim_i = (
+        head[0], head[1], head[3], head[7], head[8], head[9], head[10], head[11], head[12], head[13], head[14],
+        head[15], head[16])
+    c = {"flags": flags, "bend": head[6], "pinned": pinned, "sim_vertices": sim_v}
+    c["words"] = r.array("I", words1 + words2)
+    c["bindings"] = r.array("I", n if flags & 0x40 else pinned)
+    c["positions"], c["uvs"] = [], []
+    for _ in range(n):
+        c["positions"].append(r.unpack("3f"))
+        c["uvs"].append([r.unpack("2f") for _ in range(sets)])
+    c["indices"] = r.array("H", n_index)
+    c["colliders"] = [r.take(36) for _ in range(colliders)]
+    c["weights"] = r.array("f", weights)
+    for key, count in (("full", full_c), ("sim", sim_c)):
+        pairs = r.array("H", 2 * count)
+        c[key + "_constraints"] = list(zip(pairs[0::2], pairs[1::2], r.array("f", count)))
+    c["sim_indices"] = r.array("H", sim_i)
+    attached = n - sim_v if sim_v else 0
+    weights3 = r.array("f", 3 * attached)
+    triangles = r.array("H", 3 * attached)
+    c["attached"] = [(tuple(weights3[3 * i:3 * i + 3]), tuple(triangles[3 * i:3 * i + 3])) for i in range(attached)]
+    bad = [i for i in c["indices"] + c["sim_indices"] if i >= n] + [i for i in triangles if i >= sim_v]
+    if bad or pinned > n:
+        raise ValueError("cloth vertex number out of range")
+    return c
+
+
 def mesh(r):
     value, mark, n_index, lod1, lod2, n_vertex, code, groups, slots, seams = r.unpack("HHIIIIIIII")
     m = {"value": value, "mark": mark, "lods": (n_index, lod1, lod2), "code": code,
@@ -32,6 +91,7 @@ def mesh(r):
     m["lod1"] = r.array("H", lod1) if lod1 != n_index else m["indices"]
     m["lod2"] = r.array("H", lod2) if lod2 != lod1 else m["lod1"]
     m["vertices"] = r.take(n_vertex * vertex_size(code))
+    m.update(decode_vertices(m["vertices"], code, n_vertex))
     m["bone_counts"], m["slots"] = r.array("I", groups), r.array("I", slots)
     m["seams"] = [r.unpack("HHII") for _ in range(seams)]
     if any(i >= n_vertex for i in m["indices"] + m["lod1"] + m["lod2"]):
@@ -52,8 +112,10 @@ def geometry(data):
     R.texture_table(r, header[6], header[12])
     R.material_table(r, header)
     if sections & 0x20:
-        size, _ = r.unpack("II")
-        r.take(size)
+        size, count = r.unpack("II")
+        records = R.Reader(r.take(size), "cloth")
+        g["cloths"] = [cloth(records) for _ in range(count)]
+        records.end()
     records = [r.unpack("12I") for _ in range(lightning)]
     r.take(sum(x[10] for x in records) * 24 + sum(x[11] for x in records) * 16)
     g["meshes"] = [mesh(r) for _ in range(meshes)]

@@ -115,11 +115,17 @@ def runs(values):
     return lengths, parts
 
 
-def texture_block(uvs):
-    """uvs: per set, per vertex (u, v) as (integer part, fraction 0-65535) pairs."""
+def texture_block(uvs, damage=None):
+    """uvs: per set, per vertex (u, v) as (integer part, fraction 0-65535) pairs. Damage "short"
+    takes one from the last U run, "zero" adds a V run of length 0."""
     pairs = [pair for s in uvs for pair in s]
     u_lengths, u_parts = runs([u[0] for u, _ in pairs])
     v_lengths, v_parts = runs([v[0] for _, v in pairs])
+    if damage == "short":
+        u_lengths[-1] -= 1
+    elif damage == "zero":
+        v_lengths.append(0)
+        v_parts.append(0)
     out = struct.pack("<HH", len(u_lengths), len(v_lengths))
     out += struct.pack(f"<{len(u_lengths)}H", *u_lengths) + struct.pack(f"<{len(v_lengths)}H", *v_lengths)
     out += struct.pack(f"<{len(u_parts)}h", *u_parts) + struct.pack(f"<{len(v_parts)}h", *v_parts)
@@ -175,7 +181,7 @@ def mesh(m):
     out += b"".join(struct.pack("<3f", *p) for p in m["positions"])
     for key in ("normals", "tangents", "binormals"):
         out += b"".join(struct.pack("<I", w) for w in m.get(key) or ())
-    out += texture_block(m["uvs"])
+    out += texture_block(m["uvs"], m.get("uv_damage"))
     out += struct.pack(f"<{len(m['group_sizes'])}H", *m["group_sizes"]) + bytes(m["bone_counts"])
     out += bytes(m["slots"])
     out += b"".join(struct.pack("<HHII", *s) for s in m["seams"])

@@ -183,12 +183,16 @@ def geometry(data):
     version, sections = header[0], header[2]
     if version != P.FORMAT_VERSION or header[6] == 255 or header[7] == 255 or header[9] >= 128 or header[12] > 7:
         raise ValueError("3000 header")
-    g = {"header": header, "meshes": []}
+    # The counts the bloated header holds: lights, streaks, streak points, cloud bytes, clouds,
+    # emitters, obstacles, meshes, visibility groups, collision meshes, 0x400, light animations, lightning.
+    g = {"header": header, "meshes": [], "counts": {}}
+    counts = g["counts"]
     if sections & P.GEO_LIGHTS:
         count = r.u32()
         if count > 4:
             raise ValueError("lights")
         g["lights"] = [r.take(28)[0] for _ in range(count)]
+        counts["lights"] = count
     if sections & P.GEO_LIGHT_ANIMS:
         g["light_anims"] = []
         for _ in range(r.u32()):
@@ -199,6 +203,7 @@ def geometry(data):
                 times += r.array("f", n)
                 r.take(n * 4)
             g["light_anims"].append((light, times))
+        counts["light_anims"] = len(g["light_anims"])
     if texture_table(r, header[6], header[12]) != header[9]:
         raise ValueError("stage count")
     material_table(r, header)
@@ -217,19 +222,23 @@ def geometry(data):
         if sum(x[10] for x in records) != b or sum(x[11] for x in records) != c:
             raise ValueError("lightning point sums")
         r.take(b * 24 + c * 16)
+        counts["lightning"] = a
     if sections & P.GEO_MESHES:
         count = r.u32()
         if count > 254:
             raise ValueError("mesh count")
         g["meshes"] = [mesh(r) for _ in range(count)]
+        counts["meshes"] = count
     if sections & P.GEO_COLLISION:
-        for _ in range(r.u32()):
+        counts["collision"] = r.u32()
+        for _ in range(counts["collision"]):
             n_index, n_vertex = r.unpack("II")
             if not n_index or not n_vertex:
                 raise ValueError("collision mesh")
             r.take(n_index * 2 + n_vertex * 12)
     if sections & P.GEO_0X400:
-        for _ in range(r.u32()):
+        counts["odd"] = r.u32()
+        for _ in range(counts["odd"]):
             _, a, b = r.unpack("III")
             if not a or not b:
                 raise ValueError("0x400 record")
@@ -239,13 +248,16 @@ def geometry(data):
         if not 1 <= a <= 32 or not 1 <= b <= 255:
             raise ValueError("streak counts")
         r.take(a * 16 + b * 84)
+        counts["streaks"], counts["points"] = a, b
     if sections & P.GEO_VIS_GROUPS:
         g["vis_groups"] = [[r.unpack("II") for _ in range(r.u32())] for _ in range(r.u32())]
+        counts["vis"] = len(g["vis_groups"])
     if sections & P.GEO_CLOUDS:
         size, clouds, emitters, obstacles = r.unpack("4I")
         if not clouds or not emitters or clouds * 88 + emitters * 80 + obstacles * 24 != size:
             raise ValueError("cloud area")
         area = Reader(r.take(size), "clouds")
+        counts.update(cloud_bytes=size, clouds=clouds, emitters=emitters, obstacles=obstacles)
         cloud_words = [area.unpack("22I") for _ in range(clouds)]
         if sum(w[20] for w in cloud_words) != emitters:
             raise ValueError("emitters of the clouds")
