@@ -462,7 +462,7 @@ DdiResult Dx9DevTeardown(IDx9::DxDevice * device) {
     using namespace IDx9Life;
     ASSERTMSG(!s_applying, "Device torn down while changes are applied");
     s_applying = true;
-    Dx9DevBuildCursor(device);
+    Dx9DevDestroyCursor(device);
     ReleaseResources(device, true);
     ReleaseSurfaces(device, true);
     if (device->window) {

@@ -444,12 +444,19 @@ void Dx9DevReadDesktopMode(IDx9::DxDevice * device) {
     IDx9::SetOption(device, GR_OPT_DESKTOP_REFRESH, uint32_t(mode.Format));
 }
 
+void Dx9DevDestroyCursor(IDx9::DxDevice * device) {
+    if (!device->cursor)
+        return;
+    if (device->window)
+        SetClassLongPtrW(device->window, GCLP_HCURSOR, 0);
+    SetCursor(nullptr);
+    DestroyCursor(device->cursor);
+    device->cursor = nullptr;
+}
+
 void Dx9DevBuildCursor(IDx9::DxDevice * device) {
     using namespace IDx9Window;
-    if (device->cursor) {
-        DestroyCursor(device->cursor);
-        device->cursor = nullptr;
-    }
+    Dx9DevDestroyCursor(device);
     if (device->window)
         SetClassLongPtrW(device->window, GCLP_HCURSOR, 0);
     SetCursor(nullptr);

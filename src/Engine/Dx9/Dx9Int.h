@@ -224,7 +224,7 @@ struct DxDevice {
     HICON__ *            cursor;
     int32_t              cursorHotX;
     int32_t              cursorHotY;
-    uint32_t             cursorTexture;
+    uint32_t             cursorTexture = 0xFFFFFFFF;  // none, also before the device opens
     // Frame and render-target state.
     uint32_t             clipCount;  // planes in use
     std::vector<std::array<float, 4>> clipPlanes;
@@ -339,6 +339,8 @@ void      Dx9DevComputeClientRect(IDx9::DxDevice * device, uint32_t mask);
 void      Dx9DevMoveWindow(IDx9::DxDevice * device);
 void      Dx9DevReadDesktopMode(IDx9::DxDevice * device);
 void      Dx9DevBuildCursor(IDx9::DxDevice * device);
+// Destroys the hardware cursor only (teardown).
+void      Dx9DevDestroyCursor(IDx9::DxDevice * device);
 // Device windows that are not in mode 1; the last one destroyed ends the message loop.
 void      Dx9DevEnterWindowCount();
 void      Dx9DevLeaveWindowCount(bool endWhenLast);
