@@ -35,6 +35,7 @@ struct Cache {
     uint32_t budget = 16 * MIB;
 #ifdef OV_DEV
     uint32_t physicalMb = 0;
+    bool (*complete)(HFile) = nullptr;
 #endif
 };
 
@@ -163,7 +164,7 @@ private:
             m_pending = 0;
             return false;
         }
-        if (!FileIsComplete(m_file))
+        if (!IsComplete())
             return false;
         uint32_t size = 0;
         const uint8_t * bytes = FileRead(m_file, &size);
@@ -194,6 +195,14 @@ private:
         else
             m_task = SndDecodeStartFile(m_data, m_size, m_flags, m_name);
         return true;
+    }
+
+    bool IsComplete() const {
+#ifdef OV_DEV
+        if (C().complete)
+            return C().complete(m_file);
+#endif
+        return FileIsComplete(m_file);
     }
 
     bool Finish() {
@@ -421,5 +430,9 @@ SndCacheCounts SndDevCacheCounts() {
 
 void SndDevCacheSetPhysicalMb(uint32_t mb) {
     ISndCache::C().physicalMb = mb;
+}
+
+void SndDevCacheSetCompleteCheck(bool (*check)(HandleRec * file)) {
+    ISndCache::C().complete = check;
 }
 #endif

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+struct HandleRec;
+
 // The budget of accounted bytes on a machine with this much physical memory.
 uint32_t SndCacheBudgetFor(uint32_t physicalMb);
 // Computes the budget from the machine's memory (at each start of the engine).
@@ -21,4 +23,6 @@ struct SndCacheCounts {
 SndCacheCounts SndDevCacheCounts();
 // The physical MiB the budget is computed from (0: the machine's own).
 void SndDevCacheSetPhysicalMb(uint32_t mb);
+// Stands in for the file layer's completeness check (null restores it).
+void SndDevCacheSetCompleteCheck(bool (*check)(HandleRec * file));
 #endif
