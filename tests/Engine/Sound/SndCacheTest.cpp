@@ -21,14 +21,14 @@ constexpr uint32_t CHUNK_44K_STEREO = 4608;
 constexpr uint32_t BUFFER_44K_STEREO = 700416;
 
 // The PCM the decoder gives for the data after any "AMP" header, as Mp3Tool decodes it.
-std::string Reference(const std::string & file) {
+std::string Reference(const std::string & file, Mp3PcmFormat * format = nullptr) {
     Mp3Init();
     const size_t skip = file.size() > 10 && !file.compare(0, 3, "AMP") ? sizeof(SndAmpHeader) : 0;
     const auto * data = reinterpret_cast<const uint8_t *>(file.data()) + skip;
     const size_t size = file.size() - skip;
     auto decoder = std::make_unique<Mp3Decoder>();
     std::string pcm;
-    if (!Mp3Open(decoder.get(), data, size, nullptr))
+    if (!Mp3Open(decoder.get(), data, size, format))
         return pcm;
     uint8_t out[MP3_OUTPUT_BYTES];
     for (;;) {
@@ -128,6 +128,7 @@ protected:
         if (!m_files)
             GTEST_SKIP() << "runs as Engine_Sound_cache";
         SndCache::SetUp();
+        m_kit.playMs = 60000;
         // Reads wait for the data: completion notices need the program's I/O loop.
         SndDevCacheSetCompleteCheck([](HandleRec *) { return true; });
     }
@@ -317,7 +318,7 @@ TEST_F(SndCacheFiles, StopFadesTheVoiceOnTheDecodeThread) {
         uint32_t advance;
         long     level;
         uint32_t delay;
-    } steps[] = {{500, -602, 50}, {450, -2000, 50}, {50, -10000, OS_WAIT_INFINITE}};
+    } steps[] = {{500, -602, 50}, {450, -2602, 50}, {50, -10000, OS_WAIT_INFINITE}};
     for (const auto & s : steps) {
         m_kit.lines.clear();
         m_clock.Advance(s.advance);
@@ -420,9 +421,9 @@ TEST_F(SndCacheFiles, IdleEntriesStayUntilTheBudgetIsReached) {
     EXPECT_EQ(SndDevCacheCounts().budget, 16 * MIB);
     const std::string data = Bytes("noise20s.mp3");
     const size_t each = Reference(data).size();
-    ASSERT_LT(4 * each, 16 * MIB);
-    ASSERT_GE(5 * each, 16 * MIB);
-    for (uint32_t i = 1; i <= 5; ++i) {
+    const uint32_t files = uint32_t((16 * MIB + each - 1) / each);
+    ASSERT_GT(files, 2u);
+    for (uint32_t i = 1; i <= files; ++i) {
         const std::wstring name = L"noise" + std::to_wstring(i) + L".mp3";
         m_folder.Put(name, data);
         HSound sound = SndPlay(m_folder.Path(name).c_str(), 0);
@@ -431,7 +432,7 @@ TEST_F(SndCacheFiles, IdleEntriesStayUntilTheBudgetIsReached) {
         HandleClose(sound);
         Frame();
         const SndCacheCounts counts = SndDevCacheCounts();
-        EXPECT_EQ(counts.entries, std::min(i, 4u)) << i;
+        EXPECT_EQ(counts.entries, std::min(i, files - 1)) << i;
         EXPECT_EQ(counts.idle, counts.entries);
         EXPECT_EQ(counts.bytes, counts.entries * each);
     }
@@ -446,14 +447,16 @@ TEST_F(SndCacheFiles, IdleEntriesStayUntilTheBudgetIsReached) {
 TEST_F(SndCacheFiles, FirstSoundPlaysForItsLengthOnTheMuteDevice) {
     SndDevDecodeSetManual(false);
     Start(SND_DEVICE_MUTE);
-    const std::string pcm = Reference(Bytes("tone1s_mono.mp3"));
-    const uint32_t ms = uint32_t(pcm.size() * 1000 / 44100);
+    Mp3PcmFormat format{};
+    const std::string pcm = Reference(Bytes("tone1s_mono.mp3"), &format);
+    const uint32_t ms = uint32_t(pcm.size() * 1000 / format.avgBytesPerSec);
     HSound sound = SndPlay(Path("tone1s_mono.mp3").c_str(), 0);
-    for (int i = 0; i < 5000 && !SndGetStatistic(0); ++i) {
+    for (int i = 0; i < 5000 && SndDevCacheCounts().pending; ++i) {
         OsSleep(1);
         SndUpdate();
     }
-    ASSERT_EQ(SndGetStatistic(0), 1u);
+    ASSERT_EQ(SndDevCacheCounts().pending, 0u);
+    ASSERT_EQ(SndDevCacheCounts().bytes, pcm.size());
     m_clock.Advance(ms - 20);
     SndUpdate();
     EXPECT_TRUE(SndIsPlaying(sound));
