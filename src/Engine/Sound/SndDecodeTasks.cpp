@@ -86,6 +86,11 @@ public:
     ~CFileTask() override { --RunningCount(); }
 
     bool Run() override {
+        // Nobody waits for the sound any more.
+        if (!handle.load()) {
+            done.store(1);
+            return false;
+        }
         const int32_t steps = SndGetQualityPreset().decodeSteps;
         if (steps <= 0)
             return true;
