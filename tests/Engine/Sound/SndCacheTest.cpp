@@ -468,6 +468,35 @@ TEST_F(SndCacheFiles, FirstSoundPlaysForItsLengthOnTheMuteDevice) {
     HandleClose(sound);
 }
 
+// The content generator's sounds, played by name: each decodes to as many bytes as mpg123 gives.
+class SndContentSounds : public SndCache {
+protected:
+    void SetUp() override {
+        const char * path = TestCaseFilePath("OV_SND_CASES");
+        if (!path)
+            GTEST_SKIP() << "run by tools/content/sounds.py --run";
+        SndCache::SetUp();
+        SndDevCacheSetCompleteCheck([](HandleRec *) { return true; });
+        m_cases = TestReadCases(path, {"sound"});
+    }
+    std::vector<TestCase> m_cases;
+};
+
+TEST_F(SndContentSounds, PlayByNameForMpg123sLength) {
+    ASSERT_FALSE(m_cases.empty());
+    Start(SND_DEVICE_AUDIO_KIT);
+    for (const TestCase & c : m_cases) {
+        m_kit.lines.clear();
+        HSound sound = SndPlay(std::wstring(c[1].begin(), c[1].end()).c_str(), 0);
+        Frame();
+        const auto made = m_kit.Lines("CreateSound(");
+        ASSERT_EQ(made.size(), 1u) << c[1];
+        EXPECT_EQ(made[0].substr(made[0].rfind(", ") + 2, made[0].find(')') - made[0].rfind(", ") - 2), c[2]) << c[1];
+        EXPECT_EQ(m_kit.Lines("PlaySound(").size(), 1u) << c[1];
+        HandleClose(sound);
+    }
+}
+
 TEST_F(SndCache, IdleThreadMakesNoPass) {
     SndDevDecodeSetManual(false);
     Start(SND_DEVICE_MUTE);
