@@ -73,3 +73,6 @@ std::atomic<uint32_t> & RunningCount();
 bool                    Running();
 
 } // namespace ISndDecode
+
+// Appends a task to the thread's list and wakes the thread; the list owns it from then on.
+void SndDecodeQueueTask(ISndDecode::CTask * task);

@@ -64,14 +64,6 @@ CTask::~CTask() {
         call(argument);
 }
 
-void Queue(CTask * task) {
-    {
-        COsLock hold(M().lock);
-        ListLinkTail(&M().tasks, task);
-    }
-    OsEventSet(M().wake);
-}
-
 HDecodeTask MakeHandle(CTask * task) {
     auto * object = new CTaskHandle;
     object->task = task;
@@ -183,13 +175,23 @@ HDecodeTask SndDecodeStartFile(std::shared_ptr<const uint8_t> data, uint32_t siz
     CTask * task = (flags & SND_FLAG_STREAMED) ? NewStreamTask(std::move(data), size, flags)
                                                : NewFileTask(std::move(data), size, flags, name);
     HDecodeTask handle = MakeHandle(task);
-    Queue(task);
+    SndDecodeQueueTask(task);
     return handle;
 }
 
 void SndDecodeStartFade(SndVoice * voice, uint32_t fadeMs, int32_t baseAttenuation) {
     ASSERT(voice);
-    ISndDecode::Queue(ISndDecode::NewFadeTask(voice, fadeMs, baseAttenuation));
+    SndDecodeQueueTask(ISndDecode::NewFadeTask(voice, fadeMs, baseAttenuation));
+}
+
+void SndDecodeQueueTask(ISndDecode::CTask * task) {
+    using namespace ISndDecode;
+    ASSERT(task);
+    {
+        COsLock hold(M().lock);
+        ListLinkTail(&M().tasks, task);
+    }
+    OsEventSet(M().wake);
 }
 
 bool SndDecodeFinish(HDecodeTask * handle, SndSound ** sound, uint32_t * bytes, SndWaveFormat * format) {

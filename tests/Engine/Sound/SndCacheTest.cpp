@@ -4,6 +4,7 @@
 #include "Engine/Sound/Mp3/Mp3.h"
 #include "Engine/Sound/SndCache.h"
 #include "Engine/Sound/SndDecode.h"
+#include "Engine/Sound/SndDecodeTask.h"
 #include "Os/OsThread.h"
 #include "SndTestFixture.h"
 #include "Support/TestCaseFile.h"
@@ -495,6 +496,34 @@ TEST_F(SndContentSounds, PlayByNameForMpg123sLength) {
         EXPECT_EQ(m_kit.Lines("PlaySound(").size(), 1u) << c[1];
         HandleClose(sound);
     }
+}
+
+// A task that queues another the first time it runs.
+class CChainTask final : public ISndDecode::CTask {
+public:
+    explicit CChainTask(std::vector<int> * runs, int id) : m_runs(runs), m_id(id) {}
+    bool Run() override {
+        m_runs->push_back(m_id);
+        if (m_id == 1)
+            SndDecodeQueueTask(new CChainTask(m_runs, 2));
+        return false;
+    }
+    uint32_t GetDelay() const override { return 50; }
+
+private:
+    std::vector<int> * m_runs;
+    int                m_id;
+};
+
+TEST_F(SndCache, TaskQueuedByARunningTaskRunsInTheSamePass) {
+    Start(SND_DEVICE_AUDIO_KIT);
+    std::vector<int> runs;
+    SndDecodeQueueTask(new CChainTask(&runs, 1));
+    EXPECT_EQ(SndDevDecodeRunPass(), OS_WAIT_INFINITE);
+    EXPECT_EQ(runs, (std::vector<int>{1, 2}));
+    m_clock.Advance(200);
+    SndUpdate();
+    EXPECT_EQ(SndDevDecodeTaskCount(), 0u);
 }
 
 TEST_F(SndCache, IdleThreadMakesNoPass) {
