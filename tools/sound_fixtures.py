@@ -5,7 +5,8 @@
   sound_fixtures.py --run LAUNCHER TOOL     corpus into a temporary folder, then the checks with Mp3Tool
   sound_fixtures.py --fuzz FUZZER ARGS...   short corpus files and mp3_frames.py's as seeds, then a bounded fuzzer run
   sound_fixtures.py --cache FOLDER          the sound cache's files: lame sounds, long ones cut to 0x40000 and
-                                            0x40001 bytes, and copies behind "AMP" headers
+                                            0x40001 bytes, copies behind "AMP" headers, and an
+                                            archive of two of them (tools/archive.py pack)
 
 sox synthesises tones, sweeps, noise and bursts at every sampling frequency from 8 to 48 kHz;
 lame -t (no tag frame) encodes them at 32 to 320 kbit/s and VBR, in mono, stereo and joint
@@ -205,6 +206,14 @@ def make_cache(folder):
             data = f.read()
         with open(os.path.join(folder, name + "_amp.mp3"), "wb") as f:
             f.write(amp_header(1105, 0) + data)
+    # An archive with the mono tone as file 0x10000 and its trimmed copy as 0x10001.
+    with tempfile.TemporaryDirectory() as tmp:
+        paths = []
+        for file_id, name in ((0x10000, "tone1s_mono"), (0x10001, "tone1s_mono_amp")):
+            paths.append(os.path.join(tmp, f"{file_id}.mp3"))
+            shutil.copyfile(os.path.join(folder, name + ".mp3"), paths[-1])
+        subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "archive.py"),
+                        "pack", os.path.join(folder, "sounds.dat")] + paths, check=True)
 
 
 def main():

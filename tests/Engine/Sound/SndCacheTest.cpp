@@ -185,6 +185,39 @@ TEST_F(SndCacheFiles, WholeFilePlaysItsDecodedPcmAndUniqueSoundsDoNotRepeat) {
     HandleClose(second);
 }
 
+TEST_F(SndCacheFiles, ArchiveFilesPlayByTheirEncodedNames) {
+    m_folder.Put(L"sounds.dat", Bytes("sounds.dat"));
+    uint32_t error = 0;
+    HArchive archive = FileOpenArchive(m_folder.Path(L"sounds.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error,
+                                       nullptr);
+    ASSERT_NE(archive, nullptr) << error;
+    FileSetDefaultArchive(archive);
+    Start(SND_DEVICE_AUDIO_KIT);
+    const struct {
+        uint32_t     id;
+        const char * file;
+        uint32_t     removed;
+    } cases[] = {{0x10000, "tone1s_mono.mp3", 0}, {0x10001, "tone1s_mono_amp.mp3", 2210}};
+    for (const auto & c : cases) {
+        m_kit.lines.clear();
+        wchar_t name[FILE_NAME_CHARS];
+        FileIdToName(c.id, name);
+        const std::string pcm = Reference(Bytes(c.file)).substr(c.removed);
+        HSound sound = SndPlay(name, 0);
+        Frame();
+        uint32_t bytes = 0;
+        const uint32_t id = MadeSound(&bytes);
+        EXPECT_EQ(bytes, pcm.size()) << c.file;
+        EXPECT_TRUE(Data(id, 0, bytes) == pcm) << c.file;
+        EXPECT_TRUE(SndIsPlaying(sound));
+        HandleClose(sound);
+    }
+    EXPECT_TRUE(LogLines().empty());
+    SndShutdown();
+    FileSetDefaultArchive(nullptr);
+    HandleClose(archive);
+}
+
 TEST_F(SndCacheFiles, TrimsRemoveSampleFramesFromTheStart) {
     Start(SND_DEVICE_AUDIO_KIT);
     const struct {
