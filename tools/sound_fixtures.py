@@ -4,6 +4,9 @@
   sound_fixtures.py FOLDER                  write the corpus into FOLDER (list.txt names each file)
   sound_fixtures.py --run LAUNCHER TOOL     corpus into a temporary folder, then the checks with Mp3Tool
   sound_fixtures.py --fuzz FUZZER ARGS...   short corpus files and mp3_frames.py's as seeds, then a bounded fuzzer run
+  sound_fixtures.py --cache FOLDER          the sound cache's files: lame sounds, long ones cut to 0x40000 and
+                                            0x40001 bytes, copies behind "AMP" headers, and an
+                                            archive of two of them (tools/archive.py pack)
 
 sox synthesises tones, sweeps, noise and bursts at every sampling frequency from 8 to 48 kHz;
 lame -t (no tag frame) encodes them at 32 to 320 kbit/s and VBR, in mono, stereo and joint
@@ -19,6 +22,7 @@ Needs sox, lame and mpg123 (scripts/setup.sh installs them).
 """
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -168,8 +172,55 @@ def fuzz(fuzzer, args):
         return result.returncode
 
 
+# The sound cache's files: name, rate, channels, signal, lame options.
+CACHE_SOUNDS = [
+    ("tone1s_mono", 22050, 1, ["synth", "1", "sine", "440"], ["-b", "64", "-m", "m"]),
+    ("tone1s_stereo", 44100, 2, ["synth", "1", "sine", "330"], ["-b", "128", "-m", "j"]),
+    ("noise20s", 44100, 2, ["synth", "20", "whitenoise", "vol", "0.3"], ["-b", "96", "-m", "s"]),
+    ("long44k", 44100, 2, ["synth", "24", "sine", "220-880"], ["-b", "128", "-m", "j"]),
+]
+CUT_SIZES = {"cut40000": 0x40000, "cut40001": 0x40001}
+
+
+def amp_header(start, end):
+    return b"AMP" + struct.pack("<II", start, end)
+
+
+def make_cache(folder):
+    os.makedirs(folder, exist_ok=True)
+    with tempfile.TemporaryDirectory() as tmp:
+        for name, rate, channels, effects, lame in CACHE_SOUNDS:
+            wav = os.path.join(tmp, name + ".wav")
+            subprocess.run(["sox", "-V1", "-D", "-R", "-n", "-r", str(rate), "-c", str(channels), "-b", "16", wav]
+                           + effects, check=True)
+            subprocess.run(["lame", "-t", "--quiet"] + lame + [wav, os.path.join(folder, name + ".mp3")], check=True)
+    with open(os.path.join(folder, "long44k.mp3"), "rb") as f:
+        long = f.read()
+    assert len(long) > 0x40001, len(long)
+    for name, size in CUT_SIZES.items():
+        with open(os.path.join(folder, name + ".mp3"), "wb") as f:
+            f.write(long[:size])
+    # Trims of 1,105 sample frames at the start, for mono and stereo.
+    for name in ("tone1s_mono", "tone1s_stereo"):
+        with open(os.path.join(folder, name + ".mp3"), "rb") as f:
+            data = f.read()
+        with open(os.path.join(folder, name + "_amp.mp3"), "wb") as f:
+            f.write(amp_header(1105, 0) + data)
+    # An archive with the mono tone as file 0x10000 and its trimmed copy as 0x10001.
+    with tempfile.TemporaryDirectory() as tmp:
+        paths = []
+        for file_id, name in ((0x10000, "tone1s_mono"), (0x10001, "tone1s_mono_amp")):
+            paths.append(os.path.join(tmp, f"{file_id}.mp3"))
+            shutil.copyfile(os.path.join(folder, name + ".mp3"), paths[-1])
+        subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "archive.py"),
+                        "pack", os.path.join(folder, "sounds.dat")] + paths, check=True)
+
+
 def main():
     args = sys.argv[1:]
+    if len(args) == 2 and args[0] == "--cache":
+        make_cache(args[1])
+        return 0
     if len(args) == 3 and args[0] == "--run":
         check(args[1], args[2])
         return 0

@@ -13,6 +13,12 @@ constexpr uint32_t OS_WAIT_TIMEOUT  = 0xFFFFFFFF;  // OsWaitAny: nothing was sig
 OsHandle OsThreadCreateSuspended(uint32_t (*proc)(void * param), void * param, uint32_t * id);
 void     OsThreadResume(OsHandle thread);
 void     OsThreadSetPriorityHighest(OsHandle thread);
+void     OsThreadSetPriorityAboveNormal(OsHandle thread);
+// The thread's priority as the system numbers it (0 normal, 1 above normal, 2 highest).
+int32_t  OsThreadGetPriority(OsHandle thread);
+// COM for the calling thread: true when it must be ended again by OsThreadComEnd.
+bool     OsThreadComBegin();
+void     OsThreadComEnd();
 // True when the thread ended within the limit.
 bool     OsThreadWait(OsHandle thread, uint32_t timeLimitMs);
 void     OsHandleClose(OsHandle handle);

@@ -54,3 +54,18 @@ TEST(OsThread, LastError) {
     EXPECT_EQ(OsGetLastError(), 1234u);
     OsSetLastError(0);
 }
+
+TEST(OsThread, AboveNormalPriorityAndComScope) {
+    OsHandle thread = OsThreadCreateSuspended([](void *) -> uint32_t {
+        const bool com = OsThreadComBegin();
+        if (com)
+            OsThreadComEnd();
+        return com ? 1 : 0;
+    }, nullptr, nullptr);
+    ASSERT_NE(thread, nullptr);
+    OsThreadSetPriorityAboveNormal(thread);
+    EXPECT_EQ(OsThreadGetPriority(thread), 1);
+    OsThreadResume(thread);
+    EXPECT_TRUE(OsThreadWait(thread, OS_WAIT_INFINITE));
+    OsHandleClose(thread);
+}

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""The generator's sound module: the sound categories file and the sound name keys.
+"""The generator's sound module: the sound categories file, a few sounds and the sound name keys.
 
-  sounds.py --out DIR                  writes DIR/sounds/0x2ac58.ini, the categories file
+  sounds.py --out DIR                  writes DIR/sounds/0x2ac58.ini, the categories file, and the
+                                       sounds of SOUNDS (sox signals encoded by lame -t)
   sounds.py --run LAUNCHER PROGRAM     writes the categories file, the test files and 2,000
-                                       damaged copies, and 10,000 random names with their keys,
+                                       damaged copies, 10,000 random names with their keys and the
+                                       sounds with mpg123's PCM lengths,
                                        and runs the C++ checks of test_Engine_Sound over them
   sounds.py --key NAME...              prints the keys
 
@@ -94,9 +96,34 @@ def write(out):
     return path
 
 
+# Sounds to play by name: sampling frequency, channels, sox effects, lame options. sox -R keeps
+# the noise the same from run to run, so the files are too.
+SOUNDS = {
+    "chime.mp3": (22050, 1, ["synth", "0.8", "sine", "880", "fade", "0", "0.8", "0.6"], ["-b", "64", "-m", "m"]),
+    "drone.mp3": (44100, 2, ["synth", "3", "sine", "110", "vol", "0.5"], ["-b", "128", "-m", "j"]),
+    "rustle.mp3": (44100, 2, ["synth", "2", "pinknoise", "vol", "0.3"], ["-b", "128", "-m", "j"]),
+    "tick.mp3": (44100, 1, ["synth", "0.05", "square", "1200", "fade", "0", "0.05", "0.04"], ["-b", "96", "-m", "m"]),
+}
+
+
+def write_sounds(out):
+    folder = os.path.join(out, "sounds")
+    os.makedirs(folder, exist_ok=True)
+    with tempfile.TemporaryDirectory() as tmp:
+        for name, (rate, channels, effects, lame) in SOUNDS.items():
+            wav = os.path.join(tmp, "signal.wav")
+            mp3 = os.path.join(tmp, "sound.mp3")
+            subprocess.run(["sox", "-V1", "-D", "-R", "-n", "-r", str(rate), "-c", str(channels), "-b", "16", wav]
+                           + effects, check=True)
+            subprocess.run(["lame", "-t", "--quiet"] + lame + [wav, mp3], check=True)
+            with open(mp3, "rb") as f:
+                write_if_changed(os.path.join(folder, name), f.read())
+
+
 def build(ctx, out):
     """generate.py's entry."""
     write(out)
+    write_sounds(out)
 
 
 # ---- damaged files ----------------------------------------------------------------------------
@@ -175,6 +202,13 @@ def write_cases(tmp, seed):
         with open(path, "wb") as f:
             f.write(damaged_text(r))
         lines.append(f"damaged {windows_path(path)}")
+    # The generator's sounds with the PCM bytes mpg123 decodes from them (no gapless trimming).
+    write_sounds(tmp)
+    for name in SOUNDS:
+        path = os.path.join(tmp, "sounds", name)
+        pcm = subprocess.run(["mpg123", "-q", "--no-gapless", "-e", "s16", "-s", path], check=True,
+                             stdout=subprocess.PIPE).stdout
+        lines.append(f"sound {windows_path(path)} {len(pcm)}")
     path = os.path.join(tmp, "cases.txt")
     with open(path, "w") as f:
         f.write("\n".join(lines) + "\n")
@@ -203,11 +237,12 @@ def main():
             print(f"{name_key(name):#010x} {name}")
     if args.out:
         print(write(args.out))
+        write_sounds(args.out)
     if args.run:
         print(f"seed {args.seed}")
         with tempfile.TemporaryDirectory() as tmp:
             env = dict(os.environ, OV_SND_CASES=windows_path(write_cases(tmp, args.seed)))
-            return subprocess.run(args.run + ["--gtest_filter=SndContent.*", "--gtest_brief=1"], env=env).returncode
+            return subprocess.run(args.run + ["--gtest_filter=SndContent*.*", "--gtest_brief=1"], env=env).returncode
     return 0
 
 

@@ -1,6 +1,7 @@
 // Sound handles and the play API: a handle reaches its sound object while the sound lives.
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Handle.h"
+#include "Engine/Sound/SndDecode.h"
 #include "Engine/Sound/SndInternal.h"
 #include "Engine/Sound/SndSound.h"
 
@@ -81,10 +82,12 @@ void SndSetVolume(HSound sound, float volume) {
         object->SetVolume(volume);
 }
 
-// The fade of the stopped voice comes with the decode thread's fade tasks.
-void SndStop(HSound sound, uint32_t) {
+// The voice fades out on the decode thread while the sound itself goes at once.
+void SndStop(HSound sound, uint32_t fadeMs) {
     if (CSoundImp * object = ISnd::SoundOf(sound)) {
         object->ResetScript();
+        if (fadeMs && object->GetVoice())
+            SndDecodeStartFade(object->GetVoice(), fadeMs, object->GetAttenuation());
         SndSoundDelete(object);
     }
 }
@@ -108,8 +111,9 @@ void SndStopAllSounds() {
     SndSoundsDeleteAll(false);
 }
 
-// The voices' fades come with the decode thread's fade tasks, and the music's with the music.
-void SndFadeOutAll(uint32_t) {
+// The music's own fade comes with the music.
+void SndFadeOutAll(uint32_t fadeMs) {
+    SndSoundsFadeVoices(fadeMs);
     SndStopAllSounds();
 }
 
@@ -121,8 +125,9 @@ uint32_t SndGetStatistic(uint32_t type) {
         return SndSoundsStreamed();
     case 2:
         return SndSoundsScripted();
+    case 4:
+        return SndDecodeRunningCount();
     default:
-        // 3 is always 0; 4, the running decode tasks, comes with the decode thread.
         return 0;
     }
 }

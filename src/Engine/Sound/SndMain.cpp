@@ -1,7 +1,9 @@
 // The engine's lifecycle: the device choice, start, re-start after an option change, shutdown
 // and the per-frame update.
 #include "Base/rtl/Log.h"
+#include "Engine/Sound/SndCache.h"
 #include "Engine/Sound/SndCategory.h"
+#include "Engine/Sound/SndDecode.h"
 #include "Engine/Sound/SndInternal.h"
 #include "Engine/Sound/SndSound.h"
 #include "Engine/Sound/Win32/DsDev.h"
@@ -70,6 +72,8 @@ void Shutdown() {
     ScriptTableFree();
     SndSoundsDeleteAll(false);
     e.device->ClearDeviceLost();
+    SndDecodeThreadStop();
+    SndCacheFree();
     ASSERT(SndSoundsPlayingEmpty());
     e.device->Shutdown();
     SndCategoryFreeAll();
@@ -143,6 +147,7 @@ void SndInitialize(uint32_t seed) {
     e.frameMs = 0;
     VarSet(SND_VAR_ENGINE_RESET, 0);
     RandMinStdSeed(&e.random, seed ? seed : RandUnsigned());
+    SndCacheSetBudget();
     ResetCategoryFades();
     switch (e.deviceKind) {
     case SND_DEVICE_DEFAULT:
@@ -165,6 +170,11 @@ void SndInitialize(uint32_t seed) {
         Shutdown();
         return;
     }
+    if (!SndDecodeThreadStart()) {
+        LogPrintA(LOG_LEVEL_ERROR, "Sound decode thread failed to init");
+        Shutdown();
+        return;
+    }
     ConfigureDevice();
     OsSetSoundInfo(e.device->GetDeviceName(), e.device->GetVendorName(), e.device->Get2DChannelCount(),
                    e.device->Get3DChannelCount(), e.device->GetEaxLevel());
@@ -178,6 +188,8 @@ void SndReinitialize() {
     Engine & e = State();
     SndSoundsDeleteAll(true);
     e.device->ClearDeviceLost();
+    SndDecodeThreadStop();
+    SndCacheDropUnscripted();
     e.device->Shutdown();
     // A muted run stays muted whatever the options say.
     if (e.device != SndMuteDevice())
@@ -186,6 +198,11 @@ void SndReinitialize() {
     e.device->SetForceStereo(e.forceStereo != 0);
     if (!e.device->Initialize()) {
         LogPrintA(LOG_LEVEL_ERROR, "Sound failed to re-initialize");
+        Shutdown();
+        return;
+    }
+    if (!SndDecodeThreadStart()) {
+        LogPrintA(LOG_LEVEL_ERROR, "Sound decode thread failed to re-initialize");
         Shutdown();
         return;
     }
@@ -203,12 +220,14 @@ int SndUpdate() {
     e.lastMs = e.nowMs;
     e.nowMs = ReadClock();
     e.frameMs = std::min(e.nowMs - e.lastMs, MAX_FRAME_MS);
-    // Decode housekeeping and the cache's loading come with the cache.
+    SndDecodeUpdate();
     SndSoundsCheckPlaying();
+    SndCacheLoadPending();
     SndSoundsRunScripts();
     UpdateReselection();
     SndSoundsUpdate();
     UpdateCategoryFades();
+    SndCacheEvict();
     UpdateVoiceScale();
     SndCategoryUpdateLimits();
     e.device->Update();

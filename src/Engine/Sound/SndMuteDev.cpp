@@ -15,7 +15,7 @@ namespace ISndMuteDev {
 constexpr size_t SCRATCH_BYTES = 4410000;
 constexpr size_t LOCK_SLACK = 4096;
 
-// A sound and its voice are the same object.
+// A sound, and each voice of it, is one of these; a streamed sound plays as its own voice.
 struct CMuteVoice {
     SndWaveFormat         format;
     uint32_t              flags;
@@ -46,9 +46,13 @@ public:
         m_locked = false;
     }
 
+    // Voices of one sound keep play positions of their own.
     SndVoice * CreateVoice(SndSound * sound) override {
-        AddRef(sound);
-        return reinterpret_cast<SndVoice *>(sound);
+        const CMuteVoice * from = Voice(sound);
+        auto * voice = new CMuteVoice{from->format, from->flags, from->looping, false, from->length};
+        std::lock_guard hold(m_lock);
+        m_voices.push_back(voice);
+        return reinterpret_cast<SndVoice *>(voice);
     }
 
 

@@ -1,6 +1,7 @@
 // Sound objects: setup, attenuation, starting with the voice and category limits, 3-D voice
 // selection, envelopes and deletion, and the engine's queues and lists of sounds.
 #include "Engine/Sound/SndSound.h"
+#include "Engine/Sound/SndDecode.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Sound/SndCategory.h"
@@ -475,6 +476,14 @@ void SndSoundsDeleteAll(bool keepScripts) {
         next = s.all.Next(sound);
         if (!keepScripts || !sound->GetScriptContext())
             SndSoundDelete(sound);
+    }
+}
+
+void SndSoundsFadeVoices(uint32_t fadeMs) {
+    ISnd::Sounds & s = ISnd::SoundState();
+    for (CSoundImp * sound = s.all.Head(); sound; sound = s.all.Next(sound)) {
+        if (fadeMs && sound->GetVoice() && !sound->IsVirtual() && (sound->Flags() & SND_FLAG_VOICED))
+            SndDecodeStartFade(sound->GetVoice(), fadeMs, sound->GetAttenuation());
     }
 }
 

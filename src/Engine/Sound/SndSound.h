@@ -137,6 +137,8 @@ void SndSoundsRecomputeAll();
 // Deletes every sound; with keepScripts, those that run a script stay (after a device change).
 void SndSoundsDeleteAll(bool keepScripts);
 void SndSoundDelete(CSoundImp * sound);
+// Every voiced sound that is not virtual fades its voice out on the decode thread.
+void SndSoundsFadeVoices(uint32_t fadeMs);
 // Counts behind the statistics and the voice scale.
 uint32_t SndSoundsVoiced();
 uint32_t SndSoundsStreamed();
@@ -152,6 +154,7 @@ SndSoundCounts SndDevSoundCounts();
 // Finds or makes the cache entry of a name and creates the sound on it.
 void SndCacheRequest(const wchar_t name[], CSoundHandle * handle, uint32_t flags, SndPlayParams * request);
 #ifdef OV_DEV
-// Test seam: the entry that serves a name until the cache exists (null takes it away).
+// Test seam: an entry that serves a name ahead of the cache, its data ready at once (null takes
+// it away).
 void SndDevSetTestEntry(const wchar_t name[], CSndCache * entry);
 #endif

@@ -3,6 +3,7 @@
 #include "Base/rtl/Mem.h"
 
 #include <windows.h>
+#include <objbase.h>
 #include <process.h>
 
 #include <initializer_list>
@@ -41,6 +42,22 @@ void OsThreadResume(OsHandle thread) {
 
 void OsThreadSetPriorityHighest(OsHandle thread) {
     SetThreadPriority(thread, THREAD_PRIORITY_HIGHEST);
+}
+
+void OsThreadSetPriorityAboveNormal(OsHandle thread) {
+    SetThreadPriority(thread, THREAD_PRIORITY_ABOVE_NORMAL);
+}
+
+int32_t OsThreadGetPriority(OsHandle thread) {
+    return GetThreadPriority(thread);
+}
+
+bool OsThreadComBegin() {
+    return SUCCEEDED(CoInitialize(nullptr));
+}
+
+void OsThreadComEnd() {
+    CoUninitialize();
 }
 
 bool OsThreadWait(OsHandle thread, uint32_t timeLimitMs) {

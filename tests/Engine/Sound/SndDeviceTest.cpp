@@ -42,7 +42,6 @@ TEST_F(SndTest, MuteVoiceEndsAfterItsLengthOnTheSoundClock) {
     EXPECT_STREQ(device->GetDeviceName(), "Unknown Device");
     SndSound * sound = device->CreateSound(0, &STEREO_44K, 176400, nullptr);
     SndVoice * voice = device->CreateVoice(sound);
-    EXPECT_EQ(static_cast<void *>(voice), static_cast<void *>(sound));
     EXPECT_FALSE(device->IsPlaying(voice));
     SndPlayParams params;
     device->PlaySound(&params, &STEREO_44K, voice);
@@ -52,6 +51,14 @@ TEST_F(SndTest, MuteVoiceEndsAfterItsLengthOnTheSoundClock) {
     EXPECT_TRUE(device->IsPlaying(voice));
     EXPECT_TRUE(device->GetPlayPosition(voice, &position));
     EXPECT_EQ(position, 176223u);  // 999 ms of 176,400 bytes a second
+    // A second voice of the sound starts from the beginning and leaves the first where it is.
+    SndVoice * second = device->CreateVoice(sound);
+    device->PlaySound(&params, &STEREO_44K, second);
+    EXPECT_TRUE(device->GetPlayPosition(second, &position));
+    EXPECT_EQ(position, 0u);
+    EXPECT_TRUE(device->GetPlayPosition(voice, &position));
+    EXPECT_EQ(position, 176223u);
+    device->Release(second);
     m_clock.Advance(1);
     SndUpdate();
     EXPECT_FALSE(device->IsPlaying(voice));

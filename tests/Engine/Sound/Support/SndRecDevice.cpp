@@ -54,6 +54,10 @@ void CSndRecDevice::Shutdown() {
 
 SndVoice * CSndRecDevice::CreateVoice(SndSound * sound) {
     Object * from = Find(sound);
+    if (refuseVoices) {
+        Log("CreateVoice(%u) = 0", from ? from->id : 0);
+        return nullptr;
+    }
     auto * o = new Object{m_nextId++, 1, from ? from->bytes : 0, 0, false, {}};
     m_objects.push_back(o);
     Log("CreateVoice(%u) = %u", from ? from->id : 0, o->id);
@@ -86,7 +90,7 @@ uint32_t CSndRecDevice::Get3DChannelCount() {
 
 bool CSndRecDevice::GetPlayPosition(SndVoice * voice, uint32_t * position) {
     Object * o = Find(voice);
-    *position = 0;
+    *position = playPosition;
     return o != nullptr;
 }
 
@@ -235,4 +239,12 @@ void CSndTestClock::Advance(uint32_t ms) {
 
 uint32_t CSndTestClock::Now() const {
     return s_testNow;
+}
+
+const std::vector<char> * CSndRecDevice::DataOf(uint32_t id) const {
+    for (const Object * o : m_objects) {
+        if (o->id == id)
+            return &o->data;
+    }
+    return nullptr;
 }

@@ -19,11 +19,15 @@ public:
     std::string vendorName = "Test Vendor";
     bool        lost = false;
     uint32_t    playMs = 0;  // how long a voice plays, on the sound clock
+    uint32_t    playPosition = 0;  // what GetPlayPosition reads
+    bool        refuseVoices = false;
 
     std::vector<std::string> lines;
 
     // Lines that begin with `prefix`.
     std::vector<std::string> Lines(const std::string & prefix) const;
+    // The bytes a live sound was made with or written through its locks; null for an unknown id.
+    const std::vector<char> * DataOf(uint32_t id) const;
 
     void       AddRef(void * object) override;
     SndSound * CreateSound(uint32_t flags, const SndWaveFormat * format, uint32_t bytes, const void * data) override;

@@ -1,0 +1,571 @@
+// The sound cache and the decode tasks on the recording device, with decode passes run by the
+// test; the files come from sox and lame (tools/sound_fixtures.py --cache).
+#include "Base/rtl/File.h"
+#include "Engine/Sound/Mp3/Mp3.h"
+#include "Engine/Sound/SndCache.h"
+#include "Engine/Sound/SndDecode.h"
+#include "Engine/Sound/SndDecodeTask.h"
+#include "Os/OsThread.h"
+#include "SndTestFixture.h"
+#include "Support/TestCaseFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+namespace {
+
+constexpr uint32_t MIB = 0x100000;
+constexpr uint32_t CHUNK_44K_STEREO = 4608;
+constexpr uint32_t BUFFER_44K_STEREO = 700416;
+
+// The PCM the decoder gives for the data after any "AMP" header, as Mp3Tool decodes it.
+std::string Reference(const std::string & file, Mp3PcmFormat * format = nullptr) {
+    Mp3Init();
+    const size_t skip = file.size() > 10 && !file.compare(0, 3, "AMP") ? sizeof(SndAmpHeader) : 0;
+    const auto * data = reinterpret_cast<const uint8_t *>(file.data()) + skip;
+    const size_t size = file.size() - skip;
+    auto decoder = std::make_unique<Mp3Decoder>();
+    std::string pcm;
+    if (!Mp3Open(decoder.get(), data, size, format))
+        return pcm;
+    uint8_t out[MP3_OUTPUT_BYTES];
+    for (;;) {
+        uint8_t * at = out;
+        uint32_t free = MP3_OUTPUT_BYTES;
+        const int32_t result = Mp3DecodeFrame(decoder.get(), &at, &free);
+        if (result == 0 && decoder->streamPos >= size)
+            break;
+        pcm.append(reinterpret_cast<char *>(out), size_t(at - out));
+    }
+    return pcm;
+}
+
+// The number after "= " in a recorded line.
+uint32_t Result(const std::string & line) {
+    return uint32_t(std::stoul(line.substr(line.rfind("= ") + 2)));
+}
+
+// The numbers between the parentheses of a recorded line.
+std::vector<long> Arguments(const std::string & line) {
+    std::vector<long> values;
+    const char * p = line.c_str() + line.find('(') + 1;
+    while (*p && *p != ')') {
+        char * end = nullptr;
+        values.push_back(std::strtol(p, &end, 0));
+        p = end;
+        while (*p == ',' || *p == ' ')
+            ++p;
+        if (!std::strchr("-0123456789", *p))
+            break;
+    }
+    return values;
+}
+
+class SndCache : public SndTest {
+protected:
+    void SetUp() override {
+        SndTest::SetUp();
+        SndDevDecodeSetManual(true);
+    }
+    void TearDown() override {
+        SndTest::TearDown();
+        SndDevDecodeSetManual(false);
+        SndDevCacheSetPhysicalMb(0);
+        SndDevCacheSetCompleteCheck(nullptr);
+    }
+
+    // Decode passes while a whole-file task runs, then a frame of 20 ms.
+    void Frame() {
+        for (int i = 0; i < 5000 && SndDevDecodeRunPass() == 1; ++i) {
+        }
+        m_clock.Advance(20);
+        SndUpdate();
+    }
+};
+
+TEST(SndCacheBudget, FollowsPhysicalMemory) {
+    const struct {
+        uint32_t mb, budget;
+    } cases[] = {{128, 16 * MIB}, {271, 16 * MIB}, {272, 32 * MIB}, {399, 32 * MIB}, {400, 64 * MIB}, {4096, 64 * MIB}};
+    for (const auto & c : cases)
+        EXPECT_EQ(SndCacheBudgetFor(c.mb), c.budget) << c.mb;
+}
+
+TEST_F(SndCache, MissingFilesAreLoggedByNameOrArchiveNumber) {
+    Start(SND_DEVICE_AUDIO_KIT);
+    const std::wstring path = m_folder.Path(L"absent.mp3");
+    HSound disk = SndPlay(path.c_str(), 0);
+    wchar_t encoded[FILE_NAME_CHARS];
+    FileIdToName(0x12345, encoded);
+    HSound archive = SndPlay(encoded, 0);
+    ASSERT_TRUE(disk && archive);
+    EXPECT_FALSE(SndIsPlaying(disk));
+    EXPECT_FALSE(SndIsPlaying(archive));
+    const auto lines = LogLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "2 Sound '" + std::string(path.begin(), path.end()) + "' not found"),
+              lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "2 Sound '0x012345' not found"), lines.end());
+    HandleClose(disk);
+    HandleClose(archive);
+}
+
+TEST_F(SndCache, LetterCaseSharesAnEntryAndPositioningSplitsIt) {
+    Start(SND_DEVICE_AUDIO_KIT);
+    const HSound sounds[] = {SndPlay(m_folder.Path(L"Same.mp3").c_str(), 0),
+                             SndPlay(m_folder.Path(L"SAME.MP3").c_str(), 0),
+                             SndPlayAt(m_folder.Path(L"same.mp3").c_str(), 0, Vec3{1, 2, 3}, 10.0f)};
+    EXPECT_EQ(SndDevCacheCounts().entries, 2u);
+    for (HSound sound : sounds)
+        HandleClose(sound);
+}
+
+class SndCacheFiles : public SndCache {
+protected:
+    void SetUp() override {
+        m_files = TestCaseFilePath("OV_SND_CACHE_FILES");
+        if (!m_files)
+            GTEST_SKIP() << "runs as Engine_Sound_cache";
+        SndCache::SetUp();
+        m_kit.playMs = 60000;
+        // Reads wait for the data: completion notices need the program's I/O loop.
+        SndDevCacheSetCompleteCheck([](HandleRec *) { return true; });
+    }
+
+    std::wstring Path(const std::string & name) const {
+        const std::string path = std::string(m_files) + "\\" + name;
+        return std::wstring(path.begin(), path.end());
+    }
+    std::string Bytes(const std::string & name) const {
+        std::ifstream in(std::string(m_files) + "\\" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // The one sound the device made since the lines were cleared, and its bytes.
+    uint32_t MadeSound(uint32_t * bytes = nullptr) const {
+        const auto made = m_kit.Lines("CreateSound(");
+        EXPECT_EQ(made.size(), 1u);
+        if (made.empty())
+            return 0;
+        if (bytes)
+            *bytes = uint32_t(std::stoul(made[0].substr(made[0].rfind(", ") + 2)));
+        return Result(made[0]);
+    }
+    std::string Data(uint32_t id, size_t offset, size_t size) const {
+        const std::vector<char> * data = m_kit.DataOf(id);
+        if (!data || data->size() < offset + size)
+            return {};
+        return std::string(data->data() + offset, size);
+    }
+
+    const char * m_files = nullptr;
+};
+
+TEST_F(SndCacheFiles, WholeFilePlaysItsDecodedPcmAndUniqueSoundsDoNotRepeat) {
+    Start(SND_DEVICE_AUDIO_KIT);
+    const std::string pcm = Reference(Bytes("tone1s_mono.mp3"));
+    ASSERT_GT(pcm.size(), 44100u);
+    HSound first = SndPlay(Path("tone1s_mono.mp3").c_str(), SND_FLAG_UNIQUE);
+    EXPECT_FALSE(m_kit.Lines("PlaySound(").size());
+    Frame();
+    uint32_t bytes = 0;
+    const uint32_t id = MadeSound(&bytes);
+    EXPECT_EQ(bytes, pcm.size());
+    EXPECT_TRUE(Data(id, 0, pcm.size()) == pcm);
+    EXPECT_EQ(m_kit.Lines("PlaySound(").size(), 1u);
+    EXPECT_TRUE(SndIsPlaying(first));
+    EXPECT_EQ(SndDevCacheCounts().bytes, pcm.size());
+
+    // The same file in other letters, while the first still plays.
+    HSound second = SndPlay(Path("TONE1S_MONO.MP3").c_str(), SND_FLAG_UNIQUE);
+    EXPECT_FALSE(SndIsPlaying(second));
+    EXPECT_EQ(SndDevCacheCounts().entries, 1u);
+    HandleClose(first);
+    HandleClose(second);
+}
+
+TEST_F(SndCacheFiles, ArchiveFilesPlayByTheirEncodedNames) {
+    m_folder.Put(L"sounds.dat", Bytes("sounds.dat"));
+    uint32_t error = 0;
+    HArchive archive = FileOpenArchive(m_folder.Path(L"sounds.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error,
+                                       nullptr);
+    ASSERT_NE(archive, nullptr) << error;
+    FileSetDefaultArchive(archive);
+    Start(SND_DEVICE_AUDIO_KIT);
+    const struct {
+        uint32_t     id;
+        const char * file;
+        uint32_t     removed;
+    } cases[] = {{0x10000, "tone1s_mono.mp3", 0}, {0x10001, "tone1s_mono_amp.mp3", 2210}};
+    for (const auto & c : cases) {
+        m_kit.lines.clear();
+        wchar_t name[FILE_NAME_CHARS];
+        FileIdToName(c.id, name);
+        const std::string pcm = Reference(Bytes(c.file)).substr(c.removed);
+        HSound sound = SndPlay(name, 0);
+        Frame();
+        uint32_t bytes = 0;
+        const uint32_t id = MadeSound(&bytes);
+        EXPECT_EQ(bytes, pcm.size()) << c.file;
+        EXPECT_TRUE(Data(id, 0, bytes) == pcm) << c.file;
+        EXPECT_TRUE(SndIsPlaying(sound));
+        HandleClose(sound);
+    }
+    EXPECT_TRUE(LogLines().empty());
+    SndShutdown();
+    FileSetDefaultArchive(nullptr);
+    HandleClose(archive);
+}
+
+TEST_F(SndCacheFiles, TrimsRemoveSampleFramesFromTheStart) {
+    Start(SND_DEVICE_AUDIO_KIT);
+    const struct {
+        const char * file;
+        uint32_t     removed;
+    } cases[] = {{"tone1s_mono_amp.mp3", 2210}, {"tone1s_stereo_amp.mp3", 4420}};
+    for (const auto & c : cases) {
+        m_kit.lines.clear();
+        const std::string pcm = Reference(Bytes(c.file));
+        HSound sound = SndPlay(Path(c.file).c_str(), 0);
+        Frame();
+        uint32_t bytes = 0;
+        const uint32_t id = MadeSound(&bytes);
+        EXPECT_EQ(bytes, pcm.size() - c.removed) << c.file;
+        EXPECT_TRUE(Data(id, 0, bytes) == pcm.substr(c.removed)) << c.file;
+        HandleClose(sound);
+    }
+}
+
+TEST_F(SndCacheFiles, TrimsThatLeaveNothingGiveNoSound) {
+    const std::string data = Bytes("tone1s_mono.mp3");
+    // 23,616 mono frames decode from the file.
+    const uint32_t trims[][2] = {{0, 0xFFFFFFFF}, {0xFFFFFFFF, 0xFFFFFFFF}, {23616, 0}, {20000, 3616}};
+    ASSERT_EQ(Reference(data).size(), 23616u * 2);
+    Start(SND_DEVICE_AUDIO_KIT);
+    for (const auto & trim : trims) {
+        SndAmpHeader header{{'A', 'M', 'P'}, trim[0], trim[1]};
+        const std::wstring name = L"trim" + std::to_wstring(trim[0]) + L".mp3";
+        m_folder.Put(name, std::string(reinterpret_cast<char *>(&header), sizeof(header)) + data);
+        m_kit.lines.clear();
+        HSound sound = SndPlay(m_folder.Path(name).c_str(), 0);
+        Frame();
+        EXPECT_TRUE(m_kit.Lines("CreateSound(").empty());
+        EXPECT_FALSE(SndIsPlaying(sound));
+        HandleClose(sound);
+    }
+    EXPECT_EQ(SndDevCacheCounts().bytes, 0u);
+    const auto lines = LogLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string & line) { return line.find("' has no sound data") != std::string::npos; }),
+              4);
+}
+
+TEST_F(SndCacheFiles, SizeChoosesWholeOrStreamAndRefillsLockWholeChunks) {
+    Start(SND_DEVICE_AUDIO_KIT);
+    const std::string whole = Reference(Bytes("cut40000.mp3"));
+    HSound first = SndPlay(Path("cut40000.mp3").c_str(), 0);
+    Frame();
+    uint32_t bytes = 0;
+    MadeSound(&bytes);
+    EXPECT_EQ(bytes, whole.size());
+    HandleClose(first);
+
+    m_kit.lines.clear();
+    const std::string pcm = Reference(Bytes("cut40001.mp3"));
+    ASSERT_GT(pcm.size(), 2 * size_t(BUFFER_44K_STEREO));
+    HSound stream = SndPlay(Path("cut40001.mp3").c_str(), 0);
+    SndDevDecodeRunPass();
+    Frame();
+    const uint32_t id = MadeSound(&bytes);
+    EXPECT_EQ(bytes, BUFFER_44K_STEREO);
+    EXPECT_TRUE(m_kit.Lines("CreateSound(")[0].find("(0x40000000,") != std::string::npos);
+    EXPECT_TRUE(Data(id, 0, BUFFER_44K_STEREO) == pcm.substr(0, BUFFER_44K_STEREO));
+    EXPECT_TRUE(SndIsPlaying(stream));
+
+    // Free space is the play position less the write cursor (0 now).
+    const struct {
+        uint32_t position, offset, locked;
+    } refills[] = {
+        {CHUNK_44K_STEREO + 32, 0, 0},
+        {CHUNK_44K_STEREO + 33, 0, CHUNK_44K_STEREO},
+        {100000, CHUNK_44K_STEREO, (100000 - CHUNK_44K_STEREO - 32) / CHUNK_44K_STEREO * CHUNK_44K_STEREO},
+    };
+    size_t written = BUFFER_44K_STEREO;
+    for (const auto & r : refills) {
+        m_kit.lines.clear();
+        m_kit.playPosition = r.position;
+        SndDevDecodeRunPass();
+        const auto locks = m_kit.Lines("LockSound(");
+        ASSERT_EQ(locks.size(), r.locked ? 1u : 0u) << r.position;
+        if (!r.locked)
+            continue;
+        const auto args = Arguments(locks[0]);
+        EXPECT_EQ(uint32_t(args[1]), r.offset);
+        EXPECT_EQ(uint32_t(args[2]), r.locked);
+        EXPECT_TRUE(Data(id, r.offset, r.locked) == pcm.substr(written, r.locked)) << r.position;
+        written += r.locked;
+    }
+    HandleClose(stream);
+}
+
+TEST_F(SndCacheFiles, LoopingStreamRestartsAtTheDataStart) {
+    Start(SND_DEVICE_AUDIO_KIT);
+    const std::string pcm = Reference(Bytes("cut40001.mp3"));
+    HSound stream = SndPlay(Path("cut40001.mp3").c_str(), SND_FLAG_LOOP);
+    SndDevDecodeRunPass();
+    Frame();
+    const uint32_t id = MadeSound();
+    // Every pass finds all but one byte free: the whole data and more goes through the buffer.
+    std::string expected = pcm + pcm + pcm;
+    size_t written = BUFFER_44K_STEREO;
+    uint32_t cursor = 0;
+    while (written < pcm.size() + 2 * size_t(BUFFER_44K_STEREO)) {
+        m_kit.lines.clear();
+        m_kit.playPosition = (cursor + BUFFER_44K_STEREO - 1) % BUFFER_44K_STEREO;
+        SndDevDecodeRunPass();
+        const auto locks = m_kit.Lines("LockSound(");
+        ASSERT_EQ(locks.size(), 1u);
+        const auto args = Arguments(locks[0]);
+        ASSERT_EQ(uint32_t(args[1]), cursor);
+        const uint32_t locked = uint32_t(args[2]);
+        ASSERT_TRUE(Data(id, cursor, locked) == expected.substr(written, locked)) << written;
+        written += locked;
+        cursor = (cursor + locked) % BUFFER_44K_STEREO;
+    }
+    EXPECT_TRUE(m_kit.Lines("StopLooping(").empty());
+    HandleClose(stream);
+}
+
+TEST_F(SndCacheFiles, StopFadesTheVoiceOnTheDecodeThread) {
+    Start(SND_DEVICE_AUDIO_KIT);
+    HSound sound = SndPlay(Path("tone1s_stereo.mp3").c_str(), 0);
+    Frame();
+    const auto plays = m_kit.Lines("PlaySound(");
+    ASSERT_EQ(plays.size(), 1u);
+    const auto played = Arguments(plays[0]);
+    const uint32_t voice = uint32_t(played[0]);
+    const long base = played[2];
+    SndStop(sound, 1000);
+    EXPECT_FALSE(SndIsPlaying(sound));
+    const struct {
+        uint32_t advance;
+        long     level;
+        uint32_t delay;
+    } steps[] = {{500, -602, 50}, {450, -2602, 50}, {50, -10000, OS_WAIT_INFINITE}};
+    for (const auto & s : steps) {
+        m_kit.lines.clear();
+        m_clock.Advance(s.advance);
+        EXPECT_EQ(SndDevDecodeRunPass(), s.delay);
+        const auto volumes = m_kit.Lines("SetVolume(");
+        ASSERT_EQ(volumes.size(), 1u);
+        EXPECT_EQ(Arguments(volumes[0])[0], long(voice));
+        EXPECT_EQ(Arguments(volumes[0])[1], s.level + base) << s.advance;
+    }
+    m_clock.Advance(200);
+    SndUpdate();
+    EXPECT_EQ(SndDevDecodeTaskCount(), 0u);
+    HandleClose(sound);
+}
+
+TEST_F(SndCacheFiles, OnlyHandleLessOrCallbackTasksAreCollected) {
+    Start(SND_DEVICE_AUDIO_KIT);
+    const std::string file = Bytes("tone1s_mono.mp3");
+    auto data = std::shared_ptr<const uint8_t>(new uint8_t[file.size()], std::default_delete<uint8_t[]>());
+    std::memcpy(const_cast<uint8_t *>(data.get()), file.data(), file.size());
+    HDecodeTask task = SndDecodeStartFile(data, uint32_t(file.size()), 0, L"test");
+    EXPECT_EQ(SndDecodeRunningCount(), 1u);
+    EXPECT_EQ(SndGetStatistic(4), 1u);
+    while (SndDevDecodeRunPass() == 1) {
+    }
+    m_clock.Advance(200);
+    SndDecodeUpdate();
+    EXPECT_EQ(SndDevDecodeTaskCount(), 1u);
+    static int s_calls;
+    s_calls = 0;
+    SndDecodeSetCallback(task, [](void * argument) { ++*static_cast<int *>(argument); }, &s_calls);
+    m_clock.Advance(200);
+    SndDecodeUpdate();
+    EXPECT_EQ(SndDevDecodeTaskCount(), 0u);
+    EXPECT_EQ(s_calls, 1);
+    EXPECT_EQ(SndDecodeRunningCount(), 0u);
+    // The handle outlives its task: polling it ends without a sound.
+    SndSound * sound = nullptr;
+    uint32_t bytes = 0;
+    SndWaveFormat format{};
+    EXPECT_TRUE(SndDecodeFinish(&task, &sound, &bytes, &format));
+    EXPECT_EQ(task, nullptr);
+    EXPECT_EQ(sound, nullptr);
+}
+
+TEST_F(SndCacheFiles, RefusedVoiceKeepsTheDataForTheNextStart) {
+    Start(SND_DEVICE_AUDIO_KIT);
+    m_kit.refuseVoices = true;
+    HSound refused = SndPlay(Path("tone1s_mono.mp3").c_str(), 0);
+    Frame();
+    EXPECT_FALSE(SndIsPlaying(refused));
+    const uint32_t bytes = SndDevCacheCounts().bytes;
+    EXPECT_GT(bytes, 0u);
+    m_kit.refuseVoices = false;
+    m_kit.lines.clear();
+    HSound played = SndPlay(Path("tone1s_mono.mp3").c_str(), 0);
+    EXPECT_TRUE(SndIsPlaying(played));
+    EXPECT_TRUE(m_kit.Lines("CreateSound(").empty());
+    EXPECT_EQ(m_kit.Lines("PlaySound(").size(), 1u);
+    EXPECT_EQ(SndDevCacheCounts().bytes, bytes);
+    HandleClose(refused);
+    HandleClose(played);
+}
+
+TEST_F(SndCacheFiles, QuietAmbientLoopIsNeverDecoded) {
+    Start(SND_DEVICE_AUDIO_KIT);
+    SndSetCategoryVolume(4, 0.005f);
+    HSound sound = SndPlay(Path("tone1s_mono.mp3").c_str(), SND_FLAG_LOOP | 4);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_TRUE(m_kit.Lines("CreateSound(").empty());
+    EXPECT_FALSE(SndIsPlaying(sound));
+    EXPECT_EQ(SndDecodeRunningCount(), 0u);
+    HandleClose(sound);
+}
+
+int s_incompleteFrames;
+
+TEST_F(SndCacheFiles, LateFileStartsItsSoundWhenItArrives) {
+    Start(SND_DEVICE_AUDIO_KIT);
+    s_incompleteFrames = 3;
+    SndDevCacheSetCompleteCheck([](HandleRec *) { return s_incompleteFrames-- <= 0; });
+    HSound sound = SndPlay(Path("tone1s_mono.mp3").c_str(), 0);
+    for (int i = 0; i < 3; ++i) {
+        Frame();
+        EXPECT_TRUE(m_kit.Lines("CreateSound(").empty()) << i;
+    }
+    EXPECT_EQ(SndDevCacheCounts().pending, 1u);
+    Frame();
+    Frame();
+    EXPECT_EQ(m_kit.Lines("PlaySound(").size(), 1u);
+    EXPECT_TRUE(SndIsPlaying(sound));
+    EXPECT_EQ(SndDevCacheCounts().pending, 0u);
+    HandleClose(sound);
+}
+
+TEST_F(SndCacheFiles, IdleEntriesStayUntilTheBudgetIsReached) {
+    SndDevCacheSetPhysicalMb(256);
+    Start(SND_DEVICE_AUDIO_KIT);
+    EXPECT_EQ(SndDevCacheCounts().budget, 16 * MIB);
+    const std::string data = Bytes("noise20s.mp3");
+    const size_t each = Reference(data).size();
+    const uint32_t files = uint32_t((16 * MIB + each - 1) / each);
+    ASSERT_GT(files, 2u);
+    for (uint32_t i = 1; i <= files; ++i) {
+        const std::wstring name = L"noise" + std::to_wstring(i) + L".mp3";
+        m_folder.Put(name, data);
+        HSound sound = SndPlay(m_folder.Path(name).c_str(), 0);
+        Frame();
+        SndStop(sound, 0);
+        HandleClose(sound);
+        Frame();
+        const SndCacheCounts counts = SndDevCacheCounts();
+        EXPECT_EQ(counts.entries, std::min(i, files - 1)) << i;
+        EXPECT_EQ(counts.idle, counts.entries);
+        EXPECT_EQ(counts.bytes, counts.entries * each);
+    }
+    // The first, oldest entry went: its file decodes again.
+    m_kit.lines.clear();
+    HSound again = SndPlay(m_folder.Path(L"noise1.mp3").c_str(), 0);
+    Frame();
+    EXPECT_EQ(m_kit.Lines("CreateSound(").size(), 1u);
+    HandleClose(again);
+}
+
+TEST_F(SndCacheFiles, FirstSoundPlaysForItsLengthOnTheMuteDevice) {
+    SndDevDecodeSetManual(false);
+    Start(SND_DEVICE_MUTE);
+    Mp3PcmFormat format{};
+    const std::string pcm = Reference(Bytes("tone1s_mono.mp3"), &format);
+    const uint32_t ms = uint32_t(pcm.size() * 1000 / format.avgBytesPerSec);
+    HSound sound = SndPlay(Path("tone1s_mono.mp3").c_str(), 0);
+    for (int i = 0; i < 5000 && SndDevCacheCounts().pending; ++i) {
+        OsSleep(1);
+        SndUpdate();
+    }
+    ASSERT_EQ(SndDevCacheCounts().pending, 0u);
+    ASSERT_EQ(SndDevCacheCounts().bytes, pcm.size());
+    m_clock.Advance(ms - 20);
+    SndUpdate();
+    EXPECT_TRUE(SndIsPlaying(sound));
+    m_clock.Advance(40);
+    SndUpdate();
+    SndUpdate();
+    EXPECT_FALSE(SndIsPlaying(sound));
+    EXPECT_EQ(SndDevCacheCounts().idle, 1u);
+    HandleClose(sound);
+}
+
+// The content generator's sounds, played by name: each decodes to as many bytes as mpg123 gives.
+class SndContentSounds : public SndCache {
+protected:
+    void SetUp() override {
+        const char * path = TestCaseFilePath("OV_SND_CASES");
+        if (!path)
+            GTEST_SKIP() << "run by tools/content/sounds.py --run";
+        SndCache::SetUp();
+        SndDevCacheSetCompleteCheck([](HandleRec *) { return true; });
+        m_cases = TestReadCases(path, {"sound"});
+    }
+    std::vector<TestCase> m_cases;
+};
+
+TEST_F(SndContentSounds, PlayByNameForMpg123sLength) {
+    ASSERT_FALSE(m_cases.empty());
+    Start(SND_DEVICE_AUDIO_KIT);
+    for (const TestCase & c : m_cases) {
+        m_kit.lines.clear();
+        HSound sound = SndPlay(std::wstring(c[1].begin(), c[1].end()).c_str(), 0);
+        Frame();
+        const auto made = m_kit.Lines("CreateSound(");
+        ASSERT_EQ(made.size(), 1u) << c[1];
+        EXPECT_EQ(made[0].substr(made[0].rfind(", ") + 2, made[0].find(')') - made[0].rfind(", ") - 2), c[2]) << c[1];
+        EXPECT_EQ(m_kit.Lines("PlaySound(").size(), 1u) << c[1];
+        HandleClose(sound);
+    }
+}
+
+// A task that queues another the first time it runs.
+class CChainTask final : public ISndDecode::CTask {
+public:
+    explicit CChainTask(std::vector<int> * runs, int id) : m_runs(runs), m_id(id) {}
+    bool Run() override {
+        m_runs->push_back(m_id);
+        if (m_id == 1)
+            SndDecodeQueueTask(new CChainTask(m_runs, 2));
+        return false;
+    }
+    uint32_t GetDelay() const override { return 50; }
+
+private:
+    std::vector<int> * m_runs;
+    int                m_id;
+};
+
+TEST_F(SndCache, TaskQueuedByARunningTaskRunsInTheSamePass) {
+    Start(SND_DEVICE_AUDIO_KIT);
+    std::vector<int> runs;
+    SndDecodeQueueTask(new CChainTask(&runs, 1));
+    EXPECT_EQ(SndDevDecodeRunPass(), OS_WAIT_INFINITE);
+    EXPECT_EQ(runs, (std::vector<int>{1, 2}));
+    m_clock.Advance(200);
+    SndUpdate();
+    EXPECT_EQ(SndDevDecodeTaskCount(), 0u);
+}
+
+TEST_F(SndCache, IdleThreadMakesNoPass) {
+    SndDevDecodeSetManual(false);
+    Start(SND_DEVICE_MUTE);
+    OsSleep(50);
+    const uint32_t passes = SndDevDecodePasses();
+    OsSleep(500);
+    EXPECT_EQ(SndDevDecodePasses(), passes);
+}
+
+} // namespace
