@@ -1,6 +1,7 @@
 // What the item-model tests share: the game-model bench with the item notifications as text,
 // and short ways to make items, bags and inventories.
 #pragma once
+#include "AgentView/Cps.h"
 #include "Client/Item/ItCliModel.h"
 #include "Support/GameModelBench.h"
 
