@@ -73,8 +73,8 @@ CGameModelBench::CHooks::~CHooks() {
     AvDevSetHook(nullptr);
     FrTestSetBroadcastHook(nullptr);
     DnTestSetHooks(nullptr);
-    g_lines.clear();
-    g_callbacks.clear();
+    g_lines = {};
+    g_callbacks = {};
 }
 
 CGameModelBench::CGameModelBench(Formatter formatter) : m_hooks(formatter) {}

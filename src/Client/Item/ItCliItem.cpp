@@ -162,10 +162,11 @@ void ItCliItemComposeCached(ItCliItem * item) {
     const uint16_t * name = nullptr;
     const uint16_t * singular = nullptr;
     const uint16_t * description = nullptr;
-    ItemNameBuild(&ItCliGetContext()->nameBuilder, item->name.Get(), item->quantity, item->info.type, 0, 255,
-                  item->info.itemFlags, item->info.extraCount, item->statusValue,
-                  uint32_t(item->modifiers.size()), item->modifiers.empty() ? nullptr : item->modifiers.data(),
-                  &name, &singular, &description);
+    if (item->name.Get())
+        ItemNameBuild(&ItCliGetContext()->nameBuilder, item->name.Get(), item->quantity, item->info.type, 0, 255,
+                      item->info.itemFlags, item->info.extraCount, item->statusValue,
+                      uint32_t(item->modifiers.size()), item->modifiers.empty() ? nullptr : item->modifiers.data(),
+                      &name, &singular, &description);
     item->cachedName.Set(name);
     item->cachedSingular.Set(singular);
     item->description.Set(description);
