@@ -1,6 +1,7 @@
 // The six market lists, filled from pending entries in two steps.
 #include "Client/Item/ItCliInternal.h"
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Time.h"
 
 void ItCliMarketAddPending(uint32_t key, uint32_t first, uint32_t second, uint32_t ageSeconds) {
@@ -8,7 +9,11 @@ void ItCliMarketAddPending(uint32_t key, uint32_t first, uint32_t second, uint32
 }
 
 void ItCliMarketCommit(uint32_t number, uint32_t value) {
-    ASSERT(number < ITCLI_MARKET_LISTS);
+    // The list number comes from the server: the pending entries wait for a list that exists.
+    if (number >= ITCLI_MARKET_LISTS) {
+        LogPrintA(LOG_LEVEL_ERROR, "Item market commit: list=%u value=%u refused: no such list", number, value);
+        return;
+    }
     ItemClient::Market & market = ItCliGetContext()->market;
     auto & list = market.lists[number];
     if (!list)

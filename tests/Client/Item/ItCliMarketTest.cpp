@@ -1,6 +1,7 @@
 // Market lists: committing pending entries and removing re-sent items.
 #include "ItCliTestSupport.h"
 #include "Base/rtl/Time.h"
+#include "Support/TestLog.h"
 
 namespace {
 
@@ -20,6 +21,12 @@ std::vector<uint32_t> Keys(uint32_t list) {
 TEST_F(ItCliMarket, CommitTakesThePendingEntries) {
     ItCliMarketAddPending(5, 10, 11, 0);
     ItCliMarketAddPending(6, 12, 13, 60);
+    {
+        CTestLogLines log;
+        ItCliMarketCommit(6, 77);  // refused: the entries stay pending
+        EXPECT_EQ(log.Lines(), (Lines{"Item market commit: list=6 value=77 refused: no such list"}));
+    }
+    EXPECT_EQ(Take(), Lines{});
     ItCliMarketCommit(2, 77);
     EXPECT_EQ(Take(), (Lines{"MARKET 2 2"}));
     const ItemClient::MarketList * list = ItCliMarketGetList(2);
