@@ -9,7 +9,7 @@ void ItCliBagFreeIn(ItCliContext * context, ItCliBag * bag);
 void ItCliInvClearIn(ItCliContext * context, ItCliInventory * inventory);
 // Drops every reference the bags and inventories hold to an item that is freed, without notifications.
 void ItCliInvForgetItem(ItCliContext * context, ItCliItem * item);
-// Ends the item's assignment, if any, without touching its views.
+// Ends the item's assignment, if any; its world view is told it has no owner.
 void ItCliAssignmentDrop(ItCliContext * context, ItCliItem * item);
 
 // An item's assignment to one agent; leaves the context's table when deleted.

@@ -70,6 +70,8 @@ void ItCliAssignmentDrop(ItCliContext * context, ItCliItem * item) {
     auto found = context->assignments.find(item->id);
     if (found != context->assignments.end())
         ItemTimerDestroy(found->second);
+    if (item->worldAgent)
+        AvItemSetOwner(item->worldAgent, 0);
     item->clientFlags &= ~ITCLI_CLIENT_ASSIGNED;
 }
 
@@ -90,11 +92,7 @@ void ItCliAssign(uint32_t id, AgentId agent, uint32_t durationMs) {
 void ItCliUnassign(uint32_t id) {
     ItCliItem * item = ItCliItemGet(id);
     ASSERT(item);
-    if (!(item->clientFlags & ITCLI_CLIENT_ASSIGNED))
-        return;
     ItCliAssignmentDrop(ItCliGetContext(), item);
-    if (item->worldAgent)
-        AvItemSetOwner(item->worldAgent, 0);
 }
 
 void ItCliPickUp(uint32_t id, AgentId picker) {

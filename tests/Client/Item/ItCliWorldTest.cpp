@@ -94,6 +94,7 @@ TEST_F(ItCliWorld, PickingUpEndsTheAssignment) {
     ItCliUpdate update = {5, 105, 0, 0, 0, 0, 0, 0, 0};
     bool existed = false;
     ItCliItemUpdate(&update, &existed);
+    EXPECT_EQ(Take(), (Lines{"AvItemSetOwner(30, 0)"}));
     EXPECT_FALSE(Assigned());
     ItCliItemDestroy(6);
     EXPECT_TRUE(ItCliGetContext()->assignments.empty());
