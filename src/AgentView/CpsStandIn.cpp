@@ -1,6 +1,18 @@
 // Stands in for the agent view's composite system until it is built: records each call.
+#include "AgentView/AvItem.h"
 #include "AgentView/Cps.h"
 #include "Base/rtl/Log.h"
+
+#include <map>
+#include <string>
+
+namespace ICps {
+
+#ifdef OV_DEV
+std::map<uint32_t, std::vector<uint32_t>> s_composites;
+#endif
+
+} // namespace ICps
 
 void CpsLoadData() {
     LogPrintA(0, "CpsLoadData()");
@@ -9,3 +21,27 @@ void CpsLoadData() {
 void CpsShutdown() {
     LogPrintA(0, "CpsShutdown()");
 }
+
+void CpsPreloadComposites(uint32_t count, const uint32_t composites[], std::vector<uint32_t> * files) {
+#ifdef OV_DEV
+    std::string line = "CpsPreloadComposites(";
+    for (uint32_t i = 0; i < count; ++i) {
+        if (i)
+            line += ' ';
+        line += std::to_string(composites[i]);
+        auto found = ICps::s_composites.find(composites[i]);
+        if (found != ICps::s_composites.end())
+            files->insert(files->end(), found->second.begin(), found->second.end());
+    }
+    line += ')';
+    AvDevCall(line);
+#else
+    (void)count, (void)composites, (void)files;
+#endif
+}
+
+#ifdef OV_DEV
+void CpsDevSetComposite(uint32_t composite, const std::vector<uint32_t> & files) {
+    ICps::s_composites[composite] = files;
+}
+#endif

@@ -100,4 +100,12 @@ uint32_t DnTestBatchSize();
 void     DnTestReset();
 // What DnGetProgressDetail reports from now on in place of the tracker's estimate; null ends it.
 void     DnTestSetProgress(const DnProgress * progress);
+// Test seam: file requests and completion callbacks go to these in place of the downloader
+// (null: the downloader's own).
+struct DnTestHooks {
+    void (*request)(uint32_t count, const uint32_t baseIds[], uint32_t flags);
+    void (*addCallback)(DnCallback callback, uint32_t list);
+    void (*removeCallback)(DnCallback callback);
+};
+void     DnTestSetHooks(const DnTestHooks * hooks);
 #endif

@@ -92,6 +92,10 @@ uint32_t ReadStats(FcStats * stats) {
     return FcGetStats(stats);
 }
 
+#ifdef OV_DEV
+const DnTestHooks * s_hooks;
+#endif
+
 } // namespace IDnApi
 
 void DnFreeTracked() {
@@ -111,6 +115,10 @@ bool DnIsEnabled() {
 
 void DnRequestFiles(uint32_t count, const uint32_t baseIds[], uint32_t flags) {
     using namespace IDnApi;
+#ifdef OV_DEV
+    if (s_hooks)
+        return s_hooks->request(count, baseIds, flags);
+#endif
     if (!count || !s_enabled)
         return;
     if (!s_batch.empty() && (s_mode == 0 || flags != s_batchFlags))
@@ -230,6 +238,10 @@ bool DnIsBusy() {
 void DnAddCompletionCallback(DnCallback callback, uint32_t list) {
     using namespace IDnApi;
     ASSERT(callback && list < 2);
+#ifdef OV_DEV
+    if (s_hooks)
+        return s_hooks->addCallback(callback, list);
+#endif
     DnFlushBatch();
     if (!s_requested) {
         callback();
@@ -243,6 +255,10 @@ void DnAddCompletionCallback(DnCallback callback, uint32_t list) {
 
 void DnRemoveCompletionCallback(DnCallback callback) {
     using namespace IDnApi;
+#ifdef OV_DEV
+    if (s_hooks)
+        return s_hooks->removeCallback(callback);
+#endif
     DnFlushBatch();
     for (auto * list : {&s_callbacks[DN_CALLBACK_IDLE], &s_callbacks[DN_CALLBACK_RECEIVED]})
         list->erase(std::remove(list->begin(), list->end(), callback), list->end());
@@ -312,6 +328,10 @@ void DnTestReset() {
     s_callbacks[1].clear();
     s_testProgress.reset();
     DnTrackEnd();
+}
+
+void DnTestSetHooks(const DnTestHooks * hooks) {
+    IDnApi::s_hooks = hooks;
 }
 
 void DnTestSetProgress(const DnProgress * progress) {

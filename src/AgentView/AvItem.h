@@ -1,0 +1,20 @@
+// Item views of the agent view: agents of kind 4 showing an item lying in the world.
+#pragma once
+#include <cstdint>
+
+void AvCreateItemView(uint32_t agent, uint32_t item);
+void AvDestroyItemView(uint32_t agent);
+// The view is taken by the picking agent.
+void AvItemPickedUp(uint32_t agent, uint32_t picker);
+// Reloads the view's model after the item changed.
+void AvItemRefresh(uint32_t agent);
+// Shows the view as reserved for the owner agent (0: none).
+void AvItemSetOwner(uint32_t agent, uint32_t owner);
+
+#ifdef OV_DEV
+#include <string>
+// Test seam of the stand-ins: sees each call as a line "Name(arg, ...)" (null: none).
+using AvDevHook = void (*)(const std::string & line);
+void AvDevSetHook(AvDevHook hook);
+void AvDevCall(const std::string & line);
+#endif
