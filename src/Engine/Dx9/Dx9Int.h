@@ -262,9 +262,12 @@ struct DxDevice {
     std::vector<DxShaderState *> shaderStates;  // by material object id
     std::list<DxShaderState *> shaderList;
     uint32_t             fogColourSet;
-    uint32_t             renderMask[2];  // states set away from their defaults by blocks
+    uint32_t             renderMask[2];  // states set away from their defaults, with their values
+    uint32_t             renderCache[64];
     uint32_t             samplerMask[DX_MAX_STAGES];
+    uint32_t             samplerCache[DX_MAX_STAGES][32];
     uint32_t             stageMask[DX_MAX_STAGES];
+    uint32_t             stageCache[DX_MAX_STAGES][32];
     uint32_t             pixelShaderSet;
 };
 

@@ -10,6 +10,8 @@ namespace IDx9 {
 
 constexpr uint32_t DX_MAX_PASSES = 8;
 constexpr int64_t DX_NO_DEFAULT = -1;
+// Constant kinds below this are the well-known constants; from it on, keyed constants.
+constexpr uint32_t DX_FIRST_KEYED_CONSTANT = 54;
 
 // What a pass tells the draw code besides the states it sets.
 struct DxPassOutputs {
@@ -69,8 +71,9 @@ int64_t Dx9ShaderRenderDefault(uint32_t state);
 int64_t Dx9ShaderSamplerDefault(uint32_t state);
 int64_t Dx9ShaderStageDefault(uint32_t stage, uint32_t state);
 
-// The appliers: put a block's states on the device and return the states it no longer lists to
-// their defaults.
+// The cached appliers: put a block's states on the device where they differ from what it holds
+// and return the states it no longer lists to their defaults.
+void Dx9ShaderSetRenderState(IDx9::DxDevice * device, uint32_t state, uint32_t value);
 void Dx9ShaderApplyRenderBlock(IDx9::DxDevice * device, uint32_t words, const uint32_t block[]);
 void Dx9ShaderApplySamplerBlock(IDx9::DxDevice * device, uint32_t stage, uint32_t words, const uint32_t block[]);
 void Dx9ShaderApplyStageBlock(IDx9::DxDevice * device, uint32_t stage, uint32_t words, const uint32_t block[]);
@@ -83,4 +86,17 @@ IDx9::DxStageProgram * Dx9ShaderStageCreate(IDx9::DxDevice * device, uint32_t pr
 // stage or the block cannot be built.
 bool Dx9ShaderStageBuildPass(IDx9::DxDevice * device, uint32_t pass, const GrStageRecord records[], uint32_t count,
                              uint32_t programFlags, std::vector<uint32_t> * block);
+// Every cached state back to its default (after a reset), and the plain drawing state.
+void Dx9ShaderResetStates(IDx9::DxDevice * device);
+void Dx9ShaderPlainState(IDx9::DxDevice * device);
+// The shader state of a material object, made at first use: stored shaders when the object
+// brings usable ones, else the fixed-function stages.
+IDx9::DxShaderState * Dx9ShaderGetState(IDx9::DxDevice * device, uint32_t program);
+// Stored-shader state of a program; null when it has none or none usable.
+IDx9::DxShaderState * Dx9ShaderStoredCreate(IDx9::DxDevice * device, uint32_t program);
+// Applies pass `pass` of a program; null when it has no such pass.
+IDx9::DxShaderState * Dx9ShaderGetPass(IDx9::DxDevice * device, uint32_t program, uint32_t pass,
+                                       IDx9::DxPassOutputs * out, bool * last);
 void Dx9ShaderReleaseAll(IDx9::DxDevice * device);
+// Kind of a constant by name: the well-known ones, else DX_FIRST_KEYED_CONSTANT.
+uint32_t Dx9ShaderConstantKind(const char name[]);
