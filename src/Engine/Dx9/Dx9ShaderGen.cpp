@@ -7,6 +7,7 @@
 #include "Base/rtl/Log.h"
 #include "Engine/Dx9/Dx9ShaderToken.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <initializer_list>
@@ -87,6 +88,7 @@ private:
     bool     m_failed = false;
     uint32_t m_flags = 0;
     bool     m_skinned = false;
+    bool     m_packed = false;
     uint32_t m_sets = 0;
     Reg      m_tangent{INPUT, 3}, m_binormal{INPUT, 4}, m_normal{INPUT, 2};
     int32_t  m_world = -1, m_view = -1, m_worldNormal = -1, m_eye = -1, m_half = -1, m_cosine = -1, m_clip = -1;
@@ -100,6 +102,15 @@ private:
     void Free(const Reg & r) {
         ASSERTMSG(m_temps >> r.num & 1, "Temporary register released twice");
         m_temps &= ~(1u << r.num);
+    }
+    // A temporary that is none of the kept values goes back.
+    void FreeScratch(const Reg & r) {
+        const int32_t kept[] = {m_world, m_view, m_worldNormal, m_eye, m_half, m_cosine, m_clip};
+        if (r.type != TEMP || std::find(std::begin(kept), std::end(kept), int32_t(r.num)) != std::end(kept))
+            return;
+        if (m_packed && (r.num == m_tangent.num || r.num == m_binormal.num || r.num == m_normal.num))
+            return;
+        Free(r);
     }
     Reg Const(uint32_t id);
     Reg Literal(float value);
@@ -285,21 +296,30 @@ Reg CGenerator::EyeCosine() {
     return Reg{TEMP, uint32_t(m_cosine)}.S(0);
 }
 
-Reg CGenerator::ToObject(const Reg & x) {
+// A constant vector is copied first: the rows are constants too.
+Reg CGenerator::ToObject(const Reg & vector) {
+    Reg x = vector;
+    if (x.type == CONST) {
+        x = Temp();
+        Emit(MOV, x, {vector});
+    }
     const Reg m = WorldRows();
     const Reg y = Temp();
     Emit(MUL, y.M(XYZ), {x.S(0), m});
     Emit(MAD, y.M(XYZ), {x.S(1), m.Row(1), y});
     Emit(MAD, y.M(XYZ), {x.S(2), m.Row(2), y});
+    FreeScratch(x);
     return y;
 }
 
+// Frees the object-space vector it was given when that was a temporary of its own.
 Reg CGenerator::ToTangent(const Reg & y) {
     const Reg z = Temp();
     Emit(DP3, z.M(X), {m_tangent, y});
     Emit(DP3, z.M(Y), {m_binormal, y});
     Emit(DP3, z.M(Z), {m_normal, y});
     Normalize(z);
+    FreeScratch(y);
     return z;
 }
 
@@ -340,10 +360,12 @@ void CGenerator::Declarations(uint32_t code) {
 }
 
 void CGenerator::Light(const Reg & acc, uint32_t i) {
+    const Reg n = WorldNormal();
+    const Reg k = (m_flags & DX_VS_EYE_COSINE) ? EyeCosine() : Reg{};
     const Reg t = Temp();
-    Emit(DP3, t.M(X), {WorldNormal(), -Const(DIR_DIR + i)});
+    Emit(DP3, t.M(X), {n, -Const(DIR_DIR + i)});
     if (m_flags & DX_VS_EYE_COSINE) {
-        Emit(MUL, t.M(X), {t.S(0), EyeCosine()});
+        Emit(MUL, t.M(X), {t.S(0), k});
     } else if (m_flags & DX_VS_WRAPPED) {
         Emit(MAD, t.M(X), {t.S(0), Literal(0.5f), Literal(0.5f)});
         Emit(MUL, t.M(X), {t.S(0), t.S(0)});
@@ -355,26 +377,28 @@ void CGenerator::Light(const Reg & acc, uint32_t i) {
     Free(t);
 }
 
+// The range test reuses the light vector's x once the cosine is taken.
 void CGenerator::PointLight(const Reg & acc, uint32_t j) {
-    const Reg l = Temp(), t = Temp(), s = Temp();
+    const Reg p = WorldPosition(), n = WorldNormal();
+    const Reg k = (m_flags & DX_VS_EYE_COSINE) ? EyeCosine() : Reg{};
+    const Reg l = Temp(), t = Temp();
     const Reg pos = Const(PT_POS + j);
-    Emit(ADD, l.M(XYZ), {pos, -WorldPosition()});
+    Emit(ADD, l.M(XYZ), {pos, -p});
     Emit(DP3, l.M(W), {l, l});
     Emit(RSQ, l.M(W), {l.S(3)});
     Emit(MUL, l.M(XYZ), {l, l.S(3)});
-    Emit(DP3, t.M(X), {WorldNormal(), l});
+    Emit(DP3, t.M(X), {n, l});
     if (m_flags & DX_VS_EYE_COSINE)
-        Emit(MUL, t.M(X), {t.S(0), EyeCosine()});
+        Emit(MUL, t.M(X), {t.S(0), k});
     else
         Emit(MAX, t.M(X), {t.S(0), Literal(0.0f)});
     Emit(MUL, t.M(X), {t.S(0), l.S(3)});
     Emit(RCP, l.M(W), {l.S(3)});
     Emit(MUL, t.M(X), {t.S(0), pos.S(3)});
     const Reg diffuse = Const(PT_DIFFUSE + j);
-    Emit(SLT, s.M(X), {l.S(3), diffuse.S(3)});
-    Emit(MUL, t.M(X), {t.S(0), s.S(0)});
+    Emit(SLT, l.M(X), {l.S(3), diffuse.S(3)});
+    Emit(MUL, t.M(X), {t.S(0), l.S(0)});
     Emit(MAD, acc, {t.S(0), diffuse, acc});
-    Free(s);
     Free(t);
     Free(l);
 }
@@ -562,10 +586,14 @@ void CGenerator::Coordinates(uint32_t stage, uint32_t word) {
         Emit(DP3, t.M(X), {-source, n});
         Emit(ADD, t.M(X), {t.S(0), t.S(0)});
         Emit(MAD, r.M(XYZ), {-t.S(0), n, -source});
+        Free(t);
+        if (space == 2 || space == 1)
+            FreeScratch(n);
+        FreeScratch(source);
         source = r;
     }
     if (word & (DX_COORD_TRANSFORM_2 | DX_COORD_TRANSFORM_3)) {
-        const Reg t = Temp(), u = Temp();
+        const Reg t = Temp();
         if (word & DX_COORD_TRANSFORM_2) {
             Emit(MOV, t.M(XY), {source});
             Emit(MOV, t.M(ZW), {Literal(1.0f)});
@@ -573,11 +601,14 @@ void CGenerator::Coordinates(uint32_t stage, uint32_t word) {
             Emit(MOV, t.M(XYZ), {source});
             Emit(MOV, t.M(W), {Literal(1.0f)});
         }
+        FreeScratch(source);
+        const Reg u = Temp();
         const Reg m = Const(TEX_TRANS + stage);
         Emit(DP4, u.M(X), {t, m});
         Emit(DP4, u.M(Y), {t, m.Row(1)});
         if (word & DX_COORD_PROJECTED)
             Emit(DP4, u.M(ZW), {t, m.Row(2)});
+        Free(t);
         source = u;
     }
     Emit(MOV, target.M(mask), {source});
@@ -606,16 +637,13 @@ void CGenerator::Fog() {
         Free(z);
         return;
     }
+    // The three haze terms share the depth's temporary: a in y, b in z, c in w.
     const Reg height = Const(HAZE_HEIGHT);
-    const Reg a = Temp(), b = Temp(), c = Temp();
-    Emit(MAD, a.M(X), {-z.S(0), params.S(2), params.S(3)});
-    Emit(MAD, b.M(X), {-WorldPosition().S(2), height.S(2), height.S(3)});
-    Emit(MAD, c.M(X), {-z.S(0), height.S(1), Literal(1.0f)});
-    Emit(MIN, a.M(X), {a.S(0), b.S(0)});
-    Emit(MAX, fog, {a.S(0), c.S(0)});
-    Free(c);
-    Free(b);
-    Free(a);
+    Emit(MAD, z.M(Y), {-z.S(0), params.S(2), params.S(3)});
+    Emit(MAD, z.M(Z), {-WorldPosition().S(2), height.S(2), height.S(3)});
+    Emit(MAD, z.M(W), {-z.S(0), height.S(1), Literal(1.0f)});
+    Emit(MIN, z.M(Y), {z.S(1), z.S(2)});
+    Emit(MAX, fog, {z.S(1), z.S(3)});
     Free(z);
 }
 
@@ -652,6 +680,7 @@ bool CGenerator::Generate(uint32_t flags, uint32_t code, uint32_t count, const u
     m_skinned = (code & DX_VS_POSITION_FIELD) == DX_VS_POSITION_BLEND;
     m_sets = code >> 8 & 0xF;
     const bool packed = code & DX_VS_PACKED_FRAME;
+    m_packed = packed;
     m_flags = flags | ((code & DX_VS_COLOUR) ? uint32_t(DX_VS_HAS_COLOUR) : 0u) |
               ((packed || (code & DX_VS_NORMAL)) ? uint32_t(DX_VS_HAS_NORMAL) : 0u);
     m_tokens.push_back(VERSION_VS_1_1);
@@ -691,6 +720,11 @@ bool CGenerator::Generate(uint32_t flags, uint32_t code, uint32_t count, const u
         Emit(MOV, oPos, {position});
     if (flags & (DX_VS_DIFFUSE | DX_VS_SPECULAR))
         Colours();
+    // Only the lighting weighs by the eye cosine.
+    if (m_cosine >= 0) {
+        Free({TEMP, uint32_t(m_cosine)});
+        m_cosine = -1;
+    }
     for (uint32_t i = 0; i < count; ++i)
         Coordinates(i, words[i]);
     Fog();
