@@ -129,6 +129,7 @@ struct DxDevice;
 struct DxBufferManager;
 struct DxBufferAlloc;
 struct DxShaderState;
+struct DxShaderCache;
 
 // The Direct3D texture of one texture id of the core.
 struct DxTexture {
@@ -261,6 +262,7 @@ struct DxDevice {
     std::vector<DxGeosetCache> geosetCaches;
     std::vector<DxShaderState *> shaderStates;  // by material object id
     std::list<DxShaderState *> shaderList;
+    DxShaderCache *      shaderCache;  // made at the first state reset
     uint32_t             fogColourSet;
     uint32_t             renderMask[2];  // states set away from their defaults, with their values
     uint32_t             renderCache[64];

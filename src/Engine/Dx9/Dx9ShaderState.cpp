@@ -2,6 +2,7 @@
 // with a mask of the states away from their defaults, so a block costs one call per state that
 // actually changes. Also the shader states by material object id and the constant kinds.
 #include "Engine/Dx9/Dx9Shader.h"
+#include "Engine/Dx9/Dx9ShaderCache.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Gr/GrId.h"
@@ -138,6 +139,8 @@ void Dx9ShaderApplyStageBlock(IDx9::DxDevice * device, uint32_t stage, uint32_t 
 }
 
 void Dx9ShaderResetStates(IDx9::DxDevice * device) {
+    if (!device->shaderCache)
+        device->shaderCache = Dx9ShaderCacheCreate(device->device, device->callbacks);
     device->renderMask[0] = device->renderMask[1] = 0;
     std::fill(std::begin(device->samplerMask), std::end(device->samplerMask), 0u);
     std::fill(std::begin(device->stageMask), std::end(device->stageMask), 0u);
@@ -203,6 +206,8 @@ IDx9::DxShaderState * Dx9ShaderGetPass(IDx9::DxDevice * device, uint32_t program
 void Dx9ShaderReleaseAll(IDx9::DxDevice * device) {
     while (!device->shaderList.empty())
         delete device->shaderList.front();
+    Dx9ShaderCacheDestroy(device->shaderCache);
+    device->shaderCache = nullptr;
 }
 
 void Dx9ShaderRelease(IDx9::DxDevice * device, uint32_t id) {

@@ -119,6 +119,16 @@ uint32_t MaterialGetPass(uint32_t object, uint32_t pass, uint32_t capacities[], 
     return 1;
 }
 
+// Material constants numbered in the order first named.
+uint32_t MatConstRegister(const char name[], uint32_t) {
+    std::vector<std::string> & names = s_core->constantNames;
+    const auto it = std::find(names.begin(), names.end(), name);
+    if (it != names.end())
+        return uint32_t(it - names.begin());
+    names.emplace_back(name);
+    return uint32_t(names.size() - 1);
+}
+
 void GeosetData(uint32_t id, uint32_t * count, const void ** vertices, uint32_t * format) {
     const Dx9FakeCore::Geoset & geoset = s_core->geosets.at(id);
     ++s_core->geosetDataAsks;
@@ -153,6 +163,7 @@ const DdiCallbacks CALLBACKS = [] {
     callbacks.textureBlt = TextureBlt;
     callbacks.idSetResident = SetResident;
     callbacks.materialGetPass = MaterialGetPass;
+    callbacks.matConstRegister = MatConstRegister;
     callbacks.geosetGetData = GeosetData;
     callbacks.geosetGetIndices = GeosetIndices;
     callbacks.fvfConvertVertices = GrFvfConvertVertices;

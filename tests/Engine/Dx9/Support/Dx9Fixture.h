@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <string>
 #include <vector>
 
 // A command record of the stream, zeroed, with its header filled.
@@ -85,6 +86,7 @@ struct Dx9FakeCore {
     };
     std::map<uint32_t, Material> materials;
     std::vector<uint32_t> passAsks;  // the room each request gave
+    std::vector<std::string> constantNames;  // material constants by number
     struct Geoset {
         uint32_t format = 0;
         uint32_t count = 0;
