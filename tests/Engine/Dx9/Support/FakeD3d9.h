@@ -101,7 +101,9 @@ private:
 };
 
 // A vertex declaration: only its reference count is real.
-class CFakeDeclaration : public IDirect3DVertexDeclaration9 {
+// A device object with a plain reference count and no interfaces besides its own.
+template <class Interface>
+class CFakeObject : public Interface {
 public:
     ULONG references = 1;
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void ** object) override {
@@ -111,12 +113,16 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
     ULONG STDMETHODCALLTYPE Release() override { return --references; }
     HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9 **) override { return E_NOTIMPL; }
+};
+
+class CFakeDeclaration : public CFakeObject<IDirect3DVertexDeclaration9> {
+public:
     HRESULT STDMETHODCALLTYPE GetDeclaration(D3DVERTEXELEMENT9 *, UINT *) override { return E_NOTIMPL; }
 };
 
 // A shader object: its tokens up to the end token and its reference count.
 template <class Interface>
-class CFakeShader : public Interface {
+class CFakeShader : public CFakeObject<Interface> {
 public:
     explicit CFakeShader(const DWORD * function) {
         do
@@ -124,14 +130,6 @@ public:
         while (*function++ != 0x0000FFFF);
     }
     std::vector<DWORD> tokens;
-    ULONG references = 1;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void ** object) override {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
-    ULONG STDMETHODCALLTYPE Release() override { return --references; }
-    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9 **) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetFunction(void *, UINT *) override { return E_NOTIMPL; }
 };
 using CFakeVertexShader = CFakeShader<IDirect3DVertexShader9>;
