@@ -337,6 +337,7 @@ uint32_t Dx9DevReset(IDx9::DxDevice * device) {
     Dx9ShaderResetStates(device);
     device->fogColourSet = 0;
     device->pixelShaderSet = 0;
+    device->pixelShader = nullptr;
     if (existing)
         Dx9TexRecreateAll(device);
     else

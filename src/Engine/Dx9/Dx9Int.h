@@ -12,6 +12,7 @@ struct IDirect3DDevice9;
 struct IDirect3DSurface9;
 struct IDirect3DBaseTexture9;
 struct IDirect3DVertexDeclaration9;
+struct IDirect3DPixelShader9;
 struct HWND__;
 struct HMONITOR__;
 struct HICON__;
@@ -271,6 +272,7 @@ struct DxDevice {
     uint32_t             stageMask[DX_MAX_STAGES];
     uint32_t             stageCache[DX_MAX_STAGES][32];
     uint32_t             pixelShaderSet;
+    IDirect3DPixelShader9 * pixelShader;
 };
 
 // The options of the device's current display mode, through the graphics core.

@@ -15,7 +15,7 @@ constexpr uint32_t DX_FIRST_KEYED_CONSTANT = 54;
 
 // What a pass tells the draw code besides the states it sets.
 struct DxPassOutputs {
-    uint32_t        pixelConstants;  // bindings of pixel-shader constants (none for fixed-function)
+    const std::vector<uint32_t> * pixelConstants;  // bindings of pixel-shader constants (null for fixed-function)
     uint32_t        stageCount;
     const int32_t * textures;        // per stage, -1 none
     uint32_t        coordCount;
@@ -54,6 +54,33 @@ struct DxStageProgram final : DxShaderState {
     uint32_t offsets[DX_MAX_PASSES] = {};
     std::vector<uint32_t> blocks;
 };
+
+// One built pass of a stored-shader state.
+struct DxBinaryPass {
+    uint32_t cull;
+    uint32_t pixel;
+    int32_t  vertex;
+    uint32_t vertexFlags;
+    uint32_t options;
+    std::vector<uint32_t> render;
+    std::vector<int32_t> textures;
+    std::vector<int32_t> coords;
+    std::vector<int32_t> transforms;
+    std::vector<std::vector<uint32_t>> samplers;
+};
+
+struct DxBinaryProgram final : DxShaderState {
+    DxBinaryProgram(DxDevice * device, uint32_t program) : DxShaderState(device, program) {}
+    ~DxBinaryProgram() override;
+    uint32_t ApplyPass(uint32_t pass, DxPassOutputs * out) override;
+    void     GetVertexInfo(uint32_t pass, int32_t * vertexShader, uint32_t * vertexFlags, uint32_t * coordCount,
+                           const int32_t ** coordSources) const override;
+    uint32_t IsValid() const override { return technique >= 0; }
+
+    int32_t technique = -1;
+    std::vector<DxBinaryPass> passes;
+};
+
 
 // Pass flags the draw code reads.
 enum : uint32_t {

@@ -451,6 +451,7 @@ uint32_t IDx9::DxStageProgram::ApplyPass(uint32_t pass, DxPassOutputs * out) {
     if (device->pixelShaderSet) {
         DX9_CHECK(device->device->SetPixelShader(nullptr));
         device->pixelShaderSet = 0;
+        device->pixelShader = nullptr;
     }
     return 1;
 }

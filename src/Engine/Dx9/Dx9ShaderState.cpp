@@ -167,6 +167,7 @@ void Dx9ShaderPlainState(IDx9::DxDevice * device) {
     if (device->pixelShaderSet) {
         DX9_CHECK(device->device->SetPixelShader(nullptr));
         device->pixelShaderSet = 0;
+        device->pixelShader = nullptr;
     }
     const uint32_t render[] = {1u << D3DRS_SRCBLEND | 1u << D3DRS_DESTBLEND | 1u << D3DRS_ALPHABLENDENABLE, 0,
                                D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 1};

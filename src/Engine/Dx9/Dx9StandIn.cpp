@@ -1,5 +1,5 @@
-// Stands in for the draw, state, light and overlay handlers and stored shaders until they are built.
-#include "Engine/Dx9/Dx9Shader.h"
+// Stands in for the draw, state, light and overlay handlers until they are built.
+#include "Engine/Dx9/Dx9Int.h"
 
 // Lights wait for the state module; the rest needs the modules not built yet.
 DdiResult Dx9DdiPending(IDx9::DxDevice * device, const DdiCommand * command) {
@@ -19,7 +19,3 @@ DdiResult Dx9DrawBatch(IDx9::DxDevice * device, const DdiCmdDrawBatch *) {
 
 void Dx9PerfReleaseGraph(IDx9::DxDevice *, uint32_t) {}
 
-
-IDx9::DxShaderState * Dx9ShaderStoredCreate(IDx9::DxDevice *, uint32_t) {
-    return nullptr;
-}

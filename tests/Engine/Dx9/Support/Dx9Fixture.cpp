@@ -119,6 +119,21 @@ uint32_t MaterialGetPass(uint32_t object, uint32_t pass, uint32_t capacities[], 
     return 1;
 }
 
+uint32_t MaterialIsCompiled(uint32_t object) {
+    return s_core->stored.count(object) ? 1 : 0;
+}
+
+const void * MaterialGetChunk(uint32_t object, uint32_t, uint32_t * flags, uint32_t * transformCount,
+                              const uint32_t ** transforms) {
+    const Dx9FakeCore::Stored & stored = s_core->stored.at(object);
+    *flags = stored.flags;
+    *transformCount = uint32_t(stored.transforms.size());
+    *transforms = stored.transforms.data();
+    if (stored.data)
+        return stored.data;
+    return stored.chunk.empty() ? nullptr : stored.chunk.data();
+}
+
 // Material constants numbered in the order first named.
 uint32_t MatConstRegister(const char name[], uint32_t) {
     std::vector<std::string> & names = s_core->constantNames;
@@ -164,6 +179,8 @@ const DdiCallbacks CALLBACKS = [] {
     callbacks.idSetResident = SetResident;
     callbacks.materialGetPass = MaterialGetPass;
     callbacks.matConstRegister = MatConstRegister;
+    callbacks.materialIsCompiled = MaterialIsCompiled;
+    callbacks.materialGetChunk = MaterialGetChunk;
     callbacks.geosetGetData = GeosetData;
     callbacks.geosetGetIndices = GeosetIndices;
     callbacks.fvfConvertVertices = GrFvfConvertVertices;

@@ -87,6 +87,14 @@ struct Dx9FakeCore {
     std::map<uint32_t, Material> materials;
     std::vector<uint32_t> passAsks;  // the room each request gave
     std::vector<std::string> constantNames;  // material constants by number
+    // Compiled material objects: their "DX9S" chunk (empty for none), program flags and transforms.
+    struct Stored {
+        std::vector<uint8_t> chunk;
+        uint32_t flags = 0;
+        std::vector<uint32_t> transforms;
+        const uint8_t * data = nullptr;  // in place of the chunk when set
+    };
+    std::map<uint32_t, Stored> stored;
     struct Geoset {
         uint32_t format = 0;
         uint32_t count = 0;
