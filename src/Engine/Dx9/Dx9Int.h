@@ -13,6 +13,7 @@ struct IDirect3DSurface9;
 struct IDirect3DBaseTexture9;
 struct IDirect3DVertexDeclaration9;
 struct IDirect3DPixelShader9;
+struct IDirect3DVertexShader9;
 struct HWND__;
 struct HMONITOR__;
 struct HICON__;
@@ -273,6 +274,12 @@ struct DxDevice {
     uint32_t             stageCache[DX_MAX_STAGES][32];
     uint32_t             pixelShaderSet;
     IDirect3DPixelShader9 * pixelShader;
+    // The draw state: the vertex shader and vertex code set, and the shader constants as the
+    // device holds them (vertex registers 0-52, pixel registers 0-7).
+    IDirect3DVertexShader9 * vertexShader;
+    uint32_t             vertexCode;
+    float                vertexConstants[53][4];
+    float                pixelConstants[8][4];
 };
 
 // The options of the device's current display mode, through the graphics core.

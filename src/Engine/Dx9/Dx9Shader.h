@@ -125,5 +125,19 @@ IDx9::DxShaderState * Dx9ShaderStoredCreate(IDx9::DxDevice * device, uint32_t pr
 IDx9::DxShaderState * Dx9ShaderGetPass(IDx9::DxDevice * device, uint32_t program, uint32_t pass,
                                        IDx9::DxPassOutputs * out, bool * last);
 void Dx9ShaderReleaseAll(IDx9::DxDevice * device);
+// A constant an item brings under its key (items keep them sorted by key).
+struct DxKeyedConstant {
+    uint32_t key;
+    float    value[4];
+};
+// Item flags the vertex-shader binding reads.
+constexpr uint32_t DX_ITEM_NO_FOG = 0x100;
+constexpr uint32_t DX_ITEM_HALVE = 0x800;
+// Binds the vertex shader of a program's pass for an item: generated or stored, the vertex
+// format, and the keyed constants of its bindings; `registers` (54 entries) gets the register
+// word of each well-known constant the shader reads, -1 for the others.
+void Dx9ShaderSetVertexShader(IDx9::DxDevice * device, uint32_t program, uint32_t itemFlags, uint32_t pass,
+                              uint32_t vertexCode, uint32_t directional, uint32_t points,
+                              const DxKeyedConstant keyed[], uint32_t keyedCount, int32_t registers[]);
 // Kind of a constant by name: the well-known ones, else DX_FIRST_KEYED_CONSTANT.
 uint32_t Dx9ShaderConstantKind(const char name[]);

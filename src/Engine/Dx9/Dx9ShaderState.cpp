@@ -149,6 +149,8 @@ void Dx9ShaderResetStates(IDx9::DxDevice * device) {
         if (value != IDx9::DX_NO_DEFAULT)
             DX9_CHECK(device->device->SetRenderState(D3DRENDERSTATETYPE(state), uint32_t(value)));
     }
+    DX9_CHECK(device->device->SetPixelShaderConstantF(0, &device->pixelConstants[0][0], 8));
+    DX9_CHECK(device->device->SetVertexShaderConstantF(0, &device->vertexConstants[0][0], 53));
     // One stage more than the caches hold, so a stage no block reaches is left at its default too.
     for (uint32_t stage = 0; stage <= IDx9::DX_MAX_STAGES; ++stage) {
         for (uint32_t state = 0; state < 32; ++state) {
@@ -230,4 +232,66 @@ uint32_t Dx9ShaderConstantKind(const char name[]) {
         return std::strcmp(entry.name, key) < 0;
     });
     return it != names.end() && std::strcmp(it->name, name) == 0 ? it->kind : IDx9::DX_FIRST_KEYED_CONSTANT;
+}
+
+void Dx9ShaderSetVertexShader(IDx9::DxDevice * device, uint32_t program, uint32_t itemFlags, uint32_t pass,
+                              uint32_t vertexCode, uint32_t directional, uint32_t points,
+                              const DxKeyedConstant keyed[], uint32_t keyedCount, int32_t registers[]) {
+    ASSERT(program < device->shaderStates.size() && device->shaderStates[program]);
+    int32_t stored = -1;
+    uint32_t flags = 0, count = 0;
+    const int32_t * words = nullptr;
+    device->shaderStates[program]->GetVertexInfo(pass, &stored, &flags, &count, &words);
+    if (itemFlags & DX_ITEM_HALVE)
+        flags += 8;
+    const uint32_t fog = (!device->fogOn || (itemFlags & DX_ITEM_NO_FOG)) ? 2 : device->fogRangeOn ? 1 : 0;
+    const uint32_t key = (((flags * 4 + fog) * 8 + (points & 7)) * 8) + (directional & 7);
+    const std::vector<uint32_t> * bindings = nullptr;
+    IDirect3DVertexShader9 * shader =
+        Dx9ShaderCacheGetVertexShader(device->shaderCache, &bindings, stored, key, vertexCode, count,
+                                      reinterpret_cast<const uint32_t *>(words), device->bonePalette);
+    ASSERTMSG(shader, "No vertex shader for the pass");
+    if (shader != device->vertexShader) {
+        DX9_CHECK(device->device->SetVertexShader(shader));
+        device->vertexShader = shader;
+    }
+    if (vertexCode != device->vertexCode) {
+        Dx9FvfApply(device, vertexCode);
+        device->vertexCode = vertexCode;
+    }
+    std::fill(registers, registers + IDx9::DX_FIRST_KEYED_CONSTANT, -1);
+    uint32_t sharedCount = 0;
+    const float * shared = nullptr;
+    bool sharedRead = false;
+    for (size_t i = 0; i + 1 < bindings->size(); i += 2) {
+        const uint32_t kind = (*bindings)[i], word = (*bindings)[i + 1];
+        if (kind < IDx9::DX_FIRST_KEYED_CONSTANT) {
+            registers[kind] = int32_t(word);
+            continue;
+        }
+        const uint32_t constantKey = kind - IDx9::DX_FIRST_KEYED_CONSTANT;
+        const DxKeyedConstant * end = keyed + keyedCount;
+        const DxKeyedConstant * found = std::lower_bound(
+            keyed, end, constantKey, [](const DxKeyedConstant & c, uint32_t k) { return c.key < k; });
+        const float * value = nullptr;
+        if (found != end && found->key == constantKey) {
+            value = found->value;
+        } else {
+            if (!sharedRead) {
+                device->callbacks->deviceGetShaderConstants(device->slot, &sharedCount, &shared);
+                sharedRead = true;
+            }
+            if (constantKey < sharedCount)
+                value = shared + 4 * size_t(constantKey);
+        }
+        if (!value)
+            continue;
+        const uint32_t reg = word & 0xFFFF;
+        if (reg < 53) {
+            if (std::memcmp(device->vertexConstants[reg], value, 16) == 0)
+                continue;
+            std::memcpy(device->vertexConstants[reg], value, 16);
+        }
+        DX9_CHECK(device->device->SetVertexShaderConstantF(reg, value, 1));
+    }
 }

@@ -1,6 +1,7 @@
 // The state caches over the scripted Direct3D: blocks cost calls only for states that change,
 // defaults come back when a block leaves a state out, shader states by id and command 32.
 #include "Engine/Dx9/Dx9Shader.h"
+#include "Engine/Dx9/Dx9ShaderCache.h"
 #include "Engine/Dx9/Support/Dx9Fixture.h"
 #include "Engine/Gr/GrId.h"
 #include "Support/TestAssert.h"
@@ -168,6 +169,43 @@ TEST_F(Dx9State, StatesAreMadeByIdAnsweredByCommand32AndReleasedByKind7) {
     EXPECT_EQ(m_record.shaderList.size(), 1u);
     release.id = 5000;  // beyond the array: ignored
     EXPECT_EQ(Dx9DdiRunCommand(0, &m_record, &release.hdr, &size), DDI_OK);
+}
+
+TEST_F(Dx9State, TheVertexShaderKeyFollowsFogLightsAndTheItemsHalving) {
+    const GrStageRecord textured{0x1 | 0x2, 13, 13, 0, 0, 0, -1, -1, -1};
+    const GrStageRecord final{0, 0, GR_ALPHA_NOP, 0, -1, -1, -1, -1, -1};
+    m_core.materials[3] = {0x4, {{textured, final}}};
+    ASSERT_TRUE(Dx9ShaderGetState(&m_record, 3)->IsValid());
+    struct Case {
+        uint32_t itemFlags, fogOn, fogRange, directional, points;
+        uint32_t key;  // the vertex-processing flags the shader was made from
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 0, 0x80},       {0, 1, 0, 2, 1, 0x0A},      {0, 1, 1, 1, 0, 0x41},
+        {0x100, 1, 1, 0, 3, 0x98},  {0x800, 0, 0, 3, 2, 0x893},
+    };
+    std::vector<IDirect3DVertexShader9 *> made;
+    for (const Case & c : cases) {
+        m_record.fogOn = c.fogOn;
+        m_record.fogRangeOn = c.fogRange;
+        int32_t registers[54];
+        Dx9ShaderSetVertexShader(&m_record, 3, c.itemFlags, 0, 0x112, c.directional, c.points, nullptr, 0, registers);
+        ASSERT_TRUE(m_d3d->vertexShader);
+        made.push_back(m_d3d->vertexShader);
+        bool found = false;
+        for (const auto & [hash, entry] : m_record.shaderCache->generated)
+            found = found || (entry->shader == m_d3d->vertexShader && entry->key.flags == c.key);
+        EXPECT_TRUE(found) << std::hex << c.key;
+        EXPECT_EQ(registers[5], 0 | 4 << 16) << "grWorldViewProj at c0";
+        EXPECT_EQ(registers[DX_FIRST_KEYED_CONSTANT - 1], -1) << "no bones without skinning";
+    }
+    // The same description again sets nothing.
+    const uint32_t calls = Calls("SetVertexShader");
+    int32_t registers[54];
+    m_record.fogOn = 0;
+    Dx9ShaderSetVertexShader(&m_record, 3, 0x800, 0, 0x112, 3, 2, nullptr, 0, registers);
+    EXPECT_EQ(Calls("SetVertexShader"), calls);
+    EXPECT_EQ(Calls("SetFVF"), 1u) << "the vertex format is set once";
 }
 
 } // namespace

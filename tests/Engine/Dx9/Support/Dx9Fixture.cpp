@@ -119,6 +119,11 @@ uint32_t MaterialGetPass(uint32_t object, uint32_t pass, uint32_t capacities[], 
     return 1;
 }
 
+void ShaderConstants(uint32_t, uint32_t * count, const float ** vectors) {
+    *count = uint32_t(s_core->shaderConstants.size() / 4);
+    *vectors = s_core->shaderConstants.data();
+}
+
 uint32_t MaterialIsCompiled(uint32_t object) {
     return s_core->stored.count(object) ? 1 : 0;
 }
@@ -180,6 +185,7 @@ const DdiCallbacks CALLBACKS = [] {
     callbacks.materialGetPass = MaterialGetPass;
     callbacks.matConstRegister = MatConstRegister;
     callbacks.materialIsCompiled = MaterialIsCompiled;
+    callbacks.deviceGetShaderConstants = ShaderConstants;
     callbacks.materialGetChunk = MaterialGetChunk;
     callbacks.geosetGetData = GeosetData;
     callbacks.geosetGetIndices = GeosetIndices;

@@ -95,6 +95,7 @@ struct Dx9FakeCore {
         const uint8_t * data = nullptr;  // in place of the chunk when set
     };
     std::map<uint32_t, Stored> stored;
+    std::vector<float> shaderConstants;  // the device's keyed constants, four floats each
     struct Geoset {
         uint32_t format = 0;
         uint32_t count = 0;

@@ -224,6 +224,7 @@ public:
     std::vector<std::unique_ptr<CFakePixelShader>> pixelShaders;
     std::vector<HRESULT> shaderResults;
     IDirect3DVertexShader9 * vertexShader = nullptr;
+    std::map<UINT, std::vector<float>> vertexConstants;
     HRESULT NextShaderResult() {
         if (shaderResults.empty())
             return D3D_OK;
@@ -506,8 +507,11 @@ public:
         return D3D_OK;
     }
     HRESULT STDMETHODCALLTYPE GetVertexShader(IDirect3DVertexShader9 **) override { return Unused("GetVertexShader"); }
-    HRESULT STDMETHODCALLTYPE SetVertexShaderConstantF(UINT, const float *, UINT) override {
-        return Unused("SetVertexShaderConstantF");
+    HRESULT STDMETHODCALLTYPE SetVertexShaderConstantF(UINT reg, const float * values, UINT count) override {
+        Call("SetVertexShaderConstantF");
+        for (UINT i = 0; i < count; ++i)
+            vertexConstants[reg + i].assign(values + 4 * i, values + 4 * i + 4);
+        return D3D_OK;
     }
     HRESULT STDMETHODCALLTYPE GetVertexShaderConstantF(UINT, float *, UINT) override {
         return Unused("GetVertexShaderConstantF");
@@ -557,7 +561,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE GetPixelShader(IDirect3DPixelShader9 **) override { return Unused("GetPixelShader"); }
     HRESULT STDMETHODCALLTYPE SetPixelShaderConstantF(UINT, const float *, UINT) override {
-        return Unused("SetPixelShaderConstantF");
+        Call("SetPixelShaderConstantF");
+        return D3D_OK;
     }
     HRESULT STDMETHODCALLTYPE GetPixelShaderConstantF(UINT, float *, UINT) override {
         return Unused("GetPixelShaderConstantF");
