@@ -4,7 +4,10 @@ the edge cases against listings written here from the generation rules, and 500 
 descriptions through shasm.py's validator; every shader's disassembly is assembled again by
 Wine's D3DAssemble (shader_oracle.exe), whose tokens must equal the generator's.
 
-  shader_gen_check.py --run LAUNCHER TEST_EXE ORACLE_EXE [--dump FOLDER]
+  shader_gen_check.py --run LAUNCHER TEST_EXE ORACLE_EXE [--dump FOLDER] [--device]
+
+With --device (needs a display) Wine's Direct3D 9 device must accept each shader in
+CreateVertexShader.
 """
 import argparse
 import os
@@ -89,6 +92,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--run", nargs=3, metavar=("LAUNCHER", "TEST_EXE", "ORACLE_EXE"), required=True)
     parser.add_argument("--dump")
+    parser.add_argument("--device", action="store_true")
     args = parser.parse_args()
     launcher, exe, oracle = args.run
     rng = random.Random(SEED)
@@ -122,6 +126,18 @@ def main():
         for n, (_, tokens, _) in enumerate(shaders):
             with open(os.path.join(args.dump, f"gen{n:03d}.bin"), "wb") as f:
                 f.write(b"".join(t.to_bytes(4, "little") for t in tokens))
+    if args.device:
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "tokens.txt")
+            with open(path, "w") as f:
+                f.write("".join(" ".join(f"{t:08x}" for t in tokens) + "\n" for _, tokens, _ in shaders))
+            result = subprocess.run(launcher.split() + [oracle, "--create", windows_path(path)], capture_output=True,
+                                    text=True, timeout=600)
+        answers = [line for line in result.stdout.splitlines() if line.strip()]
+        check(len(answers) == len(shaders), f"the device answered {len(answers)} of {len(shaders)} ({result.stderr})")
+        for (name, _, _), answer in zip(shaders, answers):
+            check(answer == "OK", f"{name}: the device refused it: {answer}")
+        return summary("shader generation on the device")
     with tempfile.TemporaryDirectory() as tmp:
         path = os.path.join(tmp, "gen.txt")
         with open(path, "w", newline="\n") as f:
