@@ -8,8 +8,10 @@ tokens, dcl usage tokens, def literals, the end token).
   shasm.py --hex FILE                          assemble, print the tokens in hex
   shasm.py --dis FILE.bin                      disassemble
   shasm.py --validate FILE...                  assemble (or read .bin) and check the model's rules
+  shasm.py --cpp SYMBOL FILE -o OUT.cpp        assemble and validate into a C++ token array
 """
 import argparse
+import os
 import re
 import struct
 import sys
@@ -472,6 +474,16 @@ def load(path):
         return assemble(f.read())
 
 
+def write_cpp(out, symbol, source, tokens):
+    rows = [", ".join(f"0x{t:08X}" for t in tokens[i:i + 6]) for i in range(0, len(tokens), 6)]
+    with open(out, "w", newline="\n") as f:
+        f.write(f"// Made by tools/shasm.py from {os.path.basename(source)} at build time.\n")
+        f.write("#include <cstdint>\n\n")
+        f.write(f"extern const uint32_t {symbol}[];\nextern const uint32_t {symbol}Count;\n")
+        f.write(f"const uint32_t {symbol}[] = {{\n    " + ",\n    ".join(rows) + ",\n};\n")
+        f.write(f"const uint32_t {symbol}Count = {len(tokens)};\n")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("files", nargs="+")
@@ -479,6 +491,7 @@ def main():
     parser.add_argument("--hex", action="store_true")
     parser.add_argument("--dis", action="store_true")
     parser.add_argument("--validate", action="store_true")
+    parser.add_argument("--cpp", metavar="SYMBOL")
     args = parser.parse_args()
     bad = 0
     for path in args.files:
@@ -489,6 +502,11 @@ def main():
                 for fault in faults:
                     print(f"{path}: {fault}")
                 bad += bool(faults)
+            elif args.cpp:
+                faults = validate(tokens)
+                if faults:
+                    raise AsmError("; ".join(faults))
+                write_cpp(args.o, args.cpp, path, tokens)
             elif args.dis:
                 sys.stdout.write(disassemble(tokens))
             elif args.hex:

@@ -10,6 +10,9 @@
 
 #include <d3d9.h>
 
+extern const uint32_t g_testShaderTide[];
+extern const uint32_t g_testShaderTideCount;
+
 #include <cstdio>
 #include <map>
 #include <random>
@@ -62,8 +65,11 @@ struct TechniqueSpec {
 
 // Shaders: 0 pixel (mov r0, v0), 1 vertex (mov oPos, v0). Sampler blocks as given, one pass per
 // technique reading every sampler block in order.
+const std::vector<uint32_t> MOV_PIXEL = {0xFFFF0101, 1, 0x800F0000, 0x90E40000, 0xFFFF};
+
 std::vector<uint8_t> Chunk(const std::vector<TechniqueSpec> & techniques,
-                           const std::vector<std::vector<uint32_t>> & samplerBlocks = {{0}}) {
+                           const std::vector<std::vector<uint32_t>> & samplerBlocks = {{0}},
+                           const std::vector<uint32_t> & pixel = MOV_PIXEL) {
     CBlob b;
     b.U32(0x53395844);
     b.U32(0);
@@ -88,14 +94,13 @@ std::vector<uint8_t> Chunk(const std::vector<TechniqueSpec> & techniques,
     b.Label("shaders");
     b.Off("shader0");
     b.Off("shader1");
-    const uint32_t tokens[2][5] = {{0xFFFF0101, 1, 0x800F0000, 0x90E40000, 0xFFFF},
-                                   {0xFFFE0101, 1, 0xC00F0000, 0x90E40000, 0xFFFF}};
+    const std::vector<uint32_t> tokens[2] = {pixel, {0xFFFE0101, 1, 0xC00F0000, 0x90E40000, 0xFFFF}};
     for (int s = 0; s < 2; ++s) {
         const std::string n = std::to_string(s);
         b.Label("shader" + n);
         b.U32(0);
         b.U32(20);
-        b.U32(5);
+        b.U32(uint32_t(tokens[s].size()));
         b.Off("tokens" + n);
         b.U32(1);
         b.Off("regs" + n);
@@ -243,6 +248,19 @@ TEST_F(Dx9Binary, APassWithoutItsOwnVertexShaderUsesAGeneratedOneAndCommand32Ans
     ASSERT_EQ(Chosen(Chunk({{"high"}}), 3), 0);
     m_last->GetVertexInfo(0, &vertex, &flags, &count, &words);
     EXPECT_GE(vertex, 0);
+}
+
+TEST_F(Dx9Binary, AShaderAssembledAtBuildTimeReachesTheDeviceUnchanged) {
+    const std::vector<uint32_t> tide(g_testShaderTide, g_testShaderTide + g_testShaderTideCount);
+    ASSERT_EQ(Chosen(Chunk({{"high", 0x101, 0x101, 2}}, {{0}}, tide), 3), 0);
+    auto command = Dx9Record<DdiCmdId>(DDI_CMD_PREPARE_MATERIAL);
+    command.id = m_nextId;
+    EXPECT_EQ(Dx9ShaderPrepareMaterial(&m_record, &command), DDI_OK);
+    DxPassOutputs out{};
+    ASSERT_EQ(m_last->ApplyPass(0, &out), 1u);
+    ASSERT_EQ(m_d3d->pixelShaders.size(), 1u);
+    EXPECT_EQ(std::vector<uint32_t>(m_d3d->pixelShaders[0]->tokens.begin(), m_d3d->pixelShaders[0]->tokens.end()),
+              tide);
 }
 
 TEST_F(Dx9Binary, AnisotropyIsRaisedUnlessABlockPinsItsOwnFiltering) {
