@@ -323,4 +323,38 @@ TEST_F(Dx9Binary, DamagedChunksAreRefusedWithTheirMessage) {
     EXPECT_GT(refused, 1000u);
 }
 
+// On the system's Direct3D: the assembled pixel shader with a generated vertex shader prepares,
+// and both shaders are made by the device.
+class Dx9StoredWine : public CDx9FakeTest {
+protected:
+    void SetUp() override {
+        CDx9FakeTest::SetUp();
+        m_device = OpenOnSystem(320, 240);
+        ASSERT_TRUE(m_device);
+    }
+    void TearDown() override {
+        CloseOnSystem();
+        CDx9FakeTest::TearDown();
+    }
+    DxDevice * m_device = nullptr;
+};
+
+TEST_F(Dx9StoredWine, AStoredPixelShaderWithAGeneratedVertexShaderPrepares) {
+    const std::vector<uint32_t> tide(g_testShaderTide, g_testShaderTide + g_testShaderTideCount);
+    m_core.stored[5] = {Chunk({{"high", 0x101, 0x101, 2}}, {{0}}, tide), 0x4, {}};
+    m_core.materials[5] = {0x4, {}};
+    auto command = Dx9Record<DdiCmdId>(DDI_CMD_PREPARE_MATERIAL);
+    command.id = 5;
+    ASSERT_EQ(CDx9Buffer().Add(command).Run(0), DDI_OK);
+    DxShaderState * state = m_device->shaderStates[5];
+    ASSERT_TRUE(dynamic_cast<DxBinaryProgram *>(state));
+    DxPassOutputs out{};
+    ASSERT_EQ(state->ApplyPass(0, &out), 1u);
+    EXPECT_TRUE(m_device->pixelShader) << "the device made the pixel shader";
+    int32_t registers[54];
+    Dx9ShaderSetVertexShader(m_device, 5, 0, 0, 0x112, 1, 1, nullptr, 0, registers);
+    EXPECT_TRUE(m_device->vertexShader) << "and the generated vertex shader";
+    EXPECT_EQ(registers[5], 0 | 4 << 16);
+}
+
 } // namespace

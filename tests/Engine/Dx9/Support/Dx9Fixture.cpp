@@ -1,5 +1,6 @@
 #include "Engine/Dx9/Support/Dx9Fixture.h"
 #include "Engine/Dx9/Dx9Shader.h"
+#include "Engine/Gr/GrDevice.h"
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrId.h"
 #include "Engine/Image/ImgFmt.h"
@@ -310,6 +311,22 @@ DdiResult CDx9FakeTest::OpenWindow(uint32_t slot, uint32_t mode) {
         return opened;
     m_core.mode = mode;
     return Apply(slot, ~0x80000u);
+}
+
+IDx9::DxDevice * CDx9FakeTest::OpenOnSystem(uint32_t width, uint32_t height) {
+    FakeD3d9Install(nullptr);
+    m_core.Set(2, GR_OPT_WIDTH, width);
+    m_core.Set(2, GR_OPT_HEIGHT, height);
+    if (OpenWindow(0) != DDI_OK)
+        return nullptr;
+    IDx9::DxDevice * device = Dx9DdiTestDevice(0);
+    return device && device->device ? device : nullptr;
+}
+
+void CDx9FakeTest::CloseOnSystem() {
+    EXPECT_EQ(Close(0), DDI_OK);
+    MSG quit{};
+    PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
 }
 
 DdiResult CDx9FakeTest::Apply(uint32_t slot, uint32_t mask) {

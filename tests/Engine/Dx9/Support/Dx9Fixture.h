@@ -136,6 +136,9 @@ protected:
     // Command 12 with the fake core's callbacks (the game window opens), then command 17
     // with every change in the core's display mode.
     DdiResult OpenWindow(uint32_t slot, uint32_t mode = 2);
+    // Slot 0 on the system's Direct3D in a window of this size; its device record, null on failure.
+    IDx9::DxDevice * OpenOnSystem(uint32_t width, uint32_t height);
+    void CloseOnSystem();
     DdiResult Apply(uint32_t slot, uint32_t mask);
     DdiResult Present(uint32_t slot, uint32_t bookkeepingOnly = 0);
     DdiResult Close(uint32_t slot);
