@@ -69,7 +69,8 @@ const std::vector<uint32_t> MOV_PIXEL = {0xFFFF0101, 1, 0x800F0000, 0x90E40000, 
 
 std::vector<uint8_t> Chunk(const std::vector<TechniqueSpec> & techniques,
                            const std::vector<std::vector<uint32_t>> & samplerBlocks = {{0}},
-                           const std::vector<uint32_t> & pixel = MOV_PIXEL) {
+                           const std::vector<uint32_t> & pixel = MOV_PIXEL,
+                           const std::string & vertexConstant = "grWorldViewProj") {
     CBlob b;
     b.U32(0x53395844);
     b.U32(0);
@@ -109,11 +110,11 @@ std::vector<uint8_t> Chunk(const std::vector<TechniqueSpec> & techniques,
         for (uint32_t t : tokens[s])
             b.U32(t);
         b.Label("regs" + n);
-        b.U32(s ? (4 | 4 << 16) : (0 | 1 << 16));
+        b.U32(s ? (4 | 1 << 16) : (0 | 1 << 16));
         b.Label("names" + n);
         b.Off("name" + n);
         b.Label("name" + n);
-        b.Str(s ? "grWorldViewProj" : "tideColour");
+        b.Str(s ? vertexConstant : "tideColour");
     }
     b.Label("techs");
     for (size_t t = 0; t < techniques.size(); ++t)
@@ -261,6 +262,25 @@ TEST_F(Dx9Binary, AShaderAssembledAtBuildTimeReachesTheDeviceUnchanged) {
     ASSERT_EQ(m_d3d->pixelShaders.size(), 1u);
     EXPECT_EQ(std::vector<uint32_t>(m_d3d->pixelShaders[0]->tokens.begin(), m_d3d->pixelShaders[0]->tokens.end()),
               tide);
+}
+
+TEST_F(Dx9Binary, KeyedConstantsComeFromTheItemElseTheDeviceAndAreWrittenOnlyWhenTheyChange) {
+    m_core.constantNames = {"swellHeight", "foamLevel"};
+    ASSERT_EQ(Chosen(Chunk({{"high"}}, {{0}}, MOV_PIXEL, "foamLevel"), 3), 0);
+    const uint32_t id = m_nextId;
+    m_core.shaderConstants = {0, 0, 0, 0, 5, 6, 7, 8};  // key 1 = foamLevel
+    int32_t registers[54];
+    const uint32_t before = m_d3d->Calls("SetVertexShaderConstantF");
+    Dx9ShaderSetVertexShader(&m_record, id, 0, 0, 0x112, 0, 0, nullptr, 0, registers);
+    EXPECT_EQ(m_d3d->Calls("SetVertexShaderConstantF"), before + 1);
+    EXPECT_EQ(m_d3d->vertexConstants[4], (std::vector<float>{5, 6, 7, 8})) << "from the device's constants";
+    Dx9ShaderSetVertexShader(&m_record, id, 0, 0, 0x112, 0, 0, nullptr, 0, registers);
+    EXPECT_EQ(m_d3d->Calls("SetVertexShaderConstantF"), before + 1) << "unchanged: not written again";
+    const DxKeyedConstant keyed[] = {{0, {1, 1, 1, 1}}, {1, {9, 9, 9, 9}}, {4, {2, 2, 2, 2}}};
+    Dx9ShaderSetVertexShader(&m_record, id, 0, 0, 0x112, 0, 0, keyed, 3, registers);
+    EXPECT_EQ(m_d3d->vertexConstants[4], (std::vector<float>{9, 9, 9, 9})) << "the item's own wins";
+    for (int32_t r : registers)
+        EXPECT_EQ(r, -1) << "no well-known constant in this shader";
 }
 
 TEST_F(Dx9Binary, AnisotropyIsRaisedUnlessABlockPinsItsOwnFiltering) {
