@@ -333,12 +333,11 @@ uint32_t Dx9DevReset(IDx9::DxDevice * device) {
     device->multiSampleType = uint32_t(parameters.MultiSampleType);
     device->multiSampleQuality = parameters.MultiSampleQuality;
     SetFixedState(device, parameters);
-    // A new or reset device holds every state at its default.
-    device->renderMask[0] = device->renderMask[1] = 0;
-    std::fill(std::begin(device->samplerMask), std::end(device->samplerMask), 0u);
-    std::fill(std::begin(device->stageMask), std::end(device->stageMask), 0u);
+    // A new or reset device starts from the defaults every state block is written against.
+    Dx9ShaderResetStates(device);
     device->fogColourSet = 0;
     device->pixelShaderSet = 0;
+    device->pixelShader = nullptr;
     if (existing)
         Dx9TexRecreateAll(device);
     else

@@ -12,6 +12,8 @@ struct IDirect3DDevice9;
 struct IDirect3DSurface9;
 struct IDirect3DBaseTexture9;
 struct IDirect3DVertexDeclaration9;
+struct IDirect3DPixelShader9;
+struct IDirect3DVertexShader9;
 struct HWND__;
 struct HMONITOR__;
 struct HICON__;
@@ -131,6 +133,7 @@ struct DxDevice;
 struct DxBufferManager;
 struct DxBufferAlloc;
 struct DxShaderState;
+struct DxShaderCache;
 
 // The Direct3D texture of one texture id of the core.
 struct DxTexture {
@@ -263,11 +266,22 @@ struct DxDevice {
     std::vector<DxGeosetCache> geosetCaches;
     std::vector<DxShaderState *> shaderStates;  // by material object id
     std::list<DxShaderState *> shaderList;
+    DxShaderCache *      shaderCache;  // made at the first state reset
     uint32_t             fogColourSet;
-    uint32_t             renderMask[2];  // states set away from their defaults by blocks
+    uint32_t             renderMask[2];  // states set away from their defaults, with their values
+    uint32_t             renderCache[64];
     uint32_t             samplerMask[DX_MAX_STAGES];
+    uint32_t             samplerCache[DX_MAX_STAGES][32];
     uint32_t             stageMask[DX_MAX_STAGES];
+    uint32_t             stageCache[DX_MAX_STAGES][32];
     uint32_t             pixelShaderSet;
+    IDirect3DPixelShader9 * pixelShader;
+    // The draw state: the vertex shader and vertex code set, and the shader constants as the
+    // device holds them (vertex registers 0-52, pixel registers 0-7).
+    IDirect3DVertexShader9 * vertexShader;
+    uint32_t             vertexCode;
+    float                vertexConstants[53][4];
+    float                pixelConstants[8][4];
 };
 
 // The options of the device's current display mode, through the graphics core.

@@ -451,6 +451,7 @@ uint32_t IDx9::DxStageProgram::ApplyPass(uint32_t pass, DxPassOutputs * out) {
     if (device->pixelShaderSet) {
         DX9_CHECK(device->device->SetPixelShader(nullptr));
         device->pixelShaderSet = 0;
+        device->pixelShader = nullptr;
     }
     return 1;
 }
@@ -465,23 +466,3 @@ void IDx9::DxStageProgram::GetVertexInfo(uint32_t pass, int32_t * vertexShader, 
     *coordSources = layout.sources();
 }
 
-void Dx9ShaderReleaseAll(IDx9::DxDevice * device) {
-    while (!device->shaderList.empty())
-        delete device->shaderList.front();
-}
-
-void Dx9ShaderRelease(IDx9::DxDevice * device, uint32_t id) {
-    if (id < device->shaderStates.size() && device->shaderStates[id])
-        delete device->shaderStates[id];
-}
-
-// Until the state cache and shader binding arrive, command 32 builds the fixed-function form.
-DdiResult Dx9ShaderPrepareMaterial(IDx9::DxDevice * device, const DdiCmdId * command) {
-    const uint32_t id = command->id;
-    if (device->shaderStates.size() <= id)
-        device->shaderStates.resize(size_t(id) + 1, nullptr);
-    DxShaderState * state = device->shaderStates[id];
-    if (!state)
-        state = Dx9ShaderStageCreate(device, id);
-    return state->IsValid() ? DDI_OK : DDI_FAILED;
-}

@@ -17,7 +17,6 @@ namespace {
 
 using namespace IDx9;
 
-constexpr uint32_t WINDOWED = 2;
 constexpr uint32_t WIDTH = 320;
 constexpr uint32_t HEIGHT = 240;
 
@@ -25,17 +24,11 @@ class Dx9Frames : public CDx9FakeTest {
 protected:
     void SetUp() override {
         CDx9FakeTest::SetUp();
-        FakeD3d9Install(nullptr);  // the system's Direct3D
-        m_core.Set(WINDOWED, GR_OPT_WIDTH, WIDTH);
-        m_core.Set(WINDOWED, GR_OPT_HEIGHT, HEIGHT);
-        ASSERT_EQ(OpenWindow(0), DDI_OK);
-        m_device = Dx9DdiTestDevice(0);
-        ASSERT_TRUE(m_device && m_device->device);
+        m_device = OpenOnSystem(WIDTH, HEIGHT);
+        ASSERT_TRUE(m_device);
     }
     void TearDown() override {
-        EXPECT_EQ(Close(0), DDI_OK);
-        MSG quit{};
-        PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+        CloseOnSystem();
         CDx9FakeTest::TearDown();
     }
 

@@ -1,5 +1,6 @@
 #include "Engine/Dx9/Support/Dx9Fixture.h"
 #include "Engine/Dx9/Dx9Shader.h"
+#include "Engine/Gr/GrDevice.h"
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrId.h"
 #include "Engine/Image/ImgFmt.h"
@@ -119,6 +120,36 @@ uint32_t MaterialGetPass(uint32_t object, uint32_t pass, uint32_t capacities[], 
     return 1;
 }
 
+void ShaderConstants(uint32_t, uint32_t * count, const float ** vectors) {
+    *count = uint32_t(s_core->shaderConstants.size() / 4);
+    *vectors = s_core->shaderConstants.data();
+}
+
+uint32_t MaterialIsCompiled(uint32_t object) {
+    return s_core->stored.count(object) ? 1 : 0;
+}
+
+const void * MaterialGetChunk(uint32_t object, uint32_t, uint32_t * flags, uint32_t * transformCount,
+                              const uint32_t ** transforms) {
+    const Dx9FakeCore::Stored & stored = s_core->stored.at(object);
+    *flags = stored.flags;
+    *transformCount = uint32_t(stored.transforms.size());
+    *transforms = stored.transforms.data();
+    if (stored.data)
+        return stored.data;
+    return stored.chunk.empty() ? nullptr : stored.chunk.data();
+}
+
+// Material constants numbered in the order first named.
+uint32_t MatConstRegister(const char name[], uint32_t) {
+    std::vector<std::string> & names = s_core->constantNames;
+    const auto it = std::find(names.begin(), names.end(), name);
+    if (it != names.end())
+        return uint32_t(it - names.begin());
+    names.emplace_back(name);
+    return uint32_t(names.size() - 1);
+}
+
 void GeosetData(uint32_t id, uint32_t * count, const void ** vertices, uint32_t * format) {
     const Dx9FakeCore::Geoset & geoset = s_core->geosets.at(id);
     ++s_core->geosetDataAsks;
@@ -153,6 +184,10 @@ const DdiCallbacks CALLBACKS = [] {
     callbacks.textureBlt = TextureBlt;
     callbacks.idSetResident = SetResident;
     callbacks.materialGetPass = MaterialGetPass;
+    callbacks.matConstRegister = MatConstRegister;
+    callbacks.materialIsCompiled = MaterialIsCompiled;
+    callbacks.deviceGetShaderConstants = ShaderConstants;
+    callbacks.materialGetChunk = MaterialGetChunk;
     callbacks.geosetGetData = GeosetData;
     callbacks.geosetGetIndices = GeosetIndices;
     callbacks.fvfConvertVertices = GrFvfConvertVertices;
@@ -276,6 +311,22 @@ DdiResult CDx9FakeTest::OpenWindow(uint32_t slot, uint32_t mode) {
         return opened;
     m_core.mode = mode;
     return Apply(slot, ~0x80000u);
+}
+
+IDx9::DxDevice * CDx9FakeTest::OpenOnSystem(uint32_t width, uint32_t height) {
+    FakeD3d9Install(nullptr);
+    m_core.Set(2, GR_OPT_WIDTH, width);
+    m_core.Set(2, GR_OPT_HEIGHT, height);
+    if (OpenWindow(0) != DDI_OK)
+        return nullptr;
+    IDx9::DxDevice * device = Dx9DdiTestDevice(0);
+    return device && device->device ? device : nullptr;
+}
+
+void CDx9FakeTest::CloseOnSystem() {
+    EXPECT_EQ(Close(0), DDI_OK);
+    MSG quit{};
+    PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
 }
 
 DdiResult CDx9FakeTest::Apply(uint32_t slot, uint32_t mask) {

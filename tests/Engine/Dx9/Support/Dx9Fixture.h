@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <string>
 #include <vector>
 
 // A command record of the stream, zeroed, with its header filled.
@@ -85,6 +86,16 @@ struct Dx9FakeCore {
     };
     std::map<uint32_t, Material> materials;
     std::vector<uint32_t> passAsks;  // the room each request gave
+    std::vector<std::string> constantNames;  // material constants by number
+    // Compiled material objects: their "DX9S" chunk (empty for none), program flags and transforms.
+    struct Stored {
+        std::vector<uint8_t> chunk;
+        uint32_t flags = 0;
+        std::vector<uint32_t> transforms;
+        const uint8_t * data = nullptr;  // in place of the chunk when set
+    };
+    std::map<uint32_t, Stored> stored;
+    std::vector<float> shaderConstants;  // the device's keyed constants, four floats each
     struct Geoset {
         uint32_t format = 0;
         uint32_t count = 0;
@@ -125,6 +136,9 @@ protected:
     // Command 12 with the fake core's callbacks (the game window opens), then command 17
     // with every change in the core's display mode.
     DdiResult OpenWindow(uint32_t slot, uint32_t mode = 2);
+    // Slot 0 on the system's Direct3D in a window of this size; its device record, null on failure.
+    IDx9::DxDevice * OpenOnSystem(uint32_t width, uint32_t height);
+    void CloseOnSystem();
     DdiResult Apply(uint32_t slot, uint32_t mask);
     DdiResult Present(uint32_t slot, uint32_t bookkeepingOnly = 0);
     DdiResult Close(uint32_t slot);

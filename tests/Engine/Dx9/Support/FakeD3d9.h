@@ -101,7 +101,9 @@ private:
 };
 
 // A vertex declaration: only its reference count is real.
-class CFakeDeclaration : public IDirect3DVertexDeclaration9 {
+// A device object with a plain reference count and no interfaces besides its own.
+template <class Interface>
+class CFakeObject : public Interface {
 public:
     ULONG references = 1;
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void ** object) override {
@@ -111,8 +113,27 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
     ULONG STDMETHODCALLTYPE Release() override { return --references; }
     HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9 **) override { return E_NOTIMPL; }
+};
+
+class CFakeDeclaration : public CFakeObject<IDirect3DVertexDeclaration9> {
+public:
     HRESULT STDMETHODCALLTYPE GetDeclaration(D3DVERTEXELEMENT9 *, UINT *) override { return E_NOTIMPL; }
 };
+
+// A shader object: its tokens up to the end token and its reference count.
+template <class Interface>
+class CFakeShader : public CFakeObject<Interface> {
+public:
+    explicit CFakeShader(const DWORD * function) {
+        do
+            tokens.push_back(*function);
+        while (*function++ != 0x0000FFFF);
+    }
+    std::vector<DWORD> tokens;
+    HRESULT STDMETHODCALLTYPE GetFunction(void *, UINT *) override { return E_NOTIMPL; }
+};
+using CFakeVertexShader = CFakeShader<IDirect3DVertexShader9>;
+using CFakePixelShader = CFakeShader<IDirect3DPixelShader9>;
 
 // A vertex or index buffer in memory: its locks (offset, size, flags) are recorded.
 struct FakeLock {
@@ -198,6 +219,19 @@ public:
     IDirect3DVertexBuffer9 * stream = nullptr;
     UINT streamStride = 0;
     IDirect3DIndexBuffer9 * indices = nullptr;
+    // Shaders made, in order; scripted answers for the next creations (one per attempt).
+    std::vector<std::unique_ptr<CFakeVertexShader>> vertexShaders;
+    std::vector<std::unique_ptr<CFakePixelShader>> pixelShaders;
+    std::vector<HRESULT> shaderResults;
+    IDirect3DVertexShader9 * vertexShader = nullptr;
+    std::map<UINT, std::vector<float>> vertexConstants;
+    HRESULT NextShaderResult() {
+        if (shaderResults.empty())
+            return D3D_OK;
+        const HRESULT result = shaderResults.front();
+        shaderResults.erase(shaderResults.begin());
+        return result;
+    }
     // From now on the device reports itself lost until a reset succeeds.
     void Lose();
     ULONG References() const { return m_references; }
@@ -457,13 +491,27 @@ public:
         return D3D_OK;
     }
     HRESULT STDMETHODCALLTYPE GetFVF(DWORD *) override { return Unused("GetFVF"); }
-    HRESULT STDMETHODCALLTYPE CreateVertexShader(const DWORD *, IDirect3DVertexShader9 **) override {
-        return Unused("CreateVertexShader");
+    HRESULT STDMETHODCALLTYPE CreateVertexShader(const DWORD * function, IDirect3DVertexShader9 ** shader) override {
+        Call("CreateVertexShader");
+        const HRESULT result = NextShaderResult();
+        *shader = nullptr;
+        if (FAILED(result))
+            return result;
+        vertexShaders.push_back(std::make_unique<CFakeVertexShader>(function));
+        *shader = vertexShaders.back().get();
+        return D3D_OK;
     }
-    HRESULT STDMETHODCALLTYPE SetVertexShader(IDirect3DVertexShader9 *) override { return Unused("SetVertexShader"); }
+    HRESULT STDMETHODCALLTYPE SetVertexShader(IDirect3DVertexShader9 * shader) override {
+        Call("SetVertexShader");
+        vertexShader = shader;
+        return D3D_OK;
+    }
     HRESULT STDMETHODCALLTYPE GetVertexShader(IDirect3DVertexShader9 **) override { return Unused("GetVertexShader"); }
-    HRESULT STDMETHODCALLTYPE SetVertexShaderConstantF(UINT, const float *, UINT) override {
-        return Unused("SetVertexShaderConstantF");
+    HRESULT STDMETHODCALLTYPE SetVertexShaderConstantF(UINT reg, const float * values, UINT count) override {
+        Call("SetVertexShaderConstantF");
+        for (UINT i = 0; i < count; ++i)
+            vertexConstants[reg + i].assign(values + 4 * i, values + 4 * i + 4);
+        return D3D_OK;
     }
     HRESULT STDMETHODCALLTYPE GetVertexShaderConstantF(UINT, float *, UINT) override {
         return Unused("GetVertexShaderConstantF");
@@ -497,8 +545,15 @@ public:
         return D3D_OK;
     }
     HRESULT STDMETHODCALLTYPE GetIndices(IDirect3DIndexBuffer9 **) override { return Unused("GetIndices"); }
-    HRESULT STDMETHODCALLTYPE CreatePixelShader(const DWORD *, IDirect3DPixelShader9 **) override {
-        return Unused("CreatePixelShader");
+    HRESULT STDMETHODCALLTYPE CreatePixelShader(const DWORD * function, IDirect3DPixelShader9 ** shader) override {
+        Call("CreatePixelShader");
+        const HRESULT result = NextShaderResult();
+        *shader = nullptr;
+        if (FAILED(result))
+            return result;
+        pixelShaders.push_back(std::make_unique<CFakePixelShader>(function));
+        *shader = pixelShaders.back().get();
+        return D3D_OK;
     }
     HRESULT STDMETHODCALLTYPE SetPixelShader(IDirect3DPixelShader9 *) override {
         Call("SetPixelShader");
@@ -506,7 +561,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE GetPixelShader(IDirect3DPixelShader9 **) override { return Unused("GetPixelShader"); }
     HRESULT STDMETHODCALLTYPE SetPixelShaderConstantF(UINT, const float *, UINT) override {
-        return Unused("SetPixelShaderConstantF");
+        Call("SetPixelShaderConstantF");
+        return D3D_OK;
     }
     HRESULT STDMETHODCALLTYPE GetPixelShaderConstantF(UINT, float *, UINT) override {
         return Unused("GetPixelShaderConstantF");

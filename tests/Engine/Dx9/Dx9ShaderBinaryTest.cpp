@@ -1,0 +1,380 @@
+// Stored shaders on the scripted Direct3D: technique choice by quality and shader versions,
+// generated vertex shaders for passes without their own, anisotropic filtering raised where a
+// block does not pin its own, and damaged chunks refused with their message.
+#include "Engine/Dx9/Dx9Shader.h"
+#include "Engine/Dx9/Dx9ShaderCache.h"
+#include "Engine/Dx9/Support/Dx9Fixture.h"
+#include "Engine/Gr/GrDevice.h"
+#include "Os/OsMemGuard.h"
+#include "Support/TestLog.h"
+
+#include <d3d9.h>
+
+extern const uint32_t g_testShaderTide[];
+extern const uint32_t g_testShaderTideCount;
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+
+namespace {
+
+using namespace IDx9;
+
+// Bytes with self-relative offsets resolved once every label is placed.
+class CBlob {
+public:
+    void U32(uint32_t v) { Raw(&v, 4); }
+    void U16(uint16_t v) { Raw(&v, 2); }
+    void Off(const std::string & label) {
+        m_fixups.emplace_back(m_data.size(), label);
+        U32(0);
+    }
+    void Label(const std::string & name) { m_labels[name] = m_data.size(); }
+    void Raw(const void * p, size_t n) {
+        const auto * b = static_cast<const uint8_t *>(p);
+        m_data.insert(m_data.end(), b, b + n);
+    }
+    void Str(const std::string & s) {
+        Raw(s.c_str(), s.size() + 1);
+        while (m_data.size() % 4)
+            m_data.push_back(0);
+    }
+    std::vector<uint8_t> Done() {
+        for (const auto & [pos, label] : m_fixups) {
+            const int32_t rel = int32_t(int64_t(m_labels.at(label)) - int64_t(pos));
+            std::memcpy(&m_data[pos], &rel, 4);
+        }
+        const uint32_t size = uint32_t(m_data.size() - 8);
+        std::memcpy(&m_data[4], &size, 4);
+        return m_data;
+    }
+
+private:
+    std::vector<uint8_t> m_data;
+    std::map<std::string, size_t> m_labels;
+    std::vector<std::pair<size_t, std::string>> m_fixups;
+};
+
+struct TechniqueSpec {
+    std::string name;
+    uint16_t minPixel = 0x101, minVertex = 0x101;
+    uint32_t vertex = 1;  // shader index of the pass's vertex shader (1 = stored, 2 = generated)
+};
+
+// Shaders: 0 pixel (mov r0, v0), 1 vertex (mov oPos, v0). Sampler blocks as given, one pass per
+// technique reading every sampler block in order.
+const std::vector<uint32_t> MOV_PIXEL = {0xFFFF0101, 1, 0x800F0000, 0x90E40000, 0xFFFF};
+
+std::vector<uint8_t> Chunk(const std::vector<TechniqueSpec> & techniques,
+                           const std::vector<std::vector<uint32_t>> & samplerBlocks = {{0}},
+                           const std::vector<uint32_t> & pixel = MOV_PIXEL,
+                           const std::string & vertexConstant = "grWorldViewProj") {
+    CBlob b;
+    b.U32(0x53395844);
+    b.U32(0);
+    b.U32(uint32_t(samplerBlocks.size()));
+    b.Off("samplers");
+    b.U32(2);
+    b.Off("shaders");
+    b.U32(uint32_t(techniques.size()));
+    b.Off("techs");
+    b.Label("samplers");
+    for (size_t i = 0; i < samplerBlocks.size(); ++i)
+        b.Off("sampler" + std::to_string(i));
+    for (size_t i = 0; i < samplerBlocks.size(); ++i) {
+        b.Label("sampler" + std::to_string(i));
+        b.U32(uint32_t(i));
+        b.U32(uint32_t(samplerBlocks[i].size()));
+        b.Off("block" + std::to_string(i));
+        b.Label("block" + std::to_string(i));
+        for (uint32_t w : samplerBlocks[i])
+            b.U32(w);
+    }
+    b.Label("shaders");
+    b.Off("shader0");
+    b.Off("shader1");
+    const std::vector<uint32_t> tokens[2] = {pixel, {0xFFFE0101, 1, 0xC00F0000, 0x90E40000, 0xFFFF}};
+    for (int s = 0; s < 2; ++s) {
+        const std::string n = std::to_string(s);
+        b.Label("shader" + n);
+        b.U32(0);
+        b.U32(20);
+        b.U32(uint32_t(tokens[s].size()));
+        b.Off("tokens" + n);
+        b.U32(1);
+        b.Off("regs" + n);
+        b.Off("names" + n);
+        b.Label("tokens" + n);
+        for (uint32_t t : tokens[s])
+            b.U32(t);
+        b.Label("regs" + n);
+        b.U32(s ? (4 | 1 << 16) : (0 | 1 << 16));
+        b.Label("names" + n);
+        b.Off("name" + n);
+        b.Label("name" + n);
+        b.Str(s ? vertexConstant : "tideColour");
+    }
+    b.Label("techs");
+    for (size_t t = 0; t < techniques.size(); ++t)
+        b.Off("tech" + std::to_string(t));
+    for (size_t t = 0; t < techniques.size(); ++t) {
+        const std::string n = std::to_string(t);
+        const TechniqueSpec & spec = techniques[t];
+        b.Label("tech" + n);
+        b.U32(0x48434554);
+        b.U32(0);
+        b.Off("tname" + n);
+        b.U32(0);
+        b.U32(1);
+        b.Off("passes" + n);
+        b.U16(spec.minPixel);
+        b.U16(spec.minVertex);
+        b.Label("passes" + n);
+        b.Off("pass" + n);
+        b.Label("pass" + n);
+        b.U32(0x53534150);
+        b.U32(0);
+        b.U32(3);
+        b.Off("render" + n);
+        b.U32(uint32_t(samplerBlocks.size()));
+        b.Off("indices" + n);
+        b.U32(0);
+        b.U32(spec.vertex);
+        b.U32(1);
+        b.Off("coords" + n);
+        b.Off("transforms" + n);
+        b.U32(0x1);
+        b.U32(0x1 | 0x100);
+        b.Label("render" + n);
+        b.U32(1u << D3DRS_ALPHABLENDENABLE);
+        b.U32(0);
+        b.U32(1);
+        b.Label("indices" + n);
+        for (size_t i = 0; i < samplerBlocks.size(); ++i)
+            b.U32(uint32_t(i));
+        b.Label("coords" + n);
+        b.U32(0x100);
+        b.Label("transforms" + n);
+        for (size_t i = 0; i < samplerBlocks.size(); ++i)
+            b.U32(i ? 0x100 : 0xFFFFFFFF);
+        b.Label("tname" + n);
+        b.Str(spec.name);
+    }
+    return b.Done();
+}
+
+bool Logged(const CTestLogLines & log, const std::string & text) {
+    for (const std::string & line : log.Lines()) {
+        if (line.find(text) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+class Dx9Binary : public CDx9FakeTest {
+protected:
+    void SetUp() override {
+        CDx9FakeTest::SetUp();
+        OpenRecord();
+        m_record.adapter.pixelShaderVersion = 0xFFFF0104;
+        m_record.adapter.vertexShaderVersion = 0xFFFE0101;
+        Dx9ShaderResetStates(&m_record);
+    }
+    void TearDown() override {
+        CloseRecord();
+        CDx9FakeTest::TearDown();
+    }
+    // The technique index the stored state chose, -1 when the fixed-function form serves.
+    int32_t Chosen(std::vector<uint8_t> chunk, uint32_t quality, uint32_t flags = 0x4,
+                   const uint8_t * data = nullptr) {
+        const uint32_t id = ++m_nextId;
+        m_core.Set(m_core.mode, GR_OPT_SHADER_LEVEL, quality);
+        m_core.stored[id] = {std::move(chunk), flags, {7, 9}, data};
+        m_core.materials[id] = {flags, {{GrStageRecord{0x3, 13, 13, 0, 0, 0, -1, -1, -1},
+                                         GrStageRecord{0, 0, GR_ALPHA_NOP, 0, -1, -1, -1, -1, -1}}}};
+        DxShaderState * state = Dx9ShaderGetState(&m_record, id);
+        m_last = state;
+        auto * binary = dynamic_cast<DxBinaryProgram *>(state);
+        return binary ? binary->technique : -1;
+    }
+    uint32_t m_nextId = 0;
+    DxShaderState * m_last = nullptr;
+};
+
+TEST_F(Dx9Binary, TheTechniqueFollowsTheQualityAndTheShaderVersions) {
+    struct Case {
+        std::vector<TechniqueSpec> techniques;
+        uint32_t quality;
+        int32_t chosen;
+    };
+    const std::vector<TechniqueSpec> hml = {{"high"}, {"medium"}, {"low"}};
+    const Case cases[] = {
+        {hml, 3, 0}, {hml, 2, 1}, {hml, 1, 2}, {hml, 0, -1},
+        {{{"high"}, {"medium"}}, 1, 1},                       // last fitting
+        {{{"high", 0x101, 0x200}, {"medium"}}, 3, 1},        // vertex shaders too new: skipped
+        {{{"high", 0x200}, {"low", 0x200}}, 3, -1},          // nothing fits
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(testing::Message() << "quality " << c.quality << " expects " << c.chosen);
+        EXPECT_EQ(Chosen(Chunk(c.techniques), c.quality), c.chosen);
+    }
+    CTestLogLines log;
+    EXPECT_EQ(Chosen(Chunk({{"xtreme"}, {"low"}}), 3), 0) << "another letter is taken at once";
+    EXPECT_TRUE(Logged(log, "Invalid shader technique name for"));
+}
+
+TEST_F(Dx9Binary, APassWithoutItsOwnVertexShaderUsesAGeneratedOneAndCommand32AnswersZero) {
+    ASSERT_EQ(Chosen(Chunk({{"high", 0x101, 0x101, 2}}), 3), 0);
+    int32_t vertex = 0;
+    uint32_t flags = 0, count = 0;
+    const int32_t * words = nullptr;
+    m_last->GetVertexInfo(0, &vertex, &flags, &count, &words);
+    EXPECT_EQ(vertex, -1);
+    EXPECT_EQ(flags, 0x1u);
+    EXPECT_EQ(count, 1u);
+    auto command = Dx9Record<DdiCmdId>(DDI_CMD_PREPARE_MATERIAL);
+    command.id = m_nextId;
+    EXPECT_EQ(Dx9ShaderPrepareMaterial(&m_record, &command), DDI_OK);
+    DxPassOutputs out{};
+    ASSERT_EQ(m_last->ApplyPass(0, &out), 1u);
+    EXPECT_EQ(m_d3d->Calls("SetPixelShader"), 1u);
+    ASSERT_TRUE(out.pixelConstants);
+    EXPECT_EQ(*out.pixelConstants, (std::vector<uint32_t>{54, 0 | 1 << 16}));
+    EXPECT_EQ(m_d3d->renderStates[D3DRS_ALPHABLENDENABLE], 1u);
+    EXPECT_EQ((m_d3d->stageStates[{0, D3DTSS_TEXTURETRANSFORMFLAGS}]), DWORD(D3DTTFF_PROJECTED));
+    EXPECT_EQ(m_last->ApplyPass(1, &out), 0u);
+    // A stored vertex shader keeps its handle.
+    ASSERT_EQ(Chosen(Chunk({{"high"}}), 3), 0);
+    m_last->GetVertexInfo(0, &vertex, &flags, &count, &words);
+    EXPECT_GE(vertex, 0);
+}
+
+TEST_F(Dx9Binary, AShaderAssembledAtBuildTimeReachesTheDeviceUnchanged) {
+    const std::vector<uint32_t> tide(g_testShaderTide, g_testShaderTide + g_testShaderTideCount);
+    ASSERT_EQ(Chosen(Chunk({{"high", 0x101, 0x101, 2}}, {{0}}, tide), 3), 0);
+    auto command = Dx9Record<DdiCmdId>(DDI_CMD_PREPARE_MATERIAL);
+    command.id = m_nextId;
+    EXPECT_EQ(Dx9ShaderPrepareMaterial(&m_record, &command), DDI_OK);
+    DxPassOutputs out{};
+    ASSERT_EQ(m_last->ApplyPass(0, &out), 1u);
+    ASSERT_EQ(m_d3d->pixelShaders.size(), 1u);
+    EXPECT_EQ(std::vector<uint32_t>(m_d3d->pixelShaders[0]->tokens.begin(), m_d3d->pixelShaders[0]->tokens.end()),
+              tide);
+}
+
+TEST_F(Dx9Binary, KeyedConstantsComeFromTheItemElseTheDeviceAndAreWrittenOnlyWhenTheyChange) {
+    m_core.constantNames = {"swellHeight", "foamLevel"};
+    ASSERT_EQ(Chosen(Chunk({{"high"}}, {{0}}, MOV_PIXEL, "foamLevel"), 3), 0);
+    const uint32_t id = m_nextId;
+    m_core.shaderConstants = {0, 0, 0, 0, 5, 6, 7, 8};  // key 1 = foamLevel
+    int32_t registers[54];
+    const uint32_t before = m_d3d->Calls("SetVertexShaderConstantF");
+    Dx9ShaderSetVertexShader(&m_record, id, 0, 0, 0x112, 0, 0, nullptr, 0, registers);
+    EXPECT_EQ(m_d3d->Calls("SetVertexShaderConstantF"), before + 1);
+    EXPECT_EQ(m_d3d->vertexConstants[4], (std::vector<float>{5, 6, 7, 8})) << "from the device's constants";
+    Dx9ShaderSetVertexShader(&m_record, id, 0, 0, 0x112, 0, 0, nullptr, 0, registers);
+    EXPECT_EQ(m_d3d->Calls("SetVertexShaderConstantF"), before + 1) << "unchanged: not written again";
+    const DxKeyedConstant keyed[] = {{0, {1, 1, 1, 1}}, {1, {9, 9, 9, 9}}, {4, {2, 2, 2, 2}}};
+    Dx9ShaderSetVertexShader(&m_record, id, 0, 0, 0x112, 0, 0, keyed, 3, registers);
+    EXPECT_EQ(m_d3d->vertexConstants[4], (std::vector<float>{9, 9, 9, 9})) << "the item's own wins";
+    for (int32_t r : registers)
+        EXPECT_EQ(r, -1) << "no well-known constant in this shader";
+}
+
+TEST_F(Dx9Binary, AnisotropyIsRaisedUnlessABlockPinsItsOwnFiltering) {
+    m_core.Set(m_core.mode, GR_OPT_FILTER, 1);
+    m_core.Set(m_core.mode, GR_OPT_CAPS, DX_CAP_ANISO_4 | DX_CAP_ANISO_8);
+    const uint32_t ANISO = 1u << D3DSAMP_MAXANISOTROPY, MIP = 1u << D3DSAMP_MIPFILTER;
+    const std::vector<std::vector<uint32_t>> blocks = {
+        {MIP, D3DTEXF_POINT}, {0}, {ANISO, 4}, {ANISO, 16}};
+    ASSERT_EQ(Chosen(Chunk({{"high"}}, blocks), 3), 0);
+    const auto & passes = static_cast<DxBinaryProgram *>(m_last)->passes;
+    ASSERT_EQ(passes.size(), 1u);
+    const uint32_t RAISED = 1u << D3DSAMP_MINFILTER | MIP | ANISO;
+    EXPECT_EQ(passes[0].samplers[0], blocks[0]);
+    EXPECT_EQ(passes[0].samplers[1], (std::vector<uint32_t>{RAISED, D3DTEXF_ANISOTROPIC, D3DTEXF_LINEAR, 8}));
+    EXPECT_EQ(passes[0].samplers[2], (std::vector<uint32_t>{RAISED, D3DTEXF_ANISOTROPIC, D3DTEXF_LINEAR, 8}));
+    EXPECT_EQ(passes[0].samplers[3], blocks[3]);
+    EXPECT_EQ(passes[0].transforms, (std::vector<int32_t>{-1, 7 | 0x100, 7 | 0x100, 7 | 0x100}));
+}
+
+// Damaged chunks: valid, or refused with the message and the fixed-function form in its place;
+// never an assertion or a read outside the chunk (each copy sits at the end of its allocation).
+TEST_F(Dx9Binary, DamagedChunksAreRefusedWithTheirMessage) {
+    const uint32_t seed = 79123;
+    std::printf("seed %u\n", seed);
+    std::mt19937 rng(seed);
+    const std::vector<uint8_t> good = Chunk({{"high"}, {"low", 0x101, 0x101, 2}}, {{0}, {1u << D3DSAMP_ADDRESSU, 3}});
+    uint32_t refused = 0;
+    for (uint32_t i = 0; i < 5000; ++i) {
+        std::vector<uint8_t> bad = good;
+        const uint32_t mode = rng() % 4;
+        if (mode == 0) {
+            bad.resize(8 + rng() % (bad.size() - 8));
+        } else if (mode == 1) {
+            const size_t at = (rng() % (bad.size() / 4)) * 4;
+            const int32_t values[] = {-1, -4, -0x7FFFFFFF - 1, 0x7FFFFFFF, int32_t(bad.size()), 0x10000, 7, 0};
+            std::memcpy(&bad[at], &values[rng() % 8], 4);
+        } else {
+            for (uint32_t n = 1 + rng() % 4; n; --n)
+                bad[rng() % bad.size()] = uint8_t(rng());
+        }
+        // The core hands over only chunks whose size fits the image.
+        const uint32_t size = uint32_t(bad.size() - 8);
+        std::memcpy(&bad[4], &size, 4);
+        // The copy ends where its allocation does: a read past it faults.
+        auto * guarded = static_cast<uint8_t *>(OsGuardedAlloc(bad.size()));
+        std::memcpy(guarded, bad.data(), bad.size());
+        CTestLogLines log;
+        const int32_t chosen = Chosen({}, 3, 0x4, guarded);
+        if (chosen < 0) {
+            ++refused;
+            // A cut chunk always loses something it refers to; damaged bytes may instead leave
+            // no technique that fits, which is no fault of the data's form.
+            if (mode == 0) {
+                EXPECT_TRUE(Logged(log, "Invalid shader data for")) << i;
+            }
+        }
+        Dx9ShaderRelease(&m_record, m_nextId);
+        OsGuardedFree(guarded);
+    }
+    EXPECT_GT(refused, 1000u);
+}
+
+// On the system's Direct3D: the assembled pixel shader with a generated vertex shader prepares,
+// and both shaders are made by the device.
+class Dx9StoredWine : public CDx9FakeTest {
+protected:
+    void SetUp() override {
+        CDx9FakeTest::SetUp();
+        m_device = OpenOnSystem(320, 240);
+        ASSERT_TRUE(m_device);
+    }
+    void TearDown() override {
+        CloseOnSystem();
+        CDx9FakeTest::TearDown();
+    }
+    DxDevice * m_device = nullptr;
+};
+
+TEST_F(Dx9StoredWine, AStoredPixelShaderWithAGeneratedVertexShaderPrepares) {
+    const std::vector<uint32_t> tide(g_testShaderTide, g_testShaderTide + g_testShaderTideCount);
+    m_core.stored[5] = {Chunk({{"high", 0x101, 0x101, 2}}, {{0}}, tide), 0x4, {}};
+    m_core.materials[5] = {0x4, {}};
+    auto command = Dx9Record<DdiCmdId>(DDI_CMD_PREPARE_MATERIAL);
+    command.id = 5;
+    ASSERT_EQ(CDx9Buffer().Add(command).Run(0), DDI_OK);
+    DxShaderState * state = m_device->shaderStates[5];
+    ASSERT_TRUE(dynamic_cast<DxBinaryProgram *>(state));
+    DxPassOutputs out{};
+    ASSERT_EQ(state->ApplyPass(0, &out), 1u);
+    EXPECT_TRUE(m_device->pixelShader) << "the device made the pixel shader";
+    int32_t registers[54];
+    Dx9ShaderSetVertexShader(m_device, 5, 0, 0, 0x112, 1, 1, nullptr, 0, registers);
+    EXPECT_TRUE(m_device->vertexShader) << "and the generated vertex shader";
+    EXPECT_EQ(registers[5], 0 | 4 << 16);
+}
+
+} // namespace
