@@ -90,6 +90,7 @@ void CAgent::PlanLeg(const AgPosition & point, AgLegKind legKind, bool applyFaci
         legEnd = position;
         moveEnd = NonZero(stateTime + 1);
         velocity[0] = velocity[1] = 0;
+        AgTrackOnAgentMoved(*this);
         return;
     }
     const float speedNow = EffectiveSpeed();
@@ -107,6 +108,7 @@ void CAgent::PlanLeg(const AgPosition & point, AgLegKind legKind, bool applyFaci
     velocity[1] = unit[1] * speedNow;
     if (applyFacing)
         SetFacing({unit[0], unit[1]}, facingMode);
+    AgTrackOnAgentMoved(*this);
 }
 
 void CAgent::StopWithoutEvent(const AgPosition & point) {
@@ -121,6 +123,7 @@ void CAgent::StopWithoutEvent(const AgPosition & point) {
     if (MapIsPointInsidePath(&position))
         lastValid = position;
     ++legSerial;
+    AgTrackOnAgentMoved(*this);
 }
 
 void CAgent::StopHere() {
@@ -142,6 +145,7 @@ void CAgent::Place(const AgPosition & record) {
         position = {record.x, record.y, record.plane, 0};
         if (MapIsPointInsidePath(&position))
             lastValid = position;
+        AgTrackOnAgentMoved(*this);
     }
     obstacleTime = 0;
     RunChecks(*this, Now(), true);

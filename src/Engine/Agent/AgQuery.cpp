@@ -65,6 +65,7 @@ void AgEndTurn(AgentId id, uint32_t token) {
 void AgSetAgentFacing(AgentId id, AgVector vector, uint32_t mode) {
     ASSERT(mode <= 15);
     CAgent * agent = Command(AG_HASH_SET_FACING, id);
+    AgTrackBeginDriving(id);
     agent->SetFacing(vector, mode);
 }
 
@@ -75,6 +76,7 @@ void AgMoveAgentToPoint(AgentId id, const AgPosition * point, float fraction, ui
     ASSERT(fraction >= 0.01f && fraction <= 1.0f);
     mode &= 15;
     CAgent * agent = Command(AG_HASH_MOVE_TO, id);
+    AgTrackBeginDriving(id);
     if (agent->speedFraction != fraction || agent->facingMode != mode)
         agent->SetSpeedParams(fraction, mode);
     agent->moveToken = token;
