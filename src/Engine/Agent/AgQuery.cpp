@@ -90,3 +90,14 @@ void AgTurnAgent(AgentId id, uint32_t token, float angle, float rate) {
     agent->turnToken = token;
     agent->Turn(angle, std::fmin(std::fmax(rate, TURN_RATE_MIN), TURN_RATE_MAX));
 }
+
+#ifdef OV_DEV
+AgPosition AgDevGetAuthPosition(AgentId id) {
+    const CAgent * agent = AgTableAgent(AG_CLOCK_AUTH, id);
+    return agent->PositionAt(agent->Now());
+}
+
+uint32_t AgDevGetDisplayTime() {
+    return AgGetContext()->tables[AG_CLOCK_DISPLAY].clock.now;
+}
+#endif

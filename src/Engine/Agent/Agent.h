@@ -107,6 +107,9 @@ void     AgSuppressPositionSyncWarnings();
 #ifdef OV_DEV
 // Test seam: the running check values of the model's commands and of the agents' state.
 void     AgDevGetHashes(uint32_t * command, uint32_t * state);
+// Test seams: the authoritative copy's position at the authoritative time, the display time.
+AgPosition AgDevGetAuthPosition(AgentId id);
+uint32_t AgDevGetDisplayTime();
 struct MsgOutEntry;
 struct MsgInEntry;
 // Test seam: the agent group's message tables.
