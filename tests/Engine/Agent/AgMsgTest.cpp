@@ -4,8 +4,12 @@
 #include "Net/Msg/Msg.h"
 #include "Support/TestLog.h"
 
+#include "Engine/Agent/AgMap.h"
+
 #include <bit>
 #include <cmath>
+#include <cstdio>
+#include <random>
 
 namespace {
 
@@ -318,4 +322,105 @@ TEST_F(AgMsg, BrokenMessagesAreLoggedAndIgnored) {
     Send({33, 2, 0, 1, 0, Bits(50.0f), Bits(50.0f), 0, Bits(1.0f), 0, 1, Bits(10.0f), Bits(1.0f), Bits(20.0f), 0,
           Bits(99.0f), 0, 0, 0, 0, 0, 0, inf, inf, 0, 0, inf, inf, 0});
     EXPECT_EQ(Auth(2)->teamRadius, 20.0f);
+}
+
+namespace {
+
+// Random agent messages with the values that break the model's limits mixed in.
+class CMessageMaker {
+public:
+    explicit CMessageMaker(uint32_t seed) : m_random(seed) {}
+
+    std::vector<uint32_t> Next() {
+        const uint32_t code = 31 + Pick(18);
+        std::vector<uint32_t> r = {code};
+        switch (code) {
+        case 31: r.push_back(Pick(8) == 0 ? uint32_t(m_random()) : Pick(400)); break;
+        case 32: r.push_back(Pick(4) == 0 ? uint32_t(m_random()) : Pick(100000)); break;
+        case 33: {
+            const bool moving = Pick(2) == 0;
+            const uint32_t x = Coordinate(), y = Coordinate();
+            r.insert(r.end(), {Id(), Pick(100), Pick(10), Pick(256), x, y, Pick(3), Float(), Float(), Pick(18), Speed(),
+                               Fraction(), Bits(20.0f), Pick(4), Pick(8) ? Bits(10.0f) : Bits(40.0f),
+                               moving ? Time() : 0, Pick(3) ? 0 : Time(), Time(), Pick(8), Float(), Float()});
+            const uint32_t gx = Coordinate(), gy = Coordinate(), plane = Pick(2);
+            r.insert(r.end(), {gx, gy, plane, Pick(3) ? 0 : Id(), Pick(2) ? gx : Coordinate(), gy, plane});
+            break;
+        }
+        case 34: case 41: case 46: r.push_back(Id()); break;
+        case 35: r.insert(r.end(), {Pick(20) == 0 ? 0 : Id(), Pick(9)}); break;
+        case 36: case 37: case 48: r.insert(r.end(), {Id(), uint32_t(m_random())}); break;
+        case 38: r.insert(r.end(), {Id(), Float(), Float(), Pick(18)}); break;
+        case 39: r.insert(r.end(), {Id(), Pick(256)}); break;
+        case 40: r.insert(r.end(), {Id(), Speed()}); break;
+        case 42: r.insert(r.end(), {Id(), Coordinate(), Coordinate(), Pick(2), Pick(2)}); break;
+        case 43: r.insert(r.end(), {Id(), Coordinate(), Coordinate(), Pick(2), Pick(2), Id()}); break;
+        case 44: r.insert(r.end(), {Id(), Fraction(), Pick(18)}); break;
+        case 45: r.insert(r.end(), {Id(), Coordinate(), Coordinate(), Pick(2)}); break;
+        case 47: r.insert(r.end(), {Id(), Pick(4) ? Bits(Uniform(-4, 4)) : Float(), Speed()}); break;
+        }
+        return r;
+    }
+
+    uint32_t Pick(uint32_t n) { return uint32_t(m_random() % n); }
+
+private:
+    float Uniform(float a, float b) { return std::uniform_real_distribution<float>(a, b)(m_random); }
+    uint32_t Special() {
+        const float values[] = {NAN, INFINITY, -INFINITY, 0.0f, -0.0f, 1e30f, -1e30f, 1e-30f};
+        return Bits(values[Pick(8)]);
+    }
+    uint32_t Id() {
+        const uint32_t odd[] = {0, AG_AGENT_ID_LIMIT - 1, AG_AGENT_ID_LIMIT, 0xFFFFFFFF, 4000};
+        return Pick(12) ? 1 + Pick(24) : odd[Pick(5)];
+    }
+    uint32_t Coordinate() { return Pick(12) ? Bits(Uniform(-2000, 12000)) : Special(); }
+    uint32_t Float() { return Pick(10) ? Bits(Uniform(-1, 1)) : Special(); }
+    uint32_t Speed() { return Pick(10) ? Bits(Uniform(0, 500)) : Special(); }
+    uint32_t Fraction() { return Pick(6) ? Bits(Uniform(0.01f, 1)) : Pick(2) ? Bits(Uniform(-1, 2)) : Special(); }
+    uint32_t Time() { return Pick(6) ? AgGetTime() + Pick(5000) : uint32_t(m_random()); }
+
+    std::mt19937 m_random;
+};
+
+} // namespace
+
+TEST_F(AgMsg, RandomMessagesKeepTheTablesAndTheGridWhole) {
+    constexpr uint32_t SEED = 5917;
+    std::printf("agent message mutation seed %u\n", SEED);
+    CMessageMaker maker(SEED);
+    CTestLogLines log;  // the refusals stay out of the run's output
+    for (uint32_t i = 0; i < 100000; ++i) {
+        // Now and then events wait when the clock set comes.
+        if (maker.Pick(50) == 0) {
+            for (AgentId id = 1; id <= 24; ++id) {
+                if (AgIsAgentPresent(id) && Display(id)->IsPlaced()) {
+                    AgStopAgent(id, 1);
+                    break;
+                }
+            }
+            Send({32, AuthNow()});
+        }
+        Send(maker.Next());
+        if (maker.Pick(8) == 0)
+            AgAdvanceTime(int32_t(maker.Pick(40)));
+        if (HasFailure())
+            break;
+    }
+    AgAdvanceTime(0);
+    const AgContext * context = AgGetContext();
+    for (uint32_t table = 0; table < 2; ++table) {
+        const AgTable & agents = context->tables[table];
+        for (AgentId id = 0; id < agents.agents.size(); ++id) {
+            const CAgent * agent = agents.agents[id];
+            EXPECT_EQ(agent != nullptr, AgTableGet(context->tables[table ^ 1], id) != nullptr) << id;
+            const bool placed = agent && agent->IsPlaced() && !(agent->flags & AG_FLAG_REMOVED);
+            bool listed = false;
+            for (const auto & layer : agents.grid.layers) {
+                for (const AgIdSet & cell : layer)
+                    listed = listed || AgIdSetTest(cell, id);
+            }
+            EXPECT_EQ(listed, placed) << "table " << table << " agent " << id;
+        }
+    }
 }
