@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <memory>
+#include <set>
 #include <vector>
 
 class CAgent;
@@ -89,6 +90,7 @@ struct AgTracker {
     uint32_t                                   previousBacklog = 0;
     CMsgConn *                                 connection = nullptr;
     std::vector<AgTrackEntry>                  entries;  // indexed by id
+    std::set<AgentId>                          ids;      // of the live agents, so no walk spans every id
 };
 
 struct AgContext {
@@ -104,6 +106,7 @@ struct AgContext {
     AgTracker    tracker;
     int32_t      drift = 0;    // authoritative minus display time at the last server time
     uint32_t     backlog = 0;  // frame ms since the last server time
+    bool         speedSetLogged = false;  // speed parameters without a move are logged once
 };
 
 AgContext * AgGetContext();

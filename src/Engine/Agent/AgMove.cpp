@@ -10,8 +10,6 @@
 
 namespace IAgMove {
 
-bool s_speedSetLogged;
-
 // A stored time that has come: checks fall on the next ms whose low 6 bits are all 1.
 bool Come(uint32_t time, uint32_t t) {
     return time != 0 && int32_t((time | 63) - t) <= 0;
@@ -194,9 +192,10 @@ void CAgent::SetSpeedParams(float fraction, uint32_t mode) {
 void CAgent::OnTimer() {
     if (flags & AG_FLAG_SPEED_SET) {
         // Speed parameters from the server that no move followed: the leg goes on as it was.
-        if (!s_speedSetLogged)
+        AgContext * context = AgGetContext();
+        if (!context->speedSetLogged)
             LogPrintA(LOG_LEVEL_ERROR, "Agent %u: speed parameters without a following move", Id());
-        s_speedSetLogged = true;
+        context->speedSetLogged = true;
         flags &= ~AG_FLAG_SPEED_SET;
     }
     const uint32_t t = Now();

@@ -87,7 +87,8 @@ void Unlink(AgTracker & tracker, const AgTrackBlock * block) {
     const auto inside = [block](const AgTrackNode * node) {
         return node >= block->nodes && node < block->nodes + AG_TRACK_BLOCK_NODES;
     };
-    for (AgTrackEntry & entry : tracker.entries) {
+    for (AgentId id : tracker.ids) {
+        AgTrackEntry & entry = tracker.entries[id];
         if (inside(entry.head))
             entry.head = nullptr;
     }
@@ -337,7 +338,7 @@ void AgTrackUpdate() {
     AgContext * context = AgGetContext();
     AgTracker & tracker = context->tracker;
     const uint32_t t = context->tables[AG_CLOCK_DISPLAY].clock.now;
-    for (AgentId id = 0; id < tracker.entries.size(); ++id) {
+    for (AgentId id : tracker.ids) {
         if (!tracker.entries[id].head)
             continue;
         CAgent * display = AgTableGet(context->tables[AG_CLOCK_DISPLAY], id);
@@ -359,6 +360,7 @@ void AgTrackOnAgentCreated(AgentId id) {
         tracker.entries.resize(id + 1, AgTrackEntry{0, nullptr, AG_POSITION_UNSET, 0});
     if (tracker.currentDriven == id)
         tracker.currentDriven = 0;
+    tracker.ids.insert(id);
     ++tracker.agentCount;
 }
 
@@ -367,12 +369,14 @@ void AgTrackOnAgentDeleted(AgentId id) {
     ASSERT(tracker.agentCount > 0);
     if (id < tracker.entries.size())
         tracker.entries[id] = {0, nullptr, AG_POSITION_UNSET, 0};
+    tracker.ids.erase(id);
     if (--tracker.agentCount)
         return;
     tracker.carry = 0;
     tracker.currentDriven = 0;
     tracker.previousBacklog = 0;
     tracker.blocks.clear();
+    tracker.ids.clear();
     std::vector<AgTrackEntry>().swap(tracker.entries);
 }
 
