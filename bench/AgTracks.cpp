@@ -5,8 +5,7 @@
 // budget is 1 ms a frame.
 #include "BenchUtil.h"
 
-#include "Base/rtl/Prop.h"
-#include "Engine/Agent/AgAgent.h"
+#include "AgBench.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,39 +15,10 @@
 
 namespace {
 
-void IgnoreEvent(const AgEvent *) {}
-
-void Factory(AgentId, uint32_t, uint32_t, AgKindEventFn * callback, void ** record) {
-    *callback = IgnoreEvent;
-    *record = nullptr;
-}
-
-double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 void Run(uint32_t count, AgentId first, const char * name) {
-    PropContext * context = PropContextCreate(0);
-    PropSetContext(context);
-    AgRegisterKind(1, Factory);
-    const float size = std::sqrt(float(count)) * 400;
-    AgSetWorldBounds(0, 0, size, size);
-    std::mt19937 random(count);
-    auto uniform = [&](float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); };
-    for (AgentId id = first; id < first + count; ++id) {
-        AgCreateInfo info = {};
-        info.id = id;
-        info.kind = 1;
-        info.position = {uniform(0, size), uniform(0, size), 0, 0};
-        info.facing[0] = 1;
-        info.facingMode = 1;
-        info.speed = uniform(100, 400);
-        info.speedFraction = 1;
-        info.radius = 20;
-        info.teamRadius = 20;
-        AgAgentInit(AG_CLOCK_AUTH, &info);
-        AgAgentInit(AG_CLOCK_DISPLAY, &info);
-    }
+    CAgBenchWorld world(count, first, 0);
+    const float size = world.size;
+    auto uniform = [&](float low, float high) { return world.Uniform(low, high); };
     double total = 0;
     constexpr int WARM_UP = 60, FRAMES = 600;
     for (int frame = 0; frame < WARM_UP + FRAMES; ++frame) {
@@ -63,15 +33,12 @@ void Run(uint32_t count, AgentId first, const char * name) {
         }
         AgTimerRun(AG_CLOCK_AUTH, 16);
         AgGetContext()->backlog = 0;
-        const double start = Now();
+        const double start = CAgBenchWorld::Now();
         AgAdvanceTime(16);
         if (frame >= WARM_UP)
-            total += Now() - start;
+            total += CAgBenchWorld::Now() - start;
     }
     BenchReportEnv(name, total / FRAMES * 1e3, nullptr, "ms");
-    AgRemoveAllAgents(1);
-    PropSetContext(nullptr);
-    PropContextDestroy(context);
 }
 
 } // namespace
