@@ -296,6 +296,8 @@ bool Confirms(AgTrackEntry & entry, CAgent & agent) {
 void FollowEntry(AgTrackEntry & entry, CAgent & display, uint32_t t) {
     const AgPosition p = display.PositionAt(t);
     const FollowResult found = Follow(t, p, {display.velocity[0], display.velocity[1]}, entry);
+    if (!AgPositionIsSet(found.q))
+        return;
     const auto moveTo = [&display](const AgTrackNode * node, const AgPosition & f) {
         if (node) {
             display.speedFraction = node->speedFraction;
