@@ -3,8 +3,7 @@
 // to contact each frame over the same agents. 1,000 agents, and 100 alongside.
 #include "BenchUtil.h"
 
-#include "Base/rtl/Prop.h"
-#include "Engine/Agent/AgAgent.h"
+#include "AgBench.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,17 +13,6 @@
 #include <vector>
 
 namespace {
-
-void IgnoreEvent(const AgEvent *) {}
-
-void Factory(AgentId, uint32_t, uint32_t, AgKindEventFn * callback, void ** record) {
-    *callback = IgnoreEvent;
-    *record = nullptr;
-}
-
-double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 struct Mover {
     double x, y, vx, vy, radius;
@@ -57,33 +45,14 @@ double PairwisePass(uint32_t count, std::vector<Mover> & movers) {
 }
 
 void Run(uint32_t count, const char * name) {
-    PropContext * context = PropContextCreate(0);
-    PropSetContext(context);
-    AgRegisterKind(1, Factory);
-    // About one agent per 400 x 400 units, whatever the count.
-    const float size = std::sqrt(float(count)) * 400;
-    AgSetWorldBounds(0, 0, size, size);
-    std::mt19937 random(count);
-    auto uniform = [&](float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); };
-    for (AgentId id = 1; id <= count; ++id) {
-        AgCreateInfo info = {};
-        info.id = id;
-        info.kind = 1;
-        info.flags = AG_FLAG_SOLID;
-        info.position = {uniform(0, size), uniform(0, size), 0, 0};
-        info.facing[0] = 1;
-        info.facingMode = 1;
-        info.speed = uniform(100, 400);
-        info.speedFraction = 1;
-        info.radius = uniform(10, 30);
-        AgAgentInit(AG_CLOCK_AUTH, &info);
-        AgAgentInit(AG_CLOCK_DISPLAY, &info);
-    }
+    CAgBenchWorld world(count, 1, AG_FLAG_SOLID);
+    const float size = world.size;
+    auto uniform = [&](float low, float high) { return world.Uniform(low, high); };
     double ours = 0, ref = 0, sink = 0;
     std::vector<Mover> movers;
     constexpr int WARM_UP = 60, FRAMES = 600;
     for (int frame = 0; frame < WARM_UP + FRAMES; ++frame) {
-        const double start = Now();
+        const double start = CAgBenchWorld::Now();
         for (AgentId id = 1; id <= count; ++id) {
             const CAgent * agent = AgTableAgent(AG_CLOCK_DISPLAY, id);
             if (agent->IsMoving())
@@ -93,9 +62,9 @@ void Run(uint32_t count, const char * name) {
             AgMoveAgentToPoint(id, &goal, 1, 1, 0);
         }
         AgAdvanceTime(16);
-        const double middle = Now();
+        const double middle = CAgBenchWorld::Now();
         sink += PairwisePass(count, movers);
-        const double end = Now();
+        const double end = CAgBenchWorld::Now();
         if (frame >= WARM_UP) {
             ours += middle - start;
             ref += end - middle;
@@ -104,9 +73,6 @@ void Run(uint32_t count, const char * name) {
     if (sink == 0)
         std::printf("%s: no pair ever closes in\n", name);
     BenchPrintTimes(name, ours / FRAMES, ref / FRAMES);
-    AgRemoveAllAgents(1);
-    PropSetContext(nullptr);
-    PropContextDestroy(context);
 }
 
 } // namespace

@@ -45,6 +45,8 @@ def random_values(rng, fields):
             values.append(rng.getrandbits(8 * f.size))
         elif f.kind == 'raw32':
             values.append(rng.getrandbits(32))
+        elif f.kind == 'dword':
+            values.append(rng.choice([rng.uniform(-1e4, 1e4), float('nan'), float('inf'), 0.0]))
         elif f.kind == 'dword2':
             values.append((rng.uniform(-1e4, 1e4), rng.uniform(-1e4, 1e4)))
         elif f.kind == 'dword3':

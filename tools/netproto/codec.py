@@ -3,7 +3,8 @@
 A format is written as a token string, e.g. "u32, str(64), blob2(20), u8[<=64], {u8, u8}[<=11]"
 ("≤" and "<=" are the same). Values of a message are a list, one item per token:
   u8 u16 u32 agent raw32.5   int
-  point                      (x, y) 32-bit floats
+  float float.2              a 32-bit float (element-size bits 0 and 2 of its descriptor)
+  pair point                 (x, y) 32-bit floats (element-size bits 0 and 1)
   dword3                     (a, b, c) 32-bit ints
   blob(N) blob2(N)           bytes of length N
   str(N)                     str of fewer than N UTF-16 units
@@ -31,7 +32,7 @@ class FormatError(Exception):
 
 
 class Field:
-    """kind: int, raw32, dword2, dword3, blob, string, array or group."""
+    """kind: int, raw32, dword, dword2, dword3, blob, string, array or group."""
 
     def __init__(self, kind, size=0, type_code=0, shift=0, fields=()):
         self.kind, self.size, self.type_code, self.shift = kind, size, type_code, shift
@@ -49,6 +50,7 @@ _SIMPLE = {
     'u8': ('int', 1, 4, 0), 'u16': ('int', 2, 4, 0), 'u32': ('int', 4, 4, 0),
     'agent': ('raw32', 0, 0, 1), 'raw32.5': ('raw32', 0, 0, 5),
     'point': ('dword2', 0, 2, 1), 'dword3': ('dword3', 0, 3, 0),
+    'float': ('dword', 0, 1, 0), 'float.2': ('dword', 0, 1, 2), 'pair': ('dword2', 0, 2, 0),
 }
 _SIZED = {'blob': ('blob', 5, 0), 'blob2': ('blob', 9, 0), 'str': ('string', 7, 1)}
 _ELEMENT_SHIFT = {'u8': 0, 'u16': 1, 'u32': 2}
@@ -99,7 +101,7 @@ def _record_size(fields, limit):
     """Largest record of the fields, checked as the channel registration checks them."""
     size, group_start, group_n = 4, None, 0
     for f in fields:
-        if f.kind in ('raw32', 'int'):
+        if f.kind in ('raw32', 'int', 'dword'):
             size += 4
         elif f.kind == 'dword2':
             size += 8
@@ -161,6 +163,8 @@ def _encode_fields(fields, values, out, code):
                 out += int(v).to_bytes(f.size, 'little')
             elif f.kind == 'raw32':
                 out += struct.pack('<I', v)
+            elif f.kind == 'dword':
+                out += struct.pack('<f', v)
             elif f.kind == 'dword2':
                 out += struct.pack('<ff', *v)
             elif f.kind == 'dword3':
@@ -216,6 +220,8 @@ def _decode_fields(fields, r, code):
             values.append(r.uint(f.size))
         elif f.kind == 'raw32':
             values.append(r.uint(4))
+        elif f.kind == 'dword':
+            values.append(struct.unpack('<f', r.take(4))[0])
         elif f.kind == 'dword2':
             values.append(struct.unpack('<ff', r.take(8)))
         elif f.kind == 'dword3':

@@ -71,6 +71,7 @@ CAgent * AgAgentInit(uint32_t table, const AgCreateInfo * info) {
     if (agents.agents.size() <= id)
         agents.agents.resize(id + 1);
     agents.agents[id] = agent;
+    AgTrackOnAgentCreated(id);
 
     if (factory) {
         AgKindEventFn callback = nullptr;

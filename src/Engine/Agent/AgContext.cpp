@@ -125,8 +125,10 @@ int32_t AgAdvanceTime(int32_t ms) {
     AgContext * context = AgGetContext();
     MixCommand(context, AG_HASH_ADVANCE_TIME);
     MixCommand(context, uint32_t(ms));
-    // Clock-rate scaling and the movement tracks join here; until then frame time passes as it is.
-    AgTimerRun(AG_CLOCK_DISPLAY, uint32_t(ms));
+    uint32_t scaled = uint32_t(ms);
+    AgTrackScaleTime(&scaled);
+    AgTrackUpdate();
+    AgTimerRun(AG_CLOCK_DISPLAY, scaled);
     return -1;
 }
 

@@ -3,6 +3,9 @@
 #pragma once
 #include "Engine/Agent/Agent.h"
 
+#include <deque>
+#include <memory>
+#include <set>
 #include <vector>
 
 class CAgent;
@@ -54,8 +57,40 @@ struct AgEventQueue {
     uint32_t                     dispatching = 0;  // a dispatch never runs inside another
 };
 
+// One recorded point of an agent's path, on the recorded copy's clock.
+struct AgTrackNode {
+    uint32_t      time;
+    AgTrackNode * next;  // the next older node
+    AgPosition    position;
+    float         velocity[2];
+    float         speed;
+    float         speedFraction;
+    uint32_t      facingMode;
+};
+
+constexpr uint32_t AG_TRACK_BLOCK_NODES = 256;
+
+struct AgTrackBlock {
+    uint32_t    count = 0;
+    AgTrackNode nodes[AG_TRACK_BLOCK_NODES];
+};
+
+struct AgTrackEntry {
+    uint32_t      driven;
+    AgTrackNode * head;  // the newest node
+    AgPosition    lastPoint;
+    uint32_t      lastTime;
+};
+
 struct AgTracker {
-    CMsgConn * connection = nullptr;
+    uint32_t                                   agentCount = 0;  // copies of both tables
+    uint32_t                                   carry = 0;       // 1/32 ms left by the last scaling
+    std::deque<std::unique_ptr<AgTrackBlock>>  blocks;          // oldest first
+    AgentId                                    currentDriven = 0;
+    uint32_t                                   previousBacklog = 0;
+    CMsgConn *                                 connection = nullptr;
+    std::vector<AgTrackEntry>                  entries;  // indexed by id
+    std::set<AgentId>                          ids;      // of the live agents, so no walk spans every id
 };
 
 struct AgContext {
@@ -69,6 +104,9 @@ struct AgContext {
     AgTable      tables[2];  // AG_CLOCK_AUTH, AG_CLOCK_DISPLAY
     float        bounds[4] = {};  // x-min, y-min, x-max, y-max, widened
     AgTracker    tracker;
+    int32_t      drift = 0;    // authoritative minus display time at the last server time
+    uint32_t     backlog = 0;  // frame ms since the last server time
+    bool         speedSetLogged = false;  // speed parameters without a move are logged once
 };
 
 AgContext * AgGetContext();
@@ -90,3 +128,17 @@ void        AgNotifyDispatchIn(AgContext * context);
 void        AgNotifyRegister(AgentId id, AgKindEventFn callback, void * record);
 void        AgNotifyUnregister(AgentId id);
 uint32_t    AgNotifyIsEmpty();
+
+// The movement tracker (Engine/Agent/AgTrack.cpp).
+void        AgTrackScaleTime(uint32_t * ms);
+void        AgTrackUpdate();
+void        AgTrackOnAgentCreated(AgentId id);
+void        AgTrackOnAgentDeleted(AgentId id);
+void        AgTrackBeginDriving(AgentId id);
+uint32_t    AgTrackIsDriven(AgentId id);
+void        AgTrackOnAgentMoved(CAgent & agent);
+#ifdef OV_DEV
+// Test seam: the clock messages go to this function instead of the connection (which must be set).
+using AgDevSendFn = void (*)(uint32_t code);
+void        AgDevSetSendHook(AgDevSendFn hook);
+#endif

@@ -10,8 +10,6 @@
 
 namespace IAgMove {
 
-bool s_speedSetLogged;
-
 // A stored time that has come: checks fall on the next ms whose low 6 bits are all 1.
 bool Come(uint32_t time, uint32_t t) {
     return time != 0 && int32_t((time | 63) - t) <= 0;
@@ -90,6 +88,7 @@ void CAgent::PlanLeg(const AgPosition & point, AgLegKind legKind, bool applyFaci
         legEnd = position;
         moveEnd = NonZero(stateTime + 1);
         velocity[0] = velocity[1] = 0;
+        AgTrackOnAgentMoved(*this);
         return;
     }
     const float speedNow = EffectiveSpeed();
@@ -107,6 +106,7 @@ void CAgent::PlanLeg(const AgPosition & point, AgLegKind legKind, bool applyFaci
     velocity[1] = unit[1] * speedNow;
     if (applyFacing)
         SetFacing({unit[0], unit[1]}, facingMode);
+    AgTrackOnAgentMoved(*this);
 }
 
 void CAgent::StopWithoutEvent(const AgPosition & point) {
@@ -121,6 +121,7 @@ void CAgent::StopWithoutEvent(const AgPosition & point) {
     if (MapIsPointInsidePath(&position))
         lastValid = position;
     ++legSerial;
+    AgTrackOnAgentMoved(*this);
 }
 
 void CAgent::StopHere() {
@@ -142,6 +143,7 @@ void CAgent::Place(const AgPosition & record) {
         position = {record.x, record.y, record.plane, 0};
         if (MapIsPointInsidePath(&position))
             lastValid = position;
+        AgTrackOnAgentMoved(*this);
     }
     obstacleTime = 0;
     RunChecks(*this, Now(), true);
@@ -190,9 +192,10 @@ void CAgent::SetSpeedParams(float fraction, uint32_t mode) {
 void CAgent::OnTimer() {
     if (flags & AG_FLAG_SPEED_SET) {
         // Speed parameters from the server that no move followed: the leg goes on as it was.
-        if (!s_speedSetLogged)
+        AgContext * context = AgGetContext();
+        if (!context->speedSetLogged)
             LogPrintA(LOG_LEVEL_ERROR, "Agent %u: speed parameters without a following move", Id());
-        s_speedSetLogged = true;
+        context->speedSetLogged = true;
         flags &= ~AG_FLAG_SPEED_SET;
     }
     const uint32_t t = Now();

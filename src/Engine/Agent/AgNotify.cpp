@@ -20,9 +20,12 @@ const AgRegistryEntry & Entry(const AgContext * context, AgentId id) {
 // After its removal event an agent's copies are deleted and its id leaves the registry.
 void DeleteAgent(AgContext * context, AgentId id) {
     for (AgTable & table : context->tables) {
-        delete AgTableGet(table, id);
-        if (id < table.agents.size())
-            table.agents[id] = nullptr;
+        CAgent * agent = AgTableGet(table, id);
+        if (!agent)
+            continue;
+        delete agent;
+        table.agents[id] = nullptr;
+        AgTrackOnAgentDeleted(id);
     }
     AgNotifyUnregister(id);
 }

@@ -65,6 +65,7 @@ void AgEndTurn(AgentId id, uint32_t token) {
 void AgSetAgentFacing(AgentId id, AgVector vector, uint32_t mode) {
     ASSERT(mode <= 15);
     CAgent * agent = Command(AG_HASH_SET_FACING, id);
+    AgTrackBeginDriving(id);
     agent->SetFacing(vector, mode);
 }
 
@@ -75,6 +76,7 @@ void AgMoveAgentToPoint(AgentId id, const AgPosition * point, float fraction, ui
     ASSERT(fraction >= 0.01f && fraction <= 1.0f);
     mode &= 15;
     CAgent * agent = Command(AG_HASH_MOVE_TO, id);
+    AgTrackBeginDriving(id);
     if (agent->speedFraction != fraction || agent->facingMode != mode)
         agent->SetSpeedParams(fraction, mode);
     agent->moveToken = token;
@@ -88,3 +90,14 @@ void AgTurnAgent(AgentId id, uint32_t token, float angle, float rate) {
     agent->turnToken = token;
     agent->Turn(angle, std::fmin(std::fmax(rate, TURN_RATE_MIN), TURN_RATE_MAX));
 }
+
+#ifdef OV_DEV
+AgPosition AgDevGetAuthPosition(AgentId id) {
+    const CAgent * agent = AgTableAgent(AG_CLOCK_AUTH, id);
+    return agent->PositionAt(agent->Now());
+}
+
+uint32_t AgDevGetDisplayTime() {
+    return AgGetContext()->tables[AG_CLOCK_DISPLAY].clock.now;
+}
+#endif

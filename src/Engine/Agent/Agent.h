@@ -4,6 +4,7 @@
 #include "Engine/Agent/AgTimer.h"
 #include "Engine/Map/MapNav.h"
 
+#include <cstddef>
 #include <cstdint>
 
 using AgentId = uint32_t;
@@ -92,7 +93,26 @@ void     AgMoveAgentToPoint(AgentId id, const AgPosition * point, float fraction
 // Angle -pi..pi or an infinity for an endless turn; rate above 0, kept within pi/100..20 pi per second.
 void     AgTurnAgent(AgentId id, uint32_t token, float angle, float rate);
 
+// Ends the client's driving of the agent's display copy.
+void     AgTrackClear(AgentId id);
+// Ends driving for every agent and makes every display copy equal to its authoritative copy.
+void     AgResyncAgents();
+
+// The agent message group on the game channel; registered with the game protocol.
+void     AgRegisterMessages();
+void     AgUnregisterMessages();
+// After this a position checksum that differs from the server's is no longer logged.
+void     AgSuppressPositionSyncWarnings();
+
 #ifdef OV_DEV
 // Test seam: the running check values of the model's commands and of the agents' state.
 void     AgDevGetHashes(uint32_t * command, uint32_t * state);
+// Test seams: the authoritative copy's position at the authoritative time, the display time.
+AgPosition AgDevGetAuthPosition(AgentId id);
+uint32_t AgDevGetDisplayTime();
+struct MsgOutEntry;
+struct MsgInEntry;
+// Test seam: the agent group's message tables.
+void     AgDevGetMessageTables(const MsgOutEntry ** outgoing, size_t * outCount, const MsgInEntry ** incoming,
+                               size_t * inCount);
 #endif

@@ -1,5 +1,6 @@
 // The base-game group (channel 0): leaving the game server and its frame-rate answer, and the
 // server's notices.
+#include "Engine/Agent/Agent.h"
 #include "Net/Game/GcProtocol.h"
 #include "Net/Game/GcProtocolFields.h"
 
@@ -37,7 +38,7 @@ GcProtocolTables GcGameProtocolTables() {
 
 namespace {
 
-// The groups the layer registers on channel 0; the agent and chat groups are their modules' own.
+// The groups the layer registers on channel 0 besides the agent model's own; the chat group is its module's.
 using TablesFn = GcProtocolTables (*)();
 constexpr TablesFn kGroups[] = {
     GcGameProtocolTables, AcctMsgProtocolTables, CharMsgProtocolTables, CiMsgProtocolTables, GdMsgProtocolTables,
@@ -51,6 +52,7 @@ void GcRegisterGameProtocol() {
         const GcProtocolTables t = tables();
         MsgRegisterProtocol(GC_GAME_CHANNEL, 0, t.outgoing, t.outCount, t.incoming, t.inCount);
     }
+    AgRegisterMessages();
 }
 
 void GcUnregisterGameProtocol() {
@@ -58,4 +60,5 @@ void GcUnregisterGameProtocol() {
         const GcProtocolTables t = tables();
         MsgUnregisterGroup(GC_GAME_CHANNEL, 0, t.outgoing, t.outCount, t.incoming, t.inCount);
     }
+    AgUnregisterMessages();
 }

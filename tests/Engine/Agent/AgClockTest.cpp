@@ -109,7 +109,7 @@ TEST_F(AgClocks, TheDisplayClockRunsWithTheFrames) {
     CRecorder shown(1, AG_CLOCK_DISPLAY), kept(2);
     AgTimerScheduleDisplay(&shown, 30);
     AgTimerSchedule(&kept, 10);
-    AgAdvanceTime(40);
+    AgTestAdvance(40);
     EXPECT_EQ(g_fired, (std::vector<std::pair<uint32_t, uint32_t>>{{1, 30}}));
     EXPECT_EQ(Now(AG_CLOCK_DISPLAY), 40u);
     EXPECT_EQ(AgGetTime(), 0u);
@@ -117,7 +117,7 @@ TEST_F(AgClocks, TheDisplayClockRunsWithTheFrames) {
     AgTimerScheduleDisplay(&kept, 45);
     EXPECT_EQ(AgTimerRun(AG_CLOCK_AUTH, 20), -1);
     EXPECT_EQ(g_fired.size(), 1u);
-    AgAdvanceTime(5);
+    AgTestAdvance(5);
     EXPECT_EQ(g_fired.back().first, 2u);
     EXPECT_EQ(Now(AG_CLOCK_DISPLAY), 45u);
 }

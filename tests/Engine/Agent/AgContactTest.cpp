@@ -16,7 +16,7 @@ protected:
     uint32_t DisplayNow() { return DisplayTable().clock.now; }
 
     void Settle() {
-        AgAdvanceTime(0);
+        AgTestAdvance(0);
         AgTestEvents().clear();
     }
 
@@ -130,7 +130,7 @@ TEST_F(AgContact, TheSeventhObstacleDetourIsNotTried) {
         info.detours = before;
         AgAgentInit(AG_CLOCK_AUTH, &info);
         AgAgentInit(AG_CLOCK_DISPLAY, &info);
-        AgAdvanceTime(64);
+        AgTestAdvance(64);
         const CAgent & agent = *Display(1);
         EXPECT_EQ(agent.detours, 6u) << before;
         if (before == 5) {
@@ -154,7 +154,7 @@ TEST_F(AgContact, AnObstacleNearTheGoalEndsTheMoveShort) {
     Settle();
     Display(1)->moveToken = 31;
     Display(1)->MoveTo({2040, 1000, 0, 0}, 0, 0xFFFFFFFF);
-    AgAdvanceTime(20000);
+    AgTestAdvance(20000);
     const std::vector<AgTestEventLine> want = {{AG_EVENT_MOVE_ENDED_SHORT, 1, 1, 0, 0, 31, true}};
     EXPECT_EQ(AgTestEvents(), want);
     EXPECT_NEAR(AgGetAgentPoint(1).x, 2000 - 70, 6.4);
@@ -168,7 +168,7 @@ TEST_F(AgContact, AnAgentOutOfLayerZeroBlocksNobodyButIsBlocked) {
     Create(apart);
     Settle();
     Display(1)->MoveTo({2010, 1000, 0, 0}, 0, 0xFFFFFFFF);
-    AgAdvanceTime(20000);
+    AgTestAdvance(20000);
     EXPECT_EQ(Events(AG_EVENT_ARRIVED).size(), 1u);
     EXPECT_EQ(AgGetAgentPoint(1).x, 2010.0f);
     AgRemoveAllAgents(1);
@@ -180,7 +180,7 @@ TEST_F(AgContact, AnAgentOutOfLayerZeroBlocksNobodyButIsBlocked) {
     Create(AgTestPlaced(2, 2000, 1000));
     Settle();
     Display(1)->MoveTo({2010, 1000, 0, 0}, 0, 0xFFFFFFFF);
-    AgAdvanceTime(20000);
+    AgTestAdvance(20000);
     EXPECT_EQ(Events(AG_EVENT_MOVE_ENDED_SHORT).size(), 1u);
     EXPECT_TRUE(Events(AG_EVENT_ARRIVED).empty());
     EXPECT_NEAR(AgGetAgentPoint(1).x, 2000 - 96, 6.4);
@@ -193,7 +193,7 @@ TEST_F(AgContact, ReachingTheTargetAgentArrivesNamingIt) {
     Display(1)->moveToken = 44;
     Display(1)->MoveTo({3000, 1000, 0, 0}, 2, 0xFFFFFFFF);
     AgTimerRun(AG_CLOCK_AUTH, 0);
-    AgAdvanceTime(30000);
+    AgTestAdvance(30000);
     const std::vector<AgTestEventLine> want = {{AG_EVENT_ARRIVED, 1, 1, 0, 2, 44, true}};
     EXPECT_EQ(AgTestEvents(), want);
     EXPECT_NEAR(AgGetAgentPoint(1).x, 3000 - 96, 6.4);
@@ -207,7 +207,7 @@ TEST_F(AgContact, AStandingAgentInTheWayIsWalkedRound) {
     Display(1)->MoveTo({3000, 1000, 0, 0}, 0, 0xFFFFFFFF);
     double closest = 1e9;
     for (int frame = 0; frame < 2000 && Display(1)->IsMoving(); ++frame) {
-        AgAdvanceTime(16);
+        AgTestAdvance(16);
         const AgVector at = AgGetAgentPoint(1);
         closest = std::min(closest, std::hypot(at.x - 2000.0, at.y - 1000.0));
     }

@@ -33,7 +33,7 @@ float Angle(AgVector v) {
 
 TEST_F(AgMove, AMoveWithinOneUnitArrivesAtOnceAndIsDueOneMsLater) {
     Create(AgTestPlaced(1, 1000, 1000));
-    AgAdvanceTime(100);
+    AgTestAdvance(100);
     AgTestEvents().clear();
     const uint32_t now = DisplayNow();
     const AgPosition goal = {1000.6f, 1000.6f, 0, 0};
@@ -43,7 +43,7 @@ TEST_F(AgMove, AMoveWithinOneUnitArrivesAtOnceAndIsDueOneMsLater) {
     EXPECT_EQ(at.y, goal.y);
     EXPECT_EQ(Display(1)->moveEnd, now + 1);
     EXPECT_EQ(Display(1)->Due(), now + 1);
-    AgAdvanceTime(1);
+    AgTestAdvance(1);
     const std::vector<AgTestEventLine> want = {{AG_EVENT_ARRIVED, 1, 1, 0, 0, 77, true}};
     EXPECT_EQ(AgTestEvents(), want);
     EXPECT_FALSE(Display(1)->IsMoving());
@@ -85,7 +85,7 @@ TEST_F(AgMove, FacingModes) {
 TEST_F(AgMove, TurnsEndlessExactAndStopped) {
     Create(AgTestPlaced(1, 1000, 1000));
     RecordTimes();
-    AgAdvanceTime(10);
+    AgTestAdvance(10);
     AgTestEvents().clear();
     m_times.clear();
 
@@ -93,9 +93,9 @@ TEST_F(AgMove, TurnsEndlessExactAndStopped) {
     const uint32_t start = DisplayNow();
     AgTurnAgent(1, 5, PI, 2);
     EXPECT_EQ(Display(1)->turnEnd, start + 1570);
-    AgAdvanceTime(1569);
+    AgTestAdvance(1569);
     EXPECT_TRUE(AgTestEvents().empty());
-    AgAdvanceTime(1);
+    AgTestAdvance(1);
     ASSERT_EQ(AgTestEvents().size(), 1u);
     EXPECT_EQ(AgTestEvents()[0].type, AgEventType(AG_EVENT_TURN_COMPLETED));
     EXPECT_EQ(AgTestEvents()[0].argument, 5u);
@@ -108,13 +108,13 @@ TEST_F(AgMove, TurnsEndlessExactAndStopped) {
     const uint32_t endless = DisplayNow();
     AgTurnAgent(1, 6, __builtin_inff(), 1);
     EXPECT_EQ(Display(1)->turnEnd, endless + AG_ENDLESS_TURN);
-    AgAdvanceTime(1000);
+    AgTestAdvance(1000);
     EXPECT_NEAR(Angle(AgGetAgentDirection(1)), 1.0f, 1e-5);
-    AgAdvanceTime(3000);
+    AgTestAdvance(3000);
     EXPECT_NEAR(Angle(AgGetAgentDirection(1)), 4.0f - 2 * PI, 1e-5);
     AgEndTurn(1, 9);
     const float stopped = Angle(AgGetAgentDirection(1));
-    AgAdvanceTime(5000);
+    AgTestAdvance(5000);
     EXPECT_NEAR(Angle(AgGetAgentDirection(1)), stopped, 1e-6);
     const std::vector<AgTestEventLine> want = {{AG_EVENT_TURN_STOPPED, 1, 1, 0, 0, 9, true}};
     EXPECT_EQ(AgTestEvents(), want);
@@ -161,7 +161,7 @@ TEST_F(AgMove, ALongLegArrivesAtItsExactMsOnTheDisplayCopyOnly) {
     info.speed = 300;
     Create(info);
     RecordTimes();
-    AgAdvanceTime(7);
+    AgTestAdvance(7);
     AgTestEvents().clear();
     m_times.clear();
     const uint32_t start = DisplayNow();
@@ -173,7 +173,7 @@ TEST_F(AgMove, ALongLegArrivesAtItsExactMsOnTheDisplayCopyOnly) {
     EXPECT_EQ(Display(1)->moveEnd, end);
     uint32_t crossings = 0, lastBox = Display(1)->boxes[1][0];
     while (DisplayNow() - start < end - start + 100) {
-        AgAdvanceTime(16);
+        AgTestAdvance(16);
         AgTimerRun(AG_CLOCK_AUTH, 16);
         if (uint32_t(Display(1)->boxes[1][0]) != lastBox) {
             ++crossings;
@@ -199,7 +199,7 @@ TEST_F(AgMove, StopPlaceAndSpeed) {
     Create(AgTestPlaced(1, 1000, 1000));
     const AgPosition goal = {3000, 1000, 0, 0};
     AgMoveAgentToPoint(1, &goal, 1, 1, 4);
-    AgAdvanceTime(500);
+    AgTestAdvance(500);
     EXPECT_NEAR(AgGetAgentPoint(1).x, 1050, 0.01);
     // Doubling the speed restarts the move toward the same goal.
     Display(1)->SetSpeed(200);
@@ -207,7 +207,7 @@ TEST_F(AgMove, StopPlaceAndSpeed) {
     AgTestEvents().clear();
     AgStopAgent(1, 8);
     const std::vector<AgTestEventLine> want = {{AG_EVENT_MOVE_ENDED_SHORT, 1, 1, 0, 0, 8, true}};
-    AgAdvanceTime(0);
+    AgTestAdvance(0);
     EXPECT_EQ(AgTestEvents(), want);
     EXPECT_FALSE(Display(1)->IsMoving());
     EXPECT_FALSE(Display(1)->IsQueued());
@@ -216,7 +216,7 @@ TEST_F(AgMove, StopPlaceAndSpeed) {
     AgMoveAgentToPoint(1, &goal, 1, 1, 4);
     AgTestEvents().clear();
     Display(1)->Place({2000, 2000, 0, 0});
-    AgAdvanceTime(5000);
+    AgTestAdvance(5000);
     EXPECT_TRUE(AgTestEvents().empty());
     EXPECT_EQ(AgGetAgentPoint(1).x, 2000.0f);
 }
@@ -226,11 +226,11 @@ TEST_F(AgMove, ServerValuesThatBreakTheModelAreHandled) {
     info.speed = 0;
     Create(info);
     // A long leg at speed 0 is not started: the agent ends its move where it stands.
-    AgAdvanceTime(0);
+    AgTestAdvance(0);
     AgTestEvents().clear();
     const AgPosition goal = {3000, 1000, 0, 0};
     AgMoveAgentToPoint(1, &goal, 1, 1, 12);
-    AgAdvanceTime(0);
+    AgTestAdvance(0);
     const std::vector<AgTestEventLine> want = {{AG_EVENT_MOVE_ENDED_SHORT, 1, 1, 0, 0, 12, true}};
     EXPECT_EQ(AgTestEvents(), want);
     EXPECT_FALSE(Display(1)->IsMoving());
@@ -241,7 +241,7 @@ TEST_F(AgMove, ServerValuesThatBreakTheModelAreHandled) {
     AgMoveAgentToPoint(1, &goal, 1, 1, 0);
     CTestLogLines log;
     Display(1)->SetSpeedParams(0.5f, 2);
-    AgAdvanceTime(20000);
+    AgTestAdvance(20000);
     EXPECT_EQ(Display(1)->flags & AG_FLAG_SPEED_SET, 0u);
     EXPECT_EQ(AgGetAgentPoint(1).x, 3000.0f);
     EXPECT_EQ(log.Lines().size(), 1u);
@@ -255,12 +255,12 @@ TEST_F(AgMove, CopyFromTakesOverTheMoveAndTheTurn) {
     auth->MoveTo({2000, 1000, 0, 0}, 0, 0xFFFFFFFF);
     auth->Turn(PI / 2, 1);
     AgTimerRun(AG_CLOCK_AUTH, 400);
-    AgAdvanceTime(400);
+    AgTestAdvance(400);
     Display(1)->CopyFrom(*auth, true);
     EXPECT_NEAR(AgGetAgentPoint(1).x, 1040, 0.01);
     EXPECT_EQ(Display(1)->moveEnd, auth->moveEnd);
     EXPECT_NEAR(Angle(AgGetAgentDirection(1)), 0.4f, 1e-5);
-    AgAdvanceTime(1000);
+    AgTestAdvance(1000);
     EXPECT_NEAR(AgGetAgentPoint(1).x, 1140, 0.01);
     EXPECT_NEAR(Angle(AgGetAgentDirection(1)), 1.4f, 1e-5);
 }
@@ -276,20 +276,20 @@ TEST_F(AgMove, ACreationTakesOverAMoveOnADetourLegAndATurnEnd) {
     info.facing[0] = 0;
     info.facing[1] = 1;
     Create(info);
-    AgAdvanceTime(0);
+    AgTestAdvance(0);
     EXPECT_EQ(Display(1)->flags & AG_FLAG_DETOUR_LEG, AG_FLAG_DETOUR_LEG);
     AgTestEvents().clear();
     // The turn without target or rate keeps the facing until its end, then faces angle 0.
-    AgAdvanceTime(299);
+    AgTestAdvance(299);
     EXPECT_NEAR(Angle(AgGetAgentDirection(1)), PI / 2, 1e-6);
-    AgAdvanceTime(1);
+    AgTestAdvance(1);
     EXPECT_NEAR(Angle(AgGetAgentDirection(1)), 0, 1e-6);
     // The detour leg ends, the next one goes on to the goal.
-    AgAdvanceTime(700);
+    AgTestAdvance(700);
     EXPECT_EQ(AgGetAgentPoint(1).y, 1100.0f);
     EXPECT_EQ(Display(1)->flags & AG_FLAG_DETOUR_LEG, 0u);
     EXPECT_EQ(AgGetAgentVelocity(1).x, 100.0f);
-    AgAdvanceTime(2000);
+    AgTestAdvance(2000);
     EXPECT_EQ(AgGetAgentPoint(1).x, 1200.0f);
     const std::vector<AgTestEventLine> want = {
         {AG_EVENT_TURN_COMPLETED, 1, 1, 0, 0, 0, true},

@@ -106,7 +106,7 @@ TEST_F(AgScene, TwoHundredAgentsAmongObstaclesForSixtySeconds) {
             if (random() % 8 == 0)
                 AgTurnAgent(id, id, uniform(-3, 3), uniform(0.5f, 10));
         }
-        AgAdvanceTime(16);
+        AgTestAdvance(16);
         ExpectGridMatchesBoxes();
         if (HasFailure())
             break;

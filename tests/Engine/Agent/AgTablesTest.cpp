@@ -151,8 +151,9 @@ TEST_F(AgTables, AdvanceByZeroMixesTheHashAndDelivers) {
     EXPECT_EQ(AgAdvanceTime(0), -1);
     EXPECT_EQ(AgTestEvents(), (std::vector<AgTestEventLine>{{AG_EVENT_CREATED, 1, 1, 12, 0, 0, true}}));
     EXPECT_EQ(CommandHash(), Mix(Mix(before, AG_HASH_ADVANCE_TIME), 0));
+    // So long without the server's time: the display clock stands.
     EXPECT_EQ(AgAdvanceTime(0x7FFFFFFF), -1);
-    EXPECT_EQ(AgGetContext()->tables[AG_CLOCK_DISPLAY].clock.now, 0x7FFFFFFFu);
+    EXPECT_EQ(AgGetContext()->tables[AG_CLOCK_DISPLAY].clock.now, 0u);
     EXPECT_EQ(AgGetTime(), 0u);
 }
 

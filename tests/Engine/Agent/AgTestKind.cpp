@@ -43,6 +43,17 @@ void AgTestFactory(AgentId id, uint32_t identity, uint32_t reserved, AgKindEvent
     ++g_live;
 }
 
+void AgTestAdvance(int32_t ms) {
+    AgContext * context = AgGetContext();
+    do {
+        const int32_t frame = ms < 1000 ? ms : 1000;
+        context->backlog = 0;
+        context->drift = 0;
+        AgAdvanceTime(frame);
+        ms -= frame;
+    } while (ms > 0);
+}
+
 AgCreateInfo AgTestPlaced(AgentId id, float x, float y) {
     AgCreateInfo info = {};
     info.id = id;

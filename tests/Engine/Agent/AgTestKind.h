@@ -35,6 +35,10 @@ extern std::function<void(const AgEvent *)> g_agTestOnEvent;
 int AgTestLiveRecords();
 void AgTestFactory(AgentId id, uint32_t identity, uint32_t reserved, AgKindEventFn * callback, void ** record);
 
+// Frame time passing with the server's time keeping pace (no clock-rate scaling): frames of at
+// most 1000 ms, each after a server time message's reset of the backlog and drift.
+void AgTestAdvance(int32_t ms);
+
 // A standing solid agent of kind 1 at (x, y) on plane 0: radius 20, speed 100, facing +x, mode 1.
 AgCreateInfo AgTestPlaced(AgentId id, float x, float y);
 

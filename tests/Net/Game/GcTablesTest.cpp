@@ -1,3 +1,4 @@
+#include "Engine/Agent/Agent.h"
 #include "Net/Game/GcProtocol.h"
 #include "Net/Msg/MsgInternal.h"
 
@@ -45,6 +46,9 @@ TEST(GcTables, DumpMatchesTheReviewedFixture) {
     Dump(GC_GAME_CHANNEL, TrdMsgProtocolTables(), &dump);
     Dump(GC_GAME_CHANNEL, MsMsgProtocolTables(), &dump);
     Dump(GC_GAME_CHANNEL, PyMsgProtocolTables(), &dump);
+    GcProtocolTables agent = {};
+    AgDevGetMessageTables(&agent.outgoing, &agent.outCount, &agent.incoming, &agent.inCount);
+    Dump(GC_GAME_CHANNEL, agent, &dump);
 
     std::ifstream file(std::string("Z:") + OV_SOURCE_ROOT + "/tests/Net/Game/GcTables.txt");
     ASSERT_TRUE(file.good());
@@ -62,7 +66,7 @@ TEST(GcTables, DumpMatchesTheReviewedFixture) {
         ADD_FAILURE() << "tables only: " << line;
     for (const std::string & line : theirs)
         ADD_FAILURE() << "fixture only: " << line;
-    EXPECT_EQ(dump.size(), 728u);
+    EXPECT_EQ(dump.size(), 748u);
 }
 
 TEST(GcTables, BothGroupsRegisterAndRegisterAgainAfterRemoval) {
