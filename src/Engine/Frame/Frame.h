@@ -169,6 +169,22 @@ void FrDestroy(FrameId frame);
 int  FrIsValid(FrameId frame);
 int  FrIsDestroying(FrameId frame);
 
+// The tree. Parent 0 is the root. FrGetRelative modes: 0 first and 7 last in sibling order,
+// 1 first and 3 last in child order, 2 next and 4 previous in sibling order, 5 next and 6
+// previous in child order (those four after or before `child`); 0 at the end.
+FrameId  FrGetParent(FrameId frame);
+FrameId  FrGetChild(FrameId parent, uint32_t childId);
+uint32_t FrGetChildId(FrameId frame);
+FrameId  FrGetRelative(FrameId parent, uint32_t mode, FrameId child);
+// 1 when `ancestor` is `frame` or one of its ancestors.
+int      FrIsAncestor(FrameId ancestor, FrameId frame);
+// Mode 0: directly after the sibling (first for 0); mode 1: directly before it (last for 0).
+void     FrMoveChild(FrameId frame, uint32_t mode, FrameId sibling);
+// Sibling order follows ascending keys; equal keys stay in insertion order.
+void     FrSetOrderKey(FrameId frame, uint32_t key);
+// Activates the frame's popup (nearest popup ancestor-or-self); without one only deactivates.
+void     FrBringToFront(FrameId frame);
+
 // Handler chains.
 uint32_t FrAttachProc(FrameId frame, FrameProc proc, uint32_t flags);
 void     FrSetProc(FrameId frame, uint32_t index, FrameProc proc, uint32_t flags);
