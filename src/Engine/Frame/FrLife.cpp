@@ -1,5 +1,6 @@
 // A frame's life: construction in its parts' order, the handler chain, creation and
 // destruction with the parent's notices, and the root frame from start to shutdown.
+#include "Engine/Frame/FrFont.h"
 #include "Engine/Frame/FrMsg.h"
 #include "Base/rtl/EdError.h"
 
@@ -105,6 +106,7 @@ void FrShutdown() {
     if (CFrame * root = IFrame::Root())
         IFrame::Destroy(root);
     FrMsgReset();
+    IFrame::FontFlush();
     IFrame::s_started = false;
 }
 

@@ -185,6 +185,28 @@ void     FrSetOrderKey(FrameId frame, uint32_t key);
 // Activates the frame's popup (nearest popup ancestor-or-self); without one only deactivates.
 void     FrBringToFront(FrameId frame);
 
+// A half-open range of code points, first <= code < end.
+struct FrCharRange {
+    uint32_t first;
+    uint32_t end;
+};
+
+// Fonts by number under a font set and a size step. The description is {maximum glyph width,
+// line height}; the height must not be 0. Face i reads range i; an empty or null name reads none;
+// no faces: the built-in font at the description's height.
+void    FrSetFontEntry(uint32_t fontSet, uint32_t sizeStep, uint32_t font, uint32_t flags,
+                       const uint32_t description[2], uint32_t faceCount, const wchar_t * const faceNames[],
+                       const FrCharRange ranges[]);
+float   FrGetFontScale();
+// Text styles; the colour is ARGB with non-zero alpha, the name stays the caller's.
+void    FrDefineTextStyle(uint32_t style, uint32_t font, uint32_t flags, uint32_t color, const wchar_t name[]);
+// -1 when no style has that name (ASCII letters compared without case).
+int32_t FrFindTextStyle(const wchar_t name[]);
+// Line height of a style in UI units.
+float   FrGetStyleHeight(uint32_t style);
+// The size of one screen pixel in UI units.
+float   FrGetUiScale();
+
 // Handler chains.
 uint32_t FrAttachProc(FrameId frame, FrameProc proc, uint32_t flags);
 void     FrSetProc(FrameId frame, uint32_t index, FrameProc proc, uint32_t flags);
