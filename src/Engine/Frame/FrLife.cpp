@@ -106,6 +106,7 @@ void FrShutdown() {
     if (CFrame * root = IFrame::Root())
         IFrame::Destroy(root);
     FrMsgReset();
+    FrFlushModelCache();
     IFrame::FontFlush();
     IFrame::s_started = false;
 }

@@ -206,6 +206,8 @@ int32_t FrFindTextStyle(const wchar_t name[]);
 float   FrGetStyleHeight(uint32_t style);
 // The size of one screen pixel in UI units.
 float   FrGetUiScale();
+// Releases the textures the draw models keep by image file name.
+void    FrFlushModelCache();
 
 // Handler chains.
 uint32_t FrAttachProc(FrameId frame, FrameProc proc, uint32_t flags);
