@@ -74,6 +74,7 @@ struct CMsgPart {
 struct CRelation {
     CFrame *          frame = nullptr;
     CRelation *       parent = nullptr;
+    uint32_t          childId = 0;   // with the parent, the key the frame is found by
     uint32_t          nameHash = 0;  // 0: no name
     TList<CRelation>  children{&CRelation::childLink};
     TList<CRelation>  siblings{&CRelation::siblingLink};

@@ -26,6 +26,9 @@ struct CTables {
     THashTable<CRelation> names{&CRelation::nameLink, 64};
     THashTable<CMember>   popups{&CMember::link};            // back to front
     THashTable<CMember>   overlays{&CMember::link};          // creation order
+
+    // Lookups by child id and name are the UI's most frequent calls: chains stay short.
+    CTables() { ids.growthLimit = names.growthLimit = 0x100000; }
 };
 
 CTables & Tables() {
@@ -150,6 +153,7 @@ void RelationEnter(CFrame * frame, CFrame * parent, const wchar_t name[]) {
     CTables & tables = Tables();
     CRelation & relation = frame->relation;
     relation.frame = frame;
+    relation.childId = frame->msg.childId;
     relation.nameHash = name && *name ? StrHashIW(name) : 0;
     if (!parent) {
         ASSERT(tables.ids.Empty());
@@ -158,7 +162,7 @@ void RelationEnter(CFrame * frame, CFrame * parent, const wchar_t name[]) {
         ListLinkTail(&parent->relation.children, &relation);
         InsertSibling(relation.parent, &relation);
     }
-    HashInsert(&tables.ids, &relation, KeyHash(relation.parent, frame->msg.childId));
+    HashInsert(&tables.ids, &relation, KeyHash(relation.parent, relation.childId));
     if (relation.nameHash) {
         const uint32_t hash = KeyHash(relation.parent, relation.nameHash);
         const CRelation * parentRelation = relation.parent;
@@ -218,7 +222,7 @@ CFrame * RelationFindByName(const CFrame * parent, uint32_t nameHash) {
 CFrame * RelationFindById(const CFrame * parent, uint32_t childId) {
     const CRelation * parentRelation = &parent->relation;
     const CRelation * found = Tables().ids.Find(KeyHash(parentRelation, childId), [&](const CRelation & r) {
-        return r.parent == parentRelation && r.frame->msg.childId == childId;
+        return r.parent == parentRelation && r.childId == childId;
     });
     return found ? found->frame : nullptr;
 }
