@@ -35,6 +35,7 @@ struct CMousePart {
 struct CNonClientPart {};
 struct CRectPart {};
 struct CTextPart {
+    uint32_t style = 0;  // text style number, the parent's at creation
     void StateChanged(CFrame &, CStateChange) {}
 };
 struct CTimerList {};

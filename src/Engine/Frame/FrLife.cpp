@@ -15,6 +15,7 @@ CFrame * s_root;  // null again once destroyed
 CFrame::CFrame(CFrame * parent, uint32_t frameStyle, uint32_t childId, const wchar_t name[])
     : style(frameStyle) {
     msg.childId = childId;
+    text.style = parent ? parent->text.style : 0;
     FrMsgEnter(this);
     RelationEnter(this, parent, name);
 }

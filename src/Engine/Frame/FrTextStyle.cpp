@@ -1,5 +1,6 @@
 // Text styles: a font number, a flags word and a colour, found by number or by name.
 #include "Engine/Frame/FrFont.h"
+#include "Engine/Frame/FrMsg.h"
 #include "Base/rtl/EdError.h"
 
 #include <algorithm>
@@ -68,4 +69,14 @@ float FrGetStyleHeight(uint32_t style) {
     float height = 0;
     HandleClose(IFrame::FontGet(IFrame::TextStyleGet(style).font, &height, nullptr));
     return height;
+}
+
+float FrGetTextHeight(FrameId frame) {
+    return FrGetStyleHeight(FrMsgGetFrame(frame)->text.style);
+}
+
+void FrSetTextStyle(FrameId frame, uint32_t style) {
+    IFrame::CFrame * f = FrMsgGetFrame(frame);
+    f->text.style = style;
+    FrMsgSendInternal(f, FR_MSG_TEXT_STYLE_CHANGED, 0, 0);
 }

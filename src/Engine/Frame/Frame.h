@@ -204,6 +204,9 @@ void    FrDefineTextStyle(uint32_t style, uint32_t font, uint32_t flags, uint32_
 int32_t FrFindTextStyle(const wchar_t name[]);
 // Line height of a style in UI units.
 float   FrGetStyleHeight(uint32_t style);
+// A frame's text style (a new frame takes its parent's); setting it sends FR_MSG_TEXT_STYLE_CHANGED.
+void    FrSetTextStyle(FrameId frame, uint32_t style);
+float   FrGetTextHeight(FrameId frame);
 // The size of one screen pixel in UI units.
 float   FrGetUiScale();
 // Releases the textures the draw models keep by image file name.
