@@ -1,6 +1,7 @@
 // Inside the framework: the frame object, made of one part per concern in a fixed order.
 #pragma once
 #include "Base/rtl/Array.h"
+#include "Base/rtl/Hash.h"
 #include "Base/rtl/List.h"
 #include "Engine/Frame/Frame.h"
 
@@ -34,6 +35,7 @@ struct CMousePart {
 struct CNonClientPart {};
 struct CRectPart {};
 struct CTextPart {
+    uint32_t style = 0;  // text style number, the parent's at creation
     void StateChanged(CFrame &, CStateChange) {}
 };
 struct CTimerList {};
@@ -68,17 +70,25 @@ struct CMsgPart {
     TList<CSubNode>  subscriptions{&CSubNode::frameLink};
 };
 
-// The frame's place in the tree: the parent and the children in creation order.
+// The frame's place in the tree: the parent, the name it is found by, the children in child
+// order (creation order unless moved) and in sibling order (ascending order keys, stable).
 struct CRelation {
     CFrame *          frame = nullptr;
     CRelation *       parent = nullptr;
+    uint32_t          childId = 0;   // with the parent, the key the frame is found by
+    uint32_t          nameHash = 0;  // 0: no name
     TList<CRelation>  children{&CRelation::childLink};
+    TList<CRelation>  siblings{&CRelation::siblingLink};
+    uint32_t          orderKey = 0;
     CListLink         childLink;
+    CListLink         siblingLink;
+    CHashLink         idLink;
+    CHashLink         nameLink;
 };
 
 class CFrame {
 public:
-    CFrame(CFrame * parent, uint32_t style, uint32_t childId);
+    CFrame(CFrame * parent, uint32_t style, uint32_t childId, const wchar_t name[]);
     CFrame(const CFrame &) = delete;
     CFrame & operator=(const CFrame &) = delete;
 
@@ -110,8 +120,24 @@ public:
 void StateSet(CFrame * frame, uint32_t set, uint32_t clear, uint32_t toggle);
 
 // The tree's side of a frame's life.
-void RelationEnter(CFrame * frame, CFrame * parent);
+void RelationEnter(CFrame * frame, CFrame * parent, const wchar_t name[]);
 void RelationRemove(CFrame * frame);
+// Popup and overlay membership, from the chain's attachment (before its handlers are active)
+// to destruction; a leaving frontmost popup hands activation to the one behind it.
+void RelationJoinSets(CFrame * frame);
+void RelationLeaveSets(CFrame * frame);
+// The oldest child of `parent` with this child id, or null.
+CFrame * RelationFindById(const CFrame * parent, uint32_t childId);
+// The child of `parent` entered under this name hash, or null.
+CFrame * RelationFindByName(const CFrame * parent, uint32_t nameHash);
+// Popups from back to front; overlays in creation order.
+CFrame * PopupFirst();
+CFrame * PopupNext(const CFrame * popup);
+CFrame * OverlayFirst();
+CFrame * OverlayNext(const CFrame * overlay);
+// Tells the render cache that the draw order must be rebuilt; counted until there is one.
+void     DrawOrderChanged();
+uint32_t DrawOrderChanges();
 
 // The root frame once FrInitialize built it, else null.
 CFrame * Root();

@@ -1,5 +1,6 @@
 // A frame's life: construction in its parts' order, the handler chain, creation and
 // destruction with the parent's notices, and the root frame from start to shutdown.
+#include "Engine/Frame/FrFont.h"
 #include "Engine/Frame/FrMsg.h"
 #include "Base/rtl/EdError.h"
 
@@ -11,10 +12,12 @@ CFrame * s_root;  // null again once destroyed
 
 } // namespace
 
-CFrame::CFrame(CFrame * parent, uint32_t frameStyle, uint32_t childId) : style(frameStyle) {
+CFrame::CFrame(CFrame * parent, uint32_t frameStyle, uint32_t childId, const wchar_t name[])
+    : style(frameStyle) {
     msg.childId = childId;
+    text.style = parent ? parent->text.style : 0;
     FrMsgEnter(this);
-    RelationEnter(this, parent);
+    RelationEnter(this, parent, name);
 }
 
 void StateSet(CFrame * frame, uint32_t set, uint32_t clear, uint32_t toggle) {
@@ -34,7 +37,7 @@ CFrame * Root() {
 
 void Start() {
     ASSERT(!s_started);
-    auto * root = new CFrame(nullptr, 0, 0);
+    auto * root = new CFrame(nullptr, 0, 0, nullptr);
     StateSet(root, FR_STATE_CREATED, 0, 0);
     s_root = root;
     s_started = true;
@@ -57,6 +60,7 @@ void Destroy(CFrame * frame) {
         ASSERT(!child->tearingDown);
         Destroy(child);
     }
+    RelationLeaveSets(frame);
     FrMsgDestroyChain(frame);
     RelationRemove(frame);
     if (frame == s_root)
@@ -70,10 +74,10 @@ void Destroy(CFrame * frame) {
 using IFrame::CFrame;
 
 FrameId FrCreate(FrameId parent, uint32_t style, uint32_t childId, FrameProc proc, uintptr_t param,
-                 [[maybe_unused]] const wchar_t name[]) {
+                 const wchar_t name[]) {
     CFrame * parentFrame = parent ? FrMsgGetFrame(parent) : IFrame::Root();
     ASSERT(parentFrame);
-    auto * frame = new CFrame(parentFrame, style, childId);
+    auto * frame = new CFrame(parentFrame, style, childId, name);
     const FrameId id = frame->msg.id;
     FrMsgAttachChain(frame, proc, param);
     IFrame::StateSet(frame, FR_STATE_CREATED, 0, 0);
@@ -103,6 +107,8 @@ void FrShutdown() {
     if (CFrame * root = IFrame::Root())
         IFrame::Destroy(root);
     FrMsgReset();
+    FrFlushModelCache();
+    IFrame::FontFlush();
     IFrame::s_started = false;
 }
 

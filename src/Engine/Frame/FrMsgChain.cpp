@@ -73,6 +73,7 @@ void FrMsgAttachChain(CFrame * frame, FrameProc proc, uintptr_t param) {
     }
     std::reverse(handlers.begin(), handlers.end());
     std::reverse(params.begin(), params.end());
+    IFrame::RelationJoinSets(frame);
 
     const uint32_t set = (frame->style & FR_STYLE_HIDDEN ? FR_STATE_HIDDEN : 0) |
                          (frame->style & FR_STYLE_DISABLED ? FR_STATE_DISABLED : 0);

@@ -169,6 +169,49 @@ void FrDestroy(FrameId frame);
 int  FrIsValid(FrameId frame);
 int  FrIsDestroying(FrameId frame);
 
+// The tree. Parent 0 is the root. FrGetRelative modes: 0 first and 7 last in sibling order,
+// 1 first and 3 last in child order, 2 next and 4 previous in sibling order, 5 next and 6
+// previous in child order (those four after or before `child`); 0 at the end.
+FrameId  FrGetParent(FrameId frame);
+FrameId  FrGetChild(FrameId parent, uint32_t childId);
+uint32_t FrGetChildId(FrameId frame);
+FrameId  FrGetRelative(FrameId parent, uint32_t mode, FrameId child);
+// 1 when `ancestor` is `frame` or one of its ancestors.
+int      FrIsAncestor(FrameId ancestor, FrameId frame);
+// Mode 0: directly after the sibling (first for 0); mode 1: directly before it (last for 0).
+void     FrMoveChild(FrameId frame, uint32_t mode, FrameId sibling);
+// Sibling order follows ascending keys; equal keys stay in insertion order.
+void     FrSetOrderKey(FrameId frame, uint32_t key);
+// Activates the frame's popup (nearest popup ancestor-or-self); without one only deactivates.
+void     FrBringToFront(FrameId frame);
+
+// A half-open range of code points, first <= code < end.
+struct FrCharRange {
+    uint32_t first;
+    uint32_t end;
+};
+
+// Fonts by number under a font set and a size step. The description is {maximum glyph width,
+// line height}; the height must not be 0. Face i reads range i; an empty or null name reads none;
+// no faces: the built-in font at the description's height.
+void    FrSetFontEntry(uint32_t fontSet, uint32_t sizeStep, uint32_t font, uint32_t flags,
+                       const uint32_t description[2], uint32_t faceCount, const wchar_t * const faceNames[],
+                       const FrCharRange ranges[]);
+float   FrGetFontScale();
+// Text styles; the colour is ARGB with non-zero alpha, the name stays the caller's.
+void    FrDefineTextStyle(uint32_t style, uint32_t font, uint32_t flags, uint32_t color, const wchar_t name[]);
+// -1 when no style has that name (ASCII letters compared without case).
+int32_t FrFindTextStyle(const wchar_t name[]);
+// Line height of a style in UI units.
+float   FrGetStyleHeight(uint32_t style);
+// A frame's text style (a new frame takes its parent's); setting it sends FR_MSG_TEXT_STYLE_CHANGED.
+void    FrSetTextStyle(FrameId frame, uint32_t style);
+float   FrGetTextHeight(FrameId frame);
+// The size of one screen pixel in UI units.
+float   FrGetUiScale();
+// Releases the textures the draw models keep by image file name.
+void    FrFlushModelCache();
+
 // Handler chains.
 uint32_t FrAttachProc(FrameId frame, FrameProc proc, uint32_t flags);
 void     FrSetProc(FrameId frame, uint32_t index, FrameProc proc, uint32_t flags);

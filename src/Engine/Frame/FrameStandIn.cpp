@@ -1,6 +1,7 @@
 // Stands in for the framework's start-up until it is built: builds the root frame only;
 // key bindings are recorded.
 #include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrFont.h"
 #include "Engine/Frame/FrFrame.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
@@ -8,6 +9,8 @@
 int FrInitialize(HandleRec * device) {
     LogPrintA(0, "FrInitialize(%p)", static_cast<void *>(device));
     IFrame::Start();
+    // The window's size is not known yet: the window-size event applies the real one.
+    IFrame::ScaleApply(1024, 768);
     return 1;
 }
 

@@ -16,6 +16,8 @@ std::vector<std::vector<uint8_t>> g_account;
 std::vector<std::vector<uint8_t>> g_character;
 
 void OnBroadcast(uint32_t message, const void * record) {
+    if (!record)
+        return;  // the framework's own notices (a scale change at start-up) carry none
     uintptr_t words[2];
     std::memcpy(words, record, sizeof(words));
     g_broadcasts.push_back({message, uint32_t(words[0]), words[1]});
