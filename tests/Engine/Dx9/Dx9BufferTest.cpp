@@ -15,16 +15,11 @@ using namespace IDx9;
 
 constexpr uint32_t CODE = D3DFVF_XYZ;  // a plain position layout as the owner
 
-class Dx9Buffers : public CDx9FakeTest {
+class Dx9Buffers : public CDx9RecordTest {
 protected:
     void SetUp() override {
-        CDx9FakeTest::SetUp();
-        OpenRecord();
+        CDx9RecordTest::SetUp();
         m_manager = Dx9BufManager(&m_record);
-    }
-    void TearDown() override {
-        CloseRecord();
-        CDx9FakeTest::TearDown();
     }
     DxBufferAlloc * Bytes(uint32_t bytes, bool dynamic = false, uint32_t stride = 4) {
         return Dx9BufAllocVertices(m_manager, &m_record, CODE, stride, bytes / stride, dynamic);

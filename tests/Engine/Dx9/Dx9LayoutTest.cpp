@@ -7,16 +7,8 @@ namespace {
 
 using namespace IDx9;
 
-class Dx9Layout : public CDx9FakeTest {
+class Dx9Layout : public CDx9RecordTest {
 protected:
-    void SetUp() override {
-        CDx9FakeTest::SetUp();
-        OpenRecord();
-    }
-    void TearDown() override {
-        CloseRecord();
-        CDx9FakeTest::TearDown();
-    }
     template <class Record>
     DdiResult Run(const Record & record) {
         return Dx9DevFrameCommand(&m_record, reinterpret_cast<const DdiCommand *>(&record));

@@ -173,18 +173,13 @@ bool Logged(const CTestLogLines & log, const std::string & text) {
     return false;
 }
 
-class Dx9Binary : public CDx9FakeTest {
+class Dx9Binary : public CDx9RecordTest {
 protected:
     void SetUp() override {
-        CDx9FakeTest::SetUp();
-        OpenRecord();
+        CDx9RecordTest::SetUp();
         m_record.adapter.pixelShaderVersion = 0xFFFF0104;
         m_record.adapter.vertexShaderVersion = 0xFFFE0101;
         Dx9ShaderResetStates(&m_record);
-    }
-    void TearDown() override {
-        CloseRecord();
-        CDx9FakeTest::TearDown();
     }
     // The technique index the stored state chose, -1 when the fixed-function form serves.
     int32_t Chosen(std::vector<uint8_t> chunk, uint32_t quality, uint32_t flags = 0x4,

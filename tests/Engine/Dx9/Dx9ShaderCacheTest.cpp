@@ -13,17 +13,15 @@ using namespace IDx9;
 const uint32_t PIXEL[] = {0xFFFF0101, 0x00000001, 0x800F0000, 0x90E40000, 0x0000FFFF};  // ps_1_1: mov r0, v0
 const uint32_t VERTEX[] = {0xFFFE0101, 0x00000001, 0xC00F0000, 0x90E40000, 0x0000FFFF};  // vs_1_1: mov oPos, v0
 
-class Dx9Cache : public CDx9FakeTest {
+class Dx9Cache : public CDx9RecordTest {
 protected:
     void SetUp() override {
-        CDx9FakeTest::SetUp();
-        OpenRecord();
+        CDx9RecordTest::SetUp();
         m_cache = Dx9ShaderCacheCreate(m_d3d.get(), Dx9FakeCore::Callbacks());
     }
     void TearDown() override {
         Dx9ShaderCacheDestroy(m_cache);
-        CloseRecord();
-        CDx9FakeTest::TearDown();
+        CDx9RecordTest::TearDown();
     }
     uint32_t Register(const uint32_t * tokens, uint32_t count, std::vector<const char *> names = {},
                       std::vector<uint32_t> registers = {}) {

@@ -63,16 +63,8 @@ Pass ReadPass(const DxStageProgram * program, uint32_t pass) {
     return out;
 }
 
-class Dx9Stage : public CDx9FakeTest {
+class Dx9Stage : public CDx9RecordTest {
 protected:
-    void SetUp() override {
-        CDx9FakeTest::SetUp();
-        OpenRecord();
-    }
-    void TearDown() override {
-        CloseRecord();
-        CDx9FakeTest::TearDown();
-    }
     // A material of one pass; its program, built.
     DxStageProgram * Build(std::vector<std::vector<GrStageRecord>> passes, uint32_t flags = 0x4) {
         const uint32_t id = ++m_nextId;

@@ -12,16 +12,11 @@ namespace {
 
 using namespace IDx9;
 
-class Dx9State : public CDx9FakeTest {
+class Dx9State : public CDx9RecordTest {
 protected:
     void SetUp() override {
-        CDx9FakeTest::SetUp();
-        OpenRecord();
+        CDx9RecordTest::SetUp();
         Dx9ShaderResetStates(&m_record);
-    }
-    void TearDown() override {
-        CloseRecord();
-        CDx9FakeTest::TearDown();
     }
     uint32_t Calls(const char name[]) const { return m_d3d->Calls(name); }
     DWORD Stage(DWORD stage, DWORD state) { return m_d3d->stageStates[{stage, state}]; }

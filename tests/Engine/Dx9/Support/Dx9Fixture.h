@@ -155,3 +155,16 @@ protected:
     static uint64_t s_diagAnswer;
     static uint64_t s_ddrawAnswer;
 };
+
+// A device record on the fake device for the whole test.
+class CDx9RecordTest : public CDx9FakeTest {
+protected:
+    void SetUp() override {
+        CDx9FakeTest::SetUp();
+        OpenRecord();
+    }
+    void TearDown() override {
+        CloseRecord();
+        CDx9FakeTest::TearDown();
+    }
+};
