@@ -68,18 +68,22 @@ void Culling() {
         v = {c, std::sqrt(Vec3Dot(h, h)), h};
     }
     int visible = 0;
-    double ours = BenchMedianSeconds(kRepeats, [&] {
-        float key;
-        for (const auto & v : volumes)
-            visible += GrBoundTestView(v, planes, 200, 0, nullptr, &key);
-    });
-    double ref = BenchMedianSeconds(kRepeats, [&] {
-        for (const auto & v : volumes)
-            visible += PlainSphereTest(v, planes);
-    });
+    // The two sides take turns, so that a change in the machine's load touches both alike; each
+    // sample passes over the volumes often enough to outlast the clock's steps.
+    constexpr int PASSES = 64;
+    BenchCompareRate("gr_bound_test_view", double(volumes.size()) * PASSES / 1e6, "parts/us",
+                     [&] {
+                         float key;
+                         for (int pass = 0; pass < PASSES; ++pass)
+                             for (const auto & v : volumes)
+                                 visible += GrBoundTestView(v, planes, 200, 0, nullptr, &key);
+                     },
+                     [&] {
+                         for (int pass = 0; pass < PASSES; ++pass)
+                             for (const auto & v : volumes)
+                                 visible += PlainSphereTest(v, planes);
+                     });
     g_sink = float(visible);
-    const double count = double(volumes.size());
-    BenchPrint("gr_bound_test_view", count / ours / 1e6, count / ref / 1e6, "parts/us", ref / ours);
 }
 
 } // namespace
