@@ -5,7 +5,6 @@
 #include "Engine/Sound/Snd.h"
 #include "Engine/Sound/Win32/SndDsLib.h"
 #include "Os/OsGuard.h"
-#include "Os/OsLibrary.h"
 
 #include <algorithm>
 #include <windows.h>
@@ -127,8 +126,6 @@ void InitializeSteps(void * argument) {
     HWND window = reinterpret_cast<HWND>(SndGetWindow());
     if (!window)
         return;
-    if (!d.module)
-        d.module = OsLoadSystemLibrary(L"dsound.dll");
     if (FAILED(Check(Create8(&d.dsound))) || !d.dsound) {
         d.dsound = nullptr;
         return;
@@ -195,11 +192,6 @@ void IDsDev::CDsDev::Shutdown() {
     ReleaseOf(d.listener);
     ReleaseOf(d.primary);
     ReleaseOf(d.dsound);
-    if (d.module) {
-        uint32_t error = 0;
-        OsLibraryFree(d.module, &error);
-        d.module = nullptr;
-    }
     d.eaxLevel = d.reverbLevel = 0;
 }
 

@@ -2,7 +2,7 @@
 // description, its driver file's version and maker, the channel counts and the reverb level.
 #include "Engine/Sound/Win32/DsDevInt.h"
 #include "Base/rtl/EdError.h"
-#include "Os/OsLibrary.h"
+#include "Engine/Sound/Win32/SndDsLib.h"
 #include "Os/OsStr.h"
 
 #include <algorithm>
@@ -22,9 +22,6 @@ constexpr WORD  CODE_PAGE_UNICODE = 1200;
 
 const char * const EAX_NAMES[] = {"None", "EAX 1", "EAX 2", "EAX 3", "EAX 4", "EAX 5"};
 
-using EnumerateProc = HRESULT(WINAPI *)(LPDSENUMCALLBACKA, LPVOID);
-using GetDeviceIdProc = HRESULT(WINAPI *)(LPCGUID, LPGUID);
-
 struct Gathered {
     bool        done = false;
     std::string text;
@@ -37,25 +34,24 @@ Gathered & Info() {
 
 struct Walk {
     uint32_t        count = 0;
-    GetDeviceIdProc getDeviceId = nullptr;
     bool            found = false;
     std::string     description;
     std::string     module;
 };
 
-HRESULT DeviceId(const Walk & walk, GUID * id) {
+HRESULT DeviceId(GUID * id) {
 #ifdef OV_DEV
     if (g_system && g_system->getDeviceId)
         return g_system->getDeviceId(&DSDEVID_DefaultPlayback, id);
 #endif
-    return walk.getDeviceId ? walk.getDeviceId(&DSDEVID_DefaultPlayback, id) : E_FAIL;
+    return SndDsLibGetDeviceId(&DSDEVID_DefaultPlayback, id);
 }
 
 BOOL CALLBACK OnDevice(LPGUID guid, LPCSTR description, LPCSTR module, LPVOID context) {
     Walk & walk = *static_cast<Walk *>(context);
     ++walk.count;
     GUID wanted{};
-    if (guid && description && module && SUCCEEDED(DeviceId(walk, &wanted)) && IsEqualGUID(*guid, wanted)) {
+    if (guid && description && module && SUCCEEDED(DeviceId(&wanted)) && IsEqualGUID(*guid, wanted)) {
         walk.found = true;
         walk.description = description;
         walk.module = module;
@@ -161,19 +157,13 @@ void GatherInfo() {
         return;
     info.done = true;
     Walk walk;
-    EnumerateProc enumerate = nullptr;
-    if (d.module) {
-        enumerate = reinterpret_cast<EnumerateProc>(OsLibraryFind(d.module, "DirectSoundEnumerateA"));
-        walk.getDeviceId = reinterpret_cast<GetDeviceIdProc>(OsLibraryFind(d.module, "GetDeviceID"));
-    }
     std::string text;
 #ifdef OV_DEV
     if (g_system && g_system->enumerate)
         g_system->enumerate(OnDevice, &walk);
     else
 #endif
-    if (enumerate)
-        enumerate(OnDevice, &walk);
+        SndDsLibEnumerate(OnDevice, &walk);
     if (walk.found) {
         Append(text, "Description  = %s\r\nModule       = %s\r\n", walk.description.c_str(), walk.module.c_str());
         CopyName(d.deviceName, walk.description);

@@ -21,7 +21,6 @@ struct Buffer {
 constexpr uint32_t NAME_CHARS = 48;
 
 struct State {
-    HMODULE                   module = nullptr;
     IDirectSound8 *           dsound = nullptr;
     IDirectSoundBuffer *      primary = nullptr;
     IDirectSound3DListener8 * listener = nullptr;

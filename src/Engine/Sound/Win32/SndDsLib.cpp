@@ -5,29 +5,49 @@
 namespace ISndDsLib {
 
 using Create8Proc = HRESULT(WINAPI *)(LPCGUID, LPDIRECTSOUND8 *, LPUNKNOWN);
+using EnumerateProc = HRESULT(WINAPI *)(LPDSENUMCALLBACKA, LPVOID);
+using GetDeviceIdProc = HRESULT(WINAPI *)(LPCGUID, LPGUID);
 
-Create8Proc Resolve() {
+struct Calls {
+    Create8Proc     create8 = nullptr;
+    EnumerateProc   enumerate = nullptr;
+    GetDeviceIdProc getDeviceId = nullptr;
+};
+
+Calls Resolve() {
+    Calls calls;
     const OsModule module = OsLoadSystemLibrary(L"dsound.dll");
     if (!module)
-        return nullptr;
-    return reinterpret_cast<Create8Proc>(OsLibraryFind(module, "DirectSoundCreate8"));
+        return calls;
+    calls.create8 = reinterpret_cast<Create8Proc>(OsLibraryFind(module, "DirectSoundCreate8"));
+    calls.enumerate = reinterpret_cast<EnumerateProc>(OsLibraryFind(module, "DirectSoundEnumerateA"));
+    calls.getDeviceId = reinterpret_cast<GetDeviceIdProc>(OsLibraryFind(module, "GetDeviceID"));
+    return calls;
 }
 
-// Resolved once, whichever thread asks first.
-Create8Proc Create8() {
-    static const Create8Proc s_create = Resolve();
-    return s_create;
+// Resolved once, whichever thread asks first; the library stays for the rest of the run.
+const Calls & Bound() {
+    static const Calls s_calls = Resolve();
+    return s_calls;
 }
 
 } // namespace ISndDsLib
 
 bool SndDsLibLoad() {
-    return ISndDsLib::Create8() != nullptr;
+    return ISndDsLib::Bound().create8 != nullptr;
 }
 
 HRESULT SndDsLibCreate8(const GUID * device, IDirectSound8 ** out, IUnknown * outer) {
-    const ISndDsLib::Create8Proc create = ISndDsLib::Create8();
-    if (!create)
-        return DSERR_NODRIVER;
-    return create(device, out, outer);
+    const auto create = ISndDsLib::Bound().create8;
+    return create ? create(device, out, outer) : DSERR_NODRIVER;
+}
+
+HRESULT SndDsLibEnumerate(LPDSENUMCALLBACKA callback, void * context) {
+    const auto enumerate = ISndDsLib::Bound().enumerate;
+    return enumerate ? enumerate(callback, context) : DSERR_NODRIVER;
+}
+
+HRESULT SndDsLibGetDeviceId(const GUID * source, GUID * destination) {
+    const auto getDeviceId = ISndDsLib::Bound().getDeviceId;
+    return getDeviceId ? getDeviceId(source, destination) : E_FAIL;
 }

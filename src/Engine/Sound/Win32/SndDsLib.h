@@ -10,3 +10,7 @@
 bool    SndDsLibLoad();
 // DirectSoundCreate8 of the library; DSERR_NODRIVER when it is not loaded.
 HRESULT SndDsLibCreate8(const GUID * device, IDirectSound8 ** out, IUnknown * outer);
+// DirectSoundEnumerateA of the library; DSERR_NODRIVER when it is not there.
+HRESULT SndDsLibEnumerate(LPDSENUMCALLBACKA callback, void * context);
+// GetDeviceID of the library; E_FAIL when it is not there.
+HRESULT SndDsLibGetDeviceId(const GUID * source, GUID * destination);

@@ -2,7 +2,6 @@
 // mixed in software; the outputs play the kit's blocks.
 #include "Engine/Sound/Win32/SndDsLib.h"
 #include "Engine/Sound/Win32/SndKitOut.h"
-#include "Os/OsLibrary.h"
 
 #include <string>
 #include <vector>
@@ -60,16 +59,8 @@ class CPlatform final : public CSndKitPlatform {
 public:
     int32_t DriverCount() override {
         m_drivers.clear();
-        using EnumerateProc = HRESULT(WINAPI *)(LPDSENUMCALLBACKA, void *);
-        if (!SndDsLibLoad())
-            return 0;
-        const OsModule module = OsLoadSystemLibrary(L"dsound.dll");
-        const auto enumerate =
-            module ? reinterpret_cast<EnumerateProc>(OsLibraryFind(module, "DirectSoundEnumerateA")) : nullptr;
-        if (enumerate)
-            enumerate(Collect, &m_drivers);
-        if (module)
-            FreeLibrary(module);
+        if (SndDsLibLoad())
+            SndDsLibEnumerate(Collect, &m_drivers);
         return int32_t(m_drivers.size());
     }
 
