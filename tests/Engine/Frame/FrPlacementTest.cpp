@@ -2,6 +2,7 @@
 // anchored distances when the parent is resized; the placement edge cases as tables.
 #include "FrLayoutSupport.h"
 
+#include <cmath>
 #include <cstdio>
 #include <random>
 
