@@ -10,15 +10,25 @@
 namespace IFrame {
 namespace {
 
-bool s_attached;
+EvtContext * s_context;  // where the window-size handler is registered
 
-// The window's client size as last reported; before any report, the size applied last.
-void ApplyClientSize() {
+EvtContext * CurrentContext() {
+    return PropGetContext() ? EvtGetCurrentContext() : nullptr;
+}
+
+// The window's client size as last reported, if there is one.
+bool ApplyWindowSize() {
     int32_t width = 0, height = 0;
     EvtGetWindowSize(&width, &height);
-    if (width > 0 && height > 0)
-        ScaleApply(uint32_t(width), uint32_t(height));
-    else
+    if (width <= 0 || height <= 0)
+        return false;
+    ScaleApply(uint32_t(width), uint32_t(height));
+    return true;
+}
+
+// Before any report, the size applied last.
+void ApplyClientSize() {
+    if (!ApplyWindowSize())
         ScaleRefresh();
     RectResetAll();
 }
@@ -35,21 +45,18 @@ void OnWindowSize(const EvtDispatch * event, const void * data) {
 } // namespace
 
 void DisplayStart() {
-    int32_t width = 0, height = 0;
-    EvtGetWindowSize(&width, &height);
-    if (width > 0 && height > 0)
-        ScaleApply(uint32_t(width), uint32_t(height));
-    else
+    if (!ApplyWindowSize())
         ScaleApply(1024, 768);  // until the window reports its size
-    s_attached = PropGetContext() && EvtGetCurrentContext();
-    if (s_attached)
+    s_context = CurrentContext();
+    if (s_context)
         EvtRegisterHandler(EVT_WINDOW_SIZE, OnWindowSize, 0);
 }
 
 void DisplayStop() {
-    if (s_attached)
+    // A context that is gone took its handlers along.
+    if (s_context && CurrentContext() == s_context)
         EvtUnregisterHandler(EVT_WINDOW_SIZE, OnWindowSize);
-    s_attached = false;
+    s_context = nullptr;
 }
 
 #ifdef OV_DEV

@@ -118,20 +118,26 @@ void FrGetPlacementRecord(FrameId id, FrPlacement * record) {
     *record = FrMsgGetFrame(id)->rect.placement;
 }
 
-void FrSetMinSize(FrameId id, FrSize16 size) {
+namespace IFrame {
+namespace {
+
+void StoreSize(FrameId id, FrSize16 CRectPart::* pair, FrSize16 size) {
     CFrame * frame = FrMsgGetFrame(id);
-    if (frame->rect.minSize == size)
+    if (frame->rect.*pair == size)
         return;
-    frame->rect.minSize = size;
-    IFrame::MarkDirty(frame);
+    frame->rect.*pair = size;
+    MarkDirty(frame);
+}
+
+} // namespace
+} // namespace IFrame
+
+void FrSetMinSize(FrameId id, FrSize16 size) {
+    IFrame::StoreSize(id, &IFrame::CRectPart::minSize, size);
 }
 
 void FrSetMaxSize(FrameId id, FrSize16 size) {
-    CFrame * frame = FrMsgGetFrame(id);
-    if (frame->rect.maxSize == size)
-        return;
-    frame->rect.maxSize = size;
-    IFrame::MarkDirty(frame);
+    IFrame::StoreSize(id, &IFrame::CRectPart::maxSize, size);
 }
 
 FrSize16 FrGetMinSize(FrameId id) {
