@@ -31,6 +31,8 @@ void               TextStyleReset();
 // Applies a display size in pixels: the UI scale and the screen size in UI units; a change of
 // the pixels is broadcast. A size of 0 either way is not applied.
 void  ScaleApply(uint32_t width, uint32_t height);
+// The last applied display size again (after a font scale change).
+void  ScaleRefresh();
 void  ScaleScreenSize(float * width, float * height);
 void  ScaleReset();
 

@@ -3,6 +3,7 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/List.h"
+#include "Base/rtl/RtlMath.h"
 #include "Engine/Frame/Frame.h"
 
 #include <cstdint>
@@ -33,13 +34,25 @@ struct CMousePart {
     void StateChanged(CFrame &, CStateChange) {}
 };
 struct CNonClientPart {};
-struct CRectPart {};
 struct CTextPart {
     uint32_t style = 0;  // text style number, the parent's at creation
     void StateChanged(CFrame &, CStateChange) {}
 };
 struct CTimerList {};
 struct CTipPart {};
+
+// Placement and rectangles; every rectangle is in screen units and starts as 0.
+struct CRectPart {
+    CListLink   queueLink;  // in the layout queue while waiting for its rectangles
+    CFrame *    frame = nullptr;
+    FrPlacement placement{1, {0, 0, 0, 0}};
+    FrRect      client{};
+    FrRect      clip{};     // what the children are clipped to
+    FrRect      rect{};     // the frame's outer rectangle
+    FrSize16    maxSize{};  // 0: no limit
+    FrSize16    minSize{};  // 0: not set
+    FrSize16    scroll{};
+};
 
 // Which form control and form the frame was built from (-1: none).
 struct CFormBinding {

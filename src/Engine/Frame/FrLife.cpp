@@ -2,6 +2,7 @@
 // destruction with the parent's notices, and the root frame from start to shutdown.
 #include "Engine/Frame/FrFont.h"
 #include "Engine/Frame/FrMsg.h"
+#include "Engine/Frame/FrRect.h"
 #include "Base/rtl/EdError.h"
 
 namespace IFrame {
@@ -17,6 +18,7 @@ CFrame::CFrame(CFrame * parent, uint32_t frameStyle, uint32_t childId, const wch
     msg.childId = childId;
     text.style = parent ? parent->text.style : 0;
     FrMsgEnter(this);
+    RectEnter(this);
     RelationEnter(this, parent, name);
 }
 
@@ -62,7 +64,9 @@ void Destroy(CFrame * frame) {
     }
     RelationLeaveSets(frame);
     FrMsgDestroyChain(frame);
+    CFrame * parent = frame->Parent();
     RelationRemove(frame);
+    RectLeave(frame, parent);
     if (frame == s_root)
         s_root = nullptr;
     FrMsgRelease(frame);
@@ -104,6 +108,7 @@ int FrIsDestroying(FrameId id) {
 void FrShutdown() {
     if (!IFrame::s_started)
         return;
+    IFrame::DisplayStop();
     if (CFrame * root = IFrame::Root())
         IFrame::Destroy(root);
     FrMsgReset();

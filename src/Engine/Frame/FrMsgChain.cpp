@@ -1,6 +1,7 @@
 // Handler chains: the procedure registry, building a new frame's chain from its procedure
 // down to the deepest base, replacing, detaching and destroying handlers.
 #include "Engine/Frame/FrMsg.h"
+#include "Engine/Frame/FrRect.h"
 #include "Base/rtl/EdError.h"
 
 #include <algorithm>
@@ -73,6 +74,7 @@ void FrMsgAttachChain(CFrame * frame, FrameProc proc, uintptr_t param) {
     }
     std::reverse(handlers.begin(), handlers.end());
     std::reverse(params.begin(), params.end());
+    IFrame::RectTellParent(frame, frame->Parent());
     IFrame::RelationJoinSets(frame);
 
     const uint32_t set = (frame->style & FR_STYLE_HIDDEN ? FR_STATE_HIDDEN : 0) |

@@ -53,6 +53,10 @@ void ScaleApply(uint32_t width, uint32_t height) {
     }
 }
 
+void ScaleRefresh() {
+    ScaleApply(Scale().lastWidth, Scale().lastHeight);
+}
+
 void ScaleScreenSize(float * width, float * height) {
     *width = Scale().width;
     *height = Scale().height;

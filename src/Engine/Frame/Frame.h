@@ -1,5 +1,7 @@
 // UI frame framework: frames named by ids, their handler chains, sends and broadcasts.
 #pragma once
+#include "Base/rtl/RtlMath.h"
+
 #include <cstdint>
 
 struct HandleRec;
@@ -155,6 +157,66 @@ struct FrPlacement {
     float values[4];
 };
 
+// Placement flags: placed by the form, then the parent edges the frame is anchored to. Both
+// edges of an axis stretch the frame; neither centres it. The values are, per axis (a, c for
+// x, b, d for y): with both edges the distances from the parent's edges; with the lower (left)
+// edge both edges from it; with the upper (right) edge both edges measured back from it;
+// centred, the lower edge below and the upper edge above the parent's centre.
+constexpr uint32_t FR_PLACE_FORM = 0x1;
+constexpr uint32_t FR_PLACE_LEFT = 0x2;
+constexpr uint32_t FR_PLACE_BOTTOM = 0x4;
+constexpr uint32_t FR_PLACE_RIGHT = 0x8;
+constexpr uint32_t FR_PLACE_TOP = 0x10;
+
+// UI units, origin at the screen's lower-left corner, y upwards; x0 <= x < x1, y0 <= y < y1.
+struct FrRect {
+    float x0, y0, x1, y1;
+};
+
+struct FrMargins {
+    float left, lower, right, upper;
+};
+
+struct FrSize16 {
+    int16_t width, height;
+    bool operator==(const FrSize16 &) const = default;
+};
+
+// FR_MSG_RECT_CHANGED: the lower-left corner relative to the parent's client origin.
+struct FrRectRecord {
+    float x, y, width, height;
+    float parentWidth, parentHeight;
+};
+
+// FR_MSG_LAYOUT: the frame rectangle relative to the client origin.
+struct FrLayoutRecord {
+    float  clientWidth, clientHeight;
+    FrRect frame;
+};
+
+// FR_MSG_MEASURE: the available size inside the margins; the procedure writes the size it needs.
+struct FrMeasureRecord {
+    float  width, height;
+    Vec2 * result;  // preset (0, 0)
+};
+
+// FR_MSG_HIT_TEST (point relative to the frame rectangle) and FR_MSG_HIT_TEST_CLIENT (relative
+// to the client rectangle); a procedure may change the code.
+struct FrHitRecord {
+    float      x, y, width, height;
+    uint32_t * code;
+};
+
+// Hit codes of the framework; the non-client part adds its own.
+constexpr uint32_t FR_HIT_NONE = 0;
+constexpr uint32_t FR_HIT_CLIENT = 1;
+
+// FR_MSG_DISPLAY_CHANGED's record.
+struct FrDisplayRecord {
+    uint32_t fontSetting;
+    uint32_t option;  // 0 or 1
+};
+
 // Attaches the graphics device to the event system, hooks the framework's handlers and builds
 // the root frame (id 1).
 int FrInitialize(HandleRec * device);
@@ -211,6 +273,58 @@ float   FrGetTextHeight(FrameId frame);
 float   FrGetUiScale();
 // Releases the textures the draw models keep by image file name.
 void    FrFlushModelCache();
+
+// Placement (parent 0 is never meant: the root keeps the screen). Each marks the frame for the
+// next layout pass. Positions are relative to the parent's client origin.
+void FrSetPlacement(FrameId frame, Vec2 position, Vec2 size, uint32_t flags);
+// Anchored to the parent's left and lower edges.
+void FrSetPosition(FrameId frame, Vec2 position, Vec2 size);
+// Keeps the frame's size; anchored to the left and lower edges.
+void FrMoveTo(FrameId frame, Vec2 position);
+// A negative size is 1; a stretched axis keeps its size from the parent.
+void FrSetWidth(FrameId frame, float width);
+void FrSetHeight(FrameId frame, float height);
+void FrSetSize(FrameId frame, Vec2 size);
+void FrSetPlacementRecord(FrameId frame, const FrPlacement & record);
+void FrGetPlacementRecord(FrameId frame, FrPlacement * record);
+void FrSetMinSize(FrameId frame, FrSize16 size);
+// Only the non-client resize applies it (0: no limit).
+void FrSetMaxSize(FrameId frame, FrSize16 size);
+FrSize16 FrGetMinSize(FrameId frame);
+// Rounded to whole units; the first call also starts clipping the children to the client rectangle.
+void FrSetScrollPos(FrameId frame, Vec2 offset);
+// Lays the frame out again and sends it FR_MSG_LAYOUT.
+void FrInvalidateLayout(FrameId frame);
+void FrContentSizeChanged(FrameId frame);
+
+// Rectangles (frame 0: the root). Each out may be null.
+void   FrGetRect(FrameId frame, Vec2 * position, Vec2 * size, Vec2 * parentClientSize, uint32_t * flags);
+FrRect FrGetClipRect(FrameId frame);
+FrMargins FrGetMargins(FrameId frame);
+// The screen size in UI units.
+Vec2   FrGetRootClientSize();
+// The size the frame needs within `available` (0 on an axis: unbounded), margins included.
+Vec2   FrMeasure(FrameId frame, Vec2 available);
+Vec2   FrMeasureDefault(FrameId frame);
+// A point relative to one client origin made relative to another (0: the root); from != to.
+Vec2   FrMapPoint(FrameId from, Vec2 point, FrameId to);
+// -1..1 over the client rectangle to client units, and back.
+Vec2   FrNdcToClient(FrameId frame, Vec2 point);
+Vec2   FrClientToNdc(FrameId frame, Vec2 point);
+// A right or upper edge moved outwards onto the pixel grid; a size rounded to whole pixels.
+float  FrSnapToPixel(float value);
+Vec2   FrSnapSizeToPixel(Vec2 size);
+// A perspective projection over the frame's clip rectangle; the field of view is the diagonal
+// of a 4:3 view (0: none).
+void   FrSetProjection(FrameId frame, float fieldOfView, float nearDistance, float farDistance);
+
+// Display and UI size. Flag bit 0 keeps the font setting and the layout; bit 1 is passed on in
+// FR_MSG_DISPLAY_CHANGED.
+void    FrSetDisplayMode(uint32_t fontSetting, uint32_t flags);
+void    FrSetUiSize(int32_t sizeStep);
+int32_t FrGetUiSize();
+// 0: the size step never follows the display resolution.
+int     FrIsUiSizeAuto();
 
 // Handler chains.
 uint32_t FrAttachProc(FrameId frame, FrameProc proc, uint32_t flags);

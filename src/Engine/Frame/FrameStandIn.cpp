@@ -1,16 +1,16 @@
-// Stands in for the framework's start-up until it is built: builds the root frame only;
-// key bindings are recorded.
+// Stands in for the framework's start-up until it is built: builds the root frame and follows the
+// window size only; key bindings are recorded.
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrFont.h"
 #include "Engine/Frame/FrFrame.h"
+#include "Engine/Frame/FrRect.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 
 int FrInitialize(HandleRec * device) {
     LogPrintA(0, "FrInitialize(%p)", static_cast<void *>(device));
     IFrame::Start();
-    // The window's size is not known yet: the window-size event applies the real one.
-    IFrame::ScaleApply(1024, 768);
+    IFrame::DisplayStart();
     return 1;
 }
 
