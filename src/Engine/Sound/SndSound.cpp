@@ -6,6 +6,7 @@
 #include "Base/rtl/Log.h"
 #include "Engine/Sound/SndCategory.h"
 #include "Engine/Sound/SndInternal.h"
+#include "Engine/Sound/SndScript.h"
 
 #include <algorithm>
 #include <vector>
@@ -38,11 +39,6 @@ Sounds & SoundState() {
 float DistanceSq(const Vec3 & a, const Vec3 & b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
     return dx * dx + dy * dy + dz * dz;
-}
-
-// The sound scripts' interpreter is not part of this build: a due script ends at once.
-uint32_t RunScriptStep(CSoundImp *) {
-    return 0;
 }
 
 size_t Count(const CListHead & list) {
@@ -159,12 +155,15 @@ void CSoundImp::SetPosition(const Vec3 & position) {
     ISnd::State().reselect = true;
     if (m_voice)
         SndGetDevice()->SetPosition3D(m_voice, position);
-    // The script context takes the position too once scripts run.
+    if (m_script)
+        SndScriptSetPosition(m_script, position);
 }
 
 void CSoundImp::SetVolume(float volume) {
     m_params.handleVolume = SndMilliBelFromVolume(volume);
     Recompute();
+    if (m_script)
+        SndScriptSetVolume(m_script, volume);
 }
 
 void CSoundImp::Recompute() {
@@ -290,7 +289,7 @@ bool CSoundImp::IsAlive() const {
 
 void CSoundImp::StartScript() {
     ASSERT(!m_voice && !m_script);
-    // The script context is made here once scripts run.
+    m_script = SndScriptCreateContext(m_entry->GetScriptCode(), m_params.position, m_params.range, m_params.flags);
     ISnd::Sounds & s = ISnd::SoundState();
     PriQPush(&s.scriptQueue, this, SndGetTimeMs(), s.sequence++);
 }
@@ -301,14 +300,32 @@ void CSoundImp::OnCategoryChanged(uint32_t volumeCategory) {
 }
 
 float CSoundImp::GetLevel() const {
-    // A script's level comes from its context's sounds once scripts run.
     if (m_script)
-        return 0.0f;
+        return SndScriptGetLevel(m_script);
     return m_entry->GetLevel();
 }
 
 void CSoundImp::ResetScript() {
-    // Script contexts come with the script interpreter.
+    if (m_script)
+        SndScriptReset(m_script);
+}
+
+// Listener environments are mixed once they exist; until then the change is only taken.
+uint32_t CSoundImp::RunScript() {
+    ASSERT(m_script);
+    const uint32_t delay = SndScriptRun(m_script);
+    SndScriptTakeEnvChanged(m_script);
+    return delay;
+}
+
+void CSoundImp::StopScript(uint32_t fadeMs) {
+    if (m_script)
+        SndScriptStop(m_script, fadeMs);
+}
+
+void CSoundImp::SendScript(uint32_t key, uint32_t value) {
+    if (m_script)
+        SndScriptContextSend(m_script, key, int32_t(value));
 }
 
 // A voice for a sound the 3-D selection keeps.
@@ -406,7 +423,7 @@ void SndSoundsRunScripts() {
     while (CSoundImp * sound = s.scriptQueue.Head()) {
         if (int32_t(sound->scriptNode.priority - now) > 0)
             return;
-        const uint32_t delay = ISnd::RunScriptStep(sound);
+        const uint32_t delay = sound->RunScript();
         if (!delay) {
             SndSoundDelete(sound);
             continue;
@@ -474,7 +491,9 @@ void SndSoundsDeleteAll(bool keepScripts) {
     CSoundImp * next = nullptr;
     for (CSoundImp * sound = s.all.Head(); sound; sound = next) {
         next = s.all.Next(sound);
-        if (!keepScripts || !sound->GetScriptContext())
+        if (keepScripts && sound->GetScriptContext())
+            sound->ResetScript();
+        else
             SndSoundDelete(sound);
     }
 }
