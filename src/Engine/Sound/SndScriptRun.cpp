@@ -406,12 +406,15 @@ void TraceEnd(const CContext & c, uint32_t result) {
 
 } // namespace ISndScript
 
+// The run holds its own handle: the sound that owns the context may go while its script runs.
 uint32_t SndScriptRun(HSndScriptContext context) {
     ISndScript::CContext & c = *ISndScript::Get(context);
-    const uint32_t result = ISndScript::Execute(context, c);
+    HSndScriptContext own = HandleDuplicate(context);
+    const uint32_t result = ISndScript::Execute(own, c);
 #ifdef OV_DEV
     ISndScript::TraceEnd(c, result);
 #endif
+    HandleClose(own);
     return result;
 }
 

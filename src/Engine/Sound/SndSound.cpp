@@ -28,6 +28,7 @@ struct Sounds {
     TList<CSoundImp>     all{&CSoundImp::allLink};
     uint32_t             streamed = 0;  // streamed sounds with a voice
     uint32_t             sequence = 0;
+    CSoundImp *          running = nullptr;  // the sound whose script runs, until it is deleted
 };
 
 Sounds & SoundState() {
@@ -118,6 +119,8 @@ CSoundImp::CSoundImp(CSndCache * entry, CSoundHandle * handle, uint32_t flags, c
 // Everything the sound holds goes back: its handle, stream bytes, entry, voice and places.
 CSoundImp::~CSoundImp() {
     ISnd::Sounds & s = ISnd::SoundState();
+    if (s.running == this)
+        s.running = nullptr;
     DetachHandle();
     if ((m_params.flags & SND_FLAG_STREAMED) && m_voice) {
         m_entry->ReleaseStreamBytes();
@@ -310,14 +313,6 @@ void CSoundImp::ResetScript() {
         SndScriptReset(m_script);
 }
 
-// Listener environments are mixed once they exist; until then the change is only taken.
-uint32_t CSoundImp::RunScript() {
-    ASSERT(m_script);
-    const uint32_t delay = SndScriptRun(m_script);
-    SndScriptTakeEnvChanged(m_script);
-    return delay;
-}
-
 void CSoundImp::StopScript(uint32_t fadeMs) {
     if (m_script)
         SndScriptStop(m_script, fadeMs);
@@ -420,10 +415,22 @@ void SndSoundsCheckPlaying() {
 void SndSoundsRunScripts() {
     ISnd::Sounds & s = ISnd::SoundState();
     const uint32_t now = SndGetTimeMs();
+    // Scripts that scripts start in this pass run at the next update: a script that plays
+    // itself cannot keep one update going.
+    const uint32_t first = s.sequence;
     while (CSoundImp * sound = s.scriptQueue.Head()) {
-        if (int32_t(sound->scriptNode.priority - now) > 0)
+        if (int32_t(sound->scriptNode.priority - now) > 0 || int32_t(sound->scriptNode.sequence - first) >= 0)
             return;
-        const uint32_t delay = sound->RunScript();
+        // A run may delete its own sound (a start that takes the lowest place in the voice
+        // queue, a script callback): the context lives to the end of the run.
+        s.running = sound;
+        const HSndScriptContext context = sound->GetScriptContext();
+        const uint32_t delay = SndScriptRun(context);
+        if (!s.running)
+            continue;
+        s.running = nullptr;
+        // Listener environments are mixed once they exist; until then the change is only taken.
+        SndScriptTakeEnvChanged(context);
         if (!delay) {
             SndSoundDelete(sound);
             continue;

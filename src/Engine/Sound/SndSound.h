@@ -72,7 +72,6 @@ public:
     bool              Start();
     bool              IsAlive() const;
     void              StartScript();
-    uint32_t          RunScript();
     void              StopScript(uint32_t fadeMs);
     void              SendScript(uint32_t key, uint32_t value);
     void              OnCategoryChanged(uint32_t volumeCategory);

@@ -414,3 +414,82 @@ TEST_F(SndScriptPlayTest, StopEndsAtOnceAndResetRunsAgainWithClearedLocals) {
     EXPECT_EQ(SndScriptRun(waiting), 500u);
     EXPECT_EQ(SndDevScriptState(waiting).sounds, 1u);
 }
+
+namespace {
+
+// A cache entry that serves script code for a name, as the cache does for a script file.
+class CScriptEntry final : public CSndCache {
+public:
+    CScriptEntry(const wchar_t name[], const std::vector<uint8_t> & code, const std::vector<uint16_t> & strings)
+        : m_name(name), m_code(Load(Image(strings, code))) {
+        SndDevSetTestEntry(name, this);
+    }
+    ~CScriptEntry() override {
+        SndDevSetTestEntry(m_name.c_str(), nullptr);
+        while (!m_sounds.empty())
+            SndSoundDelete(m_sounds.back());
+        HandleClose(m_code);
+    }
+    CScriptEntry(const CScriptEntry &) = delete;
+    CScriptEntry & operator=(const CScriptEntry &) = delete;
+
+    void AttachSound(CSoundImp * sound) override { m_sounds.push_back(sound); }
+    void DetachSound(CSoundImp * sound) override { std::erase(m_sounds, sound); }
+    void                  ReleaseStreamBytes() override {}
+    const SndWaveFormat & GetFormat() const override { return m_format; }
+    const wchar_t *       GetName() const override { return m_name.c_str(); }
+    uint32_t              GetFlags() const override { return 0; }
+    SndVoice *            CreateVoice() override { return nullptr; }
+    HDecodeTask           StartStreamTask() override { return nullptr; }
+    bool                  PollStreamTask(HDecodeTask, SndSound **, uint32_t *, SndWaveFormat *) override { return false; }
+    void                  ClearPending() override {}
+    void                  AddStreamBytes() override {}
+    void                  UpdateFilter(uint32_t) override {}
+    float                 GetLevel() const override { return 0; }
+    HandleRec *           GetScriptCode() const override { return m_code; }
+
+private:
+    std::wstring             m_name;
+    HSndScriptCode           m_code;
+    SndWaveFormat            m_format{};
+    std::vector<CSoundImp *> m_sounds;
+};
+
+} // namespace
+
+TEST_F(SndScriptPlayTest, AScriptThatPlaysItselfRunsOncePerUpdate) {
+    CScriptEntry self(L"C:\\snd\\self.snd", Program({PUSH, 0, 13, PUSH, 100000, 11}), Units({"self.snd"}));
+    HSound sound = SndPlay(L"C:\\snd\\self.snd", 0);
+    EXPECT_EQ(SndGetStatistic(2), 1u);
+    for (uint32_t update = 1; update <= 3; ++update) {
+        SndUpdate();
+        EXPECT_EQ(SndGetStatistic(2), update + 1);
+    }
+    HandleClose(sound);
+}
+
+TEST_F(SndScriptPlayTest, AScriptMayTakeItsOwnPlaceInTheVoiceQueue) {
+    LoadCategories("[loud]\nSoundType=2\n[crowd]\nMinSounds=300\nMaxSounds=300\n");
+    CSndTestEntry entry(L"C:\\snd\\x.wav", 100);
+    CScriptEntry script(L"C:\\snd\\s.snd",
+                        Program({PUSH, int32_t(SndNameKey(L"loud")), 24, PUSH, 0, 13, PUSH, 1, 13, PUSH, 1000, 11}),
+                        Units({"x.wav", "x.wav"}));
+    HSound sound = SndPlay(L"C:\\snd\\s.snd", 0);
+    std::vector<HSound> fillers;
+    // With the script's sound, 255 queued: the next start fills the queue and takes the lowest.
+    for (int i = 0; i < 254; ++i) {
+        SndPlayParams params;
+        params.flags = SND_FLAG_CATEGORY_KEY;
+        params.categoryKey = SndNameKey(L"crowd");
+        fillers.push_back(SndCreateHandle(L"C:\\snd\\x.wav", &params));
+    }
+    ASSERT_EQ(SndGetStatistic(0), 255u);
+    // The script's first play takes the lowest place: the script's own sound goes mid-run, and
+    // the run still ends cleanly.
+    SndUpdate();
+    EXPECT_FALSE(SndIsPlaying(sound));
+    EXPECT_EQ(SndGetStatistic(2), 0u);
+    HandleClose(sound);
+    for (HSound filler : fillers)
+        HandleClose(filler);
+}
