@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The generator's sound module: the sound categories file, a few sounds and the sound name keys.
 
-  sounds.py --out DIR                  writes DIR/sounds/0x2ac58.ini, the categories file, and the
-                                       sounds of SOUNDS (sox signals encoded by lame -t)
+  sounds.py --out DIR                  writes DIR/sounds/0x2ac58.ini, the categories file, the
+                                       sounds of SOUNDS (sox signals encoded by lame -t) and the
+                                       sound scripts of SCRIPTS
   sounds.py --run LAUNCHER PROGRAM     writes the categories file, the test files and 2,000
                                        damaged copies, 10,000 random names with their keys and the
                                        sounds with mpg123's PCM lengths,
@@ -23,6 +24,7 @@ sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 from check_util import windows_path  # noqa: E402
 from files import write_if_changed  # noqa: E402
+from formats import sndscript  # noqa: E402
 from rng import Rng  # noqa: E402
 
 CATEGORIES_FILE_ID = 0x2AC58
@@ -120,10 +122,69 @@ def write_sounds(out):
                 write_if_changed(os.path.join(folder, name), f.read())
 
 
+# Sound scripts beside the sounds they play (a script named by a disk path finds its strings in
+# its own folder).
+SCRIPTS = {
+    # A chime to the left, then one to the right.
+    "chimes.snd": """
+        push -50
+        pan
+        push "chime.mp3"
+        play
+        push 400
+        wait
+        push 50
+        pan
+        push "chime.mp3"
+        play
+        waitsounds
+    """,
+    # Rustling that fades in over 1.5 s and loops for 4 s.
+    "wind.snd": """
+        push 0
+        push -3000
+        volenv
+        push 1500
+        push 0
+        volenv
+        push 4000
+        loop
+        push "rustle.mp3"
+        play
+        waitsounds
+    """,
+    # Eight ticks 150 to 400 ms apart.
+    "ticks.snd": """
+    again:
+        push "tick.mp3"
+        play
+        push 150
+        push 400
+        rand
+        wait
+        load 0
+        push 1
+        add
+        store 0
+        push 8
+        less
+        jnz again
+    """,
+}
+
+
+def write_scripts(out):
+    folder = os.path.join(out, "sounds")
+    os.makedirs(folder, exist_ok=True)
+    for name, text in SCRIPTS.items():
+        write_if_changed(os.path.join(folder, name), sndscript.script_file(*sndscript.assemble(text)))
+
+
 def build(ctx, out):
     """generate.py's entry."""
     write(out)
     write_sounds(out)
+    write_scripts(out)
 
 
 # ---- damaged files ----------------------------------------------------------------------------
@@ -238,6 +299,7 @@ def main():
     if args.out:
         print(write(args.out))
         write_sounds(args.out)
+        write_scripts(args.out)
     if args.run:
         print(f"seed {args.seed}")
         with tempfile.TemporaryDirectory() as tmp:

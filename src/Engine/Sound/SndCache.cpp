@@ -9,6 +9,7 @@
 #include "Base/rtl/Str.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Sound/SndDecode.h"
+#include "Engine/Sound/SndScript.h"
 #include "Engine/Sound/SndSound.h"
 
 #include <cwctype>
@@ -57,6 +58,7 @@ public:
         m_data.reset();
         HandleCloseSafe(m_task);
         HandleCloseSafe(m_file);
+        HandleCloseSafe(m_script);
         auto range = c.table.equal_range(m_hash);
         for (auto it = range.first; it != range.second; ++it) {
             if (it->second == this) {
@@ -125,7 +127,8 @@ public:
     }
     void  UpdateFilter(uint32_t) override {}
     float GetLevel() const override { return m_level; }
-    bool  HasScript() const override { return m_script != nullptr; }
+    HandleRec * GetScriptCode() const override { return m_script; }
+    bool        HasScript() const { return m_script != nullptr; }
 
     bool Matches(uint32_t variant, const wchar_t name[]) const {
         return (m_flags & VARIANT_FLAGS) == variant && !StrCmpIW(m_name, name);
@@ -178,10 +181,8 @@ private:
             FileFreeData(owner, p);
             HandleClose(owner);
         });
-        // Sound scripts play once the interpreter exists; until then the entry stays silent.
         if (RiffGetType(size, bytes) == SCRIPT_CONTAINER) {
-            Close();
-            m_pending = 0;
+            LoadScript(size, bytes);
             return true;
         }
         if (!ShouldLoad()) {
@@ -195,6 +196,17 @@ private:
         else
             m_task = SndDecodeStartFile(m_data, m_size, m_flags, m_name);
         return true;
+    }
+
+    // A damaged container leaves the entry unplayable.
+    void LoadScript(uint32_t size, const uint8_t * bytes) {
+        if (HRiff riff = RiffOpen(RIFF_OPEN_BORROW, size, bytes)) {
+            m_script = SndScriptLoadCode(m_name, riff);
+            HandleClose(riff);
+        } else {
+            m_pending = 0;
+        }
+        Close();
     }
 
     bool IsComplete() const {
@@ -318,7 +330,7 @@ bool RequestTestEntry(const wchar_t name[], CSoundHandle * handle, uint32_t flag
     auto * sound = new CSoundImp(entry, handle, flags, *request);
     if ((entry->GetFlags() & SND_FLAG_STREAMED) && !sound->StartStream())
         return true;
-    if (entry->HasScript())
+    if (entry->GetScriptCode())
         sound->StartScript();
     else if (!sound->Start())
         SndSoundDelete(sound);

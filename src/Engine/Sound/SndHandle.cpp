@@ -85,7 +85,7 @@ void SndSetVolume(HSound sound, float volume) {
 // The voice fades out on the decode thread while the sound itself goes at once.
 void SndStop(HSound sound, uint32_t fadeMs) {
     if (CSoundImp * object = ISnd::SoundOf(sound)) {
-        object->ResetScript();
+        object->StopScript(fadeMs);
         if (fadeMs && object->GetVoice())
             SndDecodeStartFade(object->GetVoice(), fadeMs, object->GetAttenuation());
         SndSoundDelete(object);
@@ -102,9 +102,9 @@ float SndGetLevel(HSound sound) {
     return object ? object->GetLevel() : 0.0f;
 }
 
-// Script contexts take the pair once scripts run.
-void SndScriptSend(HSound sound, uint32_t, uint32_t) {
-    ISnd::HandleObject(sound);
+void SndScriptSend(HSound sound, uint32_t key, uint32_t value) {
+    if (CSoundImp * object = ISnd::SoundOf(sound))
+        object->SendScript(key, value);
 }
 
 void SndStopAllSounds() {

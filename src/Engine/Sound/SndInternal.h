@@ -1,6 +1,5 @@
 // The engine's state, shared by its files.
 #pragma once
-#include "Base/rtl/Rand.h"
 #include "Engine/Sound/Snd.h"
 
 #include <cstdint>
@@ -54,7 +53,6 @@ struct Engine {
     int32_t background = 0;
     int32_t forceStereo = 0;
 
-    RandMinStd random{};
 };
 
 Engine & State();

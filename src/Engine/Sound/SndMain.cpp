@@ -1,10 +1,12 @@
 // The engine's lifecycle: the device choice, start, re-start after an option change, shutdown
 // and the per-frame update.
 #include "Base/rtl/Log.h"
+#include "Base/rtl/Rand.h"
 #include "Engine/Sound/SndCache.h"
 #include "Engine/Sound/SndCategory.h"
 #include "Engine/Sound/SndDecode.h"
 #include "Engine/Sound/SndInternal.h"
+#include "Engine/Sound/SndScript.h"
 #include "Engine/Sound/SndSound.h"
 #include "Engine/Sound/Win32/DsDev.h"
 #include "Engine/Sound/Win32/SndKitDev.h"
@@ -146,7 +148,7 @@ void SndInitialize(uint32_t seed) {
     e.nowMs = e.lastMs = ReadClock();
     e.frameMs = 0;
     VarSet(SND_VAR_ENGINE_RESET, 0);
-    RandMinStdSeed(&e.random, seed ? seed : RandUnsigned());
+    SndScriptSeedRandom(int32_t(seed ? seed : RandUnsigned()));
     SndCacheSetBudget();
     ResetCategoryFades();
     switch (e.deviceKind) {

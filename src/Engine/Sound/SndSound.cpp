@@ -6,6 +6,7 @@
 #include "Base/rtl/Log.h"
 #include "Engine/Sound/SndCategory.h"
 #include "Engine/Sound/SndInternal.h"
+#include "Engine/Sound/SndScript.h"
 
 #include <algorithm>
 #include <vector>
@@ -27,6 +28,7 @@ struct Sounds {
     TList<CSoundImp>     all{&CSoundImp::allLink};
     uint32_t             streamed = 0;  // streamed sounds with a voice
     uint32_t             sequence = 0;
+    CSoundImp *          running = nullptr;  // the sound whose script runs, until it is deleted
 };
 
 Sounds & SoundState() {
@@ -38,11 +40,6 @@ Sounds & SoundState() {
 float DistanceSq(const Vec3 & a, const Vec3 & b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
     return dx * dx + dy * dy + dz * dz;
-}
-
-// The sound scripts' interpreter is not part of this build: a due script ends at once.
-uint32_t RunScriptStep(CSoundImp *) {
-    return 0;
 }
 
 size_t Count(const CListHead & list) {
@@ -122,6 +119,8 @@ CSoundImp::CSoundImp(CSndCache * entry, CSoundHandle * handle, uint32_t flags, c
 // Everything the sound holds goes back: its handle, stream bytes, entry, voice and places.
 CSoundImp::~CSoundImp() {
     ISnd::Sounds & s = ISnd::SoundState();
+    if (s.running == this)
+        s.running = nullptr;
     DetachHandle();
     if ((m_params.flags & SND_FLAG_STREAMED) && m_voice) {
         m_entry->ReleaseStreamBytes();
@@ -159,12 +158,15 @@ void CSoundImp::SetPosition(const Vec3 & position) {
     ISnd::State().reselect = true;
     if (m_voice)
         SndGetDevice()->SetPosition3D(m_voice, position);
-    // The script context takes the position too once scripts run.
+    if (m_script)
+        SndScriptSetPosition(m_script, position);
 }
 
 void CSoundImp::SetVolume(float volume) {
     m_params.handleVolume = SndMilliBelFromVolume(volume);
     Recompute();
+    if (m_script)
+        SndScriptSetVolume(m_script, volume);
 }
 
 void CSoundImp::Recompute() {
@@ -290,7 +292,7 @@ bool CSoundImp::IsAlive() const {
 
 void CSoundImp::StartScript() {
     ASSERT(!m_voice && !m_script);
-    // The script context is made here once scripts run.
+    m_script = SndScriptCreateContext(m_entry->GetScriptCode(), m_params.position, m_params.range, m_params.flags);
     ISnd::Sounds & s = ISnd::SoundState();
     PriQPush(&s.scriptQueue, this, SndGetTimeMs(), s.sequence++);
 }
@@ -301,14 +303,24 @@ void CSoundImp::OnCategoryChanged(uint32_t volumeCategory) {
 }
 
 float CSoundImp::GetLevel() const {
-    // A script's level comes from its context's sounds once scripts run.
     if (m_script)
-        return 0.0f;
+        return SndScriptGetLevel(m_script);
     return m_entry->GetLevel();
 }
 
 void CSoundImp::ResetScript() {
-    // Script contexts come with the script interpreter.
+    if (m_script)
+        SndScriptReset(m_script);
+}
+
+void CSoundImp::StopScript(uint32_t fadeMs) {
+    if (m_script)
+        SndScriptStop(m_script, fadeMs);
+}
+
+void CSoundImp::SendScript(uint32_t key, uint32_t value) {
+    if (m_script)
+        SndScriptContextSend(m_script, key, int32_t(value));
 }
 
 // A voice for a sound the 3-D selection keeps.
@@ -403,10 +415,22 @@ void SndSoundsCheckPlaying() {
 void SndSoundsRunScripts() {
     ISnd::Sounds & s = ISnd::SoundState();
     const uint32_t now = SndGetTimeMs();
+    // Scripts that scripts start in this pass run at the next update: a script that plays
+    // itself cannot keep one update going.
+    const uint32_t first = s.sequence;
     while (CSoundImp * sound = s.scriptQueue.Head()) {
-        if (int32_t(sound->scriptNode.priority - now) > 0)
+        if (int32_t(sound->scriptNode.priority - now) > 0 || int32_t(sound->scriptNode.sequence - first) >= 0)
             return;
-        const uint32_t delay = ISnd::RunScriptStep(sound);
+        // A run may delete its own sound (a start that takes the lowest place in the voice
+        // queue, a script callback): the context lives to the end of the run.
+        s.running = sound;
+        const HSndScriptContext context = sound->GetScriptContext();
+        const uint32_t delay = SndScriptRun(context);
+        if (!s.running)
+            continue;
+        s.running = nullptr;
+        // Listener environments are mixed once they exist; until then the change is only taken.
+        SndScriptTakeEnvChanged(context);
         if (!delay) {
             SndSoundDelete(sound);
             continue;
@@ -474,7 +498,9 @@ void SndSoundsDeleteAll(bool keepScripts) {
     CSoundImp * next = nullptr;
     for (CSoundImp * sound = s.all.Head(); sound; sound = next) {
         next = s.all.Next(sound);
-        if (!keepScripts || !sound->GetScriptContext())
+        if (keepScripts && sound->GetScriptContext())
+            sound->ResetScript();
+        else
             SndSoundDelete(sound);
     }
 }

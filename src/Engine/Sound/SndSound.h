@@ -34,7 +34,8 @@ public:
     virtual void                  AddStreamBytes() = 0;
     virtual void                  UpdateFilter(uint32_t elapsedMs) = 0;
     virtual float                 GetLevel() const = 0;
-    virtual bool                  HasScript() const = 0;
+    // The entry's script code, or null when it holds sound data.
+    virtual HandleRec *           GetScriptCode() const = 0;
 };
 
 // The object behind an HSound: it knows its sound while the sound lives.
@@ -71,6 +72,8 @@ public:
     bool              Start();
     bool              IsAlive() const;
     void              StartScript();
+    void              StopScript(uint32_t fadeMs);
+    void              SendScript(uint32_t key, uint32_t value);
     void              OnCategoryChanged(uint32_t volumeCategory);
     int32_t           GetVolumeAttenuation() const { return m_params.handleVolume; }
     float             GetLevel() const;

@@ -6,7 +6,8 @@ geometry (3000) and animation (3001) chunks, from plain Python values.
 import math
 import struct
 
-MAGIC = b"zkvw"
+from formats.chunks import MAGIC, container  # noqa: F401  (the models' writers use them from here)
+
 FORMAT_VERSION = 38
 
 GEO_LIGHTS, GEO_LIGHT_ANIMS, GEO_CLOTH, GEO_LIGHTNING = 0x2, 0x40, 0x20, 0x80
@@ -14,14 +15,6 @@ GEO_MESHES, GEO_COLLISION, GEO_0X400, GEO_STREAKS, GEO_VIS_GROUPS, GEO_CLOUDS = 
 ANIM_LINKS, ANIM_BONES, ANIM_EVENTS, ANIM_SOUNDS = 0x8, 0x10, 0x100, 0x200
 
 MESH_NO_LOD1, MESH_NO_LOD2, MESH_TANGENTS, MESH_BINORMALS, MESH_MARK = 0x2, 0x4, 0x8, 0x10, 0x20
-
-
-def container(file_type, chunks):
-    """chunks: (id, bytes) pairs in file order."""
-    out = bytearray(MAGIC + bytes([file_type]))
-    for chunk_id, data in chunks:
-        out += struct.pack("<II", chunk_id, len(data)) + data
-    return bytes(out)
 
 
 def wide(text):

@@ -34,7 +34,7 @@ public:
     void                  AddStreamBytes() override {}
     void                  UpdateFilter(uint32_t) override {}
     float                 GetLevel() const override { return level; }
-    bool                  HasScript() const override { return false; }
+    HandleRec *           GetScriptCode() const override { return nullptr; }
 
 private:
     std::wstring             m_name;
