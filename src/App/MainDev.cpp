@@ -40,6 +40,7 @@ enum : uint32_t {
     SLOT_ALLOW_UNSIGNED = 105,
     SLOT_FILE_DOMAIN = 106,
     SLOT_SOUND_WAV = 107,
+    SLOT_SHOT_PATH = 108,
 };
 
 const CmdOption OPTIONS[] = {
@@ -55,6 +56,7 @@ const CmdOption OPTIONS[] = {
     {CMD_TYPE_FLAG, L"devunsigned", SLOT_ALLOW_UNSIGNED},
     {CMD_TYPE_STRING, L"devfiledomain", SLOT_FILE_DOMAIN},
     {CMD_TYPE_STRING, L"devsoundwav", SLOT_SOUND_WAV},
+    {CMD_TYPE_STRING, L"devshot", SLOT_SHOT_PATH},
 };
 
 uint32_t s_quitFrames;
@@ -63,6 +65,7 @@ uint32_t s_framesSeen;
 bool s_inputScript;
 wchar_t s_tracePath[260];
 wchar_t s_prefValue[260];
+wchar_t s_shotPath[260];
 FILE * s_trace;
 uint64_t s_traceStart;
 COsCritSect s_traceLock;
@@ -158,6 +161,9 @@ void MainDevParse() {
         case SLOT_SOUND_WAV:
             SndKitDevSetWavPath(entry->string.c_str());
             break;
+        case SLOT_SHOT_PATH:
+            std::wcsncpy(s_shotPath, entry->string.c_str(), std::size(s_shotPath) - 1);
+            break;
         default:
             if ((option.kind & CMD_TYPE_MASK) == CMD_TYPE_FLAG)
                 ParamSetFlag(option.slot, entry->value);
@@ -235,12 +241,21 @@ void MainDevReset() {
     IMainDev::s_framesSeen = 0;
     IMainDev::s_tracePath[0] = 0;
     IMainDev::s_prefValue[0] = 0;
+    IMainDev::s_shotPath[0] = 0;
     IMainDev::s_inputScript = false;
     OsSignatureAllowUnsigned(false);
 }
 
 uint32_t MainDevQuitFrames() {
     return IMainDev::s_quitFrames;
+}
+
+uint32_t MainDevFramesSeen() {
+    return IMainDev::s_framesSeen;
+}
+
+const wchar_t * MainDevShotPath() {
+    return IMainDev::s_shotPath[0] ? IMainDev::s_shotPath : nullptr;
 }
 
 bool MainDevInputScript() {

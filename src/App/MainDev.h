@@ -17,6 +17,7 @@
 //   -devunsigned            an unsigned program may load unsigned libraries (the login portal's)
 //   -devfiledomain <name>   the file servers' domain: File1-File12 under it
 //   -devsoundwav <path>     the audio kit plays into this WAV file instead of the sound card
+//   -devshot <path>         with -devquitframes: the last frame drawn, read back, as a TGA file
 // Runs before the named options' parse, which then reads past these options wherever they
 // stand (it stops at the first option it does not know).
 void MainDevParse();
@@ -33,6 +34,9 @@ void MainDevOnAppStart();
 void MainDevTrace(const char what[]);
 
 uint32_t MainDevQuitFrames();
+uint32_t MainDevFramesSeen();
+// The -devshot file; null without one.
+const wchar_t * MainDevShotPath();
 bool MainDevInputScript();
 
 // The input script: OS input records queued at the end of frame `frame` (live runs only).

@@ -1,6 +1,7 @@
 // The default graphics device of the UI's start-up: the first display mode to try and the
-// fall-backs, then a frame cleared and presented at every frame event.
+// fall-backs, then the UI's stand-in frame drawn and presented at every frame event.
 #include "Ui/UiDevice.h"
+#include "Ui/UiFirstFrame.h"
 #include "App/Param.h"
 #include "App/PrApi.h"
 #include "Base/rtl/Handle.h"
@@ -38,7 +39,6 @@ constexpr uint32_t FULLSCREEN_DEPTH = 24;
 constexpr uint32_t BORDERLESS_WORK_AREA = 2;
 // The colour of each frame until the UI draws into it.
 constexpr uint32_t CLEAR_COLOUR = 0xFF1E3A5F;
-constexpr uint32_t CLEAR_TARGET = 1;
 
 // The refresh rates the adapter offers for one size and depth, sorted, each once.
 struct UiDisplayModeEntry {
@@ -135,10 +135,8 @@ bool TryFallbacks(HGrDevice device) {
 HGrDevice s_device;
 
 void OnFrame(const EvtDispatch *, const void *) {
-    if (GrDeviceExists()) {
-        GrDeviceClear(nullptr, CLEAR_TARGET, CLEAR_COLOUR);
-        GrDevicePresent(nullptr);
-    }
+    if (GrDeviceExists() && s_device)
+        UiFirstFrameDraw(s_device, CLEAR_COLOUR);
 }
 
 } // namespace IUiDevice
@@ -180,6 +178,7 @@ void UiPresentEachFrame() {
 void UiCloseDevice() {
     using namespace IUiDevice;
     EvtUnregisterHandler(EVT_FRAME, OnFrame);
+    UiFirstFrameRelease();
     if (s_device)
         HandleClose(s_device);
     s_device = nullptr;

@@ -102,8 +102,9 @@ DdiResult Dx9DdiRunCommand(uint32_t slot, IDx9::DxDevice * device, const DdiComm
         return Dx9DevFrameCommand(device, command);
     case DDI_CMD_SET_CURSOR:
         return Dx9DevSetCursor(device, As<DdiCmdSetCursor>(command));
-    case DDI_CMD_ENABLE_PERF_HUD:
     case DDI_CMD_SET_LIGHT:
+        return Dx9DrawSetLight(device, As<DdiCmdSetLight>(command));
+    case DDI_CMD_ENABLE_PERF_HUD:
     case DDI_CMD_PERF_GRAPH_DATA:
         return Dx9DdiPending(device, command);
     case DDI_CMD_DESTROY_DEVICE: {

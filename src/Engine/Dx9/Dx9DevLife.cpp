@@ -335,6 +335,7 @@ uint32_t Dx9DevReset(IDx9::DxDevice * device) {
     SetFixedState(device, parameters);
     // A new or reset device starts from the defaults every state block is written against.
     Dx9ShaderResetStates(device);
+    Dx9DrawResetState(device);
     device->fogColourSet = 0;
     device->pixelShaderSet = 0;
     device->pixelShader = nullptr;

@@ -188,6 +188,47 @@ enum : uint32_t {
 };
 constexpr uint32_t DX_NO_ID = 0xFFFFFFFF;
 
+constexpr uint32_t DX_LIGHTS = 32;
+// Slots of each light kind in a draw: the vertex-shader key holds each count in three bits.
+constexpr uint32_t DX_LIGHT_SLOTS = 7;
+constexpr uint32_t DX_CONSTANT_KINDS = 54;
+
+// A light as command 29 leaves it.
+struct DxLight {
+    int32_t type;  // 0 directional, 1 point
+    float   vector[3];   // direction or position
+    float   diffuse[4];  // red, green, blue, 0
+    float   ambient[4];
+    float   rangeScale;  // 32 / range
+    float   range;
+};
+
+// What the draw batch keeps between items and batches: the states and matrices it set last.
+struct DxDrawState {
+    float    camera[4] = {0, 0, 0, 1};
+    const void * material = nullptr;  // texture record of the batch
+    uint32_t colourWrite = 0xFFFFFFFF;    // unknown
+    uint32_t textureFactor = 0xFFFFFFFF;  // unknown
+    float    depthBias = 0;
+    uint32_t depthFunction = 4;  // less-or-equal
+    uint32_t depthWrites = 1;
+    uint32_t depthTest = 1;
+    uint32_t viewId = 0xFFFFFFFF;
+    uint32_t ambientArgb = 0;
+    int32_t  directional[DX_LIGHT_SLOTS] = {-1, -1, -1, -1, -1, -1, -1};
+    int32_t  points[DX_LIGHT_SLOTS] = {-1, -1, -1, -1, -1, -1, -1};
+    uint32_t directionalCount = 0;
+    uint32_t pointCount = 0;
+    float    ambient[4] = {};
+    uint32_t switches = 0x100;  // fog off, multisampling on, as a new device starts
+    float    projection[4][4] = {};
+    float    view[4][4] = {};
+    float    viewProjection[4][4] = {};
+    uint32_t pass = 0;
+    const void * program = nullptr;  // program record of the batch
+    int32_t  registers[DX_CONSTANT_KINDS] = {};
+};
+
 // The back end's record of one device slot. Fields come in the order the back end's modules
 // own them; each module adds its own as it is built.
 struct DxDevice {
@@ -282,6 +323,9 @@ struct DxDevice {
     uint32_t             vertexCode;
     float                vertexConstants[53][4];
     float                pixelConstants[8][4];
+    // Lights and the draw batch's state.
+    DxLight              lights[DX_LIGHTS];
+    DxDrawState          draw;
 };
 
 // The options of the device's current display mode, through the graphics core.
@@ -375,6 +419,11 @@ void      Dx9TexRelease(IDx9::DxDevice * device, uint32_t id);
 void      Dx9BufReleaseGeoset(IDx9::DxDevice * device, uint32_t id);
 void      Dx9PerfReleaseGraph(IDx9::DxDevice * device, uint32_t id);
 void      Dx9ShaderRelease(IDx9::DxDevice * device, uint32_t id);
+
+// The draw batch (command 21) and lights (command 29).
+DdiResult Dx9DrawSetLight(IDx9::DxDevice * device, const DdiCmdSetLight * command);
+// The draw state back to its template (a new or reset device).
+void      Dx9DrawResetState(IDx9::DxDevice * device);
 
 // Frame and render-target commands (0, 1, 3, 9, 10, 16, 18, 20).
 DdiResult Dx9DevFrameCommand(IDx9::DxDevice * device, const DdiCommand * command);

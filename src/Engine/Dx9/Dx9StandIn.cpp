@@ -1,19 +1,13 @@
-// Stands in for the draw, state, light and overlay handlers until they are built.
+// Stands in for the overlay handlers until they are built.
 #include "Engine/Dx9/Dx9Int.h"
 
-// Lights wait for the state module; the rest needs the modules not built yet.
 DdiResult Dx9DdiPending(IDx9::DxDevice * device, const DdiCommand * command) {
     switch (command->type) {
-    case DDI_CMD_SET_LIGHT:
     case DDI_CMD_PERF_GRAPH_DATA:
         return DDI_OK;
     default:
         return device ? DDI_FAILED : DDI_NO_DEVICE;
     }
-}
-
-DdiResult Dx9DrawBatch(IDx9::DxDevice * device, const DdiCmdDrawBatch *) {
-    return device ? DDI_FAILED : DDI_NO_DEVICE;
 }
 
 

@@ -165,6 +165,30 @@ void GeosetIndices(uint32_t id, uint32_t * count, const uint16_t ** indices, uin
     *inUse = geoset.inUse;
 }
 
+uint32_t CollageTextures(uint32_t collage, const uint32_t ** ids) {
+    const std::vector<uint32_t> & textures = s_core->collages.at(collage);
+    *ids = textures.data();
+    return uint32_t(textures.size());
+}
+
+void ViewMatrices(uint32_t id, float view[16], float projection[16], float camera[3]) {
+    const Dx9FakeCore::View & found = s_core->views.at(id);
+    ++s_core->viewAsks;
+    std::copy(found.view, found.view + 16, view);
+    std::copy(found.projection, found.projection + 16, projection);
+    std::copy(found.camera, found.camera + 3, camera);
+}
+
+const float * BoneMatrices(uint32_t model, uint32_t, uint32_t * count) {
+    const std::vector<float> & palette = s_core->palettes.at(model);
+    *count = uint32_t(palette.size() / 12);
+    return palette.data();
+}
+
+const GrMatrix4x3 * PartTransform(uint32_t, uint32_t) {
+    return nullptr;
+}
+
 const DdiCallbacks CALLBACKS = [] {
     DdiCallbacks callbacks{};
     callbacks.deviceGetOption = GetOption;
@@ -192,6 +216,10 @@ const DdiCallbacks CALLBACKS = [] {
     callbacks.geosetGetIndices = GeosetIndices;
     callbacks.fvfConvertVertices = GrFvfConvertVertices;
     callbacks.fvfTransformVertices = GrFvfTransformVertices;
+    callbacks.materialGetTextures = CollageTextures;
+    callbacks.viewGetMatrices = ViewMatrices;
+    callbacks.modelGetBoneMatrices = BoneMatrices;
+    callbacks.modelGetPartTransform = PartTransform;
     return callbacks;
 }();
 } // namespace

@@ -105,6 +105,17 @@ struct Dx9FakeCore {
     };
     std::map<uint32_t, Geoset> geosets;
     uint32_t geosetDataAsks = 0;
+    // What draw batches read: collages' texture ids, views (row-vector matrices and the camera)
+    // and each model's palette (12 floats a matrix, every part the same).
+    std::map<uint32_t, std::vector<uint32_t>> collages;
+    struct View {
+        float view[16];
+        float projection[16];
+        float camera[3];
+    };
+    std::map<uint32_t, View> views;
+    std::map<uint32_t, std::vector<float>> palettes;
+    uint32_t viewAsks = 0;
     uint32_t levelsWritten = 0;
     std::vector<DdiRect> updates;  // rectangles of the texture updates asked for
     // The byte the core writes at a row and byte of a level (rows of blocks for block formats).

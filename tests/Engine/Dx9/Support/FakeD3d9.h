@@ -225,6 +225,16 @@ public:
     std::vector<HRESULT> shaderResults;
     IDirect3DVertexShader9 * vertexShader = nullptr;
     std::map<UINT, std::vector<float>> vertexConstants;
+    std::map<UINT, std::vector<float>> pixelConstants;
+    std::map<DWORD, IDirect3DBaseTexture9 *> textures;  // by stage
+    // Draws in order: indexed or not, base vertex, first vertex or index, vertex count, triangles.
+    struct Draw {
+        bool indexed;
+        INT base;
+        UINT first, vertices, triangles;
+    };
+    std::vector<Draw> draws;
+    HRESULT drawResult = D3D_OK;
     HRESULT NextShaderResult() {
         if (shaderResults.empty())
             return D3D_OK;
@@ -422,7 +432,11 @@ public:
     HRESULT STDMETHODCALLTYPE SetClipStatus(const D3DCLIPSTATUS9 *) override { return Unused("SetClipStatus"); }
     HRESULT STDMETHODCALLTYPE GetClipStatus(D3DCLIPSTATUS9 *) override { return Unused("GetClipStatus"); }
     HRESULT STDMETHODCALLTYPE GetTexture(DWORD, IDirect3DBaseTexture9 **) override { return Unused("GetTexture"); }
-    HRESULT STDMETHODCALLTYPE SetTexture(DWORD, IDirect3DBaseTexture9 *) override { return Unused("SetTexture"); }
+    HRESULT STDMETHODCALLTYPE SetTexture(DWORD stage, IDirect3DBaseTexture9 * texture) override {
+        Call("SetTexture");
+        textures[stage] = texture;
+        return D3D_OK;
+    }
     HRESULT STDMETHODCALLTYPE GetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE, DWORD *) override {
         return Unused("GetTextureStageState");
     }
@@ -460,9 +474,16 @@ public:
         Unused("GetNPatchMode");
         return 0;
     }
-    HRESULT STDMETHODCALLTYPE DrawPrimitive(D3DPRIMITIVETYPE, UINT, UINT) override { return Unused("DrawPrimitive"); }
-    HRESULT STDMETHODCALLTYPE DrawIndexedPrimitive(D3DPRIMITIVETYPE, INT, UINT, UINT, UINT, UINT) override {
-        return Unused("DrawIndexedPrimitive");
+    HRESULT STDMETHODCALLTYPE DrawPrimitive(D3DPRIMITIVETYPE, UINT first, UINT triangles) override {
+        Call("DrawPrimitive");
+        draws.push_back({false, 0, first, 0, triangles});
+        return drawResult;
+    }
+    HRESULT STDMETHODCALLTYPE DrawIndexedPrimitive(D3DPRIMITIVETYPE, INT base, UINT, UINT vertices, UINT first,
+                                                   UINT triangles) override {
+        Call("DrawIndexedPrimitive");
+        draws.push_back({true, base, first, vertices, triangles});
+        return drawResult;
     }
     HRESULT STDMETHODCALLTYPE DrawPrimitiveUP(D3DPRIMITIVETYPE, UINT, const void *, UINT) override {
         return Unused("DrawPrimitiveUP");
@@ -560,8 +581,10 @@ public:
         return D3D_OK;
     }
     HRESULT STDMETHODCALLTYPE GetPixelShader(IDirect3DPixelShader9 **) override { return Unused("GetPixelShader"); }
-    HRESULT STDMETHODCALLTYPE SetPixelShaderConstantF(UINT, const float *, UINT) override {
+    HRESULT STDMETHODCALLTYPE SetPixelShaderConstantF(UINT reg, const float * values, UINT count) override {
         Call("SetPixelShaderConstantF");
+        for (UINT i = 0; i < count; ++i)
+            pixelConstants[reg + i].assign(values + 4 * i, values + 4 * i + 4);
         return D3D_OK;
     }
     HRESULT STDMETHODCALLTYPE GetPixelShaderConstantF(UINT, float *, UINT) override {
