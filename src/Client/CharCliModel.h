@@ -22,6 +22,8 @@ constexpr uint32_t CHARCLI_EQUIPMENT_SLOTS = 9;
 constexpr uint32_t CHARCLI_WEAPON_NONE = 46;
 constexpr uint32_t CHARCLI_PROFESSION_NONE = 11;
 constexpr uint32_t CHARCLI_SCORE_ROWS = 32;
+// Score rows hold fewer samples than this; messages that would make them longer are dropped.
+constexpr uint32_t CHARCLI_SCORE_SAMPLE_LIMIT = 1u << 16;
 constexpr uint32_t CHARCLI_TEXT_NO_AGENT = 3;
 constexpr uint32_t CHARCLI_TEXT_PLAYER_NAME = 2729;
 constexpr uint32_t CHARCLI_TEAM_ANIMAL = 0x616E696D;  // 'anim'

@@ -9,9 +9,9 @@
 
 namespace ICharCliScores {
 
-// Three words for every row of the mask, from the words at hand.
+// Three words for every row of the mask, from the words at hand; rows no longer than the limit.
 bool WordsFit(const char operation[], uint32_t rows, uint32_t samples, uint32_t wordCount) {
-    if (uint64_t(std::popcount(rows)) * samples * 3 == wordCount)
+    if (samples < CHARCLI_SCORE_SAMPLE_LIMIT && uint64_t(std::popcount(rows)) * samples * 3 == wordCount)
         return true;
     LogPrintA(LOG_LEVEL_ERROR, "%s (rows %#x, samples %u): %u words do not fit, dropped", operation, rows, samples,
               wordCount);
@@ -40,7 +40,7 @@ bool CharCliScoresSet(uint32_t samples, uint32_t rowMask, uint32_t wordCount, co
 
 bool CharCliScoresAppend(uint32_t index, uint32_t rowMask, uint32_t wordCount, const uint32_t words[]) {
     CharCliContext * context = CharCliGetContext();
-    if (index != context->scoreSamples) {
+    if (index != context->scoreSamples || index + 1 >= CHARCLI_SCORE_SAMPLE_LIMIT) {
         LogPrintA(LOG_LEVEL_ERROR, "CharCliScoresAppend (index %u): the table holds %u samples, dropped", index,
                   context->scoreSamples);
         return false;

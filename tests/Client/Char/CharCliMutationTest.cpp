@@ -5,6 +5,7 @@
 #include "Client/CharCli.h"
 #include "Engine/Agent/AgAgent.h"
 #include "Engine/Agent/AgContext.h"
+#include "Text/Text.h"
 
 #include <cstdio>
 #include <random>
@@ -127,6 +128,8 @@ TEST_F(CharCliMutationTest, RandomMessagesAndCreationsKeepTheTablesWithinTheirLi
     for (uint32_t round = 0; round < ROUNDS; ++round) {
         Peers().playerNumber = round % 7;
         mutation.Step();
+        // Once a frame in the program: the texts handed out meanwhile are freed.
+        TextRecycleBuffers();
         const CharCliContext * context = CharCliGetContext();
         ASSERT_LE(context->npcs.size(), CHARCLI_TABLE_LIMIT) << "round " << round;
         ASSERT_LE(context->players.size(), CHARCLI_TABLE_LIMIT) << "round " << round;

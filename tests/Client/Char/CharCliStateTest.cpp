@@ -131,6 +131,8 @@ TEST_F(CharCliState, ScoresAreSetAndAppendedFromTheBufferedWords) {
     CharCliOnScoresAppend(9, 0x1);
     CharCliOnMsg192(2, words);
     CharCliOnScoresSet(1, 0x1);
+    // So does a sample count that would make the rows too long.
+    CharCliOnScoresSet(CHARCLI_SCORE_SAMPLE_LIMIT, 0);
     EXPECT_EQ(Take(), Lines{});
     EXPECT_TRUE(CharCliGetContext()->scoreBuffer.empty());
     EXPECT_EQ(CharCliGetContext()->scoreSamples, 4u);
