@@ -4,3 +4,17 @@
 
 // The per-frame update with the frame's elapsed ms: runs the agent model's display clock.
 void AvUpdate(int32_t elapsedMs);
+
+// Selection and the player's highlight.
+uint32_t AvGetTargetAgent();
+void     AvSelectAgent(uint32_t agent);
+void     AvSetPlayerAgent(uint32_t agent);
+void     AvSetObservedAgent(uint32_t value);
+// Bit 0 of the view's mode flags.
+uint32_t AvTestModeFlag();
+
+#ifdef OV_DEV
+// Test seams of the stand-in: what the two queries answer.
+void AvDevSetTargetAgent(uint32_t agent);
+void AvDevSetModeFlag(uint32_t flag);
+#endif

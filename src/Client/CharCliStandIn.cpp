@@ -1,4 +1,4 @@
-// Stands in for the character client until it is built: records each handler call.
+// Stands in for the character client's handlers that are not built yet: records each call.
 #include "Client/CharCli.h"
 
 #include "Base/rtl/Log.h"
@@ -97,9 +97,6 @@ void CharCliOnMsg61(const wchar_t * text1, const wchar_t * text2, uint32_t value
     CCliCall("CharCliOnMsg61").Text(text1).Text(text2).U(value3).U(value4);
 }
 
-void CharCliOnAgentDataRemove(uint32_t value1) {
-    CCliCall("CharCliOnAgentDataRemove").U(value1);
-}
 
 void CharCliOnBuffSourceAdd(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5) {
     CCliCall("CharCliOnBuffSourceAdd").U(value1).U(value2).U(value3).U(value4).U(value5);
@@ -195,25 +192,10 @@ void CharCliOnQuestText84(uint32_t value1, const wchar_t * text2) {
     CCliCall("CharCliOnQuestText84").U(value1).Text(text2);
 }
 
-void CharCliOnNpcDefine(uint32_t value1, const uint32_t * words2, const wchar_t * text3) {
-    CCliCall("CharCliOnNpcDefine").U(value1).Words(words2, 8).Text(text3);
-}
 
-void CharCliOnNpcCompositeList(uint32_t value1, uint32_t count2, const uint32_t * list2) {
-    CCliCall("CharCliOnNpcCompositeList").U(value1).U(count2).Words(list2, count2);
-}
 
-void CharCliOnPlayerName(uint32_t value1, const wchar_t * text2) {
-    CCliCall("CharCliOnPlayerName").U(value1).Text(text2);
-}
 
-void CharCliOnPlayerAdd(uint32_t value1, uint32_t value2, const uint32_t * words3, const wchar_t * text4) {
-    CCliCall("CharCliOnPlayerAdd").U(value1).U(value2).Words(words3, 8).Text(text4);
-}
 
-void CharCliOnPlayerRemove(uint32_t value1) {
-    CCliCall("CharCliOnPlayerRemove").U(value1);
-}
 
 void CharCliOnClientFlags(uint32_t value1) {
     CCliCall("CharCliOnClientFlags").U(value1);
@@ -485,9 +467,6 @@ void CharCliOnAgentNameSet(uint32_t value1, const wchar_t * text2) {
     CCliCall("CharCliOnAgentNameSet").U(value1).Text(text2);
 }
 
-void CharCliOnMorale(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnMorale").U(value1).U(value2);
-}
 
 void CharCliOnCharacterMsg158(uint32_t value1, uint32_t value2, uint32_t value3) {
     CCliCall("CharCliOnCharacterMsg158").U(value1).U(value2).U(value3);
@@ -535,37 +514,16 @@ void CharCliOnAgentSound(uint32_t value1, uint32_t value2) {
     CCliCall("CharCliOnAgentSound").U(value1).U(value2);
 }
 
-void CharCliOnMinionAdd(uint32_t value1, uint32_t value2, uint32_t value3) {
-    CCliCall("CharCliOnMinionAdd").U(value1).U(value2).U(value3);
-}
 
 void CharCliOnAgentInitReporting() {
     CCliCall("CharCliOnAgentInitReporting");
 }
 
-void CharCliOnObserveAgent(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnObserveAgent").U(value1).U(value2);
-}
 
-void CharCliOnObserverMsg174(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnObserverMsg174").U(value1).U(value2);
-}
 
-void CharCliOnAppearanceSwitch(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnAppearanceSwitch").U(value1).U(value2);
-}
 
-void CharCliOnOwnNameOverride(const wchar_t * text1) {
-    CCliCall("CharCliOnOwnNameOverride").Text(text1);
-}
 
-void CharCliOnPlayerObserverTimer(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnPlayerObserverTimer").U(value1).U(value2);
-}
 
-void CharCliOnPlayerObserve(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnPlayerObserve").U(value1).U(value2);
-}
 
 void CharCliOnPetAdd(uint32_t value1, uint32_t value2, const wchar_t * text3, uint32_t value4, uint32_t value5,
                      uint32_t value6) {
@@ -584,13 +542,7 @@ void CharCliOnMsg182(uint32_t count1, const uint8_t * bytes1) {
     CCliCall("CharCliOnMsg182").U(count1).Bytes(bytes1, count1);
 }
 
-void CharCliOnProfessionSecondaryBits(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnProfessionSecondaryBits").U(value1).U(value2);
-}
 
-void CharCliOnProfessionSet(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4) {
-    CCliCall("CharCliOnProfessionSet").U(value1).U(value2).U(value3).U(value4);
-}
 
 void CharCliOnMsg185() {
     CCliCall("CharCliOnMsg185");
@@ -620,21 +572,12 @@ void CharCliOnCharacterRefresh(uint32_t value1) {
     CCliCall("CharCliOnCharacterRefresh").U(value1);
 }
 
-void CharCliOnMsg192(uint32_t count1, const uint32_t * list1) {
-    CCliCall("CharCliOnMsg192").U(count1).Words(list1, count1);
-}
 
 void CharCliOnMsg193(uint32_t value1, const wchar_t * text2, uint32_t value3, const wchar_t * text4, uint32_t value5) {
     CCliCall("CharCliOnMsg193").U(value1).Text(text2).U(value3).Text(text4).U(value5);
 }
 
-void CharCliOnScoresSet(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnScoresSet").U(value1).U(value2);
-}
 
-void CharCliOnScoresAppend(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnScoresAppend").U(value1).U(value2);
-}
 
 void CharCliOnNpcWindow196(uint32_t value1, uint32_t value2) {
     CCliCall("CharCliOnNpcWindow196").U(value1).U(value2);
@@ -812,17 +755,11 @@ void CharCliOnCharacterMsg242(uint32_t value1, uint32_t value2) {
     CCliCall("CharCliOnCharacterMsg242").U(value1).U(value2);
 }
 
-void CharCliOnPlayerTeam(uint32_t value1) {
-    CCliCall("CharCliOnPlayerTeam").U(value1);
-}
 
 void CharCliOnTitleTrackAdd(uint32_t value1, const uint32_t * words2, const wchar_t * text3) {
     CCliCall("CharCliOnTitleTrackAdd").U(value1).Words(words2, 2).Text(text3);
 }
 
-void CharCliOnPlayerTitle(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnPlayerTitle").U(value1).U(value2);
-}
 
 void CharCliOnTitleUpdate(uint32_t value1, uint32_t value2) {
     CCliCall("CharCliOnTitleUpdate").U(value1).U(value2);

@@ -46,6 +46,8 @@ void     MapDevSetRect(float x0, float y0, float x1, float y1);
 void     MapDevSetSecondPlane(float x0, float y0, float x1, float y1);
 void     MapDevAddBlocked(float x0, float y0, float x1, float y1);
 void     MapDevAddObstacle(float x, float y, float radius);
+// Paths and traced moves answer these points, whatever they are asked (count 0: as before).
+void     MapDevSetRoute(const MapPosition * points, uint32_t count);
 // Back to an empty 0..0 map without obstacles.
 void     MapDevReset();
 #endif

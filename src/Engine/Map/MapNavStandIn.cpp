@@ -26,9 +26,16 @@ struct NavState {
     Rect               secondPlane = {0, 0, 0, 0};
     std::vector<Rect>  blocked;
     std::vector<Disc>  obstacles;
+    std::vector<MapPosition> route;
 };
 
 NavState s_nav;
+
+uint32_t RouteInto(uint32_t maxCount, MapPosition * points) {
+    const uint32_t count = std::min<uint32_t>(maxCount, uint32_t(s_nav.route.size()));
+    std::copy_n(s_nav.route.begin(), count, points);
+    return count;
+}
 
 uint32_t PlaneAt(float x, float y) {
     return s_nav.hasSecondPlane && s_nav.secondPlane.Holds(x, y) ? 1 : 0;
@@ -135,6 +142,10 @@ void MapFindPath(const MapPosition * from, const MapPosition * to, float, uint32
                  MapPosition * points) {
     ASSERT(from && to && count);
     *count = 0;
+    if (!s_nav.route.empty()) {
+        *count = RouteInto(maxCount, points);
+        return;
+    }
     if (maxCount == 0 || !StraightWay(from, to))
         return;
     points[0] = {to->x, to->y, to->plane, 0};
@@ -145,6 +156,10 @@ void MapTraceMove(const MapPosition * from, const float move[2], uint32_t, uint3
                   MapPosition * points) {
     ASSERT(from && move && count);
     *count = 0;
+    if (!s_nav.route.empty()) {
+        *count = RouteInto(maxCount, points);
+        return;
+    }
     if (maxCount == 0)
         return;
     const float reach = WalkableFraction(from->x, from->y, move[0], move[1]);
@@ -190,6 +205,10 @@ void MapDevAddBlocked(float x0, float y0, float x1, float y1) {
 
 void MapDevAddObstacle(float x, float y, float radius) {
     s_nav.obstacles.push_back({x, y, radius});
+}
+
+void MapDevSetRoute(const MapPosition * points, uint32_t count) {
+    s_nav.route.assign(points, points + count);
 }
 
 void MapDevReset() {

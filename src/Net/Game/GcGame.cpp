@@ -30,6 +30,7 @@ struct State {
     bool       dropLogged = false;
 #ifdef OV_DEV
     bool       manualTimer = false;
+    GcGameTestSendHook sendHook = nullptr;
 #endif
 };
 
@@ -208,11 +209,22 @@ CMsgConn * Usable() {
 } // namespace IGcGame
 
 void GcGameSend(uint32_t size, const void * record) {
+#ifdef OV_DEV
+    if (GcGameTestSendHook hook = IGcGame::TheState().sendHook) {
+        const uint32_t bytes = size & ~MSG_SEND_NEW_BATCH;
+        hook(std::vector<uint32_t>(static_cast<const uint32_t *>(record),
+                                   static_cast<const uint32_t *>(record) + bytes / 4));
+    }
+#endif
     if (CMsgConn * conn = IGcGame::Usable())
         MsgSend(conn, size, record);
 }
 
 void GcGameSendWords(const uintptr_t words[], uint32_t count) {
+#ifdef OV_DEV
+    if (GcGameTestSendHook hook = IGcGame::TheState().sendHook)
+        hook(std::vector<uint32_t>(words, words + (count & ~MSG_SEND_NEW_BATCH)));
+#endif
     if (CMsgConn * conn = IGcGame::Usable())
         MsgSendEx(conn, words, count);
 }
@@ -228,5 +240,9 @@ bool GcGameTestTimerArmed() {
 
 void GcGameTestFireCloseTimer() {
     IGcGame::OnCloseTimer(nullptr, nullptr);
+}
+
+void GcGameTestSetSendHook(GcGameTestSendHook hook) {
+    IGcGame::TheState().sendHook = hook;
 }
 #endif

@@ -4,6 +4,7 @@
 #include "Exe/ExeAddr.h"
 
 #include <cstdint>
+#include <vector>
 
 struct CMsgConn;
 struct ExeIoSocket;
@@ -61,4 +62,7 @@ void GcRequestMapTravel(uint32_t value1, uint32_t value2, const NetAddress * add
 void GcGameTestManualTimer(bool on);
 bool GcGameTestTimerArmed();
 void GcGameTestFireCloseTimer();
+// Test seam: sees every record sent on the game connection, as words, sent or not (null: none).
+using GcGameTestSendHook = void (*)(const std::vector<uint32_t> & words);
+void GcGameTestSetSendHook(GcGameTestSendHook hook);
 #endif

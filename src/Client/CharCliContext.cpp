@@ -1,0 +1,69 @@
+// The character client's context: its life in property slot 11 and the order it is emptied in.
+#include "Client/CharCliInternal.h"
+#include "Base/rtl/EdError.h"
+#include "Base/rtl/Prop.h"
+
+bool CharCliRegisterContextSlot() {
+    PropRegisterSlotCreate(CHARCLI_PROP_SLOT, CharCliContextCreate);
+    PropRegisterSlotDestroy(CHARCLI_PROP_SLOT, CharCliContextDestroy);
+    return true;
+}
+
+namespace ICharCliContext {
+
+// Before the program starts; linked in with CharCliGetContext, which every operation calls.
+const bool s_registered = CharCliRegisterContextSlot();
+
+} // namespace ICharCliContext
+
+void * CharCliContextCreate() {
+    auto * context = new CharCliContext;
+    CharCliContextInit(context);
+    return context;
+}
+
+void CharCliContextInit(CharCliContext * context) {
+    ASSERT(context);
+    context->pendingClick = CHARCLI_NO_POSITION;
+    CharCliObserverReset(&context->observer);
+    AgRegisterKind(1, CharCliCharacterFactory);
+}
+
+void CharCliContextDestroy(void * value) {
+    auto * context = static_cast<CharCliContext *>(value);
+    if (!context)
+        return;
+    // The agent model goes after this slot and drops its agents without their removal events:
+    // the records still alive go with the context.
+    const std::vector<CCharCliCharacter *> records = context->characters;
+    for (CCharCliCharacter * record : records)
+        delete record;
+    delete context;
+}
+
+CharCliContext * CharCliGetContext() {
+    auto * context = static_cast<CharCliContext *>(PropGetSlot(CHARCLI_PROP_SLOT));
+    ASSERT(context);
+    return context;
+}
+
+void CharCliContextReset() {
+    CharCliContext * context = CharCliGetContext();
+    context->scoreBuffer = {};
+    context->agentStates = {};
+    context->minions = {};
+    context->henchmen = {};
+    context->morale = {};
+    CharCliObserverReset(&context->observer);
+    context->pendingClick = CHARCLI_NO_POSITION;
+    context->ownPlayer = 0;
+    context->ownCharacter = nullptr;
+    context->ownTeam = 0;
+    context->ownNameOverride = {};
+    context->hasOwnNameOverride = false;
+    context->professions = {};
+    context->agentExtras = {};
+    context->mapMarkers = {};
+    context->npcs = {};
+    context->players = {};
+}

@@ -1,0 +1,18 @@
+// Helpers shared by the character client's files.
+#pragma once
+#include "Client/CharCliModel.h"
+#include "Engine/Frame/Frame.h"
+
+#include <cmath>
+
+constexpr AgPosition CHARCLI_NO_POSITION = {{INFINITY, INFINITY, 0, 0}};
+
+// Owned encoded texts: empty for none.
+void             CharCliSetText(std::vector<uint16_t> * text, const uint16_t * words);
+const uint16_t * CharCliText(const std::vector<uint16_t> & text);
+bool             CharCliIsNpcIdentity(uint32_t identity);
+bool             CharCliIsPlayerIdentity(uint32_t identity);
+// The info of an identity from the server; an entry it never defined reads as empty (logged).
+const CharCliCharacterInfo * CharCliFindInfo(uint32_t identity);
+// The agent's minion, extra and henchman data go (message 62 and a removed player's agent).
+void             CharCliRemoveAgentData(AgentId agent);

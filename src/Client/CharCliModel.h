@@ -1,0 +1,306 @@
+// The character client's model: the NPC and player tables with the identities of character
+// agents, the per-agent records and states, morale, the observer, professions and scores. One
+// context per thread, in property slot 11; the handlers of the character messages fill it.
+#pragma once
+#include "Client/CharPool.h"
+#include "Engine/Agent/Agent.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+constexpr unsigned CHARCLI_PROP_SLOT = 11;
+// NPC entries and player numbers index their tables below this; the handlers refuse larger ones
+// (player numbers travel as 16-bit fields in several messages).
+constexpr uint32_t CHARCLI_TABLE_LIMIT = 1u << 16;
+constexpr uint32_t CHARCLI_IDENTITY_NPC = 0x20000000;
+constexpr uint32_t CHARCLI_IDENTITY_PLAYER = 0x30000000;
+constexpr uint32_t CHARCLI_IDENTITY_INDEX = 0x0FFFFFFF;
+constexpr uint32_t CHARCLI_WAYPOINTS = 8;
+constexpr uint32_t CHARCLI_EQUIPMENT_SLOTS = 9;
+constexpr uint32_t CHARCLI_WEAPON_NONE = 46;
+constexpr uint32_t CHARCLI_PROFESSION_NONE = 11;
+constexpr uint32_t CHARCLI_SCORE_ROWS = 32;
+// Score rows hold fewer samples than this; messages that would make them longer are dropped.
+constexpr uint32_t CHARCLI_SCORE_SAMPLE_LIMIT = 1u << 16;
+constexpr uint32_t CHARCLI_TEXT_NO_AGENT = 3;
+constexpr uint32_t CHARCLI_TEXT_PLAYER_NAME = 2729;
+constexpr uint32_t CHARCLI_TEAM_ANIMAL = 0x616E696D;  // 'anim'
+constexpr float    CHARCLI_TURN_RATE = 2.0943952f;     // radians per second at factor 1
+
+// Notifications; payloads in the comments.
+enum : uint32_t {
+    UI_MSG_AGENT_INIT_REPORTING      = 0x10000013,  // data 0
+    UI_MSG_PLAYER_CHARACTER_SET      = 0x10000021,  // data: the player number
+    UI_MSG_AGENT_DATA_REMOVED        = 0x10000037,  // {agent}
+    UI_MSG_MORALE_CHANGED            = 0x10000047,  // {agent, value}
+    UI_MSG_PLAYER_OBSERVE_CHANGED    = 0x10000048,  // data: a player number
+    UI_MSG_PROFESSION_SECONDARY_BITS = 0x1000004D,  // {agent, bits}
+    UI_MSG_PROFESSION_CHANGED        = 0x1000004E,  // {agent, primary, secondary}
+    UI_MSG_OWN_ACTION_RESET          = 0x1000004F,  // no payload
+    UI_MSG_PLAYER_TITLE_CHANGED      = 0x10000064,  // {n, value}
+    UI_MSG_OBSERVED_PARTIES          = 0x1000010C,  // {count, pointer to the team codes}
+    UI_MSG_SCORES_SET                = 0x10000159,  // no payload
+    UI_MSG_SCORES_APPENDED           = 0x1000015A,  // {sample count}
+};
+
+// Character flags of a record.
+enum : uint32_t {
+    CHARCLI_CHAR_HELD      = 0x01,
+    CHARCLI_CHAR_OWN       = 0x02,
+    CHARCLI_CHAR_AUTO_FACE = 0x04,
+    CHARCLI_CHAR_NPC_10    = 0x08,
+    CHARCLI_CHAR_NPC_20    = 0x10,
+    CHARCLI_CHAR_NO_TURN   = 0x20,
+    CHARCLI_CHAR_MINION    = 0x40,
+};
+
+// Control flags set by the server.
+enum : uint32_t {
+    CHARCLI_CONTROL_DEAD    = 0x10,
+    CHARCLI_CONTROL_NO_MOVE = 0x100,
+};
+
+// Info flags (word 4 of the info).
+enum : uint32_t {
+    CHARCLI_INFO_PLAYER = 0x8,
+    CHARCLI_INFO_5      = 0x100,
+    CHARCLI_INFO_6      = 0x200,
+    CHARCLI_INFO_4000   = 0x4000,
+};
+
+struct CharCliCharacterInfo {
+    uint32_t words[8];
+
+    uint32_t Look() const { return words[2]; }
+    uint32_t Appearance() const { return words[3]; }
+    uint32_t Flags() const { return words[4]; }
+};
+static_assert(sizeof(CharCliCharacterInfo) == 32);
+
+struct CharCliNpcRecord {
+    CharCliCharacterInfo  info{};
+    std::vector<uint16_t> name;  // encoded, with its terminator; empty: none
+    std::vector<uint32_t> composites;
+};
+
+struct CharCliPlayerRecord {
+    AgentId               agent = 0;
+    CharCliCharacterInfo  info{};
+    std::vector<uint16_t> nameText;  // encoded
+    std::wstring          name;
+    uint32_t              observed = 0;
+    uint32_t              title = 0;
+    uint32_t              observerA = 0;
+    uint32_t              observerB = 0;
+    std::vector<uint32_t> watchers;
+};
+
+struct CharCliMinion {
+    AgentId  agent;
+    AgentId  owner;
+    uint32_t identity;
+};
+
+struct CharCliAgentState {
+    CharPool pools[3];
+    uint32_t controlFlags = 0;
+
+    CharCliAgentState();
+};
+
+struct CharCliAgentExtra {
+    std::wstring customName;  // empty: none
+};
+
+struct CharCliMapMarker {
+    uint32_t   word0 = 0;
+    AgPosition position{};
+};
+
+struct CharCliProfession {
+    AgentId  agent;
+    uint32_t primary;
+    uint32_t secondary;
+    uint32_t secondaryBits;
+    uint32_t flag;
+};
+
+struct CharCliScoreEntry {
+    uint32_t words[3];
+};
+
+class CCharCliCharacter;
+struct CharCliContext;
+
+// Ranks the teams seen in observer mode every 5 s.
+class CCharCliObserver : public CAgTimerObject {
+public:
+    CCharCliObserver() : CAgTimerObject(0) {}
+    void OnTimer() override;
+
+    struct Party {
+        float    score;
+        uint32_t team;
+    };
+    std::vector<Party> parties;
+    uint32_t           tickFlags = 0;
+    uint32_t           tickDue = 0;
+    AgentId            agent = 0;
+    uint32_t           marker = 0;
+};
+
+struct CharCliContext {
+    std::vector<uint32_t>                 scoreBuffer;
+    std::vector<CharCliAgentState>        agentStates;
+    std::vector<CharCliMinion>            minions;  // by agent id
+    std::vector<CCharCliCharacter *>      characters;
+    std::vector<AgentId>                  henchmen;  // sorted
+    std::unordered_map<AgentId, int32_t>  morale;
+    CCharCliObserver                      observer;
+    uint32_t                              ownPlayer = 0;
+    CCharCliCharacter *                   ownCharacter = nullptr;
+    std::vector<uint16_t>                 ownNameOverride;  // with its terminator; empty: none
+    bool                                  hasOwnNameOverride = false;
+    AgPosition                            pendingClick{};
+    uint32_t                              ownTeam = 0;
+    std::vector<CharCliProfession>        professions;  // by agent id
+    std::vector<CharCliScoreEntry>        scores[CHARCLI_SCORE_ROWS];
+    uint32_t                              scoreSamples = 0;
+    std::vector<CharCliAgentExtra>        agentExtras;
+    std::vector<CharCliMapMarker>         mapMarkers;
+    std::vector<CharCliNpcRecord>         npcs;
+    std::vector<CharCliPlayerRecord>      players;
+};
+
+// The character record of an agent of kind 1.
+class CCharCliCharacter : public CAgTimerObject {
+public:
+    CCharCliCharacter(CharCliContext * context, AgentId agent, uint32_t identity);
+    ~CCharCliCharacter() override;
+    void OnTimer() override;
+
+    void OnEvent(const AgEvent * event);
+    uint32_t MoveByDirection(const AgPosition & position, AgVector direction, AgVector move, uint32_t mode);
+    uint32_t MoveToPoint(const AgPosition & point);
+    void Steer(float input);
+    void Stop();
+    void ResetAction();
+    void SetSteerDirection(AgVector vector);
+    void SetAutoFace(bool on);
+    void SetControlFlags(uint32_t flags);
+    void ApplyValue(uint32_t type, uint32_t value, uint32_t extra);
+    void ApplyState(uint32_t type, uint32_t value);
+    void SetEquipment(uint32_t slot, uint32_t item);
+
+    bool IsOwn() const;
+    uint32_t EffectiveIdentity() const { return identityOverride ? identityOverride : identity; }
+
+    AgentId    agent;
+    uint32_t   identity;
+    uint32_t   identityOverride = 0;
+    uint32_t   compositeMask = 0;
+    uint32_t   equipment[CHARCLI_EQUIPMENT_SLOTS] = {};
+    uint32_t   weaponType = CHARCLI_WEAPON_NONE;
+    AgVector   steering{};
+    AgVector   lastMove{};
+    uint32_t   lastFacingMode = 1;
+    uint32_t   legFacingMode = 1;
+    uint32_t   flags = 0;
+    uint32_t   moveToken = 0;
+    float      speedFactor = 1.0f;
+    AgPosition waypoints[CHARCLI_WAYPOINTS];
+    AgPosition focus;
+    float      steeringInput = 0.0f;
+    float      lastTurnAngle = 0.0f;
+    float      lastTurnFactor = 0.0f;
+    uint32_t   controlFlags = 0;
+    uint32_t   tickFlags = 0;
+    uint32_t   steerDue = 0;
+    uint32_t   syncDue = 0;
+    uint32_t   focusTime = 0;
+    uint32_t   velocityTime = 0;
+    uint32_t   actionValue = 0;
+
+private:
+    void OnCreated();
+    void OnRemoved();
+    void OnOwnerFlags(uint32_t bits);
+    void OnArrived(uint32_t token);
+    void ClearWaypoints();
+    void TakeWaypoints(const AgPosition points[], uint32_t first, uint32_t count);
+    void ArmSteer();
+    void ArmSync();
+    void NoteVelocity();
+    void RunSteer();
+    void RunSync();
+    void Schedule();
+    void SendTurn(float angle, float factor);
+
+    CharCliContext * m_context;
+};
+
+// Context.
+bool             CharCliRegisterContextSlot();
+void *           CharCliContextCreate();
+void             CharCliContextInit(CharCliContext * context);
+void             CharCliContextDestroy(void * context);
+void             CharCliContextReset();
+CharCliContext * CharCliGetContext();
+void             CharCliCharacterFactory(AgentId id, uint32_t identity, uint32_t reserved, AgKindEventFn * callback,
+                                         void ** record);
+void             CharCliCharacterOnEvent(const AgEvent * event);
+
+// Identities and tables. Player and NPC numbers from callers must lie inside the tables.
+const CharCliCharacterInfo * CharCliGetCharacterInfo(uint32_t identity);
+const CharCliCharacterInfo * CharCliCharacterGetInfo(AgentId agent);
+const CharCliCharacterInfo * CharCliCharacterGetInfoFull(AgentId agent);
+const CharCliCharacterInfo * CharCliMinionGetInfo(AgentId agent);
+bool                         CharCliIsMinionAgent(AgentId agent);
+AgentId                      CharCliGetPlayerAgent(uint32_t n);
+const CharCliCharacterInfo * CharCliGetPlayerInfo(uint32_t n);
+const wchar_t *              CharCliGetPlayerName(uint32_t n);
+const wchar_t *              CharCliLookupPlayerName(uint32_t n);
+const uint16_t *             CharCliGetPlayerNameText(uint32_t n);
+uint32_t                     CharCliFindPlayerByName(const wchar_t * name);
+const CharCliCharacterInfo * CharCliGetObservedPlayerInfo(uint32_t n);
+uint32_t                     CharCliGetPlayerWord12(uint32_t n);
+bool                         CharCliPlayerHasCharacterFlag11();
+AgentId                      CharCliGetPlayerAgentId();
+const uint16_t *             CharCliGetOwnNameOverride();
+const uint16_t *             CharCliCharacterGetName(AgentId agent);
+uint32_t                     CharCliGetAgentAllegiance(AgentId agent);
+bool                         CharCliIsAllegianceFriendly(uint32_t allegiance);
+bool                         CharCliIsValidTarget(uint32_t targetClass, AgentId agent);
+// The agent's record when it is a character, else null.
+CCharCliCharacter *          CharCliFindCharacter(AgentId agent);
+
+// Agent states, morale, the observer, professions and scores.
+CharCliAgentState * CharCliGetAgentState(AgentId agent);  // grows the table
+void     CharCliAgentStateApply158(CharCliAgentState * state, float value, float rate);
+void     CharCliAgentStateApplyValue(CharCliAgentState * state, uint32_t type, uint32_t value);
+void     CharCliAgentStateApplyState(CharCliAgentState * state, uint32_t type, float value);
+void     CharCliAgentStateSetFlags(CharCliAgentState * state, uint32_t flags);
+void     CharCliMoraleSet(AgentId agent, int32_t value);
+int32_t  CharCliMoraleGet(AgentId agent);
+void     CharCliObserverReset(CCharCliObserver * observer);
+void     CharCliObserveAgent(AgentId agent);
+void     CharCliObserveMarker(uint32_t marker);
+void     CharCliObserverUpdate();
+bool     CharCliObserverFindParty(uint32_t team, uint32_t * index);
+void     CharCliPlayerObserverSet(CharCliPlayerRecord * record, uint32_t a, uint32_t b);
+void     CharCliProfessionSet(AgentId agent, uint32_t primary, uint32_t secondary, uint32_t flag);
+void     OnProfessionSecondaryBits(AgentId agent, uint32_t bits);
+uint32_t CharCliProfessionGetPrimary(AgentId agent);
+uint32_t CharCliProfessionGetSecondary(AgentId agent);
+uint32_t CharCliProfessionGetSecondaryBits(AgentId agent);
+uint32_t CharCliProfessionGetFlag(AgentId agent);
+bool     CharCliProfessionHas(AgentId agent, uint32_t profession);
+void     CharCliProfessionRemove(AgentId agent);
+// False (logged) when the message breaks the index or word-count rule; the table is then unchanged.
+bool     CharCliScoresSet(uint32_t samples, uint32_t rowMask, uint32_t wordCount, const uint32_t words[]);
+bool     CharCliScoresAppend(uint32_t index, uint32_t rowMask, uint32_t wordCount, const uint32_t words[]);
+// The next row at or after the iterator that holds entries (the iterator moves past it); false at the end.
+bool     CharCliScoreEnumRows(uint32_t * iterator, uint32_t * row);
+void     CharCliScoreGetColumn(uint32_t row, uint32_t column, std::vector<uint32_t> * out);

@@ -1,0 +1,81 @@
+// Run by tools/char_client_check.py: the game server defines an NPC and two players, sets the
+// own team, creates the own player's agent and an NPC agent, marks the player's agent as the
+// local player's (notice 35 with bits 3) and ends with title message 245 for player 99. The
+// character client's calls of the agent view and its notifications follow the messages; a turn
+// of the own character then reaches the server as request 70 before the client leaves.
+#include "CharCliTestSupport.h"
+#include "Client/CharCli.h"
+#include "Engine/Agent/Agent.h"
+#include "Exe/ExeTestSupport.h"
+#include "Net/Game/GcGame.h"
+#include "Net/Game/GcLayer.h"
+#include "Net/Game/GcTestSupport.h"
+#include "Text/Text.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr AgentId OWN = 10;
+constexpr AgentId GUARD = 11;
+constexpr TextId GUARD_NAME = 5;  // the encoded name the server sends
+
+using CharCliLoopback = CharCliTest;
+
+TEST_F(CharCliLoopback, TheServersTablesCreationsAndOwnerNoticeReachTheView) {
+    const char * port = std::getenv("OV_GAME_PORT");
+    if (!port)
+        GTEST_SKIP() << "run through tools/char_client_check.py";
+    GcTestCatchPosts(true);
+    GcGameTestManualTimer(true);
+    GcTestStart(uint16_t(std::atoi(port)));
+    NetAddress address{};
+    ASSERT_EQ(ExeAddrParse(&address, L"127.0.0.1", 1), 1);
+    const size_t mark = GcTestApp().size();
+    GcRequestMapTravel(11, 22, &address, 44, 55, 66);
+
+    Lines lines;
+    EXPECT_TRUE(ExeTestWaitFor([&] {
+        GcTestPump(0);
+        AgAdvanceTime(0);
+        for (std::string & line : Take())
+            lines.push_back(std::move(line));
+        return !lines.empty() && lines.back() == "TITLE [99 1]";
+    }));
+    EXPECT_EQ(lines, (Lines{
+                         "AvCharSetTableValue(10, 5, 0)",
+                         "AvCharSetTableValue(10, 6, 4)",
+                         "AvRecreateCharView(10, 805306369, 1)",
+                         "AvCreateCharView(11, 536870915)",
+                         "INIT_REPORTING",
+                         "PLAYER_CHARACTER_SET 1",
+                         "AvSetPlayerAgent(10)",
+                         "TITLE [99 1]",
+                     }));
+    const CharCliContext * context = CharCliGetContext();
+    EXPECT_EQ(context->ownTeam, CHAR_TEST_TEAM);
+    EXPECT_EQ(context->ownPlayer, 1u);
+    ASSERT_NE(context->ownCharacter, nullptr);
+    EXPECT_EQ(context->ownCharacter->agent, OWN);
+    EXPECT_EQ(CharCliFindCharacter(GUARD)->flags, uint32_t(CHARCLI_CHAR_NPC_10 | CHARCLI_CHAR_NPC_20));
+    EXPECT_TRUE(CharTestSameText(CharCliCharacterGetName(GUARD), TextEncodeId(GUARD_NAME)));
+    EXPECT_EQ(std::wstring(CharCliGetPlayerName(2)), L"Bo");
+    EXPECT_EQ(CharCliGetAgentAllegiance(GUARD), 1u);
+
+    // The server's log shows the turn; it answers the leave by closing.
+    context->ownCharacter->Steer(-0.5f);
+    GcFlushOutput(0);
+    GcGameDisconnect();
+    EXPECT_TRUE(ExeTestWaitFor([&] {
+        GcTestPump(0);
+        for (size_t i = mark; i < GcTestApp().size(); ++i)
+            if (GcTestApp()[i].id == GC_APP_GAME_CLOSED)
+                return true;
+        return false;
+    }));
+    GcShutdown();
+    GcGameTestManualTimer(false);
+    GcTestCatchPosts(false);
+}
+
+} // namespace

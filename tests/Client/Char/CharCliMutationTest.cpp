@@ -1,0 +1,143 @@
+// Random fields and orders of the character messages that fill the tables, with character
+// agents of random identities coming and going: nothing asserts or crashes and the tables stay
+// within their limits.
+#include "CharCliTestSupport.h"
+#include "Client/CharCli.h"
+#include "Engine/Agent/AgAgent.h"
+#include "Engine/Agent/AgContext.h"
+#include "Text/Text.h"
+
+#include <cstdio>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr uint32_t SEED = 0x6a1c0f3d;
+constexpr uint32_t ROUNDS = 10000;
+constexpr AgentId AGENTS = 24;
+
+// The fixture's helpers for the random steps.
+class CharCliMutationTest : public CharCliTest {
+public:
+    void CreateAgent(AgentId agent, uint32_t identity, uint32_t team) {
+        if (AgIsAgentPresent(agent))
+            Remove(agent);
+        Create(agent, identity, 100.0f + float(agent) * 50.0f, 100.0f, team);
+    }
+    void RemoveAgent(AgentId agent) {
+        if (AgIsAgentPresent(agent))
+            Remove(agent);
+    }
+    void NotifyAgent(AgentId agent, uint32_t bits) {
+        if (AgIsAgentPresent(agent))
+            Notify(agent, bits);
+    }
+};
+
+class CMutation {
+public:
+    explicit CMutation(CharCliMutationTest & test, uint32_t seed) : m_test(test), m_rng(seed) {}
+
+    void Step();
+
+private:
+    uint32_t Below(uint32_t n) { return uint32_t(m_rng() % n); }
+    // Mostly small numbers, sometimes anything.
+    uint32_t Number() {
+        switch (Below(4)) {
+        case 0: return uint32_t(m_rng());
+        case 1: return Below(70000);
+        default: return Below(8);
+        }
+    }
+    AgentId Agent() { return Below(4) ? 1 + Below(AGENTS) : Number(); }
+    uint32_t Identity() {
+        const uint32_t top = Below(5) ? (Below(2) ? CHARCLI_IDENTITY_NPC : CHARCLI_IDENTITY_PLAYER) : uint32_t(m_rng());
+        return (top & 0xF0000000) | (Number() & CHARCLI_IDENTITY_INDEX);
+    }
+    std::wstring Text() {
+        std::wstring text(Below(6), L'a');
+        for (wchar_t & c : text)
+            c = wchar_t(1 + Below(0xFFFE));
+        return text;
+    }
+    void Words(uint32_t words[], uint32_t count) {
+        for (uint32_t i = 0; i < count; ++i)
+            words[i] = Below(2) ? uint32_t(m_rng()) : Below(4);
+    }
+
+    CharCliMutationTest & m_test;
+    std::mt19937  m_rng;
+};
+
+void CMutation::Step() {
+    CharCliMutationTest & test = m_test;
+    uint32_t info[8];
+    uint32_t words[12];
+    const std::wstring text = Text();
+    switch (Below(22)) {
+    case 0: Words(info, 8); CharCliOnNpcDefine(Number(), info, text.c_str()); break;
+    case 1: {
+        const uint32_t count = Below(12);
+        Words(words, count);
+        CharCliOnNpcCompositeList(Number(), count, words);
+        break;
+    }
+    case 2: CharCliOnPlayerName(Number(), Below(8) ? text.c_str() : nullptr); break;
+    case 3: Words(info, 8); CharCliOnPlayerAdd(Number(), Agent(), info, text.c_str()); break;
+    case 4: CharCliOnPlayerRemove(Number()); break;
+    case 5: CharCliOnAgentDataRemove(Agent()); break;
+    case 6: CharCliOnMinionAdd(Agent(), Agent(), Identity()); break;
+    case 7: CharCliOnAppearanceSwitch(Agent(), Number()); break;
+    case 8: CharCliOnOwnNameOverride(Below(8) ? text.c_str() : nullptr); break;
+    case 9: CharCliOnPlayerTeam(Below(2) ? CHAR_TEST_TEAM : Number()); break;
+    case 10: CharCliOnPlayerObserverTimer(Number(), Number()); break;
+    case 11: CharCliOnPlayerObserve(Number(), Number()); break;
+    case 12: CharCliOnProfessionSecondaryBits(Agent(), Number()); break;
+    case 13: CharCliOnProfessionSet(Agent(), Number(), Number(), Number()); break;
+    case 14: {
+        const uint32_t count = Below(12);
+        Words(words, count);
+        CharCliOnMsg192(count, words);
+        break;
+    }
+    case 15: CharCliOnScoresSet(Number(), Below(2) ? Below(8) : uint32_t(m_rng())); break;
+    case 16: CharCliOnScoresAppend(Below(2) ? CharCliGetContext()->scoreSamples : Number(), Below(8)); break;
+    case 17: CharCliOnPlayerTitle(Number(), Number()); break;
+    case 18: test.CreateAgent(1 + Below(AGENTS), Identity(), Below(3) ? CHAR_TEST_TEAM : Number()); break;
+    case 19: test.RemoveAgent(1 + Below(AGENTS)); break;
+    case 20: test.NotifyAgent(1 + Below(AGENTS), Below(4)); break;
+    default:
+        if (Below(50) == 0)
+            CharCliContextReset();
+        // What the UI asks meanwhile.
+        for (AgentId agent = 1; agent <= AGENTS; ++agent)
+            CharCliCharacterGetName(agent);
+        CharCliFindPlayerByName(text.c_str());
+        break;
+    }
+}
+
+TEST_F(CharCliMutationTest, RandomMessagesAndCreationsKeepTheTablesWithinTheirLimits) {
+    std::printf("character client mutation seed 0x%08x, %u rounds\n", SEED, ROUNDS);
+    Peers().instanceKind = 1;
+    Peers().teamOwner = 3;
+    Peers().teams[0] = 4;
+    CMutation mutation(*this, SEED);
+    for (uint32_t round = 0; round < ROUNDS; ++round) {
+        Peers().playerNumber = round % 7;
+        mutation.Step();
+        // Once a frame in the program: the texts handed out meanwhile are freed.
+        TextRecycleBuffers();
+        const CharCliContext * context = CharCliGetContext();
+        ASSERT_LE(context->npcs.size(), CHARCLI_TABLE_LIMIT) << "round " << round;
+        ASSERT_LE(context->players.size(), CHARCLI_TABLE_LIMIT) << "round " << round;
+        ASSERT_LE(context->characters.size(), AGENTS) << "round " << round;
+    }
+    AgRemoveAllAgents(1);
+    EXPECT_TRUE(CharCliGetContext()->characters.empty());
+    EXPECT_EQ(CharCliGetContext()->ownCharacter, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+#include "CharCliTestSupport.h"
+#include "AgentView/Av.h"
+#include "AgentView/AvChar.h"
+#include "Client/CharCli.h"
+#include "Client/CliRecord.h"
+#include "Engine/Agent/AgAgent.h"
+#include "Engine/Agent/AgContext.h"
+#include "Engine/Map/MapNav.h"
+#include "Net/Game/GcGame.h"
+#include "Text/Text.h"
+
+#include <bit>
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+Lines g_sent;
+
+void OnSend(const std::vector<uint32_t> & words) {
+    std::string line;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (i)
+            line += ' ';
+        line += std::to_string(words[i]);
+    }
+    g_sent.push_back(line);
+}
+
+std::string Words(const char name[], const void * record, uint32_t count) {
+    return std::string(name) + ' ' + GmbWords(static_cast<const uint32_t *>(record), count);
+}
+
+std::string Data(const char name[], const void * record) {
+    return std::string(name) + ' ' + std::to_string(uintptr_t(record));
+}
+
+} // namespace
+
+std::string CharTestFloat(float value) {
+    return std::to_string(std::bit_cast<uint32_t>(value));
+}
+
+const uint16_t * CharTestText(const wchar_t * literal) {
+    return TextEncodeIdParams(CHARCLI_TEXT_PLAYER_NAME, TEXT_PARAM_STR1, literal, TEXT_PARAM_END);
+}
+
+bool CharTestSameText(const uint16_t * a, const uint16_t * b) {
+    if (!a || !b)
+        return a == b;
+    size_t n = 0;
+    while (a[n] && a[n] == b[n])
+        ++n;
+    return a[n] == b[n];
+}
+
+std::string CharCliTestFormat(uint32_t message, const void * record) {
+    switch (message) {
+    case UI_MSG_AGENT_INIT_REPORTING: return "INIT_REPORTING";
+    case UI_MSG_PLAYER_CHARACTER_SET: return Data("PLAYER_CHARACTER_SET", record);
+    case UI_MSG_AGENT_DATA_REMOVED: return Words("AGENT_DATA_REMOVED", record, 1);
+    case UI_MSG_MORALE_CHANGED: return Words("MORALE", record, 2);
+    case UI_MSG_PLAYER_OBSERVE_CHANGED: return Data("OBSERVE_CHANGED", record);
+    case UI_MSG_PROFESSION_SECONDARY_BITS: return Words("SECONDARY_BITS", record, 2);
+    case UI_MSG_PROFESSION_CHANGED: return Words("PROFESSION", record, 3);
+    case UI_MSG_OWN_ACTION_RESET: return "OWN_ACTION_RESET";
+    case UI_MSG_PLAYER_TITLE_CHANGED: return Words("TITLE", record, 2);
+    case UI_MSG_SCORES_SET: return "SCORES_SET";
+    case UI_MSG_SCORES_APPENDED: return Words("SCORES_APPENDED", record, 1);
+    case UI_MSG_OBSERVED_PARTIES: {
+        const auto * words = static_cast<const uintptr_t *>(record);
+        return Words("OBSERVED_PARTIES", reinterpret_cast<const uint32_t *>(words[1]), uint32_t(words[0]));
+    }
+    default: return {};
+    }
+}
+
+CharCliTest::CharCliTest() : m_bench(CharCliTestFormat) {
+    MapDevReset();
+    MapDevSetRect(0, 0, 10000, 10000);
+    AgSetWorldBounds(0, 0, 10000, 10000);
+    Peers() = {};
+    AvDevSetTargetAgent(0);
+    AvDevSetModeFlag(0);
+    AvDevSetRunning(true);
+    g_sent.clear();
+    GcGameTestSetSendHook(OnSend);
+    CliTestRecord(true);
+    CharCliOnPlayerTeam(CHAR_TEST_TEAM);
+    CliTestTakeCalls();
+}
+
+CharCliTest::~CharCliTest() {
+    AgRemoveAllAgents(1);
+    CliTestRecord(false);
+    GcGameTestSetSendHook(nullptr);
+    g_sent.clear();
+    Peers() = {};
+    MapDevReset();
+}
+
+void CharCliTest::DefineNpc(uint32_t n, uint32_t infoFlags) {
+    const uint32_t info[8] = {1, 2, 100u << 24, 0, infoFlags, 5, 6, 7};
+    const std::wstring name = L"npc" + std::to_wstring(n);
+    CharCliOnNpcDefine(n, info, reinterpret_cast<const wchar_t *>(CharTestText(name.c_str())));
+}
+
+void CharCliTest::AddPlayer(uint32_t n, AgentId agent, uint32_t infoFlags) {
+    const uint32_t info[8] = {1, 2, 100u << 24, 0, infoFlags, 50 + n, 60 + n, 7};
+    const std::wstring name = L"player" + std::to_wstring(n);
+    CharCliOnPlayerAdd(n, agent, info, name.c_str());
+}
+
+void CharCliTest::Create(AgentId agent, uint32_t identity, float x, float y, uint32_t team) {
+    AgCreateInfo info = {};
+    info.id = agent;
+    info.identity = identity;
+    info.kind = 1;
+    info.flags = AG_FLAG_SOLID;
+    info.position = {x, y, 0, 0};
+    info.facing[0] = 1;
+    info.facingMode = 1;
+    info.speed = 100;
+    info.speedFraction = 1;
+    info.radius = 20;
+    info.team = team;
+    info.stateTime = AgGetContext()->tables[AG_CLOCK_AUTH].clock.now;
+    AgAgentInit(AG_CLOCK_AUTH, &info);
+    info.stateTime = AgGetContext()->tables[AG_CLOCK_DISPLAY].clock.now;
+    AgAgentInit(AG_CLOCK_DISPLAY, &info);
+    AgAdvanceTime(0);
+}
+
+void CharCliTest::Remove(AgentId agent) {
+    AgAgentRemove(AG_CLOCK_AUTH, agent);
+    AgAgentRemove(AG_CLOCK_DISPLAY, agent);
+    AgAdvanceTime(0);
+}
+
+void CharCliTest::Notify(AgentId agent, uint32_t bits) {
+    AgNotifyQueue(AG_EVENT_SERVER_NOTICE, agent, agent, bits);
+    AgAdvanceTime(0);
+}
+
+CCharCliCharacter * CharCliTest::MakeOwn(uint32_t n, AgentId agent, float x, float y) {
+    AddPlayer(n, agent);
+    Peers().playerNumber = n;
+    Create(agent, CHARCLI_IDENTITY_PLAYER + n, x, y);
+    Notify(agent, 1);
+    return CharCliGetContext()->ownCharacter;
+}
+
+Lines CharCliTest::Sent() {
+    return std::exchange(g_sent, {});
+}
