@@ -129,7 +129,7 @@ HANDLERS = [
     }),
     # The mission client's own handlers record nothing (tools/ms_client_check.py checks them); the
     # rest are still recording stand-ins.
-    (mission_tables, dict({code: None for code in MISSION_BUILT}, **{
+    (mission_tables, {**{code: None for code in MISSION_BUILT},
         372: 'MsCliOnMsg372', 373: 'MsCliOnMsg373', 374: 'MsCliOnMsg374', 375: 'MsCliOnMsg375',
         376: 'MsCliOnMsg376', 377: 'MsCliOnMsg377', 378: 'MsCliOnMsg378', 379: 'MsCliOnMsg379',
         380: 'MsCliOnMsg380', 381: 'MsCliOnMsg381', 382: 'MsCliOnMsg382', 393: 'MsCliOnMsg393',
@@ -137,7 +137,7 @@ HANDLERS = [
         406: 'OnErrorRedirect', 407: 'MsCliOnFeatList', 408: 'MsCliOnFeatValue', 410: 'MsCliOnMsg410',
         411: 'MsCliOnMsg411', 412: 'MsCliOnMsg412', 413: 'MsCliOnMsg413', 417: 'PyCliOnMsg473',
         418: 'MsCliOnMsg418', 419: 'MsCliOnObserveListDone', 420: 'MsCliOnMsg420', 426: 'MsCliOnTerritory',
-    })),
+    }),
     (party_tables, {
         439: 'PyCliOnOwnPartySet', 440: 'PyCliOnPartyListAdd', 441: 'PyCliOnPartyListClear',
         442: 'PyCliOnPartyListAddQuiet', 443: 'PyCliOnPartyListRefresh', 444: 'PyCliOnPartyListRemove',

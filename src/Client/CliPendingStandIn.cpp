@@ -13,22 +13,20 @@ namespace ICliPending {
 #ifdef OV_DEV
 bool s_pathData = true;
 
-void Record(const std::string & line) {
+template <class... A>
+void Record(const char * format, A... args) {
+    char line[160];
+    std::snprintf(line, sizeof line, format, args...);
     AvDevCall(line);
 }
 #else
-void Record(const char *) {}
+template <class... A>
+void Record(const char *, A...) {}
 #endif
 
 } // namespace ICliPending
 
 using ICliPending::Record;
-
-#ifdef OV_DEV
-#define CLI_LINE(...) [&] { char line[160]; std::snprintf(line, sizeof line, __VA_ARGS__); return std::string(line); }()
-#else
-#define CLI_LINE(...) nullptr
-#endif
 
 bool MapHasPathData() {
 #ifdef OV_DEV
@@ -39,30 +37,21 @@ bool MapHasPathData() {
 }
 
 void MapEnvFade(uint32_t a, uint32_t b, float seconds) {
-    Record(CLI_LINE("MapEnvFade(%u, %u, %.3f)", a, b, double(seconds)));
+    Record("MapEnvFade(%u, %u, %.3f)", a, b, double(seconds));
 }
 
 void MapEnvRefresh() {
-    Record(CLI_LINE("MapEnvRefresh()"));
+    Record("MapEnvRefresh()");
 }
 
 void MapEnvSetSky(const uint16_t * const texts[6], uint32_t value) {
-#ifdef OV_DEV
-    std::string line = "MapEnvSetSky(";
-    for (int i = 0; i < 6; ++i) {
-        char words[24];
-        std::snprintf(words, sizeof words, "%04x.%04x, ", texts[i][0], texts[i][1]);
-        line += words;
-    }
-    line += std::to_string(value) + ")";
-    Record(line);
-#else
-    (void)texts, (void)value;
-#endif
+    Record("MapEnvSetSky(%04x.%04x, %04x.%04x, %04x.%04x, %04x.%04x, %04x.%04x, %04x.%04x, %u)", texts[0][0],
+           texts[0][1], texts[1][0], texts[1][1], texts[2][0], texts[2][1], texts[3][0], texts[3][1], texts[4][0],
+           texts[4][1], texts[5][0], texts[5][1], value);
 }
 
 void AvSetRegionMusic(uint32_t region) {
-    Record(CLI_LINE("AvSetRegionMusic(%u)", region));
+    Record("AvSetRegionMusic(%u)", region);
 }
 
 const uint16_t * CharCliGetPlayerNameText(uint32_t) {
@@ -70,28 +59,27 @@ const uint16_t * CharCliGetPlayerNameText(uint32_t) {
 }
 
 void MsCliLanguageStep() {
-    Record(CLI_LINE("MsCliLanguageStep()"));
+    Record("MsCliLanguageStep()");
 }
 
 void MsCliLoadNotice(uint32_t file, float x, float y, float angle, uint32_t d, uint32_t requestFlag) {
-    Record(CLI_LINE("MsCliLoadNotice(%u, %.2f, %.2f, %.4f, %u, %u)", file, double(x), double(y), double(angle), d,
-                    requestFlag));
+    Record("MsCliLoadNotice(%u, %.2f, %.2f, %.4f, %u, %u)", file, double(x), double(y), double(angle), d, requestFlag);
 }
 
 void MsCliManifestRefresh() {
-    Record(CLI_LINE("MsCliManifestRefresh()"));
+    Record("MsCliManifestRefresh()");
 }
 
 void MsCliEndSession() {
-    Record(CLI_LINE("MsCliEndSession()"));
+    Record("MsCliEndSession()");
 }
 
 void MsCliDeleteResumeRecord() {
-    Record(CLI_LINE("MsCliDeleteResumeRecord()"));
+    Record("MsCliDeleteResumeRecord()");
 }
 
 void MsCliTravelOnAppMessage(uint32_t message, uint32_t bytes, const void *) {
-    Record(CLI_LINE("MsCliTravelOnAppMessage(%u, %u)", message, bytes));
+    Record("MsCliTravelOnAppMessage(%u, %u)", message, bytes);
 }
 
 #ifdef OV_DEV

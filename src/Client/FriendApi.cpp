@@ -52,7 +52,11 @@ void PostRemoved(uint32_t id) {
 
 void OnListAnswer(const GcFriendPayload & p) {
     if (p.result) {
-        const uint16_t * text = TextEncodeIdParams(CommCliGetTextId(p.result), TEXT_PARAM_STR1, p.name, TEXT_PARAM_END);
+        // A literal parameter cannot hold control units: the server's name shows them replaced.
+        wchar_t name[GC_NAME_UNITS];
+        for (uint32_t i = 0; i < GC_NAME_UNITS; ++i)
+            name[i] = p.name[i] && p.name[i] < TEXT_STRING_CHAR_FIRST ? L'\uFFFD' : p.name[i];
+        const uint16_t * text = TextEncodeIdParams(CommCliGetTextId(p.result), TEXT_PARAM_STR1, name, TEXT_PARAM_END);
         CommCliPostText(COMMCLI_CHANNEL_FRIENDS, text);
         FrBroadcastMessage(UI_MSG_FRIEND_REQUEST_FAILED, nullptr, 0);
         return;
@@ -112,19 +116,36 @@ void OnPresence(const GcFriendStatusPayload & p) {
     PostChanged(entry, oldType, oldStatus);
 }
 
-// The payload when the message carries a whole record, else null (logged).
+// Whole records with terminated names only.
+bool Valid(const GcFriendPayload & p) {
+    return Terminated(p.name) && Terminated(p.secondName);
+}
+
+bool Valid(const GcFriendRenamePayload & p) {
+    return Terminated(p.name);
+}
+
+bool Valid(const GcFriendValuesPayload & p) {
+    return Terminated(p.name);
+}
+
+bool Valid(const GcFriendStatusPayload & p) {
+    return Terminated(p.name) && Terminated(p.secondName);
+}
+
 template <class T>
-const T * Payload(const EvtAppMessage * header) {
+void Handle(const EvtAppMessage * header, void (*apply)(const T &)) {
     if (header->bytes < sizeof(T)) {
         LogPrintA(LOG_LEVEL_ERROR, "Friends: message %u ignored: %u bytes, %u expected", header->messageId,
                   header->bytes, unsigned(sizeof(T)));
-        return nullptr;
+        return;
     }
-    return reinterpret_cast<const T *>(header + 1);
-}
-
-void Refuse(uint32_t message) {
-    LogPrintA(LOG_LEVEL_ERROR, "Friends: message %u ignored: a name without its terminator", message);
+    const auto * payload = reinterpret_cast<const T *>(header + 1);
+    if (!Valid(*payload)) {
+        LogPrintA(LOG_LEVEL_ERROR, "Friends: message %u ignored: a name without its terminator", header->messageId);
+        return;
+    }
+    apply(*payload);
 }
 
 } // namespace IFriendApi
@@ -200,39 +221,10 @@ void FriendSetStatus(uint32_t status) {
 void FriendOnServerEvent(const EvtDispatch *, const void * data) {
     const auto * header = static_cast<const EvtAppMessage *>(data);
     switch (header->messageId) {
-    case GC_APP_FRIEND:
-        if (const auto * p = Payload<GcFriendPayload>(header)) {
-            if (Terminated(p->name) && Terminated(p->secondName))
-                OnListAnswer(*p);
-            else
-                Refuse(header->messageId);
-        }
-        break;
-    case GC_APP_FRIEND_RENAMED:
-        if (const auto * p = Payload<GcFriendRenamePayload>(header)) {
-            if (Terminated(p->name))
-                OnRenameAnswer(*p);
-            else
-                Refuse(header->messageId);
-        }
-        break;
-    case GC_APP_FRIEND_VALUES:
-        if (const auto * p = Payload<GcFriendValuesPayload>(header)) {
-            if (Terminated(p->name))
-                OnValue(*p);
-            else
-                Refuse(header->messageId);
-        }
-        break;
-    case GC_APP_FRIEND_STATUS:
-        if (const auto * p = Payload<GcFriendStatusPayload>(header)) {
-            if (Terminated(p->name) && Terminated(p->secondName))
-                OnPresence(*p);
-            else
-                Refuse(header->messageId);
-        }
-        break;
-    default:
-        break;
+    case GC_APP_FRIEND: Handle<GcFriendPayload>(header, OnListAnswer); break;
+    case GC_APP_FRIEND_RENAMED: Handle<GcFriendRenamePayload>(header, OnRenameAnswer); break;
+    case GC_APP_FRIEND_VALUES: Handle<GcFriendValuesPayload>(header, OnValue); break;
+    case GC_APP_FRIEND_STATUS: Handle<GcFriendStatusPayload>(header, OnPresence); break;
+    default: break;
     }
 }
