@@ -22,7 +22,7 @@ struct CommCliChatNotice {
     const uint16_t * text;
 };
 
-// The group's registration on the game channel (the connection layer's start-up).
+// The group's registration on the game channel, beside the connection layer's groups.
 void CommCliRegisterMessages();
 void CommCliUnregisterMessages();
 

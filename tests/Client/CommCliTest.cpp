@@ -24,6 +24,7 @@ TEST_F(CommCliTest, TheSeventeenthLineTakesTheFirstSlot) {
 }
 
 TEST_F(CommCliTest, AskingForAnySlotKeepsTheConnection) {
+    CCommGroup group;
     CGameMsgDriver driver;
     CommCliClearHistory();
     CommCliSendChat(L"hello", 0);

@@ -66,6 +66,7 @@ TEST(MsCliLoopback, MissionMessagesAndEveryRequest) {
     GcTestCatchPosts(true);
     GcGameTestManualTimer(true);
     GcTestStart(uint16_t(std::atoi(port)));
+    CommCliRegisterMessages();
     NetAddress address{};
     ASSERT_EQ(ExeAddrParse(&address, L"127.0.0.1", 1), 1);
     GcRequestMapTravel(11, 22, &address, 44, 55, 66);
@@ -99,6 +100,7 @@ TEST(MsCliLoopback, MissionMessagesAndEveryRequest) {
         GcTestPump(0);
         return !GcGetGameConnection() && !GcGameConnectPending();
     }));
+    CommCliUnregisterMessages();
     GcShutdown();
     GcGameTestManualTimer(false);
     GcTestCatchPosts(false);

@@ -93,6 +93,7 @@ using MsCliMutation = MsCliTest;
 
 TEST_F(MsCliMutation, RandomMissionMessagesNeitherCrashNorBreakTheConnection) {
     std::printf("seed %u\n", SEED);
+    CCommGroup group;
     CGameMsgDriver driver;
     CRandomWire wire(SEED);
     const GcProtocolTables tables = MsMsgProtocolTables();

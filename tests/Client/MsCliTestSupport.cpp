@@ -119,3 +119,11 @@ MsCliTest::MsCliTest() : m_bench(MsCliTestFormat) {
 MsCliTest::~MsCliTest() {
     TimeUseRealClock();
 }
+
+CCommGroup::CCommGroup() {
+    CommCliRegisterMessages();
+}
+
+CCommGroup::~CCommGroup() {
+    CommCliUnregisterMessages();
+}

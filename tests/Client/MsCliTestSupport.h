@@ -20,6 +20,12 @@ std::vector<uint8_t> GmdStr(const std::wstring & text);
 std::vector<uint8_t> GmdMsg(uint32_t code, std::initializer_list<std::vector<uint8_t>> fields);
 std::vector<uint8_t> GmdF32(float value);
 
+// The communication group on the game channel for the object's life (before the connection).
+struct CCommGroup {
+    CCommGroup();
+    ~CCommGroup();
+};
+
 // The bench, with the thread's substitute clock starting at 0xFFFF0000.
 class MsCliTest : public testing::Test {
 protected:

@@ -1,6 +1,5 @@
 // The base-game group (channel 0): leaving the game server and its frame-rate answer, and the
 // server's notices.
-#include "Client/CommCli.h"
 #include "Engine/Agent/Agent.h"
 #include "Net/Game/GcProtocol.h"
 #include "Net/Game/GcProtocolFields.h"
@@ -54,7 +53,6 @@ void GcRegisterGameProtocol() {
         MsgRegisterProtocol(GC_GAME_CHANNEL, 0, t.outgoing, t.outCount, t.incoming, t.inCount);
     }
     AgRegisterMessages();
-    CommCliRegisterMessages();
 }
 
 void GcUnregisterGameProtocol() {
@@ -63,5 +61,4 @@ void GcUnregisterGameProtocol() {
         MsgUnregisterGroup(GC_GAME_CHANNEL, 0, t.outgoing, t.outCount, t.incoming, t.inCount);
     }
     AgUnregisterMessages();
-    CommCliUnregisterMessages();
 }
