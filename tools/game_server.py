@@ -14,13 +14,13 @@ reason (11). tools/netproto/server.py describes the rules of a script file.
 """
 import threading
 
-from netproto import (acct_tables, agent_tables, char_tables, cine_tables, codec, gadget_tables, game_tables, guild_tables,
-                      item_tables, mission_tables, party_tables, preamble, trade_tables)
+from netproto import (acct_tables, agent_tables, char_tables, cine_tables, codec, comm_tables, gadget_tables,
+                      game_tables, guild_tables, item_tables, mission_tables, party_tables, preamble, trade_tables)
 from netproto.server import MsgServer, arg_parser, parse_args, read_script, serve
 
 # The protocol groups whose messages this server decodes; later groups add their tables here.
 GROUPS = [game_tables, acct_tables, char_tables, cine_tables, gadget_tables, guild_tables, item_tables,
-          trade_tables, mission_tables, party_tables, agent_tables]
+          trade_tables, mission_tables, party_tables, agent_tables, comm_tables]
 
 
 class GameServer(MsgServer):

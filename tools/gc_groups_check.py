@@ -21,6 +21,9 @@ from check_util import check, summary, windows_path  # noqa: E402
 from netproto import (char_tables, cine_tables, codec, gadget_tables, guild_tables,  # noqa: E402
                       item_tables, mission_tables, party_tables, trade_tables)
 
+# The mission messages whose handlers are the mission client's own.
+MISSION_BUILT = [371, 383, 384, 386, 388, 389, 390, 391, 392, 396, 397, 398, 399, 400, 401, 402, 404, 409, 414,
+                 415, 416, 421, 422, 423, 424, 425, 427, 428, 429, 430, 431, 432, 433, 434, 435, 436, 437, 438]
 # Each group's server messages and the handler each reaches (None: accepted without a call).
 HANDLERS = [
     # The character messages whose glue passes the fields on in order (the others build records
@@ -124,24 +127,16 @@ HANDLERS = [
         4: 'TrdCliOnPartnerItemCount', 5: 'TrdCliOnAnswer5', 6: 'TrdCliOnAnswer6', 7: 'TrdCliOnAnswer7',
         8: 'TrdCliOnAnswer8', 9: 'TrdCliOnOfferChanged',
     }),
-    (mission_tables, {
-        371: 'MsCliOnMapFlags', 372: 'MsCliOnMsg372', 373: 'MsCliOnMsg373', 374: 'MsCliOnMsg374',
-        375: 'MsCliOnMsg375', 376: 'MsCliOnMsg376', 377: 'MsCliOnMsg377', 378: 'MsCliOnMsg378',
-        379: 'MsCliOnMsg379', 380: 'MsCliOnMsg380', 381: 'MsCliOnMsg381', 382: 'MsCliOnMsg382',
-        383: 'MsCliOnMsg383', 384: 'MsCliOnMsg384', 386: 'MsCliOnInstanceName', 388: 'MsCliOnMsg388',
-        389: 'MsCliOnMsg389', 390: 'MsCliOnMsg390', 391: 'MsCliOnMsg391', 392: 'MsCliOnMsg392',
-        393: 'MsCliOnMsg393', 394: 'MsCliOnMsg394', 395: 'MsCliOnMsg395', 396: 'MsCliOnMsg396',
-        397: 'MsCliOnMsg397', 398: 'MsCliOnMsg398', 399: 'MsCliOnObserveStart', 400: 'MsCliOnMsg400',
-        401: 'MsCliOnMsg401', 402: None, 403: 'MsCliOnMsg403', 404: 'MsCliOnEnvFade', 405: 'MsCliOnMsg405',
-        406: 'OnErrorRedirect', 407: 'MsCliOnFeatList', 408: 'MsCliOnFeatValue', 409: 'MsCliOnMsg409',
-        410: 'MsCliOnMsg410', 411: 'MsCliOnMsg411', 412: 'MsCliOnMsg412', 413: 'MsCliOnMsg413',
-        414: 'MsCliOnInstanceInfo', 415: 'MsCliOnServerLoad', 416: 'MsCliOnRegionMusic', 417: 'PyCliOnMsg473',
-        418: 'MsCliOnMsg418', 419: 'MsCliOnObserveListDone', 420: 'MsCliOnMsg420', 421: 'MsCliOnMsg421',
-        422: 'MsCliOnMsg422', 423: 'MsCliOnMsg423', 424: 'MsCliOnMsg424', 425: 'MsCliOnInstanceLoad',
-        426: 'MsCliOnTerritory', 427: 'MsCliOnMsg427', 428: 'MsCliOnMsg428', 429: 'MsCliOnMsg429',
-        430: 'MsCliOnMsg430', 431: 'MsCliOnSky', 432: 'MsCliOnMsg432', 433: 'MsCliOnMsg433',
-        434: 'MsCliOnMsg434', 435: 'MsCliOnMsg435', 436: 'MsCliOnMsg436', 437: 'MsCliOnDistrict',
-        438: 'MsCliOnMsg438',
+    # The mission client's own handlers record nothing (tools/ms_client_check.py checks them); the
+    # rest are still recording stand-ins.
+    (mission_tables, {**{code: None for code in MISSION_BUILT},
+        372: 'MsCliOnMsg372', 373: 'MsCliOnMsg373', 374: 'MsCliOnMsg374', 375: 'MsCliOnMsg375',
+        376: 'MsCliOnMsg376', 377: 'MsCliOnMsg377', 378: 'MsCliOnMsg378', 379: 'MsCliOnMsg379',
+        380: 'MsCliOnMsg380', 381: 'MsCliOnMsg381', 382: 'MsCliOnMsg382', 393: 'MsCliOnMsg393',
+        394: 'MsCliOnMsg394', 395: 'MsCliOnMsg395', 403: 'MsCliOnMsg403', 405: 'MsCliOnMsg405',
+        406: 'OnErrorRedirect', 407: 'MsCliOnFeatList', 408: 'MsCliOnFeatValue', 410: 'MsCliOnMsg410',
+        411: 'MsCliOnMsg411', 412: 'MsCliOnMsg412', 413: 'MsCliOnMsg413', 417: 'PyCliOnMsg473',
+        418: 'MsCliOnMsg418', 419: 'MsCliOnObserveListDone', 420: 'MsCliOnMsg420', 426: 'MsCliOnTerritory',
     }),
     (party_tables, {
         439: 'PyCliOnOwnPartySet', 440: 'PyCliOnPartyListAdd', 441: 'PyCliOnPartyListClear',
@@ -239,6 +234,9 @@ def main():
     if not all(e['batch'] for e in events if e['event'] == 'message'):
         check(False, 'a request without the batch bit')
     requests = [(e['code'], e['fields']) for e in events if e['event'] == 'message' and e['code'] != 9]
+    # Message 399 asks to observe: request 144 goes out once before the test's own.
+    if [c for c, _ in requests].count(144) == 2:
+        requests.remove((144, []))
     want = {}
     for module in (cine_tables, guild_tables, item_tables, trade_tables, mission_tables, party_tables):
         for code, text in module.CLIENT.items():

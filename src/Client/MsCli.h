@@ -1,6 +1,12 @@
-// The mission client's handlers of the game server's mission messages: each takes the decoded
-// record and the parser's user value and returns non-zero to keep the connection.
+// The mission client: the picture of the game instance the player is in, fed by the game
+// server's mission messages. Each handler takes the decoded record and the parser's user value
+// and returns non-zero to keep the connection.
 #pragma once
+#include "Base/rtl/Array.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
 
 int MsCliOnMapFlags(const void * record, void * user);
 int MsCliOnMsg372(const void * record, void * user);
@@ -66,3 +72,146 @@ int MsCliOnMsg435(const void * record, void * user);
 int MsCliOnMsg436(const void * record, void * user);
 int MsCliOnDistrict(const void * record, void * user);
 int MsCliOnMsg438(const void * record, void * user);
+
+// The context (property slot 17), its queries and setters.
+
+constexpr unsigned MSCLI_PROP_SLOT = 17;
+constexpr uint32_t MSCLI_MAP_NONE = 877;
+constexpr uint32_t MSCLI_INSTANCE_NONE = 2;
+constexpr uint32_t MSCLI_REGION_UNKNOWN = 18;
+constexpr uint32_t MSCLI_INSTANCE_NAME_UNITS = 20;
+constexpr uint32_t MSCLI_PREGAME_UNITS = 64;
+constexpr uint32_t MSCLI_PROGRESS_BARS = 32;
+
+constexpr uint32_t MSCLI_MAP_FLAG_A          = 0x01;
+constexpr uint32_t MSCLI_MAP_FLAG_SESSION    = 0x02;
+constexpr uint32_t MSCLI_MAP_FLAG_B          = 0x04;
+constexpr uint32_t MSCLI_MAP_FLAG_C          = 0x08;
+constexpr uint32_t MSCLI_MAP_FLAG_EXPLORABLE = 0x10;
+
+enum : uint32_t {
+    UI_MSG_CHAR_TEXTS61              = 0x10000029,
+    UI_MSG_MISSION_MAP_FLAGS         = 0x1000008a,
+    UI_MSG_MISSION_CLOCK_A           = 0x10000091,
+    UI_MSG_MISSION_CLOCK_B           = 0x10000092,
+    UI_MSG_MISSION_S399              = 0x10000093,
+    UI_MSG_MISSION_S397              = 0x10000094,
+    UI_MSG_MISSION_S400              = 0x10000095,
+    UI_MSG_MISSION_S401              = 0x10000097,
+    UI_MSG_MISSION_S409              = 0x10000098,
+    UI_MSG_MISSION_S438              = 0x10000099,
+    UI_MSG_MISSION_S384              = 0x100000a0,
+    UI_MSG_MISSION_PROGRESS_A        = 0x100000ac,
+    UI_MSG_MISSION_PROGRESS_B        = 0x100000ad,
+    UI_MSG_MISSION_PROGRESS_C        = 0x100000ae,
+    UI_MSG_MISSION_DISTRICT_CHANGED  = 0x100000c3,  // the district as the data word
+};
+
+// Notification payloads (they live only during the broadcast).
+struct MsCliTextNotice {        // UI_MSG_CHAR_TEXTS61
+    const wchar_t * text;
+    const void *    second;     // null
+    uint32_t        zero;
+    float           scale;      // -1
+    uint32_t        colour;
+};
+
+struct MsCliS397Notice {
+    uint32_t        blob[4];
+    const wchar_t * name;
+    uint32_t        value;
+    uint32_t        count;
+    const uint8_t * data;
+};
+
+struct MsCliClockNotice {       // UI_MSG_MISSION_CLOCK_B
+    uint32_t        flagA;
+    uint32_t        flagB;
+    const wchar_t * caption;
+};
+
+// What MsCliProgressGetEntry answers; texts are null when the server sent them empty.
+struct MsCliProgressEntry {
+    uint32_t        index;
+    const wchar_t * caption;
+    const wchar_t * text;
+    int32_t         value;
+    float           rate;
+    float           fraction;
+    uint32_t        pair[2];
+};
+
+bool   MsCliRegisterContextSlot();
+void * MsCliContextCreate();
+void   MsCliContextDestroy(void * context);
+// Empties the context as at the end of a session (the last outpost stays).
+void   MsCliReset();
+
+uint32_t        MsCliGetInstanceKind();
+uint32_t        MsCliGetMapId();
+uint32_t        MsCliGetLastOutpostMapId();
+uint32_t        MsCliGetLastOutpostKind();
+int32_t         MsCliGetDistrict();
+uint32_t        MsCliGetDistrictRegion();
+uint32_t        MsCliGetPlayerNumber();
+uint32_t        MsCliGetValue432();
+uint32_t        MsCliGetAnnouncementNumber();
+int64_t         MsCliGetInstanceTime();
+bool            MsCliIsExplorable();
+bool            MsCliIsMapFlag1();
+bool            MsCliIsMapFlag2();
+bool            MsCliIsMapFlag3();
+uint32_t        MsCliGetMapFlags();
+uint32_t        MsCliGetGameFlags();
+// Fields of the current map's mission record; 0 (false) when no map is known.
+uint32_t        MsCliGetMapType();
+uint32_t        MsCliGetMapField4();
+uint32_t        MsCliGetMapRecordFlags();
+bool            MsCliIsMapChapter5();
+bool            MsCliCheckMapTypeRule();
+bool            MsCliIsAccountTerritory56();
+uint32_t        MsCliMapToRegionSlot(uint32_t map, uint32_t flag);
+const uint8_t * MsCliGetInstanceKey();
+void            MsCliSetInstanceKey(const uint8_t key[16]);
+const wchar_t * MsCliGetInstanceName();
+void            MsCliSetInstanceName(const wchar_t * name);
+const wchar_t * MsCliGetPregameParams();
+void            MsCliSetPregameParams(const wchar_t * text);
+// The game session's bit (map flag 1), set and cleared by the session's start and end.
+void            MsCliSetSessionRunning(bool running);
+
+// Session entry points of the UI shell: the application-message handler (event type 35).
+void MsCliGameEnter();
+void MsCliGameLeave();
+
+// Team queries: instance kind 1 only (a programming error otherwise), except MsCliHasTeamKey.
+const uint16_t * MsCliTeamGetName(uint32_t index);
+uint32_t         MsCliTeamGetColorIndex(uint32_t index);
+uint32_t         MsCliTeamGetTerritory(uint32_t index);
+uint32_t         MsCliTeamGetStanding(uint32_t index);
+uint32_t         MsCliTeamGetRating(uint32_t index);
+const uint32_t * MsCliTeamGetEmblem(uint32_t index);
+uint32_t         MsCliGetTeamCount();
+uint32_t         MsCliFindTeamOfAgent(uint32_t key, uint32_t n);
+void             MsCliCollectTeamKeys(TArray<uint32_t> * keys);
+bool             MsCliHasTeamKey(uint32_t key);
+uint32_t         MsCliScoreLookup(uint32_t index);
+
+struct MsnCharSummary;
+bool MsCliDecodeCharSummary(size_t size, const void * record, MsnCharSummary * summary, bool * upgraded);
+void MsCliEncodeCharSummary(const MsnCharSummary * summary, TArray<uint8_t> * bytes);
+
+// The mission clock and the progress bars.
+bool MsCliGetTimerRemaining(uint32_t * value);
+bool MsCliProgressGetEntry(uint32_t index, MsCliProgressEntry * entry);
+// Once per frame with the frame's elapsed time.
+void MsCliAdvanceProgress(float step);
+
+// Language options: a language 0-10 is told to the server during a session.
+void MsCliSetLanguageA(uint32_t language);
+void MsCliSetLanguageB(uint32_t language);
+
+#ifdef OV_DEV
+// The context as lines of text, for tests.
+std::string MsCliDevDump();
+#endif

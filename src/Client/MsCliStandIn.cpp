@@ -1,12 +1,8 @@
-// Stands in for the mission client until it is built: records each message's words.
+// Stands in for the mission client's tournament, configuration, announcement, feat, load-notice,
+// manifest, observe and travel messages until they are built: records each message's words.
 #include "Client/MsCli.h"
 
 #include "Client/CliRecord.h"
-
-int MsCliOnMapFlags(const void * record, void *) {
-    CCliCall("MsCliOnMapFlags").Record(record, 8);
-    return 1;
-}
 
 int MsCliOnMsg372(const void * record, void *) {
     CCliCall("MsCliOnMsg372").Record(record, 4);
@@ -63,46 +59,6 @@ int MsCliOnMsg382(const void * record, void *) {
     return 1;
 }
 
-int MsCliOnMsg383(const void * record, void *) {
-    CCliCall("MsCliOnMsg383").Record(record, 8);
-    return 1;
-}
-
-int MsCliOnMsg384(const void * record, void *) {
-    CCliCall("MsCliOnMsg384").Record(record, 4);
-    return 1;
-}
-
-int MsCliOnInstanceName(const void * record, void *) {
-    CCliCall("MsCliOnInstanceName").Record(record, 44);
-    return 1;
-}
-
-int MsCliOnMsg388(const void * record, void *) {
-    CCliCall("MsCliOnMsg388").Record(record, 4);
-    return 1;
-}
-
-int MsCliOnMsg389(const void * record, void *) {
-    CCliCall("MsCliOnMsg389").Record(record, 8);
-    return 1;
-}
-
-int MsCliOnMsg390(const void * record, void *) {
-    CCliCall("MsCliOnMsg390").Record(record, 260);
-    return 1;
-}
-
-int MsCliOnMsg391(const void * record, void *) {
-    CCliCall("MsCliOnMsg391").Record(record, 8);
-    return 1;
-}
-
-int MsCliOnMsg392(const void * record, void *) {
-    CCliCall("MsCliOnMsg392").Record(record, 252);
-    return 1;
-}
-
 int MsCliOnMsg393(const void * record, void *) {
     CCliCall("MsCliOnMsg393").Record(record, 264);
     return 1;
@@ -118,43 +74,8 @@ int MsCliOnMsg395(const void * record, void *) {
     return 1;
 }
 
-int MsCliOnMsg396(const void * record, void *) {
-    CCliCall("MsCliOnMsg396").Record(record, 8);
-    return 1;
-}
-
-int MsCliOnMsg397(const void * record, void *) {
-    CCliCall("MsCliOnMsg397").Record(record, 1092);
-    return 1;
-}
-
-int MsCliOnMsg398(const void * record, void *) {
-    CCliCall("MsCliOnMsg398").Record(record, 4);
-    return 1;
-}
-
-int MsCliOnObserveStart(const void * record, void *) {
-    CCliCall("MsCliOnObserveStart").Record(record, 4);
-    return 1;
-}
-
-int MsCliOnMsg400(const void * record, void *) {
-    CCliCall("MsCliOnMsg400").Record(record, 8);
-    return 1;
-}
-
-int MsCliOnMsg401(const void * record, void *) {
-    CCliCall("MsCliOnMsg401").Record(record, 8);
-    return 1;
-}
-
 int MsCliOnMsg403(const void * record, void *) {
     CCliCall("MsCliOnMsg403").Record(record, 4);
-    return 1;
-}
-
-int MsCliOnEnvFade(const void * record, void *) {
-    CCliCall("MsCliOnEnvFade").Record(record, 16);
     return 1;
 }
 
@@ -178,11 +99,6 @@ int MsCliOnFeatValue(const void * record, void *) {
     return 1;
 }
 
-int MsCliOnMsg409(const void * record, void *) {
-    CCliCall("MsCliOnMsg409").Record(record, 8);
-    return 1;
-}
-
 int MsCliOnMsg410(const void * record, void *) {
     CCliCall("MsCliOnMsg410").Record(record, 36);
     return 1;
@@ -203,21 +119,6 @@ int MsCliOnMsg413(const void * record, void *) {
     return 1;
 }
 
-int MsCliOnInstanceInfo(const void * record, void *) {
-    CCliCall("MsCliOnInstanceInfo").Record(record, 28);
-    return 1;
-}
-
-int MsCliOnServerLoad(const void * record, void *) {
-    CCliCall("MsCliOnServerLoad").Record(record, 8);
-    return 1;
-}
-
-int MsCliOnRegionMusic(const void * record, void *) {
-    CCliCall("MsCliOnRegionMusic").Record(record, 8);
-    return 1;
-}
-
 int MsCliOnMsg418(const void * record, void *) {
     CCliCall("MsCliOnMsg418").Record(record, 428);
     return 1;
@@ -233,92 +134,7 @@ int MsCliOnMsg420(const void * record, void *) {
     return 1;
 }
 
-int MsCliOnMsg421(const void * record, void *) {
-    CCliCall("MsCliOnMsg421").Record(record, 516);
-    return 1;
-}
-
-int MsCliOnMsg422(const void * record, void *) {
-    CCliCall("MsCliOnMsg422").Record(record, 8);
-    return 1;
-}
-
-int MsCliOnMsg423(const void * record, void *) {
-    CCliCall("MsCliOnMsg423").Record(record, 28);
-    return 1;
-}
-
-int MsCliOnMsg424(const void * record, void *) {
-    CCliCall("MsCliOnMsg424").Record(record, 496);
-    return 1;
-}
-
-int MsCliOnInstanceLoad(const void * record, void *) {
-    CCliCall("MsCliOnInstanceLoad").Record(record, 100);
-    return 1;
-}
-
 int MsCliOnTerritory(const void * record, void *) {
     CCliCall("MsCliOnTerritory").Record(record, 48);
-    return 1;
-}
-
-int MsCliOnMsg427(const void * record, void *) {
-    CCliCall("MsCliOnMsg427").Record(record, 520);
-    return 1;
-}
-
-int MsCliOnMsg428(const void * record, void *) {
-    CCliCall("MsCliOnMsg428").Record(record, 8);
-    return 1;
-}
-
-int MsCliOnMsg429(const void * record, void *) {
-    CCliCall("MsCliOnMsg429").Record(record, 12);
-    return 1;
-}
-
-int MsCliOnMsg430(const void * record, void *) {
-    CCliCall("MsCliOnMsg430").Record(record, 12);
-    return 1;
-}
-
-int MsCliOnSky(const void * record, void *) {
-    CCliCall("MsCliOnSky").Record(record, 8);
-    return 1;
-}
-
-int MsCliOnMsg432(const void * record, void *) {
-    CCliCall("MsCliOnMsg432").Record(record, 8);
-    return 1;
-}
-
-int MsCliOnMsg433(const void * record, void *) {
-    CCliCall("MsCliOnMsg433").Record(record, 56);
-    return 1;
-}
-
-int MsCliOnMsg434(const void * record, void *) {
-    CCliCall("MsCliOnMsg434").Record(record, 64);
-    return 1;
-}
-
-int MsCliOnMsg435(const void * record, void *) {
-    CCliCall("MsCliOnMsg435").Record(record, 120);
-    return 1;
-}
-
-int MsCliOnMsg436(const void * record, void *) {
-    CCliCall("MsCliOnMsg436").Record(record, 248);
-    return 1;
-}
-
-int MsCliOnDistrict(const void * record, void *) {
-    CCliCall("MsCliOnDistrict").Record(record, 8);
-    return 1;
-}
-
-int MsCliOnMsg438(const void * record, void *) {
-    CCliCall("MsCliOnMsg438").Record(record, 16);
     return 1;
 }

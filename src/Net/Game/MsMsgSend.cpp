@@ -51,6 +51,11 @@ void MsCliSendConfig152(uint32_t value1, uint32_t value2) {
     GcGameSend(sizeof record, record);
 }
 
+void MsCliSendManifestMask(uint32_t count, const uint8_t * mask) {
+    ASSERT(count <= 112);
+    CGcRecordBuilder(153).Bytes(count, mask, 112).Send();
+}
+
 void MsCliSendManifest154(uint32_t value1) {
     const uint32_t record[] = {154, value1};
     GcGameSend(sizeof record, record);

@@ -13,6 +13,8 @@ void MsCliSendObserveMatch(uint32_t value1);
 void MsCliSendObserveList();
 void MsCliSendConfig151(const uint8_t * bytes1);
 void MsCliSendConfig152(uint32_t value1, uint32_t value2);
+// count: at most 112 bytes.
+void MsCliSendManifestMask(uint32_t count, const uint8_t * mask);
 void MsCliSendManifest154(uint32_t value1);
 void MsCliSendLanguageA(uint32_t value1);
 void MsCliSendLanguageB(uint32_t value1);

@@ -319,6 +319,8 @@ TEST(GcGroupsLoopback, EveryMessageReachesItsHandlerAndEveryRequestGoesOut) {
     if (!port || !out)
         GTEST_SKIP() << "run through tools/gc_groups_check.py";
     CTestPropContext prop;   // the application thread's module state, the agent model's among it
+    // The mission client's timers read the context's clock.
+    TimeSetThreadClock(TimeGetRealMs(), ExeTimeGetFileTime());
     GcTestCatchPosts(true);
     GcGameTestManualTimer(true);
     CliTestRecord(true);
@@ -357,6 +359,7 @@ TEST(GcGameMutation, DamagedMessagesEndTheConnectionOnlyWhereTheParserRefuses) {
     if (!port || !std::getenv("OV_GAME_MUTATION"))
         GTEST_SKIP() << "run through tools/gc_game_mutation.py";
     CTestPropContext prop;   // the application thread's module state, the agent model's among it
+    TimeSetThreadClock(TimeGetRealMs(), ExeTimeGetFileTime());
     GcTestCatchPosts(true);
     GcGameTestManualTimer(true);
     GcTestStart(uint16_t(std::atoi(port)));

@@ -1,0 +1,30 @@
+// Calls of the mission and communication clients into modules that are not built yet (the world
+// map's environment, the agent view's music, the character client's player names, and the
+// session steps of the travel, configuration and manifest code). Their stand-ins record each
+// call through the agent view's test seam and do nothing else.
+#pragma once
+#include <cstdint>
+
+bool MapHasPathData();
+void MapEnvFade(uint32_t a, uint32_t b, float seconds);
+void MapEnvRefresh();
+// Six encoded texts and the value.
+void MapEnvSetSky(const uint16_t * const texts[6], uint32_t value);
+void AvSetRegionMusic(uint32_t region);
+
+// The language step after the instance is known.
+void MsCliLanguageStep();
+// The load notice of a map file at a position.
+void MsCliLoadNotice(uint32_t file, float x, float y, float angle, uint32_t d, uint32_t requestFlag);
+// Loads the manifest cache when needed, clears its known maps, stamps and saves it.
+void MsCliManifestRefresh();
+// Ends a running game session.
+void MsCliEndSession();
+void MsCliDeleteResumeRecord();
+// Application messages 29, 30 and 31 for the travel code.
+void MsCliTravelOnAppMessage(uint32_t message, uint32_t bytes, const void * data);
+
+#ifdef OV_DEV
+// Test seam: what MapHasPathData answers (true at first).
+void MapDevSetPathData(bool present);
+#endif

@@ -1,0 +1,85 @@
+// Stands in for the calls of CliPending.h until their modules are built: records each call.
+#include "Client/CliPending.h"
+
+#ifdef OV_DEV
+#include "AgentView/AvItem.h"
+
+#include <cstdio>
+#include <string>
+#endif
+
+namespace ICliPending {
+
+#ifdef OV_DEV
+bool s_pathData = true;
+
+template <class... A>
+void Record(const char * format, A... args) {
+    char line[160];
+    std::snprintf(line, sizeof line, format, args...);
+    AvDevCall(line);
+}
+#else
+template <class... A>
+void Record(const char *, A...) {}
+#endif
+
+} // namespace ICliPending
+
+using ICliPending::Record;
+
+bool MapHasPathData() {
+#ifdef OV_DEV
+    return ICliPending::s_pathData;
+#else
+    return true;
+#endif
+}
+
+void MapEnvFade(uint32_t a, uint32_t b, float seconds) {
+    Record("MapEnvFade(%u, %u, %.3f)", a, b, double(seconds));
+}
+
+void MapEnvRefresh() {
+    Record("MapEnvRefresh()");
+}
+
+void MapEnvSetSky(const uint16_t * const texts[6], uint32_t value) {
+    Record("MapEnvSetSky(%04x.%04x, %04x.%04x, %04x.%04x, %04x.%04x, %04x.%04x, %04x.%04x, %u)", texts[0][0],
+           texts[0][1], texts[1][0], texts[1][1], texts[2][0], texts[2][1], texts[3][0], texts[3][1], texts[4][0],
+           texts[4][1], texts[5][0], texts[5][1], value);
+}
+
+void AvSetRegionMusic(uint32_t region) {
+    Record("AvSetRegionMusic(%u)", region);
+}
+
+void MsCliLanguageStep() {
+    Record("MsCliLanguageStep()");
+}
+
+void MsCliLoadNotice(uint32_t file, float x, float y, float angle, uint32_t d, uint32_t requestFlag) {
+    Record("MsCliLoadNotice(%u, %.2f, %.2f, %.4f, %u, %u)", file, double(x), double(y), double(angle), d, requestFlag);
+}
+
+void MsCliManifestRefresh() {
+    Record("MsCliManifestRefresh()");
+}
+
+void MsCliEndSession() {
+    Record("MsCliEndSession()");
+}
+
+void MsCliDeleteResumeRecord() {
+    Record("MsCliDeleteResumeRecord()");
+}
+
+void MsCliTravelOnAppMessage(uint32_t message, uint32_t bytes, const void *) {
+    Record("MsCliTravelOnAppMessage(%u, %u)", message, bytes);
+}
+
+#ifdef OV_DEV
+void MapDevSetPathData(bool present) {
+    ICliPending::s_pathData = present;
+}
+#endif

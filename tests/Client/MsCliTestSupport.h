@@ -1,0 +1,37 @@
+// What the mission, communication and friend tests share: their notifications as text on the
+// game-model bench, and wire fields of the server's messages.
+#pragma once
+#include "Support/GameModelBench.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using Lines = std::vector<std::string>;
+
+// "TEXTS61 "abcd" ff00ff00", "CLOCK_B 1 0 "Run"", "FRIEND_ADDED 1 type 1 status 4 "Ann" "Ann Char"" and the like.
+std::string MsCliTestFormat(uint32_t message, const void * record);
+
+// A string field on the wire: its length and its units.
+std::vector<uint8_t> GmdStr(const std::wstring & text);
+// A message: its 16-bit code and its fields.
+std::vector<uint8_t> GmdMsg(uint32_t code, std::initializer_list<std::vector<uint8_t>> fields);
+std::vector<uint8_t> GmdF32(float value);
+
+// The communication group on the game channel for the object's life (before the connection).
+struct CCommGroup {
+    CCommGroup();
+    ~CCommGroup();
+};
+
+// The bench, with the thread's substitute clock starting at 0xFFFF0000.
+class MsCliTest : public testing::Test {
+protected:
+    MsCliTest();
+    ~MsCliTest() override;
+    Lines Take() { return m_bench.Take(); }
+
+    CGameModelBench m_bench;
+};
