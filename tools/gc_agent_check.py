@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Runs the agent group's loopback test against tools/game_server.py: the server plays scenes
-(moving creations, moves to points and to agents, turns, stops, removals, notices) in steps of
+(moving creations, moves to points and to agents, turns, stops, removals, notices, new
+identities, flags, teams, speeds, speed fractions with facing modes, facings and track points) in steps of
 server time, each step closed by a notice to a beacon agent that tells the client how many ms of
 frames to run, and waits for the client's answer (a frame-rate message) before the next step. The client
-writes every agent's authoritative and display position after each step; this script checks
-them against its model (tools/agent_model.py): the authoritative copies within 0.01 unit at
-every step, the display copies at the model's position once a scene has settled. It sends the
+writes every agent's authoritative and display position, facing and stored values after each
+step; this script checks them against its model (tools/agent_model.py): the authoritative copies
+within 0.01 unit at every step, the display copies at the model's position once a scene has
+settled; identity, flags and team of both copies at every step, the facing of the authoritative
+copy at every step and of the display copy once settled. It sends the
 checksums of arrived agents (and one wrong one), and withholds the server's time for 2 s of
 frames, expecting messages 12 and 13 once each.
 
@@ -29,6 +32,7 @@ STEP_MS = 100
 INF = float('inf')
 START = 1000
 TOLERANCE = 0.01
+FACING_TOLERANCE = 1e-4
 END_REASON = 999
 
 
@@ -38,8 +42,18 @@ def create(agent, moving=None, t=START):
     if moving:
         agent.move(t, *moving)
         goal, end, velocity = agent.goal, agent.end, (agent.vx, agent.vy)
-    return [33, [agent.id, 7, 1, 1, (agent.x, agent.y), 0, (1.0, 0.0), 1, agent.speed, agent.fraction,
-                 bits(20.0), 0, bits(20.0), end, 0, t, 0, velocity, goal, 0, 0, goal, 0]]
+    return [33, [agent.id, agent.identity, 1, agent.flags, (agent.x, agent.y), 0, agent.facing, agent.mode,
+                 agent.speed, agent.fraction, bits(20.0), 0, bits(20.0), end, 0, t, 0, velocity, goal, 0, 0,
+                 goal, 0]]
+
+
+class Expected:
+    """What the model says of an agent at a time."""
+
+    def __init__(self, agent, t):
+        self.position = agent.at(t)
+        self.values = (agent.identity, agent.flags, agent.team)
+        self.facing = agent.facing
 
 
 class Scene:
@@ -50,13 +64,13 @@ class Scene:
         self.t = START
         self.agents = {}
         self.steps = []   # (messages, server ms, frame ms)
-        self.models = []  # (t, {agent: (x, y)}, settled)
+        self.models = []  # (t, {agent: Expected}, settled)
         self.last_end = START
 
     def add(self, messages, ms=STEP_MS, frames=STEP_MS, settled=False):
         self.steps.append((messages, ms, frames))
         self.t += ms
-        self.models.append((self.t, {a.id: a.at(self.t) for a in self.agents.values()}, settled))
+        self.models.append((self.t, {a.id: Expected(a, self.t) for a in self.agents.values()}, settled))
 
     def move(self, agent, x, y, target=None):
         a = self.agents[agent]
@@ -65,6 +79,26 @@ class Scene:
         if target is None:
             return [42, [agent, (f32(x), f32(y)), 0, 0]]
         return [43, [agent, (f32(x), f32(y)), 0, 0, target]]
+
+    def speed(self, agent, speed):
+        self.agents[agent].set_speed(self.t, speed)
+        a = self.agents[agent]
+        if a.end:
+            self.last_end = max(self.last_end, a.end)
+        return [40, [agent, f32(speed)]]
+
+    def speed_modifier(self, agent, fraction, mode):
+        a = self.agents[agent]
+        a.fraction, a.mode = f32(fraction), mode
+        return [44, [agent, a.fraction, mode]]
+
+    def facing(self, agent, x, y, mode):
+        self.agents[agent].face((f32(x), f32(y)), mode)
+        return [38, [agent, (f32(x), f32(y)), mode]]
+
+    def track_point(self, agent, x, y):
+        self.agents[agent].track_point(self.t, x, y)
+        return [45, [agent, (f32(x), f32(y)), 0]]
 
     def run_until_settled(self):
         while self.t < self.last_end + 1500:
@@ -80,6 +114,7 @@ def build():
     first.append(create(s.agents[5], moving=(4000, 2500)))
     s.last_end = s.agents[5].end
     first += [s.move(1, 2000, 1000), s.move(2, 2000, 2500), [47, [3, bits(1.0), bits(2.0)]]]
+    s.agents[3].facing = None  # turning
     s.add(first)
     for _ in range(14):
         s.add([])
@@ -93,6 +128,17 @@ def build():
               s.move(5, 4500, 2500), [35, [55, 1]]]
     s.last_end = max(s.last_end, s.agents[6].end)
     s.add(second)
+    s.run_until_settled()
+    # New stored values; a slower half-speed leg facing backward; a leg whose speed changes on
+    # the way; a leg cut short by a track point; a standing agent set at a point and turned.
+    s.agents[1].identity, s.agents[3].flags, s.agents[5].team = 0x20000123, 0x07, 0x616E696D
+    third = [[37, [1, 0x20000123]], [39, [3, 0x07]], [48, [5, 0x616E696D]], s.speed_modifier(5, 0.5, 4),
+             s.move(5, 4500, 3000), s.move(1, 3500, 1500), s.move(3, 2000, 3000), s.track_point(6, 6500, 6500),
+             s.facing(6, 0, 2, 2)]
+    s.add(third)
+    for _ in range(5):
+        s.add([])
+    s.add([s.speed(1, 150), s.track_point(3, 1800, 3200), s.facing(2, 0, 2, 1)])
     s.run_until_settled()
     # The checksums of the arrived agents, and one wrong one.
     checks = [[36, [i, s.agents[i].checksum(s.t)]] for i in (1, 3, 5, 6)]
@@ -149,22 +195,33 @@ class AgentServer(GameServer):
         conn.send(11, [END_REASON])
 
 
+def near(a, b, tolerance):
+    return all(abs(x - y) <= tolerance for x, y in zip(a, b))
+
+
 def compare(scene, rows):
-    """Checks the dump rows (step from 1, auth time, display time, agent, ax, ay, dx, dy)."""
-    for step, auth_t, _, agent, ax, ay, dx, dy in rows:
-        t, positions, settled = scene.models[step - 1]
+    """Checks the dump rows: step from 1, auth time, display time, agent, auth and display
+    position, then of each copy identity, server flags, team and facing."""
+    for row in rows:
+        step, auth_t, _, agent = row[:4]
+        t, expected, settled = scene.models[step - 1]
         if auth_t != t:
             check(False, 'step %d: authoritative time %d, model %d' % (step, auth_t, t))
             return
-        if agent not in positions:
+        if agent not in expected:
             check(False, 'step %d: agent %d is not in the model' % (step, agent))
             continue
-        mx, my = positions[agent]
-        if abs(ax - mx) > TOLERANCE or abs(ay - my) > TOLERANCE:
-            check(False, 'step %d agent %d: authoritative (%.4f, %.4f), model (%.4f, %.4f)' % (step, agent, ax, ay,
-                                                                                              mx, my))
-        if settled and (abs(dx - mx) > TOLERANCE or abs(dy - my) > TOLERANCE):
-            check(False, 'step %d agent %d: display (%.4f, %.4f), model (%.4f, %.4f)' % (step, agent, dx, dy, mx, my))
+        model = expected[agent]
+        copies = [('authoritative', row[4:6], row[8:11], row[11:13], True),
+                  ('display', row[6:8], row[13:16], row[16:18], settled)]
+        for name, position, values, facing, exact in copies:
+            where = 'step %d agent %d: %s' % (step, agent, name)
+            if exact and not near(position, model.position, TOLERANCE):
+                check(False, '%s (%.4f, %.4f), model (%.4f, %.4f)' % ((where,) + tuple(position) + model.position))
+            if tuple(values) != model.values:
+                check(False, '%s identity, flags, team %s, model %s' % (where, tuple(values), model.values))
+            if exact and model.facing and not near(facing, model.facing, FACING_TOLERANCE):
+                check(False, '%s facing (%.5f, %.5f), model (%.5f, %.5f)' % ((where,) + tuple(facing) + model.facing))
 
 
 def main():
@@ -188,7 +245,8 @@ def main():
         if words[0] == 'sync_warnings':
             warnings = int(words[1])
             continue
-        rows.append([int(w) for w in words[:4]] + [float(w) for w in words[4:]])
+        rows.append([int(w) for w in words[:4]] + [float(w) for w in words[4:8]] + [int(w) for w in words[8:11]] +
+                    [float(w) for w in words[11:13]] + [int(w) for w in words[13:16]] + [float(w) for w in words[16:]])
     check(len({r[0] for r in rows}) == len(scene.steps), '%d steps dumped, %d played' % (len({r[0] for r in rows}),
                                                                                            len(scene.steps)))
     compare(scene, rows)

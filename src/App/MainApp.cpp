@@ -3,6 +3,7 @@
 #include "App/Param.h"
 #include "App/MainDev.h"
 #include "App/PrApi.h"
+#include "AgentView/Av.h"
 #include "AgentView/Cps.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/File.h"
@@ -58,6 +59,11 @@ void ChooseSoundDevice() {
     }
 }
 
+// Until the in-game view drives it, the agent view updates with every frame.
+void UpdateAgents(const EvtDispatch *, const void * data) {
+    AvUpdate(int32_t(*static_cast<const uint32_t *>(data)));
+}
+
 } // namespace IMainApp
 
 void MainOnQuit(const EvtDispatch *, const void *) {
@@ -67,6 +73,7 @@ void MainOnQuit(const EvtDispatch *, const void *) {
     PrefSaveNow();
     PrefUploadPending();
     UiShutdown();
+    EvtUnregisterHandler(EVT_FRAME, IMainApp::UpdateAgents);
     AgRemoveAllAgents(1);
     GcShutdown();
     CpsShutdown();
@@ -172,6 +179,7 @@ void MainAppStart(const EvtDispatch * event, const void * data) {
         EvtQuit();
         return;
     }
+    EvtRegisterHandler(EVT_FRAME, IMainApp::UpdateAgents, 0);
     if (!UiInitialize(MainStartupCapture(), &IMainApp::s_startParams)) {
         MainStartupFail("the user interface could not start");
         return;

@@ -126,8 +126,8 @@ public:
     float      teamRadius = 0;
     int8_t     boxes[2][4] = {};  // grid layers 0 and 1: x-first, y-first, x-end, y-end
     // Agents seen by the last contact checks as mover and as obstacle, for the incremental ones.
-    std::vector<uint32_t> seenAsMover;
-    std::vector<uint32_t> seenAsObstacle;
+    AgIdSet    seenAsMover;
+    AgIdSet    seenAsObstacle;
     uint32_t   legSerial = 0;  // counts changes of the movement, to tell which checks must run in full
 };
 

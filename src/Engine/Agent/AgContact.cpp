@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace IAgContact {
 
@@ -19,18 +20,15 @@ void Collect(const AgTable & table, uint32_t layer, const int8_t box[4], AgIdSet
 }
 
 // Calls fn with each id of the set that `seen` lacks (every id when full); `seen` becomes the set.
+// Ids go in ascending order.
 template <class Fn> void ForNew(const AgIdSet & set, AgIdSet & seen, bool full, Fn fn) {
-    AgIdSet fresh = set;
-    if (!full) {
-        for (size_t i = 0; i < fresh.size() && i < seen.size(); ++i)
-            fresh[i] &= ~seen[i];
-    }
+    AgIdSet fresh;
+    if (!full)
+        std::set_difference(set.begin(), set.end(), seen.begin(), seen.end(), std::back_inserter(fresh));
     seen = set;
-    for (size_t word = 0; word < fresh.size(); ++word) {
-        for (uint32_t bits = fresh[word]; bits; bits &= bits - 1) {
-            if (!fn(AgentId(word * 32 + uint32_t(__builtin_ctz(bits)))))
-                return;
-        }
+    for (const AgentId id : full ? set : fresh) {
+        if (!fn(id))
+            return;
     }
 }
 
@@ -42,12 +40,13 @@ bool Solid(const CAgent & agent) {
     return (agent.flags & AG_FLAG_SOLID) != 0;
 }
 
-// Another agent of the table that can meet the agent: present, placed and of its contact class.
-CAgent * Other(const AgTable & table, const CAgent & agent, AgentId id) {
+// Another agent of the table that can meet the agent: present, placed and of its contact class
+// (`ownClass`, looked up once per check).
+CAgent * Other(const AgTable & table, const CAgent & agent, uint32_t ownClass, AgentId id) {
     CAgent * other = AgTableGet(table, id);
     if (!other || other == &agent || !other->IsPlaced() || (other->flags & AG_FLAG_REMOVED))
         return nullptr;
-    return AgContactClass(table, id) == AgContactClass(table, agent.Id()) ? other : nullptr;
+    return AgContactClass(table, id) == ownClass ? other : nullptr;
 }
 
 uint32_t ContactAt(uint32_t t, double tau) {
@@ -166,11 +165,12 @@ void AgCheckContactsAsMover(CAgent & a, uint32_t t, bool full, bool placing) {
     const AgTable & table = context->tables[a.table];
     Collect(table, 0, a.boxes[1], &context->contactSet);
     const AgIdSet candidates = context->contactSet;
+    const uint32_t ownClass = AgContactClass(table, a.Id());
     if (full)
         a.contactTime = 0;
     bool rescan = false;
     auto visit = [&](AgentId id) {
-        CAgent * b = Other(table, a, id);
+        CAgent * b = Other(table, a, ownClass, id);
         if (!b || !Moving(a) || !Solid(a) || !Solid(*b))
             return true;
         const AgPosition p = a.PositionAt(t), q = b->PositionAt(t);
@@ -209,8 +209,9 @@ void AgCheckContactsAsObstacle(CAgent & a, uint32_t t, bool full, bool placing) 
     const AgTable & table = context->tables[a.table];
     Collect(table, 1, a.boxes[0], &context->contactSet);
     const AgIdSet candidates = context->contactSet;
+    const uint32_t ownClass = AgContactClass(table, a.Id());
     ForNew(candidates, a.seenAsObstacle, full, [&](AgentId id) {
-        CAgent * b = Other(table, a, id);
+        CAgent * b = Other(table, a, ownClass, id);
         if (!b || !Moving(*b) || !Solid(*b))
             return true;
         const AgPosition p = a.PositionAt(t), q = b->PositionAt(t);
@@ -240,8 +241,9 @@ bool AgStepTest(CAgent & agent, const AgPosition & a, const AgPosition & b) {
     bool blocked = false;
     const AgIdSet candidates = context->pathSet;
     AgIdSet unused;
+    const uint32_t ownClass = AgContactClass(table, agent.Id());
     ForNew(candidates, unused, true, [&](AgentId id) {
-        const CAgent * other = Other(table, agent, id);
+        const CAgent * other = Other(table, agent, ownClass, id);
         if (!other)
             return true;
         const AgPosition q = other->PositionAt(now);

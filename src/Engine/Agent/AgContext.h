@@ -29,8 +29,8 @@ struct AgClock {
     uint32_t                  now = 0;
 };
 
-// A bit set of agent ids: bit i is bit i % 32 of word i / 32.
-using AgIdSet = std::vector<uint32_t>;
+// A set of agent ids in ascending order: a cell holds a few ids however high they are.
+using AgIdSet = std::vector<AgentId>;
 
 // Square cells over the world bounds, in two layers; each cell holds the ids registered in it.
 struct AgGrid {

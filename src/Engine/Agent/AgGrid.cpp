@@ -22,15 +22,13 @@ AgIdSet & Cell(AgGrid & grid, uint32_t layer, int32_t x, int32_t y) {
     return grid.layers[layer][CellIndex(grid, layer, x, y)];
 }
 
-void SetBit(AgIdSet & set, AgentId id, bool on) {
-    const size_t word = id / 32;
-    if (set.size() <= word) {
-        if (!on)
-            return;
-        set.resize(word + 1);
-    }
-    const uint32_t bit = 1u << (id % 32);
-    set[word] = on ? set[word] | bit : set[word] & ~bit;
+void SetMember(AgIdSet & set, AgentId id, bool on) {
+    const auto at = std::lower_bound(set.begin(), set.end(), id);
+    const bool member = at != set.end() && *at == id;
+    if (on && !member)
+        set.insert(at, id);
+    else if (!on && member)
+        set.erase(at);
 }
 
 template <class Fn> void ForCells(const int8_t box[4], Fn fn) {
@@ -88,8 +86,8 @@ void AgGridCellBox(const AgTable & table, float x, float y, float half, int8_t b
 bool AgGridMove(AgTable & table, uint32_t layer, AgentId id, int8_t box[4], const int8_t to[4]) {
     if (std::equal(box, box + 4, to))
         return false;
-    ForCells(box, [&](int32_t x, int32_t y) { SetBit(Cell(table.grid, layer, x, y), id, false); });
-    ForCells(to, [&](int32_t x, int32_t y) { SetBit(Cell(table.grid, layer, x, y), id, true); });
+    ForCells(box, [&](int32_t x, int32_t y) { SetMember(Cell(table.grid, layer, x, y), id, false); });
+    ForCells(to, [&](int32_t x, int32_t y) { SetMember(Cell(table.grid, layer, x, y), id, true); });
     std::copy(to, to + 4, box);
     return true;
 }
@@ -99,15 +97,14 @@ void AgGridCollect(const AgTable & table, uint32_t layer, const int8_t box[4], A
     const AgGrid & grid = table.grid;
     ForCells(box, [&](int32_t x, int32_t y) {
         const AgIdSet & cell = grid.layers[layer][CellIndex(grid, layer, x, y)];
-        if (set->size() < cell.size())
-            set->resize(cell.size());
-        for (size_t i = 0; i < cell.size(); ++i)
-            (*set)[i] |= cell[i];
+        set->insert(set->end(), cell.begin(), cell.end());
     });
+    std::sort(set->begin(), set->end());
+    set->erase(std::unique(set->begin(), set->end()), set->end());
 }
 
 bool AgIdSetTest(const AgIdSet & set, AgentId id) {
-    return id / 32 < set.size() && (set[id / 32] >> (id % 32) & 1);
+    return std::binary_search(set.begin(), set.end(), id);
 }
 
 bool AgUpdateCells(CAgent & agent, uint32_t t) {

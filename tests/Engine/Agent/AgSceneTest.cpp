@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <random>
 
 namespace {
@@ -22,17 +23,10 @@ void CompareWithScan(const AgTable * table, uint32_t layer, const int8_t box[4],
     ++g_collectCalls;
     AgIdSet scan;
     for (const CAgent * agent : table->agents) {
-        if (!agent || !Overlap(agent->boxes[layer], box))
-            continue;
-        const AgentId id = agent->Id();
-        if (scan.size() <= id / 32)
-            scan.resize(id / 32 + 1);
-        scan[id / 32] |= 1u << (id % 32);
+        if (agent && Overlap(agent->boxes[layer], box))
+            scan.push_back(agent->Id());
     }
-    AgIdSet got = *set;
-    while (!got.empty() && got.back() == 0)
-        got.pop_back();
-    if (got != scan)
+    if (*set != scan)
         ++g_collectMismatches;
 }
 
@@ -54,7 +48,13 @@ protected:
         for (uint32_t layer = 0; layer < 2; ++layer) {
             for (size_t index = 0; index < grid.layers[layer].size(); ++index) {
                 const int32_t x = int32_t(index % columns) + grid.range[0], y = int32_t(index / columns) + grid.range[1];
-                for (AgentId id = 0; id < grid.layers[layer][index].size() * 32; ++id) {
+                const AgIdSet & cell = grid.layers[layer][index];
+                if (std::adjacent_find(cell.begin(), cell.end(), std::greater_equal<AgentId>()) != cell.end() ||
+                    (!cell.empty() && cell.back() >= table.agents.size())) {
+                    ADD_FAILURE() << "layer " << layer << " cell " << x << "," << y << ": ids out of order or stray";
+                    return;
+                }
+                for (AgentId id = 0; id < table.agents.size(); ++id) {
                     const bool listed = AgIdSetTest(grid.layers[layer][index], id);
                     const CAgent * agent = AgTableGet(table, id);
                     const int8_t * box = agent ? agent->boxes[layer] : nullptr;

@@ -1,9 +1,10 @@
 // Run by tools/gc_agent_check.py: the game server plays agent scenes step by step. Each step
 // ends with a notice (35) to a beacon agent whose value is the frame time to run; the test runs
-// that many 20 ms frames, writes every agent's authoritative and display position to the file
-// OV_AGENT_DUMP for the script to compare with its model and answers with a frame-rate message
+// that many 20 ms frames, writes every agent's authoritative and display position, facing and
+// stored values to the file OV_AGENT_DUMP for the script to compare with its model and answers
+// with a frame-rate message
 // (11), on which the server sends the next step. The server ends with reason 999.
-#include "Engine/Agent/Agent.h"
+#include "Engine/Agent/AgAgent.h"
 #include "Engine/Map/MapNav.h"
 #include "Exe/ExeTestSupport.h"
 #include "GcTestSupport.h"
@@ -38,14 +39,24 @@ void Factory(AgentId, uint32_t, uint32_t, AgKindEventFn * callback, void ** reco
     *record = nullptr;
 }
 
+// Identity, server flags, team code and facing of a copy at its table's time.
+void DumpValues(std::FILE * file, CAgent & agent) {
+    const AgVector facing = agent.DirectionAt(agent.Now());
+    std::fprintf(file, " %u %u %u %.5f %.5f", agent.identity, agent.flags & AG_FLAGS_SERVER, agent.team,
+                 double(facing.x), double(facing.y));
+}
+
 void Dump(std::FILE * file) {
     for (AgentId id = 1; id < DUMP_LIMIT; ++id) {
         if (!AgIsAgentPresent(id))
             continue;
         const AgPosition shown = AgGetAgentPosition(id);
         const AgPosition server = AgDevGetAuthPosition(id);
-        std::fprintf(file, "%u %u %u %u %.4f %.4f %.4f %.4f\n", g_steps, AgGetTime(), AgDevGetDisplayTime(), id,
+        std::fprintf(file, "%u %u %u %u %.4f %.4f %.4f %.4f", g_steps, AgGetTime(), AgDevGetDisplayTime(), id,
                      double(server.x), double(server.y), double(shown.x), double(shown.y));
+        DumpValues(file, *AgTableAgent(AG_CLOCK_AUTH, id));
+        DumpValues(file, *AgTableAgent(AG_CLOCK_DISPLAY, id));
+        std::fputc('\n', file);
     }
 }
 
