@@ -10,7 +10,7 @@ packages=(
   wine64 wine64-tools xvfb xauth libgl1-mesa-dri x11-apps imagemagick xdotool
   libnss-myhostname python3-aiosmtpd liblnk-utils
   python3-cryptography
-  python3-numpy
+  python3-numpy python3-scipy
   clang-14 libclang-rt-14-dev libsquish-dev libstb-dev python3-pil
   fonts-dejavu-core
   libpixman-1-dev libmeshoptimizer-dev

@@ -8,7 +8,8 @@ reduced cloth against the nearest simulation triangle found by brute force in nu
 catalogue's damage for the expansion must expand or fail as its table says.
 
   model_check.py --run LAUNCHER TEST_EXE
-  model_check.py --fuzz FUZZER ARGS...     fuzz the expansion from the catalogue's geometry chunks
+  model_check.py --fuzz FUZZER ARGS...     fuzz the expansions from the catalogue's geometry and
+                                           animation chunks
 """
 import copy
 import math
@@ -208,11 +209,11 @@ def main():
             count = 0
             for name, data, _ in damaged_models() + [(f"{n}.mdl", M.model_file(t, d), True)
                                                      for n, (_, _, t, d) in enumerate(C.catalogue(ids.Registry()))]:
-                chunk = dict(R.chunks(data)[1]).get(3000)
-                if chunk:
-                    with open(os.path.join(corpus, name + ".3000"), "wb") as f:
-                        f.write(chunk)
-                    count += 1
+                for cid, chunk in R.chunks(data)[1]:
+                    if cid in (3000, 3001):
+                        with open(os.path.join(corpus, f"{name}.{cid}"), "wb") as f:
+                            f.write(chunk)
+                        count += 1
             del seeds
             print(f"{count} seed chunks")
             return subprocess.run(sys.argv[2:] + [corpus]).returncode

@@ -166,6 +166,11 @@ def flat_mesh():
             "group_sizes": [3, 1], "bone_counts": [2, 1], "slots": [0, 1, 2], "seams": [(3, 0, 0, 0)]}
 
 
+def picture(image):
+    """A user-interface picture chunk: version 1, a word, count 1, the image offset, the image."""
+    return struct.pack("<4I", 1, 0, 1, 16) + image
+
+
 def anim_file_names(file_ids):
     return ["".join(chr(u) for u in ids.file_name_units(n)) for n in file_ids]
 
@@ -196,7 +201,9 @@ def catalogue(registry):
     strip["geometry"]["matrix_index"] = 1
     models.append(("skinned_strip", registry.file("model"), TYPE_MODEL, strip))
 
-    ui_box = dict(box, raw={3002: collision_records(1), 4003: bytes(range(64)), 4010: bytes(range(64, 160))})
+    pictures = [bytes(range(64)), bytes(range(64, 160))]
+    ui_box = dict(box, raw={3002: collision_records(1), 4003: picture(pictures[0]), 4010: picture(pictures[1])},
+                  truth={"ui_images": [p.hex() for p in pictures]})
     ui_box["animation"] = dict(box["animation"], sounds={"wide": False, "extras": [], "records": [
         {"a": 1, "sequence": 0x200, "occurrence": 0, "b": 0, "c": 0, "d": 0, "e": 0, "f": 0}]})
     models.append(("picture_box", registry.file("model"), TYPE_UI_MODEL, ui_box))

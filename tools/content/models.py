@@ -8,6 +8,9 @@ JSON description of its true values before packing.
                                       which must give the same bytes
   models.py --run LAUNCHER PROGRAM    the catalogue's key times and angles for the C++ decoders
   models.py --damage MODEL MODE FILE  a catalogue model with damage for mutation tests (MODE list)
+  models.py --bloat LAUNCHER PROGRAM  the catalogue packed into an archive (tools/archive.py pack),
+                                      bloated there by the test program, and its streams checked
+                                      against the descriptions (rotations against scipy)
 
 generate.py writes the catalogue into the content output with ids from the model range.
 
@@ -23,8 +26,10 @@ Section meanings beyond their framing (the same table stands in the C++ format h
 The bone count of each mesh group is 1-4; a mesh's extra bytes are the slot list of those bones.
 """
 import argparse
+import bisect
 import copy
 import json
+import math
 import os
 import struct
 import subprocess
@@ -37,7 +42,7 @@ sys.path.insert(0, os.path.dirname(HERE))
 
 import archive  # noqa: E402
 import ids  # noqa: E402
-from check_util import check, summary, windows_path  # noqa: E402
+from check_util import check, run_writer, summary, windows_path  # noqa: E402
 from files import same_trees, write_if_changed  # noqa: E402
 from formats import mdlbloated as B  # noqa: E402
 from formats import mdlpack as P  # noqa: E402
@@ -76,6 +81,7 @@ def describe(name, file_id, file_type, desc, chunk_ids):
                       for t in anim["tracks"]],
            "sequences": anim["sequences"], "events": anim["events"],
            "sounds": (anim["sounds"] or {}).get("records", []),
+           "sizes": [[kind, list(v)] for kind, v in anim.get("sizes", [])],
            "strings": {str(k): v for k, v in desc.get("strings", {}).items()}, "chunks": chunk_ids}
     out.update(desc.get("truth", {}))
     return out
@@ -319,11 +325,154 @@ def write_cases(folder, path):
     return len(lines)
 
 
+# ---- the bloated streams ---------------------------------------------------------------------
+
+ANY_SEQUENCE_ID, ANY_SEQUENCE = 0xd3bdf2c9, 0x10000
+STREAM_CHUNKS = {3000: (2, 4000), 3001: (2, 4001), 3003: (2, 4005), 3004: (2, 4006), 3006: (2, 4009),
+                 3008: (2, 4013), 3009: (2, 4014), 3007: (11, 4011)}
+
+
+def expected_chunks(desc, combined):
+    """{stream: chunk id set} the bloat step writes for a model's archive chunks."""
+    out = {2: set(), 11: {4012}}
+    for cid in desc["chunks"]:
+        if cid in STREAM_CHUNKS:
+            stream, bloated = STREAM_CHUNKS[cid]
+            out[stream].add(bloated)
+    if 3002 in desc["chunks"]:
+        out[11].add(4004)
+    if 3001 in desc["chunks"] and desc["sizes"]:
+        out[11].add(4007)
+    if combined:
+        out[2].add(4008)
+    return out
+
+
+def combine(sources):
+    """The combined (sequences, events) of sources [(sequences as dicts, events)], the model
+    first: sorted by id, the earliest source of an id kept, events following their sequences."""
+    candidates = sorted(((s["id"], n, s) for n, (seqs, _) in enumerate(sources) for s in seqs), key=lambda c: c[:2])
+    sequences, events, owner = [], [], {}
+    for seq_id, n, s in candidates:
+        if owner.setdefault(seq_id, n) != n:
+            continue
+        first = len(events)
+        events += sources[n][1][s["first"]:s["end_event"]]
+        sequences.append([n, seq_id, s["start"], s["end"], first, len(events), s["d"], s["c"]])
+    return sequences, events
+
+
+def resolve_sounds(sounds, sequences):
+    """(sequence index, A) of the kept sound effects, sorted as the bloated chunk holds them."""
+    ids = [s[1] for s in sequences]
+    kept = []
+    for r in sounds:
+        at = bisect.bisect_left(ids, r["sequence"]) + r["occurrence"]
+        if at < len(ids) and ids[at] == r["sequence"]:
+            kept.append((at, r["a"]))
+        elif r["sequence"] == ANY_SEQUENCE_ID:
+            kept.append((ANY_SEQUENCE, r["a"]))
+    signed = [(i, a - (1 << 32) if a >= 1 << 31 else a) for i, a in kept]
+    return [(i, a % (1 << 32)) for i, a in sorted(signed)]
+
+
+def rotation_keys(angles):
+    """The stored quaternions (x, y, z, w) of angle codes, through scipy; each key on the side of
+    the one before, the first with w >= 0."""
+    from scipy.spatial.transform import Rotation
+    out = []
+    for x, y, z in angles:
+        radians = [v * 2 * math.pi / 65535 - math.pi for v in (z, y, x)]
+        q = Rotation.from_euler("ZYX", radians).as_quat()
+        if (q[3] < 0) if not out else (sum(a * b for a, b in zip(q, out[-1])) < 0):
+            q = -q
+        out.append(list(q))
+    return out
+
+
+def check_bloated(what, streams, desc, files):
+    """One model's streams against its description; `files` are the descriptions of the animation
+    files it names, in the order they are combined."""
+    combined = bool(files)
+    for stream, chunk_ids in expected_chunks(desc, combined).items():
+        got = set(streams.get(stream, {})) - {"type"}
+        check(got == chunk_ids, f"{what}: stream {stream} chunks {sorted(got)}, expected {sorted(chunk_ids)}")
+    for stream, image in zip((1, 12), desc.get("ui_images", [])):
+        check(streams.get(stream) == bytes.fromhex(image), f"{what}: stream {stream} is the picture")
+    if desc["type"] != 5:
+        check(1 not in streams and 12 not in streams, f"{what}: no picture streams")
+    bloated = streams.get(2, {})
+    if 4001 not in bloated:
+        return
+    anim = bloated[4001]
+    own = (desc["sequences"], [tuple(e) for e in desc["events"]])
+    if combined:
+        sequences, events = combine([own] + [(f["sequences"], [tuple(e) for e in f["events"]]) for f in files])
+        check(bloated.get(4008) == desc["anim_files"], f"{what}: 4008 names")
+    else:
+        sequences = [[0, s["id"], s["start"], s["end"], s["first"], s["end_event"], s["d"], s["c"]]
+                     for s in desc["sequences"]]
+        events = own[1]
+    check([list(s) for s in anim["sequences"]] == sequences, f"{what}: sequence table")
+    check([(t, k) for t, k in anim["events"]] == events, f"{what}: events")
+    header = anim["header"]
+    check(header[6] == len(sequences) and header[11] == len(desc["tracks"]) and header[15] == len(events),
+          f"{what}: count words")
+    check(len(anim["tracks"]) == len(desc["tracks"]), f"{what}: track count")
+    for i, (got, want) in enumerate(zip(anim["tracks"], desc["tracks"])):
+        for key in ("pos_times", "rot_times", "scale_times"):
+            check(list(got[key]) == want[key], f"{what}: track {i} {key}")
+        keys = [got["rotations"][4 * k:4 * k + 4] for k in range(len(got["rot_times"]))]
+        ref = rotation_keys(want["angles"])
+        check(len(keys) == len(ref) and all(close(g, r, 1e-5) for g, r in zip(keys, ref)),
+              f"{what}: track {i} rotations against scipy")
+    sounds = resolve_sounds(desc["sounds"], sequences)
+    check(list(zip(anim["sound_sequences"], [s[0] for s in anim["sounds"]])) == sounds, f"{what}: sound effects")
+    if 4007 in streams.get(11, {}):
+        check([[r[0], list(r[1:])] for r in streams[11][4007]] == desc["sizes"], f"{what}: size records")
+
+
+def bloat_run(launcher, exe):
+    with tempfile.TemporaryDirectory() as tmp:
+        write(tmp)
+        folder = os.path.join(tmp, "models")
+        file_ids = listing(folder)
+        descs = {i: load(folder, i)[1] for i in file_ids}
+        archive_path = os.path.join(tmp, "models.dat")
+        subprocess.run([sys.executable, os.path.join(os.path.dirname(HERE), "archive.py"), "pack", archive_path]
+                       + [os.path.join(folder, f"{i}.mdl") for i in file_ids], check=True, stdout=subprocess.DEVNULL)
+        # Animation files before the models that name them: they are read from their bloated streams.
+        order = sorted(file_ids, key=lambda i: "anim_files" in descs[i])
+        with open(os.path.join(tmp, "bloat.txt"), "w") as f:
+            f.write("\n".join(str(i) for i in order) + "\n")
+        if not check(run_writer(launcher, exe, "MdlBloatForCheck.*", "OV_MODEL_DIR", tmp), "the test program failed"):
+            return summary("bloated models")
+        with open(os.path.join(tmp, "bloat_out.txt")) as f:
+            results = dict(line.split() for line in f if line.strip())
+        with open(archive_path, "rb") as f:
+            data = f.read()
+        by_name = {"".join(chr(u) for u in ids.file_name_units(i)): i for i in file_ids}
+        for file_id in file_ids:
+            desc = descs[file_id]
+            what = f"model {desc['name']} ({file_id})"
+            check(results.get(str(file_id)) == "1", f"{what}: bloating failed")
+            try:
+                streams = B.read_model_streams(data, file_id)
+            except ValueError as e:
+                check(False, f"{what}: streams unreadable: {e}")
+                continue
+            files = [descs[by_name[n]] for n in desc.get("anim_files", [])]
+            check_bloated(what, streams, desc, files)
+        print(f"{len(file_ids)} models bloated and read back")
+    return summary("bloated models")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--out")
     parser.add_argument("--check", nargs="?", const="", metavar="DIR")
     parser.add_argument("--run", nargs="+", metavar="COMMAND")
+    parser.add_argument("--bloat", nargs=2, metavar=("LAUNCHER", "PROGRAM"))
     parser.add_argument("--damage", nargs=3, metavar=("MODEL", "MODE", "FILE"),
                         help="write a damaged copy of a catalogue model; MODE 'list' lists the modes")
     args = parser.parse_args()
@@ -350,6 +499,8 @@ def main():
             check_damage()
             check_bloated_reader()
         return summary("model files")
+    if args.bloat:
+        return bloat_run(*args.bloat)
     if args.run:
         with tempfile.TemporaryDirectory() as tmp:
             write(tmp)

@@ -19,22 +19,6 @@ constexpr float WELD_TOLERANCE = 0.1f;
 constexpr float EDGE_WEIGHT = 100.0f;
 constexpr double KEEP_FRACTION = 0.9;  // a reduced level must drop at least a tenth of the indices
 
-// Copies `bytes` bytes from the cursor onto the output.
-bool Copy(CMdlCursor & in, size_t bytes, std::vector<uint8_t> * out) {
-    const uint8_t * at = in.Take(bytes);
-    if (!at)
-        return false;
-    MdlAppend(out, at, bytes);
-    return true;
-}
-
-// `count` items of `size` bytes.
-bool CopyItems(CMdlCursor & in, uint64_t count, uint64_t size, std::vector<uint8_t> * out) {
-    if (size && count > in.Left() / size)
-        return false;
-    return Copy(in, size_t(count * size), out);
-}
-
 // A packed direction: x and y quantised, z rebuilt with the sign of bit 31.
 bool UnpackDirection(uint32_t word, float * v) {
     const uint32_t p = word & 0xffff, q = word >> 16;
@@ -107,27 +91,13 @@ bool Reduce(const MeshReduceInput & mesh, float maxError, std::vector<uint16_t> 
     return out->size() <= MAX_INDICES && double(out->size()) < KEEP_FRACTION * mesh.indexCount;
 }
 
-// A counted section (count at most `limit`): each record walked and checked by `verify`, then
-// the records copied as one run; the count itself lives in the bloated header only.
-template <typename Verify>
-bool CopyRecords(CMdlCursor & in, uint32_t limit, uint32_t * count, std::vector<uint8_t> * out, Verify verify) {
-    if (!in.Read(count) || *count > limit)
-        return false;
-    const uint8_t * start = in.Pos();
-    for (uint32_t i = 0; i < *count; ++i)
-        if (!verify(in))
-            return false;
-    MdlAppend(out, start, size_t(in.Pos() - start));
-    return true;
-}
-
 bool CopyTextureTable(CMdlCursor & in, const MdlGeoHeaderPacked & h, std::vector<uint8_t> * out) {
     if (h.textureCount == 255 || h.stageCount >= 128 || h.slotFlag > 7)
         return false;
     if (!h.textureCount)
         return true;
     const uint64_t stageBytes = uint64_t(h.stageCount) * (h.slotFlag ? 10 : 9);
-    return Copy(in, size_t(h.textureCount) * sizeof(MdlTextureEntry) + stageBytes, out);
+    return MdlCopy(in, size_t(h.textureCount) * sizeof(MdlTextureEntry) + stageBytes, out);
 }
 
 bool CopyMaterialTable(CMdlCursor & in, const MdlGeoHeaderPacked & h, std::vector<uint8_t> * out) {
@@ -210,7 +180,7 @@ bool CopyClouds(CMdlCursor & in, MdlGeoHeader * header, std::vector<uint8_t> * o
     header->cloudCount = clouds;
     header->emitterCount = emitters;
     header->obstacleCount = obstacles;
-    return Copy(in, size, out);
+    return MdlCopy(in, size, out);
 }
 
 }  // namespace IMdlDecompGeo
@@ -322,12 +292,12 @@ bool Expand(CMdlCursor & in, std::vector<uint8_t> * out, uint32_t * flags) {
     auto has = [&](uint32_t flag) { return (h.sections & flag) != 0; };
     uint32_t count = 0;
     if (has(MDL_GEO_LIGHTS)) {
-        if (!in.Read(&count) || count >= 5 || !CopyItems(in, count, sizeof(MdlLight), out))
+        if (!in.Read(&count) || count >= 5 || !MdlCopyItems(in, count, sizeof(MdlLight), out))
             return false;
         header.lightCount = uint8_t(count);
     }
     if (has(MDL_GEO_LIGHT_ANIMS)) {
-        if (!CopyRecords(in, 0xffff, &count, out, [](CMdlCursor & c) {
+        if (!MdlCopyRecords(in, 0xffff, &count, out, [](CMdlCursor & c) {
                 MdlLightAnimHead anim;
                 return c.Read(&anim) && c.SkipItems(anim.a, 7) && c.SkipItems(anim.b, 8) && c.SkipItems(anim.c, 8) &&
                        c.SkipItems(anim.d, 8);
@@ -350,7 +320,7 @@ bool Expand(CMdlCursor & in, std::vector<uint8_t> * out, uint32_t * flags) {
         header.meshCount = count;
     }
     if (has(MDL_GEO_COLLISION)) {
-        if (!CopyRecords(in, 0xffff, &count, out, [](CMdlCursor & c) {
+        if (!MdlCopyRecords(in, 0xffff, &count, out, [](CMdlCursor & c) {
                 MdlCollisionMeshHead mesh;
                 if (!c.Read(&mesh) || !mesh.indexCount || !mesh.vertexCount || mesh.indexCount > c.Left() / 2)
                     return false;
@@ -365,7 +335,7 @@ bool Expand(CMdlCursor & in, std::vector<uint8_t> * out, uint32_t * flags) {
         header.collisionMeshCount = uint16_t(count);
     }
     if (has(MDL_GEO_0X400)) {
-        if (!CopyRecords(in, 0xffff, &count, out, [](CMdlCursor & c) {
+        if (!MdlCopyRecords(in, 0xffff, &count, out, [](CMdlCursor & c) {
                 MdlGeo0x400Head record;
                 return c.Read(&record) && record.a && record.b && c.SkipItems(record.b, 12) &&
                        c.SkipItems(record.a, 2);
@@ -376,13 +346,13 @@ bool Expand(CMdlCursor & in, std::vector<uint8_t> * out, uint32_t * flags) {
     if (has(MDL_GEO_STREAKS)) {
         uint32_t points = 0;
         if (!in.Read(&count) || !in.Read(&points) || count < 1 || count > 32 || points < 1 || points > 255 ||
-            !CopyItems(in, count, sizeof(MdlStreak), out) || !CopyItems(in, points, sizeof(MdlStreakPoint), out))
+            !MdlCopyItems(in, count, sizeof(MdlStreak), out) || !MdlCopyItems(in, points, sizeof(MdlStreakPoint), out))
             return false;
         header.streakCount = uint8_t(count);
         header.streakPointCount = uint8_t(points);
     }
     if (has(MDL_GEO_VIS_GROUPS)) {
-        if (!CopyRecords(in, 0xffffffff, &count, out, [](CMdlCursor & c) {
+        if (!MdlCopyRecords(in, 0xffffffff, &count, out, [](CMdlCursor & c) {
                 uint32_t items = 0;
                 return c.Read(&items) && c.SkipItems(items, sizeof(MdlVisItem));
             }))

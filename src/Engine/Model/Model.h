@@ -9,6 +9,9 @@ void ModelSuspendFading(uint32_t raise);
 void ModelForceHighDetail(uint32_t raise);
 // Frees every cached model record and every model object still listed.
 void ModelShutdown();
-// Expands a model file (chunk-container types 2 and 5) into the model caches; in steps like
-// the texture expander when given a context. 0 on an invalid model file.
-bool ModelBloatFile(uint32_t fileId, uint32_t size, const void * data, void ** step);
+// Expands the archive copy of a model (chunk-container types 2 and 5) into its bloated and
+// collision streams (and the picture streams of type 5). With a holder, a type-5 file returns
+// after streams 2 and 11 with the holder set, and the same call again (same data) finishes it.
+// 0 when a chunk failed to expand (reported in the log); a file that is no model, or streams
+// that do not open, give 1 with nothing written.
+bool ModelBloatFile(uint32_t fileId, uint32_t size, const void * data, void ** holder);

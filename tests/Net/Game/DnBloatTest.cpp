@@ -4,7 +4,9 @@
 #include "Base/rtl/Riff.h"
 #include "Engine/Image/ImgMem.h"
 #include "Engine/Image/ImgQtex.h"
+#include "Base/rtl/File.h"
 #include "Exe/ExeTestSupport.h"
+#include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -81,3 +83,46 @@ TEST(DnBloat, AnOutputThatExtendsTheInputLogsNoMismatch) {
 }
 
 } // namespace
+
+namespace {
+
+// A type-5 model returns with the holder set after streams 2 and 11; the next call with the same
+// holder unpacks its pictures into streams 1 and 12.
+TEST(DnBloat, TypeFiveModelsTakeTwoSteps) {
+    CTestFolder folder("dnbloat");
+    uint32_t error = 0;
+    HArchive archive = FileOpenArchive(folder.Path(L"files.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error,
+                                       nullptr);
+    ASSERT_NE(archive, nullptr) << error;
+    FileSetDefaultArchive(archive);
+    HRiff riff = RiffCreate(5);
+    for (uint32_t id : {4003u, 4010u}) {
+        TArray<uint8_t> * chunk = RiffBeginChunk(riff, id);
+        for (uint32_t word : {1u, 0u, 1u, 16u})
+            chunk->Append(reinterpret_cast<const uint8_t *>(&word), 4);
+        chunk->Append(reinterpret_cast<const uint8_t *>("pic"), 3);
+        RiffEndChunk(riff, id);
+    }
+    TArray<uint8_t> model;
+    RiffSerialize(riff, &model);
+    HandleClose(riff);
+    void * step = nullptr;
+    bool failed = true;
+    TArray<uint8_t> output;
+    DnBloat(0x2345, uint32_t(model.Count()), model.Data(), &failed, &output, &step);
+    EXPECT_FALSE(failed);
+    ASSERT_NE(step, nullptr);
+    EXPECT_TRUE(FileArchiveExists(nullptr, 0x2345, 2));
+    EXPECT_TRUE(FileArchiveExists(nullptr, 0x2345, 11));
+    EXPECT_FALSE(FileArchiveExists(nullptr, 0x2345, 1));
+    DnBloat(0x2345, uint32_t(model.Count()), model.Data(), &failed, &output, &step);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(step, nullptr);
+    EXPECT_TRUE(output.Empty());
+    EXPECT_TRUE(FileArchiveExists(nullptr, 0x2345, 1));
+    EXPECT_TRUE(FileArchiveExists(nullptr, 0x2345, 12));
+    FileSetDefaultArchive(nullptr);
+    HandleClose(archive);
+}
+
+}  // namespace
