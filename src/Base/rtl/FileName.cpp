@@ -27,10 +27,10 @@ void FileMakeStreamName(uint32_t id, uint8_t stream, wchar_t name[FILE_NAME_CHAR
 uint32_t FileNameToIdStream(const wchar_t name[], uint8_t * stream) {
     ASSERT(name && stream);
     *stream = 0;
-    if (name[0] < IFile::DIGIT_BASE || name[1] < IFile::DIGIT_BASE)
+    if (uint32_t(name[0]) < IFile::DIGIT_BASE || uint32_t(name[1]) < IFile::DIGIT_BASE)
         return 0;
     if (name[2] != 0) {
-        if (name[2] < IFile::DIGIT_BASE || name[3] != 0)
+        if (uint32_t(name[2]) < IFile::DIGIT_BASE || name[3] != 0)
             return 0;
         *stream = uint8_t(name[2]);
     }
