@@ -94,7 +94,10 @@ TEST_F(GrCloudGolden, CloudBoltAndStreak) {
     m_recorder.Clear();
     GrDeviceRenderModels(m_device, 1, &model, 0);
     Flush();
-    const std::string text = Dump(model);
+    std::string text = Dump(model);
+    // Touched textures depend on earlier tests' ids as well.
+    for (size_t at; (at = text.find("TOUCH_TEXTURES words=")) != std::string::npos;)
+        text.replace(at, text.find('\n', at) - at, "TOUCH_TEXTURES");
     GrDeviceEndScene(m_device);
     GrExpectGolden("cloud_bolt_streak", text);
 }

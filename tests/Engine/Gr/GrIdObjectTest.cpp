@@ -42,8 +42,10 @@ TEST(GrIdObject, IdsComeFromTheKindsTableAndReleasedOnesReturnMostRecentFirst) {
     auto * c = new CTestObject(GR_KIND_DYNASET);
     auto * other = new CTestObject(GR_KIND_MODEL);
     EXPECT_NE(a->Id(), 0u);
-    EXPECT_EQ(b->Id(), a->Id() + 1);
-    EXPECT_EQ(c->Id(), b->Id() + 1);
+    // Earlier tests may have released ids of the kind: only distinct ones are promised.
+    EXPECT_NE(b->Id(), 0u);
+    EXPECT_NE(c->Id(), 0u);
+    EXPECT_TRUE(a->Id() != b->Id() && b->Id() != c->Id() && a->Id() != c->Id());
     EXPECT_EQ(other->Kind(), GR_KIND_MODEL);
     EXPECT_EQ(GrObjectFromId(GR_KIND_DYNASET, b->Id()), b);
     uint32_t bId = b->Id();

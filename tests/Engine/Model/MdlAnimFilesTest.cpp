@@ -146,10 +146,12 @@ TEST_F(MdlAnimFiles, CyclesEndWithTheSkipLine) {
 TEST_F(MdlAnimFiles, DepthAndCountLimits) {
     for (uint32_t i = 0; i < 20; ++i)
         Store(0xB01 + i, Image({{MdlTestSequence(100 + i)}, {}, {Name(0xB02 + i)}}));
-    CTestLogLines log;
-    ASSERT_TRUE(Store(0xB80, Image({{MdlTestSequence(3)}, {}, {Name(0xB01)}})));
-    EXPECT_EQ(Anim(0xB80).file.sequences.size(), 1u + MDL_ANIM_MAX_DEPTH);
-    EXPECT_EQ(log.Lines(), std::vector<std::string>{"failed to combine skeleton 0x000b11"});
+    {
+        CTestLogLines log;
+        ASSERT_TRUE(Store(0xB80, Image({{MdlTestSequence(3)}, {}, {Name(0xB01)}})));
+        EXPECT_EQ(Anim(0xB80).file.sequences.size(), 1u + MDL_ANIM_MAX_DEPTH);
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{"failed to combine skeleton 0x000b11"});
+    }
 
     std::vector<std::wstring> names;
     for (uint32_t i = 0; i < 260; ++i) {
