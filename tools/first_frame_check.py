@@ -20,8 +20,8 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from check_util import check, summary  # noqa: E402
+from ov_window_check import find_window  # noqa: E402
 
-TITLE = "Orvalis"
 CLEAR = (0x1E, 0x3A, 0x5F)
 # The stand-in's layout in client pixels from the top left: quad 128 x 128 at (64, 64), its
 # texture's quadrants upper left, upper right, lower left, lower right; the text line's top.
@@ -42,21 +42,6 @@ def as_rgb(data, kind):
         return None
     width, height = int(header[1]), int(header[2])
     return np.frombuffer(out[header.end():], np.uint8, width * height * 3).reshape(height, width, 3)
-
-
-def xdotool(*args):
-    result = subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=30)
-    return result.returncode, result.stdout.strip()
-
-
-def find_window(program, limit):
-    deadline = time.monotonic() + limit
-    while time.monotonic() < deadline and program.poll() is None:
-        code, found = xdotool("search", "--name", f"^{TITLE}$")
-        if code == 0 and found:
-            return found.splitlines()[0]
-        time.sleep(0.5)
-    return None
 
 
 def locate(screen, shot):

@@ -29,7 +29,7 @@ sys.path.insert(0, HERE)
 
 from check_util import check, summary  # noqa: E402
 from game_server import GameServer  # noqa: E402
-from netproto import codec  # noqa: E402
+from netproto import codec, comm_tables  # noqa: E402
 
 FRAME_RATE_QUERY = 12
 REASON = 11
@@ -105,7 +105,8 @@ class MutationServer(GameServer):
         self.answers = threading.Condition()
         self.problems, self.drops, self.kept = [], 0, 0
         self.finished = threading.Event()
-        self.codes = sorted(c for c in self.server_table.formats if c != REASON)
+        # The communication group is registered by its client, which this test program does not run.
+        self.codes = sorted(c for c in self.server_table.formats if c != REASON and c not in comm_tables.SERVER)
 
     def on_answer(self, conn, msg, rule):
         with self.answers:
