@@ -132,8 +132,8 @@ def emitter_matrix(e, i):
 
 
 class Emitter:
-    def __init__(self, spec):
-        shape, interval, radius, velocity, inherit, radial, random_velocity, mass = spec
+    def __init__(self, desc):
+        shape, interval, radius, velocity, inherit, radial, random_velocity, mass = desc
         self.shape = shape
         self.interval = F(interval)
         self.accumulator = F(interval)
@@ -159,7 +159,7 @@ class Cloud:
         self.size = CLOUD["size"]
         self.random = Random(SEED)
         self.particles = []
-        self.emitters = [Emitter(spec) for spec in EMITTERS]
+        self.emitters = [Emitter(desc) for desc in EMITTERS]
         self.planes = [(vec(*n), F(d), kind, F(f)) for n, d, kind, f in PLANES]
         self.updated = False
         entries = min(256, int(F(self.max_life * F(60))) + 1)
