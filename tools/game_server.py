@@ -19,8 +19,10 @@ from netproto import (acct_tables, agent_tables, char_tables, cine_tables, codec
 from netproto.server import MsgServer, arg_parser, parse_args, read_script, serve
 
 # The protocol groups whose messages this server decodes; later groups add their tables here.
-GROUPS = [game_tables, acct_tables, char_tables, cine_tables, gadget_tables, guild_tables, item_tables,
-          trade_tables, mission_tables, party_tables, agent_tables, comm_tables]
+# The groups the connection layer registers itself; the communication client registers its own.
+LAYER_GROUPS = [game_tables, acct_tables, char_tables, cine_tables, gadget_tables, guild_tables, item_tables,
+                trade_tables, mission_tables, party_tables, agent_tables]
+GROUPS = LAYER_GROUPS + [comm_tables]
 
 
 class GameServer(MsgServer):

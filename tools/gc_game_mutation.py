@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Mutation test of the game connection's receive path: the loopback game server sends damaged
-channel-0 messages (every group in game_server.GROUPS) and the client must neither crash
+channel-0 messages (every group in game_server.LAYER_GROUPS) and the client must neither crash
 nor assert, and must end the connection exactly where the message layer's latch says.
 
 Each round is one message, encoded from random values and then damaged (bytes flipped, replaced,
@@ -28,8 +28,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 from check_util import check, summary  # noqa: E402
-from game_server import GameServer  # noqa: E402
-from netproto import codec, comm_tables  # noqa: E402
+from game_server import LAYER_GROUPS, GameServer  # noqa: E402
+from netproto import codec  # noqa: E402
 
 FRAME_RATE_QUERY = 12
 REASON = 11
@@ -105,8 +105,8 @@ class MutationServer(GameServer):
         self.answers = threading.Condition()
         self.problems, self.drops, self.kept = [], 0, 0
         self.finished = threading.Event()
-        # The communication group is registered by its client, which this test program does not run.
-        self.codes = sorted(c for c in self.server_table.formats if c != REASON and c not in comm_tables.SERVER)
+        # Only the connection layer's groups: this test program runs no communication client.
+        self.codes = sorted(c for g in LAYER_GROUPS for c in g.SERVER if c != REASON)
 
     def on_answer(self, conn, msg, rule):
         with self.answers:

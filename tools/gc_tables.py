@@ -14,16 +14,14 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from game_server import GROUPS  # noqa: E402
-from netproto import auth_tables, codec, comm_tables  # noqa: E402
+from game_server import LAYER_GROUPS  # noqa: E402
+from netproto import auth_tables, codec  # noqa: E402
 
 
 def lines():
     out = []
-    # The communication group is registered by its client, not by the connection layer, and is
-    # checked by the client's own loopback test.
-    groups = [group for group in GROUPS if group is not comm_tables]
-    for channel, tables in [(3, auth_tables)] + [(0, group) for group in groups]:
+    # The communication group is checked by its client's own loopback test.
+    for channel, tables in [(3, auth_tables)] + [(0, group) for group in LAYER_GROUPS]:
         for direction, formats, limit in (('out', tables.CLIENT, 512), ('in', tables.SERVER, 4096)):
             for code, text in sorted(formats.items()):
                 fmt = codec.Format(code, text)
