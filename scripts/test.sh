@@ -4,14 +4,18 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 . scripts/locale.sh
-bash scripts/setup.sh
-. scripts/locale.sh  # again: the packages may have brought the locale sources
+# OV_TEST_NO_BUILD=1: run the tests of the builds as they stand (after building just the
+# targets one is working on), without setting up or building everything first.
+if [ "${OV_TEST_NO_BUILD:-}" != 1 ]; then
+  bash scripts/setup.sh
+  . scripts/locale.sh  # again: the packages may have brought the locale sources
 
-bash scripts/build.sh i686
-bash scripts/build.sh x86_64
-# Host-native build of the portable libraries (clang): unit tests under sanitizers, bounded fuzzing.
-[ -f build/host/build.ninja ] || CC=clang-14 CXX=clang++-14 cmake -S tests/Host -B build/host -G Ninja >/dev/null
-cmake --build build/host -j "$(nproc)"
+  bash scripts/build.sh i686
+  bash scripts/build.sh x86_64
+  # Host-native build of the portable libraries (clang): unit tests under sanitizers, bounded fuzzing.
+  [ -f build/host/build.ninja ] || CC=clang-14 CXX=clang++-14 cmake -S tests/Host -B build/host -G Ninja >/dev/null
+  cmake --build build/host -j "$(nproc)"
+fi
 
 # The tests' own prefix: scripts/run.sh's (build/wineprefix) and its data folder stay untouched.
 export WINEPREFIX=$here/build/test-prefix
@@ -60,7 +64,7 @@ run_tests() {
 }
 
 code=0
-run_tests build/host "$@" || code=$?
+[ ! -d build/host ] || run_tests build/host "$@" || code=$?
 run_tests build/x86_64 "$@" || code=$?
 if [ "$(runs_files)" != "$runs_before" ]; then
   echo "The tests changed files of scripts/run.sh's runs (build/x86_64/src/Ov.dat, build/wineprefix)" >&2
