@@ -10,7 +10,9 @@ if [ "${OV_TEST_NO_BUILD:-}" != 1 ]; then
   bash scripts/setup.sh
   . scripts/locale.sh  # again: the packages may have brought the locale sources
 
-  bash scripts/build.sh i686
+  # The 32-bit build cannot run here: it builds what ships and the libraries beside it, not the
+  # test programs.
+  bash scripts/build.sh i686 --shipping
   bash scripts/build.sh x86_64
   # Host-native build of the portable libraries (clang): unit tests under sanitizers, bounded fuzzing.
   [ -f build/host/build.ninja ] || CC=clang-14 CXX=clang++-14 cmake -S tests/Host -B build/host -G Ninja >/dev/null
