@@ -25,7 +25,11 @@ void DrawProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         break;
     }
     case FR_MSG_ALPHA_CHANGED: drawn.alphas.push_back(*reinterpret_cast<const float *>(data)); break;
-    case FR_MSG_CACHE_DRAW: drawn.cacheDraws.push_back(*reinterpret_cast<const FrCacheDrawRecord *>(data)); break;
+    case FR_MSG_CACHE_DRAW:
+        drawn.cacheDraws.push_back(*reinterpret_cast<const FrCacheDrawRecord *>(data));
+        if (drawn.onCacheDraw)
+            drawn.onCacheDraw(msg->frame);
+        break;
     default: break;
     }
     FrDefaultProc(msg, data, result);

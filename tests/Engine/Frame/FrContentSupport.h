@@ -20,6 +20,7 @@ struct FrDrawn {
     std::vector<FrCacheDrawRecord> cacheDraws;
     std::map<uint32_t, HGrModel> models;  // the last model drawn into each layer
     std::function<void(FrameId)> onContent;
+    std::function<void(FrameId)> onCacheDraw;
 };
 
 class CFrameDrawTest : public GrModelFixture {
