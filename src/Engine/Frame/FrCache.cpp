@@ -39,7 +39,6 @@ struct CCache {
     bool                                  built = false;
     uint32_t                              generation = 0;  // a new one with every invalidation
     FrRect                                viewport{0, 0, 1, 1};
-    HandleRec *                           device = nullptr;
 };
 
 CCache & Cache() {
@@ -132,7 +131,7 @@ void Build() {
 #endif
 }
 
-void SetViewport(CommandKind kind, const FrRect & r) {
+void SetViewport(HandleRec * device, CommandKind kind, const FrRect & r) {
     const FrRect screen = ScreenRect();
     CCache & cache = Cache();
     cache.viewport = {std::max(r.x0 / screen.x1, 0.0f), std::max(r.y0 / screen.y1, 0.0f),
@@ -143,7 +142,7 @@ void SetViewport(CommandKind kind, const FrRect & r) {
                   kind == CLIENT_VIEWPORT ? "client" : "frame", double(v.x0), double(v.y0), double(v.x1), double(v.y1));
         return;
     }
-    GrDeviceSetViewport(cache.device, RectF{v.x0, v.y0, v.x1, v.y1});
+    GrDeviceSetViewport(device, RectF{v.x0, v.y0, v.x1, v.y1});
 }
 
 } // namespace
@@ -161,7 +160,6 @@ void CacheInvalidateRenderList() {
 
 void CacheRender(HandleRec * device, float value) {
     CCache & cache = Cache();
-    cache.device = device;
     DrawList();
     if (!cache.built)
         Build();
@@ -182,19 +180,11 @@ void CacheRender(HandleRec * device, float value) {
                 FrMsgSendInternal(frame, FR_MSG_CACHE_DRAW, reinterpret_cast<uintptr_t>(&record), 0);
             }
         } else {
-            SetViewport(CommandKind(command.kind), PassRect(frame, CommandKind(command.kind)));
+            SetViewport(device, CommandKind(command.kind), PassRect(frame, CommandKind(command.kind)));
         }
     }
     cache.viewport = {0, 0, 1, 1};
     GrDeviceSetViewport(device, RectF{0, 0, 1, 1});
-}
-
-void SetDevice(HandleRec * device) {
-    Cache().device = device;
-}
-
-HandleRec * Device() {
-    return Cache().device;
 }
 
 #ifdef OV_DEV

@@ -61,9 +61,6 @@ void CacheRender(HandleRec * device, float value);
 const std::vector<CFrame *> & DrawList();
 uint32_t DrawLevel(CFrame * frame);
 bool UiShown();
-// The device the framework draws on.
-void        SetDevice(HandleRec * device);
-HandleRec * Device();
 
 #ifdef OV_DEV
 // Builds of the draw order and of the render list since the last reset.

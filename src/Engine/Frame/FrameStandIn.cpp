@@ -1,7 +1,6 @@
 // Stands in for the framework's start-up until it is built: builds the root frame and follows the
 // window size only; key bindings are recorded.
 #include "Engine/Frame/Frame.h"
-#include "Engine/Frame/FrContent.h"
 #include "Engine/Frame/FrFont.h"
 #include "Engine/Frame/FrFrame.h"
 #include "Engine/Frame/FrRect.h"
@@ -10,7 +9,6 @@
 
 int FrInitialize(HandleRec * device) {
     LogPrintA(0, "FrInitialize(%p)", static_cast<void *>(device));
-    IFrame::SetDevice(device);
     IFrame::Start();
     IFrame::DisplayStart();
     return 1;
