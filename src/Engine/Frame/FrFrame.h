@@ -7,6 +7,7 @@
 #include "Engine/Frame/Frame.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace IFrame {
 
@@ -14,17 +15,44 @@ class CFrame;
 class CLayoutItem;
 
 // A state change as every part sees it: the bits that changed and the new word.
+// Bits that hide a frame and its subtree: clipped out, hidden, fully transparent.
+constexpr uint32_t STATE_NOT_SHOWN = FR_STATE_CLIPPED_OUT | FR_STATE_HIDDEN | FR_STATE_ALPHA_ZERO;
+
 struct CStateChange {
     uint32_t changed;
     uint32_t state;
 };
 
-// Parts that other modules of the framework fill in; empty until then.
+// The render cache's share of a frame: where it stands in the draw order.
 struct CCachePart {
-    void StateChanged(CFrame &, CStateChange) {}
+    uint32_t level = 0;
+    void StateChanged(CFrame & frame, CStateChange change);
 };
+
+// The darkening quad under a modal frame, eased in over its first quarter second.
+struct CDimming {
+    float       elapsed = 0;
+    HandleRec * model = nullptr;
+    CListLink   link;  // on the dimming list while easing in
+};
+
+// Ten layers of render models in client coordinates, the layers waiting for a redraw, the own
+// alpha and its fade.
 struct CContentPart {
-    void StateChanged(CFrame &, CStateChange) {}
+    float                                 fadeDuration = 0;
+    float                                 fadeElapsed = 0;
+    uint32_t                              fadeFlags = 0;
+    float                                 fadeStart = 0;
+    float                                 fadeEnd = 0;
+    uint32_t                              pending = ~0u;
+    CDimming *                            dimming = nullptr;
+    std::vector<std::vector<HandleRec *>> layers;
+    float                                 alpha = 1;
+    CListLink                             fadeLink;     // on the fade list, or the close list
+    bool                                  closing = false;  // on the close list
+    CListLink                             invalidLink;  // on the invalid list, or deferred
+    CFrame *                              frame = nullptr;
+    void StateChanged(CFrame & frame, CStateChange change);
 };
 struct CCursorPart {};
 struct CKeyPart {
@@ -128,6 +156,11 @@ public:
     uintptr_t             userData = 0;
     bool                  tearingDown = false;  // past the parent's notice: FrDestroy ignores it
 };
+
+// No STATE_NOT_SHOWN bit on the frame or an ancestor.
+bool VisibleInTree(const CFrame * frame);
+// Whether a state change shows or hides the frame in its tree.
+bool VisibilityChanged(const CFrame * frame, CStateChange change);
 
 // The one way state bits change: new = ((old & ~clear) | set) ^ toggle; the parts are told.
 void StateSet(CFrame * frame, uint32_t set, uint32_t clear, uint32_t toggle);

@@ -1,6 +1,7 @@
 // The layout queue and pass: a queued frame's rectangle is computed from its placement, then
 // applied: client and clip rectangles, content layers, children re-queued, FR_MSG_LAYOUT and
 // FR_MSG_RECT_CHANGED. Differences below 0.1 units count as none.
+#include "Engine/Frame/FrContent.h"
 #include "Engine/Frame/FrFont.h"
 #include "Engine/Frame/FrMsg.h"
 #include "Engine/Frame/FrRect.h"
@@ -306,12 +307,14 @@ Vec2 Measure(CFrame * frame, Vec2 available) {
     return {result.x + m.left + m.right, result.y + m.lower + m.upper};
 }
 
-void ContentRedraw(CFrame *) {
+void ContentRedraw(CFrame * frame) {
     ++s_redraws;
+    ContentInvalidate(frame, 0, 0);
 }
 
-void ContentReposition(CFrame *) {
+void ContentReposition(CFrame * frame) {
     ++s_repositions;
+    ContentInvalidate(frame, 1, 0);
 }
 
 uint32_t ContentRedraws() {

@@ -1,5 +1,6 @@
 // A frame's life: construction in its parts' order, the handler chain, creation and
 // destruction with the parent's notices, and the root frame from start to shutdown.
+#include "Engine/Frame/FrContent.h"
 #include "Engine/Frame/FrFont.h"
 #include "Engine/Frame/FrMsg.h"
 #include "Engine/Frame/FrRect.h"
@@ -20,6 +21,7 @@ CFrame::CFrame(CFrame * parent, uint32_t frameStyle, uint32_t childId, const wch
     FrMsgEnter(this);
     RectEnter(this);
     RelationEnter(this, parent, name);
+    ContentEnter(this);
 }
 
 void StateSet(CFrame * frame, uint32_t set, uint32_t clear, uint32_t toggle) {
@@ -70,6 +72,7 @@ void Destroy(CFrame * frame) {
     if (frame == s_root)
         s_root = nullptr;
     FrMsgRelease(frame);
+    ContentLeave(frame);
     delete frame;
 }
 

@@ -217,6 +217,35 @@ struct FrDisplayRecord {
     uint32_t option;  // 0 or 1
 };
 
+// FR_MSG_DRAW_BACKGROUND: two caller words, the rectangle in client space, the content layer and
+// where the drawn model goes (null: nowhere). The framework's own redraw passes 0, 0, the outer
+// rectangle, layer 0 and null.
+struct FrBackgroundRecord {
+    uint32_t     kind;
+    uint32_t     word;
+    FrRect       rect;
+    uint32_t     layer;
+    HandleRec ** model;
+};
+
+// FR_MSG_DRAW_CONTENT: the layers to redraw, the client size, the client and the outer
+// rectangle in client space, the non-client part pressed and the one under the pointer.
+struct FrContentRecord {
+    uint32_t layers;
+    float    width, height;
+    FrRect   client;
+    FrRect   frame;
+    uint32_t pressedPart;
+    uint32_t hoverPart;
+};
+
+// FR_MSG_CACHE_DRAW: the render value and the current viewport in fractions of the screen.
+struct FrCacheDrawRecord {
+    float  value;
+    FrRect viewport;
+};
+static_assert(sizeof(FrCacheDrawRecord) == 20);
+
 // Attaches the graphics device to the event system, hooks the framework's handlers and builds
 // the root frame (id 1).
 int FrInitialize(HandleRec * device);
@@ -325,6 +354,50 @@ void    FrSetUiSize(int32_t sizeStep);
 int32_t FrGetUiSize();
 // 0: the size step never follows the display resolution.
 int     FrIsUiSizeAuto();
+
+// Content layers 0-9 (0 the background, 7 the caret). The drawing calls work only on a layer
+// being redrawn (in answer to FR_MSG_DRAW_BACKGROUND or FR_MSG_DRAW_CONTENT); rectangles are in
+// client units and are snapped to the pixel grid; the layer keeps the model, `model` (may be
+// null) receives it.
+void FrInvalidate(FrameId frame);
+void FrInvalidateLayers(FrameId frame, uint32_t mask);
+// The layer takes a handle of its own to each model.
+void FrAddLayerRecords(FrameId frame, uint32_t layer, uint32_t count, HandleRec * const models[]);
+// Sends FR_MSG_DRAW_BACKGROUND with these words to the frame's own procedures.
+void FrDrawBackground(FrameId frame, uint32_t kind, uint32_t word, const FrRect & rect, uint32_t layer,
+                      HandleRec ** model);
+// u of the start to x0 and of the end to x1; v of the start to the upper edge.
+void FrDrawQuad(FrameId frame, const FrRect & rect, HandleRec * material, const float uvStart[2],
+                const float uvEnd[2], uint32_t layer, HandleRec ** model);
+// A source rectangle (origin, size in texels) of an image file of `textureSize` texels.
+void FrDrawTexture(FrameId frame, const FrRect & rect, const wchar_t file[], const float textureSize[2],
+                   const float origin[2], const float size[2], uint32_t blend, uint32_t flags, uint32_t layer,
+                   HandleRec ** model);
+// Insets left, lower, right, upper.
+void FrDrawNineGrid(FrameId frame, const FrRect & rect, const float insets[4], const wchar_t file[],
+                    const float textureSize[2], uint32_t blend, uint32_t flags, uint32_t layer, HandleRec ** model);
+// A nine-part grid with insets of a third of the texture.
+void FrDrawFrameBorder(FrameId frame, const FrRect & rect, const wchar_t file[], const float textureSize[2],
+                       uint32_t blend, uint32_t flags, uint32_t layer, HandleRec ** model);
+// Bit x of the pattern lights column x of every 32 units; 0xFFFFFFFF is a solid outline.
+void FrDrawDashedOutline(FrameId frame, const FrRect & rect, uint32_t argb, uint32_t pattern, uint32_t layer,
+                         HandleRec ** model);
+
+// Alpha 0..1 of the frame's content, multiplied down to its children (popups and overlays
+// start afresh). Fade flags: 1 destroys the frame at the end, 4 starts from `start` instead
+// of the current alpha.
+void  FrSetAlpha(FrameId frame, float alpha);
+float FrGetAlpha(FrameId frame);
+// On: the frame gets FR_MSG_ALPHA_CHANGED (a pointer to the float) instead of model alpha.
+void  FrSetAlphaNotify(FrameId frame, int on);
+void  FrFadeContent(FrameId frame, uint32_t flags, float start, float end, float seconds);
+
+// The whole UI is shown while the raises outnumber the lowers by 0 or more; frames with state
+// 0x4000 are left out while it is hidden.
+void FrShowUi(int show);
+int  FrIsUiShown();
+// Off: the frame's FR_MSG_CACHE_DRAW is skipped; its layers are still drawn.
+void FrSetCacheDraw(FrameId frame, int on);
 
 // Handler chains.
 uint32_t FrAttachProc(FrameId frame, FrameProc proc, uint32_t flags);
