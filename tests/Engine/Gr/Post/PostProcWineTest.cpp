@@ -187,6 +187,7 @@ protected:
 TEST_F(PostProcWine, Passes) {
     ASSERT_TRUE(PostProcRequestTargets(POSTPROC_TARGET_1 | POSTPROC_TARGET_2 | POSTPROC_TARGET_3));
     const std::vector<uint32_t> scene = DrawScene();
+    m_write = true;
     Write("scene", scene);
     EXPECT_EQ(scene[SIZE * 30 + 28] & 0xFFFFFF, 0xFFFFFFu) << "the bright square";
     // The pass models' textures are in from the second frame on.
