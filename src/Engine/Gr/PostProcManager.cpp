@@ -22,7 +22,6 @@ constexpr uint32_t ALL_SUPPORTED = 0xFF;
 // Capability bits of device option 19.
 constexpr uint32_t CAP_TARGET_FORMATS = 0x80000;
 constexpr uint32_t CAP_ANY_TEXTURE_SIZE = 0x4000;
-constexpr uint32_t CAP_REFUSED = 0x200;
 constexpr uint32_t MIN_VIDEO_MEMORY = 0x2000000;
 constexpr uint32_t OVERLAY_OP = 14;
 constexpr uint32_t OVERLAY_STAGE_FLAGS = 0x1A;
@@ -159,8 +158,10 @@ using namespace IPostProcManager;
 void PostProcDetectSupport() {
     const uint32_t caps = GrDeviceGetOption(nullptr, GR_OPT_CAPS);
     const uint32_t memory = GrDeviceGetOption(nullptr, GR_OPT_VIDEO_MEMORY);
+    // Bit 0x200 (the back end refuses program materials) is not read: the passes are stored
+    // shaders, which the back end takes whatever that bit says.
     const uint32_t needed = CAP_TARGET_FORMATS | CAP_ANY_TEXTURE_SIZE;
-    if ((caps & needed) == needed && !(caps & CAP_REFUSED) && memory >= MIN_VIDEO_MEMORY) {
+    if ((caps & needed) == needed && memory >= MIN_VIDEO_MEMORY) {
         s_manager.supported = ALL_SUPPORTED;
         PostProcCreateQuad();
         PostProcRequestTargets(POSTPROC_TARGET_1 | POSTPROC_TARGET_2 | POSTPROC_TARGET_3);

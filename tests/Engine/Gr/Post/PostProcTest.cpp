@@ -321,13 +321,18 @@ TEST_F(PostProc, EmptyClientAreaFailsTheFrameOnly) {
     EXPECT_TRUE(PostProcGetTexture(3));
 }
 
-TEST_F(PostProc, UnsupportedDevices) {
-    const uint32_t cases[] = {0x80000, 0x4000, CAPS | 0x200};
-    for (uint32_t caps : cases) {
-        Open(caps);
+// Both capabilities are needed; bit 0x200 is not read.
+TEST_F(PostProc, SupportedDevices) {
+    const struct {
+        uint32_t caps;
+        bool supported;
+    } cases[] = {{0x80000, false}, {0x4000, false}, {CAPS | 0x200, true}};
+    for (const auto & c : cases) {
+        Open(c.caps);
         EXPECT_TRUE(PostProcIsEnabled());
-        EXPECT_FALSE(PostProcGetTexture(3)) << std::hex << caps;
+        EXPECT_EQ(PostProcGetTexture(3) != nullptr, c.supported) << std::hex << c.caps;
         PostProcShutdown();
+        GrDevicePresent(m_device);
         EXPECT_FALSE(PostProcIsEnabled());
         HandleClose(m_overlay);
         HandleClose(m_model);
