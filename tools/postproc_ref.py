@@ -211,6 +211,13 @@ def main():
         for name, image in expected.items():
             compare(f"{name} composite", load(folder, name, SIZE), image)
         compare("distorted composite", load(folder, "distorted", SIZE), distorted(scene, blurred, values))
+        # The manager's road: the chain from the scene, twice blurred each way, then the additive composite.
+        chain = downsample(scene)
+        for _ in range(2):
+            chain = blur(blur(chain, False), True)
+        road = dict(values, bloom=values["roadBloom"])
+        compare("road (additive bloom)", load(folder, "road", SIZE),
+                composites(scene, chain, road, (u + inv / 2, v + inv / 2), (u + inv / 8, v + inv / 8))["additive"])
         opacity, zoom, background = values["motion"]
         scale = 2 - zoom
         previous = sample(scene, scale * (u + inv / 2) + (zoom - 1) / 2, scale * (v + inv / 2) + (zoom - 1) / 2)

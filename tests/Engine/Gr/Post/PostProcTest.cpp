@@ -60,7 +60,8 @@ protected:
         std::snprintf(text, sizeof(text), "%x", value);
         return text;
     }
-    // One frame after an update that changes nothing; the recording with object ids numbered in order of appearance.
+    // One frame after an update that changes nothing: the road's commands, then the composites
+    // the pass cache holds.
     std::string Frame(bool overlay = false) {
         TArray<HGrModel> models;
         models.Push(m_model);

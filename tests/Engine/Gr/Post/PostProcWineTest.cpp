@@ -196,11 +196,29 @@ TEST_F(PostProcWine, Passes) {
         RunPasses(scene);
         GrDevicePresent(m_device);
     }
+    // The whole road through the manager: the scene into target 3, the chain, the additive
+    // composite onto the back buffer.
+    PostProcReset();
+    PostProcDetectSupport();
+    PostProcSetScalarTarget(0.75f);
+    PostProcBlendIn(0.001f);
+    PostProcUpdate(1.0f);
+    std::vector<uint32_t> road;
+    for (int frame = 0; frame < 3; ++frame) {
+        TArray<HGrModel> models;
+        models.Push(m_scene);
+        PostProcRenderScene(&models, nullptr, true, BACKGROUND);
+        road = ReadBack(SIZE);
+        GrDevicePresent(m_device);
+    }
+    Write("road", road);
+    const float bloom = PostProcTestGetOutputs().bloom;
+
     char values[512];
     std::snprintf(values, sizeof(values),
                   "bloom %g\ntintAmount %g\nsaturation %g\ntint %g %g %g\ndistortion %g %g %g\n"
-                  "motion 0.625 1.25 0xFF204060\n",
+                  "motion 0.625 1.25 0xFF204060\nroadBloom %.9g\n",
                   GRADE.bloom, GRADE.tintAmount, GRADE.saturation, GRADE.tint[0], GRADE.tint[1], GRADE.tint[2],
-                  GRADE.distortion[0], GRADE.distortion[1], GRADE.distortion[2]);
+                  GRADE.distortion[0], GRADE.distortion[1], GRADE.distortion[2], bloom);
     WriteValues(values);
 }
