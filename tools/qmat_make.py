@@ -1,0 +1,191 @@
+#!/usr/bin/env python3
+"""Compiled material images ("QMAT" version 4) built from a description and shader sources at
+build time: one "GRMT" chunk and a "DX9S" chunk of one technique "high" with one pass, written
+as C++ byte arrays.
+
+  qmat_make.py DESCRIPTION.json -o OUT.cpp
+
+The description lists materials: {"symbol", "vertex", "pixel", "textures", "samplers" (the
+material texture each sampler reads), "vertexConstants" and "pixelConstants" ({name: register}),
+"pixelVersion", "blend" (output alpha over the target)}. Shader paths are relative to it.
+"""
+import argparse
+import json
+import os
+import struct
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import shasm  # noqa: E402
+from qmat import Blob, grmt, image  # noqa: E402
+
+# Render states (bit = state number) the stored-shader blocks may set: alpha test off, and the blend.
+D3DRS_ALPHATESTENABLE, D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_ALPHABLENDENABLE = 15, 19, 20, 27
+D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA = 5, 6
+# Sampler states: clamped, bilinear, no mip levels.
+D3DSAMP_ADDRESSU, D3DSAMP_ADDRESSV, D3DSAMP_MAGFILTER, D3DSAMP_MINFILTER, D3DSAMP_MIPFILTER = 1, 2, 5, 6, 7
+SAMPLER_STATES = {D3DSAMP_ADDRESSU: 3, D3DSAMP_ADDRESSV: 3, D3DSAMP_MAGFILTER: 2, D3DSAMP_MINFILTER: 2,
+                  D3DSAMP_MIPFILTER: 0}
+
+
+def state_block(states, masks):
+    words = [0] * masks
+    for state in states:
+        words[state // 32] |= 1 << (state % 32)
+    return words + [states[s] for s in sorted(states)]
+
+
+def shader_record(b, name, tokens, constants):
+    b.raw(b"SHAD")
+    size_at = len(b.data)
+    b.u32(0)
+    b.u32(len(tokens))
+    b.off(f"{name}tokens")
+    b.u32(len(constants))
+    b.off(f"{name}regs")
+    b.off(f"{name}names")
+    b.label(f"{name}tokens")
+    for token in tokens:
+        b.u32(token)
+    b.label(f"{name}regs")
+    for _, register in constants:
+        b.u32(register | 1 << 16)
+    b.label(f"{name}names")
+    for i, _ in enumerate(constants):
+        b.off(f"{name}name{i}")
+    for i, (constant, _) in enumerate(constants):
+        b.label(f"{name}name{i}")
+        b.raw(constant.encode() + b"\0")
+    b.align()
+    struct.pack_into("<I", b.data, size_at, len(b.data) - size_at - 4)
+
+
+def dx9s(material, vertex, pixel):
+    """Shader 0 the pixel program, shader 1 the vertex program; one sampler block per sampler."""
+    samplers = material["samplers"]
+    b = Blob()
+    b.u32(len(samplers))
+    b.off("blocks")
+    b.u32(2)
+    b.off("shaders")
+    b.u32(1)
+    b.off("techs")
+    b.label("blocks")
+    for s in range(len(samplers)):
+        b.off(f"block{s}")
+    block = state_block(SAMPLER_STATES, 1)
+    for s, texture in enumerate(samplers):
+        b.label(f"block{s}")
+        b.u32(texture)
+        b.u32(len(block))
+        b.off(f"blockwords{s}")
+        b.label(f"blockwords{s}")
+        for word in block:
+            b.u32(word)
+    b.label("shaders")
+    b.off("pixel")
+    b.off("vertex")
+    b.label("pixel")
+    shader_record(b, "ps", pixel, sorted(material.get("pixelConstants", {}).items()))
+    b.label("vertex")
+    shader_record(b, "vs", vertex, sorted(material.get("vertexConstants", {}).items()))
+    b.label("techs")
+    b.off("tech")
+    b.label("tech")
+    b.raw(b"TECH")
+    size_at = len(b.data)
+    b.u32(0)
+    b.off("techname")
+    b.u32(0)
+    b.u32(1)
+    b.off("passes")
+    b.u16(int(material["pixelVersion"], 16))
+    b.u16(0x0101)
+    b.label("passes")
+    b.off("pass")
+    b.label("pass")
+    b.raw(b"PASS")
+    psize_at = len(b.data)
+    b.u32(0)
+    states = {D3DRS_ALPHATESTENABLE: 0, D3DRS_ALPHABLENDENABLE: 0}
+    if material.get("blend"):
+        states.update({D3DRS_ALPHABLENDENABLE: 1, D3DRS_SRCBLEND: D3DBLEND_SRCALPHA,
+                       D3DRS_DESTBLEND: D3DBLEND_INVSRCALPHA})
+    render = state_block(states, 2)
+    b.u32(len(render))
+    b.off("states")
+    b.u32(len(samplers))
+    b.off("samplerindexes")
+    b.u32(0)  # the pixel shader
+    b.u32(1)  # the stored vertex shader
+    b.u32(0)  # no generated texture coordinates
+    b.off("coords")
+    b.off("transforms")
+    b.u32(0)
+    b.u32(0)  # no culling, the device's fog colour
+    b.label("states")
+    for word in render:
+        b.u32(word)
+    b.label("samplerindexes")
+    for s in range(len(samplers)):
+        b.u32(s)
+    b.label("coords")
+    b.label("transforms")
+    for _ in samplers:
+        b.u32(0xFFFFFFFF)
+    struct.pack_into("<I", b.data, psize_at, len(b.data) - psize_at - 4)
+    b.label("techname")
+    b.raw(b"high\0")
+    b.align()
+    struct.pack_into("<I", b.data, size_at, len(b.data) - size_at - 4)
+    return b.done()
+
+
+def assemble(path):
+    with open(path) as f:
+        tokens = shasm.assemble(f.read())
+    faults = shasm.validate(tokens)
+    if faults:
+        raise shasm.AsmError(f"{path}: " + "; ".join(faults))
+    return tokens
+
+
+def build(material, folder):
+    vertex = assemble(os.path.join(folder, material["vertex"]))
+    pixel = assemble(os.path.join(folder, material["pixel"]))
+    textures = material["textures"]
+    mask = (1 << textures) - 1
+    head = grmt(coord_sets=0, textures=textures, transforms=0, sort_index=0, masks=(mask,) * 4)
+    return image([(b"GRMT", head), (b"DX9S", dx9s(material, vertex, pixel))])
+
+
+def write_cpp(out, source, images):
+    with open(out, "w", newline="\n") as f:
+        f.write(f"// Made by tools/qmat_make.py from {os.path.basename(source)} at build time.\n")
+        f.write("#include <cstdint>\n")
+        for symbol, data in images:
+            rows = [", ".join(f"0x{v:02X}" for v in data[i:i + 16]) for i in range(0, len(data), 16)]
+            f.write(f"\nextern const uint8_t {symbol}[];\nextern const uint32_t {symbol}Size;\n")
+            f.write(f"const uint8_t {symbol}[] = {{\n    " + ",\n    ".join(rows) + ",\n};\n")
+            f.write(f"const uint32_t {symbol}Size = {len(data)};\n")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("description")
+    parser.add_argument("-o", required=True)
+    args = parser.parse_args()
+    with open(args.description) as f:
+        materials = json.load(f)
+    folder = os.path.dirname(os.path.abspath(args.description))
+    try:
+        images = [(m["symbol"], build(m, folder)) for m in materials]
+    except (shasm.AsmError, OSError, KeyError, ValueError) as err:
+        print(f"{args.description}: {err}", file=sys.stderr)
+        return 1
+    write_cpp(args.o, args.description, images)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
