@@ -12,14 +12,16 @@ namespace IMdlLoadFile {
 
 constexpr MdlVec3 DEFAULT_SIZE = {36.0f, 72.0f, 0.0f};
 
-// Records {uint32 key, uint32 k, k keys of `keyBytes` bytes, each starting with its time}.
-bool Tracks(CMdlRecordReader & in, uint32_t count, size_t keyBytes, std::vector<uint32_t> * offsets) {
+// Records {uint32 key, uint32 k, k keys of `keyBytes` bytes, each starting with its time}; the
+// tracks that animation evaluates need two keys at least, with rising times.
+bool Tracks(CMdlRecordReader & in, uint32_t count, size_t keyBytes, bool evaluated, std::vector<uint32_t> * offsets) {
     for (uint32_t i = 0; i < count; ++i) {
         offsets->push_back(in.Offset());
         MdlTrackHead head;
         const uint8_t * keys = nullptr;
-        if (!in.Read(&head) || head.count > in.Left() / keyBytes || !(keys = in.Take(head.count * keyBytes)) ||
-            head.count < 2 || !MdlKeyTimesValid(keys, head.count, keyBytes))
+        if (!in.Read(&head) || head.count > in.Left() / keyBytes || !(keys = in.Take(head.count * keyBytes)))
+            return false;
+        if (evaluated && (head.count < 2 || !MdlKeyTimesValid(keys, head.count, keyBytes)))
             return false;
     }
     return true;
@@ -204,14 +206,16 @@ uint32_t ParseChunk(ModelFile * f) {
         return MDL_LOAD_TEX_ANIMS;
     const struct {
         uint32_t flag, count, keyBytes, result;
+        bool     evaluated;
         std::vector<uint32_t> * offsets;
-    } tracks[] = {{MDL_ANIM_COLOR_TRACKS, h.colorTrackCount, 8, MDL_LOAD_COLOR_TRACKS, &f->colorTracks},
-                  {MDL_ANIM_SCALAR, h.scalarCount, 8, MDL_LOAD_CLOUDS, &f->scalarTracks},
-                  {MDL_ANIM_FRAMED, h.framedCount, 8, MDL_LOAD_FRAMED, &f->framedTracks},
-                  {MDL_ANIM_BYTE, h.byteTrackCount, sizeof(MdlByteKey), MDL_LOAD_BYTE_TRACKS, &f->byteTracks},
-                  {MDL_ANIM_FLOAT4, h.float4Count, sizeof(MdlFloat4Key), MDL_LOAD_FLOAT4_TRACKS, &f->float4Tracks}};
+    } tracks[] = {{MDL_ANIM_COLOR_TRACKS, h.colorTrackCount, 8, MDL_LOAD_COLOR_TRACKS, true, &f->colorTracks},
+                  {MDL_ANIM_SCALAR, h.scalarCount, 8, MDL_LOAD_CLOUDS, true, &f->scalarTracks},
+                  {MDL_ANIM_FRAMED, h.framedCount, 8, MDL_LOAD_FRAMED, false, &f->framedTracks},
+                  {MDL_ANIM_BYTE, h.byteTrackCount, sizeof(MdlByteKey), MDL_LOAD_BYTE_TRACKS, true, &f->byteTracks},
+                  {MDL_ANIM_FLOAT4, h.float4Count, sizeof(MdlFloat4Key), MDL_LOAD_FLOAT4_TRACKS, true,
+                   &f->float4Tracks}};
     for (const auto & t : tracks)
-        if ((s & t.flag) && !Tracks(in, t.count, t.keyBytes, t.offsets))
+        if ((s & t.flag) && !Tracks(in, t.count, t.keyBytes, t.evaluated, t.offsets))
             return t.result;
     if ((s & MDL_ANIM_TRIGGERS) && !Triggers(in, h, f))
         return MDL_LOAD_TRIGGERS;
