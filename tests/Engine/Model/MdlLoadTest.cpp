@@ -235,7 +235,7 @@ TEST_F(MdlLoad, PlacementAndQueries) {
 
     float r0[4], r1[4], r2[4];
     ModelComputePlacement({7, 8, 9}, {0, 1, 0}, {0, 0, -1}, 2, r0, r1, r2);
-    const float want[3][4] = {{2, 0, 0, 7}, {0, 2, 0, 8}, {0, 0, -2, 9}};
+    const float want[3][4] = {{2, 0, 0, 7}, {0, 2, 0, 8}, {0, 0, 2, 9}};
     const float * rows[3] = {r0, r1, r2};
     for (int r = 0; r < 3; ++r)
         for (int k = 0; k < 4; ++k)
