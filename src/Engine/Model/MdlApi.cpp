@@ -242,6 +242,18 @@ void ModelSetKeepCache(uint32_t flag) {
     IMdlApi::State().keepCache = flag;
 }
 
+uint32_t ModelGetKeepCache() {
+    return IMdlApi::State().keepCache;
+}
+
+int32_t ModelGetFadingSuspended() {
+    return IMdlApi::State().fadingSuspended;
+}
+
+int32_t ModelGetHighDetail() {
+    return IMdlApi::State().highDetail;
+}
+
 void ModelSuspendFading(uint32_t raise) {
     IMdlApi::State().fadingSuspended += raise ? 1 : -1;
 }

@@ -67,6 +67,10 @@ void     ModelSetKeepCache(uint32_t flag);
 // Raise (1) or lower (0) the counters that suspend distance fading / force full detail.
 void     ModelSuspendFading(uint32_t raise);
 void     ModelForceHighDetail(uint32_t raise);
+uint32_t ModelGetKeepCache();
+// While above zero: opacity requests apply at once / every instance draws at full detail.
+int32_t  ModelGetFadingSuspended();
+int32_t  ModelGetHighDetail();
 void     ModelToggleFlag();
 void     ModelSetWind(const Vec3 & wind);
 // Deletes every released model record at once.
