@@ -1,5 +1,6 @@
 // Chunk 4001 into a `ModelFile`, with its string tables and part files.
 #include "Base/rtl/Log.h"
+#include "Engine/Model/MdlAnimFiles.h"
 #include "Engine/Model/MdlDecompAnim.h"
 #include "Engine/Model/MdlLoad.h"
 #include "Engine/Model/MdlLoadRead.h"
@@ -243,8 +244,10 @@ uint32_t ParseChunk(ModelFile * f) {
     return MDL_LOAD_OK;
 }
 
-// The part files of chunk 4008, each loaded (file only) and counted.
-uint32_t LoadParts(ModelFile * f) {
+// Part files that name part files in turn: at most this deep, and never round.
+constexpr int MAX_PART_DEPTH = MDL_ANIM_MAX_DEPTH;
+
+uint32_t LoadEachPart(ModelFile * f) {
     for (const std::wstring & partName : f->partNames) {
         MdlNamedFile named;
         ModelFile * part = nullptr;
@@ -254,7 +257,7 @@ uint32_t LoadParts(ModelFile * f) {
                 FileIdToName(named.id, idName);
             ModelLoad(named.id ? idName : named.path.c_str(), nullptr, &part, nullptr);
         }
-        if (!part || part->sequences.empty()) {
+        if (!part || part->sequences.empty() || part->loadingParts) {
             LogPrintA(LOG_LEVEL_ERROR, "Model: load failed on '%ls' (%u)", MdlShowName(f->name.c_str()).c_str(),
                       MDL_LOAD_FILE_NO_PARTS);
             if (part)
@@ -265,6 +268,21 @@ uint32_t LoadParts(ModelFile * f) {
         f->parts.push_back(part);
     }
     return MDL_LOAD_OK;
+}
+
+// The part files of chunk 4008, each loaded (file only) and counted.
+uint32_t LoadParts(ModelFile * f) {
+    static int depth = 0;
+    if (f->partNames.empty())
+        return MDL_LOAD_OK;
+    if (depth >= MAX_PART_DEPTH)
+        return MDL_LOAD_PART_FILE;
+    ++depth;
+    f->loadingParts = true;
+    const uint32_t result = LoadEachPart(f);
+    f->loadingParts = false;
+    --depth;
+    return result;
 }
 
 }  // namespace IMdlLoadFile

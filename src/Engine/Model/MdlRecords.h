@@ -116,6 +116,7 @@ public:
     ModelFile * Clone() const;
 
     const ModelFile * clonedFrom = nullptr;
+    bool              loadingParts = false;  // a part file naming this one back is refused
 };
 
 struct ModelTexture {  // the 7 words of a texture entry

@@ -161,11 +161,12 @@ TEST_F(MdlLoad, DamagedAnimationIsRebloatedOnceAndMissingStreamsAtOnce) {
     }
 }
 
-TEST_F(MdlLoad, PartFilesWithoutSequencesFailTheirModel) {
+TEST_F(MdlLoad, PartFilesWithoutSequencesOrNamingTheModelBackFailIt) {
     ASSERT_TRUE(Store(0x5401, Model(Anim())));
     ASSERT_TRUE(Store(0x5402, MdlPackContainer(2, {{MDL_CHUNK_GEOMETRY_PACKED, Geometry(0, {})}})));
-    for (const auto & [part, sequences] : {std::pair<uint32_t, size_t>{0x5401, 2}, {0x5402, 0}}) {
-        const uint32_t id = part + 0x10;
+    // 0x5411 names 0x5401, 0x5412 names 0x5402, 0x5413 itself.
+    for (const auto & [part, sequences] : {std::pair<uint32_t, size_t>{0x5401, 2}, {0x5402, 0}, {0x5413, 0}}) {
+        const uint32_t id = 0x5410 + (part & 0xf);
         MdlBytes image = Chunk(0x5401, MDL_CHUNK_ANIM);
         PutStream(id, MDL_STREAM_BLOATED_MODEL,
                   MdlPackContainer(2, {{MDL_CHUNK_ANIM, image},
