@@ -438,12 +438,8 @@ def check_bloated(what, streams, desc, files):
 
 def bloat_run(launcher, exe):
     with tempfile.TemporaryDirectory() as tmp:
-        file_ids, descs = pack_archive(tmp)
+        file_ids, descs = pack_archive(tmp, "bloat")
         archive_path = os.path.join(tmp, "models.dat")
-        # Animation files before the models that name them: they are read from their bloated streams.
-        order = sorted(file_ids, key=lambda i: "anim_files" in descs[i])
-        with open(os.path.join(tmp, "bloat.txt"), "w") as f:
-            f.write("\n".join(str(i) for i in order) + "\n")
         if not check(run_writer(launcher, exe, "MdlBloatForCheck.*", "OV_MODEL_DIR", tmp), "the test program failed"):
             return summary("bloated models")
         with open(os.path.join(tmp, "bloat_out.txt")) as f:
@@ -466,8 +462,10 @@ def bloat_run(launcher, exe):
     return summary("bloated models")
 
 
-def pack_archive(tmp):
-    """The catalogue written and packed into tmp/models.dat; (file ids, JSON descriptions)."""
+def pack_archive(tmp, list_name):
+    """The catalogue written and packed into tmp/models.dat, its ids listed in tmp/LIST_NAME.txt
+    with the animation files before the models that name them (those read their bloated streams);
+    (file ids in that order, JSON descriptions)."""
     write(tmp)
     folder = os.path.join(tmp, "models")
     file_ids = listing(folder)
@@ -475,22 +473,21 @@ def pack_archive(tmp):
     subprocess.run([sys.executable, os.path.join(os.path.dirname(HERE), "archive.py"), "pack",
                     os.path.join(tmp, "models.dat")] + [os.path.join(folder, f"{i}.mdl") for i in file_ids],
                    check=True, stdout=subprocess.DEVNULL)
-    return file_ids, descs
+    order = sorted(file_ids, key=lambda i: "anim_files" in descs[i])
+    with open(os.path.join(tmp, f"{list_name}.txt"), "w") as f:
+        f.write("\n".join(str(i) for i in order) + "\n")
+    return order, descs
 
 
 def load_run(launcher, exe):
     with tempfile.TemporaryDirectory() as tmp:
-        file_ids, descs = pack_archive(tmp)
+        order, descs = pack_archive(tmp, "load")
         raw = {file_id: desc for _, file_id, _, desc in catalogue(ids.Registry())}
-        # Animation files first: combining reads their bloated streams.
-        order = sorted(file_ids, key=lambda i: "anim_files" in descs[i])
-        with open(os.path.join(tmp, "load.txt"), "w") as f:
-            f.write("\n".join(str(i) for i in order) + "\n")
         if not check(run_writer(launcher, exe, "CMdlLoadForCheck.*", "OV_MODEL_DIR", tmp), "the test program failed"):
             return summary("loaded models")
         with open(os.path.join(tmp, "load_out.txt")) as f:
             got = [line.strip() for line in f if line.strip()]
-        by_name = {"".join(chr(u) for u in ids.file_name_units(i)): i for i in file_ids}
+        by_name = {"".join(chr(u) for u in ids.file_name_units(i)): i for i in order}
         want = []
         for file_id in order:
             desc = descs[file_id]
@@ -502,7 +499,7 @@ def load_run(launcher, exe):
         for line in sorted(set(got) ^ set(want)):
             check(False, f"{'unexpected' if line in got else 'missing'} dump line: {line}")
         check(len(got) == len(want), f"{len(got)} dump lines, expected {len(want)}")
-        print(f"{len(file_ids)} models loaded, {len(got)} dump lines compared")
+        print(f"{len(order)} models loaded, {len(got)} dump lines compared")
     return summary("loaded models")
 
 

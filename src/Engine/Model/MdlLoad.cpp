@@ -1,6 +1,7 @@
 #include "Engine/Model/MdlLoad.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Model/MdlBloat.h"
+#include "Engine/Model/MdlCursor.h"
 #include "Engine/Model/MdlDecompAnim.h"
 #include "Engine/Model/Model.h"
 
@@ -53,18 +54,9 @@ private:
 // Stream 0 of the model bloated again and stream 2 opened anew; null when that fails.
 HFile Rebloat(const wchar_t * name) {
     const uint32_t id = FileNameToId(name);
-    if (!id)
-        return nullptr;
     uint32_t error = 0;
-    if (HFile archive = FileOpenId(id, FILE_OPEN_READ, &error)) {
-        uint32_t size = 0;
-        if (const uint8_t * data = FileRead(archive, &size)) {
-            if (size)
-                ModelBloatFile(id, size, data, nullptr);
-            FileFreeData(archive, data);
-        }
-        HandleClose(archive);
-    }
+    if (!id || !MdlRebloat(id))
+        return nullptr;
     return FileOpenStream(nullptr, id, MDL_STREAM_BLOATED_MODEL, FILE_OPEN_READ, &error);
 }
 
@@ -84,6 +76,26 @@ void CheckFading(ModelGeometry * g, ModelFile * f) {
 }
 
 }  // namespace IMdlLoad
+
+uint32_t MdlParseChunk(HRiff riff, uint32_t id, std::vector<uint8_t> * data, const std::function<uint32_t()> & parse) {
+    size_t size = 0;
+    const auto * chunk = static_cast<const uint8_t *>(RiffFindChunk(riff, id, &size));
+    if (!chunk)
+        return MDL_LOAD_OK;
+    uint32_t version = 0;
+    uint32_t result = MDL_LOAD_VERSION;
+    if (!CMdlCursor(chunk, size).Read(&version) || version == MDL_FORMAT_VERSION) {
+        data->assign(chunk, chunk + size);
+        result = parse();
+    }
+    RiffReleaseChunk(riff, id);
+    return result;
+}
+
+void MdlLoadFailed(ModelCacheRecord * record, uint32_t result) {
+    LogPrintA(LOG_LEVEL_ERROR, "Model: load failed on '%ls' (%u)", MdlShowName(record->name.c_str()).c_str(), result);
+    record->Empty();
+}
 
 bool ModelIsCached(uint32_t kind, const wchar_t * name) {
     return ModelCacheFind(kind, name) != nullptr;

@@ -7,6 +7,8 @@
 #include "Base/rtl/Riff.h"
 #include "Engine/Model/MdlRecords.h"
 
+#include <functional>
+
 // Parse results: 0 success, else the failing section.
 enum : uint32_t {
     MDL_LOAD_OK            = 0,
@@ -47,5 +49,9 @@ bool ModelIsCached(uint32_t kind, const wchar_t * name);
 // the failure logged on a non-zero result.
 uint32_t MdlParseFile(ModelFile * file, HRiff riff);
 uint32_t MdlParseGeometry(ModelGeometry * geometry, HRiff riff);
+// Chunk `id` copied into `data` and parsed by `parse`: 0 when absent, 6 for another format version.
+uint32_t MdlParseChunk(HRiff riff, uint32_t id, std::vector<uint8_t> * data, const std::function<uint32_t()> & parse);
+// Logs a parse failure and empties the record.
+void     MdlLoadFailed(ModelCacheRecord * record, uint32_t result);
 // A string table chunk (count, zero-terminated UTF-16 strings); empty when absent or short.
 std::vector<std::wstring> MdlReadStringTable(HRiff riff, uint32_t chunk);

@@ -317,24 +317,10 @@ uint32_t MdlParseFile(ModelFile * f, HRiff riff) {
     f->soundNames = MdlReadStringTable(riff, MDL_CHUNK_SOUND_NAMES);
     f->partNames = MdlReadStringTable(riff, MDL_CHUNK_ANIM_FILE_NAMES);
     f->spawnNames = MdlReadStringTable(riff, MDL_CHUNK_SPAWN_NAMES);
-    size_t size = 0;
-    uint32_t result = MDL_LOAD_OK;
-    if (const auto * chunk = static_cast<const uint8_t *>(RiffFindChunk(riff, MDL_CHUNK_ANIM, &size))) {
-        uint32_t version = 0;
-        CMdlCursor(chunk, size).Read(&version);
-        if (size >= 4 && version != MDL_FORMAT_VERSION) {
-            result = MDL_LOAD_VERSION;
-        } else {
-            f->data.assign(chunk, chunk + size);
-            result = ParseChunk(f);
-        }
-        RiffReleaseChunk(riff, MDL_CHUNK_ANIM);
-    }
+    uint32_t result = MdlParseChunk(riff, MDL_CHUNK_ANIM, &f->data, [f] { return ParseChunk(f); });
     if (result == MDL_LOAD_OK)
         result = LoadParts(f);
-    if (result != MDL_LOAD_OK) {
-        LogPrintA(LOG_LEVEL_ERROR, "Model: load failed on '%ls' (%u)", MdlShowName(f->name.c_str()).c_str(), result);
-        f->Empty();
-    }
+    if (result != MDL_LOAD_OK)
+        MdlLoadFailed(f, result);
     return result;
 }

@@ -527,22 +527,10 @@ private:
 uint32_t MdlParseGeometry(ModelGeometry * g, HRiff riff) {
     g->textureNames = MdlReadStringTable(riff, MDL_CHUNK_TEXTURE_NAMES);
     g->materialNames = MdlReadStringTable(riff, MDL_CHUNK_MATERIAL_NAMES);
-    size_t size = 0;
-    uint32_t result = MDL_LOAD_OK;
-    if (const auto * chunk = static_cast<const uint8_t *>(RiffFindChunk(riff, MDL_CHUNK_GEOMETRY, &size))) {
-        uint32_t version = 0;
-        if (CMdlCursor(chunk, size).Read(&version) && version != MDL_FORMAT_VERSION) {
-            result = MDL_LOAD_VERSION;
-        } else {
-            g->data.assign(chunk, chunk + size);
-            result = IMdlLoadGeo::CParser(g).Run();
-        }
-        RiffReleaseChunk(riff, MDL_CHUNK_GEOMETRY);
-    }
-    if (result != MDL_LOAD_OK) {
-        LogPrintA(LOG_LEVEL_ERROR, "Model: load failed on '%ls' (%u)", MdlShowName(g->name.c_str()).c_str(), result);
-        g->Empty();
-    }
+    const uint32_t result =
+        MdlParseChunk(riff, MDL_CHUNK_GEOMETRY, &g->data, [g] { return IMdlLoadGeo::CParser(g).Run(); });
+    if (result != MDL_LOAD_OK)
+        MdlLoadFailed(g, result);
     if (!FileNameToId(g->name.c_str()))
         g->recordFlags |= MDL_GEO_LOOSE_FILE;
     return result;
