@@ -23,6 +23,7 @@ constexpr uint32_t MAX_GROUP_BONES = 4;
 constexpr uint32_t MAX_CLOTH_TEX_SETS = 4;
 constexpr uint32_t MAX_CLOTH_PARTICLES = 0x10000;
 constexpr uint32_t CLOTH_DOUBLE_SIDED = 0x1;
+constexpr uint32_t MAX_CLOTH_STEPS = 31;
 constexpr uint32_t STAGE_NO_NAME = 0x200000;
 constexpr uint32_t STAGE_PROJECTED = 0x800;
 constexpr uint32_t VIS_KINDS = 6;
@@ -257,7 +258,8 @@ private:
         const MdlClothHeadCommon & c = h.common;
         const uint32_t v = c.vertexCount, sim = h.simVertexCount;
         const uint32_t bindings = c.flags & MDL_CLOTH_ALL_BINDINGS ? v : h.pinnedCount;
-        if (c.texSets < 1 || c.texSets > MAX_CLOTH_TEX_SETS || h.pinnedCount > v || c.indexCount % 3 ||
+        if (c.texSets < 1 || c.texSets > MAX_CLOTH_TEX_SETS || c.value17 < 1 || c.value17 > MAX_CLOTH_STEPS ||
+            h.pinnedCount > v || c.indexCount % 3 ||
             h.simIndexCount % 3 || sim > v || (h.weightCount && h.weightCount != v - h.pinnedCount) ||
             v * (c.flags & CLOTH_DOUBLE_SIDED ? 2u : 1u) > MAX_CLOTH_PARTICLES)
             return false;
@@ -438,6 +440,19 @@ private:
         return true;
     }
 
+    // What a particle cloud takes of an emitter: a positive interval and mass, ranges in order.
+    static bool EmitterValid(const MdlEmitter & e) {
+        const float ranges[5][2] = {{e.radius[0], e.radius[1]},
+                                    {e.inherit[0], e.inherit[1]},
+                                    {e.radialSpeed[0], e.radialSpeed[1]},
+                                    {e.randomVelocity[0], e.randomVelocity[1]},
+                                    {e.mass[0], e.mass[1]}};
+        for (const auto & range : ranges)
+            if (!(range[0] <= range[1]))
+                return false;
+        return e.interval > 0 && e.mass[0] > 0;
+    }
+
     bool Clouds() {
         const uint32_t size = m_h.cloudBytes;
         if (!size)
@@ -472,6 +487,9 @@ private:
                             sizeof(MdlEmitter));
                 sorted.back().second = c;
             }
+        for (const auto & emitter : sorted)
+            if (!EmitterValid(emitter.first))
+                return false;
         std::stable_sort(sorted.begin(), sorted.end(),
                          [](const auto & a, const auto & b) { return a.first.linkKey < b.first.linkKey; });
         std::vector<uint32_t> ordinals(clouds, 0);
