@@ -113,9 +113,7 @@ HModel ModelCreateFromData(const wchar_t * name, const Vec3 & position, uint32_t
     ModelLoad(name, nullptr, &shared, nullptr);
     ModelFile * clone = shared->Clone();
     auto * geometry = new ModelGeometry(L"");
-    HModel model = ModelCreateInstance(clone, geometry, flags | MODEL_CREATE_NO_IMPOSTOR, position, textures);
-    ModelCacheRecordDrop(shared);
-    return model;
+    return ModelCreateInstance(clone, geometry, flags | MODEL_CREATE_NO_IMPOSTOR, position, textures);
 }
 
 void ModelSetPosition(HModel model, const Vec3 & position, const Vec3 & forward, const Vec3 & up) {

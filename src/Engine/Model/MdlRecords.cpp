@@ -16,6 +16,8 @@ void ReleaseParts(ModelFile * file) {
 
 ModelFile::~ModelFile() {
     IMdlRecords::ReleaseParts(this);
+    if (clonedFrom)
+        ModelCacheRecordRelease(clonedFrom, false);
 }
 
 void ModelFile::Empty() {
@@ -23,10 +25,11 @@ void ModelFile::Empty() {
     static_cast<ModelFileContent &>(*this) = ModelFileContent{};
 }
 
-ModelFile * ModelFile::Clone() const {
+ModelFile * ModelFile::Clone() {
     auto * copy = new ModelFile(name.c_str());
     static_cast<ModelFileContent &>(*copy) = *this;
     copy->clonedFrom = this;
+    ModelCacheRecordAddRef(this);
     for (ModelFile *& part : copy->parts)
         part = part->Clone();
     return copy;

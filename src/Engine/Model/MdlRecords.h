@@ -112,10 +112,11 @@ public:
     explicit ModelFile(const wchar_t * name) : ModelCacheRecord(MDL_RECORD_FILE, name) {}
     ~ModelFile() override;
     void Empty() override;
-    // A private copy with copies of its part files, remembering what it was copied from.
-    ModelFile * Clone() const;
+    // A private copy with copies of its part files, each holding a reference on what it was
+    // copied from.
+    ModelFile * Clone();
 
-    const ModelFile * clonedFrom = nullptr;
+    ModelFile *       clonedFrom = nullptr;
     bool              loadingParts = false;  // a part file naming this one back is refused
 };
 

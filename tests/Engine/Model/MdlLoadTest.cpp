@@ -191,8 +191,9 @@ TEST_F(MdlLoad, CompositeInstancesTakeAPrivateCopy) {
     EXPECT_EQ(m->file->sequences.size(), 2u);
     EXPECT_TRUE(m->geometry->name.empty());
     EXPECT_TRUE(m->flags & MODEL_CREATE_NO_IMPOSTOR);
-    HandleClose(composite);
     HandleClose(shared);
+    EXPECT_EQ(m->file->clonedFrom->refCount, 1u) << "the copy holds its source";
+    HandleClose(composite);
 }
 
 TEST_F(MdlLoad, PlacementAndQueries) {
