@@ -20,7 +20,7 @@ bool Tracks(CMdlRecordReader & in, uint32_t count, size_t keyBytes, bool evaluat
         offsets->push_back(in.Offset());
         MdlTrackHead head;
         const uint8_t * keys = nullptr;
-        if (!in.Read(&head) || head.count > in.Left() / keyBytes || !(keys = in.Take(head.count * keyBytes)))
+        if (!in.Read(&head) || !(keys = MdlTakeItems(in, head.count, keyBytes)))
             return false;
         if (evaluated && (head.count < 2 || !MdlKeyTimesValid(keys, head.count, keyBytes)))
             return false;
@@ -58,7 +58,7 @@ bool BoneTracks(CMdlRecordReader & in, const MdlAnimHeader & h, ModelFile * f) {
             return false;
         for (const auto & [count, valueBytes] : {std::pair<uint32_t, size_t>{k.positions, 12}, {k.rotations, 16},
                                                  {k.scales, 12}}) {
-            const uint8_t * times = in.Take(size_t(count) * 4);
+            const uint8_t * times = MdlTakeItems(in, count, 4);
             if (!times || !MdlKeyTimesValid(times, count, 4) || !in.SkipItems(count, valueBytes))
                 return false;
         }
@@ -78,7 +78,7 @@ bool VisTracks(CMdlRecordReader & in, const MdlAnimHeader & h, ModelFile * f) {
 
 bool Events(CMdlRecordReader & in, const MdlAnimHeader & h, ModelFile * f) {
     const uint32_t n = h.eventCount;
-    const uint8_t * times = in.Take(size_t(n) * 4);
+    const uint8_t * times = MdlTakeItems(in, n, 4);
     const uint8_t * kinds = in.Take(n);
     if (!times || !kinds)
         return false;
@@ -108,7 +108,7 @@ bool Deformers(CMdlRecordReader & in, const MdlAnimHeader & h, ModelFile * f) {
         f->deformers.push_back(in.Offset());
         MdlDeformerHead head;
         const uint8_t * bones = nullptr;
-        if (!in.Read(&head) || head.count > in.Left() / 4 || !(bones = in.Take(size_t(head.count) * 4)))
+        if (!in.Read(&head) || !(bones = MdlTakeItems(in, head.count, 4)))
             return false;
         for (uint32_t b = 0; b < head.count; ++b)
             if (MdlWordAt(bones + 4 * b) == 0 || MdlWordAt(bones + 4 * b) > f->boneTracks.size())
@@ -152,7 +152,7 @@ bool TexAnims(CMdlRecordReader & in, const MdlAnimHeader & h, ModelFile * f) {
         if (!in.Read(&counts))
             return false;
         for (uint16_t count : counts) {
-            const uint8_t * times = in.Take(size_t(count) * 4);
+            const uint8_t * times = MdlTakeItems(in, count, 4);
             if (!times || !MdlKeyTimesValid(times, count, 4) || !in.SkipItems(count, 12))
                 return false;
         }

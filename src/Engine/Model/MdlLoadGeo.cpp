@@ -85,7 +85,7 @@ private:
     // Key times of one group converted in place to 1e-5 s; the values after them skipped.
     bool LightKeys(uint32_t count, size_t valueBytes) {
         const uint32_t offset = m_in.Offset();
-        if (!m_in.Take(size_t(count) * 4) || !m_in.SkipItems(count, valueBytes))
+        if (!MdlTakeItems(m_in, count, 4) || !m_in.SkipItems(count, valueBytes))
             return false;
         for (uint32_t i = 0; i < count; ++i) {
             float seconds;
@@ -265,13 +265,13 @@ private:
             return false;
         const uint32_t attached = sim ? v - sim : 0;
         const uint8_t *indices, *fullPairs, *simPairs, *simIndices, *triangles;
-        if (!in.SkipItems(uint64_t(c.words1) + c.words2, 4) || !in.SkipItems(bindings, 4) ||
-            !in.SkipItems(v, 12 + 8 * c.texSets) || !(indices = in.Take(size_t(c.indexCount) * 2)) ||
+        if (!MdlTakeItems(in, uint64_t(c.words1) + c.words2, 4) || !in.SkipItems(bindings, 4) ||
+            !in.SkipItems(v, 12 + 8 * c.texSets) || !(indices = MdlTakeItems(in, c.indexCount, 2)) ||
             !in.SkipItems(h.colliderCount, MDL_CLOTH_COLLIDER_BYTES) || !in.SkipItems(h.weightCount, 4) ||
-            !(fullPairs = in.Take(size_t(h.fullConstraintCount) * 4)) || !in.SkipItems(h.fullConstraintCount, 4) ||
-            !(simPairs = in.Take(size_t(h.simConstraintCount) * 4)) || !in.SkipItems(h.simConstraintCount, 4) ||
-            !(simIndices = in.Take(size_t(h.simIndexCount) * 2)) || !in.SkipItems(attached, 12) ||
-            !(triangles = in.Take(size_t(attached) * 6)))
+            !(fullPairs = MdlTakeItems(in, h.fullConstraintCount, 4)) || !in.SkipItems(h.fullConstraintCount, 4) ||
+            !(simPairs = MdlTakeItems(in, h.simConstraintCount, 4)) || !in.SkipItems(h.simConstraintCount, 4) ||
+            !(simIndices = MdlTakeItems(in, h.simIndexCount, 2)) || !in.SkipItems(attached, 12) ||
+            !(triangles = MdlTakeItems(in, attached, 6)))
             return false;
         return IndicesBelow(indices, c.indexCount, v) && IndicesBelow(fullPairs, 2 * h.fullConstraintCount, v) &&
                IndicesBelow(simPairs, 2 * h.simConstraintCount, sim) &&
@@ -307,10 +307,10 @@ private:
             ends += record.words[11];
         }
         m_g->lightningStarts = m_in.Offset();
-        if (!starts || !ends || !m_in.SkipItems(starts, sizeof(MdlLightningStart)))
+        if (!starts || !ends || !MdlTakeItems(m_in, starts, sizeof(MdlLightningStart)))
             return false;
         m_g->lightningEnds = m_in.Offset();
-        if (!m_in.SkipItems(ends, sizeof(MdlLightningEnd)))
+        if (!MdlTakeItems(m_in, ends, sizeof(MdlLightningEnd)))
             return false;
         m_g->lightningCount = count;
         return true;
@@ -328,14 +328,14 @@ private:
         for (uint32_t level = 0; level < 3; ++level) {
             if (level && counts[level] == counts[level - 1])
                 continue;
-            const uint8_t * indices = m_in.Take(size_t(counts[level]) * 2);
+            const uint8_t * indices = MdlTakeItems(m_in, counts[level], 2);
             if (!indices || counts[level] % 3 || !IndicesBelow(indices, counts[level], v))
                 return false;
         }
-        const uint8_t * vertices = m_in.Take(size_t(v) * size);
-        const uint8_t * groups = m_in.Take(size_t(h.groupCount) * 4);
-        const uint8_t * slots = m_in.Take(size_t(h.slotCount) * 4);
-        const uint8_t * seams = m_in.Take(size_t(h.seamCount) * sizeof(MdlSeamItem));
+        const uint8_t * vertices = MdlTakeItems(m_in, v, size);
+        const uint8_t * groups = MdlTakeItems(m_in, h.groupCount, 4);
+        const uint8_t * slots = MdlTakeItems(m_in, h.slotCount, 4);
+        const uint8_t * seams = MdlTakeItems(m_in, h.seamCount, sizeof(MdlSeamItem));
         if (!vertices || !groups || !slots || !seams || (h.groupCount > 1 && !(format & GR_FVF_MATRIX_INDEX)))
             return false;
         uint64_t members = 0;
@@ -379,7 +379,7 @@ private:
             MdlCollisionMeshHead h;
             const uint8_t *indices, *positions;
             if (!m_in.Read(&h) || !h.indexCount || !h.vertexCount || h.indexCount % 3 ||
-                !(indices = m_in.Take(size_t(h.indexCount) * 2)) || !(positions = m_in.Take(size_t(h.vertexCount) * 12)) ||
+                !(indices = MdlTakeItems(m_in, h.indexCount, 2)) || !(positions = MdlTakeItems(m_in, h.vertexCount, 12)) ||
                 !IndicesBelow(indices, h.indexCount, h.vertexCount))
                 return false;
             std::vector<uint16_t> list(h.indexCount);

@@ -16,6 +16,14 @@ private:
     const uint8_t * m_base;
 };
 
+// `count` items of `size` bytes in place, the product checked against overflow; null (and no
+// move) when they run past the end.
+inline const uint8_t * MdlTakeItems(CMdlCursor & in, uint64_t count, size_t size) {
+    if (size && count > in.Left() / size)
+        return nullptr;
+    return in.Take(size_t(count * size));
+}
+
 inline uint32_t MdlWordAt(const uint8_t * at) {
     uint32_t value;
     std::memcpy(&value, at, 4);
