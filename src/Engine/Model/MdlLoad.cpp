@@ -55,7 +55,7 @@ private:
 HFile Rebloat(const wchar_t * name) {
     const uint32_t id = FileNameToId(name);
     uint32_t error = 0;
-    if (!id || !MdlRebloat(id))
+    if (!MdlRebloat(id))
         return nullptr;
     return FileOpenStream(nullptr, id, MDL_STREAM_BLOATED_MODEL, FILE_OPEN_READ, &error);
 }
@@ -122,19 +122,19 @@ void ModelLoad(const wchar_t * name, ModelGeometry ** geometry, ModelFile ** fil
         if (!image->IsModel() || !image->Riff()) {
             LogPrintA(LOG_LEVEL_ERROR, "Model: invalid model file '%ls'", MdlShowName(name).c_str());
         } else {
-            if (newFile && MdlParseFile(f, image->Riff()) != MDL_LOAD_OK) {
+            if (newFile && MdlParseFile(f, image->Riff()) != MDL_LOAD_OK && FileNameToId(name)) {
                 LogPrintA(LOG_LEVEL_INFO, "Model: rebloating '%ls'", MdlShowName(name).c_str());
                 f->Empty();
                 image.reset();
                 if (HFile again = Rebloat(name)) {
                     HandleClose(handle);
                     handle = again;
-                    image = std::make_unique<CImage>(handle);
-                    if (image->IsModel() && image->Riff())
-                        MdlParseFile(f, image->Riff());
                 }
+                image = std::make_unique<CImage>(handle);
+                if (image->IsModel() && image->Riff())
+                    MdlParseFile(f, image->Riff());
             }
-            if (newGeometry && image && image->Riff()) {
+            if (newGeometry && image->IsModel() && image->Riff()) {
                 MdlParseGeometry(g, image->Riff());
                 if (newFile)
                     CheckFading(g, f);

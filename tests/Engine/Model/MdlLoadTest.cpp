@@ -161,6 +161,27 @@ TEST_F(MdlLoad, DamagedAnimationIsRebloatedOnceAndMissingStreamsAtOnce) {
     }
 }
 
+TEST_F(MdlLoad, LooseFilesLoadTheirGeometryWhenTheirAnimationFails) {
+    ASSERT_TRUE(Store(0x5311, Model(Anim())));
+    MdlBytes anim = Chunk(0x5311, MDL_CHUNK_ANIM);
+    anim[0] = 37;
+    const std::wstring path = m_folder.Path(L"loose.mdl");
+    uint32_t error = 0;
+    HFile file = FileOpen(path.c_str(), FILE_OPEN_WRITE, &error);
+    ASSERT_NE(file, nullptr) << error;
+    const MdlBytes image = WithAnimChunk(0x5311, anim);
+    FileWrite(file, image.data(), uint32_t(image.size()));
+    HandleClose(file);
+    CTestLogLines log(true);
+    HModel model = ModelCreateSimple(path.c_str(), {});
+    EXPECT_TRUE(Logged(log, "(6)"));
+    EXPECT_FALSE(Logged(log, "rebloating"));
+    EXPECT_EQ(ModelFromHandle(model)->file->sequences.size(), 0u);
+    EXPECT_EQ(ModelFromHandle(model)->geometry->meshes.size(), 1u);
+    EXPECT_TRUE(ModelFromHandle(model)->geometry->recordFlags & MDL_GEO_LOOSE_FILE);
+    HandleClose(model);
+}
+
 TEST_F(MdlLoad, PartFilesWithoutSequencesOrNamingTheModelBackFailIt) {
     ASSERT_TRUE(Store(0x5401, Model(Anim())));
     ASSERT_TRUE(Store(0x5402, MdlPackContainer(2, {{MDL_CHUNK_GEOMETRY_PACKED, Geometry(0, {})}})));
