@@ -14,6 +14,7 @@
 #include "Engine/Events/EvtContext.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Gr/GrDevice.h"
+#include "Engine/Model/Model.h"
 #include "Exe/ExeTls.h"
 #include "Net/Game/Dn.h"
 #include "Os/OsReg.h"
@@ -131,7 +132,6 @@ protected:
 TEST_F(MainAppTest, StartAndQuitBringTheNeighboursUpAndDownInOrder) {
     EvtContext * context = Start();
     const std::vector<std::string> start = {
-        "ModelSetKeepCache(1)",
         "CpsLoadData()",
         "UiInitialize",
         "FrInitialize",
@@ -141,6 +141,7 @@ TEST_F(MainAppTest, StartAndQuitBringTheNeighboursUpAndDownInOrder) {
         "UiCreateRoot()",
     };
     EXPECT_EQ(g_calls, start);
+    EXPECT_EQ(ModelGetKeepCache(), 1u);
     // The text system holds the constant tables' secured-string mask.
     PropSetContext(context->prop);
     EXPECT_EQ(TextGetContext()->secureCount, 100298u);
@@ -155,7 +156,7 @@ TEST_F(MainAppTest, StartAndQuitBringTheNeighboursUpAndDownInOrder) {
     g_calls.clear();
     Quit(context);
     const std::vector<std::string> quit = {
-        "UiShutdown()", "agent 7 event 1", "CpsShutdown()", "ModelShutdown()", "SndShutdown()",
+        "UiShutdown()", "agent 7 event 1", "CpsShutdown()", "SndShutdown()",
     };
     EXPECT_EQ(g_calls, quit);
 }
@@ -244,11 +245,12 @@ TEST_F(MainAppTest, FirstSoundOptionDecides) {
 
 TEST_F(MainAppTest, LodFullForcesDetailAfterTheRootFrame) {
     ParamSetFlag(PARAM_LODFULL, 1);
+    const int32_t detail = ModelGetHighDetail(), fading = ModelGetFadingSuspended();
     EvtContext * context = Start();
-    ASSERT_GE(g_calls.size(), 2u);
-    EXPECT_EQ(g_calls[g_calls.size() - 3], "UiCreateRoot()");
-    EXPECT_EQ(g_calls[g_calls.size() - 2], "ModelForceHighDetail(1)");
-    EXPECT_EQ(g_calls.back(), "ModelSuspendFading(1)");
+    ASSERT_GE(g_calls.size(), 1u);
+    EXPECT_EQ(g_calls.back(), "UiCreateRoot()");
+    EXPECT_EQ(ModelGetHighDetail(), detail + 1);
+    EXPECT_EQ(ModelGetFadingSuspended(), fading + 1);
     Quit(context);
 }
 
@@ -324,7 +326,7 @@ TEST_F(MainAppTest, StartUpEndsWhenNoGraphicsDeviceCanBeMade) {
     LogAddHandler(collectErrors);
     EvtContext * context = Start();
     LogRemoveHandler(collectErrors);
-    const std::vector<std::string> start = {"ModelSetKeepCache(1)", "CpsLoadData()", "UiInitialize"};
+    const std::vector<std::string> start = {"CpsLoadData()", "UiInitialize"};
     EXPECT_EQ(g_calls, start) << "nothing after the UI";
     const std::vector<std::string> expected = {"No graphics device could be created",
                                                "Start-up ended: the user interface could not start"};

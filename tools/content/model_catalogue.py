@@ -48,7 +48,7 @@ def track(rng, keys, spread, head):
         t, out = 0, []
         for _ in range(n):
             out.append(t)
-            t += rng.choice((0, 1, 63, 64, 8191, 8192, spread, 1 << 20, 1 << 28))
+            t += max(1, rng.choice((0, 1, 63, 64, 8191, 8192, spread, 1 << 20, 1 << 28)))
         return out
     angles = [(rng.below(65536), rng.choice((0, 1, 32767, 32768, 65535)), rng.below(65536)) for _ in range(keys)]
     return {"head": head, "pos_times": times(keys), "positions": [(float(i), 0.5, -1.0) for i in range(keys)],
@@ -153,7 +153,8 @@ def cloth_grid():
 def pinned_cloth():
     """A triangle whose vertices are all pinned: simulated on its full mesh."""
     return {"flags": 0, "bend": 0, "words1": [], "words2": [], "pinned": 3, "bindings": [5, 6, 7],
-            "positions": [(0.0, 0.0, 0.0), (1.0, 0.0, 0.0), (0.0, 0.0, -1.0)], "uvs": [[], [], []],
+            "positions": [(0.0, 0.0, 0.0), (1.0, 0.0, 0.0), (0.0, 0.0, -1.0)],
+            "uvs": [[(0.0, 0.0)], [(1.0, 0.0)], [(0.0, 1.0)]],
             "indices": [0, 2, 1], "colliders": [], "weights": []}
 
 
@@ -187,7 +188,7 @@ def catalogue(registry):
     models.append(("textured_box", registry.file("model"), TYPE_MODEL, box))
 
     strip_tracks = [track(rng, 5 + i, 20000 * (i + 1), [i, i - 1 if i else 0xFFFFFFFF, 0, i]) for i in range(3)]
-    strip_sounds = {"wide": True, "extras": [bytes(range(12))], "records": [
+    strip_sounds = {"wide": True, "extras": [struct.pack("<III", 2, 0x55, 7)], "records": [
         {"a": 10, "sequence": 0x300, "occurrence": 0, "b": 1, "c": 0, "d": 1, "e": 2, "f": 3},
         {"a": 5, "sequence": 0x300, "occurrence": 1, "b": 1, "c": 0, "d": 1, "e": 2, "f": 3},
         {"a": 0, "sequence": 0xd3bdf2c9, "occurrence": 0, "b": 2, "c": 9, "d": 0, "e": 0, "f": 0}]}
@@ -197,13 +198,13 @@ def catalogue(registry):
                                          [sequence(0x300, 0, 50000, 0, 2), sequence(0x300, 50000, 90000, 2, 3),
                                           sequence(0x301, 0, 10, 3, 3)],
                                          events=[(0, 1), (25000, 2), (60000, 3)], sounds=strip_sounds),
-             "strings": {3003: ["StripSkin", "StripDetail"], 3004: ["Creak"], 3008: ["StripCloth"]}}
+             "strings": {3003: ["StripSkin", "StripDetail"], 3004: ["Creak", "Rattle", "Hum"], 3008: ["StripCloth"]}}
     strip["geometry"]["matrix_index"] = 1
     models.append(("skinned_strip", registry.file("model"), TYPE_MODEL, strip))
 
     pictures = [bytes(range(64)), bytes(range(64, 160))]
     ui_box = dict(box, raw={3002: collision_records(1), 4003: picture(pictures[0]), 4010: picture(pictures[1])},
-                  truth={"ui_images": [p.hex() for p in pictures]})
+                  truth={"ui_images": [p.hex() for p in pictures]}, strings={**box["strings"], 3004: ["Ping"]})
     ui_box["animation"] = dict(box["animation"], sounds={"wide": False, "extras": [], "records": [
         {"a": 1, "sequence": 0x200, "occurrence": 0, "b": 0, "c": 0, "d": 0, "e": 0, "f": 0}]})
     models.append(("picture_box", registry.file("model"), TYPE_UI_MODEL, ui_box))
@@ -219,7 +220,8 @@ def catalogue(registry):
     effects_geo = geometry_base([one_texture(0x40005, 0)], [one_material(0)], [box_mesh()])
     effects_geo["sections"] = {
         P.GEO_LIGHTS: P.lights([1, 3]),
-        P.GEO_LIGHT_ANIMS: P.light_anims([(0, [(0.0, (255, 0, 0)), (0.5, (0, 255, 0))], [(0.25, 7)], [], [(1.0, 9)])]),
+        P.GEO_LIGHT_ANIMS: P.light_anims([(1, [(0.0, (255, 0, 0)), (0.5, (0, 255, 0))], [(0.25, 7), (0.75, 8)], [],
+                                           [(1.0, 9), (1.5, 10)])]),
         P.GEO_CLOTH: P.cloth_list([cloth, pinned]),
         P.GEO_LIGHTNING: P.lightning([(2, 3), (1, 1)]),
         P.GEO_COLLISION: P.collision_meshes([([0, 1, 2], [(0, 0, 0), (1, 0, 0), (0, 1, 0)])]),
@@ -227,7 +229,7 @@ def catalogue(registry):
         P.GEO_VIS_GROUPS: P.vis_groups([[(0, 0), (1, 0)], [(2, 1)]]),
         P.GEO_CLOUDS: P.clouds([0, -1], [[5, 2], [7]], [0, 3]),
     }
-    tex_times = [([0, 100, 250], [0]), ([], [10, 10, 1 << 30])]
+    tex_times = [([0, 100, 250], [0, 40]), ([], [10, 11, 1 << 30])]
     effects_anim = animation_base([track(rng, 4, 3000, [0, 0xFFFFFFFF, 2, 0])],
                                   [sequence(0x40, 0, 100000, 0, 1), sequence(0x41, 0, 50000, 1, 1)],
                                   events=[(500, 4)])
@@ -238,16 +240,16 @@ def catalogue(registry):
         0x20: P.tex_anims(tex_times, 5),
         0x800: P.track_records([(2, [bytes(8)])], 8),
         0x2000: P.track_records([(3, [struct.pack("<IB", 0, 1), struct.pack("<IB", 10, 0)])], 5),
-        0x1000: P.track_records([(4, [struct.pack("<I4f", 0, 1, 2, 3, 4)])], 20),
+        0x1000: P.track_records([(4, [struct.pack("<I4f", 0, 1, 2, 3, 4), struct.pack("<I4f", 9, 4, 3, 2, 1)])], 20),
         0x8000: P.triggers([(100, 1, 2), (200, 3, 4)]),
         0x80: P.vis_tracks([(0, [0, 5000]), (1, [])]),
-        0x400: P.track_records([(5, [struct.pack("<If", 0, 0.5)])], 8),
+        0x400: P.track_records([(5, [struct.pack("<If", 0, 0.5), struct.pack("<If", 30, 1.5)])], 8),
     }
     effects = {"geometry": effects_geo, "animation": effects_anim,
                "strings": {3003: ["Spark"], 3008: ["SparkSolid"], 3009: ["Ember"]},
                "raw": {3002: collision_records(1), 3006: struct.pack("<I", 1) + b"payload!",
                        3007: struct.pack("<IIII", 1, 1, 9, 2) + bytes(32)},
-               "truth": {"lights": [1, 3], "light_anims": [[0, [0.0, 0.5, 0.25, 1.0]]],
+               "truth": {"lights": [1, 3], "light_anims": [[1, [0.0, 0.5, 0.25, 0.75, 1.0, 1.5]]],
                          "cloths": [{k: c[k] for k in ("flags", "bend", "pinned", "bindings", "positions",
                                                        "uvs", "indices", "weights")} for c in (cloth, pinned)],
                          "clouds": {"bones": [0, 0xFFFFFFFF], "keys": [5, 2, 7], "obstacles": [0, 3]},

@@ -11,6 +11,9 @@ JSON description of its true values before packing.
   models.py --bloat LAUNCHER PROGRAM  the catalogue packed into an archive (tools/archive.py pack),
                                       bloated there by the test program, and its streams checked
                                       against the descriptions (rotations against scipy)
+  models.py --load LAUNCHER PROGRAM   the same archive loaded by the test program (bloated on first
+                                      load), its record dump against model_expect.py, then the
+                                      mutation run over the bloated streams
 
 generate.py writes the catalogue into the content output with ids from the model range.
 
@@ -48,6 +51,7 @@ from formats import mdlbloated as B  # noqa: E402
 from formats import mdlpack as P  # noqa: E402
 from formats import mdlread as R  # noqa: E402
 import model_catalogue as C  # noqa: E402
+import model_expect  # noqa: E402
 from model_catalogue import catalogue  # noqa: E402
 
 
@@ -434,17 +438,8 @@ def check_bloated(what, streams, desc, files):
 
 def bloat_run(launcher, exe):
     with tempfile.TemporaryDirectory() as tmp:
-        write(tmp)
-        folder = os.path.join(tmp, "models")
-        file_ids = listing(folder)
-        descs = {i: load(folder, i)[1] for i in file_ids}
+        file_ids, descs = pack_archive(tmp, "bloat")
         archive_path = os.path.join(tmp, "models.dat")
-        subprocess.run([sys.executable, os.path.join(os.path.dirname(HERE), "archive.py"), "pack", archive_path]
-                       + [os.path.join(folder, f"{i}.mdl") for i in file_ids], check=True, stdout=subprocess.DEVNULL)
-        # Animation files before the models that name them: they are read from their bloated streams.
-        order = sorted(file_ids, key=lambda i: "anim_files" in descs[i])
-        with open(os.path.join(tmp, "bloat.txt"), "w") as f:
-            f.write("\n".join(str(i) for i in order) + "\n")
         if not check(run_writer(launcher, exe, "MdlBloatForCheck.*", "OV_MODEL_DIR", tmp), "the test program failed"):
             return summary("bloated models")
         with open(os.path.join(tmp, "bloat_out.txt")) as f:
@@ -467,12 +462,54 @@ def bloat_run(launcher, exe):
     return summary("bloated models")
 
 
+def pack_archive(tmp, list_name):
+    """The catalogue written and packed into tmp/models.dat, its ids listed in tmp/LIST_NAME.txt
+    with the animation files before the models that name them (those read their bloated streams);
+    (file ids in that order, JSON descriptions)."""
+    write(tmp)
+    folder = os.path.join(tmp, "models")
+    file_ids = listing(folder)
+    descs = {i: load(folder, i)[1] for i in file_ids}
+    subprocess.run([sys.executable, os.path.join(os.path.dirname(HERE), "archive.py"), "pack",
+                    os.path.join(tmp, "models.dat")] + [os.path.join(folder, f"{i}.mdl") for i in file_ids],
+                   check=True, stdout=subprocess.DEVNULL)
+    order = sorted(file_ids, key=lambda i: "anim_files" in descs[i])
+    with open(os.path.join(tmp, f"{list_name}.txt"), "w") as f:
+        f.write("\n".join(str(i) for i in order) + "\n")
+    return order, descs
+
+
+def load_run(launcher, exe):
+    with tempfile.TemporaryDirectory() as tmp:
+        order, descs = pack_archive(tmp, "load")
+        raw = {file_id: desc for _, file_id, _, desc in catalogue(ids.Registry())}
+        if not check(run_writer(launcher, exe, "CMdlLoadForCheck.*", "OV_MODEL_DIR", tmp), "the test program failed"):
+            return summary("loaded models")
+        with open(os.path.join(tmp, "load_out.txt")) as f:
+            got = [line.strip() for line in f if line.strip()]
+        by_name = {"".join(chr(u) for u in ids.file_name_units(i)): i for i in order}
+        want = []
+        for file_id in order:
+            desc = descs[file_id]
+            own = (desc["sequences"], [tuple(e) for e in desc["events"]])
+            files = [descs[by_name[n]] for n in desc.get("anim_files", [])]
+            sequences, events = combine([own] + [(f["sequences"], [tuple(e) for e in f["events"]]) for f in files])
+            packed = P.geometry(raw[file_id]["geometry"]) if "geometry" in raw[file_id] else None
+            want += model_expect.expect(file_id, raw[file_id], packed, sequences, events)
+        for line in sorted(set(got) ^ set(want)):
+            check(False, f"{'unexpected' if line in got else 'missing'} dump line: {line}")
+        check(len(got) == len(want), f"{len(got)} dump lines, expected {len(want)}")
+        print(f"{len(order)} models loaded, {len(got)} dump lines compared")
+    return summary("loaded models")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--out")
     parser.add_argument("--check", nargs="?", const="", metavar="DIR")
     parser.add_argument("--run", nargs="+", metavar="COMMAND")
     parser.add_argument("--bloat", nargs=2, metavar=("LAUNCHER", "PROGRAM"))
+    parser.add_argument("--load", nargs=2, metavar=("LAUNCHER", "PROGRAM"))
     parser.add_argument("--damage", nargs=3, metavar=("MODEL", "MODE", "FILE"),
                         help="write a damaged copy of a catalogue model; MODE 'list' lists the modes")
     args = parser.parse_args()
@@ -501,6 +538,8 @@ def main():
         return summary("model files")
     if args.bloat:
         return bloat_run(*args.bloat)
+    if args.load:
+        return load_run(*args.load)
     if args.run:
         with tempfile.TemporaryDirectory() as tmp:
             write(tmp)

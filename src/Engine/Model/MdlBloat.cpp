@@ -325,6 +325,22 @@ bool IMdlDecompUnpackUiImpostor(uint32_t fileId) {
     return result;
 }
 
+bool MdlRebloat(uint32_t fileId) {
+    uint32_t error = 0;
+    HFile archive = FileOpenId(fileId, FILE_OPEN_READ, &error);
+    if (!archive)
+        return false;
+    LogPrintA(LOG_LEVEL_INFO, "Rebloating model file %#x", fileId);
+    uint32_t size = 0;
+    if (const uint8_t * data = FileRead(archive, &size)) {
+        if (size)
+            ModelBloatFile(fileId, size, data, nullptr);
+        FileFreeData(archive, data);
+    }
+    HandleClose(archive);
+    return true;
+}
+
 HFile ModelOpenBloatedStream(const wchar_t * name, uint32_t flags) {
     const bool quiet = flags & MDL_OPEN_QUIET;
     flags &= ~MDL_OPEN_QUIET;
@@ -334,15 +350,7 @@ HFile ModelOpenBloatedStream(const wchar_t * name, uint32_t flags) {
             return file;
         if (quiet)
             return nullptr;
-        if (HFile archive = FileOpenId(id, FILE_OPEN_READ, &error)) {
-            LogPrintA(LOG_LEVEL_INFO, "Rebloating model file %#x", id);
-            uint32_t size = 0;
-            if (const uint8_t * data = FileRead(archive, &size)) {
-                if (size)
-                    ModelBloatFile(id, size, data, nullptr);
-                FileFreeData(archive, data);
-            }
-            HandleClose(archive);
+        if (MdlRebloat(id)) {
             if (HFile file = FileOpenStream(nullptr, id, MDL_STREAM_BLOATED_MODEL, flags, &error))
                 return file;
         }

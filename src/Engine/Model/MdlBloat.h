@@ -16,6 +16,8 @@ bool     MdlBloatChunks(HRiff source, HRiff bloated, HRiff collision, const wcha
 bool     MdlUnpackUiImages(HRiff source, uint32_t fileId);
 // Streams 1 and 12 of an archive model from its stream 0; 0 when it has no pictures.
 bool     IMdlDecompUnpackUiImpostor(uint32_t fileId);
+// Stream 0 of an archive model read and bloated again; false when it does not open.
+bool     MdlRebloat(uint32_t fileId);
 // Stream 2 of an archive model, rebloated from stream 0 when it does not open, or a loose model
 // file itself (already in bloated form); null, with a log line, when it cannot be opened.
 // `flags` are file open flags and MDL_OPEN_QUIET (taken off before they reach the file layer).

@@ -173,7 +173,7 @@ struct MdlClothHeadCommon {  // the first 26 bytes of both cloth heads
     uint32_t value8;
     uint8_t  flags;       // 0x40 bindings for every vertex, 0x2 simulate the full mesh
     uint32_t value13;
-    uint8_t  value17;
+    uint8_t  value17;     // simulation steps per animation step, 1-31
     uint8_t  bend;
     uint8_t  texSets;
     uint16_t vertexCount;
@@ -302,10 +302,17 @@ struct MdlCloud {
 };
 static_assert(sizeof(MdlCloud) == 88);
 
-struct MdlEmitter {
+struct MdlEmitter {  // words 6-19: interval, then ranges and a vector as particle clouds take them
     uint8_t  data[16];
     uint32_t linkKey;
-    uint8_t  rest[60];
+    uint32_t word5;
+    float    interval;
+    float    radius[2];
+    float    velocity[3];
+    float    inherit[2];
+    float    radialSpeed[2];
+    float    randomVelocity[2];
+    float    mass[2];
 };
 static_assert(sizeof(MdlEmitter) == 80);
 

@@ -1,14 +1,84 @@
-// Models: the services the application shell calls at start and quit.
+// Models: instances of model files behind "HModel" handles, the model system's switches, and
+// the bloating of model files.
 #pragma once
+#include "Base/rtl/Handle.h"
+#include "Base/rtl/RtlMath.h"
+
 #include <cstdint>
 
+using HModel = HandleRec *;
+
+// Creation flags (the low bits of an instance's flags word).
+enum : uint32_t {
+    MODEL_CREATE_NO_IMPOSTOR   = 0x2,
+    MODEL_CREATE_NO_SOUNDS     = 0x4,
+    MODEL_CREATE_SOUND_2000    = 0x8,
+    MODEL_CREATE_HIGH_DETAIL   = 0x10,
+    MODEL_CREATE_TEXTURES_READY = 0x20,
+    MODEL_CREATE_OPAQUE_ONLY   = 0x1000,
+};
+
+// Instance state bits read through the interface.
+enum : uint32_t {
+    MODEL_FLAG_OWN_AXES   = 0x20000,
+    MODEL_FLAG_BUILT      = 0x1000000,
+    MODEL_FLAG_PREPARED   = 0x2000000,
+    MODEL_FLAG_DIRTY      = 0x4000000,
+    MODEL_FLAG_IMPOSTOR   = 0x8000000,
+    MODEL_FLAG_COLORS     = 0x20000000,
+};
+
+constexpr uint32_t MODEL_TEXTURE_SLOTS = 6;
+
+// `textures` (optional) gives the six slot textures; each non-null one is duplicated.
+HModel   ModelCreate(const wchar_t * name, const Vec3 & position, uint32_t flags, HandleRec * const * textures);
+HModel   ModelCreateSimple(const wchar_t * name, const Vec3 & position);
+// A composite: a private copy of the name's file, an empty geometry (parts come later).
+HModel   ModelCreateFromData(const wchar_t * name, const Vec3 & position, uint32_t flags,
+                             HandleRec * const * textures);
+
+// Invalid axes (squared length off 1 by 0.01 or more) are logged; ModelSetPosition then uses
+// the default axes, ModelSetPositionForward keeps the forward axis given.
+void     ModelSetPosition(HModel model, const Vec3 & position, const Vec3 & forward, const Vec3 & up);
+void     ModelSetPositionForward(HModel model, const Vec3 & position, const Vec3 & forward);
+void     ModelSetPositionOnly(HModel model, const Vec3 & position);
+float    ModelGetScale(HModel model);
+void     ModelSetScale(HModel model, float scale);  // 0 < scale < 10000
+// The three rows of the placement matrix of an instance with these values.
+void     ModelComputePlacement(const Vec3 & position, const Vec3 & forward, const Vec3 & up, float scale,
+                               float row0[4], float row1[4], float row2[4]);
+
+void     ModelSetOpacity(HModel model, uint32_t opacity);
+void     ModelSetLayer(HModel model, uint32_t layer);
+void     ModelSetFadeDistance(HModel model, float distance);
+
+uint32_t ModelIsPrepared(HModel model);
+uint32_t ModelIsLoaded(HModel model);
+void     ModelGetFileName(HModel model, uint32_t length, wchar_t * buffer);
+uint32_t ModelGetFileHeaderFlags(HModel model);
+uint32_t ModelGetFileFlags(HModel model);
+uint32_t ModelGetLinkLocation(HModel model);
+float    ModelGetFileScale(HModel model);
+// Size record n (0-2): kind 0, 1 and 2 of the file; (36, 72, 0) when it has none.
+void     ModelGetSizeRecord(HModel model, uint32_t n, float * x, float * y, float * z);
+
 // Keeps model caches when the last model instance is destroyed.
-void ModelSetKeepCache(uint32_t flag);
+void     ModelSetKeepCache(uint32_t flag);
 // Raise (1) or lower (0) the counters that suspend distance fading / force full detail.
-void ModelSuspendFading(uint32_t raise);
-void ModelForceHighDetail(uint32_t raise);
-// Frees every cached model record and every model object still listed.
-void ModelShutdown();
+void     ModelSuspendFading(uint32_t raise);
+void     ModelForceHighDetail(uint32_t raise);
+uint32_t ModelGetKeepCache();
+// While above zero: opacity requests apply at once / every instance draws at full detail.
+int32_t  ModelGetFadingSuspended();
+int32_t  ModelGetHighDetail();
+void     ModelToggleFlag();
+void     ModelSetWind(const Vec3 & wind);
+// Deletes every released model record at once.
+void     ModelFlushCaches();
+// Frees every cached model record that no instance holds.
+void     ModelShutdown();
+uint32_t ModelGetLiveCount();
+
 // Expands the archive copy of a model (chunk-container types 2 and 5) into its bloated and
 // collision streams (and the picture streams of type 5). With a holder, a type-5 file returns
 // after streams 2 and 11 with the holder set, and the same call again (same data) finishes it.

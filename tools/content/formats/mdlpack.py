@@ -257,9 +257,12 @@ def clouds(cloud_bones, emitters_per_cloud, obstacle_types):
     for bone, emitters in zip(cloud_bones, emitters_per_cloud):
         words = [0, bone & 0xFFFFFFFF, 0] + [0] * 17 + [len(emitters), 0]
         area += struct.pack("<22I", *words)
+    # Emitter words 6-19: interval, radius range, velocity, inherit, radial and random speed
+    # ranges, mass range.
+    emitter_values = struct.pack("<I14f", 0, 0.25, 0, 1, 0, 0, 1, 0, 0.5, 0, 2, 0, 1, 1, 2)
     for emitters in emitters_per_cloud:
         for key in emitters:
-            area += bytes(16) + struct.pack("<I", key) + bytes(60)
+            area += bytes(16) + struct.pack("<I", key) + emitter_values
     area += b"".join(struct.pack("<4f", 0.0, 0.0, -1.0, 2.0) for _ in obstacle_types)
     area += b"".join(struct.pack("<f", 0.5) for _ in obstacle_types)
     area += b"".join(struct.pack("<I", t) for t in obstacle_types)

@@ -1,0 +1,60 @@
+// The object behind an "HModel" handle: one placed copy of a model, holding counted
+// references to the shared `ModelFile` and `ModelGeometry` of its name.
+#pragma once
+#include "Engine/Gr/GrModel.h"
+#include "Engine/Model/MdlRecords.h"
+#include "Engine/Model/Model.h"
+
+#include <array>
+#include <limits>
+#include <vector>
+
+constexpr uint32_t MODEL_HANDLE_KEY = HandleKey("mdl ");
+constexpr Vec3     MODEL_DEFAULT_FORWARD = {0, 1, 0};
+constexpr Vec3     MODEL_DEFAULT_UP = {0, 0, -1};
+
+struct ModelSequenceState {
+    uint8_t  flags = 0;
+    int32_t  time = 0;  // 1e-5 s
+    const ModelSequence * sequence = nullptr;
+};
+
+struct ModelLinkLocation {
+    static constexpr float FAR = std::numeric_limits<float>::infinity();
+    Vec3     position{FAR, FAR, FAR};
+    uint32_t active = 1;
+};
+
+class ModelInstance : public CRefCounted {
+public:
+    // Takes a reference on both records.
+    ModelInstance(ModelFile * file, ModelGeometry * geometry, uint32_t flags, const Vec3 & position);
+    ~ModelInstance() override;
+
+    ModelGeometry *    geometry = nullptr;
+    ModelFile *        file = nullptr;
+    Vec3               position{};
+    Vec3               forward = MODEL_DEFAULT_FORWARD;
+    Vec3               up = MODEL_DEFAULT_UP;
+    float              scale = 1.0f;
+    HGrModel           renderModel = nullptr;
+    float              impostorDistanceSq = std::numeric_limits<float>::infinity();
+    ModelSequenceState primary;
+    std::vector<ModelLinkLocation> links;
+    std::array<HandleRec *, MODEL_TEXTURE_SLOTS> textures{};
+    uint32_t           visibility = ~0u;
+    uint32_t           requestedOpacity = 255;
+    uint32_t           currentOpacity = 255;
+    uint32_t           flags = 0;
+    uint32_t           detail = 0;
+    std::array<float, 4> tint{0.4f, 0.4f, 0.5f, 1.0f};
+};
+
+ModelInstance * ModelFromHandle(HModel model);
+// The render objects of a new instance; only the placeholder so far.
+void            ModelBuildRender(ModelInstance * instance);
+// An instance of loaded records behind a new handle (the creators' common end).
+HModel          ModelCreateInstance(ModelFile * file, ModelGeometry * geometry, uint32_t flags, const Vec3 & position,
+                                    HandleRec * const * textures);
+// Request mode (1) or apply mode (0); 0 (nothing done) unless the instance was built.
+uint32_t        ModelSetOpacityInternal(ModelInstance * instance, uint32_t value, uint32_t mode);

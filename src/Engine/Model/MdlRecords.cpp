@@ -1,0 +1,46 @@
+#include "Engine/Model/MdlRecords.h"
+
+namespace IMdlRecords {
+
+void ReleaseParts(ModelFile * file) {
+    for (ModelFile * part : file->parts) {
+        if (file->clonedFrom)
+            delete part;
+        else
+            ModelCacheRecordRelease(part, false);
+    }
+    file->parts.clear();
+}
+
+}  // namespace IMdlRecords
+
+ModelFile::~ModelFile() {
+    IMdlRecords::ReleaseParts(this);
+    if (clonedFrom)
+        ModelCacheRecordRelease(clonedFrom, false);
+}
+
+void ModelFile::Empty() {
+    IMdlRecords::ReleaseParts(this);
+    static_cast<ModelFileContent &>(*this) = ModelFileContent{};
+}
+
+ModelFile * ModelFile::Clone() {
+    auto * copy = new ModelFile(name.c_str());
+    static_cast<ModelFileContent &>(*copy) = *this;
+    copy->clonedFrom = this;
+    ModelCacheRecordAddRef(this);
+    for (ModelFile *& part : copy->parts)
+        part = part->Clone();
+    return copy;
+}
+
+ModelGeometry::~ModelGeometry() {
+    Empty();
+}
+
+void ModelGeometry::Empty() {
+    for (HGrGeoset geoset : collisionGeosets)
+        HandleClose(geoset);
+    static_cast<ModelGeometryContent &>(*this) = ModelGeometryContent{};
+}

@@ -1,0 +1,301 @@
+// For tools/content/models.py --load: the catalogue packed into OV_MODEL_DIR/models.dat with
+// stream 0 only. Write: every file id of load.txt created as an instance (bloated on first
+// load), its records dumped into load_out.txt for the generator's expectations. Mutation: the
+// stream-2 images of those models damaged by seed, each parsed from a buffer that ends at an
+// inaccessible page and created as an instance: it loads, or fails with its line; never an
+// assertion or a read past the image.
+#include "Base/rtl/Prop.h"
+#include "Base/rtl/Time.h"
+#include "Engine/Model/MdlInstance.h"
+#include "Engine/Model/MdlLoad.h"
+#include "Os/OsMemGuard.h"
+#include "Support/TestAssert.h"
+#include "Support/TestLog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+
+namespace {
+
+class CMdlLoadForCheck : public ::testing::Test {
+public:
+    void SetUp() override {
+        const char * folder = std::getenv("OV_MODEL_DIR");
+        ASSERT_TRUE(folder);
+        m_base = std::string(folder) + "\\";
+        const std::wstring path(m_base.begin(), m_base.end());
+        uint32_t error = 0;
+        m_archive = FileOpenArchive((path + L"models.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr);
+        ASSERT_NE(m_archive, nullptr) << error;
+        FileSetDefaultArchive(m_archive);
+        m_previous = PropGetContext();
+        m_context = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
+        PropSetContext(m_context);
+        std::ifstream list(m_base + "load.txt");
+        for (uint32_t id = 0; list >> id;)
+            m_ids.push_back(id);
+    }
+    void TearDown() override {
+        ModelSetKeepCache(0);
+        ModelFlushCaches();
+        PropSetContext(m_previous);
+        PropContextDestroy(m_context);
+        FileSetDefaultArchive(nullptr);
+        if (m_archive)
+            HandleClose(m_archive);
+    }
+    static std::wstring Name(uint32_t id) {
+        wchar_t name[FILE_NAME_CHARS];
+        FileIdToName(id, name);
+        return name;
+    }
+
+    std::string           m_base;
+    std::vector<uint32_t> m_ids;
+
+private:
+    HArchive      m_archive = nullptr;
+    PropContext * m_context = nullptr;
+    PropContext * m_previous = nullptr;
+};
+
+void DumpFile(std::FILE * out, uint32_t id, const ModelFile & f) {
+    std::fprintf(out, "F %u %zu %zu %zu %u %u %.4f", id, f.sequences.size(), f.boneTracks.size(), f.events.size(),
+                 f.recordFlags, f.animFlags, f.fadeDistance);
+    for (const MdlVec3 & s : f.sizes)
+        std::fprintf(out, " %g %g %g", s.x, s.y, s.z);
+    std::fprintf(out, "\n");
+}
+
+void DumpGeometry(std::FILE * out, uint32_t id, const ModelGeometry & g) {
+    std::fprintf(out, "G %u %zu %zu %zu %zu %zu %zu %u %zu %zu %u %u %zu %u %u %u %u %u %u\n", id, g.textures.size(),
+                 g.materials.size(), g.stageFlags.size(), g.lights.size(), g.lightAnims.size(), g.cloth.size(),
+                 g.lightningCount, g.meshes.size(), g.collisionMeshes.size(), g.streakCount, g.streakPointCount,
+                 g.visGroups.size(), g.cloudCount, g.emitterCount, g.obstacleCount, g.boneCount, g.recordFlags,
+                 g.geometryFlags);
+    for (size_t i = 0; i < g.textures.size(); ++i) {
+        const ModelTexture & t = g.textures[i];
+        std::fprintf(out, "T %u %zu %u %u %u %u\n", id, i, t.flags, t.aux, t.stageCount, t.sortOrder);
+    }
+    for (size_t i = 0; i < g.stageFlags.size(); ++i)
+        std::fprintf(out, "S %u %zu %u %d %u %u %u\n", id, i, g.stageFlags[i], g.stageSources[i], g.stageOps[i],
+                     g.stageNames[i], g.stageSlots[i]);
+    for (size_t i = 0; i < g.materials.size(); ++i) {
+        const ModelMaterial & m = g.materials[i];
+        std::fprintf(out, "M %u %zu %u %u %u %u %u %u\n", id, i, m.flags, m.aux, m.nameIndex, m.stageRefCount,
+                     m.endConstant - m.firstConstant, m.vectorCount);
+    }
+}
+
+TEST_F(CMdlLoadForCheck, DISABLED_Write) {
+    ModelSetKeepCache(1);
+    std::FILE * out = std::fopen((m_base + "load_out.txt").c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    for (uint32_t id : m_ids) {
+        HModel model = ModelCreateSimple(Name(id).c_str(), {});
+        const ModelInstance * m = ModelFromHandle(model);
+        DumpFile(out, id, *m->file);
+        DumpGeometry(out, id, *m->geometry);
+        HandleClose(model);
+    }
+    std::fclose(out);
+}
+
+constexpr int RUNS = 5000;
+
+// Values aimed at the checks: counts and indices one off, light numbers 0 and past the count,
+// kinds 6 and 8, cloth steps 0 and 32, source -4, single keys, 0x400 records, the edges.
+constexpr uint32_t VALUES[] = {0, 1, 2, 3, 4, 5, 6, 8, 15, 16, 31, 32, 0x400, 0xfc, 0xff, 0x100, 0xffff, 0x10000,
+                               0x7fffffff, 0x80000000, 0xfffffffc, 0xffffffff};
+
+struct MdlDamageTarget {
+    uint32_t                                id;
+    std::vector<uint8_t>                    image;
+    std::vector<std::pair<size_t, size_t>>  chunks;  // offset and size of each chunk's data
+    std::vector<size_t>                     aims;    // header words and the starts of records
+};
+
+// Where to damage: at or just behind an aim (a count, a record's head), inside a chunk (half of
+// those near its end, where the short sections lie), or anywhere.
+size_t DamageAt(const MdlDamageTarget & target, std::mt19937 & rng) {
+    auto pick = [&](size_t n) { return size_t(rng() % n); };
+    const size_t size = target.image.size();
+    const size_t way = pick(8);
+    if (way < 4 && !target.aims.empty())
+        return target.aims[pick(target.aims.size())] + (pick(2) ? 0 : pick(16));
+    if (way == 7 || target.chunks.empty())
+        return 8 + pick(size - 8);
+    const auto & [offset, length] = target.chunks[pick(target.chunks.size())];
+    if (pick(2))
+        return offset + pick(length);
+    const double reach = std::exp(std::uniform_real_distribution<double>(0, std::log(double(length)))(rng));
+    return offset + length - std::min(length, size_t(reach));
+}
+
+// The aims of one undamaged image: its two chunks' header words and the offsets its records keep.
+void Aim(MdlDamageTarget & target, HRiff riff, const wchar_t * name) {
+    auto chunkAt = [&](uint32_t chunk) -> size_t {
+        size_t length = 0;
+        const auto * data = static_cast<const uint8_t *>(RiffFindChunk(riff, chunk, &length));
+        if (!data)
+            return SIZE_MAX;
+        RiffReleaseChunk(riff, chunk);
+        return size_t(data - target.image.data());
+    };
+    ModelFile file(name);
+    ModelGeometry geometry(name);
+    MdlParseFile(&file, riff);
+    MdlParseGeometry(&geometry, riff);
+    std::vector<uint32_t> offsets;
+    for (const auto & t : file.boneTracks)
+        offsets.push_back(t.keys);
+    for (const auto & t : file.texAnims)
+        offsets.push_back(t.keys);
+    for (const auto * list : {&file.visTracks, &file.deformers, &file.colorTracks, &file.scalarTracks,
+                              &file.framedTracks, &file.byteTracks, &file.float4Tracks})
+        offsets.insert(offsets.end(), list->begin(), list->end());
+    for (uint32_t at = 0; at < sizeof(MdlAnimHeader) && !file.data.empty(); at += 2)
+        offsets.push_back(at);
+    if (const size_t base = chunkAt(MDL_CHUNK_ANIM); base != SIZE_MAX)
+        for (uint32_t at : offsets)
+            target.aims.push_back(base + at);
+    offsets.clear();
+    for (const auto * list : {&geometry.lightAnims, &geometry.cloth, &geometry.meshes, &geometry.collisionMeshes,
+                              &geometry.visGroups})
+        offsets.insert(offsets.end(), list->begin(), list->end());
+    for (uint32_t at : {geometry.lightningRecords, geometry.lightningStarts, geometry.streaks, geometry.streakPoints,
+                        geometry.clouds})
+        if (at)
+            offsets.push_back(at);
+    for (uint32_t at = 0; at < sizeof(MdlGeoHeader) && !geometry.data.empty(); at += 2)
+        offsets.push_back(at);
+    if (const size_t base = chunkAt(MDL_CHUNK_GEOMETRY); base != SIZE_MAX)
+        for (uint32_t at : offsets)
+            target.aims.push_back(base + at);
+}
+
+std::vector<uint8_t> Damage(const MdlDamageTarget & target, std::mt19937 & rng) {
+    auto pick = [&](size_t n) { return size_t(rng() % n); };
+    std::vector<uint8_t> image = target.image;
+    const size_t at = std::min(DamageAt(target, rng), image.size() - 1);
+    switch (pick(6)) {
+    case 0:  // a byte set to an aimed value
+        image[at] = uint8_t(VALUES[pick(std::size(VALUES))]);
+        break;
+    case 1: {  // a word set to an aimed value
+        const uint32_t v = VALUES[pick(std::size(VALUES))];
+        std::memcpy(image.data() + std::min(at, image.size() - 4), &v, 4);
+        break;
+    }
+    case 2:  // a word one up or down
+        if (image.size() >= at + 4) {
+            uint32_t v;
+            std::memcpy(&v, image.data() + at, 4);
+            v += pick(2) ? 1 : uint32_t(-1);
+            std::memcpy(image.data() + at, &v, 4);
+        }
+        break;
+    case 3:  // a byte one up or down
+        image[at] = uint8_t(image[at] + (pick(2) ? 1 : -1));
+        break;
+    case 4:  // bytes flipped
+        for (int i = 0, n = 1 + int(pick(3)); i < n; ++i)
+            image[8 + pick(image.size() - 8)] ^= uint8_t(1 + pick(255));
+        break;
+    default:  // cut short
+        image.resize(at);
+        break;
+    }
+    return image;
+}
+
+std::vector<uint8_t> Stream2(uint32_t id) {
+    uint32_t error = 0, size = 0;
+    HFile file = FileOpenStream(nullptr, id, MDL_STREAM_BLOATED_MODEL, FILE_OPEN_READ, &error);
+    std::vector<uint8_t> out;
+    if (!file)
+        return out;
+    if (const uint8_t * data = FileRead(file, &size)) {
+        out.assign(data, data + size);
+        FileFreeData(file, data);
+    }
+    HandleClose(file);
+    return out;
+}
+
+TEST_F(CMdlLoadForCheck, DISABLED_Mutation) {
+    std::vector<MdlDamageTarget> images;
+    for (uint32_t id : m_ids) {
+        MdlDamageTarget target{id, Stream2(id), {}};
+        if (target.image.size() <= 16)
+            continue;
+        HRiff riff = RiffOpen(RIFF_OPEN_BORROW, target.image.size(), target.image.data());
+        ASSERT_NE(riff, nullptr);
+        for (uint32_t chunk : {MDL_CHUNK_GEOMETRY, MDL_CHUNK_ANIM, MDL_CHUNK_TEXTURE_NAMES, MDL_CHUNK_SOUND_NAMES,
+                               MDL_CHUNK_ANIM_FILE_NAMES, MDL_CHUNK_MATERIAL_NAMES, MDL_CHUNK_SPAWN_NAMES}) {
+            size_t length = 0;
+            if (const auto * data = static_cast<const uint8_t *>(RiffFindChunk(riff, chunk, &length))) {
+                if (length)
+                    target.chunks.push_back({size_t(data - target.image.data()), length});
+                RiffReleaseChunk(riff, chunk);
+            }
+        }
+        Aim(target, riff, Name(id).c_str());
+        HandleClose(riff);
+        images.push_back(std::move(target));
+    }
+    ASSERT_FALSE(images.empty());
+    std::mt19937 rng(106);
+    std::map<uint32_t, int> results;
+    for (int run = 0; run < RUNS; ++run) {
+        SCOPED_TRACE(run);
+        const uint32_t id = images[run % images.size()].id;
+        const std::vector<uint8_t> image = Damage(images[run % images.size()], rng);
+        auto * guarded = static_cast<uint8_t *>(OsGuardedAlloc(image.size()));
+        std::memcpy(guarded, image.data(), image.size());
+        CTestLogLines log;
+        uint32_t fileResult = 0, geometryResult = 0;
+        ASSERT_NO_THROW({
+            CTestAssertCatcher catcher;
+            auto * file = new ModelFile(Name(id).c_str());
+            auto * geometry = new ModelGeometry(Name(id).c_str());
+            if (HRiff riff = RiffOpen(RIFF_OPEN_BORROW, image.size(), guarded)) {
+                fileResult = MdlParseFile(file, riff);
+                geometryResult = MdlParseGeometry(geometry, riff);
+                HandleClose(riff);
+            }
+            HandleClose(ModelCreateInstance(file, geometry, 0, {}, nullptr));
+        });
+        OsGuardedFree(guarded);
+        for (uint32_t result : {fileResult, geometryResult}) {
+            ++results[result];
+            if (result) {
+                const std::string line = "(" + std::to_string(result) + ")";
+                bool logged = false;
+                for (const std::string & text : log.Lines())
+                    logged = logged || (text.rfind("Model: load failed on", 0) == 0 && text.find(line) != std::string::npos);
+                EXPECT_TRUE(logged) << "result " << result;
+            }
+        }
+    }
+    std::string seen;
+    for (const auto & [result, count] : results)
+        seen += " " + std::to_string(result) + ":" + std::to_string(count);
+    std::printf("results (count):%s\n", seen.c_str());
+    // Damage reaches the checks of every section the catalogue carries.
+    for (uint32_t result : {4u, 6u, 8u, 9u, 11u, 12u, 13u, 14u, 15u, 16u, 17u, 18u, 19u, 20u, 23u, 25u, 27u, 28u,
+                            29u, 31u, 32u, 33u, 34u})
+        EXPECT_TRUE(results.count(result)) << "no damage reached result " << result;
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+"""What the model loader must make of each catalogue model: the lines its record dump
+(tests/Engine/Model/MdlLoadWriter.cpp) gives, derived from the catalogue's descriptions and the
+loader's code tables, independently of the C++.
+
+  F id sequences bone-tracks events record-flags anim-flags fade-distance sizes(9)
+  G id textures materials stages lights light-anims cloth lightning meshes collision streaks
+    streak-points vis-groups clouds emitters obstacles bone-count record-flags geometry-flags
+  T id index flags aux stages sort-order        (texture entries, converted)
+  S id index flags source op name slot          (texture stages, converted)
+  M id index flags aux name refs constants vectors
+"""
+import struct
+
+from formats import mdlpack as P
+from formats import mdlread as R
+
+# Stored stage-flag bit -> converted bit.
+STAGE_BITS = {0x1: 0x1, 0x2: 0x2, 0x4: 0x8, 0x8: 0x20, 0x10: 0x200000, 0x20: 0x40000, 0x40: 0x800, 0x80: 0x80,
+              0x100: 0x100, 0x200: 0x200, 0x400: 0x400, 0x800: 0x10, 0x1000: 0x40, 0x2000: 0x4000, 0x4000: 0x8000,
+              0x8000: 0x20000, 0x10000: 0x80000}
+SORT_ORDERS = [0, 1, 2, 3, 4, 5, 5, 5, 11, 11, 15]
+TEXTURE_OPS = [0, 3, 4, 5, 7, 8, 13, 14, 1, 2, 9, 10, 6]
+SLOTS = [6, 0, 1, 2, 3, 4, 5]
+DEFAULT_SIZE = (36.0, 72.0, 0.0)
+
+
+def stage_flags(stored):
+    c = 0
+    for bit, out in STAGE_BITS.items():
+        if stored & bit:
+            c |= out
+    for a, b in ((0x1, 0x2), (0x8, 0x20), (0x10, 0x40)):
+        if c & a and c & b:
+            c &= ~(a | b)
+    if not c & 0x3:
+        c &= ~0x78
+    if not c & 0x78:
+        c &= ~0x3
+    return c
+
+
+def texture_flags(f):
+    flags = (0x80 if f & 1 else 0) | (0x20000 if f & 2 else 0) | (0x80000 if f & 4 else 0) | (0x40 if f & 8 else 0)
+    if f & 6 == 6:
+        flags |= 0x40000
+    aux = (2 if f & 2 else 0) | (4 if f & 0x10 else 0) | (8 if f & 0x20 else 0)
+    return flags, aux
+
+
+def slot(code, name_byte, slot_flag):
+    if not slot_flag or (code == 5 and not name_byte & 0x80):
+        return 6
+    return SLOTS[code & 0x1F] | (code & 0x20) if code & 0x1F < len(SLOTS) else 6
+
+
+def sizes(records):
+    if not records:
+        return [DEFAULT_SIZE] * 3
+    out, nxt = [], 0
+    for kind in range(3):
+        if nxt < len(records) and records[nxt][0] == kind:
+            out.append(tuple(records[nxt][1]))
+            nxt += 1
+        else:
+            out.append(tuple(records[0][1]))
+    return out
+
+
+def f32(value):
+    return struct.unpack("<f", struct.pack("<f", value))[0]
+
+
+def file_line(file_id, anim, sequences, events):
+    if anim is None:
+        return f"F {file_id} 0 0 0 0 0 0.0000" + " 36 72 0" * 3
+    bits = 0
+    for flag in anim.get("sections", {}):
+        bits |= flag
+    bits |= (P.ANIM_BONES if anim["tracks"] else 0) | (P.ANIM_EVENTS if anim["events"] else 0)
+    bits |= P.ANIM_SOUNDS if anim.get("sounds") else 0
+    tracks = anim["tracks"]
+    still = (len(sequences) == 1 and not bits & 0x80 and len(tracks) == 1 and anim["bone_value"] < 1 << 31
+             and not bits & 0x60 and not (tracks[0]["pos_times"] or tracks[0]["rot_times"] or tracks[0]["scale_times"]))
+    flags = (1 if bits & 6 else 0) | (4 if bits & 1 else 0) | (0 if still else 2)
+    s = sizes(anim["sizes"])
+    fade = anim["fade"]
+    if not fade > 0:
+        fade = min(max(f32(max(2 * s[0][0], s[0][1]) * f32(5.2083335) * f32(1.3032253)), 3000.0), 16000.0)
+    values = " ".join(f"{v:g}" for record in s for v in record)
+    return f"F {file_id} {len(sequences)} {len(tracks)} {len(events)} {flags} {anim['flags']} {fade:.4f} {values}"
+
+
+def streak_bones(section):
+    count, _ = struct.unpack_from("<II", section)
+    return [struct.unpack_from("<i", section, 8 + 16 * i + 8)[0] for i in range(count)]
+
+
+def geometry_lines(file_id, geo, packed):
+    """`geo` the catalogue's geometry, `packed` its 3000 chunk; None when the loader refuses it."""
+    g = R.geometry(packed)
+    header, counts = g["header"], g["counts"]
+    textures, materials = geo["textures"], geo["materials"]
+    entries = len(textures) + len(materials)
+    if counts.get("odd") or any(m["value"] >= entries for m in geo["meshes"]):
+        return [f"G {file_id}" + " 0" * 18]
+    clouds = g.get("clouds", {"bones": [], "keys": [], "obstacles": []})
+    cloud_bones = [b - (1 << 32) if b >= 1 << 31 else b for b in clouds["bones"]]
+    streaks = streak_bones(geo["sections"][P.GEO_STREAKS]) if P.GEO_STREAKS in geo.get("sections", {}) else []
+    bones = [s for m in geo["meshes"] for s in m["slots"]] + [b for b in cloud_bones + streaks if b >= 0]
+    stages = [s for t in textures for s in t["stages"]]
+    converted = [stage_flags(s["flags"]) for s in stages]
+    flags = 0x20 if header[13] & 0x1000 else 0
+    if header[13] & 0x10000 or any(s["source"] < 0 and not c & 0x800 for s, c in zip(stages, converted)):
+        flags |= 0x8
+    if header[13] & 0x8000 or any(v["second"] == 0 for m in materials for v in m["vectors"]):
+        flags |= 0x4
+    if clouds["bones"] or g.get("cloths") or counts.get("lightning"):
+        flags |= 0x2
+    if -1 in cloud_bones + streaks:
+        flags |= 0x1
+    # Every cloud here names entry 0 (its third word).
+    named = {0} if clouds["bones"] else set()
+    lines = [f"G {file_id} {len(textures)} {len(materials)} {len(stages)} {counts.get('lights', 0)} "
+             f"{counts.get('light_anims', 0)} {len(g.get('cloths', []))} {counts.get('lightning', 0)} "
+             f"{counts.get('meshes', 0)} {counts.get('collision', 0)} {counts.get('streaks', 0)} "
+             f"{counts.get('points', 0)} {counts.get('vis', 0)} {len(clouds['bones'])} {len(clouds['keys'])} "
+             f"{len(clouds['obstacles'])} {max(bones) + 1 if bones else 0} {flags} {header[13]}"]
+    at = 0
+    for i, t in enumerate(textures):
+        tflags, aux = texture_flags(t["flags"])
+        if any(c & 0x60 for c in converted[at:at + len(t["stages"])]):
+            aux |= 1
+        sort = SORT_ORDERS[t["sort"] & 0x7F]
+        if i in named:
+            aux |= 8
+            sort = 15 if sort in (0, 11) else sort
+        lines.append(f"T {file_id} {i} {tflags} {aux} {len(t['stages'])} {sort}")
+        at += len(t["stages"])
+    for i, (s, c) in enumerate(zip(stages, converted)):
+        lines.append(f"S {file_id} {i} {c} {s['source']} {TEXTURE_OPS[s['op']]} {s['name'] & 0x7F} "
+                     f"{slot(s['slot'], s['name'], geo['slot_flag'])}")
+    for i, m in enumerate(materials):
+        mflags, aux = texture_flags(m["flags"])
+        aux |= 1 | (8 if len(textures) + i in named else 0)
+        lines.append(f"M {file_id} {i} {mflags} {aux} {m['name']} {len(m['refs'])} {len(m['constants'])} "
+                     f"{len(m['vectors'])}")
+    return lines
+
+
+def expect(file_id, raw, packed_geometry, sequences, events):
+    """The dump lines of one catalogue model: `raw` its catalogue description, `sequences` and
+    `events` its bloated (combined) tables."""
+    lines = [file_line(file_id, raw.get("animation"), sequences, events)]
+    if "geometry" in raw:
+        lines += geometry_lines(file_id, raw["geometry"], packed_geometry)
+    else:
+        lines.append(f"G {file_id}" + " 0" * 18)
+    return lines
