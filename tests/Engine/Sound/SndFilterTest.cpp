@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -139,5 +145,33 @@ TEST(SndFilter, TheReadingLagsFollowsTheClockAndStaysInASmallRing) {
         SndFilterAddRef(small);
         SndFilterRelease(small);
         SndFilterRelease(small);
+    }
+}
+
+// For tools/sound_check.py --meter: each line "RATE CHANNELS FILE" of meter.txt (in OV_SND_METER_DIR)
+// names raw 16-bit PCM in that folder; its levels, one a closed block, go to meter_out.txt as a
+// line of hexadecimal float bits.
+TEST(SndFilterForCheck, DISABLED_Write) {
+    const char * folder = std::getenv("OV_SND_METER_DIR");
+    ASSERT_TRUE(folder);
+    const std::string base = std::string(folder) + "\\";
+    std::ifstream list(base + "meter.txt");
+    std::ofstream results(base + "meter_out.txt");
+    uint32_t rate = 0, channels = 0;
+    std::string name;
+    while (list >> rate >> channels >> name) {
+        std::ifstream file(base + name, std::ios::binary);
+        const std::vector<char> pcm{std::istreambuf_iterator<char>(file), {}};
+        CSndFilter * filter = SndFilterCreate(nullptr);
+        filter->Init(Format(rate, uint16_t(channels)), 1000);
+        // A block at a time: the first frame of the next closes it.
+        const size_t block = size_t(std::max(rate / 1000, 1u)) * channels * 2;
+        for (size_t at = 0; at < pcm.size(); at += block) {
+            SndFilterChainProcess(filter, pcm.data() + at, uint32_t(std::min(block, pcm.size() - at)));
+            if (at)
+                results << std::hex << std::bit_cast<uint32_t>(Current(filter)) << " ";
+        }
+        results << "\n";
+        SndFilterRelease(filter);
     }
 }
