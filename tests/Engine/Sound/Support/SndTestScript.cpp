@@ -67,7 +67,7 @@ std::vector<uint8_t> Program(std::initializer_list<int64_t> items) {
 
 CScriptEntry::CScriptEntry(const wchar_t name[], const std::vector<uint8_t> & code,
                            const std::vector<uint16_t> & strings)
-    : m_name(name), m_code(Load(Image(strings, code))) {
+    : m_name(name), m_code(Load(Image(strings, code), name)) {
     SndDevSetTestEntry(name, this);
 }
 
