@@ -98,12 +98,17 @@ def profile_text(sections):
     return ("\ufeff" + "\r\n".join(lines)).encode("utf-16-le")
 
 
-def write(out):
+def write_profile(out, file_id, data):
+    """OUT/sounds/<file id>.ini; its path."""
     folder = os.path.join(out, "sounds")
     os.makedirs(folder, exist_ok=True)
-    path = os.path.join(folder, f"{CATEGORIES_FILE_ID:#x}.ini")
-    write_if_changed(path, profile_text(CATEGORIES))
+    path = os.path.join(folder, f"{file_id:#x}.ini")
+    write_if_changed(path, data)
     return path
+
+
+def write(out):
+    return write_profile(out, CATEGORIES_FILE_ID, profile_text(CATEGORIES))
 
 
 # ---- reverb environments ----------------------------------------------------------------------
@@ -173,11 +178,7 @@ def reverbs_text(environments):
 
 
 def write_reverbs(out):
-    folder = os.path.join(out, "sounds")
-    os.makedirs(folder, exist_ok=True)
-    path = os.path.join(folder, f"{REVERBS_FILE_ID:#x}.ini")
-    write_if_changed(path, reverbs_text(ENVIRONMENTS))
-    return path
+    return write_profile(out, REVERBS_FILE_ID, reverbs_text(ENVIRONMENTS))
 
 
 def reverb_values(values):

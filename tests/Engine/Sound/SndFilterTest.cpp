@@ -1,6 +1,7 @@
 // The level meter on PCM made here: blocks of a thousandth of a second, the attack and fall
 // limits, the 0.4 ceiling, and the reading that lags 200 entries behind and follows the clock.
 #include "Engine/Sound/SndFilter.h"
+#include "Engine/Sound/Support/SndTestEntry.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +15,6 @@
 #include <vector>
 
 namespace {
-
-SndWaveFormat Format(uint32_t rate, uint16_t channels) {
-    SndWaveFormat format{};
-    format.formatTag = 1;
-    format.channels = channels;
-    format.samplesPerSec = rate;
-    format.blockAlign = uint16_t(channels * 2);
-    format.avgBytesPerSec = rate * format.blockAlign;
-    format.bitsPerSample = 16;
-    return format;
-}
 
 // `frames` sample frames of `value` (alternating in sign when `square`) on every channel.
 std::vector<int16_t> Frames(uint32_t frames, uint16_t channels, int16_t value, bool square = false) {
@@ -75,7 +65,7 @@ TEST(SndFilter, BlocksAreAThousandthOfASecondOfFrames) {
     for (const Case & c : cases) {
         SCOPED_TRACE(c.name);
         CSndFilter * filter = SndFilterCreate(nullptr);
-        filter->Init(Format(c.rate, c.channels), 1000);
+        filter->Init(SndTestPcmFormat(c.rate, c.channels), 1000);
         // Split after an odd number of values (mid-frame in stereo): the frame goes on in the next call.
         std::vector<int16_t> pcm = Frames(c.frames, c.channels, 20000);
         const uint32_t half = uint32_t((pcm.size() / 2) | 1) * 2;
@@ -89,7 +79,7 @@ TEST(SndFilter, BlocksAreAThousandthOfASecondOfFrames) {
 
 TEST(SndFilter, LevelsRiseAndFallWithinTheirLimitsUpTo0_4) {
     CSndFilter * filter = SndFilterCreate(nullptr);
-    filter->Init(Format(44100, 2), 30000);
+    filter->Init(SndTestPcmFormat(44100, 2), 30000);
     EXPECT_EQ(Current(filter), 0.0f);
     Feed(filter, Frames(44100, 2, 0));
     EXPECT_EQ(Current(filter), 0.0f);
@@ -97,7 +87,7 @@ TEST(SndFilter, LevelsRiseAndFallWithinTheirLimitsUpTo0_4) {
 
     // Full scale: the rise grows by 0.00009 a block, first 0.00009, then 0.00027 in all.
     CSndFilter * fresh = SndFilterCreate(nullptr);
-    fresh->Init(Format(1000, 1), 1000);
+    fresh->Init(SndTestPcmFormat(1000, 1), 1000);
     Feed(fresh, Frames(2, 1, 32767, true));
     EXPECT_FLOAT_EQ(Current(fresh), 0.00009f);
     Feed(fresh, Frames(1, 1, 32767, true));
@@ -118,7 +108,7 @@ TEST(SndFilter, LevelsRiseAndFallWithinTheirLimitsUpTo0_4) {
 
 TEST(SndFilter, TheReadingLagsFollowsTheClockAndStaysInASmallRing) {
     CSndFilter * filter = SndFilterCreate(nullptr);
-    filter->Init(Format(1000, 1), 1000);
+    filter->Init(SndTestPcmFormat(1000, 1), 1000);
     float level = -1.0f;
     SndFilterChainSetElapsed(filter, 5);
     filter->GetLevel(&level);
@@ -136,10 +126,10 @@ TEST(SndFilter, TheReadingLagsFollowsTheClockAndStaysInASmallRing) {
     // A ring below the lag is read inside its bounds; a second start keeps the first ring.
     for (uint32_t size : {1u, 7u, 150u}) {
         CSndFilter * small = SndFilterCreate(nullptr);
-        small->Init(Format(1000, 1), size);
+        small->Init(SndTestPcmFormat(1000, 1), size);
         Feed(small, Frames(500, 1, 30000));
         EXPECT_LE(Readable(small), size);
-        small->Init(Format(1000, 1), size * 4);
+        small->Init(SndTestPcmFormat(1000, 1), size * 4);
         Feed(small, Frames(500, 1, 30000));
         EXPECT_LE(Readable(small), size);
         SndFilterAddRef(small);
@@ -163,7 +153,7 @@ TEST(SndFilterForCheck, DISABLED_Write) {
         std::ifstream file(base + name, std::ios::binary);
         const std::vector<char> pcm{std::istreambuf_iterator<char>(file), {}};
         CSndFilter * filter = SndFilterCreate(nullptr);
-        filter->Init(Format(rate, uint16_t(channels)), 1000);
+        filter->Init(SndTestPcmFormat(rate, uint16_t(channels)), 1000);
         // A block at a time: the first frame of the next closes it.
         const size_t block = size_t(std::max(rate / 1000, 1u)) * channels * 2;
         for (size_t at = 0; at < pcm.size(); at += block) {
