@@ -1,7 +1,9 @@
 #!/usr/bin/python3
-"""Measures the audio kit's mixer: KitTool plays files made by sox and writes what it mixed.
+"""Measures the audio kit's mixer: KitTool plays files made by sox and writes what it mixed; and
+checks the level meter against a model of its own.
 
   sound_check.py --run LAUNCHER KITTOOL
+  sound_check.py --meter LAUNCHER TEST_ENGINE_SOUND
 
 Checks (44.1 kHz stereo output, measured with numpy):
   - a mono 1 kHz tone at 2 and at 8 times the minimum distance, straight ahead: 12.04 dB apart (± 0.1),
@@ -11,6 +13,10 @@ Checks (44.1 kHz stereo output, measured with numpy):
   - two stereo tones mix to the sum of their separate mixes within 1 LSB;
   - two full-scale tones saturate at the 16-bit limits instead of wrapping;
   - an endless loop keeps playing; once its loop count is set to 0 it stops at its data's end.
+The level meter (--meter): speech-like PCM made here (noise bursts at several levels between
+pauses; mono and stereo, 8 to 44.1 kHz) goes through the program's meter block by block, and every
+level it queues must equal this model's within 1e-6: blocks of rate / 1000 sample frames, the peak
+over the channels, the rise and fall limits and the 0..0.4 range, in 32-bit floats.
 Needs sox and numpy (scripts/setup.sh installs them).
 """
 import os
@@ -22,7 +28,7 @@ import wave
 import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_util import check, summary  # noqa: E402
+from check_util import check, run_writer, summary  # noqa: E402
 
 RATE = 44100
 
@@ -121,9 +127,84 @@ def run(launcher, tool):
     return summary("audio kit mixer")
 
 
+# ---- the level meter ---------------------------------------------------------------------------
+
+METER_SEED = 0x5EED
+# Rate, channels and seconds of each case.
+METER_CASES = [(44100, 2, 3.0), (22050, 1, 3.0), (11025, 2, 2.0), (8000, 1, 2.0)]
+
+
+def speech_like(rng, rate, channels, seconds):
+    """Noise bursts of 40-400 ms at several levels (the loudest clipped) between 30-300 ms pauses."""
+    frames = int(rate * seconds)
+    pcm = numpy.zeros((frames, channels))
+    at = 0
+    while at < frames:
+        at += int(rate * rng.uniform(0.03, 0.3))
+        length = int(rate * rng.uniform(0.04, 0.4))
+        level = rng.choice([0.02, 0.1, 0.3, 0.7, 1.5])
+        burst = rng.normal(0.0, level * 12000.0, size=(min(length, max(frames - at, 0)), channels))
+        pcm[at:at + len(burst)] = burst
+        at += length
+    return numpy.clip(numpy.round(pcm), -32768, 32767).astype("<i2")
+
+
+def meter_levels(pcm, rate):
+    """The level after each block that the next frame closes."""
+    f32 = numpy.float32
+    block = max(rate // 1000, 1)
+    peaks = numpy.abs(pcm.astype(numpy.int32)).max(axis=1)
+    chunks = (len(pcm) + block - 1) // block
+    level = velocity = f32(0.0)
+    levels = []
+    for k in range(chunks - 1):
+        peak = f32(peaks[k * block:(k + 1) * block].max())
+        d = peak * f32(2.746582e-5) - level - velocity
+        d = min(max(d, f32(-0.00004)), f32(0.00009))
+        velocity = f32(velocity + d)
+        level = f32(level + velocity)
+        if level < 0:
+            level, velocity = f32(0.0), f32(0.0)
+        elif level > f32(0.4):
+            level, velocity = f32(0.4), f32(0.0)
+        levels.append(level)
+    return levels
+
+
+def run_meter(launcher, exe):
+    rng = numpy.random.default_rng(METER_SEED)
+    print(f"seed {METER_SEED:#x}")
+    with tempfile.TemporaryDirectory() as folder:
+        lines, expected = [], []
+        for i, (rate, channels, seconds) in enumerate(METER_CASES):
+            pcm = speech_like(rng, rate, channels, seconds)
+            name = f"speech{i}.pcm"
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(pcm.tobytes())
+            lines.append(f"{rate} {channels} {name}")
+            expected.append(meter_levels(pcm, rate))
+        with open(os.path.join(folder, "meter.txt"), "w") as f:
+            f.write("\n".join(lines) + "\n")
+        if check(run_writer(launcher, exe, "SndFilterForCheck.*", "OV_SND_METER_DIR", folder),
+                 "the test program failed"):
+            with open(os.path.join(folder, "meter_out.txt")) as f:
+                results = f.read().splitlines()
+            check(len(results) == len(expected), f"{len(results)} level lines for {len(expected)} cases")
+            for (rate, channels, _), line, want in zip(METER_CASES, results, expected):
+                got = [numpy.frombuffer(int(word, 16).to_bytes(4, "little"), "<f4")[0] for word in line.split()]
+                check(len(got) == len(want), f"{rate} Hz x{channels}: {len(got)} levels, the model {len(want)}")
+                worst = max((abs(float(a) - float(b)) for a, b in zip(got, want)), default=0.0)
+                check(worst <= 1e-6, f"{rate} Hz x{channels}: levels differ by up to {worst:g}")
+                check(max(want) > 0.1 and min(want[len(want) // 2:]) < 0.05,
+                      f"{rate} Hz x{channels}: the bursts move the level (top {max(want):.3f})")
+    return summary("level meter")
+
+
 def main():
     if len(sys.argv) == 4 and sys.argv[1] == "--run":
         return run(sys.argv[2], sys.argv[3])
+    if len(sys.argv) == 4 and sys.argv[1] == "--meter":
+        return run_meter(sys.argv[2], sys.argv[3])
     print(__doc__)
     return 2
 

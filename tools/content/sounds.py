@@ -1,20 +1,28 @@
 #!/usr/bin/env python3
-"""The generator's sound module: the sound categories file, a few sounds and the sound name keys.
+"""The generator's sound module: the sound categories and reverb environments files, a few
+sounds and the sound name keys.
 
-  sounds.py --out DIR                  writes DIR/sounds/0x2ac58.ini, the categories file, the
+  sounds.py --out DIR                  writes DIR/sounds/0x2ac58.ini, the categories file,
+                                       DIR/sounds/0x2ac57.ini, the reverb environments file, the
                                        sounds of SOUNDS (sox signals encoded by lame -t) and the
                                        sound scripts of SCRIPTS
   sounds.py --run LAUNCHER PROGRAM     writes the categories file, the test files and 2,000
-                                       damaged copies, 10,000 random names with their keys and the
-                                       sounds with mpg123's PCM lengths,
-                                       and runs the C++ checks of test_Engine_Sound over them
+                                       damaged copies, 10,000 random names with their keys, the
+                                       sounds with mpg123's PCM lengths, the environments file,
+                                       voice cases and 2,000 damaged environments files, runs the
+                                       C++ checks of test_Engine_Sound over them, then checks the
+                                       environment and voice records the device received against
+                                       the records packed here with struct
   sounds.py --key NAME...              prints the keys
 
 The categories file is a profile text (UTF-16, byte-order mark FF FE): one section per category,
-keys Volume, Effects, MinSounds, MaxSounds, SoundType, 3DMode, Solo, Mute.
+keys Volume, Effects, MinSounds, MaxSounds, SoundType, 3DMode, Solo, Mute. The environments file
+is one too: one section per environment, numbered in file order, keys of REVERB_FIELDS.
 """
 import argparse
+import math
 import os
+import struct
 import subprocess
 import sys
 import tempfile
@@ -90,12 +98,180 @@ def profile_text(sections):
     return ("\ufeff" + "\r\n".join(lines)).encode("utf-16-le")
 
 
-def write(out):
+def write_profile(out, file_id, data):
+    """OUT/sounds/<file id>.ini; its path."""
     folder = os.path.join(out, "sounds")
     os.makedirs(folder, exist_ok=True)
-    path = os.path.join(folder, f"{CATEGORIES_FILE_ID:#x}.ini")
-    write_if_changed(path, profile_text(CATEGORIES))
+    path = os.path.join(folder, f"{file_id:#x}.ini")
+    write_if_changed(path, data)
     return path
+
+
+def write(out):
+    return write_profile(out, CATEGORIES_FILE_ID, profile_text(CATEGORIES))
+
+
+# ---- reverb environments ----------------------------------------------------------------------
+
+REVERBS_FILE_ID = 0x2AC57
+# The listener environment record (92 bytes) field by field: key, struct code, values of the key
+# (comma-separated), minimum, maximum, default of each value.
+REVERB_FIELDS = [
+    ("RoomEffect", "i", 1, -10000, 0, [-1000]),
+    ("RoomEffectHF", "i", 1, -10000, 0, [-100]),
+    ("RoomEffectLF", "i", 1, -10000, 0, [0]),
+    ("RoomRolloffFactor", "f", 1, 0.0, 10.0, [0.0]),
+    ("DecayTime", "f", 1, 0.1, 20.1, [1.49]),
+    ("DecayHFRatio", "f", 1, 0.1, 2.0, [0.83]),
+    ("DecayLFRatio", "f", 1, 0.1, 2.0, [1.0]),
+    ("Reflections", "i", 1, -10000, 1000, [-2602]),
+    ("ReflectionsDelay", "f", 1, 0.0, 0.3, [0.007]),
+    ("ReflectionsPan", "f", 3, -1.0, 1.0, [0.0, 0.0, 0.0]),
+    ("EchoTime", "f", 1, 0.075, 0.25, [0.25]),
+    ("EchoDepth", "f", 1, 0.0, 1.0, [0.0]),
+    ("ModulationTime", "f", 1, 0.04, 4.0, [0.25]),
+    ("ModulationDepth", "f", 1, 0.0, 1.0, [0.0]),
+    ("Reverb", "i", 1, -10000, 2000, [200]),
+    ("ReverbDelay", "f", 1, 0.0, 1.0, [0.011]),
+    ("ReverbPan", "f", 3, -1.0, 1.0, [1.0, 0.0, 0.0]),
+    ("EnvironmentDiffusion", "f", 1, 0.0, 1.0, [0.0]),
+    ("AirAbsorptionHF", "f", 1, -100.0, 0.0, [-5.0]),
+]
+REVERB_FORMAT = "<" + "".join(code * count for _, code, count, _, _, _ in REVERB_FIELDS)
+# The voice send record (48 bytes): name, struct code, minimum, maximum (None: not clamped), default.
+VOICE_FIELDS = [
+    ("direct", "i", -10000, 1000, 0), ("directHF", "i", -10000, 0, 0), ("room", "i", -10000, 1000, 0),
+    ("roomHF", "i", -10000, 0, 0), ("roomRolloff", "f", 0.0, 10.0, 0.0), ("obstruction", "i", -10000, 0, 0),
+    ("occlusionRoomRatio", "f", None, None, 1.5), ("obstructionLFRatio", "f", 0.0, 1.0, 0.25),
+    ("occlusion", "i", -10000, 0, 0), ("occlusionLFRatio", "f", 0.0, 1.0, 0.25),
+    ("exclusion", "i", -10000, 0, 0), ("exclusionLFRatio", "f", 0.0, 1.0, 1.0),
+]
+VOICE_FORMAT = "<" + "".join(code for _, code, _, _, _ in VOICE_FIELDS)
+assert struct.calcsize(REVERB_FORMAT) == 92 and struct.calcsize(VOICE_FORMAT) == 48
+
+# The program's environments: (name, values); keys left out take their defaults, a list is a pan.
+ENVIRONMENTS = [
+    ("plain", {}),
+    ("hall", {"RoomEffect": -800, "RoomEffectHF": -400, "DecayTime": 3.2, "DecayHFRatio": 0.7,
+              "Reflections": -1800, "ReflectionsDelay": 0.02, "Reverb": -300, "ReverbDelay": 0.03,
+              "EnvironmentDiffusion": 0.9}),
+    ("cavern", {"RoomEffect": -600, "RoomEffectLF": -200, "DecayTime": 4.8, "DecayLFRatio": 1.3,
+                "Reflections": -1200, "EchoTime": 0.15, "EchoDepth": 0.35, "ModulationTime": 1.25,
+                "ModulationDepth": 0.2, "Reverb": 400, "ReverbPan": [0.5, -0.25, 0.125],
+                "AirAbsorptionHF": -12.5}),
+    ("meadow", {"RoomEffect": -2500, "RoomEffectHF": -2000, "RoomRolloffFactor": 0.5, "DecayTime": 0.9,
+                "ReflectionsPan": [-0.5, 0.0, 0.25], "Reverb": -1800, "ReverbPan": [0.75],
+                "AirAbsorptionHF": -3.0}),
+    ("tunnel", {"RoomEffect": -1100, "DecayTime": 2.6, "DecayHFRatio": 1.4, "Reflections": 300,
+                "ReflectionsDelay": 0.15, "Reverb": 1200, "ReverbDelay": 0.5, "EchoTime": 0.09,
+                "EchoDepth": 1.0}),
+]
+
+
+def value_text(value):
+    return ",".join(repr(v) for v in value) if isinstance(value, list) else str(value)
+
+
+def reverbs_text(environments):
+    return profile_text([(name, {key: value_text(v) for key, v in values.items()})
+                         for name, values in environments])
+
+
+def write_reverbs(out):
+    return write_profile(out, REVERBS_FILE_ID, reverbs_text(ENVIRONMENTS))
+
+
+def reverb_values(values):
+    """The record's values of an environment of the file, clamped as a full-volume blend does."""
+    record = []
+    for key, code, count, low, high, defaults in REVERB_FIELDS:
+        given = values.get(key, defaults)
+        given = given if isinstance(given, list) else [given]
+        for i in range(count):
+            v = given[i] if i < len(given) else defaults[i]
+            record.append(min(max(v, low), high))
+    return record
+
+
+def reverb_limits():
+    """The minimum and maximum records as the device sees them (floats rounded to 32 bits)."""
+    lows, highs = [], []
+    for _, _, count, low, high, _ in REVERB_FIELDS:
+        lows += [low] * count
+        highs += [high] * count
+    return struct.unpack(REVERB_FORMAT, struct.pack(REVERB_FORMAT, *lows)), \
+        struct.unpack(REVERB_FORMAT, struct.pack(REVERB_FORMAT, *highs))
+
+
+def millibels(level):
+    return -10000 if level < 0.01 else int(2000 * math.log10(level))
+
+
+# Voices the C++ side plays for the layout check: category, environment level, x, y (z is the
+# ears' height). Its map blocks lines at half way, but towards positive y only at 0.8 (no block).
+VOICES = [("default", "1.0", 6000, 0), ("ambient", "0.5", 0, 6000), ("weapon", "0.25", 100, 50),
+          ("music", "0.125", -7000, -100), ("voice", "1.0", 0, 7000)]
+NEAR_SQ = 240 * 240
+
+
+def voice_values(category, level, x, y):
+    effects = dict(CATEGORIES)[category].get("Effects", -10000)
+    d2 = x * x + y * y
+    target = 1.0
+    if d2 > NEAR_SQ and y <= 0:
+        far = d2 * 2.7822294e-8
+        target = 0.4 - 0.2 * min(far, 1.0)
+    values = {name: default for name, _, _, _, default in VOICE_FIELDS}
+    values.update(room=effects, roomHF=effects, occlusion=min(millibels(target), millibels(float(level))))
+    record = []
+    for name, _, low, high, _ in VOICE_FIELDS:
+        v = values[name]
+        record.append(v if low is None else min(max(v, low), high))
+    return record
+
+
+def compare(kind, got, want):
+    """Integers exactly, floats within 1e-5; the first difference or None."""
+    for i, (g, w) in enumerate(zip(got, want)):
+        if isinstance(w, int) and not isinstance(w, bool) and isinstance(g, int):
+            if g != w:
+                return f"{kind} word {i}: {g} != {w}"
+        elif abs(g - w) > 1e-5:
+            return f"{kind} word {i}: {g} != {w}"
+    return None
+
+
+def check_records(path, damaged_files):
+    """The records the C++ side wrote: the generator's environments and voices field by field,
+    every blend of a damaged file within the limits."""
+    lows, highs = reverb_limits()
+    envs = voices = mixes = 0
+    problems = []
+    with open(path) as f:
+        for line in f:
+            kind, *rest = line.split()
+            data = bytes.fromhex(rest[-1])
+            if kind == "env":
+                index = int(rest[0])
+                got = struct.unpack(REVERB_FORMAT, data)
+                problems.append(compare(f"environment {index}", got, reverb_values(ENVIRONMENTS[index][1])))
+                envs += 1
+            elif kind == "voice":
+                got = struct.unpack(VOICE_FORMAT, data)
+                problems.append(compare(f"voice {voices}", got, voice_values(*VOICES[voices])))
+                voices += 1
+            elif kind == "mix":
+                got = struct.unpack(REVERB_FORMAT, data)
+                bad = [i for i, v in enumerate(got) if not lows[i] <= v <= highs[i]]
+                problems.append(f"a blend outside the limits at words {bad}: {got}" if bad else None)
+                mixes += 1
+    problems = [p for p in problems if p]
+    if envs != len(ENVIRONMENTS) or voices != len(VOICES) or not mixes:
+        problems.append(f"records: {envs} environments, {voices} voices, {mixes} blends of {damaged_files} files")
+    for problem in problems[:20]:
+        print(problem)
+    print(f"records: {envs} environments, {voices} voices and {mixes} blends checked")
+    return not problems
 
 
 # Sounds to play by name: sampling frequency, channels, sox effects, lame options. sox -R keeps
@@ -183,6 +359,7 @@ def write_scripts(out):
 def build(ctx, out):
     """generate.py's entry."""
     write(out)
+    write_reverbs(out)
     write_sounds(out)
     write_scripts(out)
 
@@ -230,6 +407,38 @@ def damaged_text(r):
     return data
 
 
+REVERB_KEYS = [key for key, *_ in REVERB_FIELDS]
+ODD_NUMBERS = ("nan", "inf", "-inf", "1e999", "-1e999", "3.4e38", "-3.4e38", "1e-45", "", "abc", "0x10", "--1",
+               "99999999999", "-2147483648", "2147483647", "1,2,3,4", ",,", "1e5,", " 7 ")
+
+
+def damaged_reverbs_text(r):
+    count = 300 if r.chance(1, 50) else r.between(0, 12)
+    sections = []
+    for _ in range(count):
+        values = {}
+        for key in REVERB_KEYS:
+            if r.chance(1, 2):
+                continue
+            kind = r.below(4)
+            if kind == 0:
+                values[key] = r.choice(ODD_NUMBERS)
+            elif kind == 1:
+                values[key] = str(r.between(-40000, 40000))
+            else:
+                values[key] = ",".join(f"{r.between(-3000, 3000) / r.between(1, 1000):.6g}"
+                                       for _ in range(r.between(1, 4)))
+        sections.append((random_name(r), values))
+    data = profile_text(sections)
+    if r.chance(1, 5):
+        # A key said twice: the reader keeps one of them.
+        data += profile_text([(sections[0][0] if sections else "x", {"DecayTime": "1e30"})])[2:]
+    if r.chance(1, 10):
+        cut = r.below(len(data) + 1)
+        data = data[:cut] if r.chance(1, 2) else data[:cut] + bytes([r.below(256)]) + data[cut:]
+    return data
+
+
 # ---- the C++ checks ---------------------------------------------------------------------------
 
 def hex_text(text):
@@ -241,6 +450,19 @@ def random_key_name(r):
     alphabet = [chr(c) for c in range(0x20, 0x7F)] + [chr(c) for c in range(0xC0, 0x100)]
     alphabet += list("abcdefghijklmnopqrstuvwxyz") * 3
     return "".join(r.choice(alphabet) for _ in range(r.between(0, 12)))
+
+
+def damaged_files(tmp, kind, r, text):
+    """MUTATION_FILES files of `text`(r) in the folder `kind`, as case lines of that kind."""
+    folder = os.path.join(tmp, kind)
+    os.makedirs(folder)
+    lines = []
+    for i in range(MUTATION_FILES):
+        path = os.path.join(folder, f"{i}.ini")
+        with open(path, "wb") as f:
+            f.write(text(r))
+        lines.append(f"{kind} {windows_path(path)}")
+    return lines
 
 
 def write_cases(tmp, seed):
@@ -255,14 +477,7 @@ def write_cases(tmp, seed):
         with open(path, "wb") as f:
             f.write(profile_text(sections))
         lines.append(f"file {name} {windows_path(path)}")
-    r = Rng("sound-categories-damage", seed)
-    folder = os.path.join(tmp, "damaged")
-    os.makedirs(folder)
-    for i in range(MUTATION_FILES):
-        path = os.path.join(folder, f"{i}.ini")
-        with open(path, "wb") as f:
-            f.write(damaged_text(r))
-        lines.append(f"damaged {windows_path(path)}")
+    lines += damaged_files(tmp, "damaged", Rng("sound-categories-damage", seed), damaged_text)
     # The generator's sounds with the PCM bytes mpg123 decodes from them (no gapless trimming).
     write_sounds(tmp)
     for name in SOUNDS:
@@ -270,6 +485,11 @@ def write_cases(tmp, seed):
         pcm = subprocess.run(["mpg123", "-q", "--no-gapless", "-e", "s16", "-s", path], check=True,
                              stdout=subprocess.PIPE).stdout
         lines.append(f"sound {windows_path(path)} {len(pcm)}")
+    # The environments file, voices to play, and damaged environments files.
+    lines.append(f"reverbs {windows_path(write_reverbs(tmp))} {len(ENVIRONMENTS)}")
+    lines.extend(f"voice {category} {level} {x} {y}" for category, level, x, y in VOICES)
+    lines += damaged_files(tmp, "damaged-reverbs", Rng("sound-reverbs-damage", seed), damaged_reverbs_text)
+    lines.append(f"reverb-out {windows_path(os.path.join(tmp, 'records.txt'))}")
     path = os.path.join(tmp, "cases.txt")
     with open(path, "w") as f:
         f.write("\n".join(lines) + "\n")
@@ -298,13 +518,17 @@ def main():
             print(f"{name_key(name):#010x} {name}")
     if args.out:
         print(write(args.out))
+        print(write_reverbs(args.out))
         write_sounds(args.out)
         write_scripts(args.out)
     if args.run:
         print(f"seed {args.seed}")
         with tempfile.TemporaryDirectory() as tmp:
             env = dict(os.environ, OV_SND_CASES=windows_path(write_cases(tmp, args.seed)))
-            return subprocess.run(args.run + ["--gtest_filter=SndContent*.*", "--gtest_brief=1"], env=env).returncode
+            code = subprocess.run(args.run + ["--gtest_filter=SndContent*.*", "--gtest_brief=1"], env=env).returncode
+            if code:
+                return code
+            return 0 if check_records(os.path.join(tmp, "records.txt"), MUTATION_FILES) else 1
     return 0
 
 

@@ -1,6 +1,8 @@
-// World map: the expanders the content delivery calls for fetched files.
+// World map: the expanders the content delivery calls for fetched files, and the queries the
+// sound occlusion makes of the current map.
 #pragma once
 #include "Base/rtl/Array.h"
+#include "Base/rtl/RtlMath.h"
 
 #include <cstdint>
 
@@ -8,3 +10,16 @@
 bool MapBloatFile(uint32_t fileId, uint32_t size, const void * data, uint32_t, uint32_t, uint32_t);
 // Converts a terrain texture ("QTTX" first) into the cached texture form in `output`.
 void MapBloatTerrainTexture(uint32_t size, const void * data, TArray<uint8_t> * output);
+
+// True when the calling thread has a current map.
+bool MapIsOpen();
+// Whether the way from `from` to `to` hits the map's sight shapes (and the terrain with flag
+// 0x10), with the nearest hit as a fraction of the way; two equal points hit nothing.
+bool MapQueryLineOfSight(const Vec3 & from, const Vec3 & to, uint32_t flags, float * fraction);
+
+#ifdef OV_DEV
+// Test seam of the stand-in: with a sight procedure a map is open and the procedure answers the
+// queries; null closes it again.
+using MapDevSightProc = bool (*)(const Vec3 & from, const Vec3 & to, uint32_t flags, float * fraction);
+void MapDevSetSight(MapDevSightProc proc);
+#endif

@@ -114,9 +114,10 @@ bool    SndHasManyChannels();
 bool    SndHasEax();
 uint32_t SndGetSpeakerMode();
 void    SndSet3DParams(float rolloff, float minFactor, float maxFactor, float defaultScale);
-// The profile files of the named categories and the reverb environments (encoded archive names).
+// The profile files of the named categories and the reverb environments (encoded archive names);
+// true when some environment is loaded (a second file adds its environments).
 void    SndLoadCategories(const wchar_t name[]);
-void    SndLoadReverbs(const wchar_t name[]);
+bool    SndLoadReverbs(const wchar_t name[]);
 
 // Sound variables, read by sound scripts.
 void     SndVarSet(uint32_t key, uint32_t value);

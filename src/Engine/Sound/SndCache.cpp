@@ -9,6 +9,7 @@
 #include "Base/rtl/Str.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Sound/SndDecode.h"
+#include "Engine/Sound/SndFilter.h"
 #include "Engine/Sound/SndScript.h"
 #include "Engine/Sound/SndSound.h"
 
@@ -46,6 +47,8 @@ class CSndCacheImp final : public CSndCache {
 public:
     CSndCacheImp(const wchar_t name[], uint32_t hash, uint32_t flags) : m_hash(hash), m_flags(flags) {
         StrCopyW(m_name, name, NAME_CHARS);
+        if (flags & SND_FLAG_LEVEL_METER)
+            m_filter = SndFilterCreate(nullptr);
     }
 
     ~CSndCacheImp() override {
@@ -53,6 +56,8 @@ public:
         Cache & c = C();
         if (m_sound)
             SndGetDevice()->Release(m_sound);
+        if (m_filter)
+            SndFilterRelease(m_filter);
         ASSERT(c.total >= m_bytes);
         c.total -= m_bytes;
         m_data.reset();
@@ -105,7 +110,7 @@ public:
 
     HDecodeTask StartStreamTask() override {
         ASSERT(m_data);
-        return SndDecodeStartFile(m_data, m_size, m_flags, m_name);
+        return SndDecodeStartFile(m_data, m_size, m_flags, m_name, m_filter);
     }
 
     // The sound keeps its own handle: the poll works on a copy, which the finish may close.
@@ -125,8 +130,17 @@ public:
         m_bytes += m_streamBytes;
         C().total += m_streamBytes;
     }
-    void  UpdateFilter(uint32_t) override {}
-    float GetLevel() const override { return m_level; }
+    void UpdateFilter(uint32_t elapsedMs) override {
+        if (m_filter)
+            SndFilterChainSetElapsed(m_filter, elapsedMs);
+    }
+    // Each reading moves the meter on.
+    float GetLevel() const override {
+        float level = 0.0f;
+        if (m_filter)
+            m_filter->GetLevel(&level);
+        return level;
+    }
     HandleRec * GetScriptCode() const override { return m_script; }
     bool        HasScript() const { return m_script != nullptr; }
 
@@ -194,7 +208,7 @@ private:
         if (SndDecodeShouldStream(bytes, size, m_flags))
             m_flags |= SND_FLAG_STREAMED;
         else
-            m_task = SndDecodeStartFile(m_data, m_size, m_flags, m_name);
+            m_task = SndDecodeStartFile(m_data, m_size, m_flags, m_name, m_filter);
         return true;
     }
 
@@ -286,7 +300,7 @@ private:
     uint32_t                       m_size = 0;
     uint32_t                       m_streamBytes = 0;
     HDecodeTask                    m_task = nullptr;
-    float                          m_level = 0;
+    CSndFilter *                   m_filter = nullptr;
     wchar_t                        m_name[NAME_CHARS] = {};
 };
 

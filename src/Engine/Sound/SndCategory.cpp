@@ -116,16 +116,6 @@ CSndCategoryImp * Get(uint32_t key) {
     return slot.get();
 }
 
-// A file name for the log: the path, or an encoded archive name's number.
-std::wstring FileNameText(const wchar_t name[]) {
-    const uint32_t id = FileNameToId(name);
-    if (!id)
-        return name;
-    wchar_t text[16];
-    std::swprintf(text, std::size(text), L"%#08x", id);
-    return text;
-}
-
 // The play flags of a section, with what a file may not set taken out.
 uint32_t ReadSoundType(HProfile profile, const wchar_t section[]) {
     uint32_t type = uint32_t(ProfileGetInt(profile, section, L"SoundType", 0, 0));

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+class CSndFilter;
 using HDecodeTask = HandleRec *;
 using SndDecodeCallback = void (*)(void * argument);
 
@@ -27,9 +28,10 @@ bool SndDecodeThreadStart();
 void SndDecodeThreadStop();
 bool SndDecodeShouldStream(const uint8_t * data, uint32_t size, uint32_t flags);
 // A whole-file or (with SND_FLAG_STREAMED) a stream task over a file's data, which it shares with
-// the cache entry; the name goes into the log when the data gives no sound.
+// the cache entry; the name goes into the log when the data gives no sound. A filter (the task
+// takes a reference) sees the decoded PCM.
 HDecodeTask SndDecodeStartFile(std::shared_ptr<const uint8_t> data, uint32_t size, uint32_t flags,
-                               const wchar_t name[]);
+                               const wchar_t name[], CSndFilter * filter = nullptr);
 // Fades the voice from the base attenuation to silence; the task holds a reference to it.
 void SndDecodeStartFade(SndVoice * voice, uint32_t fadeMs, int32_t baseAttenuation);
 // True once the task has ended (closing a non-stream handle) or its stream sound exists; the

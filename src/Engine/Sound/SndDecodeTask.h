@@ -38,6 +38,7 @@ public:
     SndWaveFormat                  format{};
     std::atomic<SndDecodeCallback> callback{nullptr};
     void *                         argument = nullptr;
+    CSndFilter *                   filter = nullptr;  // a reference of the task's own
 };
 
 // The MP3 data of a file with its "AMP" trims.

@@ -4,6 +4,7 @@
 #include "Base/rtl/Log.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Sound/SndDecodeTask.h"
+#include "Engine/Sound/SndFilter.h"
 #include "Engine/Sound/SndInternal.h"
 
 #include <algorithm>
@@ -132,6 +133,10 @@ private:
         }
         if (!m_out.empty()) {
             bytes = uint32_t(m_out.size());
+            if (filter) {
+                filter->Init(format, SndFilterRingSize(format, bytes));
+                SndFilterChainProcess(filter, m_out.data(), bytes);
+            }
             sound = SndGetDevice()->CreateSound(flags, &format, bytes, m_out.data());
         } else {
             LogPrintA(LOG_LEVEL_ERROR, "Sound '%S' has no sound data", m_name);
@@ -173,6 +178,8 @@ private:
         flags |= SND_FLAG_STREAMED;
         m_chunk = Mp3GetFrameBytes(format.samplesPerSec, format.channels, 2);
         bytes = m_chunk * SND_STREAM_CHUNKS;
+        if (filter)
+            filter->Init(format, SndFilterRingSize(format, uint64_t(bytes) * 2));
         CSndDevice * device = SndGetDevice();
         SndSound * made = device->CreateSound(flags, &format, bytes, nullptr);
         if (!made)
@@ -230,6 +237,8 @@ private:
             if (m_pendingAt < m_pending.size()) {
                 const uint32_t n = std::min(size - at, uint32_t(m_pending.size() - m_pendingAt));
                 std::memcpy(region + at, m_pending.data() + m_pendingAt, n);
+                if (filter)
+                    SndFilterChainProcess(filter, region + at, n);
                 at += n;
                 m_pendingAt += n;
                 continue;

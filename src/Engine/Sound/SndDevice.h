@@ -83,7 +83,7 @@ struct SndPlayParams {
 struct SndSound;
 struct SndVoice;
 struct SndReverbProps;      // listener reverb environment (92 bytes)
-struct SndVoiceReverbProps; // per-voice environment (48 bytes)
+struct SndVoiceEnvProps; // per-voice environment (48 bytes)
 
 enum : uint32_t {
     SND_SPEAKER_STEREO = 0,
@@ -127,7 +127,7 @@ public:
     virtual void       SetReverb(const SndReverbProps * props) = 0;
     virtual void       SetPan(SndVoice * voice, float pan) = 0;
     virtual void       SetPosition3D(SndVoice * voice, const Vec3 & position) = 0;
-    virtual void       SetVoiceReverb(SndVoice * voice, const SndVoiceReverbProps * props) = 0;
+    virtual void       SetVoiceReverb(SndVoice * voice, const SndVoiceEnvProps * props) = 0;
     virtual void       SetVolume(SndVoice * voice, int32_t attenuation) = 0;
     virtual void       UnlockSound(SndSound * sound, void * ptr1, uint32_t bytes1, void * ptr2, uint32_t bytes2) = 0;
 

@@ -1,5 +1,6 @@
 // The listener's reverb environment and a voice's send record, handed to the devices unchanged.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct SndReverbProps {
@@ -24,8 +25,12 @@ struct SndReverbProps {
     float   airAbsorptionHF;
 };
 static_assert(sizeof(SndReverbProps) == 92);
+static_assert(offsetof(SndReverbProps, reflections) == 28 && offsetof(SndReverbProps, reflectionsPan) == 36);
+static_assert(offsetof(SndReverbProps, echoTime) == 48 && offsetof(SndReverbProps, modulationTime) == 56);
+static_assert(offsetof(SndReverbProps, reverb) == 64 && offsetof(SndReverbProps, reverbPan) == 72);
+static_assert(offsetof(SndReverbProps, diffusion) == 84 && offsetof(SndReverbProps, airAbsorptionHF) == 88);
 
-struct SndVoiceReverbProps {
+struct SndVoiceEnvProps {
     int32_t direct;           // mB
     int32_t directHF;
     int32_t room;
@@ -39,4 +44,6 @@ struct SndVoiceReverbProps {
     int32_t exclusion;
     float   exclusionLFRatio;
 };
-static_assert(sizeof(SndVoiceReverbProps) == 48);
+static_assert(sizeof(SndVoiceEnvProps) == 48);
+static_assert(offsetof(SndVoiceEnvProps, obstruction) == 20 && offsetof(SndVoiceEnvProps, occlusion) == 32);
+static_assert(offsetof(SndVoiceEnvProps, exclusionLFRatio) == 44);

@@ -3,6 +3,7 @@
 #include "Engine/Sound/Snd.h"
 
 #include <cstdint>
+#include <string>
 
 namespace ISnd {
 
@@ -68,6 +69,8 @@ void     ResetListener();
 void     ApplyQuality(int32_t quality);
 void     ResetCategoryFades();
 void     UpdateCategoryFades();
+// A file name for the log: the path, or an encoded archive name's number.
+std::wstring FileNameText(const wchar_t name[]);
 // The device that serves a kind: the audio kit, DirectSound, mute or null.
 CSndDevice * KindDevice(uint32_t kind);
 

@@ -6,6 +6,7 @@
 #include "Engine/Sound/SndCategory.h"
 #include "Engine/Sound/SndDecode.h"
 #include "Engine/Sound/SndInternal.h"
+#include "Engine/Sound/SndReverb.h"
 #include "Engine/Sound/SndScript.h"
 #include "Engine/Sound/SndSound.h"
 #include "Engine/Sound/Win32/DsDev.h"
@@ -79,6 +80,7 @@ void Shutdown() {
     ASSERT(SndSoundsPlayingEmpty());
     e.device->Shutdown();
     SndCategoryFreeAll();
+    SndReverbFree();
     e.device = SndNullDevice();
     VarsFree();
 }
@@ -97,6 +99,7 @@ void UpdateReselection() {
     const bool kit = e.device != SndNullDevice() && e.device == KindDevice(SND_DEVICE_AUDIO_KIT);
     if (kit || (e.reselect && e.listenerSet)) {
         e.device->SetListener(e.listenerPosition, e.listenerFront);
+        SndReverbMix();
         SndSoundsSelect3DVoices();
         e.reselect = false;
         e.listenerSet = false;
@@ -228,6 +231,8 @@ int SndUpdate() {
     SndSoundsRunScripts();
     UpdateReselection();
     SndSoundsUpdate();
+    SndReverbFrame();
+    SndSoundsUpdateVoiceEnvs();
     UpdateCategoryFades();
     SndCacheEvict();
     UpdateVoiceScale();

@@ -36,7 +36,7 @@ public:
     void       SetReverb(const SndReverbProps *) override {}
     void       SetPan(SndVoice *, float) override {}
     void       SetPosition3D(SndVoice *, const Vec3 &) override {}
-    void       SetVoiceReverb(SndVoice *, const SndVoiceReverbProps *) override {}
+    void       SetVoiceReverb(SndVoice *, const SndVoiceEnvProps *) override {}
     void       SetVolume(SndVoice *, int32_t) override {}
     void       UnlockSound(SndSound *, void *, uint32_t, void *, uint32_t) override {}
 };

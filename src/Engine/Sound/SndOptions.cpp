@@ -3,10 +3,12 @@
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Sound/SndInternal.h"
+#include "Engine/Sound/SndReverb.h"
 #include "Engine/Sound/SndSound.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ISnd {
 
@@ -44,8 +46,7 @@ void ApplyHardwareMode() {
         e.voiceMode = e.device->Get2DChannelCount() >= MIN_HARDWARE_2D_CHANNELS ? 0 : 1;
     } else {
         e.voiceMode = 2;
-        // The silent reverb environment goes to the device with the listener environments.
-        e.eax = 0;
+        SndSetEax(0);
     }
 }
 
@@ -151,7 +152,9 @@ int32_t SndGetForceStereo() {
 }
 
 void SndSetEax(int32_t flag) {
-    ISnd::State().eax = flag;
+    const int32_t was = std::exchange(ISnd::State().eax, flag);
+    if (was && !flag)
+        SndReverbReset();
 }
 
 int32_t SndGetEax() {
@@ -272,8 +275,3 @@ uint32_t NameWord(const wchar_t name[]) {
 }
 } // namespace ISnd
 #endif
-
-void SndLoadReverbs(const wchar_t name[]) {
-    ASSERT(name);
-    SND_TRACE("SndLoadReverbs(%#x)", ISnd::NameWord(name));
-}

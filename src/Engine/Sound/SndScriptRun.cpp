@@ -2,6 +2,7 @@
 // the faults every script file may rely on turned into substitute values.
 #include "Base/rtl/Log.h"
 #include "Engine/Sound/SndCategory.h"
+#include "Engine/Sound/SndReverb.h"
 #include "Engine/Sound/SndScriptImp.h"
 #include "Engine/Sound/SndSound.h"
 
@@ -322,11 +323,11 @@ uint32_t Execute(HSndScriptContext context, CContext & c) {
             }
             break;
         }
-        case 42:
-            // Listener environment fades come with the environments.
-            m.Pop();
-            m.Pop();
+        case 42: {
+            const float level = float(m.Pop()) * 0.01f;
+            SndEnvFade(level, uint32_t(m.Pop()));
             break;
+        }
         case 43:
             params.range = float(m.Pop()) * 12.0f;
             break;

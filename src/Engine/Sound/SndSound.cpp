@@ -6,6 +6,7 @@
 #include "Base/rtl/Log.h"
 #include "Engine/Sound/SndCategory.h"
 #include "Engine/Sound/SndInternal.h"
+#include "Engine/Sound/SndReverb.h"
 #include "Engine/Sound/SndScript.h"
 
 #include <algorithm>
@@ -88,6 +89,7 @@ CSoundImp::CSoundImp(CSndCache * entry, CSoundHandle * handle, uint32_t flags, c
     m_params.flags = flags;
     ASSERT((flags & SND_FLAG_CATEGORY_MASK) < SND_VOLUME_CATEGORIES);
     m_handle = handle;
+    SndVoiceEnvDefaults(&m_env);
     if (handle)
         handle->sound = this;
     entry->AttachSound(this);
@@ -121,6 +123,7 @@ CSoundImp::~CSoundImp() {
     ISnd::Sounds & s = ISnd::SoundState();
     if (s.running == this)
         s.running = nullptr;
+    SndReverbRemoveSource(this);
     DetachHandle();
     if ((m_params.flags & SND_FLAG_STREAMED) && m_voice) {
         m_entry->ReleaseStreamBytes();
@@ -220,9 +223,16 @@ void CSoundImp::MakeVirtual() {
 
 void CSoundImp::PlayVoice() {
     ComputeAttenuation(false);
-    if (m_params.flags & SND_FLAG_3D)
+    if (m_params.flags & SND_FLAG_3D) {
+        UpdateVoiceEnv();
         ISnd::State().reselect = true;
+    }
     SndGetDevice()->PlaySound(&m_params, &m_entry->GetFormat(), m_voice);
+}
+
+void CSoundImp::UpdateVoiceEnv() {
+    SndVoiceEnvUpdate(m_params.position, m_category->GetEffects(), &m_env, &m_nextTestSec, &m_occlusionTarget);
+    SndGetDevice()->SetVoiceReverb(m_voice, &m_env);
 }
 
 bool CSoundImp::Start() {
@@ -390,6 +400,7 @@ struct SndSoundAccess {
     static void     GainVoice(CSoundImp & sound) { sound.GainVoice(); }
     static void     UpdateEnvelopes(CSoundImp & sound, uint32_t now) { sound.UpdateEnvelopes(now); }
     static void     Recompute(CSoundImp & sound) { sound.Recompute(); }
+    static void     UpdateVoiceEnv(CSoundImp & sound) { sound.UpdateVoiceEnv(); }
 };
 
 void SndSoundDelete(CSoundImp * sound) {
@@ -429,8 +440,8 @@ void SndSoundsRunScripts() {
         if (!s.running)
             continue;
         s.running = nullptr;
-        // Listener environments are mixed once they exist; until then the change is only taken.
-        SndScriptTakeEnvChanged(context);
+        if (SndScriptTakeEnvChanged(context))
+            SndReverbAddSource(sound);
         if (!delay) {
             SndSoundDelete(sound);
             continue;
@@ -478,6 +489,14 @@ void SndSoundsUpdate() {
         SndSoundAccess::UpdateEnvelopes(*sound, now);
         if (!(sound->Flags() & ISnd::UPDATE_FLAGS))
             ListRemove(&s.update, sound);
+    }
+}
+
+void SndSoundsUpdateVoiceEnvs() {
+    ISnd::Sounds & s = ISnd::SoundState();
+    for (CSoundImp * sound = s.all.Head(); sound; sound = s.all.Next(sound)) {
+        if (sound->GetVoice())
+            SndSoundAccess::UpdateVoiceEnv(*sound);
     }
 }
 

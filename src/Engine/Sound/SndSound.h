@@ -6,6 +6,7 @@
 #include "Base/rtl/List.h"
 #include "Base/rtl/PriQ.h"
 #include "Engine/Sound/SndDevice.h"
+#include "Engine/Sound/SndEnvProps.h"
 
 #include <cstdint>
 
@@ -105,6 +106,7 @@ private:
     void GainVoice();
     void UpdateEnvelopes(uint32_t now);
     void PlayVoice();
+    void UpdateVoiceEnv();
 
     SndPlayParams     m_params;
     float             m_distanceSq = 0;
@@ -118,6 +120,9 @@ private:
     HDecodeTask       m_task = nullptr;
     int32_t           m_virtual = 0;
     CSndCategory *    m_category = nullptr;
+    SndVoiceEnvProps  m_env;
+    float             m_nextTestSec = 0;  // sound clock seconds; 0 before the first sight test
+    float             m_occlusionTarget = 1.0f;
 };
 
 // The rank that decides which sound loses its voice first: looping sounds keep theirs longest.
@@ -135,6 +140,8 @@ void SndSoundsCheckPlaying();
 void SndSoundsRunScripts();
 void SndSoundsSelect3DVoices();
 void SndSoundsUpdate();
+// Every sound that holds a voice hands the device its send record.
+void SndSoundsUpdateVoiceEnvs();
 void SndSoundsCategoryChanged(uint32_t volumeCategory);
 void SndSoundsRecomputeAll();
 // Deletes every sound; with keepScripts, those that run a script stay (after a device change).

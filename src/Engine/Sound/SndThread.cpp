@@ -2,6 +2,7 @@
 // allows; the application thread queues, polls and collects them.
 #include "Base/rtl/EdError.h"
 #include "Engine/Sound/SndDecodeTask.h"
+#include "Engine/Sound/SndFilter.h"
 #include "Engine/Sound/SndInternal.h"
 #include "Exe/ExeThreadList.h"
 #include "Os/OsCritSect.h"
@@ -58,6 +59,8 @@ CTaskHandle::~CTaskHandle() {
 CTask::~CTask() {
     if (sound)
         SndGetDevice()->Release(sound);
+    if (filter)
+        SndFilterRelease(filter);
     if (CTaskHandle * object = handle.load())
         object->task = nullptr;
     if (SndDecodeCallback call = callback.load(); call && Running())
@@ -169,11 +172,15 @@ bool SndDecodeShouldStream(const uint8_t * data, uint32_t size, uint32_t flags) 
 }
 
 HDecodeTask SndDecodeStartFile(std::shared_ptr<const uint8_t> data, uint32_t size, uint32_t flags,
-                               const wchar_t name[]) {
+                               const wchar_t name[], CSndFilter * filter) {
     using namespace ISndDecode;
     ASSERT(data);
     CTask * task = (flags & SND_FLAG_STREAMED) ? NewStreamTask(std::move(data), size, flags)
                                                : NewFileTask(std::move(data), size, flags, name);
+    if (filter) {
+        SndFilterAddRef(filter);
+        task->filter = filter;
+    }
     HDecodeTask handle = MakeHandle(task);
     SndDecodeQueueTask(task);
     return handle;

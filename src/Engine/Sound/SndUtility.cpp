@@ -1,8 +1,10 @@
-// Linear volumes and attenuations in hundredths of a decibel.
+// Linear volumes and attenuations in hundredths of a decibel, and file names for the log.
 #include "Base/rtl/EdError.h"
-#include "Engine/Sound/Snd.h"
+#include "Base/rtl/File.h"
+#include "Engine/Sound/SndInternal.h"
 
 #include <cmath>
+#include <cwchar>
 
 int32_t SndMilliBelFromVolume(float volume) {
     ASSERT(volume >= 0.0f && volume <= 1.0f);
@@ -15,4 +17,13 @@ int32_t SndMilliBelFromVolume(float volume) {
 
 float SndVolumeFromMilliBel(int32_t level) {
     return float(std::pow(10.0, double(level) * 0.0005));
+}
+
+std::wstring ISnd::FileNameText(const wchar_t name[]) {
+    const uint32_t id = FileNameToId(name);
+    if (!id)
+        return name;
+    wchar_t text[16];
+    std::swprintf(text, std::size(text), L"%#08x", id);
+    return text;
 }

@@ -5,6 +5,7 @@
 #include "Engine/Sound/SndCache.h"
 #include "Engine/Sound/SndDecode.h"
 #include "Engine/Sound/SndDecodeTask.h"
+#include "Engine/Sound/Support/SndTestScript.h"
 #include "Os/OsThread.h"
 #include "SndTestFixture.h"
 #include "Support/TestCaseFile.h"
@@ -183,6 +184,27 @@ TEST_F(SndCacheFiles, WholeFilePlaysItsDecodedPcmAndUniqueSoundsDoNotRepeat) {
     EXPECT_EQ(SndDevCacheCounts().entries, 1u);
     HandleClose(first);
     HandleClose(second);
+}
+
+TEST_F(SndCacheFiles, AMeteredScriptSoundsLevelFollowsItsBurst) {
+    using namespace SndTestScript;
+    Start(SND_DEVICE_AUDIO_KIT);
+    // meter; play "burst.mp3"; wait for it to end.
+    CScriptEntry script(Path("meter.snd").c_str(), Program({36, PUSH, 0, 13, 27}), Units({"burst.mp3"}));
+    HSound sound = SndPlay(Path("meter.snd").c_str(), 0);
+    std::vector<float> levels;
+    for (int i = 0; i < 160; ++i) {
+        Frame();
+        levels.push_back(SndGetLevel(sound));
+    }
+    // The meter reads 200 blocks (ms) ahead of the clock; the noise lasts about a second.
+    const auto loud = std::count_if(levels.begin(), levels.end(), [](float level) { return level > 0.05f; });
+    EXPECT_GE(loud, 35);
+    EXPECT_LE(loud, 60);
+    EXPECT_GT(*std::max_element(levels.begin(), levels.end()), 0.2f);
+    EXPECT_EQ(levels[4], 0.0f);
+    EXPECT_TRUE(std::all_of(levels.end() - 20, levels.end(), [](float level) { return level == 0.0f; }));
+    HandleClose(sound);
 }
 
 TEST_F(SndCacheFiles, ArchiveFilesPlayByTheirEncodedNames) {

@@ -9,6 +9,7 @@
 #include "Engine/Sound/SndMusic.h"
 #include "Engine/Sound/SndScript.h"
 #include "Engine/Sound/Support/SndTestEntry.h"
+#include "Engine/Sound/Support/SndTestScript.h"
 
 #include <bit>
 #include <functional>
@@ -16,76 +17,13 @@
 #include <string>
 #include <vector>
 
+using namespace SndTestScript;
+
 namespace {
 
 constexpr uint32_t ENDED = 0xFFFFFFFF;
 constexpr uint32_t TRACE_STEP = 1;
 constexpr uint32_t TRACE_PLAY = 2;
-const wchar_t SCRIPT_PATH[] = L"C:\\snd\\s.snd";
-
-// A script file: chunk 1 from UTF-16 units (an odd byte appended on request), chunk 2 the code.
-std::string Image(const std::vector<uint16_t> & units, const std::vector<uint8_t> & code, bool oddByte = false) {
-    std::string image = "zkvw\x08";
-    auto chunk = [&image](uint32_t id, const std::string & bytes) {
-        for (uint32_t v : {id, uint32_t(bytes.size())})
-            for (int i = 0; i < 4; ++i)
-                image += char(v >> (8 * i));
-        image += bytes;
-    };
-    std::string strings;
-    for (uint16_t unit : units) {
-        strings += char(unit & 0xFF);
-        strings += char(unit >> 8);
-    }
-    if (oddByte)
-        strings += 'b';
-    if (!strings.empty())
-        chunk(1, strings);
-    if (!code.empty())
-        chunk(2, std::string(code.begin(), code.end()));
-    return image;
-}
-
-std::vector<uint16_t> Units(std::initializer_list<const char *> strings) {
-    std::vector<uint16_t> units;
-    for (const char * text : strings) {
-        for (const char * p = text; *p; ++p)
-            units.push_back(uint16_t(*p));
-        units.push_back(0);
-    }
-    return units;
-}
-
-HSndScriptCode Load(const std::string & image, const wchar_t name[] = SCRIPT_PATH) {
-    HRiff riff = RiffOpen(0, image.size(), image.data());
-    EXPECT_TRUE(riff);
-    HSndScriptCode code = SndScriptLoadCode(name, riff);
-    HandleClose(riff);
-    return code;
-}
-
-// Byte code helpers: push an immediate, and the other instructions by number.
-void Push(std::vector<uint8_t> * code, int32_t value) {
-    code->push_back(2);
-    for (int i = 0; i < 4; ++i)
-        code->push_back(uint8_t(uint32_t(value) >> (8 * i)));
-}
-
-std::vector<uint8_t> Program(std::initializer_list<int64_t> items) {
-    // Values 0..255 are opcodes and operand bytes; a value marked by PUSH follows as an i32.
-    std::vector<uint8_t> code;
-    bool push = false;
-    for (int64_t item : items) {
-        if (push)
-            Push(&code, int32_t(item));
-        else if (item != 0x100000000)
-            code.push_back(uint8_t(item));
-        push = item == 0x100000000 && !push;
-    }
-    return code;
-}
-constexpr int64_t PUSH = 0x100000000;
-
 std::vector<std::vector<uint32_t>> s_trace;
 
 void Record(const uint32_t words[], size_t count) {
@@ -414,48 +352,6 @@ TEST_F(SndScriptPlayTest, StopEndsAtOnceAndResetRunsAgainWithClearedLocals) {
     EXPECT_EQ(SndScriptRun(waiting), 500u);
     EXPECT_EQ(SndDevScriptState(waiting).sounds, 1u);
 }
-
-namespace {
-
-// A cache entry that serves script code for a name, as the cache does for a script file.
-class CScriptEntry final : public CSndCache {
-public:
-    CScriptEntry(const wchar_t name[], const std::vector<uint8_t> & code, const std::vector<uint16_t> & strings)
-        : m_name(name), m_code(Load(Image(strings, code))) {
-        SndDevSetTestEntry(name, this);
-    }
-    ~CScriptEntry() override {
-        SndDevSetTestEntry(m_name.c_str(), nullptr);
-        while (!m_sounds.empty())
-            SndSoundDelete(m_sounds.back());
-        HandleClose(m_code);
-    }
-    CScriptEntry(const CScriptEntry &) = delete;
-    CScriptEntry & operator=(const CScriptEntry &) = delete;
-
-    void AttachSound(CSoundImp * sound) override { m_sounds.push_back(sound); }
-    void DetachSound(CSoundImp * sound) override { std::erase(m_sounds, sound); }
-    void                  ReleaseStreamBytes() override {}
-    const SndWaveFormat & GetFormat() const override { return m_format; }
-    const wchar_t *       GetName() const override { return m_name.c_str(); }
-    uint32_t              GetFlags() const override { return 0; }
-    SndVoice *            CreateVoice() override { return nullptr; }
-    HDecodeTask           StartStreamTask() override { return nullptr; }
-    bool                  PollStreamTask(HDecodeTask, SndSound **, uint32_t *, SndWaveFormat *) override { return false; }
-    void                  ClearPending() override {}
-    void                  AddStreamBytes() override {}
-    void                  UpdateFilter(uint32_t) override {}
-    float                 GetLevel() const override { return 0; }
-    HandleRec *           GetScriptCode() const override { return m_code; }
-
-private:
-    std::wstring             m_name;
-    HSndScriptCode           m_code;
-    SndWaveFormat            m_format{};
-    std::vector<CSoundImp *> m_sounds;
-};
-
-} // namespace
 
 TEST_F(SndScriptPlayTest, AScriptThatPlaysItselfRunsOncePerUpdate) {
     CScriptEntry self(L"C:\\snd\\self.snd", Program({PUSH, 0, 13, PUSH, 100000, 11}), Units({"self.snd"}));

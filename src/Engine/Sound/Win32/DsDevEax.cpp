@@ -74,12 +74,12 @@ DsEax3Listener Eax3Listener(const SndReverbProps & p) {
     return r;
 }
 
-DsEax2Buffer Eax2Buffer(const SndVoiceReverbProps & p) {
+DsEax2Buffer Eax2Buffer(const SndVoiceEnvProps & p) {
     return {p.direct, p.directHF, p.room, p.roomHF, p.roomRolloff, p.obstruction, p.obstructionLFRatio,
             p.occlusion, p.occlusionLFRatio, 0.5f, 0, 0.0f, BUFFER_FLAGS};
 }
 
-DsEax3Buffer Eax3Buffer(const SndVoiceReverbProps & p) {
+DsEax3Buffer Eax3Buffer(const SndVoiceEnvProps & p) {
     return {p.direct, p.directHF, p.room, p.roomHF, p.obstruction, p.obstructionLFRatio, p.occlusion,
             p.occlusionLFRatio, 1.5f, 1.0f, p.exclusion, p.exclusionLFRatio, 0, 0.0f, 0.0f, p.roomRolloff,
             1.0f, BUFFER_FLAGS};
@@ -148,7 +148,7 @@ void CDsDev::SetReverb(const SndReverbProps * props) {
     }
 }
 
-void CDsDev::SetVoiceReverb(SndVoice * object, const SndVoiceReverbProps * props) {
+void CDsDev::SetVoiceReverb(SndVoice * object, const SndVoiceEnvProps * props) {
     ASSERT(object);
     const Buffer * voice = reinterpret_cast<const Buffer *>(object);
     const DsEaxLevel * level = LevelOf(Dev().reverbLevel);

@@ -84,7 +84,7 @@ public:
     void         SetReverb(const SndReverbProps * props) override;
     void         SetPan(SndVoice * voice, float pan) override;
     void         SetPosition3D(SndVoice * voice, const Vec3 & position) override;
-    void         SetVoiceReverb(SndVoice * voice, const SndVoiceReverbProps * props) override;
+    void         SetVoiceReverb(SndVoice * voice, const SndVoiceEnvProps * props) override;
     void         SetVolume(SndVoice * voice, int32_t attenuation) override;
     void         UnlockSound(SndSound * sound, void * ptr1, uint32_t bytes1, void * ptr2, uint32_t bytes2) override;
 };

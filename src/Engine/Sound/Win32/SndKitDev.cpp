@@ -248,7 +248,7 @@ public:
             SetPositionLocked(object->channel, position);
     }
 
-    void SetVoiceReverb(SndVoice *, const SndVoiceReverbProps *) override {}
+    void SetVoiceReverb(SndVoice *, const SndVoiceEnvProps *) override {}
 
     void SetVolume(SndVoice * voice, int32_t attenuation) override {
         Object * object = AsObject(voice);

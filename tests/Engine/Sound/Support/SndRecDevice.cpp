@@ -190,6 +190,8 @@ void CSndRecDevice::SetListener(const Vec3 & position, const Vec3 & front) {
 
 void CSndRecDevice::SetReverb(const SndReverbProps * props) {
     Log("SetReverb(%s)", props ? "props" : "null");
+    if (props)
+        reverbs.push_back(*props);
 }
 
 void CSndRecDevice::SetPan(SndVoice * voice, float pan) {
@@ -202,9 +204,11 @@ void CSndRecDevice::SetPosition3D(SndVoice * voice, const Vec3 & position) {
     Log("SetPosition3D(%u, %g %g %g)", o ? o->id : 0, position.x, position.y, position.z);
 }
 
-void CSndRecDevice::SetVoiceReverb(SndVoice * voice, const SndVoiceReverbProps * props) {
+void CSndRecDevice::SetVoiceReverb(SndVoice * voice, const SndVoiceEnvProps * props) {
     Object * o = Find(voice);
     Log("SetVoiceReverb(%u, %s)", o ? o->id : 0, props ? "props" : "null");
+    if (props)
+        voiceEnvs.push_back({o ? o->id : 0, *props});
 }
 
 void CSndRecDevice::SetVolume(SndVoice * voice, int32_t attenuation) {

@@ -2,6 +2,7 @@
 // the test drives.
 #pragma once
 #include "Engine/Sound/SndDevice.h"
+#include "Engine/Sound/SndEnvProps.h"
 
 #include <cstdint>
 #include <string>
@@ -23,6 +24,13 @@ public:
     bool        refuseVoices = false;
 
     std::vector<std::string> lines;
+    // The records the environment calls received, in order; each send with its voice's id.
+    std::vector<SndReverbProps> reverbs;
+    struct VoiceEnv {
+        uint32_t         voice;
+        SndVoiceEnvProps props;
+    };
+    std::vector<VoiceEnv> voiceEnvs;
 
     // Lines that begin with `prefix`.
     std::vector<std::string> Lines(const std::string & prefix) const;
@@ -60,7 +68,7 @@ public:
     void       SetReverb(const SndReverbProps * props) override;
     void       SetPan(SndVoice * voice, float pan) override;
     void       SetPosition3D(SndVoice * voice, const Vec3 & position) override;
-    void       SetVoiceReverb(SndVoice * voice, const SndVoiceReverbProps * props) override;
+    void       SetVoiceReverb(SndVoice * voice, const SndVoiceEnvProps * props) override;
     void       SetVolume(SndVoice * voice, int32_t attenuation) override;
     void       UnlockSound(SndSound * sound, void * ptr1, uint32_t bytes1, void * ptr2, uint32_t bytes2) override;
 

@@ -5,14 +5,19 @@
 
 #include <algorithm>
 
+SndWaveFormat SndTestPcmFormat(uint32_t rate, uint16_t channels) {
+    SndWaveFormat format{};
+    format.formatTag = 1;
+    format.channels = channels;
+    format.samplesPerSec = rate;
+    format.blockAlign = uint16_t(channels * 2);
+    format.avgBytesPerSec = rate * format.blockAlign;
+    format.bitsPerSample = 16;
+    return format;
+}
+
 CSndTestEntry::CSndTestEntry(const wchar_t name[], uint32_t ms, uint16_t channels, uint32_t rate)
-    : m_name(name), m_ms(ms), m_device(SndGetDevice()) {
-    m_format.formatTag = 1;
-    m_format.channels = channels;
-    m_format.samplesPerSec = rate;
-    m_format.blockAlign = uint16_t(channels * 2);
-    m_format.avgBytesPerSec = rate * m_format.blockAlign;
-    m_format.bitsPerSample = 16;
+    : m_name(name), m_ms(ms), m_format(SndTestPcmFormat(rate, channels)), m_device(SndGetDevice()) {
     const std::vector<char> pcm(size_t(uint64_t(m_format.avgBytesPerSec) * ms / 1000), 0);
     m_bytes = uint32_t(pcm.size());
     m_sound = m_device->CreateSound(0, &m_format, m_bytes, pcm.data());

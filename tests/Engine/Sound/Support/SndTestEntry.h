@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+// 16-bit PCM at `rate` Hz with `channels` channels.
+SndWaveFormat SndTestPcmFormat(uint32_t rate, uint16_t channels);
+
 class CSndTestEntry final : public CSndCache {
 public:
     // Silence of `ms` milliseconds, 16-bit PCM at `rate` Hz with `channels` channels.

@@ -83,7 +83,7 @@ TEST_F(DsDevTest, ReverbRecordsMatchTheIndependentPackings) {
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
     ASSERT_EQ(bytes.size(), 92u + 48 + 56 + 52 + 112 + 72);
     SndReverbProps env;
-    SndVoiceReverbProps send;
+    SndVoiceEnvProps send;
     std::memcpy(&env, bytes.data(), 92);
     std::memcpy(&send, bytes.data() + 92, 48);
     const uint8_t * expected = bytes.data() + 140;
@@ -122,7 +122,7 @@ TEST_F(DsDevTest, ReverbRecordsMatchTheIndependentPackings) {
 // Per-voice sends go to hardware 3-D voices only; a refused listener write ends reverb.
 TEST_F(DsDevTest, ReverbOnlyWithLevelListenerAndHardware3dVoices) {
     SndReverbProps env{};
-    SndVoiceReverbProps send{};
+    SndVoiceEnvProps send{};
     m_fake.script.hardware2d = 40;
     m_fake.script.hardware3d = 40;
     m_fake.script.propertySets = SetsOf(2);
