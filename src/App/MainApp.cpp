@@ -12,6 +12,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Rand.h"
 #include "Base/rtl/Time.h"
+#include "Client/CommCli.h"
 #include "Const/Const.h"
 #include "Engine/Agent/Agent.h"
 #include "Engine/Gr/GrDevice.h"
@@ -76,6 +77,7 @@ void MainOnQuit(const EvtDispatch *, const void *) {
     EvtUnregisterHandler(EVT_FRAME, IMainApp::UpdateAgents);
     AgRemoveAllAgents(1);
     GcShutdown();
+    CommCliUnregisterMessages();
     CpsShutdown();
     ModelShutdown();
     SndShutdown();
@@ -179,6 +181,8 @@ void MainAppStart(const EvtDispatch * event, const void * data) {
         EvtQuit();
         return;
     }
+    // The communication client's group joins the game protocol before any game connection.
+    CommCliRegisterMessages();
     EvtRegisterHandler(EVT_FRAME, IMainApp::UpdateAgents, 0);
     if (!UiInitialize(MainStartupCapture(), &IMainApp::s_startParams)) {
         MainStartupFail("the user interface could not start");
