@@ -112,6 +112,16 @@ def check_requests(events):
     return ['%s: %s' % (name, first) if not ok else '' for name, ok in checks if not ok]
 
 
+def check_friends(events):
+    """The friends list's requests as the server received them, in order."""
+    wanted = [(26, [1, 'Pal', 'Pal Char']), (27, [KEY, 'Old Pal']), (14, [2]), (12, [2, KEY]), (12, [0, KEY]),
+              (26, [1, 'Nobody', 'Nobody Char'])]
+    # Every request but the status (14) starts with its sequence number.
+    got = [(m['code'], m['fields'][m['code'] != 14:]) for conn in messages_by_connection(events) for m in conn
+           if m['code'] in (12, 14, 26, 27)]
+    return [] if got == wanted else ['friend requests %s' % got]
+
+
 def data_file(content, size=None, crc=None):
     """The server data file: u32 expanded size, u32 CRC-32, the stream (stored bytes)."""
     import struct
@@ -288,6 +298,18 @@ SCENARIOS = {
              'send': [[35, ['$0', 5, KEY, KEY, KEY, 'Item']], [29, ['$0', 1, 2]]]},
         ],
         'check': check_requests,
+    },
+    # The friends list (test_Client): the key comes with a notice, presence after the own status, the
+    # answers by key carry the name as the text, the last request is refused.
+    'friends': {
+        'filter': 'FriendLoopback.*',
+        'rules': [
+            {'on': 26, 'times': 1, 'withhold': True, 'send': [[10, ['$0', 1, KEY, 'Pal']], [3, ['$0', 0]]]},
+            {'on': 14, 'times': 1, 'send': [[11, [2, KEY, 'Old Pal', 'Pal Alt']]]},
+            {'on': 12, 'times': 2, 'withhold': True, 'send': [[4, ['$0', 'Old Pal']], [3, ['$0', 0]]]},
+            {'on': 26, 'times': 1, 'result': 23},
+        ],
+        'check': check_friends,
     },
     'keepalive': {
         'filter': 'GcAuthKeepAlive.*',
