@@ -107,12 +107,12 @@ float Side(const Lanes & plane, const Lanes & p) {
     return m[0] + m[1] + m[2] + plane[3];
 }
 
-// Whether the step from p0 to p1 crosses a plane from the front: what Collide handles.
+// Whether Collide has a plane to handle for the step from p0 to p1 (its test, NaN included).
 bool CrossesAny(const CIGrCloud & cloud, const Lanes & p0, const Lanes & p1) {
     for (const Plane & plane : cloud.planes) {
         Lanes lanes;
         Load(&lanes, plane.plane.normal);
-        if (Side(lanes, p1) <= 0 && Side(lanes, p0) > 0)
+        if (!(Side(lanes, p1) > 0 || Side(lanes, p0) <= 0))
             return true;
     }
     return false;
