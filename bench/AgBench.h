@@ -1,8 +1,10 @@
 // The agent benchmarks' world: a property context with the agent model, one kind that ignores
-// its events, and agents placed at random in a square of about 400 x 400 units per agent.
+// its events, and agents placed at random in a square of about 400 x 400 units per agent, which
+// is also the map's walkable rectangle (moves and paths are checked against it).
 #pragma once
 #include "Base/rtl/Prop.h"
 #include "Engine/Agent/AgAgent.h"
+#include "Engine/Map/MapNav.h"
 
 #include <chrono>
 #include <cmath>
@@ -16,6 +18,7 @@ public:
         AgRegisterKind(1, Factory);
         size = std::sqrt(float(count)) * 400;
         AgSetWorldBounds(0, 0, size, size);
+        MapDevSetRect(0, 0, size, size);
         for (AgentId id = first; id < first + count; ++id) {
             AgCreateInfo info = {};
             info.id = id;

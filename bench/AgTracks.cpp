@@ -1,7 +1,8 @@
 // Agent tracks: the frame cost of AgAdvanceTime (clock-rate control, the display copies following
 // the authoritative copies' recorded paths, the display clock) with the server's orders and time
 // applied to the authoritative copies as the agent messages' handlers apply them. 500 moving
-// agents, and 100 at ids near the limit (the tracker's entries span every id). Informative: the
+// agents, and 100 at ids near the limit (the tracker's entries span every id), on a walkable map
+// (without one every path check fails and the display copies jump each frame). Informative: the
 // budget is 1 ms a frame.
 #include "BenchUtil.h"
 

@@ -26,7 +26,7 @@ int main() {
     const float factor = 0.2f;
     GrCloudSetPlanes(cloud, 1, &ground, &kind, &factor);
     const uint32_t emit = 1;
-    GrCloudUpdate(cloud, {0, 0, 0}, 0.9999f, 1, &emit);
+    GrCloudUpdate(cloud, {0, 0, 0}, 1.00005f, 1, &emit);
     uint32_t count = 0;
     const GrCloudParticle * start = GrCloudTestParticles(cloud, &count);
     std::vector<GrCloudParticle> copy(start, start + count);

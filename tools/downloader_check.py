@@ -16,6 +16,7 @@ and the build's record shows it was started with this run's arguments.
 """
 import argparse
 import filecmp
+import json
 import os
 import shutil
 import subprocess
@@ -29,10 +30,32 @@ from check_util import check, summary, windows_path  # noqa: E402
 from file_server_check import BIG, SMALL, Servers, free_port, make_source  # noqa: E402
 
 
-def serve(work, image, *knobs, build_file_id=None):
-    """The content set (with IMAGE as its program build) served on a free port; (servers, port)."""
+MODEL = SMALL[36]  # a base id whose file becomes the content generator's model with pictures
+
+
+def put_model(src):
+    """The content generator's type-5 model (pictures in its chunks) as MODEL's file."""
+    with tempfile.TemporaryDirectory() as tmp:
+        subprocess.run([sys.executable, "-B", os.path.join(os.path.dirname(os.path.abspath(__file__)), "content",
+                                                           "models.py"), "--out", tmp],
+                       check=True, stdout=subprocess.DEVNULL)
+        folder = os.path.join(tmp, "models")
+        for name in sorted(os.listdir(folder)):
+            if name.endswith(".json"):
+                with open(os.path.join(folder, name)) as f:
+                    if json.load(f)["type"] == 5:
+                        shutil.copy(os.path.join(folder, name[:-5] + ".mdl"), os.path.join(src, str(MODEL)))
+                        return
+    raise SystemExit("the content generator made no type-5 model")
+
+
+def serve(work, image, *knobs, build_file_id=None, model=False):
+    """The content set (with IMAGE as its program build, and MODEL's model when asked) served on a
+    free port; (servers, port)."""
     src = os.path.join(work, "src")
     make_source(src, 20261215)
+    if model:
+        put_model(src)
     served = os.path.join(work, "v1")
     file_server.build_content(src, served, 1, build_file_id=build_file_id, build_image=image)
     port = free_port("127.0.0.1")
@@ -155,9 +178,10 @@ def main():
         return install(run, os.path.abspath(args.install))
     with tempfile.TemporaryDirectory(prefix="ov-dn-") as work:
         # Short pauses keep the 100 KB file under way long enough to be cancelled in flight.
-        servers, port = serve(work, None, "--chunk", "512", "--pause", "2")
+        servers, port = serve(work, None, "--chunk", "512", "--pause", "2", model=True)
         env = dict(os.environ, OV_DN_FOLDER=windows_path(work), OV_DN_PORT=str(port),
-                   OV_DN_SMALL=",".join(str(b) for b in SMALL[30:36]), OV_DN_BIG=str(BIG))
+                   OV_DN_SMALL=",".join(str(b) for b in SMALL[30:36]), OV_DN_BIG=str(BIG),
+                   OV_DN_MODEL="%d,%d" % (MODEL, MODEL + file_server.VERSION_STEP))
         try:
             done = subprocess.run(run + ["--gtest_brief=1", "--gtest_filter=DnLoop.*"], env=env,
                                   capture_output=True, text=True, timeout=280)

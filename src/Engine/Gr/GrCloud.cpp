@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace IGrCloud {
@@ -24,10 +25,6 @@ struct Box {
     Vec3 high{-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
               -std::numeric_limits<float>::infinity()};
 
-    void Grow(const Vec3 & p) {
-        low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
-        high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
-    }
     bool Inside() const {
         return std::fabs(low.x) < BOUND_LIMIT && std::fabs(low.y) < BOUND_LIMIT && std::fabs(low.z) < BOUND_LIMIT &&
                std::fabs(high.x) < BOUND_LIMIT && std::fabs(high.y) < BOUND_LIMIT && std::fabs(high.z) < BOUND_LIMIT;
@@ -94,9 +91,39 @@ void Remove(CIGrCloud & cloud, size_t at) {
     cloud.particles.pop_back();
 }
 
+// Four floats in one register: x, y and z of the step at once, each lane the same arithmetic
+// as on its own. The fourth lane carries the next field of the record along and is never stored.
+using Lanes = float __attribute__((vector_size(16)));
+
+// The vector at v and the float after it, both inside the same record (never passed by value:
+// on targets without vector registers that would change the calling convention).
+void Load(Lanes * lanes, const Vec3 & v) {
+    std::memcpy(lanes, &v, sizeof *lanes);
+}
+
+// normal . p + d, summed in the same order as Vec3Dot.
+float Side(const Lanes & plane, const Lanes & p) {
+    const Lanes m = plane * p;
+    return m[0] + m[1] + m[2] + plane[3];
+}
+
+// Whether Collide has a plane to handle for the step from p0 to p1 (its test, NaN included).
+bool CrossesAny(const CIGrCloud & cloud, const Lanes & p0, const Lanes & p1) {
+    for (const Plane & plane : cloud.planes) {
+        Lanes lanes;
+        Load(&lanes, plane.plane.normal);
+        if (!(Side(lanes, p1) > 0 || Side(lanes, p0) <= 0))
+            return true;
+    }
+    return false;
+}
+
 // Particles from `first` to the last, walking down so that the particle moved into a hole has
 // already been advanced.
 void Advance(CIGrCloud & cloud, size_t first, float t, Box & box) {
+    const Lanes step = {t, t, t, t}, drag = {cloud.drag, cloud.drag, cloud.drag, cloud.drag};
+    const Lanes half = {0.5f, 0.5f, 0.5f, 0.5f};
+    Lanes low = {box.low.x, box.low.y, box.low.z, 0}, high = {box.high.x, box.high.y, box.high.z, 0};
     for (size_t j = cloud.particles.size(); j-- > first;) {
         GrCloudParticle & p = cloud.particles[j];
         p.age += t;
@@ -104,16 +131,28 @@ void Advance(CIGrCloud & cloud, size_t first, float t, Box & box) {
             Remove(cloud, j);
             continue;
         }
-        const Vec3 p0 = p.position, v0 = p.velocity;
-        const Vec3 dv = Vec3MulScalar(Vec3Sub(p.acceleration, Vec3MulScalar(p.velocity, cloud.drag)), t);
-        p.position = Vec3Add(p.position, Vec3MulScalar(Vec3Add(p.velocity, Vec3MulScalar(dv, 0.5f)), t));
-        p.velocity = Vec3Add(p.velocity, dv);
-        if (!cloud.planes.empty() && !Collide(cloud, p, p0, v0, t)) {
-            Remove(cloud, j);
-            continue;
+        Lanes p0, v0, a;
+        Load(&p0, p.position);
+        Load(&v0, p.velocity);
+        Load(&a, p.acceleration);
+        const Lanes dv = (a - v0 * drag) * step;
+        Lanes p1 = p0 + (v0 + dv * half) * step;
+        const Lanes v1 = v0 + dv;
+        p.position = {p1[0], p1[1], p1[2]};
+        p.velocity = {v1[0], v1[1], v1[2]};
+        if (CrossesAny(cloud, p0, p1)) {
+            if (!Collide(cloud, p, {p0[0], p0[1], p0[2]}, {v0[0], v0[1], v0[2]}, t)) {
+                Remove(cloud, j);
+                continue;
+            }
+            Load(&p1, p.position);
         }
-        box.Grow(p.position);
+        // std::min and std::max, lane by lane.
+        low = p1 < low ? p1 : low;
+        high = high < p1 ? p1 : high;
     }
+    box.low = {low[0], low[1], low[2]};
+    box.high = {high[0], high[1], high[2]};
 }
 
 // A vertex of one of the model's parts in world space, with an offset about its normal;

@@ -39,10 +39,13 @@ void     MapTraceMove(const MapPosition * from, const float move[2], uint32_t op
 float    MapSweepObstacles(const MapPosition * position, const float velocity[2], float radius, const int8_t cells[4],
                            MapPosition * contact, float * obstacleRadius);
 
-#ifdef OV_DEV
-// Test seams of the flat navigation stand-in: the walkable rectangle (plane 0), an area of it on
-// plane 1, unwalkable rectangles and obstacle discs.
+#if defined(OV_DEV) || defined(OV_MAP_BENCH)
+// Test seam of the flat navigation stand-in, also in the benchmarks: the walkable rectangle (plane 0).
 void     MapDevSetRect(float x0, float y0, float x1, float y1);
+#endif
+#ifdef OV_DEV
+// Test seams of the flat navigation stand-in: an area of the walkable rectangle on plane 1,
+// unwalkable rectangles and obstacle discs.
 void     MapDevSetSecondPlane(float x0, float y0, float x1, float y1);
 void     MapDevAddBlocked(float x0, float y0, float x1, float y1);
 void     MapDevAddObstacle(float x, float y, float radius);

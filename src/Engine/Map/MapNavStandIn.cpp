@@ -189,10 +189,13 @@ float MapSweepObstacles(const MapPosition * position, const float velocity[2], f
     return best < 0.0 ? MAP_SWEEP_NONE : float(best);
 }
 
-#ifdef OV_DEV
+#if defined(OV_DEV) || defined(OV_MAP_BENCH)
 void MapDevSetRect(float x0, float y0, float x1, float y1) {
     s_nav.walkable = {x0, y0, x1, y1};
 }
+#endif
+
+#ifdef OV_DEV
 
 void MapDevSetSecondPlane(float x0, float y0, float x1, float y1) {
     s_nav.hasSecondPlane = true;

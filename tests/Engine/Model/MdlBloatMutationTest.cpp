@@ -55,7 +55,7 @@ std::vector<MdlBytes> Models(const std::vector<std::wstring> & animFiles) {
     anim.events = {{1, 1}, {2, 2}};
     anim.sequences = {MdlTestSequence(7, 0, 2), MdlTestSequence(8)};
     anim.sounds = {{1, 7, 0}, {2, 8, 1}, {3, MDL_SOUND_ANY_SEQUENCE_ID, 0}};
-    anim.deformers = Words({1, 0, 7, 1, 2, 1});
+    anim.deformers = Words({1, 0, 7, 1, 1, 1});
     MdlTestAnim noDeformers = anim;
     noDeformers.deformers = Words({0});  // a 0x4000 section of count 0
     std::vector<std::wstring> names = animFiles;
@@ -118,8 +118,9 @@ MdlBytes Damage(MdlBytes image, std::mt19937 & rng) {
     return image;
 }
 
-// Not yet run to completion under Wine: enabled once its run time is known.
-TEST_F(MdlBloatMutation, DISABLED_DamagedImages) {
+TEST_F(MdlBloatMutation, DamagedImages) {
+    // Thousands of stream writes: no commit with its flushes after each.
+    FileArchiveSetWriteThrough(nullptr, false);
     std::vector<std::wstring> animFiles;
     StoreAnimFiles(*this, &animFiles);
     const std::vector<MdlBytes> models = Models(animFiles);
@@ -147,7 +148,10 @@ TEST_F(MdlBloatMutation, DISABLED_DamagedImages) {
         EXPECT_EQ(reported, !ok);
         failures += !ok;
         if (run < int(models.size())) {
-            EXPECT_EQ(ok, run != 3) << "undamaged model " << run;
+            std::string lines;
+            for (const std::string & line : log.Lines())
+                lines += line + "\n";
+            EXPECT_EQ(ok, run != 3) << "undamaged model " << run << ":\n" << lines;
         }
     }
     EXPECT_GT(failures, RUNS / 10);

@@ -186,6 +186,18 @@ TEST_F(DnLoop, BatchesTracksAndReportsProgress) {
     EXPECT_EQ(s_calls, 2u);
 }
 
+// A fetched model with pictures is stored and bloated in both steps: streams 2 and 11, then the
+// pictures' streams 1 and 12.
+TEST_F(DnLoop, StoredModelsAreBloated) {
+    const std::vector<uint32_t> model = Bases("OV_DN_MODEL");  // base id, file id
+    ASSERT_EQ(model.size(), 2u);
+    DnRequestFiles(1, &model[0], DN_REQ_PRIMARY);
+    DnProgress progress{};
+    ASSERT_TRUE(Frames([](const DnProgress &) { return !DnIsBusy(); }, &progress));
+    for (uint8_t stream : {0, 2, 11, 1, 12})
+        EXPECT_TRUE(FileArchiveExists(DnArchiveGet(), model[1], stream)) << int(stream);
+}
+
 TEST_F(DnLoop, SuspendCancelsAndResumeSendsAgain) {
     const std::vector<uint32_t> big = Bases("OV_DN_BIG");
     ASSERT_EQ(big.size(), 1u);
