@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace ICmp {
 namespace {
@@ -40,11 +42,75 @@ inline uint32_t MatchLength(const uint8_t * a, const uint8_t * b, uint32_t from,
     return n;
 }
 
+constexpr uint32_t OUT_HASH_SIZE = 32768;
+constexpr uint32_t REF_HASH_SIZE = 0x40000;
+
+// The hash heads and the window's chain. Streams are mostly a few kilobytes: mapping and clearing
+// these tables for each one cost far more than coding it, so they are kept between calls, the heads
+// all zero, and a matcher empties the slots it used.
+struct CTables {
+    std::unique_ptr<uint32_t[]> outHead{new uint32_t[OUT_HASH_SIZE]()};
+    std::unique_ptr<uint32_t[]> outChain{new uint32_t[WINDOW]};
+    std::unique_ptr<uint32_t[]> refHead{new uint32_t[REF_HASH_SIZE]()};
+};
+
+// One set per call in progress, taken from the sets earlier calls gave back.
+class CPooledTables {
+public:
+    CPooledTables() {
+        std::lock_guard<std::mutex> hold(Lock());
+        std::vector<std::unique_ptr<CTables>> & free = Free();
+        if (free.empty()) {
+            m_tables = std::make_unique<CTables>();
+        } else {
+            m_tables = std::move(free.back());
+            free.pop_back();
+        }
+    }
+    ~CPooledTables() {
+        std::lock_guard<std::mutex> hold(Lock());
+        Free().push_back(std::move(m_tables));
+    }
+    CPooledTables(const CPooledTables &) = delete;
+    CPooledTables & operator=(const CPooledTables &) = delete;
+
+    CTables & operator*() const { return *m_tables; }
+
+private:
+    static std::mutex & Lock() {
+        static std::mutex lock;
+        return lock;
+    }
+    static std::vector<std::unique_ptr<CTables>> & Free() {
+        static std::vector<std::unique_ptr<CTables>> free;
+        return free;
+    }
+
+    std::unique_ptr<CTables> m_tables;
+};
+
+// Zeroes the heads `hash` gave for positions 0 to count - 1 or, when that is not fewer, all of them.
+template <class HashFn>
+void ClearHeads(uint32_t head[], uint32_t size, uint32_t count, HashFn hash) {
+    if (count >= size / 4) {
+        std::memset(head, 0, size * sizeof head[0]);
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i)
+        head[hash(i)] = 0;
+}
+
 // Matches in the output: heads by the 3-byte sum, chains by position within the window.
 class COutMatcher {
 public:
-    COutMatcher(const uint8_t source[], uint32_t length)
-        : m_source(source), m_length(length), m_head(new uint32_t[HASH_SIZE]()), m_chain(new uint32_t[WINDOW]) {}
+    COutMatcher(const uint8_t source[], uint32_t length, CTables & tables)
+        : m_source(source), m_length(length), m_head(tables.outHead.get()), m_chain(tables.outChain.get()) {}
+    ~COutMatcher() {
+        // Positions up to length - 4 may have been entered.
+        ClearHeads(m_head, HASH_SIZE, m_length > 3 ? m_length - 3 : 0, [this](uint32_t i) { return Hash(i); });
+    }
+    COutMatcher(const COutMatcher &) = delete;
+    COutMatcher & operator=(const COutMatcher &) = delete;
 
     // Positions with at least three bytes left.
     uint32_t Hash(uint32_t i) const {
@@ -113,30 +179,38 @@ public:
     }
 
 private:
-    static constexpr uint32_t HASH_SIZE = 32768;
+    static constexpr uint32_t HASH_SIZE = OUT_HASH_SIZE;
     // Stored positions are offset so that 0 (an empty head) lies more than a window back.
     static constexpr uint32_t BIAS = WINDOW + 1;
 
     const uint8_t * m_source;
     uint32_t m_length;
-    std::unique_ptr<uint32_t[]> m_head;
-    std::unique_ptr<uint32_t[]> m_chain;
+    uint32_t * m_head;
+    uint32_t * m_chain;
 };
 
 // Matches in the reference: every position with seven bytes left, chained by the 6-byte sum.
 class CRefMatcher {
 public:
-    CRefMatcher(const uint8_t reference[], uint32_t length)
+    CRefMatcher(const uint8_t reference[], uint32_t length, CTables & tables)
         : m_reference(reference),
           m_length(length),
-          m_head(new uint32_t[HASH_SIZE]()),
-          m_chain(new uint32_t[length > REF_MIN_MATCH ? length - REF_MIN_MATCH : 0]) {
-        for (uint32_t x = 0; x + REF_MIN_MATCH < length; ++x) {
+          m_head(tables.refHead.get()),
+          m_chain(new uint32_t[Entered()]) {
+        for (uint32_t x = 0; x < Entered(); ++x) {
             uint32_t hash = Hash(reference + x);
             m_chain[x] = m_head[hash];
             m_head[hash] = x + 1;
         }
     }
+    ~CRefMatcher() {
+        ClearHeads(m_head, HASH_SIZE, Entered(), [this](uint32_t x) { return Hash(m_reference + x); });
+    }
+    CRefMatcher(const CRefMatcher &) = delete;
+    CRefMatcher & operator=(const CRefMatcher &) = delete;
+
+    // Every position with seven bytes left.
+    uint32_t Entered() const { return m_length > REF_MIN_MATCH ? m_length - REF_MIN_MATCH : 0; }
 
     static uint32_t Hash(const uint8_t p[]) {
         return (T[p[0]] + T[p[1]] + T[p[2]] + T[p[3]] + T[p[4]] + T[p[5]]) & (HASH_SIZE - 1);
@@ -178,11 +252,11 @@ public:
     }
 
 private:
-    static constexpr uint32_t HASH_SIZE = 0x40000;
+    static constexpr uint32_t HASH_SIZE = REF_HASH_SIZE;
 
     const uint8_t * m_reference;
     uint32_t m_length;
-    std::unique_ptr<uint32_t[]> m_head;   // position + 1, 0 for none
+    uint32_t * m_head;                    // position + 1, 0 for none
     std::unique_ptr<uint32_t[]> m_chain;  // the same, by position
 };
 
@@ -195,7 +269,8 @@ void EnterMatch(COutMatcher & out, uint32_t i, uint32_t length) {
 
 void CmpEncodePlain(CCmpBitWriter & writer, const uint8_t source[], uint32_t length) {
     writer.Put(OUT_MIN_MINUS_ONE, 4);
-    COutMatcher out(source, length);
+    CPooledTables tables;
+    COutMatcher out(source, length, *tables);
     CCmpBlock block(writer, false);
     uint32_t pending = 0;  // length of the match found one position back
     uint32_t pendingDistance = 0;
@@ -231,8 +306,9 @@ void CmpEncodeDelta(CCmpBitWriter & writer, const uint8_t source[], uint32_t len
                     uint32_t referenceLength) {
     writer.Put(OUT_MIN_MINUS_ONE, 4);
     writer.Put(REF_MIN_MINUS_ONE, 4);
-    COutMatcher out(source, length);
-    CRefMatcher ref(reference, referenceLength);
+    CPooledTables tables;
+    COutMatcher out(source, length, *tables);
+    CRefMatcher ref(reference, referenceLength, *tables);
     CCmpBlock block(writer, true);
 
     struct Pending {

@@ -63,6 +63,21 @@ TEST(CmpCompress, ModeChoice) {
     EXPECT_EQ(Mode(Compress(text, &longer)), 0u);
 }
 
+TEST(CmpCompress, EarlierCallsLeaveNoTrace) {
+    // The coder keeps its tables between calls: a stream must come out the same whatever came
+    // before it, in both modes, small (slots emptied one by one) or large (emptied whole).
+    const CmpBytes small = CmpGeneratedText(3000, 5), smallRef = CmpGeneratedText(2500, 6);
+    const CmpBytes large = CmpGeneratedText(200000, 7), largeRef = CmpGeneratedText(150000, 8);
+    const CmpBytes first[4] = {Compress(small), Compress(small, &smallRef), Compress(large), Compress(large, &largeRef)};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(Compress(large, &largeRef) == first[3]);
+        EXPECT_TRUE(Compress(small) == first[0]);
+        EXPECT_TRUE(Compress(large) == first[2]);
+        EXPECT_TRUE(Compress(small, &smallRef) == first[1]);
+    }
+}
+
 TEST(CmpCompress, NeverWritesPastTheSourceLength) {
     // The output ends at a no-access page: a word stored beyond the source length would fault.
     for (size_t size : {size_t(1), size_t(5), size_t(37), size_t(1001), size_t(4099)}) {
