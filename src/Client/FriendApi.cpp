@@ -52,11 +52,8 @@ void PostRemoved(uint32_t id) {
 
 void OnListAnswer(const GcFriendPayload & p) {
     if (p.result) {
-        // A literal parameter cannot hold control units: the server's name shows them replaced.
-        wchar_t name[GC_NAME_UNITS];
-        for (uint32_t i = 0; i < GC_NAME_UNITS; ++i)
-            name[i] = p.name[i] && p.name[i] < TEXT_STRING_CHAR_FIRST ? L'\uFFFD' : p.name[i];
-        const uint16_t * text = TextEncodeIdParams(CommCliGetTextId(p.result), TEXT_PARAM_STR1, name, TEXT_PARAM_END);
+        const uint16_t * text = TextEncodeIdParams(CommCliGetTextId(p.result), TEXT_PARAM_STR1,
+                                                   TextLiteralFrom(p.name).c_str(), TEXT_PARAM_END);
         CommCliPostText(COMMCLI_CHANNEL_FRIENDS, text);
         FrBroadcastMessage(UI_MSG_FRIEND_REQUEST_FAILED, nullptr, 0);
         return;

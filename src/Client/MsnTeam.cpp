@@ -112,12 +112,14 @@ const uint16_t * MsnTeamGetName(const MsnTeamTable * table, uint32_t index) {
     const TeamEntry * entry = MsnTeamGetEntry(table, index);
     if (!entry)
         return TextEncodeId(TEXT_NO_TEAM);
+    // The names are the server's.
     if (const TeamNameRecord * record = NameRecord(entry))
-        return TextEncodeIdParams(TEXT_NAME_RECORD, TEXT_PARAM_STR1, record->name, TEXT_PARAM_END);
-    if (const TeamGuildRecord * guild = GuildRecord(entry))
-        return TextEncodeIdParams(TEXT_GUILD_TEAM, TEXT_PARAM_STR1, guild->name, TEXT_PARAM_STR1 + 1, guild->tag,
+        return TextEncodeIdParams(TEXT_NAME_RECORD, TEXT_PARAM_STR1, TextLiteralFrom(record->name).c_str(),
                                   TEXT_PARAM_END);
-    return TextEncodeIdParams(TEXT_TEAM, TEXT_PARAM_STR1, entry->name, TEXT_PARAM_END);
+    if (const TeamGuildRecord * guild = GuildRecord(entry))
+        return TextEncodeIdParams(TEXT_GUILD_TEAM, TEXT_PARAM_STR1, TextLiteralFrom(guild->name).c_str(),
+                                  TEXT_PARAM_STR1 + 1, TextLiteralFrom(guild->tag).c_str(), TEXT_PARAM_END);
+    return TextEncodeIdParams(TEXT_TEAM, TEXT_PARAM_STR1, TextLiteralFrom(entry->name).c_str(), TEXT_PARAM_END);
 }
 
 uint32_t MsnTeamGetColorIndex(const MsnTeamTable * table, uint32_t index) {

@@ -4,6 +4,7 @@
 #include "Base/rtl/Array.h"
 
 #include <cstdint>
+#include <string>
 
 using TextId = uint32_t;
 using TextWords = TArray<uint16_t>;
@@ -48,6 +49,10 @@ const uint16_t * TextStrSetIdParams(TextWords * words, TextId id, ...);
 const uint16_t * TextStrAppendId(TextWords * words, TextId id);
 const uint16_t * TextStrAppendIdParams(TextWords * words, TextId id, ...);
 const uint16_t * TextStrAppend(TextWords * words, const uint16_t * text);
+
+// A literal parameter from outside the program: the units below the literal range, which
+// encoding refuses, become U+FFFD.
+std::wstring TextLiteralFrom(const wchar_t * text);
 
 // For texts from outside: true when the text is a well-formed string that decoding accepts.
 bool TextIsValidEncoded(const uint16_t * text);

@@ -117,3 +117,12 @@ const uint16_t * TextStrAppend(TextWords * words, const uint16_t * text) {
     TextAppendEncoded(words, text);
     return words->Data();
 }
+
+std::wstring TextLiteralFrom(const wchar_t * text) {
+    ASSERT(text);
+    std::wstring literal(text);
+    for (wchar_t & c : literal)
+        if (c < TEXT_STRING_CHAR_FIRST)
+            c = L'\uFFFD';
+    return literal;
+}

@@ -2,6 +2,8 @@
 // constants and disabled features. Changes made outside a frame wait for the next scene.
 #include "Engine/Gr/GrDevInt.h"
 
+#include <cstring>
+
 namespace IGrDev {
 
 // Inside a frame the back end applies at once; outside, the change is marked pending.
@@ -104,7 +106,8 @@ void GrDeviceSetShaderConstant(HGrDevice device, uint32_t reg, const float vecto
         size_t added = reg + 1 - constants.Count();
         MemZero(constants.Append(added), added * sizeof(GrVector4));
     }
-    MemCopy(constants[reg].v, vector, sizeof(GrVector4));
+    // Set for every pass each frame: a plain copy the compiler can inline.
+    std::memcpy(constants[reg].v, vector, sizeof(GrVector4));
 }
 
 void GrDeviceDisableFeatures(HGrDevice device, uint32_t bits) {
