@@ -38,6 +38,7 @@ void CharCliContextDestroy(void * value) {
     const std::vector<CCharCliCharacter *> records = context->characters;
     for (CCharCliCharacter * record : records)
         delete record;
+    CharCliStopSounds(context);
     delete context;
 }
 
@@ -50,6 +51,15 @@ CharCliContext * CharCliGetContext() {
 void CharCliContextReset() {
     CharCliContext * context = CharCliGetContext();
     context->scoreBuffer = {};
+    context->scoreBufferFull = false;
+    context->pendingRecord = {};
+    context->downloads = {};
+    context->damage = {};
+    context->damageFull = false;
+    CharCliStopSounds(context);
+    context->formationValue = 0;
+    context->value124 = 0;
+    context->value125 = 0;
     context->agentStates = {};
     context->minions = {};
     context->henchmen = {};

@@ -6,6 +6,7 @@
 #include "Engine/Agent/Agent.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -29,9 +30,47 @@ constexpr uint32_t CHARCLI_TEXT_PLAYER_NAME = 2729;
 constexpr uint32_t CHARCLI_TEAM_ANIMAL = 0x616E696D;  // 'anim'
 constexpr float    CHARCLI_TURN_RATE = 2.0943952f;     // radians per second at factor 1
 
+// Score words waiting for their table message are capped; more are dropped until it comes.
+constexpr uint32_t CHARCLI_SCORE_BUFFER_LIMIT = 1u << 18;
+// Damage-monitor entries kept; later ones are dropped until message 187 clears the list.
+constexpr uint32_t CHARCLI_DAMAGE_LIMIT = 1u << 16;
+// Position sounds kept; a new one stops the oldest.
+constexpr uint32_t CHARCLI_SOUND_LIMIT = 64;
+constexpr uint32_t CHARCLI_SOUND_FADE_MS = 500;
+
 // Notifications; payloads in the comments.
 enum : uint32_t {
+    UI_MSG_CHARACTER_REFRESH         = 0x10000007,  // data: the agent
+    UI_MSG_CHAR_VALUES159            = 0x1000000C,  // CharCliNotice159
     UI_MSG_AGENT_INIT_REPORTING      = 0x10000013,  // data 0
+    UI_MSG_CHAR_VALUES166            = 0x10000017,  // {value, pointer to the text}
+    UI_MSG_CHAR_VALUE52              = 0x10000028,  // {pointer to the text}
+    UI_MSG_PENDING_RECORD_CREATED    = 0x1000002A,  // data: the record
+    UI_MSG_PENDING_RECORD_TEXT       = 0x1000002B,  // data: the record
+    UI_MSG_PENDING_RECORD_VALUES     = 0x1000002C,  // data: the record
+    UI_MSG_CHAR_VALUE107             = 0x10000034,  // {B, A * 0.2 as a float, A, 0}
+    UI_MSG_CHAR_VALUE112             = 0x10000035,  // {value}
+    UI_MSG_CHAR_EVENT131_0           = 0x10000040,  // sub-types 0-5 follow in order
+    UI_MSG_SKILL_CAPTURE214          = 0x10000053,  // no payload
+    UI_MSG_SKILLBAR_CHANGED          = 0x1000005E,  // {agent}
+    UI_MSG_SKILL_PREFS               = 0x10000061,  // data: n
+    UI_MSG_EFFECT_VALUES253          = 0x1000006C,  // {A, B}
+    UI_MSG_CHAR_VALUES254            = 0x1000006D,  // {value, pointer to the data}
+    UI_MSG_CHAR_VALUES69             = 0x10000070,  // {A, B}
+    UI_MSG_CHAR_VALUES70             = 0x10000072,  // {A, B, C}
+    UI_MSG_CHAR_RECORD71             = 0x10000073,  // {A, B, x, y, plane, 0}
+    UI_MSG_COMPASS146                = 0x1000009C,  // {A, B, C, pointer to the pairs}
+    UI_MSG_COMPASS147                = 0x1000009D,  // {x, y, value}
+    UI_MSG_CHAR_BIT130               = 0x100000A3,  // {value, n, bit}
+    UI_MSG_VENDOR_UNLOCK207          = 0x100000BA,  // {15, A, B}
+    UI_MSG_TRADER248                 = 0x100000BB,  // {A, B}
+    UI_MSG_CHAR_TIMED122             = 0x100000DF,  // CharCliNotice122
+    UI_MSG_CHAR_VALUE123             = 0x100000E0,  // {value}
+    UI_MSG_CHAR_NOTICE185            = 0x10000146,  // {0, 0, 1}
+    UI_MSG_DAMAGE_MONITOR_ADD        = 0x10000147,  // CharCliDamageNotice
+    UI_MSG_DAMAGE_MONITOR_CLEAR      = 0x10000148,  // no payload
+    UI_MSG_CHAR_VALUES108            = 0x10000151,  // CharCliOptionalEntry
+    UI_MSG_CHAR_VALUES193            = 0x10000158,  // CharCliNotice193
     UI_MSG_PLAYER_CHARACTER_SET      = 0x10000021,  // data: the player number
     UI_MSG_AGENT_DATA_REMOVED        = 0x10000037,  // {agent}
     UI_MSG_MORALE_CHANGED            = 0x10000047,  // {agent, value}
@@ -131,8 +170,68 @@ struct CharCliScoreEntry {
     uint32_t words[3];
 };
 
+// Message 49's record; the text points at the record's own copy.
+struct CharCliPendingRecord {
+    const wchar_t * text = nullptr;
+    uint32_t        values[6] = {};
+    uint32_t        zero = 0;
+    std::wstring    copy;
+};
+
+struct CharCliDamageEntry {
+    uint32_t     value;
+    std::wstring name;
+};
+
+// Notification payloads (they live only during the broadcast).
+struct CharCliOptionalEntry {  // count 0 or 1; the entry's first word is 4
+    uint32_t         zero;
+    uint32_t         count;
+    const uint32_t * entry;
+};
+
+struct CharCliNotice122 {
+    uint32_t        flags;
+    const wchar_t * text;
+    uint32_t        b;
+    uint32_t        ms;
+    uint32_t        c;
+};
+
+struct CharCliNotice159 {
+    uint32_t        a;
+    const wchar_t * b;
+    const wchar_t * data;
+    uint32_t        zero;
+    uint32_t        c;
+};
+
+struct CharCliNotice193 {
+    uint32_t        a;
+    const wchar_t * first;
+    uint32_t        b;
+    const wchar_t * second;
+    uint32_t        c;
+};
+
+struct CharCliDamageNotice {
+    const wchar_t * name;
+    uint32_t        value;
+};
+
+struct CharCliValueData {  // messages 146, 166 and 254: a value and a pointer to the message's data
+    uint32_t     value;
+    const void * data;
+};
+
+struct CharCliNotice146 {
+    uint32_t        a, b, c;
+    const int32_t * pairs;
+};
+
 class CCharCliCharacter;
 struct CharCliContext;
+struct HandleRec;
 
 // Ranks the teams seen in observer mode every 5 s.
 class CCharCliObserver : public CAgTimerObject {
@@ -153,6 +252,17 @@ public:
 
 struct CharCliContext {
     std::vector<uint32_t>                 scoreBuffer;
+    bool                                  scoreBufferFull = false;
+    std::unique_ptr<CharCliPendingRecord> pendingRecord;
+    std::vector<uint32_t>                 downloads;  // sorted
+    std::vector<CharCliDamageEntry>       damage;
+    bool                                  damageFull = false;
+    std::vector<HandleRec *>              sounds;     // in start order
+    std::vector<uint32_t>                 seenBits;   // no message fills it
+    uint32_t                              formationValue = 0;
+    uint32_t                              value124 = 0;
+    uint32_t                              value125 = 0;
+    uint32_t                              effectValues[2] = {};
     std::vector<CharCliAgentState>        agentStates;
     std::vector<CharCliMinion>            minions;  // by agent id
     std::vector<CCharCliCharacter *>      characters;
@@ -251,6 +361,17 @@ CharCliContext * CharCliGetContext();
 void             CharCliCharacterFactory(AgentId id, uint32_t identity, uint32_t reserved, AgKindEventFn * callback,
                                          void ** record);
 void             CharCliCharacterOnEvent(const AgEvent * event);
+
+// Message table queries.
+const CharCliPendingRecord * CharCliGetPendingRecord();
+uint32_t CharCliGetFormationValue();
+uint32_t CharCliGetValue124();
+uint32_t CharCliGetEffectValue1();
+uint32_t CharCliGetEffectValue2();
+// {name, value} of the entry at the iterator and true; at the end zeroed and false.
+bool     CharCliDamageMonitorEnum(uint32_t * iterator, CharCliDamageNotice * out);
+// Stops the position sounds with their fade and closes them (context reset).
+void     CharCliStopSounds(CharCliContext * context);
 
 // Identities and tables. Player and NPC numbers from callers must lie inside the tables.
 const CharCliCharacterInfo * CharCliGetCharacterInfo(uint32_t identity);

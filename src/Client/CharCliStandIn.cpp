@@ -34,35 +34,9 @@ void CharCliOnNpcInteraction(const CharCliNpcInteraction * interaction) {
         .U(uint32_t(interaction->value2));
 }
 
-void CharCliOnCompassMsg146(uint32_t value, uint32_t value2, uint32_t count, const int32_t * pairs) {
-    CCliCall("CharCliOnCompassMsg146").U(value).U(value2).U(count).Ints(pairs, count * 2);
-}
-
-void CharCliOnCompassMsg147(const int32_t * pair, uint32_t value) {
-    CCliCall("CharCliOnCompassMsg147").Ints(pair, 2).U(value);
-}
-
 void CharCliOnSkillBarSet(uint32_t agent, uint32_t count, const uint32_t * first, const uint32_t * second,
                           uint32_t value) {
     CCliCall("CharCliOnSkillBarSet").U(agent).U(count).Words(first, count).Words(second, count).U(value);
-}
-
-void CharCliOnPendingRecordCreate(const wchar_t * text1, uint32_t value2, uint32_t value3, uint32_t value4,
-                                  uint32_t value5, uint32_t value6, uint32_t value7) {
-    CCliCall("CharCliOnPendingRecordCreate").Text(text1).U(value2).U(value3).U(value4).U(value5).U(value6).U(value7);
-}
-
-void CharCliOnPendingRecordSetText(const wchar_t * text1) {
-    CCliCall("CharCliOnPendingRecordSetText").Text(text1);
-}
-
-void CharCliOnPendingRecordSetValues(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4,
-                                     uint32_t value5, uint32_t value6) {
-    CCliCall("CharCliOnPendingRecordSetValues").U(value1).U(value2).U(value3).U(value4).U(value5).U(value6);
-}
-
-void CharCliOnMsg52(const wchar_t * text1) {
-    CCliCall("CharCliOnMsg52").Text(text1);
 }
 
 void CharCliOnMsg53(uint32_t value1, uint32_t value2) {
@@ -93,11 +67,6 @@ void CharCliOnAttribUpdate(uint32_t value1, uint32_t value2, uint32_t value3, ui
     CCliCall("CharCliOnAttribUpdate").U(value1).U(value2).U(value3).U(value4);
 }
 
-void CharCliOnMsg61(const wchar_t * text1, const wchar_t * text2, uint32_t value3, uint32_t value4) {
-    CCliCall("CharCliOnMsg61").Text(text1).Text(text2).U(value3).U(value4);
-}
-
-
 void CharCliOnBuffSourceAdd(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5) {
     CCliCall("CharCliOnBuffSourceAdd").U(value1).U(value2).U(value3).U(value4).U(value5);
 }
@@ -120,18 +89,6 @@ void CharCliOnBuffTargetExtendTimed(uint32_t value1, uint32_t value2, uint32_t v
 
 void CharCliOnBuffTargetRemove(uint32_t value1, uint32_t value2) {
     CCliCall("CharCliOnBuffTargetRemove").U(value1).U(value2);
-}
-
-void CharCliOnMsg69(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnMsg69").U(value1).U(value2);
-}
-
-void CharCliOnMsg70(uint32_t value1, uint32_t value2, uint32_t value3) {
-    CCliCall("CharCliOnMsg70").U(value1).U(value2).U(value3);
-}
-
-void CharCliOnMsg71(const AgPosition * position1, uint32_t value2, uint32_t value3) {
-    CCliCall("CharCliOnMsg71").Pos(position1).U(value2).U(value3);
 }
 
 void CharCliOnMsg72(uint32_t value1, uint32_t value2) {
@@ -191,11 +148,6 @@ void CharCliOnQuestUpdate83(uint32_t value1, const AgPosition * position2, uint3
 void CharCliOnQuestText84(uint32_t value1, const wchar_t * text2) {
     CCliCall("CharCliOnQuestText84").U(value1).Text(text2);
 }
-
-
-
-
-
 
 void CharCliOnClientFlags(uint32_t value1) {
     CCliCall("CharCliOnClientFlags").U(value1);
@@ -257,18 +209,6 @@ void CharCliOnSkillMsg105(uint32_t value1) {
     CCliCall("CharCliOnSkillMsg105").U(value1);
 }
 
-void CharCliOnDownloadRequest(uint32_t value1) {
-    CCliCall("CharCliOnDownloadRequest").U(value1);
-}
-
-void CharCliOnMsg107(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnMsg107").U(value1).U(value2);
-}
-
-void CharCliOnMsg108(uint32_t value1, uint32_t value2, uint32_t value3) {
-    CCliCall("CharCliOnMsg108").U(value1).U(value2).U(value3);
-}
-
 void CharCliOnEquipmentSet2(uint32_t value1, const uint32_t * words2) {
     CCliCall("CharCliOnEquipmentSet2").U(value1).Words(words2, 2);
 }
@@ -279,10 +219,6 @@ void CharCliOnEquipmentSetAll(uint32_t value1, const uint32_t * words2) {
 
 void CharCliOnEquipmentSlot(uint32_t value1, uint32_t value2, uint32_t value3) {
     CCliCall("CharCliOnEquipmentSlot").U(value1).U(value2).U(value3);
-}
-
-void CharCliOnValue1668(uint32_t value1) {
-    CCliCall("CharCliOnValue1668").U(value1);
 }
 
 void CharCliOnHenchmanAdd(uint32_t value1) {
@@ -327,36 +263,12 @@ void CharCliOnHeroMsg121(uint32_t value1, uint32_t value2) {
     CCliCall("CharCliOnHeroMsg121").U(value1).U(value2);
 }
 
-void CharCliOnMsg122(uint32_t value1, const wchar_t * text2, uint32_t value3, uint32_t value4, uint32_t value5) {
-    CCliCall("CharCliOnMsg122").U(value1).Text(text2).U(value3).U(value4).U(value5);
-}
-
-void CharCliOnMsg123(uint32_t value1) {
-    CCliCall("CharCliOnMsg123").U(value1);
-}
-
-void CharCliOnValue1672(uint32_t value1) {
-    CCliCall("CharCliOnValue1672").U(value1);
-}
-
-void CharCliOnValue1680(uint32_t value1) {
-    CCliCall("CharCliOnValue1680").U(value1);
-}
-
 void CharCliOnDialogTextAppend(const wchar_t * text1) {
     CCliCall("CharCliOnDialogTextAppend").Text(text1);
 }
 
 void CharCliOnDialogShow(uint32_t value1) {
     CCliCall("CharCliOnDialogShow").U(value1);
-}
-
-void CharCliOnMsg130(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnMsg130").U(value1).U(value2);
-}
-
-void CharCliOnMsg131(const uint32_t * words1) {
-    CCliCall("CharCliOnMsg131").Words(words1, 3);
 }
 
 void CharCliOnStringList(uint32_t count1, const uint32_t * list1) {
@@ -467,13 +379,8 @@ void CharCliOnAgentNameSet(uint32_t value1, const wchar_t * text2) {
     CCliCall("CharCliOnAgentNameSet").U(value1).Text(text2);
 }
 
-
 void CharCliOnCharacterMsg158(uint32_t value1, uint32_t value2, uint32_t value3) {
     CCliCall("CharCliOnCharacterMsg158").U(value1).U(value2).U(value3);
-}
-
-void CharCliOnMsg159(uint32_t value1, const wchar_t * text2, const wchar_t * text3, uint32_t value4) {
-    CCliCall("CharCliOnMsg159").U(value1).Text(text2).Text(text3).U(value4);
 }
 
 void CharCliOnAgentValueUpdate(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4) {
@@ -494,10 +401,6 @@ void CharCliOnAgentViewAction11(uint32_t value1, const AgPosition * position2, u
     CCliCall("CharCliOnAgentViewAction11").U(value1).Pos(position2).U(value3).U(value4).U(value5).U(value6);
 }
 
-void CharCliOnMsg166(uint32_t value1, const wchar_t * text2) {
-    CCliCall("CharCliOnMsg166").U(value1).Text(text2);
-}
-
 void CharCliOnAgentTableValue(uint32_t value1, uint32_t value2, uint32_t value3) {
     CCliCall("CharCliOnAgentTableValue").U(value1).U(value2).U(value3);
 }
@@ -505,25 +408,6 @@ void CharCliOnAgentTableValue(uint32_t value1, uint32_t value2, uint32_t value3)
 void CharCliOnAgentViewAction12(uint32_t value1, uint32_t value2, uint32_t value3) {
     CCliCall("CharCliOnAgentViewAction12").U(value1).U(value2).U(value3);
 }
-
-void CharCliOnPositionSound(const AgPosition * position1, uint32_t value2) {
-    CCliCall("CharCliOnPositionSound").Pos(position1).U(value2);
-}
-
-void CharCliOnAgentSound(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnAgentSound").U(value1).U(value2);
-}
-
-
-void CharCliOnAgentInitReporting() {
-    CCliCall("CharCliOnAgentInitReporting");
-}
-
-
-
-
-
-
 
 void CharCliOnPetAdd(uint32_t value1, uint32_t value2, const wchar_t * text3, uint32_t value4, uint32_t value5,
                      uint32_t value6) {
@@ -538,24 +422,6 @@ void CharCliOnPetRename(uint32_t value1, const wchar_t * text2) {
     CCliCall("CharCliOnPetRename").U(value1).Text(text2);
 }
 
-void CharCliOnMsg182(uint32_t count1, const uint8_t * bytes1) {
-    CCliCall("CharCliOnMsg182").U(count1).Bytes(bytes1, count1);
-}
-
-
-
-void CharCliOnMsg185() {
-    CCliCall("CharCliOnMsg185");
-}
-
-void CharCliOnDamageMonitorAdd(const wchar_t * text1, uint32_t value2) {
-    CCliCall("CharCliOnDamageMonitorAdd").Text(text1).U(value2);
-}
-
-void CharCliOnDamageMonitorClear() {
-    CCliCall("CharCliOnDamageMonitorClear");
-}
-
 void CharCliOnMissionAdd(uint32_t value1, uint32_t value2, const wchar_t * text3) {
     CCliCall("CharCliOnMissionAdd").U(value1).U(value2).Text(text3);
 }
@@ -567,17 +433,6 @@ void CharCliOnMissionMsg189(uint32_t value1) {
 void CharCliOnMissionMsg190(uint32_t value1, const wchar_t * text2) {
     CCliCall("CharCliOnMissionMsg190").U(value1).Text(text2);
 }
-
-void CharCliOnCharacterRefresh(uint32_t value1) {
-    CCliCall("CharCliOnCharacterRefresh").U(value1);
-}
-
-
-void CharCliOnMsg193(uint32_t value1, const wchar_t * text2, uint32_t value3, const wchar_t * text4, uint32_t value5) {
-    CCliCall("CharCliOnMsg193").U(value1).Text(text2).U(value3).Text(text4).U(value5);
-}
-
-
 
 void CharCliOnNpcWindow196(uint32_t value1, uint32_t value2) {
     CCliCall("CharCliOnNpcWindow196").U(value1).U(value2);
@@ -623,10 +478,6 @@ void CharCliOnNpcWindow206(uint32_t value1, uint32_t value2, uint32_t value3, ui
     CCliCall("CharCliOnNpcWindow206").U(value1).U(value2).U(value3).U(value4);
 }
 
-void CharCliOnVendorMsg207(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnVendorMsg207").U(value1).U(value2);
-}
-
 void CharCliOnSkillMsg208(uint32_t value1, uint32_t value2) {
     CCliCall("CharCliOnSkillMsg208").U(value1).U(value2);
 }
@@ -649,10 +500,6 @@ void CharCliOnSkillMsg212(uint32_t size1, const uint32_t * list1) {
 
 void CharCliOnMsg213() {
     CCliCall("CharCliOnMsg213");
-}
-
-void CharCliOnMsg214() {
-    CCliCall("CharCliOnMsg214");
 }
 
 void CharCliOnSkillMsg215(uint32_t value1, uint32_t value2, uint32_t value3) {
@@ -681,10 +528,6 @@ void CharCliOnSkillMsg222(uint32_t value1, uint32_t value2) {
 
 void CharCliOnSkillMsg223(uint32_t value1) {
     CCliCall("CharCliOnSkillMsg223").U(value1);
-}
-
-void CharCliOnSkillPrefs(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnSkillPrefs").U(value1).U(value2);
 }
 
 void CharCliOnMsg225(uint32_t value1, uint32_t count2, const uint32_t * list2) {
@@ -755,11 +598,9 @@ void CharCliOnCharacterMsg242(uint32_t value1, uint32_t value2) {
     CCliCall("CharCliOnCharacterMsg242").U(value1).U(value2);
 }
 
-
 void CharCliOnTitleTrackAdd(uint32_t value1, const uint32_t * words2, const wchar_t * text3) {
     CCliCall("CharCliOnTitleTrackAdd").U(value1).Words(words2, 2).Text(text3);
 }
-
 
 void CharCliOnTitleUpdate(uint32_t value1, uint32_t value2) {
     CCliCall("CharCliOnTitleUpdate").U(value1).U(value2);
@@ -767,10 +608,6 @@ void CharCliOnTitleUpdate(uint32_t value1, uint32_t value2) {
 
 void CharCliOnTitleAdd(uint32_t value1, const uint32_t * words2, const wchar_t * text3, const wchar_t * text4) {
     CCliCall("CharCliOnTitleAdd").U(value1).Words(words2, 8).Text(text3).Text(text4);
-}
-
-void CharCliOnTraderMsg248(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnTraderMsg248").U(value1).U(value2);
 }
 
 void CharCliOnAgentCharacterRemove(uint32_t value1) {
@@ -783,14 +620,6 @@ void CharCliOnList2108Set(uint32_t size1, const uint32_t * list1) {
 
 void CharCliOnEffectMsg252(uint32_t value1, uint32_t value2, uint32_t value3) {
     CCliCall("CharCliOnEffectMsg252").U(value1).U(value2).U(value3);
-}
-
-void CharCliOnEffectValues253(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnEffectValues253").U(value1).U(value2);
-}
-
-void CharCliOnMsg254(const wchar_t * text1, uint32_t value2) {
-    CCliCall("CharCliOnMsg254").Text(text1).U(value2);
 }
 
 void CharCliSendPropRequest75(uint32_t length, const void * bytes) {

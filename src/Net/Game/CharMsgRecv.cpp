@@ -362,7 +362,7 @@ int CharMsgRecv111(const void * record, void *) {
 
 int CharMsgRecv112(const void * record, void *) {
     const CCharRecord r(record);
-    CharCliOnValue1668(r.Word(4));
+    CharCliOnFormationValue(r.Word(4));
     return 1;
 }
 
@@ -425,13 +425,13 @@ int CharMsgRecv123(const void * record, void *) {
 
 int CharMsgRecv124(const void * record, void *) {
     const CCharRecord r(record);
-    CharCliOnValue1672(r.Word(4));
+    CharCliOnValue124(r.Word(4));
     return 1;
 }
 
 int CharMsgRecv125(const void * record, void *) {
     const CCharRecord r(record);
-    CharCliOnValue1680(r.Word(4));
+    CharCliOnValue125(r.Word(4));
     return 1;
 }
 

@@ -121,9 +121,8 @@ void CMutation::Step() {
 
 TEST_F(CharCliMutationTest, RandomMessagesAndCreationsKeepTheTablesWithinTheirLimits) {
     std::printf("character client mutation seed 0x%08x, %u rounds\n", SEED, ROUNDS);
-    Peers().instanceKind = 1;
-    Peers().teamOwner = 3;
-    Peers().teams[0] = 4;
+    SetInstanceKind(1);
+    AddTeam(4, 3);
     CMutation mutation(*this, SEED);
     for (uint32_t round = 0; round < ROUNDS; ++round) {
         Peers().playerNumber = round % 7;

@@ -3,6 +3,8 @@
 #include "AgentView/AvChar.h"
 #include "Client/CharCli.h"
 #include "Client/CliRecord.h"
+#include "Client/MsCli.h"
+#include "Client/MsnTeam.h"
 #include "Engine/Agent/AgAgent.h"
 #include "Engine/Agent/AgContext.h"
 #include "Engine/Map/MapNav.h"
@@ -148,6 +150,21 @@ CCharCliCharacter * CharCliTest::MakeOwn(uint32_t n, AgentId agent, float x, flo
     Create(agent, CHARCLI_IDENTITY_PLAYER + n, x, y);
     Notify(agent, 1);
     return CharCliGetContext()->ownCharacter;
+}
+
+void CharCliTest::SetInstanceKind(uint32_t kind) {
+    // Message 414: code, player, map, kind, district, region, explorable.
+    const uint32_t record[7] = {414, 0, 1, kind, 0, 0, 0};
+    MsCliOnInstanceInfo(record, nullptr);
+    EXPECT_EQ(Take(), Lines{"MsCliLanguageStep()"});
+}
+
+void CharCliTest::AddTeam(uint32_t index, uint32_t key) {
+    MsnTeamMsg434 record{};
+    record.code = 434;
+    record.index = index;
+    record.key = key;
+    MsCliOnMsg434(&record, nullptr);
 }
 
 Lines CharCliTest::Sent() {
