@@ -1,13 +1,19 @@
 // The character client's neighbours: the mission client answers for the instance and its teams;
 // the others are still stand-ins that answer what the tests set. The party calls are recorded.
 #include "Client/CharCliPeers.h"
-#include "Client/CliRecord.h"
 #include "App/PrApi.h"
 #include "App/PrConst.h"
+#include "Base/rtl/Log.h"
+#include "Client/CliRecord.h"
 #include "Client/MsCli.h"
+
+#ifdef OV_DEV
+#include "AgentView/AvItem.h"
+#endif
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 
 namespace ICharCliPeers {
 
@@ -28,6 +34,20 @@ void SetValueClamped(PrefValueId id, uint32_t value) {
     if ((def.flags & PREF_VALUE_CHECKED) && def.clamp)
         value = def.clamp(def, value);
     PrefSetValue(id, value);
+}
+
+// `call` names the change for the log and the test seam.
+bool PrefsReady(const std::string & call) {
+#ifdef OV_DEV
+    if (s_peers.recordPrefs) {
+        AvDevCall(call);
+        return false;
+    }
+#endif
+    if (PrefIsLoaded())
+        return true;
+    LogPrintA(LOG_LEVEL_ERROR, "Character client: %s before the preferences are loaded, dropped", call.c_str());
+    return false;
 }
 
 bool Lists(const uint32_t (&values)[4], uint32_t value) {
@@ -70,19 +90,9 @@ uint32_t CharCliPeerItemType(uint32_t) {
     return s_peers.itemType;
 }
 
-void CharCliPeerRefreshModel(uint32_t agent) {
-    CCliCall("AvCharRefreshModelFor").U(agent);
-}
-
-void CharCliPeerPlayAgentSound(uint32_t agent, const wchar_t name[], uint32_t flags) {
-    CCliCall("AvCharPlaySound").U(agent).Text(name).U(flags);
-}
-
 void CharCliPeerSetSkillPrefs(uint32_t n) {
-    if (s_peers.recordPrefs) {
-        CCliCall("PrefSkillPrefs").U(n);
+    if (!ICharCliPeers::PrefsReady("PrefSkillPrefs(" + std::to_string(n) + ")"))
         return;
-    }
     ICharCliPeers::SetValueClamped(ICharCliPeers::PREF_SKILL_VALUE, n);
     ICharCliPeers::SetValueClamped(ICharCliPeers::PREF_SKILL_VALUE2, ICharCliPeers::PREF_SKILL_VALUE2_SETTING);
     for (PrefNumberId id : ICharCliPeers::PREF_SKILL_NUMBERS)
@@ -90,10 +100,8 @@ void CharCliPeerSetSkillPrefs(uint32_t n) {
 }
 
 void CharCliPeerImportPrefs(uint32_t length, const void * bytes) {
-    if (s_peers.recordPrefs) {
-        CCliCall("PrefImportCharacterData").Bytes(static_cast<const uint8_t *>(bytes), length);
+    if (!ICharCliPeers::PrefsReady("PrefImportCharacterData(" + std::to_string(length) + ")"))
         return;
-    }
     PrefImportCharacterData(length, bytes);
 }
 

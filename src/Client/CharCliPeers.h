@@ -17,10 +17,8 @@ bool     CharCliPeerPartyHasPlayer(uint32_t player);
 bool     CharCliPeerPartyHasAgent(uint32_t agent);
 // The type byte of an item.
 uint32_t CharCliPeerItemType(uint32_t item);
-// The agent view's character calls that it does not offer yet (recorded).
-void     CharCliPeerRefreshModel(uint32_t agent);
-void     CharCliPeerPlayAgentSound(uint32_t agent, const wchar_t name[], uint32_t flags);
-// The preferences: message 224's skill settings and message 182's character blob.
+// The preferences: message 224's skill settings and message 182's character blob (dropped, logged,
+// before the preferences are loaded).
 void     CharCliPeerSetSkillPrefs(uint32_t n);
 void     CharCliPeerImportPrefs(uint32_t length, const void * bytes);
 
@@ -30,7 +28,7 @@ struct CharCliDevPeers {
     uint32_t partyPlayers[4] = {};
     uint32_t partyAgents[4] = {};
     uint32_t itemType = 0;
-    // The preference calls are recorded instead of made (the tests load no preferences).
+    // The preference calls are recorded through the agent view's test seam instead of made.
     bool recordPrefs = false;
 };
 

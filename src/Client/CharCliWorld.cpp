@@ -7,6 +7,7 @@
 #include "Client/CharCli.h"
 #include "Client/CharCliInternal.h"
 #include "Client/CharCliPeers.h"
+#include "Client/CliPending.h"
 #include "Client/CliRecord.h"
 #include "Engine/Map/MapNav.h"
 #include "Engine/Sound/Snd.h"
@@ -19,6 +20,16 @@ namespace ICharCliWorld {
 constexpr uint32_t DOWNLOAD_FLAGS = 20;
 constexpr uint32_t POSITION_SOUND_FLAGS = 1;
 constexpr uint32_t AGENT_SOUND_FLAGS = 4;
+
+// The archive name of a file id from the server; false (logged) for an id no file can have.
+bool FileName(const char operation[], uint32_t file, wchar_t name[FILE_NAME_CHARS]) {
+    if (file < 1 || file > FILE_MAX_ID) {
+        LogPrintA(LOG_LEVEL_ERROR, "%s (file %u): not a file id, ignored", operation, file);
+        return false;
+    }
+    FileIdToName(file, name);
+    return true;
+}
 
 void StopSound(HSound sound) {
     SndStop(sound, CHARCLI_SOUND_FADE_MS);
@@ -41,13 +52,14 @@ void CharCliOnDownloadRequest(uint32_t file) {
 
 void CharCliOnPositionSound(const AgPosition * point, uint32_t file) {
     CCliCall("CharCliOnPositionSound").Pos(point).U(file);
+    wchar_t name[FILE_NAME_CHARS];
+    if (!FileName("CharCliOnPositionSound", file, name))
+        return;
     CharCliContext * context = CharCliGetContext();
     if (context->sounds.size() >= CHARCLI_SOUND_LIMIT) {
         StopSound(context->sounds.front());
         context->sounds.erase(context->sounds.begin());
     }
-    wchar_t name[FILE_NAME_CHARS];
-    FileIdToName(file, name);
     const float xy[2] = {point->x, point->y};
     const Vec3 position = {point->x, point->y, MapGetAltitude(xy, 1.0f)};
     if (HSound sound = SndPlayAt(name, POSITION_SOUND_FLAGS, position, 0.0f))
@@ -63,15 +75,15 @@ void CharCliStopSounds(CharCliContext * context) {
 void CharCliOnAgentSound(uint32_t agent, uint32_t file) {
     CCliCall("CharCliOnAgentSound").U(agent).U(file);
     wchar_t name[FILE_NAME_CHARS];
-    FileIdToName(file, name);
-    CharCliPeerPlayAgentSound(agent, name, AGENT_SOUND_FLAGS);
+    if (FileName("CharCliOnAgentSound", file, name))
+        AvCharPlaySound(agent, name, AGENT_SOUND_FLAGS);
 }
 
 void CharCliOnCharacterRefresh(uint32_t agent) {
     CCliCall("CharCliOnCharacterRefresh").U(agent);
     if (!agent)
         return;
-    CharCliPeerRefreshModel(agent);
+    AvCharRefreshModelFor(agent);
     if (agent == CharCliGetPlayerAgentId())
         FrBroadcastMessage(UI_MSG_CHARACTER_REFRESH, reinterpret_cast<const void *>(uintptr_t(agent)), 0);
 }

@@ -1,5 +1,5 @@
-// Calls of the mission and communication clients into modules that are not built yet (the world
-// map's environment, the agent view's music, the character client's player names, and the
+// Calls of the mission, communication and character clients into modules that are not built yet
+// (the world map's environment, the agent view's music and character calls, and the
 // session steps of the travel, configuration and manifest code). Their stand-ins record each
 // call through the agent view's test seam and do nothing else.
 #pragma once
@@ -11,6 +11,9 @@ void MapEnvRefresh();
 // Six encoded texts and the value.
 void MapEnvSetSky(const uint16_t * const texts[6], uint32_t value);
 void AvSetRegionMusic(uint32_t region);
+// The character view's model refresh and a sound at a character (flags as the sound engine's).
+void AvCharRefreshModelFor(uint32_t agent);
+void AvCharPlaySound(uint32_t agent, const wchar_t name[], uint32_t flags);
 
 // The language step after the instance is known.
 void MsCliLanguageStep();

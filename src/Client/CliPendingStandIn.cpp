@@ -54,6 +54,14 @@ void AvSetRegionMusic(uint32_t region) {
     Record("AvSetRegionMusic(%u)", region);
 }
 
+void AvCharRefreshModelFor(uint32_t agent) {
+    Record("AvCharRefreshModelFor(%u)", agent);
+}
+
+void AvCharPlaySound(uint32_t agent, const wchar_t name[], uint32_t flags) {
+    Record("AvCharPlaySound(%u, %04x.%04x, %u)", agent, unsigned(name[0]), unsigned(name[1]), flags);
+}
+
 void MsCliLanguageStep() {
     Record("MsCliLanguageStep()");
 }
