@@ -5,6 +5,7 @@
 #include "Client/CliRecord.h"
 #include "Client/MsCli.h"
 #include "Client/MsnTeam.h"
+#include "Support/TestText.h"
 #include "Engine/Agent/AgAgent.h"
 #include "Engine/Agent/AgContext.h"
 #include "Engine/Map/MapNav.h"
@@ -35,6 +36,26 @@ std::string Words(const char name[], const void * record, uint32_t count) {
 
 std::string Data(const char name[], const void * record) {
     return std::string(name) + ' ' + std::to_string(uintptr_t(record));
+}
+
+std::string Quote(const wchar_t * text) {
+    return text ? '"' + TestNarrow(text) + '"' : std::string("null");
+}
+
+std::string U(uint32_t value) {
+    return ' ' + std::to_string(value);
+}
+
+std::string Pending(const char name[], const void * record) {
+    const auto * r = static_cast<const CharCliPendingRecord *>(record);
+    return std::string(name) + ' ' + Quote(r->text) + ' ' + GmbWords(r->values, 7);
+}
+
+// The optional-entry payload: "name 0" or "name 1 [entry]".
+std::string Optional(const char name[], const void * record) {
+    const auto * r = static_cast<const CharCliOptionalEntry *>(record);
+    std::string line = std::string(name) + U(r->zero) + U(r->count);
+    return r->entry ? line + ' ' + GmbWords(r->entry, 4) : line + " null";
 }
 
 } // namespace
@@ -69,6 +90,68 @@ std::string CharCliTestFormat(uint32_t message, const void * record) {
     case UI_MSG_PLAYER_TITLE_CHANGED: return Words("TITLE", record, 2);
     case UI_MSG_SCORES_SET: return "SCORES_SET";
     case UI_MSG_SCORES_APPENDED: return Words("SCORES_APPENDED", record, 1);
+    case UI_MSG_CHARACTER_REFRESH: return Data("CHARACTER_REFRESH", record);
+    case UI_MSG_PENDING_RECORD_CREATED: return Pending("PENDING_CREATED", record);
+    case UI_MSG_PENDING_RECORD_TEXT: return Pending("PENDING_TEXT", record);
+    case UI_MSG_PENDING_RECORD_VALUES: return Pending("PENDING_VALUES", record);
+    case UI_MSG_CHAR_VALUE52: return "VALUE52 " + Quote(*static_cast<const wchar_t * const *>(record));
+    case UI_MSG_CHAR_TEXTS61: {
+        const auto * n = static_cast<const MsCliTextNotice *>(record);
+        return "TEXTS61 " + Quote(n->text) + ' ' + Quote(static_cast<const wchar_t *>(n->second)) + U(n->zero) + ' ' +
+               CharTestFloat(n->scale) + U(n->colour);
+    }
+    case UI_MSG_CHAR_VALUES69: return Words("VALUES69", record, 2);
+    case UI_MSG_CHAR_VALUES70: return Words("VALUES70", record, 3);
+    case UI_MSG_CHAR_RECORD71: return Words("RECORD71", record, 6);
+    case UI_MSG_CHAR_VALUE107: return Words("VALUE107", record, 4);
+    case UI_MSG_CHAR_VALUES108: return Optional("VALUES108", record);
+    case UI_MSG_CHAR_VALUE112: return Words("VALUE112", record, 1);
+    case UI_MSG_CHAR_TIMED122: {
+        const auto * n = static_cast<const CharCliNotice122 *>(record);
+        return "TIMED122" + U(n->flags) + ' ' + Quote(n->text) + U(n->b) + U(n->ms) + U(n->c);
+    }
+    case UI_MSG_CHAR_VALUE123: return Words("VALUE123", record, 1);
+    case UI_MSG_CHAR_BIT130: return Words("BIT130", record, 3);
+    case UI_MSG_CHAR_EVENT131_0: return Words("EVENT131_0", record, 3);
+    case UI_MSG_CHAR_EVENT131_0 + 1: return Words("EVENT131_1", record, 1);
+    case UI_MSG_CHAR_EVENT131_0 + 2: return Words("EVENT131_2", record, 2);
+    case UI_MSG_CHAR_EVENT131_0 + 3: return "EVENT131_3";
+    case UI_MSG_CHAR_EVENT131_0 + 4: return "EVENT131_4";
+    case UI_MSG_CHAR_EVENT131_0 + 5: return "EVENT131_5";
+    case UI_MSG_COMPASS146: {
+        const auto * n = static_cast<const CharCliNotice146 *>(record);
+        return "COMPASS146" + U(n->a) + U(n->b) + U(n->c) + ' ' +
+               GmbWords(reinterpret_cast<const uint32_t *>(n->pairs), n->c * 2);
+    }
+    case UI_MSG_COMPASS147: return Words("COMPASS147", record, 3);
+    case UI_MSG_CHAR_VALUES159: {
+        const auto * n = static_cast<const CharCliNotice159 *>(record);
+        return "VALUES159" + U(n->a) + ' ' + Quote(n->b) + ' ' + Quote(n->data) + U(n->zero) + U(n->c);
+    }
+    case UI_MSG_CHAR_VALUES166: {
+        const auto * n = static_cast<const CharCliValueData *>(record);
+        return "VALUES166" + U(n->value) + ' ' + Quote(static_cast<const wchar_t *>(n->data));
+    }
+    case UI_MSG_CHAR_NOTICE185: return Words("NOTICE185", record, 3);
+    case UI_MSG_DAMAGE_MONITOR_ADD: {
+        const auto * n = static_cast<const CharCliDamageNotice *>(record);
+        return "DAMAGE_ADD " + Quote(n->name) + U(n->value);
+    }
+    case UI_MSG_DAMAGE_MONITOR_CLEAR: return "DAMAGE_CLEAR";
+    case UI_MSG_CHAR_VALUES193: {
+        const auto * n = static_cast<const CharCliNotice193 *>(record);
+        return "VALUES193" + U(n->a) + ' ' + Quote(n->first) + U(n->b) + ' ' + Quote(n->second) + U(n->c);
+    }
+    case UI_MSG_VENDOR_UNLOCK207: return Words("UNLOCK207", record, 3);
+    case UI_MSG_SKILL_CAPTURE214: return "CAPTURE214";
+    case UI_MSG_SKILL_PREFS: return Data("SKILL_PREFS", record);
+    case UI_MSG_SKILLBAR_CHANGED: return Words("SKILLBAR_CHANGED", record, 1);
+    case UI_MSG_TRADER248: return Words("TRADER248", record, 2);
+    case UI_MSG_EFFECT_VALUES253: return Words("EFFECT253", record, 2);
+    case UI_MSG_CHAR_VALUES254: {
+        const auto * n = static_cast<const CharCliValueData *>(record);
+        return "VALUES254" + U(n->value) + ' ' + Quote(static_cast<const wchar_t *>(n->data));
+    }
     case UI_MSG_OBSERVED_PARTIES: {
         const auto * words = static_cast<const uintptr_t *>(record);
         return Words("OBSERVED_PARTIES", reinterpret_cast<const uint32_t *>(words[1]), uint32_t(words[0]));
