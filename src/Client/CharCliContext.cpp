@@ -60,6 +60,10 @@ void CharCliContextReset() {
     context->formationValue = 0;
     context->value124 = 0;
     context->value125 = 0;
+    context->chatText = {};
+    context->dialogText = {};
+    context->wordLists[0] = {};
+    context->wordLists[1] = {};
     context->agentStates = {};
     context->minions = {};
     context->henchmen = {};

@@ -16,3 +16,5 @@ bool             CharCliIsPlayerIdentity(uint32_t identity);
 const CharCliCharacterInfo * CharCliFindInfo(uint32_t identity);
 // The agent's minion, extra and henchman data go (message 62 and a removed player's agent).
 void             CharCliRemoveAgentData(AgentId agent);
+// The record's agent turns toward the target when both stand apart and the record may turn.
+void             CharCliFaceAgent(CCharCliCharacter * record, AgentId target);

@@ -5,6 +5,7 @@
 #include "Client/CharPool.h"
 #include "Engine/Agent/Agent.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,6 +35,9 @@ constexpr float    CHARCLI_TURN_RATE = 2.0943952f;     // radians per second at 
 constexpr uint32_t CHARCLI_SCORE_BUFFER_LIMIT = 1u << 18;
 // Damage-monitor entries kept; later ones are dropped until message 187 clears the list.
 constexpr uint32_t CHARCLI_DAMAGE_LIMIT = 1u << 16;
+// Text pieces (messages 93, 128) and word lists grow up to these; more is dropped until consumed.
+constexpr uint32_t CHARCLI_TEXT_BUFFER_LIMIT = 1u << 16;
+constexpr uint32_t CHARCLI_WORD_LIST_LIMIT = 4096;
 // Position sounds kept; a new one stops the oldest.
 constexpr uint32_t CHARCLI_SOUND_LIMIT = 64;
 constexpr uint32_t CHARCLI_SOUND_FADE_MS = 500;
@@ -51,6 +55,7 @@ enum : uint32_t {
     UI_MSG_CHAR_VALUE107             = 0x10000034,  // {B, A * 0.2 as a float, A, 0}
     UI_MSG_CHAR_VALUE112             = 0x10000035,  // {value}
     UI_MSG_CHAR_EVENT131_0           = 0x10000040,  // sub-types 0-5 follow in order
+    UI_MSG_CHAR_NOTICE213            = 0x10000052,  // CharCliListPair
     UI_MSG_SKILL_CAPTURE214          = 0x10000053,  // no payload
     UI_MSG_SKILLBAR_CHANGED          = 0x1000005E,  // {agent}
     UI_MSG_SKILL_PREFS               = 0x10000061,  // data: n
@@ -59,9 +64,20 @@ enum : uint32_t {
     UI_MSG_CHAR_VALUES69             = 0x10000070,  // {A, B}
     UI_MSG_CHAR_VALUES70             = 0x10000072,  // {A, B, C}
     UI_MSG_CHAR_RECORD71             = 0x10000073,  // {A, B, x, y, plane, 0}
+    UI_MSG_CHAT_AGENT                = 0x1000007F,  // CharCliChatNotice95
+    UI_MSG_CHAT_NAMED                = 0x10000080,  // CharCliChatNotice96
+    UI_MSG_CHAT_PLAYER97             = 0x10000081,  // CharCliChatNotice97
     UI_MSG_COMPASS146                = 0x1000009C,  // {A, B, C, pointer to the pairs}
     UI_MSG_COMPASS147                = 0x1000009D,  // {x, y, value}
+    UI_MSG_NPC_INTERACTION           = 0x100000A1,  // data: CharCliNpcInteraction
     UI_MSG_CHAR_BIT130               = 0x100000A3,  // {value, n, bit}
+    UI_MSG_DIALOG_SHOW               = 0x100000A4,  // CharCliDialogNotice
+    UI_MSG_NPC_WINDOW_OPEN           = 0x100000B3,  // {kind, interaction agent, value, fresh, ...}
+    UI_MSG_VENDOR_REPLY              = 0x100000B4,  // {A, B}
+    UI_MSG_VENDOR_LIST133            = 0x100000B6,  // CharCliVendorList
+    UI_MSG_VENDOR_QUOTE134           = 0x100000B7,  // CharCliVendorQuote
+    UI_MSG_VENDOR_SKILLS226          = 0x100000B8,  // CharCliVendorSkills
+    UI_MSG_VENDOR_NOTICE             = 0x100000B9,  // {A}
     UI_MSG_VENDOR_UNLOCK207          = 0x100000BA,  // {15, A, B}
     UI_MSG_TRADER248                 = 0x100000BB,  // {A, B}
     UI_MSG_CHAR_TIMED122             = 0x100000DF,  // CharCliNotice122
@@ -170,6 +186,17 @@ struct CharCliScoreEntry {
     uint32_t words[3];
 };
 
+// Text pieces joined into one encoded string; empty: nothing buffered.
+struct CharCliTextBuffer {
+    std::vector<uint16_t> units;  // with the terminator
+    bool                  full = false;
+};
+
+struct CharCliWordList {
+    std::vector<uint32_t> words;
+    bool                  full = false;
+};
+
 // Message 49's record; the text points at the record's own copy.
 struct CharCliPendingRecord {
     const wchar_t * text = nullptr;
@@ -224,6 +251,87 @@ struct CharCliValueData {  // messages 146, 166 and 254: a value and a pointer t
     const void * data;
 };
 
+struct CharCliChatNotice97 {
+    uint32_t         channel;
+    const uint16_t * text;
+    uint32_t         player;
+};
+
+struct CharCliChatNotice95 {
+    uint32_t         channel;
+    const uint16_t * text;
+    const wchar_t *  data;
+    uint32_t         agent;
+    uint32_t         zero;
+};
+
+struct CharCliChatNotice96 {
+    uint32_t         channel;
+    const uint16_t * text;
+    const wchar_t *  sender;
+    const wchar_t *  data;
+};
+
+struct CharCliDialogNotice {
+    uint32_t         one;
+    uint32_t         agent;
+    const uint16_t * text;
+};
+
+// A value and the first word list (133); with the second (134); with both counts (226).
+struct CharCliVendorList {
+    uint32_t         value;
+    uint32_t         count;
+    const uint32_t * words;
+};
+
+struct CharCliVendorQuote {
+    uint32_t         value;
+    uint32_t         count;
+    const uint32_t * words;
+    const uint32_t * words2;
+};
+
+struct CharCliVendorSkills {
+    uint32_t         value;
+    uint32_t         count;
+    const uint32_t * words;
+    uint32_t         count2;
+    const uint32_t * words2;
+};
+
+// Message 213: the second list, then the first.
+struct CharCliListPair {
+    uint32_t         count2;
+    const uint32_t * words2;
+    uint32_t         count;
+    const uint32_t * words;
+};
+
+// Message 198's window.
+struct CharCliNpcWindowText {
+    uint32_t         kind, agent, zero, fresh;
+    float            scale;
+    uint32_t         count;
+    const uint32_t * words;
+    const wchar_t *  data;
+    uint32_t         first;
+};
+
+// Messages 200, 203 and 204: a list after the head (203 puts its value before the count).
+struct CharCliNpcWindowList {
+    uint32_t         kind, agent, value, fresh;
+    uint32_t         count;
+    const uint32_t * words;
+};
+
+struct CharCliNpcWindow203 {
+    uint32_t         kind, agent, zero, fresh;
+    uint32_t         value;
+    uint32_t         count;
+    const uint32_t * words;
+};
+
 struct CharCliNotice146 {
     uint32_t        a, b, c;
     const int32_t * pairs;
@@ -263,6 +371,9 @@ struct CharCliContext {
     uint32_t                              value124 = 0;
     uint32_t                              value125 = 0;
     uint32_t                              effectValues[2] = {};
+    CharCliTextBuffer                     chatText;
+    CharCliTextBuffer                     dialogText;
+    CharCliWordList                       wordLists[2];
     std::vector<CharCliAgentState>        agentStates;
     std::vector<CharCliMinion>            minions;  // by agent id
     std::vector<CCharCliCharacter *>      characters;
@@ -370,6 +481,9 @@ uint32_t CharCliGetEffectValue1();
 uint32_t CharCliGetEffectValue2();
 // {name, value} of the entry at the iterator and true; at the end zeroed and false.
 bool     CharCliDamageMonitorEnum(uint32_t * iterator, CharCliDamageNotice * out);
+// The interaction agent (message 197) and whether no window opened since (0 or 1).
+AgentId  CharCliGetInteractionAgent();
+uint32_t CharCliGetInteractionFresh();
 // Stops the position sounds with their fade and closes them (context reset).
 void     CharCliStopSounds(CharCliContext * context);
 
@@ -384,6 +498,8 @@ const CharCliCharacterInfo * CharCliGetPlayerInfo(uint32_t n);
 const wchar_t *              CharCliGetPlayerName(uint32_t n);
 const wchar_t *              CharCliLookupPlayerName(uint32_t n);
 const uint16_t *             CharCliGetPlayerNameText(uint32_t n);
+// A copy of a valid encoded text whose player-number parameters hold the players' name texts.
+const uint16_t *             CharCliReplacePlayerNames(const uint16_t * text);
 uint32_t                     CharCliFindPlayerByName(const wchar_t * name);
 const CharCliCharacterInfo * CharCliGetObservedPlayerInfo(uint32_t n);
 uint32_t                     CharCliGetPlayerWord12(uint32_t n);

@@ -26,14 +26,6 @@ void CharCliOnMsg120(uint32_t value, uint32_t count, const CharCliMsg120Record *
         call.Words(records[i].words, 9);
 }
 
-void CharCliOnNpcInteraction(const CharCliNpcInteraction * interaction) {
-    CCliCall("CharCliOnNpcInteraction")
-        .U(uint32_t(interaction->value0))
-        .Text(interaction->text)
-        .U(uint32_t(interaction->value1))
-        .U(uint32_t(interaction->value2));
-}
-
 void CharCliOnSkillBarSet(uint32_t agent, uint32_t count, const uint32_t * first, const uint32_t * second,
                           uint32_t value) {
     CCliCall("CharCliOnSkillBarSet").U(agent).U(count).Words(first, count).Words(second, count).U(value);
@@ -157,26 +149,6 @@ void CharCliOnPlayerAction12(uint32_t value1, uint32_t value2, uint32_t value3) 
     CCliCall("CharCliOnPlayerAction12").U(value1).U(value2).U(value3);
 }
 
-void CharCliOnCodedTextAppend(const wchar_t * text1) {
-    CCliCall("CharCliOnCodedTextAppend").Text(text1);
-}
-
-void CharCliOnPlayerChat(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnPlayerChat").U(value1).U(value2);
-}
-
-void CharCliOnAgentChat(uint32_t value1, const wchar_t * text2, uint32_t value3) {
-    CCliCall("CharCliOnAgentChat").U(value1).Text(text2).U(value3);
-}
-
-void CharCliOnNamedChat(const wchar_t * text1, const wchar_t * text2, uint32_t value3) {
-    CCliCall("CharCliOnNamedChat").Text(text1).Text(text2).U(value3);
-}
-
-void CharCliOnPlayerChat97(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnPlayerChat97").U(value1).U(value2);
-}
-
 void CharCliOnCommanderMsg98(uint32_t value1, uint32_t value2) {
     CCliCall("CharCliOnCommanderMsg98").U(value1).U(value2);
 }
@@ -261,26 +233,6 @@ void CharCliOnHeroEnable(uint32_t value1) {
 
 void CharCliOnHeroMsg121(uint32_t value1, uint32_t value2) {
     CCliCall("CharCliOnHeroMsg121").U(value1).U(value2);
-}
-
-void CharCliOnDialogTextAppend(const wchar_t * text1) {
-    CCliCall("CharCliOnDialogTextAppend").Text(text1);
-}
-
-void CharCliOnDialogShow(uint32_t value1) {
-    CCliCall("CharCliOnDialogShow").U(value1);
-}
-
-void CharCliOnStringList(uint32_t count1, const uint32_t * list1) {
-    CCliCall("CharCliOnStringList").U(count1).Words(list1, count1);
-}
-
-void CharCliOnVendorMsg133(uint32_t value1) {
-    CCliCall("CharCliOnVendorMsg133").U(value1);
-}
-
-void CharCliOnVendorMsg134(uint32_t value1) {
-    CCliCall("CharCliOnVendorMsg134").U(value1);
 }
 
 void CharCliOnMannequinCreate(uint32_t value1, uint32_t value2, uint32_t value3, const uint32_t * words4,
@@ -434,50 +386,6 @@ void CharCliOnMissionMsg190(uint32_t value1, const wchar_t * text2) {
     CCliCall("CharCliOnMissionMsg190").U(value1).Text(text2);
 }
 
-void CharCliOnNpcWindow196(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnNpcWindow196").U(value1).U(value2);
-}
-
-void CharCliOnInteractionAgent(uint32_t value1) {
-    CCliCall("CharCliOnInteractionAgent").U(value1);
-}
-
-void CharCliOnNpcWindow198(uint32_t value1, const wchar_t * text2) {
-    CCliCall("CharCliOnNpcWindow198").U(value1).Text(text2);
-}
-
-void CharCliOnVendorReply(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnVendorReply").U(value1).U(value2);
-}
-
-void CharCliOnNpcWindow200(uint32_t value1, uint32_t value2, uint32_t count3, const uint32_t * list3) {
-    CCliCall("CharCliOnNpcWindow200").U(value1).U(value2).U(count3).Words(list3, count3);
-}
-
-void CharCliOnNpcWindow201(uint32_t value1, uint32_t value2, uint32_t value3) {
-    CCliCall("CharCliOnNpcWindow201").U(value1).U(value2).U(value3);
-}
-
-void CharCliOnNpcWindow202(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnNpcWindow202").U(value1).U(value2);
-}
-
-void CharCliOnNpcWindow203(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnNpcWindow203").U(value1).U(value2);
-}
-
-void CharCliOnNpcWindow204(uint32_t value1) {
-    CCliCall("CharCliOnNpcWindow204").U(value1);
-}
-
-void CharCliOnVendorNotice(uint32_t value1) {
-    CCliCall("CharCliOnVendorNotice").U(value1);
-}
-
-void CharCliOnNpcWindow206(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4) {
-    CCliCall("CharCliOnNpcWindow206").U(value1).U(value2).U(value3).U(value4);
-}
-
 void CharCliOnSkillMsg208(uint32_t value1, uint32_t value2) {
     CCliCall("CharCliOnSkillMsg208").U(value1).U(value2);
 }
@@ -498,16 +406,8 @@ void CharCliOnSkillMsg212(uint32_t size1, const uint32_t * list1) {
     CCliCall("CharCliOnSkillMsg212").U(size1).Words(list1, size1 / 4);
 }
 
-void CharCliOnMsg213() {
-    CCliCall("CharCliOnMsg213");
-}
-
 void CharCliOnSkillMsg215(uint32_t value1, uint32_t value2, uint32_t value3) {
     CCliCall("CharCliOnSkillMsg215").U(value1).U(value2).U(value3);
-}
-
-void CharCliOnListSet217(uint32_t count1, const uint32_t * list1) {
-    CCliCall("CharCliOnListSet217").U(count1).Words(list1, count1);
 }
 
 void CharCliOnSkillMsg218(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4) {
@@ -528,14 +428,6 @@ void CharCliOnSkillMsg222(uint32_t value1, uint32_t value2) {
 
 void CharCliOnSkillMsg223(uint32_t value1) {
     CCliCall("CharCliOnSkillMsg223").U(value1);
-}
-
-void CharCliOnMsg225(uint32_t value1, uint32_t count2, const uint32_t * list2) {
-    CCliCall("CharCliOnMsg225").U(value1).U(count2).Words(list2, count2);
-}
-
-void CharCliOnVendorMsg226(uint32_t value1) {
-    CCliCall("CharCliOnVendorMsg226").U(value1);
 }
 
 void CharCliOnSkillMsg227(uint32_t value1, uint32_t value2, uint32_t value3) {

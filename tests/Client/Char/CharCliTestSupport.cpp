@@ -3,6 +3,7 @@
 #include "AgentView/AvChar.h"
 #include "Client/CharCli.h"
 #include "Client/CliRecord.h"
+#include "Client/CommCli.h"
 #include "Client/MsCli.h"
 #include "Client/MsnTeam.h"
 #include "Support/TestText.h"
@@ -44,6 +45,16 @@ std::string Quote(const wchar_t * text) {
 
 std::string U(uint32_t value) {
     return ' ' + std::to_string(value);
+}
+
+// An encoded text as its units, "null" for none.
+std::string Units(const uint16_t * text) {
+    if (!text)
+        return "null";
+    std::vector<uint32_t> units;
+    for (; *text; ++text)
+        units.push_back(*text);
+    return GmbWords(units.data(), uint32_t(units.size()));
 }
 
 std::string Pending(const char name[], const void * record) {
@@ -151,6 +162,47 @@ std::string CharCliTestFormat(uint32_t message, const void * record) {
     case UI_MSG_CHAR_VALUES254: {
         const auto * n = static_cast<const CharCliValueData *>(record);
         return "VALUES254" + U(n->value) + ' ' + Quote(static_cast<const wchar_t *>(n->data));
+    }
+    case UI_MSG_CHAT_PLAYER: {
+        const auto * n = static_cast<const CommCliChatNotice *>(record);
+        return "CHAT" + U(n->channel) + ' ' + Units(n->text);
+    }
+    case UI_MSG_CHAT_AGENT: {
+        const auto * n = static_cast<const CharCliChatNotice95 *>(record);
+        return "CHAT_AGENT" + U(n->channel) + ' ' + Units(n->text) + ' ' + Quote(n->data) + U(n->agent) + U(n->zero);
+    }
+    case UI_MSG_CHAT_NAMED: {
+        const auto * n = static_cast<const CharCliChatNotice96 *>(record);
+        return "CHAT_NAMED" + U(n->channel) + ' ' + Units(n->text) + ' ' + Quote(n->sender) + ' ' + Quote(n->data);
+    }
+    case UI_MSG_CHAT_PLAYER97: {
+        const auto * n = static_cast<const CharCliChatNotice97 *>(record);
+        return "CHAT97" + U(n->channel) + ' ' + Units(n->text) + U(n->player);
+    }
+    case UI_MSG_DIALOG_SHOW: {
+        const auto * n = static_cast<const CharCliDialogNotice *>(record);
+        return "DIALOG" + U(n->one) + U(n->agent) + ' ' + Units(n->text);
+    }
+    case UI_MSG_NPC_INTERACTION: return "NPC_INTERACTION";
+    // The head; the rest differs by message.
+    case UI_MSG_NPC_WINDOW_OPEN: return Words("WINDOW", record, 4);
+    case UI_MSG_VENDOR_REPLY: return Words("REPLY", record, 2);
+    case UI_MSG_VENDOR_NOTICE: return Words("VENDOR_NOTICE", record, 1);
+    case UI_MSG_VENDOR_LIST133: {
+        const auto * n = static_cast<const CharCliVendorList *>(record);
+        return "LIST133" + U(n->value) + ' ' + GmbWords(n->words, n->count);
+    }
+    case UI_MSG_VENDOR_QUOTE134: {
+        const auto * n = static_cast<const CharCliVendorQuote *>(record);
+        return "QUOTE134" + U(n->value) + ' ' + GmbWords(n->words, n->count) + ' ' + GmbWords(n->words2, n->count);
+    }
+    case UI_MSG_VENDOR_SKILLS226: {
+        const auto * n = static_cast<const CharCliVendorSkills *>(record);
+        return "SKILLS226" + U(n->value) + ' ' + GmbWords(n->words, n->count) + ' ' + GmbWords(n->words2, n->count2);
+    }
+    case UI_MSG_CHAR_NOTICE213: {
+        const auto * n = static_cast<const CharCliListPair *>(record);
+        return "NOTICE213 " + GmbWords(n->words2, n->count2) + ' ' + GmbWords(n->words, n->count);
     }
     case UI_MSG_OBSERVED_PARTIES: {
         const auto * words = static_cast<const uintptr_t *>(record);
