@@ -64,6 +64,9 @@ void CharCliContextReset() {
     context->dialogText = {};
     context->wordLists[0] = {};
     context->wordLists[1] = {};
+    context->quests = {};
+    context->activeQuest = 0;
+    context->missions = {};
     context->agentStates = {};
     context->minions = {};
     context->henchmen = {};

@@ -35,6 +35,12 @@ constexpr float    CHARCLI_TURN_RATE = 2.0943952f;     // radians per second at 
 constexpr uint32_t CHARCLI_SCORE_BUFFER_LIMIT = 1u << 18;
 // Damage-monitor entries kept; later ones are dropped until message 187 clears the list.
 constexpr uint32_t CHARCLI_DAMAGE_LIMIT = 1u << 16;
+// Completed-quest bits stay below this quest id; higher ones are dropped.
+constexpr uint32_t CHARCLI_QUEST_BIT_LIMIT = 1u << 16;
+constexpr uint32_t CHARCLI_QUEST_VALUE_NONE = 877;
+constexpr uint32_t CHARCLI_QUEST_OBJECTIVES = 0x1;
+constexpr uint32_t CHARCLI_QUEST_UPDATED77 = 0x2;
+constexpr uint32_t CHARCLI_ACTIVE_QUEST_CLEARED = 0xFFFFFFFF;
 // Text pieces (messages 93, 128) and word lists grow up to these; more is dropped until consumed.
 constexpr uint32_t CHARCLI_TEXT_BUFFER_LIMIT = 1u << 16;
 constexpr uint32_t CHARCLI_WORD_LIST_LIMIT = 4096;
@@ -85,9 +91,21 @@ enum : uint32_t {
     UI_MSG_CHAR_NOTICE185            = 0x10000146,  // {0, 0, 1}
     UI_MSG_DAMAGE_MONITOR_ADD        = 0x10000147,  // CharCliDamageNotice
     UI_MSG_DAMAGE_MONITOR_CLEAR      = 0x10000148,  // no payload
+    UI_MSG_QUEST_ADDED               = 0x10000149,  // the quest payload
+    UI_MSG_QUEST_TEXTS_CHANGED       = 0x1000014A,  // the quest payload
+    UI_MSG_QUEST_ACTIVE_CLEARED      = 0x1000014B,  // no payload
+    UI_MSG_QUEST_ACTIVE_CHANGED      = 0x1000014C,  // the quest payload
+    UI_MSG_QUEST_REMOVED             = 0x1000014D,  // {quest id}
+    UI_MSG_QUEST_UPDATE83            = 0x1000014E,  // the quest payload
+    UI_MSG_QUEST_UPDATE77            = 0x1000014F,  // the quest payload
+    UI_MSG_QUEST_VALUES78            = 0x10000150,  // CharCliOptionalEntry
     UI_MSG_CHAR_VALUES108            = 0x10000151,  // CharCliOptionalEntry
+    UI_MSG_MISSION_ADDED             = 0x10000155,  // CharCliMissionNotice
+    UI_MSG_MISSION189                = 0x10000156,  // {mission id}
+    UI_MSG_MISSION190                = 0x10000157,  // {mission id}
     UI_MSG_CHAR_VALUES193            = 0x10000158,  // CharCliNotice193
     UI_MSG_PLAYER_CHARACTER_SET      = 0x10000021,  // data: the player number
+    UI_MSG_HENCHMAN_ADDED            = 0x10000036,  // {agent}
     UI_MSG_AGENT_DATA_REMOVED        = 0x10000037,  // {agent}
     UI_MSG_MORALE_CHANGED            = 0x10000047,  // {agent, value}
     UI_MSG_PLAYER_OBSERVE_CHANGED    = 0x10000048,  // data: a player number
@@ -210,7 +228,51 @@ struct CharCliDamageEntry {
     std::wstring name;
 };
 
+struct CharCliQuest {
+    uint32_t     id = 0;
+    uint32_t     flags = 0;
+    std::wstring name;
+    std::wstring description;
+    std::wstring third;
+    uint32_t     fourth = 0;
+    AgPosition   marker{};
+    uint32_t     value = 0;
+    std::wstring objective1;
+    std::wstring objective2;
+};
+
+struct CharCliMission {
+    uint32_t     id;
+    std::wstring text;
+    uint32_t     flags;
+};
+
+// Query answers; texts live as long as their entry.
+struct CharCliQuestText {
+    const wchar_t * name;
+    const wchar_t * description;
+    uint32_t        flags;
+};
+
+struct CharCliQuestObjective {
+    const wchar_t * objective1;
+    const wchar_t * objective2;
+    const wchar_t * third;
+    uint32_t        fourth;
+};
+
+struct CharCliMissionEntry {
+    const wchar_t * text;
+    uint32_t        flags;
+};
+
 // Notification payloads (they live only during the broadcast).
+struct CharCliMissionNotice {
+    uint32_t        id;
+    const wchar_t * text;
+    uint32_t        flags;
+};
+
 struct CharCliOptionalEntry {  // count 0 or 1; the entry's first word is 4
     uint32_t         zero;
     uint32_t         count;
@@ -374,6 +436,10 @@ struct CharCliContext {
     CharCliTextBuffer                     chatText;
     CharCliTextBuffer                     dialogText;
     CharCliWordList                       wordLists[2];
+    std::vector<CharCliQuest>             quests;  // by id
+    std::vector<uint32_t>                 questDoneBits;
+    uint32_t                              activeQuest = 0;
+    std::vector<CharCliMission>           missions;  // by id
     std::vector<CharCliAgentState>        agentStates;
     std::vector<CharCliMinion>            minions;  // by agent id
     std::vector<CCharCliCharacter *>      characters;
@@ -481,6 +547,19 @@ uint32_t CharCliGetEffectValue1();
 uint32_t CharCliGetEffectValue2();
 // {name, value} of the entry at the iterator and true; at the end zeroed and false.
 bool     CharCliDamageMonitorEnum(uint32_t * iterator, CharCliDamageNotice * out);
+// The quest log, the missions and the henchmen. Ids from callers must be in their lists.
+uint32_t CharCliQuestEnum(uint32_t * iterator);  // the next quest id, -1 at the end
+const std::vector<uint32_t> & CharCliGetQuestDoneBits();
+void     CharCliQuestGetText(uint32_t quest, CharCliQuestText * out);
+bool     CharCliQuestGetObjective(uint32_t quest, CharCliQuestObjective * out);
+bool     CharCliQuestGetActiveMarker(uint32_t * quest, AgPosition * marker, uint32_t * value);
+void     CharCliQuestClearActive();
+void     CharCliQuestSendRequest18(uint32_t quest);
+void     CharCliQuestSendRequest19(uint32_t quest);
+void     CharCliQuestSetActive(uint32_t quest);
+uint32_t CharCliMissionEnum(uint32_t * iterator);  // the next mission id, -1 at the end
+void     CharCliMissionGetEntry(uint32_t mission, CharCliMissionEntry * out);
+AgentId  CharCliHenchmanEnum(uint32_t * iterator);  // the next henchman, 0 at the end
 // The interaction agent (message 197) and whether no window opened since (0 or 1).
 AgentId  CharCliGetInteractionAgent();
 uint32_t CharCliGetInteractionFresh();

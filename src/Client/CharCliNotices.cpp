@@ -71,6 +71,11 @@ void CharCliOnMsg108(uint32_t a, uint32_t b, uint32_t c) {
     PostOptionalEntry(UI_MSG_CHAR_VALUES108, a, c, b);
 }
 
+void CharCliOnQuestMsg78(uint32_t a, uint32_t b, uint32_t c) {
+    CCliCall("CharCliOnQuestMsg78").U(a).U(b).U(c);
+    PostOptionalEntry(UI_MSG_QUEST_VALUES78, a, c, b);
+}
+
 void CharCliOnFormationValue(uint32_t value) {
     CCliCall("CharCliOnFormationValue").U(value);
     CharCliGetContext()->formationValue = value;

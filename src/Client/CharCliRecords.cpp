@@ -1,4 +1,5 @@
-// The pending record (messages 49-51) and the damage monitor (messages 186, 187 and 172's reset).
+// The pending record (messages 49-51) and the damage monitor (messages 186, 187 and 172's reset,
+// which also frees the mission list).
 #include "Base/rtl/Log.h"
 #include "Client/CharCli.h"
 #include "Client/CharCliInternal.h"
@@ -97,9 +98,10 @@ bool CharCliDamageMonitorEnum(uint32_t * iterator, CharCliDamageNotice * out) {
     return true;
 }
 
-// The mission list with its texts joins this reset once it exists.
 void CharCliOnAgentInitReporting() {
     CCliCall("CharCliOnAgentInitReporting");
-    FreeDamage(CharCliGetContext());
+    CharCliContext * context = CharCliGetContext();
+    FreeDamage(context);
+    context->missions = {};
     FrBroadcastMessage(UI_MSG_AGENT_INIT_REPORTING, nullptr, 0);
 }

@@ -87,60 +87,6 @@ void CharCliOnMsg72(uint32_t value1, uint32_t value2) {
     CCliCall("CharCliOnMsg72").U(value1).U(value2);
 }
 
-void CharCliOnQuestAdd(uint32_t value1, const AgPosition * position2, uint32_t value3, uint32_t value4,
-                       const wchar_t * text5, const wchar_t * text6, const wchar_t * text7, uint32_t value8) {
-    CCliCall("CharCliOnQuestAdd")
-        .U(value1)
-        .Pos(position2)
-        .U(value3)
-        .U(value4)
-        .Text(text5)
-        .Text(text6)
-        .Text(text7)
-        .U(value8);
-}
-
-void CharCliOnQuestComplete(uint32_t value1) {
-    CCliCall("CharCliOnQuestComplete").U(value1);
-}
-
-void CharCliOnQuestDoneBitsSet(uint32_t size1, const uint32_t * list1) {
-    CCliCall("CharCliOnQuestDoneBitsSet").U(size1).Words(list1, size1 / 4);
-}
-
-void CharCliOnQuestTexts(uint32_t value1, const wchar_t * text2, const wchar_t * text3) {
-    CCliCall("CharCliOnQuestTexts").U(value1).Text(text2).Text(text3);
-}
-
-void CharCliOnQuestUpdate77(uint32_t value1, const AgPosition * position2, uint32_t value3) {
-    CCliCall("CharCliOnQuestUpdate77").U(value1).Pos(position2).U(value3);
-}
-
-void CharCliOnQuestMsg78(uint32_t value1, uint32_t value2, uint32_t value3) {
-    CCliCall("CharCliOnQuestMsg78").U(value1).U(value2).U(value3);
-}
-
-void CharCliOnQuestAddEx(uint32_t value1, uint32_t value2, const wchar_t * text3, const wchar_t * text4,
-                         const wchar_t * text5, uint32_t value6) {
-    CCliCall("CharCliOnQuestAddEx").U(value1).U(value2).Text(text3).Text(text4).Text(text5).U(value6);
-}
-
-void CharCliOnQuestSetActive(uint32_t value1, const AgPosition * position2, uint32_t value3) {
-    CCliCall("CharCliOnQuestSetActive").U(value1).Pos(position2).U(value3);
-}
-
-void CharCliOnQuestRemove(uint32_t value1) {
-    CCliCall("CharCliOnQuestRemove").U(value1);
-}
-
-void CharCliOnQuestUpdate83(uint32_t value1, const AgPosition * position2, uint32_t value3) {
-    CCliCall("CharCliOnQuestUpdate83").U(value1).Pos(position2).U(value3);
-}
-
-void CharCliOnQuestText84(uint32_t value1, const wchar_t * text2) {
-    CCliCall("CharCliOnQuestText84").U(value1).Text(text2);
-}
-
 void CharCliOnClientFlags(uint32_t value1) {
     CCliCall("CharCliOnClientFlags").U(value1);
 }
@@ -191,10 +137,6 @@ void CharCliOnEquipmentSetAll(uint32_t value1, const uint32_t * words2) {
 
 void CharCliOnEquipmentSlot(uint32_t value1, uint32_t value2, uint32_t value3) {
     CCliCall("CharCliOnEquipmentSlot").U(value1).U(value2).U(value3);
-}
-
-void CharCliOnHenchmanAdd(uint32_t value1) {
-    CCliCall("CharCliOnHenchmanAdd").U(value1);
 }
 
 void CharCliOnHeroActivate(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4) {
@@ -372,18 +314,6 @@ void CharCliOnPetRemove(uint32_t value1) {
 
 void CharCliOnPetRename(uint32_t value1, const wchar_t * text2) {
     CCliCall("CharCliOnPetRename").U(value1).Text(text2);
-}
-
-void CharCliOnMissionAdd(uint32_t value1, uint32_t value2, const wchar_t * text3) {
-    CCliCall("CharCliOnMissionAdd").U(value1).U(value2).Text(text3);
-}
-
-void CharCliOnMissionMsg189(uint32_t value1) {
-    CCliCall("CharCliOnMissionMsg189").U(value1);
-}
-
-void CharCliOnMissionMsg190(uint32_t value1, const wchar_t * text2) {
-    CCliCall("CharCliOnMissionMsg190").U(value1).Text(text2);
 }
 
 void CharCliOnSkillMsg208(uint32_t value1, uint32_t value2) {

@@ -77,7 +77,7 @@ void CMutation::Step() {
     uint32_t info[8];
     uint32_t words[12];
     const std::wstring text = Text();
-    switch (Below(40)) {
+    switch (Below(44)) {
     case 0: Words(info, 8); CharCliOnNpcDefine(Number(), info, text.c_str()); break;
     case 1: {
         const uint32_t count = Below(12);
@@ -188,6 +188,33 @@ void CMutation::Step() {
             CharCliOnMsg192(count, words);
         }
         break;
+    case 39: {
+        // Quests of a few ids, so that most updates find theirs.
+        const uint32_t quest = Below(3) ? Below(16) : Number();
+        const AgPosition point = {{float(Number()), 1.0f, Number(), 0}};
+        switch (Below(12)) {
+        case 0: CharCliOnQuestAdd(quest, &point, Number(), Number(), text.c_str(), text.c_str(), nullptr, Number()); break;
+        case 1: CharCliOnQuestAddEx(quest, Number(), text.c_str(), nullptr, text.c_str(), Number()); break;
+        case 2: CharCliOnQuestComplete(quest); break;
+        case 3: CharCliOnQuestTexts(quest, text.c_str(), nullptr); break;
+        case 4: CharCliOnQuestUpdate77(quest, &point, Number()); break;
+        case 5: CharCliOnQuestSetActive(quest, &point, Number()); break;
+        case 6: CharCliOnQuestRemove(quest); break;
+        case 7: CharCliOnQuestUpdate83(quest, &point, Number()); break;
+        case 8: CharCliOnQuestText84(quest, text.c_str()); break;
+        case 9: {
+            const uint32_t count = Below(12);
+            Words(words, count);
+            CharCliOnQuestDoneBitsSet(count * 4, words);
+            break;
+        }
+        default: CharCliOnQuestMsg78(Number(), Number(), Number()); break;
+        }
+        break;
+    }
+    case 40: CharCliOnMissionAdd(Number(), Number(), text.c_str()); break;
+    case 41: Below(2) ? CharCliOnMissionMsg189(Number()) : CharCliOnMissionMsg190(Number(), text.c_str()); break;
+    case 42: CharCliOnHenchmanAdd(Agent()); break;
     default:
         if (Below(50) == 0)
             CharCliContextReset();
@@ -214,6 +241,7 @@ TEST_F(CharCliMutationTest, RandomMessagesAndCreationsKeepTheTablesWithinTheirLi
         ASSERT_LE(context->players.size(), CHARCLI_TABLE_LIMIT) << "round " << round;
         ASSERT_LE(context->characters.size(), AGENTS) << "round " << round;
         ASSERT_LE(context->sounds.size(), CHARCLI_SOUND_LIMIT) << "round " << round;
+        ASSERT_LE(context->questDoneBits.size(), CHARCLI_QUEST_BIT_LIMIT / 32) << "round " << round;
         ASSERT_LE(context->damage.size(), CHARCLI_DAMAGE_LIMIT) << "round " << round;
         ASSERT_LE(context->scoreBuffer.size(), CHARCLI_SCORE_BUFFER_LIMIT) << "round " << round;
         ASSERT_LE(context->chatText.units.size(), CHARCLI_TEXT_BUFFER_LIMIT) << "round " << round;

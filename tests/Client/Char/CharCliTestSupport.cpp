@@ -163,6 +163,21 @@ std::string CharCliTestFormat(uint32_t message, const void * record) {
         const auto * n = static_cast<const CharCliValueData *>(record);
         return "VALUES254" + U(n->value) + ' ' + Quote(static_cast<const wchar_t *>(n->data));
     }
+    case UI_MSG_QUEST_ADDED: return Words("QUEST_ADDED", record, 7);
+    case UI_MSG_QUEST_TEXTS_CHANGED: return Words("QUEST_TEXTS", record, 7);
+    case UI_MSG_QUEST_ACTIVE_CLEARED: return "QUEST_CLEARED";
+    case UI_MSG_QUEST_ACTIVE_CHANGED: return Words("QUEST_ACTIVE", record, 7);
+    case UI_MSG_QUEST_REMOVED: return Words("QUEST_REMOVED", record, 1);
+    case UI_MSG_QUEST_UPDATE83: return Words("QUEST83", record, 7);
+    case UI_MSG_QUEST_UPDATE77: return Words("QUEST77", record, 7);
+    case UI_MSG_QUEST_VALUES78: return Optional("VALUES78", record);
+    case UI_MSG_MISSION_ADDED: {
+        const auto * n = static_cast<const CharCliMissionNotice *>(record);
+        return "MISSION_ADDED" + U(n->id) + ' ' + Quote(n->text) + U(n->flags);
+    }
+    case UI_MSG_MISSION189: return Words("MISSION189", record, 1);
+    case UI_MSG_MISSION190: return Words("MISSION190", record, 1);
+    case UI_MSG_HENCHMAN_ADDED: return Words("HENCHMAN_ADDED", record, 1);
     case UI_MSG_CHAT_PLAYER: {
         const auto * n = static_cast<const CommCliChatNotice *>(record);
         return "CHAT" + U(n->channel) + ' ' + Units(n->text);
