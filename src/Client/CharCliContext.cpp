@@ -25,6 +25,7 @@ void * CharCliContextCreate() {
 void CharCliContextInit(CharCliContext * context) {
     ASSERT(context);
     context->pendingClick = CHARCLI_NO_POSITION;
+    context->mapPoint = CHARCLI_NO_POSITION;
     CharCliObserverReset(&context->observer);
     AgRegisterKind(1, CharCliCharacterFactory);
 }
@@ -67,6 +68,10 @@ void CharCliContextReset() {
     context->quests = {};
     context->activeQuest = 0;
     context->missions = {};
+    context->exploreGrid = {};
+    context->exploreReception = {};
+    context->mapPoint = CHARCLI_NO_POSITION;
+    context->locationTags = {};
     context->agentStates = {};
     context->minions = {};
     context->henchmen = {};

@@ -18,3 +18,5 @@ const CharCliCharacterInfo * CharCliFindInfo(uint32_t identity);
 void             CharCliRemoveAgentData(AgentId agent);
 // The record's agent turns toward the target when both stand apart and the record may turn.
 void             CharCliFaceAgent(CCharCliCharacter * record, AgentId target);
+// The optional-entry payload: entry {4, a, b, c}, or none when all three are 0.
+void             CharCliPostOptionalEntry(uint32_t message, uint32_t a, uint32_t b, uint32_t c);

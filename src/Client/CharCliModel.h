@@ -35,6 +35,11 @@ constexpr float    CHARCLI_TURN_RATE = 2.0943952f;     // radians per second at 
 constexpr uint32_t CHARCLI_SCORE_BUFFER_LIMIT = 1u << 18;
 // Damage-monitor entries kept; later ones are dropped until message 187 clears the list.
 constexpr uint32_t CHARCLI_DAMAGE_LIMIT = 1u << 16;
+// Explored grids hold at most this many cells and arrive in at most this many bytes.
+constexpr uint64_t CHARCLI_EXPLORE_CELL_LIMIT = 1u << 24;
+constexpr uint32_t CHARCLI_EXPLORE_BYTE_LIMIT = 4u << 20;
+// Map markers, location tags and bit numbers of the location and flag bits stay below this.
+constexpr uint32_t CHARCLI_MAP_LIMIT = 1u << 16;
 // Completed-quest bits stay below this quest id; higher ones are dropped.
 constexpr uint32_t CHARCLI_QUEST_BIT_LIMIT = 1u << 16;
 constexpr uint32_t CHARCLI_QUEST_VALUE_NONE = 877;
@@ -73,8 +78,11 @@ enum : uint32_t {
     UI_MSG_CHAT_AGENT                = 0x1000007F,  // CharCliChatNotice95
     UI_MSG_CHAT_NAMED                = 0x10000080,  // CharCliChatNotice96
     UI_MSG_CHAT_PLAYER97             = 0x10000081,  // CharCliChatNotice97
+    UI_MSG_MAP_EXPLORED              = 0x1000008E,  // no payload
+    UI_MSG_MAP_MARKER_CHANGED        = 0x1000008F,  // data: the marker number
     UI_MSG_COMPASS146                = 0x1000009C,  // {A, B, C, pointer to the pairs}
     UI_MSG_COMPASS147                = 0x1000009D,  // {x, y, value}
+    UI_MSG_MAP_POINT_SET             = 0x1000009F,  // {x, y, plane, 0}
     UI_MSG_NPC_INTERACTION           = 0x100000A1,  // data: CharCliNpcInteraction
     UI_MSG_CHAR_BIT130               = 0x100000A3,  // {value, n, bit}
     UI_MSG_DIALOG_SHOW               = 0x100000A4,  // CharCliDialogNotice
@@ -84,6 +92,8 @@ enum : uint32_t {
     UI_MSG_VENDOR_QUOTE134           = 0x100000B7,  // CharCliVendorQuote
     UI_MSG_VENDOR_SKILLS226          = 0x100000B8,  // CharCliVendorSkills
     UI_MSG_VENDOR_NOTICE             = 0x100000B9,  // {A}
+    UI_MSG_CHAR_BIT154               = 0x100000C0,  // {n, value}
+    UI_MSG_PROGRESS_BITS_CHANGED     = 0x100000C5,  // no payload
     UI_MSG_VENDOR_UNLOCK207          = 0x100000BA,  // {15, A, B}
     UI_MSG_TRADER248                 = 0x100000BB,  // {A, B}
     UI_MSG_CHAR_TIMED122             = 0x100000DF,  // CharCliNotice122
@@ -100,6 +110,9 @@ enum : uint32_t {
     UI_MSG_QUEST_UPDATE77            = 0x1000014F,  // the quest payload
     UI_MSG_QUEST_VALUES78            = 0x10000150,  // CharCliOptionalEntry
     UI_MSG_CHAR_VALUES108            = 0x10000151,  // CharCliOptionalEntry
+    UI_MSG_LOCATION152               = 0x10000152,  // CharCliLocationTags
+    UI_MSG_LOCATION151               = 0x10000153,  // CharCliLocation151
+    UI_MSG_EFFECT252                 = 0x10000154,  // CharCliOptionalEntry
     UI_MSG_MISSION_ADDED             = 0x10000155,  // CharCliMissionNotice
     UI_MSG_MISSION189                = 0x10000156,  // {mission id}
     UI_MSG_MISSION190                = 0x10000157,  // {mission id}
@@ -188,9 +201,34 @@ struct CharCliAgentExtra {
 };
 
 struct CharCliMapMarker {
-    uint32_t   word0 = 0;
-    AgPosition position{};
+    uint32_t     number = 0;  // 0: a free entry
+    AgPosition   position{};
+    uint32_t     a = 0, b = 0, c = 0;
+    std::wstring text;
 };
+
+// The explored area: bit y * width + x of the words is cell (x, y).
+struct CharCliExploreGrid {
+    uint32_t              width = 0;
+    uint32_t              height = 0;
+    std::vector<uint32_t> words;
+};
+
+// A grid on its way in blocks (message 139, then 138 until `expected` bytes arrived).
+struct CharCliExploreReception {
+    bool                 awaiting = false;
+    uint32_t             width = 0;
+    uint32_t             height = 0;
+    uint32_t             expected = 0;
+    std::vector<uint8_t> bytes;  // received so far
+};
+
+struct CharCliLocationTag {
+    uint32_t words[4];
+};
+
+// Location progress bit sets 1A, 1B, 2A, 2B and 5, in this order.
+constexpr uint32_t CHARCLI_LOCATION_SETS = 5;
 
 struct CharCliProfession {
     AgentId  agent;
@@ -267,6 +305,21 @@ struct CharCliMissionEntry {
 };
 
 // Notification payloads (they live only during the broadcast).
+struct CharCliLocation151 {
+    uint32_t         zero;
+    uint32_t         count;
+    const uint32_t * entry;  // {4, A, C, B}
+    uint32_t         f2;
+    uint32_t         f1;
+};
+
+struct CharCliLocationTags {
+    const wchar_t *            data;
+    uint32_t                   count;
+    const CharCliLocationTag * tags;
+    uint32_t                   value;
+};
+
 struct CharCliMissionNotice {
     uint32_t        id;
     const wchar_t * text;
@@ -440,6 +493,12 @@ struct CharCliContext {
     std::vector<uint32_t>                 questDoneBits;
     uint32_t                              activeQuest = 0;
     std::vector<CharCliMission>           missions;  // by id
+    CharCliExploreGrid                    exploreGrid;
+    CharCliExploreReception               exploreReception;
+    AgPosition                            mapPoint{};
+    std::vector<uint32_t>                 locationBits[CHARCLI_LOCATION_SETS];
+    std::vector<CharCliLocationTag>       locationTags;
+    std::vector<uint32_t>                 flagBits;
     std::vector<CharCliAgentState>        agentStates;
     std::vector<CharCliMinion>            minions;  // by agent id
     std::vector<CCharCliCharacter *>      characters;
@@ -560,6 +619,18 @@ void     CharCliQuestSetActive(uint32_t quest);
 uint32_t CharCliMissionEnum(uint32_t * iterator);  // the next mission id, -1 at the end
 void     CharCliMissionGetEntry(uint32_t mission, CharCliMissionEntry * out);
 AgentId  CharCliHenchmanEnum(uint32_t * iterator);  // the next henchman, 0 at the end
+// Map knowledge.
+void     CharCliGetExploreGridSize(uint32_t * width, uint32_t * height);
+const std::vector<uint32_t> & CharCliGetExploreGrid();
+// {number, position (4 words), A, B, C, text} of the next used marker; false at the end.
+bool     CharCliMapMarkerEnum(uint32_t * iterator, const CharCliMapMarker ** out);
+bool     CharCliMapMarkerGet(uint32_t n, const CharCliMapMarker ** out);
+void     CharCliGetMapPointRecord(AgPosition * out);
+uint32_t CharCliLocationGetState1(uint32_t bit);  // 2 * (bit in set 1A) + (bit in set 1B)
+uint32_t CharCliLocationGetState2(uint32_t bit);
+// Set 0-4: 1A, 1B, 2A, 2B, 5.
+const std::vector<uint32_t> & CharCliGetLocationBits(uint32_t set);
+const std::vector<uint32_t> & CharCliGetFlagBits251();
 // The interaction agent (message 197) and whether no window opened since (0 or 1).
 AgentId  CharCliGetInteractionAgent();
 uint32_t CharCliGetInteractionFresh();

@@ -20,17 +20,16 @@ void PostWords(uint32_t message, std::initializer_list<uint32_t> words) {
     FrBroadcastMessage(message, words.begin(), 0);
 }
 
-// The optional-entry payload: entry {4, a, b, c} unless all three are 0.
-void PostOptionalEntry(uint32_t message, uint32_t a, uint32_t b, uint32_t c) {
+} // namespace ICharCliNotices
+
+using namespace ICharCliNotices;
+
+void CharCliPostOptionalEntry(uint32_t message, uint32_t a, uint32_t b, uint32_t c) {
     const uint32_t entry[4] = {4, a, b, c};
     const bool present = a || b || c;
     const CharCliOptionalEntry payload = {0, present ? 1u : 0u, present ? entry : nullptr};
     FrBroadcastMessage(message, &payload, 0);
 }
-
-} // namespace ICharCliNotices
-
-using namespace ICharCliNotices;
 
 void CharCliOnMsg52(const wchar_t * text) {
     CCliCall("CharCliOnMsg52").Text(text);
@@ -68,12 +67,12 @@ void CharCliOnMsg107(uint32_t a, uint32_t b) {
 
 void CharCliOnMsg108(uint32_t a, uint32_t b, uint32_t c) {
     CCliCall("CharCliOnMsg108").U(a).U(b).U(c);
-    PostOptionalEntry(UI_MSG_CHAR_VALUES108, a, c, b);
+    CharCliPostOptionalEntry(UI_MSG_CHAR_VALUES108, a, c, b);
 }
 
 void CharCliOnQuestMsg78(uint32_t a, uint32_t b, uint32_t c) {
     CCliCall("CharCliOnQuestMsg78").U(a).U(b).U(c);
-    PostOptionalEntry(UI_MSG_QUEST_VALUES78, a, c, b);
+    CharCliPostOptionalEntry(UI_MSG_QUEST_VALUES78, a, c, b);
 }
 
 void CharCliOnFormationValue(uint32_t value) {

@@ -115,10 +115,6 @@ void CharCliOnHeroMoveToPoint(uint32_t value1, const AgPosition * position2) {
     CCliCall("CharCliOnHeroMoveToPoint").U(value1).Pos(position2);
 }
 
-void CharCliOnMapPointSet(const AgPosition * position1) {
-    CCliCall("CharCliOnMapPointSet").Pos(position1);
-}
-
 void CharCliOnSkillMsg104(uint32_t value1, uint32_t value2, uint32_t value3) {
     CCliCall("CharCliOnSkillMsg104").U(value1).U(value2).U(value3);
 }
@@ -196,73 +192,8 @@ void CharCliOnMannequinDestroy(uint32_t value1, const uint32_t * words2, const f
     CCliCall("CharCliOnMannequinDestroy").U(value1).Words(words2, 3).Floats(point3, 2);
 }
 
-void CharCliOnExploreGridData(uint32_t count1, const uint32_t * list1) {
-    CCliCall("CharCliOnExploreGridData").U(count1).Words(list1, count1);
-}
-
-void CharCliOnExploreGridBegin(const uint32_t * words1, uint32_t value2) {
-    CCliCall("CharCliOnExploreGridBegin").Words(words1, 2).U(value2);
-}
-
-void CharCliOnExploreMark(const uint32_t * words1) {
-    CCliCall("CharCliOnExploreMark").Words(words1, 2);
-}
-
-void CharCliOnMapMarkerAdd(uint32_t value1, const AgPosition * position2, uint32_t value3, uint32_t value4,
-                           uint32_t value5, const wchar_t * text6) {
-    CCliCall("CharCliOnMapMarkerAdd").U(value1).Pos(position2).U(value3).U(value4).U(value5).Text(text6);
-}
-
-void CharCliOnMapMarkerRemove(uint32_t value1) {
-    CCliCall("CharCliOnMapMarkerRemove").U(value1);
-}
-
-void CharCliOnMapMarkerUpdate144(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnMapMarkerUpdate144").U(value1).U(value2);
-}
-
-void CharCliOnMapMarkerUpdate145(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnMapMarkerUpdate145").U(value1).U(value2);
-}
-
 void CharCliOnEffectListSet(uint32_t value1, uint32_t value2) {
     CCliCall("CharCliOnEffectListSet").U(value1).U(value2);
-}
-
-void CharCliOnProgressBitsSet(uint32_t size1, const uint32_t * list1, uint32_t size2, const uint32_t * list2,
-                              uint32_t size3, const uint32_t * list3, uint32_t size4, const uint32_t * list4,
-                              uint32_t size5, const uint32_t * list5) {
-    CCliCall("CharCliOnProgressBitsSet")
-        .U(size1)
-        .Words(list1, size1 / 4)
-        .U(size2)
-        .Words(list2, size2 / 4)
-        .U(size3)
-        .Words(list3, size3 / 4)
-        .U(size4)
-        .Words(list4, size4 / 4)
-        .U(size5)
-        .Words(list5, size5 / 4);
-}
-
-void CharCliOnProgressBit(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnProgressBit").U(value1).U(value2);
-}
-
-void CharCliOnLocationMsg151(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5) {
-    CCliCall("CharCliOnLocationMsg151").U(value1).U(value2).U(value3).U(value4).U(value5);
-}
-
-void CharCliOnLocationMsg152(uint32_t value1, const wchar_t * text2) {
-    CCliCall("CharCliOnLocationMsg152").U(value1).Text(text2);
-}
-
-void CharCliOnMsg153(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4) {
-    CCliCall("CharCliOnMsg153").U(value1).U(value2).U(value3).U(value4);
-}
-
-void CharCliOnMsg154(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnMsg154").U(value1).U(value2);
 }
 
 void CharCliOnAgentAppearanceOverride(uint32_t value1, uint32_t value2) {
@@ -434,14 +365,6 @@ void CharCliOnTitleAdd(uint32_t value1, const uint32_t * words2, const wchar_t *
 
 void CharCliOnAgentCharacterRemove(uint32_t value1) {
     CCliCall("CharCliOnAgentCharacterRemove").U(value1);
-}
-
-void CharCliOnList2108Set(uint32_t size1, const uint32_t * list1) {
-    CCliCall("CharCliOnList2108Set").U(size1).Words(list1, size1 / 4);
-}
-
-void CharCliOnEffectMsg252(uint32_t value1, uint32_t value2, uint32_t value3) {
-    CCliCall("CharCliOnEffectMsg252").U(value1).U(value2).U(value3);
 }
 
 void CharCliSendPropRequest75(uint32_t length, const void * bytes) {

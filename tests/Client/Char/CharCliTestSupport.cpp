@@ -178,6 +178,22 @@ std::string CharCliTestFormat(uint32_t message, const void * record) {
     case UI_MSG_MISSION189: return Words("MISSION189", record, 1);
     case UI_MSG_MISSION190: return Words("MISSION190", record, 1);
     case UI_MSG_HENCHMAN_ADDED: return Words("HENCHMAN_ADDED", record, 1);
+    case UI_MSG_MAP_EXPLORED: return "MAP_EXPLORED";
+    case UI_MSG_MAP_MARKER_CHANGED: return Data("MARKER", record);
+    case UI_MSG_MAP_POINT_SET: return Words("MAP_POINT", record, 4);
+    case UI_MSG_PROGRESS_BITS_CHANGED: return "PROGRESS_BITS";
+    case UI_MSG_CHAR_BIT154: return Words("BIT154", record, 2);
+    case UI_MSG_LOCATION151: {
+        const auto * n = static_cast<const CharCliLocation151 *>(record);
+        return "LOCATION151" + U(n->zero) + U(n->count) + ' ' + (n->entry ? GmbWords(n->entry, 4) : "null") + U(n->f2) +
+               U(n->f1);
+    }
+    case UI_MSG_LOCATION152: {
+        const auto * n = static_cast<const CharCliLocationTags *>(record);
+        return "LOCATION152 " + Quote(n->data) + ' ' + GmbWords(n->tags ? n->tags->words : nullptr, n->count * 4) +
+               U(n->value);
+    }
+    case UI_MSG_EFFECT252: return Optional("EFFECT252", record);
     case UI_MSG_CHAT_PLAYER: {
         const auto * n = static_cast<const CommCliChatNotice *>(record);
         return "CHAT" + U(n->channel) + ' ' + Units(n->text);
