@@ -77,7 +77,7 @@ void CMutation::Step() {
     uint32_t info[8];
     uint32_t words[12];
     const std::wstring text = Text();
-    switch (Below(44)) {
+    switch (Below(50)) {
     case 0: Words(info, 8); CharCliOnNpcDefine(Number(), info, text.c_str()); break;
     case 1: {
         const uint32_t count = Below(12);
@@ -113,11 +113,12 @@ void CMutation::Step() {
     case 21: CharCliOnPendingRecordCreate(text.c_str(), Number(), Number(), Number(), Number(), Number(), Number()); break;
     case 22: CharCliOnPendingRecordSetText(Below(8) ? text.c_str() : nullptr); break;
     case 23: CharCliOnPendingRecordSetValues(Number(), Number(), Number(), Number(), Number(), Number()); break;
-    case 24: {
-        const AgPosition point = {{float(Number()), -float(Number()), Number(), 0}};
-        CharCliOnPositionSound(&point, Number());
+    case 24:
+        for (uint32_t i = Below(100); i > 0; --i) {
+            const AgPosition point = {{float(Number()), -float(Number()), Number(), 0}};
+            CharCliOnPositionSound(&point, Number());
+        }
         break;
-    }
     case 25: CharCliOnDownloadRequest(Number()); break;
     case 26: CharCliOnDamageMonitorAdd(text.c_str(), Number()); break;
     case 27: Below(2) ? CharCliOnDamageMonitorClear() : CharCliOnAgentInitReporting(); break;
@@ -215,6 +216,55 @@ void CMutation::Step() {
     case 40: CharCliOnMissionAdd(Number(), Number(), text.c_str()); break;
     case 41: Below(2) ? CharCliOnMissionMsg189(Number()) : CharCliOnMissionMsg190(Number(), text.c_str()); break;
     case 42: CharCliOnHenchmanAdd(Agent()); break;
+    case 43: {
+        // Extreme sizes and counts; blocks whether or not a grid is awaited.
+        const uint32_t size[2] = {Below(2) ? 32 * Below(40) : Number(), Below(2) ? Below(80) : Number()};
+        CharCliOnExploreGridBegin(size, Below(2) ? Below(600) : Number());
+        break;
+    }
+    case 44:
+        for (uint32_t i = Below(20); i > 0; --i) {
+            const uint32_t count = Below(12);
+            Words(words, count);
+            CharCliOnExploreGridData(count, words);
+        }
+        break;
+    case 45: {
+        const uint32_t point[2] = {Below(2) ? Below(1300) : Number(), Below(2) ? Below(80) : Number()};
+        CharCliOnExploreMark(point);
+        break;
+    }
+    case 46: {
+        const AgPosition point = {{float(Number()), 2.0f, Number(), Number()}};
+        const uint32_t n = Below(2) ? Below(8) : Number();
+        switch (Below(5)) {
+        case 0: CharCliOnMapMarkerAdd(n, &point, Number(), Number(), Number(), text.c_str()); break;
+        case 1: CharCliOnMapMarkerRemove(n); break;
+        case 2: CharCliOnMapMarkerUpdate144(n, Number()); break;
+        case 3: CharCliOnMapMarkerUpdate145(n, Number()); break;
+        default: CharCliOnMapPointSet(&point); break;
+        }
+        break;
+    }
+    case 47: {
+        const uint32_t count = Below(12);
+        Words(words, count);
+        switch (Below(5)) {
+        case 0: CharCliOnProgressBitsSet(count * 4, words, 0, words, count * 4, words, 4, words, count * 4, words); break;
+        case 1: CharCliOnProgressBit(Number(), Number()); break;
+        case 2: CharCliOnMsg154(Number(), Number()); break;
+        case 3: CharCliOnList2108Set(count * 4, words); break;
+        default: CharCliOnEffectMsg252(Number(), Number(), Number()); break;
+        }
+        break;
+    }
+    case 48:
+        for (uint32_t i = Below(400); i > 0; --i)
+            CharCliOnMsg153(Number(), Number(), Number(), Number());
+        if (!Below(8))
+            CharCliOnLocationMsg152(Number(), text.c_str());
+        CharCliOnLocationMsg151(Number(), Number(), Number(), Number(), Number());
+        break;
     default:
         if (Below(50) == 0)
             CharCliContextReset();
@@ -242,6 +292,13 @@ TEST_F(CharCliMutationTest, RandomMessagesAndCreationsKeepTheTablesWithinTheirLi
         ASSERT_LE(context->characters.size(), AGENTS) << "round " << round;
         ASSERT_LE(context->sounds.size(), CHARCLI_SOUND_LIMIT) << "round " << round;
         ASSERT_LE(context->questDoneBits.size(), CHARCLI_QUEST_BIT_LIMIT / 32) << "round " << round;
+        ASSERT_LE(context->exploreGrid.words.size(), CHARCLI_EXPLORE_CELL_LIMIT / 32) << "round " << round;
+        ASSERT_LE(context->exploreReception.bytes.size(), CHARCLI_EXPLORE_BYTE_LIMIT) << "round " << round;
+        ASSERT_LE(context->mapMarkers.size(), CHARCLI_MAP_LIMIT) << "round " << round;
+        ASSERT_LE(context->locationTags.size(), CHARCLI_MAP_LIMIT) << "round " << round;
+        ASSERT_LE(context->flagBits.size(), CHARCLI_MAP_LIMIT / 32) << "round " << round;
+        for (const std::vector<uint32_t> & bits : context->locationBits)
+            ASSERT_LE(bits.size(), CHARCLI_MAP_LIMIT / 32) << "round " << round;
         ASSERT_LE(context->damage.size(), CHARCLI_DAMAGE_LIMIT) << "round " << round;
         ASSERT_LE(context->scoreBuffer.size(), CHARCLI_SCORE_BUFFER_LIMIT) << "round " << round;
         ASSERT_LE(context->chatText.units.size(), CHARCLI_TEXT_BUFFER_LIMIT) << "round " << round;
