@@ -42,7 +42,7 @@ void CharCliOnPendingRecordSetValues(uint32_t value1, uint32_t value2, uint32_t 
                                      uint32_t value5, uint32_t value6);
 void CharCliOnMsg52(const wchar_t * text1);
 void CharCliOnMsg53(uint32_t value1, uint32_t value2);
-void CharCliOnAgentViewAction7(uint32_t value1, uint32_t value2, uint32_t value3);
+void CharCliOnAgentScale(uint32_t value1, uint32_t value2, uint32_t value3);
 void CharCliOnAttribChangeAck(uint32_t value1, uint32_t value2);
 void CharCliOnAttribSetAdd(uint32_t value1, uint32_t value2, uint32_t value3);
 void CharCliOnAttribFreePoints(uint32_t value1, uint32_t value2);
@@ -79,7 +79,7 @@ void CharCliOnPlayerName(uint32_t value1, const wchar_t * text2);
 void CharCliOnPlayerAdd(uint32_t value1, uint32_t value2, const uint32_t * words3, const wchar_t * text4);
 void CharCliOnPlayerRemove(uint32_t value1);
 void CharCliOnClientFlags(uint32_t value1);
-void CharCliOnPlayerAction12(uint32_t value1, uint32_t value2, uint32_t value3);
+void CharCliOnOwnEffect3(uint32_t value1, uint32_t value2, uint32_t value3);
 void CharCliOnCodedTextAppend(const wchar_t * text1);
 void CharCliOnPlayerChat(uint32_t value1, uint32_t value2);
 void CharCliOnAgentChat(uint32_t value1, const wchar_t * text2, uint32_t value3);
@@ -120,10 +120,10 @@ void CharCliOnMsg131(const uint32_t * words1);
 void CharCliOnStringList(uint32_t count1, const uint32_t * list1);
 void CharCliOnVendorMsg133(uint32_t value1);
 void CharCliOnVendorMsg134(uint32_t value1);
-void CharCliOnMannequinCreate(uint32_t value1, uint32_t value2, uint32_t value3, const uint32_t * words4,
+void CharCliOnMannequinSet(uint32_t value1, uint32_t value2, uint32_t value3, const uint32_t * words4,
                               const uint32_t * words5, const uint32_t * words6);
-void CharCliOnMsg136(uint32_t value1);
-void CharCliOnMannequinDestroy(uint32_t value1, const uint32_t * words2, const float * point3);
+void CharCliOnMannequinClear(uint32_t value1);
+void CharCliOnMannequinInit(uint32_t value1, const uint32_t * words2, const float * point3);
 void CharCliOnExploreGridData(uint32_t count1, const uint32_t * list1);
 void CharCliOnExploreGridBegin(const uint32_t * words1, uint32_t value2);
 void CharCliOnExploreMark(const uint32_t * words1);

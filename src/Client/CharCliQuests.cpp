@@ -68,6 +68,19 @@ void Post(uint32_t message, const CharCliQuest & quest) {
     Post(message, quest, quest.flags);
 }
 
+// Messages 82 and 74: the quest goes when present; the notice goes in any case.
+void Remove(uint32_t id) {
+    CharCliContext * context = CharCliGetContext();
+    const auto it = Lower(context->quests, id);
+    if (it != context->quests.end() && it->id == id) {
+        context->quests.erase(it);
+        if (context->activeQuest == id)
+            context->activeQuest = 0;
+    }
+    const uint32_t payload[] = {id};
+    FrBroadcastMessage(UI_MSG_QUEST_REMOVED, payload, 0);
+}
+
 const wchar_t * Str(const wchar_t * text) {
     return text ? text : L"";
 }
@@ -113,7 +126,7 @@ void CharCliOnQuestComplete(uint32_t id) {
     } else {
         LogPrintA(LOG_LEVEL_ERROR, "CharCliOnQuestComplete (quest %u): beyond the completed bits, not marked", id);
     }
-    CharCliOnQuestRemove(id);
+    Remove(id);
 }
 
 // The glue passes the size in bytes.
@@ -156,15 +169,7 @@ void CharCliOnQuestSetActive(uint32_t id, const AgPosition * marker, uint32_t va
 
 void CharCliOnQuestRemove(uint32_t id) {
     CCliCall("CharCliOnQuestRemove").U(id);
-    CharCliContext * context = CharCliGetContext();
-    const auto it = Lower(context->quests, id);
-    if (it != context->quests.end() && it->id == id) {
-        context->quests.erase(it);
-        if (context->activeQuest == id)
-            context->activeQuest = 0;
-    }
-    const uint32_t payload[] = {id};
-    FrBroadcastMessage(UI_MSG_QUEST_REMOVED, payload, 0);
+    Remove(id);
 }
 
 void CharCliOnQuestUpdate83(uint32_t id, const AgPosition * marker, uint32_t value) {

@@ -35,10 +35,6 @@ void CharCliOnMsg53(uint32_t value1, uint32_t value2) {
     CCliCall("CharCliOnMsg53").U(value1).U(value2);
 }
 
-void CharCliOnAgentViewAction7(uint32_t value1, uint32_t value2, uint32_t value3) {
-    CCliCall("CharCliOnAgentViewAction7").U(value1).U(value2).U(value3);
-}
-
 void CharCliOnAttribChangeAck(uint32_t value1, uint32_t value2) {
     CCliCall("CharCliOnAttribChangeAck").U(value1).U(value2);
 }
@@ -83,16 +79,8 @@ void CharCliOnBuffTargetRemove(uint32_t value1, uint32_t value2) {
     CCliCall("CharCliOnBuffTargetRemove").U(value1).U(value2);
 }
 
-void CharCliOnMsg72(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnMsg72").U(value1).U(value2);
-}
-
 void CharCliOnClientFlags(uint32_t value1) {
     CCliCall("CharCliOnClientFlags").U(value1);
-}
-
-void CharCliOnPlayerAction12(uint32_t value1, uint32_t value2, uint32_t value3) {
-    CCliCall("CharCliOnPlayerAction12").U(value1).U(value2).U(value3);
 }
 
 void CharCliOnCommanderMsg98(uint32_t value1, uint32_t value2) {
@@ -171,25 +159,6 @@ void CharCliOnHeroEnable(uint32_t value1) {
 
 void CharCliOnHeroMsg121(uint32_t value1, uint32_t value2) {
     CCliCall("CharCliOnHeroMsg121").U(value1).U(value2);
-}
-
-void CharCliOnMannequinCreate(uint32_t value1, uint32_t value2, uint32_t value3, const uint32_t * words4,
-                              const uint32_t * words5, const uint32_t * words6) {
-    CCliCall("CharCliOnMannequinCreate")
-        .U(value1)
-        .U(value2)
-        .U(value3)
-        .Words(words4, 5)
-        .Words(words5, 5)
-        .Words(words6, 5);
-}
-
-void CharCliOnMsg136(uint32_t value1) {
-    CCliCall("CharCliOnMsg136").U(value1);
-}
-
-void CharCliOnMannequinDestroy(uint32_t value1, const uint32_t * words2, const float * point3) {
-    CCliCall("CharCliOnMannequinDestroy").U(value1).Words(words2, 3).Floats(point3, 2);
 }
 
 void CharCliOnEffectListSet(uint32_t value1, uint32_t value2) {
