@@ -2,7 +2,9 @@
 """Runs the character client's loopback test against tools/game_server.py: on the ready
 connection the server sends the own team (243), an NPC definition (86), a player's name (88), the
 own player (89), the creations of the own player's agent and an NPC agent (33), the notice that
-makes the agent the local player's (35, bits 3) and a player title (245) that ends the sequence.
+makes the agent the local player's (35, bits 3), a pending record (49), a chat line of player 2 in
+two pieces (93, 93, 94), an explored grid of one block (139, 138), the skill preferences (224) and
+a player title (245) that ends the sequence.
 The test checks what the character client did; this script checks that the own character's turn
 arrived as request 70 with its angle and rate factor, and that the client left with message 9.
 
@@ -42,6 +44,14 @@ SEND = [
     create(10, 0x30000001, 100.0, 100.0),
     create(11, 0x20000003, 300.0, 100.0),
     [35, [10, 3]],
+    [49, ['Ask', 1, 2, 3, 4, 5, 6]],
+    [93, [chr(0x100 + GUARD_NAME)]],
+    [93, ['']],
+    [94, [2, 2]],
+    # 32 x 16 cells: an empty run, then the 32 cells of row 0 (bytes 2 0 0 31).
+    [139, [32, 16, 4]],
+    [138, [[0x1F000002]]],
+    [224, [10, 3]],
     [245, [99, 1]],
 ]
 

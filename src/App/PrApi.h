@@ -89,6 +89,8 @@ enum : uint32_t {
 
 // Once per process: defaults, then the "Prefs" file unless the option prefresetlocal is given.
 void PrefLoad();
+// Whether PrefLoad has run (the other calls assert when it has not).
+bool PrefIsLoaded();
 // Writes the local group now when it changed (not during playback).
 void PrefSaveNow();
 // Hands account and character changes still waiting for their save timer to the connection

@@ -15,3 +15,7 @@ State & Loaded() {
 }
 
 } // namespace IPrApi
+
+bool PrefIsLoaded() {
+    return IPrApi::Get().loaded;
+}

@@ -25,6 +25,7 @@ void * CharCliContextCreate() {
 void CharCliContextInit(CharCliContext * context) {
     ASSERT(context);
     context->pendingClick = CHARCLI_NO_POSITION;
+    context->mapPoint = CHARCLI_NO_POSITION;
     CharCliObserverReset(&context->observer);
     AgRegisterKind(1, CharCliCharacterFactory);
 }
@@ -38,6 +39,7 @@ void CharCliContextDestroy(void * value) {
     const std::vector<CCharCliCharacter *> records = context->characters;
     for (CCharCliCharacter * record : records)
         delete record;
+    CharCliStopSounds(context);
     delete context;
 }
 
@@ -50,6 +52,26 @@ CharCliContext * CharCliGetContext() {
 void CharCliContextReset() {
     CharCliContext * context = CharCliGetContext();
     context->scoreBuffer = {};
+    context->scoreBufferFull = false;
+    context->pendingRecord = {};
+    context->downloads = {};
+    context->damage = {};
+    context->damageFull = false;
+    CharCliStopSounds(context);
+    context->formationValue = 0;
+    context->value124 = 0;
+    context->value125 = 0;
+    context->chatText = {};
+    context->dialogText = {};
+    context->wordLists[0] = {};
+    context->wordLists[1] = {};
+    context->quests = {};
+    context->activeQuest = 0;
+    context->missions = {};
+    context->exploreGrid = {};
+    context->exploreReception = {};
+    context->mapPoint = CHARCLI_NO_POSITION;
+    context->locationTags = {};
     context->agentStates = {};
     context->minions = {};
     context->henchmen = {};

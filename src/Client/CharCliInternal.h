@@ -16,3 +16,7 @@ bool             CharCliIsPlayerIdentity(uint32_t identity);
 const CharCliCharacterInfo * CharCliFindInfo(uint32_t identity);
 // The agent's minion, extra and henchman data go (message 62 and a removed player's agent).
 void             CharCliRemoveAgentData(AgentId agent);
+// The record's agent turns toward the target when both stand apart and the record may turn.
+void             CharCliFaceAgent(CCharCliCharacter * record, AgentId target);
+// The optional-entry payload: entry {4, a, b, c}, or none when all three are 0.
+void             CharCliPostOptionalEntry(uint32_t message, uint32_t a, uint32_t b, uint32_t c);

@@ -5,7 +5,9 @@
 #include "Client/CharPool.h"
 #include "Engine/Agent/Agent.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -29,10 +31,94 @@ constexpr uint32_t CHARCLI_TEXT_PLAYER_NAME = 2729;
 constexpr uint32_t CHARCLI_TEAM_ANIMAL = 0x616E696D;  // 'anim'
 constexpr float    CHARCLI_TURN_RATE = 2.0943952f;     // radians per second at factor 1
 
+// Score words waiting for their table message are capped; more are dropped until it comes.
+constexpr uint32_t CHARCLI_SCORE_BUFFER_LIMIT = 1u << 18;
+// Damage-monitor entries kept; later ones are dropped until message 187 clears the list.
+constexpr uint32_t CHARCLI_DAMAGE_LIMIT = 1u << 16;
+// Explored grids hold at most this many cells and arrive in at most this many bytes.
+constexpr uint64_t CHARCLI_EXPLORE_CELL_LIMIT = 1u << 24;
+constexpr uint32_t CHARCLI_EXPLORE_BYTE_LIMIT = 4u << 20;
+// Map markers, location tags and bit numbers of the location and flag bits stay below this.
+constexpr uint32_t CHARCLI_MAP_LIMIT = 1u << 16;
+// Completed-quest bits stay below this quest id; higher ones are dropped.
+constexpr uint32_t CHARCLI_QUEST_BIT_LIMIT = 1u << 16;
+constexpr uint32_t CHARCLI_QUEST_VALUE_NONE = 877;
+constexpr uint32_t CHARCLI_QUEST_OBJECTIVES = 0x1;
+constexpr uint32_t CHARCLI_QUEST_UPDATED77 = 0x2;
+constexpr uint32_t CHARCLI_ACTIVE_QUEST_CLEARED = 0xFFFFFFFF;
+// Text pieces (messages 93, 128) and word lists grow up to these; more is dropped until consumed.
+constexpr uint32_t CHARCLI_TEXT_BUFFER_LIMIT = 1u << 16;
+constexpr uint32_t CHARCLI_WORD_LIST_LIMIT = 4096;
+// Position sounds kept; a new one stops the oldest.
+constexpr uint32_t CHARCLI_SOUND_LIMIT = 64;
+constexpr uint32_t CHARCLI_SOUND_FADE_MS = 500;
+
 // Notifications; payloads in the comments.
 enum : uint32_t {
+    UI_MSG_CHARACTER_REFRESH         = 0x10000007,  // data: the agent
+    UI_MSG_CHAR_VALUES159            = 0x1000000C,  // CharCliNotice159
     UI_MSG_AGENT_INIT_REPORTING      = 0x10000013,  // data 0
+    UI_MSG_CHAR_VALUES166            = 0x10000017,  // {value, pointer to the text}
+    UI_MSG_CHAR_VALUE52              = 0x10000028,  // {pointer to the text}
+    UI_MSG_PENDING_RECORD_CREATED    = 0x1000002A,  // data: the record
+    UI_MSG_PENDING_RECORD_TEXT       = 0x1000002B,  // data: the record
+    UI_MSG_PENDING_RECORD_VALUES     = 0x1000002C,  // data: the record
+    UI_MSG_CHAR_VALUE107             = 0x10000034,  // {B, A * 0.2 as a float, A, 0}
+    UI_MSG_CHAR_VALUE112             = 0x10000035,  // {value}
+    UI_MSG_CHAR_EVENT131_0           = 0x10000040,  // sub-types 0-5 follow in order
+    UI_MSG_CHAR_NOTICE213            = 0x10000052,  // CharCliListPair
+    UI_MSG_SKILL_CAPTURE214          = 0x10000053,  // no payload
+    UI_MSG_SKILLBAR_CHANGED          = 0x1000005E,  // {agent}
+    UI_MSG_SKILL_PREFS               = 0x10000061,  // data: n
+    UI_MSG_EFFECT_VALUES253          = 0x1000006C,  // {A, B}
+    UI_MSG_CHAR_VALUES254            = 0x1000006D,  // {value, pointer to the data}
+    UI_MSG_CHAR_VALUES69             = 0x10000070,  // {A, B}
+    UI_MSG_CHAR_VALUES70             = 0x10000072,  // {A, B, C}
+    UI_MSG_CHAR_RECORD71             = 0x10000073,  // {A, B, x, y, plane, 0}
+    UI_MSG_CHAT_AGENT                = 0x1000007F,  // CharCliChatNotice95
+    UI_MSG_CHAT_NAMED                = 0x10000080,  // CharCliChatNotice96
+    UI_MSG_CHAT_PLAYER97             = 0x10000081,  // CharCliChatNotice97
+    UI_MSG_MAP_EXPLORED              = 0x1000008E,  // no payload
+    UI_MSG_MAP_MARKER_CHANGED        = 0x1000008F,  // data: the marker number
+    UI_MSG_COMPASS146                = 0x1000009C,  // {A, B, C, pointer to the pairs}
+    UI_MSG_COMPASS147                = 0x1000009D,  // {x, y, value}
+    UI_MSG_MAP_POINT_SET             = 0x1000009F,  // {x, y, plane, 0}
+    UI_MSG_NPC_INTERACTION           = 0x100000A1,  // data: CharCliNpcInteraction
+    UI_MSG_CHAR_BIT130               = 0x100000A3,  // {value, n, bit}
+    UI_MSG_DIALOG_SHOW               = 0x100000A4,  // CharCliDialogNotice
+    UI_MSG_NPC_WINDOW_OPEN           = 0x100000B3,  // {kind, interaction agent, value, fresh, ...}
+    UI_MSG_VENDOR_REPLY              = 0x100000B4,  // {A, B}
+    UI_MSG_VENDOR_LIST133            = 0x100000B6,  // CharCliVendorList
+    UI_MSG_VENDOR_QUOTE134           = 0x100000B7,  // CharCliVendorQuote
+    UI_MSG_VENDOR_SKILLS226          = 0x100000B8,  // CharCliVendorSkills
+    UI_MSG_VENDOR_NOTICE             = 0x100000B9,  // {A}
+    UI_MSG_CHAR_BIT154               = 0x100000C0,  // {n, value}
+    UI_MSG_PROGRESS_BITS_CHANGED     = 0x100000C5,  // no payload
+    UI_MSG_VENDOR_UNLOCK207          = 0x100000BA,  // {15, A, B}
+    UI_MSG_TRADER248                 = 0x100000BB,  // {A, B}
+    UI_MSG_CHAR_TIMED122             = 0x100000DF,  // CharCliNotice122
+    UI_MSG_CHAR_VALUE123             = 0x100000E0,  // {value}
+    UI_MSG_CHAR_NOTICE185            = 0x10000146,  // {0, 0, 1}
+    UI_MSG_DAMAGE_MONITOR_ADD        = 0x10000147,  // CharCliDamageNotice
+    UI_MSG_DAMAGE_MONITOR_CLEAR      = 0x10000148,  // no payload
+    UI_MSG_QUEST_ADDED               = 0x10000149,  // the quest payload
+    UI_MSG_QUEST_TEXTS_CHANGED       = 0x1000014A,  // the quest payload
+    UI_MSG_QUEST_ACTIVE_CLEARED      = 0x1000014B,  // no payload
+    UI_MSG_QUEST_ACTIVE_CHANGED      = 0x1000014C,  // the quest payload
+    UI_MSG_QUEST_REMOVED             = 0x1000014D,  // {quest id}
+    UI_MSG_QUEST_UPDATE83            = 0x1000014E,  // the quest payload
+    UI_MSG_QUEST_UPDATE77            = 0x1000014F,  // the quest payload
+    UI_MSG_QUEST_VALUES78            = 0x10000150,  // CharCliOptionalEntry
+    UI_MSG_CHAR_VALUES108            = 0x10000151,  // CharCliOptionalEntry
+    UI_MSG_LOCATION152               = 0x10000152,  // CharCliLocationTags
+    UI_MSG_LOCATION151               = 0x10000153,  // CharCliLocation151
+    UI_MSG_EFFECT252                 = 0x10000154,  // CharCliOptionalEntry
+    UI_MSG_MISSION_ADDED             = 0x10000155,  // CharCliMissionNotice
+    UI_MSG_MISSION189                = 0x10000156,  // {mission id}
+    UI_MSG_MISSION190                = 0x10000157,  // {mission id}
+    UI_MSG_CHAR_VALUES193            = 0x10000158,  // CharCliNotice193
     UI_MSG_PLAYER_CHARACTER_SET      = 0x10000021,  // data: the player number
+    UI_MSG_HENCHMAN_ADDED            = 0x10000036,  // {agent}
     UI_MSG_AGENT_DATA_REMOVED        = 0x10000037,  // {agent}
     UI_MSG_MORALE_CHANGED            = 0x10000047,  // {agent, value}
     UI_MSG_PLAYER_OBSERVE_CHANGED    = 0x10000048,  // data: a player number
@@ -115,9 +201,34 @@ struct CharCliAgentExtra {
 };
 
 struct CharCliMapMarker {
-    uint32_t   word0 = 0;
-    AgPosition position{};
+    uint32_t     number = 0;  // 0: a free entry
+    AgPosition   position{};
+    uint32_t     a = 0, b = 0, c = 0;
+    std::wstring text;
 };
+
+// The explored area: bit y * width + x of the words is cell (x, y).
+struct CharCliExploreGrid {
+    uint32_t              width = 0;
+    uint32_t              height = 0;
+    std::vector<uint32_t> words;
+};
+
+// A grid on its way in blocks (message 139, then 138 until `expected` bytes arrived).
+struct CharCliExploreReception {
+    bool                 awaiting = false;
+    uint32_t             width = 0;
+    uint32_t             height = 0;
+    uint32_t             expected = 0;
+    std::vector<uint8_t> bytes;  // received so far
+};
+
+struct CharCliLocationTag {
+    uint32_t words[4];
+};
+
+// Location progress bit sets 1A, 1B, 2A, 2B and 5, in this order.
+constexpr uint32_t CHARCLI_LOCATION_SETS = 5;
 
 struct CharCliProfession {
     AgentId  agent;
@@ -131,8 +242,219 @@ struct CharCliScoreEntry {
     uint32_t words[3];
 };
 
+// Text pieces joined into one encoded string; empty: nothing buffered.
+struct CharCliTextBuffer {
+    std::vector<uint16_t> units;  // with the terminator
+    bool                  full = false;
+};
+
+struct CharCliWordList {
+    std::vector<uint32_t> words;
+    bool                  full = false;
+};
+
+// Message 49's record; the text points at the record's own copy.
+struct CharCliPendingRecord {
+    const wchar_t * text = nullptr;
+    uint32_t        values[6] = {};
+    uint32_t        zero = 0;
+    std::wstring    copy;
+};
+
+struct CharCliDamageEntry {
+    uint32_t     value;
+    std::wstring name;
+};
+
+struct CharCliQuest {
+    uint32_t     id = 0;
+    uint32_t     flags = 0;
+    std::wstring name;
+    std::wstring description;
+    std::wstring third;
+    uint32_t     fourth = 0;
+    AgPosition   marker{};
+    uint32_t     value = 0;
+    std::wstring objective1;
+    std::wstring objective2;
+};
+
+struct CharCliMission {
+    uint32_t     id;
+    std::wstring text;
+    uint32_t     flags;
+};
+
+// Query answers; texts live as long as their entry.
+struct CharCliQuestText {
+    const wchar_t * name;
+    const wchar_t * description;
+    uint32_t        flags;
+};
+
+struct CharCliQuestObjective {
+    const wchar_t * objective1;
+    const wchar_t * objective2;
+    const wchar_t * third;
+    uint32_t        fourth;
+};
+
+struct CharCliMissionEntry {
+    const wchar_t * text;
+    uint32_t        flags;
+};
+
+// Notification payloads (they live only during the broadcast).
+struct CharCliLocation151 {
+    uint32_t         zero;
+    uint32_t         count;
+    const uint32_t * entry;  // {4, A, C, B}
+    uint32_t         f2;
+    uint32_t         f1;
+};
+
+struct CharCliLocationTags {
+    const wchar_t *            data;
+    uint32_t                   count;
+    const CharCliLocationTag * tags;
+    uint32_t                   value;
+};
+
+struct CharCliMissionNotice {
+    uint32_t        id;
+    const wchar_t * text;
+    uint32_t        flags;
+};
+
+struct CharCliOptionalEntry {  // count 0 or 1; the entry's first word is 4
+    uint32_t         zero;
+    uint32_t         count;
+    const uint32_t * entry;
+};
+
+struct CharCliNotice122 {
+    uint32_t        flags;
+    const wchar_t * text;
+    uint32_t        b;
+    uint32_t        ms;
+    uint32_t        c;
+};
+
+struct CharCliNotice159 {
+    uint32_t        a;
+    const wchar_t * b;
+    const wchar_t * data;
+    uint32_t        zero;
+    uint32_t        c;
+};
+
+struct CharCliNotice193 {
+    uint32_t        a;
+    const wchar_t * first;
+    uint32_t        b;
+    const wchar_t * second;
+    uint32_t        c;
+};
+
+struct CharCliDamageNotice {
+    const wchar_t * name;
+    uint32_t        value;
+};
+
+struct CharCliValueData {  // messages 146, 166 and 254: a value and a pointer to the message's data
+    uint32_t     value;
+    const void * data;
+};
+
+struct CharCliChatNotice97 {
+    uint32_t         channel;
+    const uint16_t * text;
+    uint32_t         player;
+};
+
+struct CharCliChatNotice95 {
+    uint32_t         channel;
+    const uint16_t * text;
+    const wchar_t *  data;
+    uint32_t         agent;
+    uint32_t         zero;
+};
+
+struct CharCliChatNotice96 {
+    uint32_t         channel;
+    const uint16_t * text;
+    const wchar_t *  sender;
+    const wchar_t *  data;
+};
+
+struct CharCliDialogNotice {
+    uint32_t         one;
+    uint32_t         agent;
+    const uint16_t * text;
+};
+
+// A value and the first word list (133); with the second (134); with both counts (226).
+struct CharCliVendorList {
+    uint32_t         value;
+    uint32_t         count;
+    const uint32_t * words;
+};
+
+struct CharCliVendorQuote {
+    uint32_t         value;
+    uint32_t         count;
+    const uint32_t * words;
+    const uint32_t * words2;
+};
+
+struct CharCliVendorSkills {
+    uint32_t         value;
+    uint32_t         count;
+    const uint32_t * words;
+    uint32_t         count2;
+    const uint32_t * words2;
+};
+
+// Message 213: the second list, then the first.
+struct CharCliListPair {
+    uint32_t         count2;
+    const uint32_t * words2;
+    uint32_t         count;
+    const uint32_t * words;
+};
+
+// Message 198's window.
+struct CharCliNpcWindowText {
+    uint32_t         kind, agent, zero, fresh;
+    float            scale;
+    uint32_t         count;
+    const uint32_t * words;
+    const wchar_t *  data;
+    uint32_t         first;
+};
+
+// Messages 200, 203 and 204: a list after the head (203 puts its value before the count).
+struct CharCliNpcWindowList {
+    uint32_t         kind, agent, value, fresh;
+    uint32_t         count;
+    const uint32_t * words;
+};
+
+struct CharCliNpcWindow203 {
+    uint32_t         kind, agent, zero, fresh;
+    uint32_t         value;
+    uint32_t         count;
+    const uint32_t * words;
+};
+
+struct CharCliNotice146 {
+    uint32_t        a, b, c;
+    const int32_t * pairs;
+};
+
 class CCharCliCharacter;
 struct CharCliContext;
+struct HandleRec;
 
 // Ranks the teams seen in observer mode every 5 s.
 class CCharCliObserver : public CAgTimerObject {
@@ -153,6 +475,30 @@ public:
 
 struct CharCliContext {
     std::vector<uint32_t>                 scoreBuffer;
+    bool                                  scoreBufferFull = false;
+    std::unique_ptr<CharCliPendingRecord> pendingRecord;
+    std::vector<uint32_t>                 downloads;  // sorted
+    std::vector<CharCliDamageEntry>       damage;
+    bool                                  damageFull = false;
+    std::vector<HandleRec *>              sounds;     // in start order
+    std::vector<uint32_t>                 seenBits;   // no message fills it
+    uint32_t                              formationValue = 0;
+    uint32_t                              value124 = 0;
+    uint32_t                              value125 = 0;
+    uint32_t                              effectValues[2] = {};
+    CharCliTextBuffer                     chatText;
+    CharCliTextBuffer                     dialogText;
+    CharCliWordList                       wordLists[2];
+    std::vector<CharCliQuest>             quests;  // by id
+    std::vector<uint32_t>                 questDoneBits;
+    uint32_t                              activeQuest = 0;
+    std::vector<CharCliMission>           missions;  // by id
+    CharCliExploreGrid                    exploreGrid;
+    CharCliExploreReception               exploreReception;
+    AgPosition                            mapPoint{};
+    std::vector<uint32_t>                 locationBits[CHARCLI_LOCATION_SETS];
+    std::vector<CharCliLocationTag>       locationTags;
+    std::vector<uint32_t>                 flagBits;
     std::vector<CharCliAgentState>        agentStates;
     std::vector<CharCliMinion>            minions;  // by agent id
     std::vector<CCharCliCharacter *>      characters;
@@ -252,6 +598,45 @@ void             CharCliCharacterFactory(AgentId id, uint32_t identity, uint32_t
                                          void ** record);
 void             CharCliCharacterOnEvent(const AgEvent * event);
 
+// Message table queries.
+const CharCliPendingRecord * CharCliGetPendingRecord();
+uint32_t CharCliGetFormationValue();
+uint32_t CharCliGetValue124();
+uint32_t CharCliGetEffectValue1();
+uint32_t CharCliGetEffectValue2();
+// {name, value} of the entry at the iterator and true; at the end zeroed and false.
+bool     CharCliDamageMonitorEnum(uint32_t * iterator, CharCliDamageNotice * out);
+// The quest log, the missions and the henchmen. Ids from callers must be in their lists.
+uint32_t CharCliQuestEnum(uint32_t * iterator);  // the next quest id, -1 at the end
+const std::vector<uint32_t> & CharCliGetQuestDoneBits();
+void     CharCliQuestGetText(uint32_t quest, CharCliQuestText * out);
+bool     CharCliQuestGetObjective(uint32_t quest, CharCliQuestObjective * out);
+bool     CharCliQuestGetActiveMarker(uint32_t * quest, AgPosition * marker, uint32_t * value);
+void     CharCliQuestClearActive();
+void     CharCliQuestSendRequest18(uint32_t quest);
+void     CharCliQuestSendRequest19(uint32_t quest);
+void     CharCliQuestSetActive(uint32_t quest);
+uint32_t CharCliMissionEnum(uint32_t * iterator);  // the next mission id, -1 at the end
+void     CharCliMissionGetEntry(uint32_t mission, CharCliMissionEntry * out);
+AgentId  CharCliHenchmanEnum(uint32_t * iterator);  // the next henchman, 0 at the end
+// Map knowledge.
+void     CharCliGetExploreGridSize(uint32_t * width, uint32_t * height);
+const std::vector<uint32_t> & CharCliGetExploreGrid();
+// {number, position (4 words), A, B, C, text} of the next used marker; false at the end.
+bool     CharCliMapMarkerEnum(uint32_t * iterator, const CharCliMapMarker ** out);
+bool     CharCliMapMarkerGet(uint32_t n, const CharCliMapMarker ** out);
+void     CharCliGetMapPointRecord(AgPosition * out);
+uint32_t CharCliLocationGetState1(uint32_t bit);  // 2 * (bit in set 1A) + (bit in set 1B)
+uint32_t CharCliLocationGetState2(uint32_t bit);
+// Set 0-4: 1A, 1B, 2A, 2B, 5.
+const std::vector<uint32_t> & CharCliGetLocationBits(uint32_t set);
+const std::vector<uint32_t> & CharCliGetFlagBits251();
+// The interaction agent (message 197) and whether no window opened since (0 or 1).
+AgentId  CharCliGetInteractionAgent();
+uint32_t CharCliGetInteractionFresh();
+// Stops the position sounds with their fade and closes them (context reset).
+void     CharCliStopSounds(CharCliContext * context);
+
 // Identities and tables. Player and NPC numbers from callers must lie inside the tables.
 const CharCliCharacterInfo * CharCliGetCharacterInfo(uint32_t identity);
 const CharCliCharacterInfo * CharCliCharacterGetInfo(AgentId agent);
@@ -263,6 +648,8 @@ const CharCliCharacterInfo * CharCliGetPlayerInfo(uint32_t n);
 const wchar_t *              CharCliGetPlayerName(uint32_t n);
 const wchar_t *              CharCliLookupPlayerName(uint32_t n);
 const uint16_t *             CharCliGetPlayerNameText(uint32_t n);
+// A copy of a valid encoded text whose player-number parameters hold the players' name texts.
+const uint16_t *             CharCliReplacePlayerNames(const uint16_t * text);
 uint32_t                     CharCliFindPlayerByName(const wchar_t * name);
 const CharCliCharacterInfo * CharCliGetObservedPlayerInfo(uint32_t n);
 uint32_t                     CharCliGetPlayerWord12(uint32_t n);

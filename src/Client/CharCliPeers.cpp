@@ -1,9 +1,19 @@
-// The character client's neighbours as the tests set them. The party calls are recorded.
+// The character client's neighbours: the mission client answers for the instance and its teams;
+// the others are still stand-ins that answer what the tests set. The party calls are recorded.
 #include "Client/CharCliPeers.h"
+#include "App/PrApi.h"
+#include "App/PrConst.h"
+#include "Base/rtl/Log.h"
 #include "Client/CliRecord.h"
+#include "Client/MsCli.h"
+
+#ifdef OV_DEV
+#include "AgentView/AvItem.h"
+#endif
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 
 namespace ICharCliPeers {
 
@@ -12,6 +22,33 @@ CharCliDevPeers s_peers;
 #else
 const CharCliDevPeers s_peers;
 #endif
+
+constexpr PrefValueId PREF_SKILL_VALUE = 34;
+constexpr PrefValueId PREF_SKILL_VALUE2 = 35;
+constexpr uint32_t    PREF_SKILL_VALUE2_SETTING = 20;
+constexpr PrefNumberId PREF_SKILL_NUMBERS[] = {73, 74, 75, 76, 77};
+
+// A server's value kept inside the preference's definition (setting one outside it asserts).
+void SetValueClamped(PrefValueId id, uint32_t value) {
+    const PrefValueDef & def = PrConstValue(id);
+    if ((def.flags & PREF_VALUE_CHECKED) && def.clamp)
+        value = def.clamp(def, value);
+    PrefSetValue(id, value);
+}
+
+// `call` names the change for the log and the test seam.
+bool PrefsReady(const std::string & call) {
+#ifdef OV_DEV
+    if (s_peers.recordPrefs) {
+        AvDevCall(call);
+        return false;
+    }
+#endif
+    if (PrefIsLoaded())
+        return true;
+    LogPrintA(LOG_LEVEL_ERROR, "Character client: %s before the preferences are loaded, dropped", call.c_str());
+    return false;
+}
 
 bool Lists(const uint32_t (&values)[4], uint32_t value) {
     return value && std::find(std::begin(values), std::end(values), value) != std::end(values);
@@ -22,7 +59,7 @@ bool Lists(const uint32_t (&values)[4], uint32_t value) {
 using ICharCliPeers::s_peers;
 
 uint32_t CharCliPeerInstanceKind() {
-    return s_peers.instanceKind;
+    return MsCliGetInstanceKind();
 }
 
 uint32_t CharCliPeerPlayerNumber() {
@@ -30,9 +67,7 @@ uint32_t CharCliPeerPlayerNumber() {
 }
 
 uint32_t CharCliPeerFindTeamOfAgent(uint32_t key, uint32_t n) {
-    if (key != s_peers.teamOwner || n >= std::size(s_peers.teams))
-        return 0;
-    return s_peers.teams[n];
+    return MsCliFindTeamOfAgent(key, n);
 }
 
 void CharCliPeerAddMinion(uint32_t party, uint32_t agent) {
@@ -53,6 +88,21 @@ bool CharCliPeerPartyHasAgent(uint32_t agent) {
 
 uint32_t CharCliPeerItemType(uint32_t) {
     return s_peers.itemType;
+}
+
+void CharCliPeerSetSkillPrefs(uint32_t n) {
+    if (!ICharCliPeers::PrefsReady("PrefSkillPrefs(" + std::to_string(n) + ")"))
+        return;
+    ICharCliPeers::SetValueClamped(ICharCliPeers::PREF_SKILL_VALUE, n);
+    ICharCliPeers::SetValueClamped(ICharCliPeers::PREF_SKILL_VALUE2, ICharCliPeers::PREF_SKILL_VALUE2_SETTING);
+    for (PrefNumberId id : ICharCliPeers::PREF_SKILL_NUMBERS)
+        PrefSetNumber(id, 1);
+}
+
+void CharCliPeerImportPrefs(uint32_t length, const void * bytes) {
+    if (!ICharCliPeers::PrefsReady("PrefImportCharacterData(" + std::to_string(length) + ")"))
+        return;
+    PrefImportCharacterData(length, bytes);
 }
 
 #ifdef OV_DEV

@@ -1,6 +1,6 @@
 // What the character client asks of its neighbours: the mission client's instance, local
 // player and team records, the party client's minions and members, the item client's items.
-// Each answers what the neighbour reports; a test sets the answers.
+// Each answers what the neighbour reports; a test sets the answers of the stand-ins.
 #pragma once
 #include <cstdint>
 
@@ -17,17 +17,19 @@ bool     CharCliPeerPartyHasPlayer(uint32_t player);
 bool     CharCliPeerPartyHasAgent(uint32_t agent);
 // The type byte of an item.
 uint32_t CharCliPeerItemType(uint32_t item);
+// The preferences: message 224's skill settings and message 182's character blob (dropped, logged,
+// before the preferences are loaded).
+void     CharCliPeerSetSkillPrefs(uint32_t n);
+void     CharCliPeerImportPrefs(uint32_t length, const void * bytes);
 
 // The answers of the stand-ins.
 struct CharCliDevPeers {
-    uint32_t instanceKind = 2;
     uint32_t playerNumber = 0;
-    // The team records of the one owner the tests use, in order.
-    uint32_t teamOwner = 0;
-    uint32_t teams[4] = {};
     uint32_t partyPlayers[4] = {};
     uint32_t partyAgents[4] = {};
     uint32_t itemType = 0;
+    // The preference calls are recorded through the agent view's test seam instead of made.
+    bool recordPrefs = false;
 };
 
 #ifdef OV_DEV

@@ -26,51 +26,13 @@ void CharCliOnMsg120(uint32_t value, uint32_t count, const CharCliMsg120Record *
         call.Words(records[i].words, 9);
 }
 
-void CharCliOnNpcInteraction(const CharCliNpcInteraction * interaction) {
-    CCliCall("CharCliOnNpcInteraction")
-        .U(uint32_t(interaction->value0))
-        .Text(interaction->text)
-        .U(uint32_t(interaction->value1))
-        .U(uint32_t(interaction->value2));
-}
-
-void CharCliOnCompassMsg146(uint32_t value, uint32_t value2, uint32_t count, const int32_t * pairs) {
-    CCliCall("CharCliOnCompassMsg146").U(value).U(value2).U(count).Ints(pairs, count * 2);
-}
-
-void CharCliOnCompassMsg147(const int32_t * pair, uint32_t value) {
-    CCliCall("CharCliOnCompassMsg147").Ints(pair, 2).U(value);
-}
-
 void CharCliOnSkillBarSet(uint32_t agent, uint32_t count, const uint32_t * first, const uint32_t * second,
                           uint32_t value) {
     CCliCall("CharCliOnSkillBarSet").U(agent).U(count).Words(first, count).Words(second, count).U(value);
 }
 
-void CharCliOnPendingRecordCreate(const wchar_t * text1, uint32_t value2, uint32_t value3, uint32_t value4,
-                                  uint32_t value5, uint32_t value6, uint32_t value7) {
-    CCliCall("CharCliOnPendingRecordCreate").Text(text1).U(value2).U(value3).U(value4).U(value5).U(value6).U(value7);
-}
-
-void CharCliOnPendingRecordSetText(const wchar_t * text1) {
-    CCliCall("CharCliOnPendingRecordSetText").Text(text1);
-}
-
-void CharCliOnPendingRecordSetValues(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4,
-                                     uint32_t value5, uint32_t value6) {
-    CCliCall("CharCliOnPendingRecordSetValues").U(value1).U(value2).U(value3).U(value4).U(value5).U(value6);
-}
-
-void CharCliOnMsg52(const wchar_t * text1) {
-    CCliCall("CharCliOnMsg52").Text(text1);
-}
-
 void CharCliOnMsg53(uint32_t value1, uint32_t value2) {
     CCliCall("CharCliOnMsg53").U(value1).U(value2);
-}
-
-void CharCliOnAgentViewAction7(uint32_t value1, uint32_t value2, uint32_t value3) {
-    CCliCall("CharCliOnAgentViewAction7").U(value1).U(value2).U(value3);
 }
 
 void CharCliOnAttribChangeAck(uint32_t value1, uint32_t value2) {
@@ -92,11 +54,6 @@ void CharCliOnAttribTotalPoints(uint32_t value1, uint32_t value2) {
 void CharCliOnAttribUpdate(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4) {
     CCliCall("CharCliOnAttribUpdate").U(value1).U(value2).U(value3).U(value4);
 }
-
-void CharCliOnMsg61(const wchar_t * text1, const wchar_t * text2, uint32_t value3, uint32_t value4) {
-    CCliCall("CharCliOnMsg61").Text(text1).Text(text2).U(value3).U(value4);
-}
-
 
 void CharCliOnBuffSourceAdd(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5) {
     CCliCall("CharCliOnBuffSourceAdd").U(value1).U(value2).U(value3).U(value4).U(value5);
@@ -122,107 +79,8 @@ void CharCliOnBuffTargetRemove(uint32_t value1, uint32_t value2) {
     CCliCall("CharCliOnBuffTargetRemove").U(value1).U(value2);
 }
 
-void CharCliOnMsg69(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnMsg69").U(value1).U(value2);
-}
-
-void CharCliOnMsg70(uint32_t value1, uint32_t value2, uint32_t value3) {
-    CCliCall("CharCliOnMsg70").U(value1).U(value2).U(value3);
-}
-
-void CharCliOnMsg71(const AgPosition * position1, uint32_t value2, uint32_t value3) {
-    CCliCall("CharCliOnMsg71").Pos(position1).U(value2).U(value3);
-}
-
-void CharCliOnMsg72(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnMsg72").U(value1).U(value2);
-}
-
-void CharCliOnQuestAdd(uint32_t value1, const AgPosition * position2, uint32_t value3, uint32_t value4,
-                       const wchar_t * text5, const wchar_t * text6, const wchar_t * text7, uint32_t value8) {
-    CCliCall("CharCliOnQuestAdd")
-        .U(value1)
-        .Pos(position2)
-        .U(value3)
-        .U(value4)
-        .Text(text5)
-        .Text(text6)
-        .Text(text7)
-        .U(value8);
-}
-
-void CharCliOnQuestComplete(uint32_t value1) {
-    CCliCall("CharCliOnQuestComplete").U(value1);
-}
-
-void CharCliOnQuestDoneBitsSet(uint32_t size1, const uint32_t * list1) {
-    CCliCall("CharCliOnQuestDoneBitsSet").U(size1).Words(list1, size1 / 4);
-}
-
-void CharCliOnQuestTexts(uint32_t value1, const wchar_t * text2, const wchar_t * text3) {
-    CCliCall("CharCliOnQuestTexts").U(value1).Text(text2).Text(text3);
-}
-
-void CharCliOnQuestUpdate77(uint32_t value1, const AgPosition * position2, uint32_t value3) {
-    CCliCall("CharCliOnQuestUpdate77").U(value1).Pos(position2).U(value3);
-}
-
-void CharCliOnQuestMsg78(uint32_t value1, uint32_t value2, uint32_t value3) {
-    CCliCall("CharCliOnQuestMsg78").U(value1).U(value2).U(value3);
-}
-
-void CharCliOnQuestAddEx(uint32_t value1, uint32_t value2, const wchar_t * text3, const wchar_t * text4,
-                         const wchar_t * text5, uint32_t value6) {
-    CCliCall("CharCliOnQuestAddEx").U(value1).U(value2).Text(text3).Text(text4).Text(text5).U(value6);
-}
-
-void CharCliOnQuestSetActive(uint32_t value1, const AgPosition * position2, uint32_t value3) {
-    CCliCall("CharCliOnQuestSetActive").U(value1).Pos(position2).U(value3);
-}
-
-void CharCliOnQuestRemove(uint32_t value1) {
-    CCliCall("CharCliOnQuestRemove").U(value1);
-}
-
-void CharCliOnQuestUpdate83(uint32_t value1, const AgPosition * position2, uint32_t value3) {
-    CCliCall("CharCliOnQuestUpdate83").U(value1).Pos(position2).U(value3);
-}
-
-void CharCliOnQuestText84(uint32_t value1, const wchar_t * text2) {
-    CCliCall("CharCliOnQuestText84").U(value1).Text(text2);
-}
-
-
-
-
-
-
 void CharCliOnClientFlags(uint32_t value1) {
     CCliCall("CharCliOnClientFlags").U(value1);
-}
-
-void CharCliOnPlayerAction12(uint32_t value1, uint32_t value2, uint32_t value3) {
-    CCliCall("CharCliOnPlayerAction12").U(value1).U(value2).U(value3);
-}
-
-void CharCliOnCodedTextAppend(const wchar_t * text1) {
-    CCliCall("CharCliOnCodedTextAppend").Text(text1);
-}
-
-void CharCliOnPlayerChat(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnPlayerChat").U(value1).U(value2);
-}
-
-void CharCliOnAgentChat(uint32_t value1, const wchar_t * text2, uint32_t value3) {
-    CCliCall("CharCliOnAgentChat").U(value1).Text(text2).U(value3);
-}
-
-void CharCliOnNamedChat(const wchar_t * text1, const wchar_t * text2, uint32_t value3) {
-    CCliCall("CharCliOnNamedChat").Text(text1).Text(text2).U(value3);
-}
-
-void CharCliOnPlayerChat97(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnPlayerChat97").U(value1).U(value2);
 }
 
 void CharCliOnCommanderMsg98(uint32_t value1, uint32_t value2) {
@@ -245,28 +103,12 @@ void CharCliOnHeroMoveToPoint(uint32_t value1, const AgPosition * position2) {
     CCliCall("CharCliOnHeroMoveToPoint").U(value1).Pos(position2);
 }
 
-void CharCliOnMapPointSet(const AgPosition * position1) {
-    CCliCall("CharCliOnMapPointSet").Pos(position1);
-}
-
 void CharCliOnSkillMsg104(uint32_t value1, uint32_t value2, uint32_t value3) {
     CCliCall("CharCliOnSkillMsg104").U(value1).U(value2).U(value3);
 }
 
 void CharCliOnSkillMsg105(uint32_t value1) {
     CCliCall("CharCliOnSkillMsg105").U(value1);
-}
-
-void CharCliOnDownloadRequest(uint32_t value1) {
-    CCliCall("CharCliOnDownloadRequest").U(value1);
-}
-
-void CharCliOnMsg107(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnMsg107").U(value1).U(value2);
-}
-
-void CharCliOnMsg108(uint32_t value1, uint32_t value2, uint32_t value3) {
-    CCliCall("CharCliOnMsg108").U(value1).U(value2).U(value3);
 }
 
 void CharCliOnEquipmentSet2(uint32_t value1, const uint32_t * words2) {
@@ -279,14 +121,6 @@ void CharCliOnEquipmentSetAll(uint32_t value1, const uint32_t * words2) {
 
 void CharCliOnEquipmentSlot(uint32_t value1, uint32_t value2, uint32_t value3) {
     CCliCall("CharCliOnEquipmentSlot").U(value1).U(value2).U(value3);
-}
-
-void CharCliOnValue1668(uint32_t value1) {
-    CCliCall("CharCliOnValue1668").U(value1);
-}
-
-void CharCliOnHenchmanAdd(uint32_t value1) {
-    CCliCall("CharCliOnHenchmanAdd").U(value1);
 }
 
 void CharCliOnHeroActivate(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4) {
@@ -327,136 +161,8 @@ void CharCliOnHeroMsg121(uint32_t value1, uint32_t value2) {
     CCliCall("CharCliOnHeroMsg121").U(value1).U(value2);
 }
 
-void CharCliOnMsg122(uint32_t value1, const wchar_t * text2, uint32_t value3, uint32_t value4, uint32_t value5) {
-    CCliCall("CharCliOnMsg122").U(value1).Text(text2).U(value3).U(value4).U(value5);
-}
-
-void CharCliOnMsg123(uint32_t value1) {
-    CCliCall("CharCliOnMsg123").U(value1);
-}
-
-void CharCliOnValue1672(uint32_t value1) {
-    CCliCall("CharCliOnValue1672").U(value1);
-}
-
-void CharCliOnValue1680(uint32_t value1) {
-    CCliCall("CharCliOnValue1680").U(value1);
-}
-
-void CharCliOnDialogTextAppend(const wchar_t * text1) {
-    CCliCall("CharCliOnDialogTextAppend").Text(text1);
-}
-
-void CharCliOnDialogShow(uint32_t value1) {
-    CCliCall("CharCliOnDialogShow").U(value1);
-}
-
-void CharCliOnMsg130(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnMsg130").U(value1).U(value2);
-}
-
-void CharCliOnMsg131(const uint32_t * words1) {
-    CCliCall("CharCliOnMsg131").Words(words1, 3);
-}
-
-void CharCliOnStringList(uint32_t count1, const uint32_t * list1) {
-    CCliCall("CharCliOnStringList").U(count1).Words(list1, count1);
-}
-
-void CharCliOnVendorMsg133(uint32_t value1) {
-    CCliCall("CharCliOnVendorMsg133").U(value1);
-}
-
-void CharCliOnVendorMsg134(uint32_t value1) {
-    CCliCall("CharCliOnVendorMsg134").U(value1);
-}
-
-void CharCliOnMannequinCreate(uint32_t value1, uint32_t value2, uint32_t value3, const uint32_t * words4,
-                              const uint32_t * words5, const uint32_t * words6) {
-    CCliCall("CharCliOnMannequinCreate")
-        .U(value1)
-        .U(value2)
-        .U(value3)
-        .Words(words4, 5)
-        .Words(words5, 5)
-        .Words(words6, 5);
-}
-
-void CharCliOnMsg136(uint32_t value1) {
-    CCliCall("CharCliOnMsg136").U(value1);
-}
-
-void CharCliOnMannequinDestroy(uint32_t value1, const uint32_t * words2, const float * point3) {
-    CCliCall("CharCliOnMannequinDestroy").U(value1).Words(words2, 3).Floats(point3, 2);
-}
-
-void CharCliOnExploreGridData(uint32_t count1, const uint32_t * list1) {
-    CCliCall("CharCliOnExploreGridData").U(count1).Words(list1, count1);
-}
-
-void CharCliOnExploreGridBegin(const uint32_t * words1, uint32_t value2) {
-    CCliCall("CharCliOnExploreGridBegin").Words(words1, 2).U(value2);
-}
-
-void CharCliOnExploreMark(const uint32_t * words1) {
-    CCliCall("CharCliOnExploreMark").Words(words1, 2);
-}
-
-void CharCliOnMapMarkerAdd(uint32_t value1, const AgPosition * position2, uint32_t value3, uint32_t value4,
-                           uint32_t value5, const wchar_t * text6) {
-    CCliCall("CharCliOnMapMarkerAdd").U(value1).Pos(position2).U(value3).U(value4).U(value5).Text(text6);
-}
-
-void CharCliOnMapMarkerRemove(uint32_t value1) {
-    CCliCall("CharCliOnMapMarkerRemove").U(value1);
-}
-
-void CharCliOnMapMarkerUpdate144(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnMapMarkerUpdate144").U(value1).U(value2);
-}
-
-void CharCliOnMapMarkerUpdate145(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnMapMarkerUpdate145").U(value1).U(value2);
-}
-
 void CharCliOnEffectListSet(uint32_t value1, uint32_t value2) {
     CCliCall("CharCliOnEffectListSet").U(value1).U(value2);
-}
-
-void CharCliOnProgressBitsSet(uint32_t size1, const uint32_t * list1, uint32_t size2, const uint32_t * list2,
-                              uint32_t size3, const uint32_t * list3, uint32_t size4, const uint32_t * list4,
-                              uint32_t size5, const uint32_t * list5) {
-    CCliCall("CharCliOnProgressBitsSet")
-        .U(size1)
-        .Words(list1, size1 / 4)
-        .U(size2)
-        .Words(list2, size2 / 4)
-        .U(size3)
-        .Words(list3, size3 / 4)
-        .U(size4)
-        .Words(list4, size4 / 4)
-        .U(size5)
-        .Words(list5, size5 / 4);
-}
-
-void CharCliOnProgressBit(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnProgressBit").U(value1).U(value2);
-}
-
-void CharCliOnLocationMsg151(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5) {
-    CCliCall("CharCliOnLocationMsg151").U(value1).U(value2).U(value3).U(value4).U(value5);
-}
-
-void CharCliOnLocationMsg152(uint32_t value1, const wchar_t * text2) {
-    CCliCall("CharCliOnLocationMsg152").U(value1).Text(text2);
-}
-
-void CharCliOnMsg153(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4) {
-    CCliCall("CharCliOnMsg153").U(value1).U(value2).U(value3).U(value4);
-}
-
-void CharCliOnMsg154(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnMsg154").U(value1).U(value2);
 }
 
 void CharCliOnAgentAppearanceOverride(uint32_t value1, uint32_t value2) {
@@ -467,13 +173,8 @@ void CharCliOnAgentNameSet(uint32_t value1, const wchar_t * text2) {
     CCliCall("CharCliOnAgentNameSet").U(value1).Text(text2);
 }
 
-
 void CharCliOnCharacterMsg158(uint32_t value1, uint32_t value2, uint32_t value3) {
     CCliCall("CharCliOnCharacterMsg158").U(value1).U(value2).U(value3);
-}
-
-void CharCliOnMsg159(uint32_t value1, const wchar_t * text2, const wchar_t * text3, uint32_t value4) {
-    CCliCall("CharCliOnMsg159").U(value1).Text(text2).Text(text3).U(value4);
 }
 
 void CharCliOnAgentValueUpdate(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4) {
@@ -494,10 +195,6 @@ void CharCliOnAgentViewAction11(uint32_t value1, const AgPosition * position2, u
     CCliCall("CharCliOnAgentViewAction11").U(value1).Pos(position2).U(value3).U(value4).U(value5).U(value6);
 }
 
-void CharCliOnMsg166(uint32_t value1, const wchar_t * text2) {
-    CCliCall("CharCliOnMsg166").U(value1).Text(text2);
-}
-
 void CharCliOnAgentTableValue(uint32_t value1, uint32_t value2, uint32_t value3) {
     CCliCall("CharCliOnAgentTableValue").U(value1).U(value2).U(value3);
 }
@@ -505,25 +202,6 @@ void CharCliOnAgentTableValue(uint32_t value1, uint32_t value2, uint32_t value3)
 void CharCliOnAgentViewAction12(uint32_t value1, uint32_t value2, uint32_t value3) {
     CCliCall("CharCliOnAgentViewAction12").U(value1).U(value2).U(value3);
 }
-
-void CharCliOnPositionSound(const AgPosition * position1, uint32_t value2) {
-    CCliCall("CharCliOnPositionSound").Pos(position1).U(value2);
-}
-
-void CharCliOnAgentSound(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnAgentSound").U(value1).U(value2);
-}
-
-
-void CharCliOnAgentInitReporting() {
-    CCliCall("CharCliOnAgentInitReporting");
-}
-
-
-
-
-
-
 
 void CharCliOnPetAdd(uint32_t value1, uint32_t value2, const wchar_t * text3, uint32_t value4, uint32_t value5,
                      uint32_t value6) {
@@ -536,95 +214,6 @@ void CharCliOnPetRemove(uint32_t value1) {
 
 void CharCliOnPetRename(uint32_t value1, const wchar_t * text2) {
     CCliCall("CharCliOnPetRename").U(value1).Text(text2);
-}
-
-void CharCliOnMsg182(uint32_t count1, const uint8_t * bytes1) {
-    CCliCall("CharCliOnMsg182").U(count1).Bytes(bytes1, count1);
-}
-
-
-
-void CharCliOnMsg185() {
-    CCliCall("CharCliOnMsg185");
-}
-
-void CharCliOnDamageMonitorAdd(const wchar_t * text1, uint32_t value2) {
-    CCliCall("CharCliOnDamageMonitorAdd").Text(text1).U(value2);
-}
-
-void CharCliOnDamageMonitorClear() {
-    CCliCall("CharCliOnDamageMonitorClear");
-}
-
-void CharCliOnMissionAdd(uint32_t value1, uint32_t value2, const wchar_t * text3) {
-    CCliCall("CharCliOnMissionAdd").U(value1).U(value2).Text(text3);
-}
-
-void CharCliOnMissionMsg189(uint32_t value1) {
-    CCliCall("CharCliOnMissionMsg189").U(value1);
-}
-
-void CharCliOnMissionMsg190(uint32_t value1, const wchar_t * text2) {
-    CCliCall("CharCliOnMissionMsg190").U(value1).Text(text2);
-}
-
-void CharCliOnCharacterRefresh(uint32_t value1) {
-    CCliCall("CharCliOnCharacterRefresh").U(value1);
-}
-
-
-void CharCliOnMsg193(uint32_t value1, const wchar_t * text2, uint32_t value3, const wchar_t * text4, uint32_t value5) {
-    CCliCall("CharCliOnMsg193").U(value1).Text(text2).U(value3).Text(text4).U(value5);
-}
-
-
-
-void CharCliOnNpcWindow196(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnNpcWindow196").U(value1).U(value2);
-}
-
-void CharCliOnInteractionAgent(uint32_t value1) {
-    CCliCall("CharCliOnInteractionAgent").U(value1);
-}
-
-void CharCliOnNpcWindow198(uint32_t value1, const wchar_t * text2) {
-    CCliCall("CharCliOnNpcWindow198").U(value1).Text(text2);
-}
-
-void CharCliOnVendorReply(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnVendorReply").U(value1).U(value2);
-}
-
-void CharCliOnNpcWindow200(uint32_t value1, uint32_t value2, uint32_t count3, const uint32_t * list3) {
-    CCliCall("CharCliOnNpcWindow200").U(value1).U(value2).U(count3).Words(list3, count3);
-}
-
-void CharCliOnNpcWindow201(uint32_t value1, uint32_t value2, uint32_t value3) {
-    CCliCall("CharCliOnNpcWindow201").U(value1).U(value2).U(value3);
-}
-
-void CharCliOnNpcWindow202(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnNpcWindow202").U(value1).U(value2);
-}
-
-void CharCliOnNpcWindow203(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnNpcWindow203").U(value1).U(value2);
-}
-
-void CharCliOnNpcWindow204(uint32_t value1) {
-    CCliCall("CharCliOnNpcWindow204").U(value1);
-}
-
-void CharCliOnVendorNotice(uint32_t value1) {
-    CCliCall("CharCliOnVendorNotice").U(value1);
-}
-
-void CharCliOnNpcWindow206(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4) {
-    CCliCall("CharCliOnNpcWindow206").U(value1).U(value2).U(value3).U(value4);
-}
-
-void CharCliOnVendorMsg207(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnVendorMsg207").U(value1).U(value2);
 }
 
 void CharCliOnSkillMsg208(uint32_t value1, uint32_t value2) {
@@ -647,20 +236,8 @@ void CharCliOnSkillMsg212(uint32_t size1, const uint32_t * list1) {
     CCliCall("CharCliOnSkillMsg212").U(size1).Words(list1, size1 / 4);
 }
 
-void CharCliOnMsg213() {
-    CCliCall("CharCliOnMsg213");
-}
-
-void CharCliOnMsg214() {
-    CCliCall("CharCliOnMsg214");
-}
-
 void CharCliOnSkillMsg215(uint32_t value1, uint32_t value2, uint32_t value3) {
     CCliCall("CharCliOnSkillMsg215").U(value1).U(value2).U(value3);
-}
-
-void CharCliOnListSet217(uint32_t count1, const uint32_t * list1) {
-    CCliCall("CharCliOnListSet217").U(count1).Words(list1, count1);
 }
 
 void CharCliOnSkillMsg218(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4) {
@@ -681,18 +258,6 @@ void CharCliOnSkillMsg222(uint32_t value1, uint32_t value2) {
 
 void CharCliOnSkillMsg223(uint32_t value1) {
     CCliCall("CharCliOnSkillMsg223").U(value1);
-}
-
-void CharCliOnSkillPrefs(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnSkillPrefs").U(value1).U(value2);
-}
-
-void CharCliOnMsg225(uint32_t value1, uint32_t count2, const uint32_t * list2) {
-    CCliCall("CharCliOnMsg225").U(value1).U(count2).Words(list2, count2);
-}
-
-void CharCliOnVendorMsg226(uint32_t value1) {
-    CCliCall("CharCliOnVendorMsg226").U(value1);
 }
 
 void CharCliOnSkillMsg227(uint32_t value1, uint32_t value2, uint32_t value3) {
@@ -755,11 +320,9 @@ void CharCliOnCharacterMsg242(uint32_t value1, uint32_t value2) {
     CCliCall("CharCliOnCharacterMsg242").U(value1).U(value2);
 }
 
-
 void CharCliOnTitleTrackAdd(uint32_t value1, const uint32_t * words2, const wchar_t * text3) {
     CCliCall("CharCliOnTitleTrackAdd").U(value1).Words(words2, 2).Text(text3);
 }
-
 
 void CharCliOnTitleUpdate(uint32_t value1, uint32_t value2) {
     CCliCall("CharCliOnTitleUpdate").U(value1).U(value2);
@@ -769,28 +332,8 @@ void CharCliOnTitleAdd(uint32_t value1, const uint32_t * words2, const wchar_t *
     CCliCall("CharCliOnTitleAdd").U(value1).Words(words2, 8).Text(text3).Text(text4);
 }
 
-void CharCliOnTraderMsg248(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnTraderMsg248").U(value1).U(value2);
-}
-
 void CharCliOnAgentCharacterRemove(uint32_t value1) {
     CCliCall("CharCliOnAgentCharacterRemove").U(value1);
-}
-
-void CharCliOnList2108Set(uint32_t size1, const uint32_t * list1) {
-    CCliCall("CharCliOnList2108Set").U(size1).Words(list1, size1 / 4);
-}
-
-void CharCliOnEffectMsg252(uint32_t value1, uint32_t value2, uint32_t value3) {
-    CCliCall("CharCliOnEffectMsg252").U(value1).U(value2).U(value3);
-}
-
-void CharCliOnEffectValues253(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnEffectValues253").U(value1).U(value2);
-}
-
-void CharCliOnMsg254(const wchar_t * text1, uint32_t value2) {
-    CCliCall("CharCliOnMsg254").Text(text1).U(value2);
 }
 
 void CharCliSendPropRequest75(uint32_t length, const void * bytes) {

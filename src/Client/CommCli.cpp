@@ -55,10 +55,6 @@ constexpr TextRow kTexts[] = {
     {118, 1646}, {123, 1294}, {231, 83574},
 };
 
-const uint16_t * PlayerName(uint32_t, uint32_t value) {
-    return CharCliGetPlayerNameText(value);
-}
-
 } // namespace ICommCli
 
 using namespace ICommCli;
@@ -95,7 +91,7 @@ void CommCliClearHistory() {
 
 void CommCliPostText(uint32_t channel, const uint16_t * text) {
     ASSERT(TextIsValidEncoded(text));
-    const CommCliChatNotice notice{channel, TextReplaceParams(text, TEXT_PARAM_PLAYER1, TEXT_PARAM_LAST, PlayerName)};
+    const CommCliChatNotice notice{channel, CharCliReplacePlayerNames(text)};
     FrBroadcastMessage(UI_MSG_CHAT_PLAYER, &notice, 0);
 }
 

@@ -36,7 +36,7 @@ int CharMsgRecv53(const void * record, void *) {
 
 int CharMsgRecv54(const void * record, void *) {
     const CCharRecord r(record);
-    CharCliOnAgentViewAction7(r.Word(4), r.Word(8), r.Word(12));
+    CharCliOnAgentScale(r.Word(4), r.Word(8), r.Word(12));
     return 1;
 }
 
@@ -240,7 +240,7 @@ int CharMsgRecv91(const void * record, void *) {
 
 int CharMsgRecv92(const void * record, void *) {
     const CCharRecord r(record);
-    CharCliOnPlayerAction12(r.Word(4), r.Word(8), r.Word(12));
+    CharCliOnOwnEffect3(r.Word(4), r.Word(8), r.Word(12));
     return 1;
 }
 
@@ -362,7 +362,7 @@ int CharMsgRecv111(const void * record, void *) {
 
 int CharMsgRecv112(const void * record, void *) {
     const CCharRecord r(record);
-    CharCliOnValue1668(r.Word(4));
+    CharCliOnFormationValue(r.Word(4));
     return 1;
 }
 
@@ -425,13 +425,13 @@ int CharMsgRecv123(const void * record, void *) {
 
 int CharMsgRecv124(const void * record, void *) {
     const CCharRecord r(record);
-    CharCliOnValue1672(r.Word(4));
+    CharCliOnValue124(r.Word(4));
     return 1;
 }
 
 int CharMsgRecv125(const void * record, void *) {
     const CCharRecord r(record);
-    CharCliOnValue1680(r.Word(4));
+    CharCliOnValue125(r.Word(4));
     return 1;
 }
 
@@ -480,19 +480,19 @@ int CharMsgRecv134(const void * record, void *) {
 
 int CharMsgRecv135(const void * record, void *) {
     const CCharRecord r(record);
-    CharCliOnMannequinCreate(r.Word(4), r.Word(8), r.Word(12), r.Words(16), r.Words(36), r.Words(56));
+    CharCliOnMannequinSet(r.Word(4), r.Word(8), r.Word(12), r.Words(16), r.Words(36), r.Words(56));
     return 1;
 }
 
 int CharMsgRecv136(const void * record, void *) {
     const CCharRecord r(record);
-    CharCliOnMsg136(r.Word(4));
+    CharCliOnMannequinClear(r.Word(4));
     return 1;
 }
 
 int CharMsgRecv137(const void * record, void *) {
     const CCharRecord r(record);
-    CharCliOnMannequinDestroy(r.Word(4), r.Words(8), r.Floats(20));
+    CharCliOnMannequinInit(r.Word(4), r.Words(8), r.Floats(20));
     return 1;
 }
 

@@ -19,10 +19,9 @@ TEST_F(CharCliIdentity, RemovingAPlayerWithAnAgentDropsItsDataAndKeepsItsName) {
     AddPlayer(2, 11);
     EXPECT_EQ(Take(), (Lines{"AvCharSetTableValue(11, 5, 52)", "AvCharSetTableValue(11, 6, 62)"}));
     EXPECT_EQ(CharCliGetPlayerInfo(2)->Flags(), CHARCLI_INFO_PLAYER);
-    Peers().instanceKind = 1;
-    Peers().teamOwner = 5;
-    Peers().teams[0] = 7;
-    Peers().teams[1] = 8;
+    SetInstanceKind(1);
+    AddTeam(7, 5);
+    AddTeam(8, 5);
     CharCliOnMinionAdd(11, 5, CHARCLI_IDENTITY_NPC + 1);
     CharCliOnMinionAdd(11, 5, CHARCLI_IDENTITY_NPC + 1);
     EXPECT_EQ(CharCliGetContext()->minions.size(), 1u);
@@ -130,10 +129,9 @@ TEST_F(CharCliIdentity, IndexesBeyondTheTablesLimitAreIgnored) {
 }
 
 TEST_F(CharCliIdentity, MinionsJoinTheOwnersTeamsInTeamBattlesOnly) {
-    Peers().teamOwner = 5;
-    Peers().teams[0] = 7;
+    AddTeam(7, 5);
     CharCliOnMinionAdd(40, 5, CHARCLI_IDENTITY_NPC + 2);
-    Peers().instanceKind = 1;
+    SetInstanceKind(1);
     CharCliOnMinionAdd(41, 5, CHARCLI_IDENTITY_NPC + 2);
     EXPECT_EQ(CliTestTakeCalls(), (std::vector<std::string>{"CharCliOnMinionAdd(40, 5, 536870914)",
                                                             "CharCliOnMinionAdd(41, 5, 536870914)",

@@ -1,6 +1,7 @@
 // Run by tools/char_client_check.py: the game server defines an NPC and two players, sets the
 // own team, creates the own player's agent and an NPC agent, marks the player's agent as the
-// local player's (notice 35 with bits 3) and ends with title message 245 for player 99. The
+// local player's (notice 35 with bits 3), sends a pending record, a chat line of player 2 in
+// pieces, an explored grid and the skill preferences, and ends with title message 245. The
 // character client's calls of the agent view and its notifications follow the messages; a turn
 // of the own character then reaches the server as request 70 before the client leaves.
 #include "CharCliTestSupport.h"
@@ -22,10 +23,25 @@ constexpr TextId GUARD_NAME = 5;  // the encoded name the server sends
 
 using CharCliLoopback = CharCliTest;
 
+// Text 5 from player 2, whose appearance word is 0: the female marker follows.
+std::string ChatUnits() {
+    std::vector<uint32_t> units;
+    for (const uint16_t * p = TextConcatId(TextEncodeId(GUARD_NAME), 11); *p; ++p)
+        units.push_back(*p);
+    return GmbWords(units.data(), uint32_t(units.size()));
+}
+
+std::vector<uint32_t> ExploredRow0() {
+    std::vector<uint32_t> words(16);
+    words[0] = 0xFFFFFFFF;
+    return words;
+}
+
 TEST_F(CharCliLoopback, TheServersTablesCreationsAndOwnerNoticeReachTheView) {
     const char * port = std::getenv("OV_GAME_PORT");
     if (!port)
         GTEST_SKIP() << "run through tools/char_client_check.py";
+    Peers().recordPrefs = true;
     GcTestCatchPosts(true);
     GcGameTestManualTimer(true);
     GcTestStart(uint16_t(std::atoi(port)));
@@ -50,6 +66,11 @@ TEST_F(CharCliLoopback, TheServersTablesCreationsAndOwnerNoticeReachTheView) {
                          "INIT_REPORTING",
                          "PLAYER_CHARACTER_SET 1",
                          "AvSetPlayerAgent(10)",
+                         "PENDING_CREATED \"Ask\" [1 2 3 4 5 6 0]",
+                         "CHAT 2 " + ChatUnits(),
+                         "PrefSkillPrefs(3)",
+                         "SKILL_PREFS 3",
+                         "SKILLBAR_CHANGED [10]",
                          "TITLE [99 1]",
                      }));
     const CharCliContext * context = CharCliGetContext();
@@ -61,6 +82,7 @@ TEST_F(CharCliLoopback, TheServersTablesCreationsAndOwnerNoticeReachTheView) {
     EXPECT_TRUE(CharTestSameText(CharCliCharacterGetName(GUARD), TextEncodeId(GUARD_NAME)));
     EXPECT_EQ(std::wstring(CharCliGetPlayerName(2)), L"Bo");
     EXPECT_EQ(CharCliGetAgentAllegiance(GUARD), 1u);
+    EXPECT_EQ(CharCliGetExploreGrid(), ExploredRow0());
 
     // The server's log shows the turn; it answers the leave by closing.
     context->ownCharacter->Steer(-0.5f);

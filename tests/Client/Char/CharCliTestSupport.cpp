@@ -3,6 +3,10 @@
 #include "AgentView/AvChar.h"
 #include "Client/CharCli.h"
 #include "Client/CliRecord.h"
+#include "Client/CommCli.h"
+#include "Client/MsCli.h"
+#include "Client/MsnTeam.h"
+#include "Support/TestText.h"
 #include "Engine/Agent/AgAgent.h"
 #include "Engine/Agent/AgContext.h"
 #include "Engine/Map/MapNav.h"
@@ -33,6 +37,36 @@ std::string Words(const char name[], const void * record, uint32_t count) {
 
 std::string Data(const char name[], const void * record) {
     return std::string(name) + ' ' + std::to_string(uintptr_t(record));
+}
+
+std::string Quote(const wchar_t * text) {
+    return text ? '"' + TestNarrow(text) + '"' : std::string("null");
+}
+
+std::string U(uint32_t value) {
+    return ' ' + std::to_string(value);
+}
+
+// An encoded text as its units, "null" for none.
+std::string Units(const uint16_t * text) {
+    if (!text)
+        return "null";
+    std::vector<uint32_t> units;
+    for (; *text; ++text)
+        units.push_back(*text);
+    return GmbWords(units.data(), uint32_t(units.size()));
+}
+
+std::string Pending(const char name[], const void * record) {
+    const auto * r = static_cast<const CharCliPendingRecord *>(record);
+    return std::string(name) + ' ' + Quote(r->text) + ' ' + GmbWords(r->values, 7);
+}
+
+// The optional-entry payload: "name 0" or "name 1 [entry]".
+std::string Optional(const char name[], const void * record) {
+    const auto * r = static_cast<const CharCliOptionalEntry *>(record);
+    std::string line = std::string(name) + U(r->zero) + U(r->count);
+    return r->entry ? line + ' ' + GmbWords(r->entry, 4) : line + " null";
 }
 
 } // namespace
@@ -67,6 +101,140 @@ std::string CharCliTestFormat(uint32_t message, const void * record) {
     case UI_MSG_PLAYER_TITLE_CHANGED: return Words("TITLE", record, 2);
     case UI_MSG_SCORES_SET: return "SCORES_SET";
     case UI_MSG_SCORES_APPENDED: return Words("SCORES_APPENDED", record, 1);
+    case UI_MSG_CHARACTER_REFRESH: return Data("CHARACTER_REFRESH", record);
+    case UI_MSG_PENDING_RECORD_CREATED: return Pending("PENDING_CREATED", record);
+    case UI_MSG_PENDING_RECORD_TEXT: return Pending("PENDING_TEXT", record);
+    case UI_MSG_PENDING_RECORD_VALUES: return Pending("PENDING_VALUES", record);
+    case UI_MSG_CHAR_VALUE52: return "VALUE52 " + Quote(*static_cast<const wchar_t * const *>(record));
+    case UI_MSG_CHAR_TEXTS61: {
+        const auto * n = static_cast<const MsCliTextNotice *>(record);
+        return "TEXTS61 " + Quote(n->text) + ' ' + Quote(static_cast<const wchar_t *>(n->second)) + U(n->zero) + ' ' +
+               CharTestFloat(n->scale) + U(n->colour);
+    }
+    case UI_MSG_CHAR_VALUES69: return Words("VALUES69", record, 2);
+    case UI_MSG_CHAR_VALUES70: return Words("VALUES70", record, 3);
+    case UI_MSG_CHAR_RECORD71: return Words("RECORD71", record, 6);
+    case UI_MSG_CHAR_VALUE107: return Words("VALUE107", record, 4);
+    case UI_MSG_CHAR_VALUES108: return Optional("VALUES108", record);
+    case UI_MSG_CHAR_VALUE112: return Words("VALUE112", record, 1);
+    case UI_MSG_CHAR_TIMED122: {
+        const auto * n = static_cast<const CharCliNotice122 *>(record);
+        return "TIMED122" + U(n->flags) + ' ' + Quote(n->text) + U(n->b) + U(n->ms) + U(n->c);
+    }
+    case UI_MSG_CHAR_VALUE123: return Words("VALUE123", record, 1);
+    case UI_MSG_CHAR_BIT130: return Words("BIT130", record, 3);
+    case UI_MSG_CHAR_EVENT131_0: return Words("EVENT131_0", record, 3);
+    case UI_MSG_CHAR_EVENT131_0 + 1: return Words("EVENT131_1", record, 1);
+    case UI_MSG_CHAR_EVENT131_0 + 2: return Words("EVENT131_2", record, 2);
+    case UI_MSG_CHAR_EVENT131_0 + 3: return "EVENT131_3";
+    case UI_MSG_CHAR_EVENT131_0 + 4: return "EVENT131_4";
+    case UI_MSG_CHAR_EVENT131_0 + 5: return "EVENT131_5";
+    case UI_MSG_COMPASS146: {
+        const auto * n = static_cast<const CharCliNotice146 *>(record);
+        return "COMPASS146" + U(n->a) + U(n->b) + U(n->c) + ' ' +
+               GmbWords(reinterpret_cast<const uint32_t *>(n->pairs), n->c * 2);
+    }
+    case UI_MSG_COMPASS147: return Words("COMPASS147", record, 3);
+    case UI_MSG_CHAR_VALUES159: {
+        const auto * n = static_cast<const CharCliNotice159 *>(record);
+        return "VALUES159" + U(n->a) + ' ' + Quote(n->b) + ' ' + Quote(n->data) + U(n->zero) + U(n->c);
+    }
+    case UI_MSG_CHAR_VALUES166: {
+        const auto * n = static_cast<const CharCliValueData *>(record);
+        return "VALUES166" + U(n->value) + ' ' + Quote(static_cast<const wchar_t *>(n->data));
+    }
+    case UI_MSG_CHAR_NOTICE185: return Words("NOTICE185", record, 3);
+    case UI_MSG_DAMAGE_MONITOR_ADD: {
+        const auto * n = static_cast<const CharCliDamageNotice *>(record);
+        return "DAMAGE_ADD " + Quote(n->name) + U(n->value);
+    }
+    case UI_MSG_DAMAGE_MONITOR_CLEAR: return "DAMAGE_CLEAR";
+    case UI_MSG_CHAR_VALUES193: {
+        const auto * n = static_cast<const CharCliNotice193 *>(record);
+        return "VALUES193" + U(n->a) + ' ' + Quote(n->first) + U(n->b) + ' ' + Quote(n->second) + U(n->c);
+    }
+    case UI_MSG_VENDOR_UNLOCK207: return Words("UNLOCK207", record, 3);
+    case UI_MSG_SKILL_CAPTURE214: return "CAPTURE214";
+    case UI_MSG_SKILL_PREFS: return Data("SKILL_PREFS", record);
+    case UI_MSG_SKILLBAR_CHANGED: return Words("SKILLBAR_CHANGED", record, 1);
+    case UI_MSG_TRADER248: return Words("TRADER248", record, 2);
+    case UI_MSG_EFFECT_VALUES253: return Words("EFFECT253", record, 2);
+    case UI_MSG_CHAR_VALUES254: {
+        const auto * n = static_cast<const CharCliValueData *>(record);
+        return "VALUES254" + U(n->value) + ' ' + Quote(static_cast<const wchar_t *>(n->data));
+    }
+    case UI_MSG_QUEST_ADDED: return Words("QUEST_ADDED", record, 7);
+    case UI_MSG_QUEST_TEXTS_CHANGED: return Words("QUEST_TEXTS", record, 7);
+    case UI_MSG_QUEST_ACTIVE_CLEARED: return "QUEST_CLEARED";
+    case UI_MSG_QUEST_ACTIVE_CHANGED: return Words("QUEST_ACTIVE", record, 7);
+    case UI_MSG_QUEST_REMOVED: return Words("QUEST_REMOVED", record, 1);
+    case UI_MSG_QUEST_UPDATE83: return Words("QUEST83", record, 7);
+    case UI_MSG_QUEST_UPDATE77: return Words("QUEST77", record, 7);
+    case UI_MSG_QUEST_VALUES78: return Optional("VALUES78", record);
+    case UI_MSG_MISSION_ADDED: {
+        const auto * n = static_cast<const CharCliMissionNotice *>(record);
+        return "MISSION_ADDED" + U(n->id) + ' ' + Quote(n->text) + U(n->flags);
+    }
+    case UI_MSG_MISSION189: return Words("MISSION189", record, 1);
+    case UI_MSG_MISSION190: return Words("MISSION190", record, 1);
+    case UI_MSG_HENCHMAN_ADDED: return Words("HENCHMAN_ADDED", record, 1);
+    case UI_MSG_MAP_EXPLORED: return "MAP_EXPLORED";
+    case UI_MSG_MAP_MARKER_CHANGED: return Data("MARKER", record);
+    case UI_MSG_MAP_POINT_SET: return Words("MAP_POINT", record, 4);
+    case UI_MSG_PROGRESS_BITS_CHANGED: return "PROGRESS_BITS";
+    case UI_MSG_CHAR_BIT154: return Words("BIT154", record, 2);
+    case UI_MSG_LOCATION151: {
+        const auto * n = static_cast<const CharCliLocation151 *>(record);
+        return "LOCATION151" + U(n->zero) + U(n->count) + ' ' + (n->entry ? GmbWords(n->entry, 4) : "null") + U(n->f2) +
+               U(n->f1);
+    }
+    case UI_MSG_LOCATION152: {
+        const auto * n = static_cast<const CharCliLocationTags *>(record);
+        return "LOCATION152 " + Quote(n->data) + ' ' + GmbWords(n->tags ? n->tags->words : nullptr, n->count * 4) +
+               U(n->value);
+    }
+    case UI_MSG_EFFECT252: return Optional("EFFECT252", record);
+    case UI_MSG_CHAT_PLAYER: {
+        const auto * n = static_cast<const CommCliChatNotice *>(record);
+        return "CHAT" + U(n->channel) + ' ' + Units(n->text);
+    }
+    case UI_MSG_CHAT_AGENT: {
+        const auto * n = static_cast<const CharCliChatNotice95 *>(record);
+        return "CHAT_AGENT" + U(n->channel) + ' ' + Units(n->text) + ' ' + Quote(n->data) + U(n->agent) + U(n->zero);
+    }
+    case UI_MSG_CHAT_NAMED: {
+        const auto * n = static_cast<const CharCliChatNotice96 *>(record);
+        return "CHAT_NAMED" + U(n->channel) + ' ' + Units(n->text) + ' ' + Quote(n->sender) + ' ' + Quote(n->data);
+    }
+    case UI_MSG_CHAT_PLAYER97: {
+        const auto * n = static_cast<const CharCliChatNotice97 *>(record);
+        return "CHAT97" + U(n->channel) + ' ' + Units(n->text) + U(n->player);
+    }
+    case UI_MSG_DIALOG_SHOW: {
+        const auto * n = static_cast<const CharCliDialogNotice *>(record);
+        return "DIALOG" + U(n->one) + U(n->agent) + ' ' + Units(n->text);
+    }
+    case UI_MSG_NPC_INTERACTION: return "NPC_INTERACTION";
+    // The head; the rest differs by message.
+    case UI_MSG_NPC_WINDOW_OPEN: return Words("WINDOW", record, 4);
+    case UI_MSG_VENDOR_REPLY: return Words("REPLY", record, 2);
+    case UI_MSG_VENDOR_NOTICE: return Words("VENDOR_NOTICE", record, 1);
+    case UI_MSG_VENDOR_LIST133: {
+        const auto * n = static_cast<const CharCliVendorList *>(record);
+        return "LIST133" + U(n->value) + ' ' + GmbWords(n->words, n->count);
+    }
+    case UI_MSG_VENDOR_QUOTE134: {
+        const auto * n = static_cast<const CharCliVendorQuote *>(record);
+        return "QUOTE134" + U(n->value) + ' ' + GmbWords(n->words, n->count) + ' ' + GmbWords(n->words2, n->count);
+    }
+    case UI_MSG_VENDOR_SKILLS226: {
+        const auto * n = static_cast<const CharCliVendorSkills *>(record);
+        return "SKILLS226" + U(n->value) + ' ' + GmbWords(n->words, n->count) + ' ' + GmbWords(n->words2, n->count2);
+    }
+    case UI_MSG_CHAR_NOTICE213: {
+        const auto * n = static_cast<const CharCliListPair *>(record);
+        return "NOTICE213 " + GmbWords(n->words2, n->count2) + ' ' + GmbWords(n->words, n->count);
+    }
     case UI_MSG_OBSERVED_PARTIES: {
         const auto * words = static_cast<const uintptr_t *>(record);
         return Words("OBSERVED_PARTIES", reinterpret_cast<const uint32_t *>(words[1]), uint32_t(words[0]));
@@ -148,6 +316,21 @@ CCharCliCharacter * CharCliTest::MakeOwn(uint32_t n, AgentId agent, float x, flo
     Create(agent, CHARCLI_IDENTITY_PLAYER + n, x, y);
     Notify(agent, 1);
     return CharCliGetContext()->ownCharacter;
+}
+
+void CharCliTest::SetInstanceKind(uint32_t kind) {
+    // Message 414: code, player, map, kind, district, region, explorable.
+    const uint32_t record[7] = {414, 0, 1, kind, 0, 0, 0};
+    MsCliOnInstanceInfo(record, nullptr);
+    EXPECT_EQ(Take(), Lines{"MsCliLanguageStep()"});
+}
+
+void CharCliTest::AddTeam(uint32_t index, uint32_t key) {
+    MsnTeamMsg434 record{};
+    record.code = 434;
+    record.index = index;
+    record.key = key;
+    MsCliOnMsg434(&record, nullptr);
 }
 
 Lines CharCliTest::Sent() {

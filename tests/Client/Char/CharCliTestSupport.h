@@ -34,6 +34,10 @@ protected:
     // Player n on agent as the local player: its entry, the agent, event 2 with bit 0.
     CCharCliCharacter * MakeOwn(uint32_t n, AgentId agent, float x = 100.0f, float y = 100.0f);
     void Notify(AgentId agent, uint32_t bits);
+    // The mission client's instance kind and a team record (index, key) as its messages set them;
+    // call SetInstanceKind with no lines waiting.
+    void SetInstanceKind(uint32_t kind);
+    void AddTeam(uint32_t index, uint32_t key);
     // The records sent on the game connection since the last call, as "code word ...".
     Lines Sent();
     Lines Take() { return m_bench.Take(); }

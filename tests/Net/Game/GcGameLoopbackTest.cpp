@@ -181,7 +181,7 @@ TEST(GcGameLoopback, SpecialMessagesReachTheHandlersAndEveryRequestGoesOut) {
         "CharCliOnMsg225(1, 1, [5])",
         "CharCliOnMsg225(0, 0, [])",
         "CharCliOnQuestDoneBitsSet(8, [1 2])",
-        "CharCliOnMannequinDestroy(1, [2 3 4], [0.5 1.5])",
+        "CharCliOnMannequinInit(1, [2 3 4], [0.5 1.5])",
         "CharCliOnAgentValueUpdate(1, 2, 0, 3)",
         "CharCliOnStringList(2, [1 2])",
         "CharCliOnCharacterRefresh(42)",
