@@ -37,6 +37,10 @@ void StateSet(CFrame * frame, uint32_t set, uint32_t clear, uint32_t toggle) {
     frame->text.StateChanged(*frame, change);
 }
 
+void StateSwitch(CFrame * frame, uint32_t bits, bool set) {
+    StateSet(frame, set ? bits : 0, set ? 0 : bits, 0);
+}
+
 CFrame * Root() {
     return s_root;
 }

@@ -17,10 +17,7 @@ bool Switch(FrameId id, uint32_t bit, int on, uint32_t message) {
     const bool set = !on;
     if (bool(frame->state & bit) == set)
         return false;
-    if (set)
-        IFrame::StateSet(frame, bit, 0, 0);
-    else
-        IFrame::StateSet(frame, 0, bit, 0);
+    IFrame::StateSwitch(frame, bit, set);
     if (FrMsgIsAlive(id, frame))
         FrMsgSendInternal(frame, message, uintptr_t(on ? 1 : 0), 0);
     return true;
@@ -89,11 +86,7 @@ void FrCheckFrameEx(FrameId frame, uintptr_t, uintptr_t) {
 }
 
 void FrSetHiddenWithUi(FrameId id, int hidden) {
-    CFrame * frame = FrMsgGetFrame(id);
-    if (hidden)
-        IFrame::StateSet(frame, FR_STATE_HIDDEN_WITH_UI, 0, 0);
-    else
-        IFrame::StateSet(frame, 0, FR_STATE_HIDDEN_WITH_UI, 0);
+    IFrame::StateSwitch(FrMsgGetFrame(id), FR_STATE_HIDDEN_WITH_UI, hidden != 0);
 }
 
 int FrClose(FrameId id) {
