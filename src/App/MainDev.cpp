@@ -41,6 +41,7 @@ enum : uint32_t {
     SLOT_FILE_DOMAIN = 106,
     SLOT_SOUND_WAV = 107,
     SLOT_SHOT_PATH = 108,
+    SLOT_UI_DEMO = 109,
 };
 
 const CmdOption OPTIONS[] = {
@@ -57,12 +58,14 @@ const CmdOption OPTIONS[] = {
     {CMD_TYPE_STRING, L"devfiledomain", SLOT_FILE_DOMAIN},
     {CMD_TYPE_STRING, L"devsoundwav", SLOT_SOUND_WAV},
     {CMD_TYPE_STRING, L"devshot", SLOT_SHOT_PATH},
+    {CMD_TYPE_FLAG, L"devuidemo", SLOT_UI_DEMO},
 };
 
 uint32_t s_quitFrames;
 uint32_t s_terminalLevel;
 uint32_t s_framesSeen;
 bool s_inputScript;
+bool s_uiDemo;
 wchar_t s_tracePath[260];
 wchar_t s_prefValue[260];
 wchar_t s_shotPath[260];
@@ -145,6 +148,9 @@ void MainDevParse() {
             break;
         case SLOT_INPUT_SCRIPT:
             s_inputScript = entry->value != 0;
+            break;
+        case SLOT_UI_DEMO:
+            s_uiDemo = entry->value != 0;
             break;
         case SLOT_DIAG_HOSTS:
             SetDiagHosts(entry->string);
@@ -243,6 +249,7 @@ void MainDevReset() {
     IMainDev::s_prefValue[0] = 0;
     IMainDev::s_shotPath[0] = 0;
     IMainDev::s_inputScript = false;
+    IMainDev::s_uiDemo = false;
     OsSignatureAllowUnsigned(false);
 }
 
@@ -260,5 +267,9 @@ const wchar_t * MainDevShotPath() {
 
 bool MainDevInputScript() {
     return IMainDev::s_inputScript;
+}
+
+bool MainDevUiDemo() {
+    return IMainDev::s_uiDemo;
 }
 #endif

@@ -18,6 +18,7 @@
 //   -devfiledomain <name>   the file servers' domain: File1-File12 under it
 //   -devsoundwav <path>     the audio kit plays into this WAV file instead of the sound card
 //   -devshot <path>         with -devquitframes: the last frame drawn, read back, as a TGA file
+//   -devuidemo              the UI shows its demo frames: panels, a popup and an overlay
 // Runs before the named options' parse, which then reads past these options wherever they
 // stand (it stops at the first option it does not know).
 void MainDevParse();
@@ -38,6 +39,7 @@ uint32_t MainDevFramesSeen();
 // The -devshot file; null without one.
 const wchar_t * MainDevShotPath();
 bool MainDevInputScript();
+bool MainDevUiDemo();
 
 // The input script: OS input records queued at the end of frame `frame` (live runs only).
 void MainDevPostScriptedInput(uint32_t frame);

@@ -1,5 +1,5 @@
 // The default graphics device of the UI's start-up: the first display mode to try and the
-// fall-backs, then the UI's stand-in frame drawn and presented at every frame event.
+// fall-backs.
 #include "Ui/UiDevice.h"
 #include "Ui/UiFirstFrame.h"
 #include "App/Param.h"
@@ -37,8 +37,6 @@ constexpr uint32_t SAFE_WIDTH = 800;
 constexpr uint32_t SAFE_HEIGHT = 600;
 constexpr uint32_t FULLSCREEN_DEPTH = 24;
 constexpr uint32_t BORDERLESS_WORK_AREA = 2;
-// The colour of each frame until the UI draws into it.
-constexpr uint32_t CLEAR_COLOUR = 0xFF1E3A5F;
 
 // The refresh rates the adapter offers for one size and depth, sorted, each once.
 struct UiDisplayModeEntry {
@@ -134,11 +132,6 @@ bool TryFallbacks(HGrDevice device) {
 // The UI's own reference to the default device.
 HGrDevice s_device;
 
-void OnFrame(const EvtDispatch *, const void *) {
-    if (GrDeviceExists() && s_device)
-        UiFirstFrameDraw(s_device, CLEAR_COLOUR);
-}
-
 } // namespace IUiDevice
 
 bool UiCreateDevice(HGrDevice * out, bool safeMode) {
@@ -171,13 +164,8 @@ bool UiCreateDevice(HGrDevice * out, bool safeMode) {
     return TryWindowed(device) || TryFallbacks(device);
 }
 
-void UiPresentEachFrame() {
-    EvtRegisterHandler(EVT_FRAME, IUiDevice::OnFrame, 0);
-}
-
 void UiCloseDevice() {
     using namespace IUiDevice;
-    EvtUnregisterHandler(EVT_FRAME, OnFrame);
     UiFirstFrameRelease();
     if (s_device)
         HandleClose(s_device);

@@ -1,4 +1,4 @@
-// The UI's graphics device: created at start-up, presented at every frame.
+// The UI's graphics device: created at start-up, closed at shutdown.
 #pragma once
 #include "Engine/Gr/GrDevice.h"
 
@@ -6,6 +6,5 @@
 // mode; safe mode (Shift, Control and Alt held at start) starts full screen at 800 x 600. False
 // when no mode works (the handle, when one was made, is left in `out`).
 bool UiCreateDevice(HGrDevice * out, bool safeMode);
-void UiPresentEachFrame();
-// Stops the presents and closes the UI's device handle, which ends the device.
+// Closes the UI's device handle, which ends the device.
 void UiCloseDevice();

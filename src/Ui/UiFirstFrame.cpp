@@ -1,6 +1,6 @@
-// Stands in for the UI's drawing until the frames draw themselves: a textured quad and a line
-// of the built-in font over the cleared frame, through the whole renderer. Development builds
-// write the last frame of a limited run to the -devshot file.
+// Stands in for the UI's drawing until its screens exist: a textured quad and a line of the
+// built-in font over a plain colour, through the whole renderer, in window pixels. Development
+// builds write the last frame of a limited run to the -devshot file.
 #include "Ui/UiFirstFrame.h"
 #include "App/MainDev.h"
 #include "Base/rtl/Handle.h"
@@ -15,6 +15,8 @@
 
 namespace IUiFirstFrame {
 
+// The colour behind the stand-in's drawing.
+constexpr uint32_t CLEAR_COLOUR = 0xFF1E3A5F;
 constexpr uint32_t TEXTURE_SIZE = 64;
 // Quadrant colours: upper left, upper right, lower left, lower right.
 constexpr uint32_t QUADRANTS[4] = {0xFFE02020, 0xFF20C040, 0xFF2040E0, 0xFFF0D020};
@@ -110,23 +112,28 @@ void WriteShot(HGrDevice device, uint32_t width, uint32_t height) {
 
 } // namespace IUiFirstFrame
 
-void UiFirstFrameDraw(HGrDevice device, uint32_t clearArgb) {
+void UiFirstFrameDraw(HGrDevice device) {
     using namespace IUiFirstFrame;
     const uint32_t width = GrDeviceGetOption(device, GR_OPT_WIDTH);
     const uint32_t height = GrDeviceGetOption(device, GR_OPT_HEIGHT);
-    GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, clearArgb);
-    if (width && height) {
-        if (width != s_scene.width || height != s_scene.height)
-            Build(width, height);
-        BindView(width, height);
-        HGrModel models[] = {s_scene.quad, s_scene.text};
-        GrDeviceRenderModels(device, 2, models, 0);
-#ifdef OV_DEV
-        WriteShot(device, width, height);
-#endif
-    }
-    GrDevicePresent(device);
+    GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, CLEAR_COLOUR);
+    if (!width || !height)
+        return;
+    if (width != s_scene.width || height != s_scene.height)
+        Build(width, height);
+    BindView(width, height);
+    HGrModel models[] = {s_scene.quad, s_scene.text};
+    GrDeviceRenderModels(device, 2, models, 0);
 }
+
+#ifdef OV_DEV
+void UiFirstFrameShot(HGrDevice device) {
+    const uint32_t width = GrDeviceGetOption(device, GR_OPT_WIDTH);
+    const uint32_t height = GrDeviceGetOption(device, GR_OPT_HEIGHT);
+    if (width && height)
+        IUiFirstFrame::WriteShot(device, width, height);
+}
+#endif
 
 void UiFirstFrameRelease() {
     IUiFirstFrame::Release();

@@ -1,7 +1,11 @@
-// The frame the UI draws until its frames draw themselves.
+// What the UI draws until its screens exist: the content of a full-screen frame.
 #pragma once
 #include "Engine/Gr/GrDevice.h"
 
-// Clears to `clearArgb`, draws a textured quad and a line of text, and presents.
-void UiFirstFrameDraw(HGrDevice device, uint32_t clearArgb);
+// Covers the viewport with a plain colour and draws a textured quad and a line of text.
+void UiFirstFrameDraw(HGrDevice device);
 void UiFirstFrameRelease();
+#ifdef OV_DEV
+// With -devshot and -devquitframes, the frame that may be the run's last, read back into the file.
+void UiFirstFrameShot(HGrDevice device);
+#endif

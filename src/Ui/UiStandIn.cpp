@@ -1,14 +1,18 @@
-// Stands in for the UI shell until it is built: records calls; creates the game device and
-// clears and presents each frame, applies the cap as asked, and gives the sound the game window and its
-// per-frame update, as the UI's start will.
+// Stands in for the UI shell until it is built: records calls; creates the game device, starts
+// the frames with a full-screen frame of stand-in content (and the demo when asked), applies
+// the cap as asked, and gives the sound the game window and its per-frame update, as the UI's
+// start will.
 #include "Ui/Ui.h"
+#include "App/MainDev.h"
 #include "App/MainStartParams.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Frame/Frame.h"
+#include "Ui/UiDemo.h"
 #include "Ui/UiDevice.h"
+#include "Ui/UiStandInFrame.h"
 #include "Ui/Npc/UiNpc.h"
 #include "Ui/Skill/UiSkill.h"
 
@@ -29,7 +33,11 @@ int UiInitialize(LogCapture ** startupCapture, const MainStartParams * params) {
         return 0;
     }
     FrInitialize(device);
-    UiPresentEachFrame();
+    UiStandInFrameCreate(device);
+#ifdef OV_DEV
+    if (MainDevUiDemo())
+        UiDemoCreate();
+#endif
     SndSetWindow(GrDeviceGetWindow(nullptr));
     EvtRegisterHandler(EVT_FRAME, IUi::UpdateSound, 0);
     return 1;

@@ -154,11 +154,7 @@ float FrGetAlpha(FrameId id) {
 }
 
 void FrSetAlphaNotify(FrameId id, int on) {
-    CFrame * frame = FrMsgGetFrame(id);
-    if (on)
-        IFrame::StateSet(frame, FR_STATE_ALPHA_NOTIFY, 0, 0);
-    else
-        IFrame::StateSet(frame, 0, FR_STATE_ALPHA_NOTIFY, 0);
+    IFrame::StateSwitch(FrMsgGetFrame(id), FR_STATE_ALPHA_NOTIFY, on != 0);
 }
 
 void FrFadeContent(FrameId id, uint32_t flags, float start, float end, float seconds) {

@@ -197,9 +197,5 @@ CCacheCounters & CacheCounters() {
 } // namespace IFrame
 
 void FrSetCacheDraw(FrameId id, int on) {
-    IFrame::CFrame * frame = FrMsgGetFrame(id);
-    if (on)
-        IFrame::StateSet(frame, 0, FR_STATE_NO_CACHE_DRAW, 0);
-    else
-        IFrame::StateSet(frame, FR_STATE_NO_CACHE_DRAW, 0, 0);
+    IFrame::StateSwitch(FrMsgGetFrame(id), FR_STATE_NO_CACHE_DRAW, !on);
 }

@@ -67,6 +67,8 @@ HGrModel Model(const std::vector<CVertex> & vertices, const std::vector<uint16_t
     HGrModel model = GrModelCreate(1, &geoset, &material, nullptr, nullptr);
     ASSERT(model);
     HandleClose(geoset);
+    // The drawing is in client units: the object transform adds nothing.
+    GrModelObjectResetTransform(model, 0);
     GrModelSetUserId(model, DRAW_USER_ID);
     GrModelSetLayer(model, DRAW_LAYER);
     return model;

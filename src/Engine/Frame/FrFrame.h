@@ -164,6 +164,8 @@ bool VisibilityChanged(const CFrame * frame, CStateChange change);
 
 // The one way state bits change: new = ((old & ~clear) | set) ^ toggle; the parts are told.
 void StateSet(CFrame * frame, uint32_t set, uint32_t clear, uint32_t toggle);
+// Sets or clears bits.
+void StateSwitch(CFrame * frame, uint32_t bits, bool set);
 
 // The tree's side of a frame's life.
 void RelationEnter(CFrame * frame, CFrame * parent, const wchar_t name[]);

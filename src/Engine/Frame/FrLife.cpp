@@ -1,10 +1,12 @@
 // A frame's life: construction in its parts' order, the handler chain, creation and
 // destruction with the parent's notices, and the root frame from start to shutdown.
 #include "Engine/Frame/FrContent.h"
+#include "Engine/Frame/FrCycle.h"
 #include "Engine/Frame/FrFont.h"
 #include "Engine/Frame/FrMsg.h"
 #include "Engine/Frame/FrRect.h"
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/Log.h"
 
 namespace IFrame {
 namespace {
@@ -33,6 +35,10 @@ void StateSet(CFrame * frame, uint32_t set, uint32_t clear, uint32_t toggle) {
     frame->key.StateChanged(*frame, change);
     frame->mouse.StateChanged(*frame, change);
     frame->text.StateChanged(*frame, change);
+}
+
+void StateSwitch(CFrame * frame, uint32_t bits, bool set) {
+    StateSet(frame, set ? bits : 0, set ? 0 : bits, 0);
 }
 
 CFrame * Root() {
@@ -100,6 +106,14 @@ void FrDestroy(FrameId id) {
         IFrame::Destroy(FrMsgGetFrame(id));
 }
 
+int FrInitialize(HandleRec * device) {
+    LogPrintA(0, "FrInitialize(%p)", static_cast<void *>(device));
+    ASSERT(!IFrame::s_started);
+    IFrame::CycleStart(device);
+    IFrame::Start();
+    return 1;
+}
+
 int FrIsValid(FrameId id) {
     return FrMsgIsValidId(id);
 }
@@ -111,9 +125,10 @@ int FrIsDestroying(FrameId id) {
 void FrShutdown() {
     if (!IFrame::s_started)
         return;
-    IFrame::DisplayStop();
+    IFrame::CycleStop();
     if (CFrame * root = IFrame::Root())
         IFrame::Destroy(root);
+    IFrame::CaptureStop();
     FrMsgReset();
     FrFlushModelCache();
     IFrame::FontFlush();

@@ -58,11 +58,6 @@ void     ContentReposition(CFrame * frame);
 uint32_t ContentRedraws();
 uint32_t ContentRepositions();
 
-// The screen size at start (the window's, else 1024 x 768) and the window-size handler while
-// the framework runs in an event context.
-void DisplayStart();
-void DisplayStop();
-
 #ifdef OV_DEV
 // Rectangle computations since the start.
 uint32_t RectComputations();

@@ -246,8 +246,31 @@ struct FrCacheDrawRecord {
 };
 static_assert(sizeof(FrCacheDrawRecord) == 20);
 
-// Attaches the graphics device to the event system, hooks the framework's handlers and builds
-// the root frame (id 1).
+// FR_MSG_TICK's data: seconds, smoothed and as measured.
+struct FrTickRecord {
+    float smoothed, raw;
+};
+
+// FR_MSG_UPDATE's data; `flags` are the frame event's (2 live, 1 played back).
+struct FrUpdateRecord {
+    float    smoothed, raw;
+    uint32_t flags;
+};
+
+// FR_MSG_INPUT_MODE's data.
+struct FrInputModeRecord {
+    uint32_t oldMode, newMode;
+};
+
+// FR_MSG_SYSTEM_EVENT's data: the event's type and size and its payload.
+struct FrSystemEventRecord {
+    uint32_t     type, size;
+    const void * payload;
+};
+
+// Attaches the graphics device to the event system, hooks the framework's handlers (both only
+// inside an event context) and builds the root frame (id 1). A null device runs the frames
+// without drawing.
 int FrInitialize(HandleRec * device);
 // Destroys every frame, the root last; does nothing before FrInitialize.
 void FrShutdown();
@@ -259,6 +282,30 @@ FrameId FrCreate(FrameId parent, uint32_t style, uint32_t childId, FrameProc pro
 void FrDestroy(FrameId frame);
 int  FrIsValid(FrameId frame);
 int  FrIsDestroying(FrameId frame);
+// 1 when the frame is gone, 0 when it or its parent refused.
+int  FrClose(FrameId frame);
+// The last child in child order first; an invalid id is ignored.
+void FrDestroyChildren(FrameId frame);
+
+// Shown and enabled (FR_MSG_SHOW and FR_MSG_ENABLE with 1 or 0 when the state changes).
+void      FrShow(FrameId frame, int show);
+void      FrEnable(FrameId frame, int enable);
+int       FrIsVisible(FrameId frame);
+int       FrIsVisibleInTree(FrameId frame);
+int       FrIsEnabled(FrameId frame);
+int       FrIsEnabledInTree(FrameId frame);
+int       FrHasFocus(FrameId frame);
+int       FrIsHovered(FrameId frame);
+uint32_t  FrTestStyle(FrameId frame, uint32_t mask);
+void      FrSetUserData(FrameId frame, uintptr_t data);
+uintptr_t FrGetUserData(FrameId frame);
+// Check their frame argument only.
+void      FrCheckFrame(FrameId frame, uintptr_t value);
+void      FrCheckFrameEx(FrameId frame, uintptr_t value, uintptr_t value2);
+// Frames so marked are not drawn while the whole UI is hidden.
+void      FrSetHiddenWithUi(FrameId frame, int hidden);
+// Covers the asked rectangle of each background layer with that layer's colour.
+void      FrLayerColorProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 
 // The tree. Parent 0 is the root. FrGetRelative modes: 0 first and 7 last in sibling order,
 // 1 first and 3 last in child order, 2 next and 4 previous in sibling order, 5 next and 6

@@ -1,0 +1,234 @@
+// The framework's share of each UI tick and drawn frame: the smoothed frame time, the frame
+// cycle's order, the window's size and the input mode, and the event handlers behind them.
+#include "Engine/Frame/FrContent.h"
+#include "Engine/Frame/FrCycle.h"
+#include "Engine/Frame/FrFont.h"
+#include "Engine/Frame/FrMsg.h"
+#include "Engine/Frame/FrRect.h"
+#include "Base/rtl/EdError.h"
+#include "Engine/Events/Evt.h"
+#include "Engine/Gr/GrDevice.h"
+#include "Exe/ExeTls.h"
+
+namespace IFrame {
+namespace {
+
+constexpr float FIRST_AVERAGE = 0.03f;
+constexpr float SLOW_TICK = 0.25f;  // seconds: a tick this long is passed on whole
+constexpr float SMOOTHING = 0.125f;
+constexpr float MAX_STEP = 1.0f;
+constexpr uint32_t DEFAULT_WIDTH = 1024, DEFAULT_HEIGHT = 768;
+
+struct CCycle {
+    HandleRec *   device = nullptr;
+    EvtContext *  context = nullptr;  // where the handlers are registered
+    float         average = FIRST_AVERAGE;
+    float         carry = 0;
+    float         raw = 0;
+    float         smoothed = 0;
+    bool          displayKnown = false;
+    float         pending = 0;
+    bool          displayChanged = false;
+    uint32_t      inputMode = 0;
+};
+
+CCycle & Cycle() {
+    static CCycle s_cycle;
+    return s_cycle;
+}
+
+void OnTick(const EvtDispatch * event, const void * data) {
+    ASSERT(event->size == sizeof(uint32_t));
+    CycleTick(*static_cast<const uint32_t *>(data));
+}
+
+void OnFrame(const EvtDispatch * event, const void *) {
+    CycleFrame(event->flags);
+}
+
+void OnWindowSize(const EvtDispatch * event, const void * data) {
+    ASSERT(event->size == 2 * sizeof(uint32_t));
+    const auto * size = static_cast<const uint32_t *>(data);
+    CycleWindowSize(size[0], size[1]);
+}
+
+void OnInputMode(const EvtDispatch * event, const void * data) {
+    if (event->size < 3 * sizeof(uint32_t))
+        return;
+    const auto * words = static_cast<const uint32_t *>(data);
+    CycleInputMode(words[0], words[1], words[2]);
+}
+
+void OnAppMessage(const EvtDispatch * event, const void * data) {
+    const FrSystemEventRecord record{event->type, event->size, data};
+    FrMsgBroadcast(FR_MSG_SYSTEM_EVENT, reinterpret_cast<uintptr_t>(&record), 0);
+}
+
+// Keyboard, IME, capture and mouse events go to their parts once those are built.
+void OnInput(const EvtDispatch *, const void *) {}
+
+struct CRegistration {
+    uint32_t   type;
+    EvtHandler handler;
+};
+constexpr CRegistration HANDLERS[] = {
+    {EVT_CLOCK_STEP, OnTick},          {EVT_FRAME, OnFrame},           {EVT_CHAR, OnInput},
+    {EVT_CAPTURE_CHANGED, OnInput},    {EVT_IME_CAND_CLOSED, OnInput}, {EVT_IME_CAND_CHANGED, OnInput},
+    {EVT_IME_CAND_OPENED, OnInput},    {EVT_IME_CHAR, OnInput},        {EVT_IME_STATUS, OnInputMode},
+    {EVT_IME_READING, OnInput},        {EVT_IME_READING_CLOSED, OnInput}, {EVT_TEXT_SERVICES, OnInput},
+    {EVT_IME_COMPOSITION, OnInput},    {EVT_KEY_DOWN, OnInput},        {EVT_KEY_UP, OnInput},
+    {EVT_MOUSE_DOWN, OnInput},         {EVT_MOUSE_LEFT, OnInput},      {EVT_MOUSE_MOVE, OnInput},
+    {EVT_MOUSE_RELATIVE, OnInput},     {EVT_MOUSE_UP, OnInput},        {EVT_MOUSE_WHEEL, OnInput},
+    {EVT_APP_MESSAGE, OnAppMessage},   {EVT_WINDOW_SIZE, OnWindowSize},
+};
+
+EvtContext * CurrentContext() {
+    return PropGetContext() ? EvtGetCurrentContext() : nullptr;
+}
+
+} // namespace
+
+void CycleStart(HandleRec * device) {
+    CCycle & cycle = Cycle();
+    cycle = CCycle{};
+    cycle.device = device;
+    cycle.context = CurrentContext();
+    if (cycle.context) {
+        // The cursor is hidden in playback once cursors are built.
+        if (EvtIsPlayback())
+            CaptureStart(device);
+        if (device)
+            EvtGrAttach(device);
+        for (const CRegistration & r : HANDLERS)
+            EvtRegisterHandler(r.type, r.handler, 0);
+    }
+    int32_t width = 0, height = 0;
+    EvtGetWindowSize(&width, &height);
+    if (width > 0 && height > 0) {
+        ScaleApply(uint32_t(width), uint32_t(height));
+        cycle.displayKnown = true;
+    } else {
+        ScaleApply(DEFAULT_WIDTH, DEFAULT_HEIGHT);
+    }
+}
+
+void CycleStop() {
+    CCycle & cycle = Cycle();
+    // A context that is gone took its handlers along.
+    if (cycle.context && CurrentContext() == cycle.context) {
+        for (const CRegistration & r : HANDLERS)
+            EvtUnregisterHandler(r.type, r.handler);
+    }
+    cycle = CCycle{};
+}
+
+void CycleTick(uint32_t milliseconds) {
+    CCycle & cycle = Cycle();
+    cycle.raw = float(milliseconds) * 0.001f;
+    float result;
+    if (cycle.raw >= SLOW_TICK) {
+        result = cycle.raw + cycle.carry;
+        cycle.carry = 0;
+    } else {
+        cycle.average += (cycle.raw - cycle.average) * SMOOTHING;
+        result = cycle.average + cycle.carry * SMOOTHING;
+        cycle.carry += cycle.raw - result;
+    }
+    cycle.smoothed = result;
+    if (!(result > 0))
+        return;
+    FrMsgReleasePendingIds();
+    const FrTickRecord record{result, cycle.raw};
+    FrMsgBroadcast(FR_MSG_TICK, reinterpret_cast<uintptr_t>(&record), 0);
+}
+
+void CycleFrame(uint32_t flags) {
+    ASSERT(flags);
+    CCycle & cycle = Cycle();
+    if (!(cycle.smoothed > 0))
+        return;
+    const FrUpdateRecord update{cycle.smoothed, cycle.raw, flags};
+    FrMsgBroadcast(FR_MSG_UPDATE, reinterpret_cast<uintptr_t>(&update), 0);
+    // Frame timers tick here once they are built.
+    if (!cycle.displayKnown) {
+        cycle.pending += cycle.smoothed;
+        return;
+    }
+    float step = cycle.smoothed;
+    if (cycle.pending != 0) {
+        step = cycle.pending;
+        cycle.pending = 0;
+    }
+    ASSERT(step >= 0);
+    if (step >= MAX_STEP)
+        step = MAX_STEP;
+    LayoutPass();
+    // The mouse refresh comes here.
+    HandleRec * device = cycle.device;
+    if (device)
+        GrDeviceValidate(device);
+    FrMsgBroadcast(FR_MSG_RENDER, reinterpret_cast<uintptr_t>(&step), 0);
+    ContentUpdate(step);
+    // The cursor's update comes here.
+    if (!device)
+        return;
+    if (cycle.displayChanged) {
+        // Colour too: where no frame draws, the old picture would stay.
+        GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, 0);
+        cycle.displayChanged = false;
+    }
+    CacheRender(device, step);
+    // The cursor is drawn here.
+    CaptureFrame(device);
+    FrMsgBroadcast(FR_MSG_RENDER_DONE, 0, 0);
+    GrDevicePresent(device);
+}
+
+void CycleWindowSize(uint32_t width, uint32_t height) {
+    CCycle & cycle = Cycle();
+    const bool known = width && height && float(width) / float(height) > 0;
+    if (cycle.displayKnown && !known)
+        cycle.pending = 0;
+    cycle.displayKnown = known;
+    if (!known)
+        return;
+    ScaleApply(width, height);
+    RectResetAll();
+    // The cursor part hears of the new size here.
+    cycle.displayChanged = true;
+}
+
+void CycleInputMode(uint32_t first, uint32_t, uint32_t mode) {
+    CCycle & cycle = Cycle();
+    HandleRec * device = cycle.device;
+    if (device && mode == 3 && first == 0 && GrDeviceGetModeOption(device, 0, 2) == 0) {
+        GrDeviceSetModeOption(device, 0, 2, 1);
+        GrDeviceSetModeOption(device, 0, 5, 0);
+    }
+    const uint32_t old = cycle.inputMode;
+    cycle.inputMode = mode;
+    // FR_MSG_IME_STATE goes to the focus frame once frames take the focus.
+    if (old != mode) {
+        const FrInputModeRecord record{old, mode};
+        FrMsgBroadcast(FR_MSG_INPUT_MODE, reinterpret_cast<uintptr_t>(&record), 0);
+    }
+}
+
+HandleRec * CycleDevice() {
+    return Cycle().device;
+}
+
+#ifdef OV_DEV
+CCycleTimes CycleTimes() {
+    const CCycle & cycle = Cycle();
+    return {cycle.average, cycle.carry, cycle.raw, cycle.smoothed, cycle.pending, cycle.displayKnown};
+}
+
+void DisplayTestWindowSize(uint32_t width, uint32_t height) {
+    const uint32_t size[2] = {width, height};
+    const EvtDispatch event{0, EVT_WINDOW_SIZE, sizeof(size), nullptr, nullptr};
+    OnWindowSize(&event, size);
+}
+#endif
+
+} // namespace IFrame

@@ -1,0 +1,5 @@
+// Development builds: the frames' demo (-devuidemo).
+#pragma once
+#ifdef OV_DEV
+void UiDemoCreate();
+#endif
