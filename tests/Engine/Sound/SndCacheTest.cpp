@@ -1,10 +1,11 @@
-// The sound cache and the decode tasks on the recording device, with decode passes run by the
-// test; the files come from sox and lame (tools/sound_fixtures.py --cache).
+// The sound cache, the decode tasks and the music streams on the recording device, with decode
+// passes run by the test; the files come from sox and lame (tools/sound_fixtures.py --cache).
 #include "Base/rtl/File.h"
 #include "Engine/Sound/Mp3/Mp3.h"
 #include "Engine/Sound/SndCache.h"
 #include "Engine/Sound/SndDecode.h"
 #include "Engine/Sound/SndDecodeTask.h"
+#include "Engine/Sound/SndMusic.h"
 #include "Engine/Sound/Support/SndTestScript.h"
 #include "Os/OsThread.h"
 #include "SndTestFixture.h"
@@ -388,6 +389,126 @@ TEST_F(SndCacheFiles, StopFadesTheVoiceOnTheDecodeThread) {
     SndUpdate();
     EXPECT_EQ(SndDevDecodeTaskCount(), 0u);
     HandleClose(sound);
+}
+
+class SndMusicFiles : public SndCacheFiles {
+protected:
+    HMusic Open(const std::wstring & name, uint32_t flags = 0) {
+        SndPlayParams params;
+        params.flags = SND_CATEGORY_MUSIC | SND_FLAG_MUSIC_FILE | flags;
+        return SndMusicOpen(name.c_str(), params);
+    }
+    // Frames of 20 ms, each after a decode pass.
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            SndDevDecodeRunPass();
+            Frame();
+        }
+    }
+    // The voice and attenuation of the one music that started playing since the lines were cleared.
+    std::vector<long> Played() const {
+        const auto plays = m_kit.Lines("PlaySound(");
+        EXPECT_EQ(plays.size(), 1u);
+        return plays.empty() ? std::vector<long>{0, 0, 0} : Arguments(plays[0]);
+    }
+    std::vector<long> LastVolume(uint32_t voice) const {
+        std::vector<long> last;
+        for (const auto & line : m_kit.Lines("SetVolume("))
+            if (Arguments(line)[0] == long(voice))
+                last = Arguments(line);
+        return last;
+    }
+    bool Logged(const std::string & prefix) const {
+        const auto lines = LogLines();
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string & line) { return !line.find(prefix); });
+    }
+};
+
+TEST_F(SndMusicFiles, ThreeOpensInAFrameFadeTheCurrentAndOnlyTheLastPlays) {
+    Start(SND_DEVICE_AUDIO_KIT);
+    HMusic first = Open(Path("tone1s_stereo.mp3"));
+    Frames(4);
+    ASSERT_EQ(SndDevMusicState(), 2);
+    const auto played = Played();
+    const uint32_t voice = uint32_t(played[0]);
+    EXPECT_EQ(uint32_t(played[1]) & 0x40040000u, 0x40040000u);
+    m_kit.lines.clear();
+    HMusic second = Open(Path("never.mp3"));
+    HMusic third = Open(Path("tone1s_mono.mp3"));
+    m_clock.Advance(500);
+    SndDevDecodeRunPass();
+    EXPECT_EQ(LastVolume(voice), (std::vector<long>{long(voice), -602 + played[2]}));
+    Frames(40);
+    EXPECT_EQ(LastVolume(voice), (std::vector<long>{long(voice), -10000 + played[2]}));
+    EXPECT_FALSE(SndMusicIsPlaying(first));
+    EXPECT_FALSE(SndMusicIsPlaying(second));
+    EXPECT_TRUE(SndMusicIsPlaying(third));
+    EXPECT_EQ(SndDevMusicAlive(), 1u);
+    EXPECT_EQ(SndDevMusicState(), 2);
+    // Only the third made its stream: 22,050 Hz mono.
+    const auto made = m_kit.Lines("CreateSound(");
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_NE(made[0].find("22050 Hz 1 ch"), std::string::npos);
+    EXPECT_FALSE(Logged("2 Music '"));
+    for (HMusic music : {first, second, third})
+        HandleClose(music);
+}
+
+TEST_F(SndMusicFiles, FadeOutAllFadesAtMostThreeAndAHalfSeconds) {
+    Start(SND_DEVICE_AUDIO_KIT);
+    HMusic music = Open(Path("tone1s_stereo.mp3"));
+    Frames(4);
+    const auto played = Played();
+    SndMusicFadeOutAll(10000);
+    m_clock.Advance(1750);
+    SndDevDecodeRunPass();
+    EXPECT_EQ(LastVolume(uint32_t(played[0])), (std::vector<long>{played[0], -602 + played[2]}));
+    HandleClose(music);
+}
+
+TEST_F(SndMusicFiles, MusicThatAsksToPlayOnIsFollowedWhenItEnds) {
+    Start(SND_DEVICE_AUDIO_KIT);
+    m_kit.playMs = 600;
+    HMusic first = Open(Path("tone1s_stereo.mp3"), SND_FLAG_MUSIC);
+    Frames(4);
+    const auto played = Played();
+    m_kit.lines.clear();
+    HMusic second = Open(Path("tone1s_mono.mp3"));
+    Frames(20);
+    EXPECT_TRUE(m_kit.Lines("PlaySound(").empty());
+    EXPECT_TRUE(LastVolume(uint32_t(played[0])).empty());
+    EXPECT_TRUE(SndMusicIsPlaying(first));
+    Frames(30);
+    EXPECT_FALSE(SndMusicIsPlaying(first));
+    EXPECT_EQ(m_kit.Lines("PlaySound(").size(), 1u);
+    HandleClose(first);
+    HandleClose(second);
+}
+
+TEST_F(SndMusicFiles, MissingOrUndecodableFilesEndTheirMusic) {
+    Start(SND_DEVICE_AUDIO_KIT);
+    const std::wstring path = m_folder.Path(L"absent.mp3");
+    wchar_t encoded[FILE_NAME_CHARS];
+    FileIdToName(0x12345, encoded);
+    m_folder.Put(L"junk.mp3", std::string(5000, 'j'));
+    const std::string text(path.begin(), path.end());
+    const struct {
+        std::wstring name;
+        std::string  logged;
+    } cases[] = {{path, "2 Music '" + text + "' failed to open ("},
+                 {encoded, "2 Music '0x012345' failed to open ("},
+                 {m_folder.Path(L"junk.mp3"), ""}};
+    for (const auto & c : cases) {
+        HMusic music = Open(c.name);
+        Frames(6);
+        EXPECT_FALSE(SndMusicIsPlaying(music));
+        EXPECT_EQ(SndDevMusicAlive(), 0u);
+        if (!c.logged.empty()) {
+            EXPECT_TRUE(Logged(c.logged)) << c.logged;
+        }
+        HandleClose(music);
+    }
+    EXPECT_TRUE(m_kit.Lines("PlaySound(").empty());
 }
 
 TEST_F(SndCacheFiles, OnlyHandleLessOrCallbackTasksAreCollected) {
