@@ -6,6 +6,11 @@
 #include "Engine/Sound/SndDecode.h"
 #include "Engine/Sound/SndDecodeTask.h"
 #include "Engine/Sound/SndMusic.h"
+#include "Engine/Sound/SndMusicAddOn.h"
+#include "Engine/Sound/Win32/SndAddOnLib.h"
+#include "MusicAddOnStub/MusicAddOnStub.h"
+#include "Os/OsLibrary.h"
+#include "Os/OsReg.h"
 #include "Engine/Sound/Support/SndTestScript.h"
 #include "Os/OsThread.h"
 #include "SndTestFixture.h"
@@ -393,9 +398,9 @@ TEST_F(SndCacheFiles, StopFadesTheVoiceOnTheDecodeThread) {
 
 class SndMusicFiles : public SndCacheFiles {
 protected:
-    HMusic Open(const std::wstring & name, uint32_t flags = 0) {
+    HMusic Open(const std::wstring & name, uint32_t flags = SND_FLAG_MUSIC_FILE) {
         SndPlayParams params;
-        params.flags = SND_CATEGORY_MUSIC | SND_FLAG_MUSIC_FILE | flags;
+        params.flags = SND_CATEGORY_MUSIC | flags;
         return SndMusicOpen(name.c_str(), params);
     }
     // Frames of 20 ms, each after a decode pass.
@@ -418,10 +423,11 @@ protected:
                 last = Arguments(line);
         return last;
     }
-    bool Logged(const std::string & prefix) const {
+    size_t LoggedCount(const std::string & prefix) const {
         const auto lines = LogLines();
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string & line) { return !line.find(prefix); });
+        return size_t(std::count_if(lines.begin(), lines.end(), [&](const std::string & line) { return !line.find(prefix); }));
     }
+    bool Logged(const std::string & prefix) const { return LoggedCount(prefix) != 0; }
 };
 
 TEST_F(SndMusicFiles, ThreeOpensInAFrameFadeTheCurrentAndOnlyTheLastPlays) {
@@ -469,7 +475,7 @@ TEST_F(SndMusicFiles, FadeOutAllFadesAtMostThreeAndAHalfSeconds) {
 TEST_F(SndMusicFiles, MusicThatAsksToPlayOnIsFollowedWhenItEnds) {
     Start(SND_DEVICE_AUDIO_KIT);
     m_kit.playMs = 600;
-    HMusic first = Open(Path("tone1s_stereo.mp3"), SND_FLAG_MUSIC);
+    HMusic first = Open(Path("tone1s_stereo.mp3"), SND_FLAG_MUSIC_FILE | SND_FLAG_MUSIC);
     Frames(4);
     const auto played = Played();
     m_kit.lines.clear();
@@ -509,6 +515,172 @@ TEST_F(SndMusicFiles, MissingOrUndecodableFilesEndTheirMusic) {
         HandleClose(music);
     }
     EXPECT_TRUE(m_kit.Lines("PlaySound(").empty());
+}
+
+// The test add-on found through the machine's registry value, which each test sets and removes.
+class SndMusicAddOnFiles : public SndMusicFiles {
+protected:
+    static constexpr wchar_t KEY[] = L"Software\\Tallomer\\Orvalis\\MusicAddOn";
+    static constexpr uint32_t BUFFER = MUSIC_STUB_RATE * 4 * 4;
+
+    void SetUp() override {
+        const char * folder = TestCaseFilePath("OV_MUSIC_ADDON");
+        if (!folder)
+            GTEST_SKIP() << "runs as Engine_Sound_music_addon";
+        m_addOn = std::wstring(folder, folder + std::strlen(folder));
+        SndMusicFiles::SetUp();
+    }
+    void TearDown() override {
+        SndMusicFiles::TearDown();
+        SetFolder(nullptr);
+        uint32_t error = 0;
+        if (m_stub)
+            OsLibraryFree(m_stub, &error);
+    }
+
+    void SetFolder(const wchar_t folder[]) {
+        OsRegKey key = OsRegCreateKey(OsRegLocalMachine(), KEY, OS_REG_ALL);
+        if (folder)
+            OsRegSetString(key, L"MusicPath", folder);
+        else
+            OsRegDeleteValue(key, L"MusicPath");
+        OsRegCloseKey(key);
+    }
+    // Installs the add-on in the given mode; the engine's load then finds the module as it is.
+    void Install(uint32_t mode) {
+        SetFolder(m_addOn.c_str());
+        if (!m_stub)
+            m_stub = SndAddOnLibLoad((m_addOn + L"\\OvMusic.dll").c_str());
+        ASSERT_NE(m_stub, nullptr);
+        reinterpret_cast<MusicStubSetModeProc>(OsLibraryFind(m_stub, "OvMusicStubSetMode"))(mode);
+    }
+    std::vector<uint32_t> Starts() const {
+        std::vector<uint32_t> words(6 * 8);
+        const uint32_t count = reinterpret_cast<MusicStubStartsProc>(OsLibraryFind(m_stub, "OvMusicStubStarts"))(
+            words.data(), 8);
+        words.resize(6 * std::min(count, 8u));
+        return words;
+    }
+    // The stub's sine from its first frame, as stereo 16-bit bytes.
+    static std::string Sine(size_t bytes) {
+        std::string out;
+        for (uint64_t frame = 0; out.size() < bytes; ++frame) {
+            const auto sample = uint16_t(MusicStubSample(frame));
+            for (int channel = 0; channel < 2; ++channel) {
+                out += char(sample & 0xFF);
+                out += char(sample >> 8);
+            }
+        }
+        out.resize(bytes);
+        return out;
+    }
+    // The attenuation a file music of the music category plays at.
+    long FileAttenuation() {
+        HMusic music = Open(Path("tone1s_mono.mp3"));
+        Frames(4);
+        const long attenuation = Played()[2];
+        HandleClose(music);
+        Frames(20);
+        m_kit.lines.clear();
+        return attenuation;
+    }
+
+    std::wstring m_addOn;
+    OsModule     m_stub = nullptr;
+};
+
+TEST_F(SndMusicAddOnFiles, StatusFollowsTheRegistryValueAndTheLibrary) {
+    const std::wstring empty = m_folder.Path(L"");
+    const struct {
+        const wchar_t * folder;
+        uint32_t        status;
+    } cases[] = {{nullptr, SND_MUSIC_ADDON_NONE}, {empty.c_str(), SND_MUSIC_ADDON_FOUND},
+                 {m_addOn.c_str(), SND_MUSIC_ADDON_READY}};
+    for (const auto & c : cases) {
+        SetFolder(c.folder);
+        Start(SND_DEVICE_AUDIO_KIT);
+        EXPECT_EQ(SndGetMusicAddOnStatus(), c.status);
+        SndShutdown();
+    }
+}
+
+TEST_F(SndMusicAddOnFiles, MusicStreamsTheAddOnsSineAtItsVolumeWithTheMusicVariables) {
+    Install(MUSIC_STUB_NORMAL);
+    Start(SND_DEVICE_AUDIO_KIT);
+    ASSERT_EQ(SndGetMusicAddOnStatus(), SND_MUSIC_ADDON_READY);
+    const long fileAttenuation = FileAttenuation();
+    SndSetMusicState(7, 1);
+    SndSetMusicMode(3);
+    HMusic music = Open(Path("tone1s_mono.mp3"), 0);
+    Frames(4);
+    EXPECT_EQ(SndGetMusicAddOnStatus(), SND_MUSIC_ADDON_STREAMING);
+    uint32_t bytes = 0;
+    const uint32_t id = MadeSound(&bytes);
+    EXPECT_NE(m_kit.Lines("CreateSound(")[0].find("44100 Hz 2 ch"), std::string::npos);
+    EXPECT_EQ(bytes, BUFFER);
+    EXPECT_TRUE(Data(id, 0, BUFFER) == Sine(BUFFER));
+    EXPECT_EQ(Played()[2], fileAttenuation + MUSIC_STUB_VOLUME);
+    // The next music takes the variables as they are then.
+    SndVarSet(SND_VAR_MUSIC_STATE, 9);
+    SndVarSet(SND_VAR_MUSIC_MODE, 5);
+    HMusic next = Open(Path("tone1s_mono.mp3"), 0);
+    Frames(60);
+    EXPECT_EQ(Starts(), (std::vector<uint32_t>{1, 7, 3, 0, 0, 0, 1, 9, 5, 0, 0, 0}));
+    EXPECT_TRUE(SndMusicIsPlaying(next));
+    EXPECT_EQ(m_kit.Lines("CreateSound(").size(), 2u);
+    // The file flag keeps a music away from the add-on.
+    HandleClose(next);
+    HMusic file = Open(Path("tone1s_mono.mp3"));
+    Frames(60);
+    EXPECT_EQ(SndGetMusicAddOnStatus(), SND_MUSIC_ADDON_READY);
+    EXPECT_EQ(Starts().size(), 12u);
+    EXPECT_NE(m_kit.Lines("CreateSound(").back().find("22050 Hz 1 ch"), std::string::npos);
+    HandleClose(music);
+    HandleClose(file);
+}
+
+TEST_F(SndMusicAddOnFiles, MisbehavingAddOnsEndInFilePlaybackOrACleanEnd) {
+    enum Outcome { FILE_MUSIC, SINE, SILENCE, NO_MUSIC };
+    const struct {
+        uint32_t mode;
+        Outcome  outcome;
+        bool     logged;
+    } cases[] = {{MUSIC_STUB_NO_INIT, FILE_MUSIC, true},   {MUSIC_STUB_NO_START, FILE_MUSIC, false},
+                 {MUSIC_STUB_SHORT_READS, SINE, false},    {MUSIC_STUB_EMPTY_READS, SILENCE, false},
+                 {MUSIC_STUB_BAD_FORMAT, NO_MUSIC, true},  {MUSIC_STUB_NO_FORMAT, NO_MUSIC, false},
+                 {MUSIC_STUB_NO_RATE, NO_MUSIC, true},     {MUSIC_STUB_HOSTILE, SINE, false}};
+    for (const auto & c : cases) {
+        m_kit.lines.clear();
+        const size_t logged = LoggedCount("2 Music add-on");
+        Install(c.mode);
+        Start(SND_DEVICE_AUDIO_KIT);
+        const long fileAttenuation = FileAttenuation();
+        HMusic music = Open(Path("tone1s_mono.mp3"), 0);
+        Frames(4);
+        const auto made = m_kit.Lines("CreateSound(");
+        if (c.outcome == NO_MUSIC) {
+            EXPECT_TRUE(made.empty()) << c.mode;
+            EXPECT_FALSE(SndMusicIsPlaying(music)) << c.mode;
+        } else {
+            ASSERT_EQ(made.size(), 1u) << c.mode;
+            const bool file = made[0].find("22050 Hz 1 ch") != std::string::npos;
+            EXPECT_EQ(file, c.outcome == FILE_MUSIC) << c.mode;
+            const uint32_t id = Result(made[0]);
+            if (c.outcome == SINE) {
+                EXPECT_TRUE(Data(id, 0, BUFFER) == Sine(BUFFER)) << c.mode;
+                // Louder than 0 mB is cut to 0.
+                const long volume = c.mode == MUSIC_STUB_HOSTILE ? 0 : MUSIC_STUB_VOLUME;
+                EXPECT_EQ(Played()[2], fileAttenuation + volume) << c.mode;
+            }
+            if (c.outcome == SILENCE) {
+                EXPECT_TRUE(Data(id, 0, BUFFER) == std::string(BUFFER, '\0')) << c.mode;
+            }
+        }
+        EXPECT_EQ(LoggedCount("2 Music add-on") - logged, c.logged ? 1u : 0u) << c.mode;
+        HandleClose(music);
+        Frames(20);
+        SndShutdown();
+    }
 }
 
 TEST_F(SndCacheFiles, OnlyHandleLessOrCallbackTasksAreCollected) {
