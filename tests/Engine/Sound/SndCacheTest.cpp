@@ -491,6 +491,28 @@ TEST_F(SndMusicFiles, MusicThatAsksToPlayOnIsFollowedWhenItEnds) {
     HandleClose(second);
 }
 
+TEST_F(SndMusicFiles, AScriptsSecondMusicClosesItsFirst) {
+    using namespace SndTestScript;
+    Start(SND_DEVICE_AUDIO_KIT);
+    // music 0; wait 200; music 1; wait 5000.
+    CScriptEntry script(Path("music.snd").c_str(),
+                        Program({PUSH, 0, PUSH, 0, PUSH, 0, PUSH, 0, 26, PUSH, 200, 11, PUSH, 0, PUSH, 0, PUSH, 0,
+                                 PUSH, 1, 26, PUSH, 5000, 11}),
+                        Units({"tone1s_stereo.mp3", "tone1s_mono.mp3"}));
+    HSound sound = SndPlay(Path("music.snd").c_str(), 0);
+    Frames(6);
+    const auto played = Played();
+    Frames(70);
+    const auto made = m_kit.Lines("CreateSound(");
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_NE(made[0].find("44100 Hz 2 ch"), std::string::npos);
+    EXPECT_NE(made[1].find("22050 Hz 1 ch"), std::string::npos);
+    EXPECT_EQ(LastVolume(uint32_t(played[0])), (std::vector<long>{played[0], -10000 + played[2]}));
+    EXPECT_EQ(SndDevMusicAlive(), 1u);
+    EXPECT_EQ(SndDevMusicState(), 2);
+    HandleClose(sound);
+}
+
 TEST_F(SndMusicFiles, MissingOrUndecodableFilesEndTheirMusic) {
     Start(SND_DEVICE_AUDIO_KIT);
     const std::wstring path = m_folder.Path(L"absent.mp3");
