@@ -94,7 +94,7 @@ void SndMusicAddOnLoad() {
         m.status.store(SND_MUSIC_ADDON_READY);
         return;
     }
-    LogPrintA(LOG_LEVEL_ERROR, "Music add-on '%S' is not usable", path.c_str());
+    // Silent: the files play instead.
     SndMusicAddOnUnload();
 }
 

@@ -667,7 +667,7 @@ TEST_F(SndMusicAddOnFiles, MisbehavingAddOnsEndInFilePlaybackOrACleanEnd) {
         uint32_t mode;
         Outcome  outcome;
         bool     logged;
-    } cases[] = {{MUSIC_STUB_NO_INIT, FILE_MUSIC, true},   {MUSIC_STUB_NO_START, FILE_MUSIC, false},
+    } cases[] = {{MUSIC_STUB_NO_INIT, FILE_MUSIC, false},   {MUSIC_STUB_NO_START, FILE_MUSIC, false},
                  {MUSIC_STUB_SHORT_READS, SINE, false},    {MUSIC_STUB_EMPTY_READS, SILENCE, false},
                  {MUSIC_STUB_BAD_FORMAT, NO_MUSIC, true},  {MUSIC_STUB_NO_FORMAT, NO_MUSIC, false},
                  {MUSIC_STUB_NO_RATE, NO_MUSIC, true},     {MUSIC_STUB_HOSTILE, SINE, false}};

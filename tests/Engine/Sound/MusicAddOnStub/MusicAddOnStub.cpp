@@ -1,23 +1,11 @@
 // The test music add-on, exporting the eight entry points by their plain names.
 #include "MusicAddOnStub.h"
+#include "Engine/Sound/SndDevice.h"
 
 #include <cstring>
 #include <vector>
 
 namespace {
-
-#pragma pack(push, 1)
-struct WaveFormat {
-    uint16_t formatTag;
-    uint16_t channels;
-    uint32_t samplesPerSec;
-    uint32_t avgBytesPerSec;
-    uint16_t blockAlign;
-    uint16_t bitsPerSample;
-    uint16_t extraSize;
-};
-#pragma pack(pop)
-static_assert(sizeof(WaveFormat) == 18);
 
 constexpr uint32_t RECORD_WORDS = 6;
 constexpr uint32_t SHORT_READ = 100;
@@ -67,12 +55,12 @@ __declspec(dllexport) void OvMusicStop() {
     s_running = false;
 }
 
-__declspec(dllexport) int OvMusicGetFormat(WaveFormat * format) {
+__declspec(dllexport) int OvMusicGetFormat(SndWaveFormat * format) {
     if (s_mode == MUSIC_STUB_NO_FORMAT)
         return 0;
-    *format = WaveFormat{1, 2, MUSIC_STUB_RATE, MUSIC_STUB_RATE * 4, 4, 16, 0};
+    *format = SndWaveFormat{1, 2, MUSIC_STUB_RATE, MUSIC_STUB_RATE * 4, 4, 16, 0};
     if (s_mode == MUSIC_STUB_BAD_FORMAT)
-        *format = WaveFormat{1, 2, MUSIC_STUB_RATE, MUSIC_STUB_RATE * 2, 2, 8, 0};
+        *format = SndWaveFormat{1, 2, MUSIC_STUB_RATE, MUSIC_STUB_RATE * 2, 2, 8, 0};
     if (s_mode == MUSIC_STUB_NO_RATE)
         format->avgBytesPerSec = 0;
     return 1;
