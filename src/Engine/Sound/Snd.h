@@ -125,6 +125,7 @@ uint32_t SndVarGet(uint32_t key, uint32_t defaultValue);
 void     SndSetMusicMode(uint32_t value);
 void     SndSetMusicState(uint32_t first, uint32_t second);
 uint32_t SndGetMusicState();
+uint32_t SndGetMusicState2(uint32_t defaultValue);
 
 // Callbacks that sound scripts call by key.
 using SndScriptCallback = void (*)(uint32_t userValue);

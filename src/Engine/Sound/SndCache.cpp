@@ -223,13 +223,7 @@ private:
         Close();
     }
 
-    bool IsComplete() const {
-#ifdef OV_DEV
-        if (C().complete)
-            return C().complete(m_file);
-#endif
-        return FileIsComplete(m_file);
-    }
+    bool IsComplete() const { return SndFileIsComplete(m_file); }
 
     bool Finish() {
         SndSound * sound = nullptr;
@@ -454,6 +448,17 @@ SndCacheCounts SndDevCacheCounts() {
     return counts;
 }
 
+#endif
+
+bool SndFileIsComplete(HandleRec * file) {
+#ifdef OV_DEV
+    if (ISndCache::C().complete)
+        return ISndCache::C().complete(file);
+#endif
+    return FileIsComplete(file);
+}
+
+#ifdef OV_DEV
 void SndDevCacheSetPhysicalMb(uint32_t mb) {
     ISndCache::C().physicalMb = mb;
 }

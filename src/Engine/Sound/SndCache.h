@@ -15,6 +15,8 @@ void     SndCacheEvict();
 void     SndCacheFree();
 // After every sound is gone: entries without script code go, so data is rebuilt on a new device.
 void     SndCacheDropUnscripted();
+// Whether an open file's data is all there to read (the tests' stand-in when set).
+bool     SndFileIsComplete(HandleRec * file);
 
 #ifdef OV_DEV
 struct SndCacheCounts {

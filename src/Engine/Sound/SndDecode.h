@@ -32,11 +32,14 @@ bool SndDecodeShouldStream(const uint8_t * data, uint32_t size, uint32_t flags);
 // takes a reference) sees the decoded PCM.
 HDecodeTask SndDecodeStartFile(std::shared_ptr<const uint8_t> data, uint32_t size, uint32_t flags,
                                const wchar_t name[], CSndFilter * filter = nullptr);
+// A stream task filled from the music add-on's stream; it stops that stream when it ends.
+HDecodeTask SndDecodeStartMusicAddOn(uint32_t stream);
 // Fades the voice from the base attenuation to silence; the task holds a reference to it.
 void SndDecodeStartFade(SndVoice * voice, uint32_t fadeMs, int32_t baseAttenuation);
 // True once the task has ended (closing a non-stream handle) or its stream sound exists; the
 // sound comes with a reference of its own.
 bool SndDecodeFinish(HDecodeTask * task, SndSound ** sound, uint32_t * bytes, SndWaveFormat * format);
+// Called when the task is deleted, or at once when it is gone already; null clears it.
 void SndDecodeSetCallback(HDecodeTask task, SndDecodeCallback callback, void * argument);
 // Deletes finished tasks nobody polls any more (at most every 166 ms).
 void SndDecodeUpdate();

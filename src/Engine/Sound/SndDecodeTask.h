@@ -67,6 +67,7 @@ private:
 // Starts of the families; each queues its task.
 CTask * NewFileTask(std::shared_ptr<const uint8_t> data, uint32_t size, uint32_t flags, const wchar_t name[]);
 CTask * NewStreamTask(std::shared_ptr<const uint8_t> data, uint32_t size, uint32_t flags);
+CTask * NewAddOnStreamTask(uint32_t stream);
 CTask * NewFadeTask(SndVoice * voice, uint32_t fadeMs, int32_t baseAttenuation);
 
 // The whole-file tasks alive, for the should-load rule and the statistic.

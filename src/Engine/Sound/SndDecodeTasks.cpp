@@ -6,6 +6,7 @@
 #include "Engine/Sound/SndDecodeTask.h"
 #include "Engine/Sound/SndFilter.h"
 #include "Engine/Sound/SndInternal.h"
+#include "Engine/Sound/SndMusicAddOn.h"
 
 #include <algorithm>
 #include <cstring>
@@ -152,13 +153,9 @@ private:
     wchar_t              m_name[260] = {};
 };
 
-class CStreamTask final : public CTask {
+// A looping device buffer kept filled ahead of its play position from a source of PCM.
+class CStreamTask : public CTask {
 public:
-    CStreamTask(std::shared_ptr<const uint8_t> data, uint32_t size, uint32_t taskFlags)
-        : m_source(std::move(data), size) {
-        flags = taskFlags;
-    }
-
     bool IsStream() const override { return true; }
     uint32_t GetDelay() const override { return STREAM_DELAY_MS; }
 
@@ -171,13 +168,19 @@ public:
         return Refill() && handle.load() && !callback.load();
     }
 
+protected:
+    // The source's format, buffer size and chunk size; false when it has none.
+    virtual bool OpenSource() = 0;
+    // PCM into the region, silence after the source's end; sets m_ended then.
+    virtual void Fill(uint8_t * region, uint32_t size) = 0;
+
+    uint32_t m_chunk = 0;
+    bool     m_ended = false;
+
 private:
     bool Start() {
-        if (!m_source.Open(&format))
+        if (!OpenSource())
             return false;
-        flags |= SND_FLAG_STREAMED;
-        m_chunk = Mp3GetFrameBytes(format.samplesPerSec, format.channels, 2);
-        bytes = m_chunk * SND_STREAM_CHUNKS;
         if (filter)
             filter->Init(format, SndFilterRingSize(format, uint64_t(bytes) * 2));
         CSndDevice * device = SndGetDevice();
@@ -192,8 +195,8 @@ private:
             device->Release(made);
             return false;
         }
-        Fill(static_cast<uint8_t *>(p1), n1);
-        Fill(static_cast<uint8_t *>(p2), n2);
+        FillRegion(p1, n1);
+        FillRegion(p2, n2);
         device->UnlockSound(made, p1, n1, p2, n2);
         m_cursor = 0;
         sound = made;
@@ -217,8 +220,8 @@ private:
         if (!device->LockSound(sound, m_cursor, lockBytes, &p1, &n1, &p2, &n2))
             return true;
         m_ended = false;
-        Fill(static_cast<uint8_t *>(p1), n1);
-        Fill(static_cast<uint8_t *>(p2), n2);
+        FillRegion(p1, n1);
+        FillRegion(p2, n2);
         device->UnlockSound(sound, p1, n1, p2, n2);
         if (!m_ended || m_cursor + lockBytes < bytes) {
             m_cursor = (m_cursor + n1 + n2) % bytes;
@@ -228,10 +231,32 @@ private:
         return false;
     }
 
-    // Decoded PCM into the region, silence after the end of the data; sets m_ended then.
-    void Fill(uint8_t * region, uint32_t size) {
-        if (!region)
-            return;
+    void FillRegion(void * region, uint32_t size) {
+        if (region)
+            Fill(static_cast<uint8_t *>(region), size);
+    }
+
+    uint32_t m_cursor = 0;
+};
+
+class CMp3StreamTask final : public CStreamTask {
+public:
+    CMp3StreamTask(std::shared_ptr<const uint8_t> data, uint32_t size, uint32_t taskFlags)
+        : m_source(std::move(data), size) {
+        flags = taskFlags;
+    }
+
+private:
+    bool OpenSource() override {
+        if (!m_source.Open(&format))
+            return false;
+        flags |= SND_FLAG_STREAMED;
+        m_chunk = Mp3GetFrameBytes(format.samplesPerSec, format.channels, 2);
+        bytes = m_chunk * SND_STREAM_CHUNKS;
+        return true;
+    }
+
+    void Fill(uint8_t * region, uint32_t size) override {
         uint32_t at = 0;
         while (at < size && !m_ended) {
             if (m_pendingAt < m_pending.size()) {
@@ -262,9 +287,6 @@ private:
     }
 
     CMp3Source           m_source;
-    uint32_t             m_chunk = 0;
-    uint32_t             m_cursor = 0;
-    bool                 m_ended = false;
     // What a frame gave beyond the last region, and whether a restart has given anything yet.
     std::vector<uint8_t> m_pending;
     size_t               m_pendingAt = 0;
@@ -272,12 +294,47 @@ private:
     SndWaveFormat        m_restartFormat{};
 };
 
+// Endless music from the add-on: four seconds of buffer, refilled in hundredths of it.
+class CAddOnStreamTask final : public CStreamTask {
+public:
+    explicit CAddOnStreamTask(uint32_t stream) : m_stream(stream) { flags = SND_FLAG_STREAMED; }
+    ~CAddOnStreamTask() override { SndMusicAddOnStop(m_stream); }
+
+private:
+    static constexpr uint32_t BUFFER_SECONDS = 4;
+    static constexpr uint32_t CHUNKS = 100;
+
+    bool OpenSource() override {
+        if (!SndMusicAddOnGetFormat(m_stream, &format))
+            return false;
+        bytes = format.avgBytesPerSec * BUFFER_SECONDS / format.blockAlign * format.blockAlign;
+        m_chunk = bytes / CHUNKS / format.blockAlign * format.blockAlign;
+        return true;
+    }
+
+    void Fill(uint8_t * region, uint32_t size) override {
+        const uint32_t got = m_ended ? 0 : SndMusicAddOnGetData(m_stream, region, size);
+        if (filter && got)
+            SndFilterChainProcess(filter, region, got);
+        if (got < size) {
+            std::memset(region + got, 0, size - got);
+            m_ended = true;
+        }
+    }
+
+    uint32_t m_stream;
+};
+
 CTask * NewFileTask(std::shared_ptr<const uint8_t> data, uint32_t size, uint32_t flags, const wchar_t name[]) {
     return new CFileTask(std::move(data), size, flags, name);
 }
 
 CTask * NewStreamTask(std::shared_ptr<const uint8_t> data, uint32_t size, uint32_t flags) {
-    return new CStreamTask(std::move(data), size, flags);
+    return new CMp3StreamTask(std::move(data), size, flags);
+}
+
+CTask * NewAddOnStreamTask(uint32_t stream) {
+    return new CAddOnStreamTask(stream);
 }
 
 CTask * NewFadeTask(SndVoice * voice, uint32_t fadeMs, int32_t baseAttenuation) {

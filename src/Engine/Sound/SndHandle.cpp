@@ -3,6 +3,7 @@
 #include "Base/rtl/Handle.h"
 #include "Engine/Sound/SndDecode.h"
 #include "Engine/Sound/SndInternal.h"
+#include "Engine/Sound/SndMusic.h"
 #include "Engine/Sound/SndSound.h"
 
 #include <algorithm>
@@ -109,11 +110,13 @@ void SndScriptSend(HSound sound, uint32_t key, uint32_t value) {
 
 void SndStopAllSounds() {
     SndSoundsDeleteAll(false);
+    SndMusicFreeAll();
 }
 
-// The music's own fade comes with the music.
+// The music fades over its own fade time.
 void SndFadeOutAll(uint32_t fadeMs) {
     SndSoundsFadeVoices(fadeMs);
+    SndMusicStopAll();
     SndStopAllSounds();
 }
 

@@ -6,6 +6,7 @@
 #include "Engine/Sound/SndCategory.h"
 #include "Engine/Sound/SndDecode.h"
 #include "Engine/Sound/SndInternal.h"
+#include "Engine/Sound/SndMusic.h"
 #include "Engine/Sound/SndReverb.h"
 #include "Engine/Sound/SndScript.h"
 #include "Engine/Sound/SndSound.h"
@@ -74,6 +75,7 @@ void Shutdown() {
     Engine & e = State();
     ScriptTableFree();
     SndSoundsDeleteAll(false);
+    SndMusicFreeAll();
     e.device->ClearDeviceLost();
     SndDecodeThreadStop();
     SndCacheFree();
@@ -192,6 +194,7 @@ void SndReinitialize() {
     using namespace ISnd;
     Engine & e = State();
     SndSoundsDeleteAll(true);
+    SndMusicFreeAll();
     e.device->ClearDeviceLost();
     SndDecodeThreadStop();
     SndCacheDropUnscripted();
@@ -233,6 +236,7 @@ int SndUpdate() {
     SndSoundsUpdate();
     SndReverbFrame();
     SndSoundsUpdateVoiceEnvs();
+    SndMusicUpdate();
     UpdateCategoryFades();
     SndCacheEvict();
     UpdateVoiceScale();

@@ -3,6 +3,7 @@
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Sound/SndInternal.h"
+#include "Engine/Sound/SndMusic.h"
 #include "Engine/Sound/SndReverb.h"
 #include "Engine/Sound/SndSound.h"
 
@@ -93,8 +94,8 @@ void UpdateCategoryFades() {
         category.attenuation = SndMilliBelFromVolume(std::clamp(category.master * level, 0.0f, 1.0f));
         if (int32_t(e.nowMs - category.fadeEndMs) >= 0)
             category.dirty = 0;
-        // The music of its category recomputes too once music exists.
         SndSoundsCategoryChanged(index);
+        SndMusicOnCategory(index);
     }
 }
 
@@ -173,6 +174,7 @@ void SndSetAppActive(uint32_t active) {
     SND_TRACE("SndSetAppActive(%u)", active);
     ISnd::State().appActive = active;
     SndSoundsRecomputeAll();
+    SndMusicOnCategory(SND_CATEGORY_MUSIC);
 }
 
 void SndResetOptions() {
@@ -238,8 +240,8 @@ void SndSetCategoryVolume(uint32_t index, float volume) {
     if (level == ISnd::State().categoryVolume[index])
         return;
     ISnd::State().categoryVolume[index] = level;
-    // The music recomputes for its category too once music exists.
     SndSoundsCategoryChanged(index);
+    SndMusicOnCategory(index);
 }
 
 float SndGetCategoryVolume(uint32_t index) {

@@ -58,7 +58,7 @@ void CContext::Housekeep() {
         sounds[i] = sounds.back();
         sounds.pop_back();
     }
-    if (music && !SndMusicHasStream(music)) {
+    if (music && !SndMusicIsPlaying(music)) {
         HandleClose(music);
         music = nullptr;
     }
@@ -188,7 +188,7 @@ bool SndScriptPlayMusic(HSndScriptContext context, uint32_t string) {
     object->params.flags = (object->params.flags & ~SND_FLAG_CATEGORY_MASK) | SND_CATEGORY_MUSIC;
     HandleCloseSafe(object->music);
     SND_SCRIPT_TRACE_PARAMS(TRACE_MUSIC, string, object->params);
-    object->music = SndMusicStart(name, object->params);
+    object->music = SndMusicOpen(name, object->params);
     return true;
 }
 

@@ -264,7 +264,7 @@ uint32_t Execute(HSndScriptContext context, CContext & c) {
             c.envChanged = true;
             break;
         case 30:
-            m.Push(c.music && SndMusicHasStream(c.music) ? 1 : 0);
+            m.Push(c.music && SndMusicIsPlaying(c.music) ? 1 : 0);
             break;
         case 31:
             SND_SCRIPT_TRACE({TRACE_MUSIC_STOP});

@@ -4,6 +4,7 @@
 #include "Engine/Sound/SndDecodeTask.h"
 #include "Engine/Sound/SndFilter.h"
 #include "Engine/Sound/SndInternal.h"
+#include "Engine/Sound/SndMusicAddOn.h"
 #include "Exe/ExeThreadList.h"
 #include "Os/OsCritSect.h"
 #include "Os/OsThread.h"
@@ -132,6 +133,7 @@ bool SndDecodeThreadStart() {
     using namespace ISndDecode;
     Module & m = M();
     Mp3Init();
+    SndMusicAddOnLoad();
     m.run.store(1);
     ASSERT(!m.thread);
 #ifdef OV_DEV
@@ -157,9 +159,12 @@ void SndDecodeThreadStop() {
         m.thread = nullptr;
     }
     m.run.store(0);
-    COsLock hold(m.lock);
-    DeleteAll(&m.tasks);
-    DeleteAll(&m.finished);
+    {
+        COsLock hold(m.lock);
+        DeleteAll(&m.tasks);
+        DeleteAll(&m.finished);
+    }
+    SndMusicAddOnUnload();
 }
 
 bool SndDecodeShouldStream(const uint8_t * data, uint32_t size, uint32_t flags) {
@@ -181,6 +186,14 @@ HDecodeTask SndDecodeStartFile(std::shared_ptr<const uint8_t> data, uint32_t siz
         SndFilterAddRef(filter);
         task->filter = filter;
     }
+    HDecodeTask handle = MakeHandle(task);
+    SndDecodeQueueTask(task);
+    return handle;
+}
+
+HDecodeTask SndDecodeStartMusicAddOn(uint32_t stream) {
+    using namespace ISndDecode;
+    CTask * task = NewAddOnStreamTask(stream);
     HDecodeTask handle = MakeHandle(task);
     SndDecodeQueueTask(task);
     return handle;
@@ -229,7 +242,8 @@ bool SndDecodeFinish(HDecodeTask * handle, SndSound ** sound, uint32_t * bytes, 
 void SndDecodeSetCallback(HDecodeTask handle, SndDecodeCallback callback, void * argument) {
     ISndDecode::CTask * task = ISndDecode::TaskOf(handle);
     if (!task) {
-        callback(argument);
+        if (callback)
+            callback(argument);
         return;
     }
     task->argument = argument;

@@ -4,6 +4,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/MemPool.h"
 #include "Engine/Sound/SndInternal.h"
+#include "Engine/Sound/SndMusicAddOn.h"
 
 #include <new>
 
@@ -72,6 +73,7 @@ void VarSet(uint32_t key, uint32_t value) {
     if (!entry)
         entry = Vars().Add(key);
     entry->value = value;
+    SndMusicAddOnNoteVar(key, value);
 }
 
 void VarsFree() {
@@ -105,6 +107,10 @@ void SndSetMusicState(uint32_t first, uint32_t second) {
 
 uint32_t SndGetMusicState() {
     return SndVarGet(SND_VAR_MUSIC_STATE, 0);
+}
+
+uint32_t SndGetMusicState2(uint32_t defaultValue) {
+    return SndVarGet(SND_VAR_MUSIC_STATE2, defaultValue);
 }
 
 void SndScriptTableAdd(SndScriptCallback callback, uint32_t key, uint32_t userValue) {

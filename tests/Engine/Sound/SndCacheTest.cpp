@@ -1,10 +1,16 @@
-// The sound cache and the decode tasks on the recording device, with decode passes run by the
-// test; the files come from sox and lame (tools/sound_fixtures.py --cache).
+// The sound cache, the decode tasks and the music streams on the recording device, with decode
+// passes run by the test; the files come from sox and lame (tools/sound_fixtures.py --cache).
 #include "Base/rtl/File.h"
 #include "Engine/Sound/Mp3/Mp3.h"
 #include "Engine/Sound/SndCache.h"
 #include "Engine/Sound/SndDecode.h"
 #include "Engine/Sound/SndDecodeTask.h"
+#include "Engine/Sound/SndMusic.h"
+#include "Engine/Sound/SndMusicAddOn.h"
+#include "Engine/Sound/Win32/SndAddOnLib.h"
+#include "MusicAddOnStub/MusicAddOnStub.h"
+#include "Os/OsLibrary.h"
+#include "Os/OsReg.h"
 #include "Engine/Sound/Support/SndTestScript.h"
 #include "Os/OsThread.h"
 #include "SndTestFixture.h"
@@ -388,6 +394,315 @@ TEST_F(SndCacheFiles, StopFadesTheVoiceOnTheDecodeThread) {
     SndUpdate();
     EXPECT_EQ(SndDevDecodeTaskCount(), 0u);
     HandleClose(sound);
+}
+
+class SndMusicFiles : public SndCacheFiles {
+protected:
+    HMusic Open(const std::wstring & name, uint32_t flags = SND_FLAG_MUSIC_FILE) {
+        SndPlayParams params;
+        params.flags = SND_CATEGORY_MUSIC | flags;
+        return SndMusicOpen(name.c_str(), params);
+    }
+    // Frames of 20 ms, each after a decode pass.
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            SndDevDecodeRunPass();
+            Frame();
+        }
+    }
+    // The voice and attenuation of the one music that started playing since the lines were cleared.
+    std::vector<long> Played() const {
+        const auto plays = m_kit.Lines("PlaySound(");
+        EXPECT_EQ(plays.size(), 1u);
+        return plays.empty() ? std::vector<long>{0, 0, 0} : Arguments(plays[0]);
+    }
+    std::vector<long> LastVolume(uint32_t voice) const {
+        std::vector<long> last;
+        for (const auto & line : m_kit.Lines("SetVolume("))
+            if (Arguments(line)[0] == long(voice))
+                last = Arguments(line);
+        return last;
+    }
+    size_t LoggedCount(const std::string & prefix) const {
+        const auto lines = LogLines();
+        return size_t(std::count_if(lines.begin(), lines.end(), [&](const std::string & line) { return !line.find(prefix); }));
+    }
+    bool Logged(const std::string & prefix) const { return LoggedCount(prefix) != 0; }
+};
+
+TEST_F(SndMusicFiles, ThreeOpensInAFrameFadeTheCurrentAndOnlyTheLastPlays) {
+    Start(SND_DEVICE_AUDIO_KIT);
+    HMusic first = Open(Path("tone1s_stereo.mp3"));
+    Frames(4);
+    ASSERT_EQ(SndDevMusicState(), 2);
+    const auto played = Played();
+    const uint32_t voice = uint32_t(played[0]);
+    EXPECT_EQ(uint32_t(played[1]) & 0x40040000u, 0x40040000u);
+    m_kit.lines.clear();
+    HMusic second = Open(Path("never.mp3"));
+    HMusic third = Open(Path("tone1s_mono.mp3"));
+    m_clock.Advance(500);
+    SndDevDecodeRunPass();
+    EXPECT_EQ(LastVolume(voice), (std::vector<long>{long(voice), -602 + played[2]}));
+    Frames(40);
+    EXPECT_EQ(LastVolume(voice), (std::vector<long>{long(voice), -10000 + played[2]}));
+    EXPECT_FALSE(SndMusicIsPlaying(first));
+    EXPECT_FALSE(SndMusicIsPlaying(second));
+    EXPECT_TRUE(SndMusicIsPlaying(third));
+    EXPECT_EQ(SndDevMusicAlive(), 1u);
+    EXPECT_EQ(SndDevMusicState(), 2);
+    // Only the third made its stream: 22,050 Hz mono.
+    const auto made = m_kit.Lines("CreateSound(");
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_NE(made[0].find("22050 Hz 1 ch"), std::string::npos);
+    EXPECT_FALSE(Logged("2 Music '"));
+    for (HMusic music : {first, second, third})
+        HandleClose(music);
+}
+
+TEST_F(SndMusicFiles, FadeOutAllFadesAtMostThreeAndAHalfSeconds) {
+    Start(SND_DEVICE_AUDIO_KIT);
+    HMusic music = Open(Path("tone1s_stereo.mp3"));
+    Frames(4);
+    const auto played = Played();
+    SndMusicFadeOutAll(10000);
+    m_clock.Advance(1750);
+    SndDevDecodeRunPass();
+    EXPECT_EQ(LastVolume(uint32_t(played[0])), (std::vector<long>{played[0], -602 + played[2]}));
+    HandleClose(music);
+}
+
+TEST_F(SndMusicFiles, MusicThatAsksToPlayOnIsFollowedWhenItEnds) {
+    Start(SND_DEVICE_AUDIO_KIT);
+    m_kit.playMs = 600;
+    HMusic first = Open(Path("tone1s_stereo.mp3"), SND_FLAG_MUSIC_FILE | SND_FLAG_MUSIC);
+    Frames(4);
+    const auto played = Played();
+    m_kit.lines.clear();
+    HMusic second = Open(Path("tone1s_mono.mp3"));
+    Frames(20);
+    EXPECT_TRUE(m_kit.Lines("PlaySound(").empty());
+    EXPECT_TRUE(LastVolume(uint32_t(played[0])).empty());
+    EXPECT_TRUE(SndMusicIsPlaying(first));
+    Frames(30);
+    EXPECT_FALSE(SndMusicIsPlaying(first));
+    EXPECT_EQ(m_kit.Lines("PlaySound(").size(), 1u);
+    HandleClose(first);
+    HandleClose(second);
+}
+
+TEST_F(SndMusicFiles, AScriptsSecondMusicClosesItsFirst) {
+    using namespace SndTestScript;
+    Start(SND_DEVICE_AUDIO_KIT);
+    // music 0; wait 200; music 1; wait 5000.
+    CScriptEntry script(Path("music.snd").c_str(),
+                        Program({PUSH, 0, PUSH, 0, PUSH, 0, PUSH, 0, 26, PUSH, 200, 11, PUSH, 0, PUSH, 0, PUSH, 0,
+                                 PUSH, 1, 26, PUSH, 5000, 11}),
+                        Units({"tone1s_stereo.mp3", "tone1s_mono.mp3"}));
+    HSound sound = SndPlay(Path("music.snd").c_str(), 0);
+    Frames(6);
+    const auto played = Played();
+    Frames(70);
+    const auto made = m_kit.Lines("CreateSound(");
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_NE(made[0].find("44100 Hz 2 ch"), std::string::npos);
+    EXPECT_NE(made[1].find("22050 Hz 1 ch"), std::string::npos);
+    EXPECT_EQ(LastVolume(uint32_t(played[0])), (std::vector<long>{played[0], -10000 + played[2]}));
+    EXPECT_EQ(SndDevMusicAlive(), 1u);
+    EXPECT_EQ(SndDevMusicState(), 2);
+    HandleClose(sound);
+}
+
+TEST_F(SndMusicFiles, MissingOrUndecodableFilesEndTheirMusic) {
+    Start(SND_DEVICE_AUDIO_KIT);
+    const std::wstring path = m_folder.Path(L"absent.mp3");
+    wchar_t encoded[FILE_NAME_CHARS];
+    FileIdToName(0x12345, encoded);
+    m_folder.Put(L"junk.mp3", std::string(5000, 'j'));
+    const std::string text(path.begin(), path.end());
+    const struct {
+        std::wstring name;
+        std::string  logged;
+    } cases[] = {{path, "2 Music '" + text + "' failed to open ("},
+                 {encoded, "2 Music '0x012345' failed to open ("},
+                 {m_folder.Path(L"junk.mp3"), ""}};
+    for (const auto & c : cases) {
+        HMusic music = Open(c.name);
+        Frames(6);
+        EXPECT_FALSE(SndMusicIsPlaying(music));
+        EXPECT_EQ(SndDevMusicAlive(), 0u);
+        if (!c.logged.empty()) {
+            EXPECT_TRUE(Logged(c.logged)) << c.logged;
+        }
+        HandleClose(music);
+    }
+    EXPECT_TRUE(m_kit.Lines("PlaySound(").empty());
+}
+
+// The test add-on found through the machine's registry value, which each test sets and removes.
+class SndMusicAddOnFiles : public SndMusicFiles {
+protected:
+    static constexpr wchar_t KEY[] = L"Software\\Tallomer\\Orvalis\\MusicAddOn";
+    static constexpr uint32_t BUFFER = MUSIC_STUB_RATE * 4 * 4;
+
+    void SetUp() override {
+        const char * folder = TestCaseFilePath("OV_MUSIC_ADDON");
+        if (!folder)
+            GTEST_SKIP() << "runs as Engine_Sound_music_addon";
+        m_addOn = std::wstring(folder, folder + std::strlen(folder));
+        SndMusicFiles::SetUp();
+    }
+    void TearDown() override {
+        SndMusicFiles::TearDown();
+        SetFolder(nullptr);
+        uint32_t error = 0;
+        if (m_stub)
+            OsLibraryFree(m_stub, &error);
+    }
+
+    void SetFolder(const wchar_t folder[]) {
+        OsRegKey key = OsRegCreateKey(OsRegLocalMachine(), KEY, OS_REG_ALL);
+        if (folder)
+            OsRegSetString(key, L"MusicPath", folder);
+        else
+            OsRegDeleteValue(key, L"MusicPath");
+        OsRegCloseKey(key);
+    }
+    // Installs the add-on in the given mode; the engine's load then finds the module as it is.
+    void Install(uint32_t mode) {
+        SetFolder(m_addOn.c_str());
+        if (!m_stub)
+            m_stub = SndAddOnLibLoad((m_addOn + L"\\OvMusic.dll").c_str());
+        ASSERT_NE(m_stub, nullptr);
+        reinterpret_cast<MusicStubSetModeProc>(OsLibraryFind(m_stub, "OvMusicStubSetMode"))(mode);
+    }
+    std::vector<uint32_t> Starts() const {
+        std::vector<uint32_t> words(6 * 8);
+        const uint32_t count = reinterpret_cast<MusicStubStartsProc>(OsLibraryFind(m_stub, "OvMusicStubStarts"))(
+            words.data(), 8);
+        words.resize(6 * std::min(count, 8u));
+        return words;
+    }
+    // The stub's sine from its first frame, as stereo 16-bit bytes.
+    static std::string Sine(size_t bytes) {
+        std::string out;
+        for (uint64_t frame = 0; out.size() < bytes; ++frame) {
+            const auto sample = uint16_t(MusicStubSample(frame));
+            for (int channel = 0; channel < 2; ++channel) {
+                out += char(sample & 0xFF);
+                out += char(sample >> 8);
+            }
+        }
+        out.resize(bytes);
+        return out;
+    }
+    // The attenuation a file music of the music category plays at.
+    long FileAttenuation() {
+        HMusic music = Open(Path("tone1s_mono.mp3"));
+        Frames(4);
+        const long attenuation = Played()[2];
+        HandleClose(music);
+        Frames(20);
+        m_kit.lines.clear();
+        return attenuation;
+    }
+
+    std::wstring m_addOn;
+    OsModule     m_stub = nullptr;
+};
+
+TEST_F(SndMusicAddOnFiles, StatusFollowsTheRegistryValueAndTheLibrary) {
+    const std::wstring empty = m_folder.Path(L"");
+    const struct {
+        const wchar_t * folder;
+        uint32_t        status;
+    } cases[] = {{nullptr, SND_MUSIC_ADDON_NONE}, {empty.c_str(), SND_MUSIC_ADDON_FOUND},
+                 {m_addOn.c_str(), SND_MUSIC_ADDON_READY}};
+    for (const auto & c : cases) {
+        SetFolder(c.folder);
+        Start(SND_DEVICE_AUDIO_KIT);
+        EXPECT_EQ(SndGetMusicAddOnStatus(), c.status);
+        SndShutdown();
+    }
+}
+
+TEST_F(SndMusicAddOnFiles, MusicStreamsTheAddOnsSineAtItsVolumeWithTheMusicVariables) {
+    Install(MUSIC_STUB_NORMAL);
+    Start(SND_DEVICE_AUDIO_KIT);
+    ASSERT_EQ(SndGetMusicAddOnStatus(), SND_MUSIC_ADDON_READY);
+    const long fileAttenuation = FileAttenuation();
+    SndSetMusicState(7, 1);
+    SndSetMusicMode(3);
+    HMusic music = Open(Path("tone1s_mono.mp3"), 0);
+    Frames(4);
+    EXPECT_EQ(SndGetMusicAddOnStatus(), SND_MUSIC_ADDON_STREAMING);
+    uint32_t bytes = 0;
+    const uint32_t id = MadeSound(&bytes);
+    EXPECT_NE(m_kit.Lines("CreateSound(")[0].find("44100 Hz 2 ch"), std::string::npos);
+    EXPECT_EQ(bytes, BUFFER);
+    EXPECT_TRUE(Data(id, 0, BUFFER) == Sine(BUFFER));
+    EXPECT_EQ(Played()[2], fileAttenuation + MUSIC_STUB_VOLUME);
+    // The next music takes the variables as they are then.
+    SndVarSet(SND_VAR_MUSIC_STATE, 9);
+    SndVarSet(SND_VAR_MUSIC_MODE, 5);
+    HMusic next = Open(Path("tone1s_mono.mp3"), 0);
+    Frames(60);
+    EXPECT_EQ(Starts(), (std::vector<uint32_t>{1, 7, 3, 0, 0, 0, 1, 9, 5, 0, 0, 0}));
+    EXPECT_TRUE(SndMusicIsPlaying(next));
+    EXPECT_EQ(m_kit.Lines("CreateSound(").size(), 2u);
+    // The file flag keeps a music away from the add-on.
+    HandleClose(next);
+    HMusic file = Open(Path("tone1s_mono.mp3"));
+    Frames(60);
+    EXPECT_EQ(SndGetMusicAddOnStatus(), SND_MUSIC_ADDON_READY);
+    EXPECT_EQ(Starts().size(), 12u);
+    EXPECT_NE(m_kit.Lines("CreateSound(").back().find("22050 Hz 1 ch"), std::string::npos);
+    HandleClose(music);
+    HandleClose(file);
+}
+
+TEST_F(SndMusicAddOnFiles, MisbehavingAddOnsEndInFilePlaybackOrACleanEnd) {
+    enum Outcome { FILE_MUSIC, SINE, SILENCE, NO_MUSIC };
+    const struct {
+        uint32_t mode;
+        Outcome  outcome;
+        bool     logged;
+    } cases[] = {{MUSIC_STUB_NO_INIT, FILE_MUSIC, false},   {MUSIC_STUB_NO_START, FILE_MUSIC, false},
+                 {MUSIC_STUB_SHORT_READS, SINE, false},    {MUSIC_STUB_EMPTY_READS, SILENCE, false},
+                 {MUSIC_STUB_BAD_FORMAT, NO_MUSIC, true},  {MUSIC_STUB_NO_FORMAT, NO_MUSIC, false},
+                 {MUSIC_STUB_NO_RATE, NO_MUSIC, true},     {MUSIC_STUB_HOSTILE, SINE, false}};
+    for (const auto & c : cases) {
+        m_kit.lines.clear();
+        const size_t logged = LoggedCount("2 Music add-on");
+        Install(c.mode);
+        Start(SND_DEVICE_AUDIO_KIT);
+        const long fileAttenuation = FileAttenuation();
+        HMusic music = Open(Path("tone1s_mono.mp3"), 0);
+        Frames(4);
+        const auto made = m_kit.Lines("CreateSound(");
+        if (c.outcome == NO_MUSIC) {
+            EXPECT_TRUE(made.empty()) << c.mode;
+            EXPECT_FALSE(SndMusicIsPlaying(music)) << c.mode;
+        } else {
+            ASSERT_EQ(made.size(), 1u) << c.mode;
+            const bool file = made[0].find("22050 Hz 1 ch") != std::string::npos;
+            EXPECT_EQ(file, c.outcome == FILE_MUSIC) << c.mode;
+            const uint32_t id = Result(made[0]);
+            if (c.outcome == SINE) {
+                EXPECT_TRUE(Data(id, 0, BUFFER) == Sine(BUFFER)) << c.mode;
+                // Louder than 0 mB is cut to 0.
+                const long volume = c.mode == MUSIC_STUB_HOSTILE ? 0 : MUSIC_STUB_VOLUME;
+                EXPECT_EQ(Played()[2], fileAttenuation + volume) << c.mode;
+            }
+            if (c.outcome == SILENCE) {
+                EXPECT_TRUE(Data(id, 0, BUFFER) == std::string(BUFFER, '\0')) << c.mode;
+            }
+        }
+        EXPECT_EQ(LoggedCount("2 Music add-on") - logged, c.logged ? 1u : 0u) << c.mode;
+        HandleClose(music);
+        Frames(20);
+        SndShutdown();
+    }
 }
 
 TEST_F(SndCacheFiles, OnlyHandleLessOrCallbackTasksAreCollected) {

@@ -147,9 +147,9 @@ TEST_F(SndScriptTest, InstructionEdgeCases) {
              const uint32_t starts = SndDevMusicStarts();
              EXPECT_EQ(SndScriptRun(context), 100u);
              EXPECT_EQ(SndDevMusicStarts(), starts + 2);
-             EXPECT_EQ(SndDevMusicAlive(), 1u);
+             EXPECT_EQ(SndDevMusicAlive(), 0u);
              EXPECT_TRUE(Records(TRACE_PLAY).empty());
-             // The stream never starts: the next run lets the music go.
+             // The null device makes no music: the next run lets the handle go.
              EXPECT_EQ(SndScriptRun(context), 0u);
              EXPECT_EQ(SndDevMusicAlive(), 0u);
          }},
