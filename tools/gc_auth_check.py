@@ -169,8 +169,11 @@ def check_domain(events):
 
 
 def check_program(events):
-    codes = [[m['code'] for m in conn] for conn in messages_by_connection(events)]
-    return [] if codes[:1] == [[1, 2, 0, 35]] else ['messages by connection %s' % codes]
+    # At quit the interface's end tells the server the player went offline (status 0).
+    conns = messages_by_connection(events)
+    codes = [[m['code'] for m in conn] for conn in conns]
+    offline = bool(conns) and conns[0][-1]['fields'] == [0]
+    return [] if codes[:1] == [[1, 2, 0, 35, 14]] and offline else ['messages by connection %s' % codes]
 
 
 def play_back_program(tmp, launcher, copy):

@@ -1,11 +1,13 @@
 // Stands in for the UI shell until it is built: records calls; creates the game device, starts
 // the frames with a full-screen frame of stand-in content (and the demo when asked), applies
-// the cap as asked, and gives the sound the game window and its per-frame update, as the UI's
-// start will.
+// the cap as asked, gives the sound the game window and its per-frame update, and starts and
+// ends the friends list and the mission client's game, as the UI's start and end will.
 #include "Ui/Ui.h"
 #include "App/MainDev.h"
 #include "App/MainStartParams.h"
 #include "Base/rtl/Log.h"
+#include "Client/Friend.h"
+#include "Client/MsCli.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Sound/Snd.h"
@@ -43,12 +45,26 @@ int UiInitialize(LogCapture ** startupCapture, const MainStartParams * params) {
     return 1;
 }
 
+namespace IUi {
+bool s_gameStarted;
+} // namespace IUi
+
 void UiCreateRoot() {
     LogPrintA(0, "UiCreateRoot()");
+    // The game's part of the interface starts here: the friends list and the mission client
+    // hear the servers' application messages from now on.
+    FriendInit();
+    MsCliGameEnter();
+    IUi::s_gameStarted = true;
 }
 
 void UiShutdown() {
     LogPrintA(0, "UiShutdown()");
+    if (IUi::s_gameStarted) {
+        MsCliGameLeave();
+        FriendShutdown();
+        IUi::s_gameStarted = false;
+    }
     EvtUnregisterHandler(EVT_FRAME, IUi::UpdateSound);
     SndSetWindow(nullptr);
     FrShutdown();
