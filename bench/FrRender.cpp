@@ -3,6 +3,7 @@
 // call per run with the same viewports (target: at least 0.8 x). The rebuild after one
 // frame's invalidation is informative.
 #include "BenchUtil.h"
+#include "GrBenchDevice.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/Frame/FrContent.h"
 #include "Engine/Frame/FrMsg.h"
@@ -20,13 +21,6 @@ constexpr uint32_t COLUMNS = 25, ROWS = 20;  // 500 frames
 constexpr int      FRAMES_PER_RUN = 20;
 
 HGrMaterial s_material;
-uint64_t    s_received = 0;
-
-DdiResult Discard(uint32_t, uint32_t bytes, const void *) {
-    s_received += bytes;
-    return DDI_OK;
-}
-
 void TwoLayers(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     if (msg->message == FR_MSG_DRAW_CONTENT) {
         const auto * record = reinterpret_cast<const FrContentRecord *>(data);
@@ -42,10 +36,8 @@ void TwoLayers(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
 } // namespace
 
 int main() {
-    GrDdiSetTestBackEnd(DDI_BACKEND_DX9, Discard);
-    HGrDevice device = GrDeviceCreate(DDI_BACKEND_DX9, 0, nullptr);
-    GrDeviceSetDisplayMode(device, GR_DISPLAY_WINDOWED);
-    if (!device || !GrDeviceValidate(device))
+    HGrDevice device = BenchCreateCountingDevice();
+    if (!device)
         return std::printf("no device\n"), 1;
     HandleRec * texture = GrTextureCreateEmpty(IMG_ARGB_8888, {4, 4}, 1, GR_TEXTURE_LEVEL_COUNT);
     const uint32_t op = 0;
@@ -88,14 +80,14 @@ int main() {
         GrDeviceEndScene(device);
     };
     // Both sides send the back end the same bytes.
-    s_received = 0;
+    g_benchReceived = 0;
     step();
-    const uint64_t oursBytes = s_received;
-    s_received = 0;
+    const uint64_t oursBytes = g_benchReceived;
+    g_benchReceived = 0;
     ref();
-    if (oursBytes != s_received || !oursBytes)
+    if (oursBytes != g_benchReceived || !oursBytes)
         return std::printf("the frame sent %llu bytes, the reference %llu\n", (unsigned long long)oursBytes,
-                           (unsigned long long)s_received), 1;
+                           (unsigned long long)g_benchReceived), 1;
     const std::vector<BenchSide> sides = BenchInterleaved({[&] {
         for (int n = 0; n < FRAMES_PER_RUN; ++n)
             step();

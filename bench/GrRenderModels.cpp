@@ -2,6 +2,7 @@
 // discards what it is sent, against std::sort of the same part records by the same keys plus
 // writing one 48-byte record per part.
 #include "BenchUtil.h"
+#include "GrBenchDevice.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/Gr/GrMaterial.h"
 #include "Engine/Gr/GrGeo.h"
@@ -19,13 +20,6 @@ constexpr uint32_t PARTS = 50;  // per model
 constexpr uint32_t MATERIALS = 40;
 constexpr uint32_t TEXTURES = 20;
 constexpr int      CALLS = 20;  // per timing
-
-uint64_t s_received = 0;
-
-DdiResult Discard(uint32_t, uint32_t bytes, const void *) {
-    s_received += bytes;
-    return DDI_OK;
-}
 
 bool DepthSorted(uint32_t sortClass) {
     return !(sortClass <= 3 || (sortClass >= 12 && sortClass <= 14));
@@ -53,10 +47,8 @@ static_assert(sizeof(Record48) == 48);
 } // namespace
 
 int main() {
-    GrDdiSetTestBackEnd(DDI_BACKEND_DX9, Discard);
-    HGrDevice device = GrDeviceCreate(DDI_BACKEND_DX9, 0, nullptr);
-    GrDeviceSetDisplayMode(device, GR_DISPLAY_WINDOWED);
-    if (!device || !GrDeviceValidate(device))
+    HGrDevice device = BenchCreateCountingDevice();
+    if (!device)
         return std::printf("no device\n"), 1;
 
     // Opaque materials of state-sorted and grouped classes, translucent ones of depth-sorted classes.
@@ -135,8 +127,8 @@ int main() {
         refTimes.push_back(BenchMedianSeconds(1, ref));
     }
     // Every part reached the back end as a record of at least 48 bytes.
-    if (s_received < uint64_t(15) * CALLS * records.size() * sizeof(Record48))
-        return std::printf("the back end received %llu bytes\n", static_cast<unsigned long long>(s_received)), 1;
+    if (g_benchReceived < uint64_t(15) * CALLS * records.size() * sizeof(Record48))
+        return std::printf("the back end received %llu bytes\n", static_cast<unsigned long long>(g_benchReceived)), 1;
     std::sort(oursTimes.begin(), oursTimes.end());
     std::sort(refTimes.begin(), refTimes.end());
     const double parts = double(CALLS) * double(records.size());

@@ -2,6 +2,7 @@
 // the whole bloat step with its animation files: the result is 1, or 0 with the failure report;
 // never an assertion, a crash or a read past the image.
 #include "Engine/Model/MdlBloatFixture.h"
+#include "Engine/Model/MdlTestPack.h"
 #include "Os/OsMemGuard.h"
 #include "Support/TestAssert.h"
 
@@ -107,12 +108,7 @@ MdlBytes Damage(MdlBytes image, std::mt19937 & rng) {
         image.erase(image.begin() + ptrdiff_t(at), image.begin() + ptrdiff_t(std::min(image.size(), at + 1 + pick(16))));
         break;
     default:  // a word added or subtracted
-        if (image.size() >= at + 4) {
-            uint32_t v;
-            std::memcpy(&v, image.data() + at, 4);
-            v += pick(2) ? 1 : uint32_t(-1);
-            std::memcpy(image.data() + at, &v, 4);
-        }
+        MdlNudgeWord(image, at, pick(2));
         break;
     }
     return image;

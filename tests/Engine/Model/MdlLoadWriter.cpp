@@ -11,6 +11,7 @@
 #include "Os/OsMemGuard.h"
 #include "Support/TestAssert.h"
 #include "Support/TestLog.h"
+#include "Engine/Model/MdlTestPack.h"
 
 #include <gtest/gtest.h>
 
@@ -198,12 +199,7 @@ std::vector<uint8_t> Damage(const MdlDamageTarget & target, std::mt19937 & rng) 
         break;
     }
     case 2:  // a word one up or down
-        if (image.size() >= at + 4) {
-            uint32_t v;
-            std::memcpy(&v, image.data() + at, 4);
-            v += pick(2) ? 1 : uint32_t(-1);
-            std::memcpy(image.data() + at, &v, 4);
-        }
+        MdlNudgeWord(image, at, pick(2));
         break;
     case 3:  // a byte one up or down
         image[at] = uint8_t(image[at] + (pick(2) ? 1 : -1));

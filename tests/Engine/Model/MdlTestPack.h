@@ -9,6 +9,16 @@
 
 using MdlBytes = std::vector<uint8_t>;
 
+// A damage step of the mutation tests: the 32-bit word at `at` one up or down, when it fits.
+inline void MdlNudgeWord(MdlBytes & image, size_t at, bool up) {
+    if (image.size() < at + 4)
+        return;
+    uint32_t v;
+    std::memcpy(&v, image.data() + at, 4);
+    v += up ? 1 : uint32_t(-1);
+    std::memcpy(image.data() + at, &v, 4);
+}
+
 template <typename T>
 void MdlPut(MdlBytes & out, const T & value) {
     const uint8_t * p = reinterpret_cast<const uint8_t *>(&value);
