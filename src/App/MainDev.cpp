@@ -257,10 +257,6 @@ uint32_t MainDevQuitFrames() {
     return IMainDev::s_quitFrames;
 }
 
-uint32_t MainDevFramesSeen() {
-    return IMainDev::s_framesSeen;
-}
-
 const wchar_t * MainDevShotPath() {
     return IMainDev::s_shotPath[0] ? IMainDev::s_shotPath : nullptr;
 }

@@ -35,7 +35,6 @@ void MainDevOnAppStart();
 void MainDevTrace(const char what[]);
 
 uint32_t MainDevQuitFrames();
-uint32_t MainDevFramesSeen();
 // The -devshot file; null without one.
 const wchar_t * MainDevShotPath();
 bool MainDevInputScript();

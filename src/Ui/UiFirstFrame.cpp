@@ -95,12 +95,12 @@ void BindView(uint32_t width, uint32_t height) {
 }
 
 #ifdef OV_DEV
-// The shot is taken on each frame that may be the run's last (the frame counter and this
-// handler run in either order).
+// The shot is taken on every drawn frame of a run that ends by itself, so that it holds the last
+// one: the frames the smoothed frame time gives no time are not drawn, and after a slow start
+// those can be the run's last.
 void WriteShot(HGrDevice device, uint32_t width, uint32_t height) {
     const wchar_t * path = MainDevShotPath();
-    const uint32_t limit = MainDevQuitFrames();
-    if (!path || !limit || MainDevFramesSeen() + 1 < limit)
+    if (!path || !MainDevQuitFrames())
         return;
     std::vector<uint32_t> pixels(size_t(width) * height);
     GrDeviceReadBackBuffer(device, IMG_ARGB_8888, {width, height}, pixels.data());

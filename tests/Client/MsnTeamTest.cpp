@@ -102,7 +102,7 @@ TEST_F(MsnTeamTest, NamesAndNumbersByRecord) {
     EXPECT_EQ(Words(MsnTeamGetName(&m_table, 5)), Words(TextEncodeId(3)));
     EXPECT_EQ(Words(MsnTeamGetName(&m_table, 1)), Words(TextEncodeIdParams(2656, 7u, L"Blue", 0u)));
     // The server's names may hold units below the literal range: they show replaced.
-    Add(4, 3, 0, L"B\x01lu\x09e");
+    Add(4, 3, 0, L"B\x01lu\x09" L"e");
     EXPECT_EQ(Words(MsnTeamGetName(&m_table, 4)), Words(TextEncodeIdParams(2656, 7u, L"B\uFFFDlu\uFFFDe", 0u)));
     // Flag bits whose records have not arrived read as clear.
     EXPECT_EQ(Words(MsnTeamGetName(&m_table, 0)), Words(TextEncodeIdParams(2656, 7u, L"Red", 0u)));
