@@ -542,6 +542,7 @@ TEST_F(SndMusicFiles, MissingOrUndecodableFilesEndTheirMusic) {
 // The test add-on found through the machine's registry value, which each test sets and removes.
 class SndMusicAddOnFiles : public SndMusicFiles {
 protected:
+    static constexpr wchar_t PRODUCT_KEY[] = L"Software\\Tallomer\\Orvalis";
     static constexpr wchar_t KEY[] = L"Software\\Tallomer\\Orvalis\\MusicAddOn";
     static constexpr uint32_t BUFFER = MUSIC_STUB_RATE * 4 * 4;
 
@@ -554,7 +555,12 @@ protected:
     }
     void TearDown() override {
         SndMusicFiles::TearDown();
-        SetFolder(nullptr);
+        // The key goes too: a sub-key left under the product's key would keep the installation
+        // tests (same prefix) from removing that key.
+        if (OsRegKey product = OsRegOpenKey(OsRegLocalMachine(), PRODUCT_KEY, OS_REG_ALL)) {
+            OsRegDeleteKey(product, L"MusicAddOn");
+            OsRegCloseKey(product);
+        }
         uint32_t error = 0;
         if (m_stub)
             OsLibraryFree(m_stub, &error);
