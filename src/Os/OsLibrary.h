@@ -21,6 +21,9 @@ bool     OsLibraryMakeTempFile(const wchar_t prefix[], wchar_t out[], size_t siz
 // (*error: the system's code).
 OsModule OsLibraryLoadVerified(const wchar_t path[], OsSignatureResult * signature, uint32_t * error);
 void *   OsLibraryFind(OsModule library, const char name[]);
+// Loads an installed outside library by its full UTF-16 path, its own dependencies looked for in
+// its folder first, without error boxes. Null on failure.
+OsModule OsLibraryLoadInstalled(const wchar_t path[]);
 // Loads a library of the system by its full path in the system folder, so that a file of that
 // name beside the program or in the working folder is never loaded. Null on failure.
 OsModule OsLoadSystemLibrary(const wchar_t name[]);

@@ -2,7 +2,6 @@
 #include "Engine/Sound/SndMusicAddOn.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Sound/Snd.h"
-#include "Engine/Sound/Win32/SndAddOnLib.h"
 #include "Os/OsLibrary.h"
 #include "Os/OsReg.h"
 
@@ -86,7 +85,7 @@ void SndMusicAddOnLoad() {
     if (path.back() != L'\\' && path.back() != L'/')
         path += L'\\';
     path += LIBRARY;
-    m.library = SndAddOnLibLoad(path.c_str());
+    m.library = OsLibraryLoadInstalled(path.c_str());
     Calls calls{};
     if (m.library && Bind(m.library, &calls) && calls.initialize()) {
         m.calls = calls;

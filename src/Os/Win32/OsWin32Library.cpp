@@ -111,3 +111,11 @@ bool OsLibraryFree(OsModule library, uint32_t * error) {
 void OsDebugOutput(const wchar_t text[]) {
     OutputDebugStringW(text);
 }
+
+OsModule OsLibraryLoadInstalled(const wchar_t path[]) {
+    // No error boxes for a damaged or missing dependency of the library.
+    const UINT before = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    const HMODULE module = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    SetErrorMode(before);
+    return module;
+}

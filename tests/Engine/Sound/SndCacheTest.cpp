@@ -7,9 +7,8 @@
 #include "Engine/Sound/SndDecodeTask.h"
 #include "Engine/Sound/SndMusic.h"
 #include "Engine/Sound/SndMusicAddOn.h"
-#include "Engine/Sound/Win32/SndAddOnLib.h"
-#include "MusicAddOnStub/MusicAddOnStub.h"
 #include "Os/OsLibrary.h"
+#include "MusicAddOnStub/MusicAddOnStub.h"
 #include "Os/OsReg.h"
 #include "Engine/Sound/Support/SndTestScript.h"
 #include "Os/OsThread.h"
@@ -578,7 +577,7 @@ protected:
     void Install(uint32_t mode) {
         SetFolder(m_addOn.c_str());
         if (!m_stub)
-            m_stub = SndAddOnLibLoad((m_addOn + L"\\OvMusic.dll").c_str());
+            m_stub = OsLibraryLoadInstalled((m_addOn + L"\\OvMusic.dll").c_str());
         ASSERT_NE(m_stub, nullptr);
         reinterpret_cast<MusicStubSetModeProc>(OsLibraryFind(m_stub, "OvMusicStubSetMode"))(mode);
     }
