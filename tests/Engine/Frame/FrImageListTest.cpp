@@ -62,6 +62,16 @@ protected:
         return out;
     }
 
+    // Writes "ARGB 8888" texels as R, G, B, A bytes.
+    static void WriteRgba(const std::string & path, const std::vector<uint8_t> & texels) {
+        std::string bytes(texels.size(), 0);
+        for (size_t i = 0; i + 3 < texels.size(); i += 4) {
+            const char rgba[4] = {char(texels[i + 2]), char(texels[i + 1]), char(texels[i]), char(texels[i + 3])};
+            bytes.replace(i, 4, rgba, 4);
+        }
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+
     std::vector<HFrameImageList> m_lists;
 };
 
@@ -210,4 +220,37 @@ TEST_F(FrameImageList, AnEntryIsDrawnAsAQuadOverItsCell) {
     const GrMaterialInfo info = GrMaterialGetInfo(GrMaterialFromHandle(Open(FrImageListGetEntry(list, 0, &size, &origin))));
     EXPECT_EQ(part.materialObjectId, info.objectId);
     EXPECT_EQ(part.collageId, info.collageId);
+}
+
+// ImageMagick's picture of 8 x 4 cells (tools/img_fixtures.py --frame): cells 9 and 22 copied
+// into both layers of a created list and composed, as the device fetches them, for the script
+// to compare with Pillow's decode.
+TEST_F(FrameImageList, APictureCopiedAndComposedAsTheDeviceFetchesIt) {
+    const char * folder = TestCaseFilePath("OV_FRAME_IMAGES");
+    if (!folder)
+        GTEST_SKIP() << "runs as Engine_Frame_images";
+    const std::string base = std::string(folder) + "\\";
+    const std::string picture = base + "cells.tga";
+    HFrameImageList cells = Keep(FrCreateImageListFromFile(IMG_ARGB_8888, 0, 0, {32, 32}, {256, 128},
+                                                           std::wstring(picture.begin(), picture.end()).c_str(), 32));
+    HFrameImageList list = Keep(FrCreateImageList(IMG_ARGB_8888, 0, 0, {32, 32}));
+    FrImageListAddLayer(list, IMG_ARGB_8888, 0, 0);
+    const uint32_t entry = FrImageListAllocEntry(list);
+    FrImageListCopyEntry(list, entry, cells, 9, 0);
+    FrImageListCopyEntry(list, entry, cells, 22, 2);
+    Vec2 size, origin;
+    HGrTexture composed = GrTextureFixture::Keep(FrImageListGetComposedTexture(list, entry, &size, &origin));
+    EXPECT_EQ(origin.x, 0.5f / 32);
+    EXPECT_EQ(origin.y, 0.5f / 32);
+    EXPECT_EQ(size.x, 31.0f / 32);
+    EXPECT_EQ(size.y, 31.0f / 32);
+    const std::vector<uint8_t> layer0 = DeviceLevel(Page(list, 0, entry)), layer1 = DeviceLevel(Page(list, 1, entry));
+    const std::vector<uint8_t> both = DeviceLevel(composed);
+    ASSERT_EQ(layer0.size(), 32u * 32 * 4);
+    ASSERT_EQ(both.size(), layer0.size());
+    EXPECT_NE(layer0, layer1);
+    WriteRgba(base + "copy-9.rgba", layer0);
+    WriteRgba(base + "copy-22.rgba", layer1);
+    WriteRgba(base + "composed-9-22.rgba", both);
+    EXPECT_EQ(Logged(), std::vector<std::string>{});
 }
