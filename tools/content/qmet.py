@@ -39,6 +39,7 @@ sys.path.insert(0, os.path.dirname(HERE))
 import ids  # noqa: E402
 from check_util import check, summary, windows_path  # noqa: E402
 from files import write_if_changed  # noqa: E402
+from model_expect import TEXTURE_OPS, stage_flags as convert_flags  # noqa: E402  (the loader's tables)
 from qmat import Blob  # noqa: E402
 from rng import Rng  # noqa: E402
 
@@ -49,30 +50,9 @@ PROJECTION_SLOT = 5
 MUTANTS = 5000
 SEED = 107
 
-# The loader's conversions, written out: stored operation -> renderer operation; stored stage
-# flag bit n -> converted bit; then the pair rules.
-TEXTURE_OPS = [0, 3, 4, 5, 7, 8, 13, 14, 1, 2, 9, 10, 6]
-STAGE_BITS = [0x1, 0x2, 0x8, 0x20, 0x200000, 0x40000, 0x800, 0x80, 0x100, 0x200, 0x400, 0x10, 0x40, 0x4000,
-              0x8000, 0x20000, 0x80000]
-
 
 def convert_op(stored):
     return TEXTURE_OPS[stored] if stored < len(TEXTURE_OPS) else 0
-
-
-def convert_flags(stored):
-    c = 0
-    for bit, value in enumerate(STAGE_BITS):
-        if stored >> bit & 1:
-            c |= value
-    for a, b in ((0x1, 0x2), (0x8, 0x20), (0x10, 0x40)):
-        if c & a and c & b:
-            c &= ~(a | b)
-    if not c & 0x3:
-        c &= ~0x78
-    if not c & 0x78:
-        c &= ~0x3
-    return c
 
 
 # ---- writing ---------------------------------------------------------------------------------

@@ -51,7 +51,8 @@ TEST(MdlTexRead, HeaderChecksKeepTheBytesRead) {
         folder.Put(L"effects.qmet", c.bytes);
         CTestLogLines log(true);
         std::vector<uint8_t> bytes;
-        uint8_t * data = reinterpret_cast<uint8_t *>(&bytes);  // cleared by the read
+        uint8_t stale = 0;
+        uint8_t * data = &stale;  // cleared by the read
         const std::wstring path = folder.Path(L"effects.qmet");
         EXPECT_EQ(ModelEffectsRead(path.c_str(), &bytes, &data), c.accepted);
         EXPECT_EQ(bytes.size(), c.bytes.size()) << "kept in every case";
