@@ -567,6 +567,9 @@ def compare(folder, probes, tables, mutants):
 
 
 def run(launcher, exe):
+    registry = ids.Registry()
+    registry.next_file["world_tile"] = ids.FILE_MODEL_EFFECTS
+    check(registry.file("world_tile") == ids.FILE_MODEL_EFFECTS + 1, "the world tiles take the effects file's id")
     with tempfile.TemporaryDirectory() as folder:
         probes, tables, mutants = write_cases(folder)
         print(f"qmet: {MUTANTS} damaged files, seed {SEED}")

@@ -192,6 +192,8 @@ TEST_F(MdlTexForPython, DISABLED_ArtRoot) {
     }
     _wputenv(L"ArtRoot=");
     std::filesystem::remove_all(drive);
+    std::error_code kept;  // the folder stays when it held anything else
+    std::filesystem::remove(L"C:\\art", kept);
 }
 
 constexpr size_t MUTATION_LOOKUPS = 64;
