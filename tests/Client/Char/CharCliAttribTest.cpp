@@ -3,6 +3,7 @@
 #include "CharCliTestSupport.h"
 #include "Client/CharCli.h"
 #include "Const/ConstAttrib.h"
+#include "Support/TestCaseFile.h"
 
 #include <algorithm>
 
@@ -190,6 +191,93 @@ TEST_F(CharCliAttrib, ProfessionsDecideWhichAttributesAreListed) {
     EXPECT_EQ(CharCliAttribGetTotalPoints(HERO), 80);
     CharCliOnAgentCharacterRemove(HERO);
     EXPECT_EQ(CharCliAttribGet(HERO, 0), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Run by tools/attrib_model.py: each step's operation, then the record against the model's state.
+std::string Joined(const std::vector<std::string> & items) {
+    std::string text;
+    for (const std::string & item : items)
+        text += (text.empty() ? "" : ",") + item;
+    return text.empty() ? "-" : text;
+}
+
+std::string State(const Lines & sent) {
+    const CharCliAttribSet & set = *CharCliFindAgent(CharCliGetContext()->skills.attribSets, HERO);
+    std::vector<std::string> pending, recycled, present, entries, requests;
+    for (const CharCliAttribChange & c : set.pending)
+        pending.push_back(std::to_string(c.sequence) + ':' + std::to_string(c.attribute) + ':' +
+                          std::to_string(c.rankDelta) + ':' + std::to_string(c.pointsDelta));
+    for (uint32_t s : set.recycled)
+        recycled.push_back(std::to_string(s));
+    for (uint32_t a : set.present)
+        present.push_back(std::to_string(a));
+    for (const CharCliAttribute & e : set.entries)
+        entries.push_back(std::to_string(e.attribute) + ':' + std::to_string(e.rank) + ':' +
+                          std::to_string(e.effectiveRank) + ':' + std::to_string(e.refund) + ':' +
+                          std::to_string(e.nextCost));
+    for (std::string line : sent) {
+        std::replace(line.begin(), line.end(), ' ', ':');
+        requests.push_back(line);
+    }
+    return "f=" + std::to_string(set.freePoints) + " t=" + std::to_string(set.totalPoints) +
+           " n=" + std::to_string(set.nextSequence) + " p=" + Joined(pending) + " r=" + Joined(recycled) +
+           " l=" + Joined(present) + " e=" + Joined(entries) + " s=" + Joined(requests);
+}
+
+using CharCliAttribCases = CharCliTest;
+
+TEST_F(CharCliAttribCases, TheRecordFollowsTheModelStepByStep) {
+    const char * path = TestCaseFilePath("OV_ATTRIB_CASES");
+    if (!path)
+        GTEST_SKIP() << "run through tools/attrib_model.py";
+    const std::vector<TestCase> cases = TestReadCases(path, {"step"});
+    ASSERT_FALSE(cases.empty());
+    size_t failures = 0;
+    for (size_t k = 0; k < cases.size() && failures < 5; ++k) {
+        const TestCase & c = cases[k];
+        const auto n = [&c](size_t i) { return uint32_t(std::stoul(c[i])); };
+        const std::string & op = c[1];
+        if (op == "new") {
+            CharCliOnAgentCharacterRemove(HERO);
+            CharCliProfessionRemove(HERO);
+            CharCliOnAttribSetAdd(HERO, n(2), n(3));
+        } else if (op == "raise") {
+            CharCliAttribRaise(HERO, n(2));
+        } else if (op == "lower") {
+            CharCliAttribLower(HERO, n(2));
+        } else if (op == "ack") {
+            CharCliOnAttribChangeAck(HERO, n(2));
+        } else if (op == "free") {
+            CharCliOnAttribFreePoints(HERO, n(2));
+        } else if (op == "all") {
+            const uint32_t count = n(2);
+            std::vector<uint32_t> lists[3];
+            for (uint32_t i = 0; i < count; ++i)
+                for (uint32_t j = 0; j < 3; ++j)
+                    lists[j].push_back(n(3 + 3 * i + j));
+            CharCliOnAttribUpdateAll(HERO, count, lists[0].data(), lists[1].data(), lists[2].data());
+        } else if (op == "set") {
+            CharCliOnAttribUpdate(HERO, n(2), n(3), n(4));
+        } else if (op == "prof") {
+            CharCliOnProfessionSet(HERO, n(2), n(3), 0);
+        } else {
+            FAIL() << "unknown step " << op;
+        }
+        Take();
+        const auto equals = std::find(c.begin(), c.end(), "=");
+        std::string want;
+        for (auto it = equals + 1; it != c.end(); ++it)
+            want += (want.empty() ? "" : " ") + *it;
+        const std::string got = State(Sent());
+        if (got != want) {
+            ++failures;
+            ADD_FAILURE() << "step " << k << " (" << op << ")\n got " << got << "\nwant " << want;
+        }
+    }
 }
 
 } // namespace
