@@ -251,10 +251,7 @@ int32_t CharCliAttribGetTotalPoints(uint32_t agent) {
 }
 
 void CharCliAttribRemoveAgent(AgentId agent) {
-    std::vector<CharCliAttribSet> & sets = Sets();
-    const auto it = CharCliLowerAgent(sets, agent);
-    if (it != sets.end() && it->agent == agent)
-        sets.erase(it);
+    CharCliEraseAgent(Sets(), agent);
 }
 
 void CharCliAttribRecompute(AgentId agent) {

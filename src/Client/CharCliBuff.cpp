@@ -52,6 +52,23 @@ void AddTarget(AgentId agent, const CharCliBuffTarget & target) {
     FrBroadcastMessage(UI_MSG_BUFF_ADDED, &notice, 0);
 }
 
+// Messages 64 and 68: false (logged) when the agent has no record or the BuffId is absent.
+template <class T>
+bool RemoveLogged(const char operation[], AgentId agent, uint32_t buffId, std::vector<T> CharCliBuffState::*list) {
+    CharCliBuffState * state = CharCliFindAgent(States(), agent);
+    if (!state) {
+        LogPrintA(LOG_LEVEL_ERROR, "%s (agent %d, buffId %d): No BuffState exists for agent", operation, int(agent),
+                  int(buffId));
+        return false;
+    }
+    if (!Remove(state->*list, buffId)) {
+        LogPrintA(LOG_LEVEL_ERROR, "%s (agent %d, buffId %d): BuffId is not on agent", operation, int(agent),
+                  int(buffId));
+        return false;
+    }
+    return true;
+}
+
 template <class T>
 const T * Enum(uint32_t agent, uint32_t * iterator, std::vector<T> CharCliBuffState::*list) {
     CharCliBuffState * state = CharCliFindAgent(States(), agent);
@@ -79,17 +96,8 @@ void CharCliOnBuffSourceAdd(uint32_t target, uint32_t source, uint32_t skill, ui
 
 void CharCliOnBuffSourceRemove(uint32_t agent, uint32_t buffId) {
     CCliCall("CharCliOnBuffSourceRemove").U(agent).U(buffId);
-    CharCliBuffState * state = CharCliFindAgent(States(), agent);
-    if (!state) {
-        LogPrintA(LOG_LEVEL_ERROR, "BuffSourceRemove (agent %d, buffId %d): No BuffState exists for agent", int(agent),
-                  int(buffId));
+    if (!RemoveLogged("BuffSourceRemove", agent, buffId, &CharCliBuffState::sources))
         return;
-    }
-    if (!Remove(state->sources, buffId)) {
-        LogPrintA(LOG_LEVEL_ERROR, "BuffSourceRemove (agent %d, buffId %d): BuffId is not on agent", int(agent),
-                  int(buffId));
-        return;
-    }
     const uint32_t payload[] = {agent, buffId};
     FrBroadcastMessage(UI_MSG_BUFF_SOURCE_REMOVED, payload, 0);
 }
@@ -131,17 +139,8 @@ void CharCliOnBuffTargetExtendTimed(uint32_t agent, uint32_t value, uint32_t buf
 
 void CharCliOnBuffTargetRemove(uint32_t agent, uint32_t buffId) {
     CCliCall("CharCliOnBuffTargetRemove").U(agent).U(buffId);
-    CharCliBuffState * state = CharCliFindAgent(States(), agent);
-    if (!state) {
-        LogPrintA(LOG_LEVEL_ERROR, "BuffTargetRemove (agent %d, buffId %d): No BuffState exists for agent", int(agent),
-                  int(buffId));
+    if (!RemoveLogged("BuffTargetRemove", agent, buffId, &CharCliBuffState::targets))
         return;
-    }
-    if (!Remove(state->targets, buffId)) {
-        LogPrintA(LOG_LEVEL_ERROR, "BuffTargetRemove (agent %d, buffId %d): BuffId is not on agent", int(agent),
-                  int(buffId));
-        return;
-    }
     FrBroadcastMessage(UI_MSG_BUFF_REMOVED, reinterpret_cast<const void *>(uintptr_t(buffId)), 0);
 }
 
@@ -154,8 +153,5 @@ const CharCliBuffTarget * CharCliBuffEnumTargets(uint32_t agent, uint32_t * iter
 }
 
 void CharCliBuffRemoveAgent(AgentId agent) {
-    std::vector<CharCliBuffState> & states = States();
-    const auto it = CharCliLowerAgent(states, agent);
-    if (it != states.end() && it->agent == agent)
-        states.erase(it);
+    CharCliEraseAgent(States(), agent);
 }

@@ -99,8 +99,5 @@ bool CharCliPetGetEntry(uint32_t agent, CharCliPetEntry * out) {
 }
 
 void CharCliPetRemoveAgent(AgentId agent) {
-    std::vector<CharCliPet> & pets = Pets();
-    const auto it = CharCliLowerAgent(pets, agent);
-    if (it != pets.end() && it->agent == agent)
-        pets.erase(it);
+    CharCliEraseAgent(Pets(), agent);
 }

@@ -443,8 +443,5 @@ uint32_t CharCliSkillBarGetRecharge(uint32_t agent, uint32_t slot) {
 }
 
 void CharCliSkillBarRemoveAgent(AgentId agent) {
-    std::vector<CharCliSkillBar> & bars = Bars();
-    const auto it = CharCliLowerAgent(bars, agent);
-    if (it != bars.end() && it->agent == agent)
-        bars.erase(it);
+    CharCliEraseAgent(Bars(), agent);
 }

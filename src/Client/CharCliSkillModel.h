@@ -191,3 +191,11 @@ T & CharCliFindOrInsertAgent(std::vector<T> & entries, AgentId agent) {
     }
     return *it;
 }
+
+// Removes the agent's entry when present.
+template <class T>
+void CharCliEraseAgent(std::vector<T> & entries, AgentId agent) {
+    const auto it = CharCliLowerAgent(entries, agent);
+    if (it != entries.end() && it->agent == agent)
+        entries.erase(it);
+}
