@@ -145,6 +145,18 @@ TEST_F(CharCliAttrib, PendingChangesStayOnTopUntilAcknowledged) {
     EXPECT_EQ(CharCliGetContext()->skills.attribSets[0].nextSequence, 3u);
 }
 
+TEST_F(CharCliAttrib, AcknowledgedSequenceNumbersAreTakenAgain) {
+    const uint32_t a = AttributeOf(PRIMARY, false);
+    Start(30);
+    CharCliAttribRaise(HERO, a);
+    CharCliAttribRaise(HERO, a);
+    CharCliAttribRaise(HERO, a);
+    CharCliOnAttribChangeAck(HERO, 0);
+    CharCliAttribRaise(HERO, a);
+    const std::string n = std::to_string(a);
+    EXPECT_EQ(Sent(), (Lines{"15 7 0 " + n, "15 7 1 " + n, "15 7 2 " + n, "15 7 0 " + n}));
+}
+
 TEST_F(CharCliAttrib, ProfessionsDecideWhichAttributesAreListed) {
     const uint32_t secondaryPrimary = AttributeOf(SECONDARY, true);
     const uint32_t secondaryOther = AttributeOf(SECONDARY, false);
