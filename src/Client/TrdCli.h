@@ -44,6 +44,8 @@ namespace TradeClient {
 struct OfferItem {
     uint32_t item;
     uint32_t quantity;
+
+    bool operator==(const OfferItem &) const = default;
 };
 
 struct Offer {
