@@ -284,11 +284,15 @@ int ItCliOnWeaponSetChanged(const void * record, void *) {
     ItCliInventory * inventory = ItCliMsgInventory("weapon set", r.owner);
     if (!inventory)
         return 1;
-    if (r.set >= ITCLI_WEAPON_SETS) {
-        LogPrintA(LOG_LEVEL_ERROR, "Item weapon set: owner=%u set=%u refused: no such set", r.owner, r.set);
+    ItCliItem * primary = ItCliItemGet(r.primary);
+    ItCliItem * secondary = ItCliItemGet(r.secondary);
+    // One item in both hands would keep the set's bit in its mask for only one of them.
+    if (r.set >= ITCLI_WEAPON_SETS || (primary && primary == secondary)) {
+        LogPrintA(LOG_LEVEL_ERROR, "Item weapon set: owner=%u set=%u primary=%u secondary=%u refused", r.owner, r.set,
+                  r.primary, r.secondary);
         return 1;
     }
-    ItCliInvSetWeaponSet(inventory, r.set, ItCliItemGet(r.primary), ItCliItemGet(r.secondary));
+    ItCliInvSetWeaponSet(inventory, r.set, primary, secondary);
     return 1;
 }
 
