@@ -12,14 +12,12 @@ item request 136 with message 369 (7), which ends the run.
 """
 import json
 import os
-import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from check_util import check, summary, windows_path  # noqa: E402
+from check_util import check, run_game_script, summary  # noqa: E402
 
 
 def details(item, type_, quantity):
@@ -57,17 +55,7 @@ def main():
         {'on': 7, 'send': [[1, [2]]]},
         {'on': 136, 'send': [[369, [7]]]},
     ]
-    with tempfile.TemporaryDirectory() as tmp:
-        log, script, out = (os.path.join(tmp, n) for n in ('game.log', 'script.json', 'item.txt'))
-        with open(script, 'w') as f:
-            json.dump({'rules': rules}, f)
-        env = dict(os.environ, OV_ITEM_OUT=windows_path(out))
-        status = subprocess.run([sys.executable, os.path.join(HERE, 'game_server.py'), '--port', '0',
-                                 '--limit', '240', '--log', log, '--script', script, '--run', launcher, program,
-                                 '--gtest_filter=ItCliLoopback.*', '--gtest_brief=1'], env=env).returncode
-        with open(log, encoding='utf-8') as f:
-            events = [json.loads(line) for line in f if line.strip()]
-        got = open(out, encoding='utf-8').read() if os.path.exists(out) else ''
+    status, events, got = run_game_script(launcher, program, 'ItCliLoopback.*', rules, 'OV_ITEM_OUT')
     check(status == 0, 'the test program failed (%d)' % status)
     if rewrite:
         with open(fixture, 'w', encoding='utf-8') as f:
