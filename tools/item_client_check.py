@@ -6,7 +6,8 @@ script compares them with the reviewed fixture. Then the client's requests: each
 fields below, in order, and those that must send nothing (a bag position without a bag, a move to
 where the item lies, a split above the stack, request 121 for a position other than 6, a trade
 quantity above 255) are absent. Trade request 2 is answered done, 7 with the end of the trade, and
-item request 136 with message 369 (7), which ends the run.
+item request 136 with the rest of the session (moves, weapon sets, the held item, an assignment of
+2 s, a replaced listed item, the three kinds of 353), whose model goes to the fixture too.
 
   item_client_check.py LAUNCHER TEST_PROGRAM FIXTURE [--rewrite]
 """
@@ -31,8 +32,19 @@ SESSION = [
     [322, [1, 3, 0, 106, 2, 0]], [322, [1, 1, 2, 103, 4, 8]], [322, [2, 2, 0, 200, 9, 0]],
     [321, [1, 5, 101, 0]], [321, [1, 6, 101, 1]],
     [323, [1, 1000]], [347, [5, 1, 2, 0]], [348, [0, 7]],
+    details(9, 2, 1), details(10, 12, 1), [321, [1, 9, 100, 0]], [321, [1, 10, 100, 1]],
     [0, [44]],
     [369, [9]],
+]
+# After the requests: a move, a swap, a bag from a container, weapon sets, the held item, gold, a
+# timed assignment, a pick-up, a placed listed item replaced, and the three kinds of 353.
+SESSION_END = [
+    [334, [1, 6, 102, 0]], [341, [1, 5, 6]], [329, [1, 3, 104, 2, 7]],
+    [330, [1, 1, 9, 10]], [331, [1, 1]], [340, [1, 8]], [338, [1, 250]], [324, [1, 500]],
+    [312, [6, 40, 0x40000000]], [349, [9, 41]],
+    [355, [5, 1005, 9, 0, 0, 0, 0, 0, 0]],
+    [353, [3, 3]], [353, [0, 8]], [353, [4, 10]],
+    [369, [7]],
 ]
 # Request 113 carries the position plus one; 109 to position -1 or 21 carries bag 0.
 REQUESTS = [
@@ -53,7 +65,7 @@ def main():
         {'on': 'ready', 'conn': 1, 'send': SESSION},
         {'on': 2, 'send': [[1, [0]]]},
         {'on': 7, 'send': [[1, [2]]]},
-        {'on': 136, 'send': [[369, [7]]]},
+        {'on': 136, 'send': SESSION_END},
     ]
     status, events, got = run_game_script(launcher, program, 'ItCliLoopback.*', rules, 'OV_ITEM_OUT')
     check(status == 0, 'the test program failed (%d)' % status)

@@ -120,7 +120,8 @@ bool TrdCliRequest3(uint32_t amount) {
     CSession * session = TrdCliGetSession();
     if (session->pending || (session->status & TRDCLI_STATUS_AMOUNT))
         return false;
-    Pend(session, TRDCLI_PENDING_AMOUNT, amount, session->arguments[1]);
+    session->pending = TRDCLI_PENDING_AMOUNT;
+    session->arguments[0] = amount;
     session->status |= TRDCLI_STATUS_AMOUNT;
     TrdCliSend3(amount);
     return true;

@@ -106,8 +106,17 @@ TEST(ItCliLoopback, ItemSessionAndEveryRequest) {
     EXPECT_TRUE(TrdCliSubmitOffer());
     EXPECT_TRUE(PumpUntil(bench, &seen, "TRADE_ENDED"));
     EXPECT_EQ(seen, (Lines{"TRADE_ADDED 5", "TRADE_DONE", "TRADE_OWN_ITEM 5", "TRADE_ENDED"}));
+    // The rest of the session, as the server sends it after request 136.
+    seen.clear();
     ItCliRequestAction136();
     EXPECT_TRUE(PumpUntil(bench, &seen, "S369 7"));
+    {
+        std::ofstream file(out, std::ios::app);
+        file << "--\n";
+        for (const std::string & line : seen)
+            file << line << "\n";
+        file << ItCliDevDump();
+    }
 
     GcGameDisconnect();
     EXPECT_TRUE(ExeTestWaitFor([] {
