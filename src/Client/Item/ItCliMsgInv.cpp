@@ -68,6 +68,12 @@ uint32_t BagIndexOf(uint32_t kind, uint32_t position) {
     }
 }
 
+// An item provides one bag: a bag it provided before lets go of it.
+void ReleaseOwnBag(ItCliItem * item) {
+    if (item && item->ownBag && item->ownBag->providingItem == item)
+        item->ownBag->providingItem = nullptr;
+}
+
 int GoldDelta(const void * record, int32_t sign, bool storage) {
     const auto & r = ItCliRecord<OwnerValue>(record);
     ItCliInventory * inventory = ItCliMsgInventory(storage ? "storage gold" : "gold", r.owner);
@@ -203,6 +209,7 @@ int ItCliOnBagCreated(const void * record, void *) {
     if (existing)
         ItCliMsgDropBag(existing);
     ItCliItem * providing = r.item ? ItCliItemGet(r.item) : nullptr;
+    ReleaseOwnBag(providing);
     ItCliBag * bag = ItCliBagAlloc();
     ItCliBagSetup(bag, r.kind, bagIndex, r.bag, r.slots, providing);
     if (providing)
@@ -273,6 +280,7 @@ int ItCliOnBagAdded(const void * record, void *) {
         ItCliMsgTakeOut(item);
     if (existing)
         ItCliMsgDropBag(existing);
+    ReleaseOwnBag(item);
     ItCliBag * bag = ItCliBagAlloc();
     ItCliBagSetup(bag, ITCLI_BAG_CARRIED, r.position, r.bag, r.slots, item);
     ItCliInvAttachBag(inventory, bag, r.position);
@@ -384,6 +392,7 @@ int ItCliOnMsg337(const void * record, void *) {
         return 1;
     if (bag->providingItem && bag->providingItem->ownBag == bag)
         bag->providingItem->ownBag = nullptr;
+    bag->providingItem = nullptr;
     ItCliMsgUnpositionBag(bag, false);
     return 1;
 }
@@ -431,6 +440,7 @@ int ItCliOnBagRemoved(const void * record, void *) {
     }
     ItCliMsgUnpositionBag(own, true);
     item->ownBag = nullptr;
+    own->providingItem = nullptr;
     ItCliMsgTakeOut(item);
     ItCliInvPlaceItem(inventory, item, bag, r.slot);
     return 1;
