@@ -162,6 +162,46 @@ TEST_F(ItCliMessages, RefusedAndIgnoredMessagesChangeNothing) {
     EXPECT_EQ(ItCliDevDump(), before);
 }
 
+TEST_F(ItCliMessages, BagsComeAndGo) {
+    Build();
+    Take();
+    ASSERT_TRUE(Feed({
+        ItMsg(329, {GmdU16(OWN), GmdU8(1), GmdU16(105), GmdU8(3), GmdU32(10)}),
+        Place(321, OWN, 16, 105, 2),
+        Place(343, OWN, 10, 101, 1),           // the container goes back into a slot, its bag detached
+        NewBag(OWN, 1, 3, 105, 2),             // the detached bag's wire id: it is freed first
+        ItMsg(337, {GmdU16(OWN), GmdU16(105)}),
+        ItMsg(326, {GmdU16(OWN), GmdU16(101)}),
+        ItMsg(335, {GmdU16(OWN), GmdU8(0), GmdU8(2)}),
+        OwnerWord(336, OWN, 15),
+        ItMsg(325, {GmdU16(HERO)}),
+    }));
+    EXPECT_EQ(Take(), (Lines{"REMOVED 1 10 0 1", "BAG_ADDED 1 1 10", "ADDED 1 16 1 2", "REMOVED 1 16 1 2",
+                             "BAG_REMOVED 1 1", "ADDED 1 10 0 1", "BAG_ADDED 1 3 0", "BAG_REMOVED 1 3",
+                             "COMPACTED 1 0", "BAGS_SWAPPED 1 0 2", "REMOVED 1 15 2 2"}));
+    EXPECT_EQ(ItCliDevDump(),
+              "item 10 file=1010 type=3 flags=0 client=0x6 qty=1 mask=0 slot=1 mods=1 world=0\n"
+              "item 11 file=1011 type=2 flags=0 client=0x6 qty=1 mask=1 slot=0 mods=1 world=0\n"
+              "item 12 file=1012 type=12 flags=0 client=0x6 qty=1 mask=1 slot=1 mods=1 world=0\n"
+              "item 13 file=1013 type=2 flags=0x200000 client=0x6 qty=1 mask=0 slot=0 mods=1 world=0\n"
+              "item 14 file=1014 type=9 flags=0 client=0x6 qty=5 mask=0 slot=0 mods=1 world=0\n"
+              "item 15 file=1015 type=43 flags=0 client=0x2 qty=1 mask=0 slot=0 mods=2 world=0\n"
+              "item 16 file=1016 type=9 flags=0 client=0 qty=1 mask=0 slot=0 mods=0 world=0\n"
+              "item 17 file=1017 type=2 flags=0 client=0x2 qty=1 mask=0 slot=0 mods=1 world=0\n"
+              "inventory 1 own gold=0 storage=0 panes=1 active=0 held=0\n"
+              "  bag 2 kind=1 index=2 wire=101 provider=0 used=2 slots=5\n"
+              "    [0] 14\n"
+              "    [1] 10\n"
+              "  bag 5 kind=5 index=5 wire=104 provider=0 used=0 slots=2\n"
+              "  bag 6 kind=3 index=6 wire=103 provider=0 used=0 slots=2\n"
+              "  bag 8 kind=4 index=8 wire=102 provider=0 used=1 slots=4\n"
+              "    [0] 13\n"
+              "  equipment kind=2 index=21 wire=100 provider=0 used=2 slots=9\n"
+              "    [0] 11\n"
+              "    [1] 12\n"
+              "  set 0 11 12\n");
+}
+
 TEST_F(ItCliMessages, ResizingTakesOutWhatNoLongerFits) {
     Build();
     Take();
