@@ -76,3 +76,13 @@ def run_game_script(launcher, exe, test_filter, rules, variable):
             events = [json.loads(line) for line in f if line.strip()]
         text = open(out, encoding="utf-8").read() if os.path.exists(out) else ""
     return status, events, text
+
+
+def check_fixture(fixture, got, rewrite):
+    """Compares what a test wrote with its reviewed fixture, which `rewrite` replaces first."""
+    if rewrite:
+        with open(fixture, "w", encoding="utf-8") as f:
+            f.write(got)
+    with open(fixture, encoding="utf-8") as f:
+        want = f.read()
+    return check(got == want, "model and notifications differ from the fixture:\n--- got\n%s--- want\n%s" % (got, want))

@@ -18,7 +18,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from check_util import check, run_game_script, summary  # noqa: E402
+from check_util import check, check_fixture, run_game_script, summary  # noqa: E402
 
 
 def details(item, type_, quantity):
@@ -69,12 +69,7 @@ def main():
     ]
     status, events, got = run_game_script(launcher, program, 'ItCliLoopback.*', rules, 'OV_ITEM_OUT')
     check(status == 0, 'the test program failed (%d)' % status)
-    if rewrite:
-        with open(fixture, 'w', encoding='utf-8') as f:
-            f.write(got)
-    want = open(fixture, encoding='utf-8').read()
-    if got != want:
-        check(False, 'model and notifications differ from the fixture:\n--- got\n%s--- want\n%s' % (got, want))
+    check_fixture(fixture, got, rewrite)
     requests = [[e['code'], e['fields']] for e in events if e['event'] == 'message' and e['code'] not in (9, 11)]
     if json.dumps(requests) != json.dumps(REQUESTS):
         check(False, 'requests decoded:\n%s\nexpected:\n%s' % (requests, REQUESTS))

@@ -17,7 +17,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from check_util import check, run_game_script, summary  # noqa: E402
+from check_util import check, check_fixture, run_game_script, summary  # noqa: E402
 from netproto import codec, mission_tables  # noqa: E402
 
 
@@ -77,12 +77,7 @@ def main():
     ]
     status, events, got = run_game_script(launcher, program, 'MsCliLoopback.*', rules, 'OV_MISSION_OUT')
     check(status == 0, 'the test program failed (%d)' % status)
-    if rewrite:
-        with open(fixture, 'w', encoding='utf-8') as f:
-            f.write(got)
-    want = open(fixture, encoding='utf-8').read()
-    if got != want:
-        check(False, 'model and notifications differ from the fixture:\n--- got\n%s--- want\n%s' % (got, want))
+    check_fixture(fixture, got, rewrite)
     requests = [(e['code'], e['fields']) for e in events if e['event'] == 'message' and e['code'] not in (9, 11)]
     codes = [c for c, _ in requests]
     check(codes.count(155) == 1 and codes.count(156) == 1, 'language requests %s' % codes)
