@@ -33,7 +33,7 @@ bool PumpUntil(CGameModelBench & bench, Lines * seen, const std::string & line) 
     });
 }
 
-// The requests with the Part's cases; the ones that must send nothing are among them.
+// Every request once or more, with the cases that must send nothing among them.
 void SendEveryItemRequest() {
     const uint32_t items[] = {5, 6, 7};
     const uint32_t upgrades[] = {1, 389};
