@@ -60,6 +60,25 @@ void ReleaseState(CFrame * frame) {
         m.target = nullptr;
 }
 
+// The hover frame's and the drag target's change: the old frame loses `bit` and hears 0; the
+// new one gets `bit` and hears 1, unless a handler filled the slot meanwhile, the new frame
+// died or `allowed` says no.
+void Reassign(CFrame *& slot, CFrame * frame, uint32_t bit, uint32_t message, bool (*allowed)()) {
+    const FrameId newId = IdOf(frame);
+    if (CFrame * old = std::exchange(slot, nullptr)) {
+        const FrameId oldId = old->msg.id;
+        StateSwitch(old, bit, false);
+        if (FrMsgIsAlive(oldId, old))
+            FrMsgSendInternal(old, message, 0, 0);
+    }
+    if (!frame || slot || !FrMsgIsAlive(newId, frame) || frame->mouse.released || !allowed())
+        return;
+    slot = frame;
+    StateSwitch(frame, bit, true);
+    if (FrMsgIsAlive(newId, frame))
+        FrMsgSendInternal(frame, message, 1, 0);
+}
+
 } // namespace
 
 CMouseState & Mouse() {
@@ -151,23 +170,9 @@ void MouseSetHover(CFrame * frame) {
     // A press on the hovered frame asks for it again: that changes nothing.
     if (frame == m.hover)
         return;
-    CFrame * old = m.hover;
+    const CFrame * old = m.hover;
     const FrameId oldId = IdOf(old);
-    const FrameId newId = IdOf(frame);
-    m.hover = nullptr;
-    bool skip = false;
-    if (old) {
-        StateSwitch(old, FR_STATE_HOVER, false);
-        if (FrMsgIsAlive(oldId, old))
-            FrMsgSendInternal(old, FR_MSG_HOVER, 0, 0);
-        skip = frame && (m.hover || !FrMsgIsAlive(newId, frame));
-    }
-    if (frame && !skip && !frame->mouse.released) {
-        m.hover = frame;
-        StateSwitch(frame, FR_STATE_HOVER, true);
-        if (FrMsgIsAlive(newId, frame))
-            FrMsgSendInternal(frame, FR_MSG_HOVER, 1, 0);
-    }
+    Reassign(m.hover, frame, FR_STATE_HOVER, FR_MSG_HOVER, [] { return true; });
     const FrHoverChangedRecord record{IdOf(m.hover), FrMsgIsAlive(oldId, old) ? oldId : 0};
     FrMsgBroadcast(FR_MSG_HOVER_CHANGED, reinterpret_cast<uintptr_t>(&record), 0);
     CursorApply(m.hover);
@@ -177,24 +182,8 @@ void MouseSetDragTarget(CFrame * frame) {
     CDragState & drag = Mouse().drag;
     if (frame == drag.target)
         return;
-    CFrame * old = drag.target;
-    const FrameId oldId = IdOf(old);
-    const FrameId newId = IdOf(frame);
-    drag.target = nullptr;
-    if (old) {
-        StateSwitch(old, FR_STATE_DRAG_TARGET, false);
-        if (FrMsgIsAlive(oldId, old))
-            FrMsgSendInternal(old, FR_MSG_DRAG_ENTER, 0, 0);
-        if (frame && (drag.target || !FrMsgIsAlive(newId, frame)))
-            return;
-    }
     // Only a running drag has a target.
-    if (!frame || !drag.source || frame->mouse.released)
-        return;
-    drag.target = frame;
-    StateSwitch(frame, FR_STATE_DRAG_TARGET, true);
-    if (FrMsgIsAlive(newId, frame))
-        FrMsgSendInternal(frame, FR_MSG_DRAG_ENTER, 1, 0);
+    Reassign(drag.target, frame, FR_STATE_DRAG_TARGET, FR_MSG_DRAG_ENTER, [] { return Mouse().drag.source != nullptr; });
 }
 
 void CMousePart::StateChanged(CFrame & frame, CStateChange change) {
