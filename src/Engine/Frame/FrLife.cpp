@@ -76,6 +76,7 @@ void Destroy(CFrame * frame) {
     FrMsgDestroyChain(frame);
     MouseRelease(frame);
     CFrame * parent = frame->Parent();
+    TimerLeave(frame);
     RelationRemove(frame);
     RectLeave(frame, parent);
     if (frame == s_root)
