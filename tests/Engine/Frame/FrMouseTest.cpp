@@ -2,6 +2,8 @@
 // frames receive, and the drag's owned or borrowed data.
 #include "FrMouseSupport.h"
 #include "Base/rtl/Mem.h"
+#include "Engine/Frame/FrCycle.h"
+#include "Engine/Frame/FrRect.h"
 #include "Support/TestAssert.h"
 
 #include <cstring>
@@ -199,6 +201,25 @@ TEST_F(FrameMouse, HoverAndDragTargetCarryTheirStateBits) {
     EXPECT_FALSE(FrIsHovered(Id('A')));
     Left();
     EXPECT_EQ(FrGetHoverFrame(), 0u);
+}
+
+TEST_F(FrameMouse, TheFrameCycleRefreshesWhatLiesUnderAStillPointer) {
+    IFrame::DisplayTestWindowSize(1024, 768);
+    IFrame::CycleTick(16);
+    Build({A});
+    m_screen = FrGetRootClientSize();
+    Move(150, 150);
+    Make({'C', 0, 120, 120, 100, 100});
+    IFrame::CycleFrame(EVT_DISPATCH_LIVE);
+    FrShow(Id('C'), 0);
+    IFrame::CycleFrame(EVT_DISPATCH_LIVE);
+    // Nothing changed under the pointer: no refresh.
+    IFrame::CycleFrame(EVT_DISPATCH_LIVE);
+    const std::vector<std::string> expected = {
+        "A hover 1", "hovered A from -", "A move in1 held0", "A hover 0", "C hover 1", "hovered C from A",
+        "C move in1 held0", "C hover 0", "A hover 1", "hovered A from C", "A move in1 held0",
+    };
+    EXPECT_EQ(Log(), expected);
 }
 
 TEST_F(FrameMouse, OwnedDragDataIsCopiedAndFreedBorrowedDataNever) {
