@@ -58,8 +58,20 @@ struct CCursorPart {};
 struct CKeyPart {
     void StateChanged(CFrame &, CStateChange) {}
 };
+// One held button of one frame: on the frame's press list and, in press order, the global one.
+struct CPressRecord {
+    CListLink globalLink;
+    CListLink frameLink;
+    uint32_t  button;
+    CFrame *  frame;
+};
+// Mouse flags: 0x1-0x4 buttons 0-2, 0x8 drag target, 0x10 hover and move, 0x20 wheel.
 struct CMousePart {
-    void StateChanged(CFrame &, CStateChange) {}
+    uint32_t            pressed = 0;  // bit n: holds button n
+    uint32_t            flags = 0x11;
+    TList<CPressRecord> presses{&CPressRecord::frameLink};
+    bool                released = false;  // past the destruction's release: never hit again
+    void StateChanged(CFrame & frame, CStateChange change);
 };
 struct CNonClientPart {};
 struct CTextPart {

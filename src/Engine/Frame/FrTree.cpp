@@ -1,6 +1,7 @@
 // The frame tree: each frame's parent, its children in child and sibling order, the lookup of
 // children by child id and by name, and the popup and overlay sets.
 #include "Engine/Frame/FrContent.h"
+#include "Engine/Frame/FrMouse.h"
 #include "Engine/Frame/FrMsg.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Str.h"
@@ -140,6 +141,7 @@ uint32_t s_drawOrderChanges;
 void DrawOrderChanged() {
     ++s_drawOrderChanges;
     CacheInvalidateDrawOrder();
+    MouseInvalidate();
 }
 
 uint32_t DrawOrderChanges() {
