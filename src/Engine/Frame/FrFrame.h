@@ -125,6 +125,7 @@ struct CRelation {
     CListLink         siblingLink;
     CHashLink         idLink;
     CHashLink         nameLink;
+    uint32_t          keySeed = 0;  // the key hash over this part's address: children's keys go on from it
 };
 
 class CFrame {

@@ -5,8 +5,6 @@
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Str.h"
 
-#include <cstring>
-
 using IFrame::CFrame;
 using IFrame::CRelation;
 
@@ -37,16 +35,14 @@ CTables & Tables() {
     return s_tables;
 }
 
-// Hashed over the parent pointer's bytes, then the second word's: no padding in between.
-uint32_t KeyHash(const CRelation * parent, uint32_t word) {
-    uint8_t bytes[sizeof(parent) + sizeof(word)];
-    std::memcpy(bytes, &parent, sizeof(parent));
-    std::memcpy(bytes + sizeof(parent), &word, sizeof(word));
-    return HashBytes(bytes, sizeof(bytes));
-}
-
 uint32_t PointerHash(const CRelation * relation) {
     return HashBytes(&relation, sizeof(relation));
+}
+
+// Hashed over the parent pointer's bytes, then the second word's: no padding in between. The
+// pointer's part is the parent's seed, so a lookup hashes only the word.
+uint32_t KeyHash(const CRelation * parent, uint32_t word) {
+    return HashBytesFrom(parent ? parent->keySeed : PointerHash(nullptr), &word, sizeof(word));
 }
 
 CMember * FindMember(const THashTable<CMember> & set, const CRelation * relation) {
@@ -157,6 +153,7 @@ void RelationEnter(CFrame * frame, CFrame * parent, const wchar_t name[]) {
     relation.frame = frame;
     relation.childId = frame->msg.childId;
     relation.nameHash = name && *name ? StrHashIW(name) : 0;
+    relation.keySeed = PointerHash(&relation);
     if (!parent) {
         ASSERT(tables.ids.Empty());
     } else {
