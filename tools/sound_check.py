@@ -233,6 +233,7 @@ def run_addon(launcher, exe):
     check(abs(hz - ADD_ON_HZ) <= 1, f"the music peaks at {hz:.1f} Hz")
     expected = ADD_ON_AMPLITUDE * 10 ** (ADD_ON_VOLUME_MB / 2000) / numpy.sqrt(2)
     level = db(rms(part[:, 0]), expected)
+    print(f"add-on music: {hz:.2f} Hz, {level:+.4f} dB from the expected level")
     check(abs(level) <= 0.1, f"the music's level is {level:+.3f} dB from the add-on's sine at its volume")
     return summary("music add-on")
 
