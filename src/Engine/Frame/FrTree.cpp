@@ -151,6 +151,7 @@ void RelationEnter(CFrame * frame, CFrame * parent, const wchar_t name[]) {
     CTables & tables = Tables();
     CRelation & relation = frame->relation;
     relation.frame = frame;
+    relation.id = frame->msg.id;
     relation.childId = frame->msg.childId;
     relation.nameHash = name && *name ? StrHashIW(name) : 0;
     relation.keySeed = PointerHash(&relation);
@@ -218,11 +219,17 @@ CFrame * RelationFindByName(const CFrame * parent, uint32_t nameHash) {
     return found ? found->frame : nullptr;
 }
 
+namespace {
+
+const CRelation * FindById(const CRelation * parent, uint32_t childId) {
+    return Tables().ids.Find(KeyHash(parent, childId),
+                             [&](const CRelation & r) { return r.parent == parent && r.childId == childId; });
+}
+
+} // namespace
+
 CFrame * RelationFindById(const CFrame * parent, uint32_t childId) {
-    const CRelation * parentRelation = &parent->relation;
-    const CRelation * found = Tables().ids.Find(KeyHash(parentRelation, childId), [&](const CRelation & r) {
-        return r.parent == parentRelation && r.childId == childId;
-    });
+    const CRelation * found = FindById(&parent->relation, childId);
     return found ? found->frame : nullptr;
 }
 
@@ -278,8 +285,8 @@ FrameId FrGetParent(FrameId frame) {
 }
 
 FrameId FrGetChild(FrameId parent, uint32_t childId) {
-    const CFrame * child = IFrame::RelationFindById(ParentOrRoot(parent), childId);
-    return child ? child->msg.id : 0;
+    const CRelation * found = IFrame::FindById(&ParentOrRoot(parent)->relation, childId);
+    return found ? found->id : 0;
 }
 
 uint32_t FrGetChildId(FrameId frame) {
