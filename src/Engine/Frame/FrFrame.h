@@ -137,17 +137,20 @@ struct CMsgPart {
 
 // The frame's place in the tree: the parent, the name it is found by, the children in child
 // order (creation order unless moved) and in sibling order (ascending order keys, stable).
-struct CRelation {
-    CFrame *          frame = nullptr;
+// What a lookup by child id reads (the key, its answer and the table link) shares one cache line.
+struct alignas(64) CRelation {
     CRelation *       parent = nullptr;
     uint32_t          childId = 0;   // with the parent, the key the frame is found by
+    FrameId           id = 0;        // the frame's, the answer of a lookup
+    CHashLink         idLink;
+    CFrame *          frame = nullptr;
     uint32_t          nameHash = 0;  // 0: no name
+    uint32_t          keySeed = 0;   // the key hash over this part's address: children's keys go on from it
     TList<CRelation>  children{&CRelation::childLink};
     TList<CRelation>  siblings{&CRelation::siblingLink};
     uint32_t          orderKey = 0;
     CListLink         childLink;
     CListLink         siblingLink;
-    CHashLink         idLink;
     CHashLink         nameLink;
 };
 
