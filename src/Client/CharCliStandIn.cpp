@@ -3,6 +3,7 @@
 
 #include "Base/rtl/Log.h"
 #include "Client/CliRecord.h"
+#include "Client/PyCli.h"
 
 namespace ICharCli {
 
@@ -31,8 +32,10 @@ void CharCliOnSkillBarSet(uint32_t agent, uint32_t count, const uint32_t * first
     CCliCall("CharCliOnSkillBarSet").U(agent).U(count).Words(first, count).Words(second, count).U(value);
 }
 
+// Message 53 (agent, player number): the party member's agent.
 void CharCliOnMsg53(uint32_t value1, uint32_t value2) {
     CCliCall("CharCliOnMsg53").U(value1).U(value2);
+    PyCliSetMemberAgent(value2, value1);
 }
 
 void CharCliOnAttribChangeAck(uint32_t value1, uint32_t value2) {
