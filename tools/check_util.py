@@ -1,6 +1,8 @@
 """What the host-side checks share: failed checks are printed at once and collected."""
+import json
 import os
 import subprocess
+import sys
 import tempfile
 
 failures = []
@@ -54,3 +56,32 @@ def exchange(launcher, exe, test_filter, variable, name, lines):
             return None
         with open(os.path.join(folder, name + "_out.txt")) as f:
             return f.read().splitlines()
+
+
+def run_scene(launcher, program, rules, test_filter, variable):
+    """Runs the test program's scene against tools/game_server.py with the script's rules and the
+    path of an output file in the environment variable; (exit status, the server's logged events,
+    the output file's text or '')."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    with tempfile.TemporaryDirectory() as tmp:
+        log, script, out = (os.path.join(tmp, n) for n in ("game.log", "script.json", "out.txt"))
+        with open(script, "w") as f:
+            json.dump({"rules": rules}, f)
+        env = dict(os.environ, **{variable: windows_path(out)})
+        status = subprocess.run([sys.executable, os.path.join(here, "game_server.py"), "--port", "0",
+                                 "--limit", "240", "--log", log, "--script", script, "--run", launcher, program,
+                                 f"--gtest_filter={test_filter}", "--gtest_brief=1"], env=env).returncode
+        with open(log, encoding="utf-8") as f:
+            events = [json.loads(line) for line in f if line.strip()]
+        got = open(out, encoding="utf-8").read() if os.path.exists(out) else ""
+    return status, events, got
+
+
+def compare_fixture(got, fixture, rewrite):
+    """Checks the text against the reviewed fixture (rewriting it first when asked)."""
+    if rewrite:
+        with open(fixture, "w", encoding="utf-8") as f:
+            f.write(got)
+    want = open(fixture, encoding="utf-8").read()
+    if got != want:
+        check(False, "model and notifications differ from the fixture:\n--- got\n%s--- want\n%s" % (got, want))

@@ -11,14 +11,12 @@ after the reset, and the server's answer 491 ends the session.
 """
 import json
 import os
-import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from check_util import check, summary, windows_path  # noqa: E402
+from check_util import check, compare_fixture, run_scene, summary  # noqa: E402
 
 
 def search_entry(entry, e, f):
@@ -68,24 +66,9 @@ def main():
         {'on': 'ready', 'conn': 1, 'send': SCENE},
         {'on': 161, 'send': [[491, [0]]]},
     ]
-    with tempfile.TemporaryDirectory() as tmp:
-        log, script, out = (os.path.join(tmp, n) for n in ('game.log', 'script.json', 'party.txt'))
-        with open(script, 'w') as f:
-            json.dump({'rules': rules}, f)
-        env = dict(os.environ, OV_PARTY_OUT=windows_path(out))
-        status = subprocess.run([sys.executable, os.path.join(HERE, 'game_server.py'), '--port', '0',
-                                 '--limit', '240', '--log', log, '--script', script, '--run', launcher, program,
-                                 '--gtest_filter=PyCliLoopback.*', '--gtest_brief=1'], env=env).returncode
-        with open(log, encoding='utf-8') as f:
-            events = [json.loads(line) for line in f if line.strip()]
-        got = open(out, encoding='utf-8').read() if os.path.exists(out) else ''
+    status, events, got = run_scene(launcher, program, rules, 'PyCliLoopback.*', 'OV_PARTY_OUT')
     check(status == 0, 'the test program failed (%d)' % status)
-    if rewrite:
-        with open(fixture, 'w', encoding='utf-8') as f:
-            f.write(got)
-    want = open(fixture, encoding='utf-8').read()
-    if got != want:
-        check(False, 'model and notifications differ from the fixture:\n--- got\n%s--- want\n%s' % (got, want))
+    compare_fixture(got, fixture, rewrite)
     requests = [(e['code'], e['fields']) for e in events
                 if e['event'] == 'message' and 159 <= e['code'] <= 185]
     check([c for c, _ in requests] == list(REQUESTS), 'requests in order %s' % [c for c, _ in requests])

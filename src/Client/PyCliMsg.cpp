@@ -115,14 +115,13 @@ using namespace IPyCliMsg;
 
 int PyCliOnOwnPartySet(const void * record, void *) {
     const auto & r = Rec<RecPair>(record);
-    CContext * c = PyCliGetContext();
-    SetState(PYCLI_STATE_PENDING, false);
     Party * p = PyCliFindParty(r.first);
     if (!p) {
         Refuse(r.code, "no such party", r.first, r.second);
         return 1;
     }
-    c->own = p;
+    SetState(PYCLI_STATE_PENDING, false);
+    PyCliGetContext()->own = p;
     PruneArrivals();
     SetState(PYCLI_STATE_IN_PARTY, r.second != 0);
     AvCharUpdatePartyMarks();

@@ -59,6 +59,19 @@ const T * At(const std::vector<T> & items, uint32_t index) {
     return index < items.size() ? &items[index] : nullptr;
 }
 
+// The index of the first item whose field holds the value.
+template <class T>
+bool IndexOf(const Party * p, const std::vector<T> Party::*items, uint32_t T::*field, uint32_t value,
+             uint32_t * index) {
+    for (uint32_t i = 0; p && i < (p->*items).size(); ++i) {
+        if ((p->*items)[i].*field == value) {
+            *index = i;
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace IPyCliParty
 
 Party * PyCliFindParty(uint32_t id) {
@@ -142,36 +155,20 @@ const MemberSlot * PyCliPartyFindSlotByPlayer(uint32_t party, uint32_t player) {
 }
 
 bool PyCliPartyFindMember(uint32_t party, uint32_t player, uint32_t * index) {
-    const Party * p = PyCliFindParty(party);
-    for (uint32_t i = 0; p && i < p->members.size(); ++i) {
-        if (p->members[i].player == player) {
-            *index = i;
-            return true;
-        }
-    }
-    return false;
+    return IPyCliParty::IndexOf(PyCliFindParty(party), &Party::members, &PartyClient::Member::player, player, index);
 }
 
 bool PyCliPartyFindHenchman(uint32_t party, uint32_t agent, uint32_t * index) {
-    const Party * p = PyCliFindParty(party);
-    for (uint32_t i = 0; p && i < p->henchmen.size(); ++i) {
-        if (p->henchmen[i].agent == agent) {
-            *index = i;
-            return true;
-        }
-    }
-    return false;
+    return IPyCliParty::IndexOf(PyCliFindParty(party), &Party::henchmen, &PartyClient::Henchman::agent, agent, index);
 }
 
 bool PyCliPartyFindHero(uint32_t party, uint32_t agent, uint32_t * owner) {
     const Party * p = PyCliFindParty(party);
-    for (uint32_t i = 0; p && i < p->heroes.size(); ++i) {
-        if (p->heroes[i].agent == agent) {
-            *owner = p->heroes[i].owner;
-            return true;
-        }
-    }
-    return false;
+    uint32_t index = 0;
+    if (!IPyCliParty::IndexOf(p, &Party::heroes, &PartyClient::Hero::agent, agent, &index))
+        return false;
+    *owner = p->heroes[index].owner;
+    return true;
 }
 
 bool PyCliMemberHasOption(uint32_t party, uint32_t player) {

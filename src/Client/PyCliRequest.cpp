@@ -33,10 +33,14 @@ bool Allowed(uint32_t reason) {
     return false;
 }
 
-// The party of an id must be in the list: a caller answers only what the lists offered.
-void RequireListed(const std::vector<PartyClient::Party *> & list, uint32_t party) {
+// 163-165, only in a party. The party must be in the list: a caller answers only what the lists offered.
+void Answer(std::vector<PartyClient::Party *> CContext::*list, uint32_t party, void (*send)(uint32_t)) {
+    const CContext * c = Own();
+    if (!InParty(c))
+        return;
     const PartyClient::Party * p = PyCliFindParty(party);
-    ASSERT(p && std::find(list.begin(), list.end(), p) != list.end());
+    ASSERT(p && std::find((c->*list).begin(), (c->*list).end(), p) != (c->*list).end());
+    send(party);
 }
 
 // 159 and 160: `battleList` is the state of bit 6 they refuse.
@@ -88,27 +92,15 @@ void PyCliSetReady(uint32_t value) {
 }
 
 void PyCliAcceptInvitation(uint32_t party) {
-    const CContext * c = Own();
-    if (!InParty(c))
-        return;
-    RequireListed(c->incoming, party);
-    PyCliSendAcceptInvitation(party);
+    Answer(&CContext::incoming, party, PyCliSendAcceptInvitation);
 }
 
 void PyCliRequestAction164(uint32_t party) {
-    const CContext * c = Own();
-    if (!InParty(c))
-        return;
-    RequireListed(c->outgoing, party);
-    PyCliSendRequest164(party);
+    Answer(&CContext::outgoing, party, PyCliSendRequest164);
 }
 
 void PyCliRejectInvitation(uint32_t party) {
-    const CContext * c = Own();
-    if (!InParty(c))
-        return;
-    RequireListed(c->incoming, party);
-    PyCliSendRejectInvitation(party);
+    Answer(&CContext::incoming, party, PyCliSendRejectInvitation);
 }
 
 void PyCliRequestJoin(uint32_t id) {
@@ -147,8 +139,9 @@ void PyCliRequestAction170() {
         PyCliPostReason(UI_MSG_PARTY_REQUEST_REFUSED, PYCLI_REASON_FORBIDDEN);
         return;
     }
+    CContext * c = Own();
     PyCliSendRequest170();
-    Own()->state |= PYCLI_STATE_PENDING_170;
+    c->state |= PYCLI_STATE_PENDING_170;
 }
 
 void PyCliRequestAction171(uint32_t entry, const wchar_t * text) {
@@ -192,11 +185,12 @@ void PyCliTravel(uint32_t map, uint32_t district, uint32_t value) {
         reason = PYCLI_REASON_PENDING;
     if (!Allowed(reason))
         return;
+    CContext * own = Own();
     if (map == MSCLI_MAP_NONE)
         PyCliSendTravelOutpost(value);
     else
         PyCliSendTravel(map, district, value);
-    Own()->state |= PYCLI_STATE_PENDING_TRAVEL;
+    own->state |= PYCLI_STATE_PENDING_TRAVEL;
 }
 
 void PyCliTravelToOutpost(uint32_t value) {

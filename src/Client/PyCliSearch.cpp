@@ -43,6 +43,14 @@ const PartyClient::RecTriple & Rec(const void * record) {
     return *static_cast<const PartyClient::RecTriple *>(record);
 }
 
+// The entry 485 or 487 changes; an id past the entries is refused.
+SearchEntry * Changed(const PartyClient::RecTriple & r) {
+    if (r.first < Search().entries.size())
+        return Entry(r.first);
+    LogPrintA(LOG_LEVEL_ERROR, "Party client: message %u (%u) refused: outside the search entries", r.code, r.first);
+    return nullptr;
+}
+
 } // namespace IPyCliSearch
 
 using namespace IPyCliSearch;
@@ -109,11 +117,7 @@ int PyCliOnMsg484(const void * record, void *) {
 
 int PyCliOnMsg485(const void * record, void *) {
     const auto & r = Rec(record);
-    if (r.first >= Search().entries.size()) {
-        LogPrintA(LOG_LEVEL_ERROR, "Party client: message 485 (%u) refused: outside the search entries", r.first);
-        return 1;
-    }
-    SearchEntry * e = Entry(r.first);
+    SearchEntry * e = Changed(r);
     if (!e)
         return 1;
     e->valueC = r.second;
@@ -124,11 +128,7 @@ int PyCliOnMsg485(const void * record, void *) {
 
 int PyCliOnMsg487(const void * record, void *) {
     const auto & r = Rec(record);
-    if (r.first >= Search().entries.size()) {
-        LogPrintA(LOG_LEVEL_ERROR, "Party client: message 487 (%u) refused: outside the search entries", r.first);
-        return 1;
-    }
-    SearchEntry * e = Entry(r.first);
+    SearchEntry * e = Changed(r);
     if (!e)
         return 1;
     const uint32_t mask = (e->valueE != r.second ? CHANGED_E : 0) | (e->valueF != r.third ? CHANGED_F : 0);
