@@ -226,6 +226,7 @@ TEST_F(PyCliModel, ServerDataThatBreaksTheProtocolIsRefusedAndChangesNothing) {
     MakeParty(3, {6});
     Feed(PyMsg(458, {GmdU16(3)}));
     Take();
+    PyCliGetContext()->state |= PYCLI_STATE_PENDING_ENTER;   // kept by the refused 439
     const std::string before = PyCliDevDump();
     const Bytes refused[] = {
         PyMsg(439, {GmdU16(9), GmdU8(1)}),            // unknown party
