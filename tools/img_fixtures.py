@@ -4,6 +4,7 @@
   img_fixtures.py FOLDER                  write the fixtures and cases.txt into FOLDER
   img_fixtures.py --run LAUNCHER EXE      fixtures into a temporary folder, then the test program on them
   img_fixtures.py --bench FOLDER          the benchmark's images (raw RGBA) and their list images.txt
+  img_fixtures.py --frame LAUNCHER EXE    the frame image lists' picture, then the frame test program on it
 
 DDS files in DXT1 and DXT5 come from ImageMagick's built-in images with alpha; ImageMagick
 writes no DXT3, so DXT3 files are the DXT5 ones with each alpha half rewritten as explicit
@@ -13,6 +14,14 @@ blocksize lines likewise, for images of 1 x 1, 2 x 3, 30 x 17 and 64 x 64 pixels
 The other way round, each source image is also given raw (encode NAME WIDTH HEIGHT, NAME.rgba):
 the test program writes NAME-ours-dxt1.dds and NAME-ours-dxt5.dds with its own decode of them
 beside (.rgba), and both other decoders must agree with that decode.
+The frame image lists' picture is a 256 x 128 TGA of 8 x 4 cells of 32 x 32 pixels: blue
+numbers the cell, red follows the row and green the column within it, and the alpha ramps up
+each cell from left to right in 16 steps of 17, where the image library's blend weights are
+exact. ImageMagick stores its top row first under the format's lower-left origin, so readers
+that follow the format, Pillow as the program, see the picture upside down; what counts is
+that they agree. The test program copies cells 9 and 22 into the two layers of a list and composes them;
+its copies must equal Pillow's cells, and the composition cell 22's colours blended over cell
+9's by cell 22's alpha (within 1 of 255), with the larger of the two alphas.
 Needs Debian's interpreter (Pillow) and ImageMagick's /usr/bin/convert.
 """
 import os
@@ -200,6 +209,60 @@ def check_ours(folder, cases):
     return ok and checked > 0
 
 
+FRAME_CELL = 32
+FRAME_CELLS = ["-size", "256x128", "xc:black", "-alpha", "on",
+               "-channel", "R", "-fx", "(floor(i/32)*32+mod(j,32))/255",
+               "-channel", "G", "-fx", "(floor(j/32)*64+mod(i,32)*2)/255",
+               "-channel", "B", "-fx", "(floor(i/32)+8*floor(j/32))*8/255",
+               "-channel", "A", "-fx", "floor(mod(i,32)/2)*17/255", "+channel",
+               "-depth", "8", "-compress", "none"]
+
+
+def frame_cell(picture, index):
+    """A cell of the picture as R, G, B, A bytes, row by row from the top."""
+    columns = picture.size[0] // FRAME_CELL
+    x, y = index % columns * FRAME_CELL, index // columns * FRAME_CELL
+    return picture.crop((x, y, x + FRAME_CELL, y + FRAME_CELL)).tobytes()
+
+
+def frame_fixtures(folder):
+    path = os.path.join(folder, "cells.tga")
+    convert(*FRAME_CELLS, path)
+    with Image.open(path) as image:
+        picture = image.convert("RGBA")
+    alphas = set(picture.getchannel("A").getdata())
+    assert alphas == {17 * k for k in range(16)}, sorted(alphas)
+    return picture
+
+
+def check_frame(folder, picture):
+    ok = True
+
+    def read(name):
+        with open(os.path.join(folder, name), "rb") as f:
+            return f.read()
+
+    for index in (9, 22):
+        if read(f"copy-{index}.rgba") != frame_cell(picture, index):
+            print(f"the copy of cell {index} differs from Pillow's")
+            ok = False
+    under, over, ours = frame_cell(picture, 9), frame_cell(picture, 22), read("composed-9-22.rgba")
+    bad = []
+    for at in range(0, len(ours), 4):
+        alpha = over[at + 3]
+        expected = [(over[at + c] * alpha + under[at + c] * (255 - alpha)) / 255 for c in range(3)]
+        if any(abs(ours[at + c] - expected[c]) > 1 for c in range(3)) or ours[at + 3] != max(alpha, under[at + 3]):
+            bad.append(at // 4)
+    if bad or len(ours) != len(under):
+        at = bad[0] if bad else 0
+        print(f"composed: {len(bad)} pixels differ, first ({at % FRAME_CELL}, {at // FRAME_CELL}): "
+              f"ours {ours[4 * at:4 * at + 4].hex()}, under {under[4 * at:4 * at + 4].hex()}, "
+              f"over {over[4 * at:4 * at + 4].hex()}")
+        ok = False
+    print("frame image list copies and composition compared")
+    return ok
+
+
 def main():
     args = sys.argv[1:]
     if len(args) == 1 and not args[0].startswith("-"):
@@ -221,6 +284,17 @@ def main():
             if subprocess.run(command, env=env).returncode:
                 return 1
             return 0 if check_ours(folder, cases) else 1
+    if len(args) >= 2 and args[0] == "--frame":
+        launcher, exe = (args[1], args[2]) if len(args) == 3 else ("", args[1])
+        with tempfile.TemporaryDirectory() as folder:
+            picture = frame_fixtures(folder)
+            env = dict(os.environ)
+            env["OV_FRAME_IMAGES"] = "Z:" + folder.replace("/", "\\")
+            command = ([launcher] if launcher else []) + [
+                exe, "--gtest_filter=FrameImageList.APictureCopiedAndComposedAsTheDeviceFetchesIt", "--gtest_brief=1"]
+            if subprocess.run(command, env=env).returncode:
+                return 1
+            return 0 if check_frame(folder, picture) else 1
     print(__doc__)
     return 2
 

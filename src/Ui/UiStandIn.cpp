@@ -12,6 +12,7 @@
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Model/MdlTex.h"
 #include "Ui/UiDemo.h"
 #include "Ui/UiDevice.h"
 #include "Ui/UiStandInFrame.h"
@@ -36,6 +37,8 @@ int UiInitialize(LogCapture ** startupCapture, const MainStartParams * params) {
     }
     FrInitialize(device);
     UiStandInFrameCreate(device);
+    // Material effects of archive models; loose models get none.
+    ModelEffectsLoad(MDL_EFFECTS_FILE_ID, nullptr);
 #ifdef OV_DEV
     if (MainDevUiDemo())
         UiDemoCreate();

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Makes all content of the program: C++ of the constant tables, string files, data/*.json and the
-model files of models/ (models.py) and the sound categories file of sounds/ (sounds.py).
+model files of models/ (models.py), the model-effects files of effects/ (qmet.py) and the sound categories file of sounds/ (sounds.py).
 
   generate.py --out DIR [--languages 0,3]   (default language 0; "none" writes no string files)
 
@@ -16,6 +16,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ids  # noqa: E402
 from files import write_if_changed  # noqa: E402
 import models  # noqa: E402
+import qmet  # noqa: E402
 import sounds  # noqa: E402
 from tables import attrib, char, font, item, mission, sealed, skill, store, text, txtemb, view, world  # noqa: E402
 
@@ -56,6 +57,7 @@ def main():
     for module in TABLES:
         sources.update(module.build(ctx))
     models.build(ctx, args.out)
+    qmet.build(ctx, args.out)
     sounds.build(ctx, args.out)
     cpp_dir = os.path.join(args.out, "cpp")
     data_dir = os.path.join(args.out, "data")

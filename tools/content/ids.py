@@ -23,6 +23,8 @@ TEXT_RANGES = {
 
 # Archive file ids: fixed ones, and ranges per kind.
 FILE_MANIFEST = 379779
+FILE_MODEL_EFFECTS = 206255     # inside the world-tile range: the ranges skip it
+RESERVED_FILES = {FILE_MANIFEST, FILE_MODEL_EFFECTS}
 FILE_RANGES = {
     "strings": (100000, 102000),    # language * 100 + file
     "skill_icon": (110000, 114000),
@@ -60,6 +62,8 @@ class Registry:
     def file(self, kind):
         first, end = FILE_RANGES[kind]
         n = self.next_file[kind]
+        while n in RESERVED_FILES:
+            n += 1
         if n >= end:
             raise ValueError(f"file id range of {kind} exhausted")
         self.next_file[kind] = n + 1

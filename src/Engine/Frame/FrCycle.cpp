@@ -149,7 +149,7 @@ void CycleFrame(uint32_t flags) {
         return;
     const FrUpdateRecord update{cycle.smoothed, cycle.raw, flags};
     FrMsgBroadcast(FR_MSG_UPDATE, reinterpret_cast<uintptr_t>(&update), 0);
-    // Frame timers tick here once they are built.
+    TimerTick(cycle.raw);
     if (!cycle.displayKnown) {
         cycle.pending += cycle.smoothed;
         return;

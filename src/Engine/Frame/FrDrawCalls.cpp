@@ -68,3 +68,16 @@ void FrDrawDashedOutline(FrameId frame, const FrRect & rect, uint32_t argb, uint
     Snapped(rect, r);
     Add(frame, IFrame::DrawDashedOutline(r, argb, pattern), layer, model);
 }
+
+void FrDrawImageListEntry(FrameId frame, const FrRect & rect, HFrameImageList list, uint32_t entry, uint32_t layer,
+                          HandleRec ** model) {
+    IFrame::ContentCheckLayer(FrMsgGetFrame(frame), layer);
+    float r[4];
+    Snapped(rect, r);
+    Vec2 size, origin;
+    HGrMaterial material = FrImageListGetEntry(list, entry, &size, &origin);
+    const float start[2] = {origin.x, origin.y}, end[2] = {origin.x + size.x, origin.y + size.y};
+    HGrModel built = IFrame::DrawQuad(r, start, end, material);
+    HandleClose(material);
+    Add(frame, built, layer, model);
+}

@@ -66,7 +66,19 @@ struct CTextPart {
     uint32_t style = 0;  // text style number, the parent's at creation
     void StateChanged(CFrame &, CStateChange) {}
 };
-struct CTimerList {};
+// The frame's one-shot timers, and its link on the list of frames that have any.
+struct CTimer {
+    struct Node {
+        uint32_t  id;
+        float     period;   // seconds; +infinity marks the tick's place in the list
+        float     elapsed;  // seconds
+        CListLink link;
+        uint32_t  pass;     // the tick pass it was started in
+    };
+    CListLink   activeLink;
+    TList<Node> nodes{&Node::link};
+    CFrame *    frame = nullptr;
+};
 struct CTipPart {};
 
 // Placement and rectangles; every rectangle is in screen units and starts as 0.
@@ -151,7 +163,7 @@ public:
     uint32_t              state = FR_STATE_HIDDEN_WITH_UI;
     uint32_t              style;
     CTextPart             text;
-    CTimerList            timers;
+    CTimer                timers;
     CTipPart              tip;
     uintptr_t             userData = 0;
     bool                  tearingDown = false;  // past the parent's notice: FrDestroy ignores it
@@ -193,5 +205,9 @@ CFrame * Root();
 void Start();
 // Destroys a created frame with its subtree.
 void Destroy(CFrame * frame);
+
+// Frame timers: once per drawn frame after FR_MSG_UPDATE, and a frame's destruction step.
+void TimerTick(float seconds);
+void TimerLeave(CFrame * frame);
 
 } // namespace IFrame

@@ -73,6 +73,7 @@ void Destroy(CFrame * frame) {
     RelationLeaveSets(frame);
     FrMsgDestroyChain(frame);
     CFrame * parent = frame->Parent();
+    TimerLeave(frame);
     RelationRemove(frame);
     RectLeave(frame, parent);
     if (frame == s_root)

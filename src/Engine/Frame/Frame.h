@@ -1,6 +1,8 @@
 // UI frame framework: frames named by ids, their handler chains, sends and broadcasts.
 #pragma once
 #include "Base/rtl/RtlMath.h"
+#include "Engine/Image/ImgBlt.h"
+#include "Engine/Image/ImgFmt.h"
 
 #include <cstdint>
 
@@ -463,6 +465,53 @@ void FrBroadcastMessage(uint32_t message, const void * record, uintptr_t result)
 void FrNotifyParent(FrameId frame, uint32_t code, uint32_t value, uintptr_t data);
 void FrSubscribeMessage(FrameId frame, uint32_t message);
 void FrUnsubscribeMessage(FrameId frame, uint32_t message);
+
+// Image lists: equally sized cells in page textures of one or two layers, addressed by entry.
+// Closing the last handle destroys the list. Writing flags: bit 0 blends the source over the
+// cell by its alpha (else copies), bit 1 writes layer 1 (else layer 0); `level` is the
+// source's level the pixels come from. Misused entries, layers and cells are fatal.
+using HFrameImageList = HandleRec *;
+// No entries; each page is one cell's sides rounded up to a power of two (cells up to 512).
+HFrameImageList FrCreateImageList(ImgFormat format, uint32_t blend, uint32_t flags, ImgSize cell);
+// One page, the image file's texture, holding entries 0 to count - 1 in rows of cells.
+HFrameImageList FrCreateImageListFromFile(ImgFormat format, uint32_t blend, uint32_t flags, ImgSize cell,
+                                          ImgSize image, const wchar_t file[], uint32_t count);
+// The second layer; there is no third.
+void     FrImageListAddLayer(HFrameImageList list, ImgFormat format, uint32_t blend, uint32_t flags);
+// Material creation flags (0x3E0 is always added) and sort order of the page materials.
+void     FrImageListSetMaterial(HFrameImageList list, uint32_t extraFlags, uint32_t finalSetting);
+Vec2     FrImageListGetSize(HFrameImageList list);
+// The most recently freed entry, else the next new one.
+uint32_t FrImageListAllocEntry(HFrameImageList list);
+void     FrImageListFreeEntry(HFrameImageList list, uint32_t entry);
+// The cell-sized rectangle of `source` at (x, y) into the entry's cell.
+void     FrImageListSetEntry(HFrameImageList list, uint32_t entry, HandleRec * source, uint32_t x, uint32_t y,
+                             uint32_t level, uint32_t flags);
+// A rectangle of `source` to the entry's cell position plus the offset.
+void     FrImageListSetEntry2(HFrameImageList list, uint32_t entry, uint32_t offsetX, uint32_t offsetY,
+                              HandleRec * source, ImgRect rect, uint32_t level, uint32_t flags);
+// The other list's layer-0 cell (same cell size) into the entry's cell.
+void     FrImageListCopyEntry(HFrameImageList list, uint32_t entry, HFrameImageList other, uint32_t otherEntry,
+                              uint32_t flags);
+// The page's material (a new handle) and the cell's texture rectangle, inset by half a texel.
+HandleRec * FrImageListGetEntry(HFrameImageList list, uint32_t entry, Vec2 * size, Vec2 * origin);
+// A new ARGB 8888 texture of the cell with layer 1 blended over layer 0, and its rectangle.
+HandleRec * FrImageListGetComposedTexture(HFrameImageList list, uint32_t entry, Vec2 * size, Vec2 * origin);
+// The entry as a quad in a content layer being redrawn (see the drawing calls above).
+void FrDrawImageListEntry(FrameId frame, const FrRect & rect, HFrameImageList list, uint32_t entry, uint32_t layer,
+                          HandleRec ** model);
+
+// One-shot timers: FR_MSG_TIMER once the frame's share of UI frame time reaches the seconds
+// (0 or more, finite). Timers of one id do not replace each other; killing removes them all.
+// A timer started while timers are being ticked fires in a later UI frame at the earliest.
+void FrSetTimer(FrameId frame, uint32_t timer, float seconds);
+void FrKillTimer(FrameId frame, uint32_t timer);
+
+// FR_MSG_TIMER's data; the elapsed seconds are at least the timer's.
+struct FrTimerRecord {
+    uint32_t id;
+    float    elapsed;
+};
 
 // Replaces the 117-entry key-to-action table and tells the frames.
 void FrSetKeyBindings(uint32_t count, const uint32_t entries[]);

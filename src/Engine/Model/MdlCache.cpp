@@ -2,6 +2,7 @@
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Model/MdlRecords.h"
+#include "Engine/Model/MdlTex.h"
 
 #include <unordered_map>
 
@@ -109,6 +110,8 @@ void ModelFreeUnusedRecords() {
 }
 
 void ModelFlushCaches() {
+    ModelEffectTableReset(ModelEffectsArchiveTable());
+    ModelEffectTableReset(ModelEffectsNamedTable());
     auto & c = IMdlCache::State();
     while (c.head)
         IMdlCache::Delete(c.head);
