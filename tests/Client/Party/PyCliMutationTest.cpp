@@ -83,9 +83,10 @@ private:
     std::mt19937 m_rng;
 };
 
-TEST(PyCliMutation, ExtremeAndDamagedPartyDataNeitherCrashesNorLeavesAnythingAfterTheReset) {
+using PyCliMutation = PyCliBench;
+
+TEST_F(PyCliMutation, ExtremeAndDamagedPartyDataNeitherCrashesNorLeavesAnythingAfterTheReset) {
     std::printf("seed %u\n", SEED);
-    CGameModelBench bench(PyCliTestFormat);
     // One connection at a time: a message the parser refuses ends it, and a new one follows.
     auto driver = std::make_unique<CGameMsgDriver>();
     CPartyWire wire(SEED);
@@ -117,7 +118,7 @@ TEST(PyCliMutation, ExtremeAndDamagedPartyDataNeitherCrashesNorLeavesAnythingAft
         }
         if (round % 1000 == 999)
             PyCliReset();
-        bench.Take();
+        Take();
     }
 
     // Damaged wire bytes.
@@ -127,7 +128,7 @@ TEST(PyCliMutation, ExtremeAndDamagedPartyDataNeitherCrashesNorLeavesAnythingAft
             driver.reset();
             driver = std::make_unique<CGameMsgDriver>();
         }
-        bench.Take();
+        Take();
     }
 
     PyCliReset();

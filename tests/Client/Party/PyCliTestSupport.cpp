@@ -1,4 +1,5 @@
 #include "PyCliTestSupport.h"
+#include "Base/rtl/Time.h"
 #include "Client/CommCli.h"
 #include "Client/PyCli.h"
 #include "Net/Game/GcGame.h"
@@ -166,12 +167,15 @@ Lines PyCliTestTakeRequests() {
     return std::exchange(g_requests, {});
 }
 
-PyCliTest::PyCliTest() : m_bench(PyCliTestFormat) {
+PyCliBench::PyCliBench() : m_bench(PyCliTestFormat) {
+    TimeSetThreadClock(0xFFFF0000u, TIME_EPOCH_FILETIME);
+    TimeUseThreadClocks();
     g_requests.clear();
     GcGameTestSetSendHook(OnSend);
 }
 
-PyCliTest::~PyCliTest() {
+PyCliBench::~PyCliBench() {
     GcGameTestSetSendHook(nullptr);
     g_requests.clear();
+    TimeUseRealClock();
 }

@@ -23,15 +23,21 @@ Bytes PyMsg(uint32_t code, std::initializer_list<Bytes> fields);
 // The requests the party client handed to the game connection's senders, as "code [words]".
 Lines PyCliTestTakeRequests();
 
-// The bench with the game protocol's tables and the sender seam on.
-class PyCliTest : public testing::Test {
+// The bench, with the thread's substitute clock, and the sender seam on.
+class PyCliBench : public testing::Test {
 protected:
-    PyCliTest();
-    ~PyCliTest() override;
+    PyCliBench();
+    ~PyCliBench() override;
     Lines Take() { return m_bench.Take(); }
-    void Feed(const Bytes & message) { ASSERT_EQ(m_driver.Feed(message), 1); }
     Lines Requests() { return PyCliTestTakeRequests(); }
 
     CGameModelBench m_bench;
-    CGameMsgDriver  m_driver;
+};
+
+// The bench with a connection of the game protocol's tables.
+class PyCliTest : public PyCliBench {
+protected:
+    void Feed(const Bytes & message) { ASSERT_EQ(m_driver.Feed(message), 1); }
+
+    CGameMsgDriver m_driver;
 };
