@@ -108,33 +108,19 @@ HANDLERS = [
     # The item and trade clients' own handlers record nothing (their tests check them).
     (item_tables, {code: None for code in item_tables.SERVER}),
     (trade_tables, {code: None for code in trade_tables.SERVER}),
-    # The mission client's own handlers record nothing (tools/ms_client_check.py checks them); the
-    # rest are still recording stand-ins.
+    # The mission client's own handlers record nothing (tools/ms_client_check.py checks them), nor
+    # does the party client's 417; the rest are still recording stand-ins.
     (mission_tables, {**{code: None for code in MISSION_BUILT},
         372: 'MsCliOnMsg372', 373: 'MsCliOnMsg373', 374: 'MsCliOnMsg374', 375: 'MsCliOnMsg375',
         376: 'MsCliOnMsg376', 377: 'MsCliOnMsg377', 378: 'MsCliOnMsg378', 379: 'MsCliOnMsg379',
         380: 'MsCliOnMsg380', 381: 'MsCliOnMsg381', 382: 'MsCliOnMsg382', 393: 'MsCliOnMsg393',
         394: 'MsCliOnMsg394', 395: 'MsCliOnMsg395', 403: 'MsCliOnMsg403', 405: 'MsCliOnMsg405',
         406: 'OnErrorRedirect', 407: 'MsCliOnFeatList', 408: 'MsCliOnFeatValue', 410: 'MsCliOnMsg410',
-        411: 'MsCliOnMsg411', 412: 'MsCliOnMsg412', 413: 'MsCliOnMsg413', 417: 'PyCliOnMsg473',
+        411: 'MsCliOnMsg411', 412: 'MsCliOnMsg412', 413: 'MsCliOnMsg413', 417: None,
         418: 'MsCliOnMsg418', 419: 'MsCliOnObserveListDone', 420: 'MsCliOnMsg420', 426: 'MsCliOnTerritory',
     }),
-    (party_tables, {
-        439: 'PyCliOnOwnPartySet', 440: 'PyCliOnPartyListAdd', 441: 'PyCliOnPartyListClear',
-        442: 'PyCliOnPartyListAddQuiet', 443: 'PyCliOnPartyListRefresh', 444: 'PyCliOnPartyListRemove',
-        445: 'PyCliOnRequestRefused', 446: 'PyCliOnStateFlag40Set', 447: 'PyCliOnStateFlag40Clear',
-        448: 'PyCliOnMsg448', 449: 'PyCliOnRequestRefusedB', 450: 'PyCliOnMsg450', 451: 'PyCliOnMsg451',
-        452: 'PyCliOnMsg452', 453: 'PyCliOnMsg453', 454: 'PyCliOnMsg454', 455: 'PyCliOnMsg455',
-        456: 'PyCliOnMsg456', 457: 'PyCliOnMsg457', 458: 'PyCliOnMsg458', 459: 'PyCliOnMsg459',
-        460: 'PyCliOnMsg460', 461: 'PyCliOnMsg461', 462: 'PyCliOnMsg462', 463: 'PyCliOnMsg463',
-        464: 'PyCliOnMsg464', 465: 'PyCliOnMsg465', 466: 'PyCliOnMsg466', 467: 'PyCliOnMsg467',
-        468: 'PyCliOnMsg468', 469: 'PyCliOnMsg469', 470: 'PyCliOnMsg470', 471: 'PyCliOnMsg471',
-        472: 'PyCliOnMsg472', 473: 'PyCliOnMsg473', 474: 'PyCliOnMsg474', 475: 'PyCliOnMsg475',
-        476: 'PyCliOnMsg476', 477: 'PyCliOnMsg477', 478: 'PyCliOnMsg478', 479: 'PyCliOnMsg479',
-        480: 'PyCliOnMsg480', 481: 'PyCliOnMsg481', 482: 'PyCliOnMsg482', 483: 'PyCliOnMsg483',
-        484: 'PyCliOnMsg484', 485: 'PyCliOnMsg485', 487: 'PyCliOnMsg487', 488: 'PyCliOnMsg488',
-        489: 'PyCliOnMsg489', 490: 'PyCliOnMsg490', 491: 'PyCliOnMsg491',
-    }),
+    # The party client's own handlers record nothing (tools/party_client_check.py checks them).
+    (party_tables, {code: None for code in party_tables.SERVER}),
 ]
 WIDTH = {1: 0xFF, 2: 0xFFFF}
 # The handlers that take the fields themselves rather than the record.

@@ -29,3 +29,7 @@ bool AvCharQueueSkillEvent(AvSkillEventFn callback);
 void   AvDevSetRunning(bool running);
 size_t AvDevPlaySkillEvents();
 #endif
+
+// Re-evaluates the party marker of the agent's character view, or of every view.
+void AvCharUpdatePartyMark(uint32_t agent);
+void AvCharUpdatePartyMarks();

@@ -104,6 +104,14 @@ void AvCharRestoreAppearance(uint32_t agent) {
     IAv::Record("AvCharRestoreAppearance", {agent});
 }
 
+void AvCharUpdatePartyMark(uint32_t agent) {
+    IAv::Record("AvCharUpdatePartyMark", {agent});
+}
+
+void AvCharUpdatePartyMarks() {
+    IAv::Record("AvCharUpdatePartyMarks", {});
+}
+
 bool AvCharQueueSkillEvent(AvSkillEventFn callback) {
     IAv::Record("AvCharQueueSkillEvent", {IAv::s_running ? 1u : 0u});
     if (!IAv::s_running)

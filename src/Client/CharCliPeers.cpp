@@ -1,18 +1,16 @@
 // The character client's neighbours: the mission client answers for the instance and its teams;
-// the others are still stand-ins that answer what the tests set. The party calls are recorded.
+// the party client for the own party and minions; the others are still stand-ins that answer what the tests set.
 #include "Client/CharCliPeers.h"
 #include "App/PrApi.h"
 #include "App/PrConst.h"
 #include "Base/rtl/Log.h"
-#include "Client/CliRecord.h"
 #include "Client/MsCli.h"
+#include "Client/PyCli.h"
 
 #ifdef OV_DEV
 #include "AgentView/AvItem.h"
 #endif
 
-#include <algorithm>
-#include <iterator>
 #include <string>
 
 namespace ICharCliPeers {
@@ -50,10 +48,6 @@ bool PrefsReady(const std::string & call) {
     return false;
 }
 
-bool Lists(const uint32_t (&values)[4], uint32_t value) {
-    return value && std::find(std::begin(values), std::end(values), value) != std::end(values);
-}
-
 } // namespace ICharCliPeers
 
 using ICharCliPeers::s_peers;
@@ -71,19 +65,20 @@ uint32_t CharCliPeerFindTeamOfAgent(uint32_t key, uint32_t n) {
 }
 
 void CharCliPeerAddMinion(uint32_t party, uint32_t agent) {
-    CCliCall("PyCliAddMinion").U(party).U(agent);
+    PyCliAddMinion(party, agent);
 }
 
 void CharCliPeerRemoveMinion(uint32_t party, uint32_t agent) {
-    CCliCall("PyCliRemoveMinion").U(party).U(agent);
+    PyCliRemoveMinion(party, agent);
 }
 
 bool CharCliPeerPartyHasPlayer(uint32_t player) {
-    return ICharCliPeers::Lists(s_peers.partyPlayers, player);
+    uint32_t index = 0;
+    return PyCliPartyFindMember(0, player, &index);
 }
 
 bool CharCliPeerPartyHasAgent(uint32_t agent) {
-    return ICharCliPeers::Lists(s_peers.partyAgents, agent);
+    return PyCliPartyFindSlotByAgent(0, agent) != nullptr;
 }
 
 uint32_t CharCliPeerItemType(uint32_t) {

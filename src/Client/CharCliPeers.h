@@ -1,6 +1,6 @@
 // What the character client asks of its neighbours: the mission client's instance, local
 // player and team records, the party client's minions and members, the item client's items.
-// Each answers what the neighbour reports; a test sets the answers of the stand-ins.
+// Each answers what the neighbour reports; a test sets the answers of the remaining stand-ins.
 #pragma once
 #include <cstdint>
 
@@ -25,8 +25,6 @@ void     CharCliPeerImportPrefs(uint32_t length, const void * bytes);
 // The answers of the stand-ins.
 struct CharCliDevPeers {
     uint32_t playerNumber = 0;
-    uint32_t partyPlayers[4] = {};
-    uint32_t partyAgents[4] = {};
     uint32_t itemType = 0;
     // The preference calls are recorded through the agent view's test seam instead of made.
     bool recordPrefs = false;

@@ -4,6 +4,7 @@
 
 #include "Base/rtl/Log.h"
 #include "Client/CliRecord.h"
+#include "Client/PyCli.h"
 
 namespace ICharCli {
 
@@ -22,8 +23,10 @@ void CharCliOnMsg120(uint32_t value, uint32_t count, const CharCliMsg120Record *
         call.Words(records[i].words, 9);
 }
 
+// Message 53 (agent, player number): the party member's agent.
 void CharCliOnMsg53(uint32_t value1, uint32_t value2) {
     CCliCall("CharCliOnMsg53").U(value1).U(value2);
+    PyCliSetMemberAgent(value2, value1);
 }
 
 void CharCliOnHeroMoveToPoint(uint32_t value1, const AgPosition * position2) {

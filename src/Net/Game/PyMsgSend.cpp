@@ -52,7 +52,7 @@ void PyCliSendInviteByName(const wchar_t * text1) {
     CGcRecordBuilder(168).Text(text1, 20).Send();
 }
 
-void PyCliRequestAction169() {
+void PyCliSendRequest169() {
     const uint32_t record[] = {169};
     GcGameSend(sizeof record, record);
 }

@@ -13,7 +13,7 @@ void PyCliSendRejectInvitation(uint32_t value1);
 void PyCliSendJoin(uint32_t value1);
 void PyCliSendInviteAgent(uint32_t value1);
 void PyCliSendInviteByName(const wchar_t * text1);
-void PyCliRequestAction169();
+void PyCliSendRequest169();
 void PyCliSendRequest170();
 void PyCliSendRequest171(uint32_t value1, const wchar_t * text2);
 void PyCliSendTravelOutpost(uint32_t value1);

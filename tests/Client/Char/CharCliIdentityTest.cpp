@@ -3,6 +3,7 @@
 #include "CharCliTestSupport.h"
 #include "Client/CharCli.h"
 #include "Client/CliRecord.h"
+#include "Client/PyCli.h"
 #include "Text/Text.h"
 
 #include <cstring>
@@ -30,11 +31,14 @@ TEST_F(CharCliIdentity, RemovingAPlayerWithAnAgentDropsItsDataAndKeepsItsName) {
     context->agentExtras[11].customName = L"pet name";
     context->henchmen = {3, 11};
     CliTestTakeCalls();
+    EXPECT_EQ(PyCliPartyGetMinionCount(7) + PyCliPartyGetMinionCount(8), 2u);
+    Take();
 
     CharCliOnPlayerRemove(2);
-    EXPECT_EQ(CliTestTakeCalls(), (std::vector<std::string>{"CharCliOnPlayerRemove(2)", "PyCliRemoveMinion(7, 11)",
-                                                            "PyCliRemoveMinion(8, 11)"}));
-    EXPECT_EQ(Take(), (Lines{"AvCharResetData(11)", "AGENT_DATA_REMOVED [11]"}));
+    EXPECT_EQ(CliTestTakeCalls(), (std::vector<std::string>{"CharCliOnPlayerRemove(2)"}));
+    EXPECT_EQ(PyCliPartyGetMinionCount(7) + PyCliPartyGetMinionCount(8), 0u);
+    EXPECT_EQ(Take(), (Lines{"AvCharUpdatePartyMark(11)", "AvCharUpdatePartyMark(11)", "AvCharResetData(11)",
+                             "AGENT_DATA_REMOVED [11]"}));
     EXPECT_FALSE(CharCliIsMinionAgent(11));
     EXPECT_TRUE(context->agentExtras[11].customName.empty());
     EXPECT_EQ(context->henchmen, std::vector<AgentId>{3});
@@ -134,8 +138,10 @@ TEST_F(CharCliIdentity, MinionsJoinTheOwnersTeamsInTeamBattlesOnly) {
     SetInstanceKind(1);
     CharCliOnMinionAdd(41, 5, CHARCLI_IDENTITY_NPC + 2);
     EXPECT_EQ(CliTestTakeCalls(), (std::vector<std::string>{"CharCliOnMinionAdd(40, 5, 536870914)",
-                                                            "CharCliOnMinionAdd(41, 5, 536870914)",
-                                                            "PyCliAddMinion(7, 41)"}));
+                                                            "CharCliOnMinionAdd(41, 5, 536870914)"}));
+    EXPECT_EQ(Take(), Lines{"AvCharUpdatePartyMark(41)"});
+    ASSERT_EQ(PyCliPartyGetMinionCount(7), 1u);
+    EXPECT_EQ(*PyCliPartyGetMinion(7, 0), 41u);
     DefineNpc(2, CHARCLI_INFO_5);
     EXPECT_EQ(CharCliMinionGetInfo(41)->Flags(), CHARCLI_INFO_5);
     // A minion's character record is marked in team battles.
@@ -155,7 +161,12 @@ protected:
         AddPlayer(5, DEAD_MATE);
         Create(DEAD_MATE, CHARCLI_IDENTITY_PLAYER + 5);
         CharCliFindCharacter(DEAD_MATE)->SetControlFlags(CHARCLI_CONTROL_DEAD);
-        Peers().partyPlayers[0] = 5;
+        // Player 5 is in the own party (party 1).
+        const uint32_t records[][4] = {{471, 1}, {464, 1, 5, 0}, {472, 1}, {439, 1, 1}};
+        PyCliOnMsg471(records[0], nullptr);
+        PyCliOnMsg464(records[1], nullptr);
+        PyCliOnMsg472(records[2], nullptr);
+        PyCliOnOwnPartySet(records[3], nullptr);
         DefineNpc(1, CHARCLI_INFO_6);
         Create(NPC_200, CHARCLI_IDENTITY_NPC + 1);
         DefineNpc(2, CHARCLI_INFO_5);

@@ -5,6 +5,8 @@
 #include "Base/rtl/Time.h"
 #include "Client/CharData.h"
 #include "Client/CliRecord.h"
+#include "Client/PyCli.h"
+#include "Engine/Frame/Frame.h"
 #include "Engine/Agent/Agent.h"
 #include "Exe/ExeTestSupport.h"
 #include "Exe/ExeTime.h"
@@ -309,9 +311,20 @@ TEST(GcGameLoopback, SpecialMessagesReachTheHandlersAndEveryRequestGoesOut) {
     GcTestCatchPosts(false);
 }
 
+namespace {
+
+bool g_saw491;
+
+void OnGroupsBroadcast(uint32_t message, const void *) {
+    g_saw491 |= message == UI_MSG_PARTY_S491;
+}
+
+} // namespace
+
 // Run by tools/gc_groups_check.py: the server sends the character messages whose handlers take
 // the fields in order, then one of every server message of the cinematic, gadget, guild, item,
-// trade, mission and party groups, ending with party message 491; the calls the handlers got go to the file OV_GROUPS_CALLS for the script to check. Then
+// trade, mission and party groups, ending with party message 491 (the party client announces it);
+// the calls the handlers got go to the file OV_GROUPS_CALLS for the script to check. Then
 // every request of these groups goes out and the client leaves.
 TEST(GcGroupsLoopback, EveryMessageReachesItsHandlerAndEveryRequestGoesOut) {
     const char * port = std::getenv("OV_GAME_PORT");
@@ -324,6 +337,8 @@ TEST(GcGroupsLoopback, EveryMessageReachesItsHandlerAndEveryRequestGoesOut) {
     GcTestCatchPosts(true);
     GcGameTestManualTimer(true);
     CliTestRecord(true);
+    g_saw491 = false;
+    FrTestSetBroadcastHook(OnGroupsBroadcast);
     GcTestStart(uint16_t(std::atoi(port)));
     NetAddress address{};
     ASSERT_EQ(ExeAddrParse(&address, L"127.0.0.1", 1), 1);
@@ -334,8 +349,9 @@ TEST(GcGroupsLoopback, EveryMessageReachesItsHandlerAndEveryRequestGoesOut) {
         GcTestPump(0);
         for (std::string & call : CliTestTakeCalls())
             calls.push_back(std::move(call));
-        return !calls.empty() && calls.back().rfind("PyCliOnMsg491(", 0) == 0;
+        return g_saw491;
     }));
+    FrTestSetBroadcastHook(nullptr);
     {
         std::ofstream file(out);
         for (const std::string & call : calls)

@@ -88,7 +88,7 @@ void GcTestSendEveryGroupRequest() {
     PyCliSendJoin(16601);
     PyCliSendInviteAgent(16701);
     PyCliSendInviteByName(L"t168");
-    PyCliRequestAction169();
+    PyCliSendRequest169();
     PyCliSendRequest170();
     PyCliSendRequest171(17101, L"t171");
     PyCliSendTravelOutpost(17201);
