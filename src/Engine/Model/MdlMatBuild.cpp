@@ -19,6 +19,8 @@ constexpr uint32_t OVERLAY_FLAGS = 0x10;
 constexpr uint32_t COMPILED_MODE0 = 0x4000;
 constexpr uint32_t MODE1_FLAG = 0x2000;
 constexpr uint32_t GLOSSY = 0x2 | 0x20;
+// Creation flags the core's compiled materials refuse (the overlay's 0x10 among them).
+constexpr uint32_t COMPILED_REFUSED = 0x718418;
 
 // Everything a set's builders share.
 struct Context {
@@ -43,6 +45,13 @@ HGrMaterial Fallback(const ModelGeometry * geometry) {
     return ModelFallbackMaterial();
 }
 
+// A file may mark a stage secondary without a blend with the frame; the core takes the mark only
+// with one.
+uint32_t StageFlags(uint32_t flags) {
+    constexpr uint32_t BLEND = 0x7, SECONDARY = 0x200000;
+    return (flags & BLEND) ? flags : flags & ~SECONDARY;
+}
+
 ModelStages EntryStages(const Context & c, const ModelTexture & entry, uint32_t first) {
     const ModelGeometry * g = c.Geometry();
     ModelStages st;
@@ -51,7 +60,7 @@ ModelStages EntryStages(const Context & c, const ModelTexture & entry, uint32_t 
         const uint32_t s = first + i;
         st.textures[i] = ModelResolveStageTexture(g, g->stageNames[s], g->stageSlots[s], c.set->slots);
         st.ops[i] = g->stageOps[s];
-        st.flags[i] = g->stageFlags[s];
+        st.flags[i] = StageFlags(g->stageFlags[s]);
         st.sources[i] = g->stageSources[s];
         st.transforms[i] = g->stageValues[s][1];
     }
@@ -459,7 +468,7 @@ HGrMaterial ModelBuildGlowMaterial(const ModelStages & st, uint32_t materialFlag
     constexpr uint32_t CAP_COMPILED = 0x8000;
     const bool opaqueGlow = sortClass == 2 && !translucent;
     const uint32_t caps = GrDeviceExists() ? GrDeviceGetOption(nullptr, GR_OPT_CAPS) : 0;
-    if (caps & CAP_COMPILED) {
+    if ((caps & CAP_COMPILED) && !(materialFlags & COMPILED_REFUSED)) {
         const bool mode1 = ModelGetMaterialMode() == 1;
         const MdlGlowImage * image = nullptr;
         if (st.count == 2)

@@ -1,0 +1,287 @@
+// Material sets and material building on the recording back end. Each built material is compared
+// with the one the core makes from the expected arguments: the core shares material objects by
+// content, so equal ids mean equal stages, flags and sort class.
+#include "Engine/Gr/GrBuild.h"
+#include "Engine/Gr/GrDevInt.h"
+#include "Engine/Gr/Support/GrRecorder.h"
+#include "Engine/Model/MdlGlow.h"
+#include "Engine/Model/MdlLoadFixture.h"
+#include "Engine/Model/MdlMatBuild.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+
+namespace {
+
+struct Stage {
+    uint32_t op;
+    uint32_t flags;
+};
+
+class MdlMat : public CMdlLoadFixture {
+protected:
+    void SetUp() override {
+        CMdlLoadFixture::SetUp();
+        Device(0);
+    }
+    void TearDown() override {
+        for (HandleRec * handle : m_handles)
+            HandleClose(handle);
+        ModelSetMaterialMode(0);
+        CMdlLoadFixture::TearDown();
+        if (m_device)
+            HandleClose(m_device);
+    }
+
+    // A new default device on the recorder with these capability flags.
+    // The capabilities land in the display mode current at creation: a windowed device first.
+    void Device(uint32_t caps) {
+        if (m_device)
+            HandleClose(m_device);
+        m_recorder.ScriptAdapter({0, 0, caps, 0, 0, 0, 0});
+        HGrDevice windowed = GrDeviceCreate(DDI_BACKEND_DX9, 0, nullptr);
+        GrDeviceSetDisplayMode(windowed, GR_DISPLAY_WINDOWED);
+        m_device = GrDeviceCreate(DDI_BACKEND_DX9, 0, windowed);
+        GrDeviceSetDefault(m_device);
+        HandleClose(windowed);
+        ASSERT_TRUE(GrDeviceValidate(m_device));
+        ASSERT_EQ(GrDeviceGetOption(nullptr, GR_OPT_CAPS), caps);
+    }
+
+    // A geometry of one texture entry whose stages draw the missing texture.
+    ModelGeometry * Geometry(uint32_t kind, uint32_t sortOrder, const std::vector<Stage> & stages) {
+        m_geometry = std::make_unique<ModelGeometry>(L"C:\\art\\glow.mdl");
+        m_geometry->textures.push_back({0x80, 0, uint32_t(stages.size()), sortOrder, 0, 0, kind});
+        for (const Stage & s : stages) {
+            m_geometry->stageFlags.push_back(s.flags);
+            m_geometry->stageSources.push_back(0);
+            m_geometry->stageValues.push_back({0, 0});
+            m_geometry->stageOps.push_back(s.op);
+            m_geometry->stageNames.push_back(0);
+            m_geometry->stageSlots.push_back(6);
+        }
+        return m_geometry.get();
+    }
+
+    // The object id of the set's first material (key `key`, textures ready).
+    uint32_t Built(int32_t key) {
+        ModelMaterialSet * set = nullptr;
+        uint32_t flags = MDL_INSTANCE_TEXTURES_READY;
+        ModelMaterialSetAcquire(m_geometry.get(), key, {}, 0, &set, &flags);
+        const uint32_t id = Id(set->materials[0]);
+        ModelMaterialSetRelease(set);
+        ModelMaterialSetsFlush();
+        return id;
+    }
+
+    uint32_t Id(HGrMaterial material) { return GrMaterialGetInfo(GrMaterialFromHandle(material)).objectId; }
+    uint32_t Keep(HGrMaterial material) {
+        EXPECT_TRUE(material);
+        m_handles.push_back(material);
+        return Id(material);
+    }
+    HandleRec * Missing() const { return ModelDefaultTexture(MDL_TEX_MISSING); }
+
+    // The plain material of `n` missing-texture stages.
+    uint32_t Plain(std::vector<uint32_t> ops, std::vector<uint32_t> flags, uint32_t materialFlags, uint32_t sort) {
+        std::vector<HandleRec *> textures(ops.size(), Missing());
+        std::vector<int32_t> zeros(ops.size(), 0);
+        return Keep(GrMaterialCreate(uint32_t(ops.size()), textures.data(), ops.data(), flags.data(), zeros.data(),
+                                     zeros.data(), materialFlags, sort));
+    }
+    // Fixed-function passes of missing-texture stages.
+    uint32_t Stages(std::vector<uint32_t> blends, std::vector<uint32_t> perPass, std::vector<uint32_t> args,
+                    std::vector<uint32_t> colourOps, std::vector<uint32_t> alphaOps, std::vector<uint32_t> flags,
+                    uint32_t materialFlags, uint32_t sort) {
+        std::vector<HandleRec *> textures(args.size(), Missing());
+        std::vector<int32_t> zeros(args.size(), 0);
+        return Keep(GrMaterialCreateStages(uint32_t(blends.size()), blends.data(), perPass.data(),
+                                           uint32_t(args.size()), args.data(), textures.data(), colourOps.data(),
+                                           alphaOps.data(), flags.data(), zeros.data(), zeros.data(), materialFlags,
+                                           sort));
+    }
+
+    CGrRecorder                    m_recorder{DDI_BACKEND_DX9};
+    HGrDevice                      m_device = nullptr;
+    std::unique_ptr<ModelGeometry> m_geometry;
+    std::vector<HandleRec *>       m_handles;
+};
+
+TEST_F(MdlMat, DefaultMaterialsAsTheTablesGiveThem) {
+    ModelMaterialDefaultsCreate();
+    struct Case {
+        MdlDefaultMatId material;
+        MdlDefaultTexId texture;
+        uint32_t        op, stageFlags, materialFlags;
+    };
+    const Case cases[] = {
+        {MDL_MAT_RED, MDL_TEX_RED, 0, 0, 0x80},
+        {MDL_MAT_GREEN, MDL_TEX_GREEN, 0, 0, 0x80},
+        {MDL_MAT_WHITE, MDL_TEX_WHITE, 0, 0, 0x80},
+        {MDL_MAT_WHITE_LINE, MDL_TEX_WHITE, 0, 0x400000, 0x80},
+        {MDL_MAT_FALLBACK, MDL_TEX_WHITE, 0, 0x400062, 0x80},
+        {MDL_MAT_RED_HALF, MDL_TEX_RED_HALF, 7, 0, 0x80},
+        {MDL_MAT_GREEN_HALF, MDL_TEX_GREEN_HALF, 7, 0, 0x80},
+        {MDL_MAT_BLUE_HALF, MDL_TEX_BLUE_HALF, 7, 0, 0x80},
+        {MDL_MAT_COMPLEXITY, MDL_TEX_WHITE, 7, 0x1a, 0},
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.material);
+        HandleRec * texture = ModelDefaultTexture(c.texture);
+        EXPECT_EQ(Id(ModelDefaultMaterial(c.material)),
+                  Keep(GrMaterialCreate(1, &texture, &c.op, &c.stageFlags, nullptr, nullptr, c.materialFlags, 0)));
+    }
+    const uint32_t colours[MDL_TEX_COUNT] = {0x00000000, 0xFF300000, 0xFFFF0000, 0xFF00FF00,
+                                             0xFFFFFFFF, 0x60FF0000, 0x6000FF00, 0x600000FF};
+    for (uint32_t i = 0; i < MDL_TEX_COUNT; ++i) {
+        HandleRec * solid = GrBuildSolidTexture(colours[i]);
+        HandleRec * texture = ModelDefaultTexture(MdlDefaultTexId(i));
+        const uint32_t op = 0;
+        EXPECT_EQ(Keep(GrMaterialCreate(1, &solid, &op, nullptr, nullptr, nullptr, 0, 0)),
+                  Keep(GrMaterialCreate(1, &texture, &op, nullptr, nullptr, nullptr, 0, 0)))
+            << "texture " << i << " has the colour of the table";
+        HandleClose(solid);
+    }
+    ModelMaterialDefaultsFree();
+    EXPECT_FALSE(ModelMaterialDefaultsExist());
+}
+
+TEST_F(MdlMat, GlowFormsByDeviceCapability) {
+    Geometry(1, 2, {{0, 0}, {13, 0x100}});
+    // The built-in compiled material.
+    Device(0x8000);
+    ModelMaterialDefaultsCreate();
+    HandleRec * textures[2] = {Missing(), Missing()};
+    const MdlGlowImage & b = MdlGlowMaterial(MDL_GLOW_B);
+    EXPECT_EQ(Built(0), Keep(GrMaterialCreateFromData(b.size, b.data, 2, textures, 0, nullptr, 0x80)));
+    // Fixed function: the second texture alone, pass value 0 for sort class 2 in an opaque set.
+    Device(0);
+    EXPECT_EQ(Built(0), Stages({0}, {1}, {0x603}, {14}, {14}, {0x100}, 0x80, 2));
+    // A device that refuses it: the plain material.
+    m_recorder.Answer(DDI_CMD_PREPARE_MATERIAL, DDI_FAILED);
+    EXPECT_EQ(Built(0), Plain({0, 13}, {0, 0x100}, 0x80, 2));
+    m_recorder.Answer(DDI_CMD_PREPARE_MATERIAL, DDI_OK);
+    // In the translucent set the pass value is 7 and the sort class 15.
+    EXPECT_EQ(Built(1), Stages({7}, {1}, {0x603}, {14}, {14}, {0x100}, 0x80, 15));
+}
+
+TEST_F(MdlMat, ThreeStageGlowInMaterialModeOne) {
+    Geometry(2, 4, {{0, 0}, {13, 0}, {14, 0x100}});
+    Device(0x8000);
+    ModelSetMaterialMode(1);
+    ModelMaterialDefaultsCreate();
+    HandleRec * textures[3] = {Missing(), Missing(), Missing()};
+    const MdlGlowImage & c1 = MdlGlowMaterial(MDL_GLOW_C1);
+    EXPECT_EQ(Built(0), Keep(GrMaterialCreateFromData(c1.size, c1.data, 3, textures, 0, nullptr, 0x80)));
+    Device(0);
+    EXPECT_EQ(Built(0), Stages({7, 14}, {1, 2}, {0xC03, 0x3, 2}, {14, 0, 16}, {14, 16, 14},
+                               {0, 0x100 | 0x80000, 0x80000}, 0x80, 4));
+}
+
+TEST_F(MdlMat, TranslucentForms) {
+    struct Case {
+        const char *         what;
+        std::vector<Stage>   stages;
+        std::function<uint32_t()> expected;
+    };
+    const Case cases[] = {
+        {"A: operations 0 and 13", {{0, 0}, {13, 0x40100}},
+         [&] { return Stages({7}, {2}, {0x221, 1}, {13, 16}, {0, 13}, {0, 0x100}, 0x80, 11); }},
+        {"A, glossy first stage of operation 2", {{2, 0x22}, {14, 0x200022}},
+         [&] { return Stages({7}, {1}, {0x603}, {13}, {13}, {0x22 & 0xFFFBFF84}, 0x80, 15); }},
+        {"B: operations 0 and 5, second stage flags 0x22", {{0, 0x100}, {5, 0x22}},
+         [&] { return Stages({7}, {2}, {0xC03, 9}, {13, 19}, {0, 0}, {0, 0x100}, 0x80, 11); }},
+        {"C: every operation 3", {{3, 0x100}, {3, 0}},
+         [&] { return Plain({4, 4}, {0x112, 0x12}, 0x80, 11); }},
+        {"plain otherwise", {{0, 0}, {6, 0}},
+         [&] { return Plain({0, 6}, {0, 0}, 0x80, 0); }},
+    };
+    ModelMaterialDefaultsCreate();
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.what);
+        Geometry(0, 0, c.stages);
+        EXPECT_EQ(Built(1), c.expected());
+    }
+}
+
+TEST_F(MdlMat, MaterialModeOneTurnsGlossIntoItsOtherForm) {
+    ModelMaterialDefaultsCreate();
+    Geometry(0, 0, {{0, 0x22}});
+    EXPECT_EQ(Built(0), Plain({0}, {0x22}, 0x80, 0));
+    ModelSetMaterialMode(1);
+    EXPECT_EQ(Built(0), Plain({0}, {0x24}, 0x80 | 0x2000, 0));
+    EXPECT_EQ(ModelSortClass(0, 1), 15u);
+    EXPECT_EQ(ModelSortClass(11, 0), 15u);
+    EXPECT_EQ(ModelSortClass(2, 3), 11u);
+}
+
+TEST_F(MdlMat, SetsAreReusedAgedAndFlushed) {
+    ASSERT_TRUE(Store(0x5801, Model(Anim())));
+    ModelSetKeepCache(1);
+    HModel model = ModelCreateSimple(Name(0x5801).c_str(), {0, 0, 0});
+    ModelGeometry * geometry = ModelFromHandle(model)->geometry;
+    ASSERT_EQ(geometry->EntryCount(), 8u);
+    const ModelSlotTextures slots{};
+    ModelMaterialSet * set = nullptr;
+    uint32_t flags = MDL_INSTANCE_TEXTURES_READY;
+
+    // The translucent set's result flag comes and goes with the set.
+    ModelMaterialSetAcquire(geometry, MDL_KEY_TRANSLUCENT, slots, 0, &set, &flags);
+    EXPECT_EQ(flags, uint32_t(MDL_INSTANCE_TEXTURES_READY) | MDL_RESULT_TRANSLUCENT);
+    ModelMaterialSetAcquire(geometry, MDL_KEY_PLAIN, slots, 0, &set, &flags);
+    EXPECT_EQ(flags, MDL_INSTANCE_TEXTURES_READY);
+    ModelMaterialSet * const plain = set;
+    EXPECT_EQ(plain->materials.size(), 8u);
+    EXPECT_EQ(ModelMaterialSetsUnused(), 1u);
+
+    // Within 10 s the same set; after 10 s unused it is gone.
+    ModelMaterialSetRelease(set);
+    set = nullptr;
+    ModelMaterialSetsAge(999999);
+    ModelMaterialSetAcquire(geometry, MDL_KEY_PLAIN, slots, 0, &set, &flags);
+    EXPECT_EQ(set, plain);
+    EXPECT_EQ(ModelMaterialSetsUnused(), 1u) << "the translucent set still waits";
+    ModelMaterialSetRelease(set);
+    ModelMaterialSetsAge(999999);
+    EXPECT_EQ(ModelMaterialSetsUnused(), 1u);
+    ModelMaterialSetsAge(1);
+    EXPECT_EQ(ModelMaterialSetsUnused(), 0u);
+    EXPECT_TRUE(geometry->materialSets.empty());
+
+    // A negative clock destroys every unused set at once.
+    set = nullptr;
+    ModelMaterialSetAcquire(geometry, MDL_KEY_PLAIN, slots, 0, &set, &flags);
+    ModelMaterialSetRelease(set);
+    ModelMaterialSetsAge(std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(ModelMaterialClock(), 0);
+    EXPECT_EQ(ModelMaterialSetsUnused(), 0u);
+
+    // The material mode flushes only when it changes.
+    set = nullptr;
+    ModelMaterialSetAcquire(geometry, MDL_KEY_PLAIN, slots, 0, &set, &flags);
+    ModelMaterialSetRelease(set);
+    ModelSetMaterialMode(0);
+    EXPECT_EQ(ModelMaterialSetsUnused(), 1u);
+    ModelSetMaterialMode(1);
+    EXPECT_EQ(ModelMaterialSetsUnused(), 0u);
+    ModelSetMaterialMode(0);
+
+    // Waiting for textures is a build flag: skipping the wait gives another set.
+    set = nullptr;
+    flags = 0;
+    ModelMaterialSetAcquire(geometry, MDL_KEY_PLAIN, slots, 0, &set, &flags);
+    EXPECT_EQ(set->buildFlags, MDL_BUILD_WAIT_READY);
+    ModelMaterialSet * const waiting = set;
+    ModelSkipTextureWait(1);
+    ModelMaterialSetAcquire(geometry, MDL_KEY_PLAIN, slots, 0, &set, &flags);
+    EXPECT_NE(set, waiting);
+    EXPECT_EQ(set->buildFlags, 0u);
+    ModelSkipTextureWait(0);
+    EXPECT_EQ(geometry->materialSets.front(), waiting) << "the released set moves to the front";
+    ModelMaterialSetRelease(set);
+    HandleClose(model);
+}
+
+}  // namespace
