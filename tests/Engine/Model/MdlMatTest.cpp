@@ -284,4 +284,30 @@ TEST_F(MdlMat, SetsAreReusedAgedAndFlushed) {
     HandleClose(model);
 }
 
+TEST_F(MdlMat, InstancesShareSetsUntilTheirSlotsDiffer) {
+    ASSERT_TRUE(Store(0x5802, Model(Anim())));
+    HModel a = ModelCreateSimple(Name(0x5802).c_str(), {0, 0, 0});
+    HModel b = ModelCreateSimple(Name(0x5802).c_str(), {0, 0, 0});
+    ModelAddMaterialEffect(a, 9);  // not built yet: ignored and forgotten
+    EXPECT_EQ(ModelFromHandle(a)->effects, (std::array<uint8_t, 4>{}));
+    ModelSetTexture(a, 1, nullptr);
+    ModelSetTexture(b, 1, nullptr);
+    ModelInstance * ia = ModelFromHandle(a);
+    ModelInstance * ib = ModelFromHandle(b);
+    EXPECT_EQ(ia->opaqueSet, ib->opaqueSet);
+    EXPECT_EQ(ia->translucentSet, ib->translucentSet);
+    EXPECT_NE(ia->opaqueSet, ia->translucentSet);
+    EXPECT_EQ(ia->flags & MDL_RESULT_TRANSLUCENT, 0u) << "the translucent set's flag stays off the instance";
+    HandleRec * texture = GrBuildSolidTexture(0xFF102030);
+    ModelSetTexture(b, 1, texture);
+    EXPECT_NE(ia->opaqueSet, ib->opaqueSet);
+    EXPECT_NE(ia->translucentSet, ib->translucentSet);
+    ModelSkipTextureWait(1);
+    EXPECT_TRUE(ModelMaterialsReady(a));
+    ModelSkipTextureWait(0);
+    HandleClose(texture);
+    HandleClose(a);
+    HandleClose(b);
+}
+
 }  // namespace
