@@ -8,10 +8,18 @@
 #include "Engine/Model/MdlLoadFixture.h"
 #include "Engine/Model/MdlMatBuild.h"
 
+#include "Support/TestFolder.h"
+#include "Support/TestLog.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <limits>
+#include <sstream>
 
 namespace {
 
@@ -308,6 +316,100 @@ TEST_F(MdlMat, InstancesShareSetsUntilTheirSlotsDiffer) {
     HandleClose(texture);
     HandleClose(a);
     HandleClose(b);
+}
+
+// ---- driven by tools/content/qmet.py --run: compiled materials replaced through the effects
+// file it generated, as its own reader expects them (compiled.txt) --------------------------
+
+class MdlMatForPython : public MdlMat {};
+
+TEST_F(MdlMatForPython, DISABLED_CompiledMaterialsReplacedByKey) {
+    const char * folder = std::getenv("OV_QMET_DIR");
+    ASSERT_NE(folder, nullptr);
+    const std::string base = std::string(folder) + "\\";
+    const std::string effects = TestReadFile(base + std::to_string(MDL_EFFECTS_FILE_ID) + ".qmet");
+    PutStream(MDL_EFFECTS_FILE_ID, 0, MdlBytes(effects.begin(), effects.end()));
+    ModelEffectsLoad(MDL_EFFECTS_FILE_ID, nullptr);
+    ASSERT_NE(ModelEffectsArchiveTable()->header, nullptr);
+    ModelMaterialDefaultsCreate();
+
+    // One compiled material per id the file lists (and one it lacks), each with four stage
+    // references to slots 0-3 and two constant vectors of its own.
+    std::ifstream cases(base + "compiled.txt");
+    std::string line;
+    std::getline(cases, line);
+    std::istringstream ids(line);
+    m_geometry = std::make_unique<ModelGeometry>(L"#00005900");
+    m_geometry->textureNames = {L"unused"};
+    uint32_t m = 0;
+    for (uint32_t id; ids >> id; ++m) {
+        wchar_t name[FILE_NAME_CHARS];
+        FileIdToName(id, name);
+        m_geometry->materialNames.push_back(name);
+        m_geometry->materials.push_back({0x80, 0, m, 4, 0, 0, 0, 0, 2});
+        for (uint32_t slot = 0; slot < 4; ++slot)
+            m_geometry->stageRefs.push_back({0, 0, slot});
+        for (uint32_t v = 0; v < 2; ++v)
+            m_geometry->vectors.push_back({0, 0, 1000 + 10 * m + v});
+    }
+    ModelSlotTextures slots{};
+    for (uint32_t slot = 0; slot < 4; ++slot)
+        slots[slot] = GrBuildSolidTexture(0xFF000010 + slot);
+    const auto expected = [&](const std::wstring & name, std::vector<HandleRec *> textures, uint32_t material) {
+        const uint32_t constants[2] = {1000 + 10 * material, 1001 + 10 * material};
+        HGrMaterial loaded = GrMaterialLoad(name.c_str(), uint32_t(textures.size()), textures.data(), 2, constants,
+                                            0x80 | 0x4000);
+        m_handles.push_back(loaded);
+        return GrMaterialFromHandle(loaded);
+    };
+    const auto built = [&](int32_t key, uint32_t material) {
+        ModelMaterialSet * set = nullptr;
+        uint32_t flags = MDL_INSTANCE_TEXTURES_READY;
+        ModelMaterialSetAcquire(m_geometry.get(), key, slots, 0, &set, &flags);
+        CGrMaterial * object = GrMaterialFromHandle(set->materials[material]);
+        ModelMaterialSetRelease(set);
+        return object;
+    };
+    // Key 0: each material is its own.
+    for (uint32_t i = 0; i < m; ++i)
+        EXPECT_EQ(built(0, i), expected(m_geometry->materialNames[i], {slots[0], slots[1], slots[2], slots[3]}, i));
+
+    CGrMaterial * fallback = GrMaterialFromHandle(ModelDefaultMaterial(MDL_MAT_FALLBACK));
+    const auto & fileTextures = ModelEffectsArchiveTable()->fileTextures;
+    uint32_t compared = 0;
+    while (std::getline(cases, line)) {
+        std::istringstream fields(line);
+        uint32_t key = 0, material = 0;
+        std::string replacement;
+        fields >> key >> material >> replacement;
+        SCOPED_TRACE(line);
+        CTestLogLines log;
+        CGrMaterial * object = built(int32_t(key), material);
+        if (replacement == "F") {
+            EXPECT_EQ(object, fallback);
+            uint32_t full = MDL_EFFECT_MAX_STAGES, result = 0;
+            ModelEffectStages none{};
+            if (!ModelLookupEffect(ModelEffectsArchiveTable(), key, &full, &none, 0, &result, nullptr)) {
+                char text[64];
+                std::snprintf(text, sizeof text, "no effect found for 0x%x", key);
+                EXPECT_NE(std::find(log.Lines().begin(), log.Lines().end(), text), log.Lines().end());
+            }
+        } else {
+            wchar_t name[FILE_NAME_CHARS];
+            FileIdToName(uint32_t(std::stoul(replacement)), name);
+            std::vector<HandleRec *> textures;
+            for (std::string source; fields >> source;)
+                textures.push_back(source[0] == 'f' ? fileTextures.at(std::stoul(source.substr(1)))
+                                                    : slots.at(std::stoul(source.substr(1))));
+            EXPECT_EQ(object, expected(name, textures, material));
+        }
+        ModelMaterialSetsFlush();
+        ++compared;
+    }
+    EXPECT_GT(compared, 20u);
+    for (HandleRec * texture : slots)
+        if (texture)
+            HandleClose(texture);
 }
 
 }  // namespace
