@@ -410,6 +410,42 @@ TEST_F(MdlMatForPython, DISABLED_CompiledMaterialsReplacedByKey) {
     for (HandleRec * texture : slots)
         if (texture)
             HandleClose(texture);
+
+    // 14 stages of its own and an effect of three: 16 stages, the third effect stage dropped;
+    // an entry whose first operation is 3 or whose sort order is 11 takes no effect stages.
+    struct Case {
+        uint32_t firstOp, sortOrder;
+        bool     effect;
+    };
+    for (const Case & c : {Case{0, 0, true}, Case{3, 0, false}, Case{0, 11, false}}) {
+        SCOPED_TRACE(testing::Message() << c.firstOp << " " << c.sortOrder);
+        std::vector<Stage> stages(14, Stage{13, 0});
+        stages[0].op = c.firstOp;
+        Geometry(0, c.sortOrder, stages);
+        ModelStages want;
+        want.count = 14;
+        for (uint32_t i = 0; i < 14; ++i) {
+            want.textures[i] = Missing();
+            want.ops[i] = stages[i].op;
+            want.flags[i] = want.sources[i] = int32_t(want.transforms[i] = 0);
+        }
+        uint32_t result = 0;
+        if (c.effect) {
+            ASSERT_TRUE(ModelLookupEffect(ModelEffectsArchiveTable(), 0x00050709, &want.count, &want, 0, &result,
+                                          nullptr));
+        }
+        EXPECT_EQ(want.count, c.effect ? 16u : 14u);
+        HGrMaterial expected = GrMaterialCreate(want.count, want.textures, want.ops, want.flags, want.sources,
+                                                want.Transforms(), 0x80, c.sortOrder);
+        m_handles.push_back(expected);
+        ModelMaterialSet * set = nullptr;
+        uint32_t flags = MDL_INSTANCE_TEXTURES_READY;
+        ModelMaterialSetAcquire(m_geometry.get(), 0x00050709, {}, 0, &set, &flags);
+        EXPECT_EQ(GrMaterialFromHandle(set->materials[0]), GrMaterialFromHandle(expected));
+        EXPECT_NE(GrMaterialFromHandle(set->materials[0]), fallback);
+        ModelMaterialSetRelease(set);
+        ModelMaterialSetsFlush();
+    }
 }
 
 }  // namespace
