@@ -251,17 +251,8 @@ std::wstring QmetName(const uint8_t * data, size_t pos) {
 
 // The index of `key` in the file's ascending key list, or -1.
 int32_t FindKey(const uint8_t * data, uint32_t key) {
-    const auto count = QmetGet<uint32_t>(data, offsetof(QmetHeader, keyCount));
-    const size_t keys = QmetTarget(data, offsetof(QmetHeader, keys));
-    uint32_t low = 0, high = count;
-    while (low < high) {
-        const uint32_t middle = low + (high - low) / 2;
-        if (QmetGet<uint32_t>(data, keys + 4 * middle) < key)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low < count && QmetGet<uint32_t>(data, keys + 4 * low) == key ? int32_t(low) : -1;
+    return QmetFindWord(data, QmetTarget(data, offsetof(QmetHeader, keys)),
+                        QmetGet<uint32_t>(data, offsetof(QmetHeader, keyCount)), key);
 }
 
 uint32_t EntryFlags(const uint8_t * data, int32_t keyIndex) {
@@ -276,16 +267,8 @@ int32_t FindMaterial(const Context & c, const std::wstring & name, uint32_t key)
     const size_t list = QmetTarget(d, offsetof(QmetHeader, materials));
     if (QmetGet<uint32_t>(d, offsetof(QmetHeader, flags)) & QMET_FLAG_BY_ID) {
         const uint32_t id = FileNameToId(name.c_str());
-        uint32_t low = 0, high = count;
-        while (low < high) {
-            const uint32_t middle = low + (high - low) / 2;
-            if (QmetGet<uint32_t>(d, list + 4 * middle) < id)
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        if (id && low < count && QmetGet<uint32_t>(d, list + 4 * low) == id)
-            return int32_t(low);
+        if (const int32_t index = QmetFindWord(d, list, count, id); id && index >= 0)
+            return index;
         LogPrintA(LOG_LEVEL_INFO, "binary material 0x%x lacks effect entry for for 0x%x", id, key);
         return -1;
     }
