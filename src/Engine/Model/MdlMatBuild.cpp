@@ -260,8 +260,9 @@ uint32_t EntryFlags(const uint8_t * data, int32_t keyIndex) {
     return QmetGet<uint32_t>(data, QmetTarget(data, entries + 4 * size_t(keyIndex)));
 }
 
-// The material's position in the file's sorted list, or -1 (logged).
-int32_t FindMaterial(const Context & c, const std::wstring & name, uint32_t key) {
+// The material's position in the file's sorted list, or -1 (logged); `shown` is the name the
+// file knows it by.
+int32_t FindMaterial(const Context & c, const std::wstring & name, uint32_t key, std::wstring * shown) {
     const uint8_t * d = c.set->effectsData;
     const auto count = QmetGet<uint32_t>(d, offsetof(QmetHeader, materialCount));
     const size_t list = QmetTarget(d, offsetof(QmetHeader, materials));
@@ -279,6 +280,7 @@ int32_t FindMaterial(const Context & c, const std::wstring & name, uint32_t key)
         return -1;
     }
     const std::wstring relative = path.substr(root.size());
+    *shown = relative;
     uint32_t low = 0, high = count;
     while (low < high) {
         const uint32_t middle = low + (high - low) / 2;
@@ -329,7 +331,8 @@ CompiledResult CompiledMaterial(const Context & c, const ModelMaterial & m, uint
             LogPrintA(LOG_LEVEL_ERROR, "no effect found for 0x%x", uint32_t(key));
             return {ModelFallbackMaterial(), nullptr};
         }
-        const int32_t index = FindMaterial(c, own, uint32_t(key));
+        std::wstring shown = own;
+        const int32_t index = FindMaterial(c, own, uint32_t(key), &shown);
         if (index < 0)
             return {ModelFallbackMaterial(), nullptr};
         const size_t records = QmetTarget(d, offsetof(QmetHeader, records));
@@ -338,7 +341,7 @@ CompiledResult CompiledMaterial(const Context & c, const ModelMaterial & m, uint
         const auto reference = QmetGet<uint32_t>(d, at + offsetof(QmetMaterialRecord, material));
         const std::wstring replacement = byId || !reference ? std::wstring() : QmetName(d, at);
         if (!reference || (!byId && replacement.empty())) {
-            Lacks(c, own, uint32_t(key));
+            Lacks(c, shown, uint32_t(key));
             return {ModelFallbackMaterial(), nullptr};
         }
         if (byId) {
@@ -362,7 +365,7 @@ CompiledResult CompiledMaterial(const Context & c, const ModelMaterial & m, uint
                 const ModelStageRef & ref = g->stageRefs[firstRef + source];
                 textures[i] = ModelResolveStageTexture(g, ref.reference, ref.slot, c.set->slots);
             } else {
-                Lacks(c, own, uint32_t(key));
+                Lacks(c, shown, uint32_t(key));
                 return {ModelFallbackMaterial(), nullptr};
             }
         }

@@ -318,6 +318,59 @@ TEST_F(MdlMat, InstancesShareSetsUntilTheirSlotsDiffer) {
     HandleClose(b);
 }
 
+TEST_F(MdlMat, SlotTexturesLoadOnceIntoTheGeometry) {
+    ModelMaterialDefaultsCreate();
+    // A loose model: stage 0 its own texture, stage 1 slot 2 with a second texture.
+    m_geometry = std::make_unique<ModelGeometry>(L"C:\\art\\loose\\m.mdl");
+    ModelGeometry * g = m_geometry.get();
+    g->textureNames = {L"Own.tga", L"slot.tga", L"second.tga"};
+    g->textures.push_back({0, 0x8, 2, 0, 0, 0, 0});
+    g->stageFlags = {0, 0};
+    g->stageSources = {0, 0};
+    g->stageValues = {{0, 0}, {0, 0}};
+    g->stageOps = {0, 13};
+    g->stageNames = {0, 1};
+    g->stageSlots = {6, 2 | 0x20};
+    ModelSlotTextures first{}, second{};
+    ModelResolveSlotTextures(g, false, &first, 0);
+    ModelResolveSlotTextures(g, false, &second, 0);
+    ASSERT_EQ(g->loadedTextures.size(), 3u);
+    EXPECT_TRUE(g->loadedTextures[0]);
+    EXPECT_TRUE(g->slotTables[0][2] && g->slotTables[1][2]);
+    EXPECT_TRUE(first[2] && second[2]);
+    EXPECT_NE(first[2], second[2]) << "each instance its own handle";
+    EXPECT_EQ(std::count(first.begin(), first.end(), nullptr), 5);
+    ModelMaterialSet * a = nullptr;
+    ModelMaterialSet * b = nullptr;
+    uint32_t flags = MDL_INSTANCE_TEXTURES_READY;
+    ModelMaterialSetAcquire(g, 0, first, 0, &a, &flags);
+    ModelMaterialSetAcquire(g, 0, second, 0, &b, &flags);
+    EXPECT_NE(a, b);
+    ModelMaterialSetRelease(a);
+    ModelMaterialSetRelease(b);
+    for (HandleRec * texture : {first[2], second[2]})
+        HandleClose(texture);
+    first = {};
+
+    // An archive model names textures by id only: a disk name draws the missing texture.
+    m_geometry = std::make_unique<ModelGeometry>(L"#00005900");
+    g = m_geometry.get();
+    g->textureNames = {L"own.tga"};
+    g->textures.push_back({0, 0, 1, 0, 0, 0, 0});
+    g->stageFlags = {0};
+    g->stageSources = {0};
+    g->stageValues = {{0, 0}};
+    g->stageOps = {0};
+    g->stageNames = {0};
+    g->stageSlots = {6};
+    ModelResolveSlotTextures(g, false, &first, 0);
+    ModelResolveSlotTextures(g, false, &first, 0);
+    ASSERT_TRUE(g->loadedTextures[0]);
+    HandleRec * missing = Missing();
+    const uint32_t op = 0;
+    EXPECT_EQ(Built(0), Keep(GrMaterialCreate(1, &missing, &op, nullptr, nullptr, nullptr, 0, 0)));
+}
+
 // ---- driven by tools/content/qmet.py --run: compiled materials replaced through the effects
 // file it generated, as its own reader expects them (compiled.txt) --------------------------
 
