@@ -7,7 +7,8 @@ as C++ byte arrays.
 
 The description lists materials: {"symbol", "vertex", "pixel", "textures", "samplers" (the
 material texture each sampler reads), "vertexConstants" and "pixelConstants" ({name: register}),
-"pixelVersion", "blend" (output alpha over the target)}. Shader paths are relative to it.
+"pixelVersion", "blend" (output alpha over the target)}. Shader paths are relative to it. Without
+"vertex" the pass takes a generated vertex shader, sampler n reading vertex coordinate set 0.
 """
 import argparse
 import json
@@ -22,6 +23,7 @@ from qmat import Blob, grmt, image  # noqa: E402
 # Render states (bit = state number) the stored-shader blocks may set: alpha test off, and the blend.
 D3DRS_ALPHATESTENABLE, D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_ALPHABLENDENABLE = 15, 19, 20, 27
 D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA = 5, 6
+GENERATED = 0xFFFFFFFF  # a vertex shader index past the shaders
 # Sampler states: clamped, bilinear, no mip levels.
 D3DSAMP_ADDRESSU, D3DSAMP_ADDRESSV, D3DSAMP_MAGFILTER, D3DSAMP_MINFILTER, D3DSAMP_MIPFILTER = 1, 2, 5, 6, 7
 SAMPLER_STATES = {D3DSAMP_ADDRESSU: 3, D3DSAMP_ADDRESSV: 3, D3DSAMP_MAGFILTER: 2, D3DSAMP_MINFILTER: 2,
@@ -61,12 +63,13 @@ def shader_record(b, name, tokens, constants):
 
 
 def dx9s(material, vertex, pixel):
-    """Shader 0 the pixel program, shader 1 the vertex program; one sampler block per sampler."""
+    """Shader 0 the pixel program, shader 1 the vertex program (none: generated); one sampler
+    block per sampler."""
     samplers = material["samplers"]
     b = Blob()
     b.u32(len(samplers))
     b.off("blocks")
-    b.u32(2)
+    b.u32(2 if vertex else 1)
     b.off("shaders")
     b.u32(1)
     b.off("techs")
@@ -84,11 +87,13 @@ def dx9s(material, vertex, pixel):
             b.u32(word)
     b.label("shaders")
     b.off("pixel")
-    b.off("vertex")
+    if vertex:
+        b.off("vertex")
     b.label("pixel")
     shader_record(b, "ps", pixel, sorted(material.get("pixelConstants", {}).items()))
-    b.label("vertex")
-    shader_record(b, "vs", vertex, sorted(material.get("vertexConstants", {}).items()))
+    if vertex:
+        b.label("vertex")
+        shader_record(b, "vs", vertex, sorted(material.get("vertexConstants", {}).items()))
     b.label("techs")
     b.off("tech")
     b.label("tech")
@@ -117,8 +122,8 @@ def dx9s(material, vertex, pixel):
     b.u32(len(samplers))
     b.off("samplerindexes")
     b.u32(0)  # the pixel shader
-    b.u32(1)  # the stored vertex shader
-    b.u32(0)  # no generated texture coordinates
+    b.u32(1 if vertex else GENERATED)  # the stored vertex shader, or a generated one
+    b.u32(0 if vertex else len(samplers))  # texture coordinates of a generated shader
     b.off("coords")
     b.off("transforms")
     b.u32(0)
@@ -130,6 +135,9 @@ def dx9s(material, vertex, pixel):
     for s in range(len(samplers)):
         b.u32(s)
     b.label("coords")
+    if not vertex:
+        for _ in samplers:
+            b.u32(0)  # vertex coordinate set 0
     b.label("transforms")
     for _ in samplers:
         b.u32(0xFFFFFFFF)
@@ -151,7 +159,7 @@ def assemble(path):
 
 
 def build(material, folder):
-    vertex = assemble(os.path.join(folder, material["vertex"]))
+    vertex = assemble(os.path.join(folder, material["vertex"])) if "vertex" in material else None
     pixel = assemble(os.path.join(folder, material["pixel"]))
     textures = material["textures"]
     mask = (1 << textures) - 1

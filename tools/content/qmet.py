@@ -337,12 +337,11 @@ class Reader:
         refs = [self.reference(materials + 4 * i, False) for i in range(C)]
         self.need(refs == sorted(refs))
         self.T, self.N, self.names, self.V = T, N, names, V
-        self.keys = {}
+        self.keys, self.records, self.materials = {}, {}, refs
         for k in range(K):
             self.keys[key_values[k]] = self.entry(self.target(entries + 4 * k))
             table = self.array(records + 4 * k, C, 32)
-            for m in range(C):
-                self.record(table + 32 * m)
+            self.records[key_values[k]] = [self.record(table + 32 * m) for m in range(C)]
 
     def u(self, pos):
         return struct.unpack_from("<I", self.d, pos)[0]
@@ -398,15 +397,18 @@ class Reader:
         return flags, stages
 
     def record(self, at):
-        self.reference(at, True)
+        """The replacement (0 none) and its texture sources."""
+        material = self.reference(at, True)
         n = self.u(at + 4)
         kinds, indexes = (self.words(self.array(at + p, n, 4), n) for p in (8, 12))
         for kind, index in zip(kinds, indexes):
             self.need(kind in (1, 2) and not (kind == 1 and index >= self.T))
+        sources = [f"{'f' if kind == 1 else 's'}{index}" for kind, index in zip(kinds, indexes)]
         n = self.u(at + 16)
         names, kinds, values = (self.words(self.array(at + p, n, 4), n) for p in (20, 24, 28))
         for name, kind, value in zip(names, kinds, values):
             self.need(kind in (3, 4) and not (kind == 3 and (name >= self.names or value >= self.V)))
+        return material, sources
 
 
 def expected_lookup(keys, key, start):
@@ -519,6 +521,7 @@ def write_cases(folder):
         f.write(f"{ids.FILE_MODEL_EFFECTS} {sub} {PROJECTION_SLOT}\n")
         for table, keys in probes.items():
             f.write(table + " " + " ".join(str(k) for k in keys) + "\n")
+    write_compiled(folder, Reader(effects, True))
     rng = random.Random(SEED)
     bases = [(effects, archive_form(ids.Registry())[1], 1), (named, named_form()[1], 0)]
     mutants = []
@@ -530,6 +533,20 @@ def write_cases(folder):
             mutants.append((mode, bad, by_id))
             f.write(struct.pack("<II", len(bad), by_id) + bad)
     return probes, {"A": read(effects, True), "N": read(named, False)}, mutants
+
+
+def write_compiled(folder, reader):
+    """compiled.txt: the archive file's materials and one id it lacks, then per key (and one key
+    it lacks) and material the replacement a model's compiled material gets: "F" the fallback,
+    else the replacement's id and its texture sources (f: the file's textures, s: stage refs)."""
+    lacking = max(reader.materials) + 1
+    with open(os.path.join(folder, "compiled.txt"), "w") as f:
+        f.write(" ".join(str(m) for m in reader.materials + [lacking]) + "\n")
+        for key in sorted(reader.keys) + [max(reader.keys) + 1]:
+            for m in range(len(reader.materials) + 1):
+                records = reader.records.get(key)
+                material, sources = records[m] if records and m < len(records) else (0, [])
+                f.write(f"{key} {m} " + (f"{material} {' '.join(sources)}" if material else "F") + "\n")
 
 
 def compare(folder, probes, tables, mutants):
@@ -575,7 +592,7 @@ def run(launcher, exe):
         print(f"qmet: {MUTANTS} damaged files, seed {SEED}")
         env = dict(os.environ, OV_QMET_DIR=windows_path(folder), OV_CRASH_HEADLESS="1")
         command = ([launcher] if launcher else []) + [exe, "--gtest_also_run_disabled_tests", "--gtest_brief=1",
-                                                      "--gtest_filter=MdlTexForPython.*"]
+                                                      "--gtest_filter=MdlTexForPython.*:MdlMatForPython.*"]
         if check(subprocess.run(command, env=env).returncode == 0, "the test program failed"):
             compare(folder, probes, tables, mutants)
     return summary("qmet")

@@ -2,6 +2,7 @@
 #include "Base/rtl/Log.h"
 #include "Engine/Model/MdlInstance.h"
 #include "Engine/Model/MdlLoad.h"
+#include "Engine/Model/MdlMatSet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,6 +63,9 @@ ModelInstance::ModelInstance(ModelFile * f, ModelGeometry * g, uint32_t creation
 }
 
 ModelInstance::~ModelInstance() {
+    for (ModelMaterialSet * set : {opaqueSet, translucentSet})
+        if (set)
+            ModelMaterialSetRelease(set);
     for (HandleRec * texture : textures)
         if (texture)
             HandleClose(texture);

@@ -1,6 +1,7 @@
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Time.h"
+#include "Engine/Model/MdlMatSet.h"
 #include "Engine/Model/MdlRecords.h"
 #include "Engine/Model/MdlTex.h"
 
@@ -112,7 +113,9 @@ void ModelFreeUnusedRecords() {
 void ModelFlushCaches() {
     ModelEffectTableReset(ModelEffectsArchiveTable());
     ModelEffectTableReset(ModelEffectsNamedTable());
+    ModelMaterialSetsFlush();
     auto & c = IMdlCache::State();
     while (c.head)
         IMdlCache::Delete(c.head);
+    ModelMaterialDefaultsFree();
 }

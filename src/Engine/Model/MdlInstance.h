@@ -47,7 +47,11 @@ public:
     uint32_t           currentOpacity = 255;
     uint32_t           flags = 0;
     uint32_t           detail = 0;
-    std::array<float, 4> tint{0.4f, 0.4f, 0.5f, 1.0f};
+    // Texture parameter records: 0 the tint, 3 the colours re-applied by the animation.
+    std::array<std::array<float, 4>, 4> textureParams{{{}, {}, {}, {0.4f, 0.4f, 0.5f, 1.0f}}};
+    std::array<uint8_t, 4> effects{};  // material effect ids, largest first, zeros last
+    ModelMaterialSet *     opaqueSet = nullptr;
+    ModelMaterialSet *     translucentSet = nullptr;
 };
 
 ModelInstance * ModelFromHandle(HModel model);
@@ -56,5 +60,7 @@ void            ModelBuildRender(ModelInstance * instance);
 // An instance of loaded records behind a new handle (the creators' common end).
 HModel          ModelCreateInstance(ModelFile * file, ModelGeometry * geometry, uint32_t flags, const Vec3 & position,
                                     HandleRec * const * textures);
+// The number of texture-transform slots the file's own animations use; effect projections follow.
+uint32_t        ModelTransformBase(const ModelInstance * instance);
 // Request mode (1) or apply mode (0); 0 (nothing done) unless the instance was built.
 uint32_t        ModelSetOpacityInternal(ModelInstance * instance, uint32_t value, uint32_t mode);

@@ -1,4 +1,5 @@
 #include "Engine/Model/MdlRecords.h"
+#include "Engine/Model/MdlMatSet.h"
 
 namespace IMdlRecords {
 
@@ -40,6 +41,7 @@ ModelGeometry::~ModelGeometry() {
 }
 
 void ModelGeometry::Empty() {
+    ModelGeometryFreeTextures(this);
     for (HGrGeoset geoset : collisionGeosets)
         HandleClose(geoset);
     static_cast<ModelGeometryContent &>(*this) = ModelGeometryContent{};

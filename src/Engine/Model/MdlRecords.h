@@ -77,6 +77,7 @@ struct ModelTexAnim {
 };
 
 class ModelFile;
+struct ModelMaterialSet;
 
 struct ModelFileContent {
     std::vector<uint8_t>        data;  // chunk 4001
@@ -177,6 +178,12 @@ public:
     explicit ModelGeometry(const wchar_t * name) : ModelCacheRecord(MDL_RECORD_GEOMETRY, name) {}
     ~ModelGeometry() override;
     void Empty() override;
+
+    // Loaded on first use: one texture per texture name, and the two slot tables.
+    std::vector<HandleRec *> loadedTextures;
+    std::array<std::array<HandleRec *, 6>, 2> slotTables{};
+    // Its material sets, most recently released first.
+    std::vector<ModelMaterialSet *> materialSets;
 };
 
 // The (kind, name) record in the cache, or null.

@@ -146,19 +146,11 @@ bool ModelLookupEffect(const ModelEffectTable * table, uint32_t key, uint32_t * 
     const uint8_t * data = table->header;
     if (!data)
         return false;
-    const auto count = QmetGet<uint32_t>(data, offsetof(QmetHeader, keyCount));
-    const size_t keys = QmetTarget(data, offsetof(QmetHeader, keys));
-    uint32_t low = 0, high = count;
-    while (low < high) {
-        const uint32_t middle = low + (high - low) / 2;
-        if (QmetGet<uint32_t>(data, keys + 4 * middle) < key)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    if (low == count || QmetGet<uint32_t>(data, keys + 4 * low) != key)
+    const int32_t index = QmetFindWord(data, QmetTarget(data, offsetof(QmetHeader, keys)),
+                                       QmetGet<uint32_t>(data, offsetof(QmetHeader, keyCount)), key);
+    if (index < 0)
         return false;
-    const size_t at = QmetTarget(data, QmetTarget(data, offsetof(QmetHeader, entries)) + 4 * low);
+    const size_t at = QmetTarget(data, QmetTarget(data, offsetof(QmetHeader, entries)) + 4 * size_t(index));
     const auto flags = QmetGet<uint32_t>(data, at + offsetof(QmetEntry, flags));
     const auto n = QmetGet<uint32_t>(data, at + offsetof(QmetEntry, stageCount));
     const size_t kinds = QmetTarget(data, at + offsetof(QmetEntry, textureKinds));

@@ -62,6 +62,15 @@ float    ModelGetFileScale(HModel model);
 // Size record n (0-2): kind 0, 1 and 2 of the file; (36, 72, 0) when it has none.
 void     ModelGetSizeRecord(HModel model, uint32_t n, float * x, float * y, float * z);
 
+// Material effects (ids 1-255, up to four at once) and texture slots of a built instance; the
+// texture parameter records 0-3 (four floats each).
+void     ModelAddMaterialEffect(HModel model, uint32_t id);
+void     ModelRemoveMaterialEffect(HModel model, uint32_t id);
+void     ModelSetTexture(HModel model, uint32_t slot, HandleRec * texture);
+void     ModelSetTextureParams(HModel model, uint32_t index, const float values[4]);
+// True while textures may be drawn before they are ready, else when the opaque materials are.
+bool     ModelMaterialsReady(HModel model);
+
 // Keeps model caches when the last model instance is destroyed.
 void     ModelSetKeepCache(uint32_t flag);
 // Raise (1) or lower (0) the counters that suspend distance fading / force full detail.

@@ -245,3 +245,15 @@ void ModelEffectsConvertCodes(uint8_t * data) {
             std::memcpy(data + s.sources + 4 * i, &source, 4);
         }
 }
+
+int32_t QmetFindWord(const uint8_t * data, size_t at, uint32_t count, uint32_t value) {
+    uint32_t low = 0, high = count;
+    while (low < high) {
+        const uint32_t middle = low + (high - low) / 2;
+        if (QmetGet<uint32_t>(data, at + 4 * middle) < value)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low < count && QmetGet<uint32_t>(data, at + 4 * low) == value ? int32_t(low) : -1;
+}

@@ -105,6 +105,8 @@ inline size_t QmetTarget(const uint8_t * data, size_t pos) {
 // (magic, version 1, a size word below the length), else 0 and null.
 bool ModelEffectsRead(const wchar_t * path, std::vector<uint8_t> * bytes, uint8_t ** data);
 bool QmetCheckHeader(const uint8_t * data, size_t size);
+// The index of `value` among `count` ascending words at `at`, or -1.
+int32_t QmetFindWord(const uint8_t * data, size_t at, uint32_t count, uint32_t value);
 // Every offset, count, order, kind and index the effects code follows lies inside the data or its
 // tables; with `byIdOnly` the file must name its textures and materials by archive id.
 bool QmetVerify(const uint8_t * data, size_t size, bool byIdOnly);

@@ -18,6 +18,10 @@ extern const uint32_t g_testShaderTideCount;
 #include <random>
 #include <string>
 
+extern const uint8_t g_mdlMatGlowA[], g_mdlMatGlowA1[], g_mdlMatGlowB[], g_mdlMatGlowB1[], g_mdlMatGlowC1[];
+extern const uint32_t g_mdlMatGlowASize, g_mdlMatGlowA1Size, g_mdlMatGlowBSize, g_mdlMatGlowB1Size,
+    g_mdlMatGlowC1Size;
+
 namespace {
 
 using namespace IDx9;
@@ -370,6 +374,36 @@ TEST_F(Dx9StoredWine, AStoredPixelShaderWithAGeneratedVertexShaderPrepares) {
     Dx9ShaderSetVertexShader(m_device, 5, 0, 0, 0x112, 1, 1, nullptr, 0, registers);
     EXPECT_TRUE(m_device->vertexShader) << "and the generated vertex shader";
     EXPECT_EQ(registers[5], 0 | 4 << 16);
+}
+
+// The model's built-in glow materials (made from their shader sources at build time): each one's
+// pixel shader and generated vertex shader are made by the device.
+TEST_F(Dx9StoredWine, TheModelGlowMaterialsPrepare) {
+    const std::pair<const uint8_t *, uint32_t> images[] = {
+        {g_mdlMatGlowA, g_mdlMatGlowASize},   {g_mdlMatGlowA1, g_mdlMatGlowA1Size}, {g_mdlMatGlowB, g_mdlMatGlowBSize},
+        {g_mdlMatGlowB1, g_mdlMatGlowB1Size}, {g_mdlMatGlowC1, g_mdlMatGlowC1Size},
+    };
+    uint32_t id = 20;
+    for (const auto & [data, size] : images) {
+        SCOPED_TRACE(id);
+        const std::string bytes(reinterpret_cast<const char *>(data), size);
+        const size_t at = bytes.find("DX9S");
+        ASSERT_NE(at, std::string::npos);
+        m_core.stored[id] = {std::vector<uint8_t>(data + at, data + size), 0x4, {}};
+        m_core.materials[id] = {0x4, {}};
+        auto command = Dx9Record<DdiCmdId>(DDI_CMD_PREPARE_MATERIAL);
+        command.id = id;
+        ASSERT_EQ(CDx9Buffer().Add(command).Run(0), DDI_OK);
+        DxShaderState * state = m_device->shaderStates[id];
+        ASSERT_TRUE(dynamic_cast<DxBinaryProgram *>(state));
+        DxPassOutputs out{};
+        ASSERT_EQ(state->ApplyPass(0, &out), 1u);
+        EXPECT_TRUE(m_device->pixelShader);
+        int32_t registers[54];
+        Dx9ShaderSetVertexShader(m_device, id, 0, 0, 0x112, 1, 1, nullptr, 0, registers);
+        EXPECT_TRUE(m_device->vertexShader);
+        ++id;
+    }
 }
 
 } // namespace
