@@ -53,7 +53,7 @@ EDGE_FILES = {
                            "Caption": "1,1,10,10,LT", "CAPTION": "2,2,20,20,LT"})],
     "defsize": [("EdgeNoSize", {"Loose": "1,2,3,4"})],
     "wide": [("EdgeWide", {"DefSize": "100000,70000", "Huge": "1,2,70000,4,LT", "Far": "40000,0,10,10,LT",
-                           "Fits": "-32768,32767,65535,0,LT,65535,1", "Plain": "1,2,3,4,LT"})],
+                           "Fits": "-32768,32767,65535,0,LT,65535,1", "Plain": "1,2,3,4,B"})],
 }
 
 
@@ -105,7 +105,7 @@ def mutated_text(r):
     sections = []
     for name, values in sections_of(FORMS):
         if r.chance(1, 3):
-            name = odd_name(r, [n for n, _ in FORMS])
+            name = odd_name(r, [n for n, _, _ in FORMS])
         changed = {}
         for key, value in values.items():
             if r.chance(1, 5):
