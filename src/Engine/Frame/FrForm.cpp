@@ -306,7 +306,7 @@ uint32_t FrRegisterForm(FrameId frame, const wchar_t name[], const uint32_t defa
     const uint32_t hash = StrHashIW(name);
     if (!FindForm(hash)) {
         TArray<FormControl> & controls = State().controls;
-        ASSERT(controls.Count() + count <= CONTROLS_MAX);
+        ASSERT(count <= CONTROLS_MAX - controls.Count());
         FormRecord * form = InsertForm(hash, uint16_t(defaultSize[0]), uint16_t(defaultSize[1]));
         form->count = uint16_t(count);
         for (uint32_t i = 0; i < count; ++i) {
