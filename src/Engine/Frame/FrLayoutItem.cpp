@@ -102,38 +102,20 @@ struct LayoutContext {
         return nullptr;
     }
 
-    // Extents of a column or a row over its three regions, up to the client's edge outwards.
-    float ColumnLow(uint32_t column) const {
-        if (column == 1)
+    // The extent of a column (or a row) over its three regions; an outer side reaches the
+    // client's edge. Columns are numbered centre, left, right; rows bottom, middle, top.
+    float Extent(bool column, uint32_t index, bool high) const {
+        const float size = column ? width : height;
+        if (!high && index == (column ? 1u : 0u))
             return 0;
-        float low = width;
-        for (uint32_t row = 0; row < 3; ++row)
-            low = std::min(low, regions[3 * row + column].x0);
-        return low;
-    }
-    float ColumnHigh(uint32_t column) const {
-        if (column == 2)
-            return width;
-        float high = 0;
-        for (uint32_t row = 0; row < 3; ++row)
-            high = std::max(high, regions[3 * row + column].x1);
-        return high;
-    }
-    float RowLow(uint32_t row) const {
-        if (row == 0)
-            return 0;
-        float low = height;
-        for (uint32_t column = 0; column < 3; ++column)
-            low = std::min(low, regions[3 * row + column].y0);
-        return low;
-    }
-    float RowHigh(uint32_t row) const {
-        if (row == 2)
-            return height;
-        float high = 0;
-        for (uint32_t column = 0; column < 3; ++column)
-            high = std::max(high, regions[3 * row + column].y1);
-        return high;
+        if (high && index == 2)
+            return size;
+        float extent = high ? 0 : size;
+        for (uint32_t k = 0; k < 3; ++k) {
+            const FrRect & r = regions[column ? 3 * k + index : 3 * index + k];
+            extent = high ? std::max(extent, column ? r.x1 : r.y1) : std::min(extent, column ? r.x0 : r.y0);
+        }
+        return extent;
     }
 };
 
@@ -301,13 +283,13 @@ bool CLayoutItem::Place(LayoutContext * ctx, CFrame * frame) const {
         region = reference->region;
         if (f & EXTEND_REFERENCE) {
             if (f & STACK_RIGHT)
-                r.x1 = ctx->ColumnHigh(region % 3);
+                r.x1 = ctx->Extent(true, region % 3, true);
             else if (f & STACK_LEFT)
-                r.x0 = ctx->ColumnLow(region % 3);
+                r.x0 = ctx->Extent(true, region % 3, false);
             else if (f & STACK_ABOVE)
-                r.y1 = ctx->RowHigh(region / 3);
+                r.y1 = ctx->Extent(false, region / 3, true);
             else if (f & STACK_BELOW)
-                r.y0 = ctx->RowLow(region / 3);
+                r.y0 = ctx->Extent(false, region / 3, false);
         }
     }
     if (f & AREA)

@@ -45,6 +45,15 @@ protected:
         FrSetPosition(parent, at, size);
         return parent;
     }
+
+    // A named child of a new parent at the origin, bound by the form and laid out.
+    static FrameId Bound(Vec2 parentSize, const wchar_t name[], const wchar_t form[]) {
+        const FrameId parent = Parent({0, 0}, parentSize);
+        const FrameId child = Named(parent, name);
+        EXPECT_NE(FrApplyForm(parent, form), 0u);
+        Pass();
+        return child;
+    }
 };
 
 TEST_F(FrameForms, RegisteredFormsMatchChildIds) {
@@ -122,22 +131,13 @@ TEST_F(FrFormContent, EdgeCasesWithTheirLines) {
         Lines                 lines;
     } cases[] = {
         {"a control named like a child up to case, L and T",
-         [] {
-             const FrameId parent = Parent({0, 0}, {300, 200});
-             const FrameId child = Named(parent, L"caption");
-             EXPECT_NE(FrApplyForm(parent, L"edgeLT"), 0u);
-             Pass();
-             EXPECT_TRUE(RectNear(Rect(child), {10, 156, 90, 180}));
-         },
+         [] { EXPECT_TRUE(RectNear(Rect(Bound({300, 200}, L"caption", L"edgeLT")), {10, 156, 90, 180})); },
          {}},
         {"L and R stretch by the parent's width, at least 1",
          [] {
-             const FrameId parent = Parent({0, 0}, {500, 200});
-             const FrameId child = Named(parent, L"Bar");
-             FrApplyForm(parent, L"EdgeStretch");
-             Pass();
+             const FrameId child = Bound({500, 200}, L"Bar", L"EdgeStretch");
              EXPECT_TRUE(RectNear(Rect(child), {0, 176, 400, 200}));
-             FrSetSize(parent, {50, 200});
+             FrSetSize(FrGetParent(child), {50, 200});
              Pass();
              EXPECT_TRUE(RectNear(Rect(child), {0, 176, 1, 200}));
          },
@@ -178,10 +178,7 @@ TEST_F(FrFormContent, EdgeCasesWithTheirLines) {
         {"a control without letters in a form without DefSize",
          [this] {
              FrLoadFormFile(m_edges.at("defsize").c_str());
-             const FrameId parent = Parent({0, 0}, {300, 200});
-             const FrameId child = Named(parent, L"LOOSE");
-             EXPECT_NE(FrApplyForm(parent, L"EdgeNoSize"), 0u);
-             Pass();
+             const FrameId child = Bound({300, 200}, L"LOOSE", L"EdgeNoSize");
              EXPECT_FLOAT_EQ(Rect(child).x1 - Rect(child).x0, 3);
              EXPECT_FLOAT_EQ(Rect(child).y1 - Rect(child).y0, 4);
          },
