@@ -5,8 +5,10 @@ own player (89), the creations of the own player's agent and an NPC agent (33), 
 makes the agent the local player's (35, bits 3), a pending record (49), a chat line of player 2 in
 two pieces (93, 93, 94), an explored grid of one block (139, 138), the skill preferences (224) and
 a player title (245) that ends the sequence.
-The test checks what the character client did; this script checks that the own character's turn
-arrived as request 70 with its angle and rate factor, and that the client left with message 9.
+The test checks what the character client did; this script checks that the own agent's attribute
+and skill-bar requests (15, 14, 16, 32, 33, 98-101) arrived with their fields, then the own
+character's turn as request 70 with its angle and rate factor, and that the client left with
+message 9.
 
   char_client_check.py LAUNCHER TEST_PROGRAM
 """
@@ -69,7 +71,13 @@ def main():
             events = [json.loads(line) for line in f if line.strip()]
     check(status == 0, 'the test program failed (%d)' % status)
     requests = [(e['code'], e['fields']) for e in events if e['event'] == 'message' and e['code'] not in (11,)]
-    check(requests == [(70, [bits(float('-inf')), bits(0.5)]), (9, [])], 'requests %s' % requests)
+    # The attribute is the first of profession 1 in the generated tables, as the test finds it.
+    attribute = requests[0][1][2] if requests and requests[0][0] == 15 else None
+    want = [(15, [10, 0, attribute]), (14, [10, 1, attribute]), (16, [10, [4, 7], [3, 4]]),
+            (32, [10, 5, 0, 77]), (33, [10, 9, 0]), (98, [10, 2, 6, 1]), (99, [10, [5, 5, 9]]),
+            (100, [10, 5, 0, 5, 1]), (101, [10, 9, 0, 3]),
+            (70, [bits(float('-inf')), bits(0.5)]), (9, [])]
+    check(requests == want, 'requests %s' % requests)
     check(not any(e['event'] == 'bad_message' for e in events), 'the server could not decode a request')
     return summary('character client')
 

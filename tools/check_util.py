@@ -1,6 +1,8 @@
 """What the host-side checks share: failed checks are printed at once and collected."""
+import json
 import os
 import subprocess
+import sys
 import tempfile
 
 failures = []
@@ -54,3 +56,33 @@ def exchange(launcher, exe, test_filter, variable, name, lines):
             return None
         with open(os.path.join(folder, name + "_out.txt")) as f:
             return f.read().splitlines()
+
+
+def run_game_script(launcher, exe, test_filter, rules, variable):
+    """Runs a loopback test of a test program against tools/game_server.py playing `rules`, with a
+    file for the test to write named in the environment variable. (exit status, the server's log
+    events, the text the test wrote)."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    with tempfile.TemporaryDirectory() as tmp:
+        log, script, out = (os.path.join(tmp, n) for n in ("game.log", "script.json", "out.txt"))
+        with open(script, "w") as f:
+            json.dump({"rules": rules}, f)
+        env = dict(os.environ)
+        env[variable] = windows_path(out)
+        status = subprocess.run([sys.executable, os.path.join(here, "game_server.py"), "--port", "0",
+                                 "--limit", "240", "--log", log, "--script", script, "--run", launcher, exe,
+                                 f"--gtest_filter={test_filter}", "--gtest_brief=1"], env=env).returncode
+        with open(log, encoding="utf-8") as f:
+            events = [json.loads(line) for line in f if line.strip()]
+        text = open(out, encoding="utf-8").read() if os.path.exists(out) else ""
+    return status, events, text
+
+
+def check_fixture(fixture, got, rewrite):
+    """Compares what a test wrote with its reviewed fixture, which `rewrite` replaces first."""
+    if rewrite:
+        with open(fixture, "w", encoding="utf-8") as f:
+            f.write(got)
+    with open(fixture, encoding="utf-8") as f:
+        want = f.read()
+    return check(got == want, "model and notifications differ from the fixture:\n--- got\n%s--- want\n%s" % (got, want))

@@ -105,28 +105,9 @@ HANDLERS = [
         305: 'GuCliOnMsg305', 306: 'GuCliOnGuildText', 307: 'GuCliOnMsg307', 308: 'GuCliOnGuildLeftB',
         309: 'GuCliOnError', 310: 'GuCliOnMsg310', 311: 'GuCliOnMsg311',
     }),
-    (item_tables, {
-        312: 'ItCliOnMsg312', 313: 'ItCliOnMsg313', 314: 'ItCliOnMsg314', 315: 'ItCliOnMsg315',
-        316: 'ItCliOnMsg316', 317: 'ItCliOnMsg317', 318: 'ItCliOnFileTable', 319: 'ItCliOnMsg319', 320: None,
-        321: 'ItCliOnItemPlaced', 322: 'ItCliOnBagCreated', 323: 'ItCliOnGoldDelta',
-        324: 'ItCliOnStorageGoldDelta', 325: 'ItCliOnInventoryRemoved', 326: 'ItCliOnMsg326',
-        327: 'ItCliOnInventoryCreated', 328: 'ItCliOnInventoryRemovedB', 329: 'ItCliOnBagAdded',
-        330: 'ItCliOnWeaponSetChanged', 331: 'ItCliOnActiveWeaponSet', 332: 'ItCliOnBagResized',
-        334: 'ItCliOnItemMoved', 335: 'ItCliOnBagsSwapped', 336: 'ItCliOnItemRemoved', 337: 'ItCliOnMsg337',
-        338: 'ItCliOnGoldDeltaB', 339: 'ItCliOnStorageGoldDeltaB', 340: 'ItCliOnMsg340',
-        341: 'ItCliOnItemsSwapped', 343: 'ItCliOnBagRemoved', 344: 'ItCliOnMsg344', 345: 'ItCliOnMsg345',
-        346: 'ItCliOnMsg346', 347: 'ItCliOnMsg347', 348: 'ItCliOnMsg348', 349: 'ItCliOnMsg349',
-        350: 'ItCliOnMsg350', 351: 'ItCliOnMsg351', 352: 'ItCliOnMsg352', 353: 'ItCliOnMsg353',
-        354: 'ItCliOnMsg354', 355: 'ItCliOnMsg355', 356: 'ItCliOnMsg356', 357: 'ItCliOnMsg357',
-        358: 'ItCliOnMsg358', 359: 'ItCliOnMsg359', 360: 'ItCliOnMsg360', 361: 'ItCliOnMsg361',
-        362: 'ItCliOnMsg362', 363: 'ItCliOnMsg363', 364: 'ItCliOnMsg364', 365: 'ItCliOnMsg365',
-        366: 'ItCliOnMsg366', 367: 'ItCliOnMsg367', 368: 'ItCliOnMsg368', 369: 'ItCliOnMsg369',
-    }),
-    (trade_tables, {
-        0: 'TrdCliOnAnswer2', 1: 'TrdCliOnSession', 2: 'TrdCliOnAnswer10', 3: 'TrdCliOnPartnerItem',
-        4: 'TrdCliOnPartnerItemCount', 5: 'TrdCliOnAnswer5', 6: 'TrdCliOnAnswer6', 7: 'TrdCliOnAnswer7',
-        8: 'TrdCliOnAnswer8', 9: 'TrdCliOnOfferChanged',
-    }),
+    # The item and trade clients' own handlers record nothing (their tests check them).
+    (item_tables, {code: None for code in item_tables.SERVER}),
+    (trade_tables, {code: None for code in trade_tables.SERVER}),
     # The mission client's own handlers record nothing (tools/ms_client_check.py checks them); the
     # rest are still recording stand-ins.
     (mission_tables, {**{code: None for code in MISSION_BUILT},
@@ -237,6 +218,9 @@ def main():
     # Message 399 asks to observe: request 144 goes out once before the test's own.
     if [c for c, _ in requests].count(144) == 2:
         requests.remove((144, []))
+    # Trade message 0 opens a trade, answered with request 0 before or after the test's own.
+    if [c for c, _ in requests].count(0) == 2:
+        requests.remove((0, values(0, trade_tables.CLIENT[0])))
     want = {}
     for module in (cine_tables, guild_tables, item_tables, trade_tables, mission_tables, party_tables):
         for code, text in module.CLIENT.items():

@@ -12,14 +12,12 @@ makes the server ask for the line back (message 265); request 150 ends the scene
 import json
 import os
 import struct
-import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from check_util import check, summary, windows_path  # noqa: E402
+from check_util import check, check_fixture, run_game_script, summary  # noqa: E402
 from netproto import codec, mission_tables  # noqa: E402
 
 
@@ -77,24 +75,9 @@ def main():
         {'on': 106, 'send': [[265, [0]], [265, [16]]]},
         {'on': 150, 'send': [[437, [99]]]},
     ]
-    with tempfile.TemporaryDirectory() as tmp:
-        log, script, out = (os.path.join(tmp, n) for n in ('game.log', 'script.json', 'mission.txt'))
-        with open(script, 'w') as f:
-            json.dump({'rules': rules}, f)
-        env = dict(os.environ, OV_MISSION_OUT=windows_path(out))
-        status = subprocess.run([sys.executable, os.path.join(HERE, 'game_server.py'), '--port', '0',
-                                 '--limit', '240', '--log', log, '--script', script, '--run', launcher, program,
-                                 '--gtest_filter=MsCliLoopback.*', '--gtest_brief=1'], env=env).returncode
-        with open(log, encoding='utf-8') as f:
-            events = [json.loads(line) for line in f if line.strip()]
-        got = open(out, encoding='utf-8').read() if os.path.exists(out) else ''
+    status, events, got = run_game_script(launcher, program, 'MsCliLoopback.*', rules, 'OV_MISSION_OUT')
     check(status == 0, 'the test program failed (%d)' % status)
-    if rewrite:
-        with open(fixture, 'w', encoding='utf-8') as f:
-            f.write(got)
-    want = open(fixture, encoding='utf-8').read()
-    if got != want:
-        check(False, 'model and notifications differ from the fixture:\n--- got\n%s--- want\n%s' % (got, want))
+    check_fixture(fixture, got, rewrite)
     requests = [(e['code'], e['fields']) for e in events if e['event'] == 'message' and e['code'] not in (9, 11)]
     codes = [c for c, _ in requests]
     check(codes.count(155) == 1 and codes.count(156) == 1, 'language requests %s' % codes)

@@ -4,6 +4,7 @@ checks the level meter against a model of its own.
 
   sound_check.py --run LAUNCHER KITTOOL
   sound_check.py --meter LAUNCHER TEST_ENGINE_SOUND
+  sound_check.py --addon LAUNCHER TEST_ENGINE_SOUND_WIN32   (OV_MUSIC_ADDON names the add-on's folder)
 
 Checks (44.1 kHz stereo output, measured with numpy):
   - a mono 1 kHz tone at 2 and at 8 times the minimum distance, straight ahead: 12.04 dB apart (± 0.1),
@@ -17,6 +18,10 @@ The level meter (--meter): speech-like PCM made here (noise bursts at several le
 pauses; mono and stereo, 8 to 44.1 kHz) goes through the program's meter block by block, and every
 level it queues must equal this model's within 1e-6: blocks of rate / 1000 sample frames, the peak
 over the channels, the rise and fall limits and the 0..0.4 range, in 32-bit floats.
+The music add-on (--addon): the test program plays a music through the test add-on on the kit
+device with its WAV output, master and music volumes full; the file must hold the add-on's 440 Hz
+sine (± 1 Hz) on both channels, alike, at its amplitude of 10,000 lowered by its volume of -600 mB
+(± 0.1 dB).
 Needs sox and numpy (scripts/setup.sh installs them).
 """
 import os
@@ -200,11 +205,46 @@ def run_meter(launcher, exe):
     return summary("level meter")
 
 
+# ---- the music add-on -------------------------------------------------------------------------
+
+ADD_ON_HZ = 440
+ADD_ON_AMPLITUDE = 10000
+ADD_ON_VOLUME_MB = -600
+
+
+def run_addon(launcher, exe):
+    with tempfile.TemporaryDirectory() as folder:
+        if not check(run_writer(launcher, exe, "KitMusicAddOnForCheck.*", "OV_SND_ADDON_DIR", folder),
+                     "the test program failed"):
+            return summary("music add-on")
+        with wave.open(os.path.join(folder, "addon.wav")) as w:
+            check(w.getnchannels() == 2 and w.getframerate() == RATE and w.getsampwidth() == 2,
+                  "the kit writes 44.1 kHz 16-bit stereo")
+            pcm = numpy.frombuffer(w.readframes(w.getnframes()), dtype="<i2").astype(numpy.float64).reshape(-1, 2)
+    sounding = numpy.flatnonzero(numpy.any(pcm != 0, axis=1))
+    if not check(len(sounding) > RATE, f"{len(sounding)} frames of music (a second or more wanted)"):
+        return summary("music add-on")
+    # One second from a quarter second after the music starts (past any fade-in).
+    start = sounding[0] + RATE // 4
+    part = pcm[start:start + RATE]
+    check(len(part) == RATE and sounding[-1] >= start + RATE, "a whole second to measure")
+    check(numpy.array_equal(part[:, 0], part[:, 1]), "both channels alike")
+    hz = peak_hz(part[:, 0])
+    check(abs(hz - ADD_ON_HZ) <= 1, f"the music peaks at {hz:.1f} Hz")
+    expected = ADD_ON_AMPLITUDE * 10 ** (ADD_ON_VOLUME_MB / 2000) / numpy.sqrt(2)
+    level = db(rms(part[:, 0]), expected)
+    print(f"add-on music: {hz:.2f} Hz, {level:+.4f} dB from the expected level")
+    check(abs(level) <= 0.1, f"the music's level is {level:+.3f} dB from the add-on's sine at its volume")
+    return summary("music add-on")
+
+
 def main():
     if len(sys.argv) == 4 and sys.argv[1] == "--run":
         return run(sys.argv[2], sys.argv[3])
     if len(sys.argv) == 4 and sys.argv[1] == "--meter":
         return run_meter(sys.argv[2], sys.argv[3])
+    if len(sys.argv) == 4 and sys.argv[1] == "--addon":
+        return run_addon(sys.argv[2], sys.argv[3])
     print(__doc__)
     return 2
 

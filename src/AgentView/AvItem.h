@@ -10,6 +10,8 @@ void AvItemPickedUp(uint32_t agent, uint32_t picker);
 void AvItemRefresh(uint32_t agent);
 // Shows the view as reserved for the owner agent (0: none).
 void AvItemSetOwner(uint32_t agent, uint32_t owner);
+// The item list the server gives an agent.
+void AvItemSetList(uint32_t agent, uint32_t value);
 
 #ifdef OV_DEV
 #include <string>

@@ -49,6 +49,10 @@ void AvItemSetOwner(uint32_t agent, uint32_t owner) {
     IAvItem::Record("AvItemSetOwner", agent, owner, 2);
 }
 
+void AvItemSetList(uint32_t agent, uint32_t value) {
+    IAvItem::Record("AvItemSetList", agent, value, 2);
+}
+
 #ifdef OV_DEV
 void AvDevSetHook(AvDevHook hook) {
     IAvItem::s_hook = hook;

@@ -248,3 +248,47 @@ void CharCliSendPropRequest75(uint32_t length, const void * bytes);
 using CharCliTestRequestHook = void (*)(uint32_t length, const void * bytes);
 void CharCliTestSetPropRequestHook(CharCliTestRequestHook hook);
 #endif
+
+// Attributes: the player's changes are applied at once and stay pending until acknowledged. The
+// operations need the agent's record (message 56); the queries answer null or 0 without one.
+struct CharCliAttribute;
+void                     CharCliAttribRaise(uint32_t agent, uint32_t attribute);
+void                     CharCliAttribLower(uint32_t agent, uint32_t attribute);
+void                     CharCliAttribSendRequest16(uint32_t agent, uint32_t count, const uint32_t * attributes,
+                                                    const uint32_t * ranks);
+const CharCliAttribute * CharCliAttribEnum(uint32_t agent, uint32_t * iterator);
+const CharCliAttribute * CharCliAttribGet(uint32_t agent, uint32_t attribute);
+int32_t                  CharCliAttribGetFreePoints(uint32_t agent);
+int32_t                  CharCliAttribGetTotalPoints(uint32_t agent);
+
+// Buffs an agent maintains and buffs on it, by BuffId; null at the end.
+struct CharCliBuffSource;
+struct CharCliBuffTarget;
+const CharCliBuffSource * CharCliBuffEnumSources(uint32_t agent, uint32_t * iterator);
+const CharCliBuffTarget * CharCliBuffEnumTargets(uint32_t agent, uint32_t * iterator);
+
+// Pets by agent id; 0 at the end.
+struct CharCliPetEntry;
+uint32_t CharCliPetEnum(uint32_t * iterator);
+bool     CharCliPetGetEntry(uint32_t agent, CharCliPetEntry * out);
+
+// Skill bars. Slots are 0-7; the operations act only on an agent with a bar.
+void     CharCliSkillBarRequest98(uint32_t agent, uint32_t slot, uint32_t skill, uint32_t copy);
+void     CharCliSkillBarLoad(uint32_t agent, uint32_t count, const uint32_t * skills);
+void     CharCliSkillBarRequest100(uint32_t agent, uint32_t slotA, uint32_t slotB);
+void     CharCliSkillRequest32(uint32_t agent, uint32_t slot, uint32_t value);
+void     CharCliSkillRequest33(uint32_t agent, uint32_t slot);
+uint32_t CharCliSkillBarGetSkill(uint32_t agent, uint32_t slot, uint32_t * copy);
+uint32_t CharCliSkillBarFindSlot(uint32_t agent, uint32_t slot, uint32_t * copy);
+uint32_t CharCliSkillBarGetSlotWord1(uint32_t agent, uint32_t slot);
+uint32_t CharCliSkillBarIsSlotDisabled(uint32_t agent, uint32_t slot);
+bool     CharCliSkillBarIsSlotPending(uint32_t agent, uint32_t slot);
+bool     CharCliSkillBarIsActiveSlot(uint32_t agent, uint32_t slot);
+uint32_t CharCliSkillBarGetRecharge(uint32_t agent, uint32_t slot);
+void     CharCliSkillPendingAdd(uint32_t agent, uint32_t skill, uint32_t copy);
+void     CharCliSkillPendingRemove(uint32_t agent, uint32_t skill, uint32_t copy);
+
+// The local player's learnable skills: the lowest known skill at or above the iterator with its
+// count (the iterator moves past it); false, 0 and 0 when none is left.
+bool     CharCliSkillLearnableEnum(uint32_t * iterator, uint32_t * skill, uint32_t * count);
+uint32_t CharCliSkillIsLearnable(uint32_t skill);  // the count, 0 when unknown

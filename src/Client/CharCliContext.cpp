@@ -84,6 +84,7 @@ void CharCliContextReset() {
     context->ownNameOverride = {};
     context->hasOwnNameOverride = false;
     context->professions = {};
+    context->skills = {};
     context->agentExtras = {};
     context->mapMarkers = {};
     context->npcs = {};

@@ -20,3 +20,12 @@ void             CharCliRemoveAgentData(AgentId agent);
 void             CharCliFaceAgent(CCharCliCharacter * record, AgentId target);
 // The optional-entry payload: entry {4, a, b, c}, or none when all three are 0.
 void             CharCliPostOptionalEntry(uint32_t message, uint32_t a, uint32_t b, uint32_t c);
+// The agent's attributes, buffs, pet entry and skill bar go with its character data.
+void             CharCliAttribRemoveAgent(AgentId agent);
+void             CharCliBuffRemoveAgent(AgentId agent);
+void             CharCliPetRemoveAgent(AgentId agent);
+void             CharCliSkillBarRemoveAgent(AgentId agent);
+// After the agent's professions changed: which attributes it has.
+void             CharCliAttribRecompute(AgentId agent);
+// The skill's effect models start loading (skill ids outside the table are logged).
+void             CharCliSkillPreloadEffects(uint32_t skill);

@@ -3,6 +3,7 @@
 // context per thread, in property slot 11; the handlers of the character messages fill it.
 #pragma once
 #include "Client/CharPool.h"
+#include "Client/CharCliSkillModel.h"
 #include "Engine/Agent/Agent.h"
 
 #include <cstddef>
@@ -512,6 +513,7 @@ struct CharCliContext {
     AgPosition                            pendingClick{};
     uint32_t                              ownTeam = 0;
     std::vector<CharCliProfession>        professions;  // by agent id
+    CharCliSkillTables                    skills;       // attributes, buffs, pets, skill bars
     std::vector<CharCliScoreEntry>        scores[CHARCLI_SCORE_ROWS];
     uint32_t                              scoreSamples = 0;
     std::vector<CharCliAgentExtra>        agentExtras;

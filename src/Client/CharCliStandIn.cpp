@@ -1,5 +1,6 @@
 // Stands in for the character client's handlers that are not built yet: records each call.
 #include "Client/CharCli.h"
+#include "Client/CharCliInternal.h"
 
 #include "Base/rtl/Log.h"
 #include "Client/CliRecord.h"
@@ -12,11 +13,6 @@ CharCliTestRequestHook s_requestHook;
 
 } // namespace ICharCli
 
-void CharCliOnAttribUpdateAll(uint32_t agent, uint32_t count, const uint32_t * first, const uint32_t * second,
-                              const uint32_t * third) {
-    CCliCall("CharCliOnAttribUpdateAll").U(agent).U(count).Words(first, count).Words(second, count).Words(third, count);
-}
-
 void CharCliOnMsg120(uint32_t value, uint32_t count, const CharCliMsg120Record * records) {
     CCliCall call("CharCliOnMsg120");
     call.U(value).U(count);
@@ -26,89 +22,12 @@ void CharCliOnMsg120(uint32_t value, uint32_t count, const CharCliMsg120Record *
         call.Words(records[i].words, 9);
 }
 
-void CharCliOnSkillBarSet(uint32_t agent, uint32_t count, const uint32_t * first, const uint32_t * second,
-                          uint32_t value) {
-    CCliCall("CharCliOnSkillBarSet").U(agent).U(count).Words(first, count).Words(second, count).U(value);
-}
-
 void CharCliOnMsg53(uint32_t value1, uint32_t value2) {
     CCliCall("CharCliOnMsg53").U(value1).U(value2);
 }
 
-void CharCliOnAttribChangeAck(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnAttribChangeAck").U(value1).U(value2);
-}
-
-void CharCliOnAttribSetAdd(uint32_t value1, uint32_t value2, uint32_t value3) {
-    CCliCall("CharCliOnAttribSetAdd").U(value1).U(value2).U(value3);
-}
-
-void CharCliOnAttribFreePoints(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnAttribFreePoints").U(value1).U(value2);
-}
-
-void CharCliOnAttribTotalPoints(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnAttribTotalPoints").U(value1).U(value2);
-}
-
-void CharCliOnAttribUpdate(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4) {
-    CCliCall("CharCliOnAttribUpdate").U(value1).U(value2).U(value3).U(value4);
-}
-
-void CharCliOnBuffSourceAdd(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5) {
-    CCliCall("CharCliOnBuffSourceAdd").U(value1).U(value2).U(value3).U(value4).U(value5);
-}
-
-void CharCliOnBuffSourceRemove(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnBuffSourceRemove").U(value1).U(value2);
-}
-
-void CharCliOnBuffTargetAdd(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5) {
-    CCliCall("CharCliOnBuffTargetAdd").U(value1).U(value2).U(value3).U(value4).U(value5);
-}
-
-void CharCliOnBuffTargetAddTimed(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5) {
-    CCliCall("CharCliOnBuffTargetAddTimed").U(value1).U(value2).U(value3).U(value4).U(value5);
-}
-
-void CharCliOnBuffTargetExtendTimed(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4) {
-    CCliCall("CharCliOnBuffTargetExtendTimed").U(value1).U(value2).U(value3).U(value4);
-}
-
-void CharCliOnBuffTargetRemove(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnBuffTargetRemove").U(value1).U(value2);
-}
-
-void CharCliOnClientFlags(uint32_t value1) {
-    CCliCall("CharCliOnClientFlags").U(value1);
-}
-
-void CharCliOnCommanderMsg98(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnCommanderMsg98").U(value1).U(value2);
-}
-
-void CharCliOnCommanderMsg99(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnCommanderMsg99").U(value1).U(value2);
-}
-
-void CharCliOnSkillMsg100(uint32_t value1, uint32_t value2, uint32_t value3) {
-    CCliCall("CharCliOnSkillMsg100").U(value1).U(value2).U(value3);
-}
-
-void CharCliOnSkillMsg101(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnSkillMsg101").U(value1).U(value2);
-}
-
 void CharCliOnHeroMoveToPoint(uint32_t value1, const AgPosition * position2) {
     CCliCall("CharCliOnHeroMoveToPoint").U(value1).Pos(position2);
-}
-
-void CharCliOnSkillMsg104(uint32_t value1, uint32_t value2, uint32_t value3) {
-    CCliCall("CharCliOnSkillMsg104").U(value1).U(value2).U(value3);
-}
-
-void CharCliOnSkillMsg105(uint32_t value1) {
-    CCliCall("CharCliOnSkillMsg105").U(value1);
 }
 
 void CharCliOnEquipmentSet2(uint32_t value1, const uint32_t * words2) {
@@ -203,87 +122,6 @@ void CharCliOnAgentViewAction12(uint32_t value1, uint32_t value2, uint32_t value
     CCliCall("CharCliOnAgentViewAction12").U(value1).U(value2).U(value3);
 }
 
-void CharCliOnPetAdd(uint32_t value1, uint32_t value2, const wchar_t * text3, uint32_t value4, uint32_t value5,
-                     uint32_t value6) {
-    CCliCall("CharCliOnPetAdd").U(value1).U(value2).Text(text3).U(value4).U(value5).U(value6);
-}
-
-void CharCliOnPetRemove(uint32_t value1) {
-    CCliCall("CharCliOnPetRemove").U(value1);
-}
-
-void CharCliOnPetRename(uint32_t value1, const wchar_t * text2) {
-    CCliCall("CharCliOnPetRename").U(value1).Text(text2);
-}
-
-void CharCliOnSkillMsg208(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnSkillMsg208").U(value1).U(value2);
-}
-
-void CharCliOnSkillMsg209(uint32_t value1) {
-    CCliCall("CharCliOnSkillMsg209").U(value1);
-}
-
-void CharCliOnSkillMsg210(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4) {
-    CCliCall("CharCliOnSkillMsg210").U(value1).U(value2).U(value3).U(value4);
-}
-
-void CharCliOnSkillMsg211(uint32_t value1, uint32_t value2, uint32_t value3) {
-    CCliCall("CharCliOnSkillMsg211").U(value1).U(value2).U(value3);
-}
-
-void CharCliOnSkillMsg212(uint32_t size1, const uint32_t * list1) {
-    CCliCall("CharCliOnSkillMsg212").U(size1).Words(list1, size1 / 4);
-}
-
-void CharCliOnSkillMsg215(uint32_t value1, uint32_t value2, uint32_t value3) {
-    CCliCall("CharCliOnSkillMsg215").U(value1).U(value2).U(value3);
-}
-
-void CharCliOnSkillMsg218(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4) {
-    CCliCall("CharCliOnSkillMsg218").U(value1).U(value2).U(value3).U(value4);
-}
-
-void CharCliOnSkillMsg220(uint32_t count1, const uint32_t * list1) {
-    CCliCall("CharCliOnSkillMsg220").U(count1).Words(list1, count1);
-}
-
-void CharCliOnSkillMsg221(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnSkillMsg221").U(value1).U(value2);
-}
-
-void CharCliOnSkillMsg222(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnSkillMsg222").U(value1).U(value2);
-}
-
-void CharCliOnSkillMsg223(uint32_t value1) {
-    CCliCall("CharCliOnSkillMsg223").U(value1);
-}
-
-void CharCliOnSkillMsg227(uint32_t value1, uint32_t value2, uint32_t value3) {
-    CCliCall("CharCliOnSkillMsg227").U(value1).U(value2).U(value3);
-}
-
-void CharCliOnSkillMsg229(uint32_t value1, uint32_t value2, uint32_t value3) {
-    CCliCall("CharCliOnSkillMsg229").U(value1).U(value2).U(value3);
-}
-
-void CharCliOnSkillMsg230(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4) {
-    CCliCall("CharCliOnSkillMsg230").U(value1).U(value2).U(value3).U(value4);
-}
-
-void CharCliOnSkillMsg231(uint32_t value1, uint32_t value2, uint32_t value3) {
-    CCliCall("CharCliOnSkillMsg231").U(value1).U(value2).U(value3);
-}
-
-void CharCliOnSkillMsg232(uint32_t value1, uint32_t value2, uint32_t value3) {
-    CCliCall("CharCliOnSkillMsg232").U(value1).U(value2).U(value3);
-}
-
-void CharCliOnSkillMsg233(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5) {
-    CCliCall("CharCliOnSkillMsg233").U(value1).U(value2).U(value3).U(value4).U(value5);
-}
-
 void CharCliOnPointCounters(const uint32_t * words1) {
     CCliCall("CharCliOnPointCounters").Words(words1, 15);
 }
@@ -332,8 +170,13 @@ void CharCliOnTitleAdd(uint32_t value1, const uint32_t * words2, const wchar_t *
     CCliCall("CharCliOnTitleAdd").U(value1).Words(words2, 8).Text(text3).Text(text4);
 }
 
+// The tables built so far lose the agent.
 void CharCliOnAgentCharacterRemove(uint32_t value1) {
     CCliCall("CharCliOnAgentCharacterRemove").U(value1);
+    CharCliAttribRemoveAgent(value1);
+    CharCliBuffRemoveAgent(value1);
+    CharCliPetRemoveAgent(value1);
+    CharCliSkillBarRemoveAgent(value1);
 }
 
 void CharCliSendPropRequest75(uint32_t length, const void * bytes) {

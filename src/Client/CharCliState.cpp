@@ -202,4 +202,5 @@ void CharCliOnProfessionSecondaryBits(uint32_t agent, uint32_t bits) {
 void CharCliOnProfessionSet(uint32_t agent, uint32_t primary, uint32_t secondary, uint32_t flag) {
     CCliCall("CharCliOnProfessionSet").U(agent).U(primary).U(secondary).U(flag);
     CharCliProfessionSet(agent, primary, secondary, flag);
+    CharCliAttribRecompute(agent);
 }

@@ -1,7 +1,7 @@
 // Calls of the mission, communication and character clients into modules that are not built yet
-// (the world map's environment, the agent view's music and character calls, and the
-// session steps of the travel, configuration and manifest code). Their stand-ins record each
-// call through the agent view's test seam and do nothing else.
+// (the world map's environment, the agent view's music and character calls, model preloading,
+// and the session steps of the travel, configuration and manifest code). Their stand-ins record
+// each call through the agent view's test seam and do nothing else.
 #pragma once
 #include <cstdint>
 
@@ -22,6 +22,9 @@ void AvMannequinSet(uint32_t n, uint32_t a, uint32_t b, const uint32_t g1[5], co
                     const uint32_t g3[5]);
 void AvMannequinClear(uint32_t n);
 void AvMannequinInit(uint32_t n, const uint32_t words[3], const float point[2]);
+
+// The model library starts loading a model file (an archive file's special name) for a later use.
+bool ModelPreload(const wchar_t name[]);
 
 // The language step after the instance is known.
 void MsCliLanguageStep();

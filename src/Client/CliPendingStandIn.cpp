@@ -1,5 +1,6 @@
 // Stands in for the calls of CliPending.h until their modules are built: records each call.
 #include "Client/CliPending.h"
+#include "Base/rtl/File.h"
 
 #ifdef OV_DEV
 #include "AgentView/AvItem.h"
@@ -87,6 +88,11 @@ void AvMannequinClear(uint32_t n) {
 void AvMannequinInit(uint32_t n, const uint32_t words[3], const float point[2]) {
     Record("AvMannequinInit(%u, %u.%u.%u, %.2f, %.2f)", n, words[0], words[1], words[2], double(point[0]),
            double(point[1]));
+}
+
+bool ModelPreload(const wchar_t name[]) {
+    Record("ModelPreload(%u)", FileNameToId(name));
+    return false;
 }
 
 void MsCliLanguageStep() {

@@ -16,6 +16,7 @@
 #include "Engine/Model/MdlTex.h"
 #include "Ui/UiDemo.h"
 #include "Ui/UiDevice.h"
+#include "Ui/UiFonts.h"
 #include "Ui/UiStandInFrame.h"
 #include "Ui/Npc/UiNpc.h"
 #include "Ui/Skill/UiSkill.h"
@@ -50,6 +51,9 @@ int UiInitialize(LogCapture ** startupCapture, const MainStartParams * params) {
 #endif
     SndSetWindow(GrDeviceGetWindow(nullptr));
     EvtRegisterHandler(EVT_FRAME, IUi::UpdateSound, 0);
+    // Frames name text styles; the fonts behind them are built on first use.
+    UiRegisterFonts();
+    UiDefineTextStyles();
     return 1;
 }
 

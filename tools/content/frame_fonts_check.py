@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Checks the frame framework's font selection against the generator's font table: the test
-program enters the 120 font definitions as UI start-up does and writes, for every font set and
-size step (some outside the table), the font scale and each font number's height and flags;
-the same is worked out here from data/tables.json.
+"""Checks the frame framework's font selection and text styles against the generator's tables:
+the test program enters the 120 font definitions and the 15 text styles as UI start-up does and
+writes, for every font set and size step (some outside the table), the font scale and each font
+number's height and flags, then each style's font number, flags, colour and name; the same is
+worked out here from data/tables.json.
 
   frame_fonts_check.py CONTENT_DIR WINE_RUN TEST_EXE
 """
@@ -56,8 +57,18 @@ def expected_lines(fonts):
     return lines
 
 
+def expected_styles(styles):
+    lines = []
+    for s in styles:
+        r, g, b = s["rgb"]
+        lines.append(("style", s["id"], s["font"], s["flags"], 0xFF000000 | r << 16 | g << 8 | b, s["name"] or "-"))
+    return lines
+
+
 def parse(line):
     kind, *fields = line.split()
+    if kind == "style":
+        return (kind, int(fields[0]), int(fields[1]), int(fields[2]), int(fields[3], 16), fields[4])
     if kind == "scale":
         return (kind, int(fields[0]), int(fields[1]), float(fields[2]))
     return (kind, int(fields[0]), int(fields[1]), int(fields[2]), float(fields[3]), int(fields[4]))
@@ -70,21 +81,23 @@ def same(a, b):
 def main():
     content, wine_run, test_exe = sys.argv[1:4]
     with open(os.path.join(content, "data", "tables.json"), encoding="utf-8") as f:
-        fonts = json.load(f)["fonts"]
+        tables = json.load(f)
+    fonts, styles = tables["fonts"], tables["text_styles"]
     check(len(fonts) == 120, f"{len(fonts)} font definitions")
+    check(all(0 <= s["font"] < 8 for s in styles), "text styles name a font list's numbers 0-7")
     with tempfile.TemporaryDirectory() as tmp:
         out = os.path.join(tmp, "fonts.txt")
-        subprocess.run([wine_run, test_exe, "--gtest_brief=1", "--gtest_filter=FrameFont.DumpGameFonts"],
+        subprocess.run([wine_run, test_exe, "--gtest_brief=1", "--gtest_filter=UiFonts.DumpGameFonts"],
                        env=dict(os.environ, OV_FRAME_FONTS_OUT=out), check=True, stdout=subprocess.DEVNULL)
         with open(out, encoding="ascii") as f:
             got = [parse(line) for line in f.read().splitlines()]
-    expected = expected_lines(fonts)
+    expected = expected_lines(fonts) + expected_styles(styles)
     check(len(got) == len(expected), f"{len(got)} lines written, {len(expected)} expected")
     wrong = [(g, e) for g, e in zip(got, expected) if not same(g, e)]
     for g, e in wrong[:3]:
         print(f"program: {g}\nmodel:   {e}")
     check(not wrong, f"{len(wrong)} lines differ")
-    return summary("frame fonts against the generator's font table")
+    return summary("frame fonts and text styles against the generator's tables")
 
 
 if __name__ == "__main__":

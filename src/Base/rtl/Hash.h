@@ -37,12 +37,19 @@ inline constexpr std::array<uint32_t, 256> s_byteTable = MakeByteTable();
 
 } // namespace IHash
 
-inline uint32_t HashBytes(const void * buffer, size_t length) {
+constexpr uint32_t HASH_BYTES_SEED = 0x325D1EAE;
+
+// HashBytes of earlier bytes followed by these: `h` is the hash of the earlier ones (the seed
+// before any), so a key's common prefix is hashed once.
+inline uint32_t HashBytesFrom(uint32_t h, const void * buffer, size_t length) {
     const auto * bytes = static_cast<const uint8_t *>(buffer);
-    uint32_t h = 0x325D1EAE;
     for (size_t i = 0; i < length; ++i)
         h += IHash::s_byteTable[bytes[i]] ^ IHash::s_byteTable[h >> 24] ^ (h >> 6);
     return h;
+}
+
+inline uint32_t HashBytes(const void * buffer, size_t length) {
+    return HashBytesFrom(HASH_BYTES_SEED, buffer, length);
 }
 
 inline uint32_t HashKey32(uint32_t key) {

@@ -9,6 +9,8 @@ void ItCliBagFreeIn(ItCliContext * context, ItCliBag * bag);
 void ItCliInvClearIn(ItCliContext * context, ItCliInventory * inventory);
 // Drops every reference the bags and inventories hold to an item that is freed, without notifications.
 void ItCliInvForgetItem(ItCliContext * context, ItCliItem * item);
+// Whether an equipped item shows (a held item or a two-handed primary hides slots 0 and 1).
+uint32_t ItCliInvItemVisible(const ItCliInventory * inventory, const ItCliItem * item);
 // Ends the item's assignment, if any; its world view is told it has no owner.
 void ItCliAssignmentDrop(ItCliContext * context, ItCliItem * item);
 

@@ -64,6 +64,11 @@ void ReplaceInSet(ItCliInventory * inventory, uint32_t set, ItCliItem *& current
 
 using namespace IItCliInvItems;
 
+uint32_t ItCliInvItemVisible(const ItCliInventory * inventory, const ItCliItem * item) {
+    ASSERT(inventory && item);
+    return Visible(inventory, item);
+}
+
 void ItCliInvPlaceItem(ItCliInventory * inventory, ItCliItem * item, ItCliBag * bag, uint32_t slot) {
     ASSERT(inventory && item && bag && slot < bag->slots.size() && !bag->slots[slot]);
     ItCliBagSetSlot(bag, slot, item);

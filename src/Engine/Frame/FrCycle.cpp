@@ -3,6 +3,7 @@
 #include "Engine/Frame/FrContent.h"
 #include "Engine/Frame/FrCycle.h"
 #include "Engine/Frame/FrFont.h"
+#include "Engine/Frame/FrMouse.h"
 #include "Engine/Frame/FrMsg.h"
 #include "Engine/Frame/FrRect.h"
 #include "Base/rtl/EdError.h"
@@ -64,7 +65,7 @@ void OnAppMessage(const EvtDispatch * event, const void * data) {
     FrMsgBroadcast(FR_MSG_SYSTEM_EVENT, reinterpret_cast<uintptr_t>(&record), 0);
 }
 
-// Keyboard, IME, capture and mouse events go to their parts once those are built.
+// Keyboard, IME and capture events go to their parts once those are built.
 void OnInput(const EvtDispatch *, const void *) {}
 
 struct CRegistration {
@@ -77,8 +78,8 @@ constexpr CRegistration HANDLERS[] = {
     {EVT_IME_CAND_OPENED, OnInput},    {EVT_IME_CHAR, OnInput},        {EVT_IME_STATUS, OnInputMode},
     {EVT_IME_READING, OnInput},        {EVT_IME_READING_CLOSED, OnInput}, {EVT_TEXT_SERVICES, OnInput},
     {EVT_IME_COMPOSITION, OnInput},    {EVT_KEY_DOWN, OnInput},        {EVT_KEY_UP, OnInput},
-    {EVT_MOUSE_DOWN, OnInput},         {EVT_MOUSE_LEFT, OnInput},      {EVT_MOUSE_MOVE, OnInput},
-    {EVT_MOUSE_RELATIVE, OnInput},     {EVT_MOUSE_UP, OnInput},        {EVT_MOUSE_WHEEL, OnInput},
+    {EVT_MOUSE_DOWN, MouseEvent},      {EVT_MOUSE_LEFT, MouseEvent},   {EVT_MOUSE_MOVE, MouseEvent},
+    {EVT_MOUSE_RELATIVE, MouseEvent},  {EVT_MOUSE_UP, MouseEvent},     {EVT_MOUSE_WHEEL, MouseEvent},
     {EVT_APP_MESSAGE, OnAppMessage},   {EVT_WINDOW_SIZE, OnWindowSize},
 };
 
@@ -163,7 +164,7 @@ void CycleFrame(uint32_t flags) {
     if (step >= MAX_STEP)
         step = MAX_STEP;
     LayoutPass();
-    // The mouse refresh comes here.
+    MouseRefresh();
     HandleRec * device = cycle.device;
     if (device)
         GrDeviceValidate(device);

@@ -58,8 +58,20 @@ struct CCursorPart {};
 struct CKeyPart {
     void StateChanged(CFrame &, CStateChange) {}
 };
+// One held button of one frame: on the frame's press list and, in press order, the global one.
+struct CPressRecord {
+    CListLink globalLink;
+    CListLink frameLink;
+    uint32_t  button;
+    CFrame *  frame;
+};
+// Mouse flags: 0x1-0x4 buttons 0-2, 0x8 drag target, 0x10 hover and move, 0x20 wheel.
 struct CMousePart {
-    void StateChanged(CFrame &, CStateChange) {}
+    uint32_t            pressed = 0;  // bit n: holds button n
+    uint32_t            flags = 0x11;
+    TList<CPressRecord> presses{&CPressRecord::frameLink};
+    bool                released = false;  // past the destruction's release: never hit again
+    void StateChanged(CFrame & frame, CStateChange change);
 };
 struct CNonClientPart {};
 struct CTextPart {
@@ -125,17 +137,20 @@ struct CMsgPart {
 
 // The frame's place in the tree: the parent, the name it is found by, the children in child
 // order (creation order unless moved) and in sibling order (ascending order keys, stable).
-struct CRelation {
-    CFrame *          frame = nullptr;
+// What a lookup by child id reads (the key, its answer and the table link) shares one cache line.
+struct alignas(64) CRelation {
     CRelation *       parent = nullptr;
     uint32_t          childId = 0;   // with the parent, the key the frame is found by
+    FrameId           id = 0;        // the frame's, the answer of a lookup
+    CHashLink         idLink;
+    CFrame *          frame = nullptr;
     uint32_t          nameHash = 0;  // 0: no name
+    uint32_t          keySeed = 0;   // the key hash over this part's address: children's keys go on from it
     TList<CRelation>  children{&CRelation::childLink};
     TList<CRelation>  siblings{&CRelation::siblingLink};
     uint32_t          orderKey = 0;
     CListLink         childLink;
     CListLink         siblingLink;
-    CHashLink         idLink;
     CHashLink         nameLink;
 };
 

@@ -3,6 +3,7 @@
 #include "Engine/Frame/FrContent.h"
 #include "Engine/Frame/FrCycle.h"
 #include "Engine/Frame/FrFont.h"
+#include "Engine/Frame/FrMouse.h"
 #include "Engine/Frame/FrMsg.h"
 #include "Engine/Frame/FrRect.h"
 #include "Base/rtl/EdError.h"
@@ -33,8 +34,9 @@ void StateSet(CFrame * frame, uint32_t set, uint32_t clear, uint32_t toggle) {
     frame->cache.StateChanged(*frame, change);
     frame->content.StateChanged(*frame, change);
     frame->key.StateChanged(*frame, change);
-    frame->mouse.StateChanged(*frame, change);
     frame->text.StateChanged(*frame, change);
+    // Last: releasing the mouse state runs handlers, which may destroy the frame.
+    frame->mouse.StateChanged(*frame, change);
 }
 
 void StateSwitch(CFrame * frame, uint32_t bits, bool set) {
@@ -72,6 +74,7 @@ void Destroy(CFrame * frame) {
     }
     RelationLeaveSets(frame);
     FrMsgDestroyChain(frame);
+    MouseRelease(frame);
     CFrame * parent = frame->Parent();
     TimerLeave(frame);
     RelationRemove(frame);
@@ -79,6 +82,7 @@ void Destroy(CFrame * frame) {
     if (frame == s_root)
         s_root = nullptr;
     FrMsgRelease(frame);
+    MouseLeave(frame);
     ContentLeave(frame);
     delete frame;
 }
@@ -95,7 +99,9 @@ FrameId FrCreate(FrameId parent, uint32_t style, uint32_t childId, FrameProc pro
     const FrameId id = frame->msg.id;
     FrMsgAttachChain(frame, proc, param);
     IFrame::StateSet(frame, FR_STATE_CREATED, 0, 0);
-    FrMsgNotify(frame, FR_NOTIFY_CREATED, 0, 0);
+    IFrame::MouseCreated(frame);
+    if (FrMsgIsAlive(id, frame))
+        FrMsgNotify(frame, FR_NOTIFY_CREATED, 0, 0);
     if (FrMsgIsAlive(id, frame))
         FrMsgSendInternal(frame, FR_MSG_CREATED, 0, 0);
     return id;
@@ -111,6 +117,7 @@ int FrInitialize(HandleRec * device) {
     LogPrintA(0, "FrInitialize(%p)", static_cast<void *>(device));
     ASSERT(!IFrame::s_started);
     IFrame::CycleStart(device);
+    IFrame::MouseStart();
     IFrame::Start();
     return 1;
 }

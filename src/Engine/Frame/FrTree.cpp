@@ -1,11 +1,10 @@
 // The frame tree: each frame's parent, its children in child and sibling order, the lookup of
 // children by child id and by name, and the popup and overlay sets.
 #include "Engine/Frame/FrContent.h"
+#include "Engine/Frame/FrMouse.h"
 #include "Engine/Frame/FrMsg.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Str.h"
-
-#include <cstring>
 
 using IFrame::CFrame;
 using IFrame::CRelation;
@@ -37,16 +36,14 @@ CTables & Tables() {
     return s_tables;
 }
 
-// Hashed over the parent pointer's bytes, then the second word's: no padding in between.
-uint32_t KeyHash(const CRelation * parent, uint32_t word) {
-    uint8_t bytes[sizeof(parent) + sizeof(word)];
-    std::memcpy(bytes, &parent, sizeof(parent));
-    std::memcpy(bytes + sizeof(parent), &word, sizeof(word));
-    return HashBytes(bytes, sizeof(bytes));
-}
-
 uint32_t PointerHash(const CRelation * relation) {
     return HashBytes(&relation, sizeof(relation));
+}
+
+// Hashed over the parent pointer's bytes, then the second word's: no padding in between. The
+// pointer's part is the parent's seed, so a lookup hashes only the word.
+uint32_t KeyHash(const CRelation * parent, uint32_t word) {
+    return HashBytesFrom(parent ? parent->keySeed : PointerHash(nullptr), &word, sizeof(word));
 }
 
 CMember * FindMember(const THashTable<CMember> & set, const CRelation * relation) {
@@ -140,6 +137,7 @@ uint32_t s_drawOrderChanges;
 void DrawOrderChanged() {
     ++s_drawOrderChanges;
     CacheInvalidateDrawOrder();
+    MouseInvalidate();
 }
 
 uint32_t DrawOrderChanges() {
@@ -155,8 +153,10 @@ void RelationEnter(CFrame * frame, CFrame * parent, const wchar_t name[]) {
     CTables & tables = Tables();
     CRelation & relation = frame->relation;
     relation.frame = frame;
+    relation.id = frame->msg.id;
     relation.childId = frame->msg.childId;
     relation.nameHash = name && *name ? StrHashIW(name) : 0;
+    relation.keySeed = PointerHash(&relation);
     if (!parent) {
         ASSERT(tables.ids.Empty());
     } else {
@@ -221,11 +221,17 @@ CFrame * RelationFindByName(const CFrame * parent, uint32_t nameHash) {
     return found ? found->frame : nullptr;
 }
 
+namespace {
+
+const CRelation * FindById(const CRelation * parent, uint32_t childId) {
+    return Tables().ids.Find(KeyHash(parent, childId),
+                             [&](const CRelation & r) { return r.parent == parent && r.childId == childId; });
+}
+
+} // namespace
+
 CFrame * RelationFindById(const CFrame * parent, uint32_t childId) {
-    const CRelation * parentRelation = &parent->relation;
-    const CRelation * found = Tables().ids.Find(KeyHash(parentRelation, childId), [&](const CRelation & r) {
-        return r.parent == parentRelation && r.childId == childId;
-    });
+    const CRelation * found = FindById(&parent->relation, childId);
     return found ? found->frame : nullptr;
 }
 
@@ -281,8 +287,8 @@ FrameId FrGetParent(FrameId frame) {
 }
 
 FrameId FrGetChild(FrameId parent, uint32_t childId) {
-    const CFrame * child = IFrame::RelationFindById(ParentOrRoot(parent), childId);
-    return child ? child->msg.id : 0;
+    const CRelation * found = IFrame::FindById(&ParentOrRoot(parent)->relation, childId);
+    return found ? found->id : 0;
 }
 
 uint32_t FrGetChildId(FrameId frame) {

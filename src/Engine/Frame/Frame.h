@@ -325,6 +325,71 @@ void     FrSetOrderKey(FrameId frame, uint32_t key);
 // Activates the frame's popup (nearest popup ancestor-or-self); without one only deactivates.
 void     FrBringToFront(FrameId frame);
 
+// Mouse flags of a frame (0x11 at creation): which mouse input it takes part in.
+constexpr uint32_t FR_MOUSE_BUTTON0 = 0x1;
+constexpr uint32_t FR_MOUSE_BUTTON1 = 0x2;
+constexpr uint32_t FR_MOUSE_BUTTON2 = 0x4;
+constexpr uint32_t FR_MOUSE_DROP = 0x8;
+constexpr uint32_t FR_MOUSE_HOVER = 0x10;
+constexpr uint32_t FR_MOUSE_WHEEL = 0x20;
+
+// FR_MSG_MOUSE_DOWN, _MOVE, _TRACK, _UP and _WHEEL: the position is in the frame's client space
+// (-1..1 over the client area with style 0x40; the raw motion for _TRACK); `inside` when the
+// frame is the one under the pointer; the frame's pressed buttons after the event; modifier
+// bits 0-2 are keys 0-2.
+struct FrMouseRecord {
+    int32_t  button;  // the wheel amount for FR_MSG_MOUSE_WHEEL
+    uint32_t doubleClick;
+    float    x, y;
+    uint32_t inside;
+    uint32_t pressed;
+    uint32_t modifiers;
+};
+static_assert(sizeof(FrMouseRecord) == 28);
+
+// FR_MSG_DRAG_END and FR_MSG_DRAG_MOVE to the source, in its client space; `accept` is the
+// target's answer (0: not accepted).
+struct FrDragSourceRecord {
+    float    x, y;
+    uint32_t value;
+    void *   data;
+    uint32_t accept;
+    uint32_t modifiers;
+    uint32_t doubleClick;
+};
+
+// FR_MSG_DRAG_OVER and FR_MSG_DROP to the target, in its client space; a target accepts by
+// writing a non-zero word.
+struct FrDragTargetRecord {
+    float      x, y;
+    uint32_t   value;
+    void *     data;
+    uint32_t * accept;
+    uint32_t   modifiers;
+    uint32_t   doubleClick;
+};
+
+// FR_MSG_HOVER_CHANGED's record: 0 for none, and for an old frame that died meanwhile.
+struct FrHoverChangedRecord {
+    FrameId hover;
+    FrameId old;
+};
+
+// Drag flag: the drag outlives the release of its button and ends at the next press.
+constexpr uint32_t FR_DRAG_END_ON_PRESS = 0x1;
+
+// New flags = set | (old & ~clear).
+void    FrSetMouseFlags(FrameId frame, uint32_t set, uint32_t clear);
+FrameId FrGetHoverFrame();
+// A running drag ends first. With a size the data is copied and freed with the drag; size 0
+// keeps the caller's pointer, which the drag never frees.
+void    FrBeginDrag(FrameId frame, uint32_t button, uint32_t flags, uint32_t value, void * data, uint32_t size);
+// Ends the running drag without a drop.
+void    FrEndDrag();
+int     FrIsMouseButtonDown(uint32_t button);
+// Relative motion for a held button until its release (nothing when it is not held).
+void    FrCaptureInput(uint32_t button);
+
 // A half-open range of code points, first <= code < end.
 struct FrCharRange {
     uint32_t first;

@@ -39,16 +39,16 @@ const MsgOutEntry kOutgoing[] = {
 };
 
 const MsgInEntry kIncoming[] = {
-    GC_IN(kTrdIn0, TrdCliOnAnswer2),
+    GC_IN(kTrdIn0, TrdCliOnMsg0),
     GC_IN(kTrdIn1, TrdCliOnSession),
-    GC_IN(kTrdIn2, TrdCliOnAnswer10),
-    GC_IN(kTrdIn3, TrdCliOnPartnerItem),
-    GC_IN(kTrdIn4, TrdCliOnPartnerItemCount),
+    GC_IN(kTrdIn2, TrdCliOnMsg2),
+    GC_IN(kTrdIn3, TrdCliOnPartnerAmount),
+    GC_IN(kTrdIn4, TrdCliOnPartnerItemAdded),
     GC_IN(kTrdIn5, TrdCliOnAnswer5),
     GC_IN(kTrdIn6, TrdCliOnAnswer6),
     GC_IN(kTrdIn7, TrdCliOnAnswer7),
     GC_IN(kTrdIn8, TrdCliOnAnswer8),
-    GC_IN(kTrdIn9, TrdCliOnOfferChanged),
+    GC_IN(kTrdIn9, TrdCliOnMsg9),
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 // of the own character then reaches the server as request 70 before the client leaves.
 #include "CharCliTestSupport.h"
 #include "Client/CharCli.h"
+#include "Const/ConstAttrib.h"
 #include "Engine/Agent/Agent.h"
 #include "Exe/ExeTestSupport.h"
 #include "Net/Game/GcGame.h"
@@ -35,6 +36,32 @@ std::vector<uint32_t> ExploredRow0() {
     std::vector<uint32_t> words(16);
     words[0] = 0xFFFFFFFF;
     return words;
+}
+
+// Requests 15, 14, 16, 32, 33, 98, 99, 100 and 101 in this order.
+void SendAttributeAndSkillRequests() {
+    uint32_t attribute = 0;
+    while (ConstGetAttributeProfession(attribute) != 1)
+        ++attribute;
+    CharCliOnAttribSetAdd(OWN, 10, 10);
+    CharCliOnProfessionSet(OWN, 1, 2, 0);
+    CharCliOnAttribUpdate(OWN, attribute, 1, 1);
+    CharCliAttribRaise(OWN, attribute);
+    CharCliAttribLower(OWN, attribute);
+    const uint32_t attributes[] = {4, 7};
+    const uint32_t ranks[] = {3, 4};
+    CharCliAttribSendRequest16(OWN, 2, attributes, ranks);
+    const uint32_t skills[] = {5, 9};
+    const uint32_t copies[] = {0, 0};
+    CharCliOnSkillBarSet(OWN, 2, skills, copies, 1);
+    CharCliOnClientFlags(2);
+    CharCliSkillRequest32(OWN, 0, 77);
+    CharCliSkillRequest33(OWN, 1);
+    CharCliSkillBarRequest98(OWN, 2, 6, 1);
+    const uint32_t load[] = {5, 5, 9};
+    CharCliSkillBarLoad(OWN, 3, load);
+    CharCliSkillBarRequest100(OWN, 0, 1);
+    CharCliSkillBarRequest100(OWN, 2, 3);
 }
 
 TEST_F(CharCliLoopback, TheServersTablesCreationsAndOwnerNoticeReachTheView) {
@@ -83,8 +110,11 @@ TEST_F(CharCliLoopback, TheServersTablesCreationsAndOwnerNoticeReachTheView) {
     EXPECT_EQ(std::wstring(CharCliGetPlayerName(2)), L"Bo");
     EXPECT_EQ(CharCliGetAgentAllegiance(GUARD), 1u);
     EXPECT_EQ(CharCliGetExploreGrid(), ExploredRow0());
+    SetInstanceKind(1);
 
-    // The server's log shows the turn; it answers the leave by closing.
+    // Attribute and skill-bar requests of the own agent, then the turn: the server's log shows
+    // them; it answers the leave by closing.
+    SendAttributeAndSkillRequests();
     context->ownCharacter->Steer(-0.5f);
     GcFlushOutput(0);
     GcGameDisconnect();

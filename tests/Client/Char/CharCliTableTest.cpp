@@ -2,6 +2,7 @@
 // connection's registered table; what the client did for each is written as "code line" lines.
 #include "CharCliTestSupport.h"
 #include "AgentView/AvChar.h"
+#include "Base/rtl/Time.h"
 #include "Engine/Map/MapNav.h"
 #include "Support/GameMsgDriver.h"
 #include "Support/TestCaseFile.h"
@@ -35,6 +36,7 @@ TEST(CharCliTableCases, EveryMessageReachesItsHandler) {
     if (!path || !outPath)
         GTEST_SKIP() << "run through tools/char_table_check.py";
     CGameModelBench bench(TableFormat);
+    TimeSetThreadClock(CHAR_TEST_CLOCK, TIME_EPOCH_FILETIME);
     MapDevReset();
     MapDevSetRect(0, 0, 10000, 10000);
     CharCliDevGetPeers() = {};

@@ -12,6 +12,7 @@
 #include "Engine/Map/MapNav.h"
 #include "Net/Game/GcGame.h"
 #include "Text/Text.h"
+#include "Base/rtl/Time.h"
 
 #include <bit>
 #include <cstdio>
@@ -67,6 +68,12 @@ std::string Optional(const char name[], const void * record) {
     const auto * r = static_cast<const CharCliOptionalEntry *>(record);
     std::string line = std::string(name) + U(r->zero) + U(r->count);
     return r->entry ? line + ' ' + GmbWords(r->entry, 4) : line + " null";
+}
+
+// An agent and one of its entries of `count` words.
+std::string Entry(const char name[], const void * record, uint32_t count) {
+    const auto * n = static_cast<const CharCliEntryNotice *>(record);
+    return std::string(name) + U(n->agent) + ' ' + GmbWords(static_cast<const uint32_t *>(n->entry), count);
 }
 
 } // namespace
@@ -239,11 +246,38 @@ std::string CharCliTestFormat(uint32_t message, const void * record) {
         const auto * words = static_cast<const uintptr_t *>(record);
         return Words("OBSERVED_PARTIES", reinterpret_cast<const uint32_t *>(words[1]), uint32_t(words[0]));
     }
+    case UI_MSG_ATTRIBUTE_SET_CHANGED: return Words("ATTRIB_SET", record, 2);
+    case UI_MSG_ATTRIBUTE_POINTS_CHANGED: return Words("ATTRIB_POINTS", record, 2);
+    case UI_MSG_ATTRIBUTE_TOTAL_CHANGED: return Words("ATTRIB_TOTAL", record, 2);
+    case UI_MSG_ATTRIBUTE_CHANGED: return Entry("ATTRIB", record, 5);
+    case UI_MSG_BUFF_SOURCE_ADDED: return Entry("SOURCE_ADDED", record, 4);
+    case UI_MSG_BUFF_SOURCE_REMOVED: return Words("SOURCE_REMOVED", record, 2);
+    case UI_MSG_BUFF_ADDED: return Entry("BUFF_ADDED", record, 6);
+    case UI_MSG_BUFF_EXTENDED: return Words("BUFF_EXTENDED", record, 3);
+    case UI_MSG_BUFF_REMOVED: return Data("BUFF_REMOVED", record);
+    case UI_MSG_PET_ADDED: return Words("PET_ADDED", record, 2);
+    case UI_MSG_PET_REMOVED: return Data("PET_REMOVED", record);
+    case UI_MSG_PET_RENAMED: return Data("PET_RENAMED", record);
+    case UI_MSG_PET_COMMAND98: return Words("PET98", record, 2);
+    case UI_MSG_PET_COMMAND99: return Words("PET99", record, 2);
+    case UI_MSG_SKILL_EVENT58: return Words("ADRENALINE_GAINED", record, 2);
+    case UI_MSG_SKILL_EVENT59: return Words("ADRENALINE_SHOWN", record, 1);
+    case UI_MSG_SKILL_EVENT5A: return Words("DISABLED", record, 3);
+    case UI_MSG_SKILL_EVENT5B: return Words("PENDING", record, 4);
+    case UI_MSG_SKILL_EVENT5C: return Words("ACTIVE", record, 4);
+    case UI_MSG_SKILL_EVENT5D: return Words("RECHARGE", record, 5);
+    case UI_MSG_SKILLS_LEARNABLE_ADDED: return record ? "LEARNABLE_ADDED ?" : "LEARNABLE_ADDED";
+    case UI_MSG_SKILLS_LEARNABLE_CHANGED: return Words("LEARNABLE_LOST", record, 2);
+    case UI_MSG_SKILL_LEARNED: return Words("LEARNED", record, 3);
+    case UI_MSG_SKILL_NOTICE215: return Words("NOTICE215", record, 1);
     default: return {};
     }
 }
 
 CharCliTest::CharCliTest() : m_bench(CharCliTestFormat) {
+    // The context's own millisecond clock, as the application context has one (buffs and
+    // recharges read it).
+    TimeSetThreadClock(CHAR_TEST_CLOCK, TIME_EPOCH_FILETIME);
     MapDevReset();
     MapDevSetRect(0, 0, 10000, 10000);
     AgSetWorldBounds(0, 0, 10000, 10000);

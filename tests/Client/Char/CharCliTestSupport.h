@@ -15,6 +15,8 @@ using Lines = std::vector<std::string>;
 
 constexpr uint32_t CHAR_TEST_TEAM = 0x74656131;  // 'tea1'
 constexpr uint32_t CHAR_TEST_OTHER_TEAM = 0x74656132;
+// The test context's millisecond clock at the start, honoured after TimeUseThreadClocks.
+constexpr uint32_t CHAR_TEST_CLOCK = 5000;
 
 // "NAME word word ..." for the character notifications; empty for others.
 std::string CharCliTestFormat(uint32_t message, const void * record);

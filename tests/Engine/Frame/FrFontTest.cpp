@@ -1,13 +1,10 @@
 // Fonts by number, text styles and the UI scale.
 #include "FrTestSupport.h"
 #include "Base/rtl/Handle.h"
-#include "Const/ConstFont.h"
 #include "Engine/Frame/FrFont.h"
 #include "Support/TestAssert.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -186,41 +183,6 @@ TEST_F(FrameFont, UiScaleFromTheDisplaySize) {
     IFrame::ScaleApply(0, 768);  // not applied
     EXPECT_EQ(g_scaleChanges, 1u);
     EXPECT_FLOAT_EQ(FrGetUiScale(), 1);
-}
-
-} // namespace
-
-namespace {
-
-// The game's 120 font definitions entered as UI start-up does; every font set and size step
-// (with steps outside the table) is written out for tools/content/frame_fonts_check.py.
-TEST_F(FrameFont, DumpGameFonts) {
-    const char * path = std::getenv("OV_FRAME_FONTS_OUT");
-    if (!path)
-        GTEST_SKIP() << "run by tools/content/frame_fonts_check.py";
-    FILE * out = std::fopen(path, "w");
-    ASSERT_NE(out, nullptr);
-    static_assert(sizeof(ConstGlyphRange) == sizeof(FrCharRange));
-    FrCharRange ranges[CONST_GLYPH_RANGES];
-    for (uint32_t i = 0; i < CONST_GLYPH_RANGES; ++i)
-        ranges[i] = {ConstGetFontCommon()[i].first, ConstGetFontCommon()[i].end};
-    for (uint32_t i = 0; i < CONST_FONTS; ++i) {
-        const ConstFont * f = ConstGetFont(i);
-        const uint32_t description[2] = {f->pixelHeight, f->cellHeight};
-        FrSetFontEntry(f->family, f->style, f->sizeClass, f->flag, description, CONST_FONT_LANGUAGES, f->files, ranges);
-    }
-    for (uint32_t fontSet = 0; fontSet < 10; ++fontSet) {
-        for (int32_t step = -2; step < 5; ++step) {
-            IFrame::FontSelectSet(fontSet);
-            IFrame::FontSelectStep(step);
-            std::fprintf(out, "scale %u %d %.6f\n", fontSet, step, double(FrGetFontScale()));
-            for (uint32_t n = 0; n < 10; ++n) {
-                const auto [height, flags] = Get(n);
-                std::fprintf(out, "font %u %d %u %.6f %u\n", fontSet, step, n, double(height), flags);
-            }
-        }
-    }
-    std::fclose(out);
 }
 
 } // namespace

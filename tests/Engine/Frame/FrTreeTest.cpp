@@ -4,6 +4,9 @@
 #include "Engine/Frame/FrMsg.h"
 #include "Support/TestAssert.h"
 
+#include <array>
+#include <cstring>
+
 namespace {
 
 class FrameTree : public CFrameTest {
@@ -53,6 +56,23 @@ TEST_F(FrameTree, ChildIdLookupFindsTheOlderChildFirst) {
     EXPECT_EQ(FrGetChild(parent, 5), newer);
     FrDestroy(newer);
     EXPECT_EQ(FrGetChild(parent, 5), 0u);
+}
+
+// The child-id key: the parent pointer's bytes, then the child id's, without padding; the name
+// key likewise with the name hash.
+TEST_F(FrameTree, KeysHashTheParentPointerThenTheWord) {
+    const FrameId parent = Child(0);
+    const FrameId child = Child(parent, 0x1234, 0, L"Panel");
+    const IFrame::CRelation & relation = FrMsgGetFrame(child)->relation;
+    const IFrame::CRelation * parentRelation = &FrMsgGetFrame(parent)->relation;
+    for (const auto & [word, hash] : {std::pair{0x1234u, relation.idLink.hash}, {StrHashIW(L"panel"), relation.nameLink.hash}}) {
+        uint8_t key[sizeof(parentRelation) + sizeof(word)];
+        std::memcpy(key, &parentRelation, sizeof(parentRelation));
+        std::memcpy(key + sizeof(parentRelation), &word, sizeof(word));
+        EXPECT_EQ(hash, HashBytes(key, sizeof(key))) << word;
+    }
+    const IFrame::CRelation * none = nullptr;
+    EXPECT_EQ(FrMsgGetFrame(1)->relation.idLink.hash, HashBytes(std::array<uint8_t, sizeof(none) + 4>{}.data(), sizeof(none) + 4));
 }
 
 TEST_F(FrameTree, NamesDifferingInCaseFindOnlyTheFirstEvenOnceGone) {

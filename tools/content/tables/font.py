@@ -44,7 +44,7 @@ def build(ctx):
     style_rows, style_data = [], []
     for n in range(15):
         name, r, g, b = NAMED_STYLES.get(n, ("", rng.below(256), rng.below(256), rng.below(256)))
-        font = rng.below(120)
+        font = rng.below(8)  # a number of the font list, not a definition's row
         flags = rng.below(4)
         style_rows.append([n, font, flags, r, g, b, name.encode()])
         style_data.append({"id": n, "font": font, "flags": flags, "rgb": [r, g, b], "name": name})

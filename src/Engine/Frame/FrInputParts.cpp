@@ -1,0 +1,18 @@
+// What the mouse hands to the keyboard, tooltip, cursor and non-client parts: nothing happens
+// there until those parts are built.
+#include "Engine/Frame/FrMouse.h"
+
+namespace IFrame {
+
+void KeyRouteDown(uint32_t, uint32_t, uint32_t) {}
+void KeyRouteUp(uint32_t, uint32_t) {}
+void TipFollow(CFrame *) {}
+void CursorMoved(float, float) {}
+void CursorApply(CFrame *) {}
+void DragImageDestroy() {}
+void NonClientEndTracking(CFrame *) {}
+void NonClientPress(CFrame *, uint32_t, const EvtMousePayload &) {}
+void NonClientRelease(CFrame *, uint32_t, const EvtMousePayload &) {}
+void NonClientMove(CFrame *, uint32_t, const EvtMousePayload &) {}
+
+} // namespace IFrame
