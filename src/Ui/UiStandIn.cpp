@@ -5,6 +5,7 @@
 #include "Ui/Ui.h"
 #include "App/MainDev.h"
 #include "App/MainStartParams.h"
+#include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
 #include "Client/Friend.h"
 #include "Client/MsCli.h"
@@ -22,6 +23,7 @@
 
 namespace IUi {
 constexpr uint32_t DEFAULT_FRAME_RATE = 400;
+constexpr uint32_t FORM_FILE_ID = 96337;
 
 void UpdateSound(const EvtDispatch *, const void *) {
     SndUpdate();
@@ -37,6 +39,9 @@ int UiInitialize(LogCapture ** startupCapture, const MainStartParams * params) {
         return 0;
     }
     FrInitialize(device);
+    wchar_t forms[FILE_NAME_CHARS];
+    FileIdToName(IUi::FORM_FILE_ID, forms);
+    FrLoadFormFile(forms);
     UiStandInFrameCreate(device);
     // Material effects of archive models; loose models get none.
     ModelEffectsLoad(MDL_EFFECTS_FILE_ID, nullptr);

@@ -24,7 +24,8 @@ TEXT_RANGES = {
 # Archive file ids: fixed ones, and ranges per kind.
 FILE_MANIFEST = 379779
 FILE_MODEL_EFFECTS = 206255     # inside the world-tile range: the ranges skip it
-RESERVED_FILES = {FILE_MANIFEST, FILE_MODEL_EFFECTS}
+FILE_FORMS = 96337              # the form file UI start loads
+RESERVED_FILES = {FILE_MANIFEST, FILE_MODEL_EFFECTS, FILE_FORMS}
 FILE_RANGES = {
     "strings": (100000, 102000),    # language * 100 + file
     "skill_icon": (110000, 114000),

@@ -3,6 +3,8 @@
 // FR_MSG_RECT_CHANGED. Differences below 0.1 units count as none.
 #include "Engine/Frame/FrContent.h"
 #include "Engine/Frame/FrFont.h"
+#include "Engine/Frame/FrForm.h"
+#include "Engine/Frame/FrLayoutItem.h"
 #include "Engine/Frame/FrMsg.h"
 #include "Engine/Frame/FrRect.h"
 #include "Base/rtl/EdError.h"
@@ -77,7 +79,18 @@ FrRect Compute(CFrame * frame) {
         return parent->rect.client;
     const FrRect relative = RelativeRect(frame);
     Vec2 size{relative.x1 - relative.x0, relative.y1 - relative.y0};
-    // Form controls give no size until forms exist; what is still 0 is measured.
+    const FrRect & parentClient = parent->rect.client;
+    const Vec2 parentSize{float(MathRoundToInt(parentClient.x1 - parentClient.x0)),
+                          float(MathRoundToInt(parentClient.y1 - parentClient.y0))};
+    const FormControl * control = FormControlOf(frame);
+    if (control && (size.x == 0 || size.y == 0)) {
+        const Vec2 form = FormControlSize(*control, parentSize);
+        if (size.x == 0)
+            size.x = form.x;
+        if (size.y == 0)
+            size.y = form.y;
+    }
+    // What is still 0 is measured.
     if (size.x == 0 || size.y == 0) {
         const FrRect screen = ScreenRect();
         const Vec2 measured = Measure(frame, {size.x ? size.x : screen.x1, size.y ? size.y : screen.y1});
@@ -87,8 +100,9 @@ FrRect Compute(CFrame * frame) {
             size.y = measured.y;
     }
     const CRectPart & rect = frame->rect;
-    size.x = std::max(size.x, float(rect.minSize.width));
-    size.y = std::max(size.y, float(rect.minSize.height));
+    const Vec2 min = FormMinSize(frame);
+    size.x = std::max(size.x, min.x);
+    size.y = std::max(size.y, min.y);
 
     Vec2 at{0, 0};
     const uint32_t flags = rect.placement.flags;
@@ -96,6 +110,12 @@ FrRect Compute(CFrame * frame) {
         at = {relative.x0, relative.y0};
         if ((flags & FR_PLACE_TOP) && relative.y1 == relative.y0)
             at.y -= size.y;  // hangs below its upper edge
+    } else if (control) {
+        // Form positions run down from the parent's upper edge.
+        const Vec2 rounded{float(MathRoundToInt(size.x)), float(MathRoundToInt(size.y))};
+        const Vec2 corner{parentClient.x0, ScreenRect().y1 - parentClient.y1};
+        const Vec2 form = FormControlPosition(*control, rounded, parentSize, corner);
+        at = {form.x, (parentClient.y1 - parentClient.y0) - form.y - size.y};
     }
     if ((frame->style & (FR_STYLE_MODAL | FR_STYLE_POPUP)) == (FR_STYLE_MODAL | FR_STYLE_POPUP)) {
         const FrRect screen = ScreenRect();
@@ -234,6 +254,7 @@ void RectEnter(CFrame * frame) {
 void RectLeave(CFrame * frame, CFrame * parent) {
     RectTellParent(frame, parent);
     ListRemove(&Queue(), &frame->rect);
+    LayoutItemsDestroy(frame);
 }
 
 void MarkDirty(CFrame * frame) {
@@ -258,7 +279,10 @@ void LayoutPass() {
         const FrRect r = Compute(frame);
         if (!FrMsgIsAlive(id, frame) || !Apply(frame, r))
             continue;
-        // Layout items add nothing until they exist.
+        const FrRect & c = frame->rect.client;
+        LayoutItemsRun(frame, {c.x1 - c.x0, c.y1 - c.y0}, false);
+        if (!FrMsgIsAlive(id, frame))
+            continue;
         StateSet(frame, FR_STATE_LAID_OUT, 0, 0);
     }
 }
@@ -290,9 +314,9 @@ FrMargins Margins(CFrame * frame) {
 
 Vec2 Measure(CFrame * frame, Vec2 available) {
     const FrameId id = frame->msg.id;
-    const FrSize16 min = frame->rect.minSize;
-    available.x = available.x > 0 ? std::max(available.x, float(min.width)) : UNBOUNDED;
-    available.y = available.y > 0 ? std::max(available.y, float(min.height)) : UNBOUNDED;
+    const Vec2 min = FormMinSize(frame);
+    available.x = available.x > 0 ? std::max(available.x, min.x) : UNBOUNDED;
+    available.y = available.y > 0 ? std::max(available.y, min.y) : UNBOUNDED;
     const FrMargins m = Margins(frame);
     if (!FrMsgIsAlive(id, frame))
         return {0, 0};
@@ -302,8 +326,23 @@ Vec2 Measure(CFrame * frame, Vec2 available) {
     FrMsgSendInternal(frame, FR_MSG_MEASURE, reinterpret_cast<uintptr_t>(&record), 0);
     if (!FrMsgIsAlive(id, frame))
         return {0, 0};
-    // Zero components take the form's default size and then the layout items' size: both give
-    // nothing until forms and layout items exist.
+    // Zero components take the default size of the frame's own form, then its layout items'.
+    if (result.x == 0 || result.y == 0) {
+        const Vec2 form = FormDefaultSize(frame);
+        if (result.x == 0)
+            result.x = std::min(form.x, record.width);
+        if (result.y == 0)
+            result.y = std::min(form.y, record.height);
+    }
+    if (result.x == 0 || result.y == 0) {
+        const Vec2 items = LayoutItemsRun(frame, {record.width, record.height}, true);
+        if (!FrMsgIsAlive(id, frame))
+            return {0, 0};
+        if (result.x == 0)
+            result.x = items.x;
+        if (result.y == 0)
+            result.y = items.y;
+    }
     return {result.x + m.left + m.right, result.y + m.lower + m.upper};
 }
 

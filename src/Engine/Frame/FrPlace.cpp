@@ -1,8 +1,11 @@
 // Placement: the four anchored values per the placement flags, written from a rectangle relative
 // to the parent's client origin, sizes changed within them, minimum and maximum sizes, scrolling.
+#include "Engine/Frame/FrForm.h"
 #include "Engine/Frame/FrMsg.h"
 #include "Engine/Frame/FrRect.h"
 #include "Base/rtl/EdError.h"
+
+#include <algorithm>
 
 namespace IFrame {
 namespace {
@@ -141,8 +144,8 @@ void FrSetMaxSize(FrameId id, FrSize16 size) {
 }
 
 FrSize16 FrGetMinSize(FrameId id) {
-    // Values not set would come from the form control, which gives none until forms exist.
-    return FrMsgGetFrame(id)->rect.minSize;
+    const Vec2 size = IFrame::FormMinSize(FrMsgGetFrame(id));
+    return {int16_t(std::min(size.x, 32767.0f)), int16_t(std::min(size.y, 32767.0f))};
 }
 
 void FrSetScrollPos(FrameId id, Vec2 offset) {
@@ -171,8 +174,10 @@ void FrContentSizeChanged(FrameId id) {
     FrMsgNotify(frame, FR_NOTIFY_SIZE, 0, 0);
     if (!FrMsgIsAlive(id, frame) || !frame->Parent())
         return;
-    // A size that comes from measuring follows the content (form controls give none yet).
+    // A size that comes from measuring follows the content.
     const FrRect relative = IFrame::RelativeRect(frame);
-    if (relative.x0 == relative.x1 || relative.y0 == relative.y1)
+    const IFrame::FormControl * control = IFrame::FormControlOf(frame);
+    const Vec2 form = control ? IFrame::FormControlSize(*control, {0, 0}) : Vec2{0, 0};
+    if ((relative.x0 == relative.x1 && form.x == 0) || (relative.y0 == relative.y1 && form.y == 0))
         IFrame::MarkDirty(frame);
 }

@@ -461,6 +461,70 @@ Vec2   FrSnapSizeToPixel(Vec2 size);
 // of a 4:3 view (0: none).
 void   FrSetProjection(FrameId frame, float fieldOfView, float nearDistance, float farDistance);
 
+// Form files: one profile section per form ("DefSize" = default width, height; every other key
+// a control named like a child: x, y, width, height, anchor letters BLRTS, minimum width, height,
+// top-down from the form's upper-left corner). A form applied to a frame places the children
+// that exist at that moment and match its controls.
+constexpr uint32_t FR_ANCHOR_BOTTOM = 0x1;
+constexpr uint32_t FR_ANCHOR_LEFT = 0x2;
+constexpr uint32_t FR_ANCHOR_RIGHT = 0x4;
+constexpr uint32_t FR_ANCHOR_TOP = 0x8;
+constexpr uint32_t FR_ANCHOR_SCREEN = 0x10;  // against the whole screen instead of the parent
+
+// A control of a form registered from the program's own tables, matched by child id.
+struct FrFormRecord {
+    uint32_t childId;
+    int32_t  x, y;
+    uint32_t width, height;
+    uint32_t anchors;
+    uint32_t minWidth, minHeight;
+};
+static_assert(sizeof(FrFormRecord) == 32);
+
+// A path or an encoded archive file name; damaged files load what they can and log the rest.
+void     FrLoadFormFile(const wchar_t name[]);
+// 0 when no form has the name, else the index after the form's last control.
+uint32_t FrApplyForm(FrameId frame, const wchar_t name[]);
+// Adds the form unless one has the name, then applies it. At most 65,535 controls in all.
+uint32_t FrRegisterForm(FrameId frame, const wchar_t name[], const uint32_t defaultSize[2], uint32_t count,
+                        const FrFormRecord records[]);
+
+// Docking a child in a working rectangle (parent client units), which then loses the space it
+// took. Docking flags:
+constexpr uint32_t FR_DOCK_BOTTOM = 0x1;
+constexpr uint32_t FR_DOCK_CENTER = 0x2;  // on each axis without another position flag
+constexpr uint32_t FR_DOCK_LEFT = 0x4;
+constexpr uint32_t FR_DOCK_RIGHT = 0x8;
+constexpr uint32_t FR_DOCK_TOP = 0x10;
+constexpr uint32_t FR_DOCK_FILL_WIDTH = 0x20;
+constexpr uint32_t FR_DOCK_FILL_HEIGHT = 0x40;
+constexpr uint32_t FR_DOCK_CUT_WIDTH = 0x80;   // measuring: adds the width instead
+constexpr uint32_t FR_DOCK_CUT_HEIGHT = 0x100;
+
+// Limit flags: the width fixed (0x1), at most (0x2), at least (0x4) the record's; the height
+// likewise 0x8, 0x10, 0x20. The call writes where the frame went.
+struct FrPlaceLimits {
+    uint32_t flags;
+    float    width, height;
+    float    x, y, resultWidth, resultHeight;
+};
+static_assert(sizeof(FrPlaceLimits) == 28);
+
+// Both return or grow by the frame's size; limits may be null.
+float FrPlaceInRect(FrameId frame, uint32_t flags, FrRect * rect, FrPlaceLimits * limits);
+void  FrMeasureInRect(FrameId frame, uint32_t flags, FrRect * rect, Vec2 * size, FrPlaceLimits * limits);
+// Insets the sides chosen by FR_DOCK_BOTTOM, LEFT, RIGHT and TOP, never past the opposite side.
+void  FrInsetRect(uint32_t flags, FrRect * rect, float amount);
+// Adds what the rectangle lost to the size.
+void  FrInsetAdjust(uint32_t flags, FrRect * rect, float amount, Vec2 * size);
+
+// Layout items: rules placing a frame's children in its client area and giving the frame a
+// measured size. The first item of a frame is always an area item (0x800). Reference -1: the
+// item placed just before.
+void FrLayoutAddItem(FrameId frame, uint32_t childId, uint32_t flags, uint32_t reference);
+// The size or offset pair and the limit pair of the frame's newest item for that child.
+void FrLayoutSetItemPairs(FrameId frame, uint32_t childId, Vec2 first, const int32_t second[2]);
+
 // Display and UI size. Flag bit 0 keeps the font setting and the layout; bit 1 is passed on in
 // FR_MSG_DISPLAY_CHANGED.
 void    FrSetDisplayMode(uint32_t fontSetting, uint32_t flags);

@@ -1,0 +1,195 @@
+#!/usr/bin/env python3
+"""The generator's forms module: the form file that UI start loads (archive file FILE_FORMS), and
+the cases that drive the frame tests over it.
+
+  forms.py --out DIR                 writes DIR/forms/<FILE_FORMS>.ini
+  forms.py --run LAUNCHER PROGRAM    writes the form file, an archive holding it (tools/archive.py),
+                                     the edge-case files, MUTATIONS damaged copies and one file of
+                                     BIG_LINES control lines, then runs FrFormContent.* of
+                                     test_Engine_Frame over them (the seed is printed)
+
+A form file is a profile text (UTF-16, byte-order mark FF FE): one section per form, "DefSize" =
+default width, height; every other key a control named like a child frame: x, y, width, height,
+anchor letters (B, L, R, T, S), minimum width, minimum height; y runs down from the form's top.
+"""
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+import ids  # noqa: E402
+from check_util import windows_path  # noqa: E402
+from files import write_if_changed  # noqa: E402
+from rng import Rng  # noqa: E402
+from sounds import profile_text  # noqa: E402
+from strhash import str_hash_iw  # noqa: E402
+
+MUTATIONS = 2000
+BIG_LINES = 70000
+CONTROLS_MAX = 0xFFFF
+
+# (form, default size or None, [(control, values)]); the UI issues add their forms here.
+FORMS = [
+    ("EdgeLT", (400, 300), [("Caption", "10,20,80,24,LT")]),
+    ("EdgeStretch", (400, 300), [("Bar", "0,0,300,24,LRT")]),
+    ("EdgeCentred", (400, 300), [("Middle", "150,10,100,20,T")]),
+    ("EdgeScreen", (400, 300), [("Corner", "30,40,60,20,LTS")]),
+    ("EdgeMeasured", (200, 100), [("Sized", "5,5,0,24,LT,90,0")]),
+    ("EdgeAnchors", (400, 300), [("LowRight", "-10,-5,50,20,BR,10,5"), ("Centre", "0,0,40,40,"),
+                                 ("Tall", "5,10,30,200,LTB")]),
+]
+
+# Two different names with one hash, for the within-section collision.
+COLLIDING_KEYS = ("KTACAA", "KDQCAA")
+
+# Files the edge cases load on top of the form file: (name, sections).
+EDGE_FILES = {
+    "section": [("edgelt", {"DefSize": "100,100", "Other": "1,2,3,4,LT"})],
+    "keys": [("EdgeKeys", {"DefSize": "100,100", COLLIDING_KEYS[0]: "1,2,3,4,LT", COLLIDING_KEYS[1]: "5,6,7,8,LT",
+                           "Caption": "1,1,10,10,LT", "CAPTION": "2,2,20,20,LT"})],
+    "defsize": [("EdgeNoSize", {"Loose": "1,2,3,4"})],
+    "wide": [("EdgeWide", {"DefSize": "100000,70000", "Huge": "1,2,70000,4,LT", "Far": "40000,0,10,10,LT",
+                           "Fits": "-32768,32767,65535,0,LT,65535,1", "Plain": "1,2,3,4,B"})],
+}
+
+
+def sections_of(forms):
+    out = []
+    for name, size, controls in forms:
+        values = {}
+        if size is not None:
+            values["DefSize"] = f"{size[0]},{size[1]}"
+        values.update(controls)
+        out.append((name, values))
+    return out
+
+
+def form_text():
+    return profile_text(sections_of(FORMS))
+
+
+def write(out):
+    folder = os.path.join(out, "forms")
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, f"{ids.FILE_FORMS}.ini")
+    write_if_changed(path, form_text())
+    return path
+
+
+def build(ctx, out):
+    """generate.py's entry."""
+    write(out)
+
+
+# ---- damaged files ----------------------------------------------------------------------------
+
+ODD_VALUES = ("65536", "70000", "-32769", "32768", "4294967296", "-1", "99999999999", "abc", "", "12abc", "0x10",
+              "1e5", "--3", " ", "65535", "-32768")
+
+
+def odd_name(r, names):
+    kind = r.below(4)
+    if kind == 0 and names:
+        name = r.choice(names)
+        return "".join(c.upper() if r.chance(1, 2) else c.lower() for c in name)
+    if kind == 1:
+        return "".join(r.choice("abcdefXYZ_ 09") for _ in range(r.between(100, 600)))
+    return "".join(r.choice("abcdefghijklmnopqrstuvwxyzABC0_") for _ in range(r.between(1, 12)))
+
+
+def mutated_text(r):
+    sections = []
+    for name, values in sections_of(FORMS):
+        if r.chance(1, 3):
+            name = odd_name(r, [n for n, _, _ in FORMS])
+        changed = {}
+        for key, value in values.items():
+            if r.chance(1, 5):
+                key = odd_name(r, list(values))
+            fields = value.split(",")
+            for i in range(len(fields)):
+                if r.chance(1, 4):
+                    fields[i] = r.choice(ODD_VALUES)
+            if r.chance(1, 6):
+                fields = fields[:r.below(len(fields) + 1)]
+            changed[key] = ",".join(fields)
+        for _ in range(r.below(4)):
+            changed[odd_name(r, list(changed))] = ",".join(r.choice(ODD_VALUES + ("1", "20", "LT", "S"))
+                                                          for _ in range(r.between(0, 8)))
+        sections.append((name, changed))
+    data = profile_text(sections)
+    if r.chance(1, 3):
+        # Cut short, or stray bytes: the reader must cope.
+        cut = r.below(len(data) + 1)
+        data = data[:cut] if r.chance(1, 2) else data[:cut] + bytes(r.below(256) for _ in range(r.between(1, 9))) + data[cut:]
+    return data
+
+
+def big_text():
+    """One form of BIG_LINES control lines whose names never share a hash."""
+    seen, values, n = set(), {"DefSize": "500,500"}, 0
+    while len(values) <= BIG_LINES:
+        name = f"C{n}"
+        n += 1
+        if str_hash_iw(name) in seen:
+            continue
+        seen.add(str_hash_iw(name))
+        values[name] = f"{n % 300},{n % 200},10,10,LT"
+    return profile_text([("EdgeBig", values)])
+
+
+def write_cases(tmp, seed):
+    import archive  # noqa: E402  (tools/archive.py)
+    lines = [f"seed {seed}", f"forms {windows_path(write(tmp))}"]
+    path = os.path.join(tmp, "forms.dat")
+    with open(path, "wb") as f:
+        f.write(archive.pack({ids.FILE_FORMS: form_text()}))
+    lines.append(f"archive {windows_path(path)} {ids.FILE_FORMS}")
+    for name, sections in EDGE_FILES.items():
+        path = os.path.join(tmp, f"edge-{name}.ini")
+        with open(path, "wb") as f:
+            f.write(profile_text(sections))
+        lines.append(f"edge {name} {windows_path(path)}")
+    folder = os.path.join(tmp, "damaged")
+    os.makedirs(folder)
+    r = Rng("form-damage", seed)
+    for i in range(MUTATIONS):
+        path = os.path.join(folder, f"{i}.ini")
+        with open(path, "wb") as f:
+            f.write(mutated_text(r))
+        lines.append(f"damaged {windows_path(path)}")
+    path = os.path.join(tmp, "big.ini")
+    with open(path, "wb") as f:
+        f.write(big_text())
+    lines.append(f"big {windows_path(path)} {CONTROLS_MAX}")
+    path = os.path.join(tmp, "cases.txt")
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    return path
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--out")
+    parser.add_argument("--run", nargs="+", metavar="COMMAND")
+    parser.add_argument("--seed", type=int, default=0xF0F5)
+    args = parser.parse_args()
+    if str_hash_iw(COLLIDING_KEYS[0]) != str_hash_iw(COLLIDING_KEYS[1]):
+        raise SystemExit("the colliding keys no longer share a hash")
+    if args.out:
+        print(write(args.out))
+    if args.run:
+        print(f"forms: {MUTATIONS} damaged files, seed {args.seed}")
+        with tempfile.TemporaryDirectory() as tmp:
+            env = dict(os.environ, OV_FORM_CASES=windows_path(write_cases(tmp, args.seed)), OV_CRASH_HEADLESS="1")
+            return subprocess.run(args.run + ["--gtest_filter=FrFormContent*.*", "--gtest_brief=1"],
+                                  env=env).returncode
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
