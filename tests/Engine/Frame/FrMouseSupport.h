@@ -35,7 +35,7 @@ protected:
     FrameId Id(char name) const;
 
     // One step of a sequence; see the .cpp for the words. Logs what it says itself.
-    void Run(const std::string & step);
+    virtual void Run(const std::string & step);
     void RunAll(const std::vector<std::string> & steps);
 
     // Raising the events: positions in UI units.
