@@ -10,20 +10,13 @@
 
 namespace {
 
-struct KeyCase {
-    const char *                name;
-    std::vector<FrMouseShape>   shapes;
-    std::vector<std::string>    steps;
-    std::vector<std::string>    log;
-};
-
 // An edit box and two windows, each drawn over the ones before it.
 const FrMouseShape E{'E', 0, 100, 100, 100, 50};
 const FrMouseShape W{'W', 0, 300, 100, 100, 100};
 const FrMouseShape V{'V', 0, 450, 100, 100, 100};
 const std::vector<FrMouseShape> EWV{E, W, V};
 
-const KeyCase CASES[] = {
+const FrInputCase CASES[] = {
     {"the focus frame keeps a key from a registration without flag 1; with it the window wins",
      EWV,
      {"focus E", "reg W 13 0", "kd 13", "ku 13", "reg W 13 1", "kd 13", "ku 13", "unreg W 13 1", "focus -", "kd 13",
@@ -109,7 +102,7 @@ const KeyCase CASES[] = {
 class FrameKey : public CFrameKeyTest {};
 
 TEST_F(FrameKey, EventSequencesGiveTheirMessageLogs) {
-    for (const KeyCase & c : CASES) {
+    for (const FrInputCase & c : CASES) {
         SCOPED_TRACE(c.name);
         RunCase(c.shapes, c.steps);
         EXPECT_EQ(Log(), c.log);

@@ -20,6 +20,14 @@ struct FrMouseShape {
     uint32_t setFlags = 0;
 };
 
+// A sequence of steps on a scene and the message log it gives.
+struct FrInputCase {
+    const char *              name;
+    std::vector<FrMouseShape> shapes;
+    std::vector<std::string>  steps;
+    std::vector<std::string>  log;
+};
+
 class CFrameMouseTest : public CEvtTest {
 public:
     // What a frame does on a message (after it is logged).
