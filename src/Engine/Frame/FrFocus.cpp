@@ -62,10 +62,11 @@ bool KeySetFocus(CFrame * frame) {
 }
 
 void CKeyPart::StateChanged(CFrame & frame, CStateChange change) {
+    const FrameId id = frame.msg.id;
     CFrame * focus = Keys().focus;
     if (focus && VisibilityChanged(&frame, change) && !VisibleInTree(focus))
         KeySetFocus(nullptr);
-    if ((change.changed & change.state & FR_STATE_DISABLED) && FrMsgIsAlive(frame.msg.id, &frame))
+    if ((change.changed & change.state & FR_STATE_DISABLED) && FrMsgIsAlive(id, &frame))
         KeyEndPending(&frame);
 }
 

@@ -103,9 +103,10 @@ FrameId FrCreate(FrameId parent, uint32_t style, uint32_t childId, FrameProc pro
     const FrameId id = frame->msg.id;
     FrMsgAttachChain(frame, proc, param);
     IFrame::StateSet(frame, FR_STATE_CREATED, 0, 0);
-    IFrame::MouseCreated(frame);
+    // First: once created, a modal frame may be destroyed, and it must be on the modal stack then.
+    IFrame::KeyCreated(frame);
     if (FrMsgIsAlive(id, frame))
-        IFrame::KeyCreated(frame);
+        IFrame::MouseCreated(frame);
     if (FrMsgIsAlive(id, frame))
         FrMsgNotify(frame, FR_NOTIFY_CREATED, 0, 0);
     if (FrMsgIsAlive(id, frame))
