@@ -5,10 +5,6 @@
 #include <numeric>
 #include <sstream>
 
-void CFrameKeyTest::SetUp() {
-    CFrameMouseTest::SetUp();
-}
-
 void CFrameKeyTest::TearDown() {
     uint32_t table[FR_KEY_COUNT];
     std::iota(table, table + FR_KEY_COUNT, 0u);

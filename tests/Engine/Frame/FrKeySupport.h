@@ -5,7 +5,6 @@
 
 class CFrameKeyTest : public CFrameMouseTest {
 protected:
-    void SetUp() override;
     void TearDown() override;
     // Key steps (see the .cpp), else the mouse steps.
     void Run(const std::string & step) override;

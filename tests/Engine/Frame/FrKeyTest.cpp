@@ -284,11 +284,9 @@ TEST_F(FrameKey, ImeStateIsStoredWithOrWithoutFocus) {
 }
 
 TEST_F(FrameKey, MisuseIsAnAssertion) {
-    const FrameId modal = FrCreate(0, 0, 1, FrDefaultProc, 0, nullptr);
     EXPECT_ASSERTS(FrRegisterKeyAction(0xFFFF, 13, 0));
     EXPECT_ASSERTS(FrIsKeyToggled(4));
     EXPECT_ASSERTS(FrIsKeyDown(117));
-    FrDestroy(modal);
 }
 
 } // namespace
