@@ -1,12 +1,16 @@
 // The development demo of the frames (-devuidemo): a black full-screen background, three solid
 // panels anchored lower-left, upper-right and centred, a popup over two of them and an overlay
-// at half alpha over the popup. Each frame logs its rectangle once laid out.
+// at half alpha over the popup; below them a panel that takes the focus when clicked, a window
+// whose F4 opens a popup, and a panel taking the wheel. Each frame logs its rectangle once laid
+// out, and the input messages it receives.
 #include "Ui/UiDemo.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrMaterial.h"
+
+#include <iterator>
 
 namespace IUiDemo {
 
@@ -31,10 +35,54 @@ constexpr CPanel PANELS[] = {
     // Over the lower-left panel's upper right corner and the centred panel's lower left.
     {"popup", FR_STYLE_POPUP, 0xFFE0C020, {CENTRED, {300, 180, -60, -20}}},
     {"overlay", FR_STYLE_OVERLAY, 0xFFFFFFFF, {CENTRED, {260, 150, -100, -50}}},
+    // Input: clicked, it takes the focus; F4 opens a popup that Escape or a click elsewhere closes;
+    // the wheel.
+    {"panel-focus", 0, 0xFF20A0A0, {LOWER_LEFT, {320, 40, 400, 120}}},
+    {"window-f4", 0, 0xFFA02090, {LOWER_LEFT, {520, 40, 600, 120}}},
+    {"panel-wheel", 0, 0xFF8080F0, {LOWER_LEFT, {420, 40, 500, 120}}},
 };
+constexpr size_t   FOCUS_PANEL = 5, F4_WINDOW = 6, WHEEL_PANEL = 7;
+constexpr uint32_t F4_KEY = 35;
+FrameId            g_focusPanel;
+constexpr CPanel F4_POPUP = {"popup-f4", FR_STYLE_POPUP | FR_STYLE_DISMISSABLE, 0xFFF0F0F0,
+                             {LOWER_LEFT, {530, 130, 590, 170}}};
 constexpr float OVERLAY_ALPHA = 0.5f;
 
+FrameId CreatePanel(const CPanel & panel);
+
+// The input messages a demo frame receives, for the trace.
+void TraceInput(const FrameMsg * msg, uintptr_t data) {
+    const auto * mouse = reinterpret_cast<const FrMouseRecord *>(data);
+    const auto * key = reinterpret_cast<const FrKeyRecord *>(data);
+    switch (msg->message) {
+    case FR_MSG_MOUSE_DOWN:
+    case FR_MSG_MOUSE_UP:
+    case FR_MSG_MOUSE_WHEEL:
+        LogPrintA(0, "UiDemo: frame %u %s %d %.3f %.3f", msg->frame,
+                  msg->message == FR_MSG_MOUSE_DOWN ? "FR_MSG_MOUSE_DOWN"
+                  : msg->message == FR_MSG_MOUSE_UP ? "FR_MSG_MOUSE_UP"
+                                                    : "FR_MSG_MOUSE_WHEEL",
+                  mouse->button, double(mouse->x), double(mouse->y));
+        break;
+    case FR_MSG_KEY_ACTION:
+    case FR_MSG_KEY_ACTION_END:
+        LogPrintA(0, "UiDemo: frame %u %s %u %x %u", msg->frame,
+                  msg->message == FR_MSG_KEY_ACTION ? "FR_MSG_KEY_ACTION" : "FR_MSG_KEY_ACTION_END", key->action,
+                  key->flags, key->modifiers);
+        break;
+    case FR_MSG_CHAR: LogPrintA(0, "UiDemo: frame %u FR_MSG_CHAR %u", msg->frame, key->action & 0xFFFF); break;
+    case FR_MSG_FOCUS: LogPrintA(0, "UiDemo: frame %u FR_MSG_FOCUS %u", msg->frame, unsigned(data)); break;
+    case FR_MSG_DESTROY: LogPrintA(0, "UiDemo: frame %u FR_MSG_DESTROY", msg->frame); break;
+    default: break;
+    }
+}
+
 void PanelProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    TraceInput(msg, data);
+    if (msg->message == FR_MSG_MOUSE_DOWN && msg->frame == g_focusPanel)
+        FrSetFocus(msg->frame);
+    if (msg->message == FR_MSG_KEY_ACTION && reinterpret_cast<const FrKeyRecord *>(data)->action == F4_KEY)
+        CreatePanel(F4_POPUP);
     if (msg->message == FR_MSG_DRAW_BACKGROUND) {
         const auto * record = reinterpret_cast<const FrBackgroundRecord *>(data);
         const uint32_t argb = uint32_t(FrGetUserData(msg->frame));
@@ -57,17 +105,25 @@ void PanelProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     FrDefaultProc(msg, data, result);
 }
 
+FrameId CreatePanel(const CPanel & panel) {
+    const FrameId frame = FrCreate(0, panel.style, 0, PanelProc, 0, nullptr);
+    FrSetUserData(frame, panel.argb);
+    FrSetPlacementRecord(frame, panel.placement);
+    LogPrintA(0, "UiDemo: %s is frame %u, colour %08X", panel.name, frame, panel.argb);
+    if (panel.style & FR_STYLE_OVERLAY)
+        FrSetAlpha(frame, OVERLAY_ALPHA);
+    return frame;
+}
+
 } // namespace IUiDemo
 
 void UiDemoCreate() {
     using namespace IUiDemo;
     FrCreate(0, FR_STYLE_FILL, 0, FrLayerColorProc, 0, nullptr);
-    for (const CPanel & panel : PANELS) {
-        const FrameId frame = FrCreate(0, panel.style, 0, PanelProc, 0, nullptr);
-        FrSetUserData(frame, panel.argb);
-        FrSetPlacementRecord(frame, panel.placement);
-        LogPrintA(0, "UiDemo: %s is frame %u, colour %08X", panel.name, frame, panel.argb);
-        if (panel.style & FR_STYLE_OVERLAY)
-            FrSetAlpha(frame, OVERLAY_ALPHA);
-    }
+    FrameId ids[std::size(PANELS)];
+    for (size_t i = 0; i < std::size(PANELS); ++i)
+        ids[i] = CreatePanel(PANELS[i]);
+    g_focusPanel = ids[FOCUS_PANEL];
+    FrRegisterKeyAction(ids[F4_WINDOW], F4_KEY, 0);
+    FrSetMouseFlags(ids[WHEEL_PANEL], FR_MOUSE_WHEEL, 0);
 }

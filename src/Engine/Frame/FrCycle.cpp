@@ -3,6 +3,7 @@
 #include "Engine/Frame/FrContent.h"
 #include "Engine/Frame/FrCycle.h"
 #include "Engine/Frame/FrFont.h"
+#include "Engine/Frame/FrKey.h"
 #include "Engine/Frame/FrMouse.h"
 #include "Engine/Frame/FrMsg.h"
 #include "Engine/Frame/FrRect.h"
@@ -65,21 +66,21 @@ void OnAppMessage(const EvtDispatch * event, const void * data) {
     FrMsgBroadcast(FR_MSG_SYSTEM_EVENT, reinterpret_cast<uintptr_t>(&record), 0);
 }
 
-// Keyboard, IME and capture events go to their parts once those are built.
-void OnInput(const EvtDispatch *, const void *) {}
+// The capture state goes to its part once that is built.
+void OnCapture(const EvtDispatch *, const void *) {}
 
 struct CRegistration {
     uint32_t   type;
     EvtHandler handler;
 };
 constexpr CRegistration HANDLERS[] = {
-    {EVT_CLOCK_STEP, OnTick},          {EVT_FRAME, OnFrame},           {EVT_CHAR, OnInput},
-    {EVT_CAPTURE_CHANGED, OnInput},    {EVT_IME_CAND_CLOSED, OnInput}, {EVT_IME_CAND_CHANGED, OnInput},
-    {EVT_IME_CAND_OPENED, OnInput},    {EVT_IME_CHAR, OnInput},        {EVT_IME_STATUS, OnInputMode},
-    {EVT_IME_READING, OnInput},        {EVT_IME_READING_CLOSED, OnInput}, {EVT_TEXT_SERVICES, OnInput},
-    {EVT_IME_COMPOSITION, OnInput},    {EVT_KEY_DOWN, OnInput},        {EVT_KEY_UP, OnInput},
-    {EVT_MOUSE_DOWN, MouseEvent},      {EVT_MOUSE_LEFT, MouseEvent},   {EVT_MOUSE_MOVE, MouseEvent},
-    {EVT_MOUSE_RELATIVE, MouseEvent},  {EVT_MOUSE_UP, MouseEvent},     {EVT_MOUSE_WHEEL, MouseEvent},
+    {EVT_CLOCK_STEP, OnTick},          {EVT_FRAME, OnFrame},            {EVT_CHAR, KeyEvent},
+    {EVT_CAPTURE_CHANGED, OnCapture},  {EVT_IME_CAND_CLOSED, ImeEvent}, {EVT_IME_CAND_CHANGED, ImeEvent},
+    {EVT_IME_CAND_OPENED, ImeEvent},   {EVT_IME_CHAR, KeyEvent},        {EVT_IME_STATUS, OnInputMode},
+    {EVT_IME_READING, ImeEvent},       {EVT_IME_READING_CLOSED, ImeEvent}, {EVT_TEXT_SERVICES, ImeEvent},
+    {EVT_IME_COMPOSITION, ImeEvent},   {EVT_KEY_DOWN, KeyEvent},        {EVT_KEY_UP, KeyEvent},
+    {EVT_MOUSE_DOWN, MouseEvent},      {EVT_MOUSE_LEFT, MouseEvent},    {EVT_MOUSE_MOVE, MouseEvent},
+    {EVT_MOUSE_RELATIVE, MouseEvent},  {EVT_MOUSE_UP, MouseEvent},      {EVT_MOUSE_WHEEL, MouseEvent},
     {EVT_APP_MESSAGE, OnAppMessage},   {EVT_WINDOW_SIZE, OnWindowSize},
 };
 
@@ -199,7 +200,7 @@ void CycleWindowSize(uint32_t width, uint32_t height) {
     cycle.displayChanged = true;
 }
 
-void CycleInputMode(uint32_t first, uint32_t, uint32_t mode) {
+void CycleInputMode(uint32_t first, uint32_t detail, uint32_t mode) {
     CCycle & cycle = Cycle();
     HandleRec * device = cycle.device;
     if (device && mode == 3 && first == 0 && GrDeviceGetModeOption(device, 0, 2) == 0) {
@@ -208,7 +209,7 @@ void CycleInputMode(uint32_t first, uint32_t, uint32_t mode) {
     }
     const uint32_t old = cycle.inputMode;
     cycle.inputMode = mode;
-    // FR_MSG_IME_STATE goes to the focus frame once frames take the focus.
+    ImeState(detail, mode);
     if (old != mode) {
         const FrInputModeRecord record{old, mode};
         FrMsgBroadcast(FR_MSG_INPUT_MODE, reinterpret_cast<uintptr_t>(&record), 0);

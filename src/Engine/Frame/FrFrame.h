@@ -55,8 +55,27 @@ struct CContentPart {
     void StateChanged(CFrame & frame, CStateChange change);
 };
 struct CCursorPart {};
+// A key-action registration, or with action ~0 the frame's key filter: on the frame's list and
+// on its action's list in the registration table (the filter list for a filter).
+struct CKeyRecord {
+    CListLink frameLink;
+    CListLink entryLink;
+    uint32_t  action;
+    uint32_t  flags;  // a filter's mode
+    CFrame *  frame;
+};
+// A key action delivered while its key is held: on the key's held entry and the frame's list.
+struct CKeyDelivery {
+    CListLink heldLink;
+    CListLink frameLink;
+    uint32_t  action;
+    uint32_t  flags;
+    CFrame *  frame;
+};
 struct CKeyPart {
-    void StateChanged(CFrame &, CStateChange) {}
+    TList<CKeyDelivery> pending{&CKeyDelivery::frameLink};
+    TList<CKeyRecord>   records{&CKeyRecord::frameLink};
+    void StateChanged(CFrame & frame, CStateChange change);
 };
 // One held button of one frame: on the frame's press list and, in press order, the global one.
 struct CPressRecord {

@@ -1,11 +1,9 @@
-// What the mouse hands to the keyboard, tooltip, cursor and non-client parts: nothing happens
-// there until those parts are built.
+// What the mouse hands to the tooltip, cursor and non-client parts: nothing happens there until
+// those parts are built.
 #include "Engine/Frame/FrMouse.h"
 
 namespace IFrame {
 
-void KeyRouteDown(uint32_t, uint32_t, uint32_t) {}
-void KeyRouteUp(uint32_t, uint32_t) {}
 void TipFollow(CFrame *) {}
 void CursorMoved(float, float) {}
 void CursorApply(CFrame *) {}

@@ -3,6 +3,7 @@
 #include "Engine/Frame/FrContent.h"
 #include "Engine/Frame/FrCycle.h"
 #include "Engine/Frame/FrFont.h"
+#include "Engine/Frame/FrKey.h"
 #include "Engine/Frame/FrMouse.h"
 #include "Engine/Frame/FrMsg.h"
 #include "Engine/Frame/FrRect.h"
@@ -33,10 +34,12 @@ void StateSet(CFrame * frame, uint32_t set, uint32_t clear, uint32_t toggle) {
     const CStateChange change{old ^ frame->state, frame->state};
     frame->cache.StateChanged(*frame, change);
     frame->content.StateChanged(*frame, change);
-    frame->key.StateChanged(*frame, change);
     frame->text.StateChanged(*frame, change);
-    // Last: releasing the mouse state runs handlers, which may destroy the frame.
-    frame->mouse.StateChanged(*frame, change);
+    // Last: the keyboard and the mouse run handlers, which may destroy the frame.
+    const FrameId id = frame->msg.id;
+    frame->key.StateChanged(*frame, change);
+    if (FrMsgIsAlive(id, frame))
+        frame->mouse.StateChanged(*frame, change);
 }
 
 void StateSwitch(CFrame * frame, uint32_t bits, bool set) {
@@ -72,6 +75,7 @@ void Destroy(CFrame * frame) {
         ASSERT(!child->tearingDown);
         Destroy(child);
     }
+    KeyLeave(frame);
     RelationLeaveSets(frame);
     FrMsgDestroyChain(frame);
     MouseRelease(frame);
@@ -99,7 +103,10 @@ FrameId FrCreate(FrameId parent, uint32_t style, uint32_t childId, FrameProc pro
     const FrameId id = frame->msg.id;
     FrMsgAttachChain(frame, proc, param);
     IFrame::StateSet(frame, FR_STATE_CREATED, 0, 0);
-    IFrame::MouseCreated(frame);
+    // First: once created, a modal frame may be destroyed, and it must be on the modal stack then.
+    IFrame::KeyCreated(frame);
+    if (FrMsgIsAlive(id, frame))
+        IFrame::MouseCreated(frame);
     if (FrMsgIsAlive(id, frame))
         FrMsgNotify(frame, FR_NOTIFY_CREATED, 0, 0);
     if (FrMsgIsAlive(id, frame))
@@ -118,6 +125,7 @@ int FrInitialize(HandleRec * device) {
     ASSERT(!IFrame::s_started);
     IFrame::CycleStart(device);
     IFrame::MouseStart();
+    IFrame::KeyStart();
     IFrame::Start();
     return 1;
 }

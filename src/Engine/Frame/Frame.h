@@ -642,8 +642,87 @@ struct FrTimerRecord {
     float    elapsed;
 };
 
-// Replaces the 117-entry key-to-action table and tells the frames.
+// The keyboard. Keys 0-116: 0-2 the modifier keys (bit n of a modifier mask), 9 the close key,
+// 32-43 the function keys, 107-111 mouse buttons 0-4. The key table binds each key to an action
+// (a key code, or a key action from 128 up); at start every key is bound to itself.
+constexpr uint32_t FR_KEY_COUNT = 117;
+// Replaces the key table (count 117) and broadcasts FR_MSG_KEYS_CHANGED.
 void FrSetKeyBindings(uint32_t count, const uint32_t entries[]);
+void FrGetKeyBindings(uint32_t count, uint32_t entries[]);
+// From key *cursor up: the next key bound to the action (1), *cursor one past it; 0 when none.
+int  FrFindKeyForAction(uint32_t action, uint32_t * cursor, uint32_t * key);
+int  FrIsKeyDown(uint32_t key);
+// Key 5 only: its toggle state.
+int  FrIsKeyToggled(uint32_t key);
+
+// The focus frame gets the keys nobody registered for and the characters; FR_MSG_FOCUS with 1 or 0
+// as data. Refused (0) for a frame hidden in its tree; 0 clears the focus.
+int     FrSetFocus(FrameId frame);
+FrameId FrGetFocus();
+
+// Registration flags: 1 beats the focus frame and registrations without it; 2, 8 and 0x20 need
+// modifier key 0, 1 and 2 (the others up); 4 any modifier state; 0x10 also auto-repeated keys
+// (and, for a key filter, auto-repeated characters).
+constexpr uint32_t FR_KEY_FIRST = 0x1;
+constexpr uint32_t FR_KEY_MOD0 = 0x2;
+constexpr uint32_t FR_KEY_ANY_MODS = 0x4;
+constexpr uint32_t FR_KEY_MOD1 = 0x8;
+constexpr uint32_t FR_KEY_REPEAT = 0x10;
+constexpr uint32_t FR_KEY_MOD2 = 0x20;
+void FrRegisterKeyAction(FrameId frame, uint32_t action, uint32_t flags);
+void FrUnregisterKeyAction(FrameId frame, uint32_t action, uint32_t flags);
+// Every registration of the frame, its key filter too.
+void FrUnregisterKeyActions(FrameId frame);
+// The key filter takes the characters before the focus frame; the mode has the flags' meaning.
+void FrPushKeyFilter(FrameId frame, uint32_t mode);
+void FrPopKeyFilter(FrameId frame);
+
+// FR_MSG_KEY_ACTION and FR_MSG_KEY_ACTION_END: the action, the key event's flag word (0x4000 when
+// the key was already down; 0 when the framework ends an action itself) and the modifier mask.
+// FR_MSG_CHAR: the UTF-16 unit in the low 16 bits of the first word.
+struct FrKeyRecord {
+    uint32_t action;
+    uint32_t flags;
+    uint32_t modifiers;
+};
+static_assert(sizeof(FrKeyRecord) == 12);
+
+// Input-method messages to the focus frame. FR_MSG_IME_CANDIDATE_CHANGE and _OPEN: the candidate
+// header's eight words and the page's zero-terminated strings; FR_MSG_IME_CANDIDATE_CLOSE and
+// FR_MSG_IME_READING_CLOSE carry nothing.
+struct FrImeCandidateRecord {
+    uint32_t       header[8];
+    const wchar_t * strings;
+};
+// FR_MSG_IME_STATE: the mode detail and the new input-method state.
+struct FrImeStateRecord {
+    uint32_t detail;
+    uint32_t state;
+};
+// FR_MSG_IME_READING: the reading header's four words and its text.
+struct FrImeReadingRecord {
+    uint32_t       header[4];
+    const wchar_t * text;
+};
+// FR_MSG_IME_COMPOSITION_CURSOR: the event's three words.
+struct FrImeCursorRecord {
+    int32_t  x;
+    uint32_t value;
+    uint32_t flags;
+};
+// FR_MSG_IME_COMPOSITION: the edit text with the composition in place and its clause records
+// ({start, end, attribute} words; null when there are none).
+struct FrImeCompositionRecord {
+    uint32_t        selStart;
+    uint32_t        selEnd;
+    uint32_t        caret;
+    uint32_t        composing;
+    uint32_t        interim;
+    const wchar_t * text;
+    uint32_t        units;
+    const uint32_t * clauses;
+    uint32_t        clauseCount;
+};
 
 #ifdef OV_DEV
 // Test seam: sees every broadcast (null: none).

@@ -59,6 +59,19 @@ void LogMessage(const FrameMsg * msg, uintptr_t data) {
         g_log.push_back(Line("%c dragend %u", name, reinterpret_cast<const FrDragSourceRecord *>(data)->accept));
         break;
     case FR_MSG_DESTROY: g_log.push_back(Line("%c destroy", name)); break;
+    case FR_MSG_KEY_ACTION:
+    case FR_MSG_KEY_ACTION_END: {
+        const auto * key = reinterpret_cast<const FrKeyRecord *>(data);
+        g_log.push_back(Line("%c %s %u f%x m%u", name, msg->message == FR_MSG_KEY_ACTION ? "key" : "end",
+                             key->action, key->flags, key->modifiers));
+        break;
+    }
+    case FR_MSG_CHAR: {
+        const auto * key = reinterpret_cast<const FrKeyRecord *>(data);
+        g_log.push_back(Line("%c char %c f%x", name, char(key->action & 0xFFFF), key->flags));
+        break;
+    }
+    case FR_MSG_FOCUS: g_log.push_back(Line("%c focus %u", name, unsigned(data))); break;
     case FR_MSG_CHILD_NOTIFY: {
         const auto * notify = reinterpret_cast<const FrNotify *>(data);
         if (notify->code == FR_NOTIFY_MOUSE)

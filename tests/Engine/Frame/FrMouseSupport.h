@@ -20,6 +20,14 @@ struct FrMouseShape {
     uint32_t setFlags = 0;
 };
 
+// A sequence of steps on a scene and the message log it gives.
+struct FrInputCase {
+    const char *              name;
+    std::vector<FrMouseShape> shapes;
+    std::vector<std::string>  steps;
+    std::vector<std::string>  log;
+};
+
 class CFrameMouseTest : public CEvtTest {
 public:
     // What a frame does on a message (after it is logged).
@@ -35,7 +43,7 @@ protected:
     FrameId Id(char name) const;
 
     // One step of a sequence; see the .cpp for the words. Logs what it says itself.
-    void Run(const std::string & step);
+    virtual void Run(const std::string & step);
     void RunAll(const std::vector<std::string> & steps);
 
     // Raising the events: positions in UI units.

@@ -10,19 +10,12 @@
 
 namespace {
 
-struct MouseCase {
-    const char *                name;
-    std::vector<FrMouseShape>   shapes;
-    std::vector<std::string>    steps;
-    std::vector<std::string>    log;
-};
-
 const FrMouseShape A{'A', 0, 100, 100, 200, 200};
 const FrMouseShape B{'B', 0, 400, 100, 100, 100};
 const FrMouseShape S{'S', 0, 100, 100, 100, 100};
 const FrMouseShape T{'T', 0, 400, 100, 100, 100, 0, FR_MOUSE_DROP};
 
-const MouseCase CASES[] = {
+const FrInputCase CASES[] = {
     {"the later of two overlapping frames takes the press; buttons 3 and 4 are keys",
      {A, {'B', 0, 200, 200, 200, 200}},
      {"down 0 250 250", "up 0 250 250", "down 3 250 250", "up 3 250 250"},
@@ -109,7 +102,7 @@ const MouseCase CASES[] = {
 class FrameMouse : public CFrameMouseTest {};
 
 TEST_F(FrameMouse, EventSequencesGiveTheirMessageLogs) {
-    for (const MouseCase & c : CASES) {
+    for (const FrInputCase & c : CASES) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();

@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""Real input once for the frame demo (-devuidemo) on the virtual display: xdotool clicks the
+focus panel, types "ab", presses F4 and Escape and turns the wheel over the wheel panel. The demo
+frames trace the messages they receive; the check finds the press and release inside the focus
+panel at the click's client position (one unit of slack), the focus given to it, the characters
+"a" and "b" sent to it, the key action 35 (F4) sent to the registered window and not to the
+focused panel, the popup that F4 opened destroyed by Escape, and the wheel sent to the wheel panel.
+
+Usage: frame_input_check.py <Ov.exe> <wine-run script>
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_util import check, summary  # noqa: E402
+from ov_window_check import find_window, xdotool  # noqa: E402
+
+NAMED = re.compile(r"UiDemo: (\S+) is frame (\d+), colour")
+PLACED = re.compile(r"UiDemo: frame (\d+) at (\S+) (\S+) size (\S+) (\S+) in (\S+) (\S+) scale")
+MESSAGE = re.compile(r"UiDemo: frame (\d+) (FR_MSG_\w+)(.*)")
+PANELS = ("panel-focus", "window-f4", "panel-wheel")
+
+
+def read(path):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+    except OSError:
+        return ""
+
+
+def layout(trace):
+    """{name: (frame, [x, y, width, height, screen width, screen height] in UI units)}."""
+    ids = {m[1]: int(m[2]) for m in NAMED.finditer(trace)}
+    placed = {int(m[1]): [float(v) for v in m.groups()[1:]] for m in PLACED.finditer(trace)}
+    return {name: (frame, placed[frame]) for name, frame in ids.items() if frame in placed}
+
+
+def messages(trace, frame, name):
+    return [m[3].split() for m in MESSAGE.finditer(trace) if int(m[1]) == frame and m[2] == name]
+
+
+def wait_for(condition, limit):
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.2)
+    return False
+
+
+def main():
+    exe, wine_run = sys.argv[1], sys.argv[2]
+    with tempfile.TemporaryDirectory() as folder:
+        copy = os.path.join(folder, "Ov.exe")
+        shutil.copy(exe, copy)
+        trace_path = os.path.join(folder, "t.txt")
+        program = subprocess.Popen([wine_run, copy, "-nosound", "-windowed", "-devnodownload", "-devuidemo",
+                                    "-devtrace", "t.txt"], cwd=folder, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        click = None
+        try:
+            window = find_window(program, 60)
+            ready = window and wait_for(lambda: all(p in layout(read(trace_path)) for p in PANELS), 30)
+            if check(ready, "no window with the demo's panels laid out"):
+                frames = layout(read(trace_path))
+                _, geometry = xdotool("getwindowgeometry", window)
+                size = re.search(r"Geometry: (\d+)x(\d+)", geometry)
+                width, height = int(size[1]), int(size[2])
+                print(geometry)
+
+                def pixel(name):
+                    x, y, w, h, sw, sh = frames[name][1]
+                    return int((x + w / 2) / sw * width), int(height - (y + h / 2) / sh * height)
+
+                xdotool("windowfocus", "--sync", window)
+                click = pixel("panel-focus")
+                xdotool("mousemove", "--window", window, str(click[0]), str(click[1]))
+                time.sleep(0.3)
+                xdotool("click", "1")
+                time.sleep(0.3)
+                for key in ("a", "b", "F4", "Escape"):
+                    xdotool("key", key)
+                    time.sleep(0.3)
+                xdotool("mousemove", "--window", window, *map(str, pixel("panel-wheel")))
+                time.sleep(0.3)
+                xdotool("click", "4")
+                wait_for(lambda: "FR_MSG_MOUSE_WHEEL" in read(trace_path), 10)
+                xdotool("key", "--window", window, "alt+F4")
+            program.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            program.kill()
+        trace = read(trace_path)
+    frames = layout(trace)
+    if click and all(p in frames for p in PANELS):
+        focus, (x, y, w, h, sw, sh) = frames["panel-focus"]
+        expect_x = click[0] / width * sw - x
+        expect_y = (1 - (click[1] + 1) / height) * sh - y
+        for name in ("FR_MSG_MOUSE_DOWN", "FR_MSG_MOUSE_UP"):
+            got = messages(trace, focus, name)
+            print(f"{name} to the focus panel: {got}, the click at {expect_x:.2f} {expect_y:.2f}")
+            check(any(abs(float(m[1]) - expect_x) <= 1 and abs(float(m[2]) - expect_y) <= 1 for m in got),
+                  f"no {name} inside the focus panel at the click")
+        check(["1"] in messages(trace, focus, "FR_MSG_FOCUS"), "the focus panel did not get the focus")
+        chars = [m[0] for m in messages(trace, focus, "FR_MSG_CHAR")]
+        check(chars[:2] == [str(ord("a")), str(ord("b"))], f"the focus panel got the characters {chars}")
+        window_f4 = frames["window-f4"][0]
+        check(any(m[0] == "35" for m in messages(trace, window_f4, "FR_MSG_KEY_ACTION")),
+              "F4 did not reach the registered window")
+        check(not any(m[0] == "35" for m in messages(trace, focus, "FR_MSG_KEY_ACTION")),
+              "F4 reached the focused panel")
+        popup = next((m[2] for m in NAMED.finditer(trace) if m[1] == "popup-f4"), None)
+        check(popup is not None, "F4 opened no popup")
+        # Destroyed by Escape: before the wheel turned, not when the program ended.
+        closed = trace.find(f"UiDemo: frame {popup} FR_MSG_DESTROY") if popup else -1
+        check(0 <= closed < trace.find("FR_MSG_MOUSE_WHEEL"), "Escape did not destroy the popup")
+        check(messages(trace, frames["panel-wheel"][0], "FR_MSG_MOUSE_WHEEL"), "the wheel panel got no wheel")
+    return summary("frame_input_check")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
