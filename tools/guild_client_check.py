@@ -8,7 +8,11 @@ compares them with the reviewed fixture. Then every guild request the client sen
 5 must decode to the values the test passed; the server answers request 194 with a new alliance
 leader, after which request 195 goes out.
 
-  guild_client_check.py LAUNCHER TEST_PROGRAM FIXTURE [--rewrite]
+The account client's session follows on a connection of its own, against a second fixture: feature
+rows, hero and skill bit sets set, replaced and cleared (trimmed), PvP unlocks added, overwritten,
+removed and refused, 27 for 9 then 5 and the commit, the reset.
+
+  guild_client_check.py LAUNCHER TEST_PROGRAM GUILD_FIXTURE ACCOUNT_FIXTURE [--rewrite]
 """
 import json
 import os
@@ -100,13 +104,26 @@ def ranked(token, refused):
     return [r for r in sent if r[1][0] not in refused]
 
 
+ACCOUNT = [
+    [16, [5, 1, 0]], [16, [2, 3, 5]], [16, [9, 4, 1]], [16, [5, 7, 2]],
+    [24, [40, 1, 2, 3, 1]], [24, [3, 1, 2, 3, 0]],
+    [25, [[1, 256]]], [17, [40]], [25, [[0, 256]]], [17, [40]], [25, [[8]]], [17, [3]],
+    [29, [100, 1]], [29, [101, 0]], [30, [[1, 2, 3]]], [19, [33]], [19, [64]], [19, [65]],
+    [26, [4, 1, [[11], [12]]]], [26, [4, 0, [[21], [22], [23]]]], [26, [4, 0, [[31], [32], [33]]]],
+    [26, [400, 0, []]], [18, [7]], [18, [4]], [18, [400]],
+    [26, [2, 1, [[41]]]],
+    [27, [9, [[91], [92]]]], [27, [5, [[51]]]], [28, []],
+    [23, ['Hello account']],
+    [27, [6, [[61]]]],
+    [23, ['Goodbye']],
+]
 REQUESTS = (ranked(401, {401, 402, 403, 407}) + ranked(501, set()) +
             [(189, [602, key(7), 1]), (190, [603, key(7), 1]), (194, [606]), (195, [607])])
 
 
 def main():
-    launcher, program, fixture = sys.argv[1:4]
-    rewrite = '--rewrite' in sys.argv[4:]
+    launcher, program, fixture, account_fixture = sys.argv[1:5]
+    rewrite = '--rewrite' in sys.argv[5:]
     rules = [
         {'on': 'ready', 'conn': 1, 'send': SCENE},
         {'on': 194, 'send': [[281, [7, key(7), 3, 15]]]},
@@ -122,7 +139,11 @@ def main():
             check(False, 'request decoded %s, expected %s' % (got_request, want))
     if any(e['event'] == 'bad_message' for e in events):
         check(False, 'the server could not decode a request')
-    return summary('guild client')
+    status, _, got = run_game_script(launcher, program, 'AcctCliLoopback.*',
+                                     [{'on': 'ready', 'conn': 1, 'send': ACCOUNT}], 'OV_ACCOUNT_OUT')
+    check(status == 0, 'the account test failed (%d)' % status)
+    check_fixture(account_fixture, got, rewrite)
+    return summary('guild and account clients')
 
 
 if __name__ == '__main__':

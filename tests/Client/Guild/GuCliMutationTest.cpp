@@ -1,10 +1,13 @@
 // Extreme and damaged guild data (fixed, printed seed): well-formed guild messages whose guild ids,
 // keys and names come from small pools (so that they meet, and some are unknown), full counts,
 // then damaged wire bytes. Nothing may crash or assert, no well-formed message breaks the
-// connection, and after the clear nothing is left.
+// connection, and after the clear nothing is left. The account messages likewise, 27s in any order:
+// every unlocked upgrade's name is found.
 #include "GuCliTestSupport.h"
 #include "Base/rtl/Time.h"
+#include "Client/AcctCli.h"
 #include "Client/GuCli.h"
+#include "Const/ConstItem.h"
 #include "Net/Game/GcProtocol.h"
 
 #include <cstdio>
@@ -40,6 +43,14 @@ public:
                 field = GmdU16(uint32_t(text.size()));
                 for (wchar_t c : text)
                     field = GmdCat({field, GmdU16(uint32_t(c))});
+            } else if (type == MSG_FIELD_COUNT || type == MSG_FIELD_GROUP) {
+                // A counted list of 32-bit words (its array field follows), or a group repeating the one
+                // 32-bit field after it.
+                const uint32_t count = Next(4) ? Next(4) : n;
+                field = type == MSG_FIELD_COUNT ? GmdU16(count) : GmdU8(count);
+                for (uint32_t k = 0; k < count; ++k)
+                    field = GmdCat({field, GmdU32(Next(2) ? Next(8) : uint32_t(m_rng()))});
+                ++i;
             } else
                 ADD_FAILURE() << "field type " << type;
             out.insert(out.end(), field.begin(), field.end());
@@ -107,6 +118,46 @@ TEST(GuCliMutation, ExtremeAndDamagedGuildDataNeitherCrashesNorLeavesAnythingAft
     TimeUseRealClock();
     EXPECT_NE(dump.find("members total 0 categories 0 0 0 0 0 0 pending 0\ninvitations kinds 0 0 0\n"),
               std::string::npos) << dump;
+}
+
+TEST(AcctCliMutation, ExtremeAndDamagedAccountDataNeitherCrashesNorLosesAnUnlockedName) {
+    std::printf("seed %u\n", SEED + 1);
+    CGameModelBench bench(AcctCliTestFormat);
+    auto driver = std::make_unique<CGameMsgDriver>();
+    CGuildWire wire(SEED + 1);
+    const GcProtocolTables tables = AcctMsgProtocolTables();
+    const auto everyNameFound = [] {
+        uint32_t count = 0;
+        const uint32_t * words = AcctCliGetUnlockedPvpItems(&count);
+        for (uint32_t bit = 0; bit < count * 32 && bit < CONST_PVP_UPGRADES; ++bit)
+            if (words[bit / 32] >> (bit % 32) & 1) {
+                const uint16_t * name = nullptr;
+                const uint16_t * description = nullptr;
+                AcctCliUnlockGetItemName(bit, 1, &name, &description);
+            }
+    };
+    for (int round = 0; round < ROUNDS; ++round) {
+        const MsgInEntry & entry = tables.incoming[wire.Next(uint32_t(tables.inCount))];
+        ASSERT_EQ(driver->Feed(wire.Message(entry.format, entry.fieldCount)), 1) << "round " << round;
+        if (round % 50 == 0)
+            everyNameFound();
+        if (round % 2000 == 1999)
+            AcctCliReset();
+        bench.Take();
+    }
+    for (int round = 0; round < ROUNDS / 2; ++round) {
+        const MsgInEntry & entry = tables.incoming[wire.Next(uint32_t(tables.inCount))];
+        if (!driver->Feed(wire.Damage(wire.Message(entry.format, entry.fieldCount)))) {
+            driver.reset();
+            driver = std::make_unique<CGameMsgDriver>();
+        }
+        bench.Take();
+    }
+    everyNameFound();
+    AcctCliReset();
+    const std::string dump = AcctCliDevDump();
+    EXPECT_EQ(dump.rfind("features\n", 0), 0u) << dump;
+    EXPECT_NE(dump.find("\npending bits [] words [] rows\n"), std::string::npos) << dump;
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "GuCliTestSupport.h"
-#include "Client/AcctCli.h"
+#include "Client/AcctCliModel.h"
 #include "Client/CommCli.h"
 #include "Client/GuCli.h"
 #include "Support/TestText.h"
@@ -40,7 +40,53 @@ std::string Member(const char name[], const GuildClient::Member * m) {
            U(GuCliGetMemberTotal());
 }
 
+std::string Words(const std::vector<uint32_t> & words) {
+    return GmbWords(words.data(), uint32_t(words.size()));
+}
+
+std::string Unlocks() {
+    const AccountClient::UnlockRecord & u = AcctCliGetContext()->unlocks;
+    return " heroes " + Words(u.heroes) + " skills " + Words(u.skills) + " pvp " + Words(u.pvpBits);
+}
+
+std::string Named(uint32_t upgrade) {
+    const uint16_t * name = nullptr;
+    const uint16_t * description = nullptr;
+    AcctCliUnlockGetItemName(upgrade, 1, &name, &description);
+    return " name" + U(upgrade) + (name ? " yes" : " no");
+}
+
 } // namespace
+
+std::string AcctCliTestFormat(uint32_t message, const void * record) {
+    switch (message) {
+    case UI_MSG_ACCOUNT_FEATURE_CHANGED:
+        return "FEATURE_CHANGED " + GmbWords(static_cast<const uint32_t *>(record), 3) + " remaining" +
+               U(AcctCliGetFeatureRemaining(W(record)));
+    case UI_MSG_ACCOUNT_HERO_UNLOCK_REMOVED: return "HERO_UNLOCK_REMOVED" + U(W(record)) + Unlocks();
+    case UI_MSG_ACCOUNT_PVP_UNLOCK_REMOVED: return "PVP_UNLOCK_REMOVED" + U(W(record)) + Unlocks();
+    case UI_MSG_ACCOUNT_SKILL_UNLOCK_REMOVED: return "SKILL_UNLOCK_REMOVED" + U(W(record)) + Unlocks();
+    case UI_MSG_ACCOUNT_HERO_UNLOCKED:
+        return "HERO_UNLOCKED " + GmbWords(static_cast<const uint32_t *>(record), 4) + Unlocks();
+    case UI_MSG_ACCOUNT_HERO_UNLOCKS_SET: return "HERO_UNLOCKS_SET" + Unlocks();
+    case UI_MSG_ACCOUNT_PVP_UNLOCK_ADDED: {
+        const auto * n = static_cast<const AcctCliPvpUnlockNotice *>(record);
+        const AccountClient::UnlockRecord & u = AcctCliGetContext()->unlocks;
+        std::string rows;
+        for (const AccountClient::UnlockRow & r : u.pvpRows)
+            rows += U(r.upgrade) + '@' + std::to_string(r.first) + '+' + std::to_string(r.count);
+        return "PVP_UNLOCK_ADDED" + U(n->upgrade) + " name" + (n->name ? " yes" : " no") + " image" + U(n->image) +
+               Unlocks() + " words " + Words(u.pvpWords) + " rows" + rows;
+    }
+    case UI_MSG_ACCOUNT_SKILL_UNLOCKED: return "SKILL_UNLOCKED" + U(W(record)) + Unlocks();
+    case UI_MSG_ACCOUNT_SKILL_UNLOCKS_SET: return "SKILL_UNLOCKS_SET" + Unlocks();
+    case UI_MSG_ACCOUNT_TEXT: return "TEXT" + Quote(*static_cast<const wchar_t * const *>(record));
+    case UI_MSG_ACCOUNT_UNLOCKS_COMMITTED:
+        return "UNLOCKS_COMMITTED committed" + U(AcctCliPvpUnlocksCommitted()) + Unlocks() + Named(4) + Named(5) +
+               Named(9);
+    default: return {};
+    }
+}
 
 std::string GuCliTestFormat(uint32_t message, const void * record) {
     switch (message) {
