@@ -2,16 +2,8 @@
 // an account session (features, hero, skill and PvP unlocks, a pending table committed), the test
 // writes what the model announced with the queries read back, then resets and writes its dump.
 #include "GuCliTestSupport.h"
-#include "Base/rtl/Time.h"
 #include "Client/AcctCli.h"
-#include "Exe/ExeAddr.h"
-#include "Exe/ExeTestSupport.h"
-#include "Exe/ExeTime.h"
-#include "Net/Game/GcGame.h"
-#include "Net/Game/GcLayer.h"
-#include "Net/Game/GcTestSupport.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -21,22 +13,11 @@ TEST(AcctCliLoopback, AnAccountSession) {
     if (!port || !out)
         GTEST_SKIP() << "run through tools/guild_client_check.py";
     CGameModelBench bench(AcctCliTestFormat);
-    TimeSetThreadClock(TimeGetRealMs(), ExeTimeGetFileTime());
-    GcTestCatchPosts(true);
-    GcGameTestManualTimer(true);
-    GcTestStart(uint16_t(std::atoi(port)));
-    NetAddress address{};
-    ASSERT_EQ(ExeAddrParse(&address, L"127.0.0.1", 1), 1);
-    GcRequestMapTravel(11, 22, &address, 44, 55, 66);
+    CGuCliSession session(uint16_t(std::atoi(port)));
 
     // The session ends with a text.
     Lines seen;
-    EXPECT_TRUE(ExeTestWaitFor([&] {
-        GcTestPump(0);
-        for (std::string & l : bench.Take())
-            seen.push_back(std::move(l));
-        return std::find(seen.begin(), seen.end(), "TEXT \"Goodbye\"") != seen.end();
-    }));
+    EXPECT_TRUE(session.PumpUntil(bench, &seen, "TEXT \"Goodbye\""));
     {
         std::ofstream file(out);
         for (const std::string & line : seen)
@@ -46,13 +27,4 @@ TEST(AcctCliLoopback, AnAccountSession) {
         AcctCliForwardGameHelper();
         file << "after the reset\n" << AcctCliDevDump();
     }
-
-    GcGameDisconnect();
-    EXPECT_TRUE(ExeTestWaitFor([] {
-        GcTestPump(0);
-        return !GcGetGameConnection() && !GcGameConnectPending();
-    }));
-    GcShutdown();
-    GcGameTestManualTimer(false);
-    GcTestCatchPosts(false);
 }

@@ -3,32 +3,14 @@
 // script to compare with its fixture), then the guild requests go out at ranks 4 and 5 for the
 // server's codec to decode.
 #include "GuCliTestSupport.h"
-#include "Base/rtl/Time.h"
 #include "Client/GuCli.h"
 #include "Client/GuCliModel.h"
-#include "Exe/ExeAddr.h"
-#include "Exe/ExeTestSupport.h"
-#include "Exe/ExeTime.h"
-#include "Net/Game/GcGame.h"
-#include "Net/Game/GcLayer.h"
-#include "Net/Game/GcTestSupport.h"
 #include "Net/Game/GuMsgSend.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
 namespace {
-
-// Pumps the connection until the bench saw the line; every line so far goes to `seen`.
-bool PumpUntil(CGameModelBench & bench, Lines * seen, const std::string & line) {
-    return ExeTestWaitFor([&] {
-        GcTestPump(0);
-        for (std::string & l : bench.Take())
-            seen->push_back(std::move(l));
-        return std::find(seen->begin(), seen->end(), line) != seen->end();
-    });
-}
 
 constexpr const wchar_t * LONG_NAME = L"Abcdefghijklmnopqrstuvwxy";   // 25 units
 
@@ -57,17 +39,11 @@ TEST(GuCliLoopback, AGuildSessionAndTheRequests) {
     if (!port || !out)
         GTEST_SKIP() << "run through tools/guild_client_check.py";
     CGameModelBench bench(GuCliTestFormat);
-    TimeSetThreadClock(TimeGetRealMs(), ExeTimeGetFileTime());
-    GcTestCatchPosts(true);
-    GcGameTestManualTimer(true);
-    GcTestStart(uint16_t(std::atoi(port)));
-    NetAddress address{};
-    ASSERT_EQ(ExeAddrParse(&address, L"127.0.0.1", 1), 1);
-    GcRequestMapTravel(11, 22, &address, 44, 55, 66);
+    CGuCliSession session(uint16_t(std::atoi(port)));
 
     // The session ends with message 311 after the last peak.
     Lines seen;
-    EXPECT_TRUE(PumpUntil(bench, &seen, "S311 peak 9"));
+    EXPECT_TRUE(session.PumpUntil(bench, &seen, "S311 peak 9"));
 
     // Requests: rank 4, rank 5, the invitation answers, 195 while the own guild leads.
     RankedRequests(4, 401);
@@ -82,7 +58,7 @@ TEST(GuCliLoopback, AGuildSessionAndTheRequests) {
     GuCliRequest195(605);
     // The server answers 194 with another guild leading the alliance; now 195 goes out.
     GuCliSendRequest194(606);
-    EXPECT_TRUE(PumpUntil(bench, &seen, "ALLIANCE_CHANGED 7 leader 7 standing 1 40 list 7/3"));
+    EXPECT_TRUE(session.PumpUntil(bench, &seen, "ALLIANCE_CHANGED 7 leader 7 standing 1 40 list 7/3"));
     GuCliRequest195(607);
     for (std::string & l : bench.Take())
         seen.push_back(std::move(l));
@@ -94,12 +70,4 @@ TEST(GuCliLoopback, AGuildSessionAndTheRequests) {
     }
 
     GuCliClear();
-    GcGameDisconnect();
-    EXPECT_TRUE(ExeTestWaitFor([] {
-        GcTestPump(0);
-        return !GcGetGameConnection() && !GcGameConnectPending();
-    }));
-    GcShutdown();
-    GcGameTestManualTimer(false);
-    GcTestCatchPosts(false);
 }

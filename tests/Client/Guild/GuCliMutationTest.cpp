@@ -71,6 +71,19 @@ private:
     std::mt19937 m_rng;
 };
 
+// Damaged wire bytes: a message the parser refuses ends the connection, and a new one follows.
+void FeedDamaged(CGuildWire & wire, const GcProtocolTables & tables, std::unique_ptr<CGameMsgDriver> * driver,
+                 CGameModelBench * bench) {
+    for (int round = 0; round < ROUNDS / 2; ++round) {
+        const MsgInEntry & entry = tables.incoming[wire.Next(uint32_t(tables.inCount))];
+        if (!(*driver)->Feed(wire.Damage(wire.Message(entry.format, entry.fieldCount)))) {
+            driver->reset();
+            *driver = std::make_unique<CGameMsgDriver>();
+        }
+        bench->Take();
+    }
+}
+
 TEST(GuCliMutation, ExtremeAndDamagedGuildDataNeitherCrashesNorLeavesAnythingAfterTheClear) {
     std::printf("seed %u\n", SEED);
     CGameModelBench bench(GuCliTestFormat);
@@ -102,14 +115,7 @@ TEST(GuCliMutation, ExtremeAndDamagedGuildDataNeitherCrashesNorLeavesAnythingAft
     EXPECT_FALSE(GuCliGetEvent(GUCLI_MAX_EVENTS));
     bench.Take();
 
-    for (int round = 0; round < ROUNDS / 2; ++round) {
-        const MsgInEntry & entry = tables.incoming[wire.Next(uint32_t(tables.inCount))];
-        if (!driver->Feed(wire.Damage(wire.Message(entry.format, entry.fieldCount)))) {
-            driver.reset();
-            driver = std::make_unique<CGameMsgDriver>();
-        }
-        bench.Take();
-    }
+    FeedDamaged(wire, tables, &driver, &bench);
 
     GuCliClear();
     const std::string dump = GuCliDevDump();
@@ -145,14 +151,7 @@ TEST(AcctCliMutation, ExtremeAndDamagedAccountDataNeitherCrashesNorLosesAnUnlock
             AcctCliReset();
         bench.Take();
     }
-    for (int round = 0; round < ROUNDS / 2; ++round) {
-        const MsgInEntry & entry = tables.incoming[wire.Next(uint32_t(tables.inCount))];
-        if (!driver->Feed(wire.Damage(wire.Message(entry.format, entry.fieldCount)))) {
-            driver.reset();
-            driver = std::make_unique<CGameMsgDriver>();
-        }
-        bench.Take();
-    }
+    FeedDamaged(wire, tables, &driver, &bench);
     everyNameFound();
     AcctCliReset();
     const std::string dump = AcctCliDevDump();
