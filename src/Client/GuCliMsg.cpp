@@ -264,8 +264,8 @@ int GuCliOnMsg297(const void * record, void *) {
 
 int GuCliOnMemberAdd(const void * record, void *) {
     const auto & r = Rec<RecMember>(record);
-    if (r.category >= GUCLI_CATEGORIES || !r.name[0]) {
-        GuCliLog(r.code, r.name[0] ? "no such category" : "no name", r.category);
+    if (r.category >= GUCLI_CATEGORIES) {
+        GuCliLog(r.code, "no such category", r.category);
         return 1;
     }
     auto member = std::make_unique<Member>();
