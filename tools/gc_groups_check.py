@@ -94,17 +94,8 @@ HANDLERS = [
         276: 'GdCliOnPropPaths', 277: 'GdCliOnGadgetValue', 278: 'GdCliOnGadgetName',
         279: 'GdCliOnGadgetData', 280: 'GdCliOnGadgetFlags',
     }),
-    (guild_tables, {
-        281: 'GuCliOnAllianceGuildAdd', 282: 'GuCliOnAllianceGuildUpdate', 283: 'GuCliOnGuildSet',
-        284: 'GuCliOnGuildLeft', 285: 'GuCliOnGuildHallAdd', 286: 'GuCliOnGuildHallsUpdated',
-        287: 'GuCliOnMsg287', 288: 'GuCliOnMsg288', 289: 'GuCliOnMsg289', 290: 'GuCliOnEventAdd',
-        291: 'GuCliOnGuildInfo', 292: 'GuCliOnGuildInfoFull', 293: 'GuCliOnMsg293',
-        294: 'GuCliOnInvitationAdd', 295: 'GuCliOnInvitationRemove', 296: 'GuCliOnMsg296',
-        297: 'GuCliOnMsg297', 298: 'GuCliOnMemberAdd', 299: 'GuCliOnMemberRemove', 300: 'GuCliOnMsg300',
-        301: 'GuCliOnMemberUpdate', 302: 'GuCliOnMsg302', 303: 'GuCliOnMsg303', 304: 'GuCliOnMsg304',
-        305: 'GuCliOnMsg305', 306: 'GuCliOnGuildText', 307: 'GuCliOnMsg307', 308: 'GuCliOnGuildLeftB',
-        309: 'GuCliOnError', 310: 'GuCliOnMsg310', 311: 'GuCliOnMsg311',
-    }),
+    # The guild client's own handlers record nothing (tools/guild_client_check.py checks them).
+    (guild_tables, {code: None for code in guild_tables.SERVER}),
     # The item and trade clients' own handlers record nothing (their tests check them).
     (item_tables, {code: None for code in item_tables.SERVER}),
     (trade_tables, {code: None for code in trade_tables.SERVER}),

@@ -187,8 +187,6 @@ TEST(GcGameLoopback, SpecialMessagesReachTheHandlersAndEveryRequestGoesOut) {
         "CharCliOnAgentValueUpdate(1, 2, 0, 3)",
         "CharCliOnStringList(2, [1 2])",
         "CharCliOnCharacterRefresh(42)",
-        "AcctCliOnFeatureSet([1 2 3])",
-        "AcctCliOnUnlockCommit([])",
     };
     std::vector<std::string> calls;
     ExeTestWaitFor([&] {
