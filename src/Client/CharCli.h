@@ -292,3 +292,27 @@ void     CharCliSkillPendingRemove(uint32_t agent, uint32_t skill, uint32_t copy
 // count (the iterator moves past it); false, 0 and 0 when none is left.
 bool     CharCliSkillLearnableEnum(uint32_t * iterator, uint32_t * skill, uint32_t * count);
 uint32_t CharCliSkillIsLearnable(uint32_t skill);  // the count, 0 when unknown
+
+// The local player's point counters (0-14), faction points, unlock word (bits 0-7) and titles.
+// Numbers from callers must lie inside the tables.
+struct CharCliTitle;
+struct CharCliTitleTrack;
+uint32_t                  CharCliGetPointCounter(uint32_t i);
+uint32_t                  CharCliPointCounterCompare();  // 4 equal, 1 counter 3 greater, else 0
+void                      CharCliFlushPointCounters();   // the view's deferred call
+uint32_t                  CharCliGetFactionPoints1();
+uint32_t                  CharCliGetFactionPoints2();
+uint32_t                  CharCliGetFactionPoints3();
+uint32_t                  CharCliGetFactionPoints4();
+uint32_t                  CharCliGetUnlockBits();
+bool                      CharCliHasUnlockBit(uint32_t n);
+int32_t                   CharCliTitleEnum(uint32_t * iterator);  // the next held title, -1 at the end
+const CharCliTitle *      CharCliTitleGet(uint32_t n);
+uint32_t                  CharCliTitleGetWord1(uint32_t n);  // 0 beyond the table
+const uint16_t *          CharCliTitleGetText1(uint32_t n);
+const uint16_t *          CharCliTitleGetText2(uint32_t n);
+const CharCliTitleTrack * CharCliTitleTrackGet(uint32_t n);
+const uint16_t *          CharCliFormatTitleRank(uint32_t flags, uint32_t value);
+const uint16_t *          CharCliTitleTrackGetName(uint32_t n, bool female, bool withRank);
+uint32_t                  CharCliGetSkillPrice(uint32_t n);
+void                      CharCliGetLevelXpRange(uint32_t xp, uint64_t * levelStart, uint64_t * nextLevelStart);

@@ -89,4 +89,10 @@ void CharCliContextReset() {
     context->mapMarkers = {};
     context->npcs = {};
     context->players = {};
+    for (CharCliPointCounter & counter : context->counters)
+        counter = {};
+    context->counterFlushPending = 0;
+    context->factionPoints[0] = context->factionPoints[1] = context->factionPoints[2] = 0;
+    context->unlockBits = 0;
+    context->titles = {};
 }

@@ -10,6 +10,8 @@ constexpr AgPosition CHARCLI_NO_POSITION = {{INFINITY, INFINITY, 0, 0}};
 // Owned encoded texts: empty for none.
 void             CharCliSetText(std::vector<uint16_t> * text, const uint16_t * words);
 const uint16_t * CharCliText(const std::vector<uint16_t> & text);
+// An encoded text from the server, or null (logged) when it is not one.
+const uint16_t * CharCliEncoded(const char operation[], const wchar_t * text);
 bool             CharCliIsNpcIdentity(uint32_t identity);
 bool             CharCliIsPlayerIdentity(uint32_t identity);
 // The info of an identity from the server; an entry it never defined reads as empty (logged).

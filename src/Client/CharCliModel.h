@@ -130,6 +130,10 @@ enum : uint32_t {
     UI_MSG_OBSERVED_PARTIES          = 0x1000010C,  // {count, pointer to the team codes}
     UI_MSG_SCORES_SET                = 0x10000159,  // no payload
     UI_MSG_SCORES_APPENDED           = 0x1000015A,  // {sample count}
+    UI_MSG_TITLES_CHANGED            = 0x10000065,  // data: the title number
+    UI_MSG_POINT_COUNTER_CHANGED     = 0x10000066,  // data: the counter
+    UI_MSG_FACTION_POINTS1           = 0x10000067,  // 1-4 follow in order; no payload
+    UI_MSG_UNLOCK_BITS_CHANGED       = 0x1000006B,  // {mask, unlock word}
 };
 
 // Character flags of a record.
@@ -453,6 +457,28 @@ struct CharCliNotice146 {
     const int32_t * pairs;
 };
 
+// Point counters: the UI shows `shown`; gains collect in `pending` until the flush.
+constexpr uint32_t CHARCLI_POINT_COUNTERS = 15;
+// Title and track numbers stay below this; larger ones are refused.
+constexpr uint32_t CHARCLI_TITLE_LIMIT = 1u << 16;
+
+struct CharCliPointCounter {
+    uint32_t pending = 0;
+    uint32_t shown = 0;
+};
+
+struct CharCliTitle {
+    uint32_t              words[8] = {};  // word 1 non-zero while held
+    std::vector<uint16_t> text1;          // encoded; empty: none
+    std::vector<uint16_t> text2;
+};
+
+struct CharCliTitleTrack {
+    uint32_t              rankFlags = 0;  // bit 0: the rank counts in tenths
+    uint32_t              rankValue = 0;
+    std::vector<uint16_t> name;
+};
+
 class CCharCliCharacter;
 struct CharCliContext;
 struct HandleRec;
@@ -520,6 +546,12 @@ struct CharCliContext {
     std::vector<CharCliMapMarker>         mapMarkers;
     std::vector<CharCliNpcRecord>         npcs;
     std::vector<CharCliPlayerRecord>      players;
+    CharCliPointCounter                   counters[CHARCLI_POINT_COUNTERS];
+    uint32_t                              counterFlushPending = 0;
+    uint32_t                              factionPoints[4] = {};
+    uint32_t                              unlockBits = 0;
+    std::vector<CharCliTitle>             titles;
+    std::vector<CharCliTitleTrack>        titleTracks;  // kept over a reset
 };
 
 // The character record of an agent of kind 1.

@@ -125,33 +125,12 @@ void CharCliOnAgentViewAction12(uint32_t value1, uint32_t value2, uint32_t value
     CCliCall("CharCliOnAgentViewAction12").U(value1).U(value2).U(value3);
 }
 
-void CharCliOnPointCounters(const uint32_t * words1) {
-    CCliCall("CharCliOnPointCounters").Words(words1, 15);
-}
 
-void CharCliOnFactionPoints1(uint32_t value1) {
-    CCliCall("CharCliOnFactionPoints1").U(value1);
-}
 
-void CharCliOnFactionPoints2(uint32_t value1) {
-    CCliCall("CharCliOnFactionPoints2").U(value1);
-}
 
-void CharCliOnFactionPoints3(uint32_t value1) {
-    CCliCall("CharCliOnFactionPoints3").U(value1);
-}
 
-void CharCliOnFactionPoints4(uint32_t value1) {
-    CCliCall("CharCliOnFactionPoints4").U(value1);
-}
 
-void CharCliOnOwnCharacterEffect(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnOwnCharacterEffect").U(value1).U(value2);
-}
 
-void CharCliOnUnlockBits(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnUnlockBits").U(value1).U(value2);
-}
 
 void CharCliOnCharacterMsg241(uint32_t value1, uint32_t value2) {
     CCliCall("CharCliOnCharacterMsg241").U(value1).U(value2);
@@ -161,17 +140,8 @@ void CharCliOnCharacterMsg242(uint32_t value1, uint32_t value2) {
     CCliCall("CharCliOnCharacterMsg242").U(value1).U(value2);
 }
 
-void CharCliOnTitleTrackAdd(uint32_t value1, const uint32_t * words2, const wchar_t * text3) {
-    CCliCall("CharCliOnTitleTrackAdd").U(value1).Words(words2, 2).Text(text3);
-}
 
-void CharCliOnTitleUpdate(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnTitleUpdate").U(value1).U(value2);
-}
 
-void CharCliOnTitleAdd(uint32_t value1, const uint32_t * words2, const wchar_t * text3, const wchar_t * text4) {
-    CCliCall("CharCliOnTitleAdd").U(value1).Words(words2, 8).Text(text3).Text(text4);
-}
 
 // The tables built so far lose the agent.
 void CharCliOnAgentCharacterRemove(uint32_t value1) {

@@ -270,6 +270,13 @@ std::string CharCliTestFormat(uint32_t message, const void * record) {
     case UI_MSG_SKILLS_LEARNABLE_CHANGED: return Words("LEARNABLE_LOST", record, 2);
     case UI_MSG_SKILL_LEARNED: return Words("LEARNED", record, 3);
     case UI_MSG_SKILL_NOTICE215: return Words("NOTICE215", record, 1);
+    case UI_MSG_POINT_COUNTER_CHANGED: return Data("COUNTER", record);
+    case UI_MSG_FACTION_POINTS1: return "FACTION1";
+    case UI_MSG_FACTION_POINTS1 + 1: return "FACTION2";
+    case UI_MSG_FACTION_POINTS1 + 2: return "FACTION3";
+    case UI_MSG_FACTION_POINTS1 + 3: return "FACTION4";
+    case UI_MSG_UNLOCK_BITS_CHANGED: return Words("UNLOCK", record, 2);
+    case UI_MSG_TITLES_CHANGED: return Data("TITLES", record);
     default: return {};
     }
 }
