@@ -316,3 +316,15 @@ const uint16_t *          CharCliFormatTitleRank(uint32_t flags, uint32_t value)
 const uint16_t *          CharCliTitleTrackGetName(uint32_t n, bool female, bool withRank);
 uint32_t                  CharCliGetSkillPrice(uint32_t n);
 void                      CharCliGetLevelXpRange(uint32_t xp, uint64_t * levelStart, uint64_t * nextLevelStart);
+
+// Heroes active as agents (by agent id) and the hero pool (by hero id); null at the end or when
+// absent.
+struct CharCliHeroEntry;
+struct CharCliHeroPoolEntry;
+const CharCliHeroEntry *     CharCliHeroEnumActive(uint32_t * iterator);
+const CharCliHeroPoolEntry * CharCliHeroEnumPool(uint32_t * iterator);
+uint32_t                     CharCliHeroGetActiveCount();
+uint32_t                     CharCliHeroGetPoolCount();
+const CharCliHeroPoolEntry * CharCliHeroPoolFind(uint32_t hero);
+const CharCliHeroEntry *     CharCliHeroFindByAgent(uint32_t agent);
+uint32_t                     CharCliHeroIsDisabled(uint32_t hero);  // 0 also for a hero not in the pool

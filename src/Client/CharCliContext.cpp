@@ -95,4 +95,6 @@ void CharCliContextReset() {
     context->factionPoints[0] = context->factionPoints[1] = context->factionPoints[2] = 0;
     context->unlockBits = 0;
     context->titles = {};
+    context->heroes = {};
+    context->heroPool = {};
 }

@@ -31,3 +31,11 @@ void             CharCliSkillBarRemoveAgent(AgentId agent);
 void             CharCliAttribRecompute(AgentId agent);
 // The skill's effect models start loading (skill ids outside the table are logged).
 void             CharCliSkillPreloadEffects(uint32_t skill);
+// The commander messages for a pet (after the heroes had them).
+void             CharCliPetCommand98(AgentId agent, uint32_t aiMode);
+void             CharCliPetCommand99(AgentId agent, uint32_t target);
+// Heroes: typed value 37 for an active hero; the agent's removal deactivates its hero quietly.
+void             CharCliHeroSetLevel(AgentId agent, uint32_t level);
+void             CharCliHeroRemoveAgent(AgentId agent);
+// Look number 0 clears the pool hero's stored parts and colours; false (logged) without the hero.
+bool             CharCliHeroStoreLook(uint32_t hero, uint32_t look);

@@ -130,6 +130,15 @@ enum : uint32_t {
     UI_MSG_OBSERVED_PARTIES          = 0x1000010C,  // {count, pointer to the team codes}
     UI_MSG_SCORES_SET                = 0x10000159,  // no payload
     UI_MSG_SCORES_APPENDED           = 0x1000015A,  // {sample count}
+    UI_MSG_HERO_ACTIVATED            = 0x10000038,  // data: the active entry
+    UI_MSG_HERO_DATA_ADDED           = 0x10000039,  // data: the pool entry
+    UI_MSG_HERO_COMMAND98            = 0x1000003A,  // data: the active entry
+    UI_MSG_HERO_DEACTIVATED          = 0x1000003B,  // data: a copy of the removed active entry
+    UI_MSG_HERO_DISABLED             = 0x1000003C,  // data: the pool entry
+    UI_MSG_HERO_ENABLED              = 0x1000003D,  // data: the pool entry
+    UI_MSG_HERO_UPDATE121            = 0x1000003E,  // data: the pool entry
+    UI_MSG_HERO_COMMAND99            = 0x1000003F,  // data: the active entry
+    UI_MSG_HERO_MOVE_TO_POINT        = 0x1000009E,  // {agent, x, y, point value, 0}
     UI_MSG_TITLES_CHANGED            = 0x10000065,  // data: the title number
     UI_MSG_POINT_COUNTER_CHANGED     = 0x10000066,  // data: the counter
     UI_MSG_FACTION_POINTS1           = 0x10000067,  // 1-4 follow in order; no payload
@@ -479,6 +488,37 @@ struct CharCliTitleTrack {
     std::vector<uint16_t> name;
 };
 
+// Heroes active as agents (by agent id) and the player's hero pool (by hero id).
+constexpr uint32_t CHARCLI_HERO_LOOK_PARTS = 5;
+constexpr uint32_t CHARCLI_HERO_NAME = 20;  // with the terminator
+
+struct CharCliHeroEntry {
+    uint32_t hero;
+    AgentId  agent;
+    uint32_t inventoryId;
+    uint32_t aiMode;
+    float    pointX, pointY;  // both +infinity until the first move-to point
+    uint32_t pointValue;
+    uint32_t reserved;
+    AgentId  target;
+};
+
+struct CharCliHeroPoolEntry {
+    uint32_t hero;
+    AgentId  agent;  // 0 while not active
+    uint32_t level;
+    uint32_t primary;
+    uint32_t secondary;
+    uint32_t modelFile;
+    uint32_t modelWord;
+    uint32_t sex;
+    uint32_t flags;  // bit 0: disabled
+    uint32_t look;   // 0: its own look, else the stored one below
+    uint32_t parts[CHARCLI_HERO_LOOK_PARTS];
+    uint32_t colours[CHARCLI_HERO_LOOK_PARTS];
+    wchar_t  name[CHARCLI_HERO_NAME];
+};
+
 class CCharCliCharacter;
 struct CharCliContext;
 struct HandleRec;
@@ -552,6 +592,8 @@ struct CharCliContext {
     uint32_t                              unlockBits = 0;
     std::vector<CharCliTitle>             titles;
     std::vector<CharCliTitleTrack>        titleTracks;  // kept over a reset
+    std::vector<CharCliHeroEntry>         heroes;       // by agent id
+    std::vector<CharCliHeroPoolEntry>     heroPool;     // by hero id
 };
 
 // The character record of an agent of kind 1.

@@ -29,9 +29,6 @@ void CharCliOnMsg53(uint32_t value1, uint32_t value2) {
     PyCliSetMemberAgent(value2, value1);
 }
 
-void CharCliOnHeroMoveToPoint(uint32_t value1, const AgPosition * position2) {
-    CCliCall("CharCliOnHeroMoveToPoint").U(value1).Pos(position2);
-}
 
 void CharCliOnEquipmentSet2(uint32_t value1, const uint32_t * words2) {
     CCliCall("CharCliOnEquipmentSet2").U(value1).Words(words2, 2);
@@ -45,43 +42,11 @@ void CharCliOnEquipmentSlot(uint32_t value1, uint32_t value2, uint32_t value3) {
     CCliCall("CharCliOnEquipmentSlot").U(value1).U(value2).U(value3);
 }
 
-void CharCliOnHeroActivate(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4) {
-    CCliCall("CharCliOnHeroActivate").U(value1).U(value2).U(value3).U(value4);
-}
 
-void CharCliOnHeroDataAdd(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5,
-                          uint32_t value6, uint32_t value7, uint32_t value8, uint32_t value9, const uint32_t * words10,
-                          const uint32_t * words11, const wchar_t * text12) {
-    CCliCall("CharCliOnHeroDataAdd")
-        .U(value1)
-        .U(value2)
-        .U(value3)
-        .U(value4)
-        .U(value5)
-        .U(value6)
-        .U(value7)
-        .U(value8)
-        .U(value9)
-        .Words(words10, 5)
-        .Words(words11, 5)
-        .Text(text12);
-}
 
-void CharCliOnHeroDeactivate(uint32_t value1) {
-    CCliCall("CharCliOnHeroDeactivate").U(value1);
-}
 
-void CharCliOnHeroDisable(uint32_t value1) {
-    CCliCall("CharCliOnHeroDisable").U(value1);
-}
 
-void CharCliOnHeroEnable(uint32_t value1) {
-    CCliCall("CharCliOnHeroEnable").U(value1);
-}
 
-void CharCliOnHeroMsg121(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnHeroMsg121").U(value1).U(value2);
-}
 
 void CharCliOnEffectListSet(uint32_t value1, uint32_t value2) {
     CCliCall("CharCliOnEffectListSet").U(value1).U(value2);
@@ -150,6 +115,7 @@ void CharCliOnAgentCharacterRemove(uint32_t value1) {
     CharCliBuffRemoveAgent(value1);
     CharCliPetRemoveAgent(value1);
     CharCliSkillBarRemoveAgent(value1);
+    CharCliHeroRemoveAgent(value1);
 }
 
 void CharCliSendPropRequest75(uint32_t length, const void * bytes) {
