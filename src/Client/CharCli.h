@@ -239,8 +239,8 @@ void CharCliOnEffectMsg252(uint32_t value1, uint32_t value2, uint32_t value3);
 void CharCliOnEffectValues253(uint32_t value1, uint32_t value2);
 void CharCliOnMsg254(const wchar_t * text1, uint32_t value2);
 
-// Sends character request 75 with the character preference blob when a character connection
-// exists; otherwise does nothing.
+// Sends character request 75 with the character preference blob while the own character exists;
+// otherwise does nothing.
 void CharCliSendPropRequest75(uint32_t length, const void * bytes);
 
 #ifdef OV_DEV
@@ -328,3 +328,78 @@ uint32_t                     CharCliHeroGetPoolCount();
 const CharCliHeroPoolEntry * CharCliHeroPoolFind(uint32_t hero);
 const CharCliHeroEntry *     CharCliHeroFindByAgent(uint32_t agent);
 uint32_t                     CharCliHeroIsDisabled(uint32_t hero);  // 0 also for a hero not in the pool
+
+// The player's requests. Each checks the own character first (present, alive, the instance kind)
+// and sends nothing when that fails; those answering a value answer 0 without an own character
+// and a non-zero refusal while it is dead. Modes, slots and hero ids from callers must lie in
+// their ranges.
+struct AgVector;
+void     CharCliSendCommand23(uint32_t agent, uint32_t mode);
+void     CharCliSendCommand24(uint32_t agent, uint32_t second);
+void     CharCliSendCommand25(uint32_t agent);
+void     CharCliSendSkillBarRequest28(uint32_t value, uint32_t slot);
+void     CharCliSendCompassRequest30(uint32_t value, const AgPosition * point);
+void     CharCliSendCompassRequest31(const AgPosition * point);
+void     CharCliSendHeroRequest35(uint32_t hero);
+void     CharCliSendHeroRequest36(uint32_t hero);
+void     CharCliHeroClearAppearance(uint32_t hero);
+void     CharCliSendRequest37(uint32_t value);
+void     CharCliSendEffectRequest38(uint32_t a, uint32_t b);
+void     CharCliSendEffectRequest39(uint32_t agent, uint32_t b);
+void     CharCliSendAgentAction40(uint32_t mode, uint32_t agent);
+void     CharCliSendRequest42(uint32_t a, uint32_t b);
+void     CharCliSendWeaponRequest43(uint32_t agent, uint32_t a, uint32_t b);
+void     CharCliOwnCharacterRequest44(uint32_t agent, uint32_t value);
+void     CharCliOwnCharacterRequest46();
+void     CharCliOwnCharacterRequest47(uint32_t value);
+void     CharCliSendCompassRequest49(uint32_t value, uint32_t count, const int32_t * pairs);
+void     CharCliSendRequest50(uint32_t value);
+void     CharCliSendRequest50Ex(uint32_t value, uint32_t b);
+void     CharCliDropCarriedItem();
+void     CharCliSendRequest53(uint32_t value);
+void     CharCliSendWeaponRequest56(uint32_t value);
+void     CharCliOwnCharacterRequest57(uint32_t agent);
+void     CharCliSendGuildServiceRequest58(uint32_t a, uint32_t b, uint32_t count, const uint32_t * values);
+uint32_t CharCliSendGuildFactionRequest59(uint32_t a, uint32_t b, uint32_t c);
+void     CharCliSendGuildRegisterRequest60(uint32_t a, const wchar_t * name, const wchar_t * tag);
+void     CharCliSendRequest62(uint32_t a, const uint32_t * record);  // seven words
+void     CharCliOwnCharacterRequest63(uint32_t agent, uint32_t value);
+uint32_t CharCliSendVendorRequest65(uint32_t value);
+uint32_t CharCliSendSkillPlaceRequest66(uint32_t value);
+void     CharCliOwnCharacterRequest69(uint32_t agent, uint32_t value);
+void     CharCliSendRequest71(uint32_t agent, uint32_t value);
+void     CharCliSendRequest72(uint32_t value);
+void     CharCliSendMapRequest73(uint32_t value);
+void     CharCliSendMapTravelRequest78(const AgPosition * point);
+uint32_t CharCliOwnCharacterRequest79(uint32_t agent);
+// Request 83 with per-item quantities (null: none; dropped when all match the item client's) and
+// per-value flags (null: none); request 80 when neither remains.
+void     CharCliSendVendorTransaction83(uint32_t a, uint32_t b, uint32_t itemCount, const uint32_t * items,
+                                        const uint32_t * quantities, uint32_t c, uint32_t valueCount,
+                                        const uint32_t * values, const uint32_t * flags);
+uint32_t CharCliSendVendorQuote81(uint32_t value);
+void     CharCliSendVendorRequest82(uint32_t a, uint32_t flag, uint32_t b, uint32_t itemCount, const uint32_t * items,
+                                    uint32_t c, uint32_t valueCount, const uint32_t * values);
+uint32_t CharCliSendNameRequest84(uint32_t a, const wchar_t * name);
+void     CharCliSendItemRequest85(uint32_t a, uint32_t b, uint32_t c);
+void     CharCliSendItemRequest86(uint32_t agent, uint32_t a, uint32_t b, uint32_t c);
+void     CharCliOwnCharacterRequest87(uint32_t agent, uint32_t value);
+uint32_t CharCliOwnCharacterRequest88(uint32_t agent, uint32_t value);
+void     CharCliSendNpcRequest89(uint32_t value);
+void     CharCliSendHairStyleRequest91(uint32_t value);
+void     CharCliSendRequest93(uint32_t a, uint32_t b);
+void     CharCliSendTitleRequest94(uint32_t value);
+void     CharCliSendTitleRequest95();
+void     CharCliSendSkillCaptureRequest96();
+void     CharCliSendSkillCaptureRequest97(uint32_t value);
+void     CharCliSendCreateRequest102(uint32_t a, uint32_t b);
+void     CharCliSendVoteRequest199(const wchar_t * name, uint32_t choice);
+// Own-character helpers: steering (alive), auto-facing, the steering pair ({0, 0} without an own
+// character), a focus within the last 2.5 s, and bit 0 of its character flags.
+void     CharCliOwnCharacterSetSteerDirection(AgVector vector);
+void     CharCliOwnCharacterSetAutoFace(bool on);
+AgVector CharCliGetOwnCharacterPair();
+bool     CharCliOwnCharacterTimestampRecent();
+uint32_t CharCliOwnCharacterFlag0();
+// The item the character agent carries in its hands, else 0.
+uint32_t CharCliGetAgentCarriedItem(uint32_t agent);

@@ -39,3 +39,5 @@ void             CharCliHeroSetLevel(AgentId agent, uint32_t level);
 void             CharCliHeroRemoveAgent(AgentId agent);
 // Look number 0 clears the pool hero's stored parts and colours; false (logged) without the hero.
 bool             CharCliHeroStoreLook(uint32_t hero, uint32_t look);
+// Whether the point lies inside the current map's rectangle (right and bottom edges outside).
+bool             CharCliInMapRect(float x, float y);

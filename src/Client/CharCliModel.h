@@ -23,6 +23,7 @@ constexpr uint32_t CHARCLI_IDENTITY_INDEX = 0x0FFFFFFF;
 constexpr uint32_t CHARCLI_WAYPOINTS = 8;
 constexpr uint32_t CHARCLI_EQUIPMENT_SLOTS = 9;
 constexpr uint32_t CHARCLI_WEAPON_NONE = 46;
+constexpr uint32_t CHARCLI_WEAPON_CARRIED = 6;  // an item carried in the hands
 constexpr uint32_t CHARCLI_PROFESSION_NONE = 11;
 constexpr uint32_t CHARCLI_SCORE_ROWS = 32;
 // Score rows hold fewer samples than this; messages that would make them longer are dropped.

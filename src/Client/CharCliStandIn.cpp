@@ -6,14 +6,6 @@
 #include "Client/CliRecord.h"
 #include "Client/PyCli.h"
 
-namespace ICharCli {
-
-#ifdef OV_DEV
-CharCliTestRequestHook s_requestHook;
-#endif
-
-} // namespace ICharCli
-
 void CharCliOnMsg120(uint32_t value, uint32_t count, const CharCliMsg120Record * records) {
     CCliCall call("CharCliOnMsg120");
     call.U(value).U(count);
@@ -118,18 +110,3 @@ void CharCliOnAgentCharacterRemove(uint32_t value1) {
     CharCliHeroRemoveAgent(value1);
 }
 
-void CharCliSendPropRequest75(uint32_t length, const void * bytes) {
-    LogPrintA(0, "CharCliSendPropRequest75(%u)", length);
-#ifdef OV_DEV
-    if (ICharCli::s_requestHook)
-        ICharCli::s_requestHook(length, bytes);
-#else
-    (void)bytes;
-#endif
-}
-
-#ifdef OV_DEV
-void CharCliTestSetPropRequestHook(CharCliTestRequestHook hook) {
-    ICharCli::s_requestHook = hook;
-}
-#endif
