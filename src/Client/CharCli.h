@@ -403,3 +403,14 @@ bool     CharCliOwnCharacterTimestampRecent();
 uint32_t CharCliOwnCharacterFlag0();
 // The item the character agent carries in its hands, else 0.
 uint32_t CharCliGetAgentCarriedItem(uint32_t agent);
+
+// The local player's moves and skill use. Keyboard moves take the direction, the forward and
+// sideways inputs and the speed; clicks outside the map's rectangle are dropped; turns take an
+// input in -1..1. Request 77 reports the own position when it moved by 1 or more or changed
+// plane. Skill use answers the instance kind outside kind 1, a refusal while dead, or the
+// slot's remaining recharge; 0 otherwise.
+void     CharCliMoveOwnCharacter(AgVector direction, float f, float speed, float s, bool send);
+void     CharCliMoveOwnCharacterToPoint(const AgPosition * point);
+void     CharCliRotateOwnCharacter(float input);
+uint32_t CharCliOwnCharacterRequest77();
+uint32_t CharCliUseSkill(uint32_t agent, uint32_t slot, uint32_t target, uint32_t value);

@@ -26,6 +26,7 @@ void CharCliContextInit(CharCliContext * context) {
     ASSERT(context);
     context->pendingClick = CHARCLI_NO_POSITION;
     context->mapPoint = CHARCLI_NO_POSITION;
+    context->ownReported = CHARCLI_NO_POSITION;
     CharCliObserverReset(&context->observer);
     AgRegisterKind(1, CharCliCharacterFactory);
 }
@@ -97,4 +98,5 @@ void CharCliContextReset() {
     context->titles = {};
     context->heroes = {};
     context->heroPool = {};
+    context->ownReported = CHARCLI_NO_POSITION;
 }

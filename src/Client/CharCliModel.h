@@ -595,6 +595,7 @@ struct CharCliContext {
     std::vector<CharCliTitleTrack>        titleTracks;  // kept over a reset
     std::vector<CharCliHeroEntry>         heroes;       // by agent id
     std::vector<CharCliHeroPoolEntry>     heroPool;     // by hero id
+    AgPosition                            ownReported{};  // the own position last sent (request 77)
 };
 
 // The character record of an agent of kind 1.
