@@ -35,6 +35,14 @@ CharCliHeroPoolEntry * FindHero(uint32_t hero) {
     return it != Pool().end() && it->hero == hero ? &*it : nullptr;
 }
 
+// The pool entry, or null with the operation's complaint logged.
+CharCliHeroPoolEntry * FindHeroOrLog(const char operation[], uint32_t hero) {
+    CharCliHeroPoolEntry * entry = FindHero(hero);
+    if (!entry)
+        LogPrintA(LOG_LEVEL_ERROR, "%s (hero %d): Hero not in hero pool", operation, int(hero));
+    return entry;
+}
+
 void Post(uint32_t message, const void * entry) {
     FrBroadcastMessage(message, entry, 0);
 }
@@ -131,33 +139,27 @@ void CharCliOnHeroDeactivate(uint32_t agent) {
 
 void CharCliOnHeroDisable(uint32_t hero) {
     CCliCall("CharCliOnHeroDisable").U(hero);
-    CharCliHeroPoolEntry * entry = FindHero(hero);
-    if (!entry) {
-        LogPrintA(LOG_LEVEL_ERROR, "HeroDisable (hero %d): Hero not in hero pool", int(hero));
+    CharCliHeroPoolEntry * entry = FindHeroOrLog("HeroDisable", hero);
+    if (!entry)
         return;
-    }
     entry->flags |= 1;
     Post(UI_MSG_HERO_DISABLED, entry);
 }
 
 void CharCliOnHeroEnable(uint32_t hero) {
     CCliCall("CharCliOnHeroEnable").U(hero);
-    CharCliHeroPoolEntry * entry = FindHero(hero);
-    if (!entry) {
-        LogPrintA(LOG_LEVEL_ERROR, "HeroEnable (hero %d): Hero not in hero pool", int(hero));
+    CharCliHeroPoolEntry * entry = FindHeroOrLog("HeroEnable", hero);
+    if (!entry)
         return;
-    }
     entry->flags &= ~1u;
     Post(UI_MSG_HERO_ENABLED, entry);
 }
 
 void CharCliOnHeroMsg121(uint32_t hero, uint32_t value) {
     CCliCall("CharCliOnHeroMsg121").U(hero).U(value);
-    CharCliHeroPoolEntry * entry = FindHero(hero);
-    if (!entry) {
-        LogPrintA(LOG_LEVEL_ERROR, "HeroUpdate (hero %d): Hero not in hero pool", int(hero));
+    CharCliHeroPoolEntry * entry = FindHeroOrLog("HeroUpdate", hero);
+    if (!entry)
         return;
-    }
     entry->modelWord = value;
     Post(UI_MSG_HERO_UPDATE121, entry);
 }
@@ -217,11 +219,9 @@ void CharCliHeroRemoveAgent(AgentId agent) {
 }
 
 bool CharCliHeroStoreLook(uint32_t hero, uint32_t look) {
-    CharCliHeroPoolEntry * entry = FindHero(hero);
-    if (!entry) {
-        LogPrintA(LOG_LEVEL_ERROR, "HeroStoreLook (hero %d): Hero not in hero pool", int(hero));
+    CharCliHeroPoolEntry * entry = FindHeroOrLog("HeroStoreLook", hero);
+    if (!entry)
         return false;
-    }
     entry->look = look;
     if (!look) {
         std::fill(std::begin(entry->parts), std::end(entry->parts), 0u);

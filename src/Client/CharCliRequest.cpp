@@ -41,6 +41,18 @@ CCharCliCharacter * OwnActing() {
     return own;
 }
 
+// 0 without an own character, the refusal while it is dead; else 0 after sending.
+template <class Send>
+uint32_t SendIfAlive(Send send) {
+    const CCharCliCharacter * own = Own();
+    if (!own)
+        return 0;
+    if (!Alive(own))
+        return Refusal(own);
+    send();
+    return 0;
+}
+
 bool InWorld() {
     return CharCliPeerInstanceKind() == 1;
 }
@@ -188,13 +200,7 @@ void CharCliSendGuildServiceRequest58(uint32_t a, uint32_t b, uint32_t count, co
 }
 
 uint32_t CharCliSendGuildFactionRequest59(uint32_t a, uint32_t b, uint32_t c) {
-    const CCharCliCharacter * own = Own();
-    if (!own)
-        return 0;
-    if (!Alive(own))
-        return Refusal(own);
-    CharMsgSend59(a, b, c);
-    return 0;
+    return SendIfAlive([&] { CharMsgSend59(a, b, c); });
 }
 
 void CharCliSendGuildRegisterRequest60(uint32_t a, const wchar_t * name, const wchar_t * tag) {
@@ -213,23 +219,11 @@ void CharCliOwnCharacterRequest63(uint32_t agent, uint32_t value) {
 }
 
 uint32_t CharCliSendVendorRequest65(uint32_t value) {
-    const CCharCliCharacter * own = Own();
-    if (!own)
-        return 0;
-    if (!Alive(own))
-        return Refusal(own);
-    CharMsgSend65(value);
-    return 0;
+    return SendIfAlive([&] { CharMsgSend65(value); });
 }
 
 uint32_t CharCliSendSkillPlaceRequest66(uint32_t value) {
-    const CCharCliCharacter * own = Own();
-    if (!own)
-        return 0;
-    if (!Alive(own))
-        return Refusal(own);
-    CharMsgSend66(value);
-    return 0;
+    return SendIfAlive([&] { CharMsgSend66(value); });
 }
 
 void CharCliOwnCharacterRequest69(uint32_t agent, uint32_t value) {
@@ -298,13 +292,7 @@ void CharCliSendVendorTransaction83(uint32_t a, uint32_t b, uint32_t itemCount, 
 }
 
 uint32_t CharCliSendVendorQuote81(uint32_t value) {
-    const CCharCliCharacter * own = Own();
-    if (!own)
-        return 0;
-    if (!Alive(own))
-        return Refusal(own);
-    CharMsgSend81(value);
-    return 0;
+    return SendIfAlive([&] { CharMsgSend81(value); });
 }
 
 void CharCliSendVendorRequest82(uint32_t a, uint32_t flag, uint32_t b, uint32_t itemCount, const uint32_t * items,
@@ -315,13 +303,7 @@ void CharCliSendVendorRequest82(uint32_t a, uint32_t flag, uint32_t b, uint32_t 
 }
 
 uint32_t CharCliSendNameRequest84(uint32_t a, const wchar_t * name) {
-    const CCharCliCharacter * own = Own();
-    if (!own)
-        return 0;
-    if (!Alive(own))
-        return Refusal(own);
-    CharMsgSend84(a, name);
-    return 0;
+    return SendIfAlive([&] { CharMsgSend84(a, name); });
 }
 
 void CharCliSendItemRequest85(uint32_t a, uint32_t b, uint32_t c) {
