@@ -414,3 +414,6 @@ void     CharCliMoveOwnCharacterToPoint(const AgPosition * point);
 void     CharCliRotateOwnCharacter(float input);
 uint32_t CharCliOwnCharacterRequest77();
 uint32_t CharCliUseSkill(uint32_t agent, uint32_t slot, uint32_t target, uint32_t value);
+
+// The value of the agent's entry in the effect list (message 148), 0 when none.
+uint32_t CharCliEffectListFind(uint32_t agent);

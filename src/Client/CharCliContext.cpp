@@ -98,5 +98,6 @@ void CharCliContextReset() {
     context->titles = {};
     context->heroes = {};
     context->heroPool = {};
+    context->effectList = {};
     context->ownReported = CHARCLI_NO_POSITION;
 }

@@ -140,6 +140,8 @@ enum : uint32_t {
     UI_MSG_HERO_UPDATE121            = 0x1000003E,  // data: the pool entry
     UI_MSG_HERO_COMMAND99            = 0x1000003F,  // data: the active entry
     UI_MSG_HERO_MOVE_TO_POINT        = 0x1000009E,  // {agent, x, y, point value, 0}
+    UI_MSG_AGENT_NAME_CHANGED        = 0x1000001E,  // {agent, pointer to the name}
+    UI_MSG_EFFECT_LIST148            = 0x10000046,  // {agent, value}
     UI_MSG_TITLES_CHANGED            = 0x10000065,  // data: the title number
     UI_MSG_POINT_COUNTER_CHANGED     = 0x10000066,  // data: the counter
     UI_MSG_FACTION_POINTS1           = 0x10000067,  // 1-4 follow in order; no payload
@@ -212,7 +214,13 @@ struct CharCliAgentState {
 };
 
 struct CharCliAgentExtra {
-    std::wstring customName;  // empty: none
+    std::wstring customName;  // encoded; empty: none
+    uint32_t     lookOverride = 0;  // used while its top byte is non-zero
+};
+
+struct CharCliEffectEntry {
+    AgentId  agent;
+    uint32_t value;
 };
 
 struct CharCliMapMarker {
@@ -595,6 +603,7 @@ struct CharCliContext {
     std::vector<CharCliTitleTrack>        titleTracks;  // kept over a reset
     std::vector<CharCliHeroEntry>         heroes;       // by agent id
     std::vector<CharCliHeroPoolEntry>     heroPool;     // by hero id
+    std::vector<CharCliEffectEntry>       effectList;  // one entry per agent, unordered
     AgPosition                            ownReported{};  // the own position last sent (request 77)
 };
 

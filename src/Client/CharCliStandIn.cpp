@@ -40,17 +40,8 @@ void CharCliOnEquipmentSlot(uint32_t value1, uint32_t value2, uint32_t value3) {
 
 
 
-void CharCliOnEffectListSet(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnEffectListSet").U(value1).U(value2);
-}
 
-void CharCliOnAgentAppearanceOverride(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnAgentAppearanceOverride").U(value1).U(value2);
-}
 
-void CharCliOnAgentNameSet(uint32_t value1, const wchar_t * text2) {
-    CCliCall("CharCliOnAgentNameSet").U(value1).Text(text2);
-}
 
 void CharCliOnCharacterMsg158(uint32_t value1, uint32_t value2, uint32_t value3) {
     CCliCall("CharCliOnCharacterMsg158").U(value1).U(value2).U(value3);
@@ -100,13 +91,4 @@ void CharCliOnCharacterMsg242(uint32_t value1, uint32_t value2) {
 
 
 
-// The tables built so far lose the agent.
-void CharCliOnAgentCharacterRemove(uint32_t value1) {
-    CCliCall("CharCliOnAgentCharacterRemove").U(value1);
-    CharCliAttribRemoveAgent(value1);
-    CharCliBuffRemoveAgent(value1);
-    CharCliPetRemoveAgent(value1);
-    CharCliSkillBarRemoveAgent(value1);
-    CharCliHeroRemoveAgent(value1);
-}
 

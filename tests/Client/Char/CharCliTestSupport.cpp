@@ -280,6 +280,11 @@ std::string CharCliTestFormat(uint32_t message, const void * record) {
     case UI_MSG_HERO_UPDATE121: return Words("HERO121", record, 3);
     case UI_MSG_HERO_COMMAND99: return Words("HERO99", record, 4);
     case UI_MSG_HERO_MOVE_TO_POINT: return Words("HERO_MOVE", record, 5);
+    case UI_MSG_EFFECT_LIST148: return Words("EFFECT148", record, 2);
+    case UI_MSG_AGENT_NAME_CHANGED: {
+        const auto * words = static_cast<const uintptr_t *>(record);
+        return "NAME_CHANGED" + U(uint32_t(words[0]));
+    }
     case UI_MSG_POINT_COUNTER_CHANGED: return Data("COUNTER", record);
     case UI_MSG_FACTION_POINTS1: return "FACTION1";
     case UI_MSG_FACTION_POINTS1 + 1: return "FACTION2";
