@@ -23,6 +23,10 @@ void AvCharRestoreAppearance(uint32_t agent);
 using AvSkillEventFn = void (*)();
 bool AvCharQueueSkillEvent(AvSkillEventFn callback);
 
+// Point-gain effects on a character's view: kind 4 with the amount, kind 5 with a sub-kind.
+void AvCharEffect4(uint32_t agent, uint32_t amount);
+void AvCharEffect5(uint32_t agent, uint32_t kind, uint32_t amount);
+
 #ifdef OV_DEV
 // Test seams of the stand-in: whether the view runs (it does by default); plays the queued events
 // in order and answers how many ran.

@@ -104,6 +104,14 @@ void AvCharRestoreAppearance(uint32_t agent) {
     IAv::Record("AvCharRestoreAppearance", {agent});
 }
 
+void AvCharEffect4(uint32_t agent, uint32_t amount) {
+    IAv::Record("AvCharEffect4", {agent, amount});
+}
+
+void AvCharEffect5(uint32_t agent, uint32_t kind, uint32_t amount) {
+    IAv::Record("AvCharEffect5", {agent, kind, amount});
+}
+
 void AvCharUpdatePartyMark(uint32_t agent) {
     IAv::Record("AvCharUpdatePartyMark", {agent});
 }

@@ -239,8 +239,8 @@ void CharCliOnEffectMsg252(uint32_t value1, uint32_t value2, uint32_t value3);
 void CharCliOnEffectValues253(uint32_t value1, uint32_t value2);
 void CharCliOnMsg254(const wchar_t * text1, uint32_t value2);
 
-// Sends character request 75 with the character preference blob when a character connection
-// exists; otherwise does nothing.
+// Sends character request 75 with the character preference blob while the own character exists;
+// otherwise does nothing.
 void CharCliSendPropRequest75(uint32_t length, const void * bytes);
 
 #ifdef OV_DEV
@@ -292,3 +292,128 @@ void     CharCliSkillPendingRemove(uint32_t agent, uint32_t skill, uint32_t copy
 // count (the iterator moves past it); false, 0 and 0 when none is left.
 bool     CharCliSkillLearnableEnum(uint32_t * iterator, uint32_t * skill, uint32_t * count);
 uint32_t CharCliSkillIsLearnable(uint32_t skill);  // the count, 0 when unknown
+
+// The local player's point counters (0-14), faction points, unlock word (bits 0-7) and titles.
+// Numbers from callers must lie inside the tables.
+struct CharCliTitle;
+struct CharCliTitleTrack;
+uint32_t                  CharCliGetPointCounter(uint32_t i);
+uint32_t                  CharCliPointCounterCompare();  // 4 equal, 1 counter 3 greater, else 0
+void                      CharCliFlushPointCounters();   // the view's deferred call
+uint32_t                  CharCliGetFactionPoints1();
+uint32_t                  CharCliGetFactionPoints2();
+uint32_t                  CharCliGetFactionPoints3();
+uint32_t                  CharCliGetFactionPoints4();
+uint32_t                  CharCliGetUnlockBits();
+bool                      CharCliHasUnlockBit(uint32_t n);
+int32_t                   CharCliTitleEnum(uint32_t * iterator);  // the next held title, -1 at the end
+const CharCliTitle *      CharCliTitleGet(uint32_t n);
+uint32_t                  CharCliTitleGetWord1(uint32_t n);  // 0 beyond the table
+const uint16_t *          CharCliTitleGetText1(uint32_t n);
+const uint16_t *          CharCliTitleGetText2(uint32_t n);
+const CharCliTitleTrack * CharCliTitleTrackGet(uint32_t n);
+const uint16_t *          CharCliFormatTitleRank(uint32_t flags, uint32_t value);
+const uint16_t *          CharCliTitleTrackGetName(uint32_t n, bool female, bool withRank);
+uint32_t                  CharCliGetSkillPrice(uint32_t n);
+void                      CharCliGetLevelXpRange(uint32_t xp, uint64_t * levelStart, uint64_t * nextLevelStart);
+
+// Heroes active as agents (by agent id) and the hero pool (by hero id); null at the end or when
+// absent.
+struct CharCliHeroEntry;
+struct CharCliHeroPoolEntry;
+const CharCliHeroEntry *     CharCliHeroEnumActive(uint32_t * iterator);
+const CharCliHeroPoolEntry * CharCliHeroEnumPool(uint32_t * iterator);
+uint32_t                     CharCliHeroGetActiveCount();
+uint32_t                     CharCliHeroGetPoolCount();
+const CharCliHeroPoolEntry * CharCliHeroPoolFind(uint32_t hero);
+const CharCliHeroEntry *     CharCliHeroFindByAgent(uint32_t agent);
+uint32_t                     CharCliHeroIsDisabled(uint32_t hero);  // 0 also for a hero not in the pool
+
+// The player's requests. Each checks the own character first (present, alive, the instance kind)
+// and sends nothing when that fails; those answering a value answer 0 without an own character
+// and a non-zero refusal while it is dead. Modes, slots and hero ids from callers must lie in
+// their ranges.
+struct AgVector;
+void     CharCliSendCommand23(uint32_t agent, uint32_t mode);
+void     CharCliSendCommand24(uint32_t agent, uint32_t second);
+void     CharCliSendCommand25(uint32_t agent);
+void     CharCliSendSkillBarRequest28(uint32_t value, uint32_t slot);
+void     CharCliSendCompassRequest30(uint32_t value, const AgPosition * point);
+void     CharCliSendCompassRequest31(const AgPosition * point);
+void     CharCliSendHeroRequest35(uint32_t hero);
+void     CharCliSendHeroRequest36(uint32_t hero);
+void     CharCliHeroClearAppearance(uint32_t hero);
+void     CharCliSendRequest37(uint32_t value);
+void     CharCliSendEffectRequest38(uint32_t a, uint32_t b);
+void     CharCliSendEffectRequest39(uint32_t agent, uint32_t b);
+void     CharCliSendAgentAction40(uint32_t mode, uint32_t agent);
+void     CharCliSendRequest42(uint32_t a, uint32_t b);
+void     CharCliSendWeaponRequest43(uint32_t agent, uint32_t a, uint32_t b);
+void     CharCliOwnCharacterRequest44(uint32_t agent, uint32_t value);
+void     CharCliOwnCharacterRequest46();
+void     CharCliOwnCharacterRequest47(uint32_t value);
+void     CharCliSendCompassRequest49(uint32_t value, uint32_t count, const int32_t * pairs);
+void     CharCliSendRequest50(uint32_t value);
+void     CharCliSendRequest50Ex(uint32_t value, uint32_t b);
+void     CharCliDropCarriedItem();
+void     CharCliSendRequest53(uint32_t value);
+void     CharCliSendWeaponRequest56(uint32_t value);
+void     CharCliOwnCharacterRequest57(uint32_t agent);
+void     CharCliSendGuildServiceRequest58(uint32_t a, uint32_t b, uint32_t count, const uint32_t * values);
+uint32_t CharCliSendGuildFactionRequest59(uint32_t a, uint32_t b, uint32_t c);
+void     CharCliSendGuildRegisterRequest60(uint32_t a, const wchar_t * name, const wchar_t * tag);
+void     CharCliSendRequest62(uint32_t a, const uint32_t * record);  // seven words
+void     CharCliOwnCharacterRequest63(uint32_t agent, uint32_t value);
+uint32_t CharCliSendVendorRequest65(uint32_t value);
+uint32_t CharCliSendSkillPlaceRequest66(uint32_t value);
+void     CharCliOwnCharacterRequest69(uint32_t agent, uint32_t value);
+void     CharCliSendRequest71(uint32_t agent, uint32_t value);
+void     CharCliSendRequest72(uint32_t value);
+void     CharCliSendMapRequest73(uint32_t value);
+void     CharCliSendMapTravelRequest78(const AgPosition * point);
+uint32_t CharCliOwnCharacterRequest79(uint32_t agent);
+// Request 83 with per-item quantities (null: none; dropped when all match the item client's) and
+// per-value flags (null: none); request 80 when neither remains.
+void     CharCliSendVendorTransaction83(uint32_t a, uint32_t b, uint32_t itemCount, const uint32_t * items,
+                                        const uint32_t * quantities, uint32_t c, uint32_t valueCount,
+                                        const uint32_t * values, const uint32_t * flags);
+uint32_t CharCliSendVendorQuote81(uint32_t value);
+void     CharCliSendVendorRequest82(uint32_t a, uint32_t flag, uint32_t b, uint32_t itemCount, const uint32_t * items,
+                                    uint32_t c, uint32_t valueCount, const uint32_t * values);
+uint32_t CharCliSendNameRequest84(uint32_t a, const wchar_t * name);
+void     CharCliSendItemRequest85(uint32_t a, uint32_t b, uint32_t c);
+void     CharCliSendItemRequest86(uint32_t agent, uint32_t a, uint32_t b, uint32_t c);
+void     CharCliOwnCharacterRequest87(uint32_t agent, uint32_t value);
+uint32_t CharCliOwnCharacterRequest88(uint32_t agent, uint32_t value);
+void     CharCliSendNpcRequest89(uint32_t value);
+void     CharCliSendHairStyleRequest91(uint32_t value);
+void     CharCliSendRequest93(uint32_t a, uint32_t b);
+void     CharCliSendTitleRequest94(uint32_t value);
+void     CharCliSendTitleRequest95();
+void     CharCliSendSkillCaptureRequest96();
+void     CharCliSendSkillCaptureRequest97(uint32_t value);
+void     CharCliSendCreateRequest102(uint32_t a, uint32_t b);
+void     CharCliSendVoteRequest199(const wchar_t * name, uint32_t choice);
+// Own-character helpers: steering (alive), auto-facing, the steering pair ({0, 0} without an own
+// character), a focus within the last 2.5 s, and bit 0 of its character flags.
+void     CharCliOwnCharacterSetSteerDirection(AgVector vector);
+void     CharCliOwnCharacterSetAutoFace(bool on);
+AgVector CharCliGetOwnCharacterPair();
+bool     CharCliOwnCharacterTimestampRecent();
+uint32_t CharCliOwnCharacterFlag0();
+// The item the character agent carries in its hands, else 0.
+uint32_t CharCliGetAgentCarriedItem(uint32_t agent);
+
+// The local player's moves and skill use. Keyboard moves take the direction, the forward and
+// sideways inputs and the speed; clicks outside the map's rectangle are dropped; turns take an
+// input in -1..1. Request 77 reports the own position when it moved by 1 or more or changed
+// plane. Skill use answers the instance kind outside kind 1, a refusal while dead, or the
+// slot's remaining recharge; 0 otherwise.
+void     CharCliMoveOwnCharacter(AgVector direction, float f, float speed, float s, bool send);
+void     CharCliMoveOwnCharacterToPoint(const AgPosition * point);
+void     CharCliRotateOwnCharacter(float input);
+uint32_t CharCliOwnCharacterRequest77();
+uint32_t CharCliUseSkill(uint32_t agent, uint32_t slot, uint32_t target, uint32_t value);
+
+// The value of the agent's entry in the effect list (message 148), 0 when none.
+uint32_t CharCliEffectListFind(uint32_t agent);

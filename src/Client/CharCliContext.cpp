@@ -26,6 +26,7 @@ void CharCliContextInit(CharCliContext * context) {
     ASSERT(context);
     context->pendingClick = CHARCLI_NO_POSITION;
     context->mapPoint = CHARCLI_NO_POSITION;
+    context->ownReported = CHARCLI_NO_POSITION;
     CharCliObserverReset(&context->observer);
     AgRegisterKind(1, CharCliCharacterFactory);
 }
@@ -89,4 +90,14 @@ void CharCliContextReset() {
     context->mapMarkers = {};
     context->npcs = {};
     context->players = {};
+    for (CharCliPointCounter & counter : context->counters)
+        counter = {};
+    context->counterFlushPending = 0;
+    context->factionPoints[0] = context->factionPoints[1] = context->factionPoints[2] = 0;
+    context->unlockBits = 0;
+    context->titles = {};
+    context->heroes = {};
+    context->heroPool = {};
+    context->effectList = {};
+    context->ownReported = CHARCLI_NO_POSITION;
 }

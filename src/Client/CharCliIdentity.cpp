@@ -56,15 +56,6 @@ void SetPlayerName(CharCliPlayerRecord & player, const wchar_t * name) {
                    TextEncodeIdParams(CHARCLI_TEXT_PLAYER_NAME, TEXT_PARAM_STR1, literal.c_str(), TEXT_PARAM_END));
 }
 
-// An encoded text from the server, or null (logged) when it is not one.
-const uint16_t * Encoded(const char operation[], const wchar_t * text) {
-    const auto * words = reinterpret_cast<const uint16_t *>(text);
-    if (TextIsValidEncoded(words))
-        return words;
-    LogPrintA(LOG_LEVEL_ERROR, "%s: not an encoded text, left out", operation);
-    return nullptr;
-}
-
 const CharCliMinion * FindMinion(const CharCliContext * context, AgentId agent) {
     auto it = std::lower_bound(context->minions.begin(), context->minions.end(), agent,
                                [](const CharCliMinion & minion, AgentId id) { return minion.agent < id; });
@@ -100,6 +91,14 @@ void CharCliSetText(std::vector<uint16_t> * text, const uint16_t * words) {
 
 const uint16_t * CharCliText(const std::vector<uint16_t> & text) {
     return text.empty() ? nullptr : text.data();
+}
+
+const uint16_t * CharCliEncoded(const char operation[], const wchar_t * text) {
+    const auto * words = reinterpret_cast<const uint16_t *>(text);
+    if (TextIsValidEncoded(words))
+        return words;
+    LogPrintA(LOG_LEVEL_ERROR, "%s: not an encoded text, left out", operation);
+    return nullptr;
 }
 
 bool CharCliIsNpcIdentity(uint32_t identity) {
@@ -265,7 +264,7 @@ void CharCliOnNpcDefine(uint32_t n, const uint32_t * info, const wchar_t * name)
         return;
     CharCliNpcRecord & npc = Npc(CharCliGetContext(), n);
     std::memcpy(npc.info.words, info, sizeof npc.info.words);
-    CharCliSetText(&npc.name, name && *name ? Encoded("CharCliOnNpcDefine", name) : nullptr);
+    CharCliSetText(&npc.name, name && *name ? CharCliEncoded("CharCliOnNpcDefine", name) : nullptr);
     npc.composites.clear();
 }
 
@@ -356,7 +355,7 @@ void CharCliOnOwnNameOverride(const wchar_t * text) {
     CCliCall("CharCliOnOwnNameOverride").Text(text);
     CharCliContext * context = CharCliGetContext();
     const uint16_t empty = 0;
-    const uint16_t * words = text && *text ? Encoded("CharCliOnOwnNameOverride", text) : &empty;
+    const uint16_t * words = text && *text ? CharCliEncoded("CharCliOnOwnNameOverride", text) : &empty;
     if (!words)
         return;
     CharCliSetText(&context->ownNameOverride, words);

@@ -23,6 +23,7 @@ constexpr uint32_t CHARCLI_IDENTITY_INDEX = 0x0FFFFFFF;
 constexpr uint32_t CHARCLI_WAYPOINTS = 8;
 constexpr uint32_t CHARCLI_EQUIPMENT_SLOTS = 9;
 constexpr uint32_t CHARCLI_WEAPON_NONE = 46;
+constexpr uint32_t CHARCLI_WEAPON_CARRIED = 6;  // an item carried in the hands
 constexpr uint32_t CHARCLI_PROFESSION_NONE = 11;
 constexpr uint32_t CHARCLI_SCORE_ROWS = 32;
 // Score rows hold fewer samples than this; messages that would make them longer are dropped.
@@ -130,6 +131,21 @@ enum : uint32_t {
     UI_MSG_OBSERVED_PARTIES          = 0x1000010C,  // {count, pointer to the team codes}
     UI_MSG_SCORES_SET                = 0x10000159,  // no payload
     UI_MSG_SCORES_APPENDED           = 0x1000015A,  // {sample count}
+    UI_MSG_HERO_ACTIVATED            = 0x10000038,  // data: the active entry
+    UI_MSG_HERO_DATA_ADDED           = 0x10000039,  // data: the pool entry
+    UI_MSG_HERO_COMMAND98            = 0x1000003A,  // data: the active entry
+    UI_MSG_HERO_DEACTIVATED          = 0x1000003B,  // data: a copy of the removed active entry
+    UI_MSG_HERO_DISABLED             = 0x1000003C,  // data: the pool entry
+    UI_MSG_HERO_ENABLED              = 0x1000003D,  // data: the pool entry
+    UI_MSG_HERO_UPDATE121            = 0x1000003E,  // data: the pool entry
+    UI_MSG_HERO_COMMAND99            = 0x1000003F,  // data: the active entry
+    UI_MSG_HERO_MOVE_TO_POINT        = 0x1000009E,  // {agent, x, y, point value, 0}
+    UI_MSG_AGENT_NAME_CHANGED        = 0x1000001E,  // {agent, pointer to the name}
+    UI_MSG_EFFECT_LIST148            = 0x10000046,  // {agent, value}
+    UI_MSG_TITLES_CHANGED            = 0x10000065,  // data: the title number
+    UI_MSG_POINT_COUNTER_CHANGED     = 0x10000066,  // data: the counter
+    UI_MSG_FACTION_POINTS1           = 0x10000067,  // 1-4 follow in order; no payload
+    UI_MSG_UNLOCK_BITS_CHANGED       = 0x1000006B,  // {mask, unlock word}
 };
 
 // Character flags of a record.
@@ -198,7 +214,13 @@ struct CharCliAgentState {
 };
 
 struct CharCliAgentExtra {
-    std::wstring customName;  // empty: none
+    std::wstring customName;  // encoded; empty: none
+    uint32_t     lookOverride = 0;  // used while its top byte is non-zero
+};
+
+struct CharCliEffectEntry {
+    AgentId  agent;
+    uint32_t value;
 };
 
 struct CharCliMapMarker {
@@ -453,6 +475,59 @@ struct CharCliNotice146 {
     const int32_t * pairs;
 };
 
+// Point counters: the UI shows `shown`; gains collect in `pending` until the flush.
+constexpr uint32_t CHARCLI_POINT_COUNTERS = 15;
+// Title and track numbers stay below this; larger ones are refused.
+constexpr uint32_t CHARCLI_TITLE_LIMIT = 1u << 16;
+
+struct CharCliPointCounter {
+    uint32_t pending = 0;
+    uint32_t shown = 0;
+};
+
+struct CharCliTitle {
+    uint32_t              words[8] = {};  // word 1 non-zero while held
+    std::vector<uint16_t> text1;          // encoded; empty: none
+    std::vector<uint16_t> text2;
+};
+
+struct CharCliTitleTrack {
+    uint32_t              rankFlags = 0;  // bit 0: the rank counts in tenths
+    uint32_t              rankValue = 0;
+    std::vector<uint16_t> name;
+};
+
+// Heroes active as agents (by agent id) and the player's hero pool (by hero id).
+constexpr uint32_t CHARCLI_HERO_LOOK_PARTS = 5;
+constexpr uint32_t CHARCLI_HERO_NAME = 20;  // with the terminator
+
+struct CharCliHeroEntry {
+    uint32_t hero;
+    AgentId  agent;
+    uint32_t inventoryId;
+    uint32_t aiMode;
+    float    pointX, pointY;  // both +infinity until the first move-to point
+    uint32_t pointValue;
+    uint32_t reserved;
+    AgentId  target;
+};
+
+struct CharCliHeroPoolEntry {
+    uint32_t hero;
+    AgentId  agent;  // 0 while not active
+    uint32_t level;
+    uint32_t primary;
+    uint32_t secondary;
+    uint32_t modelFile;
+    uint32_t modelWord;
+    uint32_t sex;
+    uint32_t flags;  // bit 0: disabled
+    uint32_t look;   // 0: its own look, else the stored one below
+    uint32_t parts[CHARCLI_HERO_LOOK_PARTS];
+    uint32_t colours[CHARCLI_HERO_LOOK_PARTS];
+    wchar_t  name[CHARCLI_HERO_NAME];
+};
+
 class CCharCliCharacter;
 struct CharCliContext;
 struct HandleRec;
@@ -520,6 +595,16 @@ struct CharCliContext {
     std::vector<CharCliMapMarker>         mapMarkers;
     std::vector<CharCliNpcRecord>         npcs;
     std::vector<CharCliPlayerRecord>      players;
+    CharCliPointCounter                   counters[CHARCLI_POINT_COUNTERS];
+    uint32_t                              counterFlushPending = 0;
+    uint32_t                              factionPoints[4] = {};
+    uint32_t                              unlockBits = 0;
+    std::vector<CharCliTitle>             titles;
+    std::vector<CharCliTitleTrack>        titleTracks;  // kept over a reset
+    std::vector<CharCliHeroEntry>         heroes;       // by agent id
+    std::vector<CharCliHeroPoolEntry>     heroPool;     // by hero id
+    std::vector<CharCliEffectEntry>       effectList;  // one entry per agent, unordered
+    AgPosition                            ownReported{};  // the own position last sent (request 77)
 };
 
 // The character record of an agent of kind 1.

@@ -62,9 +62,7 @@ void CharCliOnPetRename(uint32_t agent, const wchar_t * name) {
     PostData(UI_MSG_PET_RENAMED, agent);
 }
 
-// Offered to the pet table only while heroes are not kept.
-void CharCliOnCommanderMsg98(uint32_t agent, uint32_t aiMode) {
-    CCliCall("CharCliOnCommanderMsg98").U(agent).U(aiMode);
+void CharCliPetCommand98(AgentId agent, uint32_t aiMode) {
     CharCliPet * pet = CharCliFindAgent(Pets(), agent);
     if (!pet)
         return;
@@ -73,8 +71,7 @@ void CharCliOnCommanderMsg98(uint32_t agent, uint32_t aiMode) {
     FrBroadcastMessage(UI_MSG_PET_COMMAND98, payload, 0);
 }
 
-void CharCliOnCommanderMsg99(uint32_t agent, uint32_t target) {
-    CCliCall("CharCliOnCommanderMsg99").U(agent).U(target);
+void CharCliPetCommand99(AgentId agent, uint32_t target) {
     CharCliPet * pet = CharCliFindAgent(Pets(), agent);
     if (!pet)
         return;

@@ -6,14 +6,6 @@
 #include "Client/CliRecord.h"
 #include "Client/PyCli.h"
 
-namespace ICharCli {
-
-#ifdef OV_DEV
-CharCliTestRequestHook s_requestHook;
-#endif
-
-} // namespace ICharCli
-
 void CharCliOnMsg120(uint32_t value, uint32_t count, const CharCliMsg120Record * records) {
     CCliCall call("CharCliOnMsg120");
     call.U(value).U(count);
@@ -29,9 +21,6 @@ void CharCliOnMsg53(uint32_t value1, uint32_t value2) {
     PyCliSetMemberAgent(value2, value1);
 }
 
-void CharCliOnHeroMoveToPoint(uint32_t value1, const AgPosition * position2) {
-    CCliCall("CharCliOnHeroMoveToPoint").U(value1).Pos(position2);
-}
 
 void CharCliOnEquipmentSet2(uint32_t value1, const uint32_t * words2) {
     CCliCall("CharCliOnEquipmentSet2").U(value1).Words(words2, 2);
@@ -45,55 +34,14 @@ void CharCliOnEquipmentSlot(uint32_t value1, uint32_t value2, uint32_t value3) {
     CCliCall("CharCliOnEquipmentSlot").U(value1).U(value2).U(value3);
 }
 
-void CharCliOnHeroActivate(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4) {
-    CCliCall("CharCliOnHeroActivate").U(value1).U(value2).U(value3).U(value4);
-}
 
-void CharCliOnHeroDataAdd(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5,
-                          uint32_t value6, uint32_t value7, uint32_t value8, uint32_t value9, const uint32_t * words10,
-                          const uint32_t * words11, const wchar_t * text12) {
-    CCliCall("CharCliOnHeroDataAdd")
-        .U(value1)
-        .U(value2)
-        .U(value3)
-        .U(value4)
-        .U(value5)
-        .U(value6)
-        .U(value7)
-        .U(value8)
-        .U(value9)
-        .Words(words10, 5)
-        .Words(words11, 5)
-        .Text(text12);
-}
 
-void CharCliOnHeroDeactivate(uint32_t value1) {
-    CCliCall("CharCliOnHeroDeactivate").U(value1);
-}
 
-void CharCliOnHeroDisable(uint32_t value1) {
-    CCliCall("CharCliOnHeroDisable").U(value1);
-}
 
-void CharCliOnHeroEnable(uint32_t value1) {
-    CCliCall("CharCliOnHeroEnable").U(value1);
-}
 
-void CharCliOnHeroMsg121(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnHeroMsg121").U(value1).U(value2);
-}
 
-void CharCliOnEffectListSet(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnEffectListSet").U(value1).U(value2);
-}
 
-void CharCliOnAgentAppearanceOverride(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnAgentAppearanceOverride").U(value1).U(value2);
-}
 
-void CharCliOnAgentNameSet(uint32_t value1, const wchar_t * text2) {
-    CCliCall("CharCliOnAgentNameSet").U(value1).Text(text2);
-}
 
 void CharCliOnCharacterMsg158(uint32_t value1, uint32_t value2, uint32_t value3) {
     CCliCall("CharCliOnCharacterMsg158").U(value1).U(value2).U(value3);
@@ -125,33 +73,12 @@ void CharCliOnAgentViewAction12(uint32_t value1, uint32_t value2, uint32_t value
     CCliCall("CharCliOnAgentViewAction12").U(value1).U(value2).U(value3);
 }
 
-void CharCliOnPointCounters(const uint32_t * words1) {
-    CCliCall("CharCliOnPointCounters").Words(words1, 15);
-}
 
-void CharCliOnFactionPoints1(uint32_t value1) {
-    CCliCall("CharCliOnFactionPoints1").U(value1);
-}
 
-void CharCliOnFactionPoints2(uint32_t value1) {
-    CCliCall("CharCliOnFactionPoints2").U(value1);
-}
 
-void CharCliOnFactionPoints3(uint32_t value1) {
-    CCliCall("CharCliOnFactionPoints3").U(value1);
-}
 
-void CharCliOnFactionPoints4(uint32_t value1) {
-    CCliCall("CharCliOnFactionPoints4").U(value1);
-}
 
-void CharCliOnOwnCharacterEffect(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnOwnCharacterEffect").U(value1).U(value2);
-}
 
-void CharCliOnUnlockBits(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnUnlockBits").U(value1).U(value2);
-}
 
 void CharCliOnCharacterMsg241(uint32_t value1, uint32_t value2) {
     CCliCall("CharCliOnCharacterMsg241").U(value1).U(value2);
@@ -161,39 +88,7 @@ void CharCliOnCharacterMsg242(uint32_t value1, uint32_t value2) {
     CCliCall("CharCliOnCharacterMsg242").U(value1).U(value2);
 }
 
-void CharCliOnTitleTrackAdd(uint32_t value1, const uint32_t * words2, const wchar_t * text3) {
-    CCliCall("CharCliOnTitleTrackAdd").U(value1).Words(words2, 2).Text(text3);
-}
 
-void CharCliOnTitleUpdate(uint32_t value1, uint32_t value2) {
-    CCliCall("CharCliOnTitleUpdate").U(value1).U(value2);
-}
 
-void CharCliOnTitleAdd(uint32_t value1, const uint32_t * words2, const wchar_t * text3, const wchar_t * text4) {
-    CCliCall("CharCliOnTitleAdd").U(value1).Words(words2, 8).Text(text3).Text(text4);
-}
 
-// The tables built so far lose the agent.
-void CharCliOnAgentCharacterRemove(uint32_t value1) {
-    CCliCall("CharCliOnAgentCharacterRemove").U(value1);
-    CharCliAttribRemoveAgent(value1);
-    CharCliBuffRemoveAgent(value1);
-    CharCliPetRemoveAgent(value1);
-    CharCliSkillBarRemoveAgent(value1);
-}
 
-void CharCliSendPropRequest75(uint32_t length, const void * bytes) {
-    LogPrintA(0, "CharCliSendPropRequest75(%u)", length);
-#ifdef OV_DEV
-    if (ICharCli::s_requestHook)
-        ICharCli::s_requestHook(length, bytes);
-#else
-    (void)bytes;
-#endif
-}
-
-#ifdef OV_DEV
-void CharCliTestSetPropRequestHook(CharCliTestRequestHook hook) {
-    ICharCli::s_requestHook = hook;
-}
-#endif

@@ -270,6 +270,28 @@ std::string CharCliTestFormat(uint32_t message, const void * record) {
     case UI_MSG_SKILLS_LEARNABLE_CHANGED: return Words("LEARNABLE_LOST", record, 2);
     case UI_MSG_SKILL_LEARNED: return Words("LEARNED", record, 3);
     case UI_MSG_SKILL_NOTICE215: return Words("NOTICE215", record, 1);
+    // Active entries {hero, agent, inventory, aiMode}; pool entries {hero, agent, level}.
+    case UI_MSG_HERO_ACTIVATED: return Words("HERO_ACTIVATED", record, 4);
+    case UI_MSG_HERO_DATA_ADDED: return Words("HERO_ADDED", record, 3);
+    case UI_MSG_HERO_COMMAND98: return Words("HERO98", record, 4);
+    case UI_MSG_HERO_DEACTIVATED: return Words("HERO_DEACTIVATED", record, 4);
+    case UI_MSG_HERO_DISABLED: return Words("HERO_DISABLED", record, 3);
+    case UI_MSG_HERO_ENABLED: return Words("HERO_ENABLED", record, 3);
+    case UI_MSG_HERO_UPDATE121: return Words("HERO121", record, 3);
+    case UI_MSG_HERO_COMMAND99: return Words("HERO99", record, 4);
+    case UI_MSG_HERO_MOVE_TO_POINT: return Words("HERO_MOVE", record, 5);
+    case UI_MSG_EFFECT_LIST148: return Words("EFFECT148", record, 2);
+    case UI_MSG_AGENT_NAME_CHANGED: {
+        const auto * words = static_cast<const uintptr_t *>(record);
+        return "NAME_CHANGED" + U(uint32_t(words[0]));
+    }
+    case UI_MSG_POINT_COUNTER_CHANGED: return Data("COUNTER", record);
+    case UI_MSG_FACTION_POINTS1: return "FACTION1";
+    case UI_MSG_FACTION_POINTS1 + 1: return "FACTION2";
+    case UI_MSG_FACTION_POINTS1 + 2: return "FACTION3";
+    case UI_MSG_FACTION_POINTS1 + 3: return "FACTION4";
+    case UI_MSG_UNLOCK_BITS_CHANGED: return Words("UNLOCK", record, 2);
+    case UI_MSG_TITLES_CHANGED: return Data("TITLES", record);
     default: return {};
     }
 }
