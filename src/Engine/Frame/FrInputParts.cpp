@@ -1,4 +1,4 @@
-// What the mouse hands to the keyboard, tooltip, cursor and non-client parts: nothing happens
+// What the mouse hands to the keyboard, cursor and non-client parts: nothing happens
 // there until those parts are built.
 #include "Engine/Frame/FrMouse.h"
 
@@ -6,7 +6,6 @@ namespace IFrame {
 
 void KeyRouteDown(uint32_t, uint32_t, uint32_t) {}
 void KeyRouteUp(uint32_t, uint32_t) {}
-void TipFollow(CFrame *) {}
 void CursorMoved(float, float) {}
 void CursorApply(CFrame *) {}
 void DragImageDestroy() {}
