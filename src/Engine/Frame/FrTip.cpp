@@ -62,7 +62,7 @@ void Place(const CFrame * frame, FrameId window, const CTipRecord & tip) {
         x -= (tip.align & 4) ? w : w / 2;
     if (!(tip.align & 1))
         y -= (tip.align & 8) ? h : h / 2;
-    FrMoveTo(window, {x + tip.offset.x, y + tip.offset.y});
+    FrSetPosition(window, {x + tip.offset.x, y + tip.offset.y}, {w, h});
 }
 
 void OpenWindow() {
