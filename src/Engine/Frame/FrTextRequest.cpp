@@ -71,3 +71,9 @@ void FrSetText(FrameId frame, const uint16_t encoded[], uint32_t key) {
     // A cached text is delivered inside this call and leaves no request behind.
     TextDecodeRequest(encoded, IFrame::Decoded, serial);
 }
+
+#ifdef OV_DEV
+uint32_t FrTestPendingTexts() {
+    return uint32_t(IFrame::Requests().byKey.size());
+}
+#endif

@@ -661,4 +661,6 @@ void FrTestReleasePendingIds();
 using FrTestTextMeasure = void (*)(const wchar_t text[], uint32_t length, float maxWidth, uint32_t drawFlags,
                                    uint32_t * count, float * width);
 void FrTestSetTextMeasure(FrTestTextMeasure measure);
+// Test seam: text requests still waiting for their string.
+uint32_t FrTestPendingTexts();
 #endif
