@@ -206,6 +206,26 @@ TEST_F(FrameText, OnlyOneOfTheExclusiveDrawFlagsStays) {
     }
 }
 
+TEST_F(FrameText, BuiltInFontLinesLieOnThePixelGridAtEveryScale) {
+    FrTestSetTextMeasure(nullptr);
+    for (int32_t step : {0, -1, -2}) {  // UI scales 1, 1 / 0.9 and 1.25
+        IFrame::FontSelectStep(step);
+        IFrame::ScaleApply(1920, 1080);
+        const float scale = FrGetUiScale();
+        for (uint32_t flags : {0u, FR_TEXT_CENTER, FR_TEXT_RIGHT, FR_TEXT_MIDDLE | FR_TEXT_CENTER}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << " flags " << flags);
+            const Laid laid = Layout(L"Amber fields of quiet wheat", {10.3f, 7.1f, 71.7f, 93.9f}, flags);
+            ASSERT_GE(laid.lines.size(), 2u);
+            for (const Line & line : laid.lines) {
+                EXPECT_NEAR(line.x0 / scale, std::nearbyint(line.x0 / scale), 1e-3);
+                EXPECT_NEAR(line.y0 / scale, std::nearbyint(line.y0 / scale), 1e-3);
+            }
+            EXPECT_EQ(laid.consumed, 27u);
+        }
+    }
+    EXPECT_NEAR(FrGetUiScale(), 1.25f, 1e-6);
+}
+
 TEST_F(FrameText, MisuseIsFatal) {
     FrTextResult none{FR_TEXT_WANT_BOUNDS, nullptr, nullptr, nullptr, nullptr};
     EXPECT_ASSERTS(IFrame::TextLayout(IFrame::Root(), {L"a", 1, {0, 0, 1, 1}, 0, 0, 0, 0, nullptr}, nullptr));
