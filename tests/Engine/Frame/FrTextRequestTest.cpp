@@ -1,15 +1,13 @@
 // Text requests decoded from an archive of the content generator's string files (language 0):
 // the cases and the archive come from tools/text_strings.py.
 #include "FrTestSupport.h"
-#include "Base/rtl/File.h"
-#include "Base/rtl/Handle.h"
 #include "Base/rtl/Prop.h"
 #include "Const/Const.h"
+#include "Support/TestCaseArchive.h"
 #include "Support/TestCaseFile.h"
 #include "Text/TextDecode.h"
 
 #include <chrono>
-#include <filesystem>
 #include <map>
 #include <thread>
 
@@ -37,21 +35,9 @@ struct Sample {
 // The suite's name is the one tools/text_strings.py runs.
 class TextStrings : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        const char * cases = TestCaseFilePath("OV_TEXT_STRINGS");
-        if (!cases)
-            return;
-        const std::wstring archive = (std::filesystem::path(cases).parent_path() / "strings.dat").wstring();
-        uint32_t error = 0;
-        s_archive = FileOpenArchive(archive.c_str(), FILE_OPEN_READ | FILE_OPEN_READONLY, &error, nullptr);
-        ASSERT_NE(s_archive, nullptr) << error;
-        FileSetDefaultArchive(s_archive);
-    }
+    static void SetUpTestSuite() { s_archive = TestOpenCaseArchive("OV_TEXT_STRINGS", "strings.dat"); }
     static void TearDownTestSuite() {
-        if (!s_archive)
-            return;
-        FileSetDefaultArchive(nullptr);
-        HandleClose(s_archive);
+        TestCloseCaseArchive(s_archive);
         s_archive = nullptr;
     }
     void SetUp() override {
