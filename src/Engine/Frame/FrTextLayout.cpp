@@ -129,7 +129,8 @@ void TextLayout(const CFrame * frame, const FrTextDraw & r, std::vector<HandleRe
                   std::max(bounds.y1, box.y1)};
         if (want & FR_TEXT_WANT_LINES)
             result->lines->push_back({r.text + line.start, line.drawn, line.consumed, box});
-        if (models)
+        // A line without drawn units (spaces only, or a word moved on) shows nothing: no model.
+        if (models && line.drawn)
             models->push_back(GrFontBuildModel(font.font, r.text + line.start, line.drawn, h, {sx, sy, 0}, everywhere,
                                                &color, font.drawFlags));
         y -= step;
