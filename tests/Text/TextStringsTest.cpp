@@ -1,13 +1,11 @@
 // Strings decoded from an archive of the content generator's string files (languages 0 and 3):
 // the expected texts and the server-style encodings come from tools/text_strings.py.
-#include "Base/rtl/File.h"
-#include "Base/rtl/Handle.h"
 #include "Const/Const.h"
+#include "Support/TestCaseArchive.h"
 #include "Support/TestCaseFile.h"
 #include "TextStringFiles.h"
 
 #include <chrono>
-#include <filesystem>
 #include <thread>
 
 namespace {
@@ -23,21 +21,9 @@ std::vector<uint16_t> HexWords(const std::string & field) {
 
 class TextStrings : public TextTest {
 protected:
-    static void SetUpTestSuite() {
-        const char * cases = TestCaseFilePath("OV_TEXT_STRINGS");
-        if (!cases)
-            return;
-        const std::wstring archive = (std::filesystem::path(cases).parent_path() / "strings.dat").wstring();
-        uint32_t error = 0;
-        s_archive = FileOpenArchive(archive.c_str(), FILE_OPEN_READ | FILE_OPEN_READONLY, &error, nullptr);
-        ASSERT_NE(s_archive, nullptr) << error;
-        FileSetDefaultArchive(s_archive);
-    }
+    static void SetUpTestSuite() { s_archive = TestOpenCaseArchive("OV_TEXT_STRINGS", "strings.dat"); }
     static void TearDownTestSuite() {
-        if (!s_archive)
-            return;
-        FileSetDefaultArchive(nullptr);
-        HandleClose(s_archive);
+        TestCloseCaseArchive(s_archive);
         s_archive = nullptr;
     }
     void SetUp() override {

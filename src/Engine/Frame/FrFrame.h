@@ -110,7 +110,11 @@ struct CTimer {
     TList<Node> nodes{&Node::link};
     CFrame *    frame = nullptr;
 };
-struct CTipPart {};
+// Created by the first tooltip call, freed with the frame.
+struct CTipRecord;
+struct CTipPart {
+    CTipRecord * record = nullptr;
+};
 
 // Placement and rectangles; every rectangle is in screen units and starts as 0.
 struct CRectPart {

@@ -1,10 +1,9 @@
-// What the mouse hands to the tooltip, cursor and non-client parts: nothing happens there until
-// those parts are built.
+// What the mouse hands to the cursor and non-client parts: nothing happens there until those
+// parts are built.
 #include "Engine/Frame/FrMouse.h"
 
 namespace IFrame {
 
-void TipFollow(CFrame *) {}
 void CursorMoved(float, float) {}
 void CursorApply(CFrame *) {}
 void DragImageDestroy() {}

@@ -7,6 +7,7 @@
 #include "Engine/Frame/FrMouse.h"
 #include "Engine/Frame/FrMsg.h"
 #include "Engine/Frame/FrRect.h"
+#include "Engine/Frame/FrText.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 
@@ -78,6 +79,8 @@ void Destroy(CFrame * frame) {
     KeyLeave(frame);
     RelationLeaveSets(frame);
     FrMsgDestroyChain(frame);
+    TextLeave(frame);
+    TipLeave(frame);
     MouseRelease(frame);
     CFrame * parent = frame->Parent();
     TimerLeave(frame);

@@ -5,6 +5,7 @@
 #include "Engine/Image/ImgFmt.h"
 
 #include <cstdint>
+#include <vector>
 
 struct HandleRec;
 
@@ -414,6 +415,75 @@ void    FrSetTextStyle(FrameId frame, uint32_t style);
 float   FrGetTextHeight(FrameId frame);
 // The size of one screen pixel in UI units.
 float   FrGetUiScale();
+
+// Text layout. Layout flags: 1 centres each line, 2 aligns it right, 4 centres the block
+// vertically, 8 puts the last line on y0, 0x10 keeps one line. Style -1 is the frame's; a colour
+// with alpha 0 is the style's. Layout stops at `length` units or a 0 unit.
+constexpr uint32_t FR_TEXT_CENTER = 0x1;
+constexpr uint32_t FR_TEXT_RIGHT = 0x2;
+constexpr uint32_t FR_TEXT_MIDDLE = 0x4;
+constexpr uint32_t FR_TEXT_BOTTOM = 0x8;
+constexpr uint32_t FR_TEXT_SINGLE_LINE = 0x10;
+
+// What a layout reports: flags 1 the bounding rectangle, 2 the units consumed, 4 the lines
+// (appended), 8 an inline position {x offset of the first line, y adjustment} that is read and
+// left where the text ended, for a further run on the same line.
+constexpr uint32_t FR_TEXT_WANT_BOUNDS = 0x1;
+constexpr uint32_t FR_TEXT_WANT_CONSUMED = 0x2;
+constexpr uint32_t FR_TEXT_WANT_LINES = 0x4;
+constexpr uint32_t FR_TEXT_INLINE = 0x8;
+
+// One laid-out line: consumed counts the trimmed spaces and the break unit too.
+struct FrTextLine {
+    const wchar_t * text;
+    uint32_t        drawn;
+    uint32_t        consumed;
+    FrRect          rect;
+};
+
+struct FrTextResult {
+    uint32_t                  flags;
+    FrRect *                  bounds;
+    uint32_t *                consumed;
+    std::vector<FrTextLine> * lines;
+    float *                   inlinePos;
+};
+
+// FrDrawText's arguments between the frame and the layer (also what FrSendDraw carries).
+struct FrTextDraw {
+    const wchar_t * text;
+    uint32_t        length;
+    FrRect          rect;
+    uint32_t        layoutFlags;
+    int32_t         style;
+    uint32_t        drawFlags;
+    uint32_t        color;
+    FrTextResult *  result;  // may be null
+};
+
+// Into a content layer being redrawn, one text model per line.
+void   FrDrawText(FrameId frame, const wchar_t text[], uint32_t length, const FrRect & rect, uint32_t layoutFlags,
+                  int32_t style, uint32_t drawFlags, uint32_t color, FrTextResult * result, uint32_t layer);
+void   FrDrawTextRecord(FrameId frame, const FrTextDraw & record, uint32_t layer);
+// The line models appended to the caller's list (its handles), for a layer filled later.
+void   FrDrawTextToLayer(FrameId frame, const FrTextDraw & record, std::vector<HandleRec *> * models);
+// The bounding rectangle the text would take (inverted when there is no line).
+FrRect FrMeasureText(FrameId frame, const wchar_t text[], uint32_t length, const FrRect & rect, uint32_t layoutFlags,
+                     int32_t style, uint32_t drawFlags);
+// Hands a text-draw record to the frame's own chain as message `message` (FR_MSG_USER or above).
+void   FrSendDraw(FrameId frame, uint32_t message, const FrTextDraw & record);
+// Decodes an encoded text; the frame gets FR_MSG_TEXT_CHANGED (key, the string) once it is ready.
+// A further request of the frame and key replaces the pending one.
+void   FrSetText(FrameId frame, const uint16_t encoded[], uint32_t key);
+
+// Tooltips: while the pointer is over the frame a popup child of the root (child id -1) is
+// built with the style | 0x20, the procedure and the data. With a length the data is copied;
+// length 0 keeps the caller's pointer. Anchor flags pick the frame's point (2 left, 4 right,
+// 1 lower, 8 upper edge, else the centre), alignment flags the window's point put there.
+void FrSetTip(FrameId frame, uint32_t style, FrameProc proc, const void * data, uint32_t length);
+void FrSetTipStyle(FrameId frame, uint32_t anchor, uint32_t align, Vec2 offset);
+void FrClearTip(FrameId frame);
+int  FrHasTip(FrameId frame);
 // Releases the textures the draw models keep by image file name.
 void    FrFlushModelCache();
 
@@ -730,4 +800,10 @@ using FrTestBroadcastHook = void (*)(uint32_t message, const void * record);
 void FrTestSetBroadcastHook(FrTestBroadcastHook hook);
 // Test seam: frees the ids of destroyed frames as the UI tick does.
 void FrTestReleasePendingIds();
+// Test seam: measures text lines instead of the font (null: the font again).
+using FrTestTextMeasure = void (*)(const wchar_t text[], uint32_t length, float maxWidth, uint32_t drawFlags,
+                                   uint32_t * count, float * width);
+void FrTestSetTextMeasure(FrTestTextMeasure measure);
+// Test seam: text requests still waiting for their string.
+uint32_t FrTestPendingTexts();
 #endif

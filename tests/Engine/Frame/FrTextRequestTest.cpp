@@ -1,0 +1,125 @@
+// Text requests decoded from an archive of the content generator's string files (language 0):
+// the cases and the archive come from tools/text_strings.py.
+#include "FrTestSupport.h"
+#include "Base/rtl/Prop.h"
+#include "Const/Const.h"
+#include "Support/TestCaseArchive.h"
+#include "Support/TestCaseFile.h"
+#include "Text/TextDecode.h"
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+namespace {
+
+struct Changed {
+    FrameId      frame;
+    uint32_t     key;
+    std::wstring text;
+    bool operator==(const Changed &) const = default;
+};
+
+std::vector<Changed> g_changed;
+
+void TextProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    if (msg->message == FR_MSG_TEXT_CHANGED)
+        g_changed.push_back({msg->frame, uint32_t(data), reinterpret_cast<const wchar_t *>(result)});
+}
+
+struct Sample {
+    std::vector<uint16_t> encoded;
+    std::wstring          text;
+};
+
+// The suite's name is the one tools/text_strings.py runs.
+class TextStrings : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_archive = TestOpenCaseArchive("OV_TEXT_STRINGS", "strings.dat"); }
+    static void TearDownTestSuite() {
+        TestCloseCaseArchive(s_archive);
+        s_archive = nullptr;
+    }
+    void SetUp() override {
+        if (!s_archive)
+            GTEST_SKIP() << "runs from tools/text_strings.py";
+        m_previous = PropGetContext();
+        m_context = PropContextCreate(0);
+        PropSetContext(m_context);
+        TextSetFileCallback([](uint32_t) {}, TEXT_STRINGS_PER_FILE);
+        TextSetLanguageFiles(0, CONST_LANGUAGE_FILES, ConstGetLanguageFiles(0));
+        TextSetLanguage(0);
+        FrInitialize(nullptr);
+        g_changed.clear();
+        // One sample of each string file that has a non-empty text.
+        for (const TestCase & c : TestReadCases(TestCaseFilePath("OV_TEXT_STRINGS"), {"decode"})) {
+            const uint32_t id = uint32_t(std::stoul(c[2]));
+            if (c[1] != "0" || c[5] == "-" || m_files.count(id / TEXT_STRINGS_PER_FILE))
+                continue;
+            Sample sample;
+            for (size_t at = 0; at < c[4].size(); at += 5)
+                sample.encoded.push_back(uint16_t(std::stoul(c[4].substr(at, 4), nullptr, 16)));
+            sample.encoded.push_back(0);
+            sample.text = TestParseHexText(c[5]);
+            m_files[id / TEXT_STRINGS_PER_FILE] = sample;
+        }
+        for (const auto & [file, sample] : m_files)
+            m_samples.push_back(sample);
+    }
+    void TearDown() override {
+        if (!s_archive)
+            return;
+        FrShutdown();
+        PropSetContext(m_previous);
+        PropContextDestroy(m_context);
+    }
+    // The archive reads in the background: ticks poll until a message came or time ran out.
+    static void Tick(size_t until, int rounds = 3000) {
+        for (int i = 0; i < rounds && g_changed.size() < until; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            TextCacheTick(16);
+        }
+    }
+
+    static HArchive                  s_archive;
+    PropContext *                    m_previous = nullptr;
+    PropContext *                    m_context = nullptr;
+    std::map<uint32_t, Sample>       m_files;
+    std::vector<Sample>              m_samples;
+};
+
+HArchive TextStrings::s_archive;
+
+TEST_F(TextStrings, FramesReceiveTheirDecodedTextsOncePerKey) {
+    ASSERT_GE(m_samples.size(), 4u);
+    const FrameId frame = FrCreate(0, 0, 1, TextProc, 0, nullptr);
+    const FrameId other = FrCreate(0, 0, 2, TextProc, 0, nullptr);
+
+    FrSetText(frame, m_samples[0].encoded.data(), 7);
+    Tick(1);
+    EXPECT_EQ(g_changed, (std::vector<Changed>{{frame, 7, m_samples[0].text}}));
+
+    // A text already cached arrives inside the call and leaves no request behind.
+    g_changed.clear();
+    FrSetText(frame, m_samples[0].encoded.data(), 11);
+    EXPECT_EQ(g_changed, (std::vector<Changed>{{frame, 11, m_samples[0].text}}));
+    EXPECT_EQ(FrTestPendingTexts(), 0u);
+
+    // A second request for the key replaces the first: one message, the second text.
+    g_changed.clear();
+    FrSetText(frame, m_samples[1].encoded.data(), 9);
+    FrSetText(frame, m_samples[2].encoded.data(), 9);
+    Tick(2, 300);
+    EXPECT_EQ(g_changed, (std::vector<Changed>{{frame, 9, m_samples[2].text}}));
+
+    // A destroyed frame receives nothing.
+    g_changed.clear();
+    FrSetText(other, m_samples[3].encoded.data(), 5);
+    EXPECT_EQ(FrTestPendingTexts(), 1u);
+    FrDestroy(other);
+    EXPECT_EQ(FrTestPendingTexts(), 0u);
+    Tick(1, 300);
+    EXPECT_TRUE(g_changed.empty());
+}
+
+} // namespace
