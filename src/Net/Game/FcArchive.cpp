@@ -11,6 +11,7 @@
 #include "Exe/ExeTimer.h"
 #include "Net/Game/DnBloat.h"
 #include "Os/OsCritSect.h"
+#include "Os/OsThread.h"
 
 #include <algorithm>
 #include <atomic>
@@ -55,6 +56,9 @@ ExeTimer *  s_timer;
 std::atomic<bool> s_busy;
 std::unordered_map<uint32_t, Record *> s_records;
 std::list<Record *> s_queues[QUEUES][CLASSES];  // newest at the back
+#ifdef OV_DEV
+std::atomic<uint32_t> s_testStoreDelayMs;
+#endif
 
 void Enqueue(Record * record, Queue queue, uint32_t storeClass) {
     record->queue = queue;
@@ -276,6 +280,10 @@ Step Finish(Record * record, bool steps, bool drain) {
         return Refetch(record, false);
     }
     const bool useOutput = !output.Empty();
+#ifdef OV_DEV
+    if (const uint32_t delay = s_testStoreDelayMs)
+        OsSleep(delay);
+#endif
     bool opened = false;
     ExeFileStreamWrite(s_archive, record->fileId, 0, useOutput ? output.Data() : record->data.data(),
                        uint32_t(useOutput ? output.Count() : record->data.size()), 0, &opened);
@@ -563,5 +571,9 @@ uint32_t FcArchiveTestExpanding() {
     COsLock hold(s_lock);
     return uint32_t(std::count_if(s_records.begin(), s_records.end(),
                                   [](const auto & entry) { return entry.second->expandContext != nullptr; }));
+}
+
+void FcArchiveTestSetStoreDelay(uint32_t ms) {
+    IFcArchive::s_testStoreDelayMs = ms;
 }
 #endif

@@ -57,4 +57,6 @@ bool     FcArchiveRunOwner();
 #ifdef OV_DEV
 // Test seam: records whose expansion is part-way through its steps.
 uint32_t FcArchiveTestExpanding();
+// Test seam: a pause between a file's expansion and the store of its own stream (0: none).
+void     FcArchiveTestSetStoreDelay(uint32_t ms);
 #endif

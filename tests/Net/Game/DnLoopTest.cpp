@@ -81,6 +81,7 @@ protected:
         if (!m_context)
             return;
         DnCancelAll();
+        FcArchiveTestSetStoreDelay(0);
         FcStop();
         EvtEndCurrentContext();
         PropSetContext(nullptr);
@@ -186,16 +187,31 @@ TEST_F(DnLoop, BatchesTracksAndReportsProgress) {
     EXPECT_EQ(s_calls, 2u);
 }
 
+uint32_t s_modelFileId;
+std::vector<int> s_missingAtIdle;
+void CheckModelAtIdle() {
+    for (uint8_t stream : {0, 2, 11, 1, 12})
+        if (!FileArchiveExists(DnArchiveGet(), s_modelFileId, stream))
+            s_missingAtIdle.push_back(stream);
+    CountIdle();
+}
+
 // A fetched model with pictures is stored and bloated in both steps: streams 2 and 11, then the
-// pictures' streams 1 and 12.
+// pictures' streams 1 and 12. "Not busy" means received, not stored: the idle callbacks are the
+// point where every stream is in the archive. The store of the file's own stream is held back,
+// so that a check made at "not busy" alone would find it missing.
 TEST_F(DnLoop, StoredModelsAreBloated) {
     const std::vector<uint32_t> model = Bases("OV_DN_MODEL");  // base id, file id
     ASSERT_EQ(model.size(), 2u);
+    s_modelFileId = model[1];
+    s_missingAtIdle.clear();
+    FcArchiveTestSetStoreDelay(300);
     DnRequestFiles(1, &model[0], DN_REQ_PRIMARY);
+    DnAddCompletionCallback(CheckModelAtIdle, DN_CALLBACK_IDLE);
     DnProgress progress{};
-    ASSERT_TRUE(Frames([](const DnProgress &) { return !DnIsBusy(); }, &progress));
-    for (uint8_t stream : {0, 2, 11, 1, 12})
-        EXPECT_TRUE(FileArchiveExists(DnArchiveGet(), model[1], stream)) << int(stream);
+    ASSERT_TRUE(Frames([](const DnProgress &) { return s_idleCalls != 0; }, &progress));
+    EXPECT_EQ(s_missingAtIdle, std::vector<int>{}) << "streams missing when the idle callbacks ran";
+    EXPECT_FALSE(DnIsBusy());
 }
 
 TEST_F(DnLoop, SuspendCancelsAndResumeSendsAgain) {
