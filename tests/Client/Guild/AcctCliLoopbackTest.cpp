@@ -2,6 +2,7 @@
 // an account session (features, hero, skill and PvP unlocks, a pending table committed), the test
 // writes what the model announced with the queries read back, then resets and writes its dump.
 #include "GuCliTestSupport.h"
+#include "Client/ClientLoopback.h"
 #include "Client/AcctCli.h"
 
 #include <cstdlib>
@@ -13,7 +14,7 @@ TEST(AcctCliLoopback, AnAccountSession) {
     if (!port || !out)
         GTEST_SKIP() << "run through tools/guild_client_check.py";
     CGameModelBench bench(AcctCliTestFormat);
-    CGuCliSession session(uint16_t(std::atoi(port)));
+    CClientLoopback session(uint16_t(std::atoi(port)));
 
     // The session ends with a text.
     Lines seen;

@@ -3,6 +3,7 @@
 // script to compare with its fixture), then the guild requests go out at ranks 4 and 5 for the
 // server's codec to decode.
 #include "GuCliTestSupport.h"
+#include "Client/ClientLoopback.h"
 #include "Client/GuCli.h"
 #include "Client/GuCliModel.h"
 #include "Net/Game/GuMsgSend.h"
@@ -39,7 +40,7 @@ TEST(GuCliLoopback, AGuildSessionAndTheRequests) {
     if (!port || !out)
         GTEST_SKIP() << "run through tools/guild_client_check.py";
     CGameModelBench bench(GuCliTestFormat);
-    CGuCliSession session(uint16_t(std::atoi(port)));
+    CClientLoopback session(uint16_t(std::atoi(port)));
 
     // The session ends with message 311 after the last peak.
     Lines seen;

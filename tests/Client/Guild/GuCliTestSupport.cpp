@@ -2,13 +2,6 @@
 #include "Client/AcctCliModel.h"
 #include "Client/CommCli.h"
 #include "Client/GuCli.h"
-#include "Base/rtl/Time.h"
-#include "Exe/ExeAddr.h"
-#include "Exe/ExeTestSupport.h"
-#include "Exe/ExeTime.h"
-#include "Net/Game/GcGame.h"
-#include "Net/Game/GcLayer.h"
-#include "Net/Game/GcTestSupport.h"
 #include "Support/TestText.h"
 
 #include <algorithm>
@@ -151,34 +144,4 @@ std::string GuCliTestFormat(uint32_t message, const void * record) {
     case UI_MSG_GUILD_S311: return "S311 peak" + U(GuCliGetPeakValue());
     default: return {};
     }
-}
-
-CGuCliSession::CGuCliSession(uint16_t port) {
-    TimeSetThreadClock(TimeGetRealMs(), ExeTimeGetFileTime());
-    GcTestCatchPosts(true);
-    GcGameTestManualTimer(true);
-    GcTestStart(port);
-    NetAddress address{};
-    EXPECT_EQ(ExeAddrParse(&address, L"127.0.0.1", 1), 1);
-    GcRequestMapTravel(11, 22, &address, 44, 55, 66);
-}
-
-CGuCliSession::~CGuCliSession() {
-    GcGameDisconnect();
-    EXPECT_TRUE(ExeTestWaitFor([] {
-        GcTestPump(0);
-        return !GcGetGameConnection() && !GcGameConnectPending();
-    }));
-    GcShutdown();
-    GcGameTestManualTimer(false);
-    GcTestCatchPosts(false);
-}
-
-bool CGuCliSession::PumpUntil(CGameModelBench & bench, Lines * seen, const std::string & line) {
-    return ExeTestWaitFor([&] {
-        GcTestPump(0);
-        for (std::string & l : bench.Take())
-            seen->push_back(std::move(l));
-        return std::find(seen->begin(), seen->end(), line) != seen->end();
-    });
 }

@@ -17,16 +17,3 @@ using Bytes = std::vector<uint8_t>;
 std::string GuCliTestFormat(uint32_t message, const void * record);
 // "HERO_UNLOCKED [3 1 2 3] heroes [8] skills [] pvp []" and the like, for the account client.
 std::string AcctCliTestFormat(uint32_t message, const void * record);
-
-// A game connection to tools/game_server.py on the port, entered as on a travel (the thread's
-// clock, the application's posts caught); the end disconnects and shuts the layer down.
-class CGuCliSession {
-public:
-    explicit CGuCliSession(uint16_t port);
-    ~CGuCliSession();
-    CGuCliSession(const CGuCliSession &) = delete;
-    CGuCliSession & operator=(const CGuCliSession &) = delete;
-
-    // Pumps the connection until the bench saw the line; every line so far goes to `seen`.
-    bool PumpUntil(CGameModelBench & bench, Lines * seen, const std::string & line);
-};

@@ -3,13 +3,7 @@
 // OV_ITEM_OUT for the script to compare with its fixture), then every item request and a trade
 // go out for the server's codec to decode.
 #include "ItCliTestSupport.h"
-#include "Base/rtl/Time.h"
-#include "Exe/ExeAddr.h"
-#include "Exe/ExeTestSupport.h"
-#include "Exe/ExeTime.h"
-#include "Net/Game/GcGame.h"
-#include "Net/Game/GcLayer.h"
-#include "Net/Game/GcTestSupport.h"
+#include "Client/ClientLoopback.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -20,19 +14,6 @@ constexpr uint32_t OWN = 1;
 constexpr uint32_t HERO = 2;
 
 // Pumps the connection until the bench saw the line; every line so far goes to `seen`.
-bool PumpUntil(CGameModelBench & bench, Lines * seen, const std::string & line) {
-    return ExeTestWaitFor([&] {
-        GcTestPump(0);
-        for (std::string & l : bench.Take())
-            seen->push_back(std::move(l));
-        for (const std::string & l : *seen) {
-            if (l == line)
-                return true;
-        }
-        return false;
-    });
-}
-
 // Every request once or more, with the cases that must send nothing among them.
 void SendEveryItemRequest() {
     const uint32_t items[] = {5, 6, 7};
@@ -80,17 +61,11 @@ TEST(ItCliLoopback, ItemSessionAndEveryRequest) {
     if (!port || !out)
         GTEST_SKIP() << "run through tools/item_client_check.py";
     CGameModelBench bench(ItCliTestFormat);
-    TimeSetThreadClock(TimeGetRealMs(), ExeTimeGetFileTime());
-    GcTestCatchPosts(true);
-    GcGameTestManualTimer(true);
-    GcTestStart(uint16_t(std::atoi(port)));
-    NetAddress address{};
-    ASSERT_EQ(ExeAddrParse(&address, L"127.0.0.1", 1), 1);
-    GcRequestMapTravel(11, 22, &address, 44, 55, 66);
+    CClientLoopback session(uint16_t(std::atoi(port)));
 
     // The server's session ends with message 369 (9).
     Lines seen;
-    EXPECT_TRUE(PumpUntil(bench, &seen, "S369 9"));
+    EXPECT_TRUE(session.PumpUntil(bench, &seen, "S369 9"));
     {
         std::ofstream file(out);
         for (const std::string & line : seen)
@@ -102,14 +77,14 @@ TEST(ItCliLoopback, ItemSessionAndEveryRequest) {
     // Request 2 is answered done, request 7 with the end of the trade, request 136 with 369 (7).
     EXPECT_FALSE(TrdCliAddItem(5, 256));
     EXPECT_TRUE(TrdCliAddItem(5, 3));
-    EXPECT_TRUE(PumpUntil(bench, &seen, "TRADE_DONE"));
+    EXPECT_TRUE(session.PumpUntil(bench, &seen, "TRADE_DONE"));
     EXPECT_TRUE(TrdCliSubmitOffer());
-    EXPECT_TRUE(PumpUntil(bench, &seen, "TRADE_ENDED"));
+    EXPECT_TRUE(session.PumpUntil(bench, &seen, "TRADE_ENDED"));
     EXPECT_EQ(seen, (Lines{"TRADE_ADDED 5", "TRADE_DONE", "TRADE_OWN_ITEM 5", "TRADE_ENDED"}));
     // The rest of the session, as the server sends it after request 136.
     seen.clear();
     ItCliRequestAction136();
-    EXPECT_TRUE(PumpUntil(bench, &seen, "S369 7"));
+    EXPECT_TRUE(session.PumpUntil(bench, &seen, "S369 7"));
     {
         std::ofstream file(out, std::ios::app);
         file << "--\n";
@@ -117,13 +92,4 @@ TEST(ItCliLoopback, ItemSessionAndEveryRequest) {
             file << line << "\n";
         file << ItCliDevDump();
     }
-
-    GcGameDisconnect();
-    EXPECT_TRUE(ExeTestWaitFor([] {
-        GcTestPump(0);
-        return !GcGetGameConnection() && !GcGameConnectPending();
-    }));
-    GcShutdown();
-    GcGameTestManualTimer(false);
-    GcTestCatchPosts(false);
 }

@@ -2,16 +2,10 @@
 // party session (its notifications and the model dump go to the file in OV_PARTY_OUT for the script
 // to compare with its fixture), then every party request goes out for the server's codec to decode.
 #include "PyCliTestSupport.h"
-#include "Base/rtl/Time.h"
+#include "Client/ClientLoopback.h"
 #include "Client/CommCli.h"
 #include "Client/PyCli.h"
 #include "Client/PyCliModel.h"
-#include "Exe/ExeAddr.h"
-#include "Exe/ExeTestSupport.h"
-#include "Exe/ExeTime.h"
-#include "Net/Game/GcGame.h"
-#include "Net/Game/GcLayer.h"
-#include "Net/Game/GcTestSupport.h"
 #include "Net/Game/PyMsgSend.h"
 
 #include <algorithm>
@@ -21,15 +15,6 @@
 namespace {
 
 // Pumps the connection until the bench saw the line; every line so far goes to `seen`.
-bool PumpUntil(CGameModelBench & bench, Lines * seen, const std::string & line) {
-    return ExeTestWaitFor([&] {
-        GcTestPump(0);
-        for (std::string & l : bench.Take())
-            seen->push_back(std::move(l));
-        return std::find(seen->begin(), seen->end(), line) != seen->end();
-    });
-}
-
 // The state bits a request needs, as the server's answers would leave them.
 void State(uint32_t bits) {
     PyCliGetContext()->state = bits;
@@ -81,17 +66,11 @@ TEST(PyCliLoopback, APartySessionAndEveryRequest) {
     if (!port || !out)
         GTEST_SKIP() << "run through tools/party_client_check.py";
     CGameModelBench bench(PyCliTestFormat);
-    TimeSetThreadClock(TimeGetRealMs(), ExeTimeGetFileTime());
-    GcTestCatchPosts(true);
-    GcGameTestManualTimer(true);
-    GcTestStart(uint16_t(std::atoi(port)));
-    NetAddress address{};
-    ASSERT_EQ(ExeAddrParse(&address, L"127.0.0.1", 1), 1);
-    GcRequestMapTravel(11, 22, &address, 44, 55, 66);
+    CClientLoopback session(uint16_t(std::atoi(port)));
 
     // The session ends with the own search entry; then request 161 is answered from message 476.
     Lines seen;
-    EXPECT_TRUE(PumpUntil(bench, &seen, "S483 3"));
+    EXPECT_TRUE(session.PumpUntil(bench, &seen, "S483 3"));
     PyCliRequestAction161();
     for (std::string & l : bench.Take())
         seen.push_back(std::move(l));
@@ -106,14 +85,5 @@ TEST(PyCliLoopback, APartySessionAndEveryRequest) {
     SendEveryPartyRequest();
     PyCliReset();
     PyCliRequestAction161();
-    EXPECT_TRUE(PumpUntil(bench, &seen, "S491 0 #33746"));
-
-    GcGameDisconnect();
-    EXPECT_TRUE(ExeTestWaitFor([] {
-        GcTestPump(0);
-        return !GcGetGameConnection() && !GcGameConnectPending();
-    }));
-    GcShutdown();
-    GcGameTestManualTimer(false);
-    GcTestCatchPosts(false);
+    EXPECT_TRUE(session.PumpUntil(bench, &seen, "S491 0 #33746"));
 }
