@@ -5,6 +5,8 @@ frames trace the messages they receive; the check finds the press and release in
 panel at the click's client position (one unit of slack), the focus given to it, the characters
 "a" and "b" sent to it, the key action 35 (F4) sent to the registered window and not to the
 focused panel, the popup that F4 opened destroyed by Escape, and the wheel sent to the wheel panel.
+Before the input a capture of the client area (xwd and ImageMagick) shows white pixels in the text
+panel, all inside the rectangle the panel traced for its line (one pixel of slack).
 
 Usage: frame_input_check.py <Ov.exe> <wine-run script>
 """
@@ -16,14 +18,18 @@ import sys
 import tempfile
 import time
 
+import numpy as np
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from check_util import check, summary  # noqa: E402
+from first_frame_check import as_rgb  # noqa: E402
 from ov_window_check import find_window, xdotool  # noqa: E402
 
 NAMED = re.compile(r"UiDemo: (\S+) is frame (\d+), colour")
 PLACED = re.compile(r"UiDemo: frame (\d+) at (\S+) (\S+) size (\S+) (\S+) in (\S+) (\S+) scale")
 MESSAGE = re.compile(r"UiDemo: frame (\d+) (FR_MSG_\w+)(.*)")
-PANELS = ("panel-focus", "window-f4", "panel-wheel")
+TEXT_LINE = re.compile(r"UiDemo: frame (\d+) text line (\S+) (\S+) (\S+) (\S+)")
+PANELS = ("panel-focus", "window-f4", "panel-wheel", "panel-text")
 
 
 def read(path):
@@ -43,6 +49,42 @@ def layout(trace):
 
 def messages(trace, frame, name):
     return [m[3].split() for m in MESSAGE.finditer(trace) if int(m[1]) == frame and m[2] == name]
+
+
+def client_capture(geometry):
+    """The window's client area from a capture of the screen, as rows of RGB."""
+    position = re.search(r"Position: (\d+),(\d+)", geometry)
+    size = re.search(r"Geometry: (\d+)x(\d+)", geometry)
+    screen = as_rgb(subprocess.run(["xwd", "-root", "-silent"], capture_output=True, timeout=30).stdout, "xwd")
+    if screen is None or not position or not size:
+        return None
+    x, y, w, h = int(position[1]), int(position[2]), int(size[1]), int(size[2])
+    return screen[y:y + h, x:x + w]
+
+
+def check_text_panel(shot, trace, frames):
+    """White pixels in the text panel lie inside its traced line; there are some."""
+    frame, (x, y, w, h, sw, sh) = frames["panel-text"]
+    line = next((m for m in TEXT_LINE.finditer(trace) if int(m[1]) == frame), None)
+    if not check(line is not None, "the text panel traced no line"):
+        return
+    height, width = shot.shape[:2]
+
+    def box(x0, y0, x1, y1, slack):
+        """UI units (y up) to pixel rows and columns (top down)."""
+        return (max(0, int(height - y1 / sh * height) - slack), int(height - y0 / sh * height + 0.5) + slack,
+                max(0, int(x0 / sw * width) - slack), int(x1 / sw * width + 0.5) + slack)
+
+    top, bottom, left, right = box(x, y, x + w, y + h, 0)
+    white = np.zeros(shot.shape[:2], bool)
+    white[top:bottom, left:right] = np.all(shot[top:bottom, left:right] == 255, axis=2)
+    inside = np.zeros_like(white)
+    t, b, l, r = box(*(float(v) for v in line.groups()[1:]), 1)
+    inside[t:b, l:r] = True
+    print(f"text line at pixels rows {t}-{b} columns {l}-{r}: {white[inside].sum()} white inside, "
+          f"{white[~inside].sum()} outside")
+    check(white[inside].sum() > 20, f"the text shows only {white[inside].sum()} white pixels")
+    check(not white[~inside].any(), "white pixels in the text panel outside its line")
 
 
 def wait_for(condition, limit):
@@ -73,6 +115,11 @@ def main():
                 size = re.search(r"Geometry: (\d+)x(\d+)", geometry)
                 width, height = int(size[1]), int(size[2])
                 print(geometry)
+                wait_for(lambda: TEXT_LINE.search(read(trace_path)), 10)
+                time.sleep(0.5)
+                shot = client_capture(geometry)
+                if check(shot is not None and shot.shape[:2] == (height, width), "no capture of the client area"):
+                    check_text_panel(shot, read(trace_path), frames)
 
                 def pixel(name):
                     x, y, w, h, sw, sh = frames[name][1]

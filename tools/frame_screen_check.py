@@ -4,7 +4,8 @@
 rectangle and the screen's size in UI units; from those the check computes every frame's pixels in
 the shot (y upwards from the lower edge) and finds each colour inside its rectangle (one pixel of
 slack at the edges, 2/255 per channel for the textures' colour precision), the popup above the
-panels it covers, the overlay blended at 0.5 over the popup, and black everywhere else. The run
+panels it covers, the overlay blended at 0.5 over the popup, and black everywhere else; the text
+panel's line may show anything inside the rectangle it traced (one pixel of slack). The run
 is recorded and played back: without a "Capture" folder nothing is written, with one a 640 x 480
 24-bit BMP per drawn frame, numbered without gaps, the last holding the demo at that size.
 
@@ -26,32 +27,40 @@ from first_frame_check import as_rgb  # noqa: E402
 TOLERANCE = 2
 NAMED = re.compile(r"UiDemo: (\S+) is frame (\d+), colour ([0-9A-F]{8})")
 PLACED = re.compile(r"UiDemo: frame (\d+) at (\S+) (\S+) size (\S+) (\S+) in (\S+) (\S+) scale \S+")
+TEXT_LINE = re.compile(r"UiDemo: frame \d+ text line (\S+) (\S+) (\S+) (\S+)")
+FRAMES = 9
 
 
 def frames_of(trace):
-    """[(name, colour, (x0, y0, x1, y1) as fractions of the screen, y upwards)] in creation order."""
-    named, placed = {}, {}
+    """[(name, colour, (x0, y0, x1, y1) as fractions of the screen, y upwards)] in creation order,
+    and the text lines' rectangles the same way."""
+    named, placed, lines = {}, {}, []
     for line in trace.splitlines():
         if m := NAMED.search(line):
             named[int(m[2])] = (m[1], int(m[3], 16))
         if m := PLACED.search(line):
             placed[int(m[1])] = [float(v) for v in m.groups()[1:]]
+        if m := TEXT_LINE.search(line):
+            lines.append([float(v) for v in m.groups()])
     out = []
     for frame in sorted(named):
         if frame not in placed:
             continue
         x, y, w, h, width, height = placed[frame]
         out.append((named[frame][0], named[frame][1], (x / width, y / height, (x + w) / width, (y + h) / height)))
-    return out
+    width, height = placed[min(placed)][4:] if placed else (1, 1)
+    return out, [(x0 / width, y0 / height, x1 / width, y1 / height) for x0, y0, x1, y1 in lines]
 
 
 def rgb(argb):
     return np.array([(argb >> 16) & 255, (argb >> 8) & 255, argb & 255], np.int32)
 
 
-def check_picture(what, shot, frames):
+def check_picture(what, shot, traced):
     """Every frame's colour inside its rectangle, the overlay blended, black elsewhere."""
-    if not check(shot is not None and len(frames) == 5, f"{what}: {len(frames)} demo frames in the trace"):
+    frames, lines = traced
+    if not check(shot is not None and len(frames) == FRAMES and lines, f"{what}: {len(frames)} demo frames and "
+                 f"{len(lines)} text lines in the trace"):
         return
     height, width = shot.shape[:2]
     print(f"{what}: {width} x {height}")
@@ -70,6 +79,9 @@ def check_picture(what, shot, frames):
         slack[max(bottom - 1, 0):bottom + 1, left:right] = True
         slack[top:bottom, max(left - 1, 0):left + 1] = True
         slack[top:bottom, max(right - 1, 0):right + 1] = True
+    for x0, y0, x1, y1 in lines:
+        slack[height - int(round(y1 * height)) - 1:height - int(round(y0 * height)) + 1,
+              int(round(x0 * width)) - 1:int(round(x1 * width)) + 1] = True
     off = np.abs(shot.astype(np.int32) - expected).max(axis=2) > TOLERANCE
     off &= ~slack
     for name, colour, (x0, y0, x1, y1) in frames:

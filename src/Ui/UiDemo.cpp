@@ -1,16 +1,22 @@
 // The development demo of the frames (-devuidemo): a black full-screen background, three solid
 // panels anchored lower-left, upper-right and centred, a popup over two of them and an overlay
 // at half alpha over the popup; below them a panel that takes the focus when clicked, a window
-// whose F4 opens a popup, and a panel taking the wheel. Each frame logs its rectangle once laid
-// out, and the input messages it receives.
+// whose F4 opens a popup, and a panel taking the wheel; upper left a text panel with one line in
+// the graphics core's built-in font. Each frame logs its rectangle once laid out, and the input
+// messages it receives; the text panel logs its line's rectangle.
 #include "Ui/UiDemo.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
+#include "Const/ConstFont.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Gr/GrBuild.h"
+#include "Engine/Gr/GrFont.h"
 #include "Engine/Gr/GrMaterial.h"
 
 #include <iterator>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace IUiDemo {
 
@@ -24,6 +30,7 @@ struct CPanel {
 constexpr uint32_t LOWER_LEFT = FR_PLACE_LEFT | FR_PLACE_BOTTOM;
 constexpr uint32_t UPPER_RIGHT = FR_PLACE_RIGHT | FR_PLACE_TOP;
 constexpr uint32_t CENTRED = 0;
+constexpr uint32_t UPPER_LEFT = FR_PLACE_LEFT | FR_PLACE_TOP;
 
 // Placement values per axis: lower-left, the edges from the lower-left corner; upper-right, the
 // edges back from the upper-right corner; centred, the lower edge below and the upper edge above
@@ -40,15 +47,54 @@ constexpr CPanel PANELS[] = {
     {"panel-focus", 0, 0xFF20A0A0, {LOWER_LEFT, {320, 40, 400, 120}}},
     {"window-f4", 0, 0xFFA02090, {LOWER_LEFT, {520, 40, 600, 120}}},
     {"panel-wheel", 0, 0xFF8080F0, {LOWER_LEFT, {420, 40, 500, 120}}},
+    {"panel-text", 0, 0xFF404040, {UPPER_LEFT, {40, 120, 360, 40}}},
 };
-constexpr size_t   FOCUS_PANEL = 5, F4_WINDOW = 6, WHEEL_PANEL = 7;
+constexpr size_t   FOCUS_PANEL = 5, F4_WINDOW = 6, WHEEL_PANEL = 7, TEXT_PANEL = 8;
 constexpr uint32_t F4_KEY = 35;
 FrameId            g_focusPanel;
+FrameId            g_textPanel;
+// The built-in font as a font number past the game's size classes, and a white style of its own.
+constexpr uint32_t TEXT_FONT = 8;
+constexpr uint32_t TEXT_STYLE = CONST_TEXT_STYLES;
+constexpr wchar_t  TEXT[] = L"Frames draw text";
+constexpr uint32_t TEXT_LAYER = 1;
 constexpr CPanel F4_POPUP = {"popup-f4", FR_STYLE_POPUP | FR_STYLE_DISMISSABLE, 0xFFF0F0F0,
                              {LOWER_LEFT, {530, 130, 590, 170}}};
 constexpr float OVERLAY_ALPHA = 0.5f;
 
 FrameId CreatePanel(const CPanel & panel);
+
+// The font entry goes into every font set and size step the game defines, so that whichever the
+// display selects finds it.
+void DefineTextStyle() {
+    HGrFont font = GrFontCreateDefault();
+    const GrFontMetrics metrics = GrFontGetMetrics(font);
+    HandleClose(font);
+    const uint32_t description[2] = {metrics.maxGlyphWidth, metrics.lineHeight};
+    std::set<std::pair<uint32_t, uint32_t>> entered;
+    for (uint32_t i = 0; i < CONST_FONTS; ++i) {
+        const ConstFont * f = ConstGetFont(i);
+        if (entered.insert({f->family, f->style}).second)
+            FrSetFontEntry(f->family, f->style, TEXT_FONT, 0, description, 0, nullptr, nullptr);
+    }
+    FrDefineTextStyle(TEXT_STYLE, TEXT_FONT, 0, 0xFFFFFFFFu, nullptr);
+}
+
+// The line centred in the text panel, in the style's colour (alpha 0); its rectangle is traced
+// in the same units as the frames' rectangles.
+void DrawTextLine(FrameId frame, const FrContentRecord & content) {
+    std::vector<FrTextLine> lines;
+    FrTextResult result{FR_TEXT_WANT_LINES, nullptr, nullptr, &lines, nullptr};
+    FrDrawText(frame, TEXT, uint32_t(std::size(TEXT) - 1), content.client, FR_TEXT_CENTER | FR_TEXT_MIDDLE,
+               int32_t(TEXT_STYLE), 0, 0, &result, TEXT_LAYER);
+    Vec2 position, size;
+    FrGetRect(frame, &position, &size, nullptr, nullptr);
+    for (const FrTextLine & line : lines) {
+        LogPrintA(0, "UiDemo: frame %u text line %.2f %.2f %.2f %.2f", frame, double(position.x + line.rect.x0),
+                  double(position.y + line.rect.y0), double(position.x + line.rect.x1),
+                  double(position.y + line.rect.y1));
+    }
+}
 
 // The input messages a demo frame receives, for the trace.
 void TraceInput(const FrameMsg * msg, uintptr_t data) {
@@ -95,6 +141,11 @@ void PanelProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         HandleClose(material);
         return;
     }
+    if (msg->message == FR_MSG_DRAW_CONTENT && msg->frame == g_textPanel) {
+        const auto * content = reinterpret_cast<const FrContentRecord *>(data);
+        if (content->layers & (1u << TEXT_LAYER))
+            DrawTextLine(msg->frame, *content);
+    }
     if (msg->message == FR_MSG_RECT_CHANGED) {
         Vec2 position, size, parent;
         FrGetRect(msg->frame, &position, &size, &parent, nullptr);
@@ -119,11 +170,13 @@ FrameId CreatePanel(const CPanel & panel) {
 
 void UiDemoCreate() {
     using namespace IUiDemo;
+    DefineTextStyle();
     FrCreate(0, FR_STYLE_FILL, 0, FrLayerColorProc, 0, nullptr);
     FrameId ids[std::size(PANELS)];
     for (size_t i = 0; i < std::size(PANELS); ++i)
         ids[i] = CreatePanel(PANELS[i]);
     g_focusPanel = ids[FOCUS_PANEL];
+    g_textPanel = ids[TEXT_PANEL];
     FrRegisterKeyAction(ids[F4_WINDOW], F4_KEY, 0);
     FrSetMouseFlags(ids[WHEEL_PANEL], FR_MOUSE_WHEEL, 0);
 }
