@@ -133,8 +133,10 @@ void PanelProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         const auto * record = reinterpret_cast<const FrBackgroundRecord *>(data);
         const uint32_t argb = uint32_t(FrGetUserData(msg->frame));
         HGrTexture texture = GrBuildSolidTexture(argb);
-        const uint32_t blended = 7;  // so that the frame's alpha shows
-        HGrMaterial material = GrMaterialCreate(1, &texture, &blended, nullptr, nullptr, nullptr, 0, 0);
+        const uint32_t blended = 7;
+        // Modulated by the model colour (colour and alpha), so that the frame's alpha shows.
+        const uint32_t tinted = 0x2 | 0x8 | 0x10;
+        HGrMaterial material = GrMaterialCreate(1, &texture, &blended, &tinted, nullptr, nullptr, 0, 0);
         HandleClose(texture);
         const float uvStart[2] = {0, 0}, uvEnd[2] = {1, 1};
         FrDrawQuad(msg->frame, record->rect, material, uvStart, uvEnd, record->layer, record->model);
