@@ -128,7 +128,9 @@ constexpr uint32_t LAYER_COLOURS[IFrame::CONTENT_LAYERS] = {
 HandleRec * ColourMaterial(uint32_t argb) {
     HandleRec * texture = GrBuildSolidTexture(argb);
     const uint32_t op = 7;
-    HandleRec * material = GrMaterialCreate(1, &texture, &op, nullptr, nullptr, nullptr, 0, 0);
+    // Modulated by the model's colour, which carries the frame's alpha.
+    const uint32_t stageFlags = 0x2 | 0x8 | 0x10;
+    HandleRec * material = GrMaterialCreate(1, &texture, &op, &stageFlags, nullptr, nullptr, 0, 0);
     ASSERT(material);
     HandleClose(texture);
     return material;
