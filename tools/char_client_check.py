@@ -9,6 +9,11 @@ The test checks what the character client did; this script checks that the own a
 and skill-bar requests (15, 14, 16, 32, 33, 98-101) arrived with their fields, then the own
 character's turn as request 70 with its angle and rate factor, and that the client left with
 message 9.
+A second connection gets only the own player and its agent: the script checks its position
+report (77), turn (70), keyboard step (67) and two clicks (68) with the points the client predicted.
+The server repeats the first click as its own order (42), which the test finds confirming; it
+answers the second with an order elsewhere, 3 s of its time (31) and a stop (41), after which the
+test finds the display copy at the server's place, and the script its next report at that place.
 
   char_client_check.py LAUNCHER TEST_PROGRAM
 """
@@ -58,19 +63,30 @@ SEND = [
 ]
 
 
+# The second connection: the own player alone, then the orders that answer its two clicks.
+OWN_READY = [[32, [START]], [243, [TEAM]], [89, [1, 10, 0, 4, 0, 0, 'Ann']], create(10, 0x30000001, 100.0, 100.0),
+             [35, [10, 3]], [245, [7, 1]]]
+CONFIRM = [[42, [10, '$0', 0, 0]], [245, [7, 2]]]
+DIVERGE = [[42, [10, (3000.0, 100.0), 0, 0]], [31, [3000]], [41, [10]], [245, [7, 3]]]
+RULES = [{'on': 'ready', 'conn': 1, 'send': SEND}, {'on': 'ready', 'conn': 2, 'send': OWN_READY},
+         {'on': 68, 'conn': 2, 'times': 1, 'send': CONFIRM}, {'on': 68, 'conn': 2, 'times': 1, 'send': DIVERGE}]
+
+
 def main():
     launcher, program = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as tmp:
         log, script = os.path.join(tmp, 'game.log'), os.path.join(tmp, 'script.json')
         with open(script, 'w') as f:
-            json.dump([{'on': 'ready', 'conn': 1, 'send': SEND}], f)
+            json.dump(RULES, f)
         status = subprocess.run([sys.executable, os.path.join(HERE, 'game_server.py'), '--port', '0',
                                  '--limit', '120', '--log', log, '--script', script, '--run', launcher, program,
                                  '--gtest_filter=CharCliLoopback.*', '--gtest_brief=1']).returncode
         with open(log, encoding='utf-8') as f:
             events = [json.loads(line) for line in f if line.strip()]
     check(status == 0, 'the test program failed (%d)' % status)
-    requests = [(e['code'], e['fields']) for e in events if e['event'] == 'message' and e['code'] not in (11,)]
+    requests = [(e['code'], e['fields']) for e in events
+                if e['event'] == 'message' and e['code'] not in (11,) and e['conn'] == 1]
+    moves = [(e['code'], e['fields']) for e in events if e['event'] == 'message' and e['code'] not in (11,) and e['conn'] == 2]
     # The attribute is the first of profession 1 in the generated tables, as the test finds it.
     attribute = requests[0][1][2] if requests and requests[0][0] == 15 else None
     want = [(15, [10, 0, attribute]), (14, [10, 1, attribute]), (16, [10, [4, 7], [3, 4]]),
@@ -78,6 +94,14 @@ def main():
             (100, [10, 5, 0, 5, 1]), (101, [10, 9, 0, 3]),
             (70, [bits(float('-inf')), bits(0.5)]), (9, [])]
     check(requests == want, 'requests %s' % requests)
+    # The second connection: the report where the player stands, the turn, the keyboard step from there,
+    # both clicks, and the report of the place the server's correction put the agent.
+    want = [(77, [[100.0, 100.0], 0]), (70, [bits(float('inf')), bits(0.5)]), (67, [[100.0, 100.0], 0, [2.0, 0.0], 1]),
+            (68, [[600.0, 100.0], 0]), (68, [[100.0, 600.0], 0])]
+    check(moves[:5] == want and [code for code, _ in moves[5:]] == [77, 9], 'moves %s' % moves)
+    if len(moves) == 7:
+        (x, y), plane = moves[5][1]
+        check(abs(x - 400.0) < 0.01 and y == 100.0 and plane == 0, 'the corrected report %s' % moves[5][1])
     check(not any(e['event'] == 'bad_message' for e in events), 'the server could not decode a request')
     return summary('character client')
 

@@ -4,9 +4,13 @@
 // pieces, an explored grid and the skill preferences, and ends with title message 245. The
 // character client's calls of the agent view and its notifications follow the messages; a turn
 // of the own character then reaches the server as request 70 before the client leaves.
+// On a second connection the own player moves by keyboard and click and reports its position;
+// the server confirms the first click's path and sends the agent elsewhere after the second.
 #include "CharCliTestSupport.h"
 #include "Client/CharCli.h"
 #include "Const/ConstAttrib.h"
+#include "Engine/Agent/AgAgent.h"
+#include "Engine/Agent/AgContext.h"
 #include "Engine/Agent/Agent.h"
 #include "Exe/ExeTestSupport.h"
 #include "Net/Game/GcGame.h"
@@ -22,7 +26,49 @@ constexpr AgentId OWN = 10;
 constexpr AgentId GUARD = 11;
 constexpr TextId GUARD_NAME = 5;  // the encoded name the server sends
 
-using CharCliLoopback = CharCliTest;
+class CharCliLoopback : public CharCliTest {
+protected:
+    // The connection entered as on a map travel (the fixture's clock stays); Leave ends it.
+    void Connect(const char * port) {
+        GcTestCatchPosts(true);
+        GcGameTestManualTimer(true);
+        GcTestStart(uint16_t(std::atoi(port)));
+        NetAddress address{};
+        ASSERT_EQ(ExeAddrParse(&address, L"127.0.0.1", 1), 1);
+        m_mark = GcTestApp().size();
+        GcRequestMapTravel(11, 22, &address, 44, 55, 66);
+    }
+    // The leave goes out; the server answers it by closing.
+    void Leave() {
+        GcFlushOutput(0);
+        GcGameDisconnect();
+        EXPECT_TRUE(ExeTestWaitFor([&] {
+            GcTestPump(0);
+            for (size_t i = m_mark; i < GcTestApp().size(); ++i)
+                if (GcTestApp()[i].id == GC_APP_GAME_CLOSED)
+                    return true;
+            return false;
+        }));
+        GcShutdown();
+        GcGameTestManualTimer(false);
+        GcTestCatchPosts(false);
+    }
+    // Pumps the connection until the server's title marker arrived.
+    bool PumpUntilTitle(uint32_t marker) {
+        const std::string line = "TITLE [7 " + std::to_string(marker) + "]";
+        bool seen = false;
+        return ExeTestWaitFor([&] {
+            GcTestPump(0);
+            AgAdvanceTime(0);
+            for (const std::string & l : Take())
+                seen = seen || l == line;
+            return seen;
+        });
+    }
+
+private:
+    size_t m_mark = 0;
+};
 
 // Text 5 from player 2, whose appearance word is 0: the female marker follows.
 std::string ChatUnits() {
@@ -69,13 +115,7 @@ TEST_F(CharCliLoopback, TheServersTablesCreationsAndOwnerNoticeReachTheView) {
     if (!port)
         GTEST_SKIP() << "run through tools/char_client_check.py";
     Peers().recordPrefs = true;
-    GcTestCatchPosts(true);
-    GcGameTestManualTimer(true);
-    GcTestStart(uint16_t(std::atoi(port)));
-    NetAddress address{};
-    ASSERT_EQ(ExeAddrParse(&address, L"127.0.0.1", 1), 1);
-    const size_t mark = GcTestApp().size();
-    GcRequestMapTravel(11, 22, &address, 44, 55, 66);
+    Connect(port);
 
     Lines lines;
     EXPECT_TRUE(ExeTestWaitFor([&] {
@@ -116,18 +156,51 @@ TEST_F(CharCliLoopback, TheServersTablesCreationsAndOwnerNoticeReachTheView) {
     // them; it answers the leave by closing.
     SendAttributeAndSkillRequests();
     context->ownCharacter->Steer(-0.5f);
+    Leave();
+}
+
+TEST_F(CharCliLoopback, OwnMovesReachTheServerAndItsOrdersConfirmOrCorrectThem) {
+    const char * port = std::getenv("OV_GAME_PORT");
+    if (!port)
+        GTEST_SKIP() << "run through tools/char_client_check.py";
+    Connect(port);
+    ASSERT_TRUE(PumpUntilTitle(1));
+    const CCharCliCharacter * own = CharCliGetContext()->ownCharacter;
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(own->agent, OWN);
+
+    // Standing at its creation point: the report, a turn, then a keyboard step from there.
+    CharCliOwnCharacterRequest77();
+    CharCliRotateOwnCharacter(0.5f);
+    CharCliMoveOwnCharacter({1.0f, 0.0f}, 1, 2.0f, 0, true);
+
+    // The server orders the predicted path again: the prediction stands, nothing jumps.
+    const AgPosition first = {{600.0f, 100.0f, 0, 0}};
+    CharCliMoveOwnCharacterToPoint(&first);
+    ASSERT_EQ(AgTrackIsDriven(OWN), 1u);
+    const AgPosition before = AgGetAgentPosition(OWN);
     GcFlushOutput(0);
-    GcGameDisconnect();
-    EXPECT_TRUE(ExeTestWaitFor([&] {
-        GcTestPump(0);
-        for (size_t i = mark; i < GcTestApp().size(); ++i)
-            if (GcTestApp()[i].id == GC_APP_GAME_CLOSED)
-                return true;
-        return false;
-    }));
-    GcShutdown();
-    GcGameTestManualTimer(false);
-    GcTestCatchPosts(false);
+    ASSERT_TRUE(PumpUntilTitle(2));
+    EXPECT_EQ(AgTrackIsDriven(OWN), 1u);
+    EXPECT_TRUE(AgGetContext()->tracker.entries[OWN].driven);
+    EXPECT_EQ(AgGetAgentPosition(OWN).x, before.x);
+    EXPECT_EQ(AgGetAgentPosition(OWN).y, before.y);
+
+    // The server sends the agent elsewhere and stops it: the display copy takes the server's place.
+    const AgPosition second = {{100.0f, 600.0f, 0, 0}};
+    CharCliMoveOwnCharacterToPoint(&second);
+    GcFlushOutput(0);
+    ASSERT_TRUE(PumpUntilTitle(3));
+    EXPECT_FALSE(AgGetContext()->tracker.entries[OWN].driven);
+    const AgPosition shown = AgGetAgentPosition(OWN);
+    const AgPosition server = AgTableAgent(AG_CLOCK_AUTH, OWN)->PositionAt(AgGetContext()->tables[AG_CLOCK_AUTH].clock.now);
+    EXPECT_NEAR(shown.x, server.x, 0.01);
+    EXPECT_NEAR(shown.y, server.y, 0.01);
+    // Off the click's path, on the server's way to its own goal.
+    EXPECT_GT(shown.x - 100.0f, 150.0f);
+    EXPECT_NEAR(shown.y, 100.0f, 0.01);
+    CharCliOwnCharacterRequest77();
+    Leave();
 }
 
 } // namespace
