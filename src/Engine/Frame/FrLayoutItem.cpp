@@ -192,6 +192,17 @@ Vec2 CLayoutItem::Size(const LayoutContext & ctx, CFrame * child, const FrRect &
             size.y = avail.y;
     }
     const float refWidth = r.x1 - r.x0, refHeight = r.y1 - r.y0;
+    // The first pair as a minimum and the reference's extent across the stacking as a least size.
+    const auto raise = [&](Vec2 & v) {
+        if (f & FIRST_MINIMUM) {
+            v.x = std::max(v.x, m_first.x);
+            v.y = std::max(v.y, m_first.y);
+        }
+        if ((f & REFERENCE_LEAST) && (f & STACK_ACROSS))
+            v.y = std::max(v.y, refHeight);
+        else if ((f & REFERENCE_LEAST) && (f & STACK_UPDOWN))
+            v.x = std::max(v.x, refWidth);
+    };
     if (f & LIMITED) {
         const Vec2 limit = (f & FIRST_MINIMUM) ? Vec2{float(m_second[0]), float(m_second[1])} : m_first;
         if (limit.x != 0)
@@ -203,14 +214,7 @@ Vec2 CLayoutItem::Size(const LayoutContext & ctx, CFrame * child, const FrRect &
         avail.y = std::min(avail.y, refHeight);
     else if ((f & REFERENCE_MOST) && (f & STACK_UPDOWN))
         avail.x = std::min(avail.x, refWidth);
-    if (f & FIRST_MINIMUM) {
-        avail.x = std::max(avail.x, m_first.x);
-        avail.y = std::max(avail.y, m_first.y);
-    }
-    if ((f & REFERENCE_LEAST) && (f & STACK_ACROSS))
-        avail.y = std::max(avail.y, refHeight);
-    else if ((f & REFERENCE_LEAST) && (f & STACK_UPDOWN))
-        avail.x = std::max(avail.x, refWidth);
+    raise(avail);
     if ((f & REFERENCE_SIZE) && (f & STACK_ACROSS))
         size.y = refHeight;
     else if ((f & REFERENCE_SIZE) && (f & STACK_UPDOWN))
@@ -225,14 +229,7 @@ Vec2 CLayoutItem::Size(const LayoutContext & ctx, CFrame * child, const FrRect &
         // The child's content changes lay this frame out again.
         child->style |= FR_STYLE_SIZE_LAYOUT | FR_STYLE_SIZE_PARENT;
     }
-    if (f & FIRST_MINIMUM) {
-        size.x = std::max(size.x, m_first.x);
-        size.y = std::max(size.y, m_first.y);
-    }
-    if ((f & REFERENCE_LEAST) && (f & STACK_ACROSS))
-        size.y = std::max(size.y, refHeight);
-    else if ((f & REFERENCE_LEAST) && (f & STACK_UPDOWN))
-        size.x = std::max(size.x, refWidth);
+    raise(size);
     if (ctx.measuring && (f & MEASURE_NO_WIDTH))
         size.x = 0;
     if (ctx.measuring && (f & MEASURE_NO_HEIGHT))
