@@ -18,6 +18,7 @@ namespace IAcctCliTemplate {
 constexpr const wchar_t * ROOTS[2] = {L"Templates\\Skills", L"Templates\\Equipment"};
 constexpr uint32_t SCANNING = 1;
 constexpr uint32_t SCANNED = 2;
+constexpr uint32_t SKIPPED = OS_FILE_ATTRIBUTE_HIDDEN | OS_FILE_ATTRIBUTE_SYSTEM | OS_FILE_ATTRIBUTE_REPARSE_POINT;
 
 #ifdef OV_DEV
 std::wstring s_documents;
@@ -103,8 +104,7 @@ public:
             data.name[OS_PATH_CHARS - 1] = 0;
             const std::wstring name = data.name;
             // Links lead out of the tree; hidden and system entries are not the player's.
-            if (name == L"." || name == L".." ||
-                data.attributes & (OS_FILE_ATTRIBUTE_HIDDEN | OS_FILE_ATTRIBUTE_SYSTEM | OS_FILE_ATTRIBUTE_REPARSE_POINT))
+            if (name == L"." || name == L".." || data.attributes & SKIPPED)
                 continue;
             entries.emplace_back(name, (data.attributes & OS_FILE_ATTRIBUTE_DIRECTORY) != 0);
         } while (OsFindNextFile(find, &data));

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include <string>
 
 using namespace AccountClient;
 
@@ -17,8 +18,8 @@ namespace IAcctCliTemplateFile {
 
 // Far above any code; a larger file is not a template.
 constexpr size_t MAX_FILE_BYTES = 4096;
-constexpr uint32_t SKILL_WORDS = sizeof(AcctSkillTemplate) / 4;
-constexpr uint32_t EQUIPMENT_WORDS = sizeof(AcctEquipmentTemplate) / 4;
+// Far above the longest code (an equipment set of seven items with three upgrades each).
+constexpr uint32_t CODE_CHARS = 256;
 
 uint32_t s_ignored;
 
@@ -81,8 +82,8 @@ bool Load(uint32_t index, uint32_t kind, bool (*read)(T *, BitReader *), T * out
 // Writes the code file (refusing to replace unless asked) and files the template under the cleaned
 // name, telling the windows which record changed.
 template <class T>
-bool Save(uint32_t folder, const wchar_t * name, uint32_t kind, void (*write)(BitWriter *, const T &), const T & tmpl,
-          bool replace, uint32_t * status) {
+bool Save(uint32_t folder, const wchar_t * name, uint32_t kind, void (*encode)(const T &, wchar_t[], uint32_t),
+          const T & tmpl, bool replace, uint32_t * status) {
     ASSERT(folder == 0 && name && status);
     *status = ACCTCLI_TEMPLATE_OK;
     wchar_t clean[ACCTCLI_TEMPLATE_PATH_CHARS];
@@ -90,17 +91,14 @@ bool Save(uint32_t folder, const wchar_t * name, uint32_t kind, void (*write)(Bi
         *status = ACCTCLI_TEMPLATE_NO_NAME;
         return false;
     }
-    TArray<uint8_t> bits;
-    BitWriter writer;
-    BitWriterInit(&writer, &bits);
-    write(&writer, tmpl);
-    BitWriterFlush(&writer);
-    TArray<char> code;
-    AcctTemplateBitsToBase64(&code, bits);
+    // The code's characters are all of the alphabet: one byte each in the file.
+    wchar_t wide[CODE_CHARS];
+    encode(tmpl, wide, CODE_CHARS);
+    const std::string code(wide, wide + std::wcslen(wide));
     wchar_t path[ACCTCLI_TEMPLATE_PATH_CHARS];
     const bool written = TemplateFilePath(kind, clean, path) && (replace || !PathFileExists(path)) &&
                          PathCreateDirectory(path, PATH_CREATE_PARENTS | PATH_CREATE_FILE_PATH) == PATH_CREATE_OK &&
-                         OsWriteWholeFile(path, code.Data(), std::strlen(code.Data()));
+                         OsWriteWholeFile(path, code.data(), code.size());
     if (!written) {
         *status = ACCTCLI_TEMPLATE_IO;
         return false;
@@ -120,9 +118,9 @@ bool Save(uint32_t folder, const wchar_t * name, uint32_t kind, void (*write)(Bi
 // The template saved under the new name from its cache (loaded first when empty).
 template <class T>
 bool SaveAs(uint32_t index, const wchar_t * name, uint32_t kind, bool (*read)(T *, BitReader *),
-            void (*write)(BitWriter *, const T &), uint32_t * status) {
+            void (*encode)(const T &, wchar_t[], uint32_t), uint32_t * status) {
     T tmpl{};
-    return Load(index, kind, read, &tmpl, status) && Save(0, name, kind, write, tmpl, false, status);
+    return Load(index, kind, read, &tmpl, status) && Save(0, name, kind, encode, tmpl, false, status);
 }
 
 } // namespace IAcctCliTemplateFile
@@ -139,23 +137,24 @@ bool AcctCliTemplateLoadEquipment(uint32_t index, AcctEquipmentTemplate * out, u
 
 bool AcctCliTemplateSaveSkill(uint32_t folder, const wchar_t * name, const AcctSkillTemplate & tmpl,
                               uint32_t * status) {
-    return Save(folder, name, ACCTCLI_TEMPLATE_SKILL, AcctTemplateWriteSkill, tmpl, true, status);
+    return Save(folder, name, ACCTCLI_TEMPLATE_SKILL, AcctTemplateEncodeSkill, tmpl, true, status);
 }
 
 bool AcctCliTemplateSaveEquipment(uint32_t folder, const wchar_t * name, const AcctEquipmentTemplate & tmpl,
                                   uint32_t * status) {
-    return Save(folder, name, ACCTCLI_TEMPLATE_EQUIPMENT, AcctTemplateWriteEquipment, tmpl, true, status);
+    return Save(folder, name, ACCTCLI_TEMPLATE_EQUIPMENT, AcctTemplateEncodeEquipment, tmpl, true, status);
 }
 
 void AcctCliTemplateRename(uint32_t index, const wchar_t * name, uint32_t * status) {
     ASSERT(name && status);
     // Saving under its own name (its file gone) must not delete what was just written.
+    const TemplateRecord & record = TemplateGet(index);
     wchar_t clean[ACCTCLI_TEMPLATE_PATH_CHARS];
-    const bool same = TemplateCleanName(name, clean) && TemplateFind(clean, TemplateGet(index).kind) == &TemplateGet(index);
-    const bool saved = TemplateGet(index).kind == ACCTCLI_TEMPLATE_SKILL
-                           ? SaveAs(index, name, ACCTCLI_TEMPLATE_SKILL, ReadSkill, AcctTemplateWriteSkill, status)
+    const bool same = TemplateCleanName(name, clean) && TemplateFind(clean, record.kind) == &record;
+    const bool saved = record.kind == ACCTCLI_TEMPLATE_SKILL
+                           ? SaveAs(index, name, ACCTCLI_TEMPLATE_SKILL, ReadSkill, AcctTemplateEncodeSkill, status)
                            : SaveAs(index, name, ACCTCLI_TEMPLATE_EQUIPMENT, AcctTemplateReadEquipment,
-                                    AcctTemplateWriteEquipment, status);
+                                    AcctTemplateEncodeEquipment, status);
     if (saved && !same)
         AcctCliTemplateDelete(index, status);
 }

@@ -198,10 +198,10 @@ TEST(AcctCliTemplateFiles, LoadEveryTemplateOfTheFolder) {
         AcctCliTemplateScanKind(kind);
         for (uint32_t cursor = 0; AcctCliTemplateFindByName(kind, L"", &cursor);) {
             uint32_t words[50] = {}, status = 0;
-            const bool loaded = kind == ACCTCLI_TEMPLATE_SKILL
-                                    ? AcctCliTemplateLoadSkill(cursor, reinterpret_cast<AcctSkillTemplate *>(words), &status)
-                                    : AcctCliTemplateLoadEquipment(cursor, reinterpret_cast<AcctEquipmentTemplate *>(words),
-                                                                   &status);
+            auto * skill = reinterpret_cast<AcctSkillTemplate *>(words);
+            auto * equipment = reinterpret_cast<AcctEquipmentTemplate *>(words);
+            const bool loaded = kind == ACCTCLI_TEMPLATE_SKILL ? AcctCliTemplateLoadSkill(cursor, skill, &status)
+                                                               : AcctCliTemplateLoadEquipment(cursor, equipment, &status);
             file << kind << "\t" << TestNarrow(AcctCliTemplateGetName(cursor)) << "\t" << status;
             if (loaded)
                 for (uint32_t i = 0; i < (kind ? 50u : 35u); ++i)
