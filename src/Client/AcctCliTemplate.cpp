@@ -28,6 +28,30 @@ bool Dropped(wchar_t c) {
     return c < 32 || std::wcschr(L".*:/<>|\"?", c);
 }
 
+// A component that names a device (CON, NUL, COM1, ...) opens the device, not a file.
+bool IsDevice(std::wstring part) {
+    while (!part.empty() && part.back() == L' ')
+        part.pop_back();
+    for (wchar_t & c : part)
+        c = wchar_t(std::towupper(c));
+    if (part == L"CON" || part == L"PRN" || part == L"AUX" || part == L"NUL")
+        return true;
+    return part.size() == 4 && (!part.compare(0, 3, L"COM") || !part.compare(0, 3, L"LPT")) && part[3] >= L'1' &&
+           part[3] <= L'9';
+}
+
+bool NamesDevice(const wchar_t * path) {
+    for (const wchar_t * part = path; *part;) {
+        const wchar_t * end = part;
+        while (*end && *end != L'\\')
+            ++end;
+        if (IsDevice(std::wstring(part, end)))
+            return true;
+        part = *end ? end + 1 : end;
+    }
+    return false;
+}
+
 // {name, kind} folded to one case.
 std::wstring Key(const std::wstring & name, uint32_t kind) {
     std::wstring key(1, wchar_t(L'0' + kind));
@@ -165,7 +189,7 @@ bool AccountClient::TemplateCleanName(const wchar_t * name, wchar_t * out) {
     while (n && out[n - 1] <= 32)
         --n;
     out[n] = 0;
-    return n && out[0] != L'\\';
+    return n && out[0] != L'\\' && !NamesDevice(out);
 }
 
 TemplateRecord * AccountClient::TemplateFind(const std::wstring & name, uint32_t kind) {

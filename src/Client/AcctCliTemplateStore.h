@@ -6,7 +6,7 @@ namespace AccountClient {
 
 TemplateStore & TemplateGetStore();
 // The cleaned name into out (ACCTCLI_TEMPLATE_PATH_CHARS); false when nothing usable is left, or it
-// would leave the root (a leading backslash: rooted, or a share).
+// would leave the root (a leading backslash: rooted, or a share) or name a device.
 bool TemplateCleanName(const wchar_t * name, wchar_t * out);
 // The record of {name, kind} with folder 0, or null.
 TemplateRecord * TemplateFind(const std::wstring & name, uint32_t kind);

@@ -77,7 +77,8 @@ TEST_F(AcctCliTemplateStore, SavedNamesAreCleanedAndStayUnderTheRoot) {
         uint32_t        status;
     };
     for (const Row & row : {Row{L" . . ", 1}, Row{L"\\x", 1}, Row{L"..\\x", 1}, Row{L"\\\\host\\share\\x", 1},
-                            Row{L"/x", 3}, Row{L"C:x", 3}}) {
+                            Row{L"/x", 3}, Row{L"C:x", 3}, Row{L"con", 1}, Row{L"PvP\\Com1 ", 1},
+                            Row{L"Com10", 3}}) {
         AcctCliTemplateSaveSkill(0, row.name, t, &status);
         EXPECT_EQ(status, row.status) << TestNarrow(row.name);
     }
@@ -86,7 +87,7 @@ TEST_F(AcctCliTemplateStore, SavedNamesAreCleanedAndStayUnderTheRoot) {
     size_t files = 0;
     for (const auto & entry : fs::recursive_directory_iterator(m_folder.Folder()))
         files += entry.is_regular_file();
-    EXPECT_EQ(files, 4u);
+    EXPECT_EQ(files, 5u);
     AcctCliTemplateClearKind(ACCTCLI_TEMPLATE_SKILL);
 }
 
