@@ -417,3 +417,20 @@ uint32_t CharCliUseSkill(uint32_t agent, uint32_t slot, uint32_t target, uint32_
 
 // The value of the agent's entry in the effect list (message 148), 0 when none.
 uint32_t CharCliEffectListFind(uint32_t agent);
+// The agent of the last typed value 64 (character creation), 0 after a reset.
+uint32_t CharCliGetCreationAgent();
+
+// Looks and visible slots. The agent must be a character where a query reads its record; slot
+// types and composite indexes from callers must lie in their ranges (0-8, 0-4).
+uint32_t CharCliEquipSlotToIndex(uint32_t slot);
+uint32_t CharCliCharacterGetEquippedItem(uint32_t agent, uint32_t slot);
+uint32_t CharCliCharacterGetAppearance(uint32_t agent);
+uint32_t CharCliAgentGetCompositeAppearance(uint32_t agent);  // 0 when none
+uint32_t CharCliAgentGetCompositeItem(uint32_t agent, uint32_t n);
+uint32_t CharCliAgentGetCompositePart(uint32_t agent, uint32_t n);
+uint32_t CharCliAgentGetInfoWord7(uint32_t agent);
+// The NPC composite ids the record does not mask, from the iterator on; false at the end and
+// at once for a player.
+bool     CharCliCharacterEnumCompositeData(uint32_t agent, uint32_t * iterator, uint32_t * id);
+uint32_t CharCliAppearanceMakeField(uint32_t field, uint32_t value);
+uint32_t CharCliAppearanceGetField(uint32_t field, uint32_t word);

@@ -85,6 +85,10 @@ uint32_t CharCliPeerItemType(uint32_t) {
     return s_peers.itemType;
 }
 
+uint32_t CharCliPeerItemModel(uint32_t) {
+    return s_peers.itemModel;
+}
+
 void CharCliPeerSetSkillPrefs(uint32_t n) {
     if (!ICharCliPeers::PrefsReady("PrefSkillPrefs(" + std::to_string(n) + ")"))
         return;
