@@ -401,6 +401,9 @@ void     CharCliOwnCharacterSetAutoFace(bool on);
 AgVector CharCliGetOwnCharacterPair();
 bool     CharCliOwnCharacterTimestampRecent();
 uint32_t CharCliOwnCharacterFlag0();
+// The next store skill after the iterator whose type and recharge words are the keys (the iterator
+// moves to it); false when none is left. Start with the iterator at -1.
+bool     CharCliFindSkillByKeys(uint32_t key1, uint32_t key2, uint32_t * iterator, uint32_t * skill);
 // The item the character agent carries in its hands, else 0.
 uint32_t CharCliGetAgentCarriedItem(uint32_t agent);
 
