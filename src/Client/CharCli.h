@@ -343,6 +343,8 @@ void     CharCliSendCompassRequest31(const AgPosition * point);
 void     CharCliSendHeroRequest35(uint32_t hero);
 void     CharCliSendHeroRequest36(uint32_t hero);
 void     CharCliHeroClearAppearance(uint32_t hero);
+// The pool hero wears the local player's look (worn items and costumes); requests 36 and 92 (n + 1).
+void     CharCliHeroSetAppearance(uint32_t hero, uint32_t n);
 void     CharCliSendRequest37(uint32_t value);
 void     CharCliSendEffectRequest38(uint32_t a, uint32_t b);
 void     CharCliSendEffectRequest39(uint32_t agent, uint32_t b);
