@@ -422,6 +422,12 @@ uint32_t CharCliUseSkill(uint32_t agent, uint32_t slot, uint32_t target, uint32_
 
 // The value of the agent's entry in the effect list (message 148), 0 when none.
 uint32_t CharCliEffectListFind(uint32_t agent);
+// Runs the observer update at once (its answer is the observed-parties notification).
+void     CharCliObserverGetState();
+// The agent's professions (11: none) and the professions it may take as secondary (bits).
+uint32_t CharCliGetPrimaryProfession(uint32_t agent);
+uint32_t CharCliGetSecondaryProfession(uint32_t agent);
+uint32_t CharCliGetProfessionBits(uint32_t agent);
 // The agent of the last typed value 64 (character creation), 0 after a reset.
 uint32_t CharCliGetCreationAgent();
 
