@@ -49,8 +49,8 @@ TEST_F(CharCliCounterMutation, RandomHeroAndCounterMessages) {
         case 13: CharCliOnTitleAdd(number(), words, below(2) ? text : nullptr, below(2) ? text : nullptr); break;
         case 14: CharCliOnTitleUpdate(number(), number()); CharCliOnTitleTrackAdd(number(), words, text); break;
         case 16:
-            Peers().itemType = below(2) ? CHARCLI_WEAPON_CARRIED : number();
-            Peers().itemModel = below(2) ? ConstGetCostumePiece(1 + below(CONST_COSTUMES), 0, 0) : number();
+            MakeItem(1 + below(47), below(2) ? CHARCLI_WEAPON_CARRIED : below(256),
+                     below(2) ? ConstGetCostumePiece(1 + below(CONST_COSTUMES), 0, 0) : below(0x40000000));
             CharCliOnEquipmentSlot(agent(), below(4) ? below(9) : number(), number());
             break;
         case 17: below(2) ? CharCliOnEquipmentSet2(agent(), words) : CharCliOnEquipmentSetAll(agent(), words); break;

@@ -178,10 +178,16 @@ TEST_F(CharCliPresentation, SlotsPostCarriedItemsAndCostumeAuras) {
     DefineNpc(3);
     Create(AGENT, CHARCLI_IDENTITY_NPC + 3);
     Take();
-    Peers().itemType = CHARCLI_WEAPON_CARRIED;
+    const uint32_t costume = ConstGetCostumePiece(1, 0, 0);
+    const uint32_t headgear = ConstGetCostumeValue2(12, 0);
+    ASSERT_EQ(ConstFindCostume(costume, 0), 1u);
+    ASSERT_EQ(ConstFindCostume2(headgear, 0), 12u);
+    MakeItem(500, CHARCLI_WEAPON_CARRIED, 0);
+    MakeItem(501, 1, 0);
+    MakeItem(600, 1, costume);
+    MakeItem(700, 1, headgear);
     CharCliOnEquipmentSlot(AGENT, 0, 500);
     EXPECT_EQ(CharCliGetAgentCarriedItem(AGENT), 500u);
-    Peers().itemType = 1;
     CharCliOnEquipmentSlot(AGENT, 0, 501);
     CharCliOnEquipmentSlot(AGENT, 0, 0);
     CharCliOnEquipmentSlot(AGENT, 3, 9);
@@ -193,12 +199,8 @@ TEST_F(CharCliPresentation, SlotsPostCarriedItemsAndCostumeAuras) {
     EXPECT_EQ(CharCliGetAgentCarriedItem(AGENT), 0u);
 
     // A costume of aura 44 changes only the slot; a headgear costume's aura follows its item.
-    Peers().itemModel = ConstGetCostumePiece(1, 0, 0);
-    ASSERT_EQ(ConstFindCostume(Peers().itemModel, 0), 1u);
     CharCliOnEquipmentSlot(AGENT, 7, 600);
     EXPECT_EQ(Take(), Lines{"AvCharAction9(30, 7, 600)"});
-    Peers().itemModel = ConstGetCostumeValue2(12, 0);
-    ASSERT_EQ(ConstFindCostume2(Peers().itemModel, 0), 12u);
     const uint32_t two[] = {0, 0};
     CharCliOnEquipmentSet2(AGENT, two);
     const uint32_t all[CHARCLI_EQUIPMENT_SLOTS] = {0, 0, 0, 0, 0, 0, 0, 0, 700};

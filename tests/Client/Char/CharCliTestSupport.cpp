@@ -4,6 +4,7 @@
 #include "Client/CharCli.h"
 #include "Client/CliRecord.h"
 #include "Client/CommCli.h"
+#include "Client/Item/ItCliApi.h"
 #include "Client/MsCli.h"
 #include "Client/MsnTeam.h"
 #include "Support/TestText.h"
@@ -379,6 +380,12 @@ CCharCliCharacter * CharCliTest::MakeOwn(uint32_t n, AgentId agent, float x, flo
     Create(agent, CHARCLI_IDENTITY_PLAYER + n, x, y);
     Notify(agent, 1);
     return CharCliGetContext()->ownCharacter;
+}
+
+void CharCliTest::MakeItem(uint32_t id, uint32_t type, uint32_t model) {
+    const ItCliUpdate update = {id, model, type, 0, 0, 0, 0, 0, 0};
+    bool existed = false;
+    ItCliItemUpdate(&update, &existed);
 }
 
 void CharCliTest::SetInstanceKind(uint32_t kind) {
