@@ -284,12 +284,19 @@ HandleRec * CursorTestModel() {
     return Cursors().model;
 }
 
-const CCursorRecord * CursorTestCurrent() {
-    return Cursors().current;
+int32_t CursorTestCurrentSlot() {
+    const CCursors & cursors = Cursors();
+    if (!cursors.current)
+        return -2;
+    for (uint32_t slot = 0; slot < CURSOR_SLOTS; ++slot) {
+        if (cursors.current == &cursors.slots[slot])
+            return int32_t(slot);
+    }
+    return -1;
 }
 
-int32_t CursorTestShowCount() {
-    return s_showCount;
+HandleRec * CursorTestSlotImage(uint32_t slot) {
+    return Cursors().slots[slot].texture;
 }
 
 void CursorTestForceCaps(int64_t caps) {

@@ -14,6 +14,7 @@ constexpr uint32_t DRAG_IMAGE_CHILD_ID = 0xFFFFFFFEu;
 struct CDragImage {
     CFrame * frame = nullptr;
     Vec2     hot{0, 0};
+    Vec2     size{0, 0};  // kept: the pointer may move before the first layout
 };
 
 CDragImage s_image;
@@ -27,7 +28,7 @@ Vec2 Corner(Vec2 pointer) {
 
 void DragImageFollow(Vec2 pointer) {
     if (s_image.frame)
-        FrMoveTo(s_image.frame->msg.id, Corner(pointer));
+        FrSetPosition(s_image.frame->msg.id, Corner(pointer), s_image.size);
 }
 
 void DragImageLeave(CFrame * frame) {
@@ -49,7 +50,7 @@ FrameId FrCreateDragImage(uint32_t style, FrameProc proc, uintptr_t param, Vec2 
     if (!FrMsgIsValidId(id))
         return 0;
     FrSetMouseFlags(id, 0, ~0u);
-    IFrame::s_image = {FrMsgGetFrame(id), hot};
+    IFrame::s_image = {FrMsgGetFrame(id), hot, size};
     FrSetPosition(id, IFrame::Corner(IFrame::CursorPointer()), size);
     return id;
 }
