@@ -9,6 +9,7 @@
 #include "Engine/Frame/FrRect.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Handle.h"
+#include "Base/rtl/Log.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Gr/GrTexture.h"
 #include "Engine/Gr/GrTrans.h"
@@ -45,9 +46,6 @@ CCursors & Cursors() {
 
 // The count outlives the cursors: playback hides the cursor before the root exists.
 int32_t s_showCount;
-#ifdef OV_DEV
-int64_t s_forcedCaps = -1;
-#endif
 
 HandleRec * Image(const wchar_t name[]) {
     ASSERTMSG(name, "A cursor image needs a name.");
@@ -128,10 +126,6 @@ void Apply(CFrame * frame) {
 }
 
 uint32_t AdapterCaps(HandleRec * device) {
-#ifdef OV_DEV
-    if (s_forcedCaps >= 0)
-        return uint32_t(s_forcedCaps);
-#endif
     uint32_t caps = 0;
     GrDeviceEnumAdapter(GrDeviceGetBackEnd(device), 0, 0, nullptr, &caps, nullptr);
     return caps;
@@ -146,7 +140,9 @@ void StartCursors() {
         for (CCursorRecord & slot : cursors.slots)
             Take(slot, arrow, 0, 0);
         HandleClose(arrow);
-        cursors.hardware = AdapterCaps(cursors.device) & CAP_HARDWARE_CURSOR;
+        const uint32_t caps = AdapterCaps(cursors.device);
+        cursors.hardware = caps & CAP_HARDWARE_CURSOR;
+        LogPrintA(0, "FrCursor: %s cursor, adapter flags 0x%x", cursors.hardware ? "hardware" : "drawn", caps);
         if (!cursors.hardware)
             BuildModel(cursors.slots[0]);
     }
@@ -249,6 +245,7 @@ void CursorHardwareUpdate() {
     CCursorRecord & record = *cursors.current;
     ASSERTMSG(record.texture, "The cursor's slot has no image.");
     GrDeviceSetCursor(cursors.device, record.texture, record.hotX, record.hotY);
+    LogPrintA(0, "FrCursor: hardware cursor set, hot spot %d %d", record.hotX, record.hotY);
     record.changed = false;
 }
 
@@ -297,10 +294,6 @@ int32_t CursorTestCurrentSlot() {
 
 HandleRec * CursorTestSlotImage(uint32_t slot) {
     return Cursors().slots[slot].texture;
-}
-
-void CursorTestForceCaps(int64_t caps) {
-    s_forcedCaps = caps;
 }
 #endif
 

@@ -38,11 +38,10 @@ void CaptionRedecodeAll();
 
 #ifdef OV_DEV
 // Test seams: the drawn cursor's model (null in hardware mode), the current record's slot (-1 a
-// frame's own record, -2 none), a slot's image; the adapter's answer replaced (-1: the device's).
+// frame's own record, -2 none), a slot's image.
 HandleRec * CursorTestModel();
 int32_t     CursorTestCurrentSlot();
 HandleRec * CursorTestSlotImage(uint32_t slot);
-void        CursorTestForceCaps(int64_t caps);
 #endif
 
 } // namespace IFrame
