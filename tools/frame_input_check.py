@@ -63,12 +63,12 @@ def client_capture(geometry):
     return screen[y:y + h, x:x + w]
 
 
-def check_text_panel(shot, trace, frames):
-    """White pixels in the text panel lie inside its traced line; there are some."""
+def text_pixels(shot, trace, frames):
+    """White pixels of the text panel, and the traced line's box as a mask (None without a line)."""
     frame, (x, y, w, h, sw, sh) = frames["panel-text"]
     line = next((m for m in TEXT_LINE.finditer(trace) if int(m[1]) == frame), None)
-    if not check(line is not None, "the text panel traced no line"):
-        return
+    if line is None:
+        return None
     height, width = shot.shape[:2]
 
     def box(x0, y0, x1, y1, slack):
@@ -82,6 +82,15 @@ def check_text_panel(shot, trace, frames):
     inside = np.zeros_like(white)
     t, b, l, r = box(*(float(v) for v in line.groups()[1:]), 1)
     inside[t:b, l:r] = True
+    return white, inside, (t, b, l, r)
+
+
+def check_text_panel(shot, trace, frames):
+    """White pixels in the text panel lie inside its traced line; there are some."""
+    found = text_pixels(shot, trace, frames)
+    if not check(found is not None, "the text panel traced no line"):
+        return
+    white, inside, (t, b, l, r) = found
     print(f"text line at pixels rows {t}-{b} columns {l}-{r}: {white[inside].sum()} white inside, "
           f"{white[~inside].sum()} outside")
     check(white[inside].sum() > 20, f"the text shows only {white[inside].sum()} white pixels")
@@ -117,8 +126,14 @@ def main():
                 width, height = int(size[1]), int(size[2])
                 print(geometry)
                 wait_for(lambda: TEXT_LINE.search(read(trace_path)), 10)
-                time.sleep(0.5)
-                shot = client_capture(geometry)
+                # Glyphs reach the screen some frames after the line is traced; slower under load.
+                shot = None
+                for _ in range(20):
+                    time.sleep(0.5)
+                    shot = client_capture(geometry)
+                    found = shot is not None and text_pixels(shot, read(trace_path), frames)
+                    if found and found[0][found[1]].sum() > 20:
+                        break
                 if check(shot is not None and shot.shape[:2] == (height, width), "no capture of the client area"):
                     check_text_panel(shot, read(trace_path), frames)
 
