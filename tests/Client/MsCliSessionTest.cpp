@@ -15,8 +15,10 @@
 #include "Net/Game/GcTestSupport.h"
 #include "Support/GameMsgDriver.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -574,6 +576,99 @@ TEST_F(MsCliSession, AnnouncementsAsACaseTable) {
     const Lines lines = run.Take();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find(colour), std::string::npos) << lines[0];
+}
+
+constexpr uint32_t SEED = 69119;
+
+std::vector<uint8_t> RandomBytes(std::mt19937 & rng, size_t count) {
+    std::vector<uint8_t> out(count);
+    for (uint8_t & b : out)
+        b = uint8_t(rng());
+    return out;
+}
+
+void Store(uint32_t id, const std::vector<uint8_t> & bytes) {
+    uint32_t error = 0;
+    HFile file = FileOpenId(id, FILE_OPEN_WRITE, &error);
+    ASSERT_NE(file, nullptr);
+    FileWrite(file, bytes.data(), uint32_t(bytes.size()));
+    HandleClose(file);
+}
+
+TEST_F(MsCliSession, DamagedFilesManifestsAndAnswersNeitherCrashNorAssert) {
+    std::printf("seed %u\n", SEED);
+    std::mt19937 rng(SEED);
+    {
+        CRun run(m_start);
+        Enter(run, 5, 0);
+        MsCliManSetVersion(4, 9);
+        run.Feed(GmdMsg(403, {}));
+        Closed31(7);
+    }
+    const std::vector<uint8_t> cache = GcTestReadStream(5, 0), record = GcTestReadStream(11, 0);
+    ASSERT_EQ(record.size(), 73u);
+    // Damaged archive files: flipped bytes, cut or lengthened.
+    for (int round = 0; round < 40; ++round) {
+        for (auto [id, good] : {std::pair{5u, &cache}, std::pair{11u, &record}}) {
+            std::vector<uint8_t> bytes = *good;
+            for (uint32_t k = rng() % 4; k; --k)
+                bytes[rng() % bytes.size()] ^= uint8_t(1 + rng() % 255);
+            if (rng() % 3 == 0)
+                bytes.resize(rng() % (bytes.size() + 8));
+            Store(id, bytes);
+        }
+        CRun run(m_start);
+        MsCliManRequestNext();
+        MsCliManIsCurrent(uint32_t(rng() % MSCLI_MAP_NONE), rng());
+        uint8_t info[24];
+        MsCliGetResumeMapInfo(info);
+        MsCliResumeGame();
+    }
+    // Damaged manifest messages and answers 29-31, cut short and out of order.
+    CRun run(m_start);
+    Enter(run, 5, 0);
+    for (int round = 0; round < 1500; ++round) {
+        switch (rng() % 9) {
+        case 0: run.Feed(GmdMsg(413, {GmdU8(rng() % 4)})); break;
+        case 1: {
+            const std::vector<uint8_t> data = RandomBytes(rng, rng() % 1025);
+            run.Feed(GmdMsg(411, {GmdU16(uint32_t(data.size())), data}));
+            break;
+        }
+        case 2: run.Feed(GmdMsg(412, {GmdU8(rng() % 6), GmdU16(rng() % 1000), GmdU32(rng())})); break;
+        case 3: {
+            std::vector<uint8_t> msg = GmdMsg(420, {GmdU8(rng() % 17)});
+            for (uint32_t k = msg.back(); k; --k) {
+                const std::vector<uint8_t> pair = GmdCat({GmdU16(rng() % 1000), GmdU32(rng() % 4)});
+                msg.insert(msg.end(), pair.begin(), pair.end());
+            }
+            run.Feed(msg);
+            break;
+        }
+        case 4: run.Feed(GmdMsg(rng() % 2 ? 403 : 398, {})); break;
+        case 5: run.Feed(GmdMsg(406, {GmdU16(rng() % 1000)})); break;
+        case 6:
+            run.Feed(GmdMsg(426, {RandomBytes(rng, 24), GmdU32(rng()), GmdU8(rng()), GmdU16(rng() % 1000),
+                                  GmdU8(rng() % 3), GmdU32(rng())}));
+            break;
+        case 7: {
+            std::vector<uint8_t> payload = RandomBytes(rng, rng() % 100);
+            if (!payload.empty() && rng() % 2)
+                std::memset(payload.data(), 0, payload.size() < 4 ? payload.size() : 4);
+            MsCliOnAppMessage(29 + rng() % 3, uint32_t(payload.size()), payload.data());
+            break;
+        }
+        default:
+            if (rng() % 2)
+                run.bench.CompleteDownloads();
+            else
+                MsCliRetryRedirect();
+            break;
+        }
+        run.Take();
+        Sent();
+    }
+    Closed31(1);
 }
 
 } // namespace
