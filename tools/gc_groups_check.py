@@ -100,14 +100,11 @@ HANDLERS = [
     # The item and trade clients' own handlers record nothing (their tests check them).
     (item_tables, {code: None for code in item_tables.SERVER}),
     (trade_tables, {code: None for code in trade_tables.SERVER}),
-    # The mission client's own handlers record nothing (tools/ms_client_check.py checks them), nor
-    # does the party client's 417; the rest are still recording stand-ins.
+    # The mission client's own handlers record nothing (tools/ms_client_check.py,
+    # tools/ms_tourn_check.py and tools/ms_session_check.py check them), nor does the party
+    # client's 417.
     (mission_tables, {**{code: None for code in MISSION_BUILT},
-        372: 'MsCliOnMsg372', 373: 'MsCliOnMsg373', 374: 'MsCliOnMsg374', 375: 'MsCliOnMsg375',
-        376: 'MsCliOnMsg376', 377: 'MsCliOnMsg377', 378: 'MsCliOnMsg378', 379: 'MsCliOnMsg379',
-        380: 'MsCliOnMsg380', 381: 'MsCliOnMsg381', 382: 'MsCliOnMsg382',
-        407: 'MsCliOnFeatList', 408: 'MsCliOnFeatValue', 417: None,
-        418: 'MsCliOnMsg418', 419: 'MsCliOnObserveListDone',
+        **{code: None for code in list(range(372, 383)) + [407, 408, 418, 419]}, 417: None,
     }),
     # The party client's own handlers record nothing (tools/party_client_check.py checks them).
     (party_tables, {code: None for code in party_tables.SERVER}),

@@ -1,6 +1,9 @@
 // The mission client's context record; its members belong to the mission client's files only.
 #pragma once
 #include "Client/MsCli.h"
+#include "Client/MsCliFeat.h"
+#include "Client/MsCliObserve.h"
+#include "Client/MsCliTournModel.h"
 #include "Client/MsnScore.h"
 #include "Client/MsnTeam.h"
 #include "Base/rtl/IdCache.h"
@@ -86,7 +89,6 @@ struct CContext {
     uint32_t                     lastOutpostMapId = MSCLI_MAP_NONE;
     uint32_t                     instanceKind = MSCLI_INSTANCE_NONE;
     uint32_t                     lastOutpostKind = MSCLI_INSTANCE_NONE;
-    uint32_t                     observeRequestTime = 0;
     std::vector<wchar_t>         text;   // fragments of 436 until 383 or 384
     uint32_t                     mapFlags = 0;
     uint32_t                     playerNumber = 0;
@@ -106,6 +108,9 @@ struct CContext {
     std::unordered_map<std::string, uint32_t>     numbersA;
     std::unordered_map<std::string, uint32_t>     numbersB;
     std::unordered_map<std::string, std::wstring> texts;
+    TournamentState              tourn;
+    FeatLists                    feats;
+    ObserveState                 observe;
 };
 
 // Game flags.
