@@ -2,14 +2,9 @@
 // whose manifest cache the script wrote: the travel connects, the server's instance and 403 bring
 // the languages and the cache's mask, 420 and the manifest fetch one map's files, and the server's
 // drop leaves the resume record. The script reads the archive back afterwards.
+#include "ClientLoopback.h"
 #include "MsCliTestSupport.h"
-#include "Base/rtl/Time.h"
 #include "Client/MsCli.h"
-#include "Exe/ExeAddr.h"
-#include "Exe/ExeTestSupport.h"
-#include "Exe/ExeTime.h"
-#include "Net/Game/GcGame.h"
-#include "Net/Game/GcLayer.h"
 #include "Net/Game/GcTestSupport.h"
 
 #include <cstdlib>
@@ -56,16 +51,11 @@ TEST(MsCliSessionLoopback, ManifestAndResumeRecordInTheArchive) {
     }
     {
         CGameModelBench bench(MsCliTestFormat);
-        TimeSetThreadClock(TimeGetRealMs(), ExeTimeGetFileTime());
-        GcTestCatchPosts(true);
-        GcGameTestManualTimer(true);
-        GcTestStart(uint16_t(std::atoi(port)));
-        NetAddress address{};
-        ASSERT_EQ(ExeAddrParse(&address, L"127.0.0.1", 1), 1);
+        CClientLoopback loop(uint16_t(std::atoi(port)), false);
         const uint8_t key[16] = {0x51, 0x52, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58,
                                  0x59, 0x5a, 0x5b, 0x5c, 0x5d, 0x5e, 0x5f, 0x60};
         MsCliSetInstanceKey(key);
-        MsCliTravel(11, 5, 1, reinterpret_cast<const uint8_t *>(&address), 44, 66, 0);
+        MsCliTravel(11, 5, 1, reinterpret_cast<const uint8_t *>(&CClientLoopback::Address()), 44, 66, 0);
 
         Lines seen;
         EXPECT_TRUE(PumpUntil(bench, &seen, "", GC_APP_TRAVEL));
@@ -81,14 +71,6 @@ TEST(MsCliSessionLoopback, ManifestAndResumeRecordInTheArchive) {
         for (const std::string & line : seen)
             file << line << "\n";
         file << "session " << MsCliIsMapFlag1() << " flags 0x" << std::hex << MsCliGetGameFlags() << "\n";
-
-        EXPECT_TRUE(ExeTestWaitFor([] {
-            GcTestPump(0);
-            return !GcGetGameConnection() && !GcGameConnectPending();
-        }));
-        GcShutdown();
-        GcGameTestManualTimer(false);
-        GcTestCatchPosts(false);
     }
     FileSetDefaultArchive(nullptr);
     HandleClose(archive);
