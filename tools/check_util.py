@@ -58,12 +58,15 @@ def exchange(launcher, exe, test_filter, variable, name, lines):
             return f.read().splitlines()
 
 
-def run_game_script(launcher, exe, test_filter, rules, variable):
+def run_game_script(launcher, exe, test_filter, rules, variable, prepare=None, collect=None):
     """Runs a loopback test of a test program against tools/game_server.py playing `rules`, with a
-    file for the test to write named in the environment variable. (exit status, the server's log
-    events, the text the test wrote)."""
+    file for the test to write named in the environment variable. `prepare` and `collect` see the
+    test's folder before and after the run. (exit status, the server's log events, the text the
+    test wrote)."""
     here = os.path.dirname(os.path.abspath(__file__))
     with tempfile.TemporaryDirectory() as tmp:
+        if prepare:
+            prepare(tmp)
         log, script, out = (os.path.join(tmp, n) for n in ("game.log", "script.json", "out.txt"))
         with open(script, "w") as f:
             json.dump({"rules": rules}, f)
@@ -75,6 +78,8 @@ def run_game_script(launcher, exe, test_filter, rules, variable):
         with open(log, encoding="utf-8") as f:
             events = [json.loads(line) for line in f if line.strip()]
         text = open(out, encoding="utf-8").read() if os.path.exists(out) else ""
+        if collect:
+            collect(tmp)
     return status, events, text
 
 

@@ -22,8 +22,9 @@ from netproto import (char_tables, cine_tables, codec, gadget_tables, guild_tabl
                       item_tables, mission_tables, party_tables, trade_tables)
 
 # The mission messages whose handlers are the mission client's own.
-MISSION_BUILT = [371, 383, 384, 386, 388, 389, 390, 391, 392, 396, 397, 398, 399, 400, 401, 402, 404, 409, 414,
-                 415, 416, 421, 422, 423, 424, 425, 427, 428, 429, 430, 431, 432, 433, 434, 435, 436, 437, 438]
+MISSION_BUILT = [371, 383, 384, 386, 388, 389, 390, 391, 392, 393, 394, 395, 396, 397, 398, 399, 400, 401, 402, 403,
+                 404, 405, 406, 409, 410, 411, 412, 413, 414, 415, 416, 420, 421, 422, 423, 424, 425, 426, 427, 428,
+                 429, 430, 431, 432, 433, 434, 435, 436, 437, 438]
 # Each group's server messages and the handler each reaches (None: accepted without a call).
 HANDLERS = [
     # The character messages whose glue passes the fields on in order (the others build records
@@ -99,15 +100,11 @@ HANDLERS = [
     # The item and trade clients' own handlers record nothing (their tests check them).
     (item_tables, {code: None for code in item_tables.SERVER}),
     (trade_tables, {code: None for code in trade_tables.SERVER}),
-    # The mission client's own handlers record nothing (tools/ms_client_check.py and
-    # tools/ms_tourn_check.py check them), nor does the party client's 417; the rest are still
-    # recording stand-ins.
+    # The mission client's own handlers record nothing (tools/ms_client_check.py,
+    # tools/ms_tourn_check.py and tools/ms_session_check.py check them), nor does the party
+    # client's 417.
     (mission_tables, {**{code: None for code in MISSION_BUILT},
-        **{code: None for code in list(range(372, 383)) + [407, 408, 418, 419]},
-        393: 'MsCliOnMsg393', 394: 'MsCliOnMsg394', 395: 'MsCliOnMsg395', 403: 'MsCliOnMsg403',
-        405: 'MsCliOnMsg405', 406: 'OnErrorRedirect', 410: 'MsCliOnMsg410',
-        411: 'MsCliOnMsg411', 412: 'MsCliOnMsg412', 413: 'MsCliOnMsg413', 417: None,
-        420: 'MsCliOnMsg420', 426: 'MsCliOnTerritory',
+        **{code: None for code in list(range(372, 383)) + [407, 408, 418, 419]}, 417: None,
     }),
     # The party client's own handlers record nothing (tools/party_client_check.py checks them).
     (party_tables, {code: None for code in party_tables.SERVER}),
@@ -197,6 +194,12 @@ def main():
     # Trade message 0 opens a trade, answered with request 0 before or after the test's own.
     if [c for c, _ in requests].count(0) == 2:
         requests.remove((0, values(0, trade_tables.CLIENT[0])))
+    # The mission client answers the server's instance, manifest and load messages (142, 143 and
+    # 151-154) before the test's own requests: only the last of each counts, and the test sends
+    # no 153 of its own.
+    for code in (142, 143, 151, 152, 153, 154):
+        for earlier in [r for r in requests if r[0] == code][:None if code == 153 else -1]:
+            requests.remove(earlier)
     want = {}
     for module in (cine_tables, guild_tables, item_tables, trade_tables, mission_tables, party_tables):
         for code, text in module.CLIENT.items():

@@ -11,3 +11,5 @@ void CiCliOnMsg261();
 // The script bytes of a cinematic.
 void CiCliOnMsg262(uint32_t count, const uint8_t bytes[]);
 void CiCliOnMsg263();
+// Forgets the cinematic state of a game session.
+void CiCliReset();

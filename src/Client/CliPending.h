@@ -1,7 +1,7 @@
 // Calls of the mission, communication and character clients into modules that are not built yet
-// (the world map's environment, the agent view's music and character calls, model preloading,
-// and the session steps of the travel, configuration and manifest code). Their stand-ins record
-// each call through the agent view's test seam and do nothing else.
+// (the world map's environment, the agent view's music and character calls, and model
+// preloading). Their stand-ins record each call through the agent view's test seam and do
+// nothing else.
 #pragma once
 #include <cstdint>
 
@@ -26,17 +26,6 @@ void AvMannequinInit(uint32_t n, const uint32_t words[3], const float point[2]);
 // The model library starts loading a model file (an archive file's special name) for a later use.
 bool ModelPreload(const wchar_t name[]);
 
-// The language step after the instance is known.
-void MsCliLanguageStep();
-// The load notice of a map file at a position.
-void MsCliLoadNotice(uint32_t file, float x, float y, float angle, uint32_t d, uint32_t requestFlag);
-// Loads the manifest cache when needed, clears its known maps, stamps and saves it.
-void MsCliManifestRefresh();
-// Ends a running game session.
-void MsCliEndSession();
-void MsCliDeleteResumeRecord();
-// Application messages 29, 30 and 31 for the travel code.
-void MsCliTravelOnAppMessage(uint32_t message, uint32_t bytes, const void * data);
 
 #ifdef OV_DEV
 // Test seam: what MapHasPathData answers (true at first).

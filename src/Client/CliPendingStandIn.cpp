@@ -95,30 +95,6 @@ bool ModelPreload(const wchar_t name[]) {
     return false;
 }
 
-void MsCliLanguageStep() {
-    Record("MsCliLanguageStep()");
-}
-
-void MsCliLoadNotice(uint32_t file, float x, float y, float angle, uint32_t d, uint32_t requestFlag) {
-    Record("MsCliLoadNotice(%u, %.2f, %.2f, %.4f, %u, %u)", file, double(x), double(y), double(angle), d, requestFlag);
-}
-
-void MsCliManifestRefresh() {
-    Record("MsCliManifestRefresh()");
-}
-
-void MsCliEndSession() {
-    Record("MsCliEndSession()");
-}
-
-void MsCliDeleteResumeRecord() {
-    Record("MsCliDeleteResumeRecord()");
-}
-
-void MsCliTravelOnAppMessage(uint32_t message, uint32_t bytes, const void *) {
-    Record("MsCliTravelOnAppMessage(%u, %u)", message, bytes);
-}
-
 #ifdef OV_DEV
 void MapDevSetPathData(bool present) {
     ICliPending::s_pathData = present;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 int MsCliOnMapFlags(const void * record, void * user);
 int MsCliOnMsg372(const void * record, void * user);
@@ -105,6 +106,11 @@ enum : uint32_t {
     UI_MSG_MISSION_PROGRESS_B        = 0x100000ad,
     UI_MSG_MISSION_PROGRESS_C        = 0x100000ae,
     UI_MSG_MISSION_DISTRICT_CHANGED  = 0x100000c3,  // the district as the data word
+    UI_MSG_MISSION_096               = 0x10000096,  // MsCliLoadNoticeRecord
+    UI_MSG_MISSION_10E               = 0x1000010e,  // {reason} of a closed game connection
+    UI_MSG_MISSION_S426              = 0x1000010f,  // {map, same map, notify flag} of a travel
+    UI_MSG_MISSION_110               = 0x10000110,  // MsCliTravelAnswer
+    UI_MSG_MISSION_111               = 0x10000111,  // MsCliSkillFiles
 };
 
 // Notification payloads (they live only during the broadcast).
@@ -128,6 +134,28 @@ struct MsCliClockNotice {       // UI_MSG_MISSION_CLOCK_B
     uint32_t        flagA;
     uint32_t        flagB;
     const wchar_t * caption;
+};
+
+// A map load the server orders; a listener that cannot use the file sets *result to 0.
+struct MsCliLoadNoticeRecord {
+    const wchar_t * name;       // the file's encoded name
+    uint32_t        map;
+    uint32_t        kind;
+    float           x, y;
+    float           angle;
+    uint32_t        d;
+    uint32_t *      result;
+};
+
+struct MsCliTravelAnswer {
+    uint32_t result;
+    uint8_t  descriptor[24];
+    uint32_t value;
+};
+
+struct MsCliSkillFiles {
+    uint32_t         count;
+    const uint32_t * ids;
 };
 
 // What MsCliProgressGetEntry answers; texts are null when the server sent them empty.
@@ -183,6 +211,45 @@ void            MsCliSetSessionRunning(bool running);
 // Session entry points of the UI shell: the application-message handler (event type 35).
 void MsCliGameEnter();
 void MsCliGameLeave();
+// Application messages 29 (redirect answer), 30 (travel answer) and 31 (game connection closed).
+void MsCliOnAppMessage(uint32_t message, uint32_t bytes, const void * data);
+
+// Travel and redirect: the connection layer asks the authentication server and answers with
+// application messages 29 and 30.
+void MsCliTravel(uint32_t value, uint32_t map, uint32_t resumable, const uint8_t descriptor[24], uint32_t valueE,
+                 uint32_t valueF, uint32_t notify);
+void MsCliRedirectDefault(uint32_t defaultFlag);
+void MsCliRedirectToDistrict(uint32_t slot, const uint8_t district[16]);
+void MsCliRedirect(uint32_t slot, uint32_t map, int32_t territory, uint32_t target, uint32_t value);
+void MsCliRetryRedirect();
+void MsCliCancelTravelAndLeave();
+void MsCliCancelPendingRequests();
+bool MsCliIsGameFlag0();
+// A travel or a redirect is pending.
+bool MsCliIsGameFlag220();
+void MsCliGetTravelDescriptor(uint8_t out[24]);
+
+// The resume record (archive file 11): a client restarted within ten minutes returns to the instance.
+bool MsCliResumeGame();
+bool MsCliIsResumeInstance(const uint8_t key[16]);
+// The record's travel descriptor, or zeros without a valid record.
+void MsCliGetResumeMapInfo(uint8_t out[24]);
+void MsCliDeleteResumeRecord();
+
+// The map manifest cache (archive file 5): per map the version whose files are here.
+void MsCliManLoad();
+void MsCliManSetVersion(uint32_t map, uint32_t version);
+bool MsCliManIsCurrent(uint32_t map, uint32_t version);
+void MsCliManSave();
+// Forgets which maps are current (their files depend on the languages).
+void MsCliManReset();
+void MsCliManRequestNext();
+void MsCliManCancel();
+// A phase buffer's id list; false when it breaks off.
+bool MsCliManDecodeIds(const uint8_t * bytes, size_t size, std::vector<uint32_t> * ids);
+
+// The server's configuration numbers, read by name.
+uint32_t MsCliConfigGetNumber(const char * name, uint32_t fallback);
 
 // Team queries: instance kind 1 only (a programming error otherwise), except MsCliHasTeamKey.
 const uint16_t * MsCliTeamGetName(uint32_t index);
@@ -214,4 +281,8 @@ void MsCliSetLanguageB(uint32_t language);
 #ifdef OV_DEV
 // The context as lines of text, for tests.
 std::string MsCliDevDump();
+// Test seams: the connection layer's travel, redirect, cancel and leave calls recorded as lines
+// through the agent view's seam instead of made; each reset of a session's end named first.
+void MsCliDevRecordConnection(bool on);
+void MsCliDevSetResetTrace(void (*trace)(const char * name));
 #endif

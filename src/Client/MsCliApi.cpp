@@ -4,7 +4,6 @@
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Time.h"
-#include "Client/CliPending.h"
 #include "Client/MsCliContext.h"
 #include "Client/MsnCharSummary.h"
 #include "Client/MsnMapRules.h"
@@ -39,7 +38,7 @@ void OnAppMessage(const EvtDispatch *, const void * data) {
     case 29:
     case 30:
     case 31:
-        MsCliTravelOnAppMessage(header->messageId, header->bytes, header + 1);
+        MsCliOnAppMessage(header->messageId, header->bytes, header + 1);
         break;
     default:
         break;
@@ -82,6 +81,7 @@ void MsCliReset() {
 void MsCliContextReset(CContext * c) {
     ASSERT(c);
     MsCliClockReset(c);
+    MsCliManWorkReset(c);
     c->gameFlags = 0;
     c->mapId = MSCLI_MAP_NONE;
     c->district = -1;
@@ -201,7 +201,7 @@ bool MsCliIsAccountTerritory56() {
 uint32_t MsCliMapToRegionSlot(uint32_t map, uint32_t flag) {
     if (map >= MSCLI_MAP_NONE)
         return MSN_REGION_SLOT_NONE;
-    return MsnRegionSlotLookup(flag, ConstGetMission(map)->region);
+    return MsnRegionSlotLookup(flag, ConstGetMission(map)->type);
 }
 
 const uint8_t * MsCliGetInstanceKey() {
@@ -237,8 +237,7 @@ void MsCliGameEnter() {
 
 void MsCliGameLeave() {
     EvtUnregisterHandler(EVT_APP_MESSAGE, IMsCliApi::OnAppMessage);
-    if (Context().mapFlags & MSCLI_MAP_FLAG_SESSION)
-        MsCliEndSession();
+    MsCliEndSession();
     MsCliDeleteResumeRecord();
 }
 

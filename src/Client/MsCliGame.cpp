@@ -21,8 +21,6 @@ constexpr uint32_t TEXT_UNITS = 122;
 constexpr size_t TEXT_LIMIT = 65536;
 constexpr uint32_t COLOUR_SUCCESS = 0xFF00FF00;
 constexpr uint32_t COLOUR_FAILURE = 0xFFFF0000;
-constexpr uint32_t GAME_FLAGS_INSTANCE = 0x80;
-constexpr uint32_t GAME_FLAGS_398 = 0x81;
 constexpr float ANGLE_UNIT = 6.2831853f / 255.0f;
 
 struct MsgValue {
@@ -97,12 +95,6 @@ void SetInstance(CContext * c, const Instance & in) {
     }
 }
 
-void SetTimeOffset(CContext * c, const uint8_t serverTime[8]) {
-    uint64_t server;
-    std::memcpy(&server, serverTime, sizeof server);
-    c->timeOffset = int64_t(server - TimeGetFileTime());
-}
-
 // Terminates the collected fragments, hands the text to `post` and empties the buffer.
 template <class F>
 void CloseText(CContext * c, F post) {
@@ -120,6 +112,12 @@ constexpr uint16_t SKY_TEXTS[6][3] = {
 } // namespace IMsCliGame
 
 using namespace IMsCliGame;
+
+void MsCliSetTimeOffset(const uint8_t serverTime[8]) {
+    uint64_t server;
+    std::memcpy(&server, serverTime, sizeof server);
+    MsCliGetContext()->timeOffset = int64_t(server - TimeGetFileTime());
+}
 
 int MsCliOnMapFlags(const void * record, void *) {
     const auto * msg = static_cast<const MsgValue *>(record);
@@ -176,8 +174,8 @@ int MsCliOnMsg397(const void * record, void *) {
 }
 
 int MsCliOnMsg398(const void *, void *) {
-    MsCliGetContext()->gameFlags |= GAME_FLAGS_398;
-    MsCliLanguageStep();
+    MsCliGetContext()->gameFlags |= MissionClient::GAME_FLAG_INSTANCE | MissionClient::GAME_FLAG_NO_RESUME;
+    MsCliSendLanguages();
     return 1;
 }
 
@@ -215,8 +213,8 @@ int MsCliOnInstanceInfo(const void * record, void *) {
     const auto * msg = static_cast<const Msg414 *>(record);
     CContext * c = MsCliGetContext();
     SetInstance(c, msg->instance);
-    c->gameFlags |= GAME_FLAGS_INSTANCE;
-    MsCliLanguageStep();
+    c->gameFlags |= MissionClient::GAME_FLAG_INSTANCE;
+    MsCliSendLanguages();
     return 1;
 }
 
@@ -234,7 +232,7 @@ int MsCliOnInstanceLoad(const void * record, void *) {
     const auto * msg = static_cast<const Msg425 *>(record);
     CContext * c = MsCliGetContext();
     SetInstance(c, msg->instance);
-    SetTimeOffset(c, msg->serverTime);
+    MsCliSetTimeOffset(msg->serverTime);
     MsCliSlotCopy(c->instanceName, msg->name);
     MsCliLoadNotice(msg->file, msg->x, msg->y, float(msg->angle) * ANGLE_UNIT, msg->d, 0);
     return 1;

@@ -1,6 +1,5 @@
 // The language options' setters: the server hears of a new language during a session, and the
 // manifest cache forgets its maps either way (the files a map needs depend on the languages).
-#include "Client/CliPending.h"
 #include "Client/MsCli.h"
 #include "Net/Game/MsMsgSend.h"
 
@@ -13,7 +12,7 @@ void SetLanguage(uint32_t language, void (*send)(uint32_t)) {
         return;
     if (MsCliIsMapFlag1())
         send(language);
-    MsCliManifestRefresh();
+    MsCliManReset();
 }
 
 } // namespace IMsCliMsg

@@ -18,17 +18,25 @@
 #include <vector>
 
 // The connection on the port (the thread's clock set, the application's posts caught) with a map
-// travel asked for; the end disconnects and shuts the layer down.
+// travel asked for, unless the test asks for it itself; the end disconnects and shuts the layer down.
 class CClientLoopback {
 public:
-    explicit CClientLoopback(uint16_t port) {
+    explicit CClientLoopback(uint16_t port, bool travel = true) {
         TimeSetThreadClock(TimeGetRealMs(), ExeTimeGetFileTime());
         GcTestCatchPosts(true);
         GcGameTestManualTimer(true);
         GcTestStart(port);
-        NetAddress address{};
-        EXPECT_EQ(ExeAddrParse(&address, L"127.0.0.1", 1), 1);
-        GcRequestMapTravel(11, 22, &address, 44, 55, 66);
+        if (travel)
+            GcRequestMapTravel(11, 22, &Address(), 44, 55, 66);
+    }
+    // The loopback server's address as a travel names it.
+    static const NetAddress & Address() {
+        static const NetAddress address = [] {
+            NetAddress a{};
+            EXPECT_EQ(ExeAddrParse(&a, L"127.0.0.1", 1), 1);
+            return a;
+        }();
+        return address;
     }
     ~CClientLoopback() {
         GcGameDisconnect();

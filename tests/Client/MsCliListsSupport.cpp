@@ -119,7 +119,7 @@ MsListsTest::~MsListsTest() {
 
 void MsListsTest::EnterMap(uint32_t map) {
     Feed(GmdMsg(414, {GmdU32(1), GmdU16(map), GmdU8(0), GmdU32(1), GmdU8(0), GmdU8(0)}));
-    // The instance's language step is not what these tests look at.
+    // The instance alone sends no languages (the connection has not answered) and posts nothing.
     const Lines lines = Take();
-    EXPECT_EQ(lines, Lines{"MsCliLanguageStep()"});
+    EXPECT_EQ(lines, Lines{});
 }

@@ -50,9 +50,9 @@ TEST_F(MsCliMessages, BeforeAnyInstanceTheContextKnowsNothing) {
 
 TEST_F(MsCliMessages, AnExplorableInstanceKeepsTheLastOutpost) {
     ASSERT_EQ(m_driver.Feed(Instance(414, 5, 100, 0, 7, 3, 0)), 1);
-    EXPECT_EQ(Take(), (Lines{"MsCliLanguageStep()"}));
+    EXPECT_EQ(Take(), (Lines{}));
     ASSERT_EQ(m_driver.Feed(Msg425(200, 1, 1, L"Harbour")), 1);
-    EXPECT_EQ(Take(), (Lines{"MsCliLoadNotice(9001, 1.50, -2.00, 6.2832, 7, 0)"}));
+    EXPECT_EQ(Take(), (Lines{"LOAD 9001 map 200 kind 1 1.50 -2.00 6.2832 7"}));
     EXPECT_EQ(MsCliGetMapId(), 200u);
     EXPECT_TRUE(MsCliIsExplorable());
     EXPECT_EQ(MsCliGetLastOutpostMapId(), 100u);
@@ -88,7 +88,7 @@ TEST_F(MsCliMessages, ServerFlagsComeAndGoAndLeaveTheOthers) {
     EXPECT_TRUE(MsCliIsMapFlag3());
     ASSERT_EQ(m_driver.Feed(GmdMsg(371, {GmdU8(0)})), 1);
     EXPECT_EQ(MsCliGetMapFlags(), 0x12u);
-    EXPECT_EQ(Take(), (Lines{"MsCliLanguageStep()", "MAP_FLAGS", "MAP_FLAGS"}));
+    EXPECT_EQ(Take(), (Lines{"MAP_FLAGS", "MAP_FLAGS"}));
     // Without path data the warnings of position synchronisation go quiet.
     MapDevSetPathData(false);
     ASSERT_EQ(m_driver.Feed(GmdMsg(371, {GmdU8(1)})), 1);
@@ -132,8 +132,7 @@ TEST_F(MsCliMessages, SkyFadeMusicAndTheInstanceName) {
                                     GmdMsg(386, {GmdStr(L"Nineteen characters")}), GmdMsg(398, {})})),
               1);
     EXPECT_EQ(Take(), (Lines{"MapEnvSetSky(6d89.0102, 3f75.0104, 82f0.0100, 3f75.0104, 3f75.0104, 6d95.0102, 1)",
-                             "MapEnvRefresh()", "MapEnvFade(1, 2, 1.500)", "AvSetRegionMusic(6)",
-                             "MsCliLanguageStep()"}));
+                             "MapEnvRefresh()", "MapEnvFade(1, 2, 1.500)", "AvSetRegionMusic(6)"}));
     EXPECT_EQ(std::wstring(MsCliGetInstanceName()), L"Nineteen characters");
     EXPECT_EQ(MsCliGetGameFlags(), 0x81u);
 }
@@ -263,23 +262,6 @@ TEST_F(MsCliMessages, BarsFillOnTheirOwnAndRefuseWhatIsNotThere) {
     ASSERT_EQ(m_driver.Feed(Bar421(7, L"n", L"", 0, 1.0f, std::nanf(""))), 1);
     ASSERT_TRUE(MsCliProgressGetEntry(7, &entry));
     EXPECT_EQ(entry.fraction, 0.0f);
-}
-
-TEST_F(MsCliMessages, LanguagesReachTheServerOnlyInASession) {
-    MsCliSetLanguageA(11);
-    EXPECT_EQ(Take(), Lines{});
-    MsCliSetLanguageB(3);
-    EXPECT_EQ(Take(), (Lines{"MsCliManifestRefresh()"}));
-}
-
-TEST_F(MsCliMessages, LeavingEndsASessionAndDeletesTheResumeRecord) {
-    MsCliGameEnter();
-    MsCliGameLeave();
-    EXPECT_EQ(Take(), (Lines{"MsCliDeleteResumeRecord()"}));
-    MsCliSetSessionRunning(true);
-    MsCliGameEnter();
-    MsCliGameLeave();
-    EXPECT_EQ(Take(), (Lines{"MsCliEndSession()", "MsCliDeleteResumeRecord()"}));
 }
 
 } // namespace

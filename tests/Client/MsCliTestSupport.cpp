@@ -3,6 +3,7 @@
 #include "Client/CommCli.h"
 #include "Client/Friend.h"
 #include "Client/MsCli.h"
+#include "Base/rtl/File.h"
 #include "Support/GameMsgDriver.h"
 #include "Support/TestText.h"
 
@@ -10,6 +11,8 @@
 #include <cstring>
 
 namespace {
+
+bool g_rejectLoads;
 
 std::string Quote(const wchar_t * text) {
     if (!text)
@@ -69,6 +72,25 @@ std::string MsCliTestFormat(uint32_t message, const void * record) {
     case UI_MSG_MISSION_PROGRESS_B: return "PROGRESS_B " + GmbWords(w, 1);
     case UI_MSG_MISSION_PROGRESS_C: return "PROGRESS_C " + GmbWords(w, 1);
     case UI_MSG_MISSION_DISTRICT_CHANGED: return "DISTRICT " + std::to_string(value);
+    case UI_MSG_MISSION_S426: return "S426 " + GmbWords(w, 3);
+    case UI_MSG_MISSION_10E: return "CLOSED " + GmbWords(w, 1);
+    case UI_MSG_MISSION_110: {
+        const auto * n = static_cast<const MsCliTravelAnswer *>(record);
+        return "ANSWER " + std::to_string(n->result) + " " + std::to_string(n->descriptor[0]) + " " +
+               std::to_string(n->value);
+    }
+    case UI_MSG_MISSION_111: {
+        const auto * n = static_cast<const MsCliSkillFiles *>(record);
+        return "SKILL_FILES " + GmbWords(n->ids, n->count);
+    }
+    case UI_MSG_MISSION_096: {
+        const auto * n = static_cast<const MsCliLoadNoticeRecord *>(record);
+        if (g_rejectLoads)
+            *n->result = 0;
+        std::snprintf(line, sizeof line, "LOAD %u map %u kind %u %.2f %.2f %.4f %u", FileNameToId(n->name), n->map,
+                      n->kind, double(n->x), double(n->y), double(n->angle), n->d);
+        return line;
+    }
     case UI_MSG_CHAT_PLAYER: {
         const auto * n = static_cast<const CommCliChatNotice *>(record);
         return "CHAT " + std::to_string(n->channel) + " " + Words(n->text);
@@ -87,6 +109,10 @@ std::string MsCliTestFormat(uint32_t message, const void * record) {
     }
     default: return {};
     }
+}
+
+void MsCliTestRejectLoads(bool on) {
+    g_rejectLoads = on;
 }
 
 std::vector<uint8_t> GmdStr(const std::wstring & text) {

@@ -14,6 +14,9 @@ using Lines = std::vector<std::string>;
 // "TEXTS61 "abcd" ff00ff00", "CLOCK_B 1 0 "Run"", "FRIEND_ADDED 1 type 1 status 4 "Ann" "Ann Char"" and the like.
 std::string MsCliTestFormat(uint32_t message, const void * record);
 
+// While on, the load notice's listener cannot use the file (clears the result word).
+void MsCliTestRejectLoads(bool on);
+
 // A string field on the wire: its length and its units.
 std::vector<uint8_t> GmdStr(const std::wstring & text);
 // A message: its 16-bit code and its fields.

@@ -392,7 +392,7 @@ void CharCliTest::SetInstanceKind(uint32_t kind) {
     // Message 414: code, player, map, kind, district, region, explorable.
     const uint32_t record[7] = {414, 0, 1, kind, 0, 0, 0};
     MsCliOnInstanceInfo(record, nullptr);
-    EXPECT_EQ(Take(), Lines{"MsCliLanguageStep()"});
+    EXPECT_EQ(Take(), Lines{});
 }
 
 void CharCliTest::AddTeam(uint32_t index, uint32_t key) {

@@ -5,6 +5,7 @@
 #include "Base/rtl/Time.h"
 #include "Client/CharData.h"
 #include "Client/CliRecord.h"
+#include "Client/MsCli.h"
 #include "Client/PyCli.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Agent/Agent.h"
@@ -329,7 +330,9 @@ TEST(GcGroupsLoopback, EveryMessageReachesItsHandlerAndEveryRequestGoesOut) {
     const char * out = std::getenv("OV_GROUPS_CALLS");
     if (!port || !out)
         GTEST_SKIP() << "run through tools/gc_groups_check.py";
+    CGcTestArchive archive("groups");   // the mission client's cache and resume record
     CTestPropContext prop;   // the application thread's module state, the agent model's among it
+    MsCliDevRecordConnection(true);     // its travels and redirects leave this connection alone
     // The mission client's timers read the context's clock.
     TimeSetThreadClock(TimeGetRealMs(), ExeTimeGetFileTime());
     GcTestCatchPosts(true);
@@ -361,6 +364,7 @@ TEST(GcGroupsLoopback, EveryMessageReachesItsHandlerAndEveryRequestGoesOut) {
     EXPECT_EQ(WaitClosed(mark), GC_GAME_REASON_LEFT);
 
     GcShutdown();
+    MsCliDevRecordConnection(false);
     CliTestRecord(false);
     GcGameTestManualTimer(false);
     GcTestCatchPosts(false);
@@ -372,7 +376,9 @@ TEST(GcGameMutation, DamagedMessagesEndTheConnectionOnlyWhereTheParserRefuses) {
     const char * port = std::getenv("OV_GAME_PORT");
     if (!port || !std::getenv("OV_GAME_MUTATION"))
         GTEST_SKIP() << "run through tools/gc_game_mutation.py";
+    CGcTestArchive archive("mutation");
     CTestPropContext prop;   // the application thread's module state, the agent model's among it
+    MsCliDevRecordConnection(true);
     TimeSetThreadClock(TimeGetRealMs(), ExeTimeGetFileTime());
     GcTestCatchPosts(true);
     GcGameTestManualTimer(true);
@@ -396,6 +402,7 @@ TEST(GcGameMutation, DamagedMessagesEndTheConnectionOnlyWhereTheParserRefuses) {
         }));
     }
     GcShutdown();
+    MsCliDevRecordConnection(false);
     GcGameTestManualTimer(false);
     GcTestCatchPosts(false);
 }
