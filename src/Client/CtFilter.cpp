@@ -39,6 +39,8 @@ struct State {
     uint64_t userSize = 0;
     ListPair motd;
     bool     motdLoaded = false;
+    // The file's path, found once: asking Windows for the folder costs more than the search.
+    std::wstring path;
 };
 
 State & TheState() {
@@ -138,12 +140,16 @@ void RefreshUser(State & s) {
     if (s.userLoaded && int32_t(now - s.checkedAt) < int32_t(kRefreshMs))
         return;
     s.checkedAt = now;
-    wchar_t folder[OS_PATH_CHARS];
-    InGetDocumentsPath(folder, OS_PATH_CHARS);
-    if (!folder[0])
-        return;
-    wchar_t path[OS_PATH_CHARS];
-    PathMake(path, OS_PATH_CHARS, nullptr, folder, kFileName, nullptr);
+    if (s.path.empty()) {
+        wchar_t folder[OS_PATH_CHARS];
+        InGetDocumentsPath(folder, OS_PATH_CHARS);
+        if (!folder[0])
+            return;
+        wchar_t path[OS_PATH_CHARS];
+        PathMake(path, OS_PATH_CHARS, nullptr, folder, kFileName, nullptr);
+        s.path = path;
+    }
+    const wchar_t * path = s.path.c_str();
     TArray<PathFindEntry> found;
     PathFindFiles(found, path, PATH_FILE);
     if (found.Count() != 1)
