@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -394,6 +395,40 @@ TEST_F(CtDumpTest, AFullFolderIsReported) {
     CtChatLogWriteDump(L"y");
     EXPECT_EQ(Take(), Lines{Chat(10, TextEncodeIdParams(37651, TEXT_PARAM_STR1, m_folder.wstring().c_str(),
                                                          TEXT_PARAM_END))});
+}
+
+} // namespace
+
+namespace {
+
+// Run by tools/ct_chat_check.py with OV_CHAT_FILES naming a folder that holds "ChatFilter.ini"
+// (made by iconv), "lines.txt" and "dump.txt": writes "filtered.txt" (each line filtered at level
+// 0, "<suppressed>" for a suppressed one) and "dump.bin" (the dump file written for dump.txt).
+TEST_F(CtDumpTest, DISABLED_FilesOfStandardTools) {
+    const char * folder = std::getenv("OV_CHAT_FILES");
+    ASSERT_NE(folder, nullptr);
+    const fs::path files(folder);
+    wchar_t documents[OS_PATH_CHARS];
+    InGetDocumentsPath(documents, OS_PATH_CHARS);
+    const fs::path filter = fs::path(documents) / L"ChatFilter.ini";
+    fs::copy_file(files / "ChatFilter.ini", filter, fs::copy_options::overwrite_existing);
+    CtFilterTestReset();
+    {
+        std::ifstream in(files / "lines.txt");
+        std::ofstream out(files / "filtered.txt", std::ios::binary);
+        for (std::string line; std::getline(in, line);) {
+            std::wstring text(line.begin(), line.end());
+            const bool suppressed = CtFilterApply(0, text.data()) != 0;
+            text.resize(wcslen(text.c_str()));
+            out << (suppressed ? std::string("<suppressed>") : std::string(text.begin(), text.end())) << '\n';
+        }
+    }
+    fs::remove(filter);
+    const std::string dump = TestReadFile(files / "dump.txt");
+    CtChatLogWriteDump(std::wstring(dump.begin(), dump.end()).c_str());
+    ExeFileWaitIdle();
+    ASSERT_EQ(Take().size(), 1u);
+    fs::copy_file(m_folder / L"ov001.txt", files / "dump.bin", fs::copy_options::overwrite_existing);
 }
 
 } // namespace
