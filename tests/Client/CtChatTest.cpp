@@ -4,17 +4,23 @@
 #include "App/Inst.h"
 #include "App/PrApi.h"
 #include "Base/rtl/Time.h"
+#include "Client/CharCli.h"
 #include "Client/CommCli.h"
 #include "Client/Ct.h"
 #include "Client/CtFilter.h"
 #include "Client/CtInternal.h"
 #include "Client/Friend.h"
+#include "Client/GuCliModel.h"
+#include "Client/MsCli.h"
+#include "Client/PyCliModel.h"
 #include "Engine/Events/Evt.h"
 #include "Exe/ExeFile.h"
 #include "Net/Game/GcAuth.h"
 #include "Net/Game/GcAuthPayloads.h"
 #include "Os/OsPath.h"
+#include "MsCliTestSupport.h"
 #include "Support/GameModelBench.h"
+#include "Support/GameMsgDriver.h"
 #include "Support/TestFolder.h"
 #include "Support/TestAssert.h"
 #include "Text/Text.h"
@@ -210,6 +216,40 @@ TEST_F(CtChatTest, FriendsOnlineJoinTheListWhileEnabled) {
     EXPECT_EQ(Take().size(), 1u);
     CtChatEditGetNameList(&words);
     EXPECT_TRUE(words.empty());
+}
+
+TEST_F(CtChatTest, PartyAndGuildMembersJoinTheList) {
+    // The own party: the local player 1, players 2 (cut at its bracket) and 3 (no flag bit 0).
+    CharCliOnPlayerName(1, L"Self");
+    CharCliOnPlayerName(2, L"Rowan  Ash [7]");
+    CharCliOnPlayerName(3, L"Quiet");
+    CGameMsgDriver driver;
+    ASSERT_EQ(driver.Feed(GmdMsg(414, {GmdU32(1), GmdU16(10), GmdU8(2), GmdU32(0), GmdU8(0), GmdU8(0)})), 1);
+    ASSERT_EQ(MsCliGetPlayerNumber(), 1u);
+    PartyClient::CContext * party = PyCliGetContext();
+    party->parties.push_back(std::make_unique<PartyClient::Party>());
+    party->own = party->parties.back().get();
+    party->own->members = {{1, 0, 1}, {2, 0, 1}, {3, 0, 0}};
+    // Guild members online (value C) and not; one named as the guild's instance name.
+    for (const auto & [name, online] : {std::pair{L"Birch", 1u}, std::pair{L"Alder", 0u}, std::pair{L"Keep", 2u}}) {
+        auto member = std::make_unique<GuildClient::Member>();
+        std::wcscpy(member->name, name);
+        member->valueC = online;
+        GuCliMemberAdd(std::move(member));
+    }
+    std::wcscpy(GuCliGetContext()->instanceName, L"Keep");
+    FriendTableAdd(FRIEND_TYPE_FRIEND, 2, std::array<uint8_t, 16>{5}.data(), L"Acct", L"Wren");
+    CtChatEditEnable();
+    CtChatRememberRecentName(L"Moss");
+    std::vector<uint16_t> words;
+    CtChatEditGetNameList(&words);
+    std::string got;
+    for (uint16_t w : words)
+        got += w ? Words(std::vector<uint16_t>{w, 0}.data()) : "";
+    EXPECT_EQ(got, Name(L"Moss") + Name(L"Rowan  Ash") + Name(L"Wren") + Name(L"Birch"));
+    party->own = nullptr;
+    GuCliMembersClear();
+    GuCliGetContext()->instanceName[0] = 0;
 }
 
 TEST_F(CtChatTest, NameSlotsAndNameExtraction) {
