@@ -192,7 +192,7 @@ void OnNotice(const GcMessagePayload & p) {
         PostName(1917, name);
         RememberPartner(name);
         break;
-    case 123: GcLogin(L"", L"", L"", L""); return;
+    case 123: GcLogin(nullptr, nullptr, nullptr, nullptr); return;
     case 231: {
         const uint32_t notice[3] = {0, 0, 1};
         FrBroadcastMessage(UI_MSG_CHAR_NOTICE185, notice, 0);
