@@ -6,7 +6,8 @@ panel at the click's client position (one unit of slack), the focus given to it,
 "a" and "b" sent to it, the key action 35 (F4) sent to the registered window and not to the
 focused panel, the popup that F4 opened destroyed by Escape, and the wheel sent to the wheel panel.
 Before the input a capture of the client area (xwd and ImageMagick) shows white pixels in the text
-panel, all inside the rectangle the panel traced for its line (one pixel of slack).
+panel, all inside the rectangle the panel traced for its line (one pixel of slack). Wine's adapter
+has a hardware cursor: the frames hand it the built-in pointer.
 
 Usage: frame_input_check.py <Ov.exe> <wine-run script>
 """
@@ -144,6 +145,8 @@ def main():
             program.kill()
         trace = read(trace_path)
     frames = layout(trace)
+    check("FrCursor: hardware cursor, adapter flags" in trace, "the frames draw the cursor themselves")
+    check("FrCursor: hardware cursor set, hot spot 0 0" in trace, "the device got no pointer")
     if click and all(p in frames for p in PANELS):
         focus, (x, y, w, h, sw, sh) = frames["panel-focus"]
         expect_x = click[0] / width * sw - x

@@ -94,16 +94,15 @@ HANDLERS = [
     # The item and trade clients' own handlers record nothing (their tests check them).
     (item_tables, {code: None for code in item_tables.SERVER}),
     (trade_tables, {code: None for code in trade_tables.SERVER}),
-    # The mission client's own handlers record nothing (tools/ms_client_check.py checks them), nor
-    # does the party client's 417; the rest are still recording stand-ins.
+    # The mission client's own handlers record nothing (tools/ms_client_check.py and
+    # tools/ms_tourn_check.py check them), nor does the party client's 417; the rest are still
+    # recording stand-ins.
     (mission_tables, {**{code: None for code in MISSION_BUILT},
-        372: 'MsCliOnMsg372', 373: 'MsCliOnMsg373', 374: 'MsCliOnMsg374', 375: 'MsCliOnMsg375',
-        376: 'MsCliOnMsg376', 377: 'MsCliOnMsg377', 378: 'MsCliOnMsg378', 379: 'MsCliOnMsg379',
-        380: 'MsCliOnMsg380', 381: 'MsCliOnMsg381', 382: 'MsCliOnMsg382', 393: 'MsCliOnMsg393',
-        394: 'MsCliOnMsg394', 395: 'MsCliOnMsg395', 403: 'MsCliOnMsg403', 405: 'MsCliOnMsg405',
-        406: 'OnErrorRedirect', 407: 'MsCliOnFeatList', 408: 'MsCliOnFeatValue', 410: 'MsCliOnMsg410',
+        **{code: None for code in list(range(372, 383)) + [407, 408, 418, 419]},
+        393: 'MsCliOnMsg393', 394: 'MsCliOnMsg394', 395: 'MsCliOnMsg395', 403: 'MsCliOnMsg403',
+        405: 'MsCliOnMsg405', 406: 'OnErrorRedirect', 410: 'MsCliOnMsg410',
         411: 'MsCliOnMsg411', 412: 'MsCliOnMsg412', 413: 'MsCliOnMsg413', 417: None,
-        418: 'MsCliOnMsg418', 419: 'MsCliOnObserveListDone', 420: 'MsCliOnMsg420', 426: 'MsCliOnTerritory',
+        420: 'MsCliOnMsg420', 426: 'MsCliOnTerritory',
     }),
     # The party client's own handlers record nothing (tools/party_client_check.py checks them).
     (party_tables, {code: None for code in party_tables.SERVER}),

@@ -27,6 +27,65 @@ bool AvCharQueueSkillEvent(AvSkillEventFn callback);
 void AvCharEffect4(uint32_t agent, uint32_t amount);
 void AvCharEffect5(uint32_t agent, uint32_t kind, uint32_t amount);
 
+// Queued character actions and effects (numbered as the view numbers them) and the view's
+// per-character settings; each acts on the agent's character view when it has one.
+struct AgPosition;
+void AvCharRefreshModel(uint32_t agent);
+void AvCharAction0(uint32_t agent);
+void AvCharAction1(uint32_t agent);
+void AvCharAction2(uint32_t agent);
+void AvCharAction3(uint32_t agent, uint32_t target, uint32_t value);
+void AvCharAction5(uint32_t agent, uint32_t value, uint32_t w2, uint32_t w1);
+void AvCharAction6(uint32_t agent, uint32_t value, uint32_t w);
+void AvCharAction7(uint32_t agent, uint32_t value, uint32_t w);
+void AvCharAction8(uint32_t agent, uint32_t value, uint32_t w);
+// Shows the item in the visible slot; Action27 empties the slot.
+void AvCharAction9(uint32_t agent, uint32_t slot, uint32_t item);
+void AvCharAction11(uint32_t agent, const AgPosition * point, uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+void AvCharAction12(uint32_t agent, uint32_t a, uint32_t b);
+void AvCharAction13(uint32_t agent, uint32_t value);
+void AvCharAction15(uint32_t agent);
+void AvCharAction17(uint32_t agent);
+void AvCharAction18(uint32_t agent);
+void AvCharAction19(uint32_t agent);
+void AvCharAction21(uint32_t agent, uint32_t index, uint32_t value);
+void AvCharAction22(uint32_t agent);
+void AvCharAction23(uint32_t agent);
+void AvCharAction24(uint32_t agent, float value);
+void AvCharAction25(uint32_t agent, uint32_t index, uint32_t value);
+void AvCharAction27(uint32_t agent, uint32_t slot);
+// Adds (on 1) or removes (0) a lasting effect.
+void AvCharEffect0(uint32_t agent, uint32_t effect, uint32_t on);
+void AvCharEffect1(uint32_t agent);
+void AvCharEffect6(uint32_t agent, uint32_t value);
+void AvCharEffect7(uint32_t agent, uint32_t index, uint32_t value);
+void AvCharEffect9(uint32_t agent, uint32_t source, uint32_t value);
+void AvCharEffect10(const AgPosition * point, uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+void AvCharEffect12(uint32_t agent, uint32_t kind, float a, float b);
+void AvCharEffect13(uint32_t agent, uint32_t kind, uint32_t value);
+void AvCharEffect14(uint32_t agent, uint32_t kind, uint32_t value);
+void AvCharEffect15(uint32_t agent, uint32_t kind, float value);
+void AvCharEffect17(uint32_t agent, uint32_t flags);
+void AvCharEffect18(uint32_t agent, uint32_t flags);
+void AvCharEffect19(uint32_t agent, float value);
+void AvCharSetNpcLook(uint32_t agent, uint32_t npc);
+void AvCharSetFlags(uint32_t agent);
+void AvCharMarkDirty(uint32_t agent);
+void AvCharSetGlow(uint32_t agent, uint32_t glow);
+void AvCharSetAttribute(uint32_t agent, uint32_t value);
+void AvCharSetModelValue(uint32_t agent, uint32_t value);
+void AvCharSetTableByte(uint32_t agent, uint32_t value);
+void AvCharSetBarValue(uint32_t agent, uint32_t barValue, float value, uint32_t argument, uint32_t bar);
+void AvCharSetMorale(uint32_t agent, uint32_t value, uint32_t mode, float amount, uint32_t argument, uint32_t flag);
+void AvCharSetEffectPair(uint32_t agent, uint32_t index, float value);
+void AvCharSetEffectValue(uint32_t agent, uint32_t index, float value);
+void AvCharSetEffectTimes(uint32_t agent, uint32_t value);
+void AvCharSetEffectRange(uint32_t agent, uint32_t value);
+
+// Triggers on a gadget's view.
+void AvGadgetTriggerA(uint32_t agent, const AgPosition * point, uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+void AvGadgetTriggerB(uint32_t agent, uint32_t a, uint32_t b);
+
 #ifdef OV_DEV
 // Test seams of the stand-in: whether the view runs (it does by default); plays the queued events
 // in order and answers how many ran.

@@ -12,7 +12,16 @@ struct HandleRec;
 // Paints a team's emblem (its packed words) in the team's colour into the texture.
 void CpsApplyTexture(HandleRec * texture, uint32_t layer, const uint32_t * emblem, uint32_t colorIndex);
 
+// The component words of a player composite (null: the active one): word 0 the appearance word,
+// word 1 a count, then five composite ids, five colour ids and five dyes. 0 (all words 0) without
+// a composite.
+struct HCompositePlayer;
+constexpr uint32_t CPS_COMPONENT_WORDS = 17;
+uint32_t CpsPlayerGetComponents(HCompositePlayer * composite, uint32_t words[CPS_COMPONENT_WORDS]);
+
 #ifdef OV_DEV
-// Test seam of the stand-in: the files a composite id names (none by default).
+// Test seams of the stand-in: the files a composite id names (none by default); the active
+// player composite's appearance word (0: no active composite).
 void CpsDevSetComposite(uint32_t composite, const std::vector<uint32_t> & files);
+void CpsDevSetActiveAppearance(uint32_t appearance);
 #endif

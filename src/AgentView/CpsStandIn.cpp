@@ -1,8 +1,10 @@
 // Stands in for the agent view's composite system until it is built: records each call.
 #include "AgentView/AvItem.h"
 #include "AgentView/Cps.h"
+#include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -11,6 +13,7 @@ namespace ICps {
 #ifdef OV_DEV
 std::map<uint32_t, std::vector<uint32_t>> s_composites;
 #endif
+uint32_t s_activeAppearance;
 
 } // namespace ICps
 
@@ -49,7 +52,20 @@ void CpsApplyTexture(HandleRec * texture, uint32_t layer, const uint32_t * emble
 #endif
 }
 
+uint32_t CpsPlayerGetComponents(HCompositePlayer * composite, uint32_t words[CPS_COMPONENT_WORDS]) {
+    ASSERT(words);
+    std::fill(words, words + CPS_COMPONENT_WORDS, 0u);
+    if (composite || !ICps::s_activeAppearance)
+        return 0;
+    words[0] = ICps::s_activeAppearance;
+    return 1;
+}
+
 #ifdef OV_DEV
+void CpsDevSetActiveAppearance(uint32_t appearance) {
+    ICps::s_activeAppearance = appearance;
+}
+
 void CpsDevSetComposite(uint32_t composite, const std::vector<uint32_t> & files) {
     ICps::s_composites[composite] = files;
 }

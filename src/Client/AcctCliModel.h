@@ -1,6 +1,7 @@
 // The account client's context record and what its files share.
 #pragma once
 #include "Client/AcctCli.h"
+#include "Client/AcctCliTemplate.h"
 #include "Engine/Frame/Frame.h"
 
 #include <vector>
@@ -36,6 +37,7 @@ struct UnlockRecord {
 struct CContext {
     std::vector<FeatureRow> features;   // by id
     UnlockRecord            unlocks;
+    TemplateStore           templates;
 };
 
 } // namespace AccountClient

@@ -343,6 +343,8 @@ void     CharCliSendCompassRequest31(const AgPosition * point);
 void     CharCliSendHeroRequest35(uint32_t hero);
 void     CharCliSendHeroRequest36(uint32_t hero);
 void     CharCliHeroClearAppearance(uint32_t hero);
+// The pool hero wears the local player's look (worn items and costumes); requests 36 and 92 (n + 1).
+void     CharCliHeroSetAppearance(uint32_t hero, uint32_t n);
 void     CharCliSendRequest37(uint32_t value);
 void     CharCliSendEffectRequest38(uint32_t a, uint32_t b);
 void     CharCliSendEffectRequest39(uint32_t agent, uint32_t b);
@@ -401,6 +403,9 @@ void     CharCliOwnCharacterSetAutoFace(bool on);
 AgVector CharCliGetOwnCharacterPair();
 bool     CharCliOwnCharacterTimestampRecent();
 uint32_t CharCliOwnCharacterFlag0();
+// The next store skill after the iterator whose type and recharge words are the keys (the iterator
+// moves to it); false when none is left. Start with the iterator at -1.
+bool     CharCliFindSkillByKeys(uint32_t key1, uint32_t key2, uint32_t * iterator, uint32_t * skill);
 // The item the character agent carries in its hands, else 0.
 uint32_t CharCliGetAgentCarriedItem(uint32_t agent);
 
@@ -417,3 +422,26 @@ uint32_t CharCliUseSkill(uint32_t agent, uint32_t slot, uint32_t target, uint32_
 
 // The value of the agent's entry in the effect list (message 148), 0 when none.
 uint32_t CharCliEffectListFind(uint32_t agent);
+// Runs the observer update at once (its answer is the observed-parties notification).
+void     CharCliObserverGetState();
+// The agent's professions (11: none) and the professions it may take as secondary (bits).
+uint32_t CharCliGetPrimaryProfession(uint32_t agent);
+uint32_t CharCliGetSecondaryProfession(uint32_t agent);
+uint32_t CharCliGetProfessionBits(uint32_t agent);
+// The agent of the last typed value 64 (character creation), 0 after a reset.
+uint32_t CharCliGetCreationAgent();
+
+// Looks and visible slots. The agent must be a character where a query reads its record; slot
+// types and composite indexes from callers must lie in their ranges (0-8, 0-4).
+uint32_t CharCliEquipSlotToIndex(uint32_t slot);
+uint32_t CharCliCharacterGetEquippedItem(uint32_t agent, uint32_t slot);
+uint32_t CharCliCharacterGetAppearance(uint32_t agent);
+uint32_t CharCliAgentGetCompositeAppearance(uint32_t agent);  // 0 when none
+uint32_t CharCliAgentGetCompositeItem(uint32_t agent, uint32_t n);
+uint32_t CharCliAgentGetCompositePart(uint32_t agent, uint32_t n);
+uint32_t CharCliAgentGetInfoWord7(uint32_t agent);
+// The NPC composite ids the record does not mask, from the iterator on; false at the end and
+// at once for a player.
+bool     CharCliCharacterEnumCompositeData(uint32_t agent, uint32_t * iterator, uint32_t * id);
+uint32_t CharCliAppearanceMakeField(uint32_t field, uint32_t value);
+uint32_t CharCliAppearanceGetField(uint32_t field, uint32_t word);

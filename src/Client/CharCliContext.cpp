@@ -99,5 +99,6 @@ void CharCliContextReset() {
     context->heroes = {};
     context->heroPool = {};
     context->effectList = {};
+    context->creationAgent = 0;
     context->ownReported = CHARCLI_NO_POSITION;
 }

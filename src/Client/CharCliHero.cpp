@@ -1,12 +1,16 @@
 // Heroes: the player's hero pool and the heroes active as agents with their commands (messages
 // 98, 99, 102, 114-119 and 121), and the look a pool hero may wear.
+#include "AgentView/Cps.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Client/CharCli.h"
 #include "Client/CharCliInternal.h"
 #include "Client/CharCliPeers.h"
 #include "Client/CliRecord.h"
+#include "Client/Item/ItCliApi.h"
 #include "Const/ConstChar.h"
+#include "Const/ConstView.h"
+#include "Net/Game/CharMsg.h"
 
 #include <algorithm>
 #include <bit>
@@ -66,6 +70,62 @@ void CopyName(CharCliHeroPoolEntry * entry, const wchar_t * name) {
     std::wmemset(entry->name, 0, CHARCLI_HERO_NAME);
     if (name)
         std::wcsncpy(entry->name, name, CHARCLI_HERO_NAME - 1);
+}
+
+// What the local player wears in an equipment slot, as a stored look takes it.
+struct Worn {
+    uint32_t item;
+    uint32_t model;
+    uint32_t dye;
+    uint32_t colour;
+};
+
+constexpr uint32_t LOOK_FIRST_SLOT = 2;
+constexpr uint32_t LOOK_COSTUME_SLOT = 7;
+constexpr uint32_t LOOK_HEADGEAR_SLOT = 8;
+constexpr uint32_t UNLOCK_COSTUMES = 0x10;
+constexpr uint32_t UNLOCK_HEADGEAR = 0x40;
+// Costume pieces for parts 0, 1, 3 and 4; the headgear piece goes to part 2.
+constexpr uint32_t COSTUME_PARTS[] = {0, 1, 3, 4};
+constexpr uint32_t COSTUME_PIECES[] = {3, 1, 0, 2};
+constexpr uint32_t HEADGEAR_PART = 2;
+
+Worn WornIn(AgentId owner, uint32_t slot) {
+    uint32_t visible = 0;
+    const uint32_t item = ItCliAgentGetEquippedItem(owner, slot, &visible);
+    if (!item)
+        return {};
+    const ItemClient::ItemInfo * info = ItCliItemGetInfo(item);
+    // An item whose details have not come yet shows undyed.
+    const ItCliItem * record = ItCliItemGet(item);
+    const uint32_t dye = record->clientFlags & ITCLI_CLIENT_DETAILS ? ItCliItemGetDye(item, nullptr) & 0xFF : 0;
+    return {item, info->file, dye, info->infoWord};
+}
+
+// A worn costume (unlock bit 0x10) or headgear (0x40) replaces parts by the pieces of the local
+// player's primary profession.
+void CopyCostumes(CharCliHeroPoolEntry * entry, AgentId owner) {
+    const uint32_t primary = CharCliProfessionGetPrimary(CharCliGetPlayerAgentId());
+    if (primary < 1 || primary > CONST_COSTUME_COLUMNS)
+        return;
+    const uint32_t column = primary - 1;
+    const uint32_t unlock = CharCliGetContext()->unlockBits;
+    if (unlock & UNLOCK_COSTUMES) {
+        const Worn worn = WornIn(owner, LOOK_COSTUME_SLOT);
+        if (const uint32_t costume = worn.item ? ConstFindCostume(worn.model, column) : 0) {
+            for (uint32_t i = 0; i < std::size(COSTUME_PARTS); ++i) {
+                entry->parts[COSTUME_PARTS[i]] = ConstGetCostumePiece(costume, COSTUME_PIECES[i], column) | worn.dye << 16;
+                entry->colours[COSTUME_PARTS[i]] = worn.colour;
+            }
+        }
+    }
+    if (unlock & UNLOCK_HEADGEAR) {
+        const Worn worn = WornIn(owner, LOOK_HEADGEAR_SLOT);
+        if (const uint32_t costume = worn.item ? ConstFindCostume2(worn.model, column) : 0) {
+            entry->parts[HEADGEAR_PART] = ConstGetCostumeValue2(costume, column) | worn.dye << 16;
+            entry->colours[HEADGEAR_PART] = worn.colour;
+        }
+    }
 }
 
 } // namespace ICharCliHero
@@ -228,9 +288,25 @@ bool CharCliHeroStoreLook(uint32_t hero, uint32_t look) {
         std::fill(std::begin(entry->colours), std::end(entry->colours), 0u);
         return true;
     }
-    // The worn parts are not copied yet: the hero keeps its parts with the player's name.
+    if (!ItCliHasInventory() || !ItCliInvGetOwnerAgent())
+        return true;
+    const AgentId owner = ItCliInvGetOwnerAgent();
+    for (uint32_t k = 0; k < CHARCLI_HERO_LOOK_PARTS; ++k) {
+        const Worn worn = WornIn(owner, LOOK_FIRST_SLOT + k);
+        entry->parts[k] = worn.item ? worn.model | worn.dye << 16 : 0;
+        entry->colours[k] = worn.item ? worn.colour : 0;
+    }
+    CopyCostumes(entry, owner);
     CopyName(entry, CharCliLookupPlayerName(CharCliPeerPlayerNumber()));
     return true;
+}
+
+void CharCliHeroSetAppearance(uint32_t hero, uint32_t n) {
+    uint32_t components[CPS_COMPONENT_WORDS];
+    CpsPlayerGetComponents(nullptr, components);
+    CharCliHeroStoreLook(hero, components[0]);
+    CharCliSendHeroRequest36(hero);
+    CharMsgSend92(hero, n + 1);
 }
 
 const CharCliHeroEntry * CharCliHeroEnumActive(uint32_t * iterator) {

@@ -41,3 +41,5 @@ void             CharCliHeroRemoveAgent(AgentId agent);
 bool             CharCliHeroStoreLook(uint32_t hero, uint32_t look);
 // Whether the point lies inside the current map's rectangle (right and bottom edges outside).
 bool             CharCliInMapRect(float x, float y);
+// The agent's extra entry, grown on demand; null (logged) for ids outside the agent model's range.
+CharCliAgentExtra * CharCliGetExtra(const char operation[], AgentId agent);

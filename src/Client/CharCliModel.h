@@ -142,6 +142,10 @@ enum : uint32_t {
     UI_MSG_HERO_MOVE_TO_POINT        = 0x1000009E,  // {agent, x, y, point value, 0}
     UI_MSG_AGENT_NAME_CHANGED        = 0x1000001E,  // {agent, pointer to the name}
     UI_MSG_EFFECT_LIST148            = 0x10000046,  // {agent, value}
+    UI_MSG_AGENT_VALUE_UPDATED       = 0x10000025,  // {agent, value}
+    UI_MSG_CARRIED_ITEM_TAKEN        = 0x10000031,  // {agent, item}
+    UI_MSG_EQUIPMENT_CHANGED         = 0x10000032,  // {agent}
+    UI_MSG_HERO_VENDOR120            = 0x100000B5,  // {value, entry count, entries}
     UI_MSG_TITLES_CHANGED            = 0x10000065,  // data: the title number
     UI_MSG_POINT_COUNTER_CHANGED     = 0x10000066,  // data: the counter
     UI_MSG_FACTION_POINTS1           = 0x10000067,  // 1-4 follow in order; no payload
@@ -213,9 +217,15 @@ struct CharCliAgentState {
     CharCliAgentState();
 };
 
+constexpr uint32_t CHARCLI_COMPOSITE_WORDS = 5;
+
 struct CharCliAgentExtra {
     std::wstring customName;  // encoded; empty: none
     uint32_t     lookOverride = 0;  // used while its top byte is non-zero
+    uint32_t     compositeAppearance = 0;
+    uint32_t     compositeItems[CHARCLI_COMPOSITE_WORDS] = {};  // low 16 bits: the ids
+    uint32_t     compositeParts[CHARCLI_COMPOSITE_WORDS] = {};
+    uint32_t     infoWord7 = 0;  // 0: none
 };
 
 struct CharCliEffectEntry {
@@ -604,6 +614,9 @@ struct CharCliContext {
     std::vector<CharCliHeroEntry>         heroes;       // by agent id
     std::vector<CharCliHeroPoolEntry>     heroPool;     // by hero id
     std::vector<CharCliEffectEntry>       effectList;  // one entry per agent, unordered
+    uint32_t                              viewAction[5] = {};  // W1-W5 of the pending view action
+    uint32_t                              barArgument = 0;
+    AgentId                               creationAgent = 0;
     AgPosition                            ownReported{};  // the own position last sent (request 77)
 };
 

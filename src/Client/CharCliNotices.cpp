@@ -4,6 +4,7 @@
 #include "Client/CharCliInternal.h"
 #include "Client/CliRecord.h"
 #include "Client/MsCli.h"
+#include "Client/PyCli.h"
 
 #include <bit>
 
@@ -29,6 +30,23 @@ void CharCliPostOptionalEntry(uint32_t message, uint32_t a, uint32_t b, uint32_t
     const bool present = a || b || c;
     const CharCliOptionalEntry payload = {0, present ? 1u : 0u, present ? entry : nullptr};
     FrBroadcastMessage(message, &payload, 0);
+}
+
+// Message 53 (agent, player number): the party member's agent.
+void CharCliOnMsg53(uint32_t agent, uint32_t player) {
+    CCliCall("CharCliOnMsg53").U(agent).U(player);
+    PyCliSetMemberAgent(player, agent);
+}
+
+void CharCliOnMsg120(uint32_t value, uint32_t count, const CharCliMsg120Record * records) {
+    CCliCall call("CharCliOnMsg120");
+    call.U(value).U(count);
+    if (!records)
+        call.Text(nullptr);
+    for (uint32_t i = 0; records && i < count; ++i)
+        call.Words(records[i].words, 9);
+    const uintptr_t payload[] = {value, records ? count : 0, reinterpret_cast<uintptr_t>(records)};
+    FrBroadcastMessage(UI_MSG_HERO_VENDOR120, payload, 0);
 }
 
 void CharCliOnMsg52(const wchar_t * text) {

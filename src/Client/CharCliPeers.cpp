@@ -1,9 +1,11 @@
 // The character client's neighbours: the mission client answers for the instance and its teams;
-// the party client for the own party and minions; the others are still stand-ins that answer what the tests set.
+// the party client for the own party and minions, the item client for items; the others are still
+// stand-ins that answer what the tests set.
 #include "Client/CharCliPeers.h"
 #include "App/PrApi.h"
 #include "App/PrConst.h"
 #include "Base/rtl/Log.h"
+#include "Client/Item/ItCliApi.h"
 #include "Client/MsCli.h"
 #include "Client/PyCli.h"
 
@@ -81,8 +83,13 @@ bool CharCliPeerPartyHasAgent(uint32_t agent) {
     return PyCliPartyFindSlotByAgent(0, agent) != nullptr;
 }
 
-uint32_t CharCliPeerItemType(uint32_t) {
-    return s_peers.itemType;
+// Items the item client has not heard of read as type 0 without a model.
+uint32_t CharCliPeerItemType(uint32_t item) {
+    return ItCliItemExists(item) ? ItCliItemGetInfo(item)->type : 0;
+}
+
+uint32_t CharCliPeerItemModel(uint32_t item) {
+    return ItCliItemExists(item) ? ItCliItemGetInfo(item)->file : 0;
 }
 
 void CharCliPeerSetSkillPrefs(uint32_t n) {

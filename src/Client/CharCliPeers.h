@@ -15,8 +15,9 @@ void     CharCliPeerRemoveMinion(uint32_t party, uint32_t agent);
 // Whether the own party (party 0) lists the player number, or else the agent id.
 bool     CharCliPeerPartyHasPlayer(uint32_t player);
 bool     CharCliPeerPartyHasAgent(uint32_t agent);
-// The type byte of an item.
+// The type byte of an item and the file id of its model.
 uint32_t CharCliPeerItemType(uint32_t item);
+uint32_t CharCliPeerItemModel(uint32_t item);
 // The preferences: message 224's skill settings and message 182's character blob (dropped, logged,
 // before the preferences are loaded).
 void     CharCliPeerSetSkillPrefs(uint32_t n);
@@ -25,7 +26,6 @@ void     CharCliPeerImportPrefs(uint32_t length, const void * bytes);
 // The answers of the stand-ins.
 struct CharCliDevPeers {
     uint32_t playerNumber = 0;
-    uint32_t itemType = 0;
     // The preference calls are recorded through the agent view's test seam instead of made.
     bool recordPrefs = false;
 };

@@ -9,8 +9,16 @@
 
 namespace ICharCliPresentation {
 
-// The agent's extra entry, grown on demand; null (logged) for ids outside the agent model's range.
-CharCliAgentExtra * Extra(const char operation[], AgentId agent) {
+std::vector<CharCliEffectEntry>::iterator FindEffect(AgentId agent) {
+    std::vector<CharCliEffectEntry> & list = CharCliGetContext()->effectList;
+    return std::find_if(list.begin(), list.end(), [agent](const CharCliEffectEntry & e) { return e.agent == agent; });
+}
+
+} // namespace ICharCliPresentation
+
+using namespace ICharCliPresentation;
+
+CharCliAgentExtra * CharCliGetExtra(const char operation[], AgentId agent) {
     if (agent >= AG_AGENT_ID_LIMIT) {
         LogPrintA(LOG_LEVEL_ERROR, "%s (agent %u): no such agent, ignored", operation, agent);
         return nullptr;
@@ -21,24 +29,15 @@ CharCliAgentExtra * Extra(const char operation[], AgentId agent) {
     return &extras[agent];
 }
 
-std::vector<CharCliEffectEntry>::iterator FindEffect(AgentId agent) {
-    std::vector<CharCliEffectEntry> & list = CharCliGetContext()->effectList;
-    return std::find_if(list.begin(), list.end(), [agent](const CharCliEffectEntry & e) { return e.agent == agent; });
-}
-
-} // namespace ICharCliPresentation
-
-using namespace ICharCliPresentation;
-
 void CharCliOnAgentAppearanceOverride(uint32_t agent, uint32_t value) {
     CCliCall("CharCliOnAgentAppearanceOverride").U(agent).U(value);
-    if (CharCliAgentExtra * extra = Extra("AgentLookOverride", agent))
+    if (CharCliAgentExtra * extra = CharCliGetExtra("AgentLookOverride", agent))
         extra->lookOverride = value;
 }
 
 void CharCliOnAgentNameSet(uint32_t agent, const wchar_t * name) {
     CCliCall("CharCliOnAgentNameSet").U(agent).Text(name);
-    CharCliAgentExtra * extra = Extra("AgentNameSet", agent);
+    CharCliAgentExtra * extra = CharCliGetExtra("AgentNameSet", agent);
     if (!extra)
         return;
     const uint16_t * text = name && *name ? CharCliEncoded("AgentNameSet", name) : nullptr;

@@ -6,6 +6,7 @@
 #include "Client/CharCliInternal.h"
 #include "Client/CharCliPeers.h"
 #include "Client/Item/ItCliApi.h"
+#include "Const/ConstSkill.h"
 #include "Engine/Agent/AgTimer.h"
 #include "Engine/Map/MapNav.h"
 #include "Net/Game/CharMsg.h"
@@ -65,6 +66,18 @@ bool CharCliInMapRect(float x, float y) {
     float rect[4];
     MapGetRect(rect);
     return x >= rect[0] && x < rect[2] && y >= rect[1] && y < rect[3];
+}
+
+bool CharCliFindSkillByKeys(uint32_t key1, uint32_t key2, uint32_t * iterator, uint32_t * skill) {
+    for (uint32_t id = *iterator + 1; id < CONST_SKILL_NONE; ++id) {
+        *iterator = id;
+        const ConstSkill * row = ConstGetSkill(id);
+        if (row->storeFlag == 1 && row->type == key1 && row->recharge == key2) {
+            *skill = id;
+            return true;
+        }
+    }
+    return false;
 }
 
 uint32_t CharCliGetAgentCarriedItem(AgentId agent) {

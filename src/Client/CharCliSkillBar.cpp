@@ -27,6 +27,12 @@ CharCliSkillBar * Find(AgentId agent) {
     return CharCliFindAgent(Bars(), agent);
 }
 
+// The windows ask for agent 0 only while the client flags allow it (bit 1).
+CharCliSkillBar * QueryBar(AgentId agent) {
+    ASSERT(agent || (CharCliGetContext()->skills.clientFlags & 0x2));
+    return Find(agent);
+}
+
 // The first slot holding (skill, copy), or CHARCLI_SLOT_NONE.
 uint32_t FindSlot(const CharCliSkillBar & bar, uint32_t skill, uint32_t copy) {
     for (uint32_t i = 0; i < CHARCLI_SKILL_SLOTS; ++i)
@@ -388,7 +394,7 @@ void CharCliSkillPendingRemove(uint32_t agent, uint32_t skill, uint32_t copy) {
 uint32_t CharCliSkillBarGetSkill(uint32_t agent, uint32_t slot, uint32_t * copy) {
     ASSERT(slot < CHARCLI_SKILL_SLOTS);
     ASSERT(copy);
-    const CharCliSkillBar * bar = Find(agent);
+    const CharCliSkillBar * bar = QueryBar(agent);
     *copy = bar ? bar->slots[slot].copy : 0;
     return bar ? bar->slots[slot].skill : 0;
 }
@@ -399,19 +405,19 @@ uint32_t CharCliSkillBarFindSlot(uint32_t agent, uint32_t slot, uint32_t * copy)
 
 uint32_t CharCliSkillBarGetSlotWord1(uint32_t agent, uint32_t slot) {
     ASSERT(slot < CHARCLI_SKILL_SLOTS);
-    const CharCliSkillBar * bar = Find(agent);
+    const CharCliSkillBar * bar = QueryBar(agent);
     return bar ? bar->slots[slot].shownAdrenaline : 0;
 }
 
 uint32_t CharCliSkillBarIsSlotDisabled(uint32_t agent, uint32_t slot) {
     ASSERT(slot < CHARCLI_SKILL_SLOTS);
-    const CharCliSkillBar * bar = Find(agent);
+    const CharCliSkillBar * bar = QueryBar(agent);
     return bar ? (bar->disabled >> slot) & 1 : 0;
 }
 
 bool CharCliSkillBarIsSlotPending(uint32_t agent, uint32_t slot) {
     ASSERT(slot < CHARCLI_SKILL_SLOTS);
-    CharCliSkillBar * bar = Find(agent);
+    CharCliSkillBar * bar = QueryBar(agent);
     if (!bar)
         return false;
     const uint32_t key = PendingKey(bar->slots[slot].skill, bar->slots[slot].copy);
@@ -421,13 +427,13 @@ bool CharCliSkillBarIsSlotPending(uint32_t agent, uint32_t slot) {
 
 bool CharCliSkillBarIsActiveSlot(uint32_t agent, uint32_t slot) {
     ASSERT(slot < CHARCLI_SKILL_SLOTS);
-    const CharCliSkillBar * bar = Find(agent);
+    const CharCliSkillBar * bar = QueryBar(agent);
     return bar && bar->activeSlot == slot;
 }
 
 uint32_t CharCliSkillBarGetRecharge(uint32_t agent, uint32_t slot) {
     ASSERT(slot < CHARCLI_SKILL_SLOTS);
-    const CharCliSkillBar * bar = Find(agent);
+    const CharCliSkillBar * bar = QueryBar(agent);
     if (!bar)
         return 0;
     const uint32_t due = bar->slots[slot].rechargeDue;

@@ -42,7 +42,7 @@ int MsCliOnEnvFade(const void * record, void * user);
 int MsCliOnMsg405(const void * record, void * user);
 int OnErrorRedirect(const void * record, void * user);
 int MsCliOnFeatList(const void * record, void * user);
-int MsCliOnFeatValue(const void * record, void * user);
+int MsCliOnFeatListClosed(const void * record, void * user);
 int MsCliOnMsg409(const void * record, void * user);
 int MsCliOnMsg410(const void * record, void * user);
 int MsCliOnMsg411(const void * record, void * user);

@@ -91,9 +91,11 @@ void MsCliContextReset(CContext * c) {
     c->timeOffset = 0;
     c->value432 = 0;
     c->instanceName[0] = 0;
-    c->observeRequestTime = 0;
     c->text = {};
+    MsCliTournReset(&c->tourn);
+    c->feats.clear();
     MsnTeamTableClear(&c->teams);
+    MsCliObserveReset(&c->observe);
     MsnScoreTableClear(&c->scores);
     MsCliProgressReset(c);
 }

@@ -1,6 +1,9 @@
 // The mission client's context record; its members belong to the mission client's files only.
 #pragma once
 #include "Client/MsCli.h"
+#include "Client/MsCliFeat.h"
+#include "Client/MsCliObserve.h"
+#include "Client/MsCliTournModel.h"
 #include "Client/MsnScore.h"
 #include "Client/MsnTeam.h"
 
@@ -42,7 +45,6 @@ struct CContext {
     uint32_t                     lastOutpostMapId = MSCLI_MAP_NONE;
     uint32_t                     instanceKind = MSCLI_INSTANCE_NONE;
     uint32_t                     lastOutpostKind = MSCLI_INSTANCE_NONE;
-    uint32_t                     observeRequestTime = 0;
     std::vector<wchar_t>         text;   // fragments of 436 until 383 or 384
     uint32_t                     mapFlags = 0;
     uint32_t                     playerNumber = 0;
@@ -53,6 +55,9 @@ struct CContext {
     uint32_t                     value432 = 0;
     MsnTeamTable                 teams;
     wchar_t                      pregame[MSCLI_PREGAME_UNITS] = {};
+    TournamentState              tourn;
+    FeatLists                    feats;
+    ObserveState                 observe;
 };
 
 } // namespace MissionClient

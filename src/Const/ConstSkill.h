@@ -19,7 +19,7 @@ struct ConstSkill {
     uint8_t  profession;
     uint8_t  attribute;
     uint8_t  exclusiveKind;
-    uint8_t  reserved0;
+    uint8_t  storeFlag;  // 1: sold in the store, grouped by the type and recharge words
     uint32_t linkedSkill;
     uint8_t  frameStyle;
     uint8_t  usable;

@@ -54,6 +54,8 @@ def check_tables(data):
     for skill in t["skills"]:
         flags |= skill["flags"]
     check(flags == 0x1 | 0x4 | 0x10 | 0x80000 | 0x400000, "every skill flag is used")
+    groups = {(s["type"], s["recharge"]) for s in t["skills"] if s["storeFlag"]}
+    check(groups == {(a, i) for a in range(5) for i in range(11)}, "every store group has skills")
     kinds = {s["exclusiveKind"] for s in t["skills"]}
     check({5, 6} <= kinds, "exclusive kinds 5 and 6 are used")
     check(sum(1 for c in t["skin_colors"]["flags"] if c & 1) == 41, "41 skin colours chosen at random")

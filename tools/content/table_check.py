@@ -28,7 +28,7 @@ def flat(*values):
 
 def skill(s):
     return struct.pack("<5I4BI6BHfI2I6I4I", s["id"], s["chapter"], s["type"], s["flags"], s["weaponRequirement"],
-                       s["profession"], s["attribute"], s["exclusiveKind"], 0, s["linkedSkill"], s["frameStyle"],
+                       s["profession"], s["attribute"], s["exclusiveKind"], s["storeFlag"], s["linkedSkill"], s["frameStyle"],
                        s["usable"], s["upkeep"], s["energyClass"], s["furtherCost"], 0, s["adrenaline"],
                        s["activation"], s["recharge"], *s["scaled"], *s["effects"], s["icon"], s["name"],
                        *s["descriptions"])

@@ -1,6 +1,7 @@
 // Content layers: invalidation, the redraw of queued frames through their handlers, adding and
 // placing models, and the per-update order of redraws, closes, caret, fades and dimming.
 #include "Engine/Frame/FrContent.h"
+#include "Engine/Frame/FrCursor.h"
 #include "Engine/Frame/FrMsg.h"
 #include "Engine/Frame/FrRect.h"
 #include "Base/rtl/EdError.h"
@@ -85,7 +86,9 @@ void Redraw(CContentPart * part) {
     }
     if (FrMsgIsAlive(id, frame)) {
         const float width = c.x1 - c.x0, height = c.y1 - c.y0;
-        const FrContentRecord content{mask, width, height, {0, 0, width, height}, outer, 0, 0};
+        uint32_t pressed = 0, hover = 0;
+        NonClientStateOf(frame, &pressed, &hover);
+        const FrContentRecord content{mask, width, height, {0, 0, width, height}, outer, pressed, hover};
         FrMsgSendInternal(frame, FR_MSG_DRAW_CONTENT, reinterpret_cast<uintptr_t>(&content), 0);
     }
     if (FrMsgIsAlive(id, frame)) {

@@ -2,6 +2,7 @@
 // cycle's order, the window's size and the input mode, and the event handlers behind them.
 #include "Engine/Frame/FrContent.h"
 #include "Engine/Frame/FrCycle.h"
+#include "Engine/Frame/FrCursor.h"
 #include "Engine/Frame/FrFont.h"
 #include "Engine/Frame/FrKey.h"
 #include "Engine/Frame/FrMouse.h"
@@ -66,8 +67,12 @@ void OnAppMessage(const EvtDispatch * event, const void * data) {
     FrMsgBroadcast(FR_MSG_SYSTEM_EVENT, reinterpret_cast<uintptr_t>(&record), 0);
 }
 
-// The capture state goes to its part once that is built.
-void OnCapture(const EvtDispatch *, const void *) {}
+// While the mouse is captured the cursor is hidden: 1 shows it, 0 hides it.
+void OnCapture(const EvtDispatch * event, const void * data) {
+    if (event->size < sizeof(uint32_t))
+        return;
+    FrShowCursor(*static_cast<const uint32_t *>(data) ? 1 : 0);
+}
 
 struct CRegistration {
     uint32_t   type;
@@ -96,9 +101,11 @@ void CycleStart(HandleRec * device) {
     cycle.device = device;
     cycle.context = CurrentContext();
     if (cycle.context) {
-        // The cursor is hidden in playback once cursors are built.
-        if (EvtIsPlayback())
+        // A played-back session shows no pointer.
+        if (EvtIsPlayback()) {
+            FrShowCursor(0);
             CaptureStart(device);
+        }
         if (device)
             EvtGrAttach(device);
         for (const CRegistration & r : HANDLERS)
@@ -171,7 +178,7 @@ void CycleFrame(uint32_t flags) {
         GrDeviceValidate(device);
     FrMsgBroadcast(FR_MSG_RENDER, reinterpret_cast<uintptr_t>(&step), 0);
     ContentUpdate(step);
-    // The cursor's update comes here.
+    CursorHardwareUpdate();
     if (!device)
         return;
     if (cycle.displayChanged) {
@@ -180,7 +187,7 @@ void CycleFrame(uint32_t flags) {
         cycle.displayChanged = false;
     }
     CacheRender(device, step);
-    // The cursor is drawn here.
+    CursorDraw(device);
     CaptureFrame(device);
     FrMsgBroadcast(FR_MSG_RENDER_DONE, 0, 0);
     GrDevicePresent(device);
@@ -196,7 +203,7 @@ void CycleWindowSize(uint32_t width, uint32_t height) {
         return;
     ScaleApply(width, height);
     RectResetAll();
-    // The cursor part hears of the new size here.
+    CursorDisplayChanged();
     cycle.displayChanged = true;
 }
 

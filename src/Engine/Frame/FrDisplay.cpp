@@ -1,5 +1,6 @@
 // Display and UI size changes: the font setting or the size step, the screen size from the
 // window's client size, and every frame laid out again.
+#include "Engine/Frame/FrCursor.h"
 #include "Engine/Frame/FrFont.h"
 #include "Engine/Frame/FrMsg.h"
 #include "Engine/Frame/FrRect.h"
@@ -18,6 +19,7 @@ void ApplyClientSize() {
     else
         ScaleRefresh();
     RectResetAll();
+    CursorDisplayChanged();
 }
 
 } // namespace
@@ -28,7 +30,7 @@ void FrSetDisplayMode(uint32_t fontSetting, uint32_t flags) {
         IFrame::FontSelectSet(fontSetting);
         IFrame::ApplyClientSize();
     }
-    // Captions are asked for again once frames have non-client parts.
+    IFrame::CaptionRedecodeAll();
     const FrDisplayRecord record{fontSetting, (flags & 2) ? 1u : 0u};
     FrMsgBroadcast(FR_MSG_DISPLAY_CHANGED, reinterpret_cast<uintptr_t>(&record), 0);
 }

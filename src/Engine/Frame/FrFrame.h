@@ -54,7 +54,18 @@ struct CContentPart {
     CFrame *                              frame = nullptr;
     void StateChanged(CFrame & frame, CStateChange change);
 };
-struct CCursorPart {};
+// A cursor: the hot spot in texels from the image's left and upper edge, its 32 x 32 image, and
+// whether the hardware cursor must take it again.
+struct CCursorRecord {
+    int32_t     hotX = 0;
+    int32_t     hotY = 0;
+    HandleRec * texture = nullptr;
+    bool        changed = false;
+};
+// The frame's own cursor, if it has one.
+struct CCursorPart {
+    CCursorRecord * record = nullptr;
+};
 // A key-action registration, or with action ~0 the frame's key filter: on the frame's list and
 // on its action's list in the registration table (the filter list for a filter).
 struct CKeyRecord {

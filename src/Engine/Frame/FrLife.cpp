@@ -1,6 +1,7 @@
 // A frame's life: construction in its parts' order, the handler chain, creation and
 // destruction with the parent's notices, and the root frame from start to shutdown.
 #include "Engine/Frame/FrContent.h"
+#include "Engine/Frame/FrCursor.h"
 #include "Engine/Frame/FrCycle.h"
 #include "Engine/Frame/FrFont.h"
 #include "Engine/Frame/FrKey.h"
@@ -27,6 +28,7 @@ CFrame::CFrame(CFrame * parent, uint32_t frameStyle, uint32_t childId, const wch
     RectEnter(this);
     RelationEnter(this, parent, name);
     ContentEnter(this);
+    CursorEnter(this);
 }
 
 void StateSet(CFrame * frame, uint32_t set, uint32_t clear, uint32_t toggle) {
@@ -86,10 +88,12 @@ void Destroy(CFrame * frame) {
     TimerLeave(frame);
     RelationRemove(frame);
     RectLeave(frame, parent);
+    NonClientLeave(frame);
     if (frame == s_root)
         s_root = nullptr;
     FrMsgRelease(frame);
     MouseLeave(frame);
+    CursorLeave(frame);
     ContentLeave(frame);
     delete frame;
 }
@@ -151,6 +155,7 @@ void FrShutdown() {
     FrMsgReset();
     FrFlushModelCache();
     IFrame::FontFlush();
+    IFrame::CursorResetShowCount();
     IFrame::s_started = false;
 }
 

@@ -56,8 +56,10 @@ void ReleaseState(CFrame * frame) {
         if (!FrMsgIsAlive(id, frame))
             return;
     }
-    if (m.target == frame)
+    if (m.target == frame) {
         m.target = nullptr;
+        NonClientEndTracking(frame);
+    }
 }
 
 // The hover frame's and the drag target's change: the old frame loses `bit` and hears 0; the
@@ -92,6 +94,7 @@ void MouseStart() {
     m.drag = CDragState{};
     m.last = {EVT_MOUSE_MOTION, 0, NOWHERE, NOWHERE, 0, 0};
     m.refresh = false;
+    NonClientStart();
 }
 
 void MouseInvalidate() {

@@ -79,6 +79,7 @@ void TipFollow(CFrame * frame);
 void CursorMoved(float x, float y);
 void CursorApply(CFrame * frame);
 void DragImageDestroy();
+void NonClientStart();
 void NonClientEndTracking(CFrame * frame);
 void NonClientPress(CFrame * frame, uint32_t code, const EvtMousePayload & event);
 void NonClientRelease(CFrame * frame, uint32_t code, const EvtMousePayload & event);

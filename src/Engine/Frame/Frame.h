@@ -391,6 +391,59 @@ int     FrIsMouseButtonDown(uint32_t button);
 // Relative motion for a held button until its release (nothing when it is not held).
 void    FrCaptureInput(uint32_t button);
 
+// Mouse cursors: 32 x 32 images with a hot spot in texels from the left and upper edge. Slots
+// 0-5 start as the built-in pointer; 0 is the normal pointer, 2-5 the resize cursors (2 left and
+// right, 3 lower and upper borders, 4 and 5 the diagonals). Images load once by name (without
+// case). A frame's own cursor shows while the pointer is over it; without one, slot 0.
+constexpr uint32_t FR_CURSOR_SLOTS = 6;
+void    FrDefineCursor(uint32_t slot, const wchar_t image[], int32_t hotX, int32_t hotY);
+// The frame's cursor becomes a copy of the slot.
+void    FrSetStdCursor(FrameId frame, uint32_t slot);
+void    FrSetCursorImage(FrameId frame, const wchar_t image[], int32_t hotX, int32_t hotY);
+// The slot-0 pointer with the texture (or the named image) blended over it by its alpha.
+void    FrSetCursorFrame(FrameId frame, HandleRec * texture);
+void    FrSetCursor(FrameId frame, const wchar_t image[]);
+void    FrClearCursor(FrameId frame);
+// Counted: the cursor shows while the shows are at least as many as the hides.
+void    FrShowCursor(int show);
+// The drag image: a popup child of the root (child id -2) that takes no mouse input and keeps
+// its lower-left corner at the pointer minus the hot spot (UI units) until it is destroyed or
+// the drag ends. One at a time; 0 when its procedure destroyed it at once.
+FrameId FrCreateDragImage(uint32_t style, FrameProc proc, uintptr_t param, Vec2 size, Vec2 hot);
+void    FrDestroyDragImage();
+
+// Non-client codes a frame's FR_MSG_HIT_TEST handler may answer: a press with button 0 alone on
+// a border, corner or the caption resizes or moves the frame; on the close button and released
+// there it closes the frame.
+constexpr uint32_t FR_HIT_CLOSE = 2;
+constexpr uint32_t FR_HIT_PASSIVE = 3;
+constexpr uint32_t FR_HIT_UPPER_LEFT = 4;
+constexpr uint32_t FR_HIT_UPPER_RIGHT = 5;
+constexpr uint32_t FR_HIT_LOWER_RIGHT = 6;
+constexpr uint32_t FR_HIT_LOWER_LEFT = 7;
+constexpr uint32_t FR_HIT_UPPER = 8;
+constexpr uint32_t FR_HIT_RIGHT = 9;
+constexpr uint32_t FR_HIT_LOWER = 10;
+constexpr uint32_t FR_HIT_LEFT = 11;
+constexpr uint32_t FR_HIT_CAPTION = 12;
+
+// FR_MSG_NONCLIENT_STATE's four words: the mouse event's flag word, the changed codes as bits
+// ((1 << old) | (1 << new) of each code that changed), the pressed code, the code under the pointer.
+struct FrNonClientRecord {
+    uint32_t flags;
+    uint32_t changed;
+    uint32_t pressed;
+    uint32_t hover;
+};
+static_assert(sizeof(FrNonClientRecord) == 16);
+
+// Captions of a frame from encoded texts; empty until decoded. Captions are decoded again after
+// FrSetDisplayMode; key captions keep their text.
+void            FrSetCaption(FrameId frame, const uint16_t encoded[]);
+void            FrSetCaptionKey(FrameId frame, const uint16_t encoded[]);
+const wchar_t * FrGetCaption(FrameId frame);
+const wchar_t * FrGetCaptionKey(FrameId frame);
+
 // A half-open range of code points, first <= code < end.
 struct FrCharRange {
     uint32_t first;

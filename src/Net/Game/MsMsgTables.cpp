@@ -154,7 +154,7 @@ const MsgInEntry kIncoming[] = {
     GC_IN(kMsIn405, MsCliOnMsg405),
     GC_IN(kMsIn406, OnErrorRedirect),
     GC_IN(kMsIn407, MsCliOnFeatList),
-    GC_IN(kMsIn408, MsCliOnFeatValue),
+    GC_IN(kMsIn408, MsCliOnFeatListClosed),
     GC_IN(kMsIn409, MsCliOnMsg409),
     GC_IN(kMsIn410, MsCliOnMsg410),
     GC_IN(kMsIn411, MsCliOnMsg411),

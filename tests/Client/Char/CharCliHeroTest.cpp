@@ -1,7 +1,10 @@
 // The hero pool, active heroes and their commands.
 #include "CharCliTestSupport.h"
+#include "AgentView/Cps.h"
 #include "Client/CharCli.h"
 #include "Client/CharCliInternal.h"
+#include "Client/Item/ItCliApi.h"
+#include "Const/ConstView.h"
 
 #include <cmath>
 
@@ -85,6 +88,55 @@ TEST_F(CharCliHero, StoredLooksAndNames) {
     EXPECT_EQ(looked->colours[4], 0u);
     EXPECT_EQ(looked->flags, 1u);
     EXPECT_EQ(std::wstring(looked->name), L"Abcdefghijklmnopqrs");
+}
+
+// The local player wears an item in slot 2, a costume in slot 7 and headgear in slot 8.
+TEST_F(CharCliHero, SetAppearanceCopiesWornItemsAndCostumes) {
+    constexpr uint32_t COLUMN = 2;  // primary profession 3
+    SetInstanceKind(0);
+    const uint32_t none[5] = {};
+    CharCliOnHeroDataAdd(9, 1, 1, 0, 900, 901, 0, 0, 0, none, none, nullptr);
+    MakeOwn(2, 40);
+    CharCliOnProfessionSet(40, 3, 0, 0);
+    ItCliInventory * inventory = ItCliInvCreate(40, false);
+    ItCliBag * equipment = ItCliBagAlloc();
+    ItCliBagSetup(equipment, ITCLI_BAG_EQUIPMENT, ITCLI_BAG_NONE, 100, 9, nullptr);
+    ItCliInvAddBag(inventory, equipment);
+    const uint32_t costume = ConstGetCostumePiece(1, 0, COLUMN);
+    const uint32_t headgear = ConstGetCostumeValue2(12, COLUMN);
+    ASSERT_EQ(ConstFindCostume(costume, COLUMN), 1u);
+    ASSERT_EQ(ConstFindCostume2(headgear, COLUMN), 12u);
+    const uint32_t worn[][4] = {{11, 300, 0x12, 2}, {12, costume, 0x34, 7}, {13, headgear, 0x56, 8}};
+    for (const auto & w : worn) {
+        const ItCliUpdate update = {w[0], w[1], 0, 0, w[2], 0, 0, 0, 0};
+        bool existed = false;
+        ItCliInvPlaceItem(inventory, ItCliItemUpdate(&update, &existed), equipment, w[3]);
+    }
+    Take();
+    Sent();
+    CpsDevSetActiveAppearance(0x1234);
+    CharCliHeroSetAppearance(9, 3);
+    EXPECT_EQ(Sent(), (Lines{"36 9", "92 9 4"}));
+    const CharCliHeroPoolEntry * entry = CharCliHeroPoolFind(9);
+    EXPECT_EQ(entry->look, 0x1234u);
+    EXPECT_EQ(std::vector<uint32_t>(entry->parts, entry->parts + 5), (std::vector<uint32_t>{300, 0, 0, 0, 0}));
+    EXPECT_EQ(entry->colours[0], 0x12u);
+    EXPECT_EQ(std::wstring(entry->name), L"player2");
+    // With both costume bits the costume's pieces and the headgear replace every part.
+    CharCliOnUnlockBits(0x50, 0x50);
+    CharCliHeroSetAppearance(9, 0);
+    const std::vector<uint32_t> pieces = {ConstGetCostumePiece(1, 3, COLUMN), ConstGetCostumePiece(1, 1, COLUMN),
+                                          headgear,
+                                          ConstGetCostumePiece(1, 0, COLUMN), ConstGetCostumePiece(1, 2, COLUMN)};
+    EXPECT_EQ(std::vector<uint32_t>(entry->parts, entry->parts + 5), pieces);
+    EXPECT_EQ(std::vector<uint32_t>(entry->colours, entry->colours + 5),
+              (std::vector<uint32_t>{0x34, 0x34, 0x56, 0x34, 0x34}));
+    // No active composite: look 0 clears the parts.
+    CpsDevSetActiveAppearance(0);
+    CharCliHeroSetAppearance(9, 0);
+    EXPECT_EQ(entry->look, 0u);
+    EXPECT_EQ(entry->parts[0], 0u);
+    Sent();
 }
 
 } // namespace

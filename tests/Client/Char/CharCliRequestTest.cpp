@@ -1,6 +1,7 @@
 // The player's requests: what each sends, and that failed checks send nothing.
 #include "CharCliTestSupport.h"
 #include "Client/CharCli.h"
+#include "Const/ConstSkill.h"
 
 #include <functional>
 
@@ -146,6 +147,30 @@ TEST_F(CharCliRequest, OwnCharacterHelpers) {
     Sent();
     CharCliDropCarriedItem();
     EXPECT_EQ(Sent(), Lines{});
+}
+
+TEST_F(CharCliRequest, SkillsByKeysWalkEachStoreGroupOnce) {
+    uint32_t stored = 0;
+    for (uint32_t id = 0; id < CONST_SKILL_NONE; ++id)
+        stored += ConstGetSkill(id)->storeFlag == 1;
+    uint32_t found = 0;
+    for (uint32_t a = 0; a <= 5; ++a) {
+        for (uint32_t index = 0; index <= 11; ++index) {
+            uint32_t iterator = UINT32_MAX, skill = 0, previous = 0;
+            bool first = true;
+            while (CharCliFindSkillByKeys(a, index, &iterator, &skill)) {
+                const ConstSkill * row = ConstGetSkill(skill);
+                ASSERT_EQ(iterator, skill);
+                ASSERT_TRUE(first || skill > previous);
+                ASSERT_TRUE(row->storeFlag == 1 && row->type == a && row->recharge == index) << skill;
+                first = false, previous = skill, ++found;
+            }
+            EXPECT_EQ(first, a == 5 || index == 11) << a << " " << index;
+        }
+    }
+    EXPECT_EQ(found, stored);
+    uint32_t last = CONST_SKILL_NONE - 1, skill = 0;
+    EXPECT_FALSE(CharCliFindSkillByKeys(0, 0, &last, &skill));
 }
 
 } // namespace

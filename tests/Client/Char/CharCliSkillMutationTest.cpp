@@ -152,6 +152,9 @@ void CSkillMutation::Step() {
     case 23: {
         uint32_t copy = 0;
         const uint32_t slot = Below(8);
+        // The windows never ask for agent 0 while the client flags forbid it.
+        if (!agent && !(CharCliGetContext()->skills.clientFlags & 0x2))
+            break;
         CharCliSkillBarGetSkill(agent, slot, &copy);
         CharCliSkillBarGetRecharge(agent, slot);
         CharCliSkillBarIsSlotPending(agent, slot);

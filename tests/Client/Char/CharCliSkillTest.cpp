@@ -101,6 +101,10 @@ TEST_F(CharCliSkill, LoadingCountsCopiesAndSwappingNamesTheEmptySlot) {
     EXPECT_EQ(CharCliSkillBarGetSkill(HERO + 1, 0, &copy), 0u);
     EXPECT_EQ(copy, 0u);
     EXPECT_ASSERTS(CharCliSkillBarGetRecharge(HERO, 8));
+    // Agent 0 only while the client flags allow it.
+    EXPECT_FALSE(CharCliSkillBarIsActiveSlot(0, 0));
+    CharCliOnClientFlags(0);
+    EXPECT_ASSERTS(CharCliSkillBarIsActiveSlot(0, 0));
 }
 
 TEST_F(CharCliSkill, RechargesOnTheClockNearItsWrap) {

@@ -51,17 +51,17 @@ TEST_F(CharCliState, MoraleAndProfessions) {
     CharCliOnProfessionSecondaryBits(4, 6);
     EXPECT_EQ(Take(), (Lines{"MORALE [3 4294967286]", "MORALE [3 5]", "PROFESSION [4 1 2]", "PROFESSION [2 3 11]",
                              "SECONDARY_BITS [4 6]"}));
-    EXPECT_EQ(CharCliProfessionGetSecondaryBits(4), 6u);
+    EXPECT_EQ(CharCliGetProfessionBits(4), 6u);
     EXPECT_TRUE(CharCliProfessionHas(4, 2));
     EXPECT_FALSE(CharCliProfessionHas(2, 2));
     EXPECT_EQ(CharCliProfessionGetFlag(4), 1u);
     CharCliProfessionRemove(4);
-    EXPECT_EQ(CharCliProfessionGetPrimary(4), CHARCLI_PROFESSION_NONE);
-    EXPECT_EQ(CharCliProfessionGetSecondary(4), CHARCLI_PROFESSION_NONE);
+    EXPECT_EQ(CharCliGetPrimaryProfession(4), CHARCLI_PROFESSION_NONE);
+    EXPECT_EQ(CharCliGetSecondaryProfession(4), CHARCLI_PROFESSION_NONE);
 }
 
 TEST_F(CharCliState, AnObserverWithNothingToObservePostsNothingAndStops) {
-    CharCliObserverUpdate();
+    CharCliObserverGetState();
     EXPECT_EQ(Take(), Lines{});
     EXPECT_FALSE(CharCliGetContext()->observer.IsQueued());
 }

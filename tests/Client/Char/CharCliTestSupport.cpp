@@ -4,6 +4,7 @@
 #include "Client/CharCli.h"
 #include "Client/CliRecord.h"
 #include "Client/CommCli.h"
+#include "Client/Item/ItCliApi.h"
 #include "Client/MsCli.h"
 #include "Client/MsnTeam.h"
 #include "Support/TestText.h"
@@ -280,6 +281,13 @@ std::string CharCliTestFormat(uint32_t message, const void * record) {
     case UI_MSG_HERO_UPDATE121: return Words("HERO121", record, 3);
     case UI_MSG_HERO_COMMAND99: return Words("HERO99", record, 4);
     case UI_MSG_HERO_MOVE_TO_POINT: return Words("HERO_MOVE", record, 5);
+    case UI_MSG_AGENT_VALUE_UPDATED: return Words("VALUE_UPDATED", record, 2);
+    case UI_MSG_CARRIED_ITEM_TAKEN: return Words("CARRIED_TAKEN", record, 2);
+    case UI_MSG_EQUIPMENT_CHANGED: return Words("EQUIPMENT_CHANGED", record, 1);
+    case UI_MSG_HERO_VENDOR120: {
+        const auto * p = static_cast<const uintptr_t *>(record);
+        return "VENDOR120 " + std::to_string(p[0]) + ' ' + std::to_string(p[1]) + (p[2] ? " entries" : " null");
+    }
     case UI_MSG_EFFECT_LIST148: return Words("EFFECT148", record, 2);
     case UI_MSG_AGENT_NAME_CHANGED: {
         const auto * words = static_cast<const uintptr_t *>(record);
@@ -372,6 +380,12 @@ CCharCliCharacter * CharCliTest::MakeOwn(uint32_t n, AgentId agent, float x, flo
     Create(agent, CHARCLI_IDENTITY_PLAYER + n, x, y);
     Notify(agent, 1);
     return CharCliGetContext()->ownCharacter;
+}
+
+void CharCliTest::MakeItem(uint32_t id, uint32_t type, uint32_t model) {
+    const ItCliUpdate update = {id, model, type, 0, 0, 0, 0, 0, 0};
+    bool existed = false;
+    ItCliItemUpdate(&update, &existed);
 }
 
 void CharCliTest::SetInstanceKind(uint32_t kind) {

@@ -40,6 +40,8 @@ protected:
     // call SetInstanceKind with no lines waiting.
     void SetInstanceKind(uint32_t kind);
     void AddTeam(uint32_t index, uint32_t key);
+    // Item id in the item client (made or changed) with its type byte and model file.
+    void MakeItem(uint32_t id, uint32_t type, uint32_t model);
     // The records sent on the game connection since the last call, as "code word ...".
     Lines Sent();
     Lines Take() { return m_bench.Take(); }

@@ -11,6 +11,7 @@ std::vector<std::string>           g_log;
 std::vector<FrMouseRecord>         g_records;
 std::map<FrameId, char>            g_names;
 std::map<std::pair<FrameId, uint32_t>, CFrameMouseTest::Action> g_actions;
+bool                               g_logNonClient;
 
 char NameOf(FrameId id) {
     const auto found = g_names.find(id);
@@ -59,6 +60,22 @@ void LogMessage(const FrameMsg * msg, uintptr_t data) {
         g_log.push_back(Line("%c dragend %u", name, reinterpret_cast<const FrDragSourceRecord *>(data)->accept));
         break;
     case FR_MSG_DESTROY: g_log.push_back(Line("%c destroy", name)); break;
+    case FR_MSG_NONCLIENT_STATE: {
+        if (!g_logNonClient)
+            break;
+        const auto * nc = reinterpret_cast<const FrNonClientRecord *>(data);
+        g_log.push_back(Line("%c nc p%u h%u m%x", name, nc->pressed, nc->hover, nc->changed));
+        break;
+    }
+    case FR_MSG_MOVE_START:
+    case FR_MSG_MOVE_END:
+    case FR_MSG_SIZE_START:
+    case FR_MSG_SIZE_END: {
+        const char * what[] = {"movestart", "moveend", "sizestart", "sizeend"};
+        const uint32_t bits = FrMsgGetFrame(msg->frame)->state & (FR_STATE_MOVING | FR_STATE_SIZING);
+        g_log.push_back(Line("%c %s s%x", name, what[msg->message - FR_MSG_MOVE_START], bits));
+        break;
+    }
     case FR_MSG_KEY_ACTION:
     case FR_MSG_KEY_ACTION_END: {
         const auto * key = reinterpret_cast<const FrKeyRecord *>(data);
@@ -129,6 +146,7 @@ void CFrameMouseTest::SetUp() {
 
 void CFrameMouseTest::TearDown() {
     FrTestSetBroadcastHook(nullptr);
+    g_logNonClient = false;
     FrShutdown();
     g_actions.clear();
     EvtEndCurrentContext();
@@ -164,6 +182,10 @@ FrameId CFrameMouseTest::Id(char name) const {
 
 void CFrameMouseTest::On(FrameId frame, uint32_t message, Action action) {
     g_actions[{frame, message}] = std::move(action);
+}
+
+void CFrameMouseTest::LogNonClientStates() {
+    g_logNonClient = true;
 }
 
 std::vector<std::string> & CFrameMouseTest::Log() {

@@ -58,6 +58,8 @@ protected:
     static void On(FrameId frame, uint32_t message, Action action);
 
     static std::vector<std::string> & Log();
+    // FR_MSG_NONCLIENT_STATE is logged too until the test ends.
+    static void LogNonClientStates();
     // The records of one message, as the handlers saw them.
     static std::vector<FrMouseRecord> & Records();
 

@@ -32,7 +32,7 @@ const FrInputCase CASES[] = {
       "A wheel 2", "A enter 0", "A dragmove", "A dragend 0"}},
     {"a press on a non-client code leaves no hover and sends no press",
      {A, B},
-     {"on A 21 code 2", "move 450 150", "down 0 150 150", "up 0 150 150"},
+     {"on A 21 code 8", "move 450 150", "down 0 150 150", "up 0 150 150"},
      {"B hover 1", "hovered B from -", "B move in1 held0", "B hover 0", "hovered - from B"}},
     {"button 1 while 0 is held goes to the hover frame, which stays",
      {A, {'B', 0, 400, 100, 100, 100, 0, FR_MOUSE_BUTTON1}},

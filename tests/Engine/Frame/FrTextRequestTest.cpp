@@ -1,6 +1,9 @@
-// Text requests decoded from an archive of the content generator's string files (language 0):
-// the cases and the archive come from tools/text_strings.py.
+// Text requests and captions decoded from an archive of the content generator's string files
+// (languages 0 and 3): the cases and the archive come from tools/text_strings.py.
 #include "FrTestSupport.h"
+#include "Engine/Frame/FrContent.h"
+#include "Engine/Frame/FrMsg.h"
+#include "Engine/Frame/FrRect.h"
 #include "Base/rtl/Prop.h"
 #include "Const/Const.h"
 #include "Support/TestCaseArchive.h"
@@ -8,7 +11,9 @@
 #include "Text/TextDecode.h"
 
 #include <chrono>
+#include <functional>
 #include <map>
+#include <set>
 #include <thread>
 
 namespace {
@@ -47,13 +52,16 @@ protected:
         m_context = PropContextCreate(0);
         PropSetContext(m_context);
         TextSetFileCallback([](uint32_t) {}, TEXT_STRINGS_PER_FILE);
-        TextSetLanguageFiles(0, CONST_LANGUAGE_FILES, ConstGetLanguageFiles(0));
+        for (uint32_t language : {0u, 3u})
+            TextSetLanguageFiles(language, CONST_LANGUAGE_FILES, ConstGetLanguageFiles(language));
         TextSetLanguage(0);
         FrInitialize(nullptr);
         g_changed.clear();
         // One sample of each string file that has a non-empty text.
         for (const TestCase & c : TestReadCases(TestCaseFilePath("OV_TEXT_STRINGS"), {"decode"})) {
             const uint32_t id = uint32_t(std::stoul(c[2]));
+            if (c[5] != "-")
+                m_texts[id][c[1]] = TestParseHexText(c[5]);
             if (c[1] != "0" || c[5] == "-" || m_files.count(id / TEXT_STRINGS_PER_FILE))
                 continue;
             Sample sample;
@@ -86,6 +94,7 @@ protected:
     PropContext *                    m_context = nullptr;
     std::map<uint32_t, Sample>       m_files;
     std::vector<Sample>              m_samples;
+    std::map<uint32_t, std::map<std::string, std::wstring>> m_texts;  // by id, then language
 };
 
 HArchive TextStrings::s_archive;
@@ -119,6 +128,72 @@ TEST_F(TextStrings, FramesReceiveTheirDecodedTextsOncePerKey) {
     FrDestroy(other);
     EXPECT_EQ(FrTestPendingTexts(), 0u);
     Tick(1, 300);
+    EXPECT_TRUE(g_changed.empty());
+}
+
+} // namespace
+
+namespace {
+
+// Captions wait for their string files like any text; the frame is redrawn when one arrives.
+TEST_F(TextStrings, CaptionsFollowTheLanguageKeyCaptionsKeepTheirText) {
+    // Samples of three string files whose texts differ between the languages.
+    std::vector<std::pair<Sample, std::wstring>> samples;  // with the language-3 text
+    std::set<uint32_t> files;
+    for (const auto & [id, texts] : m_texts) {
+        const auto zero = texts.find("0"), three = texts.find("3");
+        if (zero == texts.end() || three == texts.end() || zero->second == three->second ||
+            !files.insert(id / TEXT_STRINGS_PER_FILE).second)
+            continue;
+        for (const TestCase & c : TestReadCases(TestCaseFilePath("OV_TEXT_STRINGS"), {"decode"})) {
+            if (c[1] != "0" || uint32_t(std::stoul(c[2])) != id)
+                continue;
+            Sample sample;
+            for (size_t at = 0; at < c[4].size(); at += 5)
+                sample.encoded.push_back(uint16_t(std::stoul(c[4].substr(at, 4), nullptr, 16)));
+            sample.encoded.push_back(0);
+            sample.text = zero->second;
+            samples.emplace_back(sample, three->second);
+        }
+    }
+    ASSERT_GE(samples.size(), 3u);
+    const FrameId frame = FrCreate(0, 0, 1, TextProc, 0, nullptr);
+    IFrame::CFrame * object = FrMsgGetFrame(frame);
+    FrSetPosition(frame, {10, 10}, {100, 100});
+    IFrame::LayoutPass();
+    IFrame::ContentUpdate(0.01f);
+    ASSERT_EQ(object->content.pending, 0u);
+    const auto until = [](const std::function<bool()> & done, int rounds = 3000) {
+        for (int i = 0; i < rounds && !done(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            TextCacheTick(16);
+        }
+    };
+
+    // Set twice before the first arrives: the second text shows, and the frame is redrawn.
+    EXPECT_STREQ(FrGetCaption(frame), L"");
+    FrSetCaption(frame, samples[0].first.encoded.data());
+    FrSetCaption(frame, samples[1].first.encoded.data());
+    FrSetCaptionKey(frame, samples[2].first.encoded.data());
+    until([&] { return *FrGetCaption(frame) && *FrGetCaptionKey(frame); });
+    EXPECT_EQ(std::wstring(FrGetCaption(frame)), samples[1].first.text);
+    EXPECT_EQ(std::wstring(FrGetCaptionKey(frame)), samples[2].first.text);
+    EXPECT_EQ(object->content.pending, ~0u);
+    until([] { return false; }, 150);
+    EXPECT_EQ(std::wstring(FrGetCaption(frame)), samples[1].first.text);
+
+    // A language change: the caption is decoded again, the key caption keeps its text.
+    TextSetLanguage(3);
+    FrSetDisplayMode(0, 1);
+    until([&] { return *FrGetCaption(frame) != 0; });
+    EXPECT_EQ(std::wstring(FrGetCaption(frame)), samples[1].second);
+    EXPECT_EQ(std::wstring(FrGetCaptionKey(frame)), samples[2].first.text);
+
+    // A frame destroyed before its caption arrives hears nothing of it.
+    const FrameId other = FrCreate(0, 0, 2, TextProc, 0, nullptr);
+    FrSetCaption(other, samples[0].first.encoded.data());
+    FrDestroy(other);
+    until([] { return false; }, 150);
     EXPECT_TRUE(g_changed.empty());
 }
 

@@ -8,10 +8,15 @@ EFFECT_NONE = 2077
 FLAGS = (0x1, 0x4, 0x10, 0x80000, 0x400000)
 WEAPON_BITS = (0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x40, 0x80)
 LISTED_TYPES = (3, 15, 16, 20)
+# Store skills (store flag byte 1) are grouped by their type word (0-4) and recharge word (0-10);
+# the early rows stay plain for the tests.
+FIRST_STORE = 100
+STORE_KEYS = (5, 11)
 
 
 def build(ctx):
     rng = Rng("skills")
+    store = Rng("skill store")
     reg = ctx.registry
     rows, data = [], []
     for n in range(COUNT):
@@ -42,9 +47,12 @@ def build(ctx):
             "effects": effects, "icon": reg.file("skill_icon"), "name": reg.text("skill"),
             "descriptions": reg.texts("skill", 2),
         }
+        rec["storeFlag"] = int(n >= FIRST_STORE and store.chance(1, 4))
+        if rec["storeFlag"]:
+            rec["type"], rec["recharge"] = store.below(STORE_KEYS[0]), store.below(STORE_KEYS[1])
         data.append(rec)
         rows.append([rec["id"], rec["chapter"], rec["type"], rec["flags"], rec["weaponRequirement"],
-                     rec["profession"], rec["attribute"], rec["exclusiveKind"], 0, rec["linkedSkill"],
+                     rec["profession"], rec["attribute"], rec["exclusiveKind"], rec["storeFlag"], rec["linkedSkill"],
                      rec["frameStyle"], rec["usable"], rec["upkeep"], rec["energyClass"], rec["furtherCost"], 0,
                      rec["adrenaline"], F32(rec["activation"]), rec["recharge"], rec["scaled"], rec["effects"],
                      rec["icon"], rec["name"], rec["descriptions"]])
