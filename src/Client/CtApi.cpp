@@ -1,5 +1,8 @@
 // Start and stop of the chat module, its application-message handler, and name extraction.
 #include "Client/Ct.h"
+#include "App/Inst.h"
+#include "Base/rtl/Str.h"
+#include "Client/CtInternal.h"
 #include "Base/rtl/EdError.h"
 #include "Engine/Events/Evt.h"
 #include "Net/Game/GcAuth.h"
@@ -8,6 +11,10 @@ namespace ICtApi {
 
 // After the friend list (priority 0), so that its changes are in the table.
 constexpr int32_t kPriority = -1;
+
+#ifdef OV_DEV
+std::wstring s_documents;
+#endif
 
 bool IsSpace(wchar_t c) {
     return c == L' ' || (c >= L'\t' && c <= L'\r');
@@ -70,3 +77,20 @@ wchar_t CtApiExtractName(wchar_t out[], const wchar_t text[], uint32_t size) {
         at = end;
     }
 }
+
+void CtGetDocumentsFolder(wchar_t out[], uint32_t size) {
+    ASSERT(out && size);
+#ifdef OV_DEV
+    if (!s_documents.empty()) {
+        StrCopyW(out, s_documents.c_str(), size);
+        return;
+    }
+#endif
+    InGetDocumentsPath(out, size);
+}
+
+#ifdef OV_DEV
+void CtDevSetDocumentsFolder(const wchar_t folder[]) {
+    s_documents = folder ? folder : L"";
+}
+#endif

@@ -1,6 +1,5 @@
 // The chat log: the last 512 lines the chat window showed, kept with their channel and time, and
 // dumped on request to a numbered text file in the documents folder.
-#include "App/Inst.h"
 #include "App/PrApi.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/File.h"
@@ -183,7 +182,7 @@ void CtChatLogDump() {
 void CtChatLogWriteDump(const wchar_t text[]) {
     ASSERT(text);
     wchar_t documents[OS_PATH_CHARS];
-    InGetDocumentsPath(documents, OS_PATH_CHARS);
+    CtGetDocumentsFolder(documents, OS_PATH_CHARS);
     if (!documents[0])
         return;
     wchar_t folder[OS_PATH_CHARS];

@@ -1,7 +1,7 @@
 // Chat filter lists: "ChatFilter.ini" in the documents folder (looked at no more than once a
 // second, loaded again only when it grew) and the message-of-the-day lists of archive file 10.
 #include "Client/CtFilter.h"
-#include "App/Inst.h"
+#include "Client/CtInternal.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
@@ -142,7 +142,7 @@ void RefreshUser(State & s) {
     s.checkedAt = now;
     if (s.path.empty()) {
         wchar_t folder[OS_PATH_CHARS];
-        InGetDocumentsPath(folder, OS_PATH_CHARS);
+        CtGetDocumentsFolder(folder, OS_PATH_CHARS);
         if (!folder[0])
             return;
         wchar_t path[OS_PATH_CHARS];

@@ -87,7 +87,8 @@ size_t WordCount(const wchar_t name[]) {
 
 class CtChatTest : public testing::Test {
 protected:
-    CtChatTest() : m_bench(Format) {
+    CtChatTest() : m_bench(Format), m_documents("ctchat") {
+        CtDevSetDocumentsFolder(m_documents.Folder().wstring().c_str());
         TimeSetThreadClock(0x7FFF0000u, TIME_EPOCH_FILETIME);
         TimeUseThreadClocks();
         CtFilterTestReset();
@@ -100,6 +101,8 @@ protected:
         CtShutdown();
         FriendTableResetAll();
         PrefTestReset();
+        CtFilterTestReset();
+        CtDevSetDocumentsFolder(nullptr);
         TimeUseRealClock();
     }
     Lines Take() { return m_bench.Take(); }
@@ -125,6 +128,7 @@ protected:
     }
 
     CGameModelBench m_bench;
+    CTestFolder     m_documents;
 };
 
 TEST_F(CtChatTest, HistoryKeepsTheLastFiftyDistinctLines) {
@@ -381,17 +385,8 @@ TEST_F(CtChatTest, NoticesPostTheirTexts) {
 
 class CtDumpTest : public CtChatTest {
 protected:
-    CtDumpTest() {
-        wchar_t documents[OS_PATH_CHARS];
-        InGetDocumentsPath(documents, OS_PATH_CHARS);
-        m_folder = fs::path(documents) / L"ChatDumps";
-        fs::remove_all(m_folder);
-    }
-    ~CtDumpTest() override {
-        ExeFileWaitIdle();
-        std::error_code ignored;
-        fs::remove_all(m_folder, ignored);
-    }
+    CtDumpTest() : m_folder(m_documents.Folder() / L"ChatDumps") {}
+    ~CtDumpTest() override { ExeFileWaitIdle(); }
     void Touch(uint32_t number) { std::ofstream(m_folder / Number(number)).put('x'); }
     static std::wstring Number(uint32_t number) {
         wchar_t name[16];
@@ -448,9 +443,13 @@ TEST_F(CtDumpTest, DISABLED_FilesOfStandardTools) {
     const char * folder = std::getenv("OV_CHAT_FILES");
     ASSERT_NE(folder, nullptr);
     const fs::path files(folder);
+    // The test prefix's own documents folder, as the program finds it.
+    CtDevSetDocumentsFolder(nullptr);
     wchar_t documents[OS_PATH_CHARS];
     InGetDocumentsPath(documents, OS_PATH_CHARS);
     const fs::path filter = fs::path(documents) / L"ChatFilter.ini";
+    m_folder = fs::path(documents) / L"ChatDumps";
+    fs::remove_all(m_folder);
     fs::copy_file(files / "ChatFilter.ini", filter, fs::copy_options::overwrite_existing);
     CtFilterTestReset();
     {
@@ -469,6 +468,7 @@ TEST_F(CtDumpTest, DISABLED_FilesOfStandardTools) {
     ExeFileWaitIdle();
     ASSERT_EQ(Take().size(), 1u);
     fs::copy_file(m_folder / L"ov001.txt", files / "dump.bin", fs::copy_options::overwrite_existing);
+    fs::remove_all(m_folder);
 }
 
 } // namespace

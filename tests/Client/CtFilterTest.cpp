@@ -1,10 +1,11 @@
-// The chat filter: the player's "ChatFilter.ini" in the test prefix's documents folder, read on a
-// substitute clock.
-#include "App/Inst.h"
+// The chat filter: the player's "ChatFilter.ini" in a documents folder of the test's own, read on
+// a substitute clock.
 #include "Base/rtl/Time.h"
 #include "Client/CtFilter.h"
+#include "Client/CtInternal.h"
 #include "Os/OsPath.h"
 #include "Support/TestContext.h"
+#include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path DocumentsFolder() {
-    wchar_t folder[OS_PATH_CHARS];
-    InGetDocumentsPath(folder, OS_PATH_CHARS);
-    return fs::path(folder);
-}
 
 // UTF-16LE with its byte-order mark, as the profile reader wants it.
 std::string Utf16(const std::wstring & text) {
@@ -34,18 +29,16 @@ std::string Utf16(const std::wstring & text) {
 
 class CtFilterTest : public testing::Test {
 protected:
-    CtFilterTest() : m_file(DocumentsFolder() / L"ChatFilter.ini") {
-        fs::create_directories(m_file.parent_path());
-        fs::remove(m_file);
+    CtFilterTest() : m_documents("ctfilter"), m_file(m_documents.Folder() / L"ChatFilter.ini") {
+        CtDevSetDocumentsFolder(m_documents.Folder().wstring().c_str());
         TimeSetThreadClock(0xFFFFF000u, TIME_EPOCH_FILETIME);
         TimeUseThreadClocks();
         CtFilterTestReset();
     }
     ~CtFilterTest() override {
         CtFilterTestReset();
+        CtDevSetDocumentsFolder(nullptr);
         TimeUseRealClock();
-        std::error_code ignored;
-        fs::remove(m_file, ignored);
     }
     void Write(const std::string & bytes) {
         std::ofstream out(m_file, std::ios::binary | std::ios::trunc);
@@ -63,6 +56,7 @@ protected:
     }
 
     CTestPropContext m_context;
+    CTestFolder      m_documents;
     fs::path         m_file;
 };
 

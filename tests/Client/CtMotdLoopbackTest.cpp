@@ -4,9 +4,11 @@
 #include "Base/rtl/File.h"
 #include "Base/rtl/Time.h"
 #include "Client/CtFilter.h"
+#include "Client/CtInternal.h"
 #include "Net/Game/GcAuth.h"
 #include "Net/Game/GcTestSupport.h"
 #include "Support/GameModelBench.h"
+#include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,9 @@ TEST(CtMotdLoopback, TheServerDataFileFiltersOnce) {
         GTEST_SKIP() << "run through tools/gc_auth_check.py motd";
     CGcTestArchive archive("ctmotd");
     CGameModelBench bench(Nothing);
+    // No filter file of the player's.
+    CTestFolder documents("ctmotd");
+    CtDevSetDocumentsFolder(documents.Folder().wstring().c_str());
     TimeSetThreadClock(0x10000, TIME_EPOCH_FILETIME);
     TimeUseThreadClocks();
     CtFilterTestReset();
@@ -48,6 +53,8 @@ TEST(CtMotdLoopback, TheServerDataFileFiltersOnce) {
     EXPECT_TRUE(FileArchiveDelete(nullptr, 10));
     EXPECT_EQ(Apply(3, L"bog"), L"---");
     GcTestStopLayer();
+    CtFilterTestReset();
+    CtDevSetDocumentsFolder(nullptr);
     TimeUseRealClock();
 }
 
