@@ -144,6 +144,12 @@ def write_data_file(tmp):
         f.write(data_file(SOUND))
 
 
+def write_motd_file(tmp):
+    text = '[ChatFilter]\r\nmarsh=Suppress,Word\r\nbog=\r\n'.encode('utf-16')
+    with open(os.path.join(tmp, 'data.bin'), 'wb') as f:
+        f.write(data_file(text))
+
+
 def check_keepalive(events):
     conns = messages_by_connection(events)
     codes = [[m['code'] for m in conn] for conn in conns]
@@ -326,6 +332,14 @@ SCENARIOS = {
             {'on': 22, 'times': 1, 'send': file_chunks(data_file(b''))},
         ],
         'check': check_keepalive,
+    },
+    # The chat filter's message-of-the-day lists (test_Client): the data file is a filter file.
+    'motd': {
+        'filter': 'CtMotdLoopback.*',
+        'server_args': ['--data-file', '{tmp}/data.bin'],
+        'prepare': write_motd_file,
+        'rules': [{'on': 22, 'times': 1}],
+        'check': lambda events: [],
     },
     # The program itself with "-authsrv": start-up hands the address to the connection layer.
     'program': {

@@ -88,13 +88,8 @@ HANDLERS = [
         256: 'CiCliOnMsg256', 257: 'CiCliOnMsg257', 258: 'CiCliOnMsg258', 259: 'CiCliOnMsg259',
         260: 'CiCliOnMsg260', 261: 'CiCliOnMsg261', 262: 'CiCliOnMsg262', 263: 'CiCliOnMsg263',
     }),
-    (gadget_tables, {
-        266: 'GdCliOnGadgetAdd', 267: 'GdCliOnGadgetRemove', 268: 'GdCliOnGadgetNotify',
-        269: 'CharCliOnNpcInteraction', 270: None, 271: 'GdCliOnDialogShow', 272: 'GdCliOnGadgetActivate',
-        273: 'GdCliOnPropSequence', 274: 'GdCliOnPropColor', 275: 'GdCliOnPropTexture',
-        276: 'GdCliOnPropPaths', 277: 'GdCliOnGadgetValue', 278: 'GdCliOnGadgetName',
-        279: 'GdCliOnGadgetData', 280: 'GdCliOnGadgetFlags',
-    }),
+    # The gadget client's own handlers record nothing (its tests check them).
+    (gadget_tables, {**{code: None for code in gadget_tables.SERVER}, 269: 'CharCliOnNpcInteraction'}),
     # The guild client's own handlers record nothing (tools/guild_client_check.py checks them).
     (guild_tables, {code: None for code in guild_tables.SERVER}),
     # The item and trade clients' own handlers record nothing (their tests check them).
@@ -111,7 +106,7 @@ HANDLERS = [
 ]
 WIDTH = {1: 0xFF, 2: 0xFFFF}
 # The handlers that take the fields themselves rather than the record.
-TYPED = ('CiCli', 'GdCli', 'CharCli')
+TYPED = ('CiCli', 'CharCli')
 
 
 def value(code, i, f):
@@ -137,7 +132,7 @@ def values(code, text):
     return [value(code, i, f) for i, f in enumerate(codec.Format(code, text).fields, 1)]
 
 
-def expected_call(name, code, text, dialog):
+def expected_call(name, code, text):
     """The line the handler's stand-in records for the message's values."""
     fields = codec.Format(code, text).fields
     vals = values(code, text)
@@ -153,8 +148,6 @@ def expected_call(name, code, text, dialog):
             args += [str(len(v)), '[%s]' % ' '.join(map(str, v))]
         else:
             args.append(str(v))
-    if name == 'GdCliOnDialogShow':
-        args.append('"%s"' % dialog)
     return '%s(%s)' % (name, ', '.join(args))
 
 
@@ -167,7 +160,7 @@ def main():
                 continue
             sent.append([code, values(code, text)])
             if names[code]:
-                expected.append((names[code], expected_call(names[code], code, text, 't270')))
+                expected.append((names[code], expected_call(names[code], code, text)))
     with tempfile.TemporaryDirectory() as tmp:
         log, script, calls = (os.path.join(tmp, n) for n in ('game.log', 'script.json', 'calls.txt'))
         with open(script, 'w') as f:

@@ -2,6 +2,7 @@
 // selection and character-view calls are recorded for the tests and answer what they set.
 #include "AgentView/Av.h"
 #include "AgentView/AvChar.h"
+#include "AgentView/AvGadget.h"
 #include "AgentView/AvItem.h"
 #include "Engine/Agent/Agent.h"
 
@@ -375,3 +376,35 @@ size_t AvDevPlaySkillEvents() {
     return events.size();
 }
 #endif
+
+void AvCreateGadgetView(uint32_t agent, uint32_t gadget) {
+    IAv::Record("AvCreateGadgetView", {agent, gadget});
+}
+
+void AvDestroyGadgetView(uint32_t agent) {
+    IAv::Record("AvDestroyGadgetView", {agent});
+}
+
+void AvGadgetPlayLaunch(uint32_t agent) {
+    IAv::Record("AvGadgetPlayLaunch", {agent});
+}
+
+void AvGadgetPlayActivate(uint32_t agent, uint32_t flags) {
+    IAv::Record("AvGadgetPlayActivate", {agent, flags});
+}
+
+void AvGadgetPlayIdle(uint32_t agent, uint32_t flags) {
+    IAv::Record("AvGadgetPlayIdle", {agent, flags});
+}
+
+void AvGadgetSetState(uint32_t agent, uint32_t on) {
+    IAv::Record("AvGadgetSetState", {agent, on});
+}
+
+void AvGadgetSetColor(uint32_t agent, uint32_t value) {
+    IAv::Record("AvGadgetSetColor", {agent, value});
+}
+
+void AvGadgetSetEmblem(uint32_t agent, uint32_t teamKey) {
+    IAv::Record("AvGadgetSetEmblem", {agent, teamKey});
+}

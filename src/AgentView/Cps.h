@@ -8,6 +8,9 @@ void CpsLoadData();
 void CpsShutdown();
 // Appends the archive files of each named composite to the list.
 void CpsPreloadComposites(uint32_t count, const uint32_t composites[], std::vector<uint32_t> * files);
+struct HandleRec;
+// Paints a team's emblem (its packed words) in the team's colour into the texture.
+void CpsApplyTexture(HandleRec * texture, uint32_t layer, const uint32_t * emblem, uint32_t colorIndex);
 
 // The component words of a player composite (null: the active one): word 0 the appearance word,
 // word 1 a count, then five composite ids, five colour ids and five dyes. 0 (all words 0) without

@@ -43,6 +43,15 @@ void CpsPreloadComposites(uint32_t count, const uint32_t composites[], std::vect
 #endif
 }
 
+void CpsApplyTexture(HandleRec * texture, uint32_t layer, const uint32_t * emblem, uint32_t colorIndex) {
+#ifdef OV_DEV
+    AvDevCall("CpsApplyTexture(" + std::string(texture ? "texture" : "null") + ", " + std::to_string(layer) + ", " +
+              std::to_string(emblem ? emblem[0] : 0) + ", " + std::to_string(colorIndex) + ")");
+#else
+    (void)texture, (void)layer, (void)emblem, (void)colorIndex;
+#endif
+}
+
 uint32_t CpsPlayerGetComponents(HCompositePlayer * composite, uint32_t words[CPS_COMPONENT_WORDS]) {
     ASSERT(words);
     std::fill(words, words + CPS_COMPONENT_WORDS, 0u);

@@ -7,6 +7,7 @@
 #include "App/MainStartParams.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
+#include "Client/Ct.h"
 #include "Client/Friend.h"
 #include "Client/MsCli.h"
 #include "Engine/Events/Evt.h"
@@ -66,6 +67,9 @@ void UiCreateRoot() {
     // The game's part of the interface starts here: the friends list and the mission client
     // hear the servers' application messages from now on.
     FriendInit();
+    CtStartup();
+    // No screen holds whispers back yet.
+    CtChatLogSetWhisperDelivery(1);
     MsCliGameEnter();
     IUi::s_gameStarted = true;
 }
@@ -74,6 +78,7 @@ void UiShutdown() {
     LogPrintA(0, "UiShutdown()");
     if (IUi::s_gameStarted) {
         MsCliGameLeave();
+        CtShutdown();
         FriendShutdown();
         IUi::s_gameStarted = false;
     }

@@ -201,6 +201,10 @@ void Submit(std::unique_ptr<CIGrTextureOp> op, bool budgeted) {
         Enqueue(op.release());
 }
 
+#ifdef OV_DEV
+GrTextureAdjustHook s_adjustHook;
+#endif
+
 } // namespace IGrTex
 
 TList<CIGrTexture2dData> & IGrTex::WorkList() {
@@ -294,10 +298,16 @@ void GrTextureSetImmediateWork(bool on) {
 
 void GrTextureAdjustColor(HGrTexture texture, float brightness, float contrast, float hue, float saturation,
                           float greyScale) {
+    const float colour[5] = {brightness, contrast, hue, saturation, greyScale};
+#ifdef OV_DEV
+    if (IGrTex::s_adjustHook) {
+        IGrTex::s_adjustHook(texture, colour);
+        return;
+    }
+#endif
     auto op = std::make_unique<CIGrTextureOp>();
     op->type = GR_TEXTURE_OP_ADJUST_COLOR;
     op->target = IGrTex::WriteThrough(texture);
-    const float colour[5] = {brightness, contrast, hue, saturation, greyScale};
     std::copy(colour, colour + 5, op->colour);
     IGrTex::Submit(std::move(op), true);
 }
@@ -344,5 +354,9 @@ uint32_t GrTextureTestBudgetUsed() {
 
 uint32_t GrTextureTestQueueLength(HGrTexture texture) {
     return uint32_t(IGrTex::Resolve2d(texture, nullptr)->queue.size());
+}
+
+void GrTextureTestSetAdjustHook(GrTextureAdjustHook hook) {
+    IGrTex::s_adjustHook = hook;
 }
 #endif

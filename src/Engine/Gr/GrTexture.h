@@ -107,4 +107,7 @@ bool     DdiTextureExists(uint32_t texture);
 // Test seams: the budget used this frame, and whether the texture has work queued.
 uint32_t GrTextureTestBudgetUsed();
 uint32_t GrTextureTestQueueLength(HGrTexture texture);
+// Test seam: with a hook, colour adjustments go to it instead of the texture (null: none).
+using GrTextureAdjustHook = void (*)(HGrTexture texture, const float colour[5]);
+void GrTextureTestSetAdjustHook(GrTextureAdjustHook hook);
 #endif

@@ -1,11 +1,13 @@
 // The gadget glue's assembly of dialog texts sent in pieces.
-#include "Client/CliRecord.h"
+#include "Client/GdCli.h"
+#include "Engine/Frame/Frame.h"
 #include "Net/Game/CiGdMsgRecv.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -23,16 +25,36 @@ void Piece(const std::wstring & text) {
     GdMsgRecv270(&msg, nullptr);
 }
 
+std::vector<std::string> g_shown;
+
+// The gadget client's notice, written as the call that carried the text.
+void OnBroadcast(uint32_t message, const void * record) {
+    if (message != UI_MSG_DIALOG_SHOW)
+        return;
+    const auto * notice = static_cast<const GdCliNotice *>(record);
+    std::string line = "GdCliOnDialogShow(" + std::to_string(notice->agent) + ", ";
+    if (notice->text) {
+        line += '"';
+        for (const wchar_t * c = notice->text; *c; ++c)
+            line += char(*c);
+        line += '"';
+    } else {
+        line += "null";
+    }
+    g_shown.push_back(line + ")");
+}
+
 std::vector<std::string> Show(uint32_t value) {
     const uint32_t msg[2] = {271, value};
+    FrTestSetBroadcastHook(OnBroadcast);
     EXPECT_EQ(GdMsgRecv271(msg, nullptr), 1);
-    return CliTestTakeCalls();
+    FrTestSetBroadcastHook(nullptr);
+    return std::exchange(g_shown, {});
 }
 
 } // namespace
 
 TEST(GdMsgText, PiecesJoinAndTheBufferEmpties) {
-    CliTestRecord(true);
     Piece(L"ab");
     Piece(L"cd");
     EXPECT_EQ(GdMsgTestTextCount(), 5u);
@@ -46,11 +68,9 @@ TEST(GdMsgText, PiecesJoinAndTheBufferEmpties) {
     Piece(L"");
     Piece(full);
     EXPECT_EQ(Show(1), std::vector<std::string>{"GdCliOnDialogShow(1, \"" + std::string(242, 'x') + "\")"});
-    CliTestRecord(false);
 }
 
 TEST(GdMsgText, AnOverlongTextIsDroppedUpToItsEnd) {
-    CliTestRecord(true);
     const std::wstring full(121, L'y');
     for (int i = 0; i < 1000; ++i)
         Piece(full);
@@ -59,14 +79,11 @@ TEST(GdMsgText, AnOverlongTextIsDroppedUpToItsEnd) {
     // The next text starts afresh.
     Piece(L"ok");
     EXPECT_EQ(Show(4), std::vector<std::string>{"GdCliOnDialogShow(4, \"ok\")"});
-    CliTestRecord(false);
 }
 
 TEST(GdMsgText, AnUnfinishedTextIsDroppedOnReset) {
-    CliTestRecord(true);
     Piece(L"lost");
     GdMsgTextReset();
     EXPECT_EQ(GdMsgTestTextCount(), 0u);
     EXPECT_EQ(Show(5), std::vector<std::string>{"GdCliOnDialogShow(5, null)"});
-    CliTestRecord(false);
 }
