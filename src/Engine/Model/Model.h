@@ -94,3 +94,6 @@ uint32_t ModelGetLiveCount();
 // 0 when a chunk failed to expand (reported in the log); a file that is no model, or streams
 // that do not open, give 1 with nothing written.
 bool ModelBloatFile(uint32_t fileId, uint32_t size, const void * data, void ** holder);
+// The collision stream of an archive model (bloated again once when it is missing), or a loose
+// file itself; null (logged, with the file layer's error) when it cannot be opened.
+HandleRec * ModelOpenCollision(const wchar_t * name, uint32_t * error);
