@@ -223,7 +223,7 @@ def catalogue(registry):
     cloth, pinned = cloth_grid(), pinned_cloth()
     effects_geo = geometry_base([one_texture(0x40005, 0)], [one_material(0)], [box_mesh()])
     effects_geo["sections"] = {
-        P.GEO_LIGHTS: P.lights([(0, (10, 20, 30), 1.5, 0.0, 0.0), (1, (40, 50, 60), 2.0, 5.0, 0.0),
+        P.GEO_LIGHTS: P.lights([(0, (10, 20, 30), 1.5, 0.0, 0.0), (1, (40, 50, 60), 2.0, 5.0, 7.0),
                                 (0, (70, 80, 90), 0.5, 10.0, 300.0), (3, (1, 2, 3), 1.0, 0.0, 50.0)]),
         P.GEO_LIGHT_ANIMS: P.light_anims([(1, [(0.0, (255, 0, 0)), (0.5, (0, 255, 0))], [(0.25, 7), (0.75, 8)], [],
                                            [(1.0, 9), (1.5, 10)])]),

@@ -64,8 +64,10 @@ void BuildTextureTransforms(ModelInstance * m) {
 
 void BuildLights(ModelInstance * m) {
     for (const MdlLight & light : m->geometry->lights) {
-        HGrLight handle = GrLightCreate(ModelConvertLightType(light.type), light.colour, light.intensity);
-        if (light.rangeEnd != 0)
+        const uint32_t type = ModelConvertLightType(light.type);
+        HGrLight handle = GrLightCreate(type, light.colour, light.intensity);
+        // Only point lights have a range; a file's range on a directional light is ignored.
+        if (light.rangeEnd != 0 && type == GR_LIGHT_POINT)
             GrLightSetRange(handle, light.rangeStart, light.rangeEnd);
         m->lights.push_back(handle);
     }
