@@ -55,13 +55,15 @@ uint32_t BoneSlot(const ModelGeometry * g, int32_t bone) {
     return bone < 0 ? g->RootSlot() : uint32_t(bone);
 }
 
-// The colour track of a part's texture entry when its stages ask for one (material entries
-// carry none); 0 for none.
-uint32_t EntryColorTrack(const ModelGeometry * g, uint32_t entry) {
-    if (entry >= g->textures.size())
-        return 0;
-    const ModelTexture & t = g->textures[entry];
-    return (t.aux & 0x1) ? t.colorTrack : 0;
+// The keys of the colour track of an effect's texture entry when its stages ask for one
+// (material entries carry none); false without.
+bool EntryColourKeys(const ModelInstance * m, uint32_t entry, std::vector<float> * times,
+                     std::vector<uint32_t> * colours) {
+    const ModelGeometry * g = m->geometry;
+    if (entry >= g->textures.size() || !(g->textures[entry].aux & 0x1) || !g->textures[entry].colorTrack)
+        return false;
+    ModelTrackKeys(m->file, m->file->colorTracks, g->textures[entry].colorTrack, times, colours);
+    return true;
 }
 
 Vec3 ToVec3(const float v[3]) {
@@ -117,12 +119,10 @@ void ModelBuildClouds(ModelInstance * m, std::vector<HandleRec *> * parts) {
         } else {
             ASSERT(!c.rows && !c.firstCell && !c.cellCount && c.cellsPerSecond == 0);
         }
-        if (const uint32_t track = EntryColorTrack(g, c.material)) {
-            std::vector<float> times;
-            std::vector<uint32_t> colours;
-            ModelTrackKeys(m->file, m->file->colorTracks, track, &times, &colours);
+        std::vector<float> times;
+        std::vector<uint32_t> colours;
+        if (EntryColourKeys(m, c.material, &times, &colours))
             GrCloudSetKeyTable(cloud, uint32_t(times.size()), times.data(), colours.data());
-        }
         m->clouds.push_back(cloud);
         parts->push_back(cloud);
     }
@@ -210,12 +210,10 @@ void ModelBuildLightning(ModelInstance * m, std::vector<HandleRec *> * parts) {
             GrLightningAddTarget(effect, GrLightningKind(ModelConvertEndpointShape(p.shape)), {p.spread[0], p.spread[1]},
                                  LIGHTNING_TARGET);
         ends += size_t(r.endCount) * sizeof(MdlLightningEnd);
-        if (const uint32_t track = EntryColorTrack(g, r.material)) {
-            std::vector<float> times;
-            std::vector<uint32_t> colours;
-            ModelTrackKeys(m->file, m->file->colorTracks, track, &times, &colours);
+        std::vector<float> times;
+        std::vector<uint32_t> colours;
+        if (EntryColourKeys(m, r.material, &times, &colours))
             GrLightningSetKeyTable(effect, uint32_t(times.size()), times.data(), colours.data());
-        }
         m->lightning.push_back(effect);
         parts->push_back(effect);
     }
