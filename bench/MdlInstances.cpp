@@ -1,5 +1,5 @@
-// Model instances: creating and destroying 500 instances of the catalogue's box model with its
-// records and material sets cached, against GrModelCreate and release of a render model from the
+// Model instances: creating and destroying 500 instances of the catalogue's plain box (no texture
+// slots, so its instances share material sets) with its records and material sets cached, against GrModelCreate and release of a render model from the
 // same geoset and material (target 0.3x: crowds of instances appear at once).
 #include "BenchUtil.h"
 #include "MdlBench.h"
@@ -23,10 +23,10 @@ int main() {
     if (!catalogue.Open("MdlInstances", &exitCode))
         return exitCode;
     ModelSetKeepCache(1);
-    // The box is the catalogue's first model.
+    // The plain box is the catalogue's last model.
     if (catalogue.ids.empty())
         return std::printf("no models\n"), 1;
-    const std::wstring box = CMdlBenchCatalogue::Name(*std::min_element(catalogue.ids.begin(), catalogue.ids.end()));
+    const std::wstring box = CMdlBenchCatalogue::Name(*std::max_element(catalogue.ids.begin(), catalogue.ids.end()));
     const wchar_t * name = box.c_str();
     // One instance keeps the records and sets cached.
     HModel keeper = ModelCreateSimple(name, {});

@@ -285,6 +285,12 @@ def catalogue(registry):
 
     panel = {"geometry": geometry_base([], [], [flat_mesh()], slot_flag=0)}
     models.append(("flat_panel", registry.file("model"), TYPE_MODEL, panel))
+
+    # The box without texture slots: its instances share their material sets (last, for the
+    # instance benchmark).
+    plain_box = {"geometry": geometry_base([one_texture(0x40007, 0)], [one_material(0)], [box_mesh()], slot_flag=0),
+                 "animation": box["animation"], "strings": box["strings"]}
+    models.append(("plain_box", registry.file("model"), TYPE_MODEL, plain_box))
     return models
 
 
