@@ -47,6 +47,11 @@ public:
     HGrModel           renderModel = nullptr;
     float              impostorDistanceSq = std::numeric_limits<float>::infinity();
     ModelSequenceState primary;
+    // The sequence fading out (cross-fade) or blended in (overlay), with the blend's elapsed
+    // time, duration, fade-in and fade-out (1e-5 s) and its factor.
+    ModelSequenceState secondary;
+    int32_t            blendElapsed = 0, blendDuration = 0, fadeIn = 0, fadeOut = 0;
+    float              blendFactor = 0;
     std::vector<ModelLinkLocation> links;
     std::array<HandleRec *, MODEL_TEXTURE_SLOTS> textures{};
     uint32_t           visibility = ~0u;
@@ -66,8 +71,9 @@ public:
     std::vector<ModelSound>  ambientSounds;
 };
 
-// Instance flags of the build.
+// Instance flags of the build and of sequence play.
 enum : uint32_t {
+    MODEL_FLAG_OVERLAY        = 0x10000,
     MODEL_FLAG_SOUNDS         = 0x400000,
     MODEL_FLAG_ANIMATED       = 0x1040000,
     MODEL_FLAG_COLOR_TRACKS   = 0x40040000,

@@ -5,6 +5,7 @@
 #include "Base/rtl/RtlMath.h"
 
 #include <cstdint>
+#include <vector>
 
 using HModel = HandleRec *;
 
@@ -70,6 +71,31 @@ void     ModelSetTexture(HModel model, uint32_t slot, HandleRec * texture);
 void     ModelSetTextureParams(HModel model, uint32_t index, const float values[4]);
 // True while textures may be drawn before they are ready, else when the opaque materials are.
 bool     ModelMaterialsReady(HModel model);
+
+// Sequence play flags.
+enum : uint32_t {
+    MODEL_PLAY_FROM_END   = 0x1,
+    MODEL_PLAY_NO_FADE    = 0x2,
+    MODEL_PLAY_ONCE       = 0x4,
+    MODEL_PLAY_HOLD       = 0x8,
+    MODEL_PLAY_KEEP       = 0x10,  // the primary already: only its flags change
+};
+
+// Sequences by id (unknown ids fall back through the alias table, then to the first sequence)
+// or by index; an overlay of record `index` over `duration` seconds with its fades and weight
+// (0 < weight <= 1).
+void     ModelPlaySequence(HModel model, uint32_t id, uint32_t flags);
+void     ModelPlaySequenceIndex(HModel model, uint32_t index, uint32_t flags);
+void     ModelPlaySequenceRange(HModel model, uint32_t index, float offset, float duration, float fadeIn,
+                                float fadeOut, float weight);
+// The number of records with the id and the index of the first.
+void     ModelGetSequenceInfo(HModel model, uint32_t id, uint32_t * count, uint32_t * first);
+// The record's id, its length in seconds and its timing word.
+void     ModelGetSequenceTiming(HModel model, uint32_t index, uint32_t * id, float * length, uint32_t * word);
+void     ModelListSequences(HModel model, std::vector<uint32_t> * ids);
+uint32_t ModelGetSequenceByIndex(HModel model, uint32_t index, uint32_t * value);
+// (id, fallback id) pairs, once; a fallback of -1 ends the search.
+void     ModelLoadSequenceAliases(uint32_t n, const uint32_t pairs[][2]);
 
 // Keeps model caches when the last model instance is destroyed.
 void     ModelSetKeepCache(uint32_t flag);
