@@ -71,8 +71,8 @@ ModelInstance::~ModelInstance() {
     for (HandleRec * texture : textures)
         if (texture)
             HandleClose(texture);
-    for (const ModelSound & s : ambientSounds)
-        if (s.sound)
+    for (const auto * list : {&sounds, &ambientSounds})
+        for (const ModelSound & s : *list)
             HandleClose(s.sound);
     for (const auto * objects : {&clothSources, &cloth, &clouds, &lightning, &streaks})
         for (HandleRec * object : *objects)

@@ -10,7 +10,7 @@
 #include "Engine/Model/MdlConvert.h"
 #include "Engine/Model/MdlLoadRead.h"
 #include "Engine/Model/MdlMatSet.h"
-#include "Engine/Model/MdlNames.h"
+#include "Engine/Model/MdlSound.h"
 
 #include <cstring>
 
@@ -76,26 +76,11 @@ void BuildLights(ModelInstance * m) {
 // The sound events after the sequences' own play from the start, where the model stands now.
 void StartAmbientSounds(ModelInstance * m) {
     const ModelFile * f = m->file;
-    float rows[3][4];
-    ModelComputePlacement(m->position, m->forward, m->up, m->scale, rows[0], rows[1], rows[2]);
     for (size_t i = 0; i < f->soundBodies.size(); ++i) {
         if (f->soundSequences[i] < f->sequences.size())
             continue;
-        const MdlSoundBody & body = f->soundBodies[i];
-        const wchar_t * name = f->soundNames[body.b].c_str();
-        MdlNamedFile named;
-        if (!MdlResolveName(f->name.c_str(), name, &named))
-            continue;
-        const Vec3 offset = {float(int16_t(body.d)), float(int16_t(body.e)), float(int16_t(body.f))};
-        Vec3 at;
-        float * out[3] = {&at.x, &at.y, &at.z};
-        for (int r = 0; r < 3; ++r)
-            *out[r] = rows[r][0] * offset.x + rows[r][1] * offset.y + rows[r][2] * offset.z + rows[r][3];
-        float argument;
-        std::memcpy(&argument, &body.c, sizeof(argument));
-        HSound sound = SndPlayAt(named.id ? name : named.path.c_str(), AMBIENT_SOUND_FLAGS, at, argument);
-        m->ambientSounds.push_back({sound, offset});
-        m->flags |= MODEL_FLAG_SOUNDS;
+        if (HSound sound = ModelStartSound(m, f->soundBodies[i], AMBIENT_SOUND_FLAGS))
+            m->ambientSounds.push_back({sound, ModelSoundOffset(f->soundBodies[i])});
     }
 }
 

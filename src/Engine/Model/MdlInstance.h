@@ -68,7 +68,9 @@ public:
     std::vector<HandleRec *> clouds, cloth, lightning, streaks, lights;
     std::vector<HandleRec *> clothSources;  // the cloth as render-model parts
     std::vector<uint32_t>    streakColorTracks;  // per streak point: 1-based colour track, 0 none
+    std::vector<ModelSound>  sounds;  // started by sound events
     std::vector<ModelSound>  ambientSounds;
+    std::vector<std::pair<uint32_t, uint32_t>> soundValues;  // (key, value) sorted by key
 };
 
 // Instance flags of the build and of sequence play.

@@ -4,6 +4,7 @@
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Model/MdlDecompAnim.h"
+#include "Engine/Model/MdlSound.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -130,7 +131,7 @@ void ModelStartSequence(ModelInstance * m, const ModelSequence * s, uint32_t fla
     MarkDirty(m);
 }
 
-bool ModelAdvanceSequenceState(ModelInstance *, ModelSequenceState * state, int32_t step) {
+bool ModelAdvanceSequenceState(ModelInstance * m, ModelSequenceState * state, int32_t step) {
     using namespace IMdlSeq;
     const ModelSequence * s = state->sequence;
     if (!s)
@@ -141,21 +142,23 @@ bool ModelAdvanceSequenceState(ModelInstance *, ModelSequenceState * state, int3
     const int64_t time = int64_t(old) + step;
     if (time >= s->start && time < s->end) {
         state->time = int32_t(time);
+        ModelFireSoundEvents(m, *state, old - s->start, state->time - s->start);
         return true;
     }
     if (s->start == s->end)
         return false;
-    if (state->flags & MODEL_PLAY_ONCE) {
-        state->time = s->end;
-        return old < s->end;
-    }
     const int64_t loop = int64_t(s->start) + LoopOffset(*s);
     const int64_t span = int64_t(s->end) - loop;
-    if (span <= 0) {
+    if ((state->flags & MODEL_PLAY_ONCE) || span <= 0) {
         state->time = s->end;
-        return old < s->end;
+        if (old >= s->end)
+            return false;
+        ModelFireSoundEvents(m, *state, old - s->start, s->end - s->start);
+        return true;
     }
     state->time = time >= s->end ? int32_t(loop + Modulo(time - loop, span)) : int32_t(s->end - Modulo(s->end - time, span));
+    ModelFireSoundEvents(m, *state, old - s->start, s->end - s->start);
+    ModelFireSoundEvents(m, *state, LoopOffset(*s), state->time - s->start);
     return true;
 }
 

@@ -97,6 +97,9 @@ uint32_t ModelGetSequenceByIndex(HModel model, uint32_t index, uint32_t * value)
 // (id, fallback id) pairs, once; a fallback of -1 ends the search.
 void     ModelLoadSequenceAliases(uint32_t n, const uint32_t pairs[][2]);
 
+// A (key, value) for the scripts of the instance's sounds; sent when it changes.
+void     ModelSetSoundValue(HModel model, uint32_t key, uint32_t value);
+
 // Keeps model caches when the last model instance is destroyed.
 void     ModelSetKeepCache(uint32_t flag);
 // Raise (1) or lower (0) the counters that suspend distance fading / force full detail.

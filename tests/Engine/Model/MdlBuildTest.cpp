@@ -142,11 +142,7 @@ TEST_F(MdlBuild, AmbientSoundsStartAtTheirOffsetUnlessSoundsAreOff) {
     MdlTestAnim anim = Anim();
     // Record body: name 1, argument 2, offset (3, 4, 5). One ambient, one of sequence 5.
     anim.sounds = {{0, MDL_SOUND_ANY_SEQUENCE_ID, 0}, {0, 5, 0}};
-    const MdlBytes image = MdlPackContainer(
-        2, {{MDL_CHUNK_GEOMETRY_PACKED, Geometry(8, {MdlPackMesh(MdlTestMeshGrid(3))})},
-            {MDL_CHUNK_ANIM_PACKED, MdlPackAnim(anim)},
-            {MDL_CHUNK_SOUND_NAMES_V, MdlPackNames({Name(0x5a10), Name(0x5a11)})}});
-    ASSERT_TRUE(Store(0x5a06, image));
+    ASSERT_TRUE(Store(0x5a06, ModelWithSounds(anim, 0x5a10)));
     SndDevSetCallTrace(true);
     for (uint32_t flags : {0u, uint32_t(MODEL_CREATE_NO_SOUNDS)}) {
         SCOPED_TRACE(flags);

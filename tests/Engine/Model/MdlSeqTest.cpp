@@ -2,12 +2,21 @@
 // time advance with looping and play-once ends.
 #include "Engine/Model/MdlLoadFixture.h"
 #include "Engine/Model/MdlSeq.h"
+#include "Engine/Model/MdlSound.h"
 
 #include "Support/TestAssert.h"
+#include "Support/TestLog.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+size_t CountLines(const CTestLogLines & log, const std::string & text) {
+    size_t n = 0;
+    for (const std::string & line : log.Lines())
+        n += line.find(text) != std::string::npos;
+    return n;
+}
 
 class MdlSeq : public CMdlLoadFixture {
 protected:
@@ -97,6 +106,39 @@ TEST_F(MdlSeq, LoopingAndPlayOnce) {
         EXPECT_EQ(state.time, c.to);
     }
     HandleClose(model);
+}
+
+TEST_F(MdlSeq, SoundEventsFireOnceInTheirRangeAcrossTheLoop) {
+    MdlTestAnim anim = Anim();
+    anim.sequences = {{5, 0, 1000, 0, 0, 0xC, 0}, {6, 0, 100000, 0, 0, 0xC, 30000}};
+    // Bodies: name 1, argument 2, offset (3, 4, 5); at 0.95 s, 0.35 s and 0.2 s of sequence 6.
+    anim.sounds = {{95000, 6, 0}, {35000, 6, 0}, {20000, 6, 0}};
+    ASSERT_TRUE(Store(0x5b04, ModelWithSounds(anim, 0x5b10)));
+    SndDevSetCallTrace(true);
+    for (uint32_t flags : {0u, uint32_t(MODEL_CREATE_SOUND_2000), uint32_t(MODEL_CREATE_NO_SOUNDS)}) {
+        SCOPED_TRACE(flags);
+        HModel model = ModelCreate(Name(0x5b04).c_str(), {10, 20, 30}, flags, nullptr);
+        ModelInstance * m = ModelFromHandle(model);
+        ModelPlaySequence(model, 6, MODEL_PLAY_NO_FADE);
+        ModelAdvanceSequences(m, 90000);
+        const size_t on = flags & MODEL_CREATE_NO_SOUNDS ? 0 : 1;
+        EXPECT_EQ(m->sounds.size(), 2 * on) << "0.2 s and 0.35 s";
+        CTestLogLines log(true);
+        // 0.9 s to 0.4 s through the loop point: 0.95 s and 0.35 s again, not 0.2 s.
+        ModelAdvanceSequences(m, 20000);
+        EXPECT_EQ(m->sounds.size(), 4 * on);
+        const char * flagText = flags & MODEL_CREATE_SOUND_2000 ? ", 0x2801, 13, 24, 35, " : ", 0x801, 13, 24, 35, ";
+        EXPECT_EQ(CountLines(log, flagText), 2 * on);
+        ModelSetSoundValue(model, 0x77, 1);
+        ModelSetSoundValue(model, 0x77, 1);
+        EXPECT_EQ(CountLines(log, "SndScriptSend(0x77, 1)"), 4 * on);
+        // The null sound device ends every sound: moving drops them.
+        ModelMoveSounds(m);
+        EXPECT_TRUE(m->sounds.empty());
+        EXPECT_FALSE(m->flags & MODEL_FLAG_SOUNDS);
+        HandleClose(model);
+    }
+    SndDevSetCallTrace(false);
 }
 
 }  // namespace
