@@ -26,6 +26,13 @@ struct ModelSound {
     Vec3   offset;
 };
 
+// A sequence that drives one bone on top of the primary pose.
+struct ModelLayeredSequence {
+    ModelSequenceState state;
+    uint32_t           bone;  // from 0
+    float              weight;
+};
+
 struct ModelLinkLocation {
     static constexpr float FAR = std::numeric_limits<float>::infinity();
     Vec3     position{FAR, FAR, FAR};
@@ -52,6 +59,7 @@ public:
     ModelSequenceState secondary;
     int32_t            blendElapsed = 0, blendDuration = 0, fadeIn = 0, fadeOut = 0;
     float              blendFactor = 0;
+    std::vector<ModelLayeredSequence> layered;  // sorted by bone
     std::vector<ModelLinkLocation> links;
     std::array<HandleRec *, MODEL_TEXTURE_SLOTS> textures{};
     uint32_t           visibility = ~0u;

@@ -7,6 +7,7 @@
 #include "Engine/Model/MdlSound.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 namespace IMdlSeq {
@@ -15,6 +16,7 @@ constexpr int32_t  CROSS_FADE = 20000;   // 0.2 s
 constexpr int32_t  LOOP_SEAM = 10000;    // 0.1 s either side of the loop point
 constexpr float    UNITS_PER_SECOND = 100000.0f;
 constexpr uint32_t NO_FALLBACK = 0xFFFFFFFF;
+constexpr uint32_t LOG_DEVELOPER = 0;  // developer lines
 
 struct Aliases {
     bool                                   loaded = false;
@@ -70,6 +72,88 @@ bool Blend(ModelInstance * m, int32_t step, float * weight) {
     m->blendDuration = 0;
     *weight = 0;
     return false;
+}
+
+// Across the loop point an even mix of the end and the start, fading out 0.1 s either side.
+float LoopSeam(ModelInstance * m) {
+    const ModelSequence * s = m->primary.sequence;
+    if (!s || (m->primary.flags & (MODEL_PLAY_NO_FADE | MODEL_PLAY_ONCE)) || LoopOffset(*s) != 0 ||
+        s->end - s->start <= CROSS_FADE)
+        return 0;
+    const int32_t t = m->primary.time;
+    if (t - s->start < LOOP_SEAM) {
+        m->secondary = {m->primary.flags, s->end, s};
+        m->blendFactor = 0;
+        return 0.5f - float(t - s->start) * 0.00005f;
+    }
+    if (s->end - t < LOOP_SEAM) {
+        m->secondary = {m->primary.flags, s->start, s};
+        m->blendFactor = 0;
+        return 0.5f - float(s->end - t) * 0.00005f;
+    }
+    return 0;
+}
+
+// Layers that report no change (a finished play-once layer, an empty sequence) are removed.
+void AdvanceLayered(ModelInstance * m, int32_t step) {
+    bool changed = false;
+    std::erase_if(m->layered, [&](ModelLayeredSequence & layer) {
+        const bool moved = ModelAdvanceSequenceState(m, &layer.state, step);
+        changed = changed || moved;
+        return !moved;
+    });
+    if (changed)
+        MarkDirty(m);
+}
+
+// The deformer record of (sequence id, key) in the sequence's animation source; null without.
+const uint8_t * FindDeformer(const ModelFile * file, const ModelSequence & s, uint32_t key) {
+    const ModelFile * source = file;
+    if (s.source) {
+        if (s.source > file->parts.size())
+            return nullptr;
+        source = file->parts[s.source - 1];
+    }
+    for (uint32_t offset : source->deformers) {
+        MdlDeformerHead head;
+        std::memcpy(&head, source->data.data() + offset, sizeof(head));
+        if (head.sequenceId == s.id && head.key == key)
+            return source->data.data() + offset;
+    }
+    return nullptr;
+}
+
+void LayeredPlay(ModelInstance * m, const ModelSequence & s, uint32_t key, float weight, uint32_t flags) {
+    bool found = false;
+    for (ModelLayeredSequence & layer : m->layered) {
+        if (layer.state.sequence != &s)
+            continue;
+        found = true;
+        layer.state.flags = uint8_t(flags);
+        if (!(flags & MODEL_PLAY_KEEP))
+            layer.state.time = s.start;
+    }
+    if (found) {
+        MarkDirty(m);
+        return;
+    }
+    const uint8_t * record = FindDeformer(m->file, s, key);
+    if (!record) {
+        LogPrintA(IMdlSeq::LOG_DEVELOPER, "model %ls has no deformers for sequence 0x%x:%d",
+                  MdlShowName(m->file->name.c_str()).c_str(), s.id, int32_t(key));
+        return;
+    }
+    MdlDeformerHead head;
+    std::memcpy(&head, record, sizeof(head));
+    for (uint32_t i = 0; i < head.count; ++i) {
+        uint32_t bone;
+        std::memcpy(&bone, record + sizeof(head) + 4 * i, sizeof(bone));
+        if (bone)  // counted from 1
+            m->layered.push_back({{uint8_t(flags), s.start, &s}, bone - 1, weight});
+    }
+    std::stable_sort(m->layered.begin(), m->layered.end(),
+                     [](const ModelLayeredSequence & a, const ModelLayeredSequence & b) { return a.bone < b.bone; });
+    MarkDirty(m);
 }
 
 }  // namespace IMdlSeq
@@ -168,32 +252,15 @@ float ModelAdvanceSequences(ModelInstance * m, int32_t step) {
         MarkDirty(m);
     float weight = 0;
     if (m->flags & MODEL_FLAG_OVERLAY) {
-        if (Blend(m, step, &weight))
-            return weight;
-        m->flags &= ~MODEL_FLAG_OVERLAY;
+        if (!Blend(m, step, &weight))
+            m->flags &= ~MODEL_FLAG_OVERLAY;
     }
-    if (m->blendDuration != 0) {
-        if (Blend(m, step, &weight))
-            return weight;
-        return 0;
-    }
-    // Across the loop point an even mix of the end and the start, fading out 0.1 s either side.
-    const ModelSequence * s = m->primary.sequence;
-    if (!s || (m->primary.flags & (MODEL_PLAY_NO_FADE | MODEL_PLAY_ONCE)) || LoopOffset(*s) != 0 ||
-        s->end - s->start <= CROSS_FADE)
-        return 0;
-    const int32_t t = m->primary.time;
-    if (t - s->start < LOOP_SEAM) {
-        m->secondary = {m->primary.flags, s->end, s};
-        m->blendFactor = 0;
-        return 0.5f - float(t - s->start) * 0.00005f;
-    }
-    if (s->end - t < LOOP_SEAM) {
-        m->secondary = {m->primary.flags, s->start, s};
-        m->blendFactor = 0;
-        return 0.5f - float(s->end - t) * 0.00005f;
-    }
-    return 0;
+    if (!(m->flags & MODEL_FLAG_OVERLAY) && m->blendDuration != 0)
+        Blend(m, step, &weight);
+    if (!(m->flags & MODEL_FLAG_OVERLAY) && m->blendDuration == 0)
+        weight = LoopSeam(m);
+    AdvanceLayered(m, step);
+    return weight;
 }
 
 void ModelPlaySequence(HModel model, uint32_t id, uint32_t flags) {
@@ -269,6 +336,34 @@ uint32_t ModelGetSequenceByIndex(HModel model, uint32_t index, uint32_t * value)
     }
     *value = f->sequences[index].eventCount;
     return f->sequences[index].firstEvent;
+}
+
+void ModelPlayLayeredSequence(HModel model, uint32_t id, float weight, uint32_t flags) {
+    ModelInstance * m = ModelFromHandle(model);
+    const ModelSequence * s = IMdlSeq::Find(m->file, id);
+    if (!s) {
+        LogPrintA(IMdlSeq::LOG_DEVELOPER, "model %ls has no deformers for sequence 0x%x",
+                  MdlShowName(m->file->name.c_str()).c_str(), id);
+        return;
+    }
+    IMdlSeq::LayeredPlay(m, *s, 0, std::clamp(weight, 0.0f, 1.0f), flags);
+}
+
+void ModelStopLayeredSequence(HModel model, uint32_t id) {
+    ModelInstance * m = ModelFromHandle(model);
+    if (const ModelSequence * s = IMdlSeq::Find(m->file, id))
+        std::erase_if(m->layered, [s](const ModelLayeredSequence & layer) { return layer.state.sequence == s; });
+}
+
+void ModelSetLayeredSequencePhase(HModel model, uint32_t id, float fraction) {
+    ModelInstance * m = ModelFromHandle(model);
+    const ModelSequence * s = IMdlSeq::Find(m->file, id);
+    if (!s)
+        return;
+    fraction = std::clamp(fraction, 0.0f, 1.0f);
+    for (ModelLayeredSequence & layer : m->layered)
+        if (layer.state.sequence == s)
+            layer.state.time = int32_t(s->start + fraction * float(int64_t(s->end) - s->start));
 }
 
 void ModelLoadSequenceAliases(uint32_t n, const uint32_t pairs[][2]) {

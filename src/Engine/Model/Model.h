@@ -94,6 +94,11 @@ void     ModelGetSequenceInfo(HModel model, uint32_t id, uint32_t * count, uint3
 void     ModelGetSequenceTiming(HModel model, uint32_t index, uint32_t * id, float * length, uint32_t * word);
 void     ModelListSequences(HModel model, std::vector<uint32_t> * ids);
 uint32_t ModelGetSequenceByIndex(HModel model, uint32_t index, uint32_t * value);
+// Layered sequences: the first record of the id drives the bones its deformer record lists with
+// the weight (clamped to 0-1); stopping removes them; the phase (0-1) sets their time.
+void     ModelPlayLayeredSequence(HModel model, uint32_t id, float weight, uint32_t flags);
+void     ModelStopLayeredSequence(HModel model, uint32_t id);
+void     ModelSetLayeredSequencePhase(HModel model, uint32_t id, float fraction);
 // (id, fallback id) pairs, once; a fallback of -1 ends the search.
 void     ModelLoadSequenceAliases(uint32_t n, const uint32_t pairs[][2]);
 

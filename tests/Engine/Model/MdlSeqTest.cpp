@@ -108,6 +108,42 @@ TEST_F(MdlSeq, LoopingAndPlayOnce) {
     HandleClose(model);
 }
 
+TEST_F(MdlSeq, LayeredSequencesDriveTheirDeformerBones) {
+    MdlTestAnim anim = Anim();
+    anim.sequences = {{5, 0, 1000, 0, 0, 0xC, 0}, {6, 0, 100000, 0, 0, 0xC, 30000}, {7, 0, 100000, 0, 0, 0xC, 0}};
+    anim.tracks.assign(3, anim.tracks[0]);
+    // Sequence 6 key 0 moves bones 3 and 1 (counted from 1); sequence 7 has only key 1.
+    for (uint32_t word : {2u, 0u, 6u, 0u, 2u, 3u, 1u, 0u, 7u, 1u, 1u, 2u})
+        MdlPut(anim.deformers, word);
+    ASSERT_TRUE(Store(0x5b05, Model(anim)));
+    HModel model = ModelCreateSimple(Name(0x5b05).c_str(), {});
+    ModelInstance * m = ModelFromHandle(model);
+    EXPECT_EQ(m->file->deformers.size(), 2u);
+    {
+        CTestLogLines log(true);
+        ModelPlayLayeredSequence(model, 7, 0.5f, 0);
+        ModelPlayLayeredSequence(model, 8, 0.5f, 0);
+        EXPECT_EQ(CountLines(log, "has no deformers for sequence 0x7:0"), 1u);
+        EXPECT_EQ(CountLines(log, "has no deformers for sequence 0x8"), 1u);
+    }
+    ModelPlayLayeredSequence(model, 6, 2.0f, MODEL_PLAY_ONCE);
+    ASSERT_EQ(m->layered.size(), 2u);
+    EXPECT_EQ(m->layered[0].bone, 0u);
+    EXPECT_EQ(m->layered[1].bone, 2u);
+    EXPECT_EQ(m->layered[0].weight, 1.0f) << "clamped";
+    ModelSetLayeredSequencePhase(model, 6, 0.25f);
+    EXPECT_EQ(m->layered[1].state.time, 25000);
+    // Play-once layers stay until they report no change at their end.
+    ModelAdvanceSequences(m, 80000);
+    EXPECT_EQ(m->layered.size(), 2u);
+    ModelAdvanceSequences(m, 1000);
+    EXPECT_TRUE(m->layered.empty());
+    ModelPlayLayeredSequence(model, 6, 1.0f, 0);
+    ModelStopLayeredSequence(model, 6);
+    EXPECT_TRUE(m->layered.empty());
+    HandleClose(model);
+}
+
 TEST_F(MdlSeq, SoundEventsFireOnceInTheirRangeAcrossTheLoop) {
     MdlTestAnim anim = Anim();
     anim.sequences = {{5, 0, 1000, 0, 0, 0xC, 0}, {6, 0, 100000, 0, 0, 0xC, 30000}};
