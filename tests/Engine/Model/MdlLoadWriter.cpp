@@ -2,8 +2,8 @@
 // stream 0 only. Write: every file id of load.txt created as an instance (bloated on first
 // load), its records dumped into load_out.txt for the generator's expectations. Mutation: the
 // stream-2 images of those models damaged by seed, each parsed from a buffer that ends at an
-// inaccessible page and created as an instance: it loads, or fails with its line; never an
-// assertion or a read past the image.
+// inaccessible page, created as an instance and advanced a few frames: it loads, or fails with its
+// line; never an assertion or a read past the image.
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Gr/GrDyn.h"
@@ -11,6 +11,7 @@
 #include "Engine/Gr/GrMaterial.h"
 #include "Engine/Model/MdlInstance.h"
 #include "Engine/Model/MdlMatSet.h"
+#include "Engine/Model/MdlSeq.h"
 #include "Engine/Model/MdlLoad.h"
 #include "Os/OsMemGuard.h"
 #include "Support/TestAssert.h"
@@ -300,7 +301,12 @@ TEST_F(CMdlLoadForCheck, DISABLED_Mutation) {
                 geometryResult = MdlParseGeometry(geometry, riff);
                 HandleClose(riff);
             }
-            HandleClose(ModelCreateInstance(file, geometry, 0, {}, nullptr));
+            // Built, then a few frames of its sequences (the loops, events and sounds).
+            HModel model = ModelCreateInstance(file, geometry, 0, {}, nullptr);
+            ModelPlaySequenceIndex(model, 0, 0);
+            for (int frame = 0; frame < 4; ++frame)
+                ModelAdvanceSequences(ModelFromHandle(model), 40000);
+            HandleClose(model);
         });
         OsGuardedFree(guarded);
         for (uint32_t result : {fileResult, geometryResult}) {
