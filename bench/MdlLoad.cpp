@@ -3,27 +3,20 @@
 // packed into an archive (OV_BENCH_MODELS: its folder, with models.dat and the ids in load.txt,
 // animation files first); every model is bloated once before the timing.
 #include "BenchUtil.h"
+#include "MdlBench.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
-#include "Base/rtl/Prop.h"
 #include "Engine/Model/MdlFormat.h"
 #include "Engine/Model/MdlLoad.h"
 #include "Engine/Model/Model.h"
 
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr int LOADS = 100;  // per timing
-
-std::wstring Name(uint32_t id) {
-    wchar_t name[FILE_NAME_CHARS];
-    FileIdToName(id, name);
-    return name;
-}
 
 // Loads into an empty cache and empties it again.
 void LoadOnce(const wchar_t * name) {
@@ -50,35 +43,24 @@ uint32_t Stream2Size(uint32_t id) {
 } // namespace
 
 int main() {
-    const char * folder = std::getenv("OV_BENCH_MODELS");
-    if (!folder)
-        return std::printf("BENCH ModelLoad ours=- ref=- unit=- ratio=- (OV_BENCH_MODELS not set)\n"), 0;
-    const std::string base = std::string(folder) + "\\";
-    const std::wstring archivePath = std::wstring(base.begin(), base.end()) + L"models.dat";
-    uint32_t error = 0;
-    HArchive archive = FileOpenArchive(archivePath.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr);
-    if (!archive)
-        return std::printf("no archive (%u)\n", error), 1;
-    FileSetDefaultArchive(archive);
-    PropContext * context = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
-    PropSetContext(context);
+    CMdlBenchCatalogue catalogue;
+    int exitCode = 0;
+    if (!catalogue.Open("ModelLoad", &exitCode))
+        return exitCode;
     ModelSetKeepCache(0);
-
-    std::vector<uint32_t> ids;
-    std::ifstream list(base + "load.txt");
-    for (uint32_t id = 0; list >> id;)
-        ids.push_back(id);
+    const std::vector<uint32_t> & ids = catalogue.ids;
     uint32_t largest = 0, largestSize = 0;
     for (uint32_t id : ids) {
-        LoadOnce(Name(id).c_str());  // bloats stream 2
+        LoadOnce(CMdlBenchCatalogue::Name(id).c_str());  // bloats stream 2
         if (const uint32_t size = Stream2Size(id); size > largestSize)
             largest = id, largestSize = size;
     }
     if (!largestSize)
         return std::printf("no bloated model\n"), 1;
-    const std::wstring name = Name(largest);
+    const std::wstring name = CMdlBenchCatalogue::Name(largest);
 
     std::vector<uint8_t> copy(largestSize);
+    uint32_t error = 0;
     const std::vector<BenchSide> sides = BenchInterleaved({
         [&] {
             for (int n = 0; n < LOADS; ++n)
@@ -99,9 +81,5 @@ int main() {
     std::printf("# model %u: stream 2 of %u bytes\n", largest, largestSize);
     BenchPrintRate("ModelLoad", double(largestSize) * LOADS / 1e6, "MB/s", sides[0], sides[1]);
 
-    PropSetContext(nullptr);
-    PropContextDestroy(context);
-    FileSetDefaultArchive(nullptr);
-    HandleClose(archive);
     return 0;
 }

@@ -144,15 +144,19 @@ def cloth_grid():
         for c in range(3):
             a = r * 4 + c
             indices += [a, a + 4, a + 1, a + 1, a + 4, a + 5]
-    return {"flags": 0x40, "bend": 1, "words1": [1, 2], "words2": [3], "pinned": 4,
+    # A group of one slot per vertex, the binding of vertex v being v (the renumbering shows in
+    # them); a sphere collider on slot 1.
+    return {"flags": 0x40, "bend": 1, "words1": [1] * 12, "words2": list(range(12)), "pinned": 4,
             "bindings": list(range(12)), "positions": positions,
             "uvs": [[(c / 4, r / 2)] for r in range(3) for c in range(4)], "indices": indices,
-            "colliders": [bytes(range(36))], "weights": [(4, 200), (11, 17)]}
+            "colliders": [struct.pack("<II7f", 1, 2, 0.5, 0.0, -1.0, 0.0, 0.0, 1.0, 0.75)],
+            "weights": [(4, 200), (11, 17)]}
 
 
 def pinned_cloth():
     """A triangle whose vertices are all pinned: simulated on its full mesh."""
-    return {"flags": 0, "bend": 0, "words1": [], "words2": [], "pinned": 3, "bindings": [5, 6, 7],
+    return {"flags": 0, "bend": 0, "words1": [1] * 8, "words2": list(range(8)), "pinned": 3,
+            "bindings": [5, 6, 7],
             "positions": [(0.0, 0.0, 0.0), (1.0, 0.0, 0.0), (0.0, 0.0, -1.0)],
             "uvs": [[(0.0, 0.0)], [(1.0, 0.0)], [(0.0, 1.0)]],
             "indices": [0, 2, 1], "colliders": [], "weights": []}
@@ -219,7 +223,8 @@ def catalogue(registry):
     cloth, pinned = cloth_grid(), pinned_cloth()
     effects_geo = geometry_base([one_texture(0x40005, 0)], [one_material(0)], [box_mesh()])
     effects_geo["sections"] = {
-        P.GEO_LIGHTS: P.lights([1, 3]),
+        P.GEO_LIGHTS: P.lights([(0, (10, 20, 30), 1.5, 0.0, 0.0), (1, (40, 50, 60), 2.0, 5.0, 7.0),
+                                (0, (70, 80, 90), 0.5, 10.0, 300.0), (3, (1, 2, 3), 1.0, 0.0, 50.0)]),
         P.GEO_LIGHT_ANIMS: P.light_anims([(1, [(0.0, (255, 0, 0)), (0.5, (0, 255, 0))], [(0.25, 7), (0.75, 8)], [],
                                            [(1.0, 9), (1.5, 10)])]),
         P.GEO_CLOTH: P.cloth_list([cloth, pinned]),
@@ -249,7 +254,7 @@ def catalogue(registry):
                "strings": {3003: ["Spark"], 3008: ["SparkSolid"], 3009: ["Ember"]},
                "raw": {3002: collision_records(1), 3006: struct.pack("<I", 1) + b"payload!",
                        3007: struct.pack("<IIII", 1, 1, 9, 2) + bytes(32)},
-               "truth": {"lights": [1, 3], "light_anims": [[1, [0.0, 0.5, 0.25, 0.75, 1.0, 1.5]]],
+               "truth": {"lights": [0, 1, 0, 3], "light_anims": [[1, [0.0, 0.5, 0.25, 0.75, 1.0, 1.5]]],
                          "cloths": [{k: c[k] for k in ("flags", "bend", "pinned", "bindings", "positions",
                                                        "uvs", "indices", "weights")} for c in (cloth, pinned)],
                          "clouds": {"bones": [0, 0xFFFFFFFF], "keys": [5, 2, 7], "obstacles": [0, 3]},
@@ -280,6 +285,12 @@ def catalogue(registry):
 
     panel = {"geometry": geometry_base([], [], [flat_mesh()], slot_flag=0)}
     models.append(("flat_panel", registry.file("model"), TYPE_MODEL, panel))
+
+    # The box without texture slots: its instances share their material sets (last, for the
+    # instance benchmark).
+    plain_box = {"geometry": geometry_base([one_texture(0x40007, 0)], [one_material(0)], [box_mesh()], slot_flag=0),
+                 "animation": box["animation"], "strings": box["strings"]}
+    models.append(("plain_box", registry.file("model"), TYPE_MODEL, plain_box))
     return models
 
 

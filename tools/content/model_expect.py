@@ -8,6 +8,10 @@ loader's code tables, independently of the C++.
   T id index flags aux stages sort-order        (texture entries, converted)
   S id index flags source op name slot          (texture stages, converted)
   M id index flags aux name refs constants vectors
+  R id user-id parts                            (a built instance's render model)
+  P id part g material colour                   (a geoset part)
+  P id part d<slot> material colour             (an effect part on its first transform slot)
+  L id index type range-end                     (its lights: 1 point, 0 directional)
 """
 import struct
 
@@ -95,6 +99,13 @@ def streak_bones(section):
     return [struct.unpack_from("<i", section, 8 + 16 * i + 8)[0] for i in range(count)]
 
 
+def lightning_bones(sections):
+    if P.GEO_LIGHTNING not in sections:
+        return []
+    section = sections[P.GEO_LIGHTNING]
+    return [struct.unpack_from("<i", section, 12 + 48 * i + 4)[0] for i in range(struct.unpack_from("<I", section)[0])]
+
+
 def geometry_lines(file_id, geo, packed):
     """`geo` the catalogue's geometry, `packed` its 3000 chunk; None when the loader refuses it."""
     g = R.geometry(packed)
@@ -106,7 +117,8 @@ def geometry_lines(file_id, geo, packed):
     clouds = g.get("clouds", {"bones": [], "keys": [], "obstacles": []})
     cloud_bones = [b - (1 << 32) if b >= 1 << 31 else b for b in clouds["bones"]]
     streaks = streak_bones(geo["sections"][P.GEO_STREAKS]) if P.GEO_STREAKS in geo.get("sections", {}) else []
-    bones = [s for m in geo["meshes"] for s in m["slots"]] + [b for b in cloud_bones + streaks if b >= 0]
+    bones = ([s for m in geo["meshes"] for s in m["slots"]] + [b for b in cloud_bones + streaks if b >= 0]
+             + [b for b in lightning_bones(geo.get("sections", {})) if b >= 0])
     stages = [s for t in textures for s in t["stages"]]
     converted = [stage_flags(s["flags"]) for s in stages]
     flags = 0x20 if header[13] & 0x1000 else 0
@@ -147,12 +159,79 @@ def geometry_lines(file_id, geo, packed):
     return lines
 
 
+# The creation tint (0.4, 0.4, 0.5) at full opacity.
+PART_COLOUR = 0xFF66667F
+# File light type -> renderer's; unknown types are points.
+LIGHT_TYPES = {0: 1, 1: 0}
+
+
+def signed(word):
+    return word - (1 << 32) if word >= 1 << 31 else word
+
+
+def cloth_parts(section):
+    """(material, first slot) of every cloth record of a packed 0x20 section."""
+    size, count = struct.unpack_from("<II", section)
+    r = R.Reader(section[8:8 + size], "cloth")
+    out = []
+    for _ in range(count):
+        words1, words2, material = struct.unpack_from("<III", r.data, r.pos)
+        slots = struct.unpack_from(f"<{words2}I", r.data, r.pos + 31 + 4 * words1) if words2 else (0,)
+        out.append((material, slots[0]))
+        R.cloth(r)
+    return out
+
+
+def render_lines(file_id, geo, packed, sequences):
+    """The render dump of a catalogue model that builds: parts in order (geosets, clouds, cloth,
+    lightning, streaks), effects on their bone's slot or the root slot after the bones."""
+    g = R.geometry(packed)
+    entries = len(geo["textures"]) + len(geo["materials"])
+    if not sequences or g["counts"].get("odd") or any(m["value"] >= entries for m in geo["meshes"]):
+        return []
+    sections = geo.get("sections", {})
+    clouds = [signed(b) for b in g.get("clouds", {"bones": []})["bones"]]
+    lightning = []
+    if P.GEO_LIGHTNING in sections:
+        n = struct.unpack_from("<I", sections[P.GEO_LIGHTNING])[0]
+        lightning = [struct.unpack_from("<HHiI", sections[P.GEO_LIGHTNING], 12 + 48 * i)[2:] for i in range(n)]
+    streaks = []
+    if P.GEO_STREAKS in sections:
+        n = struct.unpack_from("<I", sections[P.GEO_STREAKS])[0]
+        streaks = [(struct.unpack_from("<I", sections[P.GEO_STREAKS], 8 + 16 * i)[0],
+                    struct.unpack_from("<i", sections[P.GEO_STREAKS], 8 + 16 * i + 8)[0]) for i in range(n)]
+    bones = ([s for m in geo["meshes"] for s in m["slots"]] + [b for b in clouds if b >= 0]
+             + [b for _, b in lightning if b >= 0] + [b for _, b in streaks if b >= 0])
+    root = max(bones) + 1 if bones else 0
+
+    def slot(bone):
+        return root if bone < 0 else bone
+
+    parts = [("g", m["value"]) for m in geo["meshes"]]
+    parts += [(f"d{slot(b)}", 0) for b in clouds]
+    parts += [(f"d{s}", material) for material, s in cloth_parts(sections[P.GEO_CLOTH])] if P.GEO_CLOTH in sections else []
+    parts += [(f"d{slot(b)}", material) for b, material in lightning]
+    parts += [(f"d{slot(b)}", material) for material, b in streaks]
+    if not parts:
+        return []
+    lines = [f"R {file_id} {0xF0000000 | file_id:#x} {len(parts)}"]
+    lines += [f"P {file_id} {i} {kind} {material} {PART_COLOUR:#x}" for i, (kind, material) in enumerate(parts)]
+    if P.GEO_LIGHTS in sections:
+        section = sections[P.GEO_LIGHTS]
+        for i in range(struct.unpack_from("<I", section)[0]):
+            kind, _, _, _, _, _, end = struct.unpack_from("<B3B3f", section, 4 + 28 * i)
+            light = LIGHT_TYPES.get(kind, 1)
+            lines.append(f"L {file_id} {i} {light} {f'{end:g}' if end and light == 1 else 'inf'}")
+    return lines
+
+
 def expect(file_id, raw, packed_geometry, sequences, events):
     """The dump lines of one catalogue model: `raw` its catalogue description, `sequences` and
     `events` its bloated (combined) tables."""
     lines = [file_line(file_id, raw.get("animation"), sequences, events)]
     if "geometry" in raw:
         lines += geometry_lines(file_id, raw["geometry"], packed_geometry)
+        lines += render_lines(file_id, raw["geometry"], packed_geometry, sequences)
     else:
         lines.append(f"G {file_id}" + " 0" * 18)
     return lines

@@ -66,9 +66,17 @@ ModelInstance::~ModelInstance() {
     for (ModelMaterialSet * set : {opaqueSet, translucentSet})
         if (set)
             ModelMaterialSetRelease(set);
+    for (HandleRec * light : lights)
+        HandleClose(light);
     for (HandleRec * texture : textures)
         if (texture)
             HandleClose(texture);
+    for (const auto * list : {&sounds, &ambientSounds})
+        for (const ModelSound & s : *list)
+            HandleClose(s.sound);
+    for (const auto * objects : {&clothSources, &cloth, &clouds, &lightning, &streaks})
+        for (HandleRec * object : *objects)
+            HandleClose(object);
     if (renderModel)
         HandleClose(renderModel);
     ModelCacheRecordRelease(geometry, false);
@@ -172,7 +180,10 @@ uint32_t ModelSetOpacityInternal(ModelInstance * m, uint32_t value, uint32_t mod
             return 0;
         m->requestedOpacity = value;
     } else if (value != m->currentOpacity) {
+        const bool reassign = value == 255 || m->currentOpacity == 255;
         m->currentOpacity = value;
+        if (reassign)
+            ModelApplyPartMaterials(m);
     }
     m->flags |= MODEL_FLAG_COLORS | MODEL_FLAG_DIRTY;
     return 1;

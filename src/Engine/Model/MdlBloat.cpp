@@ -341,25 +341,34 @@ bool MdlRebloat(uint32_t fileId) {
     return true;
 }
 
+HFile MdlOpenModelStream(const wchar_t * name, uint8_t stream, uint32_t flags, bool rebloat, uint32_t * error) {
+    *error = 0;
+    if (const uint32_t id = FileNameToId(name)) {
+        if (HFile file = FileOpenStream(nullptr, id, stream, flags, error))
+            return file;
+        if (rebloat && MdlRebloat(id))
+            return FileOpenStream(nullptr, id, stream, flags, error);
+        return nullptr;
+    }
+    return FileOpen(name, flags, error);
+}
+
 HFile ModelOpenBloatedStream(const wchar_t * name, uint32_t flags) {
     const bool quiet = flags & MDL_OPEN_QUIET;
-    flags &= ~MDL_OPEN_QUIET;
     uint32_t error = 0;
-    if (const uint32_t id = FileNameToId(name)) {
-        if (HFile file = FileOpenStream(nullptr, id, MDL_STREAM_BLOATED_MODEL, flags, &error))
-            return file;
-        if (quiet)
-            return nullptr;
-        if (MdlRebloat(id)) {
-            if (HFile file = FileOpenStream(nullptr, id, MDL_STREAM_BLOATED_MODEL, flags, &error))
-                return file;
-        }
-    } else {
-        if (HFile file = FileOpen(name, flags, &error))
-            return file;
-        if (quiet)
-            return nullptr;
-    }
-    LogPrintA(LOG_LEVEL_ERROR, "Model: file '%ls' could not be opened (%u)", MdlShowName(name).c_str(), error);
-    return nullptr;
+    HFile file = MdlOpenModelStream(name, MDL_STREAM_BLOATED_MODEL, flags & ~MDL_OPEN_QUIET, !quiet, &error);
+    if (!file && !quiet)
+        LogPrintA(LOG_LEVEL_ERROR, "Model: file '%ls' could not be opened (%u)", MdlShowName(name).c_str(), error);
+    return file;
+}
+
+HFile ModelOpenCollision(const wchar_t * name, uint32_t * error) {
+    uint32_t code = 0;
+    HFile file = MdlOpenModelStream(name, MDL_STREAM_COLLISION, FILE_OPEN_READ, true, &code);
+    if (!file)
+        LogPrintA(LOG_LEVEL_ERROR, "Model: collision data for model file '%ls' could not be opened (%u)",
+                  MdlShowName(name).c_str(), code);
+    if (error)
+        *error = code;
+    return file;
 }

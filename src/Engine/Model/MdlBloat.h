@@ -18,6 +18,9 @@ bool     MdlUnpackUiImages(HRiff source, uint32_t fileId);
 bool     IMdlDecompUnpackUiImpostor(uint32_t fileId);
 // Stream 0 of an archive model read and bloated again; false when it does not open.
 bool     MdlRebloat(uint32_t fileId);
+// Stream `stream` of an archive model (with `rebloat`, bloated again once from stream 0 when it
+// does not open), or a loose model file itself; null with the file layer's error.
+HFile    MdlOpenModelStream(const wchar_t * name, uint8_t stream, uint32_t flags, bool rebloat, uint32_t * error);
 // Stream 2 of an archive model, rebloated from stream 0 when it does not open, or a loose model
 // file itself (already in bloated form); null, with a log line, when it cannot be opened.
 // `flags` are file open flags and MDL_OPEN_QUIET (taken off before they reach the file layer).

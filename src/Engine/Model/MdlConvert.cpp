@@ -15,6 +15,12 @@ constexpr uint32_t STAGE_BITS[17] = {0x1,    0x2,   0x8,   0x20,    0x200000, 0x
 constexpr uint32_t SORT_ORDERS[] = {0, 1, 2, 3, 4, 5, 5, 5, 11, 11, 15};
 constexpr uint32_t TEXTURE_OPS[] = {0, 3, 4, 5, 7, 8, 13, 14, 1, 2, 9, 10, 6};
 constexpr uint32_t SLOTS[] = {NO_SLOT, 0, 1, 2, 3, 4, 5};
+// Particle-cloud shapes (ring, line, model surface, ball, rectangle), lightning end shapes
+// (circle, hemisphere, ball), light types (point, directional).
+constexpr uint32_t EMITTER_SHAPES[] = {0, 1, 2, 4, 3};
+constexpr uint32_t EMITTER_SHAPE_UNKNOWN = 4;
+constexpr uint32_t ENDPOINT_SHAPES[] = {0, 1, 2};
+constexpr uint32_t LIGHT_TYPES[] = {1, 0};
 
 void Trace(const char format[], uint32_t value) {
     LogPrintA(LOG_LEVEL_INFO, format, value);
@@ -95,4 +101,25 @@ uint32_t ModelConvertObstacle(uint32_t stored) {
 bool ModelConvertCoordSource(int32_t stored, int32_t * converted) {
     *converted = stored;
     return stored >= -3;
+}
+
+uint32_t ModelConvertEmitterShape(uint32_t stored) {
+    if (stored < std::size(IMdlConvert::EMITTER_SHAPES))
+        return IMdlConvert::EMITTER_SHAPES[stored];
+    IMdlConvert::Trace("Model: Unknown emitter shape %u", stored);
+    return IMdlConvert::EMITTER_SHAPE_UNKNOWN;
+}
+
+uint32_t ModelConvertEndpointShape(uint32_t stored) {
+    if (stored < std::size(IMdlConvert::ENDPOINT_SHAPES))
+        return IMdlConvert::ENDPOINT_SHAPES[stored];
+    IMdlConvert::Trace("Model: Unknown endpoint shape %u", stored);
+    return 0;
+}
+
+uint32_t ModelConvertLightType(uint32_t stored) {
+    if (stored < std::size(IMdlConvert::LIGHT_TYPES))
+        return IMdlConvert::LIGHT_TYPES[stored];
+    IMdlConvert::Trace("Model: Unknown light type %u", stored);
+    return IMdlConvert::LIGHT_TYPES[0];
 }

@@ -17,5 +17,9 @@ uint32_t          ModelConvertTextureOp(uint32_t stored);
 // The slot code of a stage or stage reference: 6 is no slot; bit 0x20 carried over.
 uint32_t          ModelConvertSlot(uint8_t stored);
 uint32_t          ModelConvertObstacle(uint32_t stored);
+// Emitter shape of a particle cloud, end-point shape of lightning, light type.
+uint32_t          ModelConvertEmitterShape(uint32_t stored);
+uint32_t          ModelConvertEndpointShape(uint32_t stored);
+uint32_t          ModelConvertLightType(uint32_t stored);
 // False for a source below -3, which nothing may use.
 bool              ModelConvertCoordSource(int32_t stored, int32_t * converted);

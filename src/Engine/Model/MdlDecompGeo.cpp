@@ -149,8 +149,8 @@ bool CopyLightning(CMdlCursor & in, MdlGeoHeader * header, std::vector<uint8_t> 
     for (uint32_t i = 0; i < a; ++i) {
         MdlLightning record{};
         in.Read(&record);
-        starts += record.words[10];
-        ends += record.words[11];
+        starts += record.startCount;
+        ends += record.endCount;
     }
     if (starts != b || ends != c || !in.SkipItems(b, sizeof(MdlLightningStart)) ||
         !in.SkipItems(c, sizeof(MdlLightningEnd)))

@@ -136,8 +136,12 @@ struct MdlGeoHeader {  // chunk 4000
 static_assert(sizeof(MdlGeoHeader) == 84);
 
 struct MdlLight {
-    uint8_t type;
-    uint8_t data[27];
+    uint8_t type;       // 0 point, 1 directional
+    uint8_t colour[3];  // blue, green, red
+    float   intensity;
+    float   rangeStart;
+    float   rangeEnd;   // 0: no range
+    uint8_t data[12];
 };
 static_assert(sizeof(MdlLight) == 28);
 
@@ -170,8 +174,8 @@ static_assert(sizeof(MdlMaterialEntry) == 9);
 struct MdlClothHeadCommon {  // the first 26 bytes of both cloth heads
     uint32_t words1;      // A1
     uint32_t words2;      // A2
-    uint32_t value8;
-    uint8_t  flags;       // 0x40 bindings for every vertex, 0x2 simulate the full mesh
+    uint32_t material;    // texture entries first, then material entries
+    uint8_t  flags;       // 0x40 bindings for every vertex, 0x2 simulate the full mesh, 0x1 two-sided
     uint32_t value13;
     uint8_t  value17;     // simulation steps per animation step, 1-31
     uint8_t  bend;
@@ -203,7 +207,17 @@ static_assert(sizeof(MdlClothHead) == 46);
 
 constexpr uint32_t MDL_CLOTH_ALL_BINDINGS = 0x40;
 constexpr uint32_t MDL_CLOTH_FULL_MESH = 0x2;
+constexpr uint32_t MDL_CLOTH_DOUBLE_SIDED = 0x1;
 constexpr uint32_t MDL_CLOTH_COLLIDER_BYTES = 36;
+
+struct MdlClothCollider {
+    uint32_t slot;  // render-model transform slot
+    uint32_t kind;  // 0 capsule, 1 plane, 2 sphere
+    float    point[3];
+    float    vector[3];
+    float    radius;
+};
+static_assert(sizeof(MdlClothCollider) == MDL_CLOTH_COLLIDER_BYTES);
 
 struct MdlClothWeight {
     uint16_t vertex;
@@ -254,13 +268,36 @@ struct MdlSeamItem {  // the first word is a vertex number of the mesh
 };
 static_assert(sizeof(MdlSeamItem) == 12);
 
-struct MdlLightning {  // word 10: start points, word 11: end points
-    uint32_t words[12];
+struct MdlLightning {
+    uint16_t flags;     // 0x4: every bolt its own texture phase
+    uint16_t segments;  // at least 1
+    int32_t  bone;      // -1: none
+    uint32_t material;  // texture entries first, then material entries
+    float    lifeMinimum;  // above 0, the maximum not below it
+    float    lifeMaximum;
+    float    flicker;
+    float    scroll;
+    float    textureLength;
+    float    halfWidth;
+    float    displacement;
+    uint32_t startCount;
+    uint32_t endCount;
 };
 static_assert(sizeof(MdlLightning) == 48);
-struct MdlLightningStart { uint8_t data[24]; };
+constexpr uint32_t MDL_LIGHTNING_PHASE = 0x4;
+struct MdlLightningStart {
+    uint32_t shape;
+    float    interval;
+    float    spread[2];
+    uint32_t targetMask;
+    uint32_t word5;
+};
 static_assert(sizeof(MdlLightningStart) == 24);
-struct MdlLightningEnd { uint8_t data[16]; };
+struct MdlLightningEnd {
+    uint32_t shape;
+    float    spread[2];
+    uint32_t word3;
+};
 static_assert(sizeof(MdlLightningEnd) == 16);
 
 struct MdlCollisionMeshHead {  // then indices (uint16) and positions (three floats)
@@ -277,13 +314,22 @@ struct MdlGeo0x400Head {  // then b × 12 + a × 2 bytes
 static_assert(sizeof(MdlGeo0x400Head) == 12);
 
 struct MdlStreak {
-    uint32_t word0;
+    uint32_t material;  // texture entries first, then material entries
     uint32_t word1;
     int32_t  bone;  // -1: none
     uint32_t word3;
 };
 static_assert(sizeof(MdlStreak) == 16);
-struct MdlStreakPoint { uint8_t data[84]; };
+struct MdlStreakPoint {
+    uint32_t streak;     // below the streak count
+    uint32_t flags;      // bits 0-2 the trail's kind, 0x8 colour at the primary time
+    float    duration;   // above 0
+    float    spacing;    // above 0
+    float    textureScale;
+    uint32_t links[2];   // link-location keys of the two points
+    uint32_t colorKey;   // colour track, 0 for none
+    uint8_t  data[52];
+};
 static_assert(sizeof(MdlStreakPoint) == 84);
 
 struct MdlVisItem {
@@ -293,12 +339,24 @@ struct MdlVisItem {
 static_assert(sizeof(MdlVisItem) == 8);
 
 struct MdlCloud {
-    uint32_t word0;
+    uint32_t flags;     // the particle cloud's creation flags
     int32_t  bone;      // -1: none
     uint32_t material;  // texture entries first, then material entries
-    uint32_t words[17];
+    float    size;
+    float    lifeMinimum;  // word 4: above 0, the maximum not below it
+    float    lifeMaximum;
+    float    force[3];
+    float    acceleration[3];
+    float    drag;
+    uint32_t scaleKey;  // scalar track of the particle size, 0 for none
+    uint32_t columns;   // texture cells; 0: the next four are 0
+    uint32_t rows;
+    uint32_t firstCell;
+    uint32_t cellCount;
+    float    cellsPerSecond;
+    uint32_t word19;
     uint32_t emitterCount;
-    uint32_t word21;
+    uint32_t obstacleCount;
 };
 static_assert(sizeof(MdlCloud) == 88);
 

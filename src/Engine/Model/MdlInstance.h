@@ -4,6 +4,7 @@
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Model/MdlRecords.h"
 #include "Engine/Model/Model.h"
+#include "Engine/Sound/Snd.h"
 
 #include <array>
 #include <limits>
@@ -17,6 +18,19 @@ struct ModelSequenceState {
     uint8_t  flags = 0;
     int32_t  time = 0;  // 1e-5 s
     const ModelSequence * sequence = nullptr;
+};
+
+// A sound of the instance and its offset in model space.
+struct ModelSound {
+    HSound sound;
+    Vec3   offset;
+};
+
+// A sequence that drives one bone on top of the primary pose.
+struct ModelLayeredSequence {
+    ModelSequenceState state;
+    uint32_t           bone;  // from 0
+    float              weight;
 };
 
 struct ModelLinkLocation {
@@ -40,6 +54,12 @@ public:
     HGrModel           renderModel = nullptr;
     float              impostorDistanceSq = std::numeric_limits<float>::infinity();
     ModelSequenceState primary;
+    // The sequence fading out (cross-fade) or blended in (overlay), with the blend's elapsed
+    // time, duration, fade-in and fade-out (1e-5 s) and its factor.
+    ModelSequenceState secondary;
+    int32_t            blendElapsed = 0, blendDuration = 0, fadeIn = 0, fadeOut = 0;
+    float              blendFactor = 0;
+    std::vector<ModelLayeredSequence> layered;  // sorted by bone
     std::vector<ModelLinkLocation> links;
     std::array<HandleRec *, MODEL_TEXTURE_SLOTS> textures{};
     uint32_t           visibility = ~0u;
@@ -52,15 +72,46 @@ public:
     std::array<uint8_t, 4> effects{};  // material effect ids, largest first, zeros last
     ModelMaterialSet *     opaqueSet = nullptr;
     ModelMaterialSet *     translucentSet = nullptr;
+    // Per-instance render objects in part order after the geosets, and the lights.
+    std::vector<HandleRec *> clouds, cloth, lightning, streaks, lights;
+    std::vector<HandleRec *> clothSources;  // the cloth as render-model parts
+    std::vector<uint32_t>    streakColorTracks;  // per streak point: 1-based colour track, 0 none
+    std::vector<ModelSound>  sounds;  // started by sound events
+    std::vector<ModelSound>  ambientSounds;
+    std::vector<std::pair<uint32_t, uint32_t>> soundValues;  // (key, value) sorted by key
+};
+
+// Instance flags of the build and of sequence play.
+enum : uint32_t {
+    MODEL_FLAG_OVERLAY        = 0x10000,
+    MODEL_FLAG_SOUNDS         = 0x400000,
+    MODEL_FLAG_ANIMATED       = 0x1040000,
+    MODEL_FLAG_COLOR_TRACKS   = 0x40040000,
+    MODEL_FLAG_MATERIAL_ANIMS = 0x80040000,
+};
+// Detail word: the level the parts hold (bits 0-2), textures ready.
+enum : uint32_t {
+    MODEL_DETAIL_LEVEL_1        = 0x1,
+    MODEL_DETAIL_TEXTURES_READY = 0x20,
 };
 
 ModelInstance * ModelFromHandle(HModel model);
-// The render objects of a new instance; only the placeholder so far.
+// The render objects of a new instance from its two records: the placeholder cylinder for a
+// model without parts or sequences.
 void            ModelBuildRender(ModelInstance * instance);
+// Slot textures resolved, then the opaque set of the effect key and the translucent set.
+void            ModelAcquireMaterialSets(ModelInstance * instance);
+// Each geoset and cloth part takes the material of its index from the set in use.
+void            ModelApplyPartMaterials(ModelInstance * instance);
+void            ModelApplyEffectConstants(ModelInstance * instance, const ModelMaterialSet * set);
+// The material index of every part in part order.
+std::vector<uint32_t> ModelPartMaterialIndexes(const ModelGeometry * geometry);
 // An instance of loaded records behind a new handle (the creators' common end).
 HModel          ModelCreateInstance(ModelFile * file, ModelGeometry * geometry, uint32_t flags, const Vec3 & position,
                                     HandleRec * const * textures);
 // The number of texture-transform slots the file's own animations use; effect projections follow.
 uint32_t        ModelTransformBase(const ModelInstance * instance);
+// The projected-texture transform into its slot of the render model.
+void            ModelSetProjectedTransform(ModelInstance * instance);
 // Request mode (1) or apply mode (0); 0 (nothing done) unless the instance was built.
 uint32_t        ModelSetOpacityInternal(ModelInstance * instance, uint32_t value, uint32_t mode);

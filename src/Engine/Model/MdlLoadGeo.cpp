@@ -28,6 +28,8 @@ constexpr uint32_t STAGE_NO_NAME = 0x200000;
 constexpr uint32_t STAGE_PROJECTED = 0x800;
 constexpr uint32_t VIS_KINDS = 6;
 constexpr uint32_t MODEL_FVF_BITS = 0x3fff;
+constexpr uint32_t MAX_COLLIDER_KIND = 2;
+constexpr uint32_t MAX_LIGHTNING_TARGETS = 32;
 
 class CParser {
 public:
@@ -263,16 +265,33 @@ private:
             h.simIndexCount % 3 || sim > v || (h.weightCount && h.weightCount != v - h.pinnedCount) ||
             v * (c.flags & CLOTH_DOUBLE_SIDED ? 2u : 1u) > MAX_CLOTH_PARTICLES)
             return false;
+        // What building the cloth relies on: its material, its groups and the reduced level.
+        if (c.material >= m_g->EntryCount() || (!(c.flags & MDL_CLOTH_FULL_MESH) && h.pinnedCount > sim))
+            return false;
         const uint32_t attached = sim ? v - sim : 0;
-        const uint8_t *indices, *fullPairs, *simPairs, *simIndices, *triangles;
-        if (!MdlTakeItems(in, uint64_t(c.words1) + c.words2, 4) || !in.SkipItems(bindings, 4) ||
+        const uint8_t *groupSizes, *groups, *indices, *colliders, *fullPairs, *simPairs, *simIndices, *triangles;
+        if (!(groupSizes = MdlTakeItems(in, c.words1, 4)) || !in.SkipItems(c.words2, 4) ||
+            !(groups = MdlTakeItems(in, bindings, 4)) ||
             !in.SkipItems(v, 12 + 8 * c.texSets) || !(indices = MdlTakeItems(in, c.indexCount, 2)) ||
-            !in.SkipItems(h.colliderCount, MDL_CLOTH_COLLIDER_BYTES) || !in.SkipItems(h.weightCount, 4) ||
+            !(colliders = MdlTakeItems(in, h.colliderCount, MDL_CLOTH_COLLIDER_BYTES)) ||
+            !in.SkipItems(h.weightCount, 4) ||
             !(fullPairs = MdlTakeItems(in, h.fullConstraintCount, 4)) || !in.SkipItems(h.fullConstraintCount, 4) ||
             !(simPairs = MdlTakeItems(in, h.simConstraintCount, 4)) || !in.SkipItems(h.simConstraintCount, 4) ||
             !(simIndices = MdlTakeItems(in, h.simIndexCount, 2)) || !in.SkipItems(attached, 12) ||
             !(triangles = MdlTakeItems(in, attached, 6)))
             return false;
+        const uint32_t groupCount = std::max(c.words1, 1u);
+        if (c.words2 && c.words2 < groupCount)
+            return false;
+        for (uint32_t i = 0; i < c.words1; ++i)
+            if (const uint32_t bones = MdlWordAt(groupSizes + 4 * i); bones < 1 || bones > MAX_GROUP_BONES)
+                return false;
+        for (uint32_t i = 0; i < bindings; ++i)
+            if (MdlWordAt(groups + 4 * i) >= groupCount)
+                return false;
+        for (uint32_t i = 0; i < h.colliderCount; ++i)
+            if (MdlWordAt(colliders + i * MDL_CLOTH_COLLIDER_BYTES + offsetof(MdlClothCollider, kind)) > MAX_COLLIDER_KIND)
+                return false;
         return IndicesBelow(indices, c.indexCount, v) && IndicesBelow(fullPairs, 2 * h.fullConstraintCount, v) &&
                IndicesBelow(simPairs, 2 * h.simConstraintCount, sim) &&
                IndicesBelow(simIndices, h.simIndexCount, sim) && IndicesBelow(triangles, 3 * attached, sim);
@@ -301,17 +320,35 @@ private:
         m_g->lightningRecords = m_in.Offset();
         uint64_t starts = 0, ends = 0;
         for (uint32_t i = 0; i < count; ++i) {
-            MdlLightning record{};
-            m_in.Read(&record);
-            starts += record.words[10];
-            ends += record.words[11];
+            MdlLightning r{};
+            m_in.Read(&r);
+            if (!r.segments || !(r.lifeMinimum <= r.lifeMaximum) || r.bone < -1 || r.material >= m_g->EntryCount() ||
+                r.endCount > MAX_LIGHTNING_TARGETS)
+                return false;
+            UseBone(r.bone);
+            starts += r.startCount;
+            ends += r.endCount;
         }
         m_g->lightningStarts = m_in.Offset();
-        if (!starts || !ends || !MdlTakeItems(m_in, starts, sizeof(MdlLightningStart)))
+        const uint8_t * startData = MdlTakeItems(m_in, starts, sizeof(MdlLightningStart));
+        if (!starts || !ends || !startData)
             return false;
         m_g->lightningEnds = m_in.Offset();
-        if (!MdlTakeItems(m_in, ends, sizeof(MdlLightningEnd)))
+        const uint8_t * endData = MdlTakeItems(m_in, ends, sizeof(MdlLightningEnd));
+        if (!endData)
             return false;
+        for (uint64_t i = 0; i < starts; ++i) {
+            MdlLightningStart p;
+            std::memcpy(&p, startData + i * sizeof(p), sizeof(p));
+            if (!(p.spread[0] <= p.spread[1]))
+                return false;
+        }
+        for (uint64_t i = 0; i < ends; ++i) {
+            MdlLightningEnd p;
+            std::memcpy(&p, endData + i * sizeof(p), sizeof(p));
+            if (!(p.spread[0] <= p.spread[1]))
+                return false;
+        }
         m_g->lightningCount = count;
         return true;
     }
@@ -401,13 +438,20 @@ private:
         for (uint32_t i = 0; i < count; ++i) {
             MdlStreak s{};
             m_in.Read(&s);
-            if (s.bone < -1)
+            if (s.bone < -1 || s.material >= m_g->EntryCount())
                 return false;
             UseBone(s.bone);
         }
         m_g->streakPoints = m_in.Offset();
-        if (!m_in.SkipItems(points, sizeof(MdlStreakPoint)))
+        const uint8_t * data = MdlTakeItems(m_in, points, sizeof(MdlStreakPoint));
+        if (!data)
             return false;
+        for (uint32_t i = 0; i < points; ++i) {
+            MdlStreakPoint p;
+            std::memcpy(&p, data + i * sizeof(p), sizeof(p));
+            if (p.streak >= count || !(p.duration > 0) || !(p.spacing > 0))
+                return false;
+        }
         m_g->streakCount = count;
         m_g->streakPointCount = points;
         return true;
@@ -453,6 +497,16 @@ private:
         return e.interval > 0 && e.mass[0] > 0;
     }
 
+    // What a particle cloud takes of its record: a positive life and, with texture columns, the
+    // rows and cells they need (without columns none of them).
+    static bool CloudValid(const MdlCloud & c) {
+        if (!(c.lifeMinimum > 0) || !(c.lifeMaximum >= c.lifeMinimum))
+            return false;
+        if (!c.columns)
+            return !c.rows && !c.firstCell && !c.cellCount && c.cellsPerSecond == 0;
+        return c.rows && c.cellCount;
+    }
+
     bool Clouds() {
         const uint32_t size = m_h.cloudBytes;
         if (!size)
@@ -467,13 +521,11 @@ private:
         std::memcpy(records.data(), At(offset), clouds * sizeof(MdlCloud));
         uint64_t emitterSum = 0, obstacleSum = 0;
         for (const MdlCloud & c : records) {
-            float life;
-            std::memcpy(&life, &c.words[1], 4);
-            if (c.bone < -1 || c.material >= m_g->EntryCount() || !(life >= 0))
+            if (c.bone < -1 || c.material >= m_g->EntryCount() || !CloudValid(c))
                 return false;
             UseBone(c.bone);
             emitterSum += c.emitterCount;
-            obstacleSum += c.word21;
+            obstacleSum += c.obstacleCount;
         }
         if (emitterSum != emitters || obstacleSum > obstacles)
             return false;

@@ -4,10 +4,13 @@
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Model/MdlInstance.h"
+#include "Engine/Gr/GrMatConst.h"
 #include "Engine/Model/MdlMatSet.h"
+#include "Engine/Model/Qmet.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace IMdlMatInstance {
 
@@ -40,16 +43,29 @@ void ApplyTint(ModelInstance * instance) {
         GrModelSetPartColor(instance->renderModel, cloth + i, argb);
 }
 
-// Texture coordinates u = 0.5x + 0.5, v = 0.5 - 0.5y in the effect's projection slot.
+// The build sets the projection itself when the geometry has one.
 void ApplyProjectedTexture(ModelInstance * instance) {
-    const ModelGeometry * g = instance->geometry;
-    if (g->recordFlags & MDL_GEO_PROJECTED)
-        return;
-    const uint32_t slot = ModelTransformBase(instance) + ((g->recordFlags & MDL_GEO_IDENTITY_XFORM) ? 1 : 0);
-    GrTransformLoadIdentity(GR_TRANSFORM_TEXTURE);
-    GrTransformTranslate(GR_TRANSFORM_TEXTURE, {0.5f, 0.5f, 0});
-    GrTransformScale(GR_TRANSFORM_TEXTURE, {0.5f, -0.5f, 1});
-    GrModelSetTextureTransform(instance->renderModel, slot);
+    if (!(instance->geometry->recordFlags & MDL_GEO_PROJECTED))
+        ModelSetProjectedTransform(instance);
+}
+
+// The name and four values of every fixed constant of an effect's material record.
+void ApplyRecordConstants(HGrModel model, uint32_t part, const uint8_t * d, const uint8_t * record) {
+    const size_t at = size_t(record - d);
+    const auto count = QmetGet<uint32_t>(d, at + offsetof(QmetMaterialRecord, constantCount));
+    const size_t names = QmetTarget(d, at + offsetof(QmetMaterialRecord, constantNames));
+    const size_t kinds = QmetTarget(d, at + offsetof(QmetMaterialRecord, constantKinds));
+    const size_t values = QmetTarget(d, at + offsetof(QmetMaterialRecord, constantValues));
+    const size_t nameTable = QmetTarget(d, offsetof(QmetHeader, constantNames));
+    const size_t vectors = QmetTarget(d, offsetof(QmetHeader, vectors));
+    for (uint32_t i = 0; i < count; ++i) {
+        if (QmetGet<uint32_t>(d, kinds + 4 * i) != QMET_SOURCE_FIXED)
+            continue;
+        const size_t name = QmetTarget(d, nameTable + 4 * size_t(QmetGet<uint32_t>(d, names + 4 * i)));
+        float value[4];
+        std::memcpy(value, d + vectors + 16 * size_t(QmetGet<uint32_t>(d, values + 4 * i)), sizeof(value));
+        GrModelSetPartConstant(model, part, GrMatConstGetRegister(reinterpret_cast<const char *>(d + name)), value);
+    }
 }
 
 bool Built(const ModelInstance * instance) {
@@ -60,6 +76,58 @@ bool Built(const ModelInstance * instance) {
 
 uint32_t ModelTransformBase(const ModelInstance * instance) {
     return uint32_t(instance->file->texAnims.size());
+}
+
+// Texture coordinates u = 0.5x + 0.5, v = 0.5 - 0.5y in the projection slot (after the identity
+// transform when the geometry has one).
+void ModelSetProjectedTransform(ModelInstance * instance) {
+    const ModelGeometry * g = instance->geometry;
+    const uint32_t slot = ModelTransformBase(instance) + ((g->recordFlags & MDL_GEO_IDENTITY_XFORM) ? 1 : 0);
+    GrTransformLoadIdentity(GR_TRANSFORM_TEXTURE);
+    GrTransformTranslate(GR_TRANSFORM_TEXTURE, {0.5f, 0.5f, 0});
+    GrTransformScale(GR_TRANSFORM_TEXTURE, {0.5f, -0.5f, 1});
+    GrModelSetTextureTransform(instance->renderModel, slot);
+}
+
+void ModelAcquireMaterialSets(ModelInstance * instance) {
+    // Slot textures that fail to load take the default missing texture.
+    if (!ModelMaterialDefaultsExist())
+        ModelMaterialDefaultsCreate();
+    ModelResolveSlotTextures(instance->geometry, instance->flags & MDL_INSTANCE_SECOND_SLOTS, &instance->textures,
+                             instance->flags);
+    IMdlMatInstance::AcquireOpaque(instance);
+    // The translucent set's result flags are not the instance's.
+    uint32_t translucentFlags = 0;
+    ModelMaterialSetAcquire(instance->geometry, MDL_KEY_TRANSLUCENT, instance->textures, ModelTransformBase(instance),
+                            &instance->translucentSet, &translucentFlags);
+}
+
+void ModelApplyPartMaterials(ModelInstance * instance) {
+    const bool opaque = (instance->flags & MODEL_CREATE_OPAQUE_ONLY) || instance->currentOpacity == 255;
+    const ModelMaterialSet * set = opaque ? instance->opaqueSet : instance->translucentSet;
+    ASSERT(set);
+    const ModelGeometry * g = instance->geometry;
+    const std::vector<uint32_t> indexes = ModelPartMaterialIndexes(g);
+    const auto assign = [&](uint32_t part) {
+        ASSERT(indexes[part] < set->materials.size() && set->materials[indexes[part]]);
+        GrModelSetPartMaterial(instance->renderModel, part, set->materials[indexes[part]]);
+    };
+    for (uint32_t part = 0; part < g->meshes.size(); ++part)
+        assign(part);
+    const uint32_t cloth = uint32_t(g->meshes.size()) + g->cloudCount;
+    for (uint32_t i = 0; i < g->cloth.size(); ++i)
+        assign(cloth + i);
+}
+
+void ModelApplyEffectConstants(ModelInstance * instance, const ModelMaterialSet * set) {
+    ASSERT(set);
+    if (!set->effectsData)
+        return;
+    const std::vector<uint32_t> indexes = ModelPartMaterialIndexes(instance->geometry);
+    for (uint32_t part = 0; part < indexes.size(); ++part)
+        if (indexes[part] < set->effectRecords.size() && set->effectRecords[indexes[part]])
+            IMdlMatInstance::ApplyRecordConstants(instance->renderModel, part, set->effectsData,
+                                                  set->effectRecords[indexes[part]]);
 }
 
 void ModelAddMaterialEffect(HModel model, uint32_t id) {
@@ -75,10 +143,12 @@ void ModelAddMaterialEffect(HModel model, uint32_t id) {
     std::copy_backward(e.begin() + p, e.end() - 1, e.end());
     e[p] = uint8_t(id);
     AcquireOpaque(instance);
+    ModelApplyEffectConstants(instance, instance->opaqueSet);
     if (instance->flags & MDL_RESULT_TINT)
         ApplyTint(instance);
     if (instance->flags & MDL_RESULT_PROJECTED)
         ApplyProjectedTexture(instance);
+    ModelApplyPartMaterials(instance);
 }
 
 void ModelRemoveMaterialEffect(HModel model, uint32_t id) {
@@ -94,6 +164,8 @@ void ModelRemoveMaterialEffect(HModel model, uint32_t id) {
     std::copy(at + 1, e.end(), at);
     e.back() = 0;
     AcquireOpaque(instance);
+    ModelApplyEffectConstants(instance, instance->opaqueSet);
+    ModelApplyPartMaterials(instance);
 }
 
 void ModelSetTexture(HModel model, uint32_t slot, HandleRec * texture) {
@@ -110,12 +182,9 @@ void ModelSetTexture(HModel model, uint32_t slot, HandleRec * texture) {
     if (instance->textures[slot])
         HandleClose(instance->textures[slot]);
     instance->textures[slot] = texture ? HandleDuplicate(texture) : nullptr;
-    ModelResolveSlotTextures(instance->geometry, instance->flags & MDL_INSTANCE_SECOND_SLOTS, &instance->textures,
-                             instance->flags);
-    AcquireOpaque(instance);
-    uint32_t translucentFlags = 0;
-    ModelMaterialSetAcquire(instance->geometry, MDL_KEY_TRANSLUCENT, instance->textures, ModelTransformBase(instance),
-                            &instance->translucentSet, &translucentFlags);
+    ModelAcquireMaterialSets(instance);
+    if (instance->renderModel && Built(instance))
+        ModelApplyPartMaterials(instance);
 }
 
 void ModelSetTextureParams(HModel model, uint32_t index, const float values[4]) {

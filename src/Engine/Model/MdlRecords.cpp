@@ -44,5 +44,7 @@ void ModelGeometry::Empty() {
     ModelGeometryFreeTextures(this);
     for (HGrGeoset geoset : collisionGeosets)
         HandleClose(geoset);
+    for (HGrGeoset geoset : lods)
+        HandleClose(geoset);
     static_cast<ModelGeometryContent &>(*this) = ModelGeometryContent{};
 }

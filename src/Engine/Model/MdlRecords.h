@@ -72,9 +72,12 @@ struct ModelBoneTrack {
 };
 
 struct ModelTexAnim {
-    MdlTexAnimHead head;
+    MdlTexAnimHead head;  // its first word is the animation's key
     uint32_t       keys;
+    uint32_t       flags = 0;
 };
+
+constexpr uint32_t MDL_TEX_ANIM_PROJECTED = 0x20000000;
 
 class ModelFile;
 struct ModelMaterialSet;
@@ -122,7 +125,9 @@ public:
 };
 
 struct ModelTexture {  // the 7 words of a texture entry
-    uint32_t flags, aux, stageCount, sortOrder, reference, zero, kind;
+    uint32_t flags, aux, stageCount, sortOrder, reference;
+    uint32_t colorTrack;  // 1-based colour track of the file once built, 0 for none
+    uint32_t kind;
 };
 struct ModelMaterial {  // the 9 words of a material entry
     uint32_t flags, aux, nameIndex, stageRefCount, value, built, firstConstant, endConstant, vectorCount;
@@ -144,6 +149,8 @@ struct ModelGeometryContent {
     uint32_t PartCount() const {
         return uint32_t(meshes.size() + cloudCount + cloth.size() + lightningCount + streakCount);
     }
+    // The transform slot of effects that name no bone.
+    uint32_t RootSlot() const { return boneCount; }
 
     std::vector<uint8_t>       data;           // chunk 4000, key times and vertex codes converted
     std::vector<std::wstring>  textureNames;   // 4005
@@ -171,6 +178,10 @@ struct ModelGeometryContent {
     uint32_t                   boneCount = 0;
     uint32_t                   value12 = 0, value16 = 0, geometryFlags = 0;
     uint32_t                   recordFlags = 0;
+    // Made by the first build: the track keys resolved, and three geosets per mesh stored as
+    // [level 1 of every mesh][level 2][level 4] (equal levels share one handle).
+    bool                       resolved = false;
+    std::vector<HGrGeoset>     lods;
 };
 
 class ModelGeometry : public ModelCacheRecord, public ModelGeometryContent {

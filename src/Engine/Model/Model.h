@@ -5,6 +5,7 @@
 #include "Base/rtl/RtlMath.h"
 
 #include <cstdint>
+#include <vector>
 
 using HModel = HandleRec *;
 
@@ -71,6 +72,39 @@ void     ModelSetTextureParams(HModel model, uint32_t index, const float values[
 // True while textures may be drawn before they are ready, else when the opaque materials are.
 bool     ModelMaterialsReady(HModel model);
 
+// Sequence play flags.
+enum : uint32_t {
+    MODEL_PLAY_FROM_END   = 0x1,
+    MODEL_PLAY_NO_FADE    = 0x2,
+    MODEL_PLAY_ONCE       = 0x4,
+    MODEL_PLAY_HOLD       = 0x8,
+    MODEL_PLAY_KEEP       = 0x10,  // the primary already: only its flags change
+};
+
+// Sequences by id (unknown ids fall back through the alias table, then to the first sequence)
+// or by index; an overlay of record `index` over `duration` seconds with its fades and weight
+// (0 < weight <= 1).
+void     ModelPlaySequence(HModel model, uint32_t id, uint32_t flags);
+void     ModelPlaySequenceIndex(HModel model, uint32_t index, uint32_t flags);
+void     ModelPlaySequenceRange(HModel model, uint32_t index, float offset, float duration, float fadeIn,
+                                float fadeOut, float weight);
+// The number of records with the id and the index of the first.
+void     ModelGetSequenceInfo(HModel model, uint32_t id, uint32_t * count, uint32_t * first);
+// The record's id, its length in seconds and its timing word.
+void     ModelGetSequenceTiming(HModel model, uint32_t index, uint32_t * id, float * length, uint32_t * word);
+void     ModelListSequences(HModel model, std::vector<uint32_t> * ids);
+uint32_t ModelGetSequenceByIndex(HModel model, uint32_t index, uint32_t * value);
+// Layered sequences: the first record of the id drives the bones its deformer record lists with
+// the weight (clamped to 0-1); stopping removes them; the phase (0-1) sets their time.
+void     ModelPlayLayeredSequence(HModel model, uint32_t id, float weight, uint32_t flags);
+void     ModelStopLayeredSequence(HModel model, uint32_t id);
+void     ModelSetLayeredSequencePhase(HModel model, uint32_t id, float fraction);
+// (id, fallback id) pairs, once; a fallback of -1 ends the search.
+void     ModelLoadSequenceAliases(uint32_t n, const uint32_t pairs[][2]);
+
+// A (key, value) for the scripts of the instance's sounds; sent when it changes.
+void     ModelSetSoundValue(HModel model, uint32_t key, uint32_t value);
+
 // Keeps model caches when the last model instance is destroyed.
 void     ModelSetKeepCache(uint32_t flag);
 // Raise (1) or lower (0) the counters that suspend distance fading / force full detail.
@@ -94,3 +128,6 @@ uint32_t ModelGetLiveCount();
 // 0 when a chunk failed to expand (reported in the log); a file that is no model, or streams
 // that do not open, give 1 with nothing written.
 bool ModelBloatFile(uint32_t fileId, uint32_t size, const void * data, void ** holder);
+// The collision stream of an archive model (bloated again once when it is missing), or a loose
+// file itself; null (logged, with the file layer's error) when it cannot be opened.
+HandleRec * ModelOpenCollision(const wchar_t * name, uint32_t * error);

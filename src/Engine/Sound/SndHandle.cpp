@@ -1,6 +1,7 @@
 // Sound handles and the play API: a handle reaches its sound object while the sound lives.
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Handle.h"
+#include "Base/rtl/Log.h"
 #include "Engine/Sound/SndDecode.h"
 #include "Engine/Sound/SndInternal.h"
 #include "Engine/Sound/SndMusic.h"
@@ -35,6 +36,8 @@ HSound SndPlay(const wchar_t name[], uint32_t flags) {
 
 HSound SndPlayAt(const wchar_t name[], uint32_t flags, const Vec3 & position, float range) {
     ASSERT(!(flags & ISnd::PLAY_AT_FORBIDDEN));
+    SND_TRACE("SndPlayAt(%#x, %#x, %g, %g, %g, %g)", name ? ISnd::NameWord(name) : 0, flags, double(position.x),
+              double(position.y), double(position.z), double(range));
     SndPlayParams params;
     params.flags = flags | SND_FLAG_3D | SND_FLAG_RANGE;
     params.position = position;
@@ -70,6 +73,7 @@ bool SndIsPlaying(HSound sound) {
 }
 
 int SndSetPosition(HSound sound, const Vec3 & position) {
+    SND_TRACE("SndSetPosition(%g, %g, %g)", double(position.x), double(position.y), double(position.z));
     CSoundImp * object = ISnd::SoundOf(sound);
     if (!object)
         return 0;
@@ -104,6 +108,7 @@ float SndGetLevel(HSound sound) {
 }
 
 void SndScriptSend(HSound sound, uint32_t key, uint32_t value) {
+    SND_TRACE("SndScriptSend(%#x, %u)", key, value);
     if (CSoundImp * object = ISnd::SoundOf(sound))
         object->SendScript(key, value);
 }

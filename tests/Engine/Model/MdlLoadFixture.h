@@ -61,6 +61,13 @@ public:
         return MdlPackContainer(2, {{MDL_CHUNK_GEOMETRY_PACKED, Geometry(textures, {MdlPackMesh(MdlTestMeshGrid(3))})},
                                     {MDL_CHUNK_ANIM_PACKED, MdlPackAnim(anim)}});
     }
+    // The same with a sound-name table of the two archive files (the packed sounds play name 1).
+    static MdlBytes ModelWithSounds(const MdlTestAnim & anim, uint32_t firstSoundId) {
+        return MdlPackContainer(
+            2, {{MDL_CHUNK_GEOMETRY_PACKED, Geometry(8, {MdlPackMesh(MdlTestMeshGrid(3))})},
+                {MDL_CHUNK_ANIM_PACKED, MdlPackAnim(anim)},
+                {MDL_CHUNK_SOUND_NAMES_V, MdlPackNames({Name(firstSoundId), Name(firstSoundId + 1)})}});
+    }
 
 private:
     PropContext * m_context = nullptr;

@@ -130,7 +130,7 @@ TEST_F(MdlLoad, GeometryEdgeCases) {
         EXPECT_EQ(Logged(log, "(" + std::to_string(c.result) + ")"), c.result != 0);
         EXPECT_EQ(ModelFromHandle(model)->geometry->meshes.size(), c.id == 0x5204 ? 1u : 0u);
         EXPECT_EQ(ModelFromHandle(model)->file->sequences.size(), 2u);
-        EXPECT_EQ(ModelIsLoaded(model), 0u) << "the placeholder";
+        EXPECT_EQ(ModelIsLoaded(model), c.id == 0x5204 ? 1u : 0u) << "built, or the placeholder";
         HandleClose(model);
     }
 }
@@ -221,7 +221,7 @@ TEST_F(MdlLoad, PlacementAndQueries) {
     ASSERT_TRUE(Store(0x5601, Model(Anim())));
     HModel model = ModelCreate(Name(0x5601).c_str(), {1, 2, 3}, MODEL_CREATE_NO_SOUNDS, nullptr);
     ModelInstance * m = ModelFromHandle(model);
-    EXPECT_EQ(m->flags, uint32_t(MODEL_CREATE_NO_SOUNDS) | MODEL_FLAG_DIRTY | MODEL_FLAG_OWN_AXES);
+    EXPECT_EQ(m->flags, uint32_t(MODEL_CREATE_NO_SOUNDS) | MODEL_FLAG_DIRTY | MODEL_FLAG_OWN_AXES | MODEL_FLAG_ANIMATED);
     EXPECT_EQ(m->impostorDistanceSq, std::numeric_limits<float>::infinity());
     const Vec3 longer{0, 1.05f, 0}, side{1, 0, 0}, up{0, 0, -1};
     {
@@ -252,8 +252,8 @@ TEST_F(MdlLoad, PlacementAndQueries) {
     EXPECT_EQ(ModelGetFileHeaderFlags(model), 0x4u);
     EXPECT_EQ(ModelGetFileFlags(model), 0x1000u);
     EXPECT_EQ(ModelIsPrepared(model), 0u);
-    ModelSetOpacity(model, 128);  // the placeholder takes none
-    EXPECT_EQ(m->requestedOpacity, 255u);
+    ModelSetOpacity(model, 128);
+    EXPECT_EQ(m->requestedOpacity, 128u);
     EXPECT_ASSERTS(ModelFromHandle(nullptr));
 
     float r0[4], r1[4], r2[4];

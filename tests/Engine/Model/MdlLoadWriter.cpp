@@ -2,11 +2,16 @@
 // stream 0 only. Write: every file id of load.txt created as an instance (bloated on first
 // load), its records dumped into load_out.txt for the generator's expectations. Mutation: the
 // stream-2 images of those models damaged by seed, each parsed from a buffer that ends at an
-// inaccessible page and created as an instance: it loads, or fails with its line; never an
-// assertion or a read past the image.
+// inaccessible page, created as an instance and advanced a few frames: it loads, or fails with its
+// line; never an assertion or a read past the image.
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Time.h"
+#include "Engine/Gr/GrDyn.h"
+#include "Engine/Gr/GrLight.h"
+#include "Engine/Gr/GrMaterial.h"
 #include "Engine/Model/MdlInstance.h"
+#include "Engine/Model/MdlMatSet.h"
+#include "Engine/Model/MdlSeq.h"
 #include "Engine/Model/MdlLoad.h"
 #include "Os/OsMemGuard.h"
 #include "Support/TestAssert.h"
@@ -98,6 +103,31 @@ void DumpGeometry(std::FILE * out, uint32_t id, const ModelGeometry & g) {
     }
 }
 
+// A built instance's render model: its user id and part count, each part's kind (geoset or
+// dynamic source with its first slot), material index and colour, and the lights.
+void DumpRender(std::FILE * out, uint32_t id, const ModelInstance & m) {
+    if (!(m.flags & MODEL_FLAG_BUILT))
+        return;
+    const uint32_t parts = GrModelTestPartCount(m.renderModel);
+    std::fprintf(out, "R %u %#x %u\n", id, GrModelObjectGetUserId(m.renderModel), parts);
+    const std::vector<uint32_t> indexes = ModelPartMaterialIndexes(m.geometry);
+    EXPECT_EQ(indexes.size(), parts);
+    for (uint32_t i = 0; i < parts && i < indexes.size(); ++i) {
+        const GrModelPart & part = GrModelTestPart(m.renderModel, i);
+        EXPECT_EQ(part.materialObjectId, GrMaterialGetInfo(GrMaterialFromHandle(m.opaqueSet->materials[indexes[i]])).objectId);
+        if (part.geosetId != GR_ID_NONE) {
+            std::fprintf(out, "P %u %u g %u %#x\n", id, i, indexes[i], part.argb);
+        } else {
+            const auto * source = static_cast<const CIGrDynGeometry *>(GrModelObjectGetPartGeometry(m.renderModel, i));
+            std::fprintf(out, "P %u %u d%u %u %#x\n", id, i, source->Slots()[0], indexes[i], part.argb);
+        }
+    }
+    for (size_t i = 0; i < m.lights.size(); ++i) {
+        const auto * light = static_cast<const CIGrLight *>(HandleGetObject(m.lights[i], HandleKey("grlt")));
+        std::fprintf(out, "L %u %zu %u %g\n", id, i, light->type, double(light->farRange));
+    }
+}
+
 TEST_F(CMdlLoadForCheck, DISABLED_Write) {
     ModelSetKeepCache(1);
     std::FILE * out = std::fopen((m_base + "load_out.txt").c_str(), "w");
@@ -107,6 +137,7 @@ TEST_F(CMdlLoadForCheck, DISABLED_Write) {
         const ModelInstance * m = ModelFromHandle(model);
         DumpFile(out, id, *m->file);
         DumpGeometry(out, id, *m->geometry);
+        DumpRender(out, id, *m);
         HandleClose(model);
     }
     std::fclose(out);
@@ -270,7 +301,12 @@ TEST_F(CMdlLoadForCheck, DISABLED_Mutation) {
                 geometryResult = MdlParseGeometry(geometry, riff);
                 HandleClose(riff);
             }
-            HandleClose(ModelCreateInstance(file, geometry, 0, {}, nullptr));
+            // Built, then a few frames of its sequences (the loops, events and sounds).
+            HModel model = ModelCreateInstance(file, geometry, 0, {}, nullptr);
+            ModelPlaySequenceIndex(model, 0, 0);
+            for (int frame = 0; frame < 4; ++frame)
+                ModelAdvanceSequences(ModelFromHandle(model), 40000);
+            HandleClose(model);
         });
         OsGuardedFree(guarded);
         for (uint32_t result : {fileResult, geometryResult}) {

@@ -229,8 +229,15 @@ TEST_F(MdlMat, SetsAreReusedAgedAndFlushed) {
     ASSERT_TRUE(Store(0x5801, Model(Anim())));
     ModelSetKeepCache(1);
     HModel model = ModelCreateSimple(Name(0x5801).c_str(), {0, 0, 0});
-    ModelGeometry * geometry = ModelFromHandle(model)->geometry;
+    ModelInstance * instance = ModelFromHandle(model);
+    ModelGeometry * geometry = instance->geometry;
     ASSERT_EQ(geometry->EntryCount(), 8u);
+    // The instance's own sets stay out of the counts below.
+    for (ModelMaterialSet ** own : {&instance->opaqueSet, &instance->translucentSet}) {
+        ModelMaterialSetRelease(*own);
+        *own = nullptr;
+    }
+    ModelMaterialSetsFlush();
     const ModelSlotTextures slots{};
     ModelMaterialSet * set = nullptr;
     uint32_t flags = MDL_INSTANCE_TEXTURES_READY;
@@ -296,8 +303,6 @@ TEST_F(MdlMat, InstancesShareSetsUntilTheirSlotsDiffer) {
     ASSERT_TRUE(Store(0x5802, Model(Anim())));
     HModel a = ModelCreateSimple(Name(0x5802).c_str(), {0, 0, 0});
     HModel b = ModelCreateSimple(Name(0x5802).c_str(), {0, 0, 0});
-    ModelAddMaterialEffect(a, 9);  // not built yet: ignored and forgotten
-    EXPECT_EQ(ModelFromHandle(a)->effects, (std::array<uint8_t, 4>{}));
     ModelSetTexture(a, 1, nullptr);
     ModelSetTexture(b, 1, nullptr);
     ModelInstance * ia = ModelFromHandle(a);

@@ -185,8 +185,10 @@ def counted(records):
     return struct.pack("<I", len(records)) + b"".join(records)
 
 
-def lights(types):
-    return counted([bytes([t]) + bytes(range(1, 28)) for t in types])
+def lights(records):
+    """records: (type, (blue, green, red), intensity, range start, range end)."""
+    return counted([struct.pack("<B3B3f", t, *colour, intensity, start, end) + bytes(range(16, 28))
+                    for t, colour, intensity, start, end in records])
 
 
 def light_anims(anims):
@@ -207,7 +209,7 @@ def cloth(c):
     n, sets = len(c["positions"]), len(c["uvs"][0]) if c["uvs"] else 0
     bindings = c["bindings"]
     assert len(bindings) == (n if c["flags"] & 0x40 else c["pinned"])
-    out = struct.pack("<IIIBIBBBHIHBH", len(c["words1"]), len(c["words2"]), 0xC1, c["flags"], 0xC2, 3, c["bend"],
+    out = struct.pack("<IIIBIBBBHIHBH", len(c["words1"]), len(c["words2"]), c.get("material", 0), c["flags"], 0xC2, 3, c["bend"],
                       sets, n, len(c["indices"]), c["pinned"], len(c["colliders"]), len(c["weights"]))
     out += struct.pack(f"<{len(c['words1'])}I", *c["words1"]) + struct.pack(f"<{len(c['words2'])}I", *c["words2"])
     out += struct.pack(f"<{len(bindings)}I", *bindings)
@@ -224,10 +226,15 @@ def cloth_list(cloths):
 
 
 def lightning(effects):
-    """effects: (start point count, end point count) per effect."""
-    heads = b"".join(struct.pack("<12I", *([i] * 10 + [b, c])) for i, (b, c) in enumerate(effects))
+    """effects: (start point count, end point count) per effect. Effect i: flags 4 * i, i + 2
+    segments, bone i - 1, material 0, life (0.1, 0.2 + i), flicker, scroll, texture length, half
+    width, displacement; start point k of shape k, end point k of shape 2 - k."""
+    heads = b"".join(struct.pack("<HHiI7fII", 4 * i, i + 2, i - 1, 0, 0.1, 0.2 + i, 8.0, 1.5, 32.0, 2.0, 0.25, b, c)
+                     for i, (b, c) in enumerate(effects))
     b, c = sum(e[0] for e in effects), sum(e[1] for e in effects)
-    return struct.pack("<III", len(effects), b, c) + heads + bytes(b * 24) + bytes(c * 16)
+    starts = b"".join(struct.pack("<I3fII", k, 0.5, 0.0, 1.0 + k, 0xFFFFFFFF, 0) for e in effects for k in range(e[0]))
+    ends = b"".join(struct.pack("<I2fI", 2 - k, 0.0, 2.0, 0) for e in effects for k in range(e[1]))
+    return struct.pack("<III", len(effects), b, c) + heads + starts + ends
 
 
 def collision_meshes(meshes):
@@ -242,8 +249,12 @@ def geo_0x400(records):
 
 
 def streaks(bones, points):
+    """Point k on streak k % len(bones): flags k, duration 0.5 + k, spacing 0.125, texture scale 2,
+    link keys k and k + 1, colour key 1 for the first point."""
     heads = b"".join(struct.pack("<IIiI", 0, 1, bone, 0) for bone in bones)
-    return struct.pack("<II", len(bones), points) + heads + bytes(points * 84)
+    body = b"".join(struct.pack("<II3f3I", k % len(bones), k, 0.5 + k, 0.125, 2.0, k, k + 1, 1 if k == 0 else 0)
+                    + bytes(52) for k in range(points))
+    return struct.pack("<II", len(bones), points) + heads + body
 
 
 def vis_groups(groups):
@@ -254,9 +265,13 @@ def vis_groups(groups):
 def clouds(cloud_bones, emitters_per_cloud, obstacle_types):
     """Cloud records (bone, texture-or-material index 0), emitters with their link keys, obstacles."""
     area = b""
-    for bone, emitters in zip(cloud_bones, emitters_per_cloud):
-        words = [0, bone & 0xFFFFFFFF, 0] + [0] * 17 + [len(emitters), 0]
-        area += struct.pack("<22I", *words)
+    # Cloud i: flags i, size 4, life (1, 2), force, acceleration, drag; the first with scale track
+    # 5, texture cells (4 x 2, from cell 1, 6 cells, 12 per second) and all obstacles, the
+    # others a missing scale track 9.
+    for i, (bone, emitters) in enumerate(zip(cloud_bones, emitters_per_cloud)):
+        cells = (4, 2, 1, 6, 12.0) if i == 0 else (0, 0, 0, 0, 0.0)
+        area += struct.pack("<IiI3f3f3ffI4IfIII", i, bone, 0, 4.0, 1.0, 2.0, 0.0, 0.0, -1.0, 0.0, 0.5, 0.0, 0.125,
+                            5 if i == 0 else 9, *cells, 0, len(emitters), len(obstacle_types) if i == 0 else 0)
     # Emitter words 6-19: interval, radius range, velocity, inherit, radial and random speed
     # ranges, mass range.
     emitter_values = struct.pack("<I14f", 0, 0.25, 0, 1, 0, 0, 1, 0, 0.5, 0, 2, 0, 1, 1, 2)

@@ -1,0 +1,61 @@
+// The model catalogue that bench/run packs into an archive (OV_BENCH_MODELS: its folder, with
+// models.dat and the ids in load.txt, animation files first), opened as the default archive with
+// an interactive property context for the model benchmarks.
+#pragma once
+#include "Base/rtl/File.h"
+#include "Base/rtl/Prop.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+class CMdlBenchCatalogue {
+public:
+    // False when the catalogue is missing (printed as the benchmark's empty BENCH line, exit code
+    // 0) or does not open (exit code 1).
+    bool Open(const char * bench, int * exitCode) {
+        const char * folder = std::getenv("OV_BENCH_MODELS");
+        *exitCode = 0;
+        if (!folder)
+            return std::printf("BENCH %s ours=- ref=- unit=- ratio=- (OV_BENCH_MODELS not set)\n", bench), false;
+        const std::string base = std::string(folder) + "\\";
+        const std::wstring path = std::wstring(base.begin(), base.end()) + L"models.dat";
+        uint32_t error = 0;
+        m_archive = FileOpenArchive(path.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr);
+        if (!m_archive) {
+            *exitCode = 1;
+            return std::printf("no archive (%u)\n", error), false;
+        }
+        FileSetDefaultArchive(m_archive);
+        m_context = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
+        PropSetContext(m_context);
+        std::ifstream list(base + "load.txt");
+        for (uint32_t id = 0; list >> id;)
+            ids.push_back(id);
+        return true;
+    }
+    ~CMdlBenchCatalogue() {
+        if (m_context) {
+            PropSetContext(nullptr);
+            PropContextDestroy(m_context);
+        }
+        if (m_archive) {
+            FileSetDefaultArchive(nullptr);
+            HandleClose(m_archive);
+        }
+    }
+
+    static std::wstring Name(uint32_t id) {
+        wchar_t name[FILE_NAME_CHARS];
+        FileIdToName(id, name);
+        return name;
+    }
+
+    std::vector<uint32_t> ids;
+
+private:
+    HArchive      m_archive = nullptr;
+    PropContext * m_context = nullptr;
+};
