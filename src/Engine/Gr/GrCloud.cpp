@@ -116,70 +116,82 @@ void Step(CIGrCloud & cloud, size_t j, float t) {
     particles.Set(j, p);
 }
 
-// Four neighbouring particles at once, one in each lane, each lane the same arithmetic as Step.
-using Lanes = float __attribute__((vector_size(16)));
-using Mask = int32_t __attribute__((vector_size(16)));
+// Neighbouring particles at once, one in each lane, each lane the same arithmetic as Step: four
+// lanes, or eight where the processor has the wider registers (no fused multiply-add either
+// way, so every lane rounds as Step does).
+using Lanes4 = float __attribute__((vector_size(16)));
+using Mask4 = int32_t __attribute__((vector_size(16)));
+using Lanes8 = float __attribute__((vector_size(32)));
+using Mask8 = int32_t __attribute__((vector_size(32)));
 
-Lanes Load(const float * at) {
-    Lanes lanes;
+// Always inlined, so the wide vectors never cross a call: their calling convention does not
+// matter.
+#pragma GCC diagnostic ignored "-Wpsabi"
+template <class L> [[gnu::always_inline]] inline L Load(const float * at) {
+    L lanes;
     std::memcpy(&lanes, at, sizeof lanes);
     return lanes;
 }
 
-void Store(float * at, const Lanes & lanes) {
+template <class L> [[gnu::always_inline]] inline void Store(float * at, const L & lanes) {
     std::memcpy(at, &lanes, sizeof lanes);
 }
 
-Lanes Splat(float value) {
-    return Lanes{value, value, value, value};
+// Subtracting +0 keeps every value, -0 included.
+template <class L> [[gnu::always_inline]] inline L Splat(float value) {
+    return value - L{};
 }
 
-bool Any(const Mask & mask) {
-    uint64_t halves[2];
-    std::memcpy(halves, &mask, sizeof halves);
-    return (halves[0] | halves[1]) != 0;
+template <class M> [[gnu::always_inline]] inline bool Any(const M & mask) {
+    uint64_t words[sizeof(M) / 8];
+    std::memcpy(words, &mask, sizeof words);
+    uint64_t any = 0;
+    for (uint64_t word : words)
+        any |= word;
+    return any != 0;
 }
 
-// What StepFour reads and writes; removing particles keeps the fields in place.
+// What the steps read and write; removing particles keeps the fields in place.
 struct Fields {
-    Fields(CIGrCloud & cloud, float t)
+    explicit Fields(CIGrCloud & cloud)
         : position{cloud.particles.x.data(), cloud.particles.y.data(), cloud.particles.z.data()},
           velocity{cloud.particles.vx.data(), cloud.particles.vy.data(), cloud.particles.vz.data()},
           acceleration{cloud.particles.ax.data(), cloud.particles.ay.data(), cloud.particles.az.data()},
-          age(cloud.particles.age.data()), life(cloud.particles.life.data()), step(Splat(t)),
-          drag(Splat(cloud.drag)) {}
+          age(cloud.particles.age.data()), life(cloud.particles.life.data()) {}
     float * const       position[3];
     float * const       velocity[3];
     const float * const acceleration[3];
     float * const       age;
     const float * const life;
-    const Lanes         step;
-    const Lanes         drag;
 };
 
-// Particles k to k + 3 when none of them dies or meets a plane; false, with nothing changed,
-// otherwise.
-bool StepFour(const CIGrCloud & cloud, const Fields & f, size_t k) {
-    const Lanes age = Load(f.age + k) + f.step;
-    Mask leave = age > Load(f.life + k);
-    Lanes p0[3], p1[3], v1[3];
+// The particles from k on, one per lane, when none of them dies or meets a plane; false, with
+// nothing changed, otherwise.
+template <class L, class M>
+[[gnu::always_inline]] inline bool StepLanes(const CIGrCloud & cloud, const Fields & f, size_t k, float t) {
+    const L step = Splat<L>(t), drag = Splat<L>(cloud.drag), half = Splat<L>(0.5f);
+    const L age = Load<L>(f.age + k) + step;
+    M leave = age > Load<L>(f.life + k);
+    L p0[3], p1[3], v1[3];
+#pragma GCC unroll 3
     for (int c = 0; c < 3; ++c) {
-        p0[c] = Load(f.position[c] + k);
-        const Lanes v0 = Load(f.velocity[c] + k);
-        const Lanes dv = (Load(f.acceleration[c] + k) - v0 * f.drag) * f.step;
-        p1[c] = p0[c] + (v0 + dv * Splat(0.5f)) * f.step;
+        p0[c] = Load<L>(f.position[c] + k);
+        const L v0 = Load<L>(f.velocity[c] + k);
+        const L dv = (Load<L>(f.acceleration[c] + k) - v0 * drag) * step;
+        p1[c] = p0[c] + (v0 + dv * half) * step;
         v1[c] = v0 + dv;
     }
     for (const Plane & plane : cloud.planes) {
-        const Lanes n[3] = {Load(plane.lanes[0]), Load(plane.lanes[1]), Load(plane.lanes[2])};
-        const Lanes d = Load(plane.lanes[3]);
-        const Lanes after = n[0] * p1[0] + n[1] * p1[1] + n[2] * p1[2] + d;
-        const Lanes before = n[0] * p0[0] + n[1] * p0[1] + n[2] * p0[2] + d;
+        const L n[3] = {Load<L>(plane.lanes[0]), Load<L>(plane.lanes[1]), Load<L>(plane.lanes[2])};
+        const L d = Load<L>(plane.lanes[3]);
+        const L after = n[0] * p1[0] + n[1] * p1[1] + n[2] * p1[2] + d;
+        const L before = n[0] * p0[0] + n[1] * p0[1] + n[2] * p0[2] + d;
         leave |= ~((after > 0) | (before <= 0));
     }
     if (Any(leave))
         return false;
     Store(f.age + k, age);
+#pragma GCC unroll 3
     for (int c = 0; c < 3; ++c) {
         Store(f.position[c] + k, p1[c]);
         Store(f.velocity[c] + k, v1[c]);
@@ -187,17 +199,34 @@ bool StepFour(const CIGrCloud & cloud, const Fields & f, size_t k) {
     return true;
 }
 
-// Particles from `first` to the last, walking down so that the particle moved into a hole has
-// already been advanced.
-void Advance(CIGrCloud & cloud, size_t first, float t) {
-    const Fields fields(cloud, t);
-    size_t j = cloud.particles.Size();
-    for (; j >= first + 4; j -= 4) {
-        if (!StepFour(cloud, fields, j - 4)) {
-            for (size_t i = j; i-- > j - 4;)
+// Walks down from j in blocks as wide as L while they fit above `first`; returns where it ended.
+template <class L, class M>
+[[gnu::always_inline]] inline size_t StepBlocks(CIGrCloud & cloud, size_t first, size_t j, float t) {
+    constexpr size_t WIDTH = sizeof(L) / sizeof(float);
+    const Fields fields(cloud);
+    for (; j >= first + WIDTH; j -= WIDTH) {
+        if (!StepLanes<L, M>(cloud, fields, j - WIDTH, t)) {
+            for (size_t i = j; i-- > j - WIDTH;)
                 Step(cloud, i, t);
         }
     }
+    return j;
+}
+
+__attribute__((target("avx"))) size_t StepBlocksWide(CIGrCloud & cloud, size_t first, size_t j, float t) {
+    return StepBlocks<Lanes8, Mask8>(cloud, first, j, t);
+}
+
+// Read while static objects are built, so the processor is examined here first.
+const bool s_wide = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+
+// Particles from `first` to the last, walking down so that the particle moved into a hole has
+// already been advanced.
+void Advance(CIGrCloud & cloud, size_t first, float t) {
+    size_t j = cloud.particles.Size();
+    if (s_wide)
+        j = StepBlocksWide(cloud, first, j, t);
+    j = StepBlocks<Lanes4, Mask4>(cloud, first, j, t);
     while (j-- > first)
         Step(cloud, j, t);
 }
@@ -210,9 +239,9 @@ Box Bounds(const CParticles & particles) {
     float * const low[3] = {&box.low.x, &box.low.y, &box.low.z};
     float * const high[3] = {&box.high.x, &box.high.y, &box.high.z};
     for (int c = 0; c < 3; ++c) {
-        Lanes lanesLow = Splat(*low[c]), lanesHigh = Splat(*high[c]);
+        Lanes4 lanesLow = Splat<Lanes4>(*low[c]), lanesHigh = Splat<Lanes4>(*high[c]);
         for (size_t k = 0; k < blocks; k += 4) {
-            const Lanes p = Load(position[c] + k);
+            const Lanes4 p = Load<Lanes4>(position[c] + k);
             lanesLow = p < lanesLow ? p : lanesLow;
             lanesHigh = lanesHigh < p ? p : lanesHigh;
         }
@@ -459,7 +488,7 @@ void GrCloudSetPlanes(HGrCloud handle, uint32_t count, const GrCloudPlane planes
         IGrCloud::Plane plane{planes[i], GrCloudPlaneKind(kinds[i]), factors[i], {}};
         const float values[4] = {planes[i].normal.x, planes[i].normal.y, planes[i].normal.z, planes[i].d};
         for (int v = 0; v < 4; ++v)
-            std::fill_n(plane.lanes[v], 4, values[v]);
+            std::fill_n(plane.lanes[v], 8, values[v]);
         cloud->planes.push_back(plane);
     }
 }

@@ -30,7 +30,7 @@ struct Plane {
     GrCloudPlane     plane;
     GrCloudPlaneKind kind;
     float            factor;
-    float            lanes[4][4];  // normal x, y, z and d, each four times over
+    float            lanes[4][8];  // normal x, y, z and d, each eight times over
 };
 
 // Atlas cells: for each frame the rectangle u0, v0, u1, v1.
