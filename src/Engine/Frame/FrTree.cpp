@@ -33,7 +33,8 @@ struct CTables {
     CTables() { ids.growthLimit = names.growthLimit = 0x100000; }
 };
 
-CTables & Tables() {
+// Inlined: every lookup goes through it.
+[[gnu::always_inline]] inline CTables & Tables() {
     static CTables s_tables;
     return s_tables;
 }
