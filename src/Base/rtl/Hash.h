@@ -39,12 +39,23 @@ inline constexpr std::array<uint32_t, 256> s_byteTable = MakeByteTable();
 
 constexpr uint32_t HASH_BYTES_SEED = 0x325D1EAE;
 
+// The part of a hash step from h that does not depend on the byte: a key prefix hashed once
+// can keep it, so that the next byte costs a single table look-up.
+inline uint32_t HashStepMix(uint32_t h) {
+    return IHash::s_byteTable[h >> 24] ^ (h >> 6);
+}
+
+// One byte's step from h, `mix` being HashStepMix(h).
+inline uint32_t HashStep(uint32_t h, uint32_t mix, uint8_t byte) {
+    return h + (IHash::s_byteTable[byte] ^ mix);
+}
+
 // HashBytes of earlier bytes followed by these: `h` is the hash of the earlier ones (the seed
 // before any), so a key's common prefix is hashed once.
 inline uint32_t HashBytesFrom(uint32_t h, const void * buffer, size_t length) {
     const auto * bytes = static_cast<const uint8_t *>(buffer);
     for (size_t i = 0; i < length; ++i)
-        h += IHash::s_byteTable[bytes[i]] ^ IHash::s_byteTable[h >> 24] ^ (h >> 6);
+        h = HashStep(h, HashStepMix(h), bytes[i]);
     return h;
 }
 

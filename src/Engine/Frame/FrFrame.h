@@ -180,6 +180,7 @@ struct alignas(64) CRelation {
     CFrame *          frame = nullptr;
     uint32_t          nameHash = 0;  // 0: no name
     uint32_t          keySeed = 0;   // the key hash over this part's address: children's keys go on from it
+    uint32_t          keyMix = 0;    // HashStepMix(keySeed): the children's first key byte costs one look-up
     TList<CRelation>  children{&CRelation::childLink};
     TList<CRelation>  siblings{&CRelation::siblingLink};
     uint32_t          orderKey = 0;

@@ -6,6 +6,8 @@
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Str.h"
 
+#include <cstring>
+
 using IFrame::CFrame;
 using IFrame::CRelation;
 
@@ -31,7 +33,8 @@ struct CTables {
     CTables() { ids.growthLimit = names.growthLimit = 0x100000; }
 };
 
-CTables & Tables() {
+// Inlined: every lookup goes through it.
+[[gnu::always_inline]] inline CTables & Tables() {
     static CTables s_tables;
     return s_tables;
 }
@@ -41,9 +44,14 @@ uint32_t PointerHash(const CRelation * relation) {
 }
 
 // Hashed over the parent pointer's bytes, then the second word's: no padding in between. The
-// pointer's part is the parent's seed, so a lookup hashes only the word.
+// pointer's part is the parent's seed and the start of the next step its mix, so a lookup
+// hashes only the word, its first byte with one table look-up.
 uint32_t KeyHash(const CRelation * parent, uint32_t word) {
-    return HashBytesFrom(parent ? parent->keySeed : PointerHash(nullptr), &word, sizeof(word));
+    uint8_t bytes[sizeof(word)];
+    std::memcpy(bytes, &word, sizeof(word));
+    const uint32_t seed = parent ? parent->keySeed : PointerHash(nullptr);
+    const uint32_t mix = parent ? parent->keyMix : HashStepMix(seed);
+    return HashBytesFrom(HashStep(seed, mix, bytes[0]), bytes + 1, sizeof(bytes) - 1);
 }
 
 CMember * FindMember(const THashTable<CMember> & set, const CRelation * relation) {
@@ -157,6 +165,7 @@ void RelationEnter(CFrame * frame, CFrame * parent, const wchar_t name[]) {
     relation.childId = frame->msg.childId;
     relation.nameHash = name && *name ? StrHashIW(name) : 0;
     relation.keySeed = PointerHash(&relation);
+    relation.keyMix = HashStepMix(relation.keySeed);
     if (!parent) {
         ASSERT(tables.ids.Empty());
     } else {

@@ -86,73 +86,175 @@ bool Collide(const CIGrCloud & cloud, GrCloudParticle & p, const Vec3 & p0, Vec3
     return true;
 }
 
-void Remove(CIGrCloud & cloud, size_t at) {
-    cloud.particles[at] = cloud.particles.back();
-    cloud.particles.pop_back();
-}
-
-// Four floats in one register: x, y and z of the step at once, each lane the same arithmetic
-// as on its own. The fourth lane carries the next field of the record along and is never stored.
-using Lanes = float __attribute__((vector_size(16)));
-
-// The vector at v and the float after it, both inside the same record (never passed by value:
-// on targets without vector registers that would change the calling convention).
-void Load(Lanes * lanes, const Vec3 & v) {
-    std::memcpy(lanes, &v, sizeof *lanes);
-}
-
-// normal . p + d, summed in the same order as Vec3Dot.
-float Side(const Lanes & plane, const Lanes & p) {
-    const Lanes m = plane * p;
-    return m[0] + m[1] + m[2] + plane[3];
-}
-
 // Whether Collide has a plane to handle for the step from p0 to p1 (its test, NaN included).
-bool CrossesAny(const CIGrCloud & cloud, const Lanes & p0, const Lanes & p1) {
+bool CrossesAny(const CIGrCloud & cloud, const Vec3 & p0, const Vec3 & p1) {
     for (const Plane & plane : cloud.planes) {
-        Lanes lanes;
-        Load(&lanes, plane.plane.normal);
-        if (!(Side(lanes, p1) > 0 || Side(lanes, p0) <= 0))
+        const Vec3 & n = plane.plane.normal;
+        if (!(Vec3Dot(n, p1) + plane.plane.d > 0 || Vec3Dot(n, p0) + plane.plane.d <= 0))
             return true;
     }
     return false;
 }
 
+// Particle j on its own; the last particle takes its place when it leaves.
+void Step(CIGrCloud & cloud, size_t j, float t) {
+    CParticles & particles = cloud.particles;
+    particles.age[j] += t;
+    if (particles.age[j] > particles.life[j]) {
+        particles.Remove(j);
+        return;
+    }
+    GrCloudParticle p = particles.Get(j);
+    const Vec3 p0 = p.position, v0 = p.velocity;
+    const Vec3 dv = Vec3MulScalar(Vec3Sub(p.acceleration, Vec3MulScalar(v0, cloud.drag)), t);
+    p.position = Vec3Add(p0, Vec3MulScalar(Vec3Add(v0, Vec3MulScalar(dv, 0.5f)), t));
+    p.velocity = Vec3Add(v0, dv);
+    if (CrossesAny(cloud, p0, p.position) && !Collide(cloud, p, p0, v0, t)) {
+        particles.Remove(j);
+        return;
+    }
+    particles.Set(j, p);
+}
+
+// Neighbouring particles at once, one in each lane, each lane the same arithmetic as Step: four
+// lanes, or eight where the processor has the wider registers (no fused multiply-add either
+// way, so every lane rounds as Step does).
+using Lanes4 = float __attribute__((vector_size(16)));
+using Mask4 = int32_t __attribute__((vector_size(16)));
+using Lanes8 = float __attribute__((vector_size(32)));
+using Mask8 = int32_t __attribute__((vector_size(32)));
+
+// Always inlined, so the wide vectors never cross a call: their calling convention does not
+// matter.
+#pragma GCC diagnostic ignored "-Wpsabi"
+template <class L> [[gnu::always_inline]] inline L Load(const float * at) {
+    L lanes;
+    std::memcpy(&lanes, at, sizeof lanes);
+    return lanes;
+}
+
+template <class L> [[gnu::always_inline]] inline void Store(float * at, const L & lanes) {
+    std::memcpy(at, &lanes, sizeof lanes);
+}
+
+// Subtracting +0 keeps every value, -0 included.
+template <class L> [[gnu::always_inline]] inline L Splat(float value) {
+    return value - L{};
+}
+
+template <class M> [[gnu::always_inline]] inline bool Any(const M & mask) {
+    uint64_t words[sizeof(M) / 8];
+    std::memcpy(words, &mask, sizeof words);
+    uint64_t any = 0;
+    for (uint64_t word : words)
+        any |= word;
+    return any != 0;
+}
+
+// What the steps read and write; removing particles keeps the fields in place.
+struct Fields {
+    explicit Fields(CIGrCloud & cloud)
+        : position{cloud.particles.x.data(), cloud.particles.y.data(), cloud.particles.z.data()},
+          velocity{cloud.particles.vx.data(), cloud.particles.vy.data(), cloud.particles.vz.data()},
+          acceleration{cloud.particles.ax.data(), cloud.particles.ay.data(), cloud.particles.az.data()},
+          age(cloud.particles.age.data()), life(cloud.particles.life.data()) {}
+    float * const       position[3];
+    float * const       velocity[3];
+    const float * const acceleration[3];
+    float * const       age;
+    const float * const life;
+};
+
+// The particles from k on, one per lane, when none of them dies or meets a plane; false, with
+// nothing changed, otherwise.
+template <class L, class M>
+[[gnu::always_inline]] inline bool StepLanes(const CIGrCloud & cloud, const Fields & f, size_t k, float t) {
+    const L step = Splat<L>(t), drag = Splat<L>(cloud.drag), half = Splat<L>(0.5f);
+    const L age = Load<L>(f.age + k) + step;
+    M leave = age > Load<L>(f.life + k);
+    L p0[3], p1[3], v1[3];
+#pragma GCC unroll 3
+    for (int c = 0; c < 3; ++c) {
+        p0[c] = Load<L>(f.position[c] + k);
+        const L v0 = Load<L>(f.velocity[c] + k);
+        const L dv = (Load<L>(f.acceleration[c] + k) - v0 * drag) * step;
+        p1[c] = p0[c] + (v0 + dv * half) * step;
+        v1[c] = v0 + dv;
+    }
+    for (const Plane & plane : cloud.planes) {
+        const L n[3] = {Load<L>(plane.lanes[0]), Load<L>(plane.lanes[1]), Load<L>(plane.lanes[2])};
+        const L d = Load<L>(plane.lanes[3]);
+        const L after = n[0] * p1[0] + n[1] * p1[1] + n[2] * p1[2] + d;
+        const L before = n[0] * p0[0] + n[1] * p0[1] + n[2] * p0[2] + d;
+        leave |= ~((after > 0) | (before <= 0));
+    }
+    if (Any(leave))
+        return false;
+    Store(f.age + k, age);
+#pragma GCC unroll 3
+    for (int c = 0; c < 3; ++c) {
+        Store(f.position[c] + k, p1[c]);
+        Store(f.velocity[c] + k, v1[c]);
+    }
+    return true;
+}
+
+// Walks down from j in blocks as wide as L while they fit above `first`; returns where it ended.
+template <class L, class M>
+[[gnu::always_inline]] inline size_t StepBlocks(CIGrCloud & cloud, size_t first, size_t j, float t) {
+    constexpr size_t WIDTH = sizeof(L) / sizeof(float);
+    const Fields fields(cloud);
+    for (; j >= first + WIDTH; j -= WIDTH) {
+        if (!StepLanes<L, M>(cloud, fields, j - WIDTH, t)) {
+            for (size_t i = j; i-- > j - WIDTH;)
+                Step(cloud, i, t);
+        }
+    }
+    return j;
+}
+
+__attribute__((target("avx"))) size_t StepBlocksWide(CIGrCloud & cloud, size_t first, size_t j, float t) {
+    return StepBlocks<Lanes8, Mask8>(cloud, first, j, t);
+}
+
+// Read while static objects are built, so the processor is examined here first.
+const bool s_wide = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+
 // Particles from `first` to the last, walking down so that the particle moved into a hole has
 // already been advanced.
-void Advance(CIGrCloud & cloud, size_t first, float t, Box & box) {
-    const Lanes step = {t, t, t, t}, drag = {cloud.drag, cloud.drag, cloud.drag, cloud.drag};
-    const Lanes half = {0.5f, 0.5f, 0.5f, 0.5f};
-    Lanes low = {box.low.x, box.low.y, box.low.z, 0}, high = {box.high.x, box.high.y, box.high.z, 0};
-    for (size_t j = cloud.particles.size(); j-- > first;) {
-        GrCloudParticle & p = cloud.particles[j];
-        p.age += t;
-        if (p.age > p.life) {
-            Remove(cloud, j);
-            continue;
+void Advance(CIGrCloud & cloud, size_t first, float t) {
+    size_t j = cloud.particles.Size();
+    if (s_wide)
+        j = StepBlocksWide(cloud, first, j, t);
+    j = StepBlocks<Lanes4, Mask4>(cloud, first, j, t);
+    while (j-- > first)
+        Step(cloud, j, t);
+}
+
+// The box of the particles' positions (NaN left out).
+Box Bounds(const CParticles & particles) {
+    const float * const position[3] = {particles.x.data(), particles.y.data(), particles.z.data()};
+    const size_t count = particles.Size(), blocks = count / 4 * 4;
+    Box box;
+    float * const low[3] = {&box.low.x, &box.low.y, &box.low.z};
+    float * const high[3] = {&box.high.x, &box.high.y, &box.high.z};
+    for (int c = 0; c < 3; ++c) {
+        Lanes4 lanesLow = Splat<Lanes4>(*low[c]), lanesHigh = Splat<Lanes4>(*high[c]);
+        for (size_t k = 0; k < blocks; k += 4) {
+            const Lanes4 p = Load<Lanes4>(position[c] + k);
+            lanesLow = p < lanesLow ? p : lanesLow;
+            lanesHigh = lanesHigh < p ? p : lanesHigh;
         }
-        Lanes p0, v0, a;
-        Load(&p0, p.position);
-        Load(&v0, p.velocity);
-        Load(&a, p.acceleration);
-        const Lanes dv = (a - v0 * drag) * step;
-        Lanes p1 = p0 + (v0 + dv * half) * step;
-        const Lanes v1 = v0 + dv;
-        p.position = {p1[0], p1[1], p1[2]};
-        p.velocity = {v1[0], v1[1], v1[2]};
-        if (CrossesAny(cloud, p0, p1)) {
-            if (!Collide(cloud, p, {p0[0], p0[1], p0[2]}, {v0[0], v0[1], v0[2]}, t)) {
-                Remove(cloud, j);
-                continue;
-            }
-            Load(&p1, p.position);
+        for (size_t k = 0; k < 4; ++k) {
+            *low[c] = lanesLow[k] < *low[c] ? lanesLow[k] : *low[c];
+            *high[c] = *high[c] < lanesHigh[k] ? lanesHigh[k] : *high[c];
         }
-        // std::min and std::max, lane by lane.
-        low = p1 < low ? p1 : low;
-        high = high < p1 ? p1 : high;
+        for (size_t k = blocks; k < count; ++k) {
+            *low[c] = position[c][k] < *low[c] ? position[c][k] : *low[c];
+            *high[c] = *high[c] < position[c][k] ? position[c][k] : *high[c];
+        }
     }
-    box.low = {low[0], low[1], low[2]};
-    box.high = {high[0], high[1], high[2]};
+    return box;
 }
 
 // A vertex of one of the model's parts in world space, with an offset about its normal;
@@ -181,7 +283,7 @@ bool ModelSurface(CIGrCloud & cloud, const Emitter & e, Vec3 * position, Vec3 * 
     return true;
 }
 
-void Emit(CIGrCloud & cloud, Emitter & e, float dt, Box & box) {
+void Emit(CIGrCloud & cloud, Emitter & e, float dt) {
     e.accumulator += dt;
     if (e.accumulator < e.interval)
         return;
@@ -249,8 +351,8 @@ void Emit(CIGrCloud & cloud, Emitter & e, float dt, Box & box) {
         p.life = random.Value(cloud.lifeMinimum, cloud.lifeRange);
         p.acceleration = Vec3Add(Vec3MulScalar(cloud.force, p.inverseMass), cloud.acceleration);
         p.variant = random.Next() & 15;
-        cloud.particles.push_back(p);
-        Advance(cloud, cloud.particles.size() - 1, e.accumulator, box);
+        cloud.particles.Add(p);
+        Advance(cloud, cloud.particles.Size() - 1, e.accumulator);
     }
     e.previousOrigin = origin;
     e.previousVelocity = originVelocity;
@@ -260,7 +362,7 @@ void Reserve(CIGrCloud & cloud) {
     size_t extra = 0;
     for (const Emitter & e : cloud.emitters)
         extra += std::min<size_t>(MAX_RESERVE_PER_EMITTER, size_t(cloud.MaxLife() / e.interval) + 1);
-    cloud.particles.reserve(cloud.particles.size() + extra);
+    cloud.particles.Reserve(cloud.particles.Size() + extra);
 }
 
 void ReleaseModel(Emitter & e) {
@@ -383,7 +485,11 @@ void GrCloudSetPlanes(HGrCloud handle, uint32_t count, const GrCloudPlane planes
     cloud->planes.clear();
     for (uint32_t i = 0; i < count; ++i) {
         ASSERTMSG(kinds[i] <= GR_CLOUD_KILL, SOURCE);
-        cloud->planes.push_back({planes[i], GrCloudPlaneKind(kinds[i]), factors[i]});
+        IGrCloud::Plane plane{planes[i], GrCloudPlaneKind(kinds[i]), factors[i], {}};
+        const float values[4] = {planes[i].normal.x, planes[i].normal.y, planes[i].normal.z, planes[i].d};
+        for (int v = 0; v < 4; ++v)
+            std::fill_n(plane.lanes[v], 8, values[v]);
+        cloud->planes.push_back(plane);
     }
 }
 
@@ -420,20 +526,20 @@ uint32_t GrCloudUpdate(HGrCloud handle, const Vec3 &, float dt, uint32_t n, cons
     // A fading cloud has no emitters left, whatever its owner asks.
     n = std::min(n, uint32_t(cloud->emitters.size()));
     cloud->updated = true;
-    g_particleStatistic += cloud->particles.size();
+    g_particleStatistic += cloud->particles.Size();
     if (dt == 0)
-        return cloud->particles.empty() ? 0 : 1;
-    Box box;
-    Advance(*cloud, 0, dt, box);
+        return cloud->particles.Empty() ? 0 : 1;
+    Advance(*cloud, 0, dt);
     for (uint32_t i = n; i-- > 0;)
         if (emit[i])
-            Emit(*cloud, cloud->emitters[i], dt, box);
+            Emit(*cloud, cloud->emitters[i], dt);
+    const Box box = Bounds(cloud->particles);
     if (box.Inside())
         GrBoundSetBox(&cloud->bounds, Vec3Sub(box.low, {1.5f * cloud->size, 1.5f * cloud->size, 1.5f * cloud->size}),
                       Vec3Add(box.high, {1.5f * cloud->size, 1.5f * cloud->size, 1.5f * cloud->size}));
     else
         GrBoundClear(&cloud->bounds);
-    return cloud->particles.empty() ? 0 : 1;
+    return cloud->particles.Empty() ? 0 : 1;
 }
 
 float GrCloudGetRemainingTime(HGrCloud handle) {
@@ -442,8 +548,9 @@ float GrCloudGetRemainingTime(HGrCloud handle) {
         ReleaseModel(e);
     cloud->emitters.clear();
     float longest = 0;
-    for (const GrCloudParticle & p : cloud->particles)
-        longest = std::max(longest, p.life - p.age);
+    const CParticles & particles = cloud->particles;
+    for (size_t i = 0; i < particles.Size(); ++i)
+        longest = std::max(longest, particles.life[i] - particles.age[i]);
     return longest;
 }
 
@@ -458,8 +565,11 @@ uint64_t GrCloudGetParticleStatistic() {
 #if defined(OV_DEV) || defined(OV_GR_BENCH)
 const GrCloudParticle * GrCloudTestParticles(HGrCloud handle, uint32_t * count) {
     CIGrCloud * cloud = Cloud(handle);
-    *count = uint32_t(cloud->particles.size());
-    return cloud->particles.data();
+    cloud->testCopy.resize(cloud->particles.Size());
+    for (size_t i = 0; i < cloud->testCopy.size(); ++i)
+        cloud->testCopy[i] = cloud->particles.Get(i);
+    *count = uint32_t(cloud->testCopy.size());
+    return cloud->testCopy.data();
 }
 
 float GrCloudTestAccumulator(HGrCloud handle, uint32_t emitter) {

@@ -80,7 +80,7 @@ struct GrCloudParticle {
 static_assert(sizeof(GrCloudParticle) == 52);
 
 #if defined(OV_DEV) || defined(OV_GR_BENCH)
-// Test seams: the particles, and an emitter's time accumulator.
+// Test seams: a copy of the particles (kept until the next call), and an emitter's time accumulator.
 const GrCloudParticle * GrCloudTestParticles(HGrCloud cloud, uint32_t * count);
 float                   GrCloudTestAccumulator(HGrCloud cloud, uint32_t emitter);
 #endif

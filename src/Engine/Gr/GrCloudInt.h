@@ -30,6 +30,7 @@ struct Plane {
     GrCloudPlane     plane;
     GrCloudPlaneKind kind;
     float            factor;
+    float            lanes[4][8];  // normal x, y, z and d, each eight times over
 };
 
 // Atlas cells: for each frame the rectangle u0, v0, u1, v1.
@@ -42,15 +43,41 @@ struct Cells {
     std::vector<std::array<float, 4>> frames;
 };
 
+// The particles field by field, so that the update runs over several particles at once.
+class CParticles {
+public:
+    size_t          Size() const { return age.size(); }
+    bool            Empty() const { return age.empty(); }
+    void            Reserve(size_t count);
+    void            Add(const GrCloudParticle & p);
+    GrCloudParticle Get(size_t i) const;
+    void            Set(size_t i, const GrCloudParticle & p);
+    // The last particle takes its place.
+    void            Remove(size_t i);
+    // Particle i becomes the one at order[i].
+    void            Reorder(const std::vector<uint32_t> & order);
+
+    std::vector<float>    x, y, z;
+    std::vector<float>    vx, vy, vz;
+    std::vector<float>    ax, ay, az;
+    std::vector<float>    inverseMass;
+    std::vector<float>    age;
+    std::vector<float>    life;
+    std::vector<uint32_t> variant;
+
+private:
+    template <typename F> void Each(F f);
+};
+
 class CIGrCloud : public CIGrDynGeometry {
 public:
     explicit CIGrCloud(uint32_t slot) : CIGrDynGeometry(slot) {}
     ~CIGrCloud() override;
 
     GrFvfCode VertexFormat() const override { return VERTEX_FORMAT; }
-    uint32_t  IndexCount() const override { return (flags & GR_CLOUD_QUADS) ? uint32_t(particles.size()) * 6 : 0; }
+    uint32_t  IndexCount() const override { return (flags & GR_CLOUD_QUADS) ? uint32_t(particles.Size()) * 6 : 0; }
     uint32_t  VertexCount() const override {
-        return uint32_t(particles.size()) * ((flags & GR_CLOUD_QUADS) ? 4 : 3);
+        return uint32_t(particles.Size()) * ((flags & GR_CLOUD_QUADS) ? 4 : 3);
     }
     void      OutputVertices(uint32_t vertexCount, void * vertices, GrFvfCode format, uint32_t indexCount,
                              uint16_t indices[], const GrMatrix4x3 * palette, const CIGrView * view,
@@ -68,7 +95,8 @@ public:
     int32_t                      fraction = 0;     // of 32767
     uint32_t                     flags = 0;
     std::unique_ptr<Cells>       cells;
-    std::vector<GrCloudParticle> particles;
+    CParticles                   particles;
+    std::vector<GrCloudParticle> testCopy;  // what the test seam hands out
     std::vector<Plane>           planes;
     std::vector<Emitter>         emitters;
     std::vector<uint32_t>        colours{0xFFFFFFFFu};

@@ -30,15 +30,17 @@ void CameraAxes(const CIGrView * view, Vec3 axes[3]) {
     }
 }
 
-void SortBackToFront(std::vector<GrCloudParticle> & particles, const GrMatrix4x3 & m, const Vec3 & forward) {
-    std::vector<std::pair<float, uint32_t>> keys(particles.size());
-    for (size_t i = 0; i < particles.size(); ++i)
-        keys[i] = {Vec3Dot(TransformPoint(m, particles[i].position), forward), uint32_t(i)};
+void SortBackToFront(CParticles & particles, const GrMatrix4x3 & m, const Vec3 & forward) {
+    std::vector<std::pair<float, uint32_t>> keys(particles.Size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const Vec3 position{particles.x[i], particles.y[i], particles.z[i]};
+        keys[i] = {Vec3Dot(TransformPoint(m, position), forward), uint32_t(i)};
+    }
     std::stable_sort(keys.begin(), keys.end(), [](const auto & a, const auto & b) { return a.first > b.first; });
-    std::vector<GrCloudParticle> sorted(particles.size());
+    std::vector<uint32_t> order(keys.size());
     for (size_t i = 0; i < keys.size(); ++i)
-        sorted[i] = particles[keys[i].second];
-    particles.swap(sorted);
+        order[i] = keys[i].second;
+    particles.Reorder(order);
 }
 
 } // namespace
@@ -65,9 +67,10 @@ void CIGrCloud::OutputVertices(uint32_t vertexCount, void * vertices, GrFvfCode 
                             Vec3MulScalar(Vec3Sub(right, up), 0.5f * s),
                             Vec3MulScalar(Vec3Sub(Vec3MulScalar(right, -1), up), 0.5f * s)};
     uint32_t written = 0, indexed = 0;
-    for (const GrCloudParticle & p : particles) {
-        const Vec3 centre = TransformPoint(m, p.position);
-        const uint32_t entry = std::min(last, uint32_t(std::nearbyint(samplesPerSecond * p.age)));
+    for (size_t i = 0; i < particles.Size(); ++i) {
+        const Vec3 centre = TransformPoint(m, {particles.x[i], particles.y[i], particles.z[i]});
+        const float age = particles.age[i];
+        const uint32_t entry = std::min(last, uint32_t(std::nearbyint(samplesPerSecond * age)));
         const float size = sizes.empty() ? this->size : sizes[entry];
         const uint32_t colour = halve ? HalveColour(colours[entry]) : colours[entry];
         if (!quads) {
@@ -82,7 +85,7 @@ void CIGrCloud::OutputVertices(uint32_t vertexCount, void * vertices, GrFvfCode 
         Vec3 corners[4];
         if (flat) {
             for (uint32_t k = 0; k < 4; ++k) {
-                const Vec2 & r = ROTATIONS[(p.variant + 4 * k) & 15];
+                const Vec2 & r = ROTATIONS[(particles.variant[i] + 4 * k) & 15];
                 corners[k] = {r.x * s, r.y * s, 0};
             }
         } else {
@@ -90,7 +93,7 @@ void CIGrCloud::OutputVertices(uint32_t vertexCount, void * vertices, GrFvfCode 
         }
         float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
         if (cells) {
-            const auto frame = uint32_t(std::nearbyint(cells->perSecond * p.age)) + cells->first;
+            const auto frame = uint32_t(std::nearbyint(cells->perSecond * age)) + cells->first;
             const std::array<float, 4> & rect = cells->frames[frame % cells->count];
             u0 = rect[0], v0 = rect[1], u1 = rect[2], v1 = rect[3];
         }

@@ -81,6 +81,8 @@ GrDevice * Resolve(HGrDevice device);
 GrDevice * FromId(uint32_t id);
 // The default device, or null.
 GrDevice * Default();
+// The same, for calls made many times a frame to read without a call.
+extern GrDevice * s_default;
 
 // The texture behind a handle; anything else asserts.
 GrIdObject * Texture(HandleRec * texture);

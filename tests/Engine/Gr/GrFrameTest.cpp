@@ -102,6 +102,16 @@ TEST_F(GrFrame, GoldenFrame) {
         EXPECT_EQ(vectors[i], 0.0f) << i;
     EXPECT_EQ(vectors[20], 1.0f);
     EXPECT_EQ(vectors[23], 4.0f);
+    // Without a handle (the default device): a register in use, then one past the end.
+    GrDeviceSetShaderConstant(nullptr, 2, value);
+    GrDeviceSetShaderConstant(nullptr, 7, value);
+    m_recorder.Table().deviceGetShaderConstants(m_id, &count, &vectors);
+    ASSERT_EQ(count, 8u);
+    EXPECT_EQ(vectors[8], 1.0f);
+    EXPECT_EQ(vectors[11], 4.0f);
+    EXPECT_EQ(vectors[24], 0.0f);
+    EXPECT_EQ(vectors[28], 1.0f);
+    EXPECT_EQ(vectors[31], 4.0f);
     EXPECT_ASSERTS(GrDevicePopFog(m_device));
     EXPECT_ASSERTS(GrDeviceSetViewport(m_device, {0.5f, 0, 0.4f, 1}));
     EXPECT_ASSERTS(GrDeviceSetViewport(m_device, {0, -0.1f, 1, 1}));
