@@ -150,9 +150,12 @@ def drawn_cursor_run(wine_run, folder):
             texel = scale * width / sw
             # Inside the panel near its upper left corner, clear of the popup over its upper right.
             pointer = (int((x + 24) / sw * width), int(height - (y + h - 24) / sh * height))
-            xdotool("mousemove", "--window", window, str(pointer[0]), str(pointer[1]))
             misses, looked = None, 0
-            for _ in range(30):
+            for attempt in range(30):
+                if attempt % 5 == 0:
+                    # Moved again now and then (by way of the pixel beside it), should a move go amiss.
+                    xdotool("mousemove", "--window", window, str(pointer[0] + 1), str(pointer[1]))
+                    xdotool("mousemove", "--window", window, str(pointer[0]), str(pointer[1]))
                 time.sleep(0.3)
                 shot = client_capture(geometry)
                 if shot is None or shot.shape[:2] != (height, width):
