@@ -7,7 +7,10 @@ panel at the click's client position (one unit of slack), the focus given to it,
 focused panel, the popup that F4 opened destroyed by Escape, and the wheel sent to the wheel panel.
 Before the input a capture of the client area (xwd and ImageMagick) shows white pixels in the text
 panel, all inside the rectangle the panel traced for its line (one pixel of slack). Wine's adapter
-has a hardware cursor: the frames hand it the built-in pointer.
+has a hardware cursor: the frames hand it the built-in pointer and the back end takes it.
+A second, short run with -devdrawncursor moves the pointer over the lower-left panel: captures
+show the arrow's black and white texels (its source table, tools/cursor_arrow.py) where they
+belong with the hot spot on the pointer, one pixel of slack.
 
 Usage: frame_input_check.py <Ov.exe> <wine-run script>
 """
@@ -23,6 +26,7 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from check_util import check, summary  # noqa: E402
+from cursor_arrow import BLACK, WHITE, arrow  # noqa: E402
 from first_frame_check import as_rgb  # noqa: E402
 from ov_window_check import find_window, xdotool  # noqa: E402
 
@@ -106,15 +110,78 @@ def wait_for(condition, limit):
     return False
 
 
+def start(wine_run, folder, trace, *options):
+    return subprocess.Popen([wine_run, os.path.join(folder, "Ov.exe"), "-nosound", "-windowed", "-devnodownload",
+                             "-devuidemo", "-devtrace", trace, *options], cwd=folder, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+
+
+def arrow_misses(shot, pointer, texel):
+    """Black and white texels of the arrow with no pixel of their colour within one pixel of where
+    they belong, the hot spot (texel 0, 0) on the pointer; and how many texels were looked for."""
+    misses, looked = [], 0
+    for y, row in enumerate(arrow()):
+        for x, code in enumerate(row):
+            if code not in (BLACK, WHITE):
+                continue
+            looked += 1
+            column, line = int(pointer[0] + x * texel), int(pointer[1] + y * texel)
+            near = shot[max(0, line - 1):line + 2, max(0, column - 1):column + 2].astype(int)
+            wanted = np.all(near < 48, axis=2) if code == BLACK else np.all(near > 207, axis=2)
+            if not wanted.any():
+                misses.append((x, y, code))
+    return misses, looked
+
+
+def drawn_cursor_run(wine_run, folder):
+    """With -devdrawncursor the arrow drawn by the frames shows under the pointer."""
+    trace_path = os.path.join(folder, "d.txt")
+    program = start(wine_run, folder, "d.txt", "-devdrawncursor")
+    try:
+        window = find_window(program, 60)
+        ready = window and wait_for(lambda: "panel-lower-left" in layout(read(trace_path)), 30)
+        if check(ready, "drawn cursor: no window with the demo's panels laid out"):
+            trace = read(trace_path)
+            _, geometry = xdotool("getwindowgeometry", window)
+            size = re.search(r"Geometry: (\d+)x(\d+)", geometry)
+            width, height = int(size[1]), int(size[2])
+            x, y, w, h, sw, sh = layout(trace)["panel-lower-left"][1]
+            scale = float(re.search(r"UiDemo: frame \d+ at .* scale (\S+)", trace)[1])
+            texel = scale * width / sw
+            # Inside the panel near its upper left corner, clear of the popup over its upper right.
+            pointer = (int((x + 24) / sw * width), int(height - (y + h - 24) / sh * height))
+            misses, looked = None, 0
+            for attempt in range(30):
+                if attempt % 5 == 0:
+                    # Moved again now and then (by way of the pixel beside it), should a move go amiss.
+                    xdotool("mousemove", "--window", window, str(pointer[0] + 1), str(pointer[1]))
+                    xdotool("mousemove", "--window", window, str(pointer[0]), str(pointer[1]))
+                time.sleep(0.3)
+                shot = client_capture(geometry)
+                if shot is None or shot.shape[:2] != (height, width):
+                    continue
+                misses, looked = arrow_misses(shot, pointer, texel)
+                if not misses:
+                    break
+            print(f"drawn cursor at pixel {pointer}, {texel:.2f} pixels a texel: {looked} black and white texels, "
+                  f"missing {misses}")
+            check(misses == [], "the drawn arrow is not under the pointer as its table has it")
+            xdotool("key", "--window", window, "alt+F4")
+        program.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        program.kill()
+    trace = read(trace_path)
+    caps = re.search(r"FrCursor: drawn cursor, adapter flags 0x([0-9a-f]+)", trace)
+    check(caps and int(caps[1], 16) & 0x40, "drawn cursor: not drawn by the frames over a hardware-cursor adapter")
+    check("FrCursor: hardware cursor set" not in trace, "drawn cursor: the device got a pointer all the same")
+
+
 def main():
     exe, wine_run = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as folder:
-        copy = os.path.join(folder, "Ov.exe")
-        shutil.copy(exe, copy)
+        shutil.copy(exe, os.path.join(folder, "Ov.exe"))
         trace_path = os.path.join(folder, "t.txt")
-        program = subprocess.Popen([wine_run, copy, "-nosound", "-windowed", "-devnodownload", "-devuidemo",
-                                    "-devtrace", "t.txt"], cwd=folder, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
+        program = start(wine_run, folder, "t.txt")
         click = None
         try:
             window = find_window(program, 60)
@@ -159,9 +226,10 @@ def main():
         except subprocess.TimeoutExpired:
             program.kill()
         trace = read(trace_path)
+        drawn_cursor_run(wine_run, folder)
     frames = layout(trace)
     check("FrCursor: hardware cursor, adapter flags" in trace, "the frames draw the cursor themselves")
-    check("FrCursor: hardware cursor set, hot spot 0 0" in trace, "the device got no pointer")
+    check("FrCursor: hardware cursor set, hot spot 0 0, taken" in trace, "the device did not take the pointer")
     if click and all(p in frames for p in PANELS):
         focus, (x, y, w, h, sw, sh) = frames["panel-focus"]
         expect_x = click[0] / width * sw - x

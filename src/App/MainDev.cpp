@@ -42,6 +42,7 @@ enum : uint32_t {
     SLOT_SOUND_WAV = 107,
     SLOT_SHOT_PATH = 108,
     SLOT_UI_DEMO = 109,
+    SLOT_DRAWN_CURSOR = 110,
 };
 
 const CmdOption OPTIONS[] = {
@@ -59,6 +60,7 @@ const CmdOption OPTIONS[] = {
     {CMD_TYPE_STRING, L"devsoundwav", SLOT_SOUND_WAV},
     {CMD_TYPE_STRING, L"devshot", SLOT_SHOT_PATH},
     {CMD_TYPE_FLAG, L"devuidemo", SLOT_UI_DEMO},
+    {CMD_TYPE_FLAG, L"devdrawncursor", SLOT_DRAWN_CURSOR},
 };
 
 uint32_t s_quitFrames;
@@ -66,6 +68,7 @@ uint32_t s_terminalLevel;
 uint32_t s_framesSeen;
 bool s_inputScript;
 bool s_uiDemo;
+bool s_drawnCursor;
 wchar_t s_tracePath[260];
 wchar_t s_prefValue[260];
 wchar_t s_shotPath[260];
@@ -151,6 +154,9 @@ void MainDevParse() {
             break;
         case SLOT_UI_DEMO:
             s_uiDemo = entry->value != 0;
+            break;
+        case SLOT_DRAWN_CURSOR:
+            s_drawnCursor = entry->value != 0;
             break;
         case SLOT_DIAG_HOSTS:
             SetDiagHosts(entry->string);
@@ -250,6 +256,7 @@ void MainDevReset() {
     IMainDev::s_shotPath[0] = 0;
     IMainDev::s_inputScript = false;
     IMainDev::s_uiDemo = false;
+    IMainDev::s_drawnCursor = false;
     OsSignatureAllowUnsigned(false);
 }
 
@@ -267,5 +274,9 @@ bool MainDevInputScript() {
 
 bool MainDevUiDemo() {
     return IMainDev::s_uiDemo;
+}
+
+bool MainDevDrawnCursor() {
+    return IMainDev::s_drawnCursor;
 }
 #endif

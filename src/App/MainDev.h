@@ -19,6 +19,7 @@
 //   -devsoundwav <path>     the audio kit plays into this WAV file instead of the sound card
 //   -devshot <path>         with -devquitframes: the last frame drawn, read back, as a TGA file
 //   -devuidemo              the UI shows its demo frames: panels, a popup and an overlay
+//   -devdrawncursor         the frames draw the mouse cursor even where the device has a hardware one
 // Runs before the named options' parse, which then reads past these options wherever they
 // stand (it stops at the first option it does not know).
 void MainDevParse();
@@ -39,6 +40,7 @@ uint32_t MainDevQuitFrames();
 const wchar_t * MainDevShotPath();
 bool MainDevInputScript();
 bool MainDevUiDemo();
+bool MainDevDrawnCursor();
 
 // The input script: OS input records queued at the end of frame `frame` (live runs only).
 void MainDevPostScriptedInput(uint32_t frame);

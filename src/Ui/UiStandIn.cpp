@@ -39,6 +39,9 @@ int UiInitialize(LogCapture ** startupCapture, const MainStartParams * params) {
         UiCloseDevice();
         return 0;
     }
+#ifdef OV_DEV
+    FrDevForceDrawnCursor(MainDevDrawnCursor());
+#endif
     FrInitialize(device);
     wchar_t forms[FILE_NAME_CHARS];
     FileIdToName(IUi::FORM_FILE_ID, forms);

@@ -37,6 +37,9 @@ void Collect(uint32_t level, const wchar_t text[]) {
     std::string line;
     for (const wchar_t * p = text; *p; ++p)
         line += char(*p);
+    // The frames' cursor traces its mode; no neighbour call.
+    if (line.rfind("FrCursor:", 0) == 0)
+        return;
     // The UI gets pointers that vary from run to run.
     for (const char * name : {"UiInitialize", "FrInitialize"})
         if (line.rfind(name, 0) == 0)

@@ -37,8 +37,10 @@ TEST_F(MainDevTest, DevelopmentOptionsFillTheUnnamedSlots) {
     EXPECT_EQ(ParamGetFlag(MAIN_SLOT_LOCAL_SERVERS), 1u);
     EXPECT_EQ(ParamGetFlag(MAIN_SLOT_DOWNLOADS_OFF), 1u);
     EXPECT_FALSE(MainDevInputScript());
-    Parse(L"Ov.exe -nosound -devinput");
+    EXPECT_FALSE(MainDevDrawnCursor());
+    Parse(L"Ov.exe -nosound -devinput -devdrawncursor");
     EXPECT_TRUE(MainDevInputScript());
+    EXPECT_TRUE(MainDevDrawnCursor());
 }
 
 // The named options' parse reads past development options; those after a fault in a response

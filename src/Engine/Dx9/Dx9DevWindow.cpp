@@ -454,14 +454,14 @@ void Dx9DevDestroyCursor(IDx9::DxDevice * device) {
     device->cursor = nullptr;
 }
 
-void Dx9DevBuildCursor(IDx9::DxDevice * device) {
+bool Dx9DevBuildCursor(IDx9::DxDevice * device) {
     using namespace IDx9Window;
     Dx9DevDestroyCursor(device);
     if (device->window)
         SetClassLongPtrW(device->window, GCLP_HCURSOR, 0);
     SetCursor(nullptr);
     if (device->cursorTexture == DDI_NO_TEXTURE)
-        return;
+        return true;
     // The texture is copied whole, at its own size, and its top left corner taken: a cursor
     // texture of another size must not write past the cursor's 32 rows.
     DdiSize size{};
@@ -494,10 +494,11 @@ void Dx9DevBuildCursor(IDx9::DxDevice * device) {
     DeleteObject(maskBitmap);
     DeleteObject(colourBitmap);
     if (!device->cursor)
-        return;
+        return false;
     SetCursor(device->cursor);
     if (device->window)
         SetClassLongPtrW(device->window, GCLP_HCURSOR, LONG_PTR(device->cursor));
+    return true;
 }
 
 DdiResult Dx9DevSetCursor(IDx9::DxDevice * device, const DdiCmdSetCursor * command) {
@@ -506,8 +507,8 @@ DdiResult Dx9DevSetCursor(IDx9::DxDevice * device, const DdiCmdSetCursor * comma
     device->cursorTexture = command->textureId;
     device->cursorHotX = command->hotX;
     device->cursorHotY = command->hotY;
-    Dx9DevBuildCursor(device);
-    return DDI_OK;
+    // A cursor the system would not make is not reported as set.
+    return Dx9DevBuildCursor(device) ? DDI_OK : DDI_FAILED;
 }
 
 DdiResult Dx9DevDestroyWindow(IDx9::DxDevice * device) {

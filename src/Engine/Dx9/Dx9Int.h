@@ -396,7 +396,8 @@ void      Dx9DevSetWindowStyle(IDx9::DxDevice * device);
 void      Dx9DevComputeClientRect(IDx9::DxDevice * device, uint32_t mask);
 void      Dx9DevMoveWindow(IDx9::DxDevice * device);
 void      Dx9DevReadDesktopMode(IDx9::DxDevice * device);
-void      Dx9DevBuildCursor(IDx9::DxDevice * device);
+// False when a cursor texture is set but the system made no cursor of it.
+bool      Dx9DevBuildCursor(IDx9::DxDevice * device);
 // Destroys the hardware cursor only (teardown).
 void      Dx9DevDestroyCursor(IDx9::DxDevice * device);
 // Device windows that are not in mode 1; the last one destroyed ends the message loop.
@@ -405,7 +406,8 @@ void      Dx9DevLeaveWindowCount(bool endWhenLast);
 bool      Dx9DevUsesAnsi();
 DdiResult Dx9DevDestroyWindow(IDx9::DxDevice * device);
 DdiResult Dx9DevGetWindow(IDx9::DxDevice * device, const DdiCmdGetWindow * command);
-// Command 4: only hardware adapters draw the cursor themselves (7 otherwise).
+// Command 4: only hardware adapters draw the cursor themselves (7 otherwise, and when the
+// cursor could not be made).
 DdiResult Dx9DevSetCursor(IDx9::DxDevice * device, const DdiCmdSetCursor * command);
 DdiResult Dx9DevImeControl(IDx9::DxDevice * device, const DdiCmdImeControl * command);
 

@@ -46,6 +46,9 @@ CCursors & Cursors() {
 
 // The count outlives the cursors: playback hides the cursor before the root exists.
 int32_t s_showCount;
+#ifdef OV_DEV
+bool s_forceDrawn;
+#endif
 
 HandleRec * Image(const wchar_t name[]) {
     ASSERTMSG(name, "A cursor image needs a name.");
@@ -142,6 +145,9 @@ void StartCursors() {
         HandleClose(arrow);
         const uint32_t caps = AdapterCaps(cursors.device);
         cursors.hardware = caps & CAP_HARDWARE_CURSOR;
+#ifdef OV_DEV
+        cursors.hardware = cursors.hardware && !s_forceDrawn;
+#endif
         LogPrintA(0, "FrCursor: %s cursor, adapter flags 0x%x", cursors.hardware ? "hardware" : "drawn", caps);
         if (!cursors.hardware)
             BuildModel(cursors.slots[0]);
@@ -244,8 +250,9 @@ void CursorHardwareUpdate() {
         return;
     CCursorRecord & record = *cursors.current;
     ASSERTMSG(record.texture, "The cursor's slot has no image.");
-    GrDeviceSetCursor(cursors.device, record.texture, record.hotX, record.hotY);
-    LogPrintA(0, "FrCursor: hardware cursor set, hot spot %d %d", record.hotX, record.hotY);
+    const bool taken = GrDeviceSetCursor(cursors.device, record.texture, record.hotX, record.hotY);
+    LogPrintA(0, "FrCursor: hardware cursor set, hot spot %d %d, %s", record.hotX, record.hotY,
+              taken ? "taken" : "refused");
     record.changed = false;
 }
 
@@ -352,6 +359,12 @@ void FrClearCursor(FrameId id) {
     IFrame::Release(*record);
     delete record;
 }
+
+#ifdef OV_DEV
+void FrDevForceDrawnCursor(bool force) {
+    IFrame::s_forceDrawn = force;
+}
+#endif
 
 void FrShowCursor(int show) {
     IFrame::CCursors & cursors = Cursors();

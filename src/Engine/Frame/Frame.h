@@ -859,4 +859,7 @@ using FrTestTextMeasure = void (*)(const wchar_t text[], uint32_t length, float 
 void FrTestSetTextMeasure(FrTestTextMeasure measure);
 // Test seam: text requests still waiting for their string.
 uint32_t FrTestPendingTexts();
+// Development option: the frames draw the cursor even where the adapter has a hardware cursor
+// (read when the cursors start with the first frame).
+void FrDevForceDrawnCursor(bool force);
 #endif

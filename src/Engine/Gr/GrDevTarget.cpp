@@ -44,7 +44,7 @@ bool GrDeviceCopyBackBuffer(HGrDevice device, HandleRec * texture) {
     return IGrDev::Flush(found);
 }
 
-void GrDeviceSetCursor(HGrDevice device, HandleRec * texture, int32_t hotX, int32_t hotY) {
+bool GrDeviceSetCursor(HGrDevice device, HandleRec * texture, int32_t hotX, int32_t hotY) {
     GrDevice * found = IGrDev::Resolve(device);
     // The back end reads the cursor's image at once.
     if (texture)
@@ -54,4 +54,6 @@ void GrDeviceSetCursor(HGrDevice device, HandleRec * texture, int32_t hotX, int3
     command->textureId = cursor ? cursor->Id() : DDI_NO_TEXTURE;
     command->hotX = hotX;
     command->hotY = hotY;
+    // Sent at once, so that the back end's answer is known.
+    return IGrDev::Flush(found);
 }

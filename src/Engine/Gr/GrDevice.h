@@ -116,7 +116,8 @@ void          GrDeviceSetDebugMode(HGrDevice device, uint32_t mode);
 void          GrDeviceSetRenderTarget(HGrDevice device, HandleRec * texture, bool withDepth);
 // The back end fails when the sizes differ.
 bool          GrDeviceCopyBackBuffer(HGrDevice device, HandleRec * texture);
-void          GrDeviceSetCursor(HGrDevice device, HandleRec * texture, int32_t hotX, int32_t hotY);
+// Sent at once; true when the back end took the cursor (a device without one refuses).
+bool          GrDeviceSetCursor(HGrDevice device, HandleRec * texture, int32_t hotX, int32_t hotY);
 // The back buffer converted into an image of a format that is not block-compressed; all zeros
 // when the back end cannot read it. An open scene is ended first.
 void          GrDeviceReadBackBuffer(HGrDevice device, ImgFormat format, const ImgSize & size, void * destination);

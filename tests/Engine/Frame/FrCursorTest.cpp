@@ -6,7 +6,9 @@
 #include "Engine/Frame/FrCycle.h"
 #include "Engine/Frame/FrMouse.h"
 #include "Engine/Events/Evt.h"
+#include "Support/TestLog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -120,6 +122,31 @@ TEST_F(FrameCursor, HardwareCursorOrAQuadDrawnLast) {
     }
 }
 
+// The device's answer to the hardware cursor is traced; the development option draws the quad
+// over an adapter that has a hardware cursor.
+TEST_F(FrameCursor, TheDevicesAnswerIsTracedAndTheOptionDrawsTheQuad) {
+    for (const DdiResult answer : {DDI_OK, DDI_FAILED}) {
+        SCOPED_TRACE(answer);
+        CTestLogLines log(true);
+        m_recorder.Answer(DDI_CMD_SET_CURSOR, answer);
+        Restart(HARDWARE);
+        Frame();
+        const std::string expected =
+            std::string("FrCursor: hardware cursor set, hot spot 0 0, ") + (answer == DDI_OK ? "taken" : "refused");
+        EXPECT_EQ(std::count_if(log.Lines().begin(), log.Lines().end(),
+                                [&](const std::string & line) { return line.find(expected) != std::string::npos; }),
+                  1);
+    }
+    m_recorder.Answer(DDI_CMD_SET_CURSOR, DDI_OK);
+    FrDevForceDrawnCursor(true);
+    Restart(HARDWARE);
+    FrDevForceDrawnCursor(false);
+    ASSERT_TRUE(IFrame::CursorTestModel());
+    const std::string text = Frame();
+    EXPECT_EQ(Count(text, "SET_CURSOR"), 0u) << text;
+    EXPECT_NE(text.find(ModelKey(IFrame::CursorTestModel())), std::string::npos) << text;
+}
+
 TEST_F(FrameCursor, ShownAgainOnlyAfterAsManyShowsAsHides) {
     for (const uint32_t caps : {HARDWARE, 0u}) {
         SCOPED_TRACE(caps);
@@ -127,9 +154,12 @@ TEST_F(FrameCursor, ShownAgainOnlyAfterAsManyShowsAsHides) {
         Frame();
         const std::string drawn = caps ? "SET_CURSOR" : "model=";
         // The first hide takes the hardware cursor away at once; the second changes nothing.
+        m_recorder.Clear();
         FrShowCursor(0);
-        std::string text = Frame();
+        std::string text = m_recorder.Text();
         EXPECT_EQ(Count(text, "SET_CURSOR texture=0xffffffff"), caps ? 1u : 0u) << text;
+        text = Frame();
+        EXPECT_EQ(Count(text, "SET_CURSOR"), 0u) << text;
         EXPECT_EQ(Count(text, "model="), 0u) << text;
         FrShowCursor(0);
         text = Frame();

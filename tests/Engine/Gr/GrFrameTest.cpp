@@ -146,8 +146,9 @@ TEST_F(GrFrame, TargetsCursorAndQueries) {
     EXPECT_FALSE(GrDeviceCopyBackBuffer(m_device, m_texture));
     m_recorder.Answer(DDI_CMD_COPY_BACK_BUFFER, DDI_OK);
     EXPECT_TRUE(GrDeviceCopyBackBuffer(m_device, m_texture));
-    GrDeviceSetCursor(m_device, m_texture, 3, -4);
-    GrDeviceSetCursor(m_device, nullptr, 0, 0);
+    EXPECT_TRUE(GrDeviceSetCursor(m_device, m_texture, 3, -4));
+    m_recorder.Answer(DDI_CMD_SET_CURSOR, DDI_FAILED);
+    EXPECT_FALSE(GrDeviceSetCursor(m_device, nullptr, 0, 0));
     m_recorder.Answer(DDI_CMD_IME_CONTROL, DDI_FAILED);
     EXPECT_FALSE(GrDeviceImeControl(m_device, 2, 1, 5));
     GrDeviceDisableFeatures(m_device, 0xc08000);
@@ -158,7 +159,7 @@ TEST_F(GrFrame, TargetsCursorAndQueries) {
                   "b2 SET_RENDER_TARGET texture=0xffffffff depth=1\nb2 -> 0\n"
                   "b2 COPY_BACK_BUFFER texture=%u\nb2 -> 7\nb2 COPY_BACK_BUFFER texture=%u\nb2 -> 0\n"
                   "b2 SET_CURSOR texture=0x%x x=3 y=-4\nb2 -> 0\n"
-                  "b2 SET_CURSOR texture=0xffffffff x=0 y=0\nb2 IME_CONTROL op=2 list=1 index=5\nb2 -> 7\n"
+                  "b2 SET_CURSOR texture=0xffffffff x=0 y=0\nb2 -> 7\nb2 IME_CONTROL op=2 list=1 index=5\nb2 -> 7\n"
                   "b2 DISABLE_FEATURES bits=0xc08000\nb2 -> 0\n",
                   texture, texture, texture, texture);
     EXPECT_EQ(m_recorder.Text(), expected);
