@@ -14,6 +14,11 @@ report (77), turn (70), keyboard step (67) and two clicks (68) with the points t
 The server repeats the first click as its own order (42), which the test finds confirming; it
 answers the second with an order elsewhere, 3 s of its time (31) and a stop (41), after which the
 test finds the display copy at the server's place, and the script its next report at that place.
+A third connection gets the own player alone again; the test calls every request function, each
+after a marker (request 94 with MARK plus the case's number): alive in kind 1, then in kind 0,
+kind 1 again, dead, and without an own character. The script pairs the records between two
+markers with CASES, the fields as this script expects them from the arguments the test passes;
+a failed check must leave the server nothing between its markers.
 
   char_client_check.py LAUNCHER TEST_PROGRAM
 """
@@ -69,7 +74,74 @@ OWN_READY = [[32, [START]], [243, [TEAM]], [89, [1, 10, 0, 4, 0, 0, 'Ann']], cre
 CONFIRM = [[42, [10, '$0', 0, 0]], [245, [7, 2]]]
 DIVERGE = [[42, [10, (3000.0, 100.0), 0, 0]], [31, [3000]], [41, [10]], [245, [7, 3]]]
 RULES = [{'on': 'ready', 'conn': 1, 'send': SEND}, {'on': 'ready', 'conn': 2, 'send': OWN_READY},
+         {'on': 'ready', 'conn': 3, 'send': OWN_READY},
          {'on': 68, 'conn': 2, 'times': 1, 'send': CONFIRM}, {'on': 68, 'conn': 2, 'times': 1, 'send': DIVERGE}]
+
+
+MARK = 1000000
+POINT = [[250.5, 300.25], 3]
+ITEMS, VALUES = [501, 502], [7, 8, 9]
+NAME = 'n' * 31  # 40 characters cut to str(32)
+REQUEST80 = (80, [2, 3, ITEMS, 4, VALUES])
+REQUEST82 = (82, [2, 1, 3, ITEMS, 4, VALUES])
+SKILL_TYPE1, SKILL_TYPE14 = 26, 42
+
+
+def nothing(names):
+    return [(name, []) for name in names.split()]
+
+
+# (case, records) in the test's order.
+CASES = [
+    # Alive in kind 1.
+    ('20', [(20, [])]), ('18', [(18, [7])]), ('19', [(19, [7])]), ('22', [(22, [7, 0])]),
+    ('23', [(23, [10, 2])]), ('24', [(24, [10, 11])]), ('25', [(25, [11])]), ('28', [(28, [10, 7])]),
+    ('30', [(30, [10] + POINT)]), ('31', [(31, POINT)]), ('37', [(37, [200])]), ('38', [(38, [5, 6])]),
+    ('39', [(39, [11, 6])]), ('40', [(40, [2, 11])]), ('42', [(42, [11, 8])]), ('43', [(43, [10, 1, 2])]),
+    ('44', [(44, [11, 3])]), ('45', [(45, [SKILL_TYPE14, 2, 11, 9])]), ('76', [(76, [SKILL_TYPE1, 3, 11, 9])]),
+    ('46', [(46, [])]), ('47', [(47, [12345])]),
+    ('49', [(49, [77, [2 << 16 | 0xFFFF, 400 << 16 | 300]])]), ('50', [(50, [9, 1])]), ('50ex', [(50, [9, 0])]),
+    ('52', [(52, [])]), ('53', [(53, [70000])]), ('56', [(56, [4])]), ('57', [(57, [11])]),
+    ('58', [(58, [500, 3, [8, 9]])]), ('58 cut to 4', [(58, [500, 3, [1, 2, 3, 4]])]), ('59', [(59, [1, 2, 3])]),
+    ('60', [(60, [4, NAME, 'TAGLO'])]), ('62', [(62, [9, 1, 2, 3, 4, 5, 600, 7])]), ('63', [(63, [11, 5])]),
+    ('65', [(65, [5])]), ('66', [(66, [6])]), ('69', [(69, [11, 7])]), ('71', [(71, [11, 8])]),
+    ('72', [(72, [11])]), ('73', [(73, [9])]), ('75', [(75, [[1, 2, 250]])]), ('78', [(78, POINT)]),
+    ('79', [(79, [11])]), ('80', [REQUEST80]), ('80 equal quantities', [REQUEST80]),
+    ('83 other quantities', [(83, [2, 3, ITEMS, [5, 6], 4, VALUES, [1, 1, 1]])]),
+    ('83 value flags', [(83, [2, 3, ITEMS, [1, 1], 4, VALUES, [0, 2, 1]])]),
+    ('81', [(81, [7])]), ('82', [REQUEST82]), ('84', [(84, [5, 't' * 121])]), ('85', [(85, [1, 600, 2])]),
+    ('86', [(86, [11, 1, 600, 2])]), ('87', [(87, [11, 5])]), ('88', [(88, [11, 70000])]), ('89', [(89, [4])]),
+    ('91', [(91, [3])]), ('93', [(93, [5, 6])]), ('94', [(94, [7])]), ('95', [(95, [])]), ('96', [(96, [])]),
+    ('97', [(97, [8])]), ('102', [(102, [1, 2])]), ('199', [(199, [NAME, 5])]),
+    # Kind 0.
+    ('35 hero 37 in kind 0', [(35, [37])]), ('36 hero 38 in kind 0', [(36, [38])]),
+    ('clear a hero look in kind 0', [(36, [9]), (92, [9, 0])]), ('set a hero look in kind 0', [(36, [9]), (92, [9, 3])]),
+] + nothing('30-kind-0 31-kind-0 44-kind-0 50-kind-0 50ex-kind-0 skill-kind-0') + [
+    # Kind 1 again.
+    ('35 hero 37 in kind 1', []), ('36 hero 38 in kind 1', []), ('clear a hero look in kind 1', [(92, [9, 0])]),
+] + nothing('skill-type-17 78-off-the-map 52-carrying-nothing') + [
+    # Dead.
+    ('44 dead', [(44, [11, 3])]), ('47 dead', [(47, [12345])]), ('52 dead', [(52, [])]), ('75 dead', [(75, [[1, 2, 250]])]),
+] + nothing('46 57 58 59 60 62 63 65 66 69 78 79 80 81 82 84 87 88 89 skill', ) + nothing(
+    # Without an own character.
+    '44-none 47-none 52-none 75-none 59-none 65-none 79-none 88-none')
+
+
+def check_cases(received):
+    """Pairs the records between the markers of the third connection with CASES."""
+    segments, current = [], None
+    for code, fields in received:
+        if code == 94 and fields[0] >= MARK:
+            check(fields[0] == MARK + len(segments), 'marker %d after %d cases' % (fields[0] - MARK, len(segments)))
+            current = []
+            segments.append(current)
+        elif check(current is not None, 'request %d %s before the first marker' % (code, fields)):
+            current.append((code, fields))
+    check(len(segments) == len(CASES) + 1, '%d markers for %d cases' % (len(segments), len(CASES)))
+    for (name, want), got in zip(CASES, segments):
+        check([(code, fields) for code, fields in want] == got, 'case %s: got %s, want %s' % (name, got, want))
+    if len(segments) == len(CASES) + 1:
+        check(segments[-1] == [(9, [])], 'after the last case %s' % segments[-1])
 
 
 def main():
@@ -87,6 +159,7 @@ def main():
     requests = [(e['code'], e['fields']) for e in events
                 if e['event'] == 'message' and e['code'] not in (11,) and e['conn'] == 1]
     moves = [(e['code'], e['fields']) for e in events if e['event'] == 'message' and e['code'] not in (11,) and e['conn'] == 2]
+    check_cases([(e['code'], e['fields']) for e in events if e['event'] == 'message' and e['code'] != 11 and e['conn'] == 3])
     # The attribute is the first of profession 1 in the generated tables, as the test finds it.
     attribute = requests[0][1][2] if requests and requests[0][0] == 15 else None
     want = [(15, [10, 0, attribute]), (14, [10, 1, attribute]), (16, [10, [4, 7], [3, 4]]),
