@@ -207,6 +207,12 @@ void MsCliGetResumeMapInfo(uint8_t out[24]) {
 }
 
 void MsCliDeleteResumeRecord() {
+    // Leaving the game can also run with no data archive open: nothing to delete then.
+    uint32_t error = 0;
+    HFile file = FileOpenId(RESUME_FILE_ID, FILE_OPEN_READ, &error);
+    if (!file)
+        return;
+    HandleClose(file);
     FileArchiveDelete(nullptr, RESUME_FILE_ID);
 }
 

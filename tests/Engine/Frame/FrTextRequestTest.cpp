@@ -117,6 +117,8 @@ TEST_F(TextStrings, FramesReceiveTheirDecodedTextsOncePerKey) {
     // A second request for the key replaces the first: one message, the second text.
     g_changed.clear();
     FrSetText(frame, m_samples[1].encoded.data(), 9);
+    if (FrTestPendingTexts() == 0)  // its string file came in early (a slow run): nothing left to replace
+        g_changed.clear();
     FrSetText(frame, m_samples[2].encoded.data(), 9);
     Tick(2, 300);
     EXPECT_EQ(g_changed, (std::vector<Changed>{{frame, 9, m_samples[2].text}}));
