@@ -6,6 +6,8 @@
 // Loads and parses the composite data file (logs its own failures).
 void CpsLoadData();
 void CpsShutdown();
+// Appends the archive files of the player composite models to the list.
+void CpsPreloadComposite(std::vector<uint32_t> * files);
 // Appends the archive files of each named composite to the list.
 void CpsPreloadComposites(uint32_t count, const uint32_t composites[], std::vector<uint32_t> * files);
 struct HandleRec;

@@ -25,6 +25,13 @@ void CpsShutdown() {
     LogPrintA(0, "CpsShutdown()");
 }
 
+void CpsPreloadComposite(std::vector<uint32_t> * files) {
+#ifdef OV_DEV
+    AvDevCall("CpsPreloadComposite()");
+#endif
+    (void)files;
+}
+
 void CpsPreloadComposites(uint32_t count, const uint32_t composites[], std::vector<uint32_t> * files) {
 #ifdef OV_DEV
     std::string line = "CpsPreloadComposites(";

@@ -263,6 +263,20 @@ TEST_F(MsCliSession, ATeamBattleManifestPostsItsSkillFilesAndAsksToGoOn) {
     EXPECT_TRUE(MsCliManIsCurrent(9, 5));
 }
 
+// Outside a team battle a class-0 manifest also fetches the player composites' files; the version
+// stays unrecorded and the end only asks to go on.
+TEST_F(MsCliSession, AClassZeroManifestOfAnInstanceAddsThePlayerComposites) {
+    CRun run(m_start);
+    Enter(run, 5, 0);
+    run.Feed(Manifest(0, 5, 4, Ids(1, 40, {}), GmdU16(0)));
+    EXPECT_EQ(run.Take(), (Lines{"CpsPreloadComposite()", "CpsPreloadComposites()", "DnRequestFiles(3, [40])",
+                                 "DnAddCompletionCallback(1)"}));
+    run.bench.CompleteDownloads();
+    EXPECT_EQ(run.Take(), Lines{});
+    EXPECT_EQ(Sent(), Lines{"142"});
+    EXPECT_FALSE(MsCliManIsCurrent(5, 4));
+}
+
 TEST_F(MsCliSession, ManifestDataOutsideTheProtocolIsDropped) {
     CRun run(m_start);
     const std::vector<uint8_t> list = Ids(1, 40, {});
