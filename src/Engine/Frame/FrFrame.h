@@ -171,7 +171,7 @@ struct CMsgPart {
 
 // The frame's place in the tree: the parent, the name it is found by, the children in child
 // order (creation order unless moved) and in sibling order (ascending order keys, stable).
-// What a lookup by child id reads (the key, its answer and the table link) shares one cache line.
+// Lookups by child id read the tree's compact index (FrChildIndex.h) rather than this part.
 struct alignas(64) CRelation {
     CRelation *       parent = nullptr;
     uint32_t          childId = 0;   // with the parent, the key the frame is found by

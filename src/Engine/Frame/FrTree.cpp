@@ -1,5 +1,6 @@
 // The frame tree: each frame's parent, its children in child and sibling order, the lookup of
 // children by child id and by name, and the popup and overlay sets.
+#include "Engine/Frame/FrChildIndex.h"
 #include "Engine/Frame/FrContent.h"
 #include "Engine/Frame/FrMouse.h"
 #include "Engine/Frame/FrMsg.h"
@@ -24,10 +25,12 @@ struct CMember {
 };
 
 struct CTables {
-    THashTable<CRelation> ids{&CRelation::idLink, 64};      // first entry: the root
+    THashTable<CRelation> ids{&CRelation::idLink, 64};      // every frame by its key; first entry: the root
     THashTable<CRelation> names{&CRelation::nameLink, 64};
     THashTable<CMember>   popups{&CMember::link};            // back to front
     THashTable<CMember>   overlays{&CMember::link};          // creation order
+    CChildIndex           children;                          // what lookups by child id read
+    FrameId               rootId = 0;
 
     // Lookups by child id and name are the UI's most frequent calls: chains stay short.
     CTables() { ids.growthLimit = names.growthLimit = 0x100000; }
@@ -168,8 +171,10 @@ void RelationEnter(CFrame * frame, CFrame * parent, const wchar_t name[]) {
     relation.keyMix = HashStepMix(relation.keySeed);
     if (!parent) {
         ASSERT(tables.ids.Empty());
+        tables.rootId = relation.id;
     } else {
         relation.parent = &parent->relation;
+        tables.children.Insert(relation.parent->id, relation.childId, relation.id);
         ListLinkTail(&parent->relation.children, &relation);
         InsertSibling(relation.parent, &relation);
     }
@@ -191,6 +196,9 @@ void RelationRemove(CFrame * frame) {
     if (relation.parent) {
         ListRemove(&relation.parent->children, &relation);
         ListRemove(&relation.parent->siblings, &relation);
+        tables.children.Remove(relation.parent->id, relation.childId, relation.id);
+    } else {
+        tables.rootId = 0;
     }
     HashRemove(&tables.ids, &relation);
     HashRemove(&tables.names, &relation);
@@ -230,18 +238,9 @@ CFrame * RelationFindByName(const CFrame * parent, uint32_t nameHash) {
     return found ? found->frame : nullptr;
 }
 
-namespace {
-
-const CRelation * FindById(const CRelation * parent, uint32_t childId) {
-    return Tables().ids.Find(KeyHash(parent, childId),
-                             [&](const CRelation & r) { return r.parent == parent && r.childId == childId; });
-}
-
-} // namespace
-
 CFrame * RelationFindById(const CFrame * parent, uint32_t childId) {
-    const CRelation * found = FindById(&parent->relation, childId);
-    return found ? found->frame : nullptr;
+    const FrameId found = Tables().children.Find(parent->msg.id, childId);
+    return found ? FrMsgGetFrame(found) : nullptr;
 }
 
 namespace {
@@ -296,8 +295,12 @@ FrameId FrGetParent(FrameId frame) {
 }
 
 FrameId FrGetChild(FrameId parent, uint32_t childId) {
-    const CRelation * found = IFrame::FindById(&ParentOrRoot(parent)->relation, childId);
-    return found ? found->id : 0;
+    const IFrame::CTables & tables = IFrame::Tables();
+    // A child in the index means a live parent: children leave the tree before their parent.
+    if (const FrameId found = tables.children.Find(parent ? parent : tables.rootId, childId))
+        return found;
+    ParentOrRoot(parent);
+    return 0;
 }
 
 uint32_t FrGetChildId(FrameId frame) {

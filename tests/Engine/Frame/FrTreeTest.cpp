@@ -58,6 +58,32 @@ TEST_F(FrameTree, ChildIdLookupFindsTheOlderChildFirst) {
     EXPECT_EQ(FrGetChild(parent, 5), 0u);
 }
 
+// Many children with repeated ids, through the index's growth and with removals in between: each
+// lookup still gives the oldest live child with that id.
+TEST_F(FrameTree, ChildIdLookupKeepsTheOldestThroughGrowthAndRemovals) {
+    const std::array<FrameId, 3> parents{Child(0), Child(0), Child(0)};
+    std::vector<std::pair<size_t, FrameId>> made;  // (parent index, frame) with id frame index % 37
+    for (uint32_t i = 0; i < 900; ++i) {
+        made.emplace_back(i % 3, Child(parents[i % 3], i % 37));
+        if (i % 5 == 4) {
+            FrDestroy(made[i - 3].second);
+            made[i - 3].second = 0;
+        }
+    }
+    for (size_t p = 0; p < parents.size(); ++p) {
+        for (uint32_t id = 0; id < 38; ++id) {
+            FrameId oldest = 0;
+            for (size_t i = 0; i < made.size() && !oldest; ++i) {
+                if (made[i].first == p && made[i].second && i % 37 == id)
+                    oldest = made[i].second;
+            }
+            EXPECT_EQ(FrGetChild(parents[p], id), oldest) << p << " " << id;
+            const IFrame::CFrame * found = IFrame::RelationFindById(FrMsgGetFrame(parents[p]), id);
+            EXPECT_EQ(found ? found->msg.id : 0u, oldest) << p << " " << id;
+        }
+    }
+}
+
 // The child-id key: the parent pointer's bytes, then the child id's, without padding; the name
 // key likewise with the name hash.
 TEST_F(FrameTree, KeysHashTheParentPointerThenTheWord) {
