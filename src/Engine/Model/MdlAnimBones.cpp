@@ -38,7 +38,7 @@ bool ReadBone(const ModelFile * source, uint32_t j, BoneRecord * out) {
 }
 
 void TrackFloats(const ModelTrack & track, uint32_t components, int32_t t, float out[]) {
-    ModelKeyFloats(track.Values(), components, ModelKeyLookup(track.times, track.count, 4, t), out);
+    ModelKeyFloats(track.Values(), 4 * components, components, ModelKeyLookup(track.times, track.count, 4, t), out);
 }
 
 void TrackQuat(const ModelTrack & track, int32_t t, float out[4]) {

@@ -46,18 +46,20 @@ int32_t ModelLoopTime(int64_t clock, int64_t length) {
     return int32_t(r < 0 ? r + length : r);
 }
 
-void ModelKeyFloats(const uint8_t * values, uint32_t components, const ModelKeySpot & spot, float out[]) {
+void ModelKeyFloats(const uint8_t * values, uint32_t stride, uint32_t components, const ModelKeySpot & spot,
+                    float out[]) {
     for (uint32_t c = 0; c < components; ++c) {
-        const float a = FloatAt(values, size_t(spot.segment) * components + c);
-        const float b = FloatAt(values, size_t(spot.next) * components + c);
+        const float a = FloatAt(values + size_t(spot.segment) * stride, c);
+        const float b = FloatAt(values + size_t(spot.next) * stride, c);
         out[c] = a + spot.fraction * (b - a);
     }
 }
 
-void ModelKeyBytes(const uint8_t * values, uint32_t components, const ModelKeySpot & spot, uint8_t out[]) {
+void ModelKeyBytes(const uint8_t * values, uint32_t stride, uint32_t components, const ModelKeySpot & spot,
+                   uint8_t out[]) {
     for (uint32_t c = 0; c < components; ++c) {
-        const float a = values[size_t(spot.segment) * components + c];
-        const float b = values[size_t(spot.next) * components + c];
+        const float a = values[size_t(spot.segment) * stride + c];
+        const float b = values[size_t(spot.next) * stride + c];
         out[c] = uint8_t(std::clamp(a + spot.fraction * (b - a), 0.0f, 255.0f));
     }
 }

@@ -15,10 +15,12 @@ struct ModelKeySpot {
 ModelKeySpot ModelKeyLookup(const uint8_t * times, uint32_t count, uint32_t stride, int64_t t);
 // A looping track's time: the clock modulo the length as a non-negative count, 0 without length.
 int32_t      ModelLoopTime(int64_t clock, int64_t length);
-// `components` floats per key from `values`.
-void         ModelKeyFloats(const uint8_t * values, uint32_t components, const ModelKeySpot & spot, float out[]);
-// `components` bytes per key, truncated toward zero.
-void         ModelKeyBytes(const uint8_t * values, uint32_t components, const ModelKeySpot & spot, uint8_t out[]);
+// `components` floats of each key's value, values `stride` bytes apart.
+void         ModelKeyFloats(const uint8_t * values, uint32_t stride, uint32_t components, const ModelKeySpot & spot,
+                            float out[]);
+// `components` bytes of each key's value, truncated toward zero.
+void         ModelKeyBytes(const uint8_t * values, uint32_t stride, uint32_t components, const ModelKeySpot & spot,
+                           uint8_t out[]);
 // Normalised linear interpolation, taking the shorter way when a·b < 0.
 void         ModelQuatNlerp(const float a[4], const float b[4], float f, float out[4]);
 void         ModelKeyQuat(const uint8_t * values, const ModelKeySpot & spot, float out[4]);

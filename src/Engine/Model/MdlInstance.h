@@ -63,6 +63,7 @@ public:
     std::vector<ModelLinkLocation> links;
     std::array<HandleRec *, MODEL_TEXTURE_SLOTS> textures{};
     uint32_t           visibility = ~0u;
+    uint32_t           groupsOn = 0;  // visibility tracks whose group is shown, by track
     uint32_t           requestedOpacity = 255;
     uint32_t           currentOpacity = 255;
     uint32_t           flags = 0;

@@ -1,8 +1,10 @@
 // Animation evaluation: the key lookup of every track kind and the bone pass composing poses
 // into the transform slots of a built instance.
+#include "Engine/Gr/GrModelInt.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Model/MdlAnimBones.h"
 #include "Engine/Model/MdlAnimKeys.h"
+#include "Engine/Model/MdlAnimParts.h"
 #include "Engine/Model/MdlLoadFixture.h"
 
 #include "Support/TestLog.h"
@@ -38,7 +40,7 @@ TEST(MdlAnimKeys, LookupAndValuesOfEveryKind) {
     } cases[] = {{-5, 0, 2, -4}, {0, 0, 2, -4}, {50000, 5, 3, 0}, {100000, 10, 4, 4}, {200000, 10, 4, 4}};
     for (const auto & c : cases) {
         float v[3];
-        ModelKeyFloats(two.data() + 8, 3, ModelKeyLookup(two.data(), 2, 4, c.t), v);
+        ModelKeyFloats(two.data() + 8, 12, 3, ModelKeyLookup(two.data(), 2, 4, c.t), v);
         EXPECT_FLOAT_EQ(v[0], c.x) << c.t;
         EXPECT_FLOAT_EQ(v[1], c.y) << c.t;
         EXPECT_FLOAT_EQ(v[2], c.z) << c.t;
@@ -59,7 +61,7 @@ TEST(MdlAnimKeys, LookupAndValuesOfEveryKind) {
     const std::vector<uint8_t> one = Track({7}, {3});
     for (int64_t t : {-1, 7, 100}) {
         float v;
-        ModelKeyFloats(one.data() + 4, 1, ModelKeyLookup(one.data(), 1, 4, t), &v);
+        ModelKeyFloats(one.data() + 4, 4, 1, ModelKeyLookup(one.data(), 1, 4, t), &v);
         EXPECT_EQ(v, 3.0f);
     }
     const std::vector<uint8_t> equal = Track({0, 10, 10, 20}, {});
@@ -70,7 +72,7 @@ TEST(MdlAnimKeys, LookupAndValuesOfEveryKind) {
     // Bytes truncate toward zero.
     const uint8_t bytes[] = {0, 255, 3, 0};
     uint8_t b[2];
-    ModelKeyBytes(bytes, 2, {0, 1, 0.5f}, b);
+    ModelKeyBytes(bytes, 2, 2, {0, 1, 0.5f}, b);
     EXPECT_EQ(b[0], 1);
     EXPECT_EQ(b[1], 127);
     // Looping time stays non-negative for any clock.
@@ -214,6 +216,78 @@ TEST_F(MdlAnim, BonePassComposesPosesDownTheHierarchy) {
     }
     m->layered.clear();
     GrTransformPop(GR_TRANSFORM_WORLD, 1);
+    m->file = own;
+    HandleClose(model);
+}
+
+TEST_F(MdlAnim, PartColoursFollowTheirTrackUnderEachInstancesOpacity) {
+    HModel first = Create(0x5c02), second = ModelCreateSimple(Name(0x5c02).c_str(), {});
+    ModelInstance * a = ModelFromHandle(first);
+    ModelInstance * b = ModelFromHandle(second);
+    ASSERT_EQ(a->geometry, b->geometry);
+    ModelFile colours(L"colours");
+    colours.colorTracks.push_back(0);
+    Put(&colours.data, MdlTrackHead{1, 2});
+    for (const auto & [time, argb] : {std::pair<int32_t, uint32_t>{0, 0x80FF0000}, {100000, 0xFF0000FF}}) {
+        Put(&colours.data, time);
+        Put(&colours.data, argb);
+    }
+    ModelTexture & entry = a->geometry->textures[ModelPartMaterialIndexes(a->geometry)[0]];
+    const ModelTexture saved = entry;
+    entry.colorTrack = 1;
+    ModelFile * own = a->file;
+    a->file = b->file = &colours;
+    a->currentOpacity = 255;
+    b->currentOpacity = 100;
+    const struct {
+        uint32_t aux;
+        int32_t  primary;
+        int64_t  clock;
+    } cases[] = {{0x4, 50000, 0}, {0, 0, 150000}, {0, 0, -50000}};
+    for (const auto & c : cases) {
+        entry.aux = c.aux;
+        for (ModelInstance * m : {a, b}) {
+            m->primary.time = c.primary;
+            m->flags |= MODEL_FLAG_COLORS;
+            ModelAnimateColors(m, c.clock);
+        }
+        EXPECT_EQ(IGrModel::Model(a->renderModel)->parts[0].rec.argb, 0xBF7F007Fu) << c.clock;
+        EXPECT_EQ(IGrModel::Model(b->renderModel)->parts[0].rec.argb, 0x4A7F007Fu) << c.clock;
+    }
+    entry = saved;
+    a->file = b->file = own;
+    HandleClose(first);
+    HandleClose(second);
+}
+
+TEST_F(MdlAnim, VisibilityTracksToggleTheirGroups) {
+    HModel model = Create(0x5c03);
+    ModelInstance * m = ModelFromHandle(model);
+    ModelGeometry * g = m->geometry;
+    for (int group = 0; group < 2; ++group) {  // each shows part 0
+        g->visGroups.push_back(uint32_t(g->data.size()));
+        Put(&g->data, uint32_t(1));
+        Put(&g->data, MdlVisItem{0, 0});
+    }
+    ModelFile tracks(L"tracks");
+    tracks.visTracks = {0, sizeof(MdlVisTrackHead)};
+    Put(&tracks.data, MdlVisTrackHead{0, 0, 1});  // never toggles: stays off
+    Put(&tracks.data, MdlVisTrackHead{1, 3, 0});
+    for (int32_t t : {0, 100, 200})
+        Put(&tracks.data, t);
+    ModelFile * own = m->file;
+    m->file = &tracks;
+    const struct {
+        int32_t  time;
+        uint32_t visibility, groups, partVisible;
+    } cases[] = {{50, ~0u, 0, 1}, {150, ~0u, 2, 1}, {250, ~0u, 0, 0}, {150, ~0u, 2, 1}, {150, ~2u, 0, 0}};
+    for (const auto & c : cases) {
+        m->primary.time = c.time;
+        m->visibility = c.visibility;
+        ModelAnimateVisibility(m);
+        EXPECT_EQ(m->groupsOn, c.groups) << c.time;
+        EXPECT_EQ(IGrModel::Model(m->renderModel)->parts[0].visible, c.partVisible) << c.time;
+    }
     m->file = own;
     HandleClose(model);
 }
