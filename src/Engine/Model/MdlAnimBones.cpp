@@ -12,6 +12,9 @@
 
 namespace {
 
+// Levels the pass may hold on the world stack above the placement (the stack has 30 in all).
+constexpr uint32_t MAX_DEPTH = 24;
+
 struct BoneRecord {
     Vec3       pivot{};
     uint32_t   flags = 0;
@@ -45,6 +48,12 @@ void TrackQuat(const ModelTrack & track, int32_t t, float out[4]) {
     ModelKeyQuat(track.Values(), ModelKeyLookup(track.times, track.count, 4, t), out);
 }
 
+// Files may hold scales the stack refuses: those bones keep their unscaled pose.
+void Scale(const Vec3 & s) {
+    if (s.x > 0 && s.y > 0 && s.z > 0)
+        GrTransformScale(GR_TRANSFORM_WORLD, s);
+}
+
 void MultRotation(const float q[4], const Vec3 & p) {
     const float x = q[0], y = q[1], z = q[2], w = q[3];
     const GrMatrixRow r0 = {1 - 2 * y * y - 2 * z * z, 2 * x * y + 2 * z * w, 2 * x * z - 2 * y * w, p.x};
@@ -70,7 +79,7 @@ void SinglePose(const BoneRecord & a, int32_t t) {
     if (a.scale.Present()) {
         float s[3];
         TrackFloats(a.scale, 3, t, s);
-        GrTransformScale(GR_TRANSFORM_WORLD, {s[0], s[1], s[2]});
+        Scale({s[0], s[1], s[2]});
     }
 }
 
@@ -102,8 +111,8 @@ void BlendedPose(const BoneRecord & a, int32_t ta, const BoneRecord & b, int32_t
             TrackFloats(a.scale, 3, ta, sa);
         if (b.scale.Present())
             TrackFloats(b.scale, 3, tb, sb);
-        GrTransformScale(GR_TRANSFORM_WORLD, {(1 - w) * sa[0] + w * sb[0], (1 - w) * sa[1] + w * sb[1],
-                                              (1 - w) * sa[2] + w * sb[2]});
+        Scale({(1 - w) * sa[0] + w * sb[0], (1 - w) * sa[1] + w * sb[1],
+              (1 - w) * sa[2] + w * sb[2]});
     }
 }
 
@@ -131,7 +140,7 @@ const ModelFile * ModelSequenceSource(const ModelInstance * instance, const Mode
 void ModelAnimateBones(ModelInstance * m, float w) {
     const ModelFile * primary = ModelSequenceSource(m, m->primary.sequence);
     const ModelFile * secondary = w != 0 ? ModelSequenceSource(m, m->secondary.sequence) : nullptr;
-    if (!primary || (w != 0 && !secondary))
+    if (!ModelAnimatable(m) || !primary || (w != 0 && !secondary))
         return;
     const int32_t ta = m->primary.time, tb = m->secondary.time;
     const uint32_t slots = m->geometry->RootSlot();
@@ -148,9 +157,9 @@ void ModelAnimateBones(ModelInstance * m, float w) {
         BoneRecord a, b;
         ReadBone(primary, j, &a);
         uint32_t pops = a.flags & MODEL_BONE_POP_MASK;
-        if (pops > depth + 1) {
+        if (pops > depth + 1 || depth + 1 - pops > MAX_DEPTH) {
             mismatch("stack levels");
-            pops = depth + 1;
+            pops = pops > depth + 1 ? depth + 1 : depth + 1 - MAX_DEPTH;
         }
         GrTransformPushPop(GR_TRANSFORM_WORLD, pops);
         depth = depth + 1 - pops;
@@ -186,5 +195,6 @@ void ModelAnimateBones(ModelInstance * m, float w) {
     }
     if (primary->boneValue != depth)
         mismatch("stack levels");
-    GrTransformPop(GR_TRANSFORM_WORLD, depth);
+    if (depth)
+        GrTransformPop(GR_TRANSFORM_WORLD, depth);
 }

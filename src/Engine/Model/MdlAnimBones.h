@@ -19,5 +19,9 @@ constexpr uint32_t MODEL_FLAG_OVERLAY_TRANSFORMS = 0x400;
 
 // The file whose bone records, visibility and colour tracks a sequence uses, or null.
 const ModelFile * ModelSequenceSource(const ModelInstance * instance, const ModelSequence * sequence);
+// Built with the model's own parts, which the animation passes write into.
+inline bool ModelAnimatable(const ModelInstance * instance) {
+    return instance->renderModel && !instance->placeholder;
+}
 // Runs on the world stack as the caller left it (the placement); `w` is the secondary weight.
 void              ModelAnimateBones(ModelInstance * instance, float w);

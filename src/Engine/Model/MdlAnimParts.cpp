@@ -80,7 +80,7 @@ void ModelAnimateColors(ModelInstance * m, int64_t clock) {
     const uint32_t base = ModelBaseColor(m);
     const bool dirty = m->flags & MODEL_FLAG_COLORS;
     m->flags &= ~MODEL_FLAG_COLORS;
-    if (m->flags & MODEL_CREATE_OPAQUE_ONLY)
+    if ((m->flags & MODEL_CREATE_OPAQUE_ONLY) || !ModelAnimatable(m))
         return;
     const ModelGeometry * g = m->geometry;
     const ModelFile * source = ModelSequenceSource(m, m->primary.sequence);
@@ -106,7 +106,7 @@ void ModelAnimateColors(ModelInstance * m, int64_t clock) {
 
 void ModelAnimateVisibility(ModelInstance * m) {
     const ModelFile * source = ModelSequenceSource(m, m->primary.sequence);
-    if (!source)
+    if (!source || !ModelAnimatable(m))
         return;
     for (uint32_t i = 0; i < source->visTracks.size() && i < 32; ++i) {
         const uint8_t * at = source->data.data() + source->visTracks[i];

@@ -30,6 +30,7 @@ void BuildPlaceholder(ModelInstance * instance) {
     const float centre[2] = {0, 0};
     const float zRange[2] = {-72.0f, 0};
     HGrMaterial material = GrBuildSolidMaterial(PLACEHOLDER_COLOR);
+    instance->placeholder = true;
     instance->renderModel = GrBuildCylinderModel(centre, zRange, PLACEHOLDER_RADIUS, PLACEHOLDER_SIDES, material);
     HandleClose(material);
 }

@@ -52,6 +52,7 @@ public:
     Vec3               up = MODEL_DEFAULT_UP;
     float              scale = 1.0f;
     HGrModel           renderModel = nullptr;
+    bool               placeholder = false;  // the render model is the stand-in cylinder
     float              impostorDistanceSq = std::numeric_limits<float>::infinity();
     ModelSequenceState primary;
     // The sequence fading out (cross-fade) or blended in (overlay), with the blend's elapsed
