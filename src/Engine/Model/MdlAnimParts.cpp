@@ -1,5 +1,6 @@
 #include "Engine/Model/MdlAnimParts.h"
 
+#include "Engine/Gr/GrCloud.h"
 #include "Engine/Gr/GrLight.h"
 #include "Engine/Model/MdlAnimBones.h"
 #include "Engine/Model/MdlAnimKeys.h"
@@ -47,7 +48,12 @@ void ShowGroup(ModelInstance * m, uint32_t group, bool on) {
         case VIS_CLOTH:
             GrModelSetPartVisible(m->renderModel, uint32_t(g->meshes.size()) + g->cloudCount + item.index, on);
             break;
-        default:  // clouds come with the effects pass
+        case VIS_CLOUD:
+            m->cloudActive.resize(m->clouds.size(), 1);
+            if (item.index < m->cloudActive.size())
+                m->cloudActive[item.index] = on;
+            break;
+        default:
             break;
         }
     }
@@ -162,4 +168,33 @@ void ModelAnimateLights(ModelInstance * m) {
         if (values[2] != 0)
             GrLightSetRange(handle, values[1], values[2]);
     }
+}
+
+bool ModelAnimateClouds(ModelInstance * m, int32_t step) {
+    constexpr int32_t CLOUD_STEP = 500;
+    m->cloudTime += step;
+    if (m->cloudTime < CLOUD_STEP)
+        return true;
+    const ModelGeometry * g = m->geometry;
+    m->cloudActive.resize(m->clouds.size(), 1);
+    const uint8_t * emitters = g->data.data() + g->clouds + size_t(g->cloudCount) * sizeof(MdlCloud);
+    bool alive = false;
+    for (uint32_t c = 0; c < m->clouds.size(); ++c) {
+        std::vector<uint32_t> emit;
+        for (uint32_t e = 0; e < g->emitterCount && e < g->emitterClouds.size(); ++e) {
+            if (g->emitterClouds[e] != c)
+                continue;
+            MdlEmitter r;
+            std::memcpy(&r, emitters + size_t(e) * sizeof(r), sizeof(r));
+            bool linked = true;
+            for (size_t l = 0; l < m->file->links.size() && l < m->links.size(); ++l)
+                if (m->file->links[l].key == r.linkKey)
+                    linked = m->links[l].active != 0;
+            emit.push_back(m->cloudActive[c] && linked);
+        }
+        alive |= GrCloudUpdate(m->clouds[c], ModelWind(), float(m->cloudTime) * 0.00001f, uint32_t(emit.size()),
+                               emit.data()) != 0;
+    }
+    m->cloudTime = 0;
+    return alive;
 }

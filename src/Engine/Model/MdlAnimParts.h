@@ -1,4 +1,4 @@
-// Per-part animated values after the bone pass: part colours, visibility groups and lights.
+// Per-part animated values after the bone pass: part colours, visibility groups, lights, clouds.
 #pragma once
 #include "Engine/Model/MdlInstance.h"
 
@@ -10,3 +10,6 @@ uint32_t ModelTrackColor(const ModelFile * source, uint32_t index, int32_t t, ui
 void     ModelAnimateColors(ModelInstance * instance, int64_t clock);
 void     ModelAnimateVisibility(ModelInstance * instance);
 void     ModelAnimateLights(ModelInstance * instance);
+// Gathers `step` (1e-5 s) and steps the clouds once 5 ms have gathered; false once every cloud
+// is empty.
+bool     ModelAnimateClouds(ModelInstance * instance, int32_t step);

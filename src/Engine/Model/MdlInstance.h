@@ -76,6 +76,8 @@ public:
     ModelMaterialSet *     translucentSet = nullptr;
     // Per-instance render objects in part order after the geosets, and the lights.
     std::vector<HandleRec *> clouds, cloth, lightning, streaks, lights;
+    std::vector<uint8_t>     cloudActive;  // per cloud, off while its visibility group is
+    int32_t                  cloudTime = 0;  // gathered until clouds are stepped (1e-5 s)
     std::vector<HandleRec *> clothSources;  // the cloth as render-model parts
     std::vector<uint32_t>    streakColorTracks;  // per streak point: 1-based colour track, 0 none
     std::vector<ModelSound>  sounds;  // started by sound events
@@ -98,6 +100,8 @@ enum : uint32_t {
 };
 
 ModelInstance * ModelFromHandle(HModel model);
+// The wind that `ModelSetWind` last set.
+const Vec3 &    ModelWind();
 // The render objects of a new instance from its two records: the placeholder cylinder for a
 // model without parts or sequences.
 void            ModelBuildRender(ModelInstance * instance);

@@ -292,4 +292,17 @@ TEST_F(MdlAnim, VisibilityTracksToggleTheirGroups) {
     HandleClose(model);
 }
 
+TEST_F(MdlAnim, CloudsGatherFiveMillisecondsBeforeAStep) {
+    HModel model = Create(0x5c04);
+    ModelInstance * m = ModelFromHandle(model);
+    const struct {
+        int32_t step, gathered;
+    } cases[] = {{300, 300}, {199, 499}, {1, 0}, {2000, 0}, {499, 499}};
+    for (const auto & c : cases) {
+        EXPECT_EQ(ModelAnimateClouds(m, c.step), c.gathered != 0) << c.step << ": no clouds once stepped";
+        EXPECT_EQ(m->cloudTime, c.gathered) << c.step;
+    }
+    HandleClose(model);
+}
+
 } // namespace

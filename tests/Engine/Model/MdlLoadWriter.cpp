@@ -317,6 +317,7 @@ TEST_F(CMdlLoadForCheck, DISABLED_Mutation) {
                 m->flags |= MODEL_FLAG_COLORS;
                 ModelAnimateColors(m, 40000 * frame);
                 ModelAnimateLights(m);
+                ModelAnimateClouds(m, 300);
             }
             GrTransformPop(GR_TRANSFORM_WORLD, 1);
             HandleClose(model);
