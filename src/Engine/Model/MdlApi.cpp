@@ -283,6 +283,10 @@ void ModelSetWind(const Vec3 & wind) {
     IMdlApi::State().wind = wind;
 }
 
+const Vec3 & ModelWind() {
+    return IMdlApi::State().wind;
+}
+
 uint32_t ModelGetLiveCount() {
     return IMdlApi::State().live;
 }

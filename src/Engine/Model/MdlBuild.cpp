@@ -6,6 +6,7 @@
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrTrans.h"
+#include "Engine/Model/MdlAnimParts.h"
 #include "Engine/Model/MdlBuild.h"
 #include "Engine/Model/MdlConvert.h"
 #include "Engine/Model/MdlLoadRead.h"
@@ -29,6 +30,7 @@ void BuildPlaceholder(ModelInstance * instance) {
     const float centre[2] = {0, 0};
     const float zRange[2] = {-72.0f, 0};
     HGrMaterial material = GrBuildSolidMaterial(PLACEHOLDER_COLOR);
+    instance->placeholder = true;
     instance->renderModel = GrBuildCylinderModel(centre, zRange, PLACEHOLDER_RADIUS, PLACEHOLDER_SIDES, material);
     HandleClose(material);
 }
@@ -135,10 +137,7 @@ void ModelBuildRender(ModelInstance * m) {
         ASSERT(index < m->opaqueSet->materials.size() && m->opaqueSet->materials[index]);
         materials.push_back(m->opaqueSet->materials[index]);
     }
-    const auto & tint = m->textureParams[3];
-    const auto byte = [](float value) { return uint32_t(int32_t(value * 255.0f)) & 0xFF; };
-    const uint32_t colour = (m->currentOpacity & 0xFF) << 24 | byte(tint[0]) << 16 | byte(tint[1]) << 8 | byte(tint[2]);
-    const std::vector<uint32_t> colours(parts.size(), colour);
+    const std::vector<uint32_t> colours(parts.size(), ModelBaseColor(m));
     m->renderModel = GrModelCreate(uint32_t(parts.size()), parts.data(), materials.data(), nullptr, colours.data());
     if (m->currentOpacity != 255)
         ModelApplyPartMaterials(m);

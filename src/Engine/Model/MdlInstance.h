@@ -52,6 +52,7 @@ public:
     Vec3               up = MODEL_DEFAULT_UP;
     float              scale = 1.0f;
     HGrModel           renderModel = nullptr;
+    bool               placeholder = false;  // the render model is the stand-in cylinder
     float              impostorDistanceSq = std::numeric_limits<float>::infinity();
     ModelSequenceState primary;
     // The sequence fading out (cross-fade) or blended in (overlay), with the blend's elapsed
@@ -63,6 +64,7 @@ public:
     std::vector<ModelLinkLocation> links;
     std::array<HandleRec *, MODEL_TEXTURE_SLOTS> textures{};
     uint32_t           visibility = ~0u;
+    uint32_t           groupsOn = 0;  // visibility tracks whose group is shown, by track
     uint32_t           requestedOpacity = 255;
     uint32_t           currentOpacity = 255;
     uint32_t           flags = 0;
@@ -74,6 +76,8 @@ public:
     ModelMaterialSet *     translucentSet = nullptr;
     // Per-instance render objects in part order after the geosets, and the lights.
     std::vector<HandleRec *> clouds, cloth, lightning, streaks, lights;
+    std::vector<uint8_t>     cloudActive;  // per cloud, off while its visibility group is
+    int32_t                  cloudTime = 0;  // gathered until clouds are stepped (1e-5 s)
     std::vector<HandleRec *> clothSources;  // the cloth as render-model parts
     std::vector<uint32_t>    streakColorTracks;  // per streak point: 1-based colour track, 0 none
     std::vector<ModelSound>  sounds;  // started by sound events
@@ -96,6 +100,8 @@ enum : uint32_t {
 };
 
 ModelInstance * ModelFromHandle(HModel model);
+// The wind that `ModelSetWind` last set.
+const Vec3 &    ModelWind();
 // The render objects of a new instance from its two records: the placeholder cylinder for a
 // model without parts or sequences.
 void            ModelBuildRender(ModelInstance * instance);

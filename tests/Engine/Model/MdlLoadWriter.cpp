@@ -9,6 +9,9 @@
 #include "Engine/Gr/GrDyn.h"
 #include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrMaterial.h"
+#include "Engine/Gr/GrTrans.h"
+#include "Engine/Model/MdlAnimBones.h"
+#include "Engine/Model/MdlAnimParts.h"
 #include "Engine/Model/MdlInstance.h"
 #include "Engine/Model/MdlMatSet.h"
 #include "Engine/Model/MdlSeq.h"
@@ -301,11 +304,22 @@ TEST_F(CMdlLoadForCheck, DISABLED_Mutation) {
                 geometryResult = MdlParseGeometry(geometry, riff);
                 HandleClose(riff);
             }
-            // Built, then a few frames of its sequences (the loops, events and sounds).
+            // Built, then a few frames of its sequences (the loops, events and sounds) and of
+            // the animation they drive.
             HModel model = ModelCreateInstance(file, geometry, 0, {}, nullptr);
             ModelPlaySequenceIndex(model, 0, 0);
-            for (int frame = 0; frame < 4; ++frame)
-                ModelAdvanceSequences(ModelFromHandle(model), 40000);
+            ModelInstance * m = ModelFromHandle(model);
+            GrTransformPush(GR_TRANSFORM_WORLD);
+            GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
+            for (int frame = 0; frame < 4; ++frame) {
+                ModelAnimateBones(m, ModelAdvanceSequences(m, 40000));
+                ModelAnimateVisibility(m);
+                m->flags |= MODEL_FLAG_COLORS;
+                ModelAnimateColors(m, 40000 * frame);
+                ModelAnimateLights(m);
+                ModelAnimateClouds(m, 300);
+            }
+            GrTransformPop(GR_TRANSFORM_WORLD, 1);
             HandleClose(model);
         });
         OsGuardedFree(guarded);
