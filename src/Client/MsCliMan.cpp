@@ -9,6 +9,7 @@
 #include "Const/ConstSkill.h"
 #include "Engine/Frame/Frame.h"
 #include "Net/Game/Dn.h"
+#include "Net/Game/DnTrack.h"
 #include "Net/Game/MsMsgSend.h"
 
 #include <cstring>
@@ -208,7 +209,8 @@ void OnComplete() {
 void Apply(CContext * c, uint32_t cls, uint32_t map, uint32_t version) {
     ManifestWork & w = c->manWork;
     const ClassRow & row = CLASSES[cls];
-    if ((row.flags & CLASS_DROP_WHEN_BUSY) && DnIsBusy()) {
+    // A background fetch may not start while a load screen tracks the foreground: dropped as when busy.
+    if ((row.flags & CLASS_DROP_WHEN_BUSY) && (DnIsBusy() || DnTrackIsForeground())) {
         EmptyPhases(w);
         return;
     }

@@ -11,6 +11,7 @@
 #include "Const/ConstMission.h"
 #include "Const/ConstSkill.h"
 #include "Net/Game/GcAuthPayloads.h"
+#include "Net/Game/DnTrack.h"
 #include "Net/Game/GcGame.h"
 #include "Net/Game/GcTestSupport.h"
 #include "Support/GameMsgDriver.h"
@@ -245,6 +246,16 @@ TEST_F(MsCliSession, PrecedenceDecidesBetweenTwoManifests) {
     run.bench.CompleteDownloads();
     EXPECT_EQ(Sent(), Lines{});
     EXPECT_FALSE(MsCliManIsCurrent(7, 2));
+}
+
+TEST_F(MsCliSession, ABackgroundManifestDuringForegroundTrackingIsDropped) {
+    CRun run(m_start);
+    Enter(run, 5, 0);
+    DnTrackBegin(false, true, FcStats{});
+    run.Feed(Manifest(3, 6, 1, Ids(1, 40, {}), GmdU16(0)));
+    DnTrackEnd();
+    EXPECT_EQ(run.Take(), Lines{});
+    EXPECT_FALSE(MsCliManIsCurrent(6, 1));
 }
 
 TEST_F(MsCliSession, ATeamBattleManifestPostsItsSkillFilesAndAsksToGoOn) {
