@@ -109,10 +109,7 @@ protected:
 
     template <class T>
     void Post(uint32_t id, const T & payload, uint32_t cut = 0) {
-        std::vector<uint8_t> buffer(sizeof(EvtAppMessage) + sizeof payload);
-        const EvtAppMessage header{id, 0, uint32_t(sizeof payload) - cut};
-        std::memcpy(buffer.data(), &header, sizeof header);
-        std::memcpy(buffer.data() + sizeof header, &payload, sizeof payload);
+        const std::vector<uint8_t> buffer = AppMessageBytes(id, payload, cut);
         FriendOnServerEvent(nullptr, buffer.data());
         CtOnServerEvent(nullptr, buffer.data());
     }

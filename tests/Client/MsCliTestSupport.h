@@ -2,10 +2,12 @@
 // game-model bench, and wire fields of the server's messages.
 #pragma once
 #include "Support/GameModelBench.h"
+#include "Engine/Events/Evt.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,16 @@ std::vector<uint8_t> GmdStr(const std::wstring & text);
 // A message: its 16-bit code and its fields.
 std::vector<uint8_t> GmdMsg(uint32_t code, std::initializer_list<std::vector<uint8_t>> fields);
 std::vector<uint8_t> GmdF32(float value);
+
+// An application message as the event system hands it over; `cut` bytes short of the payload.
+template <class T>
+std::vector<uint8_t> AppMessageBytes(uint32_t id, const T & payload, uint32_t cut = 0) {
+    std::vector<uint8_t> buffer(sizeof(EvtAppMessage) + sizeof payload);
+    const EvtAppMessage header{id, 0, uint32_t(sizeof payload) - cut};
+    std::memcpy(buffer.data(), &header, sizeof header);
+    std::memcpy(buffer.data() + sizeof header, &payload, sizeof payload);
+    return buffer;
+}
 
 // The communication group on the game channel for the object's life (before the connection).
 struct CCommGroup {
