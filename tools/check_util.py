@@ -58,11 +58,11 @@ def exchange(launcher, exe, test_filter, variable, name, lines):
             return f.read().splitlines()
 
 
-def run_game_script(launcher, exe, test_filter, rules, variable, prepare=None, collect=None):
+def run_game_script(launcher, exe, test_filter, rules, variable, prepare=None, collect=None, wrapper=()):
     """Runs a loopback test of a test program against tools/game_server.py playing `rules`, with a
     file for the test to write named in the environment variable. `prepare` and `collect` see the
-    test's folder before and after the run. (exit status, the server's log events, the text the
-    test wrote)."""
+    test's folder before and after the run; `wrapper` is a command that runs the program in turn
+    (another server's --run). (exit status, the server's log events, the text the test wrote)."""
     here = os.path.dirname(os.path.abspath(__file__))
     with tempfile.TemporaryDirectory() as tmp:
         if prepare:
@@ -73,7 +73,7 @@ def run_game_script(launcher, exe, test_filter, rules, variable, prepare=None, c
         env = dict(os.environ)
         env[variable] = windows_path(out)
         status = subprocess.run([sys.executable, os.path.join(here, "game_server.py"), "--port", "0",
-                                 "--limit", "240", "--log", log, "--script", script, "--run", launcher, exe,
+                                 "--limit", "240", "--log", log, "--script", script, "--run", *wrapper, launcher, exe,
                                  f"--gtest_filter={test_filter}", "--gtest_brief=1"], env=env).returncode
         with open(log, encoding="utf-8") as f:
             events = [json.loads(line) for line in f if line.strip()]

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs the mission client's session test against tools/game_server.py with an archive whose map
 manifest cache (file 5) this script writes, and tools/file_server.py serving the manifests' files
-to the client's downloader. First a team battle (instance kind 1, no 403): its class-0 manifest's
+to the client's downloader; the client first logs in on tools/auth_server.py and chooses a
+character, which each game connection's preamble must name. First a team battle (instance kind 1, no 403): its class-0 manifest's
 files come from the file server, the skill image among them is posted, 142 goes out and the server
 drops the connection. Then a travel: the client's mask (request 153) must be the cache's with the
 team battle's map added, its languages (152) go out once the instance is known, 420 queues map 6
@@ -41,6 +42,9 @@ TEAM_FILE = 3000                       # the team battle's file besides the skil
 KNOWN_AFTER = sorted(KNOWN + [TEAM_MAP])
 RAW_STREAM = 255
 BUILD_FILE = file_server.BUILD_BASE + file_server.VERSION_STEP
+# The default account's identifier and the character the test chooses (tools/netproto/accounts.json).
+ACCOUNT = 'a1a2a3a4a5a6a7a8a9aaabacadaeaf10'
+CHARACTER = 'c2000000000000000000000000000002'
 
 
 def filetime(unix):
@@ -160,13 +164,26 @@ def main():
     with tempfile.TemporaryDirectory(prefix='ov-session-files-') as work:
         servers, file_ids, file_content = serve_files(work, bases)
         os.environ['OV_SESSION_FILE_PORT'] = str(servers.port)
+        auth_log = os.path.join(work, 'auth.log')
+        # The game server runs the authentication server, which runs the test: both ports reach it.
+        auth = [sys.executable, os.path.join(HERE, 'auth_server.py'), '--port', '0', '--limit', '240',
+                '--log', auth_log, '--run']
         try:
             status, events, got = run_game_script(launcher, program, 'MsCliSessionLoopback.*', rules,
-                                                  'OV_SESSION_OUT', prepare, collect)
+                                                  'OV_SESSION_OUT', prepare, collect, auth)
         finally:
             servers.stop()
         requested = {fid for fid, _ in requests_in(servers.logs[0])}
+        with open(auth_log, encoding='utf-8') as f:
+            auth_codes = [e['code'] for e in (json.loads(line) for line in f if line.strip())
+                          if e['event'] == 'message']
     check(status == 0, 'the test program failed (%d)' % status)
+    # The login (56) and the character choice (10) at the authentication server, then each game
+    # connection's preamble with the account and the character they left.
+    check(56 in auth_codes and 10 in auth_codes and auth_codes.index(56) < auth_codes.index(10),
+          'no login and character choice at the authentication server: %s' % auth_codes)
+    preambles = [(e['conn'], e['ok'], e['account_id'], e['character']) for e in events if e['event'] == 'preamble']
+    check(preambles == [(1, True, ACCOUNT, CHARACTER), (2, True, ACCOUNT, CHARACTER)], 'preambles %s' % preambles)
     # The manifest and each listed file, once each.
     check(requested == set(file_ids) - {BUILD_FILE}, 'file requests %s of %s' % (sorted(requested), sorted(file_ids)))
 

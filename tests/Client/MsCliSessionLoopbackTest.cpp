@@ -1,6 +1,7 @@
 // Two game sessions against tools/game_server.py, run by tools/ms_session_check.py with an archive
 // whose manifest cache the script wrote and with tools/file_server.py serving the manifests' files
-// to the real downloader: a team battle whose class-0 manifest fetches its files, posts the skill
+// to the real downloader, after a login and character choice at tools/auth_server.py whose account
+// and character the game server sees in each connection's preamble: a team battle whose class-0 manifest fetches its files, posts the skill
 // files and asks to go on; then a travel whose instance and 403 bring the languages and the cache's
 // mask, 420 and a class-3 manifest fetch one map's files, and the server's drop leaves the resume
 // record. The script reads the archive back afterwards.
@@ -12,9 +13,13 @@
 #include "Net/Game/DnArchive.h"
 #include "Net/Game/Fc.h"
 #include "Net/Game/FcInternal.h"
+#include "Net/Game/GcAccount.h"
+#include "Net/Game/GcAuth.h"
+#include "Net/Game/GcConn.h"
 #include "Net/Game/GcTestSupport.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -76,6 +81,23 @@ private:
     bool m_open = false;
 };
 
+// Logs in on the authentication server at the port with the default account and chooses its
+// character, as the login screens do before the first travel; false when a step failed.
+bool LogIn(const char * port) {
+    const std::wstring auth = L"127.0.0.1:" + std::wstring(port, port + std::strlen(port));
+    if (GcConnSetFixedAuthServer(auth.c_str()) != 1)
+        return false;
+    GcConnConnect(0, nullptr);
+    const uint8_t userId[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, token[16] = {};
+    if (!GcCreateLoginRequest(userId, token, L"Ada Quill", L""))
+        return false;
+    const int login = GcTestWaitApp(GC_APP_LOGIN);
+    if (login < 0 || GcTestWord(GcTestApp()[size_t(login)]) != 0 || !GcSelectCharacter(L"Brann Oakes"))
+        return false;
+    const int selected = GcTestWaitApp(GC_APP_SELECTED);
+    return selected >= 0 && GcTestWord(GcTestApp()[size_t(selected)]) == 0;
+}
+
 // Waits for the travel's answer and hands it over: the session starts.
 void Enter(CGameModelBench & bench, Lines * seen) {
     EXPECT_TRUE(PumpUntil(bench, seen, "", GC_APP_TRAVEL));
@@ -97,7 +119,8 @@ TEST(MsCliSessionLoopback, ManifestsFetchTheirFilesAndTheResumeRecordStays) {
     const char * port = std::getenv("OV_GAME_PORT");
     const char * out = std::getenv("OV_SESSION_OUT");
     const char * filePort = std::getenv("OV_SESSION_FILE_PORT");
-    if (!port || !out || !filePort)
+    const char * authPort = std::getenv("OV_AUTH_PORT");
+    if (!port || !out || !filePort || !authPort)
         GTEST_SKIP() << "run through tools/ms_session_check.py";
     const std::wstring path = (std::filesystem::path(out).parent_path() / "session.dat").wstring();
     CDownloader downloader(path, uint32_t(std::atoi(filePort)));
@@ -107,6 +130,8 @@ TEST(MsCliSessionLoopback, ManifestsFetchTheirFilesAndTheResumeRecordStays) {
     {
         CClientLoopback loop(uint16_t(std::atoi(port)), false);
         const uint8_t * address = reinterpret_cast<const uint8_t *>(&CClientLoopback::Address());
+        ASSERT_TRUE(LogIn(authPort));
+        GcTestApp().clear();
 
         // The team battle: its manifest comes after the languages; the downloads' end posts the
         // skill files, and 142 makes the server drop the connection.
