@@ -42,17 +42,6 @@ HandleRec * Texture() {
     return reinterpret_cast<HandleRec *>(uintptr_t(0x1000));
 }
 
-// Pumps the connection, the agents' time going on, until the bench saw the line.
-bool PumpUntil(CGameModelBench & bench, std::vector<std::string> * seen, const std::string & line) {
-    return ExeTestWaitFor([&] {
-        GcTestPump(0);
-        AgAdvanceTime(0);
-        for (std::string & l : bench.Take())
-            seen->push_back(std::move(l));
-        return std::find(seen->begin(), seen->end(), line) != seen->end();
-    });
-}
-
 } // namespace
 
 TEST(GdCliLoopback, TheServersScene) {
@@ -70,7 +59,7 @@ TEST(GdCliLoopback, TheServersScene) {
     {
         CClientLoopback loopback(uint16_t(std::atoi(port)));
         // The scene ends with a notice.
-        EXPECT_TRUE(PumpUntil(bench, &seen, "GADGET_NOTIFY 2 battle"));
+        EXPECT_TRUE(CClientLoopback::PumpUntil(bench, &seen, "GADGET_NOTIFY 2 battle"));
         const auto callback = MapDevPropTextureCallback(7);
         EXPECT_EQ(callback, GdCliTeamTextureCallback);
         // An unknown key, then the emblem and the colour of the team with the key.
