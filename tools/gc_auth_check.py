@@ -334,11 +334,14 @@ SCENARIOS = {
         'check': check_keepalive,
     },
     # The chat filter's message-of-the-day lists (test_Client): the data file is a filter file.
+    # Whispers and a notice follow it; the one with a suppressed word never reaches the chat.
     'motd': {
         'filter': 'CtMotdLoopback.*',
         'server_args': ['--data-file', '{tmp}/data.bin'],
         'prepare': write_motd_file,
-        'rules': [{'on': 22, 'times': 1}],
+        'rules': [{'on': 22, 'times': 1,
+                   'send': [[12, [3, 'Wren', 'a bog here']], [12, [3, 'Wren', 'a marsh']], [12, [3, 'Fern', 'hello']],
+                            [13, [118, 4, 'Wren', 'busy']]]}],
         'check': lambda events: [],
     },
     # The program itself with "-authsrv": start-up hands the address to the connection layer.
