@@ -59,6 +59,17 @@ TEST_F(MdlBuild, PartsColoursAndSharedGeosets) {
     HandleClose(b);
 }
 
+TEST_F(MdlBuild, TexturesReadyAtCreationMarkTheDetailWord) {
+    ASSERT_TRUE(Store(0x5a0d, Model(Anim())));
+    for (uint32_t flags : {0u, uint32_t(MODEL_CREATE_TEXTURES_READY)}) {
+        SCOPED_TRACE(flags);
+        HModel model = ModelCreate(Name(0x5a0d).c_str(), {}, flags, nullptr);
+        EXPECT_EQ(ModelFromHandle(model)->detail,
+                  uint32_t(MODEL_DETAIL_LEVEL_1) | (flags ? uint32_t(MODEL_DETAIL_TEXTURES_READY) : 0u));
+        HandleClose(model);
+    }
+}
+
 TEST_F(MdlBuild, PlaceholdersTakeNoEffectsOrOpacity) {
     MdlTestAnim noSequences = Anim();
     noSequences.sequences.clear();
