@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -58,6 +59,17 @@ TEST_F(MdlBuild, PartsColoursAndSharedGeosets) {
     HandleClose(b);
 }
 
+TEST_F(MdlBuild, TexturesReadyAtCreationMarkTheDetailWord) {
+    ASSERT_TRUE(Store(0x5a0d, Model(Anim())));
+    for (uint32_t flags : {0u, uint32_t(MODEL_CREATE_TEXTURES_READY)}) {
+        SCOPED_TRACE(flags);
+        HModel model = ModelCreate(Name(0x5a0d).c_str(), {}, flags, nullptr);
+        EXPECT_EQ(ModelFromHandle(model)->detail,
+                  uint32_t(MODEL_DETAIL_LEVEL_1) | (flags ? uint32_t(MODEL_DETAIL_TEXTURES_READY) : 0u));
+        HandleClose(model);
+    }
+}
+
 TEST_F(MdlBuild, PlaceholdersTakeNoEffectsOrOpacity) {
     MdlTestAnim noSequences = Anim();
     noSequences.sequences.clear();
@@ -89,6 +101,9 @@ TEST_F(MdlBuild, PlaceholdersTakeNoEffectsOrOpacity) {
         EXPECT_EQ(m->effects, (std::array<uint8_t, 4>{})) << "ignored and forgotten";
         ModelSetOpacity(c.model, 10);
         EXPECT_EQ(m->requestedOpacity, 255u);
+        m->file->recordFlags |= MDL_FILE_DISTANCE_FADE;
+        ModelSetFadeDistance(c.model, 10);
+        EXPECT_EQ(m->impostorDistanceSq, std::numeric_limits<float>::infinity());
         HandleClose(c.model);
     }
 }
@@ -111,6 +126,130 @@ TEST_F(MdlBuild, EffectKeysChooseTheOpaqueSet) {
         ModelRemoveMaterialEffect(model, id);
     EXPECT_EQ(m->opaqueSet, plain) << "the plain set waited in the cache";
     EXPECT_EQ(PartMaterial(m), MaterialId(plain->materials[ModelPartMaterialIndexes(m->geometry)[0]]));
+    HandleClose(model);
+}
+
+TEST_F(MdlBuild, EffectBytesStaySortedAndAtMostFour) {
+    ASSERT_TRUE(Store(0x5a09, Model(Anim())));
+    HModel model = ModelCreateSimple(Name(0x5a09).c_str(), {});
+    ModelInstance * m = ModelFromHandle(model);
+    const struct {
+        bool                   add;
+        uint32_t               id;
+        std::array<uint8_t, 4> effects;
+        bool                   sameSet;  // no set acquired
+    } steps[] = {
+        {true, 5, {5, 0, 0, 0}, false},  {true, 9, {9, 5, 0, 0}, false}, {true, 7, {9, 7, 5, 0}, false},
+        {true, 5, {9, 7, 5, 0}, true},   {true, 3, {9, 7, 5, 3}, false}, {true, 1, {9, 7, 5, 3}, true},
+        {true, 8, {9, 8, 7, 5}, false},  {false, 3, {9, 8, 7, 5}, true}, {false, 9, {8, 7, 5, 0}, false},
+    };
+    for (const auto & s : steps) {
+        SCOPED_TRACE(testing::Message() << (s.add ? "add " : "remove ") << s.id);
+        const ModelMaterialSet * before = m->opaqueSet;
+        if (s.add)
+            ModelAddMaterialEffect(model, s.id);
+        else
+            ModelRemoveMaterialEffect(model, s.id);
+        EXPECT_EQ(m->effects, s.effects);
+        uint32_t key = 0;
+        for (uint32_t i = 0; i < 4; ++i)
+            key |= uint32_t(s.effects[i]) << (8 * i);
+        EXPECT_EQ(uint32_t(m->opaqueSet->key), key);
+        if (s.sameSet) {
+            EXPECT_EQ(m->opaqueSet, before);
+        }
+    }
+    HandleClose(model);
+}
+
+TEST_F(MdlBuild, TintOfParameterRecordZeroUnderTheSetsTintFlag) {
+    ASSERT_TRUE(Store(0x5a0a, Model(Anim())));
+    HModel model = ModelCreateSimple(Name(0x5a0a).c_str(), {});
+    ModelInstance * m = ModelFromHandle(model);
+    const uint32_t base = GrModelTestPart(m->renderModel, 0).argb;
+    const struct {
+        bool     tintSet;  // the held set's result flag
+        uint32_t index;
+        float    values[4];
+        uint32_t argb;
+        bool     colours;  // colours to be re-applied
+    } cases[] = {
+        {false, 0, {0.5f, 0.25f, 1.0f, 0.0f}, base, false},  // stored only
+        {true, 0, {0.5f, 0.25f, 1.0f, 0.0f}, 0xFF7F3FFF, false},
+        {true, 1, {0.1f, 0.1f, 0.1f, 0.1f}, base, false},
+        {true, 3, {0.1f, 0.1f, 0.1f, 0.1f}, base, true},
+    };
+    for (const auto & c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tintSet << " " << c.index);
+        GrModelSetPartColor(m->renderModel, 0, base);
+        m->flags = c.tintSet ? m->flags | MDL_RESULT_TINT : m->flags & ~uint32_t(MDL_RESULT_TINT);
+        m->flags &= ~uint32_t(MODEL_FLAG_COLORS);
+        ModelSetTextureParams(model, c.index, c.values);
+        EXPECT_EQ(GrModelTestPart(m->renderModel, 0).argb, c.argb);
+        EXPECT_EQ((m->flags & MODEL_FLAG_COLORS) != 0, c.colours);
+        EXPECT_EQ(m->textureParams[c.index][1], c.values[1]);
+    }
+    HandleClose(model);
+}
+
+TEST_F(MdlBuild, FadeDistanceOnlyForFadingFiles) {
+    ASSERT_TRUE(Store(0x5a0b, Model(Anim())));
+    HModel model = ModelCreateSimple(Name(0x5a0b).c_str(), {});
+    ModelInstance * m = ModelFromHandle(model);
+    const float own = m->file->fadeDistance;
+    ASSERT_GT(own, 0.0f);
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        bool     fading;  // the file's distance-fade flag
+        float    distance;
+        float    squared;
+        uint32_t impostor;  // the impostor flag afterwards (set before each case)
+    } cases[] = {
+        {false, 100, inf, MODEL_FLAG_IMPOSTOR},  // ignored
+        {true, 100, 10000, MODEL_FLAG_IMPOSTOR},
+        {true, 0, own * own, MODEL_FLAG_IMPOSTOR},  // the file's own distance
+        {true, -100, -10000, MODEL_FLAG_IMPOSTOR},  // never shown
+        {true, inf, inf, 0},
+    };
+    const uint32_t fileFlags = m->file->recordFlags;
+    for (const auto & c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fading << " " << c.distance);
+        m->file->recordFlags = c.fading ? fileFlags | MDL_FILE_DISTANCE_FADE : fileFlags & ~uint32_t(MDL_FILE_DISTANCE_FADE);
+        m->impostorDistanceSq = inf;
+        m->flags = (m->flags | MODEL_FLAG_IMPOSTOR) & ~uint32_t(MODEL_FLAG_DIRTY);
+        ModelSetFadeDistance(model, c.distance);
+        EXPECT_EQ(m->impostorDistanceSq, c.squared);
+        EXPECT_EQ(m->flags & MODEL_FLAG_IMPOSTOR, c.impostor);
+        EXPECT_EQ((m->flags & MODEL_FLAG_DIRTY) != 0, c.impostor == 0);
+    }
+    m->file->recordFlags = fileFlags;
+    HandleClose(model);
+}
+
+TEST_F(MdlBuild, CloudWithoutItsScaleTrackIsLoggedAndBuilt) {
+    ASSERT_TRUE(Store(0x5a0c, Model(Anim())));
+    ModelGeometry * geometry = nullptr;
+    ModelFile * file = nullptr;
+    ModelLoad(Name(0x5a0c).c_str(), &geometry, &file, nullptr);
+    ASSERT_TRUE(geometry && file && file->scalarTracks.empty());
+    // One cloud on no bone, of material 0, whose size track the file lacks.
+    MdlCloud cloud{};
+    cloud.bone = -1;
+    cloud.size = 1;
+    cloud.lifeMinimum = 1;
+    cloud.lifeMaximum = 2;
+    cloud.scaleKey = 0x1234;
+    geometry->clouds = uint32_t(geometry->data.size());
+    geometry->cloudCount = 1;
+    const auto * bytes = reinterpret_cast<const uint8_t *>(&cloud);
+    geometry->data.insert(geometry->data.end(), bytes, bytes + sizeof(cloud));
+    CTestLogLines log(true);
+    HModel model = ModelCreateInstance(file, geometry, 0, {}, nullptr);
+    ModelInstance * m = ModelFromHandle(model);
+    EXPECT_EQ(ModelIsLoaded(model), 1u);
+    EXPECT_EQ(CountLines(log, "0x005a0c: missing cloud scale anim"), 1u);
+    EXPECT_EQ(GrModelTestPartCount(m->renderModel), 2u);
+    EXPECT_EQ(m->clouds.size(), 1u);
     HandleClose(model);
 }
 
