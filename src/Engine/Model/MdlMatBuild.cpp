@@ -4,6 +4,7 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Path.h"
+#include "Engine/Model/MdlDebug.h"
 #include "Engine/Model/MdlGlow.h"
 #include "Engine/Model/MdlNames.h"
 #include "Engine/Model/MdlRecords.h"
@@ -417,10 +418,16 @@ void ModelBuildSetMaterials(ModelMaterialSet * set, const ModelEffectTable * tab
     using namespace IMdlMatBuild;
     const Context c{set, table, transformBase};
     const ModelGeometry * g = set->geometry;
+    if (set->key == MDL_KEY_MIP_TINT)
+        ModelGeometryTintTextures(set->geometry);
     uint32_t index = 0, stage = 0;
     for (const ModelTexture & entry : g->textures) {
         HGrMaterial & material = set->materials[index++];
-        if (set->key == MDL_KEY_TRANSLUCENT)
+        if (set->key == MDL_KEY_MIP_TINT)
+            material = ModelMipTintStageMaterial(set, entry, stage);
+        else if (set->key == MDL_KEY_COMPLEXITY)
+            material = HandleDuplicate(ModelDefaultMaterial(MDL_MAT_COMPLEXITY));
+        else if (set->key == MDL_KEY_TRANSLUCENT)
             material = TranslucentMaterial(c, entry, stage);
         else if (set->key == MDL_KEY_OVERLAY)
             material = OverlayMaterial(c, entry, stage);
@@ -431,7 +438,13 @@ void ModelBuildSetMaterials(ModelMaterialSet * set, const ModelEffectTable * tab
     uint32_t ref = 0, vector = 0;
     const bool effectKey = set->key >= 3;
     for (const ModelMaterial & m : g->materials) {
-        CompiledResult built = CompiledMaterial(c, m, ref, vector, set->key);
+        CompiledResult built;
+        if (set->key == MDL_KEY_MIP_TINT)
+            built.material = ModelMipTintCompiledMaterial(set, m, ref, vector);
+        else if (set->key == MDL_KEY_COMPLEXITY)
+            built.material = HandleDuplicate(ModelDefaultMaterial(MDL_MAT_COMPLEXITY));
+        else
+            built = CompiledMaterial(c, m, ref, vector, set->key);
         set->materials[index] = built.material;
         set->effectRecords[index] = built.record;
         AppendConstants(c, m, built.record, index);

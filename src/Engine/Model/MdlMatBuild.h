@@ -9,7 +9,7 @@
 
 struct ModelMaterialSet;
 
-// Every material of a new set, by its key (the mip-tint and complexity keys excepted).
+// Every material of a new set, by its key.
 void        ModelBuildSetMaterials(ModelMaterialSet * set, const ModelEffectTable * table, uint32_t transformBase);
 
 // Stage arrays of one material, up to 16 stages.

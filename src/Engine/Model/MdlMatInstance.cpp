@@ -18,16 +18,9 @@ constexpr uint32_t MAX_EFFECT_ID = 255;
 constexpr uint32_t TINT_RECORD = 0;
 constexpr uint32_t COLOUR_RECORD = 3;
 
-int32_t EffectKey(const ModelInstance * instance) {
-    uint32_t key = 0;
-    for (uint32_t i = 0; i < 4; ++i)
-        key |= uint32_t(instance->effects[i]) << (8 * i);
-    return int32_t(key);
-}
-
 void AcquireOpaque(ModelInstance * instance) {
-    ModelMaterialSetAcquire(instance->geometry, EffectKey(instance), instance->textures, ModelTransformBase(instance),
-                            &instance->opaqueSet, &instance->flags);
+    ModelMaterialSetAcquire(instance->geometry, ModelEffectKey(instance), instance->textures,
+                            ModelTransformBase(instance), &instance->opaqueSet, &instance->flags);
 }
 
 // Cloth parts follow the geosets and clouds.
@@ -73,6 +66,13 @@ bool Built(const ModelInstance * instance) {
 }
 
 }  // namespace IMdlMatInstance
+
+int32_t ModelEffectKey(const ModelInstance * instance) {
+    uint32_t key = 0;
+    for (uint32_t i = 0; i < 4; ++i)
+        key |= uint32_t(instance->effects[i]) << (8 * i);
+    return int32_t(key);
+}
 
 uint32_t ModelTransformBase(const ModelInstance * instance) {
     return uint32_t(instance->file->texAnims.size());
