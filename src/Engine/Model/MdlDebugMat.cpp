@@ -41,7 +41,7 @@ HGrMaterial ModelMipTintStageMaterial(const ModelMaterialSet * set, const ModelT
         const uint32_t s = first + i;
         st.textures[i] = Tinted(g, g->stageNames[s]);
         st.ops[i] = g->stageOps[s];
-        st.flags[i] = g->stageFlags[s] | TINT_STAGE_FLAGS;
+        st.flags[i] = ModelStageFlags(g->stageFlags[s]) | TINT_STAGE_FLAGS;
         st.sources[i] = g->stageSources[s];
         st.transforms[i] = g->stageValues[s][1];
     }

@@ -76,6 +76,8 @@ HGrTexture ModelLoadTintedTexture(const wchar_t * modelName, const wchar_t * tex
         return GrTextureCreate(image, format, size, levels, IMdlDebugTex::TINTED_FLAGS);
     if (image)
         GrImageFree(image);
+    if (!ModelMaterialDefaultsExist())
+        ModelMaterialDefaultsCreate();
     return HandleDuplicate(ModelDefaultTexture(MDL_TEX_WHITE));
 }
 

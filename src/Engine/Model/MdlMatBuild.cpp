@@ -46,13 +46,6 @@ HGrMaterial Fallback(const ModelGeometry * geometry) {
     return ModelFallbackMaterial();
 }
 
-// A file may mark a stage secondary without a blend with the frame; the core takes the mark only
-// with one.
-uint32_t StageFlags(uint32_t flags) {
-    constexpr uint32_t BLEND = 0x7, SECONDARY = 0x200000;
-    return (flags & BLEND) ? flags : flags & ~SECONDARY;
-}
-
 ModelStages EntryStages(const Context & c, const ModelTexture & entry, uint32_t first) {
     const ModelGeometry * g = c.Geometry();
     ModelStages st;
@@ -61,7 +54,7 @@ ModelStages EntryStages(const Context & c, const ModelTexture & entry, uint32_t 
         const uint32_t s = first + i;
         st.textures[i] = ModelResolveStageTexture(g, g->stageNames[s], g->stageSlots[s], c.set->slots);
         st.ops[i] = g->stageOps[s];
-        st.flags[i] = StageFlags(g->stageFlags[s]);
+        st.flags[i] = ModelStageFlags(g->stageFlags[s]);
         st.sources[i] = g->stageSources[s];
         st.transforms[i] = g->stageValues[s][1];
     }
@@ -481,6 +474,13 @@ HGrMaterial ModelBuildGlowMaterial(const ModelStages & st, uint32_t materialFlag
     }
     const bool tint = effectEntry && (QmetGet<uint32_t>(effectEntry, offsetof(QmetEntry, flags)) & QMET_ENTRY_TINT);
     return FixedGlow(st, materialFlags, sortClass, tint, opaqueGlow ? 0 : 7);
+}
+
+// A file may mark a stage secondary without a blend with the frame; the core takes the mark only
+// with one.
+uint32_t ModelStageFlags(uint32_t flags) {
+    constexpr uint32_t BLEND = 0x7, SECONDARY = 0x200000;
+    return (flags & BLEND) ? flags : flags & ~SECONDARY;
 }
 
 HGrMaterial ModelCreateStageMaterial(const ModelStages & stages, uint32_t materialFlags, uint32_t sortClass) {
