@@ -218,7 +218,8 @@ TEST_F(MdlDebug, NormalLinesAndGroupColoursAreMadeOncePerGeometry) {
     EXPECT_EQ(GrModelTestPart(ModelFromHandle(b)->overlayModel, 0).geosetId, lines) << "shared";
     const CIGrGeosetData & source = GeosetData(GrModelTestPart(m->renderModel, 0).geosetId);
     const CIGrGeosetData & d = GeosetData(lines);
-    const uint32_t perVertex = 1 + ((source.format & GR_FVF_TANGENT) ? 1 : 0) + ((source.format & GR_FVF_BINORMAL) ? 1 : 0);
+    const uint32_t perVertex =
+        1 + ((source.format & GR_FVF_TANGENT) ? 1 : 0) + ((source.format & GR_FVF_BINORMAL) ? 1 : 0);
     ASSERT_EQ(d.vertexCount, 2 * perVertex * source.vertexCount);
     EXPECT_EQ(d.indexCount, 3 * perVertex * source.vertexCount);
     EXPECT_EQ(d.format, source.format);
