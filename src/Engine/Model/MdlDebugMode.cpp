@@ -1,6 +1,5 @@
 // Texture modes: the opaque set of the effect key (0), of the mip-tint key (1) or of the
 // complexity key (2), the last with every part painted by the geometry's part count.
-#include "Engine/Gr/GrModel.h"
 #include "Engine/Model/MdlDebug.h"
 #include "Engine/Model/MdlMatSet.h"
 
@@ -14,16 +13,6 @@ uint32_t Argb(uint32_t red, uint32_t green, uint32_t blue) {
 uint32_t PartCount(const ModelGeometry * g) {
     return uint32_t(g->meshes.size()) + g->cloudCount + uint32_t(g->cloth.size()) + g->lightningCount +
            g->streakPointCount;
-}
-
-// Geoset parts and cloth parts (after the geosets and clouds).
-void PaintParts(ModelInstance * m, uint32_t argb) {
-    const ModelGeometry * g = m->geometry;
-    for (uint32_t part = 0; part < g->meshes.size(); ++part)
-        GrModelSetPartColor(m->renderModel, part, argb);
-    const uint32_t cloth = uint32_t(g->meshes.size()) + g->cloudCount;
-    for (uint32_t i = 0; i < g->cloth.size(); ++i)
-        GrModelSetPartColor(m->renderModel, cloth + i, argb);
 }
 
 }  // namespace IMdlDebugMode
@@ -60,7 +49,7 @@ uint32_t ModelApplyTextureMode(ModelInstance * m, int32_t mode) {
     const int32_t key = mode == MODEL_TEXTURE_NORMAL ? ModelEffectKey(m) : KEYS[mode];
     ModelMaterialSetAcquire(m->geometry, key, m->textures, ModelTransformBase(m), &m->opaqueSet, &m->flags);
     if (mode == MODEL_TEXTURE_COMPLEXITY)
-        PaintParts(m, ModelComplexityColor(PartCount(m->geometry)));
+        ModelSetMeshAndClothColor(m, ModelComplexityColor(PartCount(m->geometry)));
     m->textureMode = mode;
     if (mode == MODEL_TEXTURE_COMPLEXITY)
         m->flags |= MODEL_CREATE_OPAQUE_ONLY;

@@ -115,6 +115,8 @@ void            ModelBuildRender(ModelInstance * instance);
 int32_t         ModelEffectKey(const ModelInstance * instance);
 // Slot textures resolved, then the opaque set of the effect key and the translucent set.
 void            ModelAcquireMaterialSets(ModelInstance * instance);
+// The colour of every geoset part and cloth part (cloth parts follow the geosets and clouds).
+void            ModelSetMeshAndClothColor(ModelInstance * instance, uint32_t argb);
 // Each geoset and cloth part takes the material of its index from the set in use.
 void            ModelApplyPartMaterials(ModelInstance * instance);
 void            ModelApplyEffectConstants(ModelInstance * instance, const ModelMaterialSet * set);

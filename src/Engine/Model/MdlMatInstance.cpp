@@ -23,17 +23,10 @@ void AcquireOpaque(ModelInstance * instance) {
                             ModelTransformBase(instance), &instance->opaqueSet, &instance->flags);
 }
 
-// Cloth parts follow the geosets and clouds.
 void ApplyTint(ModelInstance * instance) {
     const auto & tint = instance->textureParams[TINT_RECORD];
     const auto byte = [](float value) { return uint32_t(int32_t(value * 255.0f)) & 0xFF; };
-    const uint32_t argb = 0xFF000000u | byte(tint[0]) << 16 | byte(tint[1]) << 8 | byte(tint[2]);
-    const ModelGeometry * g = instance->geometry;
-    for (uint32_t part = 0; part < g->meshes.size(); ++part)
-        GrModelSetPartColor(instance->renderModel, part, argb);
-    const uint32_t cloth = uint32_t(g->meshes.size()) + g->cloudCount;
-    for (uint32_t i = 0; i < g->cloth.size(); ++i)
-        GrModelSetPartColor(instance->renderModel, cloth + i, argb);
+    ModelSetMeshAndClothColor(instance, 0xFF000000u | byte(tint[0]) << 16 | byte(tint[1]) << 8 | byte(tint[2]));
 }
 
 // The build sets the projection itself when the geometry has one.
@@ -87,6 +80,15 @@ void ModelSetProjectedTransform(ModelInstance * instance) {
     GrTransformTranslate(GR_TRANSFORM_TEXTURE, {0.5f, 0.5f, 0});
     GrTransformScale(GR_TRANSFORM_TEXTURE, {0.5f, -0.5f, 1});
     GrModelSetTextureTransform(instance->renderModel, slot);
+}
+
+void ModelSetMeshAndClothColor(ModelInstance * instance, uint32_t argb) {
+    const ModelGeometry * g = instance->geometry;
+    for (uint32_t part = 0; part < g->meshes.size(); ++part)
+        GrModelSetPartColor(instance->renderModel, part, argb);
+    const uint32_t cloth = uint32_t(g->meshes.size()) + g->cloudCount;
+    for (uint32_t i = 0; i < g->cloth.size(); ++i)
+        GrModelSetPartColor(instance->renderModel, cloth + i, argb);
 }
 
 void ModelAcquireMaterialSets(ModelInstance * instance) {
