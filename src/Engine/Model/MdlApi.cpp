@@ -77,8 +77,9 @@ ModelInstance::~ModelInstance() {
     for (const auto * objects : {&clothSources, &cloth, &clouds, &lightning, &streaks})
         for (HandleRec * object : *objects)
             HandleClose(object);
-    if (renderModel)
-        HandleClose(renderModel);
+    for (HGrModel model : {renderModel, overlayModel})
+        if (model)
+            HandleClose(model);
     ModelCacheRecordRelease(geometry, false);
     ModelCacheRecordRelease(file, false);
     IMdlApi::Globals & s = IMdlApi::State();
@@ -194,7 +195,10 @@ void ModelSetOpacity(HModel model, uint32_t opacity) {
 }
 
 void ModelSetLayer(HModel model, uint32_t layer) {
-    GrModelSetLayer(ModelFromHandle(model)->renderModel, layer);
+    ModelInstance * m = ModelFromHandle(model);
+    GrModelSetLayer(m->renderModel, layer);
+    if (m->overlayModel)
+        GrModelSetLayer(m->overlayModel, layer);
 }
 
 void ModelSetFadeDistance(HModel model, float distance) {

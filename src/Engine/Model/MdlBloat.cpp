@@ -5,6 +5,7 @@
 #include "Engine/Model/MdlDecompAnim.h"
 #include "Engine/Model/MdlDecompGeo.h"
 #include "Engine/Model/MdlFormat.h"
+#include "Engine/Model/MdlUiTex.h"
 #include "Engine/Model/Model.h"
 
 #include <cstring>
@@ -114,17 +115,8 @@ bool RecordList(const CSourceChunk & chunk, std::vector<uint8_t> * out) {
     return true;
 }
 
-// A picture chunk: {version 1, word, count 1, image offset}, the image from the offset on.
 bool UiImage(const CSourceChunk & chunk, const uint8_t ** image, size_t * size) {
-    struct Head {
-        uint32_t version, word, count, offset;
-    } head;
-    if (!CMdlCursor(chunk.data, chunk.size).Read(&head) || head.version != 1 || head.count != 1 ||
-        head.offset < sizeof(head) || head.offset > chunk.size)
-        return false;
-    *image = chunk.data + head.offset;
-    *size = chunk.size - head.offset;
-    return true;
+    return ModelUiImageBytes(chunk.data, chunk.size, image, size);
 }
 
 void WriteStream(uint32_t fileId, uint8_t stream, const CSourceChunk & chunk) {

@@ -9,6 +9,7 @@
 #include "Engine/Model/MdlAnimParts.h"
 #include "Engine/Model/MdlBuild.h"
 #include "Engine/Model/MdlConvert.h"
+#include "Engine/Model/MdlDebug.h"
 #include "Engine/Model/MdlLoadRead.h"
 #include "Engine/Model/MdlMatSet.h"
 #include "Engine/Model/MdlSound.h"
@@ -150,4 +151,5 @@ void ModelBuildRender(ModelInstance * m) {
     BuildLights(m);
     if (!(m->flags & MODEL_CREATE_NO_SOUNDS))
         StartAmbientSounds(m);
+    ModelRefreshDebugOverlay(m);
 }

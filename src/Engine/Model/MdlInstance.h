@@ -83,6 +83,12 @@ public:
     std::vector<ModelSound>  sounds;  // started by sound events
     std::vector<ModelSound>  ambientSounds;
     std::vector<std::pair<uint32_t, uint32_t>> soundValues;  // (key, value) sorted by key
+    // Debug views: texture mode (0-2), overlay kind and its render model, and the opaque-only
+    // flag as it was before texture mode 2 forced it.
+    int32_t            textureMode = 0;
+    int32_t            overlayKind = 0;
+    HGrModel           overlayModel = nullptr;
+    uint32_t           opaqueOnlyBeforeMode2 = 0;
 };
 
 // Instance flags of the build and of sequence play.
@@ -105,8 +111,12 @@ const Vec3 &    ModelWind();
 // The render objects of a new instance from its two records: the placeholder cylinder for a
 // model without parts or sequences.
 void            ModelBuildRender(ModelInstance * instance);
+// The instance's effect key: its four effect ids, largest in the low byte.
+int32_t         ModelEffectKey(const ModelInstance * instance);
 // Slot textures resolved, then the opaque set of the effect key and the translucent set.
 void            ModelAcquireMaterialSets(ModelInstance * instance);
+// The colour of every geoset part and cloth part (cloth parts follow the geosets and clouds).
+void            ModelSetMeshAndClothColor(ModelInstance * instance, uint32_t argb);
 // Each geoset and cloth part takes the material of its index from the set in use.
 void            ModelApplyPartMaterials(ModelInstance * instance);
 void            ModelApplyEffectConstants(ModelInstance * instance, const ModelMaterialSet * set);

@@ -4,6 +4,7 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Path.h"
+#include "Engine/Model/MdlDebug.h"
 #include "Engine/Model/MdlGlow.h"
 #include "Engine/Model/MdlNames.h"
 #include "Engine/Model/MdlRecords.h"
@@ -45,13 +46,6 @@ HGrMaterial Fallback(const ModelGeometry * geometry) {
     return ModelFallbackMaterial();
 }
 
-// A file may mark a stage secondary without a blend with the frame; the core takes the mark only
-// with one.
-uint32_t StageFlags(uint32_t flags) {
-    constexpr uint32_t BLEND = 0x7, SECONDARY = 0x200000;
-    return (flags & BLEND) ? flags : flags & ~SECONDARY;
-}
-
 ModelStages EntryStages(const Context & c, const ModelTexture & entry, uint32_t first) {
     const ModelGeometry * g = c.Geometry();
     ModelStages st;
@@ -60,7 +54,7 @@ ModelStages EntryStages(const Context & c, const ModelTexture & entry, uint32_t 
         const uint32_t s = first + i;
         st.textures[i] = ModelResolveStageTexture(g, g->stageNames[s], g->stageSlots[s], c.set->slots);
         st.ops[i] = g->stageOps[s];
-        st.flags[i] = StageFlags(g->stageFlags[s]);
+        st.flags[i] = ModelStageFlags(g->stageFlags[s]);
         st.sources[i] = g->stageSources[s];
         st.transforms[i] = g->stageValues[s][1];
     }
@@ -417,10 +411,16 @@ void ModelBuildSetMaterials(ModelMaterialSet * set, const ModelEffectTable * tab
     using namespace IMdlMatBuild;
     const Context c{set, table, transformBase};
     const ModelGeometry * g = set->geometry;
+    if (set->key == MDL_KEY_MIP_TINT)
+        ModelGeometryTintTextures(set->geometry);
     uint32_t index = 0, stage = 0;
     for (const ModelTexture & entry : g->textures) {
         HGrMaterial & material = set->materials[index++];
-        if (set->key == MDL_KEY_TRANSLUCENT)
+        if (set->key == MDL_KEY_MIP_TINT)
+            material = ModelMipTintStageMaterial(set, entry, stage);
+        else if (set->key == MDL_KEY_COMPLEXITY)
+            material = HandleDuplicate(ModelDefaultMaterial(MDL_MAT_COMPLEXITY));
+        else if (set->key == MDL_KEY_TRANSLUCENT)
             material = TranslucentMaterial(c, entry, stage);
         else if (set->key == MDL_KEY_OVERLAY)
             material = OverlayMaterial(c, entry, stage);
@@ -431,7 +431,13 @@ void ModelBuildSetMaterials(ModelMaterialSet * set, const ModelEffectTable * tab
     uint32_t ref = 0, vector = 0;
     const bool effectKey = set->key >= 3;
     for (const ModelMaterial & m : g->materials) {
-        CompiledResult built = CompiledMaterial(c, m, ref, vector, set->key);
+        CompiledResult built;
+        if (set->key == MDL_KEY_MIP_TINT)
+            built.material = ModelMipTintCompiledMaterial(set, m, ref, vector);
+        else if (set->key == MDL_KEY_COMPLEXITY)
+            built.material = HandleDuplicate(ModelDefaultMaterial(MDL_MAT_COMPLEXITY));
+        else
+            built = CompiledMaterial(c, m, ref, vector, set->key);
         set->materials[index] = built.material;
         set->effectRecords[index] = built.record;
         AppendConstants(c, m, built.record, index);
@@ -468,6 +474,13 @@ HGrMaterial ModelBuildGlowMaterial(const ModelStages & st, uint32_t materialFlag
     }
     const bool tint = effectEntry && (QmetGet<uint32_t>(effectEntry, offsetof(QmetEntry, flags)) & QMET_ENTRY_TINT);
     return FixedGlow(st, materialFlags, sortClass, tint, opaqueGlow ? 0 : 7);
+}
+
+// A file may mark a stage secondary without a blend with the frame; the core takes the mark only
+// with one.
+uint32_t ModelStageFlags(uint32_t flags) {
+    constexpr uint32_t BLEND = 0x7, SECONDARY = 0x200000;
+    return (flags & BLEND) ? flags : flags & ~SECONDARY;
 }
 
 HGrMaterial ModelCreateStageMaterial(const ModelStages & stages, uint32_t materialFlags, uint32_t sortClass) {

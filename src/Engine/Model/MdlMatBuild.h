@@ -9,7 +9,7 @@
 
 struct ModelMaterialSet;
 
-// Every material of a new set, by its key (the mip-tint and complexity keys excepted).
+// Every material of a new set, by its key.
 void        ModelBuildSetMaterials(ModelMaterialSet * set, const ModelEffectTable * table, uint32_t transformBase);
 
 // Stage arrays of one material, up to 16 stages.
@@ -21,6 +21,8 @@ struct ModelStages : ModelEffectStages {
 // Null when the device has no glow form for these stages.
 HGrMaterial ModelBuildGlowMaterial(const ModelStages & stages, uint32_t materialFlags, uint32_t sortClass,
                                    const uint8_t * effectEntry, bool translucent);
+// A file's stage flags as the core takes them.
+uint32_t    ModelStageFlags(uint32_t flags);
 HGrMaterial ModelCreateStageMaterial(const ModelStages & stages, uint32_t materialFlags, uint32_t sortClass);
 HGrMaterial ModelLoadCompiledMaterial(const wchar_t * name, uint32_t textureCount, HandleRec * const textures[],
                                       uint32_t constantCount, const uint32_t constants[], uint32_t materialFlags);

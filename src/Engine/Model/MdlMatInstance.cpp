@@ -18,29 +18,15 @@ constexpr uint32_t MAX_EFFECT_ID = 255;
 constexpr uint32_t TINT_RECORD = 0;
 constexpr uint32_t COLOUR_RECORD = 3;
 
-int32_t EffectKey(const ModelInstance * instance) {
-    uint32_t key = 0;
-    for (uint32_t i = 0; i < 4; ++i)
-        key |= uint32_t(instance->effects[i]) << (8 * i);
-    return int32_t(key);
-}
-
 void AcquireOpaque(ModelInstance * instance) {
-    ModelMaterialSetAcquire(instance->geometry, EffectKey(instance), instance->textures, ModelTransformBase(instance),
-                            &instance->opaqueSet, &instance->flags);
+    ModelMaterialSetAcquire(instance->geometry, ModelEffectKey(instance), instance->textures,
+                            ModelTransformBase(instance), &instance->opaqueSet, &instance->flags);
 }
 
-// Cloth parts follow the geosets and clouds.
 void ApplyTint(ModelInstance * instance) {
     const auto & tint = instance->textureParams[TINT_RECORD];
     const auto byte = [](float value) { return uint32_t(int32_t(value * 255.0f)) & 0xFF; };
-    const uint32_t argb = 0xFF000000u | byte(tint[0]) << 16 | byte(tint[1]) << 8 | byte(tint[2]);
-    const ModelGeometry * g = instance->geometry;
-    for (uint32_t part = 0; part < g->meshes.size(); ++part)
-        GrModelSetPartColor(instance->renderModel, part, argb);
-    const uint32_t cloth = uint32_t(g->meshes.size()) + g->cloudCount;
-    for (uint32_t i = 0; i < g->cloth.size(); ++i)
-        GrModelSetPartColor(instance->renderModel, cloth + i, argb);
+    ModelSetMeshAndClothColor(instance, 0xFF000000u | byte(tint[0]) << 16 | byte(tint[1]) << 8 | byte(tint[2]));
 }
 
 // The build sets the projection itself when the geometry has one.
@@ -74,6 +60,13 @@ bool Built(const ModelInstance * instance) {
 
 }  // namespace IMdlMatInstance
 
+int32_t ModelEffectKey(const ModelInstance * instance) {
+    uint32_t key = 0;
+    for (uint32_t i = 0; i < 4; ++i)
+        key |= uint32_t(instance->effects[i]) << (8 * i);
+    return int32_t(key);
+}
+
 uint32_t ModelTransformBase(const ModelInstance * instance) {
     return uint32_t(instance->file->texAnims.size());
 }
@@ -87,6 +80,15 @@ void ModelSetProjectedTransform(ModelInstance * instance) {
     GrTransformTranslate(GR_TRANSFORM_TEXTURE, {0.5f, 0.5f, 0});
     GrTransformScale(GR_TRANSFORM_TEXTURE, {0.5f, -0.5f, 1});
     GrModelSetTextureTransform(instance->renderModel, slot);
+}
+
+void ModelSetMeshAndClothColor(ModelInstance * instance, uint32_t argb) {
+    const ModelGeometry * g = instance->geometry;
+    for (uint32_t part = 0; part < g->meshes.size(); ++part)
+        GrModelSetPartColor(instance->renderModel, part, argb);
+    const uint32_t cloth = uint32_t(g->meshes.size()) + g->cloudCount;
+    for (uint32_t i = 0; i < g->cloth.size(); ++i)
+        GrModelSetPartColor(instance->renderModel, cloth + i, argb);
 }
 
 void ModelAcquireMaterialSets(ModelInstance * instance) {

@@ -42,6 +42,7 @@ ModelGeometry::~ModelGeometry() {
 
 void ModelGeometry::Empty() {
     ModelGeometryFreeTextures(this);
+    ModelDebugCacheFree(&debug);
     for (HGrGeoset geoset : collisionGeosets)
         HandleClose(geoset);
     for (HGrGeoset geoset : lods)

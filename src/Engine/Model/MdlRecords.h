@@ -184,6 +184,15 @@ struct ModelGeometryContent {
     std::vector<HGrGeoset>     lods;
 };
 
+// What the debug views derive from the shared records, made on first request (empty until then)
+// and closed with the geometry's content. Entries may be null.
+struct ModelDebugCache {
+    std::vector<HandleRec *> tintedTextures;    // per texture name
+    std::vector<HandleRec *> normalGeosets;     // per mesh
+    std::vector<HandleRec *> boneGroupGeosets;  // per mesh
+};
+void ModelDebugCacheFree(ModelDebugCache * cache);
+
 class ModelGeometry : public ModelCacheRecord, public ModelGeometryContent {
 public:
     explicit ModelGeometry(const wchar_t * name) : ModelCacheRecord(MDL_RECORD_GEOMETRY, name) {}
@@ -195,6 +204,7 @@ public:
     std::array<std::array<HandleRec *, 6>, 2> slotTables{};
     // Its material sets, most recently released first.
     std::vector<ModelMaterialSet *> materialSets;
+    ModelDebugCache debug;
 };
 
 // The (kind, name) record in the cache, or null.

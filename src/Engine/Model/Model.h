@@ -69,6 +69,10 @@ void     ModelAddMaterialEffect(HModel model, uint32_t id);
 void     ModelRemoveMaterialEffect(HModel model, uint32_t id);
 void     ModelSetTexture(HModel model, uint32_t slot, HandleRec * texture);
 void     ModelSetTextureParams(HModel model, uint32_t index, const float values[4]);
+// Debug views: texture mode 0 normal, 1 mip levels tinted, 2 one colour by the part count
+// (others change nothing); overlay kinds 1-10 (1 returned; 0 and others close it, 0 returned).
+void     ModelSetTextureMode(HModel model, int32_t mode);
+uint32_t ModelSetDebugOverlayKind(HModel model, int32_t kind);
 // True while textures may be drawn before they are ready, else when the opaque materials are.
 bool     ModelMaterialsReady(HModel model);
 
