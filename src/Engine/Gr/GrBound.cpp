@@ -13,10 +13,6 @@ float Sqrt(float x) {
     return x > 0.0f ? MathFastSqrt(x) : 0.0f;
 }
 
-float Distance(const GrPlane & p, const Vec3 & v) {
-    return p.n[0] * v.x + p.n[1] * v.y + p.n[2] * v.z + p.d;
-}
-
 // Only values that are not numbers fail every comparison with radius + 1.
 void CheckNumbers(const GrBoundVolume & v) {
     const float limit = v.radius + 1.0f;
@@ -85,11 +81,12 @@ void GrBoundFromSpheres(GrBoundVolume * volume, uint32_t count, const float sphe
     ASSERT(count > 0);
     const float inf = std::numeric_limits<float>::infinity();
     Vec3 low = {inf, inf, inf}, high = {-inf, -inf, -inf};
-    for (uint32_t i = 0; i < count; ++i) {
-        const float * s = spheres + 4 * i;
-        low = {std::min(low.x, s[0] - s[3]), std::min(low.y, s[1] - s[3]), std::min(low.z, s[2] - s[3])};
-        high = {std::max(high.x, s[0] + s[3]), std::max(high.y, s[1] + s[3]), std::max(high.z, s[2] + s[3])};
-    }
+    for (uint32_t i = 0; i < count; ++i)
+        GrBoundGrowSphereBox(&low, &high, spheres + 4 * i);
+    GrBoundFromSphereBox(volume, low, high);
+}
+
+void GrBoundFromSphereBox(GrBoundVolume * volume, const Vec3 & low, const Vec3 & high) {
     IGrBound::SetBoxOnly(volume, low, high);
     float squared = Vec3Dot(volume->halfExtents, volume->halfExtents);
     volume->radius = IGrBound::Sqrt(squared);
@@ -117,47 +114,4 @@ bool GrBoundTestCone(const GrBoundVolume & volume, const Vec3 & origin, const Ve
     float e;
     float t = IGrBound::OffAxis(volume, origin, direction, &e);
     return e * spread + volume.radius >= IGrBound::Sqrt(t);
-}
-
-bool GrBoundTestView(const GrBoundVolume & volume, const GrPlane planes[5], float farDistance, uint32_t occluderCount,
-                     const GrPlane occluders[], float * sortKey) {
-    using IGrBound::Distance;
-    const Vec3 & c = volume.centre;
-    const Vec3 & h = volume.halfExtents;
-    const float r = volume.radius;
-    const float hmin = std::min({h.x, h.y, h.z});
-    ASSERT(hmin <= r);
-    // The box corner furthest inside a plane that the sphere crosses: outside means the whole
-    // box is. Which plane culls first does not change the answer.
-    auto boxOutside = [&](const GrPlane & p) {
-        Vec3 corner = {c.x + (p.n[0] > 0 ? -h.x : h.x), c.y + (p.n[1] > 0 ? -h.y : h.y),
-                       c.z + (p.n[2] > 0 ? -h.z : h.z)};
-        return Distance(p, corner) > 0.0f;
-    };
-    const float d4 = Distance(planes[4], c);
-    if (d4 > r || d4 < -farDistance - r)
-        return false;
-    *sortKey = d4 + farDistance - r;
-    for (int near = 0; near < 2; ++near) {
-        const float d = Distance(planes[near], c);
-        if (d > r)
-            return false;
-        const int tested = d < -r ? near + 2 : near;
-        const float distance = tested == near ? d : Distance(planes[tested], c);
-        if (distance > r)
-            return false;
-        if (distance > hmin && boxOutside(planes[tested]))
-            return false;
-    }
-    if (d4 > hmin && boxOutside(planes[4]))
-        return false;
-    for (uint32_t group = 0; group + 5 <= occluderCount; group += 5) {
-        bool hidden = true;
-        for (uint32_t k = 0; k < 5 && hidden; ++k)
-            hidden = Distance(occluders[group + k], c) <= -r;
-        if (hidden)
-            return false;
-    }
-    *sortKey = *sortKey * 0.9990234375f / farDistance + 0.0009765625f;
-    return true;
 }

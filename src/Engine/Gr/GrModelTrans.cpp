@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace IGrModel {
@@ -122,33 +123,38 @@ bool RunProgram(CModel * model) {
     return true;
 }
 
+// Each part's spheres in order, the part's box gathered on the way.
 void UpdateBounds(CModel * model) {
     CTransformBlock & b = model->block;
     for (const CTransformBlock::Refresh & r : b.refresh)
         r.source->CopyBounds(&b.groupBounds[r.group]);
     ASSERT(!b.spheres.empty() && b.spheres.size() == b.groupBounds.size());
-    for (size_t k = b.spheres.size(); k-- > 0;) {
-        const GrMatrix4x3 & m = b.palette[k];
-        const GrBoundVolume & g = b.groupBounds[k];
-        Vec3 c = g.centre;
-        if (m.flags & (GR_MATRIX_ROTATION | GR_MATRIX_SCALE))
-            c = {m.m[0][0] * c.x + m.m[0][1] * c.y + m.m[0][2] * c.z + m.m[0][3],
-                 m.m[1][0] * c.x + m.m[1][1] * c.y + m.m[1][2] * c.z + m.m[1][3],
-                 m.m[2][0] * c.x + m.m[2][1] * c.y + m.m[2][2] * c.z + m.m[2][3]};
-        else
-            c = {c.x + m.m[0][3], c.y + m.m[1][3], c.z + m.m[2][3]};
-        b.spheres[k] = {c, (m.flags & GR_MATRIX_SCALE) ? g.radius * GrMatrixGetScale(m) : g.radius};
-    }
+    ASSERT(b.partGroupStarts.back() == b.spheres.size());
+    const float inf = std::numeric_limits<float>::infinity();
     for (size_t i = 0; i < model->parts.size(); ++i) {
+        const uint32_t first = b.partGroupStarts[i], end = b.partGroupStarts[i + 1];
+        Vec3 low = {inf, inf, inf}, high = {-inf, -inf, -inf};
+        for (uint32_t k = first; k < end; ++k) {
+            const GrMatrix4x3 & m = b.palette[k];
+            const GrBoundVolume & g = b.groupBounds[k];
+            Vec3 c = g.centre;
+            if (m.flags & (GR_MATRIX_ROTATION | GR_MATRIX_SCALE))
+                c = {m.m[0][0] * c.x + m.m[0][1] * c.y + m.m[0][2] * c.z + m.m[0][3],
+                     m.m[1][0] * c.x + m.m[1][1] * c.y + m.m[1][2] * c.z + m.m[1][3],
+                     m.m[2][0] * c.x + m.m[2][1] * c.y + m.m[2][2] * c.z + m.m[2][3]};
+            else
+                c = {c.x + m.m[0][3], c.y + m.m[1][3], c.z + m.m[2][3]};
+            b.spheres[k] = {c, (m.flags & GR_MATRIX_SCALE) ? g.radius * GrMatrixGetScale(m) : g.radius};
+            GrBoundGrowSphereBox(&low, &high, &b.spheres[k].centre.x);
+        }
         CPart & part = model->parts[i];
-        const uint32_t first = b.partGroupStarts[i];
-        const uint32_t groups = b.partGroupStarts[i + 1] - first;
         const GrMatrix4x3 & m = b.palette[first];
-        if (groups == 1 && !(m.flags & (GR_MATRIX_ROTATION | GR_MATRIX_SCALE))) {
+        if (end - first == 1 && !(m.flags & (GR_MATRIX_ROTATION | GR_MATRIX_SCALE))) {
             part.worldBound = b.groupBounds[first];
             part.worldBound.centre = Vec3Add(part.worldBound.centre, {m.m[0][3], m.m[1][3], m.m[2][3]});
         } else {
-            GrBoundFromSpheres(&part.worldBound, groups, &b.spheres[first].centre.x);
+            ASSERT(end > first);
+            GrBoundFromSphereBox(&part.worldBound, low, high);
         }
     }
 }

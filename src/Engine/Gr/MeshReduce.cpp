@@ -1,17 +1,17 @@
 #include "Engine/Gr/MeshReduce.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/RtlMath.h"
+#include "Engine/Gr/MeshReduceTable.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <unordered_map>
 
 namespace IMeshReduce {
 
 constexpr float INF = std::numeric_limits<float>::infinity();
-constexpr uint32_t NONE = UINT32_MAX;
+constexpr uint32_t NONE = CMeshReduceTable::NONE;
 constexpr uint32_t BOUNDARY = 2;
 constexpr uint32_t SEAM = 4;
 
@@ -36,37 +36,56 @@ struct Sums {
     }
 };
 
-struct Vertex {
-    Vec3                  position;
-    float                 uv[2];
-    Quadric               quadric;
-    Sums                  sums;
-    bool                  locked;
-    uint32_t              group;  // index into State::groups, or NONE
-    std::vector<uint32_t> ring;   // corners that start or end here
+// Records live in flat arrays linked by number. A corner (one directed edge of a face; face f owns
+// corners 3f to 3f + 2) sits in its edge's list and in the rings of both its ends: ring node
+// 2c is corner c seen from its start, 2c + 1 from its end. Lists keep the order of insertion,
+// as the collapse order depends on it.
+
+// Positions and texture coordinates sit apart from the rest: the validity test reads only them.
+struct Point {
+    Vec3  position;
+    float uv[2];
 };
 
+struct Vertex {
+    Quadric  quadric;
+    Sums     sums;
+    bool     locked;
+    uint32_t group;  // index into State::groupStarts, or NONE
+    uint32_t ringFirst;  // ring nodes, or NONE
+    uint32_t ringLast;
+};
+
+// Small records keep the working set in the cache: the key holds the ends (lower one high).
 struct Edge {
-    uint32_t              key;
-    uint32_t              ends[2];
-    std::vector<uint32_t> corners;
-    uint32_t              heapPos;
-    float                 cost;
-    uint32_t              flags;
-    uint32_t              remove;
-    bool                  alive;
+    uint32_t key;
+    uint32_t firstCorner;
+    uint32_t lastCorner;
+    float    cost;
+    uint16_t remove;
+    uint8_t  flags;
+    bool     alive;
+
+    uint32_t Low() const { return key >> 16; }
+    uint32_t High() const { return key & 0xFFFF; }
 };
 
 struct Corner {
     uint32_t edge;
-    uint32_t start;
-    uint32_t end;
-    uint32_t face;
+    uint16_t start;
+    uint16_t end;
+    uint32_t nextOnEdge;
+    uint32_t prevOnEdge;
 };
 
-struct Face {
-    uint32_t corners[3];
-    bool     alive;
+struct RingLinks {
+    uint32_t next;
+    uint32_t prev;
+};
+
+struct HeapEntry {
+    float    cost;
+    uint32_t edge;
 };
 
 struct Copy {
@@ -113,9 +132,12 @@ public:
     float    stopCost = INF;
 
 private:
-    uint32_t FindEdge(uint32_t a, uint32_t b) const;
     uint32_t FindOrCreateEdge(uint32_t a, uint32_t b);
     void     DeleteEdge(uint32_t edge);
+    void     LinkOnEdge(uint32_t corner);
+    void     UnlinkFromEdge(uint32_t corner);
+    void     LinkInRing(uint32_t vertex, uint32_t node);
+    void     UnlinkFromRing(uint32_t vertex, uint32_t node);
     void     RemoveFace(uint32_t face);
     void     Merge(uint32_t r, uint32_t k);
     void     Cost(uint32_t edge);
@@ -123,31 +145,39 @@ private:
     bool     Valid(uint32_t r, uint32_t k);
     float    TexArea(const uint32_t v[3]) const;
     bool     GroupLocked(uint32_t v) const;
-    std::vector<Copy> Copies(uint32_t edge);
+    void     Copies(uint32_t edge);
     void     Collapse(uint32_t edge);
-    uint32_t FaceVertex(uint32_t face, int i) const { return corners[faces[face].corners[i]].start; }
+    uint32_t FaceVertex(uint32_t face, uint32_t i) const { return corners[face * 3 + i].start; }
+    // The members of `v`'s seam group, or `v` alone.
+    const uint16_t * Side(uint32_t v, uint16_t * alone, uint32_t * count) const;
 
     void HeapPush(uint32_t edge);
     void HeapRemove(uint32_t edge);
     void HeapUpdate(uint32_t edge);
     void SiftUp(uint32_t pos);
     void SiftDown(uint32_t pos);
-    void Place(uint32_t pos, uint32_t edge);
+    void Place(uint32_t pos, HeapEntry entry);
 
-    bool                                    hasUv = false;
-    std::vector<Vertex>                     vertices;
-    std::vector<Edge>                       edges;
-    std::vector<uint32_t>                   freeEdges;
-    std::unordered_map<uint32_t, uint32_t>  edgeHash;
-    std::vector<Corner>                     corners;
-    std::vector<Face>                       faces;
-    std::vector<std::vector<uint16_t>>      groups;
-    std::vector<uint32_t>                   heap;
-    std::vector<uint32_t>                   scratch;  // corners around the vertex being merged
-    std::vector<uint32_t>                   faceStamps;
-    std::vector<uint32_t>                   edgeStamps;
-    uint32_t                                faceStamp = 0;
-    uint32_t                                edgeStamp = 0;
+    bool                   hasUv = false;
+    std::vector<Point>     points;
+    std::vector<Vertex>    vertices;
+    std::vector<Edge>      edges;
+    std::vector<uint32_t>  freeEdges;
+    CMeshReduceTable       edgeTable;
+    std::vector<Corner>    corners;
+    std::vector<RingLinks> ringLinks;
+    std::vector<uint8_t>   faceAlive;
+    std::vector<uint32_t>  groupStarts;  // per group: the offset of its count in groupList
+    std::vector<uint16_t>  groupList;    // the adjacency's groups: a count, then the members
+    std::vector<HeapEntry> heap;
+    std::vector<uint32_t>  heapPos;  // per edge: its place in the heap, or NONE
+    std::vector<uint32_t>  scratch;  // corners around the vertex being merged
+    std::vector<uint32_t>  onEdge;   // corners of a copy being collapsed
+    std::vector<Copy>      copies;   // the last Copies result
+    std::vector<uint32_t>  faceStamps;
+    std::vector<uint32_t>  edgeStamps;
+    uint32_t               faceStamp = 0;
+    uint32_t               edgeStamp = 0;
 };
 
 State::State(const MeshReduceInput & mesh) {
@@ -162,34 +192,40 @@ State::State(const MeshReduceInput & mesh) {
 
     // 1-2: records and vertices.
     edges.reserve(mesh.indexCount);
-    edgeHash.reserve(size_t(mesh.indexCount) * 2);
+    edgeStamps.reserve(mesh.indexCount);
+    heapPos.reserve(mesh.indexCount);
+    edgeTable.Reset(std::min(mesh.indexCount, mesh.vertexCount * 3));  // about 3 edges a vertex when closed
     corners.reserve(mesh.indexCount);
-    faces.reserve(mesh.indexCount / 3);
+    ringLinks.reserve(size_t(mesh.indexCount) * 2);
+    faceAlive.reserve(mesh.indexCount / 3);
     vertices.resize(mesh.vertexCount);
+    points.resize(mesh.vertexCount);
     for (uint32_t v = 0; v < mesh.vertexCount; ++v) {
         Vertex & vertex = vertices[v];
-        std::memcpy(&vertex.position, bytes + size_t(v) * stride, sizeof(Vec3));
+        Point & point = points[v];
+        std::memcpy(&point.position, bytes + size_t(v) * stride, sizeof(Vec3));
         if (hasUv)
-            std::memcpy(vertex.uv, bytes + size_t(v) * stride + uvOffset, sizeof(vertex.uv));
+            std::memcpy(point.uv, bytes + size_t(v) * stride + uvOffset, sizeof(point.uv));
         else
-            vertex.uv[0] = vertex.uv[1] = 0;
+            point.uv[0] = point.uv[1] = 0;
         vertex.quadric = {};
         vertex.sums = {};
         vertex.locked = false;
         vertex.group = NONE;
+        vertex.ringFirst = vertex.ringLast = NONE;
     }
 
     // 3: seam groups.
-    const std::vector<uint16_t> & list = mesh.adjacency->groups;
-    for (size_t i = 0; i < list.size();) {
-        const size_t count = list[i];
-        ASSERTMSG(i + 1 + count <= list.size(), "MeshReduce");
-        std::vector<uint16_t> members(list.begin() + i + 1, list.begin() + i + 1 + count);
-        for (uint16_t m : members) {
+    groupList = mesh.adjacency->groups;
+    for (size_t i = 0; i < groupList.size();) {
+        const size_t count = groupList[i];
+        ASSERTMSG(i + 1 + count <= groupList.size(), "MeshReduce");
+        for (size_t j = i + 1; j <= i + count; ++j) {
+            const uint16_t m = groupList[j];
             ASSERTMSG(m < mesh.vertexCount && vertices[m].group == NONE, "MeshReduce");
-            vertices[m].group = uint32_t(groups.size());
+            vertices[m].group = uint32_t(groupStarts.size());
         }
-        groups.push_back(std::move(members));
+        groupStarts.push_back(uint32_t(i));
         i += 1 + count;
     }
 
@@ -201,8 +237,7 @@ State::State(const MeshReduceInput & mesh) {
             ASSERTMSG(v[i] < mesh.vertexCount, "MeshReduce");
         if (v[0] == v[1] || v[1] == v[2] || v[2] == v[0])
             continue;
-        const uint32_t face = uint32_t(faces.size());
-        faces.push_back({{}, true});
+        faceAlive.push_back(1);
         for (int i = 0; i < 3; ++i) {
             const uint32_t a = v[i], b = v[(i + 1) % 3];
             const uint32_t edge = FindOrCreateEdge(a, b);
@@ -212,15 +247,16 @@ State::State(const MeshReduceInput & mesh) {
             if (byPosition != mesh.adjacency->byIndex[t * 3 + i])
                 edges[edge].flags |= SEAM;
             const uint32_t corner = uint32_t(corners.size());
-            corners.push_back({edge, a, b, face});
-            edges[edge].corners.push_back(corner);
-            vertices[a].ring.push_back(corner);
-            vertices[b].ring.push_back(corner);
-            faces[face].corners[i] = corner;
+            corners.push_back({edge, uint16_t(a), uint16_t(b), NONE, NONE});
+            ringLinks.push_back({NONE, NONE});
+            ringLinks.push_back({NONE, NONE});
+            LinkOnEdge(corner);
+            LinkInRing(a, corner * 2);
+            LinkInRing(b, corner * 2 + 1);
         }
-        const Vec3 & p0 = vertices[v[0]].position;
-        const Vec3 & p1 = vertices[v[1]].position;
-        const Vec3 & p2 = vertices[v[2]].position;
+        const Vec3 & p0 = points[v[0]].position;
+        const Vec3 & p1 = points[v[1]].position;
+        const Vec3 & p2 = points[v[2]].position;
         Vec3 n, cross;
         Vec3Cross(&cross, Vec3Sub(p1, p0), Vec3Sub(p2, p0));
         const float area = std::sqrt(Vec3Dot(cross, cross)) / 2;
@@ -233,8 +269,9 @@ State::State(const MeshReduceInput & mesh) {
 
     // 5: attribute sums weighted by the surface around each vertex.
     if (hasUv) {
-        for (Vertex & vertex : vertices) {
-            const float w = vertex.quadric.area, u = vertex.uv[0], t = vertex.uv[1];
+        for (uint32_t v = 0; v < mesh.vertexCount; ++v) {
+            Vertex & vertex = vertices[v];
+            const float w = vertex.quadric.area, u = points[v].uv[0], t = points[v].uv[1];
             vertex.sums = {{w, w * u, w * t, w * (u * u + t * t)}};
         }
     }
@@ -245,16 +282,16 @@ State::State(const MeshReduceInput & mesh) {
             continue;
         const float weight = (edge.flags & BOUNDARY ? mesh.boundaryWeight : 0.0f) +
                              (edge.flags & SEAM ? mesh.seamWeight : 0.0f);
-        for (uint32_t c : edge.corners) {
-            const uint32_t f = corners[c].face;
-            const Vec3 & p0 = vertices[FaceVertex(f, 0)].position;
+        for (uint32_t c = edge.firstCorner; c != NONE; c = corners[c].nextOnEdge) {
+            const uint32_t f = c / 3;
+            const Vec3 & p0 = points[FaceVertex(f, 0)].position;
             Vec3 n;
-            Vec3Cross(&n, Vec3Sub(vertices[FaceVertex(f, 1)].position, p0),
-                      Vec3Sub(vertices[FaceVertex(f, 2)].position, p0));
+            Vec3Cross(&n, Vec3Sub(points[FaceVertex(f, 1)].position, p0),
+                      Vec3Sub(points[FaceVertex(f, 2)].position, p0));
             const float area = std::sqrt(Vec3Dot(n, n)) / 2;
-            const Vec3 & a = vertices[corners[c].start].position;
+            const Vec3 & a = points[corners[c].start].position;
             Vec3 normal;
-            Vec3Cross(&normal, n, Vec3Sub(vertices[corners[c].end].position, a));
+            Vec3Cross(&normal, n, Vec3Sub(points[corners[c].end].position, a));
             const float length = std::sqrt(Vec3Dot(normal, normal));
             if (!(length > 0))
                 continue;
@@ -266,16 +303,18 @@ State::State(const MeshReduceInput & mesh) {
     }
 
     // 7: the members of a seam group share their sums.
-    for (const auto & members : groups) {
+    for (const uint32_t start : groupStarts) {
+        const uint16_t * members = &groupList[start + 1];
+        const uint32_t count = groupList[start];
         Quadric q{};
         Sums s{};
-        for (uint16_t m : members) {
-            q.Add(vertices[m].quadric);
-            s.Add(vertices[m].sums);
+        for (uint32_t i = 0; i < count; ++i) {
+            q.Add(vertices[members[i]].quadric);
+            s.Add(vertices[members[i]].sums);
         }
-        for (uint16_t m : members) {
-            vertices[m].quadric = q;
-            vertices[m].sums = s;
+        for (uint32_t i = 0; i < count; ++i) {
+            vertices[members[i]].quadric = q;
+            vertices[members[i]].sums = s;
         }
     }
 
@@ -284,68 +323,98 @@ State::State(const MeshReduceInput & mesh) {
         ASSERTMSG(mesh.locked[i] < mesh.vertexCount, "MeshReduce");
         vertices[mesh.locked[i]].locked = true;
     }
-    faceStamps.assign(faces.size(), 0);
+    faceStamps.assign(faceAlive.size(), 0);
 }
 
-uint32_t State::FindEdge(uint32_t a, uint32_t b) const {
-    auto it = edgeHash.find(EdgeKey(a, b));
-    return it == edgeHash.end() ? NONE : it->second;
+const uint16_t * State::Side(uint32_t v, uint16_t * alone, uint32_t * count) const {
+    if (vertices[v].group == NONE) {
+        *alone = uint16_t(v);
+        *count = 1;
+        return alone;
+    }
+    const uint32_t start = groupStarts[vertices[v].group];
+    *count = groupList[start];
+    return &groupList[start + 1];
 }
 
 uint32_t State::FindOrCreateEdge(uint32_t a, uint32_t b) {
     const uint32_t key = EdgeKey(a, b);
-    if (auto it = edgeHash.find(key); it != edgeHash.end())
-        return it->second;
-    uint32_t edge;
-    if (!freeEdges.empty()) {
-        edge = freeEdges.back();
-        freeEdges.pop_back();
-    } else {
-        edge = uint32_t(edges.size());
+    uint32_t edge = freeEdges.empty() ? uint32_t(edges.size()) : freeEdges.back();
+    if (const uint32_t found = edgeTable.Insert(key, edge); found != NONE)
+        return found;
+    if (edge == edges.size()) {
         edges.emplace_back();
         edgeStamps.push_back(0);
+        heapPos.push_back(NONE);
+    } else {
+        freeEdges.pop_back();
     }
     Edge & e = edges[edge];
     e.key = key;
-    e.ends[0] = std::min(a, b);
-    e.ends[1] = std::max(a, b);
-    e.corners.clear();
-    e.heapPos = NONE;
+    e.firstCorner = e.lastCorner = NONE;
+    heapPos[edge] = NONE;
     e.cost = 0;
     e.flags = 0;
-    e.remove = e.ends[0];
+    e.remove = uint16_t(e.Low());
     e.alive = true;
-    edgeHash.emplace(key, edge);
     return edge;
 }
 
 void State::DeleteEdge(uint32_t edge) {
     Edge & e = edges[edge];
-    ASSERTMSG(e.alive && e.corners.empty(), "MeshReduce");
-    if (e.heapPos != NONE)
+    ASSERTMSG(e.alive && e.firstCorner == NONE, "MeshReduce");
+    if (heapPos[edge] != NONE)
         HeapRemove(edge);
-    edgeHash.erase(e.key);
+    edgeTable.Erase(e.key);
     e.alive = false;
     freeEdges.push_back(edge);
 }
 
-void Unlink(std::vector<uint32_t> & list, uint32_t value) {
-    auto it = std::find(list.begin(), list.end(), value);
-    ASSERTMSG(it != list.end(), "MeshReduce");
-    list.erase(it);
+void State::LinkOnEdge(uint32_t corner) {
+    Edge & e = edges[corners[corner].edge];
+    corners[corner].prevOnEdge = e.lastCorner;
+    corners[corner].nextOnEdge = NONE;
+    if (e.lastCorner == NONE)
+        e.firstCorner = corner;
+    else
+        corners[e.lastCorner].nextOnEdge = corner;
+    e.lastCorner = corner;
+}
+
+void State::UnlinkFromEdge(uint32_t corner) {
+    Edge & e = edges[corners[corner].edge];
+    const Corner & c = corners[corner];
+    (c.prevOnEdge == NONE ? e.firstCorner : corners[c.prevOnEdge].nextOnEdge) = c.nextOnEdge;
+    (c.nextOnEdge == NONE ? e.lastCorner : corners[c.nextOnEdge].prevOnEdge) = c.prevOnEdge;
+}
+
+void State::LinkInRing(uint32_t vertex, uint32_t node) {
+    Vertex & v = vertices[vertex];
+    ringLinks[node] = {NONE, v.ringLast};
+    if (v.ringLast == NONE)
+        v.ringFirst = node;
+    else
+        ringLinks[v.ringLast].next = node;
+    v.ringLast = node;
+}
+
+void State::UnlinkFromRing(uint32_t vertex, uint32_t node) {
+    Vertex & v = vertices[vertex];
+    const RingLinks links = ringLinks[node];
+    (links.prev == NONE ? v.ringFirst : ringLinks[links.prev].next) = links.next;
+    (links.next == NONE ? v.ringLast : ringLinks[links.next].prev) = links.prev;
 }
 
 void State::RemoveFace(uint32_t face) {
-    Face & f = faces[face];
-    if (!f.alive)
+    if (!faceAlive[face])
         return;
-    f.alive = false;
-    for (uint32_t c : f.corners) {
-        Corner & corner = corners[c];
-        Unlink(vertices[corner.start].ring, c);
-        Unlink(vertices[corner.end].ring, c);
-        Unlink(edges[corner.edge].corners, c);
-        if (edges[corner.edge].corners.empty())
+    faceAlive[face] = 0;
+    for (uint32_t c = face * 3; c < face * 3 + 3; ++c) {
+        const Corner & corner = corners[c];
+        UnlinkFromRing(corner.start, c * 2);
+        UnlinkFromRing(corner.end, c * 2 + 1);
+        UnlinkFromEdge(c);
+        if (edges[corner.edge].firstCorner == NONE)
             DeleteEdge(corner.edge);
     }
 }
@@ -355,38 +424,43 @@ void State::Merge(uint32_t r, uint32_t k) {
     if (r == k)
         return;
     // A face holding both would keep two equal vertices: it goes.
-    scratch.assign(vertices[r].ring.begin(), vertices[r].ring.end());
-    for (uint32_t c : scratch) {
-        const uint32_t face = corners[c].face;
-        if (faces[face].alive && (FaceVertex(face, 0) == k || FaceVertex(face, 1) == k || FaceVertex(face, 2) == k))
+    scratch.clear();
+    for (uint32_t node = vertices[r].ringFirst; node != NONE; node = ringLinks[node].next)
+        scratch.push_back(node);
+    for (uint32_t node : scratch) {
+        const uint32_t face = node / 6;
+        if (faceAlive[face] && (FaceVertex(face, 0) == k || FaceVertex(face, 1) == k || FaceVertex(face, 2) == k))
             RemoveFace(face);
     }
-    scratch.swap(vertices[r].ring);
-    vertices[r].ring.clear();
-    for (uint32_t c : scratch) {
+    scratch.clear();
+    for (uint32_t node = vertices[r].ringFirst; node != NONE; node = ringLinks[node].next)
+        scratch.push_back(node);
+    vertices[r].ringFirst = vertices[r].ringLast = NONE;
+    for (uint32_t node : scratch) {
+        const uint32_t c = node / 2;
         Corner & corner = corners[c];
         if (corner.start == r)
-            corner.start = k;
+            corner.start = uint16_t(k);
         if (corner.end == r)
-            corner.end = k;
-        vertices[k].ring.push_back(c);
-        Unlink(edges[corner.edge].corners, c);
-        if (edges[corner.edge].corners.empty())
+            corner.end = uint16_t(k);
+        LinkInRing(k, node);
+        UnlinkFromEdge(c);
+        if (edges[corner.edge].firstCorner == NONE)
             DeleteEdge(corner.edge);
         corner.edge = FindOrCreateEdge(corner.start, corner.end);
-        edges[corner.edge].corners.push_back(c);
+        LinkOnEdge(c);
     }
     vertices[k].quadric.Add(vertices[r].quadric);
     vertices[k].sums.Add(vertices[r].sums);
 
     ++edgeStamp;
-    for (size_t i = 0; i < vertices[k].ring.size(); ++i) {
-        const uint32_t edge = corners[vertices[k].ring[i]].edge;
+    for (uint32_t node = vertices[k].ringFirst; node != NONE; node = ringLinks[node].next) {
+        const uint32_t edge = corners[node / 2].edge;
         if (edgeStamps[edge] == edgeStamp)
             continue;
         edgeStamps[edge] = edgeStamp;
         Cost(edge);
-        if (edges[edge].heapPos == NONE)
+        if (heapPos[edge] == NONE)
             HeapPush(edge);
     }
 }
@@ -396,8 +470,11 @@ bool State::GroupLocked(uint32_t v) const {
         return true;
     if (vertices[v].group == NONE)
         return false;
-    for (uint16_t m : groups[vertices[v].group])
-        if (vertices[m].locked)
+    uint16_t alone;
+    uint32_t count;
+    const uint16_t * members = Side(v, &alone, &count);
+    for (uint32_t i = 0; i < count; ++i)
+        if (vertices[members[i]].locked)
             return true;
     return false;
 }
@@ -408,9 +485,9 @@ float State::RemovalCost(uint32_t r, uint32_t k, const Quadric & q, const Sums &
         return INF;
     float cost = 0;
     if (q.area > 0)
-        cost = FastSqrt(std::fabs(Evaluate(q, vertices[k].position)) / q.area) * q.area;
+        cost = FastSqrt(std::fabs(Evaluate(q, points[k].position)) / q.area) * q.area;
     if (hasUv && s.s[0] > 0) {
-        const float u = vertices[k].uv[0], v = vertices[k].uv[1];
+        const float u = points[k].uv[0], v = points[k].uv[1];
         const float m = std::max(0.0f, ((u * u + v * v) * s.s[0] - 2 * (u * s.s[1] + v * s.s[2]) + s.s[3]) / s.s[0]);
         const float t = FastSqrt(FastSqrt(m) * s.s[0] * 1.4142135f * 0.15915494f);
         cost += t * s.s[0];
@@ -423,32 +500,32 @@ float State::RemovalCost(uint32_t r, uint32_t k, const Quadric & q, const Sums &
 float State::TexArea(const uint32_t v[3]) const {
     if (!hasUv)
         return 0;
-    const float * t0 = vertices[v[0]].uv;
-    const float * t1 = vertices[v[1]].uv;
-    const float * t2 = vertices[v[2]].uv;
+    const float * t0 = points[v[0]].uv;
+    const float * t1 = points[v[1]].uv;
+    const float * t2 = points[v[2]].uv;
     return std::fabs((t2[0] - t0[0]) * (t1[1] - t0[1]) - (t2[1] - t0[1]) * (t1[0] - t0[0])) / 2;
 }
 
 bool State::Valid(uint32_t r, uint32_t k) {
     float oldArea = 0, oldTex = 0, newTex = 0;
     ++faceStamp;
-    for (uint32_t c : vertices[r].ring) {
-        const uint32_t face = corners[c].face;
+    for (uint32_t node = vertices[r].ringFirst; node != NONE; node = ringLinks[node].next) {
+        const uint32_t face = node / 6;
         if (faceStamps[face] == faceStamp)
             continue;
         faceStamps[face] = faceStamp;
         uint32_t v[3] = {FaceVertex(face, 0), FaceVertex(face, 1), FaceVertex(face, 2)};
         Vec3 n0, n1;
-        Vec3Cross(&n0, Vec3Sub(vertices[v[1]].position, vertices[v[0]].position),
-                  Vec3Sub(vertices[v[2]].position, vertices[v[0]].position));
+        Vec3Cross(&n0, Vec3Sub(points[v[1]].position, points[v[0]].position),
+                  Vec3Sub(points[v[2]].position, points[v[0]].position));
         oldArea += FastSqrt(Vec3Dot(n0, n0));
         oldTex += TexArea(v);
         for (uint32_t & x : v)
             x = x == r ? k : x;
         if (v[0] == v[1] || v[1] == v[2] || v[2] == v[0])
             continue;
-        Vec3Cross(&n1, Vec3Sub(vertices[v[1]].position, vertices[v[0]].position),
-                  Vec3Sub(vertices[v[2]].position, vertices[v[0]].position));
+        Vec3Cross(&n1, Vec3Sub(points[v[1]].position, points[v[0]].position),
+                  Vec3Sub(points[v[2]].position, points[v[0]].position));
         const float length = Vec3Dot(n1, n1) > 0 ? FastSqrt(Vec3Dot(n1, n1)) : 0.0f;
         if ((length < 0.001f && oldArea >= 0.001f) || !(Vec3Dot(n1, n0) >= 0.001f))
             return false;
@@ -459,7 +536,7 @@ bool State::Valid(uint32_t r, uint32_t k) {
 
 void State::Cost(uint32_t edge) {
     Edge & e = edges[edge];
-    const Corner & first = corners[e.corners.front()];
+    const Corner & first = corners[e.firstCorner];
     const uint32_t a = first.start, b = first.end;
     Quadric q = vertices[a].quadric;
     q.Add(vertices[b].quadric);
@@ -476,57 +553,65 @@ void State::Cost(uint32_t edge) {
     }
     if (cost != INF) {
         bool valid = Valid(r, k);
-        if (valid && vertices[r].group != NONE)
-            for (uint16_t m : groups[vertices[r].group])
-                if (m != r && !Valid(m, k)) {
+        if (valid && vertices[r].group != NONE) {
+            uint16_t alone;
+            uint32_t count;
+            const uint16_t * members = Side(r, &alone, &count);
+            for (uint32_t i = 0; i < count; ++i)
+                if (members[i] != r && !Valid(members[i], k)) {
                     valid = false;
                     break;
                 }
+        }
         if (!valid)
             cost *= 4;
     }
-    e.remove = r;
+    e.remove = uint16_t(r);
     if (cost != e.cost) {
         e.cost = cost;
-        if (e.heapPos != NONE)
+        if (heapPos[edge] != NONE)
             HeapUpdate(edge);
     }
 }
 
 // The edge and its copies across the seams of its end points, each with the member that takes
 // the place of the edge's removed vertex.
-std::vector<Copy> State::Copies(uint32_t edge) {
+void State::Copies(uint32_t edge) {
     const Edge & e = edges[edge];
-    const uint32_t a = e.ends[0], b = e.ends[1];
-    std::vector<Copy> copies{{e.key, e.remove, e.remove == a ? b : a, e.cost}};
-    const uint32_t ga = vertices[a].group, gb = vertices[b].group;
-    if (ga == NONE && gb == NONE)
-        return copies;
-    const std::vector<uint16_t> sideA = ga == NONE ? std::vector<uint16_t>{uint16_t(a)} : groups[ga];
-    const std::vector<uint16_t> sideB = gb == NONE ? std::vector<uint16_t>{uint16_t(b)} : groups[gb];
-    for (uint32_t x : sideA)
-        for (uint32_t y : sideB) {
+    const uint32_t a = e.Low(), b = e.High();
+    copies.assign(1, {e.key, e.remove, e.remove == a ? b : a, e.cost});
+    if (vertices[a].group == NONE && vertices[b].group == NONE)
+        return;
+    uint16_t aloneA, aloneB;
+    uint32_t countA, countB;
+    const uint16_t * sideA = Side(a, &aloneA, &countA);
+    const uint16_t * sideB = Side(b, &aloneB, &countB);
+    for (uint32_t i = 0; i < countA; ++i)
+        for (uint32_t j = 0; j < countB; ++j) {
+            const uint32_t x = sideA[i], y = sideB[j];
             if (x == y)
                 continue;
-            const uint32_t found = FindEdge(x, y);
+            const uint32_t found = edgeTable.Find(EdgeKey(x, y));
             if (found == NONE || std::any_of(copies.begin(), copies.end(),
                                              [&](const Copy & c) { return c.key == edges[found].key; }))
                 continue;
             const uint32_t remove = e.remove == a ? x : y;
             copies.push_back({edges[found].key, remove, remove == x ? y : x, edges[found].cost});
         }
-    return copies;
 }
 
+// Collapses `edge` with the copies the last Copies(edge) found.
 void State::Collapse(uint32_t edge) {
     const uint32_t r = edges[edge].remove;
-    const uint32_t k = r == edges[edge].ends[0] ? edges[edge].ends[1] : edges[edge].ends[0];
-    for (const Copy & copy : Copies(edge)) {
+    const uint32_t k = r == edges[edge].Low() ? edges[edge].High() : edges[edge].Low();
+    for (const Copy & copy : copies) {
         // An earlier copy's faces may have taken this one with them.
-        if (auto it = edgeHash.find(copy.key); it != edgeHash.end()) {
-            const std::vector<uint32_t> on = edges[it->second].corners;
-            for (uint32_t c : on)
-                RemoveFace(corners[c].face);
+        if (const uint32_t found = edgeTable.Find(copy.key); found != NONE) {
+            onEdge.clear();
+            for (uint32_t c = edges[found].firstCorner; c != NONE; c = corners[c].nextOnEdge)
+                onEdge.push_back(c);
+            for (uint32_t c : onEdge)
+                RemoveFace(c / 3);
         }
         Merge(copy.remove, copy.keep);
     }
@@ -536,18 +621,23 @@ void State::Collapse(uint32_t edge) {
         ++collapses;
         return;
     }
-    for (uint32_t m : groups[vertices[r].group]) {
+    uint16_t aloneR, aloneK;
+    uint32_t countR, countK;
+    const uint16_t * sideR = Side(r, &aloneR, &countR);
+    const uint16_t * sideK = Side(k, &aloneK, &countK);
+    for (uint32_t i = 0; i < countR; ++i) {
+        const uint32_t m = sideR[i];
         uint32_t target = k;
         if (vertices[k].group != NONE) {
             auto distance = [&](uint32_t v) {
-                const float du = vertices[v].uv[0] - vertices[m].uv[0], dv = vertices[v].uv[1] - vertices[m].uv[1];
+                const float du = points[v].uv[0] - points[m].uv[0], dv = points[v].uv[1] - points[m].uv[1];
                 return du * du + dv * dv;
             };
             float best = distance(k);
-            for (uint32_t candidate : groups[vertices[k].group])
-                if (distance(candidate) < best) {
-                    best = distance(candidate);
-                    target = candidate;
+            for (uint32_t j = 0; j < countK; ++j)
+                if (distance(sideK[j]) < best) {
+                    best = distance(sideK[j]);
+                    target = sideK[j];
                 }
         }
         Merge(m, target);
@@ -563,7 +653,7 @@ void State::Reduce(float maxError, uint32_t budget, bool cloth) {
         HeapPush(edge);
     }
     while (!heap.empty()) {
-        const uint32_t edge = heap.front();
+        const uint32_t edge = heap.front().edge;
         const float cost = edges[edge].cost;
         stopCost = cost;
         if (cloth ? budget == 0 : !(maxError > cost))
@@ -573,8 +663,9 @@ void State::Reduce(float maxError, uint32_t budget, bool cloth) {
             return;
         }
         HeapRemove(edge);
+        Copies(edge);
         float highest = cost;
-        for (const Copy & copy : Copies(edge))
+        for (const Copy & copy : copies)
             highest = std::max(highest, copy.cost);
         if (highest > cost) {
             edges[edge].cost = highest;
@@ -589,67 +680,70 @@ void State::Reduce(float maxError, uint32_t budget, bool cloth) {
 }
 
 void State::Output(std::vector<uint16_t> * output) const {
-    for (const Face & face : faces)
-        if (face.alive)
-            for (uint32_t c : face.corners)
-                output->push_back(uint16_t(corners[c].start));
+    for (uint32_t face = 0; face < faceAlive.size(); ++face)
+        if (faceAlive[face])
+            for (uint32_t i = 0; i < 3; ++i)
+                output->push_back(uint16_t(FaceVertex(face, i)));
 }
 
-// A binary min-heap on cost; an entry moves up only past strictly greater costs.
-void State::Place(uint32_t pos, uint32_t edge) {
-    heap[pos] = edge;
-    edges[edge].heapPos = pos;
+// A binary min-heap on cost (kept beside each entry for locality); an entry moves up only past
+// strictly greater costs.
+void State::Place(uint32_t pos, HeapEntry entry) {
+    heap[pos] = entry;
+    heapPos[entry.edge] = pos;
 }
 
 void State::SiftUp(uint32_t pos) {
-    const uint32_t edge = heap[pos];
+    const HeapEntry entry = heap[pos];
     while (pos > 0) {
         const uint32_t parent = (pos - 1) / 2;
-        if (!(edges[heap[parent]].cost > edges[edge].cost))
+        if (!(heap[parent].cost > entry.cost))
             break;
         Place(pos, heap[parent]);
         pos = parent;
     }
-    Place(pos, edge);
+    Place(pos, entry);
 }
 
 void State::SiftDown(uint32_t pos) {
-    const uint32_t edge = heap[pos];
+    const HeapEntry entry = heap[pos];
     const uint32_t size = uint32_t(heap.size());
     for (;;) {
         uint32_t child = pos * 2 + 1;
         if (child >= size)
             break;
-        if (child + 1 < size && edges[heap[child + 1]].cost < edges[heap[child]].cost)
+        if (child + 1 < size && heap[child + 1].cost < heap[child].cost)
             ++child;
-        if (!(edges[heap[child]].cost < edges[edge].cost))
+        if (!(heap[child].cost < entry.cost))
             break;
         Place(pos, heap[child]);
         pos = child;
     }
-    Place(pos, edge);
+    Place(pos, entry);
 }
 
 void State::HeapPush(uint32_t edge) {
-    heap.push_back(edge);
+    heap.push_back({edges[edge].cost, edge});
     SiftUp(uint32_t(heap.size() - 1));
 }
 
 void State::HeapRemove(uint32_t edge) {
-    const uint32_t pos = edges[edge].heapPos;
-    ASSERTMSG(pos < heap.size() && heap[pos] == edge, "MeshReduce");
-    edges[edge].heapPos = NONE;
-    const uint32_t last = heap.back();
+    const uint32_t pos = heapPos[edge];
+    ASSERTMSG(pos < heap.size() && heap[pos].edge == edge, "MeshReduce");
+    heapPos[edge] = NONE;
+    const HeapEntry last = heap.back();
     heap.pop_back();
     if (pos == heap.size())
         return;
     Place(pos, last);
-    HeapUpdate(last);
+    HeapUpdate(last.edge);
 }
 
 void State::HeapUpdate(uint32_t edge) {
-    SiftUp(edges[edge].heapPos);
-    SiftDown(edges[edge].heapPos);
+    const uint32_t pos = heapPos[edge];
+    heap[pos].cost = edges[edge].cost;
+    SiftUp(pos);
+    SiftDown(heapPos[edge]);
 }
 
 #ifdef OV_DEV
