@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <emmintrin.h>
+#include <cpuid.h>
 
 namespace IImgDxt {
 
 constexpr uint32_t kPixels = 16;
+// Pairs remembered by one block's search; a longer search only tries the later ones again.
+constexpr uint32_t kTriedPairs = 32;
 
 uint32_t Alpha(uint32_t pixel) { return pixel >> 24; }
 uint32_t Red(uint32_t pixel) { return pixel >> 16 & 0xFF; }
@@ -47,19 +49,96 @@ uint32_t Quantise(const ImgDxtRgb & c, uint32_t round) {
 // component arrays; the slots past the count repeat the last pixel so that loops run over 16.
 struct Masked {
     uint32_t count;
-    uint32_t comp[3][kPixels];  // Y, Cb, Cr
-    int32_t  valid[kPixels];    // all bits set in the slots of pixels
+    uint32_t comp[3][kPixels];    // Y, Cb, Cr
+    int32_t  scaled[3][kPixels];  // 8 Y, 4 Cb, 4 Cr: distances in the trials' form (below)
+    int32_t  valid[kPixels];      // all bits set in the slots of pixels
     uint8_t  position[kPixels];
-    uint32_t outside;           // index 3 at every pixel left out
-    bool     uniform;           // every pixel of the count has the same colour
-    int32_t  sum[3];            // blue, green and red summed over the pixels
+    uint32_t outside;             // index 3 at every pixel left out
+    bool     uniform;             // every pixel of the count has the same colour
+    int32_t  sum[3];              // blue, green and red summed over the pixels
 };
 
-// |a - b| in each 32-bit lane (SSE2 has no absolute value for them).
-__m128i AbsDiff(__m128i a, __m128i b) {
-    __m128i d = _mm_sub_epi32(a, b);
-    __m128i sign = _mm_srai_epi32(d, 31);
-    return _mm_sub_epi32(_mm_xor_si128(d, sign), sign);
+#ifdef __i386__
+// The 32-bit Windows stack is only 4-byte aligned; vector spills need 16.
+#define IMG_DXT_ALIGN [[gnu::force_align_arg_pointer]]
+#else
+#define IMG_DXT_ALIGN
+#endif
+
+// Processors with SSE4.1 run the vector work with one instruction for each absolute value,
+// minimum and 32-bit product; the portable variants are kept for the others.
+bool CpuHasSse41() {
+    unsigned eax, ebx, ecx, edx;
+    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_SSE4_1);
+}
+
+bool s_sse41 = CpuHasSse41();
+
+// Four 32-bit lanes; the compiler picks the instructions the calling function is built for.
+typedef int32_t Lanes __attribute__((vector_size(16)));
+
+// Unaligned: 32-bit stacks keep 4-byte alignment.
+Lanes Load(const int32_t * p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+Lanes Abs(Lanes v) {
+    return v < 0 ? -v : v;
+}
+
+// The common case of every pixel taking part, sixteen at once: the same values as the pixel
+// loop of the colour encoder. False, with nothing filled, when a pixel is left out. Inlined into
+// the instruction-set variants below.
+[[gnu::always_inline]] inline bool MaskAllOf(Masked & block, const uint32_t pixels[kPixels], uint32_t threshold) {
+    Lanes p[4], outside = {0, 0, 0, 0};
+    for (uint32_t g = 0; g < 4; ++g) {
+        p[g] = Load(reinterpret_cast<const int32_t *>(pixels) + 4 * g);
+        outside |= (p[g] >> 24 & 0xFF) < int32_t(threshold);
+    }
+    if (outside[0] | outside[1] | outside[2] | outside[3])
+        return false;
+    const int32_t first = int32_t(pixels[0] & 0xFFFFFF);
+    Lanes sumB = {0, 0, 0, 0}, sumG = sumB, sumR = sumB, differ = sumB;
+    for (uint32_t g = 0; g < 4; ++g) {
+        Lanes r = p[g] >> 16 & 0xFF, gr = p[g] >> 8 & 0xFF, b = p[g] & 0xFF;
+        Lanes y = 13992 * r + 47053 * gr + 4748 * b;
+        Lanes cb = 32897 * b - 7540 * r - 25356 * gr + 8388480;
+        Lanes cr = 32897 * r - 29881 * gr - 3015 * b + 8388480;
+        std::memcpy(&block.comp[0][4 * g], &y, sizeof y);
+        std::memcpy(&block.comp[1][4 * g], &cb, sizeof cb);
+        std::memcpy(&block.comp[2][4 * g], &cr, sizeof cr);
+        Lanes y8 = 8 * y, cb4 = 4 * cb, cr4 = 4 * cr;
+        std::memcpy(&block.scaled[0][4 * g], &y8, sizeof y8);
+        std::memcpy(&block.scaled[1][4 * g], &cb4, sizeof cb4);
+        std::memcpy(&block.scaled[2][4 * g], &cr4, sizeof cr4);
+        sumB += b;
+        sumG += gr;
+        sumR += r;
+        differ |= (p[g] & 0xFFFFFF) != first;
+    }
+    block.count = kPixels;
+    block.uniform = !(differ[0] | differ[1] | differ[2] | differ[3]);
+    block.sum[0] = sumB[0] + sumB[1] + sumB[2] + sumB[3];
+    block.sum[1] = sumG[0] + sumG[1] + sumG[2] + sumG[3];
+    block.sum[2] = sumR[0] + sumR[1] + sumR[2] + sumR[3];
+    for (uint32_t i = 0; i < kPixels; ++i)
+        block.position[i] = uint8_t(i);
+    return true;
+}
+
+IMG_DXT_ALIGN bool MaskAllPortable(Masked & block, const uint32_t pixels[kPixels], uint32_t threshold) {
+    return MaskAllOf(block, pixels, threshold);
+}
+
+[[gnu::target("sse4.1")]] IMG_DXT_ALIGN bool MaskAllSse41(Masked & block, const uint32_t pixels[kPixels],
+                                                          uint32_t threshold) {
+    return MaskAllOf(block, pixels, threshold);
+}
+
+bool MaskAll(Masked & block, const uint32_t pixels[kPixels], uint32_t threshold) {
+    return s_sse41 ? MaskAllSse41(block, pixels, threshold) : MaskAllPortable(block, pixels, threshold);
 }
 
 // Least-squares lines q = slope x p + intercept through the pixels, p on the main axis.
@@ -150,19 +229,28 @@ void FitEndpoints(uint32_t pair[2], const Masked & block) {
 // The block error of one endpoint pair, with each pixel's entry: 2|dY| + |dCb| + |dCr| to the
 // nearest candidate, the first of equals.
 struct Trial {
-    uint32_t  error;
-    uint8_t   entry[kPixels];
-    uint32_t  palette[4];  // 0x00RRGGBB
+    uint32_t error;
+    int32_t  nearest[kPixels];  // 4 x distance + entry
+    uint32_t palette[4];        // 0x00RRGGBB
 };
 
+uint32_t Entry(const Trial & trial, uint32_t i) {
+    return uint32_t(trial.nearest[i]) & 3;
+}
+
 // The candidate count fixed at compile time, so that the loop over them unrolls into registers.
+// Inlined into each of the instruction-set variants below.
 template <uint32_t candidates>
-Trial AssignIndicesOf(const uint32_t pair[2], const Masked & block, uint32_t bound) {
+[[gnu::always_inline]] inline Trial AssignIndicesOf(const uint32_t pair[2], const Masked & block, uint32_t bound) {
     Trial trial;
-    ImgDxtColorPalette(trial.palette, pair[0], pair[1]);
+    // The entries are converted from a copy in registers: read back from memory as a vector, the
+    // palette would wait for its stores.
+    uint32_t palette[4];
+    ImgDxtColorPalette(palette, pair[0], pair[1]);
+    std::memcpy(trial.palette, palette, sizeof palette);
     ImgDxtYcc entries[candidates];
     for (uint32_t k = 0; k < candidates; ++k) {
-        uint32_t rgb = trial.palette[k];
+        uint32_t rgb = palette[k];
         entries[k] = ImgDxtRgbToYcc(Red(rgb), Green(rgb), Blue(rgb));
     }
     if (block.uniform) {
@@ -178,50 +266,48 @@ Trial AssignIndicesOf(const uint32_t pair[2], const Masked & block, uint32_t bou
             }
         }
         trial.error = nearest * block.count;
-        std::memset(trial.entry, int(which), sizeof trial.entry);
+        std::fill(trial.nearest, trial.nearest + kPixels, int32_t(which));
         return trial;
     }
-    __m128i entryY[4], entryCb[4], entryCr[4];
+    // The distance scaled by 4 with the entry number in the low two bits: the smallest value is the
+    // nearest entry, the first of equals. Every value stays below 2^29, so signed lanes hold them.
+    int32_t entryY[candidates], entryCb[candidates], entryCr[candidates];
     for (uint32_t k = 0; k < candidates; ++k) {
-        const ImgDxtYcc & e = entries[k];
-        entryY[k] = _mm_set1_epi32(int32_t(e.y));
-        entryCb[k] = _mm_set1_epi32(int32_t(e.cb));
-        entryCr[k] = _mm_set1_epi32(int32_t(e.cr));
+        entryY[k] = int32_t(8 * entries[k].y);
+        entryCb[k] = int32_t(4 * entries[k].cb);
+        entryCr[k] = int32_t(4 * entries[k].cr);
     }
-    // Four pixels at a time (unaligned loads: 32-bit stacks keep 4-byte alignment); every value
-    // stays below 2^26, so signed lanes hold them. A trial whose error reaches the bound is
-    // rejected before its last pixels are assigned.
-    __m128i total = _mm_setzero_si128();
+    // A trial whose error reaches the bound is rejected before its last pixels are assigned.
+    Lanes total = {0, 0, 0, 0};
     for (uint32_t i = 0; i < kPixels; i += 4) {
-        __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&block.comp[0][i]));
-        __m128i cb = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&block.comp[1][i]));
-        __m128i cr = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&block.comp[2][i]));
-        __m128i nearest = _mm_setzero_si128(), which = _mm_setzero_si128();
-        for (uint32_t k = 0; k < candidates; ++k) {
-            __m128i d = _mm_add_epi32(_mm_slli_epi32(AbsDiff(y, entryY[k]), 1),
-                                      _mm_add_epi32(AbsDiff(cb, entryCb[k]), AbsDiff(cr, entryCr[k])));
-            __m128i closer = k ? _mm_cmplt_epi32(d, nearest) : _mm_set1_epi32(-1);
-            nearest = _mm_or_si128(_mm_and_si128(closer, d), _mm_andnot_si128(closer, nearest));
-            which = _mm_or_si128(_mm_and_si128(closer, _mm_set1_epi32(int32_t(k))), _mm_andnot_si128(closer, which));
+        Lanes y = Load(&block.scaled[0][i]), cb = Load(&block.scaled[1][i]), cr = Load(&block.scaled[2][i]);
+        Lanes nearest = Abs(y - entryY[0]) + Abs(cb - entryCb[0]) + Abs(cr - entryCr[0]);
+        for (uint32_t k = 1; k < candidates; ++k) {
+            Lanes d = Abs(y - entryY[k]) + Abs(cb - entryCb[k]) + Abs(cr - entryCr[k]) + int32_t(k);
+            nearest = d < nearest ? d : nearest;
         }
-        int32_t entry[4];
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(entry), which);
-        for (uint32_t j = 0; j < 4; ++j)
-            trial.entry[i + j] = uint8_t(entry[j]);
-        __m128i valid = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&block.valid[i]));
-        total = _mm_add_epi32(total, _mm_and_si128(nearest, valid));
-        __m128i pairs = _mm_add_epi32(total, _mm_shuffle_epi32(total, _MM_SHUFFLE(1, 0, 3, 2)));
-        trial.error = uint32_t(_mm_cvtsi128_si32(_mm_add_epi32(pairs, _mm_shuffle_epi32(pairs, _MM_SHUFFLE(2, 3, 0, 1)))));
+        std::memcpy(&trial.nearest[i], &nearest, sizeof nearest);
+        total += (nearest >> 2) & Load(&block.valid[i]);
+        trial.error = uint32_t(total[0] + total[1] + total[2] + total[3]);
         if (trial.error >= bound)
             break;
     }
     return trial;
 }
 
+IMG_DXT_ALIGN Trial AssignIndicesPortable(const uint32_t pair[2], const Masked & block, uint32_t bound) {
+    return block.count == kPixels ? AssignIndicesOf<4>(pair, block, bound) : AssignIndicesOf<3>(pair, block, bound);
+}
+
+[[gnu::target("sse4.1")]] IMG_DXT_ALIGN Trial AssignIndicesSse41(const uint32_t pair[2], const Masked & block,
+                                                                  uint32_t bound) {
+    return block.count == kPixels ? AssignIndicesOf<4>(pair, block, bound) : AssignIndicesOf<3>(pair, block, bound);
+}
+
 Trial AssignIndices(const uint32_t pair[2], const Masked & block, uint32_t bound) {
     if (pair[0] != pair[1])
         ASSERT((pair[0] > pair[1]) == (block.count == kPixels));
-    return block.count == kPixels ? AssignIndicesOf<4>(pair, block, bound) : AssignIndicesOf<3>(pair, block, bound);
+    return s_sse41 ? AssignIndicesSse41(pair, block, bound) : AssignIndicesPortable(pair, block, bound);
 }
 
 // The index word of a trial, and the residual pixel minus entry summed per channel (blue,
@@ -229,24 +315,25 @@ Trial AssignIndices(const uint32_t pair[2], const Masked & block, uint32_t bound
 uint32_t IndexWord(const Trial & trial, const Masked & block) {
     uint32_t word = block.outside;
     for (uint32_t i = 0; i < block.count; ++i)
-        word |= uint32_t(trial.entry[i]) << (2 * block.position[i]);
+        word |= Entry(trial, i) << (2 * block.position[i]);
     return word;
 }
 
 void Residual(int32_t residual[3], const Trial & trial, const Masked & block) {
+    const uint32_t * palette = trial.palette;
     // The four counts as 16-bit fields of one sum: no count waits on the previous increment.
     uint64_t counts = 0;
     for (uint32_t i = 0; i < block.count; ++i)
-        counts += uint64_t(1) << (16 * trial.entry[i]);
+        counts += uint64_t(1) << (16 * Entry(trial, i));
     int32_t uses[4];
     for (int k = 0; k < 4; ++k)
         uses[k] = int32_t(counts >> (16 * k) & 0xFFFF);
     for (int c = 0; c < 3; ++c)
         residual[c] = block.sum[c];
     for (int k = 0; k < 4; ++k) {
-        residual[0] -= uses[k] * int32_t(Blue(trial.palette[k]));
-        residual[1] -= uses[k] * int32_t(Green(trial.palette[k]));
-        residual[2] -= uses[k] * int32_t(Red(trial.palette[k]));
+        residual[0] -= uses[k] * int32_t(Blue(palette[k]));
+        residual[1] -= uses[k] * int32_t(Green(palette[k]));
+        residual[2] -= uses[k] * int32_t(Red(palette[k]));
     }
 }
 
@@ -347,25 +434,30 @@ void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uin
     block.outside = 0;
     block.uniform = true;
     block.sum[0] = block.sum[1] = block.sum[2] = 0;
-    ImgDxtYcc ycc{};
-    for (uint32_t i = 0; i < kPixels; ++i) {
-        uint32_t p = pixels[i];
-        if (Alpha(p) < threshold) {
-            block.outside |= 3u << (2 * i);
-            continue;
+    if (!MaskAll(block, pixels, threshold)) {
+        ImgDxtYcc ycc{};
+        for (uint32_t i = 0; i < kPixels; ++i) {
+            uint32_t p = pixels[i];
+            if (Alpha(p) < threshold) {
+                block.outside |= 3u << (2 * i);
+                continue;
+            }
+            // Flat areas repeat their colour: convert it once.
+            if (block.count == 0 || (p ^ pixels[block.position[block.count - 1]]) & 0xFFFFFF) {
+                block.uniform = block.count == 0;
+                ycc = ImgDxtRgbToYcc(Red(p), Green(p), Blue(p));
+            }
+            block.comp[0][block.count] = ycc.y;
+            block.comp[1][block.count] = ycc.cb;
+            block.comp[2][block.count] = ycc.cr;
+            block.scaled[0][block.count] = int32_t(8 * ycc.y);
+            block.scaled[1][block.count] = int32_t(4 * ycc.cb);
+            block.scaled[2][block.count] = int32_t(4 * ycc.cr);
+            block.position[block.count++] = uint8_t(i);
+            block.sum[0] += int32_t(Blue(p));
+            block.sum[1] += int32_t(Green(p));
+            block.sum[2] += int32_t(Red(p));
         }
-        // Flat areas repeat their colour: convert it once.
-        if (block.count == 0 || (p ^ pixels[block.position[block.count - 1]]) & 0xFFFFFF) {
-            block.uniform = block.count == 0;
-            ycc = ImgDxtRgbToYcc(Red(p), Green(p), Blue(p));
-        }
-        block.comp[0][block.count] = ycc.y;
-        block.comp[1][block.count] = ycc.cb;
-        block.comp[2][block.count] = ycc.cr;
-        block.position[block.count++] = uint8_t(i);
-        block.sum[0] += int32_t(Blue(p));
-        block.sum[1] += int32_t(Green(p));
-        block.sum[2] += int32_t(Red(p));
     }
     if (block.count == 0) {
         uint32_t c = ImgPrecReduce8To5[Red(pixels[0])] << 11 | ImgPrecReduce8To6[Green(pixels[0])] << 5 |
@@ -378,8 +470,10 @@ void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uin
     for (uint32_t i = 0; i < kPixels; ++i)
         block.valid[i] = i < block.count ? -1 : 0;
     for (uint32_t i = block.count; i < kPixels; ++i) {
-        for (auto & comp : block.comp)
-            comp[i] = comp[block.count - 1];
+        for (uint32_t c = 0; c < 3; ++c) {
+            block.comp[c][i] = block.comp[c][block.count - 1];
+            block.scaled[c][i] = block.scaled[c][block.count - 1];
+        }
     }
 
     uint32_t pair[2];
@@ -389,19 +483,27 @@ void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uin
     uint32_t bestIndices = 0;
     int32_t residual[3] = {0, 0, 0};
     // Nudges in the order blue, green, red, each of colour0 then colour1; an accepted nudge is
-    // tried again, a rejected one moves on.
+    // tried again, a rejected one moves on. A pair tried before cannot beat the best error, which
+    // only falls, so it counts as rejected without a trial (a nudge often steps straight back).
+    uint32_t tried[kTriedPairs];
+    uint32_t triedCount = 0;
     for (uint32_t step = 0;; ++step) {
-        Trial trial = AssignIndices(pair, block, bestError);
-        if (trial.error < bestError) {
-            best[0] = pair[0];
-            best[1] = pair[1];
-            bestIndices = IndexWord(trial, block);
-            Residual(residual, trial, block);
-            bestError = trial.error;
-            if (bestError < block.count * 524288)
-                break;
-            if (step)
-                --step;
+        const uint32_t key = pair[0] | pair[1] << 16;
+        if (std::find(tried, tried + triedCount, key) == tried + triedCount) {
+            if (triedCount < kTriedPairs)
+                tried[triedCount++] = key;
+            Trial trial = AssignIndices(pair, block, bestError);
+            if (trial.error < bestError) {
+                best[0] = pair[0];
+                best[1] = pair[1];
+                bestIndices = IndexWord(trial, block);
+                Residual(residual, trial, block);
+                bestError = trial.error;
+                if (bestError < block.count * 524288)
+                    break;
+                if (step)
+                    --step;
+            }
         }
         if (step / 2 == 3)
             break;
@@ -413,6 +515,14 @@ void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uin
     endpoints[1] = best[1];
     *indices = bestIndices;
 }
+
+#ifdef OV_DEV
+bool ImgDxtTestUseSse41(bool on) {
+    const bool has = IImgDxt::CpuHasSse41();
+    IImgDxt::s_sse41 = on && has;
+    return has;
+}
+#endif
 
 void ImgDxtEncodeBlock(uint32_t out[4], uint32_t * words, uint32_t pixels[16], ImgDxtBlockKind kind,
                        ImgDxtAlphaMode mode) {

@@ -50,5 +50,11 @@ void ImgDxtAlphaPalette(uint32_t values[8], uint32_t a0, uint32_t a1);
 void ImgDxtEncodeSolid(uint32_t block[2], uint32_t colour, bool allowThreeColour);
 void ImgDxtSolidAlphaBlock(uint8_t block[8], uint32_t alpha);
 
+#ifdef OV_DEV
+// Test seam: the colour search's trials on SSE4.1 instructions when `on` and the processor has
+// them, else on the portable ones. Returns whether the processor has them.
+bool ImgDxtTestUseSse41(bool on);
+#endif
+
 // The alpha of the texel at (u, v) in 0..1 of a "DXT5" level, nearest towards the origin.
 uint32_t ImgSampleAlpha(const uint8_t data[], ImgFormat format, ImgSize size, float u, float v);

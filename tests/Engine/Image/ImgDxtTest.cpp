@@ -382,4 +382,34 @@ TEST(ImgDxt, ColourSearchMatchesTheModel) {
     }
 }
 
+// The colour search's SSE4.1 trials give what the portable ones give, on every block kind and
+// alpha mode and on blocks of few colours, where distances tie.
+TEST(ImgDxt, Sse41TrialsMatchThePortableOnes) {
+    if (!ImgDxtTestUseSse41(true))
+        GTEST_SKIP() << "no SSE4.1";
+    std::mt19937 rng(5501);
+    for (int n = 0; n < 20000; ++n) {
+        SCOPED_TRACE(n);
+        Pixels pixels;
+        uint32_t palette[4] = {uint32_t(rng()), uint32_t(rng()), uint32_t(rng()), uint32_t(rng())};
+        const uint32_t colours = 1 + rng() % 4, style = rng() % 3;
+        for (uint32_t & p : pixels) {
+            p = style == 0 ? uint32_t(rng()) : palette[rng() % colours];
+            if (style == 2)
+                p = (p & 0xFFFFFF) | (rng() % 3 ? 0xFF000000u : 0u);
+        }
+        const auto kind = ImgDxtBlockKind(rng() % 4);
+        const auto mode = ImgDxtAlphaMode(rng() % 3);
+        Encoded fast{}, portable{};
+        Pixels scratch = pixels;
+        ImgDxtEncodeBlock(fast.words, &fast.count, scratch.data(), kind, mode);
+        ImgDxtTestUseSse41(false);
+        scratch = pixels;
+        ImgDxtEncodeBlock(portable.words, &portable.count, scratch.data(), kind, mode);
+        ImgDxtTestUseSse41(true);
+        ASSERT_EQ(fast.count, portable.count);
+        ASSERT_EQ(0, std::memcmp(fast.words, portable.words, 4 * fast.count));
+    }
+}
+
 } // namespace
