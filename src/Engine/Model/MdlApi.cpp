@@ -66,6 +66,11 @@ ModelInstance::~ModelInstance() {
     for (ModelMaterialSet * set : {opaqueSet, translucentSet})
         if (set)
             ModelMaterialSetRelease(set);
+    for (ModelLinkLocation & link : links)
+        for (ModelInstance * child : link.children) {
+            child->flags &= ~MODEL_FLAG_LINKED;
+            child->Release();
+        }
     for (HandleRec * light : lights)
         HandleClose(light);
     for (HandleRec * texture : textures)
@@ -77,8 +82,9 @@ ModelInstance::~ModelInstance() {
     for (const auto * objects : {&clothSources, &cloth, &clouds, &lightning, &streaks})
         for (HandleRec * object : *objects)
             HandleClose(object);
-    if (renderModel)
-        HandleClose(renderModel);
+    for (HGrModel model : {renderModel, overlayModel})
+        if (model)
+            HandleClose(model);
     ModelCacheRecordRelease(geometry, false);
     ModelCacheRecordRelease(file, false);
     IMdlApi::Globals & s = IMdlApi::State();
