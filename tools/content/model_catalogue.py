@@ -326,7 +326,7 @@ def arm_mesh():
     for base in (0, 4):
         indices += [base, base + 1, base + 2, base, base + 2, base + 3]
         indices += [base, base + 2, base + 1, base, base + 3, base + 2]
-    return {"flags": P.MESH_NO_LOD1 | P.MESH_NO_LOD2, "value": 5, "indices": indices, "positions": positions,
+    return {"flags": P.MESH_NO_LOD1 | P.MESH_NO_LOD2, "value": 1, "indices": indices, "positions": positions,
             "normals": [P.pack_direction(n) for n in normals], "true_normals": normals, "uvs": [uvs],
             "group_sizes": [4, 4], "bone_counts": [1, 1], "slots": [0, 1], "seams": []}
 
