@@ -6,6 +6,7 @@
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Model/MdlAnimBones.h"
 #include "Engine/Model/MdlAnimKeys.h"
+#include "Engine/Model/MdlAnimParts.h"
 #include "Engine/Model/MdlClock.h"
 #include "Engine/Model/MdlFrame.h"
 #include "Engine/Model/MdlLoadFixture.h"
@@ -135,6 +136,41 @@ TEST_F(MdlFrame, OpacityFadesInOnceTheTexturesAreReady) {
             HandleClose(model);
         }
     }
+}
+
+TEST_F(MdlFrame, LoopingColourTracksRunOnPastTwoToTheThirtyOne) {
+    HModel model = Create(0x5d07, MODEL_CREATE_TEXTURES_READY);
+    ModelInstance * m = ModelFromHandle(model);
+    ModelFile colours(L"colours");
+    colours.colorTracks.push_back(0);
+    const MdlTrackHead head{1, 2};
+    const uint8_t * bytes = reinterpret_cast<const uint8_t *>(&head);
+    colours.data.assign(bytes, bytes + sizeof head);
+    for (const auto & [time, argb] : {std::pair<int32_t, uint32_t>{0, 0xFF000000}, {100000, 0xFF0000FF}}) {
+        const uint8_t * t = reinterpret_cast<const uint8_t *>(&time);
+        const uint8_t * c = reinterpret_cast<const uint8_t *>(&argb);
+        colours.data.insert(colours.data.end(), t, t + 4);
+        colours.data.insert(colours.data.end(), c, c + 4);
+    }
+    ModelTexture & entry = m->geometry->textures[ModelPartMaterialIndexes(m->geometry)[0]];
+    const ModelTexture saved = entry;
+    entry.colorTrack = 1;
+    entry.aux = 0;
+    ModelFile * own = m->file;
+    m->file = &colours;
+    m->flags |= MODEL_FLAG_COLOR_TRACKS;
+    for (int64_t start : CLOCK_STARTS) {
+        ModelDevSetClock(start);
+        for (int frame = 0; frame < 6; ++frame) {
+            Frame(model, 0.25f);
+            const int32_t loop = int32_t(ModelClock() % 100000);
+            EXPECT_EQ(IGrModel::Model(m->renderModel)->parts[0].rec.argb, ModelTrackColor(&colours, 1, loop, 255))
+                << start << " frame " << frame;
+        }
+    }
+    entry = saved;
+    m->file = own;
+    HandleClose(model);
 }
 
 TEST_F(MdlFrame, TexturesReadyAtTheFirstFrameNeverFade) {
