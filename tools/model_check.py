@@ -10,10 +10,17 @@ catalogue's damage for the expansion must expand or fail as its table says.
   model_check.py --run LAUNCHER TEST_EXE
   model_check.py --fuzz FUZZER ARGS...     fuzz the expansions from the catalogue's geometry and
                                            animation chunks
+  model_check.py --display WINE_RUN OV_EXE ARCHIVE_TOOL
+                                           a copy of Ov.exe with the catalogue in its archive shows
+                                           the turning arm (-devmodel) at 30 and 60 frames: its
+                                           pixels inside the bounds its size record projects to
+                                           through the program's camera, the clear colour outside,
+                                           the two shots apart
 """
 import copy
 import math
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -202,7 +209,76 @@ def check_catalogue(folder, results):
     check(reduced_cloths >= 1, "no reduced cloth in the catalogue")
 
 
+# The program's model view (src/Ui/UiModelView.cpp): the camera looks along +y at the origin
+# from the distance at which the size record's box fits the vertical field of view with a margin.
+FIELD_OF_VIEW, MARGIN = 0.8, 1.25
+CLEAR = (0x1E, 0x3A, 0x5F)
+SLACK = 1  # pixels of rasterisation at the bounds' edges
+
+
+def projected_bounds(size, width, height):
+    """(left, top, right, bottom) in pixels of the box |x|, |y| <= size x, |z| <= max(|y|, |z|)
+    as the camera sees it (world up is -z: a placed model keeps its box)."""
+    half, tall = abs(size[0]), max(abs(size[1]), abs(size[2]))
+    radius = math.sqrt(2 * half * half + tall * tall) or 1.0
+    distance = MARGIN * radius / math.sin(FIELD_OF_VIEW / 2)
+    t, aspect = math.tan(FIELD_OF_VIEW / 2), width / height
+    xs, ys = [], []
+    for x in (-half, half):
+        for y in (-half, half):
+            for z in (-tall, tall):
+                depth = y + distance
+                xs.append((x / (depth * t * aspect) + 1) / 2 * width)
+                ys.append((1 - (-z) / (depth * t)) / 2 * height)
+    return min(xs), min(ys), max(xs), max(ys)
+
+
+def display(wine_run, exe, tool):
+    from first_frame_check import as_rgb
+    arm = [(file_id, desc) for name, file_id, _, desc in C.catalogue(ids.Registry()) if name == "turning_arm"]
+    file_id, desc = arm[0]
+    with tempfile.TemporaryDirectory() as folder:
+        M.write(folder)
+        models = os.path.join(folder, "models")
+        pairs = [str(i) if k == 0 else f"{os.path.join(models, f'{i}.mdl')}"
+                 for i in M.listing(models) for k in (0, 1)]
+        copy = os.path.join(folder, "Ov.exe")
+        shutil.copy(exe, copy)
+        run = subprocess.run([wine_run, tool, os.path.join(folder, "Ov.dat"), "import"] + pairs, capture_output=True,
+                             text=True, timeout=300)
+        if not check(run.returncode == 0, f"importing the catalogue: {run.stderr[-400:]}"):
+            return summary("model display")
+        shots = []
+        for frames, shot in (("30", "a.tga"), ("60", "b.tga")):
+            code = subprocess.run([wine_run, copy, "-nosound", "-windowed", "-devnodownload", "-devmodel", str(file_id),
+                                   "-devquitframes", frames, "-devshot", shot], cwd=folder, timeout=180,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+            check(code == 0, f"{frames} frames: exit code {code}")
+            path = os.path.join(folder, shot)
+            if not check(os.path.exists(path), f"no shot after {frames} frames"):
+                return summary("model display")
+            with open(path, "rb") as f:
+                shots.append(as_rgb(f.read(), "tga"))
+    for name, image in zip(("a", "b"), shots):
+        h, w = image.shape[:2]
+        left, top, right, bottom = projected_bounds(desc["truth"]["size"], w, h)
+        inside = np.zeros((h, w), bool)
+        inside[max(0, int(top) - SLACK):int(math.ceil(bottom)) + SLACK,
+               max(0, int(left) - SLACK):int(math.ceil(right)) + SLACK] = True
+        model = np.any(image != CLEAR, axis=2)
+        print(f"shot {name}: {w} x {h}, bounds ({left:.1f}, {top:.1f}) - ({right:.1f}, {bottom:.1f}), "
+              f"{int(model[inside].sum())} model pixels inside, {int(model[~inside].sum())} outside")
+        check(model[inside].sum() > 0.05 * inside.sum(), f"shot {name}: the model covers too little of its bounds")
+        check(not model[~inside].any(), f"shot {name}: pixels off the clear colour outside the bounds")
+    changed = int(np.any(shots[0] != shots[1], axis=2).sum())
+    print(f"{changed} pixels differ between the shots")
+    check(changed > 0, "the arm did not move between the shots")
+    return summary("model display")
+
+
 def main():
+    if len(sys.argv) == 5 and sys.argv[1] == "--display":
+        return display(*sys.argv[2:])
     if len(sys.argv) >= 3 and sys.argv[1] == "--fuzz":
         with tempfile.TemporaryDirectory() as corpus:
             seeds = [(f"{n}", d) for n, (_, _, _, d) in enumerate(C.catalogue(ids.Registry()))]

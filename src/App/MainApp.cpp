@@ -65,6 +65,11 @@ void UpdateAgents(const EvtDispatch *, const void * data) {
     AvUpdate(int32_t(*static_cast<const uint32_t *>(data)));
 }
 
+// Models move on by the frame's time before anything animates them.
+void AdvanceModels(const EvtDispatch *, const void * data) {
+    ModelAdvanceTime(float(*static_cast<const uint32_t *>(data)) * 0.001f);
+}
+
 } // namespace IMainApp
 
 void MainOnQuit(const EvtDispatch *, const void *) {
@@ -75,6 +80,7 @@ void MainOnQuit(const EvtDispatch *, const void *) {
     PrefUploadPending();
     UiShutdown();
     EvtUnregisterHandler(EVT_FRAME, IMainApp::UpdateAgents);
+    EvtUnregisterHandler(EVT_FRAME, IMainApp::AdvanceModels);
     AgRemoveAllAgents(1);
     GcShutdown();
     CommCliUnregisterMessages();
@@ -184,6 +190,7 @@ void MainAppStart(const EvtDispatch * event, const void * data) {
     // The communication client's group joins the game protocol before any game connection.
     CommCliRegisterMessages();
     EvtRegisterHandler(EVT_FRAME, IMainApp::UpdateAgents, 0);
+    EvtRegisterHandler(EVT_FRAME, IMainApp::AdvanceModels, 0);
     if (!UiInitialize(MainStartupCapture(), &IMainApp::s_startParams)) {
         MainStartupFail("the user interface could not start");
         return;

@@ -43,6 +43,7 @@ enum : uint32_t {
     SLOT_SHOT_PATH = 108,
     SLOT_UI_DEMO = 109,
     SLOT_DRAWN_CURSOR = 110,
+    SLOT_MODEL = 111,
 };
 
 const CmdOption OPTIONS[] = {
@@ -61,9 +62,11 @@ const CmdOption OPTIONS[] = {
     {CMD_TYPE_STRING, L"devshot", SLOT_SHOT_PATH},
     {CMD_TYPE_FLAG, L"devuidemo", SLOT_UI_DEMO},
     {CMD_TYPE_FLAG, L"devdrawncursor", SLOT_DRAWN_CURSOR},
+    {CMD_TYPE_UNSIGNED, L"devmodel", SLOT_MODEL},
 };
 
 uint32_t s_quitFrames;
+uint32_t s_model;
 uint32_t s_terminalLevel;
 uint32_t s_framesSeen;
 bool s_inputScript;
@@ -145,6 +148,9 @@ void MainDevParse() {
         switch (option.slot) {
         case SLOT_QUIT_FRAMES:
             s_quitFrames = entry->value;
+            break;
+        case SLOT_MODEL:
+            s_model = entry->value;
             break;
         case SLOT_TRACE_PATH:
             std::wcsncpy(s_tracePath, entry->string.c_str(), std::size(s_tracePath) - 1);
@@ -250,6 +256,7 @@ void MainDevTrace(const char what[]) {
 
 void MainDevReset() {
     IMainDev::s_quitFrames = 0;
+    IMainDev::s_model = 0;
     IMainDev::s_framesSeen = 0;
     IMainDev::s_tracePath[0] = 0;
     IMainDev::s_prefValue[0] = 0;
@@ -278,5 +285,9 @@ bool MainDevUiDemo() {
 
 bool MainDevDrawnCursor() {
     return IMainDev::s_drawnCursor;
+}
+
+uint32_t MainDevModel() {
+    return IMainDev::s_model;
 }
 #endif

@@ -20,6 +20,7 @@
 //   -devshot <path>         with -devquitframes: the last frame drawn, read back, as a TGA file
 //   -devuidemo              the UI shows its demo frames: panels, a popup and an overlay
 //   -devdrawncursor         the frames draw the mouse cursor even where the device has a hardware one
+//   -devmodel <id>          the UI shows the model of that archive file id, animated, in place of its first frame
 // Runs before the named options' parse, which then reads past these options wherever they
 // stand (it stops at the first option it does not know).
 void MainDevParse();
@@ -41,6 +42,8 @@ const wchar_t * MainDevShotPath();
 bool MainDevInputScript();
 bool MainDevUiDemo();
 bool MainDevDrawnCursor();
+// The -devmodel file id; 0 without one.
+uint32_t MainDevModel();
 
 // The input script: OS input records queued at the end of frame `frame` (live runs only).
 void MainDevPostScriptedInput(uint32_t frame);

@@ -9,6 +9,7 @@
 #include "Engine/Gr/GrFont.h"
 #include "Engine/Gr/GrImage.h"
 #include "Engine/Gr/GrTrans.h"
+#include "Ui/UiModelView.h"
 
 #include <cwchar>
 #include <vector>
@@ -119,6 +120,12 @@ void UiFirstFrameDraw(HGrDevice device) {
     GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, CLEAR_COLOUR);
     if (!width || !height)
         return;
+#ifdef OV_DEV
+    if (UiModelViewActive()) {
+        UiModelViewDraw(device, width, height);
+        return;
+    }
+#endif
     if (width != s_scene.width || height != s_scene.height)
         Build(width, height);
     BindView(width, height);

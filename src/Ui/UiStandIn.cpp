@@ -18,6 +18,7 @@
 #include "Ui/UiDemo.h"
 #include "Ui/UiDevice.h"
 #include "Ui/UiFonts.h"
+#include "Ui/UiModelView.h"
 #include "Ui/UiStandInFrame.h"
 #include "Ui/Npc/UiNpc.h"
 #include "Ui/Skill/UiSkill.h"
@@ -52,6 +53,7 @@ int UiInitialize(LogCapture ** startupCapture, const MainStartParams * params) {
 #ifdef OV_DEV
     if (MainDevUiDemo())
         UiDemoCreate();
+    UiModelViewCreate(MainDevModel());
 #endif
     SndSetWindow(GrDeviceGetWindow(nullptr));
     EvtRegisterHandler(EVT_FRAME, IUi::UpdateSound, 0);
@@ -87,6 +89,9 @@ void UiShutdown() {
     }
     EvtUnregisterHandler(EVT_FRAME, IUi::UpdateSound);
     SndSetWindow(nullptr);
+#ifdef OV_DEV
+    UiModelViewRelease();
+#endif
     FrShutdown();
     UiCloseDevice();
 }

@@ -291,7 +291,44 @@ def catalogue(registry):
     plain_box = {"geometry": geometry_base([one_texture(0x40007, 0)], [one_material(0)], [box_mesh()], slot_flag=0),
                  "animation": box["animation"], "strings": box["strings"]}
     models.append(("plain_box", registry.file("model"), TYPE_MODEL, plain_box))
+
+    # Shown by -devmodel: a plate on bone 0 and an arm on bone 1 turning about the vertical axis
+    # once in 1.3 s, inside its size record's box; 38 more turning bones write no slot.
+    arm_bones = [{"head": [0, 0, 0, 0], "pos_times": [], "positions": [], "rot_times": [], "angles": [],
+                  "scale_times": [], "scales": []}]
+    turn = {"head": [0, 0, 0, ARM_POP_ONE], "pos_times": [], "positions": [],
+            "rot_times": [0, 32500, 65000, 97500, 130000],
+            "angles": [(32768, 32768, z) for z in (32768, 49151, 65535, 16384, 32768)],
+            "scale_times": [], "scales": []}
+    arm_bones += [turn] + [dict(turn, head=[0, 0, 0, ARM_POP_ONE | ARM_NO_SLOT]) for _ in range(38)]
+    arm_anim = animation_base(arm_bones, [sequence(0x500, 0, 130000)])
+    arm_anim["sizes"] = [(0, ARM_SIZE)]
+    arm_anim["bone_value"] = 1
+    arm_geo = geometry_base([one_texture(0x40008, 0)], [one_material(0)], [arm_mesh()], slot_flag=0)
+    arm_geo["matrix_index"] = 1
+    arm = {"geometry": arm_geo, "animation": arm_anim, "strings": {3003: ["ArmSkin"], 3008: ["ArmSolid"]},
+           "truth": {"size": list(ARM_SIZE)}}
+    models.append(("turning_arm", registry.file("model"), TYPE_MODEL, arm))
     return models
+
+
+ARM_POP_ONE, ARM_NO_SLOT = 0x1, 0x10000000
+ARM_SIZE = (2.0, 1.0, -1.0)  # half width, top, bottom
+
+
+def arm_mesh():
+    """Two upright plates, both windings: x from -2 to 0 on bone 0, from 0 to 2 on bone 1."""
+    positions = [(-2.0, 0.0, -1.0), (0.0, 0.0, -1.0), (0.0, 0.0, 1.0), (-2.0, 0.0, 1.0),
+                 (0.0, 0.0, -0.5), (2.0, 0.0, -0.5), (2.0, 0.0, 0.5), (0.0, 0.0, 0.5)]
+    normals = [(0.0, -1.0, 0.0)] * 8
+    uvs = [(quantise(u), quantise(v)) for u, v in ((0, 0), (1, 0), (1, 1), (0, 1))] * 2
+    indices = []
+    for base in (0, 4):
+        indices += [base, base + 1, base + 2, base, base + 2, base + 3]
+        indices += [base, base + 2, base + 1, base, base + 3, base + 2]
+    return {"flags": P.MESH_NO_LOD1 | P.MESH_NO_LOD2, "value": 1, "indices": indices, "positions": positions,
+            "normals": [P.pack_direction(n) for n in normals], "true_normals": normals, "uvs": [uvs],
+            "group_sizes": [4, 4], "bone_counts": [1, 1], "slots": [0, 1], "seams": []}
 
 
 # ---- damage for mutation tests ----------------------------------------------------------------

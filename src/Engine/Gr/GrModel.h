@@ -139,4 +139,6 @@ uint32_t                GrModelTestLayer(HGrModel model);
 uint32_t                GrModelTestPartCount(HGrModel model);
 std::vector<int32_t> &  GrModelTestProgram(HGrModel model);
 uint32_t                GrModelTestQueueCount(HGrModel model);
+// Transform slots written by GrModelSetTransform since the start.
+uint32_t                GrModelTestSlotWrites();
 #endif

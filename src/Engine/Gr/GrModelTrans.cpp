@@ -19,6 +19,9 @@ namespace {
 std::vector<uint32_t>    s_keys;
 std::vector<GrMatrix4x3> s_saved;
 uint32_t                 s_badLogs;
+#if defined(OV_DEV) || defined(OV_GR_BENCH)
+uint32_t                 s_slotWrites;
+#endif
 
 constexpr uint32_t BAD_LOG_LIMIT = 8;
 
@@ -312,6 +315,9 @@ void GrModelSetTransform(HGrModel handle, uint32_t slot) {
     }
     model->block.palette[size_t(model->block.slotMap[slot])] = m;
     model->block.dirty = true;
+#if defined(OV_DEV) || defined(OV_GR_BENCH)
+    ++s_slotWrites;
+#endif
 }
 
 void GrModelLoadTransform(HGrModel handle, uint32_t slot) {
@@ -353,3 +359,9 @@ uint32_t GrModelObjectGetGroupSpheres(HGrModel handle, const float (**spheres)[4
     *spheres = reinterpret_cast<const float(*)[4]>(model->block.spheres.data());
     return uint32_t(model->block.spheres.size());
 }
+
+#if defined(OV_DEV) || defined(OV_GR_BENCH)
+uint32_t GrModelTestSlotWrites() {
+    return s_slotWrites;
+}
+#endif

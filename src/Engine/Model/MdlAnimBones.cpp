@@ -7,6 +7,7 @@
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Model/MdlAnimKeys.h"
 #include "Engine/Model/MdlFormat.h"
+#include "Engine/Model/MdlView.h"
 
 #include <cstring>
 
@@ -62,6 +63,17 @@ void MultRotation(const float q[4], const Vec3 & p) {
     GrTransformMultMatrix(GR_TRANSFORM_WORLD, r0, r1, r2);
 }
 
+// Bones that face the camera keep their position and scale and take the view's rotation: the
+// vertical-axis one when both bits are set.
+void Billboard(uint32_t flags) {
+    if (!(flags & (MODEL_BONE_FACE_CAMERA | MODEL_BONE_VERTICAL_AXIS)))
+        return;
+    const ModelViewEntry & view = ModelViewTop();
+    const auto & rows = (flags & MODEL_BONE_VERTICAL_AXIS) ? view.vertical : view.facing;
+    GrTransformNormalize(GR_TRANSFORM_WORLD, GR_MATRIX_REMOVE_ROTATION);
+    GrTransformMultMatrix(GR_TRANSFORM_WORLD, rows[0], rows[1], rows[2]);
+}
+
 void SinglePose(const BoneRecord & a, int32_t t) {
     Vec3 position = a.pivot;
     if (a.position.Present()) {
@@ -76,6 +88,7 @@ void SinglePose(const BoneRecord & a, int32_t t) {
     } else {
         GrTransformTranslate(GR_TRANSFORM_WORLD, position);
     }
+    Billboard(a.flags);
     if (a.scale.Present()) {
         float s[3];
         TrackFloats(a.scale, 3, t, s);
@@ -105,6 +118,7 @@ void BlendedPose(const BoneRecord & a, int32_t ta, const BoneRecord & b, int32_t
     } else {
         GrTransformTranslate(GR_TRANSFORM_WORLD, position);
     }
+    Billboard(a.flags);
     if (a.scale.Present() || b.scale.Present()) {
         float sa[3] = {1, 1, 1}, sb[3] = {1, 1, 1};
         if (a.scale.Present())

@@ -66,6 +66,11 @@ ModelInstance::~ModelInstance() {
     for (ModelMaterialSet * set : {opaqueSet, translucentSet})
         if (set)
             ModelMaterialSetRelease(set);
+    for (ModelLinkLocation & link : links)
+        for (ModelInstance * child : link.children) {
+            child->flags &= ~MODEL_FLAG_LINKED;
+            child->Release();
+        }
     for (HandleRec * light : lights)
         HandleClose(light);
     for (HandleRec * texture : textures)

@@ -33,11 +33,16 @@ struct ModelLayeredSequence {
     float              weight;
 };
 
+class ModelInstance;
+
 struct ModelLinkLocation {
     static constexpr float FAR = std::numeric_limits<float>::infinity();
     Vec3     position{FAR, FAR, FAR};
     uint32_t active = 1;
+    std::vector<ModelInstance *> children;  // each holds a reference
 };
+
+constexpr int64_t MODEL_NO_FADE_IN = std::numeric_limits<int64_t>::min();
 
 class ModelInstance : public CRefCounted {
 public:
@@ -52,6 +57,7 @@ public:
     Vec3               up = MODEL_DEFAULT_UP;
     float              scale = 1.0f;
     HGrModel           renderModel = nullptr;
+    HGrModel           overlayModel = nullptr;  // debug overlay, when shown
     bool               placeholder = false;  // the render model is the stand-in cylinder
     float              impostorDistanceSq = std::numeric_limits<float>::infinity();
     ModelSequenceState primary;
@@ -69,6 +75,7 @@ public:
     uint32_t           currentOpacity = 255;
     uint32_t           flags = 0;
     uint32_t           detail = 0;
+    int64_t            fadeInStart = MODEL_NO_FADE_IN;  // model clock when the textures became ready
     // Texture parameter records: 0 the tint, 3 the colours re-applied by the animation.
     std::array<std::array<float, 4>, 4> textureParams{{{}, {}, {}, {0.4f, 0.4f, 0.5f, 1.0f}}};
     std::array<uint8_t, 4> effects{};  // material effect ids, largest first, zeros last
@@ -93,8 +100,17 @@ public:
 
 // Instance flags of the build and of sequence play.
 enum : uint32_t {
+    MODEL_FLAG_TEXTURES_CHECKED = 0x20,  // the creation flag, also set by the texture wait
+    MODEL_FLAG_SHOW_GEOSETS   = 0x80,
+    MODEL_FLAG_POSITION_ONLY  = 0x8000,  // a child placed by position only
     MODEL_FLAG_OVERLAY        = 0x10000,
+    MODEL_FLAG_HAS_ANIMATION  = 0x40000,
+    MODEL_FLAG_UNLINK_AT_END  = 0x80000,
+    MODEL_FLAG_EFFECTS_ENDING = 0x100000,
+    MODEL_FLAG_ALWAYS_ANIMATE = 0x200000,  // a child animated while its link location is inactive
     MODEL_FLAG_SOUNDS         = 0x400000,
+    MODEL_FLAG_LINKED         = 0x800000,
+    MODEL_FLAG_CLOUDS_ACTIVE  = 0x10000000,
     MODEL_FLAG_ANIMATED       = 0x1040000,
     MODEL_FLAG_COLOR_TRACKS   = 0x40040000,
     MODEL_FLAG_MATERIAL_ANIMS = 0x80040000,
@@ -102,8 +118,17 @@ enum : uint32_t {
 // Detail word: the level the parts hold (bits 0-2), textures ready.
 enum : uint32_t {
     MODEL_DETAIL_LEVEL_1        = 0x1,
+    MODEL_DETAIL_LEVEL_2        = 0x2,
+    MODEL_DETAIL_LEVEL_4        = 0x4,
+    MODEL_DETAIL_LEVEL_MASK     = 0x7,
+    MODEL_DETAIL_FADING_IN      = 0x10,  // waiting for textures, then fading in
     MODEL_DETAIL_TEXTURES_READY = 0x20,
+    MODEL_DETAIL_CLOUDS_HIDDEN  = 0x40,
+    MODEL_DETAIL_GEOSETS_HIDDEN = 0x80,
 };
+// Any of these makes a frame recompute the instance: dirty, impostor, clouds, colours, colour
+// and material animations.
+constexpr uint32_t MODEL_FLAGS_UPDATE = 0xFC000000;
 
 ModelInstance * ModelFromHandle(HModel model);
 // The wind that `ModelSetWind` last set.
@@ -129,5 +154,6 @@ HModel          ModelCreateInstance(ModelFile * file, ModelGeometry * geometry, 
 uint32_t        ModelTransformBase(const ModelInstance * instance);
 // The projected-texture transform into its slot of the render model.
 void            ModelSetProjectedTransform(ModelInstance * instance);
+bool            ModelMaterialsReady(const ModelInstance * instance);
 // Request mode (1) or apply mode (0); 0 (nothing done) unless the instance was built.
 uint32_t        ModelSetOpacityInternal(ModelInstance * instance, uint32_t value, uint32_t mode);

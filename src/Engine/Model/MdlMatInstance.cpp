@@ -203,7 +203,10 @@ void ModelSetTextureParams(HModel model, uint32_t index, const float values[4]) 
 }
 
 bool ModelMaterialsReady(HModel model) {
-    const ModelInstance * instance = ModelFromHandle(model);
+    return ModelMaterialsReady(ModelFromHandle(model));
+}
+
+bool ModelMaterialsReady(const ModelInstance * instance) {
     if (ModelGetTextureWait() > 0)
         return true;
     ASSERT(instance->opaqueSet);

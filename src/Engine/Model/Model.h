@@ -3,6 +3,7 @@
 #pragma once
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/RtlMath.h"
+#include "Engine/Gr/GrModel.h"
 
 #include <cstdint>
 #include <vector>
@@ -125,6 +126,33 @@ void     ModelFlushCaches();
 // Frees every cached model record that no instance holds.
 void     ModelShutdown();
 uint32_t ModelGetLiveCount();
+
+// The frame: the application moves the model clock once a frame; owners animate their instances
+// into render lists (in drawing order) for GrDeviceRenderModels.
+using ModelRenderList = std::vector<HGrModel>;
+enum : uint32_t {
+    MODEL_ANIMATE_IMPOSTOR_ONLY = 0x1,  // with an impostor drawn, no fade opacity from it
+    MODEL_ANIMATE_KEEP_DETAIL   = 0x2,
+    MODEL_ANIMATE_HIDE_CLOUDS   = 0x4,
+    MODEL_ANIMATE_NOT_SELF      = 0x8,  // the instance's own render models are not appended
+    MODEL_ANIMATE_UNPICKABLE    = 0x10,
+};
+void     ModelAdvanceTime(float seconds);
+// Advances the instance by `seconds` and appends its render models to `list` (none: only the
+// sequences advance). Returns the instance's flags.
+uint32_t ModelAnimate(HModel model, ModelRenderList * list, float seconds, uint32_t flags);
+// With `stop`, the geoset parts of the instance and its children are hidden from now on. The
+// longest time their clouds still need, in seconds.
+float    ModelEndEffects(HModel model, uint32_t stop);
+// The camera of the top view entry; a camera looking straight up or down keeps the billboard
+// matrices. Views drawn inside another push a copy of the top first and pop it after.
+void     ModelViewChanged(float x, float y, float z, float forwardX, float forwardY, float forwardZ);
+void     ModelViewPushTop();
+void     ModelViewPop();
+#ifdef OV_DEV
+// Test seam: the model clock starts over at `clock` (1e-5 s).
+void     ModelDevSetClock(int64_t clock);
+#endif
 
 // Expands the archive copy of a model (chunk-container types 2 and 5) into its bloated and
 // collision streams (and the picture streams of type 5). With a holder, a type-5 file returns

@@ -308,16 +308,12 @@ TEST_F(CMdlLoadForCheck, DISABLED_Mutation) {
             // the animation they drive.
             HModel model = ModelCreateInstance(file, geometry, 0, {}, nullptr);
             ModelPlaySequenceIndex(model, 0, 0);
-            ModelInstance * m = ModelFromHandle(model);
+            ModelSetOpacity(model, 128);
             GrTransformPush(GR_TRANSFORM_WORLD);
-            GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
-            for (int frame = 0; frame < 4; ++frame) {
-                ModelAnimateBones(m, ModelAdvanceSequences(m, 40000));
-                ModelAnimateVisibility(m);
-                m->flags |= MODEL_FLAG_COLORS;
-                ModelAnimateColors(m, 40000 * frame);
-                ModelAnimateLights(m);
-                ModelAnimateClouds(m, 300);
+            for (float seconds : {0.4f, 0.4f, 0.003f, 0.4f}) {
+                ModelRenderList list;
+                ModelAdvanceTime(seconds);
+                ModelAnimate(model, &list, seconds, 0);
             }
             GrTransformPop(GR_TRANSFORM_WORLD, 1);
             HandleClose(model);

@@ -1,0 +1,239 @@
+// The per-frame road of an instance: an unchanged instance only appends its render models; a
+// changed or animated one has its root transform loaded, its sequences advanced, its textures
+// awaited and faded in, its animation evaluated in order, and its linked children updated.
+#include "Engine/Model/MdlFrame.h"
+
+#include "Base/rtl/EdError.h"
+#include "Engine/Gr/GrCloud.h"
+#include "Engine/Gr/GrTrans.h"
+#include "Engine/Model/MdlAnimBones.h"
+#include "Engine/Model/MdlAnimParts.h"
+#include "Engine/Model/MdlClock.h"
+#include "Engine/Model/MdlSeq.h"
+#include "Engine/Model/MdlSound.h"
+
+#include <algorithm>
+
+namespace IMdlFrame {
+
+constexpr int64_t  FADE_IN_UNITS = 40000;  // 0.4 s
+// Bits of a child's animation flag word.
+constexpr uint32_t CHILD_ANIMATE_INACTIVE = 0x4;
+constexpr uint32_t CHILD_CLOUDS = 0xF2;
+constexpr uint32_t CHILD_AT_PARENT_POSITION = 0x40;
+constexpr uint32_t CHILD_AT_PARENT_PLACEMENT = 0x80;
+
+// Identity, then the placement matrix (own axes) or the position alone.
+void LoadPlacement(const ModelInstance * m) {
+    GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
+    if (m->flags & MODEL_FLAG_OWN_AXES) {
+        GrMatrixRow rows[3];
+        ModelComputePlacement(m->position, m->forward, m->up, 1.0f, rows[0], rows[1], rows[2]);
+        GrTransformMultMatrix(GR_TRANSFORM_WORLD, rows[0], rows[1], rows[2]);
+    } else {
+        GrTransformTranslate(GR_TRANSFORM_WORLD, m->position);
+    }
+}
+
+void WriteSlot0(const ModelInstance * m) {
+    GrModelSetTransform(m->renderModel, 0);
+    if (m->overlayModel)
+        GrModelSetTransform(m->overlayModel, 0);
+}
+
+void AppendOwn(const ModelInstance * m, ModelRenderList * list) {
+    if (m->currentOpacity != 0)
+        list->push_back(m->renderModel);
+    if (m->overlayModel)
+        list->push_back(m->overlayModel);
+}
+
+void CollectChildren(const ModelInstance * m, ModelRenderList * list) {
+    if (!(m->flags & MODEL_FLAG_BUILT))
+        return;
+    for (const ModelLinkLocation & link : m->links)
+        if (link.active)
+            for (const ModelInstance * child : link.children)
+                ModelCollectRenderModels(child, list);
+}
+
+// Every frame until the textures are ready; the instance stays dirty meanwhile so that the
+// next frame looks again.
+void AwaitTextures(ModelInstance * m) {
+    if (!(m->detail & MODEL_DETAIL_TEXTURES_READY)) {
+        if (ModelMaterialsReady(m)) {
+            m->detail |= MODEL_DETAIL_TEXTURES_READY;
+            m->fadeInStart = ModelClock();
+        } else {
+            m->detail |= MODEL_DETAIL_FADING_IN;
+            m->flags |= MODEL_FLAG_DIRTY;
+        }
+        m->flags |= MODEL_FLAG_TEXTURES_CHECKED;
+    }
+    if (m->fadeInStart != MODEL_NO_FADE_IN && (m->detail & MODEL_DETAIL_FADING_IN)) {
+        const int64_t elapsed = ModelClock() - m->fadeInStart;
+        uint32_t opacity = m->requestedOpacity;
+        if (elapsed < FADE_IN_UNITS)
+            opacity = uint32_t(std::max<int64_t>(0, int64_t(opacity) * elapsed / FADE_IN_UNITS));
+        else
+            m->detail &= ~MODEL_DETAIL_FADING_IN;
+        ModelSetOpacityInternal(m, opacity, 0);
+    } else if (m->requestedOpacity != m->currentOpacity) {
+        // Impostors that hold a fade for the instance take over here once they exist.
+        ModelSetOpacityInternal(m, m->requestedOpacity, 0);
+    }
+}
+
+void AnimateParts(ModelInstance * m, int32_t step, float w) {
+    ModelAnimateBones(m, w);
+    // Texture animations.
+    m->flags |= MODEL_FLAG_PREPARED;
+    ModelAnimateColors(m, ModelClock());
+    // Material constants.
+    ModelAnimateVisibility(m);
+    // An instance without clouds has none active (their 5 ms gathering would say otherwise).
+    if (!m->clouds.empty() && ModelAnimateClouds(m, step))
+        m->flags |= MODEL_FLAG_CLOUDS_ACTIVE;
+    else
+        m->flags &= ~MODEL_FLAG_CLOUDS_ACTIVE;
+    // Cloth (reduced detail allowed unless the level was kept).
+    // Lightning.
+    // Streaks.
+    ModelAnimateLights(m);
+}
+
+void Unlink(ModelLinkLocation * link, size_t index) {
+    ModelInstance * child = link->children[index];
+    link->children.erase(link->children.begin() + ptrdiff_t(index));
+    child->flags &= ~MODEL_FLAG_LINKED;
+    child->Release();
+}
+
+// Children whose link location is active (or who ask to be animated anyway), placed by the
+// parent's bone pass; finished children of ending effects are unlinked. The gathered flags.
+uint32_t UpdateChildren(ModelInstance * m, int32_t step, ModelRenderList * list, uint32_t flags) {
+    uint32_t gathered = 0;
+    for (ModelLinkLocation & link : m->links) {
+        for (size_t i = 0; i < link.children.size();) {
+            ModelInstance * child = link.children[i];
+            const uint32_t anim = child->file->animFlags;
+            const bool wanted = link.active || (child->flags & MODEL_FLAG_ALWAYS_ANIMATE) || (anim & CHILD_ANIMATE_INACTIVE);
+            if (!wanted || (child->flags & MODEL_FLAG_POSITION_ONLY)) {
+                ++i;
+                continue;
+            }
+            uint32_t childFlags = flags;
+            if ((flags & MODEL_ANIMATE_HIDE_CLOUDS) && (anim & CHILD_CLOUDS))
+                childFlags |= MODEL_ANIMATE_NOT_SELF;
+            GrTransformPush(GR_TRANSFORM_WORLD);
+            GrModelLoadTransform(child->renderModel, 0);
+            if (child->scale != 1.0f)
+                GrTransformScaleUniform(GR_TRANSFORM_WORLD, child->scale);
+            child->position = m->position;
+            if (anim & (CHILD_AT_PARENT_POSITION | CHILD_AT_PARENT_PLACEMENT)) {
+                if (anim & CHILD_AT_PARENT_PLACEMENT) {
+                    LoadPlacement(m);
+                } else {
+                    GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
+                    GrTransformTranslate(GR_TRANSFORM_WORLD, m->position);
+                }
+                GrModelSetTransform(child->renderModel, 0);
+            }
+            const size_t before = list->size();
+            ModelUpdateDetail(child, childFlags);
+            const uint32_t result = ModelUpdateFrame(child, step, list, childFlags);
+            GrTransformPop(GR_TRANSFORM_WORLD, 1);
+            if (!(child->flags & MODEL_FLAG_UNLINK_AT_END) || (result & MODEL_FLAG_DIRTY)) {
+                gathered |= result;
+                ++i;
+            } else {
+                ASSERT(list->size() == before);
+                Unlink(&link, i);
+            }
+        }
+    }
+    return gathered;
+}
+
+float EndEffects(ModelInstance * m, bool stop) {
+    if (stop)
+        m->flags |= MODEL_FLAG_EFFECTS_ENDING;
+    float longest = 0;
+    for (HandleRec * cloud : m->clouds)
+        if (cloud)
+            longest = std::max(longest, GrCloudGetRemainingTime(cloud));
+    for (const ModelLinkLocation & link : m->links)
+        for (ModelInstance * child : link.children)
+            longest = std::max(longest, EndEffects(child, stop));
+    return longest;
+}
+
+} // namespace IMdlFrame
+
+void ModelLoadRootTransform(const ModelInstance * m, bool writeSlot) {
+    IMdlFrame::LoadPlacement(m);
+    if (m->scale != 1.0f)
+        GrTransformScaleUniform(GR_TRANSFORM_WORLD, m->scale);
+    if (writeSlot)
+        IMdlFrame::WriteSlot0(m);
+}
+
+uint32_t ModelUpdateFrame(ModelInstance * m, int32_t step, ModelRenderList * list, uint32_t flags) {
+    using namespace IMdlFrame;
+    if (m->flags & MODEL_FLAG_SOUNDS)
+        ModelMoveSounds(m);
+    if (!(m->flags & MODEL_FLAG_BUILT) || !(m->flags & (uint32_t(MODEL_FLAG_DIRTY) | MODEL_FLAG_HAS_ANIMATION))) {
+        if (list) {
+            WriteSlot0(m);
+            AppendOwn(m, list);
+        }
+        return m->flags;
+    }
+    if (list)
+        m->flags &= ~MODEL_FLAG_DIRTY;
+    const float w = ModelAdvanceSequences(m, step);
+    if ((m->flags & MODEL_FLAG_UNLINK_AT_END) && !(m->flags & MODEL_FLAG_DIRTY)) {
+        if (EndEffects(m, true) == 0)
+            return m->flags;
+        m->flags |= MODEL_FLAG_DIRTY;
+    }
+    if (!list)
+        return m->flags;
+    AwaitTextures(m);
+    if (!(flags & MODEL_ANIMATE_NOT_SELF) && (m->detail & MODEL_DETAIL_TEXTURES_READY))
+        AppendOwn(m, list);
+    AnimateParts(m, step, w);
+    if (UpdateChildren(m, step, list, flags) & MODEL_FLAGS_UPDATE)
+        m->flags |= MODEL_FLAG_DIRTY;
+    return m->flags;
+}
+
+void ModelCollectRenderModels(const ModelInstance * m, ModelRenderList * list) {
+    IMdlFrame::AppendOwn(m, list);
+    IMdlFrame::CollectChildren(m, list);
+}
+
+uint32_t ModelAnimate(HModel model, ModelRenderList * list, float seconds, uint32_t flags) {
+    ModelInstance * m = ModelFromHandle(model);
+    const int32_t step = ModelSecondsToUnits(seconds);
+    // Distant instances hand over to their impostors here once impostors exist; a suspended fade
+    // applies the requested opacity at once.
+    if ((m->flags & MODEL_FLAG_IMPOSTOR) && ModelGetFadingSuspended() > 0 && m->requestedOpacity != m->currentOpacity)
+        ModelSetOpacityInternal(m, m->requestedOpacity, 0);
+    ModelUpdateDetail(m, flags);
+    if (m->flags & MODEL_FLAGS_UPDATE) {
+        if (list)
+            ModelLoadRootTransform(m, true);
+        return ModelUpdateFrame(m, step, list, flags);
+    }
+    if (list) {
+        if (!(flags & MODEL_ANIMATE_NOT_SELF))
+            IMdlFrame::AppendOwn(m, list);
+        IMdlFrame::CollectChildren(m, list);
+    }
+    return m->flags;
+}
+
+float ModelEndEffects(HModel model, uint32_t stop) {
+    return IMdlFrame::EndEffects(ModelFromHandle(model), stop != 0);
+}

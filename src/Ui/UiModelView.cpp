@@ -1,0 +1,95 @@
+// The camera looks along +y at the model's origin from far enough that the box of its size
+// record (half width x, half height the larger of |y| and |z|) fits the vertical field of view.
+#include "Ui/UiModelView.h"
+#ifdef OV_DEV
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
+#include "Engine/Events/Evt.h"
+#include "Engine/Gr/GrTrans.h"
+#include "Engine/Model/Model.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace IUiModelView {
+
+constexpr float FIELD_OF_VIEW = 0.8f;  // vertical, radians
+constexpr float MARGIN = 1.25f;        // the bounding sphere's distance over the tightest fit
+constexpr float FAR_FACTOR = 4.0f;     // the depth range over the camera's distance
+
+struct View {
+    HModel   model = nullptr;
+    uint32_t elapsedMs = 0;  // frames' time since the last drawing
+    Vec3     eye{};
+    float    distance = 0;
+};
+View s_view;
+
+void CountTime(const EvtDispatch *, const void * data) {
+    s_view.elapsedMs += *static_cast<const uint32_t *>(data);
+}
+
+// The camera distance for a model whose size record 0 is (x, y, z).
+float CameraDistance(float x, float y, float z) {
+    const float half = std::fabs(x), height = std::max(std::fabs(y), std::fabs(z));
+    float radius = std::sqrt(2 * half * half + height * height);
+    if (!(radius > 0))
+        radius = 1;
+    return MARGIN * radius / std::sin(FIELD_OF_VIEW / 2);
+}
+
+} // namespace IUiModelView
+
+bool UiModelViewCreate(uint32_t fileId) {
+    using namespace IUiModelView;
+    if (!fileId)
+        return false;
+    wchar_t name[FILE_NAME_CHARS];
+    FileIdToName(fileId, name);
+    // Shown at once: its textures load as it is drawn.
+    s_view.model = ModelCreate(name, {0, 0, 0}, MODEL_CREATE_TEXTURES_READY, nullptr);
+    ModelPlaySequenceIndex(s_view.model, 0, 0);
+    float x, y, z;
+    ModelGetSizeRecord(s_view.model, 0, &x, &y, &z);
+    s_view.distance = CameraDistance(x, y, z);
+    s_view.eye = {0, -s_view.distance, 0};
+    ModelViewChanged(s_view.eye.x, s_view.eye.y, s_view.eye.z, 0, 1, 0);
+    EvtRegisterHandler(EVT_FRAME, CountTime, 0);
+    return true;
+}
+
+bool UiModelViewActive() {
+    return IUiModelView::s_view.model != nullptr;
+}
+
+void UiModelViewDraw(HGrDevice device, uint32_t width, uint32_t height) {
+    using namespace IUiModelView;
+    ModelRenderList list;
+    GrTransformPush(GR_TRANSFORM_WORLD);
+    ModelAnimate(s_view.model, &list, float(s_view.elapsedMs) * 0.001f, 0);
+    GrTransformPop(GR_TRANSFORM_WORLD, 1);
+    s_view.elapsedMs = 0;
+    if (list.empty())
+        return;
+    GrTransformPush(GR_TRANSFORM_PROJECTION);
+    GrTransformPush(GR_TRANSFORM_VIEW);
+    GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
+    GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
+    GrTransformPerspective(GR_TRANSFORM_PROJECTION, GR_FOV_VERTICAL, FIELD_OF_VIEW, FAR_FACTOR * s_view.distance,
+                           float(width) / float(height));
+    GrTransformLookAt(GR_TRANSFORM_VIEW, s_view.eye, {0, 0, 0}, {0, 0, -1});
+    GrModelsBindView(uint32_t(list.size()), list.data());
+    GrTransformPop(GR_TRANSFORM_VIEW, 1);
+    GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
+    GrDeviceRenderModels(device, uint32_t(list.size()), list.data(), 0);
+}
+
+void UiModelViewRelease() {
+    using namespace IUiModelView;
+    if (!s_view.model)
+        return;
+    EvtUnregisterHandler(EVT_FRAME, CountTime);
+    HandleClose(s_view.model);
+    s_view = {};
+}
+#endif

@@ -1,0 +1,15 @@
+// Development builds: one archive model in front of a camera, animated by the frames' time and
+// drawn in place of the stand-in's first frame (the -devmodel option).
+#pragma once
+#ifdef OV_DEV
+#include "Engine/Gr/GrDevice.h"
+
+#include <cstdint>
+
+// Creates the model of the file id, playing its first sequence; false for id 0.
+bool UiModelViewCreate(uint32_t fileId);
+bool UiModelViewActive();
+// Animates the model by the time since its last drawing and draws it with its camera.
+void UiModelViewDraw(HGrDevice device, uint32_t width, uint32_t height);
+void UiModelViewRelease();
+#endif
