@@ -57,7 +57,6 @@ public:
     Vec3               up = MODEL_DEFAULT_UP;
     float              scale = 1.0f;
     HGrModel           renderModel = nullptr;
-    HGrModel           overlayModel = nullptr;  // debug overlay, when shown
     bool               placeholder = false;  // the render model is the stand-in cylinder
     float              impostorDistanceSq = std::numeric_limits<float>::infinity();
     ModelSequenceState primary;
