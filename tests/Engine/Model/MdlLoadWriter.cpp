@@ -9,9 +9,12 @@
 #include "Engine/Gr/GrDyn.h"
 #include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrMaterial.h"
+#include "Engine/Gr/GrModelInt.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Model/MdlAnimBones.h"
+#include "Engine/Model/MdlAnimEffects.h"
 #include "Engine/Model/MdlAnimParts.h"
+#include "Engine/Model/MdlAnimTex.h"
 #include "Engine/Model/MdlInstance.h"
 #include "Engine/Model/MdlMatSet.h"
 #include "Engine/Model/MdlSeq.h"
@@ -312,12 +315,18 @@ TEST_F(CMdlLoadForCheck, DISABLED_Mutation) {
             GrTransformPush(GR_TRANSFORM_WORLD);
             GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
             for (int frame = 0; frame < 4; ++frame) {
-                ModelAnimateBones(m, ModelAdvanceSequences(m, 40000));
+                const float w = ModelAdvanceSequences(m, 40000);
+                ModelAnimateBones(m, w);
+                ModelAnimateTextures(m, w, 40000 * frame);
                 ModelAnimateVisibility(m);
                 m->flags |= MODEL_FLAG_COLORS;
                 ModelAnimateColors(m, 40000 * frame);
+                ModelAnimateMaterialParams(m, 40000 * frame);
                 ModelAnimateLights(m);
                 ModelAnimateClouds(m, 300);
+                ModelAnimateCloth(m, 3000, frame == 0);
+                ModelAnimateLightning(m, 3000);
+                ModelAnimateStreaks(m, 3000, 40000 * frame);
             }
             GrTransformPop(GR_TRANSFORM_WORLD, 1);
             HandleClose(model);
@@ -345,3 +354,87 @@ TEST_F(CMdlLoadForCheck, DISABLED_Mutation) {
 }
 
 }  // namespace
+
+// The animated rig of the catalogue (its id in rig.txt) evaluated at 20 settings of sequence
+// times, weights, layers, opacity and clock: each case's settings, then the slot matrices, the
+// file's texture transforms, part 0's colour, keyed constants and visibility.
+TEST_F(CMdlLoadForCheck, DISABLED_AnimDump) {
+    std::ifstream list(m_base + "rig.txt");
+    uint32_t id = 0;
+    ASSERT_TRUE(list >> id);
+    HModel model = ModelCreateSimple(Name(id).c_str(), {});
+    ModelInstance * m = ModelFromHandle(model);
+    ASSERT_TRUE(m->flags & MODEL_FLAG_BUILT);
+    ASSERT_EQ(m->file->sequences.size(), 3u);
+    std::FILE * out = std::fopen((m_base + "anim_out.txt").c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    const ModelSequence * seqs = m->file->sequences.data();
+    const struct {
+        int32_t  ta, tb;
+        float    w;
+        int32_t  layerTime;  // -1: no layer
+        uint32_t opacity;
+        int64_t  clock;
+    } cases[] = {
+        {0, 0, 0, -1, 255, 0},          {20000, 0, 0, -1, 255, 4500},     {41000, 0, 0, -1, 100, 8999},
+        {55555, 0, 0, -1, 255, 9000},   {99999, 0, 0, -1, 255, 123456},   {100000, 0, 0, -1, 255, -2500},
+        {150000, 0, 0, -1, 40, 70000},  {200000, 0, 0, -1, 255, 1},       {250000, 0, 0, -1, 255, 3},
+        {120000, 60000, 0.3f, -1, 255, 100}, {100000, 99000, 0.3f, -1, 255, 200},
+        {180000, 10000, 0.3f, -1, 200, 300}, {30000, 0, 0, 160000, 255, 400}, {70000, 0, 0, 190000, 255, 500},
+        {110000, 50000, 0.3f, 175000, 255, 600},
+    };
+    GrTransformPush(GR_TRANSFORM_WORLD);
+    GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
+    const auto dump = [&](float w, int64_t clock) {
+        ModelAnimateBones(m, w);
+        ModelAnimateTextures(m, w, clock);
+        m->flags |= MODEL_FLAG_COLORS;
+        ModelAnimateColors(m, clock);
+        ModelAnimateMaterialParams(m, clock);
+        ModelAnimateVisibility(m);
+        const ModelLayeredSequence * layer = m->layered.empty() ? nullptr : &m->layered[0];
+        std::fprintf(out, "case %d %d %.9g %d %.9g %u %lld %zu\n", m->primary.time, m->secondary.time, double(w),
+                     layer ? layer->state.time : -1, layer ? double(layer->weight) : 0.0, m->currentOpacity,
+                     static_cast<long long>(clock), m->layered.empty() ? 0 : size_t(layer->bone));
+        const auto rows = [&](const char * what, uint32_t i, const GrMatrix4x3 & t) {
+            std::fprintf(out, "%s %u", what, i);
+            for (const auto & row : t.m)
+                for (float v : row)
+                    std::fprintf(out, " %.9g", double(v));
+            std::fprintf(out, "\n");
+        };
+        for (uint32_t s = 0; s < m->file->boneTracks.size(); ++s)
+            rows("slot", s, *GrModelObjectGetSlotMatrix(m->renderModel, s));
+        const GrMatrix4x3 * transforms = nullptr;
+        const uint32_t count = GrModelObjectGetTextureTransforms(m->renderModel, &transforms);
+        for (uint32_t k = 0; k < m->file->texAnims.size() && k < count; ++k)
+            rows("tex", k, transforms[k]);
+        const GrModelPart & part = GrModelTestPart(m->renderModel, 0);
+        std::fprintf(out, "color %#x\n", part.argb);
+        for (const GrModelConstant & c : IGrModel::Model(m->renderModel)->parts[0].constants)
+            std::fprintf(out, "const %u %.9g %.9g %.9g %.9g\n", c.key, double(c.value[0]), double(c.value[1]),
+                         double(c.value[2]), double(c.value[3]));
+        std::fprintf(out, "visible %u %u\n", IGrModel::Model(m->renderModel)->parts[0].visible, m->groupsOn & 1);
+    };
+    for (const auto & c : cases) {
+        m->primary = {0, c.ta, &seqs[0]};
+        m->secondary = {0, c.tb, &seqs[1]};
+        m->layered.clear();
+        if (c.layerTime >= 0)
+            m->layered.push_back({{0, c.layerTime, &seqs[2]}, uint32_t(m->file->boneTracks.size() - 1), 0.6f});
+        m->currentOpacity = c.opacity;
+        dump(c.w, c.clock);
+    }
+    // Across the loop seam of 0x700 as the sequences advance it, with whatever weight they give.
+    m->layered.clear();
+    m->currentOpacity = 255;
+    ModelPlaySequence(model, 0x700, 0);
+    m->primary.time = 96000;
+    for (int frame = 0; frame < 5; ++frame)
+        dump(ModelAdvanceSequences(m, 1500), 1000 * frame);
+    GrTransformPop(GR_TRANSFORM_WORLD, 1);
+    for (const ModelConstant & c : m->geometry->constants)
+        std::fprintf(out, "register %s %u\n", c.name.c_str(), c.key);
+    std::fclose(out);
+    HandleClose(model);
+}
