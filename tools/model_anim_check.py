@@ -101,7 +101,12 @@ class Bone:
 
     def sample(self, kind, t):
         times, values = getattr(self, kind)
-        return lerp(times, values, t) if times else None
+        if not times:
+            return None
+        if kind == "rot":
+            a, b, f = lookup(times, t)
+            return nlerp(values[a], values[b], float(f))
+        return lerp(times, values, t)
 
     def single(self, t):
         position = self.pivot + (self.sample("pos", t) if self.pos[0] else 0)
@@ -251,7 +256,7 @@ def compare(cases, registers, desc):
     bones = [Bone(t) for t in anim["tracks"]]
     tex_records = C.RIG_TEX_ANIMS
     vis_times = C.RIG_VISIBLE_TIMES
-    shown, ever = 1, False
+    shown, group_on, previous = 1, False, {}
     for n, case in enumerate(cases):
         what = f"case {n} (ta {case['ta']}, tb {case['tb']}, w {case['w']:.3f}, layer {case['layer_time']})"
         for j, (got, want) in enumerate(zip(case["slots"], bone_slots(bones, case))):
@@ -263,13 +268,17 @@ def compare(cases, registers, desc):
         tint = [int(F(0.4) * F(255)), int(F(0.4) * F(255)), int(F(0.5) * F(255))]
         want_color = case["opacity"] << 24 | tint[0] << 16 | tint[1] << 8 | tint[2]
         check(case.get("color") == want_color, f"{what}: colour {case.get('color', 0):#x}, expected {want_color:#x}")
-        for name, values in constants(desc, sections, case).items():
+        # The translucent set (opacity below 255) animates no named constants: they keep their values.
+        want = constants(desc, sections, case) if case["opacity"] == 255 else previous
+        for name, values in want.items():
             got = case["const"].get(registers.get(name, -1))
             ok = got is not None and np.allclose(got, values, atol=TOLERANCE + (1.01 / 255 if name == "Fade" else 0))
             check(ok, f"{what}: constant {name} {got}, expected {values}")
+        previous = want
+        # The group shows its part when it turns on and hides it when it turns off.
         on = visible(vis_times, 0, case["ta"])
-        if on != bool(shown) and (on or ever):
-            shown, ever = int(on), True
+        if on != group_on:
+            group_on, shown = on, int(on)
         check(case.get("group") == int(on), f"{what}: visibility group {case.get('group')}, expected {int(on)}")
         check(case.get("visible") == shown, f"{what}: part visible {case.get('visible')}, expected {shown}")
     check(len(cases) == 20, f"{len(cases)} cases")

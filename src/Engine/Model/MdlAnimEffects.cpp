@@ -50,7 +50,11 @@ LinkEnd LinkPoint(const ModelInstance * m, uint32_t key) {
         ModelLogMismatch(m, "link locations");
         return {m->position, false};
     }
-    return {link->position, link->active != 0};
+    // A location no bone has placed yet stands at infinity: the instance's own place instead.
+    const Vec3 & p = link->position;
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+        return {m->position, false};
+    return {p, link->active != 0};
 }
 
 // A model-space point of the instance under the world stack's rigid inverse.

@@ -361,7 +361,8 @@ TEST_F(CMdlLoadForCheck, DISABLED_Mutation) {
 TEST_F(CMdlLoadForCheck, DISABLED_AnimDump) {
     std::ifstream list(m_base + "rig.txt");
     uint32_t id = 0;
-    ASSERT_TRUE(list >> id);
+    if (!(list >> id))
+        GTEST_SKIP() << "run by tools/model_anim_check.py";
     HModel model = ModelCreateSimple(Name(id).c_str(), {});
     ModelInstance * m = ModelFromHandle(model);
     ASSERT_TRUE(m->flags & MODEL_FLAG_BUILT);
