@@ -319,11 +319,11 @@ def rig_pops(i):
     return 4 if i and i % 4 == 0 else 0
 
 
-def rig_track(i):
-    """Bone i of the rig; keys over 0-200000."""
+def rig_track(i, links=0):
+    """Bone i of the rig carrying `links` link locations; keys over 0-200000."""
     pivot = (0.0, float(i % 4), 0.25 * i)
     times = [0, 40000 + 1000 * i, 100000, 200000]
-    return {"head": [*(float_word(v) for v in pivot), rig_pops(i)],
+    return {"head": [*(float_word(v) for v in pivot), rig_pops(i) | links << 8],
             "pos_times": times, "positions": [(0.0, 0.0, 0.0), (0.5, 0.25 * (i + 1), 0.0), (1.0, 0.0, -0.5),
                                               (0.0, 1.0, 0.5)],
             "rot_times": times, "angles": [(32768, 32768, 32768), (32768 + 4000 + 100 * i, 30000, 36000),
@@ -336,7 +336,8 @@ def animated_rig(bones):
     """A strip skinned to a chain of bones with position, rotation and scale tracks; sequences
     0x700 (0-100000) and 0x701 (100000-200000), 0x702 layered onto the last bone; a texture with a
     keyed and a projected texture animation; material constants on a scalar, a colour, a
-    four-float and a byte track; a visibility track showing the strip between 30000 and 60000."""
+    four-float and a byte track; a visibility track showing the strip between 30000 and 60000; a
+    link location on the last bone."""
     texture = {"flags": 0, "sort": 3, "reference": 0x40008, "kind": 1, "stages": [
         {"flags": 1, "source": 0, "value": 0x31, "op": 2, "name": 0, "slot": 1},
         {"flags": 0x41, "source": -1, "value": 0x32, "op": 2, "name": 0, "slot": 1}]}
@@ -350,7 +351,7 @@ def animated_rig(bones):
     geometry = geometry_base([texture], [material], [mesh])
     geometry["matrix_index"] = 1
     geometry["sections"] = {P.GEO_VIS_GROUPS: P.vis_groups([[(0, 0)]])}
-    anim = animation_base([rig_track(i) for i in range(bones)],
+    anim = animation_base([rig_track(i, 1 if i == bones - 1 else 0) for i in range(bones)],
                           [sequence(0x700, 0, 100000), sequence(0x701, 100000, 200000),
                            sequence(0x702, 150000, 200000)])
     depth = 0
@@ -358,6 +359,7 @@ def animated_rig(bones):
         depth = depth + 1 - rig_pops(i)
     anim["bone_value"] = depth
     anim["sections"] = {
+        P.ANIM_LINKS: P.links([0x7A]),
         0x4000: P.deformers([(0x702, 0, [bones])]),
         0x20: P.tex_anim_records(RIG_TEX_ANIMS),
         0x40: P.track_records([(0x52, [struct.pack("<II", 0, 0x20406080), struct.pack("<II", 200000, 0xFFC08040)])], 8),
