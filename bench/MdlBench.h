@@ -1,5 +1,5 @@
 // The model catalogue that bench/run packs into an archive (OV_BENCH_MODELS: its folder, with
-// models.dat and the ids in load.txt, animation files first), opened as the default archive with
+// models.dat, the ids in load.txt, animation files first, and the names in names.txt), opened as the default archive with
 // an interactive property context for the model benchmarks.
 #pragma once
 #include "Base/rtl/File.h"
@@ -31,6 +31,7 @@ public:
         FileSetDefaultArchive(m_archive);
         m_context = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
         PropSetContext(m_context);
+        m_base = base;
         std::ifstream list(base + "load.txt");
         for (uint32_t id = 0; list >> id;)
             ids.push_back(id);
@@ -53,9 +54,20 @@ public:
         return name;
     }
 
+    // The id of a catalogue model by its name (names.txt: "name id" lines), 0 when absent.
+    uint32_t IdOf(const char * name) const {
+        std::ifstream list(m_base + "names.txt");
+        std::string entry;
+        for (uint32_t id = 0; list >> entry >> id;)
+            if (entry == name)
+                return id;
+        return 0;
+    }
+
     std::vector<uint32_t> ids;
 
 private:
+    std::string   m_base;
     HArchive      m_archive = nullptr;
     PropContext * m_context = nullptr;
 };

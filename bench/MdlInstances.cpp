@@ -23,21 +23,10 @@ int main() {
     if (!catalogue.Open("MdlInstances", &exitCode))
         return exitCode;
     ModelSetKeepCache(1);
-    // The plain box: the catalogue's last model of one bone.
-    std::vector<uint32_t> ids = catalogue.ids;
-    std::sort(ids.rbegin(), ids.rend());
-    std::wstring box;
-    for (uint32_t id : ids) {
-        HModel probe = ModelCreateSimple(CMdlBenchCatalogue::Name(id).c_str(), {});
-        const bool oneBone = ModelFromHandle(probe)->file->boneTracks.size() == 1;
-        HandleClose(probe);
-        if (oneBone) {
-            box = CMdlBenchCatalogue::Name(id);
-            break;
-        }
-    }
-    if (box.empty())
-        return std::printf("no models\n"), 1;
+    const uint32_t id = catalogue.IdOf("plain_box");
+    if (!id)
+        return std::printf("no plain box in the catalogue\n"), 1;
+    const std::wstring box = CMdlBenchCatalogue::Name(id);
     const wchar_t * name = box.c_str();
     // One instance keeps the records and sets cached.
     HModel keeper = ModelCreateSimple(name, {});

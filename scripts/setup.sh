@@ -11,7 +11,7 @@ packages=(
   libnss-myhostname python3-aiosmtpd liblnk-utils
   python3-cryptography
   python3-numpy python3-scipy
-  clang-14 libclang-rt-14-dev libsquish-dev libstb-dev python3-pil
+  clang-14 libclang-rt-14-dev libsquish-dev libstb-dev libglm-dev python3-pil
   fonts-dejavu-core
   libpixman-1-dev libmeshoptimizer-dev
   tzdata

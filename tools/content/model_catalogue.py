@@ -309,6 +309,10 @@ def catalogue(registry):
     arm = {"geometry": arm_geo, "animation": arm_anim, "strings": {3003: ["ArmSkin"], 3008: ["ArmSolid"]},
            "truth": {"size": list(ARM_SIZE)}}
     models.append(("turning_arm", registry.file("model"), TYPE_MODEL, arm))
+    # Animated values of every kind on a three-level skeleton, and a 40-bone chain of the same
+    # build for the bone-pass benchmark.
+    models.append(("animated_rig", registry.file("model"), TYPE_MODEL, animated_rig(3)))
+    models.append(("long_rig", registry.file("model"), TYPE_MODEL, animated_rig(40)))
     return models
 
 
@@ -329,6 +333,79 @@ def arm_mesh():
     return {"flags": P.MESH_NO_LOD1 | P.MESH_NO_LOD2, "value": 1, "indices": indices, "positions": positions,
             "normals": [P.pack_direction(n) for n in normals], "true_normals": normals, "uvs": [uvs],
             "group_sizes": [4, 4], "bone_counts": [1, 1], "slots": [0, 1], "seams": []}
+
+
+# The rig's texture animations (head: key, base offset, flags; then offset and scale keys): the
+# first keyed, the second looping on the clock and named by the projected stage.
+RIG_TEX_ANIMS = [
+    (struct.pack("<I3fI", 0x31, 0.125, -0.25, 0.0, 0),
+     [(0, (0.0, 0.0, 0.0)), (100000, (1.0, 0.5, 0.0)), (200000, (0.0, 2.0, 0.0))],
+     [(0, (1.0, 1.0, 1.0)), (200000, (3.0, 0.5, 1.0))]),
+    (struct.pack("<I3fI", 0x32, 0.0, 0.5, 0.0, 0x8000000), [(0, (0.0, 0.0, 0.0)), (30000, (2.0, -1.0, 0.0))], []),
+]
+RIG_VISIBLE_TIMES = [30000, 60000]
+
+
+def float_word(value):
+    return struct.unpack("<I", struct.pack("<f", value))[0]
+
+
+def rig_pops(i):
+    """Chains of four bones side by side: every fourth bone climbs back to the root."""
+    return 4 if i and i % 4 == 0 else 0
+
+
+def rig_track(i, links=0):
+    """Bone i of the rig carrying `links` link locations; keys over 0-200000."""
+    pivot = (0.0, float(i % 4), 0.25 * i)
+    times = [0, 40000 + 1000 * i, 100000, 200000]
+    return {"head": [*(float_word(v) for v in pivot), rig_pops(i) | links << 8],
+            "pos_times": times, "positions": [(0.0, 0.0, 0.0), (0.5, 0.25 * (i + 1), 0.0), (1.0, 0.0, -0.5),
+                                              (0.0, 1.0, 0.5)],
+            "rot_times": times, "angles": [(32768, 32768, 32768), (32768 + 4000 + 100 * i, 30000, 36000),
+                                           (20000, 32768 - 2000 * (i % 3), 40000), (36000, 34000, 28000 + 37 * i)],
+            "scale_times": [0, 100000, 200000] if i % 3 != 1 else [],
+            "scales": [(1.0, 1.0, 1.0), (1.5, 0.75, 1.25), (1.0, 2.0, 1.0)] if i % 3 != 1 else []}
+
+
+def animated_rig(bones):
+    """A strip skinned to a chain of bones with position, rotation and scale tracks; sequences
+    0x700 (0-100000) and 0x701 (100000-200000), 0x702 layered onto the last bone; a texture with a
+    keyed and a projected texture animation; material constants on a scalar, a colour, a
+    four-float and a byte track; a visibility track showing the strip between 30000 and 60000; a
+    link location on the last bone."""
+    texture = {"flags": 0, "sort": 3, "reference": 0x40008, "kind": 1, "stages": [
+        {"flags": 1, "source": 0, "value": 0x31, "op": 2, "name": 0, "slot": 1},
+        {"flags": 0x41, "source": -1, "value": 0x32, "op": 2, "name": 0, "slot": 1}]}
+    material = {"flags": 1, "name": 0, "value": 0, "refs": [{"flags": 3, "texture": 0, "slot": 1}],
+                "constants": [{"first": 0x2, "second": 0x51, "name": "Glow"},
+                              {"first": 0x4 | 0x1, "second": 0x52, "name": "Hue"},
+                              {"first": 0x0, "second": 0x53, "name": "Wave"},
+                              {"first": 0x6 | 0x1, "second": 0x54, "name": "Fade"}],
+                "vectors": [{"first": 1, "second": 2}]}
+    mesh = dict(strip_mesh(), value=1)
+    geometry = geometry_base([texture], [material], [mesh])
+    geometry["matrix_index"] = 1
+    geometry["sections"] = {P.GEO_VIS_GROUPS: P.vis_groups([[(0, 0)]])}
+    anim = animation_base([rig_track(i, 1 if i == bones - 1 else 0) for i in range(bones)],
+                          [sequence(0x700, 0, 100000), sequence(0x701, 100000, 200000),
+                           sequence(0x702, 150000, 200000)])
+    depth = 0
+    for i in range(bones):
+        depth = depth + 1 - rig_pops(i)
+    anim["bone_value"] = depth
+    anim["sections"] = {
+        P.ANIM_LINKS: P.links([0x7A]),
+        0x4000: P.deformers([(0x702, 0, [bones])]),
+        0x20: P.tex_anim_records(RIG_TEX_ANIMS),
+        0x40: P.track_records([(0x52, [struct.pack("<II", 0, 0x20406080), struct.pack("<II", 200000, 0xFFC08040)])], 8),
+        0x2000: P.track_records([(0x54, [struct.pack("<IB", 0, 10), struct.pack("<IB", 200000, 250)])], 5),
+        0x1000: P.track_records([(0x53, [struct.pack("<I4f", 0, 0, 1, 2, 3), struct.pack("<I4f", 7000, 4, 3, 2, 1)])], 20),
+        0x80: P.vis_tracks([(0, RIG_VISIBLE_TIMES)]),
+        0x400: P.track_records([(0x51, [struct.pack("<If", 0, 0.5), struct.pack("<If", 9000, 2.5)])], 8),
+    }
+    return {"geometry": geometry, "animation": anim,
+            "strings": {3003: ["RigSkin"], 3008: ["RigSolid"]}}
 
 
 # ---- damage for mutation tests ----------------------------------------------------------------

@@ -109,6 +109,7 @@ uint32_t            GrModelObjectGetTextureTransforms(HGrModel model, const GrMa
 uint32_t            GrModelObjectGetBumpMatrices(HGrModel model, const GrMatrix4x3 ** first);
 uint32_t            GrModelObjectGetPartMatrices(HGrModel model, uint32_t part, const GrMatrix4x3 ** first);
 const GrMatrix4x3 * GrModelObjectGetSlotMatrix(HGrModel model, uint32_t slot);
+uint32_t            GrModelObjectGetSlotCount(HGrModel model);
 // Four floats per group: centre and radius in world space.
 uint32_t            GrModelObjectGetGroupSpheres(HGrModel model, const float (**spheres)[4]);
 

@@ -352,6 +352,10 @@ const GrMatrix4x3 * GrModelObjectGetSlotMatrix(HGrModel handle, uint32_t slot) {
     return &model->block.palette[size_t(model->block.slotMap[slot])];
 }
 
+uint32_t GrModelObjectGetSlotCount(HGrModel handle) {
+    return SlotCount(Model(handle));
+}
+
 uint32_t GrModelObjectGetGroupSpheres(HGrModel handle, const float (**spheres)[4]) {
     CModel * model = Model(handle);
     UpdateBlock(model);

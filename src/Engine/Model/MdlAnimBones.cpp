@@ -3,6 +3,7 @@
 #include "Engine/Model/MdlAnimBones.h"
 
 #include "Base/rtl/Log.h"
+#include "Engine/Gr/GrCloud.h"
 #include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Model/MdlAnimKeys.h"
@@ -143,7 +144,87 @@ void PlaceLight(const ModelInstance * m, uint32_t index) {
         GrLightSetPosition(handle, v, true);
 }
 
+// How far the pass has placed the file's link locations, the emitters and the streak points.
+struct LinkCursors {
+    uint32_t link = 0, emitters = 0, points = 0;
+    bool     AtEnds(const ModelInstance * m) const {
+        const ModelGeometry * g = m->geometry;
+        return link == m->file->links.size() && emitters == g->emitterCount && points == g->streakPointCount;
+    }
+};
+
+Vec3 Under(const GrMatrix4x3 & top, const Vec3 & v, float w) {
+    return {top.m[0][0] * v.x + top.m[0][1] * v.y + top.m[0][2] * v.z + w * top.m[0][3],
+            top.m[1][0] * v.x + top.m[1][1] * v.y + top.m[1][2] * v.z + w * top.m[1][3],
+            top.m[2][0] * v.x + top.m[2][1] * v.y + top.m[2][2] * v.z + w * top.m[2][3]};
+}
+
+// Emitters are sorted by their location's key; each is handed the bone's matrix at the location,
+// taken back out of the transform slot its cloud is drawn in.
+void PlaceEmitters(ModelInstance * m, const MdlLinkLocation & link, const Vec3 & offset, LinkCursors * at) {
+    const ModelGeometry * g = m->geometry;
+    const uint8_t * emitters = g->data.data() + g->clouds + size_t(g->cloudCount) * sizeof(MdlCloud);
+    for (uint32_t e = 0; e < g->emitterCount && e < g->emitterClouds.size(); ++e) {
+        MdlEmitter r;
+        std::memcpy(&r, emitters + size_t(e) * sizeof(r), sizeof(r));
+        const uint32_t cloud = g->emitterClouds[e];
+        if (r.linkKey != link.key || cloud >= m->clouds.size())
+            continue;
+        MdlCloud c;
+        std::memcpy(&c, g->data.data() + g->clouds + size_t(cloud) * sizeof(c), sizeof(c));
+        GrTransformPush(GR_TRANSFORM_WORLD);
+        GrTransformTranslate(GR_TRANSFORM_WORLD, offset);
+        GrTransformPush(GR_TRANSFORM_WORLD);
+        GrModelLoadTransform(m->renderModel, c.bone < 0 ? g->RootSlot() : 0);
+        GrTransformInvert(GR_TRANSFORM_WORLD);
+        GrCloudSetEmitterTransform(m->clouds[cloud], g->emitterOrdinals[e]);
+        GrTransformPop(GR_TRANSFORM_WORLD, 1);
+        ++at->emitters;
+    }
+}
+
+void PlaceStreakPoints(ModelInstance * m, const MdlLinkLocation & link, const GrMatrix4x3 & top, LinkCursors * at) {
+    const ModelGeometry * g = m->geometry;
+    for (uint32_t i = 0; i < g->streakPointCount && i < m->streakVectors.size(); ++i) {
+        MdlStreakPoint p;
+        std::memcpy(&p, g->data.data() + g->streakPoints + size_t(i) * sizeof(p), sizeof(p));
+        if (p.links[0] != link.key)
+            continue;
+        m->streakVectors[i] = {Under(top, {p.directions[0], p.directions[1], p.directions[2]}, 0),
+                               Under(top, {p.directions[3], p.directions[4], p.directions[5]}, 0)};
+        ++at->points;
+    }
+}
+
+// The bone's `count` link locations, in table order, under the bone's matrix; false when the
+// table ends first.
+bool PlaceLinks(ModelInstance * m, uint32_t count, LinkCursors * at) {
+    const ModelFile * f = m->file;
+    for (uint32_t k = 0; k < count; ++k, ++at->link) {
+        if (at->link >= f->links.size() || at->link >= m->links.size())
+            return false;
+        const MdlLinkLocation & link = f->links[at->link];
+        const GrMatrix4x3 & top = GrTransformGetTop(GR_TRANSFORM_WORLD);
+        Vec3 offset;
+        std::memcpy(&offset, link.data, sizeof(offset));
+        ModelLinkLocation & record = m->links[at->link];
+        record.position = Under(top, offset, 1);
+        record.direction = Under(top, {0, 1, 0}, 0);
+        record.key = link.key;
+        PlaceEmitters(m, link, offset, at);
+        PlaceStreakPoints(m, link, GrTransformGetTop(GR_TRANSFORM_WORLD), at);
+    }
+    return true;
+}
+
 } // namespace
+
+void ModelLogMismatch(const ModelInstance * m, const char * what) {
+    if (m->file->mismatchLogged)
+        return;
+    m->file->mismatchLogged = true;
+    LogPrintA(LOG_LEVEL_ERROR, "Model %ls: its %s do not match its tables.", m->file->name.c_str(), what);
+}
 
 const ModelFile * ModelSequenceSource(const ModelInstance * instance, const ModelSequence * sequence) {
     if (!sequence || sequence->source == 0)
@@ -159,12 +240,8 @@ void ModelAnimateBones(ModelInstance * m, float w) {
     const int32_t ta = m->primary.time, tb = m->secondary.time;
     const uint32_t slots = m->geometry->RootSlot();
     uint32_t slot = 0, light = 0;
-    bool logged = false;
-    const auto mismatch = [&](const char * what) {
-        if (!logged)
-            LogPrintA(LOG_LEVEL_ERROR, "Model %ls: bones claim more %s than it has.", m->file->name.c_str(), what);
-        logged = true;
-    };
+    LinkCursors links;
+    const auto mismatch = [m](const char * what) { ModelLogMismatch(m, what); };
     size_t layer = 0;
     uint32_t depth = 0;  // levels pushed since the entry
     for (uint32_t j = 0; j < primary->boneTracks.size(); ++j) {
@@ -198,6 +275,8 @@ void ModelAnimateBones(ModelInstance * m, float w) {
             else
                 mismatch("lights");
         }
+        if (!PlaceLinks(m, (a.flags & MODEL_BONE_LINK_MASK) >> MODEL_BONE_LINK_SHIFT, &links))
+            mismatch("link locations");
         GrTransformTranslate(GR_TRANSFORM_WORLD, {-a.pivot.x, -a.pivot.y, -a.pivot.z});
         if (a.flags & MODEL_BONE_NO_SLOT)
             continue;
@@ -209,6 +288,8 @@ void ModelAnimateBones(ModelInstance * m, float w) {
     }
     if (primary->boneValue != depth)
         mismatch("stack levels");
+    if (!links.AtEnds(m))
+        mismatch("link locations, emitters or streak points");  // some were never placed
     if (depth)
         GrTransformPop(GR_TRANSFORM_WORLD, depth);
 }

@@ -23,5 +23,7 @@ const ModelFile * ModelSequenceSource(const ModelInstance * instance, const Mode
 inline bool ModelAnimatable(const ModelInstance * instance) {
     return instance->renderModel && !instance->placeholder;
 }
+// Logs once per model that animating it found `what` claimed beyond the model's tables.
+void              ModelLogMismatch(const ModelInstance * instance, const char * what);
 // Runs on the world stack as the caller left it (the placement); `w` is the secondary weight.
 void              ModelAnimateBones(ModelInstance * instance, float w);

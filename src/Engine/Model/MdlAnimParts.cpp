@@ -80,6 +80,13 @@ uint32_t ModelTrackColor(const ModelFile * source, uint32_t index, int32_t t, ui
     return alpha << 24 | uint32_t(bgra[2]) << 16 | uint32_t(bgra[1]) << 8 | bgra[0];
 }
 
+int32_t ModelTrackLoopTime(const ModelFile * source, uint32_t index, int64_t clock) {
+    if (!source || index == 0 || index > source->colorTracks.size())
+        return 0;
+    const uint8_t * at = source->data.data() + source->colorTracks[index - 1];
+    return ModelLoopTime(clock, TrackLength(at + 8, MdlWordAt(at + 4), 8));
+}
+
 void ModelAnimateColors(ModelInstance * m, int64_t clock) {
     if (!(m->flags & (MODEL_FLAG_COLORS | HAS_COLOR_TRACKS)))
         return;
@@ -97,11 +104,8 @@ void ModelAnimateColors(ModelInstance * m, int64_t clock) {
         if (entry && part >= clouds && part < clouds + g->cloudCount && (entry->aux & AUX_KEYED_COLORS))
             continue;
         if (entry && entry->colorTrack) {
-            int32_t t = m->primary.time;
-            if (!(entry->aux & AUX_SEQUENCE_TIME) && source && entry->colorTrack <= source->colorTracks.size()) {
-                const uint8_t * at = source->data.data() + source->colorTracks[entry->colorTrack - 1];
-                t = ModelLoopTime(clock, TrackLength(at + 8, MdlWordAt(at + 4), 8));
-            }
+            const int32_t t = (entry->aux & AUX_SEQUENCE_TIME) ? m->primary.time
+                                                                : ModelTrackLoopTime(source, entry->colorTrack, clock);
             const uint32_t colour = ModelTrackColor(source, entry->colorTrack, t, m->currentOpacity);
             GrModelSetPartColor(m->renderModel, part, colour);
         } else if (dirty) {

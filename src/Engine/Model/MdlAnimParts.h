@@ -6,6 +6,8 @@
 uint32_t ModelBaseColor(const ModelInstance * instance);
 // Colour track `index` (1-based) of `source` at time t, its alpha scaled by `opacity` / 255.
 uint32_t ModelTrackColor(const ModelFile * source, uint32_t index, int32_t t, uint32_t opacity);
+// The time a looping colour track `index` (1-based) of `source` is at on the model clock.
+int32_t  ModelTrackLoopTime(const ModelFile * source, uint32_t index, int64_t clock);
 // `clock` is the model clock (1e-5 s) that looping tracks run on.
 void     ModelAnimateColors(ModelInstance * instance, int64_t clock);
 void     ModelAnimateVisibility(ModelInstance * instance);

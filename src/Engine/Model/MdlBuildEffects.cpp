@@ -231,7 +231,11 @@ void ModelBuildStreaks(ModelInstance * m, std::vector<HandleRec *> * parts) {
     const ModelFile * f = m->file;
     for (const MdlStreakPoint & p : Items<MdlStreakPoint>(g->data.data() + g->streakPoints, g->streakPointCount)) {
         ASSERT(p.streak < m->streaks.size());
-        GrStreakSetup(m->streaks[p.streak], p.flags & 7, p.duration, p.spacing, p.textureScale);
+        m->streakTrails.push_back(GrStreakSetup(m->streaks[p.streak], p.flags & 7, p.duration, p.spacing,
+                                                p.textureScale));
         m->streakColorTracks.push_back(ModelFindTrack(f, f->colorTracks, p.colorKey));
+        ModelStreakVectors v;
+        std::memcpy(&v, p.directions, sizeof(v));
+        m->streakVectors.push_back(v);
     }
 }

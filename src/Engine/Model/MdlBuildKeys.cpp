@@ -2,6 +2,7 @@
 // a geometry whose references its file lacks from being built.
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
+#include "Engine/Model/MdlAnimTex.h"
 #include "Engine/Model/MdlBuild.h"
 #include "Engine/Model/MdlDecompAnim.h"
 #include "Engine/Model/MdlLoadRead.h"
@@ -80,6 +81,8 @@ void ModelResolveKeys(ModelFile * file, ModelGeometry * g) {
     g->resolved = true;
     for (ModelTexture & t : g->textures)
         t.colorTrack = ModelFindTrack(file, file->colorTracks, t.colorTrack);
+    for (ModelConstant & c : g->constants)
+        c.second = ModelFindTrack(file, ModelConstantTracks(file, c.first), c.second);
     for (size_t s = 0; s < g->stageFlags.size(); ++s) {
         auto & [key, companion] = g->stageValues[s];
         if (g->stageSources[s] >= 0) {

@@ -176,7 +176,7 @@ struct MdlClothHeadCommon {  // the first 26 bytes of both cloth heads
     uint32_t words2;      // A2
     uint32_t material;    // texture entries first, then material entries
     uint8_t  flags;       // 0x40 bindings for every vertex, 0x2 simulate the full mesh, 0x1 two-sided
-    uint32_t value13;
+    float    stiffness;   // divides the wind, scales the weight
     uint8_t  value17;     // simulation steps per animation step, 1-31
     uint8_t  bend;
     uint8_t  texSets;
@@ -286,17 +286,17 @@ struct MdlLightning {
 static_assert(sizeof(MdlLightning) == 48);
 constexpr uint32_t MDL_LIGHTNING_PHASE = 0x4;
 struct MdlLightningStart {
+    uint32_t linkKey;  // the link location it starts from
     uint32_t shape;
     float    interval;
     float    spread[2];
     uint32_t targetMask;
-    uint32_t word5;
 };
 static_assert(sizeof(MdlLightningStart) == 24);
 struct MdlLightningEnd {
+    uint32_t linkKey;
     uint32_t shape;
     float    spread[2];
-    uint32_t word3;
 };
 static_assert(sizeof(MdlLightningEnd) == 16);
 
@@ -328,7 +328,8 @@ struct MdlStreakPoint {
     float    textureScale;
     uint32_t links[2];   // link-location keys of the two points
     uint32_t colorKey;   // colour track, 0 for none
-    uint8_t  data[52];
+    float    directions[6];  // the two points' direction vectors in the space of their bone
+    uint8_t  data[28];
 };
 static_assert(sizeof(MdlStreakPoint) == 84);
 

@@ -7,7 +7,9 @@
 #include "Engine/Gr/GrCloud.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Model/MdlAnimBones.h"
+#include "Engine/Model/MdlAnimEffects.h"
 #include "Engine/Model/MdlAnimParts.h"
+#include "Engine/Model/MdlAnimTex.h"
 #include "Engine/Model/MdlClock.h"
 #include "Engine/Model/MdlSeq.h"
 #include "Engine/Model/MdlSound.h"
@@ -84,21 +86,23 @@ void AwaitTextures(ModelInstance * m) {
     }
 }
 
-void AnimateParts(ModelInstance * m, int32_t step, float w) {
+void AnimateParts(ModelInstance * m, int32_t step, float w, uint32_t flags) {
+    const int64_t clock = ModelClock();
     ModelAnimateBones(m, w);
-    // Texture animations.
+    ModelAnimateTextures(m, w, clock);
     m->flags |= MODEL_FLAG_PREPARED;
-    ModelAnimateColors(m, ModelClock());
-    // Material constants.
+    ModelAnimateColors(m, clock);
+    ModelAnimateMaterialParams(m, clock);
     ModelAnimateVisibility(m);
     // An instance without clouds has none active (their 5 ms gathering would say otherwise).
     if (!m->clouds.empty() && ModelAnimateClouds(m, step))
         m->flags |= MODEL_FLAG_CLOUDS_ACTIVE;
     else
         m->flags &= ~MODEL_FLAG_CLOUDS_ACTIVE;
-    // Cloth (reduced detail allowed unless the level was kept).
-    // Lightning.
-    // Streaks.
+    // The cloth's reduced level follows the detail only when the level was chosen this frame.
+    ModelAnimateCloth(m, step, !(flags & MODEL_ANIMATE_KEEP_DETAIL));
+    ModelAnimateLightning(m, step);
+    ModelAnimateStreaks(m, step, clock);
     ModelAnimateLights(m);
 }
 
@@ -202,7 +206,7 @@ uint32_t ModelUpdateFrame(ModelInstance * m, int32_t step, ModelRenderList * lis
     AwaitTextures(m);
     if (!(flags & MODEL_ANIMATE_NOT_SELF) && (m->detail & MODEL_DETAIL_TEXTURES_READY))
         AppendOwn(m, list);
-    AnimateParts(m, step, w);
+    AnimateParts(m, step, w, flags);
     if (UpdateChildren(m, step, list, flags) & MODEL_FLAGS_UPDATE)
         m->flags |= MODEL_FLAG_DIRTY;
     return m->flags;

@@ -35,11 +35,19 @@ struct ModelLayeredSequence {
 
 class ModelInstance;
 
+// Where a link location of the file was after the last bone pass, in world space.
 struct ModelLinkLocation {
     static constexpr float FAR = std::numeric_limits<float>::infinity();
     Vec3     position{FAR, FAR, FAR};
+    Vec3     direction{0, 1, 0};  // the bone's y axis
     uint32_t active = 1;
+    uint32_t key = 0;
     std::vector<ModelInstance *> children;  // each holds a reference
+};
+
+// A streak point's two direction vectors as the bone pass turned them.
+struct ModelStreakVectors {
+    Vec3 first{}, second{};
 };
 
 constexpr int64_t MODEL_NO_FADE_IN = std::numeric_limits<int64_t>::min();
@@ -67,6 +75,7 @@ public:
     float              blendFactor = 0;
     std::vector<ModelLayeredSequence> layered;  // sorted by bone
     std::vector<ModelLinkLocation> links;
+    Vec3               lightningStart{}, lightningEnd{};  // model-space ends for lightning that asks for them
     std::array<HandleRec *, MODEL_TEXTURE_SLOTS> textures{};
     uint32_t           visibility = ~0u;
     uint32_t           groupsOn = 0;  // visibility tracks whose group is shown, by track
@@ -86,6 +95,8 @@ public:
     int32_t                  cloudTime = 0;  // gathered until clouds are stepped (1e-5 s)
     std::vector<HandleRec *> clothSources;  // the cloth as render-model parts
     std::vector<uint32_t>    streakColorTracks;  // per streak point: 1-based colour track, 0 none
+    std::vector<uint32_t>    streakTrails;       // per streak point: its trail within its streak
+    std::vector<ModelStreakVectors> streakVectors;  // per streak point
     std::vector<ModelSound>  sounds;  // started by sound events
     std::vector<ModelSound>  ambientSounds;
     std::vector<std::pair<uint32_t, uint32_t>> soundValues;  // (key, value) sorted by key

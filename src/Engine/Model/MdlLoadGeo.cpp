@@ -30,6 +30,9 @@ constexpr uint32_t VIS_KINDS = 6;
 constexpr uint32_t MODEL_FVF_BITS = 0x3fff;
 constexpr uint32_t MAX_COLLIDER_KIND = 2;
 constexpr uint32_t MAX_LIGHTNING_TARGETS = 32;
+// Transform slots are bytes in the meshes; an effect's bone or a cloth slot past them names no
+// bone and would size the render model's transforms from file data.
+constexpr int32_t  MAX_BONE_SLOT = 255;
 
 class CParser {
 public:
@@ -269,8 +272,8 @@ private:
         if (c.material >= m_g->EntryCount() || (!(c.flags & MDL_CLOTH_FULL_MESH) && h.pinnedCount > sim))
             return false;
         const uint32_t attached = sim ? v - sim : 0;
-        const uint8_t *groupSizes, *groups, *indices, *colliders, *fullPairs, *simPairs, *simIndices, *triangles;
-        if (!(groupSizes = MdlTakeItems(in, c.words1, 4)) || !in.SkipItems(c.words2, 4) ||
+        const uint8_t *groupSizes, *slots, *groups, *indices, *colliders, *fullPairs, *simPairs, *simIndices, *triangles;
+        if (!(groupSizes = MdlTakeItems(in, c.words1, 4)) || !(slots = MdlTakeItems(in, c.words2, 4)) ||
             !(groups = MdlTakeItems(in, bindings, 4)) ||
             !in.SkipItems(v, 12 + 8 * c.texSets) || !(indices = MdlTakeItems(in, c.indexCount, 2)) ||
             !(colliders = MdlTakeItems(in, h.colliderCount, MDL_CLOTH_COLLIDER_BYTES)) ||
@@ -288,6 +291,9 @@ private:
                 return false;
         for (uint32_t i = 0; i < bindings; ++i)
             if (MdlWordAt(groups + 4 * i) >= groupCount)
+                return false;
+        for (uint32_t i = 0; i < c.words2; ++i)
+            if (MdlWordAt(slots + 4 * i) > uint32_t(MAX_BONE_SLOT))
                 return false;
         for (uint32_t i = 0; i < h.colliderCount; ++i)
             if (MdlWordAt(colliders + i * MDL_CLOTH_COLLIDER_BYTES + offsetof(MdlClothCollider, kind)) > MAX_COLLIDER_KIND)
@@ -322,7 +328,7 @@ private:
         for (uint32_t i = 0; i < count; ++i) {
             MdlLightning r{};
             m_in.Read(&r);
-            if (!r.segments || !(r.lifeMinimum <= r.lifeMaximum) || r.bone < -1 || r.material >= m_g->EntryCount() ||
+            if (!r.segments || !(r.lifeMinimum <= r.lifeMaximum) || r.bone < -1 || r.bone > MAX_BONE_SLOT || r.material >= m_g->EntryCount() ||
                 r.endCount > MAX_LIGHTNING_TARGETS)
                 return false;
             UseBone(r.bone);
@@ -438,7 +444,7 @@ private:
         for (uint32_t i = 0; i < count; ++i) {
             MdlStreak s{};
             m_in.Read(&s);
-            if (s.bone < -1 || s.material >= m_g->EntryCount())
+            if (s.bone < -1 || s.bone > MAX_BONE_SLOT || s.material >= m_g->EntryCount())
                 return false;
             UseBone(s.bone);
         }
@@ -521,7 +527,7 @@ private:
         std::memcpy(records.data(), At(offset), clouds * sizeof(MdlCloud));
         uint64_t emitterSum = 0, obstacleSum = 0;
         for (const MdlCloud & c : records) {
-            if (c.bone < -1 || c.material >= m_g->EntryCount() || !CloudValid(c))
+            if (c.bone < -1 || c.bone > MAX_BONE_SLOT || c.material >= m_g->EntryCount() || !CloudValid(c))
                 return false;
             UseBone(c.bone);
             emitterSum += c.emitterCount;

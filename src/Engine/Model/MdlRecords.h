@@ -122,6 +122,7 @@ public:
 
     ModelFile *       clonedFrom = nullptr;
     bool              loadingParts = false;  // a part file naming this one back is refused
+    bool              mismatchLogged = false;  // animating found it claiming more than its tables hold
 };
 
 struct ModelTexture {  // the 7 words of a texture entry
@@ -135,6 +136,9 @@ struct ModelMaterial {  // the 9 words of a material entry
 struct ModelStageRef {
     uint32_t flags, reference, slot;
 };
+// A named constant: flags (which track kind, which time), its track (a key in the file, the
+// 1-based index in the table the flags select once built, 0 for none), the shader-constant
+// register its name has, which keys the part constant it animates.
 struct ModelConstant {
     uint32_t    first, second, zero, key;
     std::string name;

@@ -5,6 +5,7 @@
 #include "Base/rtl/Log.h"
 #include "Engine/Model/MdlDecompAnim.h"
 #include "Engine/Model/MdlSound.h"
+#include "Engine/Model/MdlTrigger.h"
 
 #include <algorithm>
 #include <cstring>
@@ -53,6 +54,12 @@ int32_t LoopOffset(const ModelSequence & s) {
 int32_t Modulo(int64_t value, int64_t divisor) {
     const int64_t r = value % divisor;
     return int32_t(r < 0 ? r + divisor : r);
+}
+
+// Sound events and triggers of the state's sequence in [a, b) from its start.
+void FireEvents(ModelInstance * m, const ModelSequenceState & state, int32_t a, int32_t b) {
+    ModelFireSoundEvents(m, state, a, b);
+    ModelFireTriggers(m, state, a, b);
 }
 
 void MarkDirty(ModelInstance * m) {
@@ -226,7 +233,7 @@ bool ModelAdvanceSequenceState(ModelInstance * m, ModelSequenceState * state, in
     const int64_t time = int64_t(old) + step;
     if (time >= s->start && time < s->end) {
         state->time = int32_t(time);
-        ModelFireSoundEvents(m, *state, old - s->start, state->time - s->start);
+        FireEvents(m, *state, old - s->start, state->time - s->start);
         return true;
     }
     if (s->start == s->end)
@@ -237,12 +244,12 @@ bool ModelAdvanceSequenceState(ModelInstance * m, ModelSequenceState * state, in
         state->time = s->end;
         if (old >= s->end)
             return false;
-        ModelFireSoundEvents(m, *state, old - s->start, s->end - s->start);
+        FireEvents(m, *state, old - s->start, s->end - s->start);
         return true;
     }
     state->time = time >= s->end ? int32_t(loop + Modulo(time - loop, span)) : int32_t(s->end - Modulo(s->end - time, span));
-    ModelFireSoundEvents(m, *state, old - s->start, s->end - s->start);
-    ModelFireSoundEvents(m, *state, LoopOffset(*s), state->time - s->start);
+    FireEvents(m, *state, old - s->start, s->end - s->start);
+    FireEvents(m, *state, LoopOffset(*s), state->time - s->start);
     return true;
 }
 

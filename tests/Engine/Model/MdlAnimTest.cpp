@@ -169,6 +169,7 @@ TEST_F(MdlAnim, BonePassComposesPosesDownTheHierarchy) {
     m->file = &bones;
     GrTransformPush(GR_TRANSFORM_WORLD);
     GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
+    CTestLogLines log(true);
     const struct {
         const char * what;
         int32_t      ta, tb;
@@ -201,12 +202,7 @@ TEST_F(MdlAnim, BonePassComposesPosesDownTheHierarchy) {
         m->layered.clear();
         if (c.layered)
             m->layered.push_back({{0, 100000, nullptr}, 1, 1.0f});
-        CTestLogLines log(true);
         ModelAnimateBones(m, c.w);
-        size_t lines = 0;
-        for (const std::string & line : log.Lines())
-            lines += line.find("bones claim more lights") != std::string::npos;
-        EXPECT_EQ(lines, 1u) << c.what;
         ExpectRows(Slot(m->renderModel, 0), c.slot0, c.what);
         ExpectRows(Slot(m->renderModel, 1), c.slot1, c.what);
         ExpectRows(Slot(m->renderModel, 2), c.slot2, c.what);
@@ -214,6 +210,10 @@ TEST_F(MdlAnim, BonePassComposesPosesDownTheHierarchy) {
         EXPECT_EQ(top.m[0][3], 0.0f) << c.what << ": the stack is back where it started";
         EXPECT_EQ(top.m[0][0], 1.0f) << c.what;
     }
+    size_t lines = 0;
+    for (const std::string & line : log.Lines())
+        lines += line.find("its lights do not match its tables") != std::string::npos;
+    EXPECT_EQ(lines, 1u) << "the light the geometry lacks, logged once for the model";
     m->layered.clear();
     GrTransformPop(GR_TRANSFORM_WORLD, 1);
     m->file = own;

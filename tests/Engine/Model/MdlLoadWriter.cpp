@@ -9,9 +9,12 @@
 #include "Engine/Gr/GrDyn.h"
 #include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrMaterial.h"
+#include "Engine/Gr/GrModelInt.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Model/MdlAnimBones.h"
+#include "Engine/Model/MdlAnimEffects.h"
 #include "Engine/Model/MdlAnimParts.h"
+#include "Engine/Model/MdlAnimTex.h"
 #include "Engine/Model/MdlInstance.h"
 #include "Engine/Model/MdlMatSet.h"
 #include "Engine/Model/MdlSeq.h"
@@ -295,7 +298,7 @@ TEST_F(CMdlLoadForCheck, DISABLED_Mutation) {
         std::memcpy(guarded, image.data(), image.size());
         CTestLogLines log;
         uint32_t fileResult = 0, geometryResult = 0;
-        ASSERT_NO_THROW({
+        try {
             CTestAssertCatcher catcher;
             auto * file = new ModelFile(Name(id).c_str());
             auto * geometry = new ModelGeometry(Name(id).c_str());
@@ -317,12 +320,15 @@ TEST_F(CMdlLoadForCheck, DISABLED_Mutation) {
             }
             GrTransformPop(GR_TRANSFORM_WORLD, 1);
             HandleClose(model);
-        });
+        } catch (const TestAssertion & a) {
+            FAIL() << "assertion " << a.expression.c_str() << " at " << a.file.c_str() << ":" << a.line;
+        }
         OsGuardedFree(guarded);
         for (uint32_t result : {fileResult, geometryResult}) {
             ++results[result];
             if (result) {
-                const std::string line = "(" + std::to_string(result) + ")";
+                char line[16];
+                std::snprintf(line, sizeof line, "(%u)", result);
                 bool logged = false;
                 for (const std::string & text : log.Lines())
                     logged = logged || (text.rfind("Model: load failed on", 0) == 0 && text.find(line) != std::string::npos);
@@ -331,8 +337,11 @@ TEST_F(CMdlLoadForCheck, DISABLED_Mutation) {
         }
     }
     std::string seen;
-    for (const auto & [result, count] : results)
-        seen += " " + std::to_string(result) + ":" + std::to_string(count);
+    for (const auto & [result, count] : results) {
+        char entry[32];
+        std::snprintf(entry, sizeof entry, " %u:%d", result, count);
+        seen += entry;
+    }
     std::printf("results (count):%s\n", seen.c_str());
     // Damage reaches the checks of every section the catalogue carries.
     for (uint32_t result : {4u, 6u, 8u, 9u, 11u, 12u, 13u, 14u, 15u, 16u, 17u, 18u, 19u, 20u, 23u, 25u, 27u, 28u,
@@ -341,3 +350,88 @@ TEST_F(CMdlLoadForCheck, DISABLED_Mutation) {
 }
 
 }  // namespace
+
+// The animated rig of the catalogue (its id in rig.txt) evaluated at 20 settings of sequence
+// times, weights, layers, opacity and clock: each case's settings, then the slot matrices, the
+// file's texture transforms, part 0's colour, keyed constants and visibility.
+TEST_F(CMdlLoadForCheck, DISABLED_AnimDump) {
+    std::ifstream list(m_base + "rig.txt");
+    uint32_t id = 0;
+    if (!(list >> id))
+        GTEST_SKIP() << "run by tools/model_anim_check.py";
+    HModel model = ModelCreateSimple(Name(id).c_str(), {});
+    ModelInstance * m = ModelFromHandle(model);
+    ASSERT_TRUE(m->flags & MODEL_FLAG_BUILT);
+    ASSERT_EQ(m->file->sequences.size(), 3u);
+    std::FILE * out = std::fopen((m_base + "anim_out.txt").c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    const ModelSequence * seqs = m->file->sequences.data();
+    const struct {
+        int32_t  ta, tb;
+        float    w;
+        int32_t  layerTime;  // -1: no layer
+        uint32_t opacity;
+        int64_t  clock;
+    } cases[] = {
+        {0, 0, 0, -1, 255, 0},          {20000, 0, 0, -1, 255, 4500},     {41000, 0, 0, -1, 100, 8999},
+        {55555, 0, 0, -1, 255, 9000},   {99999, 0, 0, -1, 255, 123456},   {100000, 0, 0, -1, 255, -2500},
+        {150000, 0, 0, -1, 40, 70000},  {200000, 0, 0, -1, 255, 1},       {250000, 0, 0, -1, 255, 3},
+        {120000, 60000, 0.3f, -1, 255, 100}, {100000, 99000, 0.3f, -1, 255, 200},
+        {180000, 10000, 0.3f, -1, 200, 300}, {30000, 0, 0, 160000, 255, 400}, {70000, 0, 0, 190000, 255, 500},
+        {110000, 50000, 0.3f, 175000, 255, 600},
+    };
+    GrTransformPush(GR_TRANSFORM_WORLD);
+    GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
+    const auto dump = [&](float w, int64_t clock) {
+        ModelAnimateBones(m, w);
+        ModelAnimateTextures(m, w, clock);
+        m->flags |= MODEL_FLAG_COLORS;
+        ModelAnimateColors(m, clock);
+        ModelAnimateMaterialParams(m, clock);
+        ModelAnimateVisibility(m);
+        const ModelLayeredSequence * layer = m->layered.empty() ? nullptr : &m->layered[0];
+        std::fprintf(out, "case %d %d %.9g %d %.9g %u %lld %zu\n", m->primary.time, m->secondary.time, double(w),
+                     layer ? layer->state.time : -1, layer ? double(layer->weight) : 0.0, m->currentOpacity,
+                     static_cast<long long>(clock), m->layered.empty() ? 0 : size_t(layer->bone));
+        const auto rows = [&](const char * what, uint32_t i, const GrMatrix4x3 & t) {
+            std::fprintf(out, "%s %u", what, i);
+            for (const auto & row : t.m)
+                for (float v : row)
+                    std::fprintf(out, " %.9g", double(v));
+            std::fprintf(out, "\n");
+        };
+        for (uint32_t s = 0; s < m->file->boneTracks.size(); ++s)
+            rows("slot", s, *GrModelObjectGetSlotMatrix(m->renderModel, s));
+        const GrMatrix4x3 * transforms = nullptr;
+        const uint32_t count = GrModelObjectGetTextureTransforms(m->renderModel, &transforms);
+        for (uint32_t k = 0; k < m->file->texAnims.size() && k < count; ++k)
+            rows("tex", k, transforms[k]);
+        const GrModelPart & part = GrModelTestPart(m->renderModel, 0);
+        std::fprintf(out, "color %#x\n", part.argb);
+        for (const GrModelConstant & c : IGrModel::Model(m->renderModel)->parts[0].constants)
+            std::fprintf(out, "const %u %.9g %.9g %.9g %.9g\n", c.key, double(c.value[0]), double(c.value[1]),
+                         double(c.value[2]), double(c.value[3]));
+        std::fprintf(out, "visible %u %u\n", IGrModel::Model(m->renderModel)->parts[0].visible, m->groupsOn & 1);
+    };
+    for (const auto & c : cases) {
+        m->primary = {0, c.ta, &seqs[0]};
+        m->secondary = {0, c.tb, &seqs[1]};
+        m->layered.clear();
+        if (c.layerTime >= 0)
+            m->layered.push_back({{0, c.layerTime, &seqs[2]}, uint32_t(m->file->boneTracks.size() - 1), 0.6f});
+        m->currentOpacity = c.opacity;
+        dump(c.w, c.clock);
+    }
+    // Across the loop seam of 0x700 as the sequences advance it, with whatever weight they give.
+    m->layered.clear();
+    m->currentOpacity = 255;
+    ModelPlaySequence(model, 0x700, 0);
+    m->primary.time = 96000;
+    for (int frame = 0; frame < 5; ++frame)
+        dump(ModelAdvanceSequences(m, 1500), 1000 * frame);
+    GrTransformPop(GR_TRANSFORM_WORLD, 1);
+    for (const ModelConstant & c : m->geometry->constants)
+        std::fprintf(out, "register %s %u\n", c.name.c_str(), c.key);
+    std::fclose(out);
+    HandleClose(model);
+}

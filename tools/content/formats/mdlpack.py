@@ -209,7 +209,7 @@ def cloth(c):
     n, sets = len(c["positions"]), len(c["uvs"][0]) if c["uvs"] else 0
     bindings = c["bindings"]
     assert len(bindings) == (n if c["flags"] & 0x40 else c["pinned"])
-    out = struct.pack("<IIIBIBBBHIHBH", len(c["words1"]), len(c["words2"]), c.get("material", 0), c["flags"], 0xC2, 3, c["bend"],
+    out = struct.pack("<IIIBIBBBHIHBH", len(c["words1"]), len(c["words2"]), c.get("material", 0), c["flags"], 0x3F800000, 3, c["bend"],
                       sets, n, len(c["indices"]), c["pinned"], len(c["colliders"]), len(c["weights"]))
     out += struct.pack(f"<{len(c['words1'])}I", *c["words1"]) + struct.pack(f"<{len(c['words2'])}I", *c["words2"])
     out += struct.pack(f"<{len(bindings)}I", *bindings)
@@ -228,12 +228,13 @@ def cloth_list(cloths):
 def lightning(effects):
     """effects: (start point count, end point count) per effect. Effect i: flags 4 * i, i + 2
     segments, bone i - 1, material 0, life (0.1, 0.2 + i), flicker, scroll, texture length, half
-    width, displacement; start point k of shape k, end point k of shape 2 - k."""
+    width, displacement; start point k of shape k from link location key k + 1, end point k of
+    shape 2 - k at link location key k + 3."""
     heads = b"".join(struct.pack("<HHiI7fII", 4 * i, i + 2, i - 1, 0, 0.1, 0.2 + i, 8.0, 1.5, 32.0, 2.0, 0.25, b, c)
                      for i, (b, c) in enumerate(effects))
     b, c = sum(e[0] for e in effects), sum(e[1] for e in effects)
-    starts = b"".join(struct.pack("<I3fII", k, 0.5, 0.0, 1.0 + k, 0xFFFFFFFF, 0) for e in effects for k in range(e[0]))
-    ends = b"".join(struct.pack("<I2fI", 2 - k, 0.0, 2.0, 0) for e in effects for k in range(e[1]))
+    starts = b"".join(struct.pack("<II3fI", k + 1, k, 0.5, 0.0, 1.0 + k, 0xFFFFFFFF) for e in effects for k in range(e[0]))
+    ends = b"".join(struct.pack("<II2f", k + 3, 2 - k, 0.0, 2.0) for e in effects for k in range(e[1]))
     return struct.pack("<III", len(effects), b, c) + heads + starts + ends
 
 
@@ -250,10 +251,10 @@ def geo_0x400(records):
 
 def streaks(bones, points):
     """Point k on streak k % len(bones): flags k, duration 0.5 + k, spacing 0.125, texture scale 2,
-    link keys k and k + 1, colour key 1 for the first point."""
+    link keys k and k + 1, colour key 1 for the first point, directions (k, 1, 0) and (0, 0, -1)."""
     heads = b"".join(struct.pack("<IIiI", 0, 1, bone, 0) for bone in bones)
-    body = b"".join(struct.pack("<II3f3I", k % len(bones), k, 0.5 + k, 0.125, 2.0, k, k + 1, 1 if k == 0 else 0)
-                    + bytes(52) for k in range(points))
+    body = b"".join(struct.pack("<II3f3I6f", k % len(bones), k, 0.5 + k, 0.125, 2.0, k, k + 1, 1 if k == 0 else 0,
+                                float(k), 1.0, 0.0, 0.0, 0.0, -1.0) + bytes(28) for k in range(points))
     return struct.pack("<II", len(bones), points) + heads + body
 
 
@@ -376,10 +377,17 @@ def track_records(tracks, key_bytes):
 
 def tex_anims(tracks, value=0):
     """tracks: (a times, b times); the times as delta-delta codes, keys of 12 bytes."""
-    out = struct.pack("<II", len(tracks), value)
-    for i, (a, b) in enumerate(tracks):
-        out += bytes([i]) * 20 + struct.pack("<HH", len(a), len(b))
-        out += key_times(a) + bytes(12 * len(a)) + key_times(b) + bytes(12 * len(b))
+    return tex_anim_records([(bytes([i]) * 20, [(t, (0.0, 0.0, 0.0)) for t in a], [(t, (0.0, 0.0, 0.0)) for t in b])
+                             for i, (a, b) in enumerate(tracks)], value)
+
+
+def tex_anim_records(records, value=0):
+    """records: (20-byte head, offset keys, scale keys), keys as (time, three floats)."""
+    out = struct.pack("<II", len(records), value)
+    for head, a, b in records:
+        out += head + struct.pack("<HH", len(a), len(b))
+        for keys in (a, b):
+            out += key_times([t for t, _ in keys]) + b"".join(struct.pack("<3f", *v) for _, v in keys)
     return out
 
 
