@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CMdlBenchCatalogue {
@@ -34,6 +35,10 @@ public:
         std::ifstream list(base + "load.txt");
         for (uint32_t id = 0; list >> id;)
             ids.push_back(id);
+        std::ifstream names(base + "names.txt");
+        uint32_t id = 0;
+        for (std::string name; names >> id >> name;)
+            m_names.emplace_back(id, name);
         return true;
     }
     ~CMdlBenchCatalogue() {
@@ -53,9 +58,18 @@ public:
         return name;
     }
 
+    // The id of the catalogue model of that name, 0 when there is none.
+    uint32_t IdOf(const std::string & name) const {
+        for (const auto & [id, n] : m_names)
+            if (n == name)
+                return id;
+        return 0;
+    }
+
     std::vector<uint32_t> ids;
 
 private:
+    std::vector<std::pair<uint32_t, std::string>> m_names;
     HArchive      m_archive = nullptr;
     PropContext * m_context = nullptr;
 };
