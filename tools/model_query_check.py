@@ -3,7 +3,8 @@
 and a scale of 2, answers heights at 100 seeded points (a thin ray from 12,000 units above) and
 sweeps of seeded segments (thin rays and cones). The expected answers come from ray_check.py's
 ray and sampled-sweep model run here on the prop's collision triangles in world space. Heights
-must agree to 1e-3; a sweep must report the first collision mesh that may be hit.
+must agree to 2e-3 (two float steps of the 12,000-unit depth); a sweep must report the first
+collision mesh that may be hit.
 
   model_query_check.py --run LAUNCHER TEST_EXE
 """
@@ -25,7 +26,8 @@ SEED = 1150
 POINTS = 100
 SWEEPS = 60
 ABOVE = 12000.0
-HEIGHT_TOLERANCE = 1e-3
+# Two float steps at 12,000 (each 2^-10): the depth is a float32 that large, however exact the test.
+HEIGHT_TOLERANCE = 2e-3
 
 
 def f32(x):
@@ -83,10 +85,13 @@ def main():
     for _ in range(POINTS):
         mesh = int(rng.integers(len(meshes)))
         world, indices = meshes[mesh]
-        # Over the mesh's footprint and a margin around it.
-        low, high = world[:, :2].min(axis=0), world[:, :2].max(axis=0)
-        x, y = rng.uniform(low - 0.1 * (high - low), high + 0.1 * (high - low))
-        point = f32([x, y, rng.uniform(-20, 20)])
+        # Mostly over a seeded point of one of its triangles, some beside the mesh.
+        corners = world[indices.reshape(-1, 3)[rng.integers(len(indices) // 3)]]
+        a, b = sorted(rng.uniform(0, 1, size=2))
+        x, y = (corners[0] * a + corners[1] * (b - a) + corners[2] * (1 - b))[:2]
+        if rng.uniform() < 0.15:
+            x, y = np.array([x, y]) + rng.choice([-1, 1], size=2) * 25
+        point = f32([x, y, 0.0])  # the start then lies exactly 12,000 above
         origin = point - [0, 0, ABOVE]
         low, high = ray_check.expected(world, indices, origin, down, ray_check.RAY, 0.0, np.inf)
         lines.append("height " + " ".join(repr(float(v)) for v in point) + f" {mesh + 1}")
