@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CMdlBenchCatalogue {
@@ -31,10 +32,13 @@ public:
         FileSetDefaultArchive(m_archive);
         m_context = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
         PropSetContext(m_context);
-        m_base = base;
         std::ifstream list(base + "load.txt");
         for (uint32_t id = 0; list >> id;)
             ids.push_back(id);
+        std::ifstream names(base + "names.txt");
+        uint32_t id = 0;
+        for (std::string name; names >> id >> name;)
+            m_names.emplace_back(id, name);
         return true;
     }
     ~CMdlBenchCatalogue() {
@@ -54,12 +58,10 @@ public:
         return name;
     }
 
-    // The id of a catalogue model by its name (names.txt: "name id" lines), 0 when absent.
-    uint32_t IdOf(const char * name) const {
-        std::ifstream list(m_base + "names.txt");
-        std::string entry;
-        for (uint32_t id = 0; list >> entry >> id;)
-            if (entry == name)
+    // The id of the catalogue model of that name, 0 when there is none.
+    uint32_t IdOf(const std::string & name) const {
+        for (const auto & [id, n] : m_names)
+            if (n == name)
                 return id;
         return 0;
     }
@@ -67,7 +69,7 @@ public:
     std::vector<uint32_t> ids;
 
 private:
-    std::string   m_base;
+    std::vector<std::pair<uint32_t, std::string>> m_names;
     HArchive      m_archive = nullptr;
     PropContext * m_context = nullptr;
 };

@@ -23,10 +23,10 @@ int main() {
     if (!catalogue.Open("MdlInstances", &exitCode))
         return exitCode;
     ModelSetKeepCache(1);
-    const uint32_t id = catalogue.IdOf("plain_box");
-    if (!id)
+    const uint32_t boxId = catalogue.IdOf("plain_box");
+    if (!boxId)
         return std::printf("no plain box in the catalogue\n"), 1;
-    const std::wstring box = CMdlBenchCatalogue::Name(id);
+    const std::wstring box = CMdlBenchCatalogue::Name(boxId);
     const wchar_t * name = box.c_str();
     // One instance keeps the records and sets cached.
     HModel keeper = ModelCreateSimple(name, {});

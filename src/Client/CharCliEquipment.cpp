@@ -55,7 +55,7 @@ void FollowCostume(AgentId agent, uint32_t slot, uint32_t previous, uint32_t ite
         return;
     wchar_t name[FILE_NAME_CHARS];
     FileIdToName(ConstGetAura(aura)->model, name);
-    ModelPreload(name);
+    CliPreloadModel(name);
     AvCharEffect0(agent, aura, 1);
 }
 

@@ -54,7 +54,7 @@ void CharCliSkillPreloadEffects(uint32_t skill) {
             continue;
         wchar_t name[FILE_NAME_CHARS];
         FileIdToName(model, name);
-        ModelPreload(name);
+        CliPreloadModel(name);
     }
 }
 

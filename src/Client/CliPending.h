@@ -23,8 +23,9 @@ void AvMannequinSet(uint32_t n, uint32_t a, uint32_t b, const uint32_t g1[5], co
 void AvMannequinClear(uint32_t n);
 void AvMannequinInit(uint32_t n, const uint32_t words[3], const float point[2]);
 
-// The model library starts loading a model file (an archive file's special name) for a later use.
-bool ModelPreload(const wchar_t name[]);
+// Asks the model library to start loading a model file (an archive file's special name) for a
+// later use.
+bool CliPreloadModel(const wchar_t name[]);
 
 
 #ifdef OV_DEV

@@ -90,7 +90,7 @@ void AvMannequinInit(uint32_t n, const uint32_t words[3], const float point[2]) 
            double(point[1]));
 }
 
-bool ModelPreload(const wchar_t name[]) {
+bool CliPreloadModel(const wchar_t name[]) {
     Record("ModelPreload(%u)", FileNameToId(name));
     return false;
 }

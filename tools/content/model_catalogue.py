@@ -286,8 +286,8 @@ def catalogue(registry):
     panel = {"geometry": geometry_base([], [], [flat_mesh()], slot_flag=0)}
     models.append(("flat_panel", registry.file("model"), TYPE_MODEL, panel))
 
-    # The box without texture slots: its instances share their material sets (last, for the
-    # instance benchmark).
+    # The box without texture slots: its instances share their material sets (the instance
+    # benchmark's model).
     plain_box = {"geometry": geometry_base([one_texture(0x40007, 0)], [one_material(0)], [box_mesh()], slot_flag=0),
                  "animation": box["animation"], "strings": box["strings"]}
     models.append(("plain_box", registry.file("model"), TYPE_MODEL, plain_box))
@@ -313,6 +313,26 @@ def catalogue(registry):
     # build for the bone-pass benchmark.
     models.append(("animated_rig", registry.file("model"), TYPE_MODEL, animated_rig(3)))
     models.append(("long_rig", registry.file("model"), TYPE_MODEL, animated_rig(40)))
+
+    # Cluster models (ground cover): one flat geoset and one plain texture each; the two tufts
+    # name the same texture, the pair has two geosets and fails the cluster rules.
+    tuft = {"strings": {3003: anim_file_names([CLUSTER_TEXTURE_ID])}}
+    for n in range(2):
+        models.append((f"cluster_tuft_{n}", registry.file("model"), TYPE_MODEL,
+                       dict(tuft, geometry=geometry_base([cluster_texture()], [], [flat_mesh()], slot_flag=0))))
+    models.append(("cluster_pair", registry.file("model"), TYPE_MODEL,
+                   dict(tuft, geometry=geometry_base([cluster_texture()], [], [flat_mesh(), flat_mesh()],
+                                                     slot_flag=0))))
+
+    # A prop to stand on: collision meshes, collision records, size records and volume groups.
+    prop_geo = geometry_base([one_texture(0x40008, 0)], [one_material(0)], [box_mesh()], slot_flag=0)
+    prop_geo["sections"] = {P.GEO_COLLISION: P.collision_meshes(collision_prop_meshes())}
+    prop = {"geometry": prop_geo,
+            "animation": animation_base([track(rng, 2, 100, [0, 0xFFFFFFFF, 0, 0])], [sequence(0x10, 0, 1000)]),
+            "strings": {3003: ["Crate"], 3008: ["CrateSolid"]},
+            "raw": {3002: collision_records(3), 3007: volume_groups(PROP_VOLUME_GROUPS)},
+            "truth": {"collision_meshes": collision_prop_meshes(), "volume_groups": PROP_VOLUME_GROUPS}}
+    models.append(("collision_prop", registry.file("model"), TYPE_MODEL, prop))
     return models
 
 
@@ -406,6 +426,48 @@ def animated_rig(bones):
     }
     return {"geometry": geometry, "animation": anim,
             "strings": {3003: ["RigSkin"], 3008: ["RigSolid"]}}
+
+
+# ---- cluster models and the collision prop -----------------------------------------------------
+
+CLUSTER_TEXTURE_ID = 159999  # named by id only: no texture file is generated for it
+# (stored kind, record count) of the prop's volume groups: every kind the builders count.
+PROP_VOLUME_GROUPS = [(0, 2), (1, 1), (2, 0), (3, 3), (4, 1)]
+
+
+def cluster_texture():
+    """Culling disabled (stored 0x01), one stage of stored flag 0x20 and stored op 4."""
+    stage = {"flags": 0x20, "source": 0, "value": 0, "op": 4, "name": 0, "slot": 0}
+    return {"flags": 0x01, "sort": 3, "reference": 0x40009, "kind": 1, "stages": [stage]}
+
+
+def volume_groups(groups):
+    """Chunk 3007: version 1, the group count, then {kind, n, n records of 16 bytes} each."""
+    out = struct.pack("<II", 1, len(groups))
+    for g, (kind, n) in enumerate(groups):
+        out += struct.pack("<II", kind, n) + b"".join(struct.pack("<4I", g, r, kind, 0xC0DE) for r in range(n))
+    return out
+
+
+def _grid(x0, y0, x1, y1, steps, height):
+    """A height field (the world's up is -z) wound so that it faces a ray coming down."""
+    positions = [(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * j / steps, 0.0)
+                 for j in range(steps + 1) for i in range(steps + 1)]
+    positions = [(x, y, -height(x, y)) for x, y, _ in positions]
+    indices, row = [], steps + 1
+    for j in range(steps):
+        for i in range(steps):
+            a = j * row + i
+            indices += [a, a + row, a + 1, a + 1, a + row, a + row + 1]
+    return indices, positions
+
+
+def collision_prop_meshes():
+    """(indices, positions) of the prop's three collision meshes: rolling ground, a raised
+    block top and a ramp over part of the ground."""
+    return [_grid(-10.0, -10.0, 10.0, 10.0, 8, lambda x, y: 0.5 * math.sin(0.4 * x) + 0.3 * math.cos(0.5 * y)),
+            _grid(-3.0, -2.0, 3.0, 2.0, 2, lambda x, y: 3.0 + 0.1 * x),
+            _grid(4.0, -8.0, 9.0, -3.0, 3, lambda x, y: 0.8 * (x - 4.0))]
 
 
 # ---- damage for mutation tests ----------------------------------------------------------------

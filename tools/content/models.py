@@ -465,8 +465,10 @@ def bloat_run(launcher, exe):
 def pack_archive(tmp, list_name):
     """The catalogue written and packed into tmp/models.dat, its ids listed in tmp/LIST_NAME.txt
     with the animation files before the models that name them (those read their bloated streams);
-    (file ids in that order, JSON descriptions)."""
-    write(tmp)
+    (file ids in that order, JSON descriptions). tmp/names.txt holds "id name" lines."""
+    written = write(tmp)
+    with open(os.path.join(tmp, "names.txt"), "w") as f:
+        f.write("".join(f"{file_id} {name}\n" for name, file_id in written))
     folder = os.path.join(tmp, "models")
     file_ids = listing(folder)
     descs = {i: load(folder, i)[1] for i in file_ids}

@@ -3,6 +3,7 @@
 #include "Engine/Model/MdlInstance.h"
 #include "Engine/Model/MdlLoad.h"
 #include "Engine/Model/MdlMatSet.h"
+#include "Engine/Model/MdlPreload.h"
 
 #include <algorithm>
 #include <cmath>
@@ -301,5 +302,6 @@ uint32_t ModelGetLiveCount() {
 }
 
 void ModelShutdown() {
+    ModelPreloadShutdown();
     ModelFlushCaches();
 }

@@ -3,6 +3,7 @@
 #include "Engine/Model/MdlClock.h"
 
 #include "Engine/Model/MdlMatSet.h"
+#include "Engine/Model/MdlPreload.h"
 #include "Engine/Model/MdlRecords.h"
 #include "Engine/Model/Model.h"
 
@@ -31,7 +32,7 @@ void ModelAdvanceTime(float seconds) {
     // The impostors' timing reads the clock before the step once impostors exist.
     const int32_t step = ModelSecondsToUnits(seconds);
     s.clock += step;
-    // Preload work runs here.
+    ModelPreloadAdvance(s.clock, step);
     s.housekeeping += step;
     if (s.housekeeping >= IMdlClock::SWEEP_INTERVAL) {
         s.housekeeping = 0;
