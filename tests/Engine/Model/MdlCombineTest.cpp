@@ -15,8 +15,8 @@
 
 namespace {
 
-// Bones 0-7: 1, 2, 4 under 0; 3 and 5 under 2; 7 under the second root 6.
-const std::vector<uint32_t> SKELETON = {0, 1, 1, 3, 1, 3, 0, 7};
+// Bones 0-7 in walk order: 1 and 2 under 0; 3, 4 and 5 under 2; 7 under the second root 6.
+const std::vector<uint32_t> SKELETON = {0, 1, 1, 3, 3, 3, 0, 7};
 constexpr uint64_t SEAM_KEY = 0x1234567890ull;
 HandleRec * const FILLED = reinterpret_cast<HandleRec *>(uintptr_t(0x10));
 
@@ -83,7 +83,7 @@ struct Combined {
     }
 };
 
-void Run(Combined * c, const MdlTestComposite & composite, const std::vector<MdlTestPart> & parts,
+void CombineInto(Combined * c, const MdlTestComposite & composite, const std::vector<MdlTestPart> & parts,
          std::array<HandleRec *, 6> textures = {}, uint32_t geometryFlags = 0) {
     MdlTestFillFile(&c->file, composite);
     std::vector<std::unique_ptr<ModelGeometry>> owned;
@@ -116,7 +116,7 @@ TEST(MdlCombine, PartsMeetInMaterialGroups) {
         Combined c;
         MdlTestPart other = Part({MdlTestQuad(0, {1}, 5)});
         other.signature = 0x99;
-        Run(&c, {SKELETON}, {Part({MdlTestQuad(0, {1}, 0)}), other});
+        CombineInto(&c, {SKELETON}, {Part({MdlTestQuad(0, {1}, 0)}), other});
         EXPECT_TRUE(c.ok);
         EXPECT_EQ(c.out, (std::vector<uint32_t>{0x1000, 0}));
         ASSERT_EQ(c.geometry->meshes.size(), 1u);
@@ -126,7 +126,7 @@ TEST(MdlCombine, PartsMeetInMaterialGroups) {
     {
         SCOPED_TRACE("one material entry and visibility group: one mesh");
         Combined c;
-        Run(&c, {SKELETON}, {Part({MdlTestQuad(1, {1}, 0)}), Part({MdlTestQuad(1, {1}, 5)})});
+        CombineInto(&c, {SKELETON}, {Part({MdlTestQuad(1, {1}, 0)}), Part({MdlTestQuad(1, {1}, 5)})});
         ASSERT_EQ(c.geometry->meshes.size(), 1u);
         EXPECT_EQ(c.Mesh(0).vertexCount, 8u);
         EXPECT_EQ(c.Mesh(0).indexCount, 12u);
@@ -142,9 +142,9 @@ TEST(MdlCombine, PartsMeetInMaterialGroups) {
         MdlTestPart first = Part({MdlTestQuad(0, {1}, 0)}), second = Part({MdlTestQuad(0, {1}, 5)});
         first.visGroups = {{{0, 0}}};
         second.visGroups = {{}, {{0, 0}}};
-        Run(&c, {SKELETON}, {first, second});
+        CombineInto(&c, {SKELETON}, {first, second});
         ASSERT_EQ(c.geometry->meshes.size(), 2u);
-        EXPECT_EQ(c.geometry->textures.size(), 1u) << "the entry is the same";
+        EXPECT_EQ(c.geometry->textures.size(), 2u) << "an entry per group";
         ASSERT_EQ(c.geometry->visGroups.size(), 2u);
         EXPECT_EQ(c.Vis(0).size(), 1u);
         EXPECT_EQ(c.Vis(0)[0].kind, 0u);
@@ -160,7 +160,7 @@ TEST(MdlCombine, SeamsWeldIntoOneVertexOnTheBonesOfBothSides) {
     b.seams = {{0, SEAM_KEY}};  // u = 1, v = 0 as the first side's vertex 1
     b.vertices[0].normal[0] = 1;
     Combined c;
-    Run(&c, {SKELETON}, {Part({a}), Part({b})});
+    CombineInto(&c, {SKELETON}, {Part({a}), Part({b})});
     ASSERT_TRUE(c.ok);
     ASSERT_EQ(c.geometry->meshes.size(), 1u);
     EXPECT_EQ(c.Mesh(0).vertexCount, 7u) << "written once";
@@ -181,7 +181,7 @@ TEST(MdlCombine, SeamsWeldIntoOneVertexOnTheBonesOfBothSides) {
     MdlTestPartMesh far = b;
     far.vertices[0].uv[1] = 0.5f;
     Combined d;
-    Run(&d, {SKELETON}, {Part({a}), Part({far})});
+    CombineInto(&d, {SKELETON}, {Part({a}), Part({far})});
     EXPECT_EQ(d.Mesh(0).vertexCount, 8u);
     EXPECT_EQ(d.Vertex(0, d.Index(0, 6)).position[2], 0.0f) << "still at the seam's position";
     EXPECT_EQ(d.Sets(0)[d.Vertex(0, d.Index(0, 6)).matrix].size(), 2u);
@@ -198,7 +198,7 @@ TEST(MdlCombine, SkeletonKeepsUsedBonesAndTheirAncestors) {
         for (ModelBoneTrack & t : animation->boneTracks)
             t.keys += 100;
         c.file.parts.push_back(animation);
-        Run(&c, composite, {Part({MdlTestQuad(0, {5}, 0)})});
+        CombineInto(&c, composite, {Part({MdlTestQuad(0, {5}, 0)})});
         ASSERT_TRUE(c.ok);
         for (const ModelFile * f : {static_cast<const ModelFile *>(&c.file), static_cast<const ModelFile *>(animation)}) {
             SCOPED_TRACE(std::string(f == animation ? "animation file" : "composite"));
@@ -225,12 +225,13 @@ TEST(MdlCombine, SkeletonKeepsUsedBonesAndTheirAncestors) {
     {
         SCOPED_TRACE("a bone held only by two link locations");
         Combined c;
-        Run(&c, {SKELETON, {{0xA, 4, 0}, {0xB, 4, 1}, {0, 1, 0}}}, {Part({MdlTestQuad(0, {1}, 0)})});
-        ASSERT_EQ(c.file.boneTracks.size(), 3u);  // 0, 1, 4
-        const uint32_t flags = c.file.boneTracks[2].head.words[3];
+        CombineInto(&c, {SKELETON, {{0xA, 4, 0}, {0xB, 4, 1}, {0, 1, 0}}}, {Part({MdlTestQuad(0, {1}, 0)})});
+        ASSERT_EQ(c.file.boneTracks.size(), 4u);  // 0, 1, 2, 4
+        const uint32_t flags = c.file.boneTracks[3].head.words[3];
         EXPECT_EQ((flags & MODEL_BONE_LINK_MASK) >> MODEL_BONE_LINK_SHIFT, 2u);
         EXPECT_TRUE(flags & MODEL_BONE_NO_SLOT) << "no deforming number";
-        EXPECT_EQ(flags & MODEL_BONE_POP_MASK, 1u) << "bone 1 leaves the stack";
+        EXPECT_EQ(flags & MODEL_BONE_POP_MASK, 0u);
+        EXPECT_EQ(c.file.boneTracks[2].head.words[3] & MODEL_BONE_POP_MASK, 1u) << "bone 1 leaves the stack for 2";
         ASSERT_EQ(c.file.links.size(), 3u);
         EXPECT_EQ(c.LinkWord(0, 0), 0u) << "bone 1's location first";
         EXPECT_EQ(c.LinkWord(1, 0), 0xAu);
@@ -247,9 +248,10 @@ TEST(MdlCombine, CloudsKeepTheirBonesAndEmitters) {
     p.clouds = {{0, 0, {{1, {1, 0, 0}}, {4, {4, 0, 0}}}, {1, 3}},
                 {5, 1, {{2, {2, 0, 0}}}, {2}},
                 {-1, 0, {{6, {6, 0, 0}}}, {0}}};
+    CTestLogLines log(true);
     Combined c;
-    Run(&c, {SKELETON}, {p});
-    ASSERT_TRUE(c.ok);
+    CombineInto(&c, {SKELETON}, {p});
+    ASSERT_TRUE(c.ok) << testing::PrintToString(log.Lines());
     ASSERT_EQ(c.geometry->cloudCount, 3u);
     ASSERT_EQ(c.geometry->emitterCount, 4u);
     // Group order: entry 0 (the mesh, clouds 0 and 2), then entry 1 (cloud 1).
@@ -269,8 +271,9 @@ TEST(MdlCombine, CloudsKeepTheirBonesAndEmitters) {
         EXPECT_EQ(c.LinkWord(emitter.linkKey, 1), MdlWordAt(emitter.data + 4)) << "and offset";
         EXPECT_EQ(c.geometry->emitterOrdinals[e], perCloud[cloud]++);
         EXPECT_EQ(offset == 2.0f, cloud == 2u) << "the cloud of bone 5 has the emitter on bone 2";
-        if (e)
+        if (e) {
             EXPECT_GT(emitter.linkKey, c.Emitter(e - 1).linkKey);
+        }
     }
     EXPECT_EQ(perCloud, (std::vector<uint32_t>{2, 1, 1}));
 }
@@ -283,13 +286,13 @@ TEST(MdlCombine, EmptySlotDropsWhatSamplesIt) {
         Combined c;
         std::array<HandleRec *, 6> textures{};
         textures[2] = slot;
-        Run(&c, {SKELETON, {{0xA, 1, 1}}}, {p}, textures, MDL_GEO_PARTS_FILE);
+        CombineInto(&c, {SKELETON, {{0xA, 1, 1}}}, {p}, textures, MDL_GEO_PARTS_FILE);
         EXPECT_EQ(c.geometry->meshes.size(), slot ? 2u : 1u);
         EXPECT_TRUE(c.file.links.empty()) << "the composite's own locations are left out";
         EXPECT_TRUE(c.Vis(0).empty());
     }
     Combined c;
-    Run(&c, {SKELETON, {{0xA, 1, 1}}}, {p});
+    CombineInto(&c, {SKELETON, {{0xA, 1, 1}}}, {p});
     EXPECT_EQ(c.geometry->meshes.size(), 2u) << "without the flag nothing is dropped";
     EXPECT_EQ(c.file.links.size(), 1u);
 }
@@ -320,7 +323,7 @@ TEST(MdlCombine, PartsBreakingARuleAreLeftOut) {
         MdlTestPart bad = Part({MdlTestQuad(0, {2}, 5)});
         k.damage(&bad);
         Combined c;
-        Run(&c, {SKELETON}, {Part({MdlTestQuad(0, {1}, 0)}), bad});
+        CombineInto(&c, {SKELETON}, {Part({MdlTestQuad(0, {1}, 0)}), bad});
         EXPECT_TRUE(c.ok);
         EXPECT_EQ(c.out, (std::vector<uint32_t>{0x1000, 0}));
         EXPECT_EQ(c.Mesh(0).vertexCount, 4u);
@@ -347,7 +350,7 @@ TEST(MdlCombine, PartsBreakingARuleAreLeftOut) {
         MdlTestPart other = Part({MdlTestQuad(0, {2}, 5)});
         other.meshes[0].code |= GR_FVF_TEX0 << 1;
         Combined c;
-        Run(&c, {SKELETON}, {Part({MdlTestQuad(0, {1}, 0)}), other, Part({MdlTestQuad(0, {1}, 9)})});
+        CombineInto(&c, {SKELETON}, {Part({MdlTestQuad(0, {1}, 0)}), other, Part({MdlTestQuad(0, {1}, 9)})});
         EXPECT_EQ(c.out, (std::vector<uint32_t>{0x1000, 0, 0x1000}));
         EXPECT_EQ(c.Mesh(0).vertexCount, 8u);
         EXPECT_TRUE(Logged(log, "vertex codes of a group differ"));
@@ -362,7 +365,7 @@ TEST(MdlCombine, ResultsPastTheLimitsGiveThePlaceholder) {
         for (uint32_t k = 0; k < 31; ++k)
             composite.links.push_back({k + 1, 4, 0});
         Combined c;
-        Run(&c, composite, {Part({MdlTestQuad(0, {1}, 0)})});
+        CombineInto(&c, composite, {Part({MdlTestQuad(0, {1}, 0)})});
         EXPECT_FALSE(c.ok);
         EXPECT_EQ(c.geometry->PartCount(), 0u);
         EXPECT_TRUE(Logged(log, "more than 30 link locations on a bone"));
@@ -379,7 +382,7 @@ TEST(MdlCombine, ResultsPastTheLimitsGiveThePlaceholder) {
             }
         }
         Combined c;
-        Run(&c, {SKELETON}, {p});
+        CombineInto(&c, {SKELETON}, {p});
         EXPECT_FALSE(c.ok);
         EXPECT_TRUE(Logged(log, "emitter keys past 255"));
     }
@@ -432,18 +435,19 @@ TEST(MdlCombine, SeededDamagedPartSetsNeverAssert) {
                     p.visGroups.back().push_back({pick(6), pick(3)});
             }
             p.slots = {pick(8), 6};
-            p.stageValues = {pick(5) ? 0 : 9, 0};
+            p.stageValues = {pick(5) ? 0u : 9u, 0u};
             p.stageFlags = {pick(2) * 0x800, 0};
             p.lights = pick(20) ? 0 : 1;
         }
         std::array<HandleRec *, 6> textures{};
         textures[pick(6)] = FILLED;
         Combined c;
-        Run(&c, composite, parts, textures, pick(2) ? MDL_GEO_PARTS_FILE : 0);
+        CombineInto(&c, composite, parts, textures, pick(2) ? uint32_t(MDL_GEO_PARTS_FILE) : 0u);
         for (uint32_t word : c.out)
             ASSERT_TRUE(word == 0 || word == 0x1000) << seed;
-        if (!c.ok)
+        if (!c.ok) {
             ASSERT_EQ(c.geometry->PartCount(), 0u) << seed;
+        }
     }
 }
 
