@@ -182,6 +182,8 @@ void         WeldSeams(CContext * c);
 // Link locations, skeleton and the rebuilt bone and deformer records: false past the limits.
 bool         BuildLinks(CContext * c);
 bool         PruneSkeleton(CContext * c);
+// Logs a result past the format's limits: false.
+bool         Refuse(const CContext * c, const char * what);
 // Tables, meshes, cloth, clouds and visibility objects of the result: false past the limits.
 bool         WriteResult(CContext * c);
 

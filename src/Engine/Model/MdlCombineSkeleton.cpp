@@ -21,12 +21,6 @@ constexpr uint32_t MAX_STACK = 255;
 constexpr uint32_t MAX_LINK_KEY = 255;
 constexpr uint32_t KEPT_SOURCE_FLAGS = MODEL_BONE_FACE_CAMERA | MODEL_BONE_VERTICAL_AXIS;
 
-bool Refuse(const CContext * c, const char * what) {
-    LogPrintA(LOG_LEVEL_ERROR, "Model: combining '%ls' gives %s; drawn as the placeholder",
-              MdlShowName(c->file->name.c_str()).c_str(), what);
-    return false;
-}
-
 void RenumberDeformers(ModelFile * f, const std::vector<BoneUse> & bones) {
     for (uint32_t offset : f->deformers) {
         uint8_t * at = f->data.data() + offset;
@@ -57,6 +51,12 @@ void RebuildBones(ModelFile * f, const std::vector<BoneUse> & bones, uint32_t st
 }
 
 }  // namespace
+
+bool Refuse(const CContext * c, const char * what) {
+    LogPrintA(LOG_LEVEL_ERROR, "Model: combining '%ls' gives %s; drawn as the placeholder",
+              MdlShowName(c->file->name.c_str()).c_str(), what);
+    return false;
+}
 
 bool BuildLinks(CContext * c) {
     const uint32_t boneCount = uint32_t(c->bones.size());

@@ -27,12 +27,6 @@ constexpr uint32_t MAX_VERTICES = 0x10000;
 constexpr uint32_t NO_VERTEX = std::numeric_limits<uint32_t>::max();
 constexpr uint32_t VIS_MESH = 0, VIS_CLOUD = 2, VIS_LINK = 3, VIS_CLOTH = 4;
 
-bool Refuse(const CContext * c, const char * what) {
-    LogPrintA(LOG_LEVEL_ERROR, "Model: combining '%ls' gives %s; drawn as the placeholder",
-              MdlShowName(c->file->name.c_str()).c_str(), what);
-    return false;
-}
-
 template <typename T>
 void Put(std::vector<uint8_t> & out, const T & value) {
     const auto * bytes = reinterpret_cast<const uint8_t *>(&value);
