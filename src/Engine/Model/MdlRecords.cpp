@@ -36,6 +36,13 @@ ModelFile * ModelFile::Clone() {
     return copy;
 }
 
+void ModelFile::Revert() {
+    IMdlRecords::ReleaseParts(this);
+    static_cast<ModelFileContent &>(*this) = *clonedFrom;
+    for (ModelFile *& part : parts)
+        part = part->Clone();
+}
+
 ModelGeometry::~ModelGeometry() {
     Empty();
 }

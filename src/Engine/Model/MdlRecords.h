@@ -119,6 +119,8 @@ public:
     // A private copy with copies of its part files, each holding a reference on what it was
     // copied from.
     ModelFile * Clone();
+    // A clone back to the data of the record it was copied from, its part files copied anew.
+    void        Revert();
 
     ModelFile *       clonedFrom = nullptr;
     bool              loadingParts = false;  // a part file naming this one back is refused

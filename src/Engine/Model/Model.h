@@ -38,6 +38,11 @@ HModel   ModelCreateSimple(const wchar_t * name, const Vec3 & position);
 // A composite: a private copy of the name's file, an empty geometry (parts come later).
 HModel   ModelCreateFromData(const wchar_t * name, const Vec3 & position, uint32_t flags,
                              HandleRec * const * textures);
+// New part files for a composite (its file has record flag 0x4; others are logged and left):
+// the parts are combined into the instance's geometry and its render objects built again. The
+// scratch buffer is optional.
+void     ModelSetParts(HModel model, uint32_t n, const wchar_t * const names[], void * scratch);
+void     ModelLoadPartFiles(HModel model, uint32_t n, const uint32_t ids[], void * scratch);
 
 // Invalid axes (squared length off 1 by 0.01 or more) are logged; ModelSetPosition then uses
 // the default axes, ModelSetPositionForward keeps the forward axis given.
