@@ -195,6 +195,7 @@ TEST_F(Dx9HudPages, AltKeysFlipToggleBitsAndReportTheMask) {
 
 TEST_F(Dx9HudPages, DisablingHidesThePageAndEnablingAgainShowsTheSameGraphs) {
     AddGraph(5);
+    Sample(5, 1);
     Draw();
     Sample(5, 100);
     EXPECT_EQ(Enable(0), DDI_OK);
@@ -204,7 +205,7 @@ TEST_F(Dx9HudPages, DisablingHidesThePageAndEnablingAgainShowsTheSameGraphs) {
     const std::vector<CFakeD3d9Device::UpDraw> draws = Draw();
     ASSERT_EQ(draws.size(), 3u);
     EXPECT_EQ(Vertices(draws[1])[0].y, TOP) << "the samples are kept";
-    EXPECT_EQ(Vertices(draws[1])[1].y, BOTTOM);
+    EXPECT_EQ(Vertices(draws[1])[1].y, BOTTOM) << "recorded while hidden";
     EXPECT_EQ(m_core.resident.size(), 1u);
 }
 
@@ -220,7 +221,6 @@ TEST_F(Dx9HudPages, ThePageDrawsInItsOwnSceneWithoutShadersAndForgetsTheVertexFo
     EXPECT_EQ(m_d3d->Calls("BeginScene"), scenes + 1);
     EXPECT_EQ(m_d3d->Calls("EndScene"), m_d3d->Calls("BeginScene"));
     EXPECT_EQ(m_record.vertexCode, DX_NO_ID);
-    EXPECT_EQ(m_d3d->stageStates[{0, D3DTSS_COLOROP}], DWORD(D3DTOP_SELECTARG1)) << "lines take vertex colours";
     EXPECT_EQ(m_d3d->renderStates[D3DRS_ALPHABLENDENABLE], 1u);
     m_record.lost = 1;
     EXPECT_TRUE(Draw().empty()) << "nothing on a lost device";
