@@ -1,6 +1,6 @@
 // The back end's entry: the slot table of device records, the walk over a command buffer and
 // the dispatch of each record to the module that owns its work.
-#include "Engine/Dx9/Dx9Int.h"
+#include "Engine/Dx9/Dx9Hud.h"
 #include "Base/rtl/EdError.h"
 #include "Engine/Gr/GrId.h"
 #include "Os/OsFpu.h"
@@ -105,8 +105,9 @@ DdiResult Dx9DdiRunCommand(uint32_t slot, IDx9::DxDevice * device, const DdiComm
     case DDI_CMD_SET_LIGHT:
         return Dx9DrawSetLight(device, As<DdiCmdSetLight>(command));
     case DDI_CMD_ENABLE_PERF_HUD:
+        return Dx9HudEnable(device, As<DdiCmdWord>(command));
     case DDI_CMD_PERF_GRAPH_DATA:
-        return Dx9DdiPending(device, command);
+        return Dx9HudGraphData(device, As<DdiCmdPerfGraphData>(command));
     case DDI_CMD_DESTROY_DEVICE: {
         if (!device)
             return DDI_OK;

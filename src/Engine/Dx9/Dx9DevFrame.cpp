@@ -1,6 +1,6 @@
 // The small commands that shape a frame: clear, clip planes, fog, viewport, render targets,
 // copying the back buffer into a texture and reading it back into memory.
-#include "Engine/Dx9/Dx9Int.h"
+#include "Engine/Dx9/Dx9Hud.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Image/ImgFmt.h"
@@ -302,6 +302,8 @@ DdiResult ResolveBackBuffer(DxDevice * device, uint32_t width, uint32_t height, 
 DdiResult ReadBackBuffer(DxDevice * device, const DdiCmdReadBackBuffer * command) {
     if (const DdiResult ready = CloseSceneForRead(device); ready != DDI_OK)
         return ready;
+    // The image shows what a present would.
+    Dx9HudDrawOver(device);
     IDirect3DSurface9 * surface = nullptr;
     ImgFormat format = IMG_FORMAT_COUNT;
     uint32_t width = 0, height = 0;

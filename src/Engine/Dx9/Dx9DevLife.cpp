@@ -1,5 +1,6 @@
 // The Direct3D device's life: opening a slot, applying the core's changes, creation and reset,
 // scenes, presenting with the frame cap, gamma and teardown.
+#include "Engine/Dx9/Dx9Hud.h"
 #include "Engine/Dx9/Dx9Shader.h"
 #include "Base/rtl/EdError.h"
 #include "Engine/Gr/GrDevice.h"
@@ -400,6 +401,7 @@ DdiResult Dx9DevPresent(IDx9::DxDevice * device, const DdiCmdWord * command) {
         device->callbacks->perfAddCounter(17, device->frameTextureBytes + estimate);
     }
     ReleaseSurfaces(device, false);
+    Dx9HudDrawOver(device);
     if (command->value == 0 && device->device) {
         if (device->device->Present(nullptr, nullptr, nullptr, nullptr) == D3DERR_DEVICELOST)
             device->lost = 1;
@@ -464,6 +466,7 @@ DdiResult Dx9DevTeardown(IDx9::DxDevice * device) {
     s_applying = true;
     Dx9DevDestroyCursor(device);
     ReleaseResources(device, true);
+    Dx9HudDestroy(device);
     ReleaseSurfaces(device, true);
     if (device->window) {
         DestroyWindow(device->window);

@@ -1,5 +1,5 @@
 // The game window: its class, creation, style, placement and the window commands.
-#include "Engine/Dx9/Dx9Int.h"
+#include "Engine/Dx9/Dx9Hud.h"
 #include "Base/rtl/EdError.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Image/ImgFmt.h"
@@ -208,6 +208,14 @@ bool Handle(DxDevice * device, HWND window, UINT message, WPARAM wparam, LPARAM 
                 ToggleFullScreen(device);
             return true;
         }
+        return false;
+    case WM_CHAR:
+        if (device && device->perf && wparam == VK_TAB)
+            Dx9HudPage(device->perf, GetKeyState(VK_SHIFT) < 0);
+        return false;
+    case WM_SYSCHAR:
+        if (device && device->perf)
+            Dx9HudKey(device->perf, uint32_t(wparam));
         return false;
     case WM_MOUSEMOVE:
         if (device && device->cursor)

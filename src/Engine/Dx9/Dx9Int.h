@@ -412,7 +412,6 @@ DdiResult Dx9DevSetCursor(IDx9::DxDevice * device, const DdiCmdSetCursor * comma
 DdiResult Dx9DevImeControl(IDx9::DxDevice * device, const DdiCmdImeControl * command);
 
 // The handlers of the window, frame, texture, buffer, draw, state and overlay commands.
-DdiResult Dx9DdiPending(IDx9::DxDevice * device, const DdiCommand * command);
 DdiResult Dx9DrawBatch(IDx9::DxDevice * device, const DdiCmdDrawBatch * command);
 DdiResult Dx9ShaderPrepareMaterial(IDx9::DxDevice * device, const DdiCmdId * command);
 void      Dx9TexTouch(IDx9::DxDevice * device, const DdiCmdTouchTextures * command);

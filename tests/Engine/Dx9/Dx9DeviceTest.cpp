@@ -1,4 +1,5 @@
 // The game window and the device's life on the scripted Direct3D (real windows: needs the display).
+#include "Engine/Dx9/Dx9Hud.h"
 #include "Engine/Dx9/Support/Dx9Fixture.h"
 #include "Engine/Gr/GrDevice.h"
 
@@ -86,6 +87,12 @@ TEST_F(Dx9Device, ResizingAndMovingTheWindowWritesTheOptionsMarkedChanged) {
     m_core.changed[WINDOWED] = 0;
     SetWindowPos(device->window, nullptr, 50, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     EXPECT_EQ(m_core.changed[WINDOWED] & (3u << GR_OPT_WINDOW_X), 3u << GR_OPT_WINDOW_X);
+    EXPECT_FALSE(m_core.changed[WINDOWED] >> GR_OPT_WIDTH & 1) << "the same monitor";
+    // A move onto another monitor than the one stored re-evaluates the client size.
+    device->monitor = reinterpret_cast<HMONITOR>(uintptr_t(0x5EED));
+    m_core.changed[WINDOWED] = 0;
+    SetWindowPos(device->window, nullptr, 70, 80, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_TRUE(m_core.changed[WINDOWED] >> GR_OPT_WIDTH & 1);
     // Closing is the application's request: the window stays.
     SendMessageA(device->window, WM_CLOSE, 0, 0);
     EXPECT_TRUE(IsWindow(device->window));
@@ -158,6 +165,11 @@ TEST_F(Dx9Device, ALostDeviceIsResetAtTheNextSceneWithTheDepthFallBack) {
     EXPECT_EQ(fake->Calls("Reset"), 2u);
     EXPECT_EQ(fake->Parameters().AutoDepthStencilFormat, D3DFMT_D16);
     EXPECT_FALSE(m_core.options[WINDOWED][GR_OPT_CAPS] & 0x200000) << "no stencil";
+    auto clear = Dx9Record<DdiCmdClear>(DDI_CMD_CLEAR);
+    clear.flags = 7;
+    EXPECT_EQ(CDx9Buffer().Add(clear).Run(0), DDI_OK);
+    ASSERT_FALSE(fake->clears.empty());
+    EXPECT_EQ(fake->clears.back().first, DWORD(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER)) << "the stencil clear is dropped";
     EXPECT_EQ(m_core.resets, 1u);
     fake->onCall = nullptr;
 
@@ -376,6 +388,50 @@ TEST_F(Dx9Device, OneMonitorAnswersWithoutTheMultipleMonitorCalls) {
     Dx9MonTestForceFallback(false);
     const RECT onScreen{10, 10, 20, 20};
     EXPECT_NE(MonFromRect(&onScreen, MONITOR_DEFAULTTONULL), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Dx9Device, TheOverlayDrawsBeforeEachPresentAndItsKeysArriveThroughTheWindow) {
+    m_core.Set(2, GR_OPT_WIDTH, 320);
+    m_core.Set(2, GR_OPT_HEIGHT, 240);
+    ASSERT_EQ(OpenWindow(0), DDI_OK);
+    IDx9::DxDevice * device = Dx9DdiTestDevice(0);
+    ASSERT_TRUE(device && device->window);
+    auto enable = Dx9Record<DdiCmdWord>(DDI_CMD_ENABLE_PERF_HUD);
+    enable.value = 1;
+    CDx9Buffer commands;
+    commands.Add(enable);
+    const float sample = 1;
+    for (uint32_t id : {1u, 4u, 7u}) {
+        Dx9FakeCore::PerfGraph graph;
+        graph.series = {L"Time"};
+        graph.colours = {0xFFFFFFFF};
+        graph.toggles = {L"Fog"};
+        m_core.graphs[id] = graph;
+        auto data = Dx9Record<DdiCmdPerfGraphData>(DDI_CMD_PERF_GRAPH_DATA);
+        data.graphId = id;
+        data.samples = &sample;
+        commands.Add(data);
+    }
+    ASSERT_EQ(commands.Run(0), DDI_OK);
+    CFakeD3d9Device * d3d = m_fake.Device(0);
+    ASSERT_EQ(Present(0), DDI_OK);
+    EXPECT_FALSE(d3d->upDraws.empty()) << "the first graph";
+    EXPECT_EQ(Dx9HudTestShown(device), 1u);
+    for (uint32_t next : {4u, 7u, 1u}) {
+        SendMessageW(device->window, WM_CHAR, VK_TAB, 0);
+        EXPECT_EQ(Dx9HudTestShown(device), next);
+    }
+    SendMessageW(device->window, WM_CHAR, 'b', 0);
+    EXPECT_TRUE(m_core.graphStates.empty()) << "a plain 'b' is no toggle";
+    SendMessageW(device->window, WM_SYSCHAR, 'b', 1 << 29);
+    EXPECT_EQ(m_core.graphStates, (std::vector<std::pair<uint32_t, uint32_t>>{{1, 0x800}}));
+    EXPECT_EQ(Close(0), DDI_OK);
+    MSG quit{};
+    PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
 }
 
 } // namespace

@@ -382,3 +382,63 @@ TEST_F(Dx9Frames, EveryDestinationFormatOfTheFastConvertersIsAcceptedByDirect3D)
 }
 
 } // namespace
+
+namespace {
+
+// Rows y-1 .. y+1 of column x: a line may fall on either side of its row on another rasteriser.
+bool NearRow(const std::vector<uint32_t> & pixels, uint32_t x, uint32_t y, uint32_t rgb) {
+    for (uint32_t row = y - 1; row <= y + 1; ++row)
+        if ((pixels[size_t(row) * WIDTH + x] & 0xFFFFFF) == rgb)
+            return true;
+    return false;
+}
+
+TEST_F(Dx9Frames, TheOverlayShowsItsGraphInTheReadBackOverAClearedFrame) {
+    Dx9FakeCore::PerfGraph graph;
+    graph.title = L"Frame";
+    graph.series = {L"Time"};
+    graph.colours = {0xFF00FF00};
+    graph.range[1] = 10;
+    m_core.graphs[2] = graph;
+    auto enable = Dx9Record<DdiCmdWord>(DDI_CMD_ENABLE_PERF_HUD);
+    enable.value = 1;
+    const float sample = 2.5f;
+    auto data = Dx9Record<DdiCmdPerfGraphData>(DDI_CMD_PERF_GRAPH_DATA);
+    data.graphId = 2;
+    data.samples = &sample;
+    ASSERT_EQ(CDx9Buffer().Add(enable).Add(data).Run(0), DDI_OK);
+    ASSERT_EQ(Clear(0xFF000000), DDI_OK);
+    ReadBack(WIDTH, HEIGHT);  // the first page lays the graph out: 64 sample slots from here on
+    CDx9Buffer samples;
+    for (int i = 0; i < 64; ++i)
+        samples.Add(data);
+    ASSERT_EQ(samples.Run(0), DDI_OK);
+    ASSERT_EQ(Clear(0xFF000000), DDI_OK);
+    const std::vector<uint32_t> pixels = ReadBack(WIDTH, HEIGHT);
+
+    // 320 x 240: the plot spans x 4 to 132 and y 48 to 192; a quarter of the range is y 156.
+    uint32_t series = 0, grid = 0, legend = 0;
+    for (uint32_t x = 10; x < 120; ++x) {
+        series += NearRow(pixels, x, 156, 0x00FF00);
+        grid += NearRow(pixels, x, 62, 0x7F7F7F) && NearRow(pixels, x, 177, 0x7F7F7F);
+    }
+    for (uint32_t y = 52; y < 60; ++y)
+        legend += (pixels[size_t(y) * WIDTH + 196] & 0xFFFFFF) == 0xFFFFFF;
+    EXPECT_EQ(series, 110u) << "the series at a quarter of its range";
+    EXPECT_EQ(grid, 110u) << "the first and last grid lines";
+    EXPECT_EQ(legend, 8u) << "the legend's left edge";
+    uint32_t title = 0;
+    for (uint32_t y = 32; y < 48; ++y)
+        for (uint32_t x = 4; x < 132; ++x)
+            title += (pixels[size_t(y) * WIDTH + x] & 0xFFFFFF) != 0;
+    EXPECT_GT(title, 20u) << "the title's text";
+    uint32_t stray = 0;
+    for (uint32_t y = 200; y < HEIGHT; ++y)
+        for (uint32_t x = 0; x < WIDTH; ++x)
+            stray += (pixels[size_t(y) * WIDTH + x] & 0xFFFFFF) != 0;
+    for (uint32_t x = 10; x < 120; ++x)
+        stray += (pixels[size_t(68) * WIDTH + x] & 0xFFFFFF) != 0;
+    EXPECT_EQ(stray, 0u) << "the cleared colour elsewhere";
+}
+
+} // namespace

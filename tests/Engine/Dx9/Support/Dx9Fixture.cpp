@@ -189,6 +189,31 @@ const GrMatrix4x3 * PartTransform(uint32_t, uint32_t) {
     return nullptr;
 }
 
+uint32_t PerfGraphData(uint32_t graph, const wchar_t ** title, uint32_t * series, const wchar_t * const ** names,
+                       const uint32_t ** colours, const float ** range, uint32_t * toggleCount,
+                       const wchar_t * const ** toggles, uint32_t * mask) {
+    const auto found = s_core->graphs.find(graph);
+    if (found == s_core->graphs.end()) {
+        *series = 0;
+        *toggleCount = 0;
+        return 0;
+    }
+    const Dx9FakeCore::PerfGraph & data = found->second;
+    *title = data.title;
+    *series = uint32_t(data.series.size());
+    *names = data.series.data();
+    *colours = data.colours.data();
+    *range = data.range;
+    *toggleCount = uint32_t(data.toggles.size());
+    *toggles = data.toggles.data();
+    *mask = data.mask;
+    return data.mask;
+}
+
+void PerfGraphSetState(uint32_t graph, uint32_t mask) {
+    s_core->graphStates.emplace_back(graph, mask);
+}
+
 const DdiCallbacks CALLBACKS = [] {
     DdiCallbacks callbacks{};
     callbacks.deviceGetOption = GetOption;
@@ -199,6 +224,8 @@ const DdiCallbacks CALLBACKS = [] {
     callbacks.deviceSetDisplayMode = SetMode;
     callbacks.deviceNotifyReset = NotifyReset;
     callbacks.perfAddCounter = AddCounter;
+    callbacks.perfGraphGetData = PerfGraphData;
+    callbacks.perfGraphSetState = PerfGraphSetState;
     callbacks.textureGetKind = TextureKind;
     callbacks.textureGetData = TextureData;
     callbacks.textureGetFormat = TextureFormat;

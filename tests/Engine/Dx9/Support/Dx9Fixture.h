@@ -115,6 +115,17 @@ struct Dx9FakeCore {
     };
     std::map<uint32_t, View> views;
     std::map<uint32_t, std::vector<float>> palettes;
+    // Performance graphs by id, and the toggle masks reported back in order (id, mask).
+    struct PerfGraph {
+        const wchar_t * title = L"";
+        std::vector<const wchar_t *> series;
+        std::vector<uint32_t> colours;
+        float range[2] = {0, 100};
+        std::vector<const wchar_t *> toggles;
+        uint32_t mask = 0;
+    };
+    std::map<uint32_t, PerfGraph> graphs;
+    std::vector<std::pair<uint32_t, uint32_t>> graphStates;
     uint32_t viewAsks = 0;
     uint32_t levelsWritten = 0;
     std::vector<DdiRect> updates;  // rectangles of the texture updates asked for

@@ -234,6 +234,15 @@ public:
         UINT first, vertices, triangles;
     };
     std::vector<Draw> draws;
+    // Draws from the caller's memory: the vertices as given, the vertex format and stage 0's texture.
+    struct UpDraw {
+        D3DPRIMITIVETYPE type;
+        UINT count, stride;
+        DWORD fvf;
+        IDirect3DBaseTexture9 * texture;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<UpDraw> upDraws;
     HRESULT drawResult = D3D_OK;
     HRESULT NextShaderResult() {
         if (shaderResults.empty())
@@ -485,8 +494,13 @@ public:
         draws.push_back({true, base, first, vertices, triangles});
         return drawResult;
     }
-    HRESULT STDMETHODCALLTYPE DrawPrimitiveUP(D3DPRIMITIVETYPE, UINT, const void *, UINT) override {
-        return Unused("DrawPrimitiveUP");
+    HRESULT STDMETHODCALLTYPE DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void * data,
+                                              UINT stride) override {
+        Call("DrawPrimitiveUP");
+        const UINT vertices = type == D3DPT_LINELIST ? 2 * count : type == D3DPT_LINESTRIP ? count + 1 : 3 * count;
+        const auto * bytes = static_cast<const uint8_t *>(data);
+        upDraws.push_back({type, count, stride, fvf, textures[0], {bytes, bytes + size_t(vertices) * stride}});
+        return drawResult;
     }
     HRESULT STDMETHODCALLTYPE DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE, UINT, UINT, UINT, const void *, D3DFORMAT,
                                                      const void *, UINT) override {
