@@ -29,24 +29,36 @@ int main() {
     if (!catalogue.Open("MdlAnimate", &exitCode))
         return exitCode;
     ModelSetKeepCache(1);
-    Choice fewest{0, SIZE_MAX}, most;
+    Choice most;
     for (uint32_t id : catalogue.ids) {
         HModel probe = ModelCreate(CMdlBenchCatalogue::Name(id).c_str(), {}, MODEL_CREATE_TEXTURES_READY, nullptr);
         const ModelInstance * m = ModelFromHandle(probe);
         const size_t bones = m->file->boneTracks.size();
-        if (m->flags & MODEL_FLAG_BUILT) {
-            if (bones < fewest.bones)
-                fewest = {id, bones};
-            if (bones > most.bones)
-                most = {id, bones};
-        }
+        if ((m->flags & MODEL_FLAG_BUILT) && bones > most.bones)
+            most = {id, bones};
         HandleClose(probe);
     }
-    if (!fewest.id)
+    if (!most.id)
         return std::printf("no model builds\n"), 1;
     GrTransformPush(GR_TRANSFORM_WORLD);
 
-    const std::wstring still = CMdlBenchCatalogue::Name(fewest.id);
+    // A model that settles into the unchanged state (nothing animated, nothing dirty).
+    std::wstring still;
+    for (uint32_t id : catalogue.ids) {
+        HModel probe = ModelCreate(CMdlBenchCatalogue::Name(id).c_str(), {}, MODEL_CREATE_TEXTURES_READY, nullptr);
+        ModelPlaySequenceIndex(probe, 0, MODEL_PLAY_ONCE | MODEL_PLAY_FROM_END | MODEL_PLAY_NO_FADE);
+        ModelRenderList probeList;
+        for (int frame = 0; frame < 3; ++frame)
+            ModelAnimate(probe, &probeList, FRAME_SECONDS, 0);
+        const uint32_t flags = ModelFromHandle(probe)->flags;
+        HandleClose(probe);
+        if ((flags & MODEL_FLAG_BUILT) && !(flags & MODEL_FLAGS_UPDATE)) {
+            still = CMdlBenchCatalogue::Name(id);
+            break;
+        }
+    }
+    if (still.empty())
+        return std::printf("no model settles unchanged\n"), 1;
     std::vector<HModel> statics(STATIC_INSTANCES);
     for (HModel & h : statics) {
         h = ModelCreate(still.c_str(), {}, MODEL_CREATE_TEXTURES_READY, nullptr);
