@@ -13,6 +13,9 @@ elif [ "${1:-}" = --shipping ]; then
   shipping=1; shift
 fi
 dir=$here/build/$arch
+# Compiler cache keys relative to the checkout, so another copy of it (a second clone, the README
+# check's copy) reuses this one's objects.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$here}
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchain-$arch.cmake" "$@" >/dev/null
 elif [ $# -gt 0 ]; then
