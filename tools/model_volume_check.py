@@ -61,7 +61,7 @@ def compare(n, planes, centre, line_v, line_t):
     exact = HalfspaceIntersection(planes, centre).intersections
     hull = ConvexHull(exact)
     if not check(len(points) >= 4 and len(t) >= 4, f"group {n}: {len(points)} vertices, {len(t)} triangles"):
-        return
+        return np.inf
     near = np.linalg.norm(points[:, None, :] - exact[None, :, :], axis=2)
     check(near.min(axis=1).max() <= TOLERANCE,
           f"group {n}: a vertex {near.min(axis=1).max():.4f} from scipy's nearest")
@@ -78,6 +78,7 @@ def compare(n, planes, centre, line_v, line_t):
     ours = volume_of(t, points)
     check(abs(ours - hull.volume) <= TOLERANCE * hull.area,
           f"group {n}: volume {ours:.3f}, scipy's hull {hull.volume:.3f}")
+    return max(near.min(axis=1).max(), near.min(axis=0).max())
 
 
 def main():
@@ -91,10 +92,12 @@ def main():
     out = exchange(launcher, exe, "MdlDebugCollision.DISABLED_WriteVolumes", "OV_MODEL_VOLUME_DIR", "volumes", lines)
     if out is None:
         return summary("convex volumes")
+    worst = np.inf
     if check(len(out) == 2 * GROUPS, f"{len(out)} lines for {GROUPS} volumes"):
-        for n, (planes, centre) in enumerate(groups):
-            compare(n, planes, centre, out[2 * n], out[2 * n + 1])
-    print(f"seed {SEED}: {GROUPS} volumes of {sum(len(p) for p, _ in groups)} planes")
+        worst = max(compare(n, planes, centre, out[2 * n], out[2 * n + 1])
+                    for n, (planes, centre) in enumerate(groups))
+    planes = sum(len(p) for p, _ in groups)
+    print(f"seed {SEED}: {GROUPS} volumes of {planes} planes, vertices at most {worst:.4f} off")
     return summary("convex volumes")
 
 

@@ -60,6 +60,55 @@ bool Usable(const VolumePlane & p) {
            std::fabs(Vec3Dot(Vec3MulScalar(p.n, -p.d), p.n) + p.d) < UNIT_TOLERANCE;
 }
 
+// Faces are clipped from a 200,000-unit square: in single precision their corners would come out
+// a tenth of a unit off where planes meet at shallow angles.
+struct Corner {
+    double x, y, z;
+};
+
+Corner operator+(const Corner & a, const Corner & b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+Corner operator-(const Corner & a, const Corner & b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Corner operator*(const Corner & a, double s) {
+    return {a.x * s, a.y * s, a.z * s};
+}
+Corner ToCorner(const Vec3 & v) {
+    return {v.x, v.y, v.z};
+}
+
+// Keeps the part of the polygon where n.p + d >= 0; vertices on the plane stay.
+void ClipPolygon(std::vector<Corner> * polygon, const Vec3 & n, float d) {
+    std::vector<Corner> & p = *polygon;
+    const size_t m = p.size();
+    std::vector<double> s(m);
+    std::vector<int> side(m);  // 1 in front, 0 on the plane, -1 behind
+    bool front = false, behind = false;
+    for (size_t k = 0; k < m; ++k) {
+        s[k] = n.x * p[k].x + n.y * p[k].y + n.z * p[k].z + d;
+        side[k] = s[k] > ON_PLANE ? 1 : s[k] >= -ON_PLANE ? 0 : -1;
+        front |= side[k] > 0;
+        behind |= side[k] < 0;
+    }
+    if (!behind)
+        return;
+    if (!front) {
+        p.clear();
+        return;
+    }
+    std::vector<Corner> out;
+    for (size_t k = 0; k < m; ++k) {
+        const size_t next = (k + 1) % m;
+        if (side[k] >= 0)
+            out.push_back(p[k]);
+        if (side[k] != 0 && side[next] != 0 && side[next] != side[k])
+            out.push_back(p[k] + (p[next] - p[k]) * (s[k] / (s[k] - s[next])));
+    }
+    p = std::move(out);
+}
+
 bool Finite(const Vec3 & v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -150,36 +199,6 @@ uint32_t ModelVolumeColour(uint32_t kind) {
     return (kind ? 0x60000000u : 0xFF000000u) | rgb;
 }
 
-void ModelClipPolygon(std::vector<Vec3> * polygon, const Vec3 & n, float d) {
-    using namespace IMdlDebugCollision;
-    std::vector<Vec3> & p = *polygon;
-    const size_t m = p.size();
-    std::vector<float> s(m);
-    std::vector<int> side(m);  // 1 in front, 0 on the plane, -1 behind
-    bool front = false, behind = false;
-    for (size_t k = 0; k < m; ++k) {
-        s[k] = Vec3Dot(n, p[k]) + d;
-        side[k] = s[k] > ON_PLANE ? 1 : s[k] >= -ON_PLANE ? 0 : -1;
-        front |= side[k] > 0;
-        behind |= side[k] < 0;
-    }
-    if (!behind)
-        return;
-    if (!front) {
-        p.clear();
-        return;
-    }
-    std::vector<Vec3> out;
-    for (size_t k = 0; k < m; ++k) {
-        const size_t next = (k + 1) % m;
-        if (side[k] >= 0)
-            out.push_back(p[k]);
-        if (side[k] != 0 && side[next] != 0 && side[next] != side[k])
-            out.push_back(Vec3Add(p[k], Vec3MulScalar(Vec3Sub(p[next], p[k]), s[k] / (s[k] - s[next]))));
-    }
-    p = std::move(out);
-}
-
 HGrGeoset ModelBuildConvexVolume(const MdlCollisionRecord * records, uint32_t count, bool * refused) {
     using namespace IMdlDebugCollision;
     *refused = count > MDL_VOLUME_PLANE_LIMIT;
@@ -203,23 +222,27 @@ HGrGeoset ModelBuildConvexVolume(const MdlCollisionRecord * records, uint32_t co
         MathVec3Normalize(&u, u);
         Vec3Cross(&v, n, u);
         MathVec3Normalize(&v, v);
-        const Vec3 origin = Vec3MulScalar(n, -planes[i].d);
-        const Vec3 U = Vec3MulScalar(u, FACE_HALF), V = Vec3MulScalar(v, FACE_HALF);
-        std::vector<Vec3> polygon = {Vec3Sub(Vec3Add(origin, U), V), Vec3Add(Vec3Add(origin, U), V),
-                                     Vec3Add(Vec3Sub(origin, U), V), Vec3Sub(Vec3Sub(origin, U), V)};
+        const Corner origin = ToCorner(n) * -double(planes[i].d);
+        const Corner U = ToCorner(u) * FACE_HALF, V = ToCorner(v) * FACE_HALF;
+        std::vector<Corner> polygon = {origin + U - V, origin + U + V, origin - U + V, origin - U - V};
         for (uint32_t j = 0; j < count && !polygon.empty(); ++j)
             if (j != i)
-                ModelClipPolygon(&polygon, Vec3MulScalar(planes[j].n, -1), -planes[j].d);
+                ClipPolygon(&polygon, Vec3MulScalar(planes[j].n, -1), -planes[j].d);
         // Rounding can make a face no longer convex; past the index range it is not drawn, nor
         // where planes far out leave corners that are no finite numbers.
-        if (vertices.size() + polygon.size() > VERTEX_LIMIT ||
-            !std::all_of(polygon.begin(), polygon.end(), Finite)) {
+        if (vertices.size() + polygon.size() > VERTEX_LIMIT) {
             *refused = true;
             return nullptr;
         }
         const size_t base = vertices.size();
-        for (const Vec3 & corner : polygon)
-            vertices.push_back({corner, n, {0, 0}});
+        for (const Corner & corner : polygon) {
+            const Vec3 at{float(corner.x), float(corner.y), float(corner.z)};
+            if (!Finite(at)) {
+                *refused = true;
+                return nullptr;
+            }
+            vertices.push_back({at, n, {0, 0}});
+        }
         for (size_t k = 2; k < polygon.size(); ++k)
             indices.insert(indices.end(), {uint16_t(base), uint16_t(base + k - 1), uint16_t(base + k)});
     }

@@ -16,8 +16,6 @@ enum : uint32_t {
 
 // The colour of a volume group of the mapped kind (12, 13, 14, 4 or 8).
 uint32_t  ModelVolumeColour(uint32_t kind);
-// Keeps the part of the polygon where n.p + d >= 0 (vertices on the plane stay).
-void      ModelClipPolygon(std::vector<Vec3> * polygon, const Vec3 & n, float d);
 // The faces of the volume where n.p + d <= 0 for every plane (records of n.x, n.y, n.z, d), a
 // triangle fan per face with the face's normal; null when nothing remains, and with *refused
 // set when a plane is unusable (a normal not of unit length, a value not finite), there are more

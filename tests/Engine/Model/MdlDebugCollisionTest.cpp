@@ -190,7 +190,8 @@ TEST_F(MdlDebugCollision, RecordChainGivesOneWallQuadAStripAndASquare) {
     // Walls, then the volumes in their colours.
     EXPECT_EQ(ModelSetDebugOverlayKind(model, MODEL_OVERLAY_COLLISION), 1u);
     ASSERT_EQ(GrModelTestPartCount(m->overlayModel), 2u);
-    EXPECT_EQ(GrModelTestPart(m->overlayModel, 0).geosetId, GrGeosetFromHandle(m->geometry->debug.wallGeosets[0])->Id());
+    EXPECT_EQ(GrModelTestPart(m->overlayModel, 0).geosetId,
+              GrGeosetFromHandle(m->geometry->debug.wallGeosets[0])->Id());
     EXPECT_EQ(GrModelTestPart(m->overlayModel, 1).argb, 0x6000FF00u);
     EXPECT_EQ(MaterialOf(m->overlayModel, 1), DefaultId(MDL_MAT_COMPLEXITY));
     HandleClose(model);

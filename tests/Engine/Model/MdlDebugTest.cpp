@@ -209,7 +209,8 @@ TEST_F(MdlDebug, NormalLinesAndGroupColoursAreMadeOncePerGeometry) {
     EXPECT_EQ(d.indexCount, 3 * perVertex * source.vertexCount);
     EXPECT_EQ(d.format, source.format);
     for (uint32_t v = 0; v < source.vertexCount; ++v) {
-        const Vec3 p = MdlTestPosition(source, v), base = MdlTestPosition(d, 2 * v), tip = MdlTestPosition(d, 2 * v + 1);
+        const Vec3 p = MdlTestPosition(source, v), base = MdlTestPosition(d, 2 * v),
+                   tip = MdlTestPosition(d, 2 * v + 1);
         EXPECT_EQ(base.x, p.x);
         const float length = std::sqrt((tip.x - p.x) * (tip.x - p.x) + (tip.y - p.y) * (tip.y - p.y) +
                                        (tip.z - p.z) * (tip.z - p.z));
