@@ -51,9 +51,13 @@ Point ReadPoint(const MdlCollisionRecord & record) {
     return p;
 }
 
+bool Finite(const Vec3 & v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
 // Finite, of unit length, and through its own point -d n.
 bool Usable(const VolumePlane & p) {
-    if (!std::isfinite(p.n.x) || !std::isfinite(p.n.y) || !std::isfinite(p.n.z) || !std::isfinite(p.d))
+    if (!Finite(p.n) || !std::isfinite(p.d))
         return false;
     const float squared = Vec3Dot(p.n, p.n);
     return std::fabs(squared - 1) < UNIT_TOLERANCE &&
@@ -107,10 +111,6 @@ void ClipPolygon(std::vector<Corner> * polygon, const Vec3 & n, float d) {
             out.push_back(p[k] + (p[next] - p[k]) * (s[k] / (s[k] - s[next])));
     }
     p = std::move(out);
-}
-
-bool Finite(const Vec3 & v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 // Quads of positions in 16-bit indices; a quad that would outgrow them, or with a corner that is

@@ -128,10 +128,9 @@ TEST_F(MdlDebugCollision, UnitBoxGivesSixSquaresOfSideOne) {
         EXPECT_EQ(n.z, plane[2]);
         for (uint32_t k = 0; k < 4; ++k) {
             const Vec3 p = MdlTestPosition(d, 4 * face + k), q = MdlTestPosition(d, 4 * face + (k + 1) % 4);
-            // The 200,000-unit start square clipped in single precision: about 0.01 off.
             for (float c : {p.x, p.y, p.z})
-                EXPECT_NEAR(std::fabs(c), 0.5f, 0.02f);
-            EXPECT_NEAR(std::hypot(q.x - p.x, q.y - p.y, q.z - p.z), 1.0f, 0.04f) << "side " << k;
+                EXPECT_NEAR(std::fabs(c), 0.5f, 1e-6f);
+            EXPECT_NEAR(std::hypot(q.x - p.x, q.y - p.y, q.z - p.z), 1.0f, 1e-6f) << "side " << k;
         }
         for (uint32_t i = 0; i < 6; ++i)
             EXPECT_EQ(d.indices[6 * face + i] / 4u, face) << "a fan of its own corners";
