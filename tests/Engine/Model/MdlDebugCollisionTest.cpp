@@ -6,6 +6,7 @@
 #include "Engine/Model/MdlDebugCollision.h"
 #include "Engine/Model/MdlDebugFixture.h"
 #include "Engine/Model/MdlMatSet.h"
+#include "Engine/Model/MdlQueryFixture.h"
 #include "Engine/Model/MdlTestPack.h"
 #include "Os/OsMemGuard.h"
 
@@ -194,6 +195,22 @@ TEST_F(MdlDebugCollision, RecordChainGivesOneWallQuadAStripAndASquare) {
     EXPECT_EQ(GrModelTestPart(m->overlayModel, 1).argb, 0x6000FF00u);
     EXPECT_EQ(MaterialOf(m->overlayModel, 1), DefaultId(MDL_MAT_COMPLEXITY));
     HandleClose(model);
+
+    // The geometry's collision meshes come first, in half blue.
+    PutStream(0x5c06, MDL_STREAM_ARCHIVE, CMdlQueryFixture::Prop({MdlTestSquare(0, 4), MdlTestSquare(-3, 2)}));
+    HModel prop = ModelCreateSimple(Name(0x5c06).c_str(), {});
+    PutStream(0x5c06, MDL_STREAM_COLLISION, CollisionStream(records, {}));
+    EXPECT_EQ(ModelSetDebugOverlayKind(prop, MODEL_OVERLAY_WALLS), 1u);
+    HGrModel overlay = ModelFromHandle(prop)->overlayModel;
+    ASSERT_TRUE(overlay);
+    ASSERT_EQ(GrModelTestPartCount(overlay), 3u);
+    for (uint32_t part = 0; part < 2; ++part) {
+        EXPECT_EQ(GrModelTestPart(overlay, part).geosetId,
+                  GrGeosetFromHandle(ModelFromHandle(prop)->geometry->collisionGeosets[part])->Id());
+        EXPECT_EQ(MaterialOf(overlay, part), DefaultId(MDL_MAT_BLUE_HALF));
+    }
+    EXPECT_EQ(MaterialOf(overlay, 2), DefaultId(MDL_MAT_RED_HALF));
+    HandleClose(prop);
 }
 
 TEST_F(MdlDebugCollision, VolumeGroupsAreColouredByKindAndBadGroupsLeftOut) {
