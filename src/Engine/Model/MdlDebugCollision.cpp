@@ -182,9 +182,8 @@ const std::vector<HandleRec *> & Chains(const ModelGeometry * g, std::vector<Han
     return *cache;
 }
 
-}  // namespace IMdlDebugCollision
-
-uint32_t ModelVolumeColour(uint32_t kind) {
+// The colour of a volume group of the mapped kind (12, 13, 14, 4 or 8).
+uint32_t VolumeColour(uint32_t kind) {
     uint32_t rgb = 0;
     if (kind & 0x1)
         rgb = 0x00FF00;
@@ -198,6 +197,8 @@ uint32_t ModelVolumeColour(uint32_t kind) {
         rgb = 0x00FFFF;
     return (kind ? 0x60000000u : 0xFF000000u) | rgb;
 }
+
+}  // namespace IMdlDebugCollision
 
 HGrGeoset ModelBuildConvexVolume(const MdlCollisionRecord * records, uint32_t count, bool * refused) {
     using namespace IMdlDebugCollision;
@@ -323,7 +324,7 @@ void ModelDebugVolumes(ModelGeometry * g, const wchar_t * fileName) {
         if (!geoset)
             continue;
         cache.volumeGeosets.push_back(geoset);
-        cache.volumeColours.push_back(ModelVolumeColour(kinds[group]));
+        cache.volumeColours.push_back(IMdlDebugCollision::VolumeColour(kinds[group]));
     }
     if (!cache.volumeGeosets.empty())
         cache.volumeCount = int32_t(cache.volumeGeosets.size());

@@ -14,8 +14,6 @@ enum : uint32_t {
     MDL_VOLUME_PLANE_LIMIT = 254,
 };
 
-// The colour of a volume group of the mapped kind (12, 13, 14, 4 or 8).
-uint32_t  ModelVolumeColour(uint32_t kind);
 // The faces of the volume where n.p + d <= 0 for every plane (records of n.x, n.y, n.z, d), a
 // triangle fan per face with the face's normal; null when nothing remains, and with *refused
 // set when a plane is unusable (a normal not of unit length, a value not finite), there are more
