@@ -149,6 +149,16 @@ TEST_F(MdlDebugCollision, UnitBoxGivesSixSquaresOfSideOne) {
     bad[3] = Plane(0, 0, 0, 0);
     EXPECT_FALSE(ModelBuildConvexVolume(bad.data(), 6, &refused));
     EXPECT_TRUE(refused) << "no normal at all";
+    // Up to 254 planes fit 16-bit indices however they clip.
+    std::vector<MdlCollisionRecord> many = Box();
+    many.resize(MDL_VOLUME_PLANE_LIMIT, many[0]);
+    HGrGeoset most = ModelBuildConvexVolume(many.data(), MDL_VOLUME_PLANE_LIMIT, &refused);
+    EXPECT_TRUE(most);
+    EXPECT_FALSE(refused);
+    HandleClose(most);
+    many.push_back(many[0]);
+    EXPECT_FALSE(ModelBuildConvexVolume(many.data(), uint32_t(many.size()), &refused));
+    EXPECT_TRUE(refused);
 }
 
 TEST_F(MdlDebugCollision, RecordChainGivesOneWallQuadAStripAndASquare) {
