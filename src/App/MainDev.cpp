@@ -44,6 +44,7 @@ enum : uint32_t {
     SLOT_UI_DEMO = 109,
     SLOT_DRAWN_CURSOR = 110,
     SLOT_MODEL = 111,
+    SLOT_MODEL_OVERLAY = 112,
 };
 
 const CmdOption OPTIONS[] = {
@@ -63,10 +64,12 @@ const CmdOption OPTIONS[] = {
     {CMD_TYPE_FLAG, L"devuidemo", SLOT_UI_DEMO},
     {CMD_TYPE_FLAG, L"devdrawncursor", SLOT_DRAWN_CURSOR},
     {CMD_TYPE_UNSIGNED, L"devmodel", SLOT_MODEL},
+    {CMD_TYPE_UNSIGNED, L"devmodeloverlay", SLOT_MODEL_OVERLAY},
 };
 
 uint32_t s_quitFrames;
 uint32_t s_model;
+uint32_t s_modelOverlay;
 uint32_t s_terminalLevel;
 uint32_t s_framesSeen;
 bool s_inputScript;
@@ -151,6 +154,9 @@ void MainDevParse() {
             break;
         case SLOT_MODEL:
             s_model = entry->value;
+            break;
+        case SLOT_MODEL_OVERLAY:
+            s_modelOverlay = entry->value;
             break;
         case SLOT_TRACE_PATH:
             std::wcsncpy(s_tracePath, entry->string.c_str(), std::size(s_tracePath) - 1);
@@ -257,6 +263,7 @@ void MainDevTrace(const char what[]) {
 void MainDevReset() {
     IMainDev::s_quitFrames = 0;
     IMainDev::s_model = 0;
+    IMainDev::s_modelOverlay = 0;
     IMainDev::s_framesSeen = 0;
     IMainDev::s_tracePath[0] = 0;
     IMainDev::s_prefValue[0] = 0;
@@ -289,5 +296,9 @@ bool MainDevDrawnCursor() {
 
 uint32_t MainDevModel() {
     return IMainDev::s_model;
+}
+
+uint32_t MainDevModelOverlay() {
+    return IMainDev::s_modelOverlay;
 }
 #endif

@@ -21,6 +21,7 @@
 //   -devuidemo              the UI shows its demo frames: panels, a popup and an overlay
 //   -devdrawncursor         the frames draw the mouse cursor even where the device has a hardware one
 //   -devmodel <id>          the UI shows the model of that archive file id, animated, in place of its first frame
+//   -devmodeloverlay <kind> with -devmodel: the model's debug overlay of that kind (1-10) drawn with it
 // Runs before the named options' parse, which then reads past these options wherever they
 // stand (it stops at the first option it does not know).
 void MainDevParse();
@@ -44,6 +45,8 @@ bool MainDevUiDemo();
 bool MainDevDrawnCursor();
 // The -devmodel file id; 0 without one.
 uint32_t MainDevModel();
+// The -devmodeloverlay kind; 0 without one.
+uint32_t MainDevModelOverlay();
 
 // The input script: OS input records queued at the end of frame `frame` (live runs only).
 void MainDevPostScriptedInput(uint32_t frame);

@@ -40,7 +40,7 @@ float CameraDistance(float x, float y, float z) {
 
 } // namespace IUiModelView
 
-bool UiModelViewCreate(uint32_t fileId) {
+bool UiModelViewCreate(uint32_t fileId, uint32_t overlayKind) {
     using namespace IUiModelView;
     if (!fileId)
         return false;
@@ -49,6 +49,8 @@ bool UiModelViewCreate(uint32_t fileId) {
     // Shown at once: its textures load as it is drawn.
     s_view.model = ModelCreate(name, {0, 0, 0}, MODEL_CREATE_TEXTURES_READY, nullptr);
     ModelPlaySequenceIndex(s_view.model, 0, 0);
+    if (overlayKind)
+        ModelSetDebugOverlayKind(s_view.model, int32_t(overlayKind));
     float x, y, z;
     ModelGetSizeRecord(s_view.model, 0, &x, &y, &z);
     s_view.distance = CameraDistance(x, y, z);

@@ -6,8 +6,9 @@
 
 #include <cstdint>
 
-// Creates the model of the file id, playing its first sequence; false for id 0.
-bool UiModelViewCreate(uint32_t fileId);
+// Creates the model of the file id, playing its first sequence, with the debug overlay of that
+// kind (0 none); false for id 0.
+bool UiModelViewCreate(uint32_t fileId, uint32_t overlayKind);
 bool UiModelViewActive();
 // Animates the model by the time since its last drawing and draws it with its camera.
 void UiModelViewDraw(HGrDevice device, uint32_t width, uint32_t height);

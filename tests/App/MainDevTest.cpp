@@ -38,9 +38,12 @@ TEST_F(MainDevTest, DevelopmentOptionsFillTheUnnamedSlots) {
     EXPECT_EQ(ParamGetFlag(MAIN_SLOT_DOWNLOADS_OFF), 1u);
     EXPECT_FALSE(MainDevInputScript());
     EXPECT_FALSE(MainDevDrawnCursor());
-    Parse(L"Ov.exe -nosound -devinput -devdrawncursor");
+    EXPECT_EQ(MainDevModelOverlay(), 0u);
+    Parse(L"Ov.exe -nosound -devinput -devdrawncursor -devmodeloverlay 4 -devmodel 123");
     EXPECT_TRUE(MainDevInputScript());
     EXPECT_TRUE(MainDevDrawnCursor());
+    EXPECT_EQ(MainDevModel(), 123u);
+    EXPECT_EQ(MainDevModelOverlay(), 4u);
 }
 
 // The named options' parse reads past development options; those after a fault in a response

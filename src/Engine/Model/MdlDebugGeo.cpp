@@ -141,10 +141,13 @@ const std::vector<HandleRec *> & ModelBoneGroupGeosets(ModelGeometry * geometry)
 }
 
 void ModelDebugCacheFree(ModelDebugCache * cache) {
-    for (auto * list : {&cache->tintedTextures, &cache->normalGeosets, &cache->boneGroupGeosets}) {
+    for (auto * list : {&cache->tintedTextures, &cache->normalGeosets, &cache->boneGroupGeosets,
+                        &cache->volumeGeosets, &cache->wallGeosets, &cache->pathGeosets}) {
         for (HandleRec * handle : *list)
             if (handle)
                 HandleClose(handle);
         list->clear();
     }
+    cache->volumeColours.clear();
+    cache->volumeCount = 0;
 }

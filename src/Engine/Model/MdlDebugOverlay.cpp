@@ -5,6 +5,7 @@
 #include "Base/rtl/Handle.h"
 #include "Engine/Model/MdlAnimBones.h"
 #include "Engine/Model/MdlDebug.h"
+#include "Engine/Model/MdlDebugCollision.h"
 #include "Engine/Model/MdlDebugMarkers.h"
 #include "Engine/Model/MdlMatSet.h"
 
@@ -36,8 +37,70 @@ HGrModel MeshesOverlay(ModelInstance * m, const std::vector<HandleRec *> & geose
     return GrModelCreate(uint32_t(parts.size()), parts.data(), materials.data(), nullptr, nullptr);
 }
 
+// Parts of a collision overlay; geometry that could not be made is left out.
+class CParts {
+public:
+    void Add(HandleRec * geometry, MdlDefaultMatId material, uint32_t colour = 0xFFFFFFFF) {
+        if (!geometry)
+            return;
+        m_geometry.push_back(geometry);
+        m_materials.push_back(ModelDefaultMaterial(material));
+        m_colours.push_back(colour);
+    }
+    // None without parts.
+    HGrModel Create() const {
+        if (m_geometry.empty())
+            return nullptr;
+        return GrModelCreate(uint32_t(m_geometry.size()), m_geometry.data(), m_materials.data(), nullptr,
+                             m_colours.data());
+    }
+
+private:
+    std::vector<HandleRec *> m_geometry, m_materials;
+    std::vector<uint32_t>    m_colours;
+};
+
+void AddVolumes(ModelInstance * m, CParts * parts) {
+    ModelDebugVolumes(m->geometry, m->file->name.c_str());
+    const ModelDebugCache & cache = m->geometry->debug;
+    for (size_t i = 0; i < cache.volumeGeosets.size(); ++i)
+        parts->Add(cache.volumeGeosets[i], MDL_MAT_COMPLEXITY, cache.volumeColours[i]);
+}
+
+void AddWalls(ModelInstance * m, CParts * parts) {
+    for (HGrGeoset geoset : m->geometry->collisionGeosets)
+        parts->Add(geoset, MDL_MAT_BLUE_HALF);
+    const std::vector<HandleRec *> & walls = ModelDebugWalls(m->geometry, m->file->name.c_str());
+    parts->Add(walls[0], MDL_MAT_RED_HALF);
+    parts->Add(walls[1], MDL_MAT_GREEN_HALF);
+}
+
+HGrModel Collision(ModelInstance * m, int32_t kind) {
+    CParts parts;
+    if (kind != MODEL_OVERLAY_VOLUMES)
+        AddWalls(m, &parts);
+    if (kind != MODEL_OVERLAY_WALLS)
+        AddVolumes(m, &parts);
+    return parts.Create();
+}
+
+HGrModel Paths(ModelInstance * m) {
+    const std::vector<HandleRec *> & paths = ModelDebugPaths(m->geometry, m->file->name.c_str());
+    CParts parts;
+    parts.Add(paths[0], MDL_MAT_RED);
+    parts.Add(paths[1], MDL_MAT_GREEN);
+    parts.Add(paths[2], MDL_MAT_WHITE);
+    return parts.Create();
+}
+
 HGrModel Build(ModelInstance * m, int32_t kind) {
     switch (kind) {
+    case MODEL_OVERLAY_VOLUMES:
+    case MODEL_OVERLAY_WALLS:
+    case MODEL_OVERLAY_COLLISION:
+        return Collision(m, kind);
+    case MODEL_OVERLAY_PATHS:
+        return Paths(m);
     case MODEL_OVERLAY_NORMALS:
         return MeshesOverlay(m, ModelNormalGeosets(m->geometry), ModelDefaultMaterial(MDL_MAT_WHITE_LINE));
     case MODEL_OVERLAY_BONE_GROUPS:
@@ -51,7 +114,6 @@ HGrModel Build(ModelInstance * m, int32_t kind) {
     case MODEL_OVERLAY_SOUNDS:
         return ModelOverlaySounds(m->file);
     default:
-        // Collision volumes, walls and paths are not drawn yet.
         return nullptr;
     }
 }

@@ -196,6 +196,14 @@ struct ModelDebugCache {
     std::vector<HandleRec *> tintedTextures;    // per texture name
     std::vector<HandleRec *> normalGeosets;     // per mesh
     std::vector<HandleRec *> boneGroupGeosets;  // per mesh
+    // Volumes of the collision stream's groups: 0 not tried yet, -1 tried and none, else the
+    // count of geosets and colours.
+    int32_t                  volumeCount = 0;
+    std::vector<HandleRec *> volumeGeosets;
+    std::vector<uint32_t>    volumeColours;
+    // Along the collision records' chains: walls A and B, paths A, B and C (empty until tried).
+    std::vector<HandleRec *> wallGeosets;
+    std::vector<HandleRec *> pathGeosets;
 };
 void ModelDebugCacheFree(ModelDebugCache * cache);
 

@@ -6,7 +6,7 @@
 #include "Engine/Gr/GrImage.h"
 #include "Engine/Gr/GrMaterial.h"
 #include "Engine/Model/MdlDebug.h"
-#include "Engine/Model/MdlLoadFixture.h"
+#include "Engine/Model/MdlDebugFixture.h"
 #include "Engine/Model/MdlMatSet.h"
 #include "Engine/Model/MdlSound.h"
 
@@ -21,28 +21,13 @@
 
 namespace {
 
-class MdlDebug : public CMdlLoadFixture {
+class MdlDebug : public CMdlDebugFixture {
 protected:
-    // A built instance of the packed test model (one mesh) stored under `id`.
-    HModel Create(uint32_t id, uint32_t flags = 0) {
-        EXPECT_TRUE(Store(id, Model(Anim({{0, {30, 40, 10}}, {1, {20, -50, 0}}}))));
-        return ModelCreate(Name(id).c_str(), {}, flags, nullptr);
-    }
     CTestFolder m_files{"mdldebug"};
 };
 
 uint32_t MaterialId(HandleRec * material) {
     return GrMaterialGetInfo(GrMaterialFromHandle(material)).objectId;
-}
-
-const CIGrGeosetData & GeosetData(uint32_t geosetId) {
-    return *static_cast<CIGrGeoset *>(GrObjectFromId(GR_KIND_GEOSET, geosetId))->data;
-}
-
-Vec3 Position(const CIGrGeosetData & d, uint32_t vertex) {
-    Vec3 p;
-    std::memcpy(&p, d.vertices.get() + size_t(vertex) * d.vertexSize, sizeof(p));
-    return p;
 }
 
 uint16_t Word(const ImgBuffer * image, uint32_t level, size_t at) {
@@ -216,22 +201,23 @@ TEST_F(MdlDebug, NormalLinesAndGroupColoursAreMadeOncePerGeometry) {
     ASSERT_EQ(m->geometry->debug.normalGeosets.size(), 1u);
     const uint32_t lines = GrModelTestPart(m->overlayModel, 0).geosetId;
     EXPECT_EQ(GrModelTestPart(ModelFromHandle(b)->overlayModel, 0).geosetId, lines) << "shared";
-    const CIGrGeosetData & source = GeosetData(GrModelTestPart(m->renderModel, 0).geosetId);
-    const CIGrGeosetData & d = GeosetData(lines);
+    const CIGrGeosetData & source = MdlTestGeosetData(GrModelTestPart(m->renderModel, 0).geosetId);
+    const CIGrGeosetData & d = MdlTestGeosetData(lines);
     const uint32_t perVertex =
         1 + ((source.format & GR_FVF_TANGENT) ? 1 : 0) + ((source.format & GR_FVF_BINORMAL) ? 1 : 0);
     ASSERT_EQ(d.vertexCount, 2 * perVertex * source.vertexCount);
     EXPECT_EQ(d.indexCount, 3 * perVertex * source.vertexCount);
     EXPECT_EQ(d.format, source.format);
     for (uint32_t v = 0; v < source.vertexCount; ++v) {
-        const Vec3 p = Position(source, v), base = Position(d, 2 * v), tip = Position(d, 2 * v + 1);
+        const Vec3 p = MdlTestPosition(source, v), base = MdlTestPosition(d, 2 * v),
+                   tip = MdlTestPosition(d, 2 * v + 1);
         EXPECT_EQ(base.x, p.x);
         const float length = std::sqrt((tip.x - p.x) * (tip.x - p.x) + (tip.y - p.y) * (tip.y - p.y) +
                                        (tip.z - p.z) * (tip.z - p.z));
         EXPECT_NEAR(length, 4.0f, 0.05f) << "vertex " << v;
     }
     ModelSetDebugOverlayKind(a, MODEL_OVERLAY_BONE_GROUPS);
-    const CIGrGeosetData & groups = GeosetData(GrModelTestPart(m->overlayModel, 0).geosetId);
+    const CIGrGeosetData & groups = MdlTestGeosetData(GrModelTestPart(m->overlayModel, 0).geosetId);
     EXPECT_EQ(groups.format, 0x0Bu);
     ASSERT_EQ(groups.vertexSize, 20u);
     EXPECT_EQ(groups.indexCount, source.indexCount);
@@ -256,10 +242,10 @@ TEST_F(MdlDebug, LightsAndSoundsGetMarkers) {
     ASSERT_TRUE(m->overlayModel);
     ASSERT_EQ(GrModelTestPartCount(m->overlayModel), 2u) << "a box and a cylinder";
     const Vec3 at = ModelSoundOffset(m->file->soundBodies[0]);
-    const CIGrGeosetData & cylinder = GeosetData(GrModelTestPart(m->overlayModel, 1).geosetId);
+    const CIGrGeosetData & cylinder = MdlTestGeosetData(GrModelTestPart(m->overlayModel, 1).geosetId);
     float reach = 0;
     for (uint32_t v = 0; v < cylinder.vertexCount; ++v) {
-        const Vec3 p = Position(cylinder, v);
+        const Vec3 p = MdlTestPosition(cylinder, v);
         reach = std::max(reach, std::hypot(p.x - at.x, p.y - at.y));
     }
     EXPECT_NEAR(reach, 1080.0f, 0.5f);
