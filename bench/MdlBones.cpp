@@ -141,11 +141,13 @@ int main() {
     GrTransformPush(GR_TRANSFORM_WORLD);
     GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
     // Both sides pose the same: slot matrices against the glm products (row r of ours is row r of
-    // the column-major glm matrix).
+    // the column-major glm matrix). The rig's strip is skinned to its first bones only: the
+    // others are posed but own no slot, so the slots the render model has are compared.
     ModelAnimateBones(instances[7], 0);
     GlmPose(bones, instances[7]->primary.time, &poses[7]);
+    const uint32_t slots = std::min(boneCount, GrModelObjectGetSlotCount(instances[7]->renderModel));
     float worst = 0;
-    for (uint32_t j = 0; j < boneCount; ++j) {
+    for (uint32_t j = 0; j < slots; ++j) {
         const GrMatrix4x3 & got = *GrModelObjectGetSlotMatrix(instances[7]->renderModel, j);
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 4; ++c)

@@ -333,6 +333,16 @@ def catalogue(registry):
             "raw": {3002: collision_records(3), 3007: volume_groups(PROP_VOLUME_GROUPS)},
             "truth": {"collision_meshes": collision_prop_meshes(), "volume_groups": PROP_VOLUME_GROUPS}}
     models.append(("collision_prop", registry.file("model"), TYPE_MODEL, prop))
+
+    # A still box: one texture and no material, one sequence over a bone without keys, so its
+    # instances settle and cost only their appending (the frame benchmark's static model).
+    still_mesh = dict(box_mesh(), value=0)
+    still_bone = {"head": [0, 0xFFFFFFFF, 0, 0], "pos_times": [], "positions": [], "rot_times": [], "angles": [],
+                  "scale_times": [], "scales": []}
+    still = {"geometry": geometry_base([one_texture(0x40007, 0)], [], [still_mesh], slot_flag=0),
+             "animation": animation_base([still_bone], [sequence(0x10, 0, 1000)]),
+             "strings": {3003: ["StillSkin"]}}
+    models.append(("still_box", registry.file("model"), TYPE_MODEL, still))
     return models
 
 

@@ -203,7 +203,8 @@ void GrTransformLoadIdentity(uint32_t stack) {
 void GrTransformMultMatrix(uint32_t stack, const GrMatrixRow & row0, const GrMatrixRow & row1,
                            const GrMatrixRow & row2) {
     GrMatrix4x3 r = Matrix(row0, row1, row2, GR_MATRIX_ROTATION);
-    Apply(stack, r, RigidInverse(r));
+    // Only the projection stack keeps an inverse: the bone pass comes here for every bone.
+    Apply(stack, r, stack == GR_TRANSFORM_PROJECTION ? RigidInverse(r) : r);
 }
 
 void GrTransformTranslate(uint32_t stack, const Vec3 & v) {

@@ -97,7 +97,7 @@ void ModelAnimateColors(ModelInstance * m, int64_t clock) {
         return;
     const ModelGeometry * g = m->geometry;
     const ModelFile * source = ModelSequenceSource(m, m->primary.sequence);
-    const std::vector<uint32_t> entries = ModelPartMaterialIndexes(g);
+    const std::vector<uint32_t> & entries = g->partMaterials;
     const uint32_t clouds = uint32_t(g->meshes.size()), end = g->PartCount() - g->streakCount;
     for (uint32_t part = 0; part < end && part < entries.size(); ++part) {
         const ModelTexture * entry = entries[part] < g->textures.size() ? &g->textures[entries[part]] : nullptr;

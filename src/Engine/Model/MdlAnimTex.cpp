@@ -150,10 +150,12 @@ void ModelAnimateMaterialParams(ModelInstance * m, int64_t clock) {
     if (!(m->flags & MATERIAL_ANIMS) || !ModelAnimatable(m) || !set)
         return;
     const ModelGeometry * g = m->geometry;
-    std::vector<std::array<float, 4>> values(g->constants.size());
+    // Reused from frame to frame: the frame update runs on one thread.
+    static std::vector<std::array<float, 4>> values;
+    values.resize(g->constants.size());
     for (size_t i = 0; i < values.size(); ++i)
         ModelConstantValue(m, g->constants[i], clock, values[i].data());
-    const std::vector<uint32_t> indexes = ModelPartMaterialIndexes(g);
+    const std::vector<uint32_t> & indexes = g->partMaterials;
     for (uint32_t part = 0; part < indexes.size(); ++part) {
         const uint32_t material = indexes[part];
         if (material >= set->constantStarts.size() || material >= set->constantEnds.size())

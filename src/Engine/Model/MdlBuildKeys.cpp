@@ -79,6 +79,8 @@ void ModelResolveKeys(ModelFile * file, ModelGeometry * g) {
     if (g->resolved)
         return;
     g->resolved = true;
+    // The frame update reads it for every animated instance.
+    g->partMaterials = ModelPartMaterialIndexes(g);
     for (ModelTexture & t : g->textures)
         t.colorTrack = ModelFindTrack(file, file->colorTracks, t.colorTrack);
     for (ModelConstant & c : g->constants)

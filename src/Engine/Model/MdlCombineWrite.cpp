@@ -186,21 +186,35 @@ private:
         return true;
     }
 
+    // Written in place: the head, room for the index lists (each level unless it repeats the one
+    // above), the vertices, then the lists filled once the vertices are numbered.
     bool Mesh(MaterialGroup * g) {
-        std::vector<uint8_t> vertices;
-        uint32_t vertexCount = 0;
-        if (!Vertices(g, &vertices, &vertexCount))
-            return false;
-        std::vector<uint16_t> indices[3];
+        std::vector<uint8_t> & out = m_g->data;
+        const size_t at = out.size();
+        out.resize(at + sizeof(MdlMeshHead));
+        size_t lists[3] = {};
         for (uint32_t level = 0; level < 3; ++level)
+            if (!level || g->indexTotals[level] != g->indexTotals[level - 1]) {
+                lists[level] = out.size();
+                out.resize(out.size() + 2 * size_t(g->indexTotals[level]));
+            }
+        uint32_t vertexCount = 0;
+        if (!Vertices(g, &out, &vertexCount))
+            return false;
+        for (uint32_t level = 0; level < 3; ++level) {
+            if (!lists[level])
+                continue;
+            uint8_t * to = out.data() + lists[level];
             for (const SourceMesh & m : g->meshes) {
                 const uint32_t counts[3] = {m.head.indexCount, m.head.lodIndexCount1, m.head.lodIndexCount2};
-                for (uint32_t i = 0; i < counts[level]; ++i) {
+                for (uint32_t i = 0; i < counts[level]; ++i, to += 2) {
                     uint16_t index;
                     std::memcpy(&index, m.indices[level] + 2 * i, 2);
-                    indices[level].push_back(uint16_t(m.remap[index]));
+                    const uint16_t mapped = uint16_t(m.remap[index]);
+                    std::memcpy(to, &mapped, 2);
                 }
             }
+        }
         std::vector<uint32_t> groups, slots;
         for (const GroupData * set : g->sets) {
             if (set->number < 0)
@@ -212,17 +226,11 @@ private:
                 slots.push_back(uint32_t(Deforming(set->bones[k])));
             }
         }
-        MdlMeshHead h{uint16_t(g->entryIndex), 0, uint32_t(indices[0].size()), uint32_t(indices[1].size()),
-                      uint32_t(indices[2].size()), vertexCount, g->vertexCode, uint32_t(groups.size()),
-                      uint32_t(slots.size()), 0};
-        std::vector<uint8_t> & out = m_g->data;
-        m_g->meshes.push_back(uint32_t(out.size()));
-        Put(out, h);
-        for (uint32_t level = 0; level < 3; ++level)
-            if (!level || indices[level].size() != indices[level - 1].size())
-                for (uint16_t index : indices[level])
-                    Put(out, index);
-        out.insert(out.end(), vertices.begin(), vertices.end());
+        const MdlMeshHead h{uint16_t(g->entryIndex), 0, uint32_t(g->indexTotals[0]), uint32_t(g->indexTotals[1]),
+                            uint32_t(g->indexTotals[2]), vertexCount, g->vertexCode, uint32_t(groups.size()),
+                            uint32_t(slots.size()), 0};
+        std::memcpy(out.data() + at, &h, sizeof(h));
+        m_g->meshes.push_back(uint32_t(at));
         for (uint32_t word : groups)
             Put(out, word);
         for (uint32_t word : slots)
@@ -231,6 +239,13 @@ private:
     }
 
     bool Meshes() {
+        // Sized once: growing by steps touches fresh memory several times over.
+        size_t bytes = m_g->data.size();
+        for (const MaterialGroup * g : m_c->groups)
+            if (!g->meshes.empty())
+                bytes += sizeof(MdlMeshHead) + 2 * size_t(g->indexTotals[0] + g->indexTotals[1] + g->indexTotals[2]) +
+                         size_t(g->vertexTotal) * g->vertexSize + 4 * g->sets.size() * (1 + MAX_SET_BONES);
+        m_g->data.reserve(bytes);
         for (MaterialGroup * g : m_c->groups)
             if (!g->meshes.empty() && !Mesh(g))
                 return false;

@@ -184,9 +184,11 @@ struct ModelGeometryContent {
     uint32_t                   boneCount = 0;
     uint32_t                   value12 = 0, value16 = 0, geometryFlags = 0;
     uint32_t                   recordFlags = 0;
-    // Made by the first build: the track keys resolved, and three geosets per mesh stored as
-    // [level 1 of every mesh][level 2][level 4] (equal levels share one handle).
+    // Made by the first build: the track keys resolved, the material index of every part in part
+    // order, and three geosets per mesh stored as [level 1 of every mesh][level 2][level 4] (equal
+    // levels share one handle).
     bool                       resolved = false;
+    std::vector<uint32_t>      partMaterials;
     std::vector<HGrGeoset>     lods;
 };
 

@@ -64,6 +64,7 @@ TEST_F(MdlParts, PartsCombineAndLinkRecordsStayByKey) {
         EXPECT_TRUE(m->flags & MODEL_FLAG_BUILT);
         ASSERT_EQ(m->geometry->meshes.size(), 1u) << "both parts share one entry";
         EXPECT_EQ(GrModelTestPartCount(m->renderModel), 1u);
+        EXPECT_EQ(m->geometry->partMaterials, ModelPartMaterialIndexes(m->geometry)) << "kept for the frame update";
         if (flags) {
             EXPECT_TRUE(m->file->links.empty());
             EXPECT_TRUE(m->links.empty());
@@ -81,6 +82,7 @@ TEST_F(MdlParts, PartsCombineAndLinkRecordsStayByKey) {
         ModelSetParts(model, 1, pointers, nullptr);
         EXPECT_EQ(m->file->links.size(), flags ? 0u : 2u);
         EXPECT_EQ(m->geometry->meshes.size(), 1u);
+        EXPECT_EQ(m->geometry->partMaterials, ModelPartMaterialIndexes(m->geometry)) << "made again for the new parts";
         HandleClose(model);
     }
 }
