@@ -44,6 +44,7 @@ enum : uint32_t {
     SLOT_UI_DEMO = 109,
     SLOT_DRAWN_CURSOR = 110,
     SLOT_MODEL = 111,
+    SLOT_PERF_OVERLAY = 112,
 };
 
 const CmdOption OPTIONS[] = {
@@ -63,6 +64,7 @@ const CmdOption OPTIONS[] = {
     {CMD_TYPE_FLAG, L"devuidemo", SLOT_UI_DEMO},
     {CMD_TYPE_FLAG, L"devdrawncursor", SLOT_DRAWN_CURSOR},
     {CMD_TYPE_UNSIGNED, L"devmodel", SLOT_MODEL},
+    {CMD_TYPE_FLAG, L"devperfhud", SLOT_PERF_OVERLAY},
 };
 
 uint32_t s_quitFrames;
@@ -72,6 +74,7 @@ uint32_t s_framesSeen;
 bool s_inputScript;
 bool s_uiDemo;
 bool s_drawnCursor;
+bool s_perfOverlay;
 wchar_t s_tracePath[260];
 wchar_t s_prefValue[260];
 wchar_t s_shotPath[260];
@@ -163,6 +166,9 @@ void MainDevParse() {
             break;
         case SLOT_DRAWN_CURSOR:
             s_drawnCursor = entry->value != 0;
+            break;
+        case SLOT_PERF_OVERLAY:
+            s_perfOverlay = entry->value != 0;
             break;
         case SLOT_DIAG_HOSTS:
             SetDiagHosts(entry->string);
@@ -264,6 +270,7 @@ void MainDevReset() {
     IMainDev::s_inputScript = false;
     IMainDev::s_uiDemo = false;
     IMainDev::s_drawnCursor = false;
+    IMainDev::s_perfOverlay = false;
     OsSignatureAllowUnsigned(false);
 }
 
@@ -285,6 +292,10 @@ bool MainDevUiDemo() {
 
 bool MainDevDrawnCursor() {
     return IMainDev::s_drawnCursor;
+}
+
+bool MainDevPerfOverlay() {
+    return IMainDev::s_perfOverlay;
 }
 
 uint32_t MainDevModel() {

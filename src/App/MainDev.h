@@ -21,6 +21,7 @@
 //   -devuidemo              the UI shows its demo frames: panels, a popup and an overlay
 //   -devdrawncursor         the frames draw the mouse cursor even where the device has a hardware one
 //   -devmodel <id>          the UI shows the model of that archive file id, animated, in place of its first frame
+//   -devperfhud             the back end's performance overlay is on from the start (Tab pages its graphs)
 // Runs before the named options' parse, which then reads past these options wherever they
 // stand (it stops at the first option it does not know).
 void MainDevParse();
@@ -42,6 +43,7 @@ const wchar_t * MainDevShotPath();
 bool MainDevInputScript();
 bool MainDevUiDemo();
 bool MainDevDrawnCursor();
+bool MainDevPerfOverlay();
 // The -devmodel file id; 0 without one.
 uint32_t MainDevModel();
 
