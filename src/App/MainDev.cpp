@@ -45,6 +45,7 @@ enum : uint32_t {
     SLOT_DRAWN_CURSOR = 110,
     SLOT_MODEL = 111,
     SLOT_MODEL_OVERLAY = 112,
+    SLOT_PERF_OVERLAY = 113,
 };
 
 const CmdOption OPTIONS[] = {
@@ -65,6 +66,7 @@ const CmdOption OPTIONS[] = {
     {CMD_TYPE_FLAG, L"devdrawncursor", SLOT_DRAWN_CURSOR},
     {CMD_TYPE_UNSIGNED, L"devmodel", SLOT_MODEL},
     {CMD_TYPE_UNSIGNED, L"devmodeloverlay", SLOT_MODEL_OVERLAY},
+    {CMD_TYPE_FLAG, L"devperfhud", SLOT_PERF_OVERLAY},
 };
 
 uint32_t s_quitFrames;
@@ -75,6 +77,7 @@ uint32_t s_framesSeen;
 bool s_inputScript;
 bool s_uiDemo;
 bool s_drawnCursor;
+bool s_perfOverlay;
 wchar_t s_tracePath[260];
 wchar_t s_prefValue[260];
 wchar_t s_shotPath[260];
@@ -169,6 +172,9 @@ void MainDevParse() {
             break;
         case SLOT_DRAWN_CURSOR:
             s_drawnCursor = entry->value != 0;
+            break;
+        case SLOT_PERF_OVERLAY:
+            s_perfOverlay = entry->value != 0;
             break;
         case SLOT_DIAG_HOSTS:
             SetDiagHosts(entry->string);
@@ -271,6 +277,7 @@ void MainDevReset() {
     IMainDev::s_inputScript = false;
     IMainDev::s_uiDemo = false;
     IMainDev::s_drawnCursor = false;
+    IMainDev::s_perfOverlay = false;
     OsSignatureAllowUnsigned(false);
 }
 
@@ -292,6 +299,10 @@ bool MainDevUiDemo() {
 
 bool MainDevDrawnCursor() {
     return IMainDev::s_drawnCursor;
+}
+
+bool MainDevPerfOverlay() {
+    return IMainDev::s_perfOverlay;
 }
 
 uint32_t MainDevModel() {

@@ -22,6 +22,7 @@
 //   -devdrawncursor         the frames draw the mouse cursor even where the device has a hardware one
 //   -devmodel <id>          the UI shows the model of that archive file id, animated, in place of its first frame
 //   -devmodeloverlay <kind> with -devmodel: the model's debug overlay of that kind (1-10) drawn with it
+//   -devperfhud             the back end's performance overlay is on from the start (Tab pages its graphs)
 // Runs before the named options' parse, which then reads past these options wherever they
 // stand (it stops at the first option it does not know).
 void MainDevParse();
@@ -43,6 +44,7 @@ const wchar_t * MainDevShotPath();
 bool MainDevInputScript();
 bool MainDevUiDemo();
 bool MainDevDrawnCursor();
+bool MainDevPerfOverlay();
 // The -devmodel file id; 0 without one.
 uint32_t MainDevModel();
 // The -devmodeloverlay kind; 0 without one.

@@ -42,6 +42,9 @@ int UiInitialize(LogCapture ** startupCapture, const MainStartParams * params) {
     }
 #ifdef OV_DEV
     FrDevForceDrawnCursor(MainDevDrawnCursor());
+    // Debug mode 1 is the overlay alone, without substitute materials.
+    if (MainDevPerfOverlay())
+        GrDeviceSetDebugMode(device, 1);
 #endif
     FrInitialize(device);
     wchar_t forms[FILE_NAME_CHARS];

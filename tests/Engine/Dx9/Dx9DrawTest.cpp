@@ -1,8 +1,9 @@
 // The draw batch over the scripted Direct3D: the entry chains, the pass walk, lights, depth
-// rules, the emulated clip plane and the calls a second identical frame leaves out.
+// rules, the emulated clip plane, dynamic items, pixel constants, stage matrices and the calls a
+// second identical frame leaves out.
 #include "Engine/Dx9/Dx9Draw.h"
 #include "Engine/Dx9/Dx9Shader.h"
-#include "Engine/Dx9/Support/Dx9Fixture.h"
+#include "Engine/Dx9/Support/Dx9Batch.h"
 #include "Engine/Gr/GrFvf.h"
 #include "Support/TestAssert.h"
 
@@ -19,52 +20,7 @@ const float IDENTITY[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 const GrStageRecord TEXTURED{0x1 | 0x2, 13, 13, 0, 0, 0, -1, -1, -1};
 const GrStageRecord FINAL{0, 0, GR_ALPHA_NOP, 0, -1, -1, -1, -1, -1};
 
-// A batch written record by record; the header's total follows.
-class CBatch {
-public:
-    explicit CBatch(uint32_t ambient = 0) {
-        auto header = Dx9Record<DdiCmdDrawBatch>(DDI_CMD_DRAW_BATCH);
-        header.ambient = ambient;
-        Add(header);
-    }
-    CBatch & Program(uint32_t id, uint32_t flags) {
-        auto record = Dx9Record<DdiCmdBatchMaterial>(DDI_CMD_BATCH_MATERIAL);
-        record.materialObjectId = id;
-        record.flags = flags;
-        return Add(record);
-    }
-    CBatch & Material(uint32_t collage) {
-        auto record = Dx9Record<DdiCmdBatchTextures>(DDI_CMD_BATCH_TEXTURES);
-        record.collageId = collage;
-        return Add(record);
-    }
-    CBatch & Item(uint32_t geoset, uint32_t layer = 0, uint32_t lights = 0, uint32_t flags = 0, uint32_t view = 1) {
-        auto record = Dx9Record<DdiCmdBatchPart>(DDI_CMD_BATCH_GEOSET_PART);
-        record.modelId = 1;
-        record.geometryId = geoset;
-        record.viewId = view;
-        record.group = layer;
-        record.lightMask = lights;
-        record.materialFlags = flags;
-        record.argb = 0xFF808080;
-        return Add(record);
-    }
-    const DdiCmdDrawBatch * Command() {
-        auto * header = reinterpret_cast<DdiCmdDrawBatch *>(m_bytes.data());
-        header->total = uint32_t(m_bytes.size());
-        return header;
-    }
-
-private:
-    template <class Record>
-    CBatch & Add(const Record & record) {
-        const size_t at = m_bytes.size();
-        m_bytes.resize(at + sizeof(Record));
-        std::memcpy(m_bytes.data() + at, &record, sizeof(Record));
-        return *this;
-    }
-    std::vector<uint8_t> m_bytes;
-};
+using CBatch = CDx9Batch;
 
 class Dx9Draw : public CDx9RecordTest {
 protected:
@@ -295,6 +251,115 @@ TEST_F(Dx9Draw, CachedVertexRegistersAreWrittenOnlyWhenARangeDiffers) {
         EXPECT_EQ(Calls("SetVertexShaderConstantF") - calls, c.written ? 1u : 0u) << c.word;
     }
     EXPECT_ASSERTS(Dx9DrawSetVsConstants(&m_record, 52, a, 2));
+}
+
+TEST_F(Dx9Draw, DynamicItemsDrawWhatTheirSourceWritesAndTransformedOnesTakeNoWorld) {
+    m_core.palettes[1] = {1, 0, 0, 5, 0, 1, 0, 0, 0, 0, 1, 0};  // x moved by 5
+    m_core.dynamics[1] = {0x1, 6, 6, 0};
+    m_core.dynamics[2] = {0x1, 3, 3, 1};  // the source applied the palette itself
+    m_core.dynamics[3] = {0x1, 0, 0, 0};  // nothing to draw: skipped
+    std::vector<float> moved;
+    m_d3d->onCall = [&](const char name[]) {
+        if (std::strcmp(name, "DrawIndexedPrimitive") != 0)
+            return;
+        const int32_t word = m_record.draw.registers[DX_K_WORLD_VIEW_PROJECTION];
+        ASSERT_GE(word, 0);
+        moved.push_back(m_d3d->vertexConstants[uint32_t(word) & 0xFFFF][3]);
+    };
+    CBatch batch;
+    batch.Program(3, 0).Material(1);
+    for (uint32_t source : {1u, 3u, 2u})
+        batch.Item(source, 0, 0, 0, 1, 1, DDI_CMD_BATCH_GEOMETRY_PART);
+    EXPECT_EQ(Run(batch), DDI_OK);
+    m_d3d->onCall = nullptr;
+    EXPECT_EQ(m_core.dynamicOutputs, 2u);
+    ASSERT_EQ(m_d3d->draws.size(), 2u);
+    EXPECT_EQ(m_d3d->draws[0].triangles, 2u);
+    EXPECT_EQ(m_d3d->draws[1].triangles, 1u);
+    EXPECT_EQ(moved, (std::vector<float>{5, 0})) << "world x view x projection: the palette's, then identity";
+}
+
+TEST_F(Dx9Draw, PixelConstantsTakeTheirKindsValuesAndAreWrittenWhenTheyChange) {
+    SetLight(4, 0, 0.125f);
+    Dx9DrawSelectLights(&m_record, 0x10, false);
+    m_core.shaderConstants = {1, 2, 3, 4, 5, 6, 7, 8};  // the device's keys 0 and 1
+    m_record.fogColour[0] = 0.5f;
+    const DxKeyedConstant keyed[] = {{1, {9, 9, 9, 9}}};
+    auto record = Dx9Record<DdiCmdBatchPart>(DDI_CMD_BATCH_GEOSET_PART);
+    record.argb = 0xFF336699;
+    record.constants = keyed;
+    record.constantCount = 1;
+    // (kind, register) pairs; kind 3 has no pixel value, register 9 lies beyond the cache.
+    const std::vector<uint32_t> pairs = {6, 0, 7, 1, 15, 2, 48, 3, 50, 4, 55, 5, 54, 6, 61, 7, 3, 7, 48, 9};
+    DxPassOutputs pass{};
+    pass.pixelConstants = &pairs;
+    Dx9DrawSetPixelConstants(&m_record, pass, &record);
+    struct Case {
+        uint32_t reg;
+        std::vector<float> value;
+    };
+    const float r = 0x33 / 255.0f, g = 0x66 / 255.0f, b = 0x99 / 255.0f;
+    const Case cases[] = {
+        {0, {0.125f, 0, 0, 0}}, {1, {0.75f, 0, 0.25f, 0}}, {2, {0, 0, -1, 0}}, {3, {r, g, b, 1}},
+        {4, {0.5f, 0, 0, 0}},   {5, {9, 9, 9, 9}},         {6, {1, 2, 3, 4}},  {7, {0, 0, 0, 0}},
+        {9, {r, g, b, 1}},
+    };
+    for (const Case & c : cases)
+        EXPECT_EQ(m_d3d->pixelConstants[c.reg], c.value) << c.reg;
+    uint32_t calls = Calls("SetPixelShaderConstantF");
+    Dx9DrawSetPixelConstants(&m_record, pass, &record);
+    EXPECT_EQ(Calls("SetPixelShaderConstantF") - calls, 1u) << "only the uncached register";
+    record.materialFlags = 0x1000;
+    calls = Calls("SetPixelShaderConstantF");
+    Dx9DrawSetPixelConstants(&m_record, pass, &record);
+    EXPECT_EQ(Calls("SetPixelShaderConstantF") - calls, 3u);
+    EXPECT_EQ(m_d3d->pixelConstants[1], (std::vector<float>{0, 0, 0, 0})) << "no directional light";
+    EXPECT_EQ(m_d3d->pixelConstants[2], (std::vector<float>{0, 0, 0, 0}));
+}
+
+TEST_F(Dx9Draw, StageMatricesReachTheStagesWithACode) {
+    const int32_t transforms[3] = {0x1, -1, 0x102};
+    const int32_t coords[3] = {0x10000, 0, 0};
+    DxPassOutputs pass{};
+    pass.stageCount = 3;
+    pass.transforms = transforms;
+    pass.coordCount = 3;
+    pass.coordSources = coords;
+    for (int i = 0; i < 48; ++i)
+        m_core.textureMatrices.push_back(float(i));
+    m_record.draw.registers[DX_K_TEXTURE_MATRIX] = 60;
+    m_record.draw.registers[DX_K_TEXTURE_MATRIX + 1] = 70;
+    m_record.draw.registers[DX_K_TEXTURE_MATRIX + 2] = 64;
+    Dx9DrawSetTextureMatrices(&m_record, pass, 1);
+    EXPECT_EQ(m_core.textureCodes, (std::vector<int32_t>{1, -1, 2}));
+    EXPECT_EQ(m_core.threeD, (std::vector<uint32_t>{1, 0, 0}));
+    for (uint32_t row = 0; row < 4; ++row) {
+        const float r = float(row);
+        EXPECT_EQ(m_d3d->vertexConstants[60 + row], (std::vector<float>{r, r + 4, r + 8, r + 12})) << "transposed";
+        EXPECT_EQ(m_d3d->vertexConstants[64 + row], (std::vector<float>{r + 32, r + 36, r + 40, r + 44}));
+        EXPECT_FALSE(m_d3d->vertexConstants.count(70 + row)) << "a stage without a code";
+    }
+    pass.stageCount = 8;
+    EXPECT_ASSERTS(Dx9DrawSetTextureMatrices(&m_record, pass, 1));
+
+    // Bump matrices: only the stage whose code has 0x100, written once.
+    pass.stageCount = 3;
+    m_core.bumpMatrices = {0.9f, 0.9f, 0.9f, 0.9f, 0, 0, 0, 0, 0.5f, -0.25f, 0.125f, 1};
+    uint32_t calls = Calls("SetTextureStageState");
+    Dx9DrawSetBumpMatrices(&m_record, pass, 1);
+    EXPECT_EQ(Calls("SetTextureStageState") - calls, 4u);
+    const D3DTEXTURESTAGESTATETYPE states[] = {D3DTSS_BUMPENVMAT00, D3DTSS_BUMPENVMAT01, D3DTSS_BUMPENVMAT10,
+                                               D3DTSS_BUMPENVMAT11};
+    for (int e = 0; e < 4; ++e) {
+        float value = 0;
+        std::memcpy(&value, &m_d3d->stageStates[{2, DWORD(states[e])}], 4);
+        EXPECT_EQ(value, m_core.bumpMatrices[size_t(8 + e)]) << e;
+    }
+    calls = Calls("SetTextureStageState");
+    Dx9DrawSetBumpMatrices(&m_record, pass, 1);
+    EXPECT_EQ(Calls("SetTextureStageState"), calls) << "cached";
+    m_core.bumpMatrices[9] = -1.5f;
+    EXPECT_ASSERTS(Dx9DrawSetBumpMatrices(&m_record, pass, 1));
 }
 
 } // namespace

@@ -70,10 +70,14 @@ bool TextureFormat(uint32_t id, uint32_t attempt, uint32_t * format, uint32_t * 
 }
 
 void WriteLevel(uint32_t id, void * dst, uint32_t format, uint32_t pitch, uint32_t level) {
-    const auto [rows, bytes] = Dx9FakeCore::LevelShape(format, s_core->textures.at(id).size, level);
+    const Dx9FakeCore::Texture & texture = s_core->textures.at(id);
+    const auto [rows, bytes] = Dx9FakeCore::LevelShape(format, texture.size, level);
+    const bool own = level == 0 && !texture.texels.empty();
     for (uint32_t row = 0; row < rows; ++row) {
         auto * line = static_cast<uint8_t *>(dst) + size_t(row) * pitch;
-        for (uint32_t column = 0; column < bytes; ++column)
+        if (own)
+            std::memcpy(line, texture.texels.data() + size_t(row) * texture.size.width, bytes);
+        for (uint32_t column = 0; !own && column < bytes; ++column)
             line[column] = Dx9FakeCore::Pattern(id, level, row, column);
     }
     ++s_core->levelsWritten;
@@ -185,8 +189,41 @@ const float * BoneMatrices(uint32_t model, uint32_t, uint32_t * count) {
     return palette.data();
 }
 
-const GrMatrix4x3 * PartTransform(uint32_t, uint32_t) {
-    return nullptr;
+uint32_t DynamicFormat(uint32_t id) {
+    return s_core->dynamics.at(id).format;
+}
+
+uint32_t DynamicIndexCount(uint32_t id) {
+    return s_core->dynamics.at(id).indexCount;
+}
+
+uint32_t DynamicVertexCount(uint32_t id) {
+    return s_core->dynamics.at(id).vertexCount;
+}
+
+void DynamicOutput(uint32_t vertexCount, void * vertices, uint32_t format, uint32_t indexCount, uint16_t * indices,
+                   uint32_t id, uint32_t, const GrMatrix4x3 *, uint32_t * transformed, uint32_t) {
+    const Dx9FakeCore::Dynamic & source = s_core->dynamics.at(id);
+    ++s_core->dynamicOutputs;
+    std::memset(vertices, 0, size_t(vertexCount) * GrFvfGetVertexSize(format));
+    for (uint32_t i = 0; i < indexCount; ++i)
+        indices[i] = uint16_t(i % vertexCount);
+    *transformed = source.transformed;
+}
+
+const float * StageTextureMatrices(uint32_t, uint32_t stages, const int32_t codes[], const uint32_t threeD[]) {
+    s_core->textureCodes.assign(codes, codes + stages);
+    s_core->threeD.assign(threeD, threeD + stages);
+    return s_core->textureMatrices.data();
+}
+
+const float * StageBumpMatrices(uint32_t, uint32_t, const int32_t[]) {
+    return s_core->bumpMatrices.data();
+}
+
+const GrMatrix4x3 * PartTransform(uint32_t model, uint32_t) {
+    const auto found = s_core->partTransforms.find(model);
+    return found == s_core->partTransforms.end() ? nullptr : found->second.data();
 }
 
 uint32_t PerfGraphData(uint32_t graph, const wchar_t ** title, uint32_t * series, const wchar_t * const ** names,
@@ -247,6 +284,12 @@ const DdiCallbacks CALLBACKS = [] {
     callbacks.viewGetMatrices = ViewMatrices;
     callbacks.modelGetBoneMatrices = BoneMatrices;
     callbacks.modelGetPartTransform = PartTransform;
+    callbacks.geometryGetVertexFormat = DynamicFormat;
+    callbacks.geometryGetIndexCount = DynamicIndexCount;
+    callbacks.geometryGetVertexCount = DynamicVertexCount;
+    callbacks.geometryOutputVertices = DynamicOutput;
+    callbacks.modelGetStageTextureMatrices = StageTextureMatrices;
+    callbacks.modelGetStageBumpMatrices = StageBumpMatrices;
     return callbacks;
 }();
 } // namespace

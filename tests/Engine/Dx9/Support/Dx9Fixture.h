@@ -3,6 +3,7 @@
 #pragma once
 #include "Engine/Dx9/Dx9Int.h"
 #include "Engine/Dx9/Support/FakeD3d9.h"
+#include "Engine/Gr/GrMatrix.h"
 #include "Engine/Gr/GrStage.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,7 @@ struct Dx9FakeCore {
         uint32_t levels = 1;
         uint32_t flags = 0;
         std::vector<uint32_t> candidates;
+        std::vector<uint32_t> texels;  // level 0 in ARGB words, row by row, in place of the pattern
     };
     std::map<uint32_t, Texture> textures;
     std::vector<std::pair<uint32_t, uint32_t>> resident;  // (kind, id) as reported
@@ -115,6 +117,23 @@ struct Dx9FakeCore {
     };
     std::map<uint32_t, View> views;
     std::map<uint32_t, std::vector<float>> palettes;
+    // Each model's part matrices for skinning on the processor (none: null).
+    std::map<uint32_t, std::vector<GrMatrix4x3>> partTransforms;
+    // Dynamic geometry sources by id: the counts announced and whether the output is transformed.
+    struct Dynamic {
+        uint32_t format = 0x1;
+        uint32_t vertexCount = 0;
+        uint32_t indexCount = 0;
+        uint32_t transformed = 0;
+    };
+    std::map<uint32_t, Dynamic> dynamics;
+    uint32_t dynamicOutputs = 0;
+    // Stage matrices of every model: 16 floats a stage (texture), 4 a stage (bump), and what
+    // the last requests asked for.
+    std::vector<float> textureMatrices;
+    std::vector<float> bumpMatrices;
+    std::vector<int32_t> textureCodes;
+    std::vector<uint32_t> threeD;
     // Performance graphs by id, and the toggle masks reported back in order (id, mask).
     struct PerfGraph {
         const wchar_t * title = L"";
