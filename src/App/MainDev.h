@@ -3,6 +3,7 @@
 #pragma once
 #ifdef OV_DEV
 #include <cstdint>
+#include <vector>
 
 // Reads the development option table from the process command line:
 //   -devlocal               servers on this machine: file servers and portal 127.0.0.1, auth 127.0.0.2 (flag slot 11)
@@ -21,6 +22,8 @@
 //   -devuidemo              the UI shows its demo frames: panels, a popup and an overlay
 //   -devdrawncursor         the frames draw the mouse cursor even where the device has a hardware one
 //   -devmodel <id>          the UI shows the model of that archive file id, animated, in place of its first frame
+//   -devmodelparts <list>   with -devmodel: a composite model dressed with these part files (ids: 1,2,3)
+//   -devnoweld              composite models are combined without welding their seams
 // Runs before the named options' parse, which then reads past these options wherever they
 // stand (it stops at the first option it does not know).
 void MainDevParse();
@@ -44,6 +47,8 @@ bool MainDevUiDemo();
 bool MainDevDrawnCursor();
 // The -devmodel file id; 0 without one.
 uint32_t MainDevModel();
+// The -devmodelparts file ids; empty without them.
+const std::vector<uint32_t> & MainDevModelParts();
 
 // The input script: OS input records queued at the end of frame `frame` (live runs only).
 void MainDevPostScriptedInput(uint32_t frame);

@@ -40,7 +40,7 @@ float CameraDistance(float x, float y, float z) {
 
 } // namespace IUiModelView
 
-bool UiModelViewCreate(uint32_t fileId) {
+bool UiModelViewCreate(uint32_t fileId, const std::vector<uint32_t> & parts) {
     using namespace IUiModelView;
     if (!fileId)
         return false;
@@ -48,6 +48,8 @@ bool UiModelViewCreate(uint32_t fileId) {
     FileIdToName(fileId, name);
     // Shown at once: its textures load as it is drawn.
     s_view.model = ModelCreate(name, {0, 0, 0}, MODEL_CREATE_TEXTURES_READY, nullptr);
+    if (!parts.empty())
+        ModelLoadPartFiles(s_view.model, uint32_t(parts.size()), parts.data(), nullptr);
     ModelPlaySequenceIndex(s_view.model, 0, 0);
     float x, y, z;
     ModelGetSizeRecord(s_view.model, 0, &x, &y, &z);

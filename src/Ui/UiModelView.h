@@ -5,9 +5,11 @@
 #include "Engine/Gr/GrDevice.h"
 
 #include <cstdint>
+#include <vector>
 
-// Creates the model of the file id, playing its first sequence; false for id 0.
-bool UiModelViewCreate(uint32_t fileId);
+// Creates the model of the file id, playing its first sequence, dressed with the part files
+// when there are any (a composite model); false for id 0.
+bool UiModelViewCreate(uint32_t fileId, const std::vector<uint32_t> & parts);
 bool UiModelViewActive();
 // Animates the model by the time since its last drawing and draws it with its camera.
 void UiModelViewDraw(HGrDevice device, uint32_t width, uint32_t height);

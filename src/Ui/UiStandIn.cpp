@@ -53,7 +53,7 @@ int UiInitialize(LogCapture ** startupCapture, const MainStartParams * params) {
 #ifdef OV_DEV
     if (MainDevUiDemo())
         UiDemoCreate();
-    UiModelViewCreate(MainDevModel());
+    UiModelViewCreate(MainDevModel(), MainDevModelParts());
 #endif
     SndSetWindow(GrDeviceGetWindow(nullptr));
     EvtRegisterHandler(EVT_FRAME, IUi::UpdateSound, 0);

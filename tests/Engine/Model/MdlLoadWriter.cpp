@@ -23,6 +23,7 @@
 #include "Support/TestAssert.h"
 #include "Support/TestLog.h"
 #include "Engine/Model/MdlTestPack.h"
+#include "Engine/Model/MdlLoadForCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -38,48 +39,6 @@
 #include <string>
 
 namespace {
-
-class CMdlLoadForCheck : public ::testing::Test {
-public:
-    void SetUp() override {
-        const char * folder = std::getenv("OV_MODEL_DIR");
-        ASSERT_TRUE(folder);
-        m_base = std::string(folder) + "\\";
-        const std::wstring path(m_base.begin(), m_base.end());
-        uint32_t error = 0;
-        m_archive = FileOpenArchive((path + L"models.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr);
-        ASSERT_NE(m_archive, nullptr) << error;
-        FileSetDefaultArchive(m_archive);
-        m_previous = PropGetContext();
-        m_context = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
-        PropSetContext(m_context);
-        std::ifstream list(m_base + "load.txt");
-        for (uint32_t id = 0; list >> id;)
-            m_ids.push_back(id);
-    }
-    void TearDown() override {
-        ModelSetKeepCache(0);
-        ModelFlushCaches();
-        PropSetContext(m_previous);
-        PropContextDestroy(m_context);
-        FileSetDefaultArchive(nullptr);
-        if (m_archive)
-            HandleClose(m_archive);
-    }
-    static std::wstring Name(uint32_t id) {
-        wchar_t name[FILE_NAME_CHARS];
-        FileIdToName(id, name);
-        return name;
-    }
-
-    std::string           m_base;
-    std::vector<uint32_t> m_ids;
-
-private:
-    HArchive      m_archive = nullptr;
-    PropContext * m_context = nullptr;
-    PropContext * m_previous = nullptr;
-};
 
 void DumpFile(std::FILE * out, uint32_t id, const ModelFile & f) {
     std::fprintf(out, "F %u %zu %zu %zu %u %u %.4f", id, f.sequences.size(), f.boneTracks.size(), f.events.size(),
