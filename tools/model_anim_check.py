@@ -306,9 +306,18 @@ def view_matrices(forward):
     return facing, vertical
 
 
+def table_sqrt(value):
+    """The base library's table square root: the root of the upper end of the argument's
+    interval, intervals cut by the lowest exponent bit and the top seven mantissa bits."""
+    bits = int(np.float32(value).view(np.uint32))
+    upper = np.uint32((bits & 0xFFFF0000) + 0x10000).view(np.float32)
+    return float(np.float32(np.sqrt(float(upper))))
+
+
 def billboard_slots(bones, t, forward):
     """The bone pass of single poses with the billboard step: after the rotation, the top's
-    axes become their lengths alone (rotation removed, scale kept) and the view's matrix
+    axes become their lengths alone (rotation removed, scale kept; the lengths by the table
+    square root) and the view's matrix
     follows, the vertical-axis one when that bit is set; then the scale track."""
     facing, vertical = view_matrices(forward)
     stack, slots = [np.identity(4)], []
@@ -319,7 +328,7 @@ def billboard_slots(bones, t, forward):
         rotation = bone.sample("rot", t)
         top = stack[-1] @ (quat_matrix(rotation, position) if rotation is not None else translate(position))
         if bone.flags & (FACE_CAMERA | VERTICAL_AXIS):
-            top[:3, :3] = np.diag(np.linalg.norm(top[:3, :3], axis=1))
+            top[:3, :3] = np.diag([table_sqrt(np.dot(row, row)) for row in top[:3, :3]])
             top = top @ (vertical if bone.flags & VERTICAL_AXIS else facing)
         s = bone.sample("scale", t)
         if s is not None and min(s) > 0:

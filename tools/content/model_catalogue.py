@@ -442,8 +442,13 @@ BILLBOARD_BITS = [0, BONE_FACE_CAMERA, BONE_VERTICAL_AXIS, BONE_FACE_CAMERA | BO
 def billboard_rig():
     """The animated rig's build on a chain of four bones, three of them billboards."""
     desc = animated_rig(len(BILLBOARD_BITS))
-    for track, bits in zip(desc["animation"]["tracks"], BILLBOARD_BITS):
+    tracks = desc["animation"]["tracks"]
+    for track, bits in zip(tracks, BILLBOARD_BITS):
         track["head"][3] |= bits
+        # Scaled after their turn: the axes their children start from are of no round length.
+        if bits and not track["scale_times"]:
+            track.update(scale_times=tracks[0]["scale_times"], scales=tracks[0]["scales"])
+    desc["geometry"]["meshes"][0]["slots"] = list(range(len(BILLBOARD_BITS)))  # every bone moves a vertex group
     return desc
 
 

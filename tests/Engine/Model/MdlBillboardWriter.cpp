@@ -23,7 +23,8 @@ TEST_F(CMdlLoadForCheck, DISABLED_BillboardDump) {
     // Camera position and forward: level, from the side, from above at a slant, from below.
     const float cameras[][6] = {{0, -10, 0, 0, 1, 0}, {7, 3, -2, -0.8f, -0.3f, 0.2f},
                                 {-4, 5, -9, 0.3f, -0.4f, 0.85f}, {2, 2, 6, -0.2f, -0.1f, -0.9f}};
-    const int32_t times[] = {0, 41000, 130000};
+    // Times whose scales are not 1: a billboard's lengths then lie inside their table intervals.
+    const int32_t times[] = {41000, 130000, 170000};
     GrTransformPush(GR_TRANSFORM_WORLD);
     GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
     for (const auto & c : cameras)
