@@ -47,9 +47,13 @@ bool UiModelViewCreate(uint32_t fileId, const std::vector<uint32_t> & parts) {
     wchar_t name[FILE_NAME_CHARS];
     FileIdToName(fileId, name);
     // Shown at once: its textures load as it is drawn.
-    s_view.model = ModelCreate(name, {0, 0, 0}, MODEL_CREATE_TEXTURES_READY, nullptr);
-    if (!parts.empty())
+    // A composite takes a private copy of its file and an empty geometry that its parts fill.
+    if (parts.empty()) {
+        s_view.model = ModelCreate(name, {0, 0, 0}, MODEL_CREATE_TEXTURES_READY, nullptr);
+    } else {
+        s_view.model = ModelCreateFromData(name, {0, 0, 0}, MODEL_CREATE_TEXTURES_READY, nullptr);
         ModelLoadPartFiles(s_view.model, uint32_t(parts.size()), parts.data(), nullptr);
+    }
     ModelPlaySequenceIndex(s_view.model, 0, 0);
     float x, y, z;
     ModelGetSizeRecord(s_view.model, 0, &x, &y, &z);
