@@ -11,13 +11,11 @@
 namespace {
 
 TEST_F(CMdlLoadForCheck, DISABLED_BillboardDump) {
-    std::ifstream list(m_base + "billboard.txt");
-    uint32_t id = 0;
-    if (!(list >> id))
+    const uint32_t id = ListedId("billboard.txt");
+    if (!id)
         GTEST_SKIP() << "run by tools/model_anim_check.py";
     HModel model = ModelCreateSimple(Name(id).c_str(), {});
-    ModelInstance * m = ModelFromHandle(model);
-    ASSERT_TRUE(m->flags & MODEL_FLAG_BUILT);
+    ModelInstance * m = Built(model);
     std::FILE * out = std::fopen((m_base + "billboard_out.txt").c_str(), "w");
     ASSERT_NE(out, nullptr);
     // Camera position and forward: level, from the side, from above at a slant, from below.

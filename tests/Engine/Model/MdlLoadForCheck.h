@@ -4,6 +4,7 @@
 #pragma once
 #include "Base/rtl/File.h"
 #include "Base/rtl/Prop.h"
+#include "Engine/Model/MdlInstance.h"
 #include "Engine/Model/Model.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,19 @@ public:
         wchar_t name[FILE_NAME_CHARS];
         FileIdToName(id, name);
         return name;
+    }
+
+    // The file id written in OV_MODEL_DIR/`list` by the tool that runs the test; 0 without one.
+    uint32_t ListedId(const char * list) const {
+        std::ifstream in(m_base + list);
+        uint32_t id = 0;
+        return in >> id ? id : 0;
+    }
+    // An instance of that model, built.
+    static ModelInstance * Built(HModel model) {
+        ModelInstance * m = ModelFromHandle(model);
+        EXPECT_TRUE(m->flags & MODEL_FLAG_BUILT);
+        return m;
     }
 
     std::string           m_base;

@@ -332,13 +332,11 @@ TEST_F(CMdlLoadForCheck, DISABLED_Mutation) {
 // times, weights, layers, opacity and clock: each case's settings, then the slot matrices, the
 // file's texture transforms, part 0's colour, keyed constants and visibility.
 TEST_F(CMdlLoadForCheck, DISABLED_AnimDump) {
-    std::ifstream list(m_base + "rig.txt");
-    uint32_t id = 0;
-    if (!(list >> id))
+    const uint32_t id = ListedId("rig.txt");
+    if (!id)
         GTEST_SKIP() << "run by tools/model_anim_check.py";
     HModel model = ModelCreateSimple(Name(id).c_str(), {});
-    ModelInstance * m = ModelFromHandle(model);
-    ASSERT_TRUE(m->flags & MODEL_FLAG_BUILT);
+    ModelInstance * m = Built(model);
     ASSERT_EQ(m->file->sequences.size(), 3u);
     std::FILE * out = std::fopen((m_base + "anim_out.txt").c_str(), "w");
     ASSERT_NE(out, nullptr);
