@@ -6,7 +6,9 @@ advancing across the loop seam), and writes what the render model holds. Here ea
 evaluated again with numpy (scipy for the stored rotations) and compared within 1e-4: the
 transform-slot matrices of the bones composed down the hierarchy, the texture transforms
 (keyed, and looping on the clock in projected form), part 0's colour under the opacity, its
-keyed shader constants of the four track kinds and its visibility.
+keyed shader constants of the four track kinds and its visibility. The billboard rig, a chain
+whose bones face the camera or turn about the vertical axis, is posed under four cameras and its
+slots are compared the same way.
 
   model_anim_check.py --run LAUNCHER TEST_EXE
 """
@@ -287,6 +289,89 @@ def compare(cases, registers, desc):
     check(any(a["ta"] > b["ta"] for a, b in zip(cases[15:], cases[16:])), "the loop seam crossed")
 
 
+# ---- billboard bones --------------------------------------------------------------------------
+
+FACE_CAMERA, VERTICAL_AXIS = C.BONE_FACE_CAMERA, C.BONE_VERTICAL_AXIS
+
+
+def view_matrices(forward):
+    """The facing and vertical-axis matrices of a camera looking along `forward` (the view
+    entry's words 3-26), as 4x4 matrices without translation."""
+    f = np.asarray(forward, float)
+    n = -f / np.linalg.norm(f)
+    h = np.array([-f[1], f[0]]) / np.linalg.norm(f[:2])
+    facing, vertical = np.identity(4), np.identity(4)
+    facing[:3, :3] = [[h[0], n[0], n[2] * h[1]], [h[1], n[1], -n[2] * h[0]], [0, n[2], h[0] * n[1] - h[1] * n[0]]]
+    vertical[:3, :3] = [[h[0], -h[1], 0], [h[1], h[0], 0], [0, 0, 1]]
+    return facing, vertical
+
+
+def table_sqrt(value):
+    """The base library's table square root: the root of the upper end of the argument's
+    interval, intervals cut by the lowest exponent bit and the top seven mantissa bits."""
+    bits = int(np.float32(value).view(np.uint32))
+    upper = np.uint32((bits & 0xFFFF0000) + 0x10000).view(np.float32)
+    return float(np.float32(np.sqrt(float(upper))))
+
+
+def billboard_slots(bones, t, forward):
+    """The bone pass of single poses with the billboard step: after the rotation, the top's
+    axes become their lengths alone (rotation removed, scale kept; the lengths by the table
+    square root) and the view's matrix
+    follows, the vertical-axis one when that bit is set; then the scale track."""
+    facing, vertical = view_matrices(forward)
+    stack, slots = [np.identity(4)], []
+    for bone in bones:
+        stack.append(stack[-1].copy())
+        del stack[len(stack) - (bone.flags & 0xFF):]
+        position = bone.pivot + (bone.sample("pos", t) if bone.pos[0] else 0)
+        rotation = bone.sample("rot", t)
+        top = stack[-1] @ (quat_matrix(rotation, position) if rotation is not None else translate(position))
+        if bone.flags & (FACE_CAMERA | VERTICAL_AXIS):
+            top[:3, :3] = np.diag([table_sqrt(np.dot(row, row)) for row in top[:3, :3]])
+            top = top @ (vertical if bone.flags & VERTICAL_AXIS else facing)
+        s = bone.sample("scale", t)
+        if s is not None and min(s) > 0:
+            top = top @ scale(s)
+        stack[-1] = top @ translate(-bone.pivot)
+        slots.append(stack[-1][:3])
+    return slots
+
+
+def compare_billboards(lines, desc):
+    bones = [Bone(t) for t in desc["animation"]["tracks"]]
+    check([b.flags & (FACE_CAMERA | VERTICAL_AXIS) for b in bones] == C.BILLBOARD_BITS, "the rig's billboard bits")
+    cases = []
+    for line in lines:
+        f = line.split()
+        if f[0] == "case":
+            cases.append((int(f[1]), [float(v) for v in f[2:8]], []))
+        elif f[0] == "slot":
+            cases[-1][2].append(np.array([float(v) for v in f[2:]]).reshape(3, 4))
+    for t, camera, got in cases:
+        what = f"billboards at {t}, camera {camera}"
+        want = billboard_slots(bones, t, camera[3:])
+        check(len(got) == len(want), f"{what}: {len(got)} slots")
+        for j, (g, w) in enumerate(zip(got, want)):
+            check(np.allclose(g, w, atol=TOLERANCE), f"{what}: slot {j}\n{g}\n{w}")
+    check(len(cases) == 12, f"{len(cases)} billboard cases")
+    return len(cases)
+
+
+def billboard_run(launcher, exe, tmp):
+    """The billboard rig's dump from the test program, compared; the archive is packed in tmp."""
+    rig = [(file_id, desc) for name, file_id, _, desc in C.catalogue(ids.Registry()) if name == "billboard_rig"]
+    file_id, desc = rig[0]
+    with open(os.path.join(tmp, "billboard.txt"), "w") as f:
+        f.write(f"{file_id}\n")
+    if not check(run_writer(launcher, exe, "CMdlLoadForCheck.DISABLED_BillboardDump", "OV_MODEL_DIR", tmp),
+                 "the billboard dump failed"):
+        return
+    with open(os.path.join(tmp, "billboard_out.txt")) as f:
+        n = compare_billboards([line for line in f if line.strip()], desc)
+    print(f"{n} billboard cases compared")
+
+
 def main():
     args = run_arguments(sys.argv, __doc__)
     if not args:
@@ -306,6 +391,7 @@ def main():
             cases, registers = parse([line for line in f if line.strip()])
         compare(cases, registers, desc)
         print(f"{len(cases)} cases of {len(desc['animation']['tracks'])} bones compared")
+        billboard_run(launcher, exe, tmp)
     return summary("animation")
 
 

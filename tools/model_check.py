@@ -216,27 +216,32 @@ CLEAR = (0x1E, 0x3A, 0x5F)
 SLACK = 1  # pixels of rasterisation at the bounds' edges
 
 
-def projected_bounds(size, width, height):
-    """(left, top, right, bottom) in pixels of the box |x|, |y| <= size x, |z| <= max(|y|, |z|)
-    as the camera sees it (world up is -z: a placed model keeps its box)."""
+def project(point, size, width, height):
+    """(x, y) in pixels of a world point as the -devmodel camera sees a model whose size
+    record 0 is `size`: from -y at the distance where the box of the record fits, up -z."""
     half, tall = abs(size[0]), max(abs(size[1]), abs(size[2]))
     radius = math.sqrt(2 * half * half + tall * tall) or 1.0
     distance = MARGIN * radius / math.sin(FIELD_OF_VIEW / 2)
     t, aspect = math.tan(FIELD_OF_VIEW / 2), width / height
-    xs, ys = [], []
-    for x in (-half, half):
-        for y in (-half, half):
-            for z in (-tall, tall):
-                depth = y + distance
-                xs.append((x / (depth * t * aspect) + 1) / 2 * width)
-                ys.append((1 - (-z) / (depth * t)) / 2 * height)
-    return min(xs), min(ys), max(xs), max(ys)
+    x, y, z = point
+    depth = y + distance
+    return (x / (depth * t * aspect) + 1) / 2 * width, (1 - (-z) / (depth * t)) / 2 * height
 
 
-def display(wine_run, exe, tool):
+def projected_bounds(size, width, height):
+    """(left, top, right, bottom) in pixels of the box |x|, |y| <= size x, |z| <= max(|y|, |z|)
+    as the camera sees it (world up is -z: a placed model keeps its box)."""
+    half, tall = abs(size[0]), max(abs(size[1]), abs(size[2]))
+    corners = [project((x, y, z), size, width, height) for x in (-half, half) for y in (-half, half)
+               for z in (-tall, tall)]
+    return (min(c[0] for c in corners), min(c[1] for c in corners), max(c[0] for c in corners),
+            max(c[1] for c in corners))
+
+
+def model_shots(wine_run, exe, tool, runs):
+    """The catalogue imported into the archive of a copy of Ov.exe in a fresh folder, and one
+    -devshot image (RGB array) per run of the copy with (options, frames); None on a failure."""
     from first_frame_check import as_rgb
-    arm = [(file_id, desc) for name, file_id, _, desc in C.catalogue(ids.Registry()) if name == "turning_arm"]
-    file_id, desc = arm[0]
     with tempfile.TemporaryDirectory() as folder:
         M.write(folder)
         models = os.path.join(folder, "models")
@@ -247,18 +252,28 @@ def display(wine_run, exe, tool):
         run = subprocess.run([wine_run, tool, os.path.join(folder, "Ov.dat"), "import"] + pairs, capture_output=True,
                              text=True, timeout=300)
         if not check(run.returncode == 0, f"importing the catalogue: {run.stderr[-400:]}"):
-            return summary("model display")
+            return None
         shots = []
-        for frames, shot in (("30", "a.tga"), ("60", "b.tga")):
-            code = subprocess.run([wine_run, copy, "-nosound", "-windowed", "-devnodownload", "-devmodel", str(file_id),
-                                   "-devquitframes", frames, "-devshot", shot], cwd=folder, timeout=180,
+        for n, (options, frames) in enumerate(runs):
+            shot = f"shot{n}.tga"
+            code = subprocess.run([wine_run, copy, "-nosound", "-windowed", "-devnodownload"] + options +
+                                  ["-devquitframes", str(frames), "-devshot", shot], cwd=folder, timeout=180,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
-            check(code == 0, f"{frames} frames: exit code {code}")
+            check(code == 0, f"{' '.join(options)}, {frames} frames: exit code {code}")
             path = os.path.join(folder, shot)
             if not check(os.path.exists(path), f"no shot after {frames} frames"):
-                return summary("model display")
+                return None
             with open(path, "rb") as f:
                 shots.append(as_rgb(f.read(), "tga"))
+    return shots
+
+
+def display(wine_run, exe, tool):
+    arm = [(file_id, desc) for name, file_id, _, desc in C.catalogue(ids.Registry()) if name == "turning_arm"]
+    file_id, desc = arm[0]
+    shots = model_shots(wine_run, exe, tool, [(["-devmodel", str(file_id)], 30), (["-devmodel", str(file_id)], 60)])
+    if shots is None:
+        return summary("model display")
     for name, image in zip(("a", "b"), shots):
         h, w = image.shape[:2]
         left, top, right, bottom = projected_bounds(desc["truth"]["size"], w, h)

@@ -9,6 +9,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Path.h"
 #include "Engine/Events/Evt.h"
+#include "Engine/Model/Model.h"
 #include "Engine/Sound/Win32/SndKitDev.h"
 #include "Exe/ExeIo.h"
 #include "Exe/ExeThreadList.h"
@@ -27,6 +28,7 @@
 #include <cstring>
 #include <cwchar>
 #include <iterator>
+#include <vector>
 
 namespace IMainDev {
 
@@ -46,6 +48,8 @@ enum : uint32_t {
     SLOT_MODEL = 111,
     SLOT_MODEL_OVERLAY = 112,
     SLOT_PERF_OVERLAY = 113,
+    SLOT_MODEL_PARTS = 114,
+    SLOT_NO_WELD = 115,
 };
 
 const CmdOption OPTIONS[] = {
@@ -67,11 +71,14 @@ const CmdOption OPTIONS[] = {
     {CMD_TYPE_UNSIGNED, L"devmodel", SLOT_MODEL},
     {CMD_TYPE_UNSIGNED, L"devmodeloverlay", SLOT_MODEL_OVERLAY},
     {CMD_TYPE_FLAG, L"devperfhud", SLOT_PERF_OVERLAY},
+    {CMD_TYPE_STRING, L"devmodelparts", SLOT_MODEL_PARTS},
+    {CMD_TYPE_FLAG, L"devnoweld", SLOT_NO_WELD},
 };
 
 uint32_t s_quitFrames;
 uint32_t s_model;
 uint32_t s_modelOverlay;
+std::vector<uint32_t> s_modelParts;
 uint32_t s_terminalLevel;
 uint32_t s_framesSeen;
 bool s_inputScript;
@@ -140,6 +147,20 @@ void SetDiagHosts(const std::wstring & list) {
     }
 }
 
+// "id,id,...": file ids in decimal; a list stops at the first entry that is none.
+std::vector<uint32_t> PartIds(const std::wstring & list) {
+    std::vector<uint32_t> ids;
+    for (const wchar_t * at = list.c_str(); *at;) {
+        wchar_t * end = nullptr;
+        const unsigned long id = std::wcstoul(at, &end, 10);
+        if (end == at || id == 0 || id > UINT32_MAX)
+            break;
+        ids.push_back(uint32_t(id));
+        at = *end == L',' ? end + 1 : end;
+    }
+    return ids;
+}
+
 } // namespace IMainDev
 
 void MainDevParse() {
@@ -160,6 +181,12 @@ void MainDevParse() {
             break;
         case SLOT_MODEL_OVERLAY:
             s_modelOverlay = entry->value;
+            break;
+        case SLOT_MODEL_PARTS:
+            s_modelParts = PartIds(entry->string);
+            break;
+        case SLOT_NO_WELD:
+            ModelDevSetSeamWelding(entry->value == 0);
             break;
         case SLOT_TRACE_PATH:
             std::wcsncpy(s_tracePath, entry->string.c_str(), std::size(s_tracePath) - 1);
@@ -270,6 +297,8 @@ void MainDevReset() {
     IMainDev::s_quitFrames = 0;
     IMainDev::s_model = 0;
     IMainDev::s_modelOverlay = 0;
+    IMainDev::s_modelParts.clear();
+    ModelDevSetSeamWelding(true);
     IMainDev::s_framesSeen = 0;
     IMainDev::s_tracePath[0] = 0;
     IMainDev::s_prefValue[0] = 0;
@@ -311,5 +340,9 @@ uint32_t MainDevModel() {
 
 uint32_t MainDevModelOverlay() {
     return IMainDev::s_modelOverlay;
+}
+
+const std::vector<uint32_t> & MainDevModelParts() {
+    return IMainDev::s_modelParts;
 }
 #endif

@@ -3,6 +3,7 @@
 #pragma once
 #ifdef OV_DEV
 #include <cstdint>
+#include <vector>
 
 // Reads the development option table from the process command line:
 //   -devlocal               servers on this machine: file servers and portal 127.0.0.1, auth 127.0.0.2 (flag slot 11)
@@ -23,6 +24,8 @@
 //   -devmodel <id>          the UI shows the model of that archive file id, animated, in place of its first frame
 //   -devmodeloverlay <kind> with -devmodel: the model's debug overlay of that kind (1-10) drawn with it
 //   -devperfhud             the back end's performance overlay is on from the start (Tab pages its graphs)
+//   -devmodelparts <list>   with -devmodel: a composite model dressed with these part files (ids: 1,2,3)
+//   -devnoweld              composite models are combined without welding their seams
 // Runs before the named options' parse, which then reads past these options wherever they
 // stand (it stops at the first option it does not know).
 void MainDevParse();
@@ -49,6 +52,8 @@ bool MainDevPerfOverlay();
 uint32_t MainDevModel();
 // The -devmodeloverlay kind; 0 without one.
 uint32_t MainDevModelOverlay();
+// The -devmodelparts file ids; empty without them.
+const std::vector<uint32_t> & MainDevModelParts();
 
 // The input script: OS input records queued at the end of frame `frame` (live runs only).
 void MainDevPostScriptedInput(uint32_t frame);

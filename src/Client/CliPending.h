@@ -1,7 +1,7 @@
 // Calls of the mission, communication and character clients into modules that are not built yet
-// (the world map's environment, the agent view's music and character calls, and model
-// preloading). Their stand-ins record each call through the agent view's test seam and do
-// nothing else.
+// (the world map's environment, the agent view's music and character calls), and model
+// preloading. The stand-ins record each call through the agent view's test seam and do nothing
+// else; preloading asks the model library and records the call the same way.
 #pragma once
 #include <cstdint>
 
@@ -24,7 +24,7 @@ void AvMannequinClear(uint32_t n);
 void AvMannequinInit(uint32_t n, const uint32_t words[3], const float point[2]);
 
 // Asks the model library to start loading a model file (an archive file's special name) for a
-// later use.
+// later use; true when it can be created now.
 bool CliPreloadModel(const wchar_t name[]);
 
 

@@ -90,11 +90,6 @@ void AvMannequinInit(uint32_t n, const uint32_t words[3], const float point[2]) 
            double(point[1]));
 }
 
-bool CliPreloadModel(const wchar_t name[]) {
-    Record("ModelPreload(%u)", FileNameToId(name));
-    return false;
-}
-
 #ifdef OV_DEV
 void MapDevSetPathData(bool present) {
     ICliPending::s_pathData = present;

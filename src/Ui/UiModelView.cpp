@@ -40,14 +40,20 @@ float CameraDistance(float x, float y, float z) {
 
 } // namespace IUiModelView
 
-bool UiModelViewCreate(uint32_t fileId, uint32_t overlayKind) {
+bool UiModelViewCreate(uint32_t fileId, uint32_t overlayKind, const std::vector<uint32_t> & parts) {
     using namespace IUiModelView;
     if (!fileId)
         return false;
     wchar_t name[FILE_NAME_CHARS];
     FileIdToName(fileId, name);
     // Shown at once: its textures load as it is drawn.
-    s_view.model = ModelCreate(name, {0, 0, 0}, MODEL_CREATE_TEXTURES_READY, nullptr);
+    // A composite takes a private copy of its file and an empty geometry that its parts fill.
+    if (parts.empty()) {
+        s_view.model = ModelCreate(name, {0, 0, 0}, MODEL_CREATE_TEXTURES_READY, nullptr);
+    } else {
+        s_view.model = ModelCreateFromData(name, {0, 0, 0}, MODEL_CREATE_TEXTURES_READY, nullptr);
+        ModelLoadPartFiles(s_view.model, uint32_t(parts.size()), parts.data(), nullptr);
+    }
     ModelPlaySequenceIndex(s_view.model, 0, 0);
     if (overlayKind)
         ModelSetDebugOverlayKind(s_view.model, int32_t(overlayKind));

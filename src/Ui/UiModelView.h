@@ -5,10 +5,12 @@
 #include "Engine/Gr/GrDevice.h"
 
 #include <cstdint>
+#include <vector>
 
-// Creates the model of the file id, playing its first sequence, with the debug overlay of that
-// kind (0 none); false for id 0.
-bool UiModelViewCreate(uint32_t fileId, uint32_t overlayKind);
+// Creates the model of the file id, playing its first sequence, dressed with the part files
+// when there are any (a composite model), with the debug overlay of that kind (0 none); false
+// for id 0.
+bool UiModelViewCreate(uint32_t fileId, uint32_t overlayKind, const std::vector<uint32_t> & parts);
 bool UiModelViewActive();
 // Animates the model by the time since its last drawing and draws it with its camera.
 void UiModelViewDraw(HGrDevice device, uint32_t width, uint32_t height);

@@ -56,7 +56,7 @@ int UiInitialize(LogCapture ** startupCapture, const MainStartParams * params) {
 #ifdef OV_DEV
     if (MainDevUiDemo())
         UiDemoCreate();
-    UiModelViewCreate(MainDevModel(), MainDevModelOverlay());
+    UiModelViewCreate(MainDevModel(), MainDevModelOverlay(), MainDevModelParts());
 #endif
     SndSetWindow(GrDeviceGetWindow(nullptr));
     EvtRegisterHandler(EVT_FRAME, IUi::UpdateSound, 0);

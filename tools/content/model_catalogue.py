@@ -343,6 +343,10 @@ def catalogue(registry):
              "animation": animation_base([still_bone], [sequence(0x10, 0, 1000)]),
              "strings": {3003: ["StillSkin"]}}
     models.append(("still_box", registry.file("model"), TYPE_MODEL, still))
+    # A composite body and the part files it is dressed from.
+    for name, desc in composite_models():
+        models.append((name, registry.file("model"), TYPE_MODEL, desc))
+    models.append(("billboard_rig", registry.file("model"), TYPE_MODEL, billboard_rig()))
     return models
 
 
@@ -436,6 +440,25 @@ def animated_rig(bones):
     }
     return {"geometry": geometry, "animation": anim,
             "strings": {3003: ["RigSkin"], 3008: ["RigSolid"]}}
+
+
+BONE_FACE_CAMERA, BONE_VERTICAL_AXIS = 0x40000000, 0x80000000
+# Billboard bits of the billboard rig's bones: bone 1 faces the camera, bone 2 turns about the
+# vertical axis only, bone 3 has both (the vertical axis wins).
+BILLBOARD_BITS = [0, BONE_FACE_CAMERA, BONE_VERTICAL_AXIS, BONE_FACE_CAMERA | BONE_VERTICAL_AXIS]
+
+
+def billboard_rig():
+    """The animated rig's build on a chain of four bones, three of them billboards."""
+    desc = animated_rig(len(BILLBOARD_BITS))
+    tracks = desc["animation"]["tracks"]
+    for track, bits in zip(tracks, BILLBOARD_BITS):
+        track["head"][3] |= bits
+        # Scaled after their turn: the axes their children start from are of no round length.
+        if bits and not track["scale_times"]:
+            track.update(scale_times=tracks[0]["scale_times"], scales=tracks[0]["scales"])
+    desc["geometry"]["meshes"][0]["slots"] = list(range(len(BILLBOARD_BITS)))  # every bone moves a vertex group
+    return desc
 
 
 # ---- cluster models and the collision prop -----------------------------------------------------
@@ -584,3 +607,105 @@ DAMAGE_EXPAND = {
     "cloth_weight_at_size": ("effects", _cloths(_set("weights", [(12, 9)])), False),
     "cloth_coincident": ("effects", _cloths(_coincident), True),
 }
+
+
+# ---- the composite body and its part files ------------------------------------------------------
+
+# The body's skeleton in walk order (children after their parents, depth first), each bone's
+# parent counted from 1 (0 for a root): hips; chest, head and a hand on the head; a leg with a
+# foot; a tail holding two link locations only; a spare root.
+COMPOSITE_PARENTS = [0, 1, 2, 3, 1, 5, 1, 0]
+COMPOSITE_HEAD, COMPOSITE_CHEST, COMPOSITE_HAND, COMPOSITE_LEG = 2, 1, 3, 4
+COMPOSITE_SIGNATURE, COMPOSITE_VIS_SIGNATURE = 0x11, 0x22  # those of geometry_base
+# (key, bone, visibility group) of the body's link locations.
+COMPOSITE_LINKS = [(0x61, 6, 0), (0x21, 2, 0), (0x62, 6, 0)]
+# Heights (up is -z) where the parts meet: legs 0-2, torso 2-4, head 4-5; the head is bent at
+# the neck, 60 degrees about y, in every pose; the size record's box holds the body.
+COMPOSITE_WAIST, COMPOSITE_CHEST_ROW, COMPOSITE_NECK, COMPOSITE_TOP = 2.0, 3.0, 4.0, 5.0
+COMPOSITE_LOW_WAIST = 1.875
+COMPOSITE_BEND = 43690  # the angle code of +60 degrees (32768 is no turn)
+COMPOSITE_SIZE = (2.0, 5.0, 0.0)
+# Seam keys: the waist's and the neck's left and right corners.
+SEAM_WAIST_L, SEAM_WAIST_R, SEAM_NECK_L, SEAM_NECK_R = 0xA1, 0xA2, 0xB1, 0xB2
+
+
+def composite_plate(heights, bone, seams):
+    """An upright plate (x from -1 to 1, y = 0) through rows at the heights, on one bone, both
+    windings; each row's left vertex, then its right one. `seams` maps a vertex to its seam key."""
+    corners = [(x, h) for h in heights for x in (-1.0, 1.0)]
+    positions = [(x, 0.0, -h) for x, h in corners]
+    normals = [(0.0, -1.0, 0.0)] * len(corners)
+    uvs = [(quantise((x + 1) / 2), quantise(h / COMPOSITE_TOP)) for x, h in corners]
+    indices = []
+    for r in range(len(heights) - 1):
+        a = 2 * r
+        indices += [a, a + 1, a + 3, a, a + 3, a + 2, a, a + 3, a + 1, a, a + 2, a + 3]
+    return {"flags": P.MESH_NO_LOD1 | P.MESH_NO_LOD2, "value": 0, "indices": indices, "positions": positions,
+            "normals": [P.pack_direction(n) for n in normals], "true_normals": normals, "uvs": [uvs],
+            "group_sizes": [len(corners)], "bone_counts": [1], "slots": [bone],
+            "seams": [(v, 0, seams[v], 0) for v in sorted(seams)]}
+
+
+def composite_part(meshes, textures, sections=None, signature=COMPOSITE_SIGNATURE):
+    geometry = geometry_base(textures, [], meshes)
+    geometry["value1"] = signature
+    geometry["matrix_index"] = 1
+    if sections:
+        geometry["sections"] = sections
+    return {"geometry": geometry}
+
+
+def composite_bone(i, parent):
+    """Pivots on the body's centre line at the bone's joint; the head turns about y at the neck."""
+    pivot = (0.0, 0.0, -COMPOSITE_NECK if i == COMPOSITE_HEAD else 0.0)
+    bone = {"head": [*(float_word(v) for v in pivot), parent], "pos_times": [], "positions": [],
+            "rot_times": [], "angles": [], "scale_times": [], "scales": []}
+    if i == COMPOSITE_HEAD:
+        bone.update(rot_times=[0, 200000], angles=[(32768, COMPOSITE_BEND, 32768)] * 2)
+    return bone
+
+
+def composite_links(links):
+    """Link-location records: key, offset, bone, visibility group."""
+    return struct.pack("<I", len(links)) + b"".join(struct.pack("<I3fII", key, 0.0, 0.0, 0.0, bone, vis)
+                                                    for key, bone, vis in links)
+
+
+def composite_models():
+    """(name, description) of the composite body and its parts: head, torso and legs sharing
+    seams (each side of a seam on its own bone), a part made for another skeleton, a cape of
+    cloth, and sparks: a cloud on the head's hand bone. The head and legs sample instance texture slot 0;
+    the torso and cape use their own textures."""
+    skin = one_texture(0x4000A, 0)  # stage slot code 1: instance slot 0
+    cloth = dict(one_texture(0x4000B, 0), stages=[dict(skin["stages"][0], slot=0)])  # no instance slot
+    bones = [composite_bone(i, parent) for i, parent in enumerate(COMPOSITE_PARENTS)]
+    body = animation_base(bones, [sequence(0x900, 0, 200000)])
+    body.update(model_sig=COMPOSITE_SIGNATURE, vis_sig=COMPOSITE_VIS_SIGNATURE, sizes=[(0, COMPOSITE_SIZE)])
+    body["sections"] = {0x1: b"", P.ANIM_LINKS: composite_links(COMPOSITE_LINKS)}
+    head = composite_part([composite_plate([COMPOSITE_NECK, COMPOSITE_TOP], COMPOSITE_HEAD,
+                                           {0: SEAM_NECK_L, 1: SEAM_NECK_R})],
+                          [skin])
+    head["strings"] = {3003: ["CompositeSkin"]}
+    # The torso's middle row is on its own bone alone: the chest is used beside the seams.
+    torso = composite_part([composite_plate([COMPOSITE_WAIST, COMPOSITE_CHEST_ROW, COMPOSITE_NECK], COMPOSITE_CHEST,
+                                            {0: SEAM_WAIST_L, 1: SEAM_WAIST_R, 4: SEAM_NECK_L, 5: SEAM_NECK_R})],
+                           [cloth])
+    torso["strings"] = {3003: ["CompositeCloth"]}
+    legs = composite_part([composite_plate([0.0, COMPOSITE_WAIST], COMPOSITE_LEG, {2: SEAM_WAIST_L, 3: SEAM_WAIST_R})],
+                          [skin])
+    legs["strings"] = {3003: ["CompositeSkin"]}
+    # The legs again with their top corners a little lower: welded to the torso's corners.
+    low_legs = composite_part([composite_plate([0.0, COMPOSITE_LOW_WAIST], COMPOSITE_LEG,
+                                               {2: SEAM_WAIST_L, 3: SEAM_WAIST_R})], [skin])
+    low_legs["strings"] = legs["strings"]
+    stranger = composite_part([composite_plate([0.0, 1.0], COMPOSITE_CHEST, {})], [skin], signature=0x99)
+    stranger["strings"] = legs["strings"]
+    cape = composite_part([], [cloth], {P.GEO_CLOTH: P.cloth_list([pinned_cloth()])})
+    cape["strings"] = torso["strings"]
+    # A cloud on the hand bone, in a part of its own: a cloud's entry is marked as named by it.
+    sparks = composite_part([], [dict(cloth, reference=0x4000C)], {P.GEO_CLOUDS: P.clouds([COMPOSITE_HAND], [[0]], [])})
+    sparks["strings"] = {3003: ["CompositeSpark"]}
+    return [("composite_body", {"animation": body}),
+            ("composite_head", head), ("composite_torso", torso), ("composite_legs", legs),
+            ("composite_low_legs", low_legs), ("composite_stranger", stranger), ("composite_cape", cape),
+            ("composite_sparks", sparks)]

@@ -166,6 +166,10 @@ void FileSetDefaultArchive(HArchive archive) {
     IFile::s_default = archive;
 }
 
+bool FileHasDefaultArchive() {
+    return IFile::s_default.load() != nullptr;
+}
+
 bool FileDelete(const wchar_t name[], uint32_t * error) {
     ASSERT(name && error);
     if (uint32_t id = FileNameToId(name)) {

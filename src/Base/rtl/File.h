@@ -47,6 +47,7 @@ HFile    FileOpenStream(HArchive archive, uint32_t id, uint8_t stream, uint32_t 
 HArchive FileOpenArchive(const wchar_t path[], uint32_t flags, uint32_t * error, FileProgressProc progress);
 // Only on a thread without a property context.
 void     FileSetDefaultArchive(HArchive archive);
+bool     FileHasDefaultArchive();
 bool     FileDelete(const wchar_t name[], uint32_t * error);
 
 // Archive calls take an archive, a stream of it, or null for the default archive.

@@ -7,12 +7,17 @@
 #include "Engine/Model/MdlDecompAnim.h"
 #include "Engine/Model/MdlFvf.h"
 #include "Engine/Model/MdlLoadRead.h"
+#include "Engine/Model/Model.h"
 
 #include <algorithm>
 
 namespace MdlCombine {
 
 namespace {
+
+#ifdef OV_DEV
+bool s_welding = true;  // off: seam vertices stay with their own part, as any other vertex
+#endif
 
 constexpr uint32_t MAX_SET_NUMBER = 255;
 constexpr uint32_t TEX_SETS = 0xff00;
@@ -83,6 +88,10 @@ void WalkMesh(CContext * c, MaterialGroup * g, uint32_t meshIndex) {
     const uint32_t v = m.head.vertexCount;
     uint32_t item = 0;
     const auto seamAt = [&](uint32_t vertex) {
+#ifdef OV_DEV
+        if (!s_welding)
+            return false;
+#endif
         return item < m.head.seamCount && (MdlWordAt(m.seams + item * sizeof(MdlSeamItem)) & 0xffff) == vertex;
     };
     for (uint32_t i = 0; i < v;) {
@@ -174,3 +183,9 @@ void WeldSeams(CContext * c) {
 }
 
 }  // namespace MdlCombine
+
+#ifdef OV_DEV
+void ModelDevSetSeamWelding(bool on) {
+    MdlCombine::s_welding = on;
+}
+#endif

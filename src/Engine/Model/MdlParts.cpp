@@ -20,6 +20,10 @@ constexpr uint32_t MODEL_CREATE_PARTS_FILE = 0x1;
 constexpr uint32_t BUILD_FLAGS = uint32_t(MODEL_FLAG_BUILT) | MODEL_FLAG_ANIMATED | MODEL_FLAG_COLOR_TRACKS |
                                  MODEL_FLAG_MATERIAL_ANIMS | MODEL_FLAG_SOUNDS;
 
+#ifdef OV_DEV
+std::vector<uint32_t> s_partWords;  // of the last combine, for the development dump
+#endif
+
 struct Layer {
     uint32_t id;
     float    weight;
@@ -61,11 +65,12 @@ void CombineParts(ModelInstance * m, uint32_t n, const wchar_t * const names[]) 
     }
     for (const ModelFile * animation : m->file->parts)
         complete &= !animation->sequences.empty();
-    if (complete) {
-        std::vector<uint32_t> out(n);
-        if (!MdlCombine::CombineParts(m->geometry, n, parts.data(), m->file, m->textures.data(), out.data()))
-            m->file->Revert();
-    }
+    std::vector<uint32_t> out(n, 0);
+    if (complete && !MdlCombine::CombineParts(m->geometry, n, parts.data(), m->file, m->textures.data(), out.data()))
+        m->file->Revert();
+#ifdef OV_DEV
+    s_partWords = out;
+#endif
     for (ModelGeometry * part : parts)
         ModelCacheRecordRelease(part, false);
 }
@@ -126,6 +131,12 @@ void ModelSetParts(HModel model, uint32_t n, const wchar_t * const names[], void
     if (m->currentOpacity != 255)
         m->flags |= MODEL_FLAG_COLORS;
 }
+
+#ifdef OV_DEV
+const std::vector<uint32_t> & ModelDevPartWords() {
+    return s_partWords;
+}
+#endif
 
 void ModelLoadPartFiles(HModel model, uint32_t n, const uint32_t ids[], void * scratch) {
     ASSERT(n >= 1 && ids);

@@ -73,7 +73,7 @@ uint32_t ModelPreload(const wchar_t * name) {
         return r.model ? 1 : 0;
     }
     // Without the archive copy there is nothing to fetch: the caller's own create reports it.
-    if (ModelIsCached(MDL_RECORD_GEOMETRY, name) ||
+    if (!FileHasDefaultArchive() || ModelIsCached(MDL_RECORD_GEOMETRY, name) ||
         !(FileArchiveExists(nullptr, id, MDL_STREAM_BLOATED_MODEL) || FileArchiveExists(nullptr, id, MDL_STREAM_ARCHIVE)))
         return 1;
     HFile stream = ModelOpenBloatedStream(name, FILE_OPEN_READ);

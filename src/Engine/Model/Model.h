@@ -6,6 +6,7 @@
 #include "Engine/Gr/GrModel.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 using HModel = HandleRec *;
@@ -157,6 +158,12 @@ void     ModelViewPop();
 #ifdef OV_DEV
 // Test seam: the model clock starts over at `clock` (1e-5 s).
 void     ModelDevSetClock(int64_t clock);
+// The word each part file of the last `ModelSetParts` gave (0: left out), and the records a
+// composite instance's parts were combined into, as text lines.
+const std::vector<uint32_t> & ModelDevPartWords();
+void     ModelDevDumpComposite(HModel model, std::vector<std::string> * lines);
+// Off: combining leaves seam vertices unwelded (each part's own position and bones).
+void     ModelDevSetSeamWelding(bool on);
 #endif
 
 // Expands the archive copy of a model (chunk-container types 2 and 5) into its bloated and

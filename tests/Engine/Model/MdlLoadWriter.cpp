@@ -23,6 +23,7 @@
 #include "Support/TestAssert.h"
 #include "Support/TestLog.h"
 #include "Engine/Model/MdlTestPack.h"
+#include "Engine/Model/MdlLoadForCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -38,48 +39,6 @@
 #include <string>
 
 namespace {
-
-class CMdlLoadForCheck : public ::testing::Test {
-public:
-    void SetUp() override {
-        const char * folder = std::getenv("OV_MODEL_DIR");
-        ASSERT_TRUE(folder);
-        m_base = std::string(folder) + "\\";
-        const std::wstring path(m_base.begin(), m_base.end());
-        uint32_t error = 0;
-        m_archive = FileOpenArchive((path + L"models.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr);
-        ASSERT_NE(m_archive, nullptr) << error;
-        FileSetDefaultArchive(m_archive);
-        m_previous = PropGetContext();
-        m_context = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
-        PropSetContext(m_context);
-        std::ifstream list(m_base + "load.txt");
-        for (uint32_t id = 0; list >> id;)
-            m_ids.push_back(id);
-    }
-    void TearDown() override {
-        ModelSetKeepCache(0);
-        ModelFlushCaches();
-        PropSetContext(m_previous);
-        PropContextDestroy(m_context);
-        FileSetDefaultArchive(nullptr);
-        if (m_archive)
-            HandleClose(m_archive);
-    }
-    static std::wstring Name(uint32_t id) {
-        wchar_t name[FILE_NAME_CHARS];
-        FileIdToName(id, name);
-        return name;
-    }
-
-    std::string           m_base;
-    std::vector<uint32_t> m_ids;
-
-private:
-    HArchive      m_archive = nullptr;
-    PropContext * m_context = nullptr;
-    PropContext * m_previous = nullptr;
-};
 
 void DumpFile(std::FILE * out, uint32_t id, const ModelFile & f) {
     std::fprintf(out, "F %u %zu %zu %zu %u %u %.4f", id, f.sequences.size(), f.boneTracks.size(), f.events.size(),
@@ -149,7 +108,8 @@ TEST_F(CMdlLoadForCheck, DISABLED_Write) {
     std::fclose(out);
 }
 
-constexpr int RUNS = 5000;
+// Damaged images per catalogue model: each keeps its share as the catalogue grows.
+constexpr size_t RUNS_PER_MODEL = 200;
 
 // Values aimed at the checks: counts and indices one off, light numbers 0 and past the count,
 // kinds 6 and 8, cloth steps 0 and 32, source -4, single keys, 0x400 records, the edges.
@@ -161,6 +121,7 @@ struct MdlDamageTarget {
     std::vector<uint8_t>                    image;
     std::vector<std::pair<size_t, size_t>>  chunks;  // offset and size of each chunk's data
     std::vector<size_t>                     aims;    // header words and the starts of records
+    size_t                                  animHeader = SIZE_MAX;  // where chunk 4001 starts
 };
 
 // Where to damage: at or just behind an aim (a count, a record's head), inside a chunk (half of
@@ -204,9 +165,12 @@ void Aim(MdlDamageTarget & target, HRiff riff, const wchar_t * name) {
         offsets.insert(offsets.end(), list->begin(), list->end());
     for (uint32_t at = 0; at < sizeof(MdlAnimHeader) && !file.data.empty(); at += 2)
         offsets.push_back(at);
-    if (const size_t base = chunkAt(MDL_CHUNK_ANIM); base != SIZE_MAX)
+    if (const size_t base = chunkAt(MDL_CHUNK_ANIM); base != SIZE_MAX) {
         for (uint32_t at : offsets)
             target.aims.push_back(base + at);
+        if (!file.data.empty())
+            target.animHeader = base;
+    }
     offsets.clear();
     for (const auto * list : {&geometry.lightAnims, &geometry.cloth, &geometry.meshes, &geometry.collisionMeshes,
                               &geometry.visGroups})
@@ -252,6 +216,16 @@ std::vector<uint8_t> Damage(const MdlDamageTarget & target, std::mt19937 & rng) 
     return image;
 }
 
+// Half-word `half` of the image's 4001 header (its counts are 8, 16 and 32 bits wide) all ones:
+// each section's count check is met however many models share the random runs.
+std::vector<uint8_t> HeaderHalfPastData(const MdlDamageTarget & target, size_t half) {
+    std::vector<uint8_t> image = target.image;
+    const size_t at = target.animHeader + 2 * half;
+    if (target.animHeader != SIZE_MAX && at + 2 <= image.size())
+        std::memset(image.data() + at, 0xff, 2);
+    return image;
+}
+
 std::vector<uint8_t> Stream2(uint32_t id) {
     uint32_t error = 0, size = 0;
     HFile file = FileOpenStream(nullptr, id, MDL_STREAM_BLOATED_MODEL, FILE_OPEN_READ, &error);
@@ -290,10 +264,13 @@ TEST_F(CMdlLoadForCheck, DISABLED_Mutation) {
     ASSERT_FALSE(images.empty());
     std::mt19937 rng(106);
     std::map<uint32_t, int> results;
-    for (int run = 0; run < RUNS; ++run) {
+    const size_t randomRuns = RUNS_PER_MODEL * images.size();
+    for (size_t run = 0; run < randomRuns + images.size() * sizeof(MdlAnimHeader) / 2; ++run) {
         SCOPED_TRACE(run);
-        const uint32_t id = images[run % images.size()].id;
-        const std::vector<uint8_t> image = Damage(images[run % images.size()], rng);
+        const MdlDamageTarget & target = images[run % images.size()];
+        const uint32_t id = target.id;
+        const std::vector<uint8_t> image = run < randomRuns ? Damage(target, rng)
+                                                            : HeaderHalfPastData(target, (run - randomRuns) / images.size());
         auto * guarded = static_cast<uint8_t *>(OsGuardedAlloc(image.size()));
         std::memcpy(guarded, image.data(), image.size());
         CTestLogLines log;
@@ -355,13 +332,11 @@ TEST_F(CMdlLoadForCheck, DISABLED_Mutation) {
 // times, weights, layers, opacity and clock: each case's settings, then the slot matrices, the
 // file's texture transforms, part 0's colour, keyed constants and visibility.
 TEST_F(CMdlLoadForCheck, DISABLED_AnimDump) {
-    std::ifstream list(m_base + "rig.txt");
-    uint32_t id = 0;
-    if (!(list >> id))
+    const uint32_t id = ListedId("rig.txt");
+    if (!id)
         GTEST_SKIP() << "run by tools/model_anim_check.py";
     HModel model = ModelCreateSimple(Name(id).c_str(), {});
-    ModelInstance * m = ModelFromHandle(model);
-    ASSERT_TRUE(m->flags & MODEL_FLAG_BUILT);
+    ModelInstance * m = Built(model);
     ASSERT_EQ(m->file->sequences.size(), 3u);
     std::FILE * out = std::fopen((m_base + "anim_out.txt").c_str(), "w");
     ASSERT_NE(out, nullptr);

@@ -2,12 +2,14 @@
 // records kept by key, and files that take no parts left alone.
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Model/MdlLoadFixture.h"
+#include "Engine/Model/MdlLoadForCheck.h"
 
 #include "Support/TestLog.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 namespace {
 
@@ -99,6 +101,42 @@ TEST_F(MdlParts, FilesThatTakeNoPartsAreLeftAlone) {
     EXPECT_TRUE(Logged(log, "takes no part files"));
     EXPECT_EQ(m->renderModel, before);
     HandleClose(model);
+}
+
+// For tools/model_combine_check.py: composites of the catalogue dressed through the part-file
+// road. combine.txt lines: "name flags body part-ids... [; part-ids...]", each group of ids one
+// dressing of the same instance; the records after each dressing go into combine_out.txt after
+// a line "case name dressing".
+class MdlPartsForCheck : public CMdlLoadForCheck {};
+
+TEST_F(MdlPartsForCheck, DISABLED_Write) {
+    std::ifstream cases(m_base + "combine.txt");
+    std::ofstream out(m_base + "combine_out.txt");
+    ASSERT_TRUE(cases && out);
+    for (std::string line; std::getline(cases, line);) {
+        std::istringstream words(line);
+        std::string name;
+        uint32_t flags = 0, body = 0;
+        if (!(words >> name >> flags >> body))
+            continue;
+        HModel model = ModelCreateFromData(Name(body).c_str(), {}, flags, nullptr);
+        std::vector<std::vector<uint32_t>> dressings(1);
+        for (std::string word; words >> word;) {
+            if (word == ";")
+                dressings.emplace_back();
+            else
+                dressings.back().push_back(uint32_t(std::stoul(word)));
+        }
+        for (size_t d = 0; d < dressings.size(); ++d) {
+            ModelLoadPartFiles(model, uint32_t(dressings[d].size()), dressings[d].data(), nullptr);
+            std::vector<std::string> lines;
+            ModelDevDumpComposite(model, &lines);
+            out << "case " << name << " " << d << "\n";
+            for (const std::string & l : lines)
+                out << l << "\n";
+        }
+        HandleClose(model);
+    }
 }
 
 }  // namespace

@@ -154,6 +154,30 @@ TEST_F(MdlQuery, SideChunksAreTakenOnlyWhenAsked) {
 // Run by tools/model_query_check.py with its folder in OV_MODEL_QUERY_DIR. Input: "model id hex",
 // "place px py pz fx fy fz ux uy uz scale", then "height x y z n" and "sweep ox oy oz dx dy dz
 // spread limit" lines. Output per line: "hit height" or "contact distance".
+// The keyed sound table: every name of a key, in table order, after what the array held.
+TEST_F(MdlQuery, SoundEventsOfAKey) {
+    MdlTestAnim anim = Anim();
+    anim.sounds = {{0, 5, 0}};
+    anim.soundExtras = {{0, 0x55, 3}, {1, 0x56, 7}, {0, 0x57, 7}, {1, 0x58, 9}};
+    PutStream(0x7140, MDL_STREAM_ARCHIVE, ModelWithSounds(anim, 0x7141));
+    HModel model = ModelCreateSimple(Name(0x7140).c_str(), {});
+    ASSERT_EQ(ModelFromHandle(model)->file->soundExtras.size(), 4u);
+    const std::wstring first = Name(0x7141), second = Name(0x7142);
+    const struct {
+        uint32_t                  key;
+        std::vector<std::wstring> names;
+    } cases[] = {{3, {first}}, {7, {second, first}}, {9, {second}}, {0, {}}, {5, {}}, {10, {}}};
+    for (const auto & c : cases) {
+        SCOPED_TRACE(c.key);
+        std::vector<std::wstring> names = {L"kept"};
+        ModelGetSoundEvents(model, c.key, &names);
+        std::vector<std::wstring> want = {L"kept"};
+        want.insert(want.end(), c.names.begin(), c.names.end());
+        EXPECT_EQ(names, want);
+    }
+    HandleClose(model);
+}
+
 class MdlQueryForNumpy : public CMdlQueryFixture {};
 
 TEST_F(MdlQueryForNumpy, DISABLED_Write) {

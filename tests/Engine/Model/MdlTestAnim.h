@@ -63,6 +63,7 @@ struct MdlTestAnim {
     std::vector<std::pair<uint32_t, uint8_t>> events;
     std::vector<MdlSequencePacked>           sequences;
     std::vector<MdlTestSound>                sounds;
+    std::vector<std::array<uint32_t, 3>>     soundExtras;  // keyed sounds: name index, a word, key
     MdlBytes                                 deformers;  // a packed 0x4000 section, when any
 };
 
@@ -117,9 +118,10 @@ inline MdlBytes MdlPackAnim(const MdlTestAnim & a) {
     out.insert(out.end(), a.deformers.begin(), a.deformers.end());
     if (!a.sounds.empty()) {
         MdlPut(out, uint32_t(a.sounds.size()) | MDL_SOUND_WIDE_RECORDS);
-        MdlPut(out, uint32_t(0));
+        MdlPut(out, uint32_t(a.soundExtras.size()));
         for (const MdlTestSound & s : a.sounds)
             MdlPut(out, MdlSoundPacked{s.a, s.sequenceId, s.occurrence, 1, 2, 3, 4, 5});
+        MdlPutAll(out, a.soundExtras);
     }
     return out;
 }
