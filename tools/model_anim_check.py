@@ -316,7 +316,7 @@ def parse_links(lines):
         elif f[0] in ("point", "pointdir"):
             cases[-1][f[0]].append((int(f[1]), np.array(values)))
         else:
-            cases[-1][f[0]][int(f[1])] = np.array(values)
+            cases[-1][f[0]][int(f[1])] = np.array(values).reshape(3, 4) if f[0] == "child" else np.array(values)
     return head, cases
 
 
