@@ -1,6 +1,7 @@
 // Children at link locations: linking and unlinking, what children follow, their placement in the
 // parent's bone pass, the frame with children, the key-point queries and the models triggers spawn.
 #include "Base/rtl/Log.h"
+#include "Engine/Gr/GrCloudInt.h"
 #include "Engine/Gr/GrModelInt.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Model/MdlAnimBones.h"
@@ -322,6 +323,42 @@ TEST_F(MdlLinks, PlaceholdersAreNotLinkedUntilTheirEffectsEnd) {
     EXPECT_TRUE(HasLine(log, ": invalid model file cannot be linked"));
     ModelLinkByHandle(parent, KEY_A, child, 0);
     EXPECT_EQ(At(parent, 0).size(), 1u) << "other links take placeholders";
+    HandleClose(child);
+    HandleClose(parent);
+}
+
+TEST_F(MdlLinks, ChildEmittersOfTheSurfaceKindEmitFromTheParentsGeosets) {
+    // The child's records gain one cloud on no bone whose emitter is of the surface kind.
+    ModelGeometry * g = nullptr;
+    ModelFile * f = nullptr;
+    ModelLoad(Name(CHILD).c_str(), &g, &f, nullptr);
+    MdlCloud cloud{};
+    cloud.bone = -1;
+    cloud.size = 1;
+    cloud.lifeMinimum = cloud.lifeMaximum = 1;
+    cloud.emitterCount = 1;
+    MdlEmitter emitter{};
+    emitter.word5 = 2;
+    emitter.interval = 1;
+    emitter.mass[0] = emitter.mass[1] = 1;
+    g->clouds = uint32_t(g->data.size());
+    MdlPut(g->data, cloud);
+    MdlPut(g->data, emitter);
+    g->cloudCount = g->emitterCount = 1;
+    g->emitterClouds = {0};
+    g->emitterOrdinals = {0};
+    g->recordFlags |= MDL_GEO_ROOT_BONE;
+    HModel parent = Parent();
+    HModel child = Child();
+    ModelInstance * c = ModelFromHandle(child);
+    ASSERT_EQ(c->clouds.size(), 1u);
+    const IGrCloud::Emitter & e = IGrCloud::Cloud(c->clouds[0])->emitters[0];
+    ModelLinkByHandle(parent, KEY_B, child, 0);
+    ASSERT_NE(e.model, nullptr);
+    EXPECT_EQ(IGrModel::Model(e.model), IGrModel::Model(ModelFromHandle(parent)->renderModel));
+    EXPECT_EQ(e.parts, (std::vector<uint32_t>{0}));
+    ModelUnlink(parent, KEY_B, child);
+    EXPECT_EQ(e.model, nullptr);
     HandleClose(child);
     HandleClose(parent);
 }
