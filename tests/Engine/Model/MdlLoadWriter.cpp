@@ -349,6 +349,15 @@ TEST_F(CMdlLoadForCheck, DISABLED_Mutation) {
         EXPECT_TRUE(results.count(result)) << "no damage reached result " << result;
 }
 
+// A line of `what`, `i` and the twelve values of the matrix.
+void WriteRows(std::FILE * out, const char * what, uint32_t i, const GrMatrix4x3 & t) {
+    std::fprintf(out, "%s %u", what, i);
+    for (const auto & row : t.m)
+        for (float v : row)
+            std::fprintf(out, " %.9g", double(v));
+    std::fprintf(out, "\n");
+}
+
 }  // namespace
 
 // The animated rig of the catalogue (its id in rig.txt) evaluated at 20 settings of sequence
@@ -393,19 +402,12 @@ TEST_F(CMdlLoadForCheck, DISABLED_AnimDump) {
         std::fprintf(out, "case %d %d %.9g %d %.9g %u %lld %zu\n", m->primary.time, m->secondary.time, double(w),
                      layer ? layer->state.time : -1, layer ? double(layer->weight) : 0.0, m->currentOpacity,
                      static_cast<long long>(clock), m->layered.empty() ? 0 : size_t(layer->bone));
-        const auto rows = [&](const char * what, uint32_t i, const GrMatrix4x3 & t) {
-            std::fprintf(out, "%s %u", what, i);
-            for (const auto & row : t.m)
-                for (float v : row)
-                    std::fprintf(out, " %.9g", double(v));
-            std::fprintf(out, "\n");
-        };
         for (uint32_t s = 0; s < m->file->boneTracks.size(); ++s)
-            rows("slot", s, *GrModelObjectGetSlotMatrix(m->renderModel, s));
+            WriteRows(out, "slot", s, *GrModelObjectGetSlotMatrix(m->renderModel, s));
         const GrMatrix4x3 * transforms = nullptr;
         const uint32_t count = GrModelObjectGetTextureTransforms(m->renderModel, &transforms);
         for (uint32_t k = 0; k < m->file->texAnims.size() && k < count; ++k)
-            rows("tex", k, transforms[k]);
+            WriteRows(out, "tex", k, transforms[k]);
         const GrModelPart & part = GrModelTestPart(m->renderModel, 0);
         std::fprintf(out, "color %#x\n", part.argb);
         for (const GrModelConstant & c : IGrModel::Model(m->renderModel)->parts[0].constants)
@@ -471,13 +473,6 @@ TEST_F(CMdlLoadForCheck, DISABLED_LinkDump) {
     const auto vec = [&](const char * what, uint32_t i, const Vec3 & v) {
         std::fprintf(out, "%s %u %.9g %.9g %.9g\n", what, i, double(v.x), double(v.y), double(v.z));
     };
-    const auto rows = [&](const char * what, uint32_t i, const GrMatrix4x3 & t) {
-        std::fprintf(out, "%s %u", what, i);
-        for (const auto & row : t.m)
-            for (float v : row)
-                std::fprintf(out, " %.9g", double(v));
-        std::fprintf(out, "\n");
-    };
     GrTransformPush(GR_TRANSFORM_WORLD);
     for (int32_t time : {0, 25000, 41000, 77777, 99000}) {
         m->primary = {MODEL_PLAY_NO_FADE, time, &m->file->sequences[0]};
@@ -496,7 +491,7 @@ TEST_F(CMdlLoadForCheck, DISABLED_LinkDump) {
             }
         }
         for (uint32_t c = 0; c < 2; ++c)
-            rows("child", c, *GrModelObjectGetSlotMatrix(ModelFromHandle(children[c])->renderModel, 0));
+            WriteRows(out, "child", c, *GrModelObjectGetSlotMatrix(ModelFromHandle(children[c])->renderModel, 0));
         const ModelInstance * placed = ModelFromHandle(children[2]);
         vec("placed", 0, placed->position);
         vec("placed", 1, placed->forward);
