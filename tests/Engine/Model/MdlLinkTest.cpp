@@ -256,10 +256,25 @@ TEST_F(MdlLinks, KeyPointsAreTheInstancePositionUntilTheFirstAnimation) {
     positions.clear();
     ModelFindKeyPoints(parent, KEY_MISSING, &positions, nullptr);
     EXPECT_TRUE(positions.empty());
-    // No anchor key among these locations.
-    Vec3 anchor{};
-    float value = 0;
-    EXPECT_EQ(ModelGetAnchorPoint(parent, 2, &anchor, &value), 0u);
+    // The anchor: kind 2 only, and exactly one location with its key.
+    constexpr uint32_t ANCHOR = 0x64B0B3FA;
+    ModelFile * f = ModelFromHandle(parent)->file;
+    const struct {
+        std::vector<uint32_t> keys;
+        uint32_t              kind, found;
+    } cases[] = {{{KEY_A, KEY_B, KEY_A}, 2, 0}, {{KEY_A, ANCHOR, KEY_A}, 2, 1}, {{KEY_A, ANCHOR, KEY_A}, 1, 0},
+                 {{ANCHOR, ANCHOR, KEY_A}, 2, 0}};
+    for (const auto & c : cases) {
+        for (size_t i = 0; i < 3; ++i)
+            f->links[i].key = c.keys[i];
+        Vec3 anchor{};
+        float value = -1;
+        EXPECT_EQ(ModelGetAnchorPoint(parent, c.kind, &anchor, &value), c.found) << c.keys[0] << " kind " << c.kind;
+        if (c.found) {
+            ExpectVec(anchor, {6, 7, 10}, "the anchor");
+            EXPECT_EQ(value, f->sizes[2].x);
+        }
+    }
     HandleClose(parent);
 }
 
