@@ -17,6 +17,8 @@ uint32_t g_spawnDepth = 0;
 
 // Kind 0: the named model at the origin, linked where it declares (the link keeps it alive).
 void Fire(ModelInstance * m, const ModelFile * source, uint32_t i, uint32_t linkFlags) {
+    if (i >= source->triggerEntries.size())
+        return;
     const auto [kind, value] = source->triggerEntries[i];
     if (kind != MODEL_TRIGGER_SPAWN || value >= source->spawnNames.size())
         return;

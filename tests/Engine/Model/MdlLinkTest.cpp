@@ -402,6 +402,29 @@ TEST_F(MdlLinkTriggers, ABuildTimeTriggerLinksItsModelForGood) {
     EXPECT_EQ(ModelGetLiveCount(), live - 2) << "the link held the only reference";
 }
 
+TEST_F(MdlLinkTriggers, AnEffectSpawningItselfAtBuildStopsNestingDeep) {
+    ModelGeometry * g = nullptr;
+    ModelFile * f = nullptr;
+    ModelLoad(Name(EFFECT).c_str(), &g, &f, nullptr);
+    f->spawnNames = {Name(EFFECT)};
+    f->triggerTimes = {MODEL_TRIGGER_AT_BUILD};
+    f->triggerEntries = {{MODEL_TRIGGER_SPAWN, 0}};
+    f->links = {MdlLinkLocation{KEY_A, {}}};
+    f->linkKey = KEY_A;
+    f->boneTracks.clear();  // the location is never placed; linking needs only the table
+    CTestLogLines log;
+    HModel effect = ModelCreate(Name(EFFECT).c_str(), {}, MODEL_CREATE_TEXTURES_READY, nullptr);
+    EXPECT_TRUE(HasLine(log, ": spawned models nest too deep"));
+    // A chain of effects, each linked at its parent's location A.
+    size_t depth = 0;
+    for (const ModelInstance * at = ModelFromHandle(effect); at->links[0].children.size() == 1;
+         at = at->links[0].children[0])
+        ++depth;
+    EXPECT_EQ(depth, 8u);
+    HandleClose(effect);
+    EXPECT_EQ(ModelGetLiveCount(), 0u);
+}
+
 TEST_F(MdlLinkTriggers, ATimedTriggerSpawnsInTheFrameWhoseRangeHoldsItsTime) {
     Effect();
     Triggers({500});
