@@ -9,6 +9,8 @@ transform-slot matrices of the bones composed down the hierarchy, the texture tr
 keyed shader constants of the four track kinds and its visibility. The billboard rig, a chain
 whose bones face the camera or turn about the vertical axis, is posed under four cameras and its
 slots are compared the same way.
+Then children linked to the linked rig at five sequence times: its link records and key points,
+a plain child's slot, one that takes the parent's placement, one placed by position and axes.
 
   model_anim_check.py --run LAUNCHER TEST_EXE
 """
@@ -140,9 +142,10 @@ class Bone:
         return m
 
 
-def bone_slots(bones, case):
+def bone_slots(bones, case, frames=None):
     """The world stack as the bone pass drives it: a push and the bone's pops, the pose, the
-    pivot undone, the matrix into the next slot."""
+    pivot undone, the matrix into the next slot. `frames` gathers each bone's matrix before its
+    pivot is undone (where its link locations are placed)."""
     stack = [np.identity(4)]
     slots = []
     for j, bone in enumerate(bones):
@@ -155,6 +158,8 @@ def bone_slots(bones, case):
             pose = bone.blended(case["ta"], bone, case["tb"], case["w"])
         else:
             pose = bone.single(case["ta"])
+        if frames is not None:
+            frames.append(stack[-1] @ pose)
         stack[-1] = stack[-1] @ pose @ translate(-bone.pivot)
         slots.append(stack[-1][:3])
     return slots
@@ -372,6 +377,71 @@ def billboard_run(launcher, exe, tmp):
     print(f"{n} billboard cases compared")
 
 
+def placement(p, f, u):
+    """The placement matrix of an instance with its own axes."""
+    p, f, u = (np.asarray(v, float) for v in (p, f, u))
+    c = np.cross(f, u)
+    m = np.identity(4)
+    m[0] = (-c[0], c[1], -c[2], p[0])
+    m[1] = (-f[0], f[1], -f[2], p[1])
+    m[2] = (-u[0], u[1], -u[2], p[2])
+    return m
+
+
+def parse_links(lines):
+    head, cases = None, []
+    for line in lines:
+        f = line.split()
+        values = [float(v) for v in f[2:]]
+        if f[0] == "placement":
+            head = [float(v) for v in f[1:]]
+        elif f[0] == "case":
+            cases.append({"time": int(f[1]), "link": {}, "direction": {}, "point": [], "pointdir": [], "child": {},
+                          "placed": {}})
+        elif f[0] in ("point", "pointdir"):
+            cases[-1][f[0]].append((int(f[1]), np.array(values)))
+        else:
+            cases[-1][f[0]][int(f[1])] = np.array(values).reshape(3, 4) if f[0] == "child" else np.array(values)
+    return head, cases
+
+
+def compare_links(head, cases, desc):
+    """Children at the rig's link locations: a plain one (slot 0 = the bone's matrix translated by
+    the offset, then its scale 1.5), one taking the parent's placement, one placed by position
+    and axes; the records and the key points beside them."""
+    bones = [Bone(t) for t in desc["animation"]["tracks"]]
+    links = C.LINKED_RIG_LINKS
+    p, f, u, parent_scale = head[0:3], head[3:6], head[6:9], head[9]
+    root = placement(p, f, u) @ scale([parent_scale] * 3)
+    for case in cases:
+        what = f"link case at {case['time']}"
+        frames = []
+        bone_slots(bones, {"ta": case["time"], "tb": 0, "w": 0, "layer_time": -1, "layer_bone": -1}, frames)
+        at = []
+        for n, (bone, _, offset) in enumerate(links):
+            m = root @ frames[bone]
+            at.append(m)
+            want = m @ np.array([*offset, 1.0])
+            direction = m[:3, :3] @ np.array([0.0, 1.0, 0.0])
+            check(np.allclose(case["link"].get(n), want[:3], atol=TOLERANCE), f"{what}: link {n} {case['link'].get(n)} {want[:3]}")
+            check(np.allclose(case["direction"].get(n), direction, atol=TOLERANCE), f"{what}: direction {n}")
+            points = [v for k, v in case["point"] if k == n]
+            dirs = [v for k, v in case["pointdir"] if k == n]
+            check(len(points) == 1 and np.allclose(points[0], want[:3], atol=TOLERANCE), f"{what}: key point {n}")
+            check(len(dirs) == 1 and np.allclose(dirs[0], direction, atol=TOLERANCE), f"{what}: key point direction {n}")
+        plain = at[0] @ translate(links[0][2]) @ scale([1.5] * 3)
+        check(np.allclose(case["child"].get(0), plain[:3], atol=TOLERANCE),
+              f"{what}: plain child\n{case['child'].get(0)}\n{plain[:3]}")
+        check(np.allclose(case["child"].get(1), placement(p, f, u)[:3], atol=TOLERANCE),
+              f"{what}: child at the parent's placement\n{case['child'].get(1)}")
+        m = at[1]
+        for n, want in enumerate((m @ np.array([*links[1][2], 1.0]), m[:3, :3] @ np.array([0.0, 1.0, 0.0]),
+                                  m[:3, :3] @ np.array([0.0, 0.0, -1.0]))):
+            check(np.allclose(case["placed"].get(n), want[:3], atol=TOLERANCE),
+                  f"{what}: position-only child value {n} {case['placed'].get(n)} {want[:3]}")
+    check(len(cases) == 5, f"{len(cases)} link cases")
+
+
 def main():
     args = run_arguments(sys.argv, __doc__)
     if not args:
@@ -379,14 +449,22 @@ def main():
     launcher, exe = args
     with tempfile.TemporaryDirectory() as tmp:
         M.pack_archive(tmp, "load")
-        rig = [(file_id, desc) for name, file_id, _, desc in C.catalogue(ids.Registry()) if name == "animated_rig"]
-        check(len(rig) == 1, "the catalogue holds the animated rig")
-        file_id, desc = rig[0]
+        models = {name: (file_id, desc) for name, file_id, _, desc in C.catalogue(ids.Registry())}
+        check("animated_rig" in models, "the catalogue holds the animated rig")
+        file_id, desc = models["animated_rig"]
         with open(os.path.join(tmp, "rig.txt"), "w") as f:
             f.write(f"{file_id}\n")
-        if not check(run_writer(launcher, exe, "CMdlLoadForCheck.DISABLED_AnimDump", "OV_MODEL_DIR", tmp),
-                     "the test program failed"):
+        # The linked rig, then three models without sequences as its children.
+        with open(os.path.join(tmp, "link.txt"), "w") as f:
+            for name in ("linked_rig", "cluster_tuft_0", "cluster_tuft_1", "flat_panel"):
+                f.write(f"{models[name][0]}\n")
+        if not check(run_writer(launcher, exe, "CMdlLoadForCheck.DISABLED_AnimDump:CMdlLoadForCheck.DISABLED_LinkDump",
+                                "OV_MODEL_DIR", tmp), "the test program failed"):
             return summary("animation")
+        with open(os.path.join(tmp, "link_out.txt")) as f:
+            head, link_cases = parse_links([line for line in f if line.strip()])
+        compare_links(head, link_cases, models["linked_rig"][1])
+        print(f"{len(link_cases)} link cases compared")
         with open(os.path.join(tmp, "anim_out.txt")) as f:
             cases, registers = parse([line for line in f if line.strip()])
         compare(cases, registers, desc)

@@ -347,6 +347,8 @@ def catalogue(registry):
     for name, desc in composite_models():
         models.append((name, registry.file("model"), TYPE_MODEL, desc))
     models.append(("billboard_rig", registry.file("model"), TYPE_MODEL, billboard_rig()))
+    # The rig with link locations away from its bones' origins, where children are linked.
+    models.append(("linked_rig", registry.file("model"), TYPE_MODEL, animated_rig(3, LINKED_RIG_LINKS)))
     return models
 
 
@@ -402,12 +404,17 @@ def rig_track(i, links=0):
             "scales": [(1.0, 1.0, 1.0), (1.5, 0.75, 1.25), (1.0, 2.0, 1.0)] if i % 3 != 1 else []}
 
 
-def animated_rig(bones):
+# (bone, key, offset) of the linked rig's link locations.
+LINKED_RIG_LINKS = [(1, 0x7B, (0.5, 0.0, 0.25)), (2, 0x7C, (0.0, 0.75, -0.5))]
+
+
+def animated_rig(bones, links=None):
     """A strip skinned to a chain of bones with position, rotation and scale tracks; sequences
     0x700 (0-100000) and 0x701 (100000-200000), 0x702 layered onto the last bone; a texture with a
     keyed and a projected texture animation; material constants on a scalar, a colour, a
-    four-float and a byte track; a visibility track showing the strip between 30000 and 60000; a
-    link location on the last bone."""
+    four-float and a byte track; a visibility track showing the strip between 30000 and 60000; the
+    link locations (bone, key, offset) in bone order, by default one at the last bone's origin."""
+    links = links or [(bones - 1, 0x7A, (0.0, 0.0, 0.0))]
     texture = {"flags": 0, "sort": 3, "reference": 0x40008, "kind": 1, "stages": [
         {"flags": 1, "source": 0, "value": 0x31, "op": 2, "name": 0, "slot": 1},
         {"flags": 0x41, "source": -1, "value": 0x32, "op": 2, "name": 0, "slot": 1}]}
@@ -421,7 +428,7 @@ def animated_rig(bones):
     geometry = geometry_base([texture], [material], [mesh])
     geometry["matrix_index"] = 1
     geometry["sections"] = {P.GEO_VIS_GROUPS: P.vis_groups([[(0, 0)]])}
-    anim = animation_base([rig_track(i, 1 if i == bones - 1 else 0) for i in range(bones)],
+    anim = animation_base([rig_track(i, sum(1 for bone, _, _ in links if bone == i)) for i in range(bones)],
                           [sequence(0x700, 0, 100000), sequence(0x701, 100000, 200000),
                            sequence(0x702, 150000, 200000)])
     depth = 0
@@ -429,7 +436,7 @@ def animated_rig(bones):
         depth = depth + 1 - rig_pops(i)
     anim["bone_value"] = depth
     anim["sections"] = {
-        P.ANIM_LINKS: P.links([0x7A]),
+        P.ANIM_LINKS: P.counted([struct.pack("<I3f", key, *offset) + bytes(8) for _, key, offset in links]),
         0x4000: P.deformers([(0x702, 0, [bones])]),
         0x20: P.tex_anim_records(RIG_TEX_ANIMS),
         0x40: P.track_records([(0x52, [struct.pack("<II", 0, 0x20406080), struct.pack("<II", 200000, 0xFFC08040)])], 8),

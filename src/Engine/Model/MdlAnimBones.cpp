@@ -8,6 +8,7 @@
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Model/MdlAnimKeys.h"
 #include "Engine/Model/MdlFormat.h"
+#include "Engine/Model/MdlLink.h"
 #include "Engine/Model/MdlView.h"
 
 #include <cstring>
@@ -211,6 +212,7 @@ bool PlaceLinks(ModelInstance * m, uint32_t count, LinkCursors * at) {
         record.position = Under(top, offset, 1);
         record.direction = Under(top, {0, 1, 0}, 0);
         record.key = link.key;
+        ModelPlaceChildren(record, offset);
         PlaceEmitters(m, link, offset, at);
         PlaceStreakPoints(m, link, GrTransformGetTop(GR_TRANSFORM_WORLD), at);
     }

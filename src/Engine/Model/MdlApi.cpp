@@ -1,6 +1,7 @@
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Model/MdlInstance.h"
+#include "Engine/Model/MdlLink.h"
 #include "Engine/Model/MdlLoad.h"
 #include "Engine/Model/MdlMatSet.h"
 #include "Engine/Model/MdlPreload.h"
@@ -68,10 +69,7 @@ ModelInstance::~ModelInstance() {
         if (set)
             ModelMaterialSetRelease(set);
     for (ModelLinkLocation & link : links)
-        for (ModelInstance * child : link.children) {
-            child->flags &= ~MODEL_FLAG_LINKED;
-            child->Release();
-        }
+        ModelReleaseLinkRecord(&link);
     for (HandleRec * light : lights)
         HandleClose(light);
     for (HandleRec * texture : textures)
@@ -193,6 +191,7 @@ uint32_t ModelSetOpacityInternal(ModelInstance * m, uint32_t value, uint32_t mod
             ModelApplyPartMaterials(m);
     }
     m->flags |= MODEL_FLAG_COLORS | MODEL_FLAG_DIRTY;
+    ModelPassOpacity(m, value, mode);
     return 1;
 }
 

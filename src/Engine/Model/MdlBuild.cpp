@@ -10,9 +10,11 @@
 #include "Engine/Model/MdlBuild.h"
 #include "Engine/Model/MdlConvert.h"
 #include "Engine/Model/MdlDebug.h"
+#include "Engine/Model/MdlLink.h"
 #include "Engine/Model/MdlLoadRead.h"
 #include "Engine/Model/MdlMatSet.h"
 #include "Engine/Model/MdlSound.h"
+#include "Engine/Model/MdlTrigger.h"
 
 #include <cstring>
 
@@ -152,4 +154,6 @@ void ModelBuildRender(ModelInstance * m) {
     if (!(m->flags & MODEL_CREATE_NO_SOUNDS))
         StartAmbientSounds(m);
     ModelRefreshDebugOverlay(m);
+    ModelAttachLinkedClouds(m);
+    ModelFireBuildTrigger(m);
 }

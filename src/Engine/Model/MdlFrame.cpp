@@ -11,6 +11,7 @@
 #include "Engine/Model/MdlAnimParts.h"
 #include "Engine/Model/MdlAnimTex.h"
 #include "Engine/Model/MdlClock.h"
+#include "Engine/Model/MdlLink.h"
 #include "Engine/Model/MdlSeq.h"
 #include "Engine/Model/MdlSound.h"
 
@@ -106,13 +107,6 @@ void AnimateParts(ModelInstance * m, int32_t step, float w, uint32_t flags) {
     ModelAnimateLights(m);
 }
 
-void Unlink(ModelLinkLocation * link, size_t index) {
-    ModelInstance * child = link->children[index];
-    link->children.erase(link->children.begin() + ptrdiff_t(index));
-    child->flags &= ~MODEL_FLAG_LINKED;
-    child->Release();
-}
-
 // Children whose link location is active (or who ask to be animated anyway), placed by the
 // parent's bone pass; finished children of ending effects are unlinked. The gathered flags.
 uint32_t UpdateChildren(ModelInstance * m, int32_t step, ModelRenderList * list, uint32_t flags) {
@@ -126,7 +120,8 @@ uint32_t UpdateChildren(ModelInstance * m, int32_t step, ModelRenderList * list,
                 ++i;
                 continue;
             }
-            uint32_t childFlags = flags;
+            // Not appending this instance never stops its children from being appended.
+            uint32_t childFlags = flags & ~MODEL_ANIMATE_NOT_SELF;
             if ((flags & MODEL_ANIMATE_HIDE_CLOUDS) && (anim & CHILD_CLOUDS))
                 childFlags |= MODEL_ANIMATE_NOT_SELF;
             GrTransformPush(GR_TRANSFORM_WORLD);
@@ -152,7 +147,7 @@ uint32_t UpdateChildren(ModelInstance * m, int32_t step, ModelRenderList * list,
                 ++i;
             } else {
                 ASSERT(list->size() == before);
-                Unlink(&link, i);
+                ModelUnlinkAt(m, &link, i);
             }
         }
     }

@@ -7,6 +7,7 @@
 #include "Engine/Model/MdlBuild.h"
 #include "Engine/Model/MdlCombine.h"
 #include "Engine/Model/MdlDecompAnim.h"
+#include "Engine/Model/MdlLink.h"
 #include "Engine/Model/MdlLoad.h"
 #include "Engine/Model/MdlMatSet.h"
 
@@ -110,20 +111,24 @@ void ModelSetParts(HModel model, uint32_t n, const wchar_t * const names[], void
     if (m->flags & MODEL_CREATE_PARTS_FILE)
         m->geometry->recordFlags |= MDL_GEO_PARTS_FILE;
     CombineParts(m, n, names);
-    ModelBuildRender(m);
-    GrModelSetLayer(m->renderModel, 1);
 
-    // Link locations whose keys the new file keeps stay, with what is linked there.
+    // Link locations whose keys the new file keeps stay, with what is linked there; the others
+    // let their children go. Done before the build, which attaches the children's emitters again.
     m->links.assign(m->file->links.size(), {});
     std::vector<bool> taken(m->links.size(), false);
-    for (size_t i = 0; i < oldLinks.size() && i < oldKeys.size(); ++i)
-        for (size_t j = 0; j < m->links.size(); ++j)
+    for (size_t i = 0; i < oldLinks.size(); ++i) {
+        bool kept = false;
+        for (size_t j = 0; !kept && i < oldKeys.size() && j < m->links.size(); ++j)
             if (!taken[j] && m->file->links[j].key == oldKeys[i]) {
-                m->links[j] = oldLinks[i];
+                m->links[j] = std::move(oldLinks[i]);
                 m->links[j].active = 1;
-                taken[j] = true;
-                break;
+                taken[j] = kept = true;
             }
+        if (!kept)
+            ModelReleaseLinkRecord(&oldLinks[i]);
+    }
+    ModelBuildRender(m);
+    GrModelSetLayer(m->renderModel, 1);
     for (const Layer & l : layers)
         ModelPlayLayeredSequence(model, l.id, l.weight, l.flags);
     m->visibility = ~0u;

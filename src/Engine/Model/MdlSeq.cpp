@@ -1,9 +1,11 @@
 // Animation sequences: lookup by id with the alias table, primary play with its cross-fade,
 // overlays, the time advance with looping, and the queries.
 #include "Engine/Model/MdlSeq.h"
+
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Model/MdlDecompAnim.h"
+#include "Engine/Model/MdlLink.h"
 #include "Engine/Model/MdlSound.h"
 #include "Engine/Model/MdlTrigger.h"
 
@@ -220,6 +222,7 @@ void ModelStartSequence(ModelInstance * m, const ModelSequence * s, uint32_t fla
     }
     m->primary = {uint8_t(flags), (flags & MODEL_PLAY_FROM_END) ? s->end : s->start, s};
     MarkDirty(m);
+    ModelPassSequence(m, s->id);
 }
 
 bool ModelAdvanceSequenceState(ModelInstance * m, ModelSequenceState * state, int32_t step) {
@@ -302,6 +305,7 @@ void ModelPlaySequenceRange(HModel model, uint32_t index, float offset, float du
     m->fadeIn = in;
     m->fadeOut = out;
     m->flags |= uint32_t(MODEL_FLAG_OVERLAY) | MODEL_FLAG_DIRTY;
+    ModelPassSequence(m, s.id);
 }
 
 void ModelGetSequenceInfo(HModel model, uint32_t id, uint32_t * count, uint32_t * first) {

@@ -3,8 +3,42 @@
 #include "Base/rtl/Log.h"
 #include "Engine/Model/MdlAnimBones.h"
 #include "Engine/Model/MdlDecompAnim.h"
+#include "Engine/Model/MdlLink.h"
+#include "Engine/Model/MdlNames.h"
 
 #include <algorithm>
+
+namespace IMdlTrigger {
+
+// Effect models spawning effect models at their build: a file that names itself (or a longer
+// circle) stops here instead of recursing until the stack ends.
+constexpr uint32_t MAX_SPAWN_DEPTH = 8;
+uint32_t g_spawnDepth = 0;
+
+// Kind 0: the named model at the origin, linked where it declares (the link keeps it alive).
+void Fire(ModelInstance * m, const ModelFile * source, uint32_t i, uint32_t linkFlags) {
+    if (i >= source->triggerEntries.size())
+        return;
+    const auto [kind, value] = source->triggerEntries[i];
+    if (kind != MODEL_TRIGGER_SPAWN || value >= source->spawnNames.size())
+        return;
+    if (g_spawnDepth >= MAX_SPAWN_DEPTH) {
+        LogPrintA(LOG_LEVEL_ERROR, "Model %ls: spawned models nest too deep", MdlShowName(m->file->name.c_str()).c_str());
+        return;
+    }
+    const wchar_t * name = source->spawnNames[value].c_str();
+    MdlNamedFile named;
+    if (!MdlResolveName(m->file->name.c_str(), name, &named))
+        return;
+    ++g_spawnDepth;
+    HModel spawned = ModelCreateSimple(named.id ? name : named.path.c_str(), {});
+    --g_spawnDepth;
+    if (const uint32_t key = ModelGetLinkLocation(spawned))
+        ModelLink(m, key, ModelFromHandle(spawned), linkFlags);
+    HandleClose(spawned);
+}
+
+}  // namespace IMdlTrigger
 
 std::pair<uint32_t, uint32_t> ModelFindTriggers(const ModelFile * f, int32_t a, int32_t b) {
     const auto before = [](uint32_t time, int32_t t) { return int32_t(time) < t; };
@@ -22,12 +56,13 @@ void ModelFireTriggers(ModelInstance * m, const ModelSequenceState & state, int3
     if (!source || a >= b)
         return;
     const auto [first, end] = ModelFindTriggers(source, a, b);
-    for (uint32_t i = first; i < end && i < source->triggerEntries.size(); ++i) {
-        const auto [kind, value] = source->triggerEntries[i];
-        // Spawned models are placed once linking to a parent's locations exists; until then the
-        // fire is only reported.
-        if (kind == MODEL_TRIGGER_SPAWN && value < source->spawnNames.size())
-            LogPrintA(LOG_LEVEL_INFO, "Model %ls: trigger at %d spawns %ls", MdlShowName(m->file->name.c_str()).c_str(),
-                      int32_t(source->triggerTimes[i]), source->spawnNames[value].c_str());
-    }
+    for (uint32_t i = first; i < end && i < source->triggerEntries.size(); ++i)
+        IMdlTrigger::Fire(m, source, i, MODEL_LINK_UNTIL_EFFECTS_END);
+}
+
+void ModelFireBuildTrigger(ModelInstance * m) {
+    const ModelFile * f = m->file;
+    if (f->triggerTimes.empty() || f->triggerTimes.back() != MODEL_TRIGGER_AT_BUILD)
+        return;
+    IMdlTrigger::Fire(m, f, uint32_t(f->triggerTimes.size() - 1), 0);
 }

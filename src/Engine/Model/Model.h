@@ -70,6 +70,27 @@ float    ModelGetFileScale(HModel model);
 // Size record n (0-2): kind 0, 1 and 2 of the file; (36, 72, 0) when it has none.
 void     ModelGetSizeRecord(HModel model, uint32_t n, float * x, float * y, float * z);
 
+// Links: a child instance at a link location of a parent (by key), placed, animated and drawn
+// by the parent from then on. Link flags:
+enum : uint32_t {
+    MODEL_LINK_UNTIL_EFFECTS_END = 0x1,  // unlinked by the parent once its effects have ended
+    MODEL_LINK_OWN_OPACITY       = 0x2,  // else the child follows the parent's opacity
+    MODEL_LINK_ALWAYS_ANIMATE    = 0x4,  // also while its link location is inactive
+    MODEL_LINK_POSITION_ONLY     = 0x8,  // placed by position and axes; its owner animates it
+    MODEL_LINK_OWN_SEQUENCE      = 0x10, // else the child follows the parent's sequence
+};
+void     ModelLinkByHandle(HModel parent, uint32_t key, HModel child, uint32_t flags);
+// Nothing unless the child is linked at the location of `key`.
+void     ModelUnlink(HModel parent, uint32_t key, HModel child);
+// Appends the key of every link location of the file, in table order.
+void     ModelListLinks(HModel model, std::vector<uint32_t> * keys);
+// For a built instance, every link location with the key: its world position (and direction)
+// after the last animation, or the instance's position (and forward axis) before the first.
+void     ModelFindKeyPoints(HModel model, uint32_t key, std::vector<Vec3> * positions, std::vector<Vec3> * directions);
+// Kind 2 only: the single anchor link location and the first value of size record 2; 0 when
+// there is not exactly one.
+uint32_t ModelGetAnchorPoint(HModel model, uint32_t kind, Vec3 * position, float * value);
+
 // Material effects (ids 1-255, up to four at once) and texture slots of a built instance; the
 // texture parameter records 0-3 (four floats each).
 void     ModelAddMaterialEffect(HModel model, uint32_t id);

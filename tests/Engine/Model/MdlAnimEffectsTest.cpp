@@ -214,20 +214,7 @@ protected:
     }
 
     static void Effects(ModelGeometry * g) {
-        MdlCloud cloud{};
-        cloud.bone = -1;
-        cloud.size = 1;
-        cloud.lifeMinimum = cloud.lifeMaximum = 1;
-        cloud.emitterCount = 1;
-        MdlEmitter emitter{};
-        emitter.linkKey = KEY_A;
-        emitter.interval = 1;
-        emitter.mass[0] = emitter.mass[1] = 1;
-        g->clouds = Append(g, std::vector<MdlCloud>{cloud});
-        Append(g, std::vector<MdlEmitter>{emitter});
-        g->cloudCount = g->emitterCount = 1;
-        g->emitterClouds = {0};
-        g->emitterOrdinals = {0};
+        AddCloud(g, KEY_A, 0);
         MdlStreakPoint point{};
         point.duration = 1;
         point.spacing = 0.01f;

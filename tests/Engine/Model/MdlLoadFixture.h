@@ -69,6 +69,27 @@ public:
                 {MDL_CHUNK_SOUND_NAMES_V, MdlPackNames({Name(firstSoundId), Name(firstSoundId + 1)})}});
     }
 
+    // One cloud on no bone whose one emitter sits at link location `key` with attach kind
+    // `kind`, appended to the data of a geometry not built yet.
+    static void AddCloud(ModelGeometry * g, uint32_t key, uint32_t kind) {
+        MdlCloud cloud{};
+        cloud.bone = -1;
+        cloud.size = 1;
+        cloud.lifeMinimum = cloud.lifeMaximum = 1;
+        cloud.emitterCount = 1;
+        MdlEmitter emitter{};
+        emitter.linkKey = key;
+        emitter.word5 = kind;
+        emitter.interval = 1;
+        emitter.mass[0] = emitter.mass[1] = 1;
+        g->clouds = uint32_t(g->data.size());
+        MdlPut(g->data, cloud);
+        MdlPut(g->data, emitter);
+        g->cloudCount = g->emitterCount = 1;
+        g->emitterClouds = {0};
+        g->emitterOrdinals = {0};
+    }
+
 private:
     PropContext * m_context = nullptr;
     PropContext * m_previous = nullptr;

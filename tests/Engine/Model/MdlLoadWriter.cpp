@@ -326,6 +326,15 @@ TEST_F(CMdlLoadForCheck, DISABLED_Mutation) {
         EXPECT_TRUE(results.count(result)) << "no damage reached result " << result;
 }
 
+// A line of `what`, `i` and the twelve values of the matrix.
+void WriteRows(std::FILE * out, const char * what, uint32_t i, const GrMatrix4x3 & t) {
+    std::fprintf(out, "%s %u", what, i);
+    for (const auto & row : t.m)
+        for (float v : row)
+            std::fprintf(out, " %.9g", double(v));
+    std::fprintf(out, "\n");
+}
+
 }  // namespace
 
 // The animated rig of the catalogue (its id in rig.txt) evaluated at 20 settings of sequence
@@ -368,19 +377,12 @@ TEST_F(CMdlLoadForCheck, DISABLED_AnimDump) {
         std::fprintf(out, "case %d %d %.9g %d %.9g %u %lld %zu\n", m->primary.time, m->secondary.time, double(w),
                      layer ? layer->state.time : -1, layer ? double(layer->weight) : 0.0, m->currentOpacity,
                      static_cast<long long>(clock), m->layered.empty() ? 0 : size_t(layer->bone));
-        const auto rows = [&](const char * what, uint32_t i, const GrMatrix4x3 & t) {
-            std::fprintf(out, "%s %u", what, i);
-            for (const auto & row : t.m)
-                for (float v : row)
-                    std::fprintf(out, " %.9g", double(v));
-            std::fprintf(out, "\n");
-        };
         for (uint32_t s = 0; s < m->file->boneTracks.size(); ++s)
-            rows("slot", s, *GrModelObjectGetSlotMatrix(m->renderModel, s));
+            WriteRows(out, "slot", s, *GrModelObjectGetSlotMatrix(m->renderModel, s));
         const GrMatrix4x3 * transforms = nullptr;
         const uint32_t count = GrModelObjectGetTextureTransforms(m->renderModel, &transforms);
         for (uint32_t k = 0; k < m->file->texAnims.size() && k < count; ++k)
-            rows("tex", k, transforms[k]);
+            WriteRows(out, "tex", k, transforms[k]);
         const GrModelPart & part = GrModelTestPart(m->renderModel, 0);
         std::fprintf(out, "color %#x\n", part.argb);
         for (const GrModelConstant & c : IGrModel::Model(m->renderModel)->parts[0].constants)
@@ -409,4 +411,70 @@ TEST_F(CMdlLoadForCheck, DISABLED_AnimDump) {
         std::fprintf(out, "register %s %u\n", c.name.c_str(), c.key);
     std::fclose(out);
     HandleClose(model);
+}
+
+// Children of the linked rig (ids in link.txt: the rig, then three models without sequences): a
+// plain child scaled 1.5 at the first link location, one whose animation flag word says it takes
+// the parent's placement and one placed by position only at the second. For each sequence time:
+// the placement, the link records, the key points and what the children hold after the frame.
+TEST_F(CMdlLoadForCheck, DISABLED_LinkDump) {
+    std::ifstream list(m_base + "link.txt");
+    uint32_t ids[4] = {};
+    for (uint32_t & id : ids)
+        if (!(list >> id))
+            GTEST_SKIP() << "run by tools/model_anim_check.py";
+    ModelViewChanged(0, 0, 0, 0, 1, 0);
+    HModel parent = ModelCreateSimple(Name(ids[0]).c_str(), {});
+    ModelInstance * m = ModelFromHandle(parent);
+    ASSERT_TRUE(m->flags & MODEL_FLAG_BUILT);
+    ASSERT_EQ(m->file->links.size(), 2u);
+    const Vec3 position = {3, -2, 5}, forward = {0.6f, 0.8f, 0}, up = {0, 0, -1};
+    ModelSetPosition(parent, position, forward, up);
+    ModelSetScale(parent, 1.25f);
+    HModel children[3];
+    for (int i = 0; i < 3; ++i)
+        children[i] = ModelCreateSimple(Name(ids[i + 1]).c_str(), {});
+    ModelFromHandle(children[1])->file->animFlags = 0x80;
+    ModelSetScale(children[0], 1.5f);
+    const uint32_t keys[2] = {m->file->links[0].key, m->file->links[1].key};
+    ModelLinkByHandle(parent, keys[0], children[0], MODEL_LINK_OWN_SEQUENCE);
+    ModelLinkByHandle(parent, keys[1], children[1], MODEL_LINK_OWN_SEQUENCE);
+    ModelLinkByHandle(parent, keys[1], children[2], MODEL_LINK_OWN_SEQUENCE | MODEL_LINK_POSITION_ONLY);
+    std::FILE * out = std::fopen((m_base + "link_out.txt").c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    std::fprintf(out, "placement %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g\n", double(position.x),
+                 double(position.y), double(position.z), double(forward.x), double(forward.y), double(forward.z),
+                 double(up.x), double(up.y), double(up.z), double(m->scale));
+    const auto vec = [&](const char * what, uint32_t i, const Vec3 & v) {
+        std::fprintf(out, "%s %u %.9g %.9g %.9g\n", what, i, double(v.x), double(v.y), double(v.z));
+    };
+    GrTransformPush(GR_TRANSFORM_WORLD);
+    for (int32_t time : {0, 25000, 41000, 77777, 99000}) {
+        m->primary = {MODEL_PLAY_NO_FADE, time, &m->file->sequences[0]};
+        m->flags |= MODEL_FLAG_DIRTY;
+        ModelRenderList models;
+        ModelAnimate(parent, &models, 0, 0);
+        std::fprintf(out, "case %d\n", m->primary.time);
+        for (uint32_t l = 0; l < 2; ++l) {
+            vec("link", l, m->links[l].position);
+            vec("direction", l, m->links[l].direction);
+            std::vector<Vec3> points, directions;
+            ModelFindKeyPoints(parent, keys[l], &points, &directions);
+            for (size_t k = 0; k < points.size(); ++k) {
+                vec("point", l, points[k]);
+                vec("pointdir", l, directions[k]);
+            }
+        }
+        for (uint32_t c = 0; c < 2; ++c)
+            WriteRows(out, "child", c, *GrModelObjectGetSlotMatrix(ModelFromHandle(children[c])->renderModel, 0));
+        const ModelInstance * placed = ModelFromHandle(children[2]);
+        vec("placed", 0, placed->position);
+        vec("placed", 1, placed->forward);
+        vec("placed", 2, placed->up);
+    }
+    GrTransformPop(GR_TRANSFORM_WORLD, 1);
+    std::fclose(out);
+    for (HModel child : children)
+        HandleClose(child);
+    HandleClose(parent);
 }

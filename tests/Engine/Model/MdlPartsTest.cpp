@@ -46,6 +46,7 @@ TEST_F(MdlParts, PartsCombineAndLinkRecordsStayByKey) {
     ASSERT_TRUE(Store(0x5c01, CompositeModel()));
     ASSERT_TRUE(Store(0x5c02, PartModel()));
     ASSERT_TRUE(Store(0x5c03, PartModel()));
+    ASSERT_TRUE(Store(0x5c04, Model(Anim())));
     // Without the parts-file flag the composite's own locations stay; with it they vanish.
     for (uint32_t flags : {0u, 1u}) {
         SCOPED_TRACE(flags);
@@ -59,9 +60,24 @@ TEST_F(MdlParts, PartsCombineAndLinkRecordsStayByKey) {
         m->links[0].position = {1, 2, 3};
         m->links[0].active = 0;
         m->links[1].position = {4, 5, 6};
+        // Children at 0xB stay linked while the key does; the one at 0xC is let go.
+        HModel kept = ModelCreateSimple(Name(0x5c04).c_str(), {});
+        HModel gone = ModelCreateSimple(Name(0x5c04).c_str(), {});
+        ModelLinkByHandle(model, 0xB, kept, 0);
+        ModelLinkByHandle(model, 0xC, gone, 0);
+        const uint32_t live = ModelGetLiveCount();
 
         const uint32_t ids[] = {0x5c02, 0x5c03};
         ModelLoadPartFiles(model, 2, ids, nullptr);
+        EXPECT_EQ(bool(ModelFromHandle(kept)->flags & MODEL_FLAG_LINKED), !flags);
+        EXPECT_FALSE(ModelFromHandle(gone)->flags & MODEL_FLAG_LINKED);
+        HandleClose(gone);
+        EXPECT_EQ(ModelGetLiveCount(), live - 1) << "the parent no longer holds it";
+        if (!flags) {
+            ASSERT_EQ(m->links[1].children.size(), 1u);
+            EXPECT_EQ(m->links[1].children[0], ModelFromHandle(kept));
+        }
+        HandleClose(kept);
         EXPECT_FALSE(m->placeholder);
         EXPECT_TRUE(m->flags & MODEL_FLAG_BUILT);
         ASSERT_EQ(m->geometry->meshes.size(), 1u) << "both parts share one entry";
