@@ -119,7 +119,9 @@ void ModelImpostorRender(ModelImpostor * imp, uint32_t k) {
     HandleClose(model);
 
     ASSERT(!view.material);
-    view.material = GrMaterialCreateFromData(g_mdlMatImpostorSize, g_mdlMatImpostor, 1, &view.texture, 0, nullptr,
+    // The picture's rectangle comes from the quad's texture transform slot 0.
+    const uint32_t transform = 0;
+    view.material = GrMaterialCreateFromData(g_mdlMatImpostorSize, g_mdlMatImpostor, 1, &view.texture, 1, &transform,
                                              MATERIAL_FLAGS);
 }
 
