@@ -7,6 +7,7 @@
 #include "Engine/Model/MdlClock.h"
 #include "Engine/Model/MdlImpostorInt.h"
 #include "Engine/Model/MdlLoadFixture.h"
+#include "Engine/Model/MdlTestDevice.h"
 #include "Engine/Model/MdlView.h"
 
 #include <gtest/gtest.h>
@@ -50,13 +51,7 @@ protected:
     void Device(uint32_t caps) {
         if (m_device)
             HandleClose(m_device);
-        m_recorder.ScriptAdapter({0, 0, caps, 0, 0, 0, 0});
-        HGrDevice windowed = GrDeviceCreate(DDI_BACKEND_DX9, 0, nullptr);
-        GrDeviceSetDisplayMode(windowed, GR_DISPLAY_WINDOWED);
-        m_device = GrDeviceCreate(DDI_BACKEND_DX9, 0, windowed);
-        GrDeviceSetDefault(m_device);
-        HandleClose(windowed);
-        ASSERT_TRUE(GrDeviceValidate(m_device));
+        m_device = MdlTestDevice(m_recorder, caps);
     }
 
     // A model that fades to an impostor at FADE, of size record 0 (radius, top, bottom).
