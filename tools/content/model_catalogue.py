@@ -333,13 +333,6 @@ def catalogue(registry):
             "raw": {3002: collision_records(3), 3007: volume_groups(PROP_VOLUME_GROUPS)},
             "truth": {"collision_meshes": collision_prop_meshes(), "volume_groups": PROP_VOLUME_GROUPS}}
     models.append(("collision_prop", registry.file("model"), TYPE_MODEL, prop))
-
-    # A sphere of 2,000 triangles: a crowd of far instances of a model of some weight.
-    dense = {"geometry": geometry_base([one_texture(0x40004, 0)], [one_material(0)], [sphere_mesh(25, 40)],
-                                       slot_flag=0),
-             "animation": animation_base([track(rng, 2, 100, [0, 0xFFFFFFFF, 1, 1])], [sequence(0x10, 0, 1000)]),
-             "strings": {3003: ["DenseGlobe"], 3008: ["DenseGlobeSolid"]}}
-    models.append(("dense_sphere", registry.file("model"), TYPE_MODEL, dense))
     return models
 
 
