@@ -3,6 +3,7 @@
 // impostors turned off (target 2x), and milliseconds per picture drawn again after a device
 // flush (informative).
 #include "BenchUtil.h"
+#include "GrBenchDevice.h"
 #include "MdlBench.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrModelInt.h"
@@ -43,14 +44,9 @@ int main() {
     int exitCode = 0;
     if (!catalogue.Open("MdlImpostorFrame", &exitCode))
         return exitCode;
-    HGrDevice device = GrDeviceCreate(DDI_BACKEND_DX9, 0, nullptr);
+    HGrDevice device = BenchCreateSystemDevice(WIDTH, HEIGHT);
     if (!device)
         return std::printf("BENCH MdlImpostorFrame ours=- ref=- unit=- ratio=- (no device)\n"), 0;
-    GrDeviceSetDefault(device);
-    GrDeviceSetModeOption(device, GR_DISPLAY_WINDOWED, GR_OPT_WIDTH, WIDTH);
-    GrDeviceSetModeOption(device, GR_DISPLAY_WINDOWED, GR_OPT_HEIGHT, HEIGHT);
-    GrDeviceSetModeOption(device, GR_DISPLAY_WINDOWED, GR_OPT_VSYNC, 0);
-    GrDeviceSetDisplayMode(device, GR_DISPLAY_WINDOWED);
     ModelImpostorsCreate();
     if (!GrDeviceValidate(device) || !ModelImpostorsEnabled()) {
         std::printf("BENCH MdlImpostorFrame ours=- ref=- unit=- ratio=- (no device with impostor support)\n");
