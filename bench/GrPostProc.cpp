@@ -4,6 +4,7 @@
 // milliseconds the road adds (informative); the ten pass constants set through the device
 // against memcpy of the same floats into an array of registers.
 #include "BenchUtil.h"
+#include "GrBenchDevice.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrDevice.h"
@@ -61,14 +62,9 @@ HGrModel SceneModel() {
 } // namespace
 
 int main() {
-    HGrDevice device = GrDeviceCreate(DDI_BACKEND_DX9, 0, nullptr);
+    HGrDevice device = BenchCreateSystemDevice(WIDTH, HEIGHT);
     if (!device)
         return std::printf("BENCH GrPostProcFrame ours=- ref=- unit=- ratio=- (no device)\n"), 0;
-    GrDeviceSetDefault(device);
-    GrDeviceSetModeOption(device, GR_DISPLAY_WINDOWED, GR_OPT_WIDTH, WIDTH);
-    GrDeviceSetModeOption(device, GR_DISPLAY_WINDOWED, GR_OPT_HEIGHT, HEIGHT);
-    GrDeviceSetModeOption(device, GR_DISPLAY_WINDOWED, GR_OPT_VSYNC, 0);
-    GrDeviceSetDisplayMode(device, GR_DISPLAY_WINDOWED);
     if (!GrDeviceValidate(device) || GrDeviceGetOption(device, GR_OPT_WIDTH) != WIDTH ||
         GrDeviceGetOption(device, GR_OPT_HEIGHT) != HEIGHT) {
         std::printf("BENCH GrPostProcFrame ours=- ref=- unit=- ratio=- (no 1024 x 768 Direct3D device, %u x %u)\n",

@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Compiled material images ("QMAT" version 4) built from a description and shader sources at
-build time: one "GRMT" chunk and a "DX9S" chunk of one technique "high" with one pass, written
-as C++ byte arrays.
+build time: one "GRMT" chunk, optionally a "GRSN" fixed-function fallback, and a "DX9S" chunk of
+one technique ("high" unless named) with one pass, written as C++ byte arrays.
 
   qmat_make.py DESCRIPTION.json -o OUT.cpp
 
 The description lists materials: {"symbol", "vertex", "pixel", "textures", "samplers" (the
 material texture each sampler reads), "vertexConstants" and "pixelConstants" ({name: register}),
-"pixelVersion", "blend" (output alpha over the target)}. Shader paths are relative to it. Without
+"pixelVersion", "blend" (output alpha over the target), "technique", "transforms" (the creator's
+transform-list position each sampler's texture matrix comes from) and "stages" (fixed-function
+stages of "GRSN": op, coord, transform, flags, texture)}. Shader paths are relative to it. Without
 "vertex" the pass takes a generated vertex shader, sampler n reading vertex coordinate set 0.
 """
 import argparse
@@ -18,7 +20,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import shasm  # noqa: E402
-from qmat import Blob, grmt, image  # noqa: E402
+from qmat import Blob, grmt, grsn, image  # noqa: E402
 
 # Render states (bit = state number) the stored-shader blocks may set: alpha test off, and the blend.
 D3DRS_ALPHATESTENABLE, D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_ALPHABLENDENABLE = 15, 19, 20, 27
@@ -139,11 +141,11 @@ def dx9s(material, vertex, pixel):
         for _ in samplers:
             b.u32(0)  # vertex coordinate set 0
     b.label("transforms")
-    for _ in samplers:
-        b.u32(0xFFFFFFFF)
+    for s in range(len(samplers)):
+        b.u32(material.get("transforms", [0xFFFFFFFF] * len(samplers))[s])
     struct.pack_into("<I", b.data, psize_at, len(b.data) - psize_at - 4)
     b.label("techname")
-    b.raw(b"high\0")
+    b.raw(material.get("technique", "high").encode() + b"\0")
     b.align()
     struct.pack_into("<I", b.data, size_at, len(b.data) - size_at - 4)
     return b.done()
@@ -163,8 +165,12 @@ def build(material, folder):
     pixel = assemble(os.path.join(folder, material["pixel"]))
     textures = material["textures"]
     mask = (1 << textures) - 1
-    head = grmt(coord_sets=0, textures=textures, transforms=0, sort_index=0, masks=(mask,) * 4)
-    return image([(b"GRMT", head), (b"DX9S", dx9s(material, vertex, pixel))])
+    stages = material.get("stages", [])
+    transforms = len({t for t in material.get("transforms", []) if t != 0xFFFFFFFF})
+    head = grmt(coord_sets=1 if stages else 0, textures=textures, transforms=transforms, sort_index=0,
+                masks=(mask,) * 4)
+    network = [(b"GRSN", grsn(stages))] if stages else []
+    return image([(b"GRMT", head)] + network + [(b"DX9S", dx9s(material, vertex, pixel))])
 
 
 def write_cpp(out, source, images):

@@ -14,6 +14,7 @@
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Model/MdlImpostor.h"
 #include "Engine/Model/MdlTex.h"
 #include "Ui/UiDemo.h"
 #include "Ui/UiDevice.h"
@@ -46,6 +47,7 @@ int UiInitialize(LogCapture ** startupCapture, const MainStartParams * params) {
     if (MainDevPerfOverlay())
         GrDeviceSetDebugMode(device, 1);
 #endif
+    ModelImpostorsCreate();
     FrInitialize(device);
     wchar_t forms[FILE_NAME_CHARS];
     FileIdToName(IUi::FORM_FILE_ID, forms);
@@ -96,6 +98,7 @@ void UiShutdown() {
     UiModelViewRelease();
 #endif
     FrShutdown();
+    ModelImpostorsDestroy();
     UiCloseDevice();
 }
 

@@ -1,5 +1,6 @@
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
+#include "Engine/Model/MdlImpostor.h"
 #include "Engine/Model/MdlInstance.h"
 #include "Engine/Model/MdlLink.h"
 #include "Engine/Model/MdlLoad.h"
@@ -43,6 +44,7 @@ void SetPlacement(ModelInstance * m, const Vec3 & position, const Vec3 & forward
     m->forward = forward;
     m->up = up;
     m->flags = (m->flags & ~MODEL_FLAG_OWN_AXES) | (ownAxes ? uint32_t(MODEL_FLAG_OWN_AXES) : 0u) | MODEL_FLAG_DIRTY;
+    ModelImpostorUsePlace(m->impostor, position, forward, up);
 }
 
 Vec3 Cross(const Vec3 & a, const Vec3 & b) {
@@ -61,7 +63,11 @@ ModelInstance::ModelInstance(ModelFile * f, ModelGeometry * g, uint32_t creation
         primary.sequence = &f->sequences[0];
         primary.time = f->sequences[0].start;
     }
-    // Distance fading hands over to impostors, which instances do not enrol in yet.
+    if (!(creationFlags & MODEL_CREATE_NO_IMPOSTOR) && (f->recordFlags & MDL_FILE_DISTANCE_FADE)) {
+        impostor = ModelImpostorUseCreate(g, f, at, forward, up, creationFlags & MODEL_CREATE_IMPOSTOR_FLAG);
+        flags |= MODEL_FLAG_IMPOSTOR;
+        impostorDistanceSq = f->fadeDistance * f->fadeDistance;
+    }
 }
 
 ModelInstance::~ModelInstance() {
@@ -84,6 +90,7 @@ ModelInstance::~ModelInstance() {
     for (HGrModel model : {renderModel, overlayModel})
         if (model)
             HandleClose(model);
+    ModelImpostorUseDestroy(impostor);
     ModelCacheRecordRelease(geometry, false);
     ModelCacheRecordRelease(file, false);
     IMdlApi::Globals & s = IMdlApi::State();
@@ -215,6 +222,8 @@ void ModelSetFadeDistance(HModel model, float distance) {
     m->impostorDistanceSq = distance * std::fabs(distance);
     if (distance >= std::numeric_limits<float>::infinity())
         m->flags = (m->flags & ~MODEL_FLAG_IMPOSTOR) | MODEL_FLAG_DIRTY;
+    else if (m->impostor)
+        m->flags |= MODEL_FLAG_IMPOSTOR;
 }
 
 uint32_t ModelIsPrepared(HModel model) {

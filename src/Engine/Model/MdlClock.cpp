@@ -2,6 +2,7 @@
 // and the material sets age with every step.
 #include "Engine/Model/MdlClock.h"
 
+#include "Engine/Model/MdlImpostor.h"
 #include "Engine/Model/MdlMatSet.h"
 #include "Engine/Model/MdlPreload.h"
 #include "Engine/Model/MdlRecords.h"
@@ -29,7 +30,7 @@ int64_t ModelClock() {
 
 void ModelAdvanceTime(float seconds) {
     IMdlClock::State & s = IMdlClock::S();
-    // The impostors' timing reads the clock before the step once impostors exist.
+    ModelImpostorsTick(s.clock);
     const int32_t step = ModelSecondsToUnits(seconds);
     s.clock += step;
     ModelPreloadAdvance(s.clock, step);

@@ -11,9 +11,11 @@
 #include "Engine/Model/MdlAnimParts.h"
 #include "Engine/Model/MdlAnimTex.h"
 #include "Engine/Model/MdlClock.h"
+#include "Engine/Model/MdlImpostor.h"
 #include "Engine/Model/MdlLink.h"
 #include "Engine/Model/MdlSeq.h"
 #include "Engine/Model/MdlSound.h"
+#include "Engine/Model/MdlView.h"
 
 #include <algorithm>
 
@@ -60,6 +62,48 @@ void CollectChildren(const ModelInstance * m, ModelRenderList * list) {
                 ModelCollectRenderModels(child, list);
 }
 
+// While its impostor has faded in, the impostor shares out the opacity.
+bool ImpostorHoldsFade(const ModelInstance * m) {
+    return m->impostor && ModelImpostorsEnabled() && ModelImpostorWeight(m->impostor) > 0;
+}
+
+// The impostor's turn: true when the frame of the instance ends here (its quad drawn in its
+// place, or no list to fill while it shows).
+bool HandOff(ModelInstance * m, ModelRenderList * list, uint32_t flags) {
+    if (ModelGetFadingSuspended() > 0)
+        return false;
+    const ModelViewEntry & view = ModelViewTop();
+    float x = m->position.x - view.camera.x, y = m->position.y - view.camera.y;
+    float scale = x * x + y * y;
+    MathFastInvSqrt(scale);
+    const Vec3 direction{x * scale, y * scale, 0};
+    uint32_t considered = 0;
+    const bool shown = ModelImpostorSelect(m->impostor, view, m->impostorDistanceSq, ModelClock(), flags, &considered);
+    if (considered && !shown) {
+        if (m->requestedOpacity != m->currentOpacity)
+            ModelSetOpacityInternal(m, m->requestedOpacity, 0);
+        return false;
+    }
+    // Near with only the impostor asked for: the model draws as it is.
+    if (!shown || ModelImpostorWeight(m->impostor) == 0)
+        return false;
+    if (!(m->detail & MODEL_DETAIL_TEXTURES_READY) && !ModelMaterialsReady(m))
+        return false;
+    if (!list)
+        return true;
+    HGrModel quad = ModelImpostorModel(m->impostor);
+    ASSERT(quad);
+    list->push_back(quad);
+    ModelImpostorPlaceQuad(m->impostor, view.facing, direction, m->scale);
+    if (flags & MODEL_ANIMATE_IMPOSTOR_ONLY)
+        return true;
+    uint32_t opacity = 0;
+    if (ModelImpostorFade(m->impostor, &opacity, m->requestedOpacity))
+        return true;
+    ModelSetOpacityInternal(m, opacity, 0);
+    return false;
+}
+
 // Every frame until the textures are ready; the instance stays dirty meanwhile so that the
 // next frame looks again.
 void AwaitTextures(ModelInstance * m) {
@@ -81,8 +125,7 @@ void AwaitTextures(ModelInstance * m) {
         else
             m->detail &= ~MODEL_DETAIL_FADING_IN;
         ModelSetOpacityInternal(m, opacity, 0);
-    } else if (m->requestedOpacity != m->currentOpacity) {
-        // Impostors that hold a fade for the instance take over here once they exist.
+    } else if (m->requestedOpacity != m->currentOpacity && !ImpostorHoldsFade(m)) {
         ModelSetOpacityInternal(m, m->requestedOpacity, 0);
     }
 }
@@ -215,10 +258,13 @@ void ModelCollectRenderModels(const ModelInstance * m, ModelRenderList * list) {
 uint32_t ModelAnimate(HModel model, ModelRenderList * list, float seconds, uint32_t flags) {
     ModelInstance * m = ModelFromHandle(model);
     const int32_t step = ModelSecondsToUnits(seconds);
-    // Distant instances hand over to their impostors here once impostors exist; a suspended fade
-    // applies the requested opacity at once.
-    if ((m->flags & MODEL_FLAG_IMPOSTOR) && ModelGetFadingSuspended() > 0 && m->requestedOpacity != m->currentOpacity)
-        ModelSetOpacityInternal(m, m->requestedOpacity, 0);
+    if (m->flags & MODEL_FLAG_IMPOSTOR) {
+        if (ModelImpostorsEnabled() && IMdlFrame::HandOff(m, list, flags))
+            return m->flags;
+        // A suspended fade applies the requested opacity at once.
+        if (ModelGetFadingSuspended() > 0 && m->requestedOpacity != m->currentOpacity)
+            ModelSetOpacityInternal(m, m->requestedOpacity, 0);
+    }
     ModelUpdateDetail(m, flags);
     if (m->flags & MODEL_FLAGS_UPDATE) {
         if (list)

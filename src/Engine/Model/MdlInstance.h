@@ -67,6 +67,7 @@ public:
     HGrModel           renderModel = nullptr;
     bool               placeholder = false;  // the render model is the stand-in cylinder
     float              impostorDistanceSq = std::numeric_limits<float>::infinity();
+    uint32_t           impostor = 0;  // its use in the impostor manager, 0 none
     ModelSequenceState primary;
     // The sequence fading out (cross-fade) or blended in (overlay), with the blend's elapsed
     // time, duration, fade-in and fade-out (1e-5 s) and its factor.

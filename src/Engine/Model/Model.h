@@ -18,6 +18,7 @@ enum : uint32_t {
     MODEL_CREATE_SOUND_2000    = 0x8,
     MODEL_CREATE_HIGH_DETAIL   = 0x10,
     MODEL_CREATE_TEXTURES_READY = 0x20,
+    MODEL_CREATE_IMPOSTOR_FLAG = 0x40,  // passed on to the impostor
     MODEL_CREATE_OPAQUE_ONLY   = 0x1000,
 };
 

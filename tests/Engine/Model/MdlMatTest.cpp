@@ -7,6 +7,7 @@
 #include "Engine/Model/MdlGlow.h"
 #include "Engine/Model/MdlLoadFixture.h"
 #include "Engine/Model/MdlMatBuild.h"
+#include "Engine/Model/MdlTestDevice.h"
 
 #include "Support/TestFolder.h"
 #include "Support/TestLog.h"
@@ -44,18 +45,10 @@ protected:
     }
 
     // A new default device on the recorder with these capability flags.
-    // The capabilities land in the display mode current at creation: a windowed device first.
     void Device(uint32_t caps) {
         if (m_device)
             HandleClose(m_device);
-        m_recorder.ScriptAdapter({0, 0, caps, 0, 0, 0, 0});
-        HGrDevice windowed = GrDeviceCreate(DDI_BACKEND_DX9, 0, nullptr);
-        GrDeviceSetDisplayMode(windowed, GR_DISPLAY_WINDOWED);
-        m_device = GrDeviceCreate(DDI_BACKEND_DX9, 0, windowed);
-        GrDeviceSetDefault(m_device);
-        HandleClose(windowed);
-        ASSERT_TRUE(GrDeviceValidate(m_device));
-        ASSERT_EQ(GrDeviceGetOption(nullptr, GR_OPT_CAPS), caps);
+        m_device = MdlTestDevice(m_recorder, caps);
     }
 
     // A geometry of one texture entry whose stages draw the missing texture.

@@ -1,0 +1,144 @@
+// Impostors on the system's Direct3D 9 (needs a display): a frame of 300 far instances of the
+// catalogue model nearest 2,000 triangles drawn as impostors against the same frame with their
+// impostors turned off (target 2x), and milliseconds per picture drawn again after a device
+// flush (informative).
+#include "BenchUtil.h"
+#include "GrBenchDevice.h"
+#include "MdlBench.h"
+#include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrModelInt.h"
+#include "Engine/Gr/GrTrans.h"
+#include "Engine/Model/MdlImpostorInt.h"
+#include "Engine/Model/MdlInstance.h"
+#include "Engine/Model/MdlView.h"
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t WIDTH = 1024;
+constexpr uint32_t HEIGHT = 768;
+constexpr int      INSTANCES = 300;
+constexpr int      FRAMES = 5;  // per timing
+constexpr uint32_t TRIANGLES = 2000;
+constexpr float    FRAME_SECONDS = 0.016f;
+constexpr uint32_t BACKGROUND = 0xFF305070;
+
+uint32_t Triangles(HModel model) {
+    const HGrModel render = ModelFromHandle(model)->renderModel;
+    uint32_t total = 0;
+    for (uint32_t part = 0; part < GrModelTestPartCount(render); ++part)
+        if (GrIdObject * geometry = GrModelObjectGetPartGeometry(render, part))
+            total += GrGeosetGetTriangleCount(geometry->Id());
+    return total;
+}
+
+} // namespace
+
+int main() {
+    CMdlBenchCatalogue catalogue;
+    int exitCode = 0;
+    if (!catalogue.Open("MdlImpostorFrame", &exitCode))
+        return exitCode;
+    HGrDevice device = BenchCreateSystemDevice(WIDTH, HEIGHT);
+    if (!device)
+        return std::printf("BENCH MdlImpostorFrame ours=- ref=- unit=- ratio=- (no device)\n"), 0;
+    ModelImpostorsCreate();
+    if (!GrDeviceValidate(device) || !ModelImpostorsEnabled()) {
+        std::printf("BENCH MdlImpostorFrame ours=- ref=- unit=- ratio=- (no device with impostor support)\n");
+        HandleClose(device);
+        return 0;
+    }
+    ModelSetKeepCache(1);
+    uint32_t chosen = 0, best = std::numeric_limits<uint32_t>::max(), triangles = 0;
+    for (uint32_t id : catalogue.ids) {
+        HModel probe = ModelCreate(CMdlBenchCatalogue::Name(id).c_str(), {}, MODEL_CREATE_TEXTURES_READY, nullptr);
+        const uint32_t count = (ModelFromHandle(probe)->flags & MODEL_FLAG_BUILT) ? Triangles(probe) : 0;
+        const uint32_t distance = count > TRIANGLES ? count - TRIANGLES : TRIANGLES - count;
+        if (count && distance < best) {
+            best = distance;
+            chosen = id;
+            triangles = count;
+        }
+        // Every catalogue model may fade to an impostor here.
+        ModelFromHandle(probe)->file->recordFlags |= MDL_FILE_DISTANCE_FADE;
+        HandleClose(probe);
+    }
+    if (!chosen)
+        return std::printf("no model builds\n"), 1;
+    const std::wstring name = CMdlBenchCatalogue::Name(chosen);
+    std::vector<HModel> crowd(INSTANCES);
+    for (int i = 0; i < INSTANCES; ++i) {
+        const Vec3 at{float(i % 30 - 15) * 150, 20000 + float(i / 30) * 300, 0};
+        crowd[size_t(i)] = ModelCreate(name.c_str(), at, MODEL_CREATE_TEXTURES_READY, nullptr);
+        const float heading = float(i % 8) * 0.785398f + 0.2f;
+        ModelSetPositionForward(crowd[size_t(i)], at, {std::cos(heading), std::sin(heading), 0});
+    }
+    const Vec3 eye{0, 0, -150};
+    ModelViewChanged(eye.x, eye.y, eye.z, 0, 1, 0);
+    ModelRenderList list;
+    auto frames = [&] {
+        for (int n = 0; n < FRAMES; ++n) {
+            list.clear();
+            ModelAdvanceTime(FRAME_SECONDS);
+            GrTransformPush(GR_TRANSFORM_WORLD);
+            for (HModel model : crowd)
+                ModelAnimate(model, &list, FRAME_SECONDS, 0);
+            GrTransformPop(GR_TRANSFORM_WORLD, 1);
+            GrTransformPush(GR_TRANSFORM_PROJECTION);
+            GrTransformPush(GR_TRANSFORM_VIEW);
+            GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
+            GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
+            GrTransformPerspective(GR_TRANSFORM_PROJECTION, GR_FOV_VERTICAL, 0.9f, 40000,
+                                   float(WIDTH) / float(HEIGHT));
+            GrTransformLookAt(GR_TRANSFORM_VIEW, eye, {0, 1000, -150}, {0, 0, -1});
+            GrModelsBindView(uint32_t(list.size()), list.data());
+            GrTransformPop(GR_TRANSFORM_VIEW, 1);
+            GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
+            GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, BACKGROUND);
+            GrDeviceRenderModels(device, uint32_t(list.size()), list.data(), 0);
+            GrDeviceEndScene(device);
+            GrDevicePresent(device);
+        }
+    };
+    auto impostors = [&](bool on) {
+        for (HModel model : crowd)
+            ModelSetFadeDistance(model, on ? 0 : std::numeric_limits<float>::infinity());
+    };
+    impostors(true);
+    frames();  // the pictures are drawn in the first frame
+    const std::vector<BenchSide> sides = BenchInterleaved({
+        [&] {
+            impostors(true);
+            frames();
+        },
+        [&] {
+            impostors(false);
+            frames();
+        },
+    });
+    const std::string label = "MdlImpostorFrame_" + std::to_string(triangles) + "tri";
+    BenchPrintRate(label, FRAMES, "fps", sides[0], sides[1]);
+
+    impostors(true);
+    frames();
+    const uint32_t pictures = ModelImpostorState().allocated;
+    if (pictures) {
+        const double seconds = BenchMedianSeconds(5, [&] {
+            GrDeviceFlush(device);
+            ModelImpostorsTick(0);
+        });
+        BenchReportEnv("MdlImpostorPictureMs", seconds * 1e3 / pictures, nullptr, "ms");
+    }
+    for (HModel model : crowd)
+        HandleClose(model);
+    ModelImpostorsDestroy();
+    ModelSetKeepCache(0);
+    ModelFlushCaches();
+    HandleClose(device);
+    return 0;
+}
