@@ -81,6 +81,14 @@ protected:
         ParentFile(secondA);
         return ModelCreate(Name(PARENT).c_str(), {}, MODEL_CREATE_TEXTURES_READY, nullptr);
     }
+    // The child's records gain one cloud on no bone with an emitter of the kind at location A.
+    void ChildCloud(uint32_t kind) {
+        ModelGeometry * g = nullptr;
+        ModelFile * f = nullptr;
+        ModelLoad(Name(CHILD).c_str(), &g, &f, nullptr);
+        AddCloud(g, KEY_A, kind);
+        g->recordFlags |= MDL_GEO_ROOT_BONE;
+    }
     HModel Child() {
         return ModelCreate(Name(CHILD).c_str(), {}, MODEL_CREATE_TEXTURES_READY, nullptr);
     }
@@ -325,12 +333,8 @@ TEST_F(MdlLinks, EffectChildrenAreUnlinkedOnceTheirEffectsEnd) {
 }
 
 TEST_F(MdlLinks, EffectChildrenWithLiveParticlesAreUnlinkedAndDestroyedOnceTheyDie) {
-    // The child's records gain one ring cloud on no bone whose particles live a second.
-    ModelGeometry * g = nullptr;
-    ModelFile * f = nullptr;
-    ModelLoad(Name(CHILD).c_str(), &g, &f, nullptr);
-    AddCloud(g, KEY_A, 0);
-    g->recordFlags |= MDL_GEO_ROOT_BONE;
+    // The child gains one ring cloud on no bone whose particles live a second.
+    ChildCloud(0);
     HModel parent = Parent();
     HModel child = Child();
     HGrCloud cloud = ModelFromHandle(child)->clouds.at(0);
@@ -374,12 +378,8 @@ TEST_F(MdlLinks, PlaceholdersAreNotLinkedUntilTheirEffectsEnd) {
 }
 
 TEST_F(MdlLinks, ChildEmittersOfTheSurfaceKindEmitFromTheParentsGeosets) {
-    // The child's records gain one cloud on no bone whose emitter is of the surface kind.
-    ModelGeometry * g = nullptr;
-    ModelFile * f = nullptr;
-    ModelLoad(Name(CHILD).c_str(), &g, &f, nullptr);
-    AddCloud(g, KEY_A, 2);
-    g->recordFlags |= MDL_GEO_ROOT_BONE;
+    // The child gains one cloud on no bone whose emitter is of the surface kind.
+    ChildCloud(2);
     HModel parent = Parent();
     HModel child = Child();
     ModelInstance * c = ModelFromHandle(child);
