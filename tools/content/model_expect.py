@@ -12,6 +12,10 @@ loader's code tables, independently of the C++.
   P id part g material colour                   (a geoset part)
   P id part d<slot> material colour             (an effect part on its first transform slot)
   L id index type range-end                     (its lights: 1 point, 0 directional)
+  C id index flags emitters planes size life-min life-max force(3) acceleration(3) drag   (clouds)
+  W id index flags tex-sets particles indices pinned colliders                         (cloth)
+  N id index segments options life-min life-max flicker scroll texture-length half-width displacement
+  K id point streak flags duration spacing texture-scale                               (trails)
 """
 import struct
 
@@ -182,7 +186,60 @@ def cloth_parts(section):
     return out
 
 
-def render_lines(file_id, geo, packed, sequences):
+def floats(values):
+    return " ".join(f"{v:g}" for v in values)
+
+
+def scalar_tracks(anim):
+    """{key: values} of an animation description's float tracks (section 0x400)."""
+    section = (anim or {}).get("sections", {}).get(0x400)
+    tracks, at = {}, 4
+    for _ in range(struct.unpack_from("<I", section)[0] if section else 0):
+        key, n = struct.unpack_from("<II", section, at)
+        tracks[key] = [struct.unpack_from("<If", section, at + 8 + 8 * k)[1] for k in range(n)]
+        at += 8 + 8 * n
+    return tracks
+
+
+def effect_lines(file_id, sections, scales):
+    """The effect parts' creation values as the renderer's objects hold them: clouds (flags, with
+    quads for flat clouds and texture cells; emitters; planes; size, the largest of a scale track;
+    life range, force, acceleration, drag), cloth, lightning and the streak points' trails."""
+    lines = []
+    if P.GEO_CLOUDS in sections:
+        section = sections[P.GEO_CLOUDS]
+        for i in range(struct.unpack_from("<4I", section)[1]):
+            w = struct.unpack_from("<IiI3f3f3ffI4IfIII", section, 16 + 88 * i)
+            flags = w[0] & 3
+            if flags & 2 or w[14]:
+                flags |= 1
+            size = max(scales[w[13]]) if w[13] in scales else w[3]
+            lines.append(f"C {file_id} {i} {flags} {w[20]} {w[21]} {floats((size,) + w[4:13])}")
+    if P.GEO_CLOTH in sections:
+        section = sections[P.GEO_CLOTH]
+        size, count = struct.unpack_from("<II", section)
+        r = R.Reader(section[8:8 + size], "cloth")
+        for i in range(count):
+            _, _, _, flags, _, _, _, sets, n, n_index, pinned, colliders, _ = struct.unpack_from(
+                "<IIIBIBBBHIHBH", r.data, r.pos)
+            mapped = (1 if flags & 0x1 else 0) | (4 if flags & 0x40 else 0)
+            lines.append(f"W {file_id} {i} {mapped} {sets} {n} {n_index} {pinned} {colliders}")
+            R.cloth(r)
+    if P.GEO_LIGHTNING in sections:
+        section = sections[P.GEO_LIGHTNING]
+        for i in range(struct.unpack_from("<I", section)[0]):
+            w = struct.unpack_from("<HHiI7f", section, 12 + 48 * i)
+            lines.append(f"N {file_id} {i} {w[1]} {1 if w[0] & 0x4 else 0} {floats(w[4:])}")
+    if P.GEO_STREAKS in sections:
+        section = sections[P.GEO_STREAKS]
+        streaks, points = struct.unpack_from("<II", section)
+        for k in range(points):
+            w = struct.unpack_from("<II3f", section, 8 + 16 * streaks + 84 * k)
+            lines.append(f"K {file_id} {k} {w[0]} {w[1] & 7} {floats(w[2:])}")
+    return lines
+
+
+def render_lines(file_id, geo, packed, sequences, scales):
     """The render dump of a catalogue model that builds: parts in order (geosets, clouds, cloth,
     lightning, streaks), effects on their bone's slot or the root slot after the bones."""
     g = R.geometry(packed)
@@ -222,7 +279,7 @@ def render_lines(file_id, geo, packed, sequences):
             kind, _, _, _, _, _, end = struct.unpack_from("<B3B3f", section, 4 + 28 * i)
             light = LIGHT_TYPES.get(kind, 1)
             lines.append(f"L {file_id} {i} {light} {f'{end:g}' if end and light == 1 else 'inf'}")
-    return lines
+    return lines + effect_lines(file_id, sections, scales)
 
 
 def expect(file_id, raw, packed_geometry, sequences, events):
@@ -231,7 +288,8 @@ def expect(file_id, raw, packed_geometry, sequences, events):
     lines = [file_line(file_id, raw.get("animation"), sequences, events)]
     if "geometry" in raw:
         lines += geometry_lines(file_id, raw["geometry"], packed_geometry)
-        lines += render_lines(file_id, raw["geometry"], packed_geometry, sequences)
+        scales = scalar_tracks(raw.get("animation"))
+        lines += render_lines(file_id, raw["geometry"], packed_geometry, sequences, scales)
     else:
         lines.append(f"G {file_id}" + " 0" * 18)
     return lines

@@ -351,6 +351,15 @@ void GrLightningSeed(HGrLightning handle, uint32_t seed) {
 }
 
 #ifdef OV_DEV
+uint32_t GrLightningTestValues(HGrLightning handle, float values[7], uint32_t * segments) {
+    const CIGrLightning * e = Effect(handle);
+    const float all[7] = {e->lifeMinimum, e->lifeMaximum, e->flicker, e->scroll, e->textureLength, e->halfWidth,
+                          e->displacement};
+    std::copy(all, all + 7, values);
+    *segments = e->segments;
+    return e->options;
+}
+
 uint32_t GrLightningTestBolts(HGrLightning handle) {
     return uint32_t(Effect(handle)->bolts.size());
 }

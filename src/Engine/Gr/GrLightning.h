@@ -49,4 +49,7 @@ void     GrLightningSeed(HGrLightning effect, uint32_t seed);
 uint32_t GrLightningTestBolts(HGrLightning effect);
 void     GrLightningTestBolt(HGrLightning effect, uint32_t bolt, Vec3 ends[2], const Vec2 ** offsets);
 void     GrLightningTestSetAccumulator(HGrLightning effect, uint32_t source, float seconds);
+// The creation values: life minimum and maximum, flicker, scroll, texture length, half width and
+// displacement; the segments; returns the options.
+uint32_t GrLightningTestValues(HGrLightning effect, float values[7], uint32_t * segments);
 #endif

@@ -247,4 +247,12 @@ uint32_t GrStreakTestSections(HGrStreak handle, uint32_t number, float out[][14]
 float GrStreakTestAccumulator(HGrStreak handle, uint32_t number) {
     return Streak(handle)->TrailAt(number).accumulator;
 }
+
+uint32_t GrStreakTestSetup(HGrStreak handle, uint32_t number, float values[3]) {
+    const Trail & t = Streak(handle)->TrailAt(number);
+    values[0] = t.duration;
+    values[1] = t.spacing;
+    values[2] = t.textureScale;
+    return t.flags;
+}
 #endif

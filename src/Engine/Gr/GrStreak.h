@@ -31,4 +31,6 @@ void      GrStreakUpdateBounds(HGrStreak streak);
 // life fraction, texture position) and its accumulator.
 uint32_t GrStreakTestSections(HGrStreak streak, uint32_t trail, float out[][14], uint32_t capacity);
 float    GrStreakTestAccumulator(HGrStreak streak, uint32_t trail);
+// A trail's setup: duration, spacing and texture scale; returns its flags.
+uint32_t GrStreakTestSetup(HGrStreak streak, uint32_t trail, float values[3]);
 #endif

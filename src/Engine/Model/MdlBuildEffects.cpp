@@ -14,6 +14,7 @@
 #include "Engine/Model/MdlLoadRead.h"
 
 #include <cstring>
+#include <string>
 
 namespace IMdlBuildEffects {
 
@@ -74,8 +75,10 @@ void SetCloudScale(const ModelInstance * m, HGrCloud cloud, uint32_t key) {
     const ModelFile * f = m->file;
     const uint32_t track = ModelFindTrack(f, f->scalarTracks, key);
     if (!track) {
-        LogErrorOnceA(LOG_LEVEL_ERROR, __FILE__, __LINE__, "%ls: missing cloud scale anim",
-                      MdlShowName(f->name.c_str()).c_str());
+        // Every instance of the model builds its clouds: one line per ten seconds is enough.
+        const std::wstring text = MdlShowName(f->name.c_str()) + L": missing cloud scale anim";
+        if (!LogCheckRepeat(__FILE__, __LINE__, text.c_str()))
+            LogPrintW(LOG_LEVEL_ERROR, L"%ls", text.c_str());
         return;
     }
     std::vector<float> times;

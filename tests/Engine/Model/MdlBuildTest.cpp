@@ -243,7 +243,7 @@ TEST_F(MdlBuild, CloudWithoutItsScaleTrackIsLoggedAndBuilt) {
     geometry->cloudCount = 1;
     const auto * bytes = reinterpret_cast<const uint8_t *>(&cloud);
     geometry->data.insert(geometry->data.end(), bytes, bytes + sizeof(cloud));
-    CTestLogLines log(true);
+    CTestLogLines log;  // level 2 only
     HModel model = ModelCreateInstance(file, geometry, 0, {}, nullptr);
     ModelInstance * m = ModelFromHandle(model);
     EXPECT_EQ(ModelIsLoaded(model), 1u);

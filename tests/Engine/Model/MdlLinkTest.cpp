@@ -81,6 +81,14 @@ protected:
         ParentFile(secondA);
         return ModelCreate(Name(PARENT).c_str(), {}, MODEL_CREATE_TEXTURES_READY, nullptr);
     }
+    // The child's records gain one cloud on no bone with an emitter of the kind at location A.
+    void ChildCloud(uint32_t kind) {
+        ModelGeometry * g = nullptr;
+        ModelFile * f = nullptr;
+        ModelLoad(Name(CHILD).c_str(), &g, &f, nullptr);
+        AddCloud(g, KEY_A, kind);
+        g->recordFlags |= MDL_GEO_ROOT_BONE;
+    }
     HModel Child() {
         return ModelCreate(Name(CHILD).c_str(), {}, MODEL_CREATE_TEXTURES_READY, nullptr);
     }
@@ -324,6 +332,33 @@ TEST_F(MdlLinks, EffectChildrenAreUnlinkedOnceTheirEffectsEnd) {
     HandleClose(parent);
 }
 
+TEST_F(MdlLinks, EffectChildrenWithLiveParticlesAreUnlinkedAndDestroyedOnceTheyDie) {
+    // The child gains one ring cloud on no bone whose particles live a second.
+    ChildCloud(0);
+    HModel parent = Parent();
+    HModel child = Child();
+    HGrCloud cloud = ModelFromHandle(child)->clouds.at(0);
+    ModelLinkByHandle(parent, KEY_A, child, MODEL_LINK_UNTIL_EFFECTS_END);
+    const uint32_t live = ModelGetLiveCount();
+    HandleClose(child);  // the link holds the last reference
+    EXPECT_EQ(ModelGetLiveCount(), live);
+    // Frames of 10 ms: the 10 ms sequence ends at once, the particles emitted until then live on.
+    int frames = 0, lastWithParticles = -1;
+    while (!At(parent, 0).empty() && frames < 300) {
+        uint32_t particles = 0;
+        GrCloudTestParticles(cloud, &particles);
+        if (particles)
+            lastWithParticles = frames;
+        Frame(parent, 0.01f);
+        ++frames;
+    }
+    EXPECT_TRUE(At(parent, 0).empty());
+    EXPECT_GE(lastWithParticles, 95) << "linked while its particles live";
+    EXPECT_LE(frames, lastWithParticles + 3) << "unlinked as soon as they die";
+    EXPECT_EQ(ModelGetLiveCount(), live - 1) << "and destroyed with the last reference";
+    HandleClose(parent);
+}
+
 TEST_F(MdlLinks, PlaceholdersAreNotLinkedUntilTheirEffectsEnd) {
     ModelGeometry * g = nullptr;
     ModelFile * f = nullptr;
@@ -343,12 +378,8 @@ TEST_F(MdlLinks, PlaceholdersAreNotLinkedUntilTheirEffectsEnd) {
 }
 
 TEST_F(MdlLinks, ChildEmittersOfTheSurfaceKindEmitFromTheParentsGeosets) {
-    // The child's records gain one cloud on no bone whose emitter is of the surface kind.
-    ModelGeometry * g = nullptr;
-    ModelFile * f = nullptr;
-    ModelLoad(Name(CHILD).c_str(), &g, &f, nullptr);
-    AddCloud(g, KEY_A, 2);
-    g->recordFlags |= MDL_GEO_ROOT_BONE;
+    // The child gains one cloud on no bone whose emitter is of the surface kind.
+    ChildCloud(2);
     HModel parent = Parent();
     HModel child = Child();
     ModelInstance * c = ModelFromHandle(child);

@@ -6,15 +6,20 @@
 // line; never an assertion or a read past the image.
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Time.h"
+#include "Engine/Gr/GrClothInt.h"
+#include "Engine/Gr/GrCloudInt.h"
 #include "Engine/Gr/GrDyn.h"
 #include "Engine/Gr/GrLight.h"
+#include "Engine/Gr/GrLightning.h"
 #include "Engine/Gr/GrMaterial.h"
 #include "Engine/Gr/GrModelInt.h"
+#include "Engine/Gr/GrStreak.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Model/MdlAnimBones.h"
 #include "Engine/Model/MdlAnimEffects.h"
 #include "Engine/Model/MdlAnimParts.h"
 #include "Engine/Model/MdlAnimTex.h"
+#include "Engine/Model/MdlFormat.h"
 #include "Engine/Model/MdlInstance.h"
 #include "Engine/Model/MdlMatSet.h"
 #include "Engine/Model/MdlSeq.h"
@@ -33,6 +38,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -68,6 +74,46 @@ void DumpGeometry(std::FILE * out, uint32_t id, const ModelGeometry & g) {
     }
 }
 
+void PrintFloats(std::FILE * out, const float values[], size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        std::fprintf(out, " %g", double(values[i]));
+    std::fprintf(out, "\n");
+}
+
+// The effect parts' values as their objects hold them: clouds, cloth, lightning and the streak
+// points' trails.
+void DumpEffects(std::FILE * out, uint32_t id, const ModelInstance & m) {
+    for (size_t i = 0; i < m.clouds.size(); ++i) {
+        const IGrCloud::CIGrCloud * c = IGrCloud::Cloud(m.clouds[i]);
+        std::fprintf(out, "C %u %zu %u %zu %zu", id, i, c->flags, c->emitters.size(), c->planes.size());
+        const float values[] = {c->size, c->lifeMinimum, c->MaxLife(), c->force.x, c->force.y, c->force.z,
+                                c->acceleration.x, c->acceleration.y, c->acceleration.z, c->drag};
+        PrintFloats(out, values, std::size(values));
+    }
+    for (size_t i = 0; i < m.cloth.size(); ++i) {
+        const CIGrCloth * c = GrClothFromHandle(m.cloth[i]);
+        const uint32_t flags = c->flags & (GR_CLOTH_DOUBLE_SIDED | GR_CLOTH_GROUP_PER_PARTICLE);
+        std::fprintf(out, "W %u %zu %u %u %zu %zu %u %zu\n", id, i, flags, c->texSets, c->rest.size(),
+                     c->indices[0].size(), c->pinned, c->colliders.size());
+    }
+    for (size_t i = 0; i < m.lightning.size(); ++i) {
+        float values[7];
+        uint32_t segments = 0;
+        const uint32_t options = GrLightningTestValues(m.lightning[i], values, &segments);
+        std::fprintf(out, "N %u %zu %u %u", id, i, segments, options);
+        PrintFloats(out, values, std::size(values));
+    }
+    const ModelGeometry * g = m.geometry;
+    for (size_t i = 0; i < m.streakTrails.size(); ++i) {
+        MdlStreakPoint p;
+        std::memcpy(&p, g->data.data() + g->streakPoints + i * sizeof(p), sizeof(p));
+        float values[3];
+        const uint32_t flags = GrStreakTestSetup(m.streaks.at(p.streak), m.streakTrails[i], values);
+        std::fprintf(out, "K %u %zu %u %u", id, i, p.streak, flags);
+        PrintFloats(out, values, std::size(values));
+    }
+}
+
 // A built instance's render model: its user id and part count, each part's kind (geoset or
 // dynamic source with its first slot), material index and colour, and the lights.
 void DumpRender(std::FILE * out, uint32_t id, const ModelInstance & m) {
@@ -91,6 +137,7 @@ void DumpRender(std::FILE * out, uint32_t id, const ModelInstance & m) {
         const auto * light = static_cast<const CIGrLight *>(HandleGetObject(m.lights[i], HandleKey("grlt")));
         std::fprintf(out, "L %u %zu %u %g\n", id, i, light->type, double(light->farRange));
     }
+    DumpEffects(out, id, m);
 }
 
 TEST_F(CMdlLoadForCheck, DISABLED_Write) {
