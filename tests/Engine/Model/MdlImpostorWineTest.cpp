@@ -1,6 +1,7 @@
 // Impostors on the system's Direct3D 9 (Wine's, under the virtual display): a picture read back
 // from its sheet against the same model drawn directly into a target of the picture's size.
 #include "Engine/Gr/GrTrans.h"
+#include "Engine/Gr/Support/GrWineDevice.h"
 #include "Engine/Model/MdlImpostorInt.h"
 #include "Engine/Model/MdlLoadFixture.h"
 #include "Engine/Model/MdlView.h"
@@ -23,14 +24,8 @@ class MdlImpostorWine : public CMdlLoadFixture {
 protected:
     void SetUp() override {
         CMdlLoadFixture::SetUp();
-        m_device = GrDeviceCreate(DDI_BACKEND_DX9, 0, nullptr);
+        m_device = GrTestWineDevice(SIZE);
         ASSERT_TRUE(m_device);
-        GrDeviceSetDefault(m_device);
-        GrDeviceSetModeOption(m_device, GR_DISPLAY_WINDOWED, GR_OPT_WIDTH, SIZE);
-        GrDeviceSetModeOption(m_device, GR_DISPLAY_WINDOWED, GR_OPT_HEIGHT, SIZE);
-        GrDeviceSetModeOption(m_device, GR_DISPLAY_WINDOWED, GR_OPT_LOCKABLE_BACK_BUFFER, 1);
-        GrDeviceSetDisplayMode(m_device, GR_DISPLAY_WINDOWED);
-        ASSERT_TRUE(GrDeviceValidate(m_device));
         ASSERT_TRUE(GrDeviceGetOption(m_device, GR_OPT_CAPS) & MODEL_IMPOSTOR_CAP) << "no impostor support";
         ModelImpostorsCreate();
         ASSERT_TRUE(ModelImpostorsEnabled());
