@@ -349,6 +349,13 @@ def catalogue(registry):
     models.append(("billboard_rig", registry.file("model"), TYPE_MODEL, billboard_rig()))
     # The rig with link locations away from its bones' origins, where children are linked.
     models.append(("linked_rig", registry.file("model"), TYPE_MODEL, animated_rig(3, LINKED_RIG_LINKS)))
+    # A still sphere of 2,000 triangles on the still box's build: a crowd of far instances of a
+    # model of some weight (the impostor benchmark's model).
+    globe_mesh = dict(sphere_mesh(25, 40), value=0)
+    globe = {"geometry": geometry_base([one_texture(0x40004, 0)], [], [globe_mesh], slot_flag=0),
+             "animation": animation_base([still_bone], [sequence(0x10, 0, 1000)]),
+             "strings": {3003: ["DenseGlobe"]}}
+    models.append(("dense_globe", registry.file("model"), TYPE_MODEL, globe))
     return models
 
 

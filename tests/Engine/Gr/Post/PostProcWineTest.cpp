@@ -8,6 +8,7 @@
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/PostProc.h"
 #include "Engine/Gr/PostProcManager.h"
+#include "Engine/Gr/Support/GrWineDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -48,14 +49,8 @@ class PostProcWine : public testing::Test {
 protected:
     void SetUp() override {
         LogAddHandler(PrintLog);
-        m_device = GrDeviceCreate(DDI_BACKEND_DX9, 0, nullptr);
+        m_device = GrTestWineDevice(SIZE);
         ASSERT_TRUE(m_device);
-        GrDeviceSetDefault(m_device);
-        GrDeviceSetModeOption(m_device, GR_DISPLAY_WINDOWED, GR_OPT_WIDTH, SIZE);
-        GrDeviceSetModeOption(m_device, GR_DISPLAY_WINDOWED, GR_OPT_HEIGHT, SIZE);
-        GrDeviceSetModeOption(m_device, GR_DISPLAY_WINDOWED, GR_OPT_LOCKABLE_BACK_BUFFER, 1);
-        GrDeviceSetDisplayMode(m_device, GR_DISPLAY_WINDOWED);
-        ASSERT_TRUE(GrDeviceValidate(m_device));
         ASSERT_EQ(GrDeviceGetOption(m_device, GR_OPT_WIDTH), SIZE);
         ASSERT_EQ(GrDeviceGetOption(m_device, GR_OPT_HEIGHT), SIZE);
         std::vector<uint32_t> texels = ScenePixels();
