@@ -43,7 +43,7 @@ void WriteSlot0(const ModelInstance * m) {
         GrModelSetTransform(m->overlayModel, 0);
 }
 
-void AppendOwn(const ModelInstance * m, ModelRenderList * list) {
+[[gnu::always_inline]] inline void AppendOwn(const ModelInstance * m, ModelRenderList * list) {
     if (m->currentOpacity != 0)
         list->push_back(m->renderModel);
     if (m->overlayModel)

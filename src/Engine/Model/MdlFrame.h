@@ -4,10 +4,12 @@
 #include "Engine/Model/MdlInstance.h"
 #include "Engine/Model/MdlView.h"
 
-// The level of detail was chosen under the current view and at the current position.
+#include <cstring>
+
+// The level of detail was chosen under the current view and at the current position (compared
+// bit for bit: equal bits choose the same level).
 inline bool ModelDetailLevelHeld(const ModelInstance * m) {
-    return m->detailStamp == ModelViewStamp() && m->detailPosition.x == m->position.x &&
-           m->detailPosition.y == m->position.y && m->detailPosition.z == m->position.z;
+    return m->detailStamp == ModelViewStamp() && std::memcmp(&m->detailPosition, &m->position, sizeof(Vec3)) == 0;
 }
 // Nothing for `ModelUpdateDetail` to do: the level held and no parts to hide or show again.
 inline bool ModelDetailSettled(const ModelInstance * m, uint32_t flags) {
