@@ -6,6 +6,7 @@
 #include "Engine/Model/MdlLoad.h"
 #include "Engine/Model/MdlMatSet.h"
 #include "Engine/Model/MdlPreload.h"
+#include "Engine/Model/MdlView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,7 +99,7 @@ ModelInstance::~ModelInstance() {
         ModelFlushCaches();
 }
 
-ModelInstance * ModelFromHandle(HModel model) {
+ModelInstance * ModelFromHandleChecked(HModel model) {
     auto * instance = static_cast<ModelInstance *>(HandleGetObject(model, MODEL_HANDLE_KEY));
     ASSERT(instance);
     return instance;
@@ -291,6 +292,7 @@ void ModelSuspendFading(uint32_t raise) {
 
 void ModelForceHighDetail(uint32_t raise) {
     IMdlApi::State().highDetail += raise ? 1 : -1;
+    ModelViewTouch();
 }
 
 void ModelToggleFlag() {

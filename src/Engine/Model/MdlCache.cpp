@@ -1,6 +1,7 @@
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Time.h"
+#include "Engine/Model/MdlBuffers.h"
 #include "Engine/Model/MdlMatSet.h"
 #include "Engine/Model/MdlRecords.h"
 #include "Engine/Model/MdlTex.h"
@@ -118,4 +119,5 @@ void ModelFlushCaches() {
     while (c.head)
         IMdlCache::Delete(c.head);
     ModelMaterialDefaultsFree();
+    ModelFreeBuffers();
 }

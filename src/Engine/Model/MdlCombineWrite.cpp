@@ -2,6 +2,7 @@
 // tables with their names, one mesh per material group with vertices, the cloth and particle
 // clouds renumbered, and the visibility objects of the file's groups.
 #include "Base/rtl/Log.h"
+#include "Engine/Model/MdlBuffers.h"
 #include "Engine/Model/MdlCombineCloth.h"
 #include "Engine/Model/MdlCombineData.h"
 #include "Engine/Model/MdlDecompAnim.h"
@@ -159,9 +160,11 @@ private:
             for (const CopyVertex * copy = set->runs.head; copy; copy = copy->next) {
                 if (uint64_t(n) + copy->count > MAX_VERTICES)
                     return Refuse(m_c, "a mesh of more than 65536 vertices");
+                // The run in one piece, then each vertex's matrix index and seam copy over it.
+                const size_t first = out->size();
+                out->insert(out->end(), copy->first, copy->first + size_t(copy->count) * size);
                 for (uint32_t k = 0; k < copy->count; ++k, ++n) {
-                    const size_t at = out->size();
-                    out->insert(out->end(), copy->first + size_t(k) * size, copy->first + size_t(k + 1) * size);
+                    const size_t at = first + size_t(k) * size;
                     PutWord(*out, at + matrix, uint32_t(set->number));
                     if (copy->seam) {
                         std::memcpy(out->data() + at + position, copy->seam->position, 12);
@@ -186,6 +189,19 @@ private:
         return true;
     }
 
+    // A level repeating the one above shares its list.
+    static bool OwnList(const MaterialGroup * g, uint32_t level) {
+        return !level || g->indexTotals[level] != g->indexTotals[level - 1];
+    }
+
+    static uint64_t ListedIndices(const MaterialGroup * g) {
+        uint64_t total = 0;
+        for (uint32_t level = 0; level < 3; ++level)
+            if (OwnList(g, level))
+                total += g->indexTotals[level];
+        return total;
+    }
+
     // Written in place: the head, room for the index lists (each level unless it repeats the one
     // above), the vertices, then the lists filled once the vertices are numbered.
     bool Mesh(MaterialGroup * g) {
@@ -194,7 +210,7 @@ private:
         out.resize(at + sizeof(MdlMeshHead));
         size_t lists[3] = {};
         for (uint32_t level = 0; level < 3; ++level)
-            if (!level || g->indexTotals[level] != g->indexTotals[level - 1]) {
+            if (OwnList(g, level)) {
                 lists[level] = out.size();
                 out.resize(out.size() + 2 * size_t(g->indexTotals[level]));
             }
@@ -239,13 +255,18 @@ private:
     }
 
     bool Meshes() {
-        // Sized once: growing by steps touches fresh memory several times over.
+        // Sized once, in a spare buffer when there is one: growing by steps, or into fresh
+        // memory, costs more than the writing.
         size_t bytes = m_g->data.size();
         for (const MaterialGroup * g : m_c->groups)
             if (!g->meshes.empty())
-                bytes += sizeof(MdlMeshHead) + 2 * size_t(g->indexTotals[0] + g->indexTotals[1] + g->indexTotals[2]) +
-                         size_t(g->vertexTotal) * g->vertexSize + 4 * g->sets.size() * (1 + MAX_SET_BONES);
-        m_g->data.reserve(bytes);
+                bytes += sizeof(MdlMeshHead) + 2 * size_t(ListedIndices(g)) + size_t(g->vertexTotal) * g->vertexSize +
+                         4 * g->sets.size() * (1 + MAX_SET_BONES);
+        if (m_g->data.capacity() < bytes) {
+            std::vector<uint8_t> buffer = ModelTakeBuffer(bytes);
+            buffer.assign(m_g->data.begin(), m_g->data.end());
+            m_g->data.swap(buffer);
+        }
         for (MaterialGroup * g : m_c->groups)
             if (!g->meshes.empty() && !Mesh(g))
                 return false;

@@ -46,7 +46,7 @@ void WriteSlot0(const ModelInstance * m) {
         GrModelSetTransform(m->overlayModel, 0);
 }
 
-void AppendOwn(const ModelInstance * m, ModelRenderList * list) {
+[[gnu::always_inline]] inline void AppendOwn(const ModelInstance * m, ModelRenderList * list) {
     if (m->currentOpacity != 0)
         list->push_back(m->renderModel);
     if (m->overlayModel)
@@ -102,6 +102,15 @@ bool HandOff(ModelInstance * m, ModelRenderList * list, uint32_t flags) {
         return true;
     ModelSetOpacityInternal(m, opacity, 0);
     return false;
+}
+
+// What an instance with nothing to recompute appends: its own render models unless the flags
+// say not, and its children's.
+[[gnu::always_inline]] inline void AppendUnchanged(const ModelInstance * m, ModelRenderList * list, uint32_t flags) {
+    if (!(flags & MODEL_ANIMATE_NOT_SELF))
+        AppendOwn(m, list);
+    if (!m->links.empty())
+        CollectChildren(m, list);
 }
 
 // Every frame until the textures are ready; the instance stays dirty meanwhile so that the
@@ -255,8 +264,9 @@ void ModelCollectRenderModels(const ModelInstance * m, ModelRenderList * list) {
     IMdlFrame::CollectChildren(m, list);
 }
 
-uint32_t ModelAnimate(HModel model, ModelRenderList * list, float seconds, uint32_t flags) {
-    ModelInstance * m = ModelFromHandle(model);
+// Apart from the frame's most common case, so that the common case stays light.
+[[gnu::noinline]] static uint32_t AnimateChanged(ModelInstance * m, ModelRenderList * list, float seconds,
+                                                 uint32_t flags) {
     const int32_t step = ModelSecondsToUnits(seconds);
     if (m->flags & MODEL_FLAG_IMPOSTOR) {
         if (ModelImpostorsEnabled() && IMdlFrame::HandOff(m, list, flags))
@@ -271,12 +281,20 @@ uint32_t ModelAnimate(HModel model, ModelRenderList * list, float seconds, uint3
             ModelLoadRootTransform(m, true);
         return ModelUpdateFrame(m, step, list, flags);
     }
-    if (list) {
-        if (!(flags & MODEL_ANIMATE_NOT_SELF))
-            IMdlFrame::AppendOwn(m, list);
-        IMdlFrame::CollectChildren(m, list);
-    }
+    if (list)
+        IMdlFrame::AppendUnchanged(m, list, flags);
     return m->flags;
+}
+
+uint32_t ModelAnimate(HModel model, ModelRenderList * list, float seconds, uint32_t flags) {
+    ModelInstance * m = ModelFromHandle(model);
+    // Most instances of a frame: no impostor, nothing to recompute, the level of detail held.
+    if (!(m->flags & MODEL_FLAGS_UPDATE) && ModelDetailSettled(m, flags)) {
+        if (list)
+            IMdlFrame::AppendUnchanged(m, list, flags);
+        return m->flags;
+    }
+    return AnimateChanged(m, list, seconds, flags);
 }
 
 float ModelEndEffects(HModel model, uint32_t stop) {

@@ -58,13 +58,22 @@ public:
     ModelInstance(ModelFile * file, ModelGeometry * geometry, uint32_t flags, const Vec3 & position);
     ~ModelInstance() override;
 
+    // What the frame of an unchanged instance reads comes first, on two cache lines.
     ModelGeometry *    geometry = nullptr;
     ModelFile *        file = nullptr;
     Vec3               position{};
+    uint32_t           flags = 0;
+    uint32_t           detail = 0;
+    uint32_t           currentOpacity = 255;
+    HGrModel           renderModel = nullptr;
+    HGrModel           overlayModel = nullptr;
+    // The view stamp and position the level of detail was last chosen at (stamp 0: never).
+    uint32_t           detailStamp = 0;
+    Vec3               detailPosition{};
+    std::vector<ModelLinkLocation> links;
     Vec3               forward = MODEL_DEFAULT_FORWARD;
     Vec3               up = MODEL_DEFAULT_UP;
     float              scale = 1.0f;
-    HGrModel           renderModel = nullptr;
     bool               placeholder = false;  // the render model is the stand-in cylinder
     float              impostorDistanceSq = std::numeric_limits<float>::infinity();
     uint32_t           impostor = 0;  // its use in the impostor manager, 0 none
@@ -75,15 +84,11 @@ public:
     int32_t            blendElapsed = 0, blendDuration = 0, fadeIn = 0, fadeOut = 0;
     float              blendFactor = 0;
     std::vector<ModelLayeredSequence> layered;  // sorted by bone
-    std::vector<ModelLinkLocation> links;
     Vec3               lightningStart{}, lightningEnd{};  // model-space ends for lightning that asks for them
     std::array<HandleRec *, MODEL_TEXTURE_SLOTS> textures{};
     uint32_t           visibility = ~0u;
     uint32_t           groupsOn = 0;  // visibility tracks whose group is shown, by track
     uint32_t           requestedOpacity = 255;
-    uint32_t           currentOpacity = 255;
-    uint32_t           flags = 0;
-    uint32_t           detail = 0;
     int64_t            fadeInStart = MODEL_NO_FADE_IN;  // model clock when the textures became ready
     // Texture parameter records: 0 the tint, 3 the colours re-applied by the animation.
     std::array<std::array<float, 4>, 4> textureParams{{{}, {}, {}, {0.4f, 0.4f, 0.5f, 1.0f}}};
@@ -105,7 +110,6 @@ public:
     // flag as it was before texture mode 2 forced it.
     int32_t            textureMode = 0;
     int32_t            overlayKind = 0;
-    HGrModel           overlayModel = nullptr;
     uint32_t           opaqueOnlyBeforeMode2 = 0;
 };
 
@@ -141,7 +145,13 @@ enum : uint32_t {
 // and material animations.
 constexpr uint32_t MODEL_FLAGS_UPDATE = 0xFC000000;
 
-ModelInstance * ModelFromHandle(HModel model);
+ModelInstance * ModelFromHandleChecked(HModel model);
+// Inline for a live handle of the type: frames resolve instances by the thousand.
+inline ModelInstance * ModelFromHandle(HModel model) {
+    if (model && model->object && model->accessKey == MODEL_HANDLE_KEY)
+        return static_cast<ModelInstance *>(model->object);
+    return ModelFromHandleChecked(model);
+}
 // The wind that `ModelSetWind` last set.
 const Vec3 &    ModelWind();
 // The render objects of a new instance from its two records: the placeholder cylinder for a

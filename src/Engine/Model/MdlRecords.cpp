@@ -1,4 +1,5 @@
 #include "Engine/Model/MdlRecords.h"
+#include "Engine/Model/MdlBuffers.h"
 #include "Engine/Model/MdlMatSet.h"
 
 namespace IMdlRecords {
@@ -54,5 +55,6 @@ void ModelGeometry::Empty() {
         HandleClose(geoset);
     for (HGrGeoset geoset : lods)
         HandleClose(geoset);
+    ModelGiveBuffer(std::move(data));
     static_cast<ModelGeometryContent &>(*this) = ModelGeometryContent{};
 }

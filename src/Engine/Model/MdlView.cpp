@@ -22,7 +22,14 @@ std::vector<ModelViewEntry> & Stack() {
     return stack;
 }
 
+uint32_t g_stamp = 1;
+
 } // namespace IMdlView
+
+void ModelViewTouch() {
+    if (++IMdlView::g_stamp == 0)
+        IMdlView::g_stamp = 1;
+}
 
 const ModelViewEntry & ModelViewTop() {
     return IMdlView::Stack().back();
@@ -31,6 +38,7 @@ const ModelViewEntry & ModelViewTop() {
 void ModelViewChanged(float x, float y, float z, float forwardX, float forwardY, float forwardZ) {
     ModelViewEntry & top = IMdlView::Stack().back();
     top.camera = {x, y, z};
+    ModelViewTouch();
     Vec3 n = {-forwardX, -forwardY, -forwardZ};
     if (n.x == 0 && n.y == 0) {
         LogPrintA(IMdlView::LOG_DEVELOPER, "ModelViewChanged: vertical camera detected, not updating view");
@@ -53,10 +61,12 @@ void ModelViewPushTop() {
     std::vector<ModelViewEntry> & stack = IMdlView::Stack();
     ASSERT(stack.size() < IMdlView::MAX_ENTRIES);
     stack.push_back(stack.back());
+    ModelViewTouch();
 }
 
 void ModelViewPop() {
     std::vector<ModelViewEntry> & stack = IMdlView::Stack();
     ASSERT(stack.size() > 1);
     stack.pop_back();
+    ModelViewTouch();
 }

@@ -13,3 +13,13 @@ struct ModelViewEntry {
 static_assert(sizeof(ModelViewEntry) == 27 * 4);
 
 const ModelViewEntry & ModelViewTop();
+
+namespace IMdlView {
+extern uint32_t g_stamp;
+}
+// Changes with every change of the top entry's camera or of the high-detail counter, so that an
+// instance that has not moved keeps its level of detail without measuring again. Never 0.
+inline uint32_t ModelViewStamp() {
+    return IMdlView::g_stamp;
+}
+void ModelViewTouch();

@@ -3,6 +3,7 @@
 // deformer records, link locations, clouds, dropped slots), parts left out for each broken rule,
 // results past the format's limits, and seeded damaged part sets.
 #include "Engine/Model/MdlAnimBones.h"
+#include "Engine/Model/MdlBuffers.h"
 #include "Engine/Model/MdlCombineFixture.h"
 #include "Engine/Model/MdlLoadRead.h"
 
@@ -185,6 +186,36 @@ TEST(MdlCombine, SeamsWeldIntoOneVertexOnTheBonesOfBothSides) {
     EXPECT_EQ(d.Mesh(0).vertexCount, 8u);
     EXPECT_EQ(d.Vertex(0, d.Index(0, 6)).position[2], 0.0f) << "still at the seam's position";
     EXPECT_EQ(d.Sets(0)[d.Vertex(0, d.Index(0, 6)).matrix].size(), 2u);
+}
+
+// Results large enough to be written into a spare buffer that an emptied geometry left behind,
+// stale bytes and all: the same bytes as a result written into fresh memory.
+TEST(MdlCombine, ResultInASpareBufferEqualsAFreshOne) {
+    MdlTestComposite composite;
+    composite.parents = SKELETON;
+    MdlTestPartMesh m;
+    for (uint32_t i = 0; i < 4000; ++i)
+        m.vertices.push_back({{float(i % 50), float(i / 50), 0}, i % 3, {0, 0, 1}, {0, 0}});
+    m.groups = {{1}, {4}, {3, 5}};
+    for (uint16_t i = 0; i + 2 < 4000; ++i)
+        m.indices.insert(m.indices.end(), {i, uint16_t(i + 1), uint16_t(i + 2)});
+    const std::vector<MdlTestPart> parts = {Part({m}), Part({m})};
+    ModelFreeBuffers();
+    Combined fresh;
+    CombineInto(&fresh, composite, parts);
+    ASSERT_TRUE(fresh.ok);
+    ASSERT_GT(fresh.geometry->data.size(), 256u * 1024);
+    ModelGeometry stale(L"");
+    stale.data.assign(fresh.geometry->data.capacity() * 2, 0xab);
+    const uint8_t * spare = stale.data.data();
+    stale.Empty();
+    Combined reused;
+    CombineInto(&reused, composite, parts);
+    ASSERT_TRUE(reused.ok);
+    EXPECT_EQ(reused.geometry->data.data(), spare);
+    EXPECT_EQ(reused.geometry->data, fresh.geometry->data);
+    EXPECT_EQ(reused.geometry->meshes, fresh.geometry->meshes);
+    ModelFreeBuffers();
 }
 
 TEST(MdlCombine, SkeletonKeepsUsedBonesAndTheirAncestors) {

@@ -105,6 +105,34 @@ TEST_F(MdlFrame, LevelOfDetailFollowsDistanceOverSize) {
     HandleClose(model);
 }
 
+// An unchanged instance keeps its level without measuring again, until the view, the high-detail
+// counter or its position changes (a child's position is written by its parent, nothing else).
+TEST_F(MdlFrame, HeldLevelOfDetailFollowsEveryChangeOfItsInputs) {
+    HModel model = Create(0x5d08, MODEL_CREATE_TEXTURES_READY, true);
+    ModelInstance * m = ModelFromHandle(model);
+    const auto level = [&] {
+        Frame(model, 0.01f);
+        return m->detail & MODEL_DETAIL_LEVEL_MASK;
+    };
+    ModelViewChanged(0, -499, 0, 0, 1, 0);
+    for (int frame = 0; frame < 3; ++frame)
+        Frame(model, 0.01f);
+    ASSERT_EQ(m->flags & MODEL_FLAGS_UPDATE, 0u) << std::hex << m->flags;
+    EXPECT_EQ(level(), 1u);
+    m->position = {0, 2, 0};
+    EXPECT_EQ(level(), 2u);
+    ModelForceHighDetail(1);
+    EXPECT_EQ(level(), 1u);
+    ModelForceHighDetail(0);
+    EXPECT_EQ(level(), 2u);
+    ModelViewPushTop();
+    ModelViewChanged(0, -1300, 0, 0, 1, 0);
+    EXPECT_EQ(level(), 4u);
+    ModelViewPop();
+    EXPECT_EQ(level(), 2u);
+    HandleClose(model);
+}
+
 TEST_F(MdlFrame, OpacityFadesInOnceTheTexturesAreReady) {
     const struct {
         uint32_t requested, half;
