@@ -12,7 +12,7 @@
 #include "Engine/Model/MdlInstance.h"
 #include "Engine/Model/MdlView.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -24,6 +24,7 @@ constexpr uint32_t WIDTH = 1024;
 constexpr uint32_t HEIGHT = 768;
 constexpr int      INSTANCES = 300;
 constexpr int      FRAMES = 5;  // per timing
+constexpr int      SETTLE_FRAMES = 30;
 constexpr uint32_t TRIANGLES = 2000;
 constexpr float    FRAME_SECONDS = 0.016f;
 constexpr uint32_t BACKGROUND = 0xFF305070;
@@ -71,18 +72,26 @@ int main() {
     if (!chosen)
         return std::printf("no model builds\n"), 1;
     const std::wstring name = CMdlBenchCatalogue::Name(chosen);
-    std::vector<HModel> crowd(INSTANCES);
-    for (int i = 0; i < INSTANCES; ++i) {
-        const Vec3 at{float(i % 30 - 15) * 150, 20000 + float(i / 30) * 300, 0};
-        crowd[size_t(i)] = ModelCreate(name.c_str(), at, MODEL_CREATE_TEXTURES_READY, nullptr);
-        const float heading = float(i % 8) * 0.785398f + 0.2f;
-        ModelSetPositionForward(crowd[size_t(i)], at, {std::cos(heading), std::sin(heading), 0});
-    }
+    // Two like crowds, one drawn as impostors and one always as models, each settled before
+    // timing: switching one crowd back and forth would time fades and new pictures instead.
+    auto makeCrowd = [&](float fadeDistance) {
+        std::vector<HModel> crowd(INSTANCES);
+        for (int i = 0; i < INSTANCES; ++i) {
+            const Vec3 at{float(i % 30 - 15) * 150, 20000 + float(i / 30) * 300, 0};
+            crowd[size_t(i)] = ModelCreate(name.c_str(), at, MODEL_CREATE_TEXTURES_READY, nullptr);
+            const float heading = float(i % 8) * 0.785398f + 0.2f;
+            ModelSetPositionForward(crowd[size_t(i)], at, {std::cos(heading), std::sin(heading), 0});
+            ModelSetFadeDistance(crowd[size_t(i)], fadeDistance);
+        }
+        return crowd;
+    };
+    const std::vector<HModel> imposted = makeCrowd(0), modelled = makeCrowd(std::numeric_limits<float>::infinity());
     const Vec3 eye{0, 0, -150};
     ModelViewChanged(eye.x, eye.y, eye.z, 0, 1, 0);
     ModelRenderList list;
-    auto frames = [&] {
-        for (int n = 0; n < FRAMES; ++n) {
+    size_t drawn = 0;  // pixels away from the background in the last frame, when counted
+    auto frames = [&](const std::vector<HModel> & crowd, int count, bool count_pixels = false) {
+        for (int n = 0; n < count; ++n) {
             list.clear();
             ModelAdvanceTime(FRAME_SECONDS);
             GrTransformPush(GR_TRANSFORM_WORLD);
@@ -101,31 +110,37 @@ int main() {
             GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
             GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, BACKGROUND);
             GrDeviceRenderModels(device, uint32_t(list.size()), list.data(), 0);
+            if (count_pixels) {
+                std::vector<uint32_t> pixels(size_t(WIDTH) * HEIGHT);
+                GrDeviceReadBackBuffer(device, IMG_ARGB_8888, {WIDTH, HEIGHT}, pixels.data());
+                drawn = size_t(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) {
+                    return (p & 0xFFFFFF) != (BACKGROUND & 0xFFFFFF);
+                }));
+            }
             GrDeviceEndScene(device);
             GrDevicePresent(device);
         }
     };
-    auto impostors = [&](bool on) {
-        for (HModel model : crowd)
-            ModelSetFadeDistance(model, on ? 0 : std::numeric_limits<float>::infinity());
-    };
-    impostors(true);
-    frames();  // the pictures are drawn in the first frame
-    const std::vector<BenchSide> sides = BenchInterleaved({
-        [&] {
-            impostors(true);
-            frames();
-        },
-        [&] {
-            impostors(false);
-            frames();
-        },
-    });
+    // Pictures drawn and every instance's choice made before timing.
+    frames(imposted, SETTLE_FRAMES);
+    frames(modelled, SETTLE_FRAMES);
+    // A crowd that draws nothing would time an empty frame.
+    frames(imposted, 1, true);
+    const size_t imposted_pixels = drawn;
+    frames(modelled, 1, true);
+    const size_t modelled_pixels = drawn;
     const std::string label = "MdlImpostorFrame_" + std::to_string(triangles) + "tri";
-    BenchPrintRate(label, FRAMES, "fps", sides[0], sides[1]);
+    if (!imposted_pixels || !modelled_pixels) {
+        std::printf("BENCH %s ours=- ref=- unit=fps ratio=- (pixels drawn: impostors %zu, models %zu)\n",
+                    label.c_str(), imposted_pixels, modelled_pixels);
+    } else {
+        const std::vector<BenchSide> sides = BenchInterleaved({
+            [&] { frames(imposted, FRAMES); },
+            [&] { frames(modelled, FRAMES); },
+        });
+        BenchPrintRate(label, FRAMES, "fps", sides[0], sides[1]);
+    }
 
-    impostors(true);
-    frames();
     const uint32_t pictures = ModelImpostorState().allocated;
     if (pictures) {
         const double seconds = BenchMedianSeconds(5, [&] {
@@ -134,8 +149,9 @@ int main() {
         });
         BenchReportEnv("MdlImpostorPictureMs", seconds * 1e3 / pictures, nullptr, "ms");
     }
-    for (HModel model : crowd)
-        HandleClose(model);
+    for (const std::vector<HModel> * crowd : {&imposted, &modelled})
+        for (HModel model : *crowd)
+            HandleClose(model);
     ModelImpostorsDestroy();
     ModelSetKeepCache(0);
     ModelFlushCaches();
