@@ -39,7 +39,9 @@ def check_overlay(shot):
         y = top + plot * k // 10
         rows = near(shot[y - 1:y + 2, 10:right - 10], GRID).any(axis=0)
         check(rows.mean() > 0.95, f"grid line {k} near row {y} covers {rows.mean():.2f} of the plot")
-    left_edge = near(shot[top:top + plot, 3:6], GRID).any(axis=1)
+    # The series may run over the edge where their first samples lie.
+    edge = shot[top:top + plot, 3:6]
+    left_edge = (near(edge, GRID) | near(edge, SERIES[0]) | near(edge, SERIES[1])).any(axis=1)
     check(left_edge.mean() > 0.95, f"the plot's left edge covers {left_edge.mean():.2f} of its height")
     legend_left = w - 124
     frame = near(shot[top + 2:top + 2 * LINE - 2, legend_left - 1:legend_left + 2], WHITE).any(axis=1)
