@@ -133,7 +133,7 @@ void ModelBuildRender(ModelInstance * m) {
     ModelBuildStreaks(m, &parts);
 
     ModelAcquireMaterialSets(m);
-    const std::vector<uint32_t> indexes = ModelPartMaterialIndexes(g);
+    const std::vector<uint32_t> & indexes = g->partMaterials;
     ASSERT(indexes.size() == parts.size());
     std::vector<HandleRec *> materials;
     for (uint32_t index : indexes) {

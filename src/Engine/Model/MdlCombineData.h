@@ -43,8 +43,6 @@ struct CopyList {
 };
 
 struct GroupData {
-    GroupData * next = nullptr;  // hash bucket chain
-    uint32_t    hash = 0;
     uint32_t    used = 0;
     int32_t     number = -1;
     uint32_t    count = 0;

@@ -339,7 +339,6 @@ GroupData * CContext::NewSet(MaterialGroup * group, const uint32_t * setBones, u
         if (it->second->count == count && it->second->bones == sorted)
             return it->second;
     auto * set = Take<GroupData>(&g_setPool, &m_blocks[BLOCK_SET]);
-    set->hash = hash;
     set->count = count;
     set->bones = sorted;
     group->setHash.emplace(hash, set);

@@ -19,7 +19,7 @@ HGrModel MeshesOverlay(ModelInstance * m, const std::vector<HandleRec *> & geose
     const ModelGeometry * g = m->geometry;
     if (g->meshes.empty() || !m->opaqueSet)
         return nullptr;
-    const std::vector<uint32_t> indexes = ModelPartMaterialIndexes(g);
+    const std::vector<uint32_t> & indexes = g->partMaterials;
     const auto own = [&](size_t part) {
         ASSERT(indexes[part] < m->opaqueSet->materials.size() && m->opaqueSet->materials[indexes[part]]);
         return m->opaqueSet->materials[indexes[part]];

@@ -153,7 +153,6 @@ void Attach(ModelImpostorUse * u, ModelGeometry * geometry, ModelFile * file, co
         view.size = size;
     }
     imp->index = index;
-    imp->hash = hash;
     HashInsert(&s.hash, imp, hash);
     u->impostor = index;
 }
@@ -257,7 +256,6 @@ void ModelImpostorsDestroy() {
                     HandleClose(*handle);
                     *handle = nullptr;
                 }
-            view.allocated = false;
             view.uses = 0;
         }
     for (auto & u : s.uses) {

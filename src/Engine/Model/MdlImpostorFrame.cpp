@@ -52,7 +52,8 @@ uint32_t ModelImpostorSelect(uint32_t use, const ModelViewEntry & entry, float d
     ModelImpostor & imp = ModelImpostorAt(u.impostor);
     ModelImpostorView & view = imp.views[k];
     const bool allocated = view.texture != nullptr;
-    const bool room = ModelImpostorHasRoom(view.size);
+    // Only a view without its picture needs a sheet with room.
+    const bool room = allocated || ModelImpostorHasRoom(view.size);
     const bool far = d2 >= distanceSq && (room || allocated);
     Weigh(&u, far, clock, flags);
     if ((flags & MODEL_ANIMATE_IMPOSTOR_ONLY) && d2 < distanceSq)
@@ -61,10 +62,8 @@ uint32_t ModelImpostorSelect(uint32_t use, const ModelViewEntry & entry, float d
         if (view.stamp != clock) {
             view.stamp = clock;
             view.uses = 0;
-            view.largestWeight = 0;
         }
         ++view.uses;
-        view.largestWeight = std::max(view.largestWeight, u.weight);
     }
     *considered = 1;
     if (!allocated && !room)

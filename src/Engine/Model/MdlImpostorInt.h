@@ -26,14 +26,11 @@ struct ModelImpostorView {
     ImgSize     size{};
     HGrMaterial material = nullptr;  // owned
     HGrTexture  texture = nullptr;   // owned: the sheet rectangle
-    bool        allocated = false;
     float       u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // the rectangle in sheet fractions
-    int64_t     largestWeight = 0;
 };
 
 // Shared by the instances of one (geometry, file, sector, flag).
 struct ModelImpostor {
-    uint32_t        hash = 0;
     ModelGeometry * geometry = nullptr;
     ModelFile *     file = nullptr;
     uint32_t        sector = 0;

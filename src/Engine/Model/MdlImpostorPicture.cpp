@@ -57,7 +57,6 @@ bool ModelImpostorAllocate(ModelImpostorView * view) {
             view->u1 = float(rect.right) / side;
             view->v1 = float(rect.bottom) / side;
             view->texture = texture;
-            view->allocated = true;
             s.dirty = true;
             ++s.allocated;
             return true;
@@ -141,7 +140,6 @@ void ModelImpostorFree(ModelImpostor * imp, uint32_t k) {
     HandleClose(view.texture);
     view.material = nullptr;
     view.texture = nullptr;
-    view.allocated = false;
     view.uses = 0;
     --s.allocated;
 }

@@ -109,7 +109,7 @@ void ModelApplyPartMaterials(ModelInstance * instance) {
     const ModelMaterialSet * set = opaque ? instance->opaqueSet : instance->translucentSet;
     ASSERT(set);
     const ModelGeometry * g = instance->geometry;
-    const std::vector<uint32_t> indexes = ModelPartMaterialIndexes(g);
+    const std::vector<uint32_t> & indexes = g->partMaterials;
     const auto assign = [&](uint32_t part) {
         ASSERT(indexes[part] < set->materials.size() && set->materials[indexes[part]]);
         GrModelSetPartMaterial(instance->renderModel, part, set->materials[indexes[part]]);
@@ -125,7 +125,7 @@ void ModelApplyEffectConstants(ModelInstance * instance, const ModelMaterialSet 
     ASSERT(set);
     if (!set->effectsData)
         return;
-    const std::vector<uint32_t> indexes = ModelPartMaterialIndexes(instance->geometry);
+    const std::vector<uint32_t> & indexes = instance->geometry->partMaterials;
     for (uint32_t part = 0; part < indexes.size(); ++part)
         if (indexes[part] < set->effectRecords.size() && set->effectRecords[indexes[part]])
             IMdlMatInstance::ApplyRecordConstants(instance->renderModel, part, set->effectsData,
