@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 namespace {
@@ -44,7 +45,9 @@ void CheckAxis(const char axis[], uint32_t flags, uint32_t low, uint32_t high, f
 }
 
 TEST_F(FramePlacement, SeededPlacementsLayOutAndFollowTheirParent) {
-    const uint32_t seed = std::random_device{}();
+    // OV_PLACEMENT_SEED repeats a printed seed.
+    const char * fixed = std::getenv("OV_PLACEMENT_SEED");
+    const uint32_t seed = fixed ? uint32_t(std::strtoul(fixed, nullptr, 10)) : std::random_device{}();
     std::printf("placement seed %u\n", seed);
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 random(seed);
@@ -88,7 +91,11 @@ TEST_F(FramePlacement, SeededPlacementsLayOutAndFollowTheirParent) {
                 << "seed " << seed << " frame " << one.frame << " flags " << one.flags;
         }
 
-        const Vec2 resized{grid(1, 4000), grid(1, 4000)};
+        // The layout ignores changes below a tenth of a unit, so each side changes by more.
+        Vec2 resized;
+        do
+            resized = {grid(1, 4000), grid(1, 4000)};
+        while (std::fabs(resized.x - parentSize.x) < 0.125f || std::fabs(resized.y - parentSize.y) < 0.125f);
         FrSetSize(parent, resized);
         Pass();
         const FrRect moved = Client(parent);
