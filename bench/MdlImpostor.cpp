@@ -28,6 +28,8 @@ constexpr int      SETTLE_FRAMES = 30;
 constexpr uint32_t TRIANGLES = 2000;
 constexpr float    FRAME_SECONDS = 0.016f;
 constexpr uint32_t BACKGROUND = 0xFF305070;
+// The crowd's nearest row, a little beyond the model's fade distance (3,000).
+constexpr float    NEAREST = 3200;
 
 uint32_t Triangles(HModel model) {
     const HGrModel render = ModelFromHandle(model)->renderModel;
@@ -77,7 +79,7 @@ int main() {
     auto makeCrowd = [&](float fadeDistance) {
         std::vector<HModel> crowd(INSTANCES);
         for (int i = 0; i < INSTANCES; ++i) {
-            const Vec3 at{float(i % 30 - 15) * 150, 20000 + float(i / 30) * 300, 0};
+            const Vec3 at{float(i % 30 - 15) * 150, NEAREST + float(i / 30) * 300, 0};
             crowd[size_t(i)] = ModelCreate(name.c_str(), at, MODEL_CREATE_TEXTURES_READY, nullptr);
             const float heading = float(i % 8) * 0.785398f + 0.2f;
             ModelSetPositionForward(crowd[size_t(i)], at, {std::cos(heading), std::sin(heading), 0});

@@ -6,7 +6,8 @@ one technique ("high" unless named) with one pass, written as C++ byte arrays.
   qmat_make.py DESCRIPTION.json -o OUT.cpp
 
 The description lists materials: {"symbol", "vertex", "pixel", "textures", "samplers" (the
-material texture each sampler reads), "vertexConstants" and "pixelConstants" ({name: register}),
+material texture each sampler reads), "vertexConstants" and "pixelConstants" ({name: register, or
+[register, count] for a matrix}),
 "pixelVersion", "blend" (output alpha over the target), "technique", "transforms" (the creator's
 transform-list position each sampler's texture matrix comes from) and "stages" (fixed-function
 stages of "GRSN": op, coord, transform, flags, texture)}. Shader paths are relative to it. Without
@@ -26,6 +27,7 @@ from qmat import Blob, grmt, grsn, image  # noqa: E402
 D3DRS_ALPHATESTENABLE, D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_ALPHABLENDENABLE = 15, 19, 20, 27
 D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA = 5, 6
 GENERATED = 0xFFFFFFFF  # a vertex shader index past the shaders
+PASS_TEXTURE_MATRICES = 0x800  # pass option: the device loads the stage texture matrices
 # Sampler states: clamped, bilinear, no mip levels.
 D3DSAMP_ADDRESSU, D3DSAMP_ADDRESSV, D3DSAMP_MAGFILTER, D3DSAMP_MINFILTER, D3DSAMP_MIPFILTER = 1, 2, 5, 6, 7
 SAMPLER_STATES = {D3DSAMP_ADDRESSU: 3, D3DSAMP_ADDRESSV: 3, D3DSAMP_MAGFILTER: 2, D3DSAMP_MINFILTER: 2,
@@ -53,7 +55,9 @@ def shader_record(b, name, tokens, constants):
         b.u32(token)
     b.label(f"{name}regs")
     for _, register in constants:
-        b.u32(register | 1 << 16)
+        # A bare register holds one vector; [register, count] a matrix of count rows.
+        first, count = register if isinstance(register, list) else (register, 1)
+        b.u32(first | count << 16)
     b.label(f"{name}names")
     for i, _ in enumerate(constants):
         b.off(f"{name}name{i}")
@@ -129,7 +133,8 @@ def dx9s(material, vertex, pixel):
     b.off("coords")
     b.off("transforms")
     b.u32(0)
-    b.u32(0)  # no culling, the device's fog colour
+    # Options: no culling, the device's fog colour; the texture matrices loaded when a sampler has one.
+    b.u32(PASS_TEXTURE_MATRICES if any(t != 0xFFFFFFFF for t in material.get("transforms", [])) else 0)
     b.label("states")
     for word in render:
         b.u32(word)

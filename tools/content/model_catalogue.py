@@ -350,17 +350,28 @@ def catalogue(registry):
     # The rig with link locations away from its bones' origins, where children are linked.
     models.append(("linked_rig", registry.file("model"), TYPE_MODEL, animated_rig(3, LINKED_RIG_LINKS)))
     # A still sphere of 2,000 triangles on the still box's build: a crowd of far instances of a
-    # model of some weight (the impostor benchmark's model).
-    globe_mesh = dict(sphere_mesh(25, 40), value=0)
-    globe = {"geometry": geometry_base([one_texture(0x40004, 0)], [], [globe_mesh], slot_flag=0),
-             "animation": animation_base([still_bone], [sequence(0x10, 0, 1000)]),
-             "strings": {3003: ["DenseGlobe"]}}
+    # model of some weight (the impostor benchmark's model). It is of a person's size, standing on
+    # its origin, so that its size record gives pictures of 64 x 64 and a far crowd covers pixels.
+    # Not marked: a marked mesh is hidden at the farthest detail level, where the crowd stands.
+    globe_mesh = dict(sphere_mesh(25, 40), value=0, flags=0)
+    # Held as the file's floats: the read-back compares them exactly.
+    globe_mesh["positions"] = [struct.unpack("<3f", struct.pack("<3f", GLOBE_RADIUS * x, GLOBE_RADIUS * y,
+                                                                GLOBE_RADIUS * (z - 1)))
+                               for x, y, z in globe_mesh["positions"]]
+    globe_anim = animation_base([dict(still_bone, head=[0, 0, 0, 0])], [sequence(0x10, 0, 1000)])
+    globe_anim["bone_value"] = 1
+    globe_anim["sizes"] = [(0, GLOBE_SIZE)]
+    globe_geo = geometry_base([one_texture(0x40004, 0)], [], [globe_mesh], slot_flag=0)
+    globe_geo["matrix_index"] = 1
+    globe = {"geometry": globe_geo, "animation": globe_anim, "strings": {3003: ["DenseGlobe"]}}
     models.append(("dense_globe", registry.file("model"), TYPE_MODEL, globe))
     return models
 
 
 ARM_POP_ONE, ARM_NO_SLOT = 0x1, 0x10000000
 ARM_SIZE = (2.0, 1.0, -1.0)  # half width, top, bottom
+GLOBE_RADIUS = 50.0
+GLOBE_SIZE = (GLOBE_RADIUS, 2 * GLOBE_RADIUS, 0.0)  # radius, top, bottom (heights along -z)
 
 
 def arm_mesh():

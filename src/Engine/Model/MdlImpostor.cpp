@@ -17,12 +17,10 @@ namespace IMdlImpostor {
 
 constexpr float    COS_15 = 0.9659258f;
 constexpr float    CAMERA_HEIGHT = 205.4f;  // above the model's foot, where the frustum is taken
-constexpr float    TARGET_HEIGHT = 76.0f;
 constexpr float    VIEW_RISE = 129.4f;      // the pictures' cameras above the target
 constexpr uint32_t QUAD_LAYER = 3;
 constexpr uint32_t QUAD_USER_ID = 0xC0000000;
 constexpr uint32_t PLACEHOLDER_STAGE_FLAGS = 0x12;
-const Vec3         DEFAULT_UP{0, 0, -1};
 
 // The horizontal part of a direction, normalised; (0, 1) when it has none.
 Vec3 Horizontal(const Vec3 & forward) {
@@ -63,7 +61,8 @@ void Frustum(ModelImpostor * imp) {
     const float r = size.x, t = size.y, b = size.z, distance = imp->file->fadeDistance;
     GrTransformPush(GR_TRANSFORM_WORLD);
     GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
-    GrTransformLookAt(GR_TRANSFORM_WORLD, {distance * COS_15, 0, -CAMERA_HEIGHT}, {0, 0, -TARGET_HEIGHT}, DEFAULT_UP);
+    GrTransformLookAt(GR_TRANSFORM_WORLD, {distance * COS_15, 0, -CAMERA_HEIGHT}, {0, 0, -MODEL_IMPOSTOR_TARGET_HEIGHT},
+                      MODEL_IMPOSTOR_UP);
     float corners[8][3];
     for (uint32_t i = 0; i < 8; ++i) {
         corners[i][0] = (i & 1) ? r : -r;
@@ -129,6 +128,7 @@ void Attach(ModelImpostorUse * u, ModelGeometry * geometry, ModelFile * file, co
         ASSERT(found->useCount > 0);
         ASSERT(found->file == file);
         ++found->useCount;
+        found->users.push_back(u->index);
         u->impostor = found->index;
         return;
     }
@@ -139,6 +139,7 @@ void Attach(ModelImpostorUse * u, ModelGeometry * geometry, ModelFile * file, co
     imp->sector = sector;
     imp->flag = flag;
     imp->useCount = 1;
+    imp->users = {u->index};
     imp->position = position;
     imp->untextured = geometry->textures.empty();
     imp->facing = direction;
@@ -149,7 +150,7 @@ void Attach(ModelImpostorUse * u, ModelGeometry * geometry, ModelFile * file, co
         const Vec3 d = ViewDirection(k);
         ModelImpostorView & view = imp->views[k];
         view.camera = {position.x + distance * d.x, position.y + distance * d.y,
-                       position.z - TARGET_HEIGHT - VIEW_RISE};
+                       position.z - MODEL_IMPOSTOR_TARGET_HEIGHT - VIEW_RISE};
         view.size = size;
     }
     imp->index = index;
@@ -157,10 +158,14 @@ void Attach(ModelImpostorUse * u, ModelGeometry * geometry, ModelFile * file, co
     u->impostor = index;
 }
 
-void Release(uint32_t index) {
+void Release(uint32_t index, uint32_t use) {
     ModelImpostorManager & s = ModelImpostorState();
     ModelImpostor & imp = ModelImpostorAt(index);
     ASSERT(imp.useCount > 0);
+    const auto user = std::find(imp.users.begin(), imp.users.end(), use);
+    ASSERT(user != imp.users.end());
+    *user = imp.users.back();
+    imp.users.pop_back();
     if (--imp.useCount)
         return;
     for (uint32_t k = 0; k < MODEL_IMPOSTOR_VIEWS; ++k)
@@ -302,7 +307,7 @@ uint32_t ModelImpostorUseDestroy(uint32_t use) {
         return 0;
     ModelImpostorUse & u = ModelImpostorUseAt(use);
     if (u.impostor)
-        IMdlImpostor::Release(u.impostor);
+        IMdlImpostor::Release(u.impostor, use);
     u.impostor = 0;
     if (u.quad)
         HandleClose(u.quad);
@@ -324,7 +329,7 @@ void ModelImpostorUsePlace(uint32_t use, const Vec3 & position, const Vec3 & for
     ModelGeometry * geometry = imp.geometry;
     ModelFile * file = imp.file;
     const uint32_t flag = imp.flag;
-    IMdlImpostor::Release(u.impostor);
+    IMdlImpostor::Release(u.impostor, use);
     IMdlImpostor::Attach(&u, geometry, file, position, forward, flag);
     u.shown = nullptr;
     IMdlImpostor::Tilt(&u, up, forward);

@@ -17,6 +17,9 @@ constexpr uint32_t MODEL_IMPOSTOR_LARGE = 64;
 // Device capabilities (option 19): impostor pictures can be rendered; the effect pass can be drawn.
 constexpr uint32_t MODEL_IMPOSTOR_CAP = 0x100000;
 constexpr uint32_t MODEL_IMPOSTOR_CAP_EFFECT = 0x8000;
+// The pictures look at this height above the model's foot (along -z), with the default up.
+constexpr float    MODEL_IMPOSTOR_TARGET_HEIGHT = 76.0f;
+inline const Vec3  MODEL_IMPOSTOR_UP{0, 0, -1};
 
 // One of an impostor's eight pictures.
 struct ModelImpostorView {
@@ -43,6 +46,7 @@ struct ModelImpostor {
     float           rect[4] = {};  // projection window: min x, min y, max x, max y
     float           depth = 0;
     std::array<ModelImpostorView, MODEL_IMPOSTOR_VIEWS> views;
+    std::vector<uint32_t> users;  // the uses attached, so that freeing a picture need not scan them all
     CHashLink       link{};
 };
 

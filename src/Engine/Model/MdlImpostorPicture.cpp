@@ -18,8 +18,6 @@ constexpr uint32_t PICTURE_FLAGS = 0x36;
 constexpr uint32_t PICTURE_SEQUENCE = 0x8985FC36;
 constexpr uint32_t PICTURE_EFFECT = 2;
 constexpr uint32_t MATERIAL_FLAGS = 0x40;
-constexpr float    TARGET_HEIGHT = 76.0f;
-const Vec3         DEFAULT_UP{0, 0, -1};
 
 void Draw(const ModelRenderList & list) {
     GrDeviceRenderModels(nullptr, uint32_t(list.size()), list.data(), 0);
@@ -71,16 +69,16 @@ void ModelImpostorRender(ModelImpostor * imp, uint32_t k) {
     ASSERT(view.texture);
     const uint32_t flags = PICTURE_FLAGS | (imp->flag ? 0x40u : 0u);
     HModel model = ModelCreateInstance(imp->file, imp->geometry, flags, imp->position, nullptr);
-    ModelSetPosition(model, imp->position, imp->facing, DEFAULT_UP);
+    ModelSetPosition(model, imp->position, imp->facing, MODEL_IMPOSTOR_UP);
     ModelPlaySequence(model, PICTURE_SEQUENCE, MODEL_PLAY_NO_FADE);
 
-    const Vec3 target{imp->position.x, imp->position.y, imp->position.z - TARGET_HEIGHT};
+    const Vec3 target{imp->position.x, imp->position.y, imp->position.z - MODEL_IMPOSTOR_TARGET_HEIGHT};
     GrTransformPush(GR_TRANSFORM_PROJECTION);
     GrTransformPush(GR_TRANSFORM_VIEW);
     GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
     GrTransformFrustum(GR_TRANSFORM_PROJECTION, {imp->rect[0], imp->rect[1], imp->rect[2], imp->rect[3]}, imp->depth);
     GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
-    GrTransformLookAt(GR_TRANSFORM_VIEW, view.camera, target, DEFAULT_UP);
+    GrTransformLookAt(GR_TRANSFORM_VIEW, view.camera, target, MODEL_IMPOSTOR_UP);
 
     ModelRenderList list;
     GrTransformPush(GR_TRANSFORM_WORLD);
@@ -130,11 +128,13 @@ void ModelImpostorFree(ModelImpostor * imp, uint32_t k) {
     ASSERT(view.texture);
     ASSERT(s.allocated > 0);
     ASSERT(s.placeholder);
-    for (auto & u : s.uses)
-        if (u->impostor == imp->index && u->quad && u->shown != s.placeholder) {
-            GrModelSetMaterial(u->quad, s.placeholder);
-            u->shown = s.placeholder;
+    for (uint32_t index : imp->users) {
+        ModelImpostorUse & u = *s.uses[index];
+        if (u.quad && u.shown != s.placeholder) {
+            GrModelSetMaterial(u.quad, s.placeholder);
+            u.shown = s.placeholder;
         }
+    }
     if (view.material)
         HandleClose(view.material);
     HandleClose(view.texture);

@@ -1,10 +1,12 @@
 // Impostors on the system's Direct3D 9 (Wine's, under the virtual display): a picture read back
-// from its sheet against the same model drawn directly into a target of the picture's size.
+// from its sheet against the same model drawn directly into a target of the picture's size, and
+// a far crowd of catalogue models drawn as quads that show their pictures.
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Support/GrWineDevice.h"
 #include "Engine/Model/MdlImpostorInt.h"
 #include "Engine/Model/MdlLoadFixture.h"
 #include "Engine/Model/MdlView.h"
+#include "Support/TestCaseFile.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -19,6 +24,7 @@ constexpr uint32_t SIZE = 256;
 constexpr float    FADE = 1000;
 constexpr uint32_t TOLERANCE = 3;
 const Vec3         UP{0, 0, -1};
+constexpr uint32_t BACKGROUND = 0xFF203040;
 
 class MdlImpostorWine : public CMdlLoadFixture {
 protected:
@@ -140,6 +146,49 @@ protected:
         return most;
     }
 
+    // A catalogue model of the content generator (OV_IMPOSTOR_MODELS: its models folder and
+    // names.txt) imported into the test's archive; it may fade to an impostor. 0 when missing.
+    uint32_t Import(const std::string & folder, const std::string & wanted) {
+        std::ifstream names(folder + "\\names.txt");
+        uint32_t id = 0;
+        for (std::string name; names >> id >> name;)
+            if (name == wanted) {
+                std::ifstream file(folder + "\\models\\" + std::to_string(id) + ".mdl", std::ios::binary);
+                const MdlBytes image{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+                if (image.empty() || !CMdlLoadFixture::Store(id, image))
+                    return 0;
+                HModel probe = ModelCreate(Name(id).c_str(), {}, 0, nullptr);
+                ModelFromHandle(probe)->file->recordFlags |= MDL_FILE_DISTANCE_FADE;
+                m_models.push_back(probe);
+                return id;
+            }
+        return 0;
+    }
+    // One frame of the models seen from `eye` looking along +y, read back.
+    std::vector<uint32_t> Frame(const std::vector<HModel> & models, const Vec3 & eye, ModelRenderList * list) {
+        list->clear();
+        ModelAdvanceTime(0.01f);
+        GrTransformPush(GR_TRANSFORM_WORLD);
+        for (HModel model : models)
+            ModelAnimate(model, list, 0.01f, 0);
+        GrTransformPop(GR_TRANSFORM_WORLD, 1);
+        GrTransformPush(GR_TRANSFORM_PROJECTION);
+        GrTransformPush(GR_TRANSFORM_VIEW);
+        GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
+        GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
+        GrTransformPerspective(GR_TRANSFORM_PROJECTION, GR_FOV_VERTICAL, 0.9f, 1000, 1);
+        GrTransformLookAt(GR_TRANSFORM_VIEW, eye, {eye.x, eye.y + 100, eye.z}, UP);
+        GrModelsBindView(uint32_t(list->size()), list->data());
+        GrTransformPop(GR_TRANSFORM_VIEW, 1);
+        GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
+        GrDeviceClear(m_device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, BACKGROUND);
+        GrDeviceRenderModels(m_device, uint32_t(list->size()), list->data(), 0);
+        GrDeviceEndScene(m_device);
+        std::vector<uint32_t> pixels = ReadBack(SIZE, SIZE);
+        GrDevicePresent(m_device);
+        return pixels;
+    }
+
     HGrDevice           m_device = nullptr;
     std::vector<HModel> m_models;
 };
@@ -174,4 +223,68 @@ TEST_F(MdlImpostorWine, PictureMatchesTheModelDrawnDirectly) {
     }
     EXPECT_GT(drawn, direct.size() / 20) << "the model covers part of its picture";
     EXPECT_LE(worst, TOLERANCE);
+}
+
+TEST_F(MdlImpostorWine, FarCrowdShowsItsPictures) {
+    const char * folder = TestCaseFilePath("OV_IMPOSTOR_MODELS");
+    if (!folder)
+        GTEST_SKIP() << "needs the catalogue (OV_IMPOSTOR_MODELS)";
+    // Scales that bring the three to about two units tall.
+    const std::pair<const char *, float> kinds[] = {{"dense_globe", 0.02f}, {"turning_arm", 1}, {"animated_rig", 0.5f}};
+    std::vector<uint32_t> ids;
+    for (const auto & [name, scale] : kinds) {
+        ids.push_back(Import(folder, name));
+        ASSERT_NE(ids.back(), 0u) << name;
+    }
+    // The rig keeps the catalogue's placeholder size record (no height): it is given a box
+    // round its bones, where its pictures are taken.
+    ModelFromHandle(m_models.back())->file->sizes[0] = {4, 4, -4};
+    // 200 instances in rows ahead of the camera, far beyond their fade distance of 4.
+    const Vec3 eye{300, 300, -3};
+    std::vector<HModel> crowd;
+    for (int i = 0; i < 200; ++i) {
+        const size_t kind = size_t(i) % 3;
+        const Vec3 at{eye.x + float(i % 20 - 10) * 2.5f, eye.y + 20 + float(i / 20) * 4, 0};
+        HModel model = Place(ids[kind], at, float(i % 8) * 45 + 10);
+        ModelSetScale(model, kinds[kind].second);
+        ModelSetFadeDistance(model, 4);
+        crowd.push_back(model);
+    }
+    ModelViewChanged(eye.x, eye.y, eye.z, 0, 1, 0);
+    ModelRenderList list;
+    std::vector<uint32_t> drawn;
+    for (int frame = 0; frame < 3; ++frame)
+        drawn = Frame(crowd, eye, &list);
+    ASSERT_EQ(list.size(), crowd.size());
+    for (size_t i = 0; i < crowd.size(); ++i)
+        ASSERT_EQ(list[i], ModelImpostorModel(ModelFromHandle(crowd[i])->impostor)) << "instance " << i;
+    std::vector<uint32_t> colors;
+    for (uint32_t p : drawn)
+        if (p != BACKGROUND)
+            colors.push_back(p);
+    EXPECT_GT(colors.size(), drawn.size() / 50) << "the crowd covers part of the frame";
+    std::sort(colors.begin(), colors.end());
+    EXPECT_GT(std::unique(colors.begin(), colors.end()) - colors.begin(), 8) << "the pictures have content";
+
+    // Every picture in use painted one colour: the crowd's pixels turn to it.
+    constexpr uint32_t PAINT = 0xFFE01080;
+    uint32_t pictures = 0;
+    for (const auto & imp : ModelImpostorState().impostors)
+        for (const ModelImpostorView & view : imp->views)
+            if (view.texture) {
+                GrDeviceSetRenderTarget(m_device, view.texture, true);
+                GrDeviceSetViewport(m_device, {view.u0, view.v0, view.u1, view.v1});
+                GrDeviceClear(m_device, GR_CLEAR_COLOR, PAINT);
+                GrDeviceEndScene(m_device);
+                ++pictures;
+            }
+    GrDeviceSetRenderTarget(m_device, nullptr, true);
+    GrDeviceSetViewport(m_device, {0, 0, 1, 1});
+    EXPECT_GE(pictures, 3u);
+    const std::vector<uint32_t> painted = Frame(crowd, eye, &list);
+    uint32_t worst = 0;
+    for (size_t i = 0; i < drawn.size(); ++i)
+        if (drawn[i] != BACKGROUND)
+            worst = std::max(worst, Difference(painted[i], PAINT));
+    EXPECT_LE(worst, TOLERANCE) << "a crowd pixel that is not its picture's";
 }
