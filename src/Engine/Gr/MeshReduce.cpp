@@ -36,10 +36,11 @@ struct Sums {
     }
 };
 
-// Records live in flat arrays linked by number. A corner (one directed edge of a face; face f owns
-// corners 3f to 3f + 2) sits in its edge's list and in the rings of both its ends: ring node
-// 2c is corner c seen from its start, 2c + 1 from its end. Lists keep the order of insertion,
-// as the collapse order depends on it.
+// Records live in flat arrays linked by number. Face f owns the slots 3f to 3f + 2: slot 3f + i
+// holds its vertex i, its corner i (the directed edge from vertex i to vertex i + 1, in its edge's
+// list) and its node in that vertex's ring. A ring node stands for the two corners at the vertex,
+// the one ending there first except at slot 0. Lists keep the order of insertion, as the collapse
+// order depends on it.
 
 // Positions and texture coordinates sit apart from the rest: the validity test reads only them.
 struct Point {
@@ -50,10 +51,11 @@ struct Point {
 struct Vertex {
     Quadric  quadric;
     Sums     sums;
-    bool     locked;
-    uint32_t group;  // index into State::groupStarts, or NONE
+    uint32_t group;      // index into State::groupStarts, or NONE
     uint32_t ringFirst;  // ring nodes, or NONE
     uint32_t ringLast;
+    bool     locked;
+    bool     groupLocked;  // it or a member of its seam group is locked
 };
 
 // Small records keep the working set in the cache: the key holds the ends (lower one high).
@@ -72,8 +74,6 @@ struct Edge {
 
 struct Corner {
     uint32_t edge;
-    uint16_t start;
-    uint16_t end;
     uint32_t nextOnEdge;
     uint32_t prevOnEdge;
 };
@@ -139,15 +139,16 @@ private:
     void     LinkInRing(uint32_t vertex, uint32_t node);
     void     UnlinkFromRing(uint32_t vertex, uint32_t node);
     void     RemoveFace(uint32_t face);
+    void     MoveCorner(uint32_t corner);
     void     Merge(uint32_t r, uint32_t k);
     void     Cost(uint32_t edge);
     float    RemovalCost(uint32_t r, uint32_t k, const Quadric & q, const Sums & s) const;
     bool     Valid(uint32_t r, uint32_t k);
     float    TexArea(const uint32_t v[3]) const;
-    bool     GroupLocked(uint32_t v) const;
     void     Copies(uint32_t edge);
     void     Collapse(uint32_t edge);
-    uint32_t FaceVertex(uint32_t face, uint32_t i) const { return corners[face * 3 + i].start; }
+    uint32_t FaceVertex(uint32_t face, uint32_t i) const { return faceVertices[face * 3 + i]; }
+    uint32_t CornerEnd(uint32_t corner) const { return faceVertices[corner % 3 == 2 ? corner - 2 : corner + 1]; }
     // The members of `v`'s seam group, or `v` alone.
     const uint16_t * Side(uint32_t v, uint16_t * alone, uint32_t * count) const;
 
@@ -164,6 +165,7 @@ private:
     std::vector<Edge>      edges;
     std::vector<uint32_t>  freeEdges;
     CMeshReduceTable       edgeTable;
+    std::vector<uint16_t>  faceVertices;
     std::vector<Corner>    corners;
     std::vector<RingLinks> ringLinks;
     std::vector<uint8_t>   faceAlive;
@@ -174,9 +176,7 @@ private:
     std::vector<uint32_t>  scratch;  // corners around the vertex being merged
     std::vector<uint32_t>  onEdge;   // corners of a copy being collapsed
     std::vector<Copy>      copies;   // the last Copies result
-    std::vector<uint32_t>  faceStamps;
     std::vector<uint32_t>  edgeStamps;
-    uint32_t               faceStamp = 0;
     uint32_t               edgeStamp = 0;
 };
 
@@ -195,8 +195,9 @@ State::State(const MeshReduceInput & mesh) {
     edgeStamps.reserve(mesh.indexCount);
     heapPos.reserve(mesh.indexCount);
     edgeTable.Reset(std::min(mesh.indexCount, mesh.vertexCount * 3));  // about 3 edges a vertex when closed
+    faceVertices.reserve(mesh.indexCount);
     corners.reserve(mesh.indexCount);
-    ringLinks.reserve(size_t(mesh.indexCount) * 2);
+    ringLinks.reserve(mesh.indexCount);
     faceAlive.reserve(mesh.indexCount / 3);
     vertices.resize(mesh.vertexCount);
     points.resize(mesh.vertexCount);
@@ -210,7 +211,7 @@ State::State(const MeshReduceInput & mesh) {
             point.uv[0] = point.uv[1] = 0;
         vertex.quadric = {};
         vertex.sums = {};
-        vertex.locked = false;
+        vertex.locked = vertex.groupLocked = false;
         vertex.group = NONE;
         vertex.ringFirst = vertex.ringLast = NONE;
     }
@@ -238,6 +239,7 @@ State::State(const MeshReduceInput & mesh) {
         if (v[0] == v[1] || v[1] == v[2] || v[2] == v[0])
             continue;
         faceAlive.push_back(1);
+        faceVertices.insert(faceVertices.end(), v, v + 3);
         for (int i = 0; i < 3; ++i) {
             const uint32_t a = v[i], b = v[(i + 1) % 3];
             const uint32_t edge = FindOrCreateEdge(a, b);
@@ -247,12 +249,10 @@ State::State(const MeshReduceInput & mesh) {
             if (byPosition != mesh.adjacency->byIndex[t * 3 + i])
                 edges[edge].flags |= SEAM;
             const uint32_t corner = uint32_t(corners.size());
-            corners.push_back({edge, uint16_t(a), uint16_t(b), NONE, NONE});
-            ringLinks.push_back({NONE, NONE});
+            corners.push_back({edge, NONE, NONE});
             ringLinks.push_back({NONE, NONE});
             LinkOnEdge(corner);
-            LinkInRing(a, corner * 2);
-            LinkInRing(b, corner * 2 + 1);
+            LinkInRing(a, corner);
         }
         const Vec3 & p0 = points[v[0]].position;
         const Vec3 & p1 = points[v[1]].position;
@@ -289,16 +289,16 @@ State::State(const MeshReduceInput & mesh) {
             Vec3Cross(&n, Vec3Sub(points[FaceVertex(f, 1)].position, p0),
                       Vec3Sub(points[FaceVertex(f, 2)].position, p0));
             const float area = std::sqrt(Vec3Dot(n, n)) / 2;
-            const Vec3 & a = points[corners[c].start].position;
+            const Vec3 & a = points[faceVertices[c]].position;
             Vec3 normal;
-            Vec3Cross(&normal, n, Vec3Sub(points[corners[c].end].position, a));
+            Vec3Cross(&normal, n, Vec3Sub(points[CornerEnd(c)].position, a));
             const float length = std::sqrt(Vec3Dot(normal, normal));
             if (!(length > 0))
                 continue;
             normal = Vec3MulScalar(normal, 1 / length);
             const Quadric q = PlaneQuadric(normal, -Vec3Dot(normal, a), area * weight, area);
-            vertices[corners[c].start].quadric.Add(q);
-            vertices[corners[c].end].quadric.Add(q);
+            vertices[faceVertices[c]].quadric.Add(q);
+            vertices[CornerEnd(c)].quadric.Add(q);
         }
     }
 
@@ -323,7 +323,14 @@ State::State(const MeshReduceInput & mesh) {
         ASSERTMSG(mesh.locked[i] < mesh.vertexCount, "MeshReduce");
         vertices[mesh.locked[i]].locked = true;
     }
-    faceStamps.assign(faceAlive.size(), 0);
+    // A locked member would have to follow its seam partner.
+    for (uint32_t v = 0; v < mesh.vertexCount; ++v) {
+        uint16_t alone;
+        uint32_t count;
+        const uint16_t * members = Side(v, &alone, &count);
+        for (uint32_t i = 0; i < count; ++i)
+            vertices[v].groupLocked = vertices[v].groupLocked || vertices[members[i]].locked;
+    }
 }
 
 const uint16_t * State::Side(uint32_t v, uint16_t * alone, uint32_t * count) const {
@@ -410,13 +417,21 @@ void State::RemoveFace(uint32_t face) {
         return;
     faceAlive[face] = 0;
     for (uint32_t c = face * 3; c < face * 3 + 3; ++c) {
-        const Corner & corner = corners[c];
-        UnlinkFromRing(corner.start, c * 2);
-        UnlinkFromRing(corner.end, c * 2 + 1);
+        UnlinkFromRing(faceVertices[c], c);
         UnlinkFromEdge(c);
-        if (edges[corner.edge].firstCorner == NONE)
-            DeleteEdge(corner.edge);
+        if (edges[corners[c].edge].firstCorner == NONE)
+            DeleteEdge(corners[c].edge);
     }
+}
+
+// Onto the edge between its current ends.
+void State::MoveCorner(uint32_t c) {
+    Corner & corner = corners[c];
+    UnlinkFromEdge(c);
+    if (edges[corner.edge].firstCorner == NONE)
+        DeleteEdge(corner.edge);
+    corner.edge = FindOrCreateEdge(faceVertices[c], CornerEnd(c));
+    LinkOnEdge(c);
 }
 
 void State::Merge(uint32_t r, uint32_t k) {
@@ -428,8 +443,8 @@ void State::Merge(uint32_t r, uint32_t k) {
     for (uint32_t node = vertices[r].ringFirst; node != NONE; node = ringLinks[node].next)
         scratch.push_back(node);
     for (uint32_t node : scratch) {
-        const uint32_t face = node / 6;
-        if (faceAlive[face] && (FaceVertex(face, 0) == k || FaceVertex(face, 1) == k || FaceVertex(face, 2) == k))
+        const uint32_t face = node / 3;
+        if (FaceVertex(face, 0) == k || FaceVertex(face, 1) == k || FaceVertex(face, 2) == k)
             RemoveFace(face);
     }
     scratch.clear();
@@ -437,51 +452,33 @@ void State::Merge(uint32_t r, uint32_t k) {
         scratch.push_back(node);
     vertices[r].ringFirst = vertices[r].ringLast = NONE;
     for (uint32_t node : scratch) {
-        const uint32_t c = node / 2;
-        Corner & corner = corners[c];
-        if (corner.start == r)
-            corner.start = uint16_t(k);
-        if (corner.end == r)
-            corner.end = uint16_t(k);
+        faceVertices[node] = uint16_t(k);
         LinkInRing(k, node);
-        UnlinkFromEdge(c);
-        if (edges[corner.edge].firstCorner == NONE)
-            DeleteEdge(corner.edge);
-        corner.edge = FindOrCreateEdge(corner.start, corner.end);
-        LinkOnEdge(c);
+        // The corner ending here, then the one starting here (the other way round at slot 0).
+        const uint32_t slot = node % 3;
+        MoveCorner(slot == 0 ? node : node - 1);
+        MoveCorner(slot == 0 ? node + 2 : node);
     }
     vertices[k].quadric.Add(vertices[r].quadric);
     vertices[k].sums.Add(vertices[r].sums);
 
     ++edgeStamp;
     for (uint32_t node = vertices[k].ringFirst; node != NONE; node = ringLinks[node].next) {
-        const uint32_t edge = corners[node / 2].edge;
-        if (edgeStamps[edge] == edgeStamp)
-            continue;
-        edgeStamps[edge] = edgeStamp;
-        Cost(edge);
-        if (heapPos[edge] == NONE)
-            HeapPush(edge);
+        const uint32_t slot = node % 3;
+        for (const uint32_t c : {slot == 0 ? node : node - 1, slot == 0 ? node + 2 : node}) {
+            const uint32_t edge = corners[c].edge;
+            if (edgeStamps[edge] == edgeStamp)
+                continue;
+            edgeStamps[edge] = edgeStamp;
+            Cost(edge);
+            if (heapPos[edge] == NONE)
+                HeapPush(edge);
+        }
     }
 }
 
-bool State::GroupLocked(uint32_t v) const {
-    if (vertices[v].locked)
-        return true;
-    if (vertices[v].group == NONE)
-        return false;
-    uint16_t alone;
-    uint32_t count;
-    const uint16_t * members = Side(v, &alone, &count);
-    for (uint32_t i = 0; i < count; ++i)
-        if (vertices[members[i]].locked)
-            return true;
-    return false;
-}
-
 float State::RemovalCost(uint32_t r, uint32_t k, const Quadric & q, const Sums & s) const {
-    // A locked member would have to follow its seam partner.
-    if (GroupLocked(r))
+    if (vertices[r].groupLocked)
         return INF;
     float cost = 0;
     if (q.area > 0)
@@ -508,12 +505,8 @@ float State::TexArea(const uint32_t v[3]) const {
 
 bool State::Valid(uint32_t r, uint32_t k) {
     float oldArea = 0, oldTex = 0, newTex = 0;
-    ++faceStamp;
     for (uint32_t node = vertices[r].ringFirst; node != NONE; node = ringLinks[node].next) {
-        const uint32_t face = node / 6;
-        if (faceStamps[face] == faceStamp)
-            continue;
-        faceStamps[face] = faceStamp;
+        const uint32_t face = node / 3;
         uint32_t v[3] = {FaceVertex(face, 0), FaceVertex(face, 1), FaceVertex(face, 2)};
         Vec3 n0, n1;
         Vec3Cross(&n0, Vec3Sub(points[v[1]].position, points[v[0]].position),
@@ -536,8 +529,7 @@ bool State::Valid(uint32_t r, uint32_t k) {
 
 void State::Cost(uint32_t edge) {
     Edge & e = edges[edge];
-    const Corner & first = corners[e.firstCorner];
-    const uint32_t a = first.start, b = first.end;
+    const uint32_t a = faceVertices[e.firstCorner], b = CornerEnd(e.firstCorner);
     Quadric q = vertices[a].quadric;
     q.Add(vertices[b].quadric);
     Sums s = vertices[a].sums;
@@ -646,6 +638,7 @@ void State::Collapse(uint32_t edge) {
 }
 
 void State::Reduce(float maxError, uint32_t budget, bool cloth) {
+    heap.reserve(edges.size());
     for (uint32_t edge = 0; edge < edges.size(); ++edge) {
         if (!edges[edge].alive)
             continue;
