@@ -14,6 +14,7 @@ constexpr float INF = std::numeric_limits<float>::infinity();
 constexpr uint32_t NONE = CMeshReduceTable::NONE;
 constexpr uint32_t BOUNDARY = 2;
 constexpr uint32_t SEAM = 4;
+constexpr uint8_t VISITED = 0x80;  // costed again in this merge
 
 struct Quadric {
     float q[10];  // a², ab, ac, ad, b², bc, bd, c², cd, d²
@@ -42,18 +43,41 @@ struct Sums {
 // the one ending there first except at slot 0. Lists keep the order of insertion, as the collapse
 // order depends on it.
 
-// Positions and texture coordinates sit apart from the rest: the validity test reads only them.
-struct Point {
-    Vec3  position;
-    float uv[2];
+// Lists threaded through an array of links: the head's `prev` is the tail, the tail's `next` NONE.
+struct Links {
+    uint32_t next;
+    uint32_t prev;
 };
+
+void ListAppend(Links links[], uint32_t & head, uint32_t node) {
+    if (head == NONE) {
+        head = node;
+        links[node] = {NONE, node};
+        return;
+    }
+    const uint32_t tail = links[head].prev;
+    links[tail].next = node;
+    links[node] = {NONE, tail};
+    links[head].prev = node;
+}
+
+void ListRemove(Links links[], uint32_t & head, uint32_t node) {
+    const Links l = links[node];
+    if (node == head) {
+        head = l.next;
+        if (head != NONE)
+            links[head].prev = l.prev;
+        return;
+    }
+    links[l.prev].next = l.next;
+    links[l.next == NONE ? head : l.next].prev = l.prev;
+}
 
 struct Vertex {
     Quadric  quadric;
     Sums     sums;
     uint32_t group;      // index into State::groupStarts, or NONE
     uint32_t ringFirst;  // ring nodes, or NONE
-    uint32_t ringLast;
     bool     locked;
     bool     groupLocked;  // it or a member of its seam group is locked
 };
@@ -62,26 +86,16 @@ struct Vertex {
 struct Edge {
     uint32_t key;
     uint32_t firstCorner;
-    uint32_t lastCorner;
+    uint32_t heapPos;  // its place in the heap, or NONE
     float    cost;
     uint16_t remove;
-    uint8_t  flags;
+    uint8_t  flags;  // BOUNDARY, SEAM, VISITED
     bool     alive;
 
     uint32_t Low() const { return key >> 16; }
     uint32_t High() const { return key & 0xFFFF; }
 };
 
-struct Corner {
-    uint32_t edge;
-    uint32_t nextOnEdge;
-    uint32_t prevOnEdge;
-};
-
-struct RingLinks {
-    uint32_t next;
-    uint32_t prev;
-};
 
 struct HeapEntry {
     float    cost;
@@ -134,10 +148,6 @@ public:
 private:
     uint32_t FindOrCreateEdge(uint32_t a, uint32_t b);
     void     DeleteEdge(uint32_t edge);
-    void     LinkOnEdge(uint32_t corner);
-    void     UnlinkFromEdge(uint32_t corner);
-    void     LinkInRing(uint32_t vertex, uint32_t node);
-    void     UnlinkFromRing(uint32_t vertex, uint32_t node);
     void     RemoveFace(uint32_t face);
     void     MoveCorner(uint32_t corner);
     void     Merge(uint32_t r, uint32_t k);
@@ -147,6 +157,17 @@ private:
     float    TexArea(const uint32_t v[3]) const;
     void     Copies(uint32_t edge);
     void     Collapse(uint32_t edge);
+    Vec3     Position(uint32_t v) const {
+        Vec3 p;
+        std::memcpy(&p, bytes + size_t(v) * stride, sizeof(p));
+        return p;
+    }
+    Vec2     Uv(uint32_t v) const {
+        Vec2 uv{0, 0};
+        if (hasUv)
+            std::memcpy(&uv, bytes + size_t(v) * stride + uvOffset, sizeof(uv));
+        return uv;
+    }
     uint32_t FaceVertex(uint32_t face, uint32_t i) const { return faceVertices[face * 3 + i]; }
     uint32_t CornerEnd(uint32_t corner) const { return faceVertices[corner % 3 == 2 ? corner - 2 : corner + 1]; }
     // The members of `v`'s seam group, or `v` alone.
@@ -159,62 +180,48 @@ private:
     void SiftDown(uint32_t pos);
     void Place(uint32_t pos, HeapEntry entry);
 
+    // Positions and texture coordinates are read from the caller's vertices.
+    const uint8_t *        bytes = nullptr;
+    uint32_t               stride = 0;
+    uint32_t               uvOffset = 0;
     bool                   hasUv = false;
-    std::vector<Point>     points;
     std::vector<Vertex>    vertices;
     std::vector<Edge>      edges;
     std::vector<uint32_t>  freeEdges;
     CMeshReduceTable       edgeTable;
     std::vector<uint16_t>  faceVertices;
-    std::vector<Corner>    corners;
-    std::vector<RingLinks> ringLinks;
+    std::vector<uint32_t>  cornerEdges;
+    std::vector<Links>     edgeLinks;  // corners on their edge
+    std::vector<Links>     ringLinks;  // ring nodes around their vertex
     std::vector<uint8_t>   faceAlive;
     std::vector<uint32_t>  groupStarts;  // per group: the offset of its count in groupList
     std::vector<uint16_t>  groupList;    // the adjacency's groups: a count, then the members
     std::vector<HeapEntry> heap;
-    std::vector<uint32_t>  heapPos;  // per edge: its place in the heap, or NONE
     std::vector<uint32_t>  scratch;  // corners around the vertex being merged
     std::vector<uint32_t>  onEdge;   // corners of a copy being collapsed
     std::vector<Copy>      copies;   // the last Copies result
-    std::vector<uint32_t>  edgeStamps;
-    uint32_t               edgeStamp = 0;
+    std::vector<uint32_t>  visited;  // edges costed again in this merge
 };
 
 State::State(const MeshReduceInput & mesh) {
     ASSERTMSG(mesh.indexCount % 3 == 0 && mesh.vertexCount <= 0x10000, "MeshReduce");
     ASSERTMSG(mesh.adjacency && mesh.adjacency->byIndex.size() == mesh.indexCount &&
                   mesh.adjacency->byPosition.size() == mesh.indexCount, "MeshReduce");
-    const uint32_t stride = GrFvfGetVertexSize(mesh.format);
+    stride = GrFvfGetVertexSize(mesh.format);
     ASSERTMSG(stride >= 12, "MeshReduce");
     hasUv = (mesh.format & GR_FVF_TEX0) != 0;
-    const uint32_t uvOffset = GrFvfGetVertexSize(mesh.format & 0xFF);
-    const auto * bytes = static_cast<const uint8_t *>(mesh.vertices);
+    uvOffset = GrFvfGetVertexSize(mesh.format & 0xFF);
+    bytes = static_cast<const uint8_t *>(mesh.vertices);
 
     // 1-2: records and vertices.
     edges.reserve(mesh.indexCount);
-    edgeStamps.reserve(mesh.indexCount);
-    heapPos.reserve(mesh.indexCount);
     edgeTable.Reset(std::min(mesh.indexCount, mesh.vertexCount * 3));  // about 3 edges a vertex when closed
     faceVertices.reserve(mesh.indexCount);
-    corners.reserve(mesh.indexCount);
-    ringLinks.reserve(mesh.indexCount);
+    cornerEdges.reserve(mesh.indexCount);
+    edgeLinks.resize(mesh.indexCount);
+    ringLinks.resize(mesh.indexCount);
     faceAlive.reserve(mesh.indexCount / 3);
-    vertices.resize(mesh.vertexCount);
-    points.resize(mesh.vertexCount);
-    for (uint32_t v = 0; v < mesh.vertexCount; ++v) {
-        Vertex & vertex = vertices[v];
-        Point & point = points[v];
-        std::memcpy(&point.position, bytes + size_t(v) * stride, sizeof(Vec3));
-        if (hasUv)
-            std::memcpy(point.uv, bytes + size_t(v) * stride + uvOffset, sizeof(point.uv));
-        else
-            point.uv[0] = point.uv[1] = 0;
-        vertex.quadric = {};
-        vertex.sums = {};
-        vertex.locked = vertex.groupLocked = false;
-        vertex.group = NONE;
-        vertex.ringFirst = vertex.ringLast = NONE;
-    }
+    vertices.assign(mesh.vertexCount, {{}, {}, NONE, NONE, false, false});
 
     // 3: seam groups.
     groupList = mesh.adjacency->groups;
@@ -248,15 +255,14 @@ State::State(const MeshReduceInput & mesh) {
                 edges[edge].flags |= BOUNDARY;
             if (byPosition != mesh.adjacency->byIndex[t * 3 + i])
                 edges[edge].flags |= SEAM;
-            const uint32_t corner = uint32_t(corners.size());
-            corners.push_back({edge, NONE, NONE});
-            ringLinks.push_back({NONE, NONE});
-            LinkOnEdge(corner);
-            LinkInRing(a, corner);
+            const uint32_t corner = uint32_t(cornerEdges.size());
+            cornerEdges.push_back(edge);
+            ListAppend(edgeLinks.data(), edges[edge].firstCorner, corner);
+            ListAppend(ringLinks.data(), vertices[a].ringFirst, corner);
         }
-        const Vec3 & p0 = points[v[0]].position;
-        const Vec3 & p1 = points[v[1]].position;
-        const Vec3 & p2 = points[v[2]].position;
+        const Vec3 p0 = Position(v[0]);
+        const Vec3 p1 = Position(v[1]);
+        const Vec3 p2 = Position(v[2]);
         Vec3 n, cross;
         Vec3Cross(&cross, Vec3Sub(p1, p0), Vec3Sub(p2, p0));
         const float area = std::sqrt(Vec3Dot(cross, cross)) / 2;
@@ -271,7 +277,7 @@ State::State(const MeshReduceInput & mesh) {
     if (hasUv) {
         for (uint32_t v = 0; v < mesh.vertexCount; ++v) {
             Vertex & vertex = vertices[v];
-            const float w = vertex.quadric.area, u = points[v].uv[0], t = points[v].uv[1];
+            const float w = vertex.quadric.area, u = Uv(v).x, t = Uv(v).y;
             vertex.sums = {{w, w * u, w * t, w * (u * u + t * t)}};
         }
     }
@@ -282,16 +288,15 @@ State::State(const MeshReduceInput & mesh) {
             continue;
         const float weight = (edge.flags & BOUNDARY ? mesh.boundaryWeight : 0.0f) +
                              (edge.flags & SEAM ? mesh.seamWeight : 0.0f);
-        for (uint32_t c = edge.firstCorner; c != NONE; c = corners[c].nextOnEdge) {
+        for (uint32_t c = edge.firstCorner; c != NONE; c = edgeLinks[c].next) {
             const uint32_t f = c / 3;
-            const Vec3 & p0 = points[FaceVertex(f, 0)].position;
+            const Vec3 p0 = Position(FaceVertex(f, 0));
             Vec3 n;
-            Vec3Cross(&n, Vec3Sub(points[FaceVertex(f, 1)].position, p0),
-                      Vec3Sub(points[FaceVertex(f, 2)].position, p0));
+            Vec3Cross(&n, Vec3Sub(Position(FaceVertex(f, 1)), p0), Vec3Sub(Position(FaceVertex(f, 2)), p0));
             const float area = std::sqrt(Vec3Dot(n, n)) / 2;
-            const Vec3 & a = points[faceVertices[c]].position;
+            const Vec3 a = Position(faceVertices[c]);
             Vec3 normal;
-            Vec3Cross(&normal, n, Vec3Sub(points[CornerEnd(c)].position, a));
+            Vec3Cross(&normal, n, Vec3Sub(Position(CornerEnd(c)), a));
             const float length = std::sqrt(Vec3Dot(normal, normal));
             if (!(length > 0))
                 continue;
@@ -351,15 +356,13 @@ uint32_t State::FindOrCreateEdge(uint32_t a, uint32_t b) {
         return found;
     if (edge == edges.size()) {
         edges.emplace_back();
-        edgeStamps.push_back(0);
-        heapPos.push_back(NONE);
     } else {
         freeEdges.pop_back();
     }
     Edge & e = edges[edge];
     e.key = key;
-    e.firstCorner = e.lastCorner = NONE;
-    heapPos[edge] = NONE;
+    e.firstCorner = NONE;
+    e.heapPos = NONE;
     e.cost = 0;
     e.flags = 0;
     e.remove = uint16_t(e.Low());
@@ -370,46 +373,11 @@ uint32_t State::FindOrCreateEdge(uint32_t a, uint32_t b) {
 void State::DeleteEdge(uint32_t edge) {
     Edge & e = edges[edge];
     ASSERTMSG(e.alive && e.firstCorner == NONE, "MeshReduce");
-    if (heapPos[edge] != NONE)
+    if (e.heapPos != NONE)
         HeapRemove(edge);
     edgeTable.Erase(e.key);
     e.alive = false;
     freeEdges.push_back(edge);
-}
-
-void State::LinkOnEdge(uint32_t corner) {
-    Edge & e = edges[corners[corner].edge];
-    corners[corner].prevOnEdge = e.lastCorner;
-    corners[corner].nextOnEdge = NONE;
-    if (e.lastCorner == NONE)
-        e.firstCorner = corner;
-    else
-        corners[e.lastCorner].nextOnEdge = corner;
-    e.lastCorner = corner;
-}
-
-void State::UnlinkFromEdge(uint32_t corner) {
-    Edge & e = edges[corners[corner].edge];
-    const Corner & c = corners[corner];
-    (c.prevOnEdge == NONE ? e.firstCorner : corners[c.prevOnEdge].nextOnEdge) = c.nextOnEdge;
-    (c.nextOnEdge == NONE ? e.lastCorner : corners[c.nextOnEdge].prevOnEdge) = c.prevOnEdge;
-}
-
-void State::LinkInRing(uint32_t vertex, uint32_t node) {
-    Vertex & v = vertices[vertex];
-    ringLinks[node] = {NONE, v.ringLast};
-    if (v.ringLast == NONE)
-        v.ringFirst = node;
-    else
-        ringLinks[v.ringLast].next = node;
-    v.ringLast = node;
-}
-
-void State::UnlinkFromRing(uint32_t vertex, uint32_t node) {
-    Vertex & v = vertices[vertex];
-    const RingLinks links = ringLinks[node];
-    (links.prev == NONE ? v.ringFirst : ringLinks[links.prev].next) = links.next;
-    (links.next == NONE ? v.ringLast : ringLinks[links.next].prev) = links.prev;
 }
 
 void State::RemoveFace(uint32_t face) {
@@ -417,21 +385,21 @@ void State::RemoveFace(uint32_t face) {
         return;
     faceAlive[face] = 0;
     for (uint32_t c = face * 3; c < face * 3 + 3; ++c) {
-        UnlinkFromRing(faceVertices[c], c);
-        UnlinkFromEdge(c);
-        if (edges[corners[c].edge].firstCorner == NONE)
-            DeleteEdge(corners[c].edge);
+        ListRemove(ringLinks.data(), vertices[faceVertices[c]].ringFirst, c);
+        Edge & e = edges[cornerEdges[c]];
+        ListRemove(edgeLinks.data(), e.firstCorner, c);
+        if (e.firstCorner == NONE)
+            DeleteEdge(cornerEdges[c]);
     }
 }
 
 // Onto the edge between its current ends.
 void State::MoveCorner(uint32_t c) {
-    Corner & corner = corners[c];
-    UnlinkFromEdge(c);
-    if (edges[corner.edge].firstCorner == NONE)
-        DeleteEdge(corner.edge);
-    corner.edge = FindOrCreateEdge(faceVertices[c], CornerEnd(c));
-    LinkOnEdge(c);
+    ListRemove(edgeLinks.data(), edges[cornerEdges[c]].firstCorner, c);
+    if (edges[cornerEdges[c]].firstCorner == NONE)
+        DeleteEdge(cornerEdges[c]);
+    cornerEdges[c] = FindOrCreateEdge(faceVertices[c], CornerEnd(c));
+    ListAppend(edgeLinks.data(), edges[cornerEdges[c]].firstCorner, c);
 }
 
 void State::Merge(uint32_t r, uint32_t k) {
@@ -450,10 +418,10 @@ void State::Merge(uint32_t r, uint32_t k) {
     scratch.clear();
     for (uint32_t node = vertices[r].ringFirst; node != NONE; node = ringLinks[node].next)
         scratch.push_back(node);
-    vertices[r].ringFirst = vertices[r].ringLast = NONE;
+    vertices[r].ringFirst = NONE;
     for (uint32_t node : scratch) {
         faceVertices[node] = uint16_t(k);
-        LinkInRing(k, node);
+        ListAppend(ringLinks.data(), vertices[k].ringFirst, node);
         // The corner ending here, then the one starting here (the other way round at slot 0).
         const uint32_t slot = node % 3;
         MoveCorner(slot == 0 ? node : node - 1);
@@ -462,19 +430,22 @@ void State::Merge(uint32_t r, uint32_t k) {
     vertices[k].quadric.Add(vertices[r].quadric);
     vertices[k].sums.Add(vertices[r].sums);
 
-    ++edgeStamp;
+    visited.clear();
     for (uint32_t node = vertices[k].ringFirst; node != NONE; node = ringLinks[node].next) {
         const uint32_t slot = node % 3;
         for (const uint32_t c : {slot == 0 ? node : node - 1, slot == 0 ? node + 2 : node}) {
-            const uint32_t edge = corners[c].edge;
-            if (edgeStamps[edge] == edgeStamp)
+            const uint32_t edge = cornerEdges[c];
+            if (edges[edge].flags & VISITED)
                 continue;
-            edgeStamps[edge] = edgeStamp;
+            edges[edge].flags |= VISITED;
+            visited.push_back(edge);
             Cost(edge);
-            if (heapPos[edge] == NONE)
+            if (edges[edge].heapPos == NONE)
                 HeapPush(edge);
         }
     }
+    for (const uint32_t edge : visited)
+        edges[edge].flags &= ~VISITED;
 }
 
 float State::RemovalCost(uint32_t r, uint32_t k, const Quadric & q, const Sums & s) const {
@@ -482,9 +453,9 @@ float State::RemovalCost(uint32_t r, uint32_t k, const Quadric & q, const Sums &
         return INF;
     float cost = 0;
     if (q.area > 0)
-        cost = FastSqrt(std::fabs(Evaluate(q, points[k].position)) / q.area) * q.area;
+        cost = FastSqrt(std::fabs(Evaluate(q, Position(k))) / q.area) * q.area;
     if (hasUv && s.s[0] > 0) {
-        const float u = points[k].uv[0], v = points[k].uv[1];
+        const float u = Uv(k).x, v = Uv(k).y;
         const float m = std::max(0.0f, ((u * u + v * v) * s.s[0] - 2 * (u * s.s[1] + v * s.s[2]) + s.s[3]) / s.s[0]);
         const float t = FastSqrt(FastSqrt(m) * s.s[0] * 1.4142135f * 0.15915494f);
         cost += t * s.s[0];
@@ -497,10 +468,8 @@ float State::RemovalCost(uint32_t r, uint32_t k, const Quadric & q, const Sums &
 float State::TexArea(const uint32_t v[3]) const {
     if (!hasUv)
         return 0;
-    const float * t0 = points[v[0]].uv;
-    const float * t1 = points[v[1]].uv;
-    const float * t2 = points[v[2]].uv;
-    return std::fabs((t2[0] - t0[0]) * (t1[1] - t0[1]) - (t2[1] - t0[1]) * (t1[0] - t0[0])) / 2;
+    const Vec2 t0 = Uv(v[0]), t1 = Uv(v[1]), t2 = Uv(v[2]);
+    return std::fabs((t2.x - t0.x) * (t1.y - t0.y) - (t2.y - t0.y) * (t1.x - t0.x)) / 2;
 }
 
 bool State::Valid(uint32_t r, uint32_t k) {
@@ -509,16 +478,17 @@ bool State::Valid(uint32_t r, uint32_t k) {
         const uint32_t face = node / 3;
         uint32_t v[3] = {FaceVertex(face, 0), FaceVertex(face, 1), FaceVertex(face, 2)};
         Vec3 n0, n1;
-        Vec3Cross(&n0, Vec3Sub(points[v[1]].position, points[v[0]].position),
-                  Vec3Sub(points[v[2]].position, points[v[0]].position));
+        const Vec3 p0 = Position(v[0]), p1 = Position(v[1]), p2 = Position(v[2]);
+        Vec3Cross(&n0, Vec3Sub(p1, p0), Vec3Sub(p2, p0));
         oldArea += FastSqrt(Vec3Dot(n0, n0));
         oldTex += TexArea(v);
         for (uint32_t & x : v)
             x = x == r ? k : x;
         if (v[0] == v[1] || v[1] == v[2] || v[2] == v[0])
             continue;
-        Vec3Cross(&n1, Vec3Sub(points[v[1]].position, points[v[0]].position),
-                  Vec3Sub(points[v[2]].position, points[v[0]].position));
+        const Vec3 kept = Position(k);
+        Vec3Cross(&n1, Vec3Sub(v[1] == k ? kept : p1, v[0] == k ? kept : p0),
+                  Vec3Sub(v[2] == k ? kept : p2, v[0] == k ? kept : p0));
         const float length = Vec3Dot(n1, n1) > 0 ? FastSqrt(Vec3Dot(n1, n1)) : 0.0f;
         if ((length < 0.001f && oldArea >= 0.001f) || !(Vec3Dot(n1, n0) >= 0.001f))
             return false;
@@ -561,7 +531,7 @@ void State::Cost(uint32_t edge) {
     e.remove = uint16_t(r);
     if (cost != e.cost) {
         e.cost = cost;
-        if (heapPos[edge] != NONE)
+        if (e.heapPos != NONE)
             HeapUpdate(edge);
     }
 }
@@ -600,7 +570,7 @@ void State::Collapse(uint32_t edge) {
         // An earlier copy's faces may have taken this one with them.
         if (const uint32_t found = edgeTable.Find(copy.key); found != NONE) {
             onEdge.clear();
-            for (uint32_t c = edges[found].firstCorner; c != NONE; c = corners[c].nextOnEdge)
+            for (uint32_t c = edges[found].firstCorner; c != NONE; c = edgeLinks[c].next)
                 onEdge.push_back(c);
             for (uint32_t c : onEdge)
                 RemoveFace(c / 3);
@@ -622,7 +592,7 @@ void State::Collapse(uint32_t edge) {
         uint32_t target = k;
         if (vertices[k].group != NONE) {
             auto distance = [&](uint32_t v) {
-                const float du = points[v].uv[0] - points[m].uv[0], dv = points[v].uv[1] - points[m].uv[1];
+                const float du = Uv(v).x - Uv(m).x, dv = Uv(v).y - Uv(m).y;
                 return du * du + dv * dv;
             };
             float best = distance(k);
@@ -683,7 +653,7 @@ void State::Output(std::vector<uint16_t> * output) const {
 // strictly greater costs.
 void State::Place(uint32_t pos, HeapEntry entry) {
     heap[pos] = entry;
-    heapPos[entry.edge] = pos;
+    edges[entry.edge].heapPos = pos;
 }
 
 void State::SiftUp(uint32_t pos) {
@@ -721,9 +691,9 @@ void State::HeapPush(uint32_t edge) {
 }
 
 void State::HeapRemove(uint32_t edge) {
-    const uint32_t pos = heapPos[edge];
+    const uint32_t pos = edges[edge].heapPos;
     ASSERTMSG(pos < heap.size() && heap[pos].edge == edge, "MeshReduce");
-    heapPos[edge] = NONE;
+    edges[edge].heapPos = NONE;
     const HeapEntry last = heap.back();
     heap.pop_back();
     if (pos == heap.size())
@@ -733,10 +703,10 @@ void State::HeapRemove(uint32_t edge) {
 }
 
 void State::HeapUpdate(uint32_t edge) {
-    const uint32_t pos = heapPos[edge];
+    const uint32_t pos = edges[edge].heapPos;
     heap[pos].cost = edges[edge].cost;
     SiftUp(pos);
-    SiftDown(heapPos[edge]);
+    SiftDown(edges[edge].heapPos);
 }
 
 #ifdef OV_DEV
