@@ -154,7 +154,6 @@ private:
     void     Cost(uint32_t edge);
     float    RemovalCost(uint32_t r, uint32_t k, const Quadric & q, const Sums & s) const;
     bool     Valid(uint32_t r, uint32_t k);
-    float    TexArea(const uint32_t v[3]) const;
     void     Copies(uint32_t edge);
     void     Collapse(uint32_t edge);
     Vec3     Position(uint32_t v) const {
@@ -455,7 +454,8 @@ float State::RemovalCost(uint32_t r, uint32_t k, const Quadric & q, const Sums &
     if (q.area > 0)
         cost = FastSqrt(std::fabs(Evaluate(q, Position(k))) / q.area) * q.area;
     if (hasUv && s.s[0] > 0) {
-        const float u = Uv(k).x, v = Uv(k).y;
+        const Vec2 uv = Uv(k);
+        const float u = uv.x, v = uv.y;
         const float m = std::max(0.0f, ((u * u + v * v) * s.s[0] - 2 * (u * s.s[1] + v * s.s[2]) + s.s[3]) / s.s[0]);
         const float t = FastSqrt(FastSqrt(m) * s.s[0] * 1.4142135f * 0.15915494f);
         cost += t * s.s[0];
@@ -465,34 +465,40 @@ float State::RemovalCost(uint32_t r, uint32_t k, const Quadric & q, const Sums &
     return cost == cost ? cost : INF;
 }
 
-float State::TexArea(const uint32_t v[3]) const {
-    if (!hasUv)
-        return 0;
-    const Vec2 t0 = Uv(v[0]), t1 = Uv(v[1]), t2 = Uv(v[2]);
-    return std::fabs((t2.x - t0.x) * (t1.y - t0.y) - (t2.y - t0.y) * (t1.x - t0.x)) / 2;
+// Texture-space area of the face with corners t.
+float TexArea(const Vec2 t[3]) {
+    return std::fabs((t[2].x - t[0].x) * (t[1].y - t[0].y) - (t[2].y - t[0].y) * (t[1].x - t[0].x)) / 2;
 }
 
 bool State::Valid(uint32_t r, uint32_t k) {
     float oldArea = 0, oldTex = 0, newTex = 0;
+    const Vec3 kept = Position(k);
+    const Vec2 keptUv = Uv(k);
     for (uint32_t node = vertices[r].ringFirst; node != NONE; node = ringLinks[node].next) {
-        const uint32_t face = node / 3;
-        uint32_t v[3] = {FaceVertex(face, 0), FaceVertex(face, 1), FaceVertex(face, 2)};
+        // r sits at the node's slot, once.
+        const uint32_t slot = node % 3;
+        const uint16_t * v = &faceVertices[node - slot];
+        Vec3 p[3] = {Position(v[0]), Position(v[1]), Position(v[2])};
         Vec3 n0, n1;
-        const Vec3 p0 = Position(v[0]), p1 = Position(v[1]), p2 = Position(v[2]);
-        Vec3Cross(&n0, Vec3Sub(p1, p0), Vec3Sub(p2, p0));
+        Vec3Cross(&n0, Vec3Sub(p[1], p[0]), Vec3Sub(p[2], p[0]));
         oldArea += FastSqrt(Vec3Dot(n0, n0));
-        oldTex += TexArea(v);
-        for (uint32_t & x : v)
-            x = x == r ? k : x;
-        if (v[0] == v[1] || v[1] == v[2] || v[2] == v[0])
+        Vec2 t[3];
+        if (hasUv) {
+            t[0] = Uv(v[0]), t[1] = Uv(v[1]), t[2] = Uv(v[2]);
+            oldTex += TexArea(t);
+        }
+        // A face holding k as well disappears.
+        if (r != k && (v[0] == k || v[1] == k || v[2] == k))
             continue;
-        const Vec3 kept = Position(k);
-        Vec3Cross(&n1, Vec3Sub(v[1] == k ? kept : p1, v[0] == k ? kept : p0),
-                  Vec3Sub(v[2] == k ? kept : p2, v[0] == k ? kept : p0));
+        p[slot] = kept;
+        Vec3Cross(&n1, Vec3Sub(p[1], p[0]), Vec3Sub(p[2], p[0]));
         const float length = Vec3Dot(n1, n1) > 0 ? FastSqrt(Vec3Dot(n1, n1)) : 0.0f;
         if ((length < 0.001f && oldArea >= 0.001f) || !(Vec3Dot(n1, n0) >= 0.001f))
             return false;
-        newTex += TexArea(v);
+        if (hasUv) {
+            t[slot] = keptUv;
+            newTex += TexArea(t);
+        }
     }
     return !(0.6f * oldTex > newTex);
 }
