@@ -100,10 +100,21 @@ int MeshReduceBuildAdjacency(uint32_t stride, uint32_t vertexCount, const void *
     const auto * bytes = static_cast<const uint8_t *>(vertices);
     const float cell = 10.0f * tolerance;
     const float limit = tolerance * tolerance;
-    std::vector<float> positions;
+    // A point within the tolerance has a coordinate sum within sqrt(3) x tolerance of the vertex's,
+    // give or take the rounding of the sums: points further off are passed over unread.
+    float largest = 0;
+    for (uint32_t v = 0; v < vertexCount; ++v) {
+        float p[3];
+        std::memcpy(p, bytes + size_t(v) * stride, sizeof(p));
+        largest = std::max(largest, std::fabs(p[0]) + std::fabs(p[1]) + std::fabs(p[2]));
+    }
+    double window = 1.7321 * 1.001 * std::fabs(double(tolerance)) + 1e-6 * double(largest) + 1e-20;
+    if (!std::isfinite(window))
+        window = INFINITY;
+    std::vector<float> positions;  // per point: x, y, z and their sum
     std::vector<uint32_t> nextInCell, firstMember, memberCount, cellFirst, cellLast;
     std::vector<uint32_t> nextMember(vertexCount), pointOf(vertexCount);
-    positions.reserve(size_t(vertexCount) * 3);
+    positions.reserve(size_t(vertexCount) * 4);
     nextInCell.reserve(vertexCount);
     firstMember.reserve(vertexCount);
     memberCount.reserve(vertexCount);
@@ -112,14 +123,17 @@ int MeshReduceBuildAdjacency(uint32_t stride, uint32_t vertexCount, const void *
     for (uint32_t v = 0; v < vertexCount; ++v) {
         float p[3];
         std::memcpy(p, bytes + size_t(v) * stride, sizeof(p));
-        const int32_t key = CellKey(p[0] + p[1] + p[2], cell);
+        const float sum = p[0] + p[1] + p[2];
+        const int32_t key = CellKey(sum, cell);
         uint32_t found = NONE;
         for (int32_t k = key; k <= key + 2 && found == NONE; ++k) {
             const uint32_t at = cells.Find(uint32_t(k));
             if (at == NONE)
                 continue;
             for (uint32_t candidate = cellFirst[at]; candidate != NONE; candidate = nextInCell[candidate]) {
-                const float * q = &positions[size_t(candidate) * 3];
+                const float * q = &positions[size_t(candidate) * 4];
+                if (std::fabs(double(sum) - double(q[3])) > window)
+                    continue;
                 float dx = p[0] - q[0], dy = p[1] - q[1], dz = p[2] - q[2];
                 if (dx * dx + dy * dy + dz * dz <= limit) {
                     found = candidate;
@@ -129,7 +143,7 @@ int MeshReduceBuildAdjacency(uint32_t stride, uint32_t vertexCount, const void *
         }
         if (found == NONE) {
             found = uint32_t(memberCount.size());
-            positions.insert(positions.end(), p, p + 3);
+            positions.insert(positions.end(), {p[0], p[1], p[2], sum});
             nextInCell.push_back(NONE);
             firstMember.push_back(NONE);
             memberCount.push_back(0);
