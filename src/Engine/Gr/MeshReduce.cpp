@@ -712,7 +712,9 @@ void State::HeapUpdate(uint32_t edge) {
     const uint32_t pos = edges[edge].heapPos;
     heap[pos].cost = edges[edge].cost;
     SiftUp(pos);
-    SiftDown(edges[edge].heapPos);
+    // Once moved up it is below its new children already.
+    if (edges[edge].heapPos == pos)
+        SiftDown(pos);
 }
 
 #ifdef OV_DEV

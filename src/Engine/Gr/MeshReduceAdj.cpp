@@ -30,9 +30,11 @@ uint32_t Next(uint32_t i) {
 class CEdgeIndex {
 public:
     CEdgeIndex(const uint16_t indices[], uint32_t indexCount, const uint32_t map[], uint32_t nodeCount)
-        : m_indices(indices), m_map(map), m_starts(nodeCount + 2, 0), m_edges(indexCount) {
-        for (uint32_t i = 0; i < indexCount; ++i)
+        : m_map(map), m_starts(nodeCount + 2, 0), m_edges(indexCount), m_ends(indexCount) {
+        for (uint32_t i = 0; i < indexCount; ++i) {
             ++m_starts[Node(indices[i]) + 2];
+            m_ends[i] = uint16_t(Node(indices[Next(i)]));
+        }
         for (uint32_t n = 2; n < m_starts.size(); ++n)
             m_starts[n] += m_starts[n - 1];
         for (uint32_t i = 0; i < indexCount; ++i)
@@ -76,12 +78,12 @@ public:
     uint32_t Node(uint32_t vertex) const { return m_map ? m_map[vertex] : vertex; }
 
 private:
-    uint32_t End(uint32_t i) const { return Node(m_indices[Next(i)]); }
+    uint32_t End(uint32_t i) const { return m_ends[i]; }
 
-    const uint16_t *      m_indices;
     const uint32_t *      m_map;
     std::vector<uint32_t> m_starts;  // per start: its first edge; one more at the end
     std::vector<uint32_t> m_edges;
+    std::vector<uint16_t> m_ends;  // per position: the end of its edge (nodes are 16-bit)
 };
 
 } // namespace IMeshReduceAdj
