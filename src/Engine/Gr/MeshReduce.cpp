@@ -73,11 +73,15 @@ void ListRemove(Links links[], uint32_t & head, uint32_t node) {
     links[l.next == NONE ? head : l.next].prev = l.prev;
 }
 
-struct Vertex {
+// What costing reads, in one cache line.
+struct alignas(64) Vertex {
     Quadric  quadric;
     Sums     sums;
-    uint32_t group;      // index into State::groupStarts, or NONE
     uint32_t ringFirst;  // ring nodes, or NONE
+};
+
+struct VertexInfo {
+    uint32_t group;  // index into State::groupStarts, or NONE
     bool     locked;
     bool     groupLocked;  // it or a member of its seam group is locked
 };
@@ -185,6 +189,7 @@ private:
     uint32_t               uvOffset = 0;
     bool                   hasUv = false;
     std::vector<Vertex>    vertices;
+    std::vector<VertexInfo> info;
     std::vector<Edge>      edges;
     std::vector<uint32_t>  freeEdges;
     CMeshReduceTable       edgeTable;
@@ -220,7 +225,8 @@ State::State(const MeshReduceInput & mesh) {
     edgeLinks.resize(mesh.indexCount);
     ringLinks.resize(mesh.indexCount);
     faceAlive.reserve(mesh.indexCount / 3);
-    vertices.assign(mesh.vertexCount, {{}, {}, NONE, NONE, false, false});
+    vertices.assign(mesh.vertexCount, {{}, {}, NONE});
+    info.assign(mesh.vertexCount, {NONE, false, false});
 
     // 3: seam groups.
     groupList = mesh.adjacency->groups;
@@ -229,8 +235,8 @@ State::State(const MeshReduceInput & mesh) {
         ASSERTMSG(i + 1 + count <= groupList.size(), "MeshReduce");
         for (size_t j = i + 1; j <= i + count; ++j) {
             const uint16_t m = groupList[j];
-            ASSERTMSG(m < mesh.vertexCount && vertices[m].group == NONE, "MeshReduce");
-            vertices[m].group = uint32_t(groupStarts.size());
+            ASSERTMSG(m < mesh.vertexCount && info[m].group == NONE, "MeshReduce");
+            info[m].group = uint32_t(groupStarts.size());
         }
         groupStarts.push_back(uint32_t(i));
         i += 1 + count;
@@ -325,7 +331,7 @@ State::State(const MeshReduceInput & mesh) {
     // 8: locks.
     for (uint32_t i = 0; i < mesh.lockedCount; ++i) {
         ASSERTMSG(mesh.locked[i] < mesh.vertexCount, "MeshReduce");
-        vertices[mesh.locked[i]].locked = true;
+        info[mesh.locked[i]].locked = true;
     }
     // A locked member would have to follow its seam partner.
     for (uint32_t v = 0; v < mesh.vertexCount; ++v) {
@@ -333,17 +339,17 @@ State::State(const MeshReduceInput & mesh) {
         uint32_t count;
         const uint16_t * members = Side(v, &alone, &count);
         for (uint32_t i = 0; i < count; ++i)
-            vertices[v].groupLocked = vertices[v].groupLocked || vertices[members[i]].locked;
+            info[v].groupLocked = info[v].groupLocked || info[members[i]].locked;
     }
 }
 
 const uint16_t * State::Side(uint32_t v, uint16_t * alone, uint32_t * count) const {
-    if (vertices[v].group == NONE) {
+    if (info[v].group == NONE) {
         *alone = uint16_t(v);
         *count = 1;
         return alone;
     }
-    const uint32_t start = groupStarts[vertices[v].group];
+    const uint32_t start = groupStarts[info[v].group];
     *count = groupList[start];
     return &groupList[start + 1];
 }
@@ -402,7 +408,7 @@ void State::MoveCorner(uint32_t c) {
 }
 
 void State::Merge(uint32_t r, uint32_t k) {
-    ASSERTMSG(!vertices[r].locked, "MeshReduce");
+    ASSERTMSG(!info[r].locked, "MeshReduce");
     if (r == k)
         return;
     // A face holding both would keep two equal vertices: it goes.
@@ -448,7 +454,7 @@ void State::Merge(uint32_t r, uint32_t k) {
 }
 
 float State::RemovalCost(uint32_t r, uint32_t k, const Quadric & q, const Sums & s) const {
-    if (vertices[r].groupLocked)
+    if (info[r].groupLocked)
         return INF;
     float cost = 0;
     if (q.area > 0)
@@ -521,7 +527,7 @@ void State::Cost(uint32_t edge) {
     }
     if (cost != INF) {
         bool valid = Valid(r, k);
-        if (valid && vertices[r].group != NONE) {
+        if (valid && info[r].group != NONE) {
             uint16_t alone;
             uint32_t count;
             const uint16_t * members = Side(r, &alone, &count);
@@ -548,7 +554,7 @@ void State::Copies(uint32_t edge) {
     const Edge & e = edges[edge];
     const uint32_t a = e.Low(), b = e.High();
     copies.assign(1, {e.key, e.remove, e.remove == a ? b : a, e.cost});
-    if (vertices[a].group == NONE && vertices[b].group == NONE)
+    if (info[a].group == NONE && info[b].group == NONE)
         return;
     uint16_t aloneA, aloneB;
     uint32_t countA, countB;
@@ -585,7 +591,7 @@ void State::Collapse(uint32_t edge) {
     }
     // Each side of a seam goes onto the copy of k with the nearest texture coordinates; members
     // merged through their copies only add their sums again.
-    if (vertices[r].group == NONE) {
+    if (info[r].group == NONE) {
         ++collapses;
         return;
     }
@@ -596,7 +602,7 @@ void State::Collapse(uint32_t edge) {
     for (uint32_t i = 0; i < countR; ++i) {
         const uint32_t m = sideR[i];
         uint32_t target = k;
-        if (vertices[k].group != NONE) {
+        if (info[k].group != NONE) {
             auto distance = [&](uint32_t v) {
                 const float du = Uv(v).x - Uv(m).x, dv = Uv(v).y - Uv(m).y;
                 return du * du + dv * dv;
