@@ -14,6 +14,7 @@ constexpr float INF = std::numeric_limits<float>::infinity();
 constexpr uint32_t NONE = CMeshReduceTable::NONE;
 constexpr uint32_t BOUNDARY = 2;
 constexpr uint32_t SEAM = 4;
+constexpr uint8_t VISITED = 0x80;  // costed again in this merge
 
 struct Quadric {
     float q[10];  // a², ab, ac, ad, b², bc, bd, c², cd, d²
@@ -36,52 +37,69 @@ struct Sums {
     }
 };
 
-// Records live in flat arrays linked by number. A corner (one directed edge of a face; face f owns
-// corners 3f to 3f + 2) sits in its edge's list and in the rings of both its ends: ring node
-// 2c is corner c seen from its start, 2c + 1 from its end. Lists keep the order of insertion,
-// as the collapse order depends on it.
+// Records live in flat arrays linked by number. Face f owns the slots 3f to 3f + 2: slot 3f + i
+// holds its vertex i, its corner i (the directed edge from vertex i to vertex i + 1, in its edge's
+// list) and its node in that vertex's ring. A ring node stands for the two corners at the vertex,
+// the one ending there first except at slot 0. Lists keep the order of insertion, as the collapse
+// order depends on it.
 
-// Positions and texture coordinates sit apart from the rest: the validity test reads only them.
-struct Point {
-    Vec3  position;
-    float uv[2];
+// Lists threaded through an array of links: the head's `prev` is the tail, the tail's `next` NONE.
+struct Links {
+    uint32_t next;
+    uint32_t prev;
 };
 
-struct Vertex {
+void ListAppend(Links links[], uint32_t & head, uint32_t node) {
+    if (head == NONE) {
+        head = node;
+        links[node] = {NONE, node};
+        return;
+    }
+    const uint32_t tail = links[head].prev;
+    links[tail].next = node;
+    links[node] = {NONE, tail};
+    links[head].prev = node;
+}
+
+void ListRemove(Links links[], uint32_t & head, uint32_t node) {
+    const Links l = links[node];
+    if (node == head) {
+        head = l.next;
+        if (head != NONE)
+            links[head].prev = l.prev;
+        return;
+    }
+    links[l.prev].next = l.next;
+    links[l.next == NONE ? head : l.next].prev = l.prev;
+}
+
+// What costing reads, in one cache line.
+struct alignas(64) Vertex {
     Quadric  quadric;
     Sums     sums;
-    bool     locked;
-    uint32_t group;  // index into State::groupStarts, or NONE
     uint32_t ringFirst;  // ring nodes, or NONE
-    uint32_t ringLast;
+};
+
+struct VertexInfo {
+    uint32_t group;  // index into State::groupStarts, or NONE
+    bool     locked;
+    bool     groupLocked;  // it or a member of its seam group is locked
 };
 
 // Small records keep the working set in the cache: the key holds the ends (lower one high).
 struct Edge {
     uint32_t key;
     uint32_t firstCorner;
-    uint32_t lastCorner;
+    uint32_t heapPos;  // its place in the heap, or NONE
     float    cost;
     uint16_t remove;
-    uint8_t  flags;
+    uint8_t  flags;  // BOUNDARY, SEAM, VISITED
     bool     alive;
 
     uint32_t Low() const { return key >> 16; }
     uint32_t High() const { return key & 0xFFFF; }
 };
 
-struct Corner {
-    uint32_t edge;
-    uint16_t start;
-    uint16_t end;
-    uint32_t nextOnEdge;
-    uint32_t prevOnEdge;
-};
-
-struct RingLinks {
-    uint32_t next;
-    uint32_t prev;
-};
 
 struct HeapEntry {
     float    cost;
@@ -134,20 +152,27 @@ public:
 private:
     uint32_t FindOrCreateEdge(uint32_t a, uint32_t b);
     void     DeleteEdge(uint32_t edge);
-    void     LinkOnEdge(uint32_t corner);
-    void     UnlinkFromEdge(uint32_t corner);
-    void     LinkInRing(uint32_t vertex, uint32_t node);
-    void     UnlinkFromRing(uint32_t vertex, uint32_t node);
     void     RemoveFace(uint32_t face);
+    void     MoveCorner(uint32_t corner);
     void     Merge(uint32_t r, uint32_t k);
     void     Cost(uint32_t edge);
     float    RemovalCost(uint32_t r, uint32_t k, const Quadric & q, const Sums & s) const;
     bool     Valid(uint32_t r, uint32_t k);
-    float    TexArea(const uint32_t v[3]) const;
-    bool     GroupLocked(uint32_t v) const;
     void     Copies(uint32_t edge);
     void     Collapse(uint32_t edge);
-    uint32_t FaceVertex(uint32_t face, uint32_t i) const { return corners[face * 3 + i].start; }
+    Vec3     Position(uint32_t v) const {
+        Vec3 p;
+        std::memcpy(&p, bytes + size_t(v) * stride, sizeof(p));
+        return p;
+    }
+    Vec2     Uv(uint32_t v) const {
+        Vec2 uv{0, 0};
+        if (hasUv)
+            std::memcpy(&uv, bytes + size_t(v) * stride + uvOffset, sizeof(uv));
+        return uv;
+    }
+    uint32_t FaceVertex(uint32_t face, uint32_t i) const { return faceVertices[face * 3 + i]; }
+    uint32_t CornerEnd(uint32_t corner) const { return faceVertices[corner % 3 == 2 ? corner - 2 : corner + 1]; }
     // The members of `v`'s seam group, or `v` alone.
     const uint16_t * Side(uint32_t v, uint16_t * alone, uint32_t * count) const;
 
@@ -158,62 +183,50 @@ private:
     void SiftDown(uint32_t pos);
     void Place(uint32_t pos, HeapEntry entry);
 
+    // Positions and texture coordinates are read from the caller's vertices.
+    const uint8_t *        bytes = nullptr;
+    uint32_t               stride = 0;
+    uint32_t               uvOffset = 0;
     bool                   hasUv = false;
-    std::vector<Point>     points;
     std::vector<Vertex>    vertices;
+    std::vector<VertexInfo> info;
     std::vector<Edge>      edges;
     std::vector<uint32_t>  freeEdges;
     CMeshReduceTable       edgeTable;
-    std::vector<Corner>    corners;
-    std::vector<RingLinks> ringLinks;
+    std::vector<uint16_t>  faceVertices;
+    std::vector<uint32_t>  cornerEdges;
+    std::vector<Links>     edgeLinks;  // corners on their edge
+    std::vector<Links>     ringLinks;  // ring nodes around their vertex
     std::vector<uint8_t>   faceAlive;
     std::vector<uint32_t>  groupStarts;  // per group: the offset of its count in groupList
     std::vector<uint16_t>  groupList;    // the adjacency's groups: a count, then the members
     std::vector<HeapEntry> heap;
-    std::vector<uint32_t>  heapPos;  // per edge: its place in the heap, or NONE
     std::vector<uint32_t>  scratch;  // corners around the vertex being merged
     std::vector<uint32_t>  onEdge;   // corners of a copy being collapsed
     std::vector<Copy>      copies;   // the last Copies result
-    std::vector<uint32_t>  faceStamps;
-    std::vector<uint32_t>  edgeStamps;
-    uint32_t               faceStamp = 0;
-    uint32_t               edgeStamp = 0;
+    std::vector<uint32_t>  visited;  // edges costed again in this merge
 };
 
 State::State(const MeshReduceInput & mesh) {
     ASSERTMSG(mesh.indexCount % 3 == 0 && mesh.vertexCount <= 0x10000, "MeshReduce");
     ASSERTMSG(mesh.adjacency && mesh.adjacency->byIndex.size() == mesh.indexCount &&
                   mesh.adjacency->byPosition.size() == mesh.indexCount, "MeshReduce");
-    const uint32_t stride = GrFvfGetVertexSize(mesh.format);
+    stride = GrFvfGetVertexSize(mesh.format);
     ASSERTMSG(stride >= 12, "MeshReduce");
     hasUv = (mesh.format & GR_FVF_TEX0) != 0;
-    const uint32_t uvOffset = GrFvfGetVertexSize(mesh.format & 0xFF);
-    const auto * bytes = static_cast<const uint8_t *>(mesh.vertices);
+    uvOffset = GrFvfGetVertexSize(mesh.format & 0xFF);
+    bytes = static_cast<const uint8_t *>(mesh.vertices);
 
     // 1-2: records and vertices.
     edges.reserve(mesh.indexCount);
-    edgeStamps.reserve(mesh.indexCount);
-    heapPos.reserve(mesh.indexCount);
     edgeTable.Reset(std::min(mesh.indexCount, mesh.vertexCount * 3));  // about 3 edges a vertex when closed
-    corners.reserve(mesh.indexCount);
-    ringLinks.reserve(size_t(mesh.indexCount) * 2);
+    faceVertices.reserve(mesh.indexCount);
+    cornerEdges.reserve(mesh.indexCount);
+    edgeLinks.resize(mesh.indexCount);
+    ringLinks.resize(mesh.indexCount);
     faceAlive.reserve(mesh.indexCount / 3);
-    vertices.resize(mesh.vertexCount);
-    points.resize(mesh.vertexCount);
-    for (uint32_t v = 0; v < mesh.vertexCount; ++v) {
-        Vertex & vertex = vertices[v];
-        Point & point = points[v];
-        std::memcpy(&point.position, bytes + size_t(v) * stride, sizeof(Vec3));
-        if (hasUv)
-            std::memcpy(point.uv, bytes + size_t(v) * stride + uvOffset, sizeof(point.uv));
-        else
-            point.uv[0] = point.uv[1] = 0;
-        vertex.quadric = {};
-        vertex.sums = {};
-        vertex.locked = false;
-        vertex.group = NONE;
-        vertex.ringFirst = vertex.ringLast = NONE;
-    }
+    vertices.assign(mesh.vertexCount, {{}, {}, NONE});
+    info.assign(mesh.vertexCount, {NONE, false, false});
 
     // 3: seam groups.
     groupList = mesh.adjacency->groups;
@@ -222,8 +235,8 @@ State::State(const MeshReduceInput & mesh) {
         ASSERTMSG(i + 1 + count <= groupList.size(), "MeshReduce");
         for (size_t j = i + 1; j <= i + count; ++j) {
             const uint16_t m = groupList[j];
-            ASSERTMSG(m < mesh.vertexCount && vertices[m].group == NONE, "MeshReduce");
-            vertices[m].group = uint32_t(groupStarts.size());
+            ASSERTMSG(m < mesh.vertexCount && info[m].group == NONE, "MeshReduce");
+            info[m].group = uint32_t(groupStarts.size());
         }
         groupStarts.push_back(uint32_t(i));
         i += 1 + count;
@@ -238,6 +251,7 @@ State::State(const MeshReduceInput & mesh) {
         if (v[0] == v[1] || v[1] == v[2] || v[2] == v[0])
             continue;
         faceAlive.push_back(1);
+        faceVertices.insert(faceVertices.end(), v, v + 3);
         for (int i = 0; i < 3; ++i) {
             const uint32_t a = v[i], b = v[(i + 1) % 3];
             const uint32_t edge = FindOrCreateEdge(a, b);
@@ -246,17 +260,14 @@ State::State(const MeshReduceInput & mesh) {
                 edges[edge].flags |= BOUNDARY;
             if (byPosition != mesh.adjacency->byIndex[t * 3 + i])
                 edges[edge].flags |= SEAM;
-            const uint32_t corner = uint32_t(corners.size());
-            corners.push_back({edge, uint16_t(a), uint16_t(b), NONE, NONE});
-            ringLinks.push_back({NONE, NONE});
-            ringLinks.push_back({NONE, NONE});
-            LinkOnEdge(corner);
-            LinkInRing(a, corner * 2);
-            LinkInRing(b, corner * 2 + 1);
+            const uint32_t corner = uint32_t(cornerEdges.size());
+            cornerEdges.push_back(edge);
+            ListAppend(edgeLinks.data(), edges[edge].firstCorner, corner);
+            ListAppend(ringLinks.data(), vertices[a].ringFirst, corner);
         }
-        const Vec3 & p0 = points[v[0]].position;
-        const Vec3 & p1 = points[v[1]].position;
-        const Vec3 & p2 = points[v[2]].position;
+        const Vec3 p0 = Position(v[0]);
+        const Vec3 p1 = Position(v[1]);
+        const Vec3 p2 = Position(v[2]);
         Vec3 n, cross;
         Vec3Cross(&cross, Vec3Sub(p1, p0), Vec3Sub(p2, p0));
         const float area = std::sqrt(Vec3Dot(cross, cross)) / 2;
@@ -271,7 +282,7 @@ State::State(const MeshReduceInput & mesh) {
     if (hasUv) {
         for (uint32_t v = 0; v < mesh.vertexCount; ++v) {
             Vertex & vertex = vertices[v];
-            const float w = vertex.quadric.area, u = points[v].uv[0], t = points[v].uv[1];
+            const float w = vertex.quadric.area, u = Uv(v).x, t = Uv(v).y;
             vertex.sums = {{w, w * u, w * t, w * (u * u + t * t)}};
         }
     }
@@ -282,23 +293,22 @@ State::State(const MeshReduceInput & mesh) {
             continue;
         const float weight = (edge.flags & BOUNDARY ? mesh.boundaryWeight : 0.0f) +
                              (edge.flags & SEAM ? mesh.seamWeight : 0.0f);
-        for (uint32_t c = edge.firstCorner; c != NONE; c = corners[c].nextOnEdge) {
+        for (uint32_t c = edge.firstCorner; c != NONE; c = edgeLinks[c].next) {
             const uint32_t f = c / 3;
-            const Vec3 & p0 = points[FaceVertex(f, 0)].position;
+            const Vec3 p0 = Position(FaceVertex(f, 0));
             Vec3 n;
-            Vec3Cross(&n, Vec3Sub(points[FaceVertex(f, 1)].position, p0),
-                      Vec3Sub(points[FaceVertex(f, 2)].position, p0));
+            Vec3Cross(&n, Vec3Sub(Position(FaceVertex(f, 1)), p0), Vec3Sub(Position(FaceVertex(f, 2)), p0));
             const float area = std::sqrt(Vec3Dot(n, n)) / 2;
-            const Vec3 & a = points[corners[c].start].position;
+            const Vec3 a = Position(faceVertices[c]);
             Vec3 normal;
-            Vec3Cross(&normal, n, Vec3Sub(points[corners[c].end].position, a));
+            Vec3Cross(&normal, n, Vec3Sub(Position(CornerEnd(c)), a));
             const float length = std::sqrt(Vec3Dot(normal, normal));
             if (!(length > 0))
                 continue;
             normal = Vec3MulScalar(normal, 1 / length);
             const Quadric q = PlaneQuadric(normal, -Vec3Dot(normal, a), area * weight, area);
-            vertices[corners[c].start].quadric.Add(q);
-            vertices[corners[c].end].quadric.Add(q);
+            vertices[faceVertices[c]].quadric.Add(q);
+            vertices[CornerEnd(c)].quadric.Add(q);
         }
     }
 
@@ -321,18 +331,25 @@ State::State(const MeshReduceInput & mesh) {
     // 8: locks.
     for (uint32_t i = 0; i < mesh.lockedCount; ++i) {
         ASSERTMSG(mesh.locked[i] < mesh.vertexCount, "MeshReduce");
-        vertices[mesh.locked[i]].locked = true;
+        info[mesh.locked[i]].locked = true;
     }
-    faceStamps.assign(faceAlive.size(), 0);
+    // A locked member would have to follow its seam partner.
+    for (uint32_t v = 0; v < mesh.vertexCount; ++v) {
+        uint16_t alone;
+        uint32_t count;
+        const uint16_t * members = Side(v, &alone, &count);
+        for (uint32_t i = 0; i < count; ++i)
+            info[v].groupLocked = info[v].groupLocked || info[members[i]].locked;
+    }
 }
 
 const uint16_t * State::Side(uint32_t v, uint16_t * alone, uint32_t * count) const {
-    if (vertices[v].group == NONE) {
+    if (info[v].group == NONE) {
         *alone = uint16_t(v);
         *count = 1;
         return alone;
     }
-    const uint32_t start = groupStarts[vertices[v].group];
+    const uint32_t start = groupStarts[info[v].group];
     *count = groupList[start];
     return &groupList[start + 1];
 }
@@ -344,15 +361,13 @@ uint32_t State::FindOrCreateEdge(uint32_t a, uint32_t b) {
         return found;
     if (edge == edges.size()) {
         edges.emplace_back();
-        edgeStamps.push_back(0);
-        heapPos.push_back(NONE);
     } else {
         freeEdges.pop_back();
     }
     Edge & e = edges[edge];
     e.key = key;
-    e.firstCorner = e.lastCorner = NONE;
-    heapPos[edge] = NONE;
+    e.firstCorner = NONE;
+    e.heapPos = NONE;
     e.cost = 0;
     e.flags = 0;
     e.remove = uint16_t(e.Low());
@@ -363,46 +378,11 @@ uint32_t State::FindOrCreateEdge(uint32_t a, uint32_t b) {
 void State::DeleteEdge(uint32_t edge) {
     Edge & e = edges[edge];
     ASSERTMSG(e.alive && e.firstCorner == NONE, "MeshReduce");
-    if (heapPos[edge] != NONE)
+    if (e.heapPos != NONE)
         HeapRemove(edge);
     edgeTable.Erase(e.key);
     e.alive = false;
     freeEdges.push_back(edge);
-}
-
-void State::LinkOnEdge(uint32_t corner) {
-    Edge & e = edges[corners[corner].edge];
-    corners[corner].prevOnEdge = e.lastCorner;
-    corners[corner].nextOnEdge = NONE;
-    if (e.lastCorner == NONE)
-        e.firstCorner = corner;
-    else
-        corners[e.lastCorner].nextOnEdge = corner;
-    e.lastCorner = corner;
-}
-
-void State::UnlinkFromEdge(uint32_t corner) {
-    Edge & e = edges[corners[corner].edge];
-    const Corner & c = corners[corner];
-    (c.prevOnEdge == NONE ? e.firstCorner : corners[c.prevOnEdge].nextOnEdge) = c.nextOnEdge;
-    (c.nextOnEdge == NONE ? e.lastCorner : corners[c.nextOnEdge].prevOnEdge) = c.prevOnEdge;
-}
-
-void State::LinkInRing(uint32_t vertex, uint32_t node) {
-    Vertex & v = vertices[vertex];
-    ringLinks[node] = {NONE, v.ringLast};
-    if (v.ringLast == NONE)
-        v.ringFirst = node;
-    else
-        ringLinks[v.ringLast].next = node;
-    v.ringLast = node;
-}
-
-void State::UnlinkFromRing(uint32_t vertex, uint32_t node) {
-    Vertex & v = vertices[vertex];
-    const RingLinks links = ringLinks[node];
-    (links.prev == NONE ? v.ringFirst : ringLinks[links.prev].next) = links.next;
-    (links.next == NONE ? v.ringLast : ringLinks[links.next].prev) = links.prev;
 }
 
 void State::RemoveFace(uint32_t face) {
@@ -410,17 +390,25 @@ void State::RemoveFace(uint32_t face) {
         return;
     faceAlive[face] = 0;
     for (uint32_t c = face * 3; c < face * 3 + 3; ++c) {
-        const Corner & corner = corners[c];
-        UnlinkFromRing(corner.start, c * 2);
-        UnlinkFromRing(corner.end, c * 2 + 1);
-        UnlinkFromEdge(c);
-        if (edges[corner.edge].firstCorner == NONE)
-            DeleteEdge(corner.edge);
+        ListRemove(ringLinks.data(), vertices[faceVertices[c]].ringFirst, c);
+        Edge & e = edges[cornerEdges[c]];
+        ListRemove(edgeLinks.data(), e.firstCorner, c);
+        if (e.firstCorner == NONE)
+            DeleteEdge(cornerEdges[c]);
     }
 }
 
+// Onto the edge between its current ends.
+void State::MoveCorner(uint32_t c) {
+    ListRemove(edgeLinks.data(), edges[cornerEdges[c]].firstCorner, c);
+    if (edges[cornerEdges[c]].firstCorner == NONE)
+        DeleteEdge(cornerEdges[c]);
+    cornerEdges[c] = FindOrCreateEdge(faceVertices[c], CornerEnd(c));
+    ListAppend(edgeLinks.data(), edges[cornerEdges[c]].firstCorner, c);
+}
+
 void State::Merge(uint32_t r, uint32_t k) {
-    ASSERTMSG(!vertices[r].locked, "MeshReduce");
+    ASSERTMSG(!info[r].locked, "MeshReduce");
     if (r == k)
         return;
     // A face holding both would keep two equal vertices: it goes.
@@ -428,66 +416,52 @@ void State::Merge(uint32_t r, uint32_t k) {
     for (uint32_t node = vertices[r].ringFirst; node != NONE; node = ringLinks[node].next)
         scratch.push_back(node);
     for (uint32_t node : scratch) {
-        const uint32_t face = node / 6;
-        if (faceAlive[face] && (FaceVertex(face, 0) == k || FaceVertex(face, 1) == k || FaceVertex(face, 2) == k))
+        const uint32_t face = node / 3;
+        if (FaceVertex(face, 0) == k || FaceVertex(face, 1) == k || FaceVertex(face, 2) == k)
             RemoveFace(face);
     }
     scratch.clear();
     for (uint32_t node = vertices[r].ringFirst; node != NONE; node = ringLinks[node].next)
         scratch.push_back(node);
-    vertices[r].ringFirst = vertices[r].ringLast = NONE;
+    vertices[r].ringFirst = NONE;
     for (uint32_t node : scratch) {
-        const uint32_t c = node / 2;
-        Corner & corner = corners[c];
-        if (corner.start == r)
-            corner.start = uint16_t(k);
-        if (corner.end == r)
-            corner.end = uint16_t(k);
-        LinkInRing(k, node);
-        UnlinkFromEdge(c);
-        if (edges[corner.edge].firstCorner == NONE)
-            DeleteEdge(corner.edge);
-        corner.edge = FindOrCreateEdge(corner.start, corner.end);
-        LinkOnEdge(c);
+        faceVertices[node] = uint16_t(k);
+        ListAppend(ringLinks.data(), vertices[k].ringFirst, node);
+        // The corner ending here, then the one starting here (the other way round at slot 0).
+        const uint32_t slot = node % 3;
+        MoveCorner(slot == 0 ? node : node - 1);
+        MoveCorner(slot == 0 ? node + 2 : node);
     }
     vertices[k].quadric.Add(vertices[r].quadric);
     vertices[k].sums.Add(vertices[r].sums);
 
-    ++edgeStamp;
+    visited.clear();
     for (uint32_t node = vertices[k].ringFirst; node != NONE; node = ringLinks[node].next) {
-        const uint32_t edge = corners[node / 2].edge;
-        if (edgeStamps[edge] == edgeStamp)
-            continue;
-        edgeStamps[edge] = edgeStamp;
-        Cost(edge);
-        if (heapPos[edge] == NONE)
-            HeapPush(edge);
+        const uint32_t slot = node % 3;
+        for (const uint32_t c : {slot == 0 ? node : node - 1, slot == 0 ? node + 2 : node}) {
+            const uint32_t edge = cornerEdges[c];
+            if (edges[edge].flags & VISITED)
+                continue;
+            edges[edge].flags |= VISITED;
+            visited.push_back(edge);
+            Cost(edge);
+            if (edges[edge].heapPos == NONE)
+                HeapPush(edge);
+        }
     }
-}
-
-bool State::GroupLocked(uint32_t v) const {
-    if (vertices[v].locked)
-        return true;
-    if (vertices[v].group == NONE)
-        return false;
-    uint16_t alone;
-    uint32_t count;
-    const uint16_t * members = Side(v, &alone, &count);
-    for (uint32_t i = 0; i < count; ++i)
-        if (vertices[members[i]].locked)
-            return true;
-    return false;
+    for (const uint32_t edge : visited)
+        edges[edge].flags &= ~VISITED;
 }
 
 float State::RemovalCost(uint32_t r, uint32_t k, const Quadric & q, const Sums & s) const {
-    // A locked member would have to follow its seam partner.
-    if (GroupLocked(r))
+    if (info[r].groupLocked)
         return INF;
     float cost = 0;
     if (q.area > 0)
-        cost = FastSqrt(std::fabs(Evaluate(q, points[k].position)) / q.area) * q.area;
+        cost = FastSqrt(std::fabs(Evaluate(q, Position(k))) / q.area) * q.area;
     if (hasUv && s.s[0] > 0) {
-        const float u = points[k].uv[0], v = points[k].uv[1];
+        const Vec2 uv = Uv(k);
+        const float u = uv.x, v = uv.y;
         const float m = std::max(0.0f, ((u * u + v * v) * s.s[0] - 2 * (u * s.s[1] + v * s.s[2]) + s.s[3]) / s.s[0]);
         const float t = FastSqrt(FastSqrt(m) * s.s[0] * 1.4142135f * 0.15915494f);
         cost += t * s.s[0];
@@ -497,47 +471,47 @@ float State::RemovalCost(uint32_t r, uint32_t k, const Quadric & q, const Sums &
     return cost == cost ? cost : INF;
 }
 
-float State::TexArea(const uint32_t v[3]) const {
-    if (!hasUv)
-        return 0;
-    const float * t0 = points[v[0]].uv;
-    const float * t1 = points[v[1]].uv;
-    const float * t2 = points[v[2]].uv;
-    return std::fabs((t2[0] - t0[0]) * (t1[1] - t0[1]) - (t2[1] - t0[1]) * (t1[0] - t0[0])) / 2;
+// Texture-space area of the face with corners t.
+float TexArea(const Vec2 t[3]) {
+    return std::fabs((t[2].x - t[0].x) * (t[1].y - t[0].y) - (t[2].y - t[0].y) * (t[1].x - t[0].x)) / 2;
 }
 
 bool State::Valid(uint32_t r, uint32_t k) {
     float oldArea = 0, oldTex = 0, newTex = 0;
-    ++faceStamp;
+    const Vec3 kept = Position(k);
+    const Vec2 keptUv = Uv(k);
     for (uint32_t node = vertices[r].ringFirst; node != NONE; node = ringLinks[node].next) {
-        const uint32_t face = node / 6;
-        if (faceStamps[face] == faceStamp)
-            continue;
-        faceStamps[face] = faceStamp;
-        uint32_t v[3] = {FaceVertex(face, 0), FaceVertex(face, 1), FaceVertex(face, 2)};
+        // r sits at the node's slot, once.
+        const uint32_t slot = node % 3;
+        const uint16_t * v = &faceVertices[node - slot];
+        Vec3 p[3] = {Position(v[0]), Position(v[1]), Position(v[2])};
         Vec3 n0, n1;
-        Vec3Cross(&n0, Vec3Sub(points[v[1]].position, points[v[0]].position),
-                  Vec3Sub(points[v[2]].position, points[v[0]].position));
+        Vec3Cross(&n0, Vec3Sub(p[1], p[0]), Vec3Sub(p[2], p[0]));
         oldArea += FastSqrt(Vec3Dot(n0, n0));
-        oldTex += TexArea(v);
-        for (uint32_t & x : v)
-            x = x == r ? k : x;
-        if (v[0] == v[1] || v[1] == v[2] || v[2] == v[0])
+        Vec2 t[3];
+        if (hasUv) {
+            t[0] = Uv(v[0]), t[1] = Uv(v[1]), t[2] = Uv(v[2]);
+            oldTex += TexArea(t);
+        }
+        // A face holding k as well disappears.
+        if (r != k && (v[0] == k || v[1] == k || v[2] == k))
             continue;
-        Vec3Cross(&n1, Vec3Sub(points[v[1]].position, points[v[0]].position),
-                  Vec3Sub(points[v[2]].position, points[v[0]].position));
+        p[slot] = kept;
+        Vec3Cross(&n1, Vec3Sub(p[1], p[0]), Vec3Sub(p[2], p[0]));
         const float length = Vec3Dot(n1, n1) > 0 ? FastSqrt(Vec3Dot(n1, n1)) : 0.0f;
         if ((length < 0.001f && oldArea >= 0.001f) || !(Vec3Dot(n1, n0) >= 0.001f))
             return false;
-        newTex += TexArea(v);
+        if (hasUv) {
+            t[slot] = keptUv;
+            newTex += TexArea(t);
+        }
     }
     return !(0.6f * oldTex > newTex);
 }
 
 void State::Cost(uint32_t edge) {
     Edge & e = edges[edge];
-    const Corner & first = corners[e.firstCorner];
-    const uint32_t a = first.start, b = first.end;
+    const uint32_t a = faceVertices[e.firstCorner], b = CornerEnd(e.firstCorner);
     Quadric q = vertices[a].quadric;
     q.Add(vertices[b].quadric);
     Sums s = vertices[a].sums;
@@ -553,7 +527,7 @@ void State::Cost(uint32_t edge) {
     }
     if (cost != INF) {
         bool valid = Valid(r, k);
-        if (valid && vertices[r].group != NONE) {
+        if (valid && info[r].group != NONE) {
             uint16_t alone;
             uint32_t count;
             const uint16_t * members = Side(r, &alone, &count);
@@ -569,7 +543,7 @@ void State::Cost(uint32_t edge) {
     e.remove = uint16_t(r);
     if (cost != e.cost) {
         e.cost = cost;
-        if (heapPos[edge] != NONE)
+        if (e.heapPos != NONE)
             HeapUpdate(edge);
     }
 }
@@ -580,7 +554,7 @@ void State::Copies(uint32_t edge) {
     const Edge & e = edges[edge];
     const uint32_t a = e.Low(), b = e.High();
     copies.assign(1, {e.key, e.remove, e.remove == a ? b : a, e.cost});
-    if (vertices[a].group == NONE && vertices[b].group == NONE)
+    if (info[a].group == NONE && info[b].group == NONE)
         return;
     uint16_t aloneA, aloneB;
     uint32_t countA, countB;
@@ -608,7 +582,7 @@ void State::Collapse(uint32_t edge) {
         // An earlier copy's faces may have taken this one with them.
         if (const uint32_t found = edgeTable.Find(copy.key); found != NONE) {
             onEdge.clear();
-            for (uint32_t c = edges[found].firstCorner; c != NONE; c = corners[c].nextOnEdge)
+            for (uint32_t c = edges[found].firstCorner; c != NONE; c = edgeLinks[c].next)
                 onEdge.push_back(c);
             for (uint32_t c : onEdge)
                 RemoveFace(c / 3);
@@ -617,7 +591,7 @@ void State::Collapse(uint32_t edge) {
     }
     // Each side of a seam goes onto the copy of k with the nearest texture coordinates; members
     // merged through their copies only add their sums again.
-    if (vertices[r].group == NONE) {
+    if (info[r].group == NONE) {
         ++collapses;
         return;
     }
@@ -628,9 +602,9 @@ void State::Collapse(uint32_t edge) {
     for (uint32_t i = 0; i < countR; ++i) {
         const uint32_t m = sideR[i];
         uint32_t target = k;
-        if (vertices[k].group != NONE) {
+        if (info[k].group != NONE) {
             auto distance = [&](uint32_t v) {
-                const float du = points[v].uv[0] - points[m].uv[0], dv = points[v].uv[1] - points[m].uv[1];
+                const float du = Uv(v).x - Uv(m).x, dv = Uv(v).y - Uv(m).y;
                 return du * du + dv * dv;
             };
             float best = distance(k);
@@ -646,6 +620,7 @@ void State::Collapse(uint32_t edge) {
 }
 
 void State::Reduce(float maxError, uint32_t budget, bool cloth) {
+    heap.reserve(edges.size());
     for (uint32_t edge = 0; edge < edges.size(); ++edge) {
         if (!edges[edge].alive)
             continue;
@@ -690,7 +665,7 @@ void State::Output(std::vector<uint16_t> * output) const {
 // strictly greater costs.
 void State::Place(uint32_t pos, HeapEntry entry) {
     heap[pos] = entry;
-    heapPos[entry.edge] = pos;
+    edges[entry.edge].heapPos = pos;
 }
 
 void State::SiftUp(uint32_t pos) {
@@ -728,9 +703,9 @@ void State::HeapPush(uint32_t edge) {
 }
 
 void State::HeapRemove(uint32_t edge) {
-    const uint32_t pos = heapPos[edge];
+    const uint32_t pos = edges[edge].heapPos;
     ASSERTMSG(pos < heap.size() && heap[pos].edge == edge, "MeshReduce");
-    heapPos[edge] = NONE;
+    edges[edge].heapPos = NONE;
     const HeapEntry last = heap.back();
     heap.pop_back();
     if (pos == heap.size())
@@ -740,10 +715,12 @@ void State::HeapRemove(uint32_t edge) {
 }
 
 void State::HeapUpdate(uint32_t edge) {
-    const uint32_t pos = heapPos[edge];
+    const uint32_t pos = edges[edge].heapPos;
     heap[pos].cost = edges[edge].cost;
     SiftUp(pos);
-    SiftDown(heapPos[edge]);
+    // Once moved up it is below its new children already.
+    if (edges[edge].heapPos == pos)
+        SiftDown(pos);
 }
 
 #ifdef OV_DEV

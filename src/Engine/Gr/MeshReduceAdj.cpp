@@ -2,6 +2,7 @@
 #include "Base/rtl/EdError.h"
 #include "Engine/Gr/MeshReduceTable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -19,10 +20,71 @@ int32_t CellKey(float sum, float cell) {
     return int32_t(key) - 1;
 }
 
-// Vertex and point numbers are 16-bit.
-uint32_t EdgeKey(uint32_t a, uint32_t b) {
-    return a << 16 | b;
+uint32_t Next(uint32_t i) {
+    return i % 3 == 2 ? i - 2 : i + 1;
 }
+
+// The directed edges (index positions) grouped by their start and, within a start, sorted by
+// their end and then by position, so the first triangle of a repeated edge comes first. Starts
+// and ends are vertex numbers, or with `map` the welded points of the vertices.
+class CEdgeIndex {
+public:
+    CEdgeIndex(const uint16_t indices[], uint32_t indexCount, const uint32_t map[], uint32_t nodeCount)
+        : m_map(map), m_starts(nodeCount + 2, 0), m_edges(indexCount), m_ends(indexCount) {
+        for (uint32_t i = 0; i < indexCount; ++i) {
+            ++m_starts[Node(indices[i]) + 2];
+            m_ends[i] = uint16_t(Node(indices[Next(i)]));
+        }
+        for (uint32_t n = 2; n < m_starts.size(); ++n)
+            m_starts[n] += m_starts[n - 1];
+        for (uint32_t i = 0; i < indexCount; ++i)
+            m_edges[m_starts[Node(indices[i]) + 1]++] = i;
+        m_starts.pop_back();
+        for (uint32_t n = 0; n < nodeCount; ++n) {
+            uint32_t * first = m_edges.data() + m_starts[n];
+            uint32_t * last = m_edges.data() + m_starts[n + 1];
+            // Usually a handful: an insertion sort, which keeps the order of positions.
+            if (last - first <= 16) {
+                for (uint32_t * it = first + 1; it < last; ++it) {
+                    const uint32_t edge = *it, end = End(edge);
+                    uint32_t * at = it;
+                    for (; at > first && End(at[-1]) > end; --at)
+                        *at = at[-1];
+                    *at = edge;
+                }
+            } else {
+                std::stable_sort(first, last, [&](uint32_t x, uint32_t y) { return End(x) < End(y); });
+            }
+        }
+    }
+
+    // The first position of the edge from `start` to `end`, or NONE.
+    uint32_t Find(uint32_t start, uint32_t end) const {
+        const uint32_t * first = m_edges.data() + m_starts[start];
+        const uint32_t * last = m_edges.data() + m_starts[start + 1];
+        const uint32_t * at = std::lower_bound(first, last, end, [&](uint32_t x, uint32_t e) { return End(x) < e; });
+        return at != last && End(*at) == end ? *at : NONE;
+    }
+
+    // Some edge lies in more than one position.
+    bool Repeated() const {
+        for (uint32_t n = 0; n + 1 < m_starts.size(); ++n)
+            for (uint32_t i = m_starts[n] + 1; i < m_starts[n + 1]; ++i)
+                if (End(m_edges[i]) == End(m_edges[i - 1]))
+                    return true;
+        return false;
+    }
+
+    uint32_t Node(uint32_t vertex) const { return m_map ? m_map[vertex] : vertex; }
+
+private:
+    uint32_t End(uint32_t i) const { return m_ends[i]; }
+
+    const uint32_t *      m_map;
+    std::vector<uint32_t> m_starts;  // per start: its first edge; one more at the end
+    std::vector<uint32_t> m_edges;
+    std::vector<uint16_t> m_ends;  // per position: the end of its edge (nodes are 16-bit)
+};
 
 } // namespace IMeshReduceAdj
 
@@ -40,22 +102,40 @@ int MeshReduceBuildAdjacency(uint32_t stride, uint32_t vertexCount, const void *
     const auto * bytes = static_cast<const uint8_t *>(vertices);
     const float cell = 10.0f * tolerance;
     const float limit = tolerance * tolerance;
-    std::vector<float> positions;
-    std::vector<uint32_t> nextInCell, firstMember, memberCount, cellFirst, cellLast;
-    std::vector<uint32_t> nextMember(vertexCount), pointOf(vertexCount);
-    CMeshReduceTable cells;
-    cells.Reset(vertexCount);
+    // A point within the tolerance has a coordinate sum within sqrt(3) x tolerance of the vertex's,
+    // give or take the rounding of the sums: points further off are passed over unread.
+    float largest = 0;
     for (uint32_t v = 0; v < vertexCount; ++v) {
         float p[3];
         std::memcpy(p, bytes + size_t(v) * stride, sizeof(p));
-        const int32_t key = CellKey(p[0] + p[1] + p[2], cell);
+        largest = std::max(largest, std::fabs(p[0]) + std::fabs(p[1]) + std::fabs(p[2]));
+    }
+    double window = 1.7321 * 1.001 * std::fabs(double(tolerance)) + 1e-6 * double(largest) + 1e-20;
+    if (!std::isfinite(window))
+        window = INFINITY;
+    std::vector<float> positions;  // per point: x, y, z and their sum
+    std::vector<uint32_t> nextInCell, firstMember, memberCount, cellFirst, cellLast;
+    std::vector<uint32_t> nextMember(vertexCount), pointOf(vertexCount);
+    positions.reserve(size_t(vertexCount) * 4);
+    nextInCell.reserve(vertexCount);
+    firstMember.reserve(vertexCount);
+    memberCount.reserve(vertexCount);
+    CMeshReduceTable cells;
+    cells.Reset(vertexCount / 4);
+    for (uint32_t v = 0; v < vertexCount; ++v) {
+        float p[3];
+        std::memcpy(p, bytes + size_t(v) * stride, sizeof(p));
+        const float sum = p[0] + p[1] + p[2];
+        const int32_t key = CellKey(sum, cell);
         uint32_t found = NONE;
         for (int32_t k = key; k <= key + 2 && found == NONE; ++k) {
             const uint32_t at = cells.Find(uint32_t(k));
             if (at == NONE)
                 continue;
             for (uint32_t candidate = cellFirst[at]; candidate != NONE; candidate = nextInCell[candidate]) {
-                const float * q = &positions[size_t(candidate) * 3];
+                const float * q = &positions[size_t(candidate) * 4];
+                if (std::fabs(double(sum) - double(q[3])) > window)
+                    continue;
                 float dx = p[0] - q[0], dy = p[1] - q[1], dz = p[2] - q[2];
                 if (dx * dx + dy * dy + dz * dz <= limit) {
                     found = candidate;
@@ -65,7 +145,7 @@ int MeshReduceBuildAdjacency(uint32_t stride, uint32_t vertexCount, const void *
         }
         if (found == NONE) {
             found = uint32_t(memberCount.size());
-            positions.insert(positions.end(), p, p + 3);
+            positions.insert(positions.end(), {p[0], p[1], p[2], sum});
             nextInCell.push_back(NONE);
             firstMember.push_back(NONE);
             memberCount.push_back(0);
@@ -84,30 +164,23 @@ int MeshReduceBuildAdjacency(uint32_t stride, uint32_t vertexCount, const void *
         pointOf[v] = found;
     }
 
-    // Directed edges: by welded position the first triangle keeps a repeated edge.
-    int repeated = 0;
-    CMeshReduceTable byPosition, byIndex;
-    byPosition.Reset(indexCount);
-    byIndex.Reset(indexCount);
-    const uint32_t triangles = indexCount / 3;
-    for (uint32_t t = 0; t < triangles; ++t) {
-        for (uint32_t e = 0; e < 3; ++e) {
-            uint32_t a = indices[t * 3 + e], b = indices[t * 3 + (e + 1) % 3];
-            ASSERTMSG(a < vertexCount && b < vertexCount, "MeshReduceAdj");
-            if (byPosition.Insert(EdgeKey(pointOf[a], pointOf[b]), t) != NONE)
-                repeated = 1;
-            byIndex.Insert(EdgeKey(a, b), t);
+    // Directed edges: the first triangle keeps a repeated edge.
+    for (uint32_t i = 0; i < indexCount; ++i)
+        ASSERTMSG(indices[i] < vertexCount, "MeshReduceAdj");
+    adjacency->byIndex.resize(indexCount);
+    adjacency->byPosition.resize(indexCount);
+    {
+        const CEdgeIndex byIndex(indices, indexCount, nullptr, vertexCount);
+        for (uint32_t i = 0; i < indexCount; ++i) {
+            const uint32_t at = byIndex.Find(indices[Next(i)], indices[i]);
+            adjacency->byIndex[i] = at == NONE ? -1 : int32_t(at / 3);
         }
     }
-
-    adjacency->byIndex.assign(indexCount, -1);
-    adjacency->byPosition.assign(indexCount, -1);
+    const CEdgeIndex byPosition(indices, indexCount, pointOf.data(), uint32_t(memberCount.size()));
+    const int repeated = byPosition.Repeated() ? 1 : 0;
     for (uint32_t i = 0; i < indexCount; ++i) {
-        uint32_t a = indices[i], b = indices[i - i % 3 + (i % 3 + 1) % 3];
-        if (const uint32_t t = byIndex.Find(EdgeKey(b, a)); t != NONE)
-            adjacency->byIndex[i] = int32_t(t);
-        if (const uint32_t t = byPosition.Find(EdgeKey(pointOf[b], pointOf[a])); t != NONE)
-            adjacency->byPosition[i] = int32_t(t);
+        const uint32_t at = byPosition.Find(pointOf[indices[Next(i)]], pointOf[indices[i]]);
+        adjacency->byPosition[i] = at == NONE ? -1 : int32_t(at / 3);
     }
 
     // Groups in the order the points were founded.
