@@ -2,6 +2,7 @@
 
 Later models are added at the end, so earlier ones keep their file ids.
 """
+import copy
 import math
 import struct
 
@@ -365,6 +366,15 @@ def catalogue(registry):
     globe_geo["matrix_index"] = 1
     globe = {"geometry": globe_geo, "animation": globe_anim, "strings": {3003: ["DenseGlobe"]}}
     models.append(("dense_globe", registry.file("model"), TYPE_MODEL, globe))
+    # More composite cases: a body with visibility groups, deformer records and an animation
+    # file; parts welding within one entry, in two visibility groups, on the foot alone, and
+    # clouds on bones 0, -1 and the foot with interleaved emitters.
+    rigged_id, moves_id = registry.file("model"), registry.file("model")
+    rigged, moves = composite_rigged(anim_file_names([moves_id]))
+    models.append(("composite_rigged", rigged_id, TYPE_MODEL, rigged))
+    models.append(("composite_rigged_moves", moves_id, TYPE_MODEL, moves))
+    for name, desc in composite_extra_parts():
+        models.append((name, registry.file("model"), TYPE_MODEL, desc))
     return models
 
 
@@ -734,3 +744,166 @@ def composite_models():
             ("composite_head", head), ("composite_torso", torso), ("composite_legs", legs),
             ("composite_low_legs", low_legs), ("composite_stranger", stranger), ("composite_cape", cape),
             ("composite_sparks", sparks)]
+
+
+# ---- more composite cases ------------------------------------------------------------------------
+
+COMPOSITE_FOOT = 5  # child of the leg (4), child of the hips (0)
+# The rigged body's link locations (key, bone, visibility group) and deformer records (sequence,
+# key, bone numbers counted from 1), and those of its animation file.
+RIGGED_LINKS = [(0x71, 6, 1), (0x72, 7, 2)]
+RIGGED_DEFORMERS = [(0x900, 1, [6, 4])]
+RIGGED_MOVES_DEFORMERS = [(0xA00, 1, [6, 1, 8])]
+# The flares' clouds: (bone, emitters as (link key, bone, offset)); the first two clouds'
+# emitters interleave in key order.
+FLARE_CLOUDS = [(0, [(1, 6, (1.0, 0.0, 0.0)), (3, 7, (2.0, 0.0, 0.0))]),
+                (-1, [(2, 6, (3.0, 0.0, 0.0)), (4, 2, (4.0, 0.0, 0.0))]),
+                (COMPOSITE_FOOT, [(5, COMPOSITE_FOOT, (5.0, 0.0, 0.0))])]
+# The gloves' two plates, both on the hand bone, in visibility groups 1 and 2.
+GLOVE_ROWS = [[0.5, 1.0], [1.0, 1.5]]
+BOOT_ROWS = [0.0, 0.5]
+
+
+def composite_rigged(anim_files):
+    """The composite body's skeleton with two visibility groups, link locations in them,
+    deformer records and one animation file of the same skeleton with its own."""
+    bones = [composite_bone(i, parent) for i, parent in enumerate(COMPOSITE_PARENTS)]
+    body = animation_base(bones, [sequence(0x900, 0, 200000)])
+    body.update(model_sig=COMPOSITE_SIGNATURE, vis_sig=COMPOSITE_VIS_SIGNATURE, sizes=[(0, COMPOSITE_SIZE)])
+    body["sections"] = {0x1: b"", P.ANIM_LINKS: composite_links(RIGGED_LINKS), 0x4000: P.deformers(RIGGED_DEFORMERS),
+                        0x80: P.vis_tracks([(0, []), (1, [])])}
+    moves = animation_base([composite_bone(i, parent) for i, parent in enumerate(COMPOSITE_PARENTS)],
+                           [sequence(0xA00, 0, 1000)])
+    moves.update(model_sig=COMPOSITE_SIGNATURE, vis_sig=COMPOSITE_VIS_SIGNATURE)
+    moves["sections"] = {0x4000: P.deformers(RIGGED_MOVES_DEFORMERS)}
+    return ({"animation": body, "raw": {3005: P.string_table(anim_files)}, "truth": {"anim_files": anim_files}},
+            {"animation": moves})
+
+
+def composite_extra_parts():
+    """(name, description): the belly (the torso's lower half in the legs' entry, its bottom
+    corners a little low and facing the other way, welded to the legs' top corners with the same
+    texture coordinates), the gloves, the boot and the flares."""
+    skin = one_texture(0x4000A, 0)
+    own = dict(skin, stages=[dict(skin["stages"][0], slot=0)])  # no instance slot
+    belly_plate = composite_plate([COMPOSITE_LOW_WAIST, COMPOSITE_CHEST_ROW], COMPOSITE_CHEST,
+                                  {0: SEAM_WAIST_L, 1: SEAM_WAIST_R})
+    waist = composite_plate([COMPOSITE_WAIST], COMPOSITE_CHEST, {})
+    belly_plate["uvs"][0][:2] = waist["uvs"][0]
+    belly_plate["true_normals"] = [(0.0, 1.0, 0.0)] * 4
+    belly_plate["normals"] = [P.pack_direction(n) for n in belly_plate["true_normals"]]
+    belly = composite_part([belly_plate], [skin])
+    belly["strings"] = {3003: ["CompositeSkin"]}
+    gloves = composite_part([composite_plate(rows, COMPOSITE_HAND, {}) for rows in GLOVE_ROWS], [skin],
+                            {P.GEO_VIS_GROUPS: P.vis_groups([[(0, 0)], [(0, 1)]])})
+    gloves["strings"] = belly["strings"]
+    boot = composite_part([composite_plate(BOOT_ROWS, COMPOSITE_FOOT, {})], [dict(own, reference=0x4000D)])
+    boot["strings"] = {3003: ["CompositeBoot"]}
+    flare_section = P.clouds([bone for bone, _ in FLARE_CLOUDS], [[k for k, _, _ in e] for _, e in FLARE_CLOUDS], [],
+                             [[(b, offset) for _, b, offset in e] for _, e in FLARE_CLOUDS])
+    flares = composite_part([], [dict(own, reference=0x4000E)], {P.GEO_CLOUDS: flare_section})
+    flares["strings"] = {3003: ["CompositeFlare"]}
+    return [("composite_belly", belly), ("composite_gloves", gloves), ("composite_boot", boot),
+            ("composite_flares", flares)]
+
+
+# ---- damaged part sets for combining ----------------------------------------------------------------
+
+def _geo(change):
+    def damage(desc):
+        change(desc["geometry"])
+    return damage
+
+
+def _first_mesh(change):
+    return _geo(lambda g: change(g["meshes"][0]))
+
+
+def _no_matrix_index(g):
+    g["matrix_index"] = 0
+
+
+def _codes_differ(g):
+    """A second copy of the first plate, with tangents: two vertex codes in one entry."""
+    extra = copy.deepcopy(g["meshes"][0])
+    extra["tangents"] = [P.pack_direction((1.0, 0.0, 0.0))] * len(extra["positions"])
+    g["meshes"].append(extra)
+
+
+def _extra_slot(m):
+    m["slots"] = m["slots"] + [0]  # more bone numbers than the matrix groups count
+
+
+def _unprojected_value(g):
+    g["textures"] = [dict(t, stages=[dict(s, value=5, flags=s["flags"] & ~0x40) for s in t["stages"]])
+                     for t in g["textures"]]
+
+
+def _section(flag, data):
+    return _geo(lambda g: g.setdefault("sections", {}).update({flag: data}))
+
+
+def _seams_reversed(m):
+    m["seams"] = list(reversed(m["seams"]))
+
+
+def _seam_twice(m):
+    m["seams"] = [m["seams"][0]] + m["seams"]
+
+
+def _emitters_on(bones):
+    """A cloud on the chest with one emitter on each of `bones`."""
+    return _section(P.GEO_CLOUDS, P.clouds([COMPOSITE_CHEST], [list(range(len(bones)))], [],
+                                           [[(b, (float(i), 0.0, 0.0)) for i, b in enumerate(bones)]]))
+
+
+# Damage to a composite part, one per rule of combining that a part from the archive can break
+# (rules the loader already keeps, such as at most 4 bones in a matrix group or 15 stages, have
+# none): mode -> (part, damage to its description, outcome), outcome "left" when the part is
+# left out with a log line, "placeholder" when the composite becomes the placeholder, logged.
+DAMAGE_COMBINE = {
+    "no_matrix_index": ("composite_torso", _geo(_no_matrix_index), "left"),
+    "codes_differ": ("composite_head", _geo(_codes_differ), "left"),
+    "extra_bone_number": ("composite_legs", _first_mesh(_extra_slot), "left"),
+    "stage_value_unprojected": ("composite_head", _geo(_unprojected_value), "left"),
+    "visibility_kind_5": ("composite_legs", _section(P.GEO_VIS_GROUPS, P.vis_groups([[(5, 0)]])), "left"),
+    "lights": ("composite_torso", _section(P.GEO_LIGHTS, P.lights([(0, (1, 2, 3), 1.0, 0.0, 0.0)])), "left"),
+    "lightning": ("composite_head", _section(P.GEO_LIGHTNING, P.lightning([(1, 1)])), "left"),
+    "streaks": ("composite_legs", _section(P.GEO_STREAKS, P.streaks([0], 1)), "left"),
+    "seam_walk_reversed": ("composite_torso", _first_mesh(_seams_reversed), "left"),
+    "seam_walk_repeated": ("composite_head", _first_mesh(_seam_twice), "left"),
+    "link_locations_31": ("composite_sparks", _emitters_on([COMPOSITE_HEAD] * 31), "placeholder"),
+    "emitter_keys_256": ("composite_sparks", _emitters_on([b % 8 for b in range(257)]), "placeholder"),
+}
+
+
+def _chain_body(roots, links):
+    """The composite body on a chain of 256 bones (each the child of the one before), then
+    `roots` more roots, with link locations (key, bone, visibility group)."""
+    parents = [0] + list(range(1, 256)) + [0] * roots
+    bones = [composite_bone(i, parent) for i, parent in enumerate(parents)]
+    body = animation_base(bones, [sequence(0x900, 0, 200000)])
+    body.update(model_sig=COMPOSITE_SIGNATURE, vis_sig=COMPOSITE_VIS_SIGNATURE, sizes=[(0, COMPOSITE_SIZE)])
+    body["sections"] = {0x1: b"", P.ANIM_LINKS: composite_links(links)}
+    return {"animation": body}
+
+
+# Damaged bodies past the format's limits once combined: mode -> description.
+DAMAGE_COMBINE_BODY = {
+    "stack_256": _chain_body(0, [(0x81, 255, 0)]),
+    "pops_256": _chain_body(1, [(0x81, 255, 0), (0x82, 256, 0)]),
+}
+
+
+def damaged_composites():
+    """(mode, part name or None for a body, damaged description, outcome) of every combining
+    damage mode."""
+    by_name = dict(composite_models() + composite_extra_parts())
+    out = []
+    for mode, (name, damage, outcome) in sorted(DAMAGE_COMBINE.items()):
+        desc = copy.deepcopy(by_name[name])
+        damage(desc)
+        out.append((mode, name, desc, outcome))
+    for mode, desc in sorted(DAMAGE_COMBINE_BODY.items()):
+        out.append((mode, None, desc, "placeholder"))
+    return out

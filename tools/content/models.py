@@ -462,18 +462,23 @@ def bloat_run(launcher, exe):
     return summary("bloated models")
 
 
-def pack_archive(tmp, list_name):
+def pack_archive(tmp, list_name, extra=None):
     """The catalogue written and packed into tmp/models.dat, its ids listed in tmp/LIST_NAME.txt
     with the animation files before the models that name them (those read their bloated streams);
-    (file ids in that order, JSON descriptions). tmp/names.txt holds "id name" lines."""
+    (file ids in that order, JSON descriptions). tmp/names.txt holds "id name" lines. `extra`
+    ({id: file bytes}) are packed beside, unlisted."""
     written = write(tmp)
     with open(os.path.join(tmp, "names.txt"), "w") as f:
         f.write("".join(f"{file_id} {name}\n" for name, file_id in written))
     folder = os.path.join(tmp, "models")
     file_ids = listing(folder)
     descs = {i: load(folder, i)[1] for i in file_ids}
+    for file_id, data in (extra or {}).items():
+        with open(os.path.join(folder, f"{file_id}.mdl"), "wb") as f:
+            f.write(data)
     subprocess.run([sys.executable, os.path.join(os.path.dirname(HERE), "archive.py"), "pack",
-                    os.path.join(tmp, "models.dat")] + [os.path.join(folder, f"{i}.mdl") for i in file_ids],
+                    os.path.join(tmp, "models.dat")] + [os.path.join(folder, f"{i}.mdl")
+                                                        for i in file_ids + sorted(extra or {})],
                    check=True, stdout=subprocess.DEVNULL)
     order = sorted(file_ids, key=lambda i: "anim_files" in descs[i])
     with open(os.path.join(tmp, f"{list_name}.txt"), "w") as f:

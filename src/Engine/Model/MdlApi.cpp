@@ -1,5 +1,6 @@
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
+#include "Engine/Model/MdlBuild.h"
 #include "Engine/Model/MdlImpostor.h"
 #include "Engine/Model/MdlInstance.h"
 #include "Engine/Model/MdlLink.h"
@@ -72,25 +73,16 @@ ModelInstance::ModelInstance(ModelFile * f, ModelGeometry * g, uint32_t creation
 }
 
 ModelInstance::~ModelInstance() {
-    for (ModelMaterialSet * set : {opaqueSet, translucentSet})
-        if (set)
-            ModelMaterialSetRelease(set);
     for (ModelLinkLocation & link : links)
         ModelReleaseLinkRecord(&link);
-    for (HandleRec * light : lights)
-        HandleClose(light);
+    ModelReleaseRender(this);
     for (HandleRec * texture : textures)
         if (texture)
             HandleClose(texture);
-    for (const auto * list : {&sounds, &ambientSounds})
-        for (const ModelSound & s : *list)
-            HandleClose(s.sound);
-    for (const auto * objects : {&clothSources, &cloth, &clouds, &lightning, &streaks})
-        for (HandleRec * object : *objects)
-            HandleClose(object);
-    for (HGrModel model : {renderModel, overlayModel})
-        if (model)
-            HandleClose(model);
+    for (const ModelSound & s : sounds)
+        HandleClose(s.sound);
+    if (overlayModel)
+        HandleClose(overlayModel);
     ModelImpostorUseDestroy(impostor);
     ModelCacheRecordRelease(geometry, false);
     ModelCacheRecordRelease(file, false);

@@ -17,6 +17,10 @@ void     ModelTrackKeys(const ModelFile * file, const std::vector<uint32_t> & tr
 // The level-of-detail table of the geometry (once per geometry).
 void     ModelGeometryBuildGeosets(ModelGeometry * geometry);
 
+// Everything the build made for the instance (material sets, render model, effect parts, lights,
+// ambient sounds) closed, as before its first build.
+void ModelReleaseRender(ModelInstance * instance);
+
 // The effect parts of a new instance, appended to `parts` in part order.
 void ModelBuildClouds(ModelInstance * instance, std::vector<HandleRec *> * parts);
 void ModelBuildCloth(ModelInstance * instance, std::vector<HandleRec *> * parts);

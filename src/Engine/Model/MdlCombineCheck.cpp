@@ -3,6 +3,7 @@
 #include "Engine/Model/MdlCombineCloth.h"
 #include "Engine/Model/MdlCombineData.h"
 #include "Engine/Model/MdlLoadRead.h"
+#include "Engine/Model/MdlMeshLayout.h"
 
 #include <cstring>
 
@@ -14,35 +15,26 @@ constexpr uint32_t VIS_MESH = 0, VIS_LIGHT = 1, VIS_CLOUD = 2, VIS_CLOTH = 4;
 constexpr uint32_t NEEDED_CODE = GR_FVF_POSITION | GR_FVF_MATRIX_INDEX | GR_FVF_NORMAL;
 
 const char * MeshFault(const ModelGeometry * p, uint32_t offset, uint32_t bones) {
-    const uint8_t * at = p->data.data() + offset;
-    MdlMeshHead h;
-    std::memcpy(&h, at, sizeof(h));
+    const MdlMeshLayout l = MeshLayoutOf(p->data.data() + offset);
+    const MdlMeshHead & h = l.head;
     if ((h.vertexCode & NEEDED_CODE) != NEEDED_CODE || (h.vertexCode & GR_FVF_COLOUR))
         return "vertex code";
-    at += sizeof(h);
-    const uint32_t counts[3] = {h.indexCount, h.lodIndexCount1, h.lodIndexCount2};
-    for (uint32_t level = 0; level < 3; ++level)
-        if (!level || counts[level] != counts[level - 1])
-            at += size_t(counts[level]) * 2;
-    at += size_t(h.vertexCount) * GrFvfGetVertexSize(h.vertexCode);
     uint32_t members = 0;
     for (uint32_t i = 0; i < h.groupCount; ++i) {
-        const uint32_t n = MdlWordAt(at + 4 * i);
+        const uint32_t n = MdlWordAt(l.groups + 4 * i);
         if (n < 1 || n > MAX_SET_BONES)
             return "matrix groups";
         members += n;
     }
     if (members != h.slotCount)
         return "matrix groups";
-    at += size_t(h.groupCount) * 4;
     for (uint32_t i = 0; i < h.slotCount; ++i)
-        if (MdlWordAt(at + 4 * i) >= bones)
+        if (MdlWordAt(l.slots + 4 * i) >= bones)
             return "bone number";
-    at += size_t(h.slotCount) * 4;
     // The seam walk must meet every item once, in vertex order.
     int64_t previous = -1;
     for (uint32_t i = 0; i < h.seamCount; ++i) {
-        const int64_t vertex = MdlWordAt(at + i * sizeof(MdlSeamItem)) & 0xffff;
+        const int64_t vertex = MdlWordAt(l.seams + i * sizeof(MdlSeamItem)) & 0xffff;
         if (vertex <= previous)
             return "seam walk";
         previous = vertex;
@@ -53,9 +45,7 @@ const char * MeshFault(const ModelGeometry * p, uint32_t offset, uint32_t bones)
 // The stages of a texture entry or the stage references of a material entry.
 const char * EntryFault(const ModelGeometry * p, uint32_t entry) {
     if (entry < p->textures.size()) {
-        uint32_t stage = 0;
-        for (uint32_t t = 0; t < entry; ++t)
-            stage += p->textures[t].stageCount;
+        const uint32_t stage = FirstStage(p, entry);
         if (p->textures[entry].stageCount > MAX_STAGES)
             return "stage count";
         for (uint32_t s = stage; s < stage + p->textures[entry].stageCount; ++s)

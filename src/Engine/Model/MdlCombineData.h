@@ -98,6 +98,8 @@ struct MaterialGroup {
     uint32_t                kind = 0;  // 0 texture entry, 1 material entry
     const ModelGeometry *   part = nullptr;
     uint32_t                entry = 0;  // within its kind's table of the part
+    uint32_t                firstStage = 0;   // of the entry in the part's stage (or stage reference) arrays
+    uint32_t                firstVector = 0;  // kind 1: of its constant vectors
     uint32_t                visGroup = 0;
     std::vector<uint32_t>   words;      // what groups compare: entry, stages, names, visibility
     std::vector<std::string> constantNames;
@@ -169,6 +171,9 @@ public:
 private:
     std::vector<void *> m_blocks[5];  // every working record taken, by type, returned at the end
 };
+
+// The first stage of a texture entry of the part, in its stage arrays.
+uint32_t FirstStage(const ModelGeometry * part, uint32_t entry);
 
 // Gathering one part into the context: false when the part conflicts with what earlier parts
 // put there (the part is then left out and gathering starts again without it).

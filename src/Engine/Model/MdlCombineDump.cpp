@@ -4,8 +4,10 @@
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Model/MdlAnimBones.h"
 #include "Engine/Model/MdlCombineCloth.h"
+#include "Engine/Model/MdlFvf.h"
 #include "Engine/Model/MdlInstance.h"
 #include "Engine/Model/MdlLoadRead.h"
+#include "Engine/Model/MdlMeshLayout.h"
 #include "Engine/Model/Model.h"
 
 #include <cstdio>
@@ -33,27 +35,24 @@ float FloatAt(const uint8_t * at) {
     return f;
 }
 
-// M mesh entry vertices indices; S mesh set deforming-numbers...; V mesh vertex x y z set.
+// M mesh entry vertices indices; S mesh set deforming-numbers...; V mesh vertex x y z set nx ny nz.
 void DumpMesh(const ModelGeometry & g, uint32_t i, std::vector<std::string> * lines) {
-    const uint8_t * at = g.data.data() + g.meshes[i];
-    MdlMeshHead h;
-    std::memcpy(&h, at, sizeof h);
+    const MdlMeshLayout l = MeshLayoutOf(g.data.data() + g.meshes[i]);
+    const MdlMeshHead & h = l.head;
     Line(lines, "M %u %u %u %u", i, h.value, h.vertexCount, h.indexCount);
-    at += sizeof h;
-    const uint32_t counts[3] = {h.indexCount, h.lodIndexCount1, h.lodIndexCount2};
-    for (uint32_t level = 0; level < 3; ++level)
-        if (!level || counts[level] != counts[level - 1])
-            at += size_t(counts[level]) * 2;
-    const uint32_t size = GrFvfGetVertexSize(h.vertexCode);
-    for (uint32_t v = 0; v < h.vertexCount; ++v, at += size)
-        Line(lines, "V %u %u %g %g %g %u", i, v, double(FloatAt(at)), double(FloatAt(at + 4)),
-             double(FloatAt(at + 8)), MdlWordAt(at + 12));
-    const uint8_t * numbers = at + size_t(h.groupCount) * 4;
+    const uint32_t normal = ModelFvfOffset(GrFvfCode(h.vertexCode), GR_FVF_NORMAL);
+    for (uint32_t v = 0; v < h.vertexCount; ++v) {
+        const uint8_t * at = l.vertices + size_t(v) * l.vertexSize;
+        Line(lines, "V %u %u %g %g %g %u %g %g %g", i, v, double(FloatAt(at)), double(FloatAt(at + 4)),
+             double(FloatAt(at + 8)), MdlWordAt(at + 12), double(FloatAt(at + normal)),
+             double(FloatAt(at + normal + 4)), double(FloatAt(at + normal + 8)));
+    }
+    const uint8_t * numbers = l.slots;
     for (uint32_t s = 0; s < h.groupCount; ++s) {
         std::string set = "S";
         Append(&set, i);
         Append(&set, s);
-        for (uint32_t b = MdlWordAt(at + 4 * s); b > 0; --b, numbers += 4)
+        for (uint32_t b = MdlWordAt(l.groups + 4 * s); b > 0; --b, numbers += 4)
             Append(&set, MdlWordAt(numbers));
         lines->push_back(set);
     }
@@ -99,18 +98,28 @@ void ModelDevDumpComposite(HModel model, std::vector<std::string> * lines) {
         bones(*part, "A");
     Line(lines, "P %u", f.boneValue & MODEL_BONE_POP_MASK);
     for (size_t i = 0; i < f.links.size(); ++i)
-        Line(lines, "K %zu %#x %u %u", i, f.links[i].key, MdlWordAt(f.links[i].data + 12),
-             MdlWordAt(f.links[i].data + 16));
+        Line(lines, "K %zu %#x %u %u %g %g %g", i, f.links[i].key, MdlWordAt(f.links[i].data + 12),
+             MdlWordAt(f.links[i].data + 16), double(FloatAt(f.links[i].data)), double(FloatAt(f.links[i].data + 4)),
+             double(FloatAt(f.links[i].data + 8)));
     for (uint32_t c = 0; c < g.cloudCount; ++c) {
         MdlCloud cloud;
         std::memcpy(&cloud, g.data.data() + g.clouds + c * sizeof cloud, sizeof cloud);
         Line(lines, "C %u %d %u", c, cloud.bone, cloud.material);
     }
+    // E emitter key cloud ordinal bone x y z
     for (uint32_t e = 0; e < g.emitterCount; ++e) {
         MdlEmitter emitter;
         std::memcpy(&emitter, g.data.data() + g.clouds + g.cloudCount * sizeof(MdlCloud) + e * sizeof emitter,
                     sizeof emitter);
-        Line(lines, "E %u %u %u %u", e, emitter.linkKey, g.emitterClouds[e], g.emitterOrdinals[e]);
+        Line(lines, "E %u %u %u %u %u %g %g %g", e, emitter.linkKey, g.emitterClouds[e], g.emitterOrdinals[e],
+             MdlWordAt(emitter.data), double(FloatAt(emitter.data + 4)), double(FloatAt(emitter.data + 8)),
+             double(FloatAt(emitter.data + 12)));
+    }
+    // O group kind index: the visibility objects, group by group (counted from 1).
+    for (size_t v = 0; v < g.visGroups.size(); ++v) {
+        const uint8_t * at = g.data.data() + g.visGroups[v];
+        for (uint32_t k = 0, n = MdlWordAt(at); k < n; ++k)
+            Line(lines, "O %zu %u %u", v + 1, MdlWordAt(at + 4 + 8 * k), MdlWordAt(at + 8 + 8 * k));
     }
     // Y cloth entry bone-numbers...
     for (size_t c = 0; c < g.cloth.size(); ++c) {

@@ -7,10 +7,12 @@
 #include "Engine/Model/MdlCombineData.h"
 #include "Engine/Model/MdlFvf.h"
 #include "Engine/Model/MdlLoadRead.h"
+#include "Engine/Model/MdlMeshLayout.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 
 namespace MdlCombine {
 
@@ -141,36 +143,27 @@ private:
     }
 
     bool Mesh(uint32_t i) {
-        const uint8_t * at = m_p->data.data() + m_p->meshes[i];
-        SourceMesh mesh;
-        std::memcpy(&mesh.head, at, sizeof(mesh.head));
-        MaterialGroup * g = Find({mesh.head.value, m_meshVis[i]});
+        const MdlMeshLayout l = MeshLayoutOf(m_p->data.data() + m_p->meshes[i]);
+        MaterialGroup * g = Find({l.head.value, m_meshVis[i]});
         if (!g)
             return true;
-        const uint32_t size = GrFvfGetVertexSize(mesh.head.vertexCode);
         if (g->meshes.empty()) {
-            g->vertexCode = mesh.head.vertexCode;
-            g->vertexSize = size;
-        } else if (g->vertexCode != mesh.head.vertexCode) {
+            g->vertexCode = l.head.vertexCode;
+            g->vertexSize = l.vertexSize;
+        } else if (g->vertexCode != l.head.vertexCode) {
             return false;
         }
-        at += sizeof(mesh.head);
-        const uint32_t counts[3] = {mesh.head.indexCount, mesh.head.lodIndexCount1, mesh.head.lodIndexCount2};
-        for (uint32_t level = 0; level < 3; ++level) {
-            if (level && counts[level] == counts[level - 1]) {
-                mesh.indices[level] = mesh.indices[level - 1];
-                continue;
-            }
-            mesh.indices[level] = at;
-            at += size_t(counts[level]) * 2;
-        }
-        mesh.vertices = at;
-        mesh.groups = mesh.vertices + size_t(mesh.head.vertexCount) * size;
-        mesh.slots = mesh.groups + size_t(mesh.head.groupCount) * 4;
-        mesh.seams = mesh.slots + size_t(mesh.head.slotCount) * 4;
-        for (uint32_t level = 0; level < 3; ++level)
-            g->indexTotals[level] += counts[level];
-        g->vertexTotal += mesh.head.vertexCount;
+        SourceMesh mesh;
+        mesh.head = l.head;
+        std::copy(std::begin(l.indices), std::end(l.indices), mesh.indices);
+        mesh.vertices = l.vertices;
+        mesh.groups = l.groups;
+        mesh.slots = l.slots;
+        mesh.seams = l.seams;
+        g->indexTotals[0] += l.head.indexCount;
+        g->indexTotals[1] += l.head.lodIndexCount1;
+        g->indexTotals[2] += l.head.lodIndexCount2;
+        g->vertexTotal += l.head.vertexCount;
         g->meshes.push_back(std::move(mesh));
         return true;
     }
@@ -205,9 +198,8 @@ private:
         const uint32_t textures = uint32_t(m_p->textures.size());
         if (e.entry < textures) {
             g->entry = e.entry;
-            uint32_t stage = 0;
-            for (uint32_t t = 0; t < e.entry; ++t)
-                stage += m_p->textures[t].stageCount;
+            g->firstStage = FirstStage(m_p, e.entry);
+            const uint32_t stage = g->firstStage;
             const ModelTexture & t = m_p->textures[e.entry];
             for (uint32_t s = stage; s < stage + t.stageCount; ++s)
                 if (SlotEmpty(m_p->stageSlots[s])) {
@@ -225,11 +217,11 @@ private:
             g->kind = 1;
             g->entry = e.entry - textures;
             const ModelMaterial & m = m_p->materials[g->entry];
-            uint32_t ref = 0, vector = 0;
             for (uint32_t k = 0; k < g->entry; ++k) {
-                ref += m_p->materials[k].stageRefCount;
-                vector += m_p->materials[k].vectorCount;
+                g->firstStage += m_p->materials[k].stageRefCount;
+                g->firstVector += m_p->materials[k].vectorCount;
             }
+            const uint32_t ref = g->firstStage, vector = g->firstVector;
             for (uint32_t r = ref; r < ref + m.stageRefCount; ++r)
                 if (SlotEmpty(m_p->stageRefs[r].slot)) {
                     delete g;
@@ -374,6 +366,13 @@ SeamCopyCmd * CContext::NewCommand() {
 void CContext::MarkUsed(uint32_t bone) {
     if (bone < bones.size())
         bones[bone].state = BONE_USED;
+}
+
+uint32_t FirstStage(const ModelGeometry * part, uint32_t entry) {
+    uint32_t stage = 0;
+    for (uint32_t t = 0; t < entry; ++t)
+        stage += part->textures[t].stageCount;
+    return stage;
 }
 
 bool GatherPart(CContext * c, const ModelGeometry * part) {

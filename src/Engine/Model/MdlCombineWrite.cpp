@@ -66,21 +66,13 @@ private:
                     g->entryIndex = entry++;
     }
 
-    static uint32_t FirstStage(const ModelGeometry * p, uint32_t entry) {
-        uint32_t stage = 0;
-        for (uint32_t t = 0; t < entry; ++t)
-            stage += p->textures[t].stageCount;
-        return stage;
-    }
-
     void Texture(const MaterialGroup * g) {
         const ModelGeometry * p = g->part;
         ModelTexture t = p->textures[g->entry];
         t.colorTrack = 0;
         m_g->textures.push_back(t);
-        const uint32_t first = FirstStage(p, g->entry);
         for (uint32_t k = 0; k < t.stageCount; ++k) {
-            const uint32_t s = first + k;
+            const uint32_t s = g->firstStage + k;
             m_g->stageFlags.push_back(p->stageFlags[s]);
             m_g->stageSources.push_back(p->stageSources[s]);
             m_g->stageValues.push_back({p->stageValues[s][0], 0});
@@ -93,11 +85,7 @@ private:
     void Material(const MaterialGroup * g) {
         const ModelGeometry * p = g->part;
         const ModelMaterial & m = p->materials[g->entry];
-        uint32_t ref = 0, vector = 0;
-        for (uint32_t k = 0; k < g->entry; ++k) {
-            ref += p->materials[k].stageRefCount;
-            vector += p->materials[k].vectorCount;
-        }
+        const uint32_t ref = g->firstStage, vector = g->firstVector;
         const uint32_t constants = uint32_t(m_g->constants.size());
         m_g->materials.push_back({m.flags, m.aux, g->materialName, m.stageRefCount, m.value, 0, constants,
                                   constants + (m.endConstant - m.firstConstant), m.vectorCount});

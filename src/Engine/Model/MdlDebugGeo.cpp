@@ -5,6 +5,7 @@
 #include "Engine/Model/MdlDebug.h"
 #include "Engine/Model/MdlFvf.h"
 #include "Engine/Model/MdlLoadRead.h"
+#include "Engine/Model/MdlMeshLayout.h"
 
 #include <cstring>
 
@@ -32,25 +33,13 @@ struct Mesh {
 };
 
 Mesh ReadMesh(const ModelGeometry * g, size_t index) {
-    Mesh mesh;
-    const uint8_t * at = g->data.data() + g->meshes[index];
-    std::memcpy(&mesh.head, at, sizeof(mesh.head));
-    at += sizeof(mesh.head);
-    const MdlMeshHead & h = mesh.head;
-    mesh.format = GrFvfCode(h.vertexCode);
-    mesh.vertexSize = GrFvfGetVertexSize(mesh.format);
-    mesh.indices = at;
-    at += size_t(h.indexCount) * 2;
-    if (h.lodIndexCount1 != h.indexCount)
-        at += size_t(h.lodIndexCount1) * 2;
-    if (h.lodIndexCount2 != h.lodIndexCount1)
-        at += size_t(h.lodIndexCount2) * 2;
-    mesh.vertices = at;
-    at += size_t(h.vertexCount) * mesh.vertexSize;
+    const MdlMeshLayout l = MeshLayoutOf(g->data.data() + g->meshes[index]);
+    const MdlMeshHead & h = l.head;
+    Mesh mesh{h, GrFvfCode(h.vertexCode), l.vertexSize, l.indices[0], l.vertices, {}, {}};
     mesh.groupSizes.resize(h.groupCount);
-    std::memcpy(mesh.groupSizes.data(), at, size_t(h.groupCount) * 4);
+    std::memcpy(mesh.groupSizes.data(), l.groups, size_t(h.groupCount) * 4);
     mesh.slots.resize(h.slotCount);
-    std::memcpy(mesh.slots.data(), at + size_t(h.groupCount) * 4, size_t(h.slotCount) * 4);
+    std::memcpy(mesh.slots.data(), l.slots, size_t(h.slotCount) * 4);
     return mesh;
 }
 

@@ -31,30 +31,6 @@ struct Layer {
     uint32_t flags;
 };
 
-void CloseAll(std::vector<HandleRec *> * objects) {
-    for (HandleRec * object : *objects)
-        HandleClose(object);
-    objects->clear();
-}
-
-// Everything `ModelBuildRender` makes for the instance.
-void ReleaseRender(ModelInstance * m) {
-    for (ModelMaterialSet ** set : {&m->opaqueSet, &m->translucentSet})
-        if (*set)
-            ModelMaterialSetRelease(std::exchange(*set, nullptr));
-    if (m->renderModel)
-        HandleClose(std::exchange(m->renderModel, nullptr));
-    for (auto * objects : {&m->clothSources, &m->cloth, &m->clouds, &m->lightning, &m->streaks, &m->lights})
-        CloseAll(objects);
-    for (const ModelSound & s : m->ambientSounds)
-        HandleClose(s.sound);
-    m->ambientSounds.clear();
-    m->cloudActive.clear();
-    m->streakColorTracks.clear();
-    m->placeholder = false;
-    m->flags &= ~BUILD_FLAGS;
-}
-
 // Each part's geometry loaded and combined when the file can take them; the parts released.
 void CombineParts(ModelInstance * m, uint32_t n, const wchar_t * const names[]) {
     std::vector<ModelGeometry *> parts(n, nullptr);
@@ -78,6 +54,26 @@ void CombineParts(ModelInstance * m, uint32_t n, const wchar_t * const names[]) 
 
 }  // namespace
 
+void ModelReleaseRender(ModelInstance * m) {
+    for (ModelMaterialSet ** set : {&m->opaqueSet, &m->translucentSet})
+        if (*set)
+            ModelMaterialSetRelease(std::exchange(*set, nullptr));
+    if (m->renderModel)
+        HandleClose(std::exchange(m->renderModel, nullptr));
+    for (auto * objects : {&m->clothSources, &m->cloth, &m->clouds, &m->lightning, &m->streaks, &m->lights}) {
+        for (HandleRec * object : *objects)
+            HandleClose(object);
+        objects->clear();
+    }
+    for (const ModelSound & s : m->ambientSounds)
+        HandleClose(s.sound);
+    m->ambientSounds.clear();
+    m->cloudActive.clear();
+    m->streakColorTracks.clear();
+    m->placeholder = false;
+    m->flags &= ~BUILD_FLAGS;
+}
+
 void ModelSetParts(HModel model, uint32_t n, const wchar_t * const names[], void *) {
     ASSERT(n >= 1 && names);
     ModelInstance * m = ModelFromHandle(model);
@@ -100,7 +96,7 @@ void ModelSetParts(HModel model, uint32_t n, const wchar_t * const names[], void
     const ptrdiff_t primary = m->primary.sequence ? m->primary.sequence - base : -1;
     const ptrdiff_t secondary = m->secondary.sequence ? m->secondary.sequence - base : -1;
 
-    ReleaseRender(m);
+    ModelReleaseRender(m);
     m->file->Revert();
     m->geometry->Empty();
     m->primary.sequence = primary >= 0 ? &m->file->sequences[size_t(primary)] : nullptr;

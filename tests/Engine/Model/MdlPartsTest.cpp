@@ -1,6 +1,7 @@
 // Part files of composite instances from the archive: the parts combined and built, link-location
 // records kept by key, and files that take no parts left alone.
 #include "Engine/Gr/GrModel.h"
+#include "Engine/Model/MdlLoad.h"
 #include "Engine/Model/MdlLoadFixture.h"
 #include "Engine/Model/MdlLoadForCheck.h"
 
@@ -129,6 +130,11 @@ TEST_F(MdlPartsForCheck, DISABLED_Write) {
     std::ifstream cases(m_base + "combine.txt");
     std::ofstream out(m_base + "combine_out.txt");
     ASSERT_TRUE(cases && out);
+    // Animation files are bloated before the bodies that name them, as they would be shipped.
+    for (uint32_t id : m_ids) {
+        ModelFile * file = nullptr;
+        ModelLoad(Name(id).c_str(), nullptr, &file, nullptr);
+    }
     for (std::string line; std::getline(cases, line);) {
         std::istringstream words(line);
         std::string name;
@@ -151,6 +157,38 @@ TEST_F(MdlPartsForCheck, DISABLED_Write) {
             for (const std::string & l : lines)
                 out << l << "\n";
         }
+        HandleClose(model);
+    }
+}
+
+// For tools/model_combine_check.py: seeded damaged part sets from the generator, packed into the
+// archive. damage.txt lines: "body part-ids..."; each set dresses a new instance of the body, and
+// combine_damage.txt gets a line "placeholder words... | log lines" per set, the level-2 lines
+// the dressing wrote joined by " | ".
+TEST_F(MdlPartsForCheck, DISABLED_Damaged) {
+    std::ifstream cases(m_base + "damage.txt");
+    std::ofstream out(m_base + "combine_damage.txt");
+    ASSERT_TRUE(cases && out);
+    CTestLogLines log;
+    ModelSetKeepCache(1);
+    for (std::string line; std::getline(cases, line);) {
+        std::istringstream words(line);
+        uint32_t body = 0;
+        std::vector<uint32_t> parts;
+        if (!(words >> body))
+            continue;
+        for (uint32_t id = 0; words >> id;)
+            parts.push_back(id);
+        const size_t before = log.Lines().size();
+        HModel model = ModelCreateFromData(Name(body).c_str(), {}, 0, nullptr);
+        ModelLoadPartFiles(model, uint32_t(parts.size()), parts.data(), nullptr);
+        out << (ModelFromHandle(model)->placeholder ? 1 : 0);
+        for (uint32_t word : ModelDevPartWords())
+            out << " " << word;
+        out << " |";
+        for (size_t i = before; i < log.Lines().size(); ++i)
+            out << " " << log.Lines()[i] << " |";
+        out << "\n";
         HandleClose(model);
     }
 }

@@ -263,8 +263,9 @@ def vis_groups(groups):
     return counted([struct.pack("<I", len(g)) + b"".join(struct.pack("<II", *item) for item in g) for g in groups])
 
 
-def clouds(cloud_bones, emitters_per_cloud, obstacle_types):
-    """Cloud records (bone, texture-or-material index 0), emitters with their link keys, obstacles."""
+def clouds(cloud_bones, emitters_per_cloud, obstacle_types, emitter_heads=None):
+    """Cloud records (bone, texture-or-material index 0), emitters with their link keys, obstacles.
+    `emitter_heads`: per cloud, each emitter's (bone, offset); bone 0 at the origin without."""
     area = b""
     # Cloud i: flags i, size 4, life (1, 2), force, acceleration, drag; the first with scale track
     # 5, texture cells (4 x 2, from cell 1, 6 cells, 12 per second) and all obstacles, the
@@ -276,9 +277,10 @@ def clouds(cloud_bones, emitters_per_cloud, obstacle_types):
     # Emitter words 6-19: interval, radius range, velocity, inherit, radial and random speed
     # ranges, mass range.
     emitter_values = struct.pack("<I14f", 0, 0.25, 0, 1, 0, 0, 1, 0, 0.5, 0, 2, 0, 1, 1, 2)
-    for emitters in emitters_per_cloud:
-        for key in emitters:
-            area += bytes(16) + struct.pack("<I", key) + emitter_values
+    for c, emitters in enumerate(emitters_per_cloud):
+        for e, key in enumerate(emitters):
+            bone, offset = emitter_heads[c][e] if emitter_heads else (0, (0.0, 0.0, 0.0))
+            area += struct.pack("<I3fI", bone, *offset, key) + emitter_values
     area += b"".join(struct.pack("<4f", 0.0, 0.0, -1.0, 2.0) for _ in obstacle_types)
     area += b"".join(struct.pack("<f", 0.5) for _ in obstacle_types)
     area += b"".join(struct.pack("<I", t) for t in obstacle_types)
