@@ -56,7 +56,7 @@ public:
     // for it again.
     uint32_t detailStamp = 0;
     // The view stamp under which the last frame left the instance with nothing to recompute and
-    // only its render model to append (no overlay, no link locations, not transparent): while
+    // only its render model to append (no overlay, no link locations, opacity above 0): while
     // its flags stay clear of `MODEL_FLAGS_FULL_FRAME`, the frames under that view only append
     // it. 0: the next frame is a full one.
     uint32_t plainStamp = 0;
