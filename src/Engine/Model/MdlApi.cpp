@@ -42,7 +42,7 @@ bool IsUnit(const Vec3 & v) {
 }
 
 void SetPlacement(ModelInstance * m, const Vec3 & position, const Vec3 & forward, const Vec3 & up, bool ownAxes) {
-    m->position = position;
+    ModelMoveInstance(m, position);
     m->forward = forward;
     m->up = up;
     m->flags = (m->flags & ~MODEL_FLAG_OWN_AXES) | (ownAxes ? uint32_t(MODEL_FLAG_OWN_AXES) : 0u) | MODEL_FLAG_DIRTY;
@@ -56,7 +56,7 @@ Vec3 Cross(const Vec3 & a, const Vec3 & b) {
 }  // namespace IMdlApi
 
 ModelInstance::ModelInstance(ModelFile * f, ModelGeometry * g, uint32_t creationFlags, const Vec3 & at)
-    : geometry(g), file(f), position(at), flags(creationFlags | IMdlApi::CREATION_STATE) {
+    : ModelFrameHead(creationFlags | IMdlApi::CREATION_STATE), geometry(g), file(f), position(at) {
     ++IMdlApi::State().live;
     ModelCacheRecordAddRef(f);
     ModelCacheRecordAddRef(g);

@@ -146,7 +146,7 @@ void ModelBuildRender(ModelInstance * m) {
         ModelApplyPartMaterials(m);
 
     m->detail = MODEL_DETAIL_LEVEL_1;
-    m->detailStamp = 0;  // the new parts have no level chosen yet
+    m->ForgetDetail();  // the new parts have no level chosen yet
     if (m->flags & MODEL_CREATE_TEXTURES_READY)
         m->detail |= MODEL_DETAIL_TEXTURES_READY;
     GrModelSetUserId(m->renderModel, FileNameToId(f->name.c_str()) | (g->name.empty() ? COMPOSITE_USER_ID : NAMED_USER_ID));

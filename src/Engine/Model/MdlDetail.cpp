@@ -59,12 +59,11 @@ void ModelUpdateDetail(ModelInstance * m, uint32_t flags) {
     using namespace IMdlDetail;
     if (!(m->flags & MODEL_FLAG_BUILT))
         return;
-    if (!(flags & MODEL_ANIMATE_KEEP_DETAIL) && !ModelDetailLevelHeld(m)) {
+    if (!(flags & MODEL_ANIMATE_KEEP_DETAIL) && !ModelDetailHeld(m)) {
         const uint32_t level = ChooseLevel(m);
         if ((m->detail & MODEL_DETAIL_LEVEL_MASK) != level)
             SetLevel(m, level);
         m->detailStamp = ModelViewStamp();
-        m->detailPosition = m->position;
     }
     if (m->flags & MODEL_FLAG_EFFECTS_ENDING)
         flags |= MODEL_ANIMATE_UNPICKABLE;

@@ -53,15 +53,6 @@ void WriteSlot0(const ModelInstance * m) {
         list->push_back(m->overlayModel);
 }
 
-void CollectChildren(const ModelInstance * m, ModelRenderList * list) {
-    if (!(m->flags & MODEL_FLAG_BUILT))
-        return;
-    for (const ModelLinkLocation & link : m->links)
-        if (link.active)
-            for (const ModelInstance * child : link.children)
-                ModelCollectRenderModels(child, list);
-}
-
 // While its impostor has faded in, the impostor shares out the opacity.
 bool ImpostorHoldsFade(const ModelInstance * m) {
     return m->impostor && ModelImpostorsEnabled() && ModelImpostorWeight(m->impostor) > 0;
@@ -104,13 +95,20 @@ bool HandOff(ModelInstance * m, ModelRenderList * list, uint32_t flags) {
     return false;
 }
 
+// The frame left nothing for the next ones under this view to recompute or choose (no update
+// flags, the level of detail held, no parts to show again) and only the render model to append.
+bool LeftPlain(const ModelInstance * m) {
+    return !(m->flags & MODEL_FLAGS_FULL_FRAME) && !(m->detail & MODEL_DETAIL_CLOUDS_HIDDEN) && ModelDetailHeld(m) &&
+           m->currentOpacity != 0 && !m->overlayModel && m->links.empty();
+}
+
 // What an instance with nothing to recompute appends: its own render models unless the flags
 // say not, and its children's.
 [[gnu::always_inline]] inline void AppendUnchanged(const ModelInstance * m, ModelRenderList * list, uint32_t flags) {
     if (!(flags & MODEL_ANIMATE_NOT_SELF))
         AppendOwn(m, list);
     if (!m->links.empty())
-        CollectChildren(m, list);
+        ModelCollectChildRenderModels(m, list);
 }
 
 // Every frame until the textures are ready; the instance stays dirty meanwhile so that the
@@ -180,7 +178,7 @@ uint32_t UpdateChildren(ModelInstance * m, int32_t step, ModelRenderList * list,
             GrModelLoadTransform(child->renderModel, 0);
             if (child->scale != 1.0f)
                 GrTransformScaleUniform(GR_TRANSFORM_WORLD, child->scale);
-            child->position = m->position;
+            ModelMoveInstance(child, m->position);
             if (anim & (CHILD_AT_PARENT_POSITION | CHILD_AT_PARENT_PLACEMENT)) {
                 if (anim & CHILD_AT_PARENT_PLACEMENT) {
                     LoadPlacement(m);
@@ -261,7 +259,16 @@ uint32_t ModelUpdateFrame(ModelInstance * m, int32_t step, ModelRenderList * lis
 
 void ModelCollectRenderModels(const ModelInstance * m, ModelRenderList * list) {
     IMdlFrame::AppendOwn(m, list);
-    IMdlFrame::CollectChildren(m, list);
+    ModelCollectChildRenderModels(m, list);
+}
+
+void ModelCollectChildRenderModels(const ModelInstance * m, ModelRenderList * list) {
+    if (!(m->flags & MODEL_FLAG_BUILT))
+        return;
+    for (const ModelLinkLocation & link : m->links)
+        if (link.active)
+            for (const ModelInstance * child : link.children)
+                ModelCollectRenderModels(child, list);
 }
 
 // Apart from the frame's most common case, so that the common case stays light.
@@ -286,15 +293,11 @@ void ModelCollectRenderModels(const ModelInstance * m, ModelRenderList * list) {
     return m->flags;
 }
 
-uint32_t ModelAnimate(HModel model, ModelRenderList * list, float seconds, uint32_t flags) {
+uint32_t ModelAnimateFrame(HModel model, ModelRenderList * list, float seconds, uint32_t flags) {
     ModelInstance * m = ModelFromHandle(model);
-    // Most instances of a frame: no impostor, nothing to recompute, the level of detail held.
-    if (!(m->flags & MODEL_FLAGS_UPDATE) && ModelDetailSettled(m, flags)) {
-        if (list)
-            IMdlFrame::AppendUnchanged(m, list, flags);
-        return m->flags;
-    }
-    return AnimateChanged(m, list, seconds, flags);
+    const uint32_t result = AnimateChanged(m, list, seconds, flags);
+    m->plainStamp = IMdlFrame::LeftPlain(m) ? ModelViewStamp() : 0;
+    return result;
 }
 
 float ModelEndEffects(HModel model, uint32_t stop) {

@@ -2,15 +2,16 @@
 // references to the shared `ModelFile` and `ModelGeometry` of its name.
 #pragma once
 #include "Engine/Gr/GrModel.h"
+#include "Engine/Model/MdlFrameHead.h"
 #include "Engine/Model/MdlRecords.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Sound/Snd.h"
 
 #include <array>
+#include <cstring>
 #include <limits>
 #include <vector>
 
-constexpr uint32_t MODEL_HANDLE_KEY = HandleKey("mdl ");
 constexpr Vec3     MODEL_DEFAULT_FORWARD = {0, 1, 0};
 constexpr Vec3     MODEL_DEFAULT_UP = {0, 0, -1};
 
@@ -33,18 +34,6 @@ struct ModelLayeredSequence {
     float              weight;
 };
 
-class ModelInstance;
-
-// Where a link location of the file was after the last bone pass, in world space.
-struct ModelLinkLocation {
-    static constexpr float FAR = std::numeric_limits<float>::infinity();
-    Vec3     position{FAR, FAR, FAR};
-    Vec3     direction{0, 1, 0};  // the bone's y axis
-    uint32_t active = 1;
-    uint32_t key = 0;
-    std::vector<ModelInstance *> children;  // each holds a reference
-};
-
 // A streak point's two direction vectors as the bone pass turned them.
 struct ModelStreakVectors {
     Vec3 first{}, second{};
@@ -52,25 +41,15 @@ struct ModelStreakVectors {
 
 constexpr int64_t MODEL_NO_FADE_IN = std::numeric_limits<int64_t>::min();
 
-class ModelInstance : public CRefCounted {
+class ModelInstance : public ModelFrameHead {
 public:
     // Takes a reference on both records.
     ModelInstance(ModelFile * file, ModelGeometry * geometry, uint32_t flags, const Vec3 & position);
     ~ModelInstance() override;
 
-    // What the frame of an unchanged instance reads comes first, on two cache lines.
     ModelGeometry *    geometry = nullptr;
     ModelFile *        file = nullptr;
-    Vec3               position{};
-    uint32_t           flags = 0;
-    uint32_t           detail = 0;
-    uint32_t           currentOpacity = 255;
-    HGrModel           renderModel = nullptr;
-    HGrModel           overlayModel = nullptr;
-    // The view stamp and position the level of detail was last chosen at (stamp 0: never).
-    uint32_t           detailStamp = 0;
-    Vec3               detailPosition{};
-    std::vector<ModelLinkLocation> links;
+    Vec3               position{};  // moved through `ModelMoveInstance`
     Vec3               forward = MODEL_DEFAULT_FORWARD;
     Vec3               up = MODEL_DEFAULT_UP;
     float              scale = 1.0f;
@@ -116,12 +95,10 @@ public:
 // Instance flags of the build and of sequence play.
 enum : uint32_t {
     MODEL_FLAG_TEXTURES_CHECKED = 0x20,  // the creation flag, also set by the texture wait
-    MODEL_FLAG_SHOW_GEOSETS   = 0x80,
     MODEL_FLAG_POSITION_ONLY  = 0x8000,  // a child placed by position only
     MODEL_FLAG_OVERLAY        = 0x10000,
     MODEL_FLAG_HAS_ANIMATION  = 0x40000,
     MODEL_FLAG_UNLINK_AT_END  = 0x80000,
-    MODEL_FLAG_EFFECTS_ENDING = 0x100000,
     MODEL_FLAG_ALWAYS_ANIMATE = 0x200000,  // a child animated while its link location is inactive
     MODEL_FLAG_SOUNDS         = 0x400000,
     MODEL_FLAG_LINKED         = 0x800000,
@@ -130,27 +107,20 @@ enum : uint32_t {
     MODEL_FLAG_COLOR_TRACKS   = 0x40040000,
     MODEL_FLAG_MATERIAL_ANIMS = 0x80040000,
 };
-// Detail word: the level the parts hold (bits 0-2), textures ready.
-enum : uint32_t {
-    MODEL_DETAIL_LEVEL_1        = 0x1,
-    MODEL_DETAIL_LEVEL_2        = 0x2,
-    MODEL_DETAIL_LEVEL_4        = 0x4,
-    MODEL_DETAIL_LEVEL_MASK     = 0x7,
-    MODEL_DETAIL_FADING_IN      = 0x10,  // waiting for textures, then fading in
-    MODEL_DETAIL_TEXTURES_READY = 0x20,
-    MODEL_DETAIL_CLOUDS_HIDDEN  = 0x40,
-    MODEL_DETAIL_GEOSETS_HIDDEN = 0x80,
-};
-// Any of these makes a frame recompute the instance: dirty, impostor, clouds, colours, colour
-// and material animations.
-constexpr uint32_t MODEL_FLAGS_UPDATE = 0xFC000000;
 
 ModelInstance * ModelFromHandleChecked(HModel model);
 // Inline for a live handle of the type: frames resolve instances by the thousand.
 inline ModelInstance * ModelFromHandle(HModel model) {
-    if (model && model->object && model->accessKey == MODEL_HANDLE_KEY)
+    if (ModelIsLiveHandle(model))
         return static_cast<ModelInstance *>(model->object);
     return ModelFromHandleChecked(model);
+}
+// Every move of an instance: a new position has its level of detail chosen again.
+inline void ModelMoveInstance(ModelInstance * instance, const Vec3 & position) {
+    if (std::memcmp(&instance->position, &position, sizeof(Vec3)) != 0) {
+        instance->position = position;
+        instance->ForgetDetail();
+    }
 }
 // The wind that `ModelSetWind` last set.
 const Vec3 &    ModelWind();

@@ -128,7 +128,7 @@ void ModelPlaceChildren(const ModelLinkLocation & link, const Vec3 & offset) {
         if (child->flags & MODEL_FLAG_POSITION_ONLY) {
             // The record already holds the offset and the y axis under the bone's matrix; the
             // default up (0, 0, -1) turned is the matrix's z column negated.
-            child->position = link.position;
+            ModelMoveInstance(child, link.position);
             child->forward = link.direction;
             child->up = {-top.m[0][2], -top.m[1][2], -top.m[2][2]};
             child->flags |= MODEL_FLAG_DIRTY | MODEL_FLAG_OWN_AXES;
@@ -139,7 +139,7 @@ void ModelPlaceChildren(const ModelLinkLocation & link, const Vec3 & offset) {
         GrModelSetTransform(child->renderModel, 0);
         GrTransformPop(GR_TRANSFORM_WORLD, 1);
         // The parent's frame update gives it the parent's position.
-        child->position = offset;
+        ModelMoveInstance(child, offset);
     }
 }
 

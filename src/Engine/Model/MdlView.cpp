@@ -22,8 +22,6 @@ std::vector<ModelViewEntry> & Stack() {
     return stack;
 }
 
-uint32_t g_stamp = 1;
-
 } // namespace IMdlView
 
 void ModelViewTouch() {

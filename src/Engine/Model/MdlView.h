@@ -15,7 +15,7 @@ static_assert(sizeof(ModelViewEntry) == 27 * 4);
 const ModelViewEntry & ModelViewTop();
 
 namespace IMdlView {
-extern uint32_t g_stamp;
+inline uint32_t g_stamp = 1;  // defined here, so that frames read it without an indirection
 }
 // Changes with every change of the top entry's camera or of the high-detail counter, so that an
 // instance that has not moved keeps its level of detail without measuring again. Never 0.

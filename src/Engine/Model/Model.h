@@ -4,6 +4,8 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/RtlMath.h"
 #include "Engine/Gr/GrModel.h"
+#include "Engine/Model/MdlFrameHead.h"
+#include "Engine/Model/MdlView.h"
 
 #include <cstdint>
 #include <string>
@@ -166,9 +168,24 @@ enum : uint32_t {
     MODEL_ANIMATE_UNPICKABLE    = 0x10,
 };
 void     ModelAdvanceTime(float seconds);
+// The frame of every instance that `ModelAnimate` does not finish inline.
+uint32_t ModelAnimateFrame(HModel model, ModelRenderList * list, float seconds, uint32_t flags);
 // Advances the instance by `seconds` and appends its render models to `list` (none: only the
-// sequences advance). Returns the instance's flags.
-uint32_t ModelAnimate(HModel model, ModelRenderList * list, float seconds, uint32_t flags);
+// sequences advance). Returns the instance's flags. Inline for the frame's most common case, an
+// instance that has only its render model to append, as its last frame under this view found.
+inline uint32_t ModelAnimate(HModel model, ModelRenderList * list, float seconds, uint32_t flags) {
+    constexpr uint32_t PART_FLAGS = MODEL_ANIMATE_HIDE_CLOUDS | MODEL_ANIMATE_UNPICKABLE;
+    if (ModelIsLiveHandle(model) && !(flags & PART_FLAGS)) {
+        const ModelFrameHead * m = static_cast<const ModelFrameHead *>(model->object);
+        const uint32_t state = m->flags;
+        if (!(state & MODEL_FLAGS_FULL_FRAME) && m->plainStamp == ModelViewStamp()) {
+            if (list && !(flags & MODEL_ANIMATE_NOT_SELF))
+                list->push_back(m->renderModel);
+            return state;
+        }
+    }
+    return ModelAnimateFrame(model, list, seconds, flags);
+}
 // With `stop`, the geoset parts of the instance and its children are hidden from now on. The
 // longest time their clouds still need, in seconds.
 float    ModelEndEffects(HModel model, uint32_t stop);

@@ -8,6 +8,7 @@
 #include "Engine/Model/MdlAnimKeys.h"
 #include "Engine/Model/MdlAnimParts.h"
 #include "Engine/Model/MdlClock.h"
+#include "Engine/Model/MdlDebug.h"
 #include "Engine/Model/MdlFrame.h"
 #include "Engine/Model/MdlLoadFixture.h"
 #include "Engine/Model/MdlMatSet.h"
@@ -18,6 +19,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -119,7 +121,7 @@ TEST_F(MdlFrame, HeldLevelOfDetailFollowsEveryChangeOfItsInputs) {
         Frame(model, 0.01f);
     ASSERT_EQ(m->flags & MODEL_FLAGS_UPDATE, 0u) << std::hex << m->flags;
     EXPECT_EQ(level(), 1u);
-    m->position = {0, 2, 0};
+    ModelMoveInstance(m, {0, 2, 0});
     EXPECT_EQ(level(), 2u);
     ModelForceHighDetail(1);
     EXPECT_EQ(level(), 1u);
@@ -232,6 +234,40 @@ TEST_F(MdlFrame, StaticInstancesAppendWithoutWritingTransforms) {
     const ModelRenderList none = Frame(model, 0.02f, MODEL_ANIMATE_NOT_SELF);
     EXPECT_TRUE(none.empty());
     HandleClose(model);
+}
+
+// A settled instance whose frames only append its render model goes on doing so until something
+// changes what a frame appends: an overlay, an opacity of 0, a move out to another level.
+TEST_F(MdlFrame, PlainFramesFollowWhatChangesTheAppending) {
+    const struct {
+        const char * change;
+        size_t       appended;  // by the frames after the change
+        uint32_t     level;
+    } cases[] = {{"overlay", 2, 1}, {"transparent", 0, 1}, {"moved", 1, 2}};
+    for (const auto & c : cases) {
+        SCOPED_TRACE(c.change);
+        HModel model = Create(0x5d09, MODEL_CREATE_TEXTURES_READY, true);
+        ModelInstance * m = ModelFromHandle(model);
+        for (int frame = 0; frame < 2; ++frame)
+            EXPECT_EQ(Frame(model, 0.01f), ModelRenderList{m->renderModel});
+        ASSERT_EQ(m->plainStamp, ModelViewStamp()) << "the frames were plain";
+        const std::string change = c.change;
+        if (change == "overlay")
+            ASSERT_EQ(ModelSetDebugOverlayKind(model, MODEL_OVERLAY_SIZE_0), 1u);
+        else if (change == "transparent")
+            ModelSetOpacity(model, 0);
+        else
+            ModelSetPositionOnly(model, {0, 600, 0});
+        for (int frame = 0; frame < 3; ++frame) {
+            const ModelRenderList list = Frame(model, 0.01f);
+            EXPECT_EQ(list.size(), c.appended) << frame;
+            if (c.appended) {
+                EXPECT_EQ(list[0], m->renderModel);
+            }
+        }
+        EXPECT_EQ(m->detail & MODEL_DETAIL_LEVEL_MASK, c.level);
+        HandleClose(model);
+    }
 }
 
 TEST_F(MdlFrame, ViewStackAndItsBillboardMatrices) {
