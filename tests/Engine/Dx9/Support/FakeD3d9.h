@@ -115,6 +115,19 @@ public:
     HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9 **) override { return E_NOTIMPL; }
 };
 
+// A resource (buffer, surface) without private data or priority.
+template <class Interface, D3DRESOURCETYPE TYPE>
+class CFakeResource : public CFakeObject<Interface> {
+public:
+    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void *, DWORD, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void *, DWORD *) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return E_NOTIMPL; }
+    DWORD STDMETHODCALLTYPE SetPriority(DWORD) override { return 0; }
+    DWORD STDMETHODCALLTYPE GetPriority() override { return 0; }
+    void STDMETHODCALLTYPE PreLoad() override {}
+    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return TYPE; }
+};
+
 class CFakeDeclaration : public CFakeObject<IDirect3DVertexDeclaration9> {
 public:
     HRESULT STDMETHODCALLTYPE GetDeclaration(D3DVERTEXELEMENT9 *, UINT *) override { return E_NOTIMPL; }
@@ -142,28 +155,13 @@ struct FakeLock {
 };
 
 template <class Interface, class Description>
-class CFakeBuffer : public Interface {
+class CFakeBuffer : public CFakeResource<Interface, D3DRTYPE_VERTEXBUFFER> {
 public:
     CFakeBuffer(UINT length, DWORD usage, D3DPOOL pool) : bytes(length), m_usage(usage), m_pool(pool) {}
     std::vector<uint8_t> bytes;
     std::vector<FakeLock> locks;
-    ULONG references = 1;
     uint32_t locked = 0;
     HRESULT lockResult = D3D_OK;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void ** object) override {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
-    ULONG STDMETHODCALLTYPE Release() override { return --references; }
-    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9 **) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void *, DWORD, DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void *, DWORD *) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return E_NOTIMPL; }
-    DWORD STDMETHODCALLTYPE SetPriority(DWORD) override { return 0; }
-    DWORD STDMETHODCALLTYPE GetPriority() override { return 0; }
-    void STDMETHODCALLTYPE PreLoad() override {}
-    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
     HRESULT STDMETHODCALLTYPE Lock(UINT offset, UINT size, void ** data, DWORD flags) override {
         locks.push_back({offset, size, flags});
         if (FAILED(lockResult))
@@ -194,7 +192,7 @@ using CFakeVertexBuffer = CFakeBuffer<IDirect3DVertexBuffer9, D3DVERTEXBUFFER_DE
 using CFakeIndexBuffer = CFakeBuffer<IDirect3DIndexBuffer9, D3DINDEXBUFFER_DESC>;
 
 // A 32-bit surface in memory; a multisampled one cannot be read back, as on real devices.
-class CFakeSurface : public CFakeObject<IDirect3DSurface9> {
+class CFakeSurface : public CFakeResource<IDirect3DSurface9, D3DRTYPE_SURFACE> {
 public:
     CFakeSurface(UINT width, UINT height, bool multisampled)
         : width(width), height(height), multisampled(multisampled), pixels(size_t(width) * height) {}
@@ -202,13 +200,6 @@ public:
     bool multisampled;
     D3DFORMAT format = D3DFMT_X8R8G8B8;
     std::vector<uint32_t> pixels;
-    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void *, DWORD, DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void *, DWORD *) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return E_NOTIMPL; }
-    DWORD STDMETHODCALLTYPE SetPriority(DWORD) override { return 0; }
-    DWORD STDMETHODCALLTYPE GetPriority() override { return 0; }
-    void STDMETHODCALLTYPE PreLoad() override {}
-    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_SURFACE; }
     HRESULT STDMETHODCALLTYPE GetContainer(REFIID, void **) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetDesc(D3DSURFACE_DESC * description) override {
         *description = D3DSURFACE_DESC{};
