@@ -11,6 +11,7 @@
 #include <d3d9.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -75,6 +76,18 @@ void CopyLevel(void * dst, uint32_t pitch, uint32_t level) {
 }
 void TextureBltAll(uint32_t, void * dst, uint32_t, uint32_t pitch, uint32_t level) {
     CopyLevel(dst, pitch, level);
+}
+
+// Waits until Direct3D has done the work asked so far (a runtime may hand it to a thread of its
+// own), so that each side of a comparison is timed with all of its own work and none of the other's.
+void WaitIdle(IDirect3DDevice9 * device) {
+    IDirect3DQuery9 * query = nullptr;
+    if (FAILED(device->CreateQuery(D3DQUERYTYPE_EVENT, &query)))
+        return;
+    query->Issue(D3DISSUE_END);
+    while (query->GetData(nullptr, 0, D3DGETDATA_FLUSH) == S_FALSE)
+        std::this_thread::yield();
+    query->Release();
 }
 
 DdiCallbacks Callbacks() {
@@ -153,27 +166,32 @@ int main() {
             data[i] = uint8_t(i * 31 + level);
         s_levels.push_back(std::move(data));
     }
+    // Each sample is short and the machine's load only ever adds to it: many turns, best of each.
+    constexpr int TEXTURE_REPEATS = 41;
     uint32_t id = 0;
-    BenchCompareRate(
-        "Dx9TextureCreateDxt1", 1, "textures/s",
-        [&] {
-            Dx9TexCreate(new IDx9::DxTexture{}, &device, id);
-            Dx9TexRelease(&device, id++);
-        },
-        [&] {
-            IDirect3DTexture9 * texture = nullptr;
-            if (FAILED(device.device->CreateTexture(TEXTURE_SIZE, TEXTURE_SIZE, TEXTURE_LEVELS, 0, D3DFMT_DXT1,
-                                                    D3DPOOL_MANAGED, &texture, nullptr)))
-                return;
-            for (uint32_t level = 0; level < TEXTURE_LEVELS; ++level) {
-                D3DLOCKED_RECT locked{};
-                if (SUCCEEDED(texture->LockRect(level, &locked, nullptr, 0))) {
-                    CopyLevel(locked.pBits, uint32_t(locked.Pitch), level);
-                    texture->UnlockRect(level);
-                }
-            }
-            texture->Release();
-        });
+    const std::vector<BenchSide> sides = BenchInterleaved(
+        {[&] {
+             Dx9TexCreate(new IDx9::DxTexture{}, &device, id);
+             Dx9TexRelease(&device, id++);
+             WaitIdle(device.device);
+         },
+         [&] {
+             IDirect3DTexture9 * texture = nullptr;
+             if (FAILED(device.device->CreateTexture(TEXTURE_SIZE, TEXTURE_SIZE, TEXTURE_LEVELS, 0, D3DFMT_DXT1,
+                                                     D3DPOOL_MANAGED, &texture, nullptr)))
+                 return;
+             for (uint32_t level = 0; level < TEXTURE_LEVELS; ++level) {
+                 D3DLOCKED_RECT locked{};
+                 if (SUCCEEDED(texture->LockRect(level, &locked, nullptr, 0))) {
+                     CopyLevel(locked.pBits, uint32_t(locked.Pitch), level);
+                     texture->UnlockRect(level);
+                 }
+             }
+             texture->Release();
+             WaitIdle(device.device);
+         }},
+        TEXTURE_REPEATS);
+    BenchPrintRate("Dx9TextureCreateDxt1", 1, "textures/s", sides[0], sides[1]);
     Dx9DevTeardown(&device);
     return 0;
 }

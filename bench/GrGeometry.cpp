@@ -68,21 +68,25 @@ void Culling() {
         v = {c, std::sqrt(Vec3Dot(h, h)), h};
     }
     int visible = 0;
-    // The two sides take turns, so that a change in the machine's load touches both alike; each
-    // sample passes over the volumes often enough to outlast the clock's steps.
-    constexpr int PASSES = 64;
-    BenchCompareRate("gr_bound_test_view", double(volumes.size()) * PASSES / 1e6, "parts/us",
-                     [&] {
-                         float key;
-                         for (int pass = 0; pass < PASSES; ++pass)
-                             for (const auto & v : volumes)
-                                 visible += GrBoundTestView(v, planes, 200, 0, nullptr, &key);
-                     },
-                     [&] {
-                         for (int pass = 0; pass < PASSES; ++pass)
-                             for (const auto & v : volumes)
-                                 visible += PlainSphereTest(v, planes);
-                     });
+    // The two sides take turns, so that a change in the machine's load touches both alike. Load
+    // only ever lengthens a sample: many short samples (four passes, far above the clock's steps)
+    // give each side clean ones to take the best of, where a few long ones rarely do.
+    constexpr int PASSES = 4;
+    constexpr int REPEATS = 201;
+    const std::vector<BenchSide> sides = BenchInterleaved(
+        {[&] {
+             float key;
+             for (int pass = 0; pass < PASSES; ++pass)
+                 for (const auto & v : volumes)
+                     visible += GrBoundTestView(v, planes, 200, 0, nullptr, &key);
+         },
+         [&] {
+             for (int pass = 0; pass < PASSES; ++pass)
+                 for (const auto & v : volumes)
+                     visible += PlainSphereTest(v, planes);
+         }},
+        REPEATS);
+    BenchPrintRate("gr_bound_test_view", double(volumes.size()) * PASSES / 1e6, "parts/us", sides[0], sides[1]);
     g_sink = float(visible);
 }
 

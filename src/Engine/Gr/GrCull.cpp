@@ -117,3 +117,15 @@ GrCullRect * GrCullViewGrid(float cellWidth, float cellHeight, uint32_t firstRow
     }
     return rect;
 }
+
+#ifdef OV_DEV
+uint32_t GrCullTestOutline(float lines[8][3]) {
+    const std::vector<IGrCull::Line> outline = IGrCull::Outline(*GrTransformGetView());
+    for (size_t i = 0; i < outline.size(); ++i) {
+        lines[i][0] = outline[i].a;
+        lines[i][1] = outline[i].b;
+        lines[i][2] = outline[i].c;
+    }
+    return uint32_t(outline.size());
+}
+#endif

@@ -18,3 +18,9 @@ struct GrCullRect {
 // in `rows` with its column range. Returns `rect`.
 GrCullRect * GrCullViewGrid(float cellWidth, float cellHeight, uint32_t firstRow, uint32_t endRow, GrCullRow rows[],
                             GrCullRect * rect);
+
+#ifdef OV_DEV
+// Test seam: the current view's outline lines (a, b, c of a x + b y + c <= 0 inside), at most
+// eight; returns their count.
+uint32_t GrCullTestOutline(float lines[8][3]);
+#endif

@@ -2,16 +2,23 @@
 // driven by the scripted core: what is cleared, copied and written is read back exactly. The
 // screen itself is checked through Ov.exe's window (tools/ov_window_check.py).
 #include "Engine/Dx9/Support/Dx9Frames.h"
+#include "Base/rtl/Handle.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrId.h"
+#include "Engine/Gr/GrTexture.h"
 #include "Engine/Image/ImgFmt.h"
+#include "Support/TestCaseFile.h"
 
 #include <windows.h>
 
 #include <algorithm>
+#include <map>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -139,6 +146,69 @@ TEST_F(Dx9Frames, TexturesTakeTheFirstSupportedCandidateAndHoldEveryLevelTheCore
     EXPECT_EQ(m_device->textureList.size(), std::size(cases));
     EXPECT_EQ(m_device->textureFormats & (1u << IMG_P_8), 0u);
     EXPECT_NE(m_device->textureFormats & (1u << IMG_DXT1), 0u);
+}
+
+// Files made by ImageMagick (tools/gr_texture_files.py, a setup step of CTest) and loaded by the
+// graphics core, whose own callbacks answer: each texture takes the first of the core's candidates
+// that Direct3D supports, and every level holds what the core's DdiTextureBltAll wrote; a DDS
+// file kept in its block format holds the file's own blocks.
+TEST_F(Dx9Frames, TexturesOfImageMagickFilesTakeTheFirstSupportedCandidateAndHoldEveryLevel) {
+    const char * folder = TestCaseFilePath("OV_GR_TEXTURE_FILES");
+    if (!folder)
+        GTEST_SKIP() << "runs as Engine_Dx9_texture_files";
+    const std::string base = std::string(folder) + "\\";
+    // The first candidate Wine's Direct3D takes (it has no 24-bit textures).
+    const std::map<std::string, uint32_t> chosen = {
+        {"logo-256x128.tga", IMG_ARGB_8888},    {"rose-64x32.tga", IMG_ARGB_8888},
+        {"rose-32x16-grey.tga", IMG_L_8},       {"logo-128x64.bmp", IMG_ARGB_8888},
+        {"rose-32x32.bmp", IMG_ARGB_8888},      {"logo-128x64-dxt1.dds", IMG_DXT1},
+        {"rose-64x64-dxt1.dds", IMG_DXT1},      {"logo-64x64-dxt5.dds", IMG_DXT5},
+        {"logo-64x32.dds", IMG_ARGB_8888},      {"rose-32x32.dds", IMG_ARGB_8888},
+    };
+    const std::vector<TestCase> cases = TestReadCases((base + "cases.txt").c_str(), {"file"});
+    ASSERT_EQ(cases.size(), chosen.size());
+    std::vector<HGrTexture> handles;
+    for (const TestCase & c : cases) {
+        SCOPED_TRACE(c[1]);
+        const std::string path = base + c[1];
+        handles.push_back(GrTextureLoad(std::wstring(path.begin(), path.end()).c_str(), GR_TEXTURE_LEVEL_COUNT));
+        const uint32_t id = GrTextureGetId(GrTextureRefFromHandle(handles.back()));
+        Dx9FakeCore::Texture texture;
+        texture.core = true;
+        m_core.textures[id] = texture;
+        Dx9TexCreate(new DxTexture{}, m_device, id);
+        const DxTexture * record = m_device->textures[id];
+        ASSERT_TRUE(record->texture);
+        EXPECT_EQ(record->format, chosen.at(c[1]));
+        const uint32_t levels = std::stoul(c[4]);
+        auto * d3d = static_cast<IDirect3DTexture9 *>(record->texture);
+        ASSERT_EQ(d3d->GetLevelCount(), levels);
+        const std::vector<std::vector<uint8_t>> & written = m_core.written[id];
+        ASSERT_EQ(written.size(), levels);
+        std::vector<uint8_t> all;
+        for (uint32_t level = 0; level < levels; ++level) {
+            D3DLOCKED_RECT locked{};
+            ASSERT_EQ(d3d->LockRect(level, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+            const auto [rows, bytes] = Dx9FakeCore::LevelShape(record->format, {record->width, record->height}, level);
+            ASSERT_EQ(written[level].size(), size_t(rows) * bytes);
+            uint32_t wrong = 0;
+            for (uint32_t row = 0; row < rows; ++row)
+                wrong += std::memcmp(static_cast<const uint8_t *>(locked.pBits) + size_t(row) * locked.Pitch,
+                                     written[level].data() + size_t(row) * bytes, bytes) != 0;
+            d3d->UnlockRect(level);
+            EXPECT_EQ(wrong, 0u) << "rows differ in level " << level;
+            all.insert(all.end(), written[level].begin(), written[level].end());
+        }
+        if (record->format == IMG_DXT1 || record->format == IMG_DXT5) {
+            std::ifstream in(path, std::ios::binary);
+            const std::string file((std::istreambuf_iterator<char>(in)), {});
+            ASSERT_GE(file.size(), 128 + all.size());
+            EXPECT_EQ(std::memcmp(file.data() + 128, all.data(), all.size()), 0) << "the file's blocks";
+        }
+        Dx9TexRelease(m_device, id);
+    }
+    for (HGrTexture handle : handles)
+        HandleClose(handle);
 }
 
 TEST_F(Dx9Frames, TexturesAreTrimmedFourAFrameUnderTheBudgetAndRestoredOneAtATimeLater) {

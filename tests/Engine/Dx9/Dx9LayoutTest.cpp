@@ -1,7 +1,10 @@
 // Vertex codes and declarations, the frame commands' stored values and texture sizes, on a
 // device record over the scripted Direct3D.
 #include "Engine/Dx9/Support/Dx9Fixture.h"
+#include "Base/rtl/Log.h"
 #include "Engine/Image/ImgFmt.h"
+
+#include <cwchar>
 
 namespace {
 
@@ -152,6 +155,40 @@ TEST_F(Dx9Layout, ClearsClipPlanesFogAndViewportsAsStored) {
     viewport.applyNow = 0;
     Run(viewport);
     EXPECT_EQ(m_d3d->viewports.size(), 1u) << "stored only";
+}
+
+uint32_t s_readBacks;
+const void * s_readBits;
+
+void CountReadBack(void *, uint32_t, uint32_t, uint32_t, const void * bits, uint32_t, uint32_t, uint32_t, uint32_t) {
+    ++s_readBacks;
+    s_readBits = bits;
+}
+
+TEST_F(Dx9Layout, AMultisampledBackBufferWithoutATemporaryTargetStillReachesTheCallback) {
+    m_d3d->modelSurfaces = true;
+    m_d3d->backBuffer = m_d3d->NewSurface(800, 600, true);
+    m_d3d->renderTargetResult = D3DERR_OUTOFVIDEOMEMORY;
+    m_record.multiSampleType = D3DMULTISAMPLE_4_SAMPLES;
+    LogCapture * log = LogCaptureOpen(false);
+    s_readBacks = 0;
+    s_readBits = &s_readBacks;
+    auto read = Dx9Record<DdiCmdReadBackBuffer>(DDI_CMD_READ_BACK_BUFFER);
+    read.convert = CountReadBack;
+    read.format = IMG_ARGB_8888;
+    // Direct3D cannot read a multisampled surface: the result tells so, and the callback gets none.
+    EXPECT_EQ(Run(read), DDI_UNKNOWN);
+    EXPECT_EQ(s_readBacks, 1u);
+    EXPECT_EQ(s_readBits, nullptr);
+    EXPECT_EQ(m_d3d->Calls("CreateRenderTarget"), 2u) << "once more after evicting";
+    EXPECT_EQ(m_d3d->Calls("EvictManagedResources"), 1u);
+    EXPECT_EQ(m_d3d->Calls("StretchRect"), 0u);
+    uint32_t level = 0, lines = 0;
+    while (const wchar_t * line = LogCaptureNext(log, &level))
+        lines += std::wcsstr(line, L"Unable to create temp resolving surface for anti-aliased back buffer. (800, 600) 22 "
+                                   L"0x8876017c") != nullptr;
+    LogCaptureClose(log);
+    EXPECT_EQ(lines, 1u);
 }
 
 TEST_F(Dx9Layout, TextureSizesCountTheMipChainFromTheLevelInUse) {

@@ -65,3 +65,25 @@ TEST_F(GrCull, TiltedViewWidensWithDistance) {
     }
     EXPECT_GT(rowsSeen, 5);
 }
+
+TEST_F(GrCull, LinesSharedByTwoEdgesOfAStandingSidePlaneAreUsedOnce) {
+    // Looking north level from (0, 0, 10): the left and right planes stand vertical, and the
+    // top and bottom edges of each (from the eye to its two far corners above each other)
+    // project onto one line; the far edges project to points or are longer than the frustum.
+    Camera({0, 0, 10}, {0, 50, 10}, {0, 0, 1}, 10, 50);
+    float lines[8][3];
+    ASSERT_EQ(GrCullTestOutline(lines), 2u);
+    EXPECT_NE(lines[0][0], lines[1][0]) << "one line for each side of the wedge";
+    GrCullRow rows[10];
+    GrCullRect rect;
+    GrCullViewGrid(1, 10, 0, 10, rows, &rect);
+    EXPECT_EQ(rect.firstRow, 0);
+    EXPECT_EQ(rect.endRow, 5);
+    // The wedge widens northwards alike on both sides of x = 0, by y / 5 on each (cells 1 wide).
+    for (int32_t r = 0; r < 5; ++r) {
+        EXPECT_EQ(rows[r].first, -rows[r].end) << r;
+        EXPECT_GE(rows[r].end, r ? rows[r - 1].end : 1) << r;
+    }
+    EXPECT_EQ(rows[0].end, 2);
+    EXPECT_EQ(rows[4].end, 10);
+}

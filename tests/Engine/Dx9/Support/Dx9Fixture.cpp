@@ -3,6 +3,7 @@
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrId.h"
+#include "Engine/Gr/GrTexture.h"
 #include "Engine/Image/ImgFmt.h"
 
 #include <algorithm>
@@ -50,11 +51,14 @@ void AddCounter(uint32_t counter, uint32_t value) {
 }
 
 uint32_t TextureKind(uint32_t id) {
-    return s_core->textures.at(id).kind;
+    const Dx9FakeCore::Texture & texture = s_core->textures.at(id);
+    return texture.core ? DdiTextureGetKind(id) : texture.kind;
 }
 
 void TextureData(uint32_t id, DdiSize * size, uint32_t * levels, uint32_t * flags) {
     const Dx9FakeCore::Texture & texture = s_core->textures.at(id);
+    if (texture.core)
+        return DdiTextureGetData(id, size, levels, flags);
     *size = texture.size;
     *levels = texture.levels;
     *flags = texture.flags;
@@ -62,6 +66,8 @@ void TextureData(uint32_t id, DdiSize * size, uint32_t * levels, uint32_t * flag
 
 bool TextureFormat(uint32_t id, uint32_t attempt, uint32_t * format, uint32_t * bits) {
     const Dx9FakeCore::Texture & texture = s_core->textures.at(id);
+    if (texture.core)
+        return DdiTextureGetFormat(id, attempt, format, bits);
     if (attempt >= texture.candidates.size())
         return false;
     *format = texture.candidates[attempt];
@@ -83,8 +89,28 @@ void WriteLevel(uint32_t id, void * dst, uint32_t format, uint32_t pitch, uint32
     ++s_core->levelsWritten;
 }
 
+// The core's own texture writes its level; what it wrote is kept without the pitch's padding.
+void CoreWriteLevel(uint32_t id, void * dst, uint32_t format, uint32_t pitch, uint32_t level) {
+    DdiTextureBltAll(id, dst, format, pitch, level);
+    DdiSize size{};
+    uint32_t levels = 0, flags = 0;
+    DdiTextureGetData(id, &size, &levels, &flags);
+    const auto [rows, bytes] = Dx9FakeCore::LevelShape(format, size, level);
+    std::vector<std::vector<uint8_t>> & written = s_core->written[id];
+    written.resize(std::max<size_t>(written.size(), level + 1));
+    written[level].clear();
+    for (uint32_t row = 0; row < rows; ++row) {
+        const auto * line = static_cast<const uint8_t *>(dst) + size_t(row) * pitch;
+        written[level].insert(written[level].end(), line, line + bytes);
+    }
+    ++s_core->levelsWritten;
+}
+
 void TextureBltAll(uint32_t id, void * dst, uint32_t format, uint32_t pitch, uint32_t level) {
-    WriteLevel(id, dst, format, pitch, level);
+    if (s_core->textures.at(id).core)
+        CoreWriteLevel(id, dst, format, pitch, level);
+    else
+        WriteLevel(id, dst, format, pitch, level);
 }
 
 void TextureCubeBlt(uint32_t id, uint32_t, void * dst, uint32_t format, uint32_t pitch, uint32_t level) {

@@ -76,6 +76,7 @@ struct Dx9FakeCore {
         uint32_t flags = 0;
         std::vector<uint32_t> candidates;
         std::vector<uint32_t> texels;  // level 0 in ARGB words, row by row, in place of the pattern
+        bool core = false;             // answered by the graphics core's own callbacks (a texture it loaded)
     };
     std::map<uint32_t, Texture> textures;
     std::vector<std::pair<uint32_t, uint32_t>> resident;  // (kind, id) as reported
@@ -147,6 +148,7 @@ struct Dx9FakeCore {
     std::vector<std::pair<uint32_t, uint32_t>> graphStates;
     uint32_t viewAsks = 0;
     uint32_t levelsWritten = 0;
+    std::map<uint32_t, std::vector<std::vector<uint8_t>>> written;  // by id, each level's rows as written
     std::vector<DdiRect> updates;  // rectangles of the texture updates asked for
     // The byte the core writes at a row and byte of a level (rows of blocks for block formats).
     static uint8_t Pattern(uint32_t id, uint32_t level, uint32_t row, uint32_t column) {

@@ -115,6 +115,19 @@ public:
     HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9 **) override { return E_NOTIMPL; }
 };
 
+// A resource (buffer, surface) without private data or priority.
+template <class Interface, D3DRESOURCETYPE TYPE>
+class CFakeResource : public CFakeObject<Interface> {
+public:
+    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void *, DWORD, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void *, DWORD *) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return E_NOTIMPL; }
+    DWORD STDMETHODCALLTYPE SetPriority(DWORD) override { return 0; }
+    DWORD STDMETHODCALLTYPE GetPriority() override { return 0; }
+    void STDMETHODCALLTYPE PreLoad() override {}
+    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return TYPE; }
+};
+
 class CFakeDeclaration : public CFakeObject<IDirect3DVertexDeclaration9> {
 public:
     HRESULT STDMETHODCALLTYPE GetDeclaration(D3DVERTEXELEMENT9 *, UINT *) override { return E_NOTIMPL; }
@@ -142,28 +155,13 @@ struct FakeLock {
 };
 
 template <class Interface, class Description>
-class CFakeBuffer : public Interface {
+class CFakeBuffer : public CFakeResource<Interface, D3DRTYPE_VERTEXBUFFER> {
 public:
     CFakeBuffer(UINT length, DWORD usage, D3DPOOL pool) : bytes(length), m_usage(usage), m_pool(pool) {}
     std::vector<uint8_t> bytes;
     std::vector<FakeLock> locks;
-    ULONG references = 1;
     uint32_t locked = 0;
     HRESULT lockResult = D3D_OK;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void ** object) override {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
-    ULONG STDMETHODCALLTYPE Release() override { return --references; }
-    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9 **) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void *, DWORD, DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void *, DWORD *) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return E_NOTIMPL; }
-    DWORD STDMETHODCALLTYPE SetPriority(DWORD) override { return 0; }
-    DWORD STDMETHODCALLTYPE GetPriority() override { return 0; }
-    void STDMETHODCALLTYPE PreLoad() override {}
-    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
     HRESULT STDMETHODCALLTYPE Lock(UINT offset, UINT size, void ** data, DWORD flags) override {
         locks.push_back({offset, size, flags});
         if (FAILED(lockResult))
@@ -192,6 +190,33 @@ private:
 };
 using CFakeVertexBuffer = CFakeBuffer<IDirect3DVertexBuffer9, D3DVERTEXBUFFER_DESC>;
 using CFakeIndexBuffer = CFakeBuffer<IDirect3DIndexBuffer9, D3DINDEXBUFFER_DESC>;
+
+// A 32-bit surface in memory; a multisampled one cannot be read back, as on real devices.
+class CFakeSurface : public CFakeResource<IDirect3DSurface9, D3DRTYPE_SURFACE> {
+public:
+    CFakeSurface(UINT width, UINT height, bool multisampled)
+        : width(width), height(height), multisampled(multisampled), pixels(size_t(width) * height) {}
+    UINT width, height;
+    bool multisampled;
+    D3DFORMAT format = D3DFMT_X8R8G8B8;
+    std::vector<uint32_t> pixels;
+    HRESULT STDMETHODCALLTYPE GetContainer(REFIID, void **) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetDesc(D3DSURFACE_DESC * description) override {
+        *description = D3DSURFACE_DESC{};
+        description->Format = format;
+        description->Width = width;
+        description->Height = height;
+        return D3D_OK;
+    }
+    HRESULT STDMETHODCALLTYPE LockRect(D3DLOCKED_RECT * locked, const RECT *, DWORD) override {
+        locked->pBits = pixels.data();
+        locked->Pitch = INT(width * 4);
+        return D3D_OK;
+    }
+    HRESULT STDMETHODCALLTYPE UnlockRect() override { return D3D_OK; }
+    HRESULT STDMETHODCALLTYPE GetDC(HDC *) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE ReleaseDC(HDC) override { return E_NOTIMPL; }
+};
 
 class CFakeD3d9Device : public IDirect3DDevice9, public CFakeCalls {
 public:
@@ -295,8 +320,16 @@ public:
     HRESULT STDMETHODCALLTYPE Reset(D3DPRESENT_PARAMETERS * pPresentationParameters) override;
     HRESULT STDMETHODCALLTYPE Present(const RECT * src_rect, const RECT * dst_rect, HWND dst_window_override,
                                       const RGNDATA * dirty_region) override;
-    HRESULT STDMETHODCALLTYPE GetBackBuffer(UINT, UINT, D3DBACKBUFFER_TYPE, IDirect3DSurface9 **) override {
-        return Unused("GetBackBuffer");
+    HRESULT STDMETHODCALLTYPE GetBackBuffer(UINT, UINT, D3DBACKBUFFER_TYPE, IDirect3DSurface9 ** surface) override {
+        if (!modelSurfaces)
+            return Unused("GetBackBuffer");
+        Call("GetBackBuffer");
+        if (!backBuffer)
+            backBuffer = NewSurface(m_parameters.BackBufferWidth, m_parameters.BackBufferHeight,
+                                    m_parameters.MultiSampleType != D3DMULTISAMPLE_NONE);
+        backBuffer->AddRef();
+        *surface = backBuffer;
+        return D3D_OK;
     }
     HRESULT STDMETHODCALLTYPE GetRasterStatus(UINT, D3DRASTER_STATUS *) override { return Unused("GetRasterStatus"); }
     HRESULT STDMETHODCALLTYPE SetDialogBoxMode(WINBOOL) override {
@@ -348,9 +381,15 @@ public:
         bufferResults.erase(bufferResults.begin());
         return result;
     }
-    HRESULT STDMETHODCALLTYPE CreateRenderTarget(UINT, UINT, D3DFORMAT, D3DMULTISAMPLE_TYPE, DWORD, WINBOOL,
-                                                 IDirect3DSurface9 **, HANDLE *) override {
-        return Unused("CreateRenderTarget");
+    HRESULT STDMETHODCALLTYPE CreateRenderTarget(UINT width, UINT height, D3DFORMAT, D3DMULTISAMPLE_TYPE type, DWORD,
+                                                 WINBOOL, IDirect3DSurface9 ** surface, HANDLE *) override {
+        if (!modelSurfaces)
+            return Unused("CreateRenderTarget");
+        Call("CreateRenderTarget");
+        if (FAILED(renderTargetResult))
+            return renderTargetResult;
+        *surface = NewSurface(width, height, type != D3DMULTISAMPLE_NONE);
+        return D3D_OK;
     }
     HRESULT STDMETHODCALLTYPE CreateDepthStencilSurface(UINT, UINT, D3DFORMAT, D3DMULTISAMPLE_TYPE, DWORD, WINBOOL,
                                                         IDirect3DSurface9 **, HANDLE *) override {
@@ -363,8 +402,15 @@ public:
     HRESULT STDMETHODCALLTYPE UpdateTexture(IDirect3DBaseTexture9 *, IDirect3DBaseTexture9 *) override {
         return Unused("UpdateTexture");
     }
-    HRESULT STDMETHODCALLTYPE GetRenderTargetData(IDirect3DSurface9 *, IDirect3DSurface9 *) override {
-        return Unused("GetRenderTargetData");
+    HRESULT STDMETHODCALLTYPE GetRenderTargetData(IDirect3DSurface9 * source, IDirect3DSurface9 * target) override {
+        if (!modelSurfaces)
+            return Unused("GetRenderTargetData");
+        Call("GetRenderTargetData");
+        auto * from = static_cast<CFakeSurface *>(source);
+        if (from->multisampled)
+            return D3DERR_INVALIDCALL;
+        static_cast<CFakeSurface *>(target)->pixels = from->pixels;
+        return D3D_OK;
     }
     HRESULT STDMETHODCALLTYPE GetFrontBufferData(UINT, IDirect3DSurface9 *) override {
         return Unused("GetFrontBufferData");
@@ -376,9 +422,13 @@ public:
     HRESULT STDMETHODCALLTYPE ColorFill(IDirect3DSurface9 *, const RECT *, D3DCOLOR) override {
         return Unused("ColorFill");
     }
-    HRESULT STDMETHODCALLTYPE CreateOffscreenPlainSurface(UINT, UINT, D3DFORMAT, D3DPOOL, IDirect3DSurface9 **,
-                                                          HANDLE *) override {
-        return Unused("CreateOffscreenPlainSurface");
+    HRESULT STDMETHODCALLTYPE CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT, D3DPOOL,
+                                                          IDirect3DSurface9 ** surface, HANDLE *) override {
+        if (!modelSurfaces)
+            return Unused("CreateOffscreenPlainSurface");
+        Call("CreateOffscreenPlainSurface");
+        *surface = NewSurface(width, height, false);
+        return D3D_OK;
     }
     HRESULT STDMETHODCALLTYPE SetRenderTarget(DWORD, IDirect3DSurface9 *) override { return Unused("SetRenderTarget"); }
     HRESULT STDMETHODCALLTYPE GetRenderTarget(DWORD, IDirect3DSurface9 **) override {
@@ -387,8 +437,13 @@ public:
     HRESULT STDMETHODCALLTYPE SetDepthStencilSurface(IDirect3DSurface9 *) override {
         return Unused("SetDepthStencilSurface");
     }
-    HRESULT STDMETHODCALLTYPE GetDepthStencilSurface(IDirect3DSurface9 **) override {
-        return Unused("GetDepthStencilSurface");
+    HRESULT STDMETHODCALLTYPE GetDepthStencilSurface(IDirect3DSurface9 ** surface) override {
+        if (!modelSurfaces)
+            return Unused("GetDepthStencilSurface");
+        Call("GetDepthStencilSurface");
+        *surface = NewSurface(m_parameters.BackBufferWidth, m_parameters.BackBufferHeight, false);
+        surfaces.back()->format = m_parameters.AutoDepthStencilFormat;
+        return D3D_OK;
     }
     HRESULT STDMETHODCALLTYPE BeginScene() override;
     HRESULT STDMETHODCALLTYPE EndScene() override;
@@ -624,6 +679,17 @@ public:
     }
     HRESULT STDMETHODCALLTYPE DeletePatch(UINT) override { return Unused("DeletePatch"); }
     HRESULT STDMETHODCALLTYPE CreateQuery(D3DQUERYTYPE, IDirect3DQuery9 **) override { return Unused("CreateQuery"); }
+
+    // Surfaces, when modelled (otherwise their calls answer E_NOTIMPL): the back buffer, made at
+    // its first request, and what CreateRenderTarget answers.
+    bool modelSurfaces = false;
+    CFakeSurface * backBuffer = nullptr;
+    HRESULT renderTargetResult = D3D_OK;
+    std::vector<std::unique_ptr<CFakeSurface>> surfaces;
+    CFakeSurface * NewSurface(UINT width, UINT height, bool multisampled) {
+        surfaces.push_back(std::make_unique<CFakeSurface>(width, height, multisampled));
+        return surfaces.back().get();
+    }
 
 private:
     std::vector<std::unique_ptr<CFakeDeclaration>> m_declarations;
