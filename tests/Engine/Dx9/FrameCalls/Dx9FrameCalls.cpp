@@ -1,6 +1,7 @@
 // The Direct3D calls of one frame of bench_Dx9Frame's 500 boxes through the core and the back
 // end, counted on the tests' scripted Direct3D (a development build: run by bench/run beside the
-// benchmarks, informative). The scripted device makes no textures, so the frame draws untextured.
+// benchmarks, informative). The scripted device makes no Direct3D textures, so the frame's
+// texture binds may differ from a real device's.
 #include "Dx9FrameScene.h"
 #include "Engine/Dx9/Dx9Int.h"
 #include "Engine/Dx9/Support/FakeD3d9.h"
