@@ -3,8 +3,11 @@
 of one-instruction forms covering each encoding shasm.py emits are assembled by both (Wine's through
 tests' shader_oracle.exe) and the tokens compared, comments aside; each form also goes round the
 disassembler, and the validator must reject the forms that break the shader model's rules.
+With --writer TEST_EXE, the program's run-time token writer (Dx9ShaderToken.h, through the test
+program) writes every vertex-shader form the generator can produce, and its tokens must equal
+Wine's too.
 
-  shasm_check.py --run LAUNCHER ORACLE_EXE [SHADER...]
+  shasm_check.py --run LAUNCHER ORACLE_EXE [--writer TEST_EXE] [SHADER...]
 """
 import argparse
 import os
@@ -14,22 +17,27 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import shasm  # noqa: E402
-from check_util import check, summary, windows_path  # noqa: E402
+from check_util import check, exchange, summary, windows_path  # noqa: E402
 
 VS = "vs_1_1\ndcl_position v0\ndcl_normal v2\ndcl_texcoord0 v7\ndcl_color v5\ndcl_blendindices v1\n"
-VS_FORMS = [
+# The vertex-shader forms the run-time generator produces: its operations, register kinds,
+# masks, replicated and negated sources, relative bone rows, literals and declarations.
+GEN_FORMS = [
     "mov r0, v0", "mov oPos, v0", "mov oD0, v5", "mov oD1.xyz, r1", "mov oT0.xy, v7", "mov oT7, r2",
-    "mov oFog, r0.x", "mov oPts, r0.x", "mov r0.w, c0.x", "mov r11, r0", "mov a0.x, r0.x",
-    "add r0, v0, c1", "add r0.xyz, c4, -r1", "sub r0, r1, r2", "mad r0, v0, c0.x, c0.y",
+    "mov r0.w, c0.x", "mov r11, r0", "mov a0.x, r0.x", "mov r0, -r1.w", "mov r0.yz, r1.z",
+    "add r0, v0, c1", "add r0.xyz, c4, -r1", "add r0.zw, r1, -r2.xyzw", "mad r0, v0, c0.x, c0.y",
     "mad r0.xyz, v2, c1.x, -c1.y", "mul r0.x, v1.z, c2.x", "rcp r0.w, r0.w", "rsq r1.w, r1.w",
     "dp3 r0.x, r1, r2", "dp3 r0.x, r1, -c15", "dp4 r0.z, v0, c6", "min r0, r1, c0.y", "max r0.x, r0.x, c0.y",
-    "slt r0.x, r1.w, c30.w", "sge r0, r1, r2", "exp r0, r1.x", "log r0, r1.y", "lit r0, r1", "dst r0, r1, r2",
-    "frc r0, r1", "expp r0, r1.z", "logp r0.x, r1.w", "m4x4 oPos, v0, c0", "m4x3 r0.xyz, v0, c4",
-    "m3x3 r1.xyz, v2, c4", "m3x4 r0, v2, c4", "m3x2 r0.xy, v2, c4", "m4x3 r0.xyz, v0, c[a0.x + 53]",
-    "m3x3 r0.xyz, v2, c[a0.x + 53]", "mov r0, c[a0.x]", "mul r0, r1.x, c[a0.x + 54]",
-    "mov r0, r1.yzwx", "mov r0, r1.wzyx", "mov r0, r1.xxyy", "mov r0.xw, r1", "mov r0.yz, r1.z",
-    "mov r0.xyw, r1", "mov r0, -r1.w", "add r0.zw, r1, -r2.xyzw", "nop",
-    "def c10, 1.0, 0.0, 0.5, -1.0", "def c95, 765.01, 2.0, 0.25, 3.5",
+    "max oFog, r0.y, r0.w", "slt r0.x, r1.w, c30.w", "m4x4 oPos, v0, c0", "m4x3 r0.xyz, v0, c4",
+    "m3x3 r1.xyz, v2, c4", "m4x3 r0.xyz, v0, c[a0.x + 53]", "m3x3 r0.xyz, v2, c[a0.x + 53]",
+    "mul r0, r1.x, c[a0.x + 54]", "def c10, 1.0, 0.0, 0.5, -1.0", "def c95, 765.01, 2.0, 0.25, 3.5",
+    "dcl_tangent v3", "dcl_binormal v4", "dcl_texcoord1 v8",
+]
+VS_FORMS = GEN_FORMS + [
+    "mov oFog, r0.x", "mov oPts, r0.x", "sub r0, r1, r2", "sge r0, r1, r2", "exp r0, r1.x", "log r0, r1.y",
+    "lit r0, r1", "dst r0, r1, r2", "frc r0, r1", "expp r0, r1.z", "logp r0.x, r1.w", "m3x4 r0, v2, c4",
+    "m3x2 r0.xy, v2, c4", "mov r0, c[a0.x]", "mov r0, r1.yzwx", "mov r0, r1.wzyx", "mov r0, r1.xxyy",
+    "mov r0.xw, r1", "mov r0.xyw, r1", "nop",
 ]
 PS11_FORMS = [
     "tex t0", "tex t3", "texcoord t1", "texkill t0", "mov r0, v0", "mov r0, t0", "mov r1, c7",
@@ -87,9 +95,24 @@ def strip_comments(tokens):
     return out
 
 
+def check_writer(launcher, exe, wine):
+    """The run-time writer's tokens of each generator form against Wine's of the same text."""
+    out = exchange(launcher, exe, "Dx9ShaderTokenForPython.DISABLED_Write", "OV_SHADER_TOKEN_DIR", "forms", GEN_FORMS)
+    if out is None or not check(len(out) == len(GEN_FORMS), f"the writer answered {len(out or [])} forms"):
+        return
+    for form, line in zip(GEN_FORMS, out):
+        theirs = wine.get(VS + form + "\n")
+        if not check(theirs is not None and line != "missing", f"writer {form!r}: {line}, Wine's {theirs}"):
+            continue
+        ours = [int(t, 16) for t in line.split()]
+        check(ours == theirs, f"writer {form!r}: ours {' '.join(f'{t:08x}' for t in ours)} "
+                              f"Wine's {' '.join(f'{t:08x}' for t in theirs)}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--run", nargs=2, metavar=("LAUNCHER", "ORACLE"), required=True)
+    parser.add_argument("--writer", metavar="TEST_EXE")
     parser.add_argument("shaders", nargs="*")
     args = parser.parse_args()
     table = cases(args.shaders)
@@ -102,18 +125,21 @@ def main():
                              timeout=240)
     lines = [line for line in out.stdout.splitlines() if line.strip()]
     check(len(lines) == len(table), f"oracle answered {len(lines)} of {len(table)} texts ({out.stderr.strip()})")
+    wine = {}  # Wine's tokens by text
     for (name, text), line in zip(table, lines):
         ours = shasm.assemble(text)
         if line.startswith("ERR"):
             check(False, f"{name}: Wine refused it: {line}")
             continue
-        theirs = strip_comments([int(t, 16) for t in line.split()])
+        theirs = wine[text] = strip_comments([int(t, 16) for t in line.split()])
         check(ours == theirs, f"{name}: ours {' '.join(f'{t:08x}' for t in ours)} "
                               f"Wine's {' '.join(f'{t:08x}' for t in theirs)}")
         check(shasm.assemble(shasm.disassemble(ours)) == ours, f"{name}: disassembly does not assemble back")
         check(not shasm.validate(ours), f"{name}: validator faults {shasm.validate(ours)}")
     for text in INVALID:
         check(bool(shasm.validate(shasm.assemble(text))), f"validator passes {text!r}")
+    if args.writer:
+        check_writer(args.run[0], args.writer, wine)
     return summary("shasm")
 
 

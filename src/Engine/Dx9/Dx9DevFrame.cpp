@@ -422,9 +422,11 @@ DdiResult Dx9DevApplyViewport(IDx9::DxDevice * device) {
     return FAILED(device->device->SetViewport(&viewport)) ? DDI_FAILED : DDI_OK;
 }
 
-void Dx9DevReleaseFrameSurfaces(IDx9::DxDevice * device, bool everything) {
+void Dx9DevReleaseExtraDepth(IDx9::DxDevice * device) {
     IDx9Frame::ReleaseSurface(device->extraDepth);
     device->extraDepthWidth = device->extraDepthHeight = 0;
-    if (everything)
-        IDx9Frame::ReleaseSurface(device->resolve);
+}
+
+void Dx9DevReleaseResolve(IDx9::DxDevice * device) {
+    IDx9Frame::ReleaseSurface(device->resolve);
 }

@@ -21,8 +21,6 @@ namespace IDx9Life {
 
 using namespace IDx9;
 
-constexpr uint32_t RESET_DONE_RECORD = 0x8001;
-constexpr uint32_t RESET_REQUEST_RECORD = 0x8000;
 constexpr uint32_t FILE_TIME_PER_MS = 10000;
 constexpr D3DMULTISAMPLE_TYPE SAMPLES[] = {D3DMULTISAMPLE_NONE, D3DMULTISAMPLE_2_SAMPLES, D3DMULTISAMPLE_3_SAMPLES,
                                            D3DMULTISAMPLE_4_SAMPLES, D3DMULTISAMPLE_8_SAMPLES};
@@ -35,30 +33,14 @@ bool IsWideDesktop(uint32_t format) {
     return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8 || format == D3DFMT_R8G8B8;
 }
 
-void ReleaseSurfaces(DxDevice * device, bool withDevice) {
+// The back-buffer and depth surfaces drawing commands cache until the next present.
+void ReleaseCachedSurfaces(DxDevice * device) {
     if (device->backBuffer)
         device->backBuffer->Release();
     if (device->depthSurface)
         device->depthSurface->Release();
     device->backBuffer = nullptr;
     device->depthSurface = nullptr;
-    if (withDevice && device->device) {
-        device->device->Release();
-        device->device = nullptr;
-    }
-}
-
-// Resources of the default pool go before a reset; everything at teardown.
-void ReleaseResources(DxDevice * device, bool everything) {
-    if (everything)
-        Dx9ShaderReleaseAll(device);
-    Dx9FvfReleaseAll(device);
-    Dx9BufReleaseAll(device);
-    if (device->device)
-        Dx9TexReleaseAll(device, everything);
-    Dx9DevReleaseFrameSurfaces(device, everything);
-    device->renderTarget = DX_NO_ID;
-    device->targetNoDepth = 0;
 }
 
 void PostRecord(DxDevice * device, uint32_t message) {
@@ -184,13 +166,19 @@ void SetFixedState(DxDevice * device, const D3DPRESENT_PARAMETERS & parameters) 
     IDirect3DDevice9 * d3d = device->device;
     if (device->adapter.caps & DX_CAP_HW_TNL)
         DX9_CHECK(d3d->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE));
-    if (parameters.BackBufferFormat == D3DFMT_R5G6B5)
+    if (!IsWideDesktop(parameters.BackBufferFormat))
         DX9_CHECK(d3d->SetRenderState(D3DRS_DITHERENABLE, TRUE));
     DX9_CHECK(d3d->SetRenderState(D3DRS_LOCALVIEWER, FALSE));
     D3DMATERIAL9 material{};
     material.Diffuse = {1, 1, 1, 1};
     material.Ambient = {1, 1, 1, 1};
     DX9_CHECK(d3d->SetMaterial(&material));
+}
+
+// Without a usable device the next reset restores them.
+void RestoreStateDefaults(DxDevice * device) {
+    if (device->device && !device->lost)
+        Dx9ShaderResetStates(device);
 }
 
 void ReadBackBuffer(DxDevice * device) {
@@ -230,6 +218,7 @@ DdiResult Dx9DevOpen(IDx9::DxDevice * device, const DdiCmdCreateDevice * command
     device->viewport[0] = device->viewport[1] = 0;
     device->viewport[2] = device->viewport[3] = 1;
     device->frameCounter = 1;
+    device->shaderQuality = 3;  // until the first changes read option 9
     device->displayMode = 2;
     Dx9DevEnterWindowCount();
     if (device->adapter.caps & DX_CAP_VS_11)
@@ -260,6 +249,9 @@ uint32_t Dx9DevApplyChanges(IDx9::DxDevice * device, uint32_t extraMask) {
         Dx9DevEnterWindowCount();
     if (mode == 2 || (mask & 0x880))
         Dx9DevReadDesktopMode(device);
+    // Shader states are made for one quality; they are made again at their next use.
+    if (mask & DX_CHANGE_SHADER)
+        Dx9ShaderReleaseAll(device);
     if (mask & DX_CHANGE_TITLE)
         SetWindowTextA(device->window, device->callbacks->deviceGetTitle(device->slot));
     if (mask & DX_CHANGE_FRAME_LIMIT) {
@@ -278,21 +270,30 @@ uint32_t Dx9DevApplyChanges(IDx9::DxDevice * device, uint32_t extraMask) {
         }
         Dx9DevMoveWindow(device);
         ShowWindow(device->window, mode == 1 ? SW_HIDE : SW_SHOW);
-    } else if (mask & DX_CHANGE_POSITION) {
-        Dx9DevComputeClientRect(device, mask);
-        Dx9DevMoveWindow(device);
+    } else {
+        if (mask & DX_CHANGE_POSITION) {
+            Dx9DevComputeClientRect(device, mask);
+            Dx9DevMoveWindow(device);
+        }
+        if (mask & DX_CHANGE_SHADER)
+            RestoreStateDefaults(device);
     }
+    // A window minimised before its first device has none yet: only the cursor is made then.
     if (!device->lost) {
+        if ((mask & 0x2082) && device->device)
+            Dx9DevApplyClipPlanes(device, nullptr);
         if (mask & 0x2080)
             Dx9DevBuildCursor(device);
         if (mask & 0x20A0)
             Dx9DevApplyGamma(device);
-        if (mask & 0x2082)
-            Dx9DevApplyClipPlanes(device, nullptr);
-        if (mask & 0x42080)
+        if ((mask & 0x42080) && device->device)
             Dx9DevApplyViewport(device);
     }
-    if (mask & 0x8000)
+    if (mask & DX_CHANGE_MIP_FILTER)
+        Dx9DevApplyMipFilter(device);
+    if (mask & DX_CHANGE_SHADER)
+        Dx9DevReadShaderQuality(device);
+    if (mask & DX_CHANGE_MIP_SKIP)
         Dx9TexSetMipSkip(device, IDx9::OptionOr(device, GR_OPT_MIP_SKIP, 0));
     s_applying = false;
     return 1;
@@ -304,12 +305,12 @@ uint32_t Dx9DevReset(IDx9::DxDevice * device) {
     D3DPRESENT_PARAMETERS parameters = PresentParameters(device);
     const bool startAtD16 = device->displayMode != 0 && (device->adapter.compat & DX_COMPAT_WINDOWED_D16);
     const bool existing = device->device != nullptr;
-    ReleaseResources(device, false);
+    Dx9DevReleaseResources(device, false);
     bool done = false;
     for (size_t index = startAtD16 ? 1 : 0; index < std::size(DEPTH_FORMATS) && !done; ++index) {
         parameters.AutoDepthStencilFormat = DEPTH_FORMATS[index];
         if (existing) {
-            ReleaseSurfaces(device, false);
+            Dx9DevReleaseSurfaces(device, false);
             device->device->TestCooperativeLevel();
             done = SUCCEEDED(device->device->Reset(&parameters));
         } else {
@@ -334,20 +335,11 @@ uint32_t Dx9DevReset(IDx9::DxDevice * device) {
     device->multiSampleType = uint32_t(parameters.MultiSampleType);
     device->multiSampleQuality = parameters.MultiSampleQuality;
     SetFixedState(device, parameters);
-    // A new or reset device starts from the defaults every state block is written against.
-    Dx9ShaderResetStates(device);
-    Dx9DrawResetState(device);
-    device->fogColourSet = 0;
-    device->pixelShaderSet = 0;
-    device->pixelShader = nullptr;
-    if (existing)
-        Dx9TexRecreateAll(device);
-    else
-        Dx9TexProbeFormats(device);
+    Dx9DevRecreateResources(device);
     Dx9DevApplyGamma(device);
     WriteCaps(device);
     if (existing) {
-        PostRecord(device, RESET_DONE_RECORD);
+        PostRecord(device, OS_INPUT_APP_GR_RESTORED);
         device->callbacks->deviceNotifyReset(device->slot);
     }
     return 1;
@@ -400,7 +392,7 @@ DdiResult Dx9DevPresent(IDx9::DxDevice * device, const DdiCmdWord * command) {
         device->callbacks->perfAddCounter(16, device->frameTextureBytes);
         device->callbacks->perfAddCounter(17, device->frameTextureBytes + estimate);
     }
-    ReleaseSurfaces(device, false);
+    ReleaseCachedSurfaces(device);
     Dx9HudDrawOver(device);
     if (command->value == 0 && device->device) {
         if (device->device->Present(nullptr, nullptr, nullptr, nullptr) == D3DERR_DEVICELOST)
@@ -421,9 +413,56 @@ DdiResult Dx9DevPresent(IDx9::DxDevice * device, const DdiCmdWord * command) {
     OsInputEndFrame(device->window);
     if (device->resetRequested) {
         device->resetRequested = 0;
-        PostRecord(device, RESET_REQUEST_RECORD);
+        PostRecord(device, OS_INPUT_APP_GR_NOTICE);
     }
     return DDI_OK;
+}
+
+void Dx9DevReleaseResources(IDx9::DxDevice * device, bool withShaderStates) {
+    if (withShaderStates)
+        Dx9ShaderReleaseAll(device);
+    Dx9FvfReleaseAll(device);
+    Dx9BufReleaseAll(device);
+    if (device->device)
+        Dx9TexReleaseAll(device, withShaderStates);
+    Dx9DevReleaseExtraDepth(device);
+    device->renderTarget = DX_NO_ID;
+    device->targetNoDepth = 0;
+}
+
+void Dx9DevReleaseSurfaces(IDx9::DxDevice * device, bool withDeviceAndOverlay) {
+    IDx9Life::ReleaseCachedSurfaces(device);
+    Dx9DevReleaseResolve(device);
+    if (!withDeviceAndOverlay)
+        return;
+    Dx9HudDestroy(device);
+    if (device->device) {
+        device->device->Release();
+        device->device = nullptr;
+    }
+}
+
+void Dx9DevRecreateResources(IDx9::DxDevice * device) {
+    // The device starts from the defaults every state block is written against, with no shader,
+    // vertex format or texture set.
+    Dx9DrawResetState(device);
+    Dx9ShaderResetStates(device);
+    device->fogColourSet = 0;
+    device->pixelShaderSet = 0;
+    device->pixelShader = nullptr;
+    device->vertexShader = nullptr;
+    device->vertexCode = DX_NO_ID;
+    Dx9TexRecreateAll(device);
+}
+
+void Dx9DevApplyMipFilter(IDx9::DxDevice * device) {
+    device->mipFilter = IDx9::OptionOr(device, GR_OPT_SHADER_FEATURE, 0) && (device->adapter.caps & DX_CAP_MIP_LINEAR);
+    Dx9ShaderReleaseAll(device);
+    IDx9Life::RestoreStateDefaults(device);
+}
+
+void Dx9DevReadShaderQuality(IDx9::DxDevice * device) {
+    device->shaderQuality = IDx9::OptionOr(device, GR_OPT_SHADER_LEVEL, 3);
 }
 
 void Dx9DevApplyGamma(IDx9::DxDevice * device) {
@@ -465,9 +504,8 @@ DdiResult Dx9DevTeardown(IDx9::DxDevice * device) {
     ASSERTMSG(!s_applying, "Device torn down while changes are applied");
     s_applying = true;
     Dx9DevDestroyCursor(device);
-    ReleaseResources(device, true);
-    Dx9HudDestroy(device);
-    ReleaseSurfaces(device, true);
+    Dx9DevReleaseResources(device, true);
+    Dx9DevReleaseSurfaces(device, true);
     if (device->window) {
         DestroyWindow(device->window);
         ASSERTMSG(!device->window, "Game window survived its destruction");

@@ -112,6 +112,8 @@ enum : uint32_t {
     DX_CHANGE_FORCE_RESET = 0x80,
     DX_CHANGE_REFRESH = 0x800,
     DX_CHANGE_SHADER = 0x1000,
+    DX_CHANGE_MIP_SKIP = 0x8000,
+    DX_CHANGE_MIP_FILTER = 0x24000,
     DX_CHANGE_POSITION = 0x400,
     DX_CHANGE_SIZE = 0x2000,
     DX_CHANGE_TITLE = 0x10000,
@@ -244,8 +246,10 @@ struct DxDevice {
     uint32_t             bonePalette;
     uint32_t             multiSampleType;
     uint32_t             multiSampleQuality;
+    uint32_t             shaderQuality;  // option 9, read by the stored shaders
     uint32_t             softwareVertexProcessing;
     uint32_t             stencil;
+    uint32_t             mipFilter;  // linear filtering between mip levels
     IDirect3DSurface9 *  backBuffer;
     uint32_t             backBufferWidth;
     uint32_t             backBufferHeight;
@@ -386,6 +390,16 @@ void      Dx9DevCloseScene(IDx9::DxDevice * device);
 DdiResult Dx9DevPresent(IDx9::DxDevice * device, const DdiCmdWord * command);
 DdiResult Dx9DevDisableFeatures(IDx9::DxDevice * device, const DdiCmdWord * command);
 void      Dx9DevApplyGamma(IDx9::DxDevice * device);
+// Option 14 (where the adapter can) and option 9 into the device; the mip-filter switch
+// rebuilds every shader state.
+void      Dx9DevApplyMipFilter(IDx9::DxDevice * device);
+void      Dx9DevReadShaderQuality(IDx9::DxDevice * device);
+// Before a reset the default-pool resources go (and the shader states too at teardown); the
+// back-buffer, depth and resolve surfaces go before a reset, the overlay and device at teardown.
+void      Dx9DevReleaseResources(IDx9::DxDevice * device, bool withShaderStates);
+void      Dx9DevReleaseSurfaces(IDx9::DxDevice * device, bool withDeviceAndOverlay);
+// After a reset: the draw state, the state defaults and the default-pool textures again.
+void      Dx9DevRecreateResources(IDx9::DxDevice * device);
 // True while changes are applied: the window procedure then leaves the options alone.
 bool      Dx9DevApplying();
 
@@ -431,8 +445,9 @@ DdiResult Dx9DevFrameCommand(IDx9::DxDevice * device, const DdiCommand * command
 DdiResult Dx9DevApplyClipPlanes(IDx9::DxDevice * device, const float (*matrix)[4]);
 DdiResult Dx9DevSetClipTransform(IDx9::DxDevice * device, const float (*matrix)[4], uint32_t id);
 DdiResult Dx9DevApplyViewport(IDx9::DxDevice * device);
-// The extra depth surface (before a reset) and the resolve surface too (teardown).
-void      Dx9DevReleaseFrameSurfaces(IDx9::DxDevice * device, bool everything);
+// The extra depth surface (its size cleared) and the resolve surface.
+void      Dx9DevReleaseExtraDepth(IDx9::DxDevice * device);
+void      Dx9DevReleaseResolve(IDx9::DxDevice * device);
 
 // Textures.
 void      Dx9TexProbeFormats(IDx9::DxDevice * device);

@@ -349,7 +349,7 @@ void Build(DxDevice * device, DxBinaryProgram * state, const Parsed & parsed, co
 
 // The technique a device of this quality and these shader versions uses; -1 for none.
 int32_t Choose(const DxDevice * device, const Parsed & parsed, uint32_t program) {
-    const uint32_t quality = OptionOr(device, GR_OPT_SHADER_LEVEL, 3);
+    const uint32_t quality = device->shaderQuality;
     if (quality == 0)
         return -1;
     const uint32_t pixel = device->adapter.pixelShaderVersion & 0xFFFF;

@@ -359,8 +359,7 @@ bool Dx9ShaderStageBuildPass(IDx9::DxDevice * device, uint32_t pass, const GrSta
         for (int32_t word : *words)
             block->push_back(uint32_t(word));
     }
-    StageContext context{device, IDx9::OptionOr(device, GR_OPT_FILTER, 0), IDx9::OptionOr(device, GR_OPT_SHADER_FEATURE, 0),
-                         false};
+    StageContext context{device, IDx9::OptionOr(device, GR_OPT_FILTER, 0), device->mipFilter, false};
     for (uint32_t i = 0; i + 1 < count; ++i) {
         if (!BuildStage(&context, i, records[i], block))
             return false;

@@ -207,6 +207,14 @@ IDx9::DxShaderState * Dx9ShaderGetPass(IDx9::DxDevice * device, uint32_t program
 }
 
 void Dx9ShaderReleaseAll(IDx9::DxDevice * device) {
+    // Nothing stays bound that the cache is about to release.
+    if (device->device && device->vertexShader)
+        DX9_CHECK(device->device->SetVertexShader(nullptr));
+    if (device->device && device->pixelShaderSet)
+        DX9_CHECK(device->device->SetPixelShader(nullptr));
+    device->vertexShader = nullptr;
+    device->pixelShader = nullptr;
+    device->pixelShaderSet = 0;
     while (!device->shaderList.empty())
         delete device->shaderList.front();
     Dx9ShaderCacheDestroy(device->shaderCache);

@@ -1,7 +1,11 @@
 // The game window and the device's life on the scripted Direct3D (real windows: needs the display).
 #include "Engine/Dx9/Dx9Hud.h"
+#include "Engine/Dx9/Dx9Shader.h"
+#include "Engine/Dx9/Dx9ShaderCache.h"
 #include "Engine/Dx9/Support/Dx9Fixture.h"
+#include "Base/rtl/Mem.h"
 #include "Engine/Gr/GrDevice.h"
+#include "Os/OsInput.h"
 
 #include <windows.h>
 
@@ -9,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -432,6 +437,132 @@ TEST_F(Dx9Device, TheOverlayDrawsBeforeEachPresentAndItsKeysArriveThroughTheWind
     EXPECT_EQ(Close(0), DDI_OK);
     MSG quit{};
     PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+}
+
+} // namespace
+
+namespace {
+
+// A fixed-function material object: one modulating stage.
+void AddPlainMaterial(Dx9FakeCore * core, uint32_t id) {
+    core->materials[id] = {0, {{GrStageRecord{0x3, 13, 13, 0, 0, 0, -1, -1, -1},
+                                GrStageRecord{0, 0, GR_ALPHA_NOP, 0, -1, -1, -1, -1, -1}}}};
+}
+
+std::vector<uint32_t> InputKinds() {
+    std::vector<uint32_t> kinds;
+    OsInputMsg msg{};
+    while (OsInputGetEvent(&msg)) {
+        kinds.push_back(msg.kind);
+        FREE(msg.data);
+        msg = {};
+    }
+    return kinds;
+}
+
+// Shader quality and the mip-filter switch release every shader state and the shader cache (its
+// Direct3D shaders with it) and put the state defaults back; a reset of the device keeps them,
+// as shaders outlive it, but still restores the defaults and forgets the bound vertex format.
+TEST_F(Dx9Device, ShaderAndMipFilterChangesRebuildTheShaderStatesAndAResetKeepsThem) {
+    constexpr uint32_t MATERIAL = 5;
+    struct Case {
+        const char * name;
+        uint32_t mask;
+        uint32_t option, value;  // option 0: none set
+        bool mipCapability;
+        bool released;
+        uint32_t quality, mipFilter, resets;
+    } cases[] = {
+        {"shader quality 1", 0x1000, GR_OPT_SHADER_LEVEL, 1, true, true, 1, 0, 0},
+        {"shader quality unset", 0x1000, 0, 0, true, true, 3, 0, 0},
+        {"mip filter on", 0x20000, GR_OPT_SHADER_FEATURE, 1, true, true, 3, 1, 0},
+        {"mip filter without the capability", 0x20000, GR_OPT_SHADER_FEATURE, 1, false, true, 3, 0, 0},
+        {"option 12 reads the switch too", 0x4000, GR_OPT_SHADER_FEATURE, 1, true, true, 3, 1, 0},
+        {"mip skip alone", 0x8000, GR_OPT_MIP_SKIP, 1, true, false, 3, 0, 0},
+        {"forced reset", 0x80, 0, 0, true, false, 3, 0, 1},
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.name);
+        m_core = Dx9FakeCore{};
+        AddPlainMaterial(&m_core, MATERIAL);
+        const size_t index = m_fake.DeviceCount();
+        ASSERT_EQ(OpenWindow(0), DDI_OK);
+        DxDevice * device = Dx9DdiTestDevice(0);
+        CFakeD3d9Device * fake = m_fake.Device(index);
+        InputKinds();
+        if (!c.mipCapability)
+            device->adapter.caps &= ~DX_CAP_MIP_LINEAR;
+        DxShaderState * state = Dx9ShaderGetState(device, MATERIAL);
+        const std::vector<uint32_t> * bindings = nullptr;
+        ASSERT_NE(Dx9ShaderCacheGetVertexShader(device->shaderCache, &bindings, -1, 0x80, 0x2, 0, nullptr, 0), nullptr);
+        CFakeVertexShader * shader = fake->vertexShaders.back().get();
+        Dx9ShaderSetRenderState(device, D3DRS_CULLMODE, D3DCULL_NONE);
+        device->vertexCode = 0x112;
+        const uint32_t resets = fake->Calls("Reset");
+        if (c.option)
+            m_core.Set(WINDOWED, c.option, c.value);
+
+        ASSERT_EQ(Apply(0, c.mask), DDI_OK);
+        EXPECT_EQ(device->shaderQuality, c.quality);
+        EXPECT_EQ(device->mipFilter, c.mipFilter);
+        EXPECT_EQ(fake->Calls("Reset") - resets, c.resets);
+        if (c.released) {
+            EXPECT_TRUE(device->shaderList.empty());
+            EXPECT_EQ(device->shaderStates[MATERIAL], nullptr);
+            EXPECT_EQ(shader->references, 0u) << "the cache went with its shaders";
+            EXPECT_NE(device->shaderCache, nullptr) << "a new one for the next states";
+        } else {
+            EXPECT_EQ(device->shaderStates[MATERIAL], state);
+            EXPECT_EQ(shader->references, 1u);
+        }
+        const bool defaults = c.released || c.resets;
+        EXPECT_EQ(fake->renderStates[D3DRS_CULLMODE], DWORD(defaults ? D3DCULL_CCW : D3DCULL_NONE));
+        EXPECT_EQ(device->renderMask[0] == 0, defaults);
+        EXPECT_EQ(device->vertexCode, c.resets ? DX_NO_ID : 0x112u) << "a reset device has no vertex format";
+        if (c.option == GR_OPT_MIP_SKIP) {
+            EXPECT_EQ(device->mipSkip, 1u);
+        }
+        const std::vector<uint32_t> kinds = InputKinds();
+        EXPECT_EQ(std::count(kinds.begin(), kinds.end(), OS_INPUT_GR_RESTORED), int(c.resets));
+        EXPECT_EQ(m_core.resets, c.resets);
+        EXPECT_EQ(Close(0), DDI_OK);
+    }
+}
+
+// The memory estimate at each present: the display mode at 4 bytes a pixel (2 on a 16-bit
+// desktop) beside the frame's texture bytes; a bookkeeping present neither presents nor sleeps.
+TEST_F(Dx9Device, PresentsCountTheMemoryEstimateAndBookkeepingOnesNeitherPresentNorSleep) {
+    struct Case {
+        const char * name;
+        D3DFORMAT desktop;
+        uint32_t pixelBytes;
+    } cases[] = {
+        {"32-bit desktop", D3DFMT_X8R8G8B8, 4},
+        {"16-bit desktop", D3DFMT_R5G6B5, 2},
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.name);
+        m_core = Dx9FakeCore{};
+        m_core.Set(WINDOWED, GR_OPT_FRAME_LIMIT, 5);
+        const size_t index = m_fake.DeviceCount();
+        ASSERT_EQ(OpenWindow(0), DDI_OK);
+        DxDevice * device = Dx9DdiTestDevice(0);
+        device->desktop.format = c.desktop;
+        device->frameTextureBytes = 1000;
+        ASSERT_EQ(Present(0, 1), DDI_OK);
+        EXPECT_EQ(m_core.counters[16], 1000u);
+        EXPECT_EQ(m_core.counters[17], 1000u + device->deviceMode.width * device->deviceMode.height * c.pixelBytes);
+        EXPECT_EQ(device->frameTextureBytes, 0u) << "a new frame";
+        const uint32_t frame = device->frameCounter;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 5; ++i)
+            ASSERT_EQ(Present(0, 1), DDI_OK);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 200) << "at 200 ms a frame";
+        EXPECT_EQ(device->frameCounter, frame + 5);
+        EXPECT_EQ(m_fake.Device(index)->Calls("Present"), 0u);
+        EXPECT_EQ(Close(0), DDI_OK);
+    }
 }
 
 } // namespace

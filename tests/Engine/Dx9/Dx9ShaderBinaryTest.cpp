@@ -190,6 +190,7 @@ protected:
                    const uint8_t * data = nullptr) {
         const uint32_t id = ++m_nextId;
         m_core.Set(m_core.mode, GR_OPT_SHADER_LEVEL, quality);
+        Dx9DevReadShaderQuality(&m_record);
         m_core.stored[id] = {std::move(chunk), flags, {7, 9}, data};
         m_core.materials[id] = {flags, {{GrStageRecord{0x3, 13, 13, 0, 0, 0, -1, -1, -1},
                                          GrStageRecord{0, 0, GR_ALPHA_NOP, 0, -1, -1, -1, -1, -1}}}};

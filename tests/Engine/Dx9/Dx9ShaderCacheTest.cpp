@@ -140,3 +140,23 @@ TEST_F(Dx9Cache, RefusedDescriptionsAreRetriedSimplerAndKeptUnderTheFirstKey) {
 }
 
 } // namespace
+
+namespace {
+
+// A stored shader's bindings: the built-in constants by id, ascending, then the material ones
+// by their registry number (54 + n), whatever order the record names them in.
+TEST_F(Dx9Cache, AStoredShadersBindingsListBuiltInsFirstThenMaterialConstants) {
+    m_core.constantNames = {"foamScale"};
+    const uint32_t handle = Register(PIXEL, 5, {"waterTint", "grTime", "foamScale", "grProjection", "grHaze"},
+                                     {2 | 1 << 16, 3 | 1 << 16, 4 | 1 << 16, 0 | 4 << 16, 5 | 1 << 16});
+    const std::vector<uint32_t> * bindings = nullptr;
+    ASSERT_TRUE(Dx9ShaderCacheGetPixelShader(m_cache, handle, &bindings));
+    ASSERT_TRUE(bindings);
+    EXPECT_EQ(*bindings, (std::vector<uint32_t>{0, 0 | 4 << 16, 49, 3 | 1 << 16, 54, 4 | 1 << 16, 55, 2 | 1 << 16,
+                                                56, 5 | 1 << 16}))
+        << "\"grHaze\" is no built-in name: a material constant";
+    EXPECT_EQ(m_core.constantNames, (std::vector<std::string>{"foamScale", "waterTint", "grHaze"}));
+    Dx9ShaderCacheRelease(m_cache, handle);
+}
+
+} // namespace

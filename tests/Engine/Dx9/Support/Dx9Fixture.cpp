@@ -352,6 +352,7 @@ void CDx9FakeTest::OpenRecord() {
     m_record.depthFormat = D3DFMT_D24S8;
     m_record.stencil = 1;
     m_record.frameCounter = 1;
+    m_record.shaderQuality = 3;
     m_record.renderTarget = IDx9::DX_NO_ID;
     m_record.clipTransform = IDx9::DX_NO_ID;
     m_record.viewport[2] = m_record.viewport[3] = 1;
@@ -363,7 +364,8 @@ void CDx9FakeTest::CloseRecord() {
     Dx9FvfReleaseAll(&m_record);
     Dx9BufReleaseAll(&m_record);
     Dx9TexReleaseAll(&m_record, true);
-    Dx9DevReleaseFrameSurfaces(&m_record, true);
+    Dx9DevReleaseExtraDepth(&m_record);
+    Dx9DevReleaseResolve(&m_record);
 }
 
 uint64_t CDx9FakeTest::s_diagAnswer;
