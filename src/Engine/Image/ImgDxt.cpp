@@ -35,10 +35,16 @@ uint32_t Divide(uint32_t x, uint64_t reciprocal) {
     return uint32_t(x * reciprocal >> 32);
 }
 
+// An endpoint pair is kept in one word, colour0 | colour1 << 16, as the block stores it: held in
+// a register, a changed endpoint is never read back from memory.
+uint32_t Pair(uint32_t colour0, uint32_t colour1) {
+    return colour0 | colour1 << 16;
+}
+
 // colour0 > colour1 (four colours) exactly when every pixel takes part.
-void Order(uint32_t pair[2], uint32_t count) {
-    if ((pair[0] < pair[1]) != (count < kPixels))
-        std::swap(pair[0], pair[1]);
+uint32_t Order(uint32_t pair, uint32_t count) {
+    const uint32_t colour0 = pair & 0xFFFF, colour1 = pair >> 16;
+    return (colour0 < colour1) != (count < kPixels) ? Pair(colour1, colour0) : pair;
 }
 
 uint32_t Quantise(const ImgDxtRgb & c, uint32_t round) {
@@ -185,13 +191,13 @@ uint32_t Evaluate(const Line & line, uint32_t p) {
 }
 
 // Endpoints from the box of the pixels and lines fitted along its longest axis.
-void FitEndpoints(uint32_t pair[2], const Masked & block) {
+uint32_t FitEndpoints(const Masked & block) {
     uint32_t count = block.count;
     uint32_t low[3], high[3];
-    // Over all sixteen slots: those past the count repeat a pixel.
+    // Over all sixteen slots: those past the count repeat a pixel. One colour is its own box.
     for (int c = 0; c < 3; ++c) {
         low[c] = high[c] = block.comp[c][0];
-        for (uint32_t i = 1; i < kPixels; ++i) {
+        for (uint32_t i = 1; i < kPixels && !block.uniform; ++i) {
             low[c] = std::min(low[c], block.comp[c][i]);
             high[c] = std::max(high[c], block.comp[c][i]);
         }
@@ -215,15 +221,16 @@ void FitEndpoints(uint32_t pair[2], const Masked & block) {
             b[c] = Evaluate(line, high[main]);
         }
     }
-    pair[0] = Quantise(ImgDxtYccToRgb({a[0], a[1], a[2]}), 0);
-    pair[1] = Quantise(ImgDxtYccToRgb({b[0], b[1], b[2]}), 254);
-    if (pair[0] == pair[1]) {
-        if ((pair[1] & 31) == 31)
-            pair[0] = (pair[0] - 1) & 0xFFFF;
+    const ImgDxtRgb rgbA = ImgDxtYccToRgb({a[0], a[1], a[2]});
+    const ImgDxtRgb rgbB = block.uniform ? rgbA : ImgDxtYccToRgb({b[0], b[1], b[2]});
+    uint32_t colour0 = Quantise(rgbA, 0), colour1 = Quantise(rgbB, 254);
+    if (colour0 == colour1) {
+        if ((colour1 & 31) == 31)
+            colour0 = (colour0 - 1) & 0xFFFF;
         else
-            pair[1] = (pair[1] + 1) & 0xFFFF;
+            colour1 = (colour1 + 1) & 0xFFFF;
     }
-    Order(pair, count);
+    return Order(Pair(colour0, colour1), count);
 }
 
 // The block error of one endpoint pair, with each pixel's entry: 2|dY| + |dCb| + |dCr| to the
@@ -241,12 +248,12 @@ uint32_t Entry(const Trial & trial, uint32_t i) {
 // The candidate count fixed at compile time, so that the loop over them unrolls into registers.
 // Inlined into each of the instruction-set variants below.
 template <uint32_t candidates>
-[[gnu::always_inline]] inline Trial AssignIndicesOf(const uint32_t pair[2], const Masked & block, uint32_t bound) {
+[[gnu::always_inline]] inline Trial AssignIndicesOf(uint32_t pair, const Masked & block, uint32_t bound) {
     Trial trial;
     // The entries are converted from a copy in registers: read back from memory as a vector, the
     // palette would wait for its stores.
     uint32_t palette[4];
-    ImgDxtColorPalette(palette, pair[0], pair[1]);
+    ImgDxtColorPalette(palette, pair & 0xFFFF, pair >> 16);
     std::memcpy(trial.palette, palette, sizeof palette);
     ImgDxtYcc entries[candidates];
     for (uint32_t k = 0; k < candidates; ++k) {
@@ -295,18 +302,18 @@ template <uint32_t candidates>
     return trial;
 }
 
-IMG_DXT_ALIGN Trial AssignIndicesPortable(const uint32_t pair[2], const Masked & block, uint32_t bound) {
+IMG_DXT_ALIGN Trial AssignIndicesPortable(uint32_t pair, const Masked & block, uint32_t bound) {
     return block.count == kPixels ? AssignIndicesOf<4>(pair, block, bound) : AssignIndicesOf<3>(pair, block, bound);
 }
 
-[[gnu::target("sse4.1")]] IMG_DXT_ALIGN Trial AssignIndicesSse41(const uint32_t pair[2], const Masked & block,
-                                                                  uint32_t bound) {
+[[gnu::target("sse4.1")]] IMG_DXT_ALIGN Trial AssignIndicesSse41(uint32_t pair, const Masked & block, uint32_t bound) {
     return block.count == kPixels ? AssignIndicesOf<4>(pair, block, bound) : AssignIndicesOf<3>(pair, block, bound);
 }
 
-Trial AssignIndices(const uint32_t pair[2], const Masked & block, uint32_t bound) {
-    if (pair[0] != pair[1])
-        ASSERT((pair[0] > pair[1]) == (block.count == kPixels));
+Trial AssignIndices(uint32_t pair, const Masked & block, uint32_t bound) {
+    const uint32_t colour0 = pair & 0xFFFF, colour1 = pair >> 16;
+    if (colour0 != colour1)
+        ASSERT((colour0 > colour1) == (block.count == kPixels));
     return s_sse41 ? AssignIndicesSse41(pair, block, bound) : AssignIndicesPortable(pair, block, bound);
 }
 
@@ -338,15 +345,13 @@ void Residual(int32_t residual[3], const Trial & trial, const Masked & block) {
 }
 
 // One step of one 565 field of one endpoint, wrapping within the field.
-void Nudge(uint32_t pair[2], uint32_t step, const int32_t residual[3], uint32_t count) {
+uint32_t Nudge(uint32_t pair, uint32_t step, const int32_t residual[3], uint32_t count) {
     static constexpr uint32_t kShift[3] = {0, 5, 11};
     static constexpr uint32_t kMask[3] = {31, 63, 31};
-    uint32_t channel = step / 2;
-    uint32_t & c = pair[step % 2];
-    uint32_t field = c >> kShift[channel] & kMask[channel];
-    field = (residual[channel] > 0 ? field + 1 : field - 1) & kMask[channel];
-    c = (c & ~(kMask[channel] << kShift[channel])) | field << kShift[channel];
-    Order(pair, count);
+    const uint32_t channel = step / 2, shift = kShift[channel] + 16 * (step % 2), mask = kMask[channel];
+    uint32_t field = pair >> shift & mask;
+    field = (residual[channel] > 0 ? field + 1 : field - 1) & mask;
+    return Order((pair & ~(mask << shift)) | field << shift, count);
 }
 
 } // namespace IImgDxt
@@ -476,10 +481,9 @@ void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uin
         }
     }
 
-    uint32_t pair[2];
-    FitEndpoints(pair, block);
+    uint32_t pair = FitEndpoints(block);
     uint32_t bestError = UINT32_MAX;
-    uint32_t best[2] = {pair[0], pair[1]};
+    uint32_t best = pair;
     uint32_t bestIndices = 0;
     int32_t residual[3] = {0, 0, 0};
     // Nudges in the order blue, green, red, each of colour0 then colour1; an accepted nudge is
@@ -488,31 +492,28 @@ void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uin
     uint32_t tried[kTriedPairs];
     uint32_t triedCount = 0;
     for (uint32_t step = 0;; ++step) {
-        const uint32_t key = pair[0] | pair[1] << 16;
-        if (std::find(tried, tried + triedCount, key) == tried + triedCount) {
+        if (std::find(tried, tried + triedCount, pair) == tried + triedCount) {
             if (triedCount < kTriedPairs)
-                tried[triedCount++] = key;
+                tried[triedCount++] = pair;
             Trial trial = AssignIndices(pair, block, bestError);
             if (trial.error < bestError) {
-                best[0] = pair[0];
-                best[1] = pair[1];
+                best = pair;
                 bestIndices = IndexWord(trial, block);
-                Residual(residual, trial, block);
                 bestError = trial.error;
                 if (bestError < block.count * 524288)
                     break;
+                // Only the nudges read it, so a search that ends here does without.
+                Residual(residual, trial, block);
                 if (step)
                     --step;
             }
         }
         if (step / 2 == 3)
             break;
-        pair[0] = best[0];
-        pair[1] = best[1];
-        Nudge(pair, step, residual, block.count);
+        pair = Nudge(best, step, residual, block.count);
     }
-    endpoints[0] = best[0];
-    endpoints[1] = best[1];
+    endpoints[0] = best & 0xFFFF;
+    endpoints[1] = best >> 16;
     *indices = bestIndices;
 }
 
