@@ -94,27 +94,34 @@ Lanes Abs(Lanes v) {
     return v < 0 ? -v : v;
 }
 
-// The common case of every pixel taking part, sixteen at once: the same values as the pixel
-// loop of the colour encoder. False, with nothing filled, when a pixel is left out. Inlined into
-// the instruction-set variants below.
-[[gnu::always_inline]] inline bool MaskAllOf(Masked & block, const uint32_t pixels[kPixels], uint32_t threshold) {
-    Lanes p[4], outside = {0, 0, 0, 0};
+// The pixels of the mask, with their colours converted sixteen at once. When every pixel takes
+// part (the common case) the vectors are stored as they are; otherwise the pixels that take part
+// are moved together without a branch per pixel, since alpha often changes from pixel to pixel.
+// Inlined into the instruction-set variants below.
+[[gnu::always_inline]] inline void MaskOf(Masked & block, const uint32_t pixels[kPixels], uint32_t threshold) {
+    Lanes p[4], outside = {0, 0, 0, 0}, inside = outside;
     for (uint32_t g = 0; g < 4; ++g) {
         p[g] = Load(reinterpret_cast<const int32_t *>(pixels) + 4 * g);
-        outside |= (p[g] >> 24 & 0xFF) < int32_t(threshold);
+        const Lanes out = (p[g] >> 24 & 0xFF) < int32_t(threshold);
+        outside |= out;
+        inside |= ~out;
     }
-    if (outside[0] | outside[1] | outside[2] | outside[3])
-        return false;
+    // Nothing to fit when every pixel is left out (transparent areas).
+    if (!(inside[0] | inside[1] | inside[2] | inside[3])) {
+        block.count = 0;
+        return;
+    }
     const int32_t first = int32_t(pixels[0] & 0xFFFFFF);
     Lanes sumB = {0, 0, 0, 0}, sumG = sumB, sumR = sumB, differ = sumB;
+    uint32_t comp[3][kPixels];
     for (uint32_t g = 0; g < 4; ++g) {
         Lanes r = p[g] >> 16 & 0xFF, gr = p[g] >> 8 & 0xFF, b = p[g] & 0xFF;
         Lanes y = 13992 * r + 47053 * gr + 4748 * b;
         Lanes cb = 32897 * b - 7540 * r - 25356 * gr + 8388480;
         Lanes cr = 32897 * r - 29881 * gr - 3015 * b + 8388480;
-        std::memcpy(&block.comp[0][4 * g], &y, sizeof y);
-        std::memcpy(&block.comp[1][4 * g], &cb, sizeof cb);
-        std::memcpy(&block.comp[2][4 * g], &cr, sizeof cr);
+        std::memcpy(&comp[0][4 * g], &y, sizeof y);
+        std::memcpy(&comp[1][4 * g], &cb, sizeof cb);
+        std::memcpy(&comp[2][4 * g], &cr, sizeof cr);
         Lanes y8 = 8 * y, cb4 = 4 * cb, cr4 = 4 * cr;
         std::memcpy(&block.scaled[0][4 * g], &y8, sizeof y8);
         std::memcpy(&block.scaled[1][4 * g], &cb4, sizeof cb4);
@@ -124,27 +131,56 @@ Lanes Abs(Lanes v) {
         sumR += r;
         differ |= (p[g] & 0xFFFFFF) != first;
     }
-    block.count = kPixels;
-    block.uniform = !(differ[0] | differ[1] | differ[2] | differ[3]);
-    block.sum[0] = sumB[0] + sumB[1] + sumB[2] + sumB[3];
-    block.sum[1] = sumG[0] + sumG[1] + sumG[2] + sumG[3];
-    block.sum[2] = sumR[0] + sumR[1] + sumR[2] + sumR[3];
-    for (uint32_t i = 0; i < kPixels; ++i)
-        block.position[i] = uint8_t(i);
-    return true;
+    if (!(outside[0] | outside[1] | outside[2] | outside[3])) {
+        std::memcpy(block.comp, comp, sizeof comp);
+        block.count = kPixels;
+        block.outside = 0;
+        block.uniform = !(differ[0] | differ[1] | differ[2] | differ[3]);
+        block.sum[0] = sumB[0] + sumB[1] + sumB[2] + sumB[3];
+        block.sum[1] = sumG[0] + sumG[1] + sumG[2] + sumG[3];
+        block.sum[2] = sumR[0] + sumR[1] + sumR[2] + sumR[3];
+        for (uint32_t i = 0; i < kPixels; ++i)
+            block.position[i] = uint8_t(i);
+        return;
+    }
+    // Each pixel is written at the next free slot, which only advances when it takes part; the
+    // scaled values are compacted in place, never ahead of where they are read.
+    uint32_t count = 0, outsideBits = 0, last = 0;
+    bool uniform = true;
+    int32_t sum[3] = {0, 0, 0};
+    for (uint32_t i = 0; i < kPixels; ++i) {
+        const uint32_t pixel = pixels[i], inside = Alpha(pixel) >= threshold, mask = 0u - inside;
+        uniform &= !(inside && count && ((pixel ^ last) & 0xFFFFFF));
+        last = inside ? pixel : last;
+        for (uint32_t c = 0; c < 3; ++c) {
+            block.comp[c][count] = comp[c][i];
+            block.scaled[c][count] = block.scaled[c][i];
+        }
+        block.position[count] = uint8_t(i);
+        sum[0] += int32_t(Blue(pixel) & mask);
+        sum[1] += int32_t(Green(pixel) & mask);
+        sum[2] += int32_t(Red(pixel) & mask);
+        outsideBits |= (3u & ~mask) << (2 * i);
+        count += inside;
+    }
+    block.count = count;
+    block.outside = outsideBits;
+    block.uniform = uniform;
+    for (uint32_t c = 0; c < 3; ++c)
+        block.sum[c] = sum[c];
 }
 
-IMG_DXT_ALIGN bool MaskAllPortable(Masked & block, const uint32_t pixels[kPixels], uint32_t threshold) {
-    return MaskAllOf(block, pixels, threshold);
+IMG_DXT_ALIGN void MaskPortable(Masked & block, const uint32_t pixels[kPixels], uint32_t threshold) {
+    MaskOf(block, pixels, threshold);
 }
 
-[[gnu::target("sse4.1")]] IMG_DXT_ALIGN bool MaskAllSse41(Masked & block, const uint32_t pixels[kPixels],
-                                                          uint32_t threshold) {
-    return MaskAllOf(block, pixels, threshold);
+[[gnu::target("sse4.1")]] IMG_DXT_ALIGN void MaskSse41(Masked & block, const uint32_t pixels[kPixels],
+                                                       uint32_t threshold) {
+    MaskOf(block, pixels, threshold);
 }
 
-bool MaskAll(Masked & block, const uint32_t pixels[kPixels], uint32_t threshold) {
-    return s_sse41 ? MaskAllSse41(block, pixels, threshold) : MaskAllPortable(block, pixels, threshold);
+void Mask(Masked & block, const uint32_t pixels[kPixels], uint32_t threshold) {
+    s_sse41 ? MaskSse41(block, pixels, threshold) : MaskPortable(block, pixels, threshold);
 }
 
 // Least-squares lines q = slope x p + intercept through the pixels, p on the main axis.
@@ -250,21 +286,16 @@ uint32_t Entry(const Trial & trial, uint32_t i) {
 template <uint32_t candidates>
 [[gnu::always_inline]] inline Trial AssignIndicesOf(uint32_t pair, const Masked & block, uint32_t bound) {
     Trial trial;
-    // The entries are converted from a copy in registers: read back from memory as a vector, the
+    // The entries are converted from the copy in registers: read back from memory as a vector, the
     // palette would wait for its stores.
     uint32_t palette[4];
     ImgDxtColorPalette(palette, pair & 0xFFFF, pair >> 16);
     std::memcpy(trial.palette, palette, sizeof palette);
-    ImgDxtYcc entries[candidates];
-    for (uint32_t k = 0; k < candidates; ++k) {
-        uint32_t rgb = palette[k];
-        entries[k] = ImgDxtRgbToYcc(Red(rgb), Green(rgb), Blue(rgb));
-    }
     if (block.uniform) {
         // One colour throughout: every pixel takes the same entry, at the same distance.
         uint32_t nearest = 0, which = 0;
         for (uint32_t k = 0; k < candidates; ++k) {
-            const ImgDxtYcc & e = entries[k];
+            const ImgDxtYcc e = ImgDxtRgbToYcc(Red(palette[k]), Green(palette[k]), Blue(palette[k]));
             auto diff = [](uint32_t a, uint32_t b) { return a > b ? a - b : b - a; };
             uint32_t d = 2 * diff(block.comp[0][0], e.y) + diff(block.comp[1][0], e.cb) + diff(block.comp[2][0], e.cr);
             if (k == 0 || d < nearest) {
@@ -278,11 +309,17 @@ template <uint32_t candidates>
     }
     // The distance scaled by 4 with the entry number in the low two bits: the smallest value is the
     // nearest entry, the first of equals. Every value stays below 2^29, so signed lanes hold them.
-    int32_t entryY[candidates], entryCb[candidates], entryCr[candidates];
+    // The four entries are converted together, one per lane, and each is then spread over a vector.
+    const Lanes rgb = {int32_t(palette[0]), int32_t(palette[1]), int32_t(palette[2]), int32_t(palette[3])};
+    const Lanes r = rgb >> 16 & 0xFF, g = rgb >> 8 & 0xFF, b = rgb & 0xFF;
+    const Lanes y8 = 8 * (13992 * r + 47053 * g + 4748 * b);
+    const Lanes cb4 = 4 * (32897 * b - 7540 * r - 25356 * g + 8388480);
+    const Lanes cr4 = 4 * (32897 * r - 29881 * g - 3015 * b + 8388480);
+    Lanes entryY[candidates], entryCb[candidates], entryCr[candidates];
     for (uint32_t k = 0; k < candidates; ++k) {
-        entryY[k] = int32_t(8 * entries[k].y);
-        entryCb[k] = int32_t(4 * entries[k].cb);
-        entryCr[k] = int32_t(4 * entries[k].cr);
+        entryY[k] = Lanes{y8[k], y8[k], y8[k], y8[k]};
+        entryCb[k] = Lanes{cb4[k], cb4[k], cb4[k], cb4[k]};
+        entryCr[k] = Lanes{cr4[k], cr4[k], cr4[k], cr4[k]};
     }
     // A trial whose error reaches the bound is rejected before its last pixels are assigned.
     Lanes total = {0, 0, 0, 0};
@@ -434,36 +471,8 @@ void ImgDxtApplyAlpha8(uint32_t pixels[16], const uint8_t block[8]) {
 void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uint32_t pixels[16],
                             uint32_t threshold) {
     using namespace IImgDxt;
-    Masked block;  // filled below: the pixel slots up to 16, the rest now
-    block.count = 0;
-    block.outside = 0;
-    block.uniform = true;
-    block.sum[0] = block.sum[1] = block.sum[2] = 0;
-    if (!MaskAll(block, pixels, threshold)) {
-        ImgDxtYcc ycc{};
-        for (uint32_t i = 0; i < kPixels; ++i) {
-            uint32_t p = pixels[i];
-            if (Alpha(p) < threshold) {
-                block.outside |= 3u << (2 * i);
-                continue;
-            }
-            // Flat areas repeat their colour: convert it once.
-            if (block.count == 0 || (p ^ pixels[block.position[block.count - 1]]) & 0xFFFFFF) {
-                block.uniform = block.count == 0;
-                ycc = ImgDxtRgbToYcc(Red(p), Green(p), Blue(p));
-            }
-            block.comp[0][block.count] = ycc.y;
-            block.comp[1][block.count] = ycc.cb;
-            block.comp[2][block.count] = ycc.cr;
-            block.scaled[0][block.count] = int32_t(8 * ycc.y);
-            block.scaled[1][block.count] = int32_t(4 * ycc.cb);
-            block.scaled[2][block.count] = int32_t(4 * ycc.cr);
-            block.position[block.count++] = uint8_t(i);
-            block.sum[0] += int32_t(Blue(p));
-            block.sum[1] += int32_t(Green(p));
-            block.sum[2] += int32_t(Red(p));
-        }
-    }
+    Masked block;
+    Mask(block, pixels, threshold);
     if (block.count == 0) {
         uint32_t c = ImgPrecReduce8To5[Red(pixels[0])] << 11 | ImgPrecReduce8To6[Green(pixels[0])] << 5 |
                      ImgPrecReduce8To5[Blue(pixels[0])];
