@@ -427,28 +427,32 @@ void ImgDxtEncodeAlpha8(uint8_t block[8], const uint32_t pixels[16]) {
         if (a != 255)
             hi = std::max(hi, a);
     }
-    uint64_t codes = 0;
     uint32_t a0, a1;
     // The mode whose step is finer wins; ties go to eight values.
-    if (hi > lo && 5 * (tmax - tmin) <= 7 * (hi - lo)) {
-        static constexpr uint32_t kCode[8] = {1, 7, 6, 5, 4, 3, 2, 0};
+    const bool eight = hi > lo && 5 * (tmax - tmin) <= 7 * (hi - lo);
+    if (eight) {
         a0 = tmax;
         a1 = tmin;
-        uint32_t r = a0 - a1;
-        uint64_t reciprocal = IImgDxt::Reciprocal(r);
-        for (uint32_t i = 0; i < 16; ++i)
-            codes |= uint64_t(kCode[IImgDxt::Divide(7 * (Alpha(pixels[i]) - a1 + r / 14), reciprocal)]) << (3 * i);
     } else {
-        static constexpr uint32_t kCode[6] = {0, 2, 3, 4, 5, 1};
         a0 = std::min(lo, 254u);
         a1 = std::max(hi, a0 + 1);
-        uint32_t r = a1 - a0;
-        uint64_t reciprocal = IImgDxt::Reciprocal(r);
-        for (uint32_t i = 0; i < 16; ++i) {
-            uint32_t a = Alpha(pixels[i]);
-            uint32_t code = a == 0 ? 6 : a == 255 ? 7 : kCode[IImgDxt::Divide(5 * (a - a0 + r / 10), reciprocal)];
-            codes |= uint64_t(code) << (3 * i);
-        }
+    }
+    const uint32_t r = eight ? a0 - a1 : a1 - a0;
+    const uint64_t reciprocal = IImgDxt::Reciprocal(r);
+    auto code = [&](uint32_t a) -> uint32_t {
+        static constexpr uint32_t kEight[8] = {1, 7, 6, 5, 4, 3, 2, 0};
+        static constexpr uint32_t kSix[6] = {0, 2, 3, 4, 5, 1};
+        if (eight)
+            return kEight[IImgDxt::Divide(7 * (a - a1 + r / 14), reciprocal)];
+        return a == 0 ? 6 : a == 255 ? 7 : kSix[IImgDxt::Divide(5 * (a - a0 + r / 10), reciprocal)];
+    };
+    uint64_t codes = 0;
+    if (tmin == tmax) {
+        // One alpha throughout (opaque areas): one code, repeated.
+        codes = code(tmin) * 0x249249249249ull;
+    } else {
+        for (uint32_t i = 0; i < 16; ++i)
+            codes |= uint64_t(code(Alpha(pixels[i]))) << (3 * i);
     }
     block[0] = uint8_t(a0);
     block[1] = uint8_t(a1);
