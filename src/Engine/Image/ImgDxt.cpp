@@ -99,12 +99,12 @@ Lanes Abs(Lanes v) {
 // are moved together without a branch per pixel, since alpha often changes from pixel to pixel.
 // Inlined into the instruction-set variants below.
 [[gnu::always_inline]] inline void MaskOf(Masked & block, const uint32_t pixels[kPixels], uint32_t threshold) {
-    Lanes p[4], outside = {0, 0, 0, 0}, inside = outside;
+    Lanes p[4], in[4], outside = {0, 0, 0, 0}, inside = outside;
     for (uint32_t g = 0; g < 4; ++g) {
         p[g] = Load(reinterpret_cast<const int32_t *>(pixels) + 4 * g);
-        const Lanes out = (p[g] >> 24 & 0xFF) < int32_t(threshold);
-        outside |= out;
-        inside |= ~out;
+        in[g] = (p[g] >> 24 & 0xFF) >= int32_t(threshold);
+        outside |= ~in[g];
+        inside |= in[g];
     }
     // Nothing to fit when every pixel is left out (transparent areas).
     if (!(inside[0] | inside[1] | inside[2] | inside[3])) {
@@ -126,48 +126,43 @@ Lanes Abs(Lanes v) {
         std::memcpy(&block.scaled[0][4 * g], &y8, sizeof y8);
         std::memcpy(&block.scaled[1][4 * g], &cb4, sizeof cb4);
         std::memcpy(&block.scaled[2][4 * g], &cr4, sizeof cr4);
-        sumB += b;
-        sumG += gr;
-        sumR += r;
+        sumB += b & in[g];
+        sumG += gr & in[g];
+        sumR += r & in[g];
         differ |= (p[g] & 0xFFFFFF) != first;
     }
+    block.sum[0] = sumB[0] + sumB[1] + sumB[2] + sumB[3];
+    block.sum[1] = sumG[0] + sumG[1] + sumG[2] + sumG[3];
+    block.sum[2] = sumR[0] + sumR[1] + sumR[2] + sumR[3];
     if (!(outside[0] | outside[1] | outside[2] | outside[3])) {
         std::memcpy(block.comp, comp, sizeof comp);
         block.count = kPixels;
         block.outside = 0;
         block.uniform = !(differ[0] | differ[1] | differ[2] | differ[3]);
-        block.sum[0] = sumB[0] + sumB[1] + sumB[2] + sumB[3];
-        block.sum[1] = sumG[0] + sumG[1] + sumG[2] + sumG[3];
-        block.sum[2] = sumR[0] + sumR[1] + sumR[2] + sumR[3];
         for (uint32_t i = 0; i < kPixels; ++i)
             block.position[i] = uint8_t(i);
         return;
     }
-    // Each pixel is written at the next free slot, which only advances when it takes part; the
-    // scaled values are compacted in place, never ahead of where they are read.
+    // Each pixel is written at the next free slot, which only advances when it takes part.
     uint32_t count = 0, outsideBits = 0, last = 0;
     bool uniform = true;
-    int32_t sum[3] = {0, 0, 0};
     for (uint32_t i = 0; i < kPixels; ++i) {
-        const uint32_t pixel = pixels[i], inside = Alpha(pixel) >= threshold, mask = 0u - inside;
-        uniform &= !(inside && count && ((pixel ^ last) & 0xFFFFFF));
+        const uint32_t pixel = pixels[i], inside = Alpha(pixel) >= threshold;
+        uniform &= !(inside & (count != 0) & (((pixel ^ last) & 0xFFFFFF) != 0));
         last = inside ? pixel : last;
-        for (uint32_t c = 0; c < 3; ++c) {
-            block.comp[c][count] = comp[c][i];
-            block.scaled[c][count] = block.scaled[c][i];
-        }
+        block.comp[0][count] = comp[0][i];
+        block.comp[1][count] = comp[1][i];
+        block.comp[2][count] = comp[2][i];
+        block.scaled[0][count] = int32_t(8 * comp[0][i]);
+        block.scaled[1][count] = int32_t(4 * comp[1][i]);
+        block.scaled[2][count] = int32_t(4 * comp[2][i]);
         block.position[count] = uint8_t(i);
-        sum[0] += int32_t(Blue(pixel) & mask);
-        sum[1] += int32_t(Green(pixel) & mask);
-        sum[2] += int32_t(Red(pixel) & mask);
-        outsideBits |= (3u & ~mask) << (2 * i);
+        outsideBits |= (inside ^ 1) * 3 << (2 * i);
         count += inside;
     }
     block.count = count;
     block.outside = outsideBits;
     block.uniform = uniform;
-    for (uint32_t c = 0; c < 3; ++c)
-        block.sum[c] = sum[c];
 }
 
 IMG_DXT_ALIGN void MaskPortable(Masked & block, const uint32_t pixels[kPixels], uint32_t threshold) {
