@@ -124,18 +124,19 @@ void Row(uint8_t * dst, const uint8_t * src, uint32_t width) {
         Store<dstBytes>(dst + size_t(x) * dstBytes, rule(Load<srcBytes>(src + size_t(x) * srcBytes)));
 }
 
-// ToRgb565 eight pixels at a time: blue and red placed by one multiply-add, the words packed
-// with signed saturation after moving them into its range. The Image library assumes SSE2 on
-// both targets.
+// ToRgb565 eight pixels at a time. In 16-bit lanes the rounding reduction of a byte v is
+// (31 v + 159) >> 8 to five bits and (63 v + 191) >> 8 to six, the same values for every byte.
+// Red is kept 16 lower so that the packed word, 32768 lower, fits the signed saturation of the
+// pack. The Image library assumes SSE2 on both targets.
 void RowToRgb565(uint8_t * dst, const uint8_t * src, uint32_t width) {
-    const __m128i low3 = _mm_set1_epi32(0x070007), low2 = _mm_set1_epi32(0x300), half = _mm_set1_epi32(0x040204);
-    const __m128i blueRed = _mm_set1_epi32(0x1F001F), green = _mm_set1_epi32(0x7E0);
-    const __m128i place = _mm_set1_epi32(2048 << 16 | 1), bias = _mm_set1_epi32(0x8000);
+    const __m128i lowBytes = _mm_set1_epi32(0x00FF00FF), scale5 = _mm_set1_epi16(31);
+    const __m128i round5 = _mm_set1_epi32(int32_t(uint32_t(159 - 4096) << 16 | 159));
+    const __m128i scale6 = _mm_set1_epi32(63), round6 = _mm_set1_epi32(191), green = _mm_set1_epi32(0x7E0);
+    const __m128i place = _mm_set1_epi32(2048 << 16 | 1);
     auto reduce = [&](__m128i c) {
-        __m128i t = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(c, 5), low3), _mm_and_si128(_mm_srli_epi32(c, 6), low2));
-        t = _mm_add_epi32(_mm_sub_epi32(c, t), half);
-        __m128i v = _mm_madd_epi16(_mm_and_si128(_mm_srli_epi32(t, 3), blueRed), place);
-        return _mm_sub_epi32(_mm_or_si128(v, _mm_and_si128(_mm_srli_epi32(t, 5), green)), bias);
+        __m128i blueRed = _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(c, lowBytes), scale5), round5), 8);
+        __m128i g = _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(c, 8), scale6), round6);
+        return _mm_add_epi32(_mm_madd_epi16(blueRed, place), _mm_and_si128(_mm_srli_epi16(g, 3), green));
     };
     uint32_t x = 0;
     for (; x + 8 <= width; x += 8) {

@@ -35,10 +35,16 @@ uint32_t Divide(uint32_t x, uint64_t reciprocal) {
     return uint32_t(x * reciprocal >> 32);
 }
 
+// An endpoint pair is kept in one word, colour0 | colour1 << 16, as the block stores it: held in
+// a register, a changed endpoint is never read back from memory.
+uint32_t Pair(uint32_t colour0, uint32_t colour1) {
+    return colour0 | colour1 << 16;
+}
+
 // colour0 > colour1 (four colours) exactly when every pixel takes part.
-void Order(uint32_t pair[2], uint32_t count) {
-    if ((pair[0] < pair[1]) != (count < kPixels))
-        std::swap(pair[0], pair[1]);
+uint32_t Order(uint32_t pair, uint32_t count) {
+    const uint32_t colour0 = pair & 0xFFFF, colour1 = pair >> 16;
+    return (colour0 < colour1) != (count < kPixels) ? Pair(colour1, colour0) : pair;
 }
 
 uint32_t Quantise(const ImgDxtRgb & c, uint32_t round) {
@@ -88,57 +94,88 @@ Lanes Abs(Lanes v) {
     return v < 0 ? -v : v;
 }
 
-// The common case of every pixel taking part, sixteen at once: the same values as the pixel
-// loop of the colour encoder. False, with nothing filled, when a pixel is left out. Inlined into
-// the instruction-set variants below.
-[[gnu::always_inline]] inline bool MaskAllOf(Masked & block, const uint32_t pixels[kPixels], uint32_t threshold) {
-    Lanes p[4], outside = {0, 0, 0, 0};
+// The pixels of the mask, with their colours converted sixteen at once. When every pixel takes
+// part (the common case) the vectors are stored as they are; otherwise the pixels that take part
+// are moved together without a branch per pixel, since alpha often changes from pixel to pixel.
+// Inlined into the instruction-set variants below.
+[[gnu::always_inline]] inline void MaskOf(Masked & block, const uint32_t pixels[kPixels], uint32_t threshold) {
+    Lanes p[4], in[4], outside = {0, 0, 0, 0}, inside = outside;
     for (uint32_t g = 0; g < 4; ++g) {
         p[g] = Load(reinterpret_cast<const int32_t *>(pixels) + 4 * g);
-        outside |= (p[g] >> 24 & 0xFF) < int32_t(threshold);
+        in[g] = (p[g] >> 24 & 0xFF) >= int32_t(threshold);
+        outside |= ~in[g];
+        inside |= in[g];
     }
-    if (outside[0] | outside[1] | outside[2] | outside[3])
-        return false;
+    // Nothing to fit when every pixel is left out (transparent areas).
+    if (!(inside[0] | inside[1] | inside[2] | inside[3])) {
+        block.count = 0;
+        return;
+    }
     const int32_t first = int32_t(pixels[0] & 0xFFFFFF);
     Lanes sumB = {0, 0, 0, 0}, sumG = sumB, sumR = sumB, differ = sumB;
+    uint32_t comp[3][kPixels];
     for (uint32_t g = 0; g < 4; ++g) {
         Lanes r = p[g] >> 16 & 0xFF, gr = p[g] >> 8 & 0xFF, b = p[g] & 0xFF;
         Lanes y = 13992 * r + 47053 * gr + 4748 * b;
         Lanes cb = 32897 * b - 7540 * r - 25356 * gr + 8388480;
         Lanes cr = 32897 * r - 29881 * gr - 3015 * b + 8388480;
-        std::memcpy(&block.comp[0][4 * g], &y, sizeof y);
-        std::memcpy(&block.comp[1][4 * g], &cb, sizeof cb);
-        std::memcpy(&block.comp[2][4 * g], &cr, sizeof cr);
+        std::memcpy(&comp[0][4 * g], &y, sizeof y);
+        std::memcpy(&comp[1][4 * g], &cb, sizeof cb);
+        std::memcpy(&comp[2][4 * g], &cr, sizeof cr);
         Lanes y8 = 8 * y, cb4 = 4 * cb, cr4 = 4 * cr;
         std::memcpy(&block.scaled[0][4 * g], &y8, sizeof y8);
         std::memcpy(&block.scaled[1][4 * g], &cb4, sizeof cb4);
         std::memcpy(&block.scaled[2][4 * g], &cr4, sizeof cr4);
-        sumB += b;
-        sumG += gr;
-        sumR += r;
+        sumB += b & in[g];
+        sumG += gr & in[g];
+        sumR += r & in[g];
         differ |= (p[g] & 0xFFFFFF) != first;
     }
-    block.count = kPixels;
-    block.uniform = !(differ[0] | differ[1] | differ[2] | differ[3]);
     block.sum[0] = sumB[0] + sumB[1] + sumB[2] + sumB[3];
     block.sum[1] = sumG[0] + sumG[1] + sumG[2] + sumG[3];
     block.sum[2] = sumR[0] + sumR[1] + sumR[2] + sumR[3];
-    for (uint32_t i = 0; i < kPixels; ++i)
-        block.position[i] = uint8_t(i);
-    return true;
+    if (!(outside[0] | outside[1] | outside[2] | outside[3])) {
+        std::memcpy(block.comp, comp, sizeof comp);
+        block.count = kPixels;
+        block.outside = 0;
+        block.uniform = !(differ[0] | differ[1] | differ[2] | differ[3]);
+        for (uint32_t i = 0; i < kPixels; ++i)
+            block.position[i] = uint8_t(i);
+        return;
+    }
+    // Each pixel is written at the next free slot, which only advances when it takes part.
+    uint32_t count = 0, outsideBits = 0, last = 0;
+    bool uniform = true;
+    for (uint32_t i = 0; i < kPixels; ++i) {
+        const uint32_t pixel = pixels[i], inside = Alpha(pixel) >= threshold;
+        uniform &= !(inside & (count != 0) & (((pixel ^ last) & 0xFFFFFF) != 0));
+        last = inside ? pixel : last;
+        block.comp[0][count] = comp[0][i];
+        block.comp[1][count] = comp[1][i];
+        block.comp[2][count] = comp[2][i];
+        block.scaled[0][count] = int32_t(8 * comp[0][i]);
+        block.scaled[1][count] = int32_t(4 * comp[1][i]);
+        block.scaled[2][count] = int32_t(4 * comp[2][i]);
+        block.position[count] = uint8_t(i);
+        outsideBits |= (inside ^ 1) * 3 << (2 * i);
+        count += inside;
+    }
+    block.count = count;
+    block.outside = outsideBits;
+    block.uniform = uniform;
 }
 
-IMG_DXT_ALIGN bool MaskAllPortable(Masked & block, const uint32_t pixels[kPixels], uint32_t threshold) {
-    return MaskAllOf(block, pixels, threshold);
+IMG_DXT_ALIGN void MaskPortable(Masked & block, const uint32_t pixels[kPixels], uint32_t threshold) {
+    MaskOf(block, pixels, threshold);
 }
 
-[[gnu::target("sse4.1")]] IMG_DXT_ALIGN bool MaskAllSse41(Masked & block, const uint32_t pixels[kPixels],
-                                                          uint32_t threshold) {
-    return MaskAllOf(block, pixels, threshold);
+[[gnu::target("sse4.1")]] IMG_DXT_ALIGN void MaskSse41(Masked & block, const uint32_t pixels[kPixels],
+                                                       uint32_t threshold) {
+    MaskOf(block, pixels, threshold);
 }
 
-bool MaskAll(Masked & block, const uint32_t pixels[kPixels], uint32_t threshold) {
-    return s_sse41 ? MaskAllSse41(block, pixels, threshold) : MaskAllPortable(block, pixels, threshold);
+void Mask(Masked & block, const uint32_t pixels[kPixels], uint32_t threshold) {
+    s_sse41 ? MaskSse41(block, pixels, threshold) : MaskPortable(block, pixels, threshold);
 }
 
 // Least-squares lines q = slope x p + intercept through the pixels, p on the main axis.
@@ -185,13 +222,13 @@ uint32_t Evaluate(const Line & line, uint32_t p) {
 }
 
 // Endpoints from the box of the pixels and lines fitted along its longest axis.
-void FitEndpoints(uint32_t pair[2], const Masked & block) {
+uint32_t FitEndpoints(const Masked & block) {
     uint32_t count = block.count;
     uint32_t low[3], high[3];
-    // Over all sixteen slots: those past the count repeat a pixel.
+    // Over all sixteen slots: those past the count repeat a pixel. One colour is its own box.
     for (int c = 0; c < 3; ++c) {
         low[c] = high[c] = block.comp[c][0];
-        for (uint32_t i = 1; i < kPixels; ++i) {
+        for (uint32_t i = 1; i < kPixels && !block.uniform; ++i) {
             low[c] = std::min(low[c], block.comp[c][i]);
             high[c] = std::max(high[c], block.comp[c][i]);
         }
@@ -215,15 +252,16 @@ void FitEndpoints(uint32_t pair[2], const Masked & block) {
             b[c] = Evaluate(line, high[main]);
         }
     }
-    pair[0] = Quantise(ImgDxtYccToRgb({a[0], a[1], a[2]}), 0);
-    pair[1] = Quantise(ImgDxtYccToRgb({b[0], b[1], b[2]}), 254);
-    if (pair[0] == pair[1]) {
-        if ((pair[1] & 31) == 31)
-            pair[0] = (pair[0] - 1) & 0xFFFF;
+    const ImgDxtRgb rgbA = ImgDxtYccToRgb({a[0], a[1], a[2]});
+    const ImgDxtRgb rgbB = block.uniform ? rgbA : ImgDxtYccToRgb({b[0], b[1], b[2]});
+    uint32_t colour0 = Quantise(rgbA, 0), colour1 = Quantise(rgbB, 254);
+    if (colour0 == colour1) {
+        if ((colour1 & 31) == 31)
+            colour0 = (colour0 - 1) & 0xFFFF;
         else
-            pair[1] = (pair[1] + 1) & 0xFFFF;
+            colour1 = (colour1 + 1) & 0xFFFF;
     }
-    Order(pair, count);
+    return Order(Pair(colour0, colour1), count);
 }
 
 // The block error of one endpoint pair, with each pixel's entry: 2|dY| + |dCb| + |dCr| to the
@@ -241,23 +279,18 @@ uint32_t Entry(const Trial & trial, uint32_t i) {
 // The candidate count fixed at compile time, so that the loop over them unrolls into registers.
 // Inlined into each of the instruction-set variants below.
 template <uint32_t candidates>
-[[gnu::always_inline]] inline Trial AssignIndicesOf(const uint32_t pair[2], const Masked & block, uint32_t bound) {
+[[gnu::always_inline]] inline Trial AssignIndicesOf(uint32_t pair, const Masked & block, uint32_t bound) {
     Trial trial;
-    // The entries are converted from a copy in registers: read back from memory as a vector, the
+    // The entries are converted from the copy in registers: read back from memory as a vector, the
     // palette would wait for its stores.
     uint32_t palette[4];
-    ImgDxtColorPalette(palette, pair[0], pair[1]);
+    ImgDxtColorPalette(palette, pair & 0xFFFF, pair >> 16);
     std::memcpy(trial.palette, palette, sizeof palette);
-    ImgDxtYcc entries[candidates];
-    for (uint32_t k = 0; k < candidates; ++k) {
-        uint32_t rgb = palette[k];
-        entries[k] = ImgDxtRgbToYcc(Red(rgb), Green(rgb), Blue(rgb));
-    }
     if (block.uniform) {
         // One colour throughout: every pixel takes the same entry, at the same distance.
         uint32_t nearest = 0, which = 0;
         for (uint32_t k = 0; k < candidates; ++k) {
-            const ImgDxtYcc & e = entries[k];
+            const ImgDxtYcc e = ImgDxtRgbToYcc(Red(palette[k]), Green(palette[k]), Blue(palette[k]));
             auto diff = [](uint32_t a, uint32_t b) { return a > b ? a - b : b - a; };
             uint32_t d = 2 * diff(block.comp[0][0], e.y) + diff(block.comp[1][0], e.cb) + diff(block.comp[2][0], e.cr);
             if (k == 0 || d < nearest) {
@@ -271,11 +304,17 @@ template <uint32_t candidates>
     }
     // The distance scaled by 4 with the entry number in the low two bits: the smallest value is the
     // nearest entry, the first of equals. Every value stays below 2^29, so signed lanes hold them.
-    int32_t entryY[candidates], entryCb[candidates], entryCr[candidates];
+    // The four entries are converted together, one per lane, and each is then spread over a vector.
+    const Lanes rgb = {int32_t(palette[0]), int32_t(palette[1]), int32_t(palette[2]), int32_t(palette[3])};
+    const Lanes r = rgb >> 16 & 0xFF, g = rgb >> 8 & 0xFF, b = rgb & 0xFF;
+    const Lanes y8 = 8 * (13992 * r + 47053 * g + 4748 * b);
+    const Lanes cb4 = 4 * (32897 * b - 7540 * r - 25356 * g + 8388480);
+    const Lanes cr4 = 4 * (32897 * r - 29881 * g - 3015 * b + 8388480);
+    Lanes entryY[candidates], entryCb[candidates], entryCr[candidates];
     for (uint32_t k = 0; k < candidates; ++k) {
-        entryY[k] = int32_t(8 * entries[k].y);
-        entryCb[k] = int32_t(4 * entries[k].cb);
-        entryCr[k] = int32_t(4 * entries[k].cr);
+        entryY[k] = Lanes{y8[k], y8[k], y8[k], y8[k]};
+        entryCb[k] = Lanes{cb4[k], cb4[k], cb4[k], cb4[k]};
+        entryCr[k] = Lanes{cr4[k], cr4[k], cr4[k], cr4[k]};
     }
     // A trial whose error reaches the bound is rejected before its last pixels are assigned.
     Lanes total = {0, 0, 0, 0};
@@ -295,18 +334,18 @@ template <uint32_t candidates>
     return trial;
 }
 
-IMG_DXT_ALIGN Trial AssignIndicesPortable(const uint32_t pair[2], const Masked & block, uint32_t bound) {
+IMG_DXT_ALIGN Trial AssignIndicesPortable(uint32_t pair, const Masked & block, uint32_t bound) {
     return block.count == kPixels ? AssignIndicesOf<4>(pair, block, bound) : AssignIndicesOf<3>(pair, block, bound);
 }
 
-[[gnu::target("sse4.1")]] IMG_DXT_ALIGN Trial AssignIndicesSse41(const uint32_t pair[2], const Masked & block,
-                                                                  uint32_t bound) {
+[[gnu::target("sse4.1")]] IMG_DXT_ALIGN Trial AssignIndicesSse41(uint32_t pair, const Masked & block, uint32_t bound) {
     return block.count == kPixels ? AssignIndicesOf<4>(pair, block, bound) : AssignIndicesOf<3>(pair, block, bound);
 }
 
-Trial AssignIndices(const uint32_t pair[2], const Masked & block, uint32_t bound) {
-    if (pair[0] != pair[1])
-        ASSERT((pair[0] > pair[1]) == (block.count == kPixels));
+Trial AssignIndices(uint32_t pair, const Masked & block, uint32_t bound) {
+    const uint32_t colour0 = pair & 0xFFFF, colour1 = pair >> 16;
+    if (colour0 != colour1)
+        ASSERT((colour0 > colour1) == (block.count == kPixels));
     return s_sse41 ? AssignIndicesSse41(pair, block, bound) : AssignIndicesPortable(pair, block, bound);
 }
 
@@ -338,15 +377,13 @@ void Residual(int32_t residual[3], const Trial & trial, const Masked & block) {
 }
 
 // One step of one 565 field of one endpoint, wrapping within the field.
-void Nudge(uint32_t pair[2], uint32_t step, const int32_t residual[3], uint32_t count) {
+uint32_t Nudge(uint32_t pair, uint32_t step, const int32_t residual[3], uint32_t count) {
     static constexpr uint32_t kShift[3] = {0, 5, 11};
     static constexpr uint32_t kMask[3] = {31, 63, 31};
-    uint32_t channel = step / 2;
-    uint32_t & c = pair[step % 2];
-    uint32_t field = c >> kShift[channel] & kMask[channel];
-    field = (residual[channel] > 0 ? field + 1 : field - 1) & kMask[channel];
-    c = (c & ~(kMask[channel] << kShift[channel])) | field << kShift[channel];
-    Order(pair, count);
+    const uint32_t channel = step / 2, shift = kShift[channel] + 16 * (step % 2), mask = kMask[channel];
+    uint32_t field = pair >> shift & mask;
+    field = (residual[channel] > 0 ? field + 1 : field - 1) & mask;
+    return Order((pair & ~(mask << shift)) | field << shift, count);
 }
 
 } // namespace IImgDxt
@@ -385,28 +422,32 @@ void ImgDxtEncodeAlpha8(uint8_t block[8], const uint32_t pixels[16]) {
         if (a != 255)
             hi = std::max(hi, a);
     }
-    uint64_t codes = 0;
     uint32_t a0, a1;
     // The mode whose step is finer wins; ties go to eight values.
-    if (hi > lo && 5 * (tmax - tmin) <= 7 * (hi - lo)) {
-        static constexpr uint32_t kCode[8] = {1, 7, 6, 5, 4, 3, 2, 0};
+    const bool eight = hi > lo && 5 * (tmax - tmin) <= 7 * (hi - lo);
+    if (eight) {
         a0 = tmax;
         a1 = tmin;
-        uint32_t r = a0 - a1;
-        uint64_t reciprocal = IImgDxt::Reciprocal(r);
-        for (uint32_t i = 0; i < 16; ++i)
-            codes |= uint64_t(kCode[IImgDxt::Divide(7 * (Alpha(pixels[i]) - a1 + r / 14), reciprocal)]) << (3 * i);
     } else {
-        static constexpr uint32_t kCode[6] = {0, 2, 3, 4, 5, 1};
         a0 = std::min(lo, 254u);
         a1 = std::max(hi, a0 + 1);
-        uint32_t r = a1 - a0;
-        uint64_t reciprocal = IImgDxt::Reciprocal(r);
-        for (uint32_t i = 0; i < 16; ++i) {
-            uint32_t a = Alpha(pixels[i]);
-            uint32_t code = a == 0 ? 6 : a == 255 ? 7 : kCode[IImgDxt::Divide(5 * (a - a0 + r / 10), reciprocal)];
-            codes |= uint64_t(code) << (3 * i);
-        }
+    }
+    const uint32_t r = eight ? a0 - a1 : a1 - a0;
+    const uint64_t reciprocal = IImgDxt::Reciprocal(r);
+    auto code = [&](uint32_t a) -> uint32_t {
+        static constexpr uint32_t kEight[8] = {1, 7, 6, 5, 4, 3, 2, 0};
+        static constexpr uint32_t kSix[6] = {0, 2, 3, 4, 5, 1};
+        if (eight)
+            return kEight[IImgDxt::Divide(7 * (a - a1 + r / 14), reciprocal)];
+        return a == 0 ? 6 : a == 255 ? 7 : kSix[IImgDxt::Divide(5 * (a - a0 + r / 10), reciprocal)];
+    };
+    uint64_t codes = 0;
+    if (tmin == tmax) {
+        // One alpha throughout (opaque areas): one code, repeated.
+        codes = code(tmin) * 0x249249249249ull;
+    } else {
+        for (uint32_t i = 0; i < 16; ++i)
+            codes |= uint64_t(code(Alpha(pixels[i]))) << (3 * i);
     }
     block[0] = uint8_t(a0);
     block[1] = uint8_t(a1);
@@ -429,36 +470,8 @@ void ImgDxtApplyAlpha8(uint32_t pixels[16], const uint8_t block[8]) {
 void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uint32_t pixels[16],
                             uint32_t threshold) {
     using namespace IImgDxt;
-    Masked block;  // filled below: the pixel slots up to 16, the rest now
-    block.count = 0;
-    block.outside = 0;
-    block.uniform = true;
-    block.sum[0] = block.sum[1] = block.sum[2] = 0;
-    if (!MaskAll(block, pixels, threshold)) {
-        ImgDxtYcc ycc{};
-        for (uint32_t i = 0; i < kPixels; ++i) {
-            uint32_t p = pixels[i];
-            if (Alpha(p) < threshold) {
-                block.outside |= 3u << (2 * i);
-                continue;
-            }
-            // Flat areas repeat their colour: convert it once.
-            if (block.count == 0 || (p ^ pixels[block.position[block.count - 1]]) & 0xFFFFFF) {
-                block.uniform = block.count == 0;
-                ycc = ImgDxtRgbToYcc(Red(p), Green(p), Blue(p));
-            }
-            block.comp[0][block.count] = ycc.y;
-            block.comp[1][block.count] = ycc.cb;
-            block.comp[2][block.count] = ycc.cr;
-            block.scaled[0][block.count] = int32_t(8 * ycc.y);
-            block.scaled[1][block.count] = int32_t(4 * ycc.cb);
-            block.scaled[2][block.count] = int32_t(4 * ycc.cr);
-            block.position[block.count++] = uint8_t(i);
-            block.sum[0] += int32_t(Blue(p));
-            block.sum[1] += int32_t(Green(p));
-            block.sum[2] += int32_t(Red(p));
-        }
-    }
+    Masked block;
+    Mask(block, pixels, threshold);
     if (block.count == 0) {
         uint32_t c = ImgPrecReduce8To5[Red(pixels[0])] << 11 | ImgPrecReduce8To6[Green(pixels[0])] << 5 |
                      ImgPrecReduce8To5[Blue(pixels[0])];
@@ -476,10 +489,9 @@ void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uin
         }
     }
 
-    uint32_t pair[2];
-    FitEndpoints(pair, block);
+    uint32_t pair = FitEndpoints(block);
     uint32_t bestError = UINT32_MAX;
-    uint32_t best[2] = {pair[0], pair[1]};
+    uint32_t best = pair;
     uint32_t bestIndices = 0;
     int32_t residual[3] = {0, 0, 0};
     // Nudges in the order blue, green, red, each of colour0 then colour1; an accepted nudge is
@@ -488,31 +500,28 @@ void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uin
     uint32_t tried[kTriedPairs];
     uint32_t triedCount = 0;
     for (uint32_t step = 0;; ++step) {
-        const uint32_t key = pair[0] | pair[1] << 16;
-        if (std::find(tried, tried + triedCount, key) == tried + triedCount) {
+        if (std::find(tried, tried + triedCount, pair) == tried + triedCount) {
             if (triedCount < kTriedPairs)
-                tried[triedCount++] = key;
+                tried[triedCount++] = pair;
             Trial trial = AssignIndices(pair, block, bestError);
             if (trial.error < bestError) {
-                best[0] = pair[0];
-                best[1] = pair[1];
+                best = pair;
                 bestIndices = IndexWord(trial, block);
-                Residual(residual, trial, block);
                 bestError = trial.error;
                 if (bestError < block.count * 524288)
                     break;
+                // Only the nudges read it, so a search that ends here does without.
+                Residual(residual, trial, block);
                 if (step)
                     --step;
             }
         }
         if (step / 2 == 3)
             break;
-        pair[0] = best[0];
-        pair[1] = best[1];
-        Nudge(pair, step, residual, block.count);
+        pair = Nudge(best, step, residual, block.count);
     }
-    endpoints[0] = best[0];
-    endpoints[1] = best[1];
+    endpoints[0] = best & 0xFFFF;
+    endpoints[1] = best >> 16;
     *indices = bestIndices;
 }
 
