@@ -42,17 +42,14 @@ float RowLengthSquared(const GrMatrix4x3 & m, int r) {
 // scaled rows of b, with no store and reload between the steps.
 typedef float Row4 __attribute__((vector_size(16)));
 
-Row4 LoadRow(const float row[4]) {
-    Row4 v;
-    std::memcpy(&v, row, sizeof(v));
-    return v;
-}
-
 // a x b of two 3x4 row sets with the implied fourth row (0, 0, 0, 1). Each element is
 // a[r][0] b[0][c] + a[r][1] b[1][c] + a[r][2] b[2][c], plus a[r][3] in the last column; all
 // of both inputs is read before the result is stored, so out may be either of them.
 void Product(float out[3][4], const float a[3][4], const float b[3][4]) {
-    const Row4 b0 = LoadRow(b[0]), b1 = LoadRow(b[1]), b2 = LoadRow(b[2]);
+    Row4 b0, b1, b2;
+    std::memcpy(&b0, b[0], sizeof(b0));
+    std::memcpy(&b1, b[1], sizeof(b1));
+    std::memcpy(&b2, b[2], sizeof(b2));
     // Named rows, not an array: each stays in its register until stored.
     Row4 r0 = a[0][0] * b0 + a[0][1] * b1 + a[0][2] * b2;
     Row4 r1 = a[1][0] * b0 + a[1][1] * b1 + a[1][2] * b2;
