@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace IGrTrans {
 
@@ -82,10 +83,11 @@ void Apply(uint32_t stack, const GrMatrix4x3 & r, MakeInverse makeInverse) {
 }
 
 GrMatrix4x3 Matrix(const GrMatrixRow & row0, const GrMatrixRow & row1, const GrMatrixRow & row2, uint32_t flags) {
+    // Whole rows: the product that reads them next then loads each as it was stored.
     GrMatrix4x3 m;
-    std::copy(row0, row0 + 4, m.m[0]);
-    std::copy(row1, row1 + 4, m.m[1]);
-    std::copy(row2, row2 + 4, m.m[2]);
+    std::memcpy(m.m[0], row0, sizeof(row0));
+    std::memcpy(m.m[1], row1, sizeof(row1));
+    std::memcpy(m.m[2], row2, sizeof(row2));
     m.flags = flags;
     return m;
 }
