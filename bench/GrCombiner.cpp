@@ -7,7 +7,6 @@
 #include "Engine/Gr/GrMaterial.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTexture.h"
-#include "Engine/Gr/GrTrans.h"
 
 #include <cmath>
 #include <random>
@@ -58,12 +57,7 @@ int main() {
 
     auto ours = [&] {
         for (int r = 0; r < ROUNDS; ++r) {
-            GrTransformPush(GR_TRANSFORM_WORLD);
-            for (uint32_t s = 0; s < SLOTS; ++s) {
-                GrTransformLoad(GR_TRANSFORM_WORLD, source[s]);
-                GrModelSetTransform(model, s);
-            }
-            GrTransformPop(GR_TRANSFORM_WORLD, 1);
+            GrModelSetTransforms(model, 0, SLOTS, source.data());
             const GrMatrix4x3 * out = nullptr;
             GrModelObjectGetPartMatrices(model, 0, &out);
             g_sink = out[GROUPS - 1].m[0][3];

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace IGrMatrix {
 
@@ -37,15 +38,28 @@ float RowLengthSquared(const GrMatrix4x3 & m, int r) {
     return m.m[r][0] * m.m[r][0] + m.m[r][1] * m.m[r][1] + m.m[r][2] * m.m[r][2];
 }
 
-// a x b of two 3x4 row sets with the implied fourth row (0, 0, 0, 1).
+// Four floats in one register where the target has them: a row of a product is then a sum of
+// scaled rows of b, with no store and reload between the steps.
+typedef float Row4 __attribute__((vector_size(16)));
+
+// a x b of two 3x4 row sets with the implied fourth row (0, 0, 0, 1). Each element is
+// a[r][0] b[0][c] + a[r][1] b[1][c] + a[r][2] b[2][c], plus a[r][3] in the last column; all
+// of both inputs is read before the result is stored, so out may be either of them.
 void Product(float out[3][4], const float a[3][4], const float b[3][4]) {
-    float result[3][4];
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 4; ++c)
-            result[r][c] = a[r][0] * b[0][c] + a[r][1] * b[1][c] + a[r][2] * b[2][c];
-        result[r][3] += a[r][3];
-    }
-    std::copy(&result[0][0], &result[0][0] + 12, &out[0][0]);
+    Row4 b0, b1, b2;
+    std::memcpy(&b0, b[0], sizeof(b0));
+    std::memcpy(&b1, b[1], sizeof(b1));
+    std::memcpy(&b2, b[2], sizeof(b2));
+    // Named rows, not an array: each stays in its register until stored.
+    Row4 r0 = a[0][0] * b0 + a[0][1] * b1 + a[0][2] * b2;
+    Row4 r1 = a[1][0] * b0 + a[1][1] * b1 + a[1][2] * b2;
+    Row4 r2 = a[2][0] * b0 + a[2][1] * b1 + a[2][2] * b2;
+    r0[3] += a[0][3];
+    r1[3] += a[1][3];
+    r2[3] += a[2][3];
+    std::memcpy(out[0], &r0, sizeof(r0));
+    std::memcpy(out[1], &r1, sizeof(r1));
+    std::memcpy(out[2], &r2, sizeof(r2));
 }
 
 void CopyRows(float out[3][4], const GrMatrixRow & row0, const GrMatrixRow & row1, const GrMatrixRow & row2) {
@@ -89,10 +103,14 @@ void GrMatrixPreMultiply(GrMatrix4x3 * out, const GrMatrixRow & row0, const GrMa
 }
 
 void GrMatrixTranslate(GrMatrix4x3 * out, const GrMatrix4x3 & m, const Vec3 & v) {
-    GrMatrix4x3 result = m;
+    // Only the translations change: in place nothing else is copied.
+    float t[3];
     for (int r = 0; r < 3; ++r)
-        result.m[r][3] = m.m[r][0] * v.x + m.m[r][1] * v.y + m.m[r][2] * v.z + m.m[r][3];
-    *out = result;
+        t[r] = m.m[r][0] * v.x + m.m[r][1] * v.y + m.m[r][2] * v.z + m.m[r][3];
+    if (out != &m)
+        *out = m;
+    for (int r = 0; r < 3; ++r)
+        out->m[r][3] = t[r];
 }
 
 void GrMatrixPreTranslate(GrMatrix4x3 * out, const Vec3 & v, const GrMatrix4x3 & m) {

@@ -87,6 +87,8 @@ void GrModelSetTextureTransform2(HGrModel model, uint32_t slot);
 
 // Transform slots: the world stack's top into a slot, a slot onto the world stack.
 void GrModelSetTransform(HGrModel model, uint32_t slot);
+// `count` matrices into slots first, first + 1, ...: as many GrModelSetTransform calls would.
+void GrModelSetTransforms(HGrModel model, uint32_t first, uint32_t count, const GrMatrix4x3 matrices[]);
 void GrModelLoadTransform(HGrModel model, uint32_t slot);
 void GrModelObjectResetTransform(HGrModel model, uint32_t slot);
 
@@ -140,6 +142,6 @@ uint32_t                GrModelTestLayer(HGrModel model);
 uint32_t                GrModelTestPartCount(HGrModel model);
 std::vector<int32_t> &  GrModelTestProgram(HGrModel model);
 uint32_t                GrModelTestQueueCount(HGrModel model);
-// Transform slots written by GrModelSetTransform since the start.
+// Transform slots written by GrModelSetTransform(s) since the start.
 uint32_t                GrModelTestSlotWrites();
 #endif

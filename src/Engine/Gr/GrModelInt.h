@@ -31,6 +31,7 @@ struct CTransformBlock {
     std::vector<Refresh>       refresh;
     std::vector<GrBoundVolume> groupBounds;
     bool                       dirty = false;
+    bool                       boundsStale = false;  // the program ran, the bounds did not follow yet
     std::vector<uint32_t>      partGroupStarts;
     std::vector<GrMatrix4x3>   palette;
     std::vector<GrSphere>      spheres;
@@ -64,8 +65,9 @@ void     DropGeometry(CPart * part);
 // The transform block: built from the parts, run when dirty or holding dynamic geometry.
 void BuildBlock(CModel * model);
 void RunBlock(CModel * model);
-// Only when needed.
+// Only when needed: matrices and bounds (queue, ray tests, spheres), or the matrices alone.
 void UpdateBlock(CModel * model);
+void UpdateMatrices(CModel * model);
 // Slot matrices kept across a rebuild for new geometry.
 void RebuildKeepingSlots(CModel * model);
 uint32_t SlotCount(const CModel * model);

@@ -46,7 +46,7 @@ const CIGrView * View(uint32_t id) {
 uint32_t PartGroups(uint32_t modelId, uint32_t part, const GrMatrix4x3 ** first) {
     CModel * model = FromId(modelId);
     ASSERT(part < model->parts.size());
-    UpdateBlock(model);
+    UpdateMatrices(model);
     const CTransformBlock & b = model->block;
     *first = &b.palette[b.partGroupStarts[part]];
     return b.partGroupStarts[part + 1] - b.partGroupStarts[part];

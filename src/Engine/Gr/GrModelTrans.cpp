@@ -162,6 +162,43 @@ void UpdateBounds(CModel * model) {
     }
 }
 
+// A slot write: a bad matrix is stored as identity and logged while the log limit lasts.
+void StoreSlot(CModel * model, uint32_t slot, const GrMatrix4x3 & matrix) {
+    ASSERT(!(matrix.flags & GR_MATRIX_NO_FAST_INV));
+    const GrMatrix4x3 & m = matrix;
+    float lengths[3];
+    bool bad = false;
+    for (int r = 0; r < 3; ++r) {
+        lengths[r] = m.m[r][0] * m.m[r][0] + m.m[r][1] * m.m[r][1] + m.m[r][2] * m.m[r][2];
+        bad = bad || !std::isfinite(lengths[r]) || !(std::fabs(m.m[r][3]) < 1000000.0f);
+    }
+    GrMatrix4x3 & home = model->block.palette[size_t(model->block.slotMap[slot])];
+    if (!bad) {
+        home = m;
+        return;
+    }
+    if (s_badLogs < BAD_LOG_LIMIT) {
+        ++s_badLogs;
+        LogPrintA(LOG_LEVEL_ERROR, "Bad transform (index %d) set on model 0x%x. (%f, %f, %f)", int(slot),
+                  model->userId, double(lengths[0]), double(lengths[1]), double(lengths[2]));
+        for (int r = 0; r < 3; ++r)
+            LogPrintA(LOG_LEVEL_ERROR, "(%f, %f, %f, %f)", double(m.m[r][0]), double(m.m[r][1]), double(m.m[r][2]),
+                      double(m.m[r][3]));
+    }
+    GrMatrixSetIdentity(&home);
+}
+
+// The program when slots changed; false when a report rebuilt the block. The bounds follow
+// later, when something reads them.
+bool RunMatrices(CModel * model) {
+    CTransformBlock & b = model->block;
+    if (!b.dirty)
+        return true;
+    b.dirty = false;
+    b.boundsStale = true;
+    return RunProgram(model);
+}
+
 } // namespace
 
 uint32_t SlotCount(const CModel * model) {
@@ -260,19 +297,22 @@ void BuildBlock(CModel * model) {
 
 void RunBlock(CModel * model) {
     CTransformBlock & b = model->block;
-    if (!b.dirty) {
-        ASSERT(!b.refresh.empty());
-    } else {
-        b.dirty = false;
-        if (!RunProgram(model))
-            return;
-    }
+    ASSERT(b.dirty || b.boundsStale || !b.refresh.empty());
+    if (!RunMatrices(model))
+        return;
+    b.boundsStale = false;
     UpdateBounds(model);
 }
 
 void UpdateBlock(CModel * model) {
-    if ((model->block.dirty || !model->block.refresh.empty()) && !model->parts.empty())
+    const CTransformBlock & b = model->block;
+    if ((b.dirty || b.boundsStale || !b.refresh.empty()) && !model->parts.empty())
         RunBlock(model);
+}
+
+void UpdateMatrices(CModel * model) {
+    if (model->block.dirty && !model->parts.empty())
+        RunMatrices(model);
 }
 
 void RebuildKeepingSlots(CModel * model) {
@@ -292,31 +332,18 @@ void RebuildKeepingSlots(CModel * model) {
 using namespace IGrModel;
 
 void GrModelSetTransform(HGrModel handle, uint32_t slot) {
+    GrModelSetTransforms(handle, slot, 1, &GrTransformGetTop(GR_TRANSFORM_WORLD));
+}
+
+void GrModelSetTransforms(HGrModel handle, uint32_t first, uint32_t count, const GrMatrix4x3 matrices[]) {
     CModel * model = Model(handle);
-    GrMatrix4x3 m = GrTransformGetTop(GR_TRANSFORM_WORLD);
-    ASSERT(!(m.flags & GR_MATRIX_NO_FAST_INV));
-    ASSERT(slot < SlotCount(model));
-    float lengths[3];
-    bool bad = false;
-    for (int r = 0; r < 3; ++r) {
-        lengths[r] = m.m[r][0] * m.m[r][0] + m.m[r][1] * m.m[r][1] + m.m[r][2] * m.m[r][2];
-        bad = bad || !std::isfinite(lengths[r]) || !(std::fabs(m.m[r][3]) < 1000000.0f);
-    }
-    if (bad) {
-        if (s_badLogs < BAD_LOG_LIMIT) {
-            ++s_badLogs;
-            LogPrintA(LOG_LEVEL_ERROR, "Bad transform (index %d) set on model 0x%x. (%f, %f, %f)", int(slot),
-                      model->userId, double(lengths[0]), double(lengths[1]), double(lengths[2]));
-            for (int r = 0; r < 3; ++r)
-                LogPrintA(LOG_LEVEL_ERROR, "(%f, %f, %f, %f)", double(m.m[r][0]), double(m.m[r][1]),
-                          double(m.m[r][2]), double(m.m[r][3]));
-        }
-        GrMatrixSetIdentity(&m);
-    }
-    model->block.palette[size_t(model->block.slotMap[slot])] = m;
-    model->block.dirty = true;
+    ASSERT(count <= SlotCount(model) && first <= SlotCount(model) - count);
+    for (uint32_t i = 0; i < count; ++i)
+        StoreSlot(model, first + i, matrices[i]);
+    if (count)
+        model->block.dirty = true;
 #if defined(OV_DEV) || defined(OV_GR_BENCH)
-    ++s_slotWrites;
+    s_slotWrites += count;
 #endif
 }
 
@@ -339,7 +366,7 @@ void GrModelObjectResetTransform(HGrModel handle, uint32_t slot) {
 uint32_t GrModelObjectGetPartMatrices(HGrModel handle, uint32_t part, const GrMatrix4x3 ** first) {
     CModel * model = Model(handle);
     ASSERT(part < model->parts.size());
-    UpdateBlock(model);
+    UpdateMatrices(model);
     const CTransformBlock & b = model->block;
     ASSERT(b.partGroupStarts[part + 1] <= b.palette.size());
     *first = &b.palette[b.partGroupStarts[part]];

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace IGrTrans {
 
@@ -62,9 +63,15 @@ GrMatrix4x3 & InPlace(Stack & s) {
     return s.entries[s.top];
 }
 
-// New top = top x R; on stack 0 the inverse stack gets R⁻¹ x its top.
-void Apply(uint32_t stack, const GrMatrix4x3 & r, const GrMatrix4x3 & inverse) {
+// New top = top x R; on stack 0 the inverse stack gets R⁻¹ x its top. Only stack 0 keeps an
+// inverse, so `makeInverse` (giving R⁻¹) runs only there: the other stacks, the world stack of
+// every bone above all, skip its cost.
+template <typename MakeInverse>
+void Apply(uint32_t stack, const GrMatrix4x3 & r, MakeInverse makeInverse) {
     Stack & s = Checked(stack);
+    GrMatrix4x3 inverse;
+    if (stack == GR_TRANSFORM_PROJECTION)
+        inverse = makeInverse();
     const GrMatrix4x3 & top = s.entries[s.top];
     GrMatrixMultiply4x3(&Advance(s), top, r);
     if (stack == GR_TRANSFORM_PROJECTION) {
@@ -76,10 +83,11 @@ void Apply(uint32_t stack, const GrMatrix4x3 & r, const GrMatrix4x3 & inverse) {
 }
 
 GrMatrix4x3 Matrix(const GrMatrixRow & row0, const GrMatrixRow & row1, const GrMatrixRow & row2, uint32_t flags) {
+    // Whole rows: the product that reads them next then loads each as it was stored.
     GrMatrix4x3 m;
-    std::copy(row0, row0 + 4, m.m[0]);
-    std::copy(row1, row1 + 4, m.m[1]);
-    std::copy(row2, row2 + 4, m.m[2]);
+    std::memcpy(m.m[0], row0, sizeof(row0));
+    std::memcpy(m.m[1], row1, sizeof(row1));
+    std::memcpy(m.m[2], row2, sizeof(row2));
     m.flags = flags;
     return m;
 }
@@ -105,12 +113,11 @@ uint32_t ScaleFlags(const Vec3 & s) {
 void ScaleTranslate(uint32_t stack, const Vec3 & s, const Vec3 & t) {
     uint32_t flags = ScaleFlags(s);
     GrMatrix4x3 r = {{{s.x, 0, 0, t.x}, {0, s.y, 0, t.y}, {0, 0, s.z, t.z}}, flags};
-    GrMatrix4x3 inverse = IDENTITY;
-    if (stack == GR_TRANSFORM_PROJECTION) {
+    Apply(stack, r, [&] {
         ASSERT(s.x != 0.0f && s.y != 0.0f && s.z != 0.0f);
-        inverse = {{{1 / s.x, 0, 0, -t.x / s.x}, {0, 1 / s.y, 0, -t.y / s.y}, {0, 0, 1 / s.z, -t.z / s.z}}, flags};
-    }
-    Apply(stack, r, inverse);
+        return GrMatrix4x3{{{1 / s.x, 0, 0, -t.x / s.x}, {0, 1 / s.y, 0, -t.y / s.y}, {0, 0, 1 / s.z, -t.z / s.z}},
+                           flags};
+    });
 }
 
 void Transform(uint32_t stack, bool inverse, uint32_t count, float values[], bool translate) {
@@ -203,8 +210,7 @@ void GrTransformLoadIdentity(uint32_t stack) {
 void GrTransformMultMatrix(uint32_t stack, const GrMatrixRow & row0, const GrMatrixRow & row1,
                            const GrMatrixRow & row2) {
     GrMatrix4x3 r = Matrix(row0, row1, row2, GR_MATRIX_ROTATION);
-    // Only the projection stack keeps an inverse: the bone pass comes here for every bone.
-    Apply(stack, r, stack == GR_TRANSFORM_PROJECTION ? RigidInverse(r) : r);
+    Apply(stack, r, [&] { return RigidInverse(r); });
 }
 
 void GrTransformTranslate(uint32_t stack, const Vec3 & v) {
@@ -225,7 +231,7 @@ void GrTransformRotate(uint32_t stack, const Vec3 & axis, float angle) {
                       {x * y * u - z * s, c + y * y * u, y * z * u + x * s, 0},
                       {x * z * u + y * s, y * z * u - x * s, c + z * z * u, 0}},
                      GR_MATRIX_ROTATION};
-    Apply(stack, r, RigidInverse(r));
+    Apply(stack, r, [&] { return RigidInverse(r); });
 }
 
 void GrTransformScaleUniform(uint32_t stack, float s) {
@@ -233,10 +239,7 @@ void GrTransformScaleUniform(uint32_t stack, float s) {
     if (stack != GR_TRANSFORM_TEXTURE)
         ASSERT(s > 0.0f && s < 10000.0f);
     GrMatrix4x3 r = {{{s, 0, 0, 0}, {0, s, 0, 0}, {0, 0, s, 0}}, GR_MATRIX_SCALE};
-    GrMatrix4x3 inverse = IDENTITY;
-    if (stack == GR_TRANSFORM_PROJECTION)
-        inverse = {{{1 / s, 0, 0, 0}, {0, 1 / s, 0, 0}, {0, 0, 1 / s, 0}}, GR_MATRIX_SCALE};
-    Apply(stack, r, inverse);
+    Apply(stack, r, [&] { return GrMatrix4x3{{{1 / s, 0, 0, 0}, {0, 1 / s, 0, 0}, {0, 0, 1 / s, 0}}, GR_MATRIX_SCALE}; });
 }
 
 void GrTransformScale(uint32_t stack, const Vec3 & s) {
@@ -265,9 +268,10 @@ void GrTransformLookAt(uint32_t stack, const Vec3 & eye, const Vec3 & target, co
                       {u.x, u.y, u.z, -Vec3Dot(u, eye)},
                       {f.x, f.y, f.z, -Vec3Dot(f, eye)}},
                      GR_MATRIX_ROTATION};
-    GrMatrix4x3 inverse = {{{s.x, u.x, f.x, eye.x}, {s.y, u.y, f.y, eye.y}, {s.z, u.z, f.z, eye.z}},
+    Apply(stack, r, [&] {
+        return GrMatrix4x3{{{s.x, u.x, f.x, eye.x}, {s.y, u.y, f.y, eye.y}, {s.z, u.z, f.z, eye.z}},
                            GR_MATRIX_ROTATION};
-    Apply(stack, r, inverse);
+    });
 }
 
 void GrTransformFrustum(uint32_t stack, const GrRect4 & rc, float d) {
@@ -276,8 +280,7 @@ void GrTransformFrustum(uint32_t stack, const GrRect4 & rc, float d) {
     float cx = rc.right + rc.left, cy = rc.top + rc.bottom;
     uint32_t flags = GR_MATRIX_SCALE | GR_MATRIX_NONUNIFORM | (cx != 0.0f || cy != 0.0f ? uint32_t(GR_MATRIX_NO_FAST_INV) : 0u);
     GrMatrix4x3 r = {{{2 / w, 0, -cx / (w * d), 0}, {0, 2 / h, -cy / (h * d), 0}, {0, 0, 1 / d, 0}}, flags};
-    GrMatrix4x3 inverse = {{{w / 2, 0, cx / 2, 0}, {0, h / 2, cy / 2, 0}, {0, 0, d, 0}}, flags};
-    Apply(stack, r, inverse);
+    Apply(stack, r, [&] { return GrMatrix4x3{{{w / 2, 0, cx / 2, 0}, {0, h / 2, cy / 2, 0}, {0, 0, d, 0}}, flags}; });
 }
 
 void GrTransformPerspective(uint32_t stack, uint32_t kind, float angle, float d, float aspect) {
@@ -310,8 +313,7 @@ void GrTransformOrtho(uint32_t stack, const GrRect4 & rc, float d) {
     float cx = rc.right + rc.left, cy = rc.top + rc.bottom;
     uint32_t flags = GR_MATRIX_SCALE | GR_MATRIX_NONUNIFORM | GR_MATRIX_ORTHO;
     GrMatrix4x3 r = {{{2 / w, 0, 0, -cx / w}, {0, 2 / h, 0, -cy / h}, {0, 0, 1 / d, 0}}, flags};
-    GrMatrix4x3 inverse = {{{w / 2, 0, 0, cx / 2}, {0, h / 2, 0, cy / 2}, {0, 0, d, 0}}, flags};
-    Apply(stack, r, inverse);
+    Apply(stack, r, [&] { return GrMatrix4x3{{{w / 2, 0, 0, cx / 2}, {0, h / 2, 0, cy / 2}, {0, 0, d, 0}}, flags}; });
 }
 
 void GrTransformTextureProjection(uint32_t stack, const GrRect4 & a, const GrRect4 & b, const float offset[2],
@@ -330,9 +332,11 @@ void GrTransformTextureProjection(uint32_t stack, const GrRect4 & a, const GrRec
     } else {
         r = {{{sx, 0, 0, tx}, {0, sy, 0, ty}, {0, 0, 1, 0}}, flags};
     }
-    GrMatrix4x3 inverse = r;
-    GrMatrixInvert(&inverse);
-    Apply(stack, r, inverse);
+    Apply(stack, r, [&] {
+        GrMatrix4x3 inverse = r;
+        GrMatrixInvert(&inverse);
+        return inverse;
+    });
 }
 
 void GrTransformInvert(uint32_t stack) {
@@ -364,7 +368,7 @@ void GrTransformMultInverseView(uint32_t stack) {
     GrMatrix4x3 view = GrTransformGetTop(GR_TRANSFORM_VIEW);
     GrMatrix4x3 inverse = view;
     GrMatrixInvertFast(&inverse);
-    Apply(stack, inverse, view);
+    Apply(stack, inverse, [&] { return view; });
 }
 
 void GrTransformNormalize(uint32_t stack, uint32_t what) {

@@ -5,6 +5,7 @@
 #include "Base/rtl/Log.h"
 #include "Engine/Gr/GrCloud.h"
 #include "Engine/Gr/GrLight.h"
+#include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Model/MdlAnimKeys.h"
 #include "Engine/Model/MdlFormat.h"
@@ -219,6 +220,35 @@ bool PlaceLinks(ModelInstance * m, uint32_t count, LinkCursors * at) {
     return true;
 }
 
+// Slot matrices of consecutive bones gathered into one write. Written before anything that may
+// read or write slots (link locations place children and emitters) and at the end of the pass,
+// so every slot changes in the same order as with one write per bone.
+class CSlotBatch {
+public:
+    explicit CSlotBatch(HGrModel model) : m_model(model) {}
+
+    void Add(uint32_t slot, const GrMatrix4x3 & matrix) {
+        if (m_count == CAPACITY || (m_count && slot != m_first + m_count))
+            Flush();
+        if (!m_count)
+            m_first = slot;
+        m_matrices[m_count++] = matrix;
+    }
+
+    void Flush() {
+        if (m_count)
+            GrModelSetTransforms(m_model, m_first, m_count, m_matrices);
+        m_count = 0;
+    }
+
+private:
+    static constexpr uint32_t CAPACITY = 32;
+    HGrModel                  m_model;
+    uint32_t                  m_first = 0;
+    uint32_t                  m_count = 0;
+    GrMatrix4x3               m_matrices[CAPACITY];
+};
+
 } // namespace
 
 void ModelLogMismatch(const ModelInstance * m, const char * what) {
@@ -246,6 +276,7 @@ void ModelAnimateBones(ModelInstance * m, float w) {
     const auto mismatch = [m](const char * what) { ModelLogMismatch(m, what); };
     size_t layer = 0;
     uint32_t depth = 0;  // levels pushed since the entry
+    CSlotBatch batch(m->renderModel);
     for (uint32_t j = 0; j < primary->boneTracks.size(); ++j) {
         BoneRecord a, b;
         ReadBone(primary, j, &a);
@@ -277,7 +308,10 @@ void ModelAnimateBones(ModelInstance * m, float w) {
             else
                 mismatch("lights");
         }
-        if (!PlaceLinks(m, (a.flags & MODEL_BONE_LINK_MASK) >> MODEL_BONE_LINK_SHIFT, &links))
+        const uint32_t linkCount = (a.flags & MODEL_BONE_LINK_MASK) >> MODEL_BONE_LINK_SHIFT;
+        if (linkCount)
+            batch.Flush();
+        if (!PlaceLinks(m, linkCount, &links))
             mismatch("link locations");
         GrTransformTranslate(GR_TRANSFORM_WORLD, {-a.pivot.x, -a.pivot.y, -a.pivot.z});
         if (a.flags & MODEL_BONE_NO_SLOT)
@@ -286,8 +320,9 @@ void ModelAnimateBones(ModelInstance * m, float w) {
             mismatch("transform slots");
             continue;
         }
-        GrModelSetTransform(m->renderModel, slot++);
+        batch.Add(slot++, GrTransformGetTop(GR_TRANSFORM_WORLD));
     }
+    batch.Flush();
     if (primary->boneValue != depth)
         mismatch("stack levels");
     if (!links.AtEnds(m))

@@ -4,6 +4,7 @@
 #include "Support/TestAssert.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -132,6 +133,62 @@ TEST_F(GrModels, BadTransformsBecomeIdentityAndEightAreLogged) {
     GrTransformTextureProjection(GR_TRANSFORM_WORLD, {0, 0, 1, 1}, {1, 1, 3, 3}, offset, scale, true);
     EXPECT_ASSERTS(GrModelSetTransform(model, 0));
     GrTransformPop(GR_TRANSFORM_WORLD, 1);
+}
+
+// A run of slots written at once ends as the same single writes would: matrices, bad ones as
+// identity, the count of writes; the run must fit the slots. (The log of bad matrices is spent
+// by the test above: the program logs eight in all.)
+TEST_F(GrModels, SlotRunsWriteAsSingleSlots) {
+    HGrModel single = Model({Grouped({0, 1}), Grouped({2})});
+    HGrModel run = Model({Grouped({0, 1}), Grouped({2})});
+    const GrMatrix4x3 matrices[3] = {
+        {{{0, 1, 0, 2}, {-1, 0, 0, 4}, {0, 0, 1, 6}}, GR_MATRIX_ROTATION},
+        {{{1, 0, 0, 1000000}, {0, 1, 0, 0}, {0, 0, 1, 0}}, 0},
+        {{{2, 0, 0, -1}, {0, 2, 0, 0}, {0, 0, 2, 3}}, GR_MATRIX_SCALE},
+    };
+    GrTransformPush(GR_TRANSFORM_WORLD);
+    for (uint32_t s = 0; s < 3; ++s) {
+        GrTransformLoad(GR_TRANSFORM_WORLD, matrices[s]);
+        GrModelSetTransform(single, s);
+    }
+    GrTransformPop(GR_TRANSFORM_WORLD, 1);
+    const uint32_t writes = GrModelTestSlotWrites();
+    GrModelSetTransforms(run, 0, 3, matrices);
+    EXPECT_EQ(GrModelTestSlotWrites(), writes + 3);
+    for (uint32_t part = 0; part < 2; ++part) {
+        const GrMatrix4x3 *a = nullptr, *b = nullptr;
+        GrModelObjectGetPartMatrices(single, part, &a);
+        GrModelObjectGetPartMatrices(run, part, &b);
+        EXPECT_EQ(std::memcmp(a, b, sizeof(GrMatrix4x3)), 0) << part;
+    }
+    EXPECT_EQ(GrModelObjectGetSlotMatrix(run, 1)->m[0][3], 0.0f);
+    const GrMatrix4x3 skew = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}, GR_MATRIX_NO_FAST_INV};
+    const struct {
+        uint32_t            first, count;
+        const GrMatrix4x3 * matrices;
+    } misuse[] = {{2, 2, matrices}, {4, 0, matrices}, {0xFFFFFFFF, 2, matrices}, {0, 1, &skew}};
+    for (const auto & c : misuse) {
+        SCOPED_TRACE(testing::Message() << c.first << " " << c.count);
+        EXPECT_ASSERTS(GrModelSetTransforms(run, c.first, c.count, c.matrices));
+    }
+    GrModelSetTransforms(run, 3, 0, matrices);  // an empty run at the end
+}
+
+// Group matrices read before the bounds: the spheres, part bounds and rays still follow the slots.
+TEST_F(GrModels, BoundsFollowSlotsAfterTheMatricesWereRead) {
+    HGrModel model = Model({Triangle(0, 0, 10)});
+    Identity(model, 1);
+    const float (*spheres)[4] = nullptr;
+    GrModelObjectGetGroupSpheres(model, &spheres);
+    Place(model, 0, {5, 0, 0});
+    const GrMatrix4x3 * matrices = nullptr;
+    GrModelObjectGetPartMatrices(model, 0, &matrices);
+    EXPECT_EQ(matrices[0].m[0][3], 5.0f);
+    float distance = 100;
+    EXPECT_TRUE(GrModelIntersectRay(model, {5, 0, 0}, {0, 0, 1}, 0, &distance, 0));
+    GrModelObjectGetGroupSpheres(model, &spheres);
+    EXPECT_EQ(spheres[0][0], 5.0f);
+    EXPECT_EQ(spheres[0][2], 10.0f);
 }
 
 TEST_F(GrModels, SlotsSurviveGeometryWithFewerSlots) {
@@ -312,4 +369,18 @@ TEST_F(GrModels, ClosingWhileQueuedIsFatal) {
             HandleClose(model);
         },
         testing::ExitedWithCode(3), "<Model 0x7 closed while queued for render.\n>assert Model closed while in render queue");
+}
+
+// Closing the last handle of a model that a frame cache still uses ends the program likewise.
+TEST_F(GrModels, ClosingWhileCachedIsFatal) {
+    EXPECT_EXIT(
+        {
+            TestPrintLogAndExitOnAssert();
+            HGrModel model = GrModelCreate(1, std::vector<HandleRec *>{Triangle(0, 0, 10)}.data(),
+                                           std::vector<HandleRec *>{Material()}.data(), nullptr, nullptr);
+            GrModelSetUserId(model, 0x8);
+            GrModelsAddUse(1, &model);
+            HandleClose(model);
+        },
+        testing::ExitedWithCode(3), "<Model 0x8 closed while cached.\n>assert Model closed while cached");
 }
