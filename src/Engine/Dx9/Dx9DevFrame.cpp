@@ -302,8 +302,6 @@ DdiResult ResolveBackBuffer(DxDevice * device, uint32_t width, uint32_t height, 
 DdiResult ReadBackBuffer(DxDevice * device, const DdiCmdReadBackBuffer * command) {
     if (const DdiResult ready = CloseSceneForRead(device); ready != DDI_OK)
         return ready;
-    // The image shows what a present would.
-    Dx9HudDrawOver(device);
     IDirect3DSurface9 * surface = nullptr;
     ImgFormat format = IMG_FORMAT_COUNT;
     uint32_t width = 0, height = 0;
@@ -325,6 +323,8 @@ DdiResult ReadBackBuffer(DxDevice * device, const DdiCmdReadBackBuffer * command
         height = device->backBufferHeight;
         if (!width || !height)
             return DDI_OK;
+        // The image shows what a present would; a texture target never gets the overlay.
+        Dx9HudDrawOver(device);
         format = ReadBackFormat(device->desktop.format);
         result = ResolveBackBuffer(device, width, height, &surface);
     }

@@ -428,6 +428,15 @@ TEST_F(Dx9Frames, TheOverlayShowsItsGraphInTheReadBackOverAClearedFrame) {
     for (uint32_t x = 10; x < 120; ++x)
         stray += (pixels[size_t(68) * WIDTH + x] & 0xFFFFFF) != 0;
     EXPECT_EQ(stray, 0u) << "the cleared colour elsewhere";
+
+    // A texture target read back holds only what was drawn into it.
+    AddTarget(5, {WIDTH, HEIGHT});
+    ASSERT_EQ(Target(5), DDI_OK);
+    ASSERT_EQ(Clear(0xFF000000), DDI_OK);
+    const std::vector<uint32_t> target = ReadBack(WIDTH, HEIGHT);
+    EXPECT_EQ(std::count_if(target.begin(), target.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0; }), 0)
+        << "no overlay in a texture target";
+    ASSERT_EQ(Target(DDI_NO_TEXTURE), DDI_OK);
 }
 
 } // namespace
