@@ -1,5 +1,6 @@
 #include "Engine/Gr/GrFvf.h"
 #include "Base/rtl/EdError.h"
+#include "Engine/Gr/GrFvfVector.h"
 
 #include <bit>
 #include <cstring>
@@ -143,7 +144,16 @@ public:
     CFast() : CIGrFvfConverter(DST, SRC, TRANSFORM) {}
     void Convert(uint8_t * begin, uint8_t * end, const uint8_t * src, uint32_t count,
                  const GrMatrix4x3 * palette) const override {
-        IGrFvf::Convert(begin, DST, src, SRC, count, palette, TRANSFORM);
+#if defined(__SSE2__)
+        // A transformed position and normal followed by texture sets the source also holds.
+        constexpr GrFvfCode SHAPE = SRC & ~TEX_BITS;
+        if constexpr (TRANSFORM && (DST & ~TEX_BITS) == 0x05 && (SHAPE == 0x05 || SHAPE == 0x07) &&
+                      (DST & TEX_BITS & ~SRC) == 0)
+            TransformPositionNormal<Size(SRC & TEX_BITS), Size(DST & TEX_BITS), SHAPE == 0x07>(begin, src, count,
+                                                                                                 palette);
+        else
+#endif
+            IGrFvf::Convert(begin, DST, src, SRC, count, palette, TRANSFORM);
         ASSERT(begin + size_t(count) * Size(DST) == end);
     }
 };
