@@ -220,6 +220,16 @@ protected:
         auto * binary = dynamic_cast<DxBinaryProgram *>(state);
         return binary ? binary->technique : -1;
     }
+    struct VertexInfo {
+        int32_t vertex = 0;
+        uint32_t flags = 0, count = 0;
+        const int32_t * words = nullptr;
+    };
+    VertexInfo FirstPassVertexInfo() {
+        VertexInfo info;
+        m_last->GetVertexInfo(0, &info.vertex, &info.flags, &info.count, &info.words);
+        return info;
+    }
     uint32_t m_nextId = 0;
     DxShaderState * m_last = nullptr;
 };
@@ -252,24 +262,18 @@ TEST_F(Dx9Binary, TheTechniqueFollowsTheQualityAndTheShaderVersions) {
 
 TEST_F(Dx9Binary, AVertexShaderIndexAtTheShaderCountMeansAGeneratedShader) {
     ASSERT_EQ(Chosen(StoredChunk(g_testMatGenerated, g_testMatGeneratedSize), 3), 0);
-    int32_t vertex = 0;
-    uint32_t flags = 0, count = 0;
-    const int32_t * words = nullptr;
-    m_last->GetVertexInfo(0, &vertex, &flags, &count, &words);
-    EXPECT_EQ(vertex, -1);
-    ASSERT_EQ(count, 1u);
-    EXPECT_EQ(words[0], 0) << "vertex coordinate set 0";
+    const VertexInfo info = FirstPassVertexInfo();
+    EXPECT_EQ(info.vertex, -1);
+    ASSERT_EQ(info.count, 1u);
+    EXPECT_EQ(info.words[0], 0) << "vertex coordinate set 0";
 }
 
 TEST_F(Dx9Binary, APassWithoutItsOwnVertexShaderUsesAGeneratedOneAndCommand32AnswersZero) {
     ASSERT_EQ(Chosen(Chunk({{"high", 0x101, 0x101, 2}}), 3), 0);
-    int32_t vertex = 0;
-    uint32_t flags = 0, count = 0;
-    const int32_t * words = nullptr;
-    m_last->GetVertexInfo(0, &vertex, &flags, &count, &words);
-    EXPECT_EQ(vertex, -1);
-    EXPECT_EQ(flags, 0x1u);
-    EXPECT_EQ(count, 1u);
+    const VertexInfo info = FirstPassVertexInfo();
+    EXPECT_EQ(info.vertex, -1);
+    EXPECT_EQ(info.flags, 0x1u);
+    EXPECT_EQ(info.count, 1u);
     auto command = Dx9Record<DdiCmdId>(DDI_CMD_PREPARE_MATERIAL);
     command.id = m_nextId;
     EXPECT_EQ(Dx9ShaderPrepareMaterial(&m_record, &command), DDI_OK);
@@ -283,8 +287,7 @@ TEST_F(Dx9Binary, APassWithoutItsOwnVertexShaderUsesAGeneratedOneAndCommand32Ans
     EXPECT_EQ(m_last->ApplyPass(1, &out), 0u);
     // A stored vertex shader keeps its handle.
     ASSERT_EQ(Chosen(Chunk({{"high"}}), 3), 0);
-    m_last->GetVertexInfo(0, &vertex, &flags, &count, &words);
-    EXPECT_GE(vertex, 0);
+    EXPECT_GE(FirstPassVertexInfo().vertex, 0);
 }
 
 TEST_F(Dx9Binary, AShaderAssembledAtBuildTimeReachesTheDeviceUnchanged) {
