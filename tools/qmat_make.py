@@ -12,6 +12,9 @@ material texture each sampler reads), "vertexConstants" and "pixelConstants" ({n
 transform-list position each sampler's texture matrix comes from) and "stages" (fixed-function
 stages of "GRSN": op, coord, transform, flags, texture)}. Shader paths are relative to it. Without
 "vertex" the pass takes a generated vertex shader, sampler n reading vertex coordinate set 0.
+Optional: "techniques" ([{"name", "pixelVersion", "vertexVersion"}], each with the same pass, in
+place of the one "technique"), "samplerStates" (per sampler, {state number: value} in place of the
+default block) and "vertexIndex" (the pass's vertex-shader index in place of the usual one).
 """
 import argparse
 import json
@@ -77,13 +80,14 @@ def dx9s(material, vertex, pixel):
     b.off("blocks")
     b.u32(2 if vertex else 1)
     b.off("shaders")
-    b.u32(1)
+    b.u32(len(material.get("techniques", [None])))
     b.off("techs")
     b.label("blocks")
     for s in range(len(samplers)):
         b.off(f"block{s}")
-    block = state_block(SAMPLER_STATES, 1)
+    blocks = material.get("samplerStates", [SAMPLER_STATES] * len(samplers))
     for s, texture in enumerate(samplers):
+        block = state_block({int(state): value for state, value in blocks[s].items()}, 1)
         b.label(f"block{s}")
         b.u32(texture)
         b.u32(len(block))
@@ -100,18 +104,23 @@ def dx9s(material, vertex, pixel):
     if vertex:
         b.label("vertex")
         shader_record(b, "vs", vertex, sorted(material.get("vertexConstants", {}).items()))
+    techniques = material.get("techniques", [{"name": material.get("technique", "high"),
+                                              "pixelVersion": material["pixelVersion"]}])
+    size_ats = []
     b.label("techs")
-    b.off("tech")
-    b.label("tech")
-    b.raw(b"TECH")
-    size_at = len(b.data)
-    b.u32(0)
-    b.off("techname")
-    b.u32(0)
-    b.u32(1)
-    b.off("passes")
-    b.u16(int(material["pixelVersion"], 16))
-    b.u16(0x0101)
+    for t in range(len(techniques)):
+        b.off(f"tech{t}")
+    for t, technique in enumerate(techniques):
+        b.label(f"tech{t}")
+        b.raw(b"TECH")
+        size_ats.append(len(b.data))
+        b.u32(0)
+        b.off(f"techname{t}")
+        b.u32(0)
+        b.u32(1)
+        b.off("passes")
+        b.u16(int(technique["pixelVersion"], 16))
+        b.u16(int(technique.get("vertexVersion", "0x0101"), 16))
     b.label("passes")
     b.off("pass")
     b.label("pass")
@@ -128,7 +137,7 @@ def dx9s(material, vertex, pixel):
     b.u32(len(samplers))
     b.off("samplerindexes")
     b.u32(0)  # the pixel shader
-    b.u32(1 if vertex else GENERATED)  # the stored vertex shader, or a generated one
+    b.u32(material.get("vertexIndex", 1 if vertex else GENERATED))  # the stored vertex shader, or a generated one
     b.u32(0 if vertex else len(samplers))  # texture coordinates of a generated shader
     b.off("coords")
     b.off("transforms")
@@ -149,10 +158,12 @@ def dx9s(material, vertex, pixel):
     for s in range(len(samplers)):
         b.u32(material.get("transforms", [0xFFFFFFFF] * len(samplers))[s])
     struct.pack_into("<I", b.data, psize_at, len(b.data) - psize_at - 4)
-    b.label("techname")
-    b.raw(material.get("technique", "high").encode() + b"\0")
-    b.align()
-    struct.pack_into("<I", b.data, size_at, len(b.data) - size_at - 4)
+    for t, technique in enumerate(techniques):
+        b.label(f"techname{t}")
+        b.raw(technique["name"].encode() + b"\0")
+        b.align()
+    for size_at in size_ats:
+        struct.pack_into("<I", b.data, size_at, len(b.data) - size_at - 4)
     return b.done()
 
 

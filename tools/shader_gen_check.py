@@ -30,7 +30,12 @@ EDGES = [
     # No lights, fog 2, one set, word 0.
     (0x80, 0x102, [0], "dcl_texcoord v7\nm4x4 oPos, v0, c0\nmov oT0.xy, v7\n"),
     # Bits 8 and 9 with three directional lights: light 0 in oD0, lights 1 and 2 in oD1.
-    (0x383, 0x112, [], None),
+    (0x383, 0x112, [], "dcl_normal v2\ndcl_texcoord v7\ndef c14, 0.0, 1.0, 0.0, 0.0\nm4x4 oPos, v0, c0\n"
+                       "mov r0, c14.x\nmov r1, c4\nm3x3 r2.xyz, v2, c5\ndp3 r2.w, r2, r2\nrsq r2.w, r2.w\n"
+                       "mul r2.xyz, r2, r2.w\ndp3 r3.x, r2, -c8\nmax r3.x, r3.x, c14.x\nmad r0, r3.x, c9, r0\n"
+                       "dp3 r3.x, r2, -c10\nmax r3.x, r3.x, c14.x\nmad r1, r3.x, c11, r1\n"
+                       "dp3 r3.x, r2, -c12\nmax r3.x, r3.x, c14.x\nmad r1, r3.x, c13, r1\n"
+                       "min r3, r1, c14.x\nadd oD0, r0, r3\nmov oD1.xyz, r1\nmov oD1.w, c14.y\n"),
     # Bit 9 alone with one directional light: oD1 is the ambient colour only.
     (0x281, 0x012, [], "dcl_normal v2\ndef c5, 1.0, 0.0, 0.0, 0.0\nm4x4 oPos, v0, c0\nmov r0, c4\n"
                        "mov oD1.xyz, r0\nmov oD1.w, c5.x\n"),
@@ -39,12 +44,19 @@ EDGES = [
                        "mov r1, c4\nm3x3 r2.xyz, v2, c5\ndp3 r2.w, r2, r2\nrsq r2.w, r2.w\nmul r2.xyz, r2, r2.w\n"
                        "dp3 r3.x, r2, -c8\nmax r3.x, r3.x, c10.x\nmad r0, r3.x, c9, r0\nmov oD0, r0\n"
                        "mov oD1.xyz, r1\nmov oD1.w, c10.y\n"),
-    # A skinned vertex.
-    (0x80, 0x106, [0], None),
+    # A skinned vertex: the index register is free again once a0 holds it.
+    (0x80, 0x106, [0], "dcl_blendindices v1\ndcl_texcoord v7\ndef c4, 765.01, 1.0, 0.0, 0.0\n"
+                       "mul r0.x, v1.z, c4.x\nmov a0.x, r0.x\nm4x3 r0.xyz, v0, c[a0.x + 53]\nmov r0.w, c4.y\n"
+                       "m4x4 oPos, r0, c0\nmov oT0.xy, v7\n"),
     # A word naming set 1 on a vertex with one set outputs zeros.
     (0x80, 0x102, [1], "dcl_texcoord v7\ndef c4, 0.0, 0.0, 0.0, 0.0\nm4x4 oPos, v0, c0\nmov oT0.xy, c4.x\n"),
     # Word 0x2028 (stage source -3): the view-space reflection of the eye vector, three components.
-    (0x80, 0x112, [0x228 | 0x2000], None),
+    (0x80, 0x112, [0x228 | 0x2000], "dcl_normal v2\ndcl_texcoord v7\ndef c7, 1.0, 0.0, 0.0, 0.0\n"
+                                    "m4x4 oPos, v0, c0\nm4x3 r0.xyz, v0, c4\nmov r0.w, c7.x\n"
+                                    "dp3 r1.w, r0, r0\nrsq r1.w, r1.w\nmul r1.xyz, -r0, r1.w\n"
+                                    "m3x3 r2.xyz, v2, c4\ndp3 r2.w, r2, r2\nrsq r2.w, r2.w\nmul r2.xyz, r2, r2.w\n"
+                                    "dp3 r3.x, -r1, r2\nadd r3.x, r3.x, r3.x\nmad r4.xyz, -r3.x, r2, -r1\n"
+                                    "mov oT0.xyz, r4\n"),
     # Literals 1.0 and 0.0 together share one def register.
     (0x380, 0x102, [1], "dcl_texcoord v7\ndef c4, 1.0, 0.0, 0.0, 0.0\nm4x4 oPos, v0, c0\nmov oD0, c4.x\n"
                         "mov oD1, c4.x\nmov oT0.xy, c4.y\n"),

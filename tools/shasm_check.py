@@ -5,12 +5,15 @@ tests' shader_oracle.exe) and the tokens compared, comments aside; each form als
 disassembler, and the validator must reject the forms that break the shader model's rules.
 With --writer TEST_EXE, the program's run-time token writer (Dx9ShaderToken.h, through the test
 program) writes every vertex-shader form the generator can produce, and its tokens must equal
-Wine's too.
+Wine's too; and the generator's shaders of the edge cases, read back by Wine's D3DDisassemble,
+must equal the listings written for them in shader_gen_check.py, both in one spelling.
 
   shasm_check.py --run LAUNCHER ORACLE_EXE [--writer TEST_EXE] [SHADER...]
 """
 import argparse
 import os
+import re
+import struct
 import subprocess
 import sys
 import tempfile
@@ -18,6 +21,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import shasm  # noqa: E402
 from check_util import check, exchange, summary, windows_path  # noqa: E402
+from shader_gen_check import BONES, EDGES, HEAD  # noqa: E402
 
 VS = "vs_1_1\ndcl_position v0\ndcl_normal v2\ndcl_texcoord0 v7\ndcl_color v5\ndcl_blendindices v1\n"
 # The vertex-shader forms the run-time generator produces: its operations, register kinds,
@@ -109,6 +113,60 @@ def check_writer(launcher, exe, wine):
                               f"Wine's {' '.join(f'{t:08x}' for t in theirs)}")
 
 
+# The disassembler's usage names where they differ from the assembler's.
+DCL_NAMES = {"dcl_texture": "dcl_texcoord", "dcl_blend": "dcl_blendindices", "dcl_weight": "dcl_blendweight"}
+
+
+def spelling(text):
+    """One spelling of a listing: comments, full masks and swizzles dropped, replicated swizzles
+    shortened, declarations without usage index 0 and by the assembler's usage names, def values
+    as single-precision numbers, spaces collapsed, vs_1_1's only relative register a0.x named so,
+    and the declarations and def instructions (which the generator places first) before the
+    instructions."""
+    heads, defs, body = [], [], []
+    for line in text.splitlines():
+        line = re.sub(r"\s+", " ", line.split("//")[0]).strip().replace(" = ", ", ")
+        if not line:
+            continue
+        op, _, rest = line.partition(" ")
+        args = [a.strip() for a in rest.split(",")] if rest else []
+        if op == "def":
+            values = [f"{struct.unpack('<f', struct.pack('<f', float(v)))[0]:.6g}" for v in args[1:]]
+            defs.append(" ".join(["def", args[0]] + values))
+            continue
+        op = re.sub(r"^(dcl_[a-z]+)0$", r"\1", op)
+        op = DCL_NAMES.get(op, op)
+        args = [re.sub(r"\.([xyzw])\1\1\1$", r".\1", re.sub(r"\.xyzw$", "", a)).replace(" ", "").replace("[a0.xyzw", "[a0.x")
+                for a in args]
+        (heads if op.startswith(("vs_", "dcl_")) else body).append(" ".join([op] + args))
+    return heads + defs + body
+
+
+def check_disassembly(launcher, exe, oracle):
+    """The generator's edge-case shaders through Wine's disassembler against their listings."""
+    lines = [" ".join(f"{v:x}" for v in [f, c, BONES, len(w)] + w) for f, c, w, _ in EDGES]
+    out = exchange(launcher, exe, "Dx9ShaderGenForPython.DISABLED_Write", "OV_SHADER_GEN_DIR", "gen", lines)
+    if out is None or not check(len(out) == len(EDGES), f"{len(out or [])} answers for {len(EDGES)} edge cases"):
+        return
+    shaders = []
+    for line in out:
+        fields = line.split()
+        shaders.append([int(t, 16) for t in fields[2 + int(fields[1], 16):]] if fields[0] == "ok" else [])
+    with tempfile.TemporaryDirectory() as tmp:
+        path = os.path.join(tmp, "edges.txt")
+        with open(path, "w", newline="\n") as f:
+            f.write("".join(" ".join(f"{t:08x}" for t in tokens) + "\n" for tokens in shaders))
+        result = subprocess.run(launcher.split() + [oracle, "--disassemble", windows_path(path)],
+                                capture_output=True, text=True, timeout=240)
+    listings = result.stdout.split("----\n")[:-1]
+    if not check(len(listings) == len(EDGES), f"Wine disassembled {len(listings)} of {len(EDGES)} ({result.stderr})"):
+        return
+    for (flags, code, words, listing), theirs in zip(EDGES, listings):
+        name = f"edge flags {flags:x} code {code:x} words {[hex(w) for w in words]}"
+        got, want = spelling(theirs), spelling(HEAD + listing)
+        check(got == want, f"{name}: Wine's disassembly\n" + "\n".join(got) + "\nexpected\n" + "\n".join(want))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--run", nargs=2, metavar=("LAUNCHER", "ORACLE"), required=True)
@@ -140,6 +198,7 @@ def main():
         check(bool(shasm.validate(shasm.assemble(text))), f"validator passes {text!r}")
     if args.writer:
         check_writer(args.run[0], args.writer, wine)
+        check_disassembly(args.run[0], args.writer, args.run[1])
     return summary("shasm")
 
 

@@ -14,6 +14,7 @@ extern const uint32_t g_testShaderTide[];
 extern const uint32_t g_testShaderTideCount;
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -21,6 +22,11 @@ extern const uint32_t g_testShaderTideCount;
 extern const uint8_t g_mdlMatGlowA[], g_mdlMatGlowA1[], g_mdlMatGlowB[], g_mdlMatGlowB1[], g_mdlMatGlowC1[];
 extern const uint32_t g_mdlMatGlowASize, g_mdlMatGlowA1Size, g_mdlMatGlowBSize, g_mdlMatGlowB1Size,
     g_mdlMatGlowC1Size;
+// Material images made from Shaders/StoredCases.json by the material tool at build time.
+extern const uint8_t g_testMatHighMediumLow[], g_testMatHighMedium[], g_testMatOtherLetter[], g_testMatNewVertex[],
+    g_testMatNoneFits[], g_testMatGenerated[], g_testMatAniso[];
+extern const uint32_t g_testMatHighMediumLowSize, g_testMatHighMediumSize, g_testMatOtherLetterSize,
+    g_testMatNewVertexSize, g_testMatNoneFitsSize, g_testMatGeneratedSize, g_testMatAnisoSize;
 
 namespace {
 
@@ -169,6 +175,21 @@ std::vector<uint8_t> Chunk(const std::vector<TechniqueSpec> & techniques,
     return b.Done();
 }
 
+// The "DX9S" chunk (head included) of a compiled material image, found by walking its chunks.
+std::vector<uint8_t> StoredChunk(const uint8_t * data, uint32_t size) {
+    for (uint32_t at = 8; size - at >= 8;) {
+        uint32_t length = 0;
+        std::memcpy(&length, data + at + 4, 4);
+        if (length > size - at - 8)
+            break;
+        if (std::memcmp(data + at, "DX9S", 4) == 0)
+            return std::vector<uint8_t>(data + at, data + at + 8 + length);
+        at += 8 + length;
+    }
+    ADD_FAILURE() << "no DX9S chunk";
+    return {};
+}
+
 bool Logged(const CTestLogLines & log, const std::string & text) {
     for (const std::string & line : log.Lines()) {
         if (line.find(text) != std::string::npos)
@@ -199,41 +220,60 @@ protected:
         auto * binary = dynamic_cast<DxBinaryProgram *>(state);
         return binary ? binary->technique : -1;
     }
+    struct VertexInfo {
+        int32_t vertex = 0;
+        uint32_t flags = 0, count = 0;
+        const int32_t * words = nullptr;
+    };
+    VertexInfo FirstPassVertexInfo() {
+        VertexInfo info;
+        m_last->GetVertexInfo(0, &info.vertex, &info.flags, &info.count, &info.words);
+        return info;
+    }
     uint32_t m_nextId = 0;
     DxShaderState * m_last = nullptr;
 };
 
 TEST_F(Dx9Binary, TheTechniqueFollowsTheQualityAndTheShaderVersions) {
     struct Case {
-        std::vector<TechniqueSpec> techniques;
+        const uint8_t * image;
+        uint32_t size;
         uint32_t quality;
         int32_t chosen;
     };
-    const std::vector<TechniqueSpec> hml = {{"high"}, {"medium"}, {"low"}};
     const Case cases[] = {
-        {hml, 3, 0}, {hml, 2, 1}, {hml, 1, 2}, {hml, 0, -1},
-        {{{"high"}, {"medium"}}, 1, 1},                       // last fitting
-        {{{"high", 0x101, 0x200}, {"medium"}}, 3, 1},        // vertex shaders too new: skipped
-        {{{"high", 0x200}, {"low", 0x200}}, 3, -1},          // nothing fits
+        {g_testMatHighMediumLow, g_testMatHighMediumLowSize, 3, 0},
+        {g_testMatHighMediumLow, g_testMatHighMediumLowSize, 2, 1},
+        {g_testMatHighMediumLow, g_testMatHighMediumLowSize, 1, 2},
+        {g_testMatHighMediumLow, g_testMatHighMediumLowSize, 0, -1},
+        {g_testMatHighMedium, g_testMatHighMediumSize, 1, 1},  // last fitting
+        {g_testMatNewVertex, g_testMatNewVertexSize, 3, 1},    // vertex shaders too new: skipped
+        {g_testMatNoneFits, g_testMatNoneFitsSize, 3, -1},
     };
     for (const Case & c : cases) {
         SCOPED_TRACE(testing::Message() << "quality " << c.quality << " expects " << c.chosen);
-        EXPECT_EQ(Chosen(Chunk(c.techniques), c.quality), c.chosen);
+        EXPECT_EQ(Chosen(StoredChunk(c.image, c.size), c.quality), c.chosen);
     }
     CTestLogLines log;
-    EXPECT_EQ(Chosen(Chunk({{"xtreme"}, {"low"}}), 3), 0) << "another letter is taken at once";
+    EXPECT_EQ(Chosen(StoredChunk(g_testMatOtherLetter, g_testMatOtherLetterSize), 3), 0)
+        << "another letter is taken at once";
     EXPECT_TRUE(Logged(log, "Invalid shader technique name for"));
+}
+
+TEST_F(Dx9Binary, AVertexShaderIndexAtTheShaderCountMeansAGeneratedShader) {
+    ASSERT_EQ(Chosen(StoredChunk(g_testMatGenerated, g_testMatGeneratedSize), 3), 0);
+    const VertexInfo info = FirstPassVertexInfo();
+    EXPECT_EQ(info.vertex, -1);
+    ASSERT_EQ(info.count, 1u);
+    EXPECT_EQ(info.words[0], 0) << "vertex coordinate set 0";
 }
 
 TEST_F(Dx9Binary, APassWithoutItsOwnVertexShaderUsesAGeneratedOneAndCommand32AnswersZero) {
     ASSERT_EQ(Chosen(Chunk({{"high", 0x101, 0x101, 2}}), 3), 0);
-    int32_t vertex = 0;
-    uint32_t flags = 0, count = 0;
-    const int32_t * words = nullptr;
-    m_last->GetVertexInfo(0, &vertex, &flags, &count, &words);
-    EXPECT_EQ(vertex, -1);
-    EXPECT_EQ(flags, 0x1u);
-    EXPECT_EQ(count, 1u);
+    const VertexInfo info = FirstPassVertexInfo();
+    EXPECT_EQ(info.vertex, -1);
+    EXPECT_EQ(info.flags, 0x1u);
+    EXPECT_EQ(info.count, 1u);
     auto command = Dx9Record<DdiCmdId>(DDI_CMD_PREPARE_MATERIAL);
     command.id = m_nextId;
     EXPECT_EQ(Dx9ShaderPrepareMaterial(&m_record, &command), DDI_OK);
@@ -247,8 +287,7 @@ TEST_F(Dx9Binary, APassWithoutItsOwnVertexShaderUsesAGeneratedOneAndCommand32Ans
     EXPECT_EQ(m_last->ApplyPass(1, &out), 0u);
     // A stored vertex shader keeps its handle.
     ASSERT_EQ(Chosen(Chunk({{"high"}}), 3), 0);
-    m_last->GetVertexInfo(0, &vertex, &flags, &count, &words);
-    EXPECT_GE(vertex, 0);
+    EXPECT_GE(FirstPassVertexInfo().vertex, 0);
 }
 
 TEST_F(Dx9Binary, AShaderAssembledAtBuildTimeReachesTheDeviceUnchanged) {
@@ -287,9 +326,10 @@ TEST_F(Dx9Binary, AnisotropyIsRaisedUnlessABlockPinsItsOwnFiltering) {
     m_core.Set(m_core.mode, GR_OPT_FILTER, 1);
     m_core.Set(m_core.mode, GR_OPT_CAPS, DX_CAP_ANISO_4 | DX_CAP_ANISO_8);
     const uint32_t ANISO = 1u << D3DSAMP_MAXANISOTROPY, MIP = 1u << D3DSAMP_MIPFILTER;
+    // The image's blocks: point mip filtering, nothing, anisotropy 4, anisotropy 16.
     const std::vector<std::vector<uint32_t>> blocks = {
         {MIP, D3DTEXF_POINT}, {0}, {ANISO, 4}, {ANISO, 16}};
-    ASSERT_EQ(Chosen(Chunk({{"high"}}, blocks), 3), 0);
+    ASSERT_EQ(Chosen(StoredChunk(g_testMatAniso, g_testMatAnisoSize), 3), 0);
     const auto & passes = static_cast<DxBinaryProgram *>(m_last)->passes;
     ASSERT_EQ(passes.size(), 1u);
     const uint32_t RAISED = 1u << D3DSAMP_MINFILTER | MIP | ANISO;
@@ -387,10 +427,7 @@ TEST_F(Dx9StoredWine, TheModelGlowMaterialsPrepare) {
     uint32_t id = 20;
     for (const auto & [data, size] : images) {
         SCOPED_TRACE(id);
-        const std::string bytes(reinterpret_cast<const char *>(data), size);
-        const size_t at = bytes.find("DX9S");
-        ASSERT_NE(at, std::string::npos);
-        m_core.stored[id] = {std::vector<uint8_t>(data + at, data + size), 0x4, {}};
+        m_core.stored[id] = {StoredChunk(data, size), 0x4, {}};
         m_core.materials[id] = {0x4, {}};
         auto command = Dx9Record<DdiCmdId>(DDI_CMD_PREPARE_MATERIAL);
         command.id = id;

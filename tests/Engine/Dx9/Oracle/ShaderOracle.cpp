@@ -1,7 +1,8 @@
 // Runs Wine's shader assembler (D3DAssemble of d3dcompiler_47.dll) over the shader texts of a file:
 // texts separated by lines "----"; prints one line of hex tokens per text, or "ERR" and the
 // assembler's message. With --create FILE, each line of hex tokens is given to a Direct3D 9
-// device's CreateVertexShader instead ("OK" or "ERR" and the result).
+// device's CreateVertexShader instead ("OK" or "ERR" and the result). With --disassemble FILE,
+// each line of hex tokens goes through D3DDisassemble: its listing, then a line "----".
 #include <windows.h>
 #include <d3d9.h>
 #include <d3dcommon.h>
@@ -12,8 +13,18 @@
 #include <string>
 #include <vector>
 
+using DisassembleFn = HRESULT(WINAPI *)(const void *, SIZE_T, UINT, const char *, ID3DBlob **);
 using AssembleFn = HRESULT(WINAPI *)(const void *, SIZE_T, const char *, const D3D_SHADER_MACRO *, ID3DInclude *,
                                      UINT, ID3DBlob **, ID3DBlob **);
+
+std::vector<DWORD> HexTokens(const std::string & line) {
+    std::istringstream words(line);
+    std::vector<DWORD> tokens;
+    unsigned long token = 0;
+    while (words >> std::hex >> token)
+        tokens.push_back(DWORD(token));
+    return tokens;
+}
 
 int CreateAll(const char * path) {
     HMODULE lib = LoadLibraryW(L"d3d9.dll");
@@ -36,11 +47,7 @@ int CreateAll(const char * path) {
     std::ifstream in(path);
     std::string line;
     while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::vector<DWORD> tokens;
-        unsigned long token = 0;
-        while (words >> std::hex >> token)
-            tokens.push_back(DWORD(token));
+        const std::vector<DWORD> tokens = HexTokens(line);
         IDirect3DVertexShader9 * shader = nullptr;
         const HRESULT hr = tokens.empty() ? E_INVALIDARG : device->CreateVertexShader(tokens.data(), &shader);
         if (SUCCEEDED(hr)) {
@@ -56,9 +63,38 @@ int CreateAll(const char * path) {
     return 0;
 }
 
+int DisassembleAll(const char * path) {
+    HMODULE lib = LoadLibraryW(L"d3dcompiler_47.dll");
+    auto disassemble = lib ? reinterpret_cast<DisassembleFn>(
+                                 reinterpret_cast<void *>(GetProcAddress(lib, "D3DDisassemble")))
+                           : nullptr;
+    if (!disassemble) {
+        std::fprintf(stderr, "no D3DDisassemble\n");
+        return 2;
+    }
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::vector<DWORD> tokens = HexTokens(line);
+        ID3DBlob * text = nullptr;
+        const HRESULT hr = tokens.empty() ? E_INVALIDARG
+                                          : disassemble(tokens.data(), tokens.size() * 4, 0, nullptr, &text);
+        if (SUCCEEDED(hr) && text)
+            std::printf("%.*s\n", int(text->GetBufferSize()), static_cast<const char *>(text->GetBufferPointer()));
+        else
+            std::printf("ERR %08lx\n", static_cast<unsigned long>(hr));
+        std::printf("----\n");
+        if (text)
+            text->Release();
+    }
+    return 0;
+}
+
 int main(int argc, char ** argv) {
     if (argc == 3 && std::string(argv[1]) == "--create")
         return CreateAll(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "--disassemble")
+        return DisassembleAll(argv[2]);
     if (argc != 2) {
         std::fprintf(stderr, "usage: shader_oracle FILE\n");
         return 2;
