@@ -149,6 +149,8 @@ void Dx9ShaderResetStates(IDx9::DxDevice * device) {
         if (value != IDx9::DX_NO_DEFAULT)
             DX9_CHECK(device->device->SetRenderState(D3DRENDERSTATETYPE(state), uint32_t(value)));
     }
+    // The fog colour's default is black; passes compare against what they last set.
+    device->fogColourSet = 0;
     DX9_CHECK(device->device->SetPixelShaderConstantF(0, &device->pixelConstants[0][0], 8));
     DX9_CHECK(device->device->SetVertexShaderConstantF(0, &device->vertexConstants[0][0], 53));
     // One stage more than the caches hold, so a stage no block reaches is left at its default too.

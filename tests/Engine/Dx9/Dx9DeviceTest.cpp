@@ -497,6 +497,9 @@ TEST_F(Dx9Device, ShaderAndMipFilterChangesRebuildTheShaderStatesAndAResetKeepsT
         ASSERT_NE(Dx9ShaderCacheGetVertexShader(device->shaderCache, &bindings, -1, 0x80, 0x2, 0, nullptr, 0), nullptr);
         CFakeVertexShader * shader = fake->vertexShaders.back().get();
         Dx9ShaderSetRenderState(device, D3DRS_CULLMODE, D3DCULL_NONE);
+        // A pass set a fog colour, which the defaults turn back to black.
+        fake->renderStates[D3DRS_FOGCOLOR] = 0xFF8040;
+        device->fogColourSet = 0xFF8040;
         device->vertexCode = 0x112;
         const uint32_t resets = fake->Calls("Reset");
         if (c.option)
@@ -517,6 +520,7 @@ TEST_F(Dx9Device, ShaderAndMipFilterChangesRebuildTheShaderStatesAndAResetKeepsT
         }
         const bool defaults = c.released || c.resets;
         EXPECT_EQ(fake->renderStates[D3DRS_CULLMODE], DWORD(defaults ? D3DCULL_CCW : D3DCULL_NONE));
+        EXPECT_EQ(device->fogColourSet, fake->renderStates[D3DRS_FOGCOLOR]) << "the fog colour the passes compare with";
         EXPECT_EQ(device->renderMask[0] == 0, defaults);
         EXPECT_EQ(device->vertexCode, c.resets ? DX_NO_ID : 0x112u) << "a reset device has no vertex format";
         if (c.option == GR_OPT_MIP_SKIP) {
