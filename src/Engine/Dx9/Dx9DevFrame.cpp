@@ -430,3 +430,8 @@ void Dx9DevReleaseExtraDepth(IDx9::DxDevice * device) {
 void Dx9DevReleaseResolve(IDx9::DxDevice * device) {
     IDx9Frame::ReleaseSurface(device->resolve);
 }
+
+void Dx9DevReleaseCachedSurfaces(IDx9::DxDevice * device) {
+    IDx9Frame::ReleaseSurface(device->backBuffer);
+    IDx9Frame::ReleaseSurface(device->depthSurface);
+}

@@ -33,16 +33,6 @@ bool IsWideDesktop(uint32_t format) {
     return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8 || format == D3DFMT_R8G8B8;
 }
 
-// The back-buffer and depth surfaces drawing commands cache until the next present.
-void ReleaseCachedSurfaces(DxDevice * device) {
-    if (device->backBuffer)
-        device->backBuffer->Release();
-    if (device->depthSurface)
-        device->depthSurface->Release();
-    device->backBuffer = nullptr;
-    device->depthSurface = nullptr;
-}
-
 void PostRecord(DxDevice * device, uint32_t message) {
     const OsInputEvent record{device->window, message, 0, 0, nullptr};
     OsInputPostEvent(&record);
@@ -392,7 +382,7 @@ DdiResult Dx9DevPresent(IDx9::DxDevice * device, const DdiCmdWord * command) {
         device->callbacks->perfAddCounter(16, device->frameTextureBytes);
         device->callbacks->perfAddCounter(17, device->frameTextureBytes + estimate);
     }
-    ReleaseCachedSurfaces(device);
+    Dx9DevReleaseCachedSurfaces(device);
     Dx9HudDrawOver(device);
     if (command->value == 0 && device->device) {
         if (device->device->Present(nullptr, nullptr, nullptr, nullptr) == D3DERR_DEVICELOST)
@@ -431,7 +421,7 @@ void Dx9DevReleaseResources(IDx9::DxDevice * device, bool withShaderStates) {
 }
 
 void Dx9DevReleaseSurfaces(IDx9::DxDevice * device, bool withDeviceAndOverlay) {
-    IDx9Life::ReleaseCachedSurfaces(device);
+    Dx9DevReleaseCachedSurfaces(device);
     Dx9DevReleaseResolve(device);
     if (!withDeviceAndOverlay)
         return;

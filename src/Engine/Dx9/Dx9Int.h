@@ -448,6 +448,8 @@ DdiResult Dx9DevApplyViewport(IDx9::DxDevice * device);
 // The extra depth surface (its size cleared) and the resolve surface.
 void      Dx9DevReleaseExtraDepth(IDx9::DxDevice * device);
 void      Dx9DevReleaseResolve(IDx9::DxDevice * device);
+// The back-buffer and depth surfaces drawing commands cache until the next present.
+void      Dx9DevReleaseCachedSurfaces(IDx9::DxDevice * device);
 
 // Textures.
 void      Dx9TexProbeFormats(IDx9::DxDevice * device);

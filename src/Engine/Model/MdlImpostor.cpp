@@ -125,9 +125,8 @@ void Attach(ModelImpostorUse * u, ModelGeometry * geometry, ModelFile * file, co
         return i.geometry == geometry && i.file == file && i.sector == sector && i.flag == flag;
     });
     if (found) {
-        ASSERT(found->useCount > 0);
+        ASSERT(found->UseCount() > 0);
         ASSERT(found->file == file);
-        ++found->useCount;
         found->users.push_back(u->index);
         u->impostor = found->index;
         return;
@@ -138,7 +137,6 @@ void Attach(ModelImpostorUse * u, ModelGeometry * geometry, ModelFile * file, co
     imp->file = file;
     imp->sector = sector;
     imp->flag = flag;
-    imp->useCount = 1;
     imp->users = {u->index};
     imp->position = position;
     imp->untextured = geometry->textures.empty();
@@ -161,12 +159,11 @@ void Attach(ModelImpostorUse * u, ModelGeometry * geometry, ModelFile * file, co
 void Release(uint32_t index, uint32_t use) {
     ModelImpostorManager & s = ModelImpostorState();
     ModelImpostor & imp = ModelImpostorAt(index);
-    ASSERT(imp.useCount > 0);
     const auto user = std::find(imp.users.begin(), imp.users.end(), use);
     ASSERT(user != imp.users.end());
     *user = imp.users.back();
     imp.users.pop_back();
-    if (--imp.useCount)
+    if (imp.UseCount())
         return;
     for (uint32_t k = 0; k < MODEL_IMPOSTOR_VIEWS; ++k)
         if (imp.views[k].texture)

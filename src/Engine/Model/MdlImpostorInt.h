@@ -39,7 +39,6 @@ struct ModelImpostor {
     uint32_t        sector = 0;
     uint32_t        flag = 0;
     bool            untextured = false;
-    uint32_t        useCount = 0;
     uint32_t        index = 0;
     Vec3            position{};  // pictures are taken there
     Vec3            facing{};
@@ -48,6 +47,8 @@ struct ModelImpostor {
     std::array<ModelImpostorView, MODEL_IMPOSTOR_VIEWS> views;
     std::vector<uint32_t> users;  // the uses attached, so that freeing a picture need not scan them all
     CHashLink       link{};
+
+    uint32_t UseCount() const { return uint32_t(users.size()); }
 };
 
 // One per enrolled instance.

@@ -66,7 +66,7 @@ void ModelImpostorsUpdate(int64_t clock) {
         ASSERT(imp.views.size() == MODEL_IMPOSTOR_VIEWS);
         for (uint32_t k = 0; k < MODEL_IMPOSTOR_VIEWS; ++k) {
             const ModelImpostorView & view = imp.views[k];
-            const uint32_t priority = view.stamp == clock && imp.useCount != 0 ? view.uses : 0;
+            const uint32_t priority = view.stamp == clock && imp.UseCount() != 0 ? view.uses : 0;
             items.push_back({priority, uint32_t(i), k});
         }
     }

@@ -119,14 +119,14 @@ TEST_F(MdlImpostorTest, InstancesShareAnImpostorBySectorAndMoveWhenTurned) {
     const uint32_t shared = ModelImpostorUseAt(at10).impostor;
     EXPECT_EQ(ModelImpostorUseAt(at30).impostor, shared);
     EXPECT_NE(ModelImpostorUseAt(at50).impostor, shared);
-    EXPECT_EQ(ModelImpostorAt(shared).useCount, 2u);
+    EXPECT_EQ(ModelImpostorAt(shared).UseCount(), 2u);
     // The flag is part of the key.
     EXPECT_NE(ModelImpostorUseAt(Use(m, {}, 10, 0x40)).impostor, shared);
 
     ModelImpostorUsePlace(at10, {5, 6, 7}, Heading(50), {0, 0, -1});
     EXPECT_EQ(ModelImpostorUseAt(at10).impostor, ModelImpostorUseAt(at50).impostor);
     EXPECT_EQ(ModelImpostorUseAt(at10).position.x, 5);
-    EXPECT_EQ(ModelImpostorAt(shared).useCount, 1u);
+    EXPECT_EQ(ModelImpostorAt(shared).UseCount(), 1u);
     ModelImpostorUsePlace(at30, {}, Heading(50), {0, 0, -1});
     const auto & free = ModelImpostorState().freeImpostors;
     EXPECT_NE(std::find(free.begin(), free.end(), shared), free.end());
