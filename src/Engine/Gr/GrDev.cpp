@@ -41,7 +41,7 @@ GrDevice::~GrDevice() {
     IGrDev::Flush(this);
     GrIdFreeDevice(Id());
     if (IGrDev::s_default == this)
-        IGrDev::s_default = nullptr;
+        IGrDev::SetDefault(nullptr);
     if (--IGrDev::s_living == 0) {
         GrTransformReleaseView();
         FntColorRelease(true);
@@ -60,6 +60,18 @@ GrDevice * IGrDev::FromId(uint32_t id) {
 
 GrDevice * IGrDev::Default() {
     return s_default;
+}
+
+void IGrDev::SetDefault(GrDevice * device) {
+    s_default = device;
+    PublishDefaultConstants();
+}
+
+void IGrDev::PublishDefaultConstants() {
+    TArray<GrVector4> * constants = s_default ? &s_default->shaderConstants : nullptr;
+    g_defaultConstants.registers =
+        constants && !constants->Empty() ? reinterpret_cast<float (*)[4]>(constants->Data()) : nullptr;
+    g_defaultConstants.count = constants ? uint32_t(constants->Count()) : 0;
 }
 
 HGrDevice GrDeviceCreate(int32_t backEnd, uint32_t adapter, HGrDevice shareFrom) {
@@ -83,14 +95,14 @@ HGrDevice GrDeviceCreate(int32_t backEnd, uint32_t adapter, HGrDevice shareFrom)
         return nullptr;
     }
     if (!IGrDev::s_default)
-        IGrDev::s_default = device;
+        IGrDev::SetDefault(device);
     HGrDevice handle = HandleCreate(device, "HGrDevice", HandleKey("grdv"), nullptr, nullptr);
     device->Release();
     return handle;
 }
 
 void GrDeviceSetDefault(HGrDevice device) {
-    IGrDev::s_default = IGrDev::Resolve(device);
+    IGrDev::SetDefault(IGrDev::Resolve(device));
 }
 
 bool GrDeviceExists() {

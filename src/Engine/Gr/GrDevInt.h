@@ -83,6 +83,10 @@ GrDevice * FromId(uint32_t id);
 GrDevice * Default();
 // The same, for calls made many times a frame to read without a call.
 extern GrDevice * s_default;
+// Changes the default device and what the inline constant setter writes to.
+void SetDefault(GrDevice * device);
+// After the default device's registers grew.
+void PublishDefaultConstants();
 
 // The texture behind a handle; anything else asserts.
 GrIdObject * Texture(HandleRec * texture);

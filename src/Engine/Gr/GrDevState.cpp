@@ -100,22 +100,16 @@ void GrDevicePopFog(HGrDevice device) {
 }
 
 // A device named by handle, or a register not yet used (the new registers zero).
-[[gnu::noinline]] static void SetShaderConstantSlowly(HGrDevice device, uint32_t reg, const float vector[4]) {
-    TArray<GrVector4> & constants = IGrDev::Resolve(device)->shaderConstants;
+void GrDeviceSetShaderConstantSlowly(HGrDevice device, uint32_t reg, const float vector[4]) {
+    GrDevice * found = IGrDev::Resolve(device);
+    TArray<GrVector4> & constants = found->shaderConstants;
     if (reg >= constants.Count()) {
         size_t added = reg + 1 - constants.Count();
         MemZero(constants.Append(added), added * sizeof(GrVector4));
+        if (found == IGrDev::s_default)
+            IGrDev::PublishDefaultConstants();
     }
     std::memcpy(constants.Data() + reg, vector, sizeof(GrVector4));
-}
-
-// Set for every pass each frame: on the default device a register in use takes one plain copy
-// (no handle look-up, no call).
-void GrDeviceSetShaderConstant(HGrDevice device, uint32_t reg, const float vector[4]) {
-    GrDevice * found = device ? nullptr : IGrDev::s_default;
-    if (!found || reg >= found->shaderConstants.Count()) [[unlikely]]
-        return SetShaderConstantSlowly(device, reg, vector);
-    std::memcpy(found->shaderConstants.Data() + reg, vector, sizeof(GrVector4));
 }
 
 void GrDeviceDisableFeatures(HGrDevice device, uint32_t bits) {

@@ -7,6 +7,7 @@
 #include "Os/OsStr.h"
 
 #include <cstdint>
+#include <cstring>
 
 struct HandleRec;
 using HGrDevice = HandleRec *;
@@ -105,7 +106,22 @@ void          GrDevicePushFog(HGrDevice device);
 // The entry below the top comes back; the last entry never goes.
 void          GrDevicePopFog(HGrDevice device);
 // Registers below `reg` that do not exist yet become zero vectors.
-void          GrDeviceSetShaderConstant(HGrDevice device, uint32_t reg, const float vector[4]);
+void          GrDeviceSetShaderConstantSlowly(HGrDevice device, uint32_t reg, const float vector[4]);
+namespace IGrDev {
+// The default device's registers, kept in step with the default device and their growth.
+struct ConstantBank {
+    float (*registers)[4] = nullptr;
+    uint32_t count = 0;
+};
+inline ConstantBank g_defaultConstants;
+}
+// Set for every pass each frame: a register in use on the default device takes one plain copy.
+inline void GrDeviceSetShaderConstant(HGrDevice device, uint32_t reg, const float vector[4]) {
+    const IGrDev::ConstantBank & bank = IGrDev::g_defaultConstants;
+    if (device || reg >= bank.count) [[unlikely]]
+        return GrDeviceSetShaderConstantSlowly(device, reg, vector);
+    std::memcpy(bank.registers[reg], vector, 4 * sizeof(float));
+}
 void          GrDeviceDisableFeatures(HGrDevice device, uint32_t bits);
 // Debug drawing 0-5; while modes 2-5 are on, clears may show the colour target and every part is lit.
 uint32_t      GrDeviceGetDebugMode(HGrDevice device);

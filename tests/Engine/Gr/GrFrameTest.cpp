@@ -118,6 +118,29 @@ TEST_F(GrFrame, GoldenFrame) {
     EXPECT_ASSERTS(GrDeviceSetViewport(m_device, {0, 0, 1, 1.5f}));
 }
 
+// Without a handle the registers written are the default device's, also after it changes.
+TEST_F(GrFrame, ConstantsFollowTheDefaultDevice) {
+    const float one[4] = {1, 1, 1, 1}, two[4] = {2, 2, 2, 2};
+    auto reg3 = [&](uint32_t id, uint32_t expectedCount) {
+        uint32_t count = 0;
+        const float * vectors = nullptr;
+        m_recorder.Table().deviceGetShaderConstants(id, &count, &vectors);
+        EXPECT_EQ(count, expectedCount);
+        return count > 3 ? vectors[12] : -1.0f;
+    };
+    GrDeviceSetShaderConstant(nullptr, 3, one);
+    HGrDevice other = GrDeviceCreate(DDI_BACKEND_DX9, 0, nullptr);
+    const uint32_t otherId = GrTestDeviceId(other);
+    GrDeviceSetDefault(other);
+    GrDeviceSetShaderConstant(nullptr, 3, two);
+    EXPECT_EQ(reg3(m_id, 4), 1.0f);
+    EXPECT_EQ(reg3(otherId, 4), 2.0f);
+    GrDeviceSetDefault(m_device);
+    HandleClose(other);
+    GrDeviceSetShaderConstant(nullptr, 3, two);
+    EXPECT_EQ(reg3(m_id, 4), 2.0f);
+}
+
 // Operations that must not run inside an open scene.
 TEST_F(GrFrame, NoOpenScene) {
     const std::function<void()> operations[] = {
