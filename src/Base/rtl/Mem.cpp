@@ -2,6 +2,7 @@
 #include "Base/rtl/EdError.h"
 #include "Os/OsMemory.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -169,6 +170,26 @@ void MemGetSystemStatus(MemSystemStatus * status) {
     status->memoryLoadPercent = os.memoryLoad;
 }
 
+namespace IMem {
+
+// Over-aligned types: a heap-layer block with room to align, its start kept just below the
+// address handed out.
+void * AllocAligned(size_t size, std::align_val_t alignment, const char what[]) {
+    const size_t align = std::max(size_t(alignment), sizeof(void *));
+    CheckSize(size);
+    auto * block = static_cast<uint8_t *>(MemAlloc(size + align + sizeof(void *), 0, what, 0));
+    const uintptr_t aligned = (uintptr_t(block) + sizeof(void *) + align - 1) & ~(uintptr_t(align) - 1);
+    reinterpret_cast<void **>(aligned)[-1] = block;
+    return reinterpret_cast<void *>(aligned);
+}
+
+void FreeAligned(void * block) {
+    if (block)
+        MemFree(static_cast<void **>(block)[-1]);
+}
+
+} // namespace IMem
+
 // The program's global allocation operators route through the heap layer.
 void * operator new(size_t size) { return MemAlloc(size, 0, "new", 0); }
 void * operator new[](size_t size) { return MemAlloc(size, 0, "new[]", 0); }
@@ -178,3 +199,15 @@ void operator delete(void * block) noexcept { MemOperatorDelete(block); }
 void operator delete[](void * block) noexcept { MemOperatorDelete(block); }
 void operator delete(void * block, size_t) noexcept { MemOperatorDelete(block); }
 void operator delete[](void * block, size_t) noexcept { MemOperatorDelete(block); }
+void * operator new(size_t size, std::align_val_t align) { return IMem::AllocAligned(size, align, "new"); }
+void * operator new[](size_t size, std::align_val_t align) { return IMem::AllocAligned(size, align, "new[]"); }
+void * operator new(size_t size, std::align_val_t align, const std::nothrow_t &) noexcept {
+    return IMem::AllocAligned(size, align, "new");
+}
+void * operator new[](size_t size, std::align_val_t align, const std::nothrow_t &) noexcept {
+    return IMem::AllocAligned(size, align, "new[]");
+}
+void operator delete(void * block, std::align_val_t) noexcept { IMem::FreeAligned(block); }
+void operator delete[](void * block, std::align_val_t) noexcept { IMem::FreeAligned(block); }
+void operator delete(void * block, size_t, std::align_val_t) noexcept { IMem::FreeAligned(block); }
+void operator delete[](void * block, size_t, std::align_val_t) noexcept { IMem::FreeAligned(block); }

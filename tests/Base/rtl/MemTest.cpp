@@ -110,6 +110,20 @@ TEST(Mem, DupAndNewRouteThroughHeap) {
     auto * n = new std::vector<int>(100, 7);
     EXPECT_GE(MemSize(n), sizeof(*n));
     delete n;
+    // Over-aligned objects too: counted as live blocks while they exist, and aligned.
+    struct alignas(64) Line {
+        uint8_t bytes[100];
+    };
+    const int64_t before = MemDevLiveBlocks();
+    auto * one = new Line;
+    auto * many = new Line[3];
+    EXPECT_EQ(MemDevLiveBlocks(), before + 2);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(one) % 64, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(many) % 64, 0u);
+    std::memset(many, 0xAB, 3 * sizeof(Line));
+    delete one;
+    delete[] many;
+    EXPECT_EQ(MemDevLiveBlocks(), before);
 }
 
 TEST(Mem, SystemStatus) {
