@@ -494,9 +494,17 @@ def load_run(launcher, exe):
     return summary("loaded models")
 
 
+# Catalogue models whose bone heads are not a skeleton under the format (word 1 read as a
+# parent, a pivot of no float), kept for what they cover: their bone slots do not carry a
+# placement, so the placement check passes them by.
+NOT_PLACED = ("skinned_strip", "seamed_sphere", "effects", "walker", "collision_prop")
+
+
 def load_order_run(launcher, exe, models_first, test_filter):
     with tempfile.TemporaryDirectory() as tmp:
         order, descs = pack_archive(tmp, "load", models_first=models_first)
+        with open(os.path.join(tmp, "placed.txt"), "w") as f:
+            f.write("".join(f"{i}\n" for i in order if descs[i]["name"] not in NOT_PLACED))
         raw = {file_id: desc for _, file_id, _, desc in catalogue(ids.Registry())}
         if not check(run_writer(launcher, exe, test_filter, "OV_MODEL_DIR", tmp), "the test program failed"):
             return
