@@ -497,7 +497,7 @@ def load_run(launcher, exe):
 # Catalogue models whose bone heads are not a skeleton under the format (word 1 read as a
 # parent, a pivot of no float), kept for what they cover: their bone slots do not carry a
 # placement, so the placement check passes them by.
-NOT_PLACED = ("skinned_strip", "seamed_sphere", "effects", "walker", "collision_prop")
+NOT_PLACED = ("skinned_strip", "effects", "walker", "collision_prop")
 
 
 def load_order_run(launcher, exe, models_first, test_filter):
