@@ -186,9 +186,13 @@ def catalogue(registry):
     models = []
     rng = Rng("models")
 
+    # One root bone at the origin (a pivot of three floats, no pops) left pushed at the end: its
+    # slot carries the instance's placement.
+    box_anim = animation_base([track(rng, 3, 5000, ROOT_BONE_HEAD)],
+                              [sequence(0x100, 0, 100000), sequence(0x200, 100000, 250000)])
+    box_anim["bone_value"] = 1
     box = {"geometry": geometry_base([one_texture(0x40001, 0)], [one_material(0)], [box_mesh()]),
-           "animation": animation_base([track(rng, 3, 5000, [0, 0xFFFFFFFF, 0, 0])],
-                                       [sequence(0x100, 0, 100000), sequence(0x200, 100000, 250000)]),
+           "animation": box_anim,
            "strings": {3003: ["BoxSkin"], 3008: ["BoxSolid"]}, "raw": {3002: collision_records(2)}}
     models.append(("textured_box", registry.file("model"), TYPE_MODEL, box))
 
@@ -338,11 +342,12 @@ def catalogue(registry):
     # A still box: one texture and no material, one sequence over a bone without keys, so its
     # instances settle and cost only their appending (the frame benchmark's static model).
     still_mesh = dict(box_mesh(), value=0)
-    still_bone = {"head": [0, 0xFFFFFFFF, 0, 0], "pos_times": [], "positions": [], "rot_times": [], "angles": [],
+    still_bone = {"head": ROOT_BONE_HEAD, "pos_times": [], "positions": [], "rot_times": [], "angles": [],
                   "scale_times": [], "scales": []}
+    still_anim = animation_base([still_bone], [sequence(0x10, 0, 1000)])
+    still_anim["bone_value"] = 1
     still = {"geometry": geometry_base([one_texture(0x40007, 0)], [], [still_mesh], slot_flag=0),
-             "animation": animation_base([still_bone], [sequence(0x10, 0, 1000)]),
-             "strings": {3003: ["StillSkin"]}}
+             "animation": still_anim, "strings": {3003: ["StillSkin"]}}
     models.append(("still_box", registry.file("model"), TYPE_MODEL, still))
     # A composite body and the part files it is dressed from.
     for name, desc in composite_models():
@@ -379,6 +384,7 @@ def catalogue(registry):
 
 
 ARM_POP_ONE, ARM_NO_SLOT = 0x1, 0x10000000
+ROOT_BONE_HEAD = [0, 0, 0, 0]  # pivot (0.0, 0.0, 0.0), flags 0
 ARM_SIZE = (2.0, 1.0, -1.0)  # half width, top, bottom
 GLOBE_RADIUS = 50.0
 GLOBE_SIZE = (GLOBE_RADIUS, 2 * GLOBE_RADIUS, 0.0)  # radius, top, bottom (heights along -z)

@@ -167,6 +167,7 @@ uint32_t UpdateChildren(ModelInstance * m, int32_t step, ModelRenderList * list,
             const uint32_t anim = child->file->animFlags;
             const bool wanted = link.active || (child->flags & MODEL_FLAG_ALWAYS_ANIMATE) || (anim & CHILD_ANIMATE_INACTIVE);
             if (!wanted || (child->flags & MODEL_FLAG_POSITION_ONLY)) {
+                ModelSettleChild(child, child->position);  // stays at its link offset
                 ++i;
                 continue;
             }
@@ -178,7 +179,7 @@ uint32_t UpdateChildren(ModelInstance * m, int32_t step, ModelRenderList * list,
             GrModelLoadTransform(child->renderModel, 0);
             if (child->scale != 1.0f)
                 GrTransformScaleUniform(GR_TRANSFORM_WORLD, child->scale);
-            ModelMoveInstance(child, m->position);
+            ModelSettleChild(child, m->position);
             if (anim & (CHILD_AT_PARENT_POSITION | CHILD_AT_PARENT_PLACEMENT)) {
                 if (anim & CHILD_AT_PARENT_PLACEMENT) {
                     LoadPlacement(m);

@@ -50,6 +50,10 @@ public:
     ModelGeometry *    geometry = nullptr;
     ModelFile *        file = nullptr;
     Vec3               position{};  // moved through `ModelMoveInstance`
+    // A linked child between the parent's bone pass, which puts it at its link offset for the
+    // rest of the pass, and the parent's frame update, which settles it: where the pass found it.
+    Vec3               beforeLinkPass{};
+    bool               inLinkPass = false;
     Vec3               forward = MODEL_DEFAULT_FORWARD;
     Vec3               up = MODEL_DEFAULT_UP;
     float              scale = 1.0f;

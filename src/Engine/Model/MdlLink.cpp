@@ -79,6 +79,7 @@ void ModelLink(ModelInstance * parent, uint32_t key, ModelInstance * child, uint
 void ModelUnlinkAt(ModelInstance * parent, ModelLinkLocation * link, size_t index) {
     ASSERT(index < link->children.size());
     ModelInstance * child = link->children[index];
+    ModelSettleChild(child, child->position);
     link->children[index] = link->children.back();
     link->children.pop_back();
     ModelAttachChildClouds(parent, child, false);
@@ -88,6 +89,7 @@ void ModelUnlinkAt(ModelInstance * parent, ModelLinkLocation * link, size_t inde
 
 void ModelReleaseLinkRecord(ModelLinkLocation * link) {
     for (ModelInstance * child : link->children) {
+        ModelSettleChild(child, child->position);
         child->flags &= ~MODEL_FLAG_LINKED;
         child->Release();
     }
@@ -138,9 +140,22 @@ void ModelPlaceChildren(const ModelLinkLocation & link, const Vec3 & offset) {
         GrTransformTranslate(GR_TRANSFORM_WORLD, offset);
         GrModelSetTransform(child->renderModel, 0);
         GrTransformPop(GR_TRANSFORM_WORLD, 1);
-        // The parent's frame update gives it the parent's position.
-        ModelMoveInstance(child, offset);
+        // Until the parent's frame update settles it (most often at the parent's position): a
+        // stop here is no move, so it does not cost the child its level of detail.
+        if (!child->inLinkPass) {
+            child->beforeLinkPass = child->position;
+            child->inLinkPass = true;
+        }
+        child->position = offset;
     }
+}
+
+void ModelSettleChild(ModelInstance * child, Vec3 position) {
+    if (child->inLinkPass) {
+        child->inLinkPass = false;
+        child->position = child->beforeLinkPass;
+    }
+    ModelMoveInstance(child, position);
 }
 
 void ModelPassSequence(ModelInstance * parent, uint32_t id) {

@@ -27,6 +27,9 @@ void ModelAttachLinkedClouds(ModelInstance * parent);
 // In the bone pass, with the bone's matrix on the world stack and the location's record placed:
 // the children at the location.
 void ModelPlaceChildren(const ModelLinkLocation & link, const Vec3 & offset);
+// The child ends the parent's frame at `position`: its level of detail is chosen again only when
+// that differs from where it stood before the parent's bone pass.
+void ModelSettleChild(ModelInstance * child, Vec3 position);
 // A new primary sequence of the parent reaches the children that follow it.
 void ModelPassSequence(ModelInstance * parent, uint32_t id);
 // The parent's opacity call repeated on the children that follow it.

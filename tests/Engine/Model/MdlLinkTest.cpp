@@ -242,6 +242,46 @@ TEST_F(MdlLinks, TheBonePassPlacesChildrenAndTheRecords) {
         HandleClose(model);
 }
 
+// The bone pass stops a child at its link offset before the frame update puts it at the parent's
+// position: that is no move, so a child that ends each frame where it stood keeps its level.
+TEST_F(MdlLinks, LinkedChildrenKeepTheirLevelOfDetailUntilTheyMove) {
+    HModel parent = Parent();
+    HModel child = Child();
+    ModelLinkByHandle(parent, KEY_A, child, 0);
+    ModelInstance * c = ModelFromHandle(child);
+    const auto level = [c] { return c->detail & MODEL_DETAIL_LEVEL_MASK; };
+    // A level the camera would never choose for it: it stays only while nothing asks again.
+    const auto holdFarLevel = [c] { c->detail = (c->detail & ~MODEL_DETAIL_LEVEL_MASK) | MODEL_DETAIL_LEVEL_4; };
+    Frame(parent, 0.01f);
+    ASSERT_EQ(level(), uint32_t(MODEL_DETAIL_LEVEL_1));
+    holdFarLevel();
+    for (int frame = 0; frame < 3; ++frame) {
+        Frame(parent, 0.01f);
+        EXPECT_EQ(level(), uint32_t(MODEL_DETAIL_LEVEL_4)) << "frame " << frame << ": nothing moved";
+        ExpectVec(c->position, {0, 0, 0}, "at the parent's position");
+    }
+    ModelSetPositionOnly(parent, {10, 0, 0});
+    Frame(parent, 0.01f);
+    EXPECT_EQ(level(), uint32_t(MODEL_DETAIL_LEVEL_1)) << "moved with its parent";
+    ExpectVec(c->position, {10, 0, 0}, "at the parent's new position");
+
+    // A child of an inactive location stays at its offset, and keeps its level there too.
+    ModelFromHandle(child)->file->animFlags = 0;
+    ModelFromHandle(parent)->links[0].active = 0;
+    Frame(parent, 0.01f);
+    ExpectVec(c->position, {0, 0, 1}, "left at offset A");
+    holdFarLevel();
+    Frame(parent, 0.01f);
+    ExpectVec(c->position, {0, 0, 1}, "still at offset A");
+    EXPECT_EQ(level(), uint32_t(MODEL_DETAIL_LEVEL_4));
+    ModelFromHandle(parent)->links[0].active = 1;
+    Frame(parent, 0.01f);
+    EXPECT_EQ(level(), uint32_t(MODEL_DETAIL_LEVEL_1)) << "active again, at the parent's position";
+    ExpectVec(c->position, {10, 0, 0}, "back at the parent");
+    HandleClose(child);
+    HandleClose(parent);
+}
+
 TEST_F(MdlLinks, KeyPointsAreTheInstancePositionUntilTheFirstAnimation) {
     ParentFile(true);
     HModel parent = ModelCreate(Name(PARENT).c_str(), {5, 6, 7}, MODEL_CREATE_TEXTURES_READY, nullptr);

@@ -24,6 +24,7 @@
 #include "Engine/Model/MdlMatSet.h"
 #include "Engine/Model/MdlSeq.h"
 #include "Engine/Model/MdlLoad.h"
+#include "Engine/Model/MdlView.h"
 #include "Os/OsMemGuard.h"
 #include "Support/TestAssert.h"
 #include "Support/TestLog.h"
@@ -153,6 +154,45 @@ TEST_F(CMdlLoadForCheck, DISABLED_Write) {
         HandleClose(model);
     }
     std::fclose(out);
+}
+
+// The models of placed.txt are drawn where they are placed: each slot the bone pass writes, for an
+// instance away from the origin, is that slot of an instance at the origin moved by the placement.
+TEST_F(CMdlLoadForCheck, DISABLED_Placement) {
+    std::vector<uint32_t> ids;
+    std::ifstream list(m_base + "placed.txt");
+    for (uint32_t id = 0; list >> id;)
+        ids.push_back(id);
+    if (ids.empty())
+        GTEST_SKIP() << "run by tools/content/models.py --load";
+    ModelSetKeepCache(1);
+    ModelViewChanged(0, -20, 0, 0, 1, 0);
+    GrTransformPush(GR_TRANSFORM_WORLD);
+    const Vec3 at{30, -40, 5};
+    const float away[3] = {at.x, at.y, at.z};
+    for (uint32_t id : ids) {
+        HModel models[2] = {ModelCreate(Name(id).c_str(), {}, MODEL_CREATE_TEXTURES_READY, nullptr),
+                            ModelCreate(Name(id).c_str(), at, MODEL_CREATE_TEXTURES_READY, nullptr)};
+        ModelRenderList list;
+        for (int frame = 0; frame < 2; ++frame)
+            for (HModel model : models)
+                ModelAnimate(model, &list, 0.01f, 0);
+        const ModelInstance * home = ModelFromHandle(models[0]);
+        const ModelInstance * placed = ModelFromHandle(models[1]);
+        const uint32_t slots = std::min(home->geometry->RootSlot(), GrModelObjectGetSlotCount(home->renderModel));
+        for (uint32_t slot = 0; (home->flags & MODEL_FLAG_BUILT) && !home->placeholder && slot < slots; ++slot) {
+            const GrMatrix4x3 & a = *GrModelObjectGetSlotMatrix(home->renderModel, slot);
+            const GrMatrix4x3 & b = *GrModelObjectGetSlotMatrix(placed->renderModel, slot);
+            for (int r = 0; r < 3; ++r) {
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_NEAR(b.m[r][k], a.m[r][k], 1e-4f) << "model " << id << " slot " << slot;
+                EXPECT_NEAR(b.m[r][3], a.m[r][3] + away[r], 1e-3f) << "model " << id << " slot " << slot << " row " << r;
+            }
+        }
+        for (HModel model : models)
+            HandleClose(model);
+    }
+    GrTransformPop(GR_TRANSFORM_WORLD, 1);
 }
 
 // Damaged images per catalogue model: each keeps its share as the catalogue grows.
