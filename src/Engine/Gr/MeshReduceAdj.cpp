@@ -20,6 +20,19 @@ int32_t CellKey(float sum, float cell) {
     return int32_t(key) - 1;
 }
 
+// The slice of width `slice` (0: a single slice) holding `sum`, kept inside the integers. Sums
+// less than a width apart lie at most two slices apart, whatever the rounding.
+int32_t SliceKey(float sum, double slice) {
+    if (!(slice > 0))
+        return 0;
+    double key = std::floor(double(sum) / slice);
+    if (!(key > -1e9))
+        key = -1e9;
+    if (key > 1e9)
+        key = 1e9;
+    return int32_t(key);
+}
+
 uint32_t Next(uint32_t i) {
     return i % 3 == 2 ? i - 2 : i + 1;
 }
@@ -97,65 +110,77 @@ int MeshReduceBuildAdjacency(uint32_t stride, uint32_t vertexCount, const void *
     ASSERTMSG(adjacency, "MeshReduceAdj");
     ASSERTMSG(vertexCount <= 0x10000, "MeshReduceAdj");  // vertex numbers are 16-bit
 
-    // Welding, vertices in order: a vertex searches its own cell and the two above it. Cells list
-    // their points in founding order; a point lists its members the most recent first.
+    // Welding, vertices in order: a vertex searches its own cell and the two above it, each in
+    // founding order, and joins the first point within the tolerance. A point within the
+    // tolerance has a coordinate sum within sqrt(3) x tolerance of the vertex's, give or take the
+    // rounding of the sums, so points are filed by their sum in slices that wide: the few in the
+    // slices around the vertex's sum are read, and the first of the cells' order wins. A point
+    // lists its members the most recent first.
     const auto * bytes = static_cast<const uint8_t *>(vertices);
     const float cell = 10.0f * tolerance;
     const float limit = tolerance * tolerance;
-    // A point within the tolerance has a coordinate sum within sqrt(3) x tolerance of the vertex's,
-    // give or take the rounding of the sums: points further off are passed over unread.
     float largest = 0;
     for (uint32_t v = 0; v < vertexCount; ++v) {
         float p[3];
         std::memcpy(p, bytes + size_t(v) * stride, sizeof(p));
         largest = std::max(largest, std::fabs(p[0]) + std::fabs(p[1]) + std::fabs(p[2]));
     }
-    double window = 1.7321 * 1.001 * std::fabs(double(tolerance)) + 1e-6 * double(largest) + 1e-20;
-    if (!std::isfinite(window))
-        window = INFINITY;
+    const double window = 1.7321 * 1.001 * std::fabs(double(tolerance)) + 1e-6 * double(largest) + 1e-20;
+    // Without a finite width every point lies in one slice.
+    const double slice = std::isfinite(window) ? window : 0.0;
     std::vector<float> positions;  // per point: x, y, z and their sum
-    std::vector<uint32_t> nextInCell, firstMember, memberCount, cellFirst, cellLast;
+    std::vector<int32_t> cellOf;   // per point: its cell key
+    std::vector<uint32_t> nextInSlice, firstMember, memberCount, sliceFirst, sliceLast;
     std::vector<uint32_t> nextMember(vertexCount), pointOf(vertexCount);
     positions.reserve(size_t(vertexCount) * 4);
-    nextInCell.reserve(vertexCount);
+    cellOf.reserve(vertexCount);
+    nextInSlice.reserve(vertexCount);
     firstMember.reserve(vertexCount);
     memberCount.reserve(vertexCount);
-    CMeshReduceTable cells;
-    cells.Reset(vertexCount / 4);
+    CMeshReduceTable slices;
+    slices.Reset(vertexCount / 2);
     for (uint32_t v = 0; v < vertexCount; ++v) {
         float p[3];
         std::memcpy(p, bytes + size_t(v) * stride, sizeof(p));
         const float sum = p[0] + p[1] + p[2];
         const int32_t key = CellKey(sum, cell);
+        const int32_t home = SliceKey(sum, slice);
         uint32_t found = NONE;
-        for (int32_t k = key; k <= key + 2 && found == NONE; ++k) {
-            const uint32_t at = cells.Find(uint32_t(k));
+        int32_t foundCell = 0;
+        for (int32_t k = home - 2; k <= home + 2; ++k) {
+            const uint32_t at = slices.Find(uint32_t(k));
             if (at == NONE)
                 continue;
-            for (uint32_t candidate = cellFirst[at]; candidate != NONE; candidate = nextInCell[candidate]) {
+            for (uint32_t candidate = sliceFirst[at]; candidate != NONE; candidate = nextInSlice[candidate]) {
+                const int32_t candidateCell = cellOf[candidate];
+                if (candidateCell < key || candidateCell > key + 2)
+                    continue;
+                if (found != NONE && (candidateCell > foundCell || (candidateCell == foundCell && candidate > found)))
+                    continue;
                 const float * q = &positions[size_t(candidate) * 4];
                 if (std::fabs(double(sum) - double(q[3])) > window)
                     continue;
                 float dx = p[0] - q[0], dy = p[1] - q[1], dz = p[2] - q[2];
                 if (dx * dx + dy * dy + dz * dz <= limit) {
                     found = candidate;
-                    break;
+                    foundCell = candidateCell;
                 }
             }
         }
         if (found == NONE) {
             found = uint32_t(memberCount.size());
             positions.insert(positions.end(), {p[0], p[1], p[2], sum});
-            nextInCell.push_back(NONE);
+            cellOf.push_back(key);
+            nextInSlice.push_back(NONE);
             firstMember.push_back(NONE);
             memberCount.push_back(0);
-            const uint32_t at = cells.Insert(uint32_t(key), uint32_t(cellFirst.size()));
+            const uint32_t at = slices.Insert(uint32_t(home), uint32_t(sliceFirst.size()));
             if (at == NONE) {
-                cellFirst.push_back(found);
-                cellLast.push_back(found);
+                sliceFirst.push_back(found);
+                sliceLast.push_back(found);
             } else {
-                nextInCell[cellLast[at]] = found;
-                cellLast[at] = found;
+                nextInSlice[sliceLast[at]] = found;
+                sliceLast[at] = found;
             }
         }
         nextMember[v] = firstMember[found];
