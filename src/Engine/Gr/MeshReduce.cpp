@@ -156,7 +156,7 @@ private:
     void     MoveCorner(uint32_t corner);
     void     Merge(uint32_t r, uint32_t k);
     void     Cost(uint32_t edge);
-    float    RemovalCost(uint32_t r, uint32_t k, const Quadric & q, const Sums & s) const;
+    void     RemovalCosts(uint32_t a, uint32_t b, const Quadric & q, const Sums & s, float cost[2]) const;
     bool     Valid(uint32_t r, uint32_t k);
     void     Copies(uint32_t edge);
     void     Collapse(uint32_t edge);
@@ -182,6 +182,7 @@ private:
     void SiftUp(uint32_t pos);
     void SiftDown(uint32_t pos);
     void Place(uint32_t pos, HeapEntry entry);
+    uint32_t HeapSize() const { return uint32_t(heap.size() - 1); }
 
     // Positions and texture coordinates are read from the caller's vertices.
     const uint8_t *        bytes = nullptr;
@@ -453,22 +454,26 @@ void State::Merge(uint32_t r, uint32_t k) {
         edges[edge].flags &= ~VISITED;
 }
 
-float State::RemovalCost(uint32_t r, uint32_t k, const Quadric & q, const Sums & s) const {
-    if (info[r].groupLocked)
-        return INF;
-    float cost = 0;
-    if (q.area > 0)
-        cost = FastSqrt(std::fabs(Evaluate(q, Position(k))) / q.area) * q.area;
-    if (hasUv && s.s[0] > 0) {
-        const Vec2 uv = Uv(k);
-        const float u = uv.x, v = uv.y;
-        const float m = std::max(0.0f, ((u * u + v * v) * s.s[0] - 2 * (u * s.s[1] + v * s.s[2]) + s.s[3]) / s.s[0]);
-        const float t = FastSqrt(FastSqrt(m) * s.s[0] * 1.4142135f * 0.15915494f);
-        cost += t * s.s[0];
-    }
+// The costs of removing a onto b ([0]) and b onto a ([1]), side by side so that they overlap.
+void State::RemovalCosts(uint32_t a, uint32_t b, const Quadric & q, const Sums & s, float cost[2]) const {
+    const uint32_t kept[2] = {b, a};
+    const bool locked[2] = {info[a].groupLocked, info[b].groupLocked};
     const float denominator = s.s[0] + q.area;
-    cost = denominator > 0 ? cost / denominator : 0;
-    return cost == cost ? cost : INF;
+    for (int i = 0; i < 2; ++i) {
+        float c = 0;
+        if (q.area > 0)
+            c = FastSqrt(std::fabs(Evaluate(q, Position(kept[i]))) / q.area) * q.area;
+        if (hasUv && s.s[0] > 0) {
+            const Vec2 uv = Uv(kept[i]);
+            const float u = uv.x, v = uv.y;
+            const float m =
+                std::max(0.0f, ((u * u + v * v) * s.s[0] - 2 * (u * s.s[1] + v * s.s[2]) + s.s[3]) / s.s[0]);
+            const float t = FastSqrt(FastSqrt(m) * s.s[0] * 1.4142135f * 0.15915494f);
+            c += t * s.s[0];
+        }
+        c = denominator > 0 ? c / denominator : 0;
+        cost[i] = locked[i] || c != c ? INF : c;
+    }
 }
 
 // Texture-space area of the face with corners t.
@@ -487,19 +492,27 @@ bool State::Valid(uint32_t r, uint32_t k) {
         Vec3 p[3] = {Position(v[0]), Position(v[1]), Position(v[2])};
         Vec3 n0, n1;
         Vec3Cross(&n0, Vec3Sub(p[1], p[0]), Vec3Sub(p[2], p[0]));
+        // A face holding k as well disappears.
+        const bool disappears = r != k && (v[0] == k || v[1] == k || v[2] == k);
+        if (!disappears) {
+            // A fold fails whatever the sums say, and most tests end here.
+            const Vec3 moved = p[slot];
+            p[slot] = kept;
+            Vec3Cross(&n1, Vec3Sub(p[1], p[0]), Vec3Sub(p[2], p[0]));
+            p[slot] = moved;
+            if (!(Vec3Dot(n1, n0) >= 0.001f))
+                return false;
+        }
         oldArea += FastSqrt(Vec3Dot(n0, n0));
         Vec2 t[3];
         if (hasUv) {
             t[0] = Uv(v[0]), t[1] = Uv(v[1]), t[2] = Uv(v[2]);
             oldTex += TexArea(t);
         }
-        // A face holding k as well disappears.
-        if (r != k && (v[0] == k || v[1] == k || v[2] == k))
+        if (disappears)
             continue;
-        p[slot] = kept;
-        Vec3Cross(&n1, Vec3Sub(p[1], p[0]), Vec3Sub(p[2], p[0]));
         const float length = Vec3Dot(n1, n1) > 0 ? FastSqrt(Vec3Dot(n1, n1)) : 0.0f;
-        if ((length < 0.001f && oldArea >= 0.001f) || !(Vec3Dot(n1, n0) >= 0.001f))
+        if (length < 0.001f && oldArea >= 0.001f)
             return false;
         if (hasUv) {
             t[slot] = keptUv;
@@ -516,8 +529,9 @@ void State::Cost(uint32_t edge) {
     q.Add(vertices[b].quadric);
     Sums s = vertices[a].sums;
     s.Add(vertices[b].sums);
-    const float removeA = RemovalCost(a, b, q, s);
-    const float removeB = RemovalCost(b, a, q, s);
+    float removal[2];
+    RemovalCosts(a, b, q, s, removal);
+    const float removeA = removal[0], removeB = removal[1];
     uint32_t r = b, k = a;
     float cost = removeB;
     if (removeA < removeB) {
@@ -620,14 +634,15 @@ void State::Collapse(uint32_t edge) {
 }
 
 void State::Reduce(float maxError, uint32_t budget, bool cloth) {
-    heap.reserve(edges.size());
+    heap.reserve(edges.size() + 1);
+    heap.push_back({INF, NONE});
     for (uint32_t edge = 0; edge < edges.size(); ++edge) {
         if (!edges[edge].alive)
             continue;
         Cost(edge);
         HeapPush(edge);
     }
-    while (!heap.empty()) {
+    while (HeapSize() > 0) {
         const uint32_t edge = heap.front().edge;
         const float cost = edges[edge].cost;
         stopCost = cost;
@@ -662,7 +677,8 @@ void State::Output(std::vector<uint16_t> * output) const {
 }
 
 // A binary min-heap on cost (kept beside each entry for locality); an entry moves up only past
-// strictly greater costs.
+// strictly greater costs. One more entry past the last holds an infinite cost, so the last parent
+// picks between its children without a bounds test and the choice needs no branch.
 void State::Place(uint32_t pos, HeapEntry entry) {
     heap[pos] = entry;
     edges[entry.edge].heapPos = pos;
@@ -682,13 +698,12 @@ void State::SiftUp(uint32_t pos) {
 
 void State::SiftDown(uint32_t pos) {
     const HeapEntry entry = heap[pos];
-    const uint32_t size = uint32_t(heap.size());
+    const uint32_t size = HeapSize();
     for (;;) {
         uint32_t child = pos * 2 + 1;
         if (child >= size)
             break;
-        if (child + 1 < size && heap[child + 1].cost < heap[child].cost)
-            ++child;
+        child += uint32_t(heap[child + 1].cost < heap[child].cost);
         if (!(heap[child].cost < entry.cost))
             break;
         Place(pos, heap[child]);
@@ -698,17 +713,19 @@ void State::SiftDown(uint32_t pos) {
 }
 
 void State::HeapPush(uint32_t edge) {
-    heap.push_back({edges[edge].cost, edge});
-    SiftUp(uint32_t(heap.size() - 1));
+    heap.back() = {edges[edge].cost, edge};
+    heap.push_back({INF, NONE});
+    SiftUp(HeapSize() - 1);
 }
 
 void State::HeapRemove(uint32_t edge) {
     const uint32_t pos = edges[edge].heapPos;
-    ASSERTMSG(pos < heap.size() && heap[pos].edge == edge, "MeshReduce");
+    ASSERTMSG(pos < HeapSize() && heap[pos].edge == edge, "MeshReduce");
     edges[edge].heapPos = NONE;
-    const HeapEntry last = heap.back();
     heap.pop_back();
-    if (pos == heap.size())
+    const HeapEntry last = heap.back();
+    heap.back() = {INF, NONE};
+    if (pos == HeapSize())
         return;
     Place(pos, last);
     HeapUpdate(last.edge);
