@@ -73,18 +73,17 @@ void ListRemove(Links links[], uint32_t & head, uint32_t node) {
     links[l.next == NONE ? head : l.next].prev = l.prev;
 }
 
+constexpr uint16_t NO_GROUP = 0xFFFF;
+
 // What costing reads, in one cache line.
 struct alignas(64) Vertex {
     Quadric  quadric;
     Sums     sums;
-    uint32_t ringFirst;  // ring nodes, or NONE
-};
-
-struct VertexInfo {
-    uint32_t group;  // index into State::groupStarts, or NONE
+    uint16_t group;  // index into State::groupStarts, or NO_GROUP
     bool     locked;
     bool     groupLocked;  // it or a member of its seam group is locked
 };
+static_assert(sizeof(Vertex) == 64);
 
 // Small records keep the working set in the cache: the key holds the ends (lower one high).
 struct Edge {
@@ -155,6 +154,7 @@ private:
     void     RemoveFace(uint32_t face);
     void     MoveCorner(uint32_t corner);
     void     Merge(uint32_t r, uint32_t k);
+    void     Prefetch(uint32_t v) const;  // what costing reads of a vertex
     void     Cost(uint32_t edge);
     void     RemovalCosts(uint32_t a, uint32_t b, const Quadric & q, const Sums & s, float cost[2]) const;
     bool     Valid(uint32_t r, uint32_t k);
@@ -190,7 +190,7 @@ private:
     uint32_t               uvOffset = 0;
     bool                   hasUv = false;
     std::vector<Vertex>    vertices;
-    std::vector<VertexInfo> info;
+    std::vector<uint32_t>  rings;  // per vertex: its first ring node, or NONE; apart, as the ring walks are many
     std::vector<Edge>      edges;
     std::vector<uint32_t>  freeEdges;
     CMeshReduceTable       edgeTable;
@@ -226,8 +226,8 @@ State::State(const MeshReduceInput & mesh) {
     edgeLinks.resize(mesh.indexCount);
     ringLinks.resize(mesh.indexCount);
     faceAlive.reserve(mesh.indexCount / 3);
-    vertices.assign(mesh.vertexCount, {{}, {}, NONE});
-    info.assign(mesh.vertexCount, {NONE, false, false});
+    vertices.assign(mesh.vertexCount, {{}, {}, NO_GROUP, false, false});
+    rings.assign(mesh.vertexCount, NONE);
 
     // 3: seam groups.
     groupList = mesh.adjacency->groups;
@@ -236,8 +236,8 @@ State::State(const MeshReduceInput & mesh) {
         ASSERTMSG(i + 1 + count <= groupList.size(), "MeshReduce");
         for (size_t j = i + 1; j <= i + count; ++j) {
             const uint16_t m = groupList[j];
-            ASSERTMSG(m < mesh.vertexCount && info[m].group == NONE, "MeshReduce");
-            info[m].group = uint32_t(groupStarts.size());
+            ASSERTMSG(m < mesh.vertexCount && vertices[m].group == NO_GROUP, "MeshReduce");
+            vertices[m].group = uint16_t(groupStarts.size());
         }
         groupStarts.push_back(uint32_t(i));
         i += 1 + count;
@@ -264,7 +264,7 @@ State::State(const MeshReduceInput & mesh) {
             const uint32_t corner = uint32_t(cornerEdges.size());
             cornerEdges.push_back(edge);
             ListAppend(edgeLinks.data(), edges[edge].firstCorner, corner);
-            ListAppend(ringLinks.data(), vertices[a].ringFirst, corner);
+            ListAppend(ringLinks.data(), rings[a], corner);
         }
         const Vec3 p0 = Position(v[0]);
         const Vec3 p1 = Position(v[1]);
@@ -332,7 +332,7 @@ State::State(const MeshReduceInput & mesh) {
     // 8: locks.
     for (uint32_t i = 0; i < mesh.lockedCount; ++i) {
         ASSERTMSG(mesh.locked[i] < mesh.vertexCount, "MeshReduce");
-        info[mesh.locked[i]].locked = true;
+        vertices[mesh.locked[i]].locked = true;
     }
     // A locked member would have to follow its seam partner.
     for (uint32_t v = 0; v < mesh.vertexCount; ++v) {
@@ -340,17 +340,17 @@ State::State(const MeshReduceInput & mesh) {
         uint32_t count;
         const uint16_t * members = Side(v, &alone, &count);
         for (uint32_t i = 0; i < count; ++i)
-            info[v].groupLocked = info[v].groupLocked || info[members[i]].locked;
+            vertices[v].groupLocked = vertices[v].groupLocked || vertices[members[i]].locked;
     }
 }
 
 const uint16_t * State::Side(uint32_t v, uint16_t * alone, uint32_t * count) const {
-    if (info[v].group == NONE) {
+    if (vertices[v].group == NO_GROUP) {
         *alone = uint16_t(v);
         *count = 1;
         return alone;
     }
-    const uint32_t start = groupStarts[info[v].group];
+    const uint32_t start = groupStarts[vertices[v].group];
     *count = groupList[start];
     return &groupList[start + 1];
 }
@@ -368,7 +368,7 @@ uint32_t State::FindOrCreateEdge(uint32_t a, uint32_t b) {
     Edge & e = edges[edge];
     e.key = key;
     e.firstCorner = NONE;
-    e.heapPos = NONE;
+    edges[edge].heapPos = NONE;
     e.cost = 0;
     e.flags = 0;
     e.remove = uint16_t(e.Low());
@@ -379,7 +379,7 @@ uint32_t State::FindOrCreateEdge(uint32_t a, uint32_t b) {
 void State::DeleteEdge(uint32_t edge) {
     Edge & e = edges[edge];
     ASSERTMSG(e.alive && e.firstCorner == NONE, "MeshReduce");
-    if (e.heapPos != NONE)
+    if (edges[edge].heapPos != NONE)
         HeapRemove(edge);
     edgeTable.Erase(e.key);
     e.alive = false;
@@ -391,7 +391,7 @@ void State::RemoveFace(uint32_t face) {
         return;
     faceAlive[face] = 0;
     for (uint32_t c = face * 3; c < face * 3 + 3; ++c) {
-        ListRemove(ringLinks.data(), vertices[faceVertices[c]].ringFirst, c);
+        ListRemove(ringLinks.data(), rings[faceVertices[c]], c);
         Edge & e = edges[cornerEdges[c]];
         ListRemove(edgeLinks.data(), e.firstCorner, c);
         if (e.firstCorner == NONE)
@@ -409,12 +409,12 @@ void State::MoveCorner(uint32_t c) {
 }
 
 void State::Merge(uint32_t r, uint32_t k) {
-    ASSERTMSG(!info[r].locked, "MeshReduce");
+    ASSERTMSG(!vertices[r].locked, "MeshReduce");
     if (r == k)
         return;
     // A face holding both would keep two equal vertices: it goes.
     scratch.clear();
-    for (uint32_t node = vertices[r].ringFirst; node != NONE; node = ringLinks[node].next)
+    for (uint32_t node = rings[r]; node != NONE; node = ringLinks[node].next)
         scratch.push_back(node);
     for (uint32_t node : scratch) {
         const uint32_t face = node / 3;
@@ -422,12 +422,12 @@ void State::Merge(uint32_t r, uint32_t k) {
             RemoveFace(face);
     }
     scratch.clear();
-    for (uint32_t node = vertices[r].ringFirst; node != NONE; node = ringLinks[node].next)
+    for (uint32_t node = rings[r]; node != NONE; node = ringLinks[node].next)
         scratch.push_back(node);
-    vertices[r].ringFirst = NONE;
+    rings[r] = NONE;
     for (uint32_t node : scratch) {
         faceVertices[node] = uint16_t(k);
-        ListAppend(ringLinks.data(), vertices[k].ringFirst, node);
+        ListAppend(ringLinks.data(), rings[k], node);
         // The corner ending here, then the one starting here (the other way round at slot 0).
         const uint32_t slot = node % 3;
         MoveCorner(slot == 0 ? node : node - 1);
@@ -436,28 +436,40 @@ void State::Merge(uint32_t r, uint32_t k) {
     vertices[k].quadric.Add(vertices[r].quadric);
     vertices[k].sums.Add(vertices[r].sums);
 
+    // The edges around k in ring order, first gathered while what costing reads of their far ends
+    // is fetched, then costed.
     visited.clear();
-    for (uint32_t node = vertices[k].ringFirst; node != NONE; node = ringLinks[node].next) {
+    for (uint32_t node = rings[k]; node != NONE; node = ringLinks[node].next) {
         const uint32_t slot = node % 3;
+        const uint32_t face = node - slot;
+        Prefetch(faceVertices[face + (slot + 1) % 3]);
+        Prefetch(faceVertices[face + (slot + 2) % 3]);
         for (const uint32_t c : {slot == 0 ? node : node - 1, slot == 0 ? node + 2 : node}) {
             const uint32_t edge = cornerEdges[c];
             if (edges[edge].flags & VISITED)
                 continue;
             edges[edge].flags |= VISITED;
             visited.push_back(edge);
-            Cost(edge);
-            if (edges[edge].heapPos == NONE)
-                HeapPush(edge);
         }
     }
-    for (const uint32_t edge : visited)
+    for (const uint32_t edge : visited) {
         edges[edge].flags &= ~VISITED;
+        Cost(edge);
+        if (edges[edge].heapPos == NONE)
+            HeapPush(edge);
+    }
+}
+
+void State::Prefetch(uint32_t v) const {
+    __builtin_prefetch(&vertices[v]);
+    __builtin_prefetch(bytes + size_t(v) * stride);
+    __builtin_prefetch(&rings[v]);
 }
 
 // The costs of removing a onto b ([0]) and b onto a ([1]), side by side so that they overlap.
 void State::RemovalCosts(uint32_t a, uint32_t b, const Quadric & q, const Sums & s, float cost[2]) const {
     const uint32_t kept[2] = {b, a};
-    const bool locked[2] = {info[a].groupLocked, info[b].groupLocked};
+    const bool locked[2] = {vertices[a].groupLocked, vertices[b].groupLocked};
     const float denominator = s.s[0] + q.area;
     for (int i = 0; i < 2; ++i) {
         float c = 0;
@@ -485,7 +497,7 @@ bool State::Valid(uint32_t r, uint32_t k) {
     float oldArea = 0, oldTex = 0, newTex = 0;
     const Vec3 kept = Position(k);
     const Vec2 keptUv = Uv(k);
-    for (uint32_t node = vertices[r].ringFirst; node != NONE; node = ringLinks[node].next) {
+    for (uint32_t node = rings[r]; node != NONE; node = ringLinks[node].next) {
         // r sits at the node's slot, once.
         const uint32_t slot = node % 3;
         const uint16_t * v = &faceVertices[node - slot];
@@ -541,7 +553,7 @@ void State::Cost(uint32_t edge) {
     }
     if (cost != INF) {
         bool valid = Valid(r, k);
-        if (valid && info[r].group != NONE) {
+        if (valid && vertices[r].group != NO_GROUP) {
             uint16_t alone;
             uint32_t count;
             const uint16_t * members = Side(r, &alone, &count);
@@ -557,7 +569,7 @@ void State::Cost(uint32_t edge) {
     e.remove = uint16_t(r);
     if (cost != e.cost) {
         e.cost = cost;
-        if (e.heapPos != NONE)
+        if (edges[edge].heapPos != NONE)
             HeapUpdate(edge);
     }
 }
@@ -568,7 +580,7 @@ void State::Copies(uint32_t edge) {
     const Edge & e = edges[edge];
     const uint32_t a = e.Low(), b = e.High();
     copies.assign(1, {e.key, e.remove, e.remove == a ? b : a, e.cost});
-    if (info[a].group == NONE && info[b].group == NONE)
+    if (vertices[a].group == NO_GROUP && vertices[b].group == NO_GROUP)
         return;
     uint16_t aloneA, aloneB;
     uint32_t countA, countB;
@@ -605,7 +617,7 @@ void State::Collapse(uint32_t edge) {
     }
     // Each side of a seam goes onto the copy of k with the nearest texture coordinates; members
     // merged through their copies only add their sums again.
-    if (info[r].group == NONE) {
+    if (vertices[r].group == NO_GROUP) {
         ++collapses;
         return;
     }
@@ -616,7 +628,7 @@ void State::Collapse(uint32_t edge) {
     for (uint32_t i = 0; i < countR; ++i) {
         const uint32_t m = sideR[i];
         uint32_t target = k;
-        if (info[k].group != NONE) {
+        if (vertices[k].group != NO_GROUP) {
             auto distance = [&](uint32_t v) {
                 const float du = Uv(v).x - Uv(m).x, dv = Uv(v).y - Uv(m).y;
                 return du * du + dv * dv;

@@ -37,11 +37,14 @@ uint32_t Next(uint32_t i) {
     return i % 3 == 2 ? i - 2 : i + 1;
 }
 
-// The directed edges (index positions) grouped by their start and, within a start, sorted by
-// their end and then by position, so the first triangle of a repeated edge comes first. Starts
-// and ends are vertex numbers, or with `map` the welded points of the vertices.
+// The directed edges (index positions) grouped by their start, in the order of their positions.
+// Starts and ends are vertex numbers, or with `map` the welded points of the vertices. A start
+// has a handful of edges, read in turn; the few starts with many are sorted by their end (the
+// order of positions kept among equal ends) and searched by halves.
 class CEdgeIndex {
 public:
+    static constexpr uint32_t SHORT = 16;
+
     CEdgeIndex(const uint16_t indices[], uint32_t indexCount, const uint32_t map[], uint32_t nodeCount)
         : m_map(map), m_starts(nodeCount + 2, 0), m_edges(indexCount), m_ends(indexCount) {
         for (uint32_t i = 0; i < indexCount; ++i) {
@@ -56,18 +59,8 @@ public:
         for (uint32_t n = 0; n < nodeCount; ++n) {
             uint32_t * first = m_edges.data() + m_starts[n];
             uint32_t * last = m_edges.data() + m_starts[n + 1];
-            // Usually a handful: an insertion sort, which keeps the order of positions.
-            if (last - first <= 16) {
-                for (uint32_t * it = first + 1; it < last; ++it) {
-                    const uint32_t edge = *it, end = End(edge);
-                    uint32_t * at = it;
-                    for (; at > first && End(at[-1]) > end; --at)
-                        *at = at[-1];
-                    *at = edge;
-                }
-            } else {
+            if (last - first > SHORT)
                 std::stable_sort(first, last, [&](uint32_t x, uint32_t y) { return End(x) < End(y); });
-            }
         }
     }
 
@@ -75,16 +68,27 @@ public:
     uint32_t Find(uint32_t start, uint32_t end) const {
         const uint32_t * first = m_edges.data() + m_starts[start];
         const uint32_t * last = m_edges.data() + m_starts[start + 1];
+        if (last - first <= SHORT) {
+            for (; first < last; ++first)
+                if (End(*first) == end)
+                    return *first;
+            return NONE;
+        }
         const uint32_t * at = std::lower_bound(first, last, end, [&](uint32_t x, uint32_t e) { return End(x) < e; });
         return at != last && End(*at) == end ? *at : NONE;
     }
 
     // Some edge lies in more than one position.
     bool Repeated() const {
-        for (uint32_t n = 0; n + 1 < m_starts.size(); ++n)
-            for (uint32_t i = m_starts[n] + 1; i < m_starts[n + 1]; ++i)
-                if (End(m_edges[i]) == End(m_edges[i - 1]))
-                    return true;
+        for (uint32_t n = 0; n + 1 < m_starts.size(); ++n) {
+            const uint32_t first = m_starts[n], last = m_starts[n + 1];
+            for (uint32_t i = first + 1; i < last; ++i) {
+                // Sorted lists hold equal ends side by side.
+                for (uint32_t j = last - first <= SHORT ? first : i - 1; j < i; ++j)
+                    if (End(m_edges[i]) == End(m_edges[j]))
+                        return true;
+            }
+        }
         return false;
     }
 
