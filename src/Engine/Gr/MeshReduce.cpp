@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace IMeshReduce {
 
@@ -466,7 +469,54 @@ void State::Prefetch(uint32_t v) const {
     __builtin_prefetch(&rings[v]);
 }
 
-// The costs of removing a onto b ([0]) and b onto a ([1]), side by side so that they overlap.
+#if defined(__SSE2__)
+// MathFastSqrt of the two low lanes.
+__m128 FastSqrtLow(__m128 v) {
+    return _mm_setr_ps(FastSqrt(_mm_cvtss_f32(v)), FastSqrt(_mm_cvtss_f32(_mm_shuffle_ps(v, v, 1))), 0, 0);
+}
+
+// The costs of removing a onto b ([0]) and b onto a ([1]) in two lanes at once. Each lane keeps
+// the order of operations of the scalar form below, so both give the same bits.
+void State::RemovalCosts(uint32_t a, uint32_t b, const Quadric & q, const Sums & s, float cost[2]) const {
+    const auto all = [](float f) { return _mm_set1_ps(f); };
+    __m128 c = _mm_setzero_ps();
+    if (q.area > 0) {
+        const Vec3 pb = Position(b), pa = Position(a);
+        const __m128 x = _mm_setr_ps(pb.x, pa.x, 0, 0), y = _mm_setr_ps(pb.y, pa.y, 0, 0);
+        const __m128 z = _mm_setr_ps(pb.z, pa.z, 0, 0);
+        const float * m = q.q;
+        __m128 e = _mm_mul_ps(_mm_mul_ps(all(m[0]), x), x);
+        e = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(all(2 * m[1]), x), y));
+        e = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(all(2 * m[2]), x), z));
+        e = _mm_add_ps(e, _mm_mul_ps(all(2 * m[3]), x));
+        e = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(all(m[4]), y), y));
+        e = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(all(2 * m[5]), y), z));
+        e = _mm_add_ps(e, _mm_mul_ps(all(2 * m[6]), y));
+        e = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(all(m[7]), z), z));
+        e = _mm_add_ps(e, _mm_mul_ps(all(2 * m[8]), z));
+        e = _mm_add_ps(e, all(m[9]));
+        const __m128 magnitude = _mm_and_ps(e, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+        c = _mm_mul_ps(FastSqrtLow(_mm_div_ps(magnitude, all(q.area))), all(q.area));
+    }
+    if (hasUv && s.s[0] > 0) {
+        const Vec2 tb = Uv(b), ta = Uv(a);
+        const __m128 u = _mm_setr_ps(tb.x, ta.x, 0, 0), v = _mm_setr_ps(tb.y, ta.y, 0, 0);
+        __m128 m = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(u, u), _mm_mul_ps(v, v)), all(s.s[0]));
+        m = _mm_sub_ps(m, _mm_mul_ps(all(2), _mm_add_ps(_mm_mul_ps(u, all(s.s[1])), _mm_mul_ps(v, all(s.s[2])))));
+        // max(m, 0) answers 0 for NaN and both zeros, as std::max(0, m) does.
+        m = _mm_max_ps(_mm_div_ps(_mm_add_ps(m, all(s.s[3])), all(s.s[0])), _mm_setzero_ps());
+        __m128 t = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(FastSqrtLow(m), all(s.s[0])), all(1.4142135f)), all(0.15915494f));
+        t = FastSqrtLow(t);
+        c = _mm_add_ps(c, _mm_mul_ps(t, all(s.s[0])));
+    }
+    const float denominator = s.s[0] + q.area;
+    c = denominator > 0 ? _mm_div_ps(c, all(denominator)) : _mm_setzero_ps();
+    const float removeA = _mm_cvtss_f32(c), removeB = _mm_cvtss_f32(_mm_shuffle_ps(c, c, 1));
+    cost[0] = vertices[a].groupLocked || removeA != removeA ? INF : removeA;
+    cost[1] = vertices[b].groupLocked || removeB != removeB ? INF : removeB;
+}
+#else
+// The costs of removing a onto b ([0]) and b onto a ([1]).
 void State::RemovalCosts(uint32_t a, uint32_t b, const Quadric & q, const Sums & s, float cost[2]) const {
     const uint32_t kept[2] = {b, a};
     const bool locked[2] = {vertices[a].groupLocked, vertices[b].groupLocked};
@@ -488,6 +538,8 @@ void State::RemovalCosts(uint32_t a, uint32_t b, const Quadric & q, const Sums &
     }
 }
 
+#endif
+
 // Texture-space area of the face with corners t.
 float TexArea(const Vec2 t[3]) {
     return std::fabs((t[2].x - t[0].x) * (t[1].y - t[0].y) - (t[2].y - t[0].y) * (t[1].x - t[0].x)) / 2;
@@ -505,7 +557,7 @@ bool State::Valid(uint32_t r, uint32_t k) {
         Vec3 n0, n1;
         Vec3Cross(&n0, Vec3Sub(p[1], p[0]), Vec3Sub(p[2], p[0]));
         // A face holding k as well disappears.
-        const bool disappears = r != k && (v[0] == k || v[1] == k || v[2] == k);
+        const bool disappears = r != k && ((v[0] == k) | (v[1] == k) | (v[2] == k));
         if (!disappears) {
             // A fold fails whatever the sums say, and most tests end here.
             const Vec3 moved = p[slot];

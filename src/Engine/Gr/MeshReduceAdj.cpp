@@ -69,10 +69,13 @@ public:
         const uint32_t * first = m_edges.data() + m_starts[start];
         const uint32_t * last = m_edges.data() + m_starts[start + 1];
         if (last - first <= SHORT) {
-            for (; first < last; ++first)
-                if (End(*first) == end)
-                    return *first;
-            return NONE;
+            // From the back, so that the first match is the one left; no early exit to guess.
+            uint32_t found = NONE;
+            while (last > first) {
+                --last;
+                found = End(*last) == end ? *last : found;
+            }
+            return found;
         }
         const uint32_t * at = std::lower_bound(first, last, end, [&](uint32_t x, uint32_t e) { return End(x) < e; });
         return at != last && End(*at) == end ? *at : NONE;
