@@ -135,13 +135,16 @@ int MeshReduceBuildAdjacency(uint32_t stride, uint32_t vertexCount, const void *
     const double window = 1.7321 * 1.001 * std::fabs(double(tolerance)) + 1e-6 * double(largest) + 1e-20;
     // Without a finite width every point lies in one slice.
     const double slice = std::isfinite(window) ? window : 0.0;
-    std::vector<float> positions;  // per point: x, y, z and their sum
-    std::vector<int32_t> cellOf;   // per point: its cell key
-    std::vector<uint32_t> nextInSlice, firstMember, memberCount, sliceFirst, sliceLast;
+    // What the search reads of a point, together.
+    struct Point {
+        float    x, y, z, sum;
+        int32_t  cell;
+        uint32_t nextInSlice;
+    };
+    std::vector<Point> points;
+    std::vector<uint32_t> firstMember, memberCount, sliceFirst, sliceLast;
     std::vector<uint32_t> nextMember(vertexCount), pointOf(vertexCount);
-    positions.reserve(size_t(vertexCount) * 4);
-    cellOf.reserve(vertexCount);
-    nextInSlice.reserve(vertexCount);
+    points.reserve(vertexCount);
     firstMember.reserve(vertexCount);
     memberCount.reserve(vertexCount);
     CMeshReduceTable slices;
@@ -158,27 +161,22 @@ int MeshReduceBuildAdjacency(uint32_t stride, uint32_t vertexCount, const void *
             const uint32_t at = slices.Find(uint32_t(k));
             if (at == NONE)
                 continue;
-            for (uint32_t candidate = sliceFirst[at]; candidate != NONE; candidate = nextInSlice[candidate]) {
-                const int32_t candidateCell = cellOf[candidate];
-                if (candidateCell < key || candidateCell > key + 2)
+            for (uint32_t candidate = sliceFirst[at]; candidate != NONE; candidate = points[candidate].nextInSlice) {
+                const Point & q = points[candidate];
+                if (std::fabs(double(sum) - double(q.sum)) > window || q.cell < key || q.cell > key + 2)
                     continue;
-                if (found != NONE && (candidateCell > foundCell || (candidateCell == foundCell && candidate > found)))
+                if (found != NONE && (q.cell > foundCell || (q.cell == foundCell && candidate > found)))
                     continue;
-                const float * q = &positions[size_t(candidate) * 4];
-                if (std::fabs(double(sum) - double(q[3])) > window)
-                    continue;
-                float dx = p[0] - q[0], dy = p[1] - q[1], dz = p[2] - q[2];
+                float dx = p[0] - q.x, dy = p[1] - q.y, dz = p[2] - q.z;
                 if (dx * dx + dy * dy + dz * dz <= limit) {
                     found = candidate;
-                    foundCell = candidateCell;
+                    foundCell = q.cell;
                 }
             }
         }
         if (found == NONE) {
             found = uint32_t(memberCount.size());
-            positions.insert(positions.end(), {p[0], p[1], p[2], sum});
-            cellOf.push_back(key);
-            nextInSlice.push_back(NONE);
+            points.push_back({p[0], p[1], p[2], sum, key, NONE});
             firstMember.push_back(NONE);
             memberCount.push_back(0);
             const uint32_t at = slices.Insert(uint32_t(home), uint32_t(sliceFirst.size()));
@@ -186,7 +184,7 @@ int MeshReduceBuildAdjacency(uint32_t stride, uint32_t vertexCount, const void *
                 sliceFirst.push_back(found);
                 sliceLast.push_back(found);
             } else {
-                nextInSlice[sliceLast[at]] = found;
+                points[sliceLast[at]].nextInSlice = found;
                 sliceLast[at] = found;
             }
         }
