@@ -424,11 +424,12 @@ void State::Merge(uint32_t r, uint32_t k) {
         if (FaceVertex(face, 0) == k || FaceVertex(face, 1) == k || FaceVertex(face, 2) == k)
             RemoveFace(face);
     }
-    scratch.clear();
-    for (uint32_t node = rings[r]; node != NONE; node = ringLinks[node].next)
-        scratch.push_back(node);
+    // What is left of the ring, in its order: a face holds r once, so a removed face took only
+    // its own node.
     rings[r] = NONE;
     for (uint32_t node : scratch) {
+        if (!faceAlive[node / 3])
+            continue;
         faceVertices[node] = uint16_t(k);
         ListAppend(ringLinks.data(), rings[k], node);
         // The corner ending here, then the one starting here (the other way round at slot 0).
@@ -546,8 +547,24 @@ float TexArea(const Vec2 t[3]) {
 }
 
 bool State::Valid(uint32_t r, uint32_t k) {
-    float oldArea = 0, oldTex = 0, newTex = 0;
     const Vec3 kept = Position(k);
+    // Most tests fail at the first face that stays, whatever the sums say: that face is tried
+    // first, and only a pass goes on to the whole test.
+    for (uint32_t node = rings[r]; node != NONE; node = ringLinks[node].next) {
+        const uint32_t slot = node % 3;
+        const uint16_t * v = &faceVertices[node - slot];
+        if (r != k && ((v[0] == k) | (v[1] == k) | (v[2] == k)))
+            continue;
+        Vec3 p[3] = {Position(v[0]), Position(v[1]), Position(v[2])};
+        Vec3 n0, n1;
+        Vec3Cross(&n0, Vec3Sub(p[1], p[0]), Vec3Sub(p[2], p[0]));
+        p[slot] = kept;
+        Vec3Cross(&n1, Vec3Sub(p[1], p[0]), Vec3Sub(p[2], p[0]));
+        if (!(Vec3Dot(n1, n0) >= 0.001f))
+            return false;
+        break;
+    }
+    float oldArea = 0, oldTex = 0, newTex = 0;
     const Vec2 keptUv = Uv(k);
     for (uint32_t node = rings[r]; node != NONE; node = ringLinks[node].next) {
         // r sits at the node's slot, once.
@@ -559,7 +576,6 @@ bool State::Valid(uint32_t r, uint32_t k) {
         // A face holding k as well disappears.
         const bool disappears = r != k && ((v[0] == k) | (v[1] == k) | (v[2] == k));
         if (!disappears) {
-            // A fold fails whatever the sums say, and most tests end here.
             const Vec3 moved = p[slot];
             p[slot] = kept;
             Vec3Cross(&n1, Vec3Sub(p[1], p[0]), Vec3Sub(p[2], p[0]));
