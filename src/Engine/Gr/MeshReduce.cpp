@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -199,8 +200,10 @@ private:
     CMeshReduceTable       edgeTable;
     std::vector<uint16_t>  faceVertices;
     std::vector<uint32_t>  cornerEdges;
-    std::vector<Links>     edgeLinks;  // corners on their edge
-    std::vector<Links>     ringLinks;  // ring nodes around their vertex
+    // Corners on their edge and ring nodes around their vertex; every entry is written as its
+    // corner is listed, so the arrays start unset.
+    std::unique_ptr<Links[]> edgeLinks;
+    std::unique_ptr<Links[]> ringLinks;
     std::vector<uint8_t>   faceAlive;
     std::vector<uint32_t>  groupStarts;  // per group: the offset of its count in groupList
     std::vector<uint16_t>  groupList;    // the adjacency's groups: a count, then the members
@@ -226,8 +229,8 @@ State::State(const MeshReduceInput & mesh) {
     edgeTable.Reset(std::min(mesh.indexCount, mesh.vertexCount * 3));  // about 3 edges a vertex when closed
     faceVertices.reserve(mesh.indexCount);
     cornerEdges.reserve(mesh.indexCount);
-    edgeLinks.resize(mesh.indexCount);
-    ringLinks.resize(mesh.indexCount);
+    edgeLinks.reset(new Links[mesh.indexCount]);
+    ringLinks.reset(new Links[mesh.indexCount]);
     faceAlive.reserve(mesh.indexCount / 3);
     vertices.assign(mesh.vertexCount, {{}, {}, NO_GROUP, false, false});
     rings.assign(mesh.vertexCount, NONE);
@@ -266,8 +269,8 @@ State::State(const MeshReduceInput & mesh) {
                 edges[edge].flags |= SEAM;
             const uint32_t corner = uint32_t(cornerEdges.size());
             cornerEdges.push_back(edge);
-            ListAppend(edgeLinks.data(), edges[edge].firstCorner, corner);
-            ListAppend(ringLinks.data(), rings[a], corner);
+            ListAppend(edgeLinks.get(), edges[edge].firstCorner, corner);
+            ListAppend(ringLinks.get(), rings[a], corner);
         }
         const Vec3 p0 = Position(v[0]);
         const Vec3 p1 = Position(v[1]);
@@ -394,9 +397,9 @@ void State::RemoveFace(uint32_t face) {
         return;
     faceAlive[face] = 0;
     for (uint32_t c = face * 3; c < face * 3 + 3; ++c) {
-        ListRemove(ringLinks.data(), rings[faceVertices[c]], c);
+        ListRemove(ringLinks.get(), rings[faceVertices[c]], c);
         Edge & e = edges[cornerEdges[c]];
-        ListRemove(edgeLinks.data(), e.firstCorner, c);
+        ListRemove(edgeLinks.get(), e.firstCorner, c);
         if (e.firstCorner == NONE)
             DeleteEdge(cornerEdges[c]);
     }
@@ -404,11 +407,11 @@ void State::RemoveFace(uint32_t face) {
 
 // Onto the edge between its current ends.
 void State::MoveCorner(uint32_t c) {
-    ListRemove(edgeLinks.data(), edges[cornerEdges[c]].firstCorner, c);
+    ListRemove(edgeLinks.get(), edges[cornerEdges[c]].firstCorner, c);
     if (edges[cornerEdges[c]].firstCorner == NONE)
         DeleteEdge(cornerEdges[c]);
     cornerEdges[c] = FindOrCreateEdge(faceVertices[c], CornerEnd(c));
-    ListAppend(edgeLinks.data(), edges[cornerEdges[c]].firstCorner, c);
+    ListAppend(edgeLinks.get(), edges[cornerEdges[c]].firstCorner, c);
 }
 
 void State::Merge(uint32_t r, uint32_t k) {
@@ -431,7 +434,7 @@ void State::Merge(uint32_t r, uint32_t k) {
         if (!faceAlive[node / 3])
             continue;
         faceVertices[node] = uint16_t(k);
-        ListAppend(ringLinks.data(), rings[k], node);
+        ListAppend(ringLinks.get(), rings[k], node);
         // The corner ending here, then the one starting here (the other way round at slot 0).
         const uint32_t slot = node % 3;
         MoveCorner(slot == 0 ? node : node - 1);
