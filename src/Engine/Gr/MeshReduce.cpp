@@ -422,6 +422,20 @@ void State::Merge(uint32_t r, uint32_t k) {
     scratch.clear();
     for (uint32_t node = rings[r]; node != NONE; node = ringLinks[node].next)
         scratch.push_back(node);
+    // What moving the corners reads is fetched first, so that its misses overlap: the two corners
+    // at r with their edges and the table slots of the edges they leave and join.
+    for (uint32_t node : scratch) {
+        const uint32_t slot = node % 3, face = node - slot;
+        for (const uint32_t c : {slot == 0 ? node : node - 1, slot == 0 ? node + 2 : node}) {
+            __builtin_prefetch(&edges[cornerEdges[c]]);
+            __builtin_prefetch(&edgeLinks[c]);
+        }
+        for (const uint32_t i : {(slot + 1) % 3, (slot + 2) % 3}) {
+            const uint32_t x = faceVertices[face + i];
+            edgeTable.Prefetch(EdgeKey(r, x));
+            edgeTable.Prefetch(EdgeKey(k, x));
+        }
+    }
     for (uint32_t node : scratch) {
         const uint32_t face = node / 3;
         if (FaceVertex(face, 0) == k || FaceVertex(face, 1) == k || FaceVertex(face, 2) == k)
