@@ -183,7 +183,8 @@ private:
     void HeapPush(uint32_t edge);
     void HeapRemove(uint32_t edge);
     void HeapUpdate(uint32_t edge);
-    void SiftUp(uint32_t pos);
+    uint32_t SiftUp(uint32_t pos);
+    void Resift(uint32_t pos);
     void SiftDown(uint32_t pos);
     void Place(uint32_t pos, HeapEntry entry);
     uint32_t HeapSize() const { return uint32_t(heap.size() - 1); }
@@ -789,7 +790,8 @@ void State::Place(uint32_t pos, HeapEntry entry) {
     edges[entry.edge].heapPos = pos;
 }
 
-void State::SiftUp(uint32_t pos) {
+// Returns where the entry ended.
+uint32_t State::SiftUp(uint32_t pos) {
     const HeapEntry entry = heap[pos];
     while (pos > 0) {
         const uint32_t parent = (pos - 1) / 2;
@@ -799,6 +801,7 @@ void State::SiftUp(uint32_t pos) {
         pos = parent;
     }
     Place(pos, entry);
+    return pos;
 }
 
 void State::SiftDown(uint32_t pos) {
@@ -817,6 +820,12 @@ void State::SiftDown(uint32_t pos) {
     Place(pos, entry);
 }
 
+// The entry at `pos` has a new cost. Once moved up it is below its new children already.
+void State::Resift(uint32_t pos) {
+    if (SiftUp(pos) == pos)
+        SiftDown(pos);
+}
+
 void State::HeapPush(uint32_t edge) {
     heap.back() = {edges[edge].cost, edge};
     heap.push_back({INF, NONE});
@@ -832,17 +841,15 @@ void State::HeapRemove(uint32_t edge) {
     heap.back() = {INF, NONE};
     if (pos == HeapSize())
         return;
-    Place(pos, last);
-    HeapUpdate(last.edge);
+    // The last entry fills the gap with the cost it has; its edge record is only written.
+    heap[pos] = last;
+    Resift(pos);
 }
 
 void State::HeapUpdate(uint32_t edge) {
     const uint32_t pos = edges[edge].heapPos;
     heap[pos].cost = edges[edge].cost;
-    SiftUp(pos);
-    // Once moved up it is below its new children already.
-    if (edges[edge].heapPos == pos)
-        SiftDown(pos);
+    Resift(pos);
 }
 
 #ifdef OV_DEV
