@@ -767,6 +767,11 @@ void State::Reduce(float maxError, uint32_t budget, bool cloth) {
             return;
         }
         HeapRemove(edge);
+        // The next cheapest edge is most often the next one taken: its record is fetched now and
+        // what a collapse reads first of it while this one is made.
+        const uint32_t next = heap.front().edge;
+        if (next != NONE)
+            __builtin_prefetch(&edges[next]);
         Copies(edge);
         float highest = cost;
         for (const Copy & copy : copies)
@@ -775,6 +780,14 @@ void State::Reduce(float maxError, uint32_t budget, bool cloth) {
             edges[edge].cost = highest;
             HeapPush(edge);
             continue;
+        }
+        if (next != NONE) {
+            const Edge & e = edges[next];
+            Prefetch(e.Low());
+            Prefetch(e.High());
+            edgeTable.Prefetch(e.key);
+            __builtin_prefetch(&edgeLinks[e.firstCorner]);
+            __builtin_prefetch(&ringLinks[e.firstCorner - e.firstCorner % 3]);
         }
         Collapse(edge);
         if (cloth)
