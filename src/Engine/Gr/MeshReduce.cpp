@@ -707,8 +707,8 @@ void State::Collapse(uint32_t edge) {
     const uint32_t r = edges[edge].remove;
     const uint32_t k = r == edges[edge].Low() ? edges[edge].High() : edges[edge].Low();
     for (const Copy & copy : copies) {
-        // An earlier copy's faces may have taken this one with them.
-        if (const uint32_t found = edgeTable.Find(copy.key); found != NONE) {
+        // An earlier copy's faces may have taken this one with them; the first is the edge itself.
+        if (const uint32_t found = &copy == &copies[0] ? edge : edgeTable.Find(copy.key); found != NONE) {
             onEdge.clear();
             for (uint32_t c = edges[found].firstCorner; c != NONE; c = edgeLinks[c].next)
                 onEdge.push_back(c);
