@@ -59,7 +59,7 @@ public:
         for (uint32_t n = 0; n < nodeCount; ++n) {
             uint32_t * first = m_edges.data() + m_starts[n];
             uint32_t * last = m_edges.data() + m_starts[n + 1];
-            if (last - first > SHORT)
+            if (uint32_t(last - first) > SHORT)
                 std::stable_sort(first, last, [&](uint32_t x, uint32_t y) { return End(x) < End(y); });
         }
     }
@@ -68,7 +68,7 @@ public:
     uint32_t Find(uint32_t start, uint32_t end) const {
         const uint32_t * first = m_edges.data() + m_starts[start];
         const uint32_t * last = m_edges.data() + m_starts[start + 1];
-        if (last - first <= SHORT) {
+        if (uint32_t(last - first) <= SHORT) {
             // From the back, so that the first match is the one left; no early exit to guess.
             uint32_t found = NONE;
             while (last > first) {
