@@ -840,6 +840,8 @@ void State::SiftDown(uint32_t pos) {
         uint32_t child = pos * 2 + 1;
         if (child >= size)
             break;
+        // The children of both children sit side by side: fetched before this level is decided.
+        __builtin_prefetch(&heap[std::min(child * 2 + 1, size)]);
         child += uint32_t(heap[child + 1].cost < heap[child].cost);
         if (!(heap[child].cost < entry.cost))
             break;
