@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace IMeshReduce {
 
@@ -73,18 +77,17 @@ void ListRemove(Links links[], uint32_t & head, uint32_t node) {
     links[l.next == NONE ? head : l.next].prev = l.prev;
 }
 
+constexpr uint16_t NO_GROUP = 0xFFFF;
+
 // What costing reads, in one cache line.
 struct alignas(64) Vertex {
     Quadric  quadric;
     Sums     sums;
-    uint32_t ringFirst;  // ring nodes, or NONE
-};
-
-struct VertexInfo {
-    uint32_t group;  // index into State::groupStarts, or NONE
+    uint16_t group;  // index into State::groupStarts, or NO_GROUP
     bool     locked;
     bool     groupLocked;  // it or a member of its seam group is locked
 };
+static_assert(sizeof(Vertex) == 64);
 
 // Small records keep the working set in the cache: the key holds the ends (lower one high).
 struct Edge {
@@ -155,8 +158,9 @@ private:
     void     RemoveFace(uint32_t face);
     void     MoveCorner(uint32_t corner);
     void     Merge(uint32_t r, uint32_t k);
+    void     Prefetch(uint32_t v) const;  // what costing reads of a vertex
     void     Cost(uint32_t edge);
-    float    RemovalCost(uint32_t r, uint32_t k, const Quadric & q, const Sums & s) const;
+    void     RemovalCosts(uint32_t a, uint32_t b, const Quadric & q, const Sums & s, float cost[2]) const;
     bool     Valid(uint32_t r, uint32_t k);
     void     Copies(uint32_t edge);
     void     Collapse(uint32_t edge);
@@ -179,9 +183,11 @@ private:
     void HeapPush(uint32_t edge);
     void HeapRemove(uint32_t edge);
     void HeapUpdate(uint32_t edge);
-    void SiftUp(uint32_t pos);
+    uint32_t SiftUp(uint32_t pos);
+    void Resift(uint32_t pos);
     void SiftDown(uint32_t pos);
     void Place(uint32_t pos, HeapEntry entry);
+    uint32_t HeapSize() const { return uint32_t(heap.size() - 1); }
 
     // Positions and texture coordinates are read from the caller's vertices.
     const uint8_t *        bytes = nullptr;
@@ -189,14 +195,16 @@ private:
     uint32_t               uvOffset = 0;
     bool                   hasUv = false;
     std::vector<Vertex>    vertices;
-    std::vector<VertexInfo> info;
+    std::vector<uint32_t>  rings;  // per vertex: its first ring node, or NONE; apart, as the ring walks are many
     std::vector<Edge>      edges;
     std::vector<uint32_t>  freeEdges;
     CMeshReduceTable       edgeTable;
     std::vector<uint16_t>  faceVertices;
     std::vector<uint32_t>  cornerEdges;
-    std::vector<Links>     edgeLinks;  // corners on their edge
-    std::vector<Links>     ringLinks;  // ring nodes around their vertex
+    // Corners on their edge and ring nodes around their vertex; every entry is written as its
+    // corner is listed, so the arrays start unset.
+    std::unique_ptr<Links[]> edgeLinks;
+    std::unique_ptr<Links[]> ringLinks;
     std::vector<uint8_t>   faceAlive;
     std::vector<uint32_t>  groupStarts;  // per group: the offset of its count in groupList
     std::vector<uint16_t>  groupList;    // the adjacency's groups: a count, then the members
@@ -222,11 +230,11 @@ State::State(const MeshReduceInput & mesh) {
     edgeTable.Reset(std::min(mesh.indexCount, mesh.vertexCount * 3));  // about 3 edges a vertex when closed
     faceVertices.reserve(mesh.indexCount);
     cornerEdges.reserve(mesh.indexCount);
-    edgeLinks.resize(mesh.indexCount);
-    ringLinks.resize(mesh.indexCount);
+    edgeLinks.reset(new Links[mesh.indexCount]);
+    ringLinks.reset(new Links[mesh.indexCount]);
     faceAlive.reserve(mesh.indexCount / 3);
-    vertices.assign(mesh.vertexCount, {{}, {}, NONE});
-    info.assign(mesh.vertexCount, {NONE, false, false});
+    vertices.assign(mesh.vertexCount, {{}, {}, NO_GROUP, false, false});
+    rings.assign(mesh.vertexCount, NONE);
 
     // 3: seam groups.
     groupList = mesh.adjacency->groups;
@@ -235,8 +243,8 @@ State::State(const MeshReduceInput & mesh) {
         ASSERTMSG(i + 1 + count <= groupList.size(), "MeshReduce");
         for (size_t j = i + 1; j <= i + count; ++j) {
             const uint16_t m = groupList[j];
-            ASSERTMSG(m < mesh.vertexCount && info[m].group == NONE, "MeshReduce");
-            info[m].group = uint32_t(groupStarts.size());
+            ASSERTMSG(m < mesh.vertexCount && vertices[m].group == NO_GROUP, "MeshReduce");
+            vertices[m].group = uint16_t(groupStarts.size());
         }
         groupStarts.push_back(uint32_t(i));
         i += 1 + count;
@@ -248,6 +256,14 @@ State::State(const MeshReduceInput & mesh) {
         const uint16_t * v = mesh.indices + t * 3;
         for (int i = 0; i < 3; ++i)
             ASSERTMSG(v[i] < mesh.vertexCount, "MeshReduce");
+        // The table slots and vertices of a triangle a few ahead are fetched meanwhile.
+        if (t + 4 < mesh.indexCount / 3 && mesh.vertexCount > 0) {
+            const uint16_t * ahead = v + 12;
+            for (int i = 0; i < 3; ++i) {
+                edgeTable.Prefetch(EdgeKey(ahead[i], ahead[(i + 1) % 3]));
+                __builtin_prefetch(&vertices[std::min<uint32_t>(ahead[i], mesh.vertexCount - 1)]);
+            }
+        }
         if (v[0] == v[1] || v[1] == v[2] || v[2] == v[0])
             continue;
         faceAlive.push_back(1);
@@ -262,8 +278,8 @@ State::State(const MeshReduceInput & mesh) {
                 edges[edge].flags |= SEAM;
             const uint32_t corner = uint32_t(cornerEdges.size());
             cornerEdges.push_back(edge);
-            ListAppend(edgeLinks.data(), edges[edge].firstCorner, corner);
-            ListAppend(ringLinks.data(), vertices[a].ringFirst, corner);
+            ListAppend(edgeLinks.get(), edges[edge].firstCorner, corner);
+            ListAppend(ringLinks.get(), rings[a], corner);
         }
         const Vec3 p0 = Position(v[0]);
         const Vec3 p1 = Position(v[1]);
@@ -331,7 +347,7 @@ State::State(const MeshReduceInput & mesh) {
     // 8: locks.
     for (uint32_t i = 0; i < mesh.lockedCount; ++i) {
         ASSERTMSG(mesh.locked[i] < mesh.vertexCount, "MeshReduce");
-        info[mesh.locked[i]].locked = true;
+        vertices[mesh.locked[i]].locked = true;
     }
     // A locked member would have to follow its seam partner.
     for (uint32_t v = 0; v < mesh.vertexCount; ++v) {
@@ -339,17 +355,17 @@ State::State(const MeshReduceInput & mesh) {
         uint32_t count;
         const uint16_t * members = Side(v, &alone, &count);
         for (uint32_t i = 0; i < count; ++i)
-            info[v].groupLocked = info[v].groupLocked || info[members[i]].locked;
+            vertices[v].groupLocked = vertices[v].groupLocked || vertices[members[i]].locked;
     }
 }
 
 const uint16_t * State::Side(uint32_t v, uint16_t * alone, uint32_t * count) const {
-    if (info[v].group == NONE) {
+    if (vertices[v].group == NO_GROUP) {
         *alone = uint16_t(v);
         *count = 1;
         return alone;
     }
-    const uint32_t start = groupStarts[info[v].group];
+    const uint32_t start = groupStarts[vertices[v].group];
     *count = groupList[start];
     return &groupList[start + 1];
 }
@@ -367,7 +383,7 @@ uint32_t State::FindOrCreateEdge(uint32_t a, uint32_t b) {
     Edge & e = edges[edge];
     e.key = key;
     e.firstCorner = NONE;
-    e.heapPos = NONE;
+    edges[edge].heapPos = NONE;
     e.cost = 0;
     e.flags = 0;
     e.remove = uint16_t(e.Low());
@@ -378,7 +394,7 @@ uint32_t State::FindOrCreateEdge(uint32_t a, uint32_t b) {
 void State::DeleteEdge(uint32_t edge) {
     Edge & e = edges[edge];
     ASSERTMSG(e.alive && e.firstCorner == NONE, "MeshReduce");
-    if (e.heapPos != NONE)
+    if (edges[edge].heapPos != NONE)
         HeapRemove(edge);
     edgeTable.Erase(e.key);
     e.alive = false;
@@ -390,9 +406,9 @@ void State::RemoveFace(uint32_t face) {
         return;
     faceAlive[face] = 0;
     for (uint32_t c = face * 3; c < face * 3 + 3; ++c) {
-        ListRemove(ringLinks.data(), vertices[faceVertices[c]].ringFirst, c);
+        ListRemove(ringLinks.get(), rings[faceVertices[c]], c);
         Edge & e = edges[cornerEdges[c]];
-        ListRemove(edgeLinks.data(), e.firstCorner, c);
+        ListRemove(edgeLinks.get(), e.firstCorner, c);
         if (e.firstCorner == NONE)
             DeleteEdge(cornerEdges[c]);
     }
@@ -400,33 +416,48 @@ void State::RemoveFace(uint32_t face) {
 
 // Onto the edge between its current ends.
 void State::MoveCorner(uint32_t c) {
-    ListRemove(edgeLinks.data(), edges[cornerEdges[c]].firstCorner, c);
+    ListRemove(edgeLinks.get(), edges[cornerEdges[c]].firstCorner, c);
     if (edges[cornerEdges[c]].firstCorner == NONE)
         DeleteEdge(cornerEdges[c]);
     cornerEdges[c] = FindOrCreateEdge(faceVertices[c], CornerEnd(c));
-    ListAppend(edgeLinks.data(), edges[cornerEdges[c]].firstCorner, c);
+    ListAppend(edgeLinks.get(), edges[cornerEdges[c]].firstCorner, c);
 }
 
 void State::Merge(uint32_t r, uint32_t k) {
-    ASSERTMSG(!info[r].locked, "MeshReduce");
+    ASSERTMSG(!vertices[r].locked, "MeshReduce");
     if (r == k)
         return;
     // A face holding both would keep two equal vertices: it goes.
     scratch.clear();
-    for (uint32_t node = vertices[r].ringFirst; node != NONE; node = ringLinks[node].next)
+    for (uint32_t node = rings[r]; node != NONE; node = ringLinks[node].next)
         scratch.push_back(node);
+    // What moving the corners reads is fetched first, so that its misses overlap: the two corners
+    // at r with their edges and the table slots of the edges they leave and join.
+    for (uint32_t node : scratch) {
+        const uint32_t slot = node % 3, face = node - slot;
+        for (const uint32_t c : {slot == 0 ? node : node - 1, slot == 0 ? node + 2 : node}) {
+            __builtin_prefetch(&edges[cornerEdges[c]]);
+            __builtin_prefetch(&edgeLinks[c]);
+        }
+        for (const uint32_t i : {(slot + 1) % 3, (slot + 2) % 3}) {
+            const uint32_t x = faceVertices[face + i];
+            edgeTable.Prefetch(EdgeKey(r, x));
+            edgeTable.Prefetch(EdgeKey(k, x));
+        }
+    }
     for (uint32_t node : scratch) {
         const uint32_t face = node / 3;
         if (FaceVertex(face, 0) == k || FaceVertex(face, 1) == k || FaceVertex(face, 2) == k)
             RemoveFace(face);
     }
-    scratch.clear();
-    for (uint32_t node = vertices[r].ringFirst; node != NONE; node = ringLinks[node].next)
-        scratch.push_back(node);
-    vertices[r].ringFirst = NONE;
+    // What is left of the ring, in its order: a face holds r once, so a removed face took only
+    // its own node.
+    rings[r] = NONE;
     for (uint32_t node : scratch) {
+        if (!faceAlive[node / 3])
+            continue;
         faceVertices[node] = uint16_t(k);
-        ListAppend(ringLinks.data(), vertices[k].ringFirst, node);
+        ListAppend(ringLinks.get(), rings[k], node);
         // The corner ending here, then the one starting here (the other way round at slot 0).
         const uint32_t slot = node % 3;
         MoveCorner(slot == 0 ? node : node - 1);
@@ -435,41 +466,122 @@ void State::Merge(uint32_t r, uint32_t k) {
     vertices[k].quadric.Add(vertices[r].quadric);
     vertices[k].sums.Add(vertices[r].sums);
 
+    // The edges around k in ring order, first gathered while what costing reads of their far ends
+    // is fetched, then costed.
     visited.clear();
-    for (uint32_t node = vertices[k].ringFirst; node != NONE; node = ringLinks[node].next) {
+    for (uint32_t node = rings[k]; node != NONE; node = ringLinks[node].next) {
         const uint32_t slot = node % 3;
+        const uint32_t face = node - slot;
+        Prefetch(faceVertices[face + (slot + 1) % 3]);
+        Prefetch(faceVertices[face + (slot + 2) % 3]);
         for (const uint32_t c : {slot == 0 ? node : node - 1, slot == 0 ? node + 2 : node}) {
             const uint32_t edge = cornerEdges[c];
             if (edges[edge].flags & VISITED)
                 continue;
             edges[edge].flags |= VISITED;
             visited.push_back(edge);
-            Cost(edge);
-            if (edges[edge].heapPos == NONE)
-                HeapPush(edge);
         }
     }
-    for (const uint32_t edge : visited)
+    // Then the first face around each far end, where the fold test starts, and its corners.
+    for (const uint32_t edge : visited) {
+        const uint32_t x = edges[edge].Low() == k ? edges[edge].High() : edges[edge].Low();
+        if (const uint32_t node = rings[x]; node != NONE) {
+            __builtin_prefetch(&ringLinks[node]);
+            __builtin_prefetch(&faceVertices[node - node % 3]);
+        }
+    }
+    for (const uint32_t edge : visited) {
+        const uint32_t x = edges[edge].Low() == k ? edges[edge].High() : edges[edge].Low();
+        if (const uint32_t node = rings[x]; node != NONE) {
+            const uint16_t * v = &faceVertices[node - node % 3];
+            for (int i = 0; i < 3; ++i)
+                __builtin_prefetch(bytes + size_t(v[i]) * stride);
+        }
+    }
+    for (const uint32_t edge : visited) {
         edges[edge].flags &= ~VISITED;
+        Cost(edge);
+        if (edges[edge].heapPos == NONE)
+            HeapPush(edge);
+    }
 }
 
-float State::RemovalCost(uint32_t r, uint32_t k, const Quadric & q, const Sums & s) const {
-    if (info[r].groupLocked)
-        return INF;
-    float cost = 0;
-    if (q.area > 0)
-        cost = FastSqrt(std::fabs(Evaluate(q, Position(k))) / q.area) * q.area;
+void State::Prefetch(uint32_t v) const {
+    __builtin_prefetch(&vertices[v]);
+    __builtin_prefetch(bytes + size_t(v) * stride);
+    __builtin_prefetch(&rings[v]);
+}
+
+#if defined(__SSE2__)
+// MathFastSqrt of the two low lanes.
+__m128 FastSqrtLow(__m128 v) {
+    return _mm_setr_ps(FastSqrt(_mm_cvtss_f32(v)), FastSqrt(_mm_cvtss_f32(_mm_shuffle_ps(v, v, 1))), 0, 0);
+}
+
+// The costs of removing a onto b ([0]) and b onto a ([1]) in two lanes at once. Each lane keeps
+// the order of operations of the scalar form below, so both give the same bits.
+void State::RemovalCosts(uint32_t a, uint32_t b, const Quadric & q, const Sums & s, float cost[2]) const {
+    const auto all = [](float f) { return _mm_set1_ps(f); };
+    __m128 c = _mm_setzero_ps();
+    if (q.area > 0) {
+        const Vec3 pb = Position(b), pa = Position(a);
+        const __m128 x = _mm_setr_ps(pb.x, pa.x, 0, 0), y = _mm_setr_ps(pb.y, pa.y, 0, 0);
+        const __m128 z = _mm_setr_ps(pb.z, pa.z, 0, 0);
+        const float * m = q.q;
+        __m128 e = _mm_mul_ps(_mm_mul_ps(all(m[0]), x), x);
+        e = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(all(2 * m[1]), x), y));
+        e = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(all(2 * m[2]), x), z));
+        e = _mm_add_ps(e, _mm_mul_ps(all(2 * m[3]), x));
+        e = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(all(m[4]), y), y));
+        e = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(all(2 * m[5]), y), z));
+        e = _mm_add_ps(e, _mm_mul_ps(all(2 * m[6]), y));
+        e = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(all(m[7]), z), z));
+        e = _mm_add_ps(e, _mm_mul_ps(all(2 * m[8]), z));
+        e = _mm_add_ps(e, all(m[9]));
+        const __m128 magnitude = _mm_and_ps(e, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+        c = _mm_mul_ps(FastSqrtLow(_mm_div_ps(magnitude, all(q.area))), all(q.area));
+    }
     if (hasUv && s.s[0] > 0) {
-        const Vec2 uv = Uv(k);
-        const float u = uv.x, v = uv.y;
-        const float m = std::max(0.0f, ((u * u + v * v) * s.s[0] - 2 * (u * s.s[1] + v * s.s[2]) + s.s[3]) / s.s[0]);
-        const float t = FastSqrt(FastSqrt(m) * s.s[0] * 1.4142135f * 0.15915494f);
-        cost += t * s.s[0];
+        const Vec2 tb = Uv(b), ta = Uv(a);
+        const __m128 u = _mm_setr_ps(tb.x, ta.x, 0, 0), v = _mm_setr_ps(tb.y, ta.y, 0, 0);
+        __m128 m = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(u, u), _mm_mul_ps(v, v)), all(s.s[0]));
+        m = _mm_sub_ps(m, _mm_mul_ps(all(2), _mm_add_ps(_mm_mul_ps(u, all(s.s[1])), _mm_mul_ps(v, all(s.s[2])))));
+        // max(m, 0) answers 0 for NaN and both zeros, as std::max(0, m) does.
+        m = _mm_max_ps(_mm_div_ps(_mm_add_ps(m, all(s.s[3])), all(s.s[0])), _mm_setzero_ps());
+        __m128 t = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(FastSqrtLow(m), all(s.s[0])), all(1.4142135f)), all(0.15915494f));
+        t = FastSqrtLow(t);
+        c = _mm_add_ps(c, _mm_mul_ps(t, all(s.s[0])));
     }
     const float denominator = s.s[0] + q.area;
-    cost = denominator > 0 ? cost / denominator : 0;
-    return cost == cost ? cost : INF;
+    c = denominator > 0 ? _mm_div_ps(c, all(denominator)) : _mm_setzero_ps();
+    const float removeA = _mm_cvtss_f32(c), removeB = _mm_cvtss_f32(_mm_shuffle_ps(c, c, 1));
+    cost[0] = vertices[a].groupLocked || removeA != removeA ? INF : removeA;
+    cost[1] = vertices[b].groupLocked || removeB != removeB ? INF : removeB;
 }
+#else
+// The costs of removing a onto b ([0]) and b onto a ([1]).
+void State::RemovalCosts(uint32_t a, uint32_t b, const Quadric & q, const Sums & s, float cost[2]) const {
+    const uint32_t kept[2] = {b, a};
+    const bool locked[2] = {vertices[a].groupLocked, vertices[b].groupLocked};
+    const float denominator = s.s[0] + q.area;
+    for (int i = 0; i < 2; ++i) {
+        float c = 0;
+        if (q.area > 0)
+            c = FastSqrt(std::fabs(Evaluate(q, Position(kept[i]))) / q.area) * q.area;
+        if (hasUv && s.s[0] > 0) {
+            const Vec2 uv = Uv(kept[i]);
+            const float u = uv.x, v = uv.y;
+            const float m =
+                std::max(0.0f, ((u * u + v * v) * s.s[0] - 2 * (u * s.s[1] + v * s.s[2]) + s.s[3]) / s.s[0]);
+            const float t = FastSqrt(FastSqrt(m) * s.s[0] * 1.4142135f * 0.15915494f);
+            c += t * s.s[0];
+        }
+        c = denominator > 0 ? c / denominator : 0;
+        cost[i] = locked[i] || c != c ? INF : c;
+    }
+}
+
+#endif
 
 // Texture-space area of the face with corners t.
 float TexArea(const Vec2 t[3]) {
@@ -477,29 +589,52 @@ float TexArea(const Vec2 t[3]) {
 }
 
 bool State::Valid(uint32_t r, uint32_t k) {
-    float oldArea = 0, oldTex = 0, newTex = 0;
     const Vec3 kept = Position(k);
+    // Most tests fail at the first face that stays, whatever the sums say: that face is tried
+    // first, and only a pass goes on to the whole test.
+    for (uint32_t node = rings[r]; node != NONE; node = ringLinks[node].next) {
+        const uint32_t slot = node % 3;
+        const uint16_t * v = &faceVertices[node - slot];
+        if (r != k && ((v[0] == k) | (v[1] == k) | (v[2] == k)))
+            continue;
+        Vec3 p[3] = {Position(v[0]), Position(v[1]), Position(v[2])};
+        Vec3 n0, n1;
+        Vec3Cross(&n0, Vec3Sub(p[1], p[0]), Vec3Sub(p[2], p[0]));
+        p[slot] = kept;
+        Vec3Cross(&n1, Vec3Sub(p[1], p[0]), Vec3Sub(p[2], p[0]));
+        if (!(Vec3Dot(n1, n0) >= 0.001f))
+            return false;
+        break;
+    }
+    float oldArea = 0, oldTex = 0, newTex = 0;
     const Vec2 keptUv = Uv(k);
-    for (uint32_t node = vertices[r].ringFirst; node != NONE; node = ringLinks[node].next) {
+    for (uint32_t node = rings[r]; node != NONE; node = ringLinks[node].next) {
         // r sits at the node's slot, once.
         const uint32_t slot = node % 3;
         const uint16_t * v = &faceVertices[node - slot];
         Vec3 p[3] = {Position(v[0]), Position(v[1]), Position(v[2])};
         Vec3 n0, n1;
         Vec3Cross(&n0, Vec3Sub(p[1], p[0]), Vec3Sub(p[2], p[0]));
+        // A face holding k as well disappears.
+        const bool disappears = r != k && ((v[0] == k) | (v[1] == k) | (v[2] == k));
+        if (!disappears) {
+            const Vec3 moved = p[slot];
+            p[slot] = kept;
+            Vec3Cross(&n1, Vec3Sub(p[1], p[0]), Vec3Sub(p[2], p[0]));
+            p[slot] = moved;
+            if (!(Vec3Dot(n1, n0) >= 0.001f))
+                return false;
+        }
         oldArea += FastSqrt(Vec3Dot(n0, n0));
         Vec2 t[3];
         if (hasUv) {
             t[0] = Uv(v[0]), t[1] = Uv(v[1]), t[2] = Uv(v[2]);
             oldTex += TexArea(t);
         }
-        // A face holding k as well disappears.
-        if (r != k && (v[0] == k || v[1] == k || v[2] == k))
+        if (disappears)
             continue;
-        p[slot] = kept;
-        Vec3Cross(&n1, Vec3Sub(p[1], p[0]), Vec3Sub(p[2], p[0]));
         const float length = Vec3Dot(n1, n1) > 0 ? FastSqrt(Vec3Dot(n1, n1)) : 0.0f;
-        if ((length < 0.001f && oldArea >= 0.001f) || !(Vec3Dot(n1, n0) >= 0.001f))
+        if (length < 0.001f && oldArea >= 0.001f)
             return false;
         if (hasUv) {
             t[slot] = keptUv;
@@ -516,8 +651,9 @@ void State::Cost(uint32_t edge) {
     q.Add(vertices[b].quadric);
     Sums s = vertices[a].sums;
     s.Add(vertices[b].sums);
-    const float removeA = RemovalCost(a, b, q, s);
-    const float removeB = RemovalCost(b, a, q, s);
+    float removal[2];
+    RemovalCosts(a, b, q, s, removal);
+    const float removeA = removal[0], removeB = removal[1];
     uint32_t r = b, k = a;
     float cost = removeB;
     if (removeA < removeB) {
@@ -527,7 +663,7 @@ void State::Cost(uint32_t edge) {
     }
     if (cost != INF) {
         bool valid = Valid(r, k);
-        if (valid && info[r].group != NONE) {
+        if (valid && vertices[r].group != NO_GROUP) {
             uint16_t alone;
             uint32_t count;
             const uint16_t * members = Side(r, &alone, &count);
@@ -543,7 +679,7 @@ void State::Cost(uint32_t edge) {
     e.remove = uint16_t(r);
     if (cost != e.cost) {
         e.cost = cost;
-        if (e.heapPos != NONE)
+        if (edges[edge].heapPos != NONE)
             HeapUpdate(edge);
     }
 }
@@ -554,7 +690,7 @@ void State::Copies(uint32_t edge) {
     const Edge & e = edges[edge];
     const uint32_t a = e.Low(), b = e.High();
     copies.assign(1, {e.key, e.remove, e.remove == a ? b : a, e.cost});
-    if (info[a].group == NONE && info[b].group == NONE)
+    if (vertices[a].group == NO_GROUP && vertices[b].group == NO_GROUP)
         return;
     uint16_t aloneA, aloneB;
     uint32_t countA, countB;
@@ -579,8 +715,8 @@ void State::Collapse(uint32_t edge) {
     const uint32_t r = edges[edge].remove;
     const uint32_t k = r == edges[edge].Low() ? edges[edge].High() : edges[edge].Low();
     for (const Copy & copy : copies) {
-        // An earlier copy's faces may have taken this one with them.
-        if (const uint32_t found = edgeTable.Find(copy.key); found != NONE) {
+        // An earlier copy's faces may have taken this one with them; the first is the edge itself.
+        if (const uint32_t found = &copy == &copies[0] ? edge : edgeTable.Find(copy.key); found != NONE) {
             onEdge.clear();
             for (uint32_t c = edges[found].firstCorner; c != NONE; c = edgeLinks[c].next)
                 onEdge.push_back(c);
@@ -591,7 +727,7 @@ void State::Collapse(uint32_t edge) {
     }
     // Each side of a seam goes onto the copy of k with the nearest texture coordinates; members
     // merged through their copies only add their sums again.
-    if (info[r].group == NONE) {
+    if (vertices[r].group == NO_GROUP) {
         ++collapses;
         return;
     }
@@ -602,7 +738,7 @@ void State::Collapse(uint32_t edge) {
     for (uint32_t i = 0; i < countR; ++i) {
         const uint32_t m = sideR[i];
         uint32_t target = k;
-        if (info[k].group != NONE) {
+        if (vertices[k].group != NO_GROUP) {
             auto distance = [&](uint32_t v) {
                 const float du = Uv(v).x - Uv(m).x, dv = Uv(v).y - Uv(m).y;
                 return du * du + dv * dv;
@@ -620,14 +756,15 @@ void State::Collapse(uint32_t edge) {
 }
 
 void State::Reduce(float maxError, uint32_t budget, bool cloth) {
-    heap.reserve(edges.size());
+    heap.reserve(edges.size() + 1);
+    heap.push_back({INF, NONE});
     for (uint32_t edge = 0; edge < edges.size(); ++edge) {
         if (!edges[edge].alive)
             continue;
         Cost(edge);
         HeapPush(edge);
     }
-    while (!heap.empty()) {
+    while (HeapSize() > 0) {
         const uint32_t edge = heap.front().edge;
         const float cost = edges[edge].cost;
         stopCost = cost;
@@ -638,6 +775,11 @@ void State::Reduce(float maxError, uint32_t budget, bool cloth) {
             return;
         }
         HeapRemove(edge);
+        // The next cheapest edge is most often the next one taken: its record is fetched now and
+        // what a collapse reads first of it while this one is made.
+        const uint32_t next = heap.front().edge;
+        if (next != NONE)
+            __builtin_prefetch(&edges[next]);
         Copies(edge);
         float highest = cost;
         for (const Copy & copy : copies)
@@ -646,6 +788,14 @@ void State::Reduce(float maxError, uint32_t budget, bool cloth) {
             edges[edge].cost = highest;
             HeapPush(edge);
             continue;
+        }
+        if (next != NONE) {
+            const Edge & e = edges[next];
+            Prefetch(e.Low());
+            Prefetch(e.High());
+            edgeTable.Prefetch(e.key);
+            __builtin_prefetch(&edgeLinks[e.firstCorner]);
+            __builtin_prefetch(&ringLinks[e.firstCorner - e.firstCorner % 3]);
         }
         Collapse(edge);
         if (cloth)
@@ -662,13 +812,15 @@ void State::Output(std::vector<uint16_t> * output) const {
 }
 
 // A binary min-heap on cost (kept beside each entry for locality); an entry moves up only past
-// strictly greater costs.
+// strictly greater costs. One more entry past the last holds an infinite cost, so the last parent
+// picks between its children without a bounds test and the choice needs no branch.
 void State::Place(uint32_t pos, HeapEntry entry) {
     heap[pos] = entry;
     edges[entry.edge].heapPos = pos;
 }
 
-void State::SiftUp(uint32_t pos) {
+// Returns where the entry ended.
+uint32_t State::SiftUp(uint32_t pos) {
     const HeapEntry entry = heap[pos];
     while (pos > 0) {
         const uint32_t parent = (pos - 1) / 2;
@@ -678,17 +830,19 @@ void State::SiftUp(uint32_t pos) {
         pos = parent;
     }
     Place(pos, entry);
+    return pos;
 }
 
 void State::SiftDown(uint32_t pos) {
     const HeapEntry entry = heap[pos];
-    const uint32_t size = uint32_t(heap.size());
+    const uint32_t size = HeapSize();
     for (;;) {
         uint32_t child = pos * 2 + 1;
         if (child >= size)
             break;
-        if (child + 1 < size && heap[child + 1].cost < heap[child].cost)
-            ++child;
+        // The children of both children sit side by side: fetched before this level is decided.
+        __builtin_prefetch(&heap[std::min(child * 2 + 1, size)]);
+        child += uint32_t(heap[child + 1].cost < heap[child].cost);
         if (!(heap[child].cost < entry.cost))
             break;
         Place(pos, heap[child]);
@@ -697,30 +851,36 @@ void State::SiftDown(uint32_t pos) {
     Place(pos, entry);
 }
 
+// The entry at `pos` has a new cost. Once moved up it is below its new children already.
+void State::Resift(uint32_t pos) {
+    if (SiftUp(pos) == pos)
+        SiftDown(pos);
+}
+
 void State::HeapPush(uint32_t edge) {
-    heap.push_back({edges[edge].cost, edge});
-    SiftUp(uint32_t(heap.size() - 1));
+    heap.back() = {edges[edge].cost, edge};
+    heap.push_back({INF, NONE});
+    SiftUp(HeapSize() - 1);
 }
 
 void State::HeapRemove(uint32_t edge) {
     const uint32_t pos = edges[edge].heapPos;
-    ASSERTMSG(pos < heap.size() && heap[pos].edge == edge, "MeshReduce");
+    ASSERTMSG(pos < HeapSize() && heap[pos].edge == edge, "MeshReduce");
     edges[edge].heapPos = NONE;
-    const HeapEntry last = heap.back();
     heap.pop_back();
-    if (pos == heap.size())
+    const HeapEntry last = heap.back();
+    heap.back() = {INF, NONE};
+    if (pos == HeapSize())
         return;
-    Place(pos, last);
-    HeapUpdate(last.edge);
+    // The last entry fills the gap with the cost it has; its edge record is only written.
+    heap[pos] = last;
+    Resift(pos);
 }
 
 void State::HeapUpdate(uint32_t edge) {
     const uint32_t pos = edges[edge].heapPos;
     heap[pos].cost = edges[edge].cost;
-    SiftUp(pos);
-    // Once moved up it is below its new children already.
-    if (edges[edge].heapPos == pos)
-        SiftDown(pos);
+    Resift(pos);
 }
 
 #ifdef OV_DEV

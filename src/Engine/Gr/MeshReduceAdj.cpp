@@ -20,15 +20,31 @@ int32_t CellKey(float sum, float cell) {
     return int32_t(key) - 1;
 }
 
+// The slice of width `slice` (0: a single slice) holding `sum`, kept inside the integers. Sums
+// less than a width apart lie at most two slices apart, whatever the rounding.
+int32_t SliceKey(float sum, double slice) {
+    if (!(slice > 0))
+        return 0;
+    double key = std::floor(double(sum) / slice);
+    if (!(key > -1e9))
+        key = -1e9;
+    if (key > 1e9)
+        key = 1e9;
+    return int32_t(key);
+}
+
 uint32_t Next(uint32_t i) {
     return i % 3 == 2 ? i - 2 : i + 1;
 }
 
-// The directed edges (index positions) grouped by their start and, within a start, sorted by
-// their end and then by position, so the first triangle of a repeated edge comes first. Starts
-// and ends are vertex numbers, or with `map` the welded points of the vertices.
+// The directed edges (index positions) grouped by their start, in the order of their positions.
+// Starts and ends are vertex numbers, or with `map` the welded points of the vertices. A start
+// has a handful of edges, read in turn; the few starts with many are sorted by their end (the
+// order of positions kept among equal ends) and searched by halves.
 class CEdgeIndex {
 public:
+    static constexpr uint32_t SHORT = 16;
+
     CEdgeIndex(const uint16_t indices[], uint32_t indexCount, const uint32_t map[], uint32_t nodeCount)
         : m_map(map), m_starts(nodeCount + 2, 0), m_edges(indexCount), m_ends(indexCount) {
         for (uint32_t i = 0; i < indexCount; ++i) {
@@ -43,18 +59,8 @@ public:
         for (uint32_t n = 0; n < nodeCount; ++n) {
             uint32_t * first = m_edges.data() + m_starts[n];
             uint32_t * last = m_edges.data() + m_starts[n + 1];
-            // Usually a handful: an insertion sort, which keeps the order of positions.
-            if (last - first <= 16) {
-                for (uint32_t * it = first + 1; it < last; ++it) {
-                    const uint32_t edge = *it, end = End(edge);
-                    uint32_t * at = it;
-                    for (; at > first && End(at[-1]) > end; --at)
-                        *at = at[-1];
-                    *at = edge;
-                }
-            } else {
+            if (uint32_t(last - first) > SHORT)
                 std::stable_sort(first, last, [&](uint32_t x, uint32_t y) { return End(x) < End(y); });
-            }
         }
     }
 
@@ -62,16 +68,30 @@ public:
     uint32_t Find(uint32_t start, uint32_t end) const {
         const uint32_t * first = m_edges.data() + m_starts[start];
         const uint32_t * last = m_edges.data() + m_starts[start + 1];
+        if (uint32_t(last - first) <= SHORT) {
+            // From the back, so that the first match is the one left; no early exit to guess.
+            uint32_t found = NONE;
+            while (last > first) {
+                --last;
+                found = End(*last) == end ? *last : found;
+            }
+            return found;
+        }
         const uint32_t * at = std::lower_bound(first, last, end, [&](uint32_t x, uint32_t e) { return End(x) < e; });
         return at != last && End(*at) == end ? *at : NONE;
     }
 
     // Some edge lies in more than one position.
     bool Repeated() const {
-        for (uint32_t n = 0; n + 1 < m_starts.size(); ++n)
-            for (uint32_t i = m_starts[n] + 1; i < m_starts[n + 1]; ++i)
-                if (End(m_edges[i]) == End(m_edges[i - 1]))
-                    return true;
+        for (uint32_t n = 0; n + 1 < m_starts.size(); ++n) {
+            const uint32_t first = m_starts[n], last = m_starts[n + 1];
+            for (uint32_t i = first + 1; i < last; ++i) {
+                // Sorted lists hold equal ends side by side.
+                for (uint32_t j = last - first <= SHORT ? first : i - 1; j < i; ++j)
+                    if (End(m_edges[i]) == End(m_edges[j]))
+                        return true;
+            }
+        }
         return false;
     }
 
@@ -97,65 +117,75 @@ int MeshReduceBuildAdjacency(uint32_t stride, uint32_t vertexCount, const void *
     ASSERTMSG(adjacency, "MeshReduceAdj");
     ASSERTMSG(vertexCount <= 0x10000, "MeshReduceAdj");  // vertex numbers are 16-bit
 
-    // Welding, vertices in order: a vertex searches its own cell and the two above it. Cells list
-    // their points in founding order; a point lists its members the most recent first.
+    // Welding, vertices in order: a vertex searches its own cell and the two above it, each in
+    // founding order, and joins the first point within the tolerance. A point within the
+    // tolerance has a coordinate sum within sqrt(3) x tolerance of the vertex's, give or take the
+    // rounding of the sums, so points are filed by their sum in slices that wide: the few in the
+    // slices around the vertex's sum are read, and the first of the cells' order wins. A point
+    // lists its members the most recent first.
     const auto * bytes = static_cast<const uint8_t *>(vertices);
     const float cell = 10.0f * tolerance;
     const float limit = tolerance * tolerance;
-    // A point within the tolerance has a coordinate sum within sqrt(3) x tolerance of the vertex's,
-    // give or take the rounding of the sums: points further off are passed over unread.
     float largest = 0;
     for (uint32_t v = 0; v < vertexCount; ++v) {
         float p[3];
         std::memcpy(p, bytes + size_t(v) * stride, sizeof(p));
         largest = std::max(largest, std::fabs(p[0]) + std::fabs(p[1]) + std::fabs(p[2]));
     }
-    double window = 1.7321 * 1.001 * std::fabs(double(tolerance)) + 1e-6 * double(largest) + 1e-20;
-    if (!std::isfinite(window))
-        window = INFINITY;
-    std::vector<float> positions;  // per point: x, y, z and their sum
-    std::vector<uint32_t> nextInCell, firstMember, memberCount, cellFirst, cellLast;
+    const double window = 1.7321 * 1.001 * std::fabs(double(tolerance)) + 1e-6 * double(largest) + 1e-20;
+    // Without a finite width every point lies in one slice.
+    const double slice = std::isfinite(window) ? window : 0.0;
+    // What the search reads of a point, together.
+    struct Point {
+        float    x, y, z, sum;
+        int32_t  cell;
+        uint32_t nextInSlice;
+    };
+    std::vector<Point> points;
+    std::vector<uint32_t> firstMember, memberCount, sliceFirst, sliceLast;
     std::vector<uint32_t> nextMember(vertexCount), pointOf(vertexCount);
-    positions.reserve(size_t(vertexCount) * 4);
-    nextInCell.reserve(vertexCount);
+    points.reserve(vertexCount);
     firstMember.reserve(vertexCount);
     memberCount.reserve(vertexCount);
-    CMeshReduceTable cells;
-    cells.Reset(vertexCount / 4);
+    CMeshReduceTable slices;
+    slices.Reset(vertexCount / 2);
     for (uint32_t v = 0; v < vertexCount; ++v) {
         float p[3];
         std::memcpy(p, bytes + size_t(v) * stride, sizeof(p));
         const float sum = p[0] + p[1] + p[2];
         const int32_t key = CellKey(sum, cell);
+        const int32_t home = SliceKey(sum, slice);
         uint32_t found = NONE;
-        for (int32_t k = key; k <= key + 2 && found == NONE; ++k) {
-            const uint32_t at = cells.Find(uint32_t(k));
+        int32_t foundCell = 0;
+        for (int32_t k = home - 2; k <= home + 2; ++k) {
+            const uint32_t at = slices.Find(uint32_t(k));
             if (at == NONE)
                 continue;
-            for (uint32_t candidate = cellFirst[at]; candidate != NONE; candidate = nextInCell[candidate]) {
-                const float * q = &positions[size_t(candidate) * 4];
-                if (std::fabs(double(sum) - double(q[3])) > window)
+            for (uint32_t candidate = sliceFirst[at]; candidate != NONE; candidate = points[candidate].nextInSlice) {
+                const Point & q = points[candidate];
+                if (std::fabs(double(sum) - double(q.sum)) > window || q.cell < key || q.cell > key + 2)
                     continue;
-                float dx = p[0] - q[0], dy = p[1] - q[1], dz = p[2] - q[2];
+                if (found != NONE && (q.cell > foundCell || (q.cell == foundCell && candidate > found)))
+                    continue;
+                float dx = p[0] - q.x, dy = p[1] - q.y, dz = p[2] - q.z;
                 if (dx * dx + dy * dy + dz * dz <= limit) {
                     found = candidate;
-                    break;
+                    foundCell = q.cell;
                 }
             }
         }
         if (found == NONE) {
             found = uint32_t(memberCount.size());
-            positions.insert(positions.end(), {p[0], p[1], p[2], sum});
-            nextInCell.push_back(NONE);
+            points.push_back({p[0], p[1], p[2], sum, key, NONE});
             firstMember.push_back(NONE);
             memberCount.push_back(0);
-            const uint32_t at = cells.Insert(uint32_t(key), uint32_t(cellFirst.size()));
+            const uint32_t at = slices.Insert(uint32_t(home), uint32_t(sliceFirst.size()));
             if (at == NONE) {
-                cellFirst.push_back(found);
-                cellLast.push_back(found);
+                sliceFirst.push_back(found);
+                sliceLast.push_back(found);
             } else {
-                nextInCell[cellLast[at]] = found;
-                cellLast[at] = found;
+                points[sliceLast[at]].nextInSlice = found;
+                sliceLast[at] = found;
             }
         }
         nextMember[v] = firstMember[found];

@@ -27,6 +27,9 @@ public:
         }
     }
 
+    // Starts fetching where `key` would be, for a lookup soon after.
+    void Prefetch(uint32_t key) const { __builtin_prefetch(&m_slots[Home(key)]); }
+
     // Adds `key` with `value` and returns NONE, or returns the value the key already has.
     uint32_t Insert(uint32_t key, uint32_t value) {
         if ((m_count + 1ull) * 5 > m_slots.size() * 4ull)
