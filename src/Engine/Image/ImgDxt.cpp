@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cpuid.h>
+#include <emmintrin.h>
 
 namespace IImgDxt {
 
@@ -51,19 +52,6 @@ uint32_t Quantise(const ImgDxtRgb & c, uint32_t round) {
     return (31 * c.r + round) / 255 << 11 | (63 * c.g + round) / 255 << 5 | (31 * c.b + round) / 255;
 }
 
-// The pixels a colour block is fitted to (alpha at least the threshold), compacted, in Y'CbCr
-// component arrays; the slots past the count repeat the last pixel so that loops run over 16.
-struct Masked {
-    uint32_t count;
-    uint32_t comp[3][kPixels];    // Y, Cb, Cr
-    int32_t  scaled[3][kPixels];  // 8 Y, 4 Cb, 4 Cr: distances in the trials' form (below)
-    int32_t  valid[kPixels];      // all bits set in the slots of pixels
-    uint8_t  position[kPixels];
-    uint32_t outside;             // index 3 at every pixel left out
-    bool     uniform;             // every pixel of the count has the same colour
-    int32_t  sum[3];              // blue, green and red summed over the pixels
-};
-
 #ifdef __i386__
 // The 32-bit Windows stack is only 4-byte aligned; vector spills need 16.
 #define IMG_DXT_ALIGN [[gnu::force_align_arg_pointer]]
@@ -84,7 +72,7 @@ bool s_sse41 = CpuHasSse41();
 typedef int32_t Lanes __attribute__((vector_size(16)));
 
 // Unaligned: 32-bit stacks keep 4-byte alignment.
-Lanes Load(const int32_t * p) {
+Lanes Load(const void * p) {
     Lanes v;
     std::memcpy(&v, p, sizeof v);
     return v;
@@ -94,88 +82,99 @@ Lanes Abs(Lanes v) {
     return v < 0 ? -v : v;
 }
 
-// The pixels of the mask, with their colours converted sixteen at once. When every pixel takes
-// part (the common case) the vectors are stored as they are; otherwise the pixels that take part
-// are moved together without a branch per pixel, since alpha often changes from pixel to pixel.
-// Inlined into the instruction-set variants below.
+Lanes Min(Lanes a, Lanes b) {
+    return a < b ? a : b;
+}
+
+Lanes Max(Lanes a, Lanes b) {
+    return a > b ? a : b;
+}
+
+int32_t SumOf(Lanes v) {
+    return v[0] + v[1] + v[2] + v[3];
+}
+
+Lanes Splat(Lanes v, int32_t lane) {
+    return __builtin_shuffle(v, Lanes{lane, lane, lane, lane});
+}
+
+// Two bits per pixel from one: pixel i's bit moves to bits 2i and 2i + 1.
+uint32_t Spread(uint32_t bits) {
+    bits = (bits | bits << 8) & 0x00FF00FF;
+    bits = (bits | bits << 4) & 0x0F0F0F0F;
+    bits = (bits | bits << 2) & 0x33333333;
+    bits = (bits | bits << 1) & 0x55555555;
+    return bits * 3;
+}
+
+// The pixels a colour block is fitted to (alpha at least the threshold), each at its own place
+// with a mask of those that take part, so that the trials run over all sixteen without
+// gathering them first.
+struct Masked {
+    uint32_t count;
+    uint32_t inside;           // bit i set when pixel i takes part
+    uint32_t outside;          // index 3 at every pixel left out
+    uint32_t first;            // the first pixel that takes part
+    bool     uniform;          // every pixel that takes part has the same colour
+    int32_t  sum[3];           // blue, green and red summed over the pixels
+    uint32_t comp[3][kPixels]; // Y, Cb, Cr
+    Lanes    low[3], high[3];  // the box of the pixels, lane by lane
+    Lanes    scaled[3][4];     // 8 Y, 4 Cb, 4 Cr: distances in the trials' form (below)
+    Lanes    valid[4];         // all bits set in the lanes of pixels that take part
+    __m128i  left;             // byte i is 4 where pixel i is left out
+};
+
+// The pixels of the mask with their colours converted sixteen at once; nothing is gathered,
+// since alpha often changes from pixel to pixel. Inlined into the instruction-set variants.
 [[gnu::always_inline]] inline void MaskOf(Masked & block, const uint32_t pixels[kPixels], uint32_t threshold) {
-    Lanes p[4], in[4], outside = {0, 0, 0, 0}, inside = outside;
+    Lanes p[4], in[4], taking = {0, 0, 0, 0};
+    uint32_t inside = 0;
     for (uint32_t g = 0; g < 4; ++g) {
-        p[g] = Load(reinterpret_cast<const int32_t *>(pixels) + 4 * g);
+        p[g] = Load(pixels + 4 * g);
         in[g] = (p[g] >> 24 & 0xFF) >= int32_t(threshold);
-        outside |= ~in[g];
-        inside |= in[g];
+        taking -= in[g];
+        inside |= uint32_t(_mm_movemask_ps(__m128(in[g]))) << 4 * g;
     }
+    block.inside = inside;
     // Nothing to fit when every pixel is left out (transparent areas).
-    if (!(inside[0] | inside[1] | inside[2] | inside[3])) {
+    if (!inside) {
         block.count = 0;
         return;
     }
-    const int32_t first = int32_t(pixels[0] & 0xFFFFFF);
+    block.count = uint32_t(SumOf(taking));
+    block.outside = Spread(~inside & 0xFFFF);
+    block.first = pixels[__builtin_ctz(inside)];
+    const int32_t first = int32_t(block.first & 0xFFFFFF);
     Lanes sumB = {0, 0, 0, 0}, sumG = sumB, sumR = sumB, differ = sumB;
-    uint32_t comp[3][kPixels];
+    const Lanes none = {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX};
+    for (uint32_t c = 0; c < 3; ++c) {
+        block.low[c] = none;
+        block.high[c] = sumB;
+    }
     for (uint32_t g = 0; g < 4; ++g) {
         Lanes r = p[g] >> 16 & 0xFF, gr = p[g] >> 8 & 0xFF, b = p[g] & 0xFF;
-        Lanes y = 13992 * r + 47053 * gr + 4748 * b;
-        Lanes cb = 32897 * b - 7540 * r - 25356 * gr + 8388480;
-        Lanes cr = 32897 * r - 29881 * gr - 3015 * b + 8388480;
-        std::memcpy(&comp[0][4 * g], &y, sizeof y);
-        std::memcpy(&comp[1][4 * g], &cb, sizeof cb);
-        std::memcpy(&comp[2][4 * g], &cr, sizeof cr);
-        Lanes y8 = 8 * y, cb4 = 4 * cb, cr4 = 4 * cr;
-        std::memcpy(&block.scaled[0][4 * g], &y8, sizeof y8);
-        std::memcpy(&block.scaled[1][4 * g], &cb4, sizeof cb4);
-        std::memcpy(&block.scaled[2][4 * g], &cr4, sizeof cr4);
+        Lanes comp[3] = {13992 * r + 47053 * gr + 4748 * b, 32897 * b - 7540 * r - 25356 * gr + 8388480,
+                         32897 * r - 29881 * gr - 3015 * b + 8388480};
+        for (uint32_t c = 0; c < 3; ++c) {
+            std::memcpy(&block.comp[c][4 * g], &comp[c], sizeof comp[c]);
+            block.scaled[c][g] = (c ? 4 : 8) * comp[c];
+            // Every value is below 2^26, so signed lanes order them.
+            block.low[c] = Min(block.low[c], in[g] ? comp[c] : none);
+            block.high[c] = Max(block.high[c], comp[c] & in[g]);
+        }
         sumB += b & in[g];
         sumG += gr & in[g];
         sumR += r & in[g];
-        differ |= (p[g] & 0xFFFFFF) != first;
+        differ |= ((p[g] & 0xFFFFFF) != first) & in[g];
+        block.valid[g] = in[g];
     }
-    block.sum[0] = sumB[0] + sumB[1] + sumB[2] + sumB[3];
-    block.sum[1] = sumG[0] + sumG[1] + sumG[2] + sumG[3];
-    block.sum[2] = sumR[0] + sumR[1] + sumR[2] + sumR[3];
-    if (!(outside[0] | outside[1] | outside[2] | outside[3])) {
-        std::memcpy(block.comp, comp, sizeof comp);
-        block.count = kPixels;
-        block.outside = 0;
-        block.uniform = !(differ[0] | differ[1] | differ[2] | differ[3]);
-        for (uint32_t i = 0; i < kPixels; ++i)
-            block.position[i] = uint8_t(i);
-        return;
-    }
-    // Each pixel is written at the next free slot, which only advances when it takes part.
-    uint32_t count = 0, outsideBits = 0, last = 0;
-    bool uniform = true;
-    for (uint32_t i = 0; i < kPixels; ++i) {
-        const uint32_t pixel = pixels[i], inside = Alpha(pixel) >= threshold;
-        uniform &= !(inside & (count != 0) & (((pixel ^ last) & 0xFFFFFF) != 0));
-        last = inside ? pixel : last;
-        block.comp[0][count] = comp[0][i];
-        block.comp[1][count] = comp[1][i];
-        block.comp[2][count] = comp[2][i];
-        block.scaled[0][count] = int32_t(8 * comp[0][i]);
-        block.scaled[1][count] = int32_t(4 * comp[1][i]);
-        block.scaled[2][count] = int32_t(4 * comp[2][i]);
-        block.position[count] = uint8_t(i);
-        outsideBits |= (inside ^ 1) * 3 << (2 * i);
-        count += inside;
-    }
-    block.count = count;
-    block.outside = outsideBits;
-    block.uniform = uniform;
-}
-
-IMG_DXT_ALIGN void MaskPortable(Masked & block, const uint32_t pixels[kPixels], uint32_t threshold) {
-    MaskOf(block, pixels, threshold);
-}
-
-[[gnu::target("sse4.1")]] IMG_DXT_ALIGN void MaskSse41(Masked & block, const uint32_t pixels[kPixels],
-                                                       uint32_t threshold) {
-    MaskOf(block, pixels, threshold);
-}
-
-void Mask(Masked & block, const uint32_t pixels[kPixels], uint32_t threshold) {
-    s_sse41 ? MaskSse41(block, pixels, threshold) : MaskPortable(block, pixels, threshold);
+    block.sum[0] = SumOf(sumB);
+    block.sum[1] = SumOf(sumG);
+    block.sum[2] = SumOf(sumR);
+    block.uniform = !(differ[0] | differ[1] | differ[2] | differ[3]);
+    const __m128i in16 = _mm_packs_epi32(__m128i(in[0]), __m128i(in[1]));
+    const __m128i in16b = _mm_packs_epi32(__m128i(in[2]), __m128i(in[3]));
+    block.left = _mm_andnot_si128(_mm_packs_epi16(in16, in16b), _mm_set1_epi8(4));
 }
 
 // Least-squares lines q = slope x p + intercept through the pixels, p on the main axis.
@@ -183,55 +182,20 @@ struct Line {
     double slope, intercept;
 };
 
-struct Fit {
-    double sumP, meanP, spp;
-};
-
-// Sums of components in integers: every partial sum is below 2^53, so it is the double sum exactly.
-double Sum(const uint32_t v[], uint32_t count) {
-    uint64_t sum = 0;
-    for (uint32_t i = 0; i < count; ++i)
-        sum += v[i];
-    return double(sum);
-}
-
-Fit FitAxis(const uint32_t p[], uint32_t count) {
-    double sumP = Sum(p, count);
-    double meanP = sumP / count;
-    double spp = 0;
-    for (uint32_t i = 0; i < count; ++i)
-        spp += (p[i] - meanP) * (p[i] - meanP);
-    return {sumP, meanP, spp};
-}
-
-Line FitLine(const Fit & axis, const uint32_t p[], const uint32_t q[], uint32_t count) {
-    double sumQ = Sum(q, count), spq = 0;
-    for (uint32_t i = 0; i < count; ++i)
-        spq += q[i] * (p[i] - axis.meanP);
-    if (axis.spp >= 1) {
-        double slope = spq / axis.spp;
-        if (slope >= -100 && slope <= 100)
-            return {slope, (sumQ - slope * axis.sumP) / count};
-    }
-    return {0, sumQ / count};
-}
-
 uint32_t Evaluate(const Line & line, uint32_t p) {
     double value = line.slope * p + line.intercept;
     return uint32_t(std::clamp(value, 0.0, 4294967295.0));
 }
 
 // Endpoints from the box of the pixels and lines fitted along its longest axis.
-uint32_t FitEndpoints(const Masked & block) {
-    uint32_t count = block.count;
+[[gnu::always_inline]] inline uint32_t FitEndpoints(const Masked & block) {
+    const uint32_t count = block.count;
     uint32_t low[3], high[3];
-    // Over all sixteen slots: those past the count repeat a pixel. One colour is its own box.
     for (int c = 0; c < 3; ++c) {
-        low[c] = high[c] = block.comp[c][0];
-        for (uint32_t i = 1; i < kPixels && !block.uniform; ++i) {
-            low[c] = std::min(low[c], block.comp[c][i]);
-            high[c] = std::max(high[c], block.comp[c][i]);
-        }
+        const Lanes lo = Min(block.low[c], __builtin_shuffle(block.low[c], Lanes{2, 3, 0, 1}));
+        const Lanes hi = Max(block.high[c], __builtin_shuffle(block.high[c], Lanes{2, 3, 0, 1}));
+        low[c] = uint32_t(std::min(lo[0], lo[1]));
+        high[c] = uint32_t(std::max(hi[0], hi[1]));
     }
     uint32_t extent[3] = {2 * (high[0] - low[0]), high[1] - low[1], high[2] - low[2]};
     int main = 0;
@@ -243,13 +207,39 @@ uint32_t FitEndpoints(const Masked & block) {
     // throughout the lines are flat through it and need no fitting.
     uint32_t a[3] = {low[0], low[1], low[2]}, b[3] = {high[0], high[1], high[2]};
     if (extent[main]) {
-        Fit axis = FitAxis(block.comp[main], count);
+        const int other[2] = {main == 0 ? 1 : 0, main == 2 ? 1 : 2};
+        // Sums of components in integers: below 2^30, so they are the double sums exactly. The
+        // products are summed in pixel order, one pixel after the other, on three chains at once.
+        double sum[3];
         for (int c = 0; c < 3; ++c) {
-            if (c == main)
-                continue;
-            Line line = FitLine(axis, block.comp[main], block.comp[c], count);
-            a[c] = Evaluate(line, low[main]);
-            b[c] = Evaluate(line, high[main]);
+            Lanes s = {0, 0, 0, 0};
+            for (uint32_t g = 0; g < 4; ++g)
+                s += Load(&block.comp[c][4 * g]) & block.valid[g];
+            sum[c] = SumOf(s);
+        }
+        const uint32_t * p = block.comp[main];
+        const uint32_t * q0 = block.comp[other[0]];
+        const uint32_t * q1 = block.comp[other[1]];
+        const double sumP = sum[main], meanP = sumP / count;
+        double spp = 0, spq0 = 0, spq1 = 0;
+        for (uint32_t bits = block.inside; bits; bits &= bits - 1) {
+            const uint32_t i = uint32_t(__builtin_ctz(bits));
+            const double d = p[i] - meanP;
+            spp += d * d;
+            spq0 += q0[i] * d;
+            spq1 += q1[i] * d;
+        }
+        const double spq[2] = {spq0, spq1};
+        for (int o = 0; o < 2; ++o) {
+            const double sumQ = sum[other[o]];
+            Line line = {0, sumQ / count};
+            if (spp >= 1) {
+                double slope = spq[o] / spp;
+                if (slope >= -100 && slope <= 100)
+                    line = {slope, (sumQ - slope * sumP) / count};
+            }
+            a[other[o]] = Evaluate(line, low[main]);
+            b[other[o]] = Evaluate(line, high[main]);
         }
     }
     const ImgDxtRgb rgbA = ImgDxtYccToRgb({a[0], a[1], a[2]});
@@ -264,109 +254,93 @@ uint32_t FitEndpoints(const Masked & block) {
     return Order(Pair(colour0, colour1), count);
 }
 
-// The block error of one endpoint pair, with each pixel's entry: 2|dY| + |dCb| + |dCr| to the
-// nearest candidate, the first of equals.
-struct Trial {
-    uint32_t error;
-    int32_t  nearest[kPixels];  // 4 x distance + entry
-    uint32_t palette[4];        // 0x00RRGGBB
+// The entries of an endpoint pair: 0x00RRGGBB, and Y, Cb, Cr one entry per lane in the scale
+// of the trials.
+struct Entries {
+    uint32_t rgb[4];
+    Lanes    y, cb, cr;
 };
 
-uint32_t Entry(const Trial & trial, uint32_t i) {
-    return uint32_t(trial.nearest[i]) & 3;
-}
-
-// The candidate count fixed at compile time, so that the loop over them unrolls into registers.
-// Inlined into each of the instruction-set variants below.
-template <uint32_t candidates>
-[[gnu::always_inline]] inline Trial AssignIndicesOf(uint32_t pair, const Masked & block, uint32_t bound) {
-    Trial trial;
-    // The entries are converted from the copy in registers: read back from memory as a vector, the
-    // palette would wait for its stores.
+[[gnu::always_inline]] inline Entries EntriesOf(uint32_t pair) {
+    Entries e;
+    // Converted from the copy in registers: read back from memory as a vector, the palette
+    // would wait for its stores.
     uint32_t palette[4];
     ImgDxtColorPalette(palette, pair & 0xFFFF, pair >> 16);
-    std::memcpy(trial.palette, palette, sizeof palette);
-    if (block.uniform) {
-        // One colour throughout: every pixel takes the same entry, at the same distance.
-        uint32_t nearest = 0, which = 0;
-        for (uint32_t k = 0; k < candidates; ++k) {
-            const ImgDxtYcc e = ImgDxtRgbToYcc(Red(palette[k]), Green(palette[k]), Blue(palette[k]));
-            auto diff = [](uint32_t a, uint32_t b) { return a > b ? a - b : b - a; };
-            uint32_t d = 2 * diff(block.comp[0][0], e.y) + diff(block.comp[1][0], e.cb) + diff(block.comp[2][0], e.cr);
-            if (k == 0 || d < nearest) {
-                nearest = d;
-                which = k;
-            }
-        }
-        trial.error = nearest * block.count;
-        std::fill(trial.nearest, trial.nearest + kPixels, int32_t(which));
-        return trial;
-    }
-    // The distance scaled by 4 with the entry number in the low two bits: the smallest value is the
-    // nearest entry, the first of equals. Every value stays below 2^29, so signed lanes hold them.
-    // The four entries are converted together, one per lane, and each is then spread over a vector.
+    std::memcpy(e.rgb, palette, sizeof palette);
     const Lanes rgb = {int32_t(palette[0]), int32_t(palette[1]), int32_t(palette[2]), int32_t(palette[3])};
     const Lanes r = rgb >> 16 & 0xFF, g = rgb >> 8 & 0xFF, b = rgb & 0xFF;
-    const Lanes y8 = 8 * (13992 * r + 47053 * g + 4748 * b);
-    const Lanes cb4 = 4 * (32897 * b - 7540 * r - 25356 * g + 8388480);
-    const Lanes cr4 = 4 * (32897 * r - 29881 * g - 3015 * b + 8388480);
+    e.y = 8 * (13992 * r + 47053 * g + 4748 * b);
+    e.cb = 4 * (32897 * b - 7540 * r - 25356 * g + 8388480);
+    e.cr = 4 * (32897 * r - 29881 * g - 3015 * b + 8388480);
+    return e;
+}
+
+// The block error of one endpoint pair, 2|dY| + |dCb| + |dCr| to the nearest entry summed over
+// the pixels, with each pixel's entry in `nearest`: 4 x distance + entry, so that the smallest
+// value is the nearest entry, the first of equals. Every value stays below 2^29, so signed lanes
+// hold them. A trial whose error reaches the bound is rejected before its last pixels are
+// assigned. The candidate count fixed at compile time, so that the loop over them unrolls.
+template <uint32_t candidates>
+[[gnu::always_inline]] inline uint32_t TrialOf(const Entries & e, const Masked & block, uint32_t bound,
+                                               Lanes nearest[4]) {
     Lanes entryY[candidates], entryCb[candidates], entryCr[candidates];
     for (uint32_t k = 0; k < candidates; ++k) {
-        entryY[k] = Lanes{y8[k], y8[k], y8[k], y8[k]};
-        entryCb[k] = Lanes{cb4[k], cb4[k], cb4[k], cb4[k]};
-        entryCr[k] = Lanes{cr4[k], cr4[k], cr4[k], cr4[k]};
+        entryY[k] = Splat(e.y, int32_t(k));
+        entryCb[k] = Splat(e.cb, int32_t(k));
+        entryCr[k] = Splat(e.cr, int32_t(k));
     }
-    // A trial whose error reaches the bound is rejected before its last pixels are assigned.
     Lanes total = {0, 0, 0, 0};
-    for (uint32_t i = 0; i < kPixels; i += 4) {
-        Lanes y = Load(&block.scaled[0][i]), cb = Load(&block.scaled[1][i]), cr = Load(&block.scaled[2][i]);
-        Lanes nearest = Abs(y - entryY[0]) + Abs(cb - entryCb[0]) + Abs(cr - entryCr[0]);
-        for (uint32_t k = 1; k < candidates; ++k) {
-            Lanes d = Abs(y - entryY[k]) + Abs(cb - entryCb[k]) + Abs(cr - entryCr[k]) + int32_t(k);
-            nearest = d < nearest ? d : nearest;
+    for (uint32_t g = 0; g < 4; ++g) {
+        const Lanes y = block.scaled[0][g], cb = block.scaled[1][g], cr = block.scaled[2][g];
+        Lanes n = Abs(y - entryY[0]) + Abs(cb - entryCb[0]) + Abs(cr - entryCr[0]);
+        for (uint32_t k = 1; k < candidates; ++k)
+            n = Min(n, Abs(y - entryY[k]) + Abs(cb - entryCb[k]) + Abs(cr - entryCr[k]) + int32_t(k));
+        nearest[g] = n;
+        total += (n >> 2) & block.valid[g];
+        if (g % 2 == 1) {
+            const uint32_t error = uint32_t(SumOf(total));
+            if (error >= bound || g == 3)
+                return error;
         }
-        std::memcpy(&trial.nearest[i], &nearest, sizeof nearest);
-        total += (nearest >> 2) & Load(&block.valid[i]);
-        trial.error = uint32_t(total[0] + total[1] + total[2] + total[3]);
-        if (trial.error >= bound)
-            break;
     }
-    return trial;
+    return 0;
 }
 
-IMG_DXT_ALIGN Trial AssignIndicesPortable(uint32_t pair, const Masked & block, uint32_t bound) {
-    return block.count == kPixels ? AssignIndicesOf<4>(pair, block, bound) : AssignIndicesOf<3>(pair, block, bound);
+// Each pixel's entry in one byte.
+[[gnu::always_inline]] inline __m128i EntryBytes(const Lanes nearest[4]) {
+    const __m128i three = _mm_set1_epi32(3);
+    const __m128i low = _mm_packs_epi32(_mm_and_si128(__m128i(nearest[0]), three), _mm_and_si128(__m128i(nearest[1]), three));
+    const __m128i high = _mm_packs_epi32(_mm_and_si128(__m128i(nearest[2]), three), _mm_and_si128(__m128i(nearest[3]), three));
+    return _mm_packus_epi16(low, high);
 }
 
-[[gnu::target("sse4.1")]] IMG_DXT_ALIGN Trial AssignIndicesSse41(uint32_t pair, const Masked & block, uint32_t bound) {
-    return block.count == kPixels ? AssignIndicesOf<4>(pair, block, bound) : AssignIndicesOf<3>(pair, block, bound);
+// The index word of the pixels' entries: pairs of bytes into 4-bit fields, then into bytes and
+// 16-bit fields.
+[[gnu::always_inline]] inline uint32_t IndexWord(const Lanes nearest[4], const Masked & block) {
+    __m128i v = EntryBytes(nearest);
+    v = _mm_and_si128(_mm_or_si128(v, _mm_srli_epi16(v, 6)), _mm_set1_epi16(0xF));
+    v = _mm_and_si128(_mm_or_si128(v, _mm_srli_epi32(v, 12)), _mm_set1_epi32(0xFF));
+    v = _mm_and_si128(_mm_or_si128(v, _mm_srli_epi64(v, 24)), _mm_set1_epi64x(0xFFFF));
+    const uint32_t word = uint32_t(_mm_cvtsi128_si32(v)) | uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(v, 8))) << 16;
+    return (word & ~block.outside) | block.outside;
 }
 
-Trial AssignIndices(uint32_t pair, const Masked & block, uint32_t bound) {
-    const uint32_t colour0 = pair & 0xFFFF, colour1 = pair >> 16;
-    if (colour0 != colour1)
-        ASSERT((colour0 > colour1) == (block.count == kPixels));
-    return s_sse41 ? AssignIndicesSse41(pair, block, bound) : AssignIndicesPortable(pair, block, bound);
+// How many pixels take the entry: bytes equal to it, summed.
+[[gnu::always_inline]] inline uint32_t CountOf(__m128i bytes, int entry) {
+    __m128i v = _mm_sad_epu8(_mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(char(entry))), _mm_set1_epi8(1)),
+                             _mm_setzero_si128());
+    return uint32_t(_mm_cvtsi128_si32(_mm_add_epi32(v, _mm_srli_si128(v, 8))));
 }
 
-// The index word of a trial, and the residual pixel minus entry summed per channel (blue,
-// green, red) over the pixels.
-uint32_t IndexWord(const Trial & trial, const Masked & block) {
-    uint32_t word = block.outside;
-    for (uint32_t i = 0; i < block.count; ++i)
-        word |= Entry(trial, i) << (2 * block.position[i]);
-    return word;
-}
-
-void Residual(int32_t residual[3], const Trial & trial, const Masked & block) {
-    const uint32_t * palette = trial.palette;
-    // The four counts as 16-bit fields of one sum: no count waits on the previous increment.
-    uint64_t counts = 0;
-    for (uint32_t i = 0; i < block.count; ++i)
-        counts += uint64_t(1) << (16 * Entry(trial, i));
+// The residual pixel minus entry summed per channel (blue, green, red) over the pixels.
+[[gnu::always_inline]] inline void Residual(int32_t residual[3], const Lanes nearest[4], const uint32_t palette[4], const Masked & block) {
+    const __m128i bytes = _mm_or_si128(EntryBytes(nearest), block.left);
     int32_t uses[4];
-    for (int k = 0; k < 4; ++k)
-        uses[k] = int32_t(counts >> (16 * k) & 0xFFFF);
+    uses[1] = int32_t(CountOf(bytes, 1));
+    uses[2] = int32_t(CountOf(bytes, 2));
+    uses[3] = int32_t(CountOf(bytes, 3));
+    uses[0] = int32_t(block.count) - uses[1] - uses[2] - uses[3];
     for (int c = 0; c < 3; ++c)
         residual[c] = block.sum[c];
     for (int k = 0; k < 4; ++k) {
@@ -377,13 +351,137 @@ void Residual(int32_t residual[3], const Trial & trial, const Masked & block) {
 }
 
 // One step of one 565 field of one endpoint, wrapping within the field.
-uint32_t Nudge(uint32_t pair, uint32_t step, const int32_t residual[3], uint32_t count) {
+[[gnu::always_inline]] inline uint32_t Nudge(uint32_t pair, uint32_t step, const int32_t residual[3], uint32_t count) {
     static constexpr uint32_t kShift[3] = {0, 5, 11};
     static constexpr uint32_t kMask[3] = {31, 63, 31};
     const uint32_t channel = step / 2, shift = kShift[channel] + 16 * (step % 2), mask = kMask[channel];
     uint32_t field = pair >> shift & mask;
     field = (residual[channel] > 0 ? field + 1 : field - 1) & mask;
     return Order((pair & ~(mask << shift)) | field << shift, count);
+}
+
+// The search from the fitted pair: nudges in the order blue, green, red, each of colour0 then
+// colour1; an accepted nudge is tried again, a rejected one moves on. A pair tried before cannot
+// beat the best error, which only falls, so it counts as rejected without a trial (a nudge often
+// steps straight back). `Try` returns a pair's error, below the bound or else any value at least
+// the bound, and on acceptance `Accept` keeps what the index word and the residual need.
+template <class Try, class Accept>
+[[gnu::always_inline]] inline uint32_t Search(uint32_t pair, uint32_t count, uint32_t enough, Try && tryPair,
+                                              Accept && accept) {
+    uint32_t bestError = UINT32_MAX;
+    uint32_t best = pair;
+    int32_t residual[3] = {0, 0, 0};
+    uint32_t tried[kTriedPairs];
+    uint32_t triedCount = 0;
+    for (uint32_t step = 0;; ++step) {
+        if (std::find(tried, tried + triedCount, pair) == tried + triedCount) {
+            if (triedCount < kTriedPairs)
+                tried[triedCount++] = pair;
+            const uint32_t error = tryPair(pair, bestError);
+            if (error < bestError) {
+                best = pair;
+                bestError = error;
+                // Only the nudges read the residual, so a search that ends here does without.
+                if (bestError < enough)
+                    break;
+                accept(residual);
+                if (step)
+                    --step;
+            }
+        }
+        if (step / 2 == 3)
+            break;
+        pair = Nudge(best, step, residual, count);
+    }
+    return best;
+}
+
+// Every pixel of a uniform block takes the same entry at the same distance, so the block error
+// is the count times one pixel's and the residual has the sign of one pixel's: the search runs on
+// one pixel, with one entry per lane.
+template <uint32_t candidates>
+[[gnu::always_inline]] inline uint32_t SearchUniform(uint32_t * indices, const Masked & block) {
+    const uint32_t at = uint32_t(__builtin_ctz(block.inside)), colour = block.first;
+    const Lanes y = Lanes{} + int32_t(8 * block.comp[0][at]);
+    const Lanes cb = Lanes{} + int32_t(4 * block.comp[1][at]);
+    const Lanes cr = Lanes{} + int32_t(4 * block.comp[2][at]);
+    uint32_t which = 0, bestWhich = 0;
+    Entries e{};
+    const uint32_t best = Search(
+        FitEndpoints(block), block.count, 524288,
+        [&](uint32_t pair, uint32_t bound) __attribute__((always_inline)) {
+            e = EntriesOf(pair);
+            Lanes d = Abs(y - e.y) + Abs(cb - e.cb) + Abs(cr - e.cr) + Lanes{0, 1, 2, 3};
+            if constexpr (candidates == 3)
+                d[3] = INT32_MAX;
+            d = Min(d, __builtin_shuffle(d, Lanes{2, 3, 0, 1}));
+            d = Min(d, __builtin_shuffle(d, Lanes{1, 0, 3, 2}));
+            which = uint32_t(d[0]) & 3;
+            const uint32_t error = uint32_t(d[0]) >> 2;
+            if (error < bound)
+                bestWhich = which;
+            return error;
+        },
+        [&](int32_t residual[3]) __attribute__((always_inline)) {
+            const uint32_t entry = e.rgb[which];
+            residual[0] = int32_t(Blue(colour)) - int32_t(Blue(entry));
+            residual[1] = int32_t(Green(colour)) - int32_t(Green(entry));
+            residual[2] = int32_t(Red(colour)) - int32_t(Red(entry));
+        });
+    *indices = (bestWhich * 0x55555555u & ~block.outside) | block.outside;
+    return best;
+}
+
+template <uint32_t candidates>
+[[gnu::always_inline]] inline uint32_t SearchBlock(uint32_t * indices, const Masked & block) {
+    Lanes nearest[4], bestNearest[4] = {};
+    Entries e{};
+    const uint32_t best = Search(
+        FitEndpoints(block), block.count, block.count * 524288,
+        [&](uint32_t pair, uint32_t bound) __attribute__((always_inline)) {
+            e = EntriesOf(pair);
+            const uint32_t error = TrialOf<candidates>(e, block, bound, nearest);
+            if (error < bound) {
+                for (uint32_t g = 0; g < 4; ++g)
+                    bestNearest[g] = nearest[g];
+            }
+            return error;
+        },
+        [&](int32_t residual[3]) __attribute__((always_inline)) { Residual(residual, nearest, e.rgb, block); });
+    *indices = IndexWord(bestNearest, block);
+    return best;
+}
+
+// The whole of a colour block's encoding, inlined into each instruction-set variant.
+[[gnu::always_inline]] inline void EncodeColor(uint32_t endpoints[2], uint32_t * indices, const uint32_t pixels[16],
+                                               uint32_t threshold) {
+    Masked block;
+    MaskOf(block, pixels, threshold);
+    if (block.count == 0) {
+        uint32_t c = ImgPrecReduce8To5[Red(pixels[0])] << 11 | ImgPrecReduce8To6[Green(pixels[0])] << 5 |
+                     ImgPrecReduce8To5[Blue(pixels[0])];
+        endpoints[0] = c ? c - 1 : 0;
+        endpoints[1] = c ? c : 1;
+        *indices = 0xFFFFFFFF;
+        return;
+    }
+    uint32_t best;
+    if (block.uniform)
+        best = block.count == kPixels ? SearchUniform<4>(indices, block) : SearchUniform<3>(indices, block);
+    else
+        best = block.count == kPixels ? SearchBlock<4>(indices, block) : SearchBlock<3>(indices, block);
+    endpoints[0] = best & 0xFFFF;
+    endpoints[1] = best >> 16;
+}
+
+IMG_DXT_ALIGN void EncodeColorPortable(uint32_t endpoints[2], uint32_t * indices, const uint32_t pixels[16],
+                                       uint32_t threshold) {
+    EncodeColor(endpoints, indices, pixels, threshold);
+}
+
+[[gnu::target("sse4.1")]] IMG_DXT_ALIGN void EncodeColorSse41(uint32_t endpoints[2], uint32_t * indices,
+                                                              const uint32_t pixels[16], uint32_t threshold) {
+    EncodeColor(endpoints, indices, pixels, threshold);
 }
 
 } // namespace IImgDxt
@@ -470,59 +568,10 @@ void ImgDxtApplyAlpha8(uint32_t pixels[16], const uint8_t block[8]) {
 void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uint32_t pixels[16],
                             uint32_t threshold) {
     using namespace IImgDxt;
-    Masked block;
-    Mask(block, pixels, threshold);
-    if (block.count == 0) {
-        uint32_t c = ImgPrecReduce8To5[Red(pixels[0])] << 11 | ImgPrecReduce8To6[Green(pixels[0])] << 5 |
-                     ImgPrecReduce8To5[Blue(pixels[0])];
-        endpoints[0] = c ? c - 1 : 0;
-        endpoints[1] = c ? c : 1;
-        *indices = 0xFFFFFFFF;
-        return;
-    }
-    for (uint32_t i = 0; i < kPixels; ++i)
-        block.valid[i] = i < block.count ? -1 : 0;
-    for (uint32_t i = block.count; i < kPixels; ++i) {
-        for (uint32_t c = 0; c < 3; ++c) {
-            block.comp[c][i] = block.comp[c][block.count - 1];
-            block.scaled[c][i] = block.scaled[c][block.count - 1];
-        }
-    }
-
-    uint32_t pair = FitEndpoints(block);
-    uint32_t bestError = UINT32_MAX;
-    uint32_t best = pair;
-    uint32_t bestIndices = 0;
-    int32_t residual[3] = {0, 0, 0};
-    // Nudges in the order blue, green, red, each of colour0 then colour1; an accepted nudge is
-    // tried again, a rejected one moves on. A pair tried before cannot beat the best error, which
-    // only falls, so it counts as rejected without a trial (a nudge often steps straight back).
-    uint32_t tried[kTriedPairs];
-    uint32_t triedCount = 0;
-    for (uint32_t step = 0;; ++step) {
-        if (std::find(tried, tried + triedCount, pair) == tried + triedCount) {
-            if (triedCount < kTriedPairs)
-                tried[triedCount++] = pair;
-            Trial trial = AssignIndices(pair, block, bestError);
-            if (trial.error < bestError) {
-                best = pair;
-                bestIndices = IndexWord(trial, block);
-                bestError = trial.error;
-                if (bestError < block.count * 524288)
-                    break;
-                // Only the nudges read it, so a search that ends here does without.
-                Residual(residual, trial, block);
-                if (step)
-                    --step;
-            }
-        }
-        if (step / 2 == 3)
-            break;
-        pair = Nudge(best, step, residual, block.count);
-    }
-    endpoints[0] = best & 0xFFFF;
-    endpoints[1] = best >> 16;
-    *indices = bestIndices;
+    if (s_sse41)
+        EncodeColorSse41(endpoints, indices, pixels, threshold);
+    else
+        EncodeColorPortable(endpoints, indices, pixels, threshold);
 }
 
 #ifdef OV_DEV
