@@ -254,25 +254,37 @@ uint32_t Evaluate(const Line & line, uint32_t p) {
     return Order(Pair(colour0, colour1), count);
 }
 
-// The entries of an endpoint pair: 0x00RRGGBB, and Y, Cb, Cr one entry per lane in the scale
-// of the trials.
+// One channel of the four entries of an endpoint pair, one entry per lane, from the pair's
+// colours in the lanes {colour0, colour1, colour0, colour1}: the rule of ImgDxtColorPalette
+// worked on all four at once. `four` is all bits set when colour0 > colour1.
+[[gnu::always_inline]] inline Lanes ChannelOf(Lanes colours, Lanes four, int shift, int32_t mask, int up, int down) {
+    const Lanes field = colours >> shift & mask;
+    const Lanes value = field << up | field >> down;
+    const Lanes other = __builtin_shuffle(value, Lanes{1, 0, 3, 2});
+    // Sums below 2048 divide by 3 as multiplied by 683 / 2048.
+    const Lanes third = (2 * value + other + 1) * 683 >> 11;
+    const Lanes half = (value + other + 1) >> 1;
+    return __builtin_shuffle(value, (third & four) | (half & ~four), Lanes{0, 1, 6, 7});
+}
+
+// The entries of an endpoint pair, one per lane: their channels, and Y, Cb, Cr in the scale of
+// the trials.
 struct Entries {
-    uint32_t rgb[4];
-    Lanes    y, cb, cr;
+    Lanes r, g, b;
+    Lanes y, cb, cr;
 };
 
 [[gnu::always_inline]] inline Entries EntriesOf(uint32_t pair) {
+    const Lanes both = Lanes{} + int32_t(pair);
+    const Lanes colours = __builtin_shuffle(both & 0xFFFF, both >> 16 & 0xFFFF, Lanes{0, 4, 0, 4});
+    const Lanes four = Lanes{} + ((pair & 0xFFFF) > (pair >> 16) ? -1 : 0);
     Entries e;
-    // Converted from the copy in registers: read back from memory as a vector, the palette
-    // would wait for its stores.
-    uint32_t palette[4];
-    ImgDxtColorPalette(palette, pair & 0xFFFF, pair >> 16);
-    std::memcpy(e.rgb, palette, sizeof palette);
-    const Lanes rgb = {int32_t(palette[0]), int32_t(palette[1]), int32_t(palette[2]), int32_t(palette[3])};
-    const Lanes r = rgb >> 16 & 0xFF, g = rgb >> 8 & 0xFF, b = rgb & 0xFF;
-    e.y = 8 * (13992 * r + 47053 * g + 4748 * b);
-    e.cb = 4 * (32897 * b - 7540 * r - 25356 * g + 8388480);
-    e.cr = 4 * (32897 * r - 29881 * g - 3015 * b + 8388480);
+    e.r = ChannelOf(colours, four, 11, 31, 3, 2);
+    e.g = ChannelOf(colours, four, 5, 63, 2, 4);
+    e.b = ChannelOf(colours, four, 0, 31, 3, 2);
+    e.y = 8 * (13992 * e.r + 47053 * e.g + 4748 * e.b);
+    e.cb = 4 * (32897 * e.b - 7540 * e.r - 25356 * e.g + 8388480);
+    e.cr = 4 * (32897 * e.r - 29881 * e.g - 3015 * e.b + 8388480);
     return e;
 }
 
@@ -334,20 +346,14 @@ template <uint32_t candidates>
 }
 
 // The residual pixel minus entry summed per channel (blue, green, red) over the pixels.
-[[gnu::always_inline]] inline void Residual(int32_t residual[3], const Lanes nearest[4], const uint32_t palette[4], const Masked & block) {
+[[gnu::always_inline]] inline void Residual(int32_t residual[3], const Lanes nearest[4], const Entries & e,
+                                            const Masked & block) {
     const __m128i bytes = _mm_or_si128(EntryBytes(nearest), block.left);
-    int32_t uses[4];
-    uses[1] = int32_t(CountOf(bytes, 1));
-    uses[2] = int32_t(CountOf(bytes, 2));
-    uses[3] = int32_t(CountOf(bytes, 3));
-    uses[0] = int32_t(block.count) - uses[1] - uses[2] - uses[3];
-    for (int c = 0; c < 3; ++c)
-        residual[c] = block.sum[c];
-    for (int k = 0; k < 4; ++k) {
-        residual[0] -= uses[k] * int32_t(Blue(palette[k]));
-        residual[1] -= uses[k] * int32_t(Green(palette[k]));
-        residual[2] -= uses[k] * int32_t(Red(palette[k]));
-    }
+    const int32_t one = int32_t(CountOf(bytes, 1)), two = int32_t(CountOf(bytes, 2)), three = int32_t(CountOf(bytes, 3));
+    const Lanes uses = {int32_t(block.count) - one - two - three, one, two, three};
+    residual[0] = block.sum[0] - SumOf(uses * e.b);
+    residual[1] = block.sum[1] - SumOf(uses * e.g);
+    residual[2] = block.sum[2] - SumOf(uses * e.r);
 }
 
 // One step of one 565 field of one endpoint, wrapping within the field.
@@ -423,10 +429,9 @@ template <uint32_t candidates>
             return error;
         },
         [&](int32_t residual[3]) __attribute__((always_inline)) {
-            const uint32_t entry = e.rgb[which];
-            residual[0] = int32_t(Blue(colour)) - int32_t(Blue(entry));
-            residual[1] = int32_t(Green(colour)) - int32_t(Green(entry));
-            residual[2] = int32_t(Red(colour)) - int32_t(Red(entry));
+            residual[0] = int32_t(Blue(colour)) - e.b[which];
+            residual[1] = int32_t(Green(colour)) - e.g[which];
+            residual[2] = int32_t(Red(colour)) - e.r[which];
         });
     *indices = (bestWhich * 0x55555555u & ~block.outside) | block.outside;
     return best;
@@ -447,7 +452,7 @@ template <uint32_t candidates>
             }
             return error;
         },
-        [&](int32_t residual[3]) __attribute__((always_inline)) { Residual(residual, nearest, e.rgb, block); });
+        [&](int32_t residual[3]) __attribute__((always_inline)) { Residual(residual, nearest, e, block); });
     *indices = IndexWord(bestNearest, block);
     return best;
 }
