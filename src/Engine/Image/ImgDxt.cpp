@@ -296,16 +296,20 @@ struct Entries {
 template <uint32_t candidates>
 [[gnu::always_inline]] inline uint32_t TrialOf(const Entries & e, const Masked & block, uint32_t bound,
                                                Lanes nearest[4]) {
+    // Unrolled whole, so that the entries stay in registers.
     Lanes entryY[candidates], entryCb[candidates], entryCr[candidates];
+#pragma GCC unroll 4
     for (uint32_t k = 0; k < candidates; ++k) {
         entryY[k] = Splat(e.y, int32_t(k));
         entryCb[k] = Splat(e.cb, int32_t(k));
         entryCr[k] = Splat(e.cr, int32_t(k));
     }
     Lanes total = {0, 0, 0, 0};
+#pragma GCC unroll 4
     for (uint32_t g = 0; g < 4; ++g) {
         const Lanes y = block.scaled[0][g], cb = block.scaled[1][g], cr = block.scaled[2][g];
         Lanes n = Abs(y - entryY[0]) + Abs(cb - entryCb[0]) + Abs(cr - entryCr[0]);
+#pragma GCC unroll 4
         for (uint32_t k = 1; k < candidates; ++k)
             n = Min(n, Abs(y - entryY[k]) + Abs(cb - entryCb[k]) + Abs(cr - entryCr[k]) + int32_t(k));
         nearest[g] = n;
