@@ -145,7 +145,14 @@ struct Masked {
     block.outside = Spread(~inside & 0xFFFF);
     block.first = pixels[__builtin_ctz(inside)];
     const int32_t first = int32_t(block.first & 0xFFFFFF);
-    Lanes sumB = {0, 0, 0, 0}, sumG = sumB, sumR = sumB, differ = sumB;
+    Lanes differ = {0, 0, 0, 0};
+    for (uint32_t g = 0; g < 4; ++g)
+        differ |= ((p[g] & 0xFFFFFF) != first) & in[g];
+    // One colour throughout (flat areas) is searched on one pixel, with nothing else to convert.
+    block.uniform = !(differ[0] | differ[1] | differ[2] | differ[3]);
+    if (block.uniform)
+        return;
+    Lanes sumB = {0, 0, 0, 0}, sumG = sumB, sumR = sumB;
     const Lanes none = {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX};
     for (uint32_t c = 0; c < 3; ++c) {
         block.low[c] = none;
@@ -165,16 +172,26 @@ struct Masked {
         sumB += b & in[g];
         sumG += gr & in[g];
         sumR += r & in[g];
-        differ |= ((p[g] & 0xFFFFFF) != first) & in[g];
         block.valid[g] = in[g];
     }
     block.sum[0] = SumOf(sumB);
     block.sum[1] = SumOf(sumG);
     block.sum[2] = SumOf(sumR);
-    block.uniform = !(differ[0] | differ[1] | differ[2] | differ[3]);
     const __m128i in16 = _mm_packs_epi32(__m128i(in[0]), __m128i(in[1]));
     const __m128i in16b = _mm_packs_epi32(__m128i(in[2]), __m128i(in[3]));
     block.left = _mm_andnot_si128(_mm_packs_epi16(in16, in16b), _mm_set1_epi8(4));
+}
+
+// The pair of the box's two corners, different colours, in the order of the count.
+uint32_t EndpointsOf(const ImgDxtRgb & rgbA, const ImgDxtRgb & rgbB, uint32_t count) {
+    uint32_t colour0 = Quantise(rgbA, 0), colour1 = Quantise(rgbB, 254);
+    if (colour0 == colour1) {
+        if ((colour1 & 31) == 31)
+            colour0 = (colour0 - 1) & 0xFFFF;
+        else
+            colour1 = (colour1 + 1) & 0xFFFF;
+    }
+    return Order(Pair(colour0, colour1), count);
 }
 
 // Least-squares lines q = slope x p + intercept through the pixels, p on the main axis.
@@ -203,8 +220,7 @@ uint32_t Evaluate(const Line & line, uint32_t p) {
         if (extent[c] > extent[main])
             main = c;
     }
-    // The main axis takes the box's ends, the others the fitted lines at them; with one colour
-    // throughout the lines are flat through it and need no fitting.
+    // The main axis takes the box's ends, the others the fitted lines at them.
     uint32_t a[3] = {low[0], low[1], low[2]}, b[3] = {high[0], high[1], high[2]};
     if (extent[main]) {
         const int other[2] = {main == 0 ? 1 : 0, main == 2 ? 1 : 2};
@@ -242,17 +258,9 @@ uint32_t Evaluate(const Line & line, uint32_t p) {
             b[other[o]] = Evaluate(line, high[main]);
         }
     }
-    const ImgDxtRgb rgbA = ImgDxtYccToRgb({a[0], a[1], a[2]});
-    const ImgDxtRgb rgbB = block.uniform ? rgbA : ImgDxtYccToRgb({b[0], b[1], b[2]});
-    uint32_t colour0 = Quantise(rgbA, 0), colour1 = Quantise(rgbB, 254);
-    if (colour0 == colour1) {
-        if ((colour1 & 31) == 31)
-            colour0 = (colour0 - 1) & 0xFFFF;
-        else
-            colour1 = (colour1 + 1) & 0xFFFF;
-    }
-    return Order(Pair(colour0, colour1), count);
+    return EndpointsOf(ImgDxtYccToRgb({a[0], a[1], a[2]}), ImgDxtYccToRgb({b[0], b[1], b[2]}), count);
 }
+
 
 // One channel of the four entries of an endpoint pair, one entry per lane, from the pair's
 // colours in the lanes {colour0, colour1, colour0, colour1}: the rule of ImgDxtColorPalette
@@ -291,11 +299,10 @@ struct Entries {
 // The block error of one endpoint pair, 2|dY| + |dCb| + |dCr| to the nearest entry summed over
 // the pixels, with each pixel's entry in `nearest`: 4 x distance + entry, so that the smallest
 // value is the nearest entry, the first of equals. Every value stays below 2^29, so signed lanes
-// hold them. A trial whose error reaches the bound is rejected before its last pixels are
-// assigned. The candidate count fixed at compile time, so that the loop over them unrolls.
+// hold them. Every pixel is assigned: a check for an early end costs more in mispredicted
+// branches than the rejected trials' last pixels. The candidate count is fixed at compile time.
 template <uint32_t candidates>
-[[gnu::always_inline]] inline uint32_t TrialOf(const Entries & e, const Masked & block, uint32_t bound,
-                                               Lanes nearest[4]) {
+[[gnu::always_inline]] inline uint32_t TrialOf(const Entries & e, const Masked & block, Lanes nearest[4]) {
     // Unrolled whole, so that the entries stay in registers.
     Lanes entryY[candidates], entryCb[candidates], entryCr[candidates];
 #pragma GCC unroll 4
@@ -314,13 +321,8 @@ template <uint32_t candidates>
             n = Min(n, Abs(y - entryY[k]) + Abs(cb - entryCb[k]) + Abs(cr - entryCr[k]) + int32_t(k));
         nearest[g] = n;
         total += (n >> 2) & block.valid[g];
-        if (g % 2 == 1) {
-            const uint32_t error = uint32_t(SumOf(total));
-            if (error >= bound || g == 3)
-                return error;
-        }
     }
-    return 0;
+    return uint32_t(SumOf(total));
 }
 
 // Each pixel's entry in one byte.
@@ -411,14 +413,14 @@ template <class Try, class Accept>
 // one pixel, with one entry per lane.
 template <uint32_t candidates>
 [[gnu::always_inline]] inline uint32_t SearchUniform(uint32_t * indices, const Masked & block) {
-    const uint32_t at = uint32_t(__builtin_ctz(block.inside)), colour = block.first;
-    const Lanes y = Lanes{} + int32_t(8 * block.comp[0][at]);
-    const Lanes cb = Lanes{} + int32_t(4 * block.comp[1][at]);
-    const Lanes cr = Lanes{} + int32_t(4 * block.comp[2][at]);
+    const uint32_t colour = block.first;
+    const ImgDxtYcc ycc = ImgDxtRgbToYcc(Red(colour), Green(colour), Blue(colour));
+    const Lanes y = Lanes{} + int32_t(8 * ycc.y), cb = Lanes{} + int32_t(4 * ycc.cb), cr = Lanes{} + int32_t(4 * ycc.cr);
+    const ImgDxtRgb rgb = ImgDxtYccToRgb(ycc);
     uint32_t which = 0, bestWhich = 0;
     Entries e{};
     const uint32_t best = Search(
-        FitEndpoints(block), block.count, 524288,
+        EndpointsOf(rgb, rgb, block.count), block.count, 524288,
         [&](uint32_t pair, uint32_t bound) __attribute__((always_inline)) {
             e = EntriesOf(pair);
             Lanes d = Abs(y - e.y) + Abs(cb - e.cb) + Abs(cr - e.cr) + Lanes{0, 1, 2, 3};
@@ -449,7 +451,7 @@ template <uint32_t candidates>
         FitEndpoints(block), block.count, block.count * 524288,
         [&](uint32_t pair, uint32_t bound) __attribute__((always_inline)) {
             e = EntriesOf(pair);
-            const uint32_t error = TrialOf<candidates>(e, block, bound, nearest);
+            const uint32_t error = TrialOf<candidates>(e, block, nearest);
             if (error < bound) {
                 for (uint32_t g = 0; g < 4; ++g)
                     bestNearest[g] = nearest[g];
