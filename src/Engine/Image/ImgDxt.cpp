@@ -262,38 +262,80 @@ uint32_t Evaluate(const Line & line, uint32_t p) {
 }
 
 
-// One channel of the four entries of an endpoint pair, one entry per lane, from the pair's
-// colours in the lanes {colour0, colour1, colour0, colour1}: the rule of ImgDxtColorPalette
-// worked on all four at once. `four` is all bits set when colour0 > colour1.
-[[gnu::always_inline]] inline Lanes ChannelOf(Lanes colours, Lanes four, int shift, int32_t mask, int up, int down) {
-    const Lanes field = colours >> shift & mask;
-    const Lanes value = field << up | field >> down;
-    const Lanes other = __builtin_shuffle(value, Lanes{1, 0, 3, 2});
-    // Sums below 2048 divide by 3 as multiplied by 683 / 2048.
-    const Lanes third = (2 * value + other + 1) * 683 >> 11;
-    const Lanes half = (value + other + 1) >> 1;
-    return __builtin_shuffle(value, (third & four) | (half & ~four), Lanes{0, 1, 6, 7});
+// An entry's colour in the trials' form, one vector: 8 Y, 4 Cb, 4 Cr and 0x00RRGGBB.
+struct EntryParts {
+    int32_t v[4];
+};
+
+constexpr EntryParts PartsOf(int32_t r, int32_t g, int32_t b, bool offset) {
+    const int32_t half = offset ? 8388480 : 0;
+    return {{8 * (13992 * r + 47053 * g + 4748 * b), 4 * (32897 * b - 7540 * r - 25356 * g + half),
+             4 * (32897 * r - 29881 * g - 3015 * b + half), r << 16 | g << 8 | b}};
 }
 
-// The entries of an endpoint pair, one per lane: their channels, and Y, Cb, Cr in the scale of
-// the trials.
+// The palette rule of ImgDxtColorPalette in tables, so that a trial's entries cost a few lookups:
+// Y, Cb and Cr are linear in the channels, and a 565 colour's widened channels split between its
+// bytes (green's top three bits widen to 32 g + g / 2, its low three to 4 g), so entries 0 and 1
+// are the sums of a part for each byte. Entries 2 and 3 take their channels from the tables of
+// thirds and halves and sum a part for each.
+struct EntryTables {
+    EntryParts high[256], low[256];        // a colour's high and low byte; high has the offsets
+    EntryParts red[256], green[256], blue[256];
+    uint8_t    third5[32][32], half5[32][32];  // (2 a + b + 1) / 3 and (a + b + 1) / 2, widened
+    uint8_t    third6[64][64], half6[64][64];
+};
+
+constexpr EntryTables MakeEntryTables() {
+    EntryTables t{};
+    for (uint32_t v = 0; v < 256; ++v) {
+        const uint32_t red = ImgPrecExpand(v >> 3, 5, 8), greenHigh = v & 7, greenLow = v >> 5;
+        t.high[v] = PartsOf(int32_t(red), int32_t(32 * greenHigh + greenHigh / 2), 0, true);
+        t.low[v] = PartsOf(0, int32_t(4 * greenLow), int32_t(ImgPrecExpand(v & 31, 5, 8)), false);
+        t.red[v] = PartsOf(int32_t(v), 0, 0, true);
+        t.green[v] = PartsOf(0, int32_t(v), 0, false);
+        t.blue[v] = PartsOf(0, 0, int32_t(v), false);
+    }
+    for (uint32_t a = 0; a < 64; ++a) {
+        for (uint32_t b = 0; b < 64; ++b) {
+            const uint32_t a6 = ImgPrecExpand(a, 6, 8), b6 = ImgPrecExpand(b, 6, 8);
+            t.third6[a][b] = uint8_t((2 * a6 + b6 + 1) / 3);
+            t.half6[a][b] = uint8_t((a6 + b6 + 1) / 2);
+            if (a < 32 && b < 32) {
+                const uint32_t a5 = ImgPrecExpand(a, 5, 8), b5 = ImgPrecExpand(b, 5, 8);
+                t.third5[a][b] = uint8_t((2 * a5 + b5 + 1) / 3);
+                t.half5[a][b] = uint8_t((a5 + b5 + 1) / 2);
+            }
+        }
+    }
+    return t;
+}
+
+constexpr EntryTables kEntries = MakeEntryTables();
+
+// The entries of an endpoint pair, one per lane: 0x00RRGGBB, and Y, Cb, Cr in the scale of the
+// trials.
 struct Entries {
-    Lanes r, g, b;
-    Lanes y, cb, cr;
+    Lanes y, cb, cr, rgb;
 };
 
 [[gnu::always_inline]] inline Entries EntriesOf(uint32_t pair) {
-    const Lanes both = Lanes{} + int32_t(pair);
-    const Lanes colours = __builtin_shuffle(both & 0xFFFF, both >> 16 & 0xFFFF, Lanes{0, 4, 0, 4});
-    const Lanes four = Lanes{} + ((pair & 0xFFFF) > (pair >> 16) ? -1 : 0);
-    Entries e;
-    e.r = ChannelOf(colours, four, 11, 31, 3, 2);
-    e.g = ChannelOf(colours, four, 5, 63, 2, 4);
-    e.b = ChannelOf(colours, four, 0, 31, 3, 2);
-    e.y = 8 * (13992 * e.r + 47053 * e.g + 4748 * e.b);
-    e.cb = 4 * (32897 * e.b - 7540 * e.r - 25356 * e.g + 8388480);
-    e.cr = 4 * (32897 * e.r - 29881 * e.g - 3015 * e.b + 8388480);
-    return e;
+    const uint32_t c0 = pair & 0xFFFF, c1 = pair >> 16;
+    const EntryTables & t = kEntries;
+    const Lanes e0 = Load(t.high[c0 >> 8].v) + Load(t.low[c0 & 0xFF].v);
+    const Lanes e1 = Load(t.high[c1 >> 8].v) + Load(t.low[c1 & 0xFF].v);
+    const uint32_t r0 = c0 >> 11, r1 = c1 >> 11, g0 = c0 >> 5 & 63, g1 = c1 >> 5 & 63, b0 = c0 & 31, b1 = c1 & 31;
+    Lanes e2, e3;
+    if (c0 > c1) {
+        e2 = Load(t.red[t.third5[r0][r1]].v) + Load(t.green[t.third6[g0][g1]].v) + Load(t.blue[t.third5[b0][b1]].v);
+        e3 = Load(t.red[t.third5[r1][r0]].v) + Load(t.green[t.third6[g1][g0]].v) + Load(t.blue[t.third5[b1][b0]].v);
+    } else {
+        e2 = e3 = Load(t.red[t.half5[r0][r1]].v) + Load(t.green[t.half6[g0][g1]].v) + Load(t.blue[t.half5[b0][b1]].v);
+    }
+    // One vector per entry to one per part.
+    const Lanes low01 = __builtin_shuffle(e0, e1, Lanes{0, 4, 1, 5}), low23 = __builtin_shuffle(e2, e3, Lanes{0, 4, 1, 5});
+    const Lanes high01 = __builtin_shuffle(e0, e1, Lanes{2, 6, 3, 7}), high23 = __builtin_shuffle(e2, e3, Lanes{2, 6, 3, 7});
+    return {__builtin_shuffle(low01, low23, Lanes{0, 1, 4, 5}), __builtin_shuffle(low01, low23, Lanes{2, 3, 6, 7}),
+            __builtin_shuffle(high01, high23, Lanes{0, 1, 4, 5}), __builtin_shuffle(high01, high23, Lanes{2, 3, 6, 7})};
 }
 
 // The block error of one endpoint pair, 2|dY| + |dCb| + |dCr| to the nearest entry summed over
@@ -357,9 +399,9 @@ template <uint32_t candidates>
     const __m128i bytes = _mm_or_si128(EntryBytes(nearest), block.left);
     const int32_t one = int32_t(CountOf(bytes, 1)), two = int32_t(CountOf(bytes, 2)), three = int32_t(CountOf(bytes, 3));
     const Lanes uses = {int32_t(block.count) - one - two - three, one, two, three};
-    residual[0] = block.sum[0] - SumOf(uses * e.b);
-    residual[1] = block.sum[1] - SumOf(uses * e.g);
-    residual[2] = block.sum[2] - SumOf(uses * e.r);
+    residual[0] = block.sum[0] - SumOf(uses * (e.rgb & 0xFF));
+    residual[1] = block.sum[1] - SumOf(uses * (e.rgb >> 8 & 0xFF));
+    residual[2] = block.sum[2] - SumOf(uses * (e.rgb >> 16));
 }
 
 // One step of one 565 field of one endpoint, wrapping within the field.
@@ -435,9 +477,10 @@ template <uint32_t candidates>
             return error;
         },
         [&](int32_t residual[3]) __attribute__((always_inline)) {
-            residual[0] = int32_t(Blue(colour)) - e.b[which];
-            residual[1] = int32_t(Green(colour)) - e.g[which];
-            residual[2] = int32_t(Red(colour)) - e.r[which];
+            const uint32_t entry = uint32_t(e.rgb[which]);
+            residual[0] = int32_t(Blue(colour)) - int32_t(Blue(entry));
+            residual[1] = int32_t(Green(colour)) - int32_t(Green(entry));
+            residual[2] = int32_t(Red(colour)) - int32_t(Red(entry));
         });
     *indices = (bestWhich * 0x55555555u & ~block.outside) | block.outside;
     return best;
