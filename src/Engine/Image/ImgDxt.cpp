@@ -122,6 +122,7 @@ struct Masked {
     Lanes    scaled[3][4];     // 8 Y, 4 Cb, 4 Cr: distances in the trials' form (below)
     Lanes    valid[4];         // all bits set in the lanes of pixels that take part
     __m128i  left;             // byte i is 4 where pixel i is left out
+    uint8_t  position[kPixels]; // each slot's pixel once the pixels are moved together
 };
 
 // The pixels of the mask with their colours converted sixteen at once; nothing is gathered,
@@ -343,7 +344,7 @@ struct Entries {
 // value is the nearest entry, the first of equals. Every value stays below 2^29, so signed lanes
 // hold them. Every pixel is assigned: a check for an early end costs more in mispredicted
 // branches than the rejected trials' last pixels. The candidate count is fixed at compile time.
-template <uint32_t candidates>
+template <uint32_t candidates, uint32_t groups>
 [[gnu::always_inline]] inline uint32_t TrialOf(const Entries & e, const Masked & block, Lanes nearest[4]) {
     // Unrolled whole, so that the entries stay in registers.
     Lanes entryY[candidates], entryCb[candidates], entryCr[candidates];
@@ -355,7 +356,7 @@ template <uint32_t candidates>
     }
     Lanes total = {0, 0, 0, 0};
 #pragma GCC unroll 4
-    for (uint32_t g = 0; g < 4; ++g) {
+    for (uint32_t g = 0; g < groups; ++g) {
         const Lanes y = block.scaled[0][g], cb = block.scaled[1][g], cr = block.scaled[2][g];
         Lanes n = Abs(y - entryY[0]) + Abs(cb - entryCb[0]) + Abs(cr - entryCr[0]);
 #pragma GCC unroll 4
@@ -486,23 +487,57 @@ template <uint32_t candidates>
     return best;
 }
 
-template <uint32_t candidates>
-[[gnu::always_inline]] inline uint32_t SearchBlock(uint32_t * indices, const Masked & block) {
-    Lanes nearest[4], bestNearest[4] = {};
+// The pixels that take part moved together in their order, so that the trials run over fewer
+// groups of four; the slots past the count are left out.
+[[gnu::always_inline]] inline void Compact(Masked & block) {
+    int32_t scaled[3][kPixels] = {};
+    uint32_t slot = 0;
+    for (uint32_t bits = block.inside; bits; bits &= bits - 1, ++slot) {
+        const uint32_t i = uint32_t(__builtin_ctz(bits));
+        for (uint32_t c = 0; c < 3; ++c)
+            scaled[c][slot] = block.scaled[c][i / 4][i % 4];
+        block.position[slot] = uint8_t(i);
+    }
+    const int32_t count = int32_t(block.count);
+    for (uint32_t g = 0; g < 4; ++g) {
+        for (uint32_t c = 0; c < 3; ++c)
+            block.scaled[c][g] = Load(&scaled[c][4 * g]);
+        block.valid[g] = Lanes{0, 1, 2, 3} + int32_t(4 * g) < count;
+    }
+    const __m128i slots = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    block.left = _mm_andnot_si128(_mm_cmplt_epi8(slots, _mm_set1_epi8(char(count))), _mm_set1_epi8(4));
+}
+
+// The index word of moved pixels: each slot's entry at its pixel's place.
+[[gnu::always_inline]] inline uint32_t IndexWordMoved(const Lanes nearest[4], const Masked & block) {
+    int32_t entries[kPixels];
+    std::memcpy(entries, nearest, sizeof entries);
+    uint32_t word = block.outside;
+    for (uint32_t slot = 0; slot < block.count; ++slot)
+        word |= uint32_t(entries[slot] & 3) << 2 * block.position[slot];
+    return word;
+}
+
+template <uint32_t candidates, uint32_t groups>
+[[gnu::always_inline]] inline uint32_t SearchBlock(uint32_t * indices, Masked & block) {
+    Lanes nearest[4] = {}, bestNearest[4] = {};
     Entries e{};
+    const uint32_t fitted = FitEndpoints(block);
+    if (groups < 4)
+        Compact(block);
     const uint32_t best = Search(
-        FitEndpoints(block), block.count, block.count * 524288,
+        fitted, block.count, block.count * 524288,
         [&](uint32_t pair, uint32_t bound) __attribute__((always_inline)) {
             e = EntriesOf(pair);
-            const uint32_t error = TrialOf<candidates>(e, block, nearest);
+            const uint32_t error = TrialOf<candidates, groups>(e, block, nearest);
             if (error < bound) {
-                for (uint32_t g = 0; g < 4; ++g)
+                for (uint32_t g = 0; g < groups; ++g)
                     bestNearest[g] = nearest[g];
             }
             return error;
         },
         [&](int32_t residual[3]) __attribute__((always_inline)) { Residual(residual, nearest, e, block); });
-    *indices = IndexWord(bestNearest, block);
+    *indices = groups < 4 ? IndexWordMoved(bestNearest, block) : IndexWord(bestNearest, block);
     return best;
 }
 
@@ -519,11 +554,19 @@ template <uint32_t candidates>
         *indices = 0xFFFFFFFF;
         return;
     }
+    // Fewer pixels than sixteen take fewer groups of four.
+    const uint32_t groups = (block.count + 3) / 4;
     uint32_t best;
     if (block.uniform)
         best = block.count == kPixels ? SearchUniform<4>(indices, block) : SearchUniform<3>(indices, block);
+    else if (block.count == kPixels)
+        best = SearchBlock<4, 4>(indices, block);
+    else if (groups == 4)
+        best = SearchBlock<3, 4>(indices, block);
+    else if (groups == 3)
+        best = SearchBlock<3, 3>(indices, block);
     else
-        best = block.count == kPixels ? SearchBlock<4>(indices, block) : SearchBlock<3>(indices, block);
+        best = groups == 2 ? SearchBlock<3, 2>(indices, block) : SearchBlock<3, 1>(indices, block);
     endpoints[0] = best & 0xFFFF;
     endpoints[1] = best >> 16;
 }
