@@ -137,11 +137,6 @@ struct Masked {
         inside |= uint32_t(_mm_movemask_ps(__m128(in[g]))) << 4 * g;
     }
     block.inside = inside;
-    // Nothing to fit when every pixel is left out (transparent areas).
-    if (!inside) {
-        block.count = 0;
-        return;
-    }
     block.count = uint32_t(SumOf(taking));
     block.outside = Spread(~inside & 0xFFFF);
     block.first = pixels[__builtin_ctz(inside)];
@@ -546,14 +541,6 @@ template <uint32_t candidates, uint32_t groups>
                                                uint32_t threshold) {
     Masked block;
     MaskOf(block, pixels, threshold);
-    if (block.count == 0) {
-        uint32_t c = ImgPrecReduce8To5[Red(pixels[0])] << 11 | ImgPrecReduce8To6[Green(pixels[0])] << 5 |
-                     ImgPrecReduce8To5[Blue(pixels[0])];
-        endpoints[0] = c ? c - 1 : 0;
-        endpoints[1] = c ? c : 1;
-        *indices = 0xFFFFFFFF;
-        return;
-    }
     // Fewer pixels than sixteen take fewer groups of four.
     const uint32_t groups = (block.count + 3) / 4;
     uint32_t best;
@@ -665,10 +652,22 @@ void ImgDxtApplyAlpha8(uint32_t pixels[16], const uint8_t block[8]) {
 void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uint32_t pixels[16],
                             uint32_t threshold) {
     using namespace IImgDxt;
-    if (s_sse41)
+    // Nothing to fit when every pixel is left out (transparent areas): decided before the search's
+    // large frame is set up.
+    uint32_t taking = 0;
+    for (uint32_t i = 0; i < kPixels; ++i)
+        taking |= Alpha(pixels[i]) >= threshold;
+    if (!taking) {
+        uint32_t c = ImgPrecReduce8To5[Red(pixels[0])] << 11 | ImgPrecReduce8To6[Green(pixels[0])] << 5 |
+                     ImgPrecReduce8To5[Blue(pixels[0])];
+        endpoints[0] = c ? c - 1 : 0;
+        endpoints[1] = c ? c : 1;
+        *indices = 0xFFFFFFFF;
+    } else if (s_sse41) {
         EncodeColorSse41(endpoints, indices, pixels, threshold);
-    else
+    } else {
         EncodeColorPortable(endpoints, indices, pixels, threshold);
+    }
 }
 
 #ifdef OV_DEV
