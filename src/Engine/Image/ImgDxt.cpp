@@ -421,10 +421,17 @@ template <class Try, class Accept>
     uint32_t bestError = UINT32_MAX;
     uint32_t best = pair;
     int32_t residual[3] = {0, 0, 0};
+    // The slots not used yet hold the first pair, which is tried first: a match in any slot is a
+    // pair tried before, found by comparing four at once without a branch per slot.
     uint32_t tried[kTriedPairs];
+    std::fill(tried, tried + kTriedPairs, pair);
     uint32_t triedCount = 0;
     for (uint32_t step = 0;; ++step) {
-        if (std::find(tried, tried + triedCount, pair) == tried + triedCount) {
+        const Lanes wanted = Lanes{} + int32_t(pair);
+        Lanes seen = {0, 0, 0, 0};
+        for (uint32_t g = 0; g < (triedCount > kTriedPairs / 2 ? kTriedPairs : kTriedPairs / 2); g += 4)
+            seen |= Load(tried + g) == wanted;
+        if (!triedCount || !_mm_movemask_epi8(__m128i(seen))) {
             if (triedCount < kTriedPairs)
                 tried[triedCount++] = pair;
             const uint32_t error = tryPair(pair, bestError);
@@ -576,7 +583,7 @@ ImgDxtYcc ImgDxtRgbToYcc(uint32_t r, uint32_t g, uint32_t b) {
             uint32_t(32897 * R - 29881 * G - 3015 * B + 8388480)};
 }
 
-ImgDxtRgb ImgDxtYccToRgb(const ImgDxtYcc & ycc) {
+[[gnu::always_inline]] inline ImgDxtRgb ImgDxtYccToRgb(const ImgDxtYcc & ycc) {
     int64_t y = ycc.y, cb = ycc.cb, cr = ycc.cr;
     // The high 32 bits: floor of the value divided by 2^32.
     auto high = [](int64_t v) { return uint32_t(std::clamp<int64_t>(v >> 32, 0, 255)); };
