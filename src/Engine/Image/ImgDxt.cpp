@@ -389,9 +389,29 @@ template <uint32_t candidates, uint32_t groups>
     return uint32_t(_mm_cvtsi128_si32(_mm_add_epi32(v, _mm_srli_si128(v, 8))));
 }
 
-// The residual pixel minus entry summed per channel (blue, green, red) over the pixels.
+// The sum of the bytes.
+[[gnu::always_inline]] inline int32_t ByteSum(__m128i bytes) {
+    const __m128i v = _mm_sad_epu8(bytes, _mm_setzero_si128());
+    return _mm_cvtsi128_si32(_mm_add_epi32(v, _mm_srli_si128(v, 8)));
+}
+
+// The residual pixel minus entry summed per channel (blue, green, red) over the pixels. With
+// byte shuffles each pixel's entry channel is looked up at once (the residual is on the search's
+// critical path); without them the entries' uses are counted.
+template <bool shuffles>
 [[gnu::always_inline]] inline void Residual(int32_t residual[3], const Lanes nearest[4], const Entries & e,
                                             const Masked & block) {
+    if constexpr (shuffles) {
+        // Byte 4 k + c of the entries is channel c of entry k.
+        typedef uint8_t Bytes __attribute__((vector_size(16)));
+        const Bytes at = Bytes(_mm_slli_epi16(EntryBytes(nearest), 2)), entries = Bytes(e.rgb);
+        const __m128i taking = _mm_cmpeq_epi8(block.left, _mm_setzero_si128());
+        for (int c = 0; c < 3; ++c) {
+            const Bytes channel = __builtin_shuffle(entries, Bytes(at + uint8_t(c)));
+            residual[c] = block.sum[c] - ByteSum(_mm_and_si128(__m128i(channel), taking));
+        }
+        return;
+    }
     const __m128i bytes = _mm_or_si128(EntryBytes(nearest), block.left);
     const int32_t one = int32_t(CountOf(bytes, 1)), two = int32_t(CountOf(bytes, 2)), three = int32_t(CountOf(bytes, 3));
     const Lanes uses = {int32_t(block.count) - one - two - three, one, two, three};
@@ -520,7 +540,7 @@ template <uint32_t candidates>
     return word;
 }
 
-template <uint32_t candidates, uint32_t groups>
+template <uint32_t candidates, uint32_t groups, bool shuffles>
 [[gnu::always_inline]] inline uint32_t SearchBlock(uint32_t * indices, Masked & block) {
     Lanes nearest[4] = {}, bestNearest[4] = {};
     Entries e{};
@@ -538,12 +558,13 @@ template <uint32_t candidates, uint32_t groups>
             }
             return error;
         },
-        [&](int32_t residual[3]) __attribute__((always_inline)) { Residual(residual, nearest, e, block); });
+        [&](int32_t residual[3]) __attribute__((always_inline)) { Residual<shuffles>(residual, nearest, e, block); });
     *indices = groups < 4 ? IndexWordMoved(bestNearest, block) : IndexWord(bestNearest, block);
     return best;
 }
 
 // The whole of a colour block's encoding, inlined into each instruction-set variant.
+template <bool shuffles>
 [[gnu::always_inline]] inline void EncodeColor(uint32_t endpoints[2], uint32_t * indices, const uint32_t pixels[16],
                                                uint32_t threshold) {
     Masked block;
@@ -554,25 +575,25 @@ template <uint32_t candidates, uint32_t groups>
     if (block.uniform)
         best = block.count == kPixels ? SearchUniform<4>(indices, block) : SearchUniform<3>(indices, block);
     else if (block.count == kPixels)
-        best = SearchBlock<4, 4>(indices, block);
+        best = SearchBlock<4, 4, shuffles>(indices, block);
     else if (groups == 4)
-        best = SearchBlock<3, 4>(indices, block);
+        best = SearchBlock<3, 4, shuffles>(indices, block);
     else if (groups == 3)
-        best = SearchBlock<3, 3>(indices, block);
+        best = SearchBlock<3, 3, shuffles>(indices, block);
     else
-        best = groups == 2 ? SearchBlock<3, 2>(indices, block) : SearchBlock<3, 1>(indices, block);
+        best = groups == 2 ? SearchBlock<3, 2, shuffles>(indices, block) : SearchBlock<3, 1, shuffles>(indices, block);
     endpoints[0] = best & 0xFFFF;
     endpoints[1] = best >> 16;
 }
 
 IMG_DXT_ALIGN void EncodeColorPortable(uint32_t endpoints[2], uint32_t * indices, const uint32_t pixels[16],
                                        uint32_t threshold) {
-    EncodeColor(endpoints, indices, pixels, threshold);
+    EncodeColor<false>(endpoints, indices, pixels, threshold);
 }
 
 [[gnu::target("sse4.1")]] IMG_DXT_ALIGN void EncodeColorSse41(uint32_t endpoints[2], uint32_t * indices,
                                                               const uint32_t pixels[16], uint32_t threshold) {
-    EncodeColor(endpoints, indices, pixels, threshold);
+    EncodeColor<true>(endpoints, indices, pixels, threshold);
 }
 
 } // namespace IImgDxt
