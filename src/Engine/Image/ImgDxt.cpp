@@ -341,25 +341,23 @@ struct Entries {
 // branches than the rejected trials' last pixels. The candidate count is fixed at compile time.
 template <uint32_t candidates, uint32_t groups>
 [[gnu::always_inline]] inline uint32_t TrialOf(const Entries & e, const Masked & block, Lanes nearest[4]) {
-    // Unrolled whole, so that the entries stay in registers.
-    Lanes entryY[candidates], entryCb[candidates], entryCr[candidates];
+    // Entry by entry over the groups, so that one entry's three vectors and the groups' nearest
+    // values are all that stay in registers; the pixels are read from memory as they are needed.
+    // Unrolled whole.
 #pragma GCC unroll 4
     for (uint32_t k = 0; k < candidates; ++k) {
-        entryY[k] = Splat(e.y, int32_t(k));
-        entryCb[k] = Splat(e.cb, int32_t(k));
-        entryCr[k] = Splat(e.cr, int32_t(k));
+        const Lanes entryY = Splat(e.y, int32_t(k)), entryCb = Splat(e.cb, int32_t(k)), entryCr = Splat(e.cr, int32_t(k));
+#pragma GCC unroll 4
+        for (uint32_t g = 0; g < groups; ++g) {
+            const Lanes d = Abs(entryY - block.scaled[0][g]) + Abs(entryCb - block.scaled[1][g]) +
+                            Abs(entryCr - block.scaled[2][g]);
+            nearest[g] = k ? Min(nearest[g], d + int32_t(k)) : d;
+        }
     }
     Lanes total = {0, 0, 0, 0};
 #pragma GCC unroll 4
-    for (uint32_t g = 0; g < groups; ++g) {
-        const Lanes y = block.scaled[0][g], cb = block.scaled[1][g], cr = block.scaled[2][g];
-        Lanes n = Abs(y - entryY[0]) + Abs(cb - entryCb[0]) + Abs(cr - entryCr[0]);
-#pragma GCC unroll 4
-        for (uint32_t k = 1; k < candidates; ++k)
-            n = Min(n, Abs(y - entryY[k]) + Abs(cb - entryCb[k]) + Abs(cr - entryCr[k]) + int32_t(k));
-        nearest[g] = n;
-        total += (n >> 2) & block.valid[g];
-    }
+    for (uint32_t g = 0; g < groups; ++g)
+        total += (nearest[g] >> 2) & block.valid[g];
     return uint32_t(SumOf(total));
 }
 
