@@ -91,7 +91,9 @@ Lanes Max(Lanes a, Lanes b) {
 }
 
 int32_t SumOf(Lanes v) {
-    return v[0] + v[1] + v[2] + v[3];
+    v += __builtin_shuffle(v, Lanes{2, 3, 0, 1});
+    v += __builtin_shuffle(v, Lanes{1, 0, 3, 2});
+    return v[0];
 }
 
 Lanes Splat(Lanes v, int32_t lane) {
@@ -446,9 +448,13 @@ template <class Try, class Accept>
     uint32_t triedCount = 0;
     for (uint32_t step = 0;; ++step) {
         const Lanes wanted = Lanes{} + int32_t(pair);
-        Lanes seen = {0, 0, 0, 0};
-        for (uint32_t g = 0; g < (triedCount > kTriedPairs / 2 ? kTriedPairs : kTriedPairs / 2); g += 4)
-            seen |= Load(tried + g) == wanted;
+        Lanes seen = (Load(tried) == wanted) | (Load(tried + 4) == wanted) | (Load(tried + 8) == wanted) |
+                     (Load(tried + 12) == wanted);
+        // Rarely more than sixteen.
+        if (triedCount > kTriedPairs / 2) {
+            seen |= (Load(tried + 16) == wanted) | (Load(tried + 20) == wanted) | (Load(tried + 24) == wanted) |
+                    (Load(tried + 28) == wanted);
+        }
         if (!triedCount || !_mm_movemask_epi8(__m128i(seen))) {
             if (triedCount < kTriedPairs)
                 tried[triedCount++] = pair;
