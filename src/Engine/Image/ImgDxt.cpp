@@ -48,6 +48,15 @@ uint32_t Order(uint32_t pair, uint32_t count) {
     return (colour0 < colour1) != (count < kPixels) ? Pair(colour1, colour0) : pair;
 }
 
+// Inlined into the search.
+[[gnu::always_inline]] inline ImgDxtRgb YccToRgb(const ImgDxtYcc & ycc) {
+    int64_t y = ycc.y, cb = ycc.cb, cr = ycc.cr;
+    // The high 32 bits: floor of the value divided by 2^32.
+    auto high = [](int64_t v) { return uint32_t(std::clamp<int64_t>(v >> 32, 0, 255)); };
+    return {high((y - 13209184) * 65536 + cr * 103197), high((y + 5498944) * 65536 - cb * 12272 - cr * 30688),
+            high((y - 15566416) * 65536 + cb * 121613)};
+}
+
 uint32_t Quantise(const ImgDxtRgb & c, uint32_t round) {
     return (31 * c.r + round) / 255 << 11 | (63 * c.g + round) / 255 << 5 | (31 * c.b + round) / 255;
 }
@@ -60,13 +69,26 @@ uint32_t Quantise(const ImgDxtRgb & c, uint32_t round) {
 #endif
 
 // Processors with SSE4.1 run the vector work with one instruction for each absolute value,
-// minimum and 32-bit product; the portable variants are kept for the others.
+// minimum and 32-bit product, and with AVX2 the trials on eight pixels at once; the portable
+// variants are kept for the others.
+enum Level { kPortable, kSse41, kAvx2 };
+
 bool CpuHasSse41() {
     unsigned eax, ebx, ecx, edx;
     return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_SSE4_1);
 }
 
-bool s_sse41 = CpuHasSse41();
+// AVX2 needs the system to save the wide registers too.
+bool CpuHasAvx2() {
+    unsigned eax, ebx, ecx, edx;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || !(ecx & bit_OSXSAVE) || !(ecx & bit_AVX))
+        return false;
+    unsigned low, high;
+    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    return (low & 6) == 6 && __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) && (ebx & bit_AVX2);
+}
+
+Level s_level = CpuHasAvx2() ? kAvx2 : CpuHasSse41() ? kSse41 : kPortable;
 
 // Four 32-bit lanes; the compiler picks the instructions the calling function is built for.
 typedef int32_t Lanes __attribute__((vector_size(16)));
@@ -256,7 +278,7 @@ uint32_t Evaluate(const Line & line, uint32_t p) {
             b[other[o]] = Evaluate(line, high[main]);
         }
     }
-    return EndpointsOf(ImgDxtYccToRgb({a[0], a[1], a[2]}), ImgDxtYccToRgb({b[0], b[1], b[2]}), count);
+    return EndpointsOf(YccToRgb({a[0], a[1], a[2]}), YccToRgb({b[0], b[1], b[2]}), count);
 }
 
 
@@ -341,8 +363,40 @@ struct Entries {
 // value is the nearest entry, the first of equals. Every value stays below 2^29, so signed lanes
 // hold them. Every pixel is assigned: a check for an early end costs more in mispredicted
 // branches than the rejected trials' last pixels. The candidate count is fixed at compile time.
-template <uint32_t candidates, uint32_t groups>
+// Eight 32-bit lanes, for the AVX2 variant only; moved through memory unaligned.
+typedef int32_t Wide __attribute__((vector_size(32)));
+
+template <uint32_t candidates, uint32_t groups, bool wide>
 [[gnu::always_inline]] inline uint32_t TrialOf(const Entries & e, const Masked & block, Lanes nearest[4]) {
+    if constexpr (wide && groups > 1) {
+        // Two groups at once; an odd last group pairs with one whose pixels are all left out.
+        constexpr uint32_t pairs = (groups + 1) / 2;
+        Wide y[pairs], cb[pairs], cr[pairs], n[pairs], total = {};
+        for (uint32_t p = 0; p < pairs; ++p) {
+            std::memcpy(&y[p], &block.scaled[0][2 * p], sizeof y[p]);
+            std::memcpy(&cb[p], &block.scaled[1][2 * p], sizeof cb[p]);
+            std::memcpy(&cr[p], &block.scaled[2][2 * p], sizeof cr[p]);
+        }
+#pragma GCC unroll 4
+        for (uint32_t k = 0; k < candidates; ++k) {
+            const Wide entryY = Wide{} + e.y[k], entryCb = Wide{} + e.cb[k], entryCr = Wide{} + e.cr[k];
+#pragma GCC unroll 2
+            for (uint32_t p = 0; p < pairs; ++p) {
+                const Wide dy = entryY - y[p], dcb = entryCb - cb[p], dcr = entryCr - cr[p];
+                const Wide d = (dy < 0 ? -dy : dy) + (dcb < 0 ? -dcb : dcb) + (dcr < 0 ? -dcr : dcr) + int32_t(k);
+                n[p] = k && n[p] < d ? n[p] : d;
+            }
+        }
+        for (uint32_t p = 0; p < pairs; ++p) {
+            Wide valid;
+            std::memcpy(&valid, &block.valid[2 * p], sizeof valid);
+            total += (n[p] >> 2) & valid;
+            std::memcpy(&nearest[2 * p], &n[p], sizeof n[p]);
+        }
+        Lanes halves[2];
+        std::memcpy(halves, &total, sizeof halves);
+        return uint32_t(SumOf(halves[0] + halves[1]));
+    }
     // Entry by entry over the groups, so that one entry's three vectors and the groups' nearest
     // values are all that stay in registers; the pixels are read from memory as they are needed.
     // Unrolled whole.
@@ -485,7 +539,7 @@ template <uint32_t candidates>
     const uint32_t colour = block.first;
     const ImgDxtYcc ycc = ImgDxtRgbToYcc(Red(colour), Green(colour), Blue(colour));
     const Lanes y = Lanes{} + int32_t(8 * ycc.y), cb = Lanes{} + int32_t(4 * ycc.cb), cr = Lanes{} + int32_t(4 * ycc.cr);
-    const ImgDxtRgb rgb = ImgDxtYccToRgb(ycc);
+    const ImgDxtRgb rgb = YccToRgb(ycc);
     uint32_t which = 0, bestWhich = 0;
     Entries e{};
     const uint32_t best = Search(
@@ -544,7 +598,7 @@ template <uint32_t candidates>
     return word;
 }
 
-template <uint32_t candidates, uint32_t groups, bool shuffles>
+template <uint32_t candidates, uint32_t groups, bool shuffles, bool wide>
 [[gnu::always_inline]] inline uint32_t SearchBlock(uint32_t * indices, Masked & block) {
     Lanes nearest[4] = {}, bestNearest[4] = {};
     Entries e{};
@@ -555,7 +609,7 @@ template <uint32_t candidates, uint32_t groups, bool shuffles>
         fitted, block.count, block.count * 524288,
         [&](uint32_t pair, uint32_t bound) __attribute__((always_inline)) {
             e = EntriesOf(pair);
-            const uint32_t error = TrialOf<candidates, groups>(e, block, nearest);
+            const uint32_t error = TrialOf<candidates, groups, wide>(e, block, nearest);
             if (error < bound) {
                 for (uint32_t g = 0; g < groups; ++g)
                     bestNearest[g] = nearest[g];
@@ -568,7 +622,7 @@ template <uint32_t candidates, uint32_t groups, bool shuffles>
 }
 
 // The whole of a colour block's encoding, inlined into each instruction-set variant.
-template <bool shuffles>
+template <bool shuffles, bool wide>
 [[gnu::always_inline]] inline void EncodeColor(uint32_t endpoints[2], uint32_t * indices, const uint32_t pixels[16],
                                                uint32_t threshold) {
     Masked block;
@@ -579,25 +633,30 @@ template <bool shuffles>
     if (block.uniform)
         best = block.count == kPixels ? SearchUniform<4>(indices, block) : SearchUniform<3>(indices, block);
     else if (block.count == kPixels)
-        best = SearchBlock<4, 4, shuffles>(indices, block);
+        best = SearchBlock<4, 4, shuffles, wide>(indices, block);
     else if (groups == 4)
-        best = SearchBlock<3, 4, shuffles>(indices, block);
+        best = SearchBlock<3, 4, shuffles, wide>(indices, block);
     else if (groups == 3)
-        best = SearchBlock<3, 3, shuffles>(indices, block);
+        best = SearchBlock<3, 3, shuffles, wide>(indices, block);
     else
-        best = groups == 2 ? SearchBlock<3, 2, shuffles>(indices, block) : SearchBlock<3, 1, shuffles>(indices, block);
+        best = groups == 2 ? SearchBlock<3, 2, shuffles, wide>(indices, block) : SearchBlock<3, 1, shuffles, wide>(indices, block);
     endpoints[0] = best & 0xFFFF;
     endpoints[1] = best >> 16;
 }
 
 IMG_DXT_ALIGN void EncodeColorPortable(uint32_t endpoints[2], uint32_t * indices, const uint32_t pixels[16],
                                        uint32_t threshold) {
-    EncodeColor<false>(endpoints, indices, pixels, threshold);
+    EncodeColor<false, false>(endpoints, indices, pixels, threshold);
 }
 
 [[gnu::target("sse4.1")]] IMG_DXT_ALIGN void EncodeColorSse41(uint32_t endpoints[2], uint32_t * indices,
                                                               const uint32_t pixels[16], uint32_t threshold) {
-    EncodeColor<true>(endpoints, indices, pixels, threshold);
+    EncodeColor<true, false>(endpoints, indices, pixels, threshold);
+}
+
+[[gnu::target("avx2")]] IMG_DXT_ALIGN void EncodeColorAvx2(uint32_t endpoints[2], uint32_t * indices,
+                                                           const uint32_t pixels[16], uint32_t threshold) {
+    EncodeColor<true, true>(endpoints, indices, pixels, threshold);
 }
 
 } // namespace IImgDxt
@@ -608,12 +667,8 @@ ImgDxtYcc ImgDxtRgbToYcc(uint32_t r, uint32_t g, uint32_t b) {
             uint32_t(32897 * R - 29881 * G - 3015 * B + 8388480)};
 }
 
-[[gnu::always_inline]] inline ImgDxtRgb ImgDxtYccToRgb(const ImgDxtYcc & ycc) {
-    int64_t y = ycc.y, cb = ycc.cb, cr = ycc.cr;
-    // The high 32 bits: floor of the value divided by 2^32.
-    auto high = [](int64_t v) { return uint32_t(std::clamp<int64_t>(v >> 32, 0, 255)); };
-    return {high((y - 13209184) * 65536 + cr * 103197), high((y + 5498944) * 65536 - cb * 12272 - cr * 30688),
-            high((y - 15566416) * 65536 + cb * 121613)};
+ImgDxtRgb ImgDxtYccToRgb(const ImgDxtYcc & ycc) {
+    return IImgDxt::YccToRgb(ycc);
 }
 
 void ImgDxtEncodeAlpha4(uint8_t block[8], const uint32_t pixels[16]) {
@@ -695,7 +750,9 @@ void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uin
         endpoints[0] = c ? c - 1 : 0;
         endpoints[1] = c ? c : 1;
         *indices = 0xFFFFFFFF;
-    } else if (s_sse41) {
+    } else if (s_level == kAvx2) {
+        EncodeColorAvx2(endpoints, indices, pixels, threshold);
+    } else if (s_level == kSse41) {
         EncodeColorSse41(endpoints, indices, pixels, threshold);
     } else {
         EncodeColorPortable(endpoints, indices, pixels, threshold);
@@ -705,7 +762,13 @@ void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uin
 #ifdef OV_DEV
 bool ImgDxtTestUseSse41(bool on) {
     const bool has = IImgDxt::CpuHasSse41();
-    IImgDxt::s_sse41 = on && has;
+    IImgDxt::s_level = on && has ? IImgDxt::kSse41 : IImgDxt::kPortable;
+    return has;
+}
+
+bool ImgDxtTestUseAvx2(bool on) {
+    const bool has = IImgDxt::CpuHasAvx2();
+    IImgDxt::s_level = on && has ? IImgDxt::kAvx2 : IImgDxt::kPortable;
     return has;
 }
 #endif

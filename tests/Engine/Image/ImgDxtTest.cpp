@@ -382,11 +382,9 @@ TEST(ImgDxt, ColourSearchMatchesTheModel) {
     }
 }
 
-// The colour search's SSE4.1 trials give what the portable ones give, on every block kind and
-// alpha mode and on blocks of few colours, where distances tie.
-TEST(ImgDxt, Sse41TrialsMatchThePortableOnes) {
-    if (!ImgDxtTestUseSse41(true))
-        GTEST_SKIP() << "no SSE4.1";
+// The colour search's trials on the instruction set `use` turns on give what the portable ones
+// give, on every block kind and alpha mode and on blocks of few colours, where distances tie.
+void ExpectPortableResults(bool (*use)(bool)) {
     std::mt19937 rng(5501);
     for (int n = 0; n < 20000; ++n) {
         SCOPED_TRACE(n);
@@ -403,13 +401,26 @@ TEST(ImgDxt, Sse41TrialsMatchThePortableOnes) {
         Encoded fast{}, portable{};
         Pixels scratch = pixels;
         ImgDxtEncodeBlock(fast.words, &fast.count, scratch.data(), kind, mode);
-        ImgDxtTestUseSse41(false);
+        use(false);
         scratch = pixels;
         ImgDxtEncodeBlock(portable.words, &portable.count, scratch.data(), kind, mode);
-        ImgDxtTestUseSse41(true);
+        use(true);
         ASSERT_EQ(fast.count, portable.count);
         ASSERT_EQ(0, std::memcmp(fast.words, portable.words, 4 * fast.count));
     }
+}
+
+TEST(ImgDxt, Sse41TrialsMatchThePortableOnes) {
+    if (!ImgDxtTestUseSse41(true))
+        GTEST_SKIP() << "no SSE4.1";
+    ExpectPortableResults(ImgDxtTestUseSse41);
+}
+
+// Eight pixels at once, over pairs of groups with an odd group paired with an empty one.
+TEST(ImgDxt, Avx2TrialsMatchThePortableOnes) {
+    if (!ImgDxtTestUseAvx2(true))
+        GTEST_SKIP() << "no AVX2";
+    ExpectPortableResults(ImgDxtTestUseAvx2);
 }
 
 } // namespace
