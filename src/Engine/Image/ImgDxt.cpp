@@ -332,10 +332,17 @@ constexpr EntryTables MakeEntryTables() {
 
 constexpr EntryTables kEntries = MakeEntryTables();
 
-// The entries of an endpoint pair, one per lane: 0x00RRGGBB, and Y, Cb, Cr in the scale of the
-// trials.
+// The entries of an endpoint pair, one vector each: Y, Cb, Cr in the scale of the trials and
+// 0x00RRGGBB, in the lanes of EntryParts.
 struct Entries {
-    Lanes y, cb, cr, rgb;
+    Lanes entry[4];
+
+    // Part `part` of each entry, one entry per lane.
+    Lanes Part(int part) const {
+        const Lanes low = __builtin_shuffle(entry[0], entry[1], Lanes{part, part + 4, part, part + 4});
+        const Lanes high = __builtin_shuffle(entry[2], entry[3], Lanes{part, part + 4, part, part + 4});
+        return __builtin_shuffle(low, high, Lanes{0, 1, 4, 5});
+    }
 };
 
 [[gnu::always_inline]] inline Entries EntriesOf(uint32_t pair) {
@@ -351,11 +358,7 @@ struct Entries {
     } else {
         e2 = e3 = Load(t.red[t.half5[r0][r1]].v) + Load(t.green[t.half6[g0][g1]].v) + Load(t.blue[t.half5[b0][b1]].v);
     }
-    // One vector per entry to one per part.
-    const Lanes low01 = __builtin_shuffle(e0, e1, Lanes{0, 4, 1, 5}), low23 = __builtin_shuffle(e2, e3, Lanes{0, 4, 1, 5});
-    const Lanes high01 = __builtin_shuffle(e0, e1, Lanes{2, 6, 3, 7}), high23 = __builtin_shuffle(e2, e3, Lanes{2, 6, 3, 7});
-    return {__builtin_shuffle(low01, low23, Lanes{0, 1, 4, 5}), __builtin_shuffle(low01, low23, Lanes{2, 3, 6, 7}),
-            __builtin_shuffle(high01, high23, Lanes{0, 1, 4, 5}), __builtin_shuffle(high01, high23, Lanes{2, 3, 6, 7})};
+    return {{e0, e1, e2, e3}};
 }
 
 // The block error of one endpoint pair, 2|dY| + |dCb| + |dCr| to the nearest entry summed over
@@ -379,7 +382,8 @@ template <uint32_t candidates, uint32_t groups, bool wide>
         }
 #pragma GCC unroll 4
         for (uint32_t k = 0; k < candidates; ++k) {
-            const Wide entryY = Wide{} + e.y[k], entryCb = Wide{} + e.cb[k], entryCr = Wide{} + e.cr[k];
+            const Lanes & entry = e.entry[k];
+            const Wide entryY = Wide{} + entry[0], entryCb = Wide{} + entry[1], entryCr = Wide{} + entry[2];
 #pragma GCC unroll 2
             for (uint32_t p = 0; p < pairs; ++p) {
                 const Wide dy = entryY - y[p], dcb = entryCb - cb[p], dcr = entryCr - cr[p];
@@ -402,7 +406,7 @@ template <uint32_t candidates, uint32_t groups, bool wide>
     // Unrolled whole.
 #pragma GCC unroll 4
     for (uint32_t k = 0; k < candidates; ++k) {
-        const Lanes entryY = Splat(e.y, int32_t(k)), entryCb = Splat(e.cb, int32_t(k)), entryCr = Splat(e.cr, int32_t(k));
+        const Lanes entryY = Splat(e.entry[k], 0), entryCb = Splat(e.entry[k], 1), entryCr = Splat(e.entry[k], 2);
 #pragma GCC unroll 4
         for (uint32_t g = 0; g < groups; ++g) {
             const Lanes d = Abs(entryY - block.scaled[0][g]) + Abs(entryCb - block.scaled[1][g]) +
@@ -458,7 +462,7 @@ template <bool shuffles>
     if constexpr (shuffles) {
         // Byte 4 k + c of the entries is channel c of entry k.
         typedef uint8_t Bytes __attribute__((vector_size(16)));
-        const Bytes at = Bytes(_mm_slli_epi16(EntryBytes(nearest), 2)), entries = Bytes(e.rgb);
+        const Bytes at = Bytes(_mm_slli_epi16(EntryBytes(nearest), 2)), entries = Bytes(e.Part(3));
         const __m128i taking = _mm_cmpeq_epi8(block.left, _mm_setzero_si128());
         for (int c = 0; c < 3; ++c) {
             const Bytes channel = __builtin_shuffle(entries, Bytes(at + uint8_t(c)));
@@ -469,19 +473,20 @@ template <bool shuffles>
     const __m128i bytes = _mm_or_si128(EntryBytes(nearest), block.left);
     const int32_t one = int32_t(CountOf(bytes, 1)), two = int32_t(CountOf(bytes, 2)), three = int32_t(CountOf(bytes, 3));
     const Lanes uses = {int32_t(block.count) - one - two - three, one, two, three};
-    residual[0] = block.sum[0] - SumOf(uses * (e.rgb & 0xFF));
-    residual[1] = block.sum[1] - SumOf(uses * (e.rgb >> 8 & 0xFF));
-    residual[2] = block.sum[2] - SumOf(uses * (e.rgb >> 16));
+    const Lanes rgb = e.Part(3);
+    residual[0] = block.sum[0] - SumOf(uses * (rgb & 0xFF));
+    residual[1] = block.sum[1] - SumOf(uses * (rgb >> 8 & 0xFF));
+    residual[2] = block.sum[2] - SumOf(uses * (rgb >> 16));
 }
 
 // One step of one 565 field of one endpoint, wrapping within the field.
 [[gnu::always_inline]] inline uint32_t Nudge(uint32_t pair, uint32_t step, const int32_t residual[3], uint32_t count) {
-    static constexpr uint32_t kShift[3] = {0, 5, 11};
-    static constexpr uint32_t kMask[3] = {31, 63, 31};
-    const uint32_t channel = step / 2, shift = kShift[channel] + 16 * (step % 2), mask = kMask[channel];
-    uint32_t field = pair >> shift & mask;
-    field = (residual[channel] > 0 ? field + 1 : field - 1) & mask;
-    return Order((pair & ~(mask << shift)) | field << shift, count);
+    // Each step's field in place in the pair word, and its lowest bit.
+    static constexpr uint32_t kMask[6] = {31, 31 << 16, 63 << 5, 63 << 21, 31 << 11, 31u << 27};
+    static constexpr uint32_t kOne[6] = {1, 1 << 16, 1 << 5, 1 << 21, 1 << 11, 1 << 27};
+    const uint32_t mask = kMask[step], field = pair & mask;
+    const uint32_t moved = (residual[step / 2] > 0 ? field + kOne[step] : field - kOne[step]) & mask;
+    return Order((pair & ~mask) | moved, count);
 }
 
 // The search from the fitted pair: nudges in the order blue, green, red, each of colour0 then
@@ -546,7 +551,7 @@ template <uint32_t candidates>
         EndpointsOf(rgb, rgb, block.count), block.count, 524288,
         [&](uint32_t pair, uint32_t bound) __attribute__((always_inline)) {
             e = EntriesOf(pair);
-            Lanes d = Abs(y - e.y) + Abs(cb - e.cb) + Abs(cr - e.cr) + Lanes{0, 1, 2, 3};
+            Lanes d = Abs(y - e.Part(0)) + Abs(cb - e.Part(1)) + Abs(cr - e.Part(2)) + Lanes{0, 1, 2, 3};
             if constexpr (candidates == 3)
                 d[3] = INT32_MAX;
             d = Min(d, __builtin_shuffle(d, Lanes{2, 3, 0, 1}));
@@ -558,7 +563,7 @@ template <uint32_t candidates>
             return error;
         },
         [&](int32_t residual[3]) __attribute__((always_inline)) {
-            const uint32_t entry = uint32_t(e.rgb[which]);
+            const uint32_t entry = uint32_t(e.entry[which][3]);
             residual[0] = int32_t(Blue(colour)) - int32_t(Blue(entry));
             residual[1] = int32_t(Green(colour)) - int32_t(Green(entry));
             residual[2] = int32_t(Red(colour)) - int32_t(Red(entry));
