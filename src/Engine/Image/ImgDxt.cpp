@@ -112,14 +112,30 @@ Lanes Max(Lanes a, Lanes b) {
     return a > b ? a : b;
 }
 
+// Lanes of a, then of b, by constant numbers (GCC and the host build's clang name it differently).
+template <int x, int y, int z, int w>
+Lanes Shuffle(Lanes a, Lanes b) {
+#ifdef __clang__
+    return __builtin_shufflevector(a, b, x, y, z, w);
+#else
+    return __builtin_shuffle(a, b, Lanes{x, y, z, w});
+#endif
+}
+
+template <int x, int y, int z, int w>
+Lanes Shuffle(Lanes v) {
+    return Shuffle<x, y, z, w>(v, v);
+}
+
 int32_t SumOf(Lanes v) {
-    v += __builtin_shuffle(v, Lanes{2, 3, 0, 1});
-    v += __builtin_shuffle(v, Lanes{1, 0, 3, 2});
+    v += Shuffle<2, 3, 0, 1>(v);
+    v += Shuffle<1, 0, 3, 2>(v);
     return v[0];
 }
 
-Lanes Splat(Lanes v, int32_t lane) {
-    return __builtin_shuffle(v, Lanes{lane, lane, lane, lane});
+template <int lane>
+Lanes Splat(Lanes v) {
+    return Shuffle<lane, lane, lane, lane>(v);
 }
 
 // Two bits per pixel from one: pixel i's bit moves to bits 2i and 2i + 1.
@@ -229,8 +245,8 @@ uint32_t Evaluate(const Line & line, uint32_t p) {
     const uint32_t count = block.count;
     uint32_t low[3], high[3];
     for (int c = 0; c < 3; ++c) {
-        const Lanes lo = Min(block.low[c], __builtin_shuffle(block.low[c], Lanes{2, 3, 0, 1}));
-        const Lanes hi = Max(block.high[c], __builtin_shuffle(block.high[c], Lanes{2, 3, 0, 1}));
+        const Lanes lo = Min(block.low[c], Shuffle<2, 3, 0, 1>(block.low[c]));
+        const Lanes hi = Max(block.high[c], Shuffle<2, 3, 0, 1>(block.high[c]));
         low[c] = uint32_t(std::min(lo[0], lo[1]));
         high[c] = uint32_t(std::max(hi[0], hi[1]));
     }
@@ -338,10 +354,11 @@ struct Entries {
     Lanes entry[4];
 
     // Part `part` of each entry, one entry per lane.
-    Lanes Part(int part) const {
-        const Lanes low = __builtin_shuffle(entry[0], entry[1], Lanes{part, part + 4, part, part + 4});
-        const Lanes high = __builtin_shuffle(entry[2], entry[3], Lanes{part, part + 4, part, part + 4});
-        return __builtin_shuffle(low, high, Lanes{0, 1, 4, 5});
+    template <int part>
+    Lanes Part() const {
+        const Lanes low = Shuffle<part, part + 4, part, part + 4>(entry[0], entry[1]);
+        const Lanes high = Shuffle<part, part + 4, part, part + 4>(entry[2], entry[3]);
+        return Shuffle<0, 1, 4, 5>(low, high);
     }
 };
 
@@ -388,7 +405,7 @@ template <uint32_t candidates, uint32_t groups, bool wide>
             for (uint32_t p = 0; p < pairs; ++p) {
                 const Wide dy = entryY - y[p], dcb = entryCb - cb[p], dcr = entryCr - cr[p];
                 const Wide d = (dy < 0 ? -dy : dy) + (dcb < 0 ? -dcb : dcb) + (dcr < 0 ? -dcr : dcr) + int32_t(k);
-                n[p] = k && n[p] < d ? n[p] : d;
+                n[p] = k ? (n[p] < d ? n[p] : d) : d;
             }
         }
         for (uint32_t p = 0; p < pairs; ++p) {
@@ -406,7 +423,7 @@ template <uint32_t candidates, uint32_t groups, bool wide>
     // Unrolled whole.
 #pragma GCC unroll 4
     for (uint32_t k = 0; k < candidates; ++k) {
-        const Lanes entryY = Splat(e.entry[k], 0), entryCb = Splat(e.entry[k], 1), entryCr = Splat(e.entry[k], 2);
+        const Lanes entryY = Splat<0>(e.entry[k]), entryCb = Splat<1>(e.entry[k]), entryCr = Splat<2>(e.entry[k]);
 #pragma GCC unroll 4
         for (uint32_t g = 0; g < groups; ++g) {
             const Lanes d = Abs(entryY - block.scaled[0][g]) + Abs(entryCb - block.scaled[1][g]) +
@@ -459,10 +476,12 @@ template <uint32_t candidates, uint32_t groups, bool wide>
 template <bool shuffles>
 [[gnu::always_inline]] inline void Residual(int32_t residual[3], const Lanes nearest[4], const Entries & e,
                                             const Masked & block) {
+#ifndef __clang__
+    // (The host build's clang has no variable shuffle without naming the instruction set: it counts.)
     if constexpr (shuffles) {
         // Byte 4 k + c of the entries is channel c of entry k.
         typedef uint8_t Bytes __attribute__((vector_size(16)));
-        const Bytes at = Bytes(_mm_slli_epi16(EntryBytes(nearest), 2)), entries = Bytes(e.Part(3));
+        const Bytes at = Bytes(_mm_slli_epi16(EntryBytes(nearest), 2)), entries = Bytes(e.template Part<3>());
         const __m128i taking = _mm_cmpeq_epi8(block.left, _mm_setzero_si128());
         for (int c = 0; c < 3; ++c) {
             const Bytes channel = __builtin_shuffle(entries, Bytes(at + uint8_t(c)));
@@ -470,10 +489,11 @@ template <bool shuffles>
         }
         return;
     }
+#endif
     const __m128i bytes = _mm_or_si128(EntryBytes(nearest), block.left);
     const int32_t one = int32_t(CountOf(bytes, 1)), two = int32_t(CountOf(bytes, 2)), three = int32_t(CountOf(bytes, 3));
     const Lanes uses = {int32_t(block.count) - one - two - three, one, two, three};
-    const Lanes rgb = e.Part(3);
+    const Lanes rgb = e.template Part<3>();
     residual[0] = block.sum[0] - SumOf(uses * (rgb & 0xFF));
     residual[1] = block.sum[1] - SumOf(uses * (rgb >> 8 & 0xFF));
     residual[2] = block.sum[2] - SumOf(uses * (rgb >> 16));
@@ -551,11 +571,11 @@ template <uint32_t candidates>
         EndpointsOf(rgb, rgb, block.count), block.count, 524288,
         [&](uint32_t pair, uint32_t bound) __attribute__((always_inline)) {
             e = EntriesOf(pair);
-            Lanes d = Abs(y - e.Part(0)) + Abs(cb - e.Part(1)) + Abs(cr - e.Part(2)) + Lanes{0, 1, 2, 3};
+            Lanes d = Abs(y - e.template Part<0>()) + Abs(cb - e.template Part<1>()) + Abs(cr - e.template Part<2>()) + Lanes{0, 1, 2, 3};
             if constexpr (candidates == 3)
                 d[3] = INT32_MAX;
-            d = Min(d, __builtin_shuffle(d, Lanes{2, 3, 0, 1}));
-            d = Min(d, __builtin_shuffle(d, Lanes{1, 0, 3, 2}));
+            d = Min(d, Shuffle<2, 3, 0, 1>(d));
+            d = Min(d, Shuffle<1, 0, 3, 2>(d));
             which = uint32_t(d[0]) & 3;
             const uint32_t error = uint32_t(d[0]) >> 2;
             if (error < bound)
