@@ -652,8 +652,11 @@ template <bool shuffles, bool wide>
                                                uint32_t threshold) {
     Masked block;
     MaskOf(block, pixels, threshold);
-    // Fewer pixels than sixteen take fewer groups of four.
-    const uint32_t groups = (block.count + 3) / 4;
+    // Fewer pixels than sixteen take fewer groups of four; on eight lanes three groups take as
+    // long as four, which need not be moved together.
+    uint32_t groups = (block.count + 3) / 4;
+    if (wide && groups == 3)
+        groups = 4;
     uint32_t best;
     if (block.uniform)
         best = block.count == kPixels ? SearchUniform<4>(indices, block) : SearchUniform<3>(indices, block);
@@ -661,7 +664,7 @@ template <bool shuffles, bool wide>
         best = SearchBlock<4, 4, shuffles, wide>(indices, block);
     else if (groups == 4)
         best = SearchBlock<3, 4, shuffles, wide>(indices, block);
-    else if (groups == 3)
+    else if (!wide && groups == 3)
         best = SearchBlock<3, 3, shuffles, wide>(indices, block);
     else
         best = groups == 2 ? SearchBlock<3, 2, shuffles, wide>(indices, block) : SearchBlock<3, 1, shuffles, wide>(indices, block);
@@ -798,17 +801,45 @@ bool ImgDxtTestUseAvx2(bool on) {
 }
 #endif
 
+namespace IImgDxt {
+
+// The two passes of the weighted alpha modes, kept out of line: the straight mode's path, the
+// common one, then keeps none of their registers.
+[[gnu::noinline]] void AlphaFromBrightness(uint32_t pixels[kPixels]) {
+    for (uint32_t i = 0; i < kPixels; ++i) {
+        uint32_t p = pixels[i];
+        pixels[i] = (p & 0xFFFFFF) | std::max({Red(p), Green(p), Blue(p)}) << 24;
+    }
+}
+
+// The colours as the alpha block decodes: premultiplied, or divided by the brightness.
+[[gnu::noinline]] void WeightColours(uint32_t pixels[kPixels], const uint8_t alpha[8], ImgDxtBlockKind kind,
+                                     ImgDxtAlphaMode mode) {
+    if (kind == IMG_DXT_EXPLICIT)
+        ImgDxtApplyAlpha4(pixels, alpha);
+    else if (kind == IMG_DXT_INTERPOLATED)
+        ImgDxtApplyAlpha8(pixels, alpha);
+    for (uint32_t i = 0; i < kPixels; ++i) {
+        uint32_t p = pixels[i], a = Alpha(p), c[3] = {Red(p), Green(p), Blue(p)};
+        for (uint32_t & v : c) {
+            if (mode == IMG_DXT_PREMULTIPLIED)
+                v = (v * a + 128) / 255;
+            else
+                v = a ? std::min(255u, (v * 255 + a / 2) / a) : 0;
+        }
+        pixels[i] = Argb(a, c[0], c[1], c[2]);
+    }
+}
+
+} // namespace IImgDxt
+
 void ImgDxtEncodeBlock(uint32_t out[4], uint32_t * words, uint32_t pixels[16], ImgDxtBlockKind kind,
                        ImgDxtAlphaMode mode) {
     using namespace IImgDxt;
     ASSERT(kind <= IMG_DXT_INTERPOLATED && mode <= IMG_DXT_ALPHA_ONLY);
     *words = 0;
-    if (mode == IMG_DXT_BRIGHTNESS) {
-        for (uint32_t i = 0; i < kPixels; ++i) {
-            uint32_t p = pixels[i];
-            pixels[i] = (p & 0xFFFFFF) | std::max({Red(p), Green(p), Blue(p)}) << 24;
-        }
-    }
+    if (mode == IMG_DXT_BRIGHTNESS)
+        AlphaFromBrightness(pixels);
     uint8_t alpha[8];
     if (kind == IMG_DXT_EXPLICIT || kind == IMG_DXT_INTERPOLATED) {
         if (kind == IMG_DXT_EXPLICIT)
@@ -820,22 +851,8 @@ void ImgDxtEncodeBlock(uint32_t out[4], uint32_t * words, uint32_t pixels[16], I
     }
     if (mode == IMG_DXT_ALPHA_ONLY)
         return;
-    if (mode == IMG_DXT_PREMULTIPLIED || mode == IMG_DXT_BRIGHTNESS) {
-        if (kind == IMG_DXT_EXPLICIT)
-            ImgDxtApplyAlpha4(pixels, alpha);
-        else if (kind == IMG_DXT_INTERPOLATED)
-            ImgDxtApplyAlpha8(pixels, alpha);
-        for (uint32_t i = 0; i < kPixels; ++i) {
-            uint32_t p = pixels[i], a = Alpha(p), c[3] = {Red(p), Green(p), Blue(p)};
-            for (uint32_t & v : c) {
-                if (mode == IMG_DXT_PREMULTIPLIED)
-                    v = (v * a + 128) / 255;
-                else
-                    v = a ? std::min(255u, (v * 255 + a / 2) / a) : 0;
-            }
-            pixels[i] = Argb(a, c[0], c[1], c[2]);
-        }
-    }
+    if (mode == IMG_DXT_PREMULTIPLIED || mode == IMG_DXT_BRIGHTNESS)
+        WeightColours(pixels, alpha, kind, mode);
     uint32_t endpoints[2], indices;
     ImgDxtEncodeColorBlock(endpoints, &indices, pixels, kind == IMG_DXT_ONE_BIT ? 128 : 0);
     out[*words] = endpoints[0] | endpoints[1] << 16;
