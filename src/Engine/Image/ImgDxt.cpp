@@ -219,7 +219,7 @@ struct Masked {
 }
 
 // The pair of the box's two corners, different colours, in the order of the count.
-uint32_t EndpointsOf(const ImgDxtRgb & rgbA, const ImgDxtRgb & rgbB, uint32_t count) {
+[[gnu::always_inline]] inline uint32_t EndpointsOf(const ImgDxtRgb & rgbA, const ImgDxtRgb & rgbB, uint32_t count) {
     uint32_t colour0 = Quantise(rgbA, 0), colour1 = Quantise(rgbB, 254);
     if (colour0 == colour1) {
         if ((colour1 & 31) == 31)
@@ -769,9 +769,11 @@ void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uin
     using namespace IImgDxt;
     // Nothing to fit when every pixel is left out (transparent areas): decided before the search's
     // large frame is set up.
-    uint32_t taking = 0;
-    for (uint32_t i = 0; i < kPixels; ++i)
-        taking |= Alpha(pixels[i]) >= threshold;
+    uint32_t taking = threshold == 0;
+    if (!taking) {
+        for (uint32_t i = 0; i < kPixels; ++i)
+            taking |= Alpha(pixels[i]) >= threshold;
+    }
     if (!taking) {
         uint32_t c = ImgPrecReduce8To5[Red(pixels[0])] << 11 | ImgPrecReduce8To6[Green(pixels[0])] << 5 |
                      ImgPrecReduce8To5[Blue(pixels[0])];
