@@ -154,8 +154,6 @@ struct Masked {
     uint32_t count;
     uint32_t inside;           // bit i set when pixel i takes part
     uint32_t outside;          // index 3 at every pixel left out
-    uint32_t first;            // the first pixel that takes part
-    bool     uniform;          // every pixel that takes part has the same colour
     int32_t  sum[3];           // blue, green and red summed over the pixels
     uint32_t comp[3][kPixels]; // Y, Cb, Cr
     Lanes    low[3], high[3];  // the box of the pixels, lane by lane
@@ -179,15 +177,6 @@ struct Masked {
     block.inside = inside;
     block.count = uint32_t(SumOf(taking));
     block.outside = Spread(~inside & 0xFFFF);
-    block.first = pixels[__builtin_ctz(inside)];
-    const int32_t first = int32_t(block.first & 0xFFFFFF);
-    Lanes differ = {0, 0, 0, 0};
-    for (uint32_t g = 0; g < 4; ++g)
-        differ |= ((p[g] & 0xFFFFFF) != first) & in[g];
-    // One colour throughout (flat areas) is searched on one pixel, with nothing else to convert.
-    block.uniform = !(differ[0] | differ[1] | differ[2] | differ[3]);
-    if (block.uniform)
-        return;
     Lanes sumB = {0, 0, 0, 0}, sumG = sumB, sumR = sumB;
     const Lanes none = {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX};
     for (uint32_t c = 0; c < 3; ++c) {
@@ -560,15 +549,15 @@ template <class Try, class Accept>
 // is the count times one pixel's and the residual has the sign of one pixel's: the search runs on
 // one pixel, with one entry per lane.
 template <uint32_t candidates>
-[[gnu::always_inline]] inline uint32_t SearchUniform(uint32_t * indices, const Masked & block) {
-    const uint32_t colour = block.first;
+[[gnu::always_inline]] inline uint32_t SearchUniform(uint32_t * indices, uint32_t colour, uint32_t count,
+                                                     uint32_t outside) {
     const ImgDxtYcc ycc = ImgDxtRgbToYcc(Red(colour), Green(colour), Blue(colour));
     const Lanes y = Lanes{} + int32_t(8 * ycc.y), cb = Lanes{} + int32_t(4 * ycc.cb), cr = Lanes{} + int32_t(4 * ycc.cr);
     const ImgDxtRgb rgb = YccToRgb(ycc);
     uint32_t which = 0, bestWhich = 0;
     Entries e{};
     const uint32_t best = Search(
-        EndpointsOf(rgb, rgb, block.count), block.count, 524288,
+        EndpointsOf(rgb, rgb, count), count, 524288,
         [&](uint32_t pair, uint32_t bound) __attribute__((always_inline)) {
             e = EntriesOf(pair);
             Lanes d = Abs(y - e.template Part<0>()) + Abs(cb - e.template Part<1>()) + Abs(cr - e.template Part<2>()) + Lanes{0, 1, 2, 3};
@@ -588,8 +577,44 @@ template <uint32_t candidates>
             residual[1] = int32_t(Green(colour)) - int32_t(Green(entry));
             residual[2] = int32_t(Red(colour)) - int32_t(Red(entry));
         });
-    *indices = (bestWhich * 0x55555555u & ~block.outside) | block.outside;
+    *indices = (bestWhich * 0x55555555u & ~outside) | outside;
     return best;
+}
+
+// Which pixels take part, and whether they have one colour.
+struct Taking {
+    uint32_t inside;  // bit i set when pixel i takes part
+    uint32_t count;
+    uint32_t first;   // the first pixel that takes part
+    bool     uniform;
+};
+
+[[gnu::always_inline]] inline Taking TakingOf(const uint32_t pixels[kPixels], uint32_t threshold) {
+    Lanes p[4], in[4], taking = {0, 0, 0, 0};
+    uint32_t inside = 0;
+    for (uint32_t g = 0; g < 4; ++g) {
+        p[g] = Load(pixels + 4 * g);
+        in[g] = (p[g] >> 24 & 0xFF) >= int32_t(threshold);
+        taking -= in[g];
+        inside |= uint32_t(_mm_movemask_ps(__m128(in[g]))) << 4 * g;
+    }
+    if (!inside)
+        return {0, 0, 0, false};
+    const uint32_t first = pixels[__builtin_ctz(inside)];
+    Lanes differ = {0, 0, 0, 0};
+    for (uint32_t g = 0; g < 4; ++g)
+        differ |= ((p[g] & 0xFFFFFF) != int32_t(first & 0xFFFFFF)) & in[g];
+    return {inside, uint32_t(SumOf(taking)), first, !(differ[0] | differ[1] | differ[2] | differ[3])};
+}
+
+// One colour throughout (flat areas): searched on one pixel, with no vectors of pixels, in a
+// function of its own (its frame is small) and on any instruction set alike.
+IMG_DXT_ALIGN void EncodeUniform(uint32_t endpoints[2], uint32_t * indices, const Taking & taking) {
+    const uint32_t outside = Spread(~taking.inside & 0xFFFF);
+    const uint32_t best = taking.count == kPixels ? SearchUniform<4>(indices, taking.first, taking.count, outside)
+                                                  : SearchUniform<3>(indices, taking.first, taking.count, outside);
+    endpoints[0] = best & 0xFFFF;
+    endpoints[1] = best >> 16;
 }
 
 // The pixels that take part moved together in their order, so that the trials run over fewer
@@ -658,9 +683,7 @@ template <bool shuffles, bool wide>
     if (wide && groups == 3)
         groups = 4;
     uint32_t best;
-    if (block.uniform)
-        best = block.count == kPixels ? SearchUniform<4>(indices, block) : SearchUniform<3>(indices, block);
-    else if (block.count == kPixels)
+    if (block.count == kPixels)
         best = SearchBlock<4, 4, shuffles, wide>(indices, block);
     else if (groups == 4)
         best = SearchBlock<3, 4, shuffles, wide>(indices, block);
@@ -764,22 +787,20 @@ void ImgDxtApplyAlpha8(uint32_t pixels[16], const uint8_t block[8]) {
         pixels[i] = (pixels[i] & 0xFFFFFF) | values[codes >> (3 * i) & 7] << 24;
 }
 
-void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uint32_t pixels[16],
-                            uint32_t threshold) {
+IMG_DXT_ALIGN void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uint32_t pixels[16],
+                                          uint32_t threshold) {
     using namespace IImgDxt;
-    // Nothing to fit when every pixel is left out (transparent areas): decided before the search's
-    // large frame is set up.
-    uint32_t taking = threshold == 0;
-    if (!taking) {
-        for (uint32_t i = 0; i < kPixels; ++i)
-            taking |= Alpha(pixels[i]) >= threshold;
-    }
-    if (!taking) {
+    // Transparent and flat areas are common: they are told apart before the search's large frame
+    // is set up. Nothing to fit when every pixel is left out.
+    const Taking taking = TakingOf(pixels, threshold);
+    if (!taking.inside) {
         uint32_t c = ImgPrecReduce8To5[Red(pixels[0])] << 11 | ImgPrecReduce8To6[Green(pixels[0])] << 5 |
                      ImgPrecReduce8To5[Blue(pixels[0])];
         endpoints[0] = c ? c - 1 : 0;
         endpoints[1] = c ? c : 1;
         *indices = 0xFFFFFFFF;
+    } else if (taking.uniform) {
+        EncodeUniform(endpoints, indices, taking);
     } else if (s_level == kAvx2) {
         EncodeColorAvx2(endpoints, indices, pixels, threshold);
     } else if (s_level == kSse41) {
