@@ -147,9 +147,35 @@ uint32_t Spread(uint32_t bits) {
     return bits * 3;
 }
 
+// Which pixels take part, and whether they have one colour.
+struct Taking {
+    uint32_t inside;  // bit i set when pixel i takes part
+    uint32_t count;
+    uint32_t first;   // the first pixel that takes part
+    bool     uniform;
+};
+
+[[gnu::always_inline]] inline Taking TakingOf(const uint32_t pixels[kPixels], uint32_t threshold) {
+    Lanes p[4], in[4], taking = {0, 0, 0, 0};
+    uint32_t inside = 0;
+    for (uint32_t g = 0; g < 4; ++g) {
+        p[g] = Load(pixels + 4 * g);
+        in[g] = (p[g] >> 24 & 0xFF) >= int32_t(threshold);
+        taking -= in[g];
+        inside |= uint32_t(_mm_movemask_ps(__m128(in[g]))) << 4 * g;
+    }
+    if (!inside)
+        return {0, 0, 0, false};
+    const uint32_t first = pixels[__builtin_ctz(inside)];
+    Lanes differ = {0, 0, 0, 0};
+    for (uint32_t g = 0; g < 4; ++g)
+        differ |= ((p[g] & 0xFFFFFF) != int32_t(first & 0xFFFFFF)) & in[g];
+    return {inside, uint32_t(SumOf(taking)), first, !(differ[0] | differ[1] | differ[2] | differ[3])};
+}
+
 // The pixels a colour block is fitted to (alpha at least the threshold), each at its own place
-// with a mask of those that take part, so that the trials run over all sixteen without
-// gathering them first.
+// with a mask of those that take part: the trials move them together only where that saves
+// groups of four.
 struct Masked {
     uint32_t count;
     uint32_t inside;           // bit i set when pixel i takes part
@@ -163,20 +189,17 @@ struct Masked {
     uint8_t  position[kPixels]; // each slot's pixel once the pixels are moved together
 };
 
-// The pixels of the mask with their colours converted sixteen at once; nothing is gathered,
-// since alpha often changes from pixel to pixel. Inlined into the instruction-set variants.
-[[gnu::always_inline]] inline void MaskOf(Masked & block, const uint32_t pixels[kPixels], uint32_t threshold) {
-    Lanes p[4], in[4], taking = {0, 0, 0, 0};
-    uint32_t inside = 0;
+// The pixels of the mask with their colours converted sixteen at once, without a branch per
+// pixel, since alpha often changes from pixel to pixel. Inlined into the instruction-set variants.
+[[gnu::always_inline]] inline void MaskOf(Masked & block, const uint32_t pixels[kPixels], const Taking & taking) {
+    Lanes p[4], in[4];
     for (uint32_t g = 0; g < 4; ++g) {
         p[g] = Load(pixels + 4 * g);
-        in[g] = (p[g] >> 24 & 0xFF) >= int32_t(threshold);
-        taking -= in[g];
-        inside |= uint32_t(_mm_movemask_ps(__m128(in[g]))) << 4 * g;
+        in[g] = ((Lanes{} + int32_t(taking.inside >> 4 * g)) & Lanes{1, 2, 4, 8}) != 0;
     }
-    block.inside = inside;
-    block.count = uint32_t(SumOf(taking));
-    block.outside = Spread(~inside & 0xFFFF);
+    block.inside = taking.inside;
+    block.count = taking.count;
+    block.outside = Spread(~taking.inside & 0xFFFF);
     Lanes sumB = {0, 0, 0, 0}, sumG = sumB, sumR = sumB;
     const Lanes none = {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX};
     for (uint32_t c = 0; c < 3; ++c) {
@@ -581,32 +604,6 @@ template <uint32_t candidates>
     return best;
 }
 
-// Which pixels take part, and whether they have one colour.
-struct Taking {
-    uint32_t inside;  // bit i set when pixel i takes part
-    uint32_t count;
-    uint32_t first;   // the first pixel that takes part
-    bool     uniform;
-};
-
-[[gnu::always_inline]] inline Taking TakingOf(const uint32_t pixels[kPixels], uint32_t threshold) {
-    Lanes p[4], in[4], taking = {0, 0, 0, 0};
-    uint32_t inside = 0;
-    for (uint32_t g = 0; g < 4; ++g) {
-        p[g] = Load(pixels + 4 * g);
-        in[g] = (p[g] >> 24 & 0xFF) >= int32_t(threshold);
-        taking -= in[g];
-        inside |= uint32_t(_mm_movemask_ps(__m128(in[g]))) << 4 * g;
-    }
-    if (!inside)
-        return {0, 0, 0, false};
-    const uint32_t first = pixels[__builtin_ctz(inside)];
-    Lanes differ = {0, 0, 0, 0};
-    for (uint32_t g = 0; g < 4; ++g)
-        differ |= ((p[g] & 0xFFFFFF) != int32_t(first & 0xFFFFFF)) & in[g];
-    return {inside, uint32_t(SumOf(taking)), first, !(differ[0] | differ[1] | differ[2] | differ[3])};
-}
-
 // One colour throughout (flat areas): searched on one pixel, with no vectors of pixels, in a
 // function of its own (its frame is small) and on any instruction set alike.
 IMG_DXT_ALIGN void EncodeUniform(uint32_t endpoints[2], uint32_t * indices, const Taking & taking) {
@@ -674,9 +671,9 @@ template <uint32_t candidates, uint32_t groups, bool shuffles, bool wide>
 // The whole of a colour block's encoding, inlined into each instruction-set variant.
 template <bool shuffles, bool wide>
 [[gnu::always_inline]] inline void EncodeColor(uint32_t endpoints[2], uint32_t * indices, const uint32_t pixels[16],
-                                               uint32_t threshold) {
+                                               const Taking & taking) {
     Masked block;
-    MaskOf(block, pixels, threshold);
+    MaskOf(block, pixels, taking);
     // Fewer pixels than sixteen take fewer groups of four; on eight lanes three groups take as
     // long as four, which need not be moved together.
     uint32_t groups = (block.count + 3) / 4;
@@ -696,18 +693,18 @@ template <bool shuffles, bool wide>
 }
 
 IMG_DXT_ALIGN void EncodeColorPortable(uint32_t endpoints[2], uint32_t * indices, const uint32_t pixels[16],
-                                       uint32_t threshold) {
-    EncodeColor<false, false>(endpoints, indices, pixels, threshold);
+                                       const Taking & taking) {
+    EncodeColor<false, false>(endpoints, indices, pixels, taking);
 }
 
 [[gnu::target("sse4.1")]] IMG_DXT_ALIGN void EncodeColorSse41(uint32_t endpoints[2], uint32_t * indices,
-                                                              const uint32_t pixels[16], uint32_t threshold) {
-    EncodeColor<true, false>(endpoints, indices, pixels, threshold);
+                                                              const uint32_t pixels[16], const Taking & taking) {
+    EncodeColor<true, false>(endpoints, indices, pixels, taking);
 }
 
 [[gnu::target("avx2")]] IMG_DXT_ALIGN void EncodeColorAvx2(uint32_t endpoints[2], uint32_t * indices,
-                                                           const uint32_t pixels[16], uint32_t threshold) {
-    EncodeColor<true, true>(endpoints, indices, pixels, threshold);
+                                                           const uint32_t pixels[16], const Taking & taking) {
+    EncodeColor<true, true>(endpoints, indices, pixels, taking);
 }
 
 } // namespace IImgDxt
@@ -802,11 +799,11 @@ IMG_DXT_ALIGN void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indi
     } else if (taking.uniform) {
         EncodeUniform(endpoints, indices, taking);
     } else if (s_level == kAvx2) {
-        EncodeColorAvx2(endpoints, indices, pixels, threshold);
+        EncodeColorAvx2(endpoints, indices, pixels, taking);
     } else if (s_level == kSse41) {
-        EncodeColorSse41(endpoints, indices, pixels, threshold);
+        EncodeColorSse41(endpoints, indices, pixels, taking);
     } else {
-        EncodeColorPortable(endpoints, indices, pixels, threshold);
+        EncodeColorPortable(endpoints, indices, pixels, taking);
     }
 }
 
