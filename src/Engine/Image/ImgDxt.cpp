@@ -155,21 +155,25 @@ struct Taking {
     bool     uniform;
 };
 
-[[gnu::always_inline]] inline Taking TakingOf(const uint32_t pixels[kPixels], uint32_t threshold) {
-    Lanes p[4], in[4], taking = {0, 0, 0, 0};
+// Bit i set when pixel i takes part.
+[[gnu::always_inline]] inline uint32_t InsideOf(const uint32_t pixels[kPixels], uint32_t threshold) {
     uint32_t inside = 0;
     for (uint32_t g = 0; g < 4; ++g) {
-        p[g] = Load(pixels + 4 * g);
-        in[g] = (p[g] >> 24 & 0xFF) >= int32_t(threshold);
-        taking -= in[g];
-        inside |= uint32_t(_mm_movemask_ps(__m128(in[g]))) << 4 * g;
+        const Lanes in = (Load(pixels + 4 * g) >> 24 & 0xFF) >= int32_t(threshold);
+        inside |= uint32_t(_mm_movemask_ps(__m128(in))) << 4 * g;
     }
-    if (!inside)
-        return {0, 0, 0, false};
+    return inside;
+}
+
+[[gnu::always_inline]] inline Taking TakingOf(const uint32_t pixels[kPixels], uint32_t inside) {
+    const Lanes bit = {1, 2, 4, 8};
     const uint32_t first = pixels[__builtin_ctz(inside)];
-    Lanes differ = {0, 0, 0, 0};
-    for (uint32_t g = 0; g < 4; ++g)
-        differ |= ((p[g] & 0xFFFFFF) != int32_t(first & 0xFFFFFF)) & in[g];
+    Lanes taking = {0, 0, 0, 0}, differ = taking;
+    for (uint32_t g = 0; g < 4; ++g) {
+        const Lanes in = ((Lanes{} + int32_t(inside >> 4 * g)) & bit) != 0;
+        taking -= in;
+        differ |= ((Load(pixels + 4 * g) & 0xFFFFFF) != int32_t(first & 0xFFFFFF)) & in;
+    }
     return {inside, uint32_t(SumOf(taking)), first, !(differ[0] | differ[1] | differ[2] | differ[3])};
 }
 
@@ -784,19 +788,14 @@ void ImgDxtApplyAlpha8(uint32_t pixels[16], const uint8_t block[8]) {
         pixels[i] = (pixels[i] & 0xFFFFFF) | values[codes >> (3 * i) & 7] << 24;
 }
 
-IMG_DXT_ALIGN void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uint32_t pixels[16],
-                                          uint32_t threshold) {
-    using namespace IImgDxt;
-    // Transparent and flat areas are common: they are told apart before the search's large frame
-    // is set up. Nothing to fit when every pixel is left out.
-    const Taking taking = TakingOf(pixels, threshold);
-    if (!taking.inside) {
-        uint32_t c = ImgPrecReduce8To5[Red(pixels[0])] << 11 | ImgPrecReduce8To6[Green(pixels[0])] << 5 |
-                     ImgPrecReduce8To5[Blue(pixels[0])];
-        endpoints[0] = c ? c - 1 : 0;
-        endpoints[1] = c ? c : 1;
-        *indices = 0xFFFFFFFF;
-    } else if (taking.uniform) {
+namespace IImgDxt {
+
+// The blocks with pixels that take part: flat ones (common) are told apart before the search's
+// large frame is set up.
+[[gnu::noinline]] IMG_DXT_ALIGN void EncodeTaking(uint32_t endpoints[2], uint32_t * indices,
+                                                  const uint32_t pixels[kPixels], uint32_t inside) {
+    const Taking taking = TakingOf(pixels, inside);
+    if (taking.uniform) {
         EncodeUniform(endpoints, indices, taking);
     } else if (s_level == kAvx2) {
         EncodeColorAvx2(endpoints, indices, pixels, taking);
@@ -805,6 +804,25 @@ IMG_DXT_ALIGN void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indi
     } else {
         EncodeColorPortable(endpoints, indices, pixels, taking);
     }
+}
+
+} // namespace IImgDxt
+
+IMG_DXT_ALIGN void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uint32_t pixels[16],
+                                          uint32_t threshold) {
+    using namespace IImgDxt;
+    // Nothing to fit when every pixel is left out (transparent areas, common): answered here,
+    // with a small frame.
+    const uint32_t inside = InsideOf(pixels, threshold);
+    if (inside) {
+        EncodeTaking(endpoints, indices, pixels, inside);
+        return;
+    }
+    uint32_t c = ImgPrecReduce8To5[Red(pixels[0])] << 11 | ImgPrecReduce8To6[Green(pixels[0])] << 5 |
+                 ImgPrecReduce8To5[Blue(pixels[0])];
+    endpoints[0] = c ? c - 1 : 0;
+    endpoints[1] = c ? c : 1;
+    *indices = 0xFFFFFFFF;
 }
 
 #ifdef OV_DEV
