@@ -610,12 +610,10 @@ template <uint32_t candidates>
 
 // One colour throughout (flat areas): searched on one pixel, with no vectors of pixels, in a
 // function of its own (its frame is small) and on any instruction set alike.
-IMG_DXT_ALIGN void EncodeUniform(uint32_t endpoints[2], uint32_t * indices, const Taking & taking) {
+IMG_DXT_ALIGN void EncodeUniform(uint32_t words[2], const Taking & taking) {
     const uint32_t outside = Spread(~taking.inside & 0xFFFF);
-    const uint32_t best = taking.count == kPixels ? SearchUniform<4>(indices, taking.first, taking.count, outside)
-                                                  : SearchUniform<3>(indices, taking.first, taking.count, outside);
-    endpoints[0] = best & 0xFFFF;
-    endpoints[1] = best >> 16;
+    words[0] = taking.count == kPixels ? SearchUniform<4>(&words[1], taking.first, taking.count, outside)
+                                       : SearchUniform<3>(&words[1], taking.first, taking.count, outside);
 }
 
 // The pixels that take part moved together in their order, so that the trials run over fewer
@@ -674,7 +672,7 @@ template <uint32_t candidates, uint32_t groups, bool shuffles, bool wide>
 
 // The whole of a colour block's encoding, inlined into each instruction-set variant.
 template <bool shuffles, bool wide>
-[[gnu::always_inline]] inline void EncodeColor(uint32_t endpoints[2], uint32_t * indices, const uint32_t pixels[16],
+[[gnu::always_inline]] inline void EncodeColor(uint32_t words[2], const uint32_t pixels[16],
                                                const Taking & taking) {
     Masked block;
     MaskOf(block, pixels, taking);
@@ -685,30 +683,29 @@ template <bool shuffles, bool wide>
         groups = 4;
     uint32_t best;
     if (block.count == kPixels)
-        best = SearchBlock<4, 4, shuffles, wide>(indices, block);
+        best = SearchBlock<4, 4, shuffles, wide>(&words[1], block);
     else if (groups == 4)
-        best = SearchBlock<3, 4, shuffles, wide>(indices, block);
+        best = SearchBlock<3, 4, shuffles, wide>(&words[1], block);
     else if (!wide && groups == 3)
-        best = SearchBlock<3, 3, shuffles, wide>(indices, block);
+        best = SearchBlock<3, 3, shuffles, wide>(&words[1], block);
     else
-        best = groups == 2 ? SearchBlock<3, 2, shuffles, wide>(indices, block) : SearchBlock<3, 1, shuffles, wide>(indices, block);
-    endpoints[0] = best & 0xFFFF;
-    endpoints[1] = best >> 16;
+        best = groups == 2 ? SearchBlock<3, 2, shuffles, wide>(&words[1], block) : SearchBlock<3, 1, shuffles, wide>(&words[1], block);
+    words[0] = best;
 }
 
-IMG_DXT_ALIGN void EncodeColorPortable(uint32_t endpoints[2], uint32_t * indices, const uint32_t pixels[16],
+IMG_DXT_ALIGN void EncodeColorPortable(uint32_t words[2], const uint32_t pixels[16],
                                        const Taking & taking) {
-    EncodeColor<false, false>(endpoints, indices, pixels, taking);
+    EncodeColor<false, false>(words, pixels, taking);
 }
 
-[[gnu::target("sse4.1")]] IMG_DXT_ALIGN void EncodeColorSse41(uint32_t endpoints[2], uint32_t * indices,
-                                                              const uint32_t pixels[16], const Taking & taking) {
-    EncodeColor<true, false>(endpoints, indices, pixels, taking);
+[[gnu::target("sse4.1")]] IMG_DXT_ALIGN void EncodeColorSse41(uint32_t words[2], const uint32_t pixels[16],
+                                                              const Taking & taking) {
+    EncodeColor<true, false>(words, pixels, taking);
 }
 
-[[gnu::target("avx2")]] IMG_DXT_ALIGN void EncodeColorAvx2(uint32_t endpoints[2], uint32_t * indices,
-                                                           const uint32_t pixels[16], const Taking & taking) {
-    EncodeColor<true, true>(endpoints, indices, pixels, taking);
+[[gnu::target("avx2")]] IMG_DXT_ALIGN void EncodeColorAvx2(uint32_t words[2], const uint32_t pixels[16],
+                                                           const Taking & taking) {
+    EncodeColor<true, true>(words, pixels, taking);
 }
 
 } // namespace IImgDxt
@@ -792,37 +789,47 @@ namespace IImgDxt {
 
 // The blocks with pixels that take part: flat ones (common) are told apart before the search's
 // large frame is set up.
-[[gnu::noinline]] IMG_DXT_ALIGN void EncodeTaking(uint32_t endpoints[2], uint32_t * indices,
-                                                  const uint32_t pixels[kPixels], uint32_t inside) {
+[[gnu::noinline]] IMG_DXT_ALIGN void EncodeTaking(uint32_t words[2], const uint32_t pixels[kPixels],
+                                                  uint32_t inside) {
     const Taking taking = TakingOf(pixels, inside);
     if (taking.uniform) {
-        EncodeUniform(endpoints, indices, taking);
+        EncodeUniform(words, taking);
     } else if (s_level == kAvx2) {
-        EncodeColorAvx2(endpoints, indices, pixels, taking);
+        EncodeColorAvx2(words, pixels, taking);
     } else if (s_level == kSse41) {
-        EncodeColorSse41(endpoints, indices, pixels, taking);
+        EncodeColorSse41(words, pixels, taking);
     } else {
-        EncodeColorPortable(endpoints, indices, pixels, taking);
+        EncodeColorPortable(words, pixels, taking);
     }
 }
 
 } // namespace IImgDxt
 
-IMG_DXT_ALIGN void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uint32_t pixels[16],
-                                          uint32_t threshold) {
-    using namespace IImgDxt;
-    // Nothing to fit when every pixel is left out (transparent areas, common): answered here,
-    // with a small frame.
+namespace IImgDxt {
+
+// A colour block's two words: the endpoints, then the indices. Nothing to fit when every pixel
+// is left out (transparent areas, common): answered here, with a small frame.
+IMG_DXT_ALIGN void EncodeColorWords(uint32_t words[2], const uint32_t pixels[kPixels], uint32_t threshold) {
     const uint32_t inside = InsideOf(pixels, threshold);
     if (inside) {
-        EncodeTaking(endpoints, indices, pixels, inside);
+        EncodeTaking(words, pixels, inside);
         return;
     }
     uint32_t c = ImgPrecReduce8To5[Red(pixels[0])] << 11 | ImgPrecReduce8To6[Green(pixels[0])] << 5 |
                  ImgPrecReduce8To5[Blue(pixels[0])];
-    endpoints[0] = c ? c - 1 : 0;
-    endpoints[1] = c ? c : 1;
-    *indices = 0xFFFFFFFF;
+    words[0] = (c ? c - 1 : 0) | (c ? c : 1) << 16;
+    words[1] = 0xFFFFFFFF;
+}
+
+} // namespace IImgDxt
+
+void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uint32_t pixels[16],
+                            uint32_t threshold) {
+    uint32_t words[2];
+    IImgDxt::EncodeColorWords(words, pixels, threshold);
+    endpoints[0] = words[0] & 0xFFFF;
+    endpoints[1] = words[0] >> 16;
+    *indices = words[1];
 }
 
 #ifdef OV_DEV
@@ -875,6 +882,12 @@ void ImgDxtEncodeBlock(uint32_t out[4], uint32_t * words, uint32_t pixels[16], I
                        ImgDxtAlphaMode mode) {
     using namespace IImgDxt;
     ASSERT(kind <= IMG_DXT_INTERPOLATED && mode <= IMG_DXT_ALPHA_ONLY);
+    // Colour blocks of straight colours, the common case, go to the colour block with nothing kept.
+    if (kind <= IMG_DXT_ONE_BIT && mode == IMG_DXT_STRAIGHT) {
+        *words = 2;
+        EncodeColorWords(out, pixels, kind == IMG_DXT_ONE_BIT ? 128 : 0);
+        return;
+    }
     *words = 0;
     if (mode == IMG_DXT_BRIGHTNESS)
         AlphaFromBrightness(pixels);
@@ -891,10 +904,7 @@ void ImgDxtEncodeBlock(uint32_t out[4], uint32_t * words, uint32_t pixels[16], I
         return;
     if (mode == IMG_DXT_PREMULTIPLIED || mode == IMG_DXT_BRIGHTNESS)
         WeightColours(pixels, alpha, kind, mode);
-    uint32_t endpoints[2], indices;
-    ImgDxtEncodeColorBlock(endpoints, &indices, pixels, kind == IMG_DXT_ONE_BIT ? 128 : 0);
-    out[*words] = endpoints[0] | endpoints[1] << 16;
-    out[*words + 1] = indices;
+    EncodeColorWords(out + *words, pixels, kind == IMG_DXT_ONE_BIT ? 128 : 0);
     *words += 2;
 }
 
