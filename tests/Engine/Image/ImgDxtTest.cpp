@@ -492,10 +492,12 @@ uint64_t EncoderHash() {
 TEST(ImgDxt, BlocksKeepTheirRecordedHash) {
     constexpr uint64_t kRecorded = 0x2a072c4c8fbdb927;
     EXPECT_EQ(EncoderHash(), kRecorded);
-    if (ImgDxtTestUseAvx2(true))
+    if (ImgDxtTestUseAvx2(true)) {
         EXPECT_EQ(EncoderHash(), kRecorded);
-    if (ImgDxtTestUseSse41(true))
+    }
+    if (ImgDxtTestUseSse41(true)) {
         EXPECT_EQ(EncoderHash(), kRecorded);
+    }
     ImgDxtTestUseSse41(false);
     EXPECT_EQ(EncoderHash(), kRecorded);
     if (!ImgDxtTestUseAvx2(true))
