@@ -394,19 +394,21 @@ struct Entries {
     return {{e0, e1, e2, e3}};
 }
 
+// Eight 32-bit lanes, for the AVX2 variant only; moved through memory unaligned.
+typedef int32_t Wide __attribute__((vector_size(32)));
+
 // The block error of one endpoint pair, 2|dY| + |dCb| + |dCr| to the nearest entry summed over
 // the pixels, with each pixel's entry in `nearest`: 4 x distance + entry, so that the smallest
 // value is the nearest entry, the first of equals. Every value stays below 2^29, so signed lanes
 // hold them. Every pixel is assigned: a check for an early end costs more in mispredicted
 // branches than the rejected trials' last pixels. The candidate count is fixed at compile time.
-// Eight 32-bit lanes, for the AVX2 variant only; moved through memory unaligned.
-typedef int32_t Wide __attribute__((vector_size(32)));
 
 template <uint32_t candidates, uint32_t groups, bool wide>
 [[gnu::always_inline]] inline uint32_t TrialOf(const Entries & e, const Masked & block, Lanes nearest[4]) {
     if constexpr (wide && groups > 1) {
-        // Two groups at once; an odd last group pairs with one whose pixels are all left out.
-        constexpr uint32_t pairs = (groups + 1) / 2;
+        // Two groups at once (an even number of them).
+        static_assert(groups % 2 == 0);
+        constexpr uint32_t pairs = groups / 2;
         Wide y[pairs], cb[pairs], cr[pairs], n[pairs], total = {};
         for (uint32_t p = 0; p < pairs; ++p) {
             std::memcpy(&y[p], &block.scaled[0][2 * p], sizeof y[p]);
@@ -686,8 +688,8 @@ template <bool shuffles, bool wide>
         best = SearchBlock<4, 4, shuffles, wide>(&words[1], block);
     else if (groups == 4)
         best = SearchBlock<3, 4, shuffles, wide>(&words[1], block);
-    else if (!wide && groups == 3)
-        best = SearchBlock<3, 3, shuffles, wide>(&words[1], block);
+    else if (groups == 3)
+        best = SearchBlock<3, wide ? 4 : 3, shuffles, wide>(&words[1], block);
     else
         best = groups == 2 ? SearchBlock<3, 2, shuffles, wide>(&words[1], block) : SearchBlock<3, 1, shuffles, wide>(&words[1], block);
     words[0] = best;
