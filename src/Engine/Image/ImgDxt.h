@@ -54,6 +54,8 @@ void ImgDxtSolidAlphaBlock(uint8_t block[8], uint32_t alpha);
 // Test seam: the colour search's trials on SSE4.1 instructions when `on` and the processor has
 // them, else on the portable ones. Returns whether the processor has them.
 bool ImgDxtTestUseSse41(bool on);
+// The same for the AVX2 variant, whose trials run on eight pixels at once.
+bool ImgDxtTestUseAvx2(bool on);
 #endif
 
 // The alpha of the texel at (u, v) in 0..1 of a "DXT5" level, nearest towards the origin.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <random>
@@ -382,11 +383,9 @@ TEST(ImgDxt, ColourSearchMatchesTheModel) {
     }
 }
 
-// The colour search's SSE4.1 trials give what the portable ones give, on every block kind and
-// alpha mode and on blocks of few colours, where distances tie.
-TEST(ImgDxt, Sse41TrialsMatchThePortableOnes) {
-    if (!ImgDxtTestUseSse41(true))
-        GTEST_SKIP() << "no SSE4.1";
+// The colour search's trials on the instruction set `use` turns on give what the portable ones
+// give, on every block kind and alpha mode and on blocks of few colours, where distances tie.
+void ExpectPortableResults(bool (*use)(bool)) {
     std::mt19937 rng(5501);
     for (int n = 0; n < 20000; ++n) {
         SCOPED_TRACE(n);
@@ -403,13 +402,106 @@ TEST(ImgDxt, Sse41TrialsMatchThePortableOnes) {
         Encoded fast{}, portable{};
         Pixels scratch = pixels;
         ImgDxtEncodeBlock(fast.words, &fast.count, scratch.data(), kind, mode);
-        ImgDxtTestUseSse41(false);
+        use(false);
         scratch = pixels;
         ImgDxtEncodeBlock(portable.words, &portable.count, scratch.data(), kind, mode);
-        ImgDxtTestUseSse41(true);
+        use(true);
         ASSERT_EQ(fast.count, portable.count);
         ASSERT_EQ(0, std::memcmp(fast.words, portable.words, 4 * fast.count));
     }
+}
+
+TEST(ImgDxt, Sse41TrialsMatchThePortableOnes) {
+    if (!ImgDxtTestUseSse41(true))
+        GTEST_SKIP() << "no SSE4.1";
+    ExpectPortableResults(ImgDxtTestUseSse41);
+}
+
+// Eight pixels at once, over pairs of groups with an odd group paired with an empty one.
+TEST(ImgDxt, Avx2TrialsMatchThePortableOnes) {
+    if (!ImgDxtTestUseAvx2(true))
+        GTEST_SKIP() << "no AVX2";
+    ExpectPortableResults(ImgDxtTestUseAvx2);
+}
+
+// FNV-1a over the words of the blocks the encoder makes of a gradient, of noise and of seeded
+// blocks of every style the search meets (random, few colours, cut-out alpha, smooth ramps,
+// near-flat, one colour with varying alpha), every kind and alpha mode.
+uint64_t EncoderHash() {
+    uint64_t hash = 1469598103934665603ull;
+    auto mix = [&hash](const uint32_t words[], uint32_t count) {
+        for (uint32_t i = 0; i < count; ++i) {
+            for (int b = 0; b < 32; b += 8) {
+                hash ^= words[i] >> b & 0xFF;
+                hash *= 1099511628211ull;
+            }
+        }
+    };
+    auto encode = [&mix](const Pixels & pixels, uint32_t kind, uint32_t mode) {
+        Pixels scratch = pixels;
+        uint32_t words[4] = {}, count = 0;
+        ImgDxtEncodeBlock(words, &count, scratch.data(), ImgDxtBlockKind(kind), ImgDxtAlphaMode(mode));
+        mix(words, count);
+    };
+    std::mt19937 rng(5503);
+    for (uint32_t by = 0; by < 64; ++by) {
+        for (uint32_t bx = 0; bx < 64; ++bx) {
+            Pixels gradient, noise;
+            for (uint32_t i = 0; i < 16; ++i) {
+                const uint32_t x = 4 * bx + i % 4, y = 4 * by + i / 4;
+                gradient[i] = (x ^ y) << 24 | x << 16 | y << 8 | (255 - (x + y) / 2);
+                noise[i] = uint32_t(rng());
+            }
+            for (uint32_t kind = 0; kind < 4; ++kind) {
+                encode(gradient, kind, (bx + by) % 4);
+                encode(noise, kind, (bx + by) % 4);
+            }
+        }
+    }
+    for (uint32_t n = 0; n < 60000; ++n) {
+        Pixels p;
+        const uint32_t style = rng() % 6, colours = 1 + rng() % 4;
+        const uint32_t palette[4] = {uint32_t(rng()), uint32_t(rng()), uint32_t(rng()), uint32_t(rng())};
+        for (uint32_t i = 0; i < 16; ++i) {
+            if (style == 0) {
+                p[i] = uint32_t(rng());
+            } else if (style == 1) {
+                p[i] = palette[rng() % colours];
+            } else if (style == 2) {
+                p[i] = (palette[rng() % colours] & 0xFFFFFF) | (rng() % 3 ? 0xFF000000u : rng() % 2 ? 0u : 0x80000000u);
+            } else if (style == 3) {
+                uint32_t v = 0;
+                for (uint32_t shift = 0; shift < 32; shift += 8) {
+                    const int a = int(palette[0] >> shift & 255), b = int(palette[1] >> shift & 255);
+                    v |= uint32_t(std::clamp(a + (b - a) * int(i) / 15 + int(rng() % 7) - 3, 0, 255)) << shift;
+                }
+                p[i] = v;
+            } else if (style == 4) {
+                p[i] = (uint32_t(rng()) & 0x0F0F0F0F) | (palette[0] & 0xF0F0F0F0);
+            } else {
+                p[i] = (palette[0] & 0xFFFFFF) | (uint32_t(rng()) & 0xFF000000u);
+            }
+        }
+        encode(p, n % 4, n / 4 % 4);
+    }
+    return hash;
+}
+
+// The blocks as the encoder made them before its search was reworked for speed: every
+// instruction-set variant still makes each of them, bit for bit.
+TEST(ImgDxt, BlocksKeepTheirRecordedHash) {
+    constexpr uint64_t kRecorded = 0x2a072c4c8fbdb927;
+    EXPECT_EQ(EncoderHash(), kRecorded);
+    if (ImgDxtTestUseAvx2(true)) {
+        EXPECT_EQ(EncoderHash(), kRecorded);
+    }
+    if (ImgDxtTestUseSse41(true)) {
+        EXPECT_EQ(EncoderHash(), kRecorded);
+    }
+    ImgDxtTestUseSse41(false);
+    EXPECT_EQ(EncoderHash(), kRecorded);
+    if (!ImgDxtTestUseAvx2(true))
+        ImgDxtTestUseSse41(true);
 }
 
 } // namespace
