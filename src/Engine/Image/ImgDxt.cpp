@@ -5,6 +5,7 @@
 #include "Base/rtl/EdError.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <cpuid.h>
@@ -577,9 +578,9 @@ template <class Try, class Accept>
 // Every pixel of a uniform block takes the same entry at the same distance, so the block error
 // is the count times one pixel's and the residual has the sign of one pixel's: the search runs on
 // one pixel, with one entry per lane.
+// Returns the pair, with the entry every pixel takes in bits 32 and 33.
 template <uint32_t candidates>
-[[gnu::always_inline]] inline uint32_t SearchUniform(uint32_t * indices, uint32_t colour, uint32_t count,
-                                                     uint32_t outside) {
+[[gnu::always_inline]] inline uint64_t SearchUniform(uint32_t colour, uint32_t count) {
     const ImgDxtYcc ycc = ImgDxtRgbToYcc(Red(colour), Green(colour), Blue(colour));
     const Lanes y = Lanes{} + int32_t(8 * ycc.y), cb = Lanes{} + int32_t(4 * ycc.cb), cr = Lanes{} + int32_t(4 * ycc.cr);
     const ImgDxtRgb rgb = YccToRgb(ycc);
@@ -606,16 +607,32 @@ template <uint32_t candidates>
             residual[1] = int32_t(Green(colour)) - int32_t(Green(entry));
             residual[2] = int32_t(Red(colour)) - int32_t(Red(entry));
         });
-    *indices = (bestWhich * 0x55555555u & ~outside) | outside;
-    return best;
+    return best | uint64_t(bestWhich) << 32;
 }
+
+// Flat areas repeat a few colours, and a uniform block's answer depends only on its colour and
+// on whether every pixel takes part: the latest answers are kept by that key. Key and answer
+// share one word, so that threads encoding at once read a whole answer or a miss.
+constexpr uint32_t kKeptAnswers = 1024;
+static_assert(std::atomic<uint64_t>::is_always_lock_free);
+std::atomic<uint64_t> s_kept[kKeptAnswers];
 
 // One colour throughout (flat areas): searched on one pixel, with no vectors of pixels, in a
 // function of its own (its frame is small) and on any instruction set alike.
 IMG_DXT_ALIGN void EncodeUniform(uint32_t words[2], const Taking & taking) {
     const uint32_t outside = Spread(~taking.inside & 0xFFFF);
-    words[0] = taking.count == kPixels ? SearchUniform<4>(&words[1], taking.first, taking.count, outside)
-                                       : SearchUniform<3>(&words[1], taking.first, taking.count, outside);
+    const bool full = taking.count == kPixels;
+    // Bit 25 tells a kept answer from an empty slot.
+    const uint64_t key = (taking.first & 0xFFFFFF) | uint32_t(full) << 24 | 1u << 25;
+    std::atomic<uint64_t> & slot = s_kept[(key * 0x9E3779B1u & 0xFFFFFFFF) >> 22];
+    uint64_t answer = slot.load(std::memory_order_relaxed);
+    if (answer >> 34 != key) {
+        answer = (full ? SearchUniform<4>(taking.first, taking.count) : SearchUniform<3>(taking.first, taking.count)) |
+                 key << 34;
+        slot.store(answer, std::memory_order_relaxed);
+    }
+    words[0] = uint32_t(answer);
+    words[1] = (uint32_t(answer >> 32 & 3) * 0x55555555u & ~outside) | outside;
 }
 
 // The pixels that take part moved together in their order, so that the trials run over fewer
