@@ -1,4 +1,5 @@
 #include "Engine/Image/ImgDxt.h"
+#include "Engine/Image/ImgDxtChannels.h"
 #include "Engine/Image/ImgDxtPalette.h"
 #include "Engine/Image/ImgPixelIo.h"
 #include "Engine/Image/ImgPrec.h"
@@ -13,29 +14,8 @@
 
 namespace IImgDxt {
 
-constexpr uint32_t kPixels = 16;
 // Pairs remembered by one block's search; a longer search only tries the later ones again.
 constexpr uint32_t kTriedPairs = 32;
-
-uint32_t Alpha(uint32_t pixel) { return pixel >> 24; }
-uint32_t Red(uint32_t pixel) { return pixel >> 16 & 0xFF; }
-uint32_t Green(uint32_t pixel) { return pixel >> 8 & 0xFF; }
-uint32_t Blue(uint32_t pixel) { return pixel & 0xFF; }
-
-uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
-    return a << 24 | r << 16 | g << 8 | b;
-}
-
-
-// x / r, truncated, by one multiplication for the x below 2^11 and r below 256 of the alpha
-// encoder: the rounding of 2^32 / r adds less than the distance to the next integer quotient.
-uint64_t Reciprocal(uint32_t r) {
-    return ((uint64_t(1) << 32) + r - 1) / r;
-}
-
-uint32_t Divide(uint32_t x, uint64_t reciprocal) {
-    return uint32_t(x * reciprocal >> 32);
-}
 
 // An endpoint pair is kept in one word, colour0 | colour1 << 16, as the block stores it: held in
 // a register, a changed endpoint is never read back from memory.
@@ -313,7 +293,6 @@ uint32_t Evaluate(const Line & line, uint32_t p) {
     }
     return EndpointsOf(YccToRgb({a[0], a[1], a[2]}), YccToRgb({b[0], b[1], b[2]}), count);
 }
-
 
 // An entry's colour in the trials' form, one vector: 8 Y, 4 Cb, 4 Cr and 0x00RRGGBB.
 struct EntryParts {
@@ -739,71 +718,6 @@ ImgDxtRgb ImgDxtYccToRgb(const ImgDxtYcc & ycc) {
     return IImgDxt::YccToRgb(ycc);
 }
 
-void ImgDxtEncodeAlpha4(uint8_t block[8], const uint32_t pixels[16]) {
-    for (uint32_t i = 0; i < 8; ++i) {
-        uint32_t lowNibble = (15 * IImgDxt::Alpha(pixels[2 * i]) + 128) / 255;
-        uint32_t highNibble = (15 * IImgDxt::Alpha(pixels[2 * i + 1]) + 128) / 255;
-        block[i] = uint8_t(lowNibble | highNibble << 4);
-    }
-}
-
-void ImgDxtEncodeAlpha8(uint8_t block[8], const uint32_t pixels[16]) {
-    using IImgDxt::Alpha;
-    uint32_t tmin = 255, tmax = 0, lo = 255, hi = 0;
-    for (uint32_t i = 0; i < 16; ++i) {
-        uint32_t a = Alpha(pixels[i]);
-        tmin = std::min(tmin, a);
-        tmax = std::max(tmax, a);
-        if (a != 0)
-            lo = std::min(lo, a);
-        if (a != 255)
-            hi = std::max(hi, a);
-    }
-    uint32_t a0, a1;
-    // The mode whose step is finer wins; ties go to eight values.
-    const bool eight = hi > lo && 5 * (tmax - tmin) <= 7 * (hi - lo);
-    if (eight) {
-        a0 = tmax;
-        a1 = tmin;
-    } else {
-        a0 = std::min(lo, 254u);
-        a1 = std::max(hi, a0 + 1);
-    }
-    const uint32_t r = eight ? a0 - a1 : a1 - a0;
-    const uint64_t reciprocal = IImgDxt::Reciprocal(r);
-    auto code = [&](uint32_t a) -> uint32_t {
-        static constexpr uint32_t kEight[8] = {1, 7, 6, 5, 4, 3, 2, 0};
-        static constexpr uint32_t kSix[6] = {0, 2, 3, 4, 5, 1};
-        if (eight)
-            return kEight[IImgDxt::Divide(7 * (a - a1 + r / 14), reciprocal)];
-        return a == 0 ? 6 : a == 255 ? 7 : kSix[IImgDxt::Divide(5 * (a - a0 + r / 10), reciprocal)];
-    };
-    uint64_t codes = 0;
-    if (tmin == tmax) {
-        // One alpha throughout (opaque areas): one code, repeated.
-        codes = code(tmin) * 0x249249249249ull;
-    } else {
-        for (uint32_t i = 0; i < 16; ++i)
-            codes |= uint64_t(code(Alpha(pixels[i]))) << (3 * i);
-    }
-    block[0] = uint8_t(a0);
-    block[1] = uint8_t(a1);
-    ImgStore48(block + 2, codes);
-}
-
-void ImgDxtApplyAlpha4(uint32_t pixels[16], const uint8_t block[8]) {
-    for (uint32_t i = 0; i < 16; ++i)
-        pixels[i] = (pixels[i] & 0xFFFFFF) | ImgAlphaExpand4[block[i / 2] >> (4 * (i % 2)) & 15];
-}
-
-void ImgDxtApplyAlpha8(uint32_t pixels[16], const uint8_t block[8]) {
-    uint32_t values[8];
-    ImgDxtAlphaPalette(values, block[0], block[1]);
-    uint64_t codes = ImgLoad48(block + 2);
-    for (uint32_t i = 0; i < 16; ++i)
-        pixels[i] = (pixels[i] & 0xFFFFFF) | values[codes >> (3 * i) & 7] << 24;
-}
-
 namespace IImgDxt {
 
 // The blocks with pixels that take part: flat ones (common) are told apart before the search's
@@ -821,10 +735,6 @@ namespace IImgDxt {
         EncodeColorPortable(words, pixels, taking);
     }
 }
-
-} // namespace IImgDxt
-
-namespace IImgDxt {
 
 // A colour block's two words: the endpoints, then the indices. Nothing to fit when every pixel
 // is left out (transparent areas, common): answered here, with a small frame.
@@ -864,159 +774,3 @@ bool ImgDxtTestUseAvx2(bool on) {
     return has;
 }
 #endif
-
-namespace IImgDxt {
-
-// The two passes of the weighted alpha modes, kept out of line: the straight mode's path, the
-// common one, then keeps none of their registers.
-[[gnu::noinline]] void AlphaFromBrightness(uint32_t pixels[kPixels]) {
-    for (uint32_t i = 0; i < kPixels; ++i) {
-        uint32_t p = pixels[i];
-        pixels[i] = (p & 0xFFFFFF) | std::max({Red(p), Green(p), Blue(p)}) << 24;
-    }
-}
-
-// The colours as the alpha block decodes: premultiplied, or divided by the brightness.
-[[gnu::noinline]] void WeightColours(uint32_t pixels[kPixels], const uint8_t alpha[8], ImgDxtBlockKind kind,
-                                     ImgDxtAlphaMode mode) {
-    if (kind == IMG_DXT_EXPLICIT)
-        ImgDxtApplyAlpha4(pixels, alpha);
-    else if (kind == IMG_DXT_INTERPOLATED)
-        ImgDxtApplyAlpha8(pixels, alpha);
-    for (uint32_t i = 0; i < kPixels; ++i) {
-        uint32_t p = pixels[i], a = Alpha(p), c[3] = {Red(p), Green(p), Blue(p)};
-        for (uint32_t & v : c) {
-            if (mode == IMG_DXT_PREMULTIPLIED)
-                v = (v * a + 128) / 255;
-            else
-                v = a ? std::min(255u, (v * 255 + a / 2) / a) : 0;
-        }
-        pixels[i] = Argb(a, c[0], c[1], c[2]);
-    }
-}
-
-} // namespace IImgDxt
-
-void ImgDxtEncodeBlock(uint32_t out[4], uint32_t * words, uint32_t pixels[16], ImgDxtBlockKind kind,
-                       ImgDxtAlphaMode mode) {
-    using namespace IImgDxt;
-    ASSERT(kind <= IMG_DXT_INTERPOLATED && mode <= IMG_DXT_ALPHA_ONLY);
-    // Colour blocks of straight colours, the common case, go to the colour block with nothing kept.
-    if (kind <= IMG_DXT_ONE_BIT && mode == IMG_DXT_STRAIGHT) {
-        *words = 2;
-        EncodeColorWords(out, pixels, kind == IMG_DXT_ONE_BIT ? 128 : 0);
-        return;
-    }
-    *words = 0;
-    if (mode == IMG_DXT_BRIGHTNESS)
-        AlphaFromBrightness(pixels);
-    uint8_t alpha[8];
-    if (kind == IMG_DXT_EXPLICIT || kind == IMG_DXT_INTERPOLATED) {
-        if (kind == IMG_DXT_EXPLICIT)
-            ImgDxtEncodeAlpha4(alpha, pixels);
-        else
-            ImgDxtEncodeAlpha8(alpha, pixels);
-        std::memcpy(out, alpha, sizeof alpha);
-        *words = 2;
-    }
-    if (mode == IMG_DXT_ALPHA_ONLY)
-        return;
-    if (mode == IMG_DXT_PREMULTIPLIED || mode == IMG_DXT_BRIGHTNESS)
-        WeightColours(pixels, alpha, kind, mode);
-    EncodeColorWords(out + *words, pixels, kind == IMG_DXT_ONE_BIT ? 128 : 0);
-    *words += 2;
-}
-
-void ImgDxtDecodeBlock(uint32_t pixels[16], const uint8_t block[], ImgDxtBlockKind kind, ImgDxtAlphaMode mode) {
-    using namespace IImgDxt;
-    ASSERT(kind >= IMG_DXT_ONE_BIT && kind <= IMG_DXT_INTERPOLATED);
-    uint32_t colour[4] = {0, 0, 0, 0};
-    uint32_t indices = 0;
-    if (mode != IMG_DXT_ALPHA_ONLY) {
-        const uint8_t * half = block + (kind == IMG_DXT_ONE_BIT ? 0 : 8);
-        uint32_t c0 = half[0] | half[1] << 8, c1 = half[2] | half[3] << 8;
-        ImgDxtColorPalette(colour, c0, c1);
-        for (int k = 0; k < 4; ++k) {
-            bool transparent = kind != IMG_DXT_ONE_BIT || (k == 3 && c0 <= c1);
-            colour[k] |= transparent ? 0 : 0xFF000000;
-        }
-        indices = ImgLoad32(half + 4);
-    }
-    for (uint32_t i = 0; i < kPixels; ++i)
-        pixels[i] = colour[indices >> (2 * i) & 3];
-    if (kind == IMG_DXT_EXPLICIT)
-        ImgDxtApplyAlpha4(pixels, block);
-    else if (kind == IMG_DXT_INTERPOLATED)
-        ImgDxtApplyAlpha8(pixels, block);
-
-    if (mode == IMG_DXT_PREMULTIPLIED || mode == IMG_DXT_BRIGHTNESS) {
-        for (uint32_t i = 0; i < kPixels; ++i) {
-            uint32_t p = pixels[i], a = Alpha(p), c[3] = {Red(p), Green(p), Blue(p)};
-            if (mode == IMG_DXT_PREMULTIPLIED && a == 0)
-                continue;
-            for (uint32_t & v : c)
-                v = mode == IMG_DXT_PREMULTIPLIED ? std::min(255u, (v * 255 + a / 2) / a) : (v * a + 128) / 255;
-            pixels[i] = Argb(mode == IMG_DXT_BRIGHTNESS ? 255 : a, c[0], c[1], c[2]);
-        }
-    }
-}
-
-void ImgDxtEncodeSolid(uint32_t block[2], uint32_t colour, bool allowThreeColour) {
-    static constexpr uint32_t kWidth[3] = {5, 6, 5};  // red, green, blue
-    uint32_t value[3] = {IImgDxt::Red(colour), IImgDxt::Green(colour), IImgDxt::Blue(colour)};
-    uint32_t e0 = 0, e1 = 0, sum = 0, differing = 0;
-    for (int c = 0; c < 3; ++c) {
-        uint32_t w = kWidth[c], v = value[c];
-        uint32_t q = (v - (v >> w)) >> (8 - w);
-        auto expand = [w](uint32_t level) { return level << (8 - w) | level >> (2 * w - 8); };
-        uint32_t lo = expand(q), hi = expand(q + 1);
-        uint32_t p = 12 * (v - lo) / (hi - lo);
-        uint32_t l0 = p < 6 ? q : q + 1;
-        uint32_t l1 = p < 2 ? q : p < 6 ? q + 1 : p < 10 ? q : q + 1;
-        e0 = e0 << w | l0;
-        e1 = e1 << w | l1;
-        if (l0 != l1) {
-            ++differing;
-            sum += l0 == q ? p : 12 - p;
-        }
-    }
-    uint32_t position = differing ? (sum + differing / 2) / differing : 0;
-    bool three = allowThreeColour && (differing == 0 || position == 5 || position == 6);
-    if (differing == 0 && !three) {
-        if (e1 == 0xFFFF) {
-            --e0;
-            position = 12;
-        } else {
-            ++e1;
-            position = 0;
-        }
-    }
-    if ((e1 >= e0) != three) {
-        std::swap(e0, e1);
-        position = 12 - position;
-    }
-    uint32_t index = three ? 2 : position < 2 ? 0 : position < 6 ? 2 : position < 10 ? 3 : 1;
-    block[0] = e0 | e1 << 16;
-    block[1] = index * 0x55555555u;
-}
-
-void ImgDxtSolidAlphaBlock(uint8_t block[8], uint32_t alpha) {
-    ASSERT(alpha < 256);
-    block[0] = block[1] = uint8_t(alpha);
-    std::memset(block + 2, 0, 6);
-}
-
-void ImgDxtAlphaPalette(uint32_t values[8], uint32_t a0, uint32_t a1) {
-    values[0] = a0;
-    values[1] = a1;
-    if (a0 > a1) {
-        for (uint32_t k = 2; k < 8; ++k)
-            values[k] = ((8 - k) * a0 + (k - 1) * a1 + 3) / 7;
-    } else {
-        for (uint32_t k = 2; k < 6; ++k)
-            values[k] = ((6 - k) * a0 + (k - 1) * a1 + 2) / 5;
-        values[6] = 0;
-        values[7] = 255;
-    }
-}
-
