@@ -29,6 +29,15 @@ Level s_level = CpuHasAvx2() ? kAvx2 : CpuHasSse41() ? kSse41 : kPortable;
 
 // Bit i set when pixel i takes part.
 [[gnu::always_inline]] inline uint32_t InsideOf(const uint32_t pixels[kPixels], uint32_t threshold) {
+    // Alpha 128 and above is the top bit alone; every pixel has alpha 0 and above.
+    if (threshold == 128) {
+        uint32_t inside = 0;
+        for (uint32_t g = 0; g < 4; ++g)
+            inside |= uint32_t(_mm_movemask_ps(__m128(Load(pixels + 4 * g)))) << 4 * g;
+        return inside;
+    }
+    if (threshold == 0)
+        return 0xFFFF;
     uint32_t inside = 0;
     for (uint32_t g = 0; g < 4; ++g) {
         const Lanes in = (Load(pixels + 4 * g) >> 24 & 0xFF) >= int32_t(threshold);
