@@ -352,10 +352,11 @@ bool MdlRebloat(uint32_t fileId) {
 }
 
 HFile MdlOpenAnimFileStream(uint32_t fileId, uint32_t * error) {
-    wchar_t name[FILE_NAME_CHARS];
-    FileIdToName(fileId, name);
-    return MdlOpenModelStream(name, MDL_STREAM_BLOATED_MODEL, FILE_OPEN_READ, !IMdlBloat::CExpanding::Has(fileId),
-                              error);
+    if (HFile file = FileOpenStream(nullptr, fileId, MDL_STREAM_BLOATED_MODEL, FILE_OPEN_READ, error))
+        return file;
+    if (IMdlBloat::CExpanding::Has(fileId) || !MdlRebloat(fileId))
+        return nullptr;
+    return FileOpenStream(nullptr, fileId, MDL_STREAM_BLOATED_MODEL, FILE_OPEN_READ, error);
 }
 
 HFile MdlOpenModelStream(const wchar_t * name, uint8_t stream, uint32_t flags, bool rebloat, uint32_t * error) {
