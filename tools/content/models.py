@@ -462,11 +462,11 @@ def bloat_run(launcher, exe):
     return summary("bloated models")
 
 
-def pack_archive(tmp, list_name, extra=None, models_first=False):
+def pack_archive(tmp, list_name, extra=None):
     """The catalogue written and packed into tmp/models.dat, its ids listed in tmp/LIST_NAME.txt
-    with the animation files before the models that name them (those read their bloated streams),
-    or after them with `models_first`; (file ids in that order, JSON descriptions).
-    tmp/names.txt holds "id name" lines. `extra` ({id: file bytes}) are packed beside, unlisted."""
+    with the animation files before the models that name them (those read their bloated streams);
+    (file ids in that order, JSON descriptions). tmp/names.txt holds "id name" lines. `extra`
+    ({id: file bytes}) are packed beside, unlisted."""
     written = write(tmp)
     with open(os.path.join(tmp, "names.txt"), "w") as f:
         f.write("".join(f"{file_id} {name}\n" for name, file_id in written))
@@ -480,18 +480,10 @@ def pack_archive(tmp, list_name, extra=None, models_first=False):
                     os.path.join(tmp, "models.dat")] + [os.path.join(folder, f"{i}.mdl")
                                                         for i in file_ids + sorted(extra or {})],
                    check=True, stdout=subprocess.DEVNULL)
-    order = sorted(file_ids, key=lambda i: ("anim_files" in descs[i]) != models_first)
+    order = sorted(file_ids, key=lambda i: "anim_files" in descs[i])
     with open(os.path.join(tmp, f"{list_name}.txt"), "w") as f:
         f.write("\n".join(str(i) for i in order) + "\n")
     return order, descs
-
-
-def load_run(launcher, exe):
-    # Once in the listed order, and once with each model loaded before the animation files it
-    # names: its bloating bloats them on the spot, and they are combined all the same.
-    for models_first, test_filter in ((False, "CMdlLoadForCheck.*"), (True, "CMdlLoadForCheck.DISABLED_Write")):
-        load_order_run(launcher, exe, models_first, test_filter)
-    return summary("loaded models")
 
 
 # Catalogue models whose bone heads are not a skeleton under the format (word 1 read as a
@@ -500,14 +492,14 @@ def load_run(launcher, exe):
 NOT_PLACED = ("skinned_strip", "effects", "walker", "collision_prop")
 
 
-def load_order_run(launcher, exe, models_first, test_filter):
+def load_run(launcher, exe):
     with tempfile.TemporaryDirectory() as tmp:
-        order, descs = pack_archive(tmp, "load", models_first=models_first)
+        order, descs = pack_archive(tmp, "load")
         with open(os.path.join(tmp, "placed.txt"), "w") as f:
             f.write("".join(f"{i}\n" for i in order if descs[i]["name"] not in NOT_PLACED))
         raw = {file_id: desc for _, file_id, _, desc in catalogue(ids.Registry())}
-        if not check(run_writer(launcher, exe, test_filter, "OV_MODEL_DIR", tmp), "the test program failed"):
-            return
+        if not check(run_writer(launcher, exe, "CMdlLoadForCheck.*", "OV_MODEL_DIR", tmp), "the test program failed"):
+            return summary("loaded models")
         with open(os.path.join(tmp, "load_out.txt")) as f:
             got = [line.strip() for line in f if line.strip()]
         by_name = {"".join(chr(u) for u in ids.file_name_units(i)): i for i in order}
@@ -522,8 +514,8 @@ def load_order_run(launcher, exe, models_first, test_filter):
         for line in sorted(set(got) ^ set(want)):
             check(False, f"{'unexpected' if line in got else 'missing'} dump line: {line}")
         check(len(got) == len(want), f"{len(got)} dump lines, expected {len(want)}")
-        print(f"{len(order)} models loaded{' (models first)' if models_first else ''}, "
-              f"{len(got)} dump lines compared")
+        print(f"{len(order)} models loaded, {len(got)} dump lines compared")
+    return summary("loaded models")
 
 
 def main():

@@ -1,7 +1,6 @@
 #include "Engine/Model/MdlAnimFiles.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
-#include "Engine/Model/MdlBloat.h"
 #include "Engine/Model/MdlCursor.h"
 #include "Engine/Model/MdlNames.h"
 
@@ -72,12 +71,8 @@ public:
     // The messages of a failure are logged here; false then.
     bool Open(const MdlNamedFile & file, uint8_t stream, const wchar_t * name) {
         uint32_t error = 0;
-        if (!file.id)
-            m_file = FileOpen(file.path.c_str(), FILE_OPEN_READ, &error);
-        else if (stream == MDL_STREAM_BLOATED_MODEL)
-            m_file = MdlOpenAnimFileStream(file.id, &error);
-        else
-            m_file = FileOpenStream(nullptr, file.id, stream, FILE_OPEN_READ, &error);
+        m_file = file.id ? FileOpenStream(nullptr, file.id, stream, FILE_OPEN_READ, &error)
+                         : FileOpen(file.path.c_str(), FILE_OPEN_READ, &error);
         if (!m_file) {
             if (file.id)
                 LogPrintA(LOG_LEVEL_ERROR, "MdlBloat: unable to find anim file 0x%x", file.id);

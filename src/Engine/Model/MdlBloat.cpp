@@ -8,29 +8,12 @@
 #include "Engine/Model/MdlUiTex.h"
 #include "Engine/Model/Model.h"
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace IMdlBloat {
 
 constexpr uint32_t CHECKSUM_START = 0xa20b56f5;
-
-// The archive files whose chunks this thread is expanding, outermost first: an animation file
-// bloated on the spot for one of them may name one of them in turn.
-thread_local std::vector<uint32_t> t_expanding;
-
-class CExpanding {
-public:
-    explicit CExpanding(uint32_t fileId) { t_expanding.push_back(fileId); }
-    ~CExpanding() { t_expanding.pop_back(); }
-    CExpanding(const CExpanding &) = delete;
-    CExpanding & operator=(const CExpanding &) = delete;
-
-    static bool Has(uint32_t fileId) {
-        return std::find(t_expanding.begin(), t_expanding.end(), fileId) != t_expanding.end();
-    }
-};
 
 // Kept by the caller between the two calls of a type-5 file bloated in steps.
 struct ModelBloatState {
@@ -296,7 +279,6 @@ bool ModelBloatFile(uint32_t fileId, uint32_t size, const void * data, void ** h
         state->collision = RiffCreate(MDL_FILE_TYPE_MODEL);
     }
     if (state->bloatedImage.Empty()) {
-        const CExpanding expanding(fileId);
         if (!MdlBloatChunks(state->source, state->bloated, state->collision, state->name))
             state->failed = true;
         RiffSerialize(state->bloated, &state->bloatedImage);
@@ -349,14 +331,6 @@ bool MdlRebloat(uint32_t fileId) {
     }
     HandleClose(archive);
     return true;
-}
-
-HFile MdlOpenAnimFileStream(uint32_t fileId, uint32_t * error) {
-    if (HFile file = FileOpenStream(nullptr, fileId, MDL_STREAM_BLOATED_MODEL, FILE_OPEN_READ, error))
-        return file;
-    if (IMdlBloat::CExpanding::Has(fileId) || !MdlRebloat(fileId))
-        return nullptr;
-    return FileOpenStream(nullptr, fileId, MDL_STREAM_BLOATED_MODEL, FILE_OPEN_READ, error);
 }
 
 HFile MdlOpenModelStream(const wchar_t * name, uint8_t stream, uint32_t flags, bool rebloat, uint32_t * error) {

@@ -18,10 +18,6 @@ bool     MdlUnpackUiImages(HRiff source, uint32_t fileId);
 bool     IMdlDecompUnpackUiImpostor(uint32_t fileId);
 // Stream 0 of an archive model read and bloated again; false when it does not open.
 bool     MdlRebloat(uint32_t fileId);
-// Stream 2 of an archive animation file that a model being bloated names: when only its archive
-// copy is there, it is bloated first, as the loader would (not when it is one of the files this
-// thread is bloating already); null with the file layer's error.
-HFile    MdlOpenAnimFileStream(uint32_t fileId, uint32_t * error);
 // Stream `stream` of an archive model (with `rebloat`, bloated again once from stream 0 when it
 // does not open), or a loose model file itself; null with the file layer's error.
 HFile    MdlOpenModelStream(const wchar_t * name, uint8_t stream, uint32_t flags, bool rebloat, uint32_t * error);

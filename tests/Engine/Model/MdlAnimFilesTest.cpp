@@ -142,19 +142,6 @@ TEST_F(MdlAnimFiles, CyclesEndWithTheSkipLine) {
                                                       "failed to combine skeleton 0x000a01"}));
 }
 
-// Files only in their archive form when the model is bloated are bloated on the spot, each once,
-// even when they name each other and the model back.
-TEST_F(MdlAnimFiles, FilesNotBloatedYetAreBloatedOnTheSpot) {
-    PutStream(0xA21, 0, Image({{MdlTestSequence(31)}, {}, {Name(0xA22), Name(0xA21)}}));
-    PutStream(0xA22, 0, Image({{MdlTestSequence(32)}, {}, {Name(0xA21), Name(0xA30)}}));
-    ASSERT_FALSE(Exists(0xA21, MDL_STREAM_BLOATED_MODEL));
-    ASSERT_TRUE(Store(0xA30, Image({{MdlTestSequence(3)}, {}, {Name(0xA21)}})));
-    EXPECT_EQ(Ids(Anim(0xA30)), (std::vector<uint32_t>{30, 311, 322}));
-    EXPECT_EQ(Names4008(Chunk(0xA30, MDL_CHUNK_ANIM_FILE_NAMES)), (std::vector<std::wstring>{Name(0xA21), Name(0xA22)}));
-    EXPECT_EQ(Ids(Anim(0xA21)), (std::vector<uint32_t>{310, 321})) << "bloated with the file it names";
-    EXPECT_EQ(Ids(Anim(0xA22)), (std::vector<uint32_t>{320})) << "the files being bloated are left out";
-}
-
 // At most 16 levels of files naming files; at most 256 list entries.
 TEST_F(MdlAnimFiles, DepthAndCountLimits) {
     for (uint32_t i = 0; i < 20; ++i)
