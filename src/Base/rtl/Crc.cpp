@@ -1,11 +1,11 @@
 #include "Base/rtl/Crc.h"
+#include "Base/rtl/Cpu.h"
 #include "Base/rtl/EdError.h"
 
 #include <array>
 #include <bit>
 #include <cstring>
 #if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
 #include <immintrin.h>
 #define CRC_HAS_FOLD 1
 #endif
@@ -129,8 +129,7 @@ constexpr uint64_t FOLD_128_LOW  = 0x65673B4600000000;
 constexpr uint64_t FOLD_128_HIGH = 0x9BA54C6F00000000;
 
 bool CpuCanFold() {
-    unsigned eax, ebx, ecx, edx;
-    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_PCLMUL) && (ecx & bit_SSE4_1);
+    return CpuHasPclmul() && CpuHasSse41();
 }
 
 bool s_fold = CpuCanFold();
@@ -193,15 +192,7 @@ CRC_FOLD_TARGET CRC_FOLD_ALIGN uint32_t FoldUpdate(uint32_t c, const uint8_t * p
 constexpr size_t WIDE_MIN_BYTES = 256;
 
 bool CpuCanWide() {
-    unsigned eax, ebx, ecx, edx;
-    if (!CpuCanFold() || !__get_cpuid(1, &eax, &ebx, &ecx, &edx) || !(ecx & bit_OSXSAVE))
-        return false;
-    if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) || !(ebx & bit_AVX512F) || !(ecx & bit_VPCLMULQDQ))
-        return false;
-    // The system must save the SSE, AVX and AVX-512 register state (XCR0 bits 1, 2 and 5 to 7).
-    uint32_t xcr0, high;
-    __asm__("xgetbv" : "=a"(xcr0), "=d"(high) : "c"(0));
-    return (xcr0 & 0xE6) == 0xE6;
+    return CpuCanFold() && CpuHasAvx512Clmul();
 }
 
 bool s_wide = CpuCanWide();

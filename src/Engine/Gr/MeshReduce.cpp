@@ -246,6 +246,7 @@ State::State(const MeshReduceInput & mesh) {
             ASSERTMSG(m < mesh.vertexCount && vertices[m].group == NO_GROUP, "MeshReduce");
             vertices[m].group = uint16_t(groupStarts.size());
         }
+        ASSERTMSG(groupStarts.size() < NO_GROUP, "MeshReduce");
         groupStarts.push_back(uint32_t(i));
         i += 1 + count;
     }

@@ -1,7 +1,6 @@
 #include "Engine/Image/ImgDxt.h"
 #include "Engine/Image/ImgDxtTrials.h"
-
-#include <cpuid.h>
+#include "Base/rtl/Cpu.h"
 
 namespace IImgDxt {
 
@@ -9,21 +8,6 @@ namespace IImgDxt {
 // minimum and 32-bit product, and with AVX2 the trials on eight pixels at once; the portable
 // variants are kept for the others.
 enum Level { kPortable, kSse41, kAvx2 };
-
-bool CpuHasSse41() {
-    unsigned eax, ebx, ecx, edx;
-    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_SSE4_1);
-}
-
-// AVX2 needs the system to save the wide registers too.
-bool CpuHasAvx2() {
-    unsigned eax, ebx, ecx, edx;
-    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || !(ecx & bit_OSXSAVE) || !(ecx & bit_AVX))
-        return false;
-    unsigned low, high;
-    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-    return (low & 6) == 6 && __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) && (ebx & bit_AVX2);
-}
 
 Level s_level = CpuHasAvx2() ? kAvx2 : CpuHasSse41() ? kSse41 : kPortable;
 
@@ -130,13 +114,13 @@ void ImgDxtEncodeColorBlock(uint32_t endpoints[2], uint32_t * indices, const uin
 
 #ifdef OV_DEV
 bool ImgDxtTestUseSse41(bool on) {
-    const bool has = IImgDxt::CpuHasSse41();
+    const bool has = CpuHasSse41();
     IImgDxt::s_level = on && has ? IImgDxt::kSse41 : IImgDxt::kPortable;
     return has;
 }
 
 bool ImgDxtTestUseAvx2(bool on) {
-    const bool has = IImgDxt::CpuHasAvx2();
+    const bool has = CpuHasAvx2();
     IImgDxt::s_level = on && has ? IImgDxt::kAvx2 : IImgDxt::kPortable;
     return has;
 }

@@ -415,6 +415,8 @@ TEST(ImgDxt, Sse41TrialsMatchThePortableOnes) {
     if (!ImgDxtTestUseSse41(true))
         GTEST_SKIP() << "no SSE4.1";
     ExpectPortableResults(ImgDxtTestUseSse41);
+    if (!ImgDxtTestUseAvx2(true))  // the variant the encoder chose at start again
+        ImgDxtTestUseSse41(true);
 }
 
 // Eight pixels at once, over pairs of groups with an odd group paired with an empty one.

@@ -170,6 +170,7 @@ TEST_F(CMdlLoadForCheck, DISABLED_Placement) {
     GrTransformPush(GR_TRANSFORM_WORLD);
     const Vec3 at{30, -40, 5};
     const float away[3] = {at.x, at.y, at.z};
+    uint32_t checked = 0;  // slots compared, so that a catalogue that never builds fails
     for (uint32_t id : ids) {
         HModel models[2] = {ModelCreate(Name(id).c_str(), {}, MODEL_CREATE_TEXTURES_READY, nullptr),
                             ModelCreate(Name(id).c_str(), at, MODEL_CREATE_TEXTURES_READY, nullptr)};
@@ -183,6 +184,7 @@ TEST_F(CMdlLoadForCheck, DISABLED_Placement) {
         for (uint32_t slot = 0; (home->flags & MODEL_FLAG_BUILT) && !home->placeholder && slot < slots; ++slot) {
             const GrMatrix4x3 & a = *GrModelObjectGetSlotMatrix(home->renderModel, slot);
             const GrMatrix4x3 & b = *GrModelObjectGetSlotMatrix(placed->renderModel, slot);
+            ++checked;
             for (int r = 0; r < 3; ++r) {
                 for (int k = 0; k < 3; ++k)
                     EXPECT_NEAR(b.m[r][k], a.m[r][k], 1e-4f) << "model " << id << " slot " << slot;
@@ -193,6 +195,7 @@ TEST_F(CMdlLoadForCheck, DISABLED_Placement) {
             HandleClose(model);
     }
     GrTransformPop(GR_TRANSFORM_WORLD, 1);
+    EXPECT_GT(checked, 0u);
 }
 
 // Damaged images per catalogue model: each keeps its share as the catalogue grows.
