@@ -1,5 +1,6 @@
 // Conversion speed, host-native: DXT1 and DXT5 levels of 1024 x 1024 decoded to "ARGB 8888" by
-// the block converters against libsquish's DecompressImage of the same blocks (the target), and
+// the block converters against libsquish's DecompressImage of the same blocks on one thread
+// (bench/run sets OMP_NUM_THREADS=1; the target), and
 // "ARGB 8888" to and from RGB 565, ARGB 4444 and ARGB 1555 against pixman SRC composites of the
 // same images (informative: the rounding differs).
 #include "../BenchUtil.h"
