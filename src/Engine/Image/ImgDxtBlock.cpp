@@ -27,9 +27,9 @@ namespace IImgDxt {
         uint32_t p = pixels[i], a = Alpha(p), c[3] = {Red(p), Green(p), Blue(p)};
         for (uint32_t & v : c) {
             if (mode == IMG_DXT_PREMULTIPLIED)
-                v = (v * a + 128) / 255;
+                v = TimesAlpha(v, a);
             else
-                v = a ? std::min(255u, (v * 255 + a / 2) / a) : 0;
+                v = a ? OverAlpha(v, a) : 0;
         }
         pixels[i] = Argb(a, c[0], c[1], c[2]);
     }

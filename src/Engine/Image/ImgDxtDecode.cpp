@@ -4,8 +4,6 @@
 #include "Engine/Image/ImgPixelIo.h"
 #include "Base/rtl/EdError.h"
 
-#include <algorithm>
-
 void ImgDxtDecodeBlock(uint32_t pixels[16], const uint8_t block[], ImgDxtBlockKind kind, ImgDxtAlphaMode mode) {
     using namespace IImgDxt;
     ASSERT(kind >= IMG_DXT_ONE_BIT && kind <= IMG_DXT_INTERPOLATED);
@@ -34,7 +32,7 @@ void ImgDxtDecodeBlock(uint32_t pixels[16], const uint8_t block[], ImgDxtBlockKi
             if (mode == IMG_DXT_PREMULTIPLIED && a == 0)
                 continue;
             for (uint32_t & v : c)
-                v = mode == IMG_DXT_PREMULTIPLIED ? std::min(255u, (v * 255 + a / 2) / a) : (v * a + 128) / 255;
+                v = mode == IMG_DXT_PREMULTIPLIED ? OverAlpha(v, a) : TimesAlpha(v, a);
             pixels[i] = Argb(mode == IMG_DXT_BRIGHTNESS ? 255 : a, c[0], c[1], c[2]);
         }
     }
