@@ -45,6 +45,12 @@ struct BenchSide {
     double spread = 0;
 };
 
+// The side of a list of repeat times.
+inline BenchSide BenchSideOf(const std::vector<double> & times) {
+    auto [lo, hi] = std::minmax_element(times.begin(), times.end());
+    return {*lo, *hi / *lo};
+}
+
 constexpr int    BENCH_REPEATS      = 15;
 constexpr double BENCH_NOISY_SPREAD = 1.2;
 
@@ -64,10 +70,8 @@ inline std::vector<BenchSide> BenchInterleaved(const std::vector<std::function<v
         }
     }
     std::vector<BenchSide> sides;
-    for (const auto & t : times) {
-        auto [lo, hi] = std::minmax_element(t.begin(), t.end());
-        sides.push_back({*lo, *hi / *lo});
-    }
+    for (const auto & t : times)
+        sides.push_back(BenchSideOf(t));
     return sides;
 }
 

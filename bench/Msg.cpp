@@ -1,11 +1,14 @@
 // The message layer: serialising and parsing a typical mix of messages (messages per second,
 // informative), and the encrypted stream (the output buffer's 1,460-byte pieces through the
-// connection's cipher) against OpenSSL's RC4 on pieces of the same size, measured by bench/run
-// on the host in the same run and passed in OV_REF_RC4_1460 (MB/s). RC4's cost does not depend
-// on the byte values, only on the piece size.
+// connection's cipher) against OpenSSL's RC4 on pieces of the same size. The reference runs on the
+// host (bench/run starts it and passes its port in OV_RC4_REF); the two sides take turns, each
+// pass timed by its own side. RC4's cost does not depend on the byte values, only on the piece size.
+#include <winsock2.h>
+
 #include "BenchUtil.h"
 #include "Net/Msg/Msg.h"
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -45,6 +48,41 @@ struct RecId {
 #pragma pack(pop)
 
 long g_delivered;
+
+// The reference server's connection, or INVALID_SOCKET without one.
+SOCKET ConnectReference() {
+    const char * port = std::getenv("OV_RC4_REF");
+    WSADATA data;
+    if (!port || WSAStartup(MAKEWORD(2, 2), &data) != 0)
+        return INVALID_SOCKET;
+    SOCKET peer = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(u_short(std::atoi(port)));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (peer != INVALID_SOCKET && connect(peer, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        closesocket(peer);
+        peer = INVALID_SOCKET;
+    }
+    return peer;
+}
+
+// One pass of the reference; its time in seconds, 0 when the server did not answer.
+double ReferencePass(SOCKET peer) {
+    const char request = 'r';
+    double seconds = 0;
+    char * into = reinterpret_cast<char *>(&seconds);
+    int got = 0;
+    if (send(peer, &request, 1, 0) != 1)
+        return 0;
+    while (got < int(sizeof seconds)) {
+        const int n = recv(peer, into + got, int(sizeof seconds) - got, 0);
+        if (n <= 0)
+            return 0;
+        got += n;
+    }
+    return seconds;
+}
 
 int Count(const void *, void *) {
     ++g_delivered;
@@ -137,14 +175,36 @@ int main() {
         std::printf("parse bench: %ld of %ld messages decoded\n", g_delivered, 5L * ROUNDS * PER_ROUND);
     BenchReportEnv("msg_parse_mix", ROUNDS * PER_ROUND / parseSeconds, nullptr, "msg/s");
 
-    // The encrypted stream: every full 1,460-byte buffer is encrypted and handed on.
+    // The encrypted stream: every full 1,460-byte buffer is encrypted and handed on; the reference
+    // encrypts the same bytes in pieces of the same size, in turns with ours after a warm-up of each.
     const std::vector<uint8_t> stream(16u << 20, 0x5A);
     CMsgConn * streamer = Open(connKey);
-    const BenchSide streamSide = BenchInterleaved({[&] {
+    const auto streamPass = [&] {
+        const auto start = std::chrono::steady_clock::now();
         MsgConnAppend(streamer, stream.size(), stream.data());
         MsgConnFlushIfPending(streamer);
-    }})[0];
-    BenchReportEnv("msg_stream_rc4", stream.size() / streamSide.best / 1e6, "OV_REF_RC4_1460", "MB/s", &streamSide);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const SOCKET reference = ConnectReference();
+    std::vector<double> oursTimes, refTimes;
+    streamPass();
+    bool answered = reference != INVALID_SOCKET && ReferencePass(reference) > 0;
+    for (int round = 0; round < BENCH_REPEATS; ++round) {
+        oursTimes.push_back(streamPass());
+        if (answered) {
+            refTimes.push_back(ReferencePass(reference));
+            answered = refTimes.back() > 0;
+        }
+    }
+    const double megabytes = stream.size() / 1e6;
+    if (answered)
+        BenchPrintRate("msg_stream_rc4", megabytes, "MB/s", BenchSideOf(oursTimes), BenchSideOf(refTimes));
+    else {
+        const BenchSide ours = BenchSideOf(oursTimes);
+        BenchReportEnv("msg_stream_rc4", megabytes / ours.best, nullptr, "MB/s", &ours);
+    }
+    if (reference != INVALID_SOCKET)
+        closesocket(reference);
 
     MsgConnDestroy(sender, false, 0);
     MsgConnDestroy(streamer, false, 0);

@@ -15,7 +15,7 @@ packages=(
   fonts-dejavu-core
   libpixman-1-dev libmeshoptimizer-dev
   tzdata
-  osslsigncode openssl
+  osslsigncode openssl libssl-dev
   netpbm libjpeg-turbo-progs
   sox lame mpg123
   locales

@@ -1,0 +1,75 @@
+// OpenSSL's RC4 as the reference of the message-stream benchmark, served on 127.0.0.1 so that the
+// Windows program can take turns with it: each byte received runs one pass over the same 16 MiB in
+// the message layer's 1,460-byte pieces and answers the pass's time in seconds (a little-endian
+// double). The port goes to the file named by the first argument as "export OV_RC4_REF=<port>";
+// the server stops when a client closes, or after the limit in seconds (second argument).
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/rc4.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t STREAM_BYTES = 16u << 20;
+constexpr size_t PIECE        = 1460;
+
+double Pass(RC4_KEY * key, const std::vector<uint8_t> & stream, uint8_t * sealed) {
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t at = 0; at < stream.size(); at += PIECE) {
+        const size_t n = std::min(PIECE, stream.size() - at);
+        RC4(key, n, stream.data() + at, sealed);
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+int main(int argc, char ** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: bench_Rc4Ref <env file> <limit seconds>\n");
+        return 2;
+    }
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+        listen(listener, 1) != 0 || getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        std::perror("bench_Rc4Ref");
+        return 1;
+    }
+    alarm(unsigned(std::atoi(argv[2])));
+    // Renamed into place, so that a reader never sees half a line.
+    const std::string part = std::string(argv[1]) + ".part";
+    if (FILE * env = std::fopen(part.c_str(), "w")) {
+        std::fprintf(env, "export OV_RC4_REF=%u\n", unsigned(ntohs(address.sin_port)));
+        std::fclose(env);
+        std::rename(part.c_str(), argv[1]);
+    }
+    const std::vector<uint8_t> stream(STREAM_BYTES, 0x5A);
+    uint8_t sealed[PIECE];
+    const uint8_t keyBytes[20] = {9, 8, 7, 6, 5, 4, 3, 2, 1};
+    RC4_KEY key;
+    RC4_set_key(&key, sizeof keyBytes, keyBytes);
+    Pass(&key, stream, sealed);
+    const int client = accept(listener, nullptr, nullptr);
+    char request;
+    while (client >= 0 && read(client, &request, 1) == 1) {
+        const double seconds = Pass(&key, stream, sealed);
+        if (write(client, &seconds, sizeof seconds) != sizeof seconds)
+            break;
+    }
+    return 0;
+}
