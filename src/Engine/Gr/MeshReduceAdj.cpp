@@ -10,27 +10,28 @@ namespace IMeshReduceAdj {
 
 constexpr uint32_t NONE = CMeshReduceTable::NONE;
 
-// trunc(s / c) - 1, kept inside the integers for huge or broken positions.
+// trunc(s / c) - 1, kept inside the integers for huge or broken positions (the conversion
+// truncates, so no call is made for it).
 int32_t CellKey(float sum, float cell) {
-    double key = std::trunc(double(sum) / double(cell));
+    const double key = double(sum) / double(cell);
     if (!(key > -1e9))
-        key = -1e9;
+        return -1000000001;
     if (key > 1e9)
-        key = 1e9;
+        return 999999999;
     return int32_t(key) - 1;
 }
 
-// The slice of width `slice` (0: a single slice) holding `sum`, kept inside the integers. Sums
-// less than a width apart lie at most two slices apart, whatever the rounding.
+// The slice of width `slice` (0: a single slice) holding `sum`, kept inside the integers.
 int32_t SliceKey(float sum, double slice) {
     if (!(slice > 0))
         return 0;
-    double key = std::floor(double(sum) / slice);
+    const double key = double(sum) / slice;
     if (!(key > -1e9))
-        key = -1e9;
+        return -1000000000;
     if (key > 1e9)
-        key = 1e9;
-    return int32_t(key);
+        return 1000000000;
+    const auto whole = int32_t(key);
+    return double(whole) > key ? whole - 1 : whole;
 }
 
 uint32_t Next(uint32_t i) {
@@ -40,45 +41,52 @@ uint32_t Next(uint32_t i) {
 // The directed edges (index positions) grouped by their start, in the order of their positions.
 // Starts and ends are vertex numbers, or with `map` the welded points of the vertices. A start
 // has a handful of edges, read in turn; the few starts with many are sorted by their end (the
-// order of positions kept among equal ends) and searched by halves.
+// order of positions kept among equal ends) and searched by halves. The ends sit beside the
+// lists in their order, so a search reads one short run.
 class CEdgeIndex {
 public:
     static constexpr uint32_t SHORT = 16;
 
     CEdgeIndex(const uint16_t indices[], uint32_t indexCount, const uint32_t map[], uint32_t nodeCount)
         : m_map(map), m_starts(nodeCount + 2, 0), m_edges(indexCount), m_ends(indexCount) {
+        std::vector<uint16_t> ends(indexCount);  // per position
         for (uint32_t i = 0; i < indexCount; ++i) {
             ++m_starts[Node(indices[i]) + 2];
-            m_ends[i] = uint16_t(Node(indices[Next(i)]));
+            ends[i] = uint16_t(Node(indices[Next(i)]));
         }
         for (uint32_t n = 2; n < m_starts.size(); ++n)
             m_starts[n] += m_starts[n - 1];
-        for (uint32_t i = 0; i < indexCount; ++i)
-            m_edges[m_starts[Node(indices[i]) + 1]++] = i;
+        for (uint32_t i = 0; i < indexCount; ++i) {
+            const uint32_t at = m_starts[Node(indices[i]) + 1]++;
+            m_edges[at] = i;
+            m_ends[at] = ends[i];
+        }
         m_starts.pop_back();
         for (uint32_t n = 0; n < nodeCount; ++n) {
             uint32_t * first = m_edges.data() + m_starts[n];
             uint32_t * last = m_edges.data() + m_starts[n + 1];
-            if (uint32_t(last - first) > SHORT)
-                std::stable_sort(first, last, [&](uint32_t x, uint32_t y) { return End(x) < End(y); });
+            if (uint32_t(last - first) <= SHORT)
+                continue;
+            std::stable_sort(first, last, [&](uint32_t x, uint32_t y) { return ends[x] < ends[y]; });
+            for (uint32_t at = m_starts[n]; at < m_starts[n + 1]; ++at)
+                m_ends[at] = ends[m_edges[at]];
         }
     }
 
     // The first position of the edge from `start` to `end`, or NONE.
     uint32_t Find(uint32_t start, uint32_t end) const {
-        const uint32_t * first = m_edges.data() + m_starts[start];
-        const uint32_t * last = m_edges.data() + m_starts[start + 1];
-        if (uint32_t(last - first) <= SHORT) {
+        const uint32_t first = m_starts[start], last = m_starts[start + 1];
+        if (last - first <= SHORT) {
             // From the back, so that the first match is the one left; no early exit to guess.
             uint32_t found = NONE;
-            while (last > first) {
-                --last;
-                found = End(*last) == end ? *last : found;
+            for (uint32_t at = last; at > first;) {
+                --at;
+                found = m_ends[at] == end ? m_edges[at] : found;
             }
             return found;
         }
-        const uint32_t * at = std::lower_bound(first, last, end, [&](uint32_t x, uint32_t e) { return End(x) < e; });
-        return at != last && End(*at) == end ? *at : NONE;
+        const uint16_t * at = std::lower_bound(m_ends.data() + first, m_ends.data() + last, uint16_t(end));
+        return at != m_ends.data() + last && *at == end ? m_edges[at - m_ends.data()] : NONE;
     }
 
     // Some edge lies in more than one position.
@@ -88,7 +96,7 @@ public:
             for (uint32_t i = first + 1; i < last; ++i) {
                 // Sorted lists hold equal ends side by side.
                 for (uint32_t j = last - first <= SHORT ? first : i - 1; j < i; ++j)
-                    if (End(m_edges[i]) == End(m_edges[j]))
+                    if (m_ends[i] == m_ends[j])
                         return true;
             }
         }
@@ -98,12 +106,10 @@ public:
     uint32_t Node(uint32_t vertex) const { return m_map ? m_map[vertex] : vertex; }
 
 private:
-    uint32_t End(uint32_t i) const { return m_ends[i]; }
-
     const uint32_t *      m_map;
     std::vector<uint32_t> m_starts;  // per start: its first edge; one more at the end
     std::vector<uint32_t> m_edges;
-    std::vector<uint16_t> m_ends;  // per position: the end of its edge (nodes are 16-bit)
+    std::vector<uint16_t> m_ends;  // beside m_edges: the end of each edge (nodes are 16-bit)
 };
 
 } // namespace IMeshReduceAdj
@@ -133,8 +139,10 @@ int MeshReduceBuildAdjacency(uint32_t stride, uint32_t vertexCount, const void *
         largest = std::max(largest, std::fabs(p[0]) + std::fabs(p[1]) + std::fabs(p[2]));
     }
     const double window = 1.7321 * 1.001 * std::fabs(double(tolerance)) + 1e-6 * double(largest) + 1e-20;
+    // Slices a little wider than the window: the quotients of two sums within the window then
+    // differ by less than one whatever their rounding, so their slices are at most one apart.
     // Without a finite width every point lies in one slice.
-    const double slice = std::isfinite(window) ? window : 0.0;
+    const double slice = std::isfinite(window) ? window * (1 + 1e-6) : 0.0;
     // What the search reads of a point, together.
     struct Point {
         float    x, y, z, sum;
@@ -157,7 +165,7 @@ int MeshReduceBuildAdjacency(uint32_t stride, uint32_t vertexCount, const void *
         const int32_t home = SliceKey(sum, slice);
         uint32_t found = NONE;
         int32_t foundCell = 0;
-        for (int32_t k = home - 2; k <= home + 2; ++k) {
+        for (int32_t k = home - 1; k <= home + 1; ++k) {
             const uint32_t at = slices.Find(uint32_t(k));
             if (at == NONE)
                 continue;
