@@ -89,12 +89,12 @@ struct alignas(64) Vertex {
 };
 static_assert(sizeof(Vertex) == 64);
 
-// Small records keep the working set in the cache: the key holds the ends (lower one high).
+// Small records keep the working set in the cache: the key holds the ends (lower one high). The
+// cost of an edge in the heap lives in its heap entry only.
 struct Edge {
     uint32_t key;
     uint32_t firstCorner;
     uint32_t heapPos;  // its place in the heap, or NONE
-    float    cost;
     uint16_t remove;
     uint8_t  flags;  // BOUNDARY, SEAM, VISITED
     bool     alive;
@@ -102,6 +102,7 @@ struct Edge {
     uint32_t Low() const { return key >> 16; }
     uint32_t High() const { return key & 0xFFFF; }
 };
+static_assert(sizeof(Edge) == 16);
 
 
 struct HeapEntry {
@@ -159,10 +160,10 @@ private:
     void     MoveCorner(uint32_t corner);
     void     Merge(uint32_t r, uint32_t k);
     void     Prefetch(uint32_t v) const;  // what costing reads of a vertex
-    void     Cost(uint32_t edge);
+    float    Cost(uint32_t edge);
     void     RemovalCosts(uint32_t a, uint32_t b, const Quadric & q, const Sums & s, float cost[2]) const;
     bool     Valid(uint32_t r, uint32_t k);
-    void     Copies(uint32_t edge);
+    void     Copies(uint32_t edge, float cost);
     void     Collapse(uint32_t edge);
     Vec3     Position(uint32_t v) const {
         Vec3 p;
@@ -180,11 +181,11 @@ private:
     // The members of `v`'s seam group, or `v` alone.
     const uint16_t * Side(uint32_t v, uint16_t * alone, uint32_t * count) const;
 
-    void HeapPush(uint32_t edge);
+    void HeapPush(uint32_t edge, float cost);
     void HeapRemove(uint32_t edge);
-    void HeapUpdate(uint32_t edge);
-    uint32_t SiftUp(uint32_t pos);
-    void Resift(uint32_t pos);
+    void HeapUpdate(uint32_t edge, float cost);
+    void SiftUp(uint32_t pos);
+    void Resift(uint32_t pos, float old);
     void SiftDown(uint32_t pos);
     void Place(uint32_t pos, HeapEntry entry);
     uint32_t HeapSize() const { return uint32_t(heap.size() - 1); }
@@ -385,7 +386,6 @@ uint32_t State::FindOrCreateEdge(uint32_t a, uint32_t b) {
     e.key = key;
     e.firstCorner = NONE;
     edges[edge].heapPos = NONE;
-    e.cost = 0;
     e.flags = 0;
     e.remove = uint16_t(e.Low());
     e.alive = true;
@@ -501,9 +501,9 @@ void State::Merge(uint32_t r, uint32_t k) {
     }
     for (const uint32_t edge : visited) {
         edges[edge].flags &= ~VISITED;
-        Cost(edge);
+        const float cost = Cost(edge);
         if (edges[edge].heapPos == NONE)
-            HeapPush(edge);
+            HeapPush(edge, cost);
     }
 }
 
@@ -645,7 +645,8 @@ bool State::Valid(uint32_t r, uint32_t k) {
     return !(0.6f * oldTex > newTex);
 }
 
-void State::Cost(uint32_t edge) {
+// Returns the edge's new cost; an edge in the heap moves to it.
+float State::Cost(uint32_t edge) {
     Edge & e = edges[edge];
     const uint32_t a = faceVertices[e.firstCorner], b = CornerEnd(e.firstCorner);
     Quadric q = vertices[a].quadric;
@@ -678,19 +679,17 @@ void State::Cost(uint32_t edge) {
             cost *= 4;
     }
     e.remove = uint16_t(r);
-    if (cost != e.cost) {
-        e.cost = cost;
-        if (edges[edge].heapPos != NONE)
-            HeapUpdate(edge);
-    }
+    if (e.heapPos != NONE && cost != heap[e.heapPos].cost)
+        HeapUpdate(edge, cost);
+    return cost;
 }
 
 // The edge and its copies across the seams of its end points, each with the member that takes
 // the place of the edge's removed vertex.
-void State::Copies(uint32_t edge) {
+void State::Copies(uint32_t edge, float cost) {
     const Edge & e = edges[edge];
     const uint32_t a = e.Low(), b = e.High();
-    copies.assign(1, {e.key, e.remove, e.remove == a ? b : a, e.cost});
+    copies.assign(1, {e.key, e.remove, e.remove == a ? b : a, cost});
     if (vertices[a].group == NO_GROUP && vertices[b].group == NO_GROUP)
         return;
     uint16_t aloneA, aloneB;
@@ -707,7 +706,7 @@ void State::Copies(uint32_t edge) {
                                              [&](const Copy & c) { return c.key == edges[found].key; }))
                 continue;
             const uint32_t remove = e.remove == a ? x : y;
-            copies.push_back({edges[found].key, remove, remove == x ? y : x, edges[found].cost});
+            copies.push_back({edges[found].key, remove, remove == x ? y : x, heap[edges[found].heapPos].cost});
         }
 }
 
@@ -762,12 +761,11 @@ void State::Reduce(float maxError, uint32_t budget, bool cloth) {
     for (uint32_t edge = 0; edge < edges.size(); ++edge) {
         if (!edges[edge].alive)
             continue;
-        Cost(edge);
-        HeapPush(edge);
+        HeapPush(edge, Cost(edge));
     }
     while (HeapSize() > 0) {
         const uint32_t edge = heap.front().edge;
-        const float cost = edges[edge].cost;
+        const float cost = heap.front().cost;
         stopCost = cost;
         if (cloth ? budget == 0 : !(maxError > cost))
             return;
@@ -781,13 +779,12 @@ void State::Reduce(float maxError, uint32_t budget, bool cloth) {
         const uint32_t next = heap.front().edge;
         if (next != NONE)
             __builtin_prefetch(&edges[next]);
-        Copies(edge);
+        Copies(edge, cost);
         float highest = cost;
         for (const Copy & copy : copies)
             highest = std::max(highest, copy.cost);
         if (highest > cost) {
-            edges[edge].cost = highest;
-            HeapPush(edge);
+            HeapPush(edge, highest);
             continue;
         }
         if (next != NONE) {
@@ -820,8 +817,7 @@ void State::Place(uint32_t pos, HeapEntry entry) {
     edges[entry.edge].heapPos = pos;
 }
 
-// Returns where the entry ended.
-uint32_t State::SiftUp(uint32_t pos) {
+void State::SiftUp(uint32_t pos) {
     const HeapEntry entry = heap[pos];
     while (pos > 0) {
         const uint32_t parent = (pos - 1) / 2;
@@ -831,7 +827,6 @@ uint32_t State::SiftUp(uint32_t pos) {
         pos = parent;
     }
     Place(pos, entry);
-    return pos;
 }
 
 void State::SiftDown(uint32_t pos) {
@@ -852,14 +847,19 @@ void State::SiftDown(uint32_t pos) {
     Place(pos, entry);
 }
 
-// The entry at `pos` has a new cost. Once moved up it is below its new children already.
-void State::Resift(uint32_t pos) {
-    if (SiftUp(pos) == pos)
+// The entry at `pos` had the cost `old` there. The parent costs at most `old` and the children at
+// least that, so a dearer entry can only move down and a cheaper one only up.
+void State::Resift(uint32_t pos, float old) {
+    if (heap[pos].cost > old)
         SiftDown(pos);
+    else if (heap[pos].cost < old)
+        SiftUp(pos);
+    else
+        Place(pos, heap[pos]);
 }
 
-void State::HeapPush(uint32_t edge) {
-    heap.back() = {edges[edge].cost, edge};
+void State::HeapPush(uint32_t edge, float cost) {
+    heap.back() = {cost, edge};
     heap.push_back({INF, NONE});
     SiftUp(HeapSize() - 1);
 }
@@ -874,14 +874,16 @@ void State::HeapRemove(uint32_t edge) {
     if (pos == HeapSize())
         return;
     // The last entry fills the gap with the cost it has; its edge record is only written.
+    const float old = heap[pos].cost;
     heap[pos] = last;
-    Resift(pos);
+    Resift(pos, old);
 }
 
-void State::HeapUpdate(uint32_t edge) {
+void State::HeapUpdate(uint32_t edge, float cost) {
     const uint32_t pos = edges[edge].heapPos;
-    heap[pos].cost = edges[edge].cost;
-    Resift(pos);
+    const float old = heap[pos].cost;
+    heap[pos].cost = cost;
+    Resift(pos, old);
 }
 
 #ifdef OV_DEV
