@@ -656,13 +656,10 @@ float State::Cost(uint32_t edge) {
     float removal[2];
     RemovalCosts(a, b, q, s, removal);
     const float removeA = removal[0], removeB = removal[1];
-    uint32_t r = b, k = a;
-    float cost = removeB;
-    if (removeA < removeB) {
-        r = a;
-        k = b;
-        cost = removeA;
-    }
+    // Which end goes is a coin toss on even ground: chosen without a branch.
+    const uint32_t takeA = uint32_t(-int32_t(removeA < removeB));
+    const uint32_t r = (a & takeA) | (b & ~takeA), k = a ^ b ^ r;
+    float cost = std::min(removeB, removeA);
     if (cost != INF) {
         bool valid = Valid(r, k);
         if (valid && vertices[r].group != NO_GROUP) {
