@@ -514,9 +514,15 @@ void State::Prefetch(uint32_t v) const {
 }
 
 #if defined(__SSE2__)
-// MathFastSqrt of the two low lanes.
+// MathFastSqrt of the two low lanes, by the same table and exponent arithmetic.
 __m128 FastSqrtLow(__m128 v) {
-    return _mm_setr_ps(FastSqrt(_mm_cvtss_f32(v)), FastSqrt(_mm_cvtss_f32(_mm_shuffle_ps(v, v, 1))), 0, 0);
+    const __m128i bits = _mm_castps_si128(v);
+    const __m128i index = _mm_srli_epi32(bits, 16);
+    const __m128i exponent = _mm_slli_epi32(_mm_add_epi32(_mm_srli_epi32(bits, 24), _mm_set1_epi32(63)), 23);
+    const uint32_t * table = IMath::kSqrtTable.data();
+    const __m128i root = _mm_setr_epi32(int(table[_mm_extract_epi16(index, 0) & 0xFF]),
+                                        int(table[_mm_extract_epi16(index, 2) & 0xFF]), 0, 0);
+    return _mm_castsi128_ps(_mm_add_epi32(root, exponent));
 }
 
 // The costs of removing a onto b ([0]) and b onto a ([1]) in two lanes at once. Each lane keeps
