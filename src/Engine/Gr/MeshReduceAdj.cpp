@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace IMeshReduceAdj {
 
@@ -34,25 +37,27 @@ int32_t SliceKey(float sum, double slice) {
     return double(whole) > key ? whole - 1 : whole;
 }
 
-uint32_t Next(uint32_t i) {
-    return i % 3 == 2 ? i - 2 : i + 1;
-}
-
 // The directed edges (index positions) grouped by their start, in the order of their positions.
 // Starts and ends are vertex numbers, or with `map` the welded points of the vertices. A start
 // has a handful of edges, read in turn; the few starts with many are sorted by their end (the
 // order of positions kept among equal ends) and searched by halves. The ends sit beside the
-// lists in their order, so a search reads one short run.
+// lists in their order, so a search reads one short run (in two vector compares where SSE2 is the
+// baseline; the ends array has room past its last list for that).
 class CEdgeIndex {
 public:
     static constexpr uint32_t SHORT = 16;
 
     CEdgeIndex(const uint16_t indices[], uint32_t indexCount, const uint32_t map[], uint32_t nodeCount)
-        : m_map(map), m_starts(nodeCount + 2, 0), m_edges(indexCount), m_ends(indexCount) {
+        : m_map(map), m_starts(nodeCount + 2, 0), m_edges(indexCount), m_ends(indexCount + SHORT) {
         std::vector<uint16_t> ends(indexCount);  // per position
-        for (uint32_t i = 0; i < indexCount; ++i) {
-            ++m_starts[Node(indices[i]) + 2];
-            ends[i] = uint16_t(Node(indices[Next(i)]));
+        for (uint32_t t = 0; t < indexCount; t += 3) {
+            const uint32_t n0 = Node(indices[t]), n1 = Node(indices[t + 1]), n2 = Node(indices[t + 2]);
+            ++m_starts[n0 + 2];
+            ++m_starts[n1 + 2];
+            ++m_starts[n2 + 2];
+            ends[t] = uint16_t(n1);
+            ends[t + 1] = uint16_t(n2);
+            ends[t + 2] = uint16_t(n0);
         }
         for (uint32_t n = 2; n < m_starts.size(); ++n)
             m_starts[n] += m_starts[n - 1];
@@ -76,6 +81,18 @@ public:
     // The first position of the edge from `start` to `end`, or NONE.
     uint32_t Find(uint32_t start, uint32_t end) const {
         const uint32_t first = m_starts[start], last = m_starts[start + 1];
+#if defined(__SSE2__)
+        if (last - first <= SHORT) {
+            // Two bits a match, the lowest for the first position; ends past the list are masked.
+            const __m128i key = _mm_set1_epi16(short(end));
+            const auto * at = reinterpret_cast<const __m128i *>(m_ends.data() + first);
+            uint32_t bits = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(at), key))) |
+                            uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(at + 1), key))) << 16;
+            const uint32_t length = last - first;
+            bits &= length == SHORT ? ~0u : (1u << 2 * length) - 1;
+            return bits ? m_edges[first + uint32_t(__builtin_ctz(bits)) / 2] : NONE;
+        }
+#else
         if (last - first <= SHORT) {
             // From the back, so that the first match is the one left; no early exit to guess.
             uint32_t found = NONE;
@@ -85,8 +102,19 @@ public:
             }
             return found;
         }
+#endif
         const uint16_t * at = std::lower_bound(m_ends.data() + first, m_ends.data() + last, uint16_t(end));
         return at != m_ends.data() + last && *at == end ? m_edges[at - m_ends.data()] : NONE;
+    }
+
+    // Per position: the triangle holding the reversed edge first, or -1.
+    void Neighbours(const uint16_t indices[], uint32_t indexCount, int32_t neighbours[]) const {
+        for (uint32_t t = 0; t < indexCount; t += 3) {
+            const uint32_t n0 = Node(indices[t]), n1 = Node(indices[t + 1]), n2 = Node(indices[t + 2]);
+            const uint32_t at[3] = {Find(n1, n0), Find(n2, n1), Find(n0, n2)};
+            for (uint32_t i = 0; i < 3; ++i)
+                neighbours[t + i] = at[i] == NONE ? -1 : int32_t(at[i] / 3);
+        }
     }
 
     // Some edge lies in more than one position.
@@ -207,19 +235,10 @@ int MeshReduceBuildAdjacency(uint32_t stride, uint32_t vertexCount, const void *
         ASSERTMSG(indices[i] < vertexCount, "MeshReduceAdj");
     adjacency->byIndex.resize(indexCount);
     adjacency->byPosition.resize(indexCount);
-    {
-        const CEdgeIndex byIndex(indices, indexCount, nullptr, vertexCount);
-        for (uint32_t i = 0; i < indexCount; ++i) {
-            const uint32_t at = byIndex.Find(indices[Next(i)], indices[i]);
-            adjacency->byIndex[i] = at == NONE ? -1 : int32_t(at / 3);
-        }
-    }
+    CEdgeIndex(indices, indexCount, nullptr, vertexCount).Neighbours(indices, indexCount, adjacency->byIndex.data());
     const CEdgeIndex byPosition(indices, indexCount, pointOf.data(), uint32_t(memberCount.size()));
     const int repeated = byPosition.Repeated() ? 1 : 0;
-    for (uint32_t i = 0; i < indexCount; ++i) {
-        const uint32_t at = byPosition.Find(pointOf[indices[Next(i)]], pointOf[indices[i]]);
-        adjacency->byPosition[i] = at == NONE ? -1 : int32_t(at / 3);
-    }
+    byPosition.Neighbours(indices, indexCount, adjacency->byPosition.data());
 
     // Groups in the order the points were founded.
     adjacency->groups.clear();
