@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -88,6 +89,8 @@ struct alignas(64) Vertex {
     bool     groupLocked;  // it or a member of its seam group is locked
 };
 static_assert(sizeof(Vertex) == 64);
+// Paired costing reads the quadric and the sums as four vectors.
+static_assert(offsetof(Vertex, quadric) == 0 && offsetof(Vertex, sums) == 44);
 
 // Small records keep the working set in the cache: the key holds the ends (lower one high). The
 // cost of an edge in the heap lives in its heap entry only.
@@ -160,8 +163,9 @@ private:
     void     MoveCorner(uint32_t corner);
     void     Merge(uint32_t r, uint32_t k);
     void     Prefetch(uint32_t v) const;  // what costing reads of a vertex
-    float    Cost(uint32_t edge);
-    void     RemovalCosts(uint32_t a, uint32_t b, const Quadric & q, const Sums & s, float cost[2]) const;
+    void     CostList(const std::vector<uint32_t> & list);
+    float    Cost(uint32_t edge, const float removal[2]);
+    void     RemovalCosts(const uint32_t ends[4], float cost[4]) const;
     bool     Valid(uint32_t r, uint32_t k);
     void     Copies(uint32_t edge, float cost);
     void     Collapse(uint32_t edge);
@@ -499,12 +503,7 @@ void State::Merge(uint32_t r, uint32_t k) {
                 __builtin_prefetch(bytes + size_t(v[i]) * stride);
         }
     }
-    for (const uint32_t edge : visited) {
-        edges[edge].flags &= ~VISITED;
-        const float cost = Cost(edge);
-        if (edges[edge].heapPos == NONE)
-            HeapPush(edge, cost);
-    }
+    CostList(visited);
 }
 
 void State::Prefetch(uint32_t v) const {
@@ -514,69 +513,100 @@ void State::Prefetch(uint32_t v) const {
 }
 
 #if defined(__SSE2__)
-// MathFastSqrt of the two low lanes, by the same table and exponent arithmetic.
-__m128 FastSqrtLow(__m128 v) {
+// MathFastSqrt of each lane, by the same table and exponent arithmetic.
+__m128 FastSqrt4(__m128 v) {
     const __m128i bits = _mm_castps_si128(v);
-    const __m128i index = _mm_srli_epi32(bits, 16);
+    const __m128i index = _mm_and_si128(_mm_srli_epi32(bits, 16), _mm_set1_epi32(0xFF));
     const __m128i exponent = _mm_slli_epi32(_mm_add_epi32(_mm_srli_epi32(bits, 24), _mm_set1_epi32(63)), 23);
     const uint32_t * table = IMath::kSqrtTable.data();
-    const __m128i root = _mm_setr_epi32(int(table[_mm_extract_epi16(index, 0) & 0xFF]),
-                                        int(table[_mm_extract_epi16(index, 2) & 0xFF]), 0, 0);
+    const __m128i root = _mm_setr_epi32(int(table[_mm_extract_epi16(index, 0)]), int(table[_mm_extract_epi16(index, 2)]),
+                                        int(table[_mm_extract_epi16(index, 4)]), int(table[_mm_extract_epi16(index, 6)]));
     return _mm_castsi128_ps(_mm_add_epi32(root, exponent));
 }
 
-// The costs of removing a onto b ([0]) and b onto a ([1]) in two lanes at once. Each lane keeps
-// the order of operations of the scalar form below, so both give the same bits.
-void State::RemovalCosts(uint32_t a, uint32_t b, const Quadric & q, const Sums & s, float cost[2]) const {
+// For two edges (a, b) given by their ends a0 b0 a1 b1: the costs of removing each a onto its b
+// and each b onto its a, in the lanes a0 b0 a1 b1. Each lane keeps the order of operations of the
+// scalar form below and its tests become masks, so both give the same bits.
+void State::RemovalCosts(const uint32_t ends[4], float cost[4]) const {
+    // Quadrics and sums of both edges: q0-q3, q4-q7, q8 q9 area w, wu wv wuu (and a spare lane).
+    __m128 sum[2][4];
+    for (int edge = 0; edge < 2; ++edge) {
+        const auto * a = reinterpret_cast<const float *>(&vertices[ends[edge * 2]]);
+        const auto * b = reinterpret_cast<const float *>(&vertices[ends[edge * 2 + 1]]);
+        for (int i = 0; i < 4; ++i)
+            sum[edge][i] = _mm_add_ps(_mm_load_ps(a + i * 4), _mm_load_ps(b + i * 4));
+    }
+    // Component i of the first edge's sums in the two low lanes, of the second's in the high ones.
+    const auto pair = [&](int i) {
+        const __m128 x = sum[0][i / 4], y = sum[1][i / 4];
+        switch (i % 4) {
+        case 0: return _mm_shuffle_ps(x, y, _MM_SHUFFLE(0, 0, 0, 0));
+        case 1: return _mm_shuffle_ps(x, y, _MM_SHUFFLE(1, 1, 1, 1));
+        case 2: return _mm_shuffle_ps(x, y, _MM_SHUFFLE(2, 2, 2, 2));
+        default: return _mm_shuffle_ps(x, y, _MM_SHUFFLE(3, 3, 3, 3));
+        }
+    };
     const auto all = [](float f) { return _mm_set1_ps(f); };
-    __m128 c = _mm_setzero_ps();
-    if (q.area > 0) {
-        const Vec3 pb = Position(b), pa = Position(a);
-        const __m128 x = _mm_setr_ps(pb.x, pa.x, 0, 0), y = _mm_setr_ps(pb.y, pa.y, 0, 0);
-        const __m128 z = _mm_setr_ps(pb.z, pa.z, 0, 0);
-        const float * m = q.q;
-        __m128 e = _mm_mul_ps(_mm_mul_ps(all(m[0]), x), x);
-        e = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(all(2 * m[1]), x), y));
-        e = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(all(2 * m[2]), x), z));
-        e = _mm_add_ps(e, _mm_mul_ps(all(2 * m[3]), x));
-        e = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(all(m[4]), y), y));
-        e = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(all(2 * m[5]), y), z));
-        e = _mm_add_ps(e, _mm_mul_ps(all(2 * m[6]), y));
-        e = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(all(m[7]), z), z));
-        e = _mm_add_ps(e, _mm_mul_ps(all(2 * m[8]), z));
-        e = _mm_add_ps(e, all(m[9]));
-        const __m128 magnitude = _mm_and_ps(e, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
-        c = _mm_mul_ps(FastSqrtLow(_mm_div_ps(magnitude, all(q.area))), all(q.area));
+    // The kept vertex of each lane: removing a keeps b and the other way round.
+    const uint32_t kept[4] = {ends[1], ends[0], ends[3], ends[2]};
+    Vec3 p[4];
+    Vec2 t[4];
+    for (int i = 0; i < 4; ++i) {
+        p[i] = Position(kept[i]);
+        t[i] = Uv(kept[i]);
     }
-    if (hasUv && s.s[0] > 0) {
-        const Vec2 tb = Uv(b), ta = Uv(a);
-        const __m128 u = _mm_setr_ps(tb.x, ta.x, 0, 0), v = _mm_setr_ps(tb.y, ta.y, 0, 0);
-        __m128 m = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(u, u), _mm_mul_ps(v, v)), all(s.s[0]));
-        m = _mm_sub_ps(m, _mm_mul_ps(all(2), _mm_add_ps(_mm_mul_ps(u, all(s.s[1])), _mm_mul_ps(v, all(s.s[2])))));
+    const __m128 x = _mm_setr_ps(p[0].x, p[1].x, p[2].x, p[3].x);
+    const __m128 y = _mm_setr_ps(p[0].y, p[1].y, p[2].y, p[3].y);
+    const __m128 z = _mm_setr_ps(p[0].z, p[1].z, p[2].z, p[3].z);
+    __m128 e = _mm_mul_ps(_mm_mul_ps(pair(0), x), x);
+    e = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(all(2), pair(1)), x), y));
+    e = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(all(2), pair(2)), x), z));
+    e = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(all(2), pair(3)), x));
+    e = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(pair(4), y), y));
+    e = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(all(2), pair(5)), y), z));
+    e = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(all(2), pair(6)), y));
+    e = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(pair(7), z), z));
+    e = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(all(2), pair(8)), z));
+    e = _mm_add_ps(e, pair(9));
+    const __m128 area = pair(10), w = pair(11);
+    const __m128 magnitude = _mm_and_ps(e, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+    __m128 c = _mm_mul_ps(FastSqrt4(_mm_div_ps(magnitude, area)), area);
+    c = _mm_and_ps(c, _mm_cmpgt_ps(area, _mm_setzero_ps()));
+    if (hasUv) {
+        const __m128 u = _mm_setr_ps(t[0].x, t[1].x, t[2].x, t[3].x);
+        const __m128 v = _mm_setr_ps(t[0].y, t[1].y, t[2].y, t[3].y);
+        __m128 m = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(u, u), _mm_mul_ps(v, v)), w);
+        m = _mm_sub_ps(m, _mm_mul_ps(all(2), _mm_add_ps(_mm_mul_ps(u, pair(12)), _mm_mul_ps(v, pair(13)))));
         // max(m, 0) answers 0 for NaN and both zeros, as std::max(0, m) does.
-        m = _mm_max_ps(_mm_div_ps(_mm_add_ps(m, all(s.s[3])), all(s.s[0])), _mm_setzero_ps());
-        __m128 t = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(FastSqrtLow(m), all(s.s[0])), all(1.4142135f)), all(0.15915494f));
-        t = FastSqrtLow(t);
-        c = _mm_add_ps(c, _mm_mul_ps(t, all(s.s[0])));
+        m = _mm_max_ps(_mm_div_ps(_mm_add_ps(m, pair(14)), w), _mm_setzero_ps());
+        __m128 texture = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(FastSqrt4(m), w), all(1.4142135f)), all(0.15915494f));
+        texture = _mm_mul_ps(FastSqrt4(texture), w);
+        // Adding 0 where a lane has no texture term leaves its sum as it was (it is never -0).
+        c = _mm_add_ps(c, _mm_and_ps(texture, _mm_cmpgt_ps(w, _mm_setzero_ps())));
     }
-    const float denominator = s.s[0] + q.area;
-    c = denominator > 0 ? _mm_div_ps(c, all(denominator)) : _mm_setzero_ps();
-    const float removeA = _mm_cvtss_f32(c), removeB = _mm_cvtss_f32(_mm_shuffle_ps(c, c, 1));
-    cost[0] = vertices[a].groupLocked || removeA != removeA ? INF : removeA;
-    cost[1] = vertices[b].groupLocked || removeB != removeB ? INF : removeB;
+    const __m128 denominator = _mm_add_ps(w, area);
+    c = _mm_and_ps(_mm_div_ps(c, denominator), _mm_cmpgt_ps(denominator, _mm_setzero_ps()));
+    _mm_storeu_ps(cost, c);
+    for (int i = 0; i < 4; ++i)
+        cost[i] = vertices[ends[i]].groupLocked || cost[i] != cost[i] ? INF : cost[i];
 }
 #else
-// The costs of removing a onto b ([0]) and b onto a ([1]).
-void State::RemovalCosts(uint32_t a, uint32_t b, const Quadric & q, const Sums & s, float cost[2]) const {
-    const uint32_t kept[2] = {b, a};
-    const bool locked[2] = {vertices[a].groupLocked, vertices[b].groupLocked};
-    const float denominator = s.s[0] + q.area;
-    for (int i = 0; i < 2; ++i) {
+// For two edges (a, b) given by their ends a0 b0 a1 b1: the costs of removing each a onto its b
+// and each b onto its a, in that order.
+void State::RemovalCosts(const uint32_t ends[4], float cost[4]) const {
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t a = ends[i & ~1], b = ends[i | 1];
+        Quadric q = vertices[a].quadric;
+        q.Add(vertices[b].quadric);
+        Sums s = vertices[a].sums;
+        s.Add(vertices[b].sums);
+        const float denominator = s.s[0] + q.area;
+        const uint32_t kept = i & 1 ? a : b;
         float c = 0;
         if (q.area > 0)
-            c = FastSqrt(std::fabs(Evaluate(q, Position(kept[i]))) / q.area) * q.area;
+            c = FastSqrt(std::fabs(Evaluate(q, Position(kept))) / q.area) * q.area;
         if (hasUv && s.s[0] > 0) {
-            const Vec2 uv = Uv(kept[i]);
+            const Vec2 uv = Uv(kept);
             const float u = uv.x, v = uv.y;
             const float m =
                 std::max(0.0f, ((u * u + v * v) * s.s[0] - 2 * (u * s.s[1] + v * s.s[2]) + s.s[3]) / s.s[0]);
@@ -584,7 +614,7 @@ void State::RemovalCosts(uint32_t a, uint32_t b, const Quadric & q, const Sums &
             c += t * s.s[0];
         }
         c = denominator > 0 ? c / denominator : 0;
-        cost[i] = locked[i] || c != c ? INF : c;
+        cost[i] = vertices[ends[i]].groupLocked || c != c ? INF : c;
     }
 }
 
@@ -651,16 +681,34 @@ bool State::Valid(uint32_t r, uint32_t k) {
     return !(0.6f * oldTex > newTex);
 }
 
-// Returns the edge's new cost; an edge in the heap moves to it.
-float State::Cost(uint32_t edge) {
+// Costs the edges of `list` in turn, two removal costs at a time, and puts those not in the heap
+// into it. Costing an edge changes no vertex, so the next edge's removal costs can come first.
+void State::CostList(const std::vector<uint32_t> & list) {
+    for (size_t i = 0; i < list.size(); i += 2) {
+        const uint32_t pair[2] = {list[i], list[std::min(i + 1, list.size() - 1)]};
+        uint32_t ends[4];
+        for (int j = 0; j < 2; ++j) {
+            const uint32_t corner = edges[pair[j]].firstCorner;
+            ends[j * 2] = faceVertices[corner];
+            ends[j * 2 + 1] = CornerEnd(corner);
+        }
+        float removal[4];
+        RemovalCosts(ends, removal);
+        for (size_t j = 0; j < 2 && i + j < list.size(); ++j) {
+            const uint32_t edge = pair[j];
+            edges[edge].flags &= ~VISITED;
+            const float cost = Cost(edge, removal + j * 2);
+            if (edges[edge].heapPos == NONE)
+                HeapPush(edge, cost);
+        }
+    }
+}
+
+// From the costs of removing the ends of its first corner, start [0] and end [1]: the edge's new
+// cost, returned; an edge in the heap moves to it.
+float State::Cost(uint32_t edge, const float removal[2]) {
     Edge & e = edges[edge];
     const uint32_t a = faceVertices[e.firstCorner], b = CornerEnd(e.firstCorner);
-    Quadric q = vertices[a].quadric;
-    q.Add(vertices[b].quadric);
-    Sums s = vertices[a].sums;
-    s.Add(vertices[b].sums);
-    float removal[2];
-    RemovalCosts(a, b, q, s, removal);
     const float removeA = removal[0], removeB = removal[1];
     // Which end goes is a coin toss on even ground: chosen without a branch.
     const uint32_t takeA = uint32_t(-int32_t(removeA < removeB));
@@ -761,11 +809,11 @@ void State::Collapse(uint32_t edge) {
 void State::Reduce(float maxError, uint32_t budget, bool cloth) {
     heap.reserve(edges.size() + 1);
     heap.push_back({INF, NONE});
-    for (uint32_t edge = 0; edge < edges.size(); ++edge) {
-        if (!edges[edge].alive)
-            continue;
-        HeapPush(edge, Cost(edge));
-    }
+    visited.clear();
+    for (uint32_t edge = 0; edge < edges.size(); ++edge)
+        if (edges[edge].alive)
+            visited.push_back(edge);
+    CostList(visited);
     while (HeapSize() > 0) {
         const uint32_t edge = heap.front().edge;
         const float cost = heap.front().cost;
