@@ -586,9 +586,11 @@ void State::RemovalCosts(const uint32_t ends[4], float cost[4]) const {
     }
     const __m128 denominator = _mm_add_ps(w, area);
     c = _mm_and_ps(_mm_div_ps(c, denominator), _mm_cmpgt_ps(denominator, _mm_setzero_ps()));
-    _mm_storeu_ps(cost, c);
-    for (int i = 0; i < 4; ++i)
-        cost[i] = vertices[ends[i]].groupLocked || cost[i] != cost[i] ? INF : cost[i];
+    // A locked end or a NaN costs infinity.
+    const auto locked = [&](int i) { return -int(vertices[ends[i]].groupLocked); };
+    const __m128 infinite = _mm_or_ps(_mm_cmpunord_ps(c, c),
+                                      _mm_castsi128_ps(_mm_setr_epi32(locked(0), locked(1), locked(2), locked(3))));
+    _mm_storeu_ps(cost, _mm_or_ps(_mm_andnot_ps(infinite, c), _mm_and_ps(infinite, _mm_set1_ps(INF))));
 }
 #else
 // For two edges (a, b) given by their ends a0 b0 a1 b1: the costs of removing each a onto its b
