@@ -487,22 +487,6 @@ void State::Merge(uint32_t r, uint32_t k) {
             visited.push_back(edge);
         }
     }
-    // Then the first face around each far end, where the fold test starts, and its corners.
-    for (const uint32_t edge : visited) {
-        const uint32_t x = edges[edge].Low() == k ? edges[edge].High() : edges[edge].Low();
-        if (const uint32_t node = rings[x]; node != NONE) {
-            __builtin_prefetch(&ringLinks[node]);
-            __builtin_prefetch(&faceVertices[node - node % 3]);
-        }
-    }
-    for (const uint32_t edge : visited) {
-        const uint32_t x = edges[edge].Low() == k ? edges[edge].High() : edges[edge].Low();
-        if (const uint32_t node = rings[x]; node != NONE) {
-            const uint16_t * v = &faceVertices[node - node % 3];
-            for (int i = 0; i < 3; ++i)
-                __builtin_prefetch(bytes + size_t(v[i]) * stride);
-        }
-    }
     CostList(visited);
 }
 
