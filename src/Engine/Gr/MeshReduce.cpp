@@ -192,7 +192,8 @@ private:
     void Resift(uint32_t pos, float old);
     void SiftDown(uint32_t pos);
     void Place(uint32_t pos, HeapEntry entry);
-    uint32_t HeapSize() const { return uint32_t(heap.size() - 1); }
+    void HeapReserve(uint32_t capacity);
+    uint32_t HeapSize() const { return heapSize; }
 
     // Positions and texture coordinates are read from the caller's vertices.
     const uint8_t *        bytes = nullptr;
@@ -213,7 +214,12 @@ private:
     std::vector<uint8_t>   faceAlive;
     std::vector<uint32_t>  groupStarts;  // per group: the offset of its count in groupList
     std::vector<uint16_t>  groupList;    // the adjacency's groups: a count, then the members
-    std::vector<HeapEntry> heap;
+    // The heap's entries with the infinite one past the last, placed so that entry 1 starts a
+    // cache line: two children, and the four entries below them, then never straddle one.
+    std::vector<HeapEntry> heapStore;
+    HeapEntry *            heap = nullptr;
+    uint32_t               heapSize = 0;
+    uint32_t               heapCapacity = 0;
     std::vector<uint32_t>  scratch;  // corners around the vertex being merged
     std::vector<uint32_t>  onEdge;   // corners of a copy being collapsed
     std::vector<Copy>      copies;   // the last Copies result
@@ -793,16 +799,15 @@ void State::Collapse(uint32_t edge) {
 }
 
 void State::Reduce(float maxError, uint32_t budget, bool cloth) {
-    heap.reserve(edges.size() + 1);
-    heap.push_back({INF, NONE});
+    HeapReserve(uint32_t(edges.size()) + 1);
     visited.clear();
     for (uint32_t edge = 0; edge < edges.size(); ++edge)
         if (edges[edge].alive)
             visited.push_back(edge);
     CostList(visited);
     while (HeapSize() > 0) {
-        const uint32_t edge = heap.front().edge;
-        const float cost = heap.front().cost;
+        const uint32_t edge = heap[0].edge;
+        const float cost = heap[0].cost;
         stopCost = cost;
         if (cloth ? budget == 0 : !(maxError > cost))
             return;
@@ -813,7 +818,7 @@ void State::Reduce(float maxError, uint32_t budget, bool cloth) {
         HeapRemove(edge);
         // The next cheapest edge is most often the next one taken: its record is fetched now and
         // what a collapse reads first of it while this one is made.
-        const uint32_t next = heap.front().edge;
+        const uint32_t next = heap[0].edge;
         if (next != NONE)
             __builtin_prefetch(&edges[next]);
         Copies(edge, cost);
@@ -895,19 +900,33 @@ void State::Resift(uint32_t pos, float old) {
         Place(pos, heap[pos]);
 }
 
+// Room for `capacity` entries and the infinite one, the entries kept.
+void State::HeapReserve(uint32_t capacity) {
+    std::vector<HeapEntry> store(capacity + 1 + 8);
+    const auto address = reinterpret_cast<uintptr_t>(store.data() + 1);
+    HeapEntry * placed = store.data() + (64 - address % 64) % 64 / sizeof(HeapEntry);
+    if (heap)
+        std::copy(heap, heap + heapSize, placed);
+    placed[heapSize] = {INF, NONE};
+    heapStore.swap(store);
+    heap = placed;
+    heapCapacity = capacity;
+}
+
 void State::HeapPush(uint32_t edge, float cost) {
-    heap.back() = {cost, edge};
-    heap.push_back({INF, NONE});
-    SiftUp(HeapSize() - 1);
+    if (heapSize == heapCapacity)
+        HeapReserve(heapCapacity * 2);
+    heap[heapSize] = {cost, edge};
+    heap[++heapSize] = {INF, NONE};
+    SiftUp(heapSize - 1);
 }
 
 void State::HeapRemove(uint32_t edge) {
     const uint32_t pos = edges[edge].heapPos;
     ASSERTMSG(pos < HeapSize() && heap[pos].edge == edge, "MeshReduce");
     edges[edge].heapPos = NONE;
-    heap.pop_back();
-    const HeapEntry last = heap.back();
-    heap.back() = {INF, NONE};
+    const HeapEntry last = heap[--heapSize];
+    heap[heapSize] = {INF, NONE};
     if (pos == HeapSize())
         return;
     // The last entry fills the gap with the cost it has; its edge record is only written.
