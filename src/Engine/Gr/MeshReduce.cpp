@@ -732,7 +732,8 @@ float State::Cost(uint32_t edge, const float removal[2]) {
 void State::Copies(uint32_t edge, float cost) {
     const Edge & e = edges[edge];
     const uint32_t a = e.Low(), b = e.High();
-    copies.assign(1, {e.key, e.remove, e.remove == a ? b : a, cost});
+    copies.clear();
+    copies.push_back({e.key, e.remove, e.remove == a ? b : a, cost});
     if (vertices[a].group == NO_GROUP && vertices[b].group == NO_GROUP)
         return;
     uint16_t aloneA, aloneB;
