@@ -680,9 +680,14 @@ void State::CostList(const std::vector<uint32_t> & list) {
         const uint32_t pair[2] = {list[i], list[std::min(i + 1, list.size() - 1)]};
         uint32_t ends[4];
         for (int j = 0; j < 2; ++j) {
-            const uint32_t corner = edges[pair[j]].firstCorner;
-            ends[j * 2] = faceVertices[corner];
-            ends[j * 2 + 1] = CornerEnd(corner);
+            const Edge & e = edges[pair[j]];
+            ends[j * 2] = faceVertices[e.firstCorner];
+            ends[j * 2 + 1] = CornerEnd(e.firstCorner);
+            // Where its heap entry sifts down from, fetched while the costs are worked out.
+            if (e.heapPos != NONE) {
+                __builtin_prefetch(&heap[e.heapPos]);
+                __builtin_prefetch(&heap[std::min(e.heapPos * 2 + 1, heapSize)]);
+            }
         }
         float removal[4];
         RemovalCosts(ends, removal);
