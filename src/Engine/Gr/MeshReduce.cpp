@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -88,13 +89,15 @@ struct alignas(64) Vertex {
     bool     groupLocked;  // it or a member of its seam group is locked
 };
 static_assert(sizeof(Vertex) == 64);
+// Paired costing reads the quadric and the sums as four vectors.
+static_assert(offsetof(Vertex, quadric) == 0 && offsetof(Vertex, sums) == 44);
 
-// Small records keep the working set in the cache: the key holds the ends (lower one high).
+// Small records keep the working set in the cache: the key holds the ends (lower one high). The
+// cost of an edge in the heap lives in its heap entry only.
 struct Edge {
     uint32_t key;
     uint32_t firstCorner;
     uint32_t heapPos;  // its place in the heap, or NONE
-    float    cost;
     uint16_t remove;
     uint8_t  flags;  // BOUNDARY, SEAM, VISITED
     bool     alive;
@@ -102,6 +105,7 @@ struct Edge {
     uint32_t Low() const { return key >> 16; }
     uint32_t High() const { return key & 0xFFFF; }
 };
+static_assert(sizeof(Edge) == 16);
 
 
 struct HeapEntry {
@@ -159,10 +163,11 @@ private:
     void     MoveCorner(uint32_t corner);
     void     Merge(uint32_t r, uint32_t k);
     void     Prefetch(uint32_t v) const;  // what costing reads of a vertex
-    void     Cost(uint32_t edge);
-    void     RemovalCosts(uint32_t a, uint32_t b, const Quadric & q, const Sums & s, float cost[2]) const;
+    void     CostList(const std::vector<uint32_t> & list);
+    float    Cost(uint32_t edge, const float removal[2]);
+    void     RemovalCosts(const uint32_t ends[4], float cost[4]) const;
     bool     Valid(uint32_t r, uint32_t k);
-    void     Copies(uint32_t edge);
+    void     Copies(uint32_t edge, float cost);
     void     Collapse(uint32_t edge);
     Vec3     Position(uint32_t v) const {
         Vec3 p;
@@ -180,14 +185,15 @@ private:
     // The members of `v`'s seam group, or `v` alone.
     const uint16_t * Side(uint32_t v, uint16_t * alone, uint32_t * count) const;
 
-    void HeapPush(uint32_t edge);
+    void HeapPush(uint32_t edge, float cost);
     void HeapRemove(uint32_t edge);
-    void HeapUpdate(uint32_t edge);
-    uint32_t SiftUp(uint32_t pos);
-    void Resift(uint32_t pos);
+    void HeapUpdate(uint32_t edge, float cost);
+    void SiftUp(uint32_t pos);
+    void Resift(uint32_t pos, float old);
     void SiftDown(uint32_t pos);
     void Place(uint32_t pos, HeapEntry entry);
-    uint32_t HeapSize() const { return uint32_t(heap.size() - 1); }
+    void HeapReserve(uint32_t capacity);
+    uint32_t HeapSize() const { return heapSize; }
 
     // Positions and texture coordinates are read from the caller's vertices.
     const uint8_t *        bytes = nullptr;
@@ -208,7 +214,12 @@ private:
     std::vector<uint8_t>   faceAlive;
     std::vector<uint32_t>  groupStarts;  // per group: the offset of its count in groupList
     std::vector<uint16_t>  groupList;    // the adjacency's groups: a count, then the members
-    std::vector<HeapEntry> heap;
+    // The heap's entries with the infinite one past the last, placed so that entry 1 starts a
+    // cache line: two children, and the four entries below them, then never straddle one.
+    std::vector<HeapEntry> heapStore;
+    HeapEntry *            heap = nullptr;
+    uint32_t               heapSize = 0;
+    uint32_t               heapCapacity = 0;
     std::vector<uint32_t>  scratch;  // corners around the vertex being merged
     std::vector<uint32_t>  onEdge;   // corners of a copy being collapsed
     std::vector<Copy>      copies;   // the last Copies result
@@ -385,7 +396,6 @@ uint32_t State::FindOrCreateEdge(uint32_t a, uint32_t b) {
     e.key = key;
     e.firstCorner = NONE;
     edges[edge].heapPos = NONE;
-    e.cost = 0;
     e.flags = 0;
     e.remove = uint16_t(e.Low());
     e.alive = true;
@@ -483,28 +493,7 @@ void State::Merge(uint32_t r, uint32_t k) {
             visited.push_back(edge);
         }
     }
-    // Then the first face around each far end, where the fold test starts, and its corners.
-    for (const uint32_t edge : visited) {
-        const uint32_t x = edges[edge].Low() == k ? edges[edge].High() : edges[edge].Low();
-        if (const uint32_t node = rings[x]; node != NONE) {
-            __builtin_prefetch(&ringLinks[node]);
-            __builtin_prefetch(&faceVertices[node - node % 3]);
-        }
-    }
-    for (const uint32_t edge : visited) {
-        const uint32_t x = edges[edge].Low() == k ? edges[edge].High() : edges[edge].Low();
-        if (const uint32_t node = rings[x]; node != NONE) {
-            const uint16_t * v = &faceVertices[node - node % 3];
-            for (int i = 0; i < 3; ++i)
-                __builtin_prefetch(bytes + size_t(v[i]) * stride);
-        }
-    }
-    for (const uint32_t edge : visited) {
-        edges[edge].flags &= ~VISITED;
-        Cost(edge);
-        if (edges[edge].heapPos == NONE)
-            HeapPush(edge);
-    }
+    CostList(visited);
 }
 
 void State::Prefetch(uint32_t v) const {
@@ -514,63 +503,102 @@ void State::Prefetch(uint32_t v) const {
 }
 
 #if defined(__SSE2__)
-// MathFastSqrt of the two low lanes.
-__m128 FastSqrtLow(__m128 v) {
-    return _mm_setr_ps(FastSqrt(_mm_cvtss_f32(v)), FastSqrt(_mm_cvtss_f32(_mm_shuffle_ps(v, v, 1))), 0, 0);
+// MathFastSqrt of each lane, by the same table and exponent arithmetic.
+__m128 FastSqrt4(__m128 v) {
+    const __m128i bits = _mm_castps_si128(v);
+    const __m128i index = _mm_and_si128(_mm_srli_epi32(bits, 16), _mm_set1_epi32(0xFF));
+    const __m128i exponent = _mm_slli_epi32(_mm_add_epi32(_mm_srli_epi32(bits, 24), _mm_set1_epi32(63)), 23);
+    const uint32_t * table = IMath::kSqrtTable.data();
+    const __m128i root = _mm_setr_epi32(int(table[_mm_extract_epi16(index, 0)]), int(table[_mm_extract_epi16(index, 2)]),
+                                        int(table[_mm_extract_epi16(index, 4)]), int(table[_mm_extract_epi16(index, 6)]));
+    return _mm_castsi128_ps(_mm_add_epi32(root, exponent));
 }
 
-// The costs of removing a onto b ([0]) and b onto a ([1]) in two lanes at once. Each lane keeps
-// the order of operations of the scalar form below, so both give the same bits.
-void State::RemovalCosts(uint32_t a, uint32_t b, const Quadric & q, const Sums & s, float cost[2]) const {
+// For two edges (a, b) given by their ends a0 b0 a1 b1: the costs of removing each a onto its b
+// and each b onto its a, in the lanes a0 b0 a1 b1. Each lane keeps the order of operations of the
+// scalar form below and its tests become masks, so both give the same bits.
+void State::RemovalCosts(const uint32_t ends[4], float cost[4]) const {
+    // Quadrics and sums of both edges: q0-q3, q4-q7, q8 q9 area w, wu wv wuu (and a spare lane).
+    __m128 sum[2][4];
+    for (int edge = 0; edge < 2; ++edge) {
+        const auto * a = reinterpret_cast<const float *>(&vertices[ends[edge * 2]]);
+        const auto * b = reinterpret_cast<const float *>(&vertices[ends[edge * 2 + 1]]);
+        for (int i = 0; i < 4; ++i)
+            sum[edge][i] = _mm_add_ps(_mm_load_ps(a + i * 4), _mm_load_ps(b + i * 4));
+    }
+    // Component i of the first edge's sums in the two low lanes, of the second's in the high ones.
+    const auto pair = [&](int i) {
+        const __m128 x = sum[0][i / 4], y = sum[1][i / 4];
+        switch (i % 4) {
+        case 0: return _mm_shuffle_ps(x, y, _MM_SHUFFLE(0, 0, 0, 0));
+        case 1: return _mm_shuffle_ps(x, y, _MM_SHUFFLE(1, 1, 1, 1));
+        case 2: return _mm_shuffle_ps(x, y, _MM_SHUFFLE(2, 2, 2, 2));
+        default: return _mm_shuffle_ps(x, y, _MM_SHUFFLE(3, 3, 3, 3));
+        }
+    };
     const auto all = [](float f) { return _mm_set1_ps(f); };
-    __m128 c = _mm_setzero_ps();
-    if (q.area > 0) {
-        const Vec3 pb = Position(b), pa = Position(a);
-        const __m128 x = _mm_setr_ps(pb.x, pa.x, 0, 0), y = _mm_setr_ps(pb.y, pa.y, 0, 0);
-        const __m128 z = _mm_setr_ps(pb.z, pa.z, 0, 0);
-        const float * m = q.q;
-        __m128 e = _mm_mul_ps(_mm_mul_ps(all(m[0]), x), x);
-        e = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(all(2 * m[1]), x), y));
-        e = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(all(2 * m[2]), x), z));
-        e = _mm_add_ps(e, _mm_mul_ps(all(2 * m[3]), x));
-        e = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(all(m[4]), y), y));
-        e = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(all(2 * m[5]), y), z));
-        e = _mm_add_ps(e, _mm_mul_ps(all(2 * m[6]), y));
-        e = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(all(m[7]), z), z));
-        e = _mm_add_ps(e, _mm_mul_ps(all(2 * m[8]), z));
-        e = _mm_add_ps(e, all(m[9]));
-        const __m128 magnitude = _mm_and_ps(e, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
-        c = _mm_mul_ps(FastSqrtLow(_mm_div_ps(magnitude, all(q.area))), all(q.area));
+    // The kept vertex of each lane: removing a keeps b and the other way round.
+    const uint32_t kept[4] = {ends[1], ends[0], ends[3], ends[2]};
+    Vec3 p[4];
+    Vec2 t[4];
+    for (int i = 0; i < 4; ++i) {
+        p[i] = Position(kept[i]);
+        t[i] = Uv(kept[i]);
     }
-    if (hasUv && s.s[0] > 0) {
-        const Vec2 tb = Uv(b), ta = Uv(a);
-        const __m128 u = _mm_setr_ps(tb.x, ta.x, 0, 0), v = _mm_setr_ps(tb.y, ta.y, 0, 0);
-        __m128 m = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(u, u), _mm_mul_ps(v, v)), all(s.s[0]));
-        m = _mm_sub_ps(m, _mm_mul_ps(all(2), _mm_add_ps(_mm_mul_ps(u, all(s.s[1])), _mm_mul_ps(v, all(s.s[2])))));
+    const __m128 x = _mm_setr_ps(p[0].x, p[1].x, p[2].x, p[3].x);
+    const __m128 y = _mm_setr_ps(p[0].y, p[1].y, p[2].y, p[3].y);
+    const __m128 z = _mm_setr_ps(p[0].z, p[1].z, p[2].z, p[3].z);
+    __m128 e = _mm_mul_ps(_mm_mul_ps(pair(0), x), x);
+    e = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(all(2), pair(1)), x), y));
+    e = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(all(2), pair(2)), x), z));
+    e = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(all(2), pair(3)), x));
+    e = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(pair(4), y), y));
+    e = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(all(2), pair(5)), y), z));
+    e = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(all(2), pair(6)), y));
+    e = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(pair(7), z), z));
+    e = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(all(2), pair(8)), z));
+    e = _mm_add_ps(e, pair(9));
+    const __m128 area = pair(10), w = pair(11);
+    const __m128 magnitude = _mm_and_ps(e, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+    __m128 c = _mm_mul_ps(FastSqrt4(_mm_div_ps(magnitude, area)), area);
+    c = _mm_and_ps(c, _mm_cmpgt_ps(area, _mm_setzero_ps()));
+    if (hasUv) {
+        const __m128 u = _mm_setr_ps(t[0].x, t[1].x, t[2].x, t[3].x);
+        const __m128 v = _mm_setr_ps(t[0].y, t[1].y, t[2].y, t[3].y);
+        __m128 m = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(u, u), _mm_mul_ps(v, v)), w);
+        m = _mm_sub_ps(m, _mm_mul_ps(all(2), _mm_add_ps(_mm_mul_ps(u, pair(12)), _mm_mul_ps(v, pair(13)))));
         // max(m, 0) answers 0 for NaN and both zeros, as std::max(0, m) does.
-        m = _mm_max_ps(_mm_div_ps(_mm_add_ps(m, all(s.s[3])), all(s.s[0])), _mm_setzero_ps());
-        __m128 t = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(FastSqrtLow(m), all(s.s[0])), all(1.4142135f)), all(0.15915494f));
-        t = FastSqrtLow(t);
-        c = _mm_add_ps(c, _mm_mul_ps(t, all(s.s[0])));
+        m = _mm_max_ps(_mm_div_ps(_mm_add_ps(m, pair(14)), w), _mm_setzero_ps());
+        __m128 texture = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(FastSqrt4(m), w), all(1.4142135f)), all(0.15915494f));
+        texture = _mm_mul_ps(FastSqrt4(texture), w);
+        // Adding 0 where a lane has no texture term leaves its sum as it was (it is never -0).
+        c = _mm_add_ps(c, _mm_and_ps(texture, _mm_cmpgt_ps(w, _mm_setzero_ps())));
     }
-    const float denominator = s.s[0] + q.area;
-    c = denominator > 0 ? _mm_div_ps(c, all(denominator)) : _mm_setzero_ps();
-    const float removeA = _mm_cvtss_f32(c), removeB = _mm_cvtss_f32(_mm_shuffle_ps(c, c, 1));
-    cost[0] = vertices[a].groupLocked || removeA != removeA ? INF : removeA;
-    cost[1] = vertices[b].groupLocked || removeB != removeB ? INF : removeB;
+    const __m128 denominator = _mm_add_ps(w, area);
+    c = _mm_and_ps(_mm_div_ps(c, denominator), _mm_cmpgt_ps(denominator, _mm_setzero_ps()));
+    // A locked end or a NaN costs infinity.
+    const auto locked = [&](int i) { return -int(vertices[ends[i]].groupLocked); };
+    const __m128 infinite = _mm_or_ps(_mm_cmpunord_ps(c, c),
+                                      _mm_castsi128_ps(_mm_setr_epi32(locked(0), locked(1), locked(2), locked(3))));
+    _mm_storeu_ps(cost, _mm_or_ps(_mm_andnot_ps(infinite, c), _mm_and_ps(infinite, _mm_set1_ps(INF))));
 }
 #else
-// The costs of removing a onto b ([0]) and b onto a ([1]).
-void State::RemovalCosts(uint32_t a, uint32_t b, const Quadric & q, const Sums & s, float cost[2]) const {
-    const uint32_t kept[2] = {b, a};
-    const bool locked[2] = {vertices[a].groupLocked, vertices[b].groupLocked};
-    const float denominator = s.s[0] + q.area;
-    for (int i = 0; i < 2; ++i) {
+// For two edges (a, b) given by their ends a0 b0 a1 b1: the costs of removing each a onto its b
+// and each b onto its a, in that order.
+void State::RemovalCosts(const uint32_t ends[4], float cost[4]) const {
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t a = ends[i & ~1], b = ends[i | 1];
+        Quadric q = vertices[a].quadric;
+        q.Add(vertices[b].quadric);
+        Sums s = vertices[a].sums;
+        s.Add(vertices[b].sums);
+        const float denominator = s.s[0] + q.area;
+        const uint32_t kept = i & 1 ? a : b;
         float c = 0;
         if (q.area > 0)
-            c = FastSqrt(std::fabs(Evaluate(q, Position(kept[i]))) / q.area) * q.area;
+            c = FastSqrt(std::fabs(Evaluate(q, Position(kept))) / q.area) * q.area;
         if (hasUv && s.s[0] > 0) {
-            const Vec2 uv = Uv(kept[i]);
+            const Vec2 uv = Uv(kept);
             const float u = uv.x, v = uv.y;
             const float m =
                 std::max(0.0f, ((u * u + v * v) * s.s[0] - 2 * (u * s.s[1] + v * s.s[2]) + s.s[3]) / s.s[0]);
@@ -578,7 +606,7 @@ void State::RemovalCosts(uint32_t a, uint32_t b, const Quadric & q, const Sums &
             c += t * s.s[0];
         }
         c = denominator > 0 ? c / denominator : 0;
-        cost[i] = locked[i] || c != c ? INF : c;
+        cost[i] = vertices[ends[i]].groupLocked || c != c ? INF : c;
     }
 }
 
@@ -645,23 +673,44 @@ bool State::Valid(uint32_t r, uint32_t k) {
     return !(0.6f * oldTex > newTex);
 }
 
-void State::Cost(uint32_t edge) {
+// Costs the edges of `list` in turn, two removal costs at a time, and puts those not in the heap
+// into it. Costing an edge changes no vertex, so the next edge's removal costs can come first.
+void State::CostList(const std::vector<uint32_t> & list) {
+    for (size_t i = 0; i < list.size(); i += 2) {
+        const uint32_t pair[2] = {list[i], list[std::min(i + 1, list.size() - 1)]};
+        uint32_t ends[4];
+        for (int j = 0; j < 2; ++j) {
+            const Edge & e = edges[pair[j]];
+            ends[j * 2] = faceVertices[e.firstCorner];
+            ends[j * 2 + 1] = CornerEnd(e.firstCorner);
+            // Where its heap entry sifts down from, fetched while the costs are worked out.
+            if (e.heapPos != NONE) {
+                __builtin_prefetch(&heap[e.heapPos]);
+                __builtin_prefetch(&heap[std::min(e.heapPos * 2 + 1, heapSize)]);
+            }
+        }
+        float removal[4];
+        RemovalCosts(ends, removal);
+        for (size_t j = 0; j < 2 && i + j < list.size(); ++j) {
+            const uint32_t edge = pair[j];
+            edges[edge].flags &= ~VISITED;
+            const float cost = Cost(edge, removal + j * 2);
+            if (edges[edge].heapPos == NONE)
+                HeapPush(edge, cost);
+        }
+    }
+}
+
+// From the costs of removing the ends of its first corner, start [0] and end [1]: the edge's new
+// cost, returned; an edge in the heap moves to it.
+float State::Cost(uint32_t edge, const float removal[2]) {
     Edge & e = edges[edge];
     const uint32_t a = faceVertices[e.firstCorner], b = CornerEnd(e.firstCorner);
-    Quadric q = vertices[a].quadric;
-    q.Add(vertices[b].quadric);
-    Sums s = vertices[a].sums;
-    s.Add(vertices[b].sums);
-    float removal[2];
-    RemovalCosts(a, b, q, s, removal);
     const float removeA = removal[0], removeB = removal[1];
-    uint32_t r = b, k = a;
-    float cost = removeB;
-    if (removeA < removeB) {
-        r = a;
-        k = b;
-        cost = removeA;
-    }
+    // Which end goes is a coin toss on even ground: chosen without a branch.
+    const uint32_t takeA = uint32_t(-int32_t(removeA < removeB));
+    const uint32_t r = (a & takeA) | (b & ~takeA), k = a ^ b ^ r;
+    float cost = std::min(removeB, removeA);
     if (cost != INF) {
         bool valid = Valid(r, k);
         if (valid && vertices[r].group != NO_GROUP) {
@@ -678,19 +727,18 @@ void State::Cost(uint32_t edge) {
             cost *= 4;
     }
     e.remove = uint16_t(r);
-    if (cost != e.cost) {
-        e.cost = cost;
-        if (edges[edge].heapPos != NONE)
-            HeapUpdate(edge);
-    }
+    if (e.heapPos != NONE && cost != heap[e.heapPos].cost)
+        HeapUpdate(edge, cost);
+    return cost;
 }
 
 // The edge and its copies across the seams of its end points, each with the member that takes
 // the place of the edge's removed vertex.
-void State::Copies(uint32_t edge) {
+void State::Copies(uint32_t edge, float cost) {
     const Edge & e = edges[edge];
     const uint32_t a = e.Low(), b = e.High();
-    copies.assign(1, {e.key, e.remove, e.remove == a ? b : a, e.cost});
+    copies.clear();
+    copies.push_back({e.key, e.remove, e.remove == a ? b : a, cost});
     if (vertices[a].group == NO_GROUP && vertices[b].group == NO_GROUP)
         return;
     uint16_t aloneA, aloneB;
@@ -707,7 +755,7 @@ void State::Copies(uint32_t edge) {
                                              [&](const Copy & c) { return c.key == edges[found].key; }))
                 continue;
             const uint32_t remove = e.remove == a ? x : y;
-            copies.push_back({edges[found].key, remove, remove == x ? y : x, edges[found].cost});
+            copies.push_back({edges[found].key, remove, remove == x ? y : x, heap[edges[found].heapPos].cost});
         }
 }
 
@@ -757,17 +805,15 @@ void State::Collapse(uint32_t edge) {
 }
 
 void State::Reduce(float maxError, uint32_t budget, bool cloth) {
-    heap.reserve(edges.size() + 1);
-    heap.push_back({INF, NONE});
-    for (uint32_t edge = 0; edge < edges.size(); ++edge) {
-        if (!edges[edge].alive)
-            continue;
-        Cost(edge);
-        HeapPush(edge);
-    }
+    HeapReserve(uint32_t(edges.size()) + 1);
+    visited.clear();
+    for (uint32_t edge = 0; edge < edges.size(); ++edge)
+        if (edges[edge].alive)
+            visited.push_back(edge);
+    CostList(visited);
     while (HeapSize() > 0) {
-        const uint32_t edge = heap.front().edge;
-        const float cost = edges[edge].cost;
+        const uint32_t edge = heap[0].edge;
+        const float cost = heap[0].cost;
         stopCost = cost;
         if (cloth ? budget == 0 : !(maxError > cost))
             return;
@@ -778,16 +824,15 @@ void State::Reduce(float maxError, uint32_t budget, bool cloth) {
         HeapRemove(edge);
         // The next cheapest edge is most often the next one taken: its record is fetched now and
         // what a collapse reads first of it while this one is made.
-        const uint32_t next = heap.front().edge;
+        const uint32_t next = heap[0].edge;
         if (next != NONE)
             __builtin_prefetch(&edges[next]);
-        Copies(edge);
+        Copies(edge, cost);
         float highest = cost;
         for (const Copy & copy : copies)
             highest = std::max(highest, copy.cost);
         if (highest > cost) {
-            edges[edge].cost = highest;
-            HeapPush(edge);
+            HeapPush(edge, highest);
             continue;
         }
         if (next != NONE) {
@@ -820,8 +865,7 @@ void State::Place(uint32_t pos, HeapEntry entry) {
     edges[entry.edge].heapPos = pos;
 }
 
-// Returns where the entry ended.
-uint32_t State::SiftUp(uint32_t pos) {
+void State::SiftUp(uint32_t pos) {
     const HeapEntry entry = heap[pos];
     while (pos > 0) {
         const uint32_t parent = (pos - 1) / 2;
@@ -831,7 +875,6 @@ uint32_t State::SiftUp(uint32_t pos) {
         pos = parent;
     }
     Place(pos, entry);
-    return pos;
 }
 
 void State::SiftDown(uint32_t pos) {
@@ -852,36 +895,57 @@ void State::SiftDown(uint32_t pos) {
     Place(pos, entry);
 }
 
-// The entry at `pos` has a new cost. Once moved up it is below its new children already.
-void State::Resift(uint32_t pos) {
-    if (SiftUp(pos) == pos)
+// The entry at `pos` had the cost `old` there. The parent costs at most `old` and the children at
+// least that, so a dearer entry can only move down and a cheaper one only up.
+void State::Resift(uint32_t pos, float old) {
+    if (heap[pos].cost > old)
         SiftDown(pos);
+    else if (heap[pos].cost < old)
+        SiftUp(pos);
+    else
+        Place(pos, heap[pos]);
 }
 
-void State::HeapPush(uint32_t edge) {
-    heap.back() = {edges[edge].cost, edge};
-    heap.push_back({INF, NONE});
-    SiftUp(HeapSize() - 1);
+// Room for `capacity` entries and the infinite one, the entries kept.
+void State::HeapReserve(uint32_t capacity) {
+    std::vector<HeapEntry> store(capacity + 1 + 8);
+    const auto address = reinterpret_cast<uintptr_t>(store.data() + 1);
+    HeapEntry * placed = store.data() + (64 - address % 64) % 64 / sizeof(HeapEntry);
+    if (heap)
+        std::copy(heap, heap + heapSize, placed);
+    placed[heapSize] = {INF, NONE};
+    heapStore.swap(store);
+    heap = placed;
+    heapCapacity = capacity;
+}
+
+void State::HeapPush(uint32_t edge, float cost) {
+    if (heapSize == heapCapacity)
+        HeapReserve(heapCapacity * 2);
+    heap[heapSize] = {cost, edge};
+    heap[++heapSize] = {INF, NONE};
+    SiftUp(heapSize - 1);
 }
 
 void State::HeapRemove(uint32_t edge) {
     const uint32_t pos = edges[edge].heapPos;
     ASSERTMSG(pos < HeapSize() && heap[pos].edge == edge, "MeshReduce");
     edges[edge].heapPos = NONE;
-    heap.pop_back();
-    const HeapEntry last = heap.back();
-    heap.back() = {INF, NONE};
+    const HeapEntry last = heap[--heapSize];
+    heap[heapSize] = {INF, NONE};
     if (pos == HeapSize())
         return;
     // The last entry fills the gap with the cost it has; its edge record is only written.
+    const float old = heap[pos].cost;
     heap[pos] = last;
-    Resift(pos);
+    Resift(pos, old);
 }
 
-void State::HeapUpdate(uint32_t edge) {
+void State::HeapUpdate(uint32_t edge, float cost) {
     const uint32_t pos = edges[edge].heapPos;
-    heap[pos].cost = edges[edge].cost;
-    Resift(pos);
+    const float old = heap[pos].cost;
+    heap[pos].cost = cost;
+    Resift(pos, old);
 }
 
 #ifdef OV_DEV

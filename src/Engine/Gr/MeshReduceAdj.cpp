@@ -5,80 +5,116 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace IMeshReduceAdj {
 
 constexpr uint32_t NONE = CMeshReduceTable::NONE;
 
-// trunc(s / c) - 1, kept inside the integers for huge or broken positions.
+// trunc(s / c) - 1, kept inside the integers for huge or broken positions (the conversion
+// truncates, so no call is made for it).
 int32_t CellKey(float sum, float cell) {
-    double key = std::trunc(double(sum) / double(cell));
+    const double key = double(sum) / double(cell);
     if (!(key > -1e9))
-        key = -1e9;
+        return -1000000001;
     if (key > 1e9)
-        key = 1e9;
+        return 999999999;
     return int32_t(key) - 1;
 }
 
-// The slice of width `slice` (0: a single slice) holding `sum`, kept inside the integers. Sums
-// less than a width apart lie at most two slices apart, whatever the rounding.
+// The slice of width `slice` (0: a single slice) holding `sum`, kept inside the integers.
 int32_t SliceKey(float sum, double slice) {
     if (!(slice > 0))
         return 0;
-    double key = std::floor(double(sum) / slice);
+    const double key = double(sum) / slice;
     if (!(key > -1e9))
-        key = -1e9;
+        return -1000000000;
     if (key > 1e9)
-        key = 1e9;
-    return int32_t(key);
-}
-
-uint32_t Next(uint32_t i) {
-    return i % 3 == 2 ? i - 2 : i + 1;
+        return 1000000000;
+    const auto whole = int32_t(key);
+    return double(whole) > key ? whole - 1 : whole;
 }
 
 // The directed edges (index positions) grouped by their start, in the order of their positions.
 // Starts and ends are vertex numbers, or with `map` the welded points of the vertices. A start
 // has a handful of edges, read in turn; the few starts with many are sorted by their end (the
-// order of positions kept among equal ends) and searched by halves.
+// order of positions kept among equal ends) and searched by halves. The ends sit beside the
+// lists in their order, so a search reads one short run (in two vector compares where SSE2 is the
+// baseline; the ends array has room past its last list for that).
 class CEdgeIndex {
 public:
     static constexpr uint32_t SHORT = 16;
 
     CEdgeIndex(const uint16_t indices[], uint32_t indexCount, const uint32_t map[], uint32_t nodeCount)
-        : m_map(map), m_starts(nodeCount + 2, 0), m_edges(indexCount), m_ends(indexCount) {
-        for (uint32_t i = 0; i < indexCount; ++i) {
-            ++m_starts[Node(indices[i]) + 2];
-            m_ends[i] = uint16_t(Node(indices[Next(i)]));
+        : m_map(map), m_starts(nodeCount + 2, 0), m_edges(indexCount), m_ends(indexCount + SHORT) {
+        std::vector<uint16_t> ends(indexCount);  // per position
+        for (uint32_t t = 0; t < indexCount; t += 3) {
+            const uint32_t n0 = Node(indices[t]), n1 = Node(indices[t + 1]), n2 = Node(indices[t + 2]);
+            ++m_starts[n0 + 2];
+            ++m_starts[n1 + 2];
+            ++m_starts[n2 + 2];
+            ends[t] = uint16_t(n1);
+            ends[t + 1] = uint16_t(n2);
+            ends[t + 2] = uint16_t(n0);
         }
         for (uint32_t n = 2; n < m_starts.size(); ++n)
             m_starts[n] += m_starts[n - 1];
-        for (uint32_t i = 0; i < indexCount; ++i)
-            m_edges[m_starts[Node(indices[i]) + 1]++] = i;
+        for (uint32_t i = 0; i < indexCount; ++i) {
+            const uint32_t at = m_starts[Node(indices[i]) + 1]++;
+            m_edges[at] = i;
+            m_ends[at] = ends[i];
+        }
         m_starts.pop_back();
         for (uint32_t n = 0; n < nodeCount; ++n) {
             uint32_t * first = m_edges.data() + m_starts[n];
             uint32_t * last = m_edges.data() + m_starts[n + 1];
-            if (uint32_t(last - first) > SHORT)
-                std::stable_sort(first, last, [&](uint32_t x, uint32_t y) { return End(x) < End(y); });
+            if (uint32_t(last - first) <= SHORT)
+                continue;
+            std::stable_sort(first, last, [&](uint32_t x, uint32_t y) { return ends[x] < ends[y]; });
+            for (uint32_t at = m_starts[n]; at < m_starts[n + 1]; ++at)
+                m_ends[at] = ends[m_edges[at]];
         }
     }
 
     // The first position of the edge from `start` to `end`, or NONE.
     uint32_t Find(uint32_t start, uint32_t end) const {
-        const uint32_t * first = m_edges.data() + m_starts[start];
-        const uint32_t * last = m_edges.data() + m_starts[start + 1];
-        if (uint32_t(last - first) <= SHORT) {
+        const uint32_t first = m_starts[start], last = m_starts[start + 1];
+#if defined(__SSE2__)
+        if (last - first <= SHORT) {
+            // Two bits a match, the lowest for the first position; ends past the list are masked.
+            const __m128i key = _mm_set1_epi16(short(end));
+            const auto * at = reinterpret_cast<const __m128i *>(m_ends.data() + first);
+            uint32_t bits = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(at), key))) |
+                            uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(at + 1), key))) << 16;
+            const uint32_t length = last - first;
+            bits &= length == SHORT ? ~0u : (1u << 2 * length) - 1;
+            return bits ? m_edges[first + uint32_t(__builtin_ctz(bits)) / 2] : NONE;
+        }
+#else
+        if (last - first <= SHORT) {
             // From the back, so that the first match is the one left; no early exit to guess.
             uint32_t found = NONE;
-            while (last > first) {
-                --last;
-                found = End(*last) == end ? *last : found;
+            for (uint32_t at = last; at > first;) {
+                --at;
+                found = m_ends[at] == end ? m_edges[at] : found;
             }
             return found;
         }
-        const uint32_t * at = std::lower_bound(first, last, end, [&](uint32_t x, uint32_t e) { return End(x) < e; });
-        return at != last && End(*at) == end ? *at : NONE;
+#endif
+        const uint16_t * at = std::lower_bound(m_ends.data() + first, m_ends.data() + last, uint16_t(end));
+        return at != m_ends.data() + last && *at == end ? m_edges[at - m_ends.data()] : NONE;
+    }
+
+    // Per position: the triangle holding the reversed edge first, or -1.
+    void Neighbours(const uint16_t indices[], uint32_t indexCount, int32_t neighbours[]) const {
+        for (uint32_t t = 0; t < indexCount; t += 3) {
+            const uint32_t n0 = Node(indices[t]), n1 = Node(indices[t + 1]), n2 = Node(indices[t + 2]);
+            const uint32_t at[3] = {Find(n1, n0), Find(n2, n1), Find(n0, n2)};
+            for (uint32_t i = 0; i < 3; ++i)
+                neighbours[t + i] = at[i] == NONE ? -1 : int32_t(at[i] / 3);
+        }
     }
 
     // Some edge lies in more than one position.
@@ -88,7 +124,7 @@ public:
             for (uint32_t i = first + 1; i < last; ++i) {
                 // Sorted lists hold equal ends side by side.
                 for (uint32_t j = last - first <= SHORT ? first : i - 1; j < i; ++j)
-                    if (End(m_edges[i]) == End(m_edges[j]))
+                    if (m_ends[i] == m_ends[j])
                         return true;
             }
         }
@@ -98,12 +134,10 @@ public:
     uint32_t Node(uint32_t vertex) const { return m_map ? m_map[vertex] : vertex; }
 
 private:
-    uint32_t End(uint32_t i) const { return m_ends[i]; }
-
     const uint32_t *      m_map;
     std::vector<uint32_t> m_starts;  // per start: its first edge; one more at the end
     std::vector<uint32_t> m_edges;
-    std::vector<uint16_t> m_ends;  // per position: the end of its edge (nodes are 16-bit)
+    std::vector<uint16_t> m_ends;  // beside m_edges: the end of each edge (nodes are 16-bit)
 };
 
 } // namespace IMeshReduceAdj
@@ -133,8 +167,10 @@ int MeshReduceBuildAdjacency(uint32_t stride, uint32_t vertexCount, const void *
         largest = std::max(largest, std::fabs(p[0]) + std::fabs(p[1]) + std::fabs(p[2]));
     }
     const double window = 1.7321 * 1.001 * std::fabs(double(tolerance)) + 1e-6 * double(largest) + 1e-20;
+    // Slices a little wider than the window: the quotients of two sums within the window then
+    // differ by less than one whatever their rounding, so their slices are at most one apart.
     // Without a finite width every point lies in one slice.
-    const double slice = std::isfinite(window) ? window : 0.0;
+    const double slice = std::isfinite(window) ? window * (1 + 1e-6) : 0.0;
     // What the search reads of a point, together.
     struct Point {
         float    x, y, z, sum;
@@ -157,7 +193,7 @@ int MeshReduceBuildAdjacency(uint32_t stride, uint32_t vertexCount, const void *
         const int32_t home = SliceKey(sum, slice);
         uint32_t found = NONE;
         int32_t foundCell = 0;
-        for (int32_t k = home - 2; k <= home + 2; ++k) {
+        for (int32_t k = home - 1; k <= home + 1; ++k) {
             const uint32_t at = slices.Find(uint32_t(k));
             if (at == NONE)
                 continue;
@@ -199,19 +235,10 @@ int MeshReduceBuildAdjacency(uint32_t stride, uint32_t vertexCount, const void *
         ASSERTMSG(indices[i] < vertexCount, "MeshReduceAdj");
     adjacency->byIndex.resize(indexCount);
     adjacency->byPosition.resize(indexCount);
-    {
-        const CEdgeIndex byIndex(indices, indexCount, nullptr, vertexCount);
-        for (uint32_t i = 0; i < indexCount; ++i) {
-            const uint32_t at = byIndex.Find(indices[Next(i)], indices[i]);
-            adjacency->byIndex[i] = at == NONE ? -1 : int32_t(at / 3);
-        }
-    }
+    CEdgeIndex(indices, indexCount, nullptr, vertexCount).Neighbours(indices, indexCount, adjacency->byIndex.data());
     const CEdgeIndex byPosition(indices, indexCount, pointOf.data(), uint32_t(memberCount.size()));
     const int repeated = byPosition.Repeated() ? 1 : 0;
-    for (uint32_t i = 0; i < indexCount; ++i) {
-        const uint32_t at = byPosition.Find(pointOf[indices[Next(i)]], pointOf[indices[i]]);
-        adjacency->byPosition[i] = at == NONE ? -1 : int32_t(at / 3);
-    }
+    byPosition.Neighbours(indices, indexCount, adjacency->byPosition.data());
 
     // Groups in the order the points were founded.
     adjacency->groups.clear();

@@ -222,6 +222,67 @@ TEST(MeshReduce, DegenerateFacesAreDropped) {
 
 namespace {
 
+// A bumpy 24 x 24 grid of unit squares whose middle column is split into a texture seam, the
+// heights from an integer hash so that every platform builds the same floats.
+Mesh BumpyGrid(bool uv) {
+    constexpr int N = 24, SEAM = N / 2;
+    Mesh m;
+    m.uv = uv;
+    auto height = [](int i, int j) {
+        uint32_t h = uint32_t(i * 73856093) ^ uint32_t(j * 19349663);
+        h = (h ^ (h >> 13)) * 0x5bd1e995u;
+        return float((h ^ (h >> 15)) % 1000) / 2000.0f;
+    };
+    // Columns 0..N, then the seam column again with other texture coordinates.
+    for (int i = 0; i <= N + 1; ++i)
+        for (int j = 0; j <= N; ++j) {
+            const int x = i <= N ? i : SEAM;
+            m.verts.push_back({float(x), float(j), height(x, j), float(x) / N + (i > N ? 0.5f : 0.0f), float(j) / N});
+        }
+    auto at = [](int i, int j) { return uint16_t(i * (N + 1) + j); };
+    for (int i = 0; i < N; ++i)
+        for (int j = 0; j < N; ++j) {
+            // The squares right of the seam use its second copy.
+            const int left = i == SEAM ? N + 1 : i;
+            m.indices.insert(m.indices.end(), {at(left, j), at(i + 1, j), at(i + 1, j + 1), at(left, j),
+                                               at(i + 1, j + 1), at(left, j + 1)});
+        }
+    return m;
+}
+
+uint32_t Fnv(const std::vector<uint16_t> & values) {
+    uint32_t h = 2166136261u;
+    for (uint16_t v : values)
+        h = (h ^ v) * 16777619u;
+    return h;
+}
+
+} // namespace
+
+TEST(MeshReduce, ResultsKeepTheirRecordedHash) {
+    // The order of collapses is fixed down to ties, so faster code must give the same faces.
+    struct Case {
+        const char * name;
+        bool         uv, cloth;
+        float        maxError;
+        uint32_t     target;
+        uint32_t     hash;
+    } cases[] = {
+        {"cloth with texture", true, true, 0, 288, 236555688u},
+        {"cloth without texture", false, true, 0, 288, 2071441965u},
+        {"model with texture", true, false, 0.3f, 0, 745596611u},
+        {"model without texture", false, false, 0.3f, 0, 2825692913u},
+    };
+    for (const Case & c : cases) {
+        const Mesh m = BumpyGrid(c.uv);
+        std::vector<uint16_t> out = m.Reduce({0, 24}, c.cloth, c.maxError, c.target);
+        out.push_back(uint16_t(MeshReduceTestStats().collapses));
+        EXPECT_EQ(Fnv(out), c.hash) << c.name << " (" << out.size() / 3 << " faces)";
+    }
+}
+
+namespace {
+
 template <typename T>
 void WriteLine(std::ofstream & out, const std::vector<T> & values) {
     for (size_t i = 0; i < values.size(); ++i)
