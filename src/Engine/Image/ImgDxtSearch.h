@@ -144,7 +144,9 @@ struct Entries {
     static constexpr uint32_t kMask[6] = {31, 31 << 16, 63 << 5, 63 << 21, 31 << 11, 31u << 27};
     static constexpr uint32_t kOne[6] = {1, 1 << 16, 1 << 5, 1 << 21, 1 << 11, 1 << 27};
     const uint32_t mask = kMask[step], field = pair & mask;
-    const uint32_t moved = (residual[step / 2] > 0 ? field + kOne[step] : field - kOne[step]) & mask;
+    // Selected rather than indexed: the residual stays in registers, off memory's round trip.
+    const int32_t along = step < 2 ? residual[0] : step < 4 ? residual[1] : residual[2];
+    const uint32_t moved = (along > 0 ? field + kOne[step] : field - kOne[step]) & mask;
     return Order((pair & ~mask) | moved, count);
 }
 

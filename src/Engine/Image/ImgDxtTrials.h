@@ -154,7 +154,10 @@ template <uint32_t candidates, uint32_t groups, bool wide>
 #pragma GCC unroll 4
         for (uint32_t k = 0; k < candidates; ++k) {
             const Lanes & entry = e.entry[k];
-            const Wide entryY = Wide{} + entry[0], entryCb = Wide{} + entry[1], entryCr = Wide{} + entry[2];
+            // A lane permutation each, never through a general register.
+            const Wide entryY = __builtin_shufflevector(entry, entry, 0, 0, 0, 0, 0, 0, 0, 0);
+            const Wide entryCb = __builtin_shufflevector(entry, entry, 1, 1, 1, 1, 1, 1, 1, 1);
+            const Wide entryCr = __builtin_shufflevector(entry, entry, 2, 2, 2, 2, 2, 2, 2, 2);
 #pragma GCC unroll 2
             for (uint32_t p = 0; p < pairs; ++p) {
                 const Wide dy = entryY - y[p], dcb = entryCb - cb[p], dcr = entryCr - cr[p];
