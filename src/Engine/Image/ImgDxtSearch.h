@@ -151,9 +151,9 @@ struct Entries {
 // The search from the fitted pair: nudges in the order blue, green, red, each of colour0 then
 // colour1; an accepted nudge is tried again, a rejected one moves on. A pair tried before cannot
 // beat the best error, which only falls, so it counts as rejected without a trial (a nudge often
-// steps straight back). `Try` returns the error of a pair with its entries, below the bound or
-// else any value at least the bound, and on acceptance `Accept` keeps what the index word and
-// the residual need.
+// steps straight back). `Try` returns the error of the pair whose entries it is given, below the
+// bound or else any value at least the bound, and on acceptance `Accept` keeps what the index
+// word and the residual need.
 template <class Try, class Accept>
 [[gnu::always_inline]] inline uint32_t Search(uint32_t pair, uint32_t count, uint32_t enough, Try && tryPair,
                                               Accept && accept) {
@@ -179,7 +179,7 @@ template <class Try, class Accept>
         if (!triedCount || !_mm_movemask_epi8(__m128i(seen))) {
             if (triedCount < kTriedPairs)
                 tried[triedCount++] = pair;
-            const uint32_t error = tryPair(pair, e, bestError);
+            const uint32_t error = tryPair(e, bestError);
             if (error < bestError) {
                 best = pair;
                 bestError = error;
@@ -194,6 +194,7 @@ template <class Try, class Accept>
         }
         if (step / 2 == 3)
             break;
+        // Selected rather than indexed, so that the residual stays in registers.
         const int32_t along = step < 2 ? residual[0] : step < 4 ? residual[1] : residual[2];
         if (accepted) {
             // The new residual picks the nudge, and it is the search's critical path: both nudges

@@ -303,7 +303,7 @@ template <uint32_t candidates, uint32_t groups, bool shuffles, bool wide>
         Compact(block);
     const uint32_t best = Search(
         fitted, block.count, block.count * 524288,
-        [&](uint32_t, const Entries & entries, uint32_t bound) __attribute__((always_inline)) {
+        [&](const Entries & entries, uint32_t bound) __attribute__((always_inline)) {
             e = entries;
             const uint32_t error = TrialOf<candidates, groups, wide>(e, block, nearest);
             if (error < bound) {
