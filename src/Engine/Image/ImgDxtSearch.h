@@ -138,27 +138,29 @@ struct Entries {
     return {{e0, e1, e2, e3}};
 }
 
-// One step of one 565 field of one endpoint, wrapping within the field.
-[[gnu::always_inline]] inline uint32_t Nudge(uint32_t pair, uint32_t step, const int32_t residual[3], uint32_t count) {
+// One step of one 565 field of one endpoint, up or down, wrapping within the field.
+[[gnu::always_inline]] inline uint32_t Nudge(uint32_t pair, uint32_t step, bool up, uint32_t count) {
     // Each step's field in place in the pair word, and its lowest bit.
     static constexpr uint32_t kMask[6] = {31, 31 << 16, 63 << 5, 63 << 21, 31 << 11, 31u << 27};
     static constexpr uint32_t kOne[6] = {1, 1 << 16, 1 << 5, 1 << 21, 1 << 11, 1 << 27};
     const uint32_t mask = kMask[step], field = pair & mask;
-    const uint32_t moved = (residual[step / 2] > 0 ? field + kOne[step] : field - kOne[step]) & mask;
+    const uint32_t moved = (up ? field + kOne[step] : field - kOne[step]) & mask;
     return Order((pair & ~mask) | moved, count);
 }
 
 // The search from the fitted pair: nudges in the order blue, green, red, each of colour0 then
 // colour1; an accepted nudge is tried again, a rejected one moves on. A pair tried before cannot
 // beat the best error, which only falls, so it counts as rejected without a trial (a nudge often
-// steps straight back). `Try` returns a pair's error, below the bound or else any value at least
-// the bound, and on acceptance `Accept` keeps what the index word and the residual need.
+// steps straight back). `Try` returns the error of the pair whose entries it is given, below the
+// bound or else any value at least the bound, and on acceptance `Accept` keeps what the index
+// word and the residual need.
 template <class Try, class Accept>
 [[gnu::always_inline]] inline uint32_t Search(uint32_t pair, uint32_t count, uint32_t enough, Try && tryPair,
                                               Accept && accept) {
     uint32_t bestError = UINT32_MAX;
     uint32_t best = pair;
     int32_t residual[3] = {0, 0, 0};
+    Entries e = EntriesOf(pair);
     // The slots not used yet hold the first pair, which is tried first: a match in any slot is a
     // pair tried before, found by comparing four at once without a branch per slot.
     uint32_t tried[kTriedPairs];
@@ -173,10 +175,11 @@ template <class Try, class Accept>
             seen |= (Load(tried + 16) == wanted) | (Load(tried + 20) == wanted) | (Load(tried + 24) == wanted) |
                     (Load(tried + 28) == wanted);
         }
+        bool accepted = false;
         if (!triedCount || !_mm_movemask_epi8(__m128i(seen))) {
             if (triedCount < kTriedPairs)
                 tried[triedCount++] = pair;
-            const uint32_t error = tryPair(pair, bestError);
+            const uint32_t error = tryPair(e, bestError);
             if (error < bestError) {
                 best = pair;
                 bestError = error;
@@ -186,11 +189,27 @@ template <class Try, class Accept>
                 accept(residual);
                 if (step)
                     --step;
+                accepted = true;
             }
         }
         if (step / 2 == 3)
             break;
-        pair = Nudge(best, step, residual, count);
+        // Selected rather than indexed, so that the residual stays in registers.
+        const int32_t along = step < 2 ? residual[0] : step < 4 ? residual[1] : residual[2];
+        if (accepted) {
+            // The new residual picks the nudge, and it is the search's critical path: both nudges
+            // and their entries are looked up while it is summed, and one is selected.
+            const uint32_t up = Nudge(best, step, true, count), down = Nudge(best, step, false, count);
+            const Entries eUp = EntriesOf(up), eDown = EntriesOf(down);
+            const uint32_t pickUp = -uint32_t(along > 0);
+            pair = (up & pickUp) | (down & ~pickUp);
+            const Lanes pick = Lanes{} + int32_t(pickUp);
+            for (int k = 0; k < 4; ++k)
+                e.entry[k] = (eUp.entry[k] & pick) | (eDown.entry[k] & ~pick);
+        } else {
+            pair = Nudge(best, step, along > 0, count);
+            e = EntriesOf(pair);
+        }
     }
     return best;
 }

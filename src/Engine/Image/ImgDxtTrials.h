@@ -76,9 +76,16 @@ inline uint32_t Evaluate(const Line & line, uint32_t p) {
     return uint32_t(std::clamp(value, 0.0, 4294967295.0));
 }
 
-// Endpoints from the box of the pixels and lines fitted along its longest axis.
+// Endpoints from the box of the pixels and lines fitted along its longest axis; `full` when every
+// pixel takes part.
+template <bool full>
 [[gnu::always_inline]] inline uint32_t FitEndpoints(const Masked & block) {
     const uint32_t count = block.count;
+    // The mean of a sum: over sixteen pixels a product by a power of two, the same value without
+    // a division's latency on the fit's chain.
+    auto mean = [count](double sum) __attribute__((always_inline)) {
+        return full ? sum * (1.0 / kPixels) : sum / count;
+    };
     uint32_t low[3], high[3];
     for (int c = 0; c < 3; ++c) {
         const Lanes lo = Min(block.low[c], Shuffle<2, 3, 0, 1>(block.low[c]));
@@ -108,7 +115,7 @@ inline uint32_t Evaluate(const Line & line, uint32_t p) {
         const uint32_t * p = block.comp[main];
         const uint32_t * q0 = block.comp[other[0]];
         const uint32_t * q1 = block.comp[other[1]];
-        const double sumP = sum[main], meanP = sumP / count;
+        const double sumP = sum[main], meanP = mean(sumP);
         double spp = 0, spq0 = 0, spq1 = 0;
         for (uint32_t bits = block.inside; bits; bits &= bits - 1) {
             const uint32_t i = uint32_t(__builtin_ctz(bits));
@@ -120,11 +127,11 @@ inline uint32_t Evaluate(const Line & line, uint32_t p) {
         const double spq[2] = {spq0, spq1};
         for (int o = 0; o < 2; ++o) {
             const double sumQ = sum[other[o]];
-            Line line = {0, sumQ / count};
+            Line line = {0, mean(sumQ)};
             if (spp >= 1) {
                 double slope = spq[o] / spp;
                 if (slope >= -100 && slope <= 100)
-                    line = {slope, (sumQ - slope * sumP) / count};
+                    line = {slope, mean(sumQ - slope * sumP)};
             }
             a[other[o]] = Evaluate(line, low[main]);
             b[other[o]] = Evaluate(line, high[main]);
@@ -154,7 +161,10 @@ template <uint32_t candidates, uint32_t groups, bool wide>
 #pragma GCC unroll 4
         for (uint32_t k = 0; k < candidates; ++k) {
             const Lanes & entry = e.entry[k];
-            const Wide entryY = Wide{} + entry[0], entryCb = Wide{} + entry[1], entryCr = Wide{} + entry[2];
+            // A lane permutation each, never through a general register.
+            const Wide entryY = __builtin_shufflevector(entry, entry, 0, 0, 0, 0, 0, 0, 0, 0);
+            const Wide entryCb = __builtin_shufflevector(entry, entry, 1, 1, 1, 1, 1, 1, 1, 1);
+            const Wide entryCr = __builtin_shufflevector(entry, entry, 2, 2, 2, 2, 2, 2, 2, 2);
 #pragma GCC unroll 2
             for (uint32_t p = 0; p < pairs; ++p) {
                 const Wide dy = entryY - y[p], dcb = entryCb - cb[p], dcr = entryCr - cr[p];
@@ -288,13 +298,13 @@ template <uint32_t candidates, uint32_t groups, bool shuffles, bool wide>
 [[gnu::always_inline]] inline uint32_t SearchBlock(uint32_t * indices, Masked & block) {
     Lanes nearest[4] = {}, bestNearest[4] = {};
     Entries e{};
-    const uint32_t fitted = FitEndpoints(block);
+    const uint32_t fitted = FitEndpoints<candidates == 4>(block);
     if (groups < 4)
         Compact(block);
     const uint32_t best = Search(
         fitted, block.count, block.count * 524288,
-        [&](uint32_t pair, uint32_t bound) __attribute__((always_inline)) {
-            e = EntriesOf(pair);
+        [&](const Entries & entries, uint32_t bound) __attribute__((always_inline)) {
+            e = entries;
             const uint32_t error = TrialOf<candidates, groups, wide>(e, block, nearest);
             if (error < bound) {
                 for (uint32_t g = 0; g < groups; ++g)

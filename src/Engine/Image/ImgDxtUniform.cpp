@@ -17,8 +17,8 @@ template <uint32_t candidates>
     Entries e{};
     const uint32_t best = Search(
         EndpointsOf(rgb, rgb, count), count, 524288,
-        [&](uint32_t pair, uint32_t bound) __attribute__((always_inline)) {
-            e = EntriesOf(pair);
+        [&](const Entries & entries, uint32_t bound) __attribute__((always_inline)) {
+            e = entries;
             Lanes d = Abs(y - e.template Part<0>()) + Abs(cb - e.template Part<1>()) + Abs(cr - e.template Part<2>()) + Lanes{0, 1, 2, 3};
             if constexpr (candidates == 3)
                 d[3] = INT32_MAX;
