@@ -107,13 +107,15 @@ public:
         return at != m_ends.data() + last && *at == end ? m_edges[at - m_ends.data()] : NONE;
     }
 
-    // Per position: the triangle holding the reversed edge first, or -1.
-    void Neighbours(const uint16_t indices[], uint32_t indexCount, int32_t neighbours[]) const {
+    // Per position: the triangle holding the reversed edge first, or -1. With `origin` the
+    // indices are a selection of triangles and the answers name the triangles they came from.
+    void Neighbours(const uint16_t indices[], uint32_t indexCount, int32_t neighbours[],
+                    const uint32_t origin[] = nullptr) const {
         for (uint32_t t = 0; t < indexCount; t += 3) {
             const uint32_t n0 = Node(indices[t]), n1 = Node(indices[t + 1]), n2 = Node(indices[t + 2]);
             const uint32_t at[3] = {Find(n1, n0), Find(n2, n1), Find(n0, n2)};
             for (uint32_t i = 0; i < 3; ++i)
-                neighbours[t + i] = at[i] == NONE ? -1 : int32_t(at[i] / 3);
+                neighbours[t + i] = at[i] == NONE ? -1 : int32_t(origin ? origin[at[i] / 3] : at[i] / 3);
         }
     }
 
@@ -233,12 +235,35 @@ int MeshReduceBuildAdjacency(uint32_t stride, uint32_t vertexCount, const void *
     // Directed edges: the first triangle keeps a repeated edge.
     for (uint32_t i = 0; i < indexCount; ++i)
         ASSERTMSG(indices[i] < vertexCount, "MeshReduceAdj");
-    adjacency->byIndex.resize(indexCount);
     adjacency->byPosition.resize(indexCount);
-    CEdgeIndex(indices, indexCount, nullptr, vertexCount).Neighbours(indices, indexCount, adjacency->byIndex.data());
     const CEdgeIndex byPosition(indices, indexCount, pointOf.data(), uint32_t(memberCount.size()));
     const int repeated = byPosition.Repeated() ? 1 : 0;
     byPosition.Neighbours(indices, indexCount, adjacency->byPosition.data());
+
+    // An edge whose ends are the only vertices at their points has the same neighbour by vertex
+    // number as by position. Only the edges at welded vertices are looked up again, among the
+    // triangles holding a welded vertex (every triangle that could answer), in their order.
+    adjacency->byIndex = adjacency->byPosition;
+    std::vector<uint16_t> selected;
+    std::vector<uint32_t> origin;
+    const auto welded = [&](uint32_t v) { return memberCount[pointOf[v]] > 1; };
+    for (uint32_t t = 0; t < indexCount; t += 3) {
+        if (welded(indices[t]) || welded(indices[t + 1]) || welded(indices[t + 2])) {
+            selected.insert(selected.end(), indices + t, indices + t + 3);
+            origin.push_back(t / 3);
+        }
+    }
+    if (!selected.empty()) {
+        const auto count = uint32_t(selected.size());
+        std::vector<int32_t> found(count);
+        CEdgeIndex(selected.data(), count, nullptr, vertexCount).Neighbours(selected.data(), count, found.data(),
+                                                                            origin.data());
+        for (uint32_t s = 0; s < count; ++s) {
+            const uint32_t corner = origin[s / 3] * 3 + s % 3;
+            if (welded(selected[s]) || welded(selected[s % 3 == 2 ? s - 2 : s + 1]))
+                adjacency->byIndex[corner] = found[s];
+        }
+    }
 
     // Groups in the order the points were founded.
     adjacency->groups.clear();
