@@ -676,7 +676,15 @@ bool State::Valid(uint32_t r, uint32_t k) {
 // Costs the edges of `list` in turn, two removal costs at a time, and puts those not in the heap
 // into it. Costing an edge changes no vertex, so the next edge's removal costs can come first.
 void State::CostList(const std::vector<uint32_t> & list) {
+    constexpr size_t AHEAD = 8;
     for (size_t i = 0; i < list.size(); i += 2) {
+        // On long lists (the first costing of all edges) the vertices of a pair a few ahead are
+        // fetched meanwhile.
+        for (size_t j = i + AHEAD; j < std::min(i + AHEAD + 2, list.size()); ++j) {
+            const uint32_t corner = edges[list[j]].firstCorner;
+            Prefetch(faceVertices[corner]);
+            Prefetch(CornerEnd(corner));
+        }
         const uint32_t pair[2] = {list[i], list[std::min(i + 1, list.size() - 1)]};
         uint32_t ends[4];
         for (int j = 0; j < 2; ++j) {
