@@ -361,13 +361,14 @@ State::State(const MeshReduceInput & mesh) {
         ASSERTMSG(mesh.locked[i] < mesh.vertexCount, "MeshReduce");
         vertices[mesh.locked[i]].locked = true;
     }
-    // A locked member would have to follow its seam partner.
-    for (uint32_t v = 0; v < mesh.vertexCount; ++v) {
+    // A locked member would have to follow its seam partner: the whole side of a locked vertex
+    // stays.
+    for (uint32_t i = 0; i < mesh.lockedCount; ++i) {
         uint16_t alone;
         uint32_t count;
-        const uint16_t * members = Side(v, &alone, &count);
-        for (uint32_t i = 0; i < count; ++i)
-            vertices[v].groupLocked = vertices[v].groupLocked || vertices[members[i]].locked;
+        const uint16_t * members = Side(mesh.locked[i], &alone, &count);
+        for (uint32_t j = 0; j < count; ++j)
+            vertices[members[j]].groupLocked = true;
     }
 }
 
