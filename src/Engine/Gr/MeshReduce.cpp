@@ -816,6 +816,7 @@ void State::Collapse(uint32_t edge) {
 void State::Reduce(float maxError, uint32_t budget, bool cloth) {
     HeapReserve(uint32_t(edges.size()) + 1);
     visited.clear();
+    visited.reserve(edges.size());
     for (uint32_t edge = 0; edge < edges.size(); ++edge)
         if (edges[edge].alive)
             visited.push_back(edge);
