@@ -361,13 +361,14 @@ State::State(const MeshReduceInput & mesh) {
         ASSERTMSG(mesh.locked[i] < mesh.vertexCount, "MeshReduce");
         vertices[mesh.locked[i]].locked = true;
     }
-    // A locked member would have to follow its seam partner.
-    for (uint32_t v = 0; v < mesh.vertexCount; ++v) {
+    // A locked member would have to follow its seam partner: the whole side of a locked vertex
+    // stays.
+    for (uint32_t i = 0; i < mesh.lockedCount; ++i) {
         uint16_t alone;
         uint32_t count;
-        const uint16_t * members = Side(v, &alone, &count);
-        for (uint32_t i = 0; i < count; ++i)
-            vertices[v].groupLocked = vertices[v].groupLocked || vertices[members[i]].locked;
+        const uint16_t * members = Side(mesh.locked[i], &alone, &count);
+        for (uint32_t j = 0; j < count; ++j)
+            vertices[members[j]].groupLocked = true;
     }
 }
 
@@ -676,7 +677,15 @@ bool State::Valid(uint32_t r, uint32_t k) {
 // Costs the edges of `list` in turn, two removal costs at a time, and puts those not in the heap
 // into it. Costing an edge changes no vertex, so the next edge's removal costs can come first.
 void State::CostList(const std::vector<uint32_t> & list) {
+    constexpr size_t AHEAD = 8;
     for (size_t i = 0; i < list.size(); i += 2) {
+        // On long lists (the first costing of all edges) the vertices of a pair a few ahead are
+        // fetched meanwhile.
+        for (size_t j = i + AHEAD; j < std::min(i + AHEAD + 2, list.size()); ++j) {
+            const uint32_t corner = edges[list[j]].firstCorner;
+            Prefetch(faceVertices[corner]);
+            Prefetch(CornerEnd(corner));
+        }
         const uint32_t pair[2] = {list[i], list[std::min(i + 1, list.size() - 1)]};
         uint32_t ends[4];
         for (int j = 0; j < 2; ++j) {
@@ -807,6 +816,7 @@ void State::Collapse(uint32_t edge) {
 void State::Reduce(float maxError, uint32_t budget, bool cloth) {
     HeapReserve(uint32_t(edges.size()) + 1);
     visited.clear();
+    visited.reserve(edges.size());
     for (uint32_t edge = 0; edge < edges.size(); ++edge)
         if (edges[edge].alive)
             visited.push_back(edge);

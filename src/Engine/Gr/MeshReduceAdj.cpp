@@ -37,6 +37,42 @@ int32_t SliceKey(float sum, double slice) {
     return double(whole) > key ? whole - 1 : whole;
 }
 
+// Slice keys to slice numbers: a flat array over the keys that finite sums can have when they
+// are few, the table for the rest (sums of broken positions) or for all of them.
+class CSliceMap {
+public:
+    CSliceMap(int32_t low, int32_t high, uint32_t vertexCount) : m_low(low) {
+        const int64_t range = int64_t(high) - int64_t(low) + 1;
+        if (range > 0 && range <= int64_t(vertexCount) * 4 + 64) {
+            m_flat.assign(size_t(range), NONE);
+            m_table.Reset(0);
+        } else {
+            m_table.Reset(vertexCount / 2);
+        }
+    }
+
+    uint32_t Find(int32_t key) const {
+        const uint64_t at = uint64_t(int64_t(key) - m_low);
+        return at < m_flat.size() ? m_flat[at] : m_table.Find(uint32_t(key));
+    }
+
+    // Adds `key` with `value` and returns NONE, or returns the value the key already has.
+    uint32_t Insert(int32_t key, uint32_t value) {
+        const uint64_t at = uint64_t(int64_t(key) - m_low);
+        if (at >= m_flat.size())
+            return m_table.Insert(uint32_t(key), value);
+        if (m_flat[at] != NONE)
+            return m_flat[at];
+        m_flat[at] = value;
+        return NONE;
+    }
+
+private:
+    int64_t               m_low;
+    std::vector<uint32_t> m_flat;
+    CMeshReduceTable      m_table;
+};
+
 // The directed edges (index positions) grouped by their start, in the order of their positions.
 // Starts and ends are vertex numbers, or with `map` the welded points of the vertices. A start
 // has a handful of edges, read in turn; the few starts with many are sorted by their end (the
@@ -107,13 +143,15 @@ public:
         return at != m_ends.data() + last && *at == end ? m_edges[at - m_ends.data()] : NONE;
     }
 
-    // Per position: the triangle holding the reversed edge first, or -1.
-    void Neighbours(const uint16_t indices[], uint32_t indexCount, int32_t neighbours[]) const {
+    // Per position: the triangle holding the reversed edge first, or -1. With `origin` the
+    // indices are a selection of triangles and the answers name the triangles they came from.
+    void Neighbours(const uint16_t indices[], uint32_t indexCount, int32_t neighbours[],
+                    const uint32_t origin[] = nullptr) const {
         for (uint32_t t = 0; t < indexCount; t += 3) {
             const uint32_t n0 = Node(indices[t]), n1 = Node(indices[t + 1]), n2 = Node(indices[t + 2]);
             const uint32_t at[3] = {Find(n1, n0), Find(n2, n1), Find(n0, n2)};
             for (uint32_t i = 0; i < 3; ++i)
-                neighbours[t + i] = at[i] == NONE ? -1 : int32_t(at[i] / 3);
+                neighbours[t + i] = at[i] == NONE ? -1 : int32_t(origin ? origin[at[i] / 3] : at[i] / 3);
         }
     }
 
@@ -183,8 +221,8 @@ int MeshReduceBuildAdjacency(uint32_t stride, uint32_t vertexCount, const void *
     points.reserve(vertexCount);
     firstMember.reserve(vertexCount);
     memberCount.reserve(vertexCount);
-    CMeshReduceTable slices;
-    slices.Reset(vertexCount / 2);
+    // A finite sum is at most `largest` either way, and slices grow with the sum.
+    CSliceMap slices(SliceKey(-largest, slice) - 1, SliceKey(largest, slice) + 1, vertexCount);
     for (uint32_t v = 0; v < vertexCount; ++v) {
         float p[3];
         std::memcpy(p, bytes + size_t(v) * stride, sizeof(p));
@@ -194,7 +232,7 @@ int MeshReduceBuildAdjacency(uint32_t stride, uint32_t vertexCount, const void *
         uint32_t found = NONE;
         int32_t foundCell = 0;
         for (int32_t k = home - 1; k <= home + 1; ++k) {
-            const uint32_t at = slices.Find(uint32_t(k));
+            const uint32_t at = slices.Find(k);
             if (at == NONE)
                 continue;
             for (uint32_t candidate = sliceFirst[at]; candidate != NONE; candidate = points[candidate].nextInSlice) {
@@ -215,7 +253,7 @@ int MeshReduceBuildAdjacency(uint32_t stride, uint32_t vertexCount, const void *
             points.push_back({p[0], p[1], p[2], sum, key, NONE});
             firstMember.push_back(NONE);
             memberCount.push_back(0);
-            const uint32_t at = slices.Insert(uint32_t(home), uint32_t(sliceFirst.size()));
+            const uint32_t at = slices.Insert(home, uint32_t(sliceFirst.size()));
             if (at == NONE) {
                 sliceFirst.push_back(found);
                 sliceLast.push_back(found);
@@ -233,12 +271,35 @@ int MeshReduceBuildAdjacency(uint32_t stride, uint32_t vertexCount, const void *
     // Directed edges: the first triangle keeps a repeated edge.
     for (uint32_t i = 0; i < indexCount; ++i)
         ASSERTMSG(indices[i] < vertexCount, "MeshReduceAdj");
-    adjacency->byIndex.resize(indexCount);
     adjacency->byPosition.resize(indexCount);
-    CEdgeIndex(indices, indexCount, nullptr, vertexCount).Neighbours(indices, indexCount, adjacency->byIndex.data());
     const CEdgeIndex byPosition(indices, indexCount, pointOf.data(), uint32_t(memberCount.size()));
     const int repeated = byPosition.Repeated() ? 1 : 0;
     byPosition.Neighbours(indices, indexCount, adjacency->byPosition.data());
+
+    // An edge whose ends are the only vertices at their points has the same neighbour by vertex
+    // number as by position. Only the edges at welded vertices are looked up again, among the
+    // triangles holding a welded vertex (every triangle that could answer), in their order.
+    adjacency->byIndex = adjacency->byPosition;
+    std::vector<uint16_t> selected;
+    std::vector<uint32_t> origin;
+    const auto welded = [&](uint32_t v) { return memberCount[pointOf[v]] > 1; };
+    for (uint32_t t = 0; t < indexCount; t += 3) {
+        if (welded(indices[t]) || welded(indices[t + 1]) || welded(indices[t + 2])) {
+            selected.insert(selected.end(), indices + t, indices + t + 3);
+            origin.push_back(t / 3);
+        }
+    }
+    if (!selected.empty()) {
+        const auto count = uint32_t(selected.size());
+        std::vector<int32_t> found(count);
+        CEdgeIndex(selected.data(), count, nullptr, vertexCount).Neighbours(selected.data(), count, found.data(),
+                                                                            origin.data());
+        for (uint32_t s = 0; s < count; ++s) {
+            const uint32_t corner = origin[s / 3] * 3 + s % 3;
+            if (welded(selected[s]) || welded(selected[s % 3 == 2 ? s - 2 : s + 1]))
+                adjacency->byIndex[corner] = found[s];
+        }
+    }
 
     // Groups in the order the points were founded.
     adjacency->groups.clear();
