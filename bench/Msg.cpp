@@ -203,6 +203,11 @@ int main() {
         const BenchSide ours = BenchSideOf(oursTimes);
         BenchReportEnv("msg_stream_rc4", megabytes / ours.best, nullptr, "MB/s", &ours);
     }
+    // A reference that was named but did not serve every pass fails the run rather than leave a
+    // figure without its comparison unnoticed.
+    const bool referenceLost = std::getenv("OV_RC4_REF") && !answered;
+    if (referenceLost)
+        std::fprintf(stderr, "msg_stream_rc4: the RC4 reference on port %s did not answer\n", std::getenv("OV_RC4_REF"));
     if (reference != INVALID_SOCKET)
         closesocket(reference);
 
@@ -211,5 +216,5 @@ int main() {
     for (CMsgConn * conn : receivers)
         MsgConnDestroy(conn, false, 0);
     MsgUnregisterProtocol(CHANNEL, 0);
-    return 0;
+    return referenceLost ? 1 : 0;
 }

@@ -764,6 +764,8 @@ void State::Copies(uint32_t edge, float cost) {
                                              [&](const Copy & c) { return c.key == edges[found].key; }))
                 continue;
             const uint32_t remove = e.remove == a ? x : y;
+            // Every live edge other than the one being collapsed is in the heap.
+            ASSERTMSG(edges[found].heapPos != NONE, "MeshReduce");
             copies.push_back({edges[found].key, remove, remove == x ? y : x, heap[edges[found].heapPos].cost});
         }
 }

@@ -2,6 +2,7 @@
 #include "Support/TestAssert.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -109,6 +110,29 @@ TEST(MeshReduceAdj, WeldSearchesItsOwnCellAndTheTwoAbove) {
         m.indices = {0, 1, 2};
         MeshReduceAdjacency a = m.Adjacency();
         EXPECT_EQ(a.groups == (std::vector<uint16_t>{2, 1, 0}), c.welded) << c.name;
+    }
+}
+
+TEST(MeshReduceAdj, HubWithManySpokes) {
+    // A closed wheel: triangle k is (hub, k, k + 1), so its spokes meet triangles k - 1 and k + 1
+    // and its rim edge meets nothing; the hub starts as many edges as there are spokes, around the
+    // length where its edge list is searched another way.
+    for (uint32_t spokes : {15u, 16u, 17u, 40u}) {
+        Mesh m;
+        m.verts.push_back({0, 0, 0});
+        for (uint32_t k = 0; k < spokes; ++k) {
+            const float angle = 6.2831853f * float(k) / float(spokes);
+            m.verts.push_back({std::cos(angle), std::sin(angle), 0});
+        }
+        std::vector<int32_t> expected;
+        for (uint32_t k = 0; k < spokes; ++k) {
+            m.indices.insert(m.indices.end(), {0, uint16_t(1 + k), uint16_t(1 + (k + 1) % spokes)});
+            expected.insert(expected.end(), {int32_t((k + spokes - 1) % spokes), -1, int32_t((k + 1) % spokes)});
+        }
+        MeshReduceAdjacency a = m.Adjacency();
+        EXPECT_EQ(a.byIndex, expected) << spokes << " spokes";
+        EXPECT_EQ(a.byPosition, expected) << spokes << " spokes";
+        EXPECT_TRUE(a.groups.empty()) << spokes << " spokes";
     }
 }
 
