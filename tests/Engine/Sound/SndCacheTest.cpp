@@ -904,8 +904,16 @@ TEST_F(SndCache, TaskQueuedByARunningTaskRunsInTheSamePass) {
 TEST_F(SndCache, IdleThreadMakesNoPass) {
     SndDevDecodeSetManual(false);
     Start(SND_DEVICE_MUTE);
-    OsSleep(50);
-    const uint32_t passes = SndDevDecodePasses();
+    // Starting makes passes of its own: wait until they are over, which takes longer on a busy
+    // machine; a thread that never settles still fails below.
+    uint32_t passes = SndDevDecodePasses();
+    for (int k = 0; k < 40; ++k) {
+        OsSleep(50);
+        const uint32_t now = SndDevDecodePasses();
+        if (now == passes)
+            break;
+        passes = now;
+    }
     OsSleep(500);
     EXPECT_EQ(SndDevDecodePasses(), passes);
 }
