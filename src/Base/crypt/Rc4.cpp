@@ -1,6 +1,7 @@
 #include "Base/crypt/Rc4.h"
 #include "Base/rtl/EdError.h"
 
+#include <cstring>
 #include <utility>
 
 void CptRc4Init(CptRc4State * state, size_t keyLength, const void * key) {
@@ -24,20 +25,42 @@ void CptRc4Init(CptRc4State * state, size_t keyLength, const void * key) {
 void CptRc4Process(CptRc4State * state, size_t length, const void * input, void * output) {
     ASSERT(state);
     ASSERT((input && output) || !length);
+    if (!length)
+        return;
     auto * in = static_cast<const uint8_t *>(input);
     auto * out = static_cast<uint8_t *>(output);
     uint8_t * s = state->s;
-    uint8_t i = uint8_t(state->i);
-    uint8_t j = uint8_t(state->j);
-    for (size_t k = 0; k < length; ++k) {
-        i = uint8_t(i + 1);
-        uint8_t si = s[i];
-        j = uint8_t(j + si);
-        uint8_t sj = s[j];
-        s[i] = sj;
-        s[j] = si;
-        out[k] = in[k] ^ s[uint8_t(si + sj)];
+    // The next byte's S[i] and this byte's output entry are read before this byte's swap is
+    // stored, and taken from the swap where the indices meet: no load waits on a store.
+    uint32_t i = (state->i + 1) & 255, j = state->j & 255;
+    uint32_t si = s[i];
+    const auto step = [&] {
+        j = (j + si) & 255;
+        const uint32_t sj = s[j];
+        const uint32_t next = (i + 1) & 255;
+        const uint32_t t = (si + sj) & 255;
+        uint32_t nextS = s[next];
+        uint32_t key = s[t];
+        s[i] = uint8_t(sj);
+        s[j] = uint8_t(si);
+        key = t == j ? si : t == i ? sj : key;
+        nextS = next == j ? si : nextS;
+        i = next;
+        si = nextS;
+        return key;
+    };
+    size_t k = 0;
+    for (; k + 8 <= length; k += 8) {
+        uint64_t keys = 0;
+        for (int b = 0; b < 8; ++b)
+            keys |= uint64_t(step()) << (8 * b);
+        uint64_t bytes;
+        std::memcpy(&bytes, in + k, 8);
+        bytes ^= keys;
+        std::memcpy(out + k, &bytes, 8);
     }
-    state->i = i;
+    for (; k < length; ++k)
+        out[k] = uint8_t(in[k] ^ step());
+    state->i = (i - 1) & 255;
     state->j = j;
 }
