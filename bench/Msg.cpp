@@ -67,9 +67,10 @@ SOCKET ConnectReference() {
     return peer;
 }
 
-// One pass of the reference; its time in seconds, 0 when the server did not answer.
+// One pass of the reference on this thread's processor; its time in seconds, 0 when the server
+// did not answer.
 double ReferencePass(SOCKET peer) {
-    const char request = 'r';
+    const char request = char(GetCurrentProcessorNumber());
     double seconds = 0;
     char * into = reinterpret_cast<char *>(&seconds);
     int got = 0;
@@ -185,6 +186,11 @@ int main() {
         MsgConnFlushIfPending(streamer);
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
+    // Both sides run on one processor, this thread's now (processors past 255 keep the thread where
+    // the system puts it).
+    const DWORD processor = GetCurrentProcessorNumber();
+    if (processor < 256 && processor < 8 * sizeof(DWORD_PTR))
+        SetThreadAffinityMask(GetCurrentThread(), DWORD_PTR(1) << processor);
     const SOCKET reference = ConnectReference();
     std::vector<double> oursTimes, refTimes;
     streamPass();

@@ -1,13 +1,15 @@
 // OpenSSL's RC4 as the reference of the message-stream benchmark, served on 127.0.0.1 so that the
-// Windows program can take turns with it: each byte received runs one pass over the same 16 MiB in
-// the message layer's 1,460-byte pieces and answers the pass's time in seconds (a little-endian
-// double). The port goes to the file named by the first argument as "export OV_RC4_REF=<port>";
+// Windows program can take turns with it: each byte received names the processor the program runs
+// on, and the server runs one pass over the same 16 MiB in the message layer's 1,460-byte pieces
+// there, then answers the pass's time in seconds (a little-endian double). On the same processor
+// both sides meet the same neighbours. The port goes to the file named by the first argument as "export OV_RC4_REF=<port>";
 // the server stops when a client closes, or after the limit in seconds (second argument).
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/rc4.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -65,8 +67,12 @@ int main(int argc, char ** argv) {
     RC4_set_key(&key, sizeof keyBytes, keyBytes);
     Pass(&key, stream, sealed);
     const int client = accept(listener, nullptr, nullptr);
-    char request;
-    while (client >= 0 && read(client, &request, 1) == 1) {
+    uint8_t processor;
+    while (client >= 0 && read(client, &processor, 1) == 1) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(processor, &set);
+        sched_setaffinity(0, sizeof set, &set);
         const double seconds = Pass(&key, stream, sealed);
         if (write(client, &seconds, sizeof seconds) != sizeof seconds)
             break;
