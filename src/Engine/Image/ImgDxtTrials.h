@@ -26,12 +26,14 @@ struct Masked {
 };
 
 // The pixels of the mask with their colours converted sixteen at once, without a branch per
-// pixel, since alpha often changes from pixel to pixel. Inlined into the instruction-set variants.
+// pixel, since alpha often changes from pixel to pixel; `full` when every pixel takes part, which
+// leaves out the masking. Inlined into the instruction-set variants.
+template <bool full>
 [[gnu::always_inline]] inline void MaskOf(Masked & block, const uint32_t pixels[kPixels], const Taking & taking) {
     Lanes p[4], in[4];
     for (uint32_t g = 0; g < 4; ++g) {
         p[g] = Load(pixels + 4 * g);
-        in[g] = ((Lanes{} + int32_t(taking.inside >> 4 * g)) & Lanes{1, 2, 4, 8}) != 0;
+        in[g] = full ? Lanes{-1, -1, -1, -1} : ((Lanes{} + int32_t(taking.inside >> 4 * g)) & Lanes{1, 2, 4, 8}) != 0;
     }
     block.inside = taking.inside;
     block.count = taking.count;
@@ -322,7 +324,10 @@ template <bool shuffles, bool wide>
 [[gnu::always_inline]] inline void EncodeColor(uint32_t words[2], const uint32_t pixels[16],
                                                const Taking & taking) {
     Masked block;
-    MaskOf(block, pixels, taking);
+    if (taking.count == kPixels)
+        MaskOf<true>(block, pixels, taking);
+    else
+        MaskOf<false>(block, pixels, taking);
     // Fewer pixels than sixteen take fewer groups of four; on eight lanes three groups take as
     // long as four, which need not be moved together.
     uint32_t groups = (block.count + 3) / 4;
