@@ -50,8 +50,7 @@ struct RecId {
 long g_delivered;
 
 // The reference server's connection, or INVALID_SOCKET without one.
-SOCKET ConnectReference() {
-    const char * port = std::getenv("OV_RC4_REF");
+SOCKET ConnectReference(const char * port) {
     WSADATA data;
     if (!port || WSAStartup(MAKEWORD(2, 2), &data) != 0)
         return INVALID_SOCKET;
@@ -186,12 +185,13 @@ int main() {
         MsgConnFlushIfPending(streamer);
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
-    // Both sides run on one processor, this thread's now (processors past 255 keep the thread where
-    // the system puts it).
+    // Both sides run on one processor, this thread's now (past the mask's width the thread stays
+    // where the system puts it).
     const DWORD processor = GetCurrentProcessorNumber();
-    if (processor < 256 && processor < 8 * sizeof(DWORD_PTR))
+    if (processor < 8 * sizeof(DWORD_PTR))
         SetThreadAffinityMask(GetCurrentThread(), DWORD_PTR(1) << processor);
-    const SOCKET reference = ConnectReference();
+    const char * referencePort = std::getenv("OV_RC4_REF");
+    const SOCKET reference = ConnectReference(referencePort);
     std::vector<double> oursTimes, refTimes;
     streamPass();
     bool answered = reference != INVALID_SOCKET && ReferencePass(reference) > 0;
@@ -211,9 +211,9 @@ int main() {
     }
     // A reference that was named but did not serve every pass fails the run rather than leave a
     // figure without its comparison unnoticed.
-    const bool referenceLost = std::getenv("OV_RC4_REF") && !answered;
+    const bool referenceLost = referencePort && !answered;
     if (referenceLost)
-        std::fprintf(stderr, "msg_stream_rc4: the RC4 reference on port %s did not answer\n", std::getenv("OV_RC4_REF"));
+        std::fprintf(stderr, "msg_stream_rc4: the RC4 reference on port %s did not answer\n", referencePort);
     if (reference != INVALID_SOCKET)
         closesocket(reference);
 
