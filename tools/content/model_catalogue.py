@@ -391,8 +391,10 @@ GLOBE_SIZE = (GLOBE_RADIUS, 2 * GLOBE_RADIUS, 0.0)  # radius, top, bottom (heigh
 
 
 def arm_mesh():
-    """Two upright plates, both windings: x from -2 to 0 on bone 0, from 0 to 2 on bone 1."""
-    positions = [(-2.0, 0.0, -1.0), (0.0, 0.0, -1.0), (0.0, 0.0, 1.0), (-2.0, 0.0, 1.0),
+    """Two upright plates, both windings: x from -2 to 0 and z from -1 to 0 on bone 0, x from 0
+    to 2 and z from -0.5 to 0.5 on bone 1. Half the arm stands beyond the plate's edge, so that it
+    shows at every angle but edge-on, even turned behind the plate."""
+    positions = [(-2.0, 0.0, -1.0), (0.0, 0.0, -1.0), (0.0, 0.0, 0.0), (-2.0, 0.0, 0.0),
                  (0.0, 0.0, -0.5), (2.0, 0.0, -0.5), (2.0, 0.0, 0.5), (0.0, 0.0, 0.5)]
     normals = [(0.0, -1.0, 0.0)] * 8
     uvs = [(quantise(u), quantise(v)) for u, v in ((0, 0), (1, 0), (1, 1), (0, 1))] * 2
