@@ -177,8 +177,14 @@ template <class Try, class Accept>
         }
         bool accepted = false;
         if (!triedCount || !_mm_movemask_epi8(__m128i(seen))) {
-            if (triedCount < kTriedPairs)
-                tried[triedCount++] = pair;
+            // Stored as the whole group of four it lands in, as the checks above load it: a
+            // narrower store would have to reach memory before such a load could read it.
+            if (triedCount < kTriedPairs) {
+                uint32_t * group = tried + triedCount / 4 * 4;
+                const Lanes stored = (Lanes{0, 1, 2, 3} == int32_t(triedCount % 4)) ? wanted : Load(group);
+                std::memcpy(group, &stored, sizeof stored);
+                ++triedCount;
+            }
             const uint32_t error = tryPair(e, bestError);
             if (error < bestError) {
                 best = pair;

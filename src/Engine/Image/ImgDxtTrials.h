@@ -95,6 +95,16 @@ template <bool full>
         low[c] = uint32_t(std::min(lo[0], lo[1]));
         high[c] = uint32_t(std::max(hi[0], hi[1]));
     }
+    // Sums of components in integers: below 2^30, so they are the double sums exactly. Their
+    // means are taken for every axis, before the main one is known, off the fit's chain.
+    double sum[3], means[3];
+    for (int c = 0; c < 3; ++c) {
+        Lanes s = {0, 0, 0, 0};
+        for (uint32_t g = 0; g < 4; ++g)
+            s += Load(&block.comp[c][4 * g]) & block.valid[g];
+        sum[c] = SumOf(s);
+        means[c] = mean(sum[c]);
+    }
     uint32_t extent[3] = {2 * (high[0] - low[0]), high[1] - low[1], high[2] - low[2]};
     int main = 0;
     for (int c = 1; c < 3; ++c) {
@@ -104,20 +114,13 @@ template <bool full>
     // The main axis takes the box's ends, the others the fitted lines at them.
     uint32_t a[3] = {low[0], low[1], low[2]}, b[3] = {high[0], high[1], high[2]};
     if (extent[main]) {
+        uint32_t lineA[2], lineB[2];
         const int other[2] = {main == 0 ? 1 : 0, main == 2 ? 1 : 2};
-        // Sums of components in integers: below 2^30, so they are the double sums exactly. The
-        // products are summed in pixel order, one pixel after the other, on three chains at once.
-        double sum[3];
-        for (int c = 0; c < 3; ++c) {
-            Lanes s = {0, 0, 0, 0};
-            for (uint32_t g = 0; g < 4; ++g)
-                s += Load(&block.comp[c][4 * g]) & block.valid[g];
-            sum[c] = SumOf(s);
-        }
+        // The products are summed in pixel order, one pixel after the other, on three chains at once.
         const uint32_t * p = block.comp[main];
         const uint32_t * q0 = block.comp[other[0]];
         const uint32_t * q1 = block.comp[other[1]];
-        const double sumP = sum[main], meanP = mean(sumP);
+        const double sumP = sum[main], meanP = means[main];
         double spp = 0, spq0 = 0, spq1 = 0;
         for (uint32_t bits = block.inside; bits; bits &= bits - 1) {
             const uint32_t i = uint32_t(__builtin_ctz(bits));
@@ -129,15 +132,25 @@ template <bool full>
         const double spq[2] = {spq0, spq1};
         for (int o = 0; o < 2; ++o) {
             const double sumQ = sum[other[o]];
-            Line line = {0, mean(sumQ)};
+            Line line = {0, means[other[o]]};
             if (spp >= 1) {
                 double slope = spq[o] / spp;
+                // Over sixteen pixels the means are the sums scaled by a power of two, which
+                // rounding keeps: (sumQ - slope x sumP) / 16 is meanQ - slope x meanP exactly, one
+                // product shorter.
                 if (slope >= -100 && slope <= 100)
-                    line = {slope, mean(sumQ - slope * sumP)};
+                    line = {slope, full ? means[other[o]] - slope * meanP : mean(sumQ - slope * sumP)};
             }
-            a[other[o]] = Evaluate(line, low[main]);
-            b[other[o]] = Evaluate(line, high[main]);
+            lineA[o] = Evaluate(line, low[main]);
+            lineB[o] = Evaluate(line, high[main]);
         }
+        // Selected rather than indexed, so that the ends stay in registers.
+        a[0] = main == 0 ? a[0] : lineA[0];
+        a[1] = main == 0 ? lineA[0] : main == 1 ? a[1] : lineA[1];
+        a[2] = main == 2 ? a[2] : lineA[1];
+        b[0] = main == 0 ? b[0] : lineB[0];
+        b[1] = main == 0 ? lineB[0] : main == 1 ? b[1] : lineB[1];
+        b[2] = main == 2 ? b[2] : lineB[1];
     }
     return EndpointsOf(YccToRgb({a[0], a[1], a[2]}), YccToRgb({b[0], b[1], b[2]}), count);
 }
