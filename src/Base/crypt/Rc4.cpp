@@ -33,7 +33,8 @@ void CptRc4Process(CptRc4State * state, size_t length, const void * input, void 
     // The next byte's S[i] is read before this byte's swap is stored, so the chain from one j to
     // the next is a single add (j runs unmasked; only its low byte indexes). Where the swap lands
     // on that entry (1 in 256) a branch, predicted not taken, takes it from the swap; a select
-    // there would put a compare and a move on that chain and cost a third of the speed.
+    // there would put a compare and a move on that chain and cost a quarter of the speed. The
+    // output entry is read after the stores: reading it ahead, with its own fix-ups, was slower.
     uint32_t i = (state->i + 1) & 255, j = state->j;
     uint32_t si = s[i];
     const auto step = [&] {
