@@ -30,21 +30,27 @@ void CptRc4Process(CptRc4State * state, size_t length, const void * input, void 
     auto * in = static_cast<const uint8_t *>(input);
     auto * out = static_cast<uint8_t *>(output);
     uint8_t * s = state->s;
-    // The next byte's S[i] and this byte's output entry are read before this byte's swap is
-    // stored, and taken from the swap where the indices meet: no load waits on a store.
-    uint32_t i = (state->i + 1) & 255, j = state->j & 255;
+    // The next byte's S[i] is read before this byte's swap is stored, so the chain from one j to
+    // the next is a single add (j runs unmasked; only its low byte indexes). Where the swap lands
+    // on that entry (1 in 256) a branch, predicted not taken, takes it from the swap; a select
+    // there would put a compare and a move on that chain and cost a quarter of the speed. The
+    // output entry is read after the stores: reading it ahead, with its own fix-ups, was slower.
+    uint32_t i = (state->i + 1) & 255, j = state->j;
     uint32_t si = s[i];
     const auto step = [&] {
-        j = (j + si) & 255;
-        const uint32_t sj = s[j];
+        j += si;
+        const uint32_t jj = j & 255;
+        const uint32_t sj = s[jj];
         const uint32_t next = (i + 1) & 255;
-        const uint32_t t = (si + sj) & 255;
         uint32_t nextS = s[next];
-        uint32_t key = s[t];
         s[i] = uint8_t(sj);
-        s[j] = uint8_t(si);
-        key = t == j ? si : t == i ? sj : key;
-        nextS = next == j ? si : nextS;
+        s[jj] = uint8_t(si);
+        const uint32_t key = s[(si + sj) & 255];
+        if (next == jj) [[unlikely]] {
+            // Keeps the compiler from turning the branch into a select.
+            asm volatile("" ::: "memory");
+            nextS = si;
+        }
         i = next;
         si = nextS;
         return key;
@@ -62,5 +68,5 @@ void CptRc4Process(CptRc4State * state, size_t length, const void * input, void 
     for (; k < length; ++k)
         out[k] = uint8_t(in[k] ^ step());
     state->i = (i - 1) & 255;
-    state->j = j;
+    state->j = j & 255;
 }
