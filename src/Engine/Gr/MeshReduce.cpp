@@ -158,10 +158,11 @@ public:
 private:
     uint32_t EdgeAt(uint32_t node, uint32_t other) const;
     uint32_t FindEdge(uint32_t a, uint32_t b) const;
+    uint32_t CreateEdge(uint32_t a, uint32_t b);
     uint32_t FindOrCreateEdge(uint32_t a, uint32_t b);
     void     DeleteEdge(uint32_t edge);
     void     RemoveFace(uint32_t face);
-    void     MoveCorner(uint32_t corner, uint32_t start, uint32_t end);
+    void     MoveCorner(uint32_t corner, uint32_t k, uint32_t x);
     void     Merge(uint32_t r, uint32_t k);
     void     Prefetch(uint32_t v) const;  // what costing reads of a vertex
     void     CostList(const std::vector<uint32_t> & list);
@@ -220,6 +221,14 @@ private:
     HeapEntry *            heap = nullptr;
     uint32_t               heapSize = 0;
     uint32_t               heapCapacity = 0;
+    // Per vertex: the edge joining it to the vertex a merge goes into, where the stamp is the
+    // merge's.
+    struct Near {
+        uint32_t stamp;
+        uint32_t edge;
+    };
+    std::vector<Near>      nearK;
+    uint32_t               mergeStamp = 0;
     std::vector<uint32_t>  scratch;  // corners around the vertex being merged
     std::vector<uint32_t>  onEdge;   // corners of a copy being collapsed
     std::vector<Copy>      copies;   // the last Copies result
@@ -245,6 +254,7 @@ State::State(const MeshReduceInput & mesh) {
     faceAlive.reserve(mesh.indexCount / 3);
     vertices.assign(mesh.vertexCount, {{}, {}, NO_GROUP, false, false});
     rings.assign(mesh.vertexCount, NONE);
+    nearK.assign(mesh.vertexCount, {0, NONE});
 
     // 3: seam groups.
     groupList = mesh.adjacency->groups;
@@ -411,9 +421,12 @@ uint32_t State::FindEdge(uint32_t a, uint32_t b) const {
 }
 
 uint32_t State::FindOrCreateEdge(uint32_t a, uint32_t b) {
+    const uint32_t found = FindEdge(a, b);
+    return found != NONE ? found : CreateEdge(a, b);
+}
+
+uint32_t State::CreateEdge(uint32_t a, uint32_t b) {
     const uint32_t key = EdgeKey(a, b);
-    if (const uint32_t found = FindEdge(a, b); found != NONE)
-        return found;
     const uint32_t edge = freeEdges.empty() ? uint32_t(edges.size()) : freeEdges.back();
     if (edge == edges.size()) {
         edges.emplace_back();
@@ -452,12 +465,16 @@ void State::RemoveFace(uint32_t face) {
     }
 }
 
-// Onto the edge between `start` and `end`, its ends to be.
-void State::MoveCorner(uint32_t c, uint32_t start, uint32_t end) {
+// Onto the edge between `k`, the vertex being merged into, and `x`, found through the edges
+// around k marked for the merge.
+void State::MoveCorner(uint32_t c, uint32_t k, uint32_t x) {
     ListRemove(edgeLinks.get(), edges[cornerEdges[c]].firstCorner, c);
     if (edges[cornerEdges[c]].firstCorner == NONE)
         DeleteEdge(cornerEdges[c]);
-    cornerEdges[c] = FindOrCreateEdge(start, end);
+    Near & near = nearK[x];
+    if (near.stamp != mergeStamp)
+        near = {mergeStamp, CreateEdge(k, x)};
+    cornerEdges[c] = near.edge;
     ListAppend(edgeLinks.get(), edges[cornerEdges[c]].firstCorner, c);
 }
 
@@ -483,6 +500,14 @@ void State::Merge(uint32_t r, uint32_t k) {
         if (FaceVertex(face, 0) == k || FaceVertex(face, 1) == k || FaceVertex(face, 2) == k)
             RemoveFace(face);
     }
+    // The edges around k by their other end; a merge only adds to them.
+    ++mergeStamp;
+    for (uint32_t node = rings[k]; node != NONE; node = ringLinks[node].next) {
+        const uint32_t slot = node % 3, face = node - slot;
+        const uint32_t next = face + (slot == 2 ? 0 : slot + 1), prev = face + (slot == 0 ? 2 : slot - 1);
+        nearK[faceVertices[next]] = {mergeStamp, cornerEdges[node]};
+        nearK[faceVertices[prev]] = {mergeStamp, cornerEdges[prev]};
+    }
     // What is left of the ring, in its order: a face holds r once, so a removed face took only
     // its own node.
     rings[r] = NONE;
@@ -497,9 +522,9 @@ void State::Merge(uint32_t r, uint32_t k) {
         const uint32_t x = faceVertices[next], y = faceVertices[prev];
         if (slot == 0) {
             MoveCorner(node, k, x);
-            MoveCorner(prev, y, k);
+            MoveCorner(prev, k, y);
         } else {
-            MoveCorner(prev, y, k);
+            MoveCorner(prev, k, y);
             MoveCorner(node, k, x);
         }
         faceVertices[node] = uint16_t(k);
