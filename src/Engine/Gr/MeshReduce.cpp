@@ -950,8 +950,11 @@ void State::SiftDown(uint32_t pos) {
         uint32_t child = pos * 2 + 1;
         if (child >= size)
             break;
-        // The children of both children sit side by side: fetched before this level is decided.
+        // The children of both children sit side by side, and their children in the two lines
+        // after: fetched before this level is decided, so a deep sift waits less at each level.
         __builtin_prefetch(&heap[std::min(child * 2 + 1, size)]);
+        __builtin_prefetch(&heap[std::min(child * 4 + 3, size)]);
+        __builtin_prefetch(&heap[std::min(child * 4 + 10, size)]);
         child += uint32_t(heap[child + 1].cost < heap[child].cost);
         if (!(heap[child].cost < entry.cost))
             break;
