@@ -183,7 +183,10 @@ private:
         return uv;
     }
     uint32_t FaceVertex(uint32_t face, uint32_t i) const { return faceVertices[face * 3 + i]; }
-    uint32_t CornerEnd(uint32_t corner) const { return faceVertices[corner % 3 == 2 ? corner - 2 : corner + 1]; }
+    // The slots after and before `slot` in its face.
+    static uint32_t NextSlot(uint32_t slot) { return slot % 3 == 2 ? slot - 2 : slot + 1; }
+    static uint32_t PrevSlot(uint32_t slot) { return slot % 3 == 0 ? slot + 2 : slot - 1; }
+    uint32_t CornerEnd(uint32_t corner) const { return faceVertices[NextSlot(corner)]; }
     // The members of `v`'s seam group, or `v` alone.
     const uint16_t * Side(uint32_t v, uint16_t * alone, uint32_t * count) const;
 
@@ -394,8 +397,7 @@ const uint16_t * State::Side(uint32_t v, uint16_t * alone, uint32_t * count) con
 
 // Of the two corners at ring node `node`, the edge of the one whose other end is `other`, or NONE.
 uint32_t State::EdgeAt(uint32_t node, uint32_t other) const {
-    const uint32_t slot = node % 3, face = node - slot;
-    const uint32_t next = face + (slot == 2 ? 0 : slot + 1), prev = face + (slot == 0 ? 2 : slot - 1);
+    const uint32_t next = NextSlot(node), prev = PrevSlot(node);
     if (faceVertices[next] == other)
         return cornerEdges[node];
     if (faceVertices[prev] == other)
@@ -500,11 +502,11 @@ void State::Merge(uint32_t r, uint32_t k) {
         if (FaceVertex(face, 0) == k || FaceVertex(face, 1) == k || FaceVertex(face, 2) == k)
             RemoveFace(face);
     }
-    // The edges around k by their other end; a merge only adds to them.
+    // The edges around k by their other end, so that moving a corner finds its new edge in one
+    // read; only edges at r lose corners meanwhile, so the marks stay true.
     ++mergeStamp;
     for (uint32_t node = rings[k]; node != NONE; node = ringLinks[node].next) {
-        const uint32_t slot = node % 3, face = node - slot;
-        const uint32_t next = face + (slot == 2 ? 0 : slot + 1), prev = face + (slot == 0 ? 2 : slot - 1);
+        const uint32_t next = NextSlot(node), prev = PrevSlot(node);
         nearK[faceVertices[next]] = {mergeStamp, cornerEdges[node]};
         nearK[faceVertices[prev]] = {mergeStamp, cornerEdges[prev]};
     }
@@ -515,12 +517,9 @@ void State::Merge(uint32_t r, uint32_t k) {
         if (!faceAlive[node / 3])
             continue;
         // The corner ending here, then the one starting here (the other way round at slot 0).
-        // The face still names r meanwhile, so the lookups of edges at k pass over its stale
-        // corners, and it joins k's ring once both have moved.
-        const uint32_t slot = node % 3, face = node - slot;
-        const uint32_t next = face + (slot == 2 ? 0 : slot + 1), prev = face + (slot == 0 ? 2 : slot - 1);
-        const uint32_t x = faceVertices[next], y = faceVertices[prev];
-        if (slot == 0) {
+        const uint32_t prev = PrevSlot(node);
+        const uint32_t x = faceVertices[NextSlot(node)], y = faceVertices[prev];
+        if (node % 3 == 0) {
             MoveCorner(node, k, x);
             MoveCorner(prev, k, y);
         } else {
