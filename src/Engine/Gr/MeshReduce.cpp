@@ -1,6 +1,7 @@
 #include "Engine/Gr/MeshReduce.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/RtlMath.h"
+#include "Engine/Gr/MeshReduceTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,7 @@
 namespace IMeshReduce {
 
 constexpr float INF = std::numeric_limits<float>::infinity();
-constexpr uint32_t NONE = UINT32_MAX;
+constexpr uint32_t NONE = CMeshReduceTable::NONE;
 constexpr uint32_t BOUNDARY = 2;
 constexpr uint32_t SEAM = 4;
 constexpr uint8_t VISITED = 0x80;  // costed again in this merge
@@ -156,13 +157,10 @@ public:
     float    stopCost = INF;
 
 private:
-    uint32_t EdgeAt(uint32_t node, uint32_t other) const;
-    uint32_t FindEdge(uint32_t a, uint32_t b) const;
-    uint32_t CreateEdge(uint32_t a, uint32_t b);
     uint32_t FindOrCreateEdge(uint32_t a, uint32_t b);
     void     DeleteEdge(uint32_t edge);
     void     RemoveFace(uint32_t face);
-    void     MoveCorner(uint32_t corner, uint32_t k, uint32_t x);
+    void     MoveCorner(uint32_t corner);
     void     Merge(uint32_t r, uint32_t k);
     void     Prefetch(uint32_t v) const;  // what costing reads of a vertex
     void     CostList(const std::vector<uint32_t> & list);
@@ -209,6 +207,7 @@ private:
     std::vector<uint32_t>  rings;  // per vertex: its first ring node, or NONE; apart, as the ring walks are many
     std::vector<Edge>      edges;
     std::vector<uint32_t>  freeEdges;
+    CMeshReduceTable       edgeTable;
     std::vector<uint16_t>  faceVertices;
     std::vector<uint32_t>  cornerEdges;
     // Corners on their edge and ring nodes around their vertex; every entry is written as its
@@ -224,14 +223,6 @@ private:
     HeapEntry *            heap = nullptr;
     uint32_t               heapSize = 0;
     uint32_t               heapCapacity = 0;
-    // Per vertex: the edge joining it to the vertex a merge goes into, where the stamp is the
-    // merge's.
-    struct Near {
-        uint32_t stamp;
-        uint32_t edge;
-    };
-    std::vector<Near>      nearK;
-    uint32_t               mergeStamp = 0;
     std::vector<uint32_t>  scratch;  // corners around the vertex being merged
     std::vector<uint32_t>  onEdge;   // corners of a copy being collapsed
     std::vector<Copy>      copies;   // the last Copies result
@@ -250,6 +241,7 @@ State::State(const MeshReduceInput & mesh) {
 
     // 1-2: records and vertices.
     edges.reserve(mesh.indexCount);
+    edgeTable.Reset(std::min(mesh.indexCount, mesh.vertexCount * 3));  // about 3 edges a vertex when closed
     faceVertices.reserve(mesh.indexCount);
     cornerEdges.reserve(mesh.indexCount);
     edgeLinks.reset(new Links[mesh.indexCount]);
@@ -257,7 +249,6 @@ State::State(const MeshReduceInput & mesh) {
     faceAlive.reserve(mesh.indexCount / 3);
     vertices.assign(mesh.vertexCount, {{}, {}, NO_GROUP, false, false});
     rings.assign(mesh.vertexCount, NONE);
-    nearK.assign(mesh.vertexCount, {0, NONE});
 
     // 3: seam groups.
     groupList = mesh.adjacency->groups;
@@ -280,11 +271,13 @@ State::State(const MeshReduceInput & mesh) {
         const uint16_t * v = mesh.indices + t * 3;
         for (int i = 0; i < 3; ++i)
             ASSERTMSG(v[i] < mesh.vertexCount, "MeshReduce");
-        // The vertices of a triangle a few ahead are fetched meanwhile.
+        // The table slots and vertices of a triangle a few ahead are fetched meanwhile.
         if (t + 4 < mesh.indexCount / 3 && mesh.vertexCount > 0) {
             const uint16_t * ahead = v + 12;
-            for (int i = 0; i < 3; ++i)
+            for (int i = 0; i < 3; ++i) {
+                edgeTable.Prefetch(EdgeKey(ahead[i], ahead[(i + 1) % 3]));
                 __builtin_prefetch(&vertices[std::min<uint32_t>(ahead[i], mesh.vertexCount - 1)]);
+            }
         }
         if (v[0] == v[1] || v[1] == v[2] || v[2] == v[0])
             continue;
@@ -301,10 +294,8 @@ State::State(const MeshReduceInput & mesh) {
             const uint32_t corner = uint32_t(cornerEdges.size());
             cornerEdges.push_back(edge);
             ListAppend(edgeLinks.get(), edges[edge].firstCorner, corner);
+            ListAppend(ringLinks.get(), rings[a], corner);
         }
-        // Into the rings once all its corners have their edges, as edges are looked up there.
-        for (int i = 0; i < 3; ++i)
-            ListAppend(ringLinks.get(), rings[v[i]], uint32_t(cornerEdges.size()) - 3 + i);
         const Vec3 p0 = Position(v[0]);
         const Vec3 p1 = Position(v[1]);
         const Vec3 p2 = Position(v[2]);
@@ -395,41 +386,11 @@ const uint16_t * State::Side(uint32_t v, uint16_t * alone, uint32_t * count) con
     return &groupList[start + 1];
 }
 
-// Of the two corners at ring node `node`, the edge of the one whose other end is `other`, or NONE.
-uint32_t State::EdgeAt(uint32_t node, uint32_t other) const {
-    const uint32_t next = NextSlot(node), prev = PrevSlot(node);
-    if (faceVertices[next] == other)
-        return cornerEdges[node];
-    if (faceVertices[prev] == other)
-        return cornerEdges[prev];
-    return NONE;
-}
-
-// A live edge has a corner, which lies in the rings of both ends: the rings are walked in step,
-// so a vertex with many faces costs no more than its partner's few, and the shorter one ending
-// tells that there is none. The rings stay close to what is being worked on, where a table over
-// all edges would miss the cache on most lookups.
-uint32_t State::FindEdge(uint32_t a, uint32_t b) const {
-    uint32_t na = rings[a], nb = rings[b];
-    while (na != NONE && nb != NONE) {
-        if (const uint32_t edge = EdgeAt(na, b); edge != NONE)
-            return edge;
-        if (const uint32_t edge = EdgeAt(nb, a); edge != NONE)
-            return edge;
-        na = ringLinks[na].next;
-        nb = ringLinks[nb].next;
-    }
-    return NONE;
-}
-
 uint32_t State::FindOrCreateEdge(uint32_t a, uint32_t b) {
-    const uint32_t found = FindEdge(a, b);
-    return found != NONE ? found : CreateEdge(a, b);
-}
-
-uint32_t State::CreateEdge(uint32_t a, uint32_t b) {
     const uint32_t key = EdgeKey(a, b);
-    const uint32_t edge = freeEdges.empty() ? uint32_t(edges.size()) : freeEdges.back();
+    uint32_t edge = freeEdges.empty() ? uint32_t(edges.size()) : freeEdges.back();
+    if (const uint32_t found = edgeTable.Insert(key, edge); found != NONE)
+        return found;
     if (edge == edges.size()) {
         edges.emplace_back();
     } else {
@@ -450,6 +411,7 @@ void State::DeleteEdge(uint32_t edge) {
     ASSERTMSG(e.alive && e.firstCorner == NONE, "MeshReduce");
     if (edges[edge].heapPos != NONE)
         HeapRemove(edge);
+    edgeTable.Erase(e.key);
     e.alive = false;
     freeEdges.push_back(edge);
 }
@@ -467,16 +429,12 @@ void State::RemoveFace(uint32_t face) {
     }
 }
 
-// Onto the edge between `k`, the vertex being merged into, and `x`, found through the edges
-// around k marked for the merge.
-void State::MoveCorner(uint32_t c, uint32_t k, uint32_t x) {
+// Onto the edge between its current ends.
+void State::MoveCorner(uint32_t c) {
     ListRemove(edgeLinks.get(), edges[cornerEdges[c]].firstCorner, c);
     if (edges[cornerEdges[c]].firstCorner == NONE)
         DeleteEdge(cornerEdges[c]);
-    Near & near = nearK[x];
-    if (near.stamp != mergeStamp)
-        near = {mergeStamp, CreateEdge(k, x)};
-    cornerEdges[c] = near.edge;
+    cornerEdges[c] = FindOrCreateEdge(faceVertices[c], CornerEnd(c));
     ListAppend(edgeLinks.get(), edges[cornerEdges[c]].firstCorner, c);
 }
 
@@ -489,12 +447,15 @@ void State::Merge(uint32_t r, uint32_t k) {
     for (uint32_t node = rings[r]; node != NONE; node = ringLinks[node].next)
         scratch.push_back(node);
     // What moving the corners reads is fetched first, so that its misses overlap: the two corners
-    // at r with their edges.
+    // at r with their edges and the table slots of the edges they leave and join.
     for (uint32_t node : scratch) {
-        const uint32_t slot = node % 3;
-        for (const uint32_t c : {slot == 0 ? node : node - 1, slot == 0 ? node + 2 : node}) {
+        for (const uint32_t c : {node, PrevSlot(node)}) {
             __builtin_prefetch(&edges[cornerEdges[c]]);
             __builtin_prefetch(&edgeLinks[c]);
+        }
+        for (const uint32_t x : {faceVertices[NextSlot(node)], faceVertices[PrevSlot(node)]}) {
+            edgeTable.Prefetch(EdgeKey(r, x));
+            edgeTable.Prefetch(EdgeKey(k, x));
         }
     }
     for (uint32_t node : scratch) {
@@ -502,32 +463,18 @@ void State::Merge(uint32_t r, uint32_t k) {
         if (FaceVertex(face, 0) == k || FaceVertex(face, 1) == k || FaceVertex(face, 2) == k)
             RemoveFace(face);
     }
-    // The edges around k by their other end, so that moving a corner finds its new edge in one
-    // read; only edges at r lose corners meanwhile, so the marks stay true.
-    ++mergeStamp;
-    for (uint32_t node = rings[k]; node != NONE; node = ringLinks[node].next) {
-        const uint32_t next = NextSlot(node), prev = PrevSlot(node);
-        nearK[faceVertices[next]] = {mergeStamp, cornerEdges[node]};
-        nearK[faceVertices[prev]] = {mergeStamp, cornerEdges[prev]};
-    }
     // What is left of the ring, in its order: a face holds r once, so a removed face took only
     // its own node.
     rings[r] = NONE;
     for (uint32_t node : scratch) {
         if (!faceAlive[node / 3])
             continue;
-        // The corner ending here, then the one starting here (the other way round at slot 0).
-        const uint32_t prev = PrevSlot(node);
-        const uint32_t x = faceVertices[NextSlot(node)], y = faceVertices[prev];
-        if (node % 3 == 0) {
-            MoveCorner(node, k, x);
-            MoveCorner(prev, k, y);
-        } else {
-            MoveCorner(prev, k, y);
-            MoveCorner(node, k, x);
-        }
         faceVertices[node] = uint16_t(k);
         ListAppend(ringLinks.get(), rings[k], node);
+        // The corner ending here, then the one starting here (the other way round at slot 0).
+        const bool first = node % 3 == 0;
+        MoveCorner(first ? node : PrevSlot(node));
+        MoveCorner(first ? PrevSlot(node) : node);
     }
     vertices[k].quadric.Add(vertices[r].quadric);
     vertices[k].sums.Add(vertices[r].sums);
@@ -536,11 +483,9 @@ void State::Merge(uint32_t r, uint32_t k) {
     // is fetched, then costed.
     visited.clear();
     for (uint32_t node = rings[k]; node != NONE; node = ringLinks[node].next) {
-        const uint32_t slot = node % 3;
-        const uint32_t face = node - slot;
-        Prefetch(faceVertices[face + (slot + 1) % 3]);
-        Prefetch(faceVertices[face + (slot + 2) % 3]);
-        for (const uint32_t c : {slot == 0 ? node : node - 1, slot == 0 ? node + 2 : node}) {
+        Prefetch(faceVertices[NextSlot(node)]);
+        Prefetch(faceVertices[PrevSlot(node)]);
+        for (const uint32_t c : {node % 3 == 0 ? node : PrevSlot(node), node % 3 == 0 ? PrevSlot(node) : node}) {
             const uint32_t edge = cornerEdges[c];
             if (edges[edge].flags & VISITED)
                 continue;
@@ -813,7 +758,7 @@ void State::Copies(uint32_t edge, float cost) {
             const uint32_t x = sideA[i], y = sideB[j];
             if (x == y)
                 continue;
-            const uint32_t found = FindEdge(x, y);
+            const uint32_t found = edgeTable.Find(EdgeKey(x, y));
             if (found == NONE || std::any_of(copies.begin(), copies.end(),
                                              [&](const Copy & c) { return c.key == edges[found].key; }))
                 continue;
@@ -830,7 +775,7 @@ void State::Collapse(uint32_t edge) {
     const uint32_t k = r == edges[edge].Low() ? edges[edge].High() : edges[edge].Low();
     for (const Copy & copy : copies) {
         // An earlier copy's faces may have taken this one with them; the first is the edge itself.
-        if (const uint32_t found = &copy == &copies[0] ? edge : FindEdge(copy.key >> 16, copy.key & 0xFFFF); found != NONE) {
+        if (const uint32_t found = &copy == &copies[0] ? edge : edgeTable.Find(copy.key); found != NONE) {
             onEdge.clear();
             for (uint32_t c = edges[found].firstCorner; c != NONE; c = edgeLinks[c].next)
                 onEdge.push_back(c);
@@ -905,6 +850,7 @@ void State::Reduce(float maxError, uint32_t budget, bool cloth) {
             const Edge & e = edges[next];
             Prefetch(e.Low());
             Prefetch(e.High());
+            edgeTable.Prefetch(e.key);
             __builtin_prefetch(&edgeLinks[e.firstCorner]);
             __builtin_prefetch(&ringLinks[e.firstCorner - e.firstCorner % 3]);
         }
