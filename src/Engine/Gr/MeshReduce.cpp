@@ -151,6 +151,7 @@ public:
     State(const MeshReduceInput & mesh);
     void Reduce(float maxError, uint32_t budget, bool cloth);
     void Output(std::vector<uint16_t> * output) const;
+    void Free();
 
     uint32_t collapses = 0;
     bool     stoppedAtInfinite = false;
@@ -241,7 +242,9 @@ State::State(const MeshReduceInput & mesh) {
 
     // 1-2: records and vertices.
     edges.reserve(mesh.indexCount);
-    edgeTable.Reset(std::min(mesh.indexCount, mesh.vertexCount * 3));  // about 3 edges a vertex when closed
+    // A closed mesh has 3/2 edges a triangle and about 3 a vertex; four slots for each keep the
+    // probe runs so short that lookups and erases rarely take a wrong branch.
+    edgeTable.Reset(4 * std::min(mesh.indexCount / 2, mesh.vertexCount * 3));
     faceVertices.reserve(mesh.indexCount);
     cornerEdges.reserve(mesh.indexCount);
     edgeLinks.reset(new Links[mesh.indexCount]);
@@ -411,7 +414,8 @@ void State::DeleteEdge(uint32_t edge) {
     ASSERTMSG(e.alive && e.firstCorner == NONE, "MeshReduce");
     if (edges[edge].heapPos != NONE)
         HeapRemove(edge);
-    edgeTable.Erase(e.key);
+    const uint32_t erased = edgeTable.Erase(e.key);
+    ASSERTMSG(erased == edge, "MeshReduce");
     e.alive = false;
     freeEdges.push_back(edge);
 }
@@ -868,6 +872,18 @@ void State::Output(std::vector<uint16_t> * output) const {
                 output->push_back(uint16_t(FaceVertex(face, i)));
 }
 
+// Every live edge leaves the table under its own key: an entry left over or naming another record
+// would mean the table and the edges went apart.
+void State::Free() {
+    for (uint32_t edge = 0; edge < edges.size(); ++edge) {
+        if (!edges[edge].alive)
+            continue;
+        const uint32_t erased = edgeTable.Erase(edges[edge].key);
+        ASSERTMSG(erased == edge, "MeshReduce");
+    }
+    ASSERTMSG(edgeTable.Empty(), "MeshReduce");
+}
+
 // A binary min-heap on cost (kept beside each entry for locality); an entry moves up only past
 // strictly greater costs. One more entry past the last holds an infinite cost, so the last parent
 // picks between its children without a bounds test and the choice needs no branch.
@@ -971,6 +987,7 @@ void Run(const MeshReduceInput & mesh, float maxError, uint32_t budget, bool clo
     State state(mesh);
     state.Reduce(maxError, budget, cloth);
     state.Output(output);
+    state.Free();
 #ifdef OV_DEV
     g_stats = {state.collapses, state.stoppedAtInfinite, state.stopCost};
 #endif
