@@ -242,9 +242,9 @@ State::State(const MeshReduceInput & mesh) {
 
     // 1-2: records and vertices.
     edges.reserve(mesh.indexCount);
-    // A closed mesh has 3/2 edges a triangle and about 3 a vertex; four slots for each keep the
-    // probe runs so short that lookups and erases rarely take a wrong branch.
-    edgeTable.Reset(4 * std::min(mesh.indexCount / 2, mesh.vertexCount * 3));
+    // A closed mesh has 3/2 edges a triangle and about 3 a vertex; room for twice that keeps the
+    // probe runs short, so lookups and erases rarely take a wrong branch.
+    edgeTable.Reset(2 * std::min(mesh.indexCount / 2, mesh.vertexCount * 3));
     faceVertices.reserve(mesh.indexCount);
     cornerEdges.reserve(mesh.indexCount);
     edgeLinks.reset(new Links[mesh.indexCount]);
