@@ -274,9 +274,10 @@ State::State(const MeshReduceInput & mesh) {
         const uint16_t * v = mesh.indices + t * 3;
         for (int i = 0; i < 3; ++i)
             ASSERTMSG(v[i] < mesh.vertexCount, "MeshReduce");
-        // The table slots and vertices of a triangle a few ahead are fetched meanwhile.
-        if (t + 4 < mesh.indexCount / 3 && mesh.vertexCount > 0) {
-            const uint16_t * ahead = v + 12;
+        // The table slots and vertices of the triangle eight ahead are fetched meanwhile: nearer,
+        // they would not have come in yet.
+        if (t + 8 < mesh.indexCount / 3 && mesh.vertexCount > 0) {
+            const uint16_t * ahead = v + 24;
             for (int i = 0; i < 3; ++i) {
                 edgeTable.Prefetch(EdgeKey(ahead[i], ahead[(i + 1) % 3]));
                 __builtin_prefetch(&vertices[std::min<uint32_t>(ahead[i], mesh.vertexCount - 1)]);
