@@ -151,6 +151,7 @@ public:
     State(const MeshReduceInput & mesh);
     void Reduce(float maxError, uint32_t budget, bool cloth);
     void Output(std::vector<uint16_t> * output) const;
+    void Free();
 
     uint32_t collapses = 0;
     bool     stoppedAtInfinite = false;
@@ -181,7 +182,10 @@ private:
         return uv;
     }
     uint32_t FaceVertex(uint32_t face, uint32_t i) const { return faceVertices[face * 3 + i]; }
-    uint32_t CornerEnd(uint32_t corner) const { return faceVertices[corner % 3 == 2 ? corner - 2 : corner + 1]; }
+    // The slots after and before `slot` in its face.
+    static uint32_t NextSlot(uint32_t slot) { return slot % 3 == 2 ? slot - 2 : slot + 1; }
+    static uint32_t PrevSlot(uint32_t slot) { return slot % 3 == 0 ? slot + 2 : slot - 1; }
+    uint32_t CornerEnd(uint32_t corner) const { return faceVertices[NextSlot(corner)]; }
     // The members of `v`'s seam group, or `v` alone.
     const uint16_t * Side(uint32_t v, uint16_t * alone, uint32_t * count) const;
 
@@ -238,7 +242,9 @@ State::State(const MeshReduceInput & mesh) {
 
     // 1-2: records and vertices.
     edges.reserve(mesh.indexCount);
-    edgeTable.Reset(std::min(mesh.indexCount, mesh.vertexCount * 3));  // about 3 edges a vertex when closed
+    // A closed mesh has 3/2 edges a triangle and about 3 a vertex; room for twice that keeps the
+    // probe runs short, so lookups and erases rarely take a wrong branch.
+    edgeTable.Reset(2 * std::min(mesh.indexCount / 2, mesh.vertexCount * 3));
     faceVertices.reserve(mesh.indexCount);
     cornerEdges.reserve(mesh.indexCount);
     edgeLinks.reset(new Links[mesh.indexCount]);
@@ -268,9 +274,10 @@ State::State(const MeshReduceInput & mesh) {
         const uint16_t * v = mesh.indices + t * 3;
         for (int i = 0; i < 3; ++i)
             ASSERTMSG(v[i] < mesh.vertexCount, "MeshReduce");
-        // The table slots and vertices of a triangle a few ahead are fetched meanwhile.
-        if (t + 4 < mesh.indexCount / 3 && mesh.vertexCount > 0) {
-            const uint16_t * ahead = v + 12;
+        // The table slots and vertices of the triangle eight ahead are fetched meanwhile: nearer,
+        // they would not have come in yet.
+        if (t + 8 < mesh.indexCount / 3 && mesh.vertexCount > 0) {
+            const uint16_t * ahead = v + 24;
             for (int i = 0; i < 3; ++i) {
                 edgeTable.Prefetch(EdgeKey(ahead[i], ahead[(i + 1) % 3]));
                 __builtin_prefetch(&vertices[std::min<uint32_t>(ahead[i], mesh.vertexCount - 1)]);
@@ -408,7 +415,8 @@ void State::DeleteEdge(uint32_t edge) {
     ASSERTMSG(e.alive && e.firstCorner == NONE, "MeshReduce");
     if (edges[edge].heapPos != NONE)
         HeapRemove(edge);
-    edgeTable.Erase(e.key);
+    const uint32_t erased = edgeTable.Erase(e.key);
+    ASSERTMSG(erased == edge, "MeshReduce");
     e.alive = false;
     freeEdges.push_back(edge);
 }
@@ -446,13 +454,11 @@ void State::Merge(uint32_t r, uint32_t k) {
     // What moving the corners reads is fetched first, so that its misses overlap: the two corners
     // at r with their edges and the table slots of the edges they leave and join.
     for (uint32_t node : scratch) {
-        const uint32_t slot = node % 3, face = node - slot;
-        for (const uint32_t c : {slot == 0 ? node : node - 1, slot == 0 ? node + 2 : node}) {
+        for (const uint32_t c : {node, PrevSlot(node)}) {
             __builtin_prefetch(&edges[cornerEdges[c]]);
             __builtin_prefetch(&edgeLinks[c]);
         }
-        for (const uint32_t i : {(slot + 1) % 3, (slot + 2) % 3}) {
-            const uint32_t x = faceVertices[face + i];
+        for (const uint32_t x : {faceVertices[NextSlot(node)], faceVertices[PrevSlot(node)]}) {
             edgeTable.Prefetch(EdgeKey(r, x));
             edgeTable.Prefetch(EdgeKey(k, x));
         }
@@ -471,9 +477,9 @@ void State::Merge(uint32_t r, uint32_t k) {
         faceVertices[node] = uint16_t(k);
         ListAppend(ringLinks.get(), rings[k], node);
         // The corner ending here, then the one starting here (the other way round at slot 0).
-        const uint32_t slot = node % 3;
-        MoveCorner(slot == 0 ? node : node - 1);
-        MoveCorner(slot == 0 ? node + 2 : node);
+        const bool first = node % 3 == 0;
+        MoveCorner(first ? node : PrevSlot(node));
+        MoveCorner(first ? PrevSlot(node) : node);
     }
     vertices[k].quadric.Add(vertices[r].quadric);
     vertices[k].sums.Add(vertices[r].sums);
@@ -482,11 +488,9 @@ void State::Merge(uint32_t r, uint32_t k) {
     // is fetched, then costed.
     visited.clear();
     for (uint32_t node = rings[k]; node != NONE; node = ringLinks[node].next) {
-        const uint32_t slot = node % 3;
-        const uint32_t face = node - slot;
-        Prefetch(faceVertices[face + (slot + 1) % 3]);
-        Prefetch(faceVertices[face + (slot + 2) % 3]);
-        for (const uint32_t c : {slot == 0 ? node : node - 1, slot == 0 ? node + 2 : node}) {
+        Prefetch(faceVertices[NextSlot(node)]);
+        Prefetch(faceVertices[PrevSlot(node)]);
+        for (const uint32_t c : {node % 3 == 0 ? node : PrevSlot(node), node % 3 == 0 ? PrevSlot(node) : node}) {
             const uint32_t edge = cornerEdges[c];
             if (edges[edge].flags & VISITED)
                 continue;
@@ -869,6 +873,18 @@ void State::Output(std::vector<uint16_t> * output) const {
                 output->push_back(uint16_t(FaceVertex(face, i)));
 }
 
+// Every live edge leaves the table under its own key: an entry left over or naming another record
+// would mean the table and the edges went apart.
+void State::Free() {
+    for (uint32_t edge = 0; edge < edges.size(); ++edge) {
+        if (!edges[edge].alive)
+            continue;
+        const uint32_t erased = edgeTable.Erase(edges[edge].key);
+        ASSERTMSG(erased == edge, "MeshReduce");
+    }
+    ASSERTMSG(edgeTable.Empty(), "MeshReduce");
+}
+
 // A binary min-heap on cost (kept beside each entry for locality); an entry moves up only past
 // strictly greater costs. One more entry past the last holds an infinite cost, so the last parent
 // picks between its children without a bounds test and the choice needs no branch.
@@ -896,8 +912,11 @@ void State::SiftDown(uint32_t pos) {
         uint32_t child = pos * 2 + 1;
         if (child >= size)
             break;
-        // The children of both children sit side by side: fetched before this level is decided.
+        // The children of both children sit side by side, and their children in the two lines
+        // after: fetched before this level is decided, so a deep sift waits less at each level.
         __builtin_prefetch(&heap[std::min(child * 2 + 1, size)]);
+        __builtin_prefetch(&heap[std::min(child * 4 + 3, size)]);
+        __builtin_prefetch(&heap[std::min(child * 4 + 10, size)]);
         child += uint32_t(heap[child + 1].cost < heap[child].cost);
         if (!(heap[child].cost < entry.cost))
             break;
@@ -969,6 +988,7 @@ void Run(const MeshReduceInput & mesh, float maxError, uint32_t budget, bool clo
     State state(mesh);
     state.Reduce(maxError, budget, cloth);
     state.Output(output);
+    state.Free();
 #ifdef OV_DEV
     g_stats = {state.collapses, state.stoppedAtInfinite, state.stopCost};
 #endif

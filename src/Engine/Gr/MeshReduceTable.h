@@ -46,13 +46,15 @@ public:
         }
     }
 
-    void Erase(uint32_t key) {
+    // Removes `key` and returns the value it had, or NONE when it was not there.
+    uint32_t Erase(uint32_t key) {
         uint32_t i = Home(key);
         while (m_slots[i].key != key || m_slots[i].value == NONE) {
             if (m_slots[i].value == NONE)
-                return;
+                return NONE;
             i = (i + 1) & m_mask;
         }
+        const uint32_t value = m_slots[i].value;
         // Entries after the hole move back unless their home lies between the hole and them.
         for (uint32_t j = (i + 1) & m_mask; m_slots[j].value != NONE; j = (j + 1) & m_mask) {
             const uint32_t home = Home(m_slots[j].key);
@@ -63,7 +65,10 @@ public:
         }
         m_slots[i].value = NONE;
         --m_count;
+        return value;
     }
+
+    bool Empty() const { return m_count == 0; }
 
 private:
     struct Slot {

@@ -274,6 +274,24 @@ Mesh BumpyGrid(bool uv) {
     return m;
 }
 
+// Two hubs with fans over one rim, whose first vertex comes again with other texture coordinates
+// (a seam through both fans): merges into a vertex with many edges around it.
+Mesh Bicone(bool uv) {
+    constexpr int N = 40;
+    Mesh m;
+    m.uv = uv;
+    m.verts = {{0, 0, 1, 0.5f, 0}, {0, 0, -1, 0.5f, 1}};
+    for (int i = 0; i <= N; ++i) {
+        const float a = 6.2831853f * float(i % N) / N;
+        m.verts.push_back({std::cos(a), std::sin(a), 0.05f * float(i % 5), float(i) / N, 0.5f});
+    }
+    for (int i = 0; i < N; ++i) {
+        const auto r = uint16_t(2 + i), s = uint16_t(3 + i);
+        m.indices.insert(m.indices.end(), {0, r, s, 1, s, r});
+    }
+    return m;
+}
+
 uint32_t Fnv(const std::vector<uint16_t> & values) {
     uint32_t h = 2166136261u;
     for (uint16_t v : values)
@@ -287,18 +305,21 @@ TEST(MeshReduce, ResultsKeepTheirRecordedHash) {
     // The order of collapses is fixed down to ties, so faster code must give the same faces.
     struct Case {
         const char * name;
-        bool         uv, cloth;
+        bool         hubs, uv, cloth;
         float        maxError;
         uint32_t     target;
         uint32_t     hash;
     } cases[] = {
-        {"cloth with texture", true, true, 0, 288, 236555688u},
-        {"cloth without texture", false, true, 0, 288, 2071441965u},
-        {"model with texture", true, false, 0.3f, 0, 745596611u},
-        {"model without texture", false, false, 0.3f, 0, 2825692913u},
+        {"cloth with texture", false, true, true, 0, 288, 236555688u},
+        {"cloth without texture", false, false, true, 0, 288, 2071441965u},
+        {"model with texture", false, true, false, 0.3f, 0, 745596611u},
+        {"model without texture", false, false, false, 0.3f, 0, 2825692913u},
+        {"hubs, cloth with texture", true, true, true, 0, 8, 3620002067u},
+        {"hubs, model with texture", true, true, false, 0.3f, 0, 2577638697u},
+        {"hubs, model without texture", true, false, false, 0.3f, 0, 99443459u},
     };
     for (const Case & c : cases) {
-        const Mesh m = BumpyGrid(c.uv);
+        const Mesh m = c.hubs ? Bicone(c.uv) : BumpyGrid(c.uv);
         std::vector<uint16_t> out = m.Reduce({0, 24}, c.cloth, c.maxError, c.target);
         out.push_back(uint16_t(MeshReduceTestStats().collapses));
         EXPECT_EQ(Fnv(out), c.hash) << c.name << " (" << out.size() / 3 << " faces)";
