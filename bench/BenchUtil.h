@@ -53,33 +53,41 @@ inline BenchSide BenchSideOf(const std::vector<double> & times) {
 
 constexpr int    BENCH_REPEATS      = 15;
 constexpr double BENCH_NOISY_SPREAD = 1.2;
-// A repeat shorter than this runs its candidate several times: one interrupt or a neighbour's
+// A repeat shorter than this runs its candidates several times: one interrupt or a neighbour's
 // burst would otherwise decide a sub-millisecond repeat's time.
 constexpr double BENCH_MIN_REPEAT_SECONDS = 0.01;
 
 // Runs the candidates in turns (a, b, c, a, b, c ...) after one warm-up run of each, which also
 // touches their memory. The best time is the figure: load on the machine only makes times worse,
-// so it is what repeats agree on; the spread shows how far they did not. A repeat of a fast
-// candidate runs it enough times to last BENCH_MIN_REPEAT_SECONDS; its time is per run.
+// so it is what repeats agree on; the spread shows how far they did not. When the slowest
+// candidate is faster than `minRepeatSeconds`, every candidate runs the same number of times in a
+// repeat, enough for the slowest to last that long, and its time is per run.
 inline std::vector<BenchSide> BenchInterleaved(const std::vector<std::function<void()>> & candidates,
-                                               int repeats = BENCH_REPEATS) {
+                                               int repeats = BENCH_REPEATS,
+                                               double minRepeatSeconds = BENCH_MIN_REPEAT_SECONDS) {
     const auto timed = [](const std::function<void()> & fn, int runs) {
         const auto start = std::chrono::steady_clock::now();
         for (int run = 0; run < runs; ++run)
             fn();
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
     };
-    std::vector<int> runs;
+    // The slowest candidate's better of two timed runs; none once one lasts long enough.
+    double slowest = 0;
     for (const auto & fn : candidates) {
         fn();
-        const double once = timed(fn, 1);
-        const double needed = BENCH_MIN_REPEAT_SECONDS / std::max(once, 1e-6);
-        runs.push_back(once >= BENCH_MIN_REPEAT_SECONDS ? 1 : int(std::min(needed, 1000.0)) + 1);
+        if (slowest < minRepeatSeconds) {
+            double once = timed(fn, 1);
+            if (once < minRepeatSeconds)
+                once = std::min(once, timed(fn, 1));
+            slowest = std::max(slowest, once);
+        }
     }
+    const double needed = minRepeatSeconds / std::max(slowest, 1e-6);
+    const int runs = slowest >= minRepeatSeconds ? 1 : int(std::min(needed, 1000.0)) + 1;
     std::vector<std::vector<double>> times(candidates.size());
     for (int round = 0; round < repeats; ++round) {
         for (size_t i = 0; i < candidates.size(); ++i)
-            times[i].push_back(timed(candidates[i], runs[i]));
+            times[i].push_back(timed(candidates[i], runs));
     }
     std::vector<BenchSide> sides;
     for (const auto & t : times)

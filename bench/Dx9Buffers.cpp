@@ -190,7 +190,7 @@ int main() {
              texture->Release();
              WaitIdle(device.device);
          }},
-        TEXTURE_REPEATS);
+        TEXTURE_REPEATS, 0);
     BenchPrintRate("Dx9TextureCreateDxt1", 1, "textures/s", sides[0], sides[1]);
     Dx9DevTeardown(&device);
     return 0;

@@ -85,7 +85,7 @@ void Culling() {
                  for (const auto & v : volumes)
                      visible += PlainSphereTest(v, planes);
          }},
-        REPEATS);
+        REPEATS, 0);
     BenchPrintRate("gr_bound_test_view", double(volumes.size()) * PASSES / 1e6, "parts/us", sides[0], sides[1]);
     g_sink = float(visible);
 }

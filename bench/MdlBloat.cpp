@@ -81,7 +81,8 @@ int main() {
         WriteStream(id, MDL_STREAM_BLOATED_MODEL, bloated);
         WriteStream(id, MDL_STREAM_COLLISION, collision);
     };
-    const std::vector<BenchSide> sides = BenchInterleaved({ours, ref}, 101);
+    // One run a repeat: the runs write into one archive whose commit waits for the end.
+    const std::vector<BenchSide> sides = BenchInterleaved({ours, ref}, 101, 0);
     BenchPrintRate("MdlBloatLargest", double(image.size()) / 1e6, "MB/s", sides[0], sides[1]);
     FileSetDefaultArchive(nullptr);
     HandleClose(archive);

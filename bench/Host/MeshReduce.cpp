@@ -147,7 +147,7 @@ int main() {
         theirs.resize(meshopt_simplify(theirs.data(), wide.data(), wide.size(), &vertices[0].x, count, sizeof(Vertex),
                                        ours.size(), 1.0f, 0, nullptr));
     };
-    const std::vector<BenchSide> sides = BenchInterleaved({runOurs, runTheirs}, 5);
+    const std::vector<BenchSide> sides = BenchInterleaved({runOurs, runTheirs});
     BenchPrintSides("MeshReduceSphere50k", sides[0].best * 1e3, sides[1].best * 1e3, "ms",
                     sides[1].best / sides[0].best, sides[0], sides[1]);
     const double oursError = Hausdorff(vertices, indices, ours);

@@ -4,6 +4,7 @@
 #include "Engine/Gr/MeshReduceTable.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -185,6 +186,12 @@ private:
     // The slots after and before `slot` in its face.
     static uint32_t NextSlot(uint32_t slot) { return slot % 3 == 2 ? slot - 2 : slot + 1; }
     static uint32_t PrevSlot(uint32_t slot) { return slot % 3 == 0 ? slot + 2 : slot - 1; }
+    // The two corners at a ring node: the one ending there, then the one starting there (the
+    // other way round at slot 0), the order the ring's edges are visited in.
+    static std::array<uint32_t, 2> CornersAt(uint32_t node) {
+        return node % 3 == 0 ? std::array<uint32_t, 2>{node, PrevSlot(node)}
+                             : std::array<uint32_t, 2>{PrevSlot(node), node};
+    }
     uint32_t CornerEnd(uint32_t corner) const { return faceVertices[NextSlot(corner)]; }
     // The members of `v`'s seam group, or `v` alone.
     const uint16_t * Side(uint32_t v, uint16_t * alone, uint32_t * count) const;
@@ -219,7 +226,8 @@ private:
     std::vector<uint32_t>  groupStarts;  // per group: the offset of its count in groupList
     std::vector<uint16_t>  groupList;    // the adjacency's groups: a count, then the members
     // The heap's entries with the infinite one past the last, placed so that entry 1 starts a
-    // cache line: two children, and the four entries below them, then never straddle one.
+    // cache line: two children then never straddle one (the four entries below them do for
+    // entries at odd positions).
     std::vector<HeapEntry> heapStore;
     HeapEntry *            heap = nullptr;
     uint32_t               heapSize = 0;
@@ -476,10 +484,8 @@ void State::Merge(uint32_t r, uint32_t k) {
             continue;
         faceVertices[node] = uint16_t(k);
         ListAppend(ringLinks.get(), rings[k], node);
-        // The corner ending here, then the one starting here (the other way round at slot 0).
-        const bool first = node % 3 == 0;
-        MoveCorner(first ? node : PrevSlot(node));
-        MoveCorner(first ? PrevSlot(node) : node);
+        for (const uint32_t c : CornersAt(node))
+            MoveCorner(c);
     }
     vertices[k].quadric.Add(vertices[r].quadric);
     vertices[k].sums.Add(vertices[r].sums);
@@ -490,7 +496,7 @@ void State::Merge(uint32_t r, uint32_t k) {
     for (uint32_t node = rings[k]; node != NONE; node = ringLinks[node].next) {
         Prefetch(faceVertices[NextSlot(node)]);
         Prefetch(faceVertices[PrevSlot(node)]);
-        for (const uint32_t c : {node % 3 == 0 ? node : PrevSlot(node), node % 3 == 0 ? PrevSlot(node) : node}) {
+        for (const uint32_t c : CornersAt(node)) {
             const uint32_t edge = cornerEdges[c];
             if (edges[edge].flags & VISITED)
                 continue;
