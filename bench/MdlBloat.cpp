@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -86,6 +87,9 @@ int main() {
     BenchPrintRate("MdlBloatLargest", double(image.size()) / 1e6, "MB/s", sides[0], sides[1]);
     FileSetDefaultArchive(nullptr);
     HandleClose(archive);
-    std::filesystem::remove(archivePath);
+    // The archive's last request closes the file after the handle goes: the removal waits for it.
+    std::error_code removal;
+    for (int tries = 0; tries < 500 && !std::filesystem::remove(archivePath, removal) && removal; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return 0;
 }
