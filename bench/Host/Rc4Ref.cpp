@@ -2,8 +2,9 @@
 // Windows program can take turns with it: each byte received names the processor the program runs
 // on, and the server runs one pass over the same 16 MiB in the message layer's 1,460-byte pieces
 // there, then answers the pass's time in seconds (a little-endian double). On the same processor
-// both sides meet the same neighbours. The port goes to the file named by the first argument as "export OV_RC4_REF=<port>";
-// the server stops when a client closes, or after the limit in seconds (second argument).
+// both sides meet the same neighbours. The port goes to the file named by the first argument as
+// "export OV_RC4_REF=<port>"; the server stops when a client closes, or after the limit in seconds
+// (second argument).
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/rc4.h>
 

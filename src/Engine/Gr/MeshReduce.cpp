@@ -462,7 +462,7 @@ void State::Merge(uint32_t r, uint32_t k) {
     // What moving the corners reads is fetched first, so that its misses overlap: the two corners
     // at r with their edges and the table slots of the edges they leave and join.
     for (uint32_t node : scratch) {
-        for (const uint32_t c : {node, PrevSlot(node)}) {
+        for (const uint32_t c : CornersAt(node)) {
             __builtin_prefetch(&edges[cornerEdges[c]]);
             __builtin_prefetch(&edgeLinks[c]);
         }
