@@ -13,7 +13,7 @@
 #include "Engine/Sound/Win32/SndKitDev.h"
 #include "Exe/ExeIo.h"
 #include "Exe/ExeThreadList.h"
-#include "Net/Game/Fc.h"
+#include "Net/Game/Files/Fc.h"
 #include "Os/OsCrash.h"
 #include "Os/OsCritSect.h"
 #include "Os/OsSignature.h"

@@ -16,7 +16,7 @@
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Model/Model.h"
 #include "Exe/ExeTls.h"
-#include "Net/Game/Dn.h"
+#include "Net/Game/Download/Dn.h"
 #include "Os/OsReg.h"
 #include "Support/TestAssert.h"
 #include "Text/TextContext.h"

@@ -1,5 +1,5 @@
 #include "Support/GameMsgDriver.h"
-#include "Net/Game/GcProtocol.h"
+#include "Net/Game/Conn/GcProtocol.h"
 #include "Net/Msg/MsgInternal.h"
 
 #include <gtest/gtest.h>

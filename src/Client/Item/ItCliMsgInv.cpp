@@ -3,7 +3,7 @@
 #include "Client/Item/ItCliMsgInternal.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
-#include "Client/ItCli.h"
+#include "Client/Item/ItCli.h"
 
 namespace IItCliMsgInv {
 

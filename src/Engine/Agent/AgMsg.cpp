@@ -3,7 +3,7 @@
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Agent/AgAgent.h"
-#include "Net/Game/GcProtocolFields.h"
+#include "Net/Game/Conn/GcProtocolFields.h"
 
 #include <bit>
 #include <cmath>
