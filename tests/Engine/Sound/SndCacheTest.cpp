@@ -956,19 +956,11 @@ TEST_F(SndCache, TaskQueuedByARunningTaskRunsInTheSamePass) {
     EXPECT_EQ(SndDevDecodeTaskCount(), 0u);
 }
 
+// Even with a wake left by the manual passes of the tests before.
 TEST_F(SndCache, IdleThreadMakesNoPass) {
     SndDevDecodeSetManual(false);
+    const uint32_t passes = SndDevDecodePasses();
     Start(SND_DEVICE_MUTE);
-    // Starting makes passes of its own: wait until they are over, which takes longer on a busy
-    // machine; a thread that never settles still fails below.
-    uint32_t passes = SndDevDecodePasses();
-    for (int k = 0; k < 40; ++k) {
-        OsSleep(50);
-        const uint32_t now = SndDevDecodePasses();
-        if (now == passes)
-            break;
-        passes = now;
-    }
     OsSleep(500);
     EXPECT_EQ(SndDevDecodePasses(), passes);
 }
