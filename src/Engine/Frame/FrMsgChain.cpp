@@ -82,6 +82,8 @@ void FrMsgAttachChain(CFrame * frame, FrameProc proc, uintptr_t param) {
     if (set)
         IFrame::StateSet(frame, set, 0, 0);
 
+    if (!IFrame::ProceduresAttached(frame))
+        return;
     // A handler's CREATE may attach further handlers; those were created by their attach.
     const size_t count = handlers.Count();
     for (uint32_t i = 0; i < count && i < handlers.Count(); ++i) {
