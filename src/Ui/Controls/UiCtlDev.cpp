@@ -9,6 +9,12 @@
 void UiDevTracePlacement(const char owner[], FrameId frame) {
     Vec2 position, size, parent;
     FrGetRect(frame, &position, &size, &parent, nullptr);
+    // Frames below the root's children say where they are on the screen.
+    const FrameId up = FrGetParent(frame);
+    if (up && FrGetParent(up)) {
+        position = FrMapPoint(up, position, 0);
+        parent = FrGetRootClientSize();
+    }
     LogPrintA(0, "%s: frame %u at %.2f %.2f size %.2f %.2f in %.2f %.2f scale %.6f", owner, frame,
               double(position.x), double(position.y), double(size.x), double(size.y), double(parent.x),
               double(parent.y), double(FrGetUiScale()));

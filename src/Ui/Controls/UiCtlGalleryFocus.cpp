@@ -31,6 +31,7 @@ constexpr CPanel PANELS[] = {
     {"focus-3", CTL_STYLE_FOCUSABLE, 0xFF20A0A0},
     {"popup", CTL_STYLE_FOCUSABLE | CTL_STYLE_POPUP, 0xFFA02090},
 };
+constexpr uint32_t POPUP_CHILD = 6;
 constexpr uint32_t FOCUS_ARGB = 0xFFF0F0F0;
 constexpr uint32_t DISABLED_ARGB = 0xFF505050;
 constexpr uint32_t BACKDROP_ARGB = 0xFF202020;
@@ -84,10 +85,13 @@ public:
         }
     }
 
-    // One row, centred; the hidden panel keeps its place.
+    // One row, centred; the hidden panel keeps its place. The popup stands above the row: the
+    // container, brought to the front when pressed, would cover it.
     void BuildLayout(Ui::CLayout & layout) override {
         layout.BeginRow(Ui::LAYOUT_ALIGN_CENTRE, Ui::LAYOUT_ALIGN_CENTRE, false);
         for (uint32_t i = 0; i < std::size(PANELS); ++i) {
+            if (PANELS[i].style & CTL_STYLE_POPUP)
+                continue;
             Ui::CLayout::SizeNode & node =
                 layout.AddChild(i + 1, Ui::LAYOUT_ALIGN_START, Ui::LAYOUT_ALIGN_CENTRE, true);
             node.SetSize({PANEL_SIZE, PANEL_SIZE}, Ui::LAYOUT_SIZE_FIXED);
@@ -123,6 +127,8 @@ void UiCtlGalleryFocusCreate() {
     const Vec2 size = FrMeasure(container, {0, 0});
     const float halfWidth = size.x / 2 + BORDER, halfHeight = size.y / 2 + BORDER;
     FrSetPlacementRecord(container, {0, {halfWidth, halfHeight, halfWidth, halfHeight}});
+    const FrameId popup = FrGetChild(container, POPUP_CHILD);
+    FrSetPosition(popup, {halfWidth - PANEL_SIZE / 2, 2 * halfHeight + BORDER}, {PANEL_SIZE, PANEL_SIZE});
     FrBringToFront(container);
 }
 #endif
