@@ -4,6 +4,7 @@
 #pragma once
 #include "Engine/Frame/Frame.h"
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -52,7 +53,7 @@ public:
         uint32_t flags = 0;
         Kind     kind = KIND_CHILD;
 
-        static constexpr float   INFINITY_SIZE = __builtin_inff();
+        static constexpr float   INFINITY_SIZE = std::numeric_limits<float>::infinity();
         static constexpr uint8_t MODE_MAX = 0x1;
         static constexpr uint8_t MODE_MIN = 0x2;
         static constexpr uint8_t MODE_FIXED = 0x4;
@@ -64,7 +65,6 @@ public:
     CLayout & operator=(const CLayout &) = delete;
 
     void SetFrame(FrameId frame) { m_frame = frame; }
-    FrameId Frame() const { return m_frame; }
 
     // Building: each call appends a node; a group is closed by End.
     SizeNode & BeginColumn(uint32_t horizontal, uint32_t vertical, bool flow);
