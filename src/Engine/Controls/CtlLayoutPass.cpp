@@ -31,12 +31,27 @@ void Cut(uint32_t side, FrRect & rect, float amount) {
         FrInsetRect(side, &rect, amount);
 }
 
-// A limit of the framework's placement on one axis, or none for 0 and no limit at all.
-void AddLimit(FrPlaceLimits & limits, uint32_t flag, float value, float & field) {
-    if (value == 0 || !std::isfinite(value))
+// The framework's placement limits of one axis: fixed, at most and at least are the fixed flag
+// shifted by 0, 1 and 2.
+constexpr uint32_t LIMIT_WIDTH_FIXED = 0x1, LIMIT_HEIGHT_FIXED = 0x8;
+
+// Fixed unless the node fills the axis, else at least the limit, else at most the limit less the
+// margins; a limit of 0 (or none) adds no constraint.
+void AxisLimit(FrPlaceLimits & limits, const CLayout::SizeNode & node, bool fill, float limit, float margins,
+               uint32_t fixedFlag, float & field) {
+    uint32_t flag = fixedFlag;
+    if (!(node.mode & CLayout::SizeNode::MODE_FIXED) || fill) {
+        if (node.mode & CLayout::SizeNode::MODE_MIN) {
+            flag = fixedFlag << 2;
+        } else {
+            flag = fixedFlag << 1;
+            limit = std::max(limit - margins, 0.0f);
+        }
+    }
+    if (limit == 0 || !std::isfinite(limit))
         return;
     limits.flags |= flag;
-    field = value;
+    field = limit;
 }
 
 } // namespace
@@ -235,21 +250,11 @@ void CLayout::ArrangeNode(size_t & at, FrRect & rect, uint32_t direction) {
 }
 
 void CLayout::PlaceChild(const SizeNode & node, uint32_t flags, FrRect & rect) {
-    const float marginsX = node.margins[MARGIN_X0] + node.margins[MARGIN_X1];
-    const float marginsY = node.margins[MARGIN_Y0] + node.margins[MARGIN_Y1];
     FrPlaceLimits limits{};
-    if ((node.mode & SizeNode::MODE_FIXED) && !(flags & LAYOUT_FILL_WIDTH))
-        AddLimit(limits, 0x1, node.width, limits.width);
-    else if (node.mode & SizeNode::MODE_MIN)
-        AddLimit(limits, 0x4, node.width, limits.width);
-    else
-        AddLimit(limits, 0x2, std::max(node.width - marginsX, 0.0f), limits.width);
-    if ((node.mode & SizeNode::MODE_FIXED) && !(flags & LAYOUT_FILL_HEIGHT))
-        AddLimit(limits, 0x8, node.height, limits.height);
-    else if (node.mode & SizeNode::MODE_MIN)
-        AddLimit(limits, 0x20, node.height, limits.height);
-    else
-        AddLimit(limits, 0x10, std::max(node.height - marginsY, 0.0f), limits.height);
+    AxisLimit(limits, node, flags & LAYOUT_FILL_WIDTH, node.width, node.margins[MARGIN_X0] + node.margins[MARGIN_X1],
+              LIMIT_WIDTH_FIXED, limits.width);
+    AxisLimit(limits, node, flags & LAYOUT_FILL_HEIGHT, node.height,
+              node.margins[MARGIN_Y0] + node.margins[MARGIN_Y1], LIMIT_HEIGHT_FIXED, limits.height);
     FrPlaceInRect(FrGetChild(m_frame, node.childId), flags, &rect, &limits);
 }
 
