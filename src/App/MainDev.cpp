@@ -50,6 +50,7 @@ enum : uint32_t {
     SLOT_PERF_OVERLAY = 113,
     SLOT_MODEL_PARTS = 114,
     SLOT_NO_WELD = 115,
+    SLOT_CTL_GALLERY = 116,
 };
 
 const CmdOption OPTIONS[] = {
@@ -73,6 +74,7 @@ const CmdOption OPTIONS[] = {
     {CMD_TYPE_FLAG, L"devperfhud", SLOT_PERF_OVERLAY},
     {CMD_TYPE_STRING, L"devmodelparts", SLOT_MODEL_PARTS},
     {CMD_TYPE_FLAG, L"devnoweld", SLOT_NO_WELD},
+    {CMD_TYPE_STRING, L"devctls", SLOT_CTL_GALLERY},
 };
 
 uint32_t s_quitFrames;
@@ -88,6 +90,7 @@ bool s_perfOverlay;
 wchar_t s_tracePath[260];
 wchar_t s_prefValue[260];
 wchar_t s_shotPath[260];
+wchar_t s_ctlGallery[64];
 FILE * s_trace;
 uint64_t s_traceStart;
 COsCritSect s_traceLock;
@@ -221,6 +224,9 @@ void MainDevParse() {
         case SLOT_SHOT_PATH:
             std::wcsncpy(s_shotPath, entry->string.c_str(), std::size(s_shotPath) - 1);
             break;
+        case SLOT_CTL_GALLERY:
+            std::wcsncpy(s_ctlGallery, entry->string.c_str(), std::size(s_ctlGallery) - 1);
+            break;
         default:
             if ((option.kind & CMD_TYPE_MASK) == CMD_TYPE_FLAG)
                 ParamSetFlag(option.slot, entry->value);
@@ -303,6 +309,7 @@ void MainDevReset() {
     IMainDev::s_tracePath[0] = 0;
     IMainDev::s_prefValue[0] = 0;
     IMainDev::s_shotPath[0] = 0;
+    IMainDev::s_ctlGallery[0] = 0;
     IMainDev::s_inputScript = false;
     IMainDev::s_uiDemo = false;
     IMainDev::s_drawnCursor = false;
@@ -316,6 +323,10 @@ uint32_t MainDevQuitFrames() {
 
 const wchar_t * MainDevShotPath() {
     return IMainDev::s_shotPath[0] ? IMainDev::s_shotPath : nullptr;
+}
+
+const wchar_t * MainDevCtlGallery() {
+    return IMainDev::s_ctlGallery[0] ? IMainDev::s_ctlGallery : nullptr;
 }
 
 bool MainDevInputScript() {

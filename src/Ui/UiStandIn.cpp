@@ -1,7 +1,8 @@
 // Stands in for the UI shell until it is built: records calls; creates the game device, starts
-// the frames with a full-screen frame of stand-in content (and the demo when asked), applies
-// the cap as asked, gives the sound the game window and its per-frame update, and starts and
-// ends the friends list and the mission client's game, as the UI's start and end will.
+// the frames with a full-screen frame of stand-in content (and the demo or a control gallery
+// when asked), applies the cap as asked, gives the sound the game window and its per-frame
+// update, and starts and ends the friends list and the mission client's game, as the UI's start
+// and end will.
 #include "Ui/Ui.h"
 #include "App/MainDev.h"
 #include "App/MainStartParams.h"
@@ -17,6 +18,7 @@
 #include "Engine/Model/MdlImpostor.h"
 #include "Engine/Model/MdlTex.h"
 #include "Ui/UiDemo.h"
+#include "Ui/Controls/UiCtlGallery.h"
 #include "Ui/UiDevice.h"
 #include "Ui/UiFonts.h"
 #include "Ui/UiModelView.h"
@@ -58,6 +60,8 @@ int UiInitialize(LogCapture ** startupCapture, const MainStartParams * params) {
 #ifdef OV_DEV
     if (MainDevUiDemo())
         UiDemoCreate();
+    if (const wchar_t * gallery = MainDevCtlGallery())
+        UiCtlGalleryCreate(gallery);
     UiModelViewCreate(MainDevModel(), MainDevModelOverlay(), MainDevModelParts());
 #endif
     SndSetWindow(GrDeviceGetWindow(nullptr));

@@ -105,6 +105,10 @@ void FrMsgDestroyChain(CFrame * frame) {
 }
 
 void FrSetProc(FrameId id, uint32_t index, FrameProc proc, uint32_t flags) {
+    FrMsgSetProc(id, index, proc, flags, 0);
+}
+
+void FrMsgSetProc(FrameId id, uint32_t index, FrameProc proc, uint32_t flags, uintptr_t param) {
     CFrame * frame = FrMsgGetFrame(id);
     TArray<CHandler> & handlers = frame->msg.handlers;
     ASSERT(index < handlers.Count());
@@ -119,7 +123,6 @@ void FrSetProc(FrameId id, uint32_t index, FrameProc proc, uint32_t flags) {
     if (!proc)
         return;
     IFrame::Register(proc);
-    uintptr_t param = 0;
     IFrame::CallEntry(frame, index, FR_MSG_CREATE, reinterpret_cast<uintptr_t>(&param), index);
     if (FrMsgIsAlive(id, frame) && index < handlers.Count())
         handlers[index].flags |= FR_PROC_ACTIVE;
