@@ -626,11 +626,12 @@ TEST_F(MsCliSession, TheMapLoadSetsTheWorldBoundsAndTheEndRemovesTheAgents) {
     run.Take();
 }
 
-TEST_F(MsCliSession, AnnouncementsAsACaseTable) {
-    CRun run(m_start);
+// The announcements' teams: the own one (key 70 at the own party's index 0 before any party,
+// colour 0) and another (key 80, colour 2).
+void AddAnnouncementTeams() {
     MsnTeamMsg434 team{};
     team.code = 434;
-    team.index = 0;   // the own party's index before any party
+    team.index = 0;
     team.key = 70;
     team.colorIndex = 0;
     MsCliOnMsg434(&team, nullptr);
@@ -638,6 +639,11 @@ TEST_F(MsCliSession, AnnouncementsAsACaseTable) {
     team.key = 80;
     team.colorIndex = 2;
     MsCliOnMsg434(&team, nullptr);
+}
+
+TEST_F(MsCliSession, AnnouncementsAsACaseTable) {
+    CRun run(m_start);
+    AddAnnouncementTeams();
     struct Case {
         uint32_t    event, key, explorable;
         const char *line;   // its colour and whether a second text came; empty: nothing posted
@@ -678,14 +684,7 @@ TEST_F(MsCliSession, AnnouncementsAsACaseTable) {
 // 80, colour 2) and no team, in and outside explorable maps.
 TEST_F(MsCliSession, EveryAnnouncementsTextAsATable) {
     CRun run(m_start);
-    MsnTeamMsg434 team{};
-    team.code = 434;
-    team.key = 70;
-    MsCliOnMsg434(&team, nullptr);
-    team.index = 2;
-    team.key = 80;
-    team.colorIndex = 2;
-    MsCliOnMsg434(&team, nullptr);
+    AddAnnouncementTeams();
     constexpr uint32_t RED = 0xFFFF0000, GREEN = 0xFF00FF00, WHITE = 0xFFFFFFFF, NONE = 0;
     const uint32_t teamColour = ConstGetTeamColor2(2);
     struct Case {
