@@ -9,6 +9,7 @@
 #include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
 #include "Client/Chat/Ct.h"
+#include "Client/Communication/CommCli.h"
 #include "Client/Friends/Friend.h"
 #include "Client/Mission/MsCli.h"
 #include "Engine/Events/Evt.h"
@@ -81,6 +82,8 @@ void UiCreateRoot() {
     // The game's part of the interface starts here: the friends list and the mission client
     // hear the servers' application messages from now on.
     FriendInit();
+    // Lines sent in an earlier game UI are not the server's to ask for.
+    CommCliClearHistory();
     CtStartup();
     // No screen holds whispers back yet.
     CtChatLogSetWhisperDelivery(1);

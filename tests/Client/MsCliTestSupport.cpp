@@ -131,12 +131,6 @@ std::vector<uint8_t> GmdMsg(uint32_t code, std::initializer_list<std::vector<uin
     return out;
 }
 
-std::vector<uint8_t> GmdF32(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return GmdU32(bits);
-}
-
 MsCliTest::MsCliTest() : m_bench(MsCliTestFormat) {
     TimeSetThreadClock(0xFFFF0000u, TIME_EPOCH_FILETIME);
     TimeUseThreadClocks();

@@ -1,5 +1,6 @@
 // Allegiance of character agents to the local player and the target classes of skills and actions.
 #include "Base/rtl/EdError.h"
+#include "Client/Character/CharCli.h"
 #include "Client/Character/CharCliInternal.h"
 #include "Client/Character/CharCliPeers.h"
 #include "Const/ConstChar.h"
@@ -65,7 +66,11 @@ bool CharCliIsValidTarget(uint32_t targetClass, AgentId agent) {
     case 15: return !alive && !own && friendly();
     case 18: return alive && (info & CHARCLI_INFO_4000) && friendly();
     case 19: return alive && (info & CHARCLI_INFO_4000);
-    // 7 (a dead pet of the local player) waits for the pet table; 8 and 10 never qualify.
+    case 7: {
+        CharCliPetEntry pet;
+        return !alive && CharCliPetGetEntry(agent, &pet) && pet.owner == ownAgent;
+    }
+    // 8 and 10 never qualify.
     default: return false;
     }
 }

@@ -108,6 +108,7 @@ void CCharCliCharacter::OnOwnerFlags(uint32_t bits) {
     const bool player = CharCliIsPlayerIdentity(identity);
     const uint32_t n = identity & CHARCLI_IDENTITY_INDEX;
     if (bits & 2) {
+        m_context->missions = {};
         m_context->pendingClick = CHARCLI_NO_POSITION;
         if (player && n < m_context->players.size())
             TextSetPlayerGender(

@@ -14,9 +14,6 @@
 
 namespace ICharCliChat {
 
-constexpr TextId TEXT_GENDER_MALE = 10;
-constexpr TextId TEXT_GENDER_FEMALE = 11;
-
 enum class Chat { Player, Agent, Named, Player97 };
 
 // The piece goes over the old terminator.
@@ -72,7 +69,7 @@ bool ChatText(Chat chat, uint32_t player, const wchar_t * sender, const uint16_t
         const uint32_t n = player ? player : context->ownPlayer;
         if (n < context->players.size()) {
             const uint32_t sex = CharDataGetAppearanceField(CHAR_APPEARANCE_SEX, context->players[n].info.Appearance());
-            text = TextConcatId(text, sex ? TEXT_GENDER_MALE : TEXT_GENDER_FEMALE);
+            text = TextConcatId(text, sex ? CHARCLI_TEXT_SEX_SET : CHARCLI_TEXT_SEX_CLEAR);
         }
     }
     *out = text;

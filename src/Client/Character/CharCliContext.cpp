@@ -3,6 +3,9 @@
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Prop.h"
 
+#include <algorithm>
+#include <iterator>
+
 bool CharCliRegisterContextSlot() {
     PropRegisterSlotCreate(CHARCLI_PROP_SLOT, CharCliContextCreate);
     PropRegisterSlotDestroy(CHARCLI_PROP_SLOT, CharCliContextDestroy);
@@ -101,4 +104,7 @@ void CharCliContextReset() {
     context->effectList = {};
     context->creationAgent = 0;
     context->ownReported = CHARCLI_NO_POSITION;
+    std::fill(std::begin(context->viewAction), std::end(context->viewAction), 0u);
+    context->barArgument = 0;
+    context->effectValues[0] = context->effectValues[1] = 0;
 }

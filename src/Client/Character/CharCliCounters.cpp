@@ -17,8 +17,6 @@ constexpr uint32_t CHAT_CHANNEL = 10;
 constexpr TextId   TEXT_COUNTER9 = 84410;
 constexpr TextId   TEXT_RANK_TENTHS = 33145;
 constexpr TextId   TEXT_RANK = 4;
-constexpr TextId   TEXT_TRACK_FEMALE = 10;
-constexpr TextId   TEXT_TRACK_MALE = 11;
 constexpr TextId   TEXT_TRACK_RANK = 33146;
 
 void SetFactionPoints(uint32_t n, uint32_t value) {
@@ -261,7 +259,7 @@ const uint16_t * CharCliTitleTrackGetName(uint32_t n, bool female, bool withRank
     const uint16_t * rank = CharCliFormatTitleRank(track->rankFlags, track->rankValue);
     const uint16_t empty = 0;
     const uint16_t * name = track->name.empty() ? &empty : track->name.data();
-    return TextConcatIdParams(TextEncodeId(female ? TEXT_TRACK_FEMALE : TEXT_TRACK_MALE), TEXT_TRACK_RANK,
+    return TextConcatIdParams(TextEncodeId(female ? CHARCLI_TEXT_SEX_SET : CHARCLI_TEXT_SEX_CLEAR), TEXT_TRACK_RANK,
                               TEXT_PARAM_TEXT1, name, TEXT_PARAM_TEXT1 + 1, rank, TEXT_PARAM_END);
 }
 

@@ -7,6 +7,7 @@
 #include "Client/Character/CharCliInternal.h"
 #include "Client/Character/CharCliPeers.h"
 #include "Client/CliRecord.h"
+#include "Const/ConstChar.h"
 #include "Text/Text.h"
 
 #include <algorithm>
@@ -229,6 +230,9 @@ const uint16_t * CharCliCharacterGetName(AgentId agent) {
         return CharCliText(context->ownNameOverride);
     if (agent < context->agentExtras.size() && !context->agentExtras[agent].customName.empty())
         return reinterpret_cast<const uint16_t *>(context->agentExtras[agent].customName.c_str());
+    // The hero id is the server's: one outside the hero table names no hero.
+    if (const CharCliHeroEntry * hero = CharCliHeroFindByAgent(agent); hero && hero->hero && hero->hero < CONST_HEROES)
+        return TextEncodeId(ConstGetHero(hero->hero)->name);
     const CCharCliCharacter * record = CharCliFindCharacter(agent);
     if (!record)
         return TextEncodeId(CHARCLI_TEXT_NO_AGENT);

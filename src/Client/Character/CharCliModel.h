@@ -29,6 +29,9 @@ constexpr uint32_t CHARCLI_SCORE_ROWS = 32;
 // Score rows hold fewer samples than this; messages that would make them longer are dropped.
 constexpr uint32_t CHARCLI_SCORE_SAMPLE_LIMIT = 1u << 16;
 constexpr uint32_t CHARCLI_TEXT_NO_AGENT = 3;
+// The gender markers of a player's texts: one for a set sex field (or gender flag), one for a clear one.
+constexpr uint32_t CHARCLI_TEXT_SEX_SET = 10;
+constexpr uint32_t CHARCLI_TEXT_SEX_CLEAR = 11;
 constexpr uint32_t CHARCLI_TEXT_PLAYER_NAME = 2729;
 constexpr uint32_t CHARCLI_TEAM_ANIMAL = 0x616E696D;  // 'anim'
 constexpr float    CHARCLI_TURN_RATE = 2.0943952f;     // radians per second at factor 1

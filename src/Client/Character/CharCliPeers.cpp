@@ -19,8 +19,6 @@ namespace ICharCliPeers {
 
 #ifdef OV_DEV
 CharCliDevPeers s_peers;
-#else
-const CharCliDevPeers s_peers;
 #endif
 
 constexpr PrefValueId PREF_SKILL_VALUE = 34;
@@ -52,14 +50,12 @@ bool PrefsReady(const std::string & call) {
 
 } // namespace ICharCliPeers
 
-using ICharCliPeers::s_peers;
-
 uint32_t CharCliPeerInstanceKind() {
     return MsCliGetInstanceKind();
 }
 
 uint32_t CharCliPeerPlayerNumber() {
-    return s_peers.playerNumber;
+    return MsCliGetPlayerNumber();
 }
 
 uint32_t CharCliPeerFindTeamOfAgent(uint32_t key, uint32_t n) {
@@ -109,6 +105,6 @@ void CharCliPeerImportPrefs(uint32_t length, const void * bytes) {
 
 #ifdef OV_DEV
 CharCliDevPeers & CharCliDevGetPeers() {
-    return s_peers;
+    return ICharCliPeers::s_peers;
 }
 #endif

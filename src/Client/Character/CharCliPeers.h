@@ -25,7 +25,6 @@ void     CharCliPeerImportPrefs(uint32_t length, const void * bytes);
 
 // The answers of the stand-ins.
 struct CharCliDevPeers {
-    uint32_t playerNumber = 0;
     // The preference calls are recorded through the agent view's test seam instead of made.
     bool recordPrefs = false;
 };

@@ -103,5 +103,6 @@ void CharCliOnAgentInitReporting() {
     CharCliContext * context = CharCliGetContext();
     FreeDamage(context);
     context->missions = {};
+    context->ownReported = CHARCLI_NO_POSITION;
     FrBroadcastMessage(UI_MSG_AGENT_INIT_REPORTING, nullptr, 0);
 }

@@ -172,10 +172,12 @@ void CtChatHistoryAdd(const wchar_t line[]) {
     if (!s.history.empty() && s.history.back() == line)
         return;
     s.history.emplace_back(line);
-    if (s.history.size() > CT_HISTORY_LINES)
+    if (s.history.size() > CT_HISTORY_LINES) {
         s.history.pop_front();
-    if (s.cursor > s.history.size())
-        s.cursor = s.history.size();
+        // The cursor stays on its line; on the dropped one it moves to the next.
+        if (s.cursor > 0)
+            --s.cursor;
+    }
 }
 
 const wchar_t * CtChatHistoryPrev() {

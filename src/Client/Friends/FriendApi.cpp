@@ -181,7 +181,7 @@ void FriendRemove(uint32_t id) {
         PostRemoved(id);
         return;
     }
-    GcFriendSetById(FRIEND_TYPE_NONE, entry->key);
+    GcFriendSetById(FRIEND_TYPE_NONE, entry->key, entry->name);
 }
 
 void FriendRename(uint32_t id, const wchar_t * newName) {
@@ -202,7 +202,7 @@ void FriendSetType(uint32_t id, uint32_t type) {
         PostRemoved(id);
         return;
     }
-    GcFriendSetById(TypeToServer(type), entry->key);
+    GcFriendSetById(TypeToServer(type), entry->key, entry->name);
 }
 
 uint32_t FriendGetStatus() {

@@ -51,7 +51,10 @@ void GuCliAllianceAdd(uint32_t guild, const uint8_t * key, uint32_t role, uint32
         GuCliInvitationsDropKind(0);
     const auto same = std::find_if(c->alliance.begin(), c->alliance.end(),
                                    [&](const auto & a) { return IGuCliAlliance::SameKey(*a, key); });
-    if (same != c->alliance.end())
+    // The own guild announced again replaces its record; removing it would end the whole alliance.
+    if (same != c->alliance.end() && c->ownId && (*same)->guildId == c->ownId)
+        c->alliance.erase(same);
+    else if (same != c->alliance.end())
         GuCliAllianceRemove(key);
     auto record = std::make_unique<AllianceGuild>();
     record->guildId = guild;

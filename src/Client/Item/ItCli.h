@@ -30,7 +30,7 @@ int ItCliOnGoldDeltaB(const void * record, void * user);
 int ItCliOnStorageGoldDeltaB(const void * record, void * user);
 int ItCliOnMsg340(const void * record, void * user);
 int ItCliOnItemsSwapped(const void * record, void * user);
-int ItCliOnBagRemoved(const void * record, void * user);
+int ItCliOnContainerPlaced(const void * record, void * user);
 int ItCliOnMsg344(const void * record, void * user);
 int ItCliOnMsg345(const void * record, void * user);
 int ItCliOnMsg346(const void * record, void * user);

@@ -423,7 +423,7 @@ int ItCliOnItemsSwapped(const void * record, void *) {
     return 1;
 }
 
-int ItCliOnBagRemoved(const void * record, void *) {
+int ItCliOnContainerPlaced(const void * record, void *) {
     const auto & r = ItCliRecord<ItemAt>(record);
     ItCliInventory * inventory = ItCliMsgInventory("bag to slot", r.owner);
     ItCliItem * item = ItCliMsgItem("bag to slot", r.item);

@@ -4,7 +4,10 @@
 #include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
 #include "Client/Mission/MsCliContext.h"
+#include "Engine/Agent/Agent.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapNav.h"
 #include "Net/Game/Protocol/MsMsgSend.h"
 #include "Net/Msg/GcIdentity.h"
 #include "Os/OsStr.h"
@@ -81,6 +84,18 @@ void DeleteRejected(uint32_t file) {
     }
 }
 
+// The agents of the map the session loads live within its rectangle; while no map is open (the
+// world map is not built yet) within the widest the agent grid reaches.
+void SetWorldBounds() {
+    if (!MapIsOpen()) {
+        AgSetLargestWorldBounds();
+        return;
+    }
+    float rect[4];
+    MapGetRect(rect);
+    AgSetWorldBounds(rect[0], rect[1], rect[2], rect[3]);
+}
+
 } // namespace IMsCliConfig
 
 using namespace IMsCliConfig;
@@ -138,6 +153,7 @@ void MsCliLoadNotice(uint32_t file, float x, float y, float angle, uint32_t d, u
     const MsCliLoadNoticeRecord notice{name, c->mapId, c->instanceKind, x, y, angle, d, &result};
     FrBroadcastMessage(UI_MSG_MISSION_096, &notice, 0);
     if (result) {
+        SetWorldBounds();
         if (requestFlag) {
             uint8_t id[GC_CLIENT_ID_BYTES];
             GcGetClientId(id);

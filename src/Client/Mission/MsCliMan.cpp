@@ -243,6 +243,9 @@ void Apply(CContext * c, uint32_t cls, uint32_t map, uint32_t version) {
     DnRequestFiles(uint32_t(files.size()), files.data(), row.flags);
     if (row.callback)
         DnAddCompletionCallback(OnComplete, row.list);
+    else
+        // Nothing reports its end: it holds no later manifest back.
+        w.pendingClass = MAN_CLASS_NONE, w.pendingMap = MSCLI_MAP_NONE, w.pendingVersion = 0;
     EmptyPhases(w);
 }
 
@@ -360,6 +363,8 @@ void MsCliManWorkReset(CContext * c) {
 void MsCliManSessionEnd() {
     if (Work().pendingClass != MAN_CLASS_NONE)
         MsCliManCancel();
+    // Maps queued for this session's server are not the next one's to answer.
+    Work().queue.clear();
     MsCliManSave();
     Clear(Cache(), MAN_CHANGED);
 }

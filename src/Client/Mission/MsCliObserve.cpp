@@ -3,6 +3,7 @@
 #include "Client/Mission/MsCliObserve.h"
 
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Time.h"
 #include "Client/Mission/MsCliContext.h"
 #include "Engine/Frame/Frame.h"
@@ -70,13 +71,22 @@ using namespace IMsCliObserve;
 void MsCliObserveReset(ObserveState * s) {
     ASSERT(s);
     s->incoming.clear();
+    s->incomingFull = false;
     s->byId.clear();
     s->published.clear();
     s->requestTime = 0;
 }
 
 int MsCliOnMsg418(const void * record, void *) {
-    State().incoming.push_back(Build(*static_cast<const Msg418 *>(record)));
+    ObserveState & s = State();
+    if (s.incoming.size() >= MSCLI_OBSERVE_MAX_MATCHES) {
+        if (!s.incomingFull)
+            LogPrintA(LOG_LEVEL_ERROR, "MsCli: observable match (418) dropped: %u in the list already",
+                      MSCLI_OBSERVE_MAX_MATCHES);
+        s.incomingFull = true;
+        return 1;
+    }
+    s.incoming.push_back(Build(*static_cast<const Msg418 *>(record)));
     return 1;
 }
 
@@ -85,6 +95,7 @@ int MsCliOnObserveListDone(const void *, void *) {
     s.byId.clear();
     s.published = std::move(s.incoming);
     s.incoming.clear();
+    s.incomingFull = false;
     for (const auto & match : s.published)
         s.byId.emplace(match->info.matchId, match.get());
     PostList();

@@ -12,6 +12,8 @@ enum : uint32_t {
 
 constexpr uint32_t MSCLI_OBSERVE_PARTIES = 2;
 constexpr uint32_t MSCLI_OBSERVE_EMBLEM_WORDS = 7;
+// Matches of one list; the server's further ones are dropped.
+constexpr uint32_t MSCLI_OBSERVE_MAX_MATCHES = 1024;
 
 namespace MissionClient {
 
@@ -42,6 +44,7 @@ struct ObservableMatch {
 
 struct ObserveState {
     std::vector<std::unique_ptr<ObservableMatch>>        incoming;
+    bool                                                 incomingFull = false;  // the drop was logged
     std::vector<std::unique_ptr<ObservableMatch>>        published;
     std::unordered_map<uint32_t, const ObservableMatch *> byId;
     uint32_t                                             requestTime = 0;   // ms clock, 0 = never

@@ -15,8 +15,10 @@
 #include "Client/Mission/MsCliContext.h"
 #include "Client/Party/PyCli.h"
 #include "Client/Trade/TrdCli.h"
+#include "Engine/Agent/Agent.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Frame/Frame.h"
+#include "Net/Game/Protocol/CiGdMsgRecv.h"
 
 #include <cstddef>
 #include <cstring>
@@ -171,6 +173,8 @@ void MsCliEndSession() {
     // A timer left running would write the next instance's record from this one's travel.
     if (c->gameFlags & GAME_FLAG_RESUME_TIMER)
         EvtRemoveTimer(OnResumeTimer, 0);
+    // The session's agents go first, with their views, while the records they name still exist.
+    AgRemoveAllAgents(1);
     MsCliContextReset(c);
     for (const ResetStep & step : RESETS) {
 #ifdef OV_DEV
@@ -179,6 +183,7 @@ void MsCliEndSession() {
 #endif
         step.reset();
     }
+    GdMsgTextReset();
     c->mapFlags &= ~MSCLI_MAP_FLAG_SESSION;
 }
 

@@ -249,6 +249,11 @@ void CommitSlot(const MsgSlot & m) {
     Tournament * t = m.id <= MSCLI_TOURN_MAX_ID ? Find(Building(s), m.id) : nullptr;
     if (!t)
         return;
+    if (m.slot >= MSCLI_TOURN_MAX_SLOTS) {
+        LogPrintA(LOG_LEVEL_ERROR, "MsCli: slot %u of tournament %u dropped: %u slots at most", m.slot, m.id,
+                  MSCLI_TOURN_MAX_SLOTS);
+        return;
+    }
     if (t->slots.size() <= m.slot)
         t->slots.resize(m.slot + 1);
     if (!t->slots[m.slot])

@@ -20,6 +20,8 @@ constexpr uint32_t MSCLI_TOURN_TAG_UNITS = 5;
 constexpr uint32_t MSCLI_TOURN_MAX_ID = 65535;
 // Participants waiting for their slot's commit.
 constexpr uint32_t MSCLI_TOURN_MAX_PENDING = 4096;
+// Slots of one tournament (a bracket of 512 matches has 1023).
+constexpr uint32_t MSCLI_TOURN_MAX_SLOTS = 1024;
 
 namespace MissionClient {
 

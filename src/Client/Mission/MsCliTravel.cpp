@@ -96,13 +96,13 @@ void RedirectToMap(uint32_t slot, uint32_t map, int32_t territory, uint32_t targ
 
 void OnRedirectAnswer(CContext * c, const GcRedirectPayload & answer) {
     c->gameFlags &= ~(GAME_FLAG_REDIR_CANCELLED | GAME_FLAG_REDIRECT);
-    const uint32_t map = answer.values[1];
     if (answer.result == 0) {
         Travel travel;
         travel.value = answer.value;
-        travel.map = map;
-        travel.resumable = IsFlaggedType(map) ? 1 : 0;
+        travel.map = answer.map;
+        travel.resumable = IsFlaggedType(answer.map) ? 1 : 0;
         std::memcpy(travel.descriptor, answer.address, sizeof travel.descriptor);
+        travel.valueE = answer.valueE;
         travel.valueF = c->redirect.defaultFlag;
         travel.guild = GuCliGetOwnGuildId();
         Start(c, travel, 1);
@@ -122,7 +122,10 @@ void OnTravelAnswer(CContext * c, const TravelPayload & answer) {
         if (c->mapFlags & MSCLI_MAP_FLAG_SESSION) {
             // A new map's answer before the old connection's close: the old session ends first.
             LogPrintA(LOG_LEVEL_ERROR, "Mission: a session starts while one runs; the running one ends");
+            // A travel stored meanwhile and a pending redirect belong to the new session.
+            const uint32_t kept = c->gameFlags & (GAME_FLAG_DEFERRED | GAME_FLAG_REDIRECT);
             MsCliEndSession();
+            c->gameFlags |= kept;
         }
         c->mapFlags |= MSCLI_MAP_FLAG_SESSION;
         GuCliForgetOwnGuild();

@@ -5,6 +5,8 @@
 #include <vector>
 
 constexpr unsigned TRDCLI_PROP_SLOT = 22;
+// Items one side may offer; the server's further ones are dropped.
+constexpr uint32_t TRDCLI_OFFER_ITEMS_MAX = 64;
 
 // Notifications; payloads are records of 32-bit words as listed, none where empty.
 enum : uint32_t {

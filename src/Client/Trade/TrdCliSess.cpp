@@ -174,7 +174,13 @@ int TrdCliOnPartnerAmount(const void * record, void *) {
 
 int TrdCliOnPartnerItemAdded(const void * record, void *) {
     const auto & r = *static_cast<const Pair *>(record);
-    TrdCliGetSession()->partner.items.push_back({r.first, r.second});
+    std::vector<TradeClient::OfferItem> & items = TrdCliGetSession()->partner.items;
+    if (items.size() >= TRDCLI_OFFER_ITEMS_MAX) {
+        LogPrintA(LOG_LEVEL_ERROR, "Trade: partner's item %u dropped: %u offered already", r.first,
+                  TRDCLI_OFFER_ITEMS_MAX);
+        return 1;
+    }
+    items.push_back({r.first, r.second});
     return 1;
 }
 

@@ -53,6 +53,32 @@ TEST_F(CharCliContextTest, ResetClearsItsTablesAndKeepsTheScores) {
     EXPECT_EQ(context->scores[0][0].words[2], 3u);
 }
 
+// The words a session's messages leave pending do not reach the next session: the view action
+// collected by value types 23-27, the bar argument of value type 10 and message 253's values.
+TEST_F(CharCliContextTest, ResetDropsThePendingViewActionTheBarArgumentAndTheEffectValues) {
+    DefineNpc(3);
+    Create(20, CHARCLI_IDENTITY_NPC + 3);
+    CharCliOnAgentValueUpdate(25, 20, 0, 7);
+    CharCliOnAgentValueUpdate(10, 20, 0, 9);
+    CharCliOnEffectValues253(4, 5);
+    CharCliContextReset();
+    EXPECT_EQ(CharCliGetContext()->barArgument, 0u);
+    EXPECT_EQ(CharCliGetEffectValue1(), 0u);
+    EXPECT_EQ(CharCliGetEffectValue2(), 0u);
+    DefineNpc(3);
+    Take();
+    CharCliOnAgentValueUpdate(22, 20, 0, 5);
+    EXPECT_EQ(Take(), Lines{"AvCharAction5(20, 5, 0, 0)"});
+}
+
+// Message 172 starts the reporting afresh: the next own position is sent whatever the last was.
+TEST_F(CharCliContextTest, AgentInitReportingForgetsTheOwnPositionSent) {
+    CharCliContext * context = CharCliGetContext();
+    context->ownReported = {{5, 6, 0, 0}};
+    CharCliOnAgentInitReporting();
+    EXPECT_TRUE(std::isinf(context->ownReported.x));
+}
+
 TEST_F(CharCliContextTest, AResetWhileTheOwnRecordLivesLeavesTheOwnPointerNullUntilTheRecordSetsItAgain) {
     CCharCliCharacter * own = MakeOwn(4, 20);
     ASSERT_NE(own, nullptr);

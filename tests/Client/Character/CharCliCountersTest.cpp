@@ -1,5 +1,6 @@
 // Point counters with their deferred flush, faction points, the unlock word and titles.
 #include "CharCliTestSupport.h"
+#include "AgentView/Av.h"
 #include "AgentView/AvChar.h"
 #include "Client/Character/CharCli.h"
 #include "Text/Text.h"
@@ -53,6 +54,19 @@ TEST_F(CharCliCounters, GainsShowOnTheOwnCharacterAndFlushOnce) {
     EXPECT_EQ(Take(), (Lines{"COUNTER 0", "COUNTER 1", "COUNTER 2", "COUNTER 3"}));
     EXPECT_EQ(CharCliGetPointCounter(2), 18u);
     EXPECT_EQ(CharCliGetPointCounter(1), uint32_t(-3));
+}
+
+// The program plays the view's queue with each frame's update: every later gain shows too, and
+// adrenaline gains leave nothing waiting.
+TEST_F(CharCliCounters, TheFrameUpdatePlaysTheViewsQueue) {
+    MakeOwn(3, 40);
+    CharCliOnOwnCharacterEffect(2, 5);
+    AvUpdate(16);
+    EXPECT_EQ(CharCliGetPointCounter(2), 5u);
+    CharCliOnOwnCharacterEffect(2, 6);
+    AvUpdate(16);
+    EXPECT_EQ(CharCliGetPointCounter(2), 11u);
+    EXPECT_EQ(AvDevPlaySkillEvents(), 0u);
 }
 
 TEST_F(CharCliCounters, Counter9PostsItsChatLine) {

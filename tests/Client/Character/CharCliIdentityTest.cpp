@@ -4,6 +4,7 @@
 #include "Client/Character/CharCli.h"
 #include "Client/CliRecord.h"
 #include "Client/Party/PyCli.h"
+#include "Const/ConstChar.h"
 #include "Text/Text.h"
 
 #include <cstring>
@@ -15,6 +16,24 @@ std::wstring W(const void * text) {
 }
 
 using CharCliIdentity = CharCliTest;
+
+// The own player number is the one the mission client heard in message 414: its agent is the
+// player's, the target classes know it and its name override shows.
+TEST_F(CharCliIdentity, TheOwnPlayerNumberComesFromTheMissionClient) {
+    SetInstance(0, 3);
+    AddPlayer(3, 40);
+    AddPlayer(4, 41);
+    Create(40, CHARCLI_IDENTITY_PLAYER + 3);
+    Create(41, CHARCLI_IDENTITY_PLAYER + 4);
+    EXPECT_EQ(CharCliGetPlayerAgentId(), 40u);
+    const uint16_t * alias = TextEncodeId(77);
+    CharCliOnOwnNameOverride(reinterpret_cast<const wchar_t *>(alias));
+    EXPECT_TRUE(CharTestSameText(CharCliGetPlayerNameText(3), alias));
+    EXPECT_TRUE(CharTestSameText(CharCliCharacterGetName(40), alias));
+    EXPECT_TRUE(CharCliIsValidTarget(0, 40));
+    EXPECT_FALSE(CharCliIsValidTarget(0, 41));
+    EXPECT_TRUE(CharCliIsValidTarget(2, 41));
+}
 
 TEST_F(CharCliIdentity, RemovingAPlayerWithAnAgentDropsItsDataAndKeepsItsName) {
     AddPlayer(2, 11);
@@ -119,6 +138,15 @@ TEST_F(CharCliIdentity, TheOwnNameOverrideNamesTheOwnAgentButNotThePlainName) {
     CharCliGetContext()->agentExtras[40].customName = L"custom";
     EXPECT_EQ(W(CharCliCharacterGetName(40)), L"custom");
     EXPECT_TRUE(CharTestSameText(CharCliCharacterGetName(39), TextEncodeId(CHARCLI_TEXT_NO_AGENT)));
+    // An active hero goes by its hero's name, after the custom name.
+    const uint32_t none[5] = {};
+    CharCliOnHeroDataAdd(9, 1, 1, 0, 900, 901, 0, 0, 0, none, none, nullptr);
+    DefineNpc(6);
+    Create(38, CHARCLI_IDENTITY_NPC + 6);
+    CharCliOnHeroActivate(9, 38, 0, 0);
+    CharCliOnHeroActivate(9, 40, 0, 0);
+    EXPECT_TRUE(CharTestSameText(CharCliCharacterGetName(38), TextEncodeId(ConstGetHero(9)->name)));
+    EXPECT_EQ(W(CharCliCharacterGetName(40)), L"custom");
 }
 
 TEST_F(CharCliIdentity, IndexesBeyondTheTablesLimitAreIgnored) {
@@ -180,6 +208,9 @@ protected:
         Create(NPC_20, CHARCLI_IDENTITY_NPC + 5);
         Create(ANIMAL, CHARCLI_IDENTITY_NPC + 5, 400, 400, CHARCLI_TEAM_ANIMAL);
         Create(NONCOMBATANT, CHARCLI_IDENTITY_NPC + 5, 500, 500, 0x6E6F6E63);
+        // The dead NPC is the own character's pet, the dead mate the friend's.
+        CharCliOnPetAdd(DEAD_NPC, OWN, L"pet", 0, 0, 0);
+        CharCliOnPetAdd(DEAD_MATE, FRIEND, L"pet", 0, 0, 0);
         Take();
     }
 
@@ -202,7 +233,7 @@ TEST_F(CharCliTargets, TargetClasses) {
     const AgentId agents[] = {OWN, FRIEND, ENEMY, DEAD_MATE, NPC_200, NPC_100, NPC_4000, DEAD_NPC};
     // One row per class: the answer for each agent above in order.
     const char * rows[20] = {
-        "10000000", "11101110", "01101110", "11001110", "01001110", "00100000", "00010000", "00000000",
+        "10000000", "11101110", "01101110", "11001110", "01001110", "00100000", "00010000", "00000001",
         "00000000", "00001000", "00000000", "00010001", "11100000", "01100000", "00000100", "00010000",
         "00100000", nullptr,    "00000010", "00000010",
     };

@@ -282,7 +282,7 @@ TEST_F(CharCliMutationTest, RandomMessagesAndCreationsKeepTheTablesWithinTheirLi
     AddTeam(4, 3);
     CMutation mutation(*this, SEED);
     for (uint32_t round = 0; round < ROUNDS; ++round) {
-        Peers().playerNumber = round % 7;
+        SetPlayerNumber(round % 7);
         mutation.Step();
         // Once a frame in the program: the texts handed out meanwhile are freed.
         TextRecycleBuffers();

@@ -138,4 +138,14 @@ TEST_F(CharCliQuests, MissionsAndHenchmenAreAddedOnce) {
     EXPECT_EQ(CharCliMissionEnum(&iterator), 0xFFFFFFFFu);
 }
 
+// The owner notice with bit 1 to the own character (message 35) starts its reporting afresh: the
+// mission list goes.
+TEST_F(CharCliQuests, TheOwnCharactersReportingNoticeClearsTheMissions) {
+    MakeOwn(2, 40);
+    CharCliOnMissionAdd(3, 1, L"Go");
+    Notify(40, 2);
+    uint32_t iterator = 0;
+    EXPECT_EQ(CharCliMissionEnum(&iterator), 0xFFFFFFFFu);
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 // Skill bars (slots, adrenaline, recharges, pending uses, requests) and learnable skills.
 #include "CharCliTestSupport.h"
+#include "AgentView/Av.h"
 #include "Support/TestAssert.h"
 #include "AgentView/AvChar.h"
 #include "Base/rtl/Time.h"
@@ -171,6 +172,20 @@ TEST_F(CharCliSkill, AdrenalineFollowsTheViewAndSpendingTakesFromTheOthers) {
     CharCliContextReset();
     EXPECT_EQ(AvDevPlaySkillEvents(), 1u);
     EXPECT_EQ(Take(), (Lines{"ADRENALINE_GAINED [7 " + F(25.0f) + "]", "AvCharQueueSkillEvent(1)"}));
+}
+
+// Each frame's update plays the gains the view was given: the queues do not grow.
+TEST_F(CharCliSkill, AdrenalineGainsShowWithTheFrameUpdate) {
+    const uint32_t skill = SkillWithAdrenaline(50);
+    ASSERT_NE(skill, 0u);
+    SetBar(HERO, {skill}, {0});
+    for (uint32_t gain = 1; gain <= 20; ++gain) {
+        CharCliOnSkillMsg208(HERO, 1);
+        AvUpdate(16);
+        EXPECT_EQ(Slot(HERO, 0).shownAdrenaline, gain);
+    }
+    EXPECT_TRUE(CharCliGetContext()->skills.skillViewQueue.empty());
+    EXPECT_EQ(AvDevPlaySkillEvents(), 0u);
 }
 
 TEST_F(CharCliSkill, SlotStatesFollowTheirSkillsAndPendingUsesCount) {

@@ -376,7 +376,7 @@ void CharCliTest::Notify(AgentId agent, uint32_t bits) {
 
 CCharCliCharacter * CharCliTest::MakeOwn(uint32_t n, AgentId agent, float x, float y) {
     AddPlayer(n, agent);
-    Peers().playerNumber = n;
+    SetPlayerNumber(n);
     Create(agent, CHARCLI_IDENTITY_PLAYER + n, x, y);
     Notify(agent, 1);
     return CharCliGetContext()->ownCharacter;
@@ -388,11 +388,18 @@ void CharCliTest::MakeItem(uint32_t id, uint32_t type, uint32_t model) {
     ItCliItemUpdate(&update, &existed);
 }
 
-void CharCliTest::SetInstanceKind(uint32_t kind) {
+void CharCliTest::SetInstance(uint32_t kind, uint32_t player) {
     // Message 414: code, player, map, kind, district, region, explorable.
-    const uint32_t record[7] = {414, 0, 1, kind, 0, 0, 0};
+    const uint32_t record[7] = {414, player, 1, kind, 0, 0, 0};
     MsCliOnInstanceInfo(record, nullptr);
-    EXPECT_EQ(Take(), Lines{});
+}
+
+void CharCliTest::SetInstanceKind(uint32_t kind) {
+    SetInstance(kind, MsCliGetPlayerNumber());
+}
+
+void CharCliTest::SetPlayerNumber(uint32_t n) {
+    SetInstance(MsCliGetInstanceKind(), n);
 }
 
 void CharCliTest::AddTeam(uint32_t index, uint32_t key) {

@@ -36,9 +36,11 @@ protected:
     // Player n on agent as the local player: its entry, the agent, event 2 with bit 0.
     CCharCliCharacter * MakeOwn(uint32_t n, AgentId agent, float x = 100.0f, float y = 100.0f);
     void Notify(AgentId agent, uint32_t bits);
-    // The mission client's instance kind and a team record (index, key) as its messages set them;
-    // call SetInstanceKind with no lines waiting.
+    // The mission client's instance kind, the own player number and a team record (index, key) as
+    // its messages set them (message 414 for the first two).
+    void SetInstance(uint32_t kind, uint32_t player);
     void SetInstanceKind(uint32_t kind);
+    void SetPlayerNumber(uint32_t n);
     void AddTeam(uint32_t index, uint32_t key);
     // Item id in the item client (made or changed) with its type byte and model file.
     void MakeItem(uint32_t id, uint32_t type, uint32_t model);

@@ -160,6 +160,19 @@ TEST_F(CtChatTest, HistoryKeepsTheLastFiftyDistinctLines) {
     EXPECT_ASSERTS(CtChatHistoryAdd(L""));
 }
 
+// A line sent while the player browses the history drops the oldest: the browsing goes on from
+// the line shown.
+TEST_F(CtChatTest, TheHistoryCursorKeepsItsLineWhenTheOldestGoes) {
+    for (int i = 0; i < 50; ++i)
+        CtChatHistoryAdd((L"line " + std::to_wstring(i)).c_str());
+    EXPECT_EQ(std::wstring(CtChatHistoryPrev()), L"line 49");
+    EXPECT_EQ(std::wstring(CtChatHistoryPrev()), L"line 48");
+    CtChatHistoryAdd(L"line 50");
+    EXPECT_EQ(std::wstring(CtChatHistoryPrev()), L"line 47");
+    EXPECT_EQ(std::wstring(CtChatHistoryNext()), L"line 47");
+    EXPECT_EQ(std::wstring(CtChatHistoryNext()), L"line 48");
+}
+
 TEST_F(CtChatTest, RecentNamesAndTheNameList) {
     // Disabled: ignored.
     CtChatRememberRecentName(L"Ivo");

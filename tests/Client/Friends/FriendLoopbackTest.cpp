@@ -86,7 +86,7 @@ TEST_F(FriendLoopback, RequestsAndAnswers) {
     Deliver(1);
     EXPECT_EQ(Take(), (Lines{"FRIEND_CHANGED 1 type 1 status 2 \"Old Pal\" \"Pal Alt\" was 1/4"}));
 
-    // Ignored, then removed, by key: these answers name no character, which leaves it alone.
+    // Ignored, then removed, by key: these answers name nobody; the requests carry the entry's name.
     FriendSetType(1, FRIEND_TYPE_IGNORED);
     Deliver(1);
     EXPECT_EQ(Take(), (Lines{"FRIEND_CHANGED 1 type 2 status 2 \"Old Pal\" \"Pal Alt\" was 1/2"}));

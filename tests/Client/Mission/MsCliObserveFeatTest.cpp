@@ -4,6 +4,7 @@
 #include "Base/rtl/Time.h"
 #include "Client/Mission/MsCliFeat.h"
 #include "Client/Mission/MsCliObserve.h"
+#include "Support/TestLog.h"
 #include "Support/TestText.h"
 
 namespace {
@@ -53,6 +54,19 @@ TEST_F(MsCliObserve, TheListIsPublishedWholeWhenTheServerEndsIt) {
     Feed(GmdMsg(419, {}));
     EXPECT_EQ(Published(), "");
     EXPECT_EQ(MsCliObserveGetMatch(0), nullptr);
+}
+
+// A list longer than the cap keeps its first matches; the drop is logged once per list.
+TEST_F(MsCliObserve, AListKeepsAtMostItsCap) {
+    CTestLogLines log;
+    for (uint32_t list = 0; list < 2; ++list) {
+        for (uint32_t id = 1; id <= MSCLI_OBSERVE_MAX_MATCHES + 3; ++id)
+            Feed(MsObserveMsg(id, 100, 1, L"Alder"));
+        Feed(GmdMsg(419, {}));
+        EXPECT_EQ(MsCliObserveGetMatchCount(), MSCLI_OBSERVE_MAX_MATCHES);
+        EXPECT_EQ(MsCliObserveGetMatch(MSCLI_OBSERVE_MAX_MATCHES - 1)->matchId, MSCLI_OBSERVE_MAX_MATCHES);
+    }
+    EXPECT_EQ(log.Lines().size(), 2u);
 }
 
 TEST_F(MsCliObserve, RefreshAsksAtMostEveryFifteenSeconds) {

@@ -10,9 +10,12 @@
 #include "Const/ConstColor.h"
 #include "Const/ConstMission.h"
 #include "Const/ConstSkill.h"
+#include "Engine/Agent/Agent.h"
 #include "Net/Game/Auth/GcAuthPayloads.h"
+#include "Net/Game/Protocol/CiGdMsgRecv.h"
 #include "Net/Game/Download/DnTrack.h"
 #include "Net/Game/Session/GcGame.h"
+#include "Text/Text.h"
 #include "Net/Game/GcTestSupport.h"
 #include "Support/GameMsgDriver.h"
 
@@ -248,6 +251,34 @@ TEST_F(MsCliSession, PrecedenceDecidesBetweenTwoManifests) {
     EXPECT_FALSE(MsCliManIsCurrent(7, 2));
 }
 
+// A class-2 manifest has no end to wait for: the manifests after it are fetched.
+TEST_F(MsCliSession, AClassTwoManifestHoldsNothingBack) {
+    CRun run(m_start);
+    Enter(run, 5, 0);
+    const std::vector<uint8_t> one = Ids(1, 40, {});
+    run.Feed(Manifest(2, 6, 1, one, GmdU16(0)));
+    EXPECT_EQ(run.Take(), (Lines{"CpsPreloadComposites()", "DnRequestFiles(1, [40])"}));
+    run.Feed(Manifest(3, 7, 2, one, GmdU16(0)));
+    EXPECT_EQ(run.Take(), (Lines{"CpsPreloadComposites()", "DnRequestFiles(9, [40])", "DnAddCompletionCallback(0)"}));
+    run.bench.CompleteDownloads();
+    EXPECT_TRUE(MsCliManIsCurrent(7, 2));
+}
+
+// Maps queued behind a request are the session's: the next session's server is not asked for them.
+TEST_F(MsCliSession, TheSessionEndEmptiesTheMapQueue) {
+    CRun run(m_start);
+    Enter(run, 5, 0);
+    run.Feed(GmdMsg(403, {}));
+    run.Feed(Versions({{6, 78}, {7, 79}, {8, 80}}));
+    EXPECT_EQ(Sent(), (Lines{"153", "154 6"}));
+    Closed31(1);
+    Enter(run, 5, 0);
+    run.Feed(GmdMsg(403, {}));
+    const Lines sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].substr(0, 3), "153");
+}
+
 TEST_F(MsCliSession, ABackgroundManifestDuringForegroundTrackingIsDropped) {
     CRun run(m_start);
     Enter(run, 5, 0);
@@ -347,7 +378,8 @@ TEST_F(MsCliSession, RedirectsAndTheirAnswers) {
     MsCliRedirectDefault(1);
     answer.result = 0;
     answer.value = 13;
-    answer.values[1] = 40;
+    answer.map = 40;
+    answer.valueE = 55;
     answer.address[0] = 9;
     MsCliOnAppMessage(29, sizeof answer, &answer);
     answer.result = 3;
@@ -358,12 +390,30 @@ TEST_F(MsCliSession, RedirectsAndTheirAnswers) {
     EXPECT_EQ(run.Take(), (Lines{"GcRedirectMission(4, 0, 4294967295, -3, 9, -1)",
                                  "GcRedirectMission(1, 0, 4294967295, -3, 0, -1)",
                                  "GcRedirectMission(1, 0, 4294967295, -3, 0, -1)", "GcRedirectDefault()",
-                                 "S426 [40 0 1]", "GcRequestMapTravel(13, 40, [9..0], 0, 0, 1)", "ANSWER 3 9 13"}));
+                                 "S426 [40 0 1]", "GcRequestMapTravel(13, 40, [9..0], 55, 0, 1)", "ANSWER 3 9 13"}));
     MsCliCancelPendingRequests();
     MsCliCancelPendingRequests();
     MsCliCancelTravelAndLeave();
     EXPECT_EQ(run.Take(), (Lines{"GcCancelAccountRequests(16)", "GcGameDisconnect()"}));
     MsCliGameLeave();
+}
+
+// The answer of a new map that ends the running session still starts the travel stored meanwhile
+// and keeps the redirect pending.
+TEST_F(MsCliSession, ANewSessionsAnswerKeepsTheDeferredTravelAndTheRedirect) {
+    CRun run(m_start);
+    Enter(run, 5, 0);
+    const uint8_t descriptor[24] = {7};
+    MsCliTravel(1, 20, 0, descriptor, 2, 3, 0);
+    MsCliRedirectDefault(0);
+    const std::vector<uint8_t> blob(24, 8);
+    run.Feed(GmdMsg(426, {blob, GmdU32(31), GmdU8(0xFE), GmdU16(32), GmdU8(1), GmdU32(33)}));
+    run.Take();
+    Answer30(0, 20);
+    const Lines lines = run.Take();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "GcRequestMapTravel(31, 32, [8..8], 33, 0, 0)");
+    EXPECT_EQ(MsCliGetGameFlags() & 0x230, 0x220u);
 }
 
 TEST_F(MsCliSession, ErrorRedirectsNeedASlot) {
@@ -555,11 +605,33 @@ TEST_F(MsCliSession, LoadNoticesAndTheOwnRecords) {
     EXPECT_TRUE(FileArchiveExists(nullptr, 11, 0));
 }
 
-TEST_F(MsCliSession, AnnouncementsAsACaseTable) {
+// The session's map load sets the world bounds the agents live in (no map rectangle is known yet:
+// the widest the agent grid holds); the session's end removes its agents.
+TEST_F(MsCliSession, TheMapLoadSetsTheWorldBoundsAndTheEndRemovesTheAgents) {
     CRun run(m_start);
+    Enter(run, 5, 0);
+    const std::vector<uint8_t> gadget = GmdAgentCreate(5, 0, 3, 150000, -230000);
+    run.Feed(gadget);
+    EXPECT_FALSE(AgIsAgentPresent(5));
+    run.Feed(GmdMsg(410, {GmdU32(9001), GmdF32(0), GmdF32(0), GmdU16(0), GmdU8(0), GmdU8(0),
+                          std::vector<uint8_t>(8, 0)}));
+    run.Feed(gadget);
+    EXPECT_TRUE(AgIsAgentPresent(5));
+    // A gadget dialog text whose last piece never came goes with the session too.
+    run.Feed(GmdMsg(270, {GmdStr(L"half a dialog")}));
+    EXPECT_NE(GdMsgTestTextCount(), 0u);
+    Closed31(1);
+    EXPECT_FALSE(AgIsAgentPresent(5));
+    EXPECT_EQ(GdMsgTestTextCount(), 0u);
+    run.Take();
+}
+
+// The announcements' teams: the own one (key 70 at the own party's index 0 before any party,
+// colour 0) and another (key 80, colour 2).
+void AddAnnouncementTeams() {
     MsnTeamMsg434 team{};
     team.code = 434;
-    team.index = 0;   // the own party's index before any party
+    team.index = 0;
     team.key = 70;
     team.colorIndex = 0;
     MsCliOnMsg434(&team, nullptr);
@@ -567,6 +639,11 @@ TEST_F(MsCliSession, AnnouncementsAsACaseTable) {
     team.key = 80;
     team.colorIndex = 2;
     MsCliOnMsg434(&team, nullptr);
+}
+
+TEST_F(MsCliSession, AnnouncementsAsACaseTable) {
+    CRun run(m_start);
+    AddAnnouncementTeams();
     struct Case {
         uint32_t    event, key, explorable;
         const char *line;   // its colour and whether a second text came; empty: nothing posted
@@ -601,6 +678,58 @@ TEST_F(MsCliSession, AnnouncementsAsACaseTable) {
     const Lines lines = run.Take();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find(colour), std::string::npos) << lines[0];
+}
+
+// Every event's text, parameter and colour: the own team (key 70, colour 0), another team (key
+// 80, colour 2) and no team, in and outside explorable maps.
+TEST_F(MsCliSession, EveryAnnouncementsTextAsATable) {
+    CRun run(m_start);
+    AddAnnouncementTeams();
+    constexpr uint32_t RED = 0xFFFF0000, GREEN = 0xFF00FF00, WHITE = 0xFFFFFFFF, NONE = 0;
+    const uint32_t teamColour = ConstGetTeamColor2(2);
+    struct Case {
+        uint32_t event, key, explorable, text;
+        bool     withTeam, second;
+        uint32_t colour;  // NONE: nothing is posted
+    };
+    const Case cases[] = {
+        {0, 70, 0, 2628, false, false, RED},         {0, 80, 0, 0, false, false, NONE},
+        {1, 70, 0, 2629, false, false, RED},         {1, 70, 1, 0, false, false, NONE},
+        {2, 80, 1, 2632, true, false, teamColour},   {2, 70, 0, 2630, false, false, GREEN},
+        {2, 80, 0, 2631, false, false, RED},         {3, 80, 1, 54520, true, false, teamColour},
+        {3, 70, 0, 37712, false, false, GREEN},      {3, 80, 0, 54519, false, false, RED},
+        {4, 70, 0, 2636, false, false, GREEN},       {4, 80, 0, 2638, true, false, RED},
+        {5, 80, 1, 2635, true, false, teamColour},   {5, 70, 0, 2633, false, false, GREEN},
+        {5, 80, 0, 2634, false, false, RED},         {6, 80, 1, 2640, true, false, teamColour},
+        {6, 70, 0, 2639, false, false, RED},         {7, 0, 0, 2641, false, false, WHITE},
+        {8, 0, 1, 2642, false, false, WHITE},        {9, 80, 1, 2645, true, false, teamColour},
+        {9, 70, 0, 2643, false, false, GREEN},       {9, 80, 0, 2644, false, false, RED},
+        {10, 80, 0, 28139, false, false, RED},       {11, 80, 1, 54747, true, false, WHITE},
+        {11, 70, 0, 54746, false, false, RED},       {11, 80, 0, 54745, false, false, GREEN},
+        {12, 70, 0, 58608, false, false, RED},       {12, 80, 1, 58608, false, false, WHITE},
+        {13, 70, 0, 0, false, false, NONE},          {14, 0, 0, 2646, false, true, WHITE},
+        {15, 0, 0, 2647, false, false, WHITE},       {16, 80, 1, 2649, true, false, teamColour},
+        {16, 70, 0, 2648, false, false, GREEN},      {16, 80, 0, 0, false, false, NONE},
+        {17, 80, 1, 2651, true, false, teamColour},  {17, 70, 0, 2650, false, false, GREEN},
+        {18, 0, 0, 0, false, false, NONE},
+    };
+    const uint16_t * otherTeam = TextEncodeId(ConstGetTeamColorText(2));
+    for (const Case & c : cases) {
+        MsCliGetContext()->mapFlags = c.explorable ? MSCLI_MAP_FLAG_EXPLORABLE : 0;
+        run.Feed(GmdMsg(405, {GmdU8(c.event), GmdU32(c.key)}));
+        const Lines lines = run.Take();
+        if (c.colour == NONE) {
+            EXPECT_EQ(lines, Lines{}) << c.event << " " << c.key << " " << c.explorable;
+            continue;
+        }
+        const uint16_t * text = c.withTeam ? TextEncodeIdParams(c.text, TEXT_PARAM_TEXT1, otherTeam, TEXT_PARAM_END)
+                                           : TextEncodeId(c.text);
+        const uint16_t second = 0;
+        const MsCliTextNotice expected{reinterpret_cast<const wchar_t *>(text), c.second ? &second : nullptr, 0, -1.0f,
+                                       c.colour};
+        EXPECT_EQ(lines, Lines{MsCliTestFormat(UI_MSG_CHAR_TEXTS61, &expected)})
+            << c.event << " " << c.key << " " << c.explorable;
+    }
 }
 
 constexpr uint32_t SEED = 69119;

@@ -6,6 +6,7 @@
 #include "Client/Mission/MsCliTourn.h"
 #include "Client/Party/PyCli.h"
 #include "Client/Party/PyCliModel.h"
+#include "Support/TestLog.h"
 #include "Support/TestText.h"
 
 namespace {
@@ -107,6 +108,17 @@ TEST_F(MsCliTourn, SlotsTakeThePendingParticipantsInOrder) {
         Feed(MsParticipantMsg(i, L"Elm"));
     Feed(GmdMsg(382, {GmdU32(3), GmdU16(2), GmdU8(1)}));
     EXPECT_EQ(MsCliTournGetSlotEntryCount(3, 2), MSCLI_TOURN_MAX_PENDING);
+
+    // A slot beyond the cap is dropped with its participants, and logged.
+    {
+        CTestLogLines log;
+        Feed(MsParticipantMsg(5, L"Fir"));
+        Feed(GmdMsg(382, {GmdU32(3), GmdU16(MSCLI_TOURN_MAX_SLOTS), GmdU8(1)}));
+        EXPECT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(MsCliTournGetSlotEntryCount(3, MSCLI_TOURN_MAX_SLOTS), 0u);
+        Feed(GmdMsg(382, {GmdU32(3), GmdU16(MSCLI_TOURN_MAX_SLOTS - 1), GmdU8(1)}));
+        EXPECT_EQ(MsCliTournGetSlotEntryCount(3, MSCLI_TOURN_MAX_SLOTS - 1), 0u);
+    }
 
     // 376 frees the slots.
     Feed(GmdMsg(376, {GmdU32(3)}));

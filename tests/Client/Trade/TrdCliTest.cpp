@@ -1,6 +1,7 @@
 // The trade client: operations, the server's answers through the game connection's tables, and
 // the end of a trade.
 #include "Client/Item/ItCliTestSupport.h"
+#include "Support/TestLog.h"
 
 namespace {
 
@@ -49,6 +50,18 @@ TEST_F(TrdCli, APartnersAskIsAnsweredAndEndsWithAnswerTwo) {
     EXPECT_TRUE(Own().empty());
     EXPECT_TRUE(Session()->partner.items.empty());
     EXPECT_EQ(Session()->partner.amount, 0u);
+}
+
+// The partner's offer holds as many items as a side may offer; the server's further ones are
+// logged once each and dropped.
+TEST_F(TrdCli, ThePartnersOfferIsCapped) {
+    Open();
+    CTestLogLines log;
+    for (uint32_t item = 1; item <= TRDCLI_OFFER_ITEMS_MAX + 2; ++item)
+        ASSERT_TRUE(Feed({ItMsg(4, {GmdU32(item), GmdU8(1)})}));
+    ASSERT_EQ(Session()->partner.items.size(), TRDCLI_OFFER_ITEMS_MAX);
+    EXPECT_EQ(Session()->partner.items.back().item, TRDCLI_OFFER_ITEMS_MAX);
+    EXPECT_EQ(log.Lines().size(), 2u);
 }
 
 TEST_F(TrdCli, OneRequestAtATime) {

@@ -110,7 +110,8 @@ bool GcSelectCharacter(const wchar_t name[]);
 bool GcPlayCharacter(const wchar_t name[], const uint8_t record[16], uint32_t size, const uint8_t data[]);
 bool GcRenameCharacter(const wchar_t name[], const wchar_t newName[]);
 bool GcRenameCharacterPaid(const wchar_t name[], const wchar_t newName[]);
-void GcFriendSetById(uint32_t type, const uint8_t key[16]);
+// name: the entry's name, which the answer (application message 38) carries; may be null.
+void GcFriendSetById(uint32_t type, const uint8_t key[16], const wchar_t name[]);
 bool GcFriendSetByName(uint32_t type, const wchar_t name[], const wchar_t secondName[]);
 bool GcFriendRename(const uint8_t key[16], const wchar_t name[]);
 void GcStoreSendSelection(uint32_t value);

@@ -190,10 +190,14 @@ bool OnNotice(uint32_t code, const void * record) {
 
 } // namespace IGcAuth
 
-void GcFriendSetById(uint32_t type, const uint8_t key[16]) {
+void GcFriendSetById(uint32_t type, const uint8_t key[16], const wchar_t name[]) {
     CAuthRequest * r = FriendRequest(MSG_FRIEND_BY_ID, type);
     r->Bytes(key, GC_RECORD_BYTES);
-    std::memcpy(r->Payload<GcFriendPayload>(0)->key, key, GC_RECORD_BYTES);
+    auto * p = r->Payload<GcFriendPayload>(0);
+    std::memcpy(p->key, key, GC_RECORD_BYTES);
+    // The answer finds the entry by this name unless the server names it.
+    if (name)
+        IGcAccount::CopyText(p->name, GC_NAME_UNITS, name);
     IGcAuth::AddRequest(r);
 }
 

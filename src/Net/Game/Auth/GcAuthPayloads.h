@@ -3,6 +3,7 @@
 #pragma once
 #include "Net/Game/Auth/GcAccount.h"
 
+#include <cstddef>
 #include <cstdint>
 
 #pragma pack(push, 1)
@@ -49,13 +50,15 @@ static_assert(sizeof(GcDistrictPayload) == 64);
 
 struct GcRedirectPayload {  // 29
     uint32_t result;
-    int32_t  territory;
-    uint32_t value;     // the server's echo of the first value
-    uint32_t values[2]; // a and b as asked
-    uint8_t  address[24];
+    uint32_t value;      // the travel value the server answered
+    uint32_t map;        // the map the server placed the character on
+    int32_t  territory;  // as asked, or as the server's address reply gave it
     wchar_t  name[GC_NAME_UNITS];
+    uint8_t  address[24];
+    uint32_t valueE;
 };
 static_assert(sizeof(GcRedirectPayload) == 84);
+static_assert(offsetof(GcRedirectPayload, address) == 56 && offsetof(GcRedirectPayload, valueE) == 80);
 
 struct GcNamePayload {  // 33
     uint32_t result;

@@ -54,13 +54,14 @@ struct DetailsReply {
     GcAccountDetails details;
 };
 
+// The redirect's success: where the character goes; the travel takes these values.
 struct RedirectReply {
     uint32_t code;
     uint32_t sequence;
-    uint32_t result;
-    int32_t  territory;
-    uint8_t  address[24];
     uint32_t value;
+    uint32_t map;
+    uint8_t  address[24];
+    uint32_t valueE;
 };
 
 struct DistrictReply {
@@ -155,18 +156,17 @@ bool Redirect(int32_t a, uint32_t b, uint32_t c, int32_t territory, const wchar_
     }
     auto * p = r->Payload<GcRedirectPayload>(0);
     p->territory = territory;
-    p->values[0] = uint32_t(a);
-    p->values[1] = b;
     IGcAccount::CopyText(p->name, GC_NAME_UNITS, name);
     r->onReply = [](CAuthRequest & q, uint32_t code, const void * record) {
         if (code != REPLY_REDIRECT)
             return q.CGcRequest::OnReply(code, record);
         const auto * reply = As<RedirectReply>(record);
         auto * out = q.Payload<GcRedirectPayload>(0);
-        out->territory = reply->territory;
         out->value = reply->value;
+        out->map = reply->map;
+        out->valueE = reply->valueE;
         std::memcpy(out->address, reply->address, sizeof out->address);
-        q.Answer(reply->result);
+        q.Answer(0);
         return 1;
     };
     r->onAddress = [](CAuthRequest & q, const uint8_t address[24], int32_t t) {
@@ -175,8 +175,9 @@ bool Redirect(int32_t a, uint32_t b, uint32_t c, int32_t territory, const wchar_
         out->territory = t;
     };
     r->onComplete = [](CAuthRequest & q) {
-        if (!q.result)
-            GcSetTerritory(q.Payload<GcRedirectPayload>(0)->territory);
+        const int32_t territory = q.Payload<GcRedirectPayload>(0)->territory;
+        if (!q.result && territory != CURRENT_TERRITORY)
+            GcSetTerritory(territory);
     };
     IGcAuth::AddRequest(r);
     return true;

@@ -29,15 +29,6 @@ GcProtocolTables ItMsgProtocolTables();
 GcProtocolTables TrdMsgProtocolTables();
 GcProtocolTables MsMsgProtocolTables();
 GcProtocolTables PyMsgProtocolTables();
-void AcctMsgRegisterProtocol();
-void CharMsgRegisterProtocol();
-void CiMsgRegisterProtocol();
-void GdMsgRegisterProtocol();
-void GuMsgRegisterProtocol();
-void ItMsgRegisterProtocol();
-void TrdMsgRegisterProtocol();
-void MsMsgRegisterProtocol();
-void PyMsgRegisterProtocol();
 
 void GcRegisterAuthProtocol();
 void GcUnregisterAuthProtocol();

@@ -46,8 +46,3 @@ const MsgInEntry kIncoming[] = {
 GcProtocolTables AcctMsgProtocolTables() {
     return {nullptr, 0, kIncoming, sizeof(kIncoming) / sizeof(kIncoming[0])};
 }
-
-void AcctMsgRegisterProtocol() {
-    const GcProtocolTables t = AcctMsgProtocolTables();
-    MsgRegisterProtocol(GC_GAME_CHANNEL, 0, t.outgoing, t.outCount, t.incoming, t.inCount);
-}

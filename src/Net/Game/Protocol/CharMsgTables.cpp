@@ -599,8 +599,3 @@ const MsgInEntry kIncoming[] = {
 GcProtocolTables CharMsgProtocolTables() {
     return {kOutgoing, sizeof(kOutgoing) / sizeof(kOutgoing[0]), kIncoming, sizeof(kIncoming) / sizeof(kIncoming[0])};
 }
-
-void CharMsgRegisterProtocol() {
-    const GcProtocolTables t = CharMsgProtocolTables();
-    MsgRegisterProtocol(GC_GAME_CHANNEL, 0, t.outgoing, t.outCount, t.incoming, t.inCount);
-}

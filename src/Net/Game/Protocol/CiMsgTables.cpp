@@ -36,8 +36,3 @@ const MsgInEntry kIncoming[] = {
 GcProtocolTables CiMsgProtocolTables() {
     return {kOutgoing, sizeof(kOutgoing) / sizeof(kOutgoing[0]), kIncoming, sizeof(kIncoming) / sizeof(kIncoming[0])};
 }
-
-void CiMsgRegisterProtocol() {
-    const GcProtocolTables t = CiMsgProtocolTables();
-    MsgRegisterProtocol(GC_GAME_CHANNEL, 0, t.outgoing, t.outCount, t.incoming, t.inCount);
-}

@@ -109,8 +109,3 @@ const MsgInEntry kIncoming[] = {
 GcProtocolTables GuMsgProtocolTables() {
     return {kOutgoing, sizeof(kOutgoing) / sizeof(kOutgoing[0]), kIncoming, sizeof(kIncoming) / sizeof(kIncoming[0])};
 }
-
-void GuMsgRegisterProtocol() {
-    const GcProtocolTables t = GuMsgProtocolTables();
-    MsgRegisterProtocol(GC_GAME_CHANNEL, 0, t.outgoing, t.outCount, t.incoming, t.inCount);
-}

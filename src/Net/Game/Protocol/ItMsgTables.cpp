@@ -171,7 +171,7 @@ const MsgInEntry kIncoming[] = {
     GC_IN(kItIn339, ItCliOnStorageGoldDeltaB),
     GC_IN(kItIn340, ItCliOnMsg340),
     GC_IN(kItIn341, ItCliOnItemsSwapped),
-    GC_IN(kItIn343, ItCliOnBagRemoved),
+    GC_IN(kItIn343, ItCliOnContainerPlaced),
     GC_IN(kItIn344, ItCliOnMsg344),
     GC_IN(kItIn345, ItCliOnMsg345),
     GC_IN(kItIn346, ItCliOnMsg346),
@@ -204,9 +204,4 @@ const MsgInEntry kIncoming[] = {
 
 GcProtocolTables ItMsgProtocolTables() {
     return {kOutgoing, sizeof(kOutgoing) / sizeof(kOutgoing[0]), kIncoming, sizeof(kIncoming) / sizeof(kIncoming[0])};
-}
-
-void ItMsgRegisterProtocol() {
-    const GcProtocolTables t = ItMsgProtocolTables();
-    MsgRegisterProtocol(GC_GAME_CHANNEL, 0, t.outgoing, t.outCount, t.incoming, t.inCount);
 }

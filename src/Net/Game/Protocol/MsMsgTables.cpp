@@ -192,8 +192,3 @@ const MsgInEntry kIncoming[] = {
 GcProtocolTables MsMsgProtocolTables() {
     return {kOutgoing, sizeof(kOutgoing) / sizeof(kOutgoing[0]), kIncoming, sizeof(kIncoming) / sizeof(kIncoming[0])};
 }
-
-void MsMsgRegisterProtocol() {
-    const GcProtocolTables t = MsMsgProtocolTables();
-    MsgRegisterProtocol(GC_GAME_CHANNEL, 0, t.outgoing, t.outCount, t.incoming, t.inCount);
-}

@@ -178,8 +178,3 @@ const MsgInEntry kIncoming[] = {
 GcProtocolTables PyMsgProtocolTables() {
     return {kOutgoing, sizeof(kOutgoing) / sizeof(kOutgoing[0]), kIncoming, sizeof(kIncoming) / sizeof(kIncoming[0])};
 }
-
-void PyMsgRegisterProtocol() {
-    const GcProtocolTables t = PyMsgProtocolTables();
-    MsgRegisterProtocol(GC_GAME_CHANNEL, 0, t.outgoing, t.outCount, t.incoming, t.inCount);
-}

@@ -56,8 +56,3 @@ const MsgInEntry kIncoming[] = {
 GcProtocolTables TrdMsgProtocolTables() {
     return {kOutgoing, sizeof(kOutgoing) / sizeof(kOutgoing[0]), kIncoming, sizeof(kIncoming) / sizeof(kIncoming[0])};
 }
-
-void TrdMsgRegisterProtocol() {
-    const GcProtocolTables t = TrdMsgProtocolTables();
-    MsgRegisterProtocol(GC_GAME_CHANNEL, 0, t.outgoing, t.outCount, t.incoming, t.inCount);
-}

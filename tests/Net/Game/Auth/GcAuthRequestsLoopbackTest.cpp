@@ -124,7 +124,7 @@ TEST(GcAuthRequests, EveryKindAgainstTheServer) {
         {"play", [] { EXPECT_TRUE(GcPlayCharacter(L"Ada Quill", kAdaRecord, 3, kKey)); }, GC_APP_PLAY, 112, 0},
         {"rename", [] { EXPECT_TRUE(GcRenameCharacter(L"Ada Quill", L"Ada Pen")); }, GC_APP_RENAMED, 84, 0},
         {"paid rename", [] { EXPECT_TRUE(GcRenameCharacterPaid(L"Ada Pen", L"Ada Quill")); }, GC_APP_RENAMED_PAID, 84, 0},
-        {"friend by id", [] { GcFriendSetById(1, kKey); }, GC_APP_FRIEND, 104, 0},
+        {"friend by id", [] { GcFriendSetById(1, kKey, nullptr); }, GC_APP_FRIEND, 104, 0},
         {"friend by name", [] { EXPECT_TRUE(GcFriendSetByName(2, L"Pal", L"")); }, GC_APP_FRIEND, 104, 0},
         {"friend rename", [] { EXPECT_TRUE(GcFriendRename(kKey, L"Old Pal")); }, GC_APP_FRIEND_RENAMED, 60, 0},
         {"store selection", [] { GcStoreSendSelection(7); }, GC_APP_STORE_SELECTION, 4, 0},
@@ -202,6 +202,11 @@ TEST(GcAuthRequests, EveryKindAgainstTheServer) {
     EXPECT_EQ(GcTestWord(travel[0]), 1u);  // cancelled by the redirect, never sent
     const Case alone[] = {{"default redirect", nullptr, GC_APP_REDIRECT, 84, 0}};
     Check(alone, 1, {travel.begin() + 1, travel.end()});
+    // The server placed the character on its map: the travel goes there, with the value E.
+    const auto * redirect = reinterpret_cast<const GcRedirectPayload *>(travel[1].data.data());
+    EXPECT_EQ(redirect->map, 12u);
+    EXPECT_EQ(redirect->valueE, 0x45u);
+    EXPECT_EQ(redirect->value, 11u);
     GcRequestDistrictCounts(1, 2, 99);
     from = app.size();
     const std::vector<GcPosted> counts = Completions(from, 1);
