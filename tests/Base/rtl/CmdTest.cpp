@@ -143,6 +143,8 @@ TEST(Cmd, Errors) {
         {L"-x=maybe -y", true, {{"y", "1"}}, {"Argument x invalid value: maybe"}},
         {L"-p=12ab", true, {{"p", "12"}}, {"Argument p invalid value: 12ab"}},
         {L"-p=", true, {}, {"Argument p invalid value: "}},
+        // A valued option at the very end, its value never given, is said the same way.
+        {L"-x -p", true, {{"x", "1"}}, {"Argument p invalid value: "}},
         {L"first second -x", false, {{"arg", "first"}}, {"Too many arguments: second"}},
     });
 }
