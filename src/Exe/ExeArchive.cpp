@@ -99,7 +99,8 @@ CExeArchive * ExeArchiveOpen(bool create, const ArchiveCallbacks & callbacks, vo
     }
     if (archive->writeAccess) {
         if (fileSize)
-            LogPrintA(LOG_LEVEL_INFO, "Archive has no recoverable table; making it new");
+            LogPrintA(LOG_LEVEL_ERROR, "Archive has no recoverable table; making it new: its %llu bytes and every "
+                                       "file in them are lost", static_cast<unsigned long long>(fileSize));
         if (ResetArchive(archive))
             return archive;
     }

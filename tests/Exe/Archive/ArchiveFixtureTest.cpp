@@ -108,9 +108,12 @@ TEST(ArchiveFixtures, UnflaggedCorruptStreamIsRepairedOnRequest) {
     ExeArchiveRequestRepair(disk.Archive());
     disk.CompleteAll();
     disk.Close();
+    CExeLogCollector log;
     ASSERT_TRUE(disk.Open(true));
     disk.CompleteAll();
     CheckStreams(disk.Archive(), "flipped.dat");  // as if it had been flagged from the start
+    // What the repair lost is said.
+    EXPECT_EQ(log.Count(L"Archive repair dropped damaged files: 1 (ids 1)"), 1u);
     EXPECT_EQ(ArchiveCheckInvariants(disk.Archive()), "");
 }
 
