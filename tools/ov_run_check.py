@@ -311,7 +311,7 @@ def check_record_playback(wine_run, exe, failures):
 
 
 def data_folder():
-    """The program's folder for logs and reports in the tests' prefix (scripts/wine-run's default)."""
+    """The program's folder for logs and reports in the tests' prefix (scripts/wine-test's default)."""
     prefix = os.environ.get("WINEPREFIX") or os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                                                              "build", "test-prefix")
     users = os.path.join(prefix, "drive_c", "users")
