@@ -51,6 +51,8 @@ if [ "${OV_TEST_NO_BUILD:-}" != 1 ]; then
   fi
 fi
 
+# Files the programs make are those of a plain user's umask (tools/ov_run_check.py checks Ov.dat's mode).
+umask 022
 # The tests' own prefix: scripts/run.sh's (build/wineprefix) and its data folder stay untouched.
 export WINEPREFIX=$here/build/test-prefix
 # Sound goes nowhere: the system's ALSA configuration, then the tests' own default device.

@@ -7,6 +7,7 @@
 #include "Base/rtl/Log.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -100,11 +101,15 @@ void DropChainOf(CExeArchive * archive, uint32_t index, const std::vector<uint32
 void ReportDropped(const std::vector<uint32_t> & dropped) {
     constexpr size_t LISTED = 8;
     std::string ids;
-    for (size_t i = 0; i < dropped.size() && i < LISTED; ++i)
-        ids += (i ? ", " : "") + std::to_string(dropped[i]);
+    for (size_t i = 0; i < dropped.size() && i < LISTED; ++i) {
+        char id[16];
+        std::snprintf(id, sizeof id, "%s0x%x", i ? ", " : "", unsigned(dropped[i]));
+        ids += id;
+    }
     if (dropped.size() > LISTED)
         ids += ", ...";
-    LogPrintA(LOG_LEVEL_ERROR, "Archive repair dropped damaged files: %zu (ids %s)", dropped.size(), ids.c_str());
+    LogPrintA(LOG_LEVEL_ERROR, "Archive repair dropped damaged files: %u (ids %s)", unsigned(dropped.size()),
+              ids.c_str());
 }
 
 void CheckEntries(CExeArchive * archive, const Steps & steps, uint32_t firstStep, uint32_t checkSteps,

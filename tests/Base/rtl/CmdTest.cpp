@@ -113,7 +113,7 @@ TEST(Cmd, ValueForms) {
         {L"\"-name=two words\" tail", true, {{"name", "two words"}, {"arg", "tail"}}, {}},
         {L"-NAME -x", true, {{"name", "-x"}}, {}},
         {L"-name=a -name=b", true, {{"name", "b"}}, {}},
-        {L"-name", true, {}, {}},
+        {L"-name", true, {}, {"Argument name invalid value: "}},  // the value never came
         {L"- \t\r\n", true, {}, {}},
     });
 }
