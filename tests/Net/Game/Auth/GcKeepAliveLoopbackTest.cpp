@@ -3,7 +3,7 @@
 // ticked by the test's own clock, runs the keep-alive timer. Each language change makes the
 // server's script send one more data file: sound, a bad checksum, a size past the limit,
 // chunks past the limit, and an empty one.
-#include "../../Engine/Events/EvtTestSupport.h"
+#include "Engine/Events/EvtTestSupport.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Time.h"
 #include "Net/Game/GcTestSupport.h"
