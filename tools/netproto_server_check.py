@@ -87,7 +87,7 @@ def check_login(folder):
     login = srv.wait_entry(event='message', code=56)
     check(login and login['fields'][3] == 'Ada Quill' and login['batch'], 'login logged decoded')
 
-    c.send(10, [8, 'Brann Oakes'])
+    c.send(10, [8, 'Tovik Oakes'])
     check(c.receive(17).values[6] == bytes.fromhex('c2000000000000000000000000000002'), 'choice sends the record')
     check(c.receive(3).values == [8, 0], 'character chosen')
     c.send(10, [9, 'Nobody'])

@@ -7,6 +7,7 @@
 #include "Base/rtl/DnsName.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogAlertAnswer.h"
 #include "Base/rtl/Path.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Model/Model.h"
@@ -178,6 +179,7 @@ void MainDevParse() {
         switch (option.slot) {
         case SLOT_QUIT_FRAMES:
             s_quitFrames = entry->value;
+            LogAlertSetAnswered(s_quitFrames != 0);
             break;
         case SLOT_MODEL:
             s_model = entry->value;
@@ -301,6 +303,7 @@ void MainDevTrace(const char what[]) {
 
 void MainDevReset() {
     IMainDev::s_quitFrames = 0;
+    LogAlertSetAnswered(false);
     IMainDev::s_model = 0;
     IMainDev::s_modelOverlay = 0;
     IMainDev::s_modelParts.clear();

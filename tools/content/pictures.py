@@ -3,7 +3,7 @@
 program's own compressor and written as a C++ source. Also reads that source back and expands
 its pictures, for the checks (standard library only; drawing needs PIL under /usr/bin/python3).
 
-  /usr/bin/python3 pictures.py --compressor "scripts/wine-run build/x86_64/tools/OvCmpTool.exe" \
+  /usr/bin/python3 pictures.py --compressor "scripts/wine-test build/x86_64/tools/OvCmpTool.exe" \
       --out src/Net/Game/Download/DnPictures.cpp
 """
 import argparse

@@ -76,7 +76,7 @@ TEST_F(CtFilterTest, PhrasesAreCensoredOrSuppressed) {
     };
     const Case cases[] = {
         {L"at Dusk and dusk", L"at ---- and dusk"},  // the first occurrence only
-        {L"duskwood", L"----wood"},                  // anywhere: inside a word too
+        {L"dusklamp", L"----lamp"},                  // anywhere: inside a word too
         {L"a moth flies", L"<suppressed>"},
         {L"mothball", L"mothball"},                  // a whole word only
         {L"\"MOTH\".", L"<suppressed>"},

@@ -197,12 +197,12 @@ TEST_F(GdCliTest, NumbersOutsideTheGadgetRangeAreRefused) {
 TEST_F(GdCliTest, NoticesAndDialogsReachTheUi) {
     Feed(AgentMsg(268, 8, GmdStr(L"The door is locked")));
     Feed(AgentMsg(271, 8, {}));
-    Feed(GmdMsg(270, {GmdStr(L"Speak ")}));
-    Feed(GmdMsg(270, {GmdStr(L"friend")}));
+    Feed(GmdMsg(270, {GmdStr(L"Mind the ")}));
+    Feed(GmdMsg(270, {GmdStr(L"third step")}));
     Feed(AgentMsg(271, 9, {}));
     Feed(AgentMsg(271, 9, {}));
     EXPECT_EQ(Take(), Lines({"GADGET_NOTIFY 0 8 \"The door is locked\"", "DIALOG_SHOW 0 8 null",
-                             "DIALOG_SHOW 0 9 \"Speak friend\"", "DIALOG_SHOW 0 9 null"}));
+                             "DIALOG_SHOW 0 9 \"Mind the third step\"", "DIALOG_SHOW 0 9 null"}));
 }
 
 TEST_F(GdCliTest, PropMessagesDriveTheMap) {

@@ -92,7 +92,7 @@ bool LogIn(const char * port) {
     if (!GcCreateLoginRequest(userId, token, L"Ada Quill", L""))
         return false;
     const int login = GcTestWaitApp(GC_APP_LOGIN);
-    if (login < 0 || GcTestWord(GcTestApp()[size_t(login)]) != 0 || !GcSelectCharacter(L"Brann Oakes"))
+    if (login < 0 || GcTestWord(GcTestApp()[size_t(login)]) != 0 || !GcSelectCharacter(L"Tovik Oakes"))
         return false;
     const int selected = GcTestWaitApp(GC_APP_SELECTED);
     return selected >= 0 && GcTestWord(GcTestApp()[size_t(selected)]) == 0;

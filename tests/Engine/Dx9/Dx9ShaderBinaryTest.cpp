@@ -67,7 +67,7 @@ private:
     std::vector<std::pair<size_t, std::string>> m_fixups;
 };
 
-struct TechniqueSpec {
+struct Technique {
     std::string name;
     uint16_t minPixel = 0x101, minVertex = 0x101;
     uint32_t vertex = 1;  // shader index of the pass's vertex shader (1 = stored, 2 = generated)
@@ -77,7 +77,7 @@ struct TechniqueSpec {
 // technique reading every sampler block in order.
 const std::vector<uint32_t> MOV_PIXEL = {0xFFFF0101, 1, 0x800F0000, 0x90E40000, 0xFFFF};
 
-std::vector<uint8_t> Chunk(const std::vector<TechniqueSpec> & techniques,
+std::vector<uint8_t> Chunk(const std::vector<Technique> & techniques,
                            const std::vector<std::vector<uint32_t>> & samplerBlocks = {{0}},
                            const std::vector<uint32_t> & pixel = MOV_PIXEL,
                            const std::string & vertexConstant = "grWorldViewProj") {
@@ -131,7 +131,7 @@ std::vector<uint8_t> Chunk(const std::vector<TechniqueSpec> & techniques,
         b.Off("tech" + std::to_string(t));
     for (size_t t = 0; t < techniques.size(); ++t) {
         const std::string n = std::to_string(t);
-        const TechniqueSpec & spec = techniques[t];
+        const Technique & technique = techniques[t];
         b.Label("tech" + n);
         b.U32(0x48434554);
         b.U32(0);
@@ -139,8 +139,8 @@ std::vector<uint8_t> Chunk(const std::vector<TechniqueSpec> & techniques,
         b.U32(0);
         b.U32(1);
         b.Off("passes" + n);
-        b.U16(spec.minPixel);
-        b.U16(spec.minVertex);
+        b.U16(technique.minPixel);
+        b.U16(technique.minVertex);
         b.Label("passes" + n);
         b.Off("pass" + n);
         b.Label("pass" + n);
@@ -151,7 +151,7 @@ std::vector<uint8_t> Chunk(const std::vector<TechniqueSpec> & techniques,
         b.U32(uint32_t(samplerBlocks.size()));
         b.Off("indices" + n);
         b.U32(0);
-        b.U32(spec.vertex);
+        b.U32(technique.vertex);
         b.U32(1);
         b.Off("coords" + n);
         b.Off("transforms" + n);
@@ -170,7 +170,7 @@ std::vector<uint8_t> Chunk(const std::vector<TechniqueSpec> & techniques,
         for (size_t i = 0; i < samplerBlocks.size(); ++i)
             b.U32(i ? 0x100 : 0xFFFFFFFF);
         b.Label("tname" + n);
-        b.Str(spec.name);
+        b.Str(technique.name);
     }
     return b.Done();
 }

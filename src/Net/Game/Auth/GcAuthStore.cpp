@@ -1,5 +1,6 @@
 // The store's requests: selection, catalog, purchases and prices.
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/Mem.h"
 #include "Net/Game/Auth/GcAccountInternal.h"
 #include "Net/Game/Auth/GcAuth.h"
 #include "Net/Game/Auth/GcAuthInternal.h"
@@ -166,13 +167,15 @@ bool GcStoreCheckout(const uint32_t values[5], const wchar_t secret[], const wch
         if (!IGcAccount::Fits(i == DATE ? date.c_str() : texts[i], UNITS[i]))
             return false;
     std::wstring first = secret ? secret : L"";
-    const std::wstring tail = first.substr(first.size() < 2 ? 0 : first.size() - 2);
+    std::wstring tail = first.substr(first.size() < 2 ? 0 : first.size() - 2);
     uint8_t block[QLA_CIPHER_BYTES];
     const bool encrypted = QlaEncryptCredentials(sizeof block, block, first.c_str(), secret2 ? secret2 : L"") != 0;
-    // Only the block keeps the secrets.
-    std::fill(first.begin(), first.end(), L'\0');
-    if (!encrypted)
+    // Only the block keeps the secrets; the tail goes once it is queued.
+    MemWipe(first.data(), first.size() * sizeof(wchar_t));
+    if (!encrypted) {
+        MemWipe(tail.data(), tail.size() * sizeof(wchar_t));
         return false;
+    }
     CAuthRequest * r = Make(32, MSG_CHECKOUT, GC_APP_CHECKOUT, sizeof(GcPurchasePayload));
     for (uint32_t i = 0; i < 5; ++i)
         r->Word(values[i]);
@@ -182,6 +185,7 @@ bool GcStoreCheckout(const uint32_t values[5], const wchar_t secret[], const wch
             r->Text(tail.c_str());
         r->Text(i == DATE ? date.c_str() : texts[i]);
     }
+    MemWipe(tail.data(), tail.size() * sizeof(wchar_t));
     r->List(ids, count, 4).List(amounts, count, 4);
     r->onReply = [](CAuthRequest & q, uint32_t code, const void * record) {
         if (code != REPLY_PURCHASE)

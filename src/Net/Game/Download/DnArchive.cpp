@@ -7,6 +7,7 @@
 #include "Base/rtl/Path.h"
 #include "Base/rtl/Str.h"
 #include "Os/OsPath.h"
+#include "Os/OsStrFile.h"
 #include "Os/OsSystem.h"
 #include "Os/OsThread.h"
 
@@ -90,8 +91,14 @@ bool DnArchiveOpen(bool open) {
         return true;
     wchar_t path[OS_PATH_CHARS];
     ArchivePath(path);
-    s_archive = TryOpen(path);
-    if (!s_archive) {
+    // A read-only archive was made so on purpose: refused with the reason, and left as it is.
+    const uint32_t attributes = OsGetFileAttributes(path);
+    const bool readOnly = attributes != OS_INVALID_FILE_ATTRIBUTES && (attributes & OS_FILE_ATTRIBUTE_READONLY);
+    if (readOnly)
+        LogPrintW(LOG_LEVEL_ERROR, L"Archive file %ls is read-only: not opened, and left as it is", path);
+    else
+        s_archive = TryOpen(path);
+    if (!s_archive && !readOnly) {
         // The installation check reports its own failure.
         if (!InRequireAdmin())
             return false;
@@ -111,7 +118,7 @@ bool DnArchiveOpen(bool open) {
         return false;
     }
     // The installing user's, not everybody's.
-    OsSetFileUserAccess(path);
+    OsSetFileUserAccess(path, false);
     FileSetDefaultArchive(s_archive);
     return true;
 }

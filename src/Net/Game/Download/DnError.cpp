@@ -1,5 +1,6 @@
 #include "Net/Game/Download/DnDlg.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogAlertAnswer.h"
 #include "Os/OsThread.h"
 
 namespace IDnError {
@@ -25,6 +26,8 @@ void DnAddErrorPanel(CDnDialog & dialog, const char text[], uint32_t buttonId, i
 void DnErrorBox(const char text[]) {
     using namespace IDnError;
     LogAlert(text);
+    if (LogAlertAnswered())
+        return;
 #ifdef OV_DEV
     if (s_testHook) {
         s_testHook(text);

@@ -48,7 +48,7 @@ uint32_t ProbeBesideProgram() {
         if (file == OS_INVALID_HANDLE)
             continue;
         OsCloseHandle(file);
-        OsSetFileUserAccess(probe.c_str());
+        OsSetFileUserAccess(probe.c_str(), false);
         return 0;
     }
     return ACCESS_DENIED;

@@ -114,7 +114,7 @@ TEST(GcAuthRequests, EveryKindAgainstTheServer) {
          GC_APP_PREFS_UPLOADED, 4, 0},
         {"account details", [] { EXPECT_TRUE(GcSendAccountDetails(details)); }, GC_APP_DETAILS_SENT, 4, 0},
         {"request 34", [] { GcAuthRequest34(); }, GC_APP_DETAILS, 380, 0},
-        {"delete", [] { EXPECT_TRUE(GcDeleteCharacter(L"Brann Oakes")); }, GC_APP_DELETED, 44, 0},
+        {"delete", [] { EXPECT_TRUE(GcDeleteCharacter(L"Tovik Oakes")); }, GC_APP_DELETED, 44, 0},
         // Each redirect cancels the district counts and redirects still queued.
         {"districts", [] { GcRequestDistrictCounts(1, 2, 99); }, GC_APP_DISTRICTS, 64, 1},
         {"redirect", [] { GcRedirectDefault(); }, GC_APP_REDIRECT, 84, 1},
@@ -177,7 +177,7 @@ TEST(GcAuthRequests, EveryKindAgainstTheServer) {
     EXPECT_EQ(GcTestWord(*checkout, 32), 5408u);
     EXPECT_EQ(GcTestWord(*catalog, 4), 1u);  // one entry
     EXPECT_EQ(std::wstring(reinterpret_cast<const GcFriendPayload *>(friendByName->data.data())->name), L"Pal Renamed");
-    EXPECT_EQ(GcFindCharacter(L"Brann Oakes")->value, 3600u);
+    EXPECT_EQ(GcFindCharacter(L"Tovik Oakes")->value, 3600u);
     EXPECT_EQ(std::memcmp(GcGetCharacterRecord(), kAdaRecord, 16), 0);
     EXPECT_EQ(GcGetTerritory(), 1);
     EXPECT_EQ(std::wstring(GcGetAccountEmail()), L"PLAYER@example.invalid");

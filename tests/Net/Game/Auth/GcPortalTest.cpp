@@ -341,7 +341,7 @@ TEST_F(GcPortal, LogsInThroughTheAuthServer) {
     EXPECT_EQ(GcTestWord(GcTestApp()[size_t(deleted)]), 0u);
     r = login(L"", nullptr, nullptr, nullptr);
     EXPECT_EQ(r.result, 0u);
-    EXPECT_EQ(std::wstring(r.characterName), L"Brann Oakes");
+    EXPECT_EQ(std::wstring(r.characterName), L"Tovik Oakes");
     // Another e-mail gets another token, which the server does not know.
     r = login(L"", L"someone.else@example.invalid", L"password1", L"Ada Quill");
     EXPECT_NE(r.result, 0u);

@@ -141,3 +141,23 @@ TEST_F(GcConnections, LoopbackConnectAfterShutDownBeganIsRefusedAndEndsIdle) {
     ASSERT_TRUE(ExeTestWaitFor([] { return GcConnTestLive() == 0; }));
     EXPECT_TRUE(GcTestPosted().empty());
 }
+
+// A connection message whose payload is not its record's size is logged and ignored: no
+// connection is entered for it, so closing its key destroys nothing.
+TEST_F(GcConnections, WrongSizePayloadsAreRefused) {
+    CExeLogCollector log;
+    GcConnectedRecord connected{};
+    connected.key = 77;
+    connected.kind = GC_KIND_AUTH;
+    uint8_t bytes[sizeof connected + 4] = {};
+    std::memcpy(bytes, &connected, sizeof connected);
+    for (uint32_t size : {uint32_t(sizeof connected - 1), uint32_t(sizeof connected + 4)})
+        EXPECT_TRUE(GcOnConnMessage(GC_MSG_CONNECTED, 77, size, bytes));
+    const uint8_t kind[2] = {};
+    EXPECT_TRUE(GcOnConnMessage(GC_MSG_CONNECT_FAILED, 0, sizeof kind, kind));
+    EXPECT_TRUE(GcOnConnMessage(GC_MSG_CLOSED, 77, 0, nullptr));
+    EXPECT_EQ(GcTestCountPosted(GC_MSG_DESTROY), 0u);
+    EXPECT_EQ(log.Count(L"Connection message 5 of " + std::to_wstring(sizeof connected - 1) + L" bytes ignored"), 1u);
+    EXPECT_EQ(log.Count(L"Connection message 5 of " + std::to_wstring(sizeof connected + 4) + L" bytes ignored"), 1u);
+    EXPECT_EQ(log.Count(L"Connection message 4 of 2 bytes ignored"), 1u);
+}

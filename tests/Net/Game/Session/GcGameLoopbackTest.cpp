@@ -98,7 +98,7 @@ TEST(GcGameLoopback, TravelReadyQueriesLeavingAndDrops) {
     ASSERT_TRUE(login);
     ASSERT_EQ(GcTestWord(*login), 0u);
     mark = GcTestApp().size();
-    ASSERT_TRUE(GcSelectCharacter(L"Brann Oakes"));
+    ASSERT_TRUE(GcSelectCharacter(L"Tovik Oakes"));
     const GcPosted * selected = WaitFor(GC_APP_SELECTED, mark);
     ASSERT_TRUE(selected);
     ASSERT_EQ(GcTestWord(*selected), 0u);

@@ -1,10 +1,11 @@
+// Id objects: the locked id table of each kind, handles and lookups by id.
 #include "Engine/Gr/GrDevInt.h"
 #include "Base/rtl/IdMgr.h"
 #include "Base/rtl/Log.h"
 
 #include <memory>
 
-namespace IGrint {
+namespace IGrIdObject {
 
 // One locked id table per kind; id 0 is reserved, so every table starts with an empty entry.
 class CIdTables {
@@ -33,12 +34,12 @@ constexpr uint32_t TAGS[GR_KIND_COUNT] = {
     HandleKey("grpg"), 0, HandleKey("grmp"), HandleKey("grmp"), 0,
 };
 
-} // namespace IGrint
+} // namespace IGrIdObject
 
 GrIdObject::GrIdObject(GrObjectKind kind) : m_kind(kind) {
     ASSERT(kind >= 0 && kind <= GR_KIND_NONE);
     if (kind != GR_KIND_NONE)
-        m_id = IdMgrAdd(IGrint::Tables().Get(kind), this);
+        m_id = IdMgrAdd(IGrIdObject::Tables().Get(kind), this);
 }
 
 GrIdObject::~GrIdObject() {
@@ -49,7 +50,7 @@ GrIdObject::~GrIdObject() {
 
 GrIdObject * GrObjectFromHandle(GrObjectKind kind, HandleRec * handle) {
     ASSERT(kind >= 0 && kind < GR_KIND_COUNT);
-    auto * object = static_cast<GrIdObject *>(HandleGetObject(handle, IGrint::TAGS[kind]));
+    auto * object = static_cast<GrIdObject *>(HandleGetObject(handle, IGrIdObject::TAGS[kind]));
     ASSERT(object);
     if (object->Kind() != kind) {
         LogPrintA(LOG_LEVEL_ERROR, "Unexpected type on id object.  Expected %u, got %u.\n", unsigned(kind),
@@ -72,7 +73,7 @@ GrIdObject * GrObjectFromId(GrObjectKind kind, uint32_t id) {
 
 GrIdObject * GrObjectFindId(GrObjectKind kind, uint32_t id) {
     ASSERT(kind >= 0 && kind < GR_KIND_COUNT);
-    TIdMgr<GrIdObject> * table = IGrint::Tables().Get(kind);
+    TIdMgr<GrIdObject> * table = IGrIdObject::Tables().Get(kind);
     IIdMgr::CScopeLock scope(table->lock.get());
     return id < table->objects.Count() ? table->objects[id] : nullptr;
 }
@@ -81,7 +82,7 @@ void GrObjectReleaseId(GrIdObject * object) {
     ASSERT(object->m_id != GR_ID_NONE);
     ASSERT(object->m_kind < GR_KIND_NONE);
     GrIdRelease(uint32_t(object->m_kind), object->m_id);
-    IdMgrRelease(IGrint::Tables().Get(object->m_kind), object->m_id);
+    IdMgrRelease(IGrIdObject::Tables().Get(object->m_kind), object->m_id);
     object->m_id = GR_ID_NONE;
     object->m_kind = GR_KIND_NONE;
 }
@@ -90,5 +91,5 @@ void GrObjectRegister(GrIdObject * object, GrObjectKind kind) {
     ASSERT(object->m_id == GR_ID_NONE && object->m_kind == GR_KIND_NONE);
     ASSERT(kind >= 0 && kind < GR_KIND_NONE);
     object->m_kind = kind;
-    object->m_id = IdMgrAdd(IGrint::Tables().Get(kind), object);
+    object->m_id = IdMgrAdd(IGrIdObject::Tables().Get(kind), object);
 }
