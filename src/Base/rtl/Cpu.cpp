@@ -41,9 +41,13 @@ bool CpuHasPclmul() {
     return leaf.ok && (leaf.ecx & bit_PCLMUL);
 }
 
-bool CpuHasAvx2() {
+bool CpuHasAvx() {
     const Leaf1 leaf;
-    if (!leaf.ok || !(leaf.ecx & bit_AVX) || !SystemSaves(XCR0_SSE_AVX))
+    return leaf.ok && (leaf.ecx & bit_AVX) && SystemSaves(XCR0_SSE_AVX);
+}
+
+bool CpuHasAvx2() {
+    if (!CpuHasAvx())
         return false;
     unsigned ebx, ecx;
     Leaf7(&ebx, &ecx);

@@ -4,6 +4,7 @@
 
 bool CpuHasSse41();
 bool CpuHasPclmul();
+bool CpuHasAvx();
 bool CpuHasAvx2();
 // AVX-512 with 512-bit carry-less multiplication.
 bool CpuHasAvx512Clmul();
