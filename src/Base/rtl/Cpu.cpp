@@ -41,13 +41,9 @@ bool CpuHasPclmul() {
     return leaf.ok && (leaf.ecx & bit_PCLMUL);
 }
 
-bool CpuHasAvx() {
-    const Leaf1 leaf;
-    return leaf.ok && (leaf.ecx & bit_AVX) && SystemSaves(XCR0_SSE_AVX);
-}
-
 bool CpuHasAvx2() {
-    if (!CpuHasAvx())
+    const Leaf1 leaf;
+    if (!leaf.ok || !(leaf.ecx & bit_AVX) || !SystemSaves(XCR0_SSE_AVX))
         return false;
     unsigned ebx, ecx;
     Leaf7(&ebx, &ecx);

@@ -4,7 +4,6 @@
 
 bool CpuHasSse41();
 bool CpuHasPclmul();
-bool CpuHasAvx();
 bool CpuHasAvx2();
 // AVX-512 with 512-bit carry-less multiplication.
 bool CpuHasAvx512Clmul();

@@ -8,8 +8,6 @@ void Mp3SelectKernels(uint32_t cpuFlags) {
 #ifdef MP3_HAS_SSE2
     if (cpuFlags & MP3_CPU_SSE2)
         g_mp3Kernels = {Mp3Dct32Sse2, Mp3ImdctSumsSse2, Mp3WindowSse2};
-    if ((cpuFlags & MP3_CPU_SSE2) && (cpuFlags & MP3_CPU_AVX))
-        g_mp3Kernels.window = Mp3WindowAvx;
 #else
     (void)cpuFlags;
 #endif

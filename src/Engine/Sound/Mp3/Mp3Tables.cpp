@@ -1,5 +1,4 @@
 #include "Engine/Sound/Mp3/Mp3Tables.h"
-#include "Base/rtl/Cpu.h"
 #include "Base/rtl/EdError.h"
 
 #include <cmath>
@@ -188,8 +187,6 @@ void ReadCpuFlags() {
         g_mp3CpuFlags |= MP3_CPU_SSE;
     if (d & 1u << 26)
         g_mp3CpuFlags |= MP3_CPU_SSE2;
-    if (CpuHasAvx())
-        g_mp3CpuFlags |= MP3_CPU_AVX;
     if (__get_cpuid(0x80000000, &a, &b, &c, &d) && a > 0x80000000 && __get_cpuid(0x80000001, &a, &b, &c, &d) &&
         (d & 1u << 31))
         g_mp3CpuFlags |= MP3_CPU_3DNOW;

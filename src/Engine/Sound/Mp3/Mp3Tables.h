@@ -84,7 +84,6 @@ constexpr uint32_t MP3_CPU_MMX = 1;
 constexpr uint32_t MP3_CPU_SSE = 2;
 constexpr uint32_t MP3_CPU_3DNOW = 4;
 constexpr uint32_t MP3_CPU_SSE2 = 8;
-constexpr uint32_t MP3_CPU_AVX = 16;     // also saved by the system
 extern uint32_t g_mp3CpuFlags;
 
 // The stages with processor variants. Every variant computes the portable one's sums in the same
@@ -109,7 +108,6 @@ void Mp3WindowPortable(const float v[1024], uint32_t offset, int16_t * out, uint
 void Mp3Dct32Sse2(float x[32]);
 void Mp3ImdctSumsSse2(const float in[18], float sum[18]);
 void Mp3WindowSse2(const float v[1024], uint32_t offset, int16_t * out, uint32_t stride);
-void Mp3WindowAvx(const float v[1024], uint32_t offset, int16_t * out, uint32_t stride);
 #endif
 
 void Mp3TablesBuild();

@@ -30,8 +30,6 @@ protected:
         std::vector<Variant> variants;
         if (g_mp3CpuFlags & MP3_CPU_SSE2)
             variants.push_back({"SSE2", MP3_CPU_SSE2});
-        if ((g_mp3CpuFlags & MP3_CPU_SSE2) && (g_mp3CpuFlags & MP3_CPU_AVX))
-            variants.push_back({"AVX", MP3_CPU_SSE2 | MP3_CPU_AVX});
         return variants;
     }
 
