@@ -50,7 +50,7 @@ TEST(GcTables, DumpMatchesTheReviewedFixture) {
     AgDevGetMessageTables(&agent.outgoing, &agent.outCount, &agent.incoming, &agent.inCount);
     Dump(GC_GAME_CHANNEL, agent, &dump);
 
-    std::ifstream file(std::string("Z:") + OV_SOURCE_ROOT + "/tests/Net/Game/GcTables.txt");
+    std::ifstream file(std::string("Z:") + OV_SOURCE_ROOT + "/tests/Net/Game/Protocol/GcTables.txt");
     ASSERT_TRUE(file.good());
     std::vector<std::string> fixture;
     for (std::string line; std::getline(file, line);)
