@@ -94,7 +94,8 @@ def check_login(folder):
     check(c.receive(3).values == [9, 24], 'unknown character refused')
     c.send(41, [10, 11, 0, 0, 0xFFFFFFFD, 0])
     redirect = c.receive(9).values
-    check(redirect[:3] == [10, 0, 0] and redirect[4] == 11, 'redirect reply %r' % redirect[:3])
+    # {sequence, travel value, map (the rule's, 0, for a default redirect), address, value E}
+    check(redirect[:3] == [10, 11, 0] and redirect[4] == 0, 'redirect reply %r' % redirect[:3])
     check(redirect[3] == b'\x02\x00\x17\xe1\x7f\x00\x00\x01' + bytes(16), 'game server address 127.0.0.1:6113')
 
     old = crypto.password_digest('player@example.invalid', 'local-test-password')
