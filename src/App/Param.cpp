@@ -101,7 +101,8 @@ void OnError(const wchar_t message[], uint32_t kind, const wchar_t argument[], c
         else
             LogPrintW(LOG_LEVEL_ERROR, L"Command line: -%ls has no value", Excerpt(argument).c_str());
     } else if (stop->empty()) {
-        *stop = message;
+        // The command line's piece bounded; the parser's own reason for a file whole.
+        *stop = Excerpt(message);
         if (kind == CMD_ERROR_FILE && value[0])
             *stop += L" (" + std::wstring(value) + L")";
     }
@@ -143,7 +144,7 @@ void ParamParse() {
     std::wstring stop;
     const bool parsed = CmdParse(parser, nullptr, OnError, nullptr, &stop);
     if (!parsed)
-        LogPrintW(LOG_LEVEL_ERROR, L"Command line ignored from an error on: %ls", Excerpt(stop).c_str());
+        LogPrintW(LOG_LEVEL_ERROR, L"Command line ignored from an error on: %ls", stop.c_str());
     for (const CmdOption & option : s_options) {
         switch (option.kind & CMD_TYPE_MASK) {
         case CMD_TYPE_FLAG:
