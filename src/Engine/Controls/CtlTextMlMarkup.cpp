@@ -169,11 +169,8 @@ void CPass::Restyle(const CtlTextMl::TextState & base) {
 void CPass::ReadTag(FrRect * runRect) {
     using namespace CtlTextMl;
     const wchar_t * tagText = m_text;
-    int32_t code;
-    if (!TokenTableMatch(&TagTable(), &m_text, &code)) {
-        Log(L"CtlTextMl::Markup() ERROR: Invalid tag name detected. Context: \"%ls\".", tagText);
-        while (*m_text && *m_text != L'>')
-            ++m_text;
+    uint32_t tag;
+    if (!MatchTag(&m_text, &tag)) {
         if (*m_text)
             ++m_text;
         return;
@@ -182,8 +179,6 @@ void CPass::ReadTag(FrRect * runRect) {
     m_text = ConvertParamSeries(m_text, &param);
     if (*m_text)
         ++m_text;
-
-    const uint32_t tag = uint32_t(code);
     if (tag & ML_TAG_CLOSE) {
         const uint32_t open = tag & ~ML_TAG_CLOSE;
         for (size_t i = s_stack.Count(); i-- > 0;) {

@@ -111,6 +111,20 @@ void Log(const wchar_t format[], const wchar_t context[], ...) {
     LogPrintW(LOG_LEVEL_ERROR, L"%ls", line);
 }
 
+bool MatchTag(const wchar_t ** text, uint32_t * code) {
+    const wchar_t * start = *text;
+    int32_t found;
+    if (TokenTableMatch(&TagTable(), text, &found)) {
+        *code = uint32_t(found);
+        return true;
+    }
+    Log(L"CtlTextMl::Markup() ERROR: Invalid tag name detected. Context: \"%ls\".", start);
+    while (**text && **text != L'>')
+        ++*text;
+    *code = ML_TAG_NONE;
+    return false;
+}
+
 } // namespace ICtlTextMl
 
 namespace CtlTextMl {

@@ -12,6 +12,10 @@ const TokenTable & ParamTable();
 const TokenTable & AlignTable();
 const TokenTable & ColorTable();
 
+// The tag name at the "<" of *text: moves past it and gives its code; with none, logs the
+// invalid tag, moves to the next ">" or the end and returns false.
+bool MatchTag(const wchar_t ** text, uint32_t * code);
+
 // Space and the control codes 9 to 13.
 inline bool IsSpace(wchar_t c) {
     return c == L' ' || (c >= 9 && c <= 13);
