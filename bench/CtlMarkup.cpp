@@ -10,6 +10,7 @@
 #include "Engine/Gr/GrFont.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 
@@ -53,6 +54,7 @@ void MakeTexts(std::wstring * marked, std::wstring * plain) {
 }
 
 FrameId g_frame;
+size_t g_consumed;
 
 // A run measured by the layout the framework's FrMeasureText runs, with the pen and the units
 // consumed read back.
@@ -65,6 +67,7 @@ void MeasureRun(const CtlTextMl::TextState & state, const FrRect & area, Vec2 * 
                         inlinePos};
     IFrame::TextLayout(IFrame::Root(), {text, *count, area, 0, state.textStyle, state.effects, 0, &result}, nullptr);
     *count = consumed;
+    g_consumed += consumed;
     *pen = {inlinePos[0], inlinePos[1]};
     *runRect = bounds;
 }
@@ -81,6 +84,12 @@ int main() {
     MakeTexts(&marked, &plain);
     CtlTextMl::TextState base{};
     base.textStyle = -1;
+    // The whole text is laid out: every unit outside the tags reaches the measuring.
+    CtlTextMl::Markup(base, BOX, height, nullptr, marked.c_str(), nullptr, 0, nullptr, MeasureRun, nullptr);
+    if (g_consumed != plain.size()) {
+        std::fprintf(stderr, "CtlMarkup: the pass laid out %zu of %zu units\n", g_consumed, plain.size());
+        return 1;
+    }
     float sink = 0;
     BenchCompareRate("markup_layout", double(marked.size()) * PASSES, "units/s",
         [&] {
