@@ -37,6 +37,7 @@ constexpr uint32_t SAFE_WIDTH = 800;
 constexpr uint32_t SAFE_HEIGHT = 600;
 constexpr uint32_t FULLSCREEN_DEPTH = 24;
 constexpr uint32_t BORDERLESS_WORK_AREA = 2;
+constexpr uint32_t FRAMED_WINDOW = 0;
 
 // The refresh rates the adapter offers for one size and depth, sorted, each once.
 struct UiDisplayModeEntry {
@@ -112,7 +113,10 @@ bool TryWindowed(HGrDevice device) {
         PrefSetValue(PREF_SCREEN_BORDERLESS, BORDERLESS_WORK_AREA);
         PrefSetNumber(PREF_WINDOWED_FULLSCREEN, 0);
     }
-    GrDeviceSetModeOption(device, GR_DISPLAY_WINDOWED, GR_OPT_WINDOW_STATE, ValueOrDefault(PREF_SCREEN_BORDERLESS));
+    // The option asks for a window: a framed one of the preferred size, whatever the stored
+    // variant (which it leaves as it is).
+    const uint32_t variant = ParamGetFlag(PARAM_WINDOWED) ? FRAMED_WINDOW : ValueOrDefault(PREF_SCREEN_BORDERLESS);
+    GrDeviceSetModeOption(device, GR_DISPLAY_WINDOWED, GR_OPT_WINDOW_STATE, variant);
     return TryMode(device, GR_DISPLAY_WINDOWED);
 }
 
@@ -170,4 +174,8 @@ void UiCloseDevice() {
     if (s_device)
         HandleClose(s_device);
     s_device = nullptr;
+}
+
+HGrDevice UiGetDevice() {
+    return IUiDevice::s_device;
 }

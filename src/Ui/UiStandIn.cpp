@@ -25,7 +25,6 @@
 #include "Ui/Skill/UiSkill.h"
 
 namespace IUi {
-constexpr uint32_t DEFAULT_FRAME_RATE = 400;
 constexpr uint32_t FORM_FILE_ID = 96337;
 
 void UpdateSound(const EvtDispatch *, const void *) {
@@ -100,10 +99,6 @@ void UiShutdown() {
     FrShutdown();
     ModelImpostorsDestroy();
     UiCloseDevice();
-}
-
-void UiLimitFrameRate(uint32_t fps) {
-    EvtSetFrameRateLimit(fps ? fps : IUi::DEFAULT_FRAME_RATE);
 }
 
 void UiGetPrefMappingList(uint32_t valueIndex, const uint32_t ** pairs, uint32_t * count) {
