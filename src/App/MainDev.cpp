@@ -28,6 +28,7 @@
 #include <cstring>
 #include <cwchar>
 #include <iterator>
+#include <string>
 #include <vector>
 
 namespace IMainDev {
@@ -86,7 +87,7 @@ bool s_uiDemo;
 bool s_drawnCursor;
 bool s_perfOverlay;
 wchar_t s_tracePath[260];
-wchar_t s_prefValue[260];
+std::vector<std::wstring> s_prefValues;  // each -devprefvalue, in order
 wchar_t s_shotPath[260];
 FILE * s_trace;
 uint64_t s_traceStart;
@@ -207,7 +208,7 @@ void MainDevParse() {
             SetDiagHosts(entry->string);
             break;
         case SLOT_PREF_VALUE:
-            std::wcsncpy(s_prefValue, entry->string.c_str(), std::size(s_prefValue) - 1);
+            s_prefValues.push_back(entry->string);
             break;
         case SLOT_ALLOW_UNSIGNED:
             OsSignatureAllowUnsigned(entry->value != 0);
@@ -268,8 +269,9 @@ void MainDevStopTrace() {
 
 void MainDevOnAppStart() {
     using namespace IMainDev;
-    if (s_prefValue[0] && !EvtIsPlayback() && !MainDevSetPrefValue(s_prefValue))
-        LogPrintW(LOG_LEVEL_ERROR, L"No local value preference for %ls", s_prefValue);
+    for (const std::wstring & value : s_prefValues)
+        if (!EvtIsPlayback() && !MainDevSetPrefValue(value.c_str()))
+            LogPrintW(LOG_LEVEL_ERROR, L"No local preference for %ls", value.c_str());
     if (!s_quitFrames && !s_trace && !s_inputScript)
         return;
     EvtRegisterHandler(EVT_FRAME, CountFrame, INT_MIN);
@@ -301,7 +303,7 @@ void MainDevReset() {
     ModelDevSetSeamWelding(true);
     IMainDev::s_framesSeen = 0;
     IMainDev::s_tracePath[0] = 0;
-    IMainDev::s_prefValue[0] = 0;
+    IMainDev::s_prefValues.clear();
     IMainDev::s_shotPath[0] = 0;
     IMainDev::s_inputScript = false;
     IMainDev::s_uiDemo = false;

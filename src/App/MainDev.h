@@ -14,7 +14,7 @@
 //   -devtrace <path>        write the log and an event trace to a file
 //   -devinput               feed a fixed script of OS input records in the first 40 frames
 //   -devdiaghosts <list>    the diagnostic utility's hosts: echo,diag,file,auth,portal,trace
-//   -devprefvalue <Name=N>  set the local value preference of that "Prefs" key at the start
+//   -devprefvalue <Name=N>  set the local preference (value, number or list choice) of that "Prefs" key at the start
 //   -devunsigned            an unsigned program may load unsigned libraries (the login portal's)
 //   -devfiledomain <name>   the file servers' domain: File1-File12 under it
 //   -devsoundwav <path>     the audio kit plays into this WAV file instead of the sound card
