@@ -109,6 +109,13 @@ say "building build/x86_64/src/Ov.exe (the first build takes several minutes)"
 bash scripts/build.sh x86_64 --target Ov 9>&-
 program=build/x86_64/src/Ov.exe
 export WINEPREFIX=$here/build/wineprefix
+# Without a sound card ALSA has no default device: Wine's sound driver would print a screenful
+# of ALSA errors at start and the program would find no device. The silent device the tests use
+# stands in (-devsoundwav FILE still records what plays).
+if ! grep -qs '^ *[0-9]' /proc/asound/cards; then
+  export ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:$here/scripts/alsa-null.conf
+  say "no sound card: sound goes to a silent device (-devsoundwav FILE records it)"
+fi
 wineserver=/usr/lib/wine/wineserver
 [ -d "$WINEPREFIX" ] || say "making the Wine prefix $WINEPREFIX (the first time: a minute or two)"
 
