@@ -179,7 +179,7 @@ def sphere_mesh(rings=8, segments=12):
             a, b = r * row + s, (r + 1) * row + s
             indices += [a, b, a + 1, a + 1, b, b + 1]
     seams = [(r * row + segments, r * row, 0, 1) for r in range(rings + 1)]
-    return {"flags": P.MESH_MARK, "value": 3, "indices": indices, "positions": positions,
+    return {"flags": P.MESH_MARK, "value": 1, "indices": indices, "positions": positions,
             "normals": [P.pack_direction(n) for n in normals], "true_normals": normals, "uvs": [uvs],
             "group_sizes": [len(positions)], "bone_counts": [1], "slots": [0], "seams": seams}
 
@@ -267,7 +267,7 @@ def catalogue(registry):
 
     sphere = {"geometry": geometry_base([one_texture(0x40004, 0)], [one_material(0)], [sphere_mesh()],
                                         slot_flag=0, reduce=(0.1, 0.3)),
-              "animation": animation_base([track(rng, 2, 100, [0, 0xFFFFFFFF, 1, 1])], [sequence(0x10, 0, 1000)]),
+              "animation": animation_base([track(rng, 2, 100, [0, 0, 1, 1])], [sequence(0x10, 0, 1000)]),
               "strings": {3003: ["Globe"], 3008: ["GlobeSolid"]}}
     models.append(("seamed_sphere", registry.file("model"), TYPE_MODEL, skinned(registry, sphere)))
 
@@ -322,7 +322,9 @@ def catalogue(registry):
     # Animation files combined into a walker: same signatures and bone count, own sequences.
     walker_id = registry.file("model")
     anim_ids = [registry.file("model"), registry.file("model")]
-    walker_tracks = [track(rng, 3, 700, [i, 0xFFFFFFFF, 0, 0]) for i in range(2)]
+    # Track heads start with the pivot's three floats: words that are numbers (no NaN) keep the
+    # drawn bones finite.
+    walker_tracks = [track(rng, 3, 700, [i, 0, 0, 0]) for i in range(2)]
     walker = {"geometry": geometry_base([one_texture(0x40006, 0)], [one_material(0)], [box_mesh()]),
               "animation": animation_base(walker_tracks, [sequence(7, 0, 1000), sequence(9, 0, 2000)]),
               "strings": {3003: ["Walker"], 3008: ["WalkerSolid"]},
@@ -330,7 +332,7 @@ def catalogue(registry):
               "truth": {"anim_files": anim_file_names(anim_ids)}}
     models.append(("walker", walker_id, TYPE_MODEL, skinned(registry, walker)))
     for n, file_id in enumerate(anim_ids):
-        tracks = [track(rng, 2 + n, 900, [i, 0xFFFFFFFF, 0, 0]) for i in range(2)]
+        tracks = [track(rng, 2 + n, 900, [i, 0, 0, 0]) for i in range(2)]
         seqs = [sequence(7, 0, 500, 0, 1), sequence(11 + n, 0, 800, 1, 1)]
         models.append((f"walker_anims_{n}", file_id, TYPE_MODEL,
                        {"animation": animation_base(tracks, seqs, events=[(100, 1)])}))
