@@ -267,8 +267,10 @@ def catalogue(registry):
 
     sphere = {"geometry": geometry_base([one_texture(0x40004, 0)], [one_material(0)], [sphere_mesh()],
                                         slot_flag=0, reduce=(0.1, 0.3)),
-              "animation": animation_base([track(rng, 2, 100, [0, 0, 1, 1])], [sequence(0x10, 0, 1000)]),
+              "animation": animation_base([track(rng, 2, 100, ROOT_BONE_HEAD)], [sequence(0x10, 0, 1000)]),
               "strings": {3003: ["Globe"], 3008: ["GlobeSolid"]}}
+    # One root bone at the origin left pushed, like the box's: its slot carries the placement.
+    sphere["animation"]["bone_value"] = 1
     models.append(("seamed_sphere", registry.file("model"), TYPE_MODEL, skinned(registry, sphere)))
 
     # Every effect section, and every animation section beside the bone tracks.
