@@ -2,7 +2,9 @@
 // WriteFile and FlushFileBuffers of the same bytes, stream reads against ReadFile, and the
 // open time of an archive with 100,000 entries (against the 0.5 s it must stay under). Extra
 // lines compare with references doing the same durability (a flush per stream) or checking (a
-// CRC per stream), and show the same writes batched into one commit (write-through off).
+// CRC per stream), and show the same writes batched into one commit (write-through off). Both
+// sides run on the memory file system bench/run provides; one read line on the real disk is
+// informative.
 #include "BenchUtil.h"
 #include "Base/rtl/Crc.h"
 #include "Exe/ExeFile.h"
@@ -22,10 +24,16 @@ constexpr uint32_t STREAM_BYTES = 2 << 20;
 constexpr uint32_t ENTRIES = 100000;
 constexpr int REPEATS = 3;
 
-std::wstring Folder() {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    std::wstring folder = std::wstring(temp) + L"ovbench-archive";
+// A folder of our own in the temporary folder, or in the memory file system bench/run names in
+// OV_BENCH_MEMORY_DIR (with `memory`): a disk's speed moves more between repeats than the code's.
+std::wstring Folder(bool memory) {
+    wchar_t base[MAX_PATH];
+    if (!memory || !GetEnvironmentVariableW(L"OV_BENCH_MEMORY_DIR", base, MAX_PATH))
+        GetTempPathW(MAX_PATH, base);
+    std::wstring folder = base;
+    if (folder.empty() || folder.back() != L'\\')
+        folder += L'\\';
+    folder += L"ovbench-archive";
     CreateDirectoryW(folder.c_str(), nullptr);
     return folder;
 }
@@ -122,10 +130,24 @@ uint64_t ReadPlain(const std::wstring & path, bool checkCrc = false) {
 
 volatile uint64_t g_sink;
 
+// The read comparison on the real disk (informative): both files written once, then read in turns.
+void ReadOnDisk(const std::vector<uint8_t> & data, double megabytes) {
+    const std::wstring folder = Folder(false);
+    const std::wstring archive = folder + L"\\bench.dat", plain = folder + L"\\plain.dat";
+    WriteStreams(archive, data);
+    WritePlain(plain, data);
+    const std::vector<BenchSide> read = BenchInterleaved({[&] { g_sink = ReadStreams(archive); },
+                                                          [&] { g_sink = ReadPlain(plain); }});
+    BenchPrintRate("archive_read_raw_disk", megabytes, "MB/s", read[0], read[1]);
+    DeleteFileW(archive.c_str());
+    DeleteFileW(plain.c_str());
+    RemoveDirectoryW(folder.c_str());
+}
+
 } // namespace
 
 int main() {
-    const std::wstring folder = Folder();
+    const std::wstring folder = Folder(true);
     const std::wstring archive = folder + L"\\bench.dat", plain = folder + L"\\plain.dat",
                        large = folder + L"\\entries.dat";
     std::vector<uint8_t> data(size_t(STREAMS) * STREAM_BYTES);
@@ -176,5 +198,6 @@ int main() {
     DeleteFileW(plain.c_str());
     DeleteFileW(large.c_str());
     RemoveDirectoryW(folder.c_str());
+    ReadOnDisk(data, megabytes);
     return 0;
 }

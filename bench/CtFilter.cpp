@@ -2,7 +2,7 @@
 // a line; no reference: the budget is 500 a line).
 #include "App/Inst.h"
 #include "BenchUtil.h"
-#include "Client/CtFilter.h"
+#include "Client/Chat/CtFilter.h"
 #include "Os/OsPath.h"
 
 #include <filesystem>

@@ -7,7 +7,7 @@
 #include "Base/rtl/DnsName.h"
 #include "Exe/ExeAddr.h"
 #include "Exe/ExeIo.h"
-#include "Net/Game/FcInternal.h"
+#include "Net/Game/Files/FcInternal.h"
 #include "Os/OsSockBlocking.h"
 
 #include <algorithm>

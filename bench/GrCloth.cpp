@@ -2,7 +2,7 @@
 // relaxation passes over its structural and shear constraints, a sphere in the way), and one
 // interpolated vertex output of it, in microseconds.
 #include "BenchUtil.h"
-#include "Engine/Gr/GrCloth.h"
+#include "Engine/Gr/GrClothInt.h"
 #include "Engine/Gr/GrMatrix.h"
 
 #include <vector>
@@ -30,7 +30,7 @@ int main() {
     GrMatrixSetIdentity(&anchor);
     const GrClothPose pose{0, &anchor, 1, &anchor, 1};
     const double step = BenchMedianSeconds(301, [&] {
-        GrClothAnimate(cloth, 4, 0.033333335f, pose, {0, 0, 9.8f}, 1);
+        GrClothStep(cloth, 4, 0.033333335f, pose, {0, 0, 9.8f}, 1);
     });
     BenchReportEnv("GrClothStep1000", step * 1e6, nullptr, "us");
     std::vector<uint8_t> vertices(size_t(GrClothGetVertexCount(cloth)) * GrFvfGetVertexSize(GrClothGetVertexFormat(cloth)));

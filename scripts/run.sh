@@ -27,8 +27,12 @@ several minutes), starts a file test server and runs the program under Wine in t
 build/wineprefix (made on the first run: a minute or two). Without DISPLAY a virtual display is
 started. Options go to the program: "-name value", "-name=value" or "/name"; names are matched
 without regard to case; "@file" reads more options from a UTF-16 file with the byte-order mark
-FF FE. Relative paths in @file, -devtrace, -devrecord and -devplayback name files of the current
-folder.
+FF FE. Relative paths in @file, -devtrace, -devrecord, -devplayback, -devshot and -devsoundwav
+name files of the current folder.
+
+bash scripts/run.sh --import-models: builds what it needs and imports the generated model catalogue
+(written into build/catalogue) into the program's archive, in the run's prefix; then say the
+turning arm's id to -devmodel.
 
 Environment: OV_LOG_STDERR=all shows every log line (default: warnings and errors);
 OV_FILE_SERVERS=external uses the real file servers instead of the test server (their domain:
@@ -45,11 +49,17 @@ EOF
   sed -n 's|^//   \(-dev.*\)|  \1|p' src/App/MainDev.h
 }
 
+import_models=0
 for arg in "$@"; do
   case "$arg" in
     --help|-help|-h) usage; exit 0 ;;
+    --import-models) import_models=1 ;;
   esac
 done
+if [ "$import_models" = 1 ] && [ $# -ne 1 ]; then
+  say "--import-models takes no other options"
+  exit 2
+fi
 
 # A Windows path for the program: relative paths from the folder the command was given in.
 windows_path() {
@@ -69,9 +79,9 @@ for arg in "$@"; do
   fi
   lower=${arg,,}
   case "$lower" in
-    [-/]devtrace|[-/]devrecord|[-/]devplayback)
+    [-/]devtrace|[-/]devrecord|[-/]devplayback|[-/]devshot|[-/]devsoundwav)
       user_args+=("$arg"); awaiting_path=1 ;;
-    [-/]devtrace[=:]*|[-/]devrecord[=:]*|[-/]devplayback[=:]*)
+    [-/]devtrace[=:]*|[-/]devrecord[=:]*|[-/]devplayback[=:]*|[-/]devshot[=:]*|[-/]devsoundwav[=:]*)
       name=${arg%%[=:]*}; value=${arg#*[=:]}
       user_args+=("$name=$(windows_path "$value")") ;;
     @*) user_args+=("@$(windows_path "${arg#@}")") ;;
@@ -90,16 +100,18 @@ if ! flock -n 9; then
   exit 1
 fi
 
-# One run at a time: a second would share the first's Wine prefix and archive. The program's own
-# single-instance guard looks for the first copy's window, which does not exist yet (no game
-# window is drawn), so it would wait a minute and then take over once the first has ended. The
-# lock's descriptor is closed for everything started below, so that nothing outlives it holding it.
-mkdir -p build
-exec 9>build/run.lock
-if ! flock -n 9; then
-  say "another scripts/run.sh of this checkout is running the program (build/wineprefix); close it first"
-  exit 1
-fi
+# What the program and its Wine server create (Ov.dat, Ov.tmp, the prefix's files) is the user's to
+# write, others' to read: a shell's umask of 002 or 000 would let the group write them too.
+umask 022
+
+# Until the program runs, Ctrl+C (or SIGTERM, SIGHUP) stops here, once the step under way has ended.
+stop_early() {
+  say "stopped"
+  exit "$1"
+}
+trap 'stop_early 130' INT
+trap 'stop_early 143' TERM
+trap 'stop_early 129' HUP
 
 . scripts/locale.sh
 say "checking the packages the build needs (the first time they are installed: several minutes)"
@@ -117,7 +129,35 @@ if ! grep -qs '^ *[0-9]' /proc/asound/cards; then
   say "no sound card: sound goes to a silent device (-devsoundwav FILE records it)"
 fi
 wineserver=/usr/lib/wine/wineserver
-[ -d "$WINEPREFIX" ] || say "making the Wine prefix $WINEPREFIX (the first time: a minute or two)"
+# The prefix is made here, where a Ctrl+C stops the script; "--version" starts no Wine session (one
+# started before the display would keep the program from opening windows).
+if [ ! -d "$WINEPREFIX" ] || [ -e "$WINEPREFIX/.ov-making" ]; then
+  say "making the Wine prefix $WINEPREFIX (the first time: a minute or two)"
+  scripts/wine-run --version >/dev/null 2>&1 9>&- || true
+fi
+
+if [ "$import_models" = 1 ]; then
+  say "building build/x86_64/tools/OvArchiveTool.exe"
+  bash scripts/build.sh x86_64 --target ov_archive_tool 9>&-
+  say "writing the model catalogue into build/catalogue"
+  rm -rf build/catalogue
+  /usr/bin/python3 tools/content/models.py --out build/catalogue >/dev/null
+  pairs=()
+  # Models with the skins and compiled materials they name, each under its id.
+  for file in build/catalogue/models/*.mdl build/catalogue/models/*.tga build/catalogue/models/*.qmat; do
+    [ -e "$file" ] || continue
+    name=$(basename "$file")
+    pairs+=("${name%.*}" "$file")
+  done
+  say "importing $(( ${#pairs[@]} / 2 )) files into $program's archive (Ov.dat beside it)"
+  code=0
+  scripts/wine-run build/x86_64/tools/OvArchiveTool.exe build/x86_64/src/Ov.dat import "${pairs[@]}" 9>&- || code=$?
+  timeout 15 "$wineserver" -w 2>/dev/null || true
+  [ "$code" = 0 ] || { say "the import failed (exit code $code)"; exit 1; }
+  arm=$(grep -l '"name": "turning_arm"' build/catalogue/models/*.json | head -n1)
+  say "done; the turning arm: bash scripts/run.sh -windowed -devnodownload -devmodel $(basename "$arm" .json)"
+  exit 0
+fi
 
 xvfb="" program_pid="" watchdog="" close_requested=0 file_server="" log_filter=""
 scratch=$(mktemp -d)
@@ -220,7 +260,9 @@ filter_log() {
 
 # Its own options first: a mistake among the user's (a value missing at the end, a bad @file)
 # stops the program's option parse there, and must not lose them.
-say "starting Ov.exe ${own[*]} ${user_args[*]} (Ctrl+C asks it to close)"
+started_line="starting Ov.exe"
+for arg in "${own[@]}" "${user_args[@]}"; do started_line+=" $arg"; done
+say "$started_line (Ctrl+C asks it to close)"
 export OV_LOG_STDERR=${OV_LOG_STDERR:-1}
 # In a session of its own, so that a Ctrl+C on the terminal reaches this script only.
 mkfifo "$scratch/log"
@@ -231,7 +273,8 @@ program_pid=$!
 trap request_close INT TERM HUP
 code=0
 while :; do
-  if wait "$program_pid"; then code=0; else code=$?; fi
+  # Its errors (a job killed by a second Ctrl+C) are no news.
+  if wait "$program_pid" 2>/dev/null; then code=0; else code=$?; fi
   # A signal ends the wait early; the program is then still there.
   kill -0 "$program_pid" 2>/dev/null || break
 done

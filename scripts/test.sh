@@ -4,21 +4,55 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 . scripts/locale.sh
+# The build outputs (programs, libraries) that the tests ctest would pick with these arguments
+# name on their command lines, as the build's own target paths.
+outputs_of_tests() {
+  local dir=$1; shift
+  (cd "$dir" && ctest -N --show-only=json-v1 "$@") | /usr/bin/python3 -c '
+import json, os, sys
+root = os.path.realpath(sys.argv[1])
+seen = set()
+for test in json.load(sys.stdin).get("tests", []):
+    for arg in test.get("command", []):
+        path = os.path.realpath(arg)
+        if path.startswith(root + os.sep) and path not in seen:
+            seen.add(path)
+            print(os.path.relpath(path, root))
+' "$dir" | while IFS= read -r out; do
+    ninja -C "$dir" -t query "$out" >/dev/null 2>&1 && printf '%s\n' "$out"
+  done
+}
+
 # OV_TEST_NO_BUILD=1: run the tests of the builds as they stand (after building just the
 # targets one is working on), without setting up or building everything first.
+selected=0
+for arg in "$@"; do
+  case "$arg" in -R|-L|-I|--tests-regex|--label-regex|-R*|-L*) selected=1 ;; esac
+done
 if [ "${OV_TEST_NO_BUILD:-}" != 1 ]; then
   bash scripts/setup.sh
   . scripts/locale.sh  # again: the packages may have brought the locale sources
 
-  # The 32-bit build cannot run here: it builds what ships and the libraries beside it, not the
-  # test programs.
-  bash scripts/build.sh i686 --shipping
-  bash scripts/build.sh x86_64
-  # Host-native build of the portable libraries (clang): unit tests under sanitizers, bounded fuzzing.
-  [ -f build/host/build.ninja ] || CC=clang-14 CXX=clang++-14 cmake -S tests/Host -B build/host -G Ninja >/dev/null
-  cmake --build build/host -j "$(nproc)"
+  if [ "$selected" = 1 ] && [ -f build/x86_64/build.ninja ]; then
+    # Some of the tests: only the programs they run (and what those are built from).
+    for dir in build/x86_64 build/host; do
+      [ -f "$dir/build.ninja" ] || continue
+      mapfile -t needed < <(outputs_of_tests "$dir" "$@")
+      [ ${#needed[@]} -eq 0 ] || cmake --build "$dir" -j "$(nproc)" --target "${needed[@]}"
+    done
+  else
+    # The 32-bit build cannot run here: it builds what ships and the libraries beside it, not the
+    # test programs.
+    bash scripts/build.sh i686 --shipping
+    bash scripts/build.sh x86_64
+    # Host-native build of the portable libraries (clang): unit tests under sanitizers, bounded fuzzing.
+    [ -f build/host/build.ninja ] || CC=clang-14 CXX=clang++-14 cmake -S tests/Host -B build/host -G Ninja >/dev/null
+    cmake --build build/host -j "$(nproc)"
+  fi
 fi
 
+# Files the programs make are those of a plain user's umask (tools/ov_run_check.py checks Ov.dat's mode).
+umask 022
 # The tests' own prefix: scripts/run.sh's (build/wineprefix) and its data folder stay untouched.
 export WINEPREFIX=$here/build/test-prefix
 # Sound goes nowhere: the system's ALSA configuration, then the tests' own default device.

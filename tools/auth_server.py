@@ -161,14 +161,20 @@ class AuthServer(MsgServer):
         self.character_request(conn, seq, old, rule, lambda _account, character: character.update(name=new))
 
     def on_redirect(self, conn, msg, rule):
-        """Reply 9: {sequence, result, territory, game server address, the request's first value}."""
-        seq, a, _b, _c, territory = msg.values[:5]
+        """A refusal is a plain reply 3 {sequence, result}; a success reply 9 {sequence, travel value,
+        map, game server address, value E}: the map asked for, or the rule's for a default or
+        district redirect (map 0)."""
+        seq, a, b, _c, territory = msg.values[:5]
         game = self.data.get('game_server', {'host': '127.0.0.1', 'port': 6113})
         if territory == 0xFFFFFFFD:   # -3: the current one
             territory = conn.state.get('territory', self.account_of(conn).get('territory', 0)
                                        if self.account_of(conn) else 0)
         conn.state['territory'] = territory
-        conn.send(9, [seq, rule.get('result', 0), territory, net_address(game['host'], game['port']), a])
+        if rule.get('result', 0):
+            conn.send(3, [seq, rule['result']])
+            return
+        conn.send(9, [seq, a, b or rule.get('map', 0), net_address(game['host'], game['port']),
+                      rule.get('value_e', 0)])
 
     def on_districts(self, conn, msg, rule):
         counts = self.data.get('districts', [[0, 1]])

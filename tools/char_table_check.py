@@ -2,7 +2,7 @@
 """Feeds every server message of the character group (codes 49-254 but the unused 79, 85, 127 and
 142) through the client's registered incoming table, one message each with values by a fixed
 rule, and compares the notifications and outside calls the character client made for each with
-the reviewed fixture tests/Client/Char/CharCliTable.txt (--rewrite writes it anew).
+the reviewed fixture tests/Client/Character/CharCliTable.txt (--rewrite writes it anew).
 
   char_table_check.py LAUNCHER TEST_PROGRAM FIXTURE [--rewrite]
 """

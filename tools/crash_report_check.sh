@@ -23,7 +23,7 @@ fail() {
 # Runs one disabled child test of the test program; prints its exit code.
 run_child() {
   OV_CRASH_HEADLESS=1 OV_TEST_DATA_FOLDER="Z:$(echo "$folder" | tr / '\\')" \
-    "$here/scripts/wine-run" "$program" --gtest_also_run_disabled_tests --gtest_filter="$1" \
+    "$here/scripts/wine-test" "$program" --gtest_also_run_disabled_tests --gtest_filter="$1" \
     >"$folder/stdout.txt" 2>&1
   echo $?
 }
@@ -144,7 +144,7 @@ ov)
   # Ov.exe opens its start-up log capture and, told to exit, ends cleanly (a copy: the build's
   # folder is a person's).
   cp "$program" "$folder/Ov.exe"
-  OV_CRASH_HEADLESS=1 "$here/scripts/wine-run" "$folder/Ov.exe" -exit >/dev/null 2>&1
+  OV_CRASH_HEADLESS=1 "$here/scripts/wine-test" "$folder/Ov.exe" -exit >/dev/null 2>&1
   code=$?
   [ "$code" = 0 ] || fail "exit code $code"
   ;;

@@ -23,7 +23,7 @@ gloom=Censor,Word
 ash=Shout
 elk=Censor,Anywhere
 """
-LINES = ["at Dusk and dusk", "duskwood", "a moth flies", "mothball", "embers glow", "gloomy gloom",
+LINES = ["at Dusk and dusk", "dusklamp", "a moth flies", "mothball", "embers glow", "gloomy gloom",
          "the gloom; near", "ash and ashes", "Elkhound", "nothing here"]
 DUMP = "first line\nsecond line\n"
 BOUNDARY = ' ",-.:;<>'

@@ -90,7 +90,7 @@ def splash_error_page(px):
 
 
 def built_in_pictures():
-    return pictures.expand(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "Net", "Game",
+    return pictures.expand(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "Net", "Game", "Download",
                                         "DnPictures.cpp"))
 
 

@@ -17,6 +17,7 @@ import tempfile
 import time
 
 import numpy as np
+from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from check_util import check, summary  # noqa: E402
@@ -100,6 +101,13 @@ def main():
             shot = as_rgb(f.read(), "tga")
         if not check(shot is not None, "ImageMagick cannot read the shot"):
             return summary("first frame")
+        # Pillow holds the file to the format's rules (no run-length packet across rows).
+        try:
+            with Image.open(shot_path) as image:
+                pillow = np.asarray(image.convert("RGB"))
+            check(np.array_equal(pillow, shot), "Pillow reads the shot differently from ImageMagick")
+        except OSError as error:
+            check(False, f"Pillow cannot read the shot: {error}")
         print(f"shot: {shot.shape[1]} x {shot.shape[0]}")
         check_layout(shot)
         program = subprocess.Popen([wine_run, copy, *args, "-devquitframes", "1200"], cwd=folder,

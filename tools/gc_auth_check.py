@@ -302,6 +302,8 @@ SCENARIOS = {
             {'on': 23, 'times': 1, 'withhold': True},
             {'on': 53, 'times': 1},
             {'on': 53, 'times': 1, 'withhold': True, 'drop': True},
+            # The default redirect goes where the server says, with its value E.
+            {'on': 41, 'times': 1, 'map': 12, 'value_e': 0x45},
             {'on': 26, 'times': 1, 'withhold': True, 'send': [[4, ['$0', 'Pal Renamed']], [3, ['$0', 0]]]},
             {'on': 39, 'times': 1, 'withhold': True,
              'send': [[35, ['$0', 5, KEY, KEY, KEY, 'Item']], [29, ['$0', 1, 2]]]},
@@ -309,13 +311,13 @@ SCENARIOS = {
         'check': check_requests,
     },
     # The friends list (test_Client): the key comes with a notice, presence after the own status, the
-    # answers by key carry the name as the text, the last request is refused.
+    # answers by key carry no name (the request's own finds the entry), the last request is refused.
     'friends': {
         'filter': 'FriendLoopback.*',
         'rules': [
             {'on': 26, 'times': 1, 'withhold': True, 'send': [[10, ['$0', 1, KEY, 'Pal']], [3, ['$0', 0]]]},
             {'on': 14, 'times': 1, 'send': [[11, [2, KEY, 'Old Pal', 'Pal Alt']]]},
-            {'on': 12, 'times': 2, 'withhold': True, 'send': [[4, ['$0', 'Old Pal']], [3, ['$0', 0]]]},
+            {'on': 12, 'times': 2, 'withhold': True, 'send': [[3, ['$0', 0]]]},
             {'on': 26, 'times': 1, 'result': 23},
         ],
         'check': check_friends,

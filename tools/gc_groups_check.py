@@ -4,7 +4,7 @@ every server message of the cinematic, gadget, guild, item, trade, mission and p
 every character message whose handler takes the fields in order, each field with its own value,
 and this script checks that each reached its handler (by name, in order) with the values sent, and
 that every request of these groups the client sent decodes to the values the test passed
-(tests/Net/Game/GcGroupsRequests.cpp writes them by the same rule as VALUE below).
+(tests/Net/Game/Protocol/GcGroupsRequests.cpp writes them by the same rule as VALUE below).
 
   gc_groups_check.py LAUNCHER TEST_PROGRAM
 """

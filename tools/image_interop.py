@@ -150,13 +150,15 @@ class Tool:
 
 
 def make_sources(folder):
-    """Source images as PAM: RGB, RGBA, 200-colour, grey, and the DCX's halving pages."""
+    """Source images as PAM: RGB, RGBA, 200-colour, grey, flat, smooth."""
     sources = {
         "rgb": ["rose:"],
         "rgba": ["rose:", "(", "-size", "70x46", "gradient:white-black", ")", "-alpha", "off",
                  "-compose", "CopyOpacity", "-composite"],
         "pal": ["rose:", "-colors", "200"],
         "grey": ["rose:", "-colorspace", "gray"],
+        # Flat areas across rows: run-length packets must still end with each row.
+        "flat": ["-size", "70x46", "xc:navy", "-fill", "orange", "-draw", "rectangle 10,10 40,30"],
         # Wine's encoder leaves out the quality setting (its files come out near quality 75), so
         # the JPEG check uses a smooth image.
         "smooth": ["-seed", "41", "-size", "96x64", "plasma:fractal", "-blur", "0x3"],
@@ -262,6 +264,8 @@ WRITES = [
     ("grey", "L_8", "tga", 0, True, "tgatoppm", False),
     ("pal", "P_8", "tga", 0, True, "tgatoppm", False),
     ("rgb", "RGB_555", "tga", 2, False, "tgatoppm", False),
+    ("flat", "RGB_888", "tga", 0, True, "tgatoppm", False),
+    ("flat", "ARGB_8888", "tga", 0, True, "tgatoppm", True),
     ("rgb", "RGB_888", "bmp", 0, True, "bmptopnm", False),
     ("rgb", "XRGB_8888", "bmp", 0, True, "bmptopnm", False),
     ("rgb", "RGB_565", "bmp", 2, False, None, False),

@@ -229,6 +229,15 @@ def constants(desc, sections, case):
     return out
 
 
+def part_colour(desc, sections, case):
+    """Part 0's colour: the colour track its material's value word names, looping on the clock,
+    its alpha under the opacity."""
+    times, values = track_keys(sections[0x40], 8, "<II")[desc["geometry"]["materials"][0]["value"]]
+    t = loop_time(case["clock"], times[-1] - times[0])
+    b, g, r, a = lerp_bytes(times, [list(struct.pack("<I", v[0])) for v in values], t)
+    return int(a) * case["opacity"] // 255 << 24 | int(r) << 16 | int(g) << 8 | int(b)
+
+
 def visible(times, state0, t):
     state = state0
     if times:
@@ -272,8 +281,7 @@ def compare(cases, registers, desc):
         for k, (got, want) in enumerate(zip(case["tex"], tex_transforms(tex_records, case))):
             check(np.allclose(got, want, atol=TOLERANCE), f"{what}: texture transform {k}\n{got}\n{want}")
         check(len(case["tex"]) == len(tex_records), f"{what}: {len(case['tex'])} texture transforms")
-        tint = [int(F(0.4) * F(255)), int(F(0.4) * F(255)), int(F(0.5) * F(255))]
-        want_color = case["opacity"] << 24 | tint[0] << 16 | tint[1] << 8 | tint[2]
+        want_color = part_colour(desc, sections, case)
         check(case.get("color") == want_color, f"{what}: colour {case.get('color', 0):#x}, expected {want_color:#x}")
         # The translucent set (opacity below 255) animates no named constants: they keep their values.
         want = constants(desc, sections, case) if case["opacity"] == 255 else previous

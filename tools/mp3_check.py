@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Accuracy of the MP3 decoder's PCM against two reference decoders.
 
-  mp3_check.py --run LAUNCHER TOOL     corpus into a temporary folder, Mp3Tool decodes it, checks
+  mp3_check.py --run LAUNCHER TOOL     corpus into a temporary folder, Mp3Tool decodes it with the
+                                       portable stages and with the processor's variants, checks
+                                       that both give the same samples, then checks the accuracy
   mp3_check.py OURS.pcm REFERENCE.f32  figures of one pair (16-bit ours, 32-bit float reference)
 
 The corpus: the framing corpus of sound_fixtures.py (free format aside, which gives no samples
@@ -94,12 +96,23 @@ def check(launcher, tool):
     with tempfile.TemporaryDirectory(prefix="ov-mp3-check-") as folder:
         paths = corpus(folder)
         names = sorted(paths)
-        command = ([os.path.abspath(launcher)] if launcher else []) + [os.path.abspath(tool), "pcm"]
-        result = subprocess.run(command + [os.path.basename(paths[n]) for n in names], cwd=folder,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=600)
-        if result.returncode != 0:
-            sys.stderr.write(result.stderr)
-            raise SystemExit("Mp3Tool pcm: exit code %d" % result.returncode)
+        command = ([os.path.abspath(launcher)] if launcher else []) + [os.path.abspath(tool)]
+        files = [os.path.basename(paths[n]) for n in names]
+
+        def decode(*options):
+            result = subprocess.run(command + list(options) + ["pcm"] + files, cwd=folder,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=600)
+            if result.returncode != 0:
+                sys.stderr.write(result.stderr)
+                raise SystemExit("Mp3Tool pcm: exit code %d" % result.returncode)
+            return {n: open(paths[n] + ".pcm", "rb").read() for n in names}
+
+        # The processor's variants must give the portable stages' samples exactly.
+        portable = decode("--portable")
+        chosen = decode()
+        differ = [n for n in names if portable[n] != chosen[n]]
+        if differ:
+            raise SystemExit("the processor's variants and the portable stages differ on: " + ", ".join(differ))
         apart = []
         for name in names:
             ours = np.fromfile(paths[name] + ".pcm", "<i2")

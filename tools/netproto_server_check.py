@@ -87,14 +87,15 @@ def check_login(folder):
     login = srv.wait_entry(event='message', code=56)
     check(login and login['fields'][3] == 'Ada Quill' and login['batch'], 'login logged decoded')
 
-    c.send(10, [8, 'Brann Oakes'])
+    c.send(10, [8, 'Tovik Oakes'])
     check(c.receive(17).values[6] == bytes.fromhex('c2000000000000000000000000000002'), 'choice sends the record')
     check(c.receive(3).values == [8, 0], 'character chosen')
     c.send(10, [9, 'Nobody'])
     check(c.receive(3).values == [9, 24], 'unknown character refused')
     c.send(41, [10, 11, 0, 0, 0xFFFFFFFD, 0])
     redirect = c.receive(9).values
-    check(redirect[:3] == [10, 0, 0] and redirect[4] == 11, 'redirect reply %r' % redirect[:3])
+    # {sequence, travel value, map (the rule's, 0, for a default redirect), address, value E}
+    check(redirect[:3] == [10, 11, 0] and redirect[4] == 0, 'redirect reply %r' % redirect[:3])
     check(redirect[3] == b'\x02\x00\x17\xe1\x7f\x00\x00\x01' + bytes(16), 'game server address 127.0.0.1:6113')
 
     old = crypto.password_digest('player@example.invalid', 'local-test-password')

@@ -347,7 +347,7 @@ def check_record_playback(wine_run, exe, failures):
 
 
 def data_folder():
-    """The program's folder for logs and reports in the tests' prefix (scripts/wine-run's default)."""
+    """The program's folder for logs and reports in the tests' prefix (scripts/wine-test's default)."""
     prefix = os.environ.get("WINEPREFIX") or os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                                                              "build", "test-prefix")
     users = os.path.join(prefix, "drive_c", "users")
@@ -397,8 +397,8 @@ def utf16_file(path, text):
 
 
 def check_bad_command_lines(wine_run, exe, failures):
-    """A malformed command line stops the option parse with one log line; start-up goes on (so an
-    -exit after the fault is not seen: the frame limit ends these runs)."""
+    """A malformed command line stops the option parse with one log line; start-up goes on, and an
+    -exit after the fault still ends the run."""
     folder = os.path.dirname(exe)
     files = {"empty.rsp": b"", "utf8.rsp": "\ufeff-nosound".encode("utf-8"),
              "large.rsp": b"\xff\xfe" + b"-\x00" * (1 << 20)}
@@ -428,7 +428,7 @@ def check_bad_command_lines(wine_run, exe, failures):
         ([at("deep0.rsp")], invalid("deep8.rsp", "nested too deep")),
     )
     # The development options go before the fault (they would be lost behind a bad response file):
-    # the log comes to the standard error output, and a close request ends the run.
+    # the log comes to the standard error output; the -exit behind the fault ends the run.
     for args, text in cases:
         output = os.path.join(folder, "stderr.txt")
         with open(output, "wb") as f:
@@ -437,9 +437,12 @@ def check_bad_command_lines(wine_run, exe, failures):
                                        stderr=f, env=dict(os.environ, OV_LOG_STDERR="1"))
         try:
             stops = wait_lines(output, "log 2 Command line ignored from an error on: ", 30)
-            time.sleep(2)
-            still_running = program.poll() is None
-            code = close_politely(wine_run, exe, program)
+            try:
+                code = program.wait(timeout=60)
+                still_running = False
+            except subprocess.TimeoutExpired:
+                still_running = True
+                code = close_politely(wine_run, exe, program)
         finally:
             if program.poll() is None:
                 program.kill()
@@ -447,7 +450,7 @@ def check_bad_command_lines(wine_run, exe, failures):
         routine = wait_lines(output, "log 0 ", 0) + wait_lines(output, "log 1 ", 0)
         print(f"{args[0]}: exit code {code}, logged {stops}, -exit ignored {still_running}, "
               f"routine lines {len(routine)}")
-        if code != 0 or len(stops) != 1 or not stops[0].endswith(text) or not still_running or routine:
+        if code != 0 or len(stops) != 1 or not stops[0].endswith(text) or still_running or routine:
             failures.append(f"{args}: exit code {code}, log lines {stops}, -exit ignored {still_running}, "
                             f"routine lines {routine[:3]}")
 
@@ -496,6 +499,10 @@ def check_archive(wine_run, exe, failures):
     if not os.path.exists(path):
         failures.append("no Ov.dat beside the program after a run")
         return
+    # A plain data file: no execute bits, no group or other write.
+    mode = os.stat(path).st_mode & 0o777
+    if mode & 0o133:
+        failures.append(f"Ov.dat has the mode {mode:o}")
     with open(path, "rb") as f:
         data = f.read()
     a, faults = archive.verify(data)

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""What the login portal's stand-in library (tests/Net/Game/PortalStandIn) derives from an
+"""What the login portal's stand-in library (tests/Net/Game/Auth/PortalStandIn) derives from an
 e-mail: the 16-byte user identifier and the 16-byte game token, so that the loopback
 authentication server's account data can hold the values that message 56 must carry.
 

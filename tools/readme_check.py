@@ -2,7 +2,8 @@
 """The README's first command as a new user meets it: in a copy of the checkout's files (no build
 folder, no Wine prefix), with a fresh home folder, no locale and no display, the command runs
 exactly as written with -exit and with -devquitframes 120 (and a trace file named by a relative
-path, which must appear in the folder the command was given in); each must end with exit code 0 and
+path, which must appear in the folder the command was given in, and a trailing option without its
+value, which must not swallow run.sh's own options); each must end with exit code 0 and
 leave no process behind (its virtual display, its prefix's Wine server). On a terminal of its own
 (a pseudo-terminal), Ctrl+C (SIGINT to the whole foreground process group), the terminal closing
 (SIGHUP) and a SIGTERM to the command close the program through its quit sequence, again leaving
@@ -173,7 +174,9 @@ def main():
 
     # A relative path names a file of the folder the command was given in (not the program's).
     relative = "relative-trace.txt"
-    for args, limit in ((["-exit"], BUILD_LIMIT), (["-devquitframes", "120", "-devtrace", relative], RUN_LIMIT)):
+    # The second run ends with an option missing its value: run.sh's own options go first, so
+    # -devlocal cannot be taken for that value (the run would then find no file server and fail).
+    for args, limit in ((["-exit"], BUILD_LIMIT), (["-devquitframes", "120", "-devtrace", relative, "-fps"], RUN_LIMIT)):
         with open(os.path.join(scratch, "output.txt"), "wb") as out:
             start = time.monotonic()
             try:

@@ -178,6 +178,8 @@ CACHE_SOUNDS = [
     ("tone1s_stereo", 44100, 2, ["synth", "1", "sine", "330"], ["-b", "128", "-m", "j"]),
     ("noise20s", 44100, 2, ["synth", "20", "whitenoise", "vol", "0.3"], ["-b", "96", "-m", "s"]),
     ("long44k", 44100, 2, ["synth", "24", "sine", "220-880"], ["-b", "128", "-m", "j"]),
+    # Mono and long enough to stream: a sound played at a place.
+    ("long22k_mono", 22050, 1, ["synth", "24", "sine", "220-880"], ["-b", "128", "-m", "m"]),
     # Half a second of silence, a second of noise, a second and a half of silence.
     ("burst", 22050, 1, ["synth", "1", "whitenoise", "vol", "0.5", "pad", "0.5", "1.5"], ["-b", "64", "-m", "m"]),
 ]

@@ -59,10 +59,20 @@ std::string P(const AgPosition * point) {
     return point ? F(point->x) + " " + F(point->y) + " " + U(point->plane) : "null";
 }
 
+// The queued skill-view events, each played once; events they queue wait for the next frame.
+size_t PlaySkillEvents() {
+    std::vector<AvSkillEventFn> events;
+    events.swap(s_skillEvents);
+    for (AvSkillEventFn callback : events)
+        callback();
+    return events.size();
+}
+
 } // namespace IAv
 
 void AvUpdate(int32_t elapsedMs) {
     AgAdvanceTime(elapsedMs);
+    IAv::PlaySkillEvents();
 }
 
 uint32_t AvGetTargetAgent() {
@@ -369,11 +379,7 @@ void AvDevSetRunning(bool running) {
 }
 
 size_t AvDevPlaySkillEvents() {
-    std::vector<AvSkillEventFn> events;
-    events.swap(IAv::s_skillEvents);
-    for (AvSkillEventFn callback : events)
-        callback();
-    return events.size();
+    return IAv::PlaySkillEvents();
 }
 #endif
 

@@ -1,9 +1,12 @@
 #include "App/Alert.h"
 #include "App/AlertCtl.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogAlertAnswer.h"
 #include "Base/rtl/Url.h"
 #include "Const/Const.h"
 #include "Engine/Gr/GrDevice.h"
+
+#include <string>
 
 namespace IAlert {
 
@@ -65,6 +68,8 @@ private:
 void AlertShow(const char text[], uint32_t page) {
     using namespace IAlert;
     LogAlert(text);
+    if (LogAlertAnswered())
+        return;
     CAlert alert(page, false);
     if (!alert.Create(ConstGetEmbeddedText(CONST_TEXT_ALERT_TITLE), WIDTH, HEIGHT, false))
         return;
@@ -80,7 +85,10 @@ void AlertShow(const char text[], uint32_t page) {
 
 int AlertAsk(const char firstLine[], const char secondLine[], uint32_t page) {
     using namespace IAlert;
-    LogPrintA(LOG_LEVEL_ERROR, "Alert: %s %s", firstLine, secondLine);
+    // Yes is the default answer.
+    LogAlert((std::string(firstLine) + " " + secondLine).c_str());
+    if (LogAlertAnswered())
+        return 1;
     CAlert alert(page, true);
     if (!alert.Create(ConstGetEmbeddedText(CONST_TEXT_ALERT_TITLE), WIDTH, HEIGHT, false))
         return 0;

@@ -1,5 +1,6 @@
 #include "App/Diag.h"
 #include "App/DiagRun.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Path.h"
 #include "Base/rtl/Str.h"
 #include "Exe/ExeThreadList.h"
@@ -122,14 +123,16 @@ void DiagRun(const wchar_t logPath[]) {
     using namespace IDiagLib;
     OsDialogItem items[1 + 2 * DIAG_TEST_COUNT];
     Items(items);
-    const OsDialogSpec spec{STYLE, 190, 100, AppGetDisplayName(), L"MS Sans Serif", 11, ICON, items,
-                            unsigned(std::size(items))};
+    const OsDialogLayout layout{STYLE, 190, 100, AppGetDisplayName(), L"MS Sans Serif", 11, ICON, items,
+                                unsigned(std::size(items))};
     Dialog dialog{};
     StrCopyW(dialog.run.logPath, logPath, OS_PATH_CHARS);
     OsWindow parent = OsDialogGetActiveWindow();
     if (parent)
         OsDialogShowWindow(parent, false);
-    intptr_t result = OsDialogRun(spec, parent, Procedure, &dialog);
+    // Said where a run without a visible display shows it: its window waits to be closed.
+    LogAlert("Network diagnostics: the results window is open until it is closed");
+    intptr_t result = OsDialogRun(layout, parent, Procedure, &dialog);
     if (parent)
         OsDialogShowWindow(parent, true);
     if (result == 1) {

@@ -62,7 +62,7 @@ public:
         if (!OsInstallWriteProgram(m_path.c_str(), m_bytes, m_size))
             return false;
         // The installing user may update the program later; nobody else gains any access.
-        OsSetFileUserAccess(m_path.c_str());
+        OsSetFileUserAccess(m_path.c_str(), true);
         return true;
     }
     bool Undo() override {

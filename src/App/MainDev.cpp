@@ -7,13 +7,14 @@
 #include "Base/rtl/DnsName.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogAlertAnswer.h"
 #include "Base/rtl/Path.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Sound/Win32/SndKitDev.h"
 #include "Exe/ExeIo.h"
 #include "Exe/ExeThreadList.h"
-#include "Net/Game/Fc.h"
+#include "Net/Game/Files/Fc.h"
 #include "Os/OsCrash.h"
 #include "Os/OsCritSect.h"
 #include "Os/OsSignature.h"
@@ -51,6 +52,7 @@ enum : uint32_t {
     SLOT_PERF_OVERLAY = 113,
     SLOT_MODEL_PARTS = 114,
     SLOT_NO_WELD = 115,
+    SLOT_CTL_GALLERY = 116,
 };
 
 const CmdOption OPTIONS[] = {
@@ -74,6 +76,7 @@ const CmdOption OPTIONS[] = {
     {CMD_TYPE_FLAG, L"devperfhud", SLOT_PERF_OVERLAY},
     {CMD_TYPE_STRING, L"devmodelparts", SLOT_MODEL_PARTS},
     {CMD_TYPE_FLAG, L"devnoweld", SLOT_NO_WELD},
+    {CMD_TYPE_STRING, L"devctls", SLOT_CTL_GALLERY},
 };
 
 uint32_t s_quitFrames;
@@ -89,6 +92,7 @@ bool s_perfOverlay;
 wchar_t s_tracePath[260];
 std::vector<std::wstring> s_prefValues;  // each -devprefvalue, in order
 wchar_t s_shotPath[260];
+wchar_t s_ctlGallery[64];
 FILE * s_trace;
 uint64_t s_traceStart;
 COsCritSect s_traceLock;
@@ -176,6 +180,7 @@ void MainDevParse() {
         switch (option.slot) {
         case SLOT_QUIT_FRAMES:
             s_quitFrames = entry->value;
+            LogAlertSetAnswered(s_quitFrames != 0);
             break;
         case SLOT_MODEL:
             s_model = entry->value;
@@ -221,6 +226,9 @@ void MainDevParse() {
             break;
         case SLOT_SHOT_PATH:
             std::wcsncpy(s_shotPath, entry->string.c_str(), std::size(s_shotPath) - 1);
+            break;
+        case SLOT_CTL_GALLERY:
+            std::wcsncpy(s_ctlGallery, entry->string.c_str(), std::size(s_ctlGallery) - 1);
             break;
         default:
             if ((option.kind & CMD_TYPE_MASK) == CMD_TYPE_FLAG)
@@ -297,6 +305,7 @@ void MainDevTrace(const char what[]) {
 
 void MainDevReset() {
     IMainDev::s_quitFrames = 0;
+    LogAlertSetAnswered(false);
     IMainDev::s_model = 0;
     IMainDev::s_modelOverlay = 0;
     IMainDev::s_modelParts.clear();
@@ -305,6 +314,7 @@ void MainDevReset() {
     IMainDev::s_tracePath[0] = 0;
     IMainDev::s_prefValues.clear();
     IMainDev::s_shotPath[0] = 0;
+    IMainDev::s_ctlGallery[0] = 0;
     IMainDev::s_inputScript = false;
     IMainDev::s_uiDemo = false;
     IMainDev::s_drawnCursor = false;
@@ -318,6 +328,10 @@ uint32_t MainDevQuitFrames() {
 
 const wchar_t * MainDevShotPath() {
     return IMainDev::s_shotPath[0] ? IMainDev::s_shotPath : nullptr;
+}
+
+const wchar_t * MainDevCtlGallery() {
+    return IMainDev::s_ctlGallery[0] ? IMainDev::s_ctlGallery : nullptr;
 }
 
 bool MainDevInputScript() {

@@ -26,6 +26,7 @@
 //   -devperfhud             the back end's performance overlay is on from the start (Tab pages its graphs)
 //   -devmodelparts <list>   with -devmodel: a composite model dressed with these part files (ids: 1,2,3)
 //   -devnoweld              composite models are combined without welding their seams
+//   -devctls <name>         the UI shows the control gallery of that name (focus)
 // Runs before the named options' parse, which then reads past these options wherever they
 // stand (it stops at the first option it does not know).
 void MainDevParse();
@@ -44,6 +45,8 @@ void MainDevTrace(const char what[]);
 uint32_t MainDevQuitFrames();
 // The -devshot file; null without one.
 const wchar_t * MainDevShotPath();
+// The -devctls gallery name; null without one.
+const wchar_t * MainDevCtlGallery();
 bool MainDevInputScript();
 bool MainDevUiDemo();
 bool MainDevDrawnCursor();

@@ -4,7 +4,7 @@
 #include "Base/rtl/Path.h"
 #include "Base/rtl/Str.h"
 #include "Const/Const.h"
-#include "Net/Game/DnInstall.h"
+#include "Net/Game/Download/DnInstall.h"
 #include "Os/OsPatch.h"
 #include "Os/OsPath.h"
 

@@ -4,6 +4,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
+#include "Os/OsCmd.h"
 
 #include <iterator>
 #include <string>
@@ -73,17 +74,57 @@ bool IsNumber(uint32_t slot) {
     return slot >= PARAM_NUMBER_FIRST && slot < PARAM_NUMBER_FIRST + PARAM_NUMBER_COUNT;
 }
 
+// A piece of the command line for the log: bounded, with anything unprintable as "?", so that
+// a response file of random bytes neither floods nor garbles the terminal.
+std::wstring Excerpt(const std::wstring & text) {
+    constexpr size_t MAX_CHARS = 64;
+    std::wstring out;
+    for (size_t i = 0; i < text.size() && i < MAX_CHARS; ++i) {
+        const wchar_t c = text[i];
+        const bool printable = (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c < 0xD800 && c != 0x2028 && c != 0x2029) ||
+                               (c >= 0xF900 && c <= 0xFFFD);
+        out += printable ? c : L'?';
+    }
+    if (text.size() > MAX_CHARS)
+        out += L"...";
+    return out;
+}
+
 // A bad value is logged and the parse goes on; the first other error stops it, and is logged
 // once the parse has ended (a failed option token is reported again as a surplus argument).
-void OnError(const wchar_t message[], uint32_t kind, const wchar_t[], const wchar_t value[], void * userData) {
+void OnError(const wchar_t message[], uint32_t kind, const wchar_t argument[], const wchar_t value[],
+             void * userData) {
     auto * stop = static_cast<std::wstring *>(userData);
     if (kind == CMD_ERROR_VALUE) {
-        LogPrintW(LOG_LEVEL_ERROR, L"Command line: %ls", message);
+        if (value[0])
+            LogPrintW(LOG_LEVEL_ERROR, L"Command line: %ls", Excerpt(message).c_str());
+        else
+            LogPrintW(LOG_LEVEL_ERROR, L"Command line: -%ls has no value", Excerpt(argument).c_str());
     } else if (stop->empty()) {
-        *stop = message;
+        // The command line's piece bounded; the parser's own reason for a file whole.
+        *stop = Excerpt(message);
         if (kind == CMD_ERROR_FILE && value[0])
             *stop += L" (" + std::wstring(value) + L")";
     }
+}
+
+// -exit wherever it stands, also after an error: a command line with a mistake in it must
+// not leave a run that was asked to end running.
+bool ExitGivenAnywhere() {
+    const wchar_t * p = OsCmdGetLine();
+    std::vector<wchar_t> token(StrLenW(p) + 1);
+    // The program name first.
+    StrTokenW(&p, token.data(), token.size(), CMD_TOKEN_SEPARATORS);
+    while (StrTokenW(&p, token.data(), token.size(), CMD_TOKEN_SEPARATORS)) {
+        const wchar_t * name = token.data();
+        if (*name != L'-' && *name != L'/')
+            continue;
+        while (*name == L'-' || *name == L'/')
+            ++name;
+        if (!StrCmpIW(name, L"exit") || !StrCmpIW(name, L"exit+"))
+            return true;
+    }
+    return false;
 }
 
 } // namespace IParam
@@ -101,7 +142,8 @@ void ParamParse() {
     ASSERT(parser);
     // Whatever was read before an error stands; start-up goes on.
     std::wstring stop;
-    if (!CmdParse(parser, nullptr, OnError, nullptr, &stop))
+    const bool parsed = CmdParse(parser, nullptr, OnError, nullptr, &stop);
+    if (!parsed)
         LogPrintW(LOG_LEVEL_ERROR, L"Command line ignored from an error on: %ls", stop.c_str());
     for (const CmdOption & option : s_options) {
         switch (option.kind & CMD_TYPE_MASK) {
@@ -122,6 +164,8 @@ void ParamParse() {
         }
     }
     HandleClose(parser);
+    if (!parsed && ExitGivenAnywhere())
+        s_store.flags[PARAM_EXIT] = 1;
 }
 
 uint32_t ParamGetFlag(uint32_t slot) {

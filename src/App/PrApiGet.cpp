@@ -2,7 +2,7 @@
 #include "App/PrApiState.h"
 #include "App/PrConst.h"
 #include "Base/rtl/EdError.h"
-#include "Net/Game/GcPrefs.h"
+#include "Net/Game/Auth/GcPrefs.h"
 
 namespace IPrApi {
 

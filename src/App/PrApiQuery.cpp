@@ -1,6 +1,6 @@
 // Language and territory checks for other modules.
 #include "App/PrApi.h"
-#include "Net/Game/GcPrefs.h"
+#include "Net/Game/Auth/GcPrefs.h"
 
 namespace IPrApi {
 

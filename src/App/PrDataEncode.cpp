@@ -4,9 +4,9 @@
 #include "App/PrDataBlob.h"
 #include "Base/rtl/BitIo.h"
 #include "Base/rtl/EdError.h"
-#include "Client/CharCli.h"
+#include "Client/Character/CharCli.h"
 #include "Const/Const.h"
-#include "Net/Game/GcPrefs.h"
+#include "Net/Game/Auth/GcPrefs.h"
 
 #include <algorithm>
 #include <cwchar>

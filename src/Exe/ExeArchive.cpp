@@ -6,6 +6,7 @@
 #include "Base/rtl/Log.h"
 
 #include <cstring>
+#include <string>
 
 using namespace IArchive;
 
@@ -99,7 +100,8 @@ CExeArchive * ExeArchiveOpen(bool create, const ArchiveCallbacks & callbacks, vo
     }
     if (archive->writeAccess) {
         if (fileSize)
-            LogPrintA(LOG_LEVEL_INFO, "Archive has no recoverable table; making it new");
+            LogPrintA(LOG_LEVEL_ERROR, "Archive has no recoverable table; making it new: its %s bytes and every "
+                                       "file in them are lost", std::to_string(fileSize).c_str());
         if (ResetArchive(archive))
             return archive;
     }

@@ -7,7 +7,9 @@
 #include "Base/rtl/Log.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace IArchive {
 namespace {
@@ -79,8 +81,9 @@ uint32_t DataCrc(CExeArchive * archive, const MftEntry & entry, std::vector<uint
     return crc;
 }
 
-// Frees the chain that holds `index` and every id that names it.
-void DropChainOf(CExeArchive * archive, uint32_t index, const std::vector<uint32_t> & previous) {
+// Frees the chain that holds `index` and every id that names it; adds those ids to `dropped`.
+void DropChainOf(CExeArchive * archive, uint32_t index, const std::vector<uint32_t> & previous,
+                 std::vector<uint32_t> * dropped) {
     uint32_t first = index;
     for (size_t steps = 0; previous[first] && steps < previous.size(); ++steps)
         first = previous[first];
@@ -88,8 +91,25 @@ void DropChainOf(CExeArchive * archive, uint32_t index, const std::vector<uint32
         FreeEntries(archive, first);
         return;
     }
-    for (uint32_t id : DirAliases(archive, first))
+    for (uint32_t id : DirAliases(archive, first)) {
         DirRemoveAndFree(archive, id);
+        dropped->push_back(id);
+    }
+}
+
+// What a repair lost, said where a person sees it: the ids of the files dropped (the first few).
+void ReportDropped(const std::vector<uint32_t> & dropped) {
+    constexpr size_t LISTED = 8;
+    std::string ids;
+    for (size_t i = 0; i < dropped.size() && i < LISTED; ++i) {
+        char id[16];
+        std::snprintf(id, sizeof id, "%s0x%x", i ? ", " : "", unsigned(dropped[i]));
+        ids += id;
+    }
+    if (dropped.size() > LISTED)
+        ids += ", ...";
+    LogPrintA(LOG_LEVEL_ERROR, "Archive repair dropped damaged files: %u (ids %s)", unsigned(dropped.size()),
+              ids.c_str());
 }
 
 void CheckEntries(CExeArchive * archive, const Steps & steps, uint32_t firstStep, uint32_t checkSteps,
@@ -100,14 +120,17 @@ void CheckEntries(CExeArchive * archive, const Steps & steps, uint32_t firstStep
         if ((archive->mft[i].flags & MFT_FLAG_USED) && archive->mft[i].next)
             previous[archive->mft[i].next] = i;
     uint32_t step = firstStep;
+    std::vector<uint32_t> dropped;
     for (uint32_t i = FIRST_FILE_ENTRY; i < archive->mft.size(); ++i) {
         if (step < firstStep + checkSteps &&
             uint64_t(i) * 65536 / n >= uint64_t(step - firstStep) * 65536 / checkSteps)
             steps.Report(step++);
         const MftEntry entry = archive->mft[i];
         if ((entry.flags & MFT_FLAG_USED) && DataCrc(archive, entry, buffer) != entry.crc)
-            DropChainOf(archive, i, previous);
+            DropChainOf(archive, i, previous, &dropped);
     }
+    if (!dropped.empty())
+        ReportDropped(dropped);
 }
 
 }  // namespace
@@ -120,8 +143,12 @@ bool Repair(CExeArchive * archive, bool loaded) {
     const uint32_t checkSteps = uint32_t(std::max<uint64_t>(pieces, 10));
     const Steps steps{archive, searchSteps + checkSteps};
     std::vector<uint8_t> buffer(std::min<uint64_t>(REPAIR_PIECE, archive->fileSize));
-    if (!loaded && !SearchTable(archive, steps, buffer))
-        return false;
+    if (!loaded) {
+        if (!SearchTable(archive, steps, buffer))
+            return false;
+        LogPrintA(LOG_LEVEL_ERROR, "Archive table damaged: the newest whole table found is used; files stored "
+                                   "after it are gone");
+    }
     CheckEntries(archive, steps, searchSteps, checkSteps, buffer);
     steps.Report(steps.total);
     const MftEntry & table = archive->mft[ENTRY_TABLE];

@@ -17,7 +17,7 @@ struct OsDialogItem {
     const wchar_t * text;
 };
 
-struct OsDialogSpec {
+struct OsDialogLayout {
     uint32_t style;
     int16_t  cx, cy;
     const wchar_t * title;
@@ -42,7 +42,7 @@ using OsDialogProc = bool (*)(OsWindow dialog, uint32_t message, uintptr_t wpara
 
 // Shows the dialog until OsDialogEnd; its result, or -1 when it could not be shown. A template
 // of more than 1,024 bytes is a programming error.
-intptr_t OsDialogRun(const OsDialogSpec & spec, OsWindow parent, OsDialogProc proc, void * user);
+intptr_t OsDialogRun(const OsDialogLayout & layout, OsWindow parent, OsDialogProc proc, void * user);
 void     OsDialogEnd(OsWindow dialog, intptr_t result);
 void     OsDialogSetItemText(OsWindow dialog, uint32_t id, const wchar_t text[]);
 void     OsDialogEnableItem(OsWindow dialog, uint32_t id, bool enable);

@@ -9,9 +9,8 @@
 #include "Base/rtl/Log.h"
 #include "Const/ConstFont.h"
 #include "Engine/Frame/Frame.h"
-#include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrFont.h"
-#include "Engine/Gr/GrMaterial.h"
+#include "Ui/Controls/UiCtlDev.h"
 
 #include <iterator>
 #include <set>
@@ -130,17 +129,8 @@ void PanelProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     if (msg->message == FR_MSG_KEY_ACTION && reinterpret_cast<const FrKeyRecord *>(data)->action == F4_KEY)
         CreatePanel(F4_POPUP);
     if (msg->message == FR_MSG_DRAW_BACKGROUND) {
-        const auto * record = reinterpret_cast<const FrBackgroundRecord *>(data);
-        const uint32_t argb = uint32_t(FrGetUserData(msg->frame));
-        HGrTexture texture = GrBuildSolidTexture(argb);
-        const uint32_t blended = 7;
-        // Modulated by the model colour (colour and alpha), so that the frame's alpha shows.
-        const uint32_t tinted = 0x2 | 0x8 | 0x10;
-        HGrMaterial material = GrMaterialCreate(1, &texture, &blended, &tinted, nullptr, nullptr, 0, 0);
-        HandleClose(texture);
-        const float uvStart[2] = {0, 0}, uvEnd[2] = {1, 1};
-        FrDrawQuad(msg->frame, record->rect, material, uvStart, uvEnd, record->layer, record->model);
-        HandleClose(material);
+        UiDevDrawSolid(msg->frame, *reinterpret_cast<const FrBackgroundRecord *>(data),
+                       uint32_t(FrGetUserData(msg->frame)));
         return;
     }
     if (msg->message == FR_MSG_DRAW_CONTENT && msg->frame == g_textPanel) {
@@ -148,13 +138,8 @@ void PanelProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         if (content->layers & (1u << TEXT_LAYER))
             DrawTextLine(msg->frame, *content);
     }
-    if (msg->message == FR_MSG_RECT_CHANGED) {
-        Vec2 position, size, parent;
-        FrGetRect(msg->frame, &position, &size, &parent, nullptr);
-        LogPrintA(0, "UiDemo: frame %u at %.2f %.2f size %.2f %.2f in %.2f %.2f scale %.6f", msg->frame,
-                  double(position.x), double(position.y), double(size.x), double(size.y), double(parent.x),
-                  double(parent.y), double(FrGetUiScale()));
-    }
+    if (msg->message == FR_MSG_RECT_CHANGED)
+        UiDevTracePlacement("UiDemo", msg->frame);
     FrDefaultProc(msg, data, result);
 }
 

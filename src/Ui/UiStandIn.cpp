@@ -1,15 +1,17 @@
 // Stands in for the UI shell until it is built: records calls; creates the game device, starts
-// the frames with a full-screen frame of stand-in content (and the demo when asked), applies
-// the cap as asked, gives the sound the game window and its per-frame update, and starts and
-// ends the friends list and the mission client's game, as the UI's start and end will.
+// the frames with a full-screen frame of stand-in content (and the demo or a control gallery
+// when asked), applies the cap as asked, gives the sound the game window and its per-frame
+// update, and starts and ends the friends list and the mission client's game, as the UI's start
+// and end will.
 #include "Ui/Ui.h"
 #include "App/MainDev.h"
 #include "App/MainStartParams.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
-#include "Client/Ct.h"
-#include "Client/Friend.h"
-#include "Client/MsCli.h"
+#include "Client/Chat/Ct.h"
+#include "Client/Communication/CommCli.h"
+#include "Client/Friends/Friend.h"
+#include "Client/Mission/MsCli.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Sound/Snd.h"
@@ -17,6 +19,7 @@
 #include "Engine/Model/MdlImpostor.h"
 #include "Engine/Model/MdlTex.h"
 #include "Ui/UiDemo.h"
+#include "Ui/Controls/UiCtlGallery.h"
 #include "Ui/UiDevice.h"
 #include "Ui/UiFonts.h"
 #include "Ui/UiModelView.h"
@@ -57,6 +60,8 @@ int UiInitialize(LogCapture ** startupCapture, const MainStartParams * params) {
 #ifdef OV_DEV
     if (MainDevUiDemo())
         UiDemoCreate();
+    if (const wchar_t * gallery = MainDevCtlGallery())
+        UiCtlGalleryCreate(gallery);
     UiModelViewCreate(MainDevModel(), MainDevModelOverlay(), MainDevModelParts());
 #endif
     SndSetWindow(GrDeviceGetWindow(nullptr));
@@ -76,6 +81,8 @@ void UiCreateRoot() {
     // The game's part of the interface starts here: the friends list and the mission client
     // hear the servers' application messages from now on.
     FriendInit();
+    // Lines sent in an earlier game UI are not the server's to ask for.
+    CommCliClearHistory();
     CtStartup();
     // No screen holds whispers back yet.
     CtChatLogSetWhisperDelivery(1);

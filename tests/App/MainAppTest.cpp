@@ -16,7 +16,12 @@
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Model/Model.h"
 #include "Exe/ExeTls.h"
-#include "Net/Game/Dn.h"
+#include "Client/Communication/CommCli.h"
+#include "Client/Mission/MsCli.h"
+#include "Engine/Agent/Agent.h"
+#include "Engine/Events/Evt.h"
+#include "Support/GameMsgDriver.h"
+#include "Net/Game/Download/Dn.h"
 #include "Os/OsReg.h"
 #include "Support/TestAssert.h"
 #include "Text/TextContext.h"
@@ -162,6 +167,77 @@ TEST_F(MainAppTest, StartAndQuitBringTheNeighboursUpAndDownInOrder) {
         "UiShutdown()", "agent 7 event 1", "CpsShutdown()", "SndShutdown()",
     };
     EXPECT_EQ(g_calls, quit);
+}
+
+namespace {
+
+constexpr uint32_t GROUND_ITEM = 16;
+constexpr AgentId GROUND_AGENT = 30;
+
+// A game session as the servers bring it: the connection layer's travel answer (application
+// message 30) starts it, then the game server's load notice, an item and its agent on the ground.
+void EnterSessionWithAnItemOnTheGround(EvtContext * context, uint32_t * now) {
+#pragma pack(push, 1)
+    struct TravelAnswer {
+        uint32_t result, value, map;
+        uint8_t  descriptor[24];
+        uint32_t valueE, guild, valueF;
+    } answer = {0, 1, 5, {}, 0, 0, 0};
+#pragma pack(pop)
+    static_assert(sizeof(TravelAnswer) == 48);
+    ASSERT_EQ(EvtPost(context, 0, 30, sizeof answer, &answer), 1);
+    EvtContextTick(context, ++*now);
+    PropSetContext(context->prop);
+    {
+        CGameMsgDriver server(false);
+        const std::vector<uint8_t> messages[] = {
+            GmdCat({GmdU16(410), GmdU32(0), GmdF32(100), GmdF32(100), GmdU16(0), GmdU8(0), GmdU8(0),
+                    std::vector<uint8_t>(8, 0)}),
+            GmdCat({GmdU16(354), GmdU32(GROUND_ITEM), GmdU32(1000), GmdU8(9), GmdU8(0), GmdU16(0), GmdU16(0), GmdU8(0),
+                    GmdU32(0), GmdU32(0)}),
+            GmdAgentCreate(GROUND_AGENT, GROUND_ITEM, 4, 2500, -1800),
+        };
+        for (const std::vector<uint8_t> & message : messages)
+            EXPECT_EQ(server.Feed(message), 1);
+    }
+    EXPECT_TRUE(MsCliIsMapFlag1());
+    EXPECT_TRUE(AgIsAgentPresent(GROUND_AGENT));
+    PropSetContext(nullptr);
+}
+
+} // namespace
+
+// The quit sequence ends the session (every client's reset) before the agents go: the item's
+// agent leaves with the session, before its item.
+TEST_F(MainAppTest, QuitWithAnItemOnTheGround) {
+    EvtContext * context = Start();
+    EnterSessionWithAnItemOnTheGround(context, &m_now);
+    Quit(context);
+}
+
+// A dropped game connection (application message 31) ends the session: the item's agent goes
+// with it, and the next session and the quit find nothing stale.
+TEST_F(MainAppTest, DroppedConnectionWithAnItemOnTheGround) {
+    EvtContext * context = Start();
+    EnterSessionWithAnItemOnTheGround(context, &m_now);
+    const uint32_t reason = 1;
+    ASSERT_EQ(EvtPost(context, 0, 31, sizeof reason, &reason), 1);
+    EXPECT_EQ(Tick(context), 1);
+    PropSetContext(context->prop);
+    EXPECT_FALSE(MsCliIsMapFlag1());
+    EXPECT_FALSE(AgIsAgentPresent(GROUND_AGENT));
+    PropSetContext(nullptr);
+    EnterSessionWithAnItemOnTheGround(context, &m_now);
+    Quit(context);
+}
+
+// The game UI's start empties the communication client's sent-line memory before chat starts.
+TEST_F(MainAppTest, TheUiStartForgetsTheLinesSentBefore) {
+    CommCliSendChat(L"an earlier line", 0);
+    ASSERT_NE(CommCliDevHistory(0), nullptr);
+    EvtContext * context = Start();
+    EXPECT_EQ(CommCliDevHistory(0), nullptr);
+    Quit(context);
 }
 
 TEST_F(MainAppTest, QuitSavesPreferencesAndHandsWaitingChangesOver) {

@@ -1,10 +1,13 @@
 #include "App/Param.h"
 #include "Os/OsCmd.h"
 #include "Support/TestAssert.h"
+#include "Support/TestLog.h"
 #include "Support/TestText.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -83,6 +86,11 @@ TEST(Param, ScriptedCommandLines) {
         {L"Ov.exe -bmp @missing.rsp -mute", {{PARAM_BMP, "1"}}},
         {L"Ov.exe -bmp=yes -mute", {{PARAM_MUTE, "1"}}},
         {L"Ov.exe -character", {}},
+        // -exit ends the run wherever it stands, also after a fault.
+        {L"Ov.exe -bogus -exit", {{PARAM_EXIT, "1"}}},
+        {L"Ov.exe foo --exit", {{PARAM_EXIT, "1"}}},
+        {L"Ov.exe -bmp @missing.rsp /EXIT", {{PARAM_BMP, "1"}, {PARAM_EXIT, "1"}}},
+        {L"Ov.exe -bogus -exitnow", {}},
     };
     for (const Case & c : cases) {
         SCOPED_TRACE(TestNarrow(c.line.substr(0, 120)));
@@ -94,6 +102,33 @@ TEST(Param, ScriptedCommandLines) {
         for (uint32_t slot = 0; slot < PARAM_SLOT_COUNT; ++slot)
             EXPECT_EQ(actual[slot], expected[slot]) << "slot " << slot;
     }
+    std::filesystem::remove_all(folder);
+}
+
+// What the log says of a fault: a trailing option without its value, and a response file of
+// random units quoted in a short excerpt of printable characters.
+TEST(Param, FaultsAreLoggedInShortPrintableExcerpts) {
+    auto folder = std::filesystem::temp_directory_path() / L"ov param noise";
+    std::mt19937 random(7);
+    std::wstring noise(4000, L'x');
+    for (wchar_t & unit : noise)
+        unit = wchar_t(1 + random() % 0xFFFF);
+    noise[0] = L'\x01';
+    const std::wstring path = TestWriteUtf16File(folder / L"noise.rsp", noise);
+    {
+        CTestLogLines log;
+        ParseLine(L"Ov.exe -bmp -fps");
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{"Command line: -fps has no value"});
+    }
+    CTestLogLines log;
+    ParseLine(L"Ov.exe -mute \"@" + path + L"\" -exit");
+    EXPECT_EQ(ParamGetFlag(PARAM_MUTE), 1u);
+    EXPECT_EQ(ParamGetFlag(PARAM_EXIT), 1u);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    const std::string & line = log.Lines()[0];
+    EXPECT_EQ(line.rfind("Command line ignored from an error on: ", 0), 0u) << line;
+    EXPECT_LE(line.size(), 300u);
+    EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char c) { return uint8_t(c) >= 0x20 && c != 0x7F; })) << line;
     std::filesystem::remove_all(folder);
 }
 

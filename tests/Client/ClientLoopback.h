@@ -5,8 +5,8 @@
 #include "Exe/ExeAddr.h"
 #include "Exe/ExeTestSupport.h"
 #include "Exe/ExeTime.h"
-#include "Net/Game/GcGame.h"
-#include "Net/Game/GcLayer.h"
+#include "Net/Game/Session/GcGame.h"
+#include "Net/Game/Session/GcLayer.h"
 #include "Net/Game/GcTestSupport.h"
 #include "Support/GameModelBench.h"
 

@@ -1,11 +1,11 @@
 #include "MsCliListsSupport.h"
 #include "Base/rtl/Time.h"
-#include "Client/AcctCliTemplate.h"
-#include "Client/MsCliFeat.h"
-#include "Client/MsCliObserve.h"
-#include "Client/MsCliTourn.h"
-#include "Client/PyCli.h"
-#include "Net/Game/GcGame.h"
+#include "Client/Account/AcctCliTemplate.h"
+#include "Client/Mission/MsCliFeat.h"
+#include "Client/Mission/MsCliObserve.h"
+#include "Client/Mission/MsCliTourn.h"
+#include "Client/Party/PyCli.h"
+#include "Net/Game/Session/GcGame.h"
 
 #include <cstdio>
 #include <utility>

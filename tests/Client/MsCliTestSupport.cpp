@@ -1,8 +1,8 @@
 #include "MsCliTestSupport.h"
 #include "Base/rtl/Time.h"
-#include "Client/CommCli.h"
-#include "Client/Friend.h"
-#include "Client/MsCli.h"
+#include "Client/Communication/CommCli.h"
+#include "Client/Friends/Friend.h"
+#include "Client/Mission/MsCli.h"
 #include "Base/rtl/File.h"
 #include "Support/GameMsgDriver.h"
 #include "Support/TestText.h"
@@ -129,12 +129,6 @@ std::vector<uint8_t> GmdMsg(uint32_t code, std::initializer_list<std::vector<uin
     for (const auto & field : fields)
         out.insert(out.end(), field.begin(), field.end());
     return out;
-}
-
-std::vector<uint8_t> GmdF32(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return GmdU32(bits);
 }
 
 MsCliTest::MsCliTest() : m_bench(MsCliTestFormat) {

@@ -2,6 +2,7 @@
 // game-model bench, and wire fields of the server's messages.
 #pragma once
 #include "Support/GameModelBench.h"
+#include "Support/GameMsgDriver.h"
 #include "Engine/Events/Evt.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,6 @@ void MsCliTestRejectLoads(bool on);
 std::vector<uint8_t> GmdStr(const std::wstring & text);
 // A message: its 16-bit code and its fields.
 std::vector<uint8_t> GmdMsg(uint32_t code, std::initializer_list<std::vector<uint8_t>> fields);
-std::vector<uint8_t> GmdF32(float value);
 
 // An application message as the event system hands it over; `cut` bytes short of the payload.
 template <class T>

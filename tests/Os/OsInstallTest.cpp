@@ -12,8 +12,8 @@
 
 namespace {
 
-// True when the file's access list grants the current user full access by an entry of its own.
-bool UserHasOwnEntry(const std::wstring & path) {
+// The rights the file's access list grants the current user by an entry of its own (0: none).
+uint32_t UserOwnRights(const std::wstring & path) {
     HANDLE token = nullptr;
     OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
     DWORD bytes = 0;
@@ -26,16 +26,16 @@ bool UserHasOwnEntry(const std::wstring & path) {
     PSECURITY_DESCRIPTOR sd = nullptr;
     if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
                               nullptr, &sd) != ERROR_SUCCESS)
-        return false;
-    bool found = false;
+        return 0;
+    uint32_t rights = 0;
     for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
         ACCESS_ALLOWED_ACE * ace = nullptr;
         if (GetAce(dacl, i, reinterpret_cast<void **>(&ace)) && ace->Header.AceType == ACCESS_ALLOWED_ACE_TYPE &&
-            EqualSid(&ace->SidStart, sid) && (ace->Mask & FILE_ALL_ACCESS) == FILE_ALL_ACCESS)
-            found = true;
+            EqualSid(&ace->SidStart, sid))
+            rights |= ace->Mask;
     }
     LocalFree(sd);
-    return found;
+    return rights;
 }
 
 } // namespace
@@ -49,8 +49,22 @@ TEST(OsInstall, ProgramFileIsWrittenWholeAndGivenToTheUser) {
     std::vector<uint8_t> read;
     ASSERT_TRUE(OsReadWholeFile(path.c_str(), 1 << 20, &read));
     EXPECT_EQ(std::string(read.begin(), read.end()), image);
-    EXPECT_TRUE(OsSetFileUserAccess(path.c_str()));
-    EXPECT_TRUE(UserHasOwnEntry(path));
+    EXPECT_TRUE(OsSetFileUserAccess(path.c_str(), true));
+    EXPECT_EQ(UserOwnRights(path) & FILE_ALL_ACCESS, uint32_t(FILE_ALL_ACCESS));
+}
+
+// A data file (the archive, the self-update's file) is the user's to read, write and delete; a
+// second call finds the rights there and changes nothing (tools/ov_run_check.py checks that the
+// archive's mode bits stay those of a plain file).
+TEST(OsInstall, DataFileIsGivenToTheUserToReadWriteAndDelete) {
+    CTestFolder folder;
+    const std::wstring path = folder / L"Ov.dat";
+    folder.WriteFile(L"Ov.dat", "data");
+    EXPECT_TRUE(OsSetFileUserAccess(path.c_str(), false));
+    const uint32_t rights = UserOwnRights(path);
+    EXPECT_EQ(rights & (FILE_READ_DATA | FILE_WRITE_DATA | DELETE), uint32_t(FILE_READ_DATA | FILE_WRITE_DATA | DELETE));
+    EXPECT_TRUE(OsSetFileUserAccess(path.c_str(), false));
+    EXPECT_EQ(UserOwnRights(path), rights);
 }
 
 TEST(OsInstall, ProgramFileInUseIsMovedAside) {

@@ -179,7 +179,7 @@ TEST(OsPatch, ElevatedRunsTouchOnlyTheProgramFolder) {
 TEST(OsPatch, UserAccessKeepsTheFileUsable) {
     CTestFolder folder;
     folder.WriteFile(L"Game.exe", "x");
-    EXPECT_TRUE(OsSetFileUserAccess((folder / L"Game.exe").c_str()));
+    EXPECT_TRUE(OsSetFileUserAccess((folder / L"Game.exe").c_str(), true));
     EXPECT_TRUE(OsPatchWriteFile((folder / L"Game.exe").c_str(), "yz", 2, 0));
     EXPECT_EQ(ReadAll(folder / L"Game.exe"), "yz");
 }

@@ -1,7 +1,7 @@
 #include "Support/GameModelBench.h"
 #include "AgentView/AvItem.h"
 #include "Engine/Frame/Frame.h"
-#include "Net/Game/Dn.h"
+#include "Net/Game/Download/Dn.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,8 +1,11 @@
 #include "Support/GameMsgDriver.h"
-#include "Net/Game/GcProtocol.h"
+#include "Net/Game/Conn/GcProtocol.h"
 #include "Net/Msg/MsgInternal.h"
 
 #include <gtest/gtest.h>
+
+#include <bit>
+#include <limits>
 
 namespace {
 
@@ -12,8 +15,9 @@ MsgRc4State g_send;
 
 } // namespace
 
-CGameMsgDriver::CGameMsgDriver() {
-    GcRegisterGameProtocol();
+CGameMsgDriver::CGameMsgDriver(bool registerProtocol) : m_registered(registerProtocol) {
+    if (m_registered)
+        GcRegisterGameProtocol();
     m_conn = MsgConnCreate(nullptr, GC_GAME_CHANNEL, MSG_KEY_ENCRYPTED);
     EXPECT_NE(m_conn, nullptr);
     MsgRc4InitFromKey(&m_conn->receiveState, sizeof TEST_KEY, TEST_KEY);
@@ -23,7 +27,8 @@ CGameMsgDriver::CGameMsgDriver() {
 CGameMsgDriver::~CGameMsgDriver() {
     if (m_conn)
         MsgConnDestroy(m_conn, false, 0);
-    GcUnregisterGameProtocol();
+    if (m_registered)
+        GcUnregisterGameProtocol();
 }
 
 int CGameMsgDriver::Feed(const std::vector<uint8_t> & bytes) {
@@ -49,4 +54,17 @@ std::vector<uint8_t> GmdCat(std::initializer_list<std::vector<uint8_t>> parts) {
     for (const auto & part : parts)
         out.insert(out.end(), part.begin(), part.end());
     return out;
+}
+
+std::vector<uint8_t> GmdF32(float value) {
+    return GmdU32(std::bit_cast<uint32_t>(value));
+}
+
+std::vector<uint8_t> GmdAgentCreate(uint32_t agent, uint32_t identity, uint32_t kind, float x, float y) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const auto point = [](float px, float py) { return GmdCat({GmdF32(px), GmdF32(py)}); };
+    return GmdCat({GmdU16(33), GmdU32(agent), GmdU32(identity), GmdU8(kind), GmdU8(0), point(x, y), GmdU16(0),
+                   point(1, 0), GmdU8(1), GmdF32(100), GmdF32(1), GmdF32(20), GmdU32(0), GmdF32(20), GmdU32(0),
+                   GmdU32(0), GmdU32(0), GmdU32(0), point(0, 0), point(inf, inf), GmdU16(0), GmdU32(0),
+                   point(inf, inf), GmdU16(0)});
 }

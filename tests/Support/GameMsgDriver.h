@@ -10,7 +10,8 @@ struct CMsgConn;
 
 class CGameMsgDriver {
 public:
-    CGameMsgDriver();
+    // registerProtocol false: the program under test has registered the game protocol itself.
+    explicit CGameMsgDriver(bool registerProtocol = true);
     ~CGameMsgDriver();
     CGameMsgDriver(const CGameMsgDriver &) = delete;
     CGameMsgDriver & operator=(const CGameMsgDriver &) = delete;
@@ -20,6 +21,7 @@ public:
 
 private:
     CMsgConn * m_conn;
+    bool       m_registered;
 };
 
 // Little-endian wire fields.
@@ -27,3 +29,6 @@ std::vector<uint8_t> GmdU8(uint32_t value);
 std::vector<uint8_t> GmdU16(uint32_t value);
 std::vector<uint8_t> GmdU32(uint32_t value);
 std::vector<uint8_t> GmdCat(std::initializer_list<std::vector<uint8_t>> parts);
+std::vector<uint8_t> GmdF32(float value);
+// Message 33: a standing agent of the kind at (x, y), facing +x.
+std::vector<uint8_t> GmdAgentCreate(uint32_t agent, uint32_t identity, uint32_t kind, float x, float y);

@@ -4,7 +4,7 @@
 #include "App/PrApi.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/Gr/Support/GrRecorder.h"
-#include "PrefsTestSupport.h"
+#include "App/Prefs/PrefsTestSupport.h"
 #include "Ui/Ui.h"
 #include "Ui/UiDevice.h"
 

@@ -499,13 +499,14 @@ def animated_rig(bones, links=None):
     """A strip skinned to a chain of bones with position, rotation and scale tracks; sequences
     0x700 (0-100000) and 0x701 (100000-200000), 0x702 layered onto the last bone; a texture with a
     keyed and a projected texture animation; material constants on a scalar, a colour, a
-    four-float and a byte track; a visibility track showing the strip between 30000 and 60000; the
+    four-float and a byte track; the material's own colour track (its value word names the
+    colour track's key); a visibility track showing the strip between 30000 and 60000; the
     link locations (bone, key, offset) in bone order, by default one at the last bone's origin."""
     links = links or [(bones - 1, 0x7A, (0.0, 0.0, 0.0))]
     texture = {"flags": 0, "sort": 3, "reference": 0x40008, "kind": 1, "stages": [
         {"flags": 1, "source": 0, "value": 0x31, "op": 2, "name": 0, "slot": 1},
         {"flags": 0x41, "source": -1, "value": 0x32, "op": 2, "name": 0, "slot": 1}]}
-    material = {"flags": 1, "name": 0, "value": 0, "refs": [{"flags": 3, "texture": 0, "slot": 1}],
+    material = {"flags": 1, "name": 0, "value": 0x52, "refs": [{"flags": 3, "texture": 0, "slot": 1}],
                 "constants": [{"first": 0x2, "second": 0x51, "name": "Glow"},
                               {"first": 0x4 | 0x1, "second": 0x52, "name": "Hue"},
                               {"first": 0x0, "second": 0x53, "name": "Wave"},

@@ -3,8 +3,8 @@
 program's own compressor and written as a C++ source. Also reads that source back and expands
 its pictures, for the checks (standard library only; drawing needs PIL under /usr/bin/python3).
 
-  /usr/bin/python3 pictures.py --compressor "scripts/wine-run build/x86_64/tools/OvCmpTool.exe" \
-      --out src/Net/Game/DnPictures.cpp
+  /usr/bin/python3 pictures.py --compressor "scripts/wine-test build/x86_64/tools/OvCmpTool.exe" \
+      --out src/Net/Game/Download/DnPictures.cpp
 """
 import argparse
 import os
@@ -209,7 +209,7 @@ def compress(compressor, blobs):
 def cpp_source(command, pictures, packed):
     lines = ["// The downloader's built-in pictures: BC1 blocks, compressed. Generated; do not edit.",
              "// Made by: " + command,
-             '#include "Net/Game/DnPicture.h"', "",
+             '#include "Net/Game/Download/DnPicture.h"', "",
              "const DnPictureData DN_PICTURE_DATA[DN_PICTURE_COUNT] = {"]
     for name in NAMES:
         width, height = pictures[name].size

@@ -34,6 +34,8 @@ enum : uint32_t {
     CMD_ERROR_TOO_MANY = 4,  // "Too many arguments: %s"
 };
 
+// Tokens of a command line end at these; double quotes group blanks into one token.
+constexpr wchar_t CMD_TOKEN_SEPARATORS[] = L" \"\t\r\n\x1a";
 // Response files ("@name") may name further response files up to this depth.
 constexpr uint32_t CMD_MAX_FILE_DEPTH = 8;
 // Larger response files are refused.

@@ -11,8 +11,6 @@
 
 namespace ICmd {
 
-// Double quotes group blanks into one token.
-constexpr wchar_t TOKEN_SEPARATORS[] = L" \"\t\r\n\x1a";
 // Inside an option token names end at these too.
 constexpr wchar_t NAME_SEPARATORS[] = L" \"\t\r\n\x1a-/=:+";
 
@@ -204,7 +202,7 @@ bool ParseFile(ParseState & state, const wchar_t name[]) {
 bool ParseText(ParseState & state, const wchar_t text[]) {
     std::vector<wchar_t> token(StrLenW(text) + 1);
     const wchar_t * p = text;
-    while (StrTokenW(&p, token.data(), token.size(), TOKEN_SEPARATORS)) {
+    while (StrTokenW(&p, token.data(), token.size(), CMD_TOKEN_SEPARATORS)) {
         const wchar_t * t = token.data();
         if (state.awaiting) {
             CmdEntry * entry = state.awaiting;
@@ -229,7 +227,7 @@ bool ParseText(ParseState & state, const wchar_t text[]) {
 // The process command line after the program name (a quoted path is one token) and blanks.
 const wchar_t * ProcessArguments() {
     const wchar_t * p = OsCmdGetLine();
-    StrTokenW(&p, nullptr, 0, TOKEN_SEPARATORS);
+    StrTokenW(&p, nullptr, 0, CMD_TOKEN_SEPARATORS);
     while (*p == L' ')
         ++p;
     return p;
@@ -242,6 +240,9 @@ bool CmdParse(HCmdParser parser, CmdExtraArgProc extraProc, CmdErrorProc errorPr
     ICmd::ParseState state{ICmd::GetParser(parser), extraProc, errorProc, userData, nullptr, 0, 0};
     if (!ICmd::ParseText(state, text ? text : ICmd::ProcessArguments()))
         return false;
+    // An option at the very end still waiting for its value: said, as a bad value is.
+    if (state.awaiting)
+        ICmd::Report(state, CMD_ERROR_VALUE, state.awaiting->name ? state.awaiting->name : L"");
     if (state.positionalsUsed < state.parser->requiredCount) {
         ICmd::Report(state, CMD_ERROR_TOO_FEW, L"");
         return false;

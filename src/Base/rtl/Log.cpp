@@ -1,5 +1,6 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/LogAlertAnswer.h"
 #include "Base/rtl/LogInternal.h"
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
@@ -78,6 +79,8 @@ void LogPrintA(uint32_t level, const char format[], ...) {
 
 void LogAlert(const char text[]) {
     LogPrintA(LOG_LEVEL_ERROR, "Alert: %s", text ? text : "");
+    if (LogAlertAnswered())
+        LogPrintA(LOG_LEVEL_ERROR, "Alert answered by default: the run is limited to a number of frames");
 }
 
 void LogPrintVA(uint32_t level, const char format[], va_list args) {

@@ -40,9 +40,13 @@ struct CPriQEntry {
     uint32_t sequence;
 };
 
+// A growth step above any count the heap reaches: under it the arrays' rule doubles the capacity,
+// where a smaller step would move a queue of many thousands dozens of times as it fills.
+constexpr uint32_t PRIQ_HEAP_GROWTH = 1u << 31;
+
 // The queue does not own its objects.
 struct CPriQueue {
-    TArray<CPriQEntry> heap;
+    TArray<CPriQEntry> heap{PRIQ_HEAP_GROWTH};
     size_t             offset = PRIQ_OFFSET_UNSET;
     PriQTieOrder       tieOrder = PRIQ_TIE_WRAPPING;
 
@@ -76,75 +80,90 @@ inline CPriQNode * PriQNodeAt(const CPriQueue * queue, size_t position) {
 
 namespace IPriQ {
 
+// Both comparisons are made and joined without branches: which child of a pair comes first is a
+// coin toss to the branch predictor.
+inline bool Before(bool unsignedTies, const CPriQEntry & a, const CPriQEntry & b) {
+    const int32_t byPriority = int32_t(a.priority - b.priority);
+    const bool bySequence = unsignedTies ? a.sequence < b.sequence : int32_t(a.sequence - b.sequence) < 0;
+    return (byPriority < 0) | ((byPriority == 0) & bySequence);
+}
+
 inline bool Before(const CPriQueue * queue, const CPriQEntry & a, const CPriQEntry & b) {
-    int32_t byPriority = int32_t(a.priority - b.priority);
-    if (byPriority != 0)
-        return byPriority < 0;
-    if (queue->tieOrder == PRIQ_TIE_UNSIGNED)
-        return a.sequence < b.sequence;
-    return int32_t(a.sequence - b.sequence) < 0;
+    return Before(queue->tieOrder == PRIQ_TIE_UNSIGNED, a, b);
 }
 
-inline void Place(CPriQueue * queue, size_t position, const CPriQEntry & entry) {
-    queue->heap[position] = entry;
-    CPriQNode * node = PriQNodeFromObject(queue, entry.object);
-    node->queue = queue;
-    node->position = position;
-}
+// The heap while one operation sifts it: the array, count and node offset held in locals, so
+// that the writes to the objects' nodes do not make every step read them again. Positions
+// below `count` are checked by the callers.
+struct Sifter {
+    CPriQEntry * entries;
+    size_t       count;
+    size_t       offset;
+    bool         unsignedTies;
 
-// Moves the entry at `position` up while it comes before its parent; true when it moved.
-inline bool SiftUp(CPriQueue * queue, size_t position) {
-    const CPriQEntry entry = queue->heap[position];
-    size_t start = position;
-    while (position) {
-        size_t parent = (position - 1) / 2;
-        if (!Before(queue, entry, queue->heap[parent]))
-            break;
-        Place(queue, position, queue->heap[parent]);
-        position = parent;
+    explicit Sifter(CPriQueue * queue)
+        : entries(queue->heap.Data()), count(queue->Count()), offset(queue->offset),
+          unsignedTies(queue->tieOrder == PRIQ_TIE_UNSIGNED) {
+        ASSERT(offset != PRIQ_OFFSET_UNSET);
     }
-    Place(queue, position, entry);
-    return position != start;
-}
 
-// Moves the entry at `position` down while a child comes before it (the earlier child; the
-// first on a tie).
-inline void SiftDown(CPriQueue * queue, size_t position) {
-    const CPriQEntry entry = queue->heap[position];
-    size_t count = queue->Count();
-    for (;;) {
-        size_t child = 2 * position + 1;
-        if (child >= count)
-            break;
-        if (child + 1 < count && Before(queue, queue->heap[child + 1], queue->heap[child]))
-            ++child;
-        if (!Before(queue, queue->heap[child], entry))
-            break;
-        Place(queue, position, queue->heap[child]);
-        position = child;
+    // Moves an entry already in this queue to `position`.
+    void Place(size_t position, const CPriQEntry & entry) const {
+        entries[position] = entry;
+        reinterpret_cast<CPriQNode *>(static_cast<uint8_t *>(entry.object) + offset)->position = position;
     }
-    Place(queue, position, entry);
-}
 
-// Fills the hole at `position` with its earlier child, level by level down to a leaf, and
-// answers the leaf's position. The entry that fills the hole then rises from there: it mostly
-// belongs near the bottom, so this takes about half the comparisons of a sift-down.
-inline size_t DescendHole(CPriQueue * queue, size_t position) {
-    size_t count = queue->Count();
-    for (;;) {
-        size_t child = 2 * position + 1;
-        if (child >= count)
-            return position;
-        if (child + 1 < count && Before(queue, queue->heap[child + 1], queue->heap[child]))
-            ++child;
-        Place(queue, position, queue->heap[child]);
-        position = child;
+    // The earlier of a parent's children (the first on a tie); `child` is the first, below count.
+    size_t EarlierChild(size_t child) const {
+        return child + (child + 1 < count && Before(unsignedTies, entries[child + 1], entries[child]));
     }
-}
+
+    // Moves the entry at `position` up while it comes before its parent; true when it moved.
+    bool SiftUp(size_t position) const {
+        const CPriQEntry entry = entries[position];
+        const size_t start = position;
+        while (position) {
+            const size_t parent = (position - 1) / 2;
+            if (!Before(unsignedTies, entry, entries[parent]))
+                break;
+            Place(position, entries[parent]);
+            position = parent;
+        }
+        Place(position, entry);
+        return position != start;
+    }
+
+    // Moves the entry at `position` down while a child comes before it.
+    void SiftDown(size_t position) const {
+        const CPriQEntry entry = entries[position];
+        for (size_t child = 2 * position + 1; child < count; child = 2 * position + 1) {
+            child = EarlierChild(child);
+            if (!Before(unsignedTies, entries[child], entry))
+                break;
+            Place(position, entries[child]);
+            position = child;
+        }
+        Place(position, entry);
+    }
+
+    // Fills the hole at `position` with its earlier child, level by level down to a leaf, and
+    // answers the leaf's position. The entry that fills the hole then rises from there: it mostly
+    // belongs near the bottom, so this takes about half the comparisons of a sift-down.
+    size_t DescendHole(size_t position) const {
+        for (size_t child = 2 * position + 1; child < count; child = 2 * position + 1) {
+            child = EarlierChild(child);
+            Place(position, entries[child]);
+            position = child;
+        }
+        return position;
+    }
+};
 
 inline void Reposition(CPriQueue * queue, size_t position) {
-    if (!SiftUp(queue, position))
-        SiftDown(queue, position);
+    ASSERT(position < queue->Count());
+    const Sifter heap(queue);
+    if (!heap.SiftUp(position))
+        heap.SiftDown(position);
 }
 
 } // namespace IPriQ
@@ -153,10 +172,11 @@ inline void PriQPush(CPriQueue * queue, void * object, uint32_t priority, uint32
     ASSERT(object);
     CPriQNode * node = PriQNodeFromObject(queue, object);
     ASSERT(!node->queue);
+    node->queue = queue;
     node->priority = priority;
     node->sequence = sequence;
     queue->heap.Push({object, priority, sequence});
-    IPriQ::SiftUp(queue, queue->Count() - 1);
+    IPriQ::Sifter(queue).SiftUp(queue->Count() - 1);
 }
 
 // Takes the object at `position` out of the queue and returns it.
@@ -167,9 +187,10 @@ inline void * PriQRemoveAt(CPriQueue * queue, size_t position) {
     node->position = 0;
     const CPriQEntry last = queue->heap.Pop();
     if (position < queue->Count()) {
-        size_t leaf = IPriQ::DescendHole(queue, position);
-        IPriQ::Place(queue, leaf, last);
-        IPriQ::SiftUp(queue, leaf);
+        const IPriQ::Sifter heap(queue);
+        const size_t leaf = heap.DescendHole(position);
+        heap.Place(leaf, last);
+        heap.SiftUp(leaf);
     }
     return object;
 }

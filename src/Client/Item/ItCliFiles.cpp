@@ -3,7 +3,7 @@
 #include "AgentView/Cps.h"
 #include "Base/rtl/EdError.h"
 #include "Engine/Frame/Frame.h"
-#include "Net/Game/Dn.h"
+#include "Net/Game/Download/Dn.h"
 
 namespace IItCliFiles {
 

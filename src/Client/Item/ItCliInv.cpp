@@ -1,7 +1,7 @@
 // Inventories: the table by owner, bags in their positions, gold and the equipment template.
 #include "Client/Item/ItCliInternal.h"
 #include "Base/rtl/EdError.h"
-#include "Net/Game/ItMsgSend.h"
+#include "Net/Game/Protocol/ItMsgSend.h"
 
 namespace IItCliInv {
 

@@ -13,7 +13,7 @@ constexpr uint32_t INFO_NO_FILE = 0x4;
 constexpr uint32_t TYPE_BOOK = 43;
 constexpr uint32_t MOD_DYE = 590;
 constexpr uint32_t MOD_BOOK = 647;
-constexpr uint32_t BOOK_NONE = 33;
+constexpr uint32_t BOOK_NONE = CONST_BOOKS;  // no book
 constexpr uint32_t DYE_NONE = 14;
 
 uint32_t ModId(uint32_t word) {
@@ -45,6 +45,10 @@ void RequestBookFiles(ItCliItem * item) {
     const uint32_t book = ItCliItemFindMod(item, MOD_BOOK, BOOK_NONE);
     if (book == BOOK_NONE)
         return;
+    if (book > BOOK_NONE) {
+        LogPrintA(LOG_LEVEL_ERROR, "Item %u: book %u is no book, no pages fetched", item->id, book);
+        return;
+    }
     const ConstBook * info = ConstGetBookInfo(book);
     if (!info)
         return;

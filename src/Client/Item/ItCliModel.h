@@ -3,7 +3,7 @@
 // the item files waiting for the downloader. One context per thread, in property slot 16.
 #pragma once
 #include "Client/Item/ItemName.h"
-#include "Client/ItemTimer.h"
+#include "Client/Item/ItemTimer.h"
 #include "Engine/Agent/Agent.h"
 
 #include <cstdint>

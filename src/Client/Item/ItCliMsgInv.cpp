@@ -3,7 +3,7 @@
 #include "Client/Item/ItCliMsgInternal.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
-#include "Client/ItCli.h"
+#include "Client/Item/ItCli.h"
 
 namespace IItCliMsgInv {
 
@@ -423,7 +423,7 @@ int ItCliOnItemsSwapped(const void * record, void *) {
     return 1;
 }
 
-int ItCliOnBagRemoved(const void * record, void *) {
+int ItCliOnContainerPlaced(const void * record, void *) {
     const auto & r = ItCliRecord<ItemAt>(record);
     ItCliInventory * inventory = ItCliMsgInventory("bag to slot", r.owner);
     ItCliItem * item = ItCliMsgItem("bag to slot", r.item);

@@ -4,7 +4,7 @@
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Client/Item/ItCliApi.h"
-#include "Client/ItCli.h"
+#include "Client/Item/ItCli.h"
 #include "Const/ConstItem.h"
 
 #include <cmath>

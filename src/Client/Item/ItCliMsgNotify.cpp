@@ -3,7 +3,7 @@
 #include "Client/Item/ItCliMsgInternal.h"
 #include "AgentView/AvItem.h"
 #include "Client/Item/ItCliApi.h"
-#include "Client/ItCli.h"
+#include "Client/Item/ItCli.h"
 
 namespace IItCliMsgNotify {
 

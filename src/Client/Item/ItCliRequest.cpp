@@ -4,7 +4,7 @@
 #include "Client/Item/ItCliQueryInternal.h"
 #include "Base/rtl/EdError.h"
 #include "Const/ConstItem.h"
-#include "Net/Game/ItMsgSend.h"
+#include "Net/Game/Protocol/ItMsgSend.h"
 
 namespace IItCliRequest {
 

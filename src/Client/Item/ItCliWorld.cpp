@@ -2,6 +2,7 @@
 #include "Client/Item/ItCliInternal.h"
 #include "AgentView/AvItem.h"
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/Log.h"
 
 namespace IItCliWorld {
 
@@ -10,6 +11,7 @@ constexpr AgentKind ITEM_KIND = 4;
 struct ItemAgent {
     AgentId  worldAgent;
     uint32_t item;
+    bool     hasView;
 };
 
 } // namespace IItCliWorld
@@ -29,14 +31,21 @@ void CAssignment::OnDue(uint32_t key, uint32_t) {
 
 namespace IItCliWorld {
 
+// The item is the server's word: an unknown one gets no view. The items may also be gone
+// before their agents when a session ends.
 void KindEvent(const AgEvent * event) {
     auto * record = static_cast<ItemAgent *>(event->record);
     if (event->type == AG_EVENT_CREATED) {
         record->worldAgent = event->agent;
         ItCliItem * item = ItCliItemGet(record->item);
-        ASSERT(item);
+        if (!item) {
+            LogPrintA(LOG_LEVEL_ERROR, "Agent %u lies as item %u, which is unknown: no view", event->agent,
+                      record->item);
+            return;
+        }
         item->worldAgent = event->agent;
         AvCreateItemView(event->agent, record->item);
+        record->hasView = true;
         if (item->clientFlags & ITCLI_CLIENT_ASSIGNED) {
             ItCliContext * context = ItCliGetContext();
             auto found = context->assignments.find(record->item);
@@ -45,9 +54,10 @@ void KindEvent(const AgEvent * event) {
         }
     } else if (event->type == AG_EVENT_REMOVED) {
         ItCliItem * item = ItCliItemGet(record->item);
-        ASSERT(item);
-        item->worldAgent = 0;
-        AvDestroyItemView(event->agent);
+        if (item && item->worldAgent == event->agent)
+            item->worldAgent = 0;
+        if (record->hasView)
+            AvDestroyItemView(event->agent);
         delete record;
     }
 }
@@ -60,7 +70,7 @@ void ItCliRegisterItemKind() {
 
 void ItCliItemKindFactory(AgentId, uint32_t identity, uint32_t reserved, AgKindEventFn * callback, void ** record) {
     ASSERT(!reserved && callback && record);
-    *record = new ItemAgent{0, identity};
+    *record = new ItemAgent{0, identity, false};
     *callback = KindEvent;
 }
 

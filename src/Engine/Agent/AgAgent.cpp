@@ -167,7 +167,8 @@ void CAgent::CopyFrom(CAgent & source, bool withFacing) {
     if (source.IsMoving() && int32_t(source.moveEnd - t) > 0) {
         speedFraction = source.speedFraction;
         facingMode = source.facingMode;
-        MoveTo(source.goal, source.target, source.goal.plane);
+        // The copy moves on from the plane it was placed on.
+        MoveTo(source.goal, source.target, 0xFFFFFFFF);
     }
     if (!withFacing)
         return;

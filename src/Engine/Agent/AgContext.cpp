@@ -97,6 +97,13 @@ void AgSetWorldBounds(float xMin, float yMin, float xMax, float yMax) {
         AgGridResize(table, range);
 }
 
+void AgSetLargestWorldBounds() {
+    // Cell numbers are signed 8-bit: -128 up to 127, the end exclusive, around the widened rectangle.
+    constexpr float low = -128.0f * AG_CELL_SIZE + WORLD_MARGIN;
+    constexpr float high = 127.0f * AG_CELL_SIZE - WORLD_MARGIN - 1.0f;
+    AgSetWorldBounds(low, low, high, high);
+}
+
 void AgSetConnection(CMsgConn * connection) {
     AgGetContext()->tracker.connection = connection;
 }

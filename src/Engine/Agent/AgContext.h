@@ -107,6 +107,7 @@ struct AgContext {
     int32_t      drift = 0;    // authoritative minus display time at the last server time
     uint32_t     backlog = 0;  // frame ms since the last server time
     bool         speedSetLogged = false;  // speed parameters without a move are logged once
+    bool         syncWarningsOff = false;  // position checks log no mismatch
 };
 
 AgContext * AgGetContext();

@@ -3,7 +3,8 @@
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Agent/AgAgent.h"
-#include "Net/Game/GcProtocolFields.h"
+#include "Engine/Agent/AgMap.h"
+#include "Net/Game/Conn/GcProtocolFields.h"
 
 #include <bit>
 #include <cmath>
@@ -30,8 +31,6 @@ constexpr float    FRACTION_MIN = 0.01f;
 // Slower turns would last beyond the clocks' half range.
 constexpr float    TURN_RATE_MIN = 3.0e-6f;
 constexpr float    PI = 3.14159265f;
-
-bool s_suppressSyncWarnings;
 
 constexpr uint32_t kOut12[] = {12};
 constexpr uint32_t kOut13[] = {13};
@@ -75,9 +74,14 @@ bool Finite(float value) {
     return std::isfinite(value);
 }
 
+// Inside the world bounds and on the agent grid: a map rectangle beyond the grid's reach, or no
+// bounds set yet, leaves points of the one outside the other.
 bool InsideBounds(const AgPosition & position) {
-    const float * bounds = AgGetContext()->bounds;
-    return position.x >= bounds[0] && position.x <= bounds[2] && position.y >= bounds[1] && position.y <= bounds[3];
+    const AgContext * context = AgGetContext();
+    const float * bounds = context->bounds;
+    return position.x >= bounds[0] && position.x <= bounds[2] && position.y >= bounds[1] && position.y <= bounds[3] &&
+           AgGridHolds(context->tables[AG_CLOCK_AUTH], position.x, position.y) &&
+           AgGridHolds(context->tables[AG_CLOCK_DISPLAY], position.x, position.y);
 }
 
 CAgent * Copy(uint32_t table, AgentId id) {
@@ -256,7 +260,7 @@ int OnPositionCheck(const void * data, void *) {
         Refuse(r, id, "unknown agent");
         return 1;
     }
-    if (AgAgentPositionChecksum(auth) != r.U(2) && !s_suppressSyncWarnings)
+    if (AgAgentPositionChecksum(auth) != r.U(2) && !AgGetContext()->syncWarningsOff)
         LogPrintA(LOG_LEVEL_ERROR, "Agent %u position out of sync with server", id);
     return 1;
 }
@@ -450,7 +454,7 @@ void AgUnregisterMessages() {
 }
 
 void AgSuppressPositionSyncWarnings() {
-    s_suppressSyncWarnings = true;
+    AgGetContext()->syncWarningsOff = true;
 }
 
 #ifdef OV_DEV

@@ -54,6 +54,8 @@ struct AgEvent {
 void     AgRegisterKind(AgentKind kind, AgKindFactoryFn factory);
 // The map's rectangle; the model keeps it widened by 1024 on every side.
 void     AgSetWorldBounds(float xMin, float yMin, float xMax, float yMax);
+// The widest bounds the agent grid reaches, for a map whose rectangle is not known.
+void     AgSetLargestWorldBounds();
 struct CMsgConn;
 // The game server's message connection for the movement tracker's messages (null: none).
 void     AgSetConnection(CMsgConn * connection);

@@ -33,8 +33,14 @@ void Touch(DxBufferManager * manager, DxBufferBlock * block) {
     block->link = manager->blocks.insert(manager->blocks.end(), block);
 }
 
-void Erase(std::vector<DxBufferAlloc *> & list, DxBufferAlloc * alloc) {
-    list.erase(std::remove(list.begin(), list.end(), alloc), list.end());
+// Out of a list by its remembered place: the last one moves in, so a free costs the same however
+// many ranges live.
+void Erase(std::vector<DxBufferAlloc *> & list, uint32_t DxBufferAlloc::*place, DxBufferAlloc * alloc) {
+    const uint32_t at = alloc->*place;
+    ASSERTMSG(at < list.size() && list[at] == alloc, "Buffer range not where it was put");
+    list[at] = list.back();
+    list[at]->*place = at;
+    list.pop_back();
 }
 
 // The block goes; its ranges lose it, so their owners make them again.
@@ -126,7 +132,8 @@ DxBufferAlloc * Allocate(DxBufferManager * manager, DxDevice * device, bool inde
     } else {
         alloc = new DxBufferAlloc{};
     }
-    *alloc = DxBufferAlloc{block, owner, DX_ALLOC_ALIVE, block->used + padding, size + padding, stride, size, dynamic};
+    *alloc = DxBufferAlloc{block, owner, DX_ALLOC_ALIVE, block->used + padding, size + padding, stride, size,
+                           dynamic, uint32_t(block->allocs.size()), uint32_t(manager->all.size())};
     block->used += size + padding;
     block->allocated += size + padding;
     block->allocs.push_back(alloc);
@@ -141,13 +148,13 @@ DxBufferAlloc * Allocate(DxBufferManager * manager, DxDevice * device, bool inde
 void Free(DxBufferManager * manager, DxBufferAlloc * alloc) {
     CheckAlive(alloc);
     if (DxBufferBlock * block = alloc->block) {
-        Erase(block->allocs, alloc);
+        Erase(block->allocs, &DxBufferAlloc::inBlock, alloc);
         if (alloc->offset == 0 && alloc->reserved >= block->capacity)
             DestroyBlock(manager, block);
         else
             block->allocated -= std::min(block->allocated, alloc->reserved);
     }
-    Erase(manager->all, alloc);
+    Erase(manager->all, &DxBufferAlloc::inAll, alloc);
     alloc->state = DX_ALLOC_FREED;
     alloc->block = nullptr;
     manager->pool.push_back(alloc);

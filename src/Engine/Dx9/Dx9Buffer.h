@@ -28,6 +28,8 @@ struct DxBufferAlloc {
     uint32_t stride;
     uint32_t size;
     bool     retire;        // freed at the end of the frame
+    uint32_t inBlock;       // its place in the block's list
+    uint32_t inAll;         // its place in the manager's list
 };
 
 struct DxBufferBlock {

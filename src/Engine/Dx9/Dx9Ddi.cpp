@@ -88,8 +88,13 @@ DdiResult Dx9DdiRunCommand(uint32_t slot, IDx9::DxDevice * device, const DdiComm
     case DDI_CMD_PRESENT:
         return Dx9DevPresent(device, As<DdiCmdWord>(command));
     case DDI_CMD_APPLY_CHANGES:
+        if (!Dx9BindGet())
+            return DDI_NO_D3D;
         if (!device)
             return DDI_NO_DEVICE;
+        // Without a window there is nothing to apply yet.
+        if (!device->window)
+            return DDI_OK;
         return Dx9DevApplyChanges(device, As<DdiCmdWord>(command)->value) ? DDI_OK : DDI_NOT_APPLIED;
     case DDI_CMD_CLEAR:
     case DDI_CMD_SET_CLIP_PLANES:

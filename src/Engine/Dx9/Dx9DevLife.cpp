@@ -119,6 +119,21 @@ bool CreateDevice(DxDevice * device, D3DPRESENT_PARAMETERS * parameters) {
     return false;
 }
 
+} // namespace IDx9Life
+
+std::string Dx9DevInfoText(const IDx9::DxAdapter & adapter, uint32_t high, uint32_t low, const char * description) {
+    char text[768];
+    std::snprintf(text, sizeof text,
+                  "VendorId    = 0x%04x\r\nDeviceId    = 0x%04x\r\nVersion     = %u.%u.%04u.%04u\r\n"
+                  "Description = %s\r\nCompat      = 0x%08x\r\nVidMem      = %llu MB\r\n",
+                  unsigned(adapter.vendorId), unsigned(adapter.deviceId), high >> 16, high & 0xFFFF, low >> 16,
+                  low & 0xFFFF, description, unsigned(adapter.compat),
+                  static_cast<unsigned long long>((adapter.videoMemoryBytes + (1u << 19)) >> 20));
+    return text;
+}
+
+namespace IDx9Life {
+
 void WriteDeviceOptions(DxDevice * device) {
     const DxAdapter & adapter = device->adapter;
     for (uint32_t mode = 0; mode < 3; ++mode) {
@@ -136,16 +151,9 @@ void WriteDeviceOptions(DxDevice * device) {
     s_infoWritten = true;
     D3DADAPTER_IDENTIFIER9 identifier{};
     Dx9BindGet()->GetAdapterIdentifier(adapter.ordinal, 0, &identifier);
-    const uint32_t high = uint32_t(identifier.DriverVersion.HighPart);
-    const uint32_t low = identifier.DriverVersion.LowPart;
-    char text[768];
-    std::snprintf(text, sizeof text,
-                  "VendorId    = 0x%04x\r\nDeviceId    = 0x%04x\r\nVersion     = %u.%u.%04u.%04u\r\n"
-                  "Description = %s\r\nCompat      = 0x%08x\r\nVidMem      = %u MB\r\n",
-                  unsigned(adapter.vendorId), unsigned(adapter.deviceId), high >> 16, high & 0xFFFF, low >> 16,
-                  low & 0xFFFF, identifier.Description, unsigned(adapter.compat),
-                  unsigned((adapter.videoMemory + (1u << 19)) >> 20));
-    EdWriteSection("DirectX Device Info", text);
+    EdWriteSection("DirectX Device Info", Dx9DevInfoText(adapter, uint32_t(identifier.DriverVersion.HighPart),
+                                                         identifier.DriverVersion.LowPart, identifier.Description)
+                                              .c_str());
 }
 
 void WriteCaps(DxDevice * device) {

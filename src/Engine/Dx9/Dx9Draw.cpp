@@ -103,8 +103,7 @@ void SetWorld(DxDevice * device, const DxDrawEntry & entry) {
         const float * palette =
             device->callbacks->modelGetBoneMatrices(entry.record->modelId, entry.record->part, &count);
         ASSERTMSG(palette && count >= 1, "Part without a palette matrix");
-        if (draw.registers[DX_K_BONES] >= 0)
-            Dx9DrawSetVsConstants(device, uint32_t(draw.registers[DX_K_BONES]), palette, 3 * count);
+        Dx9DrawSetKind(device, DX_K_BONES, palette, 3 * count);
         std::memcpy(worldT, palette, 12 * sizeof(float));
     }
     Dx9DrawSetKind(device, DX_K_CAMERA, draw.camera, 1);

@@ -107,10 +107,12 @@ void Dx9DrawSetVsConstants(IDx9::DxDevice * device, uint32_t word, const float v
     using namespace IDx9DrawConst;
     const uint32_t reg = word & 0xFFFF;
     if (reg < CACHED_REGISTERS) {
-        ASSERTMSG(reg + count <= CACHED_REGISTERS, "Constant range crosses the cached registers");
-        if (std::memcmp(device->vertexConstants[reg], values, size_t(count) * 16) == 0)
+        // A stored shader's constant may run past the cached registers: its cached part is
+        // kept, and the whole range written unless it lies inside them unchanged.
+        const size_t cached = size_t(std::min(count, CACHED_REGISTERS - reg)) * 16;
+        if (cached == size_t(count) * 16 && std::memcmp(device->vertexConstants[reg], values, cached) == 0)
             return;
-        std::memcpy(device->vertexConstants[reg], values, size_t(count) * 16);
+        std::memcpy(device->vertexConstants[reg], values, cached);
     }
     DX9_CHECK(device->device->SetVertexShaderConstantF(reg, values, count));
 }

@@ -16,28 +16,25 @@ using IDx9::DxAdapter;
 
 std::vector<DxAdapter> s_adapters;
 // Measured for the first adapter, reused for all.
-uint32_t s_videoMemory;
+uint64_t s_videoMemory;
 bool     s_videoMemoryKnown;
 
 uint64_t (*s_diagQuery)() = Dx9QueryDiagVideoMemory;
 uint64_t (*s_ddrawQuery)() = OsGetVideoMemory;
 
-constexpr uint32_t VENDOR_NVIDIA = 0x10DE;
+constexpr uint32_t VENDOR_10DE = 0x10DE;
 constexpr uint32_t MB = 1u << 20;
 
 // Quality levels of the non-maskable type by anti-aliasing option.
-constexpr uint32_t QUALITY_NVIDIA[IDx9::DX_QUALITY_LEVELS] = {0, 0, 1, 2, 2};
+constexpr uint32_t QUALITY_10DE[IDx9::DX_QUALITY_LEVELS] = {0, 0, 1, 2, 2};
 constexpr uint32_t QUALITY_OTHER[IDx9::DX_QUALITY_LEVELS] = {0, 0, 0, 1, 1};
-
-constexpr uint32_t VS_MIN_CONSTANTS = 96;
-constexpr uint32_t VS_MAX_CONSTANTS = 256;
 
 // Shader versions compare by their low word (major, minor).
 bool ShaderAtLeast(DWORD version, uint32_t major, uint32_t minor) {
     return (version & 0xffff) >= (major << 8 | minor);
 }
 
-uint32_t VideoMemory(uint32_t compat) {
+uint64_t VideoMemory(uint32_t compat) {
     if (s_videoMemoryKnown)
         return s_videoMemory;
     uint64_t bytes = 0;
@@ -47,7 +44,7 @@ uint32_t VideoMemory(uint32_t compat) {
         bytes = 64 * MB;
     else if (!(bytes = s_diagQuery()))
         bytes = s_ddrawQuery();
-    s_videoMemory = uint32_t(std::min<uint64_t>(bytes, 0xffffffffu));
+    s_videoMemory = bytes;
     s_videoMemoryKnown = true;
     return s_videoMemory;
 }
@@ -106,7 +103,7 @@ void CorrectShaders(const D3DCAPS9 & caps, DxAdapter * adapter) {
         adapter->caps &= ~DX_CAP_VS_11;
     if (adapter->caps & DX_CAP_VS_11) {
         adapter->caps |= DX_CAP_VS_CONSTANTS;
-        adapter->vertexConstants = std::clamp<uint32_t>(caps.MaxVertexShaderConst, VS_MIN_CONSTANTS, VS_MAX_CONSTANTS);
+        adapter->vertexConstants = std::clamp<uint32_t>(caps.MaxVertexShaderConst, DX_VS_MIN_CONSTANTS, DX_VS_MAX_CONSTANTS);
     } else {
         adapter->vertexConstants = 0;
     }
@@ -137,8 +134,8 @@ void CheckAntiAliasing(IDirect3D9 * d3d, DxAdapter * adapter) {
         return;
     adapter->caps |= DX_CAP_AA_2;
     adapter->nonMaskable = 1;
-    if (adapter->vendorId == VENDOR_NVIDIA) {
-        adapter->qualityMap = QUALITY_NVIDIA;
+    if (adapter->vendorId == VENDOR_10DE) {
+        adapter->qualityMap = QUALITY_10DE;
         if (qualities > 0)
             adapter->caps |= DX_CAP_AA_3;
         if (qualities > 1)
@@ -164,7 +161,8 @@ void AddAdapter(IDirect3D9 * d3d, UINT ordinal) {
     Dx9CompatIdentify(d3d, &adapter);
     if (!adapter.clipPlanes)
         adapter.compat |= IDx9::DX_COMPAT_CLIP_EMULATED;
-    adapter.videoMemory = VideoMemory(adapter.compat);
+    adapter.videoMemoryBytes = VideoMemory(adapter.compat);
+    adapter.videoMemory = uint32_t(std::min<uint64_t>(adapter.videoMemoryBytes, 0xffffffffu));
     adapter.caps = CapsFrom(caps, adapter.compat);
     CorrectShaders(caps, &adapter);
     CheckAntiAliasing(d3d, &adapter);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <list>
+#include <string>
 #include <vector>
 
 struct IDirect3D9;
@@ -81,6 +82,9 @@ enum : uint32_t {
 constexpr uint32_t DX_DEVICE_TYPE_HAL = 1;
 constexpr uint32_t DX_FAMILY_CHARS = 32;
 constexpr uint32_t DX_QUALITY_LEVELS = 5;
+// Vertex-shader constant registers an adapter offers, clamped to this range.
+constexpr uint32_t DX_VS_MIN_CONSTANTS = 96;
+constexpr uint32_t DX_VS_MAX_CONSTANTS = 256;
 
 // One usable adapter: what its hardware can do and what the tables switch off.
 struct DxAdapter {
@@ -99,7 +103,8 @@ struct DxAdapter {
     uint32_t         stages;
     wchar_t          family[DX_FAMILY_CHARS];
     uint32_t         vertexShaderVersion;
-    uint32_t         videoMemory;  // bytes
+    uint32_t         videoMemory;  // bytes, at most 4 GB - 1 (the option is 32-bit)
+    uint64_t         videoMemoryBytes;  // as measured, for the crash report
 };
 
 struct DxPerfOverlay;
@@ -378,6 +383,10 @@ DdiResult Dx9EnumDisplayModeCommand(const DdiCmdEnumDisplayMode * command);
 DdiResult Dx9DeviceInfoCommand(IDx9::DxDevice * device, const DdiCmdGetDeviceInfo * command);
 // Video memory in bytes as the display diagnostics report it; 0 when they do not.
 uint64_t  Dx9QueryDiagVideoMemory();
+// The crash report's device section: ids, driver version, description, compatibility flags and
+// the video memory in megabytes (rounded).
+std::string Dx9DevInfoText(const IDx9::DxAdapter & adapter, uint32_t driverHigh, uint32_t driverLow,
+                           const char * description);
 
 // Device life (opening answers 0, 4 or 5; teardown 0).
 DdiResult Dx9DevOpen(IDx9::DxDevice * device, const DdiCmdCreateDevice * command);

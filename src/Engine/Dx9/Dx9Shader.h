@@ -84,8 +84,8 @@ struct DxBinaryProgram final : DxShaderState {
 
 // Pass flags the draw code reads.
 enum : uint32_t {
-    DX_PASS_CULL_CCW = 0x4,
-    DX_PASS_CULL_CW = 0x8,
+    DX_PASS_NO_COLOUR = 0x4,   // colour writes off
+    DX_PASS_ALPHA_ONLY = 0x8,  // only alpha written
     DX_PASS_LATER = 0x10,
     DX_PASS_TRANSFORM_3 = 0x400,
     DX_PASS_TRANSFORMS = 0x800,

@@ -115,14 +115,6 @@ int64_t SamplerDefault(uint32_t state) {
     return Dx9ShaderSamplerDefault(state);
 }
 
-// A coordinate word the generator takes: none, a vertex set, or a vector in a space it knows.
-bool CoordinateWordFits(uint32_t word) {
-    if (word == 0xFFFFFFFF || !(word & 8))
-        return true;
-    const uint32_t vector = word & 0xF;
-    return vector < 13 || word == 13;
-}
-
 // A table: count at `pos`, offset at `pos + 4`; the entries' positions.
 std::optional<std::vector<uint32_t>> Table(const CChunk & c, uint32_t pos, uint32_t limit) {
     const auto count = c.U32(pos);
@@ -139,7 +131,16 @@ std::optional<std::vector<uint32_t>> Table(const CChunk & c, uint32_t pos, uint3
     return entries;
 }
 
-std::optional<Shader> ReadShader(const CChunk & c, uint32_t pos) {
+// Constant registers a shader of this version token can address: pixel shaders by their
+// version, vertex shaders those of the device.
+uint32_t RegisterLimit(uint32_t version, uint32_t vertexRegisters) {
+    if (version >> 16 == 0xFFFE)
+        return vertexRegisters;
+    const uint32_t major = version >> 8 & 0xFF;
+    return major >= 3 ? 224 : major == 2 ? 32 : 8;
+}
+
+std::optional<Shader> ReadShader(const CChunk & c, uint32_t pos, uint32_t vertexRegisters) {
     const auto count = c.U32(pos + 8);
     const auto tokens = c.Rel(pos + 12);
     const auto names = c.U32(pos + 16);
@@ -159,7 +160,8 @@ std::optional<Shader> ReadShader(const CChunk & c, uint32_t pos) {
         s.registers = c.Words(*registers, *names);
         for (uint32_t i = 0; i < *names; ++i) {
             const auto name = c.Rel(*nameTable + 4ull * i);
-            if (!name || !c.Name(*name) || (s.registers[i] >> 16) == 0)
+            const uint32_t first = s.registers[i] & 0xFFFF, count = s.registers[i] >> 16;
+            if (!name || !c.Name(*name) || count == 0 || first + count > RegisterLimit(s.tokens[0], vertexRegisters))
                 return std::nullopt;
             s.names.push_back(c.Name(*name));
         }
@@ -205,7 +207,7 @@ std::optional<Pass> ReadPass(const CChunk & c, uint32_t pos, const Parsed & pars
         if (!words || !c.Has(*words, coords * 4ull))
             return std::nullopt;
         for (uint32_t w : c.Words(*words, coords)) {
-            if (!CoordinateWordFits(w))
+            if (!Dx9ShaderGenTakesCoordWord(w))
                 return std::nullopt;
             p.coords.push_back(int32_t(w));
         }
@@ -223,7 +225,7 @@ std::optional<Pass> ReadPass(const CChunk & c, uint32_t pos, const Parsed & pars
 }
 
 // Everything the chunk refers to, or nothing when any of it breaks the rules.
-std::optional<Parsed> Parse(const uint8_t * chunk) {
+std::optional<Parsed> Parse(const uint8_t * chunk, uint32_t vertexRegisters) {
     uint32_t size;
     std::memcpy(&size, chunk + 4, 4);
     if (size > 0xFFFFFFF0u - 8)
@@ -249,7 +251,7 @@ std::optional<Parsed> Parse(const uint8_t * chunk) {
         parsed.samplers.push_back(std::move(entry));
     }
     for (uint32_t pos : *shaders) {
-        auto shader = ReadShader(c, pos);
+        auto shader = ReadShader(c, pos, vertexRegisters);
         if (!shader)
             return std::nullopt;
         parsed.shaders.push_back(std::move(*shader));
@@ -384,7 +386,9 @@ IDx9::DxShaderState * Dx9ShaderStoredCreate(IDx9::DxDevice * device, uint32_t pr
     const auto * chunk = static_cast<const uint8_t *>(device->callbacks->materialGetChunk(
         program, IDx9Binary::CHUNK_DX9S, &flags, &transformCount, &transforms));
     if (chunk) {
-        const auto parsed = IDx9Binary::Parse(chunk);
+        const uint32_t vertexRegisters =
+            device->adapter.vertexConstants ? device->adapter.vertexConstants : IDx9::DX_VS_MIN_CONSTANTS;
+        const auto parsed = IDx9Binary::Parse(chunk, vertexRegisters);
         if (!parsed) {
             LogPrintA(LOG_LEVEL_ERROR, "Invalid shader data for %u.", program);
         } else {

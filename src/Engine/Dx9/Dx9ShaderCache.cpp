@@ -246,9 +246,13 @@ IDirect3DVertexShader9 * Dx9ShaderCacheGetVertexShader(IDx9::DxShaderCache * cac
         ASSERTMSG(!record->pixel, "Vertex shader asked of a pixel shader");
         record->variants.push_back(entry);
         IDx9Cache::BuildBindings(cache, record, &entry->bindings);
-        DX9_CHECK(cache->device->CreateVertexShader(reinterpret_cast<const DWORD *>(record->tokens.data()),
-                                                     &entry->shader));
-        return entry->shader;
+        if (SUCCEEDED(cache->device->CreateVertexShader(reinterpret_cast<const DWORD *>(record->tokens.data()),
+                                                         &entry->shader)))
+            return entry->shader;
+        // Stored bytecode comes from a file: one the device refuses gives way to a generated
+        // shader for the same pass.
+        entry->shader = nullptr;
+        LogPrintA(LOG_LEVEL_ERROR, "Failed to create stored vertex shader %d; generating one.\n", handle);
     }
     for (;;) {
         cache->scratch.clear();

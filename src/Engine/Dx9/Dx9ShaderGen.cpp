@@ -751,3 +751,10 @@ uint32_t FntSumWeights(const uint8_t description[12]) {
         sum += description[4 + i];
     return sum;
 }
+
+bool Dx9ShaderGenTakesCoordWord(uint32_t word) {
+    if (word == IDx9Gen::NO_COORDS || !(word & 8))
+        return true;
+    const uint32_t vector = word & 0xF;
+    return vector < 13 || word == 13;
+}

@@ -49,5 +49,9 @@ enum : uint32_t {
 bool Dx9ShaderGenerate(std::vector<uint32_t> * tokens, std::vector<uint32_t> * bindings, uint32_t flags,
                        uint32_t code, uint32_t count, const uint32_t words[], uint32_t bones);
 
+// A coordinate word the generator takes: none, a vertex set, or a vector it knows (projected
+// depth only bare). Words from files are checked with it before they reach the generator.
+bool Dx9ShaderGenTakesCoordWord(uint32_t word);
+
 // A font colour ramp's weight sum: its leading word plus the eight weight bytes that follow.
 uint32_t FntSumWeights(const uint8_t description[12]);

@@ -3,6 +3,7 @@
 // applying a pass only walks.
 #include "Engine/Dx9/Dx9Shader.h"
 #include "Base/rtl/EdError.h"
+#include "Engine/Dx9/Dx9ShaderGen.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrStage.h"
@@ -180,7 +181,8 @@ bool CoordSource(const GrStageRecord & record, int32_t * word) {
     else if (negative)
         source += 0x200;
     *word = source;
-    return true;
+    // Sources come from model files: one the generator has no vector for fails the stage here.
+    return Dx9ShaderGenTakesCoordWord(uint32_t(source));
 }
 
 uint32_t Argument(uint32_t flags, uint32_t texture, uint32_t diffuse, uint32_t factor) {
@@ -327,9 +329,9 @@ bool Dx9ShaderStageBuildPass(IDx9::DxDevice * device, uint32_t pass, const GrSta
         return false;
     uint32_t passFlags = 0;
     if (programFlags & 0x1800020)
-        passFlags |= DX_PASS_CULL_CCW;
+        passFlags |= DX_PASS_NO_COLOUR;
     else if (programFlags & 0x40)
-        passFlags |= DX_PASS_CULL_CW;
+        passFlags |= DX_PASS_ALPHA_ONLY;
     if (pass > 0 && (programFlags & 0x44000000))
         passFlags |= DX_PASS_LATER;
     uint32_t vertexColour = 0;

@@ -1,6 +1,7 @@
 // Alpha: each frame's own alpha, the effective alpha handed down to its models and children,
 // fades over time, and frames closed when their fade ends.
 #include "Engine/Frame/FrContent.h"
+#include "Engine/Frame/FrKey.h"
 #include "Engine/Frame/FrMsg.h"
 #include "Base/rtl/EdError.h"
 #include "Engine/Gr/GrModel.h"
@@ -13,6 +14,7 @@ namespace IFrame {
 namespace {
 
 constexpr uint32_t FADE_CLOSE = 1;
+constexpr uint32_t FADE_FOCUS = 2;
 constexpr uint32_t FADE_FROM_START = 4;
 
 struct CFadeLists {
@@ -52,7 +54,12 @@ void FadeStep(CFrame * frame, float seconds) {
     SetOwnAlpha(frame, alpha);
     if (!FrMsgIsAlive(id, frame) || !Fading(part) || part.fadeElapsed < part.fadeDuration)
         return;
-    // Focus on completion (flag 2) comes with keyboard focus.
+    // The focus change runs handlers, which may destroy the frame or start another fade.
+    if (part.fadeFlags & FADE_FOCUS) {
+        KeySetFocus(frame);
+        if (!FrMsgIsAlive(id, frame) || !Fading(part) || part.fadeElapsed < part.fadeDuration)
+            return;
+    }
     if (part.fadeFlags & FADE_CLOSE) {
         part.closing = true;
         ListLinkTail(&Lists().closes, &part);
@@ -84,8 +91,12 @@ float EffectiveAlpha(const CFrame * frame) {
 void AlphaPropagate(CFrame * frame, float alpha) {
     const FrameId id = frame->msg.id;
     const uint32_t byte = AlphaByte(alpha);
-    if ((byte == 0) != bool(frame->state & FR_STATE_ALPHA_ZERO))
+    // A focus-loss handler of the change may destroy the frame.
+    if ((byte == 0) != bool(frame->state & FR_STATE_ALPHA_ZERO)) {
         StateSet(frame, 0, 0, FR_STATE_ALPHA_ZERO);
+        if (!FrMsgIsAlive(id, frame))
+            return;
+    }
     if (frame->state & FR_STATE_ALPHA_NOTIFY) {
         FrMsgSendInternal(frame, FR_MSG_ALPHA_CHANGED, reinterpret_cast<uintptr_t>(&alpha), 0);
         if (!FrMsgIsAlive(id, frame))

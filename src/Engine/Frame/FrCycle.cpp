@@ -13,6 +13,8 @@
 #include "Engine/Gr/GrDevice.h"
 #include "Exe/ExeTls.h"
 
+#include <cstring>
+
 namespace IFrame {
 namespace {
 
@@ -63,7 +65,12 @@ void OnInputMode(const EvtDispatch * event, const void * data) {
 }
 
 void OnAppMessage(const EvtDispatch * event, const void * data) {
-    const FrSystemEventRecord record{event->type, event->size, data};
+    EvtAppMessage header{};
+    if (event->size < sizeof header)
+        return;
+    std::memcpy(&header, data, sizeof header);
+    const FrSystemEventRecord record{header.messageId, header.key, header.bytes,
+                                     static_cast<const uint8_t *>(data) + sizeof header};
     FrMsgBroadcast(FR_MSG_SYSTEM_EVENT, reinterpret_cast<uintptr_t>(&record), 0);
 }
 

@@ -255,6 +255,9 @@ CFrame * Root();
 void Start();
 // Destroys a created frame with its subtree.
 void Destroy(CFrame * frame);
+// A new frame has its procedures, before their creation: a modal frame takes the focus away and
+// a dismissable one becomes the popup. False when a handler destroyed the frame meanwhile.
+bool ProceduresAttached(CFrame * frame);
 
 // Frame timers: once per drawn frame after FR_MSG_UPDATE, and a frame's destruction step.
 void TimerTick(float seconds);

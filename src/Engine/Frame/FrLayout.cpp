@@ -175,8 +175,12 @@ bool Apply(CFrame * frame, FrRect r) {
 
     const FrRect seen = RectIntersect(VisibleRegion(frame), rect.rect);
     const bool clippedOut = seen.x0 >= seen.x1 || seen.y0 >= seen.y1;
-    if (clippedOut != bool(frame->state & FR_STATE_CLIPPED_OUT))
+    // A focus-loss handler of the change may destroy the frame.
+    if (clippedOut != bool(frame->state & FR_STATE_CLIPPED_OUT)) {
         StateSet(frame, 0, 0, FR_STATE_CLIPPED_OUT);
+        if (!FrMsgIsAlive(id, frame))
+            return false;
+    }
 
     const FrMargins m = Margins(frame);
     if (!FrMsgIsAlive(id, frame))

@@ -141,7 +141,7 @@ public:
     }
 
 private:
-    Vec2 Size(const LayoutContext & ctx, CFrame * child, const FrRect & r, Vec2 offset, float s) const;
+    Vec2 Size(const LayoutContext & ctx, CFrame * frame, CFrame * child, const FrRect & r, Vec2 offset, float s) const;
     Vec2 Position(const LayoutContext & ctx, Vec2 size, const FrRect & r, uint32_t region, Vec2 offset, float s) const;
 
     uint32_t m_childId;
@@ -159,7 +159,8 @@ bool IsFloating(const CFrame * child) {
 
 } // namespace
 
-Vec2 CLayoutItem::Size(const LayoutContext & ctx, CFrame * child, const FrRect & r, Vec2 o, float s) const {
+Vec2 CLayoutItem::Size(const LayoutContext & ctx, CFrame * frame, CFrame * child, const FrRect & r, Vec2 o,
+                       float s) const {
     const uint32_t f = m_flags;
     const float W = ctx.width, H = ctx.height;
     Vec2 size{0, 0};
@@ -221,13 +222,18 @@ Vec2 CLayoutItem::Size(const LayoutContext & ctx, CFrame * child, const FrRect &
         size.x = refWidth;
 
     if (size.x == 0 || size.y == 0) {
+        const FrameId frameId = frame->msg.id, childId = child->msg.id;
         const Vec2 measured = Measure(child, {size.x ? size.x : avail.x, size.y ? size.y : avail.y});
+        // A handler of the measure may destroy the child, or the frame and this item with it.
+        if (!FrMsgIsAlive(frameId, frame))
+            return {0, 0};
         if (size.x == 0)
             size.x = measured.x;
         if (size.y == 0)
             size.y = measured.y;
         // The child's content changes lay this frame out again.
-        child->style |= FR_STYLE_SIZE_LAYOUT | FR_STYLE_SIZE_PARENT;
+        if (FrMsgIsAlive(childId, child))
+            child->style |= FR_STYLE_SIZE_LAYOUT | FR_STYLE_SIZE_PARENT;
     }
     raise(size);
     if (ctx.measuring && (f & MEASURE_NO_WIDTH))
@@ -294,8 +300,11 @@ bool CLayoutItem::Place(LayoutContext * ctx, CFrame * frame) const {
 
     Vec2 size{0, 0};
     if (child && (!(f & HIDDEN_NONE) || VisibleInTree(child))) {
-        const FrameId childId = child->msg.id;
-        size = Size(*ctx, child, r, offset, s);
+        const FrameId frameId = frame->msg.id, childId = child->msg.id;
+        size = Size(*ctx, frame, child, r, offset, s);
+        // The frame's destruction took this item too: nothing of it may be read.
+        if (!FrMsgIsAlive(frameId, frame))
+            return false;
         if (!FrMsgIsAlive(childId, child))
             child = nullptr;
     }
@@ -310,8 +319,10 @@ bool CLayoutItem::Place(LayoutContext * ctx, CFrame * frame) const {
              std::max(grown.y1, placed.y1)};
     ctx->placed.push_back({m_childId, placed, region});
     if (!ctx->measuring && child) {
-        FrMoveTo(child->msg.id, at);
-        FrSetSize(child->msg.id, size);
+        const FrameId childId = child->msg.id;
+        FrMoveTo(childId, at);
+        if (FrMsgIsAlive(childId, child))
+            FrSetSize(childId, size);
     }
     return true;
 }

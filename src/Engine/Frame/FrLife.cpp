@@ -53,6 +53,14 @@ CFrame * Root() {
     return s_root;
 }
 
+bool ProceduresAttached(CFrame * frame) {
+    const FrameId id = frame->msg.id;
+    KeyCreated(frame);
+    if (FrMsgIsAlive(id, frame))
+        MouseCreated(frame);
+    return FrMsgIsAlive(id, frame);
+}
+
 void Start() {
     ASSERT(!s_started);
     auto * root = new CFrame(nullptr, 0, 0, nullptr);
@@ -110,10 +118,6 @@ FrameId FrCreate(FrameId parent, uint32_t style, uint32_t childId, FrameProc pro
     const FrameId id = frame->msg.id;
     FrMsgAttachChain(frame, proc, param);
     IFrame::StateSet(frame, FR_STATE_CREATED, 0, 0);
-    // First: once created, a modal frame may be destroyed, and it must be on the modal stack then.
-    IFrame::KeyCreated(frame);
-    if (FrMsgIsAlive(id, frame))
-        IFrame::MouseCreated(frame);
     if (FrMsgIsAlive(id, frame))
         FrMsgNotify(frame, FR_NOTIFY_CREATED, 0, 0);
     if (FrMsgIsAlive(id, frame))

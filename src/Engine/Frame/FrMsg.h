@@ -25,8 +25,11 @@ void FrMsgShutdownProcs();
 void FrMsgSendInternal(IFrame::CFrame * frame, uint32_t message, uintptr_t data, uintptr_t result);
 // Calls a procedure outside any frame (every field 0 but the message).
 void FrMsgSendClass(FrameProc proc, uint32_t message, uintptr_t data);
-// Builds a new frame's chain from its procedure down to the deepest base, then creates it.
+// Builds a new frame's chain from its procedure down to the deepest base, then creates it (the
+// focus and popup steps of a new frame run between).
 void FrMsgAttachChain(IFrame::CFrame * frame, FrameProc proc, uintptr_t param);
+// FrSetProc with the parameter the procedure's FR_MSG_CREATE points to.
+void FrMsgSetProc(FrameId id, uint32_t index, FrameProc proc, uint32_t flags, uintptr_t param);
 // FR_MSG_DESTROY to every handler, newest first; the chain is freed.
 void FrMsgDestroyChain(IFrame::CFrame * frame);
 // FR_MSG_NOTIFY_SELF to the frame, then, unless it refused, FR_MSG_CHILD_NOTIFY to its parent.

@@ -82,6 +82,8 @@ void FrMsgAttachChain(CFrame * frame, FrameProc proc, uintptr_t param) {
     if (set)
         IFrame::StateSet(frame, set, 0, 0);
 
+    if (!IFrame::ProceduresAttached(frame))
+        return;
     // A handler's CREATE may attach further handlers; those were created by their attach.
     const size_t count = handlers.Count();
     for (uint32_t i = 0; i < count && i < handlers.Count(); ++i) {
@@ -103,6 +105,10 @@ void FrMsgDestroyChain(CFrame * frame) {
 }
 
 void FrSetProc(FrameId id, uint32_t index, FrameProc proc, uint32_t flags) {
+    FrMsgSetProc(id, index, proc, flags, 0);
+}
+
+void FrMsgSetProc(FrameId id, uint32_t index, FrameProc proc, uint32_t flags, uintptr_t param) {
     CFrame * frame = FrMsgGetFrame(id);
     TArray<CHandler> & handlers = frame->msg.handlers;
     ASSERT(index < handlers.Count());
@@ -117,7 +123,6 @@ void FrSetProc(FrameId id, uint32_t index, FrameProc proc, uint32_t flags) {
     if (!proc)
         return;
     IFrame::Register(proc);
-    uintptr_t param = 0;
     IFrame::CallEntry(frame, index, FR_MSG_CREATE, reinterpret_cast<uintptr_t>(&param), index);
     if (FrMsgIsAlive(id, frame) && index < handlers.Count())
         handlers[index].flags |= FR_PROC_ACTIVE;

@@ -1,6 +1,7 @@
 // The draw order: every drawable frame with its draw level, the tree from the root first, then
 // popups from back to front, then overlays by order key. Mouse and keys use it as the z-order.
 #include "Engine/Frame/FrContent.h"
+#include "Engine/Frame/FrMouse.h"
 #include "Base/rtl/EdError.h"
 
 #include <algorithm>
@@ -90,20 +91,23 @@ void CacheEnter() {
     CacheInvalidateDrawOrder();
 }
 
+// The render list may name the frame (a custom-draw command): a new generation drops it, and
+// stops a render under way.
 void CacheLeave() {
     COrder & order = Order();
     ASSERT(order.frames > 0);
     CacheInvalidateDrawOrder();
-    if (!--order.frames) {
-        CacheInvalidateRenderList();
+    CacheInvalidateRenderList();
+    if (!--order.frames)
         std::vector<CFrame *>().swap(order.list);
-    }
 }
 
+// What lies under a still pointer may change with the order.
 void CacheInvalidateDrawOrder() {
     COrder & order = Order();
     order.valid = false;
     order.list.clear();
+    MouseInvalidate();
 }
 
 const std::vector<CFrame *> & DrawList() {

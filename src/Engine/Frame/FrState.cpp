@@ -1,6 +1,7 @@
 // The state calls of the API: shown and enabled, the state queries, user data and the frame
 // checks; closing a frame on request and destroying children; the ready-made colour procedure.
 #include "Engine/Frame/FrContent.h"
+#include "Engine/Frame/FrMouse.h"
 #include "Engine/Frame/FrMsg.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Handle.h"
@@ -53,8 +54,9 @@ int FrIsEnabled(FrameId frame) {
     return (FrMsgGetFrame(frame)->state & FR_STATE_DISABLED) ? 0 : 1;
 }
 
+// A popup or an overlay keeps its own enabled state, as for the mouse.
 int FrIsEnabledInTree(FrameId frame) {
-    return NoneInTree(frame, FR_STATE_DISABLED) ? 1 : 0;
+    return IFrame::MouseEnabledInTree(FrMsgGetFrame(frame)) ? 1 : 0;
 }
 
 int FrHasFocus(FrameId frame) {

@@ -265,10 +265,11 @@ struct FrInputModeRecord {
     uint32_t oldMode, newMode;
 };
 
-// FR_MSG_SYSTEM_EVENT's data: the event's type and size and its payload.
+// FR_MSG_SYSTEM_EVENT's data: the application message's three header words in their order, and
+// its data after them.
 struct FrSystemEventRecord {
-    uint32_t     type, size;
-    const void * payload;
+    uint32_t     messageId, key, bytes;
+    const void * data;
 };
 
 // Attaches the graphics device to the event system, hooks the framework's handlers (both only

@@ -269,7 +269,7 @@ HGrCloth GrClothCreate(uint32_t texSets, uint32_t particleCount, const void * pa
     ASSERTMSG(PropIsInteractive(), "PropIsInteractive()");
     ASSERT(texSets >= 1 && texSets <= 4 && indexCount % 3 == 0 && pinnedCount <= particleCount);
     ASSERT(particleCount * (flags & GR_CLOTH_DOUBLE_SIDED ? 2u : 1u) <= 0x10000);
-    auto * cloth = new CIGrCloth;
+    auto * cloth = new CIGrCloth(groupCount, groupSizes, slotListLength, slotList);
     cloth->flags = flags;
     cloth->doubleSided = (flags & GR_CLOTH_DOUBLE_SIDED) != 0;
     cloth->texSets = texSets;
@@ -278,20 +278,6 @@ HGrCloth GrClothCreate(uint32_t texSets, uint32_t particleCount, const void * pa
     cloth->pinned = pinnedCount;
     GrMatrixSetIdentity(&cloth->anchor);
     GrMatrixSetIdentity(&cloth->previousAnchor);
-
-    // The list constructor of dynamic geometry: at least one group, each of one slot or more.
-    groupCount = std::max(groupCount, 1u);
-    if (groupSizes) {
-        cloth->groupSizes.assign(groupSizes, groupSizes + groupCount);
-        for (uint32_t size : cloth->groupSizes)
-            ASSERT(size != 0);
-    } else {
-        cloth->groupSizes.assign(groupCount, 1);
-    }
-    slotListLength = std::max(slotListLength, groupCount);
-    cloth->slotList.assign(slotListLength, 0);
-    if (slotList)
-        std::copy(slotList, slotList + slotListLength, cloth->slotList.begin());
 
     const uint32_t stride = 12 + 8 * texSets;
     const auto * bytes = static_cast<const uint8_t *>(particles);
@@ -306,7 +292,7 @@ HGrCloth GrClothCreate(uint32_t texSets, uint32_t particleCount, const void * pa
     if (groupIndices)
         std::copy(groupIndices, groupIndices + groupEntries, cloth->groups.begin());
     for (uint32_t g : cloth->groups)
-        ASSERT(g < groupCount);
+        ASSERT(g < cloth->GroupCount());
 
     cloth->SetupLevel(0, particleCount, cloth->rest.data(), indexCount, indices);
     cloth->normals.assign(particleCount, Vec3{0, 0, 0});
@@ -334,13 +320,43 @@ void GrClothAddCollider(HGrCloth handle, GrClothColliderKind kind, uint32_t slot
     GrClothFromHandle(handle)->colliders.push_back({kind, slot, point, vector, radius});
 }
 
-void GrClothAnimate(HGrCloth handle, uint32_t iterations, float elapsed, const GrClothPose & pose,
-                    const Vec3 & acceleration, float weight) {
+void GrClothStep(HGrCloth handle, uint32_t iterations, float elapsed, const GrClothPose & pose,
+                 const Vec3 & acceleration, float weight) {
     IGrCloth::Step(*GrClothFromHandle(handle), iterations, elapsed, pose, acceleration, weight);
+}
+
+void GrClothAnimate(HGrCloth handle, uint32_t iterations, float elapsed, HGrModel model, uint32_t part,
+                    const Vec3 & acceleration, float weight) {
+    CIGrCloth * cloth = GrClothFromHandle(handle);
+    ASSERTMSG(GrModelObjectGetPartGeometry(model, part) == cloth, "The part is not this cloth");
+    const uint32_t slotCount = GrModelObjectGetSlotCount(model);
+    std::vector<GrMatrix4x3> slots(slotCount);
+    for (uint32_t s = 0; s < slotCount; ++s)
+        slots[s] = *GrModelObjectGetSlotMatrix(model, s);
+    const GrMatrix4x3 * palette = nullptr;
+    const uint32_t count = GrModelObjectGetPartMatrices(model, part, &palette);
+    const GrClothPose pose{GrModelObjectGetUserId(model), palette, count, slots.data(), slotCount};
+    IGrCloth::Step(*cloth, iterations, elapsed, pose, acceleration, weight);
 }
 
 void GrClothEnableSimulation(bool enable) {
     IGrCloth::g_simulate = enable;
+}
+
+uint32_t CIGrCloth::VertexCount() const {
+    return IGrCloth::g_simulate ? counts[level] * (doubleSided ? 2 : 1) : 0;
+}
+
+uint32_t CIGrCloth::IndexCount() const {
+    return IGrCloth::g_simulate ? uint32_t(indices[level].size()) : 0;
+}
+
+void CIGrCloth::OutputVertices(uint32_t vertexCount, void * vertices, GrFvfCode code, uint32_t indexCount,
+                               uint16_t list[], const GrMatrix4x3 * palette, const CIGrView *,
+                               uint32_t * transformed, uint32_t) {
+    bool done = false;
+    GrClothWrite(*this, vertexCount, vertices, code, indexCount, list, palette, GroupCount(), &done);
+    *transformed = done ? 1 : 0;
 }
 
 uint32_t GrClothGetUserId(HGrCloth cloth) {
@@ -352,13 +368,11 @@ GrFvfCode GrClothGetVertexFormat(HGrCloth cloth) {
 }
 
 uint32_t GrClothGetVertexCount(HGrCloth handle) {
-    const CIGrCloth * cloth = GrClothFromHandle(handle);
-    return IGrCloth::g_simulate ? cloth->counts[cloth->level] * (cloth->doubleSided ? 2 : 1) : 0;
+    return GrClothFromHandle(handle)->VertexCount();
 }
 
 uint32_t GrClothGetIndexCount(HGrCloth handle) {
-    const CIGrCloth * cloth = GrClothFromHandle(handle);
-    return IGrCloth::g_simulate ? uint32_t(cloth->indices[cloth->level].size()) : 0;
+    return GrClothFromHandle(handle)->IndexCount();
 }
 
 const GrBoundVolume & GrClothGetBounds(HGrCloth cloth) {

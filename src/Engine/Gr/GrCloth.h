@@ -5,6 +5,7 @@
 #include "Base/rtl/Handle.h"
 #include "Engine/Gr/GrBound.h"
 #include "Engine/Gr/GrFvf.h"
+#include "Engine/Gr/GrModel.h"
 
 #include <cstdint>
 
@@ -23,19 +24,10 @@ enum GrClothColliderKind : uint32_t {
     GR_CLOTH_SPHERE = 2,
 };
 
-// What a step reads of the animating render model: its user id, the cloth part's matrix
-// palette and the model's current transform-slot matrices.
-struct GrClothPose {
-    uint32_t            userId;
-    const GrMatrix4x3 * palette;
-    uint32_t            paletteCount;
-    const GrMatrix4x3 * slots;
-    uint32_t            slotCount;
-};
-
-// Particle records: a position, then `texSets` (u, v) pairs. Particles 0..pinned-1 are pinned;
-// `groupIndices` (pinned entries, or one per particle with GR_CLOTH_GROUP_PER_PARTICLE; null
-// gives 0) select palette entries.
+// A dynamic geometry source: its handle is a render-model part of its own. Particle records: a
+// position, then `texSets` (u, v) pairs. Particles 0..pinned-1 are pinned; `groupIndices`
+// (pinned entries, or one per particle with GR_CLOTH_GROUP_PER_PARTICLE; null gives 0) select
+// palette entries; the groups and their slots are those of dynamic geometry.
 HGrCloth GrClothCreate(uint32_t texSets, uint32_t particleCount, const void * particles, uint32_t indexCount,
                        const uint16_t indices[], uint32_t pinnedCount, const uint32_t groupIndices[],
                        uint32_t groupCount, const uint32_t groupSizes[], uint32_t slotListLength,
@@ -45,8 +37,10 @@ void GrClothSetConstraints(HGrCloth cloth, uint32_t level, uint32_t count, const
                            const float restLengths[]);
 void GrClothAddCollider(HGrCloth cloth, GrClothColliderKind kind, uint32_t slot, const Vec3 & point,
                         const Vec3 & vector, float radius);
-// `acceleration` in world units per second squared; `weight` divides the anchor's drag.
-void GrClothAnimate(HGrCloth cloth, uint32_t iterations, float elapsed, const GrClothPose & pose,
+// A step posed by the render model whose part `part` the cloth is: the model's user id, the
+// part's matrix palette and the model's slot matrices. `acceleration` in world units per second
+// squared; `weight` divides the anchor's drag.
+void GrClothAnimate(HGrCloth cloth, uint32_t iterations, float elapsed, HGrModel model, uint32_t part,
                     const Vec3 & acceleration, float weight);
 // While off no cloth steps and every cloth reports no vertices and no indices.
 void GrClothEnableSimulation(bool enable);

@@ -1,7 +1,7 @@
 // The cloth object and its vertex writers, shared by the cloth's source files.
 #pragma once
 #include "Engine/Gr/GrCloth.h"
-#include "Engine/Gr/GrId.h"
+#include "Engine/Gr/GrDyn.h"
 
 #include <vector>
 
@@ -43,11 +43,30 @@ Vec3 Direction(const GrMatrix4x3 & m, const Vec3 & v);
 
 } // namespace IGrCloth
 
-// Stands on the graphics id table as dynamic geometry (type 2) until the dynamic-geometry base
-// takes over its bounds, groups and slots.
-class CIGrCloth : public GrIdObject {
+// What a step reads of the animating render model: its user id, the cloth part's matrix
+// palette and the model's current transform-slot matrices.
+struct GrClothPose {
+    uint32_t            userId;
+    const GrMatrix4x3 * palette;
+    uint32_t            paletteCount;
+    const GrMatrix4x3 * slots;
+    uint32_t            slotCount;
+};
+
+// Dynamic geometry (type 2): the base holds its groups, slots and the bounds the simulation
+// keeps up to date.
+class CIGrCloth : public CIGrDynGeometry {
 public:
-    CIGrCloth() : GrIdObject(GR_KIND_DYNASET) {}
+    CIGrCloth(uint32_t groupCount, const uint32_t groupSizes[], uint32_t slotCount, const uint32_t slots[])
+        : CIGrDynGeometry(groupCount, groupSizes, slotCount, slots) {}
+
+    uint32_t  UserId() const override { return userId; }
+    GrFvfCode VertexFormat() const override { return format; }
+    uint32_t  IndexCount() const override;
+    uint32_t  VertexCount() const override;
+    void      OutputVertices(uint32_t vertexCount, void * vertices, GrFvfCode code, uint32_t indexCount,
+                             uint16_t indices[], const GrMatrix4x3 * palette, const CIGrView * view,
+                             uint32_t * transformed, uint32_t passThrough) override;
 
     IGrCloth::Level                 levels[2];
     uint32_t                        userId = 0;
@@ -74,10 +93,6 @@ public:
     std::vector<uint32_t>           groups;  // palette entry per particle
     std::vector<Vec3>               rest;    // model space, level 0
     std::vector<float>              rigidity;
-    // Held for the dynamic-geometry base.
-    std::vector<uint32_t>           groupSizes;
-    std::vector<uint32_t>           slotList;
-    GrBoundVolume                   bounds{};
 
     void SetupLevel(uint32_t level, uint32_t count, const Vec3 positions[], uint32_t indexCount,
                     const uint16_t indices[]);
@@ -85,6 +100,13 @@ public:
 
 CIGrCloth * GrClothFromHandle(HGrCloth cloth);
 bool        GrClothSimulating();
+// `GrClothOutputVertices` of the object.
+void        GrClothWrite(const CIGrCloth & cloth, uint32_t vertexCount, void * vertices, GrFvfCode code,
+                         uint32_t indexCount, uint16_t indices[], const GrMatrix4x3 palette[],
+                         uint32_t paletteCount, bool * transformed);
+// The step of `GrClothAnimate` from a pose given directly.
+void        GrClothStep(HGrCloth cloth, uint32_t iterations, float elapsed, const GrClothPose & pose,
+                        const Vec3 & acceleration, float weight);
 
 // Writes vertices of format 0x05 | ((1 << texSets) - 1) << 8, normals negated when flipped.
 class CIGrClothWriter {

@@ -79,8 +79,14 @@ const CIGrClothWriter * GrClothFindWriter(uint32_t texSets, bool flip) {
 void GrClothOutputVertices(HGrCloth handle, uint32_t vertexCount, void * vertices, GrFvfCode code,
                            uint32_t indexCount, uint16_t indices[], const GrMatrix4x3 palette[],
                            uint32_t paletteCount, bool * transformed) {
+    GrClothWrite(*GrClothFromHandle(handle), vertexCount, vertices, code, indexCount, indices, palette, paletteCount,
+                 transformed);
+}
+
+void GrClothWrite(const CIGrCloth & cloth, uint32_t vertexCount, void * vertices, GrFvfCode code,
+                  uint32_t indexCount, uint16_t indices[], const GrMatrix4x3 palette[], uint32_t paletteCount,
+                  bool * transformed) {
     using namespace IGrCloth;
-    const CIGrCloth & cloth = *GrClothFromHandle(handle);
     const Level & level = cloth.levels[cloth.level];
     const uint32_t d = level.count;
     const uint32_t m = cloth.pinned;

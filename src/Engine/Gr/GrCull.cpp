@@ -75,7 +75,7 @@ std::vector<Line> Outline(const CIGrView & view) {
 
 } // namespace IGrCull
 
-GrCullRect * GrCullViewGrid(float cellWidth, float cellHeight, uint32_t firstRow, uint32_t endRow, GrCullRow rows[],
+GrCullRect * GrCullViewGrid(float cellWidth, float cellHeight, int32_t firstRow, int32_t endRow, GrCullRow rows[],
                             GrCullRect * rect) {
     ASSERT(cellWidth > 0 && cellHeight > 0);
     ASSERT(rows || (firstRow == endRow && rect));
@@ -95,9 +95,9 @@ GrCullRect * GrCullViewGrid(float cellWidth, float cellHeight, uint32_t firstRow
     if (!rows)
         return rect;
     const std::vector<IGrCull::Line> lines = IGrCull::Outline(view);
-    for (uint32_t r = firstRow; r < endRow; ++r) {
+    for (int32_t r = firstRow; r < endRow; ++r) {
         GrCullRow & row = rows[r - firstRow];
-        if (int64_t(r) < lowRow || int64_t(r) >= highRow) {
+        if (r < lowRow || r >= highRow) {
             row = {0, 0};
             continue;
         }

@@ -15,8 +15,9 @@ struct GrCullRect {
 };
 
 // Fills `rect` with the cell range under the view's footprint and each row of firstRow..endRow
-// in `rows` with its column range. Returns `rect`.
-GrCullRect * GrCullViewGrid(float cellWidth, float cellHeight, uint32_t firstRow, uint32_t endRow, GrCullRow rows[],
+// in `rows` with its column range; rows below the origin are negative, as in `rect`. Returns
+// `rect`.
+GrCullRect * GrCullViewGrid(float cellWidth, float cellHeight, int32_t firstRow, int32_t endRow, GrCullRow rows[],
                             GrCullRect * rect);
 
 #ifdef OV_DEV

@@ -151,6 +151,10 @@ public:
                       (DST & TEX_BITS & ~SRC) == 0)
             TransformPositionNormal<Size(SRC & TEX_BITS), Size(DST & TEX_BITS), SHAPE == 0x07>(begin, src, count,
                                                                                                  palette);
+        // The frame packed from its three directions, the same texture sets on both sides.
+        else if constexpr (!TRANSFORM && (DST & ~TEX_BITS) == 0x41 && SHAPE == 0x35 &&
+                           (DST & TEX_BITS) == (SRC & TEX_BITS) && (SRC & TEX_BITS) != 0)
+            PackFrame<Size(SRC & TEX_BITS)>(begin, src, count);
         else
 #endif
             IGrFvf::Convert(begin, DST, src, SRC, count, palette, TRANSFORM);

@@ -84,5 +84,31 @@ void TransformPositionNormal(uint8_t * __restrict d, const uint8_t * __restrict 
     }
 }
 
+// Source: position, normal, tangent, binormal, TAIL bytes of texture sets. Destination: position,
+// the three directions packed (GrFvfPackDirection), the same TAIL bytes. Each component becomes
+// its byte as the scalar code makes it: (bits of c x factor + 1.5) >> 15, low eight bits.
+template <uint32_t TAIL>
+void PackFrame(uint8_t * __restrict d, const uint8_t * __restrict s, uint32_t count) {
+    constexpr uint32_t SRC_SIZE = 48 + TAIL, DST_SIZE = 24 + TAIL;
+    const __m128 factor = _mm_set1_ps(1048575.0f / 2097152.0f);
+    const __m128 half = _mm_set1_ps(1.5f);
+    // The fourth lane of each load belongs to the next element: it packs to a zero byte.
+    const __m128i low = _mm_setr_epi32(0xFF, 0xFF, 0xFF, 0);
+    const auto bytes = [&](const uint8_t * p) {
+        const __m128 sum = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(reinterpret_cast<const float *>(p)), factor), half);
+        const __m128i b = _mm_and_si128(_mm_srli_epi32(_mm_castps_si128(sum), 15), low);
+        // z, y, x in the word's low three bytes.
+        return _mm_shuffle_epi32(b, _MM_SHUFFLE(3, 0, 1, 2));
+    };
+    for (uint32_t i = 0; i < count; ++i, d += DST_SIZE, s += SRC_SIZE) {
+        const __m128i pairs = _mm_packs_epi32(bytes(s + 12), bytes(s + 24));
+        const __m128i last = _mm_packs_epi32(bytes(s + 36), _mm_setzero_si128());
+        // The position's spare lane and the frame's fourth word are overwritten by what follows.
+        _mm_storeu_ps(reinterpret_cast<float *>(d), _mm_loadu_ps(reinterpret_cast<const float *>(s)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 12), _mm_packus_epi16(pairs, last));
+        std::memcpy(d + 24, s + 48, TAIL);
+    }
+}
+
 } // namespace IGrFvf
 #endif

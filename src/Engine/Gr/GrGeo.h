@@ -12,6 +12,9 @@
 
 using HGrGeoset = HandleRec *;
 
+// Vertices one draw can address with 16-bit indices.
+constexpr uint32_t GR_MAX_INDEXED_VERTICES = 0x10000;
+
 // Ownership bits: the geoset takes over a buffer from the base library's heap instead of copying.
 enum : uint32_t {
     GR_GEOSET_OWN_INDICES = 0x1,

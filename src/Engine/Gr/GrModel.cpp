@@ -214,10 +214,17 @@ HGrModel GrModelCreateBatch(uint32_t count, HandleRec * const geometry[], Handle
     uint32_t vertexTotal = 0, indexTotal = 0;
     for (uint32_t i = 0; i < count; ++i) {
         geosets[i] = GrGeosetFromHandle(geometry[i]);
-        GrMatrixFromRows(&placements[i], row0[i], row1[i], row2[i]);
-        GrMatrixFromPlanar(&textures[i], {uRow[i][0], uRow[i][1], uRow[i][2]}, {vRow[i][0], vRow[i][1], vRow[i][2]});
         const CIGrGeosetData & d = *geosets[i]->data;
         ASSERT(d.groupSizes.size() == 1);
+        // The merged part indexes its vertices with 16 bits: copies past that are left out.
+        if (vertexTotal + d.vertexCount > GR_MAX_INDEXED_VERTICES) {
+            LogPrintA(LOG_LEVEL_ERROR, "GrModelCreateBatch: %u of %u copies fit in 65536 vertices; the rest are left out.",
+                      i, count);
+            count = i;
+            break;
+        }
+        GrMatrixFromRows(&placements[i], row0[i], row1[i], row2[i]);
+        GrMatrixFromPlanar(&textures[i], {uRow[i][0], uRow[i][1], uRow[i][2]}, {vRow[i][0], vRow[i][1], vRow[i][2]});
         vertexTotal += d.vertexCount;
         indexTotal += d.indexCount;
     }
@@ -303,10 +310,13 @@ void GrModelSetPartVisible(HGrModel handle, uint32_t part, uint32_t visible) {
 }
 
 void GrModelSetLayer(HGrModel handle, uint32_t layer) {
+    // The queue tallies triangles per layer.
+    ASSERT(layer < GR_RENDER_LAYERS);
     Model(handle)->layer = layer;
 }
 
 void GrModelObjectSetLayer(HGrModel handle, uint32_t layer) {
+    ASSERT(layer < GR_RENDER_LAYERS);
     Model(handle)->layer = layer;
 }
 
@@ -315,7 +325,14 @@ void GrModelSetUserId(HGrModel handle, uint32_t id) {
 }
 
 void GrModelSetPartConstant(HGrModel handle, uint32_t part, uint32_t key, const float values[4]) {
-    CPart & p = PartOf(Model(handle), part);
+    CModel * model = Model(handle);
+    CPart & p = PartOf(model, part);
+    // Queued records point into the table until the back end has drawn them.
+    if (model->queueCount) {
+        LogErrorOnceA(LOG_LEVEL_ERROR, __FILE__, __LINE__, "GrModelSetPartConstant: the model is queued; key %u kept.",
+                      key);
+        return;
+    }
     std::vector<GrModelConstant> & table = p.constants;
     auto at = std::lower_bound(table.begin(), table.end(), key,
                                [](const GrModelConstant & c, uint32_t k) { return c.key < k; });

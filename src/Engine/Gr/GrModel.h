@@ -144,4 +144,6 @@ std::vector<int32_t> &  GrModelTestProgram(HGrModel model);
 uint32_t                GrModelTestQueueCount(HGrModel model);
 // Transform slots written by GrModelSetTransform(s) since the start.
 uint32_t                GrModelTestSlotWrites();
+// The log of bad transforms starts again with its full limit.
+void                    GrModelTestResetBadTransformLog();
 #endif

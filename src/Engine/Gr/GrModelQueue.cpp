@@ -2,6 +2,7 @@
 // draw lists, and the matrices the back end fetches for them by id.
 #include "Engine/Gr/GrModelInt.h"
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/Log.h"
 #include "Engine/Gr/GrDevInt.h"
 #include "Engine/Gr/GrMaterial.h"
 #include "Engine/Gr/GrPerfInt.h"
@@ -96,6 +97,13 @@ void GrModelQueue(uint32_t deviceId, HandleRec * handle, float context[GR_RENDER
             vertices = part.dynamic->VertexCount();
             const uint32_t indices = part.dynamic->IndexCount();
             triangles = (indices ? indices : vertices) / 3;
+            // Clouds, lightning and streaks grow with their content; past what 16-bit indices
+            // address their indices would wrap onto other vertices.
+            if (indices && vertices > GR_MAX_INDEXED_VERTICES) {
+                LogErrorOnceA(LOG_LEVEL_ERROR, __FILE__, __LINE__,
+                              "GrModelQueue: a dynamic part of %u vertices is past 16-bit indices; not drawn.", vertices);
+                continue;
+            }
         }
         if (!triangles)
             continue;

@@ -395,4 +395,8 @@ uint32_t GrModelObjectGetGroupSpheres(HGrModel handle, const float (**spheres)[4
 uint32_t GrModelTestSlotWrites() {
     return s_slotWrites;
 }
+
+void GrModelTestResetBadTransformLog() {
+    s_badLogs = 0;
+}
 #endif

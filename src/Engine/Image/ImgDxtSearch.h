@@ -4,6 +4,7 @@
 #include "Engine/Image/ImgDxt.h"
 #include "Engine/Image/ImgDxtChannels.h"
 #include "Engine/Image/ImgDxtLanes.h"
+#include "Engine/Image/ImgDxtPalette.h"
 #include "Engine/Image/ImgPrec.h"
 
 #include <algorithm>
@@ -73,7 +74,7 @@ constexpr EntryParts PartsOf(int32_t r, int32_t g, int32_t b, bool offset) {
 // Y, Cb and Cr are linear in the channels, and a 565 colour's widened channels split between its
 // bytes (green's top three bits widen to 32 g + g / 2, its low three to 4 g), so entries 0 and 1
 // are the sums of a part for each byte. Entries 2 and 3 take their channels from the tables of
-// thirds and halves and sum a part for each.
+// thirds and halves, read off ImgDxtColorPalette, and sum a part for each.
 struct EntryTables {
     EntryParts high[256], low[256];        // a colour's high and low byte; high has the offsets
     EntryParts red[256], green[256], blue[256];
@@ -91,16 +92,17 @@ constexpr EntryTables MakeEntryTables() {
         t.green[v] = PartsOf(0, int32_t(v), 0, false);
         t.blue[v] = PartsOf(0, 0, int32_t(v), false);
     }
+    // Green and blue of one pair per channel pair (blue's 5 bits from the low ones); red picks
+    // the palette kind.
     for (uint32_t a = 0; a < 64; ++a) {
         for (uint32_t b = 0; b < 64; ++b) {
-            const uint32_t a6 = ImgPrecExpand(a, 6, 8), b6 = ImgPrecExpand(b, 6, 8);
-            t.third6[a][b] = uint8_t((2 * a6 + b6 + 1) / 3);
-            t.half6[a][b] = uint8_t((a6 + b6 + 1) / 2);
-            if (a < 32 && b < 32) {
-                const uint32_t a5 = ImgPrecExpand(a, 5, 8), b5 = ImgPrecExpand(b, 5, 8);
-                t.third5[a][b] = uint8_t((2 * a5 + b5 + 1) / 3);
-                t.half5[a][b] = uint8_t((a5 + b5 + 1) / 2);
-            }
+            uint32_t thirds[4] = {}, halves[4] = {};
+            ImgDxtColorPalette(thirds, 31u << 11 | a << 5 | (a & 31), b << 5 | (b & 31));
+            ImgDxtColorPalette(halves, a << 5 | (a & 31), 31u << 11 | b << 5 | (b & 31));
+            t.third6[a][b] = uint8_t(thirds[2] >> 8);
+            t.half6[a][b] = uint8_t(halves[2] >> 8);
+            t.third5[a & 31][b & 31] = uint8_t(thirds[2]);
+            t.half5[a & 31][b & 31] = uint8_t(halves[2]);
         }
     }
     return t;

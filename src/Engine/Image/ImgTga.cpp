@@ -182,43 +182,42 @@ void DecodeRuns(const uint8_t * src, const uint8_t * end, uint8_t * image, ImgSi
 }
 
 // Run-length codes the pixels in file order into [out, outEnd); the coded size, or the space
-// when it does not fit.
+// when it does not fit. Every packet ends with its row, as readers expect.
 size_t EncodeRuns(const uint8_t * pixels, ImgSize size, size_t ps, uint8_t * out, uint8_t * outEnd) {
     size_t rowBytes = size.width * ps;
-    uint64_t count = uint64_t(size.width) * size.height;
-    auto pixel = [&](uint64_t n) {
-        return pixels + (size.height - 1 - n / size.width) * rowBytes + (n % size.width) * ps;
-    };
     uint8_t * at = out;
-    uint8_t * literal = nullptr;  // header of the open literal packet
-    for (uint64_t n = 0; n < count;) {
-        const uint8_t * p = pixel(n);
-        uint32_t equal = 0;
-        while (equal < 127 && n + 1 + equal < count && std::memcmp(pixel(n + 1 + equal), p, ps) == 0)
-            ++equal;
-        if (equal) {
-            if (size_t(outEnd - at) < 1 + ps)
+    for (uint32_t y = 0; y < size.height; ++y) {
+        const uint8_t * row = pixels + (size.height - 1 - y) * rowBytes;
+        uint8_t * literal = nullptr;  // header of the open literal packet
+        for (uint32_t x = 0; x < size.width;) {
+            const uint8_t * p = row + x * ps;
+            uint32_t equal = 0;
+            while (equal < 127 && x + 1 + equal < size.width && std::memcmp(p + (1 + equal) * ps, p, ps) == 0)
+                ++equal;
+            if (equal) {
+                if (size_t(outEnd - at) < 1 + ps)
+                    return size_t(outEnd - out);
+                *at++ = uint8_t(0x80 | equal);
+                std::memcpy(at, p, ps);
+                at += ps;
+                literal = nullptr;
+                x += equal + 1;
+                continue;
+            }
+            if (!literal || *literal == 127) {
+                if (at == outEnd)
+                    return size_t(outEnd - out);
+                literal = at++;
+                *literal = 0;
+            } else {
+                ++*literal;
+            }
+            if (size_t(outEnd - at) < ps)
                 return size_t(outEnd - out);
-            *at++ = uint8_t(0x80 | equal);
             std::memcpy(at, p, ps);
             at += ps;
-            literal = nullptr;
-            n += equal + 1;
-            continue;
+            ++x;
         }
-        if (!literal || *literal == 127) {
-            if (at == outEnd)
-                return size_t(outEnd - out);
-            literal = at++;
-            *literal = 0;
-        } else {
-            ++*literal;
-        }
-        if (size_t(outEnd - at) < ps)
-            return size_t(outEnd - out);
-        std::memcpy(at, p, ps);
-        at += ps;
-        ++n;
     }
     return size_t(at - out);
 }

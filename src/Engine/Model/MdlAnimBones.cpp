@@ -222,10 +222,11 @@ bool PlaceLinks(ModelInstance * m, uint32_t count, LinkCursors * at) {
 
 // Slot matrices of consecutive bones gathered into one write. Written before anything that may
 // read or write slots (link locations place children and emitters) and at the end of the pass,
-// so every slot changes in the same order as with one write per bone.
+// so every slot changes in the same order as with one write per bone. The debug overlay takes
+// the same matrices when it asks for them (`overlay` null otherwise).
 class CSlotBatch {
 public:
-    explicit CSlotBatch(HGrModel model) : m_model(model) {}
+    CSlotBatch(HGrModel model, HGrModel overlay) : m_model(model), m_overlay(overlay) {}
 
     void Add(uint32_t slot, const GrMatrix4x3 & matrix) {
         if (m_count == CAPACITY || (m_count && slot != m_first + m_count))
@@ -236,14 +237,18 @@ public:
     }
 
     void Flush() {
-        if (m_count)
+        if (m_count) {
             GrModelSetTransforms(m_model, m_first, m_count, m_matrices);
+            if (m_overlay)
+                GrModelSetTransforms(m_overlay, m_first, m_count, m_matrices);
+        }
         m_count = 0;
     }
 
 private:
     static constexpr uint32_t CAPACITY = 32;
     HGrModel                  m_model;
+    HGrModel                  m_overlay;
     uint32_t                  m_first = 0;
     uint32_t                  m_count = 0;
     GrMatrix4x3               m_matrices[CAPACITY];
@@ -276,7 +281,7 @@ void ModelAnimateBones(ModelInstance * m, float w) {
     const auto mismatch = [m](const char * what) { ModelLogMismatch(m, what); };
     size_t layer = 0;
     uint32_t depth = 0;  // levels pushed since the entry
-    CSlotBatch batch(m->renderModel);
+    CSlotBatch batch(m->renderModel, (m->flags & MODEL_FLAG_OVERLAY_TRANSFORMS) ? m->overlayModel : nullptr);
     for (uint32_t j = 0; j < primary->boneTracks.size(); ++j) {
         BoneRecord a, b;
         ReadBone(primary, j, &a);

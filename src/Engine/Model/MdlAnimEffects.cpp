@@ -86,23 +86,18 @@ void ModelAnimateCloth(ModelInstance * m, int32_t step, bool detailChosen) {
         m->detail ^= MODEL_DETAIL_CLOTH_LOW;
     }
     const HGrModel model = m->renderModel;
-    std::vector<GrMatrix4x3> slots(GrModelObjectGetSlotCount(model));
-    for (uint32_t s = 0; s < slots.size(); ++s)
-        slots[s] = *GrModelObjectGetSlotMatrix(model, s);
+    const uint32_t slotCount = GrModelObjectGetSlotCount(model);
     const uint32_t first = uint32_t(g->meshes.size()) + g->cloudCount;
     const Vec3 & wind = ModelWind();
     for (uint32_t i = 0; i < m->cloth.size() && i < g->cloth.size(); ++i) {
         MdlClothHead h;
         std::memcpy(&h, g->data.data() + g->cloth[i], sizeof(h));
         const float k = h.common.stiffness;
-        if (!(k > 0) || !std::isfinite(k) || !CollidersInRange(g, g->cloth[i], uint32_t(slots.size()))) {
+        if (!(k > 0) || !std::isfinite(k) || !CollidersInRange(g, g->cloth[i], slotCount)) {
             ModelLogMismatch(m, "cloth stiffness or collider slots");
             continue;
         }
-        const GrMatrix4x3 * palette = nullptr;
-        const uint32_t count = GrModelObjectGetPartMatrices(model, first + i, &palette);
-        const GrClothPose pose{GrModelObjectGetUserId(model), palette, count, slots.data(), uint32_t(slots.size())};
-        GrClothAnimate(m->cloth[i], h.common.value17, float(step) * SECONDS_PER_UNIT, pose,
+        GrClothAnimate(m->cloth[i], h.common.value17, float(step) * SECONDS_PER_UNIT, model, first + i,
                        {wind.x / k, wind.y / k, wind.z / k + GRAVITY * k}, k);
     }
 }

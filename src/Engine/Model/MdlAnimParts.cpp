@@ -23,6 +23,13 @@ int64_t TrackLength(const uint8_t * times, uint32_t count, uint32_t stride) {
     return int64_t(int32_t(MdlWordAt(times + size_t(count - 1) * stride))) - int32_t(MdlWordAt(times));
 }
 
+// A part shown or hidden, on the debug overlay too when it mirrors the model's parts.
+void ShowPart(ModelInstance * m, uint32_t part, bool on) {
+    GrModelSetPartVisible(m->renderModel, part, on);
+    if (m->overlayModel && (m->flags & MODEL_FLAG_OVERLAY_TRANSFORMS))
+        GrModelSetPartVisible(m->overlayModel, part, on);
+}
+
 void ShowGroup(ModelInstance * m, uint32_t group, bool on) {
     const ModelGeometry * g = m->geometry;
     if (group >= g->visGroups.size())
@@ -35,7 +42,7 @@ void ShowGroup(ModelInstance * m, uint32_t group, bool on) {
         switch (item.kind) {
         case VIS_PART:
         case VIS_PART_2:
-            GrModelSetPartVisible(m->renderModel, item.index, on);
+            ShowPart(m, item.index, on);
             break;
         case VIS_LIGHT:
             if (item.index < m->lights.size() && m->lights[item.index])
@@ -46,7 +53,7 @@ void ShowGroup(ModelInstance * m, uint32_t group, bool on) {
                 m->links[item.index].active = on;
             break;
         case VIS_CLOTH:
-            GrModelSetPartVisible(m->renderModel, uint32_t(g->meshes.size()) + g->cloudCount + item.index, on);
+            ShowPart(m, uint32_t(g->meshes.size()) + g->cloudCount + item.index, on);
             break;
         case VIS_CLOUD:
             m->cloudActive.resize(m->clouds.size(), 1);
@@ -100,13 +107,13 @@ void ModelAnimateColors(ModelInstance * m, int64_t clock) {
     const std::vector<uint32_t> & entries = g->partMaterials;
     const uint32_t clouds = uint32_t(g->meshes.size()), end = g->PartCount() - g->streakCount;
     for (uint32_t part = 0; part < end && part < entries.size(); ++part) {
-        const ModelTexture * entry = entries[part] < g->textures.size() ? &g->textures[entries[part]] : nullptr;
-        if (entry && part >= clouds && part < clouds + g->cloudCount && (entry->aux & AUX_KEYED_COLORS))
+        uint32_t aux = 0, track = 0;
+        const bool entry = g->EntryColorTrack(entries[part], &aux, &track);
+        if (entry && part >= clouds && part < clouds + g->cloudCount && (aux & AUX_KEYED_COLORS))
             continue;
-        if (entry && entry->colorTrack) {
-            const int32_t t = (entry->aux & AUX_SEQUENCE_TIME) ? m->primary.time
-                                                                : ModelTrackLoopTime(source, entry->colorTrack, clock);
-            const uint32_t colour = ModelTrackColor(source, entry->colorTrack, t, m->currentOpacity);
+        if (track) {
+            const int32_t t = (aux & AUX_SEQUENCE_TIME) ? m->primary.time : ModelTrackLoopTime(source, track, clock);
+            const uint32_t colour = ModelTrackColor(source, track, t, m->currentOpacity);
             GrModelSetPartColor(m->renderModel, part, colour);
         } else if (dirty) {
             GrModelSetPartColor(m->renderModel, part, base);

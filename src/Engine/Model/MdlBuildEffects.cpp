@@ -8,7 +8,6 @@
 #include "Engine/Gr/GrLightning.h"
 #include "Engine/Gr/GrStreak.h"
 #include "Engine/Model/MdlBuild.h"
-#include "Engine/Model/MdlClothSource.h"
 #include "Engine/Model/MdlConvert.h"
 #include "Engine/Model/MdlDecompAnim.h"
 #include "Engine/Model/MdlLoadRead.h"
@@ -56,14 +55,14 @@ uint32_t BoneSlot(const ModelGeometry * g, int32_t bone) {
     return bone < 0 ? g->RootSlot() : uint32_t(bone);
 }
 
-// The keys of the colour track of an effect's texture entry when its stages ask for one
-// (material entries carry none); false without.
+// The keys of the colour track of an effect's texture or material entry when it asks for one
+// (auxiliary bit 0x1, always set on material entries); false without.
 bool EntryColourKeys(const ModelInstance * m, uint32_t entry, std::vector<float> * times,
                      std::vector<uint32_t> * colours) {
-    const ModelGeometry * g = m->geometry;
-    if (entry >= g->textures.size() || !(g->textures[entry].aux & 0x1) || !g->textures[entry].colorTrack)
+    uint32_t aux = 0, track = 0;
+    if (!m->geometry->EntryColorTrack(entry, &aux, &track) || !(aux & 0x1) || !track)
         return false;
-    ModelTrackKeys(m->file, m->file->colorTracks, g->textures[entry].colorTrack, times, colours);
+    ModelTrackKeys(m->file, m->file->colorTracks, track, times, colours);
     return true;
 }
 
@@ -188,9 +187,7 @@ void ModelBuildCloth(ModelInstance * m, std::vector<HandleRec *> * parts) {
             GrClothSetVertexData(cloth, h.weightCount, weights.data());
         }
         m->cloth.push_back(cloth);
-        m->clothSources.push_back(ModelClothSourceCreate(cloth, c.words1, c.words1 ? groupSizes.data() : nullptr,
-                                                         c.words2, c.words2 ? slotList.data() : nullptr));
-        parts->push_back(m->clothSources.back());
+        parts->push_back(cloth);
     }
 }
 

@@ -82,7 +82,9 @@ void ModelResolveKeys(ModelFile * file, ModelGeometry * g) {
     // The frame update reads it for every animated instance.
     g->partMaterials = ModelPartMaterialIndexes(g);
     for (ModelTexture & t : g->textures)
-        t.colorTrack = ModelFindTrack(file, file->colorTracks, t.colorTrack);
+        t.colorTrack = ModelFindTrack(file, file->colorTracks, t.reference);
+    for (ModelMaterial & material : g->materials)
+        material.colorTrack = ModelFindTrack(file, file->colorTracks, material.value);
     for (ModelConstant & c : g->constants)
         c.second = ModelFindTrack(file, ModelConstantTracks(file, c.first), c.second);
     for (size_t s = 0; s < g->stageFlags.size(); ++s) {

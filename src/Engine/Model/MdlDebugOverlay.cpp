@@ -29,7 +29,7 @@ HGrModel MeshesOverlay(ModelInstance * m, const std::vector<HandleRec *> & geose
         parts.push_back(geosets[i] ? geosets[i] : g->lods[i]);
         materials.push_back(geosets[i] ? material : own(i));
     }
-    for (const auto * effects : {&m->clouds, &m->clothSources, &m->lightning, &m->streaks})
+    for (const auto * effects : {&m->clouds, &m->cloth, &m->lightning, &m->streaks})
         for (HandleRec * effect : *effects) {
             materials.push_back(own(parts.size()));
             parts.push_back(effect);

@@ -61,7 +61,8 @@ bool ImpostorHoldsFade(const ModelInstance * m) {
 // The impostor's turn: true when the frame of the instance ends here (its quad drawn in its
 // place, or no list to fill while it shows).
 bool HandOff(ModelInstance * m, ModelRenderList * list, uint32_t flags) {
-    if (ModelGetFadingSuspended() > 0)
+    // The placeholder (geometry empty, damaged or refused) has no picture worth a quad.
+    if (ModelGetFadingSuspended() > 0 || m->placeholder)
         return false;
     const ModelViewEntry & view = ModelViewTop();
     float x = m->position.x - view.camera.x, y = m->position.y - view.camera.y;

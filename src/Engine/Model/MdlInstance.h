@@ -82,7 +82,6 @@ public:
     std::vector<HandleRec *> clouds, cloth, lightning, streaks, lights;
     std::vector<uint8_t>     cloudActive;  // per cloud, off while its visibility group is
     int32_t                  cloudTime = 0;  // gathered until clouds are stepped (1e-5 s)
-    std::vector<HandleRec *> clothSources;  // the cloth as render-model parts
     std::vector<uint32_t>    streakColorTracks;  // per streak point: 1-based colour track, 0 none
     std::vector<uint32_t>    streakTrails;       // per streak point: its trail within its streak
     std::vector<ModelStreakVectors> streakVectors;  // per streak point

@@ -207,7 +207,8 @@ bool ModelMaterialsReady(HModel model) {
 }
 
 bool ModelMaterialsReady(const ModelInstance * instance) {
-    if (ModelGetTextureWait() > 0)
+    // The placeholder's solid material needs no texture.
+    if (ModelGetTextureWait() > 0 || instance->placeholder)
         return true;
     ASSERT(instance->opaqueSet);
     const size_t geosetMaterials = instance->geometry->textures.size();

@@ -60,7 +60,7 @@ void ModelReleaseRender(ModelInstance * m) {
             ModelMaterialSetRelease(std::exchange(*set, nullptr));
     if (m->renderModel)
         HandleClose(std::exchange(m->renderModel, nullptr));
-    for (auto * objects : {&m->clothSources, &m->cloth, &m->clouds, &m->lightning, &m->streaks, &m->lights}) {
+    for (auto * objects : {&m->cloth, &m->clouds, &m->lightning, &m->streaks, &m->lights}) {
         for (HandleRec * object : *objects)
             HandleClose(object);
         objects->clear();
@@ -125,6 +125,8 @@ void ModelSetParts(HModel model, uint32_t n, const wchar_t * const names[], void
     }
     ModelBuildRender(m);
     GrModelSetLayer(m->renderModel, 1);
+    if (m->overlayModel)
+        GrModelSetLayer(m->overlayModel, 1);
     for (const Layer & l : layers)
         ModelPlayLayeredSequence(model, l.id, l.weight, l.flags);
     m->visibility = ~0u;

@@ -128,12 +128,16 @@ public:
 };
 
 struct ModelTexture {  // the 7 words of a texture entry
-    uint32_t flags, aux, stageCount, sortOrder, reference;
+    uint32_t flags, aux, stageCount, sortOrder;
+    uint32_t reference;   // the key of its colour track in the file, 0 for none
     uint32_t colorTrack;  // 1-based colour track of the file once built, 0 for none
     uint32_t kind;
 };
-struct ModelMaterial {  // the 9 words of a material entry
-    uint32_t flags, aux, nameIndex, stageRefCount, value, built, firstConstant, endConstant, vectorCount;
+struct ModelMaterial {  // the 9 words of a material entry, and its resolved colour track
+    uint32_t flags, aux, nameIndex, stageRefCount;
+    uint32_t value;  // the key of its colour track in the file, 0 for none
+    uint32_t built, firstConstant, endConstant, vectorCount;
+    uint32_t colorTrack = 0;  // 1-based colour track of the file once built, 0 for none
 };
 struct ModelStageRef {
     uint32_t flags, reference, slot;
@@ -152,6 +156,21 @@ struct ModelVector {
 struct ModelGeometryContent {
     // Texture entries first, then material entries: what material indices count.
     uint32_t EntryCount() const { return uint32_t(textures.size() + materials.size()); }
+    // The auxiliary flags and resolved colour track of texture or material entry `entry`; false
+    // when there is no such entry.
+    bool EntryColorTrack(uint32_t entry, uint32_t * aux, uint32_t * track) const {
+        if (entry < textures.size()) {
+            *aux = textures[entry].aux;
+            *track = textures[entry].colorTrack;
+            return true;
+        }
+        if (entry - textures.size() < materials.size()) {
+            *aux = materials[entry - textures.size()].aux;
+            *track = materials[entry - textures.size()].colorTrack;
+            return true;
+        }
+        return false;
+    }
     uint32_t PartCount() const {
         return uint32_t(meshes.size() + cloudCount + cloth.size() + lightningCount + streakCount);
     }

@@ -58,10 +58,12 @@ int32_t Modulo(int64_t value, int64_t divisor) {
     return int32_t(r < 0 ? r + divisor : r);
 }
 
-// Sound events and triggers of the state's sequence in [a, b) from its start.
+// Sound events of the state's sequence in [a, b) counted from its start, its triggers in the
+// same span on the file's time line.
 void FireEvents(ModelInstance * m, const ModelSequenceState & state, int32_t a, int32_t b) {
     ModelFireSoundEvents(m, state, a, b);
-    ModelFireTriggers(m, state, a, b);
+    const int32_t start = state.sequence->start;
+    ModelFireTriggers(m, state, int32_t(int64_t(a) + start), int32_t(int64_t(b) + start));
 }
 
 void MarkDirty(ModelInstance * m) {

@@ -99,6 +99,11 @@ uint32_t ModelGetAnchorPoint(HModel model, uint32_t kind, Vec3 * position, float
 void     ModelAddMaterialEffect(HModel model, uint32_t id);
 void     ModelRemoveMaterialEffect(HModel model, uint32_t id);
 void     ModelSetTexture(HModel model, uint32_t slot, HandleRec * texture);
+// Slot 0-5: duplicated handles (null for none) of the instance's slot texture and of the
+// geometry's second-table texture for the slot; either output may be null.
+void     ModelGetTexture(HModel model, uint32_t slot, HandleRec ** texture, HandleRec ** geometryTexture);
+// Copies the geometry's first-table texture of the slot into the instance's slot texture.
+void     ModelPrepareTexture(HModel model, uint32_t slot);
 void     ModelSetTextureParams(HModel model, uint32_t index, const float values[4]);
 // Debug views: texture mode 0 normal, 1 mip levels tinted, 2 one colour by the part count
 // (others change nothing); overlay kinds 1-10 (1 returned; 0 and others close it, 0 returned).

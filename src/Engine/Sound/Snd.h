@@ -97,6 +97,8 @@ void    SndResetCategoryFades();
 void    SndSetQuality(int32_t quality);
 int32_t SndGetQuality();
 const SndQualityPreset & SndGetQualityPreset();
+// The preset's decode steps, for the decode thread.
+int32_t SndGetDecodeSteps();
 uint32_t SndGetVoiceLimit();
 uint32_t SndGetVoiceMode();
 void    SndSetHardwareSound(int32_t flag);

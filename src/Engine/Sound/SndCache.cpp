@@ -261,19 +261,13 @@ private:
 
     void StartWaiting() {
         bool waiting = false;
-        CSoundImp * next = nullptr;
-        for (CSoundImp * sound = m_sounds.Head(); sound; sound = next) {
-            next = m_sounds.Next(sound);
+        // A start may take the voice of another sound of this entry.
+        CSoundWalk walk(m_sounds);
+        while (CSoundImp * sound = walk.Next()) {
             if (sound->GetVoice() || sound->GetScriptContext() || sound->IsVirtual())
                 continue;
-            if ((m_flags & SND_FLAG_STREAMED) && !sound->StartStream()) {
+            if (!SndSoundStartReady(sound))
                 waiting = true;
-                continue;
-            }
-            if (m_script)
-                sound->StartScript();
-            else if (!sound->Start())
-                SndSoundDelete(sound);
         }
         if (waiting)
             ListLinkTail(C().pending, this);
@@ -335,13 +329,7 @@ bool RequestTestEntry(const wchar_t name[], CSoundHandle * handle, uint32_t flag
     if (found == TestEntries().end())
         return false;
     CSndCache * entry = found->second;
-    auto * sound = new CSoundImp(entry, handle, flags, *request);
-    if ((entry->GetFlags() & SND_FLAG_STREAMED) && !sound->StartStream())
-        return true;
-    if (entry->GetScriptCode())
-        sound->StartScript();
-    else if (!sound->Start())
-        SndSoundDelete(sound);
+    SndSoundStartReady(new CSoundImp(entry, handle, flags, *request));
     return true;
 }
 #endif

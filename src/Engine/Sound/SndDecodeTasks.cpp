@@ -93,7 +93,7 @@ public:
             done.store(1);
             return false;
         }
-        const int32_t steps = SndGetQualityPreset().decodeSteps;
+        const int32_t steps = SndGetDecodeSteps();
         if (steps <= 0)
             return true;
         for (int32_t i = 0; i < steps; ++i) {

@@ -2,6 +2,7 @@
 #pragma once
 #include "Engine/Sound/Snd.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -26,7 +27,8 @@ struct Engine {
     uint32_t lastMs = 0;
     uint32_t frameMs = 0;
 
-    int32_t          quality = 2;
+    // The decode thread reads the quality (its decode steps, a device's buffer flags).
+    std::atomic<int32_t> quality{2};
     SndQualityPreset preset{};
     uint32_t         voiceLimit = 32;
     uint32_t         voiceMode = 2;
@@ -68,6 +70,9 @@ uint32_t ComputeVoiceLimit();
 void     ResetListener();
 void     ApplyQuality(int32_t quality);
 void     ResetCategoryFades();
+// A request's effective attenuation: its volume category's, the handle's, its own and its
+// category key's volume, silent while the program is inactive and not playing in the background.
+int32_t  EffectiveAttenuation(const SndPlayParams & params, int32_t keyVolume);
 void     UpdateCategoryFades();
 // A file name for the log: the path, or an encoded archive name's number.
 std::wstring FileNameText(const wchar_t name[]);

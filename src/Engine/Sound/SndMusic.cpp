@@ -25,7 +25,6 @@ constexpr uint32_t DEFAULT_FADE_MS = 1000;
 constexpr uint32_t LONGEST_FADE_MS = 3500;
 constexpr uint32_t STEP_MS = 50;
 constexpr uint8_t  SCRIPT_CONTAINER = 8;
-constexpr int32_t  SILENT = -10000;
 
 enum State : int32_t { OPENING = 0, LOADING = 1, PLAYING = 2, STOPPING = 3, DONE = 4 };
 
@@ -128,12 +127,7 @@ CMusic::~CMusic() {
 }
 
 void CMusic::ComputeAttenuation() {
-    int64_t level = SILENT;
-    const ISnd::Engine & e = ISnd::State();
-    if (e.appActive || e.background)
-        level = int64_t(SndGetCategoryAttenuation(params.flags & SND_FLAG_CATEGORY_MASK)) + params.handleVolume +
-                params.volume + SndCategoryFind(params.categoryKey)->GetVolume();
-    const int32_t attenuation = int32_t(std::clamp<int64_t>(level, SILENT, 0));
+    const int32_t attenuation = ISnd::EffectiveAttenuation(params, SndCategoryFind(params.categoryKey)->GetVolume());
     if (attenuation == params.attenuation)
         return;
     params.attenuation = attenuation;

@@ -57,6 +57,7 @@ public:
 
 
     bool GetPlayPosition(SndVoice * voice, uint32_t * position) override {
+        std::lock_guard hold(m_lock);
         *position = Voice(voice)->position;
         return true;
     }
@@ -85,13 +86,17 @@ public:
 
     void PlaySound(const SndPlayParams *, const SndWaveFormat *, SndVoice * voice) override {
         CMuteVoice * mute = Voice(voice);
+        std::lock_guard hold(m_lock);
         mute->position = 0;
         mute->remainder = 0;
         mute->lastMs = SndGetTimeMs();
         mute->playing = true;
     }
 
-    bool IsPlaying(SndVoice * voice) override { return Voice(voice)->playing; }
+    bool IsPlaying(SndVoice * voice) override {
+        std::lock_guard hold(m_lock);
+        return Voice(voice)->playing;
+    }
 
     void Release(void * object) override {
         CMuteVoice * voice = Voice(object);
@@ -108,7 +113,10 @@ public:
         delete voice;
     }
 
-    void StopLooping(SndVoice * voice) override { Voice(voice)->looping = false; }
+    void StopLooping(SndVoice * voice) override {
+        std::lock_guard hold(m_lock);
+        Voice(voice)->looping = false;
+    }
 
     // Playing voices move on by the sound clock's ms since their last advance.
     void Update() override {
@@ -151,7 +159,9 @@ private:
         }
     }
 
-    std::mutex                m_lock;  // the voice list: the decode thread creates and releases too
+    // The voice list and the voices' play state: the decode thread creates, releases, polls
+    // and stops streams too.
+    std::mutex                m_lock;
     std::vector<CMuteVoice *> m_voices;
     std::vector<uint8_t>      m_scratch;
     bool                      m_locked = false;  // one stream locks at a time

@@ -24,6 +24,7 @@ constexpr uint32_t VOICE_COUNTS[SND_QUALITY_PRESETS] = {28, 36, 44, 60, 92};
 // Hardware mixing needs at least this many 2-D channels.
 constexpr uint32_t MIN_HARDWARE_2D_CHANNELS = 28;
 constexpr float DEFAULT_CATEGORY_VOLUME = 0.8f;
+constexpr int32_t SILENT = -10000;
 
 void ApplyQuality(int32_t quality) {
     Engine & e = State();
@@ -99,6 +100,15 @@ void UpdateCategoryFades() {
     }
 }
 
+int32_t EffectiveAttenuation(const SndPlayParams & params, int32_t keyVolume) {
+    const Engine & e = State();
+    if (!e.appActive && !e.background)
+        return SILENT;
+    const int64_t level = int64_t(SndGetCategoryAttenuation(params.flags & SND_FLAG_CATEGORY_MASK)) +
+                          params.handleVolume + params.volume + keyVolume;
+    return int32_t(std::clamp<int64_t>(level, SILENT, 0));
+}
+
 bool SetOption(int32_t & option, int32_t flag) {
     const bool changed = option != flag;
     option = flag;
@@ -121,6 +131,10 @@ int32_t SndGetQuality() {
 
 const SndQualityPreset & SndGetQualityPreset() {
     return ISnd::State().preset;
+}
+
+int32_t SndGetDecodeSteps() {
+    return ISnd::PRESETS[ISnd::State().quality].decodeSteps;
 }
 
 uint32_t SndGetVoiceLimit() {

@@ -106,7 +106,8 @@ uint32_t Execute(HSndScriptContext context, CContext & c) {
             c.pc = ENDED;
             break;
         }
-        const uint8_t * operand = &code[pc + 1];
+        // A one-byte opcode may be the last byte: the pointer is never read then.
+        const uint8_t * operand = code.data() + pc + 1;
         const uint32_t target = op >= 7 && op <= 9 ? uint32_t(operand[0] | operand[1] << 8) : 0;
         switch (op) {
         case 0:

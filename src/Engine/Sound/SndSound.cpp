@@ -18,7 +18,6 @@ namespace ISnd {
 constexpr size_t MOST_QUEUED_SOUNDS = 256;
 constexpr uint32_t ENVELOPE_FLAGS = SND_FLAG_ENV_VOLUME | SND_FLAG_ENV_PITCH | SND_FLAG_ENV_PAN;
 constexpr uint32_t UPDATE_FLAGS = ENVELOPE_FLAGS | SND_FLAG_LEVEL_METER;
-constexpr int32_t SILENT = -10000;
 
 struct Sounds {
     TPriQueue<CSoundImp> voiceQueue{&CSoundImp::voiceNode};
@@ -30,6 +29,7 @@ struct Sounds {
     uint32_t             streamed = 0;  // streamed sounds with a voice
     uint32_t             sequence = 0;
     CSoundImp *          running = nullptr;  // the sound whose script runs, until it is deleted
+    CSoundWalk *         walks = nullptr;    // the innermost walk under way
 };
 
 Sounds & SoundState() {
@@ -68,6 +68,30 @@ uint32_t SndSoundRank(uint32_t flags) {
     if (flags & SND_FLAG_PRIORITY)
         return 2;
     return (flags & SND_FLAG_CATEGORY_MASK) == 1 ? 1 : 0;
+}
+
+CSoundWalk::CSoundWalk(const TList<CSoundImp> & list)
+    : m_list(list), m_next(list.Head()), m_outer(ISnd::SoundState().walks) {
+    ISnd::SoundState().walks = this;
+}
+
+CSoundWalk::~CSoundWalk() {
+    ASSERT(ISnd::SoundState().walks == this);
+    ISnd::SoundState().walks = m_outer;
+}
+
+CSoundImp * CSoundWalk::Next() {
+    CSoundImp * sound = m_next;
+    if (sound)
+        m_next = m_list.Next(sound);
+    return sound;
+}
+
+void CSoundWalk::Forget(const CSoundImp * sound) {
+    for (CSoundWalk * walk = ISnd::SoundState().walks; walk; walk = walk->m_outer) {
+        if (walk->m_next == sound)
+            walk->m_next = walk->m_list.Next(sound);
+    }
 }
 
 CSoundHandle::~CSoundHandle() {
@@ -123,6 +147,8 @@ CSoundImp::~CSoundImp() {
     ISnd::Sounds & s = ISnd::SoundState();
     if (s.running == this)
         s.running = nullptr;
+    // First, while the sound is still on its lists.
+    CSoundWalk::Forget(this);
     SndReverbRemoveSource(this);
     DetachHandle();
     if ((m_params.flags & SND_FLAG_STREAMED) && m_voice) {
@@ -177,15 +203,8 @@ void CSoundImp::Recompute() {
 }
 
 void CSoundImp::ComputeAttenuation(bool tellDevice) {
-    const ISnd::Engine & e = ISnd::State();
-    int64_t level = ISnd::SILENT;
-    if (e.appActive || e.background) {
-        level = int64_t(SndGetCategoryAttenuation(m_params.flags & SND_FLAG_CATEGORY_MASK)) + m_params.handleVolume +
-                m_params.volume;
-        if (m_params.flags & SND_FLAG_CATEGORY_KEY)
-            level += m_category->GetVolume();
-    }
-    const int32_t attenuation = int32_t(std::clamp<int64_t>(level, ISnd::SILENT, 0));
+    const int32_t keyVolume = (m_params.flags & SND_FLAG_CATEGORY_KEY) ? m_category->GetVolume() : 0;
+    const int32_t attenuation = ISnd::EffectiveAttenuation(m_params, keyVolume);
     if (attenuation == m_params.attenuation)
         return;
     m_params.attenuation = attenuation;
@@ -276,24 +295,27 @@ bool CSoundImp::Start() {
     return true;
 }
 
-bool CSoundImp::StartStream() {
+CSoundImp::Stream CSoundImp::StartStream() {
     if (!m_task) {
         m_task = m_entry->StartStreamTask();
         m_params.flags |= SND_FLAG_STREAMED;
-        return false;
+        return Stream::WAITING;
     }
     SndSound * sound = nullptr;
     uint32_t bytes = 0;
     SndWaveFormat format{};
-    if (!m_entry->PollStreamTask(m_task, &sound, &bytes, &format) || !sound)
-        return false;
+    if (!m_entry->PollStreamTask(m_task, &sound, &bytes, &format))
+        return Stream::WAITING;
+    // Data that gives no stream ends the sound as a whole file that gives no sound does.
+    if (!sound)
+        return Stream::FAILED;
     const bool hadVoice = m_voice != nullptr;
     m_voice = reinterpret_cast<SndVoice *>(sound);
     if (!hadVoice)
         m_entry->ClearPending();
     m_entry->AddStreamBytes();
     ++ISnd::SoundState().streamed;
-    return true;
+    return Stream::READY;
 }
 
 bool CSoundImp::IsAlive() const {
@@ -339,8 +361,12 @@ void CSoundImp::GainVoice() {
         m_virtual = 0;
         EnterVoiceQueue();
     }
-    if (m_voice)
+    if (m_voice) {
+        // A stream's buffer is the voice from its start; a looping one starts here.
+        if ((m_params.flags & SND_FLAG_STREAMED) && !SndGetDevice()->IsPlaying(m_voice))
+            PlayVoice();
         return;
+    }
     m_voice = m_entry->CreateVoice();
     if (m_voice)
         PlayVoice();
@@ -406,6 +432,24 @@ struct SndSoundAccess {
 void SndSoundDelete(CSoundImp * sound) {
     ASSERT(sound);
     delete sound;
+}
+
+bool SndSoundStartReady(CSoundImp * sound) {
+    CSndCache * entry = sound->Entry();
+    if (entry->GetFlags() & SND_FLAG_STREAMED) {
+        const CSoundImp::Stream stream = sound->StartStream();
+        if (stream == CSoundImp::Stream::WAITING)
+            return false;
+        if (stream == CSoundImp::Stream::FAILED) {
+            SndSoundDelete(sound);
+            return true;
+        }
+    }
+    if (entry->GetScriptCode())
+        sound->StartScript();
+    else if (!sound->Start())
+        SndSoundDelete(sound);
+    return true;
 }
 
 void SndSoundsCheckPlaying() {
@@ -513,10 +557,9 @@ void SndSoundsRecomputeAll() {
 }
 
 void SndSoundsDeleteAll(bool keepScripts) {
-    ISnd::Sounds & s = ISnd::SoundState();
-    CSoundImp * next = nullptr;
-    for (CSoundImp * sound = s.all.Head(); sound; sound = next) {
-        next = s.all.Next(sound);
+    // Deleting a script deletes its looping and scripted children with it.
+    CSoundWalk walk(ISnd::SoundState().all);
+    while (CSoundImp * sound = walk.Next()) {
         if (keepScripts && sound->GetScriptContext())
             sound->ResetScript();
         else

@@ -68,8 +68,10 @@ public:
     SndVoice *        GetVoice() const { return m_voice; }
     int32_t           GetAttenuation() const { return m_params.attenuation; }
     bool              IsVirtual() const { return m_virtual != 0; }
-    // Each false result means the caller deletes the sound.
-    bool              StartStream();
+    // Whether the sound's stream is made yet; a failed one is deleted by the caller.
+    enum class Stream { WAITING, READY, FAILED };
+    Stream            StartStream();
+    // A false result means the caller deletes the sound.
     bool              Start();
     bool              IsAlive() const;
     void              StartScript();
@@ -125,6 +127,26 @@ private:
     float             m_occlusionTarget = 1.0f;
 };
 
+// A walk over a list of sounds whose steps may delete other sounds (a script's children, the
+// sound a start takes the voice of): deleting the walk's next sound moves the walk past it.
+class CSoundWalk {
+public:
+    explicit CSoundWalk(const TList<CSoundImp> & list);
+    ~CSoundWalk();
+    CSoundWalk(const CSoundWalk &) = delete;
+    CSoundWalk & operator=(const CSoundWalk &) = delete;
+
+    // The next sound, or null at the end.
+    CSoundImp * Next();
+    // Called by a sound that is going.
+    static void Forget(const CSoundImp * sound);
+
+private:
+    const TList<CSoundImp> & m_list;
+    CSoundImp *              m_next;
+    CSoundWalk *             m_outer;
+};
+
 // The rank that decides which sound loses its voice first: looping sounds keep theirs longest.
 uint32_t SndSoundRank(uint32_t flags);
 // The value of an envelope at its elapsed time, moving its current point on.
@@ -147,6 +169,9 @@ void SndSoundsRecomputeAll();
 // Deletes every sound; with keepScripts, those that run a script stay (after a device change).
 void SndSoundsDeleteAll(bool keepScripts);
 void SndSoundDelete(CSoundImp * sound);
+// Starts a sound whose entry's data is ready (its stream, its script or its voice); false while
+// its stream is still being made. A sound that cannot start is deleted.
+bool SndSoundStartReady(CSoundImp * sound);
 // Every voiced sound that is not virtual fades its voice out on the decode thread.
 void SndSoundsFadeVoices(uint32_t fadeMs);
 // Counts behind the statistics and the voice scale.

@@ -136,6 +136,13 @@ bool SndDecodeThreadStart() {
     SndMusicAddOnLoad();
     m.run.store(1);
     ASSERT(!m.thread);
+    // A wake left from before the last stop, whose tasks went with it, would start a pass for
+    // nothing.
+    {
+        COsLock hold(m.lock);
+        if (!m.tasks.Head())
+            OsEventReset(m.wake);
+    }
 #ifdef OV_DEV
     if (m.manual)
         return true;

@@ -10,23 +10,23 @@ struct Context {
     uint16_t icon;
 };
 
-void Build(COsDialogTemplate & t, const OsDialogSpec & spec) {
+void Build(COsDialogTemplate & t, const OsDialogLayout & layout) {
     t.Word(1);       // version
     t.Word(0xffff);  // extended template
     t.Dword(0);      // help id
     t.Dword(0);      // extended style
-    t.Dword(spec.style);
-    t.Word(WORD(spec.count));
-    t.Word(0), t.Word(0), t.Word(WORD(spec.cx)), t.Word(WORD(spec.cy));
+    t.Dword(layout.style);
+    t.Word(WORD(layout.count));
+    t.Word(0), t.Word(0), t.Word(WORD(layout.cx)), t.Word(WORD(layout.cy));
     t.Word(0);  // no menu
     t.Word(0);  // standard dialog class
-    t.Text(spec.title);
-    t.Word(spec.fontPoints);
+    t.Text(layout.title);
+    t.Word(layout.fontPoints);
     t.Word(FW_NORMAL);
     t.Word(0);  // not italic, default character set
-    t.Text(spec.font);
-    for (unsigned i = 0; i < spec.count; ++i) {
-        const OsDialogItem & item = spec.items[i];
+    t.Text(layout.font);
+    for (unsigned i = 0; i < layout.count; ++i) {
+        const OsDialogItem & item = layout.items[i];
         t.Align();
         t.Dword(0);  // help id
         t.Dword(0);  // extended style
@@ -61,11 +61,11 @@ INT_PTR CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lpar
 
 } // namespace IOsDialog
 
-intptr_t OsDialogRun(const OsDialogSpec & spec, OsWindow parent, OsDialogProc proc, void * user) {
+intptr_t OsDialogRun(const OsDialogLayout & layout, OsWindow parent, OsDialogProc proc, void * user) {
     COsDialogTemplate dialog;
-    IOsDialog::Build(dialog, spec);
+    IOsDialog::Build(dialog, layout);
     ASSERTMSG(dialog.Fits(), "dialog template too large");
-    IOsDialog::Context context{proc, user, spec.icon};
+    IOsDialog::Context context{proc, user, layout.icon};
     return DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dialog.Get(), parent, IOsDialog::Procedure,
                                    reinterpret_cast<LPARAM>(&context));
 }

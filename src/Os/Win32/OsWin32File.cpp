@@ -2,6 +2,7 @@
 // blocking calls, or at once on the caller's thread; each file serialises them with its lock.
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogAlertAnswer.h"
 #include "Base/rtl/Mem.h"
 #include "Os/OsMemory.h"
 #include "Os/OsStrFile.h"
@@ -39,7 +40,8 @@ struct Request {
 [[noreturn]] void DiskFull() {
     constexpr char TEXT[] = "Disk full!";
     LogAlert(TEXT);
-    MessageBoxA(nullptr, TEXT, "Error", MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL);
+    if (!LogAlertAnswered())
+        MessageBoxA(nullptr, TEXT, "Error", MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL);
     LogPrintA(LOG_LEVEL_ERROR, "Run ended: the disk is full");
     EdMarkCrashed();
     OsExitProcessNow(1);

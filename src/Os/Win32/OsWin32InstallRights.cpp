@@ -39,7 +39,7 @@ bool OsIsAdminMember() {
     return member;
 }
 
-bool OsSetFileUserAccess(const wchar_t path[]) {
+bool OsSetFileUserAccess(const wchar_t path[], bool program) {
     ASSERT(path);
     if (GetVersion() & 0x80000000u)
         return true;  // no file security on Windows 9x
@@ -54,8 +54,9 @@ bool OsSetFileUserAccess(const wchar_t path[]) {
     CloseHandle(token);
     if (!ok)
         return false;
-    // Full access for that account is added to what the file has (its folder's inherited
-    // entries); nobody else gains anything.
-    return OsWin32GrantFileAccess(path, reinterpret_cast<TOKEN_USER *>(user.data())->User.Sid, GENERIC_ALL,
+    // That account's entry is added to what the file has (its folder's inherited entries); nobody
+    // else gains anything. Wine turns the right to run a file into execute bits.
+    const DWORD rights = program ? GENERIC_ALL : FILE_GENERIC_READ | FILE_GENERIC_WRITE | DELETE;
+    return OsWin32GrantFileAccess(path, reinterpret_cast<TOKEN_USER *>(user.data())->User.Sid, rights,
                                   TRUSTEE_IS_USER);
 }

@@ -58,7 +58,7 @@ bool OsPatchWriteFile(const wchar_t path[], const void * data, size_t size, uint
         ok = false;
     }
     if (ok)
-        OsSetFileUserAccess(path);
+        OsSetFileUserAccess(path, false);
     return ok;
 }
 

@@ -2,6 +2,7 @@
 #include "Os/Win32/OsWin32Str.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogAlertAnswer.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -66,6 +67,8 @@ bool OsShellExecute(const OsShellRun & run) {
 void OsMessageBox(OsWindow owner, const char text[], const char caption[], uint32_t flags) {
     ASSERT(text && caption);
     LogAlert(text);
+    if (LogAlertAnswered())
+        return;
 #ifdef OV_DEV
     if (IOsShellRun::s_messageHook) {
         IOsShellRun::s_messageHook(text, caption);

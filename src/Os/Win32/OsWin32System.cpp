@@ -41,6 +41,34 @@ void OsGetComputerName(wchar_t out[], unsigned chars) {
     OsToWide(out, name, int(chars));
 }
 
+namespace IOsSystem {
+
+GENERIC_MAPPING s_fileMapping{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE, FILE_ALL_ACCESS};
+
+// The rights the list's own entries for the trustee allow; none when one of them denies anything.
+DWORD OwnRights(PACL dacl, PSID trustee) {
+    DWORD rights = 0;
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        ACE_HEADER * header = nullptr;
+        if (!GetAce(dacl, i, reinterpret_cast<void **>(&header)))
+            return 0;
+        if (header->AceFlags & INHERIT_ONLY_ACE)
+            continue;
+        if (header->AceType == ACCESS_DENIED_ACE_TYPE &&
+            EqualSid(&reinterpret_cast<ACCESS_DENIED_ACE *>(header)->SidStart, trustee))
+            return 0;
+        if (header->AceType == ACCESS_ALLOWED_ACE_TYPE &&
+            EqualSid(&reinterpret_cast<ACCESS_ALLOWED_ACE *>(header)->SidStart, trustee)) {
+            DWORD mask = reinterpret_cast<ACCESS_ALLOWED_ACE *>(header)->Mask;
+            MapGenericMask(&mask, &s_fileMapping);
+            rights |= mask;
+        }
+    }
+    return rights;
+}
+
+} // namespace IOsSystem
+
 bool OsWin32GrantFileAccess(const wchar_t path[], PSID trustee, DWORD permissions, TRUSTEE_TYPE type) {
     // The entry is added to the file's access list; what others have stays as it is.
     PACL oldDacl = nullptr;
@@ -48,6 +76,14 @@ bool OsWin32GrantFileAccess(const wchar_t path[], PSID trustee, DWORD permission
     if (GetNamedSecurityInfoW(path, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &oldDacl,
                               nullptr, &oldSd) != ERROR_SUCCESS)
         return false;
+    // A trustee that holds the rights already keeps the list as it is: under Wine every list set
+    // becomes the file's mode bits, with execute and group write.
+    DWORD wanted = permissions;
+    MapGenericMask(&wanted, &IOsSystem::s_fileMapping);
+    if (oldDacl && (IOsSystem::OwnRights(oldDacl, trustee) & wanted) == wanted) {
+        LocalFree(oldSd);
+        return true;
+    }
     EXPLICIT_ACCESSW access{};
     access.grfAccessPermissions = permissions;
     access.grfAccessMode = GRANT_ACCESS;

@@ -1,7 +1,9 @@
 #include "App/Alert.h"
 #include "App/AlertCtl.h"
+#include "Base/rtl/LogAlertAnswer.h"
 #include "Base/rtl/Url.h"
 #include "Support/TestAssert.h"
+#include "Support/TestLog.h"
 #include "Support/TestText.h"
 
 #include <chrono>
@@ -153,4 +155,21 @@ TEST(Alert, ShowEndsWithItsButton) {
     });
     EXPECT_TRUE(returned);
     EXPECT_EQ(Opened(), 1u);
+}
+
+// A run limited to a number of frames must end: its alerts take their default answer (OK, Yes)
+// without a window, and say so.
+TEST(Alert, AnsweredByDefaultInARunLimitedToFrames) {
+    CTestLogLines log;
+    LogAlertSetAnswered(true);
+    AlertShow("Shown to nobody", PAGE);
+    const int answer = AlertAsk("Go on?", "Really?", PAGE);
+    LogAlertSetAnswered(false);
+    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                               "Alert: Shown to nobody",
+                               "Alert answered by default: the run is limited to a number of frames",
+                               "Alert: Go on? Really?",
+                               "Alert answered by default: the run is limited to a number of frames"}));
+    EXPECT_FALSE(LogAlertAnswered());
 }

@@ -4,7 +4,7 @@
 #include "App/PrConst.h"
 #include "Const/Const.h"
 #include "Engine/Frame/Frame.h"
-#include "Net/Game/GcPrefs.h"
+#include "Net/Game/Auth/GcPrefs.h"
 #include "Os/OsLocale.h"
 #include "Support/TestAssert.h"
 

@@ -3,9 +3,9 @@
 #include "App/PrData.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Time.h"
-#include "Client/CharCli.h"
+#include "Client/Character/CharCli.h"
 #include "Engine/Frame/Frame.h"
-#include "Net/Game/GcPrefs.h"
+#include "Net/Game/Auth/GcPrefs.h"
 
 #include <cstring>
 

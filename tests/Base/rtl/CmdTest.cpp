@@ -113,7 +113,7 @@ TEST(Cmd, ValueForms) {
         {L"\"-name=two words\" tail", true, {{"name", "two words"}, {"arg", "tail"}}, {}},
         {L"-NAME -x", true, {{"name", "-x"}}, {}},
         {L"-name=a -name=b", true, {{"name", "b"}}, {}},
-        {L"-name", true, {}, {}},
+        {L"-name", true, {}, {"Argument name invalid value: "}},  // the value never came
         {L"- \t\r\n", true, {}, {}},
     });
 }
@@ -143,6 +143,8 @@ TEST(Cmd, Errors) {
         {L"-x=maybe -y", true, {{"y", "1"}}, {"Argument x invalid value: maybe"}},
         {L"-p=12ab", true, {{"p", "12"}}, {"Argument p invalid value: 12ab"}},
         {L"-p=", true, {}, {"Argument p invalid value: "}},
+        // A valued option at the very end, its value never given, is said the same way.
+        {L"-x -p", true, {{"x", "1"}}, {"Argument p invalid value: "}},
         {L"first second -x", false, {{"arg", "first"}}, {"Too many arguments: second"}},
     });
 }

@@ -4,9 +4,9 @@
 // server's codec to decode.
 #include "GuCliTestSupport.h"
 #include "Client/ClientLoopback.h"
-#include "Client/GuCli.h"
-#include "Client/GuCliModel.h"
-#include "Net/Game/GuMsgSend.h"
+#include "Client/Guild/GuCli.h"
+#include "Client/Guild/GuCliModel.h"
+#include "Net/Game/Protocol/GuMsgSend.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -5,10 +5,10 @@
 // every unlocked upgrade's name is found.
 #include "GuCliTestSupport.h"
 #include "Base/rtl/Time.h"
-#include "Client/AcctCli.h"
-#include "Client/GuCli.h"
+#include "Client/Account/AcctCli.h"
+#include "Client/Guild/GuCli.h"
 #include "Const/ConstItem.h"
-#include "Net/Game/GcProtocol.h"
+#include "Net/Game/Conn/GcProtocol.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "GuCliTestSupport.h"
-#include "Client/AcctCliModel.h"
-#include "Client/CommCli.h"
-#include "Client/GuCli.h"
+#include "Client/Account/AcctCliModel.h"
+#include "Client/Communication/CommCli.h"
+#include "Client/Guild/GuCli.h"
 #include "Support/TestText.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // The item messages as the game server sends them, through the game connection's tables: a whole
 // item session against a reviewed model dump and notification list, and the handlers' edge cases.
 #include "ItCliTestSupport.h"
+#include "Support/TestLog.h"
 #include "Base/rtl/Time.h"
 #include "Const/ConstItem.h"
 #include "Engine/Agent/AgAgent.h"
@@ -71,6 +72,16 @@ protected:
                           Place(321, HERO, 17, 200, 0)}));
     }
 };
+
+// The book number is the server's: one beyond the book table fetches no pages and is logged.
+TEST_F(ItCliMessages, ABookNumberBeyondTheTableIsRefused) {
+    CTestLogLines log;
+    ASSERT_TRUE(Feed({WithDetails(357, 20, 43, 0, 1, {647u << 20 | 33}), WithDetails(357, 21, 43, 0, 1, {647u << 20 | 34}),
+                      WithDetails(357, 22, 43, 0, 1, {647u << 20 | 1023})}));
+    EXPECT_EQ(log.Lines().size(), 2u);
+    EXPECT_TRUE(ItCliItemExists(21));
+    EXPECT_TRUE(ItCliItemExists(22));
+}
 
 TEST_F(ItCliMessages, ASessionBuildsTheModel) {
     Build();

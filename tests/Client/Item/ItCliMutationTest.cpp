@@ -6,7 +6,7 @@
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Agent/AgAgent.h"
-#include "Net/Game/GcProtocol.h"
+#include "Net/Game/Conn/GcProtocol.h"
 
 #include <cstdio>
 #include <memory>

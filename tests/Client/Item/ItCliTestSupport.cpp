@@ -1,12 +1,12 @@
 #include "ItCliTestSupport.h"
-#include "Net/Game/GcGame.h"
+#include "Net/Game/Session/GcGame.h"
 #include "Support/TestAssert.h"
 
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
-#include "Net/Game/GcGame.h"
+#include "Net/Game/Session/GcGame.h"
 
 std::string ItCliTestFormat(uint32_t message, const void * record) {
     const auto * w = static_cast<const uint32_t *>(record);

@@ -3,7 +3,7 @@
 #pragma once
 #include "AgentView/Cps.h"
 #include "Client/Item/ItCliApi.h"
-#include "Client/TrdCli.h"
+#include "Client/Trade/TrdCli.h"
 #include "Support/GameModelBench.h"
 #include "Support/GameMsgDriver.h"
 

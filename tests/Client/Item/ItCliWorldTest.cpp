@@ -1,6 +1,7 @@
 // Items lying in the world: the kind-4 views and the assignments on the authoritative clock.
 #include "ItCliTestSupport.h"
 #include "Engine/Agent/AgAgent.h"
+#include "Support/TestLog.h"
 
 namespace {
 
@@ -99,6 +100,22 @@ TEST_F(ItCliWorld, PickingUpEndsTheAssignment) {
     ItCliItemDestroy(6);
     EXPECT_TRUE(ItCliGetContext()->assignments.empty());
     RemoveView();
+}
+
+// Server data: an agent lying as an item the client does not know gets no view, is logged and
+// goes quietly; an item freed before its agent (a session's end) lets the agent go too.
+TEST_F(ItCliWorld, AgentsOfUnknownOrFreedItemsComeAndGoQuietly) {
+    AgSetWorldBounds(0, 0, 1000, 1000);
+    CTestLogLines log;
+    ASSERT_TRUE(Feed({GmdAgentCreate(31, 77, 4, 100, 100), GmdAgentCreate(VIEW, 5, 4, 200, 200)}));
+    EXPECT_EQ(Take(), (Lines{"AvCreateItemView(30, 5)"}));
+    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(AgIsAgentPresent(31));
+    ItCliItemDestroy(5);
+    ASSERT_TRUE(Feed({GmdCat({GmdU16(34), GmdU32(31)}), GmdCat({GmdU16(34), GmdU32(VIEW)})}));
+    EXPECT_EQ(Take(), (Lines{"AvDestroyItemView(30)"}));
+    EXPECT_FALSE(AgIsAgentPresent(31));
+    EXPECT_FALSE(AgIsAgentPresent(VIEW));
 }
 
 } // namespace

@@ -3,10 +3,10 @@
 // to compare with its fixture), then every party request goes out for the server's codec to decode.
 #include "PyCliTestSupport.h"
 #include "Client/ClientLoopback.h"
-#include "Client/CommCli.h"
-#include "Client/PyCli.h"
-#include "Client/PyCliModel.h"
-#include "Net/Game/PyMsgSend.h"
+#include "Client/Communication/CommCli.h"
+#include "Client/Party/PyCli.h"
+#include "Client/Party/PyCliModel.h"
+#include "Net/Game/Protocol/PyMsgSend.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 // the party update, the member order, the arrival list, the lock counter, the search board,
 // refused server data and the guards of the requests.
 #include "PyCliTestSupport.h"
-#include "Client/PyCli.h"
-#include "Client/PyCliModel.h"
+#include "Client/Party/PyCli.h"
+#include "Client/Party/PyCliModel.h"
 
 #include <string>
 

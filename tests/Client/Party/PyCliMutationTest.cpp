@@ -3,9 +3,9 @@
 // client's calls and the queries, then damaged wire bytes. Nothing may crash or assert, no
 // well-formed message breaks the connection, and the reset leaves no party, battle or entry behind.
 #include "PyCliTestSupport.h"
-#include "Client/PyCli.h"
-#include "Client/PyCliModel.h"
-#include "Net/Game/GcProtocol.h"
+#include "Client/Party/PyCli.h"
+#include "Client/Party/PyCliModel.h"
+#include "Net/Game/Conn/GcProtocol.h"
 
 #include <cstdio>
 #include <memory>

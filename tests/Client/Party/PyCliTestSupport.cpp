@@ -1,8 +1,8 @@
 #include "PyCliTestSupport.h"
 #include "Base/rtl/Time.h"
-#include "Client/CommCli.h"
-#include "Client/PyCli.h"
-#include "Net/Game/GcGame.h"
+#include "Client/Communication/CommCli.h"
+#include "Client/Party/PyCli.h"
+#include "Net/Game/Session/GcGame.h"
 #include "Support/TestText.h"
 #include "Text/Text.h"
 

@@ -194,9 +194,32 @@ TEST_F(AgMsg, NoticesAndPositionChecks) {
     ASSERT_EQ(log.Lines().size(), 2u);
     EXPECT_NE(log.Lines()[1].find("Agent 32769 position out of sync with server"), std::string::npos);
 
+    // Another context that suppresses the warnings leaves this one's as they are.
+    {
+        CTestPropContext other;
+        AgSuppressPositionSyncWarnings();
+    }
+    Send({36, 0x8001, 1});
+    ASSERT_EQ(log.Lines().size(), 3u);
+    AgSuppressPositionSyncWarnings();
+    Send({36, 0x8001, 1});
+    EXPECT_EQ(log.Lines().size(), 3u);
+
     // Agent 0 removes every agent.
     Send({35, 0, 0});
     EXPECT_EQ(AgIsAgentPresent(3), 0u);
+}
+
+// A resync places the display copy where the authoritative one is, on its plane; the copied move
+// leaves that plane only when the path does.
+TEST_F(AgMsg, AResyncKeepsTheCurrentPlane) {
+    Create33(6, 1000, 1000);
+    Send({42, 6, Bits(3000.0f), Bits(1000.0f), 1, 0});
+    ASSERT_TRUE(Auth(6)->IsMoving());
+    EXPECT_EQ(Auth(6)->position.plane, 0u);
+    Display(6)->CopyFrom(*Auth(6), true);
+    EXPECT_EQ(Display(6)->position.plane, 0u);
+    EXPECT_EQ(Display(6)->goal.plane, 1u);
 }
 
 TEST_F(AgMsg, DrivenDisplayCopyKeepsItsFacingAndTurn) {
@@ -322,6 +345,27 @@ TEST_F(AgMsg, BrokenMessagesAreLoggedAndIgnored) {
     Send({33, 2, 0, 1, 0, Bits(50.0f), Bits(50.0f), 0, Bits(1.0f), 0, 1, Bits(10.0f), Bits(1.0f), Bits(20.0f), 0,
           Bits(99.0f), 0, 0, 0, 0, 0, 0, inf, inf, 0, 0, inf, inf, 0});
     EXPECT_EQ(Auth(2)->teamRadius, 20.0f);
+}
+
+// A map wider than the grid reaches keeps the grid to its 255 cells a side: points inside the
+// bounds but beyond the grid are refused like points outside the bounds.
+TEST_F(AgMsg, PointsBeyondTheGridAreRefused) {
+    AgSetWorldBounds(-300000, -300000, 300000, 300000);
+    Create33(1, 1000, 1000);
+    CTestLogLines log;
+    Send({42, 1, Bits(280000.0f), Bits(1000.0f), 0, 0});
+    Send({43, 1, Bits(1000.0f), Bits(-270000.0f), 0, 0, 0});
+    Send({45, 1, Bits(-265000.0f), Bits(1000.0f), 0});
+    Create33(2, 290000, 0);
+    EXPECT_EQ(log.Lines().size(), 4u);
+    EXPECT_FALSE(Auth(1)->IsMoving());
+    EXPECT_EQ(AgIsAgentPresent(2), 0u);
+    // The widest bounds the grid holds take every point inside them.
+    AgSetLargestWorldBounds();
+    Create33(2, 255000, -260000);
+    Send({42, 2, Bits(-260000.0f), Bits(255000.0f), 0, 0});
+    EXPECT_EQ(log.Lines().size(), 4u);
+    EXPECT_TRUE(Auth(2)->IsMoving());
 }
 
 namespace {

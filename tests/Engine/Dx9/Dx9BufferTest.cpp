@@ -143,6 +143,26 @@ TEST_F(Dx9Buffers, EndOfFrameFreesDynamicRangesDiscardsFragmentedBlocksAndReclai
     EXPECT_EQ(idleBuffer.references, 0u) << "released";
 }
 
+// Ranges leave the lists by the places they remember, in any order, the others staying found.
+TEST_F(Dx9Buffers, RangesFreedInAnyOrderLeaveTheRestInPlace) {
+    std::vector<DxBufferAlloc *> kept;
+    for (int i = 0; i < 40; ++i) {
+        Bytes(64, true);
+        kept.push_back(Bytes(64));
+    }
+    ASSERT_EQ(m_manager->all.size(), 80u);
+    EndFrame();  // the dynamic ranges go, first made first
+    ASSERT_EQ(m_manager->all.size(), 40u);
+    for (size_t i = 0; i < m_manager->all.size(); ++i)
+        EXPECT_EQ(m_manager->all[i]->inAll, i);
+    const DxBufferBlock * block = kept[0]->block;
+    ASSERT_EQ(block->allocs.size(), 40u);
+    for (size_t i = 0; i < block->allocs.size(); ++i) {
+        EXPECT_EQ(block->allocs[i]->inBlock, i);
+        EXPECT_EQ(block->allocs[i]->block, block);
+    }
+}
+
 TEST_F(Dx9Buffers, BindingSkipsCallsThatChangeNothing) {
     DxBufferAlloc * a = Bytes(48, false, 12);
     DxBufferAlloc * b = Bytes(48, false, 12);

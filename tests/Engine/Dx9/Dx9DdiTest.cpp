@@ -141,6 +141,8 @@ TEST_F(Dx9Ddi, AnOpenedSlotCopiesItsAdapterAndHoldsTheBindingUntilDestroyed) {
     EXPECT_EQ(device->slot, 3u);
     EXPECT_EQ(device->adapter.vendorId, 0x1234u);
     EXPECT_EQ(Dx9BindTestCount(), 1u);
+    // No game window yet: nothing to apply, which is no failure.
+    EXPECT_EQ(CDx9Buffer().Add(Dx9Record<DdiCmdWord>(DDI_CMD_APPLY_CHANGES)).Run(3), DDI_OK);
     EXPECT_EQ(Dx9DdiTestSlotCount(), 4u);
     EXPECT_EQ(Close(3), DDI_OK);
     EXPECT_EQ(Dx9BindTestCount(), 0u);
@@ -150,6 +152,7 @@ TEST_F(Dx9Ddi, AnOpenedSlotCopiesItsAdapterAndHoldsTheBindingUntilDestroyed) {
     Dx9BindSetTestCreate([]() -> IDirect3D9 * { return nullptr; });
     EXPECT_EQ(Open(0), DDI_NO_D3D);
     EXPECT_EQ(Dx9BindTestCount(), 1u);
+    EXPECT_EQ(CDx9Buffer().Add(Dx9Record<DdiCmdWord>(DDI_CMD_APPLY_CHANGES)).Run(0), DDI_NO_D3D);
     EXPECT_EQ(Close(0), DDI_OK);
     EXPECT_EQ(Dx9BindTestCount(), 0u);
     EXPECT_EQ(EnumAdapter(0), DDI_NO_D3D);

@@ -32,24 +32,9 @@ protected:
         m_core.materials[3] = {0, {{TEXTURED, FINAL}}};
         m_core.materials[4] = {0, {{TEXTURED, FINAL}, {TEXTURED, FINAL}}};
         m_core.materials[5] = {0, {{TEXTURED, FINAL}, {TEXTURED, FINAL}, {TEXTURED, FINAL}}};
-        m_core.collages[1] = {DDI_NO_TEXTURE};
-        Dx9FakeCore::View view{};
-        std::copy(IDENTITY, IDENTITY + 16, view.view);
-        std::copy(IDENTITY, IDENTITY + 16, view.projection);
-        m_core.views[1] = view;
-        m_core.palettes[1] = std::vector<float>(IDENTITY, IDENTITY + 12);
-        for (uint32_t format : {0x1u, 0x5u, 0x101u, 0x105u, 0x9u, 0x305u})
-            AddGeoset(format, format);
+        Dx9BatchScene(&m_core, {0x1u, 0x5u, 0x101u, 0x105u, 0x9u, 0x305u});
     }
-    void AddGeoset(uint32_t id, uint32_t format) {
-        Dx9FakeCore::Geoset geoset;
-        geoset.format = format;
-        geoset.count = 3;
-        geoset.vertices.assign(size_t(GrFvfGetVertexSize(format)) * 3, 0);
-        geoset.indices = {0, 1, 2};
-        geoset.inUse = 3;
-        m_core.geosets[id] = geoset;
-    }
+    void AddGeoset(uint32_t id, uint32_t format) { Dx9BatchGeoset(&m_core, id, format); }
     DdiResult Run(CBatch & batch) { return Dx9DrawBatch(&m_record, batch.Command()); }
     uint32_t Calls(const char name[]) const { return m_d3d->Calls(name); }
     // The geosets of the built entries in drawing order.
@@ -244,13 +229,14 @@ TEST_F(Dx9Draw, CachedVertexRegistersAreWrittenOnlyWhenARangeDiffers) {
     const Case cases[] = {
         {10, 2, true}, {10, 2, false}, {11, 1, false}, {10 | 1u << 16, 1, false}, {52, 1, true}, {52, 1, false},
         {53, 2, true}, {53, 2, true},  // the bone palette is never cached
+        {52, 2, true}, {52, 2, true},  // a stored shader's range across both: always written
+        {52, 1, false},                // its cached part kept
     };
     for (const Case & c : cases) {
         const uint32_t calls = Calls("SetVertexShaderConstantF");
         Dx9DrawSetVsConstants(&m_record, c.word, c.word == 11 ? a + 4 : a, c.count);
         EXPECT_EQ(Calls("SetVertexShaderConstantF") - calls, c.written ? 1u : 0u) << c.word;
     }
-    EXPECT_ASSERTS(Dx9DrawSetVsConstants(&m_record, 52, a, 2));
 }
 
 TEST_F(Dx9Draw, DynamicItemsDrawWhatTheirSourceWritesAndTransformedOnesTakeNoWorld) {

@@ -173,6 +173,24 @@ TEST_F(Dx9Enum, VideoMemoryIsMeasuredOnceUnlessTheTablesFixIt) {
     }
 }
 
+// Above 4 GB the option saturates; the crash report still gives the size found.
+TEST_F(Dx9Enum, TheDeviceReportGivesVideoMemoryAboveFourGigabytes) {
+    FakeD3d9Install(nullptr);
+    Dx9EnumTestForgetVideoMemory();
+    s_diagAnswer = 6ull << 30;
+    m_fake.adapters.assign(1, FakeHardwareAdapter(0x8086, 0x0001, 0));
+    FakeD3d9Install(&m_fake);
+    uint32_t option = 0;
+    EXPECT_EQ(EnumAdapter(0, nullptr, &option), DDI_OK);
+    EXPECT_EQ(option, 0xFFFFFFFFu);
+    IDx9::DxAdapter adapter{};
+    adapter.vendorId = 0x8086;
+    adapter.videoMemoryBytes = 6ull << 30;
+    const std::string text = Dx9DevInfoText(adapter, 0x00060014, 0x000A0D21, "Test adapter");
+    EXPECT_NE(text.find("VidMem      = 6144 MB\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Version     = 6.20.0010.3361\r\n"), std::string::npos) << text;
+}
+
 TEST_F(Dx9Enum, DisplayModes) {
     FakeD3d9Install(nullptr);
     m_fake.adapters[0].modes = {{800, 600, 75, D3DFMT_X8R8G8B8}, {640, 480, 60, D3DFMT_R5G6B5},

@@ -1,9 +1,10 @@
 // Stored shaders on the scripted Direct3D: technique choice by quality and shader versions,
 // generated vertex shaders for passes without their own, anisotropic filtering raised where a
 // block does not pin its own, and damaged chunks refused with their message.
+#include "Engine/Dx9/Dx9Draw.h"
 #include "Engine/Dx9/Dx9Shader.h"
 #include "Engine/Dx9/Dx9ShaderCache.h"
-#include "Engine/Dx9/Support/Dx9Fixture.h"
+#include "Engine/Dx9/Support/Dx9Batch.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Os/OsMemGuard.h"
 #include "Support/TestLog.h"
@@ -67,7 +68,7 @@ private:
     std::vector<std::pair<size_t, std::string>> m_fixups;
 };
 
-struct TechniqueSpec {
+struct Technique {
     std::string name;
     uint16_t minPixel = 0x101, minVertex = 0x101;
     uint32_t vertex = 1;  // shader index of the pass's vertex shader (1 = stored, 2 = generated)
@@ -77,10 +78,11 @@ struct TechniqueSpec {
 // technique reading every sampler block in order.
 const std::vector<uint32_t> MOV_PIXEL = {0xFFFF0101, 1, 0x800F0000, 0x90E40000, 0xFFFF};
 
-std::vector<uint8_t> Chunk(const std::vector<TechniqueSpec> & techniques,
+std::vector<uint8_t> Chunk(const std::vector<Technique> & techniques,
                            const std::vector<std::vector<uint32_t>> & samplerBlocks = {{0}},
                            const std::vector<uint32_t> & pixel = MOV_PIXEL,
-                           const std::string & vertexConstant = "grWorldViewProj") {
+                           const std::string & vertexConstant = "grWorldViewProj",
+                           uint32_t vertexWord = 4 | 1u << 16, uint32_t pixelWord = 0 | 1u << 16) {
     CBlob b;
     b.U32(0x53395844);
     b.U32(0);
@@ -120,7 +122,7 @@ std::vector<uint8_t> Chunk(const std::vector<TechniqueSpec> & techniques,
         for (uint32_t t : tokens[s])
             b.U32(t);
         b.Label("regs" + n);
-        b.U32(s ? (4 | 1 << 16) : (0 | 1 << 16));
+        b.U32(s ? vertexWord : pixelWord);
         b.Label("names" + n);
         b.Off("name" + n);
         b.Label("name" + n);
@@ -131,7 +133,7 @@ std::vector<uint8_t> Chunk(const std::vector<TechniqueSpec> & techniques,
         b.Off("tech" + std::to_string(t));
     for (size_t t = 0; t < techniques.size(); ++t) {
         const std::string n = std::to_string(t);
-        const TechniqueSpec & spec = techniques[t];
+        const Technique & technique = techniques[t];
         b.Label("tech" + n);
         b.U32(0x48434554);
         b.U32(0);
@@ -139,8 +141,8 @@ std::vector<uint8_t> Chunk(const std::vector<TechniqueSpec> & techniques,
         b.U32(0);
         b.U32(1);
         b.Off("passes" + n);
-        b.U16(spec.minPixel);
-        b.U16(spec.minVertex);
+        b.U16(technique.minPixel);
+        b.U16(technique.minVertex);
         b.Label("passes" + n);
         b.Off("pass" + n);
         b.Label("pass" + n);
@@ -151,7 +153,7 @@ std::vector<uint8_t> Chunk(const std::vector<TechniqueSpec> & techniques,
         b.U32(uint32_t(samplerBlocks.size()));
         b.Off("indices" + n);
         b.U32(0);
-        b.U32(spec.vertex);
+        b.U32(technique.vertex);
         b.U32(1);
         b.Off("coords" + n);
         b.Off("transforms" + n);
@@ -170,7 +172,7 @@ std::vector<uint8_t> Chunk(const std::vector<TechniqueSpec> & techniques,
         for (size_t i = 0; i < samplerBlocks.size(); ++i)
             b.U32(i ? 0x100 : 0xFFFFFFFF);
         b.Label("tname" + n);
-        b.Str(spec.name);
+        b.Str(technique.name);
     }
     return b.Done();
 }
@@ -204,7 +206,20 @@ protected:
         CDx9RecordTest::SetUp();
         m_record.adapter.pixelShaderVersion = 0xFFFF0104;
         m_record.adapter.vertexShaderVersion = 0xFFFE0101;
+        m_record.adapter.vertexConstants = 96;
+        m_record.adapter.caps |= DX_CAP_VS_11;
+        m_record.bonePalette = 14;
+        m_d3d->vertexConstantLimit = 96;
         Dx9ShaderResetStates(&m_record);
+        Dx9BatchScene(&m_core, {0x305u});
+        m_core.textureMatrices.assign(16 * DX_MAX_STAGES, 0.0f);
+        m_core.bumpMatrices.assign(4 * DX_MAX_STAGES, 0.0f);
+    }
+    // One triangle drawn with the program, as the batch of a frame does.
+    DdiResult Draw(uint32_t program) {
+        CDx9Batch batch;
+        batch.Program(program, 0).Material(1).Item(0x305);
+        return Dx9DrawBatch(&m_record, batch.Command());
     }
     // The technique index the stored state chose, -1 when the fixed-function form serves.
     int32_t Chosen(std::vector<uint8_t> chunk, uint32_t quality, uint32_t flags = 0x4,
@@ -340,6 +355,45 @@ TEST_F(Dx9Binary, AnisotropyIsRaisedUnlessABlockPinsItsOwnFiltering) {
     EXPECT_EQ(passes[0].transforms, (std::vector<int32_t>{-1, 7 | 0x100, 7 | 0x100, 7 | 0x100}));
 }
 
+// Named constants are checked against the registers their shader can address when the chunk is
+// read; one that runs past the registers the back end caches draws.
+TEST_F(Dx9Binary, NamedConstantsBeyondTheRegistersRefuseTheChunk) {
+    struct Case {
+        const char * what;
+        uint32_t vertexWord, pixelWord;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"across the cached registers", 52 | 2u << 16, 0 | 1u << 16, true},
+        {"the device's last register", 95 | 1u << 16, 0 | 1u << 16, true},
+        {"past the device's registers", 95 | 2u << 16, 0 | 1u << 16, false},
+        {"far past them", 0xFFFF | 0x7FFFu << 16, 0 | 1u << 16, false},
+        {"a 1.x pixel shader's last register", 4 | 1u << 16, 7 | 1u << 16, true},
+        {"past a 1.x pixel shader's eight", 4 | 1u << 16, 7 | 2u << 16, false},
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.what);
+        CTestLogLines log;
+        const int32_t chosen = Chosen(Chunk({{"high"}}, {{0}}, MOV_PIXEL, "grWorldViewProj", c.vertexWord, c.pixelWord), 3);
+        EXPECT_EQ(chosen, c.valid ? 0 : -1);
+        EXPECT_EQ(Logged(log, "Invalid shader data for"), !c.valid);
+        EXPECT_EQ(Draw(m_nextId), DDI_OK);
+    }
+    EXPECT_EQ(m_d3d->vertexConstants[53].size(), 4u) << "the register past the cached ones written";
+}
+
+TEST_F(Dx9Binary, AStoredVertexShaderTheDeviceRefusesGivesWayToAGeneratedOne) {
+    ASSERT_EQ(Chosen(Chunk({{"high"}}), 3), 0);
+    m_d3d->shaderResults = {D3D_OK, D3DERR_INVALIDCALL};  // the pixel shader, then the stored vertex one
+    CTestLogLines log;
+    EXPECT_EQ(Draw(m_nextId), DDI_OK);
+    EXPECT_TRUE(Logged(log, "Failed to create stored vertex shader"));
+    EXPECT_EQ(m_d3d->draws.size(), 1u);
+    ASSERT_EQ(m_d3d->vertexShaders.size(), 1u);
+    EXPECT_NE(m_d3d->vertexShaders[0]->tokens.size(), 5u) << "a generated shader, not the stored one";
+    EXPECT_EQ(m_d3d->vertexShader, nullptr) << "unbound after the batch";
+}
+
 // Damaged chunks: valid, or refused with the message and the fixed-function form in its place;
 // never an assertion or a read outside the chunk (each copy sits at the end of its allocation).
 TEST_F(Dx9Binary, DamagedChunksAreRefusedWithTheirMessage) {
@@ -355,8 +409,10 @@ TEST_F(Dx9Binary, DamagedChunksAreRefusedWithTheirMessage) {
             bad.resize(8 + rng() % (bad.size() - 8));
         } else if (mode == 1) {
             const size_t at = (rng() % (bad.size() / 4)) * 4;
-            const int32_t values[] = {-1, -4, -0x7FFFFFFF - 1, 0x7FFFFFFF, int32_t(bad.size()), 0x10000, 7, 0};
-            std::memcpy(&bad[at], &values[rng() % 8], 4);
+            // Among them register words: across the cached registers, past the device's.
+            const int32_t values[] = {-1, -4, -0x7FFFFFFF - 1, 0x7FFFFFFF, int32_t(bad.size()), 0x10000, 7, 0,
+                                      52 | 2 << 16, 95 | 2 << 16};
+            std::memcpy(&bad[at], &values[rng() % std::size(values)], 4);
         } else {
             for (uint32_t n = 1 + rng() % 4; n; --n)
                 bad[rng() % bad.size()] = uint8_t(rng());
@@ -369,6 +425,8 @@ TEST_F(Dx9Binary, DamagedChunksAreRefusedWithTheirMessage) {
         std::memcpy(guarded, bad.data(), bad.size());
         CTestLogLines log;
         const int32_t chosen = Chosen({}, 3, 0x4, guarded);
+        // Whatever was made of it draws.
+        EXPECT_EQ(Draw(m_nextId), DDI_OK) << i;
         if (chosen < 0) {
             ++refused;
             // A cut chunk always loses something it refers to; damaged bytes may instead leave

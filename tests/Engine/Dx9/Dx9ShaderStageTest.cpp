@@ -1,7 +1,8 @@
 // Fixed-function stage programs on a device record over the scripted Direct3D: the blocks built
 // from stage records, the retries with fewer stages, and applying passes.
+#include "Engine/Dx9/Dx9Draw.h"
 #include "Engine/Dx9/Dx9Shader.h"
-#include "Engine/Dx9/Support/Dx9Fixture.h"
+#include "Engine/Dx9/Support/Dx9Batch.h"
 #include "Engine/Gr/GrId.h"
 
 #include <cstdio>
@@ -222,8 +223,11 @@ TEST_F(Dx9Stage, CoordinateSourceWordsMapTheNegativeSourcesAndAddTheirBits) {
         EXPECT_EQ(pass.sources[1], -1) << "the final record has no texture";
     }
     // Sources and projections the mapping cannot take fail the stage.
+    // So do sources the vertex-shader generator has no vector for (model files carry any).
     for (const GrStageRecord & record : {Stage(0x1, 13, 16, 0, 0, -4), Stage(0x1, 13, 16, 0x1000, 0, -1),
-                                         Stage(0x1, 13, 16, 0x1000 | 0x1000000, 0, 2)})
+                                         Stage(0x1, 13, 16, 0x1000 | 0x1000000, 0, 2), Stage(0x1, 13, 16, 0, 0, 14),
+                                         Stage(0x1, 13, 16, 0, 0, 15), Stage(0x1, 13, 16, 0, 0, 30),
+                                         Stage(0x1, 13, 16, 0, 0, 13, 1)})
         EXPECT_FALSE(Build({{record, Final(0)}})->IsValid());
 }
 
@@ -245,7 +249,7 @@ TEST_F(Dx9Stage, PassesTooLargeForTheAdapterAreAskedAgainWithFewerStages) {
     // Two passes; the later-pass flag cleared by a record that keeps it.
     program = Build({{TEXTURED, Final(0)}, {TEXTURED, Final(3)}}, 0x20 | 0x4000000);
     ASSERT_EQ(program->GetPassCount(), 2u);
-    EXPECT_TRUE(ReadPass(program, 0).flags & DX_PASS_CULL_CCW);
+    EXPECT_TRUE(ReadPass(program, 0).flags & DX_PASS_NO_COLOUR);
     EXPECT_FALSE(ReadPass(program, 0).flags & DX_PASS_LATER);
     EXPECT_TRUE(ReadPass(program, 1).flags & DX_PASS_LATER);
     GrStageRecord keeps = TEXTURED;
@@ -317,6 +321,13 @@ TEST_F(Dx9Stage, MutatedRecordSetsBuildOrFailWithoutAssertions) {
     std::printf("seed %u\n", seed);
     std::mt19937 random(seed);
     auto pick = [&](int32_t low, int32_t high) { return std::uniform_int_distribution<int32_t>(low, high)(random); };
+    // Each program that builds is drawn too, through a generated vertex shader.
+    Dx9ShaderResetStates(&m_record);
+    m_record.adapter.caps |= DX_CAP_VS_11;
+    m_record.bonePalette = 20;
+    Dx9BatchScene(&m_core, {0x305u});
+    m_core.textureMatrices.assign(16 * DX_MAX_STAGES, 0.0f);
+    m_core.bumpMatrices.assign(4 * DX_MAX_STAGES, 0.0f);
     uint32_t valid = 0;
     for (int round = 0; round < 2000; ++round) {
         std::vector<std::vector<GrStageRecord>> passes(size_t(pick(1, 3)));
@@ -338,6 +349,9 @@ TEST_F(Dx9Stage, MutatedRecordSetsBuildOrFailWithoutAssertions) {
         DxPassOutputs out{};
         for (uint32_t pass = 0; pass < program->GetPassCount(); ++pass)
             EXPECT_EQ(program->ApplyPass(pass, &out), 1u);
+        CDx9Batch batch;
+        batch.Program(m_nextId, 0).Material(1).Item(0x305);
+        EXPECT_EQ(Dx9DrawBatch(&m_record, batch.Command()), DDI_OK);
     }
     std::printf("%u of 2000 built\n", valid);
     EXPECT_GT(valid, 0u);

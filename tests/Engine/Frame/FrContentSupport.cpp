@@ -10,7 +10,10 @@ HGrMaterial g_material;
 
 void DrawProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     FrDrawn & drawn = (*g_drawn)[msg->frame];
+    if (drawn.destroyed)
+        ++drawn.afterDestroy;
     switch (msg->message) {
+    case FR_MSG_DESTROY: drawn.destroyed = true; break;
     case FR_MSG_DRAW_BACKGROUND: ++drawn.backgrounds; break;
     case FR_MSG_DRAW_CONTENT: {
         const auto * record = reinterpret_cast<const FrContentRecord *>(data);
@@ -32,6 +35,8 @@ void DrawProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         break;
     default: break;
     }
+    if (drawn.onMessage)
+        drawn.onMessage(msg, data);
     FrDefaultProc(msg, data, result);
 }
 
@@ -52,8 +57,10 @@ CFrameDrawTest::~CFrameDrawTest() {
     g_material = nullptr;
 }
 
-FrameId CFrameDrawTest::Make(FrameId parent, uint32_t style, uint32_t layers, FrRect place) {
-    const FrameId frame = FrCreate(parent, style, 0, DrawProc, 0, nullptr);
+FrameId CFrameDrawTest::Make(FrameId parent, uint32_t style, uint32_t layers, FrRect place, uint32_t childId) {
+    const FrameId frame = FrCreate(parent, style, childId, DrawProc, 0, nullptr);
+    // A number handed out again starts a record of its own.
+    m_drawn[frame] = FrDrawn{};
     m_drawn[frame].layers = layers;
     FrSetPosition(frame, {place.x0, place.y0}, {place.x1 - place.x0, place.y1 - place.y0});
     return frame;

@@ -21,6 +21,10 @@ struct FrDrawn {
     std::map<uint32_t, HGrModel> models;  // the last model drawn into each layer
     std::function<void(FrameId)> onContent;
     std::function<void(FrameId)> onCacheDraw;
+    // Any message, after the ones above have recorded it.
+    std::function<void(const FrameMsg *, uintptr_t data)> onMessage;
+    bool destroyed = false;       // FR_MSG_DESTROY received
+    uint32_t afterDestroy = 0;    // messages received after it
 };
 
 class CFrameDrawTest : public GrModelFixture {
@@ -29,7 +33,7 @@ protected:
     ~CFrameDrawTest() override;
 
     // A frame at (x, y) of the given size under `parent` (0: the root), drawing `layers`.
-    FrameId Make(FrameId parent, uint32_t style, uint32_t layers, FrRect place);
+    FrameId Make(FrameId parent, uint32_t style, uint32_t layers, FrRect place, uint32_t childId = 0);
     FrDrawn & Drawn(FrameId frame) { return m_drawn[frame]; }
     // Layout, content update and render by `seconds`, then present; the device's records.
     std::string Step(float seconds = 0.05f);

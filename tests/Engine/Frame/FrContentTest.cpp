@@ -4,6 +4,7 @@
 #include "Support/TestAssert.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -207,6 +208,93 @@ TEST_F(FrameContent, SelfInvalidatingHandlerIsLoggedOncePerUpdate) {
     Step();
     EXPECT_EQ(Drawn(frame).contents.size(), 4u);
     EXPECT_TRUE(InfoLines().empty());
+}
+
+TEST_F(FrameContent, AFadeWithFlag2GivesTheFocusWhenItEnds) {
+    const FrameId frame = Make(0, 0, 0x40, PLACE);
+    Step();
+    FrFadeContent(frame, 2 | 4, 0, 1, 0.25f);
+    Step(0.125f);
+    EXPECT_EQ(FrGetFocus(), 0u);
+    Step(0.125f);
+    EXPECT_EQ(FrGetFocus(), frame);
+    EXPECT_FLOAT_EQ(FrGetAlpha(frame), 1);
+    FrSetFocus(0);
+}
+
+// Handlers that destroy their frame (or its parent) in the middle of the framework's own steps:
+// the step stops using the frame, no message reaches it afterwards, and the cycle runs on.
+TEST_F(FrameContent, HandlersThatDestroyTheirFrameLeaveTheCycleRunning) {
+    constexpr uint32_t CHILD = 7;
+    struct Frames {
+        FrameId parent = 0, child = 0;
+    };
+    // The victim goes when the frame receives the message (with the value, for the focus).
+    const auto destroyOn = [this](FrameId frame, uint32_t message, FrameId victim) {
+        Drawn(frame).onMessage = [message, victim](const FrameMsg * msg, uintptr_t data) {
+            if (msg->message == message && (message != FR_MSG_FOCUS || data == 0) && FrIsValid(victim))
+                FrDestroy(victim);
+        };
+    };
+    // Returns the frame the handler destroys.
+    const auto focused = [&](Frames & f) {
+        f.parent = Make(0, 0, 0x40, PLACE);
+        FrSetAlphaNotify(f.parent, 1);
+        Step();
+        FrSetFocus(f.parent);
+        destroyOn(f.parent, FR_MSG_FOCUS, f.parent);
+        return f.parent;
+    };
+    const auto measured = [&](Frames & f, bool parent) {
+        f.parent = Make(0, 0, 0x40, PLACE);
+        f.child = Make(f.parent, 0, 0x40, {0, 0, 10, 10}, CHILD);
+        FrLayoutAddItem(f.parent, CHILD, 0, 0xFFFFFFFFu);
+        destroyOn(f.child, FR_MSG_MEASURE, parent ? f.parent : f.child);
+        return parent ? f.parent : f.child;
+    };
+    struct Case {
+        const char *                    name;
+        std::function<FrameId(Frames &)> arm;
+        std::function<void(Frames &)>    trigger;
+    };
+    const Case cases[] = {
+        {"clipped out: the focus loss destroys the frame", focused,
+         [](Frames & f) { FrSetPosition(f.parent, {5000, 5000}, {200, 100}); }},
+        {"fully transparent: the focus loss destroys the frame", focused,
+         [](Frames & f) { FrSetAlpha(f.parent, 0); }},
+        {"a measured child destroys itself", [&](Frames & f) { return measured(f, false); }, [](Frames &) {}},
+        {"a measured child destroys its parent with the running layout item",
+         [&](Frames & f) { return measured(f, true); }, [](Frames &) {}},
+        {"a custom drawing destroys a later frame without models",
+         [&](Frames & f) {
+             f.parent = Make(0, FR_STYLE_CLIP, 0, PLACE);
+             f.child = Make(0, FR_STYLE_CLIP, 0, {150, 150, 250, 250});
+             Step();
+             const FrameId victim = f.child;
+             Drawn(f.parent).onCacheDraw = [victim](FrameId) {
+                 if (FrIsValid(victim))
+                     FrDestroy(victim);
+             };
+             return victim;
+         },
+         [](Frames &) {}},
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.name);
+        Frames f;
+        const FrameId victim = c.arm(f);
+        c.trigger(f);
+        Step();
+        Step();
+        EXPECT_FALSE(FrIsValid(victim));
+        EXPECT_EQ(m_drawn[victim].afterDestroy, 0u);
+        EXPECT_EQ(FrGetFocus(), 0u);
+        for (FrameId frame : {f.parent, f.child}) {
+            if (frame && FrIsValid(frame))
+                FrDestroy(frame);
+        }
+        FrTestReleasePendingIds();
+    }
 }
 
 TEST_F(FrameContent, ProgrammingErrorsAssert) {

@@ -93,6 +93,15 @@ const FrInputCase CASES[] = {
      EWV,
      {"focus E", "onfocus E V", "focus W"},
      {"E focus 1", "E focus 0", "V focus 1"}},
+    {"a modal frame takes the focus before its creation: what its creation focuses keeps it",
+     EWV,
+     {"focus E", "make M 10 C 0 focus", "kd 13", "ku 13", "destroy M", "kd 13", "ku 13"},
+     {"E focus 1", "E focus 0", "C focus 1", "C key 13 f0 m0", "C end 13 f4000 m0", "C focus 0", "C destroy",
+      "E focus 1", "M destroy", "E key 13 f0 m0", "E end 13 f4000 m0"}},
+    {"a dismissable popup made in its dismissable parent's creation stays open",
+     EWV,
+     {"make P 28 Q 8", "key9", "key9", "key9"},
+     {"Q destroy", "key9 1", "P destroy", "key9 1", "key9 0"}},
     {"a focus frame that is destroyed loses it; a modal frame restores none for a dead one",
      EWV,
      {"focus W", "destroy W", "kd 13", "ku 13", "focus E", "modal M", "destroy E", "destroy M", "kd 13", "ku 13"},
@@ -281,6 +290,27 @@ TEST_F(FrameKey, ImeStateIsStoredWithOrWithoutFocus) {
     ASSERT_EQ(s_modes.size(), 2u);
     EXPECT_EQ(s_modes[1].oldMode, 4u);
     EXPECT_EQ(s_modes[1].newMode, 6u);
+}
+
+// An application message as the event system raises it: its three header words, then its data.
+TEST_F(FrameKey, ApplicationMessagesReachSubscribersWithTheirHeaderAndData) {
+    Build({E});
+    FrSubscribeMessage(Id('E'), FR_MSG_SYSTEM_EVENT);
+    FrSystemEventRecord seen{};
+    std::string data;
+    On(Id('E'), FR_MSG_SYSTEM_EVENT, [&](const FrameMsg *, uintptr_t record) {
+        seen = *reinterpret_cast<const FrSystemEventRecord *>(record);
+        data.assign(static_cast<const char *>(seen.data), seen.bytes);
+    });
+    const EvtAppMessage header{45, 9, 5};
+    std::vector<uint8_t> block(sizeof header + 5);
+    std::memcpy(block.data(), &header, sizeof header);
+    std::memcpy(block.data() + sizeof header, "crown", 5);
+    RaiseBlock(EVT_APP_MESSAGE, block);
+    EXPECT_EQ(seen.messageId, 45u);
+    EXPECT_EQ(seen.key, 9u);
+    EXPECT_EQ(seen.bytes, 5u);
+    EXPECT_EQ(data, "crown");
 }
 
 TEST_F(FrameKey, MisuseIsAnAssertion) {

@@ -124,6 +124,25 @@ uint32_t Hex(const std::string & word) {
     return uint32_t(std::stoul(word, nullptr, 16));
 }
 
+// The child the next "make" frame's creation makes, and whether it takes the focus then.
+struct CMadeChild {
+    char     name;
+    uint32_t style;
+    bool     focus;
+};
+CMadeChild g_madeChild;
+
+void MakerProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    if (msg->message == FR_MSG_CREATE) {
+        const FrameId child = FrCreate(msg->frame, g_madeChild.style, uint32_t(g_madeChild.name), LogProc, 0, nullptr);
+        g_names[child] = g_madeChild.name;
+        FrSetPosition(child, {10, 10}, {50, 50});
+        if (g_madeChild.focus)
+            FrSetFocus(child);
+    }
+    LogProc(msg, data, result);
+}
+
 } // namespace
 
 void CFrameMouseTest::SetUp() {
@@ -227,7 +246,9 @@ void CFrameMouseTest::Left() {
 }
 
 // Steps: "down B X Y", "up B X Y", "move X Y", "wheel N X Y", "left", "drag F B FLAGS",
-// "enddrag", "flags F +HEX|-HEX", "enable F 0|1", "destroy F", "refresh", "key9", and
+// "enddrag", "flags F +HEX|-HEX", "enable F 0|1", "destroy F", "refresh", "key9", "showui 0|1",
+// "uihide F 0|1" (F's state bit 0x4000), "make F STYLE C STYLE [focus]" (F's creation makes its
+// child C, which takes the focus on request; styles in hex), and
 // "on F MSG[:DATA] accept|code N|drag B FLAGS|destroy G|disable G|enddrag".
 void CFrameMouseTest::Run(const std::string & step) {
     std::istringstream in(step);
@@ -266,6 +287,26 @@ void CFrameMouseTest::Run(const std::string & step) {
         FrDestroy(Id(frame));
     } else if (word == "refresh") {
         IFrame::MouseRefresh();
+    } else if (word == "showui") {
+        in >> n;
+        FrShowUi(n);
+    } else if (word == "uihide") {
+        in >> frame >> n;
+        FrSetHiddenWithUi(Id(frame), n);
+    } else if (word == "make") {
+        std::string style, childStyle, focus;
+        char child = 0;
+        in >> frame >> style >> child >> childStyle >> focus;
+        g_madeChild = {child, Hex(childStyle), focus == "focus"};
+        const FrameId id = FrCreate(0, Hex(style), uint32_t(frame), MakerProc, 0, nullptr);
+        g_names[id] = frame;
+        m_ids[frame] = id;
+        for (const auto & [made, name] : g_names) {
+            if (name == child && FrIsValid(made))
+                m_ids[child] = made;
+        }
+        FrSetPosition(id, {600, 500}, {100, 100});
+        IFrame::LayoutPass();
     } else if (word == "key9") {
         g_log.push_back(IFrame::MouseCancelKey() ? "key9 1" : "key9 0");
     } else if (word == "on") {

@@ -16,6 +16,11 @@ const FrMouseShape S{'S', 0, 100, 100, 100, 100};
 const FrMouseShape T{'T', 0, 400, 100, 100, 100, 0, FR_MOUSE_DROP};
 
 const FrInputCase CASES[] = {
+    {"hiding the UI, and a frame's share in it, refresh what lies under a still pointer",
+     {A},
+     {"move 150 150", "showui 0", "refresh", "uihide A 0", "refresh", "showui 1"},
+     {"A hover 1", "hovered A from -", "A move in1 held0", "A hover 0", "hovered - from A", "A hover 1",
+      "hovered A from -", "A move in1 held0"}},
     {"the later of two overlapping frames takes the press; buttons 3 and 4 are keys",
      {A, {'B', 0, 200, 200, 200, 200}},
      {"down 0 250 250", "up 0 250 250", "down 3 250 250", "up 3 250 250"},

@@ -1,5 +1,9 @@
-#include "Engine/Gr/GrCloth.h"
+#include "Engine/Gr/GrBuild.h"
+#include "Engine/Gr/GrClothInt.h"
 #include "Engine/Gr/GrMatrix.h"
+#include "Engine/Gr/GrTrans.h"
+#include "Engine/Gr/Support/GrTexFixture.h"
+#include "Os/OsMemGuard.h"
 #include "Support/TestAssert.h"
 
 #include <cmath>
@@ -74,7 +78,7 @@ struct Cloth {
         const GrMatrix4x3 palette[2] = {anchor, anchor};
         GrClothPose pose{7, palette, 2, slots.empty() ? palette : slots.data(),
                          slots.empty() ? 2u : uint32_t(slots.size())};
-        GrClothAnimate(handle, iterations, elapsed, pose, acceleration, 1);
+        GrClothStep(handle, iterations, elapsed, pose, acceleration, 1);
     }
     const Vec3 & At(uint32_t i, bool previous = false, uint32_t level = 0) const {
         return GrClothTestPositions(handle, level, previous)[i];
@@ -205,7 +209,7 @@ TEST(GrCloth, Colliders) {
         const GrMatrix4x3 palette[1] = {Translation(0, 0, 0)};
         const GrMatrix4x3 slots[2] = {Translation(0, 0, 0), c.radius == 0.5f ? Scaled(2) : Translation(0, 0, 0)};
         GrClothPose pose{0, palette, 1, slots, 2};
-        GrClothAnimate(h, 1, STEP, pose, {0, 0, 0}, 1);
+        GrClothStep(h, 1, STEP, pose, {0, 0, 0}, 1);
         const Vec3 p = GrClothTestPositions(h, 0, false)[3];
         ExpectNear(p, c.expected, 0.01f, c.name);
         HandleClose(h);
@@ -380,7 +384,7 @@ TEST(GrClothForNumpy, DISABLED_Write) {
     for (uint32_t step = 0; step < steps; ++step) {
         const GrMatrix4x3 anchor = Translation(drift.x * float(step), drift.y * float(step), drift.z * float(step));
         GrClothPose pose{0, &anchor, 1, &anchor, 1};
-        GrClothAnimate(cloth, iterations, STEP, pose, gravity, 1);
+        GrClothStep(cloth, iterations, STEP, pose, gravity, 1);
     }
     std::ofstream out(std::string(folder) + "\\cloth_out.txt");
     out.precision(9);
@@ -389,3 +393,61 @@ TEST(GrClothForNumpy, DISABLED_Write) {
         out << p[i].x << ' ' << p[i].y << ' ' << p[i].z << '\n';
     HandleClose(cloth);
 }
+
+namespace {
+
+using GrClothModel = GrTextureFixture;
+
+// A cloth is a part of a render model by its own handle: the step takes its pose from the model,
+// and the bounds the model culls by follow the swinging cloth, not the place it was made at.
+TEST_F(GrClothModel, AClothPartIsCulledWhereItSwungTo) {
+    Cloth cloth(4, 4);  // the first row pinned, the rest hanging in the plane z = 0
+    HandleRec * material = GrBuildSolidMaterial(0xFF808080);
+    HandleRec * geometry[] = {cloth.handle};
+    HandleRec * materials[] = {material};
+    HGrModel model = GrModelCreate(1, geometry, materials, nullptr, nullptr);
+    GrModelSetUserId(model, 41);
+    GrMatrix4x3 placed;
+    GrMatrixSetIdentity(&placed);
+    placed.m[0][3] = 100;
+    GrTransformPush(GR_TRANSFORM_WORLD);
+    GrTransformLoad(GR_TRANSFORM_WORLD, placed);
+    GrModelSetTransform(model, 0);
+    GrTransformPop(GR_TRANSFORM_WORLD, 1);
+    // A strong wind along +z for a second of steps.
+    for (int step = 0; step < 30; ++step)
+        GrClothAnimate(cloth.handle, 4, STEP, model, 0, {0, 0, 3000}, 1);
+    EXPECT_EQ(GrClothGetUserId(cloth.handle), 41u);
+    const Vec3 & swung = cloth.At(15);
+    ASSERT_GT(swung.z, 1.0f) << "the free corner swung out of the plane";
+    EXPECT_NEAR(cloth.At(0).x, 100, 1e-4f) << "pinned at the model's placement";
+    const float (*spheres)[4] = nullptr;
+    ASSERT_GE(GrModelObjectGetGroupSpheres(model, &spheres), 1u);
+    // Every particle lies inside the sphere of the cloth's group.
+    for (uint32_t i = 0; i < cloth.count; ++i) {
+        const Vec3 & p = cloth.At(i);
+        const float dx = p.x - spheres[0][0], dy = p.y - spheres[0][1], dz = p.z - spheres[0][2];
+        EXPECT_LE(std::sqrt(dx * dx + dy * dy + dz * dz), spheres[0][3] + 1e-3f) << "particle " << i;
+    }
+    HandleClose(model);
+    HandleClose(material);
+}
+
+// The slot list may be shorter than the groups' members: the missing slots are 0, nothing is
+// read past the list's end.
+TEST(GrCloth, ASlotListShorterThanTheGroupsIsNotReadPastItsEnd) {
+    const float records[] = {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+    const uint16_t triangle[] = {0, 1, 2};
+    const uint32_t groups[] = {0, 2};
+    const uint32_t sizes[] = {1, 1, 1};
+    auto * slot = static_cast<uint32_t *>(OsGuardedAlloc(4));
+    *slot = 3;
+    HGrCloth cloth = GrClothCreate(1, 3, records, 3, triangle, 2, groups, 3, sizes, 1, slot, 0);
+    const CIGrCloth * object = GrClothFromHandle(cloth);
+    EXPECT_EQ(object->Slots(), (std::vector<uint32_t>{3, 0, 0}));
+    EXPECT_EQ(object->GroupCount(), 3u);
+    HandleClose(cloth);
+    OsGuardedFree(slot);
+}
+
+} // namespace

@@ -47,6 +47,25 @@ TEST_F(GrCull, StraightDownSeesTheFarRectangle) {
     EXPECT_ASSERTS(GrCullViewGrid(0, 4, 0, 0, nullptr, &rect));
 }
 
+// Rows and columns below the origin are negative, and asked for as such.
+TEST_F(GrCull, RowsBelowTheOriginAreAskedByTheirSignedNumbers) {
+    Camera({-50, -50, 10}, {-50, -50, 0}, {0, 1, 0}, 10, 10);
+    GrCullRow rows[12];
+    GrCullRect rect;
+    GrCullViewGrid(4, 4, -20, -8, rows, &rect);
+    EXPECT_EQ(rect.firstRow, -15);
+    EXPECT_EQ(rect.endRow, -10);
+    for (int32_t r = -20; r < -8; ++r) {
+        const GrCullRow & row = rows[r + 20];
+        if (r < -15 || r >= -10) {
+            EXPECT_EQ(row.first | row.end, 0) << r;
+        } else {
+            EXPECT_EQ(row.first, -15) << r;
+            EXPECT_EQ(row.end, -10) << r;
+        }
+    }
+}
+
 TEST_F(GrCull, TiltedViewWidensWithDistance) {
     // Looking north and down from (0, 0, 20): the footprint is a trapezoid widening to the north.
     Camera({0, 0, 20}, {0, 40, 0}, {0, 0.4472136f, 0.8944272f}, 20, 60);

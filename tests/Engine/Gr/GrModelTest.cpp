@@ -2,6 +2,7 @@
 #include "Engine/Gr/GrView.h"
 #include "Engine/Gr/Support/GrModelFixture.h"
 #include "Support/TestAssert.h"
+#include "Support/TestLog.h"
 
 #include <cmath>
 #include <cstring>
@@ -136,8 +137,7 @@ TEST_F(GrModels, BadTransformsBecomeIdentityAndEightAreLogged) {
 }
 
 // A run of slots written at once ends as the same single writes would: matrices, bad ones as
-// identity, the count of writes; the run must fit the slots. (The log of bad matrices is spent
-// by the test above: the program logs eight in all.)
+// identity, the count of writes; the run must fit the slots.
 TEST_F(GrModels, SlotRunsWriteAsSingleSlots) {
     HGrModel single = Model({Grouped({0, 1}), Grouped({2})});
     HGrModel run = Model({Grouped({0, 1}), Grouped({2})});
@@ -258,10 +258,20 @@ TEST_F(GrModels, StructureIsFrozenWhileQueued) {
     EXPECT_ASSERTS(GrModelSetPartMaterial(model, 0, other));
     EXPECT_ASSERTS(GrModelSetPartGeoset(model, 0, Triangle(0, 0, 5)));
     EXPECT_ASSERTS(GrModelBindView(model));
+    // Constants are refused: the queued record points into their table.
+    const float values[4] = {1, 2, 3, 4};
+    GrModelSetPartConstant(model, 0, 5, values);
+    EXPECT_EQ(GrModelTestPart(model, 0).constantCount, 0u);
     GrDeviceEndScene(m_device);
+    GrModelSetPartConstant(model, 0, 5, values);
+    EXPECT_EQ(GrModelTestPart(model, 0).constantCount, 1u);
     EXPECT_EQ(GrModelTestQueueCount(model), 0u);
     GrModelSetPartMaterial(model, 0, other);
     EXPECT_EQ(GrModelTestPart(model, 0).sortClass, 3u);
+    // A layer beyond the tallies is a misuse.
+    EXPECT_ASSERTS(GrModelSetLayer(model, GR_RENDER_LAYERS));
+    EXPECT_ASSERTS(GrModelObjectSetLayer(model, GR_RENDER_LAYERS));
+    GrModelSetLayer(model, GR_RENDER_LAYERS - 1);
     // Use counts: lowering below zero is a misuse.
     GrModelsAddUse(1, &model);
     GrModelsRemoveUse(1, &model);
@@ -301,6 +311,32 @@ TEST_F(GrModels, BatchFillsCodedTextureSets) {
     DdiGeosetGetIndices(GrModelTestPart(batch, 0).geosetId, &indexCount, &indices, &used);
     ASSERT_EQ(indexCount, 6u);
     EXPECT_EQ(indices[3], 3);
+}
+
+// Copies past what 16-bit indices reach are left out, with a log line, instead of wrapping.
+TEST_F(GrModels, ABatchKeepsTheCopiesItsIndicesReach) {
+    std::vector<float> positions(3 * 30000, 0.0f);
+    std::vector<uint16_t> list(3 * 10000);
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i] = uint16_t(i);
+    HandleRec * big = Open(GrGeosetCreate(30000, 0x1, positions.data(), uint32_t(list.size()), list.data(), 0));
+    HandleRec * geometry[3] = {big, big, big};
+    const float row[3][4] = {{1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}};
+    const float uv[3][3] = {};
+    CTestLogLines log;
+    HGrModel batch = Open(GrModelCreateBatch(3, geometry, Material(), row, row, row, uv, uv, 0));
+    uint32_t count = 0;
+    const void * data = nullptr;
+    GrFvfCode format = 0;
+    DdiGeosetGetData(GrModelTestPart(batch, 0).geosetId, &count, &data, &format);
+    EXPECT_EQ(count, 60000u) << "two copies fit";
+    uint32_t indexCount = 0, used = 0;
+    const uint16_t * indices = nullptr;
+    DdiGeosetGetIndices(GrModelTestPart(batch, 0).geosetId, &indexCount, &indices, &used);
+    ASSERT_EQ(indexCount, 60000u);
+    EXPECT_EQ(indices[59999], 59999);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].find("2 of 3 copies fit"), std::string::npos) << log.Lines()[0];
 }
 
 TEST_F(GrModels, ExtentOverGroupSpheres) {

@@ -9,6 +9,7 @@
 #include "Engine/Gr/Support/GrCamera.h"
 #include "Engine/Gr/Support/GrGolden.h"
 #include "Engine/Gr/Support/GrRecorder.h"
+#include "Support/TestLog.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,34 @@ TEST_F(GrRenderModels, GoldenBatches) {
     // The lights' own records are the light module's: left out.
     text = std::regex_replace(text, std::regex("b2 SET_LIGHT[^\n]*\n"), "");
     GrExpectGolden("render_models", NameTextures(text));
+}
+
+// A source grown past what 16-bit indices address.
+class CHugeSource : public CIGrDynGeometry {
+public:
+    CHugeSource() : CIGrDynGeometry(0) { GrBoundSetBox(&bounds, {0, 0, 990}, {1, 1, 1000}); }
+    GrFvfCode VertexFormat() const override { return GR_VERTEX_XYZ_UV; }
+    uint32_t  VertexCount() const override { return GR_MAX_INDEXED_VERTICES + 4; }
+    uint32_t  IndexCount() const override { return 6; }
+    void      OutputVertices(uint32_t, void *, GrFvfCode, uint32_t, uint16_t[], const GrMatrix4x3 *,
+                             const CIGrView *, uint32_t *, uint32_t) override {
+        ADD_FAILURE() << "asked for its vertices";
+    }
+};
+
+// Such a part is not filed, and says so once; the model's other parts draw.
+TEST_F(GrRenderModels, ADynamicPartPastSixteenBitIndicesIsNotQueued) {
+    HandleRec * source = Keep(HandleCreate(new CHugeSource, "CHugeSource", HandleKey("grgm"), nullptr, nullptr));
+    HGrModel model = Model({Material(0, 0, 0, 0, 2), Material(0, 0, 0, 0, 2)}, {}, source);
+    const float * tallies = IGrDev::Resolve(m_device)->modelContext;
+    CTestLogLines log(true);  // the rate-limited error log writes at level 1
+    GrDeviceRenderModels(m_device, 1, &model, 0);
+    GrDeviceFlush(m_device);
+    EXPECT_EQ(tallies[0], 1.0f) << "the triangle part only";
+    const auto & lines = log.Lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string & line) { return line.find("past 16-bit indices") != std::string::npos; }),
+              1);
 }
 
 // The device's model render context: a triangle tally per render layer, zero at creation, to

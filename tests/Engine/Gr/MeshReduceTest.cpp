@@ -292,6 +292,19 @@ Mesh Bicone(bool uv) {
     return m;
 }
 
+// Checked apart from the hash: every directed edge at most once (the faces stay an oriented
+// surface, no edge shared by more than two of them) and the locked vertices still in use.
+void ExpectOrientedSurfaceKeepingLocked(const std::vector<uint16_t> & out, const std::vector<uint16_t> & locked,
+                                        const char * name) {
+    std::set<std::pair<uint16_t, uint16_t>> edges;
+    for (size_t i = 0; i + 2 < out.size(); i += 3)
+        for (size_t k = 0; k < 3; ++k)
+            EXPECT_TRUE(edges.insert({out[i + k], out[i + (k + 1) % 3]}).second)
+                << name << ": edge " << out[i + k] << "-" << out[i + (k + 1) % 3] << " twice";
+    for (uint16_t v : locked)
+        EXPECT_NE(std::find(out.begin(), out.end(), v), out.end()) << name << ": locked vertex " << v << " gone";
+}
+
 uint32_t Fnv(const std::vector<uint16_t> & values) {
     uint32_t h = 2166136261u;
     for (uint16_t v : values)
@@ -321,6 +334,7 @@ TEST(MeshReduce, ResultsKeepTheirRecordedHash) {
     for (const Case & c : cases) {
         const Mesh m = c.hubs ? Bicone(c.uv) : BumpyGrid(c.uv);
         std::vector<uint16_t> out = m.Reduce({0, 24}, c.cloth, c.maxError, c.target);
+        ExpectOrientedSurfaceKeepingLocked(out, {0, 24}, c.name);
         out.push_back(uint16_t(MeshReduceTestStats().collapses));
         EXPECT_EQ(Fnv(out), c.hash) << c.name << " (" << out.size() / 3 << " faces)";
     }

@@ -165,15 +165,32 @@ TEST(ImgTga, Orientation) {
     }
 }
 
-TEST(ImgTga, WriterRunPacket) {
+// Packets end with their row: a flat image takes one run a row, a row of one pixel a
+// one-pixel literal.
+TEST(ImgTga, WriterRunPacketsEndWithTheRow) {
     Source src(IMG_ARGB_8888, {2, 2}, Bytes(16, 0x5A));
     Bytes file = Written(ImgTgaWrite, src, IMG_ARGB_8888, {2, 2}, 1);
-    ASSERT_EQ(file.size(), 49u);
+    ASSERT_EQ(file.size(), 54u);
     EXPECT_EQ(file[2], 10);
     EXPECT_EQ(file[17], 8);
-    EXPECT_EQ(file[18], 0x83);
-    EXPECT_EQ(0, std::memcmp(file.data() + 49 - 18, "TRUEVISION-XFILE.", 18));
+    EXPECT_EQ(file[18], 0x81);
+    EXPECT_EQ(file[23], 0x81);
+    EXPECT_EQ(0, std::memcmp(file.data() + 54 - 18, "TRUEVISION-XFILE.", 18));
     EXPECT_EQ(Read(file).pixels[0], Bytes(16, 0x5A));
+
+    Source column(IMG_L_8, {1, 4}, Bytes(4, 7));
+    file = Written(ImgTgaWrite, column, IMG_L_8, {1, 4}, 1);
+    ASSERT_EQ(file.size(), 18u + 4 + 26);
+    EXPECT_EQ(file[2], 3);  // coding saves nothing: stored raw
+    EXPECT_EQ(Read(file).pixels[0], Bytes(4, 7));
+
+    Source wide(IMG_L_8, {130, 2}, Bytes(260, 9));
+    file = Written(ImgTgaWrite, wide, IMG_L_8, {130, 2}, 1);
+    ASSERT_EQ(file.size(), 18u + 2 * (2 + 2) + 26);
+    EXPECT_EQ(file[2], 11);
+    const uint8_t packets[] = {0xFF, 9, 0x81, 9, 0xFF, 9, 0x81, 9};
+    EXPECT_EQ(0, std::memcmp(file.data() + 18, packets, sizeof packets));
+    EXPECT_EQ(Read(file).pixels[0], Bytes(260, 9));
 }
 
 TEST(ImgTga, WriterColourMap) {

@@ -5,6 +5,7 @@
 #include "Engine/Model/MdlAnimBones.h"
 #include "Engine/Model/MdlAnimKeys.h"
 #include "Engine/Model/MdlAnimParts.h"
+#include "Engine/Model/MdlDebug.h"
 #include "Engine/Model/MdlLoadFixture.h"
 
 #include "Support/TestLog.h"
@@ -163,6 +164,10 @@ TEST_F(MdlAnim, BonePassComposesPosesDownTheHierarchy) {
     HModel model = Create(0x5c01);
     ModelInstance * m = ModelFromHandle(model);
     ASSERT_GE(m->geometry->RootSlot(), 3u);
+    // The bone-groups overlay asks for the bone transforms (instance flag 0x400).
+    ModelSetDebugOverlayKind(model, MODEL_OVERLAY_BONE_GROUPS);
+    ASSERT_TRUE(m->overlayModel);
+    ASSERT_TRUE(m->flags & 0x400);
     ModelFile bones(L"bones");
     Fill(&bones);
     ModelFile * own = m->file;
@@ -206,6 +211,8 @@ TEST_F(MdlAnim, BonePassComposesPosesDownTheHierarchy) {
         ExpectRows(Slot(m->renderModel, 0), c.slot0, c.what);
         ExpectRows(Slot(m->renderModel, 1), c.slot1, c.what);
         ExpectRows(Slot(m->renderModel, 2), c.slot2, c.what);
+        ExpectRows(Slot(m->overlayModel, 1), c.slot1, c.what);
+        ExpectRows(Slot(m->overlayModel, 2), c.slot2, c.what);
         const GrMatrix4x3 & top = GrTransformGetTop(GR_TRANSFORM_WORLD);
         EXPECT_EQ(top.m[0][3], 0.0f) << c.what << ": the stack is back where it started";
         EXPECT_EQ(top.m[0][0], 1.0f) << c.what;
@@ -277,6 +284,8 @@ TEST_F(MdlAnim, VisibilityTracksToggleTheirGroups) {
         Put(&tracks.data, t);
     ModelFile * own = m->file;
     m->file = &tracks;
+    ModelSetDebugOverlayKind(model, MODEL_OVERLAY_NORMALS);
+    ASSERT_TRUE(m->overlayModel);
     const struct {
         int32_t  time;
         uint32_t visibility, groups, partVisible;
@@ -287,6 +296,7 @@ TEST_F(MdlAnim, VisibilityTracksToggleTheirGroups) {
         ModelAnimateVisibility(m);
         EXPECT_EQ(m->groupsOn, c.groups) << c.time;
         EXPECT_EQ(IGrModel::Model(m->renderModel)->parts[0].visible, c.partVisible) << c.time;
+        EXPECT_EQ(IGrModel::Model(m->overlayModel)->parts[0].visible, c.partVisible) << c.time << ": the overlay";
     }
     m->file = own;
     HandleClose(model);

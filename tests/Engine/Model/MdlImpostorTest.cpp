@@ -55,16 +55,20 @@ protected:
     }
 
     // A model that fades to an impostor at FADE, of size record 0 (radius, top, bottom).
-    HModel Fading(uint32_t id, float radius, float top, float bottom, const Vec3 & at = {}) {
+    // `meshes` false: a geometry without parts, drawn as the placeholder.
+    HModel Fading(uint32_t id, float radius, float top, float bottom, const Vec3 & at = {}, bool meshes = true,
+                  uint32_t createFlags = MODEL_CREATE_TEXTURES_READY) {
         MdlBytes anim = MdlPackAnim(Anim({{0, {radius, top, bottom}}}));
         std::memcpy(&anim[offsetof(MdlAnimHeaderPacked, fadeDistance)], &FADE, 4);
-        EXPECT_TRUE(Store(id, MdlPackContainer(2, {{MDL_CHUNK_GEOMETRY_PACKED,
-                                                    Geometry(8, {MdlPackMesh(MdlTestMeshGrid(3))})},
+        std::vector<MdlBytes> parts;
+        if (meshes)
+            parts.push_back(MdlPackMesh(MdlTestMeshGrid(3)));
+        EXPECT_TRUE(Store(id, MdlPackContainer(2, {{MDL_CHUNK_GEOMETRY_PACKED, Geometry(8, parts)},
                                                    {MDL_CHUNK_ANIM_PACKED, anim}})));
         // The shared file record allows impostors from the second instance on.
         HModel probe = ModelCreate(Name(id).c_str(), at, 0, nullptr);
         ModelFromHandle(probe)->file->recordFlags |= MDL_FILE_DISTANCE_FADE;
-        HModel model = ModelCreate(Name(id).c_str(), at, MODEL_CREATE_TEXTURES_READY, nullptr);
+        HModel model = ModelCreate(Name(id).c_str(), at, createFlags, nullptr);
         HandleClose(probe);
         m_models.push_back(model);
         EXPECT_NE(ModelFromHandle(model)->impostor, 0u);
@@ -303,6 +307,23 @@ TEST_F(MdlImpostorTest, FrameHandsFarInstancesToTheirQuads) {
     EXPECT_NE(std::find(list.begin(), list.end(), m->renderModel), list.end());
     EXPECT_NE(std::find(list.begin(), list.end(), ModelImpostorModel(m->impostor)), list.end());
     EXPECT_EQ(m->currentOpacity, 255u - 170u);
+}
+
+// A fading model whose geometry has nothing to draw is the placeholder, far or near: it has no
+// materials to wait for and no picture worth a quad.
+TEST_F(MdlImpostorTest, AFadingPlaceholderDrawsItselfPastItsFadeDistance) {
+    HModel model = Fading(0x7168, 30, 60, 0, {}, false, 0);
+    ModelInstance * m = ModelFromHandle(model);
+    ModelRenderList list;
+    ModelViewChanged(0, -FAR, 0, 0, 1, 0);
+    for (int frame = 0; frame < 3; ++frame) {
+        list.clear();
+        ModelAdvanceTime(0.5f);
+        ModelAnimate(model, &list, 0.5f, 0);
+    }
+    EXPECT_TRUE(m->placeholder);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0], m->renderModel);
 }
 
 TEST_F(MdlImpostorTest, WithoutSupportInstancesDrawAsModels) {

@@ -513,6 +513,25 @@ TEST_F(MdlLinkTriggers, ATimedTriggerSpawnsInTheFrameWhoseRangeHoldsItsTime) {
     HandleClose(parent);
 }
 
+// Trigger times lie on the file's time line, not on the sequence's.
+TEST_F(MdlLinkTriggers, ATriggerOfASequenceStartingLaterFiresAtItsOwnTime) {
+    Effect();
+    Triggers({1500});
+    ModelSequence & s = ParentFile()->sequences[0];  // the cache forgets the change with the test
+    s.start = 1000;
+    s.end = 3000;
+    HModel parent = ModelCreate(Name(PARENT).c_str(), {}, MODEL_CREATE_TEXTURES_READY, nullptr);
+    const struct {
+        float  seconds;
+        size_t linked;
+    } frames[] = {{0.0f, 0}, {0.004f, 0}, {0.002f, 1}};
+    for (const auto & f : frames) {
+        Frame(parent, f.seconds);
+        EXPECT_EQ(At(parent, 0).size(), f.linked) << "at " << ModelFromHandle(parent)->primary.time;
+    }
+    HandleClose(parent);
+}
+
 TEST_F(MdlLinkTriggers, ADamagedEffectFileSpawnsNothing) {
     MdlBytes truncated = Model(Anim());
     truncated.resize(truncated.size() / 2);

@@ -20,6 +20,7 @@
 #include "Engine/Model/MdlAnimParts.h"
 #include "Engine/Model/MdlAnimTex.h"
 #include "Engine/Model/MdlFormat.h"
+#include "Engine/Model/MdlImpostorInt.h"
 #include "Engine/Model/MdlInstance.h"
 #include "Engine/Model/MdlMatSet.h"
 #include "Engine/Model/MdlSeq.h"
@@ -30,6 +31,7 @@
 #include "Support/TestLog.h"
 #include "Engine/Model/MdlTestPack.h"
 #include "Engine/Model/MdlLoadForCheck.h"
+#include "Engine/Model/MdlTestDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -352,6 +354,12 @@ TEST_F(CMdlLoadForCheck, DISABLED_Mutation) {
         images.push_back(std::move(target));
     }
     ASSERT_FALSE(images.empty());
+    // Impostors on, the camera far away: every other run fades its instance into a picture.
+    CGrRecorder recorder{DDI_BACKEND_DX9};
+    HGrDevice device = MdlTestDevice(recorder, MODEL_IMPOSTOR_CAP | MODEL_IMPOSTOR_CAP_EFFECT);
+    ModelImpostorsCreate();
+    ASSERT_EQ(ModelImpostorsEnabled(), 1u);
+    ModelViewChanged(0, -5000, 0, 0, 1, 0);
     std::mt19937 rng(106);
     std::map<uint32_t, int> results;
     const size_t randomRuns = RUNS_PER_MODEL * images.size();
@@ -376,6 +384,10 @@ TEST_F(CMdlLoadForCheck, DISABLED_Mutation) {
             }
             // Built, then a few frames of its sequences (the loops, events and sounds) and of
             // the animation they drive.
+            if (run % 2) {
+                file->recordFlags |= MDL_FILE_DISTANCE_FADE;
+                file->fadeDistance = 100;
+            }
             HModel model = ModelCreateInstance(file, geometry, 0, {}, nullptr);
             ModelPlaySequenceIndex(model, 0, 0);
             ModelSetOpacity(model, 128);
@@ -403,6 +415,10 @@ TEST_F(CMdlLoadForCheck, DISABLED_Mutation) {
             }
         }
     }
+    ModelImpostorsDestroy();
+    ModelImpostorState().lastUpdate = 0;
+    ModelViewChanged(0, 0, 0, 0, 1, 0);
+    HandleClose(device);
     std::string seen;
     for (const auto & [result, count] : results) {
         char entry[32];

@@ -3,6 +3,7 @@
 // content, so equal ids mean equal stages, flags and sort class.
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrDevInt.h"
+#include "Engine/Gr/GrTexture.h"
 #include "Engine/Gr/Support/GrRecorder.h"
 #include "Engine/Model/MdlGlow.h"
 #include "Engine/Model/MdlLoadFixture.h"
@@ -314,6 +315,37 @@ TEST_F(MdlMat, InstancesShareSetsUntilTheirSlotsDiffer) {
     HandleClose(texture);
     HandleClose(a);
     HandleClose(b);
+}
+
+// An instance's slot texture and the geometry's second-table texture of the slot are read as
+// new handles; preparing copies the first table's texture into the slot's.
+TEST_F(MdlMat, SlotTexturesAreReadAndPreparedFromTheGeometrysTables) {
+    ASSERT_TRUE(Store(0x5803, Model(Anim())));
+    HModel model = ModelCreateSimple(Name(0x5803).c_str(), {0, 0, 0});
+    ModelGeometry * g = ModelFromHandle(model)->geometry;
+    HandleRec * own = GrTextureCreateEmpty(IMG_ARGB_8888, {4, 4}, 0, 0);
+    HandleRec * first = GrBuildSolidTexture(0x40FFFFFF);
+    HandleRec * second = GrBuildSolidTexture(0xFF000000);
+    ModelSetTexture(model, 4, own);
+    g->slotTables[0][4] = HandleDuplicate(first);
+    g->slotTables[1][4] = HandleDuplicate(second);
+    HandleRec * texture = nullptr;
+    HandleRec * geometryTexture = nullptr;
+    ModelGetTexture(model, 4, &texture, &geometryTexture);
+    ASSERT_TRUE(texture && geometryTexture);
+    EXPECT_EQ(GrTextureRefFromHandle(texture), GrTextureRefFromHandle(own));
+    EXPECT_EQ(GrTextureRefFromHandle(geometryTexture), GrTextureRefFromHandle(second));
+    HandleClose(texture);
+    HandleClose(geometryTexture);
+    ModelGetTexture(model, 3, &texture, nullptr);
+    EXPECT_EQ(texture, nullptr) << "an empty slot";
+    ModelPrepareTexture(model, 4);
+    GrTextureFrameWork();
+    EXPECT_EQ(GrTextureSampleAlpha(own, 0.5f, 0.5f, 0), 0x40u);
+    ModelPrepareTexture(model, 3);  // nothing to copy into
+    for (HandleRec * handle : {own, first, second})
+        HandleClose(handle);
+    HandleClose(model);
 }
 
 TEST_F(MdlMat, SlotTexturesLoadOnceIntoTheGeometry) {

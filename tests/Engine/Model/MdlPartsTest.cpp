@@ -1,6 +1,7 @@
 // Part files of composite instances from the archive: the parts combined and built, link-location
 // records kept by key, and files that take no parts left alone.
 #include "Engine/Gr/GrModel.h"
+#include "Engine/Model/MdlDebug.h"
 #include "Engine/Model/MdlLoad.h"
 #include "Engine/Model/MdlLoadFixture.h"
 #include "Engine/Model/MdlLoadForCheck.h"
@@ -98,7 +99,11 @@ TEST_F(MdlParts, PartsCombineAndLinkRecordsStayByKey) {
         // Again: the file was reverted first, so the records are the same.
         const std::wstring names[] = {Name(0x5c02)};
         const wchar_t * pointers[] = {names[0].c_str()};
+        ModelSetDebugOverlayKind(model, MODEL_OVERLAY_SIZE_0);
         ModelSetParts(model, 1, pointers, nullptr);
+        EXPECT_EQ(GrModelTestLayer(m->renderModel), 1u);
+        ASSERT_TRUE(m->overlayModel);
+        EXPECT_EQ(GrModelTestLayer(m->overlayModel), 1u) << "the overlay made again goes with the model";
         EXPECT_EQ(m->file->links.size(), flags ? 0u : 2u);
         EXPECT_EQ(m->geometry->meshes.size(), 1u);
         EXPECT_EQ(m->geometry->partMaterials, ModelPartMaterialIndexes(m->geometry)) << "made again for the new parts";

@@ -7,6 +7,7 @@
 #include "Engine/Sound/SndDecodeTask.h"
 #include "Engine/Sound/SndMusic.h"
 #include "Engine/Sound/SndMusicAddOn.h"
+#include "Engine/Sound/SndSound.h"
 #include "Os/OsLibrary.h"
 #include "MusicAddOnStub/MusicAddOnStub.h"
 #include "Os/OsReg.h"
@@ -759,6 +760,60 @@ TEST_F(SndCacheFiles, RefusedVoiceKeepsTheDataForTheNextStart) {
     HandleClose(played);
 }
 
+// A start that takes the lowest place in a full voice queue may take a sound of its own entry
+// still waiting to start: the entry's start goes on past it.
+TEST_F(SndCacheFiles, AStartThatTakesAWaitingSoundOfItsEntryStartsTheRest) {
+    Start(SND_DEVICE_AUDIO_KIT);
+    HSound loop = SndPlay(Path("tone1s_mono.mp3").c_str(), SND_FLAG_LOOP);
+    HSound lowest = SndPlay(Path("tone1s_mono.mp3").c_str(), 0);
+    HSound last = SndPlay(Path("tone1s_mono.mp3").c_str(), SND_FLAG_PRIORITY);
+    std::vector<HSound> waiting;
+    for (int i = 0; i < 253; ++i)
+        waiting.push_back(SndPlay(Path("tone1s_stereo.mp3").c_str(), SND_FLAG_PRIORITY));
+    ASSERT_EQ(SndGetStatistic(0), 256u);
+    Frame();
+    EXPECT_TRUE(SndIsPlaying(loop));
+    EXPECT_FALSE(SndIsPlaying(lowest));
+    EXPECT_TRUE(SndIsPlaying(last));
+    for (HSound sound : waiting)
+        HandleClose(sound);
+    HandleClose(loop);
+    HandleClose(lowest);
+    HandleClose(last);
+}
+
+// Data long enough to stream that gives no stream ends its sounds, with or without handles.
+TEST_F(SndCache, AStreamThatGivesNoSoundEndsItsSounds) {
+    Start(SND_DEVICE_AUDIO_KIT);
+    SndDevCacheSetCompleteCheck([](HandleRec *) { return true; });
+    m_folder.Put(L"noise.mp3", std::string(SND_STREAM_MIN_BYTES + 1, '\x55'));
+    const std::wstring path = m_folder.Path(L"noise.mp3");
+    HSound sound = SndPlay(path.c_str(), 0);
+    SndPlay(path.c_str(), SND_FLAG_NO_HANDLE);
+    for (int i = 0; i < 4; ++i) {
+        SndDevDecodeRunPass();
+        Frame();
+    }
+    EXPECT_FALSE(SndIsPlaying(sound));
+    EXPECT_EQ(SndDevSoundCounts().all, 0u);
+    EXPECT_EQ(SndDevCacheCounts().pending, 0u);
+    EXPECT_TRUE(m_kit.Lines("CreateSound(").empty());
+    HandleClose(sound);
+}
+
+TEST_F(SndCacheFiles, ALoopingStreamAtAPlaceStartsItsBuffer) {
+    Start(SND_DEVICE_AUDIO_KIT);
+    HSound sound = SndPlayAt(Path("long22k_mono.mp3").c_str(), SND_FLAG_LOOP, Vec3{1, 0, 0}, 1.0f);
+    for (int i = 0; i < 3; ++i) {
+        SndDevDecodeRunPass();
+        Frame();
+    }
+    ASSERT_EQ(m_kit.Lines("CreateSound(").size(), 1u);
+    EXPECT_EQ(m_kit.Lines("PlaySound(").size(), 1u);
+    EXPECT_TRUE(SndIsPlaying(sound));
+    HandleClose(sound);
+}
+
 TEST_F(SndCacheFiles, QuietAmbientLoopIsNeverDecoded) {
     Start(SND_DEVICE_AUDIO_KIT);
     SndSetCategoryVolume(4, 0.005f);
@@ -901,19 +956,11 @@ TEST_F(SndCache, TaskQueuedByARunningTaskRunsInTheSamePass) {
     EXPECT_EQ(SndDevDecodeTaskCount(), 0u);
 }
 
+// Even with a wake left by the manual passes of the tests before.
 TEST_F(SndCache, IdleThreadMakesNoPass) {
     SndDevDecodeSetManual(false);
+    const uint32_t passes = SndDevDecodePasses();
     Start(SND_DEVICE_MUTE);
-    // Starting makes passes of its own: wait until they are over, which takes longer on a busy
-    // machine; a thread that never settles still fails below.
-    uint32_t passes = SndDevDecodePasses();
-    for (int k = 0; k < 40; ++k) {
-        OsSleep(50);
-        const uint32_t now = SndDevDecodePasses();
-        if (now == passes)
-            break;
-        passes = now;
-    }
     OsSleep(500);
     EXPECT_EQ(SndDevDecodePasses(), passes);
 }

@@ -2,6 +2,7 @@
 #include "Base/rtl/Handle.h"
 #include "Engine/Sound/SndCategory.h"
 #include "Engine/Sound/Support/SndTestEntry.h"
+#include "Engine/Sound/Support/SndTestScript.h"
 
 #include <algorithm>
 #include <string>
@@ -302,4 +303,40 @@ TEST_F(SndSoundTest, StopAllEmptiesEverything) {
     EXPECT_EQ(Playing(m_handles), 0u);
     EXPECT_EQ(SndCategoryGet(SndCategoryDefaultKey())->GetPlayingCount(), 0);
     EXPECT_EQ(m_dsound.Lines("CreateVoice").size(), m_dsound.Lines("Release").size());
+}
+
+// Deleting a script deletes its looping child, which the whole-engine operations may have saved as
+// the next sound to visit: each still reaches every sound after it.
+TEST_F(SndSoundTest, EveryDeleteAllReachesTheSoundsAfterAScriptsLoopingChild) {
+    using namespace SndTestScript;
+    const struct {
+        const char * name;
+        void (*run)();
+        uint32_t left;  // sounds alive and playing afterwards
+    } cases[] = {
+        {"stop all", [] { SndStopAllSounds(); }, 0},
+        {"fade out all", [] { SndFadeOutAll(500); }, 0},
+        // The script stays, reset: its child goes with the reset.
+        {"re-initialisation", [] { SndSetForceStereo(1); }, 1},
+        {"quit", [] { SndShutdown(); }, 0},
+    };
+    for (const auto & c : cases) {
+        SCOPED_TRACE(c.name);
+        SndShutdown();
+        SndSetForceStereo(0);
+        Start(SND_DEVICE_DSOUND);
+        CSndTestEntry entry(L"C:\\snd\\x.wav", 1000);
+        // loop; play x.wav; wait 100 s
+        CScriptEntry script(L"C:\\snd\\s.snd", Program({PUSH, 0, 19, PUSH, 0, 13, PUSH, 100000, 11}), Units({"x.wav"}));
+        m_handles.push_back(SndPlay(L"C:\\snd\\s.snd", 0));
+        Update(20);
+        m_handles.push_back(Play(L"C:\\snd\\x.wav", L"default", SND_FLAG_LOOP));
+        m_handles.push_back(Play(L"C:\\snd\\x.wav", L"default", 0));
+        ASSERT_EQ(SndDevSoundCounts().all, 4u);
+        c.run();
+        EXPECT_EQ(SndDevSoundCounts().all, c.left);
+        EXPECT_EQ(Playing(m_handles), c.left);
+        CloseAll(m_handles);
+        SndStopAllSounds();
+    }
 }

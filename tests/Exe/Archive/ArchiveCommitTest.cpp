@@ -406,7 +406,8 @@ TEST(ArchiveCommit, NothingRecoverable) {
     CArchiveDisk garbage(Pattern(5000, 3));
     EXPECT_FALSE(garbage.Open(false));
     ASSERT_TRUE(garbage.Open(true));
-    EXPECT_EQ(log.Count(L"Archive has no recoverable table; making it new"), 1u);
+    EXPECT_EQ(log.Count(L"Archive has no recoverable table; making it new: its 5000 bytes and every file in them "
+                        L"are lost"), 1u);
     garbage.CompleteAll();
     EXPECT_EQ(garbage.TailOffset(), 512u);
     // An empty file is simply new.

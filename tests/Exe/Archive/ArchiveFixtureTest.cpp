@@ -108,9 +108,14 @@ TEST(ArchiveFixtures, UnflaggedCorruptStreamIsRepairedOnRequest) {
     ExeArchiveRequestRepair(disk.Archive());
     disk.CompleteAll();
     disk.Close();
+    CExeLogCollector log;
     ASSERT_TRUE(disk.Open(true));
     disk.CompleteAll();
     CheckStreams(disk.Archive(), "flipped.dat");  // as if it had been flagged from the start
+    // What the repair lost is said: file 1 and its alias.
+    EXPECT_EQ(log.Count(L"Archive repair dropped damaged files: 2 (ids 0x1, 0x80000001)") +
+                  log.Count(L"Archive repair dropped damaged files: 2 (ids 0x80000001, 0x1)"),
+              1u);
     EXPECT_EQ(ArchiveCheckInvariants(disk.Archive()), "");
 }
 

@@ -1,9 +1,9 @@
 #include "GcTestSupport.h"
 
 #include "Exe/ExeTestSupport.h"
-#include "Net/Game/GcAuth.h"
-#include "Net/Game/GcConn.h"
-#include "Net/Game/GcLayer.h"
+#include "Net/Game/Auth/GcAuth.h"
+#include "Net/Game/Conn/GcConn.h"
+#include "Net/Game/Session/GcLayer.h"
 
 #include <cstdlib>
 #include <cstring>

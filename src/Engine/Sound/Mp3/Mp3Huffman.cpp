@@ -69,19 +69,39 @@ bool Mp3DecodeHuffman(Mp3Decoder * decoder, uint32_t gr, uint32_t ch, Mp3BitRead
         for (; line < regionEnds[region]; line += 2) {
             if (table.empty)
                 continue;
-            uint32_t value;
-            if (!DecodeCode(table, reader, &value)) {
-                ok = false;
-                break;
+            uint16_t qx;
+            uint16_t qy;
+            // Most pairs: a code of at most 8 bits and two sign bits, all in one read.
+            const uint32_t bits = reader->Peek32();
+            const uint16_t entry = table.first[bits >> 24];
+            const uint32_t length = entry >> 8 & 15;
+            const uint32_t fx = entry & 15;
+            const uint32_t fy = entry >> 4 & 15;
+            if (!(entry & MP3_HUFF_TREE) && length && !(table.linbits && (fx == 15 || fy == 15))) {
+                // Without branches on the values: their signs follow no pattern.
+                uint32_t used = length;
+                const uint32_t hasX = fx != 0;
+                qx = uint16_t(fx | ((bits << used >> 31) & hasX) * SIGN);
+                used += hasX;
+                const uint32_t hasY = fy != 0;
+                qy = uint16_t(fy | ((bits << used >> 31) & hasY) * SIGN);
+                used += hasY;
+                reader->pos += used;
+            } else {
+                uint32_t value;
+                if (!DecodeCode(table, reader, &value)) {
+                    ok = false;
+                    break;
+                }
+                uint32_t x = value & 15;
+                uint32_t y = value >> 4;
+                if (x == 15 && table.linbits)
+                    x += reader->Get(table.linbits);
+                qx = Signed(x, reader);
+                if (y == 15 && table.linbits)
+                    y += reader->Get(table.linbits);
+                qy = Signed(y, reader);
             }
-            uint32_t x = value & 15;
-            uint32_t y = value >> 4;
-            if (x == 15 && table.linbits)
-                x += reader->Get(table.linbits);
-            const uint16_t qx = Signed(x, reader);
-            if (y == 15 && table.linbits)
-                y += reader->Get(table.linbits);
-            const uint16_t qy = Signed(y, reader);
             if (reader->pos > end) {
                 ok = false;
                 break;
@@ -96,14 +116,22 @@ bool Mp3DecodeHuffman(Mp3Decoder * decoder, uint32_t gr, uint32_t ch, Mp3BitRead
     // Quadruples until part2_3_length is used up; one running past it is not kept.
     const Mp3HuffDecoder & quads = g_mp3Tables.huff[MP3_HUFF_QUAD_A + gc.count1TableSelect];
     while (ok && reader->pos < end && line < 576) {
-        uint32_t value;
-        if (line + 4 > 576 || !DecodeCode(quads, reader, &value)) {
+        // Codes of at most 6 bits and four sign bits: one read.
+        const uint32_t bits = reader->Peek32();
+        const uint16_t entry = quads.first[bits >> 24];
+        const uint32_t length = entry >> 8 & 15;
+        if (line + 4 > 576 || (entry & MP3_HUFF_TREE) || !length) {
             ok = false;
             break;
         }
+        uint32_t used = length;
         uint16_t v[4];
-        for (uint32_t i = 0; i < 4; ++i)
-            v[i] = Signed(value >> (3 - i) & 1, reader);
+        for (uint32_t i = 0; i < 4; ++i) {
+            const uint32_t one = entry >> (3 - i) & 1;
+            v[i] = uint16_t(one | ((bits << used >> 31) & one) * SIGN);
+            used += one;
+        }
+        reader->pos += used;
         if (reader->pos > end) {
             ok = false;
             break;

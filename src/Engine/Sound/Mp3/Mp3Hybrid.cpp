@@ -36,15 +36,8 @@ void Alias(float * lines, uint32_t boundaries) {
 
 // 18 lines to 36 windowed samples.
 void LongTransform(const float * in, const float * window, float out[36]) {
-    float sum[18] = {};
-    for (uint32_t k = 0; k < 18; ++k) {
-        const float v = in[k];
-        if (v == 0)
-            continue;
-        const float * c = g_mp3Tables.imdctLong[k];
-        for (uint32_t j = 0; j < 18; ++j)
-            sum[j] += v * c[j];
-    }
+    float sum[18];
+    g_mp3Kernels.imdctSums(in, sum);
     for (uint32_t i = 0; i < 9; ++i) {
         out[i] = sum[i] * window[i];
         out[17 - i] = -sum[i] * window[17 - i];
@@ -72,6 +65,28 @@ void ShortTransform(const float * in, float out[36]) {
 } // namespace IMp3Hybrid
 
 using namespace IMp3Hybrid;
+
+void Mp3ImdctSumsPortable(const float in[18], float sum[18]) {
+    float even[9];
+    float odd[9];
+    even[0] = in[0];
+    for (uint32_t m = 0; m < 9; ++m) {
+        if (m)
+            even[m] = in[2 * m] + in[2 * m - 1];
+        odd[m] = in[2 * m + 1] + in[2 * m];
+    }
+    float e[9] = {};
+    float o[9] = {};
+    for (uint32_t m = 0; m < 9; ++m)
+        for (uint32_t j = 0; j < 9; ++j) {
+            e[j] += even[m] * g_mp3Tables.imdctEven[m][j];
+            o[j] += odd[m] * g_mp3Tables.imdctOdd[m][j];
+        }
+    for (uint32_t j = 0; j < 9; ++j) {
+        sum[j] = (e[j] - o[j]) * g_mp3Tables.imdctScale[0][j];
+        sum[9 + j] = (e[j] + o[j]) * g_mp3Tables.imdctScale[1][j];
+    }
+}
 
 void Mp3Hybrid(Mp3Decoder * decoder, uint32_t gr, uint32_t ch, uint32_t subbands, float samples[18][32]) {
     const Mp3GranuleChannel & gc = decoder->side.gr[gr][ch];

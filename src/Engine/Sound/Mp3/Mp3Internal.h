@@ -2,6 +2,8 @@
 #pragma once
 #include "Engine/Sound/Mp3/Mp3.h"
 
+#include <cstring>
+
 // Bytes of one granule of 16-bit PCM per channel.
 constexpr uint32_t MP3_GRANULE_BYTES = 576 * 2;
 
@@ -29,6 +31,11 @@ struct Mp3BitReader {
     uint32_t Peek32() const {
         const uint32_t byte = pos >> 3;
         uint64_t v = 0;
+        if (byte + 8 <= size) {
+            // Eight bytes in one load, the first the highest.
+            std::memcpy(&v, data + byte, 8);
+            return uint32_t(__builtin_bswap64(v) << (pos & 7) >> 32);
+        }
         if (byte + 5 <= size) {
             for (uint32_t i = 0; i < 5; ++i)
                 v = v << 8 | data[byte + i];

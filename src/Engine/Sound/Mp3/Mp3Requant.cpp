@@ -12,9 +12,13 @@ constexpr float SQRT_HALF = 0.70710677f;
 
 void Scale(const uint16_t * q, float * out, uint32_t count, float gain) {
     const float * power = g_mp3Tables.power;
+    // The sign bit moves into the float's: signs are random, a branch on them mispredicts.
     for (uint32_t i = 0; i < count; ++i) {
         const float v = power[q[i] & 0x3FFF] * gain;
-        out[i] = q[i] & 0x4000 ? -v : v;
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        bits ^= uint32_t(q[i] & 0x4000) << 17;
+        std::memcpy(out + i, &bits, 4);
     }
 }
 

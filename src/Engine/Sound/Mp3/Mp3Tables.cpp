@@ -3,7 +3,7 @@
 
 #include <cmath>
 #include <cstring>
-#if defined(_WIN32) && (defined(__i386__) || defined(__x86_64__))
+#if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
 #endif
 
@@ -124,12 +124,15 @@ void BuildWindows() {
     }
     for (uint32_t i = 0; i < 12; ++i)
         t.shortWindow[i] = float(std::sin(PI / 12 * (i + 0.5)));
-    // The other outputs mirror these: x[17 - i] = -x[i], x[53 - i] = x[i].
-    for (uint32_t k = 0; k < 18; ++k)
-        for (uint32_t j = 0; j < 18; ++j) {
-            const uint32_t i = j < 9 ? j : j + 9;
-            t.imdctLong[k][j] = float(std::cos(PI / 72 * (2 * i + 1 + 18) * (2 * k + 1)));
+    for (uint32_t j = 0; j < 9; ++j) {
+        const uint32_t n = 8 - j;
+        for (uint32_t m = 0; m < 9; ++m) {
+            t.imdctEven[m][j] = float(std::cos(PI * m * (2 * n + 1) / 18));
+            t.imdctOdd[m][j] = float(std::cos(PI * (2 * m + 1) * (2 * n + 1) / 36));
         }
+        t.imdctScale[0][j] = float(0.5 / std::cos((2 * (9 + j) + 1) * PI / 72));
+        t.imdctScale[1][j] = float(-0.5 / std::cos((2 * n + 1) * PI / 72));
+    }
     for (uint32_t k = 0; k < 6; ++k)
         for (uint32_t i = 0; i < 12; ++i)
             t.imdctShort[k][i] = float(std::cos(PI / 24 * (2 * i + 1 + 6) * (2 * k + 1)));
@@ -168,20 +171,22 @@ void BuildSynthesis() {
     Mp3Tables & t = g_mp3Tables;
     for (uint32_t n = 32, offset = 0; n >= 2; offset += n / 2, n /= 2)
         for (uint32_t k = 0; k < n / 2; ++k)
-            t.dctFactors[offset + k] = float(2 * std::cos((2 * k + 1) * PI / (2 * n)));
+            t.dctFactors[offset + k] = float(0.5 / std::cos((2 * k + 1) * PI / (2 * n)));
     for (uint32_t i = 0; i < 512; ++i)
         t.synthesisWindow[i] = float(MP3_SYNTHESIS_WINDOW[i] * (32768.0 / 65536.0));
 }
 
 void ReadCpuFlags() {
     g_mp3CpuFlags = 0;
-#if defined(_WIN32) && (defined(__i386__) || defined(__x86_64__))
+#if defined(__i386__) || defined(__x86_64__)
     unsigned a, b, c, d;
     if (!__get_cpuid(1, &a, &b, &c, &d) || !(d & 1u << 23))
         return;
     g_mp3CpuFlags |= MP3_CPU_MMX;
     if (d & 1u << 25)
         g_mp3CpuFlags |= MP3_CPU_SSE;
+    if (d & 1u << 26)
+        g_mp3CpuFlags |= MP3_CPU_SSE2;
     if (__get_cpuid(0x80000000, &a, &b, &c, &d) && a > 0x80000000 && __get_cpuid(0x80000001, &a, &b, &c, &d) &&
         (d & 1u << 31))
         g_mp3CpuFlags |= MP3_CPU_3DNOW;
@@ -203,4 +208,5 @@ void Mp3TablesBuild() {
     for (uint32_t i = 0; i < 9; ++i)
         g_mp3Tables.bands[i] = BANDS[sources[i]];
     ReadCpuFlags();
+    Mp3SelectKernels(g_mp3CpuFlags);
 }

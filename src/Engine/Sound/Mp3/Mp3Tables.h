@@ -59,11 +59,19 @@ struct Mp3Tables {
     float globalGain[256];      // 2^((i - 210) / 4)
     float window[4][36];        // by block type; slot 2 unused
     float shortWindow[12];
-    float imdctLong[18][18];    // cos(pi / 72 (2i + 19)(2k + 1)), [k][i] for i = 0..8 and 18..26
+    // The long transform's 18 sums S[j] = sum in[k] cos(pi / 72 (2i + 19)(2k + 1)) (i = j for j < 9,
+    // j + 9 after) through the 18-point DCT-IV y they are rows of (S[j] = y[9 + j], S[9 + j] =
+    // -y[8 - j]): with v[k] = in[k] + in[k - 1], y[n] = Z[n] / (2 cos((2n + 1) pi / 72)) for Z the
+    // DCT-III of v, whose even and odd lines give E and O with Z[n] = E[n] + O[n] and Z[17 - n] =
+    // E[n] - O[n] (n < 9). Columns run j = 0..8 for n = 8 - j, padded with zeros to 12.
+    alignas(16) float imdctEven[9][12];  // cos(pi m (2n + 1) / 18), [m][j]
+    alignas(16) float imdctOdd[9][12];   // cos(pi (2m + 1)(2n + 1) / 36), [m][j]
+    alignas(16) float imdctScale[2][12]; // 1 / (2 cos((2n + 1) pi / 72)) for n = 9 + j; the same, negated, for n = 8 - j
     float imdctShort[6][12];    // cos(pi / 24 (2i + 7)(2k + 1)), [k][i]
     float aliasCs[8];
     float aliasCa[8];
-    float dctFactors[32];       // 2 cos((2k + 1) pi / 2n) for n = 32, 16, 8, 4, 2 from offsets 0, 16, 24, 28, 30
+    // 1 / (2 cos((2k + 1) pi / 2n)) for n = 32, 16, 8, 4, 2 from offsets 0, 16, 24, 28, 30
+    alignas(16) float dctFactors[32];
     alignas(16) float synthesisWindow[512];   // D(i) x 32768
     float intensityMpeg1[7][2]; // left and right factors for is_pos 0..6
     float intensityMpeg2[2][32];// io^n for the two scale-factor selections
@@ -71,10 +79,35 @@ struct Mp3Tables {
 };
 
 extern Mp3Tables g_mp3Tables;
-// Processor feature flags read by Mp3Init; every value selects the one float path.
+// Processor feature flags read by Mp3Init.
 constexpr uint32_t MP3_CPU_MMX = 1;
 constexpr uint32_t MP3_CPU_SSE = 2;
 constexpr uint32_t MP3_CPU_3DNOW = 4;
+constexpr uint32_t MP3_CPU_SSE2 = 8;
 extern uint32_t g_mp3CpuFlags;
+
+// The stages with processor variants. Every variant computes the portable one's sums in the same
+// order, so their samples are identical.
+struct Mp3Kernels {
+    // The 32-point transform X[m] = sum x[k] cos(m (2k + 1) pi / 64), in place.
+    void (*dct32)(float x[32]);
+    // The 18 sums of the long transform (the outputs 0..8 and 18..26 before the mirror).
+    void (*imdctSums)(const float in[18], float sum[18]);
+    // 32 windowed sums of the synthesis vector at `offset`, rounded and saturated, to out[j * stride].
+    void (*window)(const float v[1024], uint32_t offset, int16_t * out, uint32_t stride);
+};
+extern Mp3Kernels g_mp3Kernels;
+
+// The variants for these processor flags (Mp3Init passes the processor's; tests force others).
+void Mp3SelectKernels(uint32_t cpuFlags);
+void Mp3Dct32Portable(float x[32]);
+void Mp3ImdctSumsPortable(const float in[18], float sum[18]);
+void Mp3WindowPortable(const float v[1024], uint32_t offset, int16_t * out, uint32_t stride);
+#if defined(__i386__) || defined(__x86_64__)
+#define MP3_HAS_SSE2 1
+void Mp3Dct32Sse2(float x[32]);
+void Mp3ImdctSumsSse2(const float in[18], float sum[18]);
+void Mp3WindowSse2(const float v[1024], uint32_t offset, int16_t * out, uint32_t stride);
+#endif
 
 void Mp3TablesBuild();

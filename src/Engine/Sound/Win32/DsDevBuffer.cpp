@@ -155,7 +155,8 @@ SndSound * CDsDev::CreateSound(uint32_t flags, const SndWaveFormat * format, uin
     }
     if (flags & SND_FLAG_PITCH)
         desc.dwFlags |= DSBCAPS_CTRLFREQUENCY;
-    if ((flags & SND_FLAG_3D) && d.listener) {
+    // 3-D buffers must be mono: a stereo file played at a position plays flat.
+    if ((flags & SND_FLAG_3D) && d.listener && format->channels == 1) {
         desc.dwFlags |= DSBCAPS_CTRL3D | DSBCAPS_MUTE3DATMAXDISTANCE;
         if (!algorithmSet)
             desc.guid3DAlgorithm = SndGetQuality() <= 2 ? DS3DALG_NO_VIRTUALIZATION : DS3DALG_DEFAULT;

@@ -1,8 +1,11 @@
 // A draw batch written record by record; the header's total follows.
 #pragma once
 #include "Engine/Dx9/Support/Dx9Fixture.h"
+#include "Engine/Gr/GrFvf.h"
 
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 class CDx9Batch {
@@ -51,3 +54,28 @@ private:
     }
     std::vector<uint8_t> m_bytes;
 };
+
+// A geoset of one triangle in the format.
+inline void Dx9BatchGeoset(Dx9FakeCore * core, uint32_t id, uint32_t format) {
+    Dx9FakeCore::Geoset geoset;
+    geoset.format = format;
+    geoset.count = 3;
+    geoset.vertices.assign(size_t(GrFvfGetVertexSize(format)) * 3, 0);
+    geoset.indices = {0, 1, 2};
+    geoset.inUse = 3;
+    core->geosets[id] = geoset;
+}
+
+// What a batch reads besides its programs: view 1 and model 1's palette as identities, collage 1
+// without textures, and one triangle geoset per format (its id the format).
+inline void Dx9BatchScene(Dx9FakeCore * core, std::initializer_list<uint32_t> formats) {
+    static const float IDENTITY[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    core->collages[1] = {DDI_NO_TEXTURE};
+    Dx9FakeCore::View view{};
+    std::copy(IDENTITY, IDENTITY + 16, view.view);
+    std::copy(IDENTITY, IDENTITY + 16, view.projection);
+    core->views[1] = view;
+    core->palettes[1] = std::vector<float>(IDENTITY, IDENTITY + 12);
+    for (uint32_t format : formats)
+        Dx9BatchGeoset(core, format, format);
+}

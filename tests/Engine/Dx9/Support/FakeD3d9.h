@@ -251,6 +251,8 @@ public:
     IDirect3DVertexShader9 * vertexShader = nullptr;
     std::map<UINT, std::vector<float>> vertexConstants;
     std::map<UINT, std::vector<float>> pixelConstants;
+    // The constant registers the device has: writes past them are refused, as a driver does.
+    UINT vertexConstantLimit = 256, pixelConstantLimit = 224;
     std::map<DWORD, IDirect3DBaseTexture9 *> textures;  // by stage
     // Draws in order: indexed or not, base vertex, first vertex or index, vertex count, triangles.
     struct Draw {
@@ -599,6 +601,8 @@ public:
     HRESULT STDMETHODCALLTYPE GetVertexShader(IDirect3DVertexShader9 **) override { return Unused("GetVertexShader"); }
     HRESULT STDMETHODCALLTYPE SetVertexShaderConstantF(UINT reg, const float * values, UINT count) override {
         Call("SetVertexShaderConstantF");
+        if (reg > vertexConstantLimit || count > vertexConstantLimit - reg)
+            return D3DERR_INVALIDCALL;
         for (UINT i = 0; i < count; ++i)
             vertexConstants[reg + i].assign(values + 4 * i, values + 4 * i + 4);
         return D3D_OK;
@@ -652,6 +656,8 @@ public:
     HRESULT STDMETHODCALLTYPE GetPixelShader(IDirect3DPixelShader9 **) override { return Unused("GetPixelShader"); }
     HRESULT STDMETHODCALLTYPE SetPixelShaderConstantF(UINT reg, const float * values, UINT count) override {
         Call("SetPixelShaderConstantF");
+        if (reg > pixelConstantLimit || count > pixelConstantLimit - reg)
+            return D3DERR_INVALIDCALL;
         for (UINT i = 0; i < count; ++i)
             pixelConstants[reg + i].assign(values + 4 * i, values + 4 * i + 4);
         return D3D_OK;

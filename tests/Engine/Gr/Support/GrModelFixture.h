@@ -12,6 +12,7 @@
 
 class GrModelFixture : public GrTextureFixture {
 protected:
+    GrModelFixture() { GrModelTestResetBadTransformLog(); }
     ~GrModelFixture() override {
         GrDevicePresent(m_device);
         GrModelReleaseQueue(GrTestDeviceId(m_device));  // what a test queued without a scene

@@ -4,7 +4,9 @@
 //   Mp3Tool lengths <file>...         one line "<bytes> <file>" each; -1 when the file does not open
 //   Mp3Tool pcm <file>...             each file's PCM to <file>.pcm, a line "<bytes> <file>" each
 //   Mp3Tool mutate <file> <seed> <count>
+// Before the command, --portable decodes with the portable stages whatever the processor offers.
 #include "Engine/Sound/Mp3/Mp3.h"
+#include "Engine/Sound/Mp3/Mp3Tables.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -148,6 +150,11 @@ int CommandMutate(const char path[], uint32_t seed, uint32_t count) {
 
 int main(int argc, char * argv[]) {
     Mp3Init();
+    if (argc >= 2 && !std::strcmp(argv[1], "--portable")) {
+        Mp3SelectKernels(0);
+        --argc;
+        ++argv;
+    }
     if (argc == 4 && !std::strcmp(argv[1], "decode"))
         return CommandDecode(argv[2], argv[3]);
     if (argc >= 2 && !std::strcmp(argv[1], "lengths"))

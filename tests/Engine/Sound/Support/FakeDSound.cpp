@@ -157,6 +157,8 @@ HRESULT CFakeDSound::CreateSoundBuffer(LPCDSBUFFERDESC desc, LPLPDIRECTSOUNDBUFF
     // Only a 3-D buffer may name an algorithm other than the default.
     if (full && !(desc->dwFlags & DSBCAPS_CTRL3D) && !IsEqualGUID(desc->guid3DAlgorithm, GUID_NULL))
         return DSERR_INVALIDPARAM;
+    if ((desc->dwFlags & DSBCAPS_CTRL3D) && desc->lpwfxFormat && desc->lpwfxFormat->nChannels != 1)
+        return DSERR_INVALIDPARAM;
     if ((desc->dwFlags & DSBCAPS_PRIMARYBUFFER) && (desc->dwFlags & DSBCAPS_CTRL3D) && script.refuse3dPrimary)
         return DSERR_CONTROLUNAVAIL;
     const bool hardware = (desc->dwFlags & DSBCAPS_LOCHARDWARE) != 0;

@@ -23,6 +23,7 @@ TEST_F(DsDevTest, BufferFlagsFollowThePlayFlags) {
         int32_t quality;
         DWORD expected;
         const GUID * algorithm;
+        uint16_t channels = 1;
     } cases[] = {
         {0, false, true, 2, BASE | SW, &none},
         {SND_FLAG_STREAMED, false, true, 2, BASE | SW | POS2, &none},
@@ -40,6 +41,10 @@ TEST_F(DsDevTest, BufferFlagsFollowThePlayFlags) {
         {SND_FLAG_STREAMED | SND_FLAG_3D, true, true, 1, BASE | HW | POS2 | F3D, &none},
         {SND_FLAG_STREAMED | SND_FLAG_3D | SND_FLAG_PITCH, false, true, 1,
          BASE | SW | POS2 | F3D | DSBCAPS_CTRLFREQUENCY, &DS3DALG_NO_VIRTUALIZATION},
+        // 3-D buffers are mono only: a stereo sound at a position gets a flat buffer.
+        {SND_FLAG_3D, false, true, 2, BASE | SW, &none, 2},
+        {SND_FLAG_3D | SND_FLAG_PAN, false, true, 2, BASE | SW | DSBCAPS_CTRLPAN, &none, 2},
+        {SND_FLAG_STREAMED | SND_FLAG_3D, true, true, 1, BASE | HW | POS2, &none, 2},
     };
     int row = 0;
     for (const auto & c : cases) {
@@ -51,7 +56,7 @@ TEST_F(DsDevTest, BufferFlagsFollowThePlayFlags) {
         SndSetQuality(c.quality);
         ASSERT_TRUE(Start(c.hardware));
         ASSERT_EQ(SndGetVoiceMode(), c.hardware ? 0u : 2u);
-        SndSound * sound = MakeSound(c.flags, false);
+        SndSound * sound = MakeSound(c.flags, false, c.channels);
         ASSERT_TRUE(sound);
         EXPECT_EQ(m_fake.Last()->flags, c.expected);
         EXPECT_TRUE(IsEqualGUID(m_fake.Last()->algorithm, *c.algorithm));

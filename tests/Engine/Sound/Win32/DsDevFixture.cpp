@@ -33,10 +33,13 @@ bool DsDevTest::Logged(const std::string & line) const {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-SndSound * DsDevTest::MakeSound(uint32_t flags, bool withData) {
+SndSound * DsDevTest::MakeSound(uint32_t flags, bool withData, uint16_t channels) {
     uint8_t data[100];
     for (int i = 0; i < 100; ++i)
         data[i] = uint8_t(i * 7 + 1);
-    const SndWaveFormat format = TestFormat();
+    SndWaveFormat format = TestFormat();
+    format.channels = channels;
+    format.blockAlign = uint16_t(channels * format.bitsPerSample / 8);
+    format.avgBytesPerSec = format.samplesPerSec * format.blockAlign;
     return Device()->CreateSound(flags, &format, sizeof data, withData ? data : nullptr);
 }

@@ -20,7 +20,7 @@ protected:
     CSndDevice * Device() { return SndGetDevice(); }
     bool Logged(const std::string & line) const;
     // A sound of 100 bytes of a counting pattern, 16-bit mono 22,050 Hz.
-    SndSound * MakeSound(uint32_t flags, bool withData = true);
+    SndSound * MakeSound(uint32_t flags, bool withData = true, uint16_t channels = 1);
 
     CTestLogLines m_log{true};
     CFakeDSound m_fake;

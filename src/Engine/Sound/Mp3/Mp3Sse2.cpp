@@ -1,0 +1,157 @@
+// The SSE2 variants of the transforms and the windowing: four sums at a time, each added in the
+// portable variant's order.
+#include "Engine/Sound/Mp3/Mp3Tables.h"
+
+#ifdef MP3_HAS_SSE2
+#include <emmintrin.h>
+
+#ifdef __i386__
+// The 32-bit Windows stack is only 4-byte aligned; vector spills need 16.
+#define MP3_SSE2 __attribute__((target("sse2"), force_align_arg_pointer))
+#else
+#define MP3_SSE2
+#endif
+
+namespace IMp3Sse2 {
+
+MP3_SSE2 inline __m128 Reversed(__m128 v) {
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3));
+}
+
+// The portable split for blocks of 8, 16 or 32: every group is read before any is written.
+MP3_SSE2 inline void Split(float x[32], uint32_t n, const float * factors) {
+    const uint32_t h = n / 2;
+    for (float * p = x; p < x + 32; p += n) {
+        __m128 sums[4];
+        __m128 diffs[4];
+        for (uint32_t k = 0; k < h; k += 4) {
+            const __m128 a = _mm_loadu_ps(p + k);
+            const __m128 b = Reversed(_mm_loadu_ps(p + n - 4 - k));
+            sums[k / 4] = _mm_add_ps(a, b);
+            diffs[k / 4] = _mm_mul_ps(_mm_sub_ps(a, b), _mm_loadu_ps(factors + k));
+        }
+        for (uint32_t k = 0; k < h; k += 4) {
+            _mm_storeu_ps(p + k, sums[k / 4]);
+            _mm_storeu_ps(p + h + k, diffs[k / 4]);
+        }
+    }
+}
+
+// The portable merge for blocks of 8, 16 or 32: H[r + 1] is read four at a time one float on, the last
+// group's shifted in with a zero.
+MP3_SSE2 inline void Merge(float x[32], uint32_t n) {
+    const uint32_t h = n / 2;
+    for (float * p = x; p < x + 32; p += n) {
+        __m128 g[4];
+        __m128 sums[4];
+        for (uint32_t k = 0; k < h; k += 4) {
+            const __m128 hk = _mm_loadu_ps(p + h + k);
+            const __m128 next = k + 4 < h ? _mm_loadu_ps(p + h + k + 1)
+                                          : _mm_castsi128_ps(_mm_srli_si128(_mm_castps_si128(hk), 4));
+            g[k / 4] = _mm_loadu_ps(p + k);
+            sums[k / 4] = _mm_add_ps(hk, next);
+        }
+        for (uint32_t k = 0; k < h; k += 4) {
+            _mm_storeu_ps(p + 2 * k, _mm_unpacklo_ps(g[k / 4], sums[k / 4]));
+            _mm_storeu_ps(p + 2 * k + 4, _mm_unpackhi_ps(g[k / 4], sums[k / 4]));
+        }
+    }
+}
+
+// The splits of 4 and 2 and the merge of 4 on eight blocks of four, four blocks to a register.
+MP3_SSE2 inline void Dct4(float x[32], const float * factors) {
+    const __m128 f0 = _mm_set1_ps(factors[0]);
+    const __m128 f1 = _mm_set1_ps(factors[1]);
+    const __m128 f2 = _mm_set1_ps(factors[2]);
+    const __m128 zero = _mm_setzero_ps();
+    for (float * p = x; p < x + 32; p += 16) {
+        __m128 c0 = _mm_loadu_ps(p), c1 = _mm_loadu_ps(p + 4), c2 = _mm_loadu_ps(p + 8), c3 = _mm_loadu_ps(p + 12);
+        _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+        const __m128 s0 = _mm_add_ps(c0, c3);
+        const __m128 s1 = _mm_add_ps(c1, c2);
+        const __m128 d0 = _mm_mul_ps(_mm_sub_ps(c0, c3), f0);
+        const __m128 d1 = _mm_mul_ps(_mm_sub_ps(c1, c2), f1);
+        const __m128 h1 = _mm_mul_ps(_mm_sub_ps(d0, d1), f2);
+        __m128 o0 = _mm_add_ps(s0, s1);
+        __m128 o1 = _mm_add_ps(_mm_add_ps(d0, d1), h1);
+        __m128 o2 = _mm_mul_ps(_mm_sub_ps(s0, s1), f2);
+        __m128 o3 = _mm_add_ps(h1, zero);
+        _MM_TRANSPOSE4_PS(o0, o1, o2, o3);
+        _mm_storeu_ps(p, o0);
+        _mm_storeu_ps(p + 4, o1);
+        _mm_storeu_ps(p + 8, o2);
+        _mm_storeu_ps(p + 12, o3);
+    }
+}
+
+} // namespace IMp3Sse2
+
+using namespace IMp3Sse2;
+
+MP3_SSE2 void Mp3Dct32Sse2(float x[32]) {
+    const float * factors = g_mp3Tables.dctFactors;
+    Split(x, 32, factors);
+    Split(x, 16, factors + 16);
+    Split(x, 8, factors + 24);
+    Dct4(x, factors + 28);
+    Merge(x, 8);
+    Merge(x, 16);
+    Merge(x, 32);
+}
+
+MP3_SSE2 void Mp3ImdctSumsSse2(const float in[18], float sum[18]) {
+    __m128 e[3];
+    __m128 o[3];
+    for (uint32_t q = 0; q < 3; ++q)
+        e[q] = o[q] = _mm_setzero_ps();
+    for (uint32_t m = 0; m < 9; ++m) {
+        const __m128 even = _mm_set1_ps(m ? in[2 * m] + in[2 * m - 1] : in[0]);
+        const __m128 odd = _mm_set1_ps(in[2 * m + 1] + in[2 * m]);
+        for (uint32_t q = 0; q < 3; ++q) {
+            e[q] = _mm_add_ps(e[q], _mm_mul_ps(even, _mm_load_ps(g_mp3Tables.imdctEven[m] + 4 * q)));
+            o[q] = _mm_add_ps(o[q], _mm_mul_ps(odd, _mm_load_ps(g_mp3Tables.imdctOdd[m] + 4 * q)));
+        }
+    }
+    __m128 low[3];
+    __m128 high[3];
+    for (uint32_t q = 0; q < 3; ++q) {
+        low[q] = _mm_mul_ps(_mm_sub_ps(e[q], o[q]), _mm_load_ps(g_mp3Tables.imdctScale[0] + 4 * q));
+        high[q] = _mm_mul_ps(_mm_add_ps(e[q], o[q]), _mm_load_ps(g_mp3Tables.imdctScale[1] + 4 * q));
+    }
+    for (uint32_t q = 0; q < 2; ++q) {
+        _mm_storeu_ps(sum + 4 * q, low[q]);
+        _mm_storeu_ps(sum + 9 + 4 * q, high[q]);
+    }
+    sum[8] = _mm_cvtss_f32(low[2]);
+    sum[17] = _mm_cvtss_f32(high[2]);
+}
+
+MP3_SSE2 void Mp3WindowSse2(const float v[1024], uint32_t offset, int16_t * out, uint32_t stride) {
+    const float * d = g_mp3Tables.synthesisWindow;
+    __m128 sum[8];
+    for (__m128 & s : sum)
+        s = _mm_setzero_ps();
+    for (uint32_t i = 0; i < 8; ++i) {
+        const float * v0 = v + ((offset + 128 * i) & 1023);
+        const float * v1 = v + ((offset + 128 * i + 96) & 1023);
+        const float * d0 = d + 64 * i;
+        for (uint32_t q = 0; q < 8; ++q) {
+            const __m128 a = _mm_mul_ps(_mm_loadu_ps(v0 + 4 * q), _mm_load_ps(d0 + 4 * q));
+            const __m128 b = _mm_mul_ps(_mm_loadu_ps(v1 + 4 * q), _mm_load_ps(d0 + 32 + 4 * q));
+            sum[q] = _mm_add_ps(sum[q], _mm_add_ps(a, b));
+        }
+    }
+    // Limited first, as the conversion gives no saturated value; it rounds to nearest, halves to even.
+    const __m128 high = _mm_set1_ps(32767.0f);
+    const __m128 low = _mm_set1_ps(-32768.0f);
+    alignas(16) int16_t pcm[32];
+    for (uint32_t q = 0; q < 8; q += 2) {
+        const __m128i a = _mm_cvtps_epi32(_mm_max_ps(_mm_min_ps(sum[q], high), low));
+        const __m128i b = _mm_cvtps_epi32(_mm_max_ps(_mm_min_ps(sum[q + 1], high), low));
+        _mm_store_si128(reinterpret_cast<__m128i *>(pcm + 4 * q), _mm_packs_epi32(a, b));
+    }
+    for (uint32_t j = 0; j < 32; ++j)
+        out[j * stride] = pcm[j];
+}
+
+#endif

@@ -1,0 +1,12 @@
+// Development builds: what the frame demo and the control galleries share, the trace line of a
+// frame's placement and a background of one colour.
+#pragma once
+#ifdef OV_DEV
+#include "Engine/Frame/Frame.h"
+
+// "<owner>: frame N at x y size w h in W H scale S": UI units relative to the parent's client
+// area and its size, or to the screen and its size for frames below the root's children.
+void UiDevTracePlacement(const char owner[], FrameId frame);
+// The record's rectangle in one colour (ARGB), tinted by the frame's alpha.
+void UiDevDrawSolid(FrameId frame, const FrBackgroundRecord & record, uint32_t argb);
+#endif

@@ -1,0 +1,36 @@
+// Development builds: the control galleries by name. Gallery frames trace their placements,
+// the notifications they receive and their focus changes, for the screen checks.
+#include "Ui/Controls/UiCtlGallery.h"
+#ifdef OV_DEV
+#include "Ui/Controls/UiCtlGalleryFocus.h"
+#include "Base/rtl/Log.h"
+
+#include <cwchar>
+
+namespace IUiCtlGallery {
+namespace {
+
+struct CGallery {
+    const wchar_t * name;
+    void (*create)();
+};
+
+constexpr CGallery GALLERIES[] = {
+    {L"focus", UiCtlGalleryFocusCreate},
+};
+
+} // namespace
+} // namespace IUiCtlGallery
+
+bool UiCtlGalleryCreate(const wchar_t name[]) {
+    for (const IUiCtlGallery::CGallery & gallery : IUiCtlGallery::GALLERIES) {
+        if (std::wcscmp(gallery.name, name) == 0) {
+            LogPrintW(0, L"UiCtlGallery: gallery %ls", name);
+            gallery.create();
+            return true;
+        }
+    }
+    LogPrintW(LOG_LEVEL_ERROR, L"No control gallery is named %ls", name);
+    return false;
+}
+#endif

@@ -1,0 +1,23 @@
+// Control tests: trees of frames running the control procedures, driven by the frame key tests'
+// steps, with the focus frame read after each step.
+#pragma once
+#include "../Frame/FrKeySupport.h"
+
+// A frame of a control tree: kind 'c' runs CtlDefProc, 'g' CtlDefFocusGroupProc, 'p' neither.
+struct CtlShape {
+    FrMouseShape shape;
+    char         kind;
+};
+
+class CCtlKeyTest : public CFrameKeyTest {
+protected:
+    // Creates the frames in order and lays them out.
+    void BuildControls(const std::vector<CtlShape> & shapes);
+    // "tab [MODS]" presses and releases Tab with the modifier mask (hex), "front F" brings F's
+    // popup to the front; else the key and mouse tests' steps.
+    void Run(const std::string & step) override;
+    // The focus frame's name, "-" for none.
+    std::string FocusName() const;
+    // The focus frame's name after each step.
+    std::vector<std::string> FocusAfterSteps(const std::vector<std::string> & steps);
+};

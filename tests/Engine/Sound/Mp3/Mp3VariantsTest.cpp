@@ -1,0 +1,153 @@
+// The processor variants of the transforms and the windowing against the portable stages: the same
+// bits for the same inputs, and the portable transforms against their definitions.
+#include "Engine/Sound/Mp3/Mp3.h"
+#include "Engine/Sound/Mp3/Mp3Tables.h"
+#include "Mp3TestStream.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+#include <numbers>
+#include <random>
+#include <vector>
+
+namespace {
+
+struct Variant {
+    const char * name;
+    uint32_t flags;
+};
+
+class Mp3Variants : public testing::Test {
+protected:
+    void SetUp() override { Mp3Init(); }
+    void TearDown() override { Mp3SelectKernels(g_mp3CpuFlags); }
+
+    // The variants this processor runs besides the portable one.
+    static std::vector<Variant> Offered() {
+        std::vector<Variant> variants;
+        if (g_mp3CpuFlags & MP3_CPU_SSE2)
+            variants.push_back({"SSE2", MP3_CPU_SSE2});
+        return variants;
+    }
+
+    static Mp3Kernels Kernels(uint32_t flags) {
+        Mp3SelectKernels(flags);
+        return g_mp3Kernels;
+    }
+
+    std::mt19937 m_random{136};
+};
+
+bool SameBits(const float * a, const float * b, size_t n) {
+    return std::memcmp(a, b, n * sizeof(float)) == 0;
+}
+
+TEST_F(Mp3Variants, PortableTransformsMeetTheirDefinitions) {
+    std::uniform_real_distribution<float> value(-20000.0f, 20000.0f);
+    for (int round = 0; round < 50; ++round) {
+        float x[32];
+        for (float & v : x)
+            v = value(m_random);
+        float dct[32];
+        std::memcpy(dct, x, sizeof(x));
+        Mp3Dct32Portable(dct);
+        for (uint32_t m = 0; m < 32; ++m) {
+            double want = 0;
+            for (uint32_t k = 0; k < 32; ++k)
+                want += x[k] * std::cos(m * (2.0 * k + 1) * std::numbers::pi / 64);
+            EXPECT_NEAR(dct[m], want, 0.5) << "output " << m;
+        }
+        float sums[18];
+        Mp3ImdctSumsPortable(x, sums);
+        for (uint32_t j = 0; j < 18; ++j) {
+            const uint32_t i = j < 9 ? j : j + 9;
+            double want = 0;
+            for (uint32_t k = 0; k < 18; ++k)
+                want += x[k] * std::cos(std::numbers::pi / 72 * (2.0 * i + 19) * (2.0 * k + 1));
+            EXPECT_NEAR(sums[j], want, 0.5) << "sum " << j;
+        }
+    }
+}
+
+TEST_F(Mp3Variants, TransformsGiveThePortableBits) {
+    const Mp3Kernels portable = Kernels(0);
+    std::uniform_real_distribution<float> value(-20000.0f, 20000.0f);
+    for (const Variant & variant : Offered()) {
+        const Mp3Kernels kernels = Kernels(variant.flags);
+        for (int round = 0; round < 200; ++round) {
+            // Some inputs zero, as the lines above the last decoded one are.
+            alignas(16) float x[32];
+            for (float & v : x)
+                v = m_random() % 4 ? value(m_random) : 0.0f;
+            alignas(16) float want[32];
+            alignas(16) float got[32];
+            std::memcpy(want, x, sizeof(x));
+            std::memcpy(got, x, sizeof(x));
+            portable.dct32(want);
+            kernels.dct32(got);
+            EXPECT_TRUE(SameBits(want, got, 32)) << variant.name << " dct32, round " << round;
+            portable.imdctSums(x, want);
+            kernels.imdctSums(x, got);
+            EXPECT_TRUE(SameBits(want, got, 18)) << variant.name << " imdct, round " << round;
+        }
+    }
+}
+
+// Sums past full scale saturate and the ones in range round alike in every variant: rings of
+// large, small and ordinary values.
+TEST_F(Mp3Variants, WindowingGivesThePortableSamples) {
+    const Mp3Kernels portable = Kernels(0);
+    std::uniform_real_distribution<float> value(-4.0f, 4.0f);
+    std::vector<float> ring(1024);
+    for (const Variant & variant : Offered()) {
+        const Mp3Kernels kernels = Kernels(variant.flags);
+        for (int round = 0; round < 64; ++round) {
+            const float scale = round % 3 == 0 ? 40000.0f : round % 3 == 1 ? 0.5f : 1000.0f;
+            for (float & v : ring)
+                v = value(m_random) * scale;
+            const uint32_t offset = 64u * (round % 16);
+            int16_t want[64] = {};
+            int16_t got[64] = {};
+            portable.window(ring.data(), offset, want, 2);
+            kernels.window(ring.data(), offset, got, 2);
+            EXPECT_EQ(std::memcmp(want, got, sizeof(want)), 0) << variant.name << ", round " << round;
+        }
+    }
+}
+
+// Whole frames through each variant: count1 quadruples from varied main data, quiet and loud.
+TEST_F(Mp3Variants, StreamsDecodeToThePortablePcm) {
+    std::vector<uint8_t> stream;
+    for (uint32_t i = 0; i < 24; ++i) {
+        Mp3TestFrame frame;
+        frame.part23Length = 20 * 9 + 8 * (i % 5);
+        frame.globalGain = 120 + 11 * (i % 8);
+        frame.fill = uint8_t(0x35 * i + 0x11);
+        Mp3TestAppend(&stream, frame);
+    }
+    const auto decode = [&](uint32_t flags) {
+        Mp3SelectKernels(flags);
+        auto decoder = std::make_unique<Mp3Decoder>();
+        std::vector<uint8_t> pcm;
+        EXPECT_EQ(Mp3Open(decoder.get(), stream.data(), stream.size(), nullptr), 1);
+        uint8_t out[MP3_OUTPUT_BYTES];
+        for (;;) {
+            uint8_t * p = out;
+            uint32_t free = MP3_OUTPUT_BYTES;
+            if (Mp3DecodeFrame(decoder.get(), &p, &free) != 1)
+                break;
+            pcm.insert(pcm.end(), out, p);
+        }
+        return pcm;
+    };
+    const std::vector<uint8_t> want = decode(0);
+    ASSERT_EQ(want.size(), 24u * 2 * 576 * 2 * 2);
+    EXPECT_TRUE(std::any_of(want.begin(), want.end(), [](uint8_t b) { return b != 0; }));
+    for (const Variant & variant : Offered())
+        EXPECT_EQ(decode(variant.flags), want) << variant.name;
+}
+
+} // namespace
