@@ -206,10 +206,12 @@ def check_loop(wine_run, exe, failures):
         failures.append("no frames traced")
 
 
-# The frame cap: the FpsLimit choice 2 (60 frames a second) and the fps option, with vertical
-# sync off (a virtual display has no vertical blank to wait for); the rate over the last 5 s of
-# the frames within 10 % of the cap.
-CAP_RUNS = [(["-devprefvalue", "FpsLimit=2"], 60), (["-fps", "30"], 30)]
+# The frame cap: the FpsLimit choices 2 (60 frames a second) and 1 (30: below the inactive
+# window's 60 too) and the fps option, with vertical sync off (a virtual display has no vertical
+# blank to wait for, and with it on a cap at the refresh rate is lifted); the rate over the last
+# 5 s of the frames within 10 % of the cap.
+CAP_RUNS = [("VerticalSync=0,FpsLimit=2", [], 60), ("VerticalSync=0,FpsLimit=1", [], 30),
+            ("VerticalSync=0", ["-fps", "45"], 45)]
 CAP_SECONDS = 5
 
 
@@ -220,10 +222,11 @@ def frame_times(lines):
 
 def check_frame_cap(wine_run, exe, failures):
     import resource
-    for options, cap in CAP_RUNS:
+    for prefs, options, cap in CAP_RUNS:
         with tempfile.TemporaryDirectory() as cwd:
             frames = int(cap * (CAP_SECONDS + 2))
-            args = ["-nosound", "-windowed", "-devprefvalue", "VerticalSync=0"] + options + \
+            options = ["-devprefvalue", prefs] + options
+            args = ["-nosound", "-windowed"] + options + \
                 ["-devquitframes", str(frames), "-devtrace", windows_path(os.path.join(cwd, "trace.txt"))]
             before = resource.getrusage(resource.RUSAGE_CHILDREN)
             code, seconds = run(wine_run, exe, args, cwd, 120)
@@ -234,7 +237,8 @@ def check_frame_cap(wine_run, exe, failures):
         last = [t for t in times if t >= end - CAP_SECONDS * 1000000]
         rate = (len(last) - 1) / ((last[-1] - last[0]) / 1e6) if len(last) > 1 and last[-1] > last[0] else 0
         print(f"{' '.join(options)}: cap {cap}, {rate:.1f} frames a second over the last {CAP_SECONDS} s; "
-              f"{cpu:.1f} s of processor time in {seconds:.1f} s ({cpu / seconds:.2f} cores), exit code {code}")
+              f"{cpu:.1f} s of processor time in {seconds:.1f} s ({cpu / seconds:.2f} cores, "
+              f"{1000 * cpu / frames:.1f} ms a still frame with start and quit), exit code {code}")
         if code != 0 or len(times) != frames:
             failures.append(f"{' '.join(options)}: exit code {code}, {len(times)} of {frames} frames")
         if abs(rate - cap) > 0.1 * cap:

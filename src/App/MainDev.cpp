@@ -90,7 +90,7 @@ bool s_uiDemo;
 bool s_drawnCursor;
 bool s_perfOverlay;
 wchar_t s_tracePath[260];
-std::vector<std::wstring> s_prefValues;  // each -devprefvalue, in order
+wchar_t s_prefValues[260];
 wchar_t s_shotPath[260];
 wchar_t s_ctlGallery[64];
 FILE * s_trace;
@@ -213,7 +213,7 @@ void MainDevParse() {
             SetDiagHosts(entry->string);
             break;
         case SLOT_PREF_VALUE:
-            s_prefValues.push_back(entry->string);
+            std::wcsncpy(s_prefValues, entry->string.c_str(), std::size(s_prefValues) - 1);
             break;
         case SLOT_ALLOW_UNSIGNED:
             OsSignatureAllowUnsigned(entry->value != 0);
@@ -277,9 +277,8 @@ void MainDevStopTrace() {
 
 void MainDevOnAppStart() {
     using namespace IMainDev;
-    for (const std::wstring & value : s_prefValues)
-        if (!EvtIsPlayback() && !MainDevSetPrefValue(value.c_str()))
-            LogPrintW(LOG_LEVEL_ERROR, L"No local preference for %ls", value.c_str());
+    if (s_prefValues[0] && !EvtIsPlayback() && !MainDevSetPrefValues(s_prefValues))
+        LogPrintW(LOG_LEVEL_ERROR, L"No local preference for one of %ls", s_prefValues);
     if (!s_quitFrames && !s_trace && !s_inputScript)
         return;
     EvtRegisterHandler(EVT_FRAME, CountFrame, INT_MIN);
@@ -312,7 +311,7 @@ void MainDevReset() {
     ModelDevSetSeamWelding(true);
     IMainDev::s_framesSeen = 0;
     IMainDev::s_tracePath[0] = 0;
-    IMainDev::s_prefValues.clear();
+    IMainDev::s_prefValues[0] = 0;
     IMainDev::s_shotPath[0] = 0;
     IMainDev::s_ctlGallery[0] = 0;
     IMainDev::s_inputScript = false;

@@ -4,6 +4,7 @@
 #include "App/PrConst.h"
 #include "Base/rtl/Str.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <string>
 
@@ -13,15 +14,12 @@ bool Named(const wchar_t * name, const std::wstring & wanted) {
     return name && StrCmpIW(name, wanted.c_str()) == 0;
 }
 
-} // namespace IMainDevPrefs
-
-bool MainDevSetPrefValue(const wchar_t text[]) {
-    using IMainDevPrefs::Named;
-    const wchar_t * equals = std::wcschr(text, L'=');
-    if (!equals)
+bool SetOne(const std::wstring & text) {
+    const size_t equals = text.find(L'=');
+    if (equals == std::wstring::npos)
         return false;
-    const std::wstring name(text, equals);
-    const uint32_t value = uint32_t(std::wcstoul(equals + 1, nullptr, 0));
+    const std::wstring name = text.substr(0, equals);
+    const uint32_t value = uint32_t(std::wcstoul(text.c_str() + equals + 1, nullptr, 0));
     for (uint32_t id = PrConstNextValue(PREF_GROUP_LOCAL, 0); id < PREF_VALUE_COUNT;
          id = PrConstNextValue(PREF_GROUP_LOCAL, id + 1)) {
         if (Named(PrConstValue(id).name, name)) {
@@ -44,5 +42,20 @@ bool MainDevSetPrefValue(const wchar_t text[]) {
         }
     }
     return false;
+}
+
+} // namespace IMainDevPrefs
+
+bool MainDevSetPrefValues(const wchar_t list[]) {
+    // The command line keeps one value per option: several preferences share it.
+    const std::wstring text(list);
+    bool allFound = true;
+    for (size_t start = 0; start <= text.size();) {
+        const size_t end = std::min(text.find(L',', start), text.size());
+        if (!IMainDevPrefs::SetOne(text.substr(start, end - start)))
+            allFound = false;
+        start = end + 1;
+    }
+    return allFound;
 }
 #endif

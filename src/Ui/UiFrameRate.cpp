@@ -2,8 +2,8 @@
 // display's refresh rate and vertical sync.
 #include "Ui/Ui.h"
 #include "Ui/UiDevice.h"
+#include "Ui/UiPrefs.h"
 #include "App/Param.h"
-#include "App/PrApi.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Gr/GrDevice.h"
 
@@ -51,5 +51,5 @@ void UiLimitFrameRate(uint32_t requested) {
     const uint32_t refresh = device ? GrDeviceGetOption(device, GR_OPT_DESKTOP_REFRESH) : 0;
     const bool vsync = device && GrDeviceGetOption(device, GR_OPT_VSYNC);
     EvtSetFrameRateLimit(UiFrameRateCap(requested, ParamGetNumber(PARAM_FPS),
-                                        PrefGetEnum(IUiFrameRate::PREF_FPS_LIMIT), refresh, vsync));
+                                        UiPrefEnum(IUiFrameRate::PREF_FPS_LIMIT), refresh, vsync));
 }
