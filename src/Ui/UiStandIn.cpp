@@ -23,6 +23,7 @@
 #include "Ui/UiDevice.h"
 #include "Ui/UiFonts.h"
 #include "Ui/UiModelView.h"
+#include "Ui/UiSoundGraph.h"
 #include "Ui/UiStandInFrame.h"
 #include "Ui/Npc/UiNpc.h"
 #include "Ui/Skill/UiSkill.h"
@@ -46,8 +47,10 @@ int UiInitialize(LogCapture ** startupCapture, const MainStartParams * params) {
 #ifdef OV_DEV
     FrDevForceDrawnCursor(MainDevDrawnCursor());
     // Debug mode 1 is the overlay alone, without substitute materials.
-    if (MainDevPerfOverlay())
+    if (MainDevPerfOverlay()) {
         GrDeviceSetDebugMode(device, 1);
+        UiSoundGraphCreate();
+    }
 #endif
     ModelImpostorsCreate();
     FrInitialize(device);
@@ -102,6 +105,7 @@ void UiShutdown() {
     SndSetWindow(nullptr);
 #ifdef OV_DEV
     UiModelViewRelease();
+    UiSoundGraphDestroy();
 #endif
     FrShutdown();
     ModelImpostorsDestroy();
