@@ -119,6 +119,7 @@ bash scripts/setup.sh 9>&-
 . scripts/locale.sh  # again: the packages may have brought the locale sources
 say "building build/x86_64/src/Ov.exe (the first build takes several minutes)"
 bash scripts/build.sh x86_64 --target Ov 9>&-
+bash scripts/build.sh x86_64 --target ov_archive_tool 9>&-
 program=build/x86_64/src/Ov.exe
 export WINEPREFIX=$here/build/wineprefix
 # Without a sound card ALSA has no default device: Wine's sound driver would print a screenful
@@ -137,8 +138,6 @@ if [ ! -d "$WINEPREFIX" ] || [ -e "$WINEPREFIX/.ov-making" ]; then
 fi
 
 if [ "$import_models" = 1 ]; then
-  say "building build/x86_64/tools/OvArchiveTool.exe"
-  bash scripts/build.sh x86_64 --target ov_archive_tool 9>&-
   say "writing the model catalogue into build/catalogue"
   rm -rf build/catalogue
   /usr/bin/python3 tools/content/models.py --out build/catalogue >/dev/null
@@ -197,6 +196,17 @@ if [ -z "${DISPLAY:-}" ]; then
   say "no DISPLAY given: the program's windows are on the virtual display $DISPLAY; to look at it:"
   say "  xwd -root -display $DISPLAY | convert xwd:- screen.png    (or: import -display $DISPLAY -window root screen.png)"
 fi
+
+# The content the program loads at start-up from its archive, as the build generated it: the
+# form file, the model-effects file and the sound categories and reverb environments (without
+# them it runs on and logs each as a failed load). After the display: the Wine session this
+# starts serves the program too.
+content=build/x86_64/content
+say "importing the generated form, model-effects and sound files into $program's archive"
+scripts/wine-run build/x86_64/tools/OvArchiveTool.exe build/x86_64/src/Ov.dat import \
+  96337 "$content/forms/96337.ini" 206255 "$content/effects/206255.qmet" \
+  175192 "$content/sounds/0x2ac58.ini" 175191 "$content/sounds/0x2ac57.ini" 9>&- ||
+  say "the import failed: the program will log the files it misses"
 
 # In the background: asks every two seconds (a program still starting has no window to hear it),
 # forces after ten.
