@@ -220,29 +220,36 @@ def frame_times(lines):
             if m]
 
 
-def check_frame_cap(wine_run, exe, failures):
+def measure_cap(wine_run, exe, prefs, options, frames):
+    """Frames a second over the last CAP_SECONDS of a run of `frames` frames (printed with its
+    processor time), its exit code and the frames it traced."""
     import resource
+    with tempfile.TemporaryDirectory() as cwd:
+        args = ["-nosound", "-windowed", "-devprefvalue", prefs] + options + \
+            ["-devquitframes", str(frames), "-devtrace", windows_path(os.path.join(cwd, "trace.txt"))]
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
+        code, seconds = run(wine_run, exe, args, cwd, 120)
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        times = frame_times(read_trace(os.path.join(cwd, "trace.txt")))
+    cpu = after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime
+    end = times[-1] if times else 0
+    last = [t for t in times if t >= end - CAP_SECONDS * 1000000]
+    rate = (len(last) - 1) / ((last[-1] - last[0]) / 1e6) if len(last) > 1 and last[-1] > last[0] else 0
+    print(f"-devprefvalue {prefs} {' '.join(options)}: {rate:.1f} frames a second over the last {CAP_SECONDS} s; "
+          f"{cpu:.1f} s of processor time in {seconds:.1f} s ({cpu / seconds:.2f} cores, "
+          f"{1000 * cpu / frames:.1f} ms a frame with start and quit), exit code {code}")
+    return rate, code, len(times)
+
+
+def check_frame_cap(wine_run, exe, failures):
     for prefs, options, cap in CAP_RUNS:
-        with tempfile.TemporaryDirectory() as cwd:
-            frames = int(cap * (CAP_SECONDS + 2))
-            options = ["-devprefvalue", prefs] + options
-            args = ["-nosound", "-windowed"] + options + \
-                ["-devquitframes", str(frames), "-devtrace", windows_path(os.path.join(cwd, "trace.txt"))]
-            before = resource.getrusage(resource.RUSAGE_CHILDREN)
-            code, seconds = run(wine_run, exe, args, cwd, 120)
-            after = resource.getrusage(resource.RUSAGE_CHILDREN)
-            times = frame_times(read_trace(os.path.join(cwd, "trace.txt")))
-        cpu = after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime
-        end = times[-1] if times else 0
-        last = [t for t in times if t >= end - CAP_SECONDS * 1000000]
-        rate = (len(last) - 1) / ((last[-1] - last[0]) / 1e6) if len(last) > 1 and last[-1] > last[0] else 0
-        print(f"{' '.join(options)}: cap {cap}, {rate:.1f} frames a second over the last {CAP_SECONDS} s; "
-              f"{cpu:.1f} s of processor time in {seconds:.1f} s ({cpu / seconds:.2f} cores, "
-              f"{1000 * cpu / frames:.1f} ms a still frame with start and quit), exit code {code}")
-        if code != 0 or len(times) != frames:
-            failures.append(f"{' '.join(options)}: exit code {code}, {len(times)} of {frames} frames")
+        frames = int(cap * (CAP_SECONDS + 2))
+        rate, code, count = measure_cap(wine_run, exe, prefs, options, frames)
+        name = f"-devprefvalue {prefs} {' '.join(options)}".strip()
+        if code != 0 or count != frames:
+            failures.append(f"{name}: exit code {code}, {count} of {frames} frames")
         if abs(rate - cap) > 0.1 * cap:
-            failures.append(f"{' '.join(options)}: {rate:.1f} frames a second under a cap of {cap}")
+            failures.append(f"{name}: {rate:.1f} frames a second under a cap of {cap}")
 
 
 RECORD_FRAMES = 60
