@@ -29,6 +29,7 @@
 #include <cstring>
 #include <cwchar>
 #include <iterator>
+#include <string>
 #include <vector>
 
 namespace IMainDev {
@@ -89,7 +90,7 @@ bool s_uiDemo;
 bool s_drawnCursor;
 bool s_perfOverlay;
 wchar_t s_tracePath[260];
-wchar_t s_prefValue[260];
+wchar_t s_prefValues[260];
 wchar_t s_shotPath[260];
 wchar_t s_ctlGallery[64];
 FILE * s_trace;
@@ -212,7 +213,7 @@ void MainDevParse() {
             SetDiagHosts(entry->string);
             break;
         case SLOT_PREF_VALUE:
-            std::wcsncpy(s_prefValue, entry->string.c_str(), std::size(s_prefValue) - 1);
+            std::wcsncpy(s_prefValues, entry->string.c_str(), std::size(s_prefValues) - 1);
             break;
         case SLOT_ALLOW_UNSIGNED:
             OsSignatureAllowUnsigned(entry->value != 0);
@@ -276,8 +277,8 @@ void MainDevStopTrace() {
 
 void MainDevOnAppStart() {
     using namespace IMainDev;
-    if (s_prefValue[0] && !EvtIsPlayback() && !MainDevSetPrefValue(s_prefValue))
-        LogPrintW(LOG_LEVEL_ERROR, L"No local value preference for %ls", s_prefValue);
+    if (s_prefValues[0] && !EvtIsPlayback() && !MainDevSetPrefValues(s_prefValues))
+        LogPrintW(LOG_LEVEL_ERROR, L"No local preference for one of %ls", s_prefValues);
     if (!s_quitFrames && !s_trace && !s_inputScript)
         return;
     EvtRegisterHandler(EVT_FRAME, CountFrame, INT_MIN);
@@ -310,7 +311,7 @@ void MainDevReset() {
     ModelDevSetSeamWelding(true);
     IMainDev::s_framesSeen = 0;
     IMainDev::s_tracePath[0] = 0;
-    IMainDev::s_prefValue[0] = 0;
+    IMainDev::s_prefValues[0] = 0;
     IMainDev::s_shotPath[0] = 0;
     IMainDev::s_ctlGallery[0] = 0;
     IMainDev::s_inputScript = false;

@@ -24,12 +24,12 @@
 #include "Ui/UiDevice.h"
 #include "Ui/UiFonts.h"
 #include "Ui/UiModelView.h"
+#include "Ui/UiSoundGraph.h"
 #include "Ui/UiStandInFrame.h"
 #include "Ui/Npc/UiNpc.h"
 #include "Ui/Skill/UiSkill.h"
 
 namespace IUi {
-constexpr uint32_t DEFAULT_FRAME_RATE = 400;
 constexpr uint32_t FORM_FILE_ID = 96337;
 
 void UpdateSound(const EvtDispatch *, const void *) {
@@ -49,8 +49,10 @@ int UiInitialize(LogCapture ** startupCapture, const MainStartParams * params) {
 #ifdef OV_DEV
     FrDevForceDrawnCursor(MainDevDrawnCursor());
     // Debug mode 1 is the overlay alone, without substitute materials.
-    if (MainDevPerfOverlay())
+    if (MainDevPerfOverlay()) {
         GrDeviceSetDebugMode(device, 1);
+        UiSoundGraphCreate();
+    }
 #endif
     ModelImpostorsCreate();
     FrInitialize(device);
@@ -105,15 +107,12 @@ void UiShutdown() {
     SndSetWindow(nullptr);
 #ifdef OV_DEV
     UiModelViewRelease();
+    UiSoundGraphDestroy();
 #endif
     FrShutdown();
     ModelImpostorsDestroy();
     UiCloseDevice();
     UiContextDestroy();
-}
-
-void UiLimitFrameRate(uint32_t fps) {
-    EvtSetFrameRateLimit(fps ? fps : IUi::DEFAULT_FRAME_RATE);
 }
 
 void UiGetPrefMappingList(uint32_t valueIndex, const uint32_t ** pairs, uint32_t * count) {

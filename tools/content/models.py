@@ -103,6 +103,8 @@ def write(out, registry=None):
         text = json.dumps(describe(name, file_id, file_type, desc, chunk_ids), sort_keys=True)
         write_if_changed(os.path.join(folder, f"{file_id}.mdl"), data)
         write_if_changed(os.path.join(folder, f"{file_id}.json"), text)
+        for skin_id, data in desc.get("files", {}).items():
+            write_if_changed(os.path.join(folder, f"{skin_id}.{'tga' if data[:4] != b'QMAT' else 'qmat'}"), data)
         written.append((name, file_id))
     return written
 
@@ -116,6 +118,13 @@ def build(ctx, out):
 
 def listing(folder):
     return sorted(int(n[:-4]) for n in os.listdir(folder) if n.endswith(".mdl"))
+
+
+def archive_files(folder):
+    """(file id, path) of every file the catalogue puts into an archive: the models and the
+    textures and compiled materials they name."""
+    names = (n for n in os.listdir(folder) if n.rsplit(".", 1)[-1] in ("mdl", "tga", "qmat"))
+    return sorted((int(n.rsplit(".", 1)[0]), os.path.join(folder, n)) for n in names)
 
 
 def load(folder, file_id):

@@ -1,4 +1,5 @@
 #include "Engine/Model/MdlAnimFiles.h"
+#include "Engine/Model/MdlBloat.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Model/MdlCursor.h"
@@ -170,6 +171,9 @@ private:
     }
 
     bool Combinable(const MdlNamedFile & file, const wchar_t * name, MdlAnimSource * source) {
+        // An archive file stored but never loaded has only its raw stream: bloated first.
+        if (file.id && !HasBloatedStream(file.id))
+            MdlRebloat(file.id);
         CLoaded bloated;
         if (!bloated.Open(file, MDL_STREAM_BLOATED_MODEL, name)) {
             LogPrintA(LOG_LEVEL_ERROR, "MdlBloat: Parse error");
@@ -193,6 +197,14 @@ private:
         if (differs)
             LogPrintA(LOG_LEVEL_ERROR, "MdlBloat: %s", differs);
         return !differs;
+    }
+
+    static bool HasBloatedStream(uint32_t fileId) {
+        uint32_t error = 0;
+        HFile stream = FileOpenStream(nullptr, fileId, MDL_STREAM_BLOATED_MODEL, FILE_OPEN_READ, &error);
+        if (stream)
+            HandleClose(stream);
+        return stream != nullptr;
     }
 
     const wchar_t *              m_modelName;
