@@ -2,7 +2,15 @@
 #include "Engine/Controls/Ctl.h"
 #include "Engine/Frame/FrRect.h"
 
+#include "Base/rtl/EdError.h"
+#include "Base/rtl/Prop.h"
+#include "Text/TextContext.h"
+#include "Text/TextDecode.h"
+
+#include <chrono>
+#include <filesystem>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -70,4 +78,32 @@ std::vector<std::string> CCtlKeyTest::FocusAfterSteps(const std::vector<std::str
         focus.push_back(FocusName());
     }
     return focus;
+}
+
+CCtlTextStrings::CCtlTextStrings() {
+    constexpr uint32_t FILES = 99, FIRST_FILE = 100000;
+    ASSERT(!PropGetSlot(TEXT_PROP_SLOT));
+    PropSetSlot(TEXT_PROP_SLOT, TextContextCreate());
+    for (uint32_t i = 0; i < FILES; ++i)
+        m_paths.push_back(
+            std::filesystem::absolute(L"../content/strings/0/" + std::to_wstring(FIRST_FILE + i) + L".str").wstring());
+    for (const std::wstring & path : m_paths)
+        m_names.push_back(path.c_str());
+    TextSetFileCallback([](uint32_t) {}, TEXT_STRINGS_PER_FILE);
+    TextSetLanguageFiles(0, FILES, m_names.data());
+    TextSetLanguage(0);
+}
+
+CCtlTextStrings::~CCtlTextStrings() {
+    TextContextDestroy(PropGetSlot(TEXT_PROP_SLOT));
+    PropSetSlot(TEXT_PROP_SLOT, nullptr);
+}
+
+bool CCtlTextStrings::TickUntil(const std::function<bool()> & done) {
+    // The files are read in the background.
+    for (int i = 0; i < 2000 && !done(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        TextCacheTick(16);
+    }
+    return done();
 }
