@@ -1,6 +1,10 @@
 #include "CtlTestSupport.h"
 #include "Engine/Controls/Ctl.h"
+#include "Engine/Frame/FrContent.h"
+#include "Engine/Frame/FrMsg.h"
 #include "Engine/Frame/FrRect.h"
+#include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrModel.h"
 
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Prop.h"
@@ -8,6 +12,7 @@
 #include "Text/TextDecode.h"
 
 #include <chrono>
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -106,4 +111,30 @@ bool CCtlTextStrings::TickUntil(const std::function<bool()> & done) {
         TextCacheTick(16);
     }
     return done();
+}
+
+bool CtlReadQuad(FrameId frame, uint32_t layer, CtlDrawnQuad * quad) {
+    std::vector<HandleRec *> models;
+    IFrame::ContentCollect(FrMsgGetFrame(frame), layer, &models);
+    if (models.empty())
+        return false;
+    uint32_t count = 0;
+    const void * data = nullptr;
+    GrFvfCode format = 0;
+    DdiGeosetGetData(GrModelTestPart(models[0], 0).geosetId, &count, &data, &format);
+    struct Vertex {
+        float x, y, z, u, v;
+    };
+    const auto * vertices = static_cast<const Vertex *>(data);
+    *quad = {{1e9f, 1e9f, -1e9f, -1e9f}, 1e9f, 1e9f, -1e9f, -1e9f};
+    for (uint32_t k = 0; k < count; ++k) {
+        const Vertex & v = vertices[k];
+        quad->rect = {std::min(quad->rect.x0, v.x), std::min(quad->rect.y0, v.y), std::max(quad->rect.x1, v.x),
+                      std::max(quad->rect.y1, v.y)};
+        quad->u0 = std::min(quad->u0, v.u);
+        quad->v0 = std::min(quad->v0, v.v);
+        quad->u1 = std::max(quad->u1, v.u);
+        quad->v1 = std::max(quad->v1, v.v);
+    }
+    return count > 0;
 }

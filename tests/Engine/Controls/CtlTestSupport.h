@@ -39,3 +39,11 @@ private:
     std::vector<std::wstring>     m_paths;
     std::vector<const wchar_t *>  m_names;
 };
+
+// The quad a frame drew into a content layer: its rectangle (client units) and texture range.
+struct CtlDrawnQuad {
+    FrRect rect;
+    float  u0, v0, u1, v1;
+};
+// False when the layer holds no model.
+bool CtlReadQuad(FrameId frame, uint32_t layer, CtlDrawnQuad * quad);
