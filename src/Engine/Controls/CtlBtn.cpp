@@ -2,6 +2,7 @@
 // its key registrations.
 #include "Engine/Controls/CtlBtnInt.h"
 #include "Engine/Controls/Ctl.h"
+#include "Engine/Controls/CtlState.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Handle.h"
 
@@ -47,14 +48,12 @@ void SetPressed(FrameId frame, CState & state, bool pressed) {
 }
 
 void Create(const FrameMsg * msg, uintptr_t param) {
-    ASSERT(msg->param && !*msg->param);
-    auto * state = new CState;
-    *msg->param = reinterpret_cast<uintptr_t>(state);
+    CState & state = CtlStateCreate<CState>(msg);
     RegisterStyleKeys(msg->frame, msg->style);
     FrSubscribeMessage(msg->frame, FR_MSG_DISPLAY_CHANGED);
     if (const auto * text = reinterpret_cast<const wchar_t *>(param)) {
-        state->text = text;
-        RequestText(msg->frame, *state);
+        state.text = text;
+        RequestText(msg->frame, state);
     }
 }
 
@@ -62,8 +61,7 @@ void Destroy(const FrameMsg * msg) {
     CState & state = StateOf(msg);
     ReleaseHotkey(msg->frame, state);
     HandleCloseSafe(state.imageList);
-    delete &state;
-    *msg->param = 0;
+    CtlStateDestroy<CState>(msg);
 }
 
 void SetText(const FrameMsg * msg, const wchar_t text[]) {
@@ -219,8 +217,7 @@ bool Command(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
 } // namespace
 
 CState & StateOf(const FrameMsg * msg) {
-    ASSERT(msg->param && *msg->param);
-    return *reinterpret_cast<CState *>(*msg->param);
+    return CtlStateOf<CState>(msg);
 }
 
 bool IsBox(uint32_t style) {

@@ -1,6 +1,7 @@
 // The image-list control: one entry of a frame image list drawn over the frame.
 #include "Engine/Controls/CtlImage.h"
 #include "Engine/Controls/Ctl.h"
+#include "Engine/Controls/CtlState.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Handle.h"
 
@@ -18,8 +19,7 @@ struct CState {
 };
 
 CState & StateOf(const FrameMsg * msg) {
-    ASSERT(msg->param && *msg->param);
-    return *reinterpret_cast<CState *>(*msg->param);
+    return CtlStateOf<CState>(msg);
 }
 
 void Set(const FrameMsg * msg, const CtlImageListEntry & entry) {
@@ -33,8 +33,7 @@ void Set(const FrameMsg * msg, const CtlImageListEntry & entry) {
 }
 
 void Create(const FrameMsg * msg, uintptr_t param) {
-    ASSERT(msg->param && !*msg->param);
-    *msg->param = reinterpret_cast<uintptr_t>(new CState{msg->frame});
+    CtlStateCreate<CState>(msg).frame = msg->frame;
     FrSetMouseFlags(msg->frame, 0, uint32_t(-1));
     if (param)
         Set(msg, *reinterpret_cast<const CtlImageListEntry *>(param));
@@ -43,8 +42,7 @@ void Create(const FrameMsg * msg, uintptr_t param) {
 void Destroy(const FrameMsg * msg) {
     CState & state = StateOf(msg);
     HandleCloseSafe(state.list);
-    delete &state;
-    *msg->param = 0;
+    CtlStateDestroy<CState>(msg);
 }
 
 bool Shows(const CState & state) {

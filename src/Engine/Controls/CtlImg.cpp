@@ -2,6 +2,7 @@
 // positions to image coordinates, and texture transforms on the drawn picture.
 #include "Engine/Controls/CtlImage.h"
 #include "Engine/Controls/Ctl.h"
+#include "Engine/Controls/CtlState.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/Gr/GrMaterial.h"
@@ -28,8 +29,7 @@ struct CState {
 };
 
 CState & StateOf(const FrameMsg * msg) {
-    ASSERT(msg->param && *msg->param);
-    return *reinterpret_cast<CState *>(*msg->param);
+    return CtlStateOf<CState>(msg);
 }
 
 void SetImage(const FrameMsg * msg, const CtlImgRecord & record) {
@@ -45,8 +45,7 @@ void SetImage(const FrameMsg * msg, const CtlImgRecord & record) {
 }
 
 void Create(const FrameMsg * msg, uintptr_t param) {
-    ASSERT(msg->param && !*msg->param);
-    *msg->param = reinterpret_cast<uintptr_t>(new CState);
+    CtlStateCreate<CState>(msg);
     FrSetMouseFlags(msg->frame, 0, uint32_t(-1));
     if (param)
         SetImage(msg, *reinterpret_cast<const CtlImgRecord *>(param));
@@ -55,8 +54,7 @@ void Create(const FrameMsg * msg, uintptr_t param) {
 void Destroy(const FrameMsg * msg) {
     CState & state = StateOf(msg);
     HandleCloseSafe(state.texture);
-    delete &state;
-    *msg->param = 0;
+    CtlStateDestroy<CState>(msg);
 }
 
 // The quad, its texture range and the picture's place for the fit. Image coordinates grow

@@ -2,6 +2,7 @@
 // text flags, drawing and measuring; the model variant recolours its glyph models in place.
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/Ctl.h"
+#include "Engine/Controls/CtlState.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/Gr/GrModel.h"
@@ -30,8 +31,7 @@ struct CState {
 };
 
 CState & StateOf(const FrameMsg * msg) {
-    ASSERT(msg->param && *msg->param);
-    return *reinterpret_cast<CState *>(*msg->param);
+    return CtlStateOf<CState>(msg);
 }
 
 uint32_t LayoutFlags(uint32_t style) {
@@ -61,24 +61,21 @@ void Shown(FrameId frame) {
 }
 
 void Create(const FrameMsg * msg, uintptr_t param) {
-    ASSERT(msg->param && !*msg->param);
-    auto * state = new CState;
-    state->keepsModels = msg->style & CTL_TEXT_MODELS;
-    *msg->param = reinterpret_cast<uintptr_t>(state);
+    CState & state = CtlStateCreate<CState>(msg);
+    state.keepsModels = msg->style & CTL_TEXT_MODELS;
     // Clicks reach the frame below.
     FrSetMouseFlags(msg->frame, 0, uint32_t(-1));
     FrSubscribeMessage(msg->frame, FR_MSG_DISPLAY_CHANGED);
     if (const auto * text = reinterpret_cast<const wchar_t *>(param)) {
-        state->text = text;
-        RequestText(msg->frame, *state, 0);
+        state.text = text;
+        RequestText(msg->frame, state, 0);
     }
 }
 
 void Destroy(const FrameMsg * msg) {
     CState & state = StateOf(msg);
     ReleaseModels(state);
-    delete &state;
-    *msg->param = 0;
+    CtlStateDestroy<CState>(msg);
 }
 
 void Decoded(const FrameMsg * msg, uint32_t key, const wchar_t text[]) {
