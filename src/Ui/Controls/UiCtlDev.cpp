@@ -20,6 +20,11 @@ void UiDevTracePlacement(const char owner[], FrameId frame) {
               double(parent.y), double(FrGetUiScale()));
 }
 
+void UiDevTraceNotify(const char owner[], FrameId frame, const FrNotify & notify) {
+    LogPrintA(0, "%s: frame %u notified by frame %u child %u code %u value %u", owner, frame, notify.frame,
+              notify.childId, notify.code, notify.value);
+}
+
 void UiDevDrawSolid(FrameId frame, const FrBackgroundRecord & record, uint32_t argb) {
     HGrTexture texture = GrBuildSolidTexture(argb);
     const uint32_t blended = 7;

@@ -2,6 +2,7 @@
 // the notifications they receive and their focus changes, for the screen checks.
 #include "Ui/Controls/UiCtlGallery.h"
 #ifdef OV_DEV
+#include "Ui/Controls/UiCtlGalleryButtons.h"
 #include "Ui/Controls/UiCtlGalleryFocus.h"
 #include "Base/rtl/Log.h"
 
@@ -17,6 +18,7 @@ struct CGallery {
 
 constexpr CGallery GALLERIES[] = {
     {L"focus", UiCtlGalleryFocusCreate},
+    {L"buttons", UiCtlGalleryButtonsCreate},
 };
 
 } // namespace
