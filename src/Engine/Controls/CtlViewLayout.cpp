@@ -52,6 +52,19 @@ void SetBar(FrameId bar, float room, float content) {
     CtlSendMsg79(bar, &range);
 }
 
+// The size the last layout gave the content: its rectangle follows only in the next pass.
+Vec2 PlacedSize(FrameId content) {
+    FrPlacement placement;
+    FrGetPlacementRecord(content, &placement);
+    if (placement.flags == (FR_PLACE_LEFT | FR_PLACE_BOTTOM)) {
+        const float * v = placement.values;
+        return {v[2] - v[0], v[3] - v[1]};
+    }
+    Vec2 size;
+    FrGetRect(content, nullptr, &size, nullptr, nullptr);
+    return size;
+}
+
 Vec2 MeasureContent(FrameId content, Vec2 room, bool freeWidth, bool freeHeight) {
     return FrMeasure(content, {freeWidth ? 0 : room.x, freeHeight ? 0 : room.y});
 }
@@ -78,8 +91,7 @@ void Layout(const FrameMsg * msg, const FrLayoutRecord & record) {
     Vec2 available = SizeOf(room);
     Vec2 measured = MeasureContent(content, available, horizontal, vertical);
 
-    Vec2 oldSize;
-    FrGetRect(content, nullptr, &oldSize, nullptr, nullptr);
+    const Vec2 oldSize = PlacedSize(content);
     const CtlViewScrollInfo oldH = ScrollInfo(Child(view, CTL_VIEW_CHILD_HBAR));
     const CtlViewScrollInfo oldV = ScrollInfo(Child(view, CTL_VIEW_CHILD_VBAR));
     room = whole;

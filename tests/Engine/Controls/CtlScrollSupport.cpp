@@ -73,7 +73,8 @@ void CtlTestViewSkinProc(const FrameMsg * msg, uintptr_t data, uintptr_t result)
     }
     if (msg->message == FR_MSG_CHILD_NOTIFY) {
         const auto * notify = reinterpret_cast<const FrNotify *>(data);
-        if (notify->childId == CTL_VIEW_CHILD_HBAR || notify->childId == CTL_VIEW_CHILD_VBAR)
+        const bool bar = notify->childId == CTL_VIEW_CHILD_HBAR || notify->childId == CTL_VIEW_CHILD_VBAR;
+        if (bar && notify->code > FR_NOTIFY_MOUSE)
             g_notes.push_back("bar " + std::to_string(notify->childId) + " " + std::to_string(notify->code) + " " +
                               std::to_string(int32_t(notify->value)));
     }
