@@ -12,6 +12,8 @@ Tab four times and Shift+Tab walk the focusable panels in child order, wrapping 
 container. The focused panel shows the focus colour, the disabled one grey, the hidden one's place
 the container's backdrop.
 
+Gallery "scroll": a scrolling view over coloured bands, played by tools/ctl_screen_scroll.py.
+
 With OV_CTL_SHOTS set to a folder, each step's capture is written there as a PNG.
 
 Usage: ctl_screen_check.py <Ov.exe> <wine-run script> [gallery...]
@@ -53,6 +55,7 @@ GALLERIES = {
             ("key", "shift+Tab", "focus-1"),
         ],
     },
+    "scroll": {"run": "ctl_screen_scroll"},
 }
 
 
@@ -191,7 +194,11 @@ def main():
     if shots:
         os.makedirs(shots, exist_ok=True)
     for name in chosen:
-        run_gallery(exe, wine_run, name, GALLERIES[name], shots)
+        runner = GALLERIES[name].get("run")
+        if runner:
+            __import__(runner).run(exe, wine_run, name, shots)
+        else:
+            run_gallery(exe, wine_run, name, GALLERIES[name], shots)
     return summary("ctl_screen_check")
 
 

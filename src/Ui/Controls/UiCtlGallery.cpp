@@ -3,6 +3,7 @@
 #include "Ui/Controls/UiCtlGallery.h"
 #ifdef OV_DEV
 #include "Ui/Controls/UiCtlGalleryFocus.h"
+#include "Ui/Controls/UiCtlGalleryScroll.h"
 #include "Base/rtl/Log.h"
 
 #include <cwchar>
@@ -17,6 +18,7 @@ struct CGallery {
 
 constexpr CGallery GALLERIES[] = {
     {L"focus", UiCtlGalleryFocusCreate},
+    {L"scroll", UiCtlGalleryScrollCreate},
 };
 
 } // namespace
