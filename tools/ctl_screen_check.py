@@ -117,13 +117,18 @@ def last_focus(trace, names):
     return names.get(int(found[-1])) if found else None
 
 
+def start(exe, wine_run, name, folder):
+    """A copy of the program in the folder showing the gallery; the program and its trace's path."""
+    shutil.copy(exe, os.path.join(folder, "Ov.exe"))
+    program = subprocess.Popen([wine_run, os.path.join(folder, "Ov.exe"), "-nosound", "-windowed",
+                                "-devnodownload", "-devctls", name, "-devtrace", "t.txt"], cwd=folder,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return program, os.path.join(folder, "t.txt")
+
+
 def run_gallery(exe, wine_run, name, gallery, shots):
     with tempfile.TemporaryDirectory() as folder:
-        shutil.copy(exe, os.path.join(folder, "Ov.exe"))
-        trace_path = os.path.join(folder, "t.txt")
-        program = subprocess.Popen([wine_run, os.path.join(folder, "Ov.exe"), "-nosound", "-windowed",
-                                    "-devnodownload", "-devctls", name, "-devtrace", "t.txt"], cwd=folder,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        program, trace_path = start(exe, wine_run, name, folder)
         try:
             window = find_window(program, 60)
             ready = window and wait_for(lambda: all(f in layout(read(trace_path)) for f in gallery["frames"]), 30)

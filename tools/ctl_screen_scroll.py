@@ -10,7 +10,6 @@ frame the repeat was started in (one of slack).
 """
 import os
 import re
-import shutil
 import subprocess
 import tempfile
 import time
@@ -138,11 +137,7 @@ def held_arrow(trace):
 
 def run(exe, wine_run, name, shots):
     with tempfile.TemporaryDirectory() as folder:
-        shutil.copy(exe, os.path.join(folder, "Ov.exe"))
-        trace_path = os.path.join(folder, "t.txt")
-        program = subprocess.Popen([wine_run, os.path.join(folder, "Ov.exe"), "-nosound", "-windowed",
-                                    "-devnodownload", "-devctls", name, "-devtrace", "t.txt"], cwd=folder,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        program, trace_path = base.start(exe, wine_run, name, folder)
         try:
             window = find_window(program, 60)
             ready = window and wait_for(lambda: Scene(read(trace_path)).ready() and THUMB.search(read(trace_path)), 30)

@@ -166,6 +166,10 @@ void Measure(FrameId view, const FrMeasureRecord & record) {
 
 } // namespace
 
+void SendChildDesc(FrameId view, uint32_t message, const CtlViewChildDesc & desc) {
+    FrSendMessage(view, message, reinterpret_cast<uintptr_t>(&desc), 0);
+}
+
 CtlViewState & State(const FrameMsg * msg) {
     ASSERT(msg->param && *msg->param);
     return *reinterpret_cast<CtlViewState *>(*msg->param);
@@ -262,8 +266,7 @@ void CtlViewEnsureVisible(FrameId view, const FrRect * rect) {
 }
 
 void CtlViewSetHeader(FrameId view, uint32_t style, FrameProc proc, uintptr_t param) {
-    const CtlViewChildDesc desc{style, proc, param};
-    FrSendMessage(view, CTL_VIEW_SET_HEADER, reinterpret_cast<uintptr_t>(&desc), 0);
+    ICtlView::SendChildDesc(view, CTL_VIEW_SET_HEADER, {style, proc, param});
 }
 
 void CtlViewSetHScrollPos(FrameId view, int32_t position) {
@@ -275,8 +278,7 @@ void CtlViewSetScrollStep(FrameId view, int32_t step) {
 }
 
 void CtlViewSetContent(FrameId view, uint32_t style, FrameProc proc, uintptr_t param) {
-    const CtlViewChildDesc desc{style, proc, param};
-    FrSendMessage(view, CTL_VIEW_SET_CONTENT, reinterpret_cast<uintptr_t>(&desc), 0);
+    ICtlView::SendChildDesc(view, CTL_VIEW_SET_CONTENT, {style, proc, param});
 }
 
 void CtlViewSetScrollPos(FrameId view, int32_t position) {

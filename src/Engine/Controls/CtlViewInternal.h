@@ -12,6 +12,7 @@ FrameId           Child(FrameId view, uint32_t childId);
 CtlViewScrollInfo ScrollInfo(FrameId bar);
 // The viewport's offset from the bars' positions (a missing bar counts as 0).
 void              ApplyOffset(FrameId view);
+void              SendChildDesc(FrameId view, uint32_t message, const CtlViewChildDesc & desc);
 void              Layout(const FrameMsg * msg, const FrLayoutRecord & record);
 
 } // namespace ICtlView
