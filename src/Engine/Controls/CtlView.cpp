@@ -73,12 +73,12 @@ void BarNotify(FrameId view, const CtlViewState & state, const FrNotify & notify
     }
 }
 
+// The framework's own codes (bars made and destroyed by layout among them) stay here.
 void ChildNotify(const FrameMsg * msg, const FrNotify & notify) {
+    if (notify.code <= FR_NOTIFY_MOUSE)
+        return;
     switch (notify.childId) {
-    case CTL_VIEW_CHILD_VIEWPORT:
-        if (notify.code > FR_NOTIFY_MOUSE)
-            FrNotifyParent(msg->frame, notify.code, notify.value, notify.data);
-        break;
+    case CTL_VIEW_CHILD_VIEWPORT: FrNotifyParent(msg->frame, notify.code, notify.value, notify.data); break;
     case CTL_VIEW_CHILD_HBAR:
     case CTL_VIEW_CHILD_VBAR: BarNotify(msg->frame, State(msg), notify); break;
     default: break;
