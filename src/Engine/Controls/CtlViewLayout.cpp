@@ -18,7 +18,7 @@ Vec2 SizeOf(const FrRect & r) {
     return {r.x1 - r.x0, r.y1 - r.y0};
 }
 
-struct CBarSpec {
+struct CBarPlace {
     uint32_t childId;
     uint32_t style;
     uint32_t side;  // the dock edge
@@ -26,21 +26,21 @@ struct CBarSpec {
 };
 
 // Makes, places or removes one bar; the bar or 0.
-FrameId ArrangeBar(FrameId view, const CBarSpec & spec, bool wanted, FrameProc skin, int shown, FrRect * room) {
-    FrameId bar = Child(view, spec.childId);
+FrameId ArrangeBar(FrameId view, const CBarPlace & place, bool wanted, FrameProc skin, int shown, FrRect * room) {
+    FrameId bar = Child(view, place.childId);
     if (!wanted) {
         if (bar)
             FrDestroy(bar);
         return 0;
     }
     if (!bar) {
-        bar = FrCreate(view, spec.style, spec.childId, CtlScrollProc, 0, nullptr);
+        bar = FrCreate(view, place.style, place.childId, CtlScrollProc, 0, nullptr);
         if (skin)
             FrAttachProc(bar, skin, 0);
     }
     FrShow(bar, shown);
-    FrPlaceInRect(bar, spec.side | spec.dock, room, nullptr);
-    FrInsetRect(spec.side, room, BAR_GAP);
+    FrPlaceInRect(bar, place.side | place.dock, room, nullptr);
+    FrInsetRect(place.side, room, BAR_GAP);
     return bar;
 }
 
@@ -100,15 +100,15 @@ void Layout(const FrameMsg * msg, const FrLayoutRecord & record) {
     FrSendMessage(view, CTL_VIEW_GET_BAR_PROC, 0, reinterpret_cast<uintptr_t>(&skin));
     const int shown = State(msg).barsShown;
     const bool keep = style & CTL_VIEW_KEEP_BARS;
-    const CBarSpec vspec{CTL_VIEW_CHILD_VBAR, VBAR_STYLE,
+    const CBarPlace vplace{CTL_VIEW_CHILD_VBAR, VBAR_STYLE,
                          (style & CTL_VIEW_VBAR_LEFT) ? FR_DOCK_LEFT : FR_DOCK_RIGHT,
                          FR_DOCK_FILL_HEIGHT | FR_DOCK_CUT_WIDTH};
-    const FrameId vbar = ArrangeBar(view, vspec, vertical && (keep || available.y + TOLERANCE < measured.y), skin,
+    const FrameId vbar = ArrangeBar(view, vplace, vertical && (keep || available.y + TOLERANCE < measured.y), skin,
                                     shown, &room);
-    const CBarSpec hspec{CTL_VIEW_CHILD_HBAR, HBAR_STYLE,
+    const CBarPlace hplace{CTL_VIEW_CHILD_HBAR, HBAR_STYLE,
                          (style & CTL_VIEW_HBAR_BOTTOM) ? FR_DOCK_BOTTOM : FR_DOCK_TOP,
                          FR_DOCK_FILL_WIDTH | FR_DOCK_CUT_HEIGHT};
-    const FrameId hbar = ArrangeBar(view, hspec, horizontal && (keep || available.x + TOLERANCE < measured.x), skin,
+    const FrameId hbar = ArrangeBar(view, hplace, horizontal && (keep || available.x + TOLERANCE < measured.x), skin,
                                     shown, &room);
     if (headerShown)
         FrPlaceInRect(header, HEADER_DOCK, &room, nullptr);
