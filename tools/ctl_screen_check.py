@@ -20,6 +20,8 @@ pressing, clicks on the check box and the radio row, and the "s" key are played,
 holds the notifications (7 checked, 6 clicked) and the radio row's states after each. The text
 shows white glyph pixels inside its rectangle; the picture is letterboxed.
 
+Gallery "scroll": a scrolling view over coloured bands, played by tools/ctl_screen_scroll.py.
+
 With OV_CTL_SHOTS set to a folder, each step's capture is written there as a PNG.
 
 Usage: ctl_screen_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> [gallery...]
@@ -65,6 +67,7 @@ GALLERIES = {
             ("key", "shift+Tab", "focus-1"),
         ],
     },
+    "scroll": {"run": "ctl_screen_scroll"},
 }
 
 
@@ -126,18 +129,18 @@ def last_focus(trace, names):
     return names.get(int(found[-1])) if found else None
 
 
-def start(exe, wine_run, folder, name):
-    """A copy of the program in the folder showing the gallery, with its trace in t.txt."""
+def start(exe, wine_run, name, folder):
+    """A copy of the program in the folder showing the gallery; the program and its trace's path."""
     shutil.copy(exe, os.path.join(folder, "Ov.exe"))
-    return subprocess.Popen([wine_run, os.path.join(folder, "Ov.exe"), "-nosound", "-windowed", "-devnodownload",
-                             "-devctls", name, "-devtrace", "t.txt"], cwd=folder, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
+    program = subprocess.Popen([wine_run, os.path.join(folder, "Ov.exe"), "-nosound", "-windowed",
+                                "-devnodownload", "-devctls", name, "-devtrace", "t.txt"], cwd=folder,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return program, os.path.join(folder, "t.txt")
 
 
 def run_gallery(exe, wine_run, name, gallery, shots):
     with tempfile.TemporaryDirectory() as folder:
-        trace_path = os.path.join(folder, "t.txt")
-        program = start(exe, wine_run, folder, name)
+        program, trace_path = start(exe, wine_run, name, folder)
         try:
             window = find_window(program, 60)
             ready = window and wait_for(lambda: all(f in layout(read(trace_path)) for f in gallery["frames"]), 30)
@@ -245,8 +248,7 @@ def run_buttons(exe, wine_run, tool, shots):
     with tempfile.TemporaryDirectory() as folder:
         if not import_art(wine_run, tool, folder):
             return
-        trace_path = os.path.join(folder, "t.txt")
-        program = start(exe, wine_run, folder, "buttons")
+        program, trace_path = start(exe, wine_run, "buttons", folder)
         try:
             window = find_window(program, 60)
             ready = window and wait_for(lambda: all(f in layout(read(trace_path)) for f in BUTTON_FRAMES), 30)
@@ -369,6 +371,10 @@ def main():
     for name in chosen:
         if name == "buttons":
             run_buttons(exe, wine_run, tool, shots)
+            continue
+        runner = GALLERIES[name].get("run")
+        if runner:
+            __import__(runner).run(exe, wine_run, name, shots)
         else:
             run_gallery(exe, wine_run, name, GALLERIES[name], shots)
     return summary("ctl_screen_check")
