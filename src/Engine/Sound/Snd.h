@@ -143,4 +143,10 @@ void  SndDevSetCallTrace(bool on);
 void  SndDevSetKindDevice(uint32_t kind, CSndDevice * device);
 void  SndDevSetClock(uint32_t (*clock)());
 float SndDevGetVoiceScale();
+// Development trace of when sound starts, so that a recording can be lined up with the run:
+// the hook hears of every sound asked for by file name, and of the kit's WAV output starting
+// (a null name), on the thread that starts it. Null removes it.
+using SndDevStartHook = void (*)(const wchar_t name[]);
+void SndDevSetStartHook(SndDevStartHook hook);
+void SndDevReportStart(const wchar_t name[]);
 #endif
