@@ -5,14 +5,16 @@
 
 A copy of Ov.exe with the generated catalogue in its archive shows each model of CASES with
 -devsoundwav and -devtrace, on a machine without a sound card (ALSA's null device, as
-scripts/test.sh sets it). The trace says when the kit's WAV output started and when each sound
-file was asked for. The sound its first sequence fires is decoded from the generator's MP3 by
-mpg123, and found in the WAV by normalised cross-correlation (numpy) on either channel:
+scripts/test.sh sets it). The trace says, on one clock, when the kit's WAV output started, when
+each sound file was asked for and when the engine started its voice on the device (at a frame's
+update once the file is decoded). The sound the model's first sequence fires is decoded from the
+generator's MP3 by mpg123, and found in the WAV by normalised cross-correlation (numpy) on either
+channel:
+  - the file was asked for, and its voice started after that;
   - the best match holds the sound almost unchanged (correlation >= MIN_MATCH) and stands out
     (no other offset, further than SIDE_MS away, reaches SIDE_LIMIT);
-  - it starts no earlier than the request (less the output's slack EARLY_MS) and no later than
-    the frame LATE_FRAMES frames after it (plus one output block's LATE_MS): the engine starts a
-    sound at a frame's update once it is decoded.
+  - it starts where the voice started: no earlier than EARLY_MS before (the output's lag behind
+    the clock) and no later than LATE_MS after (one output block and the output's lag).
 """
 import os
 import re
@@ -38,8 +40,6 @@ FRAMES = 120
 MIN_MATCH = 0.9
 SIDE_MS, SIDE_LIMIT = 20, 0.5
 EARLY_MS, LATE_MS = 50, 50
-LATE_FRAMES = 4
-EVT_FRAME = 2
 
 
 def read_wav(path):
@@ -74,20 +74,16 @@ def correlation(signal, reference):
 
 
 def trace_times(path, file_id):
-    """(output start, request of the file, frame times after it) in seconds, from the trace."""
-    output = request = None
-    frames = []
+    """{"output", "play", "voice"}: the first time of each for the file, in seconds, from the trace."""
+    times = {}
     with open(path, encoding="utf-8", errors="replace") as f:
         for line in f:
             if m := re.match(r"0 trace sound output us (\d+)$", line.strip()):
-                output = int(m.group(1)) / 1e6
-            elif m := re.match(r"0 trace sound play (0x[0-9a-f]+) us (\d+)$", line.strip()):
-                if int(m.group(1), 16) == file_id and request is None:
-                    request = int(m.group(2)) / 1e6
-            elif m := re.match(r"0 trace evt (\d+) thread \d+ worker \d+ us (\d+)$", line.strip()):
-                if int(m.group(1)) == EVT_FRAME and request is not None:
-                    frames.append(int(m.group(2)) / 1e6)
-    return output, request, frames
+                times.setdefault("output", int(m.group(1)) / 1e6)
+            elif m := re.match(r"0 trace sound (play|voice) (0x[0-9a-f]+) us (\d+)$", line.strip()):
+                if int(m.group(2), 16) == file_id:
+                    times.setdefault(m.group(1), int(m.group(3)) / 1e6)
+    return times
 
 
 def run_case(wine_run, copy, folder, model_id, name, sound_id):
@@ -99,9 +95,10 @@ def run_case(wine_run, copy, folder, model_id, name, sound_id):
     check(code == 0, f"{what}: exit code {code}")
     if not check(os.path.exists(os.path.join(folder, wav)), f"{what}: no WAV file"):
         return
-    output, request, frames = trace_times(os.path.join(folder, trace), sound_id)
-    if not check(output is not None and request is not None, f"{what}: the trace has no output start or request"):
+    times = trace_times(os.path.join(folder, trace), sound_id)
+    if not check(len(times) == 3, f"{what}: the trace has only {sorted(times)} of output, play and voice"):
         return
+    check(times["voice"] >= times["play"], f"{what}: the voice started before the sound was asked for")
     mix = read_wav(os.path.join(folder, wav))
     if mix is None:
         return
@@ -117,14 +114,13 @@ def run_case(wine_run, copy, folder, model_id, name, sound_id):
     side = np.abs(best).copy()
     side[max(0, at - SIDE_MS * RATE // 1000):at + SIDE_MS * RATE // 1000] = 0
     start = at / RATE
-    asked = request - output
-    late = frames[LATE_FRAMES] - output if len(frames) > LATE_FRAMES else float("inf")
+    asked, voiced = times["play"] - times["output"], times["voice"] - times["output"]
     print(f"{what}: correlation {best[at]:.3f} at {start:.3f} s (next best {side.max():.3f}), "
-          f"asked for at {asked:.3f} s, frame {LATE_FRAMES} after it at {late:.3f} s")
+          f"asked for at {asked:.3f} s, voice started at {voiced:.3f} s")
     check(best[at] >= MIN_MATCH, f"{what}: best correlation {best[at]:.3f}")
     check(side.max() < SIDE_LIMIT, f"{what}: a second match of {side.max():.3f}")
-    check(asked - EARLY_MS / 1000 <= start <= late + LATE_MS / 1000,
-          f"{what}: found at {start:.3f} s, asked for at {asked:.3f} s, frame {LATE_FRAMES} after at {late:.3f} s")
+    check(voiced - EARLY_MS / 1000 <= start <= voiced + LATE_MS / 1000,
+          f"{what}: found at {start:.3f} s, its voice started at {voiced:.3f} s")
 
 
 def main():

@@ -128,16 +128,19 @@ void TraceEvent(const EvtContext * context, uint32_t type, uint32_t, const void 
               OsTimeTicksToUs(OsTimeGetTicks() - s_traceStart));
 }
 
-// Sound starts on the event trace's clock: the kit's WAV output (no name), then each sound by
-// its archive file id or its path.
-void TraceSoundStart(const wchar_t name[]) {
+// Sound starts on the event trace's clock: the kit's WAV output, each sound asked for and each
+// voice started, a sound by its archive file id or its path.
+void TraceSoundStart(SndDevStart what, const wchar_t name[]) {
     const uint32_t us = OsTimeTicksToUs(OsTimeGetTicks() - s_traceStart);
-    if (!name)
+    const char * kind = what == SND_DEV_START_REQUEST ? "play" : "voice";
+    if (what == SND_DEV_START_OUTPUT)
         LogPrintA(0, "trace sound output us %u", us);
     else if (const uint32_t id = FileNameToId(name))
-        LogPrintA(0, "trace sound play %#08x us %u", id, us);
-    else
+        LogPrintA(0, "trace sound %s %#08x us %u", kind, id, us);
+    else if (what == SND_DEV_START_REQUEST)
         LogPrintW(0, L"trace sound play '%ls' us %u", name, us);
+    else
+        LogPrintW(0, L"trace sound voice '%ls' us %u", name, us);
 }
 
 void CountFrame(const EvtDispatch * event, const void *) {

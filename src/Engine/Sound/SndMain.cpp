@@ -288,8 +288,8 @@ void SndDevSetStartHook(SndDevStartHook hook) {
     ISnd::s_startHook = hook;
 }
 
-void SndDevReportStart(const wchar_t name[]) {
+void SndDevReportStart(SndDevStart what, const wchar_t name[]) {
     if (ISnd::s_startHook)
-        ISnd::s_startHook(name);
+        ISnd::s_startHook(what, name);
 }
 #endif

@@ -395,10 +395,6 @@ private:
         m_channels2d = uint32_t(channels2d);
         m_channels3d = uint32_t(channels3d);
         Report(drivers);
-#ifdef OV_DEV
-        if (devOutput == SND_KIT_OUTPUT_WAV_FILE)
-            SndDevReportStart(nullptr);
-#endif
         return true;
     }
 
