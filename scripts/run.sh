@@ -142,8 +142,8 @@ if [ "$import_models" = 1 ]; then
   rm -rf build/catalogue
   /usr/bin/python3 tools/content/models.py --out build/catalogue >/dev/null
   pairs=()
-  # Models with the skins and compiled materials they name, each under its id.
-  for file in build/catalogue/models/*.mdl build/catalogue/models/*.tga build/catalogue/models/*.qmat; do
+  # Models with the skins, compiled materials and sounds they name, each under its id.
+  for file in build/catalogue/models/*.mdl build/catalogue/models/*.tga build/catalogue/models/*.qmat build/catalogue/models/*.mp3; do
     [ -e "$file" ] || continue
     name=$(basename "$file")
     pairs+=("${name%.*}" "$file")

@@ -216,19 +216,26 @@ COLOUR_TOLERANCE = 12
 FLAT = 16
 
 
+def catalogue_copy(wine_run, exe, tool, folder):
+    """The catalogue written into folder/models and imported into the archive of a copy of
+    Ov.exe in the folder; the copy's path, None on a failure."""
+    M.write(folder)
+    models = os.path.join(folder, "models")
+    pairs = [x for i, path in M.archive_files(models) for x in (str(i), path)]
+    copy = os.path.join(folder, "Ov.exe")
+    shutil.copy(exe, copy)
+    run = subprocess.run([wine_run, tool, os.path.join(folder, "Ov.dat"), "import"] + pairs, capture_output=True,
+                         text=True, timeout=300)
+    return copy if check(run.returncode == 0, f"importing the catalogue: {run.stderr[-400:]}") else None
+
+
 def model_shots(wine_run, exe, tool, runs):
     """The catalogue imported into the archive of a copy of Ov.exe in a fresh folder, and one
     -devshot image (RGB array) per run of the copy with (options, frames); None on a failure."""
     from first_frame_check import as_rgb
     with tempfile.TemporaryDirectory() as folder:
-        M.write(folder)
-        models = os.path.join(folder, "models")
-        pairs = [x for i, path in M.archive_files(models) for x in (str(i), path)]
-        copy = os.path.join(folder, "Ov.exe")
-        shutil.copy(exe, copy)
-        run = subprocess.run([wine_run, tool, os.path.join(folder, "Ov.dat"), "import"] + pairs, capture_output=True,
-                             text=True, timeout=300)
-        if not check(run.returncode == 0, f"importing the catalogue: {run.stderr[-400:]}"):
+        copy = catalogue_copy(wine_run, exe, tool, folder)
+        if copy is None:
             return None
         shots = []
         for n, (options, frames) in enumerate(runs):

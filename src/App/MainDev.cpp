@@ -6,11 +6,13 @@
 #include "Base/rtl/Cmd.h"
 #include "Base/rtl/DnsName.h"
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/LogAlertAnswer.h"
 #include "Base/rtl/Path.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Model/Model.h"
+#include "Engine/Sound/Snd.h"
 #include "Engine/Sound/Win32/SndKitDev.h"
 #include "Exe/ExeIo.h"
 #include "Exe/ExeThreadList.h"
@@ -124,6 +126,21 @@ void WriteTerminalLine(uint32_t level, const wchar_t text[]) {
 void TraceEvent(const EvtContext * context, uint32_t type, uint32_t, const void *) {
     LogPrintA(0, "trace evt %u thread %u worker %u us %u", type, OsThreadGetCurrentId(), EvtDevBoundWorker(context),
               OsTimeTicksToUs(OsTimeGetTicks() - s_traceStart));
+}
+
+// Sound starts on the event trace's clock: the kit's WAV output, each sound asked for and each
+// voice started, a sound by its archive file id or its path.
+void TraceSoundStart(SndDevStart what, const wchar_t name[]) {
+    const uint32_t us = OsTimeTicksToUs(OsTimeGetTicks() - s_traceStart);
+    const char * kind = what == SND_DEV_START_REQUEST ? "play" : "voice";
+    if (what == SND_DEV_START_OUTPUT)
+        LogPrintA(0, "trace sound output us %u", us);
+    else if (const uint32_t id = FileNameToId(name))
+        LogPrintA(0, "trace sound %s %#08x us %u", kind, id, us);
+    else if (what == SND_DEV_START_REQUEST)
+        LogPrintW(0, L"trace sound play '%ls' us %u", name, us);
+    else
+        LogPrintW(0, L"trace sound voice '%ls' us %u", name, us);
 }
 
 void CountFrame(const EvtDispatch * event, const void *) {
@@ -259,6 +276,7 @@ void MainDevStartTrace() {
         return;
     LogAddHandler(IMainDev::WriteLine);
     EvtDevSetTraceHook(IMainDev::TraceEvent);
+    SndDevSetStartHook(IMainDev::TraceSoundStart);
     MainDevTrace("main");
     LogPrintA(0, "trace build %u", AppGetBuild());
 }
@@ -269,6 +287,7 @@ void MainDevStopTrace() {
         return;
     LogPrintA(0, "trace named threads started %u", ExeIoGetCounter(EXE_IO_THREADS_STARTED));
     EvtDevSetTraceHook(nullptr);
+    SndDevSetStartHook(nullptr);
     LogRemoveHandler(IMainDev::WriteLine);
     COsLock hold(IMainDev::s_traceLock);
     std::fclose(IMainDev::s_trace);

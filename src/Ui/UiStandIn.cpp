@@ -67,7 +67,6 @@ int UiInitialize(LogCapture ** startupCapture, const MainStartParams * params) {
         UiDemoCreate();
     if (const wchar_t * gallery = MainDevCtlGallery())
         UiCtlGalleryCreate(gallery);
-    UiModelViewCreate(MainDevModel(), MainDevModelOverlay(), MainDevModelParts());
 #endif
     SndSetWindow(GrDeviceGetWindow(nullptr));
     EvtRegisterHandler(EVT_FRAME, IUi::UpdateSound, 0);
@@ -83,6 +82,10 @@ bool s_gameStarted;
 
 void UiCreateRoot() {
     LogPrintA(0, "UiCreateRoot()");
+#ifdef OV_DEV
+    // Once sound runs: the model's ambient sounds start as it is built.
+    UiModelViewCreate(MainDevModel(), MainDevModelOverlay(), MainDevModelParts());
+#endif
     // The game's part of the interface starts here: the friends list and the mission client
     // hear the servers' application messages from now on.
     FriendInit();

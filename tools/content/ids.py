@@ -36,6 +36,7 @@ FILE_RANGES = {
     "texture": (140000, 160000),
     "font": (160000, 160200),
     "eula": (160200, 160400),
+    "sound": (160400, 160600),
     "world_tile": (200000, 260000),
     "content": (300000, 379000),     # files only the manifests name
 }

@@ -114,6 +114,20 @@ def skinned(registry, desc):
                 truth=dict(desc.get("truth", {}), skin=[list(row) for row in skin_pixels()]))
 
 
+def voiced(registry, desc):
+    """The model's sound names become archive files of their own, MP3 sounds of the generator's
+    sound module; truth["sound_files"] keeps each name's file id."""
+    import sounds
+    strings = dict(desc["strings"])
+    names = strings.get(3004, [])
+    file_ids = [registry.file("sound") for _ in names]
+    strings[3004] = anim_file_names(file_ids)
+    files = dict(desc.get("files", {}))
+    files.update({n: sounds.model_sound(name) for n, name in zip(file_ids, names)})
+    truth = dict(desc.get("truth", {}), sound_files=dict(zip(names, file_ids)))
+    return dict(desc, strings=strings, files=files, truth=truth)
+
+
 # ---- the catalogue ---------------------------------------------------------------------------
 
 def box_mesh():
@@ -256,14 +270,14 @@ def catalogue(registry):
                                          events=[(0, 1), (25000, 2), (60000, 3)], sounds=strip_sounds),
              "strings": {3003: ["StripSkin", "StripDetail"], 3004: ["Creak", "Rattle", "Hum"], 3008: ["StripCloth"]}}
     strip["geometry"]["matrix_index"] = 1
-    models.append(("skinned_strip", registry.file("model"), TYPE_MODEL, strip))
+    models.append(("skinned_strip", registry.file("model"), TYPE_MODEL, voiced(registry, strip)))
 
     pictures = [bytes(range(64)), bytes(range(64, 160))]
     ui_box = dict(box, raw={3002: collision_records(1), 4003: picture(pictures[0]), 4010: picture(pictures[1])},
                   truth={"ui_images": [p.hex() for p in pictures]}, strings={**box["strings"], 3004: ["Ping"]})
     ui_box["animation"] = dict(box["animation"], sounds={"wide": False, "extras": [], "records": [
         {"a": 1, "sequence": 0x200, "occurrence": 0, "b": 0, "c": 0, "d": 0, "e": 0, "f": 0}]})
-    models.append(("picture_box", registry.file("model"), TYPE_UI_MODEL, ui_box))
+    models.append(("picture_box", registry.file("model"), TYPE_UI_MODEL, voiced(registry, ui_box)))
 
     sphere = {"geometry": geometry_base([one_texture(0x40004, 0)], [one_material(0)], [sphere_mesh()],
                                         slot_flag=0, reduce=(0.1, 0.3)),
