@@ -1,5 +1,6 @@
 #include "Engine/Gr/GrView.h"
 #include "Base/rtl/EdError.h"
+#include "Engine/Gr/GrDevice.h"
 
 #include <cmath>
 #include <utility>
@@ -69,6 +70,7 @@ CIGrView * GrTransformGetView() {
     using namespace IGrView;
     if (s_current)
         return s_current;
+    ASSERT(GrDeviceExists());
     CIGrView * v;
     if (s_pool.empty()) {
         v = new CIGrView;
