@@ -7,6 +7,7 @@
 #include "Base/rtl/Handle.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Gr/GrDevice.h"
+#include "Engine/Gr/PostProc.h"
 
 #include "App/PrConst.h"
 
@@ -167,6 +168,7 @@ bool UiCreateDevice(HGrDevice * out, bool safeMode) {
 void UiCloseDevice() {
     using namespace IUiDevice;
     UiFirstFrameRelease();
+    PostProcReleaseAtExit();
     if (s_device)
         HandleClose(s_device);
     s_device = nullptr;
