@@ -125,6 +125,9 @@ inline void ModelMoveInstance(ModelInstance * instance, const Vec3 & position) {
         instance->ForgetDetail();
     }
 }
+// Position and axes (own axes or the defaults), dirty, and the same placement for the impostor.
+void ModelSetPlacement(ModelInstance * instance, const Vec3 & position, const Vec3 & forward, const Vec3 & up,
+                       bool ownAxes);
 // The wind that `ModelSetWind` last set.
 const Vec3 &    ModelWind();
 // The render objects of a new instance from its two records: the placeholder cylinder for a
