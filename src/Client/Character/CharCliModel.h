@@ -2,6 +2,7 @@
 // agents, the per-agent records and states, morale, the observer, professions and scores. One
 // context per thread, in property slot 11; the handlers of the character messages fill it.
 #pragma once
+#include "Client/CliCap.h"
 #include "Client/Character/CharPool.h"
 #include "Client/Character/CharCliSkillModel.h"
 #include "Engine/Agent/Agent.h"
@@ -564,11 +565,11 @@ public:
 
 struct CharCliContext {
     std::vector<uint32_t>                 scoreBuffer;
-    bool                                  scoreBufferFull = false;
+    CCliCap                               scoreBufferCap;
     std::unique_ptr<CharCliPendingRecord> pendingRecord;
     std::vector<uint32_t>                 downloads;  // sorted
     std::vector<CharCliDamageEntry>       damage;
-    bool                                  damageFull = false;
+    CCliCap                               damageCap;
     std::vector<HandleRec *>              sounds;     // in start order
     std::vector<uint32_t>                 seenBits;   // no message fills it
     uint32_t                              formationValue = 0;
