@@ -122,6 +122,12 @@ def check_friends(events):
     return [] if got == wanted else ['friend requests %s' % got]
 
 
+def check_chat_report(events):
+    """The lines message 265 reported, as the server received them, in order."""
+    got = [m['fields'] for conn in messages_by_connection(events) for m in conn if m['code'] == 17]
+    return [] if got == [['second line'], ['first line']] else ['chat reports %s' % got]
+
+
 def data_file(content, size=None, crc=None):
     """The server data file: u32 expanded size, u32 CRC-32, the stream (stored bytes)."""
     import struct
@@ -340,6 +346,12 @@ SCENARIOS = {
             {'on': 26, 'times': 1, 'result': 23},
         ],
         'check': check_friends,
+    },
+    # Message 265 (test_Client): the remembered lines of the slots asked for, nothing for the others.
+    'chat_report': {
+        'filter': 'CommCliLoopback.*',
+        'rules': [],
+        'check': check_chat_report,
     },
     'keepalive': {
         'filter': 'GcAuthKeepAlive.*',

@@ -7,6 +7,7 @@
 #include "App/PrApi.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/Gr/GrDevice.h"
+#include "Engine/Gr/PostProc.h"
 
 #include <algorithm>
 #include <iterator>
@@ -155,6 +156,7 @@ bool UiCreateDevice(HGrDevice * out, bool safeMode) {
 void UiCloseDevice() {
     using namespace IUiDevice;
     UiFirstFrameRelease();
+    PostProcReleaseAtExit();
     if (s_device)
         HandleClose(s_device);
     s_device = nullptr;

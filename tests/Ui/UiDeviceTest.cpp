@@ -5,6 +5,7 @@
 #include "Base/rtl/Handle.h"
 #include "Engine/Gr/Support/GrRecorder.h"
 #include "App/Prefs/PrefsTestSupport.h"
+#include "Engine/Gr/PostProc.h"
 #include "Ui/Ui.h"
 #include "Ui/UiDevice.h"
 
@@ -151,6 +152,25 @@ TEST(UiFrameRate, CapFromTheRequestTheOptionThePreferenceAndVerticalSync) {
     for (const Case & c : cases)
         EXPECT_EQ(UiFrameRateCap(c.requested, c.fpsOption, c.fpsLimit, c.refresh, c.vsync), c.cap)
             << c.requested << " " << c.fpsOption << " " << c.fpsLimit << " " << c.refresh << " " << c.vsync;
+}
+
+TEST_F(UiDevice, ClosingReleasesThePostProcessingTargetsAndPasses) {
+    PrefSetNumber(WINDOWED, 1);
+    m_recorder.Answer(DDI_CMD_ENUM_DISPLAY_MODE, DDI_RANGE);
+    m_recorder.ScriptBackBuffer(32, 64, 64);
+    Create(false);
+    PostProcCreateQuad();
+    ASSERT_TRUE(PostProcRequestTargets(POSTPROC_TARGET_1 | POSTPROC_TARGET_3));
+    ASSERT_TRUE(PostProcGetTexture(3));
+    UiCloseDevice();
+    for (uint32_t target = 0; target < 5; ++target)
+        EXPECT_FALSE(PostProcGetTexture(target)) << target;
+    uint32_t vertices = 1, indices = 1;
+    PostProcTestGeometry(false, &vertices, &indices);
+    EXPECT_EQ(vertices, 0u);
+    EXPECT_EQ(indices, 0u);
+    // A second close finds nothing left to release.
+    UiCloseDevice();
 }
 
 } // namespace

@@ -273,8 +273,7 @@ struct FrSystemEventRecord {
 };
 
 // Attaches the graphics device to the event system, hooks the framework's handlers (both only
-// inside an event context) and builds the root frame (id 1). A null device runs the frames
-// without drawing.
+// inside an event context) and builds the root frame (id 1). The device is required.
 int FrInitialize(HandleRec * device);
 // Destroys every frame, the root last; does nothing before FrInitialize.
 void FrShutdown();
