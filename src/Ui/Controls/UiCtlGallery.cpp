@@ -4,6 +4,7 @@
 #ifdef OV_DEV
 #include "Ui/Controls/UiCtlGalleryButtons.h"
 #include "Ui/Controls/UiCtlGalleryFocus.h"
+#include "Ui/Controls/UiCtlGalleryMarkup.h"
 #include "Base/rtl/Log.h"
 
 #include <cwchar>
@@ -19,6 +20,7 @@ struct CGallery {
 constexpr CGallery GALLERIES[] = {
     {L"focus", UiCtlGalleryFocusCreate},
     {L"buttons", UiCtlGalleryButtonsCreate},
+    {L"markup", UiCtlGalleryMarkupCreate},
 };
 
 } // namespace
