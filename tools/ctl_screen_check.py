@@ -248,6 +248,20 @@ def notes(trace, names):
     return found, RADIOS.findall(trace)
 
 
+def capture_when(geometry, width, height, wanted, shots, name):
+    """A capture once `wanted` holds of it (a frame may still be on its way), or the last one;
+    written to the shots folder as NAME.png when there is one."""
+    shot = None
+    for _ in range(20):
+        shot = client_capture(geometry)
+        if shot is not None and shot.shape[:2] == (height, width) and wanted(shot):
+            break
+        time.sleep(0.3)
+    if shots and shot is not None:
+        save_png(shot, os.path.join(shots, f"{name}.png"))
+    return shot
+
+
 def run_buttons(exe, wine_run, tool, shots):
     with tempfile.TemporaryDirectory() as folder:
         if not import_art(wine_run, tool, folder):
@@ -275,16 +289,7 @@ def play_buttons(window, trace_path, shots):
     place = {n: p for n, (_, _, p) in frames.items()}
 
     def capture(step, wanted):
-        """A capture once `wanted` holds of it (a frame may still be on its way), or the last one."""
-        shot = None
-        for _ in range(20):
-            shot = client_capture(geometry)
-            if shot is not None and shot.shape[:2] == (height, width) and wanted(shot):
-                break
-            time.sleep(0.3)
-        if shots and shot is not None:
-            save_png(shot, os.path.join(shots, f"buttons-{step}.png"))
-        return shot
+        return capture_when(geometry, width, height, wanted, shots, f"buttons-{step}")
 
     def shows(shot, name, colour, square=False):
         return near(dominant(shot, place[name], 3 if square else 12, square) or (), colour, 3)
@@ -405,15 +410,7 @@ def play_markup(window, trace_path, shots):
     xdotool("windowfocus", "--sync", window)
 
     def capture(step, wanted):
-        shot = None
-        for _ in range(20):
-            shot = client_capture(geometry)
-            if shot is not None and shot.shape[:2] == (height, width) and wanted(shot):
-                break
-            time.sleep(0.3)
-        if shots and shot is not None:
-            save_png(shot, os.path.join(shots, f"markup-{step}.png"))
-        return shot
+        return capture_when(geometry, width, height, wanted, shots, f"markup-{step}")
 
     def has(shot, name, colour, inset=0):
         top, bottom, left, right = box(place[name], shot.shape[1], shot.shape[0], inset)

@@ -3,6 +3,7 @@
 #include "Engine/Controls/CtlTextBtn.h"
 #include "Engine/Controls/Ctl.h"
 #include "Engine/Controls/CtlState.h"
+#include "Engine/Controls/CtlTextModels.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Str.h"
@@ -40,12 +41,6 @@ const wchar_t * Shown(const CState & state) {
     return state.shownStart < 0 ? L"" : state.text.c_str() + state.shownStart;
 }
 
-void ReleaseModels(CState & state) {
-    for (HandleRec * model : state.models)
-        HandleClose(model);
-    state.models.clear();
-}
-
 void Resized(FrameId frame) {
     FrInvalidate(frame);
     FrContentSizeChanged(frame);
@@ -72,7 +67,7 @@ void Create(const FrameMsg * msg, uintptr_t param) {
 }
 
 void Destroy(const FrameMsg * msg) {
-    ReleaseModels(StateOf(msg));
+    CtlReleaseTextModels(&StateOf(msg).models);
     CtlStateDestroy<CState>(msg);
 }
 
@@ -110,12 +105,7 @@ void Draw(const FrameMsg * msg, const FrContentRecord & record) {
         FrDrawTextRecord(msg->frame, text, LAYER_TEXT);
         return;
     }
-    ReleaseModels(state);
-    FrDrawTextToLayer(msg->frame, text, &state.models);
-    for (HandleRec * model : state.models)
-        GrModelSetColor(model, state.modelColor);
-    if (!state.models.empty())
-        FrAddLayerRecords(msg->frame, LAYER_TEXT, uint32_t(state.models.size()), state.models.data());
+    CtlDrawTextModels(msg->frame, text, LAYER_TEXT, &state.models, state.modelColor);
 }
 
 void Measure(const FrameMsg * msg, const FrMeasureRecord & record) {
@@ -214,8 +204,7 @@ void Command(const FrameMsg * msg, uintptr_t data) {
         break;
     case CTL_TEXT_BTN_SET_MODEL_COLOR:
         state.modelColor = Out<const uint32_t>(data);
-        for (HandleRec * model : state.models)
-            GrModelSetColor(model, state.modelColor);
+        CtlTintTextModels(state.models, state.modelColor);
         break;
     case CTL_TEXT_BTN_SET_TEXT: {
         const wchar_t * text = Out<const wchar_t * const>(data);
