@@ -22,6 +22,11 @@ shows white glyph pixels inside its rectangle; the picture is letterboxed.
 
 Gallery "scroll": a scrolling view over coloured bands, played by tools/ctl_screen_scroll.py.
 
+"markup" (only when named): a mark-up text with bold words, a named colour, two list items, a
+picture given with the text and a link, the text a string-file text of the generator imported with
+the art. The bullets show the bullet art's colour, the picture its file's, the link its colour and,
+with the pointer over it, its hover colour; a click traces notification 7 with the link's id.
+
 With OV_CTL_SHOTS set to a folder, each step's capture is written there as a PNG.
 
 Usage: ctl_screen_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> [gallery...]
@@ -214,11 +219,13 @@ def art(file_id, cell):
     return uiart.colours()[(file_id, cell)]
 
 
-def import_art(wine_run, tool, folder):
-    """The UI art written by the generator and imported into the copy's archive."""
+def import_art(wine_run, tool, folder, more=()):
+    """The UI art written by the generator and imported into the copy's archive, with more
+    (id, path) pairs."""
     art_folder = os.path.join(folder, "art")
     uiart.write(art_folder)
     pairs = [v for i in sorted(uiart.ART) for v in (str(i), os.path.join(art_folder, f"{i}.tga"))]
+    pairs += [v for pair in more for v in (str(pair[0]), pair[1])]
     run = subprocess.run([wine_run, tool, os.path.join(folder, "Ov.dat"), "import"] + pairs, capture_output=True,
                          text=True, timeout=300)
     return check(run.returncode == 0, f"importing the UI art: {run.stderr[-400:]}")
@@ -242,6 +249,20 @@ def notes(trace, names):
     """(child name, code) of every notification from 6 up, and the radio states after each."""
     found = [(names.get(int(m[2])), int(m[3])) for m in NOTIFIED.finditer(trace) if int(m[3]) >= 6]
     return found, RADIOS.findall(trace)
+
+
+def capture_when(geometry, width, height, wanted, shots, name):
+    """A capture once `wanted` holds of it (a frame may still be on its way), or the last one;
+    written to the shots folder as NAME.png when there is one."""
+    shot = None
+    for _ in range(20):
+        shot = client_capture(geometry)
+        if shot is not None and shot.shape[:2] == (height, width) and wanted(shot):
+            break
+        time.sleep(0.3)
+    if shots and shot is not None:
+        save_png(shot, os.path.join(shots, f"{name}.png"))
+    return shot
 
 
 def run_buttons(exe, wine_run, tool, shots):
@@ -270,16 +291,7 @@ def play_buttons(window, trace_path, shots):
     place = {n: p for n, (_, _, p) in frames.items()}
 
     def capture(step, wanted):
-        """A capture once `wanted` holds of it (a frame may still be on its way), or the last one."""
-        shot = None
-        for _ in range(20):
-            shot = client_capture(geometry)
-            if shot is not None and shot.shape[:2] == (height, width) and wanted(shot):
-                break
-            time.sleep(0.3)
-        if shots and shot is not None:
-            save_png(shot, os.path.join(shots, f"buttons-{step}.png"))
-        return shot
+        return capture_when(geometry, width, height, wanted, shots, f"buttons-{step}")
 
     def shows(shot, name, colour, square=False):
         return near(dominant(shot, place[name], 3 if square else 12, square) or (), colour, 3)
@@ -356,6 +368,89 @@ def play_buttons(window, trace_path, shots):
           f"buttons: the radio row went {radios}")
 
 
+# ---- the mark-up text gallery ------------------------------------------------------------------
+
+MARKUP_FRAMES = ("container", "markup", "bullet-1", "bullet-2", "image", "link-1")
+BULLET, PICTURE = 192402, 192403
+LINK_RGB, HOVER_RGB = rgb(0xFF64BEEB), rgb(0xFF78D2FF)
+LINK_ID = 12
+
+
+def string_files(exe):
+    """The generator's string files of language 0 beside the build's program: (id, path)."""
+    folder = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(exe))), "content", "strings", "0")
+    return [(int(n[:-4]), os.path.join(folder, n)) for n in sorted(os.listdir(folder)) if n.endswith(".str")]
+
+
+def run_markup(exe, wine_run, tool, shots):
+    with tempfile.TemporaryDirectory() as folder:
+        # The sample is the literal parameter of a string-file text.
+        if not import_art(wine_run, tool, folder, string_files(exe)):
+            return
+        program, trace_path = start(exe, wine_run, "markup", folder)
+        try:
+            window = find_window(program, 60)
+            ready = window and wait_for(lambda: all(f in layout(read(trace_path)) for f in MARKUP_FRAMES), 30)
+            if not ready:
+                print("\n".join(line for line in read(trace_path).splitlines() if "UiCtlGallery" in line
+                                 or "rror" in line)[-3000:])
+            if check(ready, "markup: no window with the text's bullets, picture and link laid out"):
+                play_markup(window, trace_path, shots)
+                xdotool("key", "--window", window, "alt+F4")
+            program.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            program.kill()
+
+
+def play_markup(window, trace_path, shots):
+    frames = layout(read(trace_path))
+    place = {n: p for n, (_, _, p) in frames.items()}
+    _, geometry = xdotool("getwindowgeometry", window)
+    size = re.search(r"Geometry: (\d+)x(\d+)", geometry)
+    width, height = int(size[1]), int(size[2])
+    xdotool("windowfocus", "--sync", window)
+
+    def capture(step, wanted):
+        return capture_when(geometry, width, height, wanted, shots, f"markup-{step}")
+
+    def has(shot, name, colour, inset=0):
+        top, bottom, left, right = box(place[name], shot.shape[1], shot.shape[0], inset)
+        area = shot[top:bottom, left:right].reshape(-1, 3)
+        return any(near(tuple(int(v) for v in pixel), colour, 3) for pixel in area)
+
+    def move(name):
+        x, y = pixel_centre(place[name], width, height) if name else (5, 5)
+        xdotool("mousemove", "--window", window, str(x), str(y))
+        time.sleep(0.3)
+
+    def shows_art(s, name, colour):
+        found = dominant(s, place[name], 3)
+        return found is not None and near(found, colour, 3)
+
+    art_shown = {"bullet-1": art(BULLET, 0), "bullet-2": art(BULLET, 0), "image": art(PICTURE, 0)}
+    move(None)
+    shot = capture("rest", lambda s: all(shows_art(s, n, c) for n, c in art_shown.items()) and has(s, "link-1", LINK_RGB))
+
+    for name, colour in art_shown.items():
+        found = dominant(shot, place[name], 3)
+        check(found is not None and near(found, colour, 3), f"markup: {name} shows {found}, not the art's {colour}")
+    check(has(shot, "link-1", LINK_RGB), f"markup: no pixel of the link colour {LINK_RGB} under the link")
+    check(not has(shot, "link-1", HOVER_RGB), "markup: the link shows its hover colour at rest")
+    top, bottom, left, right = box(place["markup"], width, height, 0)
+    white = int((shot[top:bottom, left:right] >= 0xF0).all(axis=2).sum())
+    print(f"markup: {white} white glyph pixels in the text")
+    check(white > 50, f"markup: only {white} white pixels inside the text")
+
+    move("link-1")
+    shot = capture("hover", lambda s: has(s, "link-1", HOVER_RGB))
+    check(has(shot, "link-1", HOVER_RGB), f"markup: no pixel of the hover colour {HOVER_RGB} under the hovered link")
+    xdotool("click", "1")
+    markup = frames["markup"][0]
+    clicked = re.compile(rf"UiCtlGallery: frame \d+ notified by frame {markup} child 1 code 7 value {LINK_ID}\b")
+    check(wait_for(lambda: clicked.search(read(trace_path)), 10),
+          f"markup: no notification 7 with link {LINK_ID} after the click")
+
+
 def save_png(shot, path):
     height, width = shot.shape[:2]
     ppm = b"P6 %d %d 255\n" % (width, height) + shot.tobytes()
@@ -364,6 +459,7 @@ def save_png(shot, path):
 
 def main():
     exe, wine_run, tool = sys.argv[1], sys.argv[2], sys.argv[3]
+    # "markup" only when named: its sample waits for the UI's start to decode texts.
     chosen = sys.argv[4:] or sorted(list(GALLERIES) + ["buttons"])
     shots = os.environ.get("OV_CTL_SHOTS")
     if shots:
@@ -371,6 +467,9 @@ def main():
     for name in chosen:
         if name == "buttons":
             run_buttons(exe, wine_run, tool, shots)
+            continue
+        if name == "markup":
+            run_markup(exe, wine_run, tool, shots)
             continue
         runner = GALLERIES[name].get("run")
         if runner:

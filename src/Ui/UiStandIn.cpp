@@ -12,6 +12,7 @@
 #include "Client/Communication/CommCli.h"
 #include "Client/Friends/Friend.h"
 #include "Client/Mission/MsCli.h"
+#include "Engine/Controls/CtlTextMlCtl.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Sound/Snd.h"
@@ -31,6 +32,8 @@
 
 namespace IUi {
 constexpr uint32_t FORM_FILE_ID = 96337;
+// The list bullet of mark-up texts.
+constexpr uint32_t BULLET_FILE_ID = 192402;
 
 void UpdateSound(const EvtDispatch *, const void *) {
     SndUpdate();
@@ -59,6 +62,9 @@ int UiInitialize(LogCapture ** startupCapture, const MainStartParams * params) {
     wchar_t forms[FILE_NAME_CHARS];
     FileIdToName(IUi::FORM_FILE_ID, forms);
     FrLoadFormFile(forms);
+    wchar_t bullet[FILE_NAME_CHARS];
+    FileIdToName(IUi::BULLET_FILE_ID, bullet);
+    CtlTextMlInitArt(bullet, {16, 16}, {0, 0}, {16, 16}, {0, 3});
     UiStandInFrameCreate(device);
     // Material effects of archive models; loose models get none.
     ModelEffectsLoad(MDL_EFFECTS_FILE_ID, nullptr);
@@ -113,6 +119,7 @@ void UiShutdown() {
     UiSoundGraphDestroy();
 #endif
     FrShutdown();
+    CtlTextMlInitArt(nullptr, {}, {}, {}, {});
     ModelImpostorsDestroy();
     UiCloseDevice();
     UiContextDestroy();

@@ -59,6 +59,9 @@ ART = {
     134708: (32, 32, nine((32, 32))),                   # compact button, pressed
     134709: (32, 32, nine((32, 32))),                   # compact button
     164469: (512, 32, nine((512, 32))),                 # text panel
+    192402: (16, 16, [(0, 0, 16, 16)]),                 # list bullet of mark-up texts
+    192403: (16, 16, [(0, 0, 16, 16)]),                 # mark-up image, first
+    192404: (16, 16, [(0, 0, 16, 16)]),                 # mark-up image, second
     195338: (32, 32, nine((32, 32))),                   # default button, pressed
 }
 

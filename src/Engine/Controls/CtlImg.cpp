@@ -108,8 +108,11 @@ void Draw(const FrameMsg * msg, const FrContentRecord & record) {
         return;
     const CPlaced placed = Place(state, msg->style, record.width, record.height);
     state.imageRect = placed.image;
+    // A material is drawn as it is; a texture is blended.
     HandleRec * texture = state.texture;
-    HGrMaterial material = GrMaterialCreate(1, &texture, &BLENDED, nullptr, nullptr, nullptr, 0, 0);
+    HGrMaterial material = GrMaterialIsHandle(texture)
+                               ? HandleDuplicate(texture)
+                               : GrMaterialCreate(1, &texture, &BLENDED, nullptr, nullptr, nullptr, 0, 0);
     HandleRec * model = nullptr;
     FrDrawQuad(msg->frame, placed.quad, material, placed.uvStart, placed.uvEnd, LAYER_IMAGE, &model);
     HandleClose(material);

@@ -3,6 +3,7 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/Ctl.h"
 #include "Engine/Controls/CtlState.h"
+#include "Engine/Controls/CtlTextModels.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/Gr/GrModel.h"
@@ -45,12 +46,6 @@ uint32_t LayoutFlags(uint32_t style) {
     return flags;
 }
 
-void ReleaseModels(CState & state) {
-    for (HandleRec * model : state.models)
-        HandleClose(model);
-    state.models.clear();
-}
-
 void RequestText(FrameId frame, const CState & state, uint32_t key) {
     FrSetText(frame, reinterpret_cast<const uint16_t *>(state.text.c_str()), key);
 }
@@ -74,7 +69,7 @@ void Create(const FrameMsg * msg, uintptr_t param) {
 
 void Destroy(const FrameMsg * msg) {
     CState & state = StateOf(msg);
-    ReleaseModels(state);
+    CtlReleaseTextModels(&state.models);
     CtlStateDestroy<CState>(msg);
 }
 
@@ -109,12 +104,7 @@ void Draw(const FrameMsg * msg, const FrContentRecord & record) {
         FrDrawTextRecord(msg->frame, text, LAYER_TEXT);
         return;
     }
-    ReleaseModels(state);
-    FrDrawTextToLayer(msg->frame, text, &state.models);
-    for (HandleRec * model : state.models)
-        GrModelSetColor(model, state.modelColor);
-    if (!state.models.empty())
-        FrAddLayerRecords(msg->frame, LAYER_TEXT, uint32_t(state.models.size()), state.models.data());
+    CtlDrawTextModels(msg->frame, text, LAYER_TEXT, &state.models, state.modelColor);
 }
 
 void Measure(const FrameMsg * msg, const FrMeasureRecord & record) {
@@ -151,8 +141,7 @@ void Command(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         if (color == state.modelColor)
             break;
         state.modelColor = color;
-        for (HandleRec * model : state.models)
-            GrModelSetColor(model, color);
+        CtlTintTextModels(state.models, color);
         break;
     }
     case CTL_TEXT_SET_COLOR: {

@@ -7,12 +7,19 @@
 #include "Engine/Gr/GrTexture.h"
 
 namespace ICtlTextMl {
-namespace {
 
-constexpr uint32_t TEXTURE_LOAD_FLAGS = 0x30;
-constexpr uint32_t TEXTURE_OP = 7;
-constexpr uint32_t IMAGE_TEXTURE_FLAGS = 0x19A;
-constexpr uint32_t MATERIAL_FLAGS = 0x3E0;
+HandleRec * TextureMaterial(const wchar_t name[], uint32_t textureFlags) {
+    constexpr uint32_t TEXTURE_LOAD_FLAGS = 0x30;
+    constexpr uint32_t TEXTURE_OP = 7;
+    constexpr uint32_t MATERIAL_FLAGS = 0x3E0;
+    HandleRec * texture = GrTextureLoad(name, TEXTURE_LOAD_FLAGS);
+    HandleRec * material = GrMaterialCreate(1, &texture, &TEXTURE_OP, &textureFlags, nullptr, nullptr, MATERIAL_FLAGS, 0);
+    HandleClose(texture);
+    ASSERT(material);
+    return material;
+}
+
+namespace {
 
 bool Positive(const float pair[2]) {
     return pair[0] > 0 && pair[1] > 0;
@@ -23,17 +30,11 @@ void Copy(float to[2], const float from[2]) {
     to[1] = from[1];
 }
 
-// The material of an archive file's texture; a missing or bad file shows the core's placeholder.
+// The material of an archive file's texture.
 HandleRec * FileMaterial(uint32_t fileId) {
     wchar_t name[FILE_NAME_CHARS];
     FileIdToName(fileId, name);
-    HandleRec * texture = GrTextureLoad(name, TEXTURE_LOAD_FLAGS);
-    const uint32_t op = TEXTURE_OP;
-    const uint32_t flags = IMAGE_TEXTURE_FLAGS;
-    HandleRec * material = GrMaterialCreate(1, &texture, &op, &flags, nullptr, nullptr, MATERIAL_FLAGS, 0);
-    HandleClose(texture);
-    ASSERT(material);
-    return material;
+    return TextureMaterial(name, IMAGE_TEXTURE_FLAGS);
 }
 
 } // namespace

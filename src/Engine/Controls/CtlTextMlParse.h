@@ -4,7 +4,15 @@
 
 #include <cstdint>
 
+struct HandleRec;
+
 namespace ICtlTextMl {
+
+// Texture flags of the materials of images and of the bullet art.
+constexpr uint32_t IMAGE_TEXTURE_FLAGS = 0x19A;
+constexpr uint32_t BULLET_TEXTURE_FLAGS = 0x12;
+// The material of a named texture; a missing or bad file shows the core's placeholder (logged).
+HandleRec * TextureMaterial(const wchar_t name[], uint32_t textureFlags);
 
 // Tags (codes), parameter names (parameter numbers), alignments and named colours (ARGB).
 const TokenTable & TagTable();

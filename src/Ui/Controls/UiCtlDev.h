@@ -11,4 +11,7 @@ void UiDevTracePlacement(const char owner[], FrameId frame);
 void UiDevTraceNotify(const char owner[], FrameId frame, const FrNotify & notify);
 // The record's rectangle in one colour (ARGB), tinted by the frame's alpha.
 void UiDevDrawSolid(FrameId frame, const FrBackgroundRecord & record, uint32_t argb);
+// A development archive holds no font files: galleries show texts in the built-in font, through
+// a font number and a text style above the game's, (re)registered by each call.
+uint32_t UiDevTextStyle();
 #endif

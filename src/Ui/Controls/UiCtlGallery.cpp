@@ -4,6 +4,7 @@
 #ifdef OV_DEV
 #include "Ui/Controls/UiCtlGalleryButtons.h"
 #include "Ui/Controls/UiCtlGalleryFocus.h"
+#include "Ui/Controls/UiCtlGalleryMarkup.h"
 #include "Ui/Controls/UiCtlGalleryScroll.h"
 #include "Base/rtl/Log.h"
 
@@ -21,6 +22,7 @@ constexpr CGallery GALLERIES[] = {
     {L"focus", UiCtlGalleryFocusCreate},
     {L"buttons", UiCtlGalleryButtonsCreate},
     {L"scroll", UiCtlGalleryScrollCreate},
+    {L"markup", UiCtlGalleryMarkupCreate},
 };
 
 } // namespace

@@ -14,13 +14,11 @@
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlText.h"
 #include "Base/rtl/File.h"
-#include "Const/ConstFont.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Gr/GrTexture.h"
 
 #include <iterator>
-#include <set>
 #include <string>
 
 namespace IUiCtlGalleryButtons {
@@ -61,10 +59,6 @@ constexpr CControl CONTROLS[] = {
     {"image", Kind::IMAGE, CTL_IMG_LETTERBOX, nullptr, {300, 20}, {160, 120}},
 };
 constexpr uint32_t RADIO_FIRST = 10, RADIO_COUNT = 3;
-// A development archive holds no font files: the text shows in the built-in font, through a
-// font number and a text style above the game's.
-constexpr uint32_t DEV_FONT = 30, DEV_STYLE = 30;
-constexpr uint32_t DEV_FONT_SIZE[2] = {18, 21};
 constexpr Vec2     PICTURE_SIZE{128, 32};
 
 // Over each control: its placement in the trace.
@@ -81,15 +75,6 @@ FrameProc ProcOf(Kind kind) {
     case Kind::TEXT: return UiCtlTextProc;
     default: return CtlImgProc;
     }
-}
-
-void RegisterDevFont() {
-    std::set<std::pair<uint32_t, uint32_t>> lists;
-    for (uint32_t i = 0; i < CONST_FONTS; ++i)
-        lists.insert({ConstGetFont(i)->family, ConstGetFont(i)->style});
-    for (const auto & [fontSet, sizeStep] : lists)
-        FrSetFontEntry(fontSet, sizeStep, DEV_FONT, 0, DEV_FONT_SIZE, 0, nullptr, nullptr);
-    FrDefineTextStyle(DEV_STYLE, DEV_FONT, 0, 0xFFFFFFFF, nullptr);
 }
 
 // The check-box sheet, letterboxed.
@@ -112,7 +97,7 @@ public:
             FrAttachProc(frame, TraceProc, 0);
             LogPrintA(0, "%s: %s is frame %u, colour %08X", TRACE, c.name, frame, 0u);
             if (c.kind == Kind::TEXT) {
-                FrSetTextStyle(frame, DEV_STYLE);
+                FrSetTextStyle(frame, UiDevTextStyle());
                 CtlTextSetTextAlt(frame, c.caption);
             }
             else if (c.kind == Kind::IMAGE)
@@ -149,7 +134,6 @@ public:
 
 void UiCtlGalleryButtonsCreate() {
     using namespace IUiCtlGalleryButtons;
-    RegisterDevFont();
     const FrameId gallery = FrCreate(0, CTL_STYLE_POPUP, 0, CtlInstance<CButtonGallery>, 0, nullptr);
     LogPrintA(0, "%s: container is frame %u, colour %08X", TRACE, gallery, BACKDROP_ARGB);
     const float halfWidth = GALLERY_SIZE.x / 2, halfHeight = GALLERY_SIZE.y / 2;
