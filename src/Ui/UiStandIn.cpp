@@ -1,8 +1,8 @@
-// Stands in for the UI shell until it is built: records calls; creates the game device, starts
-// the frames with a full-screen frame of stand-in content (and the demo or a control gallery
-// when asked), applies the cap as asked, gives the sound the game window and its per-frame
-// update, and starts and ends the friends list and the mission client's game, as the UI's start
-// and end will.
+// Stands in for the UI shell until it is built: records calls; creates the UI context first and
+// destroys it last, creates the game device, starts the frames with a full-screen frame of
+// stand-in content (and the demo or a control gallery when asked), applies the cap as asked,
+// gives the sound the game window and its per-frame update, and starts and ends the friends list
+// and the mission client's game, as the UI's start and end will.
 #include "Ui/Ui.h"
 #include "App/MainDev.h"
 #include "App/MainStartParams.h"
@@ -18,6 +18,7 @@
 #include "Engine/Frame/Frame.h"
 #include "Engine/Model/MdlImpostor.h"
 #include "Engine/Model/MdlTex.h"
+#include "Ui/UiContext.h"
 #include "Ui/UiDemo.h"
 #include "Ui/Controls/UiCtlGallery.h"
 #include "Ui/UiDevice.h"
@@ -38,6 +39,7 @@ void UpdateSound(const EvtDispatch *, const void *) {
 
 int UiInitialize(LogCapture ** startupCapture, const MainStartParams * params) {
     LogPrintA(0, "UiInitialize(%p, %p)", static_cast<void *>(startupCapture), static_cast<const void *>(params));
+    UiContextCreate();
     HGrDevice device = nullptr;
     if (!UiCreateDevice(&device, params && params->keyChordHeld)) {
         LogPrintA(LOG_LEVEL_ERROR, "No graphics device could be created");
@@ -107,6 +109,7 @@ void UiShutdown() {
     FrShutdown();
     ModelImpostorsDestroy();
     UiCloseDevice();
+    UiContextDestroy();
 }
 
 void UiLimitFrameRate(uint32_t fps) {

@@ -142,6 +142,12 @@ TEST_F(MainAppTest, StartAndQuitBringTheNeighboursUpAndDownInOrder) {
     const std::vector<std::string> start = {
         "CpsLoadData()",
         "UiInitialize",
+        // The UI context first of all.
+        "GmContextInit()",
+        "GmHelpGuideInit()",
+        "AtnContextCreate()",
+        "GuildContextCreate()",
+        "ObContextCreate()",
         "FrInitialize",
         "SndLoadCategories(0x102af57)",
         "SndLoadReverbs(0x102af56)",
@@ -164,7 +170,7 @@ TEST_F(MainAppTest, StartAndQuitBringTheNeighboursUpAndDownInOrder) {
     g_calls.clear();
     Quit(context);
     const std::vector<std::string> quit = {
-        "UiShutdown()", "agent 7 event 1", "CpsShutdown()", "SndShutdown()",
+        "UiShutdown()", "GmContextDestroy()", "agent 7 event 1", "CpsShutdown()", "SndShutdown()",
     };
     EXPECT_EQ(g_calls, quit);
 }
@@ -405,7 +411,9 @@ TEST_F(MainAppTest, StartUpEndsWhenNoGraphicsDeviceCanBeMade) {
     LogAddHandler(collectErrors);
     EvtContext * context = Start();
     LogRemoveHandler(collectErrors);
-    const std::vector<std::string> start = {"CpsLoadData()", "UiInitialize"};
+    const std::vector<std::string> start = {"CpsLoadData()",       "UiInitialize",        "GmContextInit()",
+                                            "GmHelpGuideInit()",   "AtnContextCreate()", "GuildContextCreate()",
+                                            "ObContextCreate()"};
     EXPECT_EQ(g_calls, start) << "nothing after the UI";
     const std::vector<std::string> expected = {"No graphics device could be created",
                                                "Start-up ended: the user interface could not start"};
