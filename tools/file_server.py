@@ -34,6 +34,7 @@ import socket
 import struct
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 import zlib
@@ -140,7 +141,14 @@ def compress_set(out, files, compressor, previous):
         target = os.path.abspath(os.path.join(out, packed_name(file_id, prev)))
         command += [windows_path(source), reference if reference == "-" else windows_path(reference),
                     windows_path(target)]
-    subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+    # Its errors go through a file, not an inherited or read pipe: a Wine session the tool starts
+    # would keep a pipe open long after the tool ends.
+    with tempfile.TemporaryFile() as errors:
+        code = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=errors).returncode
+        if code != 0:
+            errors.seek(0)
+            sys.stderr.write(errors.read().decode(errors="replace"))
+            raise subprocess.CalledProcessError(code, command)
     return [[file_id, prev] for file_id, prev, _, _ in jobs]
 
 

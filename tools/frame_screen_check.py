@@ -75,8 +75,9 @@ def check_picture(what, shot, traced):
             expected[top:bottom, left:right] = (rgb(colour) + below + 1) // 2
         else:
             expected[top:bottom, left:right] = rgb(colour)
-        slack[max(top - 1, 0):top + 1, left:right] = True
-        slack[max(bottom - 1, 0):bottom + 1, left:right] = True
+        # An edge on a half pixel may fall either way, so may the corner pixel beyond both edges.
+        slack[max(top - 1, 0):top + 1, max(left - 1, 0):right + 1] = True
+        slack[max(bottom - 1, 0):bottom + 1, max(left - 1, 0):right + 1] = True
         slack[top:bottom, max(left - 1, 0):left + 1] = True
         slack[top:bottom, max(right - 1, 0):right + 1] = True
     for x0, y0, x1, y1 in lines:

@@ -36,7 +36,8 @@ RATE = 44100
 # (catalogue model, the sound name its first sequence fires); the picture box's sound belongs to
 # its second sequence, which the view does not play.
 CASES = [("skinned_strip", "Rattle")]
-FRAMES = 120
+# Long enough that a voice started late on a busy machine still plays out before the end.
+FRAMES = 360
 MIN_MATCH = 0.9
 SIDE_MS, SIDE_LIMIT = 20, 0.5
 EARLY_MS, LATE_MS = 50, 50
@@ -99,10 +100,15 @@ def run_case(wine_run, copy, folder, model_id, name, sound_id):
     if not check(len(times) == 3, f"{what}: the trace has only {sorted(times)} of output, play and voice"):
         return
     check(times["voice"] >= times["play"], f"{what}: the voice started before the sound was asked for")
+    asked, voiced = times["play"] - times["output"], times["voice"] - times["output"]
     mix = read_wav(os.path.join(folder, wav))
     if mix is None:
         return
     reference = decode_mp3(os.path.join(folder, "models", f"{sound_id}.mp3"), folder)
+    if not check(voiced + len(reference) / RATE <= len(mix) / RATE,
+                 f"{what}: the voice started at {voiced:.3f} s, too late to be heard whole in a WAV of "
+                 f"{len(mix) / RATE:.3f} s"):
+        return
     best = None
     for channel in range(2):
         c = correlation(mix[:, channel], reference)
@@ -114,9 +120,9 @@ def run_case(wine_run, copy, folder, model_id, name, sound_id):
     side = np.abs(best).copy()
     side[max(0, at - SIDE_MS * RATE // 1000):at + SIDE_MS * RATE // 1000] = 0
     start = at / RATE
-    asked, voiced = times["play"] - times["output"], times["voice"] - times["output"]
     print(f"{what}: correlation {best[at]:.3f} at {start:.3f} s (next best {side.max():.3f}), "
-          f"asked for at {asked:.3f} s, voice started at {voiced:.3f} s")
+          f"asked for at {asked:.3f} s, voice started at {voiced:.3f} s, sound of {len(reference) / RATE:.3f} s "
+          f"in a WAV of {len(mix) / RATE:.3f} s")
     check(best[at] >= MIN_MATCH, f"{what}: best correlation {best[at]:.3f}")
     check(side.max() < SIDE_LIMIT, f"{what}: a second match of {side.max():.3f}")
     check(voiced - EARLY_MS / 1000 <= start <= voiced + LATE_MS / 1000,

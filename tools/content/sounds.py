@@ -316,8 +316,8 @@ def model_sound(name):
 def write_sounds(out):
     folder = os.path.join(out, "sounds")
     os.makedirs(folder, exist_ok=True)
-    for name, spec in SOUNDS.items():
-        write_if_changed(os.path.join(folder, name), mp3_bytes(*spec))
+    for name, shape in SOUNDS.items():
+        write_if_changed(os.path.join(folder, name), mp3_bytes(*shape))
 
 
 # Sound scripts beside the sounds they play (a script named by a disk path finds its strings in

@@ -158,9 +158,11 @@ void Tick(const FrameMsg * msg, CtlScrollState & state, float seconds) {
         FrUnsubscribeMessage(msg->frame, FR_MSG_TICK);
         return;
     }
-    const float before = Ease(anim->elapsed);
+    // Each tick moves by the rounded total so far less the rounded total before, so the steps add
+    // up to the request at any frame rate (rounded one by one, small steps would all round away).
+    const int64_t before = MathRoundToInt(Ease(anim->elapsed) * float(anim->total));
     anim->elapsed = std::min(anim->elapsed + seconds, ANIM_SECONDS);
-    const int64_t moved = MathRoundToInt((Ease(anim->elapsed) - before) * float(anim->total));
+    const int64_t moved = MathRoundToInt(Ease(anim->elapsed) * float(anim->total)) - before;
     const int64_t target = std::clamp<int64_t>(state.position + moved, INT32_MIN, INT32_MAX);
     const int32_t position = Clamp(int32_t(target), state.page, state.min, state.max);
     if (anim->elapsed >= ANIM_SECONDS)

@@ -150,6 +150,12 @@ TEST_F(CtlScroll, AnimatedScrollEasesOverAQuarterSecond) {
     EXPECT_EQ(Steps({"animate -300", "tick 300", "pos"}), (Lines{"10 0", "pos 0"}));
     EXPECT_EQ(Steps({"animate 100", "tick 50", "down 0 6 100", "up 0 6 100", "tick 50", "tick 50", "pos"}),
               (Lines{"10 36", "8 0", "pos 36"}));
+    // At a thousand frames a second the steps still add up to the request, either way.
+    for (const int32_t n : {32, -32, 7}) {
+        Setup(m_bar, 0, 999, 10, 500);
+        EXPECT_EQ(Steps({"animate " + std::to_string(n), "ticks 1 300", "pos"}).back(),
+                  "pos " + std::to_string(500 + n)) << n;
+    }
 }
 
 // A parent that does not write the position back sees no lasting effect.
