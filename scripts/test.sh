@@ -86,12 +86,14 @@ export DISPLAY=:$(head -n1 "$scratch/display")
 /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true   # no session left from a run without the display
 scripts/wine-run cmd /c exit >/dev/null 2>&1 || true   # create the prefix before tests start
 # One Windows program waits (on a pipe nobody writes) for the whole run, so the Wine session and
-# its system processes live as long as the run: started again by a test's program, they would hold
-# that test's output pipe open and CTest would wait for them until the test's timeout.
+# its system processes live as long as the run, and the desktop process starts here: started by a
+# test's program, any of them would hold that test's output pipe open until the session ends, and
+# CTest or a check waiting for the output would wait for them until its timeout.
 mkfifo "$scratch/keep"
 exec 9<>"$scratch/keep"
 scripts/wine-run cmd /c "set /p wait=" <&9 >/dev/null 2>&1 &
 exec 9>&-
+scripts/wine-run rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1 || true
 
 # Runs one build's tests. A test that fails is run once more, alone, after the others: a
 # machine-wide stall of a busy CI host should not refuse a run, but each such test is named

@@ -64,9 +64,11 @@ TEST_F(CtlBtnDraw, FlashingCaptionBlinksOnEveryOtherTick) {
 TEST_F(CtlBtnDraw, DecodedCaption) {
     CCtlTextStrings strings;
     const FrameId button = Button();
+    CCtlTextStrings::HoldFiles(true);
     CtlBtnSetText(button, reinterpret_cast<const wchar_t *>(TextEncodeId(3000)));
     Step();
     EXPECT_FALSE(CaptionDrawn(button)) << "nothing before the text is decoded";
+    CCtlTextStrings::HoldFiles(false);
     ASSERT_TRUE(CCtlTextStrings::TickUntil([&] {
         Step();
         return CaptionDrawn(button);

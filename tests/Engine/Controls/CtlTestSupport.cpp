@@ -8,6 +8,7 @@
 
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Prop.h"
+#include "Text/TextCache.h"
 #include "Text/TextContext.h"
 #include "Text/TextDecode.h"
 
@@ -111,6 +112,10 @@ bool CCtlTextStrings::TickUntil(const std::function<bool()> & done) {
         TextCacheTick(16);
     }
     return done();
+}
+
+void CCtlTextStrings::HoldFiles(bool held) {
+    TextCacheSetCompleteCheck(held ? +[](HFile) { return false; } : nullptr);
 }
 
 bool CtlReadQuad(FrameId frame, uint32_t layer, CtlDrawnQuad * quad) {

@@ -34,6 +34,9 @@ public:
 
     // Ticks the string cache until `done` or a few seconds passed; false when it never was.
     static bool TickUntil(const std::function<bool()> & done);
+    // While held, the string files count as still arriving, so no text is decoded inside the call
+    // that asks for it (a file read in the background may otherwise have finished by then).
+    static void HoldFiles(bool held);
 
 private:
     std::vector<std::wstring>     m_paths;

@@ -189,10 +189,12 @@ TEST_F(CtlTextBtnText, PlainRunsAreCut) {
 
 TEST_F(CtlTextBtnText, EncodedTextShownOnceDecoded) {
     const std::wstring encoded = reinterpret_cast<const wchar_t *>(TextEncodeId(3010));
+    CCtlTextStrings::HoldFiles(true);
     const FrameId button = Button(0, encoded.c_str());
     EXPECT_EQ(CtlTextBtnGetTextLength(button), 0u);
     EXPECT_EQ(Copy(button), L"");
     EXPECT_EQ(FrMeasure(button, {0, 0}).x, 0);
+    CCtlTextStrings::HoldFiles(false);
     ASSERT_TRUE(CCtlTextStrings::TickUntil([&] { return CtlTextBtnGetTextLength(button) != 0; }));
     EXPECT_EQ(Copy(button), L"#3010");
     EXPECT_EQ(g_notes, std::vector<std::string>{"8 0 0"});

@@ -137,6 +137,7 @@ protected:
 
 TEST_F(CtlTextMlCtl, ShownOnceDecoded) {
     const std::wstring encoded = Encoded(L"Plain words");
+    CCtlTextStrings::HoldFiles(true);
     const FrameId control = Control(0, encoded.c_str());
     Step();
     EXPECT_TRUE(g_notes.empty());
@@ -146,6 +147,7 @@ TEST_F(CtlTextMlCtl, ShownOnceDecoded) {
     std::wstring source;
     CtlTextMlSendMsg74(control, &source);
     EXPECT_EQ(source, encoded);
+    CCtlTextStrings::HoldFiles(false);
 
     ASSERT_TRUE(Arrive(0));
     EXPECT_EQ(g_notes, std::vector<std::string>{"9 0"});

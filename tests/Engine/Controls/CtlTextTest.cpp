@@ -81,12 +81,14 @@ protected:
 TEST_F(CtlText, ShownOnceDecoded) {
     const FrameId text = Text();
     const std::wstring encoded = reinterpret_cast<const wchar_t *>(TextEncodeId(SOME_TEXT));
+    CCtlTextStrings::HoldFiles(true);
     CtlTextSetText(text, encoded.c_str());
     EXPECT_EQ(Shown(text), L"");
     EXPECT_EQ(AsSet(text), encoded);
     EXPECT_EQ(FrMeasure(text, {0, 0}).y, 0);
     Step();
     EXPECT_EQ(Models(text), 0u);
+    CCtlTextStrings::HoldFiles(false);
 
     ASSERT_TRUE(CCtlTextStrings::TickUntil([&] { return !Shown(text).empty(); }));
     EXPECT_EQ(Shown(text), L"#3000");
@@ -113,8 +115,10 @@ TEST_F(CtlText, ShownAsGivenSurvivesDisplayChanges) {
     EXPECT_EQ(Shown(text), L"Given");
     EXPECT_EQ(FrTestPendingTexts(), 0u);
     // A decode asked for before stays away once a text was given.
+    CCtlTextStrings::HoldFiles(true);
     CtlTextSetText(text, reinterpret_cast<const wchar_t *>(TextEncodeId(SOME_TEXT + 1)));
     CtlTextSetTextAlt(text, L"Later");
+    CCtlTextStrings::HoldFiles(false);
     CCtlTextStrings::TickUntil([] { return FrTestPendingTexts() == 0; });
     EXPECT_EQ(Shown(text), L"Later");
     EXPECT_TRUE(g_notes.empty());
