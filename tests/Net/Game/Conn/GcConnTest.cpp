@@ -27,6 +27,12 @@ protected:
     }
 };
 
+// The address tools/pending_listener.py gives, where a connect stays pending; empty without it.
+std::wstring PendingServer() {
+    const char * port = std::getenv("OV_PENDING_PORT");
+    return port ? L"127.0.0.1:" + std::wstring(port, port + std::strlen(port)) : std::wstring();
+}
+
 } // namespace
 
 TEST_F(GcConnections, WithoutAListenerTheFailureIsPostedOnceAfterOneRetry) {
@@ -45,9 +51,12 @@ TEST_F(GcConnections, WithoutAListenerTheFailureIsPostedOnceAfterOneRetry) {
 }
 
 TEST_F(GcConnections, ASecondConnectWhileOneIsInProgressMakesNoSecondAttempt) {
-    // 192.0.2.0/24 is never routed, so the first attempt is still pending when the
-    // second request arrives, however slowly the machine runs.
-    ASSERT_EQ(GcConnSetFixedAuthServer(L"192.0.2.1:6112"), 1);
+    // The first attempt is still pending when the second request arrives, however slowly the
+    // machine runs.
+    const std::wstring pending = PendingServer();
+    if (pending.empty())
+        GTEST_SKIP() << "run through tools/pending_listener.py";
+    ASSERT_EQ(GcConnSetFixedAuthServer(pending.c_str()), 1);
     GcConnConnect(0, nullptr);
     GcConnConnect(0, nullptr);
     GcConnConnectAuth();
@@ -59,8 +68,10 @@ TEST_F(GcConnections, ASecondConnectWhileOneIsInProgressMakesNoSecondAttempt) {
 }
 
 TEST_F(GcConnections, ShutDownWithAConnectPendingEndsIdle) {
-    // 192.0.2.0/24 is never routed: the connect stays pending until aborted.
-    ASSERT_EQ(GcConnSetFixedAuthServer(L"192.0.2.1:6112"), 1);
+    const std::wstring pending = PendingServer();
+    if (pending.empty())
+        GTEST_SKIP() << "run through tools/pending_listener.py";
+    ASSERT_EQ(GcConnSetFixedAuthServer(pending.c_str()), 1);
     GcConnConnect(0, nullptr);
     EXPECT_EQ(GcConnTestLive(), 1u);
     GcConnShutdown();
@@ -71,8 +82,11 @@ TEST_F(GcConnections, ShutDownWithAConnectPendingEndsIdle) {
 
 TEST_F(GcConnections, ClosingAPendingConnectFailsItOnceWithoutRetrying) {
     CExeLogCollector log;
+    const char * port = std::getenv("OV_PENDING_PORT");
+    if (!port)
+        GTEST_SKIP() << "run through tools/pending_listener.py";
     NetAddress address{};
-    ASSERT_EQ(ExeAddrParse(&address, L"192.0.2.1", 6112), 1);
+    ASSERT_EQ(ExeAddrParse(&address, L"127.0.0.1", uint16_t(std::atoi(port))), 1);
     GcConnOpenGame(GC_KIND_GAME, &address, nullptr, 0);
     EXPECT_EQ(GcConnTestLive(), 1u);
     GcConnClose(GC_KIND_GAME);
