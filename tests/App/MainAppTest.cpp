@@ -4,6 +4,9 @@
 #include "App/Param.h"
 #include "App/PrApi.h"
 #include "App/PrApiState.h"
+#include "AgentView/CpsData.h"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/InText.h"
 #include "Base/rtl/Log.h"
@@ -24,6 +27,8 @@
 #include "Net/Game/Download/Dn.h"
 #include "Os/OsReg.h"
 #include "Support/TestAssert.h"
+#include "Support/TestFolder.h"
+#include "Support/TestLog.h"
 #include "Text/TextContext.h"
 
 #include <cstring>
@@ -87,8 +92,18 @@ protected:
         ParamTestReset();
         PrefTestReset();
         PrefLoad();
-        // No data archive and no file servers here: the downloader stays off (-devnodownload).
+        // No file servers here: the downloader stays off (-devnodownload). The archive holds a
+        // composite data file without races or records.
         DnEnable(false);
+        uint32_t error = 0;
+        m_archive = FileOpenArchive(m_folder.Path(L"Ov.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr);
+        ASSERT_NE(m_archive, nullptr) << error;
+        FileSetDefaultArchive(m_archive);
+        HFile composites = FileOpenId(CPS_DATA_FILE, FILE_OPEN_WRITE, &error);
+        ASSERT_NE(composites, nullptr) << error;
+        const uint8_t noRaces = 0;
+        EXPECT_TRUE(FileWrite(composites, &noRaces, 1));
+        HandleClose(composites);
         g_calls.clear();
         SndDevSetCallTrace(true);
         g_refuseDevice = false;
@@ -105,6 +120,9 @@ protected:
         PrefTestReset();
         ParamTestReset();
         EvtTestResetQuit();
+        FileSetDefaultArchive(nullptr);
+        if (m_archive)
+            HandleClose(m_archive);
     }
 
     // Creates the application context with a start record and runs its start event.
@@ -132,7 +150,9 @@ protected:
         EXPECT_EQ(Tick(context), 0);
     }
 
-    uint32_t m_now = 0;
+    uint32_t    m_now = 0;
+    CTestFolder m_folder{"mainapp"};
+    HArchive    m_archive = nullptr;
 };
 
 } // namespace
@@ -140,7 +160,6 @@ protected:
 TEST_F(MainAppTest, StartAndQuitBringTheNeighboursUpAndDownInOrder) {
     EvtContext * context = Start();
     const std::vector<std::string> start = {
-        "CpsLoadData()",
         "UiInitialize",
         "FrInitialize",
         "SndLoadCategories(0x102af57)",
@@ -405,10 +424,21 @@ TEST_F(MainAppTest, StartUpEndsWhenNoGraphicsDeviceCanBeMade) {
     LogAddHandler(collectErrors);
     EvtContext * context = Start();
     LogRemoveHandler(collectErrors);
-    const std::vector<std::string> start = {"CpsLoadData()", "UiInitialize"};
+    const std::vector<std::string> start = {"UiInitialize"};
     EXPECT_EQ(g_calls, start) << "nothing after the UI";
     const std::vector<std::string> expected = {"No graphics device could be created",
                                                "Start-up ended: the user interface could not start"};
     EXPECT_EQ(errors, expected);
+    EXPECT_EQ(Tick(context), 0) << "the run quits";
+}
+
+// The composite data file is read before the UI starts: without it start-up ends there.
+TEST_F(MainAppTest, StartUpEndsWithoutTheCompositeDataFile) {
+    ASSERT_TRUE(FileArchiveDelete(nullptr, CPS_DATA_FILE));
+    CTestLogLines log;
+    EvtContext * context = Start();
+    EXPECT_EQ(g_calls, std::vector<std::string>{}) << "nothing after the composite data";
+    ASSERT_FALSE(log.Lines().empty());
+    EXPECT_EQ(log.Lines().back(), "Start-up ended: Failed to open composite data file");
     EXPECT_EQ(Tick(context), 0) << "the run quits";
 }
