@@ -18,14 +18,13 @@ Usage: ctl_screen_check.py <Ov.exe> <wine-run script> [gallery...]
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_util import check, summary  # noqa: E402
+from check_util import check, ov_copy, summary  # noqa: E402
 from frame_input_check import client_capture, read, wait_for  # noqa: E402
 from ov_window_check import find_window, xdotool  # noqa: E402
 
@@ -116,7 +115,7 @@ def last_focus(trace, names):
 
 def run_gallery(exe, wine_run, name, gallery, shots):
     with tempfile.TemporaryDirectory() as folder:
-        shutil.copy(exe, os.path.join(folder, "Ov.exe"))
+        ov_copy(exe, folder)
         trace_path = os.path.join(folder, "t.txt")
         program = subprocess.Popen([wine_run, os.path.join(folder, "Ov.exe"), "-nosound", "-windowed",
                                     "-devnodownload", "-devctls", name, "-devtrace", "t.txt"], cwd=folder,

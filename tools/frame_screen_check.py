@@ -13,7 +13,6 @@ Usage: frame_screen_check.py <Ov.exe> <wine-run script>
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -21,7 +20,7 @@ import tempfile
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_util import check, summary  # noqa: E402
+from check_util import check, ov_copy, summary  # noqa: E402
 from first_frame_check import as_rgb  # noqa: E402
 
 TOLERANCE = 2
@@ -106,7 +105,7 @@ def trace_frames(folder, name):
 def main():
     exe, wine_run = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as folder:
-        shutil.copy(exe, os.path.join(folder, "Ov.exe"))
+        ov_copy(exe, folder)
         run(wine_run, folder, ["-devquitframes", "30", "-devshot", "shot.tga", "-devtrace", "t.txt",
                                "-devrecord", "rec.log"])
         with open(os.path.join(folder, "shot.tga"), "rb") as f:

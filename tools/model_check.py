@@ -20,7 +20,6 @@ catalogue's damage for the expansion must expand or fail as its table says.
 import copy
 import math
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -31,7 +30,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "content"))
 
-from check_util import check, run_writer, summary  # noqa: E402
+from check_util import check, ov_copy, run_writer, summary  # noqa: E402
 import ids  # noqa: E402
 import mesh_check  # noqa: E402
 import model_catalogue as C  # noqa: E402
@@ -247,8 +246,7 @@ def model_shots(wine_run, exe, tool, runs):
         models = os.path.join(folder, "models")
         pairs = [str(i) if k == 0 else f"{os.path.join(models, f'{i}.mdl')}"
                  for i in M.listing(models) for k in (0, 1)]
-        copy = os.path.join(folder, "Ov.exe")
-        shutil.copy(exe, copy)
+        copy = ov_copy(exe, folder)
         run = subprocess.run([wine_run, tool, os.path.join(folder, "Ov.dat"), "import"] + pairs, capture_output=True,
                              text=True, timeout=300)
         if not check(run.returncode == 0, f"importing the catalogue: {run.stderr[-400:]}"):

@@ -7,7 +7,6 @@ right with its two series names in their colours, and the title's text above the
 Usage: perf_overlay_check.py <Ov.exe> <wine-run script>
 """
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -15,7 +14,7 @@ import tempfile
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_util import check, summary  # noqa: E402
+from check_util import check, ov_copy, summary  # noqa: E402
 from first_frame_check import CLEAR, as_rgb  # noqa: E402
 
 GRID = (0x7F, 0x7F, 0x7F)
@@ -61,8 +60,7 @@ def check_overlay(shot):
 def main():
     exe, wine_run = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as folder:
-        copy = os.path.join(folder, "Ov.exe")
-        shutil.copy(exe, copy)
+        copy = ov_copy(exe, folder)
         args = ["-nosound", "-windowed", "-devnodownload", "-devperfhud", "-devquitframes", "30", "-devshot", "shot.tga"]
         code = subprocess.run([wine_run, copy, *args], cwd=folder, stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL, timeout=120).returncode
