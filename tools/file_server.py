@@ -38,7 +38,7 @@ import threading
 import time
 import zlib
 
-from check_util import windows_path
+from check_util import ov_start_files, windows_path
 
 HEADER = struct.Struct("<BBH")
 MANIFEST_BASE = 4097
@@ -108,7 +108,8 @@ def build_content(src, out, version=1, build_file_id=None, build_image=None, com
 
 def build_startup(tables, out, count, build_file_id):
     """A small set for a local run: the first `count` files of the client's start-up list (small
-    deterministic bytes), the program build under build_file_id."""
+    deterministic bytes) and the generated files start-up reads from the archive, the program
+    build under build_file_id."""
     import random
     with open(tables) as f:
         startup = json.load(f)["manifests"][0][:count]
@@ -118,6 +119,9 @@ def build_startup(tables, out, count, build_file_id):
     for base in startup:
         with open(os.path.join(src, str(base)), "wb") as f:
             f.write(bytes(rng.getrandbits(8) for _ in range(rng.randint(64, 4096))))
+    for base, data in ov_start_files().items():
+        with open(os.path.join(src, str(base)), "wb") as f:
+            f.write(data)
     return build_content(src, out, 1, build_file_id)
 
 

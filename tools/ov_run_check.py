@@ -602,8 +602,7 @@ def check_closed_by_the_system(wine_run, exe, failures, what, close, env=None, c
     end it, and checks that the quit sequence ran and saved the preference; the exit code is one of
     codes."""
     folder = os.path.dirname(exe)
-    if os.path.exists(os.path.join(folder, "Ov.dat")):
-        os.remove(os.path.join(folder, "Ov.dat"))
+    ov_write_archive(os.path.join(folder, "Ov.dat"), exe)
     trace = os.path.join(folder, "close.txt")
     if os.path.exists(trace):
         os.remove(trace)

@@ -25,7 +25,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import file_server  # noqa: E402
 import sign_test_files  # noqa: E402
-from check_util import check, summary, windows_path  # noqa: E402
+from check_util import check, ov_start_files, summary, windows_path  # noqa: E402
 
 OWN_BUILD = 379779
 PORT = 6112
@@ -117,6 +117,10 @@ def main():
         for n in range(6):
             with open(os.path.join(src, str(300000 + n)), "wb") as f:
                 f.write(os.urandom(1000 + 100 * n))
+        # The files start-up reads from the archive: fetched with the others by the -image run.
+        for base, data in ov_start_files(exe).items():
+            with open(os.path.join(src, str(base)), "wb") as f:
+                f.write(data)
         play = ["-nosound", "-devlocal", "-devquitframes", "5"]
 
         # No file server: the servers' names (in a domain named on the command line) do not resolve;
