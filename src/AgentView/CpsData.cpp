@@ -6,6 +6,7 @@
 #include "Base/rtl/Log.h"
 #include "Const/ConstChar.h"
 
+#include <array>
 
 namespace ICpsData {
 
@@ -26,59 +27,64 @@ struct CTables {
 
 CTables s_tables;
 
-class CReader {
-public:
-    CReader(const uint8_t * data, size_t size) : m_data(data), m_left(size) {}
-    bool Has(size_t bytes) const { return bytes <= m_left; }
-    size_t Left() const { return m_left; }
-    // The caller checked that the bytes are there.
-    uint32_t Take(size_t bytes) {
-        uint32_t value = 0;
-        for (size_t i = 0; i < bytes; ++i)
-            value |= uint32_t(m_data[i]) << (8 * i);
-        m_data += bytes;
-        m_left -= bytes;
-        return value;
-    }
-    const uint8_t * Here() const { return m_data; }
-    void Skip(size_t bytes) { m_data += bytes, m_left -= bytes; }
+// Drops the tables; their storage stays for the next load, and grows by doubling.
+void Clear(CTables & t) {
+    t.races = 0;
+    t.lists.clear();
+    t.pool.clear();
+    t.records.clear();
+}
 
-private:
-    const uint8_t * m_data;
-    size_t          m_left;
-};
+// Fields a presence mask announces (the baseline processor has no population count).
+constexpr auto FIELD_COUNTS = [] {
+    std::array<uint8_t, CPS_HEADER_PRESENCE + 1> counts{};
+    for (uint32_t mask = 1; mask <= CPS_HEADER_PRESENCE; ++mask)
+        counts[mask] = uint8_t(counts[mask & (mask - 1)] + 1);
+    return counts;
+}();
 
-// Each returns null, or the part of the file in which the data ends.
-const char * ParseLists(CReader & in, CTables & t) {
+uint32_t Read16(const uint8_t * at) {
+    return uint32_t(at[0]) | uint32_t(at[1]) << 8;
+}
+
+uint32_t Read32(const uint8_t * at) {
+    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+}
+
+// Reads the file into the tables in one pass, checking every length against the data first;
+// null, or the part of the file inside which the data ends (*end: where that part begins).
+const char * Parse(const uint8_t * data, size_t size, CTables & t, size_t * end) {
+    if (!size)
+        return "the race count";
+    t.races = data[0];
     t.lists.resize(size_t(t.races) * LISTS_PER_RACE);
+    size_t at = 1;
     for (CListRef & ref : t.lists) {
-        if (!in.Has(2))
+        *end = at;
+        if (size - at < 2)
             return "a list length";
-        const uint32_t length = in.Take(2);
-        if (!in.Has(2 * size_t(length)))
+        const uint32_t length = Read16(data + at);
+        at += 2;
+        if (size - at < 2 * size_t(length))
             return "a list";
         ref.length = uint16_t(length);
         ref.offset = uint32_t(t.pool.size());
-        const uint8_t * ids = in.Here();
-        for (uint32_t i = 0; i < length; ++i)
-            t.pool.push_back(uint16_t(ids[2 * i] | ids[2 * i + 1] << 8));
-        in.Skip(2 * size_t(length));
+        t.pool.resize(t.pool.size() + length);
+        uint16_t * ids = t.pool.data() + ref.offset;
+        for (uint32_t i = 0; i < length; ++i, at += 2)
+            ids[i] = uint16_t(Read16(data + at));
     }
-    return nullptr;
-}
-
-const char * ParseRecords(CReader & in, CTables & t) {
     // One to three bytes after the last record end the section.
-    while (in.Has(4)) {
-        CpsRecord record = {};
-        record.header = in.Take(4);
-        const uint32_t presence = record.header & CPS_HEADER_PRESENCE;
-        if (!in.Has(4 * size_t(__builtin_popcount(presence))))
+    while (size - at >= 4) {
+        *end = at;
+        CpsRecord & record = t.records.emplace_back();
+        record.header = Read32(data + at);
+        at += 4;
+        uint32_t presence = record.header & CPS_HEADER_PRESENCE;
+        if (size - at < 4 * size_t(FIELD_COUNTS[presence]))
             return "the fields of a record";
-        for (uint32_t field = 0; field < CPS_FIELDS; ++field)
-            if (presence >> field & 1)
-                record.fields[field] = in.Take(4);
-        t.records.push_back(record);
+        for (; presence; presence &= presence - 1, at += 4)
+            record.fields[__builtin_ctz(presence)] = Read32(data + at);
     }
     return nullptr;
 }
@@ -95,26 +101,18 @@ bool ValidFileId(uint32_t fileId) {
 
 bool CpsDataParse(const uint8_t * data, size_t size) {
     using namespace ICpsData;
-    s_tables = {};
-    ICpsData::CReader in(data, size);
-    CTables t;
-    const char * cut = "the race count";
-    if (in.Has(1)) {
-        t.races = in.Take(1);
-        cut = ParseLists(in, t);
-        if (!cut)
-            cut = ParseRecords(in, t);
-    }
-    if (cut) {
-        LogPrintA(LOG_LEVEL_ERROR, "Composite data ends inside %s (byte %zu of %zu)", cut, size - in.Left(), size);
+    Clear(s_tables);
+    size_t end = 0;
+    if (const char * cut = Parse(data, size, s_tables, &end)) {
+        Clear(s_tables);
+        LogPrintA(LOG_LEVEL_ERROR, "Composite data ends inside %s (byte %zu of %zu)", cut, end, size);
         return false;
     }
-    s_tables = std::move(t);
     return true;
 }
 
 CpsLoadResult CpsDataLoad(uint32_t fileId) {
-    ICpsData::s_tables = {};
+    ICpsData::Clear(ICpsData::s_tables);
     uint32_t error = 0;
     HFile file = FileOpenId(fileId, FILE_OPEN_READ, &error);
     if (!file) {
