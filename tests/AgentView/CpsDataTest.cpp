@@ -3,9 +3,8 @@
 #include "AgentView/Cps.h"
 #include "AgentView/CpsData.h"
 #include "Base/rtl/File.h"
-#include "Base/rtl/Handle.h"
 #include "Support/TestAssert.h"
-#include "Support/TestFolder.h"
+#include "Support/TestDefaultArchive.h"
 #include "Support/TestLog.h"
 
 #include <gtest/gtest.h>
@@ -40,32 +39,11 @@ bool Parse(const Bytes & bytes) {
     return CpsDataParse(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
 }
 
-// A default archive of the test's own.
 class CpsDataArchive : public ::testing::Test {
 protected:
-    void SetUp() override {
-        uint32_t error = 0;
-        m_archive = FileOpenArchive(m_folder.Path(L"test.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error,
-                                    nullptr);
-        ASSERT_NE(m_archive, nullptr) << error;
-        FileSetDefaultArchive(m_archive);
-    }
-    void TearDown() override {
-        FileSetDefaultArchive(nullptr);
-        if (m_archive)
-            HandleClose(m_archive);
-        CpsDataParse(nullptr, 0);
-    }
-    void Store(const Bytes & bytes) {
-        uint32_t error = 0;
-        HFile file = FileOpenId(CPS_DATA_FILE, FILE_OPEN_WRITE, &error);
-        ASSERT_NE(file, nullptr) << error;
-        EXPECT_TRUE(FileWrite(file, bytes.data(), uint32_t(bytes.size())));
-        HandleClose(file);
-    }
+    void TearDown() override { CpsDataParse(nullptr, 0); }
 
-    CTestFolder m_folder{"cpsdata"};
-    HArchive    m_archive = nullptr;
+    CTestDefaultArchive m_archive{"cpsdata"};
 };
 
 TEST_F(CpsDataArchive, LoadsMissingAndCorruptFilesWithTheirReasons) {
@@ -74,14 +52,14 @@ TEST_F(CpsDataArchive, LoadsMissingAndCorruptFilesWithTheirReasons) {
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(log.Lines()[0].rfind("Composite data file 0x0033ea cannot be opened", 0), 0u) << log.Lines()[0];
 
-    Store(RecordsOnly({{0}, {Header(14, 2, 0x1), 900}}));
+    m_archive.Put(CPS_DATA_FILE, RecordsOnly({{0}, {Header(14, 2, 0x1), 900}}));
     EXPECT_EQ(CpsLoadData(), nullptr);
     uint32_t count = 0;
     CpsDataGetRecords(&count);
     EXPECT_EQ(count, 2u);
 
     // A header whose field is missing: the file goes from the archive, the tables are empty.
-    Store(RecordsOnly({{0}, {Header(14, 2, 0x3), 900}}));
+    m_archive.Put(CPS_DATA_FILE, RecordsOnly({{0}, {Header(14, 2, 0x3), 900}}));
     EXPECT_STREQ(CpsLoadData(), "Failed to parse composite data file (corrupt)");
     EXPECT_FALSE(FileArchiveExists(nullptr, CPS_DATA_FILE, 0));
     CpsDataGetRecords(&count);

@@ -6,7 +6,6 @@
 #include "App/PrApiState.h"
 #include "AgentView/CpsData.h"
 #include "Base/rtl/File.h"
-#include "Base/rtl/Handle.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/InText.h"
 #include "Base/rtl/Log.h"
@@ -27,7 +26,7 @@
 #include "Net/Game/Download/Dn.h"
 #include "Os/OsReg.h"
 #include "Support/TestAssert.h"
-#include "Support/TestFolder.h"
+#include "Support/TestDefaultArchive.h"
 #include "Support/TestLog.h"
 #include "Text/TextContext.h"
 
@@ -95,15 +94,7 @@ protected:
         // No file servers here: the downloader stays off (-devnodownload). The archive holds a
         // composite data file without races or records.
         DnEnable(false);
-        uint32_t error = 0;
-        m_archive = FileOpenArchive(m_folder.Path(L"Ov.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr);
-        ASSERT_NE(m_archive, nullptr) << error;
-        FileSetDefaultArchive(m_archive);
-        HFile composites = FileOpenId(CPS_DATA_FILE, FILE_OPEN_WRITE, &error);
-        ASSERT_NE(composites, nullptr) << error;
-        const uint8_t noRaces = 0;
-        EXPECT_TRUE(FileWrite(composites, &noRaces, 1));
-        HandleClose(composites);
+        m_archive.Put(CPS_DATA_FILE, std::string(1, '\0'));
         g_calls.clear();
         SndDevSetCallTrace(true);
         g_refuseDevice = false;
@@ -120,9 +111,6 @@ protected:
         PrefTestReset();
         ParamTestReset();
         EvtTestResetQuit();
-        FileSetDefaultArchive(nullptr);
-        if (m_archive)
-            HandleClose(m_archive);
     }
 
     // Creates the application context with a start record and runs its start event.
@@ -150,9 +138,8 @@ protected:
         EXPECT_EQ(Tick(context), 0);
     }
 
-    uint32_t    m_now = 0;
-    CTestFolder m_folder{"mainapp"};
-    HArchive    m_archive = nullptr;
+    uint32_t            m_now = 0;
+    CTestDefaultArchive m_archive{"mainapp"};
 };
 
 } // namespace
