@@ -1,7 +1,8 @@
 // The Direct3D back end on the system's Direct3D 9 (needs a display): filling a dynamic vertex
 // range through the geoset path (skinned 0x107 into a pretransformed 0x105 range) against memcpy
-// of the same bytes into the same kind of locked range; creating a 1024 x 1024 DXT1 texture with
-// its chain against CreateTexture, LockRect and memcpy of the same blocks.
+// of the same bytes into the same kind of locked range; freeing a frame's many dynamic ranges
+// against freeing few, per range; creating a 1024 x 1024 DXT1 texture with its chain against
+// CreateTexture, LockRect and memcpy of the same blocks.
 #include "BenchUtil.h"
 #include "Engine/Dx9/Dx9Buffer.h"
 #include "Engine/Gr/GrDevice.h"
@@ -10,6 +11,7 @@
 
 #include <d3d9.h>
 
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -157,6 +159,27 @@ int main() {
             }
             Dx9BufEndFrame(&device);
         });
+
+    // The end of a frame frees its dynamic ranges: the time per range with MANY_RANGES of them
+    // (in many blocks) against FEW_RANGES (in one). Equal (ratio 1) when a range is freed in the
+    // same time however many others there are. Repeats of the two alternate.
+    constexpr uint32_t FEW_RANGES = 250, MANY_RANGES = 8000;
+    constexpr int FREE_REPEATS = 41;
+    std::vector<double> freeTimes[2];
+    for (int repeat = 0; repeat < FREE_REPEATS; ++repeat) {
+        for (int side = 0; side < 2; ++side) {
+            const uint32_t ranges = side ? FEW_RANGES : MANY_RANGES;
+            for (uint32_t i = 0; i < ranges; ++i)
+                Dx9BufAllocVertices(manager, &device, D3DFVF_XYZ, 12, 64, true);
+            const auto start = std::chrono::steady_clock::now();
+            Dx9BufEndFrame(&device);
+            freeTimes[side].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                                      ranges);
+        }
+    }
+    const BenchSide many = BenchSideOf(freeTimes[0]), few = BenchSideOf(freeTimes[1]);
+    BenchPrintSides("Dx9BufferRangesFreed", many.best * 1e6, few.best * 1e6, "us/range", few.best / many.best, many,
+                    few);
 
     // DXT1 levels of 1024 x 1024 down to 1 x 1.
     for (uint32_t level = 0; level < TEXTURE_LEVELS; ++level) {

@@ -119,8 +119,16 @@ bash scripts/setup.sh 9>&-
 . scripts/locale.sh  # again: the packages may have brought the locale sources
 say "building build/x86_64/src/Ov.exe (the first build takes several minutes)"
 bash scripts/build.sh x86_64 --target Ov 9>&-
+bash scripts/build.sh x86_64 --target ov_archive_tool 9>&-
 program=build/x86_64/src/Ov.exe
 export WINEPREFIX=$here/build/wineprefix
+# Without a sound card ALSA has no default device: Wine's sound driver would print a screenful
+# of ALSA errors at start and the program would find no device. The silent device the tests use
+# stands in (-devsoundwav FILE still records what plays).
+if ! grep -qs '^ *[0-9]' /proc/asound/cards; then
+  export ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:$here/scripts/alsa-null.conf
+  say "no sound card: sound goes to a silent device (-devsoundwav FILE records it)"
+fi
 wineserver=/usr/lib/wine/wineserver
 # The prefix is made here, where a Ctrl+C stops the script; "--version" starts no Wine session (one
 # started before the display would keep the program from opening windows).
@@ -130,16 +138,17 @@ if [ ! -d "$WINEPREFIX" ] || [ -e "$WINEPREFIX/.ov-making" ]; then
 fi
 
 if [ "$import_models" = 1 ]; then
-  say "building build/x86_64/tools/OvArchiveTool.exe"
-  bash scripts/build.sh x86_64 --target ov_archive_tool 9>&-
   say "writing the model catalogue into build/catalogue"
   rm -rf build/catalogue
   /usr/bin/python3 tools/content/models.py --out build/catalogue >/dev/null
   pairs=()
-  for model in build/catalogue/models/*.mdl; do
-    pairs+=("$(basename "$model" .mdl)" "$model")
+  # Models with the skins, compiled materials and sounds they name, each under its id.
+  for file in build/catalogue/models/*.mdl build/catalogue/models/*.tga build/catalogue/models/*.qmat build/catalogue/models/*.mp3; do
+    [ -e "$file" ] || continue
+    name=$(basename "$file")
+    pairs+=("${name%.*}" "$file")
   done
-  say "importing ${#pairs[@]} files into $program's archive (Ov.dat beside it)"
+  say "importing $(( ${#pairs[@]} / 2 )) files into $program's archive (Ov.dat beside it)"
   code=0
   scripts/wine-run build/x86_64/tools/OvArchiveTool.exe build/x86_64/src/Ov.dat import "${pairs[@]}" 9>&- || code=$?
   timeout 15 "$wineserver" -w 2>/dev/null || true
@@ -187,6 +196,17 @@ if [ -z "${DISPLAY:-}" ]; then
   say "no DISPLAY given: the program's windows are on the virtual display $DISPLAY; to look at it:"
   say "  xwd -root -display $DISPLAY | convert xwd:- screen.png    (or: import -display $DISPLAY -window root screen.png)"
 fi
+
+# The content the program loads at start-up from its archive, as the build generated it: the
+# form file, the model-effects file and the sound categories and reverb environments (without
+# them it runs on and logs each as a failed load). After the display: the Wine session this
+# starts serves the program too.
+content=build/x86_64/content
+say "importing the generated form, model-effects and sound files into $program's archive"
+scripts/wine-run build/x86_64/tools/OvArchiveTool.exe build/x86_64/src/Ov.dat import \
+  96337 "$content/forms/96337.ini" 206255 "$content/effects/206255.qmet" \
+  175192 "$content/sounds/0x2ac58.ini" 175191 "$content/sounds/0x2ac57.ini" 9>&- ||
+  say "the import failed: the program will log the files it misses"
 
 # In the background: asks every two seconds (a program still starting has no window to hear it),
 # forces after ten.

@@ -12,9 +12,24 @@ Tab four times and Shift+Tab walk the focusable panels in child order, wrapping 
 container. The focused panel shows the focus colour, the disabled one grey, the hidden one's place
 the container's backdrop.
 
+"buttons": engine and product buttons, a product check box, a radio row, a product text and a
+letterboxed picture, with the UI art of tools/content/uiart.py imported into the copy's archive by
+OvArchiveTool. Each state shows its art cell's colour inside the button's traced rectangle (the
+nine-part frame's middle piece, the check box's cell in its square, the engine's fills); hovering,
+pressing, clicks on the check box and the radio row, and the "s" key are played, and the trace
+holds the notifications (7 checked, 6 clicked) and the radio row's states after each. The text
+shows white glyph pixels inside its rectangle; the picture is letterboxed.
+
+Gallery "scroll": a scrolling view over coloured bands, played by tools/ctl_screen_scroll.py.
+
+"markup" (only when named): a mark-up text with bold words, a named colour, two list items, a
+picture given with the text and a link, the text a string-file text of the generator imported with
+the art. The bullets show the bullet art's colour, the picture its file's, the link its colour and,
+with the pointer over it, its hover colour; a click traces notification 7 with the link's id.
+
 With OV_CTL_SHOTS set to a folder, each step's capture is written there as a PNG.
 
-Usage: ctl_screen_check.py <Ov.exe> <wine-run script> [gallery...]
+Usage: ctl_screen_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> [gallery...]
 """
 import os
 import re
@@ -22,9 +37,12 @@ import subprocess
 import sys
 import tempfile
 import time
+from collections import Counter
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "content"))
 from check_util import check, ov_copy, summary  # noqa: E402
+import uiart  # noqa: E402
 from frame_input_check import client_capture, read, wait_for  # noqa: E402
 from ov_window_check import find_window, xdotool  # noqa: E402
 
@@ -32,6 +50,7 @@ NAMED = re.compile(r"UiCtlGallery: (\S+) is frame (\d+), colour ([0-9A-F]{8})")
 PLACED = re.compile(r"UiCtlGallery: frame (\d+) at (\S+) (\S+) size (\S+) (\S+) in (\S+) (\S+) scale")
 FOCUSED = re.compile(r"UiCtlGallery: frame (\d+) FR_MSG_FOCUS 1")
 NOTIFIED = re.compile(r"UiCtlGallery: frame (\d+) notified by frame (\d+) child \d+ code (\d+)")
+RADIOS = re.compile(r"UiCtlGallery: radio states (\d+)")
 
 FOCUS_RGB = (0xF0, 0xF0, 0xF0)
 DISABLED_RGB = (0x50, 0x50, 0x50)
@@ -52,6 +71,7 @@ GALLERIES = {
             ("key", "shift+Tab", "focus-1"),
         ],
     },
+    "scroll": {"run": "ctl_screen_scroll"},
 }
 
 
@@ -113,13 +133,18 @@ def last_focus(trace, names):
     return names.get(int(found[-1])) if found else None
 
 
+def start(wine_run, name, folder):
+    """The copy of the program in the folder showing the gallery; the program and its trace's path."""
+    program = subprocess.Popen([wine_run, os.path.join(folder, "Ov.exe"), "-nosound", "-windowed",
+                                "-devnodownload", "-devctls", name, "-devtrace", "t.txt"], cwd=folder,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return program, os.path.join(folder, "t.txt")
+
+
 def run_gallery(exe, wine_run, name, gallery, shots):
     with tempfile.TemporaryDirectory() as folder:
         ov_copy(exe, folder)
-        trace_path = os.path.join(folder, "t.txt")
-        program = subprocess.Popen([wine_run, os.path.join(folder, "Ov.exe"), "-nosound", "-windowed",
-                                    "-devnodownload", "-devctls", name, "-devtrace", "t.txt"], cwd=folder,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        program, trace_path = start(wine_run, name, folder)
         try:
             window = find_window(program, 60)
             ready = window and wait_for(lambda: all(f in layout(read(trace_path)) for f in gallery["frames"]), 30)
@@ -177,6 +202,255 @@ def run_gallery(exe, wine_run, name, gallery, shots):
           f"{name}: the container heard of the clicks {clicks}, not of the left clicks on {left_clicked}")
 
 
+# ---- the button gallery -------------------------------------------------------------------------
+
+BUTTON_FRAMES = ("container", "engine", "engine-disabled", "engine-check", "push", "default", "disabled", "checked",
+                 "save", "checkbox", "radio-1", "radio-2", "radio-3", "text", "image")
+ENGINE_NORMAL, ENGINE_HOVER, ENGINE_ACTIVE = (0x40, 0x40, 0x40), (0x80, 0x80, 0x80), (0x80, 0x80, 0xFF)
+# The nine-part frames: the middle piece; the check boxes: the cell of each state.
+PUSH, PUSH_ACTIVE, DISABLED, DEFAULT, GLOW = 134705, 134704, 134703, 134702, 134700
+CHECK_BOXES, BOX_OFF, BOX_ON = 134699, 0, 2
+MIDDLE = 4
+BOX = 18  # the product's square, at the left edge, centred vertically
+
+
+def art(file_id, cell):
+    return uiart.colours()[(file_id, cell)]
+
+
+def import_art(exe, wine_run, tool, folder, more=()):
+    """A copy of the program in the folder whose archive holds the start-up files and the UI art
+    written by the generator, with more (id, path) pairs."""
+    ov_copy(exe, folder)
+    art_folder = os.path.join(folder, "art")
+    uiart.write(art_folder)
+    pairs = [v for i in sorted(uiart.ART) for v in (str(i), os.path.join(art_folder, f"{i}.tga"))]
+    pairs += [v for pair in more for v in (str(pair[0]), pair[1])]
+    run = subprocess.run([wine_run, tool, os.path.join(folder, "Ov.dat"), "import"] + pairs, capture_output=True,
+                         text=True, timeout=300)
+    return check(run.returncode == 0, f"importing the UI art: {run.stderr[-400:]}")
+
+
+def dominant(shot, place, inset=3, square=False):
+    """The most common colour inside a traced rectangle; with `square`, inside the check box's
+    square at its left edge instead."""
+    top, bottom, left, right = box(place, shot.shape[1], shot.shape[0], inset)
+    if square:
+        middle = (top + bottom) // 2
+        scale = shot.shape[0] / place[5]
+        half = int(BOX * scale / 2) - inset
+        top, bottom, right = middle - half, middle + half, left - inset + int(BOX * scale) - inset
+    area = shot[top:bottom, left:right].reshape(-1, 3)
+    counts = Counter(tuple(int(v) for v in pixel) for pixel in area)
+    return counts.most_common(1)[0][0] if counts else None
+
+
+def notes(trace, names):
+    """(child name, code) of every notification from 6 up, and the radio states after each."""
+    found = [(names.get(int(m[2])), int(m[3])) for m in NOTIFIED.finditer(trace) if int(m[3]) >= 6]
+    return found, RADIOS.findall(trace)
+
+
+def capture_when(geometry, width, height, wanted, shots, name):
+    """A capture once `wanted` holds of it (a frame may still be on its way), or the last one;
+    written to the shots folder as NAME.png when there is one."""
+    shot = None
+    for _ in range(20):
+        shot = client_capture(geometry)
+        if shot is not None and shot.shape[:2] == (height, width) and wanted(shot):
+            break
+        time.sleep(0.3)
+    if shots and shot is not None:
+        save_png(shot, os.path.join(shots, f"{name}.png"))
+    return shot
+
+
+def run_buttons(exe, wine_run, tool, shots):
+    with tempfile.TemporaryDirectory() as folder:
+        if not import_art(exe, wine_run, tool, folder):
+            return
+        program, trace_path = start(wine_run, "buttons", folder)
+        try:
+            window = find_window(program, 60)
+            ready = window and wait_for(lambda: all(f in layout(read(trace_path)) for f in BUTTON_FRAMES), 30)
+            if check(ready, "buttons: no window with the gallery's frames laid out"):
+                play_buttons(window, trace_path, shots)
+                xdotool("key", "--window", window, "alt+F4")
+            program.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            program.kill()
+
+
+def play_buttons(window, trace_path, shots):
+    frames = layout(read(trace_path))
+    names = {frame: n for n, (frame, _, _) in frames.items()}
+    _, geometry = xdotool("getwindowgeometry", window)
+    size = re.search(r"Geometry: (\d+)x(\d+)", geometry)
+    width, height = int(size[1]), int(size[2])
+    xdotool("windowfocus", "--sync", window)
+    place = {n: p for n, (_, _, p) in frames.items()}
+
+    def capture(step, wanted):
+        return capture_when(geometry, width, height, wanted, shots, f"buttons-{step}")
+
+    def shows(shot, name, colour, square=False):
+        return near(dominant(shot, place[name], 3 if square else 12, square) or (), colour, 3)
+
+    def point(name):
+        return pixel_centre(place[name], width, height)
+
+    def move(name):
+        x, y = point(name) if name else (5, 5)
+        xdotool("mousemove", "--window", window, str(x), str(y))
+        time.sleep(0.3)
+
+    def expect(step, shot, name, colour, square=False):
+        found = dominant(shot, place[name], 3 if square else 12, square)
+        check(found is not None and near(found, colour, 3), f"buttons {step}: {name} shows {found}, not {colour}")
+
+    # At rest: every state's art.
+    at_rest = {"engine": ENGINE_NORMAL, "push": art(PUSH, MIDDLE), "default": art(DEFAULT, MIDDLE),
+               "disabled": art(DISABLED, MIDDLE), "checked": art(PUSH_ACTIVE, MIDDLE)}
+    move(None)
+    shot = capture("rest", lambda s: all(shows(s, n, c) for n, c in at_rest.items()))
+    for name, colour in at_rest.items():
+        expect("at rest", shot, name, colour)
+    for name in ("checkbox", "radio-1", "radio-2", "radio-3"):
+        expect("at rest", shot, name, art(CHECK_BOXES, BOX_OFF), square=True)
+    text_top, text_bottom, text_left, text_right = box(place["text"], width, height, 0)
+    white = int((shot[text_top:text_bottom, text_left:text_right] >= 0xF0).all(axis=2).sum())
+    print(f"buttons: {white} white glyph pixels in the text")
+    check(white > 20, f"buttons: only {white} white pixels inside the text's rectangle")
+    # The 128 x 32 picture in 160 x 120: a band of 40 in the middle, the backdrop above and below.
+    x, y, w, h, sw, sh = place["image"]
+    above = dominant(shot, [x, y + h - 30, w, 25, sw, sh], 3)
+    band = colours(shot, [x, y + 45, w, 30, sw, sh])
+    check(near(above, (0x20, 0x20, 0x20)), f"buttons: above the letterboxed picture {above}, not the backdrop")
+    check(any(near(c, art(CHECK_BOXES, n), 3) for c in band for n in range(len(uiart.ART[CHECK_BOXES][2]))),
+          "buttons: the picture's cells are not in the middle of its frame")
+
+    # Hovering and pressing.
+    move("engine")
+    expect("hover", capture("engine-hover", lambda s: shows(s, "engine", ENGINE_HOVER)), "engine", ENGINE_HOVER)
+    xdotool("mousedown", "1")
+    expect("press", capture("engine-press", lambda s: shows(s, "engine", ENGINE_ACTIVE)), "engine", ENGINE_ACTIVE)
+    xdotool("mouseup", "1")
+    # The glow (blend 14) modulates what lies under it twice over.
+    glow = art(GLOW, 0)
+    for step, name, colour in (("push-hover", "push", art(PUSH, MIDDLE)), ("push-press", "push", art(PUSH_ACTIVE, MIDDLE))):
+        if step == "push-press":
+            xdotool("mousedown", "1")
+        else:
+            move(name)
+        glowing = tuple(min(255, 2 * a * b // 255) for a, b in zip(colour, glow))
+        expect(step, capture(step, lambda s, n=name, c=glowing: shows(s, n, c)), name, glowing)
+    xdotool("mouseup", "1")
+
+    # The check box and the radio row.
+    for name in ("checkbox", "radio-2", "radio-3"):
+        move(name)
+        xdotool("click", "1")
+        shot = capture(name, lambda s, n=name: shows(s, n, art(CHECK_BOXES, BOX_ON), square=True))
+        expect(f"click {name}", shot, name, art(CHECK_BOXES, BOX_ON), square=True)
+    expect("radio-3 clicked", shot, "radio-2", art(CHECK_BOXES, BOX_OFF), square=True)
+    move(None)
+    xdotool("key", "s")
+    wait_for(lambda: ("save", 6) in notes(read(trace_path), names)[0], 10)
+
+    found, radios = notes(read(trace_path), names)
+    print(f"buttons: notifications {found}, radio states {radios}")
+    wanted = [("engine", 6), ("push", 6), ("checkbox", 7), ("checkbox", 6), ("radio-2", 7), ("radio-2", 6),
+              ("radio-3", 7), ("radio-3", 6), ("save", 6)]
+    check(found == wanted, f"buttons: the notifications were {found}, not {wanted}")
+    # The radio row after each click: one checked, the rest of the group unchecked.
+    after = {note: state for note, state in zip(found, radios) if note[1] == 6}
+    check(after.get(("radio-2", 6)) == "010" and after.get(("radio-3", 6)) == "001",
+          f"buttons: the radio row went {radios}")
+
+
+# ---- the mark-up text gallery ------------------------------------------------------------------
+
+MARKUP_FRAMES = ("container", "markup", "bullet-1", "bullet-2", "image", "link-1")
+BULLET, PICTURE = 192402, 192403
+LINK_RGB, HOVER_RGB = rgb(0xFF64BEEB), rgb(0xFF78D2FF)
+LINK_ID = 12
+
+
+def string_files(exe):
+    """The generator's string files of language 0 beside the build's program: (id, path)."""
+    folder = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(exe))), "content", "strings", "0")
+    return [(int(n[:-4]), os.path.join(folder, n)) for n in sorted(os.listdir(folder)) if n.endswith(".str")]
+
+
+def run_markup(exe, wine_run, tool, shots):
+    with tempfile.TemporaryDirectory() as folder:
+        # The sample is the literal parameter of a string-file text.
+        if not import_art(exe, wine_run, tool, folder, string_files(exe)):
+            return
+        program, trace_path = start(wine_run, "markup", folder)
+        try:
+            window = find_window(program, 60)
+            ready = window and wait_for(lambda: all(f in layout(read(trace_path)) for f in MARKUP_FRAMES), 30)
+            if not ready:
+                print("\n".join(line for line in read(trace_path).splitlines() if "UiCtlGallery" in line
+                                 or "rror" in line)[-3000:])
+            if check(ready, "markup: no window with the text's bullets, picture and link laid out"):
+                play_markup(window, trace_path, shots)
+                xdotool("key", "--window", window, "alt+F4")
+            program.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            program.kill()
+
+
+def play_markup(window, trace_path, shots):
+    frames = layout(read(trace_path))
+    place = {n: p for n, (_, _, p) in frames.items()}
+    _, geometry = xdotool("getwindowgeometry", window)
+    size = re.search(r"Geometry: (\d+)x(\d+)", geometry)
+    width, height = int(size[1]), int(size[2])
+    xdotool("windowfocus", "--sync", window)
+
+    def capture(step, wanted):
+        return capture_when(geometry, width, height, wanted, shots, f"markup-{step}")
+
+    def has(shot, name, colour, inset=0):
+        top, bottom, left, right = box(place[name], shot.shape[1], shot.shape[0], inset)
+        area = shot[top:bottom, left:right].reshape(-1, 3)
+        return any(near(tuple(int(v) for v in pixel), colour, 3) for pixel in area)
+
+    def move(name):
+        x, y = pixel_centre(place[name], width, height) if name else (5, 5)
+        xdotool("mousemove", "--window", window, str(x), str(y))
+        time.sleep(0.3)
+
+    def shows_art(s, name, colour):
+        found = dominant(s, place[name], 3)
+        return found is not None and near(found, colour, 3)
+
+    art_shown = {"bullet-1": art(BULLET, 0), "bullet-2": art(BULLET, 0), "image": art(PICTURE, 0)}
+    move(None)
+    shot = capture("rest", lambda s: all(shows_art(s, n, c) for n, c in art_shown.items()) and has(s, "link-1", LINK_RGB))
+
+    for name, colour in art_shown.items():
+        found = dominant(shot, place[name], 3)
+        check(found is not None and near(found, colour, 3), f"markup: {name} shows {found}, not the art's {colour}")
+    check(has(shot, "link-1", LINK_RGB), f"markup: no pixel of the link colour {LINK_RGB} under the link")
+    check(not has(shot, "link-1", HOVER_RGB), "markup: the link shows its hover colour at rest")
+    top, bottom, left, right = box(place["markup"], width, height, 0)
+    white = int((shot[top:bottom, left:right] >= 0xF0).all(axis=2).sum())
+    print(f"markup: {white} white glyph pixels in the text")
+    check(white > 50, f"markup: only {white} white pixels inside the text")
+
+    move("link-1")
+    shot = capture("hover", lambda s: has(s, "link-1", HOVER_RGB))
+    check(has(shot, "link-1", HOVER_RGB), f"markup: no pixel of the hover colour {HOVER_RGB} under the hovered link")
+    xdotool("click", "1")
+    markup = frames["markup"][0]
+    clicked = re.compile(rf"UiCtlGallery: frame \d+ notified by frame {markup} child 1 code 7 value {LINK_ID}\b")
+    check(wait_for(lambda: clicked.search(read(trace_path)), 10),
+          f"markup: no notification 7 with link {LINK_ID} after the click")
+
+
 def save_png(shot, path):
     height, width = shot.shape[:2]
     ppm = b"P6 %d %d 255\n" % (width, height) + shot.tobytes()
@@ -184,13 +458,24 @@ def save_png(shot, path):
 
 
 def main():
-    exe, wine_run = sys.argv[1], sys.argv[2]
-    chosen = sys.argv[3:] or sorted(GALLERIES)
+    exe, wine_run, tool = sys.argv[1], sys.argv[2], sys.argv[3]
+    # "markup" only when named: its sample waits for the UI's start to decode texts.
+    chosen = sys.argv[4:] or sorted(list(GALLERIES) + ["buttons"])
     shots = os.environ.get("OV_CTL_SHOTS")
     if shots:
         os.makedirs(shots, exist_ok=True)
     for name in chosen:
-        run_gallery(exe, wine_run, name, GALLERIES[name], shots)
+        if name == "buttons":
+            run_buttons(exe, wine_run, tool, shots)
+            continue
+        if name == "markup":
+            run_markup(exe, wine_run, tool, shots)
+            continue
+        runner = GALLERIES[name].get("run")
+        if runner:
+            __import__(runner).run(exe, wine_run, name, shots)
+        else:
+            run_gallery(exe, wine_run, name, GALLERIES[name], shots)
     return summary("ctl_screen_check")
 
 

@@ -176,20 +176,24 @@ def main():
         return install_complete(run, os.path.abspath(args.install))
     if args.install:
         return install(run, os.path.abspath(args.install))
-    with tempfile.TemporaryDirectory(prefix="ov-dn-") as work:
-        # Short pauses keep the 100 KB file under way long enough to be cancelled in flight.
-        servers, port = serve(work, None, "--chunk", "512", "--pause", "2", model=True)
-        env = dict(os.environ, OV_DN_FOLDER=windows_path(work), OV_DN_PORT=str(port),
-                   OV_DN_SMALL=",".join(str(b) for b in SMALL[30:36]), OV_DN_BIG=str(BIG),
-                   OV_DN_MODEL="%d,%d" % (MODEL, MODEL + file_server.VERSION_STEP))
-        try:
-            done = subprocess.run(run + ["--gtest_brief=1", "--gtest_filter=DnLoop.*"], env=env,
-                                  capture_output=True, text=True, timeout=280)
-        finally:
-            servers.stop()
-        out = done.stdout + done.stderr
-        check(done.returncode == 0, "DnLoop failed (%d):\n%s" % (done.returncode, out[-4000:]))
-        check("SKIPPED" not in out, "DnLoop skipped:\n%s" % out[-2000:])
+    # The cancel-in-flight case gets a server that stops the big file after its first packet until
+    # the cancel arrives, so the file is in flight however slowly the machine runs.
+    held = "DnLoop.CancelInFlightThenANewRequestCompletes"
+    for name, knobs, tests in (("loop", ("--chunk", "512", "--pause", "2"), "DnLoop.*:-" + held),
+                               ("held", ("--chunk", "512", "--hold-until-cancel", str(BIG + file_server.VERSION_STEP)), held)):
+        with tempfile.TemporaryDirectory(prefix="ov-dn-") as work:
+            servers, port = serve(work, None, *knobs, model=True)
+            env = dict(os.environ, OV_DN_FOLDER=windows_path(work), OV_DN_PORT=str(port),
+                       OV_DN_SMALL=",".join(str(b) for b in SMALL[30:36]), OV_DN_BIG=str(BIG),
+                       OV_DN_MODEL="%d,%d" % (MODEL, MODEL + file_server.VERSION_STEP))
+            try:
+                done = subprocess.run(run + ["--gtest_brief=1", "--gtest_filter=" + tests], env=env,
+                                      capture_output=True, text=True, timeout=280)
+            finally:
+                servers.stop()
+            out = done.stdout + done.stderr
+            check(done.returncode == 0, "DnLoop %s failed (%d):\n%s" % (name, done.returncode, out[-4000:]))
+            check("SKIPPED" not in out, "DnLoop %s skipped:\n%s" % (name, out[-2000:]))
     return summary("downloader")
 
 

@@ -172,6 +172,7 @@ class Knobs:
         self.burst = getattr(args, "burst", False)  # data packets written a window at a time
         self.late = getattr(args, "late_after_cancel", False)  # one more file sent after a cancel
         self.keep_alive_reply = not getattr(args, "ignore_keep_alive", False)
+        self.hold = getattr(args, "hold_until_cancel", 0)  # file id held; cleared by the first cancel
         self.packets = 0
         self.data_bytes = 0
         self.lock = threading.Lock()
@@ -218,6 +219,7 @@ class Connection:
         elif ptype == 15:
             last = self.current[0] if self.current else 0
             self.queue = self.queue[:1] if self.knobs.late else []
+            self.knobs.hold = 0
             self.log("cancel, last %#x" % last)
             if self.queue:
                 self.log("late %#x" % self.queue[0][0])
@@ -255,6 +257,8 @@ class Connection:
         if k.burst:
             return self.send_burst()
         file_id, data, offset = self.current
+        if file_id == k.hold and offset > 0:
+            return False
         part = data[offset:offset + self.knobs.chunk]
         with k.lock:
             k.packets += 1
@@ -406,6 +410,8 @@ def add_knob_arguments(parser):
     parser.add_argument("--pause", type=int, default=0, help="ms after each data packet")
     parser.add_argument("--late-after-cancel", action="store_true",
                         help="after a cancel, send the next queued file all the same")
+    parser.add_argument("--hold-until-cancel", type=lambda t: int(t, 0), default=0, metavar="FILEID",
+                        help="after the file's first data packet, send nothing more until a cancel arrives")
     parser.add_argument("--ignore-keep-alive", action="store_true", help="no reply (type 9) to keep-alives")
 
 

@@ -122,6 +122,12 @@ def check_friends(events):
     return [] if got == wanted else ['friend requests %s' % got]
 
 
+def check_chat_report(events):
+    """The lines message 265 reported, as the server received them, in order."""
+    got = [m['fields'] for conn in messages_by_connection(events) for m in conn if m['code'] == 17]
+    return [] if got == [['second line'], ['first line']] else ['chat reports %s' % got]
+
+
 def data_file(content, size=None, crc=None):
     """The server data file: u32 expanded size, u32 CRC-32, the stream (stored bytes)."""
     import struct
@@ -274,6 +280,25 @@ def check_mutation(events):
     return problems
 
 
+DISTRICTS = [[0, 7], [2, 3], [10, 1]]
+
+
+def accounts_with_districts(tmp):
+    """The default accounts and the district counts the server answers with."""
+    with open(os.path.join(HERE, 'netproto', 'accounts.json'), encoding='utf-8') as f:
+        data = json.load(f)
+    data['districts'] = DISTRICTS
+    with open(os.path.join(tmp, 'accounts.json'), 'w', encoding='utf-8') as f:
+        json.dump(data, f)
+
+
+def check_districts(events):
+    """The district cache's requests: one per pair and freshness, none while one is pending."""
+    got = [m['fields'][2:] for conn in messages_by_connection(events) for m in conn if m['code'] == 11]
+    wanted = [[7, 2], [9, 0xFFFFFFFE], [7, 2]]
+    return [] if got == wanted else ['district requests (map, territory) %s' % got]
+
+
 NOTICES = [[10, ['$0', 3, KEY, 'Pal']], [11, [1, KEY, 'Pal', 'Second']], [12, [4, 'Pal', 'hello']],
            [13, [1, 2, 'text one', 'text two']], [16, [1, 2, KEY, 'Pal', 'Second', 'note']],
            [18, [3, 4, KEY2, 'Other', '', '']], [19, [5]], [19, [0]], [32, ['$0', 2, 3, 4, 'Pal']],
@@ -322,6 +347,12 @@ SCENARIOS = {
         ],
         'check': check_friends,
     },
+    # Message 265 (test_Client): the remembered lines of the slots asked for, nothing for the others.
+    'chat_report': {
+        'filter': 'CommCliLoopback.*',
+        'rules': [],
+        'check': check_chat_report,
+    },
     'keepalive': {
         'filter': 'GcAuthKeepAlive.*',
         'server_args': ['--data-file', '{tmp}/data.bin'],
@@ -345,6 +376,15 @@ SCENARIOS = {
                    'send': [[12, [3, 'Wren', 'a bog here']], [12, [3, 'Wren', 'a marsh']], [12, [3, 'Fern', 'hello']],
                             [13, [118, 4, 'Wren', 'busy']]]}],
         'check': lambda events: [],
+    },
+    # The UI's district counts (test_Ui): the second request is refused with result 5.
+    'districts': {
+        'filter': 'UiDistrictCountsLoopback.*',
+        'server_args': ['--data', '{tmp}/accounts.json'],
+        'prepare': accounts_with_districts,
+        'rules': [{'on': 11, 'times': 1},
+                  {'on': 11, 'times': 1, 'withhold': True, 'send': [[3, ['$0', 5]]]}],
+        'check': check_districts,
     },
     # The program itself with "-authsrv": start-up hands the address to the connection layer.
     'program': {

@@ -13,9 +13,8 @@ catalogue's damage for the expansion must expand or fail as its table says.
   model_check.py --display WINE_RUN OV_EXE ARCHIVE_TOOL
                                            a copy of Ov.exe with the catalogue in its archive shows
                                            the turning arm (-devmodel) at 30 and 60 frames: its
-                                           pixels inside the bounds its size record projects to
-                                           through the program's camera, the clear colour outside,
-                                           the two shots apart
+                                           still plate against model_raster.py's render (texture,
+                                           light), the clear colour beside it, the shots apart
 """
 import copy
 import math
@@ -208,33 +207,24 @@ def check_catalogue(folder, results):
     check(reduced_cloths >= 1, "no reduced cloth in the catalogue")
 
 
-# The program's model view (src/Ui/UiModelView.cpp): the camera looks along +y at the origin
-# from the distance at which the size record's box fits the vertical field of view with a margin.
-FIELD_OF_VIEW, MARGIN = 0.8, 1.25
-CLEAR = (0x1E, 0x3A, 0x5F)
-SLACK = 1  # pixels of rasterisation at the bounds' edges
+# Per channel, between the program's shot and the independent render at the samples: room for
+# filtering and rounding, far less than what black or untextured output is away.
+COLOUR_TOLERANCE = 12
+# Samples lie this many pixels inside a region of one expected colour: past the half texel
+# (about 12 pixels) where the program's filtering blends neighbouring texels.
+FLAT = 16
 
 
-def project(point, size, width, height):
-    """(x, y) in pixels of a world point as the -devmodel camera sees a model whose size
-    record 0 is `size`: from -y at the distance where the box of the record fits, up -z."""
-    half, tall = abs(size[0]), max(abs(size[1]), abs(size[2]))
-    radius = math.sqrt(2 * half * half + tall * tall) or 1.0
-    distance = MARGIN * radius / math.sin(FIELD_OF_VIEW / 2)
-    t, aspect = math.tan(FIELD_OF_VIEW / 2), width / height
-    x, y, z = point
-    depth = y + distance
-    return (x / (depth * t * aspect) + 1) / 2 * width, (1 - (-z) / (depth * t)) / 2 * height
-
-
-def projected_bounds(size, width, height):
-    """(left, top, right, bottom) in pixels of the box |x|, |y| <= size x, |z| <= max(|y|, |z|)
-    as the camera sees it (world up is -z: a placed model keeps its box)."""
-    half, tall = abs(size[0]), max(abs(size[1]), abs(size[2]))
-    corners = [project((x, y, z), size, width, height) for x in (-half, half) for y in (-half, half)
-               for z in (-tall, tall)]
-    return (min(c[0] for c in corners), min(c[1] for c in corners), max(c[0] for c in corners),
-            max(c[1] for c in corners))
+def catalogue_copy(wine_run, exe, tool, folder):
+    """The catalogue written into folder/models and imported into the archive of a copy of
+    Ov.exe in the folder; the copy's path, None on a failure."""
+    M.write(folder)
+    models = os.path.join(folder, "models")
+    pairs = [x for i, path in M.archive_files(models) for x in (str(i), path)]
+    copy = ov_copy(exe, folder)
+    run = subprocess.run([wine_run, tool, os.path.join(folder, "Ov.dat"), "import"] + pairs, capture_output=True,
+                         text=True, timeout=300)
+    return copy if check(run.returncode == 0, f"importing the catalogue: {run.stderr[-400:]}") else None
 
 
 def model_shots(wine_run, exe, tool, runs):
@@ -242,14 +232,8 @@ def model_shots(wine_run, exe, tool, runs):
     -devshot image (RGB array) per run of the copy with (options, frames); None on a failure."""
     from first_frame_check import as_rgb
     with tempfile.TemporaryDirectory() as folder:
-        M.write(folder)
-        models = os.path.join(folder, "models")
-        pairs = [str(i) if k == 0 else f"{os.path.join(models, f'{i}.mdl')}"
-                 for i in M.listing(models) for k in (0, 1)]
-        copy = ov_copy(exe, folder)
-        run = subprocess.run([wine_run, tool, os.path.join(folder, "Ov.dat"), "import"] + pairs, capture_output=True,
-                             text=True, timeout=300)
-        if not check(run.returncode == 0, f"importing the catalogue: {run.stderr[-400:]}"):
+        copy = catalogue_copy(wine_run, exe, tool, folder)
+        if copy is None:
             return None
         shots = []
         for n, (options, frames) in enumerate(runs):
@@ -266,23 +250,44 @@ def model_shots(wine_run, exe, tool, runs):
     return shots
 
 
+def samples(expected, covered, top_limit):
+    """Pixels of the expected image at least FLAT pixels inside a region of one colour, above the
+    row top_limit; on the model and off it."""
+    from scipy import ndimage
+    key = (expected[:, :, 0] * 65536 + expected[:, :, 1] * 256 + expected[:, :, 2]).astype(np.int64)
+    size = 2 * FLAT + 1
+    same = ndimage.maximum_filter(key, size, mode="nearest") == ndimage.minimum_filter(key, size, mode="nearest")
+    same[int(top_limit):] = False
+    return same & covered, same & ~covered
+
+
 def display(wine_run, exe, tool):
+    """The turning arm's plate (bone slot 0, still) against model_raster.py's render of it, at
+    30 and 60 frames: every texture quarter of its upper half with its lit colour, and the clear
+    colour around. The upper half is above the turning arm at every angle."""
+    import model_raster
     arm = [(file_id, desc) for name, file_id, _, desc in C.catalogue(ids.Registry()) if name == "turning_arm"]
     file_id, desc = arm[0]
+    with tempfile.TemporaryDirectory() as folder:
+        M.write(folder)
+        model = model_raster.Model(os.path.join(folder, "models", f"{file_id}.mdl"))
     shots = model_shots(wine_run, exe, tool, [(["-devmodel", str(file_id)], 30), (["-devmodel", str(file_id)], 60)])
     if shots is None:
         return summary("model display")
     for name, image in zip(("a", "b"), shots):
         h, w = image.shape[:2]
-        left, top, right, bottom = projected_bounds(desc["truth"]["size"], w, h)
-        inside = np.zeros((h, w), bool)
-        inside[max(0, int(top) - SLACK):int(math.ceil(bottom)) + SLACK,
-               max(0, int(left) - SLACK):int(math.ceil(right)) + SLACK] = True
-        model = np.any(image != CLEAR, axis=2)
-        print(f"shot {name}: {w} x {h}, bounds ({left:.1f}, {top:.1f}) - ({right:.1f}, {bottom:.1f}), "
-              f"{int(model[inside].sum())} model pixels inside, {int(model[~inside].sum())} outside")
-        check(model[inside].sum() > 0.05 * inside.sum(), f"shot {name}: the model covers too little of its bounds")
-        check(not model[~inside].any(), f"shot {name}: pixels off the clear colour outside the bounds")
+        expected, covered = model_raster.render(model, {0}, w, h)
+        # The arm's highest point when nearest the camera: the samples stay above it.
+        _, arm_top, _ = model_raster.project([(0.0, -2.0, -0.5)], model.size, w, h)
+        on, off = samples(expected.round(), covered, arm_top[0] - 2)
+        diff = np.abs(image.astype(np.int32) - expected.round().astype(np.int32)).max(axis=2)
+        colours = {tuple(c) for c in expected.round()[on].astype(int)}
+        print(f"shot {name}: {w} x {h}, {int(on.sum())} samples on the plate in {len(colours)} colours "
+              f"{sorted(colours)}, {int(off.sum())} off it; worst {int(diff[on].max(initial=0))} on, "
+              f"{int(diff[off].max(initial=0))} off")
+        check(len(colours) == 2 and on.sum() > 100, f"shot {name}: too few samples on the plate")
+        check(diff[on].max(initial=0) <= COLOUR_TOLERANCE, f"shot {name}: the plate's colours differ from the render")
+        check(diff[off].max(initial=0) <= COLOUR_TOLERANCE, f"shot {name}: off the clear colour beside the model")
     changed = int(np.any(shots[0] != shots[1], axis=2).sum())
     print(f"{changed} pixels differ between the shots")
     check(changed > 0, "the arm did not move between the shots")

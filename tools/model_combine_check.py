@@ -30,6 +30,7 @@ from rng import Rng  # noqa: E402
 import models  # noqa: E402
 import model_anim_check  # noqa: E402
 import model_check  # noqa: E402
+import model_raster  # noqa: E402
 
 PARTS_FILE = 0x1  # creation flag: the instance's part files drop what samples an empty slot
 PART_WORD = 0x1000  # the geometry flag word of every catalogue part (geometry_base)
@@ -326,7 +327,8 @@ def display(wine_run, exe, tool):
     if shots is None:
         return summary("composite seams")
     h, w = shots[0].shape[:2]
-    a, b = (np.array(model_check.project(p, C.COMPOSITE_SIZE, w, h)) for p in neck_line())
+    x, y, _ = model_raster.project(neck_line(), C.COMPOSITE_SIZE, w, h)
+    a, b = np.array([x[0], y[0]]), np.array([x[1], y[1]])
     welded, loose = (clear_along(image, a, b) for image in shots)
     print(f"neck from ({a[0]:.1f}, {a[1]:.1f}) to ({b[0]:.1f}, {b[1]:.1f}): {welded} clear pixels welded, "
           f"{loose} without welding")

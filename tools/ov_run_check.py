@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """End-to-end check of Ov.exe under Wine: the exit option, a playback start, a run limited
-to a number of frames whose event trace shows the loop's order, thread and pacing, a
+to a number of frames whose event trace shows the loop's order, thread and pacing, the frame cap
+of the FpsLimit preference and the fps option (frames a second, processor time), a
 recorded run with scripted input that the independent reader parses and that plays back the same,
 the start-up failures (logs that cannot be played, a malformed command line, an archive that
 cannot be opened or that another program holds), a disk that fills up, a close request from the
@@ -203,6 +204,52 @@ def check_loop(wine_run, exe, failures):
             failures.append(f"mean frame interval {mean / 1000:.3f} ms (window in focus: {focused})")
     else:
         failures.append("no frames traced")
+
+
+# The frame cap: the FpsLimit choices 2 (60 frames a second) and 1 (30: below the inactive
+# window's 60 too) and the fps option, with vertical sync off (a virtual display has no vertical
+# blank to wait for, and with it on a cap at the refresh rate is lifted); the rate over the last
+# 5 s of the frames within 10 % of the cap.
+CAP_RUNS = [("VerticalSync=0,FpsLimit=2", [], 60), ("VerticalSync=0,FpsLimit=1", [], 30),
+            ("VerticalSync=0", ["-fps", "45"], 45)]
+CAP_SECONDS = 5
+
+
+def frame_times(lines):
+    return [int(m.group(1)) for line in lines for m in [re.search(r" trace evt 2 thread \d+ worker \d+ us (\d+)$", line)]
+            if m]
+
+
+def measure_cap(wine_run, exe, prefs, options, frames):
+    """Frames a second over the last CAP_SECONDS of a run of `frames` frames (printed with its
+    processor time), its exit code and the frames it traced."""
+    import resource
+    with tempfile.TemporaryDirectory() as cwd:
+        args = ["-nosound", "-windowed", "-devprefvalue", prefs] + options + \
+            ["-devquitframes", str(frames), "-devtrace", windows_path(os.path.join(cwd, "trace.txt"))]
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
+        code, seconds = run(wine_run, exe, args, cwd, 120)
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        times = frame_times(read_trace(os.path.join(cwd, "trace.txt")))
+    cpu = after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime
+    end = times[-1] if times else 0
+    last = [t for t in times if t >= end - CAP_SECONDS * 1000000]
+    rate = (len(last) - 1) / ((last[-1] - last[0]) / 1e6) if len(last) > 1 and last[-1] > last[0] else 0
+    print(f"-devprefvalue {prefs} {' '.join(options)}: {rate:.1f} frames a second over the last {CAP_SECONDS} s; "
+          f"{cpu:.1f} s of processor time in {seconds:.1f} s ({cpu / seconds:.2f} cores, "
+          f"{1000 * cpu / frames:.1f} ms a frame with start and quit), exit code {code}")
+    return rate, code, len(times)
+
+
+def check_frame_cap(wine_run, exe, failures):
+    for prefs, options, cap in CAP_RUNS:
+        frames = int(cap * (CAP_SECONDS + 2))
+        rate, code, count = measure_cap(wine_run, exe, prefs, options, frames)
+        name = f"-devprefvalue {prefs} {' '.join(options)}".strip()
+        if code != 0 or count != frames:
+            failures.append(f"{name}: exit code {code}, {count} of {frames} frames")
+        if abs(rate - cap) > 0.1 * cap:
+            failures.append(f"{name}: {rate:.1f} frames a second under a cap of {cap}")
 
 
 RECORD_FRAMES = 60
@@ -691,7 +738,7 @@ def check_end_of_session(wine_run, exe, failures):
 def main():
     built, wine_run = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     failed = 0
-    checks = (check_exit, check_dsound, check_playback, check_loop, check_record_playback, check_refused_playback,
+    checks = (check_exit, check_dsound, check_playback, check_loop, check_frame_cap, check_record_playback, check_refused_playback,
               check_bad_command_lines, check_archive, check_archive_failure, check_archive_locked,
               check_disk_full, check_polite_close, check_end_of_session, check_unreachable_display)
     # A copy in a folder of its own: the build's program and the archive beside it are a person's.

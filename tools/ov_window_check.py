@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Ov.exe's game window on the virtual display: found by its title through xdotool, in the
 window class the crash window looks for; a second copy started meanwhile finds that window and
-gives way at once (exit 1 with its reason, no box); the window is closed with Alt+F4 (the system's close request), after
+gives way at once (exit 1 with its reason, no box); -windowed gives a framed window of the
+preferred size (xwininfo, the window manager hints); the window is closed with Alt+F4 (the system's close request), after
 which the quit sequence runs and the program exits 0. The program runs as a copy in a folder
 of its own. While it runs, a capture of the screen shows the colour each frame is cleared to in
 the middle of the window.
@@ -20,6 +21,24 @@ from check_util import check, ov_copy, summary  # noqa: E402
 
 TITLE = "Orvalis"
 CLEAR_RGB = (0x1E, 0x3A, 0x5F)
+# -windowed: a framed window (the window manager is asked for a border and a title bar) of the
+# preferred size, the WindowSizeX and WindowSizeY defaults.
+PREFERRED_SIZE = (1024, 768)
+DECORATION_BORDER, DECORATION_TITLE = 0x2, 0x8
+
+
+def check_frame_and_size(window):
+    """xwininfo's size of the window and the decorations it asks the window manager for."""
+    info = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True, timeout=30).stdout
+    size = tuple(int(re.search(rf"{k}: (\d+)", info)[1]) for k in ("Width", "Height")) if "Width" in info else None
+    hints = subprocess.run(["xprop", "-id", window, "_MOTIF_WM_HINTS"], capture_output=True, text=True,
+                           timeout=30).stdout
+    values = [int(v, 16) for v in re.findall(r"0x[0-9a-fA-F]+", hints)]
+    decorations = values[2] if len(values) >= 3 and values[0] & 0x2 else None
+    print(f"window {size}, decorations {decorations if decorations is None else hex(decorations)}")
+    check(size == PREFERRED_SIZE, f"the window is {size}, not the preferred {PREFERRED_SIZE}")
+    check(decorations is not None and decorations & DECORATION_BORDER and decorations & DECORATION_TITLE,
+          "the window asks for no border and title bar")
 
 
 def screen_pixel(x, y):
@@ -89,6 +108,7 @@ def main():
                     _, geometry = xdotool("getwindowgeometry", window)
                     print(geometry)
                     check("Geometry: 0x0" not in geometry, f"the window has no size: {geometry}")
+                    check_frame_and_size(window)
                     centre = window_centre(window)
                     pixel = None
                     for _ in range(20):  # the first frames may still be on their way

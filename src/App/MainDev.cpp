@@ -6,11 +6,13 @@
 #include "Base/rtl/Cmd.h"
 #include "Base/rtl/DnsName.h"
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/LogAlertAnswer.h"
 #include "Base/rtl/Path.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Model/Model.h"
+#include "Engine/Sound/Snd.h"
 #include "Engine/Sound/Win32/SndKitDev.h"
 #include "Exe/ExeIo.h"
 #include "Exe/ExeThreadList.h"
@@ -29,6 +31,7 @@
 #include <cstring>
 #include <cwchar>
 #include <iterator>
+#include <string>
 #include <vector>
 
 namespace IMainDev {
@@ -89,7 +92,7 @@ bool s_uiDemo;
 bool s_drawnCursor;
 bool s_perfOverlay;
 wchar_t s_tracePath[260];
-wchar_t s_prefValue[260];
+wchar_t s_prefValues[260];
 wchar_t s_shotPath[260];
 wchar_t s_ctlGallery[64];
 FILE * s_trace;
@@ -123,6 +126,21 @@ void WriteTerminalLine(uint32_t level, const wchar_t text[]) {
 void TraceEvent(const EvtContext * context, uint32_t type, uint32_t, const void *) {
     LogPrintA(0, "trace evt %u thread %u worker %u us %u", type, OsThreadGetCurrentId(), EvtDevBoundWorker(context),
               OsTimeTicksToUs(OsTimeGetTicks() - s_traceStart));
+}
+
+// Sound starts on the event trace's clock: the kit's WAV output, each sound asked for and each
+// voice started, a sound by its archive file id or its path.
+void TraceSoundStart(SndDevStart what, const wchar_t name[]) {
+    const uint32_t us = OsTimeTicksToUs(OsTimeGetTicks() - s_traceStart);
+    const char * kind = what == SND_DEV_START_REQUEST ? "play" : "voice";
+    if (what == SND_DEV_START_OUTPUT)
+        LogPrintA(0, "trace sound output us %u", us);
+    else if (const uint32_t id = FileNameToId(name))
+        LogPrintA(0, "trace sound %s %#08x us %u", kind, id, us);
+    else if (what == SND_DEV_START_REQUEST)
+        LogPrintW(0, L"trace sound play '%ls' us %u", name, us);
+    else
+        LogPrintW(0, L"trace sound voice '%ls' us %u", name, us);
 }
 
 void CountFrame(const EvtDispatch * event, const void *) {
@@ -212,7 +230,7 @@ void MainDevParse() {
             SetDiagHosts(entry->string);
             break;
         case SLOT_PREF_VALUE:
-            std::wcsncpy(s_prefValue, entry->string.c_str(), std::size(s_prefValue) - 1);
+            std::wcsncpy(s_prefValues, entry->string.c_str(), std::size(s_prefValues) - 1);
             break;
         case SLOT_ALLOW_UNSIGNED:
             OsSignatureAllowUnsigned(entry->value != 0);
@@ -258,6 +276,7 @@ void MainDevStartTrace() {
         return;
     LogAddHandler(IMainDev::WriteLine);
     EvtDevSetTraceHook(IMainDev::TraceEvent);
+    SndDevSetStartHook(IMainDev::TraceSoundStart);
     MainDevTrace("main");
     LogPrintA(0, "trace build %u", AppGetBuild());
 }
@@ -268,6 +287,7 @@ void MainDevStopTrace() {
         return;
     LogPrintA(0, "trace named threads started %u", ExeIoGetCounter(EXE_IO_THREADS_STARTED));
     EvtDevSetTraceHook(nullptr);
+    SndDevSetStartHook(nullptr);
     LogRemoveHandler(IMainDev::WriteLine);
     COsLock hold(IMainDev::s_traceLock);
     std::fclose(IMainDev::s_trace);
@@ -276,8 +296,8 @@ void MainDevStopTrace() {
 
 void MainDevOnAppStart() {
     using namespace IMainDev;
-    if (s_prefValue[0] && !EvtIsPlayback() && !MainDevSetPrefValue(s_prefValue))
-        LogPrintW(LOG_LEVEL_ERROR, L"No local value preference for %ls", s_prefValue);
+    if (s_prefValues[0] && !EvtIsPlayback() && !MainDevSetPrefValues(s_prefValues))
+        LogPrintW(LOG_LEVEL_ERROR, L"No local preference for one of %ls", s_prefValues);
     if (!s_quitFrames && !s_trace && !s_inputScript)
         return;
     EvtRegisterHandler(EVT_FRAME, CountFrame, INT_MIN);
@@ -310,7 +330,7 @@ void MainDevReset() {
     ModelDevSetSeamWelding(true);
     IMainDev::s_framesSeen = 0;
     IMainDev::s_tracePath[0] = 0;
-    IMainDev::s_prefValue[0] = 0;
+    IMainDev::s_prefValues[0] = 0;
     IMainDev::s_shotPath[0] = 0;
     IMainDev::s_ctlGallery[0] = 0;
     IMainDev::s_inputScript = false;

@@ -14,7 +14,7 @@
 //   -devtrace <path>        write the log and an event trace to a file
 //   -devinput               feed a fixed script of OS input records in the first 40 frames
 //   -devdiaghosts <list>    the diagnostic utility's hosts: echo,diag,file,auth,portal,trace
-//   -devprefvalue <Name=N>  set the local value preference of that "Prefs" key at the start
+//   -devprefvalue <Name=N,...> set local preferences (values, numbers, list choices) by their "Prefs" keys at the start
 //   -devunsigned            an unsigned program may load unsigned libraries (the login portal's)
 //   -devfiledomain <name>   the file servers' domain: File1-File12 under it
 //   -devsoundwav <path>     the audio kit plays into this WAV file instead of the sound card
@@ -63,9 +63,9 @@ void MainDevPostScriptedInput(uint32_t frame);
 // Registers the input-event checksum; returns the value so far through MainDevInputChecksum.
 void MainDevHookInputChecksum();
 uint32_t MainDevInputChecksum();
-// Sets the value preference that a "Name=N" text names (a key of the "Prefs" file); false
-// when no local value preference has that name.
-bool MainDevSetPrefValue(const wchar_t text[]);
+// Sets the local preferences (values, numbers or list choices) that a "Name=N,Name=N" text
+// names by their keys of the "Prefs" file; false when an item names none (the others are set).
+bool MainDevSetPrefValues(const wchar_t list[]);
 // Test seam: forgets the development options.
 void MainDevReset();
 #endif

@@ -4,21 +4,58 @@
 #include "App/PrConst.h"
 #include "Base/rtl/Str.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <string>
 
-bool MainDevSetPrefValue(const wchar_t text[]) {
-    const wchar_t * equals = std::wcschr(text, L'=');
-    if (!equals)
+namespace IMainDevPrefs {
+
+bool Named(const wchar_t * name, const std::wstring & wanted) {
+    return name && StrCmpIW(name, wanted.c_str()) == 0;
+}
+
+bool SetOne(const std::wstring & text) {
+    const size_t equals = text.find(L'=');
+    if (equals == std::wstring::npos)
         return false;
-    const std::wstring name(text, equals);
+    const std::wstring name = text.substr(0, equals);
+    const uint32_t value = uint32_t(std::wcstoul(text.c_str() + equals + 1, nullptr, 0));
     for (uint32_t id = PrConstNextValue(PREF_GROUP_LOCAL, 0); id < PREF_VALUE_COUNT;
          id = PrConstNextValue(PREF_GROUP_LOCAL, id + 1)) {
-        if (StrCmpIW(PrConstValue(id).name, name.c_str()) == 0) {
-            PrefSetValue(id, uint32_t(std::wcstoul(equals + 1, nullptr, 0)));
+        if (Named(PrConstValue(id).name, name)) {
+            PrefSetValue(id, value);
+            return true;
+        }
+    }
+    for (uint32_t id = PrConstNextNumber(PREF_GROUP_LOCAL, 0); id < PREF_NUMBER_COUNT;
+         id = PrConstNextNumber(PREF_GROUP_LOCAL, id + 1)) {
+        if (Named(PrConstNumber(id).name, name)) {
+            PrefSetNumber(id, value);
+            return true;
+        }
+    }
+    for (uint32_t id = PrConstNextEnum(PREF_GROUP_LOCAL, 0); id < PREF_ENUM_COUNT;
+         id = PrConstNextEnum(PREF_GROUP_LOCAL, id + 1)) {
+        if (Named(PrConstEnum(id).name, name)) {
+            PrefSetEnum(id, int32_t(value));
             return true;
         }
     }
     return false;
+}
+
+} // namespace IMainDevPrefs
+
+bool MainDevSetPrefValues(const wchar_t list[]) {
+    // The command line keeps one value per option: several preferences share it.
+    const std::wstring text(list);
+    bool allFound = true;
+    for (size_t start = 0; start <= text.size();) {
+        const size_t end = std::min(text.find(L',', start), text.size());
+        if (!IMainDevPrefs::SetOne(text.substr(start, end - start)))
+            allFound = false;
+        start = end + 1;
+    }
+    return allFound;
 }
 #endif

@@ -2,13 +2,12 @@
 // fall-backs.
 #include "Ui/UiDevice.h"
 #include "Ui/UiFirstFrame.h"
+#include "Ui/UiPrefs.h"
 #include "App/Param.h"
 #include "App/PrApi.h"
 #include "Base/rtl/Handle.h"
-#include "Engine/Events/Evt.h"
 #include "Engine/Gr/GrDevice.h"
-
-#include "App/PrConst.h"
+#include "Engine/Gr/PostProc.h"
 
 #include <algorithm>
 #include <iterator>
@@ -37,6 +36,7 @@ constexpr uint32_t SAFE_WIDTH = 800;
 constexpr uint32_t SAFE_HEIGHT = 600;
 constexpr uint32_t FULLSCREEN_DEPTH = 24;
 constexpr uint32_t BORDERLESS_WORK_AREA = 2;
+constexpr uint32_t FRAMED_WINDOW = 0;
 
 // The refresh rates the adapter offers for one size and depth, sorted, each once.
 struct UiDisplayModeEntry {
@@ -50,20 +50,6 @@ struct Fallback {
 constexpr Fallback FALLBACKS[] = {
     {1024, 768, 32}, {1024, 768, 16}, {800, 600, 32}, {800, 600, 16}, {640, 480, 16},
 };
-
-// A playback runs without loaded preferences: numbers read as 0 there, the others as their
-// defaults.
-uint32_t PrefOrZero(PrefNumberId id) {
-    return EvtIsPlayback() ? 0 : PrefGetNumber(id);
-}
-
-uint32_t ValueOrDefault(PrefValueId id) {
-    return EvtIsPlayback() ? PrConstValue(id).defaultValue : PrefGetValue(id);
-}
-
-uint32_t EnumOrDefault(PrefEnumId id) {
-    return uint32_t(EvtIsPlayback() ? PrConstEnum(id).defaultValue : PrefGetEnum(id));
-}
 
 std::map<UiDisplayModeKey, UiDisplayModeEntry> EnumerateModes() {
     std::map<UiDisplayModeKey, UiDisplayModeEntry> modes;
@@ -81,9 +67,9 @@ std::map<UiDisplayModeKey, UiDisplayModeEntry> EnumerateModes() {
 // The saved screen size and refresh when the adapter offers them at 24 bits; the safe size
 // otherwise, and the device's default refresh when the saved one is not offered.
 void ChooseFullscreenMode(bool safeMode, uint32_t * width, uint32_t * height, uint32_t * refresh) {
-    *width = ValueOrDefault(PREF_SCREEN_SIZE_X);
-    *height = ValueOrDefault(PREF_SCREEN_SIZE_Y);
-    *refresh = ValueOrDefault(PREF_REFRESH);
+    *width = UiPrefValue(PREF_SCREEN_SIZE_X);
+    *height = UiPrefValue(PREF_SCREEN_SIZE_Y);
+    *refresh = UiPrefValue(PREF_REFRESH);
     const auto modes = EnumerateModes();
     const auto found = modes.find({*width, *height, FULLSCREEN_DEPTH});
     if (found == modes.end() || safeMode) {
@@ -108,11 +94,14 @@ bool TryMode(HGrDevice device, uint32_t mode) {
 }
 
 bool TryWindowed(HGrDevice device) {
-    if (PrefOrZero(PREF_WINDOWED_FULLSCREEN)) {
+    if (UiPrefNumber(PREF_WINDOWED_FULLSCREEN)) {
         PrefSetValue(PREF_SCREEN_BORDERLESS, BORDERLESS_WORK_AREA);
         PrefSetNumber(PREF_WINDOWED_FULLSCREEN, 0);
     }
-    GrDeviceSetModeOption(device, GR_DISPLAY_WINDOWED, GR_OPT_WINDOW_STATE, ValueOrDefault(PREF_SCREEN_BORDERLESS));
+    // The option asks for a window: a framed one of the preferred size, whatever the stored
+    // variant (which it leaves as it is).
+    const uint32_t variant = ParamGetFlag(PARAM_WINDOWED) ? FRAMED_WINDOW : UiPrefValue(PREF_SCREEN_BORDERLESS);
+    GrDeviceSetModeOption(device, GR_DISPLAY_WINDOWED, GR_OPT_WINDOW_STATE, variant);
     return TryMode(device, GR_DISPLAY_WINDOWED);
 }
 
@@ -143,22 +132,22 @@ bool UiCreateDevice(HGrDevice * out, bool safeMode) {
         return false;
     uint32_t width = 0, height = 0, refresh = 0;
     ChooseFullscreenMode(safeMode, &width, &height, &refresh);
-    GrDeviceSetModeOption(device, GR_DISPLAY_WINDOWED, GR_OPT_WINDOW_X, ValueOrDefault(PREF_WINDOW_POS_X));
-    GrDeviceSetModeOption(device, GR_DISPLAY_WINDOWED, GR_OPT_WINDOW_Y, ValueOrDefault(PREF_WINDOW_POS_Y));
-    GrDeviceSetModeOption(device, GR_DISPLAY_WINDOWED, GR_OPT_WIDTH, ValueOrDefault(PREF_WINDOW_SIZE_X));
-    GrDeviceSetModeOption(device, GR_DISPLAY_WINDOWED, GR_OPT_HEIGHT, ValueOrDefault(PREF_WINDOW_SIZE_Y));
+    GrDeviceSetModeOption(device, GR_DISPLAY_WINDOWED, GR_OPT_WINDOW_X, UiPrefValue(PREF_WINDOW_POS_X));
+    GrDeviceSetModeOption(device, GR_DISPLAY_WINDOWED, GR_OPT_WINDOW_Y, UiPrefValue(PREF_WINDOW_POS_Y));
+    GrDeviceSetModeOption(device, GR_DISPLAY_WINDOWED, GR_OPT_WIDTH, UiPrefValue(PREF_WINDOW_SIZE_X));
+    GrDeviceSetModeOption(device, GR_DISPLAY_WINDOWED, GR_OPT_HEIGHT, UiPrefValue(PREF_WINDOW_SIZE_Y));
     GrDeviceSetModeOption(device, GR_DISPLAY_FULLSCREEN, GR_OPT_WIDTH, width);
     GrDeviceSetModeOption(device, GR_DISPLAY_FULLSCREEN, GR_OPT_HEIGHT, height);
     GrDeviceSetModeOption(device, GR_DISPLAY_FULLSCREEN, GR_OPT_REFRESH, refresh);
     GrDeviceSetModeOption(device, GR_DISPLAY_FULLSCREEN, GR_OPT_COLOR_DEPTH, FULLSCREEN_DEPTH);
-    SetBoth(device, GR_OPT_GAMMA, ValueOrDefault(PREF_FULLSCREEN_GAMMA));
-    SetBoth(device, GR_OPT_VSYNC, PrefOrZero(PREF_VERTICAL_SYNC));
-    SetBoth(device, GR_OPT_ANTIALIAS, EnumOrDefault(PREF_MULTI_SAMPLE));
-    SetBoth(device, GR_OPT_SHADER_LEVEL, EnumOrDefault(PREF_SHADER_QUALITY));
-    SetBoth(device, GR_OPT_FILTER, ValueOrDefault(PREF_TEX_FILTER_MODE));
+    SetBoth(device, GR_OPT_GAMMA, UiPrefValue(PREF_FULLSCREEN_GAMMA));
+    SetBoth(device, GR_OPT_VSYNC, UiPrefNumber(PREF_VERTICAL_SYNC));
+    SetBoth(device, GR_OPT_ANTIALIAS, uint32_t(UiPrefEnum(PREF_MULTI_SAMPLE)));
+    SetBoth(device, GR_OPT_SHADER_LEVEL, uint32_t(UiPrefEnum(PREF_SHADER_QUALITY)));
+    SetBoth(device, GR_OPT_FILTER, UiPrefValue(PREF_TEX_FILTER_MODE));
     GrDeviceSetTitle(device, L"Orvalis");
     const bool windowedFirst =
-        !ParamGetFlag(PARAM_MCE) && (PrefOrZero(PREF_WINDOWED) || ParamGetFlag(PARAM_WINDOWED));
+        !ParamGetFlag(PARAM_MCE) && (UiPrefNumber(PREF_WINDOWED) || ParamGetFlag(PARAM_WINDOWED));
     if (!windowedFirst && TryMode(device, GR_DISPLAY_FULLSCREEN))
         return true;
     return TryWindowed(device) || TryFallbacks(device);
@@ -167,7 +156,12 @@ bool UiCreateDevice(HGrDevice * out, bool safeMode) {
 void UiCloseDevice() {
     using namespace IUiDevice;
     UiFirstFrameRelease();
+    PostProcReleaseAtExit();
     if (s_device)
         HandleClose(s_device);
     s_device = nullptr;
+}
+
+HGrDevice UiGetDevice() {
+    return IUiDevice::s_device;
 }

@@ -8,3 +8,5 @@
 bool UiCreateDevice(HGrDevice * out, bool safeMode);
 // Closes the UI's device handle, which ends the device.
 void UiCloseDevice();
+// The device UiCreateDevice made; null before it and after UiCloseDevice.
+HGrDevice UiGetDevice();

@@ -5,6 +5,7 @@
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/Events/Evt.h"
+#include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Model/Model.h"
 
@@ -16,9 +17,17 @@ namespace IUiModelView {
 constexpr float FIELD_OF_VIEW = 0.8f;  // vertical, radians
 constexpr float MARGIN = 1.25f;        // the bounding sphere's distance over the tightest fit
 constexpr float FAR_FACTOR = 4.0f;     // the depth range over the camera's distance
+// A white light from above the camera's left shoulder, and a grey ambient term that keeps the
+// faces turned away from it visible.
+constexpr Vec3 LIGHT_TRAVELS{0.4f, 0.8f, 0.45f};
+constexpr uint8_t LIGHT_COLOUR[3] = {255, 255, 255};
+constexpr uint8_t AMBIENT_COLOUR[3] = {255, 255, 255};
+constexpr float LIGHT_INTENSITY = 0.7f;
+constexpr float AMBIENT_INTENSITY = 0.3f;
 
 struct View {
     HModel   model = nullptr;
+    HGrLight light = nullptr;
     uint32_t elapsedMs = 0;  // frames' time since the last drawing
     Vec3     eye{};
     float    distance = 0;
@@ -62,6 +71,10 @@ bool UiModelViewCreate(uint32_t fileId, uint32_t overlayKind, const std::vector<
     s_view.distance = CameraDistance(x, y, z);
     s_view.eye = {0, -s_view.distance, 0};
     ModelViewChanged(s_view.eye.x, s_view.eye.y, s_view.eye.z, 0, 1, 0);
+    // No map lights the view: the model's own lights join this one.
+    s_view.light = GrLightCreate(GR_LIGHT_DIRECTIONAL, LIGHT_COLOUR, LIGHT_INTENSITY);
+    GrLightSetSecondaryColor(s_view.light, AMBIENT_COLOUR, AMBIENT_INTENSITY);
+    GrLightSetDirection(s_view.light, LIGHT_TRAVELS, false);
     EvtRegisterHandler(EVT_FRAME, CountTime, 0);
     return true;
 }
@@ -98,6 +111,7 @@ void UiModelViewRelease() {
         return;
     EvtUnregisterHandler(EVT_FRAME, CountTime);
     HandleClose(s_view.model);
+    HandleClose(s_view.light);
     s_view = {};
 }
 #endif

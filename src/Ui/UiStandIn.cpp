@@ -1,8 +1,8 @@
-// Stands in for the UI shell until it is built: records calls; creates the game device, starts
-// the frames with a full-screen frame of stand-in content (and the demo or a control gallery
-// when asked), applies the cap as asked, gives the sound the game window and its per-frame
-// update, and starts and ends the friends list and the mission client's game, as the UI's start
-// and end will.
+// Stands in for the UI shell until it is built: records calls; creates the UI context first and
+// destroys it last, creates the game device, starts the frames with a full-screen frame of
+// stand-in content (and the demo or a control gallery when asked), applies the cap as asked,
+// gives the sound the game window and its per-frame update, and starts and ends the friends list
+// and the mission client's game, as the UI's start and end will.
 #include "Ui/Ui.h"
 #include "App/MainDev.h"
 #include "App/MainStartParams.h"
@@ -12,24 +12,28 @@
 #include "Client/Communication/CommCli.h"
 #include "Client/Friends/Friend.h"
 #include "Client/Mission/MsCli.h"
+#include "Engine/Controls/CtlTextMlCtl.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Model/MdlImpostor.h"
 #include "Engine/Model/MdlTex.h"
+#include "Ui/UiContext.h"
 #include "Ui/UiDemo.h"
 #include "Ui/Controls/UiCtlGallery.h"
 #include "Ui/UiDevice.h"
 #include "Ui/UiFonts.h"
 #include "Ui/UiModelView.h"
+#include "Ui/UiSoundGraph.h"
 #include "Ui/UiStandInFrame.h"
 #include "Ui/Npc/UiNpc.h"
 #include "Ui/Skill/UiSkill.h"
 
 namespace IUi {
-constexpr uint32_t DEFAULT_FRAME_RATE = 400;
 constexpr uint32_t FORM_FILE_ID = 96337;
+// The list bullet of mark-up texts.
+constexpr uint32_t BULLET_FILE_ID = 192402;
 
 void UpdateSound(const EvtDispatch *, const void *) {
     SndUpdate();
@@ -38,6 +42,7 @@ void UpdateSound(const EvtDispatch *, const void *) {
 
 int UiInitialize(LogCapture ** startupCapture, const MainStartParams * params) {
     LogPrintA(0, "UiInitialize(%p, %p)", static_cast<void *>(startupCapture), static_cast<const void *>(params));
+    UiContextCreate();
     HGrDevice device = nullptr;
     if (!UiCreateDevice(&device, params && params->keyChordHeld)) {
         LogPrintA(LOG_LEVEL_ERROR, "No graphics device could be created");
@@ -47,14 +52,19 @@ int UiInitialize(LogCapture ** startupCapture, const MainStartParams * params) {
 #ifdef OV_DEV
     FrDevForceDrawnCursor(MainDevDrawnCursor());
     // Debug mode 1 is the overlay alone, without substitute materials.
-    if (MainDevPerfOverlay())
+    if (MainDevPerfOverlay()) {
         GrDeviceSetDebugMode(device, 1);
+        UiSoundGraphCreate();
+    }
 #endif
     ModelImpostorsCreate();
     FrInitialize(device);
     wchar_t forms[FILE_NAME_CHARS];
     FileIdToName(IUi::FORM_FILE_ID, forms);
     FrLoadFormFile(forms);
+    wchar_t bullet[FILE_NAME_CHARS];
+    FileIdToName(IUi::BULLET_FILE_ID, bullet);
+    CtlTextMlInitArt(bullet, {16, 16}, {0, 0}, {16, 16}, {0, 3});
     UiStandInFrameCreate(device);
     // Material effects of archive models; loose models get none.
     ModelEffectsLoad(MDL_EFFECTS_FILE_ID, nullptr);
@@ -63,7 +73,6 @@ int UiInitialize(LogCapture ** startupCapture, const MainStartParams * params) {
         UiDemoCreate();
     if (const wchar_t * gallery = MainDevCtlGallery())
         UiCtlGalleryCreate(gallery);
-    UiModelViewCreate(MainDevModel(), MainDevModelOverlay(), MainDevModelParts());
 #endif
     SndSetWindow(GrDeviceGetWindow(nullptr));
     EvtRegisterHandler(EVT_FRAME, IUi::UpdateSound, 0);
@@ -79,6 +88,10 @@ bool s_gameStarted;
 
 void UiCreateRoot() {
     LogPrintA(0, "UiCreateRoot()");
+#ifdef OV_DEV
+    // Once sound runs: the model's ambient sounds start as it is built.
+    UiModelViewCreate(MainDevModel(), MainDevModelOverlay(), MainDevModelParts());
+#endif
     // The game's part of the interface starts here: the friends list and the mission client
     // hear the servers' application messages from now on.
     FriendInit();
@@ -103,14 +116,13 @@ void UiShutdown() {
     SndSetWindow(nullptr);
 #ifdef OV_DEV
     UiModelViewRelease();
+    UiSoundGraphDestroy();
 #endif
     FrShutdown();
+    CtlTextMlInitArt(nullptr, {}, {}, {}, {});
     ModelImpostorsDestroy();
     UiCloseDevice();
-}
-
-void UiLimitFrameRate(uint32_t fps) {
-    EvtSetFrameRateLimit(fps ? fps : IUi::DEFAULT_FRAME_RATE);
+    UiContextDestroy();
 }
 
 void UiGetPrefMappingList(uint32_t valueIndex, const uint32_t ** pairs, uint32_t * count) {

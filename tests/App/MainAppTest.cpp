@@ -148,6 +148,12 @@ TEST_F(MainAppTest, StartAndQuitBringTheNeighboursUpAndDownInOrder) {
     EvtContext * context = Start();
     const std::vector<std::string> start = {
         "UiInitialize",
+        // The UI context first of all.
+        "GmContextInit()",
+        "GmHelpGuideInit()",
+        "AtnContextCreate()",
+        "GuildContextCreate()",
+        "ObContextCreate()",
         "FrInitialize",
         "SndLoadCategories(0x102af57)",
         "SndLoadReverbs(0x102af56)",
@@ -170,7 +176,7 @@ TEST_F(MainAppTest, StartAndQuitBringTheNeighboursUpAndDownInOrder) {
     g_calls.clear();
     Quit(context);
     const std::vector<std::string> quit = {
-        "UiShutdown()", "agent 7 event 1", "CpsShutdown()", "SndShutdown()",
+        "UiShutdown()", "GmContextDestroy()", "agent 7 event 1", "CpsShutdown()", "SndShutdown()",
     };
     EXPECT_EQ(g_calls, quit);
 }
@@ -411,7 +417,9 @@ TEST_F(MainAppTest, StartUpEndsWhenNoGraphicsDeviceCanBeMade) {
     LogAddHandler(collectErrors);
     EvtContext * context = Start();
     LogRemoveHandler(collectErrors);
-    const std::vector<std::string> start = {"UiInitialize"};
+    const std::vector<std::string> start = {"UiInitialize",        "GmContextInit()",
+                                            "GmHelpGuideInit()",   "AtnContextCreate()", "GuildContextCreate()",
+                                            "ObContextCreate()"};
     EXPECT_EQ(g_calls, start) << "nothing after the UI";
     const std::vector<std::string> expected = {"No graphics device could be created",
                                                "Start-up ended: the user interface could not start"};

@@ -49,3 +49,19 @@ size_t MemCopy(void * dst, const void * src, size_t count) {
         std::memcpy(dst, src, count);
     return count;
 }
+
+void * MemDup(const void * source, size_t size, uint32_t flags, const char file[], int line) {
+    void * block = MemAlloc(size, flags, file, line);
+    MemCopy(block, source, size);
+    return block;
+}
+
+void MemMove(void * dst, const void * src, size_t count) {
+    if (count)
+        std::memmove(dst, src, count);
+}
+
+void MemZero(void * dst, size_t count) {
+    if (count)
+        std::memset(dst, 0, count);
+}

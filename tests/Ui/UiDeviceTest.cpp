@@ -5,6 +5,8 @@
 #include "Base/rtl/Handle.h"
 #include "Engine/Gr/Support/GrRecorder.h"
 #include "App/Prefs/PrefsTestSupport.h"
+#include "Engine/Gr/PostProc.h"
+#include "Ui/Ui.h"
 #include "Ui/UiDevice.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +111,66 @@ TEST_F(UiDevice, WindowAndSharedOptionsFromThePreferences) {
     EXPECT_EQ(PrefGetNumber(WINDOWED_FULLSCREEN), 0u);
     EXPECT_EQ(PrefGetValue(BORDERLESS), 2u);
     EXPECT_EQ(Option(device, GR_DISPLAY_WINDOWED, GR_OPT_WINDOW_STATE), 2u);
+}
+
+TEST_F(UiDevice, WindowedOptionOpensAFramedWindowAndKeepsTheStoredVariant) {
+    PrefSetValue(BORDERLESS, 2);
+    ParamSetFlag(PARAM_WINDOWED, 1);
+    m_recorder.Answer(DDI_CMD_ENUM_DISPLAY_MODE, DDI_RANGE);
+    HGrDevice device = Create(false);
+    ParamSetFlag(PARAM_WINDOWED, 0);
+    EXPECT_EQ(GrDeviceGetDisplayMode(device), uint32_t(GR_DISPLAY_WINDOWED));
+    EXPECT_EQ(Option(device, GR_DISPLAY_WINDOWED, GR_OPT_WINDOW_STATE), 0u) << "framed";
+    EXPECT_EQ(PrefGetValue(BORDERLESS), 2u);
+}
+
+TEST(UiFrameRate, CapFromTheRequestTheOptionThePreferenceAndVerticalSync) {
+    struct Case {
+        uint32_t requested, fpsOption;
+        int32_t  fpsLimit;
+        uint32_t refresh;
+        bool     vsync;
+        uint32_t cap;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 60, false, 400},    // the default
+        {60, 0, 0, 60, false, 60},    // inactive
+        {0, 5, 0, 60, false, 15},     // the option, clamped
+        {0, 1000, 0, 60, false, 400},
+        {60, 45, 2, 60, false, 45},   // the option wins over the preference
+        {0, 0, 1, 60, false, 30},
+        {60, 0, 1, 60, false, 30},
+        {0, 0, 2, 60, false, 60},
+        {20, 0, 2, 60, false, 20},    // a lower request stands
+        {0, 0, 3, 75, false, 75},     // the refresh rate
+        {0, 0, 3, 0, false, 60},      // unknown refresh: 60
+        {0, 0, 3, 75, true, 0},       // vertical sync paces
+        {0, 0, 0, 60, true, 0},
+        {0, 30, 0, 60, true, 30},     // below the refresh: capped still
+        {0, 0, 7, 60, false, 400},    // an unknown choice: clamp only
+    };
+    for (const Case & c : cases)
+        EXPECT_EQ(UiFrameRateCap(c.requested, c.fpsOption, c.fpsLimit, c.refresh, c.vsync), c.cap)
+            << c.requested << " " << c.fpsOption << " " << c.fpsLimit << " " << c.refresh << " " << c.vsync;
+}
+
+TEST_F(UiDevice, ClosingReleasesThePostProcessingTargetsAndPasses) {
+    PrefSetNumber(WINDOWED, 1);
+    m_recorder.Answer(DDI_CMD_ENUM_DISPLAY_MODE, DDI_RANGE);
+    m_recorder.ScriptBackBuffer(32, 64, 64);
+    Create(false);
+    PostProcCreateQuad();
+    ASSERT_TRUE(PostProcRequestTargets(POSTPROC_TARGET_1 | POSTPROC_TARGET_3));
+    ASSERT_TRUE(PostProcGetTexture(3));
+    UiCloseDevice();
+    for (uint32_t target = 0; target < 5; ++target)
+        EXPECT_FALSE(PostProcGetTexture(target)) << target;
+    uint32_t vertices = 1, indices = 1;
+    PostProcTestGeometry(false, &vertices, &indices);
+    EXPECT_EQ(vertices, 0u);
+    EXPECT_EQ(indices, 0u);
+    // A second close finds nothing left to release.
+    UiCloseDevice();
 }
 
 } // namespace

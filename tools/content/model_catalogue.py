@@ -8,6 +8,7 @@ import struct
 
 from formats import mdlpack as P
 import ids
+import qmat
 from rng import Rng
 
 TYPE_MODEL, TYPE_UI_MODEL = 2, 5
@@ -65,6 +66,66 @@ def animation_base(tracks, sequences, events=(), sounds=None):
 
 def sequence(seq_id, start, end, first=0, end_event=0):
     return {"id": seq_id, "start": start, "end": end, "first": first, "end_event": end_event, "c": 0xC, "d": 0xD}
+
+
+# ---- skins: textures and compiled materials as archive files -----------------------------------
+
+SKIN_SIZE = 8
+# The skin's quarters, as (red, green, blue): top left, top right, bottom left, bottom right
+# (top = texture coordinate v 0).
+SKIN_QUARTERS = [(230, 60, 40), (40, 200, 60), (50, 80, 230), (240, 220, 60)]
+TGA_HEAD = struct.Struct("<BBBHHBHHHHBB")
+TGA_TOP_LEFT = 0x28  # eight alpha bits, rows from the top
+
+
+def skin_pixels(quarters=SKIN_QUARTERS):
+    """Rows of (red, green, blue) of the skin texture, top row first."""
+    half = SKIN_SIZE // 2
+    return [[quarters[2 * (y >= half) + (x >= half)] for x in range(SKIN_SIZE)] for y in range(SKIN_SIZE)]
+
+
+def skin_texture():
+    """An uncompressed 32-bit TGA of the skin."""
+    head = TGA_HEAD.pack(0, 0, 2, 0, 0, 0, 0, 0, SKIN_SIZE, SKIN_SIZE, 32, TGA_TOP_LEFT)
+    return head + b"".join(bytes((b, g, r, 255)) for row in skin_pixels() for r, g, b in row)
+
+
+# The solid material: lit (material flag 0x2), the texture times the lit vertex colour (stage
+# flags, in the file's bits: blend kind 13, colour and alpha from source B, the lit colour).
+SOLID_LIT = 0x2
+SOLID_STAGE = {"op": 6, "coord": 0, "transform": 0xFFFFFFFF, "flags": 0b110010, "texture": 0}
+
+
+def solid_material():
+    return qmat.image([(b"GRMT", qmat.grmt(flags=SOLID_LIT)), (b"GRSN", qmat.grsn([SOLID_STAGE]))])
+
+
+def skinned(registry, desc):
+    """The model's texture names and compiled-material names become archive files of their own:
+    the skin texture and the solid material. Their bytes go to desc["files"] by file id."""
+    strings = dict(desc["strings"])
+    files = {}
+    for cid, make in ((3003, skin_texture), (3008, solid_material)):
+        file_ids = [registry.file("texture") for _ in strings.get(cid, [])]
+        if file_ids:
+            strings[cid] = anim_file_names(file_ids)
+            files.update({n: make() for n in file_ids})
+    return dict(desc, strings=strings, files=files,
+                truth=dict(desc.get("truth", {}), skin=[list(row) for row in skin_pixels()]))
+
+
+def voiced(registry, desc):
+    """The model's sound names become archive files of their own, MP3 sounds of the generator's
+    sound module; truth["sound_files"] keeps each name's file id."""
+    import sounds
+    strings = dict(desc["strings"])
+    names = strings.get(3004, [])
+    file_ids = [registry.file("sound") for _ in names]
+    strings[3004] = anim_file_names(file_ids)
+    files = dict(desc.get("files", {}))
+    files.update({n: sounds.model_sound(name) for n, name in zip(file_ids, names)})
+    truth = dict(desc.get("truth", {}), sound_files=dict(zip(names, file_ids)))
+    return dict(desc, strings=strings, files=files, truth=truth)
 
 
 # ---- the catalogue ---------------------------------------------------------------------------
@@ -132,7 +193,7 @@ def sphere_mesh(rings=8, segments=12):
             a, b = r * row + s, (r + 1) * row + s
             indices += [a, b, a + 1, a + 1, b, b + 1]
     seams = [(r * row + segments, r * row, 0, 1) for r in range(rings + 1)]
-    return {"flags": P.MESH_MARK, "value": 3, "indices": indices, "positions": positions,
+    return {"flags": P.MESH_MARK, "value": 1, "indices": indices, "positions": positions,
             "normals": [P.pack_direction(n) for n in normals], "true_normals": normals, "uvs": [uvs],
             "group_sizes": [len(positions)], "bone_counts": [1], "slots": [0], "seams": seams}
 
@@ -191,9 +252,9 @@ def catalogue(registry):
     box_anim = animation_base([track(rng, 3, 5000, ROOT_BONE_HEAD)],
                               [sequence(0x100, 0, 100000), sequence(0x200, 100000, 250000)])
     box_anim["bone_value"] = 1
-    box = {"geometry": geometry_base([one_texture(0x40001, 0)], [one_material(0)], [box_mesh()]),
-           "animation": box_anim,
-           "strings": {3003: ["BoxSkin"], 3008: ["BoxSolid"]}, "raw": {3002: collision_records(2)}}
+    box = skinned(registry, {"geometry": geometry_base([one_texture(0x40001, 0)], [one_material(0)], [box_mesh()]),
+                             "animation": box_anim,
+                             "strings": {3003: ["BoxSkin"], 3008: ["BoxSolid"]}, "raw": {3002: collision_records(2)}})
     models.append(("textured_box", registry.file("model"), TYPE_MODEL, box))
 
     strip_tracks = [track(rng, 5 + i, 20000 * (i + 1), [i, i - 1 if i else 0xFFFFFFFF, 0, i]) for i in range(3)]
@@ -209,20 +270,22 @@ def catalogue(registry):
                                          events=[(0, 1), (25000, 2), (60000, 3)], sounds=strip_sounds),
              "strings": {3003: ["StripSkin", "StripDetail"], 3004: ["Creak", "Rattle", "Hum"], 3008: ["StripCloth"]}}
     strip["geometry"]["matrix_index"] = 1
-    models.append(("skinned_strip", registry.file("model"), TYPE_MODEL, strip))
+    models.append(("skinned_strip", registry.file("model"), TYPE_MODEL, voiced(registry, strip)))
 
     pictures = [bytes(range(64)), bytes(range(64, 160))]
     ui_box = dict(box, raw={3002: collision_records(1), 4003: picture(pictures[0]), 4010: picture(pictures[1])},
                   truth={"ui_images": [p.hex() for p in pictures]}, strings={**box["strings"], 3004: ["Ping"]})
     ui_box["animation"] = dict(box["animation"], sounds={"wide": False, "extras": [], "records": [
         {"a": 1, "sequence": 0x200, "occurrence": 0, "b": 0, "c": 0, "d": 0, "e": 0, "f": 0}]})
-    models.append(("picture_box", registry.file("model"), TYPE_UI_MODEL, ui_box))
+    models.append(("picture_box", registry.file("model"), TYPE_UI_MODEL, voiced(registry, ui_box)))
 
     sphere = {"geometry": geometry_base([one_texture(0x40004, 0)], [one_material(0)], [sphere_mesh()],
                                         slot_flag=0, reduce=(0.1, 0.3)),
-              "animation": animation_base([track(rng, 2, 100, [0, 0xFFFFFFFF, 1, 1])], [sequence(0x10, 0, 1000)]),
+              "animation": animation_base([track(rng, 2, 100, ROOT_BONE_HEAD)], [sequence(0x10, 0, 1000)]),
               "strings": {3003: ["Globe"], 3008: ["GlobeSolid"]}}
-    models.append(("seamed_sphere", registry.file("model"), TYPE_MODEL, sphere))
+    # One root bone at the origin left pushed, like the box's: its slot carries the placement.
+    sphere["animation"]["bone_value"] = 1
+    models.append(("seamed_sphere", registry.file("model"), TYPE_MODEL, skinned(registry, sphere)))
 
     # Every effect section, and every animation section beside the bone tracks.
     cloth, pinned = cloth_grid(), pinned_cloth()
@@ -275,15 +338,17 @@ def catalogue(registry):
     # Animation files combined into a walker: same signatures and bone count, own sequences.
     walker_id = registry.file("model")
     anim_ids = [registry.file("model"), registry.file("model")]
-    walker_tracks = [track(rng, 3, 700, [i, 0xFFFFFFFF, 0, 0]) for i in range(2)]
+    # Track heads start with the pivot's three floats: words that are numbers (no NaN) keep the
+    # drawn bones finite.
+    walker_tracks = [track(rng, 3, 700, [i, 0, 0, 0]) for i in range(2)]
     walker = {"geometry": geometry_base([one_texture(0x40006, 0)], [one_material(0)], [box_mesh()]),
               "animation": animation_base(walker_tracks, [sequence(7, 0, 1000), sequence(9, 0, 2000)]),
               "strings": {3003: ["Walker"], 3008: ["WalkerSolid"]},
               "raw": {3005: P.string_table(anim_file_names(anim_ids))},
               "truth": {"anim_files": anim_file_names(anim_ids)}}
-    models.append(("walker", walker_id, TYPE_MODEL, walker))
+    models.append(("walker", walker_id, TYPE_MODEL, skinned(registry, walker)))
     for n, file_id in enumerate(anim_ids):
-        tracks = [track(rng, 2 + n, 900, [i, 0xFFFFFFFF, 0, 0]) for i in range(2)]
+        tracks = [track(rng, 2 + n, 900, [i, 0, 0, 0]) for i in range(2)]
         seqs = [sequence(7, 0, 500, 0, 1), sequence(11 + n, 0, 800, 1, 1)]
         models.append((f"walker_anims_{n}", file_id, TYPE_MODEL,
                        {"animation": animation_base(tracks, seqs, events=[(100, 1)])}))
@@ -313,7 +378,7 @@ def catalogue(registry):
     arm_geo["matrix_index"] = 1
     arm = {"geometry": arm_geo, "animation": arm_anim, "strings": {3003: ["ArmSkin"], 3008: ["ArmSolid"]},
            "truth": {"size": list(ARM_SIZE)}}
-    models.append(("turning_arm", registry.file("model"), TYPE_MODEL, arm))
+    models.append(("turning_arm", registry.file("model"), TYPE_MODEL, skinned(registry, arm)))
     # Animated values of every kind on a three-level skeleton, and a 40-bone chain of the same
     # build for the bone-pass benchmark.
     models.append(("animated_rig", registry.file("model"), TYPE_MODEL, animated_rig(3)))

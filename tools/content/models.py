@@ -91,6 +91,15 @@ def describe(name, file_id, file_type, desc, chunk_ids):
     return out
 
 
+def file_extension(data):
+    """The extension of a file the catalogue's models name: compiled material, MP3 sound or skin."""
+    if data[:4] == b"QMAT":
+        return "qmat"
+    if data[:3] == b"ID3" or data[:2] in (b"\xff\xfb", b"\xff\xf3"):
+        return "mp3"
+    return "tga"
+
+
 def write(out, registry=None):
     """Writes the catalogue under out/models; returns the (name, id) list."""
     registry = registry or ids.Registry()
@@ -103,6 +112,8 @@ def write(out, registry=None):
         text = json.dumps(describe(name, file_id, file_type, desc, chunk_ids), sort_keys=True)
         write_if_changed(os.path.join(folder, f"{file_id}.mdl"), data)
         write_if_changed(os.path.join(folder, f"{file_id}.json"), text)
+        for skin_id, data in desc.get("files", {}).items():
+            write_if_changed(os.path.join(folder, f"{skin_id}.{file_extension(data)}"), data)
         written.append((name, file_id))
     return written
 
@@ -117,6 +128,13 @@ def build(ctx, out):
 
 def listing(folder):
     return sorted(int(n[:-4]) for n in os.listdir(folder) if n.endswith(".mdl"))
+
+
+def archive_files(folder):
+    """(file id, path) of every file the catalogue puts into an archive: the models and the
+    textures, compiled materials and sounds they name."""
+    names = (n for n in os.listdir(folder) if n.rsplit(".", 1)[-1] in ("mdl", "tga", "qmat", "mp3"))
+    return sorted((int(n.rsplit(".", 1)[0]), os.path.join(folder, n)) for n in names)
 
 
 def load(folder, file_id):

@@ -20,6 +20,7 @@ keys Volume, Effects, MinSounds, MaxSounds, SoundType, 3DMode, Solo, Mute. The e
 is one too: one section per environment, numbered in file order, keys of REVERB_FIELDS.
 """
 import argparse
+import functools
 import math
 import os
 import struct
@@ -284,18 +285,39 @@ SOUNDS = {
 }
 
 
+# The sounds the model catalogue's sound events name, made into archive files of their own: a
+# noisy rattle and two sweeps, whose correlation with a mix finds them at one offset only, and a
+# steady hum for the looping ambient sound.
+MODEL_SOUNDS = {
+    "Creak": (44100, 1, ["synth", "0.5", "sawtooth", "180-420", "fade", "0", "0.5", "0.2"], ["-b", "128", "-m", "m"]),
+    "Rattle": (44100, 1, ["synth", "0.4", "whitenoise", "tremolo", "25", "90", "vol", "0.6"], ["-b", "128", "-m", "m"]),
+    "Hum": (44100, 1, ["synth", "1", "sine", "120", "vol", "0.2"], ["-b", "128", "-m", "m"]),
+    "Ping": (44100, 1, ["synth", "0.4", "sine", "1200-2400", "fade", "0", "0.4", "0.3"], ["-b", "128", "-m", "m"]),
+}
+
+
+def mp3_bytes(rate, channels, effects, lame):
+    """The MP3 file of a sox signal (16-bit samples) encoded by lame -t."""
+    with tempfile.TemporaryDirectory() as tmp:
+        wav = os.path.join(tmp, "signal.wav")
+        mp3 = os.path.join(tmp, "sound.mp3")
+        subprocess.run(["sox", "-V1", "-D", "-R", "-n", "-r", str(rate), "-c", str(channels), "-b", "16", wav]
+                       + effects, check=True)
+        subprocess.run(["lame", "-t", "--quiet"] + lame + [wav, mp3], check=True)
+        with open(mp3, "rb") as f:
+            return f.read()
+
+
+@functools.lru_cache(maxsize=None)
+def model_sound(name):
+    return mp3_bytes(*MODEL_SOUNDS[name])
+
+
 def write_sounds(out):
     folder = os.path.join(out, "sounds")
     os.makedirs(folder, exist_ok=True)
-    with tempfile.TemporaryDirectory() as tmp:
-        for name, (rate, channels, effects, lame) in SOUNDS.items():
-            wav = os.path.join(tmp, "signal.wav")
-            mp3 = os.path.join(tmp, "sound.mp3")
-            subprocess.run(["sox", "-V1", "-D", "-R", "-n", "-r", str(rate), "-c", str(channels), "-b", "16", wav]
-                           + effects, check=True)
-            subprocess.run(["lame", "-t", "--quiet"] + lame + [wav, mp3], check=True)
-            with open(mp3, "rb") as f:
-                write_if_changed(os.path.join(folder, name), f.read())
+    for name, spec in SOUNDS.items():
+        write_if_changed(os.path.join(folder, name), mp3_bytes(*spec))
 
 
 # Sound scripts beside the sounds they play (a script named by a disk path finds its strings in

@@ -56,11 +56,11 @@ CharCliContext * CharCliGetContext() {
 void CharCliContextReset() {
     CharCliContext * context = CharCliGetContext();
     context->scoreBuffer = {};
-    context->scoreBufferFull = false;
+    context->scoreBufferCap.Reset();
     context->pendingRecord = {};
     context->downloads = {};
     context->damage = {};
-    context->damageFull = false;
+    context->damageCap.Reset();
     CharCliStopSounds(context);
     context->formationValue = 0;
     context->value124 = 0;

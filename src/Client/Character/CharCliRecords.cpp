@@ -16,7 +16,7 @@ void SetText(CharCliPendingRecord * record, const wchar_t * text) {
 
 void FreeDamage(CharCliContext * context) {
     context->damage = {};
-    context->damageFull = false;
+    context->damageCap.Reset();
 }
 
 } // namespace ICharCliRecords
@@ -68,13 +68,10 @@ const CharCliPendingRecord * CharCliGetPendingRecord() {
 void CharCliOnDamageMonitorAdd(const wchar_t * name, uint32_t value) {
     CCliCall("CharCliOnDamageMonitorAdd").Text(name).U(value);
     CharCliContext * context = CharCliGetContext();
-    if (context->damage.size() >= CHARCLI_DAMAGE_LIMIT) {
-        if (!context->damageFull)
-            LogPrintA(LOG_LEVEL_ERROR, "CharCliOnDamageMonitorAdd (value %u): %u entries, dropped until cleared", value,
-                      CHARCLI_DAMAGE_LIMIT);
-        context->damageFull = true;
+    if (!context->damageCap.Admit(context->damage.size() < CHARCLI_DAMAGE_LIMIT,
+                                  "CharCliOnDamageMonitorAdd (value %u): %u entries, dropped until cleared", value,
+                                  CHARCLI_DAMAGE_LIMIT))
         return;
-    }
     context->damage.push_back({value, name ? name : L""});
     const CharCliDamageNotice notice = {name, value};
     FrBroadcastMessage(UI_MSG_DAMAGE_MONITOR_ADD, &notice, 0);

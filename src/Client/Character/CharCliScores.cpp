@@ -85,13 +85,10 @@ void CharCliOnMsg192(uint32_t count, const uint32_t * words) {
     CCliCall("CharCliOnMsg192").U(count).Words(words, count);
     CharCliContext * context = CharCliGetContext();
     std::vector<uint32_t> & buffer = context->scoreBuffer;
-    if (buffer.size() + count > CHARCLI_SCORE_BUFFER_LIMIT) {
-        if (!context->scoreBufferFull)
-            LogPrintA(LOG_LEVEL_ERROR, "CharCliOnMsg192 (%u words): the buffer holds %u, dropped until the table comes",
-                      count, uint32_t(buffer.size()));
-        context->scoreBufferFull = true;
+    if (!context->scoreBufferCap.Admit(buffer.size() + count <= CHARCLI_SCORE_BUFFER_LIMIT,
+                                       "CharCliOnMsg192 (%u words): the buffer holds %u, dropped until the table comes",
+                                       count, uint32_t(buffer.size())))
         return;
-    }
     buffer.insert(buffer.end(), words, words + count);
 }
 
@@ -101,7 +98,7 @@ void CharCliOnScoresSet(uint32_t samples, uint32_t rowMask) {
     const bool set =
         CharCliScoresSet(samples, rowMask, uint32_t(context->scoreBuffer.size()), context->scoreBuffer.data());
     context->scoreBuffer = {};
-    context->scoreBufferFull = false;
+    context->scoreBufferCap.Reset();
     if (set)
         FrBroadcastMessage(UI_MSG_SCORES_SET, nullptr, 0);
 }
@@ -112,7 +109,7 @@ void CharCliOnScoresAppend(uint32_t index, uint32_t rowMask) {
     const bool appended =
         CharCliScoresAppend(index, rowMask, uint32_t(context->scoreBuffer.size()), context->scoreBuffer.data());
     context->scoreBuffer.clear();
-    context->scoreBufferFull = false;
+    context->scoreBufferCap.Reset();
     if (!appended)
         return;
     const uint32_t payload[] = {context->scoreSamples};

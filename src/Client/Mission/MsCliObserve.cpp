@@ -3,7 +3,6 @@
 #include "Client/Mission/MsCliObserve.h"
 
 #include "Base/rtl/EdError.h"
-#include "Base/rtl/Log.h"
 #include "Base/rtl/Time.h"
 #include "Client/Mission/MsCliContext.h"
 #include "Engine/Frame/Frame.h"
@@ -71,7 +70,7 @@ using namespace IMsCliObserve;
 void MsCliObserveReset(ObserveState * s) {
     ASSERT(s);
     s->incoming.clear();
-    s->incomingFull = false;
+    s->incomingCap.Reset();
     s->byId.clear();
     s->published.clear();
     s->requestTime = 0;
@@ -79,13 +78,10 @@ void MsCliObserveReset(ObserveState * s) {
 
 int MsCliOnMsg418(const void * record, void *) {
     ObserveState & s = State();
-    if (s.incoming.size() >= MSCLI_OBSERVE_MAX_MATCHES) {
-        if (!s.incomingFull)
-            LogPrintA(LOG_LEVEL_ERROR, "MsCli: observable match (418) dropped: %u in the list already",
-                      MSCLI_OBSERVE_MAX_MATCHES);
-        s.incomingFull = true;
+    if (!s.incomingCap.Admit(s.incoming.size() < MSCLI_OBSERVE_MAX_MATCHES,
+                             "MsCli: observable match (418) dropped: %u in the list already",
+                             MSCLI_OBSERVE_MAX_MATCHES))
         return 1;
-    }
     s.incoming.push_back(Build(*static_cast<const Msg418 *>(record)));
     return 1;
 }
@@ -95,7 +91,7 @@ int MsCliOnObserveListDone(const void *, void *) {
     s.byId.clear();
     s.published = std::move(s.incoming);
     s.incoming.clear();
-    s.incomingFull = false;
+    s.incomingCap.Reset();  // the next list starts
     for (const auto & match : s.published)
         s.byId.emplace(match->info.matchId, match.get());
     PostList();

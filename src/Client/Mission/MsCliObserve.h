@@ -1,6 +1,8 @@
 // The mission client's observable matches: the list the server sends on request, published as a
 // whole when the server says it is complete.
 #pragma once
+#include "Client/CliCap.h"
+
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -44,7 +46,7 @@ struct ObservableMatch {
 
 struct ObserveState {
     std::vector<std::unique_ptr<ObservableMatch>>        incoming;
-    bool                                                 incomingFull = false;  // the drop was logged
+    CCliCap                                              incomingCap;
     std::vector<std::unique_ptr<ObservableMatch>>        published;
     std::unordered_map<uint32_t, const ObservableMatch *> byId;
     uint32_t                                             requestTime = 0;   // ms clock, 0 = never

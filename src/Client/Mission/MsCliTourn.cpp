@@ -245,7 +245,7 @@ void CommitSlot(const MsgSlot & m) {
     TournamentState & s = State();
     auto pending = std::move(s.pending);
     s.pending.clear();
-    s.pendingFull = false;
+    s.pendingCap.Reset();
     Tournament * t = m.id <= MSCLI_TOURN_MAX_ID ? Find(Building(s), m.id) : nullptr;
     if (!t)
         return;
@@ -285,7 +285,7 @@ void MsCliTournReset(TournamentState * s) {
     s->noticeFlags = 0;
     s->registrations.clear();
     s->pending.clear();
-    s->pendingFull = false;
+    s->pendingCap.Reset();
 }
 
 int MsCliOnMsg372(const void *, void *) {
@@ -371,13 +371,10 @@ int MsCliOnMsg380(const void * record, void *) {
 
 int MsCliOnMsg381(const void * record, void *) {
     TournamentState & s = State();
-    if (s.pending.size() >= MSCLI_TOURN_MAX_PENDING) {
-        if (!s.pendingFull)
-            LogPrintA(LOG_LEVEL_ERROR, "MsCli: participant (381) dropped: %u wait for their slot already",
-                      MSCLI_TOURN_MAX_PENDING);
-        s.pendingFull = true;
+    if (!s.pendingCap.Admit(s.pending.size() < MSCLI_TOURN_MAX_PENDING,
+                            "MsCli: participant (381) dropped: %u wait for their slot already",
+                            MSCLI_TOURN_MAX_PENDING))
         return 1;
-    }
     s.pending.push_back(BuildParticipant(*static_cast<const MsgParticipant *>(record)));
     return 1;
 }

@@ -1,5 +1,6 @@
 // The mission client's tournament state, a member of its context.
 #pragma once
+#include "Client/CliCap.h"
 #include "Client/Mission/MsCliTourn.h"
 
 namespace MissionClient {
@@ -18,7 +19,7 @@ struct TournamentState {
     uint32_t                                            noticeFlags = 0;
     std::vector<TournamentRegistration>                 registrations;
     std::vector<std::unique_ptr<TournamentParticipant>> pending;
-    bool                                                pendingFull = false;   // the drop was logged
+    CCliCap                                             pendingCap;
 };
 
 } // namespace MissionClient

@@ -449,7 +449,7 @@ void Dx9DevReadDesktopMode(IDx9::DxDevice * device) {
         DX9_CHECK(result);
     device->desktop = {mode.Width, mode.Height, mode.RefreshRate, uint32_t(mode.Format)};
     IDx9Window::ReadWorkArea(device);
-    IDx9::SetOption(device, GR_OPT_DESKTOP_FORMAT, uint32_t(mode.Format));
+    IDx9::SetOption(device, GR_OPT_DESKTOP_REFRESH, mode.RefreshRate);
 }
 
 void Dx9DevDestroyCursor(IDx9::DxDevice * device) {

@@ -13,6 +13,10 @@ uint32_t FrAttachProcData(FrameId id, uint32_t data, FrameProc proc, uintptr_t p
     return index;
 }
 
+void FrForwardMessage(FrameId frame, uint32_t message, uintptr_t data, uintptr_t result) {
+    FrMsgSendInternal(FrMsgGetFrame(frame), message, data, result);
+}
+
 void FrSendCmd72Zero(FrameId frame) {
     FrSendMessage(frame, FR_MSG_USER + 2, 0, 0);
 }

@@ -1,11 +1,13 @@
 // Framework calls in the forms the controls use: attaching a procedure with its creation
-// parameter, two fixed command sends, and the icon lists' image-list calls.
+// parameter, a message passed on, two fixed command sends, and the icon lists' image-list calls.
 #pragma once
 #include "Engine/Frame/Frame.h"
 
 // FrAttachProc whose procedure's FR_MSG_CREATE points to `param`; the handler's flag word is
 // `data` (bit 31 must stay clear). Returns the handler index.
 uint32_t FrAttachProcData(FrameId frame, uint32_t data, FrameProc proc, uintptr_t param);
+// Any message, the framework's own too, to the frame's chain: a control passing one on.
+void FrForwardMessage(FrameId frame, uint32_t message, uintptr_t data, uintptr_t result);
 
 // Command 72 with no data and no result.
 void FrSendCmd72Zero(FrameId frame);

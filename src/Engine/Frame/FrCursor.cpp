@@ -321,6 +321,9 @@ void FrSetStdCursor(FrameId id, uint32_t slot) {
     ASSERT(slot < IFrame::CURSOR_SLOTS);
     CFrame * frame = FrMsgGetFrame(id);
     const IFrame::CCursorRecord & source = Cursors().slots[slot];
+    // Without a device the slots have no image and no frame shows a cursor.
+    if (!source.texture)
+        return;
     bool fresh = false;
     IFrame::CCursorRecord & record = IFrame::OwnRecord(frame, &fresh);
     IFrame::Take(record, source.texture, source.hotX, source.hotY);

@@ -113,8 +113,7 @@ void CycleStart(HandleRec * device) {
             FrShowCursor(0);
             CaptureStart(device);
         }
-        if (device)
-            EvtGrAttach(device);
+        EvtGrAttach(device);
         for (const CRegistration & r : HANDLERS)
             EvtRegisterHandler(r.type, r.handler, 0);
     }

@@ -17,7 +17,7 @@ namespace {
 
 constexpr uint32_t IMAGE_FLAGS = 0x180;
 constexpr uint32_t NO_WAIT = 0x100000;
-constexpr uint32_t CACHED_FLAGS = 0x12;
+constexpr uint32_t CACHED_FLAGS = GR_MATERIAL_WAIT_READY;
 
 struct CVertex {
     float x, y, z, u, v;
@@ -50,10 +50,10 @@ HGrTexture CachedTexture(const wchar_t file[]) {
 
 HGrMaterial DrawImageMaterial(const wchar_t file[], uint32_t blend, uint32_t flags) {
     HGrTexture texture = CachedTexture(file);
-    flags |= IMAGE_FLAGS;
-    if (!(flags & NO_WAIT))
-        flags |= CACHED_FLAGS;
-    HGrMaterial material = GrMaterialCreate(1, &texture, &blend, nullptr, nullptr, nullptr, flags, blend >= 13 ? 12 : 0);
+    // The framework's own bit is no material creation flag.
+    const uint32_t creation = (flags & ~NO_WAIT) | IMAGE_FLAGS | (flags & NO_WAIT ? 0 : CACHED_FLAGS);
+    HGrMaterial material =
+        GrMaterialCreate(1, &texture, &blend, nullptr, nullptr, nullptr, creation, blend >= 13 ? 12 : 0);
     ASSERT(material);
     return material;
 }
@@ -157,6 +157,9 @@ HGrModel DrawNinePart(const float rect[4], const float insets[4], const wchar_t 
     float xs[4], us[4], ys[4], vs[4];
     NineAxis(rect[0], rect[2], insets[0], insets[2], imageSize[0], xs, us);
     NineAxis(rect[1], rect[3], insets[1], insets[3], imageSize[1], ys, vs);
+    // y grows upwards and v downwards: the image's lowest rows go to the lower edge.
+    for (float & v : vs)
+        v = 1 - v;
     std::vector<CVertex> vertices;
     for (int row = 0; row < 4; ++row) {
         for (int column = 0; column < 4; ++column)

@@ -134,6 +134,7 @@ void FrDestroy(FrameId id) {
 int FrInitialize(HandleRec * device) {
     LogPrintA(0, "FrInitialize(%p)", static_cast<void *>(device));
     ASSERT(!IFrame::s_started);
+    ASSERT(device);
     IFrame::CycleStart(device);
     IFrame::MouseStart();
     IFrame::KeyStart();

@@ -33,6 +33,11 @@ FrRect FrMeasureText(FrameId frame, const wchar_t text[], uint32_t length, const
     return bounds;
 }
 
+void FrMeasureTextRecord(FrameId frame, const FrTextDraw & record) {
+    ASSERT(record.result);
+    IFrame::TextLayout(FrMsgGetFrame(frame), record, nullptr);
+}
+
 void FrSendDraw(FrameId frame, uint32_t message, const FrTextDraw & record) {
     ASSERT(message >= FR_MSG_USER);
     FrMsgSendInternal(FrMsgGetFrame(frame), message, reinterpret_cast<uintptr_t>(&record), 0);

@@ -273,8 +273,7 @@ struct FrSystemEventRecord {
 };
 
 // Attaches the graphics device to the event system, hooks the framework's handlers (both only
-// inside an event context) and builds the root frame (id 1). A null device runs the frames
-// without drawing.
+// inside an event context) and builds the root frame (id 1). The device is required.
 int FrInitialize(HandleRec * device);
 // Destroys every frame, the root last; does nothing before FrInitialize.
 void FrShutdown();
@@ -524,6 +523,8 @@ void   FrDrawTextToLayer(FrameId frame, const FrTextDraw & record, std::vector<H
 // The bounding rectangle the text would take (inverted when there is no line).
 FrRect FrMeasureText(FrameId frame, const wchar_t text[], uint32_t length, const FrRect & rect, uint32_t layoutFlags,
                      int32_t style, uint32_t drawFlags);
+// Lays the record's text out without drawing it; what it reports goes to its result (required).
+void   FrMeasureTextRecord(FrameId frame, const FrTextDraw & record);
 // Hands a text-draw record to the frame's own chain as message `message` (FR_MSG_USER or above).
 void   FrSendDraw(FrameId frame, uint32_t message, const FrTextDraw & record);
 // Decodes an encoded text; the frame gets FR_MSG_TEXT_CHANGED (key, the string) once it is ready.

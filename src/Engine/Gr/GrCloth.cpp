@@ -13,17 +13,6 @@ namespace IGrCloth {
 
 bool g_simulate = true;
 
-Vec3 Point(const GrMatrix4x3 & m, const Vec3 & v) {
-    return {m.m[0][0] * v.x + m.m[0][1] * v.y + m.m[0][2] * v.z + m.m[0][3],
-            m.m[1][0] * v.x + m.m[1][1] * v.y + m.m[1][2] * v.z + m.m[1][3],
-            m.m[2][0] * v.x + m.m[2][1] * v.y + m.m[2][2] * v.z + m.m[2][3]};
-}
-
-Vec3 Direction(const GrMatrix4x3 & m, const Vec3 & v) {
-    return {m.m[0][0] * v.x + m.m[0][1] * v.y + m.m[0][2] * v.z, m.m[1][0] * v.x + m.m[1][1] * v.y + m.m[1][2] * v.z,
-            m.m[2][0] * v.x + m.m[2][1] * v.y + m.m[2][2] * v.z};
-}
-
 Vec3 Translation(const GrMatrix4x3 & m) {
     return {m.m[0][3], m.m[1][3], m.m[2][3]};
 }
@@ -56,9 +45,9 @@ void Relax(Level & level) {
 void Collide(const Collider & collider, const GrClothPose & pose, Vec3 * particles, uint32_t count) {
     ASSERT(collider.slot < pose.slotCount);
     const GrMatrix4x3 & t = pose.slots[collider.slot];
-    const Vec3 c = Point(t, collider.point);
+    const Vec3 c = GrMatrixApplyPoint(t, collider.point);
     Vec3 a;
-    Vec3NormalizeFast(&a, Direction(t, collider.vector));
+    Vec3NormalizeFast(&a, GrMatrixApplyDirection(t, collider.vector));
     const float r = collider.radius * GrMatrixGetScale(t);
     switch (collider.kind) {
     case GR_CLOTH_CAPSULE:
@@ -180,7 +169,7 @@ void Step(CIGrCloth & cloth, uint32_t iterations, float elapsed, const GrClothPo
         if (cloth.anchorScale != 1)
             ScaleRestLengths(cloth, cloth.anchorScale);
         for (uint32_t i = 0; i < level.count; ++i)
-            level.previous[i] = Point(m, level.previous[i]);
+            level.previous[i] = GrMatrixApplyPoint(m, level.previous[i]);
         level.current = level.previous;
         cloth.resetPending = false;
         jumped = true;
@@ -216,7 +205,7 @@ void Step(CIGrCloth & cloth, uint32_t iterations, float elapsed, const GrClothPo
     std::swap(level.current, level.previous);
     for (uint32_t i = 0; i < cloth.pinned; ++i) {
         ASSERT(cloth.groups[i] < pose.paletteCount);
-        level.pinnedWorld[i] = Point(pose.palette[cloth.groups[i]], level.pinnedRest[i]);
+        level.pinnedWorld[i] = GrMatrixApplyPoint(pose.palette[cloth.groups[i]], level.pinnedRest[i]);
     }
     for (uint32_t n = 0; n < iterations; ++n) {
         Relax(level);

@@ -38,9 +38,6 @@ struct Rebuild {
     uint16_t particles[3];
 };
 
-Vec3 Point(const GrMatrix4x3 & m, const Vec3 & v);
-Vec3 Direction(const GrMatrix4x3 & m, const Vec3 & v);
-
 } // namespace IGrCloth
 
 // What a step reads of the animating render model: its user id, the cloth part's matrix

@@ -118,25 +118,26 @@ void GrClothWrite(const CIGrCloth & cloth, uint32_t vertexCount, void * vertices
     ASSERT(cloth.groups.size() >= m);
     for (uint32_t i = 0; i < m; ++i) {
         ASSERT(cloth.groups[i] < paletteCount);
-        g_skinned[i] = Point(palette[cloth.groups[i]], cloth.rest[i]);
+        g_skinned[i] = GrMatrixApplyPoint(palette[cloth.groups[i]], cloth.rest[i]);
         g_positions[i] = g_skinned[i];
     }
     const bool rigid = (cloth.flags & GR_CLOTH_GROUP_PER_PARTICLE) != 0;
     if (rigid)
         ASSERT(cloth.groups.size() >= d && cloth.rigidity.size() == cloth.counts[0] - m);
     for (uint32_t i = m; i < d; ++i) {
-        const Vec3 sim = Point(shape, Lerp(level.previous[i], level.current[i], h));
+        const Vec3 sim = GrMatrixApplyPoint(shape, Lerp(level.previous[i], level.current[i], h));
         if (!rigid) {
             g_positions[i] = sim;
             continue;
         }
         ASSERT(cloth.groups[i] < paletteCount);
-        g_skinned[i] = Point(palette[cloth.groups[i]], cloth.rest[i]);
+        g_skinned[i] = GrMatrixApplyPoint(palette[cloth.groups[i]], cloth.rest[i]);
         g_positions[i] = Lerp(sim, g_skinned[i], cloth.rigidity[i - m]);
     }
-    for (uint32_t i = 0; i < d; ++i)
-        g_normals[i] = Direction(shape, cloth.level == 0 ? Lerp(cloth.previousNormals[i], cloth.normals[i], h)
-                                                         : cloth.normals[i]);
+    for (uint32_t i = 0; i < d; ++i) {
+        const Vec3 normal = cloth.level == 0 ? Lerp(cloth.previousNormals[i], cloth.normals[i], h) : cloth.normals[i];
+        g_normals[i] = GrMatrixApplyDirection(shape, normal);
+    }
 
     const CIGrClothWriter * front = GrClothFindWriter(cloth.texSets, false);
     ASSERT(front);

@@ -48,12 +48,6 @@ float SampleSizes(uint32_t count, const float times[], const float values[], uin
 // The first matrix of a palette; the identity for none.
 const GrMatrix4x3 & PaletteFirst(const GrMatrix4x3 * palette);
 
-inline Vec3 TransformPoint(const GrMatrix4x3 & m, const Vec3 & p) {
-    return {m.m[0][0] * p.x + m.m[0][1] * p.y + m.m[0][2] * p.z + m.m[0][3],
-            m.m[1][0] * p.x + m.m[1][1] * p.y + m.m[1][2] * p.z + m.m[1][3],
-            m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z + m.m[2][3]};
-}
-
 inline uint32_t HalveColour(uint32_t argb) {
     return (argb >> 1) & 0x7F7F7F7Fu;
 }

@@ -34,7 +34,7 @@ void SortBackToFront(CParticles & particles, const GrMatrix4x3 & m, const Vec3 &
     std::vector<std::pair<float, uint32_t>> keys(particles.Size());
     for (size_t i = 0; i < keys.size(); ++i) {
         const Vec3 position{particles.x[i], particles.y[i], particles.z[i]};
-        keys[i] = {Vec3Dot(TransformPoint(m, position), forward), uint32_t(i)};
+        keys[i] = {Vec3Dot(GrMatrixApplyPoint(m, position), forward), uint32_t(i)};
     }
     std::stable_sort(keys.begin(), keys.end(), [](const auto & a, const auto & b) { return a.first > b.first; });
     std::vector<uint32_t> order(keys.size());
@@ -68,7 +68,7 @@ void CIGrCloud::OutputVertices(uint32_t vertexCount, void * vertices, GrFvfCode 
                             Vec3MulScalar(Vec3Sub(Vec3MulScalar(right, -1), up), 0.5f * s)};
     uint32_t written = 0, indexed = 0;
     for (size_t i = 0; i < particles.Size(); ++i) {
-        const Vec3 centre = TransformPoint(m, {particles.x[i], particles.y[i], particles.z[i]});
+        const Vec3 centre = GrMatrixApplyPoint(m, {particles.x[i], particles.y[i], particles.z[i]});
         const float age = particles.age[i];
         const uint32_t entry = std::min(last, uint32_t(std::nearbyint(samplesPerSecond * age)));
         const float size = sizes.empty() ? this->size : sizes[entry];

@@ -42,7 +42,7 @@ enum GrDeviceOption : uint32_t {
     GR_OPT_CAPS = 19,
     GR_OPT_LEVEL_1 = 20,
     GR_OPT_LEVEL_2 = 21,
-    GR_OPT_DESKTOP_FORMAT = 22,
+    GR_OPT_DESKTOP_REFRESH = 22,
     GR_OPT_VIDEO_MEMORY = 25,
     GR_OPTION_COUNT = 26,
 };

@@ -45,17 +45,6 @@ inline void Write(uint8_t * p, const Vec3 & v) {
     std::memcpy(p, &v, sizeof(v));
 }
 
-inline Vec3 Point(const GrMatrix4x3 & m, const Vec3 & v) {
-    return {m.m[0][0] * v.x + m.m[0][1] * v.y + m.m[0][2] * v.z + m.m[0][3],
-            m.m[1][0] * v.x + m.m[1][1] * v.y + m.m[1][2] * v.z + m.m[1][3],
-            m.m[2][0] * v.x + m.m[2][1] * v.y + m.m[2][2] * v.z + m.m[2][3]};
-}
-
-inline Vec3 Direction(const GrMatrix4x3 & m, const Vec3 & v) {
-    return {m.m[0][0] * v.x + m.m[0][1] * v.y + m.m[0][2] * v.z, m.m[1][0] * v.x + m.m[1][1] * v.y + m.m[1][2] * v.z,
-            m.m[2][0] * v.x + m.m[2][1] * v.y + m.m[2][2] * v.z};
-}
-
 // One element of one vertex: carried over, transformed, zero-filled or packed.
 [[gnu::always_inline]] inline void ConvertElement(const Element & e, uint8_t * d, GrFvfCode dst, const uint8_t * s,
                                                   GrFvfCode src, const GrMatrix4x3 * m, bool transform) {
@@ -69,7 +58,7 @@ inline Vec3 Direction(const GrMatrix4x3 & m, const Vec3 & v) {
             const uint32_t bits[3] = {GR_FVF_NORMAL, GR_FVF_TANGENT, GR_FVF_BINORMAL};
             for (int k = 0; k < 3; ++k) {
                 Vec3 v = Read(s + Offset(src, bits[k]));
-                words[k] = GrFvfPackDirection(transform ? Direction(*m, v) : v);
+                words[k] = GrFvfPackDirection(transform ? GrMatrixApplyDirection(*m, v) : v);
             }
         }
         std::memcpy(out, words, sizeof(words));
@@ -81,9 +70,9 @@ inline Vec3 Direction(const GrMatrix4x3 & m, const Vec3 & v) {
     }
     const uint8_t * in = s + Offset(src, e.bit);
     if (transform && e.bit == GR_FVF_POSITION)
-        Write(out, Point(*m, Read(in)));
+        Write(out, GrMatrixApplyPoint(*m, Read(in)));
     else if (transform && (e.bit == GR_FVF_NORMAL || e.bit == GR_FVF_TANGENT || e.bit == GR_FVF_BINORMAL))
-        Write(out, Direction(*m, Read(in)));
+        Write(out, GrMatrixApplyDirection(*m, Read(in)));
     else
         std::memcpy(out, in, e.size);
 }

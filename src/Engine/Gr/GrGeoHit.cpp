@@ -188,10 +188,7 @@ void Walk(const CIGrGeosetData & d, const GrMatrix4x3 matrices[], bool perGroup,
         for (; v < end; ++v) {
             Vec3 q;
             std::memcpy(&q, d.vertices.get() + size_t(v) * d.vertexSize, sizeof(q));
-            const auto & r = m.m;
-            s_points[v] = {r[0][0] * q.x + r[0][1] * q.y + r[0][2] * q.z + r[0][3],
-                           r[1][0] * q.x + r[1][1] * q.y + r[1][2] * q.z + r[1][3],
-                           r[2][0] * q.x + r[2][1] * q.y + r[2][2] * q.z + r[2][3]};
+            s_points[v] = GrMatrixApplyPoint(m, q);
             s_codes[v] = Outcode(s_points[v], volume, size, limit);
             shared &= s_codes[v];
         }

@@ -58,6 +58,8 @@ struct GrMaterialInfo {
 };
 
 CGrMaterial *  GrMaterialFromHandle(HGrMaterial material);
+// True for a material's handle (not a texture's).
+bool           GrMaterialIsHandle(HandleRec * handle);
 void           GrMaterialAddRef(CGrMaterial * material);
 void           GrMaterialRelease(CGrMaterial * material);
 // These build a compiled material first.

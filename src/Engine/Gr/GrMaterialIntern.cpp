@@ -176,6 +176,10 @@ uint32_t IGrMat::TranslateCreation(uint32_t creation, uint32_t sortOrder) {
     return flags & CREATOR_FLAGS;
 }
 
+bool GrMaterialIsHandle(HandleRec * handle) {
+    return handle && handle->accessKey == HandleKey("grmt");
+}
+
 HGrMaterial IGrMat::MakeHandle(CGrMaterial * material) {
     HGrMaterial handle = HandleCreate(material, "HGrMaterial", HandleKey("grmt"), nullptr, nullptr);
     material->Release();

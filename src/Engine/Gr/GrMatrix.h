@@ -28,6 +28,17 @@ static_assert(sizeof(GrMatrix4x3) == 52);
 using GrMatrixRow = float[4];
 
 // Outputs may be the same record as an input.
+// A point through the matrix (each row times (p, 1)), and a direction through its linear part.
+inline Vec3 GrMatrixApplyPoint(const GrMatrix4x3 & m, const Vec3 & p) {
+    return {m.m[0][0] * p.x + m.m[0][1] * p.y + m.m[0][2] * p.z + m.m[0][3],
+            m.m[1][0] * p.x + m.m[1][1] * p.y + m.m[1][2] * p.z + m.m[1][3],
+            m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z + m.m[2][3]};
+}
+inline Vec3 GrMatrixApplyDirection(const GrMatrix4x3 & m, const Vec3 & v) {
+    return {m.m[0][0] * v.x + m.m[0][1] * v.y + m.m[0][2] * v.z, m.m[1][0] * v.x + m.m[1][1] * v.y + m.m[1][2] * v.z,
+            m.m[2][0] * v.x + m.m[2][1] * v.y + m.m[2][2] * v.z};
+}
+
 void  GrMatrixSetIdentity(GrMatrix4x3 * matrix);
 void  GrMatrixMultiply4x3(GrMatrix4x3 * out, const GrMatrix4x3 & a, const GrMatrix4x3 & b);
 void  GrMatrixMultiplyInto(GrMatrix4x3 * out, const GrMatrix4x3 & a, const GrMatrix4x3 & b);

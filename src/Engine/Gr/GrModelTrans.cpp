@@ -142,9 +142,7 @@ void UpdateBounds(CModel * model) {
             const GrBoundVolume & g = b.groupBounds[k];
             Vec3 c = g.centre;
             if (m.flags & (GR_MATRIX_ROTATION | GR_MATRIX_SCALE))
-                c = {m.m[0][0] * c.x + m.m[0][1] * c.y + m.m[0][2] * c.z + m.m[0][3],
-                     m.m[1][0] * c.x + m.m[1][1] * c.y + m.m[1][2] * c.z + m.m[1][3],
-                     m.m[2][0] * c.x + m.m[2][1] * c.y + m.m[2][2] * c.z + m.m[2][3]};
+                c = GrMatrixApplyPoint(m, c);
             else
                 c = {c.x + m.m[0][3], c.y + m.m[1][3], c.z + m.m[2][3]};
             b.spheres[k] = {c, (m.flags & GR_MATRIX_SCALE) ? g.radius * GrMatrixGetScale(m) : g.radius};

@@ -137,11 +137,6 @@ void Transform(uint32_t stack, bool inverse, uint32_t count, float values[], boo
     }
 }
 
-Vec3 Linear(const GrMatrix4x3 & m, const Vec3 & v) {
-    return {m.m[0][0] * v.x + m.m[0][1] * v.y + m.m[0][2] * v.z, m.m[1][0] * v.x + m.m[1][1] * v.y + m.m[1][2] * v.z,
-            m.m[2][0] * v.x + m.m[2][1] * v.y + m.m[2][2] * v.z};
-}
-
 // Rᵀ v of the view, divided by the squared scale when it carries one.
 Vec3 ViewInverseLinear(const GrMatrix4x3 & view, const Vec3 & v) {
     ASSERT(!(view.flags & GR_MATRIX_NONUNIFORM));
@@ -406,13 +401,13 @@ Vec3 GrTransformViewInverse(const GrMatrix4x3 & view, const Vec3 & p) {
 void GrTransformViewToWorld(Vec3 * out, bool farPlane, float x, float y) {
     float e = farPlane ? 1.0f : NEAR_DEPTH;
     const GrMatrix4x3 & inverse = GrTransformGetInverseProjection();
-    Vec3 p = Linear(inverse, {e * x, e * y, e});
+    Vec3 p = GrMatrixApplyDirection(inverse, {e * x, e * y, e});
     p = Vec3Add(p, {inverse.m[0][3], inverse.m[1][3], inverse.m[2][3]});
     *out = GrTransformViewInverse(GrTransformGetTop(GR_TRANSFORM_VIEW), p);
 }
 
 void GrTransformPickRay(Vec3 * out, float x, float y) {
-    Vec3 d = Linear(GrTransformGetInverseProjection(), {x, y, 1});
+    Vec3 d = GrMatrixApplyDirection(GrTransformGetInverseProjection(), {x, y, 1});
     d = ViewInverseLinear(GrTransformGetTop(GR_TRANSFORM_VIEW), d);
     MathVec3Normalize(out, d);
 }

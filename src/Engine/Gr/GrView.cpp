@@ -1,5 +1,6 @@
 #include "Engine/Gr/GrView.h"
 #include "Base/rtl/EdError.h"
+#include "Engine/Gr/GrDevice.h"
 
 #include <cmath>
 #include <utility>
@@ -13,11 +14,7 @@ std::vector<CIGrView *> s_pool;
 
 // A projection-space point through the inverse projection and the inverse view.
 Vec3 ToWorld(const GrMatrix4x3 & inverseProjection, const GrMatrix4x3 & view, const Vec3 & p) {
-    const auto & m = inverseProjection.m;
-    Vec3 v = {m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z + m[0][3],
-              m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z + m[1][3],
-              m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z + m[2][3]};
-    return GrTransformViewInverse(view, v);
+    return GrTransformViewInverse(view, GrMatrixApplyPoint(inverseProjection, p));
 }
 
 GrPlane Negated(const GrPlane & p) {
@@ -69,6 +66,7 @@ CIGrView * GrTransformGetView() {
     using namespace IGrView;
     if (s_current)
         return s_current;
+    ASSERT(GrDeviceExists());
     CIGrView * v;
     if (s_pool.empty()) {
         v = new CIGrView;

@@ -21,6 +21,8 @@ bool       PostProcRequestTargets(uint32_t bits);
 bool       PostProcPrepareTargets();
 void       PostProcReleaseTargets();
 void       PostProcReleasePasses();
+// Both releases: the quit path runs them while the device still exists (any number of times).
+void       PostProcReleaseAtExit();
 HGrTexture PostProcGetTexture(uint32_t target);
 void       PostProcSelectTarget(uint32_t target, bool withDepth);
 void       PostProcSelectBackBuffer();

@@ -171,8 +171,7 @@ void PostProcDetectSupport() {
 }
 
 void PostProcShutdown() {
-    PostProcReleasePasses();
-    PostProcReleaseTargets();
+    PostProcReleaseAtExit();
     PostProcReset();
     s_manager.supported = 0;
     s_manager.enabled = false;

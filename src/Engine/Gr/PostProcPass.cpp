@@ -170,6 +170,11 @@ void PostProcCreateQuad() {
         s_cache.quad = CreateQuad();
 }
 
+void PostProcReleaseAtExit() {
+    PostProcReleasePasses();
+    PostProcReleaseTargets();
+}
+
 void PostProcReleasePasses() {
     for (HGrGeoset * geoset : {&s_cache.quad, &s_cache.grid}) {
         if (*geoset)

@@ -155,11 +155,6 @@ struct LinkCursors {
     }
 };
 
-Vec3 Under(const GrMatrix4x3 & top, const Vec3 & v, float w) {
-    return {top.m[0][0] * v.x + top.m[0][1] * v.y + top.m[0][2] * v.z + w * top.m[0][3],
-            top.m[1][0] * v.x + top.m[1][1] * v.y + top.m[1][2] * v.z + w * top.m[1][3],
-            top.m[2][0] * v.x + top.m[2][1] * v.y + top.m[2][2] * v.z + w * top.m[2][3]};
-}
 
 // Emitters are sorted by their location's key; each is handed the bone's matrix at the location,
 // taken back out of the transform slot its cloud is drawn in.
@@ -192,8 +187,8 @@ void PlaceStreakPoints(ModelInstance * m, const MdlLinkLocation & link, const Gr
         std::memcpy(&p, g->data.data() + g->streakPoints + size_t(i) * sizeof(p), sizeof(p));
         if (p.links[0] != link.key)
             continue;
-        m->streakVectors[i] = {Under(top, {p.directions[0], p.directions[1], p.directions[2]}, 0),
-                               Under(top, {p.directions[3], p.directions[4], p.directions[5]}, 0)};
+        m->streakVectors[i] = {GrMatrixApplyDirection(top, {p.directions[0], p.directions[1], p.directions[2]}),
+                               GrMatrixApplyDirection(top, {p.directions[3], p.directions[4], p.directions[5]})};
         ++at->points;
     }
 }
@@ -210,8 +205,8 @@ bool PlaceLinks(ModelInstance * m, uint32_t count, LinkCursors * at) {
         Vec3 offset;
         std::memcpy(&offset, link.data, sizeof(offset));
         ModelLinkLocation & record = m->links[at->link];
-        record.position = Under(top, offset, 1);
-        record.direction = Under(top, {0, 1, 0}, 0);
+        record.position = GrMatrixApplyPoint(top, offset);
+        record.direction = GrMatrixApplyDirection(top, {0, 1, 0});
         record.key = link.key;
         ModelPlaceChildren(record, offset);
         PlaceEmitters(m, link, offset, at);

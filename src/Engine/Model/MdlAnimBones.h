@@ -14,8 +14,6 @@ enum : uint32_t {
     MODEL_BONE_FACE_CAMERA   = 0x40000000,
     MODEL_BONE_VERTICAL_AXIS = 0x80000000,
 };
-// The instance flag that also feeds the overlay model.
-constexpr uint32_t MODEL_FLAG_OVERLAY_TRANSFORMS = 0x400;
 
 // The file whose bone records, visibility and colour tracks a sequence uses, or null.
 const ModelFile * ModelSequenceSource(const ModelInstance * instance, const ModelSequence * sequence);

@@ -1,9 +1,12 @@
 #include "Engine/Model/MdlAnimFiles.h"
+#include "Engine/Model/MdlBloat.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Model/MdlCursor.h"
+#include "Engine/Model/MdlImage.h"
 #include "Engine/Model/MdlNames.h"
 
+#include <memory>
 #include <set>
 
 namespace IMdlAnimFiles {
@@ -57,14 +60,11 @@ bool ReadAnim(CMdlCursor & in, MdlAnimHeader * h, MdlAnimSource * file) {
            SkipRecords(in, h->float4Count, 8, 4, 20) && in.SkipItems(h->triggerCount, 12) && in.AtEnd();
 }
 
-// An open file's bytes and their container, released together.
+// An open file's bytes and their container, released together with the file.
 class CLoaded {
 public:
     ~CLoaded() {
-        if (m_riff)
-            HandleClose(m_riff);
-        if (m_data)
-            FileFreeData(m_file, m_data);
+        m_image.reset();
         if (m_file)
             HandleClose(m_file);
     }
@@ -80,25 +80,22 @@ public:
                 LogPrintA(LOG_LEVEL_ERROR, "MdlBloat: unable to find anim file %ls", name);
             return false;
         }
-        m_data = FileRead(m_file, &m_size);
-        if (!m_data || !m_size) {
+        m_image = std::make_unique<CMdlImage>(m_file);
+        if (!m_image->Data() || !m_image->Size()) {
             LogPrintA(LOG_LEVEL_ERROR, "MdlBloat: unable to lock file %x", file.id);
             return false;
         }
-        m_riff = RiffOpen(RIFF_OPEN_BORROW, m_size, m_data);
-        if (!m_riff) {
+        if (!m_image->Riff()) {
             LogPrintA(LOG_LEVEL_ERROR, "failed to create riff");
             return false;
         }
         return true;
     }
-    HRiff Riff() const { return m_riff; }
+    HRiff Riff() const { return m_image->Riff(); }
 
 private:
-    HFile           m_file = nullptr;
-    const uint8_t * m_data = nullptr;
-    uint32_t        m_size = 0;
-    HRiff           m_riff = nullptr;
+    HFile                      m_file = nullptr;
+    std::unique_ptr<CMdlImage> m_image;
 };
 
 class CGather {
@@ -115,11 +112,10 @@ public:
 
     // The files named by one container's 3005, at `depth` levels below the model.
     void Walk(HRiff container, int depth) {
-        size_t size = 0;
-        const auto * chunk = static_cast<const uint8_t *>(RiffFindChunk(container, MDL_CHUNK_ANIM_FILES, &size));
-        if (!chunk)
+        const CMdlChunk chunk(container, MDL_CHUNK_ANIM_FILES);
+        if (!chunk.data)
             return;
-        CMdlCursor in(chunk, size);
+        CMdlCursor in(chunk.data, chunk.size);
         uint32_t version = 0, count = 0;
         if (in.Read(&version) && in.Read(&count) && version == MDL_BLOCK_VERSION) {
             const uint8_t * at = in.Pos();
@@ -130,7 +126,6 @@ public:
                 Take(name, depth);
             }
         }
-        RiffReleaseChunk(container, MDL_CHUNK_ANIM_FILES);
     }
 
 private:
@@ -170,17 +165,20 @@ private:
     }
 
     bool Combinable(const MdlNamedFile & file, const wchar_t * name, MdlAnimSource * source) {
+        // An archive file stored but never loaded has only its raw stream: bloated first.
+        if (file.id && !HasBloatedStream(file.id))
+            MdlRebloat(file.id);
         CLoaded bloated;
         if (!bloated.Open(file, MDL_STREAM_BLOATED_MODEL, name)) {
             LogPrintA(LOG_LEVEL_ERROR, "MdlBloat: Parse error");
             return false;
         }
-        size_t size = 0;
-        const auto * chunk = static_cast<const uint8_t *>(RiffFindChunk(bloated.Riff(), MDL_CHUNK_ANIM, &size));
         MdlAnimHeader header{};
-        const bool read = chunk && MdlReadAnimFile(chunk, size, &header, source);
-        if (chunk)
-            RiffReleaseChunk(bloated.Riff(), MDL_CHUNK_ANIM);
+        bool read = false;
+        {
+            const CMdlChunk chunk(bloated.Riff(), MDL_CHUNK_ANIM);
+            read = chunk.data && MdlReadAnimFile(chunk.data, chunk.size, &header, source);
+        }
         if (!read) {
             LogPrintA(LOG_LEVEL_ERROR, "PartialSkeleton decomp error");
             LogPrintA(LOG_LEVEL_ERROR, "MdlBloat: Parse error");
@@ -193,6 +191,14 @@ private:
         if (differs)
             LogPrintA(LOG_LEVEL_ERROR, "MdlBloat: %s", differs);
         return !differs;
+    }
+
+    static bool HasBloatedStream(uint32_t fileId) {
+        uint32_t error = 0;
+        HFile stream = FileOpenStream(nullptr, fileId, MDL_STREAM_BLOATED_MODEL, FILE_OPEN_READ, &error);
+        if (stream)
+            HandleClose(stream);
+        return stream != nullptr;
     }
 
     const wchar_t *              m_modelName;

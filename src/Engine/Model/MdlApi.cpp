@@ -41,19 +41,19 @@ bool IsUnit(const Vec3 & v) {
     return std::fabs(SquaredLength(v) - 1.0f) < AXIS_TOLERANCE;
 }
 
-void SetPlacement(ModelInstance * m, const Vec3 & position, const Vec3 & forward, const Vec3 & up, bool ownAxes) {
+Vec3 Cross(const Vec3 & a, const Vec3 & b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+}  // namespace IMdlApi
+
+void ModelSetPlacement(ModelInstance * m, const Vec3 & position, const Vec3 & forward, const Vec3 & up, bool ownAxes) {
     ModelMoveInstance(m, position);
     m->forward = forward;
     m->up = up;
     m->flags = (m->flags & ~MODEL_FLAG_OWN_AXES) | (ownAxes ? uint32_t(MODEL_FLAG_OWN_AXES) : 0u) | MODEL_FLAG_DIRTY;
     ModelImpostorUsePlace(m->impostor, position, forward, up);
 }
-
-Vec3 Cross(const Vec3 & a, const Vec3 & b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-}  // namespace IMdlApi
 
 ModelInstance::ModelInstance(ModelFile * f, ModelGeometry * g, uint32_t creationFlags, const Vec3 & at)
     : ModelFrameHead(creationFlags | IMdlApi::CREATION_STATE), geometry(g), file(f), position(at) {
@@ -136,23 +136,23 @@ HModel ModelCreateFromData(const wchar_t * name, const Vec3 & position, uint32_t
 void ModelSetPosition(HModel model, const Vec3 & position, const Vec3 & forward, const Vec3 & up) {
     ModelInstance * m = ModelFromHandle(model);
     if (IMdlApi::IsUnit(forward) && IMdlApi::IsUnit(up)) {
-        IMdlApi::SetPlacement(m, position, forward, up, true);
+        ModelSetPlacement(m, position, forward, up, true);
         return;
     }
     LogPrintA(LOG_LEVEL_ERROR, "ModelSetPosition: Invalid forward(%f,%f,%f) mag %f or up(%f,%f,%f) mag %f", forward.x,
               forward.y, forward.z, IMdlApi::SquaredLength(forward), up.x, up.y, up.z, IMdlApi::SquaredLength(up));
-    IMdlApi::SetPlacement(m, position, MODEL_DEFAULT_FORWARD, MODEL_DEFAULT_UP, true);
+    ModelSetPlacement(m, position, MODEL_DEFAULT_FORWARD, MODEL_DEFAULT_UP, true);
 }
 
 void ModelSetPositionForward(HModel model, const Vec3 & position, const Vec3 & forward) {
     ModelInstance * m = ModelFromHandle(model);
     if (!IMdlApi::IsUnit(forward))
         LogPrintA(LOG_LEVEL_ERROR, "ModelSetPosition: Invalid forward(%f,%f,%f)", forward.x, forward.y, forward.z);
-    IMdlApi::SetPlacement(m, position, forward, MODEL_DEFAULT_UP, true);
+    ModelSetPlacement(m, position, forward, MODEL_DEFAULT_UP, true);
 }
 
 void ModelSetPositionOnly(HModel model, const Vec3 & position) {
-    IMdlApi::SetPlacement(ModelFromHandle(model), position, MODEL_DEFAULT_FORWARD, MODEL_DEFAULT_UP, false);
+    ModelSetPlacement(ModelFromHandle(model), position, MODEL_DEFAULT_FORWARD, MODEL_DEFAULT_UP, false);
 }
 
 float ModelGetScale(HModel model) {

@@ -5,6 +5,7 @@
 #include "Engine/Model/MdlDecompAnim.h"
 #include "Engine/Model/MdlDecompGeo.h"
 #include "Engine/Model/MdlFormat.h"
+#include "Engine/Model/MdlImage.h"
 #include "Engine/Model/MdlUiTex.h"
 #include "Engine/Model/Model.h"
 
@@ -35,27 +36,6 @@ struct ModelBloatState {
     }
 };
 
-// A chunk of the source, held for reading while in scope.
-class CSourceChunk {
-public:
-    CSourceChunk(HRiff riff, uint32_t id) : m_riff(riff), m_id(id) {
-        data = static_cast<const uint8_t *>(RiffFindChunk(riff, id, &size));
-    }
-    ~CSourceChunk() {
-        if (data)
-            RiffReleaseChunk(m_riff, m_id);
-    }
-    CSourceChunk(const CSourceChunk &) = delete;
-    CSourceChunk & operator=(const CSourceChunk &) = delete;
-
-    const uint8_t * data = nullptr;
-    size_t          size = 0;
-
-private:
-    HRiff    m_riff;
-    uint32_t m_id;
-};
-
 void Put(HRiff riff, uint32_t id, const void * bytes, size_t size) {
     if (!size)
         return;
@@ -67,14 +47,14 @@ void Put(HRiff riff, uint32_t id, const std::vector<uint8_t> & bytes) {
     Put(riff, id, bytes.data(), bytes.size());
 }
 
-void Report(const wchar_t * modelName, uint32_t id, const CSourceChunk & chunk, uint32_t flags) {
+void Report(const wchar_t * modelName, uint32_t id, const CMdlChunk & chunk, uint32_t flags) {
     LogPrintA(LOG_LEVEL_ERROR, "Model Decomp failed on '%ls' chunk %u size %u flags %x",
               MdlShowName(modelName).c_str(), id, unsigned(chunk.size), flags);
     LogPrintA(LOG_LEVEL_ERROR, "checksum %x", MdlBloatChecksum(chunk.data, chunk.size));
 }
 
 // A block that starts with the version 1, copied with or without that word.
-bool Versioned(const CSourceChunk & chunk, bool keepVersion, std::vector<uint8_t> * out) {
+bool Versioned(const CMdlChunk & chunk, bool keepVersion, std::vector<uint8_t> * out) {
     if (!chunk.data)
         return true;
     CMdlCursor in(chunk.data, chunk.size);
@@ -87,7 +67,7 @@ bool Versioned(const CSourceChunk & chunk, bool keepVersion, std::vector<uint8_t
 }
 
 // 3002 → 4004: version 2 and its records; a short or missing chunk is an empty list.
-bool Collision(const CSourceChunk & chunk, std::vector<uint8_t> * out) {
+bool Collision(const CMdlChunk & chunk, std::vector<uint8_t> * out) {
     CMdlCursor in(chunk.data, chunk.size);
     MdlRecordListHead head{};
     if (!chunk.data || !in.Read(&head))
@@ -99,7 +79,7 @@ bool Collision(const CSourceChunk & chunk, std::vector<uint8_t> * out) {
 }
 
 // 3007 → 4011: version 1, a non-zero count and its records; bytes after them are dropped.
-bool RecordList(const CSourceChunk & chunk, std::vector<uint8_t> * out) {
+bool RecordList(const CMdlChunk & chunk, std::vector<uint8_t> * out) {
     if (chunk.size < 5)
         return true;
     CMdlCursor in(chunk.data, chunk.size);
@@ -115,11 +95,11 @@ bool RecordList(const CSourceChunk & chunk, std::vector<uint8_t> * out) {
     return true;
 }
 
-bool UiImage(const CSourceChunk & chunk, const uint8_t ** image, size_t * size) {
+bool UiImage(const CMdlChunk & chunk, const uint8_t ** image, size_t * size) {
     return ModelUiImageBytes(chunk.data, chunk.size, image, size);
 }
 
-void WriteStream(uint32_t fileId, uint8_t stream, const CSourceChunk & chunk) {
+void WriteStream(uint32_t fileId, uint8_t stream, const CMdlChunk & chunk) {
     const uint8_t * image = nullptr;
     size_t size = 0;
     if (!UiImage(chunk, &image, &size)) {
@@ -156,7 +136,7 @@ bool MdlBloatChunks(HRiff source, HRiff bloated, HRiff collision, const wchar_t 
     bool ok = true;
     uint32_t geometryFlags = 0;
     {
-        CSourceChunk chunk(source, MDL_CHUNK_GEOMETRY_PACKED);
+        CMdlChunk chunk(source, MDL_CHUNK_GEOMETRY_PACKED);
         std::vector<uint8_t> out;
         if (chunk.data && !MdlDecompGeometry(chunk.data, chunk.data + chunk.size, &out, &geometryFlags)) {
             Report(modelName, MDL_CHUNK_GEOMETRY_PACKED, chunk, geometryFlags);
@@ -173,7 +153,7 @@ bool MdlBloatChunks(HRiff source, HRiff bloated, HRiff collision, const wchar_t 
                   {MDL_CHUNK_SPAWN_NAMES_V, MDL_CHUNK_SPAWN_NAMES, false},
                   {MDL_CHUNK_DATA_BLOCK_V, MDL_CHUNK_DATA_BLOCK, true}};
     for (const auto & b : blocks) {
-        CSourceChunk chunk(source, b.from);
+        CMdlChunk chunk(source, b.from);
         std::vector<uint8_t> out;
         if (!Versioned(chunk, b.keepVersion, &out)) {
             Report(modelName, b.from, chunk, 0);
@@ -184,7 +164,7 @@ bool MdlBloatChunks(HRiff source, HRiff bloated, HRiff collision, const wchar_t 
     }
     MdlAnimResult anim;
     {
-        CSourceChunk chunk(source, MDL_CHUNK_ANIM_PACKED);
+        CMdlChunk chunk(source, MDL_CHUNK_ANIM_PACKED);
         std::vector<uint8_t> out;
         const MdlAnimGather gather = [&](const MdlAnimKey & key, std::vector<MdlAnimSource> * list) {
             MdlGatherAnimFiles(source, modelName, key, list);
@@ -204,7 +184,7 @@ bool MdlBloatChunks(HRiff source, HRiff bloated, HRiff collision, const wchar_t 
     const MdlFlagWords words{1, geometryFlags, anim.flags};
     Put(collision, MDL_CHUNK_FLAG_WORDS, &words, sizeof(words));
     {
-        CSourceChunk chunk(source, MDL_CHUNK_COLLISION_PACKED);
+        CMdlChunk chunk(source, MDL_CHUNK_COLLISION_PACKED);
         std::vector<uint8_t> out;
         if (!Collision(chunk, &out)) {
             Report(modelName, MDL_CHUNK_COLLISION_PACKED, chunk, 0);
@@ -221,7 +201,7 @@ bool MdlBloatChunks(HRiff source, HRiff bloated, HRiff collision, const wchar_t 
         Put(collision, MDL_CHUNK_SIZE_RECORDS, out);
     }
     {
-        CSourceChunk chunk(source, MDL_CHUNK_RECORD_LIST_V);
+        CMdlChunk chunk(source, MDL_CHUNK_RECORD_LIST_V);
         std::vector<uint8_t> out;
         if (!RecordList(chunk, &out)) {
             Report(modelName, MDL_CHUNK_RECORD_LIST_V, chunk, 0);
@@ -235,11 +215,11 @@ bool MdlBloatChunks(HRiff source, HRiff bloated, HRiff collision, const wchar_t 
 
 bool MdlUnpackUiImages(HRiff source, uint32_t fileId) {
     using namespace IMdlBloat;
-    CSourceChunk first(source, MDL_CHUNK_UI_IMAGE);
+    CMdlChunk first(source, MDL_CHUNK_UI_IMAGE);
     if (!first.data)
         return false;
     WriteStream(fileId, MDL_STREAM_UI_IMAGE, first);
-    CSourceChunk second(source, MDL_CHUNK_UI_IMAGE2);
+    CMdlChunk second(source, MDL_CHUNK_UI_IMAGE2);
     if (second.data)
         WriteStream(fileId, MDL_STREAM_UI_IMAGE2, second);
     return true;
@@ -302,17 +282,14 @@ bool IMdlDecompUnpackUiImpostor(uint32_t fileId) {
     HFile file = FileOpenId(fileId, FILE_OPEN_READ, &error);
     if (!file)
         return false;
-    uint32_t size = 0;
-    const uint8_t * data = FileRead(file, &size);
     bool result = false;
-    if (!data || !size) {
-        LogPrintA(LOG_LEVEL_ERROR, "IMdlDecompUnpackUiImpostor: unable to lock file %x", fileId);
-    } else if (HRiff riff = RiffOpen(RIFF_OPEN_BORROW, size, data)) {
-        result = MdlUnpackUiImages(riff, fileId);
-        HandleClose(riff);
+    {
+        CMdlImage image(file);
+        if (!image.Data() || !image.Size())
+            LogPrintA(LOG_LEVEL_ERROR, "IMdlDecompUnpackUiImpostor: unable to lock file %x", fileId);
+        else if (HRiff riff = image.Riff())
+            result = MdlUnpackUiImages(riff, fileId);
     }
-    if (data)
-        FileFreeData(file, data);
     HandleClose(file);
     return result;
 }

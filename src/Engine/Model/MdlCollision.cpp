@@ -2,6 +2,7 @@
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Model/MdlCursor.h"
+#include "Engine/Model/MdlImage.h"
 
 #include <functional>
 #include <optional>
@@ -15,29 +16,14 @@ constexpr uint32_t FLAG_WORDS_VERSION = 1;
 constexpr uint32_t KIND_MAP[MDL_EXTRA_KIND_COUNT] = {12, 13, 14, 4, 8};
 
 // A chunk held for reading; emptied in the container once read (a removed chunk).
-class CChunk {
-public:
-    CChunk(HRiff riff, uint32_t id) : m_riff(riff), m_id(id) {
-        size_t size = 0;
-        const auto * data = static_cast<const uint8_t *>(RiffFindChunk(riff, id, &size));
-        if (data)
-            in.emplace(data, size);
+struct CChunk {
+    CChunk(HRiff riff, uint32_t id) : chunk(riff, id, true) {
+        if (chunk.data)
+            in.emplace(chunk.data, chunk.size);
     }
-    ~CChunk() {
-        if (!in)
-            return;
-        RiffReleaseChunk(m_riff, m_id);
-        RiffBeginChunk(m_riff, m_id);
-        RiffEndChunk(m_riff, m_id);
-    }
-    CChunk(const CChunk &) = delete;
-    CChunk & operator=(const CChunk &) = delete;
 
+    const CMdlChunk           chunk;
     std::optional<CMdlCursor> in;
-
-private:
-    HRiff    m_riff;
-    uint32_t m_id;
 };
 
 // {version, count, count records}: appended only when the version matches and all records fit.
@@ -56,16 +42,11 @@ void ReadCounted(HRiff riff, uint32_t id, uint32_t version, uint32_t minimum, st
 }
 
 void WithImage(HFile file, const std::function<void(HRiff)> & use) {
-    uint32_t size = 0;
-    const uint8_t * data = FileRead(file, &size);
-    if (!data)
+    CMdlImage image(file);
+    if (image.Type() != CONTAINER_TYPE)
         return;
-    if (RiffGetType(size, data) == CONTAINER_TYPE)
-        if (HRiff riff = RiffOpen(RIFF_OPEN_BORROW | RIFF_OPEN_WRITE, size, data)) {
-            use(riff);
-            HandleClose(riff);
-        }
-    FileFreeData(file, data);
+    if (HRiff riff = image.Riff(RIFF_OPEN_WRITE))
+        use(riff);
 }
 
 }  // namespace IMdlCollision

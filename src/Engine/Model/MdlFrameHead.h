@@ -4,6 +4,7 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/RtlMath.h"
 #include "Engine/Gr/GrModel.h"
+#include "Engine/Model/MdlFlags.h"
 
 #include <cstdint>
 #include <limits>
@@ -11,16 +12,6 @@
 
 constexpr uint32_t MODEL_HANDLE_KEY = HandleKey("mdl ");
 
-// Any of these makes a frame recompute the instance: dirty, impostor, clouds, colours, colour
-// and material animations.
-constexpr uint32_t MODEL_FLAGS_UPDATE = 0xFC000000;
-// Instance flags that leave parts to hide or show in every frame.
-enum : uint32_t {
-    MODEL_FLAG_SHOW_GEOSETS   = 0x80,
-    MODEL_FLAG_EFFECTS_ENDING = 0x100000,
-};
-// Instance flags that give a frame more to do than appending render models.
-constexpr uint32_t MODEL_FLAGS_FULL_FRAME = MODEL_FLAGS_UPDATE | MODEL_FLAG_SHOW_GEOSETS | MODEL_FLAG_EFFECTS_ENDING;
 // Detail word: the level the parts hold (bits 0-2), textures ready.
 enum : uint32_t {
     MODEL_DETAIL_LEVEL_1        = 0x1,

@@ -95,22 +95,6 @@ public:
     uint32_t           opaqueOnlyBeforeMode2 = 0;
 };
 
-// Instance flags of the build and of sequence play.
-enum : uint32_t {
-    MODEL_FLAG_TEXTURES_CHECKED = 0x20,  // the creation flag, also set by the texture wait
-    MODEL_FLAG_POSITION_ONLY  = 0x8000,  // a child placed by position only
-    MODEL_FLAG_OVERLAY        = 0x10000,
-    MODEL_FLAG_HAS_ANIMATION  = 0x40000,
-    MODEL_FLAG_UNLINK_AT_END  = 0x80000,
-    MODEL_FLAG_ALWAYS_ANIMATE = 0x200000,  // a child animated while its link location is inactive
-    MODEL_FLAG_SOUNDS         = 0x400000,
-    MODEL_FLAG_LINKED         = 0x800000,
-    MODEL_FLAG_CLOUDS_ACTIVE  = 0x10000000,
-    MODEL_FLAG_ANIMATED       = 0x1040000,
-    MODEL_FLAG_COLOR_TRACKS   = 0x40040000,
-    MODEL_FLAG_MATERIAL_ANIMS = 0x80040000,
-};
-
 ModelInstance * ModelFromHandleChecked(HModel model);
 // Inline for a live handle of the type: frames resolve instances by the thousand.
 inline ModelInstance * ModelFromHandle(HModel model) {
@@ -125,6 +109,9 @@ inline void ModelMoveInstance(ModelInstance * instance, const Vec3 & position) {
         instance->ForgetDetail();
     }
 }
+// Position and axes (own axes or the defaults), dirty, and the same placement for the impostor.
+void ModelSetPlacement(ModelInstance * instance, const Vec3 & position, const Vec3 & forward, const Vec3 & up,
+                       bool ownAxes);
 // The wind that `ModelSetWind` last set.
 const Vec3 &    ModelWind();
 // The render objects of a new instance from its two records: the placeholder cylinder for a

@@ -130,10 +130,8 @@ void ModelPlaceChildren(const ModelLinkLocation & link, const Vec3 & offset) {
         if (child->flags & MODEL_FLAG_POSITION_ONLY) {
             // The record already holds the offset and the y axis under the bone's matrix; the
             // default up (0, 0, -1) turned is the matrix's z column negated.
-            ModelMoveInstance(child, link.position);
-            child->forward = link.direction;
-            child->up = {-top.m[0][2], -top.m[1][2], -top.m[2][2]};
-            child->flags |= MODEL_FLAG_DIRTY | MODEL_FLAG_OWN_AXES;
+            const Vec3 up = {-top.m[0][2], -top.m[1][2], -top.m[2][2]};
+            ModelSetPlacement(child, link.position, link.direction, up, true);
             continue;
         }
         GrTransformPush(GR_TRANSFORM_WORLD);

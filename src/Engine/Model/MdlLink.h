@@ -4,12 +4,6 @@
 #pragma once
 #include "Engine/Model/MdlInstance.h"
 
-// Child flags: it follows the parent's opacity / sequence.
-enum : uint32_t {
-    MODEL_FLAG_FOLLOW_OPACITY  = 0x2000,
-    MODEL_FLAG_FOLLOW_SEQUENCE = 0x4000,
-};
-
 // Logged and ignored for a linked child or a key the parent's file lacks; a placeholder child
 // cannot be linked until its effects end (logged, nothing linked).
 void ModelLink(ModelInstance * parent, uint32_t key, ModelInstance * child, uint32_t flags);

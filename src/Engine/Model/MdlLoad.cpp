@@ -3,6 +3,7 @@
 #include "Engine/Model/MdlBloat.h"
 #include "Engine/Model/MdlCursor.h"
 #include "Engine/Model/MdlDecompAnim.h"
+#include "Engine/Model/MdlImage.h"
 #include "Engine/Model/Model.h"
 
 #include <cmath>
@@ -24,32 +25,11 @@ T * FindOrCreate(uint32_t kind, const wchar_t * name, bool * created) {
     return record;
 }
 
-// The stream's bytes and their container, released together.
-class CImage {
-public:
-    explicit CImage(HFile file) : m_file(file) { m_data = FileRead(file, &m_size); }
-    ~CImage() {
-        if (m_riff)
-            HandleClose(m_riff);
-        if (m_data)
-            FileFreeData(m_file, m_data);
-    }
-    bool IsModel() const {
-        const uint8_t type = m_data ? RiffGetType(m_size, m_data) : 0;
-        return type == MDL_FILE_TYPE_MODEL || type == MDL_FILE_TYPE_UI_MODEL;
-    }
-    HRiff Riff() {
-        if (!m_riff)
-            m_riff = RiffOpen(RIFF_OPEN_BORROW, m_size, m_data);
-        return m_riff;
-    }
-
-private:
-    HFile           m_file;
-    const uint8_t * m_data = nullptr;
-    uint32_t        m_size = 0;
-    HRiff           m_riff = nullptr;
-};
+// The bytes of a model file whose container opens.
+HRiff ModelRiff(CMdlImage * image) {
+    const uint8_t type = image->Type();
+    return type == MDL_FILE_TYPE_MODEL || type == MDL_FILE_TYPE_UI_MODEL ? image->Riff() : nullptr;
+}
 
 // Stream 0 of the model bloated again and stream 2 opened anew; null when that fails.
 HFile Rebloat(const wchar_t * name) {
@@ -78,18 +58,14 @@ void CheckFading(ModelGeometry * g, ModelFile * f) {
 }  // namespace IMdlLoad
 
 uint32_t MdlParseChunk(HRiff riff, uint32_t id, std::vector<uint8_t> * data, const std::function<uint32_t()> & parse) {
-    size_t size = 0;
-    const auto * chunk = static_cast<const uint8_t *>(RiffFindChunk(riff, id, &size));
-    if (!chunk)
+    const CMdlChunk chunk(riff, id);
+    if (!chunk.data)
         return MDL_LOAD_OK;
     uint32_t version = 0;
-    uint32_t result = MDL_LOAD_VERSION;
-    if (!CMdlCursor(chunk, size).Read(&version) || version == MDL_FORMAT_VERSION) {
-        data->assign(chunk, chunk + size);
-        result = parse();
-    }
-    RiffReleaseChunk(riff, id);
-    return result;
+    if (CMdlCursor(chunk.data, chunk.size).Read(&version) && version != MDL_FORMAT_VERSION)
+        return MDL_LOAD_VERSION;
+    data->assign(chunk.data, chunk.data + chunk.size);
+    return parse();
 }
 
 void MdlLoadFailed(ModelCacheRecord * record, uint32_t result) {
@@ -118,8 +94,8 @@ void ModelLoad(const wchar_t * name, ModelGeometry ** geometry, ModelFile ** fil
     if (!handle)
         return;
     {
-        auto image = std::make_unique<CImage>(handle);
-        if (!image->IsModel() || !image->Riff()) {
+        auto image = std::make_unique<CMdlImage>(handle);
+        if (!ModelRiff(image.get())) {
             LogPrintA(LOG_LEVEL_ERROR, "Model: invalid model file '%ls'", MdlShowName(name).c_str());
         } else {
             if (newFile && MdlParseFile(f, image->Riff()) != MDL_LOAD_OK && FileNameToId(name)) {
@@ -130,11 +106,11 @@ void ModelLoad(const wchar_t * name, ModelGeometry ** geometry, ModelFile ** fil
                     HandleClose(handle);
                     handle = again;
                 }
-                image = std::make_unique<CImage>(handle);
-                if (image->IsModel() && image->Riff())
-                    MdlParseFile(f, image->Riff());
+                image = std::make_unique<CMdlImage>(handle);
+                if (HRiff riff = ModelRiff(image.get()))
+                    MdlParseFile(f, riff);
             }
-            if (newGeometry && image->IsModel() && image->Riff()) {
+            if (newGeometry && ModelRiff(image.get())) {
                 MdlParseGeometry(g, image->Riff());
                 if (newFile)
                     CheckFading(g, f);

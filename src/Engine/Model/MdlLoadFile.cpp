@@ -2,6 +2,7 @@
 #include "Base/rtl/Log.h"
 #include "Engine/Model/MdlAnimFiles.h"
 #include "Engine/Model/MdlDecompAnim.h"
+#include "Engine/Model/MdlImage.h"
 #include "Engine/Model/MdlLoad.h"
 #include "Engine/Model/MdlLoadRead.h"
 #include "Engine/Model/MdlNames.h"
@@ -287,13 +288,12 @@ uint32_t LoadParts(ModelFile * f) {
 
 }  // namespace IMdlLoadFile
 
-std::vector<std::wstring> MdlReadStringTable(HRiff riff, uint32_t chunk) {
-    size_t size = 0;
-    const auto * data = static_cast<const uint8_t *>(RiffFindChunk(riff, chunk, &size));
+std::vector<std::wstring> MdlReadStringTable(HRiff riff, uint32_t id) {
+    const CMdlChunk chunk(riff, id);
     std::vector<std::wstring> names;
-    if (!data)
+    if (!chunk.data)
         return names;
-    CMdlCursor in(data, size);
+    CMdlCursor in(chunk.data, chunk.size);
     uint32_t count = 0;
     if (in.Read(&count) && count <= in.Left() / 2) {
         const uint8_t * at = in.Pos();
@@ -308,7 +308,6 @@ std::vector<std::wstring> MdlReadStringTable(HRiff riff, uint32_t chunk) {
             names.push_back(std::move(name));
         }
     }
-    RiffReleaseChunk(riff, chunk);
     return names;
 }
 

@@ -6,6 +6,7 @@
 #include "Engine/Gr/GrImage.h"
 #include "Engine/Model/MdlBloat.h"
 #include "Engine/Model/MdlFormat.h"
+#include "Engine/Model/MdlImage.h"
 
 #include <cstring>
 
@@ -47,21 +48,15 @@ void LoadLoose(const wchar_t * name, HGrTexture * out, uint32_t flags) {
     HFile file = out ? FileOpen(name, FILE_OPEN_READ, &error) : nullptr;
     if (!file)
         return;
-    uint32_t size = 0;
-    if (const uint8_t * data = FileRead(file, &size)) {
-        const uint8_t type = RiffGetType(size, data);
-        HRiff riff = type == MDL_FILE_TYPE_MODEL || type == MDL_FILE_TYPE_UI_MODEL
-                         ? RiffOpen(RIFF_OPEN_BORROW | RIFF_OPEN_WRITE, size, data)
-                         : nullptr;
+    {
+        CMdlImage image(file);
+        const uint8_t type = image.Type();
+        HRiff riff = type == MDL_FILE_TYPE_MODEL || type == MDL_FILE_TYPE_UI_MODEL ? image.Riff(RIFF_OPEN_WRITE) : nullptr;
         if (riff) {
-            size_t chunkSize = 0;
-            if (const void * chunk = RiffFindChunk(riff, MDL_CHUNK_UI_IMAGE, &chunkSize)) {
-                *out = ChunkTexture(static_cast<const uint8_t *>(chunk), chunkSize, flags);
-                RiffReleaseChunk(riff, MDL_CHUNK_UI_IMAGE);
-            }
-            HandleClose(riff);
+            const CMdlChunk chunk(riff, MDL_CHUNK_UI_IMAGE);
+            if (chunk.data)
+                *out = ChunkTexture(chunk.data, chunk.size, flags);
         }
-        FileFreeData(file, data);
     }
     HandleClose(file);
 }

@@ -24,16 +24,6 @@ enum : uint32_t {
     MODEL_CREATE_OPAQUE_ONLY   = 0x1000,
 };
 
-// Instance state bits read through the interface.
-enum : uint32_t {
-    MODEL_FLAG_OWN_AXES   = 0x20000,
-    MODEL_FLAG_BUILT      = 0x1000000,
-    MODEL_FLAG_PREPARED   = 0x2000000,
-    MODEL_FLAG_DIRTY      = 0x4000000,
-    MODEL_FLAG_IMPOSTOR   = 0x8000000,
-    MODEL_FLAG_COLORS     = 0x20000000,
-};
-
 constexpr uint32_t MODEL_TEXTURE_SLOTS = 6;
 
 // `textures` (optional) gives the six slot textures; each non-null one is duplicated.

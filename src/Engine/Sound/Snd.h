@@ -143,4 +143,16 @@ void  SndDevSetCallTrace(bool on);
 void  SndDevSetKindDevice(uint32_t kind, CSndDevice * device);
 void  SndDevSetClock(uint32_t (*clock)());
 float SndDevGetVoiceScale();
+// Development trace of when sound starts, so that a recording can be lined up with the run:
+// the hook hears of the kit's WAV output starting its clock (no name, on the output's thread),
+// of every sound asked for by file name and of every voice a sound starts on the device (on
+// the application thread). Null removes it.
+enum SndDevStart : uint32_t {
+    SND_DEV_START_OUTPUT,
+    SND_DEV_START_REQUEST,
+    SND_DEV_START_VOICE,
+};
+using SndDevStartHook = void (*)(SndDevStart what, const wchar_t name[]);
+void SndDevSetStartHook(SndDevStartHook hook);
+void SndDevReportStart(SndDevStart what, const wchar_t name[]);
 #endif

@@ -59,6 +59,9 @@ HSound SndCreateHandle(const wchar_t name[], SndPlayParams * params) {
     }
     if (SndIsNullDevice())
         return handle;
+#ifdef OV_DEV
+    SndDevReportStart(SND_DEV_START_REQUEST, name);
+#endif
     if (params->range == 0.0f)
         params->flags &= ~SND_FLAG_RANGE;
     // A panned sound is not positioned.

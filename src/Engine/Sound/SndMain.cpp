@@ -27,9 +27,10 @@ Engine & State() {
 }
 
 #ifdef OV_DEV
-bool          s_trace;
-CSndDevice *  s_kindDevice[SND_DEVICE_DSOUND + 1];
+bool            s_trace;
+CSndDevice *    s_kindDevice[SND_DEVICE_DSOUND + 1];
 uint32_t (*s_clock)();
+SndDevStartHook s_startHook;
 
 bool TraceOn() {
     return s_trace;
@@ -281,5 +282,14 @@ void SndDevSetClock(uint32_t (*clock)()) {
 
 float SndDevGetVoiceScale() {
     return ISnd::State().voiceScale;
+}
+
+void SndDevSetStartHook(SndDevStartHook hook) {
+    ISnd::s_startHook = hook;
+}
+
+void SndDevReportStart(SndDevStart what, const wchar_t name[]) {
+    if (ISnd::s_startHook)
+        ISnd::s_startHook(what, name);
 }
 #endif

@@ -247,6 +247,9 @@ void CSoundImp::PlayVoice() {
         ISnd::State().reselect = true;
     }
     SndGetDevice()->PlaySound(&m_params, &m_entry->GetFormat(), m_voice);
+#ifdef OV_DEV
+    SndDevReportStart(SND_DEV_START_VOICE, m_entry->GetName());
+#endif
 }
 
 void CSoundImp::UpdateVoiceEnv() {

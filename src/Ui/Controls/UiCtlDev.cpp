@@ -5,6 +5,9 @@
 #include "Base/rtl/Log.h"
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrMaterial.h"
+#include "Const/ConstFont.h"
+
+#include <set>
 
 void UiDevTracePlacement(const char owner[], FrameId frame) {
     Vec2 position, size, parent;
@@ -20,6 +23,11 @@ void UiDevTracePlacement(const char owner[], FrameId frame) {
               double(parent.y), double(FrGetUiScale()));
 }
 
+void UiDevTraceNotify(const char owner[], FrameId frame, const FrNotify & notify) {
+    LogPrintA(0, "%s: frame %u notified by frame %u child %u code %u value %u", owner, frame, notify.frame,
+              notify.childId, notify.code, notify.value);
+}
+
 void UiDevDrawSolid(FrameId frame, const FrBackgroundRecord & record, uint32_t argb) {
     HGrTexture texture = GrBuildSolidTexture(argb);
     const uint32_t blended = 7;
@@ -30,5 +38,16 @@ void UiDevDrawSolid(FrameId frame, const FrBackgroundRecord & record, uint32_t a
     const float uvStart[2] = {0, 0}, uvEnd[2] = {1, 1};
     FrDrawQuad(frame, record.rect, material, uvStart, uvEnd, record.layer, record.model);
     HandleClose(material);
+}
+uint32_t UiDevTextStyle() {
+    constexpr uint32_t DEV_FONT = 30, DEV_STYLE = 30;
+    constexpr uint32_t DEV_FONT_SIZE[2] = {18, 21};
+    std::set<std::pair<uint32_t, uint32_t>> lists;
+    for (uint32_t i = 0; i < CONST_FONTS; ++i)
+        lists.insert({ConstGetFont(i)->family, ConstGetFont(i)->style});
+    for (const auto & [fontSet, sizeStep] : lists)
+        FrSetFontEntry(fontSet, sizeStep, DEV_FONT, 0, DEV_FONT_SIZE, 0, nullptr, nullptr);
+    FrDefineTextStyle(DEV_STYLE, DEV_FONT, 0, 0xFFFFFFFF, nullptr);
+    return DEV_STYLE;
 }
 #endif

@@ -7,6 +7,11 @@
 // "<owner>: frame N at x y size w h in W H scale S": UI units relative to the parent's client
 // area and its size, or to the screen and its size for frames below the root's children.
 void UiDevTracePlacement(const char owner[], FrameId frame);
+// "<owner>: frame N notified by frame C child I code K value V".
+void UiDevTraceNotify(const char owner[], FrameId frame, const FrNotify & notify);
 // The record's rectangle in one colour (ARGB), tinted by the frame's alpha.
 void UiDevDrawSolid(FrameId frame, const FrBackgroundRecord & record, uint32_t argb);
+// A development archive holds no font files: galleries show texts in the built-in font, through
+// a font number and a text style above the game's, (re)registered by each call.
+uint32_t UiDevTextStyle();
 #endif

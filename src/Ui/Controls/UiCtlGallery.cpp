@@ -2,7 +2,10 @@
 // the notifications they receive and their focus changes, for the screen checks.
 #include "Ui/Controls/UiCtlGallery.h"
 #ifdef OV_DEV
+#include "Ui/Controls/UiCtlGalleryButtons.h"
 #include "Ui/Controls/UiCtlGalleryFocus.h"
+#include "Ui/Controls/UiCtlGalleryMarkup.h"
+#include "Ui/Controls/UiCtlGalleryScroll.h"
 #include "Base/rtl/Log.h"
 
 #include <cwchar>
@@ -17,6 +20,9 @@ struct CGallery {
 
 constexpr CGallery GALLERIES[] = {
     {L"focus", UiCtlGalleryFocusCreate},
+    {L"buttons", UiCtlGalleryButtonsCreate},
+    {L"scroll", UiCtlGalleryScrollCreate},
+    {L"markup", UiCtlGalleryMarkupCreate},
 };
 
 } // namespace

@@ -106,9 +106,7 @@ public:
     }
 
     void OnChildNotify(uintptr_t data) {
-        const auto * notify = reinterpret_cast<const FrNotify *>(data);
-        LogPrintA(0, "%s: frame %u notified by frame %u child %u code %u value %u", TRACE, m_frame, notify->frame,
-                  notify->childId, notify->code, notify->value);
+        UiDevTraceNotify(TRACE, m_frame, *reinterpret_cast<const FrNotify *>(data));
     }
 
     void OnRectChanged(uintptr_t) {

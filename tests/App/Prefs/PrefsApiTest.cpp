@@ -278,13 +278,21 @@ TEST_F(PrefsApi, LayoutBackKeepsTheVisibleBit) {
     EXPECT_EQ(out.v1, 8.0f);
 }
 
-TEST_F(PrefsApi, DevelopmentOptionSetsALocalValueByItsKey) {
-    EXPECT_TRUE(MainDevSetPrefValue(L"VolMusic=33"));
+TEST_F(PrefsApi, DevelopmentOptionSetsLocalPreferencesByTheirKeys) {
+    EXPECT_TRUE(MainDevSetPrefValues(L"VolMusic=33"));
     EXPECT_EQ(PrefGetValue(PREF_VALUE_VOL_MUSIC), 33u);
-    EXPECT_TRUE(MainDevSetPrefValue(L"cameraFOV=0x40"));
+    EXPECT_TRUE(MainDevSetPrefValues(L"cameraFOV=0x40"));
     EXPECT_EQ(PrefGetValue(36), 64u);
     EXPECT_TRUE(IPrApi::Get().save[PREF_GROUP_LOCAL].changed);
-    EXPECT_FALSE(MainDevSetPrefValue(L"Vote=1"));  // kept with the account
-    EXPECT_FALSE(MainDevSetPrefValue(L"VolMusic"));
-    EXPECT_FALSE(MainDevSetPrefValue(L"Nothing=1"));
+    // A number and a list choice in one list: each item is set.
+    EXPECT_TRUE(MainDevSetPrefValues(L"VerticalSync=0,FpsLimit=2"));
+    EXPECT_EQ(PrefGetNumber(65), 0u);
+    EXPECT_EQ(PrefGetEnum(7), 2);
+    // An unknown item fails the list but leaves the others set.
+    EXPECT_FALSE(MainDevSetPrefValues(L"Nothing=1,VolMusic=20"));
+    EXPECT_EQ(PrefGetValue(PREF_VALUE_VOL_MUSIC), 20u);
+    EXPECT_FALSE(MainDevSetPrefValues(L"Vote=1"));  // kept with the account
+    EXPECT_FALSE(MainDevSetPrefValues(L"VolMusic"));
+    EXPECT_FALSE(MainDevSetPrefValues(L"VolMusic=1,"));
+    EXPECT_FALSE(MainDevSetPrefValues(L"Nothing=1"));
 }

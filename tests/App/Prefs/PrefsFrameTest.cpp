@@ -1,10 +1,14 @@
 // The preferences' notices reach the frames that subscribed to them.
 #include "PrefsTestSupport.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Gr/Support/GrTestDevice.h"
 
 namespace {
 
-class PrefsFrames : public CPrefsTest {};
+class PrefsFrames : public CPrefsTest {
+protected:
+    CGrTestDevice m_device;
+};
 
 std::vector<std::pair<uint32_t, uintptr_t>> g_seen;
 
@@ -16,7 +20,7 @@ void Listener(const FrameMsg * msg, uintptr_t data, uintptr_t) {
 }
 
 TEST_F(PrefsFrames, ASubscribedFrameReceivesAChangedValue) {
-    FrInitialize(nullptr);
+    FrInitialize(m_device.Get());
     const FrameId frame = FrCreate(0, 0, 0, Listener, 0, nullptr);
     FrSubscribeMessage(frame, UI_MSG_PREF_VALUE_CHANGED);
     PrefSetValue(PREF_VALUE_VOL_MUSIC, 40);

@@ -22,15 +22,18 @@
 #include "Support/GameModelBench.h"
 #include "Support/GameMsgDriver.h"
 #include "Support/TestFolder.h"
+#include "Text/TextStringFiles.h"
 #include "Support/TestAssert.h"
 #include "Text/Text.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -428,6 +431,45 @@ TEST_F(CtDumpTest, DumpsTakeTheNextFreeNumber) {
     Touch(999);
     CtChatLogWriteDump(L"d");
     EXPECT_EQ(Take(), Lines{Written(2)});
+}
+
+// The log decoded as one text, a blank line after each line, without the channels the
+// preferences hide, and written as the next dump.
+TEST_F(CtDumpTest, TheLogIsDecodedAndWrittenWithoutHiddenChannels) {
+    constexpr uint32_t LANGUAGE = 5;  // no other test of the program reads it
+    CTestFolder strings("ctdumpstrings");
+    strings.Put(L"0.str", TextStringFile({{1, TextPlainRecord(u"line %num1%")}, {2, TextPlainRecord(u"\n")}}));
+    const std::wstring name = strings.Path(L"0.str");
+    const wchar_t * names[] = {name.c_str()};
+    TextSetFileCallback([](uint32_t) {}, TEXT_STRINGS_PER_FILE);
+    TextSetLanguageFiles(LANGUAGE, 1, names);
+    const uint32_t language = TextGetLanguage();
+    TextSetLanguage(LANGUAGE);
+    const auto line = [](uint32_t n) { return TextEncodeIdParams(1, TEXT_PARAM_NUM1, n, TEXT_PARAM_END); };
+    // Channel 3 is hidden by its preference (8); channel 7 is never logged.
+    PrefSetNumber(8, 1);
+    for (uint32_t channel : {0u, 3u, 7u, 6u})
+        CtChatLogAdd(line(channel), channel);
+    CtChatLogDump();
+    for (int i = 0; i < 3000 && !fs::exists(m_folder / L"ov001.txt"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        TextCacheTick(16);
+    }
+    ExeFileWaitIdle();
+    EXPECT_EQ(Take(), Lines{Written(1)});
+    const std::u16string text = u"line 0\r\n\r\nline 6\r\n\r\n";
+    EXPECT_EQ(TestReadFile(m_folder / L"ov001.txt"),
+              std::string(reinterpret_cast<const char *>(text.c_str()), (text.size() + 1) * 2));
+    // Nothing shown: no file, no notice.
+    PrefSetNumber(4, 1);
+    PrefSetNumber(10, 1);
+    PrefSetNumber(6, 1);
+    CtChatLogDump();
+    for (int i = 0; i < 20; ++i)
+        TextCacheTick(16);
+    EXPECT_EQ(Take(), Lines{});
+    EXPECT_FALSE(fs::exists(m_folder / L"ov002.txt"));
+    TextSetLanguage(language);
 }
 
 TEST_F(CtDumpTest, AFullFolderIsReported) {

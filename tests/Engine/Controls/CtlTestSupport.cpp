@@ -1,8 +1,21 @@
 #include "CtlTestSupport.h"
 #include "Engine/Controls/Ctl.h"
+#include "Engine/Frame/FrContent.h"
+#include "Engine/Frame/FrMsg.h"
 #include "Engine/Frame/FrRect.h"
+#include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrModel.h"
 
+#include "Base/rtl/EdError.h"
+#include "Base/rtl/Prop.h"
+#include "Text/TextContext.h"
+#include "Text/TextDecode.h"
+
+#include <chrono>
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -70,4 +83,58 @@ std::vector<std::string> CCtlKeyTest::FocusAfterSteps(const std::vector<std::str
         focus.push_back(FocusName());
     }
     return focus;
+}
+
+CCtlTextStrings::CCtlTextStrings() {
+    constexpr uint32_t FILES = 99, FIRST_FILE = 100000;
+    ASSERT(!PropGetSlot(TEXT_PROP_SLOT));
+    PropSetSlot(TEXT_PROP_SLOT, TextContextCreate());
+    for (uint32_t i = 0; i < FILES; ++i)
+        m_paths.push_back(
+            std::filesystem::absolute(L"../content/strings/0/" + std::to_wstring(FIRST_FILE + i) + L".str").wstring());
+    for (const std::wstring & path : m_paths)
+        m_names.push_back(path.c_str());
+    TextSetFileCallback([](uint32_t) {}, TEXT_STRINGS_PER_FILE);
+    TextSetLanguageFiles(0, FILES, m_names.data());
+    TextSetLanguage(0);
+}
+
+CCtlTextStrings::~CCtlTextStrings() {
+    TextContextDestroy(PropGetSlot(TEXT_PROP_SLOT));
+    PropSetSlot(TEXT_PROP_SLOT, nullptr);
+}
+
+bool CCtlTextStrings::TickUntil(const std::function<bool()> & done) {
+    // The files are read in the background.
+    for (int i = 0; i < 2000 && !done(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        TextCacheTick(16);
+    }
+    return done();
+}
+
+bool CtlReadQuad(FrameId frame, uint32_t layer, CtlDrawnQuad * quad) {
+    std::vector<HandleRec *> models;
+    IFrame::ContentCollect(FrMsgGetFrame(frame), layer, &models);
+    if (models.empty())
+        return false;
+    uint32_t count = 0;
+    const void * data = nullptr;
+    GrFvfCode format = 0;
+    DdiGeosetGetData(GrModelTestPart(models[0], 0).geosetId, &count, &data, &format);
+    struct Vertex {
+        float x, y, z, u, v;
+    };
+    const auto * vertices = static_cast<const Vertex *>(data);
+    *quad = {{1e9f, 1e9f, -1e9f, -1e9f}, 1e9f, 1e9f, -1e9f, -1e9f};
+    for (uint32_t k = 0; k < count; ++k) {
+        const Vertex & v = vertices[k];
+        quad->rect = {std::min(quad->rect.x0, v.x), std::min(quad->rect.y0, v.y), std::max(quad->rect.x1, v.x),
+                      std::max(quad->rect.y1, v.y)};
+        quad->u0 = std::min(quad->u0, v.u);
+        quad->v0 = std::min(quad->v0, v.v);
+        quad->u1 = std::max(quad->u1, v.u);
+        quad->v1 = std::max(quad->v1, v.v);
+    }
+    return count > 0;
 }

@@ -21,3 +21,29 @@ protected:
     // The focus frame's name after each step.
     std::vector<std::string> FocusAfterSteps(const std::vector<std::string> & steps);
 };
+
+// The content generator's string files of language 0 (from the build's content folder, beside
+// the tests' working folder) decode the encoded texts controls are given, through a text context
+// of the thread's property context for the object's life.
+class CCtlTextStrings {
+public:
+    CCtlTextStrings();
+    ~CCtlTextStrings();
+    CCtlTextStrings(const CCtlTextStrings &) = delete;
+    CCtlTextStrings & operator=(const CCtlTextStrings &) = delete;
+
+    // Ticks the string cache until `done` or a few seconds passed; false when it never was.
+    static bool TickUntil(const std::function<bool()> & done);
+
+private:
+    std::vector<std::wstring>     m_paths;
+    std::vector<const wchar_t *>  m_names;
+};
+
+// The quad a frame drew into a content layer: its rectangle (client units) and texture range.
+struct CtlDrawnQuad {
+    FrRect rect;
+    float  u0, v0, u1, v1;
+};
+// False when the layer holds no model.
+bool CtlReadQuad(FrameId frame, uint32_t layer, CtlDrawnQuad * quad);

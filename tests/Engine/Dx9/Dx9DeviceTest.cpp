@@ -57,7 +57,7 @@ TEST_F(Dx9Device, OpensAWindowCreatesTheDeviceOnTheFirstChangesAndTearsBothDown)
         EXPECT_EQ(m_core.options[mode][GR_OPT_DEVICE_ID], 0x0001u);
     }
     EXPECT_TRUE(m_core.options[WINDOWED][GR_OPT_CAPS] & 0x200000) << "a stencil buffer";
-    EXPECT_EQ(m_core.options[WINDOWED][GR_OPT_DESKTOP_FORMAT], uint32_t(D3DFMT_X8R8G8B8));
+    EXPECT_EQ(m_core.options[WINDOWED][GR_OPT_DESKTOP_REFRESH], 60u) << "the desktop's refresh rate";
 
     EXPECT_EQ(Present(0), DDI_OK);
     EXPECT_EQ(m_fake.Device(0)->Calls("Present"), 1u);

@@ -63,9 +63,9 @@ TEST_F(FrameDraw, ImageQuadsInsetHalfATexelAndShareTheirTexture) {
         uint32_t        sortOrder;  // 0: what the core chooses
     };
     const Case cases[] = {
-        {L"ui\\panel.tga", 13, 0, 0x192, 12},
-        {L"UI\\PANEL.TGA", 2, 0x100000, 0x100180, 0},
-        {L"Ui\\Panel.tga", 12, 0x4, 0x196, 0},
+        {L"ui\\panel.tga", 13, 0, 0x182, 12},
+        {L"UI\\PANEL.TGA", 2, 0x100000, 0x180, 0},
+        {L"Ui\\Panel.tga", 12, 0x4, 0x186, 0},
     };
     for (const Case & c : cases) {
         SCOPED_TRACE(testing::Message() << "blend " << c.blend);
@@ -110,7 +110,8 @@ TEST_F(FrameDraw, NinePartGridAndItsCollapse) {
     const float hx = 0.5f / 32;
     const float xs[4] = {0, 8, 92, 100}, ys[4] = {0, 4, 38, 50};
     const float us[4] = {hx, hx + (1 - 2 * hx) * 8 / 32, hx + (1 - 2 * hx) * (1 - 8.0f / 32), 1 - hx};
-    const float vs[4] = {hx, hx + (1 - 2 * hx) * 4 / 32, hx + (1 - 2 * hx) * (1 - 12.0f / 32), 1 - hx};
+    // The texture's lowest rows (v near 1) at the lower edge.
+    const float vs[4] = {1 - hx, 1 - hx - (1 - 2 * hx) * 4 / 32, 1 - hx - (1 - 2 * hx) * (1 - 12.0f / 32), hx};
     for (int i = 0; i < 16; ++i) {
         SCOPED_TRACE(i);
         EXPECT_FLOAT_EQ(g.vertices[i].x, xs[i % 4]);
@@ -130,8 +131,8 @@ TEST_F(FrameDraw, NinePartGridAndItsCollapse) {
     EXPECT_FLOAT_EQ(g.vertices[2].u, 1 - 5.0f / 32);
     EXPECT_FLOAT_EQ(g.vertices[4].y, 2);  // 8 x 4 / 16
     EXPECT_FLOAT_EQ(g.vertices[8].y, 2);
-    EXPECT_FLOAT_EQ(g.vertices[4].v, 2.0f / 32);
-    EXPECT_FLOAT_EQ(g.vertices[8].v, 1 - 6.0f / 32);
+    EXPECT_FLOAT_EQ(g.vertices[4].v, 1 - 2.0f / 32);
+    EXPECT_FLOAT_EQ(g.vertices[8].v, 6.0f / 32);
 }
 
 } // namespace

@@ -63,7 +63,7 @@ TEST_F(FrameIds, ShutdownDestroysEveryFrameAndAFreshStartGivesTheRootIdOne) {
     EXPECT_FALSE(FrIsValid(1));
     EXPECT_FALSE(FrIsValid(a));
     FrShutdown();  // not initialised: nothing
-    FrInitialize(nullptr);
+    FrInitialize(m_device.Get());
     EXPECT_TRUE(FrIsValid(1));
     EXPECT_EQ(FrCreate(0, 0, 0, nullptr, 0, nullptr), 2u);
 }
@@ -90,7 +90,7 @@ TEST_F(FrameIds, ProceduresStartOnceAndEndWithTheLastFrameLastAddressFirst) {
         expected.push_back({proc, 0, FR_MSG_PROC_SHUTDOWN, 0, 0});
     EXPECT_EQ(FrTestCallsOf(FR_MSG_PROC_SHUTDOWN), expected);
     // The registry starts again with the next frames.
-    FrInitialize(nullptr);
+    FrInitialize(m_device.Get());
     FrTestCalls().clear();
     FrCreate(0, 0, 0, FrTestProc(2), 0, nullptr);
     EXPECT_EQ(FrTestCallsOf(FR_MSG_PROC_INIT).size(), 2u);

@@ -58,7 +58,7 @@ TEST_F(FrameMisuse, EveryProgrammingErrorAsserts) {
         {"destroy 0", [&] { FrDestroy(0); }},
         {"is destroying of a stale id", [&] { FrIsDestroying(stale); }},
         {"create under a stale parent", [&] { FrCreate(stale, 0, 0, nullptr, 0, nullptr); }},
-        {"a second root", [&] { FrInitialize(nullptr); }},
+        {"a second root", [&] { FrInitialize(m_device.Get()); }},
         {"base equal to its procedure", [&] { FrCreate(0, 0, 0, SelfBase, 0, nullptr); }},
         {"base flags with bit 31", [&] { FrCreate(0, 0, 0, ActiveBaseFlags, 0, nullptr); }},
     };
@@ -68,6 +68,14 @@ TEST_F(FrameMisuse, EveryProgrammingErrorAsserts) {
         FinishHalfBuilt();
     }
     FrMsgGetFrame(frame)->msg.handlers[1].param = 0;
+}
+
+TEST_F(FrameMisuse, StartingWithoutADeviceAsserts) {
+    FrShutdown();
+    EXPECT_ASSERTS(FrInitialize(nullptr));
+    // Nothing was started: a start with the device builds the root.
+    FrInitialize(m_device.Get());
+    EXPECT_TRUE(FrIsValid(1));
 }
 
 TEST_F(FrameMisuse, DestroyingAFrameStillBeingCreatedAsserts) {

@@ -288,13 +288,20 @@ bool RunAgainstModel(uint32_t seed) {
 
 TEST(FrameModel, SeededOperationsFromInsideHandlersAgreeWithTheModelAndLeakNothing) {
     std::printf("frame model seed %#x\n", SEED);
-    FrInitialize(nullptr);  // first use of the tables and the log
+    CGrTestDevice device;
+    // The recorder keeps a copy of every record the device sends: dropped before each count.
+    const auto liveBlocks = [&device] {
+        GrDeviceFlush(device.Get());
+        device.Recorder().Clear();
+        return MemDevLiveBlocks();
+    };
+    FrInitialize(device.Get());  // first use of the tables and the log
     FrShutdown();
-    const int64_t blocks = MemDevLiveBlocks();
+    const int64_t blocks = liveBlocks();
     {
         CTestAssertCatcher catcher;
         try {
-            FrInitialize(nullptr);
+            FrInitialize(device.Get());
             const bool agreed = RunAgainstModel(SEED);
             FrShutdown();
             if (!agreed)
@@ -305,7 +312,7 @@ TEST(FrameModel, SeededOperationsFromInsideHandlersAgreeWithTheModelAndLeakNothi
         std::vector<FrCall>().swap(g_actual);
         g_script.clear();
     }
-    EXPECT_EQ(MemDevLiveBlocks(), blocks);
+    EXPECT_EQ(liveBlocks(), blocks);
 }
 
 } // namespace

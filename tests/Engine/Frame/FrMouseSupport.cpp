@@ -151,7 +151,7 @@ void CFrameMouseTest::SetUp() {
     m_now = m_context->lastTickMs;
     TestTick(m_context, ++m_now);
     PropSetContext(m_context->prop);
-    FrInitialize(nullptr);
+    FrInitialize(m_device.Get());
     IFrame::LayoutPass();
     m_screen = FrGetRootClientSize();
     g_log.clear();

@@ -5,6 +5,7 @@
 #include "../Events/EvtTestSupport.h"
 #include "Engine/Frame/FrMouse.h"
 #include "Engine/Frame/FrMsg.h"
+#include "Engine/Gr/Support/GrTestDevice.h"
 
 #include <functional>
 #include <map>
@@ -63,6 +64,7 @@ protected:
     // The records of one message, as the handlers saw them.
     static std::vector<FrMouseRecord> & Records();
 
+    CGrTestDevice m_device;
     EvtContext * m_context = nullptr;
     uint32_t     m_now = 0;
     uint32_t     m_buttons = 0;

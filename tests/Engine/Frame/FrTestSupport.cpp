@@ -59,7 +59,7 @@ std::vector<FrCall> FrTestCallsOf(uint32_t message) {
 void CFrameTest::SetUp() {
     for (FrTestProcSetup & setup : g_setup)
         setup = FrTestProcSetup{};
-    FrInitialize(nullptr);
+    FrInitialize(m_device.Get());
     g_calls.clear();
 }
 

@@ -2,6 +2,7 @@
 // given a base, a behaviour, and what it answers.
 #pragma once
 #include "Engine/Frame/Frame.h"
+#include "Engine/Gr/Support/GrTestDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -37,9 +38,12 @@ std::vector<FrCall> &    FrTestCalls();
 // The calls of one message only.
 std::vector<FrCall>      FrTestCallsOf(uint32_t message);
 
-// A framework with its root, the recorders reset and their log empty; shut down afterwards.
+// A framework with its root on a recording device, the recorders reset and their log empty;
+// shut down afterwards.
 class CFrameTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    CGrTestDevice m_device;
 };

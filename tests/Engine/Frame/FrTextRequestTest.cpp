@@ -1,10 +1,10 @@
 // Text requests and captions decoded from an archive of the content generator's string files
 // (languages 0 and 3): the cases and the archive come from tools/text_strings.py.
+#include "FrMouseSupport.h"
 #include "FrTestSupport.h"
 #include "Engine/Frame/FrContent.h"
 #include "Engine/Frame/FrMsg.h"
 #include "Engine/Frame/FrRect.h"
-#include "Base/rtl/Prop.h"
 #include "Const/Const.h"
 #include "Support/TestCaseArchive.h"
 #include "Support/TestCaseFile.h"
@@ -37,8 +37,9 @@ struct Sample {
     std::wstring          text;
 };
 
-// The suite's name is the one tools/text_strings.py runs.
-class TextStrings : public ::testing::Test {
+// The suite's name is the one tools/text_strings.py runs. The framework runs in an application
+// context, as in the program.
+class TextStrings : public CFrameMouseTest {
 protected:
     static void SetUpTestSuite() { s_archive = TestOpenCaseArchive("OV_TEXT_STRINGS", "strings.dat"); }
     static void TearDownTestSuite() {
@@ -48,14 +49,11 @@ protected:
     void SetUp() override {
         if (!s_archive)
             GTEST_SKIP() << "runs from tools/text_strings.py";
-        m_previous = PropGetContext();
-        m_context = PropContextCreate(0);
-        PropSetContext(m_context);
+        CFrameMouseTest::SetUp();
         TextSetFileCallback([](uint32_t) {}, TEXT_STRINGS_PER_FILE);
         for (uint32_t language : {0u, 3u})
             TextSetLanguageFiles(language, CONST_LANGUAGE_FILES, ConstGetLanguageFiles(language));
         TextSetLanguage(0);
-        FrInitialize(nullptr);
         g_changed.clear();
         // One sample of each string file that has a non-empty text.
         for (const TestCase & c : TestReadCases(TestCaseFilePath("OV_TEXT_STRINGS"), {"decode"})) {
@@ -77,9 +75,7 @@ protected:
     void TearDown() override {
         if (!s_archive)
             return;
-        FrShutdown();
-        PropSetContext(m_previous);
-        PropContextDestroy(m_context);
+        CFrameMouseTest::TearDown();
     }
     // The archive reads in the background: ticks poll until a message came or time ran out.
     static void Tick(size_t until, int rounds = 3000) {
@@ -90,8 +86,6 @@ protected:
     }
 
     static HArchive                  s_archive;
-    PropContext *                    m_previous = nullptr;
-    PropContext *                    m_context = nullptr;
     std::map<uint32_t, Sample>       m_files;
     std::vector<Sample>              m_samples;
     std::map<uint32_t, std::map<std::string, std::wstring>> m_texts;  // by id, then language

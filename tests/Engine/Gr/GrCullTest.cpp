@@ -1,5 +1,6 @@
 #include "Engine/Gr/GrCull.h"
 #include "Engine/Gr/GrView.h"
+#include "Engine/Gr/Support/GrTestDevice.h"
 #include "Support/TestAssert.h"
 
 namespace {
@@ -20,6 +21,8 @@ protected:
         GrTransformPop(GR_TRANSFORM_VIEW, 1);
         GrTransformReleaseView();
     }
+
+    CGrTestDevice m_device;
 };
 
 } // namespace

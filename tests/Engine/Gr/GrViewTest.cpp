@@ -1,4 +1,5 @@
 #include "Engine/Gr/GrView.h"
+#include "Engine/Gr/Support/GrTestDevice.h"
 #include "Support/TestAssert.h"
 
 #include <cmath>
@@ -27,6 +28,8 @@ protected:
         GrTransformPop(GR_TRANSFORM_VIEW, 1);
         GrTransformReleaseView();
     }
+
+    CGrTestDevice m_device;
 };
 
 } // namespace
@@ -99,4 +102,13 @@ TEST_F(GrView, OccluderPlanesFaceTheCamera) {
             EXPECT_LE(p.n[0] * behind.x + p.n[1] * behind.y + p.n[2] * behind.z + p.d, 0.0f) << q << " " << k;
         }
     }
+}
+
+TEST(GrViewMisuse, ARequestWithoutADeviceAsserts) {
+    ASSERT_FALSE(GrDeviceExists());
+    EXPECT_ASSERTS(GrTransformGetView());
+    // The current view stays unbuilt: a device made afterwards gets a fresh one.
+    CGrTestDevice device;
+    EXPECT_NE(GrTransformGetView()->Id(), GR_ID_NONE);
+    GrTransformReleaseView();
 }

@@ -5,6 +5,7 @@
 #include "Engine/Gr/GrModelInt.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Model/MdlAnimBones.h"
+#include "Engine/Model/MdlImpostorInt.h"
 #include "Engine/Model/MdlLink.h"
 #include "Engine/Model/MdlLoadFixture.h"
 #include "Engine/Model/MdlTrigger.h"
@@ -239,6 +240,27 @@ TEST_F(MdlLinks, TheBonePassPlacesChildrenAndTheRecords) {
     EXPECT_TRUE((p->flags & MODEL_FLAG_OWN_AXES) && (p->flags & MODEL_FLAG_DIRTY));
     ExpectVec(m->links[1].position, {1, 1, 3}, "record B");
     for (HModel model : {plain, positioned, parent})
+        HandleClose(model);
+}
+
+TEST_F(MdlLinks, APositionOnlyChildTakesItsImpostorAlong) {
+    HModel parent = Parent();
+    ModelGeometry * g = nullptr;
+    ModelFile * f = nullptr;
+    ModelLoad(Name(CHILD).c_str(), &g, &f, nullptr);
+    f->recordFlags |= MDL_FILE_DISTANCE_FADE;
+    HModel positioned = Child();
+    const ModelInstance * p = ModelFromHandle(positioned);
+    ASSERT_NE(p->impostor, 0u);
+    ModelLinkByHandle(parent, KEY_B, positioned, MODEL_LINK_POSITION_ONLY);
+    GrTransformPush(GR_TRANSFORM_WORLD);
+    GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
+    ModelAnimateBones(ModelFromHandle(parent), 0);
+    GrTransformPop(GR_TRANSFORM_WORLD, 1);
+    ExpectVec(p->position, {1, 1, 3}, "position-only child");
+    ExpectVec(ModelImpostorUseAt(p->impostor).position, {1, 1, 3}, "its impostor");
+    f->recordFlags &= ~uint32_t(MDL_FILE_DISTANCE_FADE);
+    for (HModel model : {positioned, parent})
         HandleClose(model);
 }
 

@@ -340,3 +340,33 @@ TEST_F(SndSoundTest, EveryDeleteAllReachesTheSoundsAfterAScriptsLoopingChild) {
         SndStopAllSounds();
     }
 }
+
+namespace {
+std::vector<std::pair<SndDevStart, std::wstring>> s_starts;
+
+void RecordStart(SndDevStart what, const wchar_t name[]) {
+    s_starts.emplace_back(what, name ? name : L"");
+}
+} // namespace
+
+TEST_F(SndSoundTest, TheStartTraceHearsOfEachRequestAndOfEachVoiceWhenItStarts) {
+    s_starts.clear();
+    SndDevSetStartHook(RecordStart);
+    CSndTestEntry bell(L"bell.wav", 300);
+    CSndTestEntry river(L"river.wav", 2000);
+    m_handles.push_back(Play(L"bell.wav", L"default", 0));
+    // Out of its range the loop is asked for but gets no voice until the listener comes near.
+    SndSetListener(Vec3{0, 0, 0}, Vec3{0, 1, 0});
+    m_handles.push_back(SndPlayAt(L"river.wav", SND_FLAG_LOOP, Vec3{5000, 0, 0}, 0.01f));
+    Update(100);
+    const std::vector<std::pair<SndDevStart, std::wstring>> asked = {
+        {SND_DEV_START_REQUEST, L"bell.wav"}, {SND_DEV_START_VOICE, L"bell.wav"}, {SND_DEV_START_REQUEST, L"river.wav"}};
+    EXPECT_EQ(s_starts, asked);
+    SndSetListener(Vec3{4500, 0, 0}, Vec3{0, 1, 0});
+    Update(100);
+    ASSERT_EQ(s_starts.size(), 4u);
+    EXPECT_EQ(s_starts[3], std::make_pair(SND_DEV_START_VOICE, std::wstring(L"river.wav")));
+    SndDevSetStartHook(nullptr);
+    m_handles.push_back(Play(L"bell.wav", L"default", 0));
+    EXPECT_EQ(s_starts.size(), 4u);
+}

@@ -349,9 +349,11 @@ private:
         int32_t drivers = 0;
         if (!FindDevice(&drivers))
             return false;
-        SndKitDriverCaps caps;
-        if (SndKitSetSoftwareChannels(m_system, CHANNELS) != SND_KIT_OK ||
-            SndKitGetDriverCaps(m_system, 0, &caps) != SND_KIT_OK)
+        SndKitDriverCaps caps{0, 0, 0, SND_KIT_SPEAKER_STEREO};
+        if (SndKitSetSoftwareChannels(m_system, CHANNELS) != SND_KIT_OK)
+            return false;
+        // A machine without a sound card has no driver to ask; the file output needs none.
+        if (SndKitGetDriverCaps(m_system, 0, &caps) != SND_KIT_OK && !DevOutputReplacesDevice())
             return false;
         switch (caps.speakerMode) {
         case SND_KIT_SPEAKER_SURROUND: m_speaker = SND_SPEAKER_SURROUND; break;
@@ -394,6 +396,14 @@ private:
         m_channels3d = uint32_t(channels3d);
         Report(drivers);
         return true;
+    }
+
+    static bool DevOutputReplacesDevice() {
+#ifdef OV_DEV
+        return s_noOutput || !s_wavPath.empty();
+#else
+        return false;
+#endif
     }
 
     void Report(int32_t drivers) {

@@ -1,5 +1,6 @@
 // The kit's WAV file output (a development setting): blocks written at the pace they would play.
 #include "Engine/Sound/Win32/SndKitOut.h"
+#include "Engine/Sound/Snd.h"
 
 #include <chrono>
 #include <cstdio>
@@ -46,6 +47,9 @@ private:
     void Loop() override {
         using Clock = std::chrono::steady_clock;
         const Clock::time_point start = Clock::now();
+#ifdef OV_DEV
+        SndDevReportStart(SND_DEV_START_OUTPUT, nullptr);
+#endif
         const auto frames = uint32_t(m_block.size() / 2);
         uint64_t written = 0;
         while (!m_stop) {

@@ -5,6 +5,7 @@
 #include "Base/rtl/InFolder.h"
 #include "Base/rtl/InText.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogAlertAnswer.h"
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Time.h"
 #include "Os/OsPath.h"
@@ -73,7 +74,8 @@ public:
             Refresh();
         if (!m_window.Pump() || m_window.TakeCommand() == ID_ERROR_OK)
             return false;
-        return true;
+        // Nobody answers a run limited to a number of frames: the error page takes its OK.
+        return !(m_page == Page::Error && LogAlertAnswered());
     }
 
     bool Ready() const override { return m_page == Page::Progress; }
@@ -199,7 +201,8 @@ public:
         default:
             break;
         }
-        return true;
+        // Nobody answers a run limited to a number of frames: the error panel takes its OK.
+        return !(m_page == Page::Panel && LogAlertAnswered());
     }
 
     bool Ready() const override { return m_page == Page::Download && m_ready; }

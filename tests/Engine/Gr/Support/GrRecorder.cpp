@@ -368,7 +368,7 @@ DdiResult CGrRecorder::Run(uint32_t slot, uint32_t buffer, const uint8_t * recor
                     m_table.deviceSetOption(slot, m, option[0], option[1], false);
             if (m_table.deviceGetDisplayMode(slot, &mode)) {
                 m_table.deviceSetOption(slot, mode, GR_OPT_CAPS, m_adapter.caps, false);
-                m_table.deviceSetOption(slot, mode, GR_OPT_DESKTOP_FORMAT, m_adapter.desktopRefresh, false);
+                m_table.deviceSetOption(slot, mode, GR_OPT_DESKTOP_REFRESH, m_adapter.desktopRefresh, false);
             }
         }
         break;

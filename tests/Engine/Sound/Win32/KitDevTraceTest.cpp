@@ -215,9 +215,18 @@ TEST_F(KitDevTest, DriverListNamesTheDeviceAndItsReverbLevel) {
 }
 
 TEST_F(KitDevTest, NoDriversFailsToInit) {
+    // A run that plays to the sound card needs a driver to ask.
+    SndKitDevSetNoOutput(false);
     m_platform.drivers.clear();
     EXPECT_FALSE(Start());
     EXPECT_EQ(LogLines(), (Lines{"2 Unable to initialize the audio kit.", "2 Sound failed to init"}));
+}
+
+TEST_F(KitDevTest, NoDriversStillOpenTheSilentOutput) {
+    // The fixture's silent output, like the WAV file, needs no sound card.
+    m_platform.drivers.clear();
+    EXPECT_TRUE(Start());
+    EXPECT_EQ(LogLines(), Lines{});
 }
 
 TEST_F(KitDevTest, DeviceReportIsWrittenOncePerRun) {

@@ -42,14 +42,20 @@ TEST_F(GcConnections, WithoutAListenerTheFailureIsPostedOnceAfterOneRetry) {
     EXPECT_EQ(posted[0].data, std::vector<uint8_t>({3, 0, 0, 0}));
     EXPECT_EQ(log.Count(L"Retrying auth server connection"), 1u);
     EXPECT_EQ(GcConnAuthStatus(), 58);
+}
 
-    // A second connect while the first is in progress makes no second attempt.
+TEST_F(GcConnections, ASecondConnectWhileOneIsInProgressMakesNoSecondAttempt) {
+    // 192.0.2.0/24 is never routed, so the first attempt is still pending when the
+    // second request arrives, however slowly the machine runs.
+    ASSERT_EQ(GcConnSetFixedAuthServer(L"192.0.2.1:6112"), 1);
+    GcConnConnect(0, nullptr);
     GcConnConnect(0, nullptr);
     GcConnConnectAuth();
-    ASSERT_TRUE(ExeTestWaitFor([] { return GcTestCountPosted(GC_MSG_CONNECT_FAILED) > 1; }));
-    ASSERT_TRUE(ExeTestWaitFor([] { return GcConnTestLive() == 0; }));
-    EXPECT_EQ(GcTestCountPosted(GC_MSG_CONNECT_FAILED), 2u);
-    EXPECT_EQ(log.Count(L"Retrying auth server connection"), 2u);
+    EXPECT_EQ(GcConnTestLive(), 1u);
+    EXPECT_EQ(GcConnAuthStatus(), -1);
+    GcConnShutdown();
+    GcConnWaitIdle();
+    EXPECT_EQ(GcConnTestLive(), 0u);
 }
 
 TEST_F(GcConnections, ShutDownWithAConnectPendingEndsIdle) {

@@ -6,8 +6,10 @@
 #include "Net/Game/Download/DnPicture.h"
 #include "Net/Game/Download/DnSplash.h"
 #include "App/Inst.h"
+#include "Base/rtl/LogAlertAnswer.h"
 #include "Exe/ExeFile.h"
 #include "Os/OsInputKeys.h"
+#include "Os/OsPath.h"
 #include "Os/OsThread.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +128,25 @@ TEST(DnWindow, PercentageClampedAndFilledToTheRoundedWidth) {
     EXPECT_EQ(dialog.Rgb(256, 275), 0u);
     EXPECT_EQ(dialog.Rgb(28, 254), 0x464646u) << "outline";
     dialog.Destroy();
+}
+
+// A run limited to a number of frames ends on a splash's error page as on an alert: the page
+// shows, logs its text and takes its OK, where it would otherwise wait for a click.
+TEST(DnSplash, ErrorPagesTakeTheirOkInARunLimitedToFrames) {
+    if (!HaveDisplay())
+        GTEST_SKIP() << "needs a display";
+    wchar_t folder[OS_PATH_CHARS] = L"C:\\";
+    LogAlertSetAnswered(true);
+    std::unique_ptr<CDnSplash> splashes[] = {DnCreateSimpleSplash(), DnCreateInstallSplash(folder)};
+    for (std::unique_ptr<CDnSplash> & splash : splashes) {
+        bool open = true;
+        for (int call = 0; call < 5 && open; ++call)
+            open = splash->Update(FC_STATE_NO_SERVER, FcStats{});
+        EXPECT_FALSE(open) << "still waiting on its error page";
+        EXPECT_TRUE(splash->Opened());
+        splash.reset();
+    }
+    LogAlertSetAnswered(false);
 }
 
 TEST(DnWindow, KeysAndMouseActivateButtonsAndHoverFocusesLinks) {

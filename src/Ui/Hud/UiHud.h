@@ -1,0 +1,21 @@
+// In-game view and HUD: what the UI shell calls.
+#pragma once
+#include "Engine/Frame/Frame.h"
+
+// The in-game UI context with the tournament, guild, help-guide, observer and person modules'.
+void GmContextInit();
+void GmContextReset();
+void GmContextDestroy();
+
+// The download-progress display; disabling it while it runs ends the download tracking.
+void DnStatEnable(bool enable);
+// The connection and download indicator (child 3 "DnStat" of the pre-game frame).
+void DnStatProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+
+void GmCamComputeStartView();
+void GmCamSetFovDeg(float degrees);
+// factor: at least 0.001.
+void GmCamSetRotateSpeed(float factor);
+
+// The in-game view (child 6 of the game-screen frame, style FR_STYLE_FILL).
+void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);

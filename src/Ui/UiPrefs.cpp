@@ -1,0 +1,15 @@
+#include "Ui/UiPrefs.h"
+#include "App/PrConst.h"
+#include "Engine/Events/Evt.h"
+
+uint32_t UiPrefNumber(PrefNumberId id) {
+    return EvtIsPlayback() ? 0 : PrefGetNumber(id);
+}
+
+uint32_t UiPrefValue(PrefValueId id) {
+    return EvtIsPlayback() ? PrConstValue(id).defaultValue : PrefGetValue(id);
+}
+
+int32_t UiPrefEnum(PrefEnumId id) {
+    return EvtIsPlayback() ? PrConstEnum(id).defaultValue : PrefGetEnum(id);
+}

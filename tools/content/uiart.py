@@ -1,0 +1,188 @@
+#!/usr/bin/env python3
+"""The UI controls' art: every art file the controls name, as an uncompressed 32-bit TGA (rows
+top down) at its fixed archive id. Each cell of a sheet and each piece of a nine-part frame is one
+flat colour of its own, distinct over all files, with its index drawn in black, so a capture shows
+which cell was drawn.
+
+  uiart.py --out DIR      writes DIR/<id>.tga
+  uiart.py --check        writes the files to a temporary folder and reads them back with
+                          ImageMagick's identify (size, depth, channels) and Pillow (each cell's
+                          colour and its drawn index); needs /usr/bin/python3 for Pillow
+"""
+import argparse
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import ids  # noqa: E402
+import rng  # noqa: E402
+from files import write_if_changed  # noqa: E402
+
+INDEX_RGB = (0, 0, 0)
+# Cells are distinct by at least this much in one channel, and never near grey.
+MIN_DISTANCE = 32
+MIN_SATURATION = 64
+
+# 3 x 5 digits, rows top down.
+DIGITS = ("111101101101111", "010110010010111", "111001111100111", "111001111001111", "101101111001001",
+          "111100111001111", "111100111101111", "111001001001001", "111101111101111", "111101111001111")
+
+
+def sheet(size, cell, count):
+    """Cells in rows from the upper-left corner."""
+    per_row = size[0] // cell[0]
+    return [((i % per_row) * cell[0], (i // per_row) * cell[1], (i % per_row + 1) * cell[0],
+             (i // per_row + 1) * cell[1]) for i in range(count)]
+
+
+def nine(size):
+    """The nine pieces of a frame whose insets are a third of the texture, row by row from the top."""
+    xs = [0, round(size[0] / 3), round(2 * size[0] / 3), size[0]]
+    ys = [0, round(size[1] / 3), round(2 * size[1] / 3), size[1]]
+    return [(xs[c], ys[r], xs[c + 1], ys[r + 1]) for r in range(3) for c in range(3)]
+
+
+# id: (width, height, cells). Later control issues add theirs here and in ids.UI_ART_FILES.
+ART = {
+    134699: (128, 32, sheet((128, 32), (21, 21), 6)),   # check boxes
+    134700: (32, 32, [(0, 0, 32, 32)]),                 # button glow
+    134702: (32, 32, nine((32, 32))),                   # default button
+    134703: (32, 32, nine((32, 32))),                   # disabled button
+    134704: (32, 32, nine((32, 32))),                   # pressed button
+    134705: (32, 32, nine((32, 32))),                   # button
+    134707: (32, 32, nine((32, 32))),                   # compact button, disabled
+    134708: (32, 32, nine((32, 32))),                   # compact button, pressed
+    134709: (32, 32, nine((32, 32))),                   # compact button
+    164469: (512, 32, nine((512, 32))),                 # text panel
+    192402: (16, 16, [(0, 0, 16, 16)]),                 # list bullet of mark-up texts
+    192403: (16, 16, [(0, 0, 16, 16)]),                 # mark-up image, first
+    192404: (16, 16, [(0, 0, 16, 16)]),                 # mark-up image, second
+    195338: (32, 32, nine((32, 32))),                   # default button, pressed
+}
+
+
+def colours():
+    """{(id, cell): (r, g, b)}: flat, saturated and far apart from each other."""
+    r = rng.Rng("uiart")
+    taken = {}
+    for file_id in sorted(ART):
+        for cell in range(len(ART[file_id][2])):
+            for _ in range(100000):
+                c = tuple(0x30 + 0x10 * r.below(13) for _ in range(3))
+                if max(c) - min(c) < MIN_SATURATION:
+                    continue
+                if all(max(abs(a - b) for a, b in zip(c, o)) >= MIN_DISTANCE for o in taken.values()):
+                    break
+            else:
+                raise ValueError("no colour left for another art cell")
+            taken[(file_id, cell)] = c
+    return taken
+
+
+def digit_pixels(index, cell):
+    """The pixels of the index's digits drawn in the middle of a cell, scaled to its size."""
+    x0, y0, x1, y1 = cell
+    text = str(index)
+    scale = 2 if min(x1 - x0, y1 - y0) >= 20 else 1
+    width, height = (4 * len(text) - 1) * scale, 5 * scale
+    left, top = x0 + (x1 - x0 - width) // 2, y0 + (y1 - y0 - height) // 2
+    pixels = set()
+    for n, ch in enumerate(text):
+        rows = DIGITS[int(ch)]
+        for row in range(5):
+            for column in range(3):
+                if rows[row * 3 + column] == "1":
+                    for dy in range(scale):
+                        for dx in range(scale):
+                            pixels.add((left + (4 * n + column) * scale + dx, top + row * scale + dy))
+    return pixels
+
+
+def image(file_id, palette):
+    """Rows top down of (r, g, b, a)."""
+    width, height, cells = ART[file_id]
+    rows = [[(0, 0, 0, 0)] * width for _ in range(height)]
+    for index, cell in enumerate(cells):
+        x0, y0, x1, y1 = cell
+        colour = palette[(file_id, index)] + (255,)
+        for y in range(y0, y1):
+            rows[y][x0:x1] = [colour] * (x1 - x0)
+        for x, y in digit_pixels(index, cell):
+            rows[y][x] = INDEX_RGB + (255,)
+    return rows
+
+
+def tga(rows):
+    """Uncompressed 32-bit TGA, rows stored top down (descriptor: 8 alpha bits, upper-left origin)."""
+    height, width = len(rows), len(rows[0])
+    head = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 0x28)
+    return head + b"".join(struct.pack("4B", b, g, r, a) for row in rows for (r, g, b, a) in row)
+
+
+def write(out):
+    os.makedirs(out, exist_ok=True)
+    palette = colours()
+    for file_id in sorted(ART):
+        write_if_changed(os.path.join(out, f"{file_id}.tga"), tga(image(file_id, palette)))
+
+
+def build(ctx, out):
+    """generate.py's entry."""
+    write(os.path.join(out, "uiart"))
+
+
+# ---- the check --------------------------------------------------------------------------------
+
+def check_files(folder):
+    from check_util import check
+    from PIL import Image
+    check(set(ART) == ids.UI_ART_FILES, f"the art ids {sorted(ART)} are not the reserved {sorted(ids.UI_ART_FILES)}")
+    check(ids.UI_ART_FILES <= ids.RESERVED_FILES, "the art ids are not reserved")
+    palette = colours()
+    for file_id, (width, height, cells) in sorted(ART.items()):
+        check(width & (width - 1) == 0 and height & (height - 1) == 0, f"{file_id}: {width} x {height} not powers of two")
+        path = os.path.join(folder, f"{file_id}.tga")
+        info = subprocess.run(["identify", "-format", "%w %h %z %[channels]", path], capture_output=True, text=True)
+        check(info.returncode == 0 and info.stdout.split()[:3] == [str(width), str(height), "8"]
+              and info.stdout.split()[3].startswith("srgba"),
+              f"{file_id}: identify says {info.stdout!r} {info.stderr[-200:]!r}, not {width} x {height} of 8-bit RGBA")
+        with Image.open(path) as picture:
+            check(picture.mode == "RGBA" and picture.size == (width, height), f"{file_id}: Pillow reads {picture.mode} "
+                  f"{picture.size}")
+            pixels = picture.load()
+            for index, cell in enumerate(cells):
+                x0, y0, x1, y1 = cell
+                digits = digit_pixels(index, cell)
+                found = {pixels[x, y] for y in range(y0, y1) for x in range(x0, x1) if (x, y) not in digits}
+                drawn = {pixels[x, y] for x, y in digits}
+                want = palette[(file_id, index)] + (255,)
+                check(found == {want}, f"{file_id} cell {index}: colours {sorted(found)[:3]}, not {want}")
+                check(drawn == {INDEX_RGB + (255,)}, f"{file_id} cell {index}: the index is not drawn in black")
+    values = list(palette.values())
+    check(len(set(values)) == len(values), "two cells share a colour")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--out")
+    parser.add_argument("--check", action="store_true")
+    args = parser.parse_args()
+    if args.out:
+        write(args.out)
+    if not args.check:
+        return 0
+    sys.path.insert(0, os.path.dirname(HERE))
+    from check_util import summary
+    with tempfile.TemporaryDirectory() as folder:
+        write(folder)
+        check_files(folder)
+    return summary("uiart")
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,145 @@
+#!/usr/bin/python3
+"""The sounds a model shown by -devmodel starts, found in what the audio kit played.
+
+  model_sound_check.py WINE_RUN OV_EXE ARCHIVE_TOOL
+
+A copy of Ov.exe with the generated catalogue in its archive shows each model of CASES with
+-devsoundwav and -devtrace, on a machine without a sound card (ALSA's null device, as
+scripts/test.sh sets it). The trace says, on one clock, when the kit's WAV output started, when
+each sound file was asked for and when the engine started its voice on the device (at a frame's
+update once the file is decoded). The sound the model's first sequence fires is decoded from the
+generator's MP3 by mpg123, and found in the WAV by normalised cross-correlation (numpy) on either
+channel:
+  - the file was asked for, and its voice started after that;
+  - the best match holds the sound almost unchanged (correlation >= MIN_MATCH) and stands out
+    (no other offset, further than SIDE_MS away, reaches SIDE_LIMIT);
+  - it starts where the voice started: no earlier than EARLY_MS before (the output's lag behind
+    the clock) and no later than LATE_MS after (one output block and the output's lag).
+"""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import wave
+
+import numpy as np
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "content"))
+
+from check_util import check, summary  # noqa: E402
+import model_check  # noqa: E402
+
+RATE = 44100
+# (catalogue model, the sound name its first sequence fires); the picture box's sound belongs to
+# its second sequence, which the view does not play.
+CASES = [("skinned_strip", "Rattle")]
+FRAMES = 120
+MIN_MATCH = 0.9
+SIDE_MS, SIDE_LIMIT = 20, 0.5
+EARLY_MS, LATE_MS = 50, 50
+
+
+def read_wav(path):
+    with wave.open(path) as w:
+        if not check(w.getnchannels() == 2 and w.getframerate() == RATE and w.getsampwidth() == 2,
+                     f"{path}: {w.getnchannels()} channels, {w.getframerate()} Hz, {w.getsampwidth()} bytes"):
+            return None
+        data = np.frombuffer(w.readframes(w.getnframes()), dtype="<i2").astype(np.float64)
+    return data.reshape(-1, 2)
+
+
+def decode_mp3(path, folder):
+    """The MP3 as mono samples, decoded by mpg123."""
+    out = os.path.join(folder, "reference.wav")
+    subprocess.run(["mpg123", "-q", "-m", "-r", str(RATE), "-w", out, path], check=True, timeout=60)
+    with wave.open(out) as w:
+        assert w.getnchannels() == 1 and w.getsampwidth() == 2
+        return np.frombuffer(w.readframes(w.getnframes()), dtype="<i2").astype(np.float64)
+
+
+def correlation(signal, reference):
+    """Normalised cross-correlation of the reference at every offset inside the signal."""
+    n, m = len(signal), len(reference)
+    if n < m:
+        return np.zeros(0)
+    size = 1 << (n + m).bit_length()
+    product = np.fft.irfft(np.fft.rfft(signal, size) * np.conj(np.fft.rfft(reference, size)), size)[:n - m + 1]
+    energy = np.concatenate(([0.0], np.cumsum(signal * signal)))
+    window = energy[m:] - energy[:-m]
+    scale = np.sqrt(np.maximum(window, 1e-9) * np.dot(reference, reference))
+    return product / scale
+
+
+def trace_times(path, file_id):
+    """{"output", "play", "voice"}: the first time of each for the file, in seconds, from the trace."""
+    times = {}
+    with open(path, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            if m := re.match(r"0 trace sound output us (\d+)$", line.strip()):
+                times.setdefault("output", int(m.group(1)) / 1e6)
+            elif m := re.match(r"0 trace sound (play|voice) (0x[0-9a-f]+) us (\d+)$", line.strip()):
+                if int(m.group(2), 16) == file_id:
+                    times.setdefault(m.group(1), int(m.group(3)) / 1e6)
+    return times
+
+
+def run_case(wine_run, copy, folder, model_id, name, sound_id):
+    what = f"model {model_id}, sound {name} ({sound_id})"
+    wav, trace = f"sound{model_id}.wav", f"trace{model_id}.txt"
+    code = subprocess.run([wine_run, copy, "-windowed", "-devnodownload", "-devmodel", str(model_id), "-devsoundwav",
+                           wav, "-devtrace", trace, "-devquitframes", str(FRAMES)], cwd=folder, timeout=300,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+    check(code == 0, f"{what}: exit code {code}")
+    if not check(os.path.exists(os.path.join(folder, wav)), f"{what}: no WAV file"):
+        return
+    times = trace_times(os.path.join(folder, trace), sound_id)
+    if not check(len(times) == 3, f"{what}: the trace has only {sorted(times)} of output, play and voice"):
+        return
+    check(times["voice"] >= times["play"], f"{what}: the voice started before the sound was asked for")
+    mix = read_wav(os.path.join(folder, wav))
+    if mix is None:
+        return
+    reference = decode_mp3(os.path.join(folder, "models", f"{sound_id}.mp3"), folder)
+    best = None
+    for channel in range(2):
+        c = correlation(mix[:, channel], reference)
+        if len(c) and (best is None or c.max() > best.max()):
+            best = c
+    if not check(best is not None, f"{what}: the WAV ({len(mix)} frames) is shorter than the sound"):
+        return
+    at = int(best.argmax())
+    side = np.abs(best).copy()
+    side[max(0, at - SIDE_MS * RATE // 1000):at + SIDE_MS * RATE // 1000] = 0
+    start = at / RATE
+    asked, voiced = times["play"] - times["output"], times["voice"] - times["output"]
+    print(f"{what}: correlation {best[at]:.3f} at {start:.3f} s (next best {side.max():.3f}), "
+          f"asked for at {asked:.3f} s, voice started at {voiced:.3f} s")
+    check(best[at] >= MIN_MATCH, f"{what}: best correlation {best[at]:.3f}")
+    check(side.max() < SIDE_LIMIT, f"{what}: a second match of {side.max():.3f}")
+    check(voiced - EARLY_MS / 1000 <= start <= voiced + LATE_MS / 1000,
+          f"{what}: found at {start:.3f} s, its voice started at {voiced:.3f} s")
+
+
+def main():
+    if len(sys.argv) != 4:
+        print(__doc__)
+        return 2
+    wine_run, exe, tool = (os.path.abspath(a) for a in sys.argv[1:])
+    import ids
+    import model_catalogue as C
+    models = {name: (file_id, desc) for name, file_id, _, desc in C.catalogue(ids.Registry())}
+    with tempfile.TemporaryDirectory() as folder:
+        copy = model_check.catalogue_copy(wine_run, exe, tool, folder)
+        if copy is None:
+            return summary("model sounds")
+        for model, sound in CASES:
+            model_id, desc = models[model]
+            run_case(wine_run, copy, folder, model_id, sound, desc["truth"]["sound_files"][sound])
+    return summary("model sounds")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
