@@ -30,9 +30,10 @@ sys.path.insert(0, os.path.dirname(HERE))
 
 from check_util import check, run_writer, summary  # noqa: E402
 from files import write_if_changed  # noqa: E402
+import ids  # noqa: E402
 from rng import Rng  # noqa: E402
 
-FILE_ID = 13290
+FILE_ID = ids.FILE_COMPOSITE_DATA
 PROFESSIONS, LISTS, FIELDS = 11, 20, 11
 # The chapter that introduced each profession, as the program's constant table has it.
 CHAPTERS = [0, 0, 0, 0, 0, 0, 0, 2, 2, 3, 3]
