@@ -74,10 +74,11 @@ def check_picture(what, shot, traced):
             expected[top:bottom, left:right] = (rgb(colour) + below + 1) // 2
         else:
             expected[top:bottom, left:right] = rgb(colour)
-        slack[max(top - 1, 0):top + 1, left:right] = True
-        slack[max(bottom - 1, 0):bottom + 1, left:right] = True
-        slack[top:bottom, max(left - 1, 0):left + 1] = True
-        slack[top:bottom, max(right - 1, 0):right + 1] = True
+        # The bands meet at the corners: a corner on half pixels (640 x 480) may go either way.
+        slack[max(top - 1, 0):top + 1, max(left - 1, 0):right + 1] = True
+        slack[max(bottom - 1, 0):bottom + 1, max(left - 1, 0):right + 1] = True
+        slack[max(top - 1, 0):bottom + 1, max(left - 1, 0):left + 1] = True
+        slack[max(top - 1, 0):bottom + 1, max(right - 1, 0):right + 1] = True
     for x0, y0, x1, y1 in lines:
         slack[height - int(round(y1 * height)) - 1:height - int(round(y0 * height)) + 1,
               int(round(x0 * width)) - 1:int(round(x1 * width)) + 1] = True

@@ -21,7 +21,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import archive  # noqa: E402
-from check_util import ov_write_archive, windows_path  # noqa: E402
+from check_util import ov_copy, ov_write_archive, windows_path  # noqa: E402
 import evt_log  # noqa: E402
 
 FRAMES = 120
@@ -620,9 +620,7 @@ def check_disk_full(wine_run, exe, failures):
             print("disk full: skipped (no tmpfs can be mounted here)")
             return
         try:
-            copy = os.path.join(folder, "Ov.exe")
-            shutil.copy(exe, copy)
-            ov_write_archive(os.path.join(folder, "Ov.dat"), exe)
+            copy = ov_copy(exe, folder)
             fill(folder)
             output = os.path.join(cwd, "stderr.txt")
             # A preference change makes the run write to its archive.
@@ -693,9 +691,7 @@ def own_prefix(wine_run, exe, **variables):
     under the given environment variables: (copy, env). The session is ended afterwards."""
     with tempfile.TemporaryDirectory() as folder:
         env = dict(os.environ, WINEPREFIX=os.path.join(folder, "prefix"), **variables)
-        copy = os.path.join(folder, "Ov.exe")
-        shutil.copy(exe, copy)
-        ov_write_archive(os.path.join(folder, "Ov.dat"), exe)
+        copy = ov_copy(exe, folder)
         subprocess.run([wine_run, "cmd", "/c", "exit"], env=env, timeout=300, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
         try:
