@@ -80,11 +80,25 @@ const char * Parse(const uint8_t * data, size_t size, CTables & t, size_t * end)
         CpsRecord & record = t.records.emplace_back();
         record.header = Read32(data + at);
         at += 4;
-        uint32_t presence = record.header & CPS_HEADER_PRESENCE;
-        if (size - at < 4 * size_t(FIELD_COUNTS[presence]))
+        const uint32_t presence = record.header & CPS_HEADER_PRESENCE;
+        const size_t count = FIELD_COUNTS[presence];
+        if (size - at < 4 * count)
             return "the fields of a record";
-        for (; presence; presence &= presence - 1, at += 4)
-            record.fields[__builtin_ctz(presence)] = Read32(data + at);
+        if (size - at >= 4 * size_t(CPS_FIELDS)) {
+            // Every field's word is readable here: no branch per field, whose mask changes from
+            // one record to the next.
+            const uint8_t * word = data + at;
+            for (uint32_t field = 0; field < CPS_FIELDS; ++field) {
+                const uint32_t present = presence >> field & 1;
+                record.fields[field] = Read32(word) & (0u - present);
+                word += 4 * present;
+            }
+        } else {
+            const uint8_t * word = data + at;
+            for (uint32_t rest = presence; rest; rest &= rest - 1, word += 4)
+                record.fields[__builtin_ctz(rest)] = Read32(word);
+        }
+        at += 4 * count;
     }
     return nullptr;
 }
