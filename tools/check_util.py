@@ -91,3 +91,53 @@ def check_fixture(fixture, got, rewrite):
     with open(fixture, encoding="utf-8") as f:
         want = f.read()
     return check(got == want, "model and notifications differ from the fixture:\n--- got\n%s--- want\n%s" % (got, want))
+
+
+# ---- Ov.exe's archive ---------------------------------------------------------------------------
+
+COMPOSITE_DATA_FILE = 13290
+
+
+def ov_content(exe=None):
+    """The folder of the content the generator wrote for the build of `exe` (build/<arch>/content
+    beside build/<arch>/src/Ov.exe), else this checkout's x86_64 build's."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    folders = [os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(exe))), "content")] if exe else []
+    folders.append(os.path.join(os.path.dirname(here), "build", "x86_64", "content"))
+    for folder in folders:
+        if os.path.exists(os.path.join(folder, "composites", f"{COMPOSITE_DATA_FILE}.bin")):
+            return folder
+    raise FileNotFoundError(f"no generated composite data file in {folders} (build the target content)")
+
+
+def ov_start_files(exe=None):
+    """{file id: bytes} that a run of Ov.exe reads from its archive at start-up and that checks
+    without downloads do not fetch: the composite data file the content generator wrote for the
+    build (see ov_content)."""
+    with open(os.path.join(ov_content(exe), "composites", f"{COMPOSITE_DATA_FILE}.bin"), "rb") as f:
+        return {COMPOSITE_DATA_FILE: f.read()}
+
+
+def ov_write_archive(path, exe=None, files=None):
+    """A new archive at `path` holding the start-up files and `files` ({id: bytes})."""
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import archive
+    with open(path, "wb") as f:
+        f.write(archive.pack({**ov_start_files(exe), **(files or {})}))
+
+
+def ov_copy(exe, folder, files=None):
+    """Ov.exe copied into `folder` beside a new archive Ov.dat with the start-up files and `files`;
+    the copy's path."""
+    import shutil
+    copy = os.path.join(folder, "Ov.exe")
+    shutil.copy(exe, copy)
+    ov_write_archive(os.path.join(folder, "Ov.dat"), exe, files)
+    return copy
+
+
+def ov_register_install(wine_run, env, program):
+    """Registers `program` as the installed copy in the Wine prefix of `env`, so that a run with
+    downloads updates it in place rather than asking to install itself elsewhere."""
+    subprocess.run([wine_run, "reg", "add", r"HKLM\Software\Tallomer\Orvalis", "/v", "Path", "/d",
+                    windows_path(program), "/f"], env=env, capture_output=True, timeout=300)

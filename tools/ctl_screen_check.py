@@ -33,7 +33,6 @@ Usage: ctl_screen_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> [galle
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -42,7 +41,7 @@ from collections import Counter
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "content"))
-from check_util import check, summary  # noqa: E402
+from check_util import check, ov_copy, summary  # noqa: E402
 import uiart  # noqa: E402
 from frame_input_check import client_capture, read, wait_for  # noqa: E402
 from ov_window_check import find_window, xdotool  # noqa: E402
@@ -134,9 +133,8 @@ def last_focus(trace, names):
     return names.get(int(found[-1])) if found else None
 
 
-def start(exe, wine_run, name, folder):
-    """A copy of the program in the folder showing the gallery; the program and its trace's path."""
-    shutil.copy(exe, os.path.join(folder, "Ov.exe"))
+def start(wine_run, name, folder):
+    """The copy of the program in the folder showing the gallery; the program and its trace's path."""
     program = subprocess.Popen([wine_run, os.path.join(folder, "Ov.exe"), "-nosound", "-windowed",
                                 "-devnodownload", "-devctls", name, "-devtrace", "t.txt"], cwd=folder,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -145,7 +143,8 @@ def start(exe, wine_run, name, folder):
 
 def run_gallery(exe, wine_run, name, gallery, shots):
     with tempfile.TemporaryDirectory() as folder:
-        program, trace_path = start(exe, wine_run, name, folder)
+        ov_copy(exe, folder)
+        program, trace_path = start(wine_run, name, folder)
         try:
             window = find_window(program, 60)
             ready = window and wait_for(lambda: all(f in layout(read(trace_path)) for f in gallery["frames"]), 30)
@@ -219,9 +218,10 @@ def art(file_id, cell):
     return uiart.colours()[(file_id, cell)]
 
 
-def import_art(wine_run, tool, folder, more=()):
-    """The UI art written by the generator and imported into the copy's archive, with more
-    (id, path) pairs."""
+def import_art(exe, wine_run, tool, folder, more=()):
+    """A copy of the program in the folder whose archive holds the start-up files and the UI art
+    written by the generator, with more (id, path) pairs."""
+    ov_copy(exe, folder)
     art_folder = os.path.join(folder, "art")
     uiart.write(art_folder)
     pairs = [v for i in sorted(uiart.ART) for v in (str(i), os.path.join(art_folder, f"{i}.tga"))]
@@ -267,9 +267,9 @@ def capture_when(geometry, width, height, wanted, shots, name):
 
 def run_buttons(exe, wine_run, tool, shots):
     with tempfile.TemporaryDirectory() as folder:
-        if not import_art(wine_run, tool, folder):
+        if not import_art(exe, wine_run, tool, folder):
             return
-        program, trace_path = start(exe, wine_run, "buttons", folder)
+        program, trace_path = start(wine_run, "buttons", folder)
         try:
             window = find_window(program, 60)
             ready = window and wait_for(lambda: all(f in layout(read(trace_path)) for f in BUTTON_FRAMES), 30)
@@ -385,9 +385,9 @@ def string_files(exe):
 def run_markup(exe, wine_run, tool, shots):
     with tempfile.TemporaryDirectory() as folder:
         # The sample is the literal parameter of a string-file text.
-        if not import_art(wine_run, tool, folder, string_files(exe)):
+        if not import_art(exe, wine_run, tool, folder, string_files(exe)):
             return
-        program, trace_path = start(exe, wine_run, "markup", folder)
+        program, trace_path = start(wine_run, "markup", folder)
         try:
             window = find_window(program, 60)
             ready = window and wait_for(lambda: all(f in layout(read(trace_path)) for f in MARKUP_FRAMES), 30)

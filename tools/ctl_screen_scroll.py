@@ -15,7 +15,7 @@ import tempfile
 import time
 
 import ctl_screen_check as base
-from check_util import check
+from check_util import check, ov_copy
 from frame_input_check import client_capture, read, wait_for
 from ov_window_check import find_window, xdotool
 
@@ -137,7 +137,8 @@ def held_arrow(trace):
 
 def run(exe, wine_run, name, shots):
     with tempfile.TemporaryDirectory() as folder:
-        program, trace_path = base.start(exe, wine_run, name, folder)
+        ov_copy(exe, folder)
+        program, trace_path = base.start(wine_run, name, folder)
         try:
             window = find_window(program, 60)
             ready = window and wait_for(lambda: Scene(read(trace_path)).ready() and THUMB.search(read(trace_path)), 30)

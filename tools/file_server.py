@@ -39,7 +39,7 @@ import threading
 import time
 import zlib
 
-from check_util import windows_path
+from check_util import ov_start_files, windows_path
 
 HEADER = struct.Struct("<BBH")
 MANIFEST_BASE = 4097
@@ -109,16 +109,22 @@ def build_content(src, out, version=1, build_file_id=None, build_image=None, com
 
 def build_startup(tables, out, count, build_file_id):
     """A small set for a local run: the first `count` files of the client's start-up list (small
-    deterministic bytes), the program build under build_file_id."""
+    deterministic bytes, but the generated files start-up reads from the archive, which the list
+    names first), the program build under build_file_id."""
     import random
     with open(tables) as f:
         startup = json.load(f)["manifests"][0][:count]
+    generated = ov_start_files()
+    missing = set(generated) - set(startup)
+    if missing:
+        raise ValueError(f"the start-up list does not begin with the generated files {sorted(missing)}")
     src = out + ".src"
     os.makedirs(src, exist_ok=True)
     rng = random.Random(1)
     for base in startup:
+        data = generated.get(base) or bytes(rng.getrandbits(8) for _ in range(rng.randint(64, 4096)))
         with open(os.path.join(src, str(base)), "wb") as f:
-            f.write(bytes(rng.getrandbits(8) for _ in range(rng.randint(64, 4096))))
+            f.write(data)
     return build_content(src, out, 1, build_file_id)
 
 
@@ -380,6 +386,24 @@ def serve(content, packed, manifest_id, build_id, host, port, knobs, limit, log)
 
         threading.Thread(target=run, daemon=True).start()
     listener.close()
+
+
+def spawn(folder, port, log_path, limit=200, extra=()):
+    """`serve` of a built set in a process of its own on 127.0.0.1:port, its stderr to log_path;
+    the process once it listens, None (ended) when it does not (another program on the port)."""
+    log = open(log_path, "w")
+    server = subprocess.Popen([sys.executable, os.path.abspath(__file__), "serve", folder, "--listen",
+                               "127.0.0.1:%d" % port, "--limit", str(limit), *extra], stderr=log)
+    for _ in range(300):
+        with open(log_path) as f:
+            if "listening" in f.read():
+                return server
+        if server.poll() is not None:
+            break
+        time.sleep(0.1)
+    server.kill()
+    server.wait()
+    return None
 
 
 def load_set(folder):

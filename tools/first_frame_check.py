@@ -10,7 +10,6 @@ Usage: first_frame_check.py <Ov.exe> <wine-run script>
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -20,7 +19,7 @@ import numpy as np
 from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_util import check, summary  # noqa: E402
+from check_util import check, ov_copy, summary  # noqa: E402
 from ov_window_check import find_window  # noqa: E402
 
 CLEAR = (0x1E, 0x3A, 0x5F)
@@ -87,8 +86,7 @@ def check_layout(shot):
 def main():
     exe, wine_run = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as folder:
-        copy = os.path.join(folder, "Ov.exe")
-        shutil.copy(exe, copy)
+        copy = ov_copy(exe, folder)
         args = ["-nosound", "-windowed", "-devnodownload"]
         code = subprocess.run([wine_run, copy, *args, "-devquitframes", "30", "-devshot", "shot.tga"], cwd=folder,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120).returncode

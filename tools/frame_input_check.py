@@ -16,7 +16,6 @@ Usage: frame_input_check.py <Ov.exe> <wine-run script>
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -25,7 +24,7 @@ import time
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_util import check, summary  # noqa: E402
+from check_util import check, ov_copy, summary  # noqa: E402
 from cursor_arrow import BLACK, WHITE, arrow  # noqa: E402
 from first_frame_check import as_rgb  # noqa: E402
 from ov_window_check import find_window, xdotool  # noqa: E402
@@ -179,7 +178,7 @@ def drawn_cursor_run(wine_run, folder):
 def main():
     exe, wine_run = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as folder:
-        shutil.copy(exe, os.path.join(folder, "Ov.exe"))
+        ov_copy(exe, folder)
         trace_path = os.path.join(folder, "t.txt")
         program = start(wine_run, folder, "t.txt")
         click = None

@@ -16,7 +16,7 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from check_util import windows_path  # noqa: E402
+from check_util import ov_copy, windows_path  # noqa: E402
 from netproto import auth_tables, codec, crypto  # noqa: E402
 USER_ID = '00000000000000000000000000000001'
 TOKEN = '707172737475767778797a7b7c7d7e7f'
@@ -421,8 +421,7 @@ def main():
             command.append(extra.replace('{tmp}', tmp))
         if 'program' in scenario:
             # A copy, so that the archive it makes beside itself is the test's.
-            copy = os.path.join(tmp, os.path.basename(program))
-            shutil.copy(program, copy)
+            copy = ov_copy(program, tmp)
             run = ['sh', '-c', 'exec "$0" "$1" -authsrv "$OV_AUTH_HOST:$OV_AUTH_PORT" "$@"', launcher, copy]
             run += [windows_path(arg.replace('{tmp}', tmp)) if '{tmp}' in arg else arg for arg in scenario['program']]
         else:

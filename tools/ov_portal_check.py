@@ -7,14 +7,13 @@ runs on to its frame limit.
 Usage: ov_portal_check.py <wine-run script> <Ov.exe> <OvArchiveTool.exe> <OvPortalStandIn.dll>
 """
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from check_util import check, summary, windows_path  # noqa: E402
+from check_util import check, ov_copy, summary, windows_path  # noqa: E402
 
 FILE_ID = "376457"
 LIBRARY = "OvLoginClient.dll"
@@ -22,8 +21,7 @@ FRAMES = "30"
 
 
 def prepare(wine_run, program, tool, stand_in, folder):
-    exe = os.path.join(folder, "Ov.exe")
-    shutil.copy(program, exe)
+    exe = ov_copy(program, folder)
     run = subprocess.run([wine_run, tool, os.path.join(folder, "Ov.dat"), "import", FILE_ID, stand_in],
                          capture_output=True, text=True, timeout=120)
     check(run.returncode == 0, f"seeding the archive: {run.stderr}")

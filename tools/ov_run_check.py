@@ -21,7 +21,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import archive  # noqa: E402
-from check_util import windows_path  # noqa: E402
+from check_util import ov_copy, ov_write_archive, windows_path  # noqa: E402
 import evt_log  # noqa: E402
 
 FRAMES = 120
@@ -497,7 +497,8 @@ def close_politely(wine_run, exe, program, limit=60):
 
 
 def check_archive(wine_run, exe, failures):
-    """A run opens or creates the data archive beside the program (not in the current folder)."""
+    """A run opens or creates the data archive beside the program (not in the current folder). A
+    new archive lacks the composite data file: start-up ends once the archive is made."""
     path = os.path.join(os.path.dirname(exe), "Ov.dat")
     if os.path.exists(path):
         os.remove(path)
@@ -505,8 +506,8 @@ def check_archive(wine_run, exe, failures):
         code, _ = run(wine_run, exe, ["-nosound", "-devquitframes", "2"], cwd, 120)
         if os.listdir(cwd):
             failures.append(f"a run left files in the current folder: {sorted(os.listdir(cwd))}")
-    if code != 0:
-        failures.append(f"run with the archive exited with {code}")
+    if code != 1:
+        failures.append(f"run with a new archive exited with {code}")
     if not os.path.exists(path):
         failures.append("no Ov.dat beside the program after a run")
         return
@@ -619,8 +620,7 @@ def check_disk_full(wine_run, exe, failures):
             print("disk full: skipped (no tmpfs can be mounted here)")
             return
         try:
-            copy = os.path.join(folder, "Ov.exe")
-            shutil.copy(exe, copy)
+            copy = ov_copy(exe, folder)
             fill(folder)
             output = os.path.join(cwd, "stderr.txt")
             # A preference change makes the run write to its archive.
@@ -647,8 +647,7 @@ def check_closed_by_the_system(wine_run, exe, failures, what, close, env=None, c
     end it, and checks that the quit sequence ran and saved the preference; the exit code is one of
     codes."""
     folder = os.path.dirname(exe)
-    if os.path.exists(os.path.join(folder, "Ov.dat")):
-        os.remove(os.path.join(folder, "Ov.dat"))
+    ov_write_archive(os.path.join(folder, "Ov.dat"), exe)
     trace = os.path.join(folder, "close.txt")
     if os.path.exists(trace):
         os.remove(trace)
@@ -692,8 +691,7 @@ def own_prefix(wine_run, exe, **variables):
     under the given environment variables: (copy, env). The session is ended afterwards."""
     with tempfile.TemporaryDirectory() as folder:
         env = dict(os.environ, WINEPREFIX=os.path.join(folder, "prefix"), **variables)
-        copy = os.path.join(folder, "Ov.exe")
-        shutil.copy(exe, copy)
+        copy = ov_copy(exe, folder)
         subprocess.run([wine_run, "cmd", "/c", "exit"], env=env, timeout=300, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
         try:
@@ -744,6 +742,9 @@ def main():
         exe = os.path.join(folder, "Ov.exe")
         shutil.copy(built, exe)
         for check in checks:
+            # The others run beside a new archive with the files start-up reads.
+            if check not in (check_exit, check_archive):
+                ov_write_archive(os.path.join(folder, "Ov.dat"), built)
             failures = []
             check(wine_run, exe, failures)
             for failure in failures:

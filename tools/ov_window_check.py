@@ -11,14 +11,13 @@ Usage: ov_window_check.py <Ov.exe> <wine-run script>
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_util import check, summary  # noqa: E402
+from check_util import check, ov_copy, summary  # noqa: E402
 
 TITLE = "Orvalis"
 CLEAR_RGB = (0x1E, 0x3A, 0x5F)
@@ -97,8 +96,7 @@ def check_second_copy(wine_run, copy, folder):
 def main():
     exe, wine_run = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as folder:
-        copy = os.path.join(folder, "Ov.exe")
-        shutil.copy(exe, copy)
+        copy = ov_copy(exe, folder)
         log_path = os.path.join(folder, "stderr.txt")
         env = dict(os.environ, OV_LOG_STDERR="all")  # the quit sequence logs at level 0
         with open(log_path, "w") as log:

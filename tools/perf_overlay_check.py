@@ -12,7 +12,6 @@ capture of the screen (xwd).
 Usage: perf_overlay_check.py <Ov.exe> <wine-run script>
 """
 import os
-import shutil
 import re
 import subprocess
 import sys
@@ -22,7 +21,7 @@ import time
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_util import check, summary  # noqa: E402
+from check_util import check, ov_copy, summary  # noqa: E402
 from first_frame_check import CLEAR, as_rgb  # noqa: E402
 
 GRID = (0x7F, 0x7F, 0x7F)
@@ -152,8 +151,7 @@ def check_paging(wine_run, exe, folder):
 def main():
     exe, wine_run = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as folder:
-        copy = os.path.join(folder, "Ov.exe")
-        shutil.copy(exe, copy)
+        copy = ov_copy(exe, folder)
         args = ["-nosound", "-windowed", "-devnodownload", "-devperfhud", "-devquitframes", "30", "-devshot", "shot.tga"]
         code = subprocess.run([wine_run, copy, *args], cwd=folder, stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL, timeout=120).returncode

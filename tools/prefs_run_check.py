@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """End-to-end check of the local preferences under Wine: Ov.exe copied into an empty folder
-creates its data archive there; a preference change made through the development option is
+beside a new data archive that holds only the files start-up reads; a preference change made through the development option is
 saved as archive file 3 ("Prefs") when the program quits (read back with the independent
 archive reader); the next run starts with the stored value (seen in the start record of a
 recorded event log), and -prefresetlocal starts with the default instead.
@@ -8,7 +8,6 @@ recorded event log), and -prefresetlocal starts with the default instead.
 Usage: prefs_run_check.py <Ov.exe> <wine-run script>
 """
 import os
-import shutil
 import struct
 import subprocess
 import sys
@@ -17,7 +16,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import archive  # noqa: E402
 import evt_log  # noqa: E402
-from check_util import windows_path  # noqa: E402
+from check_util import ov_copy, windows_path  # noqa: E402
 
 PREFS_FILE = 3
 VOL_MUSIC_OFFSET = 1116   # in the start record
@@ -62,8 +61,7 @@ def main():
     exe, wine_run = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     failures = []
     with tempfile.TemporaryDirectory() as folder:
-        copy = os.path.join(folder, "Ov.exe")
-        shutil.copy(exe, copy)
+        copy = ov_copy(exe, folder)
 
         code = run(wine_run, copy, ["-nosound", "-devquitframes", "5"])
         streams = archive_streams(folder, failures, "first run")

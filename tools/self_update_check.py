@@ -25,7 +25,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import file_server  # noqa: E402
 import sign_test_files  # noqa: E402
-from check_util import check, summary, windows_path  # noqa: E402
+from check_util import check, ov_register_install, ov_start_files, summary, windows_path  # noqa: E402
 
 OWN_BUILD = 379779
 PORT = 6112
@@ -75,19 +75,12 @@ def quiet(text):
 def serve(work, name, src, build_id, image=None, later=0):
     out = os.path.join(work, name)
     file_server.build_content(src, out, 1, build_id, image)
-    log = open(os.path.join(work, name + "-server.log"), "w")
-    args = [sys.executable, file_server.__file__, "serve", out, "--listen", "127.0.0.1:%d" % PORT, "--limit", "200"]
-    if later:
-        args += ["--later-build-id", str(later)]
-    server = subprocess.Popen(args, stderr=log)
-    for _ in range(300):
-        with open(log.name) as f:
-            if "listening" in f.read():
-                return server, log.name
-        time.sleep(0.1)
+    log = os.path.join(work, name + "-server.log")
+    server = file_server.spawn(out, PORT, log, extra=["--later-build-id", str(later)] if later else [])
+    if server:
+        return server, log
     # Another program on the port would answer in the server's place.
-    server.kill()
-    with open(log.name) as f:
+    with open(log) as f:
         sys.exit("self-update: the %s server does not listen on 127.0.0.1:%d:\n%s" % (name, PORT, f.read()))
 
 
@@ -109,14 +102,17 @@ def main():
         mine = sign_test_files.make_certificate(work, "mine")
         other = sign_test_files.make_certificate(work, "other")
         sign_test_files.sign(mine, exe, program)
-        subprocess.run([wine_run, "reg", "add", r"HKLM\Software\Tallomer\Orvalis", "/v", "Path", "/d",
-                        windows_path(program), "/f"], env=env, capture_output=True, timeout=300)
+        ov_register_install(wine_run, env, program)
         run = Run(wine_run, folder, env)
         src = os.path.join(work, "src")
         os.makedirs(src)
         for n in range(6):
             with open(os.path.join(src, str(300000 + n)), "wb") as f:
                 f.write(os.urandom(1000 + 100 * n))
+        # The files start-up reads from the archive: fetched with the others by the -image run.
+        for base, data in ov_start_files(exe).items():
+            with open(os.path.join(src, str(base)), "wb") as f:
+                f.write(data)
         play = ["-nosound", "-devlocal", "-devquitframes", "5"]
 
         # No file server: the servers' names (in a domain named on the command line) do not resolve;

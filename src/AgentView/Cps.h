@@ -3,11 +3,12 @@
 #include <cstdint>
 #include <vector>
 
-// Loads and parses the composite data file (logs its own failures).
-void CpsLoadData();
+// Loads and parses the composite data file (logs its own failures): null, or the reason why
+// start-up cannot go on.
+const char * CpsLoadData();
 void CpsShutdown();
-// Appends the archive files of the player composite models to the list.
-void CpsPreloadComposite(std::vector<uint32_t> * files);
+// Appends the archive files of every composite record to the list (textures at low resolution).
+void CpsPreloadAllComposites(std::vector<uint32_t> * files);
 // Appends the archive files of each named composite to the list.
 void CpsPreloadComposites(uint32_t count, const uint32_t composites[], std::vector<uint32_t> * files);
 struct HandleRec;
@@ -22,8 +23,7 @@ constexpr uint32_t CPS_COMPONENT_WORDS = 17;
 uint32_t CpsPlayerGetComponents(HCompositePlayer * composite, uint32_t words[CPS_COMPONENT_WORDS]);
 
 #ifdef OV_DEV
-// Test seams of the stand-in: the files a composite id names (none by default); the active
-// player composite's appearance word (0: no active composite).
-void CpsDevSetComposite(uint32_t composite, const std::vector<uint32_t> & files);
+// Test seam of the stand-in: the active player composite's appearance word (0: no active
+// composite).
 void CpsDevSetActiveAppearance(uint32_t appearance);
 #endif

@@ -5,49 +5,16 @@
 #include "Base/rtl/Log.h"
 
 #include <algorithm>
-#include <map>
 #include <string>
 
 namespace ICps {
 
-#ifdef OV_DEV
-std::map<uint32_t, std::vector<uint32_t>> s_composites;
-#endif
 uint32_t s_activeAppearance;
 
 } // namespace ICps
 
-void CpsLoadData() {
-    LogPrintA(0, "CpsLoadData()");
-}
-
 void CpsShutdown() {
     LogPrintA(0, "CpsShutdown()");
-}
-
-void CpsPreloadComposite(std::vector<uint32_t> * files) {
-#ifdef OV_DEV
-    AvDevCall("CpsPreloadComposite()");
-#endif
-    (void)files;
-}
-
-void CpsPreloadComposites(uint32_t count, const uint32_t composites[], std::vector<uint32_t> * files) {
-#ifdef OV_DEV
-    std::string line = "CpsPreloadComposites(";
-    for (uint32_t i = 0; i < count; ++i) {
-        if (i)
-            line += ' ';
-        line += std::to_string(composites[i]);
-        auto found = ICps::s_composites.find(composites[i]);
-        if (found != ICps::s_composites.end())
-            files->insert(files->end(), found->second.begin(), found->second.end());
-    }
-    line += ')';
-    AvDevCall(line);
-#else
-    (void)count, (void)composites, (void)files;
-#endif
 }
 
 void CpsApplyTexture(HandleRec * texture, uint32_t layer, const uint32_t * emblem, uint32_t colorIndex) {
@@ -71,9 +38,5 @@ uint32_t CpsPlayerGetComponents(HCompositePlayer * composite, uint32_t words[CPS
 #ifdef OV_DEV
 void CpsDevSetActiveAppearance(uint32_t appearance) {
     ICps::s_activeAppearance = appearance;
-}
-
-void CpsDevSetComposite(uint32_t composite, const std::vector<uint32_t> & files) {
-    ICps::s_composites[composite] = files;
 }
 #endif

@@ -178,7 +178,10 @@ void MainAppStart(const EvtDispatch * event, const void * data) {
             EvtQuit();
         return;
     }
-    CpsLoadData();
+    if (const char * reason = CpsLoadData()) {
+        MainStartupFail(reason);
+        return;
+    }
     GcConnSetFqdn(ParamGetFlag(PARAM_FQDN) != 0);
     // A program folder the portal's library cannot be written to needs rights only when the
     // run lacks them; otherwise the library goes to a temporary copy.

@@ -4,6 +4,8 @@
 #include "App/Param.h"
 #include "App/PrApi.h"
 #include "App/PrApiState.h"
+#include "AgentView/CpsData.h"
+#include "Base/rtl/File.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/InText.h"
 #include "Base/rtl/Log.h"
@@ -24,6 +26,8 @@
 #include "Net/Game/Download/Dn.h"
 #include "Os/OsReg.h"
 #include "Support/TestAssert.h"
+#include "Support/TestDefaultArchive.h"
+#include "Support/TestLog.h"
 #include "Text/TextContext.h"
 
 #include <cstring>
@@ -87,8 +91,10 @@ protected:
         ParamTestReset();
         PrefTestReset();
         PrefLoad();
-        // No data archive and no file servers here: the downloader stays off (-devnodownload).
+        // No file servers here: the downloader stays off (-devnodownload). The archive holds a
+        // composite data file without races or records.
         DnEnable(false);
+        m_archive.Put(CPS_DATA_FILE, std::string(1, '\0'));
         g_calls.clear();
         SndDevSetCallTrace(true);
         g_refuseDevice = false;
@@ -132,7 +138,8 @@ protected:
         EXPECT_EQ(Tick(context), 0);
     }
 
-    uint32_t m_now = 0;
+    uint32_t            m_now = 0;
+    CTestDefaultArchive m_archive{"mainapp"};
 };
 
 } // namespace
@@ -140,7 +147,6 @@ protected:
 TEST_F(MainAppTest, StartAndQuitBringTheNeighboursUpAndDownInOrder) {
     EvtContext * context = Start();
     const std::vector<std::string> start = {
-        "CpsLoadData()",
         "UiInitialize",
         // The UI context first of all.
         "GmContextInit()",
@@ -411,12 +417,23 @@ TEST_F(MainAppTest, StartUpEndsWhenNoGraphicsDeviceCanBeMade) {
     LogAddHandler(collectErrors);
     EvtContext * context = Start();
     LogRemoveHandler(collectErrors);
-    const std::vector<std::string> start = {"CpsLoadData()",       "UiInitialize",        "GmContextInit()",
+    const std::vector<std::string> start = {"UiInitialize",        "GmContextInit()",
                                             "GmHelpGuideInit()",   "AtnContextCreate()", "GuildContextCreate()",
                                             "ObContextCreate()"};
     EXPECT_EQ(g_calls, start) << "nothing after the UI";
     const std::vector<std::string> expected = {"No graphics device could be created",
                                                "Start-up ended: the user interface could not start"};
     EXPECT_EQ(errors, expected);
+    EXPECT_EQ(Tick(context), 0) << "the run quits";
+}
+
+// The composite data file is read before the UI starts: without it start-up ends there.
+TEST_F(MainAppTest, StartUpEndsWithoutTheCompositeDataFile) {
+    ASSERT_TRUE(FileArchiveDelete(nullptr, CPS_DATA_FILE));
+    CTestLogLines log;
+    EvtContext * context = Start();
+    EXPECT_EQ(g_calls, std::vector<std::string>{}) << "nothing after the composite data";
+    ASSERT_FALSE(log.Lines().empty());
+    EXPECT_EQ(log.Lines().back(), "Start-up ended: Failed to open composite data file");
     EXPECT_EQ(Tick(context), 0) << "the run quits";
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Makes all content of the program: C++ of the constant tables, string files, data/*.json and the
-model files of models/ (models.py), the model-effects files of effects/ (qmet.py), the sound categories file of sounds/ (sounds.py),
+model files of models/ (models.py), the composite data file of composites/ (composites.py), the model-effects files of effects/ (qmet.py), the sound categories file of sounds/ (sounds.py),
 the form file of forms/ (forms.py) and the UI controls' art of uiart/ (uiart.py).
 
   generate.py --out DIR [--languages 0,3]   (default language 0; "none" writes no string files)
@@ -14,6 +14,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import composites  # noqa: E402
 import forms  # noqa: E402
 import ids  # noqa: E402
 from files import write_if_changed  # noqa: E402
@@ -59,7 +60,7 @@ def main():
     sources = {}
     for module in TABLES:
         sources.update(module.build(ctx))
-    models.build(ctx, args.out)
+    composites.build(ctx, args.out, models.build(ctx, args.out))
     qmet.build(ctx, args.out)
     sounds.build(ctx, args.out)
     forms.build(ctx, args.out)

@@ -119,8 +119,9 @@ def write(out, registry=None):
 
 
 def build(ctx, out):
-    """generate.py's entry: the catalogue with ids from the shared registry, after the tables'."""
-    write(out, ctx.registry)
+    """generate.py's entry: the catalogue with ids from the shared registry, after the tables'.
+    Returns {name: file id}."""
+    return dict(write(out, ctx.registry))
 
 
 # ---- reading back ----------------------------------------------------------------------------

@@ -25,7 +25,6 @@ Layout (little-endian; "off" fields are self-relative):
 import argparse
 import os
 import random
-import shutil
 import struct
 import subprocess
 import sys
@@ -37,7 +36,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.dirname(HERE))
 
 import ids  # noqa: E402
-from check_util import check, summary, windows_path  # noqa: E402
+from check_util import check, ov_copy, summary, windows_path  # noqa: E402
 from files import write_if_changed  # noqa: E402
 from model_expect import TEXTURE_OPS, stage_flags as convert_flags  # noqa: E402  (the loader's tables)
 from qmat import Blob  # noqa: E402
@@ -600,11 +599,8 @@ def run(launcher, exe):
 
 def ov_run(wine_run, exe):
     """A copy of Ov.exe runs a few frames over an archive holding the effects file."""
-    import archive  # noqa: E402  (tools/archive.py)
     with tempfile.TemporaryDirectory() as folder:
-        shutil.copy(exe, os.path.join(folder, "Ov.exe"))
-        with open(os.path.join(folder, "Ov.dat"), "wb") as f:
-            f.write(archive.pack({ids.FILE_MODEL_EFFECTS: archive_form(ids.Registry())[0]}))
+        ov_copy(exe, folder, {ids.FILE_MODEL_EFFECTS: archive_form(ids.Registry())[0]})
         trace = os.path.join(folder, "trace.txt")
         started = time.monotonic()
         code = subprocess.run([wine_run, os.path.join(folder, "Ov.exe"), "-nosound", "-windowed", "-devnodownload",

@@ -230,7 +230,7 @@ void Apply(CContext * c, uint32_t cls, uint32_t map, uint32_t version) {
         return;
     }
     if (cls == 0 && c->instanceKind == 0)
-        CpsPreloadComposite(&files);
+        CpsPreloadAllComposites(&files);
     CpsPreloadComposites(uint32_t(composites.size()), composites.data(), &files);
     if (cls != 2 && c->instanceKind == 1 && w.skillSet.count)
         for (uint32_t id : files)

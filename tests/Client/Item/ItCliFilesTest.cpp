@@ -1,5 +1,9 @@
 // The item file table's requests and files-ready reports, and the book text table.
 #include "ItCliTestSupport.h"
+#include "AgentView/CpsData.h"
+#include "Support/TestFolder.h"
+
+#include <string>
 
 namespace {
 
@@ -50,18 +54,42 @@ TEST_F(ItCliFiles, ClearingUnregistersAndDropsTheKeys) {
     EXPECT_EQ(Take(), (Lines{"DnRequestFiles(20, [100])"}));
 }
 
+// An item composite of the generated composite data file and the files its record names.
+uint32_t GeneratedItemComposite(std::string * files) {
+    const std::string bytes = TestReadFile(std::string("Z:") + OV_CONTENT_ROOT + "/composites/13290.bin");
+    if (!CpsDataParse(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()))
+        return 0;
+    uint32_t count = 0;
+    const CpsRecord * records = CpsDataGetRecords(&count);
+    for (uint32_t id = 1; id < count; ++id) {
+        const CpsRecord & record = records[id];
+        if (!CpsDataIsItem(id) || (record.header & CPS_HEADER_DEVELOPMENT) || (record.header & 0x7FF) < 3)
+            continue;
+        for (uint32_t field : record.fields)
+            if (field) {
+                if (!files->empty())
+                    *files += ' ';
+                *files += std::to_string(field);
+            }
+        return id;
+    }
+    return 0;
+}
+
 TEST_F(ItCliFiles, CompositePreloadAsksForTheCompositesFiles) {
-    CpsDevSetComposite(900, {31, 32});
+    std::string files;
+    const uint32_t composite = GeneratedItemComposite(&files);
+    ASSERT_NE(composite, 0u);
     ItCliBag * bag = ItCliBagAlloc();
     ItCliBagSetup(bag, ITCLI_BAG_CARRIED, 0, 20, 2, nullptr);
     ItCliInventory * own = ItCliInvCreate(1, false);
     ItCliInvAddBag(own, bag);
     ItCliItem * item = Item(5, 9, ITCLI_FLAG_COMPOSITE);
-    item->info.file = 900;
+    item->info.file = composite;
     Take();
     ItCliInvPlaceItem(own, item, bag, 1);
-    EXPECT_EQ(Take(), (Lines{"ADDED 1 5 0 1", "CpsPreloadComposites(900)", "DnRequestFiles(16, [31 32])"}));
-    CpsDevSetComposite(900, {});
+    EXPECT_EQ(Take(), (Lines{"ADDED 1 5 0 1", "DnRequestFiles(16, [" + files + "])"}));
+    CpsDataParse(nullptr, 0);
 }
 
 TEST_F(ItCliFiles, BookCellsGrowTheTable) {

@@ -2,6 +2,7 @@
 // the connection layer's calls recorded, the resume record and the manifest cache in the archive,
 // the configuration values, the language step, the load notice and the announcements.
 #include "Client/MsCliTestSupport.h"
+#include "AgentView/CpsData.h"
 #include "Base/rtl/Crc.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Time.h"
@@ -227,7 +228,7 @@ TEST_F(MsCliSession, VersionsQueueTheChangedMapsAndAManifestFetchesItsFiles) {
     run.Feed(Versions({{5, 77}, {6, 78}}));
     EXPECT_EQ(Sent(), Lines{"154 6"});
     run.Feed(Manifest(3, 6, 78, Ids(3, 1000, {0, 253, 254, 1, 0}), GmdU16(0)));
-    EXPECT_EQ(run.Take(), (Lines{"CpsPreloadComposites()", "DnRequestFiles(9, [1000 1001 1255 1511])", "DnAddCompletionCallback(0)"}));
+    EXPECT_EQ(run.Take(), (Lines{"DnRequestFiles(9, [1000 1001 1255 1511])", "DnAddCompletionCallback(0)"}));
     run.bench.CompleteDownloads();
     EXPECT_TRUE(MsCliManIsCurrent(6, 78));
     EXPECT_EQ(Sent(), Lines{"153 5 6"});
@@ -241,7 +242,7 @@ TEST_F(MsCliSession, PrecedenceDecidesBetweenTwoManifests) {
     run.Take();
     // A class-1 manifest outranks the pending class 3: its downloads are cancelled.
     run.Feed(Manifest(1, 7, 2, one, GmdU16(0)));
-    EXPECT_EQ(run.Take(), (Lines{"DnRemoveCompletionCallback", "CpsPreloadComposites()", "DnRequestFiles(17, [40])", "DnAddCompletionCallback(1)"}));
+    EXPECT_EQ(run.Take(), (Lines{"DnRemoveCompletionCallback", "DnRequestFiles(17, [40])", "DnAddCompletionCallback(1)"}));
     // A class-3 manifest behind the pending class 1 is dropped, as is one with class 4.
     run.Feed(Manifest(3, 8, 3, one, GmdU16(0)));
     run.Feed(Manifest(4, 8, 3, one, GmdU16(0)));
@@ -257,9 +258,9 @@ TEST_F(MsCliSession, AClassTwoManifestHoldsNothingBack) {
     Enter(run, 5, 0);
     const std::vector<uint8_t> one = Ids(1, 40, {});
     run.Feed(Manifest(2, 6, 1, one, GmdU16(0)));
-    EXPECT_EQ(run.Take(), (Lines{"CpsPreloadComposites()", "DnRequestFiles(1, [40])"}));
+    EXPECT_EQ(run.Take(), (Lines{"DnRequestFiles(1, [40])"}));
     run.Feed(Manifest(3, 7, 2, one, GmdU16(0)));
-    EXPECT_EQ(run.Take(), (Lines{"CpsPreloadComposites()", "DnRequestFiles(9, [40])", "DnAddCompletionCallback(0)"}));
+    EXPECT_EQ(run.Take(), (Lines{"DnRequestFiles(9, [40])", "DnAddCompletionCallback(0)"}));
     run.bench.CompleteDownloads();
     EXPECT_TRUE(MsCliManIsCurrent(7, 2));
 }
@@ -297,7 +298,7 @@ TEST_F(MsCliSession, ATeamBattleManifestPostsItsSkillFilesAndAsksToGoOn) {
     CRun run(m_start);
     Enter(run, 9, 1);
     run.Feed(Manifest(0, 9, 5, GmdCat({GmdU16(2), GmdU32(icon - 1), GmdU8(0)}), GmdU16(0)));
-    EXPECT_EQ(run.Take(), (Lines{"CpsPreloadComposites()", "DnRequestFiles(3, [" + std::to_string(icon - 1) + " " + std::to_string(icon) + "])",
+    EXPECT_EQ(run.Take(), (Lines{"DnRequestFiles(3, [" + std::to_string(icon - 1) + " " + std::to_string(icon) + "])",
                                  "DnAddCompletionCallback(1)"}));
     run.bench.CompleteDownloads();
     EXPECT_EQ(run.Take(), (Lines{"SKILL_FILES [" + std::to_string(icon) + "]"}));
@@ -310,8 +311,12 @@ TEST_F(MsCliSession, ATeamBattleManifestPostsItsSkillFilesAndAsksToGoOn) {
 TEST_F(MsCliSession, AClassZeroManifestOfAnInstanceAddsThePlayerComposites) {
     CRun run(m_start);
     Enter(run, 5, 0);
+    // Composite 1 names a geometry file and a texture, whose low-resolution companion is asked for.
+    const uint8_t composites[] = {0, 0, 0, 0, 0, 0x03, 0, 0xC0, 0x03, 0xF4, 0x01, 0, 0, 0x58, 0x02, 0, 0};
+    ASSERT_TRUE(CpsDataParse(composites, sizeof(composites)));
     run.Feed(Manifest(0, 5, 4, Ids(1, 40, {}), GmdU16(0)));
-    EXPECT_EQ(run.Take(), (Lines{"CpsPreloadComposite()", "CpsPreloadComposites()", "DnRequestFiles(3, [40])",
+    CpsDataParse(nullptr, 0);
+    EXPECT_EQ(run.Take(), (Lines{"DnRequestFiles(3, [40 500 601])",
                                  "DnAddCompletionCallback(1)"}));
     run.bench.CompleteDownloads();
     EXPECT_EQ(run.Take(), Lines{});

@@ -1,6 +1,7 @@
 """Tables of the world view and the downloader: effects, auras, NPC markers, streaks, region
 music, manifests, costumes, composite layouts and the text fix-up index."""
 from formats.cpp import CppFile, F32
+import ids
 from rng import Rng
 from strhash import str_hash_iw
 
@@ -108,6 +109,9 @@ def build(ctx):
 
     pool = reg.files("content", max(MANIFEST_SIZES) + 200)
     manifests = [sorted(rng.sample(pool, size)) for size in MANIFEST_SIZES]
+    # The start-up set fetches what start-up then reads from the archive: without the current
+    # version of the composite data file there, a loaded manifest leaves it an old version only.
+    manifests[0] = sorted(manifests[0][:-1] + [ids.FILE_COMPOSITE_DATA])
     cpp.table("ManifestList", "MANIFESTS", [[len(m), cpp.local("uint32_t", m)] for m in manifests],
               "CONST_MANIFEST_KINDS")
     data["manifests"] = manifests
