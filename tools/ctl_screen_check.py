@@ -22,6 +22,8 @@ shows white glyph pixels inside its rectangle; the picture is letterboxed.
 
 Gallery "scroll": a scrolling view over coloured bands, played by tools/ctl_screen_scroll.py.
 
+"dialogs": the standard window with a message box over it, played by tools/ctl_screen_dialogs.py.
+
 "markup" (only when named): a mark-up text with bold words, a named colour, two list items, a
 picture given with the text and a link, the text a string-file text of the generator imported with
 the art. The bullets show the bullet art's colour, the picture its file's, the link its colour and,
@@ -73,6 +75,7 @@ GALLERIES = {
         ],
     },
     "scroll": {"run": "ctl_screen_scroll"},
+    "dialogs": {"run": "ctl_screen_dialogs", "art": True},
 }
 
 
@@ -472,7 +475,9 @@ def main():
             run_markup(exe, wine_run, tool, shots)
             continue
         runner = GALLERIES[name].get("run")
-        if runner:
+        if runner and GALLERIES[name].get("art"):
+            __import__(runner).run(exe, wine_run, tool, shots)
+        elif runner:
             __import__(runner).run(exe, wine_run, name, shots)
         else:
             run_gallery(exe, wine_run, name, GALLERIES[name], shots)
