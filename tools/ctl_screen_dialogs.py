@@ -21,15 +21,13 @@ corner lies 8 units left of the frame's right edge and 2 below its top. Played:
 """
 import os
 import re
-import subprocess
-import tempfile
 import time
 from collections import Counter
 
 import ctl_screen_check as base
 from check_util import check
 from frame_input_check import read, wait_for
-from ov_window_check import find_window, xdotool
+from ov_window_check import xdotool
 
 TITLE, BODY, CLOSE, ICONS, DEFAULT_BUTTON = 134731, 134711, 134733, 144535, 134702
 NORMAL, HOVERED, PRESSED = 0, 1, 2
@@ -89,23 +87,7 @@ def left_edge(shot, place, colour):
 
 
 def run(exe, wine_run, tool, shots):
-    with tempfile.TemporaryDirectory() as folder:
-        if not base.import_art(wine_run, tool, folder):
-            return
-        program, trace_path = base.start(exe, wine_run, "dialogs", folder)
-        try:
-            window = find_window(program, 60)
-            ready = window and wait_for(lambda: all(f in base.layout(read(trace_path)) for f in ("window", "message-1")),
-                                        30)
-            if not ready:
-                print("\n".join(line for line in read(trace_path).splitlines() if "UiCtlGallery" in line
-                                 or "rror" in line or "ssert" in line)[-3000:])
-            if check(ready, "dialogs: no window with its message box laid out"):
-                play(window, trace_path, shots)
-                xdotool("key", "--window", window, "alt+F4")
-            program.wait(timeout=60)
-        except subprocess.TimeoutExpired:
-            program.kill()
+    base.run_with_art(exe, wine_run, tool, "dialogs", ("window", "message-1"), play, shots)
 
 
 def play(window, trace_path, shots):
