@@ -8,7 +8,8 @@ above: the title bar the top 32 units (a nine-part frame of the title art), the 
 corner lies 8 units left of the frame's right edge and 2 below its top. Played:
 
 1. At the start the first box (no icon: it comes before the UI root hands the boxes their icons)
-   is centred on the screen with its one button at its lower right.
+   is centred on the screen with its one button at its lower right, in front of the window, which
+   the box's dimming darkens to four fifths.
 2. Escape: the window hears report 7 from the box, the box is gone and the window stays.
 3. The title bar's and the body's pieces show their art cells inside their rectangles.
 4. The pointer over the close button shows its hovered cell, the button pressed its pressed cell;
@@ -16,8 +17,11 @@ corner lies 8 units left of the frame's right edge and 2 below its top. Played:
 5. The caption dragged 40 units right and 40 down: the title bar's left edge on the screen and the
    traced rectangle moved by those 40 units (one pixel of slack), and the trace holds one
    UI_MSG_WINDOW_PLACED for the window.
-6. A click on the close button asks first: a second box with the icon cell of its style and its
-   default button's art; Return presses that button, the window hears report 11 and closes.
+6. A click on the close button asks first: a second box with the icon cell of its style;
+   Return presses its default button, the window hears report 11 and closes.
+
+Every traced button of each box shows its art's middle cell: the default button's (the one Enter
+presses) or the plain push button's, and each box traces exactly the buttons of its style.
 """
 import os
 import re
@@ -29,11 +33,18 @@ from check_util import check
 from frame_input_check import read, wait_for
 from ov_window_check import xdotool
 
-TITLE, BODY, CLOSE, ICONS, DEFAULT_BUTTON = 134731, 134711, 134733, 144535, 134702
+TITLE, BODY, CLOSE, ICONS, DEFAULT_BUTTON, PUSH_BUTTON = 134731, 134711, 134733, 144535, 134702, 134705
 NORMAL, HOVERED, PRESSED = 0, 1, 2
 ICON_ENTRY = 2
 DRAG = 40
 PLACED = re.compile(r"UiCtlGallery: window placed frame (\d+)")
+# Each box's buttons (child id: art): the first box's one button takes Enter and Esc, the second
+# box's 6 Enter and its 4 Esc.
+BOX_BUTTONS = {1: {2: DEFAULT_BUTTON}, 2: {6: DEFAULT_BUTTON, 4: PUSH_BUTTON}}
+MIDDLE = 4
+BUTTON = re.compile(r"button-(\d+)-(\d+)$")
+# A modal box darkens what lies behind it by a fifth (alpha 51 of black).
+DIMMED = 204 / 255
 
 
 def art_rects(place):
@@ -86,6 +97,35 @@ def left_edge(shot, place, colour):
     return None
 
 
+def button_places(frames, box):
+    """{child id: traced place} of the box's buttons."""
+    return {int(m[2]): entry[2] for name, entry in frames.items()
+            if (m := BUTTON.match(name)) and int(m[1]) == box}
+
+
+def buttons_show(shot, buttons, box):
+    return all(shows(shot, rect_of(place), place, art(BOX_BUTTONS[box][child], MIDDLE))
+               for child, place in buttons.items() if child in BOX_BUTTONS[box])
+
+
+def check_buttons(shot, buttons, box):
+    check(sorted(buttons) == sorted(BOX_BUTTONS[box]),
+          f"dialogs: box {box} traced the buttons {sorted(buttons)}, not {sorted(BOX_BUTTONS[box])}")
+    for child, place in sorted(buttons.items()):
+        wanted = art(BOX_BUTTONS[box].get(child, PUSH_BUTTON), MIDDLE)
+        found = dominant(shot, rect_of(place), place)
+        check(found is not None and base.near(found, wanted, 3),
+              f"dialogs: box {box}'s button {child} at {place[:4]} shows {found}, not its art's {wanted}")
+
+
+def rect_of(place):
+    return place[0], place[1], place[0] + place[2], place[1] + place[3]
+
+
+def dimmed(colour):
+    return tuple(round(c * DIMMED) for c in colour)
+
+
 def run(exe, wine_run, tool, shots):
     base.run_with_art(exe, wine_run, tool, "dialogs", ("window", "message-1"), play, shots)
 
@@ -123,14 +163,20 @@ def play(window, trace_path, shots):
     check(abs(box[0] + box[2] / 2 - box[4] / 2) <= 0.5 and abs(box[1] + box[3] / 2 - box[5] / 2) <= 0.5,
           f"dialogs: the first box at {box} is not centred on the screen")
     check("icon-1" not in frames(), "dialogs: the first box has an icon before the UI root set the icons")
-    capture("box", lambda s: True)
+    place = frames()["window"][2]
+    _, body = art_rects(place)
+    body_art = art(BODY, 4)
+    buttons = button_places(frames(), 1)
+    shot = capture("box", lambda s: buttons_show(s, buttons, 1) and shows(s, body[4], place, dimmed(body_art)))
+    check_buttons(shot, buttons, 1)
+    check(shows(shot, body[4], place, dimmed(body_art)),
+          f"dialogs: behind the box the window's body shows {dominant(shot, body[4], place)}, "
+          f"not its art {body_art} darkened to {dimmed(body_art)}")
 
     # 2. Escape closes it with report 7; the window stays.
     xdotool("key", "Escape")
     check(wait_for(lambda: notified(1, 7), 10), "dialogs: Escape did not close the first box with report 7")
-    place = frames()["window"][2]
     bar, body = art_rects(place)
-    body_art = art(BODY, 4)
     shot = capture("window", lambda s: shows(s, body[4], place, body_art))
     check("message-2" not in frames(), "dialogs: Escape reached the window, which asked to close")
 
@@ -195,12 +241,9 @@ def play(window, trace_path, shots):
         shot = capture("icon", lambda s: shows(s, rect, icon, art(ICONS, ICON_ENTRY)))
         check(shows(shot, rect, icon, art(ICONS, ICON_ENTRY)),
               f"dialogs: the icon shows {dominant(shot, rect, icon)}, not entry {ICON_ENTRY}'s {art(ICONS, ICON_ENTRY)}")
-    if "button-2-6" in frames():
-        place6 = frames()["button-2-6"][2]
-        rect = (place6[0], place6[1], place6[0] + place6[2], place6[1] + place6[3])
-        shot = capture("close-box", lambda s: shows(s, rect, place6, art(DEFAULT_BUTTON, 4)))
-        check(shows(shot, rect, place6, art(DEFAULT_BUTTON, 4)),
-              f"dialogs: the default button shows {dominant(shot, rect, place6)}, not {art(DEFAULT_BUTTON, 4)}")
+    buttons = button_places(frames(), 2)
+    shot = capture("close-box", lambda s: buttons_show(s, buttons, 2))
+    check_buttons(shot, buttons, 2)
     xdotool("key", "Return")
     check(wait_for(lambda: notified(2, 11), 10), "dialogs: Return did not press the second box's default button")
     shot = capture("closed", lambda s: not shows(s, body_after[4], after, body_art))

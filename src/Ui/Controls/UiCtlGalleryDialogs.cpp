@@ -100,5 +100,8 @@ void UiCtlGalleryDialogsCreate() {
     const float halfWidth = WINDOW_SIZE.x / 2, halfHeight = WINDOW_SIZE.y / 2;
     FrSetPlacementRecord(window, {0, {halfWidth, halfHeight, halfWidth, halfHeight}});
     FrBringToFront(window);
+    // Activating the window put it in front of the box it opened on creation: the box comes back
+    // over it, as it would have opened over an active window.
+    FrBringToFront(FrGetChild(window, FIRST_BOX_ID));
 }
 #endif
