@@ -22,6 +22,8 @@ shows white glyph pixels inside its rectangle; the picture is letterboxed.
 
 Gallery "scroll": a scrolling view over coloured bands, played by tools/ctl_screen_scroll.py.
 
+"dialogs": the standard window with a message box over it, played by tools/ctl_screen_dialogs.py.
+
 "markup" (only when named): a mark-up text with bold words, a named colour, two list items, a
 picture given with the text and a link, the text a string-file text of the generator imported with
 the art. The bullets show the bullet art's colour, the picture its file's, the link its colour and,
@@ -72,6 +74,7 @@ GALLERIES = {
         ],
     },
     "scroll": {"run": "ctl_screen_scroll"},
+    "dialogs": {"run": "ctl_screen_dialogs", "art": True},
 }
 
 
@@ -265,16 +268,21 @@ def capture_when(geometry, width, height, wanted, shots, name):
     return shot
 
 
-def run_buttons(exe, wine_run, tool, shots):
+def run_with_art(exe, wine_run, tool, name, frames, play, shots, more=()):
+    """The gallery in a copy whose archive holds the UI art (and more files); once the named
+    frames are laid out, play(window, trace path, shots) runs, and the program is closed."""
     with tempfile.TemporaryDirectory() as folder:
-        if not import_art(exe, wine_run, tool, folder):
+        if not import_art(exe, wine_run, tool, folder, more):
             return
-        program, trace_path = start(wine_run, "buttons", folder)
+        program, trace_path = start(wine_run, name, folder)
         try:
             window = find_window(program, 60)
-            ready = window and wait_for(lambda: all(f in layout(read(trace_path)) for f in BUTTON_FRAMES), 30)
-            if check(ready, "buttons: no window with the gallery's frames laid out"):
-                play_buttons(window, trace_path, shots)
+            ready = window and wait_for(lambda: all(f in layout(read(trace_path)) for f in frames), 30)
+            if not ready:
+                print("\n".join(line for line in read(trace_path).splitlines() if "UiCtlGallery" in line
+                                 or "rror" in line)[-3000:])
+            if check(ready, f"{name}: no window with the gallery's frames {frames} laid out"):
+                play(window, trace_path, shots)
                 xdotool("key", "--window", window, "alt+F4")
             program.wait(timeout=60)
         except subprocess.TimeoutExpired:
@@ -382,26 +390,6 @@ def string_files(exe):
     return [(int(n[:-4]), os.path.join(folder, n)) for n in sorted(os.listdir(folder)) if n.endswith(".str")]
 
 
-def run_markup(exe, wine_run, tool, shots):
-    with tempfile.TemporaryDirectory() as folder:
-        # The sample is the literal parameter of a string-file text.
-        if not import_art(exe, wine_run, tool, folder, string_files(exe)):
-            return
-        program, trace_path = start(wine_run, "markup", folder)
-        try:
-            window = find_window(program, 60)
-            ready = window and wait_for(lambda: all(f in layout(read(trace_path)) for f in MARKUP_FRAMES), 30)
-            if not ready:
-                print("\n".join(line for line in read(trace_path).splitlines() if "UiCtlGallery" in line
-                                 or "rror" in line)[-3000:])
-            if check(ready, "markup: no window with the text's bullets, picture and link laid out"):
-                play_markup(window, trace_path, shots)
-                xdotool("key", "--window", window, "alt+F4")
-            program.wait(timeout=60)
-        except subprocess.TimeoutExpired:
-            program.kill()
-
-
 def play_markup(window, trace_path, shots):
     frames = layout(read(trace_path))
     place = {n: p for n, (_, _, p) in frames.items()}
@@ -466,13 +454,16 @@ def main():
         os.makedirs(shots, exist_ok=True)
     for name in chosen:
         if name == "buttons":
-            run_buttons(exe, wine_run, tool, shots)
+            run_with_art(exe, wine_run, tool, name, BUTTON_FRAMES, play_buttons, shots)
             continue
         if name == "markup":
-            run_markup(exe, wine_run, tool, shots)
+            # The sample is the literal parameter of a string-file text.
+            run_with_art(exe, wine_run, tool, name, MARKUP_FRAMES, play_markup, shots, string_files(exe))
             continue
         runner = GALLERIES[name].get("run")
-        if runner:
+        if runner and GALLERIES[name].get("art"):
+            __import__(runner).run(exe, wine_run, tool, shots)
+        elif runner:
             __import__(runner).run(exe, wine_run, name, shots)
         else:
             run_gallery(exe, wine_run, name, GALLERIES[name], shots)

@@ -7,12 +7,14 @@
 #include "App/MainDev.h"
 #include "App/MainStartParams.h"
 #include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 #include "Client/Chat/Ct.h"
 #include "Client/Communication/CommCli.h"
 #include "Client/Friends/Friend.h"
 #include "Client/Mission/MsCli.h"
 #include "Engine/Controls/CtlTextMlCtl.h"
+#include "Engine/Controls/DlgMsg.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Sound/Snd.h"
@@ -22,6 +24,7 @@
 #include "Ui/UiContext.h"
 #include "Ui/UiDemo.h"
 #include "Ui/Controls/UiCtlGallery.h"
+#include "Ui/Controls/UiCtlMsgBox.h"
 #include "Ui/UiDevice.h"
 #include "Ui/UiFonts.h"
 #include "Ui/UiModelView.h"
@@ -37,6 +40,15 @@ constexpr uint32_t BULLET_FILE_ID = 192402;
 
 void UpdateSound(const EvtDispatch *, const void *) {
     SndUpdate();
+}
+
+// The message boxes' icons: three 64 x 64 cells of a 256 x 64 sheet; the boxes keep the list.
+void SetMessageBoxIcons() {
+    wchar_t name[FILE_NAME_CHARS];
+    FileIdToName(UI_ART_MSG_BOX_ICONS, name);
+    HFrameImageList icons = FrCreateImageListFromFile(IMG_ARGB_8888, 7, 0, {64, 64}, {256, 64}, name, 3);
+    DlgMsgSetIcons(icons);
+    HandleClose(icons);
 }
 } // namespace IUi
 
@@ -88,6 +100,7 @@ bool s_gameStarted;
 
 void UiCreateRoot() {
     LogPrintA(0, "UiCreateRoot()");
+    IUi::SetMessageBoxIcons();
 #ifdef OV_DEV
     // Once sound runs: the model's ambient sounds start as it is built.
     UiModelViewCreate(MainDevModel(), MainDevModelOverlay(), MainDevModelParts());

@@ -27,7 +27,9 @@ FILE_MODEL_EFFECTS = 206255     # inside the world-tile range: the ranges skip i
 FILE_FORMS = 96337              # the form file UI start loads
 FILE_COMPOSITE_DATA = 13290     # the composite data file start-up loads (composites.py)
 # The UI controls' art files (uiart.py): inside the model range, and beyond every range.
-UI_ART_FILES = {134699, 134700, 134702, 134703, 134704, 134705, 134707, 134708, 134709, 164469, 192402, 192403, 192404, 195338}
+UI_ART_FILES = {134696, 134697, 134698, 134699, 134700, 134702, 134703, 134704, 134705, 134707, 134708, 134709,
+                134710, 134711, 134712, 134731, 134733, 144524, 144535, 156340, 158484, 164469, 191395, 192402,
+                192403, 192404, 195338, 293020, 293021}
 RESERVED_FILES = {FILE_MANIFEST, FILE_MODEL_EFFECTS, FILE_FORMS, FILE_COMPOSITE_DATA} | UI_ART_FILES
 FILE_RANGES = {
     "strings": (100000, 102000),    # language * 100 + file

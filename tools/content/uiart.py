@@ -25,7 +25,7 @@ from files import write_if_changed  # noqa: E402
 
 INDEX_RGB = (0, 0, 0)
 # Cells are distinct by at least this much in one channel, and never near grey.
-MIN_DISTANCE = 32
+MIN_DISTANCE = 24
 MIN_SATURATION = 64
 
 # 3 x 5 digits, rows top down.
@@ -49,6 +49,9 @@ def nine(size):
 
 # id: (width, height, cells). Later control issues add theirs here and in ids.UI_ART_FILES.
 ART = {
+    134696: (32, 32, nine((32, 32))),                   # panel border, flag 0x02
+    134697: (32, 32, nine((32, 32))),                   # panel border, flag 0x04
+    134698: (32, 32, nine((32, 32))),                   # panel border, plain
     134699: (128, 32, sheet((128, 32), (21, 21), 6)),   # check boxes
     134700: (32, 32, [(0, 0, 32, 32)]),                 # button glow
     134702: (32, 32, nine((32, 32))),                   # default button
@@ -58,11 +61,23 @@ ART = {
     134707: (32, 32, nine((32, 32))),                   # compact button, disabled
     134708: (32, 32, nine((32, 32))),                   # compact button, pressed
     134709: (32, 32, nine((32, 32))),                   # compact button
+    134710: (128, 128, nine((128, 128))),               # window border, untitled
+    134711: (128, 128, nine((128, 128))),               # window body, resizable both ways
+    134712: (128, 128, nine((128, 128))),               # window body, titled
+    134731: (128, 32, nine((128, 32))),                 # window title bar
+    134733: (64, 16, sheet((64, 16), (16, 16), 3)),     # close button: normal, hovered, pressed
+    144524: (32, 32, nine((32, 32))),                   # panel border, layer 9
+    144535: (256, 64, sheet((256, 64), (64, 64), 3)),   # message box icons
+    156340: (32, 32, nine((32, 32))),                   # panel border, inset
+    158484: (128, 128, nine((128, 128))),               # window body, resizable with a tint
     164469: (512, 32, nine((512, 32))),                 # text panel
+    191395: (32, 32, nine((32, 32))),                   # panel border, flag 0x10
     192402: (16, 16, [(0, 0, 16, 16)]),                 # list bullet of mark-up texts
     192403: (16, 16, [(0, 0, 16, 16)]),                 # mark-up image, first
     192404: (16, 16, [(0, 0, 16, 16)]),                 # mark-up image, second
     195338: (32, 32, nine((32, 32))),                   # default button, pressed
+    293020: (128, 128, nine((128, 128))),               # window body, resizable one way
+    293021: (128, 128, nine((128, 128))),               # window body, resizable the other way
 }
 
 
@@ -73,7 +88,7 @@ def colours():
     for file_id in sorted(ART):
         for cell in range(len(ART[file_id][2])):
             for _ in range(100000):
-                c = tuple(0x30 + 0x10 * r.below(13) for _ in range(3))
+                c = tuple(0x30 + 0x08 * r.below(25) for _ in range(3))
                 if max(c) - min(c) < MIN_SATURATION:
                     continue
                 if all(max(abs(a - b) for a, b in zip(c, o)) >= MIN_DISTANCE for o in taken.values()):

@@ -130,7 +130,6 @@ void CContentPart::StateChanged(CFrame & owner, CStateChange change) {
 void ContentEnter(CFrame * frame) {
     frame->content.frame = frame;
     Mark(frame, ALL_LAYERS);
-    DimEnter(frame);
     CacheEnter();
 }
 

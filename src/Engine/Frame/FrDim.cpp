@@ -4,7 +4,6 @@
 #include "Engine/Frame/FrDraw.h"
 #include "Engine/Frame/FrRect.h"
 #include "Base/rtl/EdError.h"
-#include "Engine/Gr/GrBuild.h"
 
 #include <algorithm>
 
@@ -47,8 +46,8 @@ void DimEnter(CFrame * frame) {
         return;
     CDimGlobals & globals = Globals();
     if (!globals.records++) {
-        globals.black = GrBuildSolidMaterial(0xFF000000u);
-        ASSERT(globals.black);
+        // Opaque black that the quad's own alpha blends over what lies below.
+        globals.black = DrawColourMaterial(0xFF000000u);
     }
     frame->content.dimming = new CDimming;
     ListLinkTail(&globals.easing, frame->content.dimming);

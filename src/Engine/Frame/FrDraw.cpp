@@ -4,6 +4,7 @@
 #include "Engine/Frame/Frame.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Hash.h"
+#include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrTexture.h"
 #include "Engine/Image/ImgFmt.h"
@@ -55,6 +56,16 @@ HGrMaterial DrawImageMaterial(const wchar_t file[], uint32_t blend, uint32_t fla
     HGrMaterial material =
         GrMaterialCreate(1, &texture, &blend, nullptr, nullptr, nullptr, creation, blend >= 13 ? 12 : 0);
     ASSERT(material);
+    return material;
+}
+
+HGrMaterial DrawColourMaterial(uint32_t argb) {
+    HGrTexture texture = GrBuildSolidTexture(argb);
+    const uint32_t op = 7;
+    const uint32_t stageFlags = 0x2 | 0x8 | 0x10;
+    HGrMaterial material = GrMaterialCreate(1, &texture, &op, &stageFlags, nullptr, nullptr, 0, 0);
+    ASSERT(material);
+    HandleClose(texture);
     return material;
 }
 

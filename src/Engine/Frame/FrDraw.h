@@ -24,6 +24,9 @@ HGrModel DrawDashedOutline(const float rect[4], uint32_t argb, uint32_t pattern)
 HGrModel DrawNinePart(const float rect[4], const float insets[4], const wchar_t file[], const float imageSize[2],
                       uint32_t blend, uint32_t flags);
 
+// A material of the colour, blended by its alpha and by the model's colour (which carries alpha
+// set on the model).
+HGrMaterial DrawColourMaterial(uint32_t argb);
 // A material over the kept texture of an image file (a new handle).
 HGrMaterial DrawImageMaterial(const wchar_t file[], uint32_t blend, uint32_t flags);
 // Image files whose textures are kept.

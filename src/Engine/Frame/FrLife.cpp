@@ -54,6 +54,8 @@ CFrame * Root() {
 }
 
 bool ProceduresAttached(CFrame * frame) {
+    // The style is final only now: a procedure's pre-create may have made the frame modal.
+    DimEnter(frame);
     const FrameId id = frame->msg.id;
     KeyCreated(frame);
     if (FrMsgIsAlive(id, frame))

@@ -1,12 +1,11 @@
 // The state calls of the API: shown and enabled, the state queries, user data and the frame
 // checks; closing a frame on request and destroying children; the ready-made colour procedure.
 #include "Engine/Frame/FrContent.h"
+#include "Engine/Frame/FrDraw.h"
 #include "Engine/Frame/FrMouse.h"
 #include "Engine/Frame/FrMsg.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Handle.h"
-#include "Engine/Gr/GrBuild.h"
-#include "Engine/Gr/GrMaterial.h"
 
 using IFrame::CFrame;
 
@@ -126,18 +125,6 @@ constexpr uint32_t LAYER_COLOURS[IFrame::CONTENT_LAYERS] = {
     0xFF808080, 0xFFFFFFFF, 0xFFFFFFFF, 0x20000000, 0x20000000,
 };
 
-// A material of the colour, blended by its alpha and the frame's.
-HandleRec * ColourMaterial(uint32_t argb) {
-    HandleRec * texture = GrBuildSolidTexture(argb);
-    const uint32_t op = 7;
-    // Modulated by the model's colour, which carries the frame's alpha.
-    const uint32_t stageFlags = 0x2 | 0x8 | 0x10;
-    HandleRec * material = GrMaterialCreate(1, &texture, &op, &stageFlags, nullptr, nullptr, 0, 0);
-    ASSERT(material);
-    HandleClose(texture);
-    return material;
-}
-
 } // namespace
 
 void FrLayerColorProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
@@ -147,7 +134,7 @@ void FrLayerColorProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     }
     const auto * record = reinterpret_cast<const FrBackgroundRecord *>(data);
     ASSERT(record->layer < IFrame::CONTENT_LAYERS);
-    HandleRec * material = ColourMaterial(LAYER_COLOURS[record->layer]);
+    HandleRec * material = IFrame::DrawColourMaterial(LAYER_COLOURS[record->layer]);
     const float uvStart[2] = {0, 0}, uvEnd[2] = {1, 1};
     FrDrawQuad(msg->frame, record->rect, material, uvStart, uvEnd, record->layer, record->model);
     HandleClose(material);

@@ -1,10 +1,8 @@
 // Development builds: the placement trace line and solid backgrounds of demo frames.
 #include "Ui/Controls/UiCtlDev.h"
+#include "Ui/Controls/UiCtlFill.h"
 #ifdef OV_DEV
-#include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
-#include "Engine/Gr/GrBuild.h"
-#include "Engine/Gr/GrMaterial.h"
 #include "Const/ConstFont.h"
 
 #include <set>
@@ -29,16 +27,9 @@ void UiDevTraceNotify(const char owner[], FrameId frame, const FrNotify & notify
 }
 
 void UiDevDrawSolid(FrameId frame, const FrBackgroundRecord & record, uint32_t argb) {
-    HGrTexture texture = GrBuildSolidTexture(argb);
-    const uint32_t blended = 7;
-    // Modulated by the model colour (colour and alpha), so that the frame's alpha shows.
-    const uint32_t tinted = 0x2 | 0x8 | 0x10;
-    HGrMaterial material = GrMaterialCreate(1, &texture, &blended, &tinted, nullptr, nullptr, 0, 0);
-    HandleClose(texture);
-    const float uvStart[2] = {0, 0}, uvEnd[2] = {1, 1};
-    FrDrawQuad(frame, record.rect, material, uvStart, uvEnd, record.layer, record.model);
-    HandleClose(material);
+    UiCtlFillRect(frame, record.rect, argb, record.layer, record.model);
 }
+
 uint32_t UiDevTextStyle() {
     constexpr uint32_t DEV_FONT = 30, DEV_STYLE = 30;
     constexpr uint32_t DEV_FONT_SIZE[2] = {18, 21};

@@ -86,10 +86,11 @@ std::vector<std::string> CCtlKeyTest::FocusAfterSteps(const std::vector<std::str
     return focus;
 }
 
-CCtlTextStrings::CCtlTextStrings() {
+CCtlTextStrings::CCtlTextStrings(bool ownContext) : m_ownContext(ownContext) {
     constexpr uint32_t FILES = 99, FIRST_FILE = 100000;
-    ASSERT(!PropGetSlot(TEXT_PROP_SLOT));
-    PropSetSlot(TEXT_PROP_SLOT, TextContextCreate());
+    ASSERT(!PropGetSlot(TEXT_PROP_SLOT) == ownContext);
+    if (ownContext)
+        PropSetSlot(TEXT_PROP_SLOT, TextContextCreate());
     for (uint32_t i = 0; i < FILES; ++i)
         m_paths.push_back(
             std::filesystem::absolute(L"../content/strings/0/" + std::to_wstring(FIRST_FILE + i) + L".str").wstring());
@@ -101,6 +102,8 @@ CCtlTextStrings::CCtlTextStrings() {
 }
 
 CCtlTextStrings::~CCtlTextStrings() {
+    if (!m_ownContext)
+        return;
     TextContextDestroy(PropGetSlot(TEXT_PROP_SLOT));
     PropSetSlot(TEXT_PROP_SLOT, nullptr);
 }

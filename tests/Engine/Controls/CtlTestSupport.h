@@ -27,7 +27,8 @@ protected:
 // of the thread's property context for the object's life.
 class CCtlTextStrings {
 public:
-    CCtlTextStrings();
+    // Without `ownContext` the files go to the text context the thread's property context has.
+    explicit CCtlTextStrings(bool ownContext = true);
     ~CCtlTextStrings();
     CCtlTextStrings(const CCtlTextStrings &) = delete;
     CCtlTextStrings & operator=(const CCtlTextStrings &) = delete;
@@ -41,6 +42,7 @@ public:
 private:
     std::vector<std::wstring>     m_paths;
     std::vector<const wchar_t *>  m_names;
+    bool                          m_ownContext;
 };
 
 // The quad a frame drew into a content layer: its rectangle (client units) and texture range.

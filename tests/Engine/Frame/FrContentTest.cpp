@@ -191,6 +191,37 @@ TEST_F(FrameContent, ModalDimmingEasesInOverAQuarterSecond) {
     Step(0);
 }
 
+// Made modal and centred by its procedure's pre-create, as the message box is.
+void ModalByPrecreateProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    if (msg->message == FR_MSG_PRECREATE)
+        *reinterpret_cast<FrPrecreate *>(data)->style |= FR_STYLE_MODAL | FR_STYLE_POPUP;
+    FrDefaultProc(msg, data, result);
+}
+
+TEST_F(FrameContent, AFrameMadeModalByItsPrecreateIsDimmedAndTheQuadBlendsByItsAlpha) {
+    const FrameId plain = Make(0, 0, 0x40, {400, 100, 500, 200});
+    const FrameId modal = FrCreate(0, 0, 0, ModalByPrecreateProc, 0, nullptr);
+    FrSetPosition(modal, {0, 0}, {200, 100});
+    Step(0);
+    const IFrame::CDimming * dim = FrMsgGetFrame(modal)->content.dimming;
+    ASSERT_TRUE(dim && dim->model);
+    Step(0.25f);
+    EXPECT_EQ(ModelAlpha(dim->model), 51u);
+    // Drawn after the plain frame, translucent, its stages modulated by the model's colour:
+    // an opaque material would black out the screen whatever the alpha.
+    const std::string text = Step(0);
+    const size_t below = text.find("model=" + std::to_string(GrModelTestPart(Drawn(plain).models[6], 0).modelId) + " ");
+    const size_t quad = text.find("model=" + std::to_string(GrModelTestPart(dim->model, 0).modelId) + " ");
+    ASSERT_NE(quad, std::string::npos);
+    EXPECT_LT(below, quad);
+    constexpr uint32_t READS_MODEL_COLOUR = 0x20000;
+    const uint32_t flags = GrModelTestPart(dim->model, 0).materialFlags;
+    EXPECT_TRUE(flags & GR_MATERIAL_TRANSLUCENT);
+    EXPECT_TRUE(flags & READS_MODEL_COLOUR);
+    FrDestroy(modal);
+    Step(0);
+}
+
 TEST_F(FrameContent, SelfInvalidatingHandlerIsLoggedOncePerUpdate) {
     const FrameId frame = Make(0, 0, 0x40, PLACE);
     const FrameId after = Make(0, 0, 0x40, {400, 100, 500, 200});
