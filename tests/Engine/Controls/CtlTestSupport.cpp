@@ -87,8 +87,10 @@ std::vector<std::string> CCtlKeyTest::FocusAfterSteps(const std::vector<std::str
 
 CCtlTextStrings::CCtlTextStrings() {
     constexpr uint32_t FILES = 99, FIRST_FILE = 100000;
-    ASSERT(!PropGetSlot(TEXT_PROP_SLOT));
-    PropSetSlot(TEXT_PROP_SLOT, TextContextCreate());
+    // An application context brings a text context of its own.
+    m_ownsContext = !PropGetSlot(TEXT_PROP_SLOT);
+    if (m_ownsContext)
+        PropSetSlot(TEXT_PROP_SLOT, TextContextCreate());
     for (uint32_t i = 0; i < FILES; ++i)
         m_paths.push_back(
             std::filesystem::absolute(L"../content/strings/0/" + std::to_wstring(FIRST_FILE + i) + L".str").wstring());
@@ -100,6 +102,8 @@ CCtlTextStrings::CCtlTextStrings() {
 }
 
 CCtlTextStrings::~CCtlTextStrings() {
+    if (!m_ownsContext)
+        return;
     TextContextDestroy(PropGetSlot(TEXT_PROP_SLOT));
     PropSetSlot(TEXT_PROP_SLOT, nullptr);
 }

@@ -24,7 +24,7 @@ protected:
 
 // The content generator's string files of language 0 (from the build's content folder, beside
 // the tests' working folder) decode the encoded texts controls are given, through a text context
-// of the thread's property context for the object's life.
+// of the thread's property context for the object's life (the context's own when it has one).
 class CCtlTextStrings {
 public:
     CCtlTextStrings();
@@ -38,6 +38,7 @@ public:
 private:
     std::vector<std::wstring>     m_paths;
     std::vector<const wchar_t *>  m_names;
+    bool                          m_ownsContext = false;
 };
 
 // The quad a frame drew into a content layer: its rectangle (client units) and texture range.
