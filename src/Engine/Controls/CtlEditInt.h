@@ -30,8 +30,6 @@ bool IsHighSurrogate(wchar_t c);
 bool IsLowSurrogate(wchar_t c);
 // The unit the style keeps in place of c between previous and next (0 at either end), or 0.
 wchar_t FilterChar(uint32_t style, wchar_t c, wchar_t previous, wchar_t next);
-// Outside text made fit for the model: lone surrogates and the non-characters U+FFFE and U+FFFF go.
-void Sanitise(CUnits * units);
 
 class CCtlEdit {
 public:
@@ -53,6 +51,8 @@ public:
     uint32_t Length() const { return uint32_t(m_text.size() - 1); }
     const wchar_t * Text() const { return m_text.data(); }
     uint32_t Room() const;
+    // Full: every unit filtered again, lone surrogates and U+FFFE and U+FFFF dropped; else only
+    // the styles whose filter depends on neighbours filter again. Then the length limit.
     void     Normalise(bool full);
     bool     DeleteSelection();
     void     Insert(const wchar_t units[], size_t count);

@@ -90,14 +90,11 @@ bool CCtlEdit::Paste() {
     const size_t count = ClipboardPaste(size_t(room) + 1, &pasted) - 1;
     CUnits units(pasted.Data(), pasted.Data() + count);
     MemWipe(pasted.Data(), count * sizeof(wchar_t));
-    Sanitise(&units);
     const bool deleted = DeleteSelection();
-    if (units.empty())
-        return deleted;
     Insert(units.data(), units.size());
     Normalise(true);
     Redraw();
-    return true;
+    return deleted || !units.empty();
 }
 
 void CCtlEdit::OnKeyAction(const FrKeyRecord & key) {

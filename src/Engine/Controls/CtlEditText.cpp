@@ -1,5 +1,5 @@
-// The edit's text model: the character filter, outside text made fit, normalisation after each
-// change, the room left, deleting and inserting at the caret, word positions and SetText.
+// The edit's text model: the character filter, normalisation after each change (outside text
+// made fit), the room left, deleting and inserting at the caret, word positions and SetText.
 #include "Engine/Controls/CtlEditInt.h"
 #include "Base/rtl/CharClass.h"
 #include "Base/rtl/EdError.h"
@@ -30,6 +30,16 @@ wchar_t FilterCase(uint32_t style, wchar_t c, wchar_t previous) {
     default:
         return c;
     }
+}
+
+bool Fits(wchar_t before, wchar_t unit, wchar_t after) {
+    if (unit == 0xFFFE || unit == 0xFFFF)
+        return false;
+    if (IsHighSurrogate(unit))
+        return IsLowSurrogate(after);
+    if (IsLowSurrogate(unit))
+        return IsHighSurrogate(before);
+    return true;
 }
 
 // Erases units of the text and wipes what the shorter text no longer covers.
@@ -76,23 +86,6 @@ wchar_t FilterChar(uint32_t style, wchar_t c, wchar_t previous, wchar_t next) {
     return 0;
 }
 
-void Sanitise(CUnits * units) {
-    size_t kept = 0;
-    const size_t count = units->size();
-    for (size_t i = 0; i < count; ++i) {
-        const wchar_t c = (*units)[i];
-        if (IsHighSurrogate(c) && i + 1 < count && IsLowSurrogate((*units)[i + 1])) {
-            (*units)[kept++] = c;
-            (*units)[kept++] = (*units)[++i];
-            continue;
-        }
-        if (IsHighSurrogate(c) || IsLowSurrogate(c) || c == 0xFFFE || c == 0xFFFF)
-            continue;
-        (*units)[kept++] = c;
-    }
-    EraseUnits(units, kept, count - kept);
-}
-
 uint32_t CCtlEdit::Room() const {
     const int64_t room = int64_t(m_maxLength) + std::abs(int64_t(m_caret) - int64_t(m_anchor)) - int64_t(m_text.size());
     return room > 0 ? uint32_t(room) : 0;
@@ -101,10 +94,15 @@ uint32_t CCtlEdit::Room() const {
 void CCtlEdit::Normalise(bool full) {
     if (!m_composing && (full || (m_style & REFILTER_BITS))) {
         size_t kept = 0;
-        wchar_t previous = 0;
+        wchar_t previous = 0, unfiltered = 0;
         const uint32_t length = Length();
         for (uint32_t i = 0; i < length; ++i) {
-            const wchar_t c = FilterChar(m_style, m_text[i], previous, m_text[i + 1]);
+            const wchar_t unit = m_text[i];
+            // Outside text (pasted or set) loses lone surrogates and non-characters; typed pairs
+            // arrive a unit at a time and are left alone.
+            const bool unfit = full && !Fits(unfiltered, unit, m_text[i + 1]);
+            unfiltered = unit;
+            const wchar_t c = unfit ? 0 : FilterChar(m_style, unit, previous, m_text[i + 1]);
             if (c) {
                 m_text[kept++] = previous = c;
                 continue;
@@ -171,9 +169,7 @@ uint32_t CCtlEdit::WordStartAfter(uint32_t i) const {
 
 void CCtlEdit::SetText(const wchar_t text[]) {
     ASSERT(text);
-    CUnits units(text, text + std::wcslen(text));
-    Sanitise(&units);
-    units.push_back(0);
+    CUnits units(text, text + std::wcslen(text) + 1);
     m_text.swap(units);
     m_caret = m_anchor = Length();
     m_composing = false;

@@ -115,6 +115,8 @@ void CtlEditTest::Run(const std::string & step) {
     } else if (word == "paste") {
         ASSERT_TRUE(PutOnClipboard(Unescaped(rest)));
         Key('V', 2);
+    } else if (word == "put") {
+        ASSERT_TRUE(PutOnClipboard(Unescaped(rest)));
     } else if (word == "copy" || word == "cut") {
         Key(word == "copy" ? 'C' : 'X', 2);
     } else if (word == "clip") {

@@ -38,6 +38,7 @@ protected:
     void Key(uint32_t key, uint32_t modifiers);
     // Steps: "type TEXT" (\uXXXX escapes), "key K [MODS]", "sel C A", "max N", "set TEXT",
     // "readonly 0|1", "note" (the selection as a note), "paste TEXT" (the clipboard, then Ctrl+V),
+    // "put TEXT" (the clipboard only),
     // "copy" and "cut" (Ctrl+C and X), "clip" (the clipboard's text as a note).
     void Run(const std::string & step) override;
     void RunEditCase(const CtlEditCase & c);
