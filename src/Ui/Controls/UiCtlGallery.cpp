@@ -3,6 +3,7 @@
 #include "Ui/Controls/UiCtlGallery.h"
 #ifdef OV_DEV
 #include "Ui/Controls/UiCtlGalleryButtons.h"
+#include "Ui/Controls/UiCtlGalleryEdits.h"
 #include "Ui/Controls/UiCtlGalleryFocus.h"
 #include "Ui/Controls/UiCtlGalleryMarkup.h"
 #include "Ui/Controls/UiCtlGalleryScroll.h"
@@ -23,6 +24,7 @@ constexpr CGallery GALLERIES[] = {
     {L"buttons", UiCtlGalleryButtonsCreate},
     {L"scroll", UiCtlGalleryScrollCreate},
     {L"markup", UiCtlGalleryMarkupCreate},
+    {L"edits", UiCtlGalleryEditsCreate},
 };
 
 } // namespace
