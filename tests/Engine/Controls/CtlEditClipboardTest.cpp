@@ -19,9 +19,9 @@ bool ClipboardRuns() {
 class CtlEditClipboardTest : public CtlEditTest {
 protected:
     void SetUp() override {
+        CtlEditTest::SetUp();
         if (!ClipboardRuns())
             GTEST_SKIP() << "the clipboard runs in Engine_Controls_clipboard";
-        CtlEditTest::SetUp();
     }
 };
 
