@@ -24,6 +24,10 @@ Gallery "scroll": a scrolling view over coloured bands, played by tools/ctl_scre
 
 "dialogs": the standard window with a message box over it, played by tools/ctl_screen_dialogs.py.
 
+Gallery "edits": a name edit and a password edit, typed into, copied and pasted with a Caps Lock
+warning (its text a string-file text imported into the copy's archive), played by
+tools/ctl_screen_edits.py.
+
 "markup" (only when named): a mark-up text with bold words, a named colour, two list items, a
 picture given with the text and a link, the text a string-file text of the generator imported with
 the art. The bullets show the bullet art's colour, the picture its file's, the link its colour and,
@@ -448,7 +452,7 @@ def save_png(shot, path):
 def main():
     exe, wine_run, tool = sys.argv[1], sys.argv[2], sys.argv[3]
     # "markup" only when named: its sample waits for the UI's start to decode texts.
-    chosen = sys.argv[4:] or sorted(list(GALLERIES) + ["buttons"])
+    chosen = sys.argv[4:] or sorted(list(GALLERIES) + ["buttons", "edits"])
     shots = os.environ.get("OV_CTL_SHOTS")
     if shots:
         os.makedirs(shots, exist_ok=True)
@@ -459,6 +463,9 @@ def main():
         if name == "markup":
             # The sample is the literal parameter of a string-file text.
             run_with_art(exe, wine_run, tool, name, MARKUP_FRAMES, play_markup, shots, string_files(exe))
+            continue
+        if name == "edits":
+            __import__("ctl_screen_edits").run(exe, wine_run, tool, shots)
             continue
         runner = GALLERIES[name].get("run")
         if runner and GALLERIES[name].get("art"):

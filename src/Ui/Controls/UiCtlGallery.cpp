@@ -4,6 +4,7 @@
 #ifdef OV_DEV
 #include "Ui/Controls/UiCtlGalleryButtons.h"
 #include "Ui/Controls/UiCtlGalleryDialogs.h"
+#include "Ui/Controls/UiCtlGalleryEdits.h"
 #include "Ui/Controls/UiCtlGalleryFocus.h"
 #include "Ui/Controls/UiCtlGalleryMarkup.h"
 #include "Ui/Controls/UiCtlGalleryScroll.h"
@@ -25,6 +26,7 @@ constexpr CGallery GALLERIES[] = {
     {L"scroll", UiCtlGalleryScrollCreate},
     {L"markup", UiCtlGalleryMarkupCreate},
     {L"dialogs", UiCtlGalleryDialogsCreate},
+    {L"edits", UiCtlGalleryEditsCreate},
 };
 
 } // namespace

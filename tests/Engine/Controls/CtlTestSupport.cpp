@@ -86,10 +86,11 @@ std::vector<std::string> CCtlKeyTest::FocusAfterSteps(const std::vector<std::str
     return focus;
 }
 
-CCtlTextStrings::CCtlTextStrings(bool ownContext) : m_ownContext(ownContext) {
+CCtlTextStrings::CCtlTextStrings() {
     constexpr uint32_t FILES = 99, FIRST_FILE = 100000;
-    ASSERT(!PropGetSlot(TEXT_PROP_SLOT) == ownContext);
-    if (ownContext)
+    // An application context brings a text context of its own.
+    m_ownsContext = !PropGetSlot(TEXT_PROP_SLOT);
+    if (m_ownsContext)
         PropSetSlot(TEXT_PROP_SLOT, TextContextCreate());
     for (uint32_t i = 0; i < FILES; ++i)
         m_paths.push_back(
@@ -102,7 +103,7 @@ CCtlTextStrings::CCtlTextStrings(bool ownContext) : m_ownContext(ownContext) {
 }
 
 CCtlTextStrings::~CCtlTextStrings() {
-    if (!m_ownContext)
+    if (!m_ownsContext)
         return;
     TextContextDestroy(PropGetSlot(TEXT_PROP_SLOT));
     PropSetSlot(TEXT_PROP_SLOT, nullptr);

@@ -24,11 +24,10 @@ protected:
 
 // The content generator's string files of language 0 (from the build's content folder, beside
 // the tests' working folder) decode the encoded texts controls are given, through a text context
-// of the thread's property context for the object's life.
+// of the thread's property context for the object's life (the context's own when it has one).
 class CCtlTextStrings {
 public:
-    // Without `ownContext` the files go to the text context the thread's property context has.
-    explicit CCtlTextStrings(bool ownContext = true);
+    CCtlTextStrings();
     ~CCtlTextStrings();
     CCtlTextStrings(const CCtlTextStrings &) = delete;
     CCtlTextStrings & operator=(const CCtlTextStrings &) = delete;
@@ -42,7 +41,7 @@ public:
 private:
     std::vector<std::wstring>     m_paths;
     std::vector<const wchar_t *>  m_names;
-    bool                          m_ownContext;
+    bool                          m_ownsContext = false;
 };
 
 // The quad a frame drew into a content layer: its rectangle (client units) and texture range.

@@ -32,7 +32,7 @@ protected:
         ParamTestReset();
         PrefTestReset();
         PrefLoad();
-        m_strings = std::make_unique<CCtlTextStrings>(false);
+        m_strings = std::make_unique<CCtlTextStrings>();
     }
 
     void TearDown() override {

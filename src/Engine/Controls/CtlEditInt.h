@@ -1,0 +1,104 @@
+// Inside the edit control: its state object, the text model's helpers and the character filter.
+#pragma once
+#include "Engine/Controls/CtlEdit.h"
+#include "Base/rtl/Mem.h"
+
+#include <memory>
+#include <vector>
+
+namespace ICtlEdit {
+
+// Buffers that may have held a password are wiped before the heap gets them back.
+template <class T> struct CWipeAlloc {
+    using value_type = T;
+    CWipeAlloc() = default;
+    template <class U> CWipeAlloc(const CWipeAlloc<U> &) {}
+    T * allocate(size_t n) { return std::allocator<T>().allocate(n); }
+    void deallocate(T * p, size_t n) {
+        MemWipe(p, n * sizeof(T));
+        std::allocator<T>().deallocate(p, n);
+    }
+    template <class U> bool operator==(const CWipeAlloc<U> &) const { return true; }
+};
+using CUnits = std::vector<wchar_t, CWipeAlloc<wchar_t>>;
+
+constexpr uint32_t MAX_LENGTH_DEFAULT = 0xFFFF;
+constexpr uint32_t LAYER_TEXT = 6;
+
+bool IsWhite(wchar_t c);
+bool IsHighSurrogate(wchar_t c);
+bool IsLowSurrogate(wchar_t c);
+// The unit the style keeps in place of c between previous and next (0 at either end), or 0.
+wchar_t FilterChar(uint32_t style, wchar_t c, wchar_t previous, wchar_t next);
+
+class CCtlEdit {
+public:
+    CCtlEdit(FrameId frame, uint32_t style);
+    virtual ~CCtlEdit();
+    CCtlEdit(const CCtlEdit &) = delete;
+    CCtlEdit & operator=(const CCtlEdit &) = delete;
+
+    virtual bool PositionCaretAt(Vec2 point);
+    virtual void SetText(const wchar_t text[]);
+    virtual void DrawContent(const FrContentRecord & record);
+    virtual void OnCreated();
+    virtual void OnKeyAction(const FrKeyRecord & key);
+    virtual void OnMouseDown(const FrMouseRecord & mouse);
+    virtual void OnMouseWheel(const FrMouseRecord &) {}
+    virtual void OnChildNotify(const FrNotify &) {}
+
+    // Text model (CtlEditText.cpp).
+    uint32_t Length() const { return uint32_t(m_text.size() - 1); }
+    const wchar_t * Text() const { return m_text.data(); }
+    uint32_t Room() const;
+    // Full: every unit filtered again, lone surrogates and U+FFFE and U+FFFF dropped; else only
+    // the styles whose filter depends on neighbours filter again. Then the length limit.
+    void     Normalise(bool full);
+    bool     DeleteSelection();
+    void     Insert(const wchar_t units[], size_t count);
+    uint32_t WordStartBefore(uint32_t i) const;
+    uint32_t WordStartAfter(uint32_t i) const;
+    void     ClearText();
+
+    // Editing (CtlEditKeys.cpp).
+    void Type(wchar_t unit);
+    bool Copy();
+    bool Cut();
+    bool Paste();
+
+    // The rest (CtlEdit.cpp).
+    void Command(uint32_t message, uintptr_t data, uintptr_t result);
+    void Focus(bool gained);
+    void SetHint(const uint16_t encoded[]);
+    void HintDecoded(uint32_t key, const wchar_t text[]);
+    void HintDisplayChanged();
+    bool HintShown() const;
+    void DisplayString(CUnits * out) const;
+    void Measure(const FrMeasureRecord & record) const;
+    void Layout(const FrLayoutRecord & record);
+    void OnMouseMove(const FrMouseRecord & mouse);
+    void ShowCapsWarning(bool show);
+    void Redraw();
+
+    FrameId  m_frame;
+    uint32_t m_style;
+    uint32_t m_caret = 0;
+    uint32_t m_anchor = 0;
+    bool     m_composing = false;
+    bool     m_imeOpen = false;
+    float    m_scrollX = 0;
+    uint32_t m_maxLength = MAX_LENGTH_DEFAULT;
+    bool     m_readOnly = false;
+    // Ends with a 0 unit; its count includes it.
+    CUnits   m_text{0};
+    // The encoded hint, its terminator, then once decoded the decoded text.
+    CUnits   m_hint;
+    int32_t  m_hintDecodedStart = -1;
+    std::vector<uint32_t> m_marks;
+    Vec2     m_press{};
+};
+
+// The edit that holds the input method (one for the program), 0 for none.
+FrameId & ImeEdit();
+
+} // namespace ICtlEdit

@@ -1,0 +1,154 @@
+// Development builds: the edit gallery. A name edit and a password edit on a backdrop, each under
+// a skin that draws its box in one colour and traces its placement; the password edit's skin
+// answers the Caps Lock warning's query with a text and a procedure that gives the warning a size
+// and a colour of its own, as the product's edit box will. The gallery traces the notifications
+// it hears and, after each change, the name edit's text and the password edit's length only.
+#include "Ui/Controls/UiCtlGalleryEdits.h"
+#ifdef OV_DEV
+#include "Ui/Controls/UiCtlDev.h"
+#include "Engine/Controls/Ctl.h"
+#include "Engine/Controls/CtlEdit.h"
+#include "Engine/Controls/CtlInstance.h"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Log.h"
+#include "Text/Text.h"
+#include "Text/TextDecode.h"
+
+#include <string>
+#include <vector>
+
+namespace IUiCtlGalleryEdits {
+namespace {
+
+constexpr char     TRACE[] = "UiCtlGallery";
+constexpr uint32_t BACKDROP_ARGB = 0xFF202020;
+constexpr uint32_t NAME_ARGB = 0xFF304060;
+constexpr uint32_t PASSWORD_ARGB = 0xFF603040;
+constexpr uint32_t WARNING_ARGB = 0xFFC08020;
+constexpr Vec2     GALLERY_SIZE{720, 300};
+constexpr Vec2     EDIT_SIZE{280, 34};
+constexpr Vec2     WARNING_SIZE{180, 30};
+constexpr uint32_t NAME_STYLE = 0x92E000;
+constexpr uint32_t NAME_CHILD = 1, PASSWORD_CHILD = 2;
+// The string files' text that is its literal parameter alone.
+constexpr TextId   LITERAL_CARRIER = 8;
+// The generator's string files of language 0, imported into the archive by the screen check.
+constexpr uint32_t STRING_FILES = 99, FIRST_STRING_FILE = 100000;
+
+// Until the UI's start sets up the languages, the warning's text decodes from the generator's
+// string files in the archive.
+void UseStringFiles() {
+    static std::vector<std::wstring> names;
+    static std::vector<const wchar_t *> pointers;
+    if (!names.empty())
+        return;
+    for (uint32_t i = 0; i < STRING_FILES; ++i) {
+        wchar_t name[FILE_NAME_CHARS];
+        FileIdToName(FIRST_STRING_FILE + i, name);
+        names.push_back(name);
+    }
+    for (const std::wstring & name : names)
+        pointers.push_back(name.c_str());
+    TextSetFileCallback([](uint32_t) {}, TEXT_STRINGS_PER_FILE);
+    TextSetLanguageFiles(0, STRING_FILES, pointers.data());
+    TextSetLanguage(0);
+}
+
+void WarningProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    switch (msg->message) {
+    case FR_MSG_DRAW_BACKGROUND:
+        UiDevDrawSolid(msg->frame, *reinterpret_cast<const FrBackgroundRecord *>(data), WARNING_ARGB);
+        return;
+    case FR_MSG_MEASURE:
+        *reinterpret_cast<const FrMeasureRecord *>(data)->result = WARNING_SIZE;
+        return;
+    case FR_MSG_RECT_CHANGED:
+        // Attached after the warning was created: named where it is first placed.
+        LogPrintA(0, "%s: warning is frame %u, colour %08X", TRACE, msg->frame, WARNING_ARGB);
+        UiDevTracePlacement(TRACE, msg->frame);
+        break;
+    default:
+        break;
+    }
+    FrDefaultProc(msg, data, result);
+}
+
+void EditSkinProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    switch (msg->message) {
+    case FR_MSG_PRECREATE:
+        reinterpret_cast<FrPrecreate *>(data)->baseProc = CtlEditProc;
+        return;
+    case FR_MSG_DRAW_BACKGROUND:
+        UiDevDrawSolid(msg->frame, *reinterpret_cast<const FrBackgroundRecord *>(data),
+                       (msg->style & CTL_EDIT_PASSWORD) ? PASSWORD_ARGB : NAME_ARGB);
+        return;
+    case FR_MSG_RECT_CHANGED:
+        UiDevTracePlacement(TRACE, msg->frame);
+        break;
+    case CTL_EDIT_MSG_QUERY_CAPS_WARNING: {
+        static const std::wstring text = reinterpret_cast<const wchar_t *>(
+            TextEncodeIdParams(LITERAL_CARRIER, TEXT_PARAM_STR1, L"Caps Lock is on", TEXT_PARAM_END));
+        *reinterpret_cast<CtlEditCapsWarning *>(result) = {text.c_str(), WarningProc};
+        return;
+    }
+    default:
+        break;
+    }
+    FrDefaultProc(msg, data, result);
+}
+
+class CEditsGallery : public CCtl {
+public:
+    static void OnPreCreate(uintptr_t data) { CtlSetBaseDefProc(data); }
+
+    void OnCreate(uintptr_t) {
+        const struct {
+            const char * name;
+            uint32_t     child, style, argb;
+            Vec2         at;
+        } EDITS[] = {{"name", NAME_CHILD, NAME_STYLE, NAME_ARGB, {20, 200}},
+                     {"password", PASSWORD_CHILD, CTL_EDIT_PASSWORD, PASSWORD_ARGB, {GALLERY_SIZE.x - 300, 120}}};
+        const uint32_t textStyle = UiDevTextStyle();
+        for (const auto & edit : EDITS) {
+            const FrameId frame = FrCreate(m_frame, edit.style, edit.child, EditSkinProc, 0, nullptr);
+            LogPrintA(0, "%s: %s is frame %u, colour %08X", TRACE, edit.name, frame, edit.argb);
+            FrSetTextStyle(frame, textStyle);
+            FrSetPosition(frame, edit.at, EDIT_SIZE);
+        }
+    }
+
+    void OnDrawBackground(uintptr_t data) {
+        UiDevDrawSolid(m_frame, *reinterpret_cast<const FrBackgroundRecord *>(data), BACKDROP_ARGB);
+    }
+
+    // The password edit's text never reaches the trace: its length only.
+    void OnChildNotify(uintptr_t data) {
+        const auto & notify = *reinterpret_cast<const FrNotify *>(data);
+        UiDevTraceNotify(TRACE, m_frame, notify);
+        if (notify.code != CTL_EDIT_NOTIFY_CHANGED)
+            return;
+        if (notify.childId == PASSWORD_CHILD) {
+            LogPrintA(0, "%s: frame %u length %u", TRACE, notify.frame, CtlEditGetLength(notify.frame));
+            return;
+        }
+        wchar_t text[80];
+        CtlEditGetText(notify.frame, std::size(text), text);
+        LogPrintW(0, L"UiCtlGallery: frame %u text \"%ls\"", notify.frame, text);
+    }
+
+    void OnRectChanged(uintptr_t) { UiDevTracePlacement(TRACE, m_frame); }
+};
+
+} // namespace
+} // namespace IUiCtlGalleryEdits
+
+void UiCtlGalleryEditsCreate() {
+    using namespace IUiCtlGalleryEdits;
+    UseStringFiles();
+    const FrameId gallery = FrCreate(0, CTL_STYLE_POPUP, 0, CtlInstance<CEditsGallery>, 0, nullptr);
+    LogPrintA(0, "%s: container is frame %u, colour %08X", TRACE, gallery, BACKDROP_ARGB);
+    const float halfWidth = GALLERY_SIZE.x / 2, halfHeight = GALLERY_SIZE.y / 2;
+    FrSetPlacementRecord(gallery, {0, {halfWidth, halfHeight, halfWidth, halfHeight}});
+    FrBringToFront(gallery);
+}
+#endif
