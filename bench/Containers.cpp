@@ -75,27 +75,29 @@ void BenchPriQ(size_t count) {
     for (uint32_t & p : priorities)
         p = random() % 100000;
 
-    double ours = BenchMedianSeconds(7, [&] {
-        TPriQueue<QueueItem> queue(&QueueItem::node);
-        for (size_t i = 0; i < count; ++i)
-            PriQPush(&queue, &items[i], priorities[i], uint32_t(i));
-        uintptr_t sum = 0;
-        while (QueueItem * item = queue.Pop())
-            sum += reinterpret_cast<uintptr_t>(item);
-        g_sink = sum;
-    });
-    double ref = BenchMedianSeconds(7, [&] {
-        std::priority_queue<RefItem, std::vector<RefItem>, RefLater> queue;
-        for (size_t i = 0; i < count; ++i)
-            queue.push({priorities[i], uint32_t(i), &items[i]});
-        uintptr_t sum = 0;
-        while (!queue.empty()) {
-            sum += reinterpret_cast<uintptr_t>(queue.top().item);
-            queue.pop();
-        }
-        g_sink = sum;
-    });
-    BenchPrintTimes("priq_push_pop_100k", ours, ref);
+    // The two take turns, so that a change in the machine's load touches both alike.
+    const std::vector<BenchSide> sides = BenchInterleaved(
+        {[&] {
+             TPriQueue<QueueItem> queue(&QueueItem::node);
+             for (size_t i = 0; i < count; ++i)
+                 PriQPush(&queue, &items[i], priorities[i], uint32_t(i));
+             uintptr_t sum = 0;
+             while (QueueItem * item = queue.Pop())
+                 sum += reinterpret_cast<uintptr_t>(item);
+             g_sink = sum;
+         },
+         [&] {
+             std::priority_queue<RefItem, std::vector<RefItem>, RefLater> queue;
+             for (size_t i = 0; i < count; ++i)
+                 queue.push({priorities[i], uint32_t(i), &items[i]});
+             uintptr_t sum = 0;
+             while (!queue.empty()) {
+                 sum += reinterpret_cast<uintptr_t>(queue.top().item);
+                 queue.pop();
+             }
+             g_sink = sum;
+         }});
+    BenchPrintBestTimes("priq_push_pop_100k", sides[0], sides[1]);
 }
 
 void BenchPool(size_t count, size_t blockSize) {

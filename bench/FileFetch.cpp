@@ -10,6 +10,8 @@
 #include "Net/Game/Files/FcInternal.h"
 #include "Os/OsSockBlocking.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -28,10 +30,15 @@ constexpr uint32_t SOCKET_RECV_BYTES = 2920;
 
 uint32_t g_port;
 
-// Seconds from the request to every file stored, in a new archive each time.
+// Seconds from the request to every file stored, in a new archive each time. The archive lies in
+// the memory file system bench/run names in OV_BENCH_MEMORY_DIR (else in the current folder): the
+// line measures the download path, and a disk's speed moves more between rounds than the code's.
 double Fetch(int round) {
-    wchar_t path[64];
-    swprintf(path, 64, L"bench_fetch_%d.dat", round);
+    wchar_t folder[MAX_PATH] = L".";
+    if (!GetEnvironmentVariableW(L"OV_BENCH_MEMORY_DIR", folder, MAX_PATH))
+        wcscpy(folder, L".");
+    wchar_t path[MAX_PATH + 32];
+    swprintf(path, MAX_PATH + 32, L"%ls\\bench_fetch_%d.dat", folder, round);
     ExeIoDeleteFile(path);
     uint32_t error = 0;
     HArchive archive = FileOpenArchive(path, FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr);
@@ -124,10 +131,10 @@ int main() {
         bulk.push_back(PlainRead(64 * 1024));
         small.push_back(PlainRead(SOCKET_RECV_BYTES));
     }
+    // The three take turns each round; load only lengthens a round, so each side's best is its
+    // figure, as in the other comparisons, with the spread of its rounds.
     const double megabytes = double(uint64_t(FILES - 1) * FILE_BYTES) / 1e6;
-    const double oursRate = megabytes / BenchMedian(ours), bulkRate = megabytes / BenchMedian(bulk);
-    const double smallRate = megabytes / BenchMedian(small);
-    BenchPrint("file_fetch_loopback", oursRate, bulkRate, "MB/s", oursRate / bulkRate);
-    BenchPrint("file_fetch_vs_2920_recv", oursRate, smallRate, "MB/s", oursRate / smallRate);
+    BenchPrintRate("file_fetch_loopback", megabytes, "MB/s", BenchSideOf(ours), BenchSideOf(bulk));
+    BenchPrintRate("file_fetch_vs_2920_recv", megabytes, "MB/s", BenchSideOf(ours), BenchSideOf(small));
     return 0;
 }

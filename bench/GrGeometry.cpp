@@ -33,15 +33,18 @@ void Conversion(const char name[], GrFvfCode dst, GrFvfCode src, bool transform)
         m = {{{0.8f, 0.6f, 0, 1}, {-0.6f, 0.8f, 0, 2}, {0, 0, 1, 3}}, GR_MATRIX_ROTATION};
     std::vector<uint8_t> out(size_t(GrFvfGetVertexSize(dst)) * kVertices), copy(in.size() * 4);
     const double bytes = double(in.size() * 4);
-    double ours = BenchMedianSeconds(kRepeats, [&] {
-        ConvertFvf(out.data(), 0, dst, in.data(), src, kVertices, palette, transform);
-        g_sink = float(out[7]);
-    });
-    double ref = BenchMedianSeconds(kRepeats, [&] {
-        std::memcpy(copy.data(), in.data(), copy.size());
-        g_sink = float(copy[7]);
-    });
-    BenchPrint(name, bytes / ours / 1e6, bytes / ref / 1e6, "MB/s", ref / ours);
+    // The two take turns, so that a change in the machine's load touches both alike.
+    const std::vector<BenchSide> sides = BenchInterleaved(
+        {[&] {
+             ConvertFvf(out.data(), 0, dst, in.data(), src, kVertices, palette, transform);
+             g_sink = float(out[7]);
+         },
+         [&] {
+             std::memcpy(copy.data(), in.data(), copy.size());
+             g_sink = float(copy[7]);
+         }},
+        kRepeats);
+    BenchPrintRate(name, bytes / 1e6, "MB/s", sides[0], sides[1]);
 }
 
 bool PlainSphereTest(const GrBoundVolume & v, const GrPlane planes[5]) {

@@ -5,6 +5,7 @@
 // the graphics core's built-in font. Each frame logs its rectangle once laid out, and the input
 // messages it receives; the text panel logs its line's rectangle.
 #include "Ui/UiDemo.h"
+#ifdef OV_DEV
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 #include "Const/ConstFont.h"
@@ -167,3 +168,4 @@ void UiDemoCreate() {
     FrRegisterKeyAction(ids[F4_WINDOW], F4_KEY, 0);
     FrSetMouseFlags(ids[WHEEL_PANEL], FR_MOUSE_WHEEL, 0);
 }
+#endif

@@ -30,30 +30,20 @@ void CptRc4Process(CptRc4State * state, size_t length, const void * input, void 
     auto * in = static_cast<const uint8_t *>(input);
     auto * out = static_cast<uint8_t *>(output);
     uint8_t * s = state->s;
-    // The next byte's S[i] is read before this byte's swap is stored, so the chain from one j to
-    // the next is a single add (j runs unmasked; only its low byte indexes). Where the swap lands
-    // on that entry (1 in 256) a branch, predicted not taken, takes it from the swap; a select
-    // there would put a compare and a move on that chain and cost a quarter of the speed. The
-    // output entry is read after the stores: reading it ahead, with its own fix-ups, was slower.
-    uint32_t i = (state->i + 1) & 255, j = state->j;
-    uint32_t si = s[i];
+    // The plain order of the output function, as portable implementations have it. The only chain
+    // from one byte to the next is j's add: j runs unmasked and only its low byte indexes. Where
+    // indices meet, the processor's store forwarding hands over the swapped entries; no fix-ups of
+    // ours sit on the chain, and no branch whose form depends on the compiler's choice.
+    uint32_t i = state->i, j = state->j;
     const auto step = [&] {
+        i = (i + 1) & 255;
+        const uint32_t si = s[i];
         j += si;
         const uint32_t jj = j & 255;
         const uint32_t sj = s[jj];
-        const uint32_t next = (i + 1) & 255;
-        uint32_t nextS = s[next];
         s[i] = uint8_t(sj);
         s[jj] = uint8_t(si);
-        const uint32_t key = s[(si + sj) & 255];
-        if (next == jj) [[unlikely]] {
-            // Keeps the compiler from turning the branch into a select.
-            asm volatile("" ::: "memory");
-            nextS = si;
-        }
-        i = next;
-        si = nextS;
-        return key;
+        return uint32_t(s[(si + sj) & 255]);
     };
     size_t k = 0;
     for (; k + 8 <= length; k += 8) {
@@ -67,6 +57,6 @@ void CptRc4Process(CptRc4State * state, size_t length, const void * input, void 
     }
     for (; k < length; ++k)
         out[k] = uint8_t(in[k] ^ step());
-    state->i = (i - 1) & 255;
+    state->i = i;
     state->j = j & 255;
 }

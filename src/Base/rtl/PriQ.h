@@ -4,6 +4,7 @@
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/List.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -151,6 +152,14 @@ struct Sifter {
     // belongs near the bottom, so this takes about half the comparisons of a sift-down.
     size_t DescendHole(size_t position) const {
         for (size_t child = 2 * position + 1; child < count; child = 2 * position + 1) {
+            // The four grandchildren (two cache lines at most) are asked for while this level
+            // compares: in a large heap each level's entries would otherwise be a miss on the
+            // path from one comparison to the next.
+            const size_t grandchild = 2 * child + 1;
+            if (grandchild < count) {
+                __builtin_prefetch(entries + grandchild);
+                __builtin_prefetch(entries + std::min(grandchild + 3, count - 1));
+            }
             child = EarlierChild(child);
             Place(position, entries[child]);
             position = child;

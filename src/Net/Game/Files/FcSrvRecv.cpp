@@ -207,6 +207,9 @@ int OnSocket(ExeIoSocket * socket, uint32_t event, void * record, uintptr_t * us
         server->attemptPending = false;
         --s_attempts;
         server->socket = socket;
+        // Acknowledgements and requests are small writes the server waits for: held back until
+        // the previous one is acknowledged by TCP, they would stall the flow-control window.
+        ExeIoSockSetNagle(socket, false);
         server->closing = server->greetedHere = false;
         server->lastReceive = server->lastSend = server->connectTime = Now();
         server->seq = server->ackedSeq = FC_SRV_FIRST_SEQ;
