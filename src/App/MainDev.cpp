@@ -11,6 +11,7 @@
 #include "Base/rtl/LogAlertAnswer.h"
 #include "Base/rtl/Path.h"
 #include "Engine/Events/Evt.h"
+#include "Engine/Frame/Frame.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Sound/Win32/SndKitDev.h"
@@ -222,6 +223,7 @@ void MainDevParse() {
             break;
         case SLOT_DRAWN_CURSOR:
             s_drawnCursor = entry->value != 0;
+            FrDevForceDrawnCursor(s_drawnCursor);
             break;
         case SLOT_PERF_OVERLAY:
             s_perfOverlay = entry->value != 0;
@@ -336,6 +338,7 @@ void MainDevReset() {
     IMainDev::s_inputScript = false;
     IMainDev::s_uiDemo = false;
     IMainDev::s_drawnCursor = false;
+    FrDevForceDrawnCursor(false);
     IMainDev::s_perfOverlay = false;
     OsSignatureAllowUnsigned(false);
 }

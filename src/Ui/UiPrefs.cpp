@@ -13,3 +13,8 @@ uint32_t UiPrefValue(PrefValueId id) {
 int32_t UiPrefEnum(PrefEnumId id) {
     return EvtIsPlayback() ? PrConstEnum(id).defaultValue : PrefGetEnum(id);
 }
+
+void UiPrefSetValue(PrefValueId id, uint32_t value) {
+    if (!EvtIsPlayback())
+        PrefSetValue(id, value);
+}

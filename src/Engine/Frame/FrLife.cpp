@@ -153,6 +153,7 @@ int FrIsDestroying(FrameId id) {
 void FrShutdown() {
     if (!IFrame::s_started)
         return;
+    HandleRec * device = IFrame::CycleDevice();
     IFrame::CycleStop();
     if (CFrame * root = IFrame::Root())
         IFrame::Destroy(root);
@@ -162,6 +163,7 @@ void FrShutdown() {
     IFrame::FontFlush();
     IFrame::CursorResetShowCount();
     IFrame::s_started = false;
+    HandleClose(device);
 }
 
 #ifdef OV_DEV
