@@ -108,7 +108,9 @@ void UiSetLanguage(int32_t language, uint32_t kind) {
         return;
     choice.selected = language;
     choice.override = UI_LANGUAGE_NONE;
-    LogPrintA(0, "Language: %s %d", kind == UI_LANGUAGE_TEXT ? "text" : "audio", language);
+#ifdef OV_DEV
+    LogPrintA(0, "trace ui language %s %d", kind == UI_LANGUAGE_TEXT ? "text" : "audio", language);
+#endif
     if (kind == UI_LANGUAGE_TEXT) {
         UiPrefSetValue(PREF_VALUE_LANGUAGE, uint32_t(language));
         TextSetLanguage(uint32_t(language));

@@ -71,8 +71,10 @@ int UiCheckVideoCard(HGrDevice device) {
     using namespace IUiVideoCard;
     const uint32_t deviceId = GrDeviceGetOption(device, GR_OPT_DEVICE_ID);
     const uint32_t vendor = GrDeviceGetOption(device, GR_OPT_VENDOR_ID);
-    LogPrintA(0, "Video card: vendor 0x%04x, device 0x%04x, last device 0x%04x", vendor, deviceId,
+#ifdef OV_DEV
+    LogPrintA(0, "trace ui card vendor 0x%04x device 0x%04x last 0x%04x", vendor, deviceId,
               UiPrefValue(PREF_LAST_DEVICE));
+#endif
     if (InRanges(ALWAYS_REFUSED, vendor, deviceId))
         return Warn(device);
     if (deviceId == UiPrefValue(PREF_LAST_DEVICE))
