@@ -14,7 +14,8 @@ int32_t UiPrefEnum(PrefEnumId id) {
     return EvtIsPlayback() ? PrConstEnum(id).defaultValue : PrefGetEnum(id);
 }
 
+// A value stored already is not stored again: a run that changes nothing leaves the file alone.
 void UiPrefSetValue(PrefValueId id, uint32_t value) {
-    if (!EvtIsPlayback())
+    if (!EvtIsPlayback() && PrefGetValue(id) != value)
         PrefSetValue(id, value);
 }
