@@ -26,8 +26,9 @@ import evt_log  # noqa: E402
 
 FRAMES = 120
 APP_MESSAGE = 35
-# The game window's own input as it opens: activation, focus, placement, size and the pointer.
-WINDOW_INPUT = {0, 31, 34, 36, 37}
+# The game window's own input as it opens: activation, focus, placement, size and the pointer, and
+# the back end's notice of a device it reset (post-processing's render targets at the UI's start).
+WINDOW_INPUT = {0, 9, 31, 34, 36, 37}
 FOCUS_GAINED = 36
 ACTIVE_FRAME_US = 1000000 / 400
 PREFS_FILE = 3

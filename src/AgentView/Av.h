@@ -13,6 +13,12 @@ void     AvSetObservedAgent(uint32_t value);
 // Bit 0 of the view's mode flags.
 uint32_t AvTestModeFlag();
 
+// Shadow quality 0-4: below 2 the shadow render target goes, from 2 on it is made when needed.
+void     AvShadowSetLevel(int32_t level);
+// Hides the views' interface markers (a count: AvSuspendViews undoes one call).
+void     AvResumeViews();
+void     AvSuspendViews();
+
 #ifdef OV_DEV
 // Test seams of the stand-in: what the two queries answer.
 void AvDevSetTargetAgent(uint32_t agent);

@@ -63,11 +63,21 @@ private:
     char m_url[URL_CHARS] = {};
 };
 
+#ifdef OV_DEV
+AlertTestAnswer s_testAnswer;
+#endif
+
 } // namespace IAlert
 
 void AlertShow(const char text[], uint32_t page) {
     using namespace IAlert;
     LogAlert(text);
+#ifdef OV_DEV
+    if (s_testAnswer) {
+        s_testAnswer(text, nullptr, page);
+        return;
+    }
+#endif
     if (LogAlertAnswered())
         return;
     CAlert alert(page, false);
@@ -87,6 +97,10 @@ int AlertAsk(const char firstLine[], const char secondLine[], uint32_t page) {
     using namespace IAlert;
     // Yes is the default answer.
     LogAlert((std::string(firstLine) + " " + secondLine).c_str());
+#ifdef OV_DEV
+    if (s_testAnswer)
+        return s_testAnswer(firstLine, secondLine, page);
+#endif
     if (LogAlertAnswered())
         return 1;
     CAlert alert(page, true);
@@ -104,3 +118,9 @@ int AlertAsk(const char firstLine[], const char secondLine[], uint32_t page) {
     });
     return alert.Run();
 }
+
+#ifdef OV_DEV
+void AlertTestSetAnswer(AlertTestAnswer answer) {
+    IAlert::s_testAnswer = answer;
+}
+#endif

@@ -29,10 +29,6 @@ void MainAfterExit();
 // code MAIN_EXIT_STARTUP_FAILED and requests quit. Any thread.
 void MainStartupFail(const char reason[]);
 
-struct LogCapture;
-// The start-up's log capture, open from start-up to the after-exit actions.
-LogCapture ** MainStartupCapture();
-
 // Handler of the application context's start event, and the handlers it registers.
 void MainAppStart(const EvtDispatch * event, const void * data);
 void MainOnQuit(const EvtDispatch * event, const void * data);
@@ -48,5 +44,5 @@ void MainCheckTerritory();
 
 // The start record the application context started with; the login reads it and
 // wipes its password when done (MainClearStartPassword).
-const MainStartParams * MainGetStartParams();
+const MainStartParams * MainGetStartRecord();
 void MainClearStartPassword();

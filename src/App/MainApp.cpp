@@ -38,6 +38,8 @@ constexpr uint32_t REVERB_FILE = 0x2AC57;
 constexpr int32_t LAST_TERRITORY = 6;
 
 uint32_t s_active;
+// UiShutdown undoes only a UI that started.
+bool s_uiStarted;
 // The start record kept for the login; its password is wiped once consumed.
 MainStartParams s_startParams;
 
@@ -78,7 +80,9 @@ void MainOnQuit(const EvtDispatch *, const void *) {
 #endif
     PrefSaveNow();
     PrefUploadPending();
-    UiShutdown();
+    if (IMainApp::s_uiStarted)
+        UiShutdown();
+    IMainApp::s_uiStarted = false;
     EvtUnregisterHandler(EVT_FRAME, IMainApp::UpdateAgents);
     EvtUnregisterHandler(EVT_FRAME, IMainApp::AdvanceModels);
     AgRemoveAllAgents(1);
@@ -194,10 +198,13 @@ void MainAppStart(const EvtDispatch * event, const void * data) {
     CommCliRegisterMessages();
     EvtRegisterHandler(EVT_FRAME, IMainApp::UpdateAgents, 0);
     EvtRegisterHandler(EVT_FRAME, IMainApp::AdvanceModels, 0);
-    if (!UiInitialize(MainStartupCapture(), &IMainApp::s_startParams)) {
+    // A UI that cannot start has told the user why and ended the context; the run still
+    // reports the failed start.
+    if (!UiInitialize(&IMainApp::s_startParams)) {
         MainStartupFail("the user interface could not start");
         return;
     }
+    IMainApp::s_uiStarted = true;
     IMainApp::ChooseSoundDevice();
     wchar_t categories[FILE_NAME_CHARS];
     wchar_t reverbs[FILE_NAME_CHARS];
@@ -214,7 +221,7 @@ void MainAppStart(const EvtDispatch * event, const void * data) {
     }
 }
 
-const MainStartParams * MainGetStartParams() {
+const MainStartParams * MainGetStartRecord() {
     return &IMainApp::s_startParams;
 }
 

@@ -11,6 +11,7 @@
 #include "Base/rtl/LogAlertAnswer.h"
 #include "Base/rtl/Path.h"
 #include "Engine/Events/Evt.h"
+#include "Engine/Frame/Frame.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Sound/Win32/SndKitDev.h"
@@ -55,6 +56,7 @@ enum : uint32_t {
     SLOT_MODEL_PARTS = 114,
     SLOT_NO_WELD = 115,
     SLOT_CTL_GALLERY = 116,
+    SLOT_GR_NOTICE = 117,
 };
 
 const CmdOption OPTIONS[] = {
@@ -79,9 +81,11 @@ const CmdOption OPTIONS[] = {
     {CMD_TYPE_STRING, L"devmodelparts", SLOT_MODEL_PARTS},
     {CMD_TYPE_FLAG, L"devnoweld", SLOT_NO_WELD},
     {CMD_TYPE_STRING, L"devctls", SLOT_CTL_GALLERY},
+    {CMD_TYPE_UNSIGNED, L"devgrnotice", SLOT_GR_NOTICE},
 };
 
 uint32_t s_quitFrames;
+uint32_t s_grNoticeFrame;
 uint32_t s_model;
 uint32_t s_modelOverlay;
 std::vector<uint32_t> s_modelParts;
@@ -151,6 +155,8 @@ void CountFrame(const EvtDispatch * event, const void *) {
         EvtQuit();
     if (s_inputScript && !EvtIsPlayback())
         MainDevPostScriptedInput(s_framesSeen);
+    if (s_framesSeen == s_grNoticeFrame && !EvtIsPlayback())
+        MainDevPostGrNotice();
 }
 
 void TraceMismatch(const EvtDispatch *, const void * data) {
@@ -202,6 +208,9 @@ void MainDevParse() {
         case SLOT_MODEL:
             s_model = entry->value;
             break;
+        case SLOT_GR_NOTICE:
+            s_grNoticeFrame = entry->value;
+            break;
         case SLOT_MODEL_OVERLAY:
             s_modelOverlay = entry->value;
             break;
@@ -222,6 +231,7 @@ void MainDevParse() {
             break;
         case SLOT_DRAWN_CURSOR:
             s_drawnCursor = entry->value != 0;
+            FrDevForceDrawnCursor(s_drawnCursor);
             break;
         case SLOT_PERF_OVERLAY:
             s_perfOverlay = entry->value != 0;
@@ -298,7 +308,7 @@ void MainDevOnAppStart() {
     using namespace IMainDev;
     if (s_prefValues[0] && !EvtIsPlayback() && !MainDevSetPrefValues(s_prefValues))
         LogPrintW(LOG_LEVEL_ERROR, L"No local preference for one of %ls", s_prefValues);
-    if (!s_quitFrames && !s_trace && !s_inputScript)
+    if (!s_quitFrames && !s_trace && !s_inputScript && !s_grNoticeFrame)
         return;
     EvtRegisterHandler(EVT_FRAME, CountFrame, INT_MIN);
     EvtRegisterHandler(EVT_FRAME_MISMATCH, TraceMismatch, 0);
@@ -323,6 +333,7 @@ void MainDevTrace(const char what[]) {
 
 void MainDevReset() {
     IMainDev::s_quitFrames = 0;
+    IMainDev::s_grNoticeFrame = 0;
     LogAlertSetAnswered(false);
     IMainDev::s_model = 0;
     IMainDev::s_modelOverlay = 0;
@@ -336,6 +347,7 @@ void MainDevReset() {
     IMainDev::s_inputScript = false;
     IMainDev::s_uiDemo = false;
     IMainDev::s_drawnCursor = false;
+    FrDevForceDrawnCursor(false);
     IMainDev::s_perfOverlay = false;
     OsSignatureAllowUnsigned(false);
 }

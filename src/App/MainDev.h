@@ -27,6 +27,7 @@
 //   -devmodelparts <list>   with -devmodel: a composite model dressed with these part files (ids: 1,2,3)
 //   -devnoweld              composite models are combined without welding their seams
 //   -devctls <name>         the UI shows the control gallery of that name (focus)
+//   -devgrnotice <n>        at the end of frame n the graphics back end's notice (a driver error) arrives
 // Runs before the named options' parse, which then reads past these options wherever they
 // stand (it stops at the first option it does not know).
 void MainDevParse();
@@ -60,6 +61,8 @@ const std::vector<uint32_t> & MainDevModelParts();
 
 // The input script: OS input records queued at the end of frame `frame` (live runs only).
 void MainDevPostScriptedInput(uint32_t frame);
+// The graphics back end's notice, queued as the window procedure queues it.
+void MainDevPostGrNotice();
 // Registers the input-event checksum; returns the value so far through MainDevInputChecksum.
 void MainDevHookInputChecksum();
 uint32_t MainDevInputChecksum();

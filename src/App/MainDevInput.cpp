@@ -41,18 +41,24 @@ void Fold(const EvtDispatch * event, const void * data) {
     s_checksum = CrcUpdate(s_checksum, data, event->size);
 }
 
+// Whole translated records, as the IME layers post them: no window is needed.
+void Post(const OsInputMsg & msg) {
+    auto * block = static_cast<OsInputMsg *>(ALLOC(sizeof(OsInputMsg), 0));
+    *block = msg;
+    const OsInputEvent record{nullptr, OS_INPUT_APP_WHOLE_MSG, 0, 0, block};
+    OsInputPostEvent(&record);
+}
+
 } // namespace IMainDevInput
 
 void MainDevPostScriptedInput(uint32_t frame) {
-    for (const IMainDevInput::Step & step : IMainDevInput::SCRIPT) {
-        if (step.frame != frame)
-            continue;
-        // Whole translated records, as the IME layers post them: no window is needed.
-        auto * block = static_cast<OsInputMsg *>(ALLOC(sizeof(OsInputMsg), 0));
-        *block = step.msg;
-        const OsInputEvent record{nullptr, OS_INPUT_APP_WHOLE_MSG, 0, 0, block};
-        OsInputPostEvent(&record);
-    }
+    for (const IMainDevInput::Step & step : IMainDevInput::SCRIPT)
+        if (step.frame == frame)
+            IMainDevInput::Post(step.msg);
+}
+
+void MainDevPostGrNotice() {
+    IMainDevInput::Post({OS_INPUT_GR_NOTICE, 0, 0, 0, 0, nullptr});
 }
 
 void MainDevHookInputChecksum() {

@@ -43,10 +43,6 @@ void MainStartupFail(const char reason[]) {
     EvtQuit();
 }
 
-LogCapture ** MainStartupCapture() {
-    return &IMainStartup::s_capture;
-}
-
 int MainRun() {
     TimerPeriodScope period(IMainStartup::TIMER_PERIOD_MS);
     MainStartup();

@@ -2,14 +2,15 @@
 #pragma once
 #include <cstdint>
 
-struct LogCapture;
 struct MainStartParams;
 
-// UI start-up (device, language, fonts, form file, frame framework); 0 on failure,
-// which the UI reports itself.
-int  UiInitialize(LogCapture ** startupCapture, const MainStartParams * params);
+// UI start-up (UI context, device and video-card check, frame framework, languages, start
+// settings, fonts, styles, mark-up art, form file). 0 on failure, which the UI has reported
+// itself, ending the application context: the caller just returns.
+int  UiInitialize(const MainStartParams * params);
 // Creates the root frame.
 void UiCreateRoot();
+// Undoes UiInitialize; only after it succeeded.
 void UiShutdown();
 // Caps the frame rate at the request (0: the default of 400), lowered by the "fps" option or
 // else the FpsLimit preference, and lifted when vertical sync paces the frames.

@@ -161,7 +161,3 @@ void UiCloseDevice() {
         HandleClose(s_device);
     s_device = nullptr;
 }
-
-HGrDevice UiGetDevice() {
-    return IUiDevice::s_device;
-}

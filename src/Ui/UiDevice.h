@@ -6,7 +6,6 @@
 // mode; safe mode (Shift, Control and Alt held at start) starts full screen at 800 x 600. False
 // when no mode works (the handle, when one was made, is left in `out`).
 bool UiCreateDevice(HGrDevice * out, bool safeMode);
-// Closes the UI's device handle, which ends the device.
+// Closes the UI's device handle; the device lives on as the default device while the frames and
+// the event loop hold it.
 void UiCloseDevice();
-// The device UiCreateDevice made; null before it and after UiCloseDevice.
-HGrDevice UiGetDevice();

@@ -1,7 +1,6 @@
 // The frame-rate cap: the caller's request, the "fps" option or the FpsLimit preference, the
 // display's refresh rate and vertical sync.
 #include "Ui/Ui.h"
-#include "Ui/UiDevice.h"
 #include "Ui/UiPrefs.h"
 #include "App/Param.h"
 #include "Engine/Events/Evt.h"
@@ -47,9 +46,9 @@ uint32_t UiFrameRateCap(uint32_t requested, uint32_t fpsOption, int32_t fpsLimit
 }
 
 void UiLimitFrameRate(uint32_t requested) {
-    HGrDevice device = UiGetDevice();
-    const uint32_t refresh = device ? GrDeviceGetOption(device, GR_OPT_DESKTOP_REFRESH) : 0;
-    const bool vsync = device && GrDeviceGetOption(device, GR_OPT_VSYNC);
+    const bool device = GrDeviceExists();
+    const uint32_t refresh = device ? GrDeviceGetOption(nullptr, GR_OPT_DESKTOP_REFRESH) : 0;
+    const bool vsync = device && GrDeviceGetOption(nullptr, GR_OPT_VSYNC);
     EvtSetFrameRateLimit(UiFrameRateCap(requested, ParamGetNumber(PARAM_FPS),
                                         UiPrefEnum(IUiFrameRate::PREF_FPS_LIMIT), refresh, vsync));
 }

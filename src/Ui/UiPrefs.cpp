@@ -13,3 +13,9 @@ uint32_t UiPrefValue(PrefValueId id) {
 int32_t UiPrefEnum(PrefEnumId id) {
     return EvtIsPlayback() ? PrConstEnum(id).defaultValue : PrefGetEnum(id);
 }
+
+// A value stored already is not stored again: a run that changes nothing leaves the file alone.
+void UiPrefSetValue(PrefValueId id, uint32_t value) {
+    if (!EvtIsPlayback() && PrefGetValue(id) != value)
+        PrefSetValue(id, value);
+}

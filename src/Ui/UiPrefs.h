@@ -1,8 +1,9 @@
-// Preferences as the UI reads them at start-up and for the frame cap. A playback loads none:
-// there numbers read as 0 and the others as their defaults.
+// Preferences as the UI reads and stores them at start-up and for the frame cap. A playback loads
+// none: there numbers read as 0, the others as their defaults, and nothing is stored.
 #pragma once
 #include "App/PrApi.h"
 
 uint32_t UiPrefNumber(PrefNumberId id);
 uint32_t UiPrefValue(PrefValueId id);
 int32_t  UiPrefEnum(PrefEnumId id);
+void     UiPrefSetValue(PrefValueId id, uint32_t value);

@@ -6,13 +6,11 @@
 
 namespace IUiStandInFrame {
 
-HGrDevice s_device;
-
 void Proc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     switch (msg->message) {
-    case FR_MSG_CACHE_DRAW: UiFirstFrameDraw(s_device); break;
+    case FR_MSG_CACHE_DRAW: UiFirstFrameDraw(nullptr); break;
 #ifdef OV_DEV
-    case FR_MSG_RENDER_DONE: UiFirstFrameShot(s_device); break;
+    case FR_MSG_RENDER_DONE: UiFirstFrameShot(nullptr); break;
 #endif
     default: break;
     }
@@ -21,8 +19,7 @@ void Proc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
 
 } // namespace IUiStandInFrame
 
-FrameId UiStandInFrameCreate(HGrDevice device) {
-    IUiStandInFrame::s_device = device;
+FrameId UiStandInFrameCreate() {
     const FrameId frame = FrCreate(0, FR_STYLE_CLIP | FR_STYLE_FILL, 0, IUiStandInFrame::Proc, 0, nullptr);
     FrSubscribeMessage(frame, FR_MSG_RENDER_DONE);
     return frame;

@@ -1,3 +1,4 @@
+#include "App/Alert.h"
 #include "App/Inst.h"
 #include "App/Main.h"
 #include "App/MainSlots.h"
@@ -46,8 +47,8 @@ void Collect(uint32_t level, const wchar_t text[]) {
     std::string line;
     for (const wchar_t * p = text; *p; ++p)
         line += char(*p);
-    // The frames' cursor traces its mode; no neighbour call.
-    if (line.rfind("FrCursor:", 0) == 0)
+    // The frames' cursor traces its mode, the UI its steps; no neighbour call.
+    if (line.rfind("FrCursor:", 0) == 0 || line.rfind("trace ui ", 0) == 0)
         return;
     // The UI gets pointers that vary from run to run.
     for (const char * name : {"UiInitialize", "FrInitialize"})
@@ -101,9 +102,12 @@ protected:
         GrDdiSetTestBackEnd(DDI_BACKEND_DX9, TestBackEnd);
         LogAddHandler(Collect);
         EvtDevSetTraceHook(Trace);
+        // Nobody answers a dialog here.
+        AlertTestSetAnswer([](const char[], const char[], uint32_t) { return 1; });
     }
     void TearDown() override {
         DnEnable(true);
+        AlertTestSetAnswer(nullptr);
         EvtDevSetTraceHook(nullptr);
         LogRemoveHandler(Collect);
         SndDevSetCallTrace(false);
@@ -155,6 +159,14 @@ TEST_F(MainAppTest, StartAndQuitBringTheNeighboursUpAndDownInOrder) {
         "GuildContextCreate()",
         "ObContextCreate()",
         "FrInitialize",
+        // The start record's graphics settings.
+        "MapSetGraphicsPref(1, 2)",
+        "MapSetGraphicsPref(2, 3)",
+        "MapSetGraphicsPref(3, 0)",
+        "MapApplyTerrainPrefs()",
+        "GmCamSetFovDeg(75)",
+        "GmCamSetRotateSpeed(1)",
+        "AvShadowSetLevel(2)",
         "SndLoadCategories(0x102af57)",
         "SndLoadReverbs(0x102af56)",
         "SndInitialize(0)",
@@ -347,9 +359,9 @@ TEST_F(MainAppTest, LodFullForcesDetailAfterTheRootFrame) {
 
 TEST_F(MainAppTest, StartRecordIsKeptUntilTheLoginWipesThePassword) {
     EvtContext * context = Start(L"pw123");
-    EXPECT_STREQ(MainGetStartParams()->password, L"pw123");
+    EXPECT_STREQ(MainGetStartRecord()->password, L"pw123");
     MainClearStartPassword();
-    for (wchar_t c : MainGetStartParams()->password)
+    for (wchar_t c : MainGetStartRecord()->password)
         ASSERT_EQ(c, 0);
     Quit(context);
 }
@@ -362,7 +374,7 @@ TEST_F(MainAppTest, StartRecordTextsEndWithinTheirFields) {
                                             &params, nullptr, nullptr, nullptr);
     m_now = context->lastTickMs;
     EXPECT_EQ(Tick(context), 1);
-    const MainStartParams * kept = MainGetStartParams();
+    const MainStartParams * kept = MainGetStartRecord();
     EXPECT_EQ(std::wcslen(kept->email), MAIN_START_TEXT_CHARS - 1);
     EXPECT_EQ(std::wcslen(kept->password), MAIN_START_TEXT_CHARS - 1);
     EXPECT_EQ(std::wcslen(kept->characterName), MAIN_START_NAME_CHARS - 1);
@@ -421,8 +433,12 @@ TEST_F(MainAppTest, StartUpEndsWhenNoGraphicsDeviceCanBeMade) {
                                             "GmHelpGuideInit()",   "AtnContextCreate()", "GuildContextCreate()",
                                             "ObContextCreate()"};
     EXPECT_EQ(g_calls, start) << "nothing after the UI";
-    const std::vector<std::string> expected = {"No graphics device could be created",
-                                               "Start-up ended: the user interface could not start"};
+    // The player is told why, and the run reports the failed start.
+    const std::vector<std::string> expected = {
+        "No graphics device could be created",
+        std::string("Alert: ") + ConstGetEmbeddedText(59),
+        "Start-up ended: the user interface could not start",
+    };
     EXPECT_EQ(errors, expected);
     EXPECT_EQ(Tick(context), 0) << "the run quits";
 }

@@ -267,13 +267,16 @@ bool UrlOpenA(const char url[]) {
     return UrlOpenW(wide.c_str());
 }
 
+bool UrlCheckWebAddress(const wchar_t url[]) {
+    if (IUrl::HasWebScheme(url))
+        return true;
+    LogPrintW(LOG_LEVEL_ERROR, L"Url: refusing to open '%ls'", url);
+    return false;
+}
+
 bool UrlOpenW(const wchar_t url[]) {
     ASSERT(url && *url);
-    if (!IUrl::HasWebScheme(url)) {
-        LogPrintW(LOG_LEVEL_ERROR, L"Url: refusing to open '%ls'", url);
-        return false;
-    }
-    return IUrl::Open(url);
+    return UrlCheckWebAddress(url) && IUrl::Open(url);
 }
 
 #ifdef OV_DEV

@@ -39,6 +39,8 @@ void UrlGetSearch(const wchar_t term[], size_t size, char buffer[]);
 void UrlEncode(char buffer[], const char text[], size_t size);
 
 // Only http: and https: addresses are opened; others are refused with a log line.
+// True for an http: or https: address; false, with the log line, for any other.
+bool UrlCheckWebAddress(const wchar_t url[]);
 bool UrlOpenId(uint32_t page);
 bool UrlOpenA(const char url[]);
 bool UrlOpenW(const wchar_t url[]);

@@ -105,7 +105,8 @@ EvtContext * CurrentContext() {
 void CycleStart(HandleRec * device) {
     CCycle & cycle = Cycle();
     cycle = CCycle{};
-    cycle.device = device;
+    // The frames' own reference: the caller may close its handle (FrShutdown closes this one).
+    cycle.device = HandleDuplicate(device);
     cycle.context = CurrentContext();
     if (cycle.context) {
         // A played-back session shows no pointer.

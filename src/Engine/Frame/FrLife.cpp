@@ -155,6 +155,7 @@ int FrIsDestroying(FrameId id) {
 void FrShutdown() {
     if (!IFrame::s_started)
         return;
+    HandleRec * device = IFrame::CycleDevice();
     IFrame::CycleStop();
     if (CFrame * root = IFrame::Root())
         IFrame::Destroy(root);
@@ -164,6 +165,7 @@ void FrShutdown() {
     IFrame::FontFlush();
     IFrame::CursorResetShowCount();
     IFrame::s_started = false;
+    HandleClose(device);
 }
 
 #ifdef OV_DEV

@@ -17,6 +17,12 @@ bool MapIsOpen();
 // 0x10), with the nearest hit as a fraction of the way; two equal points hit nothing.
 bool MapQueryLineOfSight(const Vec3 & from, const Vec3 & to, uint32_t flags, float * fraction);
 
+// Graphics preferences of the map: 1 reflections, 2 terrain quality, 3 no level-of-detail
+// reduction (high detail for environment, zones, props, terrain and models).
+void MapSetGraphicsPref(uint32_t type, int32_t value);
+// The current map's terrain takes the terrain preferences; nothing without a map.
+void MapApplyTerrainPrefs();
+
 #ifdef OV_DEV
 // Test seam of the stand-in: with a sight procedure a map is open and the procedure answers the
 // queries; null closes it again.

@@ -1,0 +1,314 @@
+// The UI's start and end on the recording back end: the order of the steps, the display-mode
+// fallbacks, the video-card check, the frame-rate cap from the device's options and the driver
+// error.
+#include "App/Alert.h"
+#include "App/Inst.h"
+#include "App/MainStartParams.h"
+#include "App/Param.h"
+#include "App/PrApi.h"
+#include "Base/rtl/InText.h"
+#include "Const/Const.h"
+#include "Engine/Events/Evt.h"
+#include "Engine/Events/EvtContext.h"
+#include "Engine/Events/EvtQueue.h"
+#include "Engine/Gr/GrDevice.h"
+#include "Engine/Gr/Support/GrRecorder.h"
+#include "App/Prefs/PrefsTestSupport.h"
+#include "Os/OsCmd.h"
+#include "Support/TestLog.h"
+#include "Ui/Ui.h"
+#include "Ui/UiContext.h"
+#include "Ui/UiDevice.h"
+#include "Ui/UiLanguage.h"
+#include "Ui/UiVideoCard.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr PrefNumberId WINDOWED = 46, VERTICAL_SYNC = 65;
+constexpr PrefValueId LAST_DEVICE = 12;
+constexpr PrefEnumId FPS_LIMIT = 7;
+
+struct Asked {
+    std::string first, second;
+    uint32_t    page;
+};
+std::vector<Asked> g_asked;
+int g_answer = 1;
+
+int Answer(const char first[], const char second[], uint32_t page) {
+    g_asked.push_back({first, second ? second : "", page});
+    return g_answer;
+}
+
+class UiStart : public CPrefsTest {
+protected:
+    void SetUp() override {
+        CPrefsTest::SetUp();
+        if (!InIsInitialized())
+            MainInitInstaller();  // the language check reads the installation's territory
+        g_asked.clear();
+        g_answer = 1;
+        AlertTestSetAnswer(Answer);
+        UiLanguageTestReset();
+        m_recorder.Answer(DDI_CMD_ENUM_DISPLAY_MODE, DDI_RANGE);
+        m_params = {};
+    }
+    void TearDown() override {
+        // A failed start leaves the UI context to the run's end.
+        UiContextDestroy();
+        AlertTestSetAnswer(nullptr);
+        UiLanguageTestReset();
+        CPrefsTest::TearDown();
+    }
+    // The first `refused` validations fail.
+    void RefuseValidations(uint32_t refused) {
+        m_validations = 0;
+        m_recorder.OnRecord(DDI_CMD_APPLY_CHANGES, [this, refused](uint32_t, const DdiCommand &) {
+            m_recorder.Answer(DDI_CMD_APPLY_CHANGES, m_validations++ < refused ? DDI_FAILED : DDI_OK);
+        });
+    }
+    // The recorder's adapter with its PCI ids.
+    void Adapter(uint32_t vendor, uint32_t device) {
+        m_recorder.ScriptAdapter({device, vendor, 0, 0, 0, 60, 0});
+    }
+    // The UI's step lines of the log from line `from` on, in order.
+    std::vector<std::string> Steps(const char prefix[], size_t from) const {
+        const std::string head = std::string("0 ") + prefix;
+        std::vector<std::string> steps;
+        for (size_t i = from; i < m_log.Lines().size(); ++i)
+            if (m_log.Lines()[i].rfind(head, 0) == 0)
+                steps.push_back(m_log.Lines()[i].substr(head.size()));
+        return steps;
+    }
+    // Sets the number options of a command line.
+    static void CommandLine(const wchar_t line[]) {
+        OsCmdSetLineForTest(line);
+        ParamTestReset();
+        ParamParse();
+    }
+
+    void CheckSteps(bool options);
+
+    CGrRecorder     m_recorder{DDI_BACKEND_DX9};
+    CTestLogLines   m_log{true};
+    MainStartParams m_params{};
+    uint32_t        m_validations = 0;
+};
+
+// The steps of a start with or without the options "noshaders" and "noui" and post-processing
+// in the start record (a run starts the UI once: one start per test), then those of the end.
+void UiStart::CheckSteps(bool options) {
+    std::vector<std::string> steps = {"1 UiContextCreate",
+                                      "3 UiCreateDevice",
+                                      "4 UiCheckVideoCard",
+                                      "5 UiOnDriverError",
+                                      "6 GrDeviceSetDefault",
+                                      "8 FrInitialize",
+                                      "9 text language",
+                                      "10 audio language",
+                                      "11 UiSetupLanguageFiles",
+                                      "12 FrSetUiSize",
+                                      "13 SndSetWindow",
+                                      "15 UiSetDefaultKeyBindings",
+                                      "17 UiApplyStartSettings",
+                                      "18 ModelImpostorsCreate",
+                                      "19 UiRegisterFonts",
+                                      "20 FrLoadFormFile"};
+    if (options) {
+        steps.insert(steps.begin() + 5, "7 GrDeviceDisableFeatures");
+        steps.insert(steps.begin() + 12, "14 FrShowUi");
+        steps.insert(steps.begin() + 14, "16 PostProcDetectSupport");
+    }
+    ParamSetFlag(PARAM_NOSHADERS, options);
+    ParamSetFlag(PARAM_NOUI, options);
+    m_params.postProcess = options;
+    m_params.reflections = 3;
+    m_params.noLod = 1;
+    ASSERT_EQ(UiInitialize(&m_params), 1);
+    EXPECT_EQ(Steps("trace ui start ", 0), steps);
+    UiShutdown();
+    EXPECT_EQ(Steps("trace ui end ", 0),
+              (std::vector<std::string>{"UiStandInEnd", "UiFreeMarkupArt", "UiOnDriverError", "SndSetWindow",
+                                        "PostProcShutdown", "ModelImpostorsDestroy", "FrShutdown",
+                                        "UiContextDestroy"}));
+    // The start settings reach the map within their step; "noui" hides the markers in its own.
+    const std::vector<std::string> & lines = m_log.Lines();
+    auto at = [&](const std::string & line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
+    EXPECT_LT(at("0 trace ui start 17 UiApplyStartSettings"), at("0 MapSetGraphicsPref(1, 3)"));
+    EXPECT_LT(at("0 MapSetGraphicsPref(3, 1)"), at("0 trace ui start 18 ModelImpostorsCreate"));
+    EXPECT_EQ(at("0 AvResumeViews()") < at("0 trace ui start 15 UiSetDefaultKeyBindings"), options);
+}
+
+TEST_F(UiStart, StepsRunInOrderAndTheEndUndoesThemInOrder) {
+    CheckSteps(false);
+}
+
+TEST_F(UiStart, TheOptionsAddTheirStepsInPlace) {
+    CheckSteps(true);
+}
+
+TEST_F(UiStart, DisplayModesFallBackAndTheLastRefusalEndsTheStart) {
+    struct Case {
+        uint32_t refused;
+        uint32_t mode, width, height, depth;
+    };
+    // Full screen first (the saved 1024 x 768 is not offered: the safe size), the window, then
+    // the fallbacks at the default refresh rate.
+    const Case cases[] = {
+        {0, GR_DISPLAY_FULLSCREEN, 800, 600, 24}, {1, GR_DISPLAY_WINDOWED, 800, 600, 24},
+        {2, GR_DISPLAY_FULLSCREEN, 1024, 768, 32}, {3, GR_DISPLAY_FULLSCREEN, 1024, 768, 16},
+        {4, GR_DISPLAY_FULLSCREEN, 800, 600, 32}, {5, GR_DISPLAY_FULLSCREEN, 800, 600, 16},
+        {6, GR_DISPLAY_FULLSCREEN, 640, 480, 16},
+    };
+    PrefSetNumber(WINDOWED, 0);
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.refused);
+        RefuseValidations(c.refused);
+        HGrDevice device = nullptr;
+        ASSERT_TRUE(UiCreateDevice(&device, false));
+        EXPECT_EQ(GrDeviceGetDisplayMode(device), c.mode);
+        EXPECT_EQ(GrDeviceGetModeOption(device, GR_DISPLAY_FULLSCREEN, GR_OPT_WIDTH), c.width);
+        EXPECT_EQ(GrDeviceGetModeOption(device, GR_DISPLAY_FULLSCREEN, GR_OPT_HEIGHT), c.height);
+        EXPECT_EQ(GrDeviceGetModeOption(device, GR_DISPLAY_FULLSCREEN, GR_OPT_COLOR_DEPTH), c.depth);
+        if (c.refused >= 2) {
+            EXPECT_EQ(GrDeviceGetModeOption(device, GR_DISPLAY_WINDOWED, GR_OPT_ANTIALIAS), 0u);
+        }
+        UiCloseDevice();
+    }
+    // Every attempt refused: the player is told, and the start fails.
+    RefuseValidations(7);
+    EXPECT_EQ(UiInitialize(&m_params), 0);
+    ASSERT_EQ(g_asked.size(), 1u);
+    EXPECT_EQ(g_asked[0].first, ConstGetEmbeddedText(59));
+    EXPECT_EQ(g_asked[0].page, 1u);
+    EXPECT_FALSE(GrDeviceExists());
+}
+
+TEST_F(UiStart, FirstModeByTheOptionsAndThePreference) {
+    struct Case {
+        bool     mce, windowedFlag;
+        uint32_t windowedPref;
+        uint32_t mode;  // after a first attempt that succeeds
+    };
+    const Case cases[] = {
+        {false, false, 0, GR_DISPLAY_FULLSCREEN}, {false, true, 0, GR_DISPLAY_WINDOWED},
+        {false, false, 1, GR_DISPLAY_WINDOWED},   {true, false, 1, GR_DISPLAY_FULLSCREEN},
+        {true, true, 1, GR_DISPLAY_FULLSCREEN},
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mce << c.windowedFlag << c.windowedPref);
+        ParamSetFlag(PARAM_MCE, c.mce);
+        ParamSetFlag(PARAM_WINDOWED, c.windowedFlag);
+        PrefSetNumber(WINDOWED, c.windowedPref);
+        HGrDevice device = nullptr;
+        ASSERT_TRUE(UiCreateDevice(&device, false));
+        EXPECT_EQ(GrDeviceGetDisplayMode(device), c.mode);
+        UiCloseDevice();
+    }
+}
+
+TEST_F(UiStart, VideoCardsWarnAlwaysOnceOrNever) {
+    struct Case {
+        const char * what;
+        uint32_t     vendor, device;
+        bool         warnFirst, warnAgain;  // the first start with the card, the next one
+    };
+    const Case cases[] = {
+        {"always refused", 0x10DE, 0x002C, true, true},
+        {"always refused, second vendor", 0x5333, 0x8D04, true, true},
+        {"refused on first sight", 0x8086, 0x7125, true, false},
+        {"refused on first sight, range end", 0x10DE, 0x015F, true, false},
+        {"unknown vendor", 0x1234, 0x0042, true, false},
+        {"known card", 0x10DE, 0x0160, false, false},
+        {"known card between ranges", 0x1002, 0x4C58, false, false},
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.what);
+        PrefSetValue(LAST_DEVICE, 0);
+        Adapter(c.vendor, c.device);
+        for (bool warns : {c.warnFirst, c.warnAgain}) {
+            g_asked.clear();
+            HGrDevice device = nullptr;
+            ASSERT_TRUE(UiCreateDevice(&device, false));
+            EXPECT_EQ(UiCheckVideoCard(device), 1);
+            ASSERT_EQ(g_asked.size(), warns ? 1u : 0u);
+            if (warns) {
+                EXPECT_EQ(g_asked[0].first, ConstGetEmbeddedText(57));
+            }
+            UiCloseDevice();
+        }
+        // An always refused card is not remembered: it warns at every start.
+        EXPECT_EQ(PrefGetValue(LAST_DEVICE), c.warnAgain ? 0u : c.device);
+    }
+}
+
+TEST_F(UiStart, ADeclinedWarningOrAFailedValidationEndsTheStart) {
+    Adapter(0x10DE, 0x0020);
+    g_answer = 0;
+    EXPECT_EQ(UiInitialize(&m_params), 0);
+    ASSERT_EQ(g_asked.size(), 1u);
+    EXPECT_EQ(g_asked[0].first, ConstGetEmbeddedText(57));
+    EXPECT_EQ(g_asked[0].second, ConstGetEmbeddedText(56));
+    EXPECT_EQ(g_asked[0].page, 2u);
+    EXPECT_FALSE(GrDeviceExists());
+    // Continued, but the restored window does not validate.
+    g_answer = 1;
+    HGrDevice device = nullptr;
+    ASSERT_TRUE(UiCreateDevice(&device, false));
+    // A change to validate, which the device no longer takes.
+    GrDeviceSetModeOption(device, GrDeviceGetDisplayMode(device), GR_OPT_WIDTH, 640);
+    RefuseValidations(UINT32_MAX);
+    EXPECT_EQ(UiCheckVideoCard(device), 0);
+    UiCloseDevice();
+}
+
+TEST_F(UiStart, FrameRateCapFromTheDevicesRefreshAndVerticalSync) {
+    struct Case {
+        uint32_t requested, fps;
+        int32_t  limit;
+        uint32_t refresh, vsync;
+        uint32_t cap;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 60, 0, 400}, {0, 5, 0, 60, 0, 15},  {0, 0, 3, 75, 0, 75},
+        {0, 0, 3, 75, 1, 0},   {60, 0, 0, 60, 0, 60}, {60, 0, 1, 60, 0, 30},
+    };
+    PrefSetNumber(WINDOWED, 1);
+    for (const Case & c : cases) {
+        SCOPED_TRACE(testing::Message() << c.requested << " " << c.fps << " " << c.limit << " " << c.refresh);
+        Adapter(0x10DE, 0x0160);
+        CommandLine((L"Ov.exe -fps " + std::to_wstring(c.fps)).c_str());
+        PrefSetEnum(FPS_LIMIT, c.limit);
+        PrefSetNumber(VERTICAL_SYNC, c.vsync);
+        HGrDevice device = nullptr;
+        ASSERT_TRUE(UiCreateDevice(&device, false));
+        // The recorder reports the desktop's rate in the mode current at the device's creation
+        // (none yet); a back end reports it in every mode.
+        GrDeviceSetModeOption(device, GR_DISPLAY_WINDOWED, GR_OPT_DESKTOP_REFRESH, c.refresh);
+        UiLimitFrameRate(c.requested);
+        EXPECT_EQ(IEvt::FramePeriodUs(), c.cap ? 1000000u / c.cap : 0u);
+        UiCloseDevice();
+    }
+}
+
+TEST_F(UiStart, ADriverErrorIsReportedAndEndsTheContext) {
+    ASSERT_EQ(UiInitialize(&m_params), 1);
+    const size_t from = m_log.Lines().size();
+    ASSERT_TRUE(EvtQueueIsEmpty(&m_context->input));
+    IEvt::Raise(m_context, EVT_GR_NOTICE, 0, nullptr, false, true);
+    ASSERT_EQ(g_asked.size(), 1u);
+    EXPECT_EQ(g_asked[0].first, ConstGetEmbeddedText(58));
+    EXPECT_EQ(g_asked[0].page, 6u);
+    const std::vector<std::string> & lines = m_log.Lines();
+    EXPECT_NE(std::find(lines.begin() + long(from), lines.end(), "2 Driver internal error encountered."), lines.end());
+    EXPECT_FALSE(EvtQueueIsEmpty(&m_context->input)) << "the quit event waits";
+    UiShutdown();
+}
+
+} // namespace
