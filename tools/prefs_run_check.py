@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """End-to-end check of the local preferences under Wine: Ov.exe copied into an empty folder
 beside a new data archive that holds only the files start-up reads; a preference change made through the development option is
-saved as archive file 3 ("Prefs") when the program quits (read back with the independent
+saved as archive file 3 ("Prefs") when the program quits, and a run without changes writes
+nothing (read back with the independent
 archive reader); the next run starts with the stored value (seen in the start record of a
 recorded event log), and -prefresetlocal starts with the default instead.
 
@@ -63,13 +64,20 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         copy = ov_copy(exe, folder)
 
+        # The first run stores the graphics card it met (LastDevice); a second run changes nothing.
         code = run(wine_run, copy, ["-nosound", "-devquitframes", "5"])
         streams = archive_streams(folder, failures, "first run")
         print(f"first run: exit code {code}, archive files {sorted(streams)}")
         if code != 0:
             failures.append(f"first run exited with {code}")
-        if (PREFS_FILE, 0) in streams:
-            failures.append("a run without changes wrote the preferences")
+        with open(os.path.join(folder, "Ov.dat"), "rb") as f:
+            before = f.read()
+        code = run(wine_run, copy, ["-nosound", "-devquitframes", "5"])
+        if code != 0:
+            failures.append(f"second run exited with {code}")
+        with open(os.path.join(folder, "Ov.dat"), "rb") as f:
+            if f.read() != before:
+                failures.append("a run without changes wrote to the archive")
 
         code = run(wine_run, copy, ["-nosound", "-devquitframes", "5",
                                     "-devprefvalue", f"VolMusic={VOL_MUSIC_SET}"])
