@@ -24,6 +24,9 @@ Gallery "scroll": a scrolling view over coloured bands, played by tools/ctl_scre
 
 "dialogs": the standard window with a message box over it, played by tools/ctl_screen_dialogs.py.
 
+"lists": selection lists of selectable texts, clicked and hovered, played by
+tools/ctl_screen_lists.py.
+
 Gallery "edits": a name edit and a password edit, typed into, copied and pasted with a Caps Lock
 warning (its text a string-file text imported into the copy's archive), played by
 tools/ctl_screen_edits.py.
@@ -79,6 +82,7 @@ GALLERIES = {
     },
     "scroll": {"run": "ctl_screen_scroll"},
     "dialogs": {"run": "ctl_screen_dialogs", "art": True},
+    "lists": {"run": "ctl_screen_lists"},
 }
 
 

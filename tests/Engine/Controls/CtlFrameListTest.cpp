@@ -108,6 +108,9 @@ TEST_F(CtlFrameList, FullSortIsStable) {
         {{L"x", L"x", L"x"}, {1, 2, 3}},
         {{L"b", L"a", L"b", L"a", L"c", L"a"}, {2, 4, 6, 1, 3, 5}},
         {{L"n10", L"n9", L"n10", L"n1", L"n9"}, {4, 2, 5, 1, 3}},
+        {{L"Lantern 12", L"Quiver 10", L"Anvil", L"Barrel 20", L"Candle 1", L"Lantern 3", L"Basket", L"Quiver 9",
+          L"Ember", L"Barrel 3", L"Compass", L"Flute"},
+         {3, 10, 4, 7, 5, 11, 9, 12, 6, 1, 8, 2}},
         {{}, {}},
         {{L"z"}, {1}},
     };
