@@ -7,17 +7,14 @@ highlight of a selected row under the pointer inside the clicked row's traced re
 highlight colour in any other row. Moving the pointer over the right list's rows moves its
 selection, and the highlight, with it.
 """
-import os
 import re
-import subprocess
-import tempfile
 import time
 
 import ctl_screen_check as base
 from check_util import check, ov_copy
-from frame_input_check import client_capture, read, wait_for
+from frame_input_check import read, wait_for
 from natural_compare import compare, units_of
-from ov_window_check import find_window, xdotool
+from ov_window_check import xdotool
 
 ROW = re.compile(r'UiCtlGallery: list (\d+) row (\d+) "([^"]*)" is frame (\d+)')
 NOTIFIED = re.compile(r"UiCtlGallery: frame \d+ notified by frame \d+ child (\d+) code (\d+) value (\d+)")
@@ -66,18 +63,12 @@ def check_highlight(shot, rows, lit, colour, step):
 
 
 def run(exe, wine_run, name, shots):
-    with tempfile.TemporaryDirectory() as folder:
+    def prepare(folder):
         ov_copy(exe, folder)
-        program, trace_path = base.start(wine_run, name, folder)
-        try:
-            window = find_window(program, 60)
-            ready = window and wait_for(lambda: Scene(read(trace_path)).ready(), 30)
-            if check(ready, f"{name}: no window with the lists' rows laid out"):
-                play(window, trace_path, name, shots)
-                xdotool("key", "--window", window, "alt+F4")
-            program.wait(timeout=60)
-        except subprocess.TimeoutExpired:
-            program.kill()
+        return True
+
+    base.run_in_copy(exe, wine_run, name, prepare, lambda trace: Scene(trace).ready(), "the lists' rows",
+                     lambda window, trace_path, shots: play(window, trace_path, name, shots), shots)
 
 
 def play(window, trace_path, name, shots):
@@ -102,14 +93,9 @@ def play(window, trace_path, name, shots):
         xdotool("mousemove", "--window", window, str(x), str(y))
         time.sleep(0.3)
 
-    def capture(rows, lit, colour):
-        shot = None
-        for _ in range(10):  # a frame or two may still be on its way under load
-            shot = client_capture(geometry)
-            if shot is not None and share(shot, rows[lit][2], colour) > 0.5:
-                break
-            time.sleep(0.3)
-        return shot
+    def capture(rows, lit, colour, index):
+        return base.capture_when(geometry, width, height, lambda shot: share(shot, rows[lit][2], colour) > 0.5,
+                                 shots, f"{name}-{index}")
 
     index = 0
     previous = None
@@ -126,10 +112,8 @@ def play(window, trace_path, name, shots):
         check(got == expected, f"{step}: the list notified {got}, not {expected}")
         chosen = [(int(m[2]), int(m[3])) for m in PASSED_ON.finditer(trace) if int(m[1]) == CLICK_LIST]
         check(chosen and chosen[-1] == (row, 8), f"{step}: the row's 8 was not passed on as 6 ({chosen[-3:]})")
-        shot = capture(clicked, row, SELECTED_HOVER_RGB)
+        shot = capture(clicked, row, SELECTED_HOVER_RGB, index)
         if check(shot is not None and shot.shape[:2] == (height, width), f"{step}: no capture"):
-            if shots:
-                base.save_png(shot, os.path.join(shots, f"{name}-{index}.png"))
             check_highlight(shot, clicked, row, SELECTED_HOVER_RGB, step)
         previous = row
         index += 1
@@ -139,10 +123,8 @@ def play(window, trace_path, name, shots):
         move_to(hovered[row][2])
         selected = re.compile(rf"child {HOVER_LIST} code 8 value {row}\b")
         check(wait_for(lambda: selected.search(read(trace_path)), 10), f"{step}: hovering did not select row {row}")
-        shot = capture(hovered, row, SELECTED_HOVER_RGB)
+        shot = capture(hovered, row, SELECTED_HOVER_RGB, index)
         if check(shot is not None and shot.shape[:2] == (height, width), f"{step}: no capture"):
-            if shots:
-                base.save_png(shot, os.path.join(shots, f"{name}-{index}.png"))
             check_highlight(shot, hovered, row, SELECTED_HOVER_RGB, step)
             # The left list keeps its selection, no longer under the pointer.
             check_highlight(shot, clicked, previous, SELECTED_RGB, step)

@@ -116,7 +116,8 @@ void Clear(FrameId frame, CState & state) {
     Changed(frame);
 }
 
-void SetText(FrameId frame, CState & state, const wchar_t text[]) {
+// An encoded text is shown once decoded; a plain text at once. The same text again changes nothing.
+void SetText(FrameId frame, CState & state, const wchar_t text[], bool plain) {
     if (!text) {
         if (state.hasText)
             Clear(frame, state);
@@ -127,23 +128,11 @@ void SetText(FrameId frame, CState & state, const wchar_t text[]) {
     state.hasText = true;
     state.text = text;
     state.decoded.clear();
-    state.shown = Shown::NONE;
-    Submit(frame, state, 0);
-}
-
-void SetPlain(FrameId frame, CState & state, const wchar_t text[]) {
-    if (!text) {
-        if (state.hasText)
-            Clear(frame, state);
-        return;
-    }
-    if (state.hasText && state.text == text)
-        return;
-    state.hasText = true;
-    state.text = text;
-    state.decoded.clear();
-    state.shown = Shown::PLAIN;
-    Changed(frame);
+    state.shown = plain ? Shown::PLAIN : Shown::NONE;
+    if (plain)
+        Changed(frame);
+    else
+        Submit(frame, state, 0);
 }
 
 void Draw(const FrameMsg * msg, uintptr_t data) {
@@ -255,10 +244,10 @@ void Command(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
             LoseSelection(frame, state);
         break;
     case CTL_SEL_TEXT_SET_TEXT:
-        SetText(frame, state, reinterpret_cast<const wchar_t *>(data));
+        SetText(frame, state, reinterpret_cast<const wchar_t *>(data), false);
         break;
     case CTL_SEL_TEXT_SET_PLAIN:
-        SetPlain(frame, state, reinterpret_cast<const wchar_t *>(data));
+        SetText(frame, state, reinterpret_cast<const wchar_t *>(data), true);
         break;
     case CTL_SEL_TEXT_DRAW_TEXT:
     case CTL_SEL_TEXT_DRAW_NUMBER:
@@ -338,9 +327,7 @@ void CtlTextSelectableProc(const FrameMsg * msg, uintptr_t data, uintptr_t resul
 }
 
 uint32_t CtlTextSelectableQuery73(FrameId frame) {
-    uint32_t value = 0;
-    FrSendMessage(frame, CTL_SEL_TEXT_GET_SELECTABLE, 0, reinterpret_cast<uintptr_t>(&value));
-    return value;
+    return CtlQueryValue73(frame);
 }
 
 uint32_t CtlTextSelectableQuery74(FrameId frame) {
