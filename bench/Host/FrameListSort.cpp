@@ -83,7 +83,7 @@ int main() {
     std::vector<std::wstring>      wide;
     for (const std::string & text : texts)
         wide.emplace_back(text.begin(), text.end());
-    CLinkedOrder            order(wide);
+    CLinkedOrder              order(wide);
     std::vector<const char *> pointers;
     for (const std::string & text : texts)
         pointers.push_back(text.c_str());
@@ -94,7 +94,8 @@ int main() {
     };
     const auto ref = [&] {
         sorted = pointers;
-        std::stable_sort(sorted.begin(), sorted.end(), [](const char * a, const char * b) { return strverscmp(a, b) < 0; });
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const char * a, const char * b) { return strverscmp(a, b) < 0; });
     };
     const std::vector<BenchSide> sides = BenchInterleaved({ours, ref});
     BenchPrintBestTimes("frame_list_sort", sides[0], sides[1]);

@@ -75,7 +75,8 @@ FrameId MakeList(FrameId backdrop, int32_t childId, float x, uint32_t rowStyle, 
     const FrameId list = FrCreate(backdrop, 0, uint32_t(childId), CtlFrameListSelProc, 0, nullptr);
     FrSetPosition(list, {x, BORDER}, {LIST_WIDTH, LIST_HEIGHT});
     for (uint32_t i = 0; i < count; ++i) {
-        const FrameId row = CtlFrameListAddItem(list, rowStyle, int32_t(i + 1), RowProc, reinterpret_cast<uintptr_t>(rows[i]));
+        const FrameId row =
+            CtlFrameListAddItem(list, rowStyle, int32_t(i + 1), RowProc, reinterpret_cast<uintptr_t>(rows[i]));
         CtlTextSelectableSetNumber(row, int32_t(i + 1), NUMBER_WIDTH);
         std::string text;
         for (const wchar_t * unit = rows[i]; *unit; ++unit)

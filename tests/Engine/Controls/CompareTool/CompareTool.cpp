@@ -3,21 +3,11 @@
 //   comparetool IN OUT   IN holds one pair a line, "A:B", each text as hexadecimal UTF-16 units
 //                        (four digits each); OUT gets the compare's -1, 0 or 1 a line
 #include "Engine/Controls/CtlCompareText.h"
+#include "../ToolHexText.h"
 
 #include <cstdio>
 #include <fstream>
 #include <string>
-
-namespace {
-
-std::wstring FromHex(const std::string & hex) {
-    std::wstring text;
-    for (size_t i = 0; i + 4 <= hex.size(); i += 4)
-        text += wchar_t(std::stoul(hex.substr(i, 4), nullptr, 16));
-    return text;
-}
-
-} // namespace
 
 int main(int argc, char ** argv) {
     if (argc != 3) {
@@ -38,7 +28,7 @@ int main(int argc, char ** argv) {
             std::fclose(out);
             return 2;
         }
-        const std::wstring a = FromHex(line.substr(0, colon)), b = FromHex(line.substr(colon + 1));
+        const std::wstring a = ToolTextFromHex(line.substr(0, colon)), b = ToolTextFromHex(line.substr(colon + 1));
         std::fprintf(out, "%d\n", CtlCompareText(a.c_str(), b.c_str()));
     }
     std::fclose(out);
