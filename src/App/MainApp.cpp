@@ -4,6 +4,7 @@
 #include "App/MainDev.h"
 #include "App/PrApi.h"
 #include "AgentView/Av.h"
+#include "AgentView/AvUtil.h"
 #include "AgentView/Cps.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/File.h"
@@ -167,6 +168,10 @@ void MainAppStart(const EvtDispatch * event, const void * data) {
     MainSeedRandom(TimeGetFileTime());
     TextSetSecureStrings(IMainApp::TEXT_STRING_IDS, ConstGetSecureStringMask());
     ModelSetKeepCache(1);
+    AvSeqRegisterAliases();
+#ifdef OV_DEV
+    MainDevTrace("sequence aliases");
+#endif
     if (EvtIsPlayback())
         ModelSuspendFading(1);
     // A playback runs without loaded preferences and leaves the registration alone.

@@ -83,6 +83,7 @@ extern const FileId                COSTUME_PIECES[][CONST_COSTUME_PARTS][CONST_C
 extern const FileId                COSTUME_MODELS2[][CONST_COSTUME_COLUMNS];
 extern const CompositeCell         COMPOSITE_LAYOUTS[][CONST_COMPOSITE_SIDES][CONST_COMPOSITE_REGIONS];
 extern const ConstFixup            FIXUPS[];
+extern const ConstSeqFallback      SEQ_FALLBACKS[];
 extern const SkillList             SEALED_MAIN_POOLS[];    // by profession
 extern const SkillList             SEALED_ELITE_POOLS[];
 

@@ -24,6 +24,17 @@ constexpr uint32_t CONST_FIXUPS = 59;
 constexpr uint32_t CONST_FIXUP_ANY_LANGUAGE = 18;
 constexpr uint32_t CONST_FIXUP_EITHER_POSITION = 2;
 constexpr uint32_t CONST_VIEW_MODEL_WORD = 0x64000000;
+constexpr uint32_t CONST_SEQ_FALLBACKS = 57;
+constexpr uint32_t CONST_SEQ_NONE = 0xFFFFFFFF;
+
+// An animation sequence and the ones played when a model lacks it; the alias class names the
+// sequence aliases registered for it (CONST_SEQ_NONE: none).
+struct ConstSeqFallback {
+    uint32_t id;
+    uint32_t fallbacks[2];
+    uint32_t aliasClass;
+};
+static_assert(sizeof(ConstSeqFallback) == 16);
 
 struct ConstEffect {
     uint32_t number;        // CONST_EFFECT_NONE for an empty row
@@ -101,3 +112,5 @@ const ConstCompositeRect * ConstGetCompositeLayout(uint32_t part, uint32_t side,
                                                    uint32_t column, uint32_t * count);
 
 const ConstFixup * ConstFindLanguageFixup(uint32_t hash, uint32_t language, uint32_t position);
+// The CONST_SEQ_FALLBACKS rows of sequence fallbacks, in table order.
+const ConstSeqFallback *   ConstGetSeqFallbacks();

@@ -17,6 +17,10 @@ bool MapIsOpen();
 // 0x10), with the nearest hit as a fraction of the way; two equal points hit nothing.
 bool MapQueryLineOfSight(const Vec3 & from, const Vec3 & to, uint32_t flags, float * fraction);
 
+// The ground altitude under (x, y) on `plane`, searched within `radius`, with the ground's
+// normal (z points down); false when there is no ground there.
+bool MapQueryAltitude(float x, float y, uint32_t plane, float radius, float * altitude, Vec3 * normal);
+
 // Graphics preferences of the map: 1 reflections, 2 terrain quality, 3 no level-of-detail
 // reduction (high detail for environment, zones, props, terrain and models).
 void MapSetGraphicsPref(uint32_t type, int32_t value);
@@ -28,4 +32,8 @@ void MapApplyTerrainPrefs();
 // queries; null closes it again.
 using MapDevSightProc = bool (*)(const Vec3 & from, const Vec3 & to, uint32_t flags, float * fraction);
 void MapDevSetSight(MapDevSightProc proc);
+// Test seams of the altitude queries: the procedure answers them (null: flat ground at 0 with
+// the normal straight up).
+using MapDevAltitudeProc = bool (*)(float x, float y, uint32_t plane, float * altitude, Vec3 * normal);
+void MapDevSetAltitude(MapDevAltitudeProc proc);
 #endif

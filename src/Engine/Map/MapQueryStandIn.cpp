@@ -6,7 +6,8 @@
 namespace {
 
 #ifdef OV_DEV
-MapDevSightProc s_sight;
+MapDevSightProc    s_sight;
+MapDevAltitudeProc s_altitude;
 #endif
 
 } // namespace
@@ -33,7 +34,25 @@ bool MapQueryLineOfSight(const Vec3 & from, const Vec3 & to, uint32_t flags, flo
     return false;
 }
 
+bool MapQueryAltitude(float x, float y, uint32_t plane, float radius, float * altitude, Vec3 * normal) {
+    ASSERT(altitude && normal);
+    (void)radius;
+    *altitude = 0.0f;
+    *normal = {0.0f, 0.0f, -1.0f};
 #ifdef OV_DEV
+    if (s_altitude)
+        return s_altitude(x, y, plane, altitude, normal);
+#else
+    (void)x, (void)y, (void)plane;
+#endif
+    return true;
+}
+
+#ifdef OV_DEV
+void MapDevSetAltitude(MapDevAltitudeProc proc) {
+    s_altitude = proc;
+}
+
 void MapDevSetSight(MapDevSightProc proc) {
     s_sight = proc;
 }

@@ -341,14 +341,16 @@ void ModelListSequences(HModel model, std::vector<uint32_t> * ids) {
         ids->push_back(s.id);
 }
 
-uint32_t ModelGetSequenceByIndex(HModel model, uint32_t index, uint32_t * value) {
+void ModelGetSequenceByIndex(HModel model, uint32_t index, std::vector<ModelSequenceKey> * keys) {
+    ASSERT(keys);
+    keys->clear();
     const ModelFile * f = ModelFromHandle(model)->file;
-    if (index >= f->sequences.size()) {
-        *value = 0;
-        return 0;
-    }
-    *value = f->sequences[index].eventCount;
-    return f->sequences[index].firstEvent;
+    if (index >= f->sequences.size())
+        return;
+    const ModelSequence & s = f->sequences[index];
+    // Event ranges come from the file: keep to the events that exist.
+    for (size_t e = s.firstEvent; e < size_t(s.firstEvent) + s.eventCount && e < f->events.size(); ++e)
+        keys->push_back({f->events[e].kind, f->events[e].time});
 }
 
 void ModelPlayLayeredSequence(HModel model, uint32_t id, float weight, uint32_t flags) {

@@ -123,7 +123,12 @@ void     ModelGetSequenceInfo(HModel model, uint32_t id, uint32_t * count, uint3
 // The record's id, its length in seconds and its timing word.
 void     ModelGetSequenceTiming(HModel model, uint32_t index, uint32_t * id, float * length, uint32_t * word);
 void     ModelListSequences(HModel model, std::vector<uint32_t> * ids);
-uint32_t ModelGetSequenceByIndex(HModel model, uint32_t index, uint32_t * value);
+// The (key number, time in seconds) pairs of record `index`; none for an index out of range.
+struct ModelSequenceKey {
+    uint32_t key;
+    float    time;
+};
+void     ModelGetSequenceByIndex(HModel model, uint32_t index, std::vector<ModelSequenceKey> * keys);
 // Layered sequences: the first record of the id drives the bones its deformer record lists with
 // the weight (clamped to 0-1); stopping removes them; the phase (0-1) sets their time.
 void     ModelPlayLayeredSequence(HModel model, uint32_t id, float weight, uint32_t flags);

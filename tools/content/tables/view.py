@@ -37,6 +37,47 @@ FIXUPS = [
 ]
 
 
+# Animation sequences with fallbacks: ids in table order, the rows whose columns are fixed, and
+# the alias class that 37 of the rows carry.
+SEQ_IDS = (
+    0x337C96C1, 0x34D2901F, 0x30213BC4, 0x3001DCFE, 0x33E47BF0, 0x3001EFF5, 0x37128598, 0x33E46E31,
+    0x370D234D, 0x372F7BDC, 0x30022D0D, 0x3001CE8E, 0x3011E7B1, 0x35B1C59C, 0x365BD0E4, 0x37136D6F,
+    0x372D0C35, 0x35A3BF31, 0x365BEA51, 0x371386DC, 0x372D25A2, 0x304ED229, 0x304FEF53, 0x37316AC3,
+    0x300025FB, 0x33E48D3C, 0x305EA15B, 0x34249693, 0x30398267, 0x3160244C, 0x305009BE, 0x3176ABA3,
+    0x3869A0D8, 0x37306E37, 0x30500FF1, 0x35621277, 0x30321B82, 0x3158BD67, 0x36557AF2, 0x3719E6E0,
+    0x300F0B66, 0x3712868A, 0x33D7112B, 0x33E46F23, 0x370D243F, 0x372F7CCE, 0x338019B5, 0x36FF1A97,
+    0x304FEF10, 0x33E48DF5, 0x36738A6D, 0x31B7057B, 0x33BBD495, 0x337428C9, 0x3712C1C2, 0x372C6088,
+    0x365BE353)
+SEQ_NONE = 0xFFFFFFFF
+SEQ_ALIAS_CLASS = 0x9F04883F
+SEQ_ALIASED_ROWS = 37
+SEQ_FIXED = {
+    0x337C96C1: (0x3712868A, SEQ_NONE, SEQ_ALIAS_CLASS),
+    0x34D2901F: (0x337C96C1, 0x3712868A, SEQ_ALIAS_CLASS),
+    0x33E47BF0: (SEQ_NONE, SEQ_NONE, SEQ_NONE),
+    0x365BD0E4: (0x365BEA51, 0x365BE353, SEQ_ALIAS_CLASS),
+    0x365BE353: (0x365BEA51, 0x337428C9, SEQ_ALIAS_CLASS),
+}
+
+
+def seq_fallback_rows(rng):
+    """Rows (id, first fallback, second fallback, alias class); a fallback is another row's id or
+    none, and a second fallback only follows a first."""
+    fixed_aliased = sum(1 for row in SEQ_FIXED.values() if row[2] != SEQ_NONE)
+    open_ids = [i for i in SEQ_IDS if i not in SEQ_FIXED]
+    aliased = set(rng.sample(open_ids, SEQ_ALIASED_ROWS - fixed_aliased))
+    rows = []
+    for sid in SEQ_IDS:
+        if sid in SEQ_FIXED:
+            rows.append([sid, *SEQ_FIXED[sid]])
+            continue
+        others = [i for i in SEQ_IDS if i != sid]
+        first = rng.choice(others) if rng.chance(1, 2) else SEQ_NONE
+        second = rng.choice(others) if first != SEQ_NONE and rng.chance(1, 3) else SEQ_NONE
+        rows.append([sid, first, second, SEQ_ALIAS_CLASS if sid in aliased else SEQ_NONE])
+    return rows
+
+
 def fixup_rows():
     rows = [{"name": name, "language": lang, "rule": rule, "hash": str_hash_iw(name), "position": pos}
             for name, langs, rule, pos in FIXUPS for lang in langs]
@@ -135,4 +176,7 @@ def build(ctx):
     cpp.table("ConstFixup", "FIXUPS", [[f["language"], f["rule"], f["hash"], f["position"]] for f in fixups],
               "CONST_FIXUPS")
     data["fixups"] = fixups
+
+    data["seq_fallbacks"] = seq_fallback_rows(Rng("seq_fallbacks"))
+    cpp.table("ConstSeqFallback", "SEQ_FALLBACKS", data["seq_fallbacks"], "CONST_SEQ_FALLBACKS")
     return {"ConstDataView.cpp": cpp}

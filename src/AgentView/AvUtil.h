@@ -1,0 +1,40 @@
+// Small services every kind of agent view shares: ground points, animation sequences and their
+// fallbacks, the pick ray against a view's cylinder, angle folding and the agent-view log.
+#pragma once
+#include "Base/rtl/RtlMath.h"
+#include "Engine/Model/Model.h"
+
+#include <cstdint>
+
+constexpr int32_t  AV_SEQ_NONE = -1;
+constexpr uint32_t AV_SEQ_NO_ID = 0xFFFFFFFF;
+constexpr uint32_t AV_SEQ_ALIAS_LETTERS = 9;
+
+// (x, y, altitude of the ground under (x, y) on the plane).
+void     AvGroundPoint(Vec3 * out, const Vec2 & point, uint32_t plane);
+
+// Variant n of the sequences with the id: n = 0 a random one, n >= 1 taken in turn; -1 when the
+// model has none.
+int32_t  AvSeqPick(HModel model, uint32_t id, uint32_t n);
+// Seconds; 1 for AV_SEQ_NONE.
+float    AvSeqLength(HModel model, int32_t index);
+// Seconds from the sequence's start to the key's first event; +infinity when it has none.
+float    AvSeqKeyTime(HModel model, int32_t index, uint32_t key);
+// n = 0 the id itself, 1 and 2 its row's fallbacks; AV_SEQ_NO_ID when there is none.
+uint32_t AvSeqFallback(uint32_t id, uint32_t n);
+// The alias id of a sequence and one of the suffix letters 0-8.
+uint32_t AvSeqAliasId(uint32_t id, uint32_t letter);
+// Registers the aliases of the fallback rows with the models; once per process.
+void     AvSeqRegisterAliases();
+
+// The ray origin + t direction against the upright cylinder around `centre` (z points down:
+// `top` < `bottom`). On a hit whose nearer circle crossing is within `distance`, that crossing's
+// parameter goes to `distance`.
+bool     AvRayHitsCylinder(const Vec3 & centre, const Vec3 & origin, float radius, float top, float bottom,
+                           const Vec3 & direction, float * distance);
+// Folds by one turn toward [-pi, pi].
+float    AvAngleWrap(float angle);
+
+// The log at `level`; AvLogAgent prefixes the agent's display name once the text is decoded.
+void     AvLogPrintf(uint32_t level, const wchar_t format[], ...);
+void     AvLogAgent(uint32_t level, const uint16_t * agentName, const wchar_t format[], ...);
