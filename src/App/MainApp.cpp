@@ -28,6 +28,7 @@
 #include "Ui/Ui.h"
 
 #include <cstring>
+#include <utility>
 
 namespace IMainApp {
 
@@ -168,10 +169,15 @@ void MainAppStart(const EvtDispatch * event, const void * data) {
     MainSeedRandom(TimeGetFileTime());
     TextSetSecureStrings(IMainApp::TEXT_STRING_IDS, ConstGetSecureStringMask());
     ModelSetKeepCache(1);
-    AvSeqRegisterAliases();
+    // The model keeps the aliases for the whole process; an application started again in the same
+    // process (tests) finds them there.
+    static bool s_aliasesRegistered = false;
+    if (!std::exchange(s_aliasesRegistered, true)) {
+        AvSeqRegisterAliases();
 #ifdef OV_DEV
-    MainDevTrace("sequence aliases");
+        MainDevTrace("sequence aliases");
 #endif
+    }
     if (EvtIsPlayback())
         ModelSuspendFading(1);
     // A playback runs without loaded preferences and leaves the registration alone.
