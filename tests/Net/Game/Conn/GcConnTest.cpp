@@ -85,8 +85,10 @@ TEST_F(GcConnections, ClosingAPendingConnectFailsItOnceWithoutRetrying) {
     const char * port = std::getenv("OV_PENDING_PORT");
     if (!port)
         GTEST_SKIP() << "run through tools/pending_listener.py";
+    // Game connections go to the layer's port, whatever the address says.
+    GcConnInit(uint16_t(std::atoi(port)));
     NetAddress address{};
-    ASSERT_EQ(ExeAddrParse(&address, L"127.0.0.1", uint16_t(std::atoi(port))), 1);
+    ASSERT_EQ(ExeAddrParse(&address, L"127.0.0.1", 0), 1);
     GcConnOpenGame(GC_KIND_GAME, &address, nullptr, 0);
     EXPECT_EQ(GcConnTestLive(), 1u);
     GcConnClose(GC_KIND_GAME);
