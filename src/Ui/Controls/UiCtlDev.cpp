@@ -33,12 +33,16 @@ void UiDevDrawSolid(FrameId frame, const FrBackgroundRecord & record, uint32_t a
 uint32_t UiDevTextStyle() {
     constexpr uint32_t DEV_FONT = 30, DEV_STYLE = 30;
     constexpr uint32_t DEV_FONT_SIZE[2] = {18, 21};
+    constexpr wchar_t DEV_STYLE_NAME[] = L"DevGalleryText";
+    // Several galleries share it; the font entries may be set only once.
+    if (FrFindTextStyle(DEV_STYLE_NAME) >= 0)
+        return uint32_t(FrFindTextStyle(DEV_STYLE_NAME));
     std::set<std::pair<uint32_t, uint32_t>> lists;
     for (uint32_t i = 0; i < CONST_FONTS; ++i)
         lists.insert({ConstGetFont(i)->family, ConstGetFont(i)->style});
     for (const auto & [fontSet, sizeStep] : lists)
         FrSetFontEntry(fontSet, sizeStep, DEV_FONT, 0, DEV_FONT_SIZE, 0, nullptr, nullptr);
-    FrDefineTextStyle(DEV_STYLE, DEV_FONT, 0, 0xFFFFFFFF, nullptr);
+    FrDefineTextStyle(DEV_STYLE, DEV_FONT, 0, 0xFFFFFFFF, DEV_STYLE_NAME);
     return DEV_STYLE;
 }
 #endif

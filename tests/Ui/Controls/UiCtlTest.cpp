@@ -2,7 +2,9 @@
 // message on to the older handlers, the object's life.
 #include "../../Engine/Frame/FrTestSupport.h"
 #include "Ui/Controls/UiCtl.h"
+#include "Ui/Controls/UiCtlDev.h"
 #include "Engine/Frame/FrCtlCalls.h"
+#include "Engine/Frame/FrFont.h"
 #include "Engine/Frame/FrMsg.h"
 
 #include <map>
@@ -125,5 +127,15 @@ TEST_F(UiCtlTest, BarePanelPassesOn) {
     FrMsgSendInternal(FrMsgGetFrame(frame), FR_MSG_TIMER, 0, 0);
     EXPECT_EQ(FrTestCalls().size(), 2u);
 }
+
+#ifdef OV_DEV
+// Several galleries on one screen ask for the shared text style; its fonts are set once.
+TEST_F(UiCtlTest, GalleryTextStyleSharedBetweenGalleries) {
+    const uint32_t style = UiDevTextStyle();
+    EXPECT_EQ(UiDevTextStyle(), style);
+    IFrame::FontReset();
+    IFrame::TextStyleReset();
+}
+#endif
 
 } // namespace
