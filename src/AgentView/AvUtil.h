@@ -35,6 +35,15 @@ bool     AvRayHitsCylinder(const Vec3 & centre, const Vec3 & origin, float radiu
 // Folds by one turn toward [-pi, pi].
 float    AvAngleWrap(float angle);
 
+// The first key point of the model with that key; false and (0, 0, 0) when it has none.
+bool     AvModelGetKeyPoint(HModel model, uint32_t key, Vec3 * out);
+
+// The camera of the frame.
+Vec3     AvGetCameraEye();
+// The view direction's x, y part, normalised.
+Vec2     AvGetCameraDir2D();
+float    AvGetCameraDistance(const Vec3 & point);
+
 // The log at `level`; AvLogAgent prefixes the agent's display name once the text is decoded.
 void     AvLogPrintf(uint32_t level, const wchar_t format[], ...);
 void     AvLogAgent(uint32_t level, const uint16_t * agentName, const wchar_t format[], ...);

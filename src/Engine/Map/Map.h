@@ -2,7 +2,9 @@
 // sound occlusion makes of the current map.
 #pragma once
 #include "Base/rtl/Array.h"
+#include "Base/rtl/Handle.h"
 #include "Base/rtl/RtlMath.h"
+#include "Engine/Map/MapNav.h"
 
 #include <cstdint>
 
@@ -27,7 +29,32 @@ void MapSetGraphicsPref(uint32_t type, int32_t value);
 // The current map's terrain takes the terrain preferences; nothing without a map.
 void MapApplyTerrainPrefs();
 
+// Overlays: textured shapes laid on the ground, drawn while not concealed and their alpha byte
+// is not 0.
+struct MapOverlay;
+using HMapOverlay = MapOverlay *;
+// A square of `halfSize` (values not above 1 become 1) with `layers` layers.
+HMapOverlay MapOverlayCreate(uint32_t layers, HandleRec * const textures[], float halfSize, const uint32_t values[]);
+void        MapOverlayDestroy(HMapOverlay overlay);
+void        MapOverlaySetLayer(HMapOverlay overlay, uint32_t value, uint32_t settings);
+// Colour bytes blue, green, red, alpha.
+void        MapOverlaySetRgba(HMapOverlay overlay, uint32_t color);
+// On `position`'s plane, turned by (sine, cosine).
+void        MapOverlaySetPosition(HMapOverlay overlay, const MapPosition & position, const Vec2 & rotation);
+
 #ifdef OV_DEV
+// Test seam of the stand-in: what an overlay was last given.
+struct MapDevOverlayState {
+    uint32_t    layers;
+    float       halfSize;
+    uint32_t    value;
+    uint32_t    settings;
+    uint32_t    color;
+    MapPosition position;
+    Vec2        rotation;
+};
+MapDevOverlayState MapDevGetOverlay(HMapOverlay overlay);
+uint32_t           MapDevLiveOverlays();
 // Test seam of the stand-in: with a sight procedure a map is open and the procedure answers the
 // queries; null closes it again.
 using MapDevSightProc = bool (*)(const Vec3 & from, const Vec3 & to, uint32_t flags, float * fraction);
