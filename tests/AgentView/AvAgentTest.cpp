@@ -5,15 +5,20 @@
 #include "AgentView/AvAgent.h"
 #include "AgentView/AvManager.h"
 #include "Engine/Agent/AgAgent.h"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Prop.h"
+#include "Base/rtl/Time.h"
 #include "Engine/Frame/Frame.h"
 
 #include "Support/TestAssert.h"
-#include "Support/TestContext.h"
+#include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <numbers>
 #include <random>
@@ -59,8 +64,10 @@ void KeepNotice(uint32_t message, const void * record) {
     g_notices.push_back({message, std::vector<uint8_t>(bytes, bytes + size)});
 }
 
-// The scripted map: flat ground at `g_altitude`; plane 1 fails while `g_failPlane1` is set.
+// The scripted map: ground at `g_altitude` with `g_normal`; plane 1 fails while `g_failPlane1`
+// is set.
 float    g_altitude;
+Vec3     g_normal;
 bool     g_failPlane1;
 uint32_t g_queries;
 
@@ -69,7 +76,7 @@ bool ScriptedAltitude(float, float, uint32_t plane, float * altitude, Vec3 * nor
     if (plane == 1 && g_failPlane1)
         return false;
     *altitude = g_altitude;
-    *normal = {0.0f, 0.0f, -1.0f};
+    *normal = g_normal;
     return true;
 }
 
@@ -103,6 +110,7 @@ protected:
         AgRegisterKind(1, NoRecordFactory);
         g_notices.clear();
         g_altitude = 0.0f;
+        g_normal = {0.0f, 0.0f, -1.0f};
         g_failPlane1 = false;
         g_queries = 0;
         FrTestSetBroadcastHook(KeepNotice);
@@ -131,7 +139,71 @@ protected:
         Display()->facing[1] = std::sin(angle);
     }
 
-    CTestPropContext m_context;
+    // Models build their geometry in an interactive context.
+    struct Context {
+        PropContext * previous = PropGetContext();
+        PropContext * context = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
+        Context() { PropSetContext(context); }
+        ~Context() {
+            PropSetContext(previous);
+            PropContextDestroy(context);
+        }
+    } m_context;
+};
+
+// A model of the content generator's catalogue, by its name, in an archive of the test's own.
+class CCatalogueModel {
+public:
+    explicit CCatalogueModel(const std::string & name) : m_folder("AvAgentModel") {
+        TimeSetThreadClock(5000, TIME_EPOCH_FILETIME);
+        TimeUseThreadClocks();
+        const std::filesystem::path models = std::string("Z:") + OV_CONTENT_ROOT + "/models";
+        for (const auto & entry : std::filesystem::directory_iterator(models)) {
+            if (entry.path().extension() == ".json" &&
+                TestReadFile(entry.path()).find("\"name\": \"" + name + "\"") != std::string::npos)
+                m_id = uint32_t(std::stoul(entry.path().stem().string()));
+        }
+        EXPECT_NE(m_id, 0u) << name;
+        uint32_t error = 0;
+        m_archive = FileOpenArchive(m_folder.Path(L"models.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error,
+                                    nullptr);
+        EXPECT_NE(m_archive, nullptr) << error;
+        SetDefaultArchive(m_archive);
+        const std::string bytes = TestReadFile(models / (std::to_string(m_id) + ".mdl"));
+        HFile file = FileOpenStream(nullptr, m_id, 0, FILE_OPEN_WRITE, &error);
+        EXPECT_NE(file, nullptr) << error;
+        FileWrite(file, bytes.data(), uint32_t(bytes.size()));
+        HandleClose(file);
+        wchar_t text[FILE_NAME_CHARS];
+        FileIdToName(m_id, text);
+        model = ModelCreateSimple(text, {});
+        EXPECT_TRUE(model && ModelIsLoaded(model));
+    }
+    ~CCatalogueModel() {
+        if (model)
+            HandleClose(model);
+        ModelSetKeepCache(0);
+        ModelFlushCaches();
+        SetDefaultArchive(nullptr);
+        if (m_archive)
+            HandleClose(m_archive);
+        TimeUseRealClock();
+    }
+
+    HModel model = nullptr;
+
+private:
+    // The default archive changes only outside a property context.
+    static void SetDefaultArchive(HArchive archive) {
+        PropContext * context = PropGetContext();
+        PropSetContext(nullptr);
+        FileSetDefaultArchive(archive);
+        PropSetContext(context);
+    }
+
+    CTestFolder m_folder;
+    uint32_t    m_id = 0;
+    HArchive    m_archive = nullptr;
 };
 
 TEST_F(AvAgent, HeadingSnapsOrTurnsByTheDifference) {
@@ -438,8 +510,62 @@ TEST_F(AvAgent, FloatingTextRecords) {
     EXPECT_ASSERTS(AvViewFloatText(&view, 3, nullptr, 0, 24, 2));
 }
 
-TEST_F(AvAgent, ReleasingAModelNeedsOne) {
+HModel g_released;
+
+void KeepReleased(HModel model) {
+    g_released = model;
+}
+
+TEST_F(AvAgent, ModelBoundsScaleAxesAndRelease) {
+    CCatalogueModel box("plain_box");
+    ASSERT_TRUE(box.model);
+    g_altitude = 30;
     CTestView view(AGENT);
+    AvViewSetModel(&view, box.model);
+    ASSERT_TRUE(view.model);
+    // Its size records 0 and 2; the missing record 1 repeats record 0.
+    const CAgentView::Bound bounds[3] = {{1, 0}, {1, 0}, {0.5f, -1.5f}};
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_FLOAT_EQ(view.bounds[n].size, bounds[n].size) << n;
+        EXPECT_FLOAT_EQ(view.bounds[n].extent, bounds[n].extent) << n;
+    }
+    EXPECT_FLOAT_EQ(view.position.z, 29);
+
+    struct Scale {
+        float scale;
+        bool  apply;
+        float radius, modelScale;
+    } const scales[] = {{2, true, 2, 2}, {0, false, 1, 2}, {NAN_F, true, 1, 2}, {20000, true, 1, 2}, {1, true, 1, 1}};
+    for (const Scale & s : scales) {
+        AvViewSetScale(&view, s.scale, s.apply);
+        EXPECT_FLOAT_EQ(view.Radius(), s.radius) << s.scale;
+        EXPECT_FLOAT_EQ(ModelGetScale(view.model), s.modelScale) << s.scale;
+    }
+
+    // Ground alignment stands the model on a slope along the normal.
+    g_normal = {0.6f, 0.0f, -0.8f};
+    Move(50, 0, 0);
+    view.Update(0.016f);
+    EXPECT_FLOAT_EQ(view.up.z, -1);
+    AvViewSetGroundAlign(&view, true);
+    EXPECT_FLOAT_EQ(view.up.x, 0.6f);
+    EXPECT_FLOAT_EQ(view.up.z, -0.8f);
+    EXPECT_NEAR(view.forward.x, 0.8f, 1e-6f);
+    EXPECT_NEAR(view.forward.z, 0.6f, 1e-6f);
+    EXPECT_NEAR(view.forward.x * view.up.x + view.forward.y * view.up.y + view.forward.z * view.up.z, 0, 1e-6f);
+    AvViewSetGroundAlign(&view, false);
+    EXPECT_FLOAT_EQ(view.up.z, -1);
+
+    // The manager's hook takes the model; without one it is closed at once.
+    AvViewSetReleaseHook(KeepReleased);
+    HModel kept = view.model;
+    AvViewReleaseModel(&view);
+    EXPECT_EQ(g_released, kept);
+    EXPECT_FALSE(view.model);
+    HandleClose(g_released);
+    AvViewSetReleaseHook(nullptr);
+    AvViewSetModel(&view, box.model);
+    AvViewReleaseModel(&view);
     EXPECT_ASSERTS(AvViewReleaseModel(&view));
 }
 
