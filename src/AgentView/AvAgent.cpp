@@ -336,7 +336,7 @@ void AvViewCreateRing(CAgentView * view, uint32_t variant) {
     view->ringVariant = variant;
     MapOverlaySetPosition(view->ring, {view->position.x, view->position.y, view->plane, 0},
                           {view->facing.y, view->facing.x});
-    MapOverlaySetRgba(view->ring, highlight.color);
+    MapOverlaySetColor(view->ring, highlight.color);
 }
 
 void AvViewReleaseRing(CAgentView * view) {

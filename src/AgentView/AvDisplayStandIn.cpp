@@ -46,6 +46,6 @@ HMapOverlay AvSelectCreateRing(uint32_t kind, float radius) {
     HandleRec * const textures[2] = {};
     const uint32_t values[2] = {ring.value, ring.value};
     HMapOverlay overlay = MapOverlayCreate(ring.layers, textures, radius, values);
-    MapOverlaySetLayer(overlay, ring.value, ring.settings);
+    MapOverlaySetLayerParams(overlay, ring.value, ring.settings);
     return overlay;
 }
