@@ -10,6 +10,14 @@ constexpr int32_t  AV_SEQ_NONE = -1;
 constexpr uint32_t AV_SEQ_NO_ID = 0xFFFFFFFF;
 constexpr uint32_t AV_SEQ_ALIAS_LETTERS = 9;
 
+// Facts of the current map taken at the agent view's start: the instance kind (2 after the
+// shut-down), the map record's type code and flags.
+void     AvMapHooksInit();
+void     AvMapHooksShutdown();
+uint32_t AvMapGetInstanceKind();
+uint32_t AvMapGetType();
+uint32_t AvMapGetFlags();
+
 // (x, y, altitude of the ground under (x, y) on the plane).
 void     AvGroundPoint(Vec3 * out, const Vec2 & point, uint32_t plane);
 
