@@ -10,6 +10,7 @@
 #include "Engine/Model/MdlTrigger.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 
@@ -310,6 +311,12 @@ void ModelPlaySequenceRange(HModel model, uint32_t index, float offset, float du
     ModelPassSequence(m, s.id);
 }
 
+int32_t ModelGetSequenceById(HModel model, uint32_t id) {
+    const ModelFile * f = ModelFromHandle(model)->file;
+    const ModelSequence * s = ModelFindSequence(f, id);
+    return s ? int32_t(s - f->sequences.data()) : -1;
+}
+
 void ModelGetSequenceInfo(HModel model, uint32_t id, uint32_t * count, uint32_t * first) {
     ASSERT(count && first);
     const ModelFile * f = ModelFromHandle(model)->file;
@@ -368,6 +375,20 @@ void ModelStopLayeredSequence(HModel model, uint32_t id) {
     ModelInstance * m = ModelFromHandle(model);
     if (const ModelSequence * s = IMdlSeq::Find(m->file, id))
         std::erase_if(m->layered, [s](const ModelLayeredSequence & layer) { return layer.state.sequence == s; });
+}
+
+void ModelSetSequenceWeight(HModel model, uint32_t id, float weight) {
+    ModelInstance * m = ModelFromHandle(model);
+    const ModelSequence * s = IMdlSeq::Find(m->file, id);
+    if (!s || std::isnan(weight))
+        return;
+    weight = std::clamp(weight, 0.0f, 1.0f);
+    for (ModelLayeredSequence & layer : m->layered) {
+        if (layer.state.sequence == s) {
+            layer.weight = weight;
+            IMdlSeq::MarkDirty(m);
+        }
+    }
 }
 
 void ModelSetLayeredSequencePhase(HModel model, uint32_t id, float fraction) {

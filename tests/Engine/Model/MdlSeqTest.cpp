@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <tuple>
+#include <utility>
+
 namespace {
 
 size_t CountLines(const CTestLogLines & log, const std::string & text) {
@@ -51,6 +55,9 @@ TEST_F(MdlSeq, LookupFallsBackThroughAliasesToTheFirstSequence) {
     float length = 0;
     ModelGetSequenceTiming(model, 1, &id, &length, &word);
     EXPECT_EQ(id, 6u);
+    // The record each id plays: its own, its alias's, else the first.
+    for (const auto & [asked, index] : {std::pair{6u, 1}, std::pair{7u, 2}, std::pair{99u, 2}, std::pair{1234u, 0}})
+        EXPECT_EQ(ModelGetSequenceById(model, asked), index) << asked;
     EXPECT_FLOAT_EQ(length, 1.0f);
     EXPECT_EQ(word, 0xCu);
     HandleClose(model);
@@ -133,6 +140,13 @@ TEST_F(MdlSeq, LayeredSequencesDriveTheirDeformerBones) {
     EXPECT_EQ(m->layered[0].weight, 1.0f) << "clamped";
     ModelSetLayeredSequencePhase(model, 6, 0.25f);
     EXPECT_EQ(m->layered[1].state.time, 25000);
+    // The weight of a playing layer, clamped; NaN and ids not playing change nothing.
+    for (const auto & [id, weight, expected] : {std::tuple{6u, 0.25f, 0.25f}, std::tuple{6u, -1.0f, 0.0f},
+                                                std::tuple{6u, NAN, 0.0f}, std::tuple{7u, 0.5f, 0.0f}}) {
+        ModelSetSequenceWeight(model, id, weight);
+        EXPECT_EQ(m->layered[0].weight, expected) << id << " " << weight;
+        EXPECT_EQ(m->layered[1].weight, expected) << id << " " << weight;
+    }
     // Play-once layers stay until they report no change at their end.
     ModelAdvanceSequences(m, 80000);
     EXPECT_EQ(m->layered.size(), 2u);
