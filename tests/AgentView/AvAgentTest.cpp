@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -569,8 +570,8 @@ TEST_F(AvAgent, ModelBoundsScaleAxesAndRelease) {
     EXPECT_ASSERTS(AvViewReleaseModel(&view));
 }
 
-// Values from the server and the map (NaN, infinities, huge numbers) in random calls: the view
-// never asserts and never takes a non-finite place.
+// Values from the server, the map and model files (NaN, infinities, huge numbers, unknown sequence
+// ids and indices) in random calls: the view never asserts and never takes a non-finite place.
 TEST_F(AvAgent, RandomCallsWithValuesFromOutside) {
     const uint32_t seed = std::random_device{}();
     std::printf("seed %u\n", seed);
@@ -582,11 +583,19 @@ TEST_F(AvAgent, RandomCallsWithValuesFromOutside) {
         return std::uniform_real_distribution<float>(-6000, 6000)(random);
     };
     auto vec = [&]() { return Vec3{value(), value(), value()}; };
+    CCatalogueModel box("plain_box");
+    ASSERT_TRUE(box.model);
     CTestAssertCatcher catcher;
     CTestView view(AGENT);
+    // Sequence ids and indices as a model file or the server may name them.
+    const uint32_t ids[] = {256, 512, 0x337C96C1, 0, 0xFFFFFFFF};
+    auto index = [&]() -> int32_t {
+        const int32_t odd[] = {-1, -2, 0, 1, 2, 3, 1000, INT32_MAX, INT32_MIN};
+        return odd[random() % std::size(odd)];
+    };
     try {
         for (int i = 0; i < 20000; ++i) {
-            switch (random() % 14) {
+            switch (random() % 16) {
             case 0: Display()->position = {value(), value(), uint32_t(random() % 3), 0}; break;
             case 1: Display()->facing[0] = value(), Display()->facing[1] = value(); break;
             case 2: Display()->velocity[0] = value(), Display()->velocity[1] = value(); break;
@@ -611,6 +620,15 @@ TEST_F(AvAgent, RandomCallsWithValuesFromOutside) {
             case 11: AvViewFloatSkill(&view, uint32_t(random()) % 4000, 1, 2, 3); break;
             case 12: AvViewSetGroundAlign(&view, random() % 2), AvViewGetVelocity(&view); break;
             case 13: AvManagerSetFocusPoint(vec()), AvViewGetCenter(&view, uint32_t(random())); break;
+            case 14: AvViewSetModel(&view, random() % 4 ? box.model : nullptr); break;
+            case 15: {
+                const uint32_t id = random() % 2 ? ids[random() % std::size(ids)] : uint32_t(random());
+                AvSeqPick(box.model, id, uint32_t(random() % 5));
+                AvSeqLength(box.model, index());
+                AvSeqKeyTime(box.model, index(), uint32_t(random() % 20));
+                AvSeqFallback(id, uint32_t(random() % 3));
+                break;
+            }
             }
             ASSERT_TRUE(std::isfinite(view.position.x) && std::isfinite(view.position.y) &&
                         std::isfinite(view.position.z) && std::isfinite(view.heading))
