@@ -230,6 +230,8 @@ void ModelStartSequence(ModelInstance * m, const ModelSequence * s, uint32_t fla
 
 bool ModelAdvanceSequenceState(ModelInstance * m, ModelSequenceState * state, int32_t step) {
     using namespace IMdlSeq;
+    if (state->speed != 1.0f)
+        step = int32_t(std::lround(double(step) * state->speed));
     const ModelSequence * s = state->sequence;
     if (!s)
         return false;
@@ -280,6 +282,16 @@ void ModelPlaySequence(HModel model, uint32_t id, uint32_t flags) {
     ModelInstance * m = ModelFromHandle(model);
     if (const ModelSequence * s = ModelFindSequence(m->file, id))
         ModelStartSequence(m, s, flags);
+}
+
+void ModelPlaySequenceEx(HModel model, uint32_t id, float speed, uint32_t flags) {
+    ModelInstance * m = ModelFromHandle(model);
+    const ModelSequence * s = ModelFindSequence(m->file, id);
+    if (!s)
+        return;
+    ModelStartSequence(m, s, flags);
+    // Speeds come from animation data: NaN plays at the normal speed, the rest within 0-100.
+    m->primary.speed = std::isnan(speed) ? 1.0f : std::clamp(speed, 0.0f, MODEL_SPEED_MAX);
 }
 
 void ModelPlaySequenceIndex(HModel model, uint32_t index, uint32_t flags) {

@@ -115,6 +115,9 @@ enum : uint32_t {
 // or by index; an overlay of record `index` over `duration` seconds with its fades and weight
 // (0 < weight <= 1).
 void     ModelPlaySequence(HModel model, uint32_t id, uint32_t flags);
+// The same at `speed` times the sequence's own pace (0-100).
+constexpr float MODEL_SPEED_MAX = 100.0f;
+void     ModelPlaySequenceEx(HModel model, uint32_t id, float speed, uint32_t flags);
 void     ModelPlaySequenceIndex(HModel model, uint32_t index, uint32_t flags);
 void     ModelPlaySequenceRange(HModel model, uint32_t index, float offset, float duration, float fadeIn,
                                 float fadeOut, float weight);

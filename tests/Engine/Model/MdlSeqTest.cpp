@@ -115,6 +115,25 @@ TEST_F(MdlSeq, LoopingAndPlayOnce) {
     HandleClose(model);
 }
 
+TEST_F(MdlSeq, PlayingAtASpeedScalesTheSequenceTime) {
+    HModel model = Create(0x5b06);
+    ModelInstance * m = ModelFromHandle(model);
+    struct Case {
+        float   speed;
+        int32_t after;  // sequence 7's time after 0.1 s
+    } const cases[] = {{1, 10000}, {2.5f, 25000}, {0.5f, 5000}, {0, 0}, {-3, 0}, {NAN, 10000}, {1e9f, 100000}};
+    for (const Case & c : cases) {
+        ModelPlaySequenceEx(model, 7, c.speed, MODEL_PLAY_NO_FADE | MODEL_PLAY_ONCE);
+        ModelAdvanceSequences(m, 10000);
+        EXPECT_EQ(m->primary.time, c.after) << c.speed;
+    }
+    // A plain play is at the normal pace again.
+    ModelPlaySequence(model, 7, MODEL_PLAY_NO_FADE);
+    ModelAdvanceSequences(m, 10000);
+    EXPECT_EQ(m->primary.time, 10000);
+    HandleClose(model);
+}
+
 TEST_F(MdlSeq, LayeredSequencesDriveTheirDeformerBones) {
     MdlTestAnim anim = Anim();
     anim.sequences = {{5, 0, 1000, 0, 0, 0xC, 0}, {6, 0, 100000, 0, 0, 0xC, 30000}, {7, 0, 100000, 0, 0, 0xC, 0}};
