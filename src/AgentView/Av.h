@@ -1,9 +1,14 @@
 // The agent view: the services the game model calls.
 #pragma once
+#include "Base/rtl/RtlMath.h"
+
 #include <cstdint>
 
 // The per-frame update with the frame's elapsed ms: runs the agent model's display clock.
 void AvUpdate(int32_t elapsedMs);
+
+// The frame's camera: its eye and the point it looks at.
+void AvSetCamera(const Vec3 & eye, const Vec3 & lookAt);
 
 // Selection and the player's highlight.
 uint32_t AvGetTargetAgent();

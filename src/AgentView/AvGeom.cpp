@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 void AvGroundPoint(Vec3 * out, const Vec2 & point, uint32_t plane) {
     ASSERT(out);
@@ -51,4 +52,12 @@ float AvAngleWrap(float angle) {
     if (angle < -PI)
         return angle + 2.0f * PI;
     return angle;
+}
+
+bool AvModelGetKeyPoint(HModel model, uint32_t key, Vec3 * out) {
+    ASSERT(model && out);
+    std::vector<Vec3> points, directions;
+    ModelFindKeyPoints(model, key, &points, &directions);
+    *out = points.empty() ? Vec3{} : points.front();
+    return !points.empty();
 }

@@ -4,6 +4,7 @@
 #include "AgentView/AvChar.h"
 #include "AgentView/AvGadget.h"
 #include "AgentView/AvItem.h"
+#include "AgentView/AvManager.h"
 #include "Engine/Agent/Agent.h"
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 namespace IAv {
 
 uint32_t                    s_target;
+uint32_t                    s_player;
 uint32_t                    s_modeFlag;
 bool                        s_running = true;
 std::set<uint32_t>          s_charViews;
@@ -84,11 +86,16 @@ void AvSelectAgent(uint32_t agent) {
 }
 
 void AvSetPlayerAgent(uint32_t agent) {
+    IAv::s_player = agent;
     IAv::Record("AvSetPlayerAgent", {agent});
 }
 
 void AvSetObservedAgent(uint32_t value) {
     IAv::Record("AvSetObservedAgent", {value});
+}
+
+uint32_t AvManagerGetPlayerAgent() {
+    return IAv::s_player;
 }
 
 uint32_t AvTestModeFlag() {

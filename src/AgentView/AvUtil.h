@@ -10,6 +10,14 @@ constexpr int32_t  AV_SEQ_NONE = -1;
 constexpr uint32_t AV_SEQ_NO_ID = 0xFFFFFFFF;
 constexpr uint32_t AV_SEQ_ALIAS_LETTERS = 9;
 
+// Facts of the current map taken at the agent view's start: the instance kind (2 after the
+// shut-down), the map record's type code and flags.
+void     AvMapHooksInit();
+void     AvMapHooksShutdown();
+uint32_t AvMapGetInstanceKind();
+uint32_t AvMapGetType();
+uint32_t AvMapGetFlags();
+
 // (x, y, altitude of the ground under (x, y) on the plane).
 void     AvGroundPoint(Vec3 * out, const Vec2 & point, uint32_t plane);
 
@@ -34,6 +42,15 @@ bool     AvRayHitsCylinder(const Vec3 & centre, const Vec3 & origin, float radiu
                            const Vec3 & direction, float * distance);
 // Folds by one turn toward [-pi, pi].
 float    AvAngleWrap(float angle);
+
+// The first key point of the model with that key; false and (0, 0, 0) when it has none.
+bool     AvModelGetKeyPoint(HModel model, uint32_t key, Vec3 * out);
+
+// The camera of the frame.
+Vec3     AvGetCameraEye();
+// The view direction's x, y part, normalised.
+Vec2     AvGetCameraDir2D();
+float    AvGetCameraDistance(const Vec3 & point);
 
 // The log at `level`; AvLogAgent prefixes the agent's display name once the text is decoded.
 void     AvLogPrintf(uint32_t level, const wchar_t format[], ...);

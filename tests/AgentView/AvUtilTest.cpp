@@ -1,13 +1,19 @@
 // The agent view's shared utilities: sequence fallbacks and aliases, the pick cylinder and
 // angle folding.
+#include "AgentView/AvRecords.h"
 #include "AgentView/AvUtil.h"
+#include "Client/Mission/MsCliContext.h"
+#include "Const/ConstMission.h"
 #include "Const/ConstView.h"
+
+#include "Support/TestContext.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -138,6 +144,52 @@ TEST(AvGeom, RayHitsCylinderAgreesWithSampling) {
     }
     EXPECT_GE(agreed, 297) << "seed " << seed;
     EXPECT_GT(hits, 30) << "seed " << seed;
+}
+
+TEST(AvMapHooks, FactsOfTheMapAtStart) {
+    CTestPropContext context;
+    struct Case {
+        uint32_t instanceKind, map;
+        bool     known;
+    } const cases[] = {{0, 1, true}, {1, 300, true}, {0, CONST_MAP_NONE, false}, {2, 0xFFFF, false}};
+    for (const Case & c : cases) {
+        MsCliGetContext()->instanceKind = c.instanceKind;
+        MsCliGetContext()->mapId = c.map;
+        AvMapHooksInit();
+        EXPECT_EQ(AvMapGetInstanceKind(), c.instanceKind) << c.map;
+        EXPECT_EQ(AvMapGetType(), c.known ? ConstGetMission(c.map)->type : 0u) << c.map;
+        EXPECT_EQ(AvMapGetFlags(), c.known ? ConstGetMission(c.map)->flags : 0u) << c.map;
+        AvMapHooksShutdown();
+        EXPECT_EQ(AvMapGetInstanceKind(), 2u);
+        EXPECT_EQ(AvMapGetType(), 0u);
+    }
+}
+
+TEST(AvRecords, PooledRecordsStartUnlinked) {
+    std::vector<IAgentView::ActionChar *> actions;
+    std::vector<IAgentView::EffectChar *> effects;
+    for (int i = 0; i < 300; ++i) {
+        actions.push_back(AvActionRecordAlloc());
+        effects.push_back(AvEffectRecordAlloc());
+        for (const CListLink & link : actions.back()->links)
+            EXPECT_EQ(link.prev, &link);
+        EXPECT_TRUE(actions.back()->subRecords.Empty());
+        for (const CListLink & link : effects.back()->links)
+            EXPECT_EQ(link.prev, &link);
+    }
+    // A freed record is handed out again, initialised again.
+    IAgentView::ActionChar * freed = actions.back();
+    actions.pop_back();
+    AvActionRecordFree(freed);
+    IAgentView::ActionChar * again = AvActionRecordAlloc();
+    EXPECT_EQ(again, freed);
+    EXPECT_TRUE(again->subRecords.Empty());
+    actions.push_back(again);
+    for (IAgentView::ActionChar * record : actions)
+        AvActionRecordFree(record);
+    for (IAgentView::EffectChar * record : effects)
+        AvEffectRecordFree(record);
+    AvRecordPoolsDestroy();
 }
 
 } // namespace

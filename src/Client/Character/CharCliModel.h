@@ -28,6 +28,8 @@ const uint16_t *             CharCliReplacePlayerNames(const uint16_t * text);
 uint32_t                     CharCliFindPlayerByName(const wchar_t * name);
 const CharCliCharacterInfo * CharCliGetObservedPlayerInfo(uint32_t n);
 uint32_t                     CharCliGetPlayerWord12(uint32_t n);
+// The agent view's name for the same title number (byte 48 of the player record).
+inline uint32_t              CharCliGetPlayerWord48(uint32_t n) { return CharCliGetPlayerWord12(n); }
 bool                         CharCliPlayerHasCharacterFlag11();
 AgentId                      CharCliGetPlayerAgentId();
 const uint16_t *             CharCliGetOwnNameOverride();

@@ -190,12 +190,16 @@ uint32_t        GuCliGuildGetValueC(uint32_t guild);
 uint32_t        GuCliGuildGetOptions(uint32_t guild);
 bool            GuCliGuildIsAllied(uint32_t guild);
 bool            GuCliGuildHasFlag4(uint32_t guild);
+// Bit 0 of the flags word before its cape record.
+bool            GuCliGuildHasCapeFlag(uint32_t guild);
 
 // The alliance and the halls.
 uint32_t        GuCliGetAllianceLeader();
 bool            GuCliIsAllianceLeader();
 const uint8_t * GuCliGetAllianceGuildKey(uint32_t guild);
 uint32_t        GuCliGetAllianceGuildRole(uint32_t guild);
+// Word 8 of the guild's alliance entry: its role.
+inline uint32_t GuCliGetAllianceGuildValue(uint32_t guild) { return GuCliGetAllianceGuildRole(guild); }
 const GuildClient::AllianceGuild * GuCliNextAllianceGuild(const GuildClient::AllianceGuild * previous);
 void            GuCliGetFactionStanding(uint32_t * faction, uint32_t * total);
 const GuildClient::GuildHall * GuCliFindGuildHall(uint32_t map);

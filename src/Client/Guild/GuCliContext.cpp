@@ -230,6 +230,11 @@ bool GuCliGuildIsAllied(uint32_t guild) {
     return g && (g->flags & GUCLI_GUILD_ALLIED);
 }
 
+bool GuCliGuildHasCapeFlag(uint32_t guild) {
+    const Guild * g = GuCliFindGuild(guild);
+    return g && (g->flags & 1);
+}
+
 bool GuCliGuildHasFlag4(uint32_t guild) {
     const Guild * g = GuCliFindGuild(guild);
     return g && (g->flags & GUCLI_GUILD_FLAG4);

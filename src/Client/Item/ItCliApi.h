@@ -59,6 +59,8 @@ const uint16_t * ItCliItemGetNameEx(uint32_t item, uint32_t options, uint32_t qu
                                     const uint16_t ** name, const uint16_t ** description);
 const uint16_t * ItCliItemGetNameParts(uint32_t item, uint32_t options, uint32_t quantity, const uint16_t ** name,
                                        const uint16_t ** description);
+// The display name as a label shows it (the custom name with ITCLI_NAME_CUSTOM_LINE).
+const uint16_t * ItCliItemComposeName(uint32_t item, uint32_t options, uint32_t extra);
 const uint16_t * ItCliItemComposeDescription(uint32_t item, uint32_t options, uint32_t extra);
 const uint16_t * ItCliFormatMoney(uint32_t amount, uint32_t flag);
 const uint16_t * ItCliItemTypeGetName(uint32_t type);

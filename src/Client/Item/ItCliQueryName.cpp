@@ -105,6 +105,10 @@ const uint16_t * ItCliItemGetNameParts(uint32_t item, uint32_t options, uint32_t
     return ItCliItemGetNameEx(item, options, quantity, 0, name, description);
 }
 
+const uint16_t * ItCliItemComposeName(uint32_t item, uint32_t options, uint32_t extra) {
+    return ItCliItemGetNameEx(item, options, 0, extra, nullptr, nullptr);
+}
+
 const uint16_t * ItCliItemComposeDescription(uint32_t id, uint32_t options, uint32_t extra) {
     const ItCliItem * item = ItCliQueryKnown(id);
     const uint16_t * description = !extra && HasAll(options, CACHED_DESCRIPTION)

@@ -183,6 +183,8 @@ int32_t         MsCliGetDistrict();
 uint32_t        MsCliGetDistrictRegion();
 uint32_t        MsCliGetPlayerNumber();
 uint32_t        MsCliGetValue432();
+// The mission client's global switch (message 432's value): effects use their alternate models.
+inline uint32_t MsCliGetGlobalValue() { return MsCliGetValue432(); }
 uint32_t        MsCliGetAnnouncementNumber();
 int64_t         MsCliGetInstanceTime();
 bool            MsCliIsExplorable();
@@ -249,7 +251,7 @@ void MsCliManCancel();
 bool MsCliManDecodeIds(const uint8_t * bytes, size_t size, std::vector<uint32_t> * ids);
 
 // The server's configuration numbers, read by name.
-uint32_t MsCliConfigGetNumber(const char * name, uint32_t fallback);
+uint32_t MsCliGetServerValue(const char * name, uint32_t fallback);
 
 // Team queries: instance kind 1 only (a programming error otherwise), except MsCliHasTeamKey.
 const uint16_t * MsCliTeamGetName(uint32_t index);
@@ -258,6 +260,8 @@ uint32_t         MsCliTeamGetTerritory(uint32_t index);
 uint32_t         MsCliTeamGetStanding(uint32_t index);
 uint32_t         MsCliTeamGetRating(uint32_t index);
 const uint32_t * MsCliTeamGetEmblem(uint32_t index);
+// The team's colour value, as gadgets of the team take it.
+inline uint32_t  MsCliTeamGetGuildId(uint32_t index) { return MsCliTeamGetColorIndex(index); }
 uint32_t         MsCliGetTeamCount();
 uint32_t         MsCliFindTeamOfAgent(uint32_t key, uint32_t n);
 void             MsCliCollectTeamKeys(TArray<uint32_t> * keys);

@@ -100,7 +100,7 @@ void SetWorldBounds() {
 
 using namespace IMsCliConfig;
 
-uint32_t MsCliConfigGetNumber(const char * name, uint32_t fallback) {
+uint32_t MsCliGetServerValue(const char * name, uint32_t fallback) {
     ASSERT(name);
     const auto & numbers = MsCliGetContext()->numbersA;
     const auto found = numbers.find(name);

@@ -266,6 +266,10 @@ const PartyClient::MemberSlot * PyCliPartyFindSlotByPlayer(uint32_t party, uint3
 bool     PyCliPartyFindMember(uint32_t party, uint32_t player, uint32_t * index);
 bool     PyCliPartyFindHenchman(uint32_t party, uint32_t agent, uint32_t * index);
 bool     PyCliPartyFindHero(uint32_t party, uint32_t agent, uint32_t * owner);
+// Whether the agent, the agent's henchman name, or player n belongs to the party.
+bool     PyCliPartyHasAgent(uint32_t party, uint32_t agent);
+bool     PyCliPartyHasName(uint32_t party, const wchar_t * name);
+bool     PyCliPartyLookupHelper(uint32_t party, uint32_t player);
 // The player must be a member of a present party.
 bool     PyCliMemberHasOption(uint32_t party, uint32_t player);
 // n from the newest arrival of the own party (which must exist); null past the end.

@@ -6,6 +6,7 @@
 #include "Client/Party/PyCliModel.h"
 
 #include <algorithm>
+#include <cwchar>
 
 using PartyClient::CContext;
 using PartyClient::IndexEntry;
@@ -152,6 +153,24 @@ const MemberSlot * PyCliPartyFindSlotByAgent(uint32_t party, uint32_t agent) {
 const MemberSlot * PyCliPartyFindSlotByPlayer(uint32_t party, uint32_t player) {
     const Party * p = IPyCliParty::Ordered(party);
     return p ? IPyCliParty::Lookup(p, p->playerIndex, player) : nullptr;
+}
+
+bool PyCliPartyHasAgent(uint32_t party, uint32_t agent) {
+    return PyCliPartyFindSlotByAgent(party, agent) != nullptr;
+}
+
+bool PyCliPartyHasName(uint32_t party, const wchar_t * name) {
+    ASSERT(name);
+    for (uint32_t i = 0, n = PyCliPartyGetHenchmanCount(party); i < n; ++i) {
+        const PartyClient::Henchman * henchman = PyCliPartyGetHenchman(party, i);
+        if (henchman && std::wcsncmp(henchman->name, name, PYCLI_HENCHMAN_NAME_UNITS) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool PyCliPartyLookupHelper(uint32_t party, uint32_t player) {
+    return PyCliPartyFindSlotByPlayer(party, player) != nullptr;
 }
 
 bool PyCliPartyFindMember(uint32_t party, uint32_t player, uint32_t * index) {

@@ -2,9 +2,12 @@
 // sound occlusion makes of the current map.
 #pragma once
 #include "Base/rtl/Array.h"
+#include "Base/rtl/Handle.h"
 #include "Base/rtl/RtlMath.h"
+#include "Engine/Map/MapNav.h"
 
 #include <cstdint>
+#include <vector>
 
 // Expands a map file (chunk-container type 3) into the map cache form; application context only.
 bool MapBloatFile(uint32_t fileId, uint32_t size, const void * data, uint32_t, uint32_t, uint32_t);
@@ -27,7 +30,93 @@ void MapSetGraphicsPref(uint32_t type, int32_t value);
 // The current map's terrain takes the terrain preferences; nothing without a map.
 void MapApplyTerrainPrefs();
 
+// The terrain's height at a point (z points down), without props.
+float    MapGetTerrainAltitude(const Vec2 & point);
+// The normal of the ground at a ground point; (0, 0, -1) on a prop plane.
+void     MapGetGroundNormal(const MapPosition & ground, Vec3 * normal, uint32_t reserved);
+// The ground type at a ground point: a multiple of 4, 4 the default, 0 none.
+uint32_t MapGetGroundType(const MapPosition & ground);
+// The water surface's height and the environment's water kind 0-3.
+float    MapGetWaterLevel();
+uint32_t MapEnvGetWaterMode();
+// Whether the ray from `origin` along the unit `direction` meets the terrain within `*length`;
+// shortens `*length` to the hit.
+bool     MapIntersectTerrain(const Vec3 & origin, const Vec3 & direction, float * length);
+// Terrain points along the line from `from` to `to`; false when there is no terrain.
+bool     MapQueryTerrainLine(const Vec2 & from, const Vec2 & to, std::vector<Vec3> * points);
+// The visible cells of a visibility level: `*rows` rows of 32 cells each (bit n is cell n).
+const uint32_t * MapVisGetLevelCells(uint32_t level, uint32_t levelShift, uint32_t * rows);
+
+// The light of the map's environment: index 0 its current values, 1 the fixed record.
+struct MapLighting {
+    uint8_t shadowColor[4];  // blue, green, red, alpha
+    float   shadowOffset;
+    uint8_t lightColor[4];
+    float   intensity;
+    float   sunElevation;  // radians
+};
+static_assert(sizeof(MapLighting) == 20);
+void     MapGetLighting(uint32_t index, MapLighting * out);
+
+// Terrain updates, and the streaming of terrain, props, zones and map sounds.
+void     MapSetTerrainUpdate(uint32_t flag);
+void     MapSuspendStreaming();
+void     MapResumeStreaming();
+
+// Overlays: textured shapes laid on the ground, drawn while not concealed and their alpha byte
+// is not 0.
+struct MapOverlay;
+using HMapOverlay = MapOverlay *;
+// A square of `halfSize` (values not above 1 become 1) with `layers` layers.
+HMapOverlay MapOverlayCreate(uint32_t layers, HandleRec * const textures[], float halfSize, const uint32_t values[]);
+// A rectangle {x0, y0, x1, y1} (not empty).
+HMapOverlay MapOverlayCreateAt(const float rect[4], uint32_t layers, HandleRec * const textures[],
+                               const uint32_t values[]);
+void        MapOverlayDestroy(HMapOverlay overlay);
+// A new reference to the layer's texture (null: none).
+HandleRec * MapOverlayGetTexture(HMapOverlay overlay, uint32_t layer);
+void        MapOverlaySetLayerTexture(HMapOverlay overlay, uint32_t layer, HandleRec * texture);
+void        MapOverlaySetLayerParams(HMapOverlay overlay, uint32_t value, uint32_t settings);
+// Colour bytes blue, green, red, alpha.
+void        MapOverlaySetColor(HMapOverlay overlay, uint32_t color);
+// The colour's alpha byte; 0 is not drawn.
+void        MapOverlaySetOpacity(HMapOverlay overlay, uint8_t alpha);
+// The texture's size factor, at most 1.
+void        MapOverlaySetTextureScale(HMapOverlay overlay, float factor);
+// A square of that half-size, or a rectangle of its own.
+void        MapOverlaySetRadius(HMapOverlay overlay, float halfSize);
+void        MapOverlaySetRect(HMapOverlay overlay, const float rect[4]);
+void        MapOverlayHide(HMapOverlay overlay);
+void        MapOverlayShow(HMapOverlay overlay);
+// On `position`'s plane, turned by (sine, cosine).
+void        MapOverlaySetPosition(HMapOverlay overlay, const MapPosition & position, const Vec2 & rotation);
+
 #ifdef OV_DEV
+// Test seam of the stand-in: what an overlay was last given.
+struct MapDevOverlayState {
+    uint32_t    layers;
+    float       halfSize;
+    uint32_t    value;
+    uint32_t    settings;
+    uint32_t    color;
+    MapPosition position;
+    Vec2        rotation;
+    float       rect[4];
+    float       textureScale;
+    uint32_t    textureCount;  // layers with a texture
+    bool        hidden;
+};
+MapDevOverlayState MapDevGetOverlay(HMapOverlay overlay);
+uint32_t           MapDevLiveOverlays();
+// Test seams of the stand-in's terrain: its height (null: flat at 0), the ground's normal and
+// type, water, and the light of index 0.
+using MapDevTerrainProc = float (*)(float x, float y);
+void MapDevSetTerrain(MapDevTerrainProc proc);
+void MapDevSetGround(const Vec3 & normal, uint32_t type);
+void MapDevSetWater(float level, uint32_t mode);
+void MapDevSetLighting(const MapLighting & current);
+// The streaming suspension count and the last terrain-update flag.
+void MapDevGetStreaming(int32_t * suspended, uint32_t * terrainUpdate);
 // Test seam of the stand-in: with a sight procedure a map is open and the procedure answers the
 // queries; null closes it again.
 using MapDevSightProc = bool (*)(const Vec3 & from, const Vec3 & to, uint32_t flags, float * fraction);

@@ -1,16 +1,122 @@
 // Stands in for the current map's queries until the world map is built: no map is open, unless
-// a test names a procedure that answers the sight queries.
+// a test names a procedure that answers the sight queries; flat terrain without water; overlays
+// keep what they are given.
 #include "Base/rtl/EdError.h"
 #include "Engine/Map/Map.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace {
 
 #ifdef OV_DEV
 MapDevSightProc    s_sight;
 MapDevAltitudeProc s_altitude;
+MapDevTerrainProc  s_terrain;
 #endif
+Vec3        s_groundNormal = {0.0f, 0.0f, -1.0f};
+uint32_t    s_groundType = 4;
+float       s_waterLevel = -1.0e30f;  // far above everything: no water
+uint32_t    s_waterMode;
+// Index 0 the environment's current light, 1 the fixed record.
+MapLighting s_lighting[2] = {
+    {{0, 0, 0, 0x80}, 0.0f, {0xFF, 0xFF, 0xFF, 0xFF}, 1.0f, 0.7853982f},
+    {{0, 0, 0, 0x80}, 0.0f, {0xFF, 0xFF, 0xFF, 0xFF}, 1.0f, 0.7853982f},
+};
+int32_t     s_streamingSuspended;
+uint32_t    s_terrainUpdate;
+// Every cell of every level is visible.
+std::array<uint32_t, 32> s_visibleCells = [] {
+    std::array<uint32_t, 32> rows;
+    rows.fill(0xFFFFFFFF);
+    return rows;
+}();
+
+float TerrainAt(float x, float y) {
+#ifdef OV_DEV
+    if (s_terrain)
+        return s_terrain(x, y);
+#else
+    (void)x, (void)y;
+#endif
+    return 0.0f;
+}
 
 } // namespace
+
+float MapGetTerrainAltitude(const Vec2 & point) {
+    return TerrainAt(point.x, point.y);
+}
+
+void MapGetGroundNormal(const MapPosition & ground, Vec3 * normal, uint32_t) {
+    ASSERT(normal);
+    *normal = ground.plane ? Vec3{0.0f, 0.0f, -1.0f} : s_groundNormal;
+}
+
+uint32_t MapGetGroundType(const MapPosition &) {
+    return s_groundType;
+}
+
+float MapGetWaterLevel() {
+    return s_waterLevel;
+}
+
+uint32_t MapEnvGetWaterMode() {
+    return s_waterMode;
+}
+
+bool MapIntersectTerrain(const Vec3 & origin, const Vec3 & direction, float * length) {
+    ASSERT(length);
+    // Walks the ray until it passes below the terrain (z grows downwards).
+    constexpr int STEPS = 512;
+    const float limit = *length;
+    if (!std::isfinite(limit) || !(limit > 0.0f))
+        return false;
+    for (int i = 1; i <= STEPS; ++i) {
+        const float t = limit * float(i) / STEPS;
+        if (origin.z + t * direction.z >= TerrainAt(origin.x + t * direction.x, origin.y + t * direction.y)) {
+            *length = t;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MapQueryTerrainLine(const Vec2 & from, const Vec2 & to, std::vector<Vec3> * points) {
+    ASSERT(points);
+    points->clear();
+    constexpr int STEPS = 16;
+    for (int i = 0; i <= STEPS; ++i) {
+        const float f = float(i) / STEPS;
+        const float x = from.x + (to.x - from.x) * f, y = from.y + (to.y - from.y) * f;
+        points->push_back({x, y, TerrainAt(x, y)});
+    }
+    return true;
+}
+
+const uint32_t * MapVisGetLevelCells(uint32_t, uint32_t, uint32_t * rows) {
+    ASSERT(rows);
+    *rows = uint32_t(s_visibleCells.size());
+    return s_visibleCells.data();
+}
+
+void MapGetLighting(uint32_t index, MapLighting * out) {
+    ASSERT(index <= 1 && out);
+    *out = s_lighting[index];
+}
+
+void MapSetTerrainUpdate(uint32_t flag) {
+    s_terrainUpdate = flag;
+}
+
+void MapSuspendStreaming() {
+    ++s_streamingSuspended;
+}
+
+void MapResumeStreaming() {
+    --s_streamingSuspended;
+}
 
 bool MapIsOpen() {
 #ifdef OV_DEV
@@ -48,7 +154,160 @@ bool MapQueryAltitude(float x, float y, uint32_t plane, float radius, float * al
     return true;
 }
 
+struct MapOverlay {
+    uint32_t                  layers;
+    float                     halfSize;
+    std::array<float, 4>      rect;
+    std::array<HandleRec *, 2> textures = {};
+    uint32_t                  value = 0;
+    uint32_t                  settings = 0;
+    uint32_t                  color = 0xFFFFFFFF;
+    MapPosition               position = {};
+    Vec2                      rotation = {0.0f, 1.0f};
+    float                     textureScale = 1.0f;
+    bool                      hidden = false;
+
+    MapOverlay(uint32_t count, HandleRec * const layerTextures[], float half, std::array<float, 4> shape)
+        : layers(count), halfSize(half), rect(shape) {
+        for (uint32_t i = 0; i < std::min<uint32_t>(count, 2); ++i)
+            textures[i] = layerTextures[i] ? HandleDuplicate(layerTextures[i]) : nullptr;
+    }
+    ~MapOverlay() {
+        for (HandleRec * texture : textures) {
+            if (texture)
+                HandleClose(texture);
+        }
+    }
+};
+
+namespace {
+
+uint32_t s_liveOverlays;
+
+} // namespace
+
+HMapOverlay MapOverlayCreate(uint32_t layers, HandleRec * const textures[], float halfSize, const uint32_t values[]) {
+    ASSERT(layers && textures && values);
+    ++s_liveOverlays;
+    const float half = halfSize > 1.0f ? halfSize : 1.0f;
+    return new MapOverlay(layers, textures, half, {-half, -half, half, half});
+}
+
+HMapOverlay MapOverlayCreateAt(const float rect[4], uint32_t layers, HandleRec * const textures[],
+                               const uint32_t values[]) {
+    ASSERT(rect && rect[0] < rect[2] && rect[1] < rect[3]);
+    ASSERT(layers && textures && values);
+    ++s_liveOverlays;
+    return new MapOverlay(layers, textures, 0.0f, {rect[0], rect[1], rect[2], rect[3]});
+}
+
+HandleRec * MapOverlayGetTexture(HMapOverlay overlay, uint32_t layer) {
+    ASSERT(overlay && layer < overlay->layers && layer < 2);
+    HandleRec * texture = overlay->textures[layer];
+    return texture ? HandleDuplicate(texture) : nullptr;
+}
+
+void MapOverlaySetLayerTexture(HMapOverlay overlay, uint32_t layer, HandleRec * texture) {
+    ASSERT(overlay && layer < overlay->layers && layer < 2);
+    HandleRec *& slot = overlay->textures[layer];
+    if (slot)
+        HandleClose(slot);
+    slot = texture ? HandleDuplicate(texture) : nullptr;
+}
+
+void MapOverlaySetOpacity(HMapOverlay overlay, uint8_t alpha) {
+    ASSERT(overlay);
+    overlay->color = (overlay->color & 0x00FFFFFF) | uint32_t(alpha) << 24;
+}
+
+void MapOverlaySetTextureScale(HMapOverlay overlay, float factor) {
+    ASSERT(overlay && factor <= 1.0f);
+    overlay->textureScale = factor;
+}
+
+void MapOverlaySetRadius(HMapOverlay overlay, float halfSize) {
+    ASSERT(overlay);
+    overlay->halfSize = halfSize;
+    overlay->rect = {-halfSize, -halfSize, halfSize, halfSize};
+}
+
+void MapOverlaySetRect(HMapOverlay overlay, const float rect[4]) {
+    ASSERT(overlay && rect);
+    overlay->rect = {rect[0], rect[1], rect[2], rect[3]};
+}
+
+void MapOverlayHide(HMapOverlay overlay) {
+    ASSERT(overlay);
+    overlay->hidden = true;
+}
+
+void MapOverlayShow(HMapOverlay overlay) {
+    ASSERT(overlay);
+    overlay->hidden = false;
+}
+
+void MapOverlayDestroy(HMapOverlay overlay) {
+    ASSERT(overlay);
+    --s_liveOverlays;
+    delete overlay;
+}
+
+void MapOverlaySetLayerParams(HMapOverlay overlay, uint32_t value, uint32_t settings) {
+    ASSERT(overlay);
+    overlay->value = value;
+    overlay->settings = settings;
+}
+
+void MapOverlaySetColor(HMapOverlay overlay, uint32_t color) {
+    ASSERT(overlay);
+    overlay->color = color;
+}
+
+void MapOverlaySetPosition(HMapOverlay overlay, const MapPosition & position, const Vec2 & rotation) {
+    ASSERT(overlay);
+    overlay->position = position;
+    overlay->rotation = rotation;
+}
+
 #ifdef OV_DEV
+MapDevOverlayState MapDevGetOverlay(HMapOverlay overlay) {
+    ASSERT(overlay);
+    MapDevOverlayState state = {overlay->layers, overlay->halfSize, overlay->value, overlay->settings,
+                                overlay->color,  overlay->position, overlay->rotation, {},
+                                overlay->textureScale, 0, overlay->hidden};
+    std::copy(overlay->rect.begin(), overlay->rect.end(), state.rect);
+    for (HandleRec * texture : overlay->textures)
+        state.textureCount += texture != nullptr;
+    return state;
+}
+
+void MapDevSetTerrain(MapDevTerrainProc proc) {
+    s_terrain = proc;
+}
+
+void MapDevSetGround(const Vec3 & normal, uint32_t type) {
+    s_groundNormal = normal;
+    s_groundType = type;
+}
+
+void MapDevSetWater(float level, uint32_t mode) {
+    s_waterLevel = level;
+    s_waterMode = mode;
+}
+
+void MapDevSetLighting(const MapLighting & current) {
+    s_lighting[0] = current;
+}
+
+void MapDevGetStreaming(int32_t * suspended, uint32_t * terrainUpdate) {
+    *suspended = s_streamingSuspended;
+    *terrainUpdate = s_terrainUpdate;
+}
+
+uint32_t MapDevLiveOverlays() {
+    return s_liveOverlays;
+}
+
 void MapDevSetAltitude(MapDevAltitudeProc proc) {
     s_altitude = proc;
 }

@@ -19,6 +19,7 @@ struct ModelSequenceState {
     uint8_t  flags = 0;
     int32_t  time = 0;  // 1e-5 s
     const ModelSequence * sequence = nullptr;
+    float    speed = 1.0f;  // sequence time per model time
 };
 
 // A sound of the instance and its offset in model space.

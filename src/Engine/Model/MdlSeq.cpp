@@ -10,6 +10,7 @@
 #include "Engine/Model/MdlTrigger.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 
@@ -229,6 +230,8 @@ void ModelStartSequence(ModelInstance * m, const ModelSequence * s, uint32_t fla
 
 bool ModelAdvanceSequenceState(ModelInstance * m, ModelSequenceState * state, int32_t step) {
     using namespace IMdlSeq;
+    if (state->speed != 1.0f)
+        step = int32_t(std::lround(double(step) * state->speed));
     const ModelSequence * s = state->sequence;
     if (!s)
         return false;
@@ -281,6 +284,16 @@ void ModelPlaySequence(HModel model, uint32_t id, uint32_t flags) {
         ModelStartSequence(m, s, flags);
 }
 
+void ModelPlaySequenceEx(HModel model, uint32_t id, float speed, uint32_t flags) {
+    ModelInstance * m = ModelFromHandle(model);
+    const ModelSequence * s = ModelFindSequence(m->file, id);
+    if (!s)
+        return;
+    ModelStartSequence(m, s, flags);
+    // Speeds come from animation data: NaN plays at the normal speed, the rest within 0-100.
+    m->primary.speed = std::isnan(speed) ? 1.0f : std::clamp(speed, 0.0f, MODEL_SPEED_MAX);
+}
+
 void ModelPlaySequenceIndex(HModel model, uint32_t index, uint32_t flags) {
     ModelInstance * m = ModelFromHandle(model);
     if (m->file->sequences.empty())
@@ -308,6 +321,12 @@ void ModelPlaySequenceRange(HModel model, uint32_t index, float offset, float du
     m->fadeOut = out;
     m->flags |= uint32_t(MODEL_FLAG_OVERLAY) | MODEL_FLAG_DIRTY;
     ModelPassSequence(m, s.id);
+}
+
+int32_t ModelGetSequenceById(HModel model, uint32_t id) {
+    const ModelFile * f = ModelFromHandle(model)->file;
+    const ModelSequence * s = ModelFindSequence(f, id);
+    return s ? int32_t(s - f->sequences.data()) : -1;
 }
 
 void ModelGetSequenceInfo(HModel model, uint32_t id, uint32_t * count, uint32_t * first) {
@@ -368,6 +387,20 @@ void ModelStopLayeredSequence(HModel model, uint32_t id) {
     ModelInstance * m = ModelFromHandle(model);
     if (const ModelSequence * s = IMdlSeq::Find(m->file, id))
         std::erase_if(m->layered, [s](const ModelLayeredSequence & layer) { return layer.state.sequence == s; });
+}
+
+void ModelSetSequenceWeight(HModel model, uint32_t id, float weight) {
+    ModelInstance * m = ModelFromHandle(model);
+    const ModelSequence * s = IMdlSeq::Find(m->file, id);
+    if (!s || std::isnan(weight))
+        return;
+    weight = std::clamp(weight, 0.0f, 1.0f);
+    for (ModelLayeredSequence & layer : m->layered) {
+        if (layer.state.sequence == s) {
+            layer.weight = weight;
+            IMdlSeq::MarkDirty(m);
+        }
+    }
 }
 
 void ModelSetLayeredSequencePhase(HModel model, uint32_t id, float fraction) {

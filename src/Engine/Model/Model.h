@@ -115,9 +115,14 @@ enum : uint32_t {
 // or by index; an overlay of record `index` over `duration` seconds with its fades and weight
 // (0 < weight <= 1).
 void     ModelPlaySequence(HModel model, uint32_t id, uint32_t flags);
+// The same at `speed` times the sequence's own pace (0-100).
+constexpr float MODEL_SPEED_MAX = 100.0f;
+void     ModelPlaySequenceEx(HModel model, uint32_t id, float speed, uint32_t flags);
 void     ModelPlaySequenceIndex(HModel model, uint32_t index, uint32_t flags);
 void     ModelPlaySequenceRange(HModel model, uint32_t index, float offset, float duration, float fadeIn,
                                 float fadeOut, float weight);
+// The record ModelPlaySequence plays for the id (aliases followed, else the first); -1 without any.
+int32_t  ModelGetSequenceById(HModel model, uint32_t id);
 // The number of records with the id and the index of the first.
 void     ModelGetSequenceInfo(HModel model, uint32_t id, uint32_t * count, uint32_t * first);
 // The record's id, its length in seconds and its timing word.
@@ -134,6 +139,8 @@ void     ModelGetSequenceByIndex(HModel model, uint32_t index, std::vector<Model
 void     ModelPlayLayeredSequence(HModel model, uint32_t id, float weight, uint32_t flags);
 void     ModelStopLayeredSequence(HModel model, uint32_t id);
 void     ModelSetLayeredSequencePhase(HModel model, uint32_t id, float fraction);
+// The weight (clamped to 0-1) of the id's layered sequence while it plays.
+void     ModelSetSequenceWeight(HModel model, uint32_t id, float weight);
 // (id, fallback id) pairs, once; a fallback of -1 ends the search.
 void     ModelLoadSequenceAliases(uint32_t n, const uint32_t pairs[][2]);
 

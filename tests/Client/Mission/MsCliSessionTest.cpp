@@ -542,18 +542,18 @@ TEST_F(MsCliSession, ARecordOfAnotherBuildOrDamagedIsIgnored) {
 
 TEST_F(MsCliSession, ConfigurationNumbersByName) {
     CRun run(m_start);
-    EXPECT_EQ(MsCliConfigGetNumber("MsgQueueFlushMs", 16), 16u);
+    EXPECT_EQ(MsCliGetServerValue("MsgQueueFlushMs", 16), 16u);
     run.Feed(GmdMsg(393, {GmdStr(L"MsgQueueFlushMs"), GmdU32(33)}));
     run.Feed(GmdMsg(395, {GmdStr(L"MsgQueueFlushMs"), GmdU32(44)}));
     run.Feed(GmdMsg(394, {GmdStr(L"MsgQueueFlushMs"), GmdStr(L"text")}));
-    EXPECT_EQ(MsCliConfigGetNumber("MsgQueueFlushMs", 16), 33u);
+    EXPECT_EQ(MsCliGetServerValue("MsgQueueFlushMs", 16), 33u);
     run.Feed(GmdMsg(393, {GmdStr(L"MsgQueueFlushMs"), GmdU32(34)}));
-    EXPECT_EQ(MsCliConfigGetNumber("MsgQueueFlushMs", 16), 34u);
-    EXPECT_EQ(MsCliConfigGetNumber("msgqueueflushms", 16), 16u);
+    EXPECT_EQ(MsCliGetServerValue("MsgQueueFlushMs", 16), 34u);
+    EXPECT_EQ(MsCliGetServerValue("msgqueueflushms", 16), 16u);
     EXPECT_EQ(MsCliGetContext()->numbersA.size(), 1u);
     MsCliReset();
-    EXPECT_EQ(MsCliConfigGetNumber("CostumeRefreshFix", 1), 1u);
-    EXPECT_EQ(MsCliConfigGetNumber("MsgQueueFlushMs", 16), 34u);
+    EXPECT_EQ(MsCliGetServerValue("CostumeRefreshFix", 1), 1u);
+    EXPECT_EQ(MsCliGetServerValue("MsgQueueFlushMs", 16), 34u);
 }
 
 TEST_F(MsCliSession, LanguagesGoOutOnceTheInstanceIsKnownAndTheConnectionAnswered) {

@@ -86,6 +86,32 @@ TEST_F(PyCliModel, AnUpdateFillsTheStagedPartySilentlyWhileOthersChangeAtOnce) {
     EXPECT_EQ(Order(3), " p9 p10 a90");
 }
 
+TEST_F(PyCliModel, MembershipByAgentNameAndPlayer) {
+    MakeOwn(2, {5, 6});
+    Hero(0, 5, 50);
+    Henchman(0, 70);
+    MakeParty(3, {8});
+    struct Case {
+        const char *    name;
+        uint32_t        party;
+        uint32_t        agent, player;
+        const wchar_t * henchman;
+        bool            expected;
+    } const cases[] = {
+        {"own hero", 0, 50, 0, nullptr, true},     {"own henchman", 0, 70, 0, nullptr, true},
+        {"stranger", 0, 99, 0, nullptr, false},    {"own member", 0, 0, 5, nullptr, true},
+        {"other party's member", 0, 0, 8, nullptr, false}, {"that party", 3, 0, 8, nullptr, true},
+        {"absent party", 12, 50, 0, nullptr, false}, {"henchman's name", 0, 0, 0, L"Hench", true},
+        {"another name", 0, 0, 0, L"Henchman", false}, {"name in the other party", 3, 0, 0, L"Hench", false},
+    };
+    for (const Case & c : cases) {
+        const bool found = c.henchman ? PyCliPartyHasName(c.party, c.henchman)
+                           : c.agent  ? PyCliPartyHasAgent(c.party, c.agent)
+                                      : PyCliPartyLookupHelper(c.party, c.player);
+        EXPECT_EQ(found, c.expected) << c.name;
+    }
+}
+
 TEST_F(PyCliModel, TheMemberOrderPutsEachMembersHeroesAfterItThenHenchmenThenMinions) {
     MakeOwn(2, {5, 6});
     Hero(0, 6, 60);

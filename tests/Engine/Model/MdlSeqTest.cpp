@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <tuple>
+#include <utility>
+
 namespace {
 
 size_t CountLines(const CTestLogLines & log, const std::string & text) {
@@ -51,6 +55,9 @@ TEST_F(MdlSeq, LookupFallsBackThroughAliasesToTheFirstSequence) {
     float length = 0;
     ModelGetSequenceTiming(model, 1, &id, &length, &word);
     EXPECT_EQ(id, 6u);
+    // The record each id plays: its own, its alias's, else the first.
+    for (const auto & [asked, index] : {std::pair{6u, 1}, std::pair{7u, 2}, std::pair{99u, 2}, std::pair{1234u, 0}})
+        EXPECT_EQ(ModelGetSequenceById(model, asked), index) << asked;
     EXPECT_FLOAT_EQ(length, 1.0f);
     EXPECT_EQ(word, 0xCu);
     HandleClose(model);
@@ -108,6 +115,25 @@ TEST_F(MdlSeq, LoopingAndPlayOnce) {
     HandleClose(model);
 }
 
+TEST_F(MdlSeq, PlayingAtASpeedScalesTheSequenceTime) {
+    HModel model = Create(0x5b06);
+    ModelInstance * m = ModelFromHandle(model);
+    struct Case {
+        float   speed;
+        int32_t after;  // sequence 7's time after 0.1 s
+    } const cases[] = {{1, 10000}, {2.5f, 25000}, {0.5f, 5000}, {0, 0}, {-3, 0}, {NAN, 10000}, {1e9f, 100000}};
+    for (const Case & c : cases) {
+        ModelPlaySequenceEx(model, 7, c.speed, MODEL_PLAY_NO_FADE | MODEL_PLAY_ONCE);
+        ModelAdvanceSequences(m, 10000);
+        EXPECT_EQ(m->primary.time, c.after) << c.speed;
+    }
+    // A plain play is at the normal pace again.
+    ModelPlaySequence(model, 7, MODEL_PLAY_NO_FADE);
+    ModelAdvanceSequences(m, 10000);
+    EXPECT_EQ(m->primary.time, 10000);
+    HandleClose(model);
+}
+
 TEST_F(MdlSeq, LayeredSequencesDriveTheirDeformerBones) {
     MdlTestAnim anim = Anim();
     anim.sequences = {{5, 0, 1000, 0, 0, 0xC, 0}, {6, 0, 100000, 0, 0, 0xC, 30000}, {7, 0, 100000, 0, 0, 0xC, 0}};
@@ -133,6 +159,13 @@ TEST_F(MdlSeq, LayeredSequencesDriveTheirDeformerBones) {
     EXPECT_EQ(m->layered[0].weight, 1.0f) << "clamped";
     ModelSetLayeredSequencePhase(model, 6, 0.25f);
     EXPECT_EQ(m->layered[1].state.time, 25000);
+    // The weight of a playing layer, clamped; NaN and ids not playing change nothing.
+    for (const auto & [id, weight, expected] : {std::tuple{6u, 0.25f, 0.25f}, std::tuple{6u, -1.0f, 0.0f},
+                                                std::tuple{6u, NAN, 0.0f}, std::tuple{7u, 0.5f, 0.0f}}) {
+        ModelSetSequenceWeight(model, id, weight);
+        EXPECT_EQ(m->layered[0].weight, expected) << id << " " << weight;
+        EXPECT_EQ(m->layered[1].weight, expected) << id << " " << weight;
+    }
     // Play-once layers stay until they report no change at their end.
     ModelAdvanceSequences(m, 80000);
     EXPECT_EQ(m->layered.size(), 2u);

@@ -1,0 +1,46 @@
+// Block pools of the character views' action and effect records.
+#include "AgentView/AvRecords.h"
+#include "Base/rtl/EdError.h"
+#include "Base/rtl/MemPool.h"
+
+#include <new>
+
+namespace IAvRecords {
+
+MemPool s_actions;
+MemPool s_effects;
+
+template <typename T>
+T * Alloc(MemPool * pool) {
+    return new (MemPoolAlloc(pool, sizeof(T), __FILE__)) T();
+}
+
+template <typename T>
+void Free(MemPool * pool, T * record) {
+    ASSERT(record);
+    record->~T();
+    MemPoolFree(pool, record);
+}
+
+} // namespace IAvRecords
+
+IAgentView::ActionChar * AvActionRecordAlloc() {
+    return IAvRecords::Alloc<IAgentView::ActionChar>(&IAvRecords::s_actions);
+}
+
+void AvActionRecordFree(IAgentView::ActionChar * record) {
+    IAvRecords::Free(&IAvRecords::s_actions, record);
+}
+
+IAgentView::EffectChar * AvEffectRecordAlloc() {
+    return IAvRecords::Alloc<IAgentView::EffectChar>(&IAvRecords::s_effects);
+}
+
+void AvEffectRecordFree(IAgentView::EffectChar * record) {
+    IAvRecords::Free(&IAvRecords::s_effects, record);
+}
+
+void AvRecordPoolsDestroy() {
+    MemPoolDestroy(&IAvRecords::s_actions);
+    MemPoolDestroy(&IAvRecords::s_effects);
+}

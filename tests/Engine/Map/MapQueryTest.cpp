@@ -1,0 +1,126 @@
+// The map queries' stand-in: rays against scripted terrain, ground facts, light, streaming and
+// what overlays keep.
+#include "Engine/Map/Map.h"
+
+#include "Support/TestAssert.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// A slope rising towards +x: the terrain's z falls 1 per 10 units (z points down).
+float Slope(float x, float) {
+    return -x * 0.1f;
+}
+
+class MapQuery : public testing::Test {
+protected:
+    ~MapQuery() override {
+        MapDevSetTerrain(nullptr);
+        MapDevSetGround({0, 0, -1}, 4);
+        MapDevSetWater(-1.0e30f, 0);
+    }
+};
+
+TEST_F(MapQuery, RaysMeetTheScriptedTerrain) {
+    MapDevSetTerrain(Slope);
+    struct Case {
+        const char * name;
+        Vec3         origin, direction;
+        float        length;
+        bool         hit;
+        float        at;
+    } const cases[] = {
+        {"straight down onto flat ground at x 0", {0, 0, -100}, {0, 0, 1}, 500, true, 100},
+        {"straight down onto the slope at x 100", {100, 0, -100}, {0, 0, 1}, 500, true, 90},
+        {"too short", {0, 0, -100}, {0, 0, 1}, 50, false, 50},
+        {"level, into the rising slope", {0, 0, -20}, {1, 0, 0}, 1000, true, 200},
+        {"level, away from it", {0, 0, -20}, {-1, 0, 0}, 1000, false, 1000},
+        {"no length", {0, 0, -20}, {1, 0, 0}, NAN, false, NAN},
+    };
+    for (const Case & c : cases) {
+        float length = c.length;
+        EXPECT_EQ(MapIntersectTerrain(c.origin, c.direction, &length), c.hit) << c.name;
+        if (c.hit) {
+            EXPECT_NEAR(length, c.at, c.length / 256) << c.name;
+        }
+    }
+    EXPECT_FLOAT_EQ(MapGetTerrainAltitude({50, 7}), -5);
+    std::vector<Vec3> line;
+    ASSERT_TRUE(MapQueryTerrainLine({0, 0}, {160, 0}, &line));
+    ASSERT_EQ(line.size(), 17u);
+    EXPECT_FLOAT_EQ(line[16].z, -16);
+}
+
+TEST_F(MapQuery, GroundWaterLightAndStreaming) {
+    MapDevSetGround({0.6f, 0, -0.8f}, 12);
+    MapDevSetWater(-40, 2);
+    Vec3 normal = {};
+    MapGetGroundNormal({1, 2, 0, 0}, &normal, 0);
+    EXPECT_FLOAT_EQ(normal.x, 0.6f);
+    MapGetGroundNormal({1, 2, 3, 0}, &normal, 0);
+    EXPECT_FLOAT_EQ(normal.z, -1);  // a prop plane is level
+    EXPECT_EQ(MapGetGroundType({1, 2, 0, 0}), 12u);
+    EXPECT_FLOAT_EQ(MapGetWaterLevel(), -40);
+    EXPECT_EQ(MapEnvGetWaterMode(), 2u);
+
+    MapLighting light = {{1, 2, 3, 4}, 0.5f, {5, 6, 7, 8}, 0.75f, 1.0f};
+    MapDevSetLighting(light);
+    MapLighting out = {};
+    MapGetLighting(0, &out);
+    EXPECT_EQ(out.lightColor[2], 7);
+    EXPECT_FLOAT_EQ(out.intensity, 0.75f);
+    MapGetLighting(1, &out);
+    EXPECT_FLOAT_EQ(out.intensity, 1.0f);
+    EXPECT_ASSERTS(MapGetLighting(2, &out));
+
+    int32_t suspended = 0;
+    uint32_t update = 0;
+    MapSuspendStreaming();
+    MapSuspendStreaming();
+    MapResumeStreaming();
+    MapSetTerrainUpdate(1);
+    MapDevGetStreaming(&suspended, &update);
+    EXPECT_EQ(suspended, 1);
+    EXPECT_EQ(update, 1u);
+    MapResumeStreaming();
+    MapSetTerrainUpdate(0);
+
+    uint32_t rows = 0;
+    const uint32_t * cells = MapVisGetLevelCells(1, 2, &rows);
+    ASSERT_GT(rows, 0u);
+    EXPECT_EQ(cells[rows - 1], 0xFFFFFFFFu);
+}
+
+TEST_F(MapQuery, OverlaysKeepWhatTheyAreGiven) {
+    HandleRec * const none[2] = {};
+    const uint32_t values[2] = {18, 18};
+    HMapOverlay square = MapOverlayCreate(1, none, 0.5f, values);
+    EXPECT_FLOAT_EQ(MapDevGetOverlay(square).halfSize, 1);  // not below 1
+    MapOverlaySetColor(square, 0xFF102030);
+    MapOverlaySetOpacity(square, 0x40);
+    EXPECT_EQ(MapDevGetOverlay(square).color, 0x40102030u);
+    MapOverlaySetRadius(square, 25);
+    EXPECT_FLOAT_EQ(MapDevGetOverlay(square).rect[2], 25);
+    MapOverlayHide(square);
+    EXPECT_TRUE(MapDevGetOverlay(square).hidden);
+    MapOverlayShow(square);
+    EXPECT_FALSE(MapDevGetOverlay(square).hidden);
+    MapOverlaySetTextureScale(square, 0.5f);
+    EXPECT_ASSERTS(MapOverlaySetTextureScale(square, 1.5f));
+    EXPECT_EQ(MapOverlayGetTexture(square, 0), nullptr);
+
+    const float rect[4] = {10, 20, 30, 40};
+    HMapOverlay box = MapOverlayCreateAt(rect, 2, none, values);
+    EXPECT_FLOAT_EQ(MapDevGetOverlay(box).rect[3], 40);
+    const float empty[4] = {10, 20, 10, 40};
+    EXPECT_ASSERTS(MapOverlayCreateAt(empty, 1, none, values));
+    EXPECT_EQ(MapDevLiveOverlays(), 2u);
+    MapOverlayDestroy(square);
+    MapOverlayDestroy(box);
+    EXPECT_EQ(MapDevLiveOverlays(), 0u);
+}
+
+} // namespace
