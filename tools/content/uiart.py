@@ -49,6 +49,16 @@ def nine(size):
 
 # id: (width, height, cells). Later control issues add theirs here and in ids.UI_ART_FILES.
 ART = {
+    8957: (32, 32, [(0, 0, 32, 32)]),                   # cursor: arrow
+    106033: (256, 128, [(0, 0, 256, 128)]),             # rating image
+    122679: (16, 16, nine((16, 16))),                   # state highlight: hovered
+    122681: (16, 16, nine((16, 16))),                   # state highlight: selected
+    122683: (16, 16, nine((16, 16))),                   # state highlight: selected and hovered
+    134682: (32, 32, [(0, 0, 32, 32)]),                 # cursor: hand
+    134688: (32, 32, [(0, 0, 32, 32)]),                 # cursor: sizing, first
+    134690: (32, 32, [(0, 0, 32, 32)]),                 # cursor: sizing, second
+    134692: (32, 32, [(0, 0, 32, 32)]),                 # cursor: sizing, third
+    134694: (32, 32, [(0, 0, 32, 32)]),                 # cursor: sizing, fourth
     134696: (32, 32, nine((32, 32))),                   # panel border, flag 0x02
     134697: (32, 32, nine((32, 32))),                   # panel border, flag 0x04
     134698: (32, 32, nine((32, 32))),                   # panel border, plain
@@ -66,16 +76,21 @@ ART = {
     134712: (128, 128, nine((128, 128))),               # window body, titled
     134731: (128, 32, nine((128, 32))),                 # window title bar
     134733: (64, 16, sheet((64, 16), (16, 16), 3)),     # close button: normal, hovered, pressed
+    143762: (128, 32, sheet((128, 32), (21, 21), 6)),   # window buttons: exit, restore, minimise; each then pressed
     144524: (32, 32, nine((32, 32))),                   # panel border, layer 9
     144535: (256, 64, sheet((256, 64), (64, 64), 3)),   # message box icons
+    151338: (64, 32, sheet((64, 32), (32, 16), 3)),     # small art button: normal, lit, disabled
     156340: (32, 32, nine((32, 32))),                   # panel border, inset
     158484: (128, 128, nine((128, 128))),               # window body, resizable with a tint
+    164426: (256, 64, [(0, 0, 256, 64)]),               # backdrop strip
+    164437: (128, 128, nine((128, 128))),               # framed panel
     164469: (512, 32, nine((512, 32))),                 # text panel
     191395: (32, 32, nine((32, 32))),                   # panel border, flag 0x10
     192402: (16, 16, [(0, 0, 16, 16)]),                 # list bullet of mark-up texts
     192403: (16, 16, [(0, 0, 16, 16)]),                 # mark-up image, first
     192404: (16, 16, [(0, 0, 16, 16)]),                 # mark-up image, second
     195338: (32, 32, nine((32, 32))),                   # default button, pressed
+    205455: (512, 128, [(0, 0, 384, 128), (384, 0, 512, 128)]),  # loading band: side, middle
     293020: (128, 128, nine((128, 128))),               # window body, resizable one way
     293021: (128, 128, nine((128, 128))),               # window body, resizable the other way
 }
