@@ -113,7 +113,7 @@ void SaveWindowPosition(const EvtDispatch *, const void *) {
 }
 
 bool MarkerFileExists() {
-    return FileArchiveExists(nullptr, APP_MARKER_FILE, 0);
+    return FileHasDefaultArchive() && FileArchiveExists(nullptr, APP_MARKER_FILE, 0);
 }
 
 void SetMessageBoxIcons() {
@@ -328,7 +328,8 @@ void ShowNotice(FrameId root, uint32_t flag) {
     s_state.noticeState = flag;
     if (!flag)
         return;
-    FrDestroy(FrGetChild(root, UI_ROOT_NOTICE_BOX));
+    if (const FrameId old = FrGetChild(root, UI_ROOT_NOTICE_BOX))
+        FrDestroy(old);
     const FrameId box = FrCreate(root, NOTICE_BOX_STYLE, UI_ROOT_NOTICE_BOX, UiCtlMsgBoxProc, 0, nullptr);
     FrAttachProc(box, UiCtlDlgProc, 0);
     FrSendMessage(box, DLG_MSG_SET_TEXT, reinterpret_cast<uintptr_t>(TextEncodeId(TEXT_NOTICE)), 0);

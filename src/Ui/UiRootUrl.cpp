@@ -55,7 +55,8 @@ void OpenUrlAsked(FrameId root, const char url[]) {
         OpenUrlNow(url);
         return;
     }
-    FrDestroy(FrGetChild(root, UI_ROOT_URL_BOX));
+    if (const FrameId old = FrGetChild(root, UI_ROOT_URL_BOX))
+        FrDestroy(old);
     const FrameId box = FrCreate(root, URL_BOX_STYLE, UI_ROOT_URL_BOX, UiCtlMsgBoxProc, 0, nullptr);
     FrAttachProc(box, UiCtlDlgProc, 0);
     FrSetUserData(box, reinterpret_cast<uintptr_t>(new std::string(url)));
