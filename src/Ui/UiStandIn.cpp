@@ -15,6 +15,8 @@
 #include "Ui/UiFirstFrame.h"
 #include "Ui/UiModelView.h"
 #include "Ui/UiRoot.h"
+#include "Ui/UiServices.h"
+#include "Base/rtl/Url.h"
 #include "Ui/UiSoundGraph.h"
 #include "Ui/UiStandInFrame.h"
 
@@ -57,6 +59,8 @@ void UiStandInAboveRoot() {
         UiDemoCreate();
     if (const wchar_t * gallery = MainDevCtlGallery())
         UiCtlGalleryCreate(gallery);
+    if (const uint32_t page = MainDevUrlPage(); page >= 1 && page <= URL_PAGE_COUNT)
+        UiOpenUrlById(page);
 #endif
 }
 

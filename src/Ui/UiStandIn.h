@@ -8,7 +8,8 @@ void UiStandInStart();
 // The root's game-screen child: the stand-in's full-screen frame, and the game's part of the
 // interface started (friends list, mission client, a session for the chat).
 FrameId UiStandInGameCreate(FrameId root, uint32_t childId);
-// Once the root exists, in development builds: the views that options ask for, above it.
+// Once the root exists, in development builds: the views that options ask for, above it, and
+// the web page one asks for.
 void UiStandInAboveRoot();
 // First of UiShutdown: undoes UiStandInStart and ends the game's part that the root began.
 void UiStandInEnd();
