@@ -24,6 +24,9 @@ Gallery "scroll": a scrolling view over coloured bands, played by tools/ctl_scre
 
 "dialogs": the standard window with a message box over it, played by tools/ctl_screen_dialogs.py.
 
+"lists": selection lists of selectable texts, clicked and hovered, played by
+tools/ctl_screen_lists.py.
+
 Gallery "edits": a name edit and a password edit, typed into, copied and pasted with a Caps Lock
 warning (its text a string-file text imported into the copy's archive), played by
 tools/ctl_screen_edits.py.
@@ -79,6 +82,7 @@ GALLERIES = {
     },
     "scroll": {"run": "ctl_screen_scroll"},
     "dialogs": {"run": "ctl_screen_dialogs", "art": True},
+    "lists": {"run": "ctl_screen_lists"},
 }
 
 
@@ -272,25 +276,32 @@ def capture_when(geometry, width, height, wanted, shots, name):
     return shot
 
 
-def run_with_art(exe, wine_run, tool, name, frames, play, shots, more=()):
-    """The gallery in a copy whose archive holds the UI art (and more files); once the named
-    frames are laid out, play(window, trace path, shots) runs, and the program is closed."""
+def run_in_copy(exe, wine_run, name, prepare, ready, what, play, shots):
+    """The gallery in a copy of the program that prepare(folder) makes (False: give up); once
+    ready(trace) holds, play(window, trace path, shots) runs, and the program is closed."""
     with tempfile.TemporaryDirectory() as folder:
-        if not import_art(exe, wine_run, tool, folder, more):
+        if not prepare(folder):
             return
         program, trace_path = start(wine_run, name, folder)
         try:
             window = find_window(program, 60)
-            ready = window and wait_for(lambda: all(f in layout(read(trace_path)) for f in frames), 30)
-            if not ready:
+            settled = window and wait_for(lambda: ready(read(trace_path)), 30)
+            if not settled:
                 print("\n".join(line for line in read(trace_path).splitlines() if "UiCtlGallery" in line
                                  or "rror" in line)[-3000:])
-            if check(ready, f"{name}: no window with the gallery's frames {frames} laid out"):
+            if check(settled, f"{name}: no window with {what} laid out"):
                 play(window, trace_path, shots)
                 xdotool("key", "--window", window, "alt+F4")
             program.wait(timeout=60)
         except subprocess.TimeoutExpired:
             program.kill()
+
+
+def run_with_art(exe, wine_run, tool, name, frames, play, shots, more=()):
+    """The gallery in a copy whose archive holds the UI art (and more files), played once the named
+    frames are laid out."""
+    run_in_copy(exe, wine_run, name, lambda folder: import_art(exe, wine_run, tool, folder, more),
+                lambda trace: all(f in layout(trace) for f in frames), f"the gallery's frames {frames}", play, shots)
 
 
 def play_buttons(window, trace_path, shots):

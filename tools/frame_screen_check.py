@@ -13,7 +13,6 @@ Usage: frame_screen_check.py <Ov.exe> <wine-run script>
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -21,7 +20,7 @@ import tempfile
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_util import check, summary  # noqa: E402
+from check_util import check, ov_copy, summary  # noqa: E402
 from first_frame_check import as_rgb  # noqa: E402
 
 TOLERANCE = 2
@@ -75,11 +74,11 @@ def check_picture(what, shot, traced):
             expected[top:bottom, left:right] = (rgb(colour) + below + 1) // 2
         else:
             expected[top:bottom, left:right] = rgb(colour)
-        # An edge on a half pixel may fall either way, so may the corner pixel beyond both edges.
+        # The bands meet at the corners: a corner on half pixels (640 x 480) may go either way.
         slack[max(top - 1, 0):top + 1, max(left - 1, 0):right + 1] = True
         slack[max(bottom - 1, 0):bottom + 1, max(left - 1, 0):right + 1] = True
-        slack[top:bottom, max(left - 1, 0):left + 1] = True
-        slack[top:bottom, max(right - 1, 0):right + 1] = True
+        slack[max(top - 1, 0):bottom + 1, max(left - 1, 0):left + 1] = True
+        slack[max(top - 1, 0):bottom + 1, max(right - 1, 0):right + 1] = True
     for x0, y0, x1, y1 in lines:
         slack[height - int(round(y1 * height)) - 1:height - int(round(y0 * height)) + 1,
               int(round(x0 * width)) - 1:int(round(x1 * width)) + 1] = True
@@ -107,7 +106,7 @@ def trace_frames(folder, name):
 def main():
     exe, wine_run = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as folder:
-        shutil.copy(exe, os.path.join(folder, "Ov.exe"))
+        ov_copy(exe, folder)
         run(wine_run, folder, ["-devquitframes", "30", "-devshot", "shot.tga", "-devtrace", "t.txt",
                                "-devrecord", "rec.log"])
         with open(os.path.join(folder, "shot.tga"), "rb") as f:

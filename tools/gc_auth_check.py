@@ -185,7 +185,9 @@ def check_program(events):
     conns = messages_by_connection(events)
     codes = [[m['code'] for m in conn] for conn in conns]
     offline = bool(conns) and conns[0][-1]['fields'] == [0]
-    return [] if codes[:1] == [[1, 2, 0, 35, 14]] and offline else ['messages by connection %s' % codes]
+    # The UI's start sets the text language (message 22) if the connection is already there.
+    good = codes[:1] in ([[1, 2, 0, 35, 14]], [[1, 2, 22, 0, 35, 14]])
+    return [] if good and offline else ['messages by connection %s' % codes]
 
 
 def play_back_program(tmp, launcher, copy):

@@ -67,7 +67,8 @@ def xdotool(*args):
 def find_window(program, limit):
     deadline = time.monotonic() + limit
     while time.monotonic() < deadline and program.poll() is None:
-        code, found = xdotool("search", "--name", f"^{TITLE}$")
+        # Shown windows only: the window exists, unshown, at a default size before it is sized.
+        code, found = xdotool("search", "--onlyvisible", "--name", f"^{TITLE}$")
         if code == 0 and found:
             return found.splitlines()[0]
         time.sleep(0.5)

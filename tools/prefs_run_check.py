@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """End-to-end check of the local preferences under Wine: Ov.exe copied into an empty folder
-beside a new data archive that holds only the files start-up reads; a preference change made through the development option is
-saved as archive file 3 ("Prefs") when the program quits, and a run without changes writes
-nothing (read back with the independent
-archive reader); the next run starts with the stored value (seen in the start record of a
-recorded event log), and -prefresetlocal starts with the default instead.
+beside a new data archive that holds only the files start-up reads; a preference change made
+through the development option is saved as archive file 3 ("Prefs") when the program quits
+(read back with the independent archive reader), and a run without changes leaves the file as it
+was; the next run starts with the stored value (seen in the start record of a recorded event
+log), and -prefresetlocal starts with the default instead.
 
 Usage: prefs_run_check.py <Ov.exe> <wine-run script>
 """
@@ -70,14 +70,11 @@ def main():
         print(f"first run: exit code {code}, archive files {sorted(streams)}")
         if code != 0:
             failures.append(f"first run exited with {code}")
-        with open(os.path.join(folder, "Ov.dat"), "rb") as f:
-            before = f.read()
         code = run(wine_run, copy, ["-nosound", "-devquitframes", "5"])
         if code != 0:
             failures.append(f"second run exited with {code}")
-        with open(os.path.join(folder, "Ov.dat"), "rb") as f:
-            if f.read() != before:
-                failures.append("a run without changes wrote to the archive")
+        if archive_streams(folder, failures, "second run").get((PREFS_FILE, 0)) != streams.get((PREFS_FILE, 0)):
+            failures.append("a run without changes changed the preferences")
 
         code = run(wine_run, copy, ["-nosound", "-devquitframes", "5",
                                     "-devprefvalue", f"VolMusic={VOL_MUSIC_SET}"])

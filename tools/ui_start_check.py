@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Ov.exe's UI start and end on the virtual display, each run a copy in a folder of its own with a
-fresh archive. A run of 60 frames with -devtrace exits 0 and traces the start's steps (those of
+fresh archive of the start-up files. A run of 60 frames with -devtrace exits 0 and traces the start's steps (those of
 the options it may take among them) and the end's in order; the adapter that Wine reports (its ids traced) is of a known vendor outside the
 refused ranges of this script's own tables, so no alert comes up, and the next run finds it stored
 as the last device. Under a German locale the text language is 3. A graphics driver error sent
@@ -10,13 +10,12 @@ Usage: ui_start_check.py <Ov.exe> <wine-run script>
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_util import check, summary  # noqa: E402
+from check_util import check, ov_copy, summary  # noqa: E402
 
 START = [1, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 15, 17, 18, 19, 20]
 # Steps that options, preferences or the start record add: "noshaders", "noui", post-processing.
@@ -48,7 +47,7 @@ def run(wine_run, folder, args, env=None):
 def fresh(exe, parent, name):
     folder = os.path.join(parent, name)
     os.mkdir(folder)
-    shutil.copy(exe, os.path.join(folder, "Ov.exe"))
+    ov_copy(exe, folder)
     return folder
 
 

@@ -23,12 +23,23 @@ private:
     HWND m_window;
 };
 
+// Another program (the system's own clipboard service among them) may hold the clipboard for a
+// moment; a copy or paste waits briefly for it instead of failing.
+bool Open(HWND owner) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (OpenClipboard(owner))
+            return true;
+        Sleep(10);
+    }
+    return false;
+}
+
 } // namespace IOsClipboard
 
 size_t ClipboardReadText(size_t maxChars, TArray<wchar_t> * text) {
     ASSERT(text && text->Empty());
     ASSERT(maxChars >= 1);
-    if (IsClipboardFormatAvailable(CF_UNICODETEXT) && OpenClipboard(nullptr)) {
+    if (IsClipboardFormatAvailable(CF_UNICODETEXT) && IOsClipboard::Open(nullptr)) {
         if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
             if (const auto * units = static_cast<const wchar_t *>(GlobalLock(data))) {
                 // The block's size bounds the text should its terminator be missing.
@@ -48,7 +59,7 @@ size_t ClipboardReadText(size_t maxChars, TArray<wchar_t> * text) {
 bool ClipboardWriteText(const wchar_t text[]) {
     ASSERT(text);
     IOsClipboard::COwner owner;
-    if (!OpenClipboard(owner.Get()))
+    if (!IOsClipboard::Open(owner.Get()))
         return false;
     EmptyClipboard();
     size_t bytes = (std::wcslen(text) + 1) * sizeof(wchar_t);

@@ -6,6 +6,7 @@
 #include "Ui/Controls/UiCtlGalleryDialogs.h"
 #include "Ui/Controls/UiCtlGalleryEdits.h"
 #include "Ui/Controls/UiCtlGalleryFocus.h"
+#include "Ui/Controls/UiCtlGalleryLists.h"
 #include "Ui/Controls/UiCtlGalleryMarkup.h"
 #include "Ui/Controls/UiCtlGalleryScroll.h"
 #include "Base/rtl/Log.h"
@@ -27,6 +28,7 @@ constexpr CGallery GALLERIES[] = {
     {L"markup", UiCtlGalleryMarkupCreate},
     {L"dialogs", UiCtlGalleryDialogsCreate},
     {L"edits", UiCtlGalleryEditsCreate},
+    {L"lists", UiCtlGalleryListsCreate},
 };
 
 } // namespace

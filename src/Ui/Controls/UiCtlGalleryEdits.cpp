@@ -9,13 +9,11 @@
 #include "Engine/Controls/Ctl.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlInstance.h"
-#include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
 #include "Text/Text.h"
 #include "Text/TextDecode.h"
 
 #include <string>
-#include <vector>
 
 namespace IUiCtlGalleryEdits {
 namespace {
@@ -32,28 +30,6 @@ constexpr uint32_t NAME_STYLE = 0x92E000;
 constexpr uint32_t NAME_CHILD = 1, PASSWORD_CHILD = 2;
 // The string files' text that is its literal parameter alone.
 constexpr TextId   LITERAL_CARRIER = 8;
-// The generator's string files of language 0, imported into the archive by the screen check.
-constexpr uint32_t STRING_FILES = 99, FIRST_STRING_FILE = 100000;
-
-// Until the UI's start sets up the languages, the warning's text decodes from the generator's
-// string files in the archive.
-void UseStringFiles() {
-    static std::vector<std::wstring> names;
-    static std::vector<const wchar_t *> pointers;
-    if (!names.empty())
-        return;
-    for (uint32_t i = 0; i < STRING_FILES; ++i) {
-        wchar_t name[FILE_NAME_CHARS];
-        FileIdToName(FIRST_STRING_FILE + i, name);
-        names.push_back(name);
-    }
-    for (const std::wstring & name : names)
-        pointers.push_back(name.c_str());
-    TextSetFileCallback([](uint32_t) {}, TEXT_STRINGS_PER_FILE);
-    TextSetLanguageFiles(0, STRING_FILES, pointers.data());
-    TextSetLanguage(0);
-}
-
 void WarningProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     switch (msg->message) {
     case FR_MSG_DRAW_BACKGROUND:
@@ -144,7 +120,6 @@ public:
 
 void UiCtlGalleryEditsCreate() {
     using namespace IUiCtlGalleryEdits;
-    UseStringFiles();
     const FrameId gallery = FrCreate(0, CTL_STYLE_POPUP, 0, CtlInstance<CEditsGallery>, 0, nullptr);
     LogPrintA(0, "%s: container is frame %u, colour %08X", TRACE, gallery, BACKDROP_ARGB);
     const float halfWidth = GALLERY_SIZE.x / 2, halfHeight = GALLERY_SIZE.y / 2;

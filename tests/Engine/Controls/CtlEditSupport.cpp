@@ -220,7 +220,11 @@ std::wstring CtlEditTest::ClipboardText() {
 bool CtlEditTest::PutOnClipboard(const std::wstring & text) {
     HWND owner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     bool put = false;
-    if (OpenClipboard(owner)) {
+    // The system's clipboard service may hold the clipboard for a moment after the last change.
+    bool open = false;
+    for (int attempt = 0; attempt < 50 && !(open = OpenClipboard(owner)); ++attempt)
+        Sleep(10);
+    if (open) {
         EmptyClipboard();
         const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
         if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes)) {

@@ -8,6 +8,7 @@
 #include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Controls/CtlTextMlParse.h"
 #include "Base/rtl/Log.h"
+#include "../ToolHexText.h"
 
 #include <cstdio>
 #include <fstream>
@@ -112,13 +113,6 @@ void Tokens(const std::wstring & text) {
     }
 }
 
-std::wstring FromHex(const std::string & line) {
-    std::wstring text;
-    for (size_t i = 0; i + 4 <= line.size(); i += 4)
-        text += wchar_t(std::stoul(line.substr(i, 4), nullptr, 16));
-    return text;
-}
-
 } // namespace
 
 int main(int argc, char ** argv) {
@@ -138,7 +132,7 @@ int main(int argc, char ** argv) {
     LogAddHandler(KeepLog);
     std::string line;
     while (std::getline(in, line)) {
-        Tokens(FromHex(line));
+        Tokens(ToolTextFromHex(line));
         std::fprintf(g_out, "END\n");
     }
     LogRemoveHandler(KeepLog);
