@@ -108,8 +108,8 @@ void SaveWindowPosition(const EvtDispatch *, const void *) {
     HGrDevice device = nullptr;
     if (GrDeviceGetDisplayMode(device) != GR_DISPLAY_WINDOWED)
         return;
-    PrefSetValue(PREF_WINDOW_POS_X, GrDeviceGetModeOption(device, GR_DISPLAY_WINDOWED, GR_OPT_WINDOW_X));
-    PrefSetValue(PREF_WINDOW_POS_Y, GrDeviceGetModeOption(device, GR_DISPLAY_WINDOWED, GR_OPT_WINDOW_Y));
+    UiPrefSetValue(PREF_WINDOW_POS_X, GrDeviceGetModeOption(device, GR_DISPLAY_WINDOWED, GR_OPT_WINDOW_X));
+    UiPrefSetValue(PREF_WINDOW_POS_Y, GrDeviceGetModeOption(device, GR_DISPLAY_WINDOWED, GR_OPT_WINDOW_Y));
 }
 
 bool MarkerFileExists() {
@@ -157,7 +157,7 @@ void CreateChildren(FrameId root) {
         FrCreate(root, button.style, button.childId, UiArtWindowButtonProc, 0, button.name);
     const FrameId game = UiStandInGameCreate(root, UI_ROOT_GAME);
     // Drawn below its siblings.
-    FrSetOrderKey(game, uint32_t(-1));
+    FrSetOrderKey(game, -1);
 }
 
 void Create(FrameId root) {
@@ -211,17 +211,6 @@ bool FullScreenOrBorderless(HGrDevice device, uint32_t mode) {
     return mode == GR_DISPLAY_FULLSCREEN || GrDeviceGetModeOption(device, GR_DISPLAY_WINDOWED, OPT_BORDERLESS);
 }
 
-// Set only on a change: a change is broadcast, and a shown frame lays its parent out again.
-void StoreNumber(PrefNumberId id, uint32_t value) {
-    if (PrefGetNumber(id) != value)
-        PrefSetNumber(id, value);
-}
-
-void StoreValue(PrefValueId id, uint32_t value) {
-    if (PrefGetValue(id) != value)
-        PrefSetValue(id, value);
-}
-
 void Layout(FrameId root) {
     HGrDevice device = nullptr;
     const uint32_t mode = GrDeviceGetDisplayMode(device);
@@ -234,12 +223,12 @@ void Layout(FrameId root) {
             FrShow(frame, show ? 1 : 0);
     }
     const bool windowed = mode == GR_DISPLAY_WINDOWED;
-    StoreNumber(PREF_WINDOWED, windowed ? 1 : 0);
-    StoreValue(PREF_SCREEN_BORDERLESS, GrDeviceGetModeOption(device, mode, OPT_BORDERLESS));
+    UiPrefSetNumber(PREF_WINDOWED, windowed ? 1 : 0);
+    UiPrefSetValue(PREF_SCREEN_BORDERLESS, GrDeviceGetModeOption(device, mode, OPT_BORDERLESS));
     const uint32_t width = GrDeviceGetModeOption(device, mode, GR_OPT_WIDTH);
     const uint32_t height = GrDeviceGetModeOption(device, mode, GR_OPT_HEIGHT);
-    StoreValue(windowed ? PREF_WINDOW_SIZE_X : PREF_SCREEN_SIZE_X, width);
-    StoreValue(windowed ? PREF_WINDOW_SIZE_Y : PREF_SCREEN_SIZE_Y, height);
+    UiPrefSetValue(windowed ? PREF_WINDOW_SIZE_X : PREF_SCREEN_SIZE_X, width);
+    UiPrefSetValue(windowed ? PREF_WINDOW_SIZE_Y : PREF_SCREEN_SIZE_Y, height);
 }
 
 void ScaleChanged() {

@@ -16,7 +16,8 @@ namespace {
 constexpr float    RATING_PERIOD = 3600;
 constexpr int32_t  RATING_TERRITORY = 1;
 constexpr PrefNumberId PREF_SHOW_RATING = 18;
-constexpr uint32_t RATING_STYLE = 0x20, RATING_ORDER = 1;
+constexpr uint32_t RATING_STYLE = 0x20;
+constexpr int32_t  RATING_ORDER = 1;
 constexpr uint32_t RATING_FILE = 106033;
 constexpr float    RATING_SIZE[2] = {256, 128};
 constexpr uint32_t RATING_BLEND = 7;

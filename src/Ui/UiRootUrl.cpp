@@ -82,7 +82,7 @@ void UrlBoxNotified(FrameId box, uint32_t code) {
         uint32_t checked = 0;
         FrSendMessage(box, DLG_MSG_GET_CHECK, 0, reinterpret_cast<uintptr_t>(&checked));
         if (checked)
-            PrefSetNumber(WarningOf(url.c_str()), 0);
+            UiPrefSetNumber(WarningOf(url.c_str()), 0);
         OpenUrlNow(url.c_str());
         break;
     }

@@ -2,7 +2,9 @@
 """The UI controls' art: every art file the controls name, as an uncompressed 32-bit TGA (rows
 top down) at its fixed archive id. Each cell of a sheet and each piece of a nine-part frame is one
 flat colour of its own, distinct over all files, with its index drawn in black, so a capture shows
-which cell was drawn.
+which cell was drawn. The arrow cursor is the frames' built-in pointer (tools/cursor_arrow.py's
+table: black, white, grey and clear texels), so a drawn pointer is found by one table whichever
+of the two is shown.
 
   uiart.py --out DIR      writes DIR/<id>.tga
   uiart.py --check        writes the files to a temporary folder and reads them back with
@@ -18,12 +20,18 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.dirname(HERE))
 
+import cursor_arrow  # noqa: E402
 import ids  # noqa: E402
 import rng  # noqa: E402
 from files import write_if_changed  # noqa: E402
 
 INDEX_RGB = (0, 0, 0)
+ARROW_FILE = 8957
+# The arrow table's codes as texels.
+ARROW_TEXELS = {cursor_arrow.BLACK: (0, 0, 0, 255), cursor_arrow.WHITE: (255, 255, 255, 255),
+                cursor_arrow.GREY: (128, 128, 128, 255), cursor_arrow.CLEAR: (0, 0, 0, 0)}
 # Cells are distinct by at least this much in one channel, and never near grey.
 MIN_DISTANCE = 24
 MIN_SATURATION = 64
@@ -133,8 +141,15 @@ def digit_pixels(index, cell):
     return pixels
 
 
+def arrow_image():
+    """The built-in pointer's texels, rows top down."""
+    return [[ARROW_TEXELS[code] for code in row] for row in cursor_arrow.arrow()]
+
+
 def image(file_id, palette):
     """Rows top down of (r, g, b, a)."""
+    if file_id == ARROW_FILE:
+        return arrow_image()
     width, height, cells = ART[file_id]
     rows = [[(0, 0, 0, 0)] * width for _ in range(height)]
     for index, cell in enumerate(cells):
@@ -185,6 +200,10 @@ def check_files(folder):
             check(picture.mode == "RGBA" and picture.size == (width, height), f"{file_id}: Pillow reads {picture.mode} "
                   f"{picture.size}")
             pixels = picture.load()
+            if file_id == ARROW_FILE:
+                check([[pixels[x, y] for x in range(width)] for y in range(height)] == arrow_image(),
+                      f"{file_id}: not the built-in arrow's texels")
+                continue
             for index, cell in enumerate(cells):
                 x0, y0, x1, y1 = cell
                 digits = digit_pixels(index, cell)
