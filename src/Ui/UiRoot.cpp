@@ -310,6 +310,7 @@ void GameSession(FrameId root, const UiRootWords & session) {
         CtStartup();
         s_state.chatStarted = true;
     }
+    Subscribe(root, CHAT_MESSAGES);
     FrSetTimer(root, TIMER_REMINDER, REMINDER_SECONDS);
 }
 
@@ -341,6 +342,10 @@ bool UiMessage(FrameId root, uint32_t message, uintptr_t data, uintptr_t result)
     case UI_MSG_OPEN_URL: OpenUrlAsked(root, reinterpret_cast<const char *>(data)); return true;
     case UI_MSG_SHOW_NOTICE_87737: ShowNotice(root, *reinterpret_cast<const uint32_t *>(data)); return true;
     case UI_MSG_GET_NOTICE_STATE: *reinterpret_cast<uint32_t *>(result) = s_state.noticeState; return true;
+    case UI_MSG_CHAT_PLAYER:
+    case UI_MSG_CHAT_AGENT:
+    case UI_MSG_CHAT_NAMED:
+    case UI_MSG_CHAT_PLAYER97: FeedChat(message, data); return true;
     case UI_MSG_GUILD_CHANGED:
     case UI_MSG_GUILD_CLEARED:
     case UI_MSG_GUILD_MEMBER_ADDED:

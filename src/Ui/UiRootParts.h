@@ -1,5 +1,7 @@
 // Inside the root frame: the pieces its procedure hands messages to.
 #pragma once
+#include "Client/Character/CharCliModel.h"
+#include "Client/Communication/CommCli.h"
 #include "Engine/Frame/Frame.h"
 
 namespace IUiRoot {
@@ -21,6 +23,10 @@ void ToggleDebugDraw(FrameId root);
 void SampleGraphs(FrameId root);
 void DestroyGraphs(FrameId root);
 bool DebugDrawOn();
+
+// The chat notifications, subscribed once a session runs, into the chat log.
+constexpr uint32_t CHAT_MESSAGES[] = {UI_MSG_CHAT_PLAYER, UI_MSG_CHAT_AGENT, UI_MSG_CHAT_NAMED, UI_MSG_CHAT_PLAYER97};
+void FeedChat(uint32_t message, uintptr_t data);
 
 // Development builds: each creation step as it starts.
 void Trace(uint32_t step, const char name[]);

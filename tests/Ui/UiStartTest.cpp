@@ -16,6 +16,10 @@
 #include "App/Prefs/PrefsTestSupport.h"
 #include "Os/OsCmd.h"
 #include "Base/rtl/Url.h"
+#include "Client/Character/CharCliModel.h"
+#include "Client/Chat/Ct.h"
+#include "Client/Communication/CommCli.h"
+#include "Text/Text.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/DlgMsg.h"
 #include "Engine/Frame/Frame.h"
@@ -377,6 +381,65 @@ TEST_F(UiStart, WebPagesAskUnlessTheirWarningIsOff) {
     EXPECT_EQ(PrefGetNumber(WARN_GENERIC), 0u);
     EXPECT_EQ(PrefGetNumber(WARN_WIKI), 1u);
     UrlTestSetOpener(nullptr);
+    UiShutdown();
+}
+
+struct LogLine {
+    uint32_t              channel;
+    std::vector<uint16_t> words;
+    bool operator==(const LogLine &) const = default;
+};
+
+std::vector<uint16_t> Words(const uint16_t * text) {
+    std::vector<uint16_t> words;
+    while (text && *text)
+        words.push_back(*text++);
+    return words;
+}
+
+// The chat log's lines from the oldest.
+std::vector<LogLine> ChatLog() {
+    std::vector<LogLine> lines;
+    uint32_t cursor = 0, channel = 0;
+    uint64_t time = 0;
+    while (const uint16_t * text = CtChatLogNextEntry(&cursor, &channel, &time))
+        lines.push_back({channel, Words(text)});
+    return lines;
+}
+
+// While a session runs, the four chat notifications become lines of the chat log: a player's
+// text as it stands, the others inside the chat line with the sender (a tag makes it "name
+// [tag]" first).
+TEST_F(UiStart, ChatNotificationsOfASessionBecomeLogLines) {
+    ASSERT_EQ(UiInitialize(&m_params), 1);
+    UiCreateRoot();  // the game screen's stand-in starts a session at once
+    ASSERT_TRUE(CtChatLogExists());
+    const size_t before = ChatLog().size();
+    const uint16_t * said = TextEncodeId(500);
+    const CommCliChatNotice player{3, said};
+    const CharCliChatNotice95 agent{4, said, L"Orla", 7, 0};
+    const CharCliChatNotice96 named{5, said, L"Brin", L"QX"};
+    const CharCliChatNotice96 untagged{6, said, L"Cade", L""};
+    const CharCliChatNotice97 numbered{8, said, 2};
+    FrBroadcastMessage(UI_MSG_CHAT_PLAYER, &player, 0);
+    FrBroadcastMessage(UI_MSG_CHAT_AGENT, &agent, 0);
+    FrBroadcastMessage(UI_MSG_CHAT_NAMED, &named, 0);
+    FrBroadcastMessage(UI_MSG_CHAT_NAMED, &untagged, 0);
+    FrBroadcastMessage(UI_MSG_CHAT_PLAYER97, &numbered, 0);
+
+    const auto line = [&](const wchar_t sender[]) {
+        return Words(TextEncodeIdParams(1643, TEXT_PARAM_STR1, sender, TEXT_PARAM_TEXT1 + 1, said, TEXT_PARAM_END));
+    };
+    const std::vector<uint16_t> tagged = Words(TextEncodeIdParams(
+        1643, TEXT_PARAM_TEXT1, TextEncodeIdParams(2067, TEXT_PARAM_STR1, L"Brin", TEXT_PARAM_STR1 + 1, L"QX", TEXT_PARAM_END),
+        TEXT_PARAM_TEXT1 + 1, said, TEXT_PARAM_END));
+    const std::vector<uint16_t> byNumber =
+        Words(TextEncodeIdParams(1643, TEXT_PARAM_PLAYER1, 2u, TEXT_PARAM_TEXT1 + 1, said, TEXT_PARAM_END));
+    const std::vector<LogLine> log = ChatLog();
+    ASSERT_EQ(log.size(), before + 5);
+    EXPECT_EQ(std::vector<LogLine>(log.begin() + long(before), log.end()),
+              (std::vector<LogLine>{{3, Words(said)}, {4, line(L"Orla")}, {5, tagged}, {6, line(L"Cade")},
+                                    {8, byNumber}}));
     UiShutdown();
 }
 
