@@ -118,12 +118,28 @@ def ov_start_files(exe=None):
         return {COMPOSITE_DATA_FILE: f.read()}
 
 
+def ov_ui_files(exe=None):
+    """{file id: bytes} that the UI's start and the root frame read from the archive: the form file
+    and the root's art (message-box icons, window buttons, cursors) the content generator wrote."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    sys.path.insert(0, os.path.join(here, "content"))
+    import ids
+    content = ov_content(exe)
+    paths = {ids.FILE_FORMS: os.path.join(content, "forms", f"{ids.FILE_FORMS}.ini")}
+    paths.update({i: os.path.join(content, "uiart", f"{i}.tga") for i in ids.ROOT_ART_FILES})
+    found = {}
+    for file_id, path in paths.items():
+        with open(path, "rb") as f:
+            found[file_id] = f.read()
+    return found
+
+
 def ov_write_archive(path, exe=None, files=None):
-    """A new archive at `path` holding the start-up files and `files` ({id: bytes})."""
+    """A new archive at `path` holding the start-up files, the UI's files and `files` ({id: bytes})."""
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     import archive
     with open(path, "wb") as f:
-        f.write(archive.pack({**ov_start_files(exe), **(files or {})}))
+        f.write(archive.pack({**ov_start_files(exe), **ov_ui_files(exe), **(files or {})}))
 
 
 def ov_copy(exe, folder, files=None):

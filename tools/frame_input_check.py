@@ -7,10 +7,11 @@ panel at the click's client position (one unit of slack), the focus given to it,
 focused panel, the popup that F4 opened destroyed by Escape, and the wheel sent to the wheel panel.
 Before the input a capture of the client area (xwd and ImageMagick) shows white pixels in the text
 panel, all inside the rectangle the panel traced for its line (one pixel of slack). Wine's adapter
-has a hardware cursor: the frames hand it the built-in pointer and the back end takes it.
-A second, short run with -devdrawncursor moves the pointer over the lower-left panel: captures
-show the arrow's black and white texels (its source table, tools/cursor_arrow.py) where they
-belong with the hot spot on the pointer, one pixel of slack.
+has a hardware cursor: the frames hand it the root's arrow (archive file 8957, hot spot 0 0) and
+the back end takes it. A second, short run with -devdrawncursor moves the pointer over the
+lower-left panel: captures show the arrow's black and white texels (the generator draws file 8957
+from the built-in pointer's table, tools/cursor_arrow.py) where they belong with the hot spot on
+the pointer, one pixel of slack.
 
 Usage: frame_input_check.py <Ov.exe> <wine-run script>
 """

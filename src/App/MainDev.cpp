@@ -17,6 +17,7 @@
 #include "Engine/Sound/Win32/SndKitDev.h"
 #include "Exe/ExeIo.h"
 #include "Exe/ExeThreadList.h"
+#include "Base/rtl/Url.h"
 #include "Net/Game/Files/Fc.h"
 #include "Os/OsCrash.h"
 #include "Os/OsCritSect.h"
@@ -57,6 +58,8 @@ enum : uint32_t {
     SLOT_NO_WELD = 115,
     SLOT_CTL_GALLERY = 116,
     SLOT_GR_NOTICE = 117,
+    SLOT_URL_PAGE = 118,
+    SLOT_URL_LOG = 119,
 };
 
 const CmdOption OPTIONS[] = {
@@ -82,6 +85,8 @@ const CmdOption OPTIONS[] = {
     {CMD_TYPE_FLAG, L"devnoweld", SLOT_NO_WELD},
     {CMD_TYPE_STRING, L"devctls", SLOT_CTL_GALLERY},
     {CMD_TYPE_UNSIGNED, L"devgrnotice", SLOT_GR_NOTICE},
+    {CMD_TYPE_UNSIGNED, L"devurl", SLOT_URL_PAGE},
+    {CMD_TYPE_STRING, L"devurllog", SLOT_URL_LOG},
 };
 
 uint32_t s_quitFrames;
@@ -99,9 +104,23 @@ wchar_t s_tracePath[260];
 wchar_t s_prefValues[260];
 wchar_t s_shotPath[260];
 wchar_t s_ctlGallery[64];
+uint32_t s_urlPage;
+wchar_t s_urlLog[260];
 FILE * s_trace;
 uint64_t s_traceStart;
 COsCritSect s_traceLock;
+
+// -devurllog: each address the program would open, one line each, instead of the shell.
+bool LogUrl(const wchar_t url[]) {
+    FILE * file = _wfopen(s_urlLog, L"ab");
+    if (!file)
+        return false;
+    char line[LOG_TEXT_CHARS * 3];
+    OsWideToMultiByte(line, url, sizeof(line), OS_CP_UTF8);
+    std::fprintf(file, "%s\n", line);
+    std::fclose(file);
+    return true;
+}
 
 // The named options are none of this table's business.
 bool AcceptOther(const wchar_t[], void *) {
@@ -257,6 +276,13 @@ void MainDevParse() {
         case SLOT_CTL_GALLERY:
             std::wcsncpy(s_ctlGallery, entry->string.c_str(), std::size(s_ctlGallery) - 1);
             break;
+        case SLOT_URL_PAGE:
+            s_urlPage = entry->value;
+            break;
+        case SLOT_URL_LOG:
+            std::wcsncpy(s_urlLog, entry->string.c_str(), std::size(s_urlLog) - 1);
+            UrlTestSetOpener(LogUrl);
+            break;
         default:
             if ((option.kind & CMD_TYPE_MASK) == CMD_TYPE_FLAG)
                 ParamSetFlag(option.slot, entry->value);
@@ -344,6 +370,10 @@ void MainDevReset() {
     IMainDev::s_prefValues[0] = 0;
     IMainDev::s_shotPath[0] = 0;
     IMainDev::s_ctlGallery[0] = 0;
+    IMainDev::s_urlPage = 0;
+    if (IMainDev::s_urlLog[0])
+        UrlTestSetOpener(nullptr);
+    IMainDev::s_urlLog[0] = 0;
     IMainDev::s_inputScript = false;
     IMainDev::s_uiDemo = false;
     IMainDev::s_drawnCursor = false;
@@ -358,6 +388,10 @@ uint32_t MainDevQuitFrames() {
 
 const wchar_t * MainDevShotPath() {
     return IMainDev::s_shotPath[0] ? IMainDev::s_shotPath : nullptr;
+}
+
+uint32_t MainDevUrlPage() {
+    return IMainDev::s_urlPage;
 }
 
 const wchar_t * MainDevCtlGallery() {

@@ -46,6 +46,8 @@ void MainDevTrace(const char what[]);
 uint32_t MainDevQuitFrames();
 // The -devshot file; null without one.
 const wchar_t * MainDevShotPath();
+// The -devurl page, asked for once the root frame exists; 0 without one.
+uint32_t MainDevUrlPage();
 // The -devctls gallery name; null without one.
 const wchar_t * MainDevCtlGallery();
 bool MainDevInputScript();

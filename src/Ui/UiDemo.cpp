@@ -61,6 +61,8 @@ constexpr uint32_t TEXT_LAYER = 1;
 constexpr CPanel F4_POPUP = {"popup-f4", FR_STYLE_POPUP | FR_STYLE_DISMISSABLE, 0xFFF0F0F0,
                              {LOWER_LEFT, {530, 130, 590, 170}}};
 constexpr float OVERLAY_ALPHA = 0.5f;
+// Above the root frame and everything under it.
+constexpr int32_t ABOVE_ROOT = 1;
 
 FrameId CreatePanel(const CPanel & panel);
 
@@ -144,8 +146,14 @@ void PanelProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     FrDefaultProc(msg, data, result);
 }
 
+FrameId CreateAboveRoot(uint32_t style, FrameProc proc) {
+    const FrameId frame = FrCreate(0, style, 0, proc, 0, nullptr);
+    FrSetOrderKey(frame, ABOVE_ROOT);
+    return frame;
+}
+
 FrameId CreatePanel(const CPanel & panel) {
-    const FrameId frame = FrCreate(0, panel.style, 0, PanelProc, 0, nullptr);
+    const FrameId frame = CreateAboveRoot(panel.style, PanelProc);
     FrSetUserData(frame, panel.argb);
     FrSetPlacementRecord(frame, panel.placement);
     LogPrintA(0, "UiDemo: %s is frame %u, colour %08X", panel.name, frame, panel.argb);
@@ -159,7 +167,7 @@ FrameId CreatePanel(const CPanel & panel) {
 void UiDemoCreate() {
     using namespace IUiDemo;
     DefineTextStyle();
-    FrCreate(0, FR_STYLE_FILL, 0, FrLayerColorProc, 0, nullptr);
+    CreateAboveRoot(FR_STYLE_FILL, FrLayerColorProc);
     FrameId ids[std::size(PANELS)];
     for (size_t i = 0; i < std::size(PANELS); ++i)
         ids[i] = CreatePanel(PANELS[i]);

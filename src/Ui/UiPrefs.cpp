@@ -14,7 +14,13 @@ int32_t UiPrefEnum(PrefEnumId id) {
     return EvtIsPlayback() ? PrConstEnum(id).defaultValue : PrefGetEnum(id);
 }
 
-// A value stored already is not stored again: a run that changes nothing leaves the file alone.
+// A value stored already is not stored again: a run that changes nothing leaves the file alone,
+// and a change is broadcast only when there is one.
+void UiPrefSetNumber(PrefNumberId id, uint32_t value) {
+    if (!EvtIsPlayback() && PrefGetNumber(id) != value)
+        PrefSetNumber(id, value);
+}
+
 void UiPrefSetValue(PrefValueId id, uint32_t value) {
     if (!EvtIsPlayback() && PrefGetValue(id) != value)
         PrefSetValue(id, value);

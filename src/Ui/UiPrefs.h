@@ -3,7 +3,10 @@
 #pragma once
 #include "App/PrApi.h"
 
+constexpr PrefEnumId PREF_UI_SCALE = 6;
+
 uint32_t UiPrefNumber(PrefNumberId id);
 uint32_t UiPrefValue(PrefValueId id);
 int32_t  UiPrefEnum(PrefEnumId id);
+void     UiPrefSetNumber(PrefNumberId id, uint32_t value);
 void     UiPrefSetValue(PrefValueId id, uint32_t value);

@@ -19,8 +19,8 @@ void Proc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
 
 } // namespace IUiStandInFrame
 
-FrameId UiStandInFrameCreate() {
-    const FrameId frame = FrCreate(0, FR_STYLE_CLIP | FR_STYLE_FILL, 0, IUiStandInFrame::Proc, 0, nullptr);
+FrameId UiStandInFrameCreate(FrameId parent, uint32_t childId) {
+    const FrameId frame = FrCreate(parent, FR_STYLE_CLIP | FR_STYLE_FILL, childId, IUiStandInFrame::Proc, 0, L"Game");
     FrSubscribeMessage(frame, FR_MSG_RENDER_DONE);
     return frame;
 }

@@ -2,5 +2,5 @@
 #pragma once
 #include "Engine/Frame/Frame.h"
 
-// Drawn on the default device.
-FrameId UiStandInFrameCreate();
+// Drawn on the default device; fills its parent.
+FrameId UiStandInFrameCreate(FrameId parent, uint32_t childId);

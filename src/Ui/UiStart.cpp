@@ -41,7 +41,6 @@ constexpr uint32_t TEXT_DRIVER_ERROR = 58;
 constexpr uint32_t PAGE_DRIVER_ERROR = 6;
 
 constexpr PrefNumberId PREF_LANGUAGE_AUDIO_MATCH_TEXT = 19;
-constexpr PrefEnumId PREF_UI_SCALE = 6;
 constexpr PrefValueId PREF_CAMERA_FOV = 36;
 constexpr PrefValueId PREF_CAMERA_ROTATION_SPEED = 37;
 

@@ -171,6 +171,7 @@ TEST_F(MainAppTest, StartAndQuitBringTheNeighboursUpAndDownInOrder) {
         "SndLoadReverbs(0x102af56)",
         "SndInitialize(0)",
         "UiCreateRoot()",
+        "DnStatEnable(1)",
     };
     EXPECT_EQ(g_calls, start);
     EXPECT_EQ(ModelGetKeepCache(), 1u);
@@ -351,7 +352,8 @@ TEST_F(MainAppTest, LodFullForcesDetailAfterTheRootFrame) {
     const int32_t detail = ModelGetHighDetail(), fading = ModelGetFadingSuspended();
     EvtContext * context = Start();
     ASSERT_GE(g_calls.size(), 1u);
-    EXPECT_EQ(g_calls.back(), "UiCreateRoot()");
+    // The root turns the download display on as it is created.
+    EXPECT_EQ(g_calls.back(), "DnStatEnable(1)");
     EXPECT_EQ(ModelGetHighDetail(), detail + 1);
     EXPECT_EQ(ModelGetFadingSuspended(), fading + 1);
     Quit(context);

@@ -15,11 +15,21 @@
 #include "Engine/Gr/Support/GrRecorder.h"
 #include "App/Prefs/PrefsTestSupport.h"
 #include "Os/OsCmd.h"
+#include "Base/rtl/Url.h"
+#include "Client/Character/CharCliModel.h"
+#include "Client/Chat/Ct.h"
+#include "Client/Communication/CommCli.h"
+#include "Text/Text.h"
+#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/DlgMsg.h"
+#include "Engine/Frame/Frame.h"
 #include "Support/TestLog.h"
 #include "Ui/Ui.h"
 #include "Ui/UiContext.h"
 #include "Ui/UiDevice.h"
 #include "Ui/UiLanguage.h"
+#include "Ui/UiRoot.h"
+#include "Ui/UiServices.h"
 #include "Ui/UiVideoCard.h"
 
 #include <gtest/gtest.h>
@@ -308,6 +318,128 @@ TEST_F(UiStart, ADriverErrorIsReportedAndEndsTheContext) {
     const std::vector<std::string> & lines = m_log.Lines();
     EXPECT_NE(std::find(lines.begin() + long(from), lines.end(), "2 Driver internal error encountered."), lines.end());
     EXPECT_FALSE(EvtQueueIsEmpty(&m_context->input)) << "the quit event waits";
+    UiShutdown();
+}
+
+// The root's creation in its order, with the game-screen child and the window buttons under it.
+TEST_F(UiStart, TheRootIsCreatedStepByStep) {
+    ASSERT_EQ(UiInitialize(&m_params), 1);
+    UiCreateRoot();
+    EXPECT_EQ(Steps("trace ui root ", 0),
+              (std::vector<std::string>{"1 ExeSetAppInfo", "2 DlgMsgSetIcons", "3 FrDefineCursor",
+                                        "4 FrRegisterKeyAction", "5 FrSubscribeMessage", "6 DnStatEnable",
+                                        "7 children", "8 UiScreenProc", "9 UiRoot", "10 more subscriptions"}));
+    const FrameId root = UiRootGet();
+    ASSERT_NE(root, 0u);
+    for (uint32_t child : {UI_ROOT_GAME, UI_ROOT_BTN_EXIT, UI_ROOT_BTN_RESTORE, UI_ROOT_BTN_MIN})
+        EXPECT_NE(FrGetChild(root, child), 0u) << child;
+    UiShutdown();
+    EXPECT_EQ(UiRootGet(), 0u);
+}
+
+std::vector<std::string> g_opened;
+
+bool Opened(const wchar_t url[]) {
+    g_opened.push_back(std::string(url, url + std::wcslen(url)));
+    return true;
+}
+
+// Each kind of address asks unless its warning is off; a second request replaces the box, and
+// its check box turns off only its own kind's warning.
+TEST_F(UiStart, WebPagesAskUnlessTheirWarningIsOff) {
+    constexpr PrefNumberId WARN_GENERIC = 67, WARN_WIKI = 68;
+    const char generic[] = "https://www.example.invalid/a", other[] = "https://www.example.invalid/b";
+    const char wiki[] = "https://wiki.example.invalid/c";
+    ASSERT_EQ(UiInitialize(&m_params), 1);
+    UiCreateRoot();
+    const FrameId root = UiRootGet();
+    g_opened.clear();
+    UrlTestSetOpener(Opened);
+    PrefSetNumber(WARN_GENERIC, 0);
+    PrefSetNumber(WARN_WIKI, 0);
+    UiOpenUrl(generic);
+    UiOpenUrl(wiki);
+    EXPECT_EQ(g_opened, (std::vector<std::string>{generic, wiki}));
+    EXPECT_EQ(FrGetChild(root, UI_ROOT_URL_BOX), 0u);
+
+    g_opened.clear();
+    PrefSetNumber(WARN_GENERIC, 1);
+    PrefSetNumber(WARN_WIKI, 1);
+    UiOpenUrl(generic);
+    const FrameId first = FrGetChild(root, UI_ROOT_URL_BOX);
+    ASSERT_NE(first, 0u);
+    UiOpenUrl(other);
+    const FrameId box = FrGetChild(root, UI_ROOT_URL_BOX);
+    ASSERT_NE(box, 0u);
+    EXPECT_NE(box, first);
+    EXPECT_TRUE(g_opened.empty());
+    FrSendMessage(box, DLG_MSG_SET_CHECK, 1, 0);
+    const FrameId yes = FrGetChild(box, 5);
+    ASSERT_NE(yes, 0u);
+    FrSendMessage(yes, CTL_BTN_CLICK, 0, 0);
+    EXPECT_EQ(g_opened, (std::vector<std::string>{other}));
+    EXPECT_EQ(PrefGetNumber(WARN_GENERIC), 0u);
+    EXPECT_EQ(PrefGetNumber(WARN_WIKI), 1u);
+    UrlTestSetOpener(nullptr);
+    UiShutdown();
+}
+
+struct LogLine {
+    uint32_t              channel;
+    std::vector<uint16_t> words;
+    bool operator==(const LogLine &) const = default;
+};
+
+std::vector<uint16_t> Words(const uint16_t * text) {
+    std::vector<uint16_t> words;
+    while (text && *text)
+        words.push_back(*text++);
+    return words;
+}
+
+// The chat log's lines from the oldest.
+std::vector<LogLine> ChatLog() {
+    std::vector<LogLine> lines;
+    uint32_t cursor = 0, channel = 0;
+    uint64_t time = 0;
+    while (const uint16_t * text = CtChatLogNextEntry(&cursor, &channel, &time))
+        lines.push_back({channel, Words(text)});
+    return lines;
+}
+
+// While a session runs, the four chat notifications become lines of the chat log: a player's
+// text as it stands, the others inside the chat line with the sender (a tag makes it "name
+// [tag]" first).
+TEST_F(UiStart, ChatNotificationsOfASessionBecomeLogLines) {
+    ASSERT_EQ(UiInitialize(&m_params), 1);
+    UiCreateRoot();  // the game screen's stand-in starts a session at once
+    ASSERT_TRUE(CtChatLogExists());
+    const size_t before = ChatLog().size();
+    const uint16_t * said = TextEncodeId(500);
+    const CommCliChatNotice player{3, said};
+    const CharCliChatNotice95 agent{4, said, L"Orla", 7, 0};
+    const CharCliChatNotice96 named{5, said, L"Brin", L"QX"};
+    const CharCliChatNotice96 untagged{6, said, L"Cade", L""};
+    const CharCliChatNotice97 numbered{8, said, 2};
+    FrBroadcastMessage(UI_MSG_CHAT_PLAYER, &player, 0);
+    FrBroadcastMessage(UI_MSG_CHAT_AGENT, &agent, 0);
+    FrBroadcastMessage(UI_MSG_CHAT_NAMED, &named, 0);
+    FrBroadcastMessage(UI_MSG_CHAT_NAMED, &untagged, 0);
+    FrBroadcastMessage(UI_MSG_CHAT_PLAYER97, &numbered, 0);
+
+    const auto line = [&](const wchar_t sender[]) {
+        return Words(TextEncodeIdParams(1643, TEXT_PARAM_STR1, sender, TEXT_PARAM_TEXT1 + 1, said, TEXT_PARAM_END));
+    };
+    const std::vector<uint16_t> tagged = Words(TextEncodeIdParams(
+        1643, TEXT_PARAM_TEXT1, TextEncodeIdParams(2067, TEXT_PARAM_STR1, L"Brin", TEXT_PARAM_STR1 + 1, L"QX", TEXT_PARAM_END),
+        TEXT_PARAM_TEXT1 + 1, said, TEXT_PARAM_END));
+    const std::vector<uint16_t> byNumber =
+        Words(TextEncodeIdParams(1643, TEXT_PARAM_PLAYER1, 2u, TEXT_PARAM_TEXT1 + 1, said, TEXT_PARAM_END));
+    const std::vector<LogLine> log = ChatLog();
+    ASSERT_EQ(log.size(), before + 5);
+    EXPECT_EQ(std::vector<LogLine>(log.begin() + long(before), log.end()),
+              (std::vector<LogLine>{{3, Words(said)}, {4, line(L"Orla")}, {5, tagged}, {6, line(L"Cade")},
+                                    {8, byNumber}}));
     UiShutdown();
 }
 

@@ -41,6 +41,11 @@ FORMS = [
     ("EdgeMeasured", (200, 100), [("Sized", "5,5,0,24,LT,90,0")]),
     ("EdgeAnchors", (400, 300), [("LowRight", "-10,-5,50,20,BR,10,5"), ("Centre", "0,0,40,40,"),
                                  ("Tall", "5,10,30,200,LTB")]),
+    # The root frame: its game-screen child over the whole screen; the window buttons in the
+    # upper right corner and the rating image in the upper left.
+    ("SCREEN", (1024, 768), [("Game", "0,0,1024,768,LRTB")]),
+    ("UiRoot", (1024, 768), [("BtnMin", "955,2,21,21,RT"), ("BtnRestore", "978,2,21,21,RT"),
+                             ("BtnExit", "1001,2,21,21,RT"), ("RatingKorea", "20,20,256,128,LT")]),
 ]
 
 # Two different names with one hash, for the within-section collision.

@@ -2,7 +2,9 @@
 """The UI controls' art: every art file the controls name, as an uncompressed 32-bit TGA (rows
 top down) at its fixed archive id. Each cell of a sheet and each piece of a nine-part frame is one
 flat colour of its own, distinct over all files, with its index drawn in black, so a capture shows
-which cell was drawn.
+which cell was drawn. The arrow cursor is the frames' built-in pointer (tools/cursor_arrow.py's
+table: black, white, grey and clear texels), so a drawn pointer is found by one table whichever
+of the two is shown.
 
   uiart.py --out DIR      writes DIR/<id>.tga
   uiart.py --check        writes the files to a temporary folder and reads them back with
@@ -18,12 +20,18 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.dirname(HERE))
 
+import cursor_arrow  # noqa: E402
 import ids  # noqa: E402
 import rng  # noqa: E402
 from files import write_if_changed  # noqa: E402
 
 INDEX_RGB = (0, 0, 0)
+ARROW_FILE = 8957
+# The arrow table's codes as texels.
+ARROW_TEXELS = {cursor_arrow.BLACK: (0, 0, 0, 255), cursor_arrow.WHITE: (255, 255, 255, 255),
+                cursor_arrow.GREY: (128, 128, 128, 255), cursor_arrow.CLEAR: (0, 0, 0, 0)}
 # Cells are distinct by at least this much in one channel, and never near grey.
 MIN_DISTANCE = 24
 MIN_SATURATION = 64
@@ -49,6 +57,16 @@ def nine(size):
 
 # id: (width, height, cells). Later control issues add theirs here and in ids.UI_ART_FILES.
 ART = {
+    8957: (32, 32, [(0, 0, 32, 32)]),                   # cursor: arrow
+    106033: (256, 128, [(0, 0, 256, 128)]),             # rating image
+    122679: (16, 16, nine((16, 16))),                   # state highlight: hovered
+    122681: (16, 16, nine((16, 16))),                   # state highlight: selected
+    122683: (16, 16, nine((16, 16))),                   # state highlight: selected and hovered
+    134682: (32, 32, [(0, 0, 32, 32)]),                 # cursor: hand
+    134688: (32, 32, [(0, 0, 32, 32)]),                 # cursor: sizing, first
+    134690: (32, 32, [(0, 0, 32, 32)]),                 # cursor: sizing, second
+    134692: (32, 32, [(0, 0, 32, 32)]),                 # cursor: sizing, third
+    134694: (32, 32, [(0, 0, 32, 32)]),                 # cursor: sizing, fourth
     134696: (32, 32, nine((32, 32))),                   # panel border, flag 0x02
     134697: (32, 32, nine((32, 32))),                   # panel border, flag 0x04
     134698: (32, 32, nine((32, 32))),                   # panel border, plain
@@ -66,16 +84,21 @@ ART = {
     134712: (128, 128, nine((128, 128))),               # window body, titled
     134731: (128, 32, nine((128, 32))),                 # window title bar
     134733: (64, 16, sheet((64, 16), (16, 16), 3)),     # close button: normal, hovered, pressed
+    143762: (128, 32, sheet((128, 32), (21, 21), 6)),   # window buttons: exit, restore, minimise; each then pressed
     144524: (32, 32, nine((32, 32))),                   # panel border, layer 9
     144535: (256, 64, sheet((256, 64), (64, 64), 3)),   # message box icons
+    151338: (64, 32, sheet((64, 32), (32, 16), 3)),     # small art button: normal, lit, disabled
     156340: (32, 32, nine((32, 32))),                   # panel border, inset
     158484: (128, 128, nine((128, 128))),               # window body, resizable with a tint
+    164426: (256, 64, [(0, 0, 256, 64)]),               # backdrop strip
+    164437: (128, 128, nine((128, 128))),               # framed panel
     164469: (512, 32, nine((512, 32))),                 # text panel
     191395: (32, 32, nine((32, 32))),                   # panel border, flag 0x10
     192402: (16, 16, [(0, 0, 16, 16)]),                 # list bullet of mark-up texts
     192403: (16, 16, [(0, 0, 16, 16)]),                 # mark-up image, first
     192404: (16, 16, [(0, 0, 16, 16)]),                 # mark-up image, second
     195338: (32, 32, nine((32, 32))),                   # default button, pressed
+    205455: (512, 128, [(0, 0, 384, 128), (384, 0, 512, 128)]),  # loading band: side, middle
     293020: (128, 128, nine((128, 128))),               # window body, resizable one way
     293021: (128, 128, nine((128, 128))),               # window body, resizable the other way
 }
@@ -118,8 +141,15 @@ def digit_pixels(index, cell):
     return pixels
 
 
+def arrow_image():
+    """The built-in pointer's texels, rows top down."""
+    return [[ARROW_TEXELS[code] for code in row] for row in cursor_arrow.arrow()]
+
+
 def image(file_id, palette):
     """Rows top down of (r, g, b, a)."""
+    if file_id == ARROW_FILE:
+        return arrow_image()
     width, height, cells = ART[file_id]
     rows = [[(0, 0, 0, 0)] * width for _ in range(height)]
     for index, cell in enumerate(cells):
@@ -170,6 +200,10 @@ def check_files(folder):
             check(picture.mode == "RGBA" and picture.size == (width, height), f"{file_id}: Pillow reads {picture.mode} "
                   f"{picture.size}")
             pixels = picture.load()
+            if file_id == ARROW_FILE:
+                check([[pixels[x, y] for x in range(width)] for y in range(height)] == arrow_image(),
+                      f"{file_id}: not the built-in arrow's texels")
+                continue
             for index, cell in enumerate(cells):
                 x0, y0, x1, y1 = cell
                 digits = digit_pixels(index, cell)

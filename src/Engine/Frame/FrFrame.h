@@ -183,7 +183,7 @@ struct alignas(64) CRelation {
     uint32_t          keyMix = 0;    // HashStepMix(keySeed): the children's first key byte costs one look-up
     TList<CRelation>  children{&CRelation::childLink};
     TList<CRelation>  siblings{&CRelation::siblingLink};
-    uint32_t          orderKey = 0;
+    int32_t           orderKey = 0;
     CListLink         childLink;
     CListLink         siblingLink;
     CHashLink         nameLink;

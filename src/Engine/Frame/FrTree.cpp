@@ -354,7 +354,7 @@ void FrMoveChild(FrameId frame, uint32_t mode, FrameId sibling) {
         ListLink(&parent->children, &moving->relation, LIST_LINK_BEFORE, reference);
 }
 
-void FrSetOrderKey(FrameId frame, uint32_t key) {
+void FrSetOrderKey(FrameId frame, int32_t key) {
     CRelation & relation = FrMsgGetFrame(frame)->relation;
     if (relation.orderKey == key)
         return;

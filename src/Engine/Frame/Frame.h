@@ -321,8 +321,8 @@ FrameId  FrGetRelative(FrameId parent, uint32_t mode, FrameId child);
 int      FrIsAncestor(FrameId ancestor, FrameId frame);
 // Mode 0: directly after the sibling (first for 0); mode 1: directly before it (last for 0).
 void     FrMoveChild(FrameId frame, uint32_t mode, FrameId sibling);
-// Sibling order follows ascending keys; equal keys stay in insertion order.
-void     FrSetOrderKey(FrameId frame, uint32_t key);
+// Sibling order follows ascending signed keys (-1 below 0); equal keys stay in insertion order.
+void     FrSetOrderKey(FrameId frame, int32_t key);
 // Activates the frame's popup (nearest popup ancestor-or-self); without one only deactivates.
 void     FrBringToFront(FrameId frame);
 

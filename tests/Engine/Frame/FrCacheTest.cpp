@@ -12,7 +12,7 @@ namespace {
 class FrameCache : public CFrameDrawTest {
 protected:
     FrameId Named(const std::string & name, FrameId parent, uint32_t style, uint32_t layers, FrRect place,
-                  uint32_t key = 0) {
+                  int32_t key = 0) {
         const FrameId frame = Make(parent, style, layers, place);
         if (key)
             FrSetOrderKey(frame, key);
@@ -142,6 +142,21 @@ TEST_F(FrameCache, DrawOrderLevelsPopupsOverlaysAndHiding) {
         EXPECT_EQ(Order(), k.order);
     }
     EXPECT_EQ(FrIsUiShown(), 1);
+}
+
+// Keys are signed: a child keyed -1 and its subtree lie below siblings keyed 0, as a screen host
+// lies below the window buttons beside it.
+TEST_F(FrameCache, NegativeOrderKeyDrawsBelowItsSiblings) {
+    const FrameId parent = Named("p", 0, 0, 0, {0, 0, 800, 600});
+    Named("btn", parent, 0, 0, {700, 500, 720, 520});
+    const FrameId screen = Named("screen", parent, 0, 0, {0, 0, 800, 600});
+    Named("panel", screen, 0, 0, {0, 0, 400, 300});
+    FrSetOrderKey(screen, -1);
+    const FrameId top = Named("top", parent, 0, 0, {0, 0, 10, 10}, 1);
+    Step();
+    EXPECT_EQ(Order(), "root:0 p:1 screen:2 panel:3 btn:4 top:5 ");
+    EXPECT_EQ(FrGetRelative(parent, 0, 0), screen);
+    EXPECT_EQ(FrGetRelative(parent, 7, 0), top);
 }
 
 TEST_F(FrameCache, GoldenRunsViewportsAndCustomDrawing) {

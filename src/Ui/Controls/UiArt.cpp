@@ -1,0 +1,283 @@
+// The product's shared art: procedures and drawing helpers over the frame layer's drawing calls.
+// The two image lists belong to their procedure's class and are shared by its frames.
+#include "Ui/Controls/UiArt.h"
+#include "Engine/Controls/Ctl.h"
+#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Gr/GrMaterial.h"
+#include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrTexture.h"
+#include "Base/rtl/EdError.h"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
+
+#include <cmath>
+
+namespace IUiArt {
+namespace {
+
+constexpr float    MARKER_TEXTURE[2] = {16, 16};
+constexpr uint32_t MARKER_BLEND = 4;
+constexpr float    BACKDROP_TEXTURE[2] = {256, 64};
+constexpr float    BACKDROP_HEIGHT = 64;
+constexpr uint32_t BACKDROP_BLEND = 7, BACKDROP_FLAGS = 18;
+constexpr float    STATE_TEXTURE[2] = {16, 16};
+constexpr uint32_t STATE_BLEND = 7;
+constexpr float    STATE_OUTSET = 2;
+constexpr float    PANEL_TEXTURE[2] = {128, 128};
+constexpr uint32_t PANEL_BLEND = 7;
+constexpr FrMargins PANEL_MARGINS{8, 14, 16, 10};
+constexpr Vec2     SMALL_BUTTON_SIZE{32, 16};
+
+// Image lists: format, blend, flags, cell, texture, cells.
+struct CListArt {
+    ImgFormat format;
+    uint32_t  blend, flags;
+    ImgSize   cell, texture;
+    uint32_t  file, count;
+};
+constexpr CListArt SMALL_BUTTONS{ImgFormat(19), 7, 0, {32, 16}, {64, 32}, UI_ART_SMALL_BUTTONS, 3};
+constexpr CListArt WINDOW_BUTTONS{ImgFormat(17), 7, 18, {21, 21}, {128, 32}, UI_ART_WINDOW_BUTTONS, 6};
+enum : uint32_t { SMALL_NORMAL, SMALL_LIT, SMALL_DISABLED };
+
+// The band: texture flags, material, side width and its texture share, rows.
+constexpr uint32_t BAND_TEXTURE_FLAGS = 32;
+constexpr uint32_t BAND_OP = 7, BAND_STAGE = 18, BAND_MATERIAL_FLAGS = 0x3E0;
+constexpr float    BAND_SIDE = 384, BAND_SIDE_U = 0.75f, BAND_HEIGHT = 128;
+constexpr float    BAND_LEFT_U = 1.0f / 1024, BAND_TOP_V = 1.0f / 256, BAND_BOTTOM_V = 255.0f / 256;
+constexpr uint16_t BAND_INDICES[18] = {0, 2, 3, 0, 3, 1, 2, 4, 5, 2, 5, 3, 4, 6, 7, 4, 7, 5};
+constexpr uint16_t QUAD_INDICES[6] = {0, 1, 2, 1, 3, 2};
+
+HFrameImageList s_smallButtons;
+HFrameImageList s_windowButtons;
+
+#ifdef OV_DEV
+UiArtTestDrawHook s_drawHook;
+#endif
+
+void Report([[maybe_unused]] UiArtDrawn && drawn) {
+#ifdef OV_DEV
+    if (s_drawHook)
+        s_drawHook(drawn);
+#endif
+}
+
+void Texture(FrameId frame, const FrRect & rect, uint32_t file, const float texture[2], uint32_t blend,
+             uint32_t flags, uint32_t layer) {
+    Report({'t', file, 0, rect, layer, blend, flags, {}});
+    wchar_t name[FILE_NAME_CHARS];
+    FileIdToName(file, name);
+    const float origin[2] = {0, 0};
+    FrDrawTexture(frame, rect, name, texture, origin, texture, blend, flags, layer, nullptr);
+}
+
+void Border(FrameId frame, const FrRect & rect, uint32_t file, const float texture[2], uint32_t blend,
+            uint32_t layer, HandleRec ** model) {
+    Report({'f', file, 0, rect, layer, blend, 0, {}});
+    wchar_t name[FILE_NAME_CHARS];
+    FileIdToName(file, name);
+    FrDrawFrameBorder(frame, rect, name, texture, blend, 0, layer, model);
+}
+
+void Cell(const FrBackgroundRecord & record, FrameId frame, HFrameImageList list, uint32_t cell) {
+    Report({'c', 0, cell, record.rect, record.layer, 0, 0, {}});
+    FrDrawImageListEntry(frame, record.rect, list, cell, record.layer, record.model);
+}
+
+HFrameImageList CreateList(const CListArt & art) {
+    wchar_t name[FILE_NAME_CHARS];
+    FileIdToName(art.file, name);
+    return FrCreateImageListFromFile(art.format, art.blend, art.flags, art.cell, art.texture, name, art.count);
+}
+
+void CreateListOnce(HFrameImageList * list, const CListArt & art) {
+    ASSERT(!*list);
+    *list = CreateList(art);
+}
+
+void CloseList(HFrameImageList * list) {
+    HandleCloseSafe(*list);
+    *list = nullptr;
+}
+
+bool LayerZeroRedrawn(uintptr_t data) {
+    return reinterpret_cast<const FrContentRecord *>(data)->layers & 1;
+}
+
+uint32_t SmallButtonCell(FrameId frame) {
+    if (!FrIsEnabled(frame))
+        return SMALL_DISABLED;
+    if (FrIsHovered(frame) || CtlQueryValue72(frame) || CtlQueryValue73(frame))
+        return SMALL_LIT;
+    return SMALL_NORMAL;
+}
+
+// Exit 0/1, restore 2/3, minimise 4/5: the odd cell while pressed.
+uint32_t WindowButtonCell(FrameId frame, uint32_t style) {
+    const uint32_t base = (style & UI_ART_WINDOW_MINIMISE) ? 5 : (style & UI_ART_WINDOW_RESTORE) ? 3 : 1;
+    return CtlQueryValue73(frame) ? base : base - 1;
+}
+
+struct CBandVertex {
+    float x, y, z, u, v;
+};
+static_assert(sizeof(CBandVertex) == 20);
+
+HGrMaterial BandMaterial() {
+    wchar_t name[FILE_NAME_CHARS];
+    FileIdToName(UI_ART_BAND, name);
+    HGrTexture texture = GrTextureLoad(name, BAND_TEXTURE_FLAGS);
+    const uint32_t op = BAND_OP, stage = BAND_STAGE;
+    HGrMaterial material = GrMaterialCreate(1, &texture, &op, &stage, nullptr, nullptr, BAND_MATERIAL_FLAGS, 0);
+    HandleCloseSafe(texture);
+    ASSERT(material);
+    return material;
+}
+
+// Narrower than two sides, the sides meet in the middle with their texture cut at the seam.
+void BandVertices(Vec2 size, CBandVertex vertices[8]) {
+    float side = BAND_SIDE, sideU = BAND_SIDE_U;
+    if (size.x - BAND_SIDE < BAND_SIDE) {
+        side = size.x / 2;
+        sideU = side / BAND_SIDE;
+    }
+    const float top = FrSnapToPixel(size.y), bottom = FrSnapToPixel(size.y - BAND_HEIGHT);
+    const float xs[4] = {FrSnapToPixel(0), side, size.x - side, FrSnapToPixel(size.x)};
+    const float us[4] = {BAND_LEFT_U, sideU, sideU, 0};
+    for (uint32_t i = 0; i < 4; ++i) {
+        vertices[2 * i] = {xs[i], top, 0, us[i], BAND_TOP_V};
+        vertices[2 * i + 1] = {xs[i], bottom, 0, us[i], BAND_BOTTOM_V};
+    }
+}
+
+} // namespace
+} // namespace IUiArt
+
+void UiArtSideImageProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    using namespace IUiArt;
+    if (msg->message == FR_MSG_DRAW_CONTENT && LayerZeroRedrawn(data)) {
+        const FrRect & frame = reinterpret_cast<const FrContentRecord *>(data)->frame;
+        const FrRect rect{frame.x0 - 16, frame.y1 - 12, frame.x0, frame.y1 + 4};
+        Texture(msg->frame, rect, UI_ART_SIDE_MARKER, MARKER_TEXTURE, MARKER_BLEND, 0, 0);
+    }
+    FrDefaultProc(msg, data, result);
+}
+
+void UiArtButtonProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    using namespace IUiArt;
+    switch (msg->message) {
+    case FR_MSG_PROC_INIT: CreateListOnce(&s_smallButtons, SMALL_BUTTONS); return;
+    case FR_MSG_PROC_SHUTDOWN: CloseList(&s_smallButtons); return;
+    case FR_MSG_DRAW_BACKGROUND: {
+        const auto & record = *reinterpret_cast<const FrBackgroundRecord *>(data);
+        if (record.kind == 0) {
+            Cell(record, msg->frame, s_smallButtons, SmallButtonCell(msg->frame));
+            return;
+        }
+        break;
+    }
+    case FR_MSG_GET_MARGINS: return;
+    case FR_MSG_MEASURE:
+        *reinterpret_cast<const FrMeasureRecord *>(data)->result = SMALL_BUTTON_SIZE;
+        return;
+    default: break;
+    }
+    FrDefaultProc(msg, data, result);
+}
+
+void UiArtWindowButtonProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    using namespace IUiArt;
+    switch (msg->message) {
+    case FR_MSG_PRECREATE: reinterpret_cast<FrPrecreate *>(data)->baseProc = CtlBtnProc; return;
+    case FR_MSG_PROC_INIT: CreateListOnce(&s_windowButtons, WINDOW_BUTTONS); return;
+    case FR_MSG_PROC_SHUTDOWN: CloseList(&s_windowButtons); return;
+    case FR_MSG_DRAW_BACKGROUND: {
+        const auto & record = *reinterpret_cast<const FrBackgroundRecord *>(data);
+        if (record.kind == 0) {
+            Cell(record, msg->frame, s_windowButtons, WindowButtonCell(msg->frame, msg->style));
+            return;
+        }
+        break;
+    }
+    case FR_MSG_GET_MARGINS: return;
+    default: break;
+    }
+    FrDefaultProc(msg, data, result);
+}
+
+void UiArtPanelProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    using namespace IUiArt;
+    switch (msg->message) {
+    case FR_MSG_DRAW_CONTENT:
+        if (LayerZeroRedrawn(data))
+            Border(msg->frame, reinterpret_cast<const FrContentRecord *>(data)->frame, UI_ART_PANEL, PANEL_TEXTURE,
+                   PANEL_BLEND, 0, nullptr);
+        break;
+    case FR_MSG_GET_MARGINS: *reinterpret_cast<FrMargins *>(result) = PANEL_MARGINS; return;
+    case FR_MSG_HIT_TEST: return;
+    default: break;
+    }
+    FrDefaultProc(msg, data, result);
+}
+
+void UiArtDrawBackdrop(FrameId frame, Vec2 size, uint32_t layer) {
+    using namespace IUiArt;
+    Texture(frame, {0, 0, size.x, BACKDROP_HEIGHT}, UI_ART_BACKDROP, BACKDROP_TEXTURE, BACKDROP_BLEND, BACKDROP_FLAGS,
+            layer);
+}
+
+void UiArtDrawState(FrameId frame, const FrRect & rect, uint32_t layer, bool selected, bool hovered,
+                    HandleRec ** model) {
+    using namespace IUiArt;
+    if (!selected && !hovered)
+        return;
+    const uint32_t file = selected && hovered ? UI_ART_STATE_BOTH : selected ? UI_ART_STATE_SELECTED
+                                                                             : UI_ART_STATE_HOVERED;
+    const FrRect outer{rect.x0 - STATE_OUTSET, rect.y0 - STATE_OUTSET, rect.x1 + STATE_OUTSET, rect.y1 + STATE_OUTSET};
+    Border(frame, outer, file, STATE_TEXTURE, STATE_BLEND, layer, model);
+}
+
+void UiArtDrawBand(FrameId frame, Vec2 size, uint32_t layer) {
+    using namespace IUiArt;
+    CBandVertex vertices[8];
+    BandVertices(size, vertices);
+    const float * floats = &vertices[0].x;
+    Report({'m', UI_ART_BAND, 0, {0, size.y - BAND_HEIGHT, size.x, size.y}, layer, BAND_OP, BAND_STAGE,
+            std::vector<float>(floats, floats + 8 * 5)});
+    HGrMaterial material = BandMaterial();
+    HGrGeoset geoset = GrGeosetCreate(8, GR_FVF_POSITION | GR_FVF_TEX0, vertices, 18, BAND_INDICES, 0);
+    ASSERT(geoset);
+    HGrModel model = GrModelCreate(1, &geoset, &material, nullptr, nullptr);
+    ASSERT(model);
+    HandleClose(geoset);
+    HandleClose(material);
+    // Drawn in the frame's own units: identity in the model's transform slot.
+    GrModelObjectResetTransform(model, 0);
+    FrAddLayerRecords(frame, layer, 1, &model);
+    HandleClose(model);
+}
+
+HGrGeoset UiArtBuildQuadModel(Vec2 size, uint32_t count, const Vec2 extents[], const Vec2 origins[]) {
+    using namespace IUiArt;
+    ASSERT(count >= 1 && count <= 8 && extents && origins);
+    const Vec2 corners[4] = {{0, size.y}, {size.x, size.y}, {0, 0}, {size.x, 0}};
+    std::vector<float> vertices;
+    vertices.reserve(4 * (3 + 2 * count));
+    for (uint32_t corner = 0; corner < 4; ++corner) {
+        vertices.insert(vertices.end(), {corners[corner].x, corners[corner].y, 0});
+        const bool right = corner & 1, lower = corner & 2;
+        for (uint32_t set = 0; set < count; ++set) {
+            vertices.push_back(origins[set].x + (right ? extents[set].x : 0));
+            vertices.push_back(origins[set].y + (lower ? extents[set].y : 0));
+        }
+    }
+    const GrFvfCode format = GR_FVF_POSITION | GR_FVF_TEX0 * ((1u << count) - 1);
+    HGrGeoset geoset = GrGeosetCreate(4, format, vertices.data(), 6, QUAD_INDICES, 0);
+    ASSERT(geoset);
+    return geoset;
+}
+
+#ifdef OV_DEV
+void UiArtTestSetDrawHook(UiArtTestDrawHook hook) {
+    IUiArt::s_drawHook = hook;
+}
+#endif

@@ -1,0 +1,58 @@
+// Shared art of the product's screens: four procedures other modules attach to their frames and
+// four drawing helpers their draw handlers call. Sizes are UI units, y grows upwards.
+#pragma once
+#include "Engine/Frame/Frame.h"
+#include "Engine/Gr/GrGeo.h"
+
+#include <vector>
+
+// Art files.
+constexpr uint32_t UI_ART_SIDE_MARKER = 192402;
+constexpr uint32_t UI_ART_BACKDROP = 164426;
+constexpr uint32_t UI_ART_STATE_HOVERED = 122679;
+constexpr uint32_t UI_ART_STATE_SELECTED = 122681;
+constexpr uint32_t UI_ART_STATE_BOTH = 122683;
+constexpr uint32_t UI_ART_BAND = 205455;
+constexpr uint32_t UI_ART_SMALL_BUTTONS = 151338;
+constexpr uint32_t UI_ART_WINDOW_BUTTONS = 143762;
+constexpr uint32_t UI_ART_PANEL = 164437;
+
+// Window-button styles: minimise, restore; neither is the exit button.
+constexpr uint32_t UI_ART_WINDOW_MINIMISE = 0x800000;
+constexpr uint32_t UI_ART_WINDOW_RESTORE = 0x1000000;
+
+// A 16 x 16 marker left of the frame's upper edge.
+void UiArtSideImageProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+// A 32 x 16 button of three cells: normal, lit (hovered, checked or pressed), disabled.
+void UiArtButtonProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+// Names CtlBtnProc as its base: the exit, restore and minimise buttons of the window.
+void UiArtWindowButtonProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+// A nine-part frame that takes no hits itself.
+void UiArtPanelProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+
+// The backdrop strip stretched over (0, 0)-(width, 64).
+void UiArtDrawBackdrop(FrameId frame, Vec2 size, uint32_t layer);
+// Nothing when neither flag is set; else the state's frame 2 units outside the rectangle.
+void UiArtDrawState(FrameId frame, const FrRect & rect, uint32_t layer, bool selected, bool hovered,
+                    HandleRec ** model);
+// The loading screen's band along the upper edge: two sides and a stretched middle.
+void UiArtDrawBand(FrameId frame, Vec2 size, uint32_t layer);
+// One quad of the size with `count` texture-coordinate sets, from each set's origin over its
+// extent; the caller owns the geoset.
+HGrGeoset UiArtBuildQuadModel(Vec2 size, uint32_t count, const Vec2 extents[], const Vec2 origins[]);
+
+#ifdef OV_DEV
+// Test seam: sees every drawing call of the art procedures and helpers as it is made.
+struct UiArtDrawn {
+    char     kind;    // 't' texture, 'f' nine-part frame, 'c' image-list cell, 'm' model
+    uint32_t file;    // art file (0 for a cell)
+    uint32_t cell;    // image-list entry of a cell
+    FrRect   rect;
+    uint32_t layer;
+    uint32_t blend;
+    uint32_t flags;
+    std::vector<float> vertices;  // a model's: x, y, z, u, v each
+};
+using UiArtTestDrawHook = void (*)(const UiArtDrawn & drawn);
+void UiArtTestSetDrawHook(UiArtTestDrawHook hook);
+#endif
