@@ -1,9 +1,14 @@
 // The agent view: the services the game model calls.
 #pragma once
+#include "Engine/Model/Model.h"
+
 #include <cstdint>
 
 // The per-frame update with the frame's elapsed ms: runs the agent model's display clock.
 void AvUpdate(int32_t elapsedMs);
+// The frame's drawing after the update: the views' render models appended to the list (*before:
+// its count before them, *added: their number).
+void AvDraw(ModelRenderList * list, uint32_t * before, float elapsed, uint32_t * added);
 
 // Selection and the player's highlight.
 uint32_t AvGetTargetAgent();
