@@ -8,6 +8,7 @@
 #include "AgentView/CpsData.h"
 #include "Client/Item/ItCliModel.h"
 #include "Client/Mission/MsCli.h"
+#include "Const/ConstColor.h"
 #include "Engine/Model/MdlAnimEffects.h"
 #include "Engine/Model/MdlLoadFixture.h"
 
@@ -113,9 +114,9 @@ protected:
         CMdlLoadFixture::TearDown();
     }
 
-    // Item id with the model file, type, flags, colour id and dye byte.
-    static void Item(uint32_t id, uint32_t file, uint32_t type, uint32_t flags = 0, uint32_t colorId = 0,
-                     uint32_t dye = 0) {
+    // Item id with the model file, type, flags, colour id (default: the item's own colour) and dye.
+    static void Item(uint32_t id, uint32_t file, uint32_t type, uint32_t flags = 0,
+                     uint32_t colorId = CONST_ITEM_COLOR_DEFAULT, uint32_t dye = 0) {
         ItCliItem * item = ItCliItemGet(id) ? ItCliItemGet(id) : ItCliItemAlloc(id);
         item->info.file = file;
         item->info.type = uint8_t(type);

@@ -147,7 +147,7 @@ TEST_F(CompositeTest, CostumeRefreshFixZeroStopsTheHeadgearSlotRefresh) {
         const Lines calls = TakeCalls();
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "refresh 4"), c.refreshed ? 1 : 0);
         // The refresh sets slot 4 again without its colour override.
-        EXPECT_EQ(CpsFromHandle(handle)->slots[4].ColorId(), c.refreshed ? 0u : 77u);
+        EXPECT_EQ(CpsFromHandle(handle)->slots[4].ColorId(), c.refreshed ? CONST_ITEM_COLOR_DEFAULT : 77u);
         Close(handle);
     }
 }
