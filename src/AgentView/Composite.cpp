@@ -258,8 +258,10 @@ void CIComposite::CostumeRefresh(uint32_t slot) {
 
 void CIComposite::RefreshSlot(uint32_t slot) {
     CpsSlotRecord record;
-    if (!CpsReadItem(slotItems[slot], &record))
+    if (!CpsReadItem(slotItems[slot], &record)) {
+        SetSlotItem(slot, 0, 0);
         return;
+    }
     slots[slot] = record;
     if (overrides[slot]) {
         slots[slot].file = overrides[slot];

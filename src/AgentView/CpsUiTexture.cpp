@@ -34,8 +34,9 @@ HGrTexture LoadUiTexture(uint32_t geometry, uint32_t flags, uint32_t colorId, ui
     FileIdToName(geometry, name);
     HGrTexture picture = nullptr, mask = nullptr;
     ModelLoadUiTexture(name, &picture, TEXTURE_FLAGS, &mask, TEXTURE_FLAGS);
-    ASSERT(picture || !mask);
+    // A damaged archive file may hold the mask alone: that is no picture either.
     if (!picture) {
+        HandleCloseSafe(mask);
         picture = LoadFile(PLACEHOLDER_PICTURE);
         mask = LoadFile(PLACEHOLDER_MASK);
         LogPrintA(LOG_LEVEL_ERROR, "LoadUiTexture(): Model (fileId = 0x%x) missing ui texture.", geometry);

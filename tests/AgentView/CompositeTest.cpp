@@ -257,6 +257,16 @@ TEST_F(CompositeTest, RefreshItemTakesTheItemsNewDataInEveryHolder) {
     EXPECT_EQ(CpsFromHandle(a)->slots[0].ColorId(), 0x20u);
     EXPECT_EQ(CpsFromHandle(b)->slots[2].ColorId(), 0x20u);
     EXPECT_EQ(CpsPendingCount(), 2u);
+    // New data that names a composite which is no item: the slots holding it empty, one line each.
+    Item(80, 5, 5, CPS_ITEM_COMPOSITE);
+    CTestLogLines log;
+    CpsRefreshItem(80);
+    EXPECT_EQ(CpsGetSlotItem(a, 0), 0u);
+    EXPECT_EQ(CpsGetSlotItem(b, 0), 0u);
+    EXPECT_EQ(CpsGetSlotItem(b, 2), 0u);
+    EXPECT_EQ(log.Lines().size(), 3u);
+    CpsUpdatePending(0);
+    EXPECT_EQ(Linked(a), std::vector<size_t>(4, 0));
 }
 
 TEST_F(CompositeTest, TheLastCompositeGoneEmptiesTheTextureCaches) {
