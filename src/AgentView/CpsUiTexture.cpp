@@ -49,7 +49,7 @@ HGrTexture LoadUiTexture(uint32_t geometry, uint32_t flags, uint32_t colorId, ui
     const ConstColorTransform c = ConstGetItemColorValues(colorId, flags, dye);
     GrTextureAdjustColor(copy, c.offset, c.scale, c.hue, c.saturation, c.lightness);
     GrTextureBlt(copy, 0, 0, mask, IMG_BLT_ALPHA_ONLY);
-    HGrTexture result = GrTextureCreateEmpty(IMG_DXT3, COLORED_SIZE, 1, TEXTURE_FLAGS);
+    HGrTexture result = GrTextureCreateEmpty(IMG_DXT3, COLORED_SIZE, 0, TEXTURE_FLAGS);
     GrTextureBlt(result, 0, 0, picture, 0);
     HandleClose(picture);
     GrTextureBlt(result, 0, 0, copy, IMG_BLT_BLEND | IMG_BLT_COLOR_ONLY);

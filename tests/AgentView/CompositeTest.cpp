@@ -7,11 +7,14 @@
 #include "Const/ConstView.h"
 #include "Engine/Agent/AgAgent.h"
 #include "Engine/Agent/AgContext.h"
+#include "Engine/Model/MdlUiTexFixture.h"
 
 #include "Support/TestAssert.h"
 #include "Support/TestLog.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace {
 
@@ -360,6 +363,43 @@ TEST_F(CompositeTest, UiPicturesFallBackWithTheirLines) {
         EXPECT_TRUE(std::find(log.Lines().begin(), log.Lines().end(), c.log) != log.Lines().end());
         HandleCloseSafe(texture);
     }
+}
+
+std::vector<std::array<float, 5>> g_adjusted;
+
+void OnAdjust(HGrTexture, const float colour[5]) {
+    g_adjusted.push_back({colour[0], colour[1], colour[2], colour[3], colour[4]});
+}
+
+TEST_F(CompositeTest, DyedUiPicturesAreColouredThroughTheirMask) {
+    using Ui = CMdlUiTexFixture;
+    constexpr uint32_t MASKED = 0x6c20, PICTURE_ONLY = 0x6c21;
+    const std::string picture = Ui::Picture(L"p.tga");
+    PutStream(MASKED, MDL_STREAM_ARCHIVE, Ui::Pictured(Ui::Chunk(picture), Ui::Chunk(picture)));
+    PutStream(PICTURE_ONLY, MDL_STREAM_ARCHIVE, Ui::Pictured(Ui::Chunk(picture)));
+    struct Case {
+        uint32_t file, dye, shade;
+        bool     coloured;
+    } const cases[] = {{MASKED, 0, 0, false}, {MASKED, 5, 3, true}, {PICTURE_ONLY, 5, 3, false}};
+    GrTextureTestSetAdjustHook(OnAdjust);
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.file);
+        g_adjusted.clear();
+        HGrTexture texture = CpsLoadUiTextureDyed(c.file, 0, c.dye, c.shade);
+        ASSERT_TRUE(texture);
+        DdiSize size{};
+        uint32_t levels = 0, flags = 0;
+        DdiTextureGetData(GrTextureGetId(GrTextureRefFromHandle(texture)), &size, &levels, &flags);
+        // The coloured picture is a new 64 x 64 texture; otherwise the model's own 4 x 4 one.
+        EXPECT_EQ(size.width, c.coloured ? 64u : 4u);
+        ASSERT_EQ(g_adjusted.size(), c.coloured ? 1u : 0u);
+        if (c.coloured) {
+            const ConstColorTransform t = ConstGetItemColorValues(c.dye, CONST_ITEM_FLAG_DYED, c.shade);
+            EXPECT_EQ(g_adjusted[0], (std::array<float, 5>{t.offset, t.scale, t.hue, t.saturation, t.lightness}));
+        }
+        HandleClose(texture);
+    }
+    GrTextureTestSetAdjustHook(nullptr);
 }
 
 } // namespace
