@@ -1,11 +1,15 @@
 // The agent view: the services the game model calls.
 #pragma once
 #include "Base/rtl/RtlMath.h"
+#include "Engine/Model/Model.h"
 
 #include <cstdint>
 
 // The per-frame update with the frame's elapsed ms: runs the agent model's display clock.
 void AvUpdate(int32_t elapsedMs);
+// The frame's drawing after the update: the views' render models appended to the list (*before:
+// its count before them, *added: their number).
+void AvDraw(ModelRenderList * list, uint32_t * before, float elapsed, uint32_t * added);
 
 // The frame's camera: its eye and the point it looks at.
 void AvSetCamera(const Vec3 & eye, const Vec3 & lookAt);

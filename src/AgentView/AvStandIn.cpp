@@ -5,6 +5,7 @@
 #include "AgentView/AvGadget.h"
 #include "AgentView/AvItem.h"
 #include "AgentView/AvManager.h"
+#include "AgentView/Cps.h"
 #include "Engine/Agent/Agent.h"
 
 #include <cstdio>
@@ -75,6 +76,13 @@ size_t PlaySkillEvents() {
 void AvUpdate(int32_t elapsedMs) {
     AgAdvanceTime(elapsedMs);
     IAv::PlaySkillEvents();
+}
+
+void AvDraw(ModelRenderList * list, uint32_t * before, float elapsed, uint32_t * added) {
+    CpsUpdatePending(elapsed);
+    // The stand-in has no views to draw.
+    *before = list ? uint32_t(list->size()) : 0;
+    *added = 0;
 }
 
 uint32_t AvGetTargetAgent() {

@@ -1,11 +1,49 @@
-// Composite character models: the services the application shell and the game-model clients call.
+// Composite character models: the services the application shell, the agent view and the
+// game-model clients call.
 #pragma once
+#include "Base/rtl/RtlMath.h"
+#include "Engine/Gr/GrTexture.h"
+#include "Engine/Model/Model.h"
+
 #include <cstdint>
 #include <vector>
+
+// Plain and monster composites are "HComposite" handles, player composites "HCompositePlayer";
+// both take every call below.
+using HComposite = HandleRec *;
+using HCompositePlayer = HandleRec *;
+
+constexpr uint32_t CPS_SLOTS = 9;         // equipment slots 0-8
+constexpr uint32_t CPS_ATTACH_POINTS = 4;
+
+// A plain composite of the model file, with the part file loaded into it (0: none); *model (a
+// new handle) and *scale (1) are optional outputs.
+HComposite CpsCreate(uint32_t fileId, uint32_t partFileId, const Vec3 & position, HModel * model, float * scale);
+// A new handle to the composite's model.
+HModel     CpsGetModel(HComposite composite);
+uint32_t   CpsGetSlotItem(HComposite composite, uint32_t slot);
+// Item 0 empties the slot; a colour id other than 0 replaces the item's.
+void       CpsSetSlotItem(HComposite composite, uint32_t slot, uint32_t item, uint32_t colorOverride);
+// A new handle to the model linked for the slot's item, or null.
+HModel     CpsGetSlotModel(HComposite composite, uint32_t slot);
+uint32_t   CpsGetItemClassFlags(HComposite composite, uint32_t slot);
+// The part files of a non-player character's composite ids.
+void       CpsApplyCharacterData(HComposite composite, uint32_t agent);
+// The item's data changed: every live composite holding it takes it again.
+void       CpsRefreshItem(uint32_t item);
+// Once a frame before drawing: the composites whose build is pending are built.
+void       CpsUpdatePending(float elapsed);
+
+// UI pictures of model files (a composite id with flag 4), optionally coloured.
+HGrTexture CpsLoadUiTexture(uint32_t geometry);
+HGrTexture CpsLoadUiTextureFlags(uint32_t geometry, uint32_t flags);
+HGrTexture CpsLoadUiTextureDyed(uint32_t geometry, uint32_t flags, uint32_t colorId, uint32_t dye);
+HGrTexture CpsLoadItemUiTexture(uint32_t item);
 
 // Loads and parses the composite data file (logs its own failures): null, or the reason why
 // start-up cannot go on.
 const char * CpsLoadData();
+// At exit: the texture caches emptied and the active player composite let go.
 void CpsShutdown();
 // Appends the archive files of every composite record to the list (textures at low resolution).
 void CpsPreloadAllComposites(std::vector<uint32_t> * files);
@@ -18,9 +56,8 @@ void CpsApplyTexture(HandleRec * texture, uint32_t layer, const uint32_t * emble
 // The component words of a player composite (null: the active one): word 0 the appearance word,
 // word 1 a count, then five composite ids, five colour ids and five dyes. 0 (all words 0) without
 // a composite.
-struct HCompositePlayer;
 constexpr uint32_t CPS_COMPONENT_WORDS = 17;
-uint32_t CpsPlayerGetComponents(HCompositePlayer * composite, uint32_t words[CPS_COMPONENT_WORDS]);
+uint32_t CpsPlayerGetComponents(HCompositePlayer composite, uint32_t words[CPS_COMPONENT_WORDS]);
 
 #ifdef OV_DEV
 // Test seam of the stand-in: the active player composite's appearance word (0: no active

@@ -1,8 +1,8 @@
-// Stands in for the agent view's composite system until it is built: records each call.
+// Stands in for the composite textures and the player composite until they are built: records
+// each call.
 #include "AgentView/AvItem.h"
-#include "AgentView/Cps.h"
+#include "AgentView/Composite.h"
 #include "Base/rtl/EdError.h"
-#include "Base/rtl/Log.h"
 
 #include <algorithm>
 #include <string>
@@ -13,8 +13,10 @@ uint32_t s_activeAppearance;
 
 } // namespace ICps
 
-void CpsShutdown() {
-    LogPrintA(0, "CpsShutdown()");
+void CpsTextureCachesEmpty() {
+#ifdef OV_DEV
+    AvDevCall("CpsTextureCachesEmpty()");
+#endif
 }
 
 void CpsApplyTexture(HandleRec * texture, uint32_t layer, const uint32_t * emblem, uint32_t colorIndex) {
@@ -26,7 +28,7 @@ void CpsApplyTexture(HandleRec * texture, uint32_t layer, const uint32_t * emble
 #endif
 }
 
-uint32_t CpsPlayerGetComponents(HCompositePlayer * composite, uint32_t words[CPS_COMPONENT_WORDS]) {
+uint32_t CpsPlayerGetComponents(HCompositePlayer composite, uint32_t words[CPS_COMPONENT_WORDS]) {
     ASSERT(words);
     std::fill(words, words + CPS_COMPONENT_WORDS, 0u);
     if (composite || !ICps::s_activeAppearance)

@@ -64,9 +64,13 @@ void ChooseSoundDevice() {
     }
 }
 
-// Until the in-game view drives it, the agent view updates with every frame.
+// Until the in-game view drives it, the agent view updates and draws with every frame.
 void UpdateAgents(const EvtDispatch *, const void * data) {
-    AvUpdate(int32_t(*static_cast<const uint32_t *>(data)));
+    const uint32_t elapsedMs = *static_cast<const uint32_t *>(data);
+    AvUpdate(int32_t(elapsedMs));
+    ModelRenderList list;
+    uint32_t before = 0, added = 0;
+    AvDraw(&list, &before, float(elapsedMs) * 0.001f, &added);
 }
 
 // Models move on by the frame's time before anything animates them.

@@ -445,6 +445,12 @@ def catalogue(registry):
     models.append(("composite_rigged_moves", moves_id, TYPE_MODEL, moves))
     for name, desc in composite_extra_parts():
         models.append((name, registry.file("model"), TYPE_MODEL, desc))
+    # Held items for the composite body's attach points: a weapon held in both hands (item type
+    # 32), and a shield that a coloured item names although it has no armour texture.
+    for name, skin in (("held_weapon", "HeldWeaponSkin"), ("held_shield", "HeldShieldSkin")):
+        held = {"geometry": geometry_base([one_texture(0x40007, 0)], [], [still_mesh], slot_flag=0),
+                "animation": still_anim, "strings": {3003: [skin]}}
+        models.append((name, registry.file("model"), TYPE_MODEL, held))
     return models
 
 
@@ -726,8 +732,11 @@ DAMAGE_EXPAND = {
 COMPOSITE_PARENTS = [0, 1, 2, 3, 1, 5, 1, 0]
 COMPOSITE_HEAD, COMPOSITE_CHEST, COMPOSITE_HAND, COMPOSITE_LEG = 2, 1, 3, 4
 COMPOSITE_SIGNATURE, COMPOSITE_VIS_SIGNATURE = 0x11, 0x22  # those of geometry_base
-# (key, bone, visibility group) of the body's link locations.
-COMPOSITE_LINKS = [(0x61, 6, 0), (0x21, 2, 0), (0x62, 6, 0)]
+# (key, bone, visibility group) of the body's link locations; the last four are the attach
+# points of held items (two on the hand, two on the chest).
+COMPOSITE_ATTACH_KEYS = [0x0932B878, 0x5F19EA9B, 0x00009A20, 0x002AE38F]
+COMPOSITE_LINKS = [(0x61, 6, 0), (0x21, 2, 0), (0x62, 6, 0), (COMPOSITE_ATTACH_KEYS[0], 3, 0),
+                   (COMPOSITE_ATTACH_KEYS[1], 3, 0), (COMPOSITE_ATTACH_KEYS[2], 1, 0), (COMPOSITE_ATTACH_KEYS[3], 1, 0)]
 # Heights (up is -z) where the parts meet: legs 0-2, torso 2-4, head 4-5; the head is bent at
 # the neck, 60 degrees about y, in every pose; the size record's box holds the body.
 COMPOSITE_WAIST, COMPOSITE_CHEST_ROW, COMPOSITE_NECK, COMPOSITE_TOP = 2.0, 3.0, 4.0, 5.0
@@ -789,7 +798,9 @@ def composite_models():
     cloth = dict(one_texture(0x4000B, 0), stages=[dict(skin["stages"][0], slot=0)])  # no instance slot
     bones = [composite_bone(i, parent) for i, parent in enumerate(COMPOSITE_PARENTS)]
     body = animation_base(bones, [sequence(0x900, 0, 200000)])
-    body.update(model_sig=COMPOSITE_SIGNATURE, vis_sig=COMPOSITE_VIS_SIGNATURE, sizes=[(0, COMPOSITE_SIZE)])
+    # The file scale is 1: held items are scaled to the body's height.
+    body.update(model_sig=COMPOSITE_SIGNATURE, vis_sig=COMPOSITE_VIS_SIGNATURE, sizes=[(0, COMPOSITE_SIZE)],
+                value40=float_word(1.0))
     body["sections"] = {0x1: b"", P.ANIM_LINKS: composite_links(COMPOSITE_LINKS)}
     head = composite_part([composite_plate([COMPOSITE_NECK, COMPOSITE_TOP], COMPOSITE_HEAD,
                                            {0: SEAM_NECK_L, 1: SEAM_NECK_R})],
@@ -843,7 +854,9 @@ def composite_rigged(anim_files):
     deformer records and one animation file of the same skeleton with its own."""
     bones = [composite_bone(i, parent) for i, parent in enumerate(COMPOSITE_PARENTS)]
     body = animation_base(bones, [sequence(0x900, 0, 200000)])
-    body.update(model_sig=COMPOSITE_SIGNATURE, vis_sig=COMPOSITE_VIS_SIGNATURE, sizes=[(0, COMPOSITE_SIZE)])
+    # The file scale is 1: held items are scaled to the body's height.
+    body.update(model_sig=COMPOSITE_SIGNATURE, vis_sig=COMPOSITE_VIS_SIGNATURE, sizes=[(0, COMPOSITE_SIZE)],
+                value40=float_word(1.0))
     body["sections"] = {0x1: b"", P.ANIM_LINKS: composite_links(RIGGED_LINKS), 0x4000: P.deformers(RIGGED_DEFORMERS),
                         0x80: P.vis_tracks([(0, []), (1, [])])}
     moves = animation_base([composite_bone(i, parent) for i, parent in enumerate(COMPOSITE_PARENTS)],
@@ -957,7 +970,9 @@ def _chain_body(roots, links):
     parents = [0] + list(range(1, 256)) + [0] * roots
     bones = [composite_bone(i, parent) for i, parent in enumerate(parents)]
     body = animation_base(bones, [sequence(0x900, 0, 200000)])
-    body.update(model_sig=COMPOSITE_SIGNATURE, vis_sig=COMPOSITE_VIS_SIGNATURE, sizes=[(0, COMPOSITE_SIZE)])
+    # The file scale is 1: held items are scaled to the body's height.
+    body.update(model_sig=COMPOSITE_SIGNATURE, vis_sig=COMPOSITE_VIS_SIGNATURE, sizes=[(0, COMPOSITE_SIZE)],
+                value40=float_word(1.0))
     body["sections"] = {0x1: b"", P.ANIM_LINKS: composite_links(links)}
     return {"animation": body}
 

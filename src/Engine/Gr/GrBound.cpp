@@ -90,7 +90,8 @@ void GrBoundFromSphereBox(GrBoundVolume * volume, const Vec3 & low, const Vec3 &
     IGrBound::SetBoxOnly(volume, low, high);
     float squared = Vec3Dot(volume->halfExtents, volume->halfExtents);
     volume->radius = IGrBound::Sqrt(squared);
-    if (std::isnan(squared) || std::isnan(volume->centre.x + volume->centre.y + volume->centre.z))
+    // Spheres from damaged files: a length that overflows has no radius the fast root can give.
+    if (!std::isfinite(squared) || std::isnan(volume->centre.x + volume->centre.y + volume->centre.z))
         GrBoundClear(volume);
 }
 

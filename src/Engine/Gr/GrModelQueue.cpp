@@ -86,7 +86,8 @@ void GrModelQueue(uint32_t deviceId, HandleRec * handle, float context[GR_RENDER
         if (!GrBoundTestView(part.worldBound, view.planes, view.depthExtent, uint32_t(view.occluders.size()),
                              view.occluders.data(), &depth))
             continue;
-        part.rec.depth = depth < 0.0f ? 0.0f : depth;
+        // A bound that is not a number (a damaged model's bones) gives no depth either.
+        part.rec.depth = depth > 0.0f ? depth : 0.0f;
         if (bool(flags & GR_RENDER_CLASS_16) != (part.rec.sortClass == 16))
             continue;
         uint32_t vertices, triangles;

@@ -1,6 +1,7 @@
 #include "Engine/Gr/GrBound.h"
 #include "Support/TestAssert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -43,10 +44,22 @@ TEST(GrBound, Builders) {
     EXPECT_NEAR(v.centre.x, 2, 1e-6f);
     EXPECT_NEAR(v.halfExtents.x, 3, 1e-6f);
     EXPECT_NEAR(v.halfExtents.y, 1, 1e-6f);
-    const float broken[] = {nan, 0, 0, 1};
-    GrBoundFromSpheres(&v, 1, broken);
-    EXPECT_EQ(v.radius, 0.0f);
-    EXPECT_EQ(v.centre.x, 0.0f);
+    // Not numbers, and spheres so large that their squared extent overflows, give no volume.
+    struct Broken {
+        uint32_t count;
+        float    spheres[12];
+    } const brokenCases[] = {
+        {1, {nan, 0, 0, 1}},
+        {3, {3e19f, 0, 0, 1, 0, 3e19f, 0, 1, 0, 0, 3e19f, 1}},
+        {1, {0, 0, 0, 1e30f}},
+    };
+    for (const Broken & broken : brokenCases) {
+        SCOPED_TRACE(broken.spheres[0]);
+        GrBoundFromSpheres(&v, broken.count, broken.spheres);
+        EXPECT_EQ(v.radius, 0.0f);
+        EXPECT_EQ(v.centre.x, 0.0f);
+        EXPECT_LE(std::min({v.halfExtents.x, v.halfExtents.y, v.halfExtents.z}), v.radius);
+    }
     EXPECT_ASSERTS(GrBoundFromSpheres(&v, 0, spheres));
 }
 

@@ -59,6 +59,7 @@ struct MdlTestAnim {
     uint32_t                                 modelSignature = 0x51, visSignature = 0x52;
     uint32_t                                 flags = 0x4;
     std::vector<MdlSizeRecord>               sizes;
+    std::vector<uint32_t>                    links;  // link-location keys, on bone 0 in no visibility group
     std::vector<MdlTestTrack>                tracks;
     std::vector<std::pair<uint32_t, uint8_t>> events;
     std::vector<MdlSequencePacked>           sequences;
@@ -74,7 +75,7 @@ inline MdlSequencePacked MdlTestSequence(uint32_t id, uint8_t first = 0, uint8_t
 inline MdlBytes MdlPackAnim(const MdlTestAnim & a) {
     MdlAnimHeaderPacked h{};
     h.version = MDL_FORMAT_VERSION;
-    h.sections = (a.tracks.empty() ? 0u : uint32_t(MDL_ANIM_BONES)) | (a.events.empty() ? 0u : uint32_t(MDL_ANIM_EVENTS)) |
+    h.sections = (a.links.empty() ? 0u : uint32_t(MDL_ANIM_LINKS)) | (a.tracks.empty() ? 0u : uint32_t(MDL_ANIM_BONES)) | (a.events.empty() ? 0u : uint32_t(MDL_ANIM_EVENTS)) |
                  (a.sounds.empty() ? 0u : uint32_t(MDL_ANIM_SOUNDS)) |
                  (a.deformers.empty() ? 0u : uint32_t(MDL_ANIM_DEFORMERS));
     h.modelSignature = a.modelSignature;
@@ -85,6 +86,11 @@ inline MdlBytes MdlPackAnim(const MdlTestAnim & a) {
     MdlBytes out;
     MdlPut(out, h);
     MdlPutAll(out, a.sizes);
+    if (!a.links.empty()) {
+        MdlPut(out, uint32_t(a.links.size()));
+        for (uint32_t key : a.links)
+            MdlPut(out, MdlLinkLocation{key, {}});
+    }
     if (!a.tracks.empty()) {
         MdlPut(out, uint32_t(a.tracks.size()));
         MdlPut(out, uint32_t(0));
