@@ -54,10 +54,14 @@ void EditSkinProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     case FR_MSG_PRECREATE:
         reinterpret_cast<FrPrecreate *>(data)->baseProc = CtlEditProc;
         return;
-    case FR_MSG_DRAW_BACKGROUND:
-        UiDevDrawSolid(msg->frame, *reinterpret_cast<const FrBackgroundRecord *>(data),
-                       (msg->style & CTL_EDIT_PASSWORD) ? PASSWORD_ARGB : NAME_ARGB);
+    case FR_MSG_DRAW_BACKGROUND: {
+        // The box in the gallery's colour; caret, selection and the rest in the edit's own.
+        const auto & record = *reinterpret_cast<const FrBackgroundRecord *>(data);
+        if (record.kind != CTL_EDIT_BG_BOX)
+            break;
+        UiDevDrawSolid(msg->frame, record, (msg->style & CTL_EDIT_PASSWORD) ? PASSWORD_ARGB : NAME_ARGB);
         return;
+    }
     case FR_MSG_RECT_CHANGED:
         UiDevTracePlacement(TRACE, msg->frame);
         break;

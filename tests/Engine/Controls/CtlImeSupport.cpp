@@ -16,7 +16,7 @@ void CallHook(const char name[], const wchar_t text[], const int32_t values[4]) 
     std::string line = words;
     if (text) {
         line += " \"";
-        for (int32_t i = 0; i < values[0]; ++i)
+        for (int32_t i = 0; i < values[0] && text[i]; ++i)
             line.push_back(text[i] < 128 ? char(text[i]) : '?');
         line += "\"";
     }

@@ -9,7 +9,7 @@
 #include <vector>
 
 // While alive: the device's input-method calls as "ime CODE INDEX" (seen on the recording back
-// end) and the IME layer's calls as "NAME V0 V1 V2 V3" (its test hook; ImeSetText with its text),
+// end) and the IME layer's calls as "NAME V0 V1 V2 V3" (its test hook; ImeSetText with its text up to the terminator),
 // in the order they were made.
 class CCtlImeCalls {
 public:
