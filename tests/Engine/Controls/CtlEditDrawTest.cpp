@@ -248,11 +248,15 @@ TEST_F(CtlEditDraw, InputMethodCallOrder) {
     Step();
     EvtSetImeStatus(7, 0);
     uint32_t status = 7, language = 0;
+    std::string textRect;
     auto take = [&] {
         std::vector<std::string> taken;
-        for (std::string & call : calls.Take())
-            if (call.rfind("ImeSetTextRect", 0) != 0)
+        for (std::string & call : calls.Take()) {
+            if (call.rfind("ImeSetTextRect", 0) == 0)
+                textRect = call;
+            else
                 taken.push_back(call);
+        }
         if (EvtGetImeStatus() != status || EvtGetImeLanguage() != language) {
             status = EvtGetImeStatus();
             language = EvtGetImeLanguage();
@@ -285,6 +289,14 @@ TEST_F(CtlEditDraw, InputMethodCallOrder) {
     const float caretX = 1.2f * FrGetTextHeight(m_edit) + 30;
     EXPECT_FLOAT_EQ(at.x, std::max(0.0f, std::min(caretX, 200 - size.x)));
     EXPECT_EQ(take(), std::vector<std::string>{});
+    // The input method's text rectangle: from the caret to the edit's right edge, from its upper
+    // edge down to the caret's line, in the window's pixels with y down. The content area of the
+    // edit at (100, 100) starts 4 units in.
+    const float scale = FrGetUiScale(), rootHeight = FrGetRootClientSize().y;
+    char expected[120];
+    std::snprintf(expected, sizeof(expected), "ImeSetTextRect %d %d %d %d", int((104 + caretX) / scale),
+                  int((rootHeight - 126) / scale), int(304 / scale), int((rootHeight - 104) / scale + 0.5f));
+    EXPECT_EQ(textRect, expected);
     Send(FR_MSG_IME_CANDIDATE_CLOSE, nullptr);
     EXPECT_EQ(FrGetChild(m_edit, CTL_EDIT_CHILD_CANDIDATES), 0u);
     Send(FR_MSG_IME_CANDIDATE_OPEN, &candidates);
