@@ -31,6 +31,9 @@ Gallery "edits": a name edit and a password edit, typed into, copied and pasted 
 warning (its text a string-file text imported into the copy's archive), played by
 tools/ctl_screen_edits.py.
 
+"ime" (only when named; a test of its own): a candidate list and a reading window fed blocks in the
+IME layer's layout, played by tools/ctl_screen_ime.py.
+
 "markup" (only when named): a mark-up text with bold words, a named colour, two list items, a
 picture given with the text and a link, the text a string-file text of the generator imported with
 the art. The bullets show the bullet art's colour, the picture its file's, the link its colour and,
@@ -477,6 +480,9 @@ def main():
             continue
         if name == "edits":
             __import__("ctl_screen_edits").run(exe, wine_run, tool, shots)
+            continue
+        if name == "ime":
+            __import__("ctl_screen_ime").run(exe, wine_run, name, shots)
             continue
         runner = GALLERIES[name].get("run")
         if runner and GALLERIES[name].get("art"):

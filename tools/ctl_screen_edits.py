@@ -5,7 +5,9 @@ clicked and Ctrl+V pastes it: the trace shows its length alone (never its text) 
 white glyph pixels of the asterisks inside its rectangle. Caps Lock then shows the warning: its
 traced rectangle lies left of the password edit and below its lower edge, and the capture shows
 its colour there. Caps Lock is pressed again at the end and the display's Caps Lock state is
-checked to be as it was before the check.
+checked to be as it was before the check. Last the input-method edit is clicked: the trace shows
+the back end's input method attached (call 1) and the input-method status set with language 5;
+a click on the name edit releases it first (call 0, language 0).
 """
 import ctypes
 import ctypes.util
@@ -19,7 +21,9 @@ from check_util import check
 from frame_input_check import read, wait_for
 from ov_window_check import find_window, xdotool
 
-FRAMES = ("container", "name", "password")
+FRAMES = ("container", "name", "password", "ime")
+IME_CALL = re.compile(r"GrDeviceImeControl: code (\d+) list \d+ index \d+")
+IME_STATUS = re.compile(r"EvtSetImeStatus: status (\d+) language (\d+)")
 TYPED = "jOHN  sMITH"
 NORMALISED = "John Smith"
 WARNING_GAP = 16
@@ -140,3 +144,20 @@ def play(window, trace_path, name, shots, before):
               f"{name}: the warning's rectangle shows {found}, not {colour}")
     xdotool("key", "Caps_Lock")
     time.sleep(0.5)
+
+    def ime_calls():
+        trace = read(trace_path)
+        return [int(c) for c in IME_CALL.findall(trace)], [(int(a), int(b)) for a, b in IME_STATUS.findall(trace)]
+
+    calls, statuses = ime_calls()
+    check(click("ime"), f"{name}: clicking the input-method edit did not focus it")
+    check(wait_for(lambda: ime_calls()[0][len(calls):][:1] == [1] and any(
+        b == 5 for _, b in ime_calls()[1][len(statuses):]), 10),
+          f"{name}: the input-method edit did not attach the input method: {ime_calls()}")
+    calls, statuses = ime_calls()
+    check(click("name"), f"{name}: clicking the name edit did not focus it")
+    # The name edit hosts the input method too: it attaches it again after the release.
+    check(wait_for(lambda: ime_calls()[0][len(calls):][:1] == [0] and ime_calls()[1][len(statuses):][:1] == [(
+        statuses[-1][0], 0)], 10),
+          f"{name}: leaving the input-method edit did not release the input method: {ime_calls()}")
+    print(f"{name}: input-method calls {ime_calls()}")

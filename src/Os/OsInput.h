@@ -149,3 +149,10 @@ void ImeCandidatePageUp();
 void ImeSetText(const wchar_t text[], uint32_t count);
 void ImeSetSelection(uint32_t caret, uint32_t start, uint32_t end);
 void ImeSetTextRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+#ifdef OV_DEV
+// Development builds trace these five calls ("Ime: NAME v0 v1 v2 v3"; ImeSetText its unit count
+// only). Test seam: with a hook set they reach the hook instead of the IME layer (null: the
+// layer again); unused values are 0.
+using ImeTestCallHook = void (*)(const char name[], const wchar_t text[], const int32_t values[4]);
+void ImeTestSetCallHook(ImeTestCallHook hook);
+#endif

@@ -46,5 +46,8 @@ uint32_t CtlQueryValue72(FrameId frame);
 uint32_t CtlQueryValue73(FrameId frame);
 
 struct HandleRec;
+// A solid quad of one colour (ARGB) over the rectangle into a content layer, its material built
+// for the call and closed again.
+void CtlDrawSolid(FrameId frame, const FrRect & rect, uint32_t argb, uint32_t layer, HandleRec ** model);
 // Closes the handle in the record's first word unless it is null; the word stays as it is.
 void ReleaseHandleAt0(HandleRec * const * record);

@@ -53,7 +53,7 @@ CCtlEdit::~CCtlEdit() {
 }
 
 void CCtlEdit::Redraw() {
-    FrInvalidateLayers(m_frame, 1u << LAYER_TEXT);
+    FrInvalidate(m_frame);
 }
 
 void CCtlEdit::OnCreated() {
@@ -74,16 +74,6 @@ void CCtlEdit::DisplayString(CUnits * out) const {
         out->assign(m_text.begin(), m_text.end() - 1);
     if (out->empty() || out->back() != 0)
         out->push_back(0);
-}
-
-void CCtlEdit::DrawContent(const FrContentRecord & record) {
-    if (!(record.layers & (1u << LAYER_TEXT)))
-        return;
-    CUnits shown;
-    DisplayString(&shown);
-    const FrTextDraw text{shown.data(), uint32_t(shown.size() - 1), {-m_scrollX, 0, record.width, record.height},
-                          FR_TEXT_SINGLE_LINE | FR_TEXT_MIDDLE, -1, 0, 0, nullptr};
-    FrSendDraw(m_frame, CTL_EDIT_MSG_DRAW_TEXT, text);
 }
 
 void CCtlEdit::Measure(const FrMeasureRecord & record) const {
@@ -134,6 +124,7 @@ bool CCtlEdit::PositionCaretAt(Vec2 point) {
 
 void CCtlEdit::OnMouseDown(const FrMouseRecord & mouse) {
     if (m_composing) {
+        EndComposition();
         m_composing = false;
         return;
     }
@@ -150,6 +141,7 @@ void CCtlEdit::OnMouseDown(const FrMouseRecord & mouse) {
             m_anchor = m_caret;
     }
     Redraw();
+    ImeSelection();
 }
 
 void CCtlEdit::OnMouseMove(const FrMouseRecord & mouse) {
@@ -158,8 +150,10 @@ void CCtlEdit::OnMouseMove(const FrMouseRecord & mouse) {
     const float dx = mouse.x - m_press.x, dy = mouse.y - m_press.y;
     if (dx * dx + dy * dy <= DRAG_START)
         return;
-    if (PositionCaretAt({mouse.x, mouse.y}))
+    if (PositionCaretAt({mouse.x, mouse.y})) {
         Redraw();
+        ImeSelection();
+    }
 }
 
 void CCtlEdit::Focus(bool gained) {
@@ -173,11 +167,17 @@ void CCtlEdit::Focus(bool gained) {
         }
         Redraw();
         FrNotifyParent(frame, CTL_EDIT_NOTIFY_FOCUS_GAINED, 0, 0);
+        // The parent may have destroyed the edit, or moved the focus on.
+        if (FrIsValid(frame) && !FrIsDestroying(frame) && FrHasFocus(frame))
+            ImeAttach();
         return;
     }
     if (ImeEdit() == frame)
         ImeEdit() = 0;
     ShowCapsWarning(false);
+    ImeRelease(true);
+    if (!FrIsValid(frame) || FrIsDestroying(frame))
+        return;
     if (!(m_style & CTL_EDIT_KEEP_SELECTION))
         m_anchor = m_caret;
     Redraw();
@@ -242,6 +242,8 @@ void CCtlEdit::ShowCapsWarning(bool show) {
 }
 
 void CCtlEdit::Layout(const FrLayoutRecord & record) {
+    m_textWidth = record.clientWidth;
+    PlaceImeWindows();
     const FrameId child = FrGetChild(m_frame, CTL_EDIT_CHILD_CAPS_WARNING);
     if (!child)
         return;
@@ -299,6 +301,7 @@ void CCtlEdit::Command(uint32_t message, uintptr_t data, uintptr_t result) {
         }
         break;
     case CTL_EDIT_MSG_SET_READ_ONLY:
+        EndComposition();
         m_readOnly = data != 0;
         m_composing = false;
         Redraw();
@@ -313,6 +316,7 @@ void CCtlEdit::Command(uint32_t message, uintptr_t data, uintptr_t result) {
         m_caret = selection.caret;
         m_anchor = selection.anchor;
         Redraw();
+        ImeSelection();
         break;
     }
     case CTL_EDIT_MSG_SET_TEXT:
@@ -348,13 +352,25 @@ void CtlEditProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         EditOf(msg).OnCreated();
         break;
     case FR_MSG_DESTROY:
+        EditOf(msg).ImeRelease(false);
         if (ImeEdit() == msg->frame)
             ImeEdit() = 0;
         delete &EditOf(msg);
         *msg->param = 0;
         break;
     case FR_MSG_DRAW_BACKGROUND:
+        EditOf(msg).DrawBackground(*reinterpret_cast<const FrBackgroundRecord *>(data));
         return;
+    case FR_MSG_IME_CANDIDATE_CHANGE:
+    case FR_MSG_IME_CANDIDATE_CLOSE:
+    case FR_MSG_IME_CANDIDATE_OPEN:
+    case FR_MSG_IME_STATE:
+    case FR_MSG_IME_READING_CLOSE:
+    case FR_MSG_IME_READING:
+    case FR_MSG_IME_COMPOSITION_CURSOR:
+    case FR_MSG_IME_COMPOSITION:
+        EditOf(msg).ImeMessage(msg->message, data);
+        break;
     case FR_MSG_DRAW_CONTENT:
         EditOf(msg).DrawContent(*reinterpret_cast<const FrContentRecord *>(data));
         break;

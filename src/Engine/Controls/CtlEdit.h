@@ -59,6 +59,26 @@ struct CtlEditCapsWarning {
     FrameProc       proc;
 };
 
+// Command 81's answer, filled with the defaults before the query: the procedures of the
+// candidate list, the reading window and the scroll bar.
+struct CtlEditChildProcs {
+    FrameProc candidates;
+    FrameProc reading;
+    FrameProc scrollBar;
+};
+
+// Children the edit opens for the input method.
+constexpr uint32_t CTL_EDIT_CHILD_CANDIDATES = 1;
+constexpr uint32_t CTL_EDIT_CHILD_READING = 2;
+
+// Background kinds the edit asks its own handler chain to draw (a skin may draw them instead).
+constexpr uint32_t CTL_EDIT_BG_BOX = 0;
+constexpr uint32_t CTL_EDIT_BG_CARET = 1;
+constexpr uint32_t CTL_EDIT_BG_MARK = 3;        // a character mark of value 1 (kind = value + 2)
+constexpr uint32_t CTL_EDIT_BG_CLAUSE = 5;      // composition clauses of attributes 0-6 (kind = attribute + 5)
+constexpr uint32_t CTL_EDIT_BG_IME_INDICATOR = 12;
+constexpr uint32_t CTL_EDIT_BG_SELECTION = 13;
+
 // Command 73's data: the marks, one per character (count 0 clears them).
 struct CtlEditMarks {
     uintptr_t count;

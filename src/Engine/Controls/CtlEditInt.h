@@ -66,6 +66,22 @@ public:
     bool Cut();
     bool Paste();
 
+    // Drawing and horizontal scrolling (CtlEditDraw.cpp).
+    bool DrawBackground(const FrBackgroundRecord & record);
+    void PlaceImeWindows();
+
+    // The input method (CtlEditIme.cpp): the edit talks to it only while it is the program's
+    // input-method edit with CTL_EDIT_IME.
+    bool ImeHost() const;
+    void ImeAttach();
+    void ImeRelease(bool focusLost);
+    // Asks the input method to end a running composition.
+    void EndComposition();
+    void ImeSelection();
+    void ImeMessage(uint32_t message, uintptr_t data);
+    void Compose(const FrImeCompositionRecord & record);
+    void SendTextRect();
+
     // The rest (CtlEdit.cpp).
     void Command(uint32_t message, uintptr_t data, uintptr_t result);
     void Focus(bool gained);
@@ -96,6 +112,18 @@ public:
     int32_t  m_hintDecodedStart = -1;
     std::vector<uint32_t> m_marks;
     Vec2     m_press{};
+
+    // Input method: its state words, the composition's clauses and where its windows go.
+    struct CClause {
+        uint32_t start, end, attribute;
+    };
+    uint32_t m_imeState = 0;
+    uint32_t m_imeIndicator = 0;
+    bool     m_cursorAsSelection = false;
+    std::vector<CClause> m_clauses;
+    float    m_caretX = 0;
+    float    m_caretLineY = 0;
+    float    m_textWidth = 0;
 };
 
 // The edit that holds the input method (one for the program), 0 for none.

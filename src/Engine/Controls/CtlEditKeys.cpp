@@ -54,6 +54,7 @@ void CCtlEdit::Type(wchar_t unit) {
     const wchar_t c = FilterChar(m_style, unit, previous, m_text[m_caret]);
     if (!c)
         return;
+    EndComposition();
     m_composing = false;
     DeleteSelection();
     Insert(&c, 1);
@@ -85,6 +86,7 @@ bool CCtlEdit::Paste() {
     const uint32_t room = Room();
     if (!room)
         return false;
+    EndComposition();
     m_composing = false;
     TArray<wchar_t> pasted;
     const size_t count = ClipboardPaste(size_t(room) + 1, &pasted) - 1;
@@ -206,6 +208,8 @@ void CCtlEdit::OnKeyAction(const FrKeyRecord & key) {
     }
     if (effect.redraw)
         Redraw();
+    if (moved)
+        ImeSelection();
 }
 
 } // namespace ICtlEdit

@@ -169,6 +169,7 @@ uint32_t CCtlEdit::WordStartAfter(uint32_t i) const {
 
 void CCtlEdit::SetText(const wchar_t text[]) {
     ASSERT(text);
+    EndComposition();
     CUnits units(text, text + std::wcslen(text) + 1);
     m_text.swap(units);
     m_caret = m_anchor = Length();

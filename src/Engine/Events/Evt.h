@@ -216,6 +216,7 @@ void EvtGetMousePosition(float * x, float * y);
 void EvtGetWindowSize(int32_t * width, int32_t * height);
 uint32_t EvtGetImeStatus();
 uint32_t EvtGetImeLanguage();
+// Traced in development builds.
 void EvtSetImeStatus(uint32_t status, uint32_t language);
 
 void EvtGrAttach(HandleRec * device);

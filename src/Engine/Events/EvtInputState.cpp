@@ -1,5 +1,6 @@
 #include "Engine/Events/EvtInputState.h"
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/Log.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Events/EvtInput.h"
 
@@ -106,6 +107,9 @@ uint32_t EvtGetImeLanguage() {
 }
 
 void EvtSetImeStatus(uint32_t status, uint32_t language) {
+#ifdef OV_DEV
+    LogPrintA(0, "EvtSetImeStatus: status %u language %u", status, language);
+#endif
     IEvtInput::s_os.imeStatus = status;
     IEvtInput::s_os.imeLanguage = language;
 }

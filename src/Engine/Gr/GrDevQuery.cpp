@@ -1,5 +1,6 @@
 // Questions to the back end that the application shell asks.
 #include "Engine/Gr/GrDevInt.h"
+#include "Base/rtl/Log.h"
 
 OsWindow GrDeviceGetWindow(HGrDevice device) {
     GrDevice * found = IGrDev::Resolve(device);
@@ -27,6 +28,9 @@ bool GrDeviceEnumAdapter(int32_t backEnd, uint32_t adapter, uint32_t textChars, 
 bool GrDeviceImeControl(HGrDevice device, uint32_t operation, uint32_t list, uint32_t index) {
     GrDevice * found = IGrDev::Resolve(device);
     ASSERT(!found->sceneOpen);
+#ifdef OV_DEV
+    LogPrintA(0, "GrDeviceImeControl: code %u list %u index %u", operation, list, index);
+#endif
     auto * command = IGrDev::Append<DdiCmdImeControl>(found, DDI_BUFFER_MAIN, DDI_CMD_IME_CONTROL);
     command->operation = operation;
     command->list = list;

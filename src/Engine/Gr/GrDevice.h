@@ -138,7 +138,7 @@ bool          GrDeviceSetCursor(HGrDevice device, HandleRec * texture, int32_t h
 // when the back end cannot read it. An open scene is ended first.
 void          GrDeviceReadBackBuffer(HGrDevice device, ImgFormat format, const ImgSize & size, void * destination);
 
-// Operations 0-6 of the edit and candidate controls; no open scene.
+// Operations 0-6 of the edit and candidate controls (traced in development builds); no open scene.
 bool          GrDeviceImeControl(HGrDevice device, uint32_t operation, uint32_t list, uint32_t index);
 // Display mode `index` of an adapter; outputs are cleared first. False past the last mode.
 bool          GrDeviceEnumDisplayMode(int32_t backEnd, uint32_t adapter, uint32_t index, uint32_t * width,

@@ -13,6 +13,10 @@ struct OsInputEvent;
 
 namespace IIme {
 
+// The edit's and the candidate list's calls: traced in development builds; true when a test's
+// hook took the call instead of the layer.
+bool ControlCall(const char name[], const wchar_t text[], int32_t v0, int32_t v1, int32_t v2, int32_t v3);
+
 constexpr uint32_t MAX_CLAUSES = 256;
 constexpr uint32_t MAX_COMPOSITION = 255;  // characters of a composition or result string
 

@@ -175,6 +175,8 @@ void * SnapshotBlock(ImeCompositionHeader header, const TArray<wchar_t> & text, 
 
 void ImeSetText(const wchar_t text[], uint32_t count) {
     ASSERT(text || !count);
+    if (IIme::ControlCall("ImeSetText", text, int32_t(count), 0, 0, 0))
+        return;
     IIme::Layer & layer = IIme::State();
     if (layer.tsfMode) {
         IIme::TsfSetText(text, count);
@@ -188,6 +190,8 @@ void ImeSetText(const wchar_t text[], uint32_t count) {
 }
 
 void ImeSetSelection(uint32_t caret, uint32_t start, uint32_t end) {
+    if (IIme::ControlCall("ImeSetSelection", nullptr, int32_t(caret), int32_t(start), int32_t(end), 0))
+        return;
     IIme::Layer & layer = IIme::State();
     if (layer.tsfMode) {
         IIme::TsfSetSelection(caret, start, end);
@@ -202,6 +206,8 @@ void ImeSetSelection(uint32_t caret, uint32_t start, uint32_t end) {
 }
 
 void ImeSetTextRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    if (IIme::ControlCall("ImeSetTextRect", nullptr, left, top, right, bottom))
+        return;
     if (IIme::State().tsfMode)
         IIme::TsfSetTextRect(left, top, right, bottom);
 }

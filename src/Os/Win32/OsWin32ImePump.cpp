@@ -60,9 +60,13 @@ bool ImeGetMessage(MSG * msg, bool * eaten) {
 }
 
 void ImeCandidatePageDown() {
+    if (IIme::ControlCall("ImeCandidatePageDown", nullptr, 0, 0, 0, 0))
+        return;
     keybd_event(VK_NEXT, 0, 0, 0);
 }
 
 void ImeCandidatePageUp() {
+    if (IIme::ControlCall("ImeCandidatePageUp", nullptr, 0, 0, 0, 0))
+        return;
     keybd_event(VK_PRIOR, 0, 0, 0);
 }

@@ -6,6 +6,7 @@
 #include "Ui/Controls/UiCtlGalleryDialogs.h"
 #include "Ui/Controls/UiCtlGalleryEdits.h"
 #include "Ui/Controls/UiCtlGalleryFocus.h"
+#include "Ui/Controls/UiCtlGalleryIme.h"
 #include "Ui/Controls/UiCtlGalleryLists.h"
 #include "Ui/Controls/UiCtlGalleryMarkup.h"
 #include "Ui/Controls/UiCtlGalleryScroll.h"
@@ -29,6 +30,7 @@ constexpr CGallery GALLERIES[] = {
     {L"dialogs", UiCtlGalleryDialogsCreate},
     {L"edits", UiCtlGalleryEditsCreate},
     {L"lists", UiCtlGalleryListsCreate},
+    {L"ime", UiCtlGalleryImeCreate},
 };
 
 } // namespace

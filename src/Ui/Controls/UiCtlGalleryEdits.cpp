@@ -1,8 +1,9 @@
-// Development builds: the edit gallery. A name edit and a password edit on a backdrop, each under
-// a skin that draws its box in one colour and traces its placement; the password edit's skin
+// Development builds: the edit gallery. A name edit, a password edit and an edit that hosts the
+// input method on a backdrop, each under a skin that draws its box in one colour and traces its
+// placement; the password edit's skin
 // answers the Caps Lock warning's query with a text and a procedure that gives the warning a size
 // and a colour of its own, as the product's edit box will. The gallery traces the notifications
-// it hears and, after each change, the name edit's text and the password edit's length only.
+// it hears and, after each change, the name edit's text and the other edits' lengths only.
 #include "Ui/Controls/UiCtlGalleryEdits.h"
 #ifdef OV_DEV
 #include "Ui/Controls/UiCtlDev.h"
@@ -22,12 +23,13 @@ constexpr char     TRACE[] = "UiCtlGallery";
 constexpr uint32_t BACKDROP_ARGB = 0xFF202020;
 constexpr uint32_t NAME_ARGB = 0xFF304060;
 constexpr uint32_t PASSWORD_ARGB = 0xFF603040;
+constexpr uint32_t IME_ARGB = 0xFF306040;
 constexpr uint32_t WARNING_ARGB = 0xFFC08020;
 constexpr Vec2     GALLERY_SIZE{720, 300};
 constexpr Vec2     EDIT_SIZE{280, 34};
 constexpr Vec2     WARNING_SIZE{180, 30};
 constexpr uint32_t NAME_STYLE = 0x92E000;
-constexpr uint32_t NAME_CHILD = 1, PASSWORD_CHILD = 2;
+constexpr uint32_t NAME_CHILD = 1, PASSWORD_CHILD = 2, IME_CHILD = 3;
 // The string files' text that is its literal parameter alone.
 constexpr TextId   LITERAL_CARRIER = 8;
 void WarningProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
@@ -54,10 +56,16 @@ void EditSkinProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     case FR_MSG_PRECREATE:
         reinterpret_cast<FrPrecreate *>(data)->baseProc = CtlEditProc;
         return;
-    case FR_MSG_DRAW_BACKGROUND:
-        UiDevDrawSolid(msg->frame, *reinterpret_cast<const FrBackgroundRecord *>(data),
-                       (msg->style & CTL_EDIT_PASSWORD) ? PASSWORD_ARGB : NAME_ARGB);
+    case FR_MSG_DRAW_BACKGROUND: {
+        // The box in the gallery's colour; caret, selection and the rest in the edit's own.
+        const auto & record = *reinterpret_cast<const FrBackgroundRecord *>(data);
+        if (record.kind != CTL_EDIT_BG_BOX)
+            break;
+        const uint32_t child = FrGetChildId(msg->frame);
+        UiDevDrawSolid(msg->frame, record,
+                       child == PASSWORD_CHILD ? PASSWORD_ARGB : child == IME_CHILD ? IME_ARGB : NAME_ARGB);
         return;
+    }
     case FR_MSG_RECT_CHANGED:
         UiDevTracePlacement(TRACE, msg->frame);
         break;
@@ -83,7 +91,8 @@ public:
             uint32_t     child, style, argb;
             Vec2         at;
         } EDITS[] = {{"name", NAME_CHILD, NAME_STYLE, NAME_ARGB, {20, 200}},
-                     {"password", PASSWORD_CHILD, CTL_EDIT_PASSWORD, PASSWORD_ARGB, {GALLERY_SIZE.x - 300, 120}}};
+                     {"password", PASSWORD_CHILD, CTL_EDIT_PASSWORD, PASSWORD_ARGB, {GALLERY_SIZE.x - 300, 120}},
+                     {"ime", IME_CHILD, CTL_EDIT_IME, IME_ARGB, {20, 40}}};
         const uint32_t textStyle = UiDevTextStyle();
         for (const auto & edit : EDITS) {
             const FrameId frame = FrCreate(m_frame, edit.style, edit.child, EditSkinProc, 0, nullptr);
@@ -103,7 +112,7 @@ public:
         UiDevTraceNotify(TRACE, m_frame, notify);
         if (notify.code != CTL_EDIT_NOTIFY_CHANGED)
             return;
-        if (notify.childId == PASSWORD_CHILD) {
+        if (notify.childId != NAME_CHILD) {
             LogPrintA(0, "%s: frame %u length %u", TRACE, notify.frame, CtlEditGetLength(notify.frame));
             return;
         }
