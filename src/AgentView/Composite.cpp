@@ -248,7 +248,7 @@ void CIComposite::CostumeRefresh(uint32_t slot) {
     if (slot == SLOT_COSTUME) {
         for (uint32_t piece : COSTUME_SLOTS)
             SetSlotItem(piece, slotItems[piece], 0);
-        if (MsCliConfigGetNumber("CostumeRefreshFix", 1) == 0)
+        if (MsCliGetServerValue("CostumeRefreshFix", 1) == 0)
             return;
         slot = SLOT_HEADGEAR;
     }
