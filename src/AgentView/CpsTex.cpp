@@ -33,16 +33,19 @@ ImgSize TextureSize(HGrTexture texture) {
     return {size.width, size.height};
 }
 
-// False (logged) when a rectangle lies outside the texture of the blit id: nothing is copied then.
+// False (logged) when a rectangle lies outside the composite texture of the blit id: nothing is
+// copied then. The other blit ids have no composite texture to measure against (an empty texture
+// tells its size only after its first blit); the graphics core clips their rectangles.
 bool ReadLayout(uint32_t profession, uint32_t sex, uint32_t blitId, uint32_t position, Layout * layout) {
     const uint32_t * size = ConstGetCompositeRect(blitId);
+    const bool composite = blitId < CPS_COMPOSITE_BLIT_IDS;
     layout->rects = ConstGetCompositeLayout(profession, sex, blitId, position, &layout->count);
     if (!layout->rects)
         layout->count = 0;
     layout->bounds = {size[0], size[1], 0, 0};
     for (uint32_t i = 0; i < layout->count; ++i) {
         const ConstCompositeRect & r = layout->rects[i];
-        if (r.x0 >= r.x1 || r.y0 >= r.y1 || r.x1 > size[0] || r.y1 > size[1]) {
+        if (r.x0 >= r.x1 || r.y0 >= r.y1 || (composite && (r.x1 > size[0] || r.y1 > size[1]))) {
             LogPrintA(LOG_LEVEL_ERROR,
                       "Composite layout of profession %u, sex %u, blit id %u, position %u lies outside its texture",
                       profession, sex, blitId, position);
@@ -56,15 +59,13 @@ bool ReadLayout(uint32_t profession, uint32_t sex, uint32_t blitId, uint32_t pos
     return layout->count != 0;
 }
 
-// False (logged) when the piece is smaller than the area it is laid out over, or the model's
-// texture is not the composite texture of the blit id at that resolution.
-bool Fits(HGrTexture target, HGrTexture piece, uint32_t blitId, const Layout & layout, uint32_t divisor) {
-    const uint32_t * full = ConstGetCompositeRect(blitId);
-    const ImgSize t = TextureSize(target), p = TextureSize(piece);
+// False (logged) when the piece is smaller than the area it is laid out over.
+bool Fits(HGrTexture piece, uint32_t blitId, const Layout & layout, uint32_t divisor) {
+    const ImgSize p = TextureSize(piece);
     const uint32_t w = (layout.bounds.x1 - layout.bounds.x0) / divisor, h = (layout.bounds.y1 - layout.bounds.y0) / divisor;
-    if (t.width != full[0] / divisor || t.height != full[1] / divisor || p.width < w || p.height < h) {
-        LogPrintA(LOG_LEVEL_ERROR, "Composite blit id %u: piece texture %ux%u does not fit texture %ux%u", blitId,
-                  p.width, p.height, t.width, t.height);
+    if (p.width < w || p.height < h) {
+        LogPrintA(LOG_LEVEL_ERROR, "Composite blit id %u: piece texture %ux%u is smaller than its layout %ux%u", blitId,
+                  p.width, p.height, w, h);
         return false;
     }
     return true;
@@ -112,7 +113,8 @@ void CpsTexBlit(HModel model, HGrTexture piece, uint32_t profession, uint32_t se
         return;
     const uint32_t divisor = 1u << resolution;
     Layout layout;
-    if (ReadLayout(profession, sex, blitId, position, &layout) && Fits(target, piece, blitId, layout, divisor))
+    if (ReadLayout(profession, sex, blitId, position, &layout) &&
+        Fits(piece, blitId, layout, divisor))
         BltRects(target, piece, layout, divisor, mode);
     HandleClose(target);
 }
@@ -129,7 +131,8 @@ void Composite::ITextureBlit(HModel model, HGrTexture piece, uint32_t profession
     }
     const uint32_t divisor = 1u << resolution;
     Layout layout;
-    if (!ReadLayout(profession, sex, blitId, position, &layout) || !Fits(target, piece, blitId, layout, divisor)) {
+    if (!ReadLayout(profession, sex, blitId, position, &layout) ||
+        !Fits(piece, blitId, layout, divisor)) {
         HandleClose(target);
         return;
     }

@@ -6,7 +6,10 @@
 #include "AgentView/AvItem.h"
 #include "AgentView/Composite.h"
 #include "AgentView/CpsData.h"
+#include "Client/Character/CharCliAgentRecords.h"
 #include "Client/Item/ItCliModel.h"
+#include "Engine/Agent/AgAgent.h"
+#include "Engine/Agent/AgContext.h"
 #include "Client/Mission/MsCli.h"
 #include "Const/ConstColor.h"
 #include "Engine/Model/MdlAnimEffects.h"
@@ -149,6 +152,21 @@ protected:
             counts.push_back(link ? link->children.size() : 99);
         }
         return counts;
+    }
+    // A character agent of the NPC class (defined by the test) in both agent tables.
+    static void NpcAgent(AgentId agent, uint32_t npc) {
+        for (uint32_t table : {uint32_t(AG_CLOCK_AUTH), uint32_t(AG_CLOCK_DISPLAY)}) {
+            AgCreateInfo create = {};
+            create.id = agent;
+            create.identity = CHARCLI_IDENTITY_NPC + npc;
+            create.kind = 1;
+            create.position = {100, 100, 0, 0};
+            create.facing[0] = 1;
+            create.radius = 20;
+            create.stateTime = AgGetContext()->tables[table].clock.now;
+            AgAgentInit(table, &create);
+        }
+        AgAdvanceTime(0);
     }
     static void SetCostumeRefreshFix(uint32_t value) {
         // The configuration message as the mission client's table hands it over.

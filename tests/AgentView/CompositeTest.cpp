@@ -322,18 +322,7 @@ TEST_F(CompositeTest, ACharacterWithNineCompositeIdsLoadsEight) {
             ids.push_back(i);
         CharCliOnNpcCompositeList(c.npc, c.ids, ids.data());
         const AgentId agent = 40 + c.npc;
-        for (uint32_t table : {uint32_t(AG_CLOCK_AUTH), uint32_t(AG_CLOCK_DISPLAY)}) {
-            AgCreateInfo create = {};
-            create.id = agent;
-            create.identity = CHARCLI_IDENTITY_NPC + c.npc;
-            create.kind = 1;
-            create.position = {100, 100, 0, 0};
-            create.facing[0] = 1;
-            create.radius = 20;
-            create.stateTime = AgGetContext()->tables[table].clock.now;
-            AgAgentInit(table, &create);
-        }
-        AgAdvanceTime(0);
+        NpcAgent(agent, c.npc);
 
         // Made with one part file; the character's files replace it.
         HComposite composite = CpsCreate(NPC_BODY, NPC_PART, {}, nullptr, nullptr);
