@@ -9,6 +9,7 @@
 
 namespace ICpsTex {
 
+constexpr uint32_t BLOCK = 4;  // texels per side of a compressed block
 constexpr uint32_t MAX_PROFESSION = 10, MAX_POSITION = 7, MAX_RESOLUTION = 1;
 constexpr ImgBltMode MODE_COPY = 0, MODE_ALPHA = IMG_BLT_ALPHA_ONLY, MODE_COLOUR = IMG_BLT_BLEND | IMG_BLT_COLOR_ONLY;
 
@@ -33,10 +34,13 @@ ImgSize TextureSize(HGrTexture texture) {
     return {size.width, size.height};
 }
 
-// False (logged) when a rectangle lies outside the composite texture of the blit id: nothing is
-// copied then. The other blit ids have no composite texture to measure against (an empty texture
-// tells its size only after its first blit); the graphics core clips their rectangles.
-bool ReadLayout(uint32_t profession, uint32_t sex, uint32_t blitId, uint32_t position, Layout * layout) {
+// False (logged) when a rectangle lies outside the composite texture of the blit id or off the
+// 4 x 4 blocks at the resolution: nothing is copied then. The other blit ids have no composite
+// texture to measure against (an empty texture tells its size only after its first blit); the
+// graphics core clips their rectangles.
+bool ReadLayout(uint32_t profession, uint32_t sex, uint32_t blitId, uint32_t position, uint32_t divisor,
+                Layout * layout) {
+    const uint32_t grid = BLOCK * divisor;
     const uint32_t * size = ConstGetCompositeRect(blitId);
     const bool composite = blitId < CPS_COMPOSITE_BLIT_IDS;
     layout->rects = ConstGetCompositeLayout(profession, sex, blitId, position, &layout->count);
@@ -45,9 +49,11 @@ bool ReadLayout(uint32_t profession, uint32_t sex, uint32_t blitId, uint32_t pos
     layout->bounds = {size[0], size[1], 0, 0};
     for (uint32_t i = 0; i < layout->count; ++i) {
         const ConstCompositeRect & r = layout->rects[i];
-        if (r.x0 >= r.x1 || r.y0 >= r.y1 || (composite && (r.x1 > size[0] || r.y1 > size[1]))) {
+        if (r.x0 >= r.x1 || r.y0 >= r.y1 || (composite && (r.x1 > size[0] || r.y1 > size[1])) || r.x0 % grid ||
+            r.y0 % grid || r.x1 % grid || r.y1 % grid) {
             LogPrintA(LOG_LEVEL_ERROR,
-                      "Composite layout of profession %u, sex %u, blit id %u, position %u lies outside its texture",
+                      "Composite layout of profession %u, sex %u, blit id %u, position %u lies outside its texture "
+                      "or its blocks",
                       profession, sex, blitId, position);
             return false;
         }
@@ -113,7 +119,7 @@ void CpsTexBlit(HModel model, HGrTexture piece, uint32_t profession, uint32_t se
         return;
     const uint32_t divisor = 1u << resolution;
     Layout layout;
-    if (ReadLayout(profession, sex, blitId, position, &layout) &&
+    if (ReadLayout(profession, sex, blitId, position, divisor, &layout) &&
         Fits(piece, blitId, layout, divisor))
         BltRects(target, piece, layout, divisor, mode);
     HandleClose(target);
@@ -131,7 +137,7 @@ void Composite::ITextureBlit(HModel model, HGrTexture piece, uint32_t profession
     }
     const uint32_t divisor = 1u << resolution;
     Layout layout;
-    if (!ReadLayout(profession, sex, blitId, position, &layout) ||
+    if (!ReadLayout(profession, sex, blitId, position, divisor, &layout) ||
         !Fits(piece, blitId, layout, divisor)) {
         HandleClose(target);
         return;

@@ -1,40 +1,18 @@
 // Composite textures: piece textures from their file or its half-resolution companion and the
 // substitutes made while a file is missing, the emblem's place on a tabard, refused tabards,
 // monster skins with their hue shift and cache, and the layout rectangles of every profession.
-#include "CompositeFixture.h"
-#include "AgentView/CpsTex.h"
+#include "CpsTexPieces.h"
 #include "Client/Character/CharCli.h"
 #include "Const/ConstView.h"
 #include "Const/ConstWorld.h"
-#include "Engine/Gr/GrImage.h"
-#include "Engine/Image/ImgCalc.h"
 #include "Support/TestLog.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstring>
 #include <vector>
 
 namespace {
-
-// A DDS picture of one colour with its full chain, in the format given.
-MdlBytes Picture(ImgSize size, uint32_t argb, ImgFormat format = IMG_ARGB_8888) {
-    ImgBuffer * image = GrImageAlloc(IMG_ARGB_8888, size, 0, nullptr);
-    const uint32_t levels = ImgMemLevelCount(image);
-    for (uint32_t n = 0; n < levels; ++n) {
-        const auto bytes = size_t(ImgCalcLevelSize(IMG_ARGB_8888, size, n));
-        for (size_t i = 0; i < bytes; i += 4)
-            std::memcpy(image[n] + i, &argb, 4);
-    }
-    ImgBuffer * encoded = GrImageAlloc(format, size, levels, nullptr);
-    GrImageBlt(encoded, nullptr, format, image, nullptr, IMG_ARGB_8888, size, levels, 0);
-    TArray<uint8_t> out;
-    EXPECT_TRUE(GrImageEncode(&out, L"piece.dds", encoded, nullptr, format, size, levels));
-    GrImageFree(encoded);
-    GrImageFree(image);
-    return MdlBytes(out.Data(), out.Data() + out.Count());
-}
 
 ImgSize SizeOf(HGrTexture texture) {
     GrTextureComplete(GrTextureRefFromHandle(texture));
@@ -189,15 +167,6 @@ TEST_F(CpsTexTest, MonsterSkinsAreShiftedOnceAndKeptPerClass) {
         ++agent;
     }
     AgRemoveAllAgents(1);
-}
-
-// A model whose texture of blit id 1 is an empty composite texture at the resolution.
-HModel DetailModel(uint32_t resolution) {
-    HModel model = ModelCreate(CMdlLoadFixture::Name(HELD).c_str(), {}, 0, nullptr);
-    HGrTexture texture = CpsTexCreate(CPS_BLIT_DETAIL, resolution, 0);
-    ModelSetTexture(model, CPS_BLIT_DETAIL, texture);
-    HandleClose(texture);
-    return model;
 }
 
 TEST_F(CpsTexTest, PiecesFillTheirLayoutRectanglesOrAreRefused) {
