@@ -6,6 +6,7 @@
 #include "AgentView/AvItem.h"
 #include "AgentView/Composite.h"
 #include "AgentView/CpsData.h"
+#include "Base/rtl/Rand.h"
 #include "Client/Character/CharCliAgentRecords.h"
 #include "Client/Item/ItCliModel.h"
 #include "Engine/Agent/AgAgent.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cwchar>
 #include <string>
 #include <utility>
@@ -25,6 +27,19 @@
 
 
 using Lines = std::vector<std::string>;
+
+// Random picks (0 .. n - 1) of a mutation run, its fixed seed printed first.
+class CMutationPicks {
+public:
+    CMutationPicks(const char what[], uint32_t seed, uint32_t steps) {
+        std::printf("%s: seed %#x, %u steps\n", what, seed, steps);
+        RandMinStdSeed(&m_rng, seed);
+    }
+    uint32_t operator()(uint32_t n) { return RandMinStdRange(&m_rng, 0, n - 1); }
+
+private:
+    RandMinStd m_rng;
+};
 
 constexpr uint32_t ATTACH_KEYS[CPS_ATTACH_POINTS] = {0x0932B878, 0x5F19EA9B, 0x00009A20, 0x002AE38F};
 constexpr uint32_t BODY = 0x6c01, BODY_40 = 0x6c02, BODY_108 = 0x6c03, HELD = 0x6c04, MISSING = 0x6c05;

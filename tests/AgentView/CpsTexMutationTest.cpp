@@ -3,7 +3,6 @@
 // format, odd sizes, truncated or garbage files, missing companions) fetched in every cache mode
 // and blitted plain and coloured at every layout. No assertion or crash; every handle is closed.
 #include "CpsTexPieces.h"
-#include "Base/rtl/Rand.h"
 #include "Client/Character/CharCli.h"
 
 #include <gtest/gtest.h>
@@ -19,10 +18,7 @@ constexpr uint32_t FIRST_PIECE = 0x6d00, PIECES = 32, CLASSES = 4, FIRST_AGENT =
 using CpsTexMutation = CCompositeFixture;
 
 TEST_F(CpsTexMutation, RandomRecordsAndDamagedPiecesAreRefusedCleanly) {
-    std::printf("composite texture mutation: seed %#x, %u steps\n", SEED, STEPS);
-    RandMinStd rng;
-    RandMinStdSeed(&rng, SEED);
-    auto pick = [&](uint32_t n) { return RandMinStdRange(&rng, 0, n - 1); };
+    CMutationPicks pick("composite texture mutation", SEED, STEPS);
     auto word = [&] { return pick(0x10000) << 16 | pick(0x10000); };
     // A small value of its table, or now and then anything.
     auto value = [&](uint32_t limit) { return pick(5) ? pick(limit) : word(); };
