@@ -196,6 +196,23 @@ TEST_F(CpsTexTest, PiecesFillTheirLayoutRectanglesOrAreRefused) {
         HandleClose(model);
         HandleClose(piece);
     }
+    // Coloured through a mask: the piece is copied, then its coloured copy laid over; one adjustment.
+    PutStream(0x6c51, 0, Picture({128, 128}, 0x80FFFFFF, IMG_DXT5));
+    PutStream(0x6c52, 0, Picture({128, 128}, 0xFFFFFFFF, IMG_DXT5));
+    HGrTexture mask = GrTextureLoad(Name(0x6c51).c_str(), GR_TEXTURE_WRITABLE);
+    HGrTexture full = GrTextureLoad(Name(0x6c52).c_str(), GR_TEXTURE_WRITABLE);
+    HModel model = DetailModel(0);
+    g_adjusted.clear();
+    const ConstColorTransform colour = ConstGetTeamColorRecord(2);
+    Composite::ITextureBlit(model, full, 0, 0, CPS_BLIT_DETAIL, 0, 0, 0, colour, mask);
+    EXPECT_EQ(g_adjusted, (std::vector<std::array<float, 5>>{
+                              {colour.offset, colour.scale, colour.hue, colour.saturation, colour.lightness}}));
+    HGrTexture texture = nullptr;
+    ModelGetTexture(model, CPS_BLIT_DETAIL, &texture, nullptr);
+    EXPECT_EQ(GrTextureSampleAlpha(texture, 450.0f / 512, 480.0f / 512, 0), 255u);
+    EXPECT_EQ(GrTextureSampleAlpha(texture, 300.0f / 512, 480.0f / 512, 0), 0u);
+    for (HandleRec * handle : {texture, model, full, mask})
+        HandleClose(handle);
     // A model without the texture: the plain blit does nothing, the coloured one says so.
     HModel bare = ModelCreate(Name(HELD).c_str(), {}, 0, nullptr);
     HGrTexture piece = GrTextureLoad(Name(0x6c50).c_str(), GR_TEXTURE_WRITABLE);
