@@ -92,5 +92,12 @@ bool          CpsReadItem(uint32_t item, CpsSlotRecord * record);
 // The geometry file of an item composite (sex 0); 0 (logged) when it has none.
 uint32_t      CpsGetCompositeGeometry(uint32_t composite);
 
+constexpr uint32_t CPS_RENDER_LAYER = 1;
+constexpr uint32_t CPS_CHARACTER_PARTS = 8;          // composite ids a character's model takes
+constexpr uint32_t CPS_CHARACTER_COMPOSITE = 0x4;    // character information flag
+// The geometry files of a character's composite ids (at most CPS_CHARACTER_PARTS, the
+// truncation logged); their count.
+uint32_t      CpsCharacterPartFiles(uint32_t agent, uint32_t files[CPS_CHARACTER_PARTS]);
+
 // The composite texture caches, emptied with the last composite.
 void          CpsTextureCachesEmpty();

@@ -49,9 +49,27 @@ void CpsShutdown();
 void CpsPreloadAllComposites(std::vector<uint32_t> * files);
 // Appends the archive files of each named composite to the list.
 void CpsPreloadComposites(uint32_t count, const uint32_t composites[], std::vector<uint32_t> * files);
-struct HandleRec;
-// Paints a team's emblem (its packed words) in the team's colour into the texture.
-void CpsApplyTexture(HandleRec * texture, uint32_t layer, const uint32_t * emblem, uint32_t colorIndex);
+// A monster composite of the agent and its class (identity value); *scale (optional) is the
+// appearance's top byte in hundredths, applied to the model unless it is 100.
+HComposite CpsCreateMonster(uint32_t agent, uint32_t identity, const Vec3 & position, HModel * model, float * scale);
+
+// A guild's tabard (its cape record): packed colours, pattern 0-8, shape, emblem and finish (0 none).
+struct CpsTabardRecord {
+    uint32_t background;
+    uint32_t shapeColor;
+    uint32_t emblemColor;
+    uint32_t pattern;
+    uint32_t shape;
+    uint32_t emblem;
+    uint32_t finish;
+};
+static_assert(sizeof(CpsTabardRecord) == 28);
+
+// An empty tabard texture at resolution 0 (full) or 1 (half).
+HGrTexture CpsCreateTabardTexture(uint32_t resolution);
+// Draws the tabard (or null) in the team colour (or 0; one of them is needed) into the texture; a
+// record with a value beyond its table is refused with a log line, the texture left as it was.
+void       CpsDrawTabard(HGrTexture texture, uint32_t resolution, const CpsTabardRecord * record, uint32_t teamColor);
 
 // The component words of a player composite (null: the active one): word 0 the appearance word,
 // word 1 a count, then five composite ids, five colour ids and five dyes. 0 (all words 0) without

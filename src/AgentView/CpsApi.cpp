@@ -9,9 +9,7 @@
 
 namespace ICpsApi {
 
-constexpr uint32_t MAX_CHARACTER_COMPOSITES = 8;
-constexpr uint32_t CHARACTER_COMPOSITE = 0x4;  // character information flag
-constexpr uint32_t COMPOSITE_LAYER = 1;
+
 constexpr uint32_t FIELD_GEOMETRY_SEX0 = 0, FIELD_GEOMETRY_SEX1 = 5, FIELD_GEOMETRY_SHARED = 10;
 
 // A non-player character's piece: the geometry for either sex, else the first sex's, else the
@@ -45,7 +43,7 @@ HComposite CpsCreate(uint32_t fileId, uint32_t partFileId, const Vec3 & position
     }
     if (!created)
         created = ModelCreate(name, position, 0, nullptr);
-    ModelSetLayer(created, COMPOSITE_LAYER);
+    ModelSetLayer(created, CPS_RENDER_LAYER);
     auto * composite = new CIComposite(created);
     HComposite handle = CpsCreateHandle(composite, "HComposite");
     if (model)
@@ -81,29 +79,33 @@ uint32_t CpsGetItemClassFlags(HComposite composite, uint32_t slot) {
     return CpsFromHandle(composite)->GetItemClassFlags(slot);
 }
 
-void CpsApplyCharacterData(HComposite composite, uint32_t agent) {
-    ASSERT(agent);
-    CIComposite * c = CpsFromHandle(composite);
-    const CharCliCharacterInfo * info = CharCliCharacterGetInfo(agent);
-    if (!info || !(info->Flags() & CHARACTER_COMPOSITE))
-        return;
-    uint32_t ids[MAX_CHARACTER_COMPOSITES];
+uint32_t CpsCharacterPartFiles(uint32_t agent, uint32_t files[CPS_CHARACTER_PARTS]) {
+    uint32_t ids[CPS_CHARACTER_PARTS];
     uint32_t count = 0, iterator = 0, id = 0;
-    while (count < MAX_CHARACTER_COMPOSITES && CharCliCharacterEnumCompositeData(agent, &iterator, &id)) {
+    while (count < CPS_CHARACTER_PARTS && CharCliCharacterEnumCompositeData(agent, &iterator, &id)) {
         ids[count++] = id;
-        if (count == MAX_CHARACTER_COMPOSITES)
+        if (count == CPS_CHARACTER_PARTS)
             LogPrintA(LOG_LEVEL_INFO,
                       "CharCliCharacterEnumCompositeData() returned more than %u composite ids and the model geometry "
                       "was truncated.",
-                      MAX_CHARACTER_COMPOSITES - 1);
+                      CPS_CHARACTER_PARTS - 1);
     }
     // The model system loads files: each id's geometry, the ids without one left out.
-    uint32_t files[MAX_CHARACTER_COMPOSITES];
     uint32_t used = 0;
     for (uint32_t i = 0; i < count; ++i)
         if (const uint32_t file = CharacterGeometry(ids[i]))
             files[used++] = file;
-    if (used)
+    return used;
+}
+
+void CpsApplyCharacterData(HComposite composite, uint32_t agent) {
+    ASSERT(agent);
+    CIComposite * c = CpsFromHandle(composite);
+    const CharCliCharacterInfo * info = CharCliCharacterGetInfo(agent);
+    if (!info || !(info->Flags() & CPS_CHARACTER_COMPOSITE))
+        return;
+    uint32_t files[CPS_CHARACTER_PARTS];
+    if (const uint32_t used = CpsCharacterPartFiles(agent, files))
         ModelLoadPartFiles(c->model, used, files, nullptr);
 }
 

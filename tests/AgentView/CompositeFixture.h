@@ -6,7 +6,11 @@
 #include "AgentView/AvItem.h"
 #include "AgentView/Composite.h"
 #include "AgentView/CpsData.h"
+#include "Base/rtl/Rand.h"
+#include "Client/Character/CharCliAgentRecords.h"
 #include "Client/Item/ItCliModel.h"
+#include "Engine/Agent/AgAgent.h"
+#include "Engine/Agent/AgContext.h"
 #include "Client/Mission/MsCli.h"
 #include "Const/ConstColor.h"
 #include "Engine/Model/MdlAnimEffects.h"
@@ -15,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cwchar>
 #include <string>
 #include <utility>
@@ -22,6 +27,19 @@
 
 
 using Lines = std::vector<std::string>;
+
+// Random picks (0 .. n - 1) of a mutation run, its fixed seed printed first.
+class CMutationPicks {
+public:
+    CMutationPicks(const char what[], uint32_t seed, uint32_t steps) {
+        std::printf("%s: seed %#x, %u steps\n", what, seed, steps);
+        RandMinStdSeed(&m_rng, seed);
+    }
+    uint32_t operator()(uint32_t n) { return RandMinStdRange(&m_rng, 0, n - 1); }
+
+private:
+    RandMinStd m_rng;
+};
 
 constexpr uint32_t ATTACH_KEYS[CPS_ATTACH_POINTS] = {0x0932B878, 0x5F19EA9B, 0x00009A20, 0x002AE38F};
 constexpr uint32_t BODY = 0x6c01, BODY_40 = 0x6c02, BODY_108 = 0x6c03, HELD = 0x6c04, MISSING = 0x6c05;
@@ -149,6 +167,21 @@ protected:
             counts.push_back(link ? link->children.size() : 99);
         }
         return counts;
+    }
+    // A character agent of the NPC class (defined by the test) in both agent tables.
+    static void NpcAgent(AgentId agent, uint32_t npc) {
+        for (uint32_t table : {uint32_t(AG_CLOCK_AUTH), uint32_t(AG_CLOCK_DISPLAY)}) {
+            AgCreateInfo create = {};
+            create.id = agent;
+            create.identity = CHARCLI_IDENTITY_NPC + npc;
+            create.kind = 1;
+            create.position = {100, 100, 0, 0};
+            create.facing[0] = 1;
+            create.radius = 20;
+            create.stateTime = AgGetContext()->tables[table].clock.now;
+            AgAgentInit(table, &create);
+        }
+        AgAdvanceTime(0);
     }
     static void SetCostumeRefreshFix(uint32_t value) {
         // The configuration message as the mission client's table hands it over.

@@ -3,7 +3,6 @@
 // refreshes, the refresh switch, frames and handle closes. No assertion or crash; after each frame
 // every attach point is built and linked; at the end every handle and model is gone.
 #include "CompositeFixture.h"
-#include "Base/rtl/Rand.h"
 #include "Const/ConstView.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +19,7 @@ constexpr uint32_t FIRST_ITEM = 100, ITEMS = 24;  // items 100-123; 124 and up a
 using CompositeMutation = CCompositeFixture;
 
 TEST_F(CompositeMutation, RandomCallsKeepTheCompositesWhole) {
-    std::printf("composite mutation: seed %#x, %u steps\n", SEED, STEPS);
-    RandMinStd rng;
-    RandMinStdSeed(&rng, SEED);
-    auto pick = [&](uint32_t n) { return RandMinStdRange(&rng, 0, n - 1); };
+    CMutationPicks pick("composite mutation", SEED, STEPS);
     const uint32_t files[] = {HELD, MISSING, BODY, ConstGetCostumePiece(1, 0, 0), ConstGetCostumePiece(2, 0, 0),
                               ConstGetCostumeValue2(12, 0), 0x7000};
     const uint32_t types[] = {32, 5, 1, 16, 24, 7, 20, 12, 42};

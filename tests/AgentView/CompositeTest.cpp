@@ -2,6 +2,7 @@
 // overrides, the costume refresh switch, held-item scale, pending builds, refusals of what the
 // item data and the data file lack, character part files and UI pictures.
 #include "CompositeFixture.h"
+#include "AgentView/CpsTex.h"
 #include "Client/Character/CharCli.h"
 #include "Client/Character/CharCliAgentRecords.h"
 #include "Const/ConstView.h"
@@ -275,10 +276,18 @@ TEST_F(CompositeTest, RefreshItemTakesTheItemsNewDataInEveryHolder) {
 TEST_F(CompositeTest, TheLastCompositeGoneEmptiesTheTextureCaches) {
     HComposite a = Plain();
     HComposite b = Plain();
+    // A piece texture at both resolutions and a monster skin.
+    for (uint32_t mode : {0u, 1u})
+        HandleClose(CpsCacheGetTexture(0x6c30, mode, nullptr));
+    HGrTexture skin = GrTextureCreateEmpty(IMG_DXT1, {8, 8}, 0, GR_TEXTURE_WRITABLE);
+    CpsSkinCachePut(7, skin);
+    HandleClose(skin);
     Close(a);
-    EXPECT_EQ(m_devCalls, Lines{});
+    EXPECT_EQ(CpsCacheCount(), 2u);
+    EXPECT_EQ(CpsSkinCacheCount(), 1u);
     Close(b);
-    EXPECT_EQ(m_devCalls, Lines{"CpsTextureCachesEmpty()"});
+    EXPECT_EQ(CpsCacheCount(), 0u);
+    EXPECT_EQ(CpsSkinCacheCount(), 0u);
     HModel model = nullptr;
     float scale = 0;
     HComposite c = CpsCreate(BODY, 0, {}, &model, &scale);
@@ -313,18 +322,7 @@ TEST_F(CompositeTest, ACharacterWithNineCompositeIdsLoadsEight) {
             ids.push_back(i);
         CharCliOnNpcCompositeList(c.npc, c.ids, ids.data());
         const AgentId agent = 40 + c.npc;
-        for (uint32_t table : {uint32_t(AG_CLOCK_AUTH), uint32_t(AG_CLOCK_DISPLAY)}) {
-            AgCreateInfo create = {};
-            create.id = agent;
-            create.identity = CHARCLI_IDENTITY_NPC + c.npc;
-            create.kind = 1;
-            create.position = {100, 100, 0, 0};
-            create.facing[0] = 1;
-            create.radius = 20;
-            create.stateTime = AgGetContext()->tables[table].clock.now;
-            AgAgentInit(table, &create);
-        }
-        AgAdvanceTime(0);
+        NpcAgent(agent, c.npc);
 
         // Made with one part file; the character's files replace it.
         HComposite composite = CpsCreate(NPC_BODY, NPC_PART, {}, nullptr, nullptr);

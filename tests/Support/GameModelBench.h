@@ -3,6 +3,7 @@
 // broadcasts (formatted by the family's formatter), its file requests and completion callbacks,
 // and its calls into the agent view. Tests drive the model and compare the lines with fixtures.
 #pragma once
+#include "Base/rtl/Prop.h"
 #include "Support/TestContext.h"
 
 #include <cstdint>
@@ -33,7 +34,8 @@ private:
         ~CHooks();
     };
     CHooks           m_hooks;
-    CTestPropContext m_context;
+    // The game models run on the thread that makes textures (team emblems).
+    CTestPropContext m_context{PROP_CONTEXT_INTERACTIVE};
 };
 
 // "[1 2 3]".

@@ -2,7 +2,7 @@
 
 #include "Base/rtl/Prop.h"
 
-CTestPropContext::CTestPropContext() : m_context(PropContextCreate(0)), m_previous(PropGetContext()) {
+CTestPropContext::CTestPropContext(uint32_t flags) : m_context(PropContextCreate(flags)), m_previous(PropGetContext()) {
     PropSetContext(m_context);
 }
 

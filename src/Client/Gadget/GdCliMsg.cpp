@@ -10,6 +10,8 @@
 #include "Engine/Gr/GrTexture.h"
 #include "Engine/Map/MapProp.h"
 
+#include <cstring>
+
 namespace IGdCliMsg {
 
 constexpr uint32_t kSequenceKeys[GDCLI_SEQUENCES] = {
@@ -147,7 +149,9 @@ void GdCliTeamTextureCallback(HandleRec * texture, uint32_t teamKey, uint32_t fl
     const uint32_t color = MsCliTeamGetColorIndex(team);
     const uint32_t * emblem = MsCliTeamGetEmblem(team);
     if (flag && emblem) {
-        CpsApplyTexture(texture, 0, emblem, color);
+        CpsTabardRecord record;
+        std::memcpy(&record, emblem, sizeof(record));
+        CpsDrawTabard(texture, 0, &record, color);
         return;
     }
     if (!color) {

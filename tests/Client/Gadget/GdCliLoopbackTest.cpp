@@ -4,6 +4,7 @@
 // OV_GADGET_OUT for the script to compare with its fixture.
 #include "Client/ClientLoopback.h"
 #include "AgentView/AvItem.h"
+#include "AgentView/Cps.h"
 #include "Client/Gadget/GdCli.h"
 #include "Engine/Agent/Agent.h"
 #include "Engine/Gr/GrTexture.h"
@@ -37,10 +38,6 @@ void OnAdjust(HGrTexture texture, const float c[5]) {
     AvDevCall(text);
 }
 
-// The callback only passes the texture on: any handle will do.
-HandleRec * Texture() {
-    return reinterpret_cast<HandleRec *>(uintptr_t(0x1000));
-}
 
 } // namespace
 
@@ -53,9 +50,11 @@ TEST(GdCliLoopback, TheServersScene) {
     MapDevSetPropHook(ToAgentView);
     GrTextureTestSetAdjustHook(OnAdjust);
     AgSetWorldBounds(0, 0, 1000, 1000);
+    // A tabard texture as the prop's team texture.
+    HandleRec * const texture = CpsCreateTabardTexture(0);
     // Outside a team battle the callback leaves the texture as it is.
     std::vector<std::string> seen{"callback 77 1"};
-    GdCliTeamTextureCallback(Texture(), 77, 1);
+    GdCliTeamTextureCallback(texture, 77, 1);
     {
         CClientLoopback loopback(uint16_t(std::atoi(port)));
         // The scene ends with a notice.
@@ -66,7 +65,7 @@ TEST(GdCliLoopback, TheServersScene) {
         for (const auto & [key, emblem] : {std::pair{78u, 1u}, {77u, 1u}, {77u, 0u}}) {
             seen.push_back("callback " + std::to_string(key) + " " + std::to_string(emblem));
             if (callback)
-                callback(Texture(), key, emblem);
+                callback(texture, key, emblem);
             for (std::string & l : bench.Take())
                 seen.push_back(std::move(l));
         }
@@ -76,6 +75,8 @@ TEST(GdCliLoopback, TheServersScene) {
     std::ofstream file(out);
     for (const std::string & line : seen)
         file << line << "\n";
+    HandleClose(texture);
+    CpsShutdown();
     AgRemoveAllAgents(1);
     MapDevSetPropHook(nullptr);
     GrTextureTestSetAdjustHook(nullptr);

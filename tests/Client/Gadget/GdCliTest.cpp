@@ -1,6 +1,7 @@
 // The gadget client on the game-model bench: gadget messages as wire bytes through the game
 // protocol's tables, agents created and removed by the agent group's messages.
 #include "AgentView/AvItem.h"
+#include "AgentView/Cps.h"
 #include "Client/Gadget/GdCli.h"
 #include "Client/Mission/MsCli.h"
 #include "Const/ConstColor.h"
@@ -59,12 +60,6 @@ void OnAdjust(HGrTexture texture, const float colour[5]) {
     AvDevCall(std::string("GrTextureAdjustColor(") + (texture ? "texture" : "null") + ", " + Values(colour) + ")");
 }
 
-// The callbacks only pass the texture on: any handle will do.
-HandleRec * Texture() {
-    static HandleRec * const texture = reinterpret_cast<HandleRec *>(uintptr_t(0x1000));
-    return texture;
-}
-
 using Bytes = std::vector<uint8_t>;
 
 Bytes Point(float x, float y) {
@@ -99,12 +94,16 @@ protected:
         AgRemoveAllAgents(1);
         MapDevSetPropHook(nullptr);
         GrTextureTestSetAdjustHook(nullptr);
+        HandleClose(m_texture);
+        CpsShutdown();
     }
     void Feed(const Bytes & bytes) {
         ASSERT_EQ(m_driver.Feed(bytes), 1);
         AgAdvanceTime(0);
     }
     Lines Take() { return m_bench.Take(); }
+    // A tabard texture as a prop's team texture.
+    HandleRec * Texture() const { return m_texture; }
 
     // A team battle with team key 77: index 0 in colour 4 with an emblem, index 1 in colour 5.
     void TeamBattle(bool emblem) {
@@ -120,6 +119,7 @@ protected:
 
     CGameModelBench m_bench;
     CGameMsgDriver  m_driver;
+    HandleRec *     m_texture = CpsCreateTabardTexture(0);
 };
 
 TEST_F(GdCliTest, AGadgetAgentGetsItsViewAndFollowsTheMessages) {
@@ -241,10 +241,19 @@ TEST_F(GdCliTest, TeamDataNeedsAKnownKeyInATeamBattle) {
     GdCliTeamTextureCallback(Texture(), 78, 0);
     EXPECT_EQ(Take(), Lines{});
     Feed(AgentMsg(279, 30, GmdU32(77)));
-    // The emblem of the first team with the key, in its colour; without the flag the colour.
+    // The tabard of the first team with the key (background 9, colours 1 and 2, pattern 3, shape 4,
+    // emblem 5, finish 6) in its colour 4: the pattern and the shape in the team colour (the shape
+    // 0.25 darker), the finish preset and the emblem colour; without the flag the colour alone.
     GdCliTeamTextureCallback(Texture(), 77, 1);
     GdCliTeamTextureCallback(Texture(), 77, 0);
-    EXPECT_EQ(Take(), Lines({"AvGadgetSetEmblem(30, 77)", "CpsApplyTexture(texture, 0, 9, 4)",
+    ConstColorTransform shape = ConstGetTeamColorRecord(4), emblem = ConstGetTabardColorPacked(2);
+    shape.offset -= 0.25f;
+    const float shapeValues[5] = {shape.offset, shape.scale, shape.hue, shape.saturation, shape.lightness};
+    const float emblemValues[5] = {emblem.offset, emblem.scale, emblem.hue, emblem.saturation, emblem.lightness};
+    EXPECT_EQ(Take(), Lines({"AvGadgetSetEmblem(30, 77)", "GrTextureAdjustColor(texture, " + Colour(4) + ")",
+                             "GrTextureAdjustColor(texture, " + Values(shapeValues) + ")",
+                             "GrTextureAdjustColor(texture, 0.1500 0.8000 2.2000 0.6000 0.7000)",
+                             "GrTextureAdjustColor(texture, " + Values(emblemValues) + ")",
                              "GrTextureAdjustColor(texture, " + Colour(4) + ")"}));
 }
 
