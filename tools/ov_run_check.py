@@ -706,12 +706,16 @@ def check_unreachable_display(wine_run, exe, failures):
     """A display that cannot be reached ends start-up with a failure code and the reason. In a Wine
     session of its own: a running session keeps the display it started on."""
     with own_prefix(wine_run, exe, DISPLAY=":77", OV_LOG_STDERR="1") as (copy, env):
-        try:
-            result = subprocess.run([wine_run, copy, "-nosound", "-devnodownload"], cwd=os.path.dirname(copy),
-                                    env=env, capture_output=True, text=True, errors="replace", timeout=120)
-            code, text = result.returncode, result.stderr
-        except subprocess.TimeoutExpired:
-            code, text = None, ""
+        # The output goes to a file: the new session's system processes inherit it and may keep a pipe
+        # open long after the program ended.
+        with tempfile.TemporaryFile() as errors:
+            try:
+                code = subprocess.run([wine_run, copy, "-nosound", "-devnodownload"], cwd=os.path.dirname(copy),
+                                      env=env, stdout=subprocess.DEVNULL, stderr=errors, timeout=120).returncode
+            except subprocess.TimeoutExpired:
+                code = None
+            errors.seek(0)
+            text = errors.read().decode("utf-8", "replace")
     reason = "Start-up ended: the user interface could not start" in text
     print(f"unreachable display: exit code {code}, reason logged {reason}")
     if code != 1 or not reason:
