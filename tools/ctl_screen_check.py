@@ -27,6 +27,9 @@ Gallery "scroll": a scrolling view over coloured bands, played by tools/ctl_scre
 "lists": selection lists of selectable texts, clicked and hovered, played by
 tools/ctl_screen_lists.py.
 
+"table": a list of three columns with a header and 60 rows coloured by row, clicked, scrolled by
+the wheel and paged, played by tools/ctl_screen_table.py.
+
 Gallery "edits": a name edit and a password edit, typed into, copied and pasted with a Caps Lock
 warning (its text a string-file text imported into the copy's archive), played by
 tools/ctl_screen_edits.py.
@@ -83,6 +86,7 @@ GALLERIES = {
     "scroll": {"run": "ctl_screen_scroll"},
     "dialogs": {"run": "ctl_screen_dialogs", "art": True},
     "lists": {"run": "ctl_screen_lists"},
+    "table": {"run": "ctl_screen_table", "art": True},
 }
 
 

@@ -9,6 +9,7 @@
 #include "Ui/Controls/UiCtlGalleryLists.h"
 #include "Ui/Controls/UiCtlGalleryMarkup.h"
 #include "Ui/Controls/UiCtlGalleryScroll.h"
+#include "Ui/Controls/UiCtlGalleryTable.h"
 #include "Base/rtl/Log.h"
 
 #include <cwchar>
@@ -29,6 +30,7 @@ constexpr CGallery GALLERIES[] = {
     {L"dialogs", UiCtlGalleryDialogsCreate},
     {L"edits", UiCtlGalleryEditsCreate},
     {L"lists", UiCtlGalleryListsCreate},
+    {L"table", UiCtlGalleryTableCreate},
 };
 
 } // namespace
