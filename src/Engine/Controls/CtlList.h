@@ -153,8 +153,8 @@ struct CtlListHover {
     Vec2    point, relative;
 };
 
-// The parent appends models it owns (one handle each) to the cache; the list puts them into
-// the cell layer and moves them to the cell's position.
+// The parent appends models it owns (one handle each), drawn in cell coordinates, to the cache;
+// the list puts them into the cell layer and moves them to the cell's position in the list.
 struct CtlListOwnerDraw {
     int32_t                   row, column;
     FrRect                    rect;

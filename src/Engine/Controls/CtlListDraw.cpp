@@ -141,7 +141,7 @@ Vec2 CState::MeasureCell(int32_t, int32_t, float width, float height, CCell & ce
 
 void COwnerDrawnState::DrawCell(int32_t row, int32_t column, const FrRect & rect, Vec2 position, CCell & cell) {
     if (cell.cache.empty()) {
-        CtlListOwnerDraw record{row, column, rect, ToParent(frame, position), &cell.cache};
+        CtlListOwnerDraw record{row, column, rect, position, &cell.cache};
         FrNotifyParent(frame, CTL_LIST_NOTIFY_DRAW_CELL, 0, reinterpret_cast<uintptr_t>(&record));
     }
     if (!cell.cache.empty())
