@@ -21,6 +21,7 @@ METRICS = re.compile(r"UiCtlGallery: table metrics (\S+) (\S+) (\S+) (\S+) gap (
 ROW_COLOUR = re.compile(r"UiCtlGallery: table row colour (\d+) ([0-9A-F]{8})")
 TOP = re.compile(r"UiCtlGallery: table top (\d+)")
 SELECTION = re.compile(r"UiCtlGallery: table selection at (\S+) (\S+) size (\S+) (\S+)")
+DECODED = re.compile(r"UiCtlGallery: table texts \d+ decoded")
 HEADER_RGB = (0xFF, 0xFF, 0xFF)
 ROWS = 60
 DRAW_TOLERANCE = 0.25
@@ -31,7 +32,9 @@ class Table:
 
     def __init__(self, trace):
         frames = base.layout(trace)
-        self.ready = "table" in frames and METRICS.search(trace) is not None
+        # Undecoded cells are 3 units high: the rows are where the check predicts once every text
+        # has arrived.
+        self.ready = "table" in frames and METRICS.search(trace) is not None and DECODED.search(trace) is not None
         if not self.ready:
             return
         self.frame, selection, self.place = frames["table"]

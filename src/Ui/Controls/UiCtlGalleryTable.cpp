@@ -1,8 +1,9 @@
 // Development builds: the table gallery. A list of three columns with a header row and 60 rows,
 // the texts of each row in one colour of a cycle of six (the header white), margins and gaps as
 // the product's list has them and a solid selection highlight. Page Down is registered for the
-// list's scroll bar. The trace holds the list's placement, its metrics and line height, the
-// highlight's rectangle, the top row after each draw that changed it, and the notifications.
+// list's scroll bar. The trace holds the list's placement, its metrics and line height, when every
+// text arrived, the highlight's rectangle, the top row after each draw that changed it, and the
+// notifications.
 #include "Ui/Controls/UiCtlGalleryTable.h"
 #ifdef OV_DEV
 #include "Engine/Controls/Ctl.h"
@@ -28,7 +29,8 @@ constexpr TextId   LITERAL_CARRIER = 8;
 constexpr CtlListMetrics METRICS{nullptr, 4, 2, 4, 2, 2, 2};
 constexpr float    FRACTIONS[] = {0.4f, 0.3f};
 
-int32_t g_top = -1;
+int32_t  g_top = -1;
+uint32_t g_decoded = 0;
 
 std::wstring Literal(const std::wstring & text) {
     return reinterpret_cast<const wchar_t *>(
@@ -59,6 +61,11 @@ void SkinProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         return;
     }
     case FR_MSG_RECT_CHANGED: UiDevTracePlacement(TRACE, msg->frame); break;
+    case FR_MSG_TEXT_CHANGED:
+        // The check plays once every text shows.
+        if (++g_decoded == uint32_t(3 * (ROWS + 1)))
+            LogPrintA(0, "%s: table texts %u decoded", TRACE, g_decoded);
+        break;
     default: break;
     }
     FrDefaultProc(msg, data, result);
@@ -99,6 +106,7 @@ void AddRow(FrameId list, const std::wstring (&texts)[3], uint32_t argb) {
 void UiCtlGalleryTableCreate() {
     using namespace IUiCtlGalleryTable;
     g_top = -1;
+    g_decoded = 0;
     const FrameId backdrop = FrCreate(0, CTL_STYLE_POPUP, 0, BackdropProc, 0, nullptr);
     const float halfWidth = WIDTH / 2 + BORDER, halfHeight = HEIGHT / 2 + BORDER;
     FrSetPlacementRecord(backdrop, {0, {halfWidth, halfHeight, halfWidth, halfHeight}});
