@@ -27,6 +27,9 @@ Gallery "scroll": a scrolling view over coloured bands, played by tools/ctl_scre
 "lists": selection lists of selectable texts, clicked and hovered, played by
 tools/ctl_screen_lists.py.
 
+"table" (only when named; a test of its own): a list of three columns with a header and 60 rows
+coloured by row, clicked, scrolled by the wheel and paged, played by tools/ctl_screen_table.py.
+
 Gallery "edits": a name edit and a password edit, typed into, copied and pasted with a Caps Lock
 warning (its text a string-file text imported into the copy's archive), played by
 tools/ctl_screen_edits.py.
@@ -86,6 +89,7 @@ GALLERIES = {
     "scroll": {"run": "ctl_screen_scroll"},
     "dialogs": {"run": "ctl_screen_dialogs", "art": True},
     "lists": {"run": "ctl_screen_lists"},
+    "table": {"run": "ctl_screen_table", "art": True},
 }
 
 
@@ -465,8 +469,9 @@ def save_png(shot, path):
 
 def main():
     exe, wine_run, tool = sys.argv[1], sys.argv[2], sys.argv[3]
-    # "ime" and "markup" are tests of their own (the galleries together come near the time limit).
-    chosen = sys.argv[4:] or sorted(list(GALLERIES) + ["buttons", "edits"])
+    # "ime", "markup" and "table" are tests of their own (the galleries together come near the time
+    # limit).
+    chosen = sys.argv[4:] or sorted([g for g in GALLERIES if g != "table"] + ["buttons", "edits"])
     shots = os.environ.get("OV_CTL_SHOTS")
     if shots:
         os.makedirs(shots, exist_ok=True)

@@ -10,6 +10,7 @@
 #include "Ui/Controls/UiCtlGalleryLists.h"
 #include "Ui/Controls/UiCtlGalleryMarkup.h"
 #include "Ui/Controls/UiCtlGalleryScroll.h"
+#include "Ui/Controls/UiCtlGalleryTable.h"
 #include "Base/rtl/Log.h"
 
 #include <cwchar>
@@ -31,6 +32,7 @@ constexpr CGallery GALLERIES[] = {
     {L"edits", UiCtlGalleryEditsCreate},
     {L"lists", UiCtlGalleryListsCreate},
     {L"ime", UiCtlGalleryImeCreate},
+    {L"table", UiCtlGalleryTableCreate},
 };
 
 } // namespace
