@@ -189,7 +189,7 @@ TEST_F(MainAppTest, StartAndQuitBringTheNeighboursUpAndDownInOrder) {
     g_calls.clear();
     Quit(context);
     const std::vector<std::string> quit = {
-        "UiShutdown()", "GmContextDestroy()", "agent 7 event 1", "CpsShutdown()", "SndShutdown()",
+        "UiShutdown()", "GmContextDestroy()", "agent 7 event 1", "SndShutdown()",
     };
     EXPECT_EQ(g_calls, quit);
 }
