@@ -99,6 +99,8 @@ CAgentView::CAgentView(AgentId agentId, uint32_t kindCode) : agent(agentId), kin
     ListSetLinkOffset(&triggers, ListMemberOffset(&AvTrigger::ownerLink));
     const float inf = std::numeric_limits<float>::infinity();
     queryPoint = {inf, inf};
+    if (!AvManagerViewsActive())
+        flags |= AV_VIEW_HIDDEN;
     if (!agent || !AgIsAgentPresent(agent))
         return;
     const AgPosition at = AgGetAgentPosition(agent);
@@ -117,8 +119,6 @@ CAgentView::CAgentView(AgentId agentId, uint32_t kindCode) : agent(agentId), kin
         heading = std::atan2(d.y, d.x);
     }
     forward = {facing.x, facing.y, 0.0f};
-    if (!AvManagerViewsActive())
-        flags |= AV_VIEW_HIDDEN;
 }
 
 CAgentView::~CAgentView() {

@@ -59,8 +59,16 @@ void EvaluateTags(CAgentView * view) {
 void Place(CAgentView * view) {
     if (!s.partition.initialised)
         return;
+    // Every view keeps a cell: one off the map lives in the nearest edge cell, and a coordinate
+    // that is not a number counts as the map's lower edge.
+    const RectF & world = s.partition.world;
+    auto inside = [](float v, float low, float high) {
+        return std::isfinite(v) ? std::clamp(v, low, std::max(low, high - 1.0f)) : low;
+    };
     const float radius = std::isfinite(view->Radius()) ? std::max(view->Radius(), 0.0f) : 0.0f;
-    PartitionPlaceCircle(&s.partition, view, {view->position.x, view->position.y}, radius);
+    const Vec2 centre = {inside(view->position.x, world.minX, world.maxX),
+                         inside(view->position.y, world.minY, world.maxY)};
+    PartitionPlaceCircle(&s.partition, view, centre, radius);
 }
 
 void ReleaseShared() {
