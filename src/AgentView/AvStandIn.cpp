@@ -5,6 +5,7 @@
 #include "AgentView/AvGadget.h"
 #include "AgentView/AvItem.h"
 #include "AgentView/AvManager.h"
+#include "AgentView/AvTrigger.h"
 #include "Engine/Agent/Agent.h"
 
 #include <cstdio>
@@ -73,6 +74,9 @@ size_t PlaySkillEvents() {
 void AvUpdate(int32_t elapsedMs) {
     AgAdvanceTime(elapsedMs);
     IAv::PlaySkillEvents();
+    const float seconds = float(elapsedMs) / 1000.0f;
+    AvTriggersUpdate(seconds);
+    AvManagerUpdate(seconds);
 }
 
 uint32_t AvGetTargetAgent() {
