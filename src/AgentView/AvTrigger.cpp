@@ -26,7 +26,6 @@ TPriQueue<AvTrigger> s_queue{&AvTrigger::node};
 double               s_clock;
 uint32_t             s_sequence;
 size_t               s_live;
-AvTrigger *          s_firing;  // the trigger whose event runs now
 
 // Non-negative floats order as their bit patterns, and any two differ by less than 2^31 there,
 // which is the queue's signed comparison.
@@ -64,18 +63,16 @@ void Free(AvTrigger * trigger) {
     --s_live;
 }
 
-// Fires and frees; a cancel from inside the event only detaches.
+// Fires and frees. A live trigger marked fired is one whose event runs now (perhaps further out
+// on the stack): firing or cancelling it again only detaches it, and its own path frees it.
 void Fire(AvTrigger * trigger) {
     trigger->fired = 1;
-    AvTrigger * outer = s_firing;
-    s_firing = trigger;
     if (trigger->agent) {
         if (CAgentView * view = AvManagerFindView(trigger->agent))
             view->OnEvent(trigger);
     } else if (trigger->function) {
         trigger->function(trigger);
     }
-    s_firing = outer;
     Free(trigger);
 }
 
@@ -99,8 +96,10 @@ AvTrigger * AvTriggerAddCallback(uint32_t kind, AvTriggerFn function, float dela
 
 void AvTriggerFireNow(AvTrigger * trigger) {
     ASSERT(trigger);
-    if (trigger == s_firing)
+    if (trigger->fired) {
+        Detach(trigger);
         return;
+    }
     Fire(trigger);
 }
 
@@ -119,9 +118,6 @@ void AvTriggerFlush(CListHead * pending) {
             AvTriggerFireNow(trigger);
         else
             AvTriggerCancel(trigger);
-        // One firing right now stays for its own path to free.
-        if (ListNext(pending, nullptr) == trigger)
-            ListUnlink(&trigger->ownerLink);
     }
 }
 

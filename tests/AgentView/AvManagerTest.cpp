@@ -377,6 +377,34 @@ TEST_F(AvManagerFixture, CancelInsideItsOwnEventOnlyDetaches) {
     EXPECT_EQ(AvTriggersLive(), 0u);
 }
 
+// A's event fires B at once; B's event destroys the view, whose flush meets A and B still firing.
+class CNestedView : public CLogView {
+public:
+    using CLogView::CLogView;
+    void OnEvent(const AvTrigger * trigger) override {
+        CLogView::OnEvent(trigger);
+        if (trigger->kind == 1)
+            AvTriggerFireNow(inner);
+        else if (trigger->kind == 2)
+            AvManagerDestroyView(this);
+    }
+    AvTrigger * inner = nullptr;
+};
+
+TEST_F(AvManagerFixture, ViewDestroyedFromNestedEventsFreesEachTriggerOnce) {
+    auto * view = new CNestedView(3, AV_KIND_CHAR, 100, 100);
+    ASSERT_TRUE(AvManagerRegisterView(view));
+    ListLinkTail(&view->triggers, AvTriggerAdd(1, 3, 0.0f, 0, 0));
+    view->inner = AvTriggerAdd(2, 3, 5.0f, 0, 0);
+    ListLinkTail(&view->triggers, view->inner);
+    AvTrigger * other = AvTriggerAdd(13, 3, 5.0f, 0, 0);
+    ListLinkTail(&view->triggers, other);
+    AvTriggersUpdate(0.1);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"event 3 kind 1", "event 3 kind 2", "flush 3", "event 3 kind 13",
+                                               "delete 3"}));
+    EXPECT_EQ(AvTriggersLive(), 0u);
+}
+
 // Random calls with huge ids and floats from outside: no assertion, no crash; afterwards every
 // view is registered, listed and placed, or gone.
 TEST_F(AvManagerFixture, RandomCallsKeepEveryViewWholeOrGone) {
