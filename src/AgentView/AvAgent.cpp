@@ -3,6 +3,7 @@
 #include "AgentView/AvAgent.h"
 #include "AgentView/Av.h"
 #include "AgentView/AvManager.h"
+#include "AgentView/AvTrigger.h"
 #include "AgentView/AvViewInternal.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
@@ -95,8 +96,11 @@ void AvViewPlaceModel(CAgentView * view) {
 }
 
 CAgentView::CAgentView(AgentId agentId, uint32_t kindCode) : agent(agentId), kind(kindCode) {
+    ListSetLinkOffset(&triggers, ListMemberOffset(&AvTrigger::ownerLink));
     const float inf = std::numeric_limits<float>::infinity();
     queryPoint = {inf, inf};
+    if (!AvManagerViewsActive())
+        flags |= AV_VIEW_HIDDEN;
     if (!agent || !AgIsAgentPresent(agent))
         return;
     const AgPosition at = AgGetAgentPosition(agent);
@@ -115,8 +119,6 @@ CAgentView::CAgentView(AgentId agentId, uint32_t kindCode) : agent(agentId), kin
         heading = std::atan2(d.y, d.x);
     }
     forward = {facing.x, facing.y, 0.0f};
-    if (!AvManagerViewsActive())
-        flags |= AV_VIEW_HIDDEN;
 }
 
 CAgentView::~CAgentView() {
@@ -201,7 +203,9 @@ void CAgentView::Update(float elapsed) {
         MapOverlaySetPosition(ring, {position.x, position.y, plane, 0}, {facing.y, facing.x});
 }
 
-void CAgentView::ProcessTriggers() {}
+void CAgentView::ProcessTriggers() {
+    AvTriggerFlush(&triggers);
+}
 
 bool CAgentView::IntersectRay(const Vec3 & origin, const Vec3 & direction, float * distance) {
     ASSERT(distance);

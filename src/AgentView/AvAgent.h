@@ -7,6 +7,7 @@
 #include "Base/rtl/List.h"
 #include "Engine/Agent/Agent.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Services/Partition.h"
 
 #include <cstdint>
 
@@ -145,6 +146,8 @@ public:
     };
 
     CListLink   drawLink;
+    CListHead   triggers;  // pending, by their owner link
+    PartitionEntry cell;   // marks: the visibility stamps
     CListLink   cycleLink;
     AgentId     agent;
     float       ground = 0.0f;  // ground altitude minus 1

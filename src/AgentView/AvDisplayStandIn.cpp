@@ -1,15 +1,8 @@
-// Stands in for the agent views' shadow level, interface markers, the manager's focus point and
-// selection's ground rings until they are built: the calls are logged for the tests.
+// Stands in for the agent views' shadow level, the API's suspension calls and selection's ground
+// rings until they are built: the calls are logged for the tests.
 #include "AgentView/Av.h"
 #include "AgentView/AvManager.h"
 #include "Base/rtl/Log.h"
-
-namespace {
-
-int32_t s_suspension;
-Vec3    s_focus;
-
-} // namespace
 
 void AvShadowSetLevel(int32_t level) {
     LogPrintA(0, "AvShadowSetLevel(%d)", level);
@@ -17,24 +10,12 @@ void AvShadowSetLevel(int32_t level) {
 
 void AvResumeViews() {
     LogPrintA(0, "AvResumeViews()");
-    ++s_suspension;
+    AvManagerResumeViews();
 }
 
 void AvSuspendViews() {
     LogPrintA(0, "AvSuspendViews()");
-    --s_suspension;
-}
-
-bool AvManagerViewsActive() {
-    return s_suspension >= 0;
-}
-
-Vec3 AvManagerGetFocusPoint() {
-    return s_focus;
-}
-
-void AvManagerSetFocusPoint(const Vec3 & point) {
-    s_focus = point;
+    AvManagerSuspendViews();
 }
 
 HMapOverlay AvSelectCreateRing(uint32_t kind, float radius) {

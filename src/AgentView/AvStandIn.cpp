@@ -5,6 +5,7 @@
 #include "AgentView/AvGadget.h"
 #include "AgentView/AvItem.h"
 #include "AgentView/AvManager.h"
+#include "AgentView/AvTrigger.h"
 #include "AgentView/Cps.h"
 #include "Engine/Agent/Agent.h"
 
@@ -17,8 +18,6 @@
 namespace IAv {
 
 uint32_t                    s_target;
-uint32_t                    s_player;
-uint32_t                    s_modeFlag;
 bool                        s_running = true;
 std::set<uint32_t>          s_charViews;
 std::vector<AvSkillEventFn> s_skillEvents;
@@ -76,6 +75,9 @@ size_t PlaySkillEvents() {
 void AvUpdate(int32_t elapsedMs) {
     AgAdvanceTime(elapsedMs);
     IAv::PlaySkillEvents();
+    const float seconds = float(elapsedMs) / 1000.0f;
+    AvTriggersUpdate(seconds);
+    AvManagerUpdate(seconds);
 }
 
 void AvDraw(ModelRenderList * list, uint32_t * before, float elapsed, uint32_t * added) {
@@ -94,20 +96,17 @@ void AvSelectAgent(uint32_t agent) {
 }
 
 void AvSetPlayerAgent(uint32_t agent) {
-    IAv::s_player = agent;
     IAv::Record("AvSetPlayerAgent", {agent});
+    AvManagerSetPlayerAgent(agent);
 }
 
 void AvSetObservedAgent(uint32_t value) {
     IAv::Record("AvSetObservedAgent", {value});
-}
-
-uint32_t AvManagerGetPlayerAgent() {
-    return IAv::s_player;
+    AvManagerSetObservedAgent(value);
 }
 
 uint32_t AvTestModeFlag() {
-    return IAv::s_modeFlag & 1;
+    return AvManagerTestModeFlags(AV_MODE_CINEMATIC);
 }
 
 void AvCreateCharView(uint32_t agent, uint32_t identity) {
@@ -386,7 +385,8 @@ void AvDevSetTargetAgent(uint32_t agent) {
 }
 
 void AvDevSetModeFlag(uint32_t flag) {
-    IAv::s_modeFlag = flag;
+    AvManagerClearModeFlags(0xFFFFFFFF);
+    AvManagerSetModeFlags(flag);
 }
 
 void AvDevSetRunning(bool running) {

@@ -10,6 +10,7 @@
 #include "Base/rtl/Time.h"
 #include "Engine/Frame/Frame.h"
 
+#include "AvTestSupport.h"
 #include "Support/TestAssert.h"
 #include "Support/TestFolder.h"
 
@@ -81,13 +82,6 @@ bool ScriptedAltitude(float, float, uint32_t plane, float * altitude, Vec3 * nor
     return true;
 }
 
-void NoAgentEvent(const AgEvent *) {}
-
-void NoRecordFactory(AgentId, uint32_t, uint32_t, AgKindEventFn * callback, void ** record) {
-    *callback = NoAgentEvent;
-    *record = nullptr;
-}
-
 class CTestView : public CAgentView {
 public:
     explicit CTestView(AgentId id) : CAgentView(id, AV_KIND_CHAR) {
@@ -108,7 +102,7 @@ public:
 class AvAgent : public testing::Test {
 protected:
     AvAgent() {
-        AgRegisterKind(1, NoRecordFactory);
+        AgRegisterKind(1, AvTestNoRecordFactory);
         g_notices.clear();
         g_altitude = 0.0f;
         g_normal = {0.0f, 0.0f, -1.0f};
@@ -140,71 +134,7 @@ protected:
         Display()->facing[1] = std::sin(angle);
     }
 
-    // Models build their geometry in an interactive context.
-    struct Context {
-        PropContext * previous = PropGetContext();
-        PropContext * context = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
-        Context() { PropSetContext(context); }
-        ~Context() {
-            PropSetContext(previous);
-            PropContextDestroy(context);
-        }
-    } m_context;
-};
-
-// A model of the content generator's catalogue, by its name, in an archive of the test's own.
-class CCatalogueModel {
-public:
-    explicit CCatalogueModel(const std::string & name) : m_folder("AvAgentModel") {
-        TimeSetThreadClock(5000, TIME_EPOCH_FILETIME);
-        TimeUseThreadClocks();
-        const std::filesystem::path models = std::string("Z:") + OV_CONTENT_ROOT + "/models";
-        for (const auto & entry : std::filesystem::directory_iterator(models)) {
-            if (entry.path().extension() == ".json" &&
-                TestReadFile(entry.path()).find("\"name\": \"" + name + "\"") != std::string::npos)
-                m_id = uint32_t(std::stoul(entry.path().stem().string()));
-        }
-        EXPECT_NE(m_id, 0u) << name;
-        uint32_t error = 0;
-        m_archive = FileOpenArchive(m_folder.Path(L"models.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error,
-                                    nullptr);
-        EXPECT_NE(m_archive, nullptr) << error;
-        SetDefaultArchive(m_archive);
-        const std::string bytes = TestReadFile(models / (std::to_string(m_id) + ".mdl"));
-        HFile file = FileOpenStream(nullptr, m_id, 0, FILE_OPEN_WRITE, &error);
-        EXPECT_NE(file, nullptr) << error;
-        FileWrite(file, bytes.data(), uint32_t(bytes.size()));
-        HandleClose(file);
-        wchar_t text[FILE_NAME_CHARS];
-        FileIdToName(m_id, text);
-        model = ModelCreateSimple(text, {});
-        EXPECT_TRUE(model && ModelIsLoaded(model));
-    }
-    ~CCatalogueModel() {
-        if (model)
-            HandleClose(model);
-        ModelSetKeepCache(0);
-        ModelFlushCaches();
-        SetDefaultArchive(nullptr);
-        if (m_archive)
-            HandleClose(m_archive);
-        TimeUseRealClock();
-    }
-
-    HModel model = nullptr;
-
-private:
-    // The default archive changes only outside a property context.
-    static void SetDefaultArchive(HArchive archive) {
-        PropContext * context = PropGetContext();
-        PropSetContext(nullptr);
-        FileSetDefaultArchive(archive);
-        PropSetContext(context);
-    }
-
-    CTestFolder m_folder;
-    uint32_t    m_id = 0;
-    HArchive    m_archive = nullptr;
+    CAvTestContext m_context;
 };
 
 TEST_F(AvAgent, HeadingSnapsOrTurnsByTheDifference) {

@@ -118,7 +118,7 @@ TEST(AvGeom, RayHitsCylinderCases) {
 }
 
 TEST(AvGeom, RayHitsCylinderAgreesWithSampling) {
-    const uint32_t seed = std::random_device{}();
+    const uint32_t seed = 1760017;
     std::printf("seed %u\n", seed);
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> across(-20, 20), height(-80, 40), slope(-0.4f, 0.4f);

@@ -125,4 +125,6 @@ void MapDevSetSight(MapDevSightProc proc);
 // the normal straight up).
 using MapDevAltitudeProc = bool (*)(float x, float y, uint32_t plane, float * altitude, Vec3 * normal);
 void MapDevSetAltitude(MapDevAltitudeProc proc);
+// Test seam of the visibility levels 0 and 1: 32 rows of 32 cells (null: every cell visible).
+void MapDevSetVisibleCells(uint32_t level, const uint32_t rows[32]);
 #endif

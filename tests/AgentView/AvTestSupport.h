@@ -1,0 +1,92 @@
+// Test helpers of the agent views: the interactive context and catalogue models.
+#pragma once
+#include "Base/rtl/File.h"
+#include "Base/rtl/Prop.h"
+#include "Base/rtl/Time.h"
+#include "Engine/Agent/AgAgent.h"
+#include "Engine/Model/Model.h"
+
+#include "Support/TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+// Agents of a kind without records of their own.
+inline void AvTestNoAgentEvent(const AgEvent *) {}
+
+inline void AvTestNoRecordFactory(AgentId, uint32_t, uint32_t, AgKindEventFn * callback, void ** record) {
+    *callback = AvTestNoAgentEvent;
+    *record = nullptr;
+}
+
+// Models build their geometry, and the agent model keeps its tables, in an interactive context.
+struct CAvTestContext {
+    PropContext * previous = PropGetContext();
+    PropContext * context = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
+    CAvTestContext() { PropSetContext(context); }
+    ~CAvTestContext() {
+        PropSetContext(previous);
+        PropContextDestroy(context);
+    }
+    CAvTestContext(const CAvTestContext &) = delete;
+    CAvTestContext & operator=(const CAvTestContext &) = delete;
+};
+
+// A model of the content generator's catalogue, by its name, in an archive of the test's own.
+class CCatalogueModel {
+public:
+    explicit CCatalogueModel(const std::string & name) : m_folder("AvAgentModel") {
+        TimeSetThreadClock(5000, TIME_EPOCH_FILETIME);
+        TimeUseThreadClocks();
+        const std::filesystem::path models = std::string("Z:") + OV_CONTENT_ROOT + "/models";
+        for (const auto & entry : std::filesystem::directory_iterator(models)) {
+            if (entry.path().extension() == ".json" &&
+                TestReadFile(entry.path()).find("\"name\": \"" + name + "\"") != std::string::npos)
+                m_id = uint32_t(std::stoul(entry.path().stem().string()));
+        }
+        EXPECT_NE(m_id, 0u) << name;
+        uint32_t error = 0;
+        m_archive = FileOpenArchive(m_folder.Path(L"models.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error,
+                                    nullptr);
+        EXPECT_NE(m_archive, nullptr) << error;
+        SetDefaultArchive(m_archive);
+        const std::string bytes = TestReadFile(models / (std::to_string(m_id) + ".mdl"));
+        HFile file = FileOpenStream(nullptr, m_id, 0, FILE_OPEN_WRITE, &error);
+        EXPECT_NE(file, nullptr) << error;
+        FileWrite(file, bytes.data(), uint32_t(bytes.size()));
+        HandleClose(file);
+        wchar_t text[FILE_NAME_CHARS];
+        FileIdToName(m_id, text);
+        model = ModelCreateSimple(text, {});
+        EXPECT_TRUE(model && ModelIsLoaded(model));
+    }
+    ~CCatalogueModel() {
+        if (model)
+            HandleClose(model);
+        ModelSetKeepCache(0);
+        ModelFlushCaches();
+        SetDefaultArchive(nullptr);
+        if (m_archive)
+            HandleClose(m_archive);
+        TimeUseRealClock();
+    }
+
+    HModel model = nullptr;
+
+    uint32_t Id() const { return m_id; }
+
+private:
+    // The default archive changes only outside a property context.
+    static void SetDefaultArchive(HArchive archive) {
+        PropContext * context = PropGetContext();
+        PropSetContext(nullptr);
+        FileSetDefaultArchive(archive);
+        PropSetContext(context);
+    }
+
+    CTestFolder m_folder;
+    uint32_t    m_id = 0;
+    HArchive    m_archive = nullptr;
+};
