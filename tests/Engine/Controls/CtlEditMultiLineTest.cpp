@@ -206,4 +206,46 @@ TEST_F(CtlEditMultiLine, SelectionCaretAndMarksPerLine) {
     EXPECT_EQ(g_texts, std::vector<std::wstring>{L"abcd\na\nabcdef"});
 }
 
+// A click takes the first line whose lower edge is below the point and the nearer character
+// edge on it; Up and Down then keep that column.
+TEST_F(CtlEditMultiLine, ClickPlacesTheCaretAndItsColumn) {
+    OpenLines(SIX_LINES);
+    FrSetFocus(m_edit);
+    const struct {
+        const char * name;
+        float        x, y;     // a click, else Down
+        std::string  state;
+    } steps[] = {
+        {"line 1 (16-30), past its end", 45, 20, "caret 9 shows abcdef|ab|abcd"},
+        {"down: the column 20", -1, 0, "caret 12 shows abcdef|ab|abcd"},
+        {"line 0 (32-46), nearer the edge at 30", 27, 40, "caret 3 shows abcdef|ab|abcd"},
+        {"below the lines: the last line shown", 3, -5, "caret 10 shows abcdef|ab|abcd"},
+    };
+    for (const auto & step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.x < 0) {
+            Key(KEY_DOWN);
+        } else {
+            const FrMouseRecord press{0, 0, step.x, step.y, 1, 1, 0};
+            Send(FR_MSG_MOUSE_DOWN, &press);
+        }
+        EXPECT_EQ(State(), step.state);
+    }
+}
+
+// With the input method shown the text area starts after the indicator, drawn at the upper left.
+TEST_F(CtlEditMultiLine, IndicatorNarrowsTheTextArea) {
+    OpenLines(SIX_LINES, CTL_EDIT_IME);
+    FrSetFocus(m_edit);
+    ImeState(0, 1);
+    Key(KEY_HOME, MOD_CTRL);
+    Key(KEY_DOWN);
+    const float indicator = 1.2f * FrGetTextHeight(m_edit);
+    const auto drawn = Drawn();
+    EXPECT_EQ(Only(drawn, "text"), std::vector<std::string>{"text " + std::to_string(int(indicator))});
+    EXPECT_EQ(Only(drawn, "bg 1 "),
+              std::vector<std::string>{"bg 1 L7 " + Rect({indicator - 1, 16, indicator + 1, 30})});
+    EXPECT_EQ(Only(drawn, "bg 12"), std::vector<std::string>{"bg 12 L9 1,29-17,45"});
+}
+
 } // namespace
