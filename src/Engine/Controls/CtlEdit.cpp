@@ -34,11 +34,6 @@ CCtlEdit & EditOf(const FrameMsg * msg) {
     return *reinterpret_cast<CCtlEdit *>(*msg->param);
 }
 
-float TextWidth(FrameId frame, const wchar_t text[], uint32_t length) {
-    const FrRect bounds = FrMeasureText(frame, text, length, {0, 0, 1e6f, 1e6f}, FR_TEXT_SINGLE_LINE, -1, 0);
-    return std::max(0.0f, bounds.x1 - bounds.x0);
-}
-
 } // namespace
 
 FrameId & ImeEdit() {
@@ -53,6 +48,7 @@ CCtlEdit::~CCtlEdit() {
 }
 
 void CCtlEdit::Redraw() {
+    m_dirty = true;
     FrInvalidate(m_frame);
 }
 
@@ -112,7 +108,7 @@ bool CCtlEdit::PositionCaretAt(Vec2 point) {
     m_caret = length;
     float before = 0;
     for (uint32_t i = 1; i <= length; ++i) {
-        const float after = TextWidth(m_frame, shown.data(), i);
+        const float after = UnitsWidth(m_frame, shown.data(), i);
         if (x < after) {
             m_caret = (x - before < after - x) ? i - 1 : i;
             break;
@@ -346,7 +342,9 @@ void CtlEditProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     }
     case FR_MSG_CREATE:
         ASSERT(msg->param && !*msg->param);
-        *msg->param = reinterpret_cast<uintptr_t>(new CCtlEdit(msg->frame, msg->style));
+        *msg->param = reinterpret_cast<uintptr_t>((msg->style & CTL_EDIT_MULTILINE)
+                                                      ? new CCtlEditMultiLine(msg->frame, msg->style)
+                                                      : new CCtlEdit(msg->frame, msg->style));
         break;
     case FR_MSG_CREATED:
         EditOf(msg).OnCreated();

@@ -13,15 +13,8 @@ namespace ICtlEdit {
 namespace {
 
 constexpr uint32_t LAYER_BOX = 0;
-constexpr uint32_t LAYER_MARKS = 4;
-constexpr uint32_t LAYER_CARET = 7;
-constexpr uint32_t LAYER_SELECTION = 8;
-constexpr uint32_t LAYER_INDICATOR = 9;
 constexpr uint32_t KIND_UNUSED_MARK = 2;
 constexpr float    SCROLL_STEP = 80.0f;
-constexpr float    INDICATOR_LINES = 1.2f;
-constexpr float    INDICATOR_MIN = 16.0f;
-constexpr float    UNBOUNDED = 1e6f;
 constexpr uint32_t TEXT_FLAGS = FR_TEXT_SINGLE_LINE | FR_TEXT_MIDDLE;
 
 constexpr uint32_t BOX_FOCUSED_ARGB = 0xFF555555;
@@ -32,21 +25,12 @@ constexpr uint32_t SELECTION_ARGB = 0x60A096DC;
 constexpr uint32_t CLAUSE_ARGB[IME_ATTR_OTHER + 1] = {0x80C8C832, 0xFF64C864, 0x8064C864, 0xFF32C8C8,
                                                        0x80FA3232, 0x4032C8C8, 0x40C8C832};
 
-bool Has(const FrContentRecord & record, uint32_t layer) {
-    return (record.layers & (1u << layer)) != 0;
-}
-
 // Widths of the display string's prefixes, measured as they are asked for.
 class CPrefix {
 public:
     CPrefix(FrameId frame, const CUnits & shown) : m_frame(frame), m_shown(shown) {}
     float operator()(uint32_t count) const {
-        count = std::min<uint32_t>(count, uint32_t(m_shown.size() - 1));
-        if (count == 0)
-            return 0;
-        const FrRect bounds =
-            FrMeasureText(m_frame, m_shown.data(), count, {0, 0, UNBOUNDED, UNBOUNDED}, FR_TEXT_SINGLE_LINE, -1, 0);
-        return std::max(0.0f, bounds.x1 - bounds.x0);
+        return UnitsWidth(m_frame, m_shown.data(), std::min<uint32_t>(count, uint32_t(m_shown.size() - 1)));
     }
 
 private:
@@ -81,6 +65,52 @@ uint32_t Argb(uint32_t kind, bool focusedBox) {
 
 } // namespace
 
+float UnitsWidth(FrameId frame, const wchar_t text[], uint32_t count) {
+    if (count == 0)
+        return 0;
+    const FrRect bounds = FrMeasureText(frame, text, count, {0, 0, UNBOUNDED, UNBOUNDED}, FR_TEXT_SINGLE_LINE, -1, 0);
+    return std::max(0.0f, bounds.x1 - bounds.x0);
+}
+
+CMarked CCtlEdit::Marked(uint32_t shownLength) const {
+    CMarked marked{m_caret, m_anchor, m_caret, m_caret, false};
+    if (HintShown() && FrHasFocus(m_frame)) {
+        marked = {0, shownLength, 0, 0, !m_readOnly};
+    } else if (m_composing && m_cursorAsSelection) {
+        marked.refA = m_anchor;
+        marked.refB = m_caret;
+    } else if (m_composing) {
+        const auto target = [](const CClause & c) {
+            return c.attribute == IME_ATTR_TARGET_CONVERTED || c.attribute == IME_ATTR_TARGET_NOT_CONV;
+        };
+        const auto first = std::find_if(m_clauses.begin(), m_clauses.end(), target);
+        const auto last = std::find_if(m_clauses.rbegin(), m_clauses.rend(), target);
+        if (first != m_clauses.end()) {
+            marked.selStart = first->start;
+            marked.selEnd = last->end;
+        }
+        marked.refA = marked.selStart;
+        marked.refB = marked.selEnd;
+    } else {
+        marked.caret = m_caret == m_anchor && !m_readOnly && FrHasFocus(m_frame);
+    }
+    return marked;
+}
+
+void CCtlEdit::ForEachMarkRun(const std::function<void(uint32_t, uint32_t, uint32_t, float)> & span) const {
+    const uint32_t length = std::min<uint32_t>(uint32_t(m_marks.size()), Length());
+    for (uint32_t start = 0; start < length;) {
+        uint32_t end = start + 1;
+        while (end < length && m_marks[end] == m_marks[start])
+            ++end;
+        if (m_marks[start])
+            span(m_marks[start] + KIND_UNUSED_MARK, start, end, 0);
+        start = end;
+    }
+    for (const CClause & clause : m_clauses)
+        span(CTL_EDIT_BG_CLAUSE + clause.attribute, clause.start, clause.end, 1);
+}
+
 bool CCtlEdit::DrawBackground(const FrBackgroundRecord & record) {
     ASSERT(record.kind != KIND_UNUSED_MARK);
     const uint32_t argb = Argb(record.kind, FrHasFocus(m_frame) && !m_readOnly);
@@ -100,34 +130,9 @@ void CCtlEdit::DrawContent(const FrContentRecord & record) {
     CUnits shown;
     DisplayString(&shown);
     const CPrefix prefix(frame, shown);
-    const bool focused = FrHasFocus(frame) != 0;
-
     // 1. What is selected, where the view must reach and whether the caret shows.
-    uint32_t selStart = m_caret, selEnd = m_anchor, refA = m_caret, refB = m_caret;
-    bool caret = false;
-    if (HintShown() && focused) {
-        selStart = 0;
-        selEnd = uint32_t(shown.size() - 1);
-        refA = refB = 0;
-        caret = !m_readOnly;
-    } else if (m_composing && m_cursorAsSelection) {
-        refA = m_anchor;
-        refB = m_caret;
-    } else if (m_composing) {
-        const auto target = [](const CClause & c) {
-            return c.attribute == IME_ATTR_TARGET_CONVERTED || c.attribute == IME_ATTR_TARGET_NOT_CONV;
-        };
-        const auto first = std::find_if(m_clauses.begin(), m_clauses.end(), target);
-        const auto last = std::find_if(m_clauses.rbegin(), m_clauses.rend(), target);
-        if (first != m_clauses.end()) {
-            selStart = first->start;
-            selEnd = last->end;
-        }
-        refA = selStart;
-        refB = selEnd;
-    } else {
-        caret = m_caret == m_anchor && !m_readOnly && focused;
-    }
+    const CMarked marked = Marked(uint32_t(shown.size() - 1));
+    const uint32_t selStart = marked.selStart, selEnd = marked.selEnd;
 
     // 2 and 3. The indicator's room and the horizontal scroll.
     const float line = FrGetTextHeight(frame);
@@ -137,28 +142,28 @@ void CCtlEdit::DrawContent(const FrContentRecord & record) {
     if (width - indicator > total) {
         scroll = indicator;
     } else {
-        scroll = Reveal(scroll, prefix(refB), indicator, width, false);
-        scroll = Reveal(scroll, prefix(refA), indicator, width, true);
+        scroll = Reveal(scroll, prefix(marked.refB), indicator, width, false);
+        scroll = Reveal(scroll, prefix(marked.refA), indicator, width, true);
         scroll = std::min(std::max(scroll, width - total), indicator);
     }
     m_scrollX = scroll;
 
     // 4. The text.
-    if (Has(record, LAYER_TEXT)) {
+    if (HasLayer(record, LAYER_TEXT)) {
         const FrTextDraw text{shown.data(), uint32_t(shown.size() - 1), {scroll, 0, width, height}, TEXT_FLAGS, -1, 0,
                               0, nullptr};
         FrSendDraw(frame, CTL_EDIT_MSG_DRAW_TEXT, text);
     }
     // 5. The selection.
     const uint32_t selectionLayer = m_cursorAsSelection ? LAYER_CARET : LAYER_SELECTION;
-    if (selStart != selEnd && Has(record, selectionLayer)) {
+    if (selStart != selEnd && HasLayer(record, selectionLayer)) {
         const float a = prefix(selStart) + scroll, b = prefix(selEnd) + scroll;
         const FrRect rect{std::clamp(std::min(a, b), 0.0f, width), 0, std::clamp(std::max(a, b), 0.0f, width), height};
         FrDrawBackground(frame, CTL_EDIT_BG_SELECTION, 0, rect, selectionLayer, nullptr);
     }
     // 6. The caret, kept inside the box.
     const float caretX = prefix(m_caret) + scroll;
-    if (caret && Has(record, LAYER_CARET)) {
+    if (marked.caret && HasLayer(record, LAYER_CARET)) {
         const float s = FrGetUiScale();
         float x = caretX;
         if (x - s < 0)
@@ -169,7 +174,7 @@ void CCtlEdit::DrawContent(const FrContentRecord & record) {
     }
     // 7. The indicator, and the input method's windows beside the caret.
     if (m_imeIndicator) {
-        if (Has(record, LAYER_INDICATOR)) {
+        if (HasLayer(record, LAYER_INDICATOR)) {
             const float side = std::max(INDICATOR_MIN * FrGetUiScale(), line);
             FrDrawBackground(frame, CTL_EDIT_BG_IME_INDICATOR, 0,
                              {1, (height - side) / 2, 1 + side, (height + side) / 2}, LAYER_INDICATOR, nullptr);
@@ -179,22 +184,12 @@ void CCtlEdit::DrawContent(const FrContentRecord & record) {
         PlaceImeWindows();
     }
     // 8. Marks and clauses.
-    if (!Has(record, LAYER_MARKS))
+    if (!HasLayer(record, LAYER_MARKS))
         return;
-    const uint32_t length = std::min<uint32_t>(uint32_t(m_marks.size()), Length());
-    for (uint32_t start = 0; start < length;) {
-        uint32_t end = start + 1;
-        while (end < length && m_marks[end] == m_marks[start])
-            ++end;
-        if (m_marks[start])
-            FrDrawBackground(frame, m_marks[start] + KIND_UNUSED_MARK, 0,
-                             {prefix(start) + scroll, -1, prefix(end) + scroll, height + 1}, LAYER_MARKS, nullptr);
-        start = end;
-    }
-    for (const CClause & clause : m_clauses)
-        FrDrawBackground(frame, CTL_EDIT_BG_CLAUSE + clause.attribute, 0,
-                         {prefix(clause.start) + scroll + 1, -1, prefix(clause.end) + scroll - 1, height + 1},
+    ForEachMarkRun([&](uint32_t kind, uint32_t start, uint32_t end, float inset) {
+        FrDrawBackground(frame, kind, 0, {prefix(start) + scroll + inset, -1, prefix(end) + scroll - inset, height + 1},
                          LAYER_MARKS, nullptr);
+    });
 }
 
 // Beneath the caret's line, the reading window first, each kept inside the text area.

@@ -3,6 +3,7 @@
 #include "Engine/Controls/CtlEdit.h"
 #include "Base/rtl/Mem.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,13 +24,32 @@ template <class T> struct CWipeAlloc {
 using CUnits = std::vector<wchar_t, CWipeAlloc<wchar_t>>;
 
 constexpr uint32_t MAX_LENGTH_DEFAULT = 0xFFFF;
+constexpr uint32_t LAYER_MARKS = 4;
 constexpr uint32_t LAYER_TEXT = 6;
+constexpr uint32_t LAYER_CARET = 7;
+constexpr uint32_t LAYER_SELECTION = 8;
+constexpr uint32_t LAYER_INDICATOR = 9;
+// The input-method indicator: its room in line heights, its least side in pixels.
+constexpr float    INDICATOR_LINES = 1.2f;
+constexpr float    INDICATOR_MIN = 16.0f;
+constexpr float    UNBOUNDED = 1e6f;
 
 bool IsWhite(wchar_t c);
 bool IsHighSurrogate(wchar_t c);
 bool IsLowSurrogate(wchar_t c);
 // The unit the style keeps in place of c between previous and next (0 at either end), or 0.
 wchar_t FilterChar(uint32_t style, wchar_t c, wchar_t previous, wchar_t next);
+inline bool HasLayer(const FrContentRecord & record, uint32_t layer) {
+    return (record.layers & (1u << layer)) != 0;
+}
+// The width of the first `count` units of a text on one line.
+float UnitsWidth(FrameId frame, const wchar_t text[], uint32_t count);
+
+// What a draw shows selected, where the view must reach (a and b) and whether the caret shows.
+struct CMarked {
+    uint32_t selStart, selEnd, refA, refB;
+    bool     caret;
+};
 
 class CCtlEdit {
 public:
@@ -69,6 +89,9 @@ public:
     // Drawing and horizontal scrolling (CtlEditDraw.cpp).
     bool DrawBackground(const FrBackgroundRecord & record);
     void PlaceImeWindows();
+    CMarked Marked(uint32_t shownLength) const;
+    // Each character-mark run and each composition clause as (kind, start, end, inset).
+    void ForEachMarkRun(const std::function<void(uint32_t, uint32_t, uint32_t, float)> & span) const;
 
     // The input method (CtlEditIme.cpp): the edit talks to it only while it is the program's
     // input-method edit with CTL_EDIT_IME.
@@ -124,6 +147,66 @@ public:
     float    m_caretX = 0;
     float    m_caretLineY = 0;
     float    m_textWidth = 0;
+    // Something the drawing depends on changed since the last draw.
+    bool     m_dirty = true;
+};
+
+// A run of character indexes; a window runs from the first index of its first line to the last
+// index the caret may take on its last line.
+struct CSpan {
+    uint32_t start = 0, end = 0;
+    bool Holds(uint32_t i) const { return start <= i && i <= end; }
+};
+
+// Several lines, wrapped in the text area, with a vertical scroll bar (child 0) and line
+// navigation. Every draw lays the whole text out once and derives the windows the keys, the
+// wheel and the scroll bar then only copy.
+class CCtlEditMultiLine : public CCtlEdit {
+public:
+    using CCtlEdit::CCtlEdit;
+
+    bool PositionCaretAt(Vec2 point) override;
+    void SetText(const wchar_t text[]) override;
+    void DrawContent(const FrContentRecord & record) override;
+    void OnCreated() override;
+    void OnKeyAction(const FrKeyRecord & key) override;
+    void OnMouseWheel(const FrMouseRecord & mouse) override;
+    void OnChildNotify(const FrNotify & notify) override;
+
+private:
+    // One laid-out line: its first index, the last index the caret may take on it.
+    struct CLine {
+        uint32_t start, end;
+    };
+
+    // Lays the text out in a content size and derives the windows.
+    void     Pass(Vec2 content);
+    // The pass again when something changed since the last one.
+    void     Fresh();
+    void     LayLines();
+    CSpan    Window(uint32_t first) const;
+    uint32_t LineOf(uint32_t index) const;
+    float    XInLine(uint32_t line, uint32_t index) const;
+    uint32_t HitLine(uint32_t line, float x) const;
+    // A window that shows a line, moved as little as it can from the visible one.
+    CSpan    CaretWindow(uint32_t line) const;
+    // The visible window follows a caret that left it: to `near` when that holds it.
+    void     Follow(const CSpan & near);
+    float    LineTop(uint32_t line) const;
+
+    CSpan   m_visible, m_lineUp, m_lineDown, m_pageUp, m_pageDown, m_caretWindow, m_caretLine, m_previousLine,
+            m_nextLine;
+    int32_t m_requestedFirstLine = -1;
+    float   m_desiredX = 0;
+    bool    m_rememberCaretX = false;
+    FrRect  m_textRect{};
+
+    // Of the last pass: the display string, its lines, the first visible line and how many fit,
+    // the caret's line and its x within it, the line height and the step between lines.
+    CUnits             m_shown;
+    std::vector<CLine> m_lines;
+    uint32_t           m_first = 0, m_fit = 1, m_caretLineIndex = 0;
+    float              m_caretXInLine = 0, m_lineHeight = 0, m_step = 0;
 };
 
 // The edit that holds the input method (one for the program), 0 for none.
