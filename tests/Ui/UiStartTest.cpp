@@ -8,6 +8,7 @@
 #include "App/PrApi.h"
 #include "Base/rtl/InText.h"
 #include "Const/Const.h"
+#include "Const/ConstTime.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Events/EvtContext.h"
 #include "Engine/Events/EvtQueue.h"
@@ -15,6 +16,7 @@
 #include "Engine/Gr/Support/GrRecorder.h"
 #include "App/Prefs/PrefsTestSupport.h"
 #include "Os/OsCmd.h"
+#include "Base/rtl/Time.h"
 #include "Base/rtl/Url.h"
 #include "Client/Character/CharCliModel.h"
 #include "Client/Chat/Ct.h"
@@ -444,3 +446,40 @@ TEST_F(UiStart, ChatNotificationsOfASessionBecomeLogLines) {
 }
 
 } // namespace
+
+// The reminder on the thread's clock, which the root's timer checks every five minutes: none in
+// the first hour, then one an hour on chat channel 2 with the time played, the second text once
+// more than two hours have passed (the timer's checks lag the session's start by a frame, so
+// the second reminder comes at 121 minutes).
+TEST_F(UiStart, ThePlayTimeReminderComesHourly) {
+    ASSERT_EQ(UiInitialize(&m_params), 1);
+    UiCreateRoot();  // the game screen's stand-in starts a session at once
+    const uint32_t start = UiContextGet()->sessionStartMinutes;
+    const size_t before = ChatLog().size();
+    struct Reminder {
+        uint32_t minute, played;
+        LogLine  line;
+    };
+    std::vector<Reminder> reminders;
+    for (uint32_t minute = 1; minute <= 185; ++minute) {
+        Advance(60000);
+        const std::vector<LogLine> log = ChatLog();
+        for (size_t i = before + reminders.size(); i < log.size(); ++i)
+            reminders.push_back({minute, TimeGetMinutes() - start, log[i]});
+    }
+    ASSERT_EQ(reminders.size(), 3u);
+    EXPECT_GE(reminders[0].minute, 60u);
+    EXPECT_LT(reminders[0].minute, 65u);
+    const TextId texts[] = {31476, 31477, 31477};
+    for (size_t i = 0; i < reminders.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (i) {
+            EXPECT_EQ(reminders[i].minute - reminders[i - 1].minute, 60u);
+        }
+        EXPECT_EQ(reminders[i].line.channel, 2u);
+        EXPECT_EQ(reminders[i].line.words,
+                  Words(TextEncodeIdParams(texts[i], TEXT_PARAM_TEXT1, ConstTimeFormatDuration(reminders[i].played * 60),
+                                           TEXT_PARAM_END)));
+    }
+    UiShutdown();
+}
