@@ -6,6 +6,7 @@
 #include "App/MainStartParams.h"
 #include "App/Param.h"
 #include "App/PrApi.h"
+#include "Base/rtl/File.h"
 #include "Base/rtl/InText.h"
 #include "Const/Const.h"
 #include "Const/ConstTime.h"
@@ -17,6 +18,7 @@
 #include "Engine/Sound/Snd.h"
 #include "Engine/Gr/Support/GrRecorder.h"
 #include "App/Prefs/PrefsTestSupport.h"
+#include "Net/Game/Download/Dn.h"
 #include "Os/OsCmd.h"
 #include "Base/rtl/Time.h"
 #include "Base/rtl/Url.h"
@@ -24,6 +26,7 @@
 #include "Client/Chat/Ct.h"
 #include "Client/Communication/CommCli.h"
 #include "Text/Text.h"
+#include "Text/TextDecode.h"
 #include "Text/TextContext.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/DlgMsg.h"
@@ -617,6 +620,39 @@ TEST_F(UiStart, TheRootsUpkeepStopsInGameAndResumesOnLeaving) {
     FrBroadcastMessage(UI_MSG_OBSERVED_AGENT_CHANGED, &none, 0);
     EXPECT_EQ(frames(5), std::pair(0u, 0u));
     SndDevSetClock(nullptr);
+    UiShutdown();
+}
+
+struct FileRequest {
+    uint32_t count, id, flags;
+    bool operator==(const FileRequest &) const = default;
+};
+std::vector<FileRequest> g_fileRequests;
+
+void RecordRequest(uint32_t count, const uint32_t ids[], uint32_t flags) {
+    g_fileRequests.push_back({count, count ? ids[0] : 0, flags});
+}
+
+void Decoded(uintptr_t, const wchar_t *) {}
+
+// A text whose string file is missing: the root's frames tick the text cache, which asks the
+// downloader for that one file, urgently.
+TEST_F(UiStart, AMissingStringFileIsFetchedUrgently) {
+    constexpr TextId TEXT = 1500;
+    constexpr uint32_t URGENT = 16;
+    ASSERT_EQ(UiInitialize(&m_params), 1);
+    UiCreateRoot();
+    g_fileRequests.clear();
+    const DnTestHooks hooks{RecordRequest, nullptr, nullptr};
+    DnTestSetHooks(&hooks);
+    TextDecodeRequest(TextEncodeId(TEXT), Decoded, 0);
+    for (int i = 0; i < 10; ++i)
+        Advance(16);
+    DnTestSetHooks(nullptr);
+    const wchar_t * file = ConstGetLanguageFiles(uint32_t(UiGetEffectiveLanguage(UI_LANGUAGE_TEXT)))[TEXT / TEXT_STRINGS_PER_FILE];
+    ASSERT_NE(FileNameToId(file), 0u);
+    EXPECT_EQ(g_fileRequests, (std::vector<FileRequest>{{1, FileNameToId(file), URGENT}}));
+    TextDecodeCancel(Decoded, 0);
     UiShutdown();
 }
 
