@@ -6,20 +6,28 @@
 #include "App/MainStartParams.h"
 #include "App/Param.h"
 #include "App/PrApi.h"
+#include "Base/rtl/File.h"
 #include "Base/rtl/InText.h"
 #include "Const/Const.h"
+#include "Const/ConstTime.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Events/EvtContext.h"
 #include "Engine/Events/EvtQueue.h"
 #include "Engine/Gr/GrDevice.h"
+#include "Engine/Gr/GrPerf.h"
+#include "Engine/Sound/Snd.h"
 #include "Engine/Gr/Support/GrRecorder.h"
 #include "App/Prefs/PrefsTestSupport.h"
+#include "Net/Game/Download/Dn.h"
 #include "Os/OsCmd.h"
+#include "Base/rtl/Time.h"
 #include "Base/rtl/Url.h"
 #include "Client/Character/CharCliModel.h"
 #include "Client/Chat/Ct.h"
 #include "Client/Communication/CommCli.h"
 #include "Text/Text.h"
+#include "Text/TextDecode.h"
+#include "Text/TextContext.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/DlgMsg.h"
 #include "Engine/Frame/Frame.h"
@@ -28,6 +36,7 @@
 #include "Ui/UiContext.h"
 #include "Ui/UiDevice.h"
 #include "Ui/UiLanguage.h"
+#include "Ui/UiPrefs.h"
 #include "Ui/UiRoot.h"
 #include "Ui/UiServices.h"
 #include "Ui/UiVideoCard.h"
@@ -35,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -380,6 +390,16 @@ TEST_F(UiStart, WebPagesAskUnlessTheirWarningIsOff) {
     EXPECT_EQ(g_opened, (std::vector<std::string>{other}));
     EXPECT_EQ(PrefGetNumber(WARN_GENERIC), 0u);
     EXPECT_EQ(PrefGetNumber(WARN_WIKI), 1u);
+    // A wiki page's check box turns off the wiki warning only.
+    PrefSetNumber(WARN_GENERIC, 1);
+    UiOpenUrl(wiki);
+    const FrameId wikiBox = FrGetChild(root, UI_ROOT_URL_BOX);
+    ASSERT_NE(wikiBox, 0u);
+    FrSendMessage(wikiBox, DLG_MSG_SET_CHECK, 1, 0);
+    FrSendMessage(FrGetChild(wikiBox, 5), CTL_BTN_CLICK, 0, 0);
+    EXPECT_EQ(g_opened, (std::vector<std::string>{other, wiki}));
+    EXPECT_EQ(PrefGetNumber(WARN_GENERIC), 1u);
+    EXPECT_EQ(PrefGetNumber(WARN_WIKI), 0u);
     UrlTestSetOpener(nullptr);
     UiShutdown();
 }
@@ -440,6 +460,199 @@ TEST_F(UiStart, ChatNotificationsOfASessionBecomeLogLines) {
     EXPECT_EQ(std::vector<LogLine>(log.begin() + long(before), log.end()),
               (std::vector<LogLine>{{3, Words(said)}, {4, line(L"Orla")}, {5, tagged}, {6, line(L"Cade")},
                                     {8, byNumber}}));
+    UiShutdown();
+}
+
+
+// The reminder on the thread's clock, which the root's timer checks every five minutes: none in
+// the first hour, then one an hour on chat channel 2 with the time played, the second text once
+// more than two hours have passed (the timer's checks lag the session's start by a frame, so
+// the second reminder comes at 121 minutes).
+TEST_F(UiStart, ThePlayTimeReminderComesHourly) {
+    ASSERT_EQ(UiInitialize(&m_params), 1);
+    UiCreateRoot();  // the game screen's stand-in starts a session at once
+    const uint32_t start = UiContextGet()->sessionStartMinutes;
+    const size_t before = ChatLog().size();
+    struct Reminder {
+        uint32_t minute, played;
+        LogLine  line;
+    };
+    std::vector<Reminder> reminders;
+    for (uint32_t minute = 1; minute <= 185; ++minute) {
+        Advance(60000);
+        const std::vector<LogLine> log = ChatLog();
+        for (size_t i = before + reminders.size(); i < log.size(); ++i)
+            reminders.push_back({minute, TimeGetMinutes() - start, log[i]});
+    }
+    ASSERT_EQ(reminders.size(), 3u);
+    EXPECT_GE(reminders[0].minute, 60u);
+    EXPECT_LT(reminders[0].minute, 65u);
+    const TextId texts[] = {31476, 31477, 31477};
+    for (size_t i = 0; i < reminders.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (i) {
+            EXPECT_EQ(reminders[i].minute - reminders[i - 1].minute, 60u);
+        }
+        EXPECT_EQ(reminders[i].line.channel, 2u);
+        EXPECT_EQ(reminders[i].line.words,
+                  Words(TextEncodeIdParams(texts[i], TEXT_PARAM_TEXT1, ConstTimeFormatDuration(reminders[i].played * 60),
+                                           TEXT_PARAM_END)));
+    }
+    UiShutdown();
+}
+
+// The window reports a new client size after a mode change, as the back end's window does.
+void ReportWindowSize(EvtContext * context, uint32_t width, uint32_t height) {
+    const uint32_t size[2] = {width, height};
+    IEvt::Raise(context, EVT_WINDOW_SIZE, sizeof(size), size, false, true);
+}
+
+// The window buttons show in full screen and in a borderless window, not in a framed one; at
+// 800 x 600 or less (either side) the UI takes its smallest size whatever UiScale says.
+TEST_F(UiStart, TheDisplayModeDecidesTheWindowButtonsAndTheUiSize) {
+    struct Case {
+        uint32_t mode, borderless, width, height;
+        bool     buttons;
+        int32_t  uiSize;  // 1: UiScale's
+    };
+    const Case cases[] = {
+        {GR_DISPLAY_WINDOWED, 0, 1152, 864, false, 1},  {GR_DISPLAY_WINDOWED, 1, 1280, 960, true, 1},
+        {GR_DISPLAY_FULLSCREEN, 0, 1024, 768, true, 1}, {GR_DISPLAY_WINDOWED, 0, 800, 600, false, -1},
+        {GR_DISPLAY_WINDOWED, 0, 801, 601, false, 1},   {GR_DISPLAY_FULLSCREEN, 0, 800, 600, true, -1},
+        {GR_DISPLAY_WINDOWED, 1, 1280, 600, true, -1},  {GR_DISPLAY_WINDOWED, 0, 800, 1024, false, -1},
+    };
+    ASSERT_EQ(UiInitialize(&m_params), 1);
+    UiCreateRoot();
+    const FrameId root = UiRootGet();
+    PrefSetEnum(PREF_UI_SCALE, 1);
+    for (const Case & c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.borderless << " " << c.width << "x" << c.height);
+        GrDeviceSetDisplayMode(nullptr, c.mode);
+        GrDeviceSetModeOption(nullptr, GR_DISPLAY_WINDOWED, GR_OPT_WINDOW_STATE, c.borderless);
+        GrDeviceSetModeOption(nullptr, c.mode, GR_OPT_WIDTH, c.width);
+        GrDeviceSetModeOption(nullptr, c.mode, GR_OPT_HEIGHT, c.height);
+        ReportWindowSize(m_context, c.width, c.height);
+        Advance(16);
+        Advance(16);
+        for (uint32_t button : {UI_ROOT_BTN_EXIT, UI_ROOT_BTN_RESTORE, UI_ROOT_BTN_MIN})
+            EXPECT_EQ(FrIsVisible(FrGetChild(root, button)) != 0, c.buttons) << button;
+        EXPECT_EQ(FrGetUiSize(), c.uiSize);
+    }
+    UiShutdown();
+}
+
+// Graphs of the performance by their title, through the back end's view of them.
+uint32_t CountGraphs(const wchar_t title[]) {
+    uint32_t count = 0;
+    for (uint32_t id = 1; id < 256; ++id) {
+        const wchar_t * found = nullptr;
+        uint32_t series = 0, labels = 0, state = 0;
+        const wchar_t * const * names = nullptr;
+        const wchar_t * const * labelTexts = nullptr;
+        const uint32_t * colours = nullptr;
+        const float * range = nullptr;
+        DdiPerfGraphGetData(id, &found, &series, &names, &colours, &range, &labels, &labelTexts, &state);
+        if (series && std::wcscmp(found, title) == 0)
+            ++count;
+    }
+    return count;
+}
+
+// Shift+F10 switches debug drawing and makes the traffic graph once; with Control held as well
+// it does nothing; switched off, the graph stays.
+TEST_F(UiStart, ShiftF10DrawsTheGraphsAndKeepsThem) {
+    constexpr uint32_t F10 = 41, CONTROL = 2, SHIFT = 4;
+    struct Case {
+        uint32_t modifiers;
+        uint32_t debugMode, graphs;  // after the key
+    };
+    const Case cases[] = {
+        {CONTROL | SHIFT, 0, 0}, {SHIFT, 1, 1}, {CONTROL | SHIFT, 1, 1}, {SHIFT, 0, 1}, {SHIFT, 1, 1}, {0, 1, 1},
+    };
+    ASSERT_EQ(UiInitialize(&m_params), 1);
+    UiCreateRoot();
+    for (const Case & c : cases) {
+        SCOPED_TRACE(testing::Message() << c.modifiers << " to " << c.debugMode);
+        const uint32_t key[3] = {F10, 0, c.modifiers};
+        IEvt::Raise(m_context, EVT_KEY_DOWN, sizeof(key), key, false, true);
+        IEvt::Raise(m_context, EVT_KEY_UP, sizeof(key), key, false, true);
+        Advance(1000);
+        EXPECT_EQ(GrDeviceGetDebugMode(nullptr), c.debugMode);
+        EXPECT_EQ(CountGraphs(L"Network Traffic"), c.graphs);
+    }
+    UiShutdown();
+    EXPECT_EQ(CountGraphs(L"Network Traffic"), 0u);
+}
+
+uint32_t g_soundClock;
+
+uint32_t SoundClock() {
+    return ++g_soundClock;
+}
+
+// The root's per-frame upkeep runs until the in-game view starts and again once the game is
+// left: each frame moves the sound system's time on, and the text buffers of the frame go back
+// to the free list.
+TEST_F(UiStart, TheRootsUpkeepStopsInGameAndResumesOnLeaving) {
+    ASSERT_EQ(UiInitialize(&m_params), 1);
+    UiCreateRoot();
+    SndDevSetClock(SoundClock);
+    // Frames that updated the sound and recycled the text buffers.
+    const auto frames = [&](uint32_t count) {
+        uint32_t sounded = 0, recycled = 0;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t soundTime = SndGetTimeMs();
+            TextEncodeId(500);
+            Advance(16);
+            sounded += SndGetTimeMs() != soundTime;
+            recycled += TextGetContext()->usedCount == 0;
+        }
+        return std::pair{sounded, recycled};
+    };
+    EXPECT_EQ(frames(5), std::pair(5u, 5u));
+    const uint32_t none = 0;
+    FrBroadcastMessage(UI_MSG_AGENT_INIT_REPORTING, &none, 0);
+    EXPECT_EQ(frames(5), std::pair(0u, 0u));
+    const UiRootWords leave{1, 0};
+    FrBroadcastMessage(UI_MSG_LEAVE_GAME, &leave, 0);
+    EXPECT_EQ(frames(5), std::pair(5u, 5u));
+    // The observer's start stops it as well.
+    FrBroadcastMessage(UI_MSG_OBSERVED_AGENT_CHANGED, &none, 0);
+    EXPECT_EQ(frames(5), std::pair(0u, 0u));
+    SndDevSetClock(nullptr);
+    UiShutdown();
+}
+
+struct FileRequest {
+    uint32_t count, id, flags;
+    bool operator==(const FileRequest &) const = default;
+};
+std::vector<FileRequest> g_fileRequests;
+
+void RecordRequest(uint32_t count, const uint32_t ids[], uint32_t flags) {
+    g_fileRequests.push_back({count, count ? ids[0] : 0, flags});
+}
+
+void Decoded(uintptr_t, const wchar_t *) {}
+
+// A text whose string file is missing: the root's frames tick the text cache, which asks the
+// downloader for that one file, urgently.
+TEST_F(UiStart, AMissingStringFileIsFetchedUrgently) {
+    constexpr TextId TEXT = 1500;
+    constexpr uint32_t URGENT = 16;
+    ASSERT_EQ(UiInitialize(&m_params), 1);
+    UiCreateRoot();
+    g_fileRequests.clear();
+    const DnTestHooks hooks{RecordRequest, nullptr, nullptr};
+    DnTestSetHooks(&hooks);
+    TextDecodeRequest(TextEncodeId(TEXT), Decoded, 0);
+    for (int i = 0; i < 10; ++i)
+        Advance(16);
+    DnTestSetHooks(nullptr);
+    const wchar_t * file = ConstGetLanguageFiles(uint32_t(UiGetEffectiveLanguage(UI_LANGUAGE_TEXT)))[TEXT / TEXT_STRINGS_PER_FILE];
+    ASSERT_NE(FileNameToId(file), 0u);
+    EXPECT_EQ(g_fileRequests, (std::vector<FileRequest>{{1, FileNameToId(file), URGENT}}));
+    TextDecodeCancel(Decoded, 0);
     UiShutdown();
 }
 

@@ -70,8 +70,14 @@ void ResetListener() {
     e.listenerFront = {0, 1, 0};
 }
 
+// Measured from the fade's start, so an empty fade, and one that ended before the clock moved
+// half its range, count as ended.
+bool FadeEnded(const Category & category, uint32_t now) {
+    return now - category.fadeStartMs >= category.fadeEndMs - category.fadeStartMs;
+}
+
 float CategoryLevel(const Category & category, uint32_t now) {
-    if (!category.dirty || int32_t(now - category.fadeEndMs) >= 0)
+    if (!category.dirty || FadeEnded(category, now))
         return category.fadeTarget;
     const float t = float(now - category.fadeStartMs) / float(category.fadeEndMs - category.fadeStartMs);
     return std::clamp(category.fadeStart + (category.fadeTarget - category.fadeStart) * t, 0.0f, 1.0f);
@@ -93,8 +99,11 @@ void UpdateCategoryFades() {
             continue;
         const float level = CategoryLevel(category, e.nowMs);
         category.attenuation = SndMilliBelFromVolume(std::clamp(category.master * level, 0.0f, 1.0f));
-        if (int32_t(e.nowMs - category.fadeEndMs) >= 0)
+        if (FadeEnded(category, e.nowMs)) {
+            // Emptied, so it stays ended when the clock comes round again.
+            category.fadeStartMs = category.fadeEndMs;
             category.dirty = 0;
+        }
         SndSoundsCategoryChanged(index);
         SndMusicOnCategory(index);
     }

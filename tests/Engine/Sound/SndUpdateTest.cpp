@@ -77,6 +77,30 @@ TEST_F(SndTest, CategoryFadeIsLinearAndEndsAtItsLevelPlusTheCategoryVolume) {
     EXPECT_FLOAT_EQ(SndGetCategoryVolume(2), 1.0f);
 }
 
+// A volume change long after a category's fade ended (an empty fade, a finished one, none)
+// takes its level as it stands: the clock may have moved half its range or more since.
+TEST_F(SndTest, EndedFadesKeepTheirLevelHoweverFarTheClockMoves) {
+    Start(SND_DEVICE_MUTE);
+    SndUpdate();
+    const int32_t volume = SndMilliBelFromVolume(0.8f);
+    SndFadeCategory(1, 0, 0.5f);
+    SndFadeCategory(2, 1000, 0.5f);
+    m_clock.Advance(1000);
+    SndUpdate();
+    const uint32_t sinceEnd[] = {0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
+    uint32_t moved = 0;
+    for (uint32_t since : sinceEnd) {
+        SCOPED_TRACE(since);
+        SndSetMasterVolume(0.5f);
+        m_clock.Advance(since - moved);
+        moved = since;
+        SndUpdate();
+        EXPECT_EQ(SndGetCategoryAttenuation(0), -602 + volume);
+        EXPECT_EQ(SndGetCategoryAttenuation(1), SndMilliBelFromVolume(0.25f) + volume);
+        EXPECT_EQ(SndGetCategoryAttenuation(2), SndMilliBelFromVolume(0.25f) + volume);
+    }
+}
+
 TEST_F(SndTest, ALostDeviceTurnsTheSoundOff) {
     Start(SND_DEVICE_DSOUND);
     m_clock.Advance(10);
