@@ -5,8 +5,12 @@
 
 #include <cstdint>
 
-// The per-frame update with the frame's elapsed ms: runs the agent model's display clock.
-void AvUpdate(int32_t elapsedMs);
+// Starts and stops the agent view and its modules (the in-game screen's start and end).
+void AvInitialize();
+void AvShutdown();
+// The per-frame update with the frame's elapsed seconds: the agent clock (whole ms), then the
+// views and their modules. Nothing happens for 0.
+void AvUpdate(float elapsed);
 // The frame's drawing after the update: the views' render models appended to the list (*before:
 // its count before them, *added: their number).
 void AvDraw(ModelRenderList * list, uint32_t * before, float elapsed, uint32_t * added);
@@ -29,6 +33,9 @@ void     AvResumeViews();
 void     AvSuspendViews();
 
 #ifdef OV_DEV
+// Sees each step of AvInitialize, AvShutdown, AvUpdate and AvDraw by name as it runs (null: none).
+using AvDevStepHook = void (*)(const char * step);
+void AvDevSetStepHook(AvDevStepHook hook);
 // Test seams of the stand-in: what the two queries answer.
 void AvDevSetTargetAgent(uint32_t agent);
 void AvDevSetModeFlag(uint32_t flag);

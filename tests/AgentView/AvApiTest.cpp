@@ -1,0 +1,148 @@
+// The agent view's lifecycle and frame through its entry points: the steps of start-up, update,
+// draw and shut-down in their order, the agent clock in whole milliseconds, the count of the
+// views' own entries in the draw list, and frame times from a broken clock.
+#include "AgentView/Av.h"
+#include "AgentView/AvAgent.h"
+#include "AgentView/AvManager.h"
+#include "Engine/Agent/AgAgent.h"
+#include "Engine/Map/Map.h"
+
+#include "AvTestSupport.h"
+#include "Engine/Gr/Support/GrModelFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr float MAP_SIZE = 12288.0f;
+
+std::vector<std::string> g_steps;
+
+void SeeStep(const char * step) {
+    g_steps.push_back(step);
+}
+
+// Draws one model where it stands.
+class CDrawnView : public CAgentView {
+public:
+    CDrawnView(AgentId id, HGrModel drawn) : CAgentView(id, AV_KIND_GADGET), m_drawn(drawn) {
+        bounds[1] = {20.0f, 80.0f};
+        position = {200.0f, MAP_SIZE - 200.0f, 0.0f};
+    }
+    bool Animate(bool culled, float, ModelRenderList * models) override {
+        if (culled)
+            return false;
+        models->push_back(HandleDuplicate(m_drawn));
+        return true;
+    }
+
+private:
+    HGrModel m_drawn;
+};
+
+class AvApiFixture : public GrModelFixture {
+protected:
+    AvApiFixture() {
+        g_steps.clear();
+        MapDevSetRect(0.0f, 0.0f, MAP_SIZE, MAP_SIZE);
+        AvSetCamera({100.0f, MAP_SIZE - 100.0f, -300.0f}, {101.0f, MAP_SIZE - 100.0f, 0.0f});
+        AvInitialize();
+    }
+    ~AvApiFixture() override {
+        AvShutdown();
+        AvDevSetStepHook(nullptr);
+        MapDevReset();
+    }
+
+    CAvTestContext m_context;
+};
+
+TEST_F(AvApiFixture, StepsRunInTheirOrder) {
+    AvShutdown();
+    AvDevSetStepHook(SeeStep);
+    AvInitialize();
+    EXPECT_EQ(g_steps, (std::vector<std::string>{"AvManagerInit", "AvMapHooksInit", "AvDecalsInit", "AvFootprintsInit",
+                                                  "AvShadowsInit", "AvCharViewsInit", "AvSelectInit", "AvSoundInit",
+                                                  "AvMusicInit", "AvTriggersReset"}));
+    g_steps.clear();
+    AvUpdate(0.02f);
+    EXPECT_EQ(g_steps, (std::vector<std::string>{"AgAdvanceTime", "AvCharViewsUpdate", "AvMapHooksUpdate",
+                                                  "AvDecalsUpdate", "AvMusicUpdate", "AvTriggersUpdate",
+                                                  "AvManagerUpdate", "AvSelectUpdate", "AvShadowsUpdate"}));
+    g_steps.clear();
+    ModelRenderList list;
+    uint32_t before = 0, added = 0;
+    AvDraw(&list, &before, 0.02f, &added);
+    EXPECT_EQ(g_steps, (std::vector<std::string>{"CpsUpdatePending", "AvShadowsSetPlayer", "AvFootprintsDraw",
+                                                  "AvGhostsDraw", "AvManagerDraw", "AvProjDraw", "AvStreaksDraw"}));
+    g_steps.clear();
+    AvShutdown();
+    EXPECT_EQ(g_steps,
+              (std::vector<std::string>{"AgRemoveAllAgents", "AvKeyPointsShutdown", "AvGhostsShutdown",
+                                        "AvStreaksShutdown", "AvProjShutdown", "AvMusicShutdown", "AvSoundShutdown",
+                                        "AvTriggersShutdown", "AvSelectShutdown", "AvFlagShutdown",
+                                        "AvGadgetsShutdown", "AvCharViewsShutdown", "AvMannequinsShutdown",
+                                        "AvCharAnimShutdown", "AvGadgetHeldItemsShutdown", "AvShadowsShutdown",
+                                        "AvFootprintsShutdown", "AvDecalsShutdown", "AvMapHooksShutdown",
+                                        "AvSeqLogShutdown", "AvManagerShutdown"}));
+    AvDevSetStepHook(nullptr);
+    AvInitialize();
+}
+
+TEST_F(AvApiFixture, AgentClockAdvancesByTheRoundedMilliseconds) {
+    constexpr float INF = std::numeric_limits<float>::infinity();
+    struct Case {
+        float    elapsed;
+        uint32_t advance;
+        size_t   steps;  // the update's steps that ran
+    } const cases[] = {
+        {0.0f, 0, 0},         {-0.0f, 0, 0},       {0.0166f, 17, 9}, {0.0164f, 16, 9}, {0.0005f, 1, 9},
+        {-0.016f, 0, 0},      {INF, 0, 0},         {-INF, 0, 0},     {std::numeric_limits<float>::quiet_NaN(), 0, 0},
+    };
+    AvDevSetStepHook(SeeStep);
+    for (const Case & c : cases) {
+        g_steps.clear();
+        const uint32_t start = AgDevGetDisplayTime();
+        AvUpdate(c.elapsed);
+        EXPECT_EQ(AgDevGetDisplayTime() - start, c.advance) << c.elapsed;
+        EXPECT_EQ(g_steps.size(), c.steps) << c.elapsed;
+    }
+    // A stalled frame clock's huge time stays a valid count of milliseconds; the agent model
+    // deals with the backlog.
+    g_steps.clear();
+    AvUpdate(1.0e9f);
+    EXPECT_EQ(g_steps.size(), 9u);
+}
+
+TEST_F(AvApiFixture, DrawCountsTheViewsOwnEntries) {
+    HGrModel drawn = Model({Triangle(0, 0, 10)});
+    ASSERT_TRUE(AvManagerRegisterView(new CDrawnView(5, drawn)));
+    ModelRenderList list = {drawn, drawn};  // the caller's entries come first
+    uint32_t before = 99, added = 99;
+    AvUpdate(0.02f);
+    AvDraw(&list, &before, 0.02f, &added);
+    EXPECT_EQ(before, 2u);
+    EXPECT_EQ(added, 1u);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[2]->object, drawn->object);
+    HandleClose(list[2]);
+}
+
+TEST_F(AvApiFixture, ShutdownRemovesTheViewsAndAStartAfterItIsFresh) {
+    HGrModel drawn = Model({Triangle(0, 0, 10)});
+    ASSERT_TRUE(AvManagerRegisterView(new CDrawnView(5, drawn)));
+    AvShutdown();
+    EXPECT_EQ(AvManagerFindView(5), nullptr);
+    AvInitialize();
+    EXPECT_EQ(AvManagerViewCount(), 0u);
+    ModelRenderList list;
+    uint32_t before = 0, added = 0;
+    AvDraw(&list, &before, 0.02f, &added);
+    EXPECT_EQ(added, 0u);
+}
+
+} // namespace
