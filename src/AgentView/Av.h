@@ -27,10 +27,24 @@ void     AvSetObservedAgent(uint32_t value);
 uint32_t AvTestModeFlag();
 
 // Shadow quality 0-4: below 2 the shadow render target goes, from 2 on it is made when needed.
+// Other levels are refused.
 void     AvShadowSetLevel(int32_t level);
+// The shadow quality preference; the active shadow mode (1 while a cinematic turns shadows off).
+uint32_t AvShadowGetQuality();
+uint32_t AvShadowGetMode();
+void     AvShadowSetMode(uint32_t mode);
 // Hides the views' interface markers (a count: AvSuspendViews undoes one call).
 void     AvResumeViews();
 void     AvSuspendViews();
+
+// A cinematic starts: the cinematic mode flag, all views suspended, shadows off.
+void     AvBeginCinematic();
+// It ends: the flag cleared, the views resumed and their characters' looks applied again, the
+// shadow quality of before restored.
+void     AvRefreshViews();
+// Index 0: the shadow quality preference.
+uint32_t AvGetPreference(uint32_t index);
+void     AvSaveLog();
 
 #ifdef OV_DEV
 // Sees each step of AvInitialize, AvShutdown, AvUpdate and AvDraw by name as it runs (null: none).

@@ -27,6 +27,9 @@ using FrameStep = Step<void (*)(float elapsed)>;
 
 // Frames run since the start, told at the shut-down.
 uint32_t s_updates, s_draws;
+// The shadow quality a cinematic turned off.
+uint32_t s_savedShadows;
+bool     s_shadowsSaved;
 
 #ifdef OV_DEV
 AvDevStepHook s_stepHook;
@@ -118,6 +121,7 @@ const FrameStep PRE_DRAW_STEPS[] = {
 void AvInitialize() {
     LogPrintA(0, "AvInitialize()");
     IAvApi::s_updates = IAvApi::s_draws = 0;
+    IAvApi::s_shadowsSaved = false;
     IAvApi::Run(IAvApi::INIT_STEPS);
 }
 
@@ -149,6 +153,53 @@ void AvDraw(ModelRenderList * list, uint32_t * before, float elapsed, uint32_t *
     IAvApi::Seen("AvProjDraw");
     AvProjDraw(list, elapsed);
     IAvApi::Seen("AvStreaksDraw");
+}
+
+void AvBeginCinematic() {
+    AvManagerSetModeFlags(AV_MODE_CINEMATIC);
+    AvSuspendViews();
+    IAvApi::s_savedShadows = AvShadowGetQuality();
+    IAvApi::s_shadowsSaved = true;
+    AvShadowSetMode(1);
+}
+
+void AvRefreshViews() {
+    // Only the cinematic's own suspension is undone: another caller's stays.
+    if (AvManagerTestModeFlags(AV_MODE_CINEMATIC)) {
+        AvManagerClearModeFlags(AV_MODE_CINEMATIC);
+        AvResumeViews();
+    }
+    // The character views' refresh and equipment come with the character view module.
+    if (!IAvApi::s_shadowsSaved)
+        return;
+    IAvApi::s_shadowsSaved = false;
+    const uint32_t saved = IAvApi::s_savedShadows;
+    ASSERT(saved <= 4);
+    if (saved != AvShadowGetMode())
+        AvShadowSetMode(saved);
+}
+
+uint32_t AvGetPreference(uint32_t index) {
+    ASSERT(index == 0);
+    return AvShadowGetQuality();
+}
+
+void AvSaveLog() {
+    AvLogPrintf(2, L"AgentView log saved to disk");
+}
+
+uint32_t AvTestModeFlag() {
+    return AvManagerTestModeFlags(AV_MODE_CINEMATIC);
+}
+
+void AvResumeViews() {
+    LogPrintA(0, "AvResumeViews()");
+    AvManagerResumeViews();
+}
+
+void AvSuspendViews() {
+    LogPrintA(0, "AvSuspendViews()");
+    AvManagerSuspendViews();
 }
 
 #ifdef OV_DEV

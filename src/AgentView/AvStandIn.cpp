@@ -92,10 +92,6 @@ void AvSetObservedAgent(uint32_t value) {
     AvManagerSetObservedAgent(value);
 }
 
-uint32_t AvTestModeFlag() {
-    return AvManagerTestModeFlags(AV_MODE_CINEMATIC);
-}
-
 void AvCreateCharView(uint32_t agent, uint32_t identity) {
     IAv::s_charViews.insert(agent);
     IAv::Record("AvCreateCharView", {agent, identity});

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -143,6 +145,125 @@ TEST_F(AvApiFixture, ShutdownRemovesTheViewsAndAStartAfterItIsFresh) {
     uint32_t before = 0, added = 0;
     AvDraw(&list, &before, 0.02f, &added);
     EXPECT_EQ(added, 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AvApiFixture, CinematicTurnsShadowsOffAndRefreshRestoresThem) {
+    for (int32_t quality : {0, 1, 2, 3, 4}) {
+        AvShadowSetLevel(quality);
+        AvBeginCinematic();
+        EXPECT_TRUE(AvTestModeFlag());
+        EXPECT_FALSE(AvManagerViewsActive());
+        EXPECT_EQ(AvShadowGetMode(), 1u);
+        EXPECT_EQ(AvGetPreference(0), uint32_t(quality));
+        AvRefreshViews();
+        EXPECT_FALSE(AvTestModeFlag());
+        EXPECT_TRUE(AvManagerViewsActive());
+        EXPECT_EQ(AvShadowGetMode(), uint32_t(quality)) << quality;
+    }
+    // A level from the stored preferences out of range keeps the one before.
+    AvShadowSetLevel(9);
+    EXPECT_EQ(AvGetPreference(0), 4u);
+    // Without a cinematic the shadow mode and another caller's suspension stay as they are.
+    AvShadowSetMode(2);
+    AvSuspendViews();
+    AvRefreshViews();
+    EXPECT_EQ(AvShadowGetMode(), 2u);
+    EXPECT_FALSE(AvManagerViewsActive());
+    AvResumeViews();
+    AvShadowSetLevel(0);
+}
+
+} // namespace
+
+namespace {
+
+// Random calls of the lifecycle, frame, camera, cinematic and player entry points with ids 0,
+// absent and huge, and floats that are not finite: no assertion, no crash; each start after a
+// shut-down is a fresh one.
+TEST_F(AvApiFixture, RandomCallsNeverAssert) {
+    const uint32_t seed = 178001;
+    std::printf("seed %u\n", seed);
+    std::mt19937 random(seed);
+    constexpr float INF = std::numeric_limits<float>::infinity();
+    const float floats[] = {0.0f, 0.0166f, -0.5f, 3.0f, 1e30f, -1e30f, INF, -INF, std::numeric_limits<float>::quiet_NaN()};
+    auto anyFloat = [&] { return floats[random() % std::size(floats)]; };
+    auto anyVec = [&] { return Vec3{anyFloat(), anyFloat(), anyFloat()}; };
+    auto anyId = [&]() -> AgentId {
+        switch (random() % 4) {
+        case 0: return AgentId(random());
+        case 1: return AG_AGENT_ID_LIMIT + random() % 3 - 1;
+        default: return AgentId(random() % 16);
+        }
+    };
+    HGrModel drawn = Model({Triangle(0, 0, 10)});
+    int suspended = 0;
+    bool cinematic = false;
+    ModelRenderList list;
+    for (int step = 0; step < 50000; ++step) {
+        switch (random() % 10) {
+        case 0: AvUpdate(anyFloat()); break;
+        case 1: {
+            uint32_t before = 0, added = 0;
+            AvDraw(&list, &before, anyFloat(), &added);
+            ASSERT_EQ(before + added, list.size());
+            for (uint32_t i = before; i < before + added; ++i)
+                HandleClose(list[i]);
+            list.clear();
+            break;
+        }
+        case 2: AvSetCamera(anyVec(), anyVec()); break;
+        case 3:
+            if (!cinematic)
+                AvBeginCinematic();
+            else
+                AvRefreshViews();
+            cinematic = !cinematic;
+            break;
+        case 4:
+            if (random() % 2) {
+                AvSuspendViews();
+                ++suspended;
+            } else if (suspended) {
+                AvResumeViews();
+                --suspended;
+            }
+            break;
+        case 5: AvShadowSetLevel(int32_t(random() % 9) - 2), AvGetPreference(0); break;
+        case 6: {
+            const AgentId id = anyId();
+            if (!AvManagerFindView(id)) {
+                auto * view = new CDrawnView(id, drawn);
+                view->position = anyVec();
+                if (!AvManagerRegisterView(view))
+                    delete view;
+            }
+            break;
+        }
+        case 7:
+            if (CAgentView * view = AvManagerFindView(anyId()))
+                AvManagerDestroyView(view);
+            break;
+        case 8: AvSetPlayerAgent(anyId()), AvSetObservedAgent(anyId()); break;
+        default:
+            if (random() % 100 == 0) {
+                AvShutdown();
+                EXPECT_EQ(AvManagerViewCount(), 0u);
+                AvInitialize();
+                suspended = 0;
+                cinematic = false;
+            }
+            break;
+        }
+    }
+    if (cinematic)
+        AvRefreshViews();
+    for (; suspended > 0; --suspended)
+        AvResumeViews();
+    AvShadowSetLevel(0);
 }
 
 } // namespace
