@@ -18,9 +18,13 @@ void AvDraw(ModelRenderList * list, uint32_t * before, float elapsed, uint32_t *
 // The frame's camera: its eye and the point it looks at.
 void AvSetCamera(const Vec3 & eye, const Vec3 & lookAt);
 
+// Broadcast with the agent when the player's agent changes.
+constexpr uint32_t UI_MSG_PLAYER_AGENT_CHANGED = 0x10000022;
+
 // Selection and the player's highlight.
 uint32_t AvGetTargetAgent();
 void     AvSelectAgent(uint32_t agent);
+// An agent at or above the id limit is refused (a level-2 line), nothing changes.
 void     AvSetPlayerAgent(uint32_t agent);
 void     AvSetObservedAgent(uint32_t value);
 // Bit 0 of the view's mode flags.

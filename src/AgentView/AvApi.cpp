@@ -3,6 +3,7 @@
 // the list still names it, so the order is kept (and seen by the development step hook).
 #include "AgentView/Av.h"
 #include "AgentView/AvChar.h"
+#include "AgentView/AvItem.h"
 #include "AgentView/AvManager.h"
 #include "AgentView/AvProj.h"
 #include "AgentView/AvTrigger.h"
@@ -10,9 +11,11 @@
 #include "AgentView/Cps.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
+#include "Engine/Frame/Frame.h"
 #include "Engine/Agent/Agent.h"
 
 #include <cmath>
+#include <string>
 
 namespace IAvApi {
 
@@ -177,6 +180,19 @@ void AvRefreshViews() {
     ASSERT(saved <= 4);
     if (saved != AvShadowGetMode())
         AvShadowSetMode(saved);
+}
+
+void AvSetPlayerAgent(uint32_t agent) {
+#ifdef OV_DEV
+    AvDevCall("AvSetPlayerAgent(" + std::to_string(agent) + ")");
+#endif
+    // Agent ids come from the server.
+    if (agent >= AG_AGENT_ID_LIMIT) {
+        AvLogPrintf(2, L"AvSetPlayerAgent: agent %u refused", agent);
+        return;
+    }
+    AvManagerSetPlayerAgent(agent);
+    FrBroadcastMessage(UI_MSG_PLAYER_AGENT_CHANGED, reinterpret_cast<const void *>(uintptr_t(agent)), 0);
 }
 
 uint32_t AvGetPreference(uint32_t index) {

@@ -82,11 +82,6 @@ void AvSelectAgent(uint32_t agent) {
     IAv::Record("AvSelectAgent", {agent});
 }
 
-void AvSetPlayerAgent(uint32_t agent) {
-    IAv::Record("AvSetPlayerAgent", {agent});
-    AvManagerSetPlayerAgent(agent);
-}
-
 void AvSetObservedAgent(uint32_t value) {
     IAv::Record("AvSetObservedAgent", {value});
     AvManagerSetObservedAgent(value);

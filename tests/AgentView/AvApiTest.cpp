@@ -5,6 +5,7 @@
 #include "AgentView/AvAgent.h"
 #include "AgentView/AvManager.h"
 #include "Engine/Agent/AgAgent.h"
+#include "Engine/Frame/Frame.h"
 #include "Engine/Map/Map.h"
 
 #include "AvTestSupport.h"
@@ -264,6 +265,31 @@ TEST_F(AvApiFixture, RandomCallsNeverAssert) {
     for (; suspended > 0; --suspended)
         AvResumeViews();
     AvShadowSetLevel(0);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::pair<uint32_t, uintptr_t>> g_notices;
+
+void KeepNotice(uint32_t message, const void * record) {
+    g_notices.emplace_back(message, reinterpret_cast<uintptr_t>(record));
+}
+
+// The player agent from the server: told to the UI with the agent; ids at or above the limit refused.
+TEST_F(AvApiFixture, PlayerAgentIsBroadcastAndHugeIdsRefused) {
+    HGrModel drawn = Model({Triangle(0, 0, 10)});
+    ASSERT_TRUE(AvManagerRegisterView(new CDrawnView(12, drawn)));
+    FrTestSetBroadcastHook(KeepNotice);
+    g_notices.clear();
+    AvSetPlayerAgent(12);
+    EXPECT_EQ(AvManagerGetPlayerAgent(), 12u);
+    for (uint32_t huge : {AG_AGENT_ID_LIMIT, AG_AGENT_ID_LIMIT + 1, 0xFFFFFFFFu})
+        AvSetPlayerAgent(huge);
+    EXPECT_EQ(AvManagerGetPlayerAgent(), 12u);
+    EXPECT_EQ(g_notices, (std::vector<std::pair<uint32_t, uintptr_t>>{{UI_MSG_PLAYER_AGENT_CHANGED, 12}}));
+    FrTestSetBroadcastHook(nullptr);
 }
 
 } // namespace
