@@ -181,6 +181,12 @@ def check_loop(wine_run, exe, failures):
 
     if (started_threads(lines) or 0) < 2:
         failures.append(f"{started_threads(lines)} named threads started, not the two workers")
+    # The agent view starts with the root frame and runs once per drawn frame until the quit.
+    agent_view = [m for line in lines for m in [re.search(r" AvShutdown\(\) after (\d+) updates and (\d+) draws$", line)] if m]
+    if not any(line.endswith(" AvInitialize()") for line in lines) or len(agent_view) != 1:
+        failures.append(f"agent view not started and stopped once: {len(agent_view)} shut-downs")
+    elif not 0 < int(agent_view[0].group(1)) <= int(agent_view[0].group(2)) <= FRAMES:
+        failures.append(f"agent view frames: {agent_view[0].group(1)} updates, {agent_view[0].group(2)} draws")
     expected = [4] + [1, 2, 41] * FRAMES + [6]
     # The connection layer's application messages (its server lookup) come when the system answers.
     focused = FOCUS_GAINED in types

@@ -5,8 +5,12 @@
 
 #include <cstdint>
 
-// The per-frame update with the frame's elapsed ms: runs the agent model's display clock.
-void AvUpdate(int32_t elapsedMs);
+// Starts and stops the agent view and its modules (the in-game screen's start and end).
+void AvInitialize();
+void AvShutdown();
+// The per-frame update with the frame's elapsed seconds: the agent clock (whole ms), then the
+// views and their modules. Nothing happens for 0.
+void AvUpdate(float elapsed);
 // The frame's drawing after the update: the views' render models appended to the list (*before:
 // its count before them, *added: their number).
 void AvDraw(ModelRenderList * list, uint32_t * before, float elapsed, uint32_t * added);
@@ -14,21 +18,42 @@ void AvDraw(ModelRenderList * list, uint32_t * before, float elapsed, uint32_t *
 // The frame's camera: its eye and the point it looks at.
 void AvSetCamera(const Vec3 & eye, const Vec3 & lookAt);
 
+// Broadcast with the agent when the player's agent changes.
+constexpr uint32_t UI_MSG_PLAYER_AGENT_CHANGED = 0x10000022;
+
 // Selection and the player's highlight.
 uint32_t AvGetTargetAgent();
 void     AvSelectAgent(uint32_t agent);
+// An agent at or above the id limit is refused (a level-2 line), nothing changes.
 void     AvSetPlayerAgent(uint32_t agent);
 void     AvSetObservedAgent(uint32_t value);
 // Bit 0 of the view's mode flags.
 uint32_t AvTestModeFlag();
 
 // Shadow quality 0-4: below 2 the shadow render target goes, from 2 on it is made when needed.
+// Other levels are refused.
 void     AvShadowSetLevel(int32_t level);
+// The shadow quality preference; the active shadow mode (1 while a cinematic turns shadows off).
+uint32_t AvShadowGetQuality();
+uint32_t AvShadowGetMode();
+void     AvShadowSetMode(uint32_t mode);
 // Hides the views' interface markers (a count: AvSuspendViews undoes one call).
 void     AvResumeViews();
 void     AvSuspendViews();
 
+// A cinematic starts: the cinematic mode flag, all views suspended, shadows off.
+void     AvBeginCinematic();
+// It ends: the flag cleared, the views resumed and their characters' looks applied again, the
+// shadow quality of before restored.
+void     AvRefreshViews();
+// Index 0: the shadow quality preference.
+uint32_t AvGetPreference(uint32_t index);
+void     AvSaveLog();
+
 #ifdef OV_DEV
+// Sees each step of AvInitialize, AvShutdown, AvUpdate and AvDraw by name as it runs (null: none).
+using AvDevStepHook = void (*)(const char * step);
+void AvDevSetStepHook(AvDevStepHook hook);
 // Test seams of the stand-in: what the two queries answer.
 void AvDevSetTargetAgent(uint32_t agent);
 void AvDevSetModeFlag(uint32_t flag);

@@ -22,6 +22,8 @@ void AvCharRestoreAppearance(uint32_t agent);
 // view plays it. False when the view is not running: nothing is queued.
 using AvSkillEventFn = void (*)();
 bool AvCharQueueSkillEvent(AvSkillEventFn callback);
+// The character views' frame step: plays the events queued before it.
+void AvCharFrameStep(float elapsed);
 
 // Point-gain effects on a character's view: kind 4 with the amount, kind 5 with a sub-kind.
 void AvCharEffect4(uint32_t agent, uint32_t amount);

@@ -1,12 +1,10 @@
-// Stand-in of the agent view until it is built: the frame update drives the agent model; the
-// selection and character-view calls are recorded for the tests and answer what they set.
+// Stand-in of the agent view's entry points still to be built: the selection and character-view
+// calls are recorded for the tests and answer what they set.
 #include "AgentView/Av.h"
 #include "AgentView/AvChar.h"
 #include "AgentView/AvGadget.h"
 #include "AgentView/AvItem.h"
 #include "AgentView/AvManager.h"
-#include "AgentView/AvTrigger.h"
-#include "AgentView/Cps.h"
 #include "Engine/Agent/Agent.h"
 
 #include <cstdio>
@@ -72,19 +70,8 @@ size_t PlaySkillEvents() {
 
 } // namespace IAv
 
-void AvUpdate(int32_t elapsedMs) {
-    AgAdvanceTime(elapsedMs);
+void AvCharFrameStep(float) {
     IAv::PlaySkillEvents();
-    const float seconds = float(elapsedMs) / 1000.0f;
-    AvTriggersUpdate(seconds);
-    AvManagerUpdate(seconds);
-}
-
-void AvDraw(ModelRenderList * list, uint32_t * before, float elapsed, uint32_t * added) {
-    CpsUpdatePending(elapsed);
-    // The stand-in has no views to draw.
-    *before = list ? uint32_t(list->size()) : 0;
-    *added = 0;
 }
 
 uint32_t AvGetTargetAgent() {
@@ -95,18 +82,9 @@ void AvSelectAgent(uint32_t agent) {
     IAv::Record("AvSelectAgent", {agent});
 }
 
-void AvSetPlayerAgent(uint32_t agent) {
-    IAv::Record("AvSetPlayerAgent", {agent});
-    AvManagerSetPlayerAgent(agent);
-}
-
 void AvSetObservedAgent(uint32_t value) {
     IAv::Record("AvSetObservedAgent", {value});
     AvManagerSetObservedAgent(value);
-}
-
-uint32_t AvTestModeFlag() {
-    return AvManagerTestModeFlags(AV_MODE_CINEMATIC);
 }
 
 void AvCreateCharView(uint32_t agent, uint32_t identity) {

@@ -3,7 +3,6 @@
 #include "App/Param.h"
 #include "App/MainDev.h"
 #include "App/PrApi.h"
-#include "AgentView/Av.h"
 #include "AgentView/AvUtil.h"
 #include "AgentView/Cps.h"
 #include "Base/rtl/EdError.h"
@@ -64,15 +63,6 @@ void ChooseSoundDevice() {
     }
 }
 
-// Until the in-game view drives it, the agent view updates and draws with every frame.
-void UpdateAgents(const EvtDispatch *, const void * data) {
-    const uint32_t elapsedMs = *static_cast<const uint32_t *>(data);
-    AvUpdate(int32_t(elapsedMs));
-    ModelRenderList list;
-    uint32_t before = 0, added = 0;
-    AvDraw(&list, &before, float(elapsedMs) * 0.001f, &added);
-}
-
 // Models move on by the frame's time before anything animates them.
 void AdvanceModels(const EvtDispatch *, const void * data) {
     ModelAdvanceTime(float(*static_cast<const uint32_t *>(data)) * 0.001f);
@@ -89,7 +79,6 @@ void MainOnQuit(const EvtDispatch *, const void *) {
     if (IMainApp::s_uiStarted)
         UiShutdown();
     IMainApp::s_uiStarted = false;
-    EvtUnregisterHandler(EVT_FRAME, IMainApp::UpdateAgents);
     EvtUnregisterHandler(EVT_FRAME, IMainApp::AdvanceModels);
     AgRemoveAllAgents(1);
     GcShutdown();
@@ -211,7 +200,6 @@ void MainAppStart(const EvtDispatch * event, const void * data) {
     }
     // The communication client's group joins the game protocol before any game connection.
     CommCliRegisterMessages();
-    EvtRegisterHandler(EVT_FRAME, IMainApp::UpdateAgents, 0);
     EvtRegisterHandler(EVT_FRAME, IMainApp::AdvanceModels, 0);
     // A UI that cannot start has told the user why and ended the context; the run still
     // reports the failed start.

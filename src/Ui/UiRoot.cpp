@@ -408,4 +408,6 @@ void UiCreateRoot() {
     const FrameId root = FrCreate(0, FR_STYLE_FILL, 0, UiRootProc, 0, L"Root");
     FrApplyForm(root, L"SCREEN");
     UiStandInAboveRoot();
+    // The game's part starts with the root until the in-game view owns the agent view.
+    AvInitialize();
 }

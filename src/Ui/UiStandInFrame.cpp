@@ -1,14 +1,61 @@
 // The stand-in's full-screen frame: its own drawing of the first frame, under whatever frames
-// come later, and the development shot once everything is drawn.
+// come later, and the development shot once everything is drawn. Until the in-game view drives
+// the agent view, this frame runs it: one update and one draw pass per drawn frame, the views
+// drawn over the frame's content from a fixed camera.
 #include "Ui/UiStandInFrame.h"
 #include "Ui/UiFirstFrame.h"
+#include "AgentView/Av.h"
+#include "Base/rtl/Handle.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Gr/GrDevice.h"
+#include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrTrans.h"
 
 namespace IUiStandInFrame {
 
+constexpr Vec3  CAMERA_EYE = {0.0f, -900.0f, -600.0f};
+constexpr Vec3  CAMERA_LOOK_AT = {0.0f, 0.0f, 0.0f};
+constexpr float FIELD_OF_VIEW = 0.8f;  // vertical, radians
+constexpr float FAR_PLANE = 20000.0f;
+
+float s_elapsed;  // seconds since the last draw pass
+
+void DrawAgents(const FrCacheDrawRecord & record) {
+    AvSetCamera(CAMERA_EYE, CAMERA_LOOK_AT);
+    AvUpdate(s_elapsed);
+    ModelRenderList list;
+    uint32_t before = 0, added = 0;
+    AvDraw(&list, &before, s_elapsed, &added);
+    s_elapsed = 0.0f;
+    const uint32_t width = GrDeviceGetOption(nullptr, GR_OPT_WIDTH);
+    const uint32_t height = GrDeviceGetOption(nullptr, GR_OPT_HEIGHT);
+    const float wide = float(width) * (record.viewport.x1 - record.viewport.x0);
+    const float high = float(height) * (record.viewport.y1 - record.viewport.y0);
+    if (!list.empty() && wide > 0.0f && high > 0.0f) {
+        const float aspect = wide / high;
+        GrTransformPush(GR_TRANSFORM_PROJECTION);
+        GrTransformPush(GR_TRANSFORM_VIEW);
+        GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
+        GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
+        GrTransformPerspective(GR_TRANSFORM_PROJECTION, GR_FOV_VERTICAL, FIELD_OF_VIEW, FAR_PLANE, aspect);
+        GrTransformLookAt(GR_TRANSFORM_VIEW, CAMERA_EYE, CAMERA_LOOK_AT, {0, 0, -1});
+        GrModelsBindView(uint32_t(list.size()), list.data());
+        GrTransformPop(GR_TRANSFORM_VIEW, 1);
+        GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
+        GrDeviceRenderModels(nullptr, uint32_t(list.size()), list.data(), 0);
+    }
+    // The views' entries carry a reference of their own; the projectiles' are the models' own.
+    for (uint32_t i = before; i < before + added; ++i)
+        HandleClose(list[i]);
+}
+
 void Proc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     switch (msg->message) {
-    case FR_MSG_CACHE_DRAW: UiFirstFrameDraw(nullptr); break;
+    case FR_MSG_UPDATE: s_elapsed += reinterpret_cast<const FrUpdateRecord *>(data)->raw; break;
+    case FR_MSG_CACHE_DRAW:
+        UiFirstFrameDraw(nullptr);
+        DrawAgents(*reinterpret_cast<const FrCacheDrawRecord *>(data));
+        break;
 #ifdef OV_DEV
     case FR_MSG_RENDER_DONE: UiFirstFrameShot(nullptr); break;
 #endif
@@ -22,5 +69,6 @@ void Proc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
 FrameId UiStandInFrameCreate(FrameId parent, uint32_t childId) {
     const FrameId frame = FrCreate(parent, FR_STYLE_CLIP | FR_STYLE_FILL, childId, IUiStandInFrame::Proc, 0, L"Game");
     FrSubscribeMessage(frame, FR_MSG_RENDER_DONE);
+    FrSubscribeMessage(frame, FR_MSG_UPDATE);
     return frame;
 }

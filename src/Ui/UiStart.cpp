@@ -213,6 +213,8 @@ void UiShutdown() {
     PostProcShutdown();
     EndStep("ModelImpostorsDestroy");
     ModelImpostorsDestroy();
+    EndStep("AvShutdown");
+    AvShutdown();
     EndStep("FrShutdown");
     FrShutdown();
     EndStep("UiContextDestroy");

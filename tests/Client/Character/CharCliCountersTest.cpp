@@ -61,10 +61,10 @@ TEST_F(CharCliCounters, GainsShowOnTheOwnCharacterAndFlushOnce) {
 TEST_F(CharCliCounters, TheFrameUpdatePlaysTheViewsQueue) {
     MakeOwn(3, 40);
     CharCliOnOwnCharacterEffect(2, 5);
-    AvUpdate(16);
+    AvUpdate(0.016f);
     EXPECT_EQ(CharCliGetPointCounter(2), 5u);
     CharCliOnOwnCharacterEffect(2, 6);
-    AvUpdate(16);
+    AvUpdate(0.016f);
     EXPECT_EQ(CharCliGetPointCounter(2), 11u);
     EXPECT_EQ(AvDevPlaySkillEvents(), 0u);
 }

@@ -144,6 +144,7 @@ TEST_F(CharCliLoopback, TheServersTablesCreationsAndOwnerNoticeReachTheView) {
                          "INIT_REPORTING",
                          "PLAYER_CHARACTER_SET 1",
                          "AvSetPlayerAgent(10)",
+                         "PLAYER_AGENT 10",
                          "PENDING_CREATED \"Ask\" [1 2 3 4 5 6 0]",
                          "CHAT 2 " + ChatUnits(),
                          "PrefSkillPrefs(3)",

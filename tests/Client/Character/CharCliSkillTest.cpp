@@ -181,7 +181,7 @@ TEST_F(CharCliSkill, AdrenalineGainsShowWithTheFrameUpdate) {
     SetBar(HERO, {skill}, {0});
     for (uint32_t gain = 1; gain <= 20; ++gain) {
         CharCliOnSkillMsg208(HERO, 1);
-        AvUpdate(16);
+        AvUpdate(0.016f);
         EXPECT_EQ(Slot(HERO, 0).shownAdrenaline, gain);
     }
     EXPECT_TRUE(CharCliGetContext()->skills.skillViewQueue.empty());

@@ -85,7 +85,7 @@ TEST_F(CharCliState, TheObserverRanksTeamsByDistanceFromTheObservedAgent) {
     Take();
 
     CharCliOnObserveAgent(10, 1);
-    EXPECT_EQ(Take(), (Lines{"AvSetPlayerAgent(10)", "OBSERVED_PARTIES [97 98 99]", "AvSelectAgent(10)"}));
+    EXPECT_EQ(Take(), (Lines{"AvSetPlayerAgent(10)", "PLAYER_AGENT 10", "OBSERVED_PARTIES [97 98 99]", "AvSelectAgent(10)"}));
     EXPECT_EQ(CharCliGetContext()->observer.parties[1].score, 1.25f);
     EXPECT_EQ(CharCliGetContext()->observer.parties[2].score, 1.0f);
     // The view's target counts 100 for its team; the update comes again after 5 s.

@@ -284,6 +284,7 @@ std::string CharCliTestFormat(uint32_t message, const void * record) {
     case UI_MSG_AGENT_VALUE_UPDATED: return Words("VALUE_UPDATED", record, 2);
     case UI_MSG_CARRIED_ITEM_TAKEN: return Words("CARRIED_TAKEN", record, 2);
     case UI_MSG_EQUIPMENT_CHANGED: return Words("EQUIPMENT_CHANGED", record, 1);
+    case UI_MSG_PLAYER_AGENT_CHANGED: return Data("PLAYER_AGENT", record);
     case UI_MSG_HERO_VENDOR120: {
         const auto * p = static_cast<const uintptr_t *>(record);
         return "VENDOR120 " + std::to_string(p[0]) + ' ' + std::to_string(p[1]) + (p[2] ? " entries" : " null");

@@ -1,0 +1,225 @@
+// The agent view's lifecycle and its frame: start-up and shut-down of its modules, the update and
+// the draw pass, each a fixed list of steps. A step whose module does not exist yet has no body:
+// the list still names it, so the order is kept (and seen by the development step hook).
+#include "AgentView/Av.h"
+#include "AgentView/AvChar.h"
+#include "AgentView/AvItem.h"
+#include "AgentView/AvManager.h"
+#include "AgentView/AvProj.h"
+#include "AgentView/AvTrigger.h"
+#include "AgentView/AvUtil.h"
+#include "AgentView/Cps.h"
+#include "Base/rtl/EdError.h"
+#include "Base/rtl/Log.h"
+#include "Engine/Frame/Frame.h"
+#include "Engine/Agent/Agent.h"
+
+#include <cmath>
+#include <string>
+
+namespace IAvApi {
+
+template <class Fn>
+struct Step {
+    const char * name;
+    Fn           run;  // null: the module's step is still empty
+};
+
+using PlainStep = Step<void (*)()>;
+using FrameStep = Step<void (*)(float elapsed)>;
+
+// Frames run since the start, told at the shut-down.
+uint32_t s_updates, s_draws;
+// The shadow quality a cinematic turned off.
+uint32_t s_savedShadows;
+bool     s_shadowsSaved;
+
+#ifdef OV_DEV
+AvDevStepHook s_stepHook;
+#endif
+
+void Seen(const char name[]) {
+#ifdef OV_DEV
+    if (s_stepHook)
+        s_stepHook(name);
+#else
+    (void)name;
+#endif
+}
+
+template <class T, size_t N, class... A>
+void Run(const T (&steps)[N], A... args) {
+    for (const T & step : steps) {
+        Seen(step.name);
+        if (step.run)
+            step.run(args...);
+    }
+}
+
+// The agent clock takes whole milliseconds; a frame of more than a day is a stalled clock.
+void AdvanceAgents(float elapsed) {
+    const double ms = std::min(std::round(double(elapsed) * 1000.0), 86400000.0);
+    AgAdvanceTime(int32_t(ms));
+}
+
+const PlainStep INIT_STEPS[] = {
+    {"AvManagerInit", AvManagerInit},
+    {"AvMapHooksInit", AvMapHooksInit},
+    {"AvDecalsInit", nullptr},
+    {"AvFootprintsInit", nullptr},
+    {"AvShadowsInit", nullptr},
+    {"AvCharViewsInit", nullptr},
+    {"AvSelectInit", nullptr},
+    {"AvSoundInit", nullptr},
+    {"AvMusicInit", nullptr},
+    {"AvTriggersReset", AvTriggersReset},
+};
+
+const PlainStep SHUTDOWN_STEPS[] = {
+    {"AgRemoveAllAgents", [] { AgRemoveAllAgents(1); }},
+    {"AvKeyPointsShutdown", nullptr},
+    {"AvGhostsShutdown", nullptr},
+    {"AvStreaksShutdown", nullptr},
+    {"AvProjShutdown", AvProjShutdown},
+    {"AvMusicShutdown", nullptr},
+    {"AvSoundShutdown", nullptr},
+    {"AvTriggersShutdown", AvTriggersShutdown},
+    {"AvSelectShutdown", nullptr},
+    {"AvFlagShutdown", nullptr},
+    {"AvGadgetsShutdown", nullptr},
+    {"AvCharViewsShutdown", nullptr},
+    {"AvMannequinsShutdown", nullptr},
+    {"AvCharAnimShutdown", nullptr},
+    {"AvGadgetHeldItemsShutdown", nullptr},
+    {"AvShadowsShutdown", nullptr},
+    {"AvFootprintsShutdown", nullptr},
+    {"AvDecalsShutdown", nullptr},
+    {"AvMapHooksShutdown", AvMapHooksShutdown},
+    {"AvSeqLogShutdown", nullptr},
+    {"AvManagerShutdown", AvManagerShutdown},
+};
+
+const FrameStep UPDATE_STEPS[] = {
+    {"AgAdvanceTime", AdvanceAgents},
+    {"AvCharViewsUpdate", AvCharFrameStep},
+    {"AvMapHooksUpdate", nullptr},
+    {"AvDecalsUpdate", nullptr},
+    {"AvMusicUpdate", nullptr},
+    {"AvTriggersUpdate", [](float elapsed) { AvTriggersUpdate(elapsed); }},
+    {"AvManagerUpdate", AvManagerUpdate},
+    {"AvSelectUpdate", nullptr},
+    {"AvShadowsUpdate", nullptr},
+};
+
+// Before the views draw.
+const FrameStep PRE_DRAW_STEPS[] = {
+    {"CpsUpdatePending", CpsUpdatePending},
+    {"AvShadowsSetPlayer", nullptr},
+    {"AvFootprintsDraw", nullptr},
+    {"AvGhostsDraw", nullptr},
+};
+
+} // namespace IAvApi
+
+void AvInitialize() {
+    LogPrintA(0, "AvInitialize()");
+    IAvApi::s_updates = IAvApi::s_draws = 0;
+    IAvApi::s_shadowsSaved = false;
+    IAvApi::Run(IAvApi::INIT_STEPS);
+}
+
+void AvShutdown() {
+    LogPrintA(0, "AvShutdown() after %u updates and %u draws", IAvApi::s_updates, IAvApi::s_draws);
+    IAvApi::Run(IAvApi::SHUTDOWN_STEPS);
+}
+
+void AvUpdate(float elapsed) {
+    if (elapsed == 0.0f)
+        return;
+    // The frame clock never runs backwards; a broken one must not reach the agent clock.
+    if (!(elapsed > 0.0f) || !std::isfinite(elapsed)) {
+        AvLogPrintf(2, L"AvUpdate: elapsed time %g refused", double(elapsed));
+        return;
+    }
+    ++IAvApi::s_updates;
+    IAvApi::Run(IAvApi::UPDATE_STEPS, elapsed);
+}
+
+void AvDraw(ModelRenderList * list, uint32_t * before, float elapsed, uint32_t * added) {
+    ASSERT(list && before && added);
+    ++IAvApi::s_draws;
+    IAvApi::Run(IAvApi::PRE_DRAW_STEPS, elapsed);
+    IAvApi::Seen("AvManagerDraw");
+    *before = uint32_t(list->size());
+    AvManagerDraw(list, elapsed);
+    *added = uint32_t(list->size()) - *before;
+    IAvApi::Seen("AvProjDraw");
+    AvProjDraw(list, elapsed);
+    IAvApi::Seen("AvStreaksDraw");
+}
+
+void AvBeginCinematic() {
+    AvManagerSetModeFlags(AV_MODE_CINEMATIC);
+    AvSuspendViews();
+    IAvApi::s_savedShadows = AvShadowGetQuality();
+    IAvApi::s_shadowsSaved = true;
+    AvShadowSetMode(1);
+}
+
+void AvRefreshViews() {
+    // Only the cinematic's own suspension is undone: another caller's stays.
+    if (AvManagerTestModeFlags(AV_MODE_CINEMATIC)) {
+        AvManagerClearModeFlags(AV_MODE_CINEMATIC);
+        AvResumeViews();
+    }
+    // The character views' refresh and equipment come with the character view module.
+    if (!IAvApi::s_shadowsSaved)
+        return;
+    IAvApi::s_shadowsSaved = false;
+    const uint32_t saved = IAvApi::s_savedShadows;
+    ASSERT(saved <= 4);
+    if (saved != AvShadowGetMode())
+        AvShadowSetMode(saved);
+}
+
+void AvSetPlayerAgent(uint32_t agent) {
+#ifdef OV_DEV
+    AvDevCall("AvSetPlayerAgent(" + std::to_string(agent) + ")");
+#endif
+    // Agent ids come from the server.
+    if (agent >= AG_AGENT_ID_LIMIT) {
+        AvLogPrintf(2, L"AvSetPlayerAgent: agent %u refused", agent);
+        return;
+    }
+    AvManagerSetPlayerAgent(agent);
+    FrBroadcastMessage(UI_MSG_PLAYER_AGENT_CHANGED, reinterpret_cast<const void *>(uintptr_t(agent)), 0);
+}
+
+uint32_t AvGetPreference(uint32_t index) {
+    ASSERT(index == 0);
+    return AvShadowGetQuality();
+}
+
+void AvSaveLog() {
+    AvLogPrintf(2, L"AgentView log saved to disk");
+}
+
+uint32_t AvTestModeFlag() {
+    return AvManagerTestModeFlags(AV_MODE_CINEMATIC);
+}
+
+void AvResumeViews() {
+    LogPrintA(0, "AvResumeViews()");
+    AvManagerResumeViews();
+}
+
+void AvSuspendViews() {
+    LogPrintA(0, "AvSuspendViews()");
+    AvManagerSuspendViews();
+}
+
+#ifdef OV_DEV
+void AvDevSetStepHook(AvDevStepHook hook) {
+    IAvApi::s_stepHook = hook;
+}
+#endif
