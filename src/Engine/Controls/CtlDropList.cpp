@@ -110,10 +110,7 @@ void TextArrived(FrameId list, CtlDropListState & state, uint32_t textId, const 
         if (item->textId != textId)
             continue;
         ASSERT(!item->Decoded());
-        const size_t given = std::wcslen(item->text.c_str());
-        item->text.resize(given + 1);
-        item->decodedStart = int32_t(given + 1);
-        item->text += text ? text : L"";
+        item->decodedStart = CtlListAppendDecoded(item->text, text);
         if (state.sort)
             SortKeepingSelection(state);
         Changed(list);

@@ -74,6 +74,7 @@ void MakeCurrent(const FrameMsg * msg, CState & state, int32_t page, bool notify
         }
     }
     const FrameId shown = FrGetChild(frame, uint32_t(page));
+    ASSERT(shown);
     FrShow(shown, 1);
     if (const FrameId tab = FrGetChild(frame, TabId(page))) {
         CtlBtnSetCheck(tab, 1);
