@@ -34,6 +34,9 @@ Gallery "edits": a name edit and a password edit, typed into, copied and pasted 
 warning (its text a string-file text imported into the copy's archive), played by
 tools/ctl_screen_edits.py.
 
+"pages" (only when named; a test of its own): a drop list near the bottom of the screen and a tab
+control of three coloured pages, played by tools/ctl_screen_pages.py.
+
 "ime" (only when named; a test of its own): a candidate list and a reading window fed blocks in the
 IME layer's layout, played by tools/ctl_screen_ime.py.
 
@@ -91,6 +94,7 @@ GALLERIES = {
     "dialogs": {"run": "ctl_screen_dialogs", "art": True},
     "lists": {"run": "ctl_screen_lists"},
     "table": {"run": "ctl_screen_table", "art": True},
+    "pages": {"run": "ctl_screen_pages", "art": True},
 }
 
 
@@ -470,8 +474,9 @@ def save_png(shot, path):
 
 def main():
     exe, wine_run, tool = sys.argv[1], sys.argv[2], sys.argv[3]
-    # "ime" and "table" are tests of their own (the galleries together come near the time limit).
-    chosen = sys.argv[4:] or sorted([g for g in GALLERIES if g != "table"] + ["buttons", "edits"])
+    # "ime", "table" and "pages" are tests of their own (the galleries together come near the time
+    # limit).
+    chosen = sys.argv[4:] or sorted([g for g in GALLERIES if g not in ("table", "pages")] + ["buttons", "edits"])
     shots = os.environ.get("OV_CTL_SHOTS")
     if shots:
         os.makedirs(shots, exist_ok=True)

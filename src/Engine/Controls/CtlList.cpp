@@ -338,10 +338,7 @@ void TextArrived(CState & state, uint32_t textId, const wchar_t text[]) {
             if (cell->textId != textId || cell->text.empty())
                 continue;
             ASSERT(!cell->Decoded());
-            const size_t given = std::wcslen(cell->text.c_str());
-            cell->text.resize(given + 1);
-            cell->decodedStart = int32_t(given + 1);
-            cell->text += text ? text : L"";
+            cell->decodedStart = CtlListAppendDecoded(cell->text, text);
             cell->Mark();
             FrContentSizeChanged(state.frame);
             FrInvalidate(state.frame);
@@ -598,4 +595,11 @@ void CtlListProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
 
 uint32_t CtlListNextTextId() {
     return ++ICtlList::g_textIds;
+}
+
+int32_t CtlListAppendDecoded(std::wstring & text, const wchar_t decoded[]) {
+    const size_t given = std::wcslen(text.c_str());
+    text.resize(given + 1);
+    text += decoded ? decoded : L"";
+    return int32_t(given + 1);
 }

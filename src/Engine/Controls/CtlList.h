@@ -7,6 +7,7 @@
 #include "Engine/Frame/Frame.h"
 
 #include <cstdint>
+#include <string>
 
 // Creation style: row 0 is a header row from the creation parameter; the scroll bar at the left
 // edge; no selection; rows stacked from the bottom (not with a header); the parent draws and
@@ -180,3 +181,6 @@ void CtlListProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 
 // A fresh key for FrSetText, from the counter lists and drop lists share.
 uint32_t CtlListNextTextId();
+// A given text's decoded text (null: empty) put behind it and its terminator, as lists and drop
+// lists keep both; returns where the decoded text starts.
+int32_t CtlListAppendDecoded(std::wstring & text, const wchar_t decoded[]);

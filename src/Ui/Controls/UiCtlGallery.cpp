@@ -9,6 +9,7 @@
 #include "Ui/Controls/UiCtlGalleryIme.h"
 #include "Ui/Controls/UiCtlGalleryLists.h"
 #include "Ui/Controls/UiCtlGalleryMarkup.h"
+#include "Ui/Controls/UiCtlGalleryPages.h"
 #include "Ui/Controls/UiCtlGalleryScroll.h"
 #include "Ui/Controls/UiCtlGalleryTable.h"
 #include "Base/rtl/Log.h"
@@ -33,6 +34,7 @@ constexpr CGallery GALLERIES[] = {
     {L"lists", UiCtlGalleryListsCreate},
     {L"ime", UiCtlGalleryImeCreate},
     {L"table", UiCtlGalleryTableCreate},
+    {L"pages", UiCtlGalleryPagesCreate},
 };
 
 } // namespace
