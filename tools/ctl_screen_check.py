@@ -40,11 +40,11 @@ control of three coloured pages, played by tools/ctl_screen_pages.py.
 "ime" (only when named; a test of its own): a candidate list and a reading window fed blocks in the
 IME layer's layout, played by tools/ctl_screen_ime.py.
 
-"markup" (only when named; not yet a test of its own: the link never shows its hover colour under
-the pointer): a mark-up text with bold words, a named colour, two list items, a picture given with
-the text and a link, the text a string-file text of the generator imported with the art. The bullets
-show the bullet art's colour, the picture its file's, the link its colour and, with the pointer over
-it, its hover colour; a click traces notification 7 with the link's id.
+"markup" (only when named; a test of its own): a mark-up text with bold words, a named colour, two
+list items, a picture given with the text and a link, the text a string-file text of the generator
+imported with the art. The bullets show the bullet art's colour, the picture its file's, the link
+its colour and, with the pointer over it, its hover colour (both as the glyph pages hold them); a
+click traces notification 7 with the link's id.
 
 With OV_CTL_SHOTS set to a folder, each step's capture is written there as a PNG.
 
@@ -407,7 +407,14 @@ def play_buttons(window, trace_path, shots):
 
 MARKUP_FRAMES = ("container", "markup", "bullet-1", "bullet-2", "image", "link-1")
 BULLET, PICTURE = 192402, 192403
-LINK_RGB, HOVER_RGB = rgb(0xFF64BEEB), rgb(0xFF78D2FF)
+
+
+def as_text_page(colour):
+    """A text colour as the glyph pages hold it: text images are baked into 4-bit channels."""
+    return tuple(round(v * 15 / 255) * 17 for v in colour)
+
+
+LINK_RGB, HOVER_RGB = as_text_page(rgb(0xFF64BEEB)), as_text_page(rgb(0xFF78D2FF))
 LINK_ID = 12
 
 
