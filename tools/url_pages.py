@@ -13,6 +13,14 @@ SITES = {
     "wiki": "http://wiki.test", "help": "https://help.pub.test", "secure": "https://secure.pub.test",
     "psupport": "https://psupport.test", "store": "https://store.test", "newer": "https://newer.test",
 }
+# The program's own defaults, until the configuration names the real sites.
+DEFAULT_SITES = {
+    "main": "https://www.example.invalid", "account": "https://account.example.invalid",
+    "support": "https://support.example.invalid", "wiki": "https://wiki.example.invalid",
+    "help": "https://help.publisher.example.invalid", "secure": "https://secure.publisher.example.invalid",
+    "psupport": "https://support.product.example.invalid", "store": "https://store.example.invalid",
+    "newer": "https://newer.example.invalid",
+}
 LANGS = ["en", "kr", "fr", "de", "it", "es", "cht", "chs", "jpn", "pl", "ru"]
 
 # page -> (kind, text); for whole addresses (kind 3) text is (site, path).
@@ -37,23 +45,23 @@ for page, text in zip(list(range(40, 48)) + [49, 50, 51], ["11", "12", "13", "14
     ROWS[page] = (7, text)
 
 
-def address(page, lang):
+def address(page, lang, sites=SITES):
     kind, text = ROWS[page]
     code = LANGS[lang]
     if kind == 0:
-        return f"{SITES['main']}/{text}/{code}" if text else f"{SITES['main']}/{code}"
+        return f"{sites['main']}/{text}/{code}" if text else f"{sites['main']}/{code}"
     if kind == 1:
-        return f"{SITES['account']}/{text}"
+        return f"{sites['account']}/{text}"
     if kind in (2, 7):
-        return f"{SITES['main']}/news/default.php?id={text}&lang={code}"
+        return f"{sites['main']}/news/default.php?id={text}&lang={code}"
     if kind == 3:
-        return SITES[text[0]] + text[1]
+        return sites[text[0]] + text[1]
     if kind == 4:
-        return f"{SITES['support']}/hc/{'en-us' if lang == 0 else code}/{text}"
+        return f"{sites['support']}/hc/{'en-us' if lang == 0 else code}/{text}"
     if kind == 5:
-        return f"{SITES['wiki']}/wiki/{text or 'Main_Page'}"
+        return f"{sites['wiki']}/wiki/{text or 'Main_Page'}"
     own = code if lang in (1, 2, 3, 4, 5, 8) else "default"
-    return f"{SITES['help']}/password-help/{own}"
+    return f"{sites['help']}/password-help/{own}"
 
 
 def main():

@@ -13,6 +13,9 @@
 #include "Ui/Controls/UiArt.h"
 #include "Ui/Controls/UiCtlDlg.h"
 #include "Ui/Controls/UiCtlMsgBox.h"
+#ifdef OV_DEV
+#include "Ui/Controls/UiCtlDev.h"
+#endif
 #include "AgentView/Av.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/File.h"
@@ -74,10 +77,11 @@ constexpr CCursorArt CURSORS[] = {{8957, 0, 0},       {134682, 8, 0},     {13468
 struct CWindowButton {
     uint32_t        childId, style;
     const wchar_t * name;
+    const char *    trace;
 };
-constexpr CWindowButton WINDOW_BUTTONS[] = {{UI_ROOT_BTN_EXIT, 0x20000, L"BtnExit"},
-                                            {UI_ROOT_BTN_RESTORE, 0x1020000, L"BtnRestore"},
-                                            {UI_ROOT_BTN_MIN, 0x820000, L"BtnMin"}};
+constexpr CWindowButton WINDOW_BUTTONS[] = {{UI_ROOT_BTN_EXIT, 0x20000, L"BtnExit", "BtnExit"},
+                                            {UI_ROOT_BTN_RESTORE, 0x1020000, L"BtnRestore", "BtnRestore"},
+                                            {UI_ROOT_BTN_MIN, 0x820000, L"BtnMin", "BtnMin"}};
 
 // Subscribed at creation: the in-game view's start and the session, leave, rating and notice
 // broadcasts; then the chat input's refreshes and the web-page request.
@@ -154,7 +158,7 @@ void Unsubscribe(FrameId root, const uint32_t (&messages)[N]) {
 
 void CreateChildren(FrameId root) {
     for (const CWindowButton & button : WINDOW_BUTTONS)
-        FrCreate(root, button.style, button.childId, UiArtWindowButtonProc, 0, button.name);
+        TracePlace(FrCreate(root, button.style, button.childId, UiArtWindowButtonProc, 0, button.name), button.trace);
     const FrameId game = UiStandInGameCreate(root, UI_ROOT_GAME);
     // Drawn below its siblings.
     FrSetOrderKey(game, -1);
@@ -363,6 +367,23 @@ bool UiMessage(FrameId root, uint32_t message, uintptr_t data, uintptr_t result)
 void Trace([[maybe_unused]] uint32_t step, [[maybe_unused]] const char name[]) {
 #ifdef OV_DEV
     LogPrintA(0, "trace ui root %u %s", step, name);
+#endif
+}
+
+#ifdef OV_DEV
+namespace {
+void TracePlacements(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    if (msg->message == FR_MSG_RECT_CHANGED)
+        UiDevTracePlacement("UiRoot", msg->frame);
+    FrDefaultProc(msg, data, result);
+}
+} // namespace
+#endif
+
+void TracePlace([[maybe_unused]] FrameId frame, [[maybe_unused]] const char name[]) {
+#ifdef OV_DEV
+    LogPrintA(0, "UiRoot: %s is frame %u", name, frame);
+    FrAttachProc(frame, TracePlacements, 0);
 #endif
 }
 

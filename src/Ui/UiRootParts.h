@@ -30,5 +30,8 @@ void FeedChat(uint32_t message, uintptr_t data);
 
 // Development builds: each creation step as it starts.
 void Trace(uint32_t step, const char name[]);
+// Development builds: "UiRoot: NAME is frame N" and the frame's placements, for the checks on the
+// screen; nothing in other builds.
+void TracePlace(FrameId frame, const char name[]);
 
 } // namespace IUiRoot

@@ -59,6 +59,7 @@ void OpenUrlAsked(FrameId root, const char url[]) {
         FrDestroy(old);
     const FrameId box = FrCreate(root, URL_BOX_STYLE, UI_ROOT_URL_BOX, UiCtlMsgBoxProc, 0, nullptr);
     FrAttachProc(box, UiCtlDlgProc, 0);
+    TracePlace(box, "UrlBox");
     FrSetUserData(box, reinterpret_cast<uintptr_t>(new std::string(url)));
     FrSendMessage(box, DLG_MSG_SET_CHECK, 0, 0);
     const uint16_t * text = TextEncodeId(TEXT_URL_WARNING);

@@ -36,6 +36,8 @@ void UiStandInStart() {
 
 FrameId UiStandInGameCreate(FrameId root, uint32_t childId) {
     const FrameId frame = UiStandInFrameCreate(root, childId);
+    // The world stays in sight while the rest of the interface is hidden.
+    FrSetHiddenWithUi(frame, 0);
 #ifdef OV_DEV
     // Once sound runs: the model's ambient sounds start as it is built.
     UiModelViewCreate(MainDevModel(), MainDevModelOverlay(), MainDevModelParts());
