@@ -25,6 +25,7 @@
 #include "Client/Chat/Ct.h"
 #include "Client/Communication/CommCli.h"
 #include "Client/Guild/GuCli.h"
+#include "Client/Mission/MsCli.h"
 #include "Client/Party/PyCli.h"
 #include "Engine/Controls/DlgMsg.h"
 #include "Engine/Events/Evt.h"
@@ -335,9 +336,17 @@ void ShowNotice(FrameId root, uint32_t flag) {
 bool UiMessage(FrameId root, uint32_t message, uintptr_t data, uintptr_t result) {
     switch (message) {
     case UI_MSG_AGENT_INIT_REPORTING:
-    case UI_MSG_OBSERVED_AGENT_CHANGED: Unsubscribe(root, UPKEEP_MESSAGES); return true;
+    case UI_MSG_OBSERVED_AGENT_CHANGED:
+        Unsubscribe(root, UPKEEP_MESSAGES);
+        CtChatLogSetLimit(1);
+        return true;
     case UI_MSG_GAME_SESSION: GameSession(root, *reinterpret_cast<const UiRootWords *>(data)); return true;
-    case UI_MSG_LEAVE_GAME: Subscribe(root, UPKEEP_MESSAGES); return true;
+    case UI_MSG_LEAVE_GAME:
+        if (CtChatLogExists())
+            CtChatLogSetLimit(0);
+        MsCliFlushPendingGameEvent16();
+        Subscribe(root, UPKEEP_MESSAGES);
+        return true;
     case UI_MSG_RATING_TIMER_START:
         FrKillTimer(root, TIMER_RATING);
         FrSetTimer(root, TIMER_RATING, 1);

@@ -590,9 +590,15 @@ uint32_t SoundClock() {
     return ++g_soundClock;
 }
 
+bool ChatLogEmpty() {
+    uint32_t cursor = 0, channel = 0;
+    uint64_t time = 0;
+    return CtChatLogNextEntry(&cursor, &channel, &time) == nullptr;
+}
+
 // The root's per-frame upkeep runs until the in-game view starts and again once the game is
 // left: each frame moves the sound system's time on, and the text buffers of the frame go back
-// to the free list.
+// to the free list. The chat log starts empty at both changes.
 TEST_F(UiStart, TheRootsUpkeepStopsInGameAndResumesOnLeaving) {
     ASSERT_EQ(UiInitialize(&m_params), 1);
     UiCreateRoot();
@@ -611,10 +617,16 @@ TEST_F(UiStart, TheRootsUpkeepStopsInGameAndResumesOnLeaving) {
     };
     EXPECT_EQ(frames(5), std::pair(5u, 5u));
     const uint32_t none = 0;
+    ASSERT_TRUE(CtChatLogExists());
+    CtChatLogAdd(TextEncodeId(500), 0);
+    EXPECT_FALSE(ChatLogEmpty());
     FrBroadcastMessage(UI_MSG_AGENT_INIT_REPORTING, &none, 0);
+    EXPECT_TRUE(ChatLogEmpty());
     EXPECT_EQ(frames(5), std::pair(0u, 0u));
+    CtChatLogAdd(TextEncodeId(500), 0);
     const UiRootWords leave{1, 0};
     FrBroadcastMessage(UI_MSG_LEAVE_GAME, &leave, 0);
+    EXPECT_TRUE(ChatLogEmpty());
     EXPECT_EQ(frames(5), std::pair(5u, 5u));
     // The observer's start stops it as well.
     FrBroadcastMessage(UI_MSG_OBSERVED_AGENT_CHANGED, &none, 0);

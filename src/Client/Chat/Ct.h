@@ -60,6 +60,8 @@ void CtChatEditShutdown();
 void CtChatLogCreate();
 void CtChatLogDestroy();
 bool CtChatLogExists();
+// The root's limit mode: 1 once the game reports its agents, 0 on leaving; every entry goes.
+void CtChatLogSetLimit(uint32_t mode);
 // Application messages of the authentication connection (event type 35).
 struct EvtDispatch;
 void CtOnServerEvent(const EvtDispatch * event, const void * data);

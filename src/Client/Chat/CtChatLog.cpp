@@ -106,6 +106,12 @@ bool CtChatLogExists() {
     return TheLog() != nullptr;
 }
 
+void CtChatLogSetLimit([[maybe_unused]] uint32_t mode) {
+    // Either mode keeps the same ring; a change of mode starts it empty.
+    if (Log * log = TheLog().get())
+        *log = Log{};
+}
+
 void CtChatLogAdd(const uint16_t * text, uint32_t channel) {
     ASSERT(text && channel < CT_CHANNELS);
     Log * log = TheLog().get();

@@ -226,6 +226,8 @@ void MsCliRedirect(uint32_t slot, uint32_t map, int32_t territory, uint32_t targ
 void MsCliRetryRedirect();
 void MsCliCancelTravelAndLeave();
 void MsCliCancelPendingRequests();
+// The travel half of the above: a pending travel's cancel (event 16), sent once.
+void MsCliFlushPendingGameEvent16();
 bool MsCliIsGameFlag0();
 // A travel or a redirect is pending.
 bool MsCliIsGameFlag220();

@@ -203,6 +203,11 @@ void MsCliCancelPendingRequests() {
         c->gameFlags |= GAME_FLAG_REDIR_CANCELLED;
         MsCliConnCancel(CANCEL_REDIRECT);
     }
+    MsCliFlushPendingGameEvent16();
+}
+
+void MsCliFlushPendingGameEvent16() {
+    CContext * c = MsCliGetContext();
     if ((c->gameFlags & GAME_FLAG_TRAVEL) && !(c->gameFlags & GAME_FLAG_TRAVEL_CANCELLED)) {
         c->gameFlags |= GAME_FLAG_TRAVEL_CANCELLED;
         MsCliConnCancel(CANCEL_TRAVEL);

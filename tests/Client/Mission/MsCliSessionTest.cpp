@@ -396,10 +396,14 @@ TEST_F(MsCliSession, RedirectsAndTheirAnswers) {
                                  "GcRedirectMission(1, 0, 4294967295, -3, 0, -1)",
                                  "GcRedirectMission(1, 0, 4294967295, -3, 0, -1)", "GcRedirectDefault()",
                                  "S426 [40 0 1]", "GcRequestMapTravel(13, 40, [9..0], 55, 0, 1)", "ANSWER 3 9 13"}));
+    // The pending travel's cancel goes once, whichever call sends it.
+    MsCliFlushPendingGameEvent16();
+    MsCliFlushPendingGameEvent16();
+    EXPECT_EQ(run.Take(), (Lines{"GcCancelAccountRequests(16)"}));
     MsCliCancelPendingRequests();
     MsCliCancelPendingRequests();
     MsCliCancelTravelAndLeave();
-    EXPECT_EQ(run.Take(), (Lines{"GcCancelAccountRequests(16)", "GcGameDisconnect()"}));
+    EXPECT_EQ(run.Take(), (Lines{"GcGameDisconnect()"}));
     MsCliGameLeave();
 }
 
