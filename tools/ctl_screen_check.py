@@ -150,6 +150,13 @@ def check_pixels(shot, frames, focus, step):
               f"{step}: {name} shows {sorted(found)[:4]} inside its rectangle, not {expected}")
 
 
+def window_size(window):
+    """xdotool's geometry text of the window and its client width and height in pixels."""
+    _, geometry = xdotool("getwindowgeometry", window)
+    size = re.search(r"Geometry: (\d+)x(\d+)", geometry)
+    return geometry, int(size[1]), int(size[2])
+
+
 def pixel_centre(place, width, height):
     top, bottom, left, right = box(place, width, height, 0)
     return (left + right) // 2, (top + bottom) // 2

@@ -82,9 +82,7 @@ def play(window, trace_path, name, shots):
     trace = read(trace_path)
     frames = base.layout(trace)
     place = {n: p for n, (_, _, p) in frames.items()}
-    _, geometry = xdotool("getwindowgeometry", window)
-    size = re.search(r"Geometry: (\d+)x(\d+)", geometry)
-    width, height = int(size[1]), int(size[2])
+    geometry, width, height = base.window_size(window)
     print(f"{name}: {geometry.splitlines()[-1].strip()}, frames {frames}")
     xdotool("windowfocus", "--sync", window)
     art = base.art

@@ -136,6 +136,15 @@ void UiArtDrawCell(FrameId frame, const FrBackgroundRecord & record, HFrameImage
     FrDrawImageListEntry(frame, record.rect, list, cell, record.layer, record.model);
 }
 
+void UiArtDrawText(FrameId frame, const FrTextDraw & record, uint32_t layoutFlags, uint32_t drawFlags, uint32_t argb,
+                   uint32_t layer) {
+    FrTextDraw text = record;
+    text.layoutFlags |= layoutFlags;
+    text.drawFlags |= drawFlags;
+    text.color = argb;
+    FrDrawTextRecord(frame, text, layer);
+}
+
 void UiArtCreateList(HFrameImageList * list, const UiArtList & art) {
     ASSERT(!*list);
     wchar_t name[FILE_NAME_CHARS];

@@ -40,6 +40,10 @@ void UiArtDrawFrame(FrameId frame, const FrRect & rect, uint32_t file, const flo
 // An image-list entry into a background request's rectangle, layer and model.
 void UiArtDrawCell(FrameId frame, const FrBackgroundRecord & record, HFrameImageList list, uint32_t cell);
 
+// A text record with layout and draw flags added, in a colour, into a content layer.
+void UiArtDrawText(FrameId frame, const FrTextDraw & record, uint32_t layoutFlags, uint32_t drawFlags, uint32_t argb,
+                   uint32_t layer);
+
 // A shared image list of one art file: format, blend, flags, cell, texture, cells.
 struct UiArtList {
     ImgFormat format;

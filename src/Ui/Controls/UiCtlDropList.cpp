@@ -31,14 +31,6 @@ void DrawField(FrameId list, const FrBackgroundRecord & record) {
     UiArtDrawTexture(list, inner, UI_ART_BUTTON_GLOW, GLOW_TEXTURE, GLOW_BLEND, GLOW_FLAGS, record.layer, nullptr);
 }
 
-void DrawText(FrameId list, const FrTextDraw & record) {
-    FrTextDraw text = record;
-    text.layoutFlags |= TEXT_LAYOUT_FLAGS;
-    text.drawFlags |= TEXT_FLAGS;
-    text.color = FrIsEnabled(list) ? TEXT_ARGB : TEXT_DISABLED_ARGB;
-    FrDrawTextRecord(list, text, TEXT_LAYER);
-}
-
 } // namespace
 } // namespace IUiCtlDropList
 
@@ -56,7 +48,10 @@ void UiCtlDropListProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     }
     case FR_MSG_GET_MARGINS: *reinterpret_cast<FrMargins *>(result) = MARGINS; return;
     case CTL_DROP_LIST_GET_POPUP: *reinterpret_cast<CtlDropListPopupSpec *>(result) = POPUP; break;
-    case CTL_DROP_LIST_DRAW_TEXT: DrawText(msg->frame, *reinterpret_cast<const FrTextDraw *>(data)); return;
+    case CTL_DROP_LIST_DRAW_TEXT:
+        UiArtDrawText(msg->frame, *reinterpret_cast<const FrTextDraw *>(data), TEXT_LAYOUT_FLAGS, TEXT_FLAGS,
+                      FrIsEnabled(msg->frame) ? TEXT_ARGB : TEXT_DISABLED_ARGB, TEXT_LAYER);
+        return;
     case FR_MSG_ENABLE:
     case FR_MSG_HOVER: FrInvalidate(msg->frame); break;
     default: break;

@@ -17,8 +17,8 @@
 #include "Ui/Controls/UiCtlScroll.h"
 #include "Ui/Controls/UiCtlUrl.h"
 #include "Base/rtl/Log.h"
-#include "Text/Text.h"
 
+#include <iterator>
 #include <string>
 
 namespace IUiCtlGallerySkins {
@@ -29,14 +29,8 @@ constexpr uint32_t BACKDROP_ARGB = 0xFF102040, BAND_ARGB = 0xFF305070;
 constexpr Vec2     BAND_SIZE{180, 1200};
 constexpr int32_t  ROWS = 12, SELECTED_ROW = 2, DISABLED_ROW = 3;
 constexpr uint32_t LINKS[] = {0, 13};
-constexpr TextId   LITERAL_CARRIER = 8;
 
 uint32_t g_decoded = 0;
-
-std::wstring Literal(const std::wstring & text) {
-    return reinterpret_cast<const wchar_t *>(
-        TextEncodeIdParams(LITERAL_CARRIER, TEXT_PARAM_STR1, text.c_str(), TEXT_PARAM_END));
-}
 
 void Name(const char name[], FrameId frame, uint32_t argb = 0) {
     LogPrintA(0, "%s: %s is frame %u, colour %08X", TRACE, name, frame, argb);
@@ -81,23 +75,6 @@ void ViewTraceProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     TraceProc(msg, data, result);
 }
 
-void BackdropProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    switch (msg->message) {
-    case FR_MSG_DRAW_BACKGROUND:
-        UiDevDrawSolid(msg->frame, *reinterpret_cast<const FrBackgroundRecord *>(data), BACKDROP_ARGB);
-        return;
-    case FR_MSG_RECT_CHANGED: UiDevTracePlacement(TRACE, msg->frame); break;
-    case FR_MSG_CHILD_NOTIFY: {
-        const auto & notify = *reinterpret_cast<const FrNotify *>(data);
-        if (notify.code > FR_NOTIFY_MOUSE)
-            UiDevTraceNotify(TRACE, msg->frame, notify);
-        break;
-    }
-    default: break;
-    }
-    FrDefaultProc(msg, data, result);
-}
-
 FrameId Place(FrameId parent, FrameProc proc, uint32_t style, uint32_t childId, uintptr_t param, FrRect place,
               FrameProc trace = TraceProc) {
     const FrameId frame = FrCreate(parent, style, childId, proc, param, nullptr);
@@ -112,7 +89,7 @@ void CreateList(FrameId backdrop) {
     LogPrintA(0, "%s: skins list line %g selected %d disabled %d", TRACE, double(FrGetTextHeight(list)), SELECTED_ROW,
               DISABLED_ROW);
     for (int32_t row = 0; row < ROWS; ++row) {
-        const std::wstring text = Literal(L"Row " + std::to_wstring(row));
+        const std::wstring text = UiDevLiteral(L"Row " + std::to_wstring(row));
         CtlListCellDesc cell{};
         cell.mask = CTL_LIST_MASK_TEXT | CTL_LIST_MASK_FLAGS;
         cell.text = const_cast<wchar_t *>(text.c_str());
@@ -130,7 +107,7 @@ void CreatePages(FrameId backdrop) {
     Name("pages", pages);
     const wchar_t * tabs[] = {L"First", L"Second"};
     for (int32_t p = 0; p < 2; ++p) {
-        const FrameId page = CtlPageAddPage(pages, Literal(tabs[p]).c_str(), 0, p, CtlDefProc, 0);
+        const FrameId page = CtlPageAddPage(pages, UiDevLiteral(tabs[p]).c_str(), 0, p, CtlDefProc, 0);
         FrAttachProc(page, TraceProc, 0);
         const FrameId tab = FrGetChild(pages, ~uint32_t(p));
         FrAttachProc(tab, TraceProc, 0);
@@ -146,10 +123,8 @@ void CreatePages(FrameId backdrop) {
 void UiCtlGallerySkinsCreate() {
     using namespace IUiCtlGallerySkins;
     g_decoded = 0;
-    const FrameId backdrop = FrCreate(0, CTL_STYLE_POPUP, 0, BackdropProc, 0, nullptr);
-    FrSetPlacementRecord(backdrop, {FR_PLACE_LEFT | FR_PLACE_BOTTOM | FR_PLACE_RIGHT | FR_PLACE_TOP, {0, 0, 0, 0}});
+    const FrameId backdrop = UiDevCreateBackdrop(BACKDROP_ARGB);
     Name("backdrop", backdrop, BACKDROP_ARGB);
-    FrSetTextStyle(backdrop, UiDevTextStyle());
 
     const CtlViewChildDesc band{0, BandProc, 0};
     const FrameId view = Place(backdrop, UiCtlViewProc, CTL_VIEW_VBAR_RIGHT, 1, reinterpret_cast<uintptr_t>(&band),
@@ -160,7 +135,7 @@ void UiCtlGallerySkinsCreate() {
     const FrameId drop = Place(backdrop, UiCtlDropListProc, 0, 3, 0, {20, 200, 240, 232}, TextTraceProc);
     Name("droplist", drop);
     for (const wchar_t * item : {L"Apple", L"Banana"})
-        CtlDropListAddItem(drop, Literal(item).c_str(), 0);
+        CtlDropListAddItem(drop, UiDevLiteral(item).c_str(), 0);
     CtlDropListSelect(drop, 0);
 
     CreatePages(backdrop);

@@ -25,13 +25,6 @@ void DrawFrame(FrameId frame, uintptr_t data, uint32_t file) {
                    FRAME_LAYER, nullptr);
 }
 
-void DrawCaption(FrameId tab, const CtlBtnCaption & caption) {
-    FrTextDraw text = caption.text;
-    text.drawFlags |= CAPTION_FLAGS;
-    text.color = FrIsEnabled(tab) ? CAPTION_ARGB : CAPTION_DISABLED_ARGB;
-    FrDrawTextRecord(tab, text, CAPTION_LAYER);
-}
-
 } // namespace
 } // namespace IUiCtlPage
 
@@ -71,7 +64,10 @@ void UiCtlPageTabProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     case FR_MSG_GET_MARGINS:
         *reinterpret_cast<FrMargins *>(result) = CtlQueryValue72(msg->frame) ? CURRENT_TAB_MARGINS : TAB_MARGINS;
         return;
-    case CTL_BTN_DRAW_CAPTION: DrawCaption(msg->frame, *reinterpret_cast<const CtlBtnCaption *>(data)); return;
+    case CTL_BTN_DRAW_CAPTION:
+        UiArtDrawText(msg->frame, reinterpret_cast<const CtlBtnCaption *>(data)->text, 0, CAPTION_FLAGS,
+                      FrIsEnabled(msg->frame) ? CAPTION_ARGB : CAPTION_DISABLED_ARGB, CAPTION_LAYER);
+        return;
     default: break;
     }
     FrDefaultProc(msg, data, result);
