@@ -51,6 +51,11 @@ void RowProbeProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     FrDefaultProc(msg, data, result);
 }
 
+// Row left, tab gap, page gap, tab height, least tab width.
+std::vector<float> Sizes(const CtlPageMetrics & m) {
+    return {m.rowLeft, m.tabGap, m.pageGap, m.tabHeight, m.minTabWidth};
+}
+
 class UiCtlSkins : public CCtlListTest {
 protected:
     void SetUp() override {
@@ -93,6 +98,18 @@ protected:
     void Release(Vec2 p) { Up(0, p.x + 100, p.y + 100); }
     void Hover(Vec2 p) { Move(p.x + 100, p.y + 100); }
     void Away() { Move(5, 5); }
+
+    // Puts the frame into a state: disabled, focused, under the pointer at `point`, pressed there.
+    void Enter(FrameId frame, Vec2 point, bool hovered, bool pressed, bool disabled, bool focused) {
+        if (disabled)
+            FrEnable(frame, 0);
+        if (focused)
+            FrSetFocus(frame);
+        if (hovered || pressed)
+            Hover(point);
+        if (pressed)
+            Press(point);
+    }
 
     static std::vector<UiArtDrawn> Of(const std::vector<UiArtDrawn> & drawn, char kind) {
         std::vector<UiArtDrawn> out;
@@ -138,12 +155,7 @@ TEST_F(UiCtlSkins, ScrollBarPartsByState) {
         EXPECT_EQ(c.horizontal ? measured.y : measured.x, 16) << "thickness";
         const Vec2 forward = At(bar, c.horizontal ? Vec2{size.x - 8, 8} : Vec2{8, 8});
         const Vec2 back = At(bar, c.horizontal ? Vec2{8, 8} : Vec2{8, size.y - 8});
-        if (c.disabled)
-            FrEnable(bar, 0);
-        if (c.hovered)
-            Hover(forward);
-        if (c.held)
-            Press(c.held == 1 ? forward : back);
+        Enter(bar, c.held == 2 ? back : forward, c.hovered, c.held != 0, c.disabled, false);
         const std::vector<UiArtDrawn> drawn = Redraw(bar);
         const std::vector<UiArtDrawn> cells = Of(drawn, 'c');
         ASSERT_EQ(cells.size(), 2u);
@@ -191,12 +203,9 @@ TEST_F(UiCtlSkins, ListMetricsAndBar) {
     CtlListMetrics metrics{};
     FrSendMessage(m_list, CTL_LIST_GET_METRICS, reinterpret_cast<uintptr_t>(&metrics), 0);
     EXPECT_EQ(metrics.barProc, UiCtlScrollProc);
-    EXPECT_EQ(metrics.left, 4);
-    EXPECT_EQ(metrics.bottom, 2);
-    EXPECT_EQ(metrics.right, 4);
-    EXPECT_EQ(metrics.top, 2);
-    EXPECT_EQ(metrics.rowGap, 2);
-    EXPECT_EQ(metrics.columnGap, 2);
+    const std::vector<float> sizes{metrics.left, metrics.bottom, metrics.right, metrics.top, metrics.rowGap,
+                                   metrics.columnGap};
+    EXPECT_EQ(sizes, (std::vector<float>{4, 2, 4, 2, 2, 2}));
     const FrameId bar = FrGetChild(m_list, 0);
     ASSERT_TRUE(bar);
     EXPECT_TRUE(FrHasProc(bar, UiCtlScrollProc));
@@ -272,14 +281,7 @@ TEST_F(UiCtlSkins, DropListByState) {
         EXPECT_EQ(m.right, 36);
         EXPECT_EQ(m.upper, 11);
         const Vec2 middle = At(list, {100, 12});
-        if (c.disabled)
-            FrEnable(list, 0);
-        if (c.focused)
-            FrSetFocus(list);
-        if (c.hovered || c.pressed)
-            Hover(middle);
-        if (c.pressed)
-            Press(middle);
+        Enter(list, middle, c.hovered, c.pressed, c.disabled, c.focused);
         const FrameId popup = FrGetChild(list, 0);
         EXPECT_EQ(popup != 0, c.pressed);
         std::vector<UiArtDrawn> drawn = Redraw(list);
@@ -348,12 +350,7 @@ TEST_F(UiCtlSkins, TabsAndPagesByState) {
         const Vec2 onTab = At(pages, {place.x + 10, place.y + 10});
         if (c.disabled)
             FrSendMessage(pages, CTL_PAGE_DISABLE_TAB, 1, 0);
-        if (c.focused)
-            FrSetFocus(tab1);
-        if (c.hovered)
-            Hover(onTab);
-        if (c.pressed)
-            Press(onTab);
+        Enter(tab1, onTab, c.hovered, c.pressed, false, c.focused);
         const FrameId current = c.pressed ? tab1 : tab0, other = c.pressed ? tab0 : tab1;
         const std::vector<UiArtDrawn> otherArt = Redraw(other), currentArt = Redraw(current);
         ASSERT_EQ(otherArt.size(), 1u);
@@ -388,19 +385,11 @@ TEST_F(UiCtlSkins, PageMetrics) {
     FrSendMessage(pages, CTL_PAGE_GET_METRICS, 1, reinterpret_cast<uintptr_t>(&metrics));
     EXPECT_EQ(metrics.pageSkin, nullptr);
     EXPECT_EQ(metrics.tabSkin, nullptr);
-    EXPECT_EQ(metrics.rowLeft, 0);
-    EXPECT_EQ(metrics.tabGap, 0);
-    EXPECT_EQ(metrics.pageGap, 0);
-    EXPECT_EQ(metrics.tabHeight, 0);
-    EXPECT_EQ(metrics.minTabWidth, 0);
+    EXPECT_EQ(Sizes(metrics), (std::vector<float>{0, 0, 0, 0, 0}));
     FrSendMessage(pages, CTL_PAGE_GET_METRICS, 0, reinterpret_cast<uintptr_t>(&metrics));
     EXPECT_EQ(metrics.pageSkin, UiCtlPageBodyProc);
     EXPECT_EQ(metrics.tabSkin, UiCtlPageTabProc);
-    EXPECT_EQ(metrics.rowLeft, 8);
-    EXPECT_EQ(metrics.tabGap, 0);
-    EXPECT_EQ(metrics.pageGap, -2);
-    EXPECT_EQ(metrics.tabHeight, 26);
-    EXPECT_EQ(metrics.minTabWidth, 0);
+    EXPECT_EQ(Sizes(metrics), (std::vector<float>{8, 0, -2, 26, 0}));
     const FrMargins m = FrGetMargins(pages);
     EXPECT_EQ(m.left + m.lower + m.right + m.upper, 0);
 
@@ -439,14 +428,7 @@ TEST_F(UiCtlSkins, ExpandButtonByState) {
         const FrMargins m = FrGetMargins(button);
         EXPECT_EQ(m.left + m.lower + m.right + m.upper, 0);
         const Vec2 middle = At(button, {8, 8});
-        if (c.disabled)
-            FrEnable(button, 0);
-        if (c.focused)
-            FrSetFocus(button);
-        if (c.hovered)
-            Hover(middle);
-        if (c.pressed)
-            Press(middle);
+        Enter(button, middle, c.hovered, c.pressed, c.disabled, c.focused);
         const std::vector<UiArtDrawn> drawn = Redraw(button);
         ASSERT_EQ(drawn.size(), 1u) << "only the cell, no square";
         EXPECT_EQ(drawn[0].kind, 'c');
