@@ -445,10 +445,15 @@ TEST_F(UiCtlSkins, ExpandButtonByState) {
     }
 }
 
+// The sheet is made once and released once.
 TEST_F(UiCtlSkins, ExpandSheetOnce) {
     Place(UiCtlBtnExpandProc, 0, {10, 10, 26, 26});
-    const FrameMsg init{0, FR_MSG_PROC_INIT, nullptr, 0, 0, 0};
+    const FrameMsg init{0, FR_MSG_PROC_INIT, nullptr, 0, 0, 0}, shutdown{0, FR_MSG_PROC_SHUTDOWN, nullptr, 0, 0, 0};
     EXPECT_ASSERTS(UiCtlBtnExpandProc(&init, 0, 0));
+    UiCtlBtnExpandProc(&shutdown, 0, 0);
+    EXPECT_ASSERTS(UiCtlBtnExpandProc(&shutdown, 0, 0));
+    // Made again for the framework's own release at its end.
+    UiCtlBtnExpandProc(&init, 0, 0);
 }
 
 // The table's ends and a middle row: the caption "#id" of its text, the page's address on a click.
