@@ -42,7 +42,7 @@ void TraceProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     FrDefaultProc(msg, data, result);
 }
 
-// Above a control whose texts arrive later: the placement, and a line once all have arrived.
+// Above a control whose texts arrive later: the placement, and the count of texts so far as each arrives.
 void TextTraceProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     if (msg->message == FR_MSG_TEXT_CHANGED) {
         FrDefaultProc(msg, data, result);
