@@ -37,6 +37,9 @@ tools/ctl_screen_edits.py.
 "pages" (only when named; a test of its own): a drop list near the bottom of the screen and a tab
 control of three coloured pages, played by tools/ctl_screen_pages.py.
 
+"skins" (only when named; a test of its own): the product skins of the view, scroll bar, list, drop
+list, tab pages, links and expand button, played by tools/ctl_screen_skins.py.
+
 "ime" (only when named; a test of its own): a candidate list and a reading window fed blocks in the
 IME layer's layout, played by tools/ctl_screen_ime.py.
 
@@ -95,6 +98,7 @@ GALLERIES = {
     "lists": {"run": "ctl_screen_lists"},
     "table": {"run": "ctl_screen_table", "art": True},
     "pages": {"run": "ctl_screen_pages", "art": True},
+    "skins": {"run": "ctl_screen_skins", "art": True},
 }
 
 
@@ -144,6 +148,13 @@ def check_pixels(shot, frames, focus, step):
                     else backdrop if name == "hidden" else rgb(colour))
         check(all_near(found, expected),
               f"{step}: {name} shows {sorted(found)[:4]} inside its rectangle, not {expected}")
+
+
+def window_size(window):
+    """xdotool's geometry text of the window and its client width and height in pixels."""
+    _, geometry = xdotool("getwindowgeometry", window)
+    size = re.search(r"Geometry: (\d+)x(\d+)", geometry)
+    return geometry, int(size[1]), int(size[2])
 
 
 def pixel_centre(place, width, height):
@@ -481,9 +492,10 @@ def save_png(shot, path):
 
 def main():
     exe, wine_run, tool = sys.argv[1], sys.argv[2], sys.argv[3]
-    # "ime", "table" and "pages" are tests of their own (the galleries together come near the time
-    # limit).
-    chosen = sys.argv[4:] or sorted([g for g in GALLERIES if g not in ("table", "pages")] + ["buttons", "edits"])
+    # "ime", "table", "pages" and "skins" are tests of their own (the galleries together come near
+    # the time limit).
+    chosen = sys.argv[4:] or sorted([g for g in GALLERIES if g not in ("table", "pages", "skins")]
+                                    + ["buttons", "edits"])
     shots = os.environ.get("OV_CTL_SHOTS")
     if shots:
         os.makedirs(shots, exist_ok=True)

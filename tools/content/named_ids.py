@@ -37,6 +37,7 @@ TABLE_IDS = {
     "country": _span(203, 398),
     "calendar": _span(1592, 1629) + [1632, 1633, 1636, 1637, 1638, 1639, 1640, 1641, 1642],
     "motd": _span(100057, 100082),
+    "web_link": [40153, 59044, 89069] + _span(87515, 87524),
 }
 
 # Further ids that the program's modules name (messages, windows, notices), as inclusive ranges.

@@ -12,6 +12,7 @@ of the two is shown.
                           colour and its drawn index); needs /usr/bin/python3 for Pillow
 """
 import argparse
+import itertools
 import os
 import struct
 import subprocess
@@ -82,6 +83,21 @@ ART = {
     134710: (128, 128, nine((128, 128))),               # window border, untitled
     134711: (128, 128, nine((128, 128))),               # window body, resizable both ways
     134712: (128, 128, nine((128, 128))),               # window body, titled
+    # views, scroll bars, lists, drop lists, tab pages and expand buttons
+    134713: (128, 32, nine((128, 32))),                 # drop list field
+    134714: (32, 32, nine((32, 32))),                   # drop list pop-up
+    134715: (128, 32, nine((128, 32))),                 # drop list field, open
+    134720: (32, 32, nine((32, 32))),                   # page body
+    134721: (32, 32, nine((32, 32))),                   # current tab
+    134722: (32, 32, nine((32, 32))),                   # tab
+    134723: (64, 16, sheet((64, 16), (16, 16), 4)),     # vertical arrows: back, forward, each then held
+    134724: (64, 16, sheet((64, 16), (16, 16), 4)),     # horizontal arrows: back, forward, each then held
+    134725: (16, 16, [(0, 0, 16, 16)]),                 # vertical track
+    134726: (16, 16, [(0, 0, 16, 16)]),                 # horizontal track
+    134727: (16, 16, nine((16, 16))),                   # vertical thumb
+    134728: (16, 16, nine((16, 16))),                   # horizontal thumb
+    193142: (32, 32, sheet((32, 32), (16, 16), 4)),     # expand: collapsed, hovered; expanded, hovered
+    300838: (128, 32, nine((128, 32))),                 # drop list field, disabled
     134731: (128, 32, nine((128, 32))),                 # window title bar
     134733: (64, 16, sheet((64, 16), (16, 16), 3)),     # close button: normal, hovered, pressed
     143762: (128, 32, sheet((128, 32), (21, 21), 6)),   # window buttons: exit, restore, minimise; each then pressed
@@ -105,21 +121,15 @@ ART = {
 
 
 def colours():
-    """{(id, cell): (r, g, b)}: flat, saturated and far apart from each other."""
-    r = rng.Rng("uiart")
-    taken = {}
-    for file_id in sorted(ART):
-        for cell in range(len(ART[file_id][2])):
-            for _ in range(100000):
-                c = tuple(0x30 + 0x08 * r.below(25) for _ in range(3))
-                if max(c) - min(c) < MIN_SATURATION:
-                    continue
-                if all(max(abs(a - b) for a, b in zip(c, o)) >= MIN_DISTANCE for o in taken.values()):
-                    break
-            else:
-                raise ValueError("no colour left for another art cell")
-            taken[(file_id, cell)] = c
-    return taken
+    """{(id, cell): (r, g, b)}: flat, saturated and far apart from each other, from a grid of
+    levels MIN_DISTANCE apart in a seeded order."""
+    levels = range(0x30, 0x100, MIN_DISTANCE)
+    grid = [c for c in itertools.product(levels, repeat=3) if max(c) - min(c) >= MIN_SATURATION]
+    rng.Rng("uiart").shuffle(grid)
+    cells = [(file_id, cell) for file_id in sorted(ART) for cell in range(len(ART[file_id][2]))]
+    if len(cells) > len(grid):
+        raise ValueError("no colour left for another art cell")
+    return dict(zip(cells, grid))
 
 
 def digit_pixels(index, cell):

@@ -11,6 +11,7 @@
 #include "Base/rtl/Handle.h"
 
 #include <cmath>
+#include <map>
 
 namespace IUiArt {
 namespace {
@@ -28,15 +29,8 @@ constexpr uint32_t PANEL_BLEND = 7;
 constexpr FrMargins PANEL_MARGINS{8, 14, 16, 10};
 constexpr Vec2     SMALL_BUTTON_SIZE{32, 16};
 
-// Image lists: format, blend, flags, cell, texture, cells.
-struct CListArt {
-    ImgFormat format;
-    uint32_t  blend, flags;
-    ImgSize   cell, texture;
-    uint32_t  file, count;
-};
-constexpr CListArt SMALL_BUTTONS{ImgFormat(19), 7, 0, {32, 16}, {64, 32}, UI_ART_SMALL_BUTTONS, 3};
-constexpr CListArt WINDOW_BUTTONS{ImgFormat(17), 7, 18, {21, 21}, {128, 32}, UI_ART_WINDOW_BUTTONS, 6};
+constexpr UiArtList SMALL_BUTTONS{ImgFormat(19), 7, 0, {32, 16}, {64, 32}, UI_ART_SMALL_BUTTONS, 3};
+constexpr UiArtList WINDOW_BUTTONS{ImgFormat(17), 7, 18, {21, 21}, {128, 32}, UI_ART_WINDOW_BUTTONS, 6};
 enum : uint32_t { SMALL_NORMAL, SMALL_LIT, SMALL_DISABLED };
 
 // The band: texture flags, material, side width and its texture share, rows.
@@ -52,6 +46,8 @@ HFrameImageList s_windowButtons;
 
 #ifdef OV_DEV
 UiArtTestDrawHook s_drawHook;
+// The art file of each shared list, so that the hook sees a cell's file.
+std::map<HandleRec *, uint32_t> s_listFiles;
 #endif
 
 void Report([[maybe_unused]] UiArtDrawn && drawn) {
@@ -59,44 +55,6 @@ void Report([[maybe_unused]] UiArtDrawn && drawn) {
     if (s_drawHook)
         s_drawHook(drawn);
 #endif
-}
-
-void Texture(FrameId frame, const FrRect & rect, uint32_t file, const float texture[2], uint32_t blend,
-             uint32_t flags, uint32_t layer) {
-    Report({'t', file, 0, rect, layer, blend, flags, {}});
-    wchar_t name[FILE_NAME_CHARS];
-    FileIdToName(file, name);
-    const float origin[2] = {0, 0};
-    FrDrawTexture(frame, rect, name, texture, origin, texture, blend, flags, layer, nullptr);
-}
-
-void Border(FrameId frame, const FrRect & rect, uint32_t file, const float texture[2], uint32_t blend,
-            uint32_t layer, HandleRec ** model) {
-    Report({'f', file, 0, rect, layer, blend, 0, {}});
-    wchar_t name[FILE_NAME_CHARS];
-    FileIdToName(file, name);
-    FrDrawFrameBorder(frame, rect, name, texture, blend, 0, layer, model);
-}
-
-void Cell(const FrBackgroundRecord & record, FrameId frame, HFrameImageList list, uint32_t cell) {
-    Report({'c', 0, cell, record.rect, record.layer, 0, 0, {}});
-    FrDrawImageListEntry(frame, record.rect, list, cell, record.layer, record.model);
-}
-
-HFrameImageList CreateList(const CListArt & art) {
-    wchar_t name[FILE_NAME_CHARS];
-    FileIdToName(art.file, name);
-    return FrCreateImageListFromFile(art.format, art.blend, art.flags, art.cell, art.texture, name, art.count);
-}
-
-void CreateListOnce(HFrameImageList * list, const CListArt & art) {
-    ASSERT(!*list);
-    *list = CreateList(art);
-}
-
-void CloseList(HFrameImageList * list) {
-    HandleCloseSafe(*list);
-    *list = nullptr;
 }
 
 bool LayerZeroRedrawn(uintptr_t data) {
@@ -152,12 +110,65 @@ void BandVertices(Vec2 size, CBandVertex vertices[8]) {
 } // namespace
 } // namespace IUiArt
 
+void UiArtDrawTexture(FrameId frame, const FrRect & rect, uint32_t file, const float texture[2], uint32_t blend,
+                      uint32_t flags, uint32_t layer, HandleRec ** model) {
+    IUiArt::Report({'t', file, 0, rect, layer, blend, flags, {}});
+    wchar_t name[FILE_NAME_CHARS];
+    FileIdToName(file, name);
+    const float origin[2] = {0, 0};
+    FrDrawTexture(frame, rect, name, texture, origin, texture, blend, flags, layer, model);
+}
+
+void UiArtDrawFrame(FrameId frame, const FrRect & rect, uint32_t file, const float texture[2], uint32_t blend,
+                    uint32_t layer, HandleRec ** model) {
+    IUiArt::Report({'f', file, 0, rect, layer, blend, 0, {}});
+    wchar_t name[FILE_NAME_CHARS];
+    FileIdToName(file, name);
+    FrDrawFrameBorder(frame, rect, name, texture, blend, 0, layer, model);
+}
+
+void UiArtDrawCell(FrameId frame, const FrBackgroundRecord & record, HFrameImageList list, uint32_t cell) {
+#ifdef OV_DEV
+    const auto found = IUiArt::s_listFiles.find(list);
+    const uint32_t file = found == IUiArt::s_listFiles.end() ? 0 : found->second;
+    IUiArt::Report({'c', file, cell, record.rect, record.layer, 0, 0, {}});
+#endif
+    FrDrawImageListEntry(frame, record.rect, list, cell, record.layer, record.model);
+}
+
+void UiArtDrawText(FrameId frame, const FrTextDraw & record, uint32_t layoutFlags, uint32_t drawFlags, uint32_t argb,
+                   uint32_t layer) {
+    FrTextDraw text = record;
+    text.layoutFlags |= layoutFlags;
+    text.drawFlags |= drawFlags;
+    text.color = argb;
+    FrDrawTextRecord(frame, text, layer);
+}
+
+void UiArtCreateList(HFrameImageList * list, const UiArtList & art) {
+    ASSERT(!*list);
+    wchar_t name[FILE_NAME_CHARS];
+    FileIdToName(art.file, name);
+    *list = FrCreateImageListFromFile(art.format, art.blend, art.flags, art.cell, art.texture, name, art.count);
+#ifdef OV_DEV
+    IUiArt::s_listFiles[*list] = art.file;
+#endif
+}
+
+void UiArtCloseList(HFrameImageList * list) {
+#ifdef OV_DEV
+    IUiArt::s_listFiles.erase(*list);
+#endif
+    HandleCloseSafe(*list);
+    *list = nullptr;
+}
+
 void UiArtSideImageProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     using namespace IUiArt;
     if (msg->message == FR_MSG_DRAW_CONTENT && LayerZeroRedrawn(data)) {
         const FrRect & frame = reinterpret_cast<const FrContentRecord *>(data)->frame;
         const FrRect rect{frame.x0 - 16, frame.y1 - 12, frame.x0, frame.y1 + 4};
-        Texture(msg->frame, rect, UI_ART_SIDE_MARKER, MARKER_TEXTURE, MARKER_BLEND, 0, 0);
+        UiArtDrawTexture(msg->frame, rect, UI_ART_SIDE_MARKER, MARKER_TEXTURE, MARKER_BLEND, 0, 0, nullptr);
     }
     FrDefaultProc(msg, data, result);
 }
@@ -165,12 +176,12 @@ void UiArtSideImageProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) 
 void UiArtButtonProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     using namespace IUiArt;
     switch (msg->message) {
-    case FR_MSG_PROC_INIT: CreateListOnce(&s_smallButtons, SMALL_BUTTONS); return;
-    case FR_MSG_PROC_SHUTDOWN: CloseList(&s_smallButtons); return;
+    case FR_MSG_PROC_INIT: UiArtCreateList(&s_smallButtons, SMALL_BUTTONS); return;
+    case FR_MSG_PROC_SHUTDOWN: UiArtCloseList(&s_smallButtons); return;
     case FR_MSG_DRAW_BACKGROUND: {
         const auto & record = *reinterpret_cast<const FrBackgroundRecord *>(data);
         if (record.kind == 0) {
-            Cell(record, msg->frame, s_smallButtons, SmallButtonCell(msg->frame));
+            UiArtDrawCell(msg->frame, record, s_smallButtons, SmallButtonCell(msg->frame));
             return;
         }
         break;
@@ -188,12 +199,12 @@ void UiArtWindowButtonProc(const FrameMsg * msg, uintptr_t data, uintptr_t resul
     using namespace IUiArt;
     switch (msg->message) {
     case FR_MSG_PRECREATE: reinterpret_cast<FrPrecreate *>(data)->baseProc = CtlBtnProc; return;
-    case FR_MSG_PROC_INIT: CreateListOnce(&s_windowButtons, WINDOW_BUTTONS); return;
-    case FR_MSG_PROC_SHUTDOWN: CloseList(&s_windowButtons); return;
+    case FR_MSG_PROC_INIT: UiArtCreateList(&s_windowButtons, WINDOW_BUTTONS); return;
+    case FR_MSG_PROC_SHUTDOWN: UiArtCloseList(&s_windowButtons); return;
     case FR_MSG_DRAW_BACKGROUND: {
         const auto & record = *reinterpret_cast<const FrBackgroundRecord *>(data);
         if (record.kind == 0) {
-            Cell(record, msg->frame, s_windowButtons, WindowButtonCell(msg->frame, msg->style));
+            UiArtDrawCell(msg->frame, record, s_windowButtons, WindowButtonCell(msg->frame, msg->style));
             return;
         }
         break;
@@ -209,8 +220,8 @@ void UiArtPanelProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     switch (msg->message) {
     case FR_MSG_DRAW_CONTENT:
         if (LayerZeroRedrawn(data))
-            Border(msg->frame, reinterpret_cast<const FrContentRecord *>(data)->frame, UI_ART_PANEL, PANEL_TEXTURE,
-                   PANEL_BLEND, 0, nullptr);
+            UiArtDrawFrame(msg->frame, reinterpret_cast<const FrContentRecord *>(data)->frame, UI_ART_PANEL,
+                           PANEL_TEXTURE, PANEL_BLEND, 0, nullptr);
         break;
     case FR_MSG_GET_MARGINS: *reinterpret_cast<FrMargins *>(result) = PANEL_MARGINS; return;
     case FR_MSG_HIT_TEST: return;
@@ -221,8 +232,8 @@ void UiArtPanelProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
 
 void UiArtDrawBackdrop(FrameId frame, Vec2 size, uint32_t layer) {
     using namespace IUiArt;
-    Texture(frame, {0, 0, size.x, BACKDROP_HEIGHT}, UI_ART_BACKDROP, BACKDROP_TEXTURE, BACKDROP_BLEND, BACKDROP_FLAGS,
-            layer);
+    UiArtDrawTexture(frame, {0, 0, size.x, BACKDROP_HEIGHT}, UI_ART_BACKDROP, BACKDROP_TEXTURE, BACKDROP_BLEND,
+                     BACKDROP_FLAGS, layer, nullptr);
 }
 
 void UiArtDrawState(FrameId frame, const FrRect & rect, uint32_t layer, bool selected, bool hovered,
@@ -233,7 +244,7 @@ void UiArtDrawState(FrameId frame, const FrRect & rect, uint32_t layer, bool sel
     const uint32_t file = selected && hovered ? UI_ART_STATE_BOTH : selected ? UI_ART_STATE_SELECTED
                                                                              : UI_ART_STATE_HOVERED;
     const FrRect outer{rect.x0 - STATE_OUTSET, rect.y0 - STATE_OUTSET, rect.x1 + STATE_OUTSET, rect.y1 + STATE_OUTSET};
-    Border(frame, outer, file, STATE_TEXTURE, STATE_BLEND, layer, model);
+    UiArtDrawFrame(frame, outer, file, STATE_TEXTURE, STATE_BLEND, layer, model);
 }
 
 void UiArtDrawBand(FrameId frame, Vec2 size, uint32_t layer) {

@@ -30,6 +30,32 @@ void UiArtWindowButtonProc(const FrameMsg * msg, uintptr_t data, uintptr_t resul
 // A nine-part frame that takes no hits itself.
 void UiArtPanelProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 
+// The drawing calls the product's skins share, by art file; each is seen by the test hook.
+// A texture's whole `texture` texels over the rectangle.
+void UiArtDrawTexture(FrameId frame, const FrRect & rect, uint32_t file, const float texture[2], uint32_t blend,
+                      uint32_t flags, uint32_t layer, HandleRec ** model);
+// A nine-part frame with insets of a third of the texture.
+void UiArtDrawFrame(FrameId frame, const FrRect & rect, uint32_t file, const float texture[2], uint32_t blend,
+                    uint32_t layer, HandleRec ** model);
+// An image-list entry into a background request's rectangle, layer and model.
+void UiArtDrawCell(FrameId frame, const FrBackgroundRecord & record, HFrameImageList list, uint32_t cell);
+
+// A text record with layout and draw flags added, in a colour, into a content layer.
+void UiArtDrawText(FrameId frame, const FrTextDraw & record, uint32_t layoutFlags, uint32_t drawFlags, uint32_t argb,
+                   uint32_t layer);
+
+// A shared image list of one art file: format, blend, flags, cell, texture, cells.
+struct UiArtList {
+    ImgFormat format;
+    uint32_t  blend, flags;
+    ImgSize   cell, texture;
+    uint32_t  file, count;
+};
+// Made on a procedure's FR_MSG_PROC_INIT (a list that exists is an assertion), closed on its
+// FR_MSG_PROC_SHUTDOWN.
+void UiArtCreateList(HFrameImageList * list, const UiArtList & art);
+void UiArtCloseList(HFrameImageList * list);
+
 // The backdrop strip stretched over (0, 0)-(width, 64).
 void UiArtDrawBackdrop(FrameId frame, Vec2 size, uint32_t layer);
 // Nothing when neither flag is set; else the state's frame 2 units outside the rectangle.
@@ -45,7 +71,7 @@ HGrGeoset UiArtBuildQuadModel(Vec2 size, uint32_t count, const Vec2 extents[], c
 // Test seam: sees every drawing call of the art procedures and helpers as it is made.
 struct UiArtDrawn {
     char     kind;    // 't' texture, 'f' nine-part frame, 'c' image-list cell, 'm' model
-    uint32_t file;    // art file (0 for a cell)
+    uint32_t file;    // art file (a cell's: its shared list's, else 0)
     uint32_t cell;    // image-list entry of a cell
     FrRect   rect;
     uint32_t layer;

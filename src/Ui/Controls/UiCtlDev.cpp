@@ -2,8 +2,10 @@
 #include "Ui/Controls/UiCtlDev.h"
 #include "Ui/Controls/UiCtlFill.h"
 #ifdef OV_DEV
+#include "Engine/Controls/Ctl.h"
 #include "Base/rtl/Log.h"
 #include "Const/ConstFont.h"
+#include "Text/Text.h"
 
 #include <set>
 
@@ -28,6 +30,47 @@ void UiDevTraceNotify(const char owner[], FrameId frame, const FrNotify & notify
 
 void UiDevDrawSolid(FrameId frame, const FrBackgroundRecord & record, uint32_t argb) {
     UiCtlFillRect(frame, record.rect, argb, record.layer, record.model);
+}
+
+namespace IUiCtlDev {
+namespace {
+
+constexpr char   GALLERY_TRACE[] = "UiCtlGallery";
+constexpr TextId LITERAL_CARRIER = 8;
+
+// The colour is kept in the handler's parameter word.
+void BackdropProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    switch (msg->message) {
+    case FR_MSG_CREATE: *msg->param = *reinterpret_cast<const uintptr_t *>(data); break;
+    case FR_MSG_DESTROY: *msg->param = 0; break;
+    case FR_MSG_DRAW_BACKGROUND:
+        UiDevDrawSolid(msg->frame, *reinterpret_cast<const FrBackgroundRecord *>(data), uint32_t(*msg->param));
+        return;
+    case FR_MSG_RECT_CHANGED: UiDevTracePlacement(GALLERY_TRACE, msg->frame); break;
+    case FR_MSG_CHILD_NOTIFY: {
+        const auto & notify = *reinterpret_cast<const FrNotify *>(data);
+        if (notify.code > FR_NOTIFY_MOUSE)
+            UiDevTraceNotify(GALLERY_TRACE, msg->frame, notify);
+        break;
+    }
+    default: break;
+    }
+    FrDefaultProc(msg, data, result);
+}
+
+} // namespace
+} // namespace IUiCtlDev
+
+FrameId UiDevCreateBackdrop(uint32_t argb) {
+    const FrameId backdrop = FrCreate(0, CTL_STYLE_POPUP, 0, IUiCtlDev::BackdropProc, argb, nullptr);
+    FrSetPlacementRecord(backdrop, {FR_PLACE_LEFT | FR_PLACE_BOTTOM | FR_PLACE_RIGHT | FR_PLACE_TOP, {0, 0, 0, 0}});
+    FrSetTextStyle(backdrop, UiDevTextStyle());
+    return backdrop;
+}
+
+std::wstring UiDevLiteral(const std::wstring & text) {
+    return reinterpret_cast<const wchar_t *>(
+        TextEncodeIdParams(IUiCtlDev::LITERAL_CARRIER, TEXT_PARAM_STR1, text.c_str(), TEXT_PARAM_END));
 }
 
 uint32_t UiDevTextStyle() {

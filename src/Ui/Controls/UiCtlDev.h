@@ -4,6 +4,8 @@
 #ifdef OV_DEV
 #include "Engine/Frame/Frame.h"
 
+#include <string>
+
 // "<owner>: frame N at x y size w h in W H scale S": UI units relative to the parent's client
 // area and its size, or to the screen and its size for frames below the root's children.
 void UiDevTracePlacement(const char owner[], FrameId frame);
@@ -11,6 +13,11 @@ void UiDevTracePlacement(const char owner[], FrameId frame);
 void UiDevTraceNotify(const char owner[], FrameId frame, const FrNotify & notify);
 // The record's rectangle in one colour (ARGB), tinted by the frame's alpha.
 void UiDevDrawSolid(FrameId frame, const FrBackgroundRecord & record, uint32_t argb);
+// A full-screen backdrop popup of the root in one colour (ARGB) with the galleries' text style; it
+// traces its placement and the notifications from 6 up of its children as "UiCtlGallery".
+FrameId UiDevCreateBackdrop(uint32_t argb);
+// A literal text as an encoded string.
+std::wstring UiDevLiteral(const std::wstring & text);
 // A development archive holds no font files: galleries show texts in the built-in font, through
 // a font number and a text style above the game's, (re)registered by each call.
 uint32_t UiDevTextStyle();
