@@ -48,6 +48,8 @@ FrameId CUiErrorTest::Parent() {
     const FrameId parent = Make({'P', 0, 0, 0, 800, 600});
     On(parent, FR_MSG_CHILD_NOTIFY, [this](const FrameMsg *, uintptr_t data) {
         const auto & notify = *reinterpret_cast<const FrNotify *>(data);
+        if (notify.code <= FR_NOTIFY_MOUSE)
+            return;
         m_notes.push_back(std::to_string(notify.childId) + " " + std::to_string(notify.code) + " " +
                           std::to_string(notify.value));
     });

@@ -15,7 +15,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A parent frame 'P' that records its children's notifications as "child code value".
+    // A parent frame 'P' that records its children's own notifications as "child code value".
     FrameId Parent();
     std::vector<std::string> TakeNotes();
     // UI frames of `ms` each for `seconds`.
