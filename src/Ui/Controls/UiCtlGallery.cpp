@@ -12,6 +12,7 @@
 #include "Ui/Controls/UiCtlGalleryPages.h"
 #include "Ui/Controls/UiCtlGalleryScroll.h"
 #include "Ui/Controls/UiCtlGalleryTable.h"
+#include "Ui/UiErrorGallery.h"
 #include "Base/rtl/Log.h"
 
 #include <cwchar>
@@ -35,6 +36,7 @@ constexpr CGallery GALLERIES[] = {
     {L"ime", UiCtlGalleryImeCreate},
     {L"table", UiCtlGalleryTableCreate},
     {L"pages", UiCtlGalleryPagesCreate},
+    {L"errors", UiErrorGalleryCreate},
 };
 
 } // namespace

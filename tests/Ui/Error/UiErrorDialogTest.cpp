@@ -4,6 +4,7 @@
 
 #include "Base/rtl/Url.h"
 #include "Client/CliRecord.h"
+#include "Engine/Controls/CtlTextMlCtl.h"
 #include "Engine/Controls/DlgMsg.h"
 #include "Text/Text.h"
 #include "Ui/Controls/UiCtlDlg.h"
@@ -90,10 +91,12 @@ TEST_F(UiErrorDialog, StylesOfTheCodesAndFlags) {
 TEST_F(UiErrorDialog, LinksOpenTheirPagesAndTheBoxStays) {
     const FrameId parent = Parent();
     const FrameId dialog = UiShowErrorCode(parent, 4, 5);
-    const FrameId box = FrGetChild(dialog, 0);
+    // The box's text reports its links' clicks as the mark-up text does.
+    const FrameId text = FrGetChild(FrGetChild(dialog, 0), DLG_MSG_CHILD_TEXT);
+    ASSERT_TRUE(text);
     const uint32_t pages[] = {17, 8, 37, 13, 14, 16, 18, 11, 12};
     for (uint32_t link = 0; link <= 10; ++link) {
-        FrNotifyParent(box, DLG_MSG_LINK, link, 0);
+        FrNotifyParent(text, CTL_TEXT_ML_LINK_CLICKED, link, 0);
         std::vector<std::string> expected;
         if (link >= 1 && link <= 9) {
             char url[URL_OPEN_BYTES];
@@ -122,7 +125,7 @@ TEST_F(UiErrorDialog, ConfirmBoxAcceptsWithEnterAndDismissesWithEsc) {
     }
     // Its links open nothing.
     const FrameId dialog = UiShowErrorCode(parent, 4, 104);
-    FrNotifyParent(FrGetChild(dialog, 0), DLG_MSG_LINK, 1, 0);
+    FrNotifyParent(FrGetChild(FrGetChild(dialog, 0), DLG_MSG_CHILD_TEXT), CTL_TEXT_ML_LINK_CLICKED, 1, 0);
     EXPECT_TRUE(g_urls.empty());
 }
 
