@@ -34,6 +34,9 @@ Gallery "edits": a name edit and a password edit, typed into, copied and pasted 
 warning (its text a string-file text imported into the copy's archive), played by
 tools/ctl_screen_edits.py.
 
+"errors" (only when named; a test of its own): the error dialogs, a net-cancel box and a countdown, played
+by tools/ctl_screen_errors.py.
+
 "pages" (only when named; a test of its own): a drop list near the bottom of the screen and a tab
 control of three coloured pages, played by tools/ctl_screen_pages.py.
 
@@ -99,6 +102,7 @@ GALLERIES = {
     "table": {"run": "ctl_screen_table", "art": True},
     "pages": {"run": "ctl_screen_pages", "art": True},
     "skins": {"run": "ctl_screen_skins", "art": True},
+    "errors": {"run": "ctl_screen_errors", "art": True},
 }
 
 
@@ -492,9 +496,9 @@ def save_png(shot, path):
 
 def main():
     exe, wine_run, tool = sys.argv[1], sys.argv[2], sys.argv[3]
-    # "ime", "table", "pages" and "skins" are tests of their own (the galleries together come near
-    # the time limit).
-    chosen = sys.argv[4:] or sorted([g for g in GALLERIES if g not in ("table", "pages", "skins")]
+    # "ime", "table", "pages", "skins" and "errors" are tests of their own (the galleries together
+    # come near the time limit).
+    chosen = sys.argv[4:] or sorted([g for g in GALLERIES if g not in ("table", "pages", "skins", "errors")]
                                     + ["buttons", "edits"])
     shots = os.environ.get("OV_CTL_SHOTS")
     if shots:

@@ -90,7 +90,7 @@ void ChildNotify(const FrameMsg * msg, const FrNotify & notify) {
         break;
     case DLG_MSG_CHILD_TEXT:
         if (notify.code == CTL_TEXT_ML_LINK_CLICKED)
-            Report(msg->frame, msg->style, DLG_MSG_LINK, uint32_t(notify.data), notify.data);
+            Report(msg->frame, msg->style, DLG_MSG_LINK, notify.value, notify.data);
         break;
     default: break;
     }

@@ -44,7 +44,7 @@ struct DlgMsgProcs {
     FrameProc view;
 };
 
-// Notifications to the parent: a link of the text (value: the link's data), button 2, the check
+// Notifications to the parent: a link of the text (value: the link's id), button 2, the check
 // box (1 checked, 0 unchecked), buttons 4, 5 and 6.
 constexpr uint32_t DLG_MSG_LINK = 6;
 constexpr uint32_t DLG_MSG_PRESSED_2 = 7;

@@ -13,6 +13,7 @@
 #include "Ui/Controls/UiCtlGalleryScroll.h"
 #include "Ui/Controls/UiCtlGallerySkins.h"
 #include "Ui/Controls/UiCtlGalleryTable.h"
+#include "Ui/UiErrorGallery.h"
 #include "Base/rtl/Log.h"
 
 #include <cwchar>
@@ -37,6 +38,7 @@ constexpr CGallery GALLERIES[] = {
     {L"table", UiCtlGalleryTableCreate},
     {L"pages", UiCtlGalleryPagesCreate},
     {L"skins", UiCtlGallerySkinsCreate},
+    {L"errors", UiErrorGalleryCreate},
 };
 
 } // namespace

@@ -51,7 +51,8 @@ struct GcLoginResult {
     uint32_t accountStatus;
     uint32_t characterCount;
     int32_t  addressTerritory;
-    uint32_t reserved0[2];
+    uint32_t banMinutes;      // a suspended account's remaining suspension
+    uint32_t banReason;
     uint16_t portalWords[4];  // the portal's notification words on a portal error
     uint8_t  accountId[GC_RECORD_BYTES];
     uint8_t  characterRecord[GC_RECORD_BYTES];
@@ -60,7 +61,7 @@ struct GcLoginResult {
     uint8_t  reserved[28];
 };
 static_assert(sizeof(GcLoginResult) == 344);
-static_assert(offsetof(GcLoginResult, portalWords) == 240);
+static_assert(offsetof(GcLoginResult, banMinutes) == 232 && offsetof(GcLoginResult, portalWords) == 240);
 
 // The account state.
 const wchar_t *          GcGetAccountEmail();

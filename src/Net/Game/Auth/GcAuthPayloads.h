@@ -17,8 +17,9 @@ struct GcCreateAccountPayload {  // 13
     uint32_t result;
     wchar_t  email[GC_EMAIL_UNITS];
     wchar_t  text[26];  // as sent, or the server's text reply
+    uint8_t  address[24];  // another server's address, when the server answered with one
 };
-static_assert(sizeof(GcCreateAccountPayload) == 184);
+static_assert(sizeof(GcCreateAccountPayload) == 208);
 
 struct GcChangeEmailPayload {  // 16
     uint32_t result;

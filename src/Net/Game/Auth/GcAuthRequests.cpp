@@ -199,6 +199,9 @@ bool GcCreateAccount(const wchar_t email[], const wchar_t password[], const wcha
     r->onText = [](CAuthRequest & q, const wchar_t reply[]) {
         IGcAccount::CopyText(q.Payload<GcCreateAccountPayload>(0)->text, 26, reply);
     };
+    r->onAddress = [](CAuthRequest & q, const uint8_t address[24], int32_t) {
+        std::memcpy(q.Payload<GcCreateAccountPayload>(0)->address, address, 24);
+    };
     r->onComplete = [](CAuthRequest & q) {
         if (q.result == GC_RESULT_CANCELLED)
             GcConnClose(GC_KIND_AUTH);

@@ -126,7 +126,7 @@ void Catalog(uint32_t message) {
 } // namespace
 
 void GcStoreSendSelection(uint32_t value) {
-    CAuthRequest * r = Make(28, MSG_SELECTION, GC_APP_STORE_SELECTION, 4);
+    CAuthRequest * r = Make(28, MSG_SELECTION, GC_APP_STORE_SELECTION, sizeof(GcValuePayload));
     r->Word(value);
     IGcAuth::AddRequest(r);
 }

@@ -27,6 +27,20 @@ enum : uint32_t {
     GC_APP_PING         = 162,  // the round-trip time in ms
 };
 
+// Payload of GC_APP_TRAVEL.
+#pragma pack(push, 1)
+struct GcTravelPayload {
+    uint32_t   result;
+    uint32_t   value1;
+    uint32_t   value2;
+    NetAddress address;
+    uint32_t   value4;
+    uint32_t   value5;
+    uint32_t   value6;
+};
+#pragma pack(pop)
+static_assert(sizeof(GcTravelPayload) == 48);
+
 // Opens the game connection for the travel request with that sequence (no connect may be
 // pending).
 void GcGameConnect(uint32_t connectKey, const NetAddress * address, uint32_t length, const void * preamble);

@@ -29,19 +29,8 @@ struct Preamble {
     uint32_t value5;
     uint32_t value6;
 };
-
-struct Completion {
-    uint32_t   result;
-    uint32_t   value1;
-    uint32_t   value2;
-    NetAddress address;
-    uint32_t   value4;
-    uint32_t   value5;
-    uint32_t   value6;
-};
 #pragma pack(pop)
 static_assert(sizeof(Preamble) == GC_GAME_PREAMBLE_BYTES);
-static_assert(sizeof(Completion) == 48);
 
 struct CTravelRequest : CGcRequest {
     CTravelRequest() : CGcRequest(TYPE_TRAVEL, GC_SERVER_GAME, GC_REQ_TRAVEL) {}
@@ -70,7 +59,7 @@ struct CTravelRequest : CGcRequest {
         GcConnPost(0, GC_APP_TRAVEL, sizeof values, &values);
     }
 
-    Completion values{};
+    GcTravelPayload values{};
 };
 
 } // namespace

@@ -33,7 +33,7 @@ TEST(GcAuthLoopback, HelloThenRequestsAnsweredByTheirSequencesInOrder) {
     } cases[] = {
         {"request 23", [] { GcAuthRequest23(); }, GC_APP_REQUEST_23, 4, 0},
         {"e-mail", [] { EXPECT_TRUE(GcSendEmailRequest(L"a@example.invalid")); }, GC_APP_EMAIL_REQUEST, 132, 0},
-        {"store selection", [] { GcStoreSendSelection(7); }, GC_APP_STORE_SELECTION, 4, 0},
+        {"store selection", [] { GcStoreSendSelection(7); }, GC_APP_STORE_SELECTION, 8, 0},
         {"request 50", [] { EXPECT_TRUE(GcAuthRequest50(L"nine char")); }, GC_APP_REQUEST_50, 4, 5},
         {"store close, damaged reply", [] { GcStoreClose(); }, GC_APP_STORE_CLOSED, 4, 7},
     };

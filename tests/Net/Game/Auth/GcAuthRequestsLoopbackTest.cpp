@@ -100,7 +100,7 @@ TEST(GcAuthRequests, EveryKindAgainstTheServer) {
                                                 L"9", L"10", L"11", L"12", L"13", L"14", L"15", L"16"};
     const Case cases[] = {
         {"create account", [] { EXPECT_TRUE(GcCreateAccount(L"new@example.invalid", L"pw123456", L"text")); },
-         GC_APP_CREATE_ACCOUNT, 184, 0},
+         GC_APP_CREATE_ACCOUNT, 208, 0},
         {"change password", [] { EXPECT_TRUE(GcChangePassword(L"correct horse", L"battery staple")); },
          GC_APP_CHANGE_PASSWORD, 132, 0},
         {"wrong password", [] { EXPECT_TRUE(GcChangePassword(L"wrong horse", L"x")); }, GC_APP_CHANGE_PASSWORD, 132, 13},
@@ -127,7 +127,7 @@ TEST(GcAuthRequests, EveryKindAgainstTheServer) {
         {"friend by id", [] { GcFriendSetById(1, kKey, nullptr); }, GC_APP_FRIEND, 104, 0},
         {"friend by name", [] { EXPECT_TRUE(GcFriendSetByName(2, L"Pal", L"")); }, GC_APP_FRIEND, 104, 0},
         {"friend rename", [] { EXPECT_TRUE(GcFriendRename(kKey, L"Old Pal")); }, GC_APP_FRIEND_RENAMED, 60, 0},
-        {"store selection", [] { GcStoreSendSelection(7); }, GC_APP_STORE_SELECTION, 4, 0},
+        {"store selection", [] { GcStoreSendSelection(7); }, GC_APP_STORE_SELECTION, 8, 0},
         {"catalog", [] { GcStoreRequestCatalog(); }, GC_APP_CATALOG, 10768, 0},
         {"catalog retry", [] { GcStoreRequestCatalogRetry(); }, GC_APP_CATALOG, 10768, 0},
         {"purchase", [] {

@@ -1,0 +1,33 @@
+// The login, account and character screens, as the UI shell sees them. Until those screens are
+// built, their frames are recording stand-ins: each records the messages it gets (the clients'
+// call recording, CliTestRecord) and the screens' notifications come from tests.
+#pragma once
+#include "Engine/Frame/Frame.h"
+
+// The login frame: child 0 of the pre-game frame, style 0x80; notifies 6 (login reply record),
+// 7 (account creation record), 8 (account editing).
+void ActFrLoginProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+// Sends message 70 with the value as data to child 1 of the login frame, when it exists.
+void ActFrLoginSendCmd70(FrameId login, uint32_t value, uint32_t unused);
+// The character selection: child 1 of the pre-game frame; notifies 6-16; answers message 70
+// with its selected slot (the result word stays -1: none), takes messages 72 and 73.
+void UiChSelectProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+// Character creation: child 3 of the game-screen frame; notifies 6 (log out), 7 (cancelled),
+// 8 (play the new character).
+void CharCreateProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+// Account creation (child 1) and editing (child 2) of the game-screen frame; creation notifies
+// 6 when it closes, editing 6 (closed) and 7 (open web page 48).
+void ActCreateProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+void ActEditProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+// The re-authentication dialog: notifies 6 when the new login succeeded, 7 when cancelled.
+void ActDlgAuthProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+// The offer of concise skill texts: child 7 of the game-screen frame, style 0.
+void ActDlgConciseSkillTextOfferProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+
+// Child ids and notifications of the stand-ins' screens.
+enum : uint32_t {
+    ACT_LOGIN_CHILD_SELECT = 1,
+    ACT_DLG_AUTH_LOGGED_IN = 6,
+    ACT_DLG_AUTH_CANCELLED = 7,
+    UI_CH_SELECT_GET_SLOT = 70,
+};

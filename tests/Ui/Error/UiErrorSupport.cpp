@@ -1,0 +1,68 @@
+#include "UiErrorSupport.h"
+
+#include "App/Param.h"
+#include "App/PrApi.h"
+#include "Client/CliRecord.h"
+#include "Engine/Frame/FrCycle.h"
+#include "Engine/Frame/FrMsg.h"
+#include "Text/TextDecode.h"
+
+#include <cstring>
+
+void CUiErrorTest::SetUp() {
+    CCtlKeyTest::SetUp();
+    ParamTestReset();
+    PrefTestReset();
+    PrefLoad();
+    m_strings = std::make_unique<CCtlTextStrings>();
+    CliTestRecord(true);
+}
+
+void CUiErrorTest::TearDown() {
+    CliTestRecord(false);
+    m_strings.reset();
+    CCtlKeyTest::TearDown();
+    PrefTestReset();
+    ParamTestReset();
+}
+
+std::string CUiErrorTest::Decode(const uint16_t * text) {
+    static std::string s_decoded;
+    static bool s_done;
+    s_done = false;
+    TextDecodeRequest(
+        text,
+        [](uintptr_t, const wchar_t * decoded) {
+            s_decoded.clear();
+            for (const wchar_t * c = decoded; *c; ++c)
+                s_decoded += *c < 0x80 ? char(*c) : '?';
+            s_done = true;
+        },
+        0);
+    if (!CCtlTextStrings::TickUntil([] { return s_done; }))
+        return "(none)";
+    return s_decoded;
+}
+
+FrameId CUiErrorTest::Parent() {
+    const FrameId parent = Make({'P', 0, 0, 0, 800, 600});
+    On(parent, FR_MSG_CHILD_NOTIFY, [this](const FrameMsg *, uintptr_t data) {
+        const auto & notify = *reinterpret_cast<const FrNotify *>(data);
+        if (notify.code <= FR_NOTIFY_MOUSE)
+            return;
+        m_notes.push_back(std::to_string(notify.childId) + " " + std::to_string(notify.code) + " " +
+                          std::to_string(notify.value));
+    });
+    return parent;
+}
+
+std::vector<std::string> CUiErrorTest::TakeNotes() {
+    return std::exchange(m_notes, {});
+}
+
+void CUiErrorTest::Frames(float seconds, uint32_t ms) {
+    for (float t = 0; t < seconds - 0.0001f; t += float(ms) / 1000) {
+        IFrame::CycleTick(ms);
+        IFrame::CycleFrame(EVT_DISPATCH_LIVE);
+    }
+}
