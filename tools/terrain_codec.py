@@ -11,6 +11,8 @@ lists, written from the format alone (it shares nothing with the content generat
                                           1 x 1- and 2 x 2-chunk height streams of the damage mode,
                                           each verdict compared with this reader's
   terrain_codec.py --damage DIR [COUNT]   writes the damaged streams with their verdicts (DIR/mutants.*)
+  terrain_codec.py --fuzz FUZZER ARGS...  runs the height fuzzer from the section's blocks, one and
+                                          four at a time (a selector byte first, as the fuzzer reads)
 """
 import os
 import random
@@ -490,6 +492,19 @@ def main():
             for kind, v in verdicts:
                 f.write(f"{kind} {'failed' if v is None else 'ok %d' % v[0]}\n")
         return 0
+    if len(argv) >= 3 and argv[1] == "--fuzz":
+        with tempfile.TemporaryDirectory() as gen, tempfile.TemporaryDirectory() as corpus:
+            subprocess.run([sys.executable, "-B", os.path.join(HERE, "content", "terrain.py"), "--out", gen], check=True)
+            body = open(os.path.join(gen, "terrain", "map.trn"), "rb").read()
+            section = read_section(body)
+            starts = section["block_starts"] + [section["heights_at"] + section["heights_size"]]
+            blocks = [body[starts[i]:starts[i + 1]] for i in range(len(starts) - 1)]
+            for i, block in enumerate(blocks):
+                with open(os.path.join(corpus, f"block{i}"), "wb") as f:
+                    f.write(b"\x00" + block)
+                with open(os.path.join(corpus, f"square{i}"), "wb") as f:
+                    f.write(b"\x03" + b"".join(blocks[(i + j) % len(blocks)] for j in range(4)))
+            return subprocess.run(argv[2:] + [corpus]).returncode
     if len(argv) in (3, 4) and argv[1] == "--run":
         run(*((argv[2], argv[3]) if len(argv) == 4 else ("", argv[2])))
         return summary("terrain_codec")
