@@ -102,6 +102,26 @@ bool DecodeOne(const std::vector<uint8_t> & bytes, std::vector<uint8_t> * block,
     return ok;
 }
 
+// A table of 1,024 symbols read from the start of the bytes and built when it was read; the reader
+// goes on after it.
+struct CBuiltTable {
+    explicit CBuiltTable(const std::vector<uint8_t> & data) : bytes(data) {
+        TrnBitStoreInit(&reader, bytes.data(), bytes.data() + bytes.size());
+        TrnHuffmanInit(&table, 1024, 18);
+        read = TrnHuffmanRead(&table, &reader);
+        if (read)
+            TrnHuffmanBuild(&table);
+    }
+    ~CBuiltTable() { TrnHuffmanDestroy(&table); }
+    CBuiltTable(const CBuiltTable &) = delete;
+    CBuiltTable & operator=(const CBuiltTable &) = delete;
+
+    std::vector<uint8_t> bytes;
+    TrnBitStore reader;
+    TrnHuffman table;
+    bool read;
+};
+
 TEST(TrnBitStore, ReadsMostSignificantBitFirstAcrossWords) {
     const uint8_t bytes[] = {0xA5, 0x0F, 0xF0, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF1};
     TrnBitStore s;
@@ -184,15 +204,10 @@ TEST(TrnHuffman, DecodesCodesOfEveryLength) {
     PutTable(w, table);
     for (auto [symbol, length] : table.lengths)
         w.Put(codes[symbol].second, codes[symbol].first);
-    TrnBitStore reader;
-    TrnBitStoreInit(&reader, w.Bytes().data(), w.Bytes().data() + w.Bytes().size());
-    TrnHuffman h;
-    TrnHuffmanInit(&h, 1024, 18);
-    ASSERT_TRUE(TrnHuffmanRead(&h, &reader));
-    TrnHuffmanBuild(&h);
+    CBuiltTable h(w.Bytes());
+    ASSERT_TRUE(h.read);
     for (auto [symbol, length] : table.lengths)
-        EXPECT_EQ(TrnHuffmanDecode(&h, &reader), symbol) << "length " << length;
-    TrnHuffmanDestroy(&h);
+        EXPECT_EQ(TrnHuffmanDecode(&h.table, &h.reader), symbol) << "length " << length;
 }
 
 TEST(TrnHuffman, ListOrderWithinALengthAndUnmatchedCodes) {
@@ -204,17 +219,12 @@ TEST(TrnHuffman, ListOrderWithinALengthAndUnmatchedCodes) {
     w.Put(9, 0);
     w.Put(18, 0x3FFFF);  // matches no length
     w.Put(8, 0xFF);
-    TrnBitStore reader;
-    TrnBitStoreInit(&reader, w.Bytes().data(), w.Bytes().data() + w.Bytes().size());
-    TrnHuffman h;
-    TrnHuffmanInit(&h, 1024, 18);
-    ASSERT_TRUE(TrnHuffmanRead(&h, &reader));
-    TrnHuffmanBuild(&h);
-    EXPECT_EQ(TrnHuffmanDecode(&h, &reader), 20u);
-    EXPECT_EQ(TrnHuffmanDecode(&h, &reader), 700u);
-    EXPECT_EQ(TrnHuffmanDecode(&h, &reader), 0u);
-    EXPECT_EQ(TrnBitStoreRead(&reader, 8), 0xFFu);
-    TrnHuffmanDestroy(&h);
+    CBuiltTable h(w.Bytes());
+    ASSERT_TRUE(h.read);
+    EXPECT_EQ(TrnHuffmanDecode(&h.table, &h.reader), 20u);
+    EXPECT_EQ(TrnHuffmanDecode(&h.table, &h.reader), 700u);
+    EXPECT_EQ(TrnHuffmanDecode(&h.table, &h.reader), 0u);
+    EXPECT_EQ(TrnBitStoreRead(&h.reader, 8), 0xFFu);
 }
 
 // Tables that must be refused before anything is built: (count width - 1, counts by length).
@@ -244,13 +254,9 @@ TEST(TrnHuffman, RefusesTablesThatCannotBeBuilt) {
         w.Put(32, 0xFFFFFFFF);
         std::vector<uint8_t> bytes = w.Bytes();
         bytes.resize(bytes.size() + 4096, 0xA5);
-        TrnBitStore reader;
-        TrnBitStoreInit(&reader, bytes.data(), bytes.data() + bytes.size());
-        TrnHuffman h;
-        TrnHuffmanInit(&h, 1024, 18);
-        EXPECT_FALSE(TrnHuffmanRead(&h, &reader));
-        EXPECT_EQ(h.symbols, nullptr);
-        TrnHuffmanDestroy(&h);
+        CBuiltTable h(bytes);
+        EXPECT_FALSE(h.read);
+        EXPECT_EQ(h.table.symbols, nullptr);
     }
 }
 
@@ -259,17 +265,8 @@ TEST(TrnHuffman, NoBitLeftAfterTheCountsFails) {
     w.Put(8, 0);  // width 1
     w.Put(18, 0);
     w.Align();    // 26 bits: 4 bytes, the last 6 bits padding
-    TrnBitStore reader;
-    TrnBitStoreInit(&reader, w.Bytes().data(), w.Bytes().data() + w.Bytes().size());
-    TrnHuffman h;
-    TrnHuffmanInit(&h, 1024, 18);
-    EXPECT_TRUE(TrnHuffmanRead(&h, &reader));  // six real bits remain
-    TrnHuffmanDestroy(&h);
-    std::vector<uint8_t> bytes(w.Bytes().begin(), w.Bytes().end() - 1);
-    TrnBitStoreInit(&reader, bytes.data(), bytes.data() + bytes.size());
-    TrnHuffmanInit(&h, 1024, 18);
-    EXPECT_FALSE(TrnHuffmanRead(&h, &reader));
-    TrnHuffmanDestroy(&h);
+    EXPECT_TRUE(CBuiltTable(w.Bytes()).read);  // six real bits remain
+    EXPECT_FALSE(CBuiltTable(std::vector<uint8_t>(w.Bytes().begin(), w.Bytes().end() - 1)).read);
 }
 
 Coefficients Single(uint32_t index, int32_t value, int32_t dc = 0) {
