@@ -329,7 +329,7 @@ def pack_row(bits):
 
 
 def code_row(bits):
-    """13.104-style runs of one row of booleans."""
+    """The run bytes of one row of booleans."""
     out = bytearray()
     value, run = False, 0
     if bits[0]:
