@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Makes all content of the program: C++ of the constant tables, string files, data/*.json and the
 model files of models/ (models.py), the composite data file of composites/ (composites.py), the model-effects files of effects/ (qmet.py), the sound categories file of sounds/ (sounds.py),
-the form file of forms/ (forms.py) and the UI controls' art of uiart/ (uiart.py).
+the form file of forms/ (forms.py), the UI controls' art of uiart/ (uiart.py) and the stored terrain
+section of terrain/ (terrain.py).
 
   generate.py --out DIR [--languages 0,3]   (default language 0; "none" writes no string files)
 
@@ -21,6 +22,7 @@ from files import write_if_changed  # noqa: E402
 import models  # noqa: E402
 import qmet  # noqa: E402
 import sounds  # noqa: E402
+import terrain  # noqa: E402
 import uiart  # noqa: E402
 from tables import attrib, char, font, item, mission, sealed, skill, store, text, txtemb, view, world  # noqa: E402
 
@@ -65,6 +67,7 @@ def main():
     sounds.build(ctx, args.out)
     forms.build(ctx, args.out)
     uiart.build(ctx, args.out)
+    terrain.build(ctx, args.out)
     cpp_dir = os.path.join(args.out, "cpp")
     data_dir = os.path.join(args.out, "data")
     os.makedirs(cpp_dir, exist_ok=True)

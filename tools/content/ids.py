@@ -47,6 +47,7 @@ FILE_RANGES = {
     "font": (160000, 160200),
     "eula": (160200, 160400),
     "sound": (160400, 160600),
+    "terrain_texture": (160600, 160700),
     "world_tile": (200000, 260000),
     "content": (300000, 379000),     # files only the manifests name
 }
