@@ -155,7 +155,7 @@ void UiChModelSetAnimList(UiChModel * m, uint32_t n, uint32_t count, const uint3
 
 void UiChModelMarkDirty(UiChModel * m) {
     ASSERT(m);
-    m->flags |= 1;
+    m->flags |= UI_CH_MODEL_RANDOM_PHASE;
 }
 
 void UiChModelTick(UiChModel * m, float seconds, ModelRenderList * scene) {
@@ -173,8 +173,8 @@ void UiChModelTick(UiChModel * m, float seconds, ModelRenderList * scene) {
     m->animTime += seconds;
     if (m->opacity == 0)
         return;
-    if (m->flags & 1) {
-        m->flags &= ~1u;
+    if (m->flags & UI_CH_MODEL_RANDOM_PHASE) {
+        m->flags &= ~UI_CH_MODEL_RANDOM_PHASE;
         const float phase = float(RandUnsigned() % PHASE_STEPS) * m->animLength * PHASE_STEP;
         m->animTime = phase;
         seconds = phase;

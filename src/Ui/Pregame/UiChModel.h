@@ -12,6 +12,8 @@
 constexpr uint32_t UI_CH_MODEL_ANIM_LISTS = 7;
 constexpr uint32_t UI_CH_MODEL_SLOTS = 9;
 constexpr uint32_t UI_CH_MODEL_IDLE_LIST = 1;
+// Flags: the next tick starts the idle animation at a random phase.
+constexpr uint32_t UI_CH_MODEL_RANDOM_PHASE = 0x1;
 
 class UiChModel : public CRefCounted {
 public:
@@ -20,7 +22,7 @@ public:
 
     uint32_t                fileId;
     uint32_t                appearance = 0;
-    uint32_t                flags = 0;  // bit 0: the next tick starts the idle animation at a random phase
+    uint32_t                flags = 0;
     Vec3                    forward{0, 1, 0};
     ModelRenderList         handles;    // owned: produced by the last tick
     uint32_t                highlight = 0;

@@ -162,7 +162,7 @@ TEST_F(UiChModelFixture, FadesAndTheRandomPhaseOfADirtyModel) {
     for (int i = 0; i < 200; ++i) {
         UiChModelMarkDirty(m);
         UiChModelTick(m, 0.01f, nullptr);
-        EXPECT_EQ(m->flags & 1, 0u);
+        EXPECT_EQ(m->flags & UI_CH_MODEL_RANDOM_PHASE, 0u);
         const float percent = m->animTime / m->animLength * 100;
         EXPECT_NEAR(percent, std::round(percent), 1e-3f);
         EXPECT_LT(percent, 49.5f);
