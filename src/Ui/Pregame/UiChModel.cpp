@@ -33,14 +33,11 @@ void CloseHandles(ModelRenderList * handles) {
     handles->clear();
 }
 
-// A random key of list n (the idle list's first when n is empty), a random sequence of those
-// that carry it, played from its start.
-void PlayList(UiChModel * m, uint32_t n, uint32_t playFlags) {
-    ASSERT(m->model && n < UI_CH_MODEL_ANIM_LISTS);
-    const std::vector<uint32_t> & list = m->animLists[n];
+// A random key of the idle list, a random sequence of those that carry it, played from its start.
+void PlayIdle(UiChModel * m) {
     const std::vector<uint32_t> & idle = m->animLists[UI_CH_MODEL_IDLE_LIST];
-    ASSERT(!list.empty() || !idle.empty());
-    const uint32_t key = list.empty() ? idle.front() : list[RandUnsigned() % list.size()];
+    ASSERT(m->model && !idle.empty());
+    const uint32_t key = idle[RandUnsigned() % idle.size()];
     uint32_t count = 0, first = 0;
     ModelGetSequenceInfo(m->model, key, &count, &first);
     m->sequence = count ? first + RandUnsigned() % count : 0;
@@ -48,7 +45,7 @@ void PlayList(UiChModel * m, uint32_t n, uint32_t playFlags) {
     m->animLength = 0;
     ModelGetSequenceTiming(m->model, m->sequence, &id, &m->animLength, &word);
     m->animTime = 0;
-    ModelPlaySequenceIndex(m->model, m->sequence, playFlags);
+    ModelPlaySequenceIndex(m->model, m->sequence, 0);
 }
 
 void Place(UiChModel * m) {
@@ -99,7 +96,7 @@ void UiChModelSetCharacter(UiChModel * m, uint32_t appearance) {
     FileIdToName(m->fileId, name);
     // Drawn at once: its textures load as it is drawn.
     m->model = ModelCreate(name, m->position, MODEL_CREATE_TEXTURES_READY, nullptr);
-    PlayList(m, UI_CH_MODEL_IDLE_LIST, 0);
+    PlayIdle(m);
     Place(m);
     CloseHandles(&m->handles);
 }

@@ -175,6 +175,23 @@ TEST_F(UiChModelFixture, FadesAndTheRandomPhaseOfADirtyModel) {
     m->Release();
 }
 
+// Sequences 0x100 (1 s) and 0x200 (1.5 s): the idle list's key picks the sequence.
+TEST_F(UiChModelFixture, TheIdleKeyPicksItsSequence) {
+    const uint32_t box = Load("plain_box");
+    struct Case {
+        uint32_t key, sequence;
+        float    length;
+    } const cases[] = {{0x200, 1, 1.5f}, {0x100, 0, 1.0f}, {0x8985FC38, 0, 1.0f}};
+    for (const Case & c : cases) {
+        UiChModel * m = UiChModelInit(box);
+        UiChModelSetAnimList(m, UI_CH_MODEL_IDLE_LIST, 1, &c.key);
+        UiChModelSetCharacter(m, 0);
+        EXPECT_EQ(m->sequence, c.sequence) << c.key;
+        EXPECT_NEAR(m->animLength, c.length, 1e-5f) << c.key;
+        m->Release();
+    }
+}
+
 TEST_F(UiChModelFixture, ItemsSlotsListsAndPositionsAreRecorded) {
     const uint32_t arm = Load("turning_arm");
     UiChModel * m = UiChModelInit(arm);
@@ -292,6 +309,17 @@ TEST_F(UiChModelFixture, AuxiliaryModelKeyPointsHighlightAndRelease) {
     UiChModelUpdateHighlight(m);
     UiChModelTick(m, 0.1f, nullptr);
     EXPECT_FALSE(m->handles.empty());
+
+    // A character file that is not in the archive draws nothing to frame.
+    UiChModel * missing = UiChModelInit(rig + 100000);
+    UiChModelSetCharacter(missing, 0);
+    UiChModelTick(missing, 0.1f, nullptr);
+    float pair[2] = {9, 9};
+    UiChModelGetFraming(missing, pair, nullptr);
+    EXPECT_EQ(pair[0] + pair[1], 0.0f);
+    UiChModelFindKeyPoints(missing, 0x7B, &points);
+    EXPECT_TRUE(points.empty());
+    missing->Release();
 
     // The current model is let go with it.
     UiChModelMakeCurrent(m);
