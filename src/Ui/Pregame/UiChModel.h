@@ -1,0 +1,72 @@
+// Stands in for the pre-game character model until the player composite exists: one model file
+// (given at creation) plays the character, its items and equipment slots are recorded
+// (CliTestRecord) and its framing comes from the file's size record.
+#pragma once
+#include "Base/rtl/Handle.h"
+#include "Base/rtl/RtlMath.h"
+#include "Engine/Model/Model.h"
+
+#include <cstdint>
+#include <vector>
+
+constexpr uint32_t UI_CH_MODEL_ANIM_LISTS = 7;
+constexpr uint32_t UI_CH_MODEL_SLOTS = 9;
+constexpr uint32_t UI_CH_MODEL_IDLE_LIST = 1;
+// Flags: the next tick starts the idle animation at a random phase.
+constexpr uint32_t UI_CH_MODEL_RANDOM_PHASE = 0x1;
+
+class UiChModel : public CRefCounted {
+public:
+    explicit UiChModel(uint32_t fileId);
+    ~UiChModel() override;
+
+    uint32_t                fileId;
+    uint32_t                appearance = 0;
+    uint32_t                flags = 0;
+    Vec3                    forward{0, 1, 0};
+    ModelRenderList         handles;    // owned: produced by the last tick
+    uint32_t                highlight = 0;
+    uint32_t                slots[UI_CH_MODEL_SLOTS] = {};
+    HModel                  aux = nullptr;
+    HModel                  model = nullptr;
+    float                   targetOpacity = 1.0f;
+    float                   opacity = 1.0f;
+    Vec3                    position{0, 0, 0};
+    std::vector<uint32_t>   animLists[UI_CH_MODEL_ANIM_LISTS];
+    float                   animTime = 0;
+    float                   animLength = 0;
+    uint32_t                sequence = 0;
+};
+
+// A new character model of the catalogue model file, with the creator's reference taken.
+UiChModel * UiChModelInit(uint32_t fileId);
+// Builds the model for the appearance word; a model already built is kept with its placement and
+// animation.
+void  UiChModelSetCharacter(UiChModel * m, uint32_t appearance);
+// Starter armour pieces 0-3 of the campaign (1-5) and the profession, in the colour when it is
+// one of the eight dye choices, else in one of them at random. The model must exist.
+void  UiChModelDressStarterArmor(UiChModel * m, uint32_t campaign, uint32_t color);
+void  UiChModelSetItem(UiChModel * m, uint32_t item, uint32_t color, uint32_t extra);
+// Stores equipment slot n (below 9) and applies it. The model must exist.
+void  UiChModelSetSlotItem(UiChModel * m, uint32_t value, uint32_t slot);
+void  UiChModelRefreshComposite(UiChModel * m);
+void  UiChModelSetPosition(UiChModel * m, const Vec3 & position, const Vec3 & forward);
+// Replaces animation key list n (below 7).
+void  UiChModelSetAnimList(UiChModel * m, uint32_t n, uint32_t count, const uint32_t keys[]);
+void  UiChModelMarkDirty(UiChModel * m);
+// One frame of `seconds`; the render handles it produces are appended to `scene` when given.
+void  UiChModelTick(UiChModel * m, float seconds, ModelRenderList * scene);
+// Appends duplicates of the last tick's render handles.
+void  UiChModelGetHandles(const UiChModel * m, ModelRenderList * out);
+// The model's height at the lowest and the highest body value (low, high) and, optionally, its
+// measured height; zeros until a loaded model has drawn.
+void  UiChModelGetFraming(const UiChModel * m, float pair[2], float * height);
+float UiChModelGetScale(const UiChModel * m);
+// Links the model file at its own link location; once only. Dropped when not loaded at once.
+void  UiChModelCreateAux(UiChModel * m, uint32_t fileId);
+void  UiChModelUpdateHighlight(UiChModel * m);
+// The model file's key points that carry the key, once the model is loaded.
+void  UiChModelFindKeyPoints(const UiChModel * m, uint32_t key, std::vector<Vec3> * positions);
+void  UiChModelMakeCurrent(UiChModel * m);
+// The current model, or null.
+UiChModel * UiChModelGetCurrent();
