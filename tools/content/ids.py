@@ -31,6 +31,8 @@ UI_ART_FILES = {8957, 106033, 122679, 122681, 122683, 134682, 134688, 134690, 13
                 134698, 134699, 134700, 134702, 134703, 134704, 134705, 134707, 134708, 134709, 134710, 134711,
                 134712, 134731, 134733, 143762, 144524, 144535, 151338, 156340, 158484, 164426, 164437, 164469,
                 191395, 192402, 192403, 192404, 195338, 205455, 293020, 293021}
+# The progress bars' art (the bars' strips, borders, pulses, highlights and arrows).
+UI_ART_FILES |= {31522, 198581, 198582, 198583} | set(range(205419, 205442))
 # What the root frame reads as it is created: the message boxes' icons, the window buttons and the
 # cursors.
 ROOT_ART_FILES = (144535, 143762, 8957, 134682, 134688, 134690, 134692, 134694)
