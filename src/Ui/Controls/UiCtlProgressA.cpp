@@ -205,25 +205,19 @@ void UiCtlProgressProcA(const FrameMsg * msg, uintptr_t data, uintptr_t result) 
         break;
     case FR_MSG_DESTROY: Destroy(msg); break;
     case FR_MSG_GET_MARGINS:
-        ASSERT(result);
         StateOf(msg);
-        *reinterpret_cast<FrMargins *>(result) = MARGINS;
+        UiProgressSetMargins(result, MARGINS);
         return;
     case FR_MSG_ALPHA_CHANGED: {
         CState & state = StateOf(msg);
-        const float alpha = *reinterpret_cast<const float *>(data);
-        if (alpha != state.alpha) {
-            state.alpha = alpha;
+        if (UiProgressTakeAlpha(data, &state.alpha))
             ApplyAlphas(state);
-        }
         return;
     }
-    case FR_MSG_MEASURE: {
+    case FR_MSG_MEASURE:
         StateOf(msg);
-        const auto & record = *reinterpret_cast<const FrMeasureRecord *>(data);
-        *record.result = {record.width, FrGetTextHeight(msg->frame) + 2};
+        UiProgressMeasure(data, FrGetTextHeight(msg->frame) + 2);
         return;
-    }
     case FR_MSG_TICK: Tick(msg, StateOf(msg), reinterpret_cast<const FrTickRecord *>(data)->smoothed); break;
     case CTL_PROGRESS_DRAW:
         Draw(msg, StateOf(msg), *reinterpret_cast<const CtlProgressDrawRecord *>(data));

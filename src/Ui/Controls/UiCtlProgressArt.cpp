@@ -156,6 +156,24 @@ void UiProgressArrowsRelease() {
     }
 }
 
+void UiProgressSetMargins(uintptr_t result, const FrMargins & margins) {
+    ASSERT(result);
+    *reinterpret_cast<FrMargins *>(result) = margins;
+}
+
+void UiProgressMeasure(uintptr_t data, float height) {
+    const auto & record = *reinterpret_cast<const FrMeasureRecord *>(data);
+    *record.result = {record.width, height};
+}
+
+bool UiProgressTakeAlpha(uintptr_t data, float * alpha) {
+    const float taken = *reinterpret_cast<const float *>(data);
+    if (taken == *alpha)
+        return false;
+    *alpha = taken;
+    return true;
+}
+
 float UiProgressSmooth(float time, float duration) {
     if (!(duration > 0))
         return 1;

@@ -145,16 +145,13 @@ void UiCtlProgressProcB(const FrameMsg * msg, uintptr_t data, uintptr_t result) 
         break;
     }
     case FR_MSG_GET_MARGINS:
-        ASSERT(result);
         StateOf(msg);
-        *reinterpret_cast<FrMargins *>(result) = MARGINS;
+        UiProgressSetMargins(result, MARGINS);
         return;
-    case FR_MSG_MEASURE: {
+    case FR_MSG_MEASURE:
         StateOf(msg);
-        const auto & record = *reinterpret_cast<const FrMeasureRecord *>(data);
-        *record.result = {record.width, FrGetTextHeight(msg->frame) + 2};
+        UiProgressMeasure(data, FrGetTextHeight(msg->frame) + 2);
         return;
-    }
     case FR_MSG_TICK: Tick(StateOf(msg), reinterpret_cast<const FrTickRecord *>(data)->smoothed); break;
     case CTL_PROGRESS_DRAW: Draw(msg, StateOf(msg), *reinterpret_cast<const CtlProgressDrawRecord *>(data)); return;
     case CTL_PROGRESS_INVALIDATE:

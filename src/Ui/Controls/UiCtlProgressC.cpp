@@ -147,26 +147,20 @@ void UiCtlProgressProcC(const FrameMsg * msg, uintptr_t data, uintptr_t result) 
         break;
     }
     case FR_MSG_GET_MARGINS:
-        ASSERT(result);
         StateOf(msg);
-        *reinterpret_cast<FrMargins *>(result) = {0, 0, 0, 0};
+        UiProgressSetMargins(result, {0, 0, 0, 0});
         return;
     case FR_MSG_ALPHA_CHANGED: {
         CState & state = StateOf(msg);
-        const float alpha = *reinterpret_cast<const float *>(data);
-        if (alpha != state.alpha) {
-            state.alpha = alpha;
+        if (UiProgressTakeAlpha(data, &state.alpha))
             ApplyColors(state);
-        }
         return;
     }
     case FR_MSG_LAYOUT: Layout(msg, StateOf(msg)); break;
-    case FR_MSG_MEASURE: {
+    case FR_MSG_MEASURE:
         StateOf(msg);
-        const auto & record = *reinterpret_cast<const FrMeasureRecord *>(data);
-        *record.result = {record.width, MEASURED_PIXELS * FrGetUiScale()};
+        UiProgressMeasure(data, MEASURED_PIXELS * FrGetUiScale());
         return;
-    }
     case FR_MSG_TICK: {
         CState & state = StateOf(msg);
         Spring(state, reinterpret_cast<const FrTickRecord *>(data)->smoothed);

@@ -32,6 +32,12 @@ void UiProgressReleaseArts(UiProgressArt table[], uint32_t count);
 void UiProgressArrowsAddRef();
 void UiProgressArrowsRelease();
 
+// The frame messages the four answer alike: margins (a null output asserts), the measured size
+// (the available width, `height` high), and the content alpha (true when it changed).
+void UiProgressSetMargins(uintptr_t result, const FrMargins & margins);
+void UiProgressMeasure(uintptr_t data, float height);
+bool UiProgressTakeAlpha(uintptr_t data, float * alpha);
+
 // 1 when the duration is not positive; else with b = 1 - t/d, 3b^2 - 2b^3 clamped to 0..1.
 float UiProgressSmooth(float time, float duration);
 
