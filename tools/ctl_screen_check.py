@@ -42,6 +42,8 @@ control of three coloured pages, played by tools/ctl_screen_pages.py.
 
 "skins" (only when named; a test of its own): the product skins of the view, scroll bar, list, drop
 list, tab pages, links and expand button, played by tools/ctl_screen_skins.py.
+"progress" (only when named; a test of its own): the engine bar with its label and the product bars
+A-D, played by tools/ctl_screen_progress.py.
 
 "ime" (only when named; a test of its own): a candidate list and a reading window fed blocks in the
 IME layer's layout, played by tools/ctl_screen_ime.py.
@@ -103,6 +105,7 @@ GALLERIES = {
     "pages": {"run": "ctl_screen_pages", "art": True},
     "skins": {"run": "ctl_screen_skins", "art": True},
     "errors": {"run": "ctl_screen_errors", "art": True},
+    "progress": {"run": "ctl_screen_progress", "art": True},
 }
 
 
@@ -496,9 +499,9 @@ def save_png(shot, path):
 
 def main():
     exe, wine_run, tool = sys.argv[1], sys.argv[2], sys.argv[3]
-    # "ime", "table", "pages", "skins" and "errors" are tests of their own (the galleries together
-    # come near the time limit).
-    chosen = sys.argv[4:] or sorted([g for g in GALLERIES if g not in ("table", "pages", "skins", "errors")]
+    # "ime", "table", "pages", "skins", "errors" and "progress" are tests of their own (the
+    # galleries together come near the time limit).
+    chosen = sys.argv[4:] or sorted([g for g in GALLERIES if g not in ("table", "pages", "skins", "errors", "progress")]
                                     + ["buttons", "edits"])
     shots = os.environ.get("OV_CTL_SHOTS")
     if shots:

@@ -119,6 +119,20 @@ ART = {
     293021: (128, 128, nine((128, 128))),               # window body, resizable the other way
 }
 
+# The progress bars. The strips the screen check reads (A's kind 0, D's type 0 and team art) are
+# split at their lead column into the part before and the part after, so that a capture tells the
+# two ends apart; the other strips are one cell. Borders, pulses and highlights are clear, so the
+# bars show through them.
+PROGRESS_TEAM = 205435  # D's team art, tinted by the team records
+ART.update({f: (256, 16, [(0, 0, 256, 16)]) for f in range(205420, 205423)})  # A: kinds 1-3
+ART[205419] = (256, 16, [(0, 0, 180, 16), (180, 0, 256, 16)])                 # A: kind 0
+ART.update({f: (32, 32, []) for f in range(205423, 205426)})                  # A: pulse 0, border, pulse 1
+ART.update({198581: (16, 16, [(0, 0, 16, 16)]), 198582: (16, 16, [(0, 0, 16, 16)]),  # B: lower, upper bar
+            198583: (16, 16, [])})                                           # B: border
+ART.update({f: (16, 16, [(0, 0, 16, 16)]) for f in range(205427, 205437)})    # D: types 1-9
+ART.update({f: (16, 16, [(0, 0, 5, 16), (5, 0, 16, 16)]) for f in (205426, PROGRESS_TEAM)})  # D: type 0, team
+ART.update({f: (16, 16, []) for f in range(205437, 205442)})                  # D: borders, highlights
+ART[31522] = (32, 16, sheet((32, 16), (10, 16), 2))                           # arrows: left, right
 
 def colours():
     """{(id, cell): (r, g, b)}: flat, saturated and far apart from each other, from a grid of

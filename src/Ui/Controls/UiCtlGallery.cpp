@@ -10,6 +10,7 @@
 #include "Ui/Controls/UiCtlGalleryLists.h"
 #include "Ui/Controls/UiCtlGalleryMarkup.h"
 #include "Ui/Controls/UiCtlGalleryPages.h"
+#include "Ui/Controls/UiCtlGalleryProgress.h"
 #include "Ui/Controls/UiCtlGalleryScroll.h"
 #include "Ui/Controls/UiCtlGallerySkins.h"
 #include "Ui/Controls/UiCtlGalleryTable.h"
@@ -39,6 +40,7 @@ constexpr CGallery GALLERIES[] = {
     {L"pages", UiCtlGalleryPagesCreate},
     {L"skins", UiCtlGallerySkinsCreate},
     {L"errors", UiErrorGalleryCreate},
+    {L"progress", UiCtlGalleryProgressCreate},
 };
 
 } // namespace
