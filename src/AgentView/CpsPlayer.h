@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 constexpr uint32_t CPS_POSITIONS = 8;
 constexpr uint32_t CPS_POSITION_NONE = 8;
@@ -102,6 +103,7 @@ public:
     uint32_t     resolution;
     uint32_t     race;
     uint32_t     sex;
+    std::vector<uint32_t> parts;   // the part files the model was last given
     uint32_t     partLoads = 0;  // part lists handed to the model
 
 private:

@@ -193,7 +193,7 @@ uint32_t CICompositePlayer::GetProfession() {
 
 void CICompositePlayer::RebuildParts() {
     std::fill(std::begin(partIndex), std::end(partIndex), CPS_PART_NONE);
-    std::vector<uint32_t> parts;
+    std::vector<uint32_t> list;
     for (uint32_t p = 0; p < CPS_POSITIONS; ++p) {
         const CpsComponent & b = base[p];
         const CpsComponent & i = items[p];
@@ -201,19 +201,20 @@ void CICompositePlayer::RebuildParts() {
         const bool blit = textureMask >> p & 1;
         if (useBase) {
             if (b.geometry && !(useItem && i.geometry && !(i.flags & CPS_COMP_KEEP_BASE)))
-                parts.push_back(b.geometry);
+                list.push_back(b.geometry);
             if (blit)
                 b.Blit(model, profession, sex, p, resolution);
         }
         if (useItem && i.geometry) {
-            partIndex[p] = uint8_t(parts.size());
-            parts.push_back(i.geometry);
+            partIndex[p] = uint8_t(list.size());
+            list.push_back(i.geometry);
             if (blit)
                 i.Blit(model, profession, sex, p, resolution);
         }
     }
-    if (!parts.empty() && partMask) {
-        ModelLoadPartFiles(model, uint32_t(parts.size()), parts.data(), nullptr);
+    if (!list.empty() && partMask) {
+        ModelLoadPartFiles(model, uint32_t(list.size()), list.data(), nullptr);
+        parts = std::move(list);
         ++partLoads;
     }
     partMask = textureMask = 0;
