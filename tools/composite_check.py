@@ -3,6 +3,12 @@
 asset search and the piece layouts (standard library only).
 
   composite_check.py --run LAUNCHER PROGRAM CONTENT
+  composite_check.py --display WINE_RUN OV_EXE ARCHIVE_TOOL
+                                a copy of Ov.exe with the catalogue and one-colour piece textures
+                                in its archive shows a player composite wearing an armour piece
+                                (-devcomposite), once undyed and once dyed: the figure inside the
+                                projected bounds of its parts, the clear colour outside, the two
+                                shots different only inside
 
 The test program builds a player composite for every race 0-2, sex and profession 0-10 with the
 rest of the appearance word 0 and writes, for each, the race, sex and profession it was built as
@@ -142,11 +148,131 @@ def run(launcher, program, content):
     return summary("composite players")
 
 
+# ---- the display check -------------------------------------------------------------------------
+
+CLEAR = (0x1E, 0x3A, 0x5F)     # the model view's clear colour
+BOUNDS_MARGIN = 4              # pixels around the projected bounds
+DISPLAY_RACE, DISPLAY_SEX, DISPLAY_PROFESSION = 0, 0, 1
+DYE = (0x1234, 7)              # colour id and dye byte of the second shot
+PIECE_SIZE = 512
+KIND_POSITION = {14: 6, 15: 3, 16: 4, 17: 2, 18: 5, 19: 1}
+
+
+def tga(width, height, bgra):
+    header = bytes([0, 0, 2]) + bytes(9) + width.to_bytes(2, "little") + height.to_bytes(2, "little") + b"\x20\x28"
+    return header + bytes(bgra) * (width * height)
+
+
+def display_pieces(parsed):
+    """(appearance word, armour piece id, {texture id: bytes}, part files) of the display: the
+    word's pieces and the first armour piece of the profession with geometry and a masked layer 0."""
+    records = parsed[2]
+    r, s, p = search(parsed, DISPLAY_RACE, DISPLAY_SEX, DISPLAY_PROFESSION)
+    word = DISPLAY_PROFESSION << 20 | r << 30 | s
+    item = next(i for i, (head, fields) in enumerate(records)
+                if head >> 22 in KIND_POSITION and (head >> 18) & 15 == p and geometry(records[i], s)
+                and fields[5 * s + 1] and fields[5 * s + 2])
+    option = OPTION_SET[p]
+    pieces = [composites.get_list(parsed, FACES[s], option, p)[0], composites.get_list(parsed, HAIRS[s], option, p)[0]]
+    pieces += [composites.get_list(parsed, t, r, p)[0] for t in BODY.values()] + [item]
+    textures, parts = {}, []
+    for n, piece in enumerate(pieces):
+        _, fields = records[piece]
+        parts.append(geometry(records[piece], s))
+        for layer in range(4):
+            texture = fields[5 * s + 1 + layer]
+            if texture:
+                # Masks opaque; pictures in a grey of their own.
+                grey = 255 if layer % 2 else 80 + 20 * n
+                for file_id, size in ((texture, PIECE_SIZE), (texture + 1, PIECE_SIZE // 2)):
+                    textures[file_id] = tga(size, size, (grey, grey, grey, 255))
+    return word, item, textures, parts
+
+
+def part_bounds(folder, parts, scale):
+    """The box of the part files' vertices, scaled: (x0, y0, z0), (x1, y1, z1)."""
+    from formats import mdlread as R
+    points = []
+    for part in set(parts):
+        with open(os.path.join(folder, "models", f"{part}.mdl"), "rb") as f:
+            _, chunks = R.chunks(f.read())
+        for mesh in R.geometry(dict(chunks)[3000])["meshes"]:
+            points += mesh["positions"]
+    import numpy as np
+    p = np.asarray(points, dtype=np.float64) * scale
+    return p.min(axis=0), p.max(axis=0)
+
+
+def display(wine_run, exe, tool):
+    import itertools
+    import subprocess
+    import numpy as np
+    import model_raster
+    from check_util import ov_content, ov_copy
+    from first_frame_check import as_rgb
+    import models
+    from formats import mdlread as R
+    content = ov_content(exe)
+    with open(os.path.join(content, "composites", f"{composites.FILE_ID}.bin"), "rb") as f:
+        parsed = composites.parse(f.read())
+    word, item, textures, parts = display_pieces(parsed)
+    skeleton = geometry(parsed[2][composites.get_list(parsed, SKELETON, 0, DISPLAY_PROFESSION)[0]], DISPLAY_SEX)
+    with open(os.path.join(content, "models", f"{skeleton}.mdl"), "rb") as f:
+        _, chunks = R.chunks(f.read())
+    size = next(s[1:] for s in R.animation(dict(chunks)[3001])["sizes"] if s[0] == 0)
+    # Profession 1 at height 0, sex 0: 1.05 - 0.08 + 8 x 0.16 / 15.
+    low, high = part_bounds(content, parts, 1.05 - 0.08 + 8 * 0.16 / 15)
+    with tempfile.TemporaryDirectory() as folder:
+        copy = ov_copy(exe, folder)
+        pairs = [x for i, path in models.archive_files(os.path.join(content, "models")) for x in (str(i), path)]
+        for file_id, data in textures.items():
+            path = os.path.join(folder, f"{file_id}.tga")
+            with open(path, "wb") as f:
+                f.write(data)
+            pairs += [str(file_id), path]
+        run = subprocess.run([wine_run, tool, os.path.join(folder, "Ov.dat"), "import"] + pairs, capture_output=True,
+                             text=True, timeout=300)
+        if not check(run.returncode == 0, f"importing the models and piece textures: {run.stderr[-400:]}"):
+            return summary("composite display")
+        shots = []
+        for n, spec in enumerate((f"{word},{item}", f"{word},{item}:{DYE[0]}:{DYE[1]}")):
+            shot = f"shot{n}.tga"
+            code = subprocess.run([wine_run, copy, "-nosound", "-windowed", "-devnodownload", "-devcomposite", spec,
+                                   "-devquitframes", "30", "-devshot", shot], cwd=folder, timeout=180,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+            check(code == 0, f"-devcomposite {spec}: exit code {code}")
+            path = os.path.join(folder, shot)
+            if not check(os.path.exists(path), f"-devcomposite {spec}: no shot"):
+                return summary("composite display")
+            with open(path, "rb") as f:
+                shots.append(as_rgb(f.read(), "tga"))
+    h, w = shots[0].shape[:2]
+    corners = list(itertools.product(*zip(low, high)))
+    x, y, _ = model_raster.project(corners, size, w, h)
+    x0, x1 = max(0, int(x.min()) - BOUNDS_MARGIN), min(w, int(np.ceil(x.max())) + BOUNDS_MARGIN)
+    y0, y1 = max(0, int(y.min()) - BOUNDS_MARGIN), min(h, int(np.ceil(y.max())) + BOUNDS_MARGIN)
+    inside = np.zeros((h, w), bool)
+    inside[y0:y1, x0:x1] = True
+    for name, image in zip(("undyed", "dyed"), shots):
+        figure = np.any(image != CLEAR, axis=2)
+        print(f"{name}: {w} x {h}, bounds x {x0}-{x1} y {y0}-{y1}, {int(figure[inside].sum())} figure pixels "
+              f"inside, {int(figure[~inside].sum())} outside")
+        check(figure[inside].sum() > 100, f"{name}: no figure inside its bounds")
+        check(not figure[~inside].any(), f"{name}: not the clear colour outside the bounds")
+    changed = np.any(shots[0] != shots[1], axis=2)
+    print(f"the dye changed {int(changed[inside].sum())} pixels inside the bounds, {int(changed[~inside].sum())} outside")
+    check(changed[inside].any(), "the dye changed nothing")
+    check(not changed[~inside].any(), "the dye changed pixels outside the bounds")
+    return summary("composite display")
+
+
 def main():
-    if len(sys.argv) != 5 or sys.argv[1] != "--run":
-        print(__doc__)
-        return 2
-    return run(*sys.argv[2:])
+    if len(sys.argv) == 5 and sys.argv[1] == "--run":
+        return run(*sys.argv[2:])
+    if len(sys.argv) == 5 and sys.argv[1] == "--display":
+        return display(*sys.argv[2:])
+    print(__doc__)
+    return 2
 
 
 if __name__ == "__main__":
