@@ -152,6 +152,7 @@ def run(launcher, program, content):
 
 CLEAR = (0x1E, 0x3A, 0x5F)     # the model view's clear colour
 BOUNDS_MARGIN = 4              # pixels around the projected bounds
+BOUNDS_WIDEN = 0.25
 DISPLAY_RACE, DISPLAY_SEX, DISPLAY_PROFESSION = 0, 0, 1
 DYE = (0x1234, 7)              # colour id and dye byte of the second shot
 PIECE_SIZE = 512
@@ -163,15 +164,16 @@ def tga(width, height, bgra):
     return header + bytes(bgra) * (width * height)
 
 
-def display_pieces(parsed):
+def display_pieces(parsed, skin_part):
     """(appearance word, armour piece id, {texture id: bytes}, part files) of the display: the
-    word's pieces and the first armour piece of the profession with geometry and a masked layer 0."""
+    word's pieces and the first armour piece of the profession whose part samples the skin
+    texture and whose second texture pair is masked."""
     records = parsed[2]
     r, s, p = search(parsed, DISPLAY_RACE, DISPLAY_SEX, DISPLAY_PROFESSION)
     word = DISPLAY_PROFESSION << 20 | r << 30 | s
     item = next(i for i, (head, fields) in enumerate(records)
-                if head >> 22 in KIND_POSITION and (head >> 18) & 15 == p and geometry(records[i], s)
-                and fields[5 * s + 1] and fields[5 * s + 2])
+                if head >> 22 in KIND_POSITION and (head >> 18) & 15 == p and geometry(records[i], s) == skin_part
+                and fields[5 * s + 3] and fields[5 * s + 4])
     option = OPTION_SET[p]
     pieces = [composites.get_list(parsed, FACES[s], option, p)[0], composites.get_list(parsed, HAIRS[s], option, p)[0]]
     pieces += [composites.get_list(parsed, t, r, p)[0] for t in BODY.values()] + [item]
@@ -182,15 +184,27 @@ def display_pieces(parsed):
         for layer in range(4):
             texture = fields[5 * s + 1 + layer]
             if texture:
-                # Masks opaque; pictures in a grey of their own.
-                grey = 255 if layer % 2 else 80 + 20 * n
+                # Masks opaque white; pictures in a colour of their own, which a dye's hue turns.
+                bgra = (255, 255, 255, 255) if layer % 2 else (40 + 20 * n, 90, 170, 255)
                 for file_id, size in ((texture, PIECE_SIZE), (texture + 1, PIECE_SIZE // 2)):
-                    textures[file_id] = tga(size, size, (grey, grey, grey, 255))
+                    textures[file_id] = tga(size, size, bgra)
     return word, item, textures, parts
 
 
+def model_id(content, name):
+    """The file id of a catalogue model: the name of its description file."""
+    folder = os.path.join(content, "models")
+    for entry in sorted(os.listdir(folder)):
+        if entry.endswith(".json"):
+            with open(os.path.join(folder, entry), encoding="utf-8") as f:
+                if json.load(f).get("name") == name:
+                    return int(entry[:-5])
+    raise KeyError(name)
+
+
 def part_bounds(folder, parts, scale):
-    """The box of the part files' vertices, scaled: (x0, y0, z0), (x1, y1, z1)."""
+    """The box of the part files' vertices as they lie in their files, scaled and widened by a
+    quarter of its size on every side (the head bends at the neck): (x0, y0, z0), (x1, y1, z1)."""
     from formats import mdlread as R
     points = []
     for part in set(parts):
@@ -198,9 +212,10 @@ def part_bounds(folder, parts, scale):
             _, chunks = R.chunks(f.read())
         for mesh in R.geometry(dict(chunks)[3000])["meshes"]:
             points += mesh["positions"]
-    import numpy as np
-    p = np.asarray(points, dtype=np.float64) * scale
-    return p.min(axis=0), p.max(axis=0)
+    low = [min(p[k] for p in points) * scale for k in range(3)]
+    high = [max(p[k] for p in points) * scale for k in range(3)]
+    widen = [(h - l) * BOUNDS_WIDEN for l, h in zip(low, high)]
+    return [l - w for l, w in zip(low, widen)], [h + w for h, w in zip(high, widen)]
 
 
 def display(wine_run, exe, tool):
@@ -215,7 +230,7 @@ def display(wine_run, exe, tool):
     content = ov_content(exe)
     with open(os.path.join(content, "composites", f"{composites.FILE_ID}.bin"), "rb") as f:
         parsed = composites.parse(f.read())
-    word, item, textures, parts = display_pieces(parsed)
+    word, item, textures, parts = display_pieces(parsed, model_id(content, "composite_low_legs"))
     skeleton = geometry(parsed[2][composites.get_list(parsed, SKELETON, 0, DISPLAY_PROFESSION)[0]], DISPLAY_SEX)
     with open(os.path.join(content, "models", f"{skeleton}.mdl"), "rb") as f:
         _, chunks = R.chunks(f.read())

@@ -5,6 +5,7 @@
 #include "Base/rtl/File.h"
 #include "AgentView/Cps.h"
 #include "Base/rtl/Handle.h"
+#include "Const/ConstColor.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrTrans.h"
@@ -94,8 +95,9 @@ bool UiModelViewCreateComposite(uint32_t appearance, const std::vector<std::arra
     s_view.composite = CpsCreatePlayer(0, 0, appearance, {0, 0, 0}, &model, nullptr);
     if (!s_view.composite)
         return false;
+    // Colour id 0: the piece's own colours.
     for (const auto & [composite, colour, dye] : items)
-        CpsSetItem(s_view.composite, composite, colour, dye);
+        CpsSetItem(s_view.composite, composite, colour ? colour : CONST_ITEM_COLOR_DEFAULT, dye);
     // Its part files are loaded by its first build.
     CpsUpdatePending(0);
     Show(model, 0);
