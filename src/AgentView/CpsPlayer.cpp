@@ -161,8 +161,8 @@ float CICompositePlayer::Scale() const {
 }
 
 // The face option sets are the races: a value past the first set's choices counts on into
-// the next.
-bool CICompositePlayer::SetFace(const CpsAppearance & a, bool * substitute) {
+// the next. 0 (logged) when the value lies beyond the sets or the data file lacks the list.
+uint32_t CICompositePlayer::FaceId(const CpsAppearance & a) const {
     uint32_t set = 0, value = a.face;
     for (; set < FACE_OPTION_SETS; ++set) {
         const uint32_t count = ConstCharAppearanceOptionCount(OPTION_FIELD_FACE, set, profession, sex);
@@ -172,48 +172,47 @@ bool CICompositePlayer::SetFace(const CpsAppearance & a, bool * substitute) {
     }
     uint32_t count = 0;
     const uint16_t * faces = set < FACE_OPTION_SETS ? CpsDataGetList(Faces(sex), set, profession, &count) : nullptr;
-    bool valid = false;
-    if (faces)
-        *substitute |= base[POSITION_FACE].Set(faces[value % count], sex, resolution, &valid);
-    if (!valid) {
+    if (!faces)
         LogPrintA(LOG_LEVEL_ERROR, "Composite: face %u of appearance %#x is not offered", a.face, appearance);
-        return false;
-    }
-    base[POSITION_FACE].first = Color(true, ConstCharSplitOptionField1(a.hairColor, profession), sex, profession);
-    base[POSITION_FACE].second = Color(false, ConstCharSplitOptionField7(a.skinColor, profession), sex, profession);
-    return true;
+    return faces ? faces[value % count] : 0;
 }
 
-bool CICompositePlayer::SetHair(const CpsAppearance & a, bool * substitute) {
+uint32_t CICompositePlayer::HairId(const CpsAppearance & a) const {
     const ConstCharChoice style = ConstCharSplitOptionField2(a.hairStyle, profession, sex);
     uint32_t count = 0;
     const uint16_t * hairs = nullptr;
     if (style.race < FACE_OPTION_SETS &&
         style.choice < ConstCharAppearanceOptionCount(OPTION_FIELD_HAIR_STYLE, style.race, profession, sex))
         hairs = CpsDataGetList(Hairs(sex), style.race, profession, &count);
-    bool valid = false;
-    if (hairs)
-        *substitute |= base[POSITION_HAIR].Set(hairs[style.choice % count], sex, resolution, &valid);
-    if (!valid) {
+    if (!hairs)
         LogPrintA(LOG_LEVEL_ERROR, "Composite: hair style %u of appearance %#x is not offered", a.hairStyle,
                   appearance);
-        return false;
-    }
+    return hairs ? hairs[style.choice % count] : 0;
+}
+
+bool CICompositePlayer::SetFace(const CpsAppearance & a, uint32_t face) {
+    bool valid = false;
+    const bool substitute = base[POSITION_FACE].Set(face, sex, resolution, &valid);
+    base[POSITION_FACE].first = Color(true, ConstCharSplitOptionField1(a.hairColor, profession), sex, profession);
+    base[POSITION_FACE].second = Color(false, ConstCharSplitOptionField7(a.skinColor, profession), sex, profession);
+    return substitute;
+}
+
+bool CICompositePlayer::SetHair(const CpsAppearance & a, uint32_t hair) {
+    bool valid = false;
+    const bool substitute = base[POSITION_HAIR].Set(hair, sex, resolution, &valid);
     base[POSITION_HAIR].first = Color(true, ConstCharSplitOptionField1(a.hairColor, profession), sex, profession);
-    return true;
+    return substitute;
 }
 
 bool CICompositePlayer::SetBase() {
     const CpsAppearance a = CpsAppearance::From(appearance);
-    bool substitute = false;
-    if (!SetFace(a, &substitute))
+    const uint32_t face = FaceId(a), hair = face ? HairId(a) : 0;
+    if (!hair)
         return false;
-    if (substitute)
+    if (SetFace(a, face))
         pendingMask |= 1u << POSITION_FACE;
-    substitute = false;
-    if (!SetHair(a, &substitute))
-        return false;
-    if (substitute)
+    if (SetHair(a, hair))
         pendingMask |= 1u << POSITION_HAIR;
     const auto skin = Color(false, ConstCharSplitOptionField7(a.skinColor, profession), sex, profession);
     if (!skin || !base[POSITION_FACE].first) {
@@ -234,51 +233,41 @@ bool CICompositePlayer::SetBase() {
 
 uint32_t CICompositePlayer::BuildModel(uint32_t word, float * scale) {
     const CpsAppearance was = CpsAppearance::From(appearance), now = CpsAppearance::From(word);
-    if (word == appearance) {
-        if (scale)
-            *scale = Scale();
-        return 1;
-    }
     if (now.profession != was.profession || now.race != was.race || now.sex != was.sex)
         return 0;
-    const uint32_t kept = appearance;
-    appearance = word;
-    bool substitute = false;
     const bool skin = now.skinColor != was.skinColor, hairColor = now.hairColor != was.hairColor;
     const bool face = now.face != was.face, style = now.hairStyle != was.hairStyle;
-    bool valid = true;
-    if (skin) {
-        const auto colour = Color(false, ConstCharSplitOptionField7(now.skinColor, profession), sex, profession);
-        for (uint32_t p = 0; p < CPS_POSITIONS; ++p)
-            if (SKIN_POSITIONS >> p & 1)
-                base[p].second = colour;
-        textureMask |= ALL_POSITIONS;
-    }
-    if (face || hairColor || skin) {
-        valid &= SetFace(now, &substitute);
-        if (face)
-            partMask |= 1u << POSITION_FACE;
-        textureMask |= 1u << POSITION_FACE;
-    }
-    if (valid && (hairColor || style)) {
-        valid &= SetHair(now, &substitute);
-        textureMask |= 1u << POSITION_HAIR;
-        if (style)
-            partMask |= 1u << POSITION_HAIR;
-    }
-    if (!valid) {
-        // Back to the pieces of the last good word.
-        appearance = kept;
-        SetFace(was, &substitute);
-        SetHair(was, &substitute);
-        partMask |= 1u << POSITION_FACE | 1u << POSITION_HAIR;
-        textureMask |= ALL_POSITIONS;
-    } else if (now.height != was.height) {
-        ModelSetScale(model, Scale());
+    // A word whose face or hair the tables do not offer keeps the last good pieces.
+    const uint32_t faceId = face || hairColor || skin ? FaceId(now) : base[POSITION_FACE].id;
+    const uint32_t hairId = faceId && (hairColor || style) ? HairId(now) : base[POSITION_HAIR].id;
+    if (faceId && hairId && word != appearance) {
+        appearance = word;
+        if (skin) {
+            const auto colour = Color(false, ConstCharSplitOptionField7(now.skinColor, profession), sex, profession);
+            for (uint32_t p = 0; p < CPS_POSITIONS; ++p)
+                if (SKIN_POSITIONS >> p & 1)
+                    base[p].second = colour;
+            textureMask |= ALL_POSITIONS;
+        }
+        // Substitutes taken here are not upgraded.
+        if (face || hairColor || skin) {
+            SetFace(now, faceId);
+            if (face)
+                partMask |= 1u << POSITION_FACE;
+            textureMask |= 1u << POSITION_FACE;
+        }
+        if (hairColor || style) {
+            SetHair(now, hairId);
+            textureMask |= 1u << POSITION_HAIR;
+            if (style)
+                partMask |= 1u << POSITION_HAIR;
+        }
+        if (now.height != was.height)
+            ModelSetScale(model, Scale());
+        if (partMask || textureMask)
+            QueueBuild();
     }
     if (scale)
         *scale = Scale();
-    if (partMask || textureMask)
-        QueueBuild();
     return 1;
 }

@@ -111,8 +111,12 @@ private:
     void ApplyCostumeVisibility();
     void EmptyItem(uint32_t position);
     void RebuildParts();
-    bool SetFace(const CpsAppearance & a, bool * substitute);
-    bool SetHair(const CpsAppearance & a, bool * substitute);
+    // The composite ids of the word's face and hair style; 0 (logged) when not offered.
+    uint32_t FaceId(const CpsAppearance & a) const;
+    uint32_t HairId(const CpsAppearance & a) const;
+    // The pieces in the word's colours; true when a layer is still a substitute.
+    bool SetFace(const CpsAppearance & a, uint32_t face);
+    bool SetHair(const CpsAppearance & a, uint32_t hair);
 };
 
 // The record's position (CPS_POSITION_NONE for kinds without one).
