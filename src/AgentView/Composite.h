@@ -74,11 +74,6 @@ public:
     using CIComposite::CIComposite;
 };
 
-class CICompositePlayer : public CIComposite {
-public:
-    using CIComposite::CIComposite;
-};
-
 // A handle of the type name ("HComposite" or "HCompositePlayer") to the composite.
 HandleRec *   CpsCreateHandle(CIComposite * composite, const char typeName[]);
 // The composite behind a handle of either type; a null handle asserts.
@@ -89,8 +84,6 @@ uint32_t      CpsPendingCount();
 // The item's slot record from the item data; false (logged) when the item client lacks it or
 // its composite id is no item composite.
 bool          CpsReadItem(uint32_t item, CpsSlotRecord * record);
-// The geometry file of an item composite (sex 0); 0 (logged) when it has none.
-uint32_t      CpsGetCompositeGeometry(uint32_t composite);
 
 constexpr uint32_t CPS_RENDER_LAYER = 1;
 constexpr uint32_t CPS_CHARACTER_PARTS = 8;          // composite ids a character's model takes

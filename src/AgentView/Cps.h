@@ -71,14 +71,36 @@ HGrTexture CpsCreateTabardTexture(uint32_t resolution);
 // record with a value beyond its table is refused with a log line, the texture left as it was.
 void       CpsDrawTabard(HGrTexture texture, uint32_t resolution, const CpsTabardRecord * record, uint32_t teamColor);
 
-// The component words of a player composite (null: the active one): word 0 the appearance word,
-// word 1 a count, then five composite ids, five colour ids and five dyes. 0 (all words 0) without
+// Player composites. Creation flags: bit 0 the alternative skeletons, bit 1 model flags 0x110,
+// bit 2 held items linked only once loaded; resolution 0 full, 1 half. Null (logged, no model)
+// when the appearance word names what the tables do not hold.
+HCompositePlayer CpsCreatePlayer(uint32_t flags, uint32_t resolution, uint32_t appearance, const Vec3 & position,
+                                 HModel * model, float * scale);
+// The operations below take null for the active player composite where a handle is optional.
+// An appearance change: 0 when race, sex or profession change (a new composite is needed).
+uint32_t CpsPlayerBuildModel(HCompositePlayer composite, uint32_t appearance, float * scale);
+// An armour piece (composite id not 0) in its colour; the dye byte 0 keeps the piece's own.
+void     CpsSetItem(HCompositePlayer composite, uint32_t compositeId, uint32_t colorId, uint32_t dye);
+void     CpsPlayerClearItems(HCompositePlayer composite);
+// Base and item shown masks: (shown AND NOT hide) OR show; handle required.
+void     CpsPlayerSetFlags(HCompositePlayer composite, uint32_t baseShow, uint32_t baseHide, uint32_t itemShow,
+                           uint32_t itemHide);
+// The component words: word 0 the appearance word, word 1 a count n, then the composite ids,
+// colour ids and dyes of the composite items in slots 4, 2, 6, 3 and 5. 0 (all words 0) without
 // a composite.
 constexpr uint32_t CPS_COMPONENT_WORDS = 17;
 uint32_t CpsPlayerGetComponents(HCompositePlayer composite, uint32_t words[CPS_COMPONENT_WORDS]);
-
-#ifdef OV_DEV
-// Test seam of the stand-in: the active player composite's appearance word (0: no active
-// composite).
-void CpsDevSetActiveAppearance(uint32_t appearance);
-#endif
+// Tabards (handle required): a team colour 1-7, or a guild's record with a team colour or 0.
+void     CpsPlayerSetTeamTabard(HCompositePlayer composite, uint32_t teamColor);
+void     CpsPlayerSetGuildTabard(HCompositePlayer composite, const CpsTabardRecord & record, uint32_t teamColor);
+void     CpsPlayerRemoveTabard(HCompositePlayer composite);
+// The geometry file of an item composite for the active player's sex (sex 0 without one); 0
+// (logged) when it has none.
+uint32_t CpsGetItemGeometry(uint32_t compositeId);
+// A model of the item's armour piece on its own skeleton, for pictures; an empty model (logged)
+// when the item is no composite item or its piece lacks geometry or skeleton.
+HModel   CpsCreateItemModel(uint32_t item, const Vec3 & position);
+// The active player composite (one reference held): null lets it go.
+void     CpsSetActivePlayer(HCompositePlayer composite);
+// Empties the texture caches and lets the active player composite go.
+void     CpsReleaseActivePlayer();

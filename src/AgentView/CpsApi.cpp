@@ -108,26 +108,3 @@ void CpsApplyCharacterData(HComposite composite, uint32_t agent) {
     if (const uint32_t used = CpsCharacterPartFiles(agent, files))
         ModelLoadPartFiles(c->model, used, files, nullptr);
 }
-
-uint32_t CpsGetCompositeGeometry(uint32_t composite) {
-    const CpsRecord * record = CpsDataGetRecord(composite);
-    if (!record)
-        return 0;
-    if (CpsRecordKind(*record) < CPS_KIND_FIRST_ITEM) {
-        LogPrintA(LOG_LEVEL_ERROR, "CICompositePlayer::GetCompositeGeometry(): Composite id %u is not an item.",
-                  composite);
-        return 0;
-    }
-    // Without an active player composite the first sex's geometry serves.
-    const uint32_t geometry = record->fields[FIELD_GEOMETRY_SHARED] ? record->fields[FIELD_GEOMETRY_SHARED]
-                                                                     : record->fields[FIELD_GEOMETRY_SEX0];
-    if (!geometry)
-        LogPrintA(LOG_LEVEL_ERROR,
-                  "CICompositePlayer::GetCompositeGeometry(): Composite id %u does not have a geometry file.",
-                  composite);
-    return geometry;
-}
-
-void CpsShutdown() {
-    CpsTextureCachesEmpty();
-}

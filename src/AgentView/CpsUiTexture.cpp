@@ -25,7 +25,7 @@ HGrTexture LoadFile(uint32_t fileId) {
 HGrTexture LoadUiTexture(uint32_t geometry, uint32_t flags, uint32_t colorId, uint32_t dye) {
     const uint32_t composite = geometry;
     if (flags & FLAG_COMPOSITE)
-        geometry = CpsGetCompositeGeometry(composite);
+        geometry = CpsGetItemGeometry(composite);
     if (!geometry) {
         LogPrintA(LOG_LEVEL_ERROR, "LoadUiTexture(): Composite %u does not have geometry.", composite);
         return GrBuildSolidTexture(WHITE);

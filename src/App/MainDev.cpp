@@ -34,6 +34,7 @@
 #include <cwchar>
 #include <iterator>
 #include <string>
+#include <array>
 #include <vector>
 
 namespace IMainDev {
@@ -60,6 +61,7 @@ enum : uint32_t {
     SLOT_GR_NOTICE = 117,
     SLOT_URL_PAGE = 118,
     SLOT_URL_LOG = 119,
+    SLOT_COMPOSITE = 120,
 };
 
 const CmdOption OPTIONS[] = {
@@ -87,6 +89,7 @@ const CmdOption OPTIONS[] = {
     {CMD_TYPE_UNSIGNED, L"devgrnotice", SLOT_GR_NOTICE},
     {CMD_TYPE_UNSIGNED, L"devurl", SLOT_URL_PAGE},
     {CMD_TYPE_STRING, L"devurllog", SLOT_URL_LOG},
+    {CMD_TYPE_STRING, L"devcomposite", SLOT_COMPOSITE},
 };
 
 uint32_t s_quitFrames;
@@ -94,6 +97,7 @@ uint32_t s_grNoticeFrame;
 uint32_t s_model;
 uint32_t s_modelOverlay;
 std::vector<uint32_t> s_modelParts;
+MainDevCompositeSpec s_composite;
 uint32_t s_terminalLevel;
 uint32_t s_framesSeen;
 bool s_inputScript;
@@ -208,6 +212,30 @@ std::vector<uint32_t> PartIds(const std::wstring & list) {
     return ids;
 }
 
+// "APPEARANCE[,ID[:COLOUR[:DYE]]...]": numbers in decimal or with 0x; the items stop at the first
+// entry that is none.
+MainDevCompositeSpec CompositeSpec(const std::wstring & list) {
+    MainDevCompositeSpec spec;
+    wchar_t * end = nullptr;
+    spec.appearance = uint32_t(std::wcstoul(list.c_str(), &end, 0));
+    spec.given = end != list.c_str();
+    for (const wchar_t * at = end; spec.given && *at == L',';) {
+        std::array<uint32_t, 3> item{};
+        const wchar_t * field = at + 1;
+        for (uint32_t & value : item) {
+            value = uint32_t(std::wcstoul(field, &end, 0));
+            if (end == field || *end != L':')
+                break;
+            field = end + 1;
+        }
+        if (end == at + 1 || !item[0])
+            break;
+        spec.items.push_back(item);
+        at = end;
+    }
+    return spec;
+}
+
 } // namespace IMainDev
 
 void MainDevParse() {
@@ -235,6 +263,9 @@ void MainDevParse() {
             break;
         case SLOT_MODEL_PARTS:
             s_modelParts = PartIds(entry->string);
+            break;
+        case SLOT_COMPOSITE:
+            s_composite = CompositeSpec(entry->string);
             break;
         case SLOT_NO_WELD:
             ModelDevSetSeamWelding(entry->value == 0);
@@ -364,6 +395,7 @@ void MainDevReset() {
     IMainDev::s_model = 0;
     IMainDev::s_modelOverlay = 0;
     IMainDev::s_modelParts.clear();
+    IMainDev::s_composite = {};
     ModelDevSetSeamWelding(true);
     IMainDev::s_framesSeen = 0;
     IMainDev::s_tracePath[0] = 0;
@@ -424,5 +456,9 @@ uint32_t MainDevModelOverlay() {
 
 const std::vector<uint32_t> & MainDevModelParts() {
     return IMainDev::s_modelParts;
+}
+
+const MainDevCompositeSpec & MainDevComposite() {
+    return IMainDev::s_composite;
 }
 #endif

@@ -2,6 +2,7 @@
 // a number of frames, and an event trace written to a file.
 #pragma once
 #ifdef OV_DEV
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +29,8 @@
 //   -devnoweld              composite models are combined without welding their seams
 //   -devctls <name>         the UI shows the control gallery of that name (focus)
 //   -devgrnotice <n>        at the end of frame n the graphics back end's notice (a driver error) arrives
+//   -devcomposite <a[,i...]> the UI shows a player composite of appearance word a in place of its first
+//                           frame, wearing the armour pieces i (composite id[:colour id[:dye byte]])
 // Runs before the named options' parse, which then reads past these options wherever they
 // stand (it stops at the first option it does not know).
 void MainDevParse();
@@ -60,6 +63,13 @@ uint32_t MainDevModel();
 uint32_t MainDevModelOverlay();
 // The -devmodelparts file ids; empty without them.
 const std::vector<uint32_t> & MainDevModelParts();
+// The -devcomposite appearance word and armour pieces (composite id, colour id, dye byte).
+struct MainDevCompositeSpec {
+    bool                                 given = false;
+    uint32_t                             appearance = 0;
+    std::vector<std::array<uint32_t, 3>> items;
+};
+const MainDevCompositeSpec & MainDevComposite();
 
 // The input script: OS input records queued at the end of frame `frame` (live runs only).
 void MainDevPostScriptedInput(uint32_t frame);

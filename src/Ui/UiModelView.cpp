@@ -3,7 +3,9 @@
 #include "Ui/UiModelView.h"
 #ifdef OV_DEV
 #include "Base/rtl/File.h"
+#include "AgentView/Cps.h"
 #include "Base/rtl/Handle.h"
+#include "Const/ConstColor.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrTrans.h"
@@ -27,6 +29,7 @@ constexpr float AMBIENT_INTENSITY = 0.3f;
 
 struct View {
     HModel   model = nullptr;
+    HCompositePlayer composite = nullptr;
     HGrLight light = nullptr;
     uint32_t elapsedMs = 0;  // frames' time since the last drawing
     Vec3     eye{};
@@ -47,22 +50,9 @@ float CameraDistance(float x, float y, float z) {
     return MARGIN * radius / std::sin(FIELD_OF_VIEW / 2);
 }
 
-} // namespace IUiModelView
-
-bool UiModelViewCreate(uint32_t fileId, uint32_t overlayKind, const std::vector<uint32_t> & parts) {
-    using namespace IUiModelView;
-    if (!fileId)
-        return false;
-    wchar_t name[FILE_NAME_CHARS];
-    FileIdToName(fileId, name);
-    // Shown at once: its textures load as it is drawn.
-    // A composite takes a private copy of its file and an empty geometry that its parts fill.
-    if (parts.empty()) {
-        s_view.model = ModelCreate(name, {0, 0, 0}, MODEL_CREATE_TEXTURES_READY, nullptr);
-    } else {
-        s_view.model = ModelCreateFromData(name, {0, 0, 0}, MODEL_CREATE_TEXTURES_READY, nullptr);
-        ModelLoadPartFiles(s_view.model, uint32_t(parts.size()), parts.data(), nullptr);
-    }
+// The model animated by its first sequence in front of its camera, under the view's light.
+void Show(HModel model, uint32_t overlayKind) {
+    s_view.model = model;
     ModelPlaySequenceIndex(s_view.model, 0, 0);
     if (overlayKind)
         ModelSetDebugOverlayKind(s_view.model, int32_t(overlayKind));
@@ -76,6 +66,41 @@ bool UiModelViewCreate(uint32_t fileId, uint32_t overlayKind, const std::vector<
     GrLightSetSecondaryColor(s_view.light, AMBIENT_COLOUR, AMBIENT_INTENSITY);
     GrLightSetDirection(s_view.light, LIGHT_TRAVELS, false);
     EvtRegisterHandler(EVT_FRAME, CountTime, 0);
+}
+
+} // namespace IUiModelView
+
+bool UiModelViewCreate(uint32_t fileId, uint32_t overlayKind, const std::vector<uint32_t> & parts) {
+    using namespace IUiModelView;
+    if (!fileId)
+        return false;
+    wchar_t name[FILE_NAME_CHARS];
+    FileIdToName(fileId, name);
+    // Shown at once: its textures load as it is drawn.
+    // A composite takes a private copy of its file and an empty geometry that its parts fill.
+    HModel model = nullptr;
+    if (parts.empty()) {
+        model = ModelCreate(name, {0, 0, 0}, MODEL_CREATE_TEXTURES_READY, nullptr);
+    } else {
+        model = ModelCreateFromData(name, {0, 0, 0}, MODEL_CREATE_TEXTURES_READY, nullptr);
+        ModelLoadPartFiles(model, uint32_t(parts.size()), parts.data(), nullptr);
+    }
+    Show(model, overlayKind);
+    return true;
+}
+
+bool UiModelViewCreateComposite(uint32_t appearance, const std::vector<std::array<uint32_t, 3>> & items) {
+    using namespace IUiModelView;
+    HModel model = nullptr;
+    s_view.composite = CpsCreatePlayer(0, 0, appearance, {0, 0, 0}, &model, nullptr);
+    if (!s_view.composite)
+        return false;
+    // Colour id 0: the piece's own colours.
+    for (const auto & [composite, colour, dye] : items)
+        CpsSetItem(s_view.composite, composite, colour ? colour : CONST_ITEM_COLOR_DEFAULT, dye);
+    // Its part files are loaded by its first build.
+    CpsUpdatePending(0);
+    Show(model, 0);
     return true;
 }
 
@@ -85,6 +110,8 @@ bool UiModelViewActive() {
 
 void UiModelViewDraw(HGrDevice device, uint32_t width, uint32_t height) {
     using namespace IUiModelView;
+    if (s_view.composite)
+        CpsUpdatePending(0);
     ModelRenderList list;
     GrTransformPush(GR_TRANSFORM_WORLD);
     ModelAnimate(s_view.model, &list, float(s_view.elapsedMs) * 0.001f, 0);
@@ -111,6 +138,7 @@ void UiModelViewRelease() {
         return;
     EvtUnregisterHandler(EVT_FRAME, CountTime);
     HandleClose(s_view.model);
+    HandleCloseSafe(s_view.composite);
     HandleClose(s_view.light);
     s_view = {};
 }

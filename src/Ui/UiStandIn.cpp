@@ -40,7 +40,10 @@ FrameId UiStandInGameCreate(FrameId root, uint32_t childId) {
     FrSetHiddenWithUi(frame, 0);
 #ifdef OV_DEV
     // Once sound runs: the model's ambient sounds start as it is built.
-    UiModelViewCreate(MainDevModel(), MainDevModelOverlay(), MainDevModelParts());
+    if (MainDevComposite().given)
+        UiModelViewCreateComposite(MainDevComposite().appearance, MainDevComposite().items);
+    else
+        UiModelViewCreate(MainDevModel(), MainDevModelOverlay(), MainDevModelParts());
 #endif
     // The game's part of the interface starts here: the friends list and the mission client
     // hear the servers' application messages from now on.

@@ -46,6 +46,31 @@ TEST_F(MainDevTest, DevelopmentOptionsFillTheUnnamedSlots) {
     EXPECT_EQ(MainDevModelOverlay(), 4u);
 }
 
+TEST_F(MainDevTest, CompositeSpecsGiveTheWordAndTheArmourPieces) {
+    using Items = std::vector<std::array<uint32_t, 3>>;
+    struct Case {
+        const wchar_t * line;
+        bool            given;
+        uint32_t        appearance;
+        Items           items;
+    } const cases[] = {
+        {L"Ov.exe -nosound", false, 0, {}},
+        {L"Ov.exe -devcomposite 0x301000", true, 0x301000, {}},
+        {L"Ov.exe -devcomposite 12,40,41:7,42:0x20:3", true, 12, {{40, 0, 0}, {41, 7, 0}, {42, 0x20, 3}}},
+        // The items stop at the first entry that is none.
+        {L"Ov.exe -devcomposite 5,40,x,41", true, 5, {{40, 0, 0}}},
+        {L"Ov.exe -devcomposite 5,0,41", true, 5, {}},
+        {L"Ov.exe -devcomposite none", false, 0, {}},
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.line)));
+        Parse(c.line);
+        EXPECT_EQ(MainDevComposite().given, c.given);
+        EXPECT_EQ(MainDevComposite().appearance, c.appearance);
+        EXPECT_EQ(MainDevComposite().items, c.items);
+    }
+}
+
 // The named options' parse reads past development options; those after a fault in a response
 // file are lost with the named ones.
 TEST_F(MainDevTest, DevelopmentOptionsMayStandAnywhere) {

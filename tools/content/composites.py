@@ -161,7 +161,7 @@ def content(models, textures):
 
     lists = {}
     body = models["composite_body"]
-    parts = {SKELETON: body, FACE: models["composite_head"], HAIR: models["composite_sparks"],
+    parts = {SKELETON: body, FACE: models["composite_head"], HAIR: models["composite_head"],
              BODY3: models["composite_torso"], BODY6: models["composite_legs"], BODY4: models["composite_belly"],
              BODY5: models["composite_gloves"], CAPE: models["composite_cape"]}
     items = [models[n] for n in ("composite_low_legs", "composite_boot", "composite_flares", "composite_stranger")]
@@ -204,6 +204,9 @@ def content(models, textures):
     # A record with no fields, and a development piece.
     add(FIRST_ITEM_KIND, 0, [0] * FIELDS)
     add(FIRST_ITEM_KIND + 1, 4, [items[0]] + tex(1) + [0] * 9, DEVELOPMENT)
+    # Armour of position 4 for pictures of a player of profession 1: a part that samples the
+    # skin texture, every layer of both sexes, the second pair dyed.
+    add(FIRST_ITEM_KIND + 2, 1, [0] + tex(4) + [0] + tex(4) + [models["composite_low_legs"]], DYE_SECOND_PAIR)
     return 2, lists, records
 
 

@@ -1,6 +1,7 @@
 // The hero pool, active heroes and their commands.
 #include "CharCliTestSupport.h"
 #include "AgentView/Cps.h"
+#include "AgentView/CpsFileBuilder.h"
 #include "Client/Character/CharCli.h"
 #include "Client/Character/CharCliInternal.h"
 #include "Client/Item/ItCliApi.h"
@@ -114,7 +115,15 @@ TEST_F(CharCliHero, SetAppearanceCopiesWornItemsAndCostumes) {
     }
     Take();
     Sent();
-    CpsDevSetActiveAppearance(0x1234);
+    // The active player composite of look 0x1234 (its profession 0 is built from profession 3's pieces).
+    CCpsFileBuilder file(1);
+    CpsTestPlayerLists(file, 1, 3, 0x6c01, 0x6c02);
+    const std::vector<uint8_t> data = file.Pack();
+    ASSERT_TRUE(CpsDataParse(data.data(), data.size()));
+    HCompositePlayer player = CpsCreatePlayer(0, 0, 0x1234, {}, nullptr, nullptr);
+    ASSERT_TRUE(player);
+    CpsSetActivePlayer(player);
+    HandleClose(player);
     CharCliHeroSetAppearance(9, 3);
     EXPECT_EQ(Sent(), (Lines{"36 9", "92 9 4"}));
     const CharCliHeroPoolEntry * entry = CharCliHeroPoolFind(9);
@@ -132,7 +141,8 @@ TEST_F(CharCliHero, SetAppearanceCopiesWornItemsAndCostumes) {
     EXPECT_EQ(std::vector<uint32_t>(entry->colours, entry->colours + 5),
               (std::vector<uint32_t>{0x34, 0x34, 0x56, 0x34, 0x34}));
     // No active composite: look 0 clears the parts.
-    CpsDevSetActiveAppearance(0);
+    CpsReleaseActivePlayer();
+    CpsDataParse(nullptr, 0);
     CharCliHeroSetAppearance(9, 0);
     EXPECT_EQ(entry->look, 0u);
     EXPECT_EQ(entry->parts[0], 0u);

@@ -9,10 +9,6 @@ EFFECTS = 2077
 EMPTY_EFFECT = 2036
 MODEL_WORD = 0x64000000
 MANIFEST_SIZES = (4711, 3649, 109)
-# Part 0 side 0 region 1: nine rectangles; column c spans offsets c..c+1.
-EXAMPLE_OFFSETS = (0, 1, 2, 4, 6, 7, 8, 9, 9)
-EXAMPLE_RECTS = ((384, 448, 512, 512), (256, 448, 384, 512), (256, 256, 512, 384))
-REGION_SIZES = ((512, 256), (512, 512), (256, 128), (0, 0), (0, 0), (0, 0))
 ANY, AFTER, NOT_AFTER, EITHER = 18, 0, 1, 2
 # The fix-up tags: (name, languages, rule, position).
 FIXUPS = [
@@ -85,29 +81,75 @@ def fixup_rows():
     return rows
 
 
-def composite_layouts(rng):
+# Composite texture layouts: where the piece of each position goes on the composite textures of
+# blit ids 0 (skin), 1 (detail) and 2 (tabard), by profession and sex. Blit ids 3-5 have no
+# composite texture; their table keeps one 64 x 64 place for position 7.
+HEAD = ((0, 0, 256, 128),)
+SKIN_LAYOUTS = {
+    "common": [HEAD, HEAD, HEAD, ((256, 128, 512, 256), (384, 0, 512, 128)), ((256, 0, 384, 128),),
+               ((128, 128, 256, 256),), ((0, 128, 128, 256),), ()],
+    7: [HEAD, HEAD, HEAD, ((256, 128, 512, 256), (384, 0, 512, 128)), ((256, 0, 384, 128),), ((0, 128, 256, 256),),
+        (), ()],
+    5: [HEAD, HEAD, HEAD, ((256, 0, 512, 256),), (), ((0, 128, 256, 256),), (), ()],
+}
+SKIN_LAYOUTS[6] = SKIN_LAYOUTS[5]
+FACE = (384, 448, 512, 512)
+HAIR = ((256, 256, 512, 384), (256, 384, 512, 448))
+DETAIL_LAYOUTS = {
+    "common": [(FACE,), ((256, 448, 384, 512),), HAIR, ((0, 0, 256, 256), (256, 0, 512, 128)),
+               ((256, 128, 512, 256),), ((0, 256, 256, 384),), ((0, 384, 256, 512),), ()],
+    3: [(FACE,), ((256, 448, 384, 512),), HAIR, ((0, 0, 256, 256), (384, 0, 512, 128)), ((256, 128, 512, 256),),
+        ((0, 256, 256, 512),), ((256, 0, 384, 128),), ()],
+    4: [(), ((256, 448, 384, 512),), HAIR + (FACE,), ((0, 0, 256, 256), (256, 0, 512, 128)),
+        ((256, 128, 512, 256),), ((0, 256, 256, 384),), ((0, 384, 256, 512),), ()],
+    5: [(FACE,), ((256, 384, 384, 512),), ((256, 256, 512, 384), (384, 384, 512, 448)),
+        ((0, 0, 256, 256), (256, 0, 384, 128), (256, 128, 512, 256)), ((384, 0, 512, 128),),
+        ((0, 256, 256, 384),), ((0, 384, 256, 512),), ()],
+    7: [(FACE,), ((256, 384, 384, 512),), ((256, 256, 512, 384), (384, 384, 512, 448)),
+        ((0, 0, 256, 256), (256, 0, 384, 128)), ((0, 256, 256, 384),), ((384, 0, 512, 128), (256, 128, 512, 256)),
+        ((0, 384, 256, 512),), ()],
+    8: [(FACE,), ((256, 448, 384, 512),), HAIR, ((0, 0, 256, 256),), ((256, 0, 512, 128),), ((0, 256, 256, 512),),
+        ((256, 128, 512, 256),), ()],
+    10: [(FACE,), (), HAIR + ((256, 448, 384, 512),), ((0, 0, 256, 128), (256, 0, 384, 128)),
+         ((256, 128, 512, 256),), ((0, 128, 256, 256), (0, 256, 256, 512)), ((384, 0, 512, 128),), ()],
+}
+TABARD_LAYOUT = [(), (), (), (), (), (), (), ((0, 0, 256, 128),)]
+OTHER_LAYOUT = [(), (), (), (), (), (), (), ((0, 0, 64, 64),)]
+
+
+def detail_layout(profession, sex):
+    """Blit id 1: the second sex has no face place; its hair takes that area."""
+    columns = [list(c) for c in DETAIL_LAYOUTS.get(profession, DETAIL_LAYOUTS["common"])]
+    if sex == 1:
+        columns[0] = []
+        if profession in (5, 7):
+            columns[2] = [(256, 256, 512, 384), (384, 384, 512, 512)]
+        elif profession == 10:
+            columns[2] = [(256, 256, 512, 512)]
+        elif FACE not in columns[2]:
+            columns[2].append(FACE)
+    return columns
+
+
+def composite_layouts():
     cells = []
-    for part in range(11):
+    for profession in range(11):
         sides = []
-        for side in range(2):
+        for sex in range(2):
             regions = []
             for region in range(6):
-                if (part, side, region) == (0, 0, 1):
-                    rects = [list(r) for r in EXAMPLE_RECTS]
-                    rects += [[rng.below(256), rng.below(256), 256 + rng.below(256), 256 + rng.below(256)]
-                              for _ in range(6)]
-                    offsets = list(EXAMPLE_OFFSETS)
-                elif region >= 2:
-                    w, h = REGION_SIZES[region] if REGION_SIZES[region] != (0, 0) else (64, 64)
-                    rects = [[0, 0, w, h]]
-                    offsets = [0] * 8 + [1]
+                if region == 0:
+                    columns = SKIN_LAYOUTS.get(profession, SKIN_LAYOUTS["common"])
+                elif region == 1:
+                    columns = detail_layout(profession, sex)
+                elif region == 2:
+                    columns = TABARD_LAYOUT
                 else:
-                    counts = [rng.below(3) for _ in range(8)]
-                    offsets = [sum(counts[:c]) for c in range(9)]
-                    w, h = REGION_SIZES[region]
-                    rects = [[x, y, x + rng.between(1, w - x), y + rng.between(1, h - y)]
-                             for x, y in ((rng.below(w), rng.below(h)) for _ in range(offsets[8]))]
-                regions.append({"offsets": offsets, "rects": rects})
+                    columns = OTHER_LAYOUT
+                offsets = [0]
+                for column in columns:
+                    offsets.append(offsets[-1] + len(column))
+                regions.append({"offsets": offsets, "rects": [list(r) for column in columns for r in column]})
             sides.append(regions)
         cells.append(sides)
     return cells
@@ -165,7 +207,7 @@ def build(ctx):
     data["costume_pieces"] = pieces
     data["costume_models2"] = models2
 
-    cells = composite_layouts(rng)
+    cells = composite_layouts()
     rows = [[[[cell["offsets"], cpp.local("ConstCompositeRect", cell["rects"]) if cell["rects"] else None]
               for cell in side] for side in part] for part in cells]
     cpp.table("CompositeCell", "COMPOSITE_LAYOUTS", rows, "CONST_COMPOSITE_PARTS",

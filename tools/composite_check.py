@@ -1,0 +1,294 @@
+#!/usr/bin/env python3
+"""Player composites of the generated composite data file against an independent model of the
+asset search and the piece layouts (standard library only).
+
+  composite_check.py --run LAUNCHER PROGRAM CONTENT
+  composite_check.py --display WINE_RUN OV_EXE ARCHIVE_TOOL
+                                a copy of Ov.exe with the catalogue and one-colour piece textures
+                                in its archive shows a player composite wearing an armour piece
+                                (-devcomposite), once undyed and once dyed: the figure inside the
+                                projected bounds of its parts, the clear colour outside, the two
+                                shots different only inside
+
+The test program builds a player composite for every race 0-2, sex and profession 0-10 with the
+rest of the appearance word 0 and writes, for each, the race, sex and profession it was built as
+(or that it was refused), its part files in order and the file and layout rectangles of every
+texture layer it places. This model computes the same from content/composites/13290.bin and the
+layout table of content/data/tables.json:
+
+- search: the word's own race, sex and profession first; then race + 1 mod 3, the sex toggled
+  when the race comes round, the profession + 1 mod 11 when the sex comes round; refused when the
+  profession comes round too. A triple is usable with a skeleton (list 1, its geometry for the
+  sex), faces (list 11, or 10 for sex 1), hair (13, or 12), skin and hair colours for the race and
+  profession, and lists 3-6 whose first records have geometry for the sex;
+- pieces: the face and hair entry 0 of the option set that holds value 0 of the profession (race
+  0 for professions 1-6, race 1 for 7 and 8, race 2 for 9 and 10), the first ids of lists 3, 5, 6
+  and 4 for positions 3-6; part files in position order, each piece's geometry (field 10, else
+  field 0 or 5 by sex);
+- places: texture layer 2 to blit id 0 and layer 0 to blit id 1 at the layout of (profession,
+  sex, blit id, position).
+"""
+import json
+import os
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "content"))
+
+from check_util import check, run_writer, summary  # noqa: E402
+import composites  # noqa: E402
+
+RACES, SEXES, PROFESSIONS = 3, 2, 11
+SKELETON, FACES, HAIRS = 1, {0: 11, 1: 10}, {0: 13, 1: 12}
+CHECKED_BODY_LISTS = (3, 4, 5, 6)
+BODY = {3: 3, 4: 5, 5: 6, 6: 4}   # position: list
+# Races whose skin and hair colour rows of a profession are not empty (the program's colour
+# tables; the same for both sexes).
+COLOURED = {0: set(range(1, 7)), 1: set(range(1, 9)), 2: set(range(1, 7)) | {9, 10}}
+# The option set (race) that holds value 0 of the face, hair style and colours of a profession.
+OPTION_SET = [0, 0, 0, 0, 0, 0, 0, 1, 1, 2, 2]
+# (texture layer, blit id) of the placed layers, in the program's order.
+PLACED = ((2, 0), (0, 1))
+
+
+def geometry(record, sex):
+    _, fields = record
+    return fields[10] or fields[5 * sex]
+
+
+def usable(parsed, race, sex, profession):
+    records = parsed[2]
+
+    def first(t, r=race):
+        ids = composites.get_list(parsed, t, r, profession)
+        return records[ids[0]] if ids else None
+
+    skeleton = first(SKELETON)
+    if not skeleton or not geometry(skeleton, sex):
+        return False
+    if not first(FACES[sex]) or not first(HAIRS[sex]):
+        return False
+    if profession not in COLOURED[race]:
+        return False
+    return all(first(t) and geometry(first(t), sex) for t in CHECKED_BODY_LISTS)
+
+
+def search(parsed, race, sex, profession):
+    start = (race, sex, profession)
+    if usable(parsed, race, sex, profession):
+        return start
+    while True:
+        race = (race + 1) % RACES
+        if race == start[0]:
+            sex = (sex + 1) % SEXES
+            if sex == start[1]:
+                profession = (profession + 1) % PROFESSIONS
+                if profession == start[2]:
+                    return None
+        if usable(parsed, race, sex, profession):
+            return race, sex, profession
+
+
+def model(parsed, layouts, race, sex, profession):
+    """The lines the program writes for one word."""
+    head = f"word {race} {sex} {profession}"
+    found = search(parsed, race, sex, profession)
+    if not found:
+        return [head + " refused"]
+    r, s, p = found
+    records = parsed[2]
+    option = OPTION_SET[p]
+    face = composites.get_list(parsed, FACES[s], option, p)
+    hair = composites.get_list(parsed, HAIRS[s], option, p)
+    if not face or not hair:
+        return [head + " refused"]
+    pieces = {0: face[0], 2: hair[0]}
+    for position, t in BODY.items():
+        ids = composites.get_list(parsed, t, r, p)
+        if ids:
+            pieces[position] = ids[0]
+    lines = [f"{head} as {r} {s} {p}"]
+    parts = [geometry(records[pieces[n]], s) for n in sorted(pieces) if geometry(records[pieces[n]], s)]
+    lines.append("parts" + "".join(f" {g}" for g in parts))
+    for position in sorted(pieces):
+        _, fields = records[pieces[position]]
+        for layer, blit in PLACED:
+            texture = fields[5 * s + 1 + layer]
+            if not texture:
+                continue
+            cell = layouts[p][s][blit]
+            rects = cell["rects"][cell["offsets"][position]:cell["offsets"][position + 1]]
+            lines.append(f"place {position} base {blit} {texture}" + "".join(
+                f" {x0},{y0},{x1},{y1}" for x0, y0, x1, y1 in rects))
+    return lines
+
+
+def run(launcher, program, content):
+    with open(os.path.join(content, "composites", f"{composites.FILE_ID}.bin"), "rb") as f:
+        parsed = composites.parse(f.read())
+    with open(os.path.join(content, "data", "tables.json"), encoding="utf-8") as f:
+        layouts = json.load(f)["composite_layouts"]
+    want = [line for r in range(RACES) for s in range(SEXES) for p in range(PROFESSIONS)
+            for line in model(parsed, layouts, r, s, p)]
+    with tempfile.TemporaryDirectory() as folder:
+        if not check(run_writer(launcher, program, "CpsPlayerForPython.*", "OV_CPS_PLAYER_DIR", folder),
+                     "the test program failed"):
+            return summary("composite players")
+        with open(os.path.join(folder, "player.txt"), encoding="utf-8") as f:
+            got = f.read().splitlines()
+    check(len(got) == len(want), f"{len(got)} lines for {len(want)}")
+    for n, (g, w) in enumerate(zip(got, want)):
+        if not check(g == w, f"line {n + 1}: got\n  {g}\nwant\n  {w}"):
+            break
+    built = sum(1 for line in want if " as " in line)
+    substituted = sum(1 for line in want if " as " in line and line.split()[1:4] != line.split()[5:8])
+    print(f"composite players: {built} built ({substituted} substituted), {RACES * SEXES * PROFESSIONS - built} refused")
+    return summary("composite players")
+
+
+# ---- the display check -------------------------------------------------------------------------
+
+CLEAR = (0x1E, 0x3A, 0x5F)     # the model view's clear colour
+BOUNDS_MARGIN = 4              # pixels around the projected bounds
+BOUNDS_WIDEN = 0.25
+DISPLAY_RACE, DISPLAY_SEX, DISPLAY_PROFESSION = 0, 0, 1
+DYE = (0x1234, 7)              # colour id and dye byte of the second shot
+PIECE_SIZE = 512
+KIND_POSITION = {14: 6, 15: 3, 16: 4, 17: 2, 18: 5, 19: 1}
+
+
+def tga(width, height, bgra):
+    header = bytes([0, 0, 2]) + bytes(9) + width.to_bytes(2, "little") + height.to_bytes(2, "little") + b"\x20\x28"
+    return header + bytes(bgra) * (width * height)
+
+
+def display_pieces(parsed, skin_part):
+    """(appearance word, armour piece id, {texture id: bytes}, part files) of the display: the
+    word's pieces and the first armour piece of the profession whose part samples the skin
+    texture and whose second texture pair is masked."""
+    records = parsed[2]
+    r, s, p = search(parsed, DISPLAY_RACE, DISPLAY_SEX, DISPLAY_PROFESSION)
+    word = DISPLAY_PROFESSION << 20 | r << 30 | s
+    item = next(i for i, (head, fields) in enumerate(records)
+                if head >> 22 in KIND_POSITION and (head >> 18) & 15 == p and geometry(records[i], s) == skin_part
+                and fields[5 * s + 3] and fields[5 * s + 4])
+    option = OPTION_SET[p]
+    pieces = [composites.get_list(parsed, FACES[s], option, p)[0], composites.get_list(parsed, HAIRS[s], option, p)[0]]
+    pieces += [composites.get_list(parsed, t, r, p)[0] for t in BODY.values()] + [item]
+    textures, parts = {}, []
+    for n, piece in enumerate(pieces):
+        _, fields = records[piece]
+        parts.append(geometry(records[piece], s))
+        for layer in range(4):
+            texture = fields[5 * s + 1 + layer]
+            if texture:
+                # Masks opaque white; pictures in a colour of their own, which a dye's hue turns.
+                bgra = (255, 255, 255, 255) if layer % 2 else (40 + 20 * n, 90, 170, 255)
+                for file_id, size in ((texture, PIECE_SIZE), (texture + 1, PIECE_SIZE // 2)):
+                    textures[file_id] = tga(size, size, bgra)
+    return word, item, textures, parts
+
+
+def model_id(content, name):
+    """The file id of a catalogue model: the name of its description file."""
+    folder = os.path.join(content, "models")
+    for entry in sorted(os.listdir(folder)):
+        if entry.endswith(".json"):
+            with open(os.path.join(folder, entry), encoding="utf-8") as f:
+                if json.load(f).get("name") == name:
+                    return int(entry[:-5])
+    raise KeyError(name)
+
+
+def part_bounds(folder, parts, scale):
+    """The box of the part files' vertices as they lie in their files, scaled and widened by a
+    quarter of its size on every side (the head bends at the neck): (x0, y0, z0), (x1, y1, z1)."""
+    from formats import mdlread as R
+    points = []
+    for part in set(parts):
+        with open(os.path.join(folder, "models", f"{part}.mdl"), "rb") as f:
+            _, chunks = R.chunks(f.read())
+        for mesh in R.geometry(dict(chunks)[3000])["meshes"]:
+            points += mesh["positions"]
+    low = [min(p[k] for p in points) * scale for k in range(3)]
+    high = [max(p[k] for p in points) * scale for k in range(3)]
+    widen = [(h - l) * BOUNDS_WIDEN for l, h in zip(low, high)]
+    return [l - w for l, w in zip(low, widen)], [h + w for h, w in zip(high, widen)]
+
+
+def display(wine_run, exe, tool):
+    import itertools
+    import subprocess
+    import numpy as np
+    import model_raster
+    from check_util import ov_content, ov_copy
+    from first_frame_check import as_rgb
+    import models
+    from formats import mdlread as R
+    content = ov_content(exe)
+    with open(os.path.join(content, "composites", f"{composites.FILE_ID}.bin"), "rb") as f:
+        parsed = composites.parse(f.read())
+    word, item, textures, parts = display_pieces(parsed, model_id(content, "composite_low_legs"))
+    skeleton = geometry(parsed[2][composites.get_list(parsed, SKELETON, 0, DISPLAY_PROFESSION)[0]], DISPLAY_SEX)
+    with open(os.path.join(content, "models", f"{skeleton}.mdl"), "rb") as f:
+        _, chunks = R.chunks(f.read())
+    size = next(s[1:] for s in R.animation(dict(chunks)[3001])["sizes"] if s[0] == 0)
+    # Profession 1 at height 0, sex 0: 1.05 - 0.08 + 8 x 0.16 / 15.
+    low, high = part_bounds(content, parts, 1.05 - 0.08 + 8 * 0.16 / 15)
+    with tempfile.TemporaryDirectory() as folder:
+        copy = ov_copy(exe, folder)
+        pairs = [x for i, path in models.archive_files(os.path.join(content, "models")) for x in (str(i), path)]
+        for file_id, data in textures.items():
+            path = os.path.join(folder, f"{file_id}.tga")
+            with open(path, "wb") as f:
+                f.write(data)
+            pairs += [str(file_id), path]
+        run = subprocess.run([wine_run, tool, os.path.join(folder, "Ov.dat"), "import"] + pairs, capture_output=True,
+                             text=True, timeout=300)
+        if not check(run.returncode == 0, f"importing the models and piece textures: {run.stderr[-400:]}"):
+            return summary("composite display")
+        shots = []
+        for n, spec in enumerate((f"{word},{item}", f"{word},{item}:{DYE[0]}:{DYE[1]}")):
+            shot = f"shot{n}.tga"
+            code = subprocess.run([wine_run, copy, "-nosound", "-windowed", "-devnodownload", "-devcomposite", spec,
+                                   "-devquitframes", "30", "-devshot", shot], cwd=folder, timeout=180,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+            check(code == 0, f"-devcomposite {spec}: exit code {code}")
+            path = os.path.join(folder, shot)
+            if not check(os.path.exists(path), f"-devcomposite {spec}: no shot"):
+                return summary("composite display")
+            with open(path, "rb") as f:
+                shots.append(as_rgb(f.read(), "tga"))
+    h, w = shots[0].shape[:2]
+    corners = list(itertools.product(*zip(low, high)))
+    x, y, _ = model_raster.project(corners, size, w, h)
+    x0, x1 = max(0, int(x.min()) - BOUNDS_MARGIN), min(w, int(np.ceil(x.max())) + BOUNDS_MARGIN)
+    y0, y1 = max(0, int(y.min()) - BOUNDS_MARGIN), min(h, int(np.ceil(y.max())) + BOUNDS_MARGIN)
+    inside = np.zeros((h, w), bool)
+    inside[y0:y1, x0:x1] = True
+    for name, image in zip(("undyed", "dyed"), shots):
+        figure = np.any(image != CLEAR, axis=2)
+        print(f"{name}: {w} x {h}, bounds x {x0}-{x1} y {y0}-{y1}, {int(figure[inside].sum())} figure pixels "
+              f"inside, {int(figure[~inside].sum())} outside")
+        check(figure[inside].sum() > 100, f"{name}: no figure inside its bounds")
+        check(not figure[~inside].any(), f"{name}: not the clear colour outside the bounds")
+    changed = np.any(shots[0] != shots[1], axis=2)
+    print(f"the dye changed {int(changed[inside].sum())} pixels inside the bounds, {int(changed[~inside].sum())} outside")
+    check(changed[inside].any(), "the dye changed nothing")
+    check(not changed[~inside].any(), "the dye changed pixels outside the bounds")
+    return summary("composite display")
+
+
+def main():
+    if len(sys.argv) == 5 and sys.argv[1] == "--run":
+        return run(*sys.argv[2:])
+    if len(sys.argv) == 5 and sys.argv[1] == "--display":
+        return display(*sys.argv[2:])
+    print(__doc__)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main())
