@@ -3,7 +3,6 @@
 #include "Ui/Controls/UiArt.h"
 #include "Ui/Controls/UiCtlDlg.h"
 #include "Ui/Controls/UiCtlFill.h"
-#include "Base/rtl/Handle.h"
 #include "Engine/Gr/GrModel.h"
 
 namespace IUiCtlTip {
@@ -29,12 +28,11 @@ void DrawBorder(FrameId frame, const FrRect & rect, uint32_t tint) {
         UiArtDrawFrame(frame, rect, UI_ART_TIP_BORDER, BORDER_TEXTURE, BORDER_BLEND, BORDER_LAYER, nullptr);
         return;
     }
+    // The layer keeps the model; the pointer is only borrowed.
     HandleRec * model = nullptr;
     UiArtDrawFrame(frame, rect, UI_ART_TIP_BORDER_TINTED, BORDER_TEXTURE, BORDER_BLEND, BORDER_LAYER, &model);
-    if (model) {
+    if (model)
         GrModelSetColor(model, tint);
-        HandleClose(model);
-    }
 }
 
 void Draw(const FrameMsg * msg, const FrContentRecord & record) {
