@@ -80,19 +80,9 @@ void PrevBtnProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     PageBtn(msg, data, result, L"<");
 }
 
-// A row centres its label.
+// A row centres its label over the product's entry.
 void RowProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    if (msg->message == FR_MSG_PRECREATE) {
-        reinterpret_cast<FrPrecreate *>(data)->baseProc = UiCtlImeCandEntryProc;
-        return;
-    }
-    if (msg->message == CTL_SEL_TEXT_DRAW_NUMBER && data) {
-        FrTextDraw label = *reinterpret_cast<const FrTextDraw *>(data);
-        label.layoutFlags |= FR_TEXT_CENTER;
-        FrDefaultProc(msg, reinterpret_cast<uintptr_t>(&label), result);
-        return;
-    }
-    FrDefaultProc(msg, data, result);
+    CtlImeCandRow(msg, data, result, UiCtlImeCandEntryProc);
 }
 
 void PageTextProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
