@@ -30,9 +30,9 @@ tools/ctl_screen_lists.py.
 "table" (only when named; a test of its own): a list of three columns with a header and 60 rows
 coloured by row, clicked, scrolled by the wheel and paged, played by tools/ctl_screen_table.py.
 
-Gallery "edits": a name edit and a password edit, typed into, copied and pasted with a Caps Lock
-warning (its text a string-file text imported into the copy's archive), played by
-tools/ctl_screen_edits.py.
+Gallery "edits": the product's edit boxes, typed into, copied and pasted with a Caps Lock warning
+(its text a string-file text imported with the art into the copy's archive), their box art by
+focus, a tooltip and a framed panel closed by its close square, played by tools/ctl_screen_edits.py.
 
 "errors" (only when named; a test of its own): the error dialogs, a net-cancel box and a countdown, played
 by tools/ctl_screen_errors.py.

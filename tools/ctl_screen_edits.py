@@ -8,6 +8,12 @@ its colour there. Caps Lock is pressed again at the end and the display's Caps L
 checked to be as it was before the check. Last the input-method edit is clicked: the trace shows
 the back end's input method attached (call 1) and the input-method status set with language 5;
 a click on the name edit releases it first (call 0, language 0).
+
+The edits are the product's edit box, drawn from tools/content/uiart.py's art imported into the
+copy's archive: the clicked name edit shows the focused box's art (134717) and, once the password
+edit is clicked, the plain box's (134716); the warning is framed by the tooltip border (143005).
+The pointer over the tooltip frame brings up the product tooltip, its border inside the traced
+window; a press and release on the framed panel's close square removes the panel.
 """
 import ctypes
 import ctypes.util
@@ -19,15 +25,20 @@ import time
 import ctl_screen_check as base
 from check_util import check
 from frame_input_check import read, wait_for
+from ctl_screen_skins import count_file
 from ov_window_check import find_window, xdotool
 
-FRAMES = ("container", "name", "password", "ime")
+FRAMES = ("container", "name", "password", "ime", "tip-host", "panel")
 IME_CALL = re.compile(r"GrDeviceImeControl: code (\d+) list \d+ index \d+")
 IME_STATUS = re.compile(r"EvtSetImeStatus: status (\d+) language (\d+)")
 TYPED = "jOHN  sMITH"
 NORMALISED = "John Smith"
 WARNING_GAP = 16
 LOCK_MASK = 0x2
+BOX, BOX_FOCUSED, TIP_BORDER = 134716, 134717, 143005
+# The close square: 16 units, 4 in from the panel's right and upper edges.
+CLOSE_IN = 12
+ENOUGH = 12
 
 
 def caps_lock():
@@ -56,7 +67,7 @@ def run(exe, wine_run, tool, shots):
     before = caps_lock()
     check(before is not None, f"{name}: the display does not report the Caps Lock state")
     with tempfile.TemporaryDirectory() as folder:
-        # The warning's text is the literal parameter of a string-file text.
+        # The warning's text is a string-file text; the boxes and frames are art.
         if not base.import_art(exe, wine_run, tool, folder, base.string_files(exe)):
             return
         program, trace_path = base.start(wine_run, name, folder)
@@ -105,7 +116,17 @@ def play(window, trace_path, name, shots, before):
         top, bottom, left, right = base.box(rect, width, height, 0)
         return int((shot[top:bottom, left:right] >= 0xB0).all(axis=2).sum())
 
+    def art_pixels(shot, rect, file_id):
+        return count_file(shot, rect, file_id) if shot is not None else 0
+
+    def box_shows(target, file_id, step):
+        shot = capture(step, lambda s: art_pixels(s, place[target], file_id) >= ENOUGH)
+        found = art_pixels(shot, place[target], file_id)
+        print(f"{name}: {step}: {found} pixels of art {file_id} in the {target} edit")
+        check(found >= ENOUGH, f"{name}: {step}: the {target} edit shows {found} pixels of art {file_id}")
+
     check(click("name"), f"{name}: clicking the name edit did not focus it")
+    box_shows("name", BOX_FOCUSED, "name-focused")
     xdotool("type", "--delay", "60", TYPED)
     shown = re.compile(rf'UiCtlGallery: frame {ids["name"]} text "{NORMALISED}"\n')
     check(wait_for(lambda: shown.search(read(trace_path)), 10),
@@ -114,6 +135,7 @@ def play(window, trace_path, name, shots, before):
     xdotool("key", "ctrl+c")
     time.sleep(0.3)
     check(click("password"), f"{name}: clicking the password edit did not focus it")
+    box_shows("name", BOX, "name-left")
     xdotool("key", "ctrl+v")
     length = re.compile(rf'UiCtlGallery: frame {ids["password"]} length {len(NORMALISED)}\n')
     check(wait_for(lambda: length.search(read(trace_path)), 10),
@@ -137,11 +159,9 @@ def play(window, trace_path, name, shots, before):
         print(f"{name}: warning at {warning}, password edit at {edit}")
         check(abs(warning[0] + warning[2] + WARNING_GAP - edit[0]) < 1.5 and abs(warning[1] + warning[3] - edit[1]) < 1.5,
               f"{name}: the warning {warning} is not left of the password edit {edit} and below its lower edge")
-        colour = base.rgb(frames["warning"][1])
-        shot = capture("warning", lambda s: base.near(base.dominant(s, warning, 3) or (), colour, 3))
-        found = base.dominant(shot, warning, 3) if shot is not None else None
-        check(found is not None and base.near(found, colour, 3),
-              f"{name}: the warning's rectangle shows {found}, not {colour}")
+        shot = capture("warning", lambda s: art_pixels(s, warning, TIP_BORDER) >= ENOUGH)
+        found = art_pixels(shot, warning, TIP_BORDER)
+        check(found >= ENOUGH, f"{name}: the warning's rectangle shows {found} pixels of the tooltip border")
     xdotool("key", "Caps_Lock")
     time.sleep(0.5)
 
@@ -161,3 +181,30 @@ def play(window, trace_path, name, shots, before):
         statuses[-1][0], 0)], 10),
           f"{name}: leaving the input-method edit did not release the input method: {ime_calls()}")
     print(f"{name}: input-method calls {ime_calls()}")
+    play_tips(window, trace_path, name, place, ids, width, height, capture, art_pixels)
+
+
+def play_tips(window, trace_path, name, place, ids, width, height, capture, art_pixels):
+    """The tooltip under the pointer and the framed panel's close square."""
+    x, y = base.pixel_centre(place["tip-host"], width, height)
+    xdotool("mousemove", "--window", window, str(x), str(y))
+    if not check(wait_for(lambda: "tip" in base.layout(read(trace_path)), 10),
+                 f"{name}: the pointer over the tooltip frame brought up no tooltip"):
+        return
+    tip = base.layout(read(trace_path))["tip"][2]
+    shot = capture("tooltip", lambda s: art_pixels(s, tip, TIP_BORDER) >= ENOUGH)
+    found = art_pixels(shot, tip, TIP_BORDER)
+    print(f"{name}: tooltip at {tip}: {found} pixels of its border")
+    check(found >= ENOUGH, f"{name}: the tooltip at {tip} shows {found} pixels of its border art {TIP_BORDER}")
+
+    panel = place["panel"]
+    px, py, pw, ph, sw, sh = panel
+    cx, cy = int((px + pw - CLOSE_IN) / sw * width), int(height - (py + ph - CLOSE_IN) / sh * height)
+    xdotool("mousemove", "--window", window, str(cx), str(cy))
+    time.sleep(0.3)
+    xdotool("click", "1")
+    gone = re.compile(rf"UiCtlGallery: frame {ids['panel']} destroyed")
+    check(wait_for(lambda: gone.search(read(trace_path)), 10),
+          f"{name}: pressing the panel's close square did not remove it")
+    shot = capture("panel-closed", lambda s: art_pixels(s, panel, TIP_BORDER) == 0)
+    check(art_pixels(shot, panel, TIP_BORDER) == 0, f"{name}: the closed panel's border still shows")

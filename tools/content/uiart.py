@@ -117,6 +117,18 @@ ART = {
     205455: (512, 128, [(0, 0, 384, 128), (384, 0, 512, 128)]),  # loading band: side, middle
     293020: (128, 128, nine((128, 128))),               # window body, resizable one way
     293021: (128, 128, nine((128, 128))),               # window body, resizable the other way
+    # Edit boxes, input-method windows, tooltips and hints.
+    8959: (128, 128, sheet((128, 128), (17, 17), 24)),  # input-mode icons
+    134716: (32, 16, nine((32, 16))),                   # edit box
+    134717: (32, 16, nine((32, 16))),                   # edit box, focused and editable
+    143005: (32, 32, nine((32, 32))),                   # tooltip border
+    151817: (32, 32, nine((32, 32))),                   # hint border
+    151818: (32, 16, sheet((32, 16), (16, 16), 2)),     # hint close button: normal, lit
+    151819: (32, 32, nine((32, 32))),                   # hint border, variant 0x02
+    151820: (32, 16, sheet((32, 16), (16, 16), 2)),     # hint close button of the variants: normal, lit
+    157942: (64, 64, sheet((64, 64), (32, 32), 4)),     # candidate page button's check: the cell at 32, 0
+    284000: (32, 32, nine((32, 32))),                   # tooltip border, tinted
+    344369: (32, 32, nine((32, 32))),                   # hint border, variant 0x04
 }
 
 # The progress bars. The strips the screen check reads (A's kind 0, D's type 0 and team art) are

@@ -46,5 +46,7 @@ void CtlImeCandProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 // The candidate list's default children: a selectable text whose label is centred, and buttons
 // captioned ">" and "<".
 void CtlImeCandRowProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+// A row's messages over a selectable-text procedure of the caller's: the label centred.
+void CtlImeCandRow(const FrameMsg * msg, uintptr_t data, uintptr_t result, FrameProc base);
 void CtlImeCandNextBtnProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 void CtlImeCandPrevBtnProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);

@@ -19,8 +19,12 @@ void CaptionedBtn(const FrameMsg * msg, uintptr_t data, uintptr_t result, const 
 } // namespace
 
 void CtlImeCandRowProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    CtlImeCandRow(msg, data, result, CtlTextSelectableProc);
+}
+
+void CtlImeCandRow(const FrameMsg * msg, uintptr_t data, uintptr_t result, FrameProc base) {
     if (msg->message == FR_MSG_PRECREATE) {
-        reinterpret_cast<FrPrecreate *>(data)->baseProc = CtlTextSelectableProc;
+        reinterpret_cast<FrPrecreate *>(data)->baseProc = base;
         return;
     }
     if (msg->message == CTL_SEL_TEXT_DRAW_NUMBER && data) {

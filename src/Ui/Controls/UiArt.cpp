@@ -112,16 +112,22 @@ void BandVertices(Vec2 size, CBandVertex vertices[8]) {
 
 void UiArtDrawTexture(FrameId frame, const FrRect & rect, uint32_t file, const float texture[2], uint32_t blend,
                       uint32_t flags, uint32_t layer, HandleRec ** model) {
-    IUiArt::Report({'t', file, 0, rect, layer, blend, flags, {}});
+    const float origin[2] = {0, 0};
+    UiArtDrawTexturePart(frame, rect, file, texture, origin, texture, blend, flags, layer, model);
+}
+
+void UiArtDrawTexturePart(FrameId frame, const FrRect & rect, uint32_t file, const float texture[2],
+                          const float origin[2], const float extent[2], uint32_t blend, uint32_t flags, uint32_t layer,
+                          HandleRec ** model) {
+    IUiArt::Report({'t', file, 0, rect, layer, blend, flags, 0, {}});
     wchar_t name[FILE_NAME_CHARS];
     FileIdToName(file, name);
-    const float origin[2] = {0, 0};
-    FrDrawTexture(frame, rect, name, texture, origin, texture, blend, flags, layer, model);
+    FrDrawTexture(frame, rect, name, texture, origin, extent, blend, flags, layer, model);
 }
 
 void UiArtDrawFrame(FrameId frame, const FrRect & rect, uint32_t file, const float texture[2], uint32_t blend,
                     uint32_t layer, HandleRec ** model) {
-    IUiArt::Report({'f', file, 0, rect, layer, blend, 0, {}});
+    IUiArt::Report({'f', file, 0, rect, layer, blend, 0, 0, {}});
     wchar_t name[FILE_NAME_CHARS];
     FileIdToName(file, name);
     FrDrawFrameBorder(frame, rect, name, texture, blend, 0, layer, model);
@@ -131,7 +137,7 @@ void UiArtDrawCell(FrameId frame, const FrBackgroundRecord & record, HFrameImage
 #ifdef OV_DEV
     const auto found = IUiArt::s_listFiles.find(list);
     const uint32_t file = found == IUiArt::s_listFiles.end() ? 0 : found->second;
-    IUiArt::Report({'c', file, cell, record.rect, record.layer, 0, 0, {}});
+    IUiArt::Report({'c', file, cell, record.rect, record.layer, 0, 0, 0, {}});
 #endif
     FrDrawImageListEntry(frame, record.rect, list, cell, record.layer, record.model);
 }
@@ -142,6 +148,7 @@ void UiArtDrawText(FrameId frame, const FrTextDraw & record, uint32_t layoutFlag
     text.layoutFlags |= layoutFlags;
     text.drawFlags |= drawFlags;
     text.color = argb;
+    IUiArt::Report({'x', 0, 0, text.rect, layer, 0, text.drawFlags, argb, {}});
     FrDrawTextRecord(frame, text, layer);
 }
 
@@ -252,7 +259,7 @@ void UiArtDrawBand(FrameId frame, Vec2 size, uint32_t layer) {
     CBandVertex vertices[8];
     BandVertices(size, vertices);
     const float * floats = &vertices[0].x;
-    Report({'m', UI_ART_BAND, 0, {0, size.y - BAND_HEIGHT, size.x, size.y}, layer, BAND_OP, BAND_STAGE,
+    Report({'m', UI_ART_BAND, 0, {0, size.y - BAND_HEIGHT, size.x, size.y}, layer, BAND_OP, BAND_STAGE, 0,
             std::vector<float>(floats, floats + 8 * 5)});
     HGrMaterial material = BandMaterial();
     HGrGeoset geoset = GrGeosetCreate(8, GR_FVF_POSITION | GR_FVF_TEX0, vertices, 18, BAND_INDICES, 0);

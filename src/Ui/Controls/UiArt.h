@@ -34,6 +34,10 @@ void UiArtPanelProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 // A texture's whole `texture` texels over the rectangle.
 void UiArtDrawTexture(FrameId frame, const FrRect & rect, uint32_t file, const float texture[2], uint32_t blend,
                       uint32_t flags, uint32_t layer, HandleRec ** model);
+// The texels from `origin` over `extent` of a texture of `texture` texels over the rectangle.
+void UiArtDrawTexturePart(FrameId frame, const FrRect & rect, uint32_t file, const float texture[2],
+                          const float origin[2], const float extent[2], uint32_t blend, uint32_t flags, uint32_t layer,
+                          HandleRec ** model);
 // A nine-part frame with insets of a third of the texture.
 void UiArtDrawFrame(FrameId frame, const FrRect & rect, uint32_t file, const float texture[2], uint32_t blend,
                     uint32_t layer, HandleRec ** model);
@@ -70,13 +74,14 @@ HGrGeoset UiArtBuildQuadModel(Vec2 size, uint32_t count, const Vec2 extents[], c
 #ifdef OV_DEV
 // Test seam: sees every drawing call of the art procedures and helpers as it is made.
 struct UiArtDrawn {
-    char     kind;    // 't' texture, 'f' nine-part frame, 'c' image-list cell, 'm' model
+    char     kind;    // 't' texture, 'f' nine-part frame, 'c' image-list cell, 'm' model, 'x' text
     uint32_t file;    // art file (a cell's: its shared list's, else 0)
     uint32_t cell;    // image-list entry of a cell
     FrRect   rect;
     uint32_t layer;
     uint32_t blend;
-    uint32_t flags;
+    uint32_t flags;   // a text's draw flags
+    uint32_t argb;    // a text's colour
     std::vector<float> vertices;  // a model's: x, y, z, u, v each
 };
 using UiArtTestDrawHook = void (*)(const UiArtDrawn & drawn);

@@ -69,10 +69,9 @@ void DrawBorder(FrameId frame, const FrRect & rect, uint32_t art, const float te
     FileIdToName(art, name);
     HandleRec * model = nullptr;
     FrDrawFrameBorder(frame, rect, name, textureSize, blend, 0, layer, alpha < 255 ? &model : nullptr);
-    if (model) {
+    // The layer keeps the model; the pointer is only borrowed.
+    if (model)
         GrModelSetColor(model, (alpha << 24) | 0xffffff);
-        HandleClose(model);
-    }
 }
 
 void Draw(const FrameMsg * msg, const FrContentRecord & record) {

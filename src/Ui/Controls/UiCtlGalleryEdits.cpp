@@ -1,18 +1,18 @@
 // Development builds: the edit gallery. A name edit, a password edit and an edit that hosts the
-// input method on a backdrop, each under a skin that draws its box in one colour and traces its
-// placement; the password edit's skin
-// answers the Caps Lock warning's query with a text and a procedure that gives the warning a size
-// and a colour of its own, as the product's edit box will. The gallery traces the notifications
-// it hears and, after each change, the name edit's text and the other edits' lengths only.
+// input method on a backdrop, each the product's edit box under a procedure that traces its
+// placement; the password edit's Caps Lock warning is the product's tooltip, named in the trace
+// once it is placed. Beside them a frame with a tooltip and a framed panel with a close button.
+// The gallery traces the notifications it hears and, after each change, the name edit's text and
+// the other edits' lengths only.
 #include "Ui/Controls/UiCtlGalleryEdits.h"
 #ifdef OV_DEV
 #include "Ui/Controls/UiCtlDev.h"
+#include "Ui/Controls/UiCtlEdit.h"
+#include "Ui/Controls/UiCtlTip.h"
 #include "Engine/Controls/Ctl.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Base/rtl/Log.h"
-#include "Text/Text.h"
-#include "Text/TextDecode.h"
 
 #include <string>
 
@@ -21,62 +21,72 @@ namespace {
 
 constexpr char     TRACE[] = "UiCtlGallery";
 constexpr uint32_t BACKDROP_ARGB = 0xFF202020;
-constexpr uint32_t NAME_ARGB = 0xFF304060;
-constexpr uint32_t PASSWORD_ARGB = 0xFF603040;
-constexpr uint32_t IME_ARGB = 0xFF306040;
-constexpr uint32_t WARNING_ARGB = 0xFFC08020;
+constexpr uint32_t TIP_HOST_ARGB = 0xFF405060;
+// Drawn in art: the trace names them without a colour.
+constexpr uint32_t ART_DRAWN = 0;
 constexpr Vec2     GALLERY_SIZE{720, 300};
 constexpr Vec2     EDIT_SIZE{280, 34};
-constexpr Vec2     WARNING_SIZE{180, 30};
+constexpr Vec2     TIP_HOST_SIZE{140, 40}, TIP_SIZE{160, 50}, PANEL_SIZE{200, 80};
 constexpr uint32_t NAME_STYLE = 0x92E000;
-constexpr uint32_t NAME_CHILD = 1, PASSWORD_CHILD = 2, IME_CHILD = 3;
-// The string files' text that is its literal parameter alone.
-constexpr TextId   LITERAL_CARRIER = 8;
+constexpr uint32_t NAME_CHILD = 1, PASSWORD_CHILD = 2, IME_CHILD = 3, TIP_HOST_CHILD = 4, PANEL_CHILD = 5;
+
+// The warning wears the product's tooltip; named and traced where it is placed. The tooltip's
+// class messages belong to its own procedure, which other frames of the gallery wear too.
 void WarningProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    switch (msg->message) {
-    case FR_MSG_DRAW_BACKGROUND:
-        UiDevDrawSolid(msg->frame, *reinterpret_cast<const FrBackgroundRecord *>(data), WARNING_ARGB);
+    if (msg->message == FR_MSG_PROC_INIT || msg->message == FR_MSG_PROC_SHUTDOWN)
         return;
-    case FR_MSG_MEASURE:
-        *reinterpret_cast<const FrMeasureRecord *>(data)->result = WARNING_SIZE;
-        return;
-    case FR_MSG_RECT_CHANGED:
-        // Attached after the warning was created: named where it is first placed.
-        LogPrintA(0, "%s: warning is frame %u, colour %08X", TRACE, msg->frame, WARNING_ARGB);
+    if (msg->message == FR_MSG_RECT_CHANGED) {
+        LogPrintA(0, "%s: warning is frame %u, colour %08X", TRACE, msg->frame, ART_DRAWN);
         UiDevTracePlacement(TRACE, msg->frame);
+    }
+    UiCtlTipProc(msg, data, result);
+}
+
+// Above the product's edit box: the edit's placement, and the product's warning procedure
+// wrapped in the tracing one.
+void EditTraceProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    FrDefaultProc(msg, data, result);
+    if (msg->message == FR_MSG_RECT_CHANGED)
+        UiDevTracePlacement(TRACE, msg->frame);
+    if (msg->message == CTL_EDIT_MSG_QUERY_CAPS_WARNING) {
+        auto & warning = *reinterpret_cast<CtlEditCapsWarning *>(result);
+        if (warning.proc == UiCtlTipProc)
+            warning.proc = WarningProc;
+    }
+}
+
+// The tooltip window: the product's tooltip of a fixed size, named and traced where it is placed.
+void TipWindowProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    switch (msg->message) {
+    case FR_MSG_CREATE:
+        FrAttachProc(msg->frame, UiCtlTipProc, 0);
+        FrSetSize(msg->frame, TIP_SIZE);
+        LogPrintA(0, "%s: tip is frame %u, colour %08X", TRACE, msg->frame, ART_DRAWN);
         break;
-    default:
-        break;
+    case FR_MSG_RECT_CHANGED: UiDevTracePlacement(TRACE, msg->frame); break;
+    default: break;
     }
     FrDefaultProc(msg, data, result);
 }
 
-void EditSkinProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+// A frame with a tooltip, in one colour.
+void TipHostProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     switch (msg->message) {
-    case FR_MSG_PRECREATE:
-        reinterpret_cast<FrPrecreate *>(data)->baseProc = CtlEditProc;
+    case FR_MSG_DRAW_BACKGROUND:
+        UiDevDrawSolid(msg->frame, *reinterpret_cast<const FrBackgroundRecord *>(data), TIP_HOST_ARGB);
         return;
-    case FR_MSG_DRAW_BACKGROUND: {
-        // The box in the gallery's colour; caret, selection and the rest in the edit's own.
-        const auto & record = *reinterpret_cast<const FrBackgroundRecord *>(data);
-        if (record.kind != CTL_EDIT_BG_BOX)
-            break;
-        const uint32_t child = FrGetChildId(msg->frame);
-        UiDevDrawSolid(msg->frame, record,
-                       child == PASSWORD_CHILD ? PASSWORD_ARGB : child == IME_CHILD ? IME_ARGB : NAME_ARGB);
-        return;
+    case FR_MSG_RECT_CHANGED: UiDevTracePlacement(TRACE, msg->frame); break;
+    default: break;
     }
-    case FR_MSG_RECT_CHANGED:
-        UiDevTracePlacement(TRACE, msg->frame);
-        break;
-    case CTL_EDIT_MSG_QUERY_CAPS_WARNING: {
-        static const std::wstring text = reinterpret_cast<const wchar_t *>(
-            TextEncodeIdParams(LITERAL_CARRIER, TEXT_PARAM_STR1, L"Caps Lock is on", TEXT_PARAM_END));
-        *reinterpret_cast<CtlEditCapsWarning *>(result) = {text.c_str(), WarningProc};
-        return;
-    }
-    default:
-        break;
+    FrDefaultProc(msg, data, result);
+}
+
+// A panel framed by the product's tooltip with its close button; its close is traced.
+void PanelProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    switch (msg->message) {
+    case FR_MSG_RECT_CHANGED: UiDevTracePlacement(TRACE, msg->frame); break;
+    case FR_MSG_DESTROY: LogPrintA(0, "%s: frame %u destroyed", TRACE, msg->frame); break;
+    default: break;
     }
     FrDefaultProc(msg, data, result);
 }
@@ -88,18 +98,27 @@ public:
     void OnCreate(uintptr_t) {
         const struct {
             const char * name;
-            uint32_t     child, style, argb;
+            uint32_t     child, style;
             Vec2         at;
-        } EDITS[] = {{"name", NAME_CHILD, NAME_STYLE, NAME_ARGB, {20, 200}},
-                     {"password", PASSWORD_CHILD, CTL_EDIT_PASSWORD, PASSWORD_ARGB, {GALLERY_SIZE.x - 300, 120}},
-                     {"ime", IME_CHILD, CTL_EDIT_IME, IME_ARGB, {20, 40}}};
+        } EDITS[] = {{"name", NAME_CHILD, NAME_STYLE, {20, 200}},
+                     {"password", PASSWORD_CHILD, CTL_EDIT_PASSWORD, {GALLERY_SIZE.x - 300, 120}},
+                     {"ime", IME_CHILD, CTL_EDIT_IME, {20, 40}}};
         const uint32_t textStyle = UiDevTextStyle();
         for (const auto & edit : EDITS) {
-            const FrameId frame = FrCreate(m_frame, edit.style, edit.child, EditSkinProc, 0, nullptr);
-            LogPrintA(0, "%s: %s is frame %u, colour %08X", TRACE, edit.name, frame, edit.argb);
+            const FrameId frame = FrCreate(m_frame, edit.style, edit.child, UiCtlEditProc, 0, nullptr);
+            FrAttachProc(frame, EditTraceProc, 0);
+            LogPrintA(0, "%s: %s is frame %u, colour %08X", TRACE, edit.name, frame, ART_DRAWN);
             FrSetTextStyle(frame, textStyle);
             FrSetPosition(frame, edit.at, EDIT_SIZE);
         }
+        const FrameId host = FrCreate(m_frame, 0, TIP_HOST_CHILD, TipHostProc, 0, nullptr);
+        LogPrintA(0, "%s: tip-host is frame %u, colour %08X", TRACE, host, TIP_HOST_ARGB);
+        FrSetPosition(host, {GALLERY_SIZE.x - 300, 230}, TIP_HOST_SIZE);
+        FrSetTip(host, 0, TipWindowProc, nullptr, 0);
+        const FrameId panel = FrCreate(m_frame, 0, PANEL_CHILD, PanelProc, 0, nullptr);
+        FrAttachProc(panel, UiCtlTipProc, UI_TIP_CLOSE_BUTTON);
+        LogPrintA(0, "%s: panel is frame %u, colour %08X", TRACE, panel, ART_DRAWN);
+        FrSetPosition(panel, {GALLERY_SIZE.x - 300, 10}, PANEL_SIZE);
     }
 
     void OnDrawBackground(uintptr_t data) {

@@ -12,6 +12,7 @@
 #include "Engine/Frame/FrCycle.h"
 #include "Engine/Frame/FrMsg.h"
 #include "Engine/Frame/FrRect.h"
+#include "Engine/Gr/GrModel.h"
 #include "Ui/Controls/UiCtlBtn.h"
 #include "Ui/Controls/UiCtlDlg.h"
 #include "Ui/Controls/UiCtlHideUi.h"
@@ -190,6 +191,25 @@ TEST_F(UiCtlDlgTest, SameTintDoesNotRedraw) {
         IFrame::ContentUpdate(0);
         EXPECT_EQ(draws, step.draws) << std::hex << step.tint;
     }
+}
+
+// The faint borders tint the model their layer keeps: redrawn and destroyed, they stay sound.
+TEST_F(UiCtlDlgTest, FaintBordersRedraw) {
+    const FrameId window = Window('a', UI_DLG_FAINT);
+    const FrameId panel = Make({'p', 0, 500, 100, 100, 100});
+    FrAttachProc(panel, UiCtlBorderProc, UI_BORDER_FAINT);
+    for (int i = 0; i < 3; ++i) {
+        FrInvalidate(window);
+        FrInvalidate(panel);
+        IFrame::ContentUpdate(0);
+    }
+    std::vector<HandleRec *> models;
+    IFrame::ContentCollect(FrMsgGetFrame(window), 1, &models);
+    ASSERT_EQ(models.size(), 1u);
+    EXPECT_EQ(GrModelTestPart(models[0], 0).argb >> 24, 80u);
+    FrDestroy(window);
+    FrDestroy(panel);
+    IFrame::ContentUpdate(0);
 }
 
 TEST_F(UiCtlDlgTest, HoverFadeOnlyWhenLeaving) {

@@ -30,8 +30,10 @@ std::vector<UiArtDrawn>       g_drawn;
 std::vector<std::string>      g_opened;
 std::map<uint32_t, uint32_t>  g_rowColors;  // message 89-91: the colour the list was handed
 
+// Art only: the rows' texts are seen by RowProbeProc.
 void Record(const UiArtDrawn & drawn) {
-    g_drawn.push_back(drawn);
+    if (drawn.kind != 'x')
+        g_drawn.push_back(drawn);
 }
 
 // Stands for the root frame: keeps the addresses it is asked to open.
