@@ -71,8 +71,8 @@ void UiArtDrawBand(FrameId frame, Vec2 size, uint32_t layer);
 // extent; the caller owns the geoset.
 HGrGeoset UiArtBuildQuadModel(Vec2 size, uint32_t count, const Vec2 extents[], const Vec2 origins[]);
 
-#ifdef OV_DEV
-// Test seam: sees every drawing call of the art procedures and helpers as it is made.
+// One drawing call of the art procedures and helpers, as the test seam of development builds
+// sees it (other builds make the record and drop it).
 struct UiArtDrawn {
     char     kind;    // 't' texture, 'f' nine-part frame, 'c' image-list cell, 'm' model, 'x' text
     uint32_t file;    // art file (a cell's: its shared list's, else 0)
@@ -84,6 +84,8 @@ struct UiArtDrawn {
     uint32_t argb;    // a text's colour
     std::vector<float> vertices;  // a model's: x, y, z, u, v each
 };
+#ifdef OV_DEV
+// Test seam: sees every drawing call of the art procedures and helpers as it is made.
 using UiArtTestDrawHook = void (*)(const UiArtDrawn & drawn);
 void UiArtTestSetDrawHook(UiArtTestDrawHook hook);
 #endif
