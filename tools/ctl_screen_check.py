@@ -58,8 +58,10 @@ With OV_CTL_SHOTS set to a folder, each step's capture is written there as a PNG
 
 Usage: ctl_screen_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> [gallery...]
 """
+import atexit
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -259,17 +261,32 @@ def art(file_id, cell):
     return uiart.colours()[(file_id, cell)]
 
 
+# Archives already made with the art, by (program, tool, more files): each gallery's copy starts
+# from one, as importing the art under Wine takes most of a gallery's time.
+_ARCHIVES = {}
+
+
 def import_art(exe, wine_run, tool, folder, more=()):
     """A copy of the program in the folder whose archive holds the start-up files and the UI art
     written by the generator, with more (id, path) pairs."""
     ov_copy(exe, folder)
+    key = (exe, tool, tuple(more))
+    if key in _ARCHIVES:
+        shutil.copy(_ARCHIVES[key], os.path.join(folder, "Ov.dat"))
+        return True
     art_folder = os.path.join(folder, "art")
     uiart.write(art_folder)
     pairs = [v for i in sorted(uiart.ART) for v in (str(i), os.path.join(art_folder, f"{i}.tga"))]
     pairs += [v for pair in more for v in (str(pair[0]), pair[1])]
     run = subprocess.run([wine_run, tool, os.path.join(folder, "Ov.dat"), "import"] + pairs, capture_output=True,
                          text=True, timeout=300)
-    return check(run.returncode == 0, f"importing the UI art: {run.stderr[-400:]}")
+    if not check(run.returncode == 0, f"importing the UI art: {run.stderr[-400:]}"):
+        return False
+    kept = tempfile.mkstemp(prefix="ov-art-", suffix=".dat")[1]
+    atexit.register(os.remove, kept)
+    shutil.copy(os.path.join(folder, "Ov.dat"), kept)
+    _ARCHIVES[key] = kept
+    return True
 
 
 def dominant(shot, place, inset=3, square=False):
