@@ -37,6 +37,9 @@ tools/ctl_screen_edits.py.
 "pages" (only when named; a test of its own): a drop list near the bottom of the screen and a tab
 control of three coloured pages, played by tools/ctl_screen_pages.py.
 
+"sliders" (only when named; a test of its own): a horizontal and a vertical slider dragged, stepped
+by keys and paged, played by tools/ctl_screen_sliders.py.
+
 "ime" (only when named; a test of its own): a candidate list and a reading window fed blocks in the
 IME layer's layout, played by tools/ctl_screen_ime.py.
 
@@ -95,6 +98,7 @@ GALLERIES = {
     "lists": {"run": "ctl_screen_lists"},
     "table": {"run": "ctl_screen_table", "art": True},
     "pages": {"run": "ctl_screen_pages", "art": True},
+    "sliders": {"run": "ctl_screen_sliders"},
 }
 
 
@@ -474,9 +478,10 @@ def save_png(shot, path):
 
 def main():
     exe, wine_run, tool = sys.argv[1], sys.argv[2], sys.argv[3]
-    # "ime", "table" and "pages" are tests of their own (the galleries together come near the time
-    # limit).
-    chosen = sys.argv[4:] or sorted([g for g in GALLERIES if g not in ("table", "pages")] + ["buttons", "edits"])
+    # "ime", "table", "pages" and "sliders" are tests of their own (the galleries together come near
+    # the time limit).
+    chosen = sys.argv[4:] or sorted([g for g in GALLERIES if g not in ("table", "pages", "sliders")] +
+                                    ["buttons", "edits"])
     shots = os.environ.get("OV_CTL_SHOTS")
     if shots:
         os.makedirs(shots, exist_ok=True)

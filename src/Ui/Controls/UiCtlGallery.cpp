@@ -11,6 +11,7 @@
 #include "Ui/Controls/UiCtlGalleryMarkup.h"
 #include "Ui/Controls/UiCtlGalleryPages.h"
 #include "Ui/Controls/UiCtlGalleryScroll.h"
+#include "Ui/Controls/UiCtlGallerySliders.h"
 #include "Ui/Controls/UiCtlGalleryTable.h"
 #include "Base/rtl/Log.h"
 
@@ -35,6 +36,7 @@ constexpr CGallery GALLERIES[] = {
     {L"ime", UiCtlGalleryImeCreate},
     {L"table", UiCtlGalleryTableCreate},
     {L"pages", UiCtlGalleryPagesCreate},
+    {L"sliders", UiCtlGallerySlidersCreate},
 };
 
 } // namespace
