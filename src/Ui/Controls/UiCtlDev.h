@@ -11,6 +11,10 @@ void UiDevTracePlacement(const char owner[], FrameId frame);
 void UiDevTraceNotify(const char owner[], FrameId frame, const FrNotify & notify);
 // The record's rectangle in one colour (ARGB), tinted by the frame's alpha.
 void UiDevDrawSolid(FrameId frame, const FrBackgroundRecord & record, uint32_t argb);
+// A gallery backdrop's share of a message: its background in one colour (true: answered, pass
+// nothing on), and while `held` each frame's seconds as "<owner>: tick S" (FR_MSG_UPDATE, to
+// which it subscribes) for the checks that count repeats.
+bool UiDevBackdrop(const char owner[], const FrameMsg * msg, uintptr_t data, uint32_t argb, bool held);
 // A development archive holds no font files: galleries show texts in the built-in font, through
 // a font number and a text style above the game's, (re)registered by each call.
 uint32_t UiDevTextStyle();

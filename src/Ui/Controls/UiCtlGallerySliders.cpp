@@ -37,25 +37,14 @@ void SliderTraceProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
 
 // Traces the sliders' notifications, and the frames' seconds from a press to its release.
 void BackdropProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    switch (msg->message) {
-    case FR_MSG_DRAW_BACKGROUND:
-        UiDevDrawSolid(msg->frame, *reinterpret_cast<const FrBackgroundRecord *>(data), BACKDROP_ARGB);
+    if (UiDevBackdrop(TRACE, msg, data, BACKDROP_ARGB, g_pressed))
         return;
-    case FR_MSG_CHILD_NOTIFY: {
+    if (msg->message == FR_MSG_CHILD_NOTIFY) {
         const auto & notify = *reinterpret_cast<const FrNotify *>(data);
         if (notify.code > FR_NOTIFY_MOUSE)
             UiDevTraceNotify(TRACE, msg->frame, notify);
-        if (notify.code == CTL_SLIDER_NOTIFY_PRESSED)
-            g_pressed = true;
-        else if (notify.code == CTL_SLIDER_NOTIFY_RELEASED)
-            g_pressed = false;
-        break;
-    }
-    case FR_MSG_UPDATE:
-        if (g_pressed)
-            LogPrintA(0, "%s: tick %.4f", TRACE, double(reinterpret_cast<const FrUpdateRecord *>(data)->raw));
-        break;
-    default: break;
+        if (notify.code == CTL_SLIDER_NOTIFY_PRESSED || notify.code == CTL_SLIDER_NOTIFY_RELEASED)
+            g_pressed = notify.code == CTL_SLIDER_NOTIFY_PRESSED;
     }
     FrDefaultProc(msg, data, result);
 }
