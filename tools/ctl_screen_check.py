@@ -44,6 +44,8 @@ control of three coloured pages, played by tools/ctl_screen_pages.py.
 list, tab pages, links and expand button, played by tools/ctl_screen_skins.py.
 "progress" (only when named; a test of its own): the engine bar with its label and the product bars
 A-D, played by tools/ctl_screen_progress.py.
+"sliders" (only when named; a test of its own): a horizontal and a vertical slider dragged, stepped
+by keys and paged, played by tools/ctl_screen_sliders.py.
 
 "ime" (only when named; a test of its own): a candidate list and a reading window fed blocks in the
 IME layer's layout, played by tools/ctl_screen_ime.py.
@@ -108,7 +110,11 @@ GALLERIES = {
     "skins": {"run": "ctl_screen_skins", "art": True},
     "errors": {"run": "ctl_screen_errors", "art": True},
     "progress": {"run": "ctl_screen_progress", "art": True},
+    "sliders": {"run": "ctl_screen_sliders"},
 }
+
+# Galleries that CTest runs as tests of their own.
+OWN_TESTS = ("table", "pages", "skins", "errors", "progress", "sliders")
 
 
 def layout(trace):
@@ -516,10 +522,9 @@ def save_png(shot, path):
 
 def main():
     exe, wine_run, tool = sys.argv[1], sys.argv[2], sys.argv[3]
-    # "ime", "table", "pages", "skins", "errors" and "progress" are tests of their own (the
-    # galleries together come near the time limit).
-    chosen = sys.argv[4:] or sorted([g for g in GALLERIES if g not in ("table", "pages", "skins", "errors", "progress")]
-                                    + ["buttons", "edits"])
+    # "ime" and the galleries of OWN_TESTS are tests of their own (the galleries together come near
+    # the time limit).
+    chosen = sys.argv[4:] or sorted([g for g in GALLERIES if g not in OWN_TESTS] + ["buttons", "edits"])
     shots = os.environ.get("OV_CTL_SHOTS")
     if shots:
         os.makedirs(shots, exist_ok=True)

@@ -106,15 +106,15 @@ def check_screen(shot, scene, pos, thumb, step):
         check(base.all_near(found, THUMB_RGB), f"{step}: inside the thumb {sorted(found)[:4]}, not {THUMB_RGB}")
 
 
-def repeat_count(ticks):
-    """Lines a held arrow sends over these frames: at the press, after 0.5 s, then 0.1 s each
-    counting the frame a repeat was started in."""
-    count, elapsed, period = 1, 0.0, 0.5
+def repeat_count(ticks, first=0.5, then=0.1):
+    """Lines a held arrow sends over these frames: at the press, after `first` seconds, then each
+    `then` seconds counting the frame a repeat was started in (the slider's paging too)."""
+    count, elapsed, period = 1, 0.0, first
     for seconds in ticks:
         elapsed += seconds
         if elapsed >= period:
             count += 1
-            elapsed, period = seconds, 0.1
+            elapsed, period = seconds, then
     return count
 
 

@@ -73,6 +73,16 @@ std::wstring UiDevLiteral(const std::wstring & text) {
         TextEncodeIdParams(IUiCtlDev::LITERAL_CARRIER, TEXT_PARAM_STR1, text.c_str(), TEXT_PARAM_END));
 }
 
+bool UiDevBackdrop(const char owner[], const FrameMsg * msg, uintptr_t data, uint32_t argb, bool held) {
+    if (msg->message == FR_MSG_DRAW_BACKGROUND) {
+        UiDevDrawSolid(msg->frame, *reinterpret_cast<const FrBackgroundRecord *>(data), argb);
+        return true;
+    }
+    if (msg->message == FR_MSG_UPDATE && held)
+        LogPrintA(0, "%s: tick %.4f", owner, double(reinterpret_cast<const FrUpdateRecord *>(data)->raw));
+    return false;
+}
+
 uint32_t UiDevTextStyle() {
     constexpr uint32_t DEV_FONT = 30, DEV_STYLE = 30;
     constexpr uint32_t DEV_FONT_SIZE[2] = {18, 21};

@@ -18,6 +18,10 @@ void UiDevDrawSolid(FrameId frame, const FrBackgroundRecord & record, uint32_t a
 FrameId UiDevCreateBackdrop(uint32_t argb);
 // A literal text as an encoded string.
 std::wstring UiDevLiteral(const std::wstring & text);
+// A gallery backdrop's share of a message: its background in one colour (true: answered, pass
+// nothing on), and while `held` each frame's seconds as "<owner>: tick S" (FR_MSG_UPDATE, to
+// which it subscribes) for the checks that count repeats.
+bool UiDevBackdrop(const char owner[], const FrameMsg * msg, uintptr_t data, uint32_t argb, bool held);
 // A development archive holds no font files: galleries show texts in the built-in font, through
 // a font number and a text style above the game's, (re)registered by each call.
 uint32_t UiDevTextStyle();

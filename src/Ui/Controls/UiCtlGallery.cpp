@@ -13,6 +13,7 @@
 #include "Ui/Controls/UiCtlGalleryProgress.h"
 #include "Ui/Controls/UiCtlGalleryScroll.h"
 #include "Ui/Controls/UiCtlGallerySkins.h"
+#include "Ui/Controls/UiCtlGallerySliders.h"
 #include "Ui/Controls/UiCtlGalleryTable.h"
 #include "Ui/UiErrorGallery.h"
 #include "Base/rtl/Log.h"
@@ -41,6 +42,7 @@ constexpr CGallery GALLERIES[] = {
     {L"skins", UiCtlGallerySkinsCreate},
     {L"errors", UiErrorGalleryCreate},
     {L"progress", UiCtlGalleryProgressCreate},
+    {L"sliders", UiCtlGallerySlidersCreate},
 };
 
 } // namespace

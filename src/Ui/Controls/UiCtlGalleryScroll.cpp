@@ -110,17 +110,8 @@ void ViewportTraceProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
 
 // The backdrop: traces the frames' seconds while the bar is held, for the repeat count.
 void BackdropProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    switch (msg->message) {
-    case FR_MSG_DRAW_BACKGROUND:
-        UiDevDrawSolid(msg->frame, *reinterpret_cast<const FrBackgroundRecord *>(data), BACKDROP_ARGB);
-        return;
-    case FR_MSG_UPDATE:
-        if (g_pressed)
-            LogPrintA(0, "%s: tick %.4f", TRACE, double(reinterpret_cast<const FrUpdateRecord *>(data)->raw));
-        break;
-    default: break;
-    }
-    FrDefaultProc(msg, data, result);
+    if (!UiDevBackdrop(TRACE, msg, data, BACKDROP_ARGB, g_pressed))
+        FrDefaultProc(msg, data, result);
 }
 
 } // namespace

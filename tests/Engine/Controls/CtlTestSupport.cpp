@@ -4,7 +4,10 @@
 #include "Engine/Frame/FrMsg.h"
 #include "Engine/Frame/FrRect.h"
 #include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrMaterial.h"
 #include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrTexture.h"
+#include "Engine/Image/ImgFmt.h"
 
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Prop.h"
@@ -146,4 +149,18 @@ bool CtlReadQuad(FrameId frame, uint32_t layer, CtlDrawnQuad * quad) {
         quad->v1 = std::max(quad->v1, v.v);
     }
     return count > 0;
+}
+
+uint32_t CtlReadQuadArgb(FrameId frame, uint32_t layer) {
+    std::vector<HandleRec *> models;
+    IFrame::ContentCollect(FrMsgGetFrame(frame), layer, &models);
+    if (models.empty())
+        return 0;
+    const uint32_t * textures = nullptr;
+    if (DdiMaterialGetTextures(GrModelTestPart(models[0], 0).collageId, &textures) == 0)
+        return 0;
+    // A solid texture is 4 by 4.
+    uint32_t texels[16] = {};
+    DdiTextureBltAll(textures[0], texels, IMG_ARGB_8888, 16, 0);
+    return texels[5];
 }

@@ -51,3 +51,6 @@ struct CtlDrawnQuad {
 };
 // False when the layer holds no model.
 bool CtlReadQuad(FrameId frame, uint32_t layer, CtlDrawnQuad * quad);
+// The colour of the solid material of the layer's first model: a texel of its texture; 0 when
+// the layer holds no model.
+uint32_t CtlReadQuadArgb(FrameId frame, uint32_t layer);
