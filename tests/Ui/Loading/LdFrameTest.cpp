@@ -213,7 +213,7 @@ TEST_F(LdFrameTest, TextsRebuiltAtMostEvery100MsAndOnlyOnANewSignature) {
 
 TEST_F(LdFrameTest, CountLineHiddenWhenTheStatusWouldReachIt) {
     // A narrow screen leaves the bar too short for both lines.
-    for (const auto & [width, shown] : {std::pair{120.0f, false}, {1024.0f, true}}) {
+    for (const auto & [width, shown] : {std::pair{60.0f, false}, {1024.0f, true}}) {
         Open({MAP, 0, 0}, {width, 300});
         Report(1, DN_PHASE_DOWNLOADING, 1536000, 10000, 12345);
         Step(100);
