@@ -5,7 +5,7 @@
 struct ConstMission {
     uint32_t chapter;
     uint32_t region;          // 0-5, 9 outside any region
-    uint32_t area;
+    uint32_t picture;         // loading picture index
     uint32_t type;
     uint32_t flags;
     FileId   file;

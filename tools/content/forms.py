@@ -46,6 +46,9 @@ FORMS = [
     ("SCREEN", (1024, 768), [("Game", "0,0,1024,768,LRTB")]),
     ("UiRoot", (1024, 768), [("BtnMin", "955,2,21,21,RT"), ("BtnRestore", "978,2,21,21,RT"),
                              ("BtnExit", "1001,2,21,21,RT"), ("RatingKorea", "20,20,256,128,LT")]),
+    # The loading screen: the map's name across the top, the game server's address in the lower
+    # left corner (its bar, lines, strip and picture are placed by the screen itself).
+    ("Loading", (1024, 768), [("Mission", "0,120,1024,40,LRT"), ("ServerIp", "12,740,320,20,LB")]),
 ]
 
 # Two different names with one hash, for the within-section collision.

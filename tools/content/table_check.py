@@ -35,7 +35,7 @@ def skill(s):
 
 
 def mission(m):
-    return struct.pack("<31I", *flat(m["chapter"], m["region"], m["area"], m["type"], m["flags"], m["file"],
+    return struct.pack("<31I", *flat(m["chapter"], m["region"], m["picture"], m["type"], m["flags"], m["file"],
                                      m["limits"], m["uiValues1"], m["levelLow"], m["levelHigh"], m["uiValue2"],
                                      m["linkedMap"], m["x"], m["y"], m["rects"], m["image"], m["uiValues3"],
                                      m["name"], m["description"]))

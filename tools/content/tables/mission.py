@@ -18,7 +18,7 @@ def build(ctx):
     for n in range(COUNT):
         solo = rng.chance(1, 10)
         rec = {
-            "chapter": rng.below(6), "region": regions[n], "area": rng.below(28), "type": rng.below(21),
+            "chapter": rng.below(6), "region": regions[n], "picture": rng.below(28), "type": rng.below(21),
             "flags": rng.choice((0, 0x400, 0x10000000, 0x10000400, 0x1, 0)),
             "file": reg.file("map"),
             "limits": [rng.between(1, 12), 1 if solo else rng.choice((2, 4, 6, 8, 12)), rng.between(1, 8), rng.between(1, 8)],
@@ -32,7 +32,7 @@ def build(ctx):
             "name": reg.text("map"), "description": reg.text("map"),
         }
         data.append(rec)
-        rows.append([rec[k] for k in ("chapter", "region", "area", "type", "flags", "file", "limits", "uiValues1",
+        rows.append([rec[k] for k in ("chapter", "region", "picture", "type", "flags", "file", "limits", "uiValues1",
                                       "levelLow", "levelHigh", "uiValue2", "linkedMap", "x", "y", "rects",
                                       "image", "uiValues3", "name", "description")])
     cpp = CppFile("Maps and mission regions.")
