@@ -49,3 +49,31 @@ struct AvCharBarRecord {
 };
 AvCharBarRecord AvCharGetBarRecord(uint32_t agent, uint32_t bar);
 AvCharBarRecord AvCharBarRecordOf(const IAgentView::CCharData & data, uint32_t bar);
+
+// Changes to the record when a value arrives from the server; the view, when there is one, shows
+// them later through its effects. Bars outside 0-1, agent 0 and non-finite values are refused
+// with a level-2 line.
+void AvCharRecordSetCap(uint32_t agent, uint32_t bar, float cap, float rate);
+// Taken as it is, without rescaling; a full bar in instances of kind 0.
+void AvCharRecordSetMax(uint32_t agent, uint32_t bar, uint32_t max);
+void AvCharRecordSetValueRate(uint32_t agent, uint32_t bar, float rate);
+// Replaces the flags; `whole` reports the whole mask as changed, else only the changed bits (and
+// nothing when none changed).
+void AvCharRecordSetStateFlags(uint32_t agent, uint32_t flags, bool whole);
+void AvCharRecordSetType(uint32_t agent, uint32_t type);
+
+// The state bits the windows are told of, and the notifications.
+constexpr uint32_t AV_CHAR_REPORTED_FLAGS = 0x80008892;
+constexpr uint32_t UI_MSG_AGENT_STATE_FLAGS = 0x10000009;
+constexpr uint32_t UI_MSG_AGENT_TYPE_CHANGED = 0x10000014;
+
+struct AvCharStateFlagsRecord {
+    uint32_t agent;
+    uint32_t flags;    // masked with AV_CHAR_REPORTED_FLAGS
+    uint32_t changed;
+};
+
+struct AvCharTypeRecord {
+    uint32_t agent;
+    uint32_t type;
+};

@@ -1,10 +1,19 @@
+#include "AgentView/AvChar.h"
+#include "AvTestSupport.h"
 #include "AgentView/AvCharBar.h"
 #include "AgentView/AvCharData.h"
+#include "Client/Mission/MsCli.h"
+#include "Client/Mission/MsCliContext.h"
 #include "Engine/Agent/Agent.h"
+#include "Engine/Frame/Frame.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -164,6 +173,110 @@ TEST_F(AvCharDataTest, BarRecordsOfLivingDeadAndUnknownAgents) {
     EXPECT_EQ(record.fraction, 0.0f);
     EXPECT_EQ(record.rate, 0.0f);
     EXPECT_EQ(record.stateFlags, AV_CHAR_STATE_DEAD | 0x4);
+}
+
+} // namespace
+
+// The values the character client passes on reach the agent's record before any view exists.
+namespace {
+
+std::vector<std::pair<uint32_t, std::vector<uint32_t>>> g_posts;
+
+void KeepPost(uint32_t message, const void * record) {
+    const auto * words = static_cast<const uint32_t *>(record);
+    g_posts.push_back({message, std::vector<uint32_t>(words, words + (message == UI_MSG_AGENT_STATE_FLAGS ? 3 : 2))});
+}
+
+class AvCharRecordTest : public AvCharDataTest {
+protected:
+    AvCharRecordTest() {
+        MsCliGetContext()->instanceKind = MSCLI_INSTANCE_NONE;
+        g_posts.clear();
+        FrTestSetBroadcastHook(KeepPost);
+    }
+    ~AvCharRecordTest() override { FrTestSetBroadcastHook(nullptr); }
+
+    CAvTestContext m_context;
+};
+
+TEST_F(AvCharRecordTest, BarValuesArriveInTheRecord) {
+    AvCharEffect14(5, 1, 480);
+    AvCharEffect15(5, 1, -0.125f);
+    AvCharEffect12(5, 0, 0.75f, 0.5f);
+    const IAgentView::CCharData & data = *AvCharFindCharData(5);
+    EXPECT_EQ(data.bars[1].max, 480u);
+    EXPECT_EQ(data.bars[1].value, 1.0f);
+    EXPECT_EQ(data.bars[1].valueRate, -0.125f);
+    EXPECT_EQ(data.bars[0].cap, 0.75f);
+    EXPECT_EQ(data.bars[0].capRate, 0.5f);
+    AvCharEffect14(5, 1, 960);  // taken as it is while there is no view
+    EXPECT_EQ(data.bars[1].valueRate, -0.125f);
+    AvCharAdvanceBars(2.0f);
+    EXPECT_FLOAT_EQ(data.bars[1].value, 0.75f);
+    EXPECT_FLOAT_EQ(data.bars[0].cap, 1.0f);
+    MsCliGetContext()->instanceKind = 0;  // outposts refill the bar with a new maximum
+    AvCharEffect14(5, 1, 500);
+    EXPECT_EQ(data.bars[1].value, 1.0f);
+    AvCharResetData(5);
+    EXPECT_EQ(data.bars[1].max, 0u);
+    EXPECT_EQ(data.bars[1].valueRate, 0.0f);
+}
+
+TEST_F(AvCharRecordTest, WhatTheServerCannotMeanIsRefused) {
+    static constexpr float inf = std::numeric_limits<float>::infinity();
+    static constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    AvCharEffect15(5, 1, -0.5f);
+    AvCharEffect14(5, 1, 100);
+    struct Case {
+        void (*send)();
+        const char * what;
+    };
+    const Case cases[] = {
+        {[] { AvCharEffect15(5, 1, nan); }, "NaN rate"},
+        {[] { AvCharEffect15(5, 1, -inf); }, "infinite rate"},
+        {[] { AvCharEffect12(5, 1, nan, 0.0f); }, "NaN cap"},
+        {[] { AvCharEffect12(5, 1, 0.5f, inf); }, "infinite cap rate"},
+        {[] { AvCharEffect15(5, 2, 1.0f); }, "bar 2"},
+        {[] { AvCharEffect14(5, 0xFFFFFFFFu, 7); }, "huge bar"},
+        {[] { AvCharEffect14(0, 1, 7); }, "agent 0"},
+        {[] { AvCharEffect14(AG_AGENT_ID_LIMIT, 1, 7); }, "huge agent"},
+        {[] { AvCharEffect17(0xFFFFFFFFu, 0x10); }, "huge agent flags"},
+    };
+    const IAgentView::CCharData before = *AvCharFindCharData(5);
+    for (const Case & c : cases) {
+        c.send();
+        const IAgentView::CCharData & data = *AvCharFindCharData(5);
+        EXPECT_EQ(std::memcmp(&data, &before, sizeof data), 0) << c.what;
+        EXPECT_EQ(AvCharDataTableSize(), 6u) << c.what;
+    }
+    EXPECT_TRUE(g_posts.empty());
+}
+
+TEST_F(AvCharRecordTest, StateFlagsAndTypeAreReportedToTheWindows) {
+    AvCharEffect15(8, 1, 0.25f);
+    AvCharEffect15(8, 0, 0.5f);
+    AvCharEffect18(8, 0x2);         // only the changed bit of the mask
+    AvCharEffect18(8, 0x2 | 0x1);   // bit 0x1 is not reported: nothing posted
+    AvCharEffect17(8, 0x2);         // the whole mask, changed or not
+    AvCharEffect6(8, 3);
+    using Post = std::pair<uint32_t, std::vector<uint32_t>>;
+    EXPECT_EQ(g_posts, (std::vector<Post>{{UI_MSG_AGENT_STATE_FLAGS, {8, 0x2, 0x2}},
+                                          {UI_MSG_AGENT_STATE_FLAGS, {8, 0x2, AV_CHAR_REPORTED_FLAGS}},
+                                          {UI_MSG_AGENT_TYPE_CHANGED, {8, 3}}}));
+    IAgentView::CCharData & data = *AvCharFindCharData(8);
+    EXPECT_EQ(data.type, 3u);
+    EXPECT_EQ(data.stateFlags, 0x2u);
+    EXPECT_EQ(data.bars[1].valueRate, 0.25f);
+
+    // Death empties both bars; a repeated death by the second message does not touch them again.
+    AvCharEffect18(8, AV_CHAR_STATE_DEAD);
+    EXPECT_EQ(data.bars[0].value, 0.0f);
+    EXPECT_EQ(data.bars[1].valueRate, 0.0f);
+    data.bars[1].value = 0.5f;
+    AvCharEffect18(8, AV_CHAR_STATE_DEAD | 0x1);
+    EXPECT_EQ(data.bars[1].value, 0.5f);
+    AvCharEffect17(8, AV_CHAR_STATE_DEAD);
+    EXPECT_EQ(data.bars[1].value, 0.0f);
 }
 
 } // namespace
