@@ -3,6 +3,7 @@
 // the list still names it, so the order is kept (and seen by the development step hook).
 #include "AgentView/Av.h"
 #include "AgentView/AvChar.h"
+#include "AgentView/AvCharData.h"
 #include "AgentView/AvItem.h"
 #include "AgentView/AvManager.h"
 #include "AgentView/AvProj.h"
@@ -87,7 +88,7 @@ const PlainStep SHUTDOWN_STEPS[] = {
     {"AvSelectShutdown", nullptr},
     {"AvFlagShutdown", nullptr},
     {"AvGadgetsShutdown", nullptr},
-    {"AvCharViewsShutdown", nullptr},
+    {"AvCharViewsShutdown", AvCharDataShutdown},
     {"AvMannequinsShutdown", nullptr},
     {"AvCharAnimShutdown", nullptr},
     {"AvGadgetHeldItemsShutdown", nullptr},

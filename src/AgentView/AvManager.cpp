@@ -1,5 +1,6 @@
 #include "AgentView/AvManager.h"
 #include "AgentView/AvAgent.h"
+#include "AgentView/AvCharData.h"
 #include "AgentView/AvUtil.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Handle.h"
@@ -287,6 +288,8 @@ void AvManagerUpdate(float elapsed) {
                 view->ProcessTriggers();
         });
     }
+    // Characters without a view regenerate too.
+    AvCharAdvanceBars(elapsed);
     IAvManager::ForEachView([elapsed](CAgentView * view) {
         view->Update(elapsed);
         IAvManager::Place(view);

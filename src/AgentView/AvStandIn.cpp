@@ -1,7 +1,8 @@
 // Stand-in of the agent view's entry points still to be built: the selection and character-view
-// calls are recorded for the tests and answer what they set.
+// calls are recorded for the tests and answer what they set; character values also reach the agent's record.
 #include "AgentView/Av.h"
 #include "AgentView/AvChar.h"
+#include "AgentView/AvCharData.h"
 #include "AgentView/AvGadget.h"
 #include "AgentView/AvItem.h"
 #include "AgentView/AvManager.h"
@@ -119,6 +120,8 @@ void AvCharSetTableValue(uint32_t agent, uint32_t index, uint32_t value) {
 
 void AvCharResetData(uint32_t agent) {
     IAv::Record("AvCharResetData", {agent});
+    if (IAgentView::CCharData * data = AvCharFindCharData(agent))
+        AvCharResetCharData(data);
 }
 
 void AvCharSetAppearance(uint32_t agent, uint32_t identity) {
@@ -247,6 +250,7 @@ void AvCharEffect1(uint32_t agent) {
 
 void AvCharEffect6(uint32_t agent, uint32_t value) {
     IAv::RecordArgs("AvCharEffect6", {IAv::U(agent), IAv::U(value)});
+    AvCharRecordSetType(agent, value);
 }
 
 void AvCharEffect7(uint32_t agent, uint32_t index, uint32_t value) {
@@ -263,6 +267,7 @@ void AvCharEffect10(const AgPosition * point, uint32_t a, uint32_t b, uint32_t c
 
 void AvCharEffect12(uint32_t agent, uint32_t kind, float a, float b) {
     IAv::RecordArgs("AvCharEffect12", {IAv::U(agent), IAv::U(kind), IAv::F(a), IAv::F(b)});
+    AvCharRecordSetCap(agent, kind, a, b);
 }
 
 void AvCharEffect13(uint32_t agent, uint32_t kind, uint32_t value) {
@@ -271,18 +276,22 @@ void AvCharEffect13(uint32_t agent, uint32_t kind, uint32_t value) {
 
 void AvCharEffect14(uint32_t agent, uint32_t kind, uint32_t value) {
     IAv::RecordArgs("AvCharEffect14", {IAv::U(agent), IAv::U(kind), IAv::U(value)});
+    AvCharRecordSetMax(agent, kind, value);
 }
 
 void AvCharEffect15(uint32_t agent, uint32_t kind, float value) {
     IAv::RecordArgs("AvCharEffect15", {IAv::U(agent), IAv::U(kind), IAv::F(value)});
+    AvCharRecordSetValueRate(agent, kind, value);
 }
 
 void AvCharEffect17(uint32_t agent, uint32_t flags) {
     IAv::RecordArgs("AvCharEffect17", {IAv::U(agent), IAv::U(flags)});
+    AvCharRecordSetStateFlags(agent, flags, true);
 }
 
 void AvCharEffect18(uint32_t agent, uint32_t flags) {
     IAv::RecordArgs("AvCharEffect18", {IAv::U(agent), IAv::U(flags)});
+    AvCharRecordSetStateFlags(agent, flags, false);
 }
 
 void AvCharEffect19(uint32_t agent, float value) {
