@@ -46,6 +46,8 @@ FORMS = [
     ("SCREEN", (1024, 768), [("Game", "0,0,1024,768,LRTB")]),
     ("UiRoot", (1024, 768), [("BtnMin", "955,2,21,21,RT"), ("BtnRestore", "978,2,21,21,RT"),
                              ("BtnExit", "1001,2,21,21,RT"), ("RatingKorea", "20,20,256,128,LT")]),
+    # The group header: its expand button at the left, the text beside it over the rest.
+    ("UiCtlGroupHeader", (200, 20), [("CheckOpen", "0,2,16,16,LT"), ("TxtName", "20,0,180,20,LRT")]),
 ]
 
 # Two different names with one hash, for the within-section collision.
