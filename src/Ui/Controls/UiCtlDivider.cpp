@@ -36,11 +36,11 @@ void Measure(uint32_t style, const FrMeasureRecord & record) {
 void Draw(FrameId frame, uint32_t style, const FrContentRecord & record) {
     if (!(record.layers & (1u << LAYER)))
         return;
-    FrRect rect = record.frame;
-    // Upright: drawn over the rectangle's own extent turned on its side.
+    const FrRect & client = record.client;
+    FrRect rect = client;
+    // Upright: the line's length runs along the client's height.
     if (style & UI_DIVIDER_VERTICAL)
-        rect = {rect.x0, rect.y0, rect.x0 + (record.frame.y1 - record.frame.y0),
-                rect.y0 + (record.frame.x1 - record.frame.x0)};
+        rect = {client.x0, client.y0, client.x0 + (client.y1 - client.y0), client.y0 + (client.x1 - client.x0)};
     if (style & UI_DIVIDER_BORDERED) {
         const FrRect wide{rect.x0 - BORDERED_LEFT, rect.y0, rect.x1 + BORDERED_RIGHT, rect.y1};
         UiArtDrawNineGrid(frame, wide, UI_ART_DIVIDER_BORDERED, BORDERED_INSETS, BORDERED_TEXTURE, BLEND, FLAGS,
