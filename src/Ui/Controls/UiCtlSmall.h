@@ -53,3 +53,15 @@ void UiCtlStatProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 void UiCtlStatTextProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 // Text style 3.
 void UiCtlTextValue3Proc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+
+// Bullet: one shared two-entry image list; command 74 with a flag (non-zero: entry 0, else 1).
+constexpr uint32_t UI_ART_BULLETS = 108147;
+constexpr uint32_t UI_BULLET_SET = 74;
+// Names CtlImageListProc as its base.
+void UiCtlBulletProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+
+// Tooltip button: a product button (child 0) in a tooltip host; the creation parameter is the
+// button's text. Commands from 70 up go to the button.
+constexpr uint32_t UI_TIP_BUTTON_CHILD = 0;
+// Names UiCtlTipProc as its base.
+void UiCtlTipButtonProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);

@@ -4,6 +4,7 @@
 // place in the parent.
 #include "../../Engine/Controls/CtlTestSupport.h"
 #include "Engine/Controls/Ctl.h"
+#include "Engine/Controls/CtlImage.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlView.h"
 #include "Engine/Frame/FrContent.h"
@@ -187,6 +188,34 @@ TEST_F(UiCtlSmallTest, AutoCompletePopupTurnsOverInTheUpperHalf) {
         }
         EXPECT_TRUE(found);
     }
+}
+
+TEST_F(UiCtlSmallTest, BulletEntryByFlag) {
+    const FrameId bullet = Place(FrCreate(m_parent, 0, 1, UiCtlBulletProc, 0, nullptr), {10, 10}, {10, 10});
+    EXPECT_EQ(CtlImageListGetIndex(bullet), 0u);
+    const Vec2 size = FrMeasure(bullet, {100, 100});
+    EXPECT_FLOAT_EQ(size.x, 10 + 2);
+    EXPECT_FLOAT_EQ(size.y, 10);
+    FrSendMessage(bullet, UI_BULLET_SET, 0, 0);
+    EXPECT_EQ(CtlImageListGetIndex(bullet), 1u);
+    FrSendMessage(bullet, UI_BULLET_SET, 1, 0);
+    EXPECT_EQ(CtlImageListGetIndex(bullet), 0u);
+}
+
+TEST_F(UiCtlSmallTest, TipButtonTakesTheMouseOnlyWhileEnabled) {
+    const wchar_t * text = reinterpret_cast<const wchar_t *>(TextEncodeId(1));
+    const FrameId host = Place(FrCreate(m_parent, 0, 1, UiCtlTipButtonProc, reinterpret_cast<uintptr_t>(text),
+                                        nullptr), {10, 10}, {120, 30});
+    const FrameId button = FrGetChild(host, UI_TIP_BUTTON_CHILD);
+    ASSERT_NE(button, 0u);
+    FrEnable(host, 0);
+    EXPECT_FALSE(FrIsEnabled(button));
+    EXPECT_EQ(FrMsgGetFrame(host)->mouse.flags, 0u);
+    EXPECT_EQ(FrMsgGetFrame(button)->mouse.flags, 0u);
+    FrEnable(host, 1);
+    EXPECT_TRUE(FrIsEnabled(button));
+    EXPECT_EQ(FrMsgGetFrame(host)->mouse.flags & 17u, 17u);
+    EXPECT_EQ(FrMsgGetFrame(button)->mouse.flags & 17u, 17u);
 }
 
 } // namespace
