@@ -117,33 +117,38 @@ void UiCtlStatProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     FrDefaultProc(msg, data, result);
 }
 
-void UiCtlStatTextProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    using namespace IUiCtlStat;
+namespace IUiCtlStat {
+namespace {
+
+// A plain text in a text style; true when the message was answered.
+bool StyledText(const FrameMsg * msg, uintptr_t data, uintptr_t result, uint32_t style) {
     switch (msg->message) {
-    case FR_MSG_PRECREATE: reinterpret_cast<FrPrecreate *>(data)->baseProc = CtlTextProc; return;
+    case FR_MSG_PRECREATE: reinterpret_cast<FrPrecreate *>(data)->baseProc = CtlTextProc; return true;
     case FR_MSG_CREATE:
         FrDefaultProc(msg, data, result);
-        FrSetTextStyle(msg->frame, STAT_TEXT_STYLE);
+        FrSetTextStyle(msg->frame, style);
+        return true;
+    default: return false;
+    }
+}
+
+} // namespace
+} // namespace IUiCtlStat
+
+void UiCtlStatTextProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    using namespace IUiCtlStat;
+    if (StyledText(msg, data, result, STAT_TEXT_STYLE))
         return;
-    case FR_MSG_GET_MARGINS: {
+    if (msg->message == FR_MSG_GET_MARGINS) {
         const float half = (msg->style & STAT_TEXT_HALF_LINE) ? FrGetTextHeight(msg->frame) / 2 : 0;
         *reinterpret_cast<FrMargins *>(result) = {0, half, 0, half};
         return;
-    }
-    default: break;
     }
     FrDefaultProc(msg, data, result);
 }
 
 void UiCtlTextValue3Proc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     using namespace IUiCtlStat;
-    switch (msg->message) {
-    case FR_MSG_PRECREATE: reinterpret_cast<FrPrecreate *>(data)->baseProc = CtlTextProc; return;
-    case FR_MSG_CREATE:
+    if (!StyledText(msg, data, result, VALUE3_STYLE))
         FrDefaultProc(msg, data, result);
-        FrSetTextStyle(msg->frame, VALUE3_STYLE);
-        return;
-    default: break;
-    }
-    FrDefaultProc(msg, data, result);
 }

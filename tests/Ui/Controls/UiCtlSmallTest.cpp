@@ -4,7 +4,9 @@
 // place in the parent.
 #include "../../Engine/Controls/CtlTestSupport.h"
 #include "Engine/Controls/Ctl.h"
+#include "Engine/Controls/CtlEditAutoComplete.h"
 #include "Engine/Controls/CtlImage.h"
+#include "Engine/Events/Evt.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlView.h"
 #include "Engine/Frame/FrContent.h"
@@ -188,6 +190,34 @@ TEST_F(UiCtlSmallTest, AutoCompletePopupTurnsOverInTheUpperHalf) {
         }
         EXPECT_TRUE(found);
     }
+}
+
+// The product edit asks for the framed popup of product entries, one unit right of the edit and
+// one unit narrower; typing opens it through the engine control.
+TEST_F(UiCtlSmallTest, ProductAutoCompleteEditOpensItsPopup) {
+    const FrameId edit = Place(FrCreate(m_parent, 0, 1, UiCtlEditAutoCompleteProc, 0, nullptr), {300, 300}, {200, 30});
+    const std::wstring words(L"Alice\0alfred\0Bob\0", 17);
+    const CtlEditAcWords record{words.data(), 0, words.size()};
+    CtlEditAutoCompleteSetSource(edit, reinterpret_cast<uintptr_t>(&record));
+    FrSetFocus(edit);
+    constexpr uint32_t OTHER_KEY = 116;
+    RaiseWords(EVT_KEY_DOWN, OTHER_KEY, 0, 0);
+    RaiseWords(EVT_CHAR, 'a', 0, 0);
+    RaiseWords(EVT_KEY_UP, OTHER_KEY, 0, 0);
+    IFrame::LayoutPass();
+    const FrameId popup = FrGetChild(edit, CTL_EDIT_AC_CHILD_LIST);
+    ASSERT_NE(popup, 0u);
+    bool skinned = false;
+    const auto & handlers = FrMsgGetFrame(popup)->msg.handlers;
+    for (size_t i = 0; i < handlers.Count(); ++i)
+        skinned = skinned || handlers[i].proc == UiCtlAutoCompletePopupProc;
+    EXPECT_TRUE(skinned);
+    Vec2 position{}, size{};
+    FrGetRect(popup, &position, &size, nullptr, nullptr);
+    Vec2 editPosition{}, editSize{};
+    FrGetRect(edit, &editPosition, &editSize, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(size.x, editSize.x - 2);
+    EXPECT_LT(position.y, 0.0f);  // under the edit
 }
 
 TEST_F(UiCtlSmallTest, BulletEntryByFlag) {
