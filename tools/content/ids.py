@@ -38,6 +38,8 @@ UI_ART_FILES |= {134713, 134714, 134715, 134720, 134721, 134722, 134723, 134724,
 UI_ART_FILES |= {31522, 198581, 198582, 198583} | set(range(205419, 205442))
 # Edit boxes, input-method windows, tooltips and hints.
 UI_ART_FILES |= {8959, 134716, 134717, 143005, 151817, 151818, 151819, 151820, 157942, 284000, 344369}
+# The small controls: bullets, auto-complete popup, dividers, selection ring.
+UI_ART_FILES |= {108147, 142998, 143760, 164397, 294789, 329728}
 # What the root frame reads as it is created: the message boxes' icons, the window buttons and the
 # cursors.
 ROOT_ART_FILES = (144535, 143762, 8957, 134682, 134688, 134690, 134692, 134694)

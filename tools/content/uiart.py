@@ -145,6 +145,12 @@ ART.update({f: (16, 16, [(0, 0, 16, 16)]) for f in range(205427, 205437)})    # 
 ART.update({f: (16, 16, [(0, 0, 5, 16), (5, 0, 16, 16)]) for f in (205426, PROGRESS_TEAM)})  # D: type 0, team
 ART.update({f: (16, 16, []) for f in range(205437, 205442)})                  # D: borders, highlights
 ART[31522] = (32, 16, sheet((32, 16), (10, 16), 2))                           # arrows: left, right
+# The small controls: bullets (off, on), the auto-complete popup's frame, the dividers (plain,
+# plain of style 0x1000, bordered) and the selection ring's band (outer half above, inner below).
+ART.update({108147: (32, 16, sheet((32, 16), (13, 13), 2)), 142998: (32, 32, nine((32, 32))),
+            143760: (32, 4, [(0, 0, 32, 1)]), 329728: (32, 4, [(0, 0, 32, 1)]),
+            294789: (32, 16, [(0, 0, 5, 16), (5, 0, 27, 16), (27, 0, 32, 16)]),
+            164397: (64, 16, [(0, 0, 64, 8), (0, 8, 64, 16)])})
 
 def colours():
     """{(id, cell): (r, g, b)}: flat, saturated and far apart from each other, from a grid of

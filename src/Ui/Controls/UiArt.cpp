@@ -133,6 +133,14 @@ void UiArtDrawFrame(FrameId frame, const FrRect & rect, uint32_t file, const flo
     FrDrawFrameBorder(frame, rect, name, texture, blend, 0, layer, model);
 }
 
+void UiArtDrawNineGrid(FrameId frame, const FrRect & rect, uint32_t file, const float insets[4],
+                       const float texture[2], uint32_t blend, uint32_t flags, uint32_t layer) {
+    IUiArt::Report({'g', file, 0, rect, layer, blend, flags, 0, {}});
+    wchar_t name[FILE_NAME_CHARS];
+    FileIdToName(file, name);
+    FrDrawNineGrid(frame, rect, insets, name, texture, blend, flags, layer, nullptr);
+}
+
 void UiArtDrawCell(FrameId frame, const FrBackgroundRecord & record, HFrameImageList list, uint32_t cell) {
 #ifdef OV_DEV
     const auto found = IUiArt::s_listFiles.find(list);

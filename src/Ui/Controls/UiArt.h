@@ -41,6 +41,9 @@ void UiArtDrawTexturePart(FrameId frame, const FrRect & rect, uint32_t file, con
 // A nine-part frame with insets of a third of the texture.
 void UiArtDrawFrame(FrameId frame, const FrRect & rect, uint32_t file, const float texture[2], uint32_t blend,
                     uint32_t layer, HandleRec ** model);
+// A nine-part frame with insets left, lower, right, upper (texels).
+void UiArtDrawNineGrid(FrameId frame, const FrRect & rect, uint32_t file, const float insets[4],
+                       const float texture[2], uint32_t blend, uint32_t flags, uint32_t layer);
 // An image-list entry into a background request's rectangle, layer and model.
 void UiArtDrawCell(FrameId frame, const FrBackgroundRecord & record, HFrameImageList list, uint32_t cell);
 
@@ -74,7 +77,7 @@ HGrGeoset UiArtBuildQuadModel(Vec2 size, uint32_t count, const Vec2 extents[], c
 // One drawing call of the art procedures and helpers, as the test seam of development builds
 // sees it (other builds make the record and drop it).
 struct UiArtDrawn {
-    char     kind;    // 't' texture, 'f' nine-part frame, 'c' image-list cell, 'm' model, 'x' text
+    char     kind;    // 't' texture, 'f' nine-part frame, 'g' nine-part grid, 'c' image-list cell, 'm' model, 'x' text
     uint32_t file;    // art file (a cell's: its shared list's, else 0)
     uint32_t cell;    // image-list entry of a cell
     FrRect   rect;
