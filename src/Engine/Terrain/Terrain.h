@@ -27,6 +27,7 @@ struct CTerrain {
     TrnMap   map;
     uint32_t reserved2 = 0;
     TrnTexSet texSet;
+    float    viewDistance = 0.0f;  // world units; the update window's, until the window exists
 };
 
 } // namespace ITerrain
