@@ -60,6 +60,7 @@ enum : uint32_t {
     SLOT_GR_NOTICE = 117,
     SLOT_URL_PAGE = 118,
     SLOT_URL_LOG = 119,
+    SLOT_TERRAIN = 120,
 };
 
 const CmdOption OPTIONS[] = {
@@ -79,6 +80,7 @@ const CmdOption OPTIONS[] = {
     {CMD_TYPE_FLAG, L"devuidemo", SLOT_UI_DEMO},
     {CMD_TYPE_FLAG, L"devdrawncursor", SLOT_DRAWN_CURSOR},
     {CMD_TYPE_UNSIGNED, L"devmodel", SLOT_MODEL},
+    {CMD_TYPE_UNSIGNED, L"devterrain", SLOT_TERRAIN},
     {CMD_TYPE_UNSIGNED, L"devmodeloverlay", SLOT_MODEL_OVERLAY},
     {CMD_TYPE_FLAG, L"devperfhud", SLOT_PERF_OVERLAY},
     {CMD_TYPE_STRING, L"devmodelparts", SLOT_MODEL_PARTS},
@@ -92,6 +94,7 @@ const CmdOption OPTIONS[] = {
 uint32_t s_quitFrames;
 uint32_t s_grNoticeFrame;
 uint32_t s_model;
+uint32_t s_terrain;
 uint32_t s_modelOverlay;
 std::vector<uint32_t> s_modelParts;
 uint32_t s_terminalLevel;
@@ -226,6 +229,9 @@ void MainDevParse() {
             break;
         case SLOT_MODEL:
             s_model = entry->value;
+            break;
+        case SLOT_TERRAIN:
+            s_terrain = entry->value;
             break;
         case SLOT_GR_NOTICE:
             s_grNoticeFrame = entry->value;
@@ -362,6 +368,7 @@ void MainDevReset() {
     IMainDev::s_grNoticeFrame = 0;
     LogAlertSetAnswered(false);
     IMainDev::s_model = 0;
+    IMainDev::s_terrain = 0;
     IMainDev::s_modelOverlay = 0;
     IMainDev::s_modelParts.clear();
     ModelDevSetSeamWelding(true);
@@ -416,6 +423,10 @@ bool MainDevPerfOverlay() {
 
 uint32_t MainDevModel() {
     return IMainDev::s_model;
+}
+
+uint32_t MainDevTerrain() {
+    return IMainDev::s_terrain;
 }
 
 uint32_t MainDevModelOverlay() {
