@@ -257,9 +257,162 @@ def read_section(body):
         s["shadows"].append((coded, take(128)))
     if at < len(body) and body[at] == 3:
         at += 1
-        s["shine"] = list(struct.unpack("<4f", take(17)[1:]))
+        s["shine_record"] = take(17)
+        s["shine"] = list(struct.unpack("<4f", s["shine_record"][1:]))
     tag(255)
     return s
+
+
+# ---- the bloated form --------------------------------------------------------------------------
+
+def to_linear(tiles, w, h):
+    """Tile-ordered samples (a numpy vector) as an h x w array."""
+    import numpy as np
+    return np.asarray(tiles).reshape(h // 32, w // 32, 32, 32).transpose(0, 2, 1, 3).reshape(h, w)
+
+
+def to_tiles(grid):
+    h, w = grid.shape
+    return grid.reshape(h // 32, 32, w // 32, 32).transpose(0, 2, 1, 3).reshape(-1)
+
+
+def intensities(heights, elevation, with_sum=False):
+    """Intensity bytes of an h x w float32 height array lit from (cos e, 0, sin e), with exact roots;
+    a neighbour outside the array is the vertex itself. With with_sum also the length of the sum of
+    the four unit normals (4 on flat ground, near 0 on a needle where they cancel)."""
+    import numpy as np
+    h = heights.astype(np.float64)
+    p = np.pad(h, 1, mode="edge")
+    c = h
+    west, east, north, south = p[1:-1, :-2] - c, p[1:-1, 2:] - c, p[:-2, 1:-1] - c, p[2:, 1:-1] - c
+    zero = np.zeros_like(c)
+
+    def vec(x, y, z):
+        return np.stack([np.full_like(c, x) if np.isscalar(x) else x, np.full_like(c, y), z], axis=-1)
+
+    n, w, e, s = vec(0.0, -96.0, north), vec(-96.0, 0.0, west), vec(96.0, 0.0, east), vec(0.0, 96.0, south)
+    total = zero[..., None] * np.zeros(3)
+    for a, b in ((w, n), (s, w), (e, s), (n, e)):
+        k = np.cross(a, b)
+        total = total + k / np.linalg.norm(k, axis=-1, keepdims=True)
+    unit = total / np.linalg.norm(total, axis=-1, keepdims=True)
+    el = float(elevation)
+    light = np.clip(unit[..., 2] * np.float32(np.sin(np.float32(el))) +
+                    unit[..., 0] * np.float32(np.cos(np.float32(el))), 0.0, 1.0)
+    o = 1.0 - light
+    result = np.rint((1.0 - o ** 4) * 255.0).astype(np.uint8)
+    return (result, np.linalg.norm(total, axis=-1)) if with_sum else result
+
+
+def sized(tag, body):
+    return bytes([tag]) + struct.pack("<I", len(body)) + body
+
+
+def bloat(s):
+    """The bloated body of a stored section read by read_section: float32 header values."""
+    import numpy as np
+    f32 = np.float32
+    w, h = s["width"], s["height"]
+    elevation = f32(s["elevation"]) * f32(282.74335) * f32(0.000021872265)
+    header = struct.pack("<IIffHff", w, h, f32(s["view_chunks"]) * f32(3072), elevation, s["shadow_colour"],
+                         f32(s["ambient"]) * f32(0.007843138), f32(s["diffuse"]) * f32(0.007843138))
+    heights = np.asarray(s["heights"], dtype=np.float32)
+    out = struct.pack("<II", 0x87821134, 17) + sized(0, header) + sized(1, heights.tobytes())
+    out += sized(2, bytes(s["texture_indices"]))
+    out += sized(4, bytes([len(s["texture_order"])] + s["texture_order"]))
+    out += sized(5, bytes([len(s["ground_types"])] + s["ground_types"]))
+    out += sized(3, bytes(s["blend"]))
+    light = to_tiles(intensities(to_linear(heights, w, h), elevation))
+    out += sized(9, light.tobytes())
+    out += sized(7, b"".join(struct.pack("<I", len(c)) + c + b for c, b in s["shadows"]))
+    if "shine_record" in s:
+        out += sized(3, bytes(s["shine_record"]))
+    return out + sized(255, b""), elevation
+
+
+def read_bloated(body):
+    """The sub-chunks of a bloated body in order: [(tag, body)], or Fail."""
+    if len(body) < 8 or struct.unpack_from("<II", body) != (0x87821134, 17):
+        raise Fail("signature")
+    at, chunks = 8, []
+    while at < len(body):
+        if len(body) - at < 5:
+            raise Fail("short header")
+        tag, n = struct.unpack_from("<BI", body, at)
+        if len(body) - at - 5 < n:
+            raise Fail("long sub-chunk")
+        chunks.append((tag, body[at + 5:at + 5 + n]))
+        at += 5 + n
+    return chunks
+
+
+def import_dump(body):
+    """What the terrain holds after importing a good bloated body, as the C++ dump lays it out."""
+    import numpy as np
+    chunks = read_bloated(body)
+    tags = [t for t, _ in chunks]
+    check(tags[:8] == [0, 1, 2, 4, 5, 3, 9, 7] and tags[-1] == 255, f"bloated tags {tags}")
+    parts = dict(zip(["header", "heights", "indices", "order", "ground", "blend", "light", "shadows"],
+                     [b for _, b in chunks[:8]]))
+    w, h, view, elevation, colour, ambient, diffuse = struct.unpack("<IIffHff", parts["header"])
+
+    def grid(data, dtype):
+        g = to_linear(np.frombuffer(data, dtype=dtype), w, h)
+        g = np.concatenate([g, g[:, -1:]], axis=1)
+        return np.concatenate([g, g[-1:, :]], axis=0)
+
+    heights = grid(parts["heights"], np.float32)
+    out = struct.pack("<II", w, h) + heights.tobytes()
+    out += grid(parts["indices"], np.uint8).tobytes() + grid(parts["light"], np.uint8).tobytes()
+    order, ground = parts["order"], parts["ground"]
+    out += struct.pack("<I", order[0]) + order[1:1 + order[0]]
+    out += struct.pack("<I", ground[0]) + struct.pack(f"<{ground[0]}I", *[g & 0x7F for g in ground[1:1 + ground[0]]])
+    blend = np.frombuffer(parts["blend"], dtype=np.uint8).reshape(h // 32, w // 32, 32, 8)
+    out += blend.transpose(0, 2, 1, 3).reshape(-1).tobytes()
+    out += parts["shadows"]
+    for cy in range(h // 32):
+        for cx in range(w // 32):
+            block = heights[32 * cy:32 * cy + 33, 32 * cx:32 * cx + 33]
+            out += struct.pack("<ff", block.min(), block.max())
+    shine = struct.unpack("<4f", chunks[8][1][1:]) if len(chunks) > 9 else (1.0, 0.0, 0.0, 0.0)
+    out += struct.pack("<8f", view, elevation, max(ambient, np.float32(0.01)), max(diffuse, np.float32(0.01)), *shine)
+    return out + struct.pack("<II", colour | colour << 16, 0)
+
+
+def compare_bloated(tmp, section):
+    """The C++ bloated body against the reader's: byte for byte but the intensities, within 1 of the
+    exact ones; then its import against what the reader makes of that body."""
+    import numpy as np
+    want, _ = bloat(section)
+    got = open(os.path.join(tmp, "bloated.out"), "rb").read()
+    if not check(len(got) == len(want), f"bloated body of {len(got)} bytes, the reader's {len(want)}"):
+        return
+    w, h = section["width"], section["height"]
+    light_at = want.index(bytes([9]) + struct.pack("<I", w * h), 8 + 31 + 5 + w * h * 5 // 4) + 5
+    check(got[:light_at] == want[:light_at] and got[light_at + w * h:] == want[light_at + w * h:],
+          "bloated body differs outside the intensities")
+    a = np.frombuffer(got[light_at:light_at + w * h], dtype=np.uint8).astype(int)
+    b = np.frombuffer(want[light_at:light_at + w * h], dtype=np.uint8).astype(int)
+    heights = to_linear(np.asarray(section["heights"], dtype=np.float32), w, h)
+    _, length = intensities(heights, bloat(section)[1], with_sum=True)
+    length = to_tiles(length)
+    # The program's roots are good to about 0.4 %: within 1 wherever the four normals add up to
+    # something, but on needles, where they nearly cancel, that error is divided by the sum.
+    tolerance = np.where(length >= 0.5, 1, 1 + np.ceil(1020 * 0.016 / np.maximum(length, 1e-6)))
+    diff = np.abs(a - b)
+    needles = int((length < 0.5).sum())
+    print(f"terrain_codec: intensities: {int((a != b).sum())} of {w * h} differ, by at most "
+          f"{int(diff[length >= 0.5].max())} ({int(diff.max())} on {needles} needles)")
+    check(bool((diff <= tolerance).all()), f"{int((diff > tolerance).sum())} intensities beyond the tolerance")
+    check(needles < 200, f"{needles} needle vertices")
+    dump = open(os.path.join(tmp, "import.out"), "rb").read()
+    expected = import_dump(got)
+    names = len(open(os.path.join(tmp, "map.names"), "rb").read()) // 6
+    expected = expected[:-4] + struct.pack("<I", names)
+    if not check(len(dump) == len(expected), f"import dump of {len(dump)} bytes, expected {len(expected)}"):
+        return
+    check(dump == expected, "imported terrain differs at byte %d" %
+          next((i for i in range(len(dump)) if dump[i] != expected[i]), -1))
 
 
 # ---- checks against the generator --------------------------------------------------------------
@@ -409,12 +562,16 @@ def run(launcher, exe):
                 f.write(struct.pack("<III", w, rows, pitch) + data)
         verdicts = write_mutants(tmp, section, MUTANTS, rng)
         os.link(os.path.join(folder, "map.trn"), os.path.join(tmp, "map.trn"))
+        os.link(os.path.join(folder, "map.names"), os.path.join(tmp, "map.names"))
+        with open(os.path.join(tmp, "rect.bin"), "wb") as f:
+            f.write(struct.pack("<4f", 0.0, 0.0, section["width"] * 96.0, section["height"] * 96.0))
         env = dict(os.environ, OV_TRN_DIR=windows_path(tmp))
         command = ([launcher] if launcher else []) + [exe, "--gtest_also_run_disabled_tests", "--gtest_brief=1",
-                                                      "--gtest_filter=TrnCodecForPython.*"]
+                                                      "--gtest_filter=TrnCodecForPython.*:TrnSectionForPython.*"]
         if not check(subprocess.run(command, env=env).returncode == 0, "the test program failed"):
             return
         compare_section(tmp, section, folder)
+        compare_bloated(tmp, section)
         compare_bitmaps(tmp, bitmaps)
         compare_mutants(tmp, verdicts)
 

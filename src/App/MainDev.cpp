@@ -62,6 +62,7 @@ enum : uint32_t {
     SLOT_URL_PAGE = 118,
     SLOT_URL_LOG = 119,
     SLOT_COMPOSITE = 120,
+    SLOT_TERRAIN = 121,
 };
 
 const CmdOption OPTIONS[] = {
@@ -81,6 +82,7 @@ const CmdOption OPTIONS[] = {
     {CMD_TYPE_FLAG, L"devuidemo", SLOT_UI_DEMO},
     {CMD_TYPE_FLAG, L"devdrawncursor", SLOT_DRAWN_CURSOR},
     {CMD_TYPE_UNSIGNED, L"devmodel", SLOT_MODEL},
+    {CMD_TYPE_UNSIGNED, L"devterrain", SLOT_TERRAIN},
     {CMD_TYPE_UNSIGNED, L"devmodeloverlay", SLOT_MODEL_OVERLAY},
     {CMD_TYPE_FLAG, L"devperfhud", SLOT_PERF_OVERLAY},
     {CMD_TYPE_STRING, L"devmodelparts", SLOT_MODEL_PARTS},
@@ -95,6 +97,7 @@ const CmdOption OPTIONS[] = {
 uint32_t s_quitFrames;
 uint32_t s_grNoticeFrame;
 uint32_t s_model;
+uint32_t s_terrain;
 uint32_t s_modelOverlay;
 std::vector<uint32_t> s_modelParts;
 MainDevCompositeSpec s_composite;
@@ -255,6 +258,9 @@ void MainDevParse() {
         case SLOT_MODEL:
             s_model = entry->value;
             break;
+        case SLOT_TERRAIN:
+            s_terrain = entry->value;
+            break;
         case SLOT_GR_NOTICE:
             s_grNoticeFrame = entry->value;
             break;
@@ -393,6 +399,7 @@ void MainDevReset() {
     IMainDev::s_grNoticeFrame = 0;
     LogAlertSetAnswered(false);
     IMainDev::s_model = 0;
+    IMainDev::s_terrain = 0;
     IMainDev::s_modelOverlay = 0;
     IMainDev::s_modelParts.clear();
     IMainDev::s_composite = {};
@@ -448,6 +455,10 @@ bool MainDevPerfOverlay() {
 
 uint32_t MainDevModel() {
     return IMainDev::s_model;
+}
+
+uint32_t MainDevTerrain() {
+    return IMainDev::s_terrain;
 }
 
 uint32_t MainDevModelOverlay() {

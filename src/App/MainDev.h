@@ -28,6 +28,7 @@
 //   -devmodelparts <list>   with -devmodel: a composite model dressed with these part files (ids: 1,2,3)
 //   -devnoweld              composite models are combined without welding their seams
 //   -devctls <name>         the UI shows the control gallery of that name (focus)
+//   -devterrain <id>        the UI loads the terrain of that map file in place of the map's section handlers
 //   -devgrnotice <n>        at the end of frame n the graphics back end's notice (a driver error) arrives
 //   -devcomposite <a[,i...]> the UI shows a player composite of appearance word a in place of its first
 //                           frame, wearing the armour pieces i (composite id[:colour id[:dye byte]])
@@ -59,6 +60,8 @@ bool MainDevDrawnCursor();
 bool MainDevPerfOverlay();
 // The -devmodel file id; 0 without one.
 uint32_t MainDevModel();
+// The -devterrain map file id; 0 without one.
+uint32_t MainDevTerrain();
 // The -devmodeloverlay kind; 0 without one.
 uint32_t MainDevModelOverlay();
 // The -devmodelparts file ids; empty without them.

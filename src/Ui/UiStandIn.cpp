@@ -14,6 +14,7 @@
 #include "Ui/Controls/UiCtlGallery.h"
 #include "Ui/UiFirstFrame.h"
 #include "Ui/UiModelView.h"
+#include "Ui/UiTerrainView.h"
 #include "Ui/UiRoot.h"
 #include "Ui/UiServices.h"
 #include "Base/rtl/Url.h"
@@ -44,6 +45,8 @@ FrameId UiStandInGameCreate(FrameId root, uint32_t childId) {
         UiModelViewCreateComposite(MainDevComposite().appearance, MainDevComposite().items);
     else
         UiModelViewCreate(MainDevModel(), MainDevModelOverlay(), MainDevModelParts());
+    // Stands in for the map's section handlers until maps load.
+    UiTerrainViewCreate(MainDevTerrain());
 #endif
     // The game's part of the interface starts here: the friends list and the mission client
     // hear the servers' application messages from now on.
@@ -77,6 +80,7 @@ void UiStandInEnd() {
     }
 #ifdef OV_DEV
     UiModelViewRelease();
+    UiTerrainViewRelease();
     UiSoundGraphDestroy();
 #endif
     UiFirstFrameRelease();

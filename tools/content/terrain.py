@@ -5,7 +5,10 @@ chunks, and beside it the arrays it must decode to.
   terrain.py --out DIR    writes DIR/terrain/map.trn (the body), map.names (its texture-name list,
                           UTF-16), map.heights (the 256 x 192 heights, f32 in tile order),
                           map.shadows (each chunk's 272 x 272 shadow bitmap, 9,248 bytes) and
-                          map.json (header values, lists, blend bits and block facts)
+                          map.json (header values, lists, blend bits and block facts), and
+                          map.dat, a stored map file (container type 3) of a file id of the map
+                          range holding the section as its "Terrain" chunk (stripped) with the
+                          texture-name list as the chunk's dependency list
 
 Heights are chosen as coefficients: every 4 x 4 sub-block of a target surface (hills, a 200-unit
 cliff, flat ground, slopes near 30 and 60 degrees, needles) is transformed forward, rounded, and
@@ -26,6 +29,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import ids  # noqa: E402
+from formats import chunks as riff  # noqa: E402
 from files import write_if_changed  # noqa: E402
 from rng import Rng  # noqa: E402
 
@@ -435,17 +439,34 @@ def name_list(file_ids):
     return struct.pack(f"<{len(units)}H", *units)
 
 
+SECTION_TERRAIN = 2
+VARIANT_STRIPPED = 1
+DEPENDENCIES = 0x01000000
+NAMES_SIGNATURE = 0x29939830
+MAP_CONTAINER_TYPE = 3
+
+
+def map_file(body, names):
+    """A stored map file holding only the terrain: its data chunk and its dependency list (names
+    without the list's final empty one)."""
+    chunk = SECTION_TERRAIN | VARIANT_STRIPPED << 28
+    return riff.container(MAP_CONTAINER_TYPE, [(chunk, body),
+                                               (chunk | DEPENDENCIES, struct.pack("<IB", NAMES_SIGNATURE, 1) + names[:-2])])
+
+
 def write(out, registry):
     rng = Rng("terrain")
     body, heights, shadows, expected = build_section(rng)
     textures = registry.files("terrain_texture", TEXTURES)
     expected["textures"] = textures
+    expected["map_file"] = registry.file("map")
     folder = os.path.join(out, "terrain")
     os.makedirs(folder, exist_ok=True)
     write_if_changed(os.path.join(folder, "map.trn"), body)
     write_if_changed(os.path.join(folder, "map.names"), name_list(textures))
     write_if_changed(os.path.join(folder, "map.heights"), heights)
     write_if_changed(os.path.join(folder, "map.shadows"), shadows)
+    write_if_changed(os.path.join(folder, "map.dat"), map_file(body, name_list(textures)))
     write_if_changed(os.path.join(folder, "map.json"), json.dumps(expected, indent=1, sort_keys=True))
 
 

@@ -181,25 +181,38 @@ void MathSmoothDamp(MathSmoothDampRec * rec, float dt);
 
 constexpr int32_t MAP_TILE_SIZE = 32;
 
-// Tiles of 32 x 32 floats stored row by row: cell (x, y) is element (y & 31) * 32 + (x & 31) of
-// tile (y / 32) * tilesAcross + x / 32.
+// Tiles of 32 x 32 samples (floats or bytes, `sampleSize` bytes each) stored row by row: cell
+// (x, y) is sample (y & 31) * 32 + (x & 31) of tile (y / 32) * tilesAcross + x / 32.
 struct MapIterGrid {
-    uint32_t       tilesAcross = 0;
-    TArray<float *> tiles;
+    uint32_t          tilesAcross = 0;
+    uint32_t          sampleSize = sizeof(float);
+    TArray<uint8_t *> tiles;
+    TArray<uint8_t>   storage;  // owned tiles of MapIterGridCreate; empty for borrowed tiles
 };
 
 // Walks the columns firstColumn..endColumn - 1 of a row in runs that end at tile edges.
 struct MapIter {
     const MapIterGrid * grid = nullptr;
-    int32_t  firstColumn = 0;
-    int32_t  endColumn = 0;
-    int32_t  x = 0;
-    int32_t  y = 0;
-    size_t   tileSlot = 0;
-    float *  cell = nullptr;
-    int32_t  runLength = 0;
-    float *  runLast = nullptr;
+    int32_t   firstColumn = 0;
+    int32_t   endColumn = 0;
+    int32_t   x = 0;
+    int32_t   y = 0;
+    size_t    tileSlot = 0;
+    uint8_t * cell = nullptr;     // the current sample
+    int32_t   runLength = 0;
+    uint8_t * runLast = nullptr;  // the run's last sample
 };
+
+inline float * MapIterFloats(const MapIter & it) { return reinterpret_cast<float *>(it.cell); }
+
+// A grid of (cellsX + 1) x (cellsY + 1) samples for cellsX x cellsY cells (multiples of 32):
+// cellsX / 32 + 1 tiles across, cellsY / 32 + 1 down. The interior tiles are full and left as
+// they are; the last tile column and row keep only their first column and row of samples, packed
+// into shared zero-filled blocks after the interior ones.
+void MapIterGridCreate(MapIterGrid * grid, uint32_t cellsX, uint32_t cellsY, uint32_t sampleSize);
+void MapIterGridFree(MapIterGrid * grid);
+// The address of sample (x, y), 0 <= x <= cellsX, 0 <= y <= cellsY.
+uint8_t * MapIterGridSample(const MapIterGrid * grid, uint32_t x, uint32_t y);
 
 // Sets the walked columns and seeks (firstColumn, row).
 void MapIterInit(MapIter * it, const MapIterGrid * grid, int32_t firstColumn, int32_t endColumn, int32_t row);

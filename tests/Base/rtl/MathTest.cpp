@@ -259,7 +259,7 @@ struct TestGrid {
                 int y = int(t / across) * MAP_TILE_SIZE + i / MAP_TILE_SIZE;
                 storage[t][size_t(i)] = float(y * 1000 + x);
             }
-            grid.tiles.Push(storage[t].data());
+            grid.tiles.Push(reinterpret_cast<uint8_t *>(storage[t].data()));
         }
     }
 };
@@ -277,9 +277,9 @@ TEST(Math, MapIterWalksRowsInRunsThatEndAtTileEdges) {
         while (x < 75) {
             ASSERT_EQ(it.y, row);
             ASSERT_EQ(it.x, x);
-            ASSERT_EQ(it.runLast, it.cell + it.runLength - 1);
+            ASSERT_EQ(it.runLast, it.cell + (it.runLength - 1) * sizeof(float));
             for (int i = 0; i < it.runLength; ++i)
-                ASSERT_EQ(it.cell[i], float(row * 1000 + x + i)) << "row " << row << " x " << x + i;
+                ASSERT_EQ(MapIterFloats(it)[i], float(row * 1000 + x + i)) << "row " << row << " x " << x + i;
             runs.push_back(it.runLength);
             x += it.runLength;
             MapIterNext(&it);
@@ -296,12 +296,12 @@ TEST(Math, MapIterWalksRowsInRunsThatEndAtTileEdges) {
         MapIterSeek(&it, x, y);
         EXPECT_EQ(it.x, 0);
         EXPECT_EQ(it.y, 0);
-        EXPECT_EQ(it.cell, g.storage[0].data());
+        EXPECT_EQ(MapIterFloats(it), g.storage[0].data());
         EXPECT_EQ(it.runLength, 32);
     }
     MapIterSeek(&it, 70, 63);
     EXPECT_EQ(it.runLength, 5);
-    EXPECT_EQ(*it.cell, 63070.0f);
+    EXPECT_EQ(*MapIterFloats(it), 63070.0f);
     MapIterNext(&it);  // row 64 lies beyond the grid
     EXPECT_EQ(it.x, 0);
     EXPECT_EQ(it.y, 0);

@@ -1,0 +1,62 @@
+#include "Engine/Terrain/Terrain.h"
+
+#include "Base/rtl/EdError.h"
+
+#include <algorithm>
+#include <cmath>
+
+void TrnTexSetAmbient(ITerrain::CTerrain * terrain, float value) {
+    terrain->texSet.ambient = value;
+}
+
+void TrnTexSetDiffuse(ITerrain::CTerrain * terrain, float value) {
+    terrain->texSet.diffuse = value;
+}
+
+void TrnTexSetShadowColour565(ITerrain::CTerrain * terrain, uint16_t colour) {
+    terrain->texSet.shadowColour = uint32_t(colour) | uint32_t(colour) << 16;
+}
+
+void TrnColourLimitBrightness(uint8_t rgb[3], float limit) {
+    const float m = float(std::max({rgb[0], rgb[1], rgb[2]})) / 255.0f;
+    if (m <= limit)
+        return;
+    for (int c = 0; c < 3; ++c)
+        rgb[c] = uint8_t(MathRoundToUnsigned(float(rgb[c]) * limit / m));
+}
+
+void TrnTexSetShadowColour(ITerrain::CTerrain * terrain, uint8_t r, uint8_t g, uint8_t b) {
+    uint8_t rgb[3] = {r, g, b};
+    TrnColourLimitBrightness(rgb, 0.15f);
+    const uint32_t r5 = (rgb[0] * 31u + 128) / 255;
+    const uint32_t g6 = (rgb[1] * 63u + 128) / 255;
+    const uint32_t b5 = (rgb[2] * 31u + 128) / 255;
+    TrnTexSetShadowColour565(terrain, uint16_t(r5 << 11 | g6 << 5 | b5));
+}
+
+void TrnTexSetLightAngle(ITerrain::CTerrain * terrain, float radians) {
+    TrnTexSet & set = terrain->texSet;
+    set.lightElevation = radians;
+    set.lightDir[0] = std::cos(radians);
+    set.lightDir[1] = 0.0f;
+    set.lightDir[2] = std::sin(radians);
+}
+
+void TrnTexSetVariant(ITerrain::CTerrain * terrain, uint32_t on) {
+    terrain->texSet.variant = on;
+}
+
+void TrnTexSetShine(TrnTexSet * set, const wchar_t * name, float strength, float scale, float normalScale,
+                    float height) {
+    ASSERT(set);
+    set->shinyStrength = strength;
+    set->shinyScale = scale;
+    set->normalScale = normalScale;
+    set->shinyHeight = height;
+    set->shinyName = name ? name : L"";
+}
+
+void TrnTexLoadList(TrnTexSet * set, uint32_t count, const wchar_t * const * names) {
+    ASSERT(set && (names || !count));
+    set->names.assign(names, names + count);
+}
