@@ -1,6 +1,7 @@
 // Transform stacks for drawing a frame: an orthographic projection of the drawn area onto -1..1
 // and the frame's client origin, or a perspective projection over its clip rectangle.
 #include "Engine/Frame/FrMsg.h"
+#include "Engine/Frame/FrProjection.h"
 #include "Engine/Frame/FrRect.h"
 #include "Base/rtl/EdError.h"
 #include "Engine/Gr/GrTrans.h"

@@ -585,9 +585,6 @@ Vec2   FrSnapSizeToPixel(Vec2 size);
 // A perspective projection over the frame's clip rectangle; the field of view is the diagonal
 // of a 4:3 view (0: none).
 void   FrSetProjection(FrameId frame, float fieldOfView, float nearDistance, float farDistance);
-// The same with the angle's kind (GR_FOV_*) given: a vertical or horizontal angle is taken as it
-// stands for the clip rectangle's shape.
-void   FrSetProjectionKind(FrameId frame, uint32_t kind, float fieldOfView, float nearDistance, float farDistance);
 
 // Form files: one profile section per form ("DefSize" = default width, height; every other key
 // a control named like a child: x, y, width, height, anchor letters BLRTS, minimum width, height,

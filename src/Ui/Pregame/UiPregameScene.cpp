@@ -6,6 +6,7 @@
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
+#include "Engine/Frame/FrProjection.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
@@ -330,8 +331,11 @@ void UiPregameUpdate(UiPregameScene * s, float dt) {
         UiChModelUpdateHighlight(character);
         UiChModelTick(character, dt, &s->animated);
     }
+    // The ticks hand out duplicates: closed once the zone is attached.
     s->listA.Append(s->animated.data(), s->animated.size());
     GrModelsSetLightZone(uint32_t(s->listA.Count()), s->listA.Data(), s->lightZone);
+    for (HGrModel handle : s->listA)
+        HandleClose(handle);
     s->listA.Truncate(0);
 }
 
