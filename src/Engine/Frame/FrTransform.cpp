@@ -1,6 +1,7 @@
 // Transform stacks for drawing a frame: an orthographic projection of the drawn area onto -1..1
 // and the frame's client origin, or a perspective projection over its clip rectangle.
 #include "Engine/Frame/FrMsg.h"
+#include "Engine/Frame/FrProjection.h"
 #include "Engine/Frame/FrRect.h"
 #include "Base/rtl/EdError.h"
 #include "Engine/Gr/GrTrans.h"
@@ -31,6 +32,10 @@ bool DrawTransforms(const CFrame * frame, DrawArea area) {
 } // namespace IFrame
 
 void FrSetProjection(FrameId id, float fieldOfView, float nearDistance, float farDistance) {
+    FrSetProjectionKind(id, GR_FOV_DIAGONAL, fieldOfView, nearDistance, farDistance);
+}
+
+void FrSetProjectionKind(FrameId id, uint32_t kind, float fieldOfView, float nearDistance, float farDistance) {
     ASSERT(nearDistance > 0);
     ASSERT(farDistance > 0);
     const FrRect clip = FrMsgGetFrame(id)->rect.clip;
@@ -39,8 +44,11 @@ void FrSetProjection(FrameId id, float fieldOfView, float nearDistance, float fa
     if (IFrame::RectIsEmpty(clip) || fieldOfView == 0)
         return;
     const float aspect = (clip.x1 - clip.x0) / (clip.y1 - clip.y0);
-    // The angle spans a 4:3 view's diagonal; other shapes keep its vertical extent.
-    const float vertical = GrTransformConvertFov(GR_FOV_DIAGONAL, GR_FOV_VERTICAL, fieldOfView, IFrame::REFERENCE_ASPECT);
+    // A diagonal angle spans a 4:3 view's diagonal; other shapes keep its vertical extent.
+    const float angle = kind == GR_FOV_DIAGONAL
+                            ? GrTransformConvertFov(GR_FOV_DIAGONAL, GR_FOV_VERTICAL, fieldOfView, IFrame::REFERENCE_ASPECT)
+                            : fieldOfView;
     // The frustum's distance is the far end of its depth range.
-    GrTransformPerspective(GR_TRANSFORM_PROJECTION, GR_FOV_VERTICAL, vertical, farDistance, aspect);
+    GrTransformPerspective(GR_TRANSFORM_PROJECTION, kind == GR_FOV_DIAGONAL ? uint32_t(GR_FOV_VERTICAL) : kind, angle,
+                           farDistance, aspect);
 }

@@ -1,5 +1,6 @@
 // The hit test, coordinate conversions and the drawing transforms.
 #include "FrLayoutSupport.h"
+#include "Engine/Frame/FrProjection.h"
 #include "Engine/Gr/GrTrans.h"
 
 #include <cmath>
@@ -154,6 +155,20 @@ TEST_F(FrameHit, ProjectionTakesTheClipAspectAndA43FieldOfView) {
 
     FrSetProjection(view, 0, 1, 500);
     EXPECT_EQ(GrTransformGetTop(GR_TRANSFORM_PROJECTION).m[0][0], 1.0f);
+}
+
+TEST_F(FrameHit, ProjectionOfAVerticalAngleTakesItAsItStands) {
+    const FrameId view = Make(0, FR_STYLE_CLIP);
+    FrSetPosition(view, {0, 0}, {200, 100});
+    Pass();
+    const float fov = 1.2f;
+    FrSetProjectionKind(view, GR_FOV_VERTICAL, fov, 1, 500);
+    const GrMatrix4x3 & top = GrTransformGetTop(GR_TRANSFORM_PROJECTION);
+    EXPECT_NEAR(top.m[2][2] / top.m[1][1], std::tan(fov / 2), 1e-5f);
+    EXPECT_NEAR(top.m[1][1] / top.m[0][0], 2.0f, 1e-5f);
+    // The diagonal kind is the plain call's.
+    FrSetProjectionKind(view, GR_FOV_DIAGONAL, fov, 1, 500);
+    EXPECT_NEAR(top.m[2][2] / top.m[1][1], std::tan(fov / 2) * 0.6f, 1e-5f);
 }
 
 } // namespace
