@@ -1,6 +1,7 @@
 // A 2,000-row list of three columns scrolled by one row per frame (laid out, updated and played
 // through the render cache on a device that only counts the bytes it is sent), against a frame
 // that draws the same visible cells afresh each frame with FrDrawText (target: at least 3x).
+#include "BenchStrings.h"
 #include "BenchUtil.h"
 #include "GrBenchDevice.h"
 #include "Base/rtl/Handle.h"
@@ -43,17 +44,8 @@ std::filesystem::path WriteStrings() {
         std::filesystem::temp_directory_path() / ("bench-list-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(folder);
     std::string file;
-    for (uint32_t id = 0; id < TEXT_STRINGS_PER_FILE; ++id) {
-        const std::u16string text = id == 0 ? u"%str1%" : u"unused";
-        const size_t size = 6 + 2 * text.size();
-        file += char(size & 0xFF);
-        file += char(size >> 8);
-        file += std::string{0, 0, 16, 0};
-        for (char16_t c : text) {
-            file += char(c & 0xFF);
-            file += char(c >> 8);
-        }
-    }
+    for (uint32_t id = 0; id < TEXT_STRINGS_PER_FILE; ++id)
+        file += BenchStringRecord(id == 0 ? u"%str1%" : u"unused");
     std::ofstream(folder / "0.str", std::ios::binary) << file;
     return folder;
 }

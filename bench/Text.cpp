@@ -1,5 +1,6 @@
 // Text decoding: cached decodes of a mixed corpus (nesting, numbers, tags) and the load of one
 // string file of 1,024 records from disk. Informative figures: nothing here has a reference.
+#include "BenchStrings.h"
 #include "BenchUtil.h"
 #include "Base/rtl/Prop.h"
 #include "Text/TextDecode.h"
@@ -14,19 +15,6 @@ namespace {
 
 constexpr uint32_t LANGUAGE = 0;
 constexpr int CORPUS = 1000;
-
-std::string Record(const std::u16string & text) {
-    std::string record;
-    const size_t size = 6 + 2 * text.size();
-    record += char(size & 0xFF);
-    record += char(size >> 8);
-    record += std::string{0, 0, 16, 0};
-    for (char16_t c : text) {
-        record += char(c & 0xFF);
-        record += char(c >> 8);
-    }
-    return record;
-}
 
 const std::u16string TEXTS[] = {
     u"[an] %str1% of %num1% item[s]",
@@ -52,7 +40,7 @@ int main() {
     std::filesystem::create_directories(folder);
     std::string file;
     for (uint32_t id = 0; id < TEXT_STRINGS_PER_FILE; ++id)
-        file += Record(id < std::size(TEXTS) ? TEXTS[id] : u"string " + std::u16string(1, char16_t(u'a' + id % 26)));
+        file += BenchStringRecord(id < std::size(TEXTS) ? TEXTS[id] : u"string " + std::u16string(1, char16_t(u'a' + id % 26)));
     std::ofstream(folder / "0.str", std::ios::binary) << file;
     const std::wstring name = (folder / "0.str").wstring();
     const wchar_t * names[] = {name.c_str()};

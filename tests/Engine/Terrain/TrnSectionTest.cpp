@@ -50,7 +50,7 @@ std::vector<uint8_t> Bloated(const TrnStoredSpec & spec) {
     return out;
 }
 
-// Offsets in the bloated body of the spec's default shape.
+// Offsets in the bloated body of a hand-made section's default shape.
 constexpr size_t HEADER = 8 + 5;
 
 } // namespace
