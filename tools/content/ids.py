@@ -43,7 +43,12 @@ UI_ART_FILES |= {108147, 142998, 143760, 164397, 294789, 329728}
 # What the root frame reads as it is created: the message boxes' icons, the window buttons and the
 # cursors.
 ROOT_ART_FILES = (144535, 143762, 8957, 134682, 134688, 134690, 134692, 134694)
-RESERVED_FILES = {FILE_MANIFEST, FILE_MODEL_EFFECTS, FILE_FORMS, FILE_COMPOSITE_DATA} | UI_ART_FILES
+# The pre-game scene's models (model_catalogue.py) by use: the floor's lies inside the world-tile
+# range, four in the content range, the stand's beyond every range.
+PREGAME_SCENE_FILES = {"setting": 301007, "marker": 301072, "variant_a": 300852, "variant_b": 300851,
+                       "floor": 229360, "stand": 164377, "sky": 301069, "scenery_1": 301016, "scenery_2": 301026}
+RESERVED_FILES = ({FILE_MANIFEST, FILE_MODEL_EFFECTS, FILE_FORMS, FILE_COMPOSITE_DATA} | UI_ART_FILES
+                  | set(PREGAME_SCENE_FILES.values()))
 FILE_RANGES = {
     "strings": (100000, 102000),    # language * 100 + file
     "skill_icon": (110000, 114000),

@@ -84,10 +84,10 @@ def skin_pixels(quarters=SKIN_QUARTERS):
     return [[quarters[2 * (y >= half) + (x >= half)] for x in range(SKIN_SIZE)] for y in range(SKIN_SIZE)]
 
 
-def skin_texture():
+def skin_texture(quarters=SKIN_QUARTERS):
     """An uncompressed 32-bit TGA of the skin."""
     head = TGA_HEAD.pack(0, 0, 2, 0, 0, 0, 0, 0, SKIN_SIZE, SKIN_SIZE, 32, TGA_TOP_LEFT)
-    return head + b"".join(bytes((b, g, r, 255)) for row in skin_pixels() for r, g, b in row)
+    return head + b"".join(bytes((b, g, r, 255)) for row in skin_pixels(quarters) for r, g, b in row)
 
 
 # The solid material: lit (material flag 0x2), the texture times the lit vertex colour (stage
@@ -100,18 +100,18 @@ def solid_material():
     return qmat.image([(b"GRMT", qmat.grmt(flags=SOLID_LIT)), (b"GRSN", qmat.grsn([SOLID_STAGE]))])
 
 
-def skinned(registry, desc):
+def skinned(registry, desc, quarters=SKIN_QUARTERS):
     """The model's texture names and compiled-material names become archive files of their own:
     the skin texture and the solid material. Their bytes go to desc["files"] by file id."""
     strings = dict(desc["strings"])
     files = {}
-    for cid, make in ((3003, skin_texture), (3008, solid_material)):
+    for cid, make in ((3003, lambda: skin_texture(quarters)), (3008, solid_material)):
         file_ids = [registry.file("texture") for _ in strings.get(cid, [])]
         if file_ids:
             strings[cid] = anim_file_names(file_ids)
             files.update({n: make() for n in file_ids})
     return dict(desc, strings=strings, files=files,
-                truth=dict(desc.get("truth", {}), skin=[list(row) for row in skin_pixels()]))
+                truth=dict(desc.get("truth", {}), skin=[list(row) for row in skin_pixels(quarters)]))
 
 
 def voiced(registry, desc):
@@ -243,7 +243,8 @@ def anim_file_names(file_ids):
 
 
 def catalogue(registry):
-    """(name, file id, container type, description) of every model, in file-id order."""
+    """(name, file id, container type, description) of every model: those of the model range in
+    file-id order, the pre-game scene's at their fixed ids among them."""
     models = []
     rng = Rng("models")
 
@@ -451,6 +452,10 @@ def catalogue(registry):
         held = {"geometry": geometry_base([one_texture(0x40007, 0)], [], [still_mesh], slot_flag=0),
                 "animation": still_anim, "strings": {3003: [skin]}}
         models.append((name, registry.file("model"), TYPE_MODEL, held))
+    # The pre-game scene's set at the file ids the program names, and the character the
+    # pre-game stand-ins show.
+    models += scene_models(registry)
+    models.append(("stand_in_character", registry.file("model"), TYPE_MODEL, stand_in_character(registry)))
     return models
 
 
@@ -996,3 +1001,125 @@ def damaged_composites():
     for mode, desc in sorted(DAMAGE_COMBINE_BODY.items()):
         out.append((mode, None, desc, "placeholder"))
     return out
+
+
+# ---- the pre-game scene ------------------------------------------------------------------------
+
+SCENE_STAND_KEY, SCENE_MARKER_KEY = 36543, 39456
+# Where the setting's stand key point lies (up is -z), and the angle codes (x, y, z) of the
+# setting's root bone: tilted and turned, so that the key point's direction leans out of the
+# horizontal. The setting's boxes are built turned back, so that they stand level.
+SCENE_STAND_POINT = (30.0, -40.0, 0.0)
+SCENE_SETTING_ANGLES = (32768 + 3650, 32768, 32768 + 6258)
+# (name, file id, colour, boxes as (centre, half sizes)); a plane is a thin box. The stand is
+# white: the character's lights brighten it, and white stays nearest to itself.
+SCENE_FILES = ids.PREGAME_SCENE_FILES
+VARIANT_BOX = [((230.0, -840.0, -75.0), (50.0, 40.0, 75.0))]
+SCENE_MODELS = [
+    ("scene_setting", SCENE_FILES["setting"], (150, 110, 60), [((30.0, -40.0, 2.0), (700.0, 700.0, 2.0))]),
+    ("scene_marker", SCENE_FILES["marker"], (250, 250, 40), [((0.0, 0.0, 0.0), (5.0, 5.0, 5.0))]),
+    ("scene_variant_a", SCENE_FILES["variant_a"], (200, 40, 200), VARIANT_BOX),
+    ("scene_variant_b", SCENE_FILES["variant_b"], (40, 200, 200), VARIANT_BOX),
+    ("scene_floor", SCENE_FILES["floor"], (250, 140, 0), [((-170.0, -240.0, -0.5), (50.0, 50.0, 0.5))]),
+    ("scene_stand", SCENE_FILES["stand"], (255, 255, 255), [((0.0, 0.0, -1.5), (150.0, 150.0, 1.5))]),
+    ("scene_sky", SCENE_FILES["sky"], (60, 120, 240), [((0.0, 0.0, 0.0), (1000.0, 1000.0, 1000.0))]),
+    ("scene_scenery_1", SCENE_FILES["scenery_1"], (40, 160, 40), [((-320.0, -640.0, -100.0), (50.0, 50.0, 100.0)),
+                                                              ((-420.0, -300.0, -60.0), (30.0, 30.0, 60.0))]),
+    ("scene_scenery_2", SCENE_FILES["scenery_2"], (120, 120, 120), [((320.0, -390.0, -40.0), (40.0, 40.0, 40.0))]),
+]
+# The stand-in character: a globe of this radius standing on its origin, its marker key point
+# above its top.
+STAND_IN_RADIUS = 20.0
+STAND_IN_MARKER = (0.0, 0.0, -50.0)
+STAND_IN_COLOUR = (240, 160, 200)
+
+
+def angle_matrix(codes):
+    """The rotation a bone's angle codes (x, y, z) give its points: the inverse of turning about
+    z, then y, then x (the bone pass applies the matrix to row vectors)."""
+    ax, ay, az = (v * 2 * math.pi / 65535 - math.pi for v in codes)
+    cx, sx, cy, sy, cz, sz = math.cos(ax), math.sin(ax), math.cos(ay), math.sin(ay), math.cos(az), math.sin(az)
+    rz = [[cz, -sz, 0], [sz, cz, 0], [0, 0, 1]]
+    ry = [[cy, 0, sy], [0, 1, 0], [-sy, 0, cy]]
+    rx = [[1, 0, 0], [0, cx, -sx], [0, sx, cx]]
+
+    def mul(a, b):
+        return [[sum(a[i][k] * b[k][j] for k in range(3)) for j in range(3)] for i in range(3)]
+    m = mul(mul(rz, ry), rx)
+    return [[m[j][i] for j in range(3)] for i in range(3)]
+
+
+def apply(m, v, transpose=False):
+    return tuple(sum((m[k][i] if transpose else m[i][k]) * v[k] for k in range(3)) for i in range(3))
+
+
+def scene_boxes(boxes, turn=None, both_sides=False):
+    """One mesh of the boxes; `turn` (a rotation) is undone on every vertex and normal. With
+    both_sides the faces are also wound inwards: seen from inside too."""
+    unit_box = box_mesh()
+    positions, normals, uvs, indices = [], [], [], []
+    for centre, half in boxes:
+        base = len(positions)
+        for p, n in zip(unit_box["positions"], unit_box["true_normals"]):
+            v = tuple(c + 2 * h * x for c, h, x in zip(centre, half, p))
+            positions.append(apply(turn, v, True) if turn else v)
+            normals.append(apply(turn, n, True) if turn else n)
+        uvs += unit_box["uvs"][0]
+        indices += [base + i for i in unit_box["indices"]]
+    if both_sides:
+        indices += [i for t in range(0, len(indices), 3) for i in (indices[t], indices[t + 2], indices[t + 1])]
+    # Held as the file's floats: the read-back compares them exactly.
+    positions = [struct.unpack("<3f", struct.pack("<3f", *v)) for v in positions]
+    return dict(unit_box, flags=0, value=0, indices=indices, positions=positions, true_normals=normals,
+                normals=[P.pack_direction(n) for n in normals], uvs=[uvs], group_sizes=[len(positions)])
+
+
+def scene_model(registry, colour, mesh, angles=None, links=()):
+    """A still model of one flat colour on one root bone (its slot carries the placement); its
+    link locations (key, offset) on that bone."""
+    bone = {"head": list(ROOT_BONE_HEAD), "pos_times": [], "positions": [], "rot_times": [], "angles": [],
+            "scale_times": [], "scales": []}
+    if angles:
+        # Held over the whole sequence.
+        bone.update(rot_times=[0, 1000], angles=[angles, angles])
+    anim = animation_base([bone], [sequence(0x10, 0, 1000)])
+    anim["bone_value"] = 1
+    if links:
+        bone["head"][3] |= len(links) << 8
+        anim["sections"] = {P.ANIM_LINKS: P.counted([struct.pack("<I3f", key, *offset) + bytes(8)
+                                                     for key, offset in links])}
+    desc = {"geometry": geometry_base([one_texture(0x4000C, 0)], [], [mesh], slot_flag=0), "animation": anim,
+            "strings": {3003: ["SceneSkin"]}}
+    return skinned(registry, desc, [colour] * 4)
+
+
+def scene_models(registry):
+    """(name, file id, type, description) of the pre-game scene's nine models: boxes and planes
+    of one flat colour each. The setting carries the stand's key point, its direction tilted."""
+    out = []
+    for name, file_id, colour, boxes in SCENE_MODELS:
+        if file_id == SCENE_FILES["setting"]:
+            turn = angle_matrix(SCENE_SETTING_ANGLES)
+            offset = apply(turn, SCENE_STAND_POINT, True)
+            desc = scene_model(registry, colour, scene_boxes(boxes, turn), angles=SCENE_SETTING_ANGLES,
+                               links=[(SCENE_STAND_KEY, offset)])
+            direction = apply(turn, (0.0, 1.0, 0.0))
+            desc["truth"] = dict(desc["truth"], stand_point=list(SCENE_STAND_POINT), stand_direction=list(direction))
+        else:
+            # The sky is seen from inside.
+            desc = scene_model(registry, colour, scene_boxes(boxes, both_sides=file_id == SCENE_FILES["sky"]))
+        desc["truth"] = dict(desc["truth"], colour=list(colour))
+        out.append((name, file_id, TYPE_MODEL, desc))
+    return out
+
+
+def stand_in_character(registry):
+    """A globe standing on its origin with a size record of its height, and the marker's key
+    point above it."""
+    mesh = dict(sphere_mesh(8, 12), value=0, flags=0)
+    mesh["positions"] = [struct.unpack("<3f", struct.pack("<3f", STAND_IN_RADIUS * x, STAND_IN_RADIUS * y,
+                                                          STAND_IN_RADIUS * (z - 1)))
+                         for x, y, z in mesh["positions"]]
+    desc = scene_model(registry, STAND_IN_COLOUR, mesh, links=[(SCENE_MARKER_KEY, STAND_IN_MARKER)])
+    desc["animation"]["sizes"] = [(0, (STAND_IN_RADIUS, 2 * STAND_IN_RADIUS, 0.0))]
+    return desc
