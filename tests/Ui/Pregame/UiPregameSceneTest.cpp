@@ -5,11 +5,15 @@
 #include "AgentView/AvTestSupport.h"
 #include "App/Param.h"
 #include "../../Engine/Frame/FrLayoutSupport.h"
+#include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrTrans.h"
+#include "Engine/Model/MdlInstance.h"
 #include "Ui/Pregame/UiChModel.h"
+#include "UiPregameSetFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +26,11 @@ namespace {
 
 constexpr float PI = std::numbers::pi_v<float>;
 constexpr float FOV_WIDE = 1.3089969f;
+
+float Distance(const Vec3 & a, const Vec3 & b) {
+    const Vec3 d = Vec3Sub(a, b);
+    return std::sqrt(Vec3Dot(d, d));
+}
 
 // A clipping frame of 800 x 600 hosts the scene; "oldfov" is off unless a test sets it.
 class UiPregameSceneTest : public CFrameLayoutTest {
@@ -291,6 +300,71 @@ TEST_F(UiPregameCharacterTest, FramesKeepTheirListsAndCloseWhatTheyDuplicated) {
     EXPECT_NEAR(s.windClock, 100 / 60.0f, 1e-4f);
     s.shown = nullptr;
     m->Release();
+}
+
+// The generator's set beside the stand-in character.
+class UiPregameSetTest : public UiPregameSceneTest {
+protected:
+    void SetUp() override {
+        UiPregameSceneTest::SetUp();
+        m_set.emplace();
+    }
+    void TearDown() override {
+        m_holder.reset();
+        m_set.reset();
+        UiPregameSceneTest::TearDown();
+    }
+
+    std::optional<CUiPregameSetFiles> m_set;
+};
+
+// The setting's key point leans out of the horizontal: the stand faces its level part.
+TEST_F(UiPregameSetTest, SetUpLoadsTheSetAndStandsAtTheSettingsKeyPoint) {
+    UiPregameScene & s = m_scene;
+    UiPregameSceneSetUp(&s, s.frame);
+    for (uint32_t i = 0; i < UI_PREGAME_MODELS; ++i) {
+        SCOPED_TRACE(UI_PREGAME_MODEL_FILES[i]);
+        wchar_t want[FILE_NAME_CHARS], got[FILE_NAME_CHARS] = {};
+        FileIdToName(UI_PREGAME_MODEL_FILES[i], want);
+        ModelGetFileName(s.models[i], FILE_NAME_CHARS, got);
+        EXPECT_EQ(std::wstring(got), std::wstring(want));
+        EXPECT_TRUE(ModelIsLoaded(s.models[i]));
+    }
+    // tools/content/model_catalogue.py: the point, and the direction's level part at unit length.
+    const Vec3 point{30, -40, 0}, direction{0.5887335f, 0.8083272f, 0};
+    for (const Vec3 & v : {s.standPoint, ModelFromHandle(s.models[UI_PREGAME_STAND])->position})
+        EXPECT_LT(Distance(v, point), 1e-3f);
+    for (const Vec3 & v : {s.standDirection, ModelFromHandle(s.models[UI_PREGAME_STAND])->forward})
+        EXPECT_LT(Distance(v, direction), 1e-4f);
+
+    // The lights: colours scaled by their intensities, directions at unit length.
+    const auto scaled = [](float r, float g, float b, float k) {
+        return std::array<float, 3>{r * k / 255, g * k / 255, b * k / 255};
+    };
+    const Vec3 d0{0.5195122f, 0.8090923f, 0.2747301f};
+    const float zone1 = std::hypot(0.2632630f, 0.8018020f, 0.1771770f);
+    const struct {
+        HGrLight              handle;
+        std::array<float, 3>  colour, colour2;
+        Vec3                  direction;
+    } lights[] = {
+        {s.mainLight, scaled(70, 73, 80, 0.8f), scaled(99, 77, 52, 0.35f), d0},
+        {s.zoneLights[0], scaled(87, 146, 183, 0.5535540f), scaled(139, 85, 43, 0.5035040f),
+         Vec3{-0.2632630f / zone1, -0.8018020f / zone1, -0.1771770f / zone1}},
+        {s.zoneLights[1], scaled(70, 73, 80, 0.6182184f), scaled(0, 0, 0, 0), d0},
+    };
+    for (const auto & l : lights) {
+        SCOPED_TRACE(&l - lights);
+        const auto * light = static_cast<const CIGrLight *>(HandleGetObject(l.handle, HandleKey("grlt")));
+        ASSERT_NE(light, nullptr);
+        EXPECT_EQ(light->type, uint32_t(GR_LIGHT_DIRECTIONAL));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(light->colour[i], l.colour[i], 1e-5f);
+            EXPECT_NEAR(light->colour2[i], l.colour2[i], 1e-5f);
+        }
+        // Normalised the fast way.
+        EXPECT_LT(Distance(light->vector, l.direction), 5e-3f);
+    }
 }
 
 } // namespace
