@@ -2,19 +2,28 @@
 """The pre-game scene's camera in numpy: the orbit pose from yaw, pitch, distance and look
 offset, the visible height at the stand through the vertical field of view, and the look height
 by camera mode. Over a table of modes, yaws, pitches, distances and measured heights the test
-program's target poses and look heights must agree within 1e-4.
+program's target poses and look heights must agree within 1e-4. On screen, the test program draws
+the generator's set on Wine's Direct3D 9: where the drifting camera projects the stand, the
+setting and the sky, their colours must show (within 2 pixels), at the first frame and after 2 s.
 
   pregame_camera.py --run LAUNCHER TEST_EXE
+  pregame_camera.py --screen LAUNCHER TEST_EXE
+                                      (with OV_PREGAME_SHOTS naming a folder, the frames as PNG)
   pregame_camera.py --project EYE_X,Y,Z LOOK_X,Y,Z FOV WIDTH HEIGHT POINT_X,Y,Z
                                       pixel (x, y) of a world point in a vertical-angle view
 """
 import os
+import subprocess
 import sys
+import tempfile
 
 import numpy as np
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_util import check, exchange, run_arguments, summary  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "content"))
+from check_util import check, exchange, run_arguments, run_writer, summary  # noqa: E402
+import model_catalogue as C  # noqa: E402
 
 TOLERANCE = 1e-4
 STAND = np.array([10.0, -20.0, 5.0])
@@ -111,6 +120,83 @@ def run(arguments):
     return summary("pre-game camera")
 
 
+# ---- on screen --------------------------------------------------------------------------------
+
+DRIFT = 0.01                    # radians per second in mode 0
+SCENE_COLOURS = {name: colour for name, _, colour, _ in C.SCENE_MODELS}
+# What else may show: the character, the fog and the cleared screen.
+PALETTE = list(SCENE_COLOURS.values()) + [C.STAND_IN_COLOUR, (35, 21, 17), (0, 0, 0)]
+SCENE_STAND = np.array(C.SCENE_STAND_POINT)
+# Probes as (model, point): on the stand's top beside the character, on the setting's ground
+# beyond the stand, and on the sky box's far wall above the horizon, in the sky's own view.
+STAND_TOP = -3.0
+PROBES = [("scene_stand", SCENE_STAND + [60.0, -100.0, STAND_TOP]),
+          ("scene_setting", SCENE_STAND + [-80.0, -400.0, 0.0])]
+SKY_PROBE = np.array([0.0, -1000.0, -500.0])   # from the sky view's eye
+
+
+def nearest(rgb):
+    return min(PALETTE, key=lambda c: sum((a - b) ** 2 for a, b in zip(c, rgb)))
+
+
+def shows(image, x, y, colour, reach=2):
+    """Whether a pixel within `reach` of (x, y) is nearest to the colour."""
+    height, width = image.shape[:2]
+    cx, cy = int(np.floor(x)), int(np.floor(y))
+    for py in range(max(0, cy - reach), min(height, cy + reach + 1)):
+        for px in range(max(0, cx - reach), min(width, cx + reach + 1)):
+            if nearest(tuple(int(v) for v in image[py, px])) == tuple(colour):
+                return True
+    return False
+
+
+def read_frame(path, width, height):
+    """(height, width, rgb) of a read-back ARGB frame, top row first."""
+    argb = np.fromfile(path, dtype="<u4").reshape(height, width)
+    return np.stack([(argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF], axis=-1).astype(np.uint8)
+
+
+def save_png(image, path):
+    height, width = image.shape[:2]
+    ppm = b"P6 %d %d 255\n" % (width, height) + image.tobytes()
+    subprocess.run(["convert", "ppm:-", path], input=ppm, check=True, timeout=60)
+
+
+def check_frame(name, image, seconds):
+    """The drifting camera (mode 0) after `seconds`: its pose from the channels' fixed values."""
+    height, width = image.shape[:2]
+    yaw = DRIFT * seconds
+    eye, look = pose(SCENE_STAND, yaw, 0.0, 100.0, -50.0, 75.0)
+    for model, point in PROBES:
+        x, y = project(eye, look, FOV[0], width, height, point)
+        check(shows(image, x, y, SCENE_COLOURS[model]),
+              f"{name}: no colour of {model} near ({x:.1f}, {y:.1f}): {image[int(y), int(x)].tolist()}")
+    sky_eye = np.array([0.0, 0.0, eye[2]])
+    sky_look = np.array([look[0] - eye[0], look[1] - eye[1], look[2]])
+    x, y = project(sky_eye, sky_look, FOV[0], width, height, sky_eye + SKY_PROBE)
+    check(shows(image, x, y, SCENE_COLOURS["scene_sky"]),
+          f"{name}: no sky colour near ({x:.1f}, {y:.1f}): {image[int(y), int(x)].tolist()}")
+
+
+def screen(launcher, exe):
+    shots = os.environ.get("OV_PREGAME_SHOTS")
+    with tempfile.TemporaryDirectory() as folder:
+        if not check(run_writer(launcher, exe, "UiPregameSceneWine.*", "OV_PREGAME_SCREEN_DIR", folder),
+                     "the test program failed"):
+            return summary("pre-game scene on screen")
+        with open(os.path.join(folder, "frames.txt")) as f:
+            frames = [line.split() for line in f if line.strip()]
+        check(len(frames) == 2, f"{len(frames)} frames written")
+        for name, width, height, seconds in frames:
+            image = read_frame(os.path.join(folder, name), int(width), int(height))
+            if shots:
+                os.makedirs(shots, exist_ok=True)
+                save_png(image, os.path.join(shots, name.replace(".raw", ".png")))
+            check_frame(name, image, float(seconds))
+        check(len(frames) < 2 or float(frames[1][3]) >= 2.0, "fewer than 2 s of frames")
+    return summary("pre-game scene on screen")
+
+
 def main(argv):
     if len(argv) == 8 and argv[1] == "--project":
         def vec(text):
@@ -118,6 +204,8 @@ def main(argv):
         x, y = project(vec(argv[2]), vec(argv[3]), float(argv[4]), float(argv[5]), float(argv[6]), vec(argv[7]))
         print(f"{x:.3f} {y:.3f}")
         return 0
+    if len(argv) == 4 and argv[1] == "--screen":
+        return screen(argv[2], argv[3])
     arguments = run_arguments(argv, __doc__)
     return 2 if arguments is None else run(arguments)
 
