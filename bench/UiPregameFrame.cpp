@@ -1,0 +1,71 @@
+// The pre-game scene's frame: one update and one draw of the catalogue's set with the stand-in
+// character shown, on a device whose back end only counts what it is sent. For information
+// (ref=-); the draw lists must keep their storage from frame to frame.
+#include "BenchUtil.h"
+#include "GrBenchDevice.h"
+#include "MdlBench.h"
+#include "Base/rtl/Time.h"
+#include "Engine/Frame/Frame.h"
+#include "Ui/Pregame/UiChModel.h"
+#include "Ui/Pregame/UiPregameScene.h"
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+constexpr float FRAME_SECONDS = 1 / 60.0f;
+constexpr int   FRAMES = 200;
+
+} // namespace
+
+int main() {
+    CMdlBenchCatalogue catalogue;
+    int exitCode = 0;
+    if (!catalogue.Open("UiPregameFrame", &exitCode))
+        return exitCode;
+    const uint32_t characterId = catalogue.IdOf("stand_in_character");
+    if (!characterId)
+        return std::printf("no stand-in character in the catalogue\n"), 1;
+    // The frames' event state turns the threads' substitute clocks on: this thread's context
+    // needs one that has started, or reading the time fails its assertion.
+    TimeSetThreadClock(5000, TIME_EPOCH_FILETIME);
+    TimeUseThreadClocks();
+    HGrDevice device = BenchCreateCountingDevice();
+    if (!device)
+        return std::printf("no device\n"), 1;
+    FrInitialize(device);
+    {
+        std::optional<UiPregameScene> scene{std::in_place};
+        const FrameId frame = FrCreate(0, FR_STYLE_CLIP | FR_STYLE_FILL, 1, FrDefaultProc, 0, L"PregameBench");
+        UiPregameSceneSetUp(&*scene, frame);
+        UiPregameSceneSetFog();
+        UiChModel * character = UiChModelInit(characterId);
+        UiChModelSetCharacter(character, 1);
+        scene->shown = character;
+        UiPregameSetCameraMode(&*scene, UI_PREGAME_CAMERA_SELECT);
+        const auto frameOnce = [&] {
+            UiPregameUpdate(&*scene, FRAME_SECONDS);
+            UiPregameDraw(&*scene, FRAME_SECONDS);
+        };
+        frameOnce();
+        frameOnce();
+        for (HModel model : scene->models)
+            if (!ModelIsLoaded(model))
+                return std::printf("a scene model of the catalogue did not load\n"), 1;
+        if (character->handles.empty())
+            return std::printf("the character drew nothing\n"), 1;
+        const size_t capacityA = scene->listA.Capacity(), capacityB = scene->listB.Capacity();
+        const double seconds = BenchMedianSeconds(FRAMES, frameOnce);
+        if (scene->listA.Capacity() != capacityA || scene->listB.Capacity() != capacityB)
+            return std::printf("the draw lists grew from frame to frame\n"), 1;
+        std::printf("BENCH UiPregameFrame ours=%.6g ref=- unit=ms ratio=-\n", seconds * 1e3);
+        scene->shown = nullptr;
+        character->Release();
+        scene.reset();
+        FrDestroy(frame);
+    }
+    FrShutdown();
+    HandleClose(device);
+    return 0;
+}
