@@ -7,6 +7,7 @@
 #include "MdlBench.h"
 #include "AgentView/CpsFileBuilder.h"
 #include "AgentView/CpsPlayer.h"
+#include "Base/rtl/Time.h"
 #include "Client/Character/CharCli.h"
 
 #include <array>
@@ -32,6 +33,9 @@ int main() {
     int exitCode = 0;
     if (!catalogue.Open("CpsPlayerBuildModel", &exitCode))
         return exitCode;
+    // The catalogue's event state turns the threads' substitute clocks on: this thread's context
+    // needs one that has started, or reading the time fails its assertion.
+    TimeSetThreadClock(5000, TIME_EPOCH_FILETIME);
     const uint32_t body = catalogue.IdOf("composite_body"), head = catalogue.IdOf("composite_head");
     const uint32_t torso = catalogue.IdOf("composite_torso"), legs = catalogue.IdOf("composite_legs");
     const uint32_t lowLegs = catalogue.IdOf("composite_low_legs"), belly = catalogue.IdOf("composite_belly");
@@ -58,8 +62,9 @@ int main() {
         CpsSetItem(player, piece, 0, 0);
     CpsUpdatePending(0);
     const std::vector<uint32_t> parts = CpsPlayerFrom(player)->parts;
-    if (parts.size() != 11)
-        return std::printf("expected eleven part files, got %zu\n", parts.size()), 1;
+    // Face, hair and the five pieces of armour: the armour covers the base pieces beneath it.
+    if (parts.size() != 7)
+        return std::printf("expected seven part files, got %zu\n", parts.size()), 1;
     HModel model = CpsGetModel(player);
     uint32_t style = 0;
     const std::vector<BenchSide> sides = BenchInterleaved({

@@ -204,3 +204,18 @@ TEST(TrnSection, LoadLogsAFailedImport) {
     LogRemoveHandler(handler);
     EXPECT_EQ(lines, 1);
 }
+
+// The largest terrain a section may hold, 128 x 128 chunks (16,777,216 samples), bloated and
+// imported whole; CTest runs it as a test of its own, beside the rest of the folder.
+TEST(TrnSection, DISABLED_LargestTerrainImports) {
+    TrnStoredSpec spec;
+    spec.chunksX = spec.chunksY = 128;
+    TerrainPtr t = Import(Bloated(spec), RectOf(spec));
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->width, 4096u);
+    EXPECT_EQ(t->height, 4096u);
+    const float last = float(int16_t(100 * (128 * 128 - 1) - 50));  // the last tile's level
+    EXPECT_EQ(*TrnMapHeight(t->map, 4095, 4095), last);
+    EXPECT_EQ(*TrnMapHeight(t->map, 4096, 4096), last);  // duplicated into the border
+    EXPECT_EQ(t->map.shadows.Count(), 128u * 128u);
+}
