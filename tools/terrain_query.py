@@ -4,8 +4,8 @@ height grid, checked against the C++ queries of a test program.
 
   terrain_query.py --run [LAUNCHER] EXE
 
-Generates the section (tools/content/terrain.py) and two fixtures (a 200-unit step, tilted
-planes), has EXE (TrnQueryForPython.*) import and build them, dump their height grids and put
+Generates the section (tools/content/terrain.py) and two fixtures (a 200-unit step with
+spikes, tilted planes), has EXE (TrnQueryForPython.*) import and build them, dump their height grids and put
 3,000 seeded discs (radius 0 to 600; centres inside, on vertices, cell edges and diagonals, near
 and beyond the extent; with and without the floor flag) to TrnQueryAltitude,
 TrnQueryAltitudeDrawn and TrnQueryNormal. The model finds the disc altitude exactly (vertices in
@@ -46,10 +46,18 @@ class Grid:
 
 # ---- Fixtures -----------------------------------------------------------------------------------
 
+# Single raised vertices of the step fixture (column, row, z): small discs around them must find
+# the vertex itself, which no edge crossing or plane point reaches.
+SPIKES = ((10, 10, -350.0), (50, 20, -500.0), (5, 40, -80.0))
+
+
 def step_fixture():
-    """64 x 64 cells from (-3072, 3072): ground at 0, higher ground at -200 from x = 96 (vertex 33)."""
+    """64 x 64 cells from (-3072, 3072): ground at 0, higher ground at -200 from x = 96 (vertex 33),
+    and the spikes."""
     z = np.zeros((65, 65))
     z[:, 33:] = -200.0
+    for col, row, height in SPIKES:
+        z[row, col] = height
     return -3072.0, 3072.0, 64, 64, z
 
 
@@ -232,7 +240,11 @@ def make_discs(rng, grids):
         col, row = rng.randint(0, g.w), rng.randint(0, g.h)
         vx, vy = g.x0 + CELL * col, g.y1 - CELL * row
         along = rng.randint(0, 767) / 8  # exact in single precision
-        if kind == 0:    # on a vertex
+        spike = kind == 0 and t == 1 and rng.random() < 0.5
+        if spike:  # a small disc over a spike
+            col, row, _ = rng.choice(SPIKES)
+            x, y = g.x0 + CELL * col + rng.uniform(-30, 30), g.y1 - CELL * row + rng.uniform(-30, 30)
+        elif kind == 0:  # on a vertex
             x, y = vx, vy
         elif kind == 1:  # on a vertical or horizontal cell edge
             x, y = (vx, vy - along) if rng.random() < 0.5 else (vx + along, vy)
@@ -249,6 +261,8 @@ def make_discs(rng, grids):
         pick = rng.random()
         radius = 0.0 if pick < 0.08 else rng.uniform(0, 1) if pick < 0.15 else \
             rng.choice((95.9, 96.0)) if pick < 0.22 else rng.uniform(0, 600)
+        if spike:
+            radius = rng.uniform(30, 90)
         discs.append((t, FLOOR if rng.random() < 0.5 else 0, f32(x), f32(y), f32(radius)))
     return discs
 
