@@ -3,6 +3,10 @@
 height grid, checked against the C++ queries of a test program.
 
   terrain_query.py --run [LAUNCHER] EXE
+  terrain_query.py --view WINE_RUN OV_EXE ARCHIVE_TOOL
+                                  Ov.exe -devterrain on the generated map (tools/terrain_view_check.py's
+                                  run): the camera stands 500 units above the model's altitude at the
+                                  map's centre
 
 Generates the section (tools/content/terrain.py) and two fixtures (a 200-unit step with
 spikes, tilted planes), has EXE (TrnQueryForPython.*) import and build them, dump their height grids and put
@@ -367,7 +371,41 @@ def run(launcher, exe):
         compare(grids, discs, open(os.path.join(tmp, "queries.out"), "rb").read())
 
 
+def view(wine_run, exe, tool):
+    import json
+    import re
+    sys.path.insert(0, os.path.join(HERE, "content"))
+    import terrain
+    from terrain_codec import to_linear
+    from terrain_view_check import run_map
+    with tempfile.TemporaryDirectory() as gen:
+        subprocess.run([sys.executable, "-B", os.path.join(HERE, "content", "terrain.py"), "--out", gen], check=True)
+        folder = os.path.join(gen, "terrain")
+        file_id = json.load(open(os.path.join(folder, "map.json")))["map_file"]
+        body = open(os.path.join(folder, "map.trn"), "rb").read()
+        names = open(os.path.join(folder, "map.names"), "rb").read()
+        tiles = np.frombuffer(open(os.path.join(folder, "map.heights"), "rb").read(), dtype="<f4")
+    w, h = terrain.WIDTH, terrain.HEIGHT
+    # The last vertex column and row repeat the ones before them.
+    z = np.pad(to_linear(tiles, w, h).astype(np.float64), ((0, 1), (0, 1)), mode="edge")
+    g = Grid(w, h, (0.0, 0.0, w * CELL, h * CELL), z)
+    x, y = w * CELL / 2, h * CELL / 2
+    _, ground, _, _ = disc_altitude(g, x, y, 1.0)
+    log = run_map(wine_run, exe, tool, terrain.map_file(body, names), file_id, "generated map", log="all")
+    if log is None:
+        return
+    found = re.findall(r"Terrain view: the camera stands at \((\S+), (\S+), (\S+)\), 500 units above", log)
+    if check(len(found) == 1, f"{len(found)} camera lines:\n{log[-2000:]}"):
+        got = tuple(float(v) for v in found[0])
+        print(f"terrain_query view: the camera stands at {got}; the model's ground there is {ground}")
+        check(abs(got[0] - x) < 0.1 and abs(got[1] - y) < 0.1 and abs(got[2] - (ground - 500)) < 0.1,
+              f"the camera stands at {got}, the model's place is ({x}, {y}, {ground - 500})")
+
+
 def main():
+    if len(sys.argv) == 5 and sys.argv[1] == "--view":
+        view(*sys.argv[2:])
+        return summary("terrain_query view")
     arguments = run_arguments(sys.argv, __doc__)
     if arguments is None:
         return 2

@@ -25,7 +25,8 @@ FAILED = "Terrain: Failed to import data."
 ELEVATION_AT = 8 + 1 + 4  # signature and version, tag 0, the packed word
 
 
-def run_map(wine_run, exe, tool, data, file_id, name):
+def run_map(wine_run, exe, tool, data, file_id, name, log="1"):
+    """Ov.exe's standard error output of a run on the map; `log` is OV_LOG_STDERR ("all": every line)."""
     with tempfile.TemporaryDirectory() as folder:
         copy = ov_copy(exe, folder)
         path = os.path.join(folder, "map.dat")
@@ -35,7 +36,7 @@ def run_map(wine_run, exe, tool, data, file_id, name):
                              capture_output=True, text=True, timeout=300)
         if not check(run.returncode == 0, f"{name}: importing the map: {run.stderr[-400:]}"):
             return None
-        env = dict(os.environ, OV_LOG_STDERR="1")
+        env = dict(os.environ, OV_LOG_STDERR=log)
         run = subprocess.run([wine_run, copy, "-nosound", "-windowed", "-devnodownload", "-devterrain", str(file_id),
                               "-devquitframes", "3"], cwd=folder, env=env, capture_output=True, text=True,
                              errors="replace", timeout=180)
