@@ -5,8 +5,8 @@ height grid, checked against the C++ queries of a test program.
   terrain_query.py --run [LAUNCHER] EXE
   terrain_query.py --view WINE_RUN OV_EXE ARCHIVE_TOOL
                                   Ov.exe -devterrain on the generated map (tools/terrain_view_check.py's
-                                  run): the camera stands 500 units above the model's altitude at the
-                                  map's centre
+                                  run) with the block at the centre raised 300 units: the camera stands
+                                  500 units above the model's altitude at the map's centre
 
 Generates the section (tools/content/terrain.py) and two fixtures (a 200-unit step with
 spikes, tilted planes), has EXE (TrnQueryForPython.*) import and build them, dump their height grids and put
@@ -39,6 +39,7 @@ FLOOR = 1
 SMOOTH_RADIUS = 96.0
 ALTITUDE_TOLERANCE = 0.01
 NORMAL_TOLERANCE = 5e-3
+VIEW_RAISE = 300
 
 
 class Grid:
@@ -372,26 +373,30 @@ def run(launcher, exe):
 
 
 def view(wine_run, exe, tool):
-    import json
     import re
     sys.path.insert(0, os.path.join(HERE, "content"))
     import terrain
-    from terrain_codec import to_linear
-    from terrain_view_check import run_map
-    with tempfile.TemporaryDirectory() as gen:
-        subprocess.run([sys.executable, "-B", os.path.join(HERE, "content", "terrain.py"), "--out", gen], check=True)
-        folder = os.path.join(gen, "terrain")
-        file_id = json.load(open(os.path.join(folder, "map.json")))["map_file"]
-        body = open(os.path.join(folder, "map.trn"), "rb").read()
-        names = open(os.path.join(folder, "map.names"), "rb").read()
-        tiles = np.frombuffer(open(os.path.join(folder, "map.heights"), "rb").read(), dtype="<f4")
+    from terrain_codec import read_section, to_linear
+    from terrain_view_check import generated_map, run_map
+    file_id, body, names, heights = generated_map()
+    tiles = np.frombuffer(heights, dtype="<f4").copy()
     w, h = terrain.WIDTH, terrain.HEIGHT
+    # The map's centre is level ground at 0, which a failed query reports too. The block whose
+    # top-left vertex is the centre is raised: its DC base (the first 16 bits of the byte-aligned
+    # block) offsets every height of the block.
+    section = read_section(body)
+    block = h // 64 * (w // 32) + w // 64
+    at = section["heights_at"] + section["block_starts"][block]
+    base = struct.unpack(">h", body[at:at + 2])[0]
+    body = body[:at] + struct.pack(">h", base - VIEW_RAISE) + body[at + 2:]
+    tiles[block * 1024:(block + 1) * 1024] -= VIEW_RAISE
     # The last vertex column and row repeat the ones before them.
     z = np.pad(to_linear(tiles, w, h).astype(np.float64), ((0, 1), (0, 1)), mode="edge")
     g = Grid(w, h, (0.0, 0.0, w * CELL, h * CELL), z)
     x, y = w * CELL / 2, h * CELL / 2
     _, ground, _, _ = disc_altitude(g, x, y, 1.0)
-    log = run_map(wine_run, exe, tool, terrain.map_file(body, names), file_id, "generated map", log="all")
+    check(ground == -VIEW_RAISE, f"the model's ground at the centre is {ground}")
+    log = run_map(wine_run, exe, tool, terrain.map_file(body, names), file_id, "raised centre", log="all")
     if log is None:
         return
     found = re.findall(r"Terrain view: the camera stands at \((\S+), (\S+), (\S+)\), 500 units above", log)
