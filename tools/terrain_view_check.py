@@ -25,7 +25,8 @@ FAILED = "Terrain: Failed to import data."
 ELEVATION_AT = 8 + 1 + 4  # signature and version, tag 0, the packed word
 
 
-def run_map(wine_run, exe, tool, data, file_id, name):
+def run_map(wine_run, exe, tool, data, file_id, name, log="1"):
+    """Ov.exe's standard error output of a run on the map; `log` is OV_LOG_STDERR ("all": every line)."""
     with tempfile.TemporaryDirectory() as folder:
         copy = ov_copy(exe, folder)
         path = os.path.join(folder, "map.dat")
@@ -35,7 +36,7 @@ def run_map(wine_run, exe, tool, data, file_id, name):
                              capture_output=True, text=True, timeout=300)
         if not check(run.returncode == 0, f"{name}: importing the map: {run.stderr[-400:]}"):
             return None
-        env = dict(os.environ, OV_LOG_STDERR="1")
+        env = dict(os.environ, OV_LOG_STDERR=log)
         run = subprocess.run([wine_run, copy, "-nosound", "-windowed", "-devnodownload", "-devterrain", str(file_id),
                               "-devquitframes", "3"], cwd=folder, env=env, capture_output=True, text=True,
                              errors="replace", timeout=180)
@@ -43,17 +44,22 @@ def run_map(wine_run, exe, tool, data, file_id, name):
         return run.stderr
 
 
+def generated_map():
+    """(file id, section body, texture-name list, heights in tile order as bytes) of the generator's map."""
+    with tempfile.TemporaryDirectory() as gen:
+        subprocess.run([sys.executable, "-B", os.path.join(HERE, "content", "terrain.py"), "--out", gen], check=True)
+        folder = os.path.join(gen, "terrain")
+        file_id = json.load(open(os.path.join(folder, "map.json")))["map_file"]
+        return tuple([file_id] + [open(os.path.join(folder, name), "rb").read()
+                                  for name in ("map.trn", "map.names", "map.heights")])
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__)
         return 2
     wine_run, exe, tool = sys.argv[1:]
-    with tempfile.TemporaryDirectory() as gen:
-        subprocess.run([sys.executable, "-B", os.path.join(HERE, "content", "terrain.py"), "--out", gen], check=True)
-        folder = os.path.join(gen, "terrain")
-        file_id = json.load(open(os.path.join(folder, "map.json")))["map_file"]
-        body = open(os.path.join(folder, "map.trn"), "rb").read()
-        names = open(os.path.join(folder, "map.names"), "rb").read()
+    file_id, body, names, _ = generated_map()
     log = run_map(wine_run, exe, tool, terrain.map_file(body, names), file_id, "generated map")
     if log is not None:
         check(FAILED not in log, f"generated map: the import failed:\n{log[-2000:]}")

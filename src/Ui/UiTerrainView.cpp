@@ -8,6 +8,7 @@
 #include "Engine/Services/MsChunk.h"
 #include "Engine/Services/MsProgress.h"
 #include "Engine/Terrain/Terrain.h"
+#include "Engine/Terrain/TrnQuery.h"
 #include "Engine/Terrain/TrnSection.h"
 
 #include <cstring>
@@ -22,7 +23,21 @@ constexpr uint32_t NAMES_SIGNATURE_OLD = 0x76981124;
 constexpr size_t   NAMES_HEADER = 5;
 constexpr size_t   PACKED_HEADER = 8 + 1;  // signature and version, then tag 0
 
+constexpr float CAMERA_HEIGHT = 500.0f;  // above the ground; smaller z is higher
+
 ITerrain::CTerrain * s_terrain;
+Vec3 s_camera;  // the eye, for the chunk window to fly
+
+// Over the ground at the map's centre; beside a floor plane or bare ground the query says 0.
+void PlaceCamera() {
+    const RectF & e = s_terrain->extent;
+    const Vec3 centre{(e.minX + e.maxX) / 2, (e.minY + e.maxY) / 2, 0};
+    float ground = 0;
+    TrnQueryAltitude(s_terrain, centre, &ground, nullptr);
+    s_camera = {centre.x, centre.y, ground - CAMERA_HEIGHT};
+    LogPrintA(1, "Terrain view: the camera stands at (%.1f, %.1f, %.1f), %.0f units above the ground", s_camera.x,
+              s_camera.y, s_camera.z, CAMERA_HEIGHT);
+}
 
 // The names of a dependency-list chunk, each with its terminator, then an empty name.
 bool ReadNames(const uint8_t * body, size_t size, std::vector<wchar_t> * names) {
@@ -110,6 +125,8 @@ bool UiTerrainViewCreate(uint32_t fileId) {
     if (data)
         FileFreeData(file, data);
     HandleClose(file);
+    if (loaded)
+        PlaceCamera();
     return loaded;
 }
 

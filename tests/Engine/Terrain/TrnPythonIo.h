@@ -1,6 +1,12 @@
-// Files exchanged with tools/terrain_codec.py: its records in, results out, inputs at a guard page.
+// Files exchanged with the terrain scripts: their records in, results out, inputs at a guard page.
 #pragma once
+#include "Engine/Services/MsProgress.h"
+#include "Engine/Terrain/Terrain.h"
+#include "Engine/Terrain/TrnSection.h"
 #include "Os/OsMemGuard.h"
+#include "Support/TestFolder.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -69,3 +75,33 @@ public:
 private:
     uint8_t * m_block;
 };
+
+// The script's generated section (map.trn, map.names and the map rectangle in rect.bin) bloated
+// into *bloated and that body imported; null, with failed expectations, when either fails.
+inline ITerrain::CTerrain * TrnImportGenerated(const std::string & folder, TArray<uint8_t> * bloated) {
+    const std::string stored = TestReadFile(folder + "\\map.trn");
+    const std::string namesFile = TestReadFile(folder + "\\map.names");
+    CInput rect(TestReadFile(folder + "\\rect.bin"));
+    float r[4];
+    for (float & v : r) {
+        uint32_t bits = rect.U32();
+        std::memcpy(&v, &bits, 4);
+    }
+    EXPECT_TRUE(rect.Good());
+    const RectF mapRect{r[0], r[1], r[2], r[3]};
+    CGuarded input(std::vector<uint8_t>(stored.begin(), stored.end()));
+    MsProgress progress;
+    MsProgressInit(&progress, nullptr, nullptr);
+    const bool bloatedOk = TrnBloatSection(mapRect, stored.size(), input.Data(), &progress, bloated);
+    EXPECT_TRUE(bloatedOk);
+    EXPECT_EQ(progress.ranges.Count(), 1u);
+    if (!bloatedOk || !rect.Good())
+        return nullptr;
+    std::vector<wchar_t> names(namesFile.size() / 2);
+    for (size_t i = 0; i < names.size(); ++i)
+        names[i] = wchar_t(uint8_t(namesFile[2 * i]) | uint8_t(namesFile[2 * i + 1]) << 8);
+    CGuarded body(std::vector<uint8_t>(bloated->begin(), bloated->end()));
+    ITerrain::CTerrain * t = TrnLoadSection(mapRect, 0, body.Data(), bloated->Count(), names.data(), &progress);
+    EXPECT_TRUE(t);
+    return t;
+}

@@ -1,10 +1,8 @@
 // Run by tools/terrain_codec.py with its folder in OV_TRN_DIR: the generated section bloated
 // (bloated.out) and that body imported, the terrain's arrays dumped (import.out) for the script
 // to compare with its own reading of the bloated body.
-#include "Engine/Services/MsProgress.h"
 #include "Engine/Terrain/Terrain.h"
 #include "Engine/Terrain/TrnPythonIo.h"
-#include "Engine/Terrain/TrnSection.h"
 #include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -23,30 +21,10 @@ void DumpGrid(COutput & out, const MapIterGrid & grid, uint32_t w, uint32_t h) {
 TEST(TrnSectionForPython, DISABLED_BloatAndImport) {
     const std::string folder = Folder();
     ASSERT_FALSE(folder.empty());
-    const std::string stored = TestReadFile(folder + "\\map.trn");
-    const std::string namesFile = TestReadFile(folder + "\\map.names");
-    CInput rect(TestReadFile(folder + "\\rect.bin"));
-    float r[4];
-    for (float & v : r) {
-        uint32_t bits = rect.U32();
-        std::memcpy(&v, &bits, 4);
-    }
-    ASSERT_TRUE(rect.Good());
-    const RectF mapRect{r[0], r[1], r[2], r[3]};
-    CGuarded input(std::vector<uint8_t>(stored.begin(), stored.end()));
-    MsProgress progress;
-    MsProgressInit(&progress, nullptr, nullptr);
     TArray<uint8_t> bloated;
-    ASSERT_TRUE(TrnBloatSection(mapRect, stored.size(), input.Data(), &progress, &bloated));
-    EXPECT_EQ(progress.ranges.Count(), 1u);
+    ITerrain::CTerrain * t = TrnImportGenerated(folder, &bloated);
     COutput out(folder + "\\bloated.out");
     out.Bytes(bloated.Data(), bloated.Count());
-
-    std::vector<wchar_t> names(namesFile.size() / 2);
-    for (size_t i = 0; i < names.size(); ++i)
-        names[i] = wchar_t(uint8_t(namesFile[2 * i]) | uint8_t(namesFile[2 * i + 1]) << 8);
-    CGuarded body(std::vector<uint8_t>(bloated.begin(), bloated.end()));
-    ITerrain::CTerrain * t = TrnLoadSection(mapRect, 0, body.Data(), bloated.Count(), names.data(), &progress);
     ASSERT_TRUE(t);
     const TrnMap & map = t->map;
     COutput dump(folder + "\\import.out");

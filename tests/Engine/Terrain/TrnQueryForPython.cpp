@@ -1,0 +1,84 @@
+// Run by tools/terrain_query.py with its folder in OV_TRN_DIR: the generated section imported and
+// the script's fixture grids (terrains.bin) built, their height grids dumped (grids.out), and
+// the script's discs (discs.bin) put to the three queries (queries.out), for the script's
+// brute-force model to check.
+#include "Engine/Terrain/TrnPythonIo.h"
+#include "Engine/Terrain/TrnQuery.h"
+#include "Engine/Terrain/TrnQueryTest.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+float F32(CInput & in) {
+    const uint32_t bits = in.U32();
+    float v;
+    std::memcpy(&v, &bits, 4);
+    return v;
+}
+
+void PutVec(COutput & out, const Vec3 & v) {
+    out.Bytes(&v, sizeof(v));
+}
+
+} // namespace
+
+TEST(TrnQueryForPython, DISABLED_Discs) {
+    const std::string folder = Folder();
+    ASSERT_FALSE(folder.empty());
+    std::vector<TrnTerrainPtr> terrains;
+    TArray<uint8_t> bloated;
+    terrains.emplace_back(TrnImportGenerated(folder, &bloated));
+    ASSERT_TRUE(terrains[0]);
+
+    // Fixtures: top-left corner, size in cells, then (width + 1) x (height + 1) heights by rows.
+    CInput fixtures(TestReadFile(folder + "\\terrains.bin"));
+    for (uint32_t i = 0, count = fixtures.U32(); i < count; ++i) {
+        const float x0 = F32(fixtures), y1 = F32(fixtures);
+        const uint32_t w = fixtures.U32(), h = fixtures.U32();
+        std::vector<float> heights(size_t(w + 1) * (h + 1));
+        for (float & z : heights)
+            z = F32(fixtures);
+        ASSERT_TRUE(fixtures.Good());
+        const RectF extent{x0, y1 - TRN_CELL_SIZE * float(h), x0 + TRN_CELL_SIZE * float(w), y1};
+        terrains.push_back(TrnShapedTerrain(extent, 0, [&](int32_t col, int32_t row) {
+            return heights[size_t(row) * (w + 1) + size_t(col)];
+        }));
+        ASSERT_EQ(terrains.back()->width, w);
+    }
+
+    COutput grids(folder + "\\grids.out");
+    grids.U32(uint32_t(terrains.size()));
+    for (const TrnTerrainPtr & t : terrains) {
+        grids.U32(t->width);
+        grids.U32(t->height);
+        grids.Bytes(&t->extent, sizeof(t->extent));
+        for (uint32_t row = 0; row <= t->height; ++row) {
+            for (uint32_t col = 0; col <= t->width; ++col)
+                grids.Bytes(TrnMapHeight(t->map, col, row), sizeof(float));
+        }
+    }
+
+    // Discs: terrain, flags, then x, y and radius.
+    CInput discs(TestReadFile(folder + "\\discs.bin"));
+    COutput out(folder + "\\queries.out");
+    for (uint32_t i = 0, count = discs.U32(); i < count; ++i) {
+        const uint32_t terrain = discs.U32(), flags = discs.U32();
+        const Vec3 point{F32(discs), F32(discs), F32(discs)};
+        ASSERT_TRUE(discs.Good());
+        ASSERT_LT(terrain, terrains.size());
+        ITerrain::CTerrain * t = terrains[terrain].get();
+        t->flags = flags;  // the map's flags, as given at creation
+        float altitude = 0, drawn = 0;
+        Vec3 altitudeNormal{}, normal{};
+        out.U8(TrnQueryAltitude(t, point, &altitude, &altitudeNormal));
+        out.Bytes(&altitude, 4);
+        PutVec(out, altitudeNormal);
+        out.U8(TrnQueryAltitudeDrawn(t, point, &drawn));
+        out.Bytes(&drawn, 4);
+        TrnQueryNormal(t, point, &normal);
+        PutVec(out, normal);
+    }
+}
