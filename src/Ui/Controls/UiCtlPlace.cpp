@@ -3,9 +3,11 @@
 #include "Ui/Controls/UiCtlPlace.h"
 #include "App/PrApi.h"
 #include "Engine/Controls/CtlState.h"
+#include "Ui/Controls/UiCtlFill.h"
 
 #include <cmath>
 #include <cwchar>
+#include <functional>
 #include <utility>
 
 namespace IUiCtlPlace {
@@ -181,6 +183,35 @@ void Tick(CState & state) {
     PlaceOverTarget(state);
 }
 
+// Runs of lit units along [from, to): bit x of the pattern lights unit x of every 32.
+void Runs(float from, float to, uint32_t pattern, const std::function<void(float, float)> & fill) {
+    float start = from;
+    bool  lit = false;
+    for (float at = from; at < to; at += 1) {
+        const bool on = (pattern >> (uint32_t(std::floor(at - from)) % 32)) & 1;
+        if (on && !lit)
+            start = at;
+        else if (!on && lit)
+            fill(start, at);
+        lit = on;
+    }
+    if (lit)
+        fill(start, to);
+}
+
+// One pixel wide, inside the rectangle.
+void Outline(FrameId frame, const FrRect & r, uint32_t argb, uint32_t pattern) {
+    const float w = FrGetUiScale();
+    Runs(r.x0, r.x1, pattern, [&](float a, float b) {
+        UiCtlFillRect(frame, {a, r.y0, b, r.y0 + w}, argb, 0, nullptr);
+        UiCtlFillRect(frame, {a, r.y1 - w, b, r.y1}, argb, 0, nullptr);
+    });
+    Runs(r.y0, r.y1, pattern, [&](float a, float b) {
+        UiCtlFillRect(frame, {r.x0, a, r.x0 + w, b}, argb, 0, nullptr);
+        UiCtlFillRect(frame, {r.x1 - w, a, r.x1, b}, argb, 0, nullptr);
+    });
+}
+
 void DrawOutlines(const CState & state, const FrameMsg * msg, const FrContentRecord & record) {
     const FrameId target = Target(state);
     const bool    focus = FrHasFocus(msg->frame) != 0;
@@ -190,13 +221,13 @@ void DrawOutlines(const CState & state, const FrameMsg * msg, const FrContentRec
     if (target) {
         const CRect r = RectOf(target);
         const Vec2  at = FrMapPoint(FrGetParent(msg->frame), r.position, msg->frame);
-        FrDrawDashedOutline(msg->frame, {at.x, at.y, at.x + r.size.x, at.y + r.size.y}, color, SOLID, 0, nullptr);
+        Outline(msg->frame, {at.x, at.y, at.x + r.size.x, at.y + r.size.y}, color, SOLID);
         if (std::hypot(r.size.x - record.width, r.size.y - record.height) > SIZE_TOLERANCE)
-            FrDrawDashedOutline(msg->frame, own, color, DOTTED, 0, nullptr);
+            Outline(msg->frame, own, color, DOTTED);
     }
     if (focus)
         for (uint32_t code = FR_HIT_UPPER_LEFT; code <= FR_HIT_LEFT; ++code)
-            FrDrawDashedOutline(msg->frame, Square(code, own), color, SOLID, 0, nullptr);
+            Outline(msg->frame, Square(code, own), color, SOLID);
 }
 
 void DrawCaption(const CState & state, const FrameMsg * msg, const FrContentRecord & record) {
