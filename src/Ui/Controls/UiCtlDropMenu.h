@@ -65,3 +65,10 @@ void UiCtlDropMenuEntryCreate(FrameId entry, const UiDropMenuEntryLook * look);
 void UiCtlDropMenuEntryUpdate(FrameId entry);
 // The highlight of a hovered entry into layer 0 of a draw-content request.
 void UiCtlDropMenuEntryDrawArt(FrameId entry, const FrContentRecord & record);
+
+#ifdef OV_DEV
+// Development builds: a plain entry of the helpers, 160 x 24, for the galleries and tests while
+// the product's own entry is missing.
+constexpr Vec2 UI_DROP_MENU_DEV_ENTRY_SIZE{160, 24};
+void UiCtlDropMenuDevEntryProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+#endif

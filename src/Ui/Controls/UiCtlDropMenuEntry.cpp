@@ -49,3 +49,22 @@ void UiCtlDropMenuEntryDrawArt(FrameId entry, const FrContentRecord & record) {
     if (record.layers & 1)
         UiArtDrawState(entry, record.client, 0, false, FrIsHovered(entry) != 0, nullptr);
 }
+
+#ifdef OV_DEV
+void UiCtlDropMenuDevEntryProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    switch (msg->message) {
+    case FR_MSG_CREATE:
+        UiCtlDropMenuEntryCreate(msg->frame, *reinterpret_cast<const UiDropMenuEntryLook * const *>(data));
+        return;
+    case FR_MSG_ENABLE:
+    case FR_MSG_HOVER: UiCtlDropMenuEntryUpdate(msg->frame); break;
+    case FR_MSG_MEASURE: *reinterpret_cast<const FrMeasureRecord *>(data)->result = UI_DROP_MENU_DEV_ENTRY_SIZE; return;
+    case FR_MSG_MOUSE_DOWN: FrNotifyParent(msg->frame, UI_DROP_MENU_ENTRY_CLICKED, 0, 0); return;
+    case FR_MSG_DRAW_CONTENT:
+        UiCtlDropMenuEntryDrawArt(msg->frame, *reinterpret_cast<const FrContentRecord *>(data));
+        break;
+    default: break;
+    }
+    FrDefaultProc(msg, data, result);
+}
+#endif

@@ -68,23 +68,6 @@ void OpenerArtProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     FrDefaultProc(msg, data, result);
 }
 
-void EntryProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    switch (msg->message) {
-    case FR_MSG_CREATE:
-        UiCtlDropMenuEntryCreate(msg->frame, *reinterpret_cast<const UiDropMenuEntryLook * const *>(data));
-        return;
-    case FR_MSG_ENABLE:
-    case FR_MSG_HOVER: UiCtlDropMenuEntryUpdate(msg->frame); break;
-    case FR_MSG_MEASURE: *reinterpret_cast<const FrMeasureRecord *>(data)->result = {160, 24}; return;
-    case FR_MSG_MOUSE_DOWN: FrNotifyParent(msg->frame, UI_DROP_MENU_ENTRY_CLICKED, 0, 0); return;
-    case FR_MSG_DRAW_CONTENT:
-        UiCtlDropMenuEntryDrawArt(msg->frame, *reinterpret_cast<const FrContentRecord *>(data));
-        break;
-    default: break;
-    }
-    FrDefaultProc(msg, data, result);
-}
-
 // The open list: its colour and placement traced by name.
 void ListTraceProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     switch (msg->message) {
@@ -101,7 +84,7 @@ void ListTraceProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
 void Fill(FrameId menu) {
     static const std::wstring texts[] = {UiDevLiteral(L"First"), UiDevLiteral(L"Second"), UiDevLiteral(L"Third")};
     for (uint32_t i = 0; i < 3; ++i) {
-        const UiDropMenuEntryDef def{i + 1, {EntryProc, nullptr, 0, texts[i].c_str()}};
+        const UiDropMenuEntryDef def{i + 1, {UiCtlDropMenuDevEntryProc, nullptr, 0, texts[i].c_str()}};
         FrSendMessage(menu, i == 2 ? UI_DROP_MENU_ADD_DISABLED : UI_DROP_MENU_ADD, reinterpret_cast<uintptr_t>(&def),
                       0);
         if (i == 1)

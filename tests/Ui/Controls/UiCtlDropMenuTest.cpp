@@ -1,5 +1,5 @@
-// The drop-down menu with the toggle image as its opener and a test entry built by the entry
-// helpers, clicked as the event system raises the clicks; the parent fills the list when asked.
+// The drop-down menu with the toggle image as its opener and the development entry built by the
+// entry helpers, clicked as the event system raises the clicks; the parent fills the list when asked.
 #include "../../Engine/Controls/CtlTestSupport.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlText.h"
@@ -17,22 +17,6 @@ namespace {
 
 constexpr uint32_t MENU_ID = 3;
 
-// The entry: its look from the helpers, 100 x 20, notifying 6 when pressed.
-void EntryProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    switch (msg->message) {
-    case FR_MSG_CREATE:
-        UiCtlDropMenuEntryCreate(msg->frame, *reinterpret_cast<const UiDropMenuEntryLook * const *>(data));
-        return;
-    case FR_MSG_ENABLE:
-    case FR_MSG_HOVER: UiCtlDropMenuEntryUpdate(msg->frame); break;
-    case FR_MSG_MEASURE: *reinterpret_cast<const FrMeasureRecord *>(data)->result = {100, 20}; return;
-    case FR_MSG_MOUSE_DOWN: FrNotifyParent(msg->frame, UI_DROP_MENU_ENTRY_CLICKED, 0, 0); return;
-    case FR_MSG_DRAW_CONTENT: UiCtlDropMenuEntryDrawArt(msg->frame, *reinterpret_cast<const FrContentRecord *>(data)); break;
-    default: break;
-    }
-    FrDefaultProc(msg, data, result);
-}
-
 struct Heard {
     uint32_t code, value;
 };
@@ -47,7 +31,7 @@ void ParentProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
             g_heard.push_back({notify.code, notify.value});
             if (notify.code == UI_DROP_MENU_FILL) {
                 for (const auto & [value, disabled] : g_fill) {
-                    const UiDropMenuEntryDef def{value, {EntryProc, nullptr, 0,
+                    const UiDropMenuEntryDef def{value, {UiCtlDropMenuDevEntryProc, nullptr, 0,
                                                          reinterpret_cast<const wchar_t *>(TextEncodeId(1))}};
                     FrSendMessage(notify.frame, disabled ? UI_DROP_MENU_ADD_DISABLED : UI_DROP_MENU_ADD,
                                   reinterpret_cast<uintptr_t>(&def), 0);
