@@ -111,10 +111,11 @@ GALLERIES = {
     "errors": {"run": "ctl_screen_errors", "art": True},
     "progress": {"run": "ctl_screen_progress", "art": True},
     "sliders": {"run": "ctl_screen_sliders"},
+    "customise": {"run": "ctl_screen_customise"},
 }
 
 # Galleries that CTest runs as tests of their own.
-OWN_TESTS = ("table", "pages", "skins", "errors", "progress", "sliders")
+OWN_TESTS = ("table", "pages", "skins", "errors", "progress", "sliders", "customise")
 
 
 def layout(trace):

@@ -2,6 +2,7 @@
 #include "App/PrApiState.h"
 #include "App/PrConst.h"
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Frame/Frame.h"
@@ -144,6 +145,12 @@ void PrefStoreValueFromStored(PrefValueId id, uint32_t code, bool mark) {
 void PrefStoreWindow(PrefWindowId id, const PrefWindowPlacement & placement, bool mark) {
     IPrApi::State & state = IPrApi::Get();
     ASSERT(id < PREF_WINDOW_COUNT);
+    // A window laid out from a bad size would otherwise reach every frame and the saved file.
+    if (!std::isfinite(placement.h1) || !std::isfinite(placement.v1) || !std::isfinite(placement.h2) ||
+        !std::isfinite(placement.v2)) {
+        LogPrintA(LOG_LEVEL_ERROR, "Window placement %u refused: not a finite number", id);
+        return;
+    }
     if (PrefWindowEqual(state.windows[id], placement))
         return;
     state.windows[id] = placement;
