@@ -19,7 +19,6 @@
 namespace IUiPregameSlots {
 namespace {
 
-constexpr uint32_t IDLE_KEY = 0x8985FC38;
 constexpr uint32_t APPEARANCE_BODY_FIELD = 4;
 constexpr uint32_t BODY_WITHOUT_CHARACTER = 3;
 constexpr uint32_t SLOT_HELD_LEFT = 17, SLOT_HELD_RIGHT = 19;
@@ -140,7 +139,7 @@ void UiPregameShowSlot(UiPregameScene * s, int32_t slot) {
 
 void UiPregamePlace(UiPregameScene * s, UiChModel * m) {
     UiChModelSetPosition(m, s->standPoint, s->standDirection);
-    UiChModelSetAnimList(m, UI_CH_MODEL_IDLE_LIST, 1, &IDLE_KEY);
+    UiChModelSetAnimList(m, UI_CH_MODEL_IDLE_LIST, 1, &UI_CH_MODEL_IDLE_KEY);
     UiChModelMarkDirty(m);
 }
 

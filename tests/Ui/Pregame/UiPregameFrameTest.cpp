@@ -316,9 +316,15 @@ TEST_F(UiPregameFrameTest, ANewSlotStandsOnTheStandWithItsSummary) {
 TEST_F(UiPregameFrameTest, MissingEquipmentIsStarterArmourUntilItsFilesArrive) {
     LogIn();
     CliTestTakeCalls();
+    CTestLogLines log;
     AddCharacter(Entry(L"Ardent", {{1, 11, 12}, {2, 21, 22}, {3, 31, 32}, {77, 1, 1}}));
+    // An item the composite data does not know is skipped with a warning.
+    EXPECT_TRUE(std::any_of(log.Lines().begin(), log.Lines().end(), [](const std::string & line) {
+        return line.find("Composite 77 has no record") != std::string::npos;
+    }));
     std::vector<std::string> calls = Calls("UiChModel");
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "UiChModelClearItems()"), calls.end()) << ::testing::PrintToString(calls);
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "UiChModelClearItems()"), calls.end())
+        << ::testing::PrintToString(calls);
     EXPECT_TRUE(Calls("UiChModelSetItem(1,").empty());
     EXPECT_EQ(Scene().pending.size(), 1u);
     m_archive.Put(FILE_1, "one");
