@@ -63,6 +63,11 @@ uint32_t CpsDataIsTextureField(uint32_t field);
 uint32_t CpsDataGetSlot(uint32_t id);
 uint32_t CpsDataIsItem(uint32_t id);
 uint32_t CpsDataHasKindAndProfession(uint32_t id, uint32_t profession, uint32_t kind);
+// The header's flag bits of a record (between its presence mask and its profession); 0 for id 0,
+// and with a warning for an id without a record.
+uint32_t CpsDataGetFlags(uint32_t id);
+// The geometry file (field 0) of a record of the kind and profession; 0 otherwise.
+uint32_t CpsDataGetValue(uint32_t id, uint32_t kind, uint32_t profession);
 
 // Preload manifests: mode 1 adds a texture field's low-resolution companion (id + 1) instead of
 // the id itself; a development record adds nothing. Ids are appended, duplicates kept.

@@ -49,6 +49,9 @@ FORMS = [
     # The loading screen: the map's name across the top, the game server's address in the lower
     # left corner (its bar, lines, strip and picture are placed by the screen itself).
     ("Loading", (1024, 768), [("Mission", "0,120,1024,40,LRT"), ("ServerIp", "12,740,320,20,LB")]),
+    # The pre-game screen: the connection and download indicator in the lower left corner (its
+    # login frame, selection and page fill it).
+    ("UiPregame", (1024, 768), [("DnStat", "8,8,320,20,LB")]),
     # The group header: its expand button at the left, the text beside it over the rest.
     ("UiCtlGroupHeader", (200, 20), [("CheckOpen", "0,2,16,16,LT"), ("TxtName", "20,0,180,20,LRT")]),
 ]

@@ -4,8 +4,9 @@ sounds and the sound name keys.
 
   sounds.py --out DIR                  writes DIR/sounds/0x2ac58.ini, the categories file,
                                        DIR/sounds/0x2ac57.ini, the reverb environments file, the
-                                       sounds of SOUNDS (sox signals encoded by lame -t) and the
-                                       sound scripts of SCRIPTS
+                                       sounds of SOUNDS (sox signals encoded by lame -t), the
+                                       archive sounds of FIXED_SOUNDS and the sound scripts of
+                                       SCRIPTS
   sounds.py --run LAUNCHER PROGRAM     writes the categories file, the test files and 2,000
                                        damaged copies, 10,000 random names with their keys, the
                                        sounds with mpg123's PCM lengths, the environments file,
@@ -313,11 +314,23 @@ def model_sound(name):
     return mp3_bytes(*MODEL_SOUNDS[name])
 
 
+# Archive files the program names (sounds/<id>.mp3): the pre-game screen's opening chord and its
+# login music, a slow two-tone swell.
+FIXED_SOUNDS = {
+    96693: (44100, 2, ["synth", "1.5", "sine", "330", "sine", "495", "fade", "0.05", "1.5", "1", "vol", "0.4"],
+            ["-b", "128", "-m", "j"]),
+    134812: (44100, 2, ["synth", "8", "sine", "196", "sine", "247", "tremolo", "0.5", "40", "vol", "0.3"],
+             ["-b", "128", "-m", "j"]),
+}
+
+
 def write_sounds(out):
     folder = os.path.join(out, "sounds")
     os.makedirs(folder, exist_ok=True)
     for name, shape in SOUNDS.items():
         write_if_changed(os.path.join(folder, name), mp3_bytes(*shape))
+    for file_id, shape in FIXED_SOUNDS.items():
+        write_if_changed(os.path.join(folder, f"{file_id}.mp3"), mp3_bytes(*shape))
 
 
 # Sound scripts beside the sounds they play (a script named by a disk path finds its strings in

@@ -23,7 +23,8 @@ constexpr uint32_t DYE_CHOICES = 8;
 constexpr uint32_t STARTER_PIECES = 4;
 constexpr uint32_t APPEARANCE_PROFESSION = 3;
 
-const uint32_t PRESET_KEYS[UI_CH_MODEL_ANIM_LISTS] = {0, 0x8985FC38, 0, 0x7F6FAA22, 0xC2420D5A, 0xD0EB63A4, 0x372E7A83};
+const uint32_t PRESET_KEYS[UI_CH_MODEL_ANIM_LISTS] = {0, UI_CH_MODEL_IDLE_KEY, 0, 0x7F6FAA22,
+                                                      0xC2420D5A, 0xD0EB63A4, 0x372E7A83};
 
 UiChModel * s_current;
 

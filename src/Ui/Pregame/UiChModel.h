@@ -12,6 +12,8 @@
 constexpr uint32_t UI_CH_MODEL_ANIM_LISTS = 7;
 constexpr uint32_t UI_CH_MODEL_SLOTS = 9;
 constexpr uint32_t UI_CH_MODEL_IDLE_LIST = 1;
+// The idle list's one key of a new model, and of every character placed on the pre-game stand.
+constexpr uint32_t UI_CH_MODEL_IDLE_KEY = 0x8985FC38;
 // Flags: the next tick starts the idle animation at a random phase.
 constexpr uint32_t UI_CH_MODEL_RANDOM_PHASE = 0x1;
 

@@ -7,8 +7,9 @@
 // The login frame: child 0 of the pre-game frame, style 0x80; notifies 6 (login reply record),
 // 7 (account creation record), 8 (account editing).
 void ActFrLoginProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
-// Sends message 70 with the value as data to child 1 of the login frame, when it exists.
-void ActFrLoginSendCmd70(FrameId login, uint32_t value, uint32_t unused);
+// Sends message 70 with the value as data to the login dialog (child 11 of the login frame), when
+// it exists.
+void ActFrLoginSendCmd70(FrameId login, uintptr_t value, uint32_t unused);
 // The character selection: child 1 of the pre-game frame; notifies 6-16; answers message 70
 // with its selected slot (the result word stays -1: none), takes messages 72 and 73.
 void UiChSelectProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
@@ -26,7 +27,7 @@ void ActDlgConciseSkillTextOfferProc(const FrameMsg * msg, uintptr_t data, uintp
 
 // Child ids and notifications of the stand-ins' screens.
 enum : uint32_t {
-    ACT_LOGIN_CHILD_SELECT = 1,
+    ACT_LOGIN_CHILD_DIALOG = 11,
     ACT_DLG_AUTH_LOGGED_IN = 6,
     ACT_DLG_AUTH_CANCELLED = 7,
     UI_CH_SELECT_GET_SLOT = 70,

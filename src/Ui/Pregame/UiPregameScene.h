@@ -9,9 +9,27 @@
 #include "Engine/Gr/GrTexture.h"
 #include "Engine/Model/Model.h"
 
+#include "Ui/Pregame/UiChSummary.h"
+
 #include <cstdint>
+#include <list>
+#include <vector>
 
 class UiChModel;
+
+constexpr uint32_t UI_PREGAME_NAME_UNITS = 20;
+
+// A character of the account: its model (a reference held; null for an empty slot) and name.
+struct UiPregameSlot {
+    UiChModel * model = nullptr;
+    wchar_t     name[UI_PREGAME_NAME_UNITS + 1] = {};
+};
+
+// A summary whose equipment files are not all in the archive yet.
+struct UiPregamePending {
+    int32_t     slot;
+    UiChSummary summary;
+};
 
 // The scene models, in the order of their archive files below.
 enum UiPregameModel : uint32_t {
@@ -67,9 +85,16 @@ struct UiPregameScene {
     TArray<HGrModel>  listA{64}, listB{64};
     ModelRenderList   animated;  // what one ModelAnimate call appended; kept like the lists
     int32_t           variantLogged = -1;
-    // The pre-game frame's character slots (not owned): the shown one, else the creation one.
+    // The models of the shown and the creation slot (the slots own them), or null.
     UiChModel *       shown = nullptr;
     UiChModel *       creation = nullptr;
+    // The pre-game frame's character slots; indexes are -1 for none.
+    std::vector<UiPregameSlot>  slots;
+    int32_t                     shownSlot = -1;
+    int32_t                     savedShownSlot = -1;
+    int32_t                     creationSlot = -1;
+    int32_t                     chosenSlot = -1;
+    std::list<UiPregamePending> pending;
 };
 
 // Set-up steps that run while the frame is created, and the fog once it is.

@@ -31,8 +31,8 @@ void ActFrLoginProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     FrDefaultProc(msg, data, result);
 }
 
-void ActFrLoginSendCmd70(FrameId login, uint32_t value, uint32_t) {
-    if (const FrameId child = FrGetChild(login, ACT_LOGIN_CHILD_SELECT))
+void ActFrLoginSendCmd70(FrameId login, uintptr_t value, uint32_t) {
+    if (const FrameId child = FrGetChild(login, ACT_LOGIN_CHILD_DIALOG))
         FrSendMessage(child, FR_MSG_USER, value, 0);
 }
 

@@ -13,7 +13,7 @@ TEST_F(UiPregameStandIn, FramesRecordTheirLifeAndCommands) {
     const FrameId parent = Parent();
     CliTestTakeCalls();
     const FrameId login = FrCreate(parent, 0x80, 0, ActFrLoginProc, 0, nullptr);
-    const FrameId select = FrCreate(login, 0x80, ACT_LOGIN_CHILD_SELECT, UiChSelectProc, 0, nullptr);
+    const FrameId select = FrCreate(login, 0x80, ACT_LOGIN_CHILD_DIALOG, UiChSelectProc, 0, nullptr);
     ActFrLoginSendCmd70(login, 5, 0);
     int32_t slot = -1;
     FrSendMessage(select, UI_CH_SELECT_GET_SLOT, 0, reinterpret_cast<uintptr_t>(&slot));
