@@ -2,6 +2,8 @@
 #include "Base/rtl/Log.h"
 #include "Support/TestText.h"
 
+#include <algorithm>
+
 namespace {
 
 std::vector<std::string> g_lines;
@@ -28,4 +30,9 @@ CTestLogLines::~CTestLogLines() {
 
 const std::vector<std::string> & CTestLogLines::Lines() const {
     return g_lines;
+}
+
+bool CTestLogLines::Has(const std::string & part) const {
+    return std::any_of(g_lines.begin(), g_lines.end(),
+                       [&](const std::string & line) { return line.find(part) != std::string::npos; });
 }

@@ -11,4 +11,6 @@ public:
     CTestLogLines(const CTestLogLines &) = delete;
     CTestLogLines & operator=(const CTestLogLines &) = delete;
     const std::vector<std::string> & Lines() const;
+    // Whether a kept line contains `part`.
+    bool Has(const std::string & part) const;
 };

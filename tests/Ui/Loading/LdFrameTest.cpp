@@ -248,8 +248,8 @@ TEST_F(LdFrameTest, EndingFadesOutWithoutFurtherUpdates) {
 TEST_F(LdFrameTest, UnknownMapShowsTheDefaultPictureAndNoName) {
     CTestLogLines log;
     Open({CONST_MAP_NONE + 5, 0, 0});
-    ASSERT_FALSE(log.Lines().empty());
-    EXPECT_NE(log.Lines()[0].find("not in the mission table"), std::string::npos) << log.Lines()[0];
+    // Other level-2 lines (the file fetcher's) may come first on a busy machine.
+    EXPECT_TRUE(log.Has("not in the mission table"));
     std::wstring name;
     CtlTextGet(FrGetChild(m_screen, LD_CHILD_MISSION), &name);
     EXPECT_TRUE(name.empty());
@@ -258,8 +258,7 @@ TEST_F(LdFrameTest, UnknownMapShowsTheDefaultPictureAndNoName) {
 TEST_F(LdFrameTest, SceneViewWithoutAMapShowsThePicture) {
     CTestLogLines log;
     Open({MAP, 1, 0});
-    ASSERT_FALSE(log.Lines().empty());
-    EXPECT_NE(log.Lines()[0].find("no map open"), std::string::npos) << log.Lines()[0];
+    EXPECT_TRUE(log.Has("no map open"));
     EXPECT_TRUE(FrGetChild(m_screen, LD_CHILD_PICTURE));
 }
 
