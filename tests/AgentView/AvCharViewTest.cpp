@@ -2,6 +2,7 @@
 // frame's order as the hooks of the later modules see it, water depth, opacity fades, records that
 // arrive before the view and the refusals of values from the server.
 #include "CpsPlayerFixture.h"
+#include "AgentView/AvChar.h"
 #include "AgentView/AvCharView.h"
 #include "AgentView/AvManager.h"
 #include "Client/Character/CharCliModel.h"
@@ -129,6 +130,29 @@ TEST_F(AvCharViewTest, TheOwnCharacterIsTheActivePlayerComposite) {
     EXPECT_TRUE(view->viewFlags & AV_CHAR_OWN);
     ASSERT_TRUE(view->playerComposite);
     EXPECT_EQ(CpsActivePlayer(), CpsPlayerFrom(view->composite));
+}
+
+TEST_F(AvCharViewTest, ABorrowedLookReplacesTheModelUntilTheOwnComesBack) {
+    const uint32_t info[8] = {NPC_BODY, 0, 150u << 24, 0, 0, 5, 0, 0};
+    CharCliOnNpcDefine(1, info, nullptr);
+    Player(3, AGENT, Word(0, 0, 0));
+    CCharView * view = AvCharFindView(AGENT);
+    ASSERT_TRUE(view && view->model && view->playerComposite);
+    const float own = view->scale;
+    const ModelInstance * ownModel = ModelFromHandle(view->model);
+    AvCharSetAppearance(AGENT, CHARCLI_IDENTITY_NPC + 1);
+    ASSERT_NE(view->appearanceComposite, nullptr);
+    EXPECT_NE(ModelFromHandle(view->model), ownModel);
+    // A rebuild meanwhile keeps the borrowed look on screen.
+    AvCharRefreshModel(AGENT);
+    EXPECT_NE(ModelFromHandle(view->model), ownModel);
+    AvCharRestoreAppearance(AGENT);
+    EXPECT_EQ(view->appearanceComposite, nullptr);
+    EXPECT_EQ(view->appearanceData, 0u);
+    HModel composed = CpsGetModel(view->composite);
+    EXPECT_EQ(ModelFromHandle(view->model), ModelFromHandle(composed));
+    HandleClose(composed);
+    EXPECT_FLOAT_EQ(view->scale, own);
 }
 
 TEST_F(AvCharViewTest, ValuesThatArrivedBeforeTheViewAreItsFromTheStart) {
