@@ -25,6 +25,7 @@ constexpr uint32_t UI_MSG_CHARACTER_VIEW_REMOVED = 0x10000008;
 
 AvCharHooks s_hooks;
 CCharView * s_dummy;
+AgentId     s_first;  // the first view made since the start
 
 void Call(void (*hook)(CCharView *), CCharView * view) {
     if (hook)
@@ -55,6 +56,8 @@ void Create(uint32_t agent, uint32_t identity, uint32_t player) {
         delete view;
         return;
     }
+    if (!s_first)
+        s_first = agent;
     FrBroadcastMessage(UI_MSG_CHARACTER_REFRESH, reinterpret_cast<const void *>(uintptr_t(agent)), 0);
 }
 
@@ -152,6 +155,16 @@ CCharView * AvCharGetDummyView() {
 void AvCharInitialize() {
     ASSERT(!IAvCharView::s_dummy);
     IAvCharView::s_dummy = new CCharView(0, 0, 1, 0);
+    IAvCharView::s_first = 0;
+}
+
+bool AvCharGetFirstViewPosition(Vec3 * position) {
+    ASSERT(position);
+    const CCharView * view = AvCharFindView(IAvCharView::s_first);
+    if (!view)
+        return false;
+    *position = view->position;
+    return true;
 }
 
 void AvCharShutdown() {
