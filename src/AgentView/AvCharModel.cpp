@@ -74,6 +74,11 @@ void CCharView::BuildModel() {
                 HandleClose(headModel);
                 headModel = nullptr;
             }
+            // The word comes from the server.
+            if (!item) {
+                AvLogPrintf(2, L"Agent %u: composite part %u names no item (%#x)", agent, i, word);
+                continue;
+            }
             CpsSetItem(composite, item, part, dye);
         }
     } else if (player) {

@@ -10,6 +10,8 @@
 
 #include "Support/TestLog.h"
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -54,25 +56,10 @@ protected:
         CCpsPlayerFixture::TearDown();
     }
     static constexpr float NO_WATER = 1.0e30f;  // far below everything
-    // A character agent of the identity in both agent tables.
-    static void Agent(AgentId agent, uint32_t identity) {
-        for (uint32_t table : {uint32_t(AG_CLOCK_AUTH), uint32_t(AG_CLOCK_DISPLAY)}) {
-            AgCreateInfo create = {};
-            create.id = agent;
-            create.identity = identity;
-            create.kind = 1;
-            create.position = {100, 100, 0, 0};
-            create.facing[0] = 1;
-            create.radius = 20;
-            create.stateTime = AgGetContext()->tables[table].clock.now;
-            AgAgentInit(table, &create);
-        }
-        AgAdvanceTime(0);
-    }
     static void Player(uint32_t n, AgentId agent, uint32_t appearance) {
         const uint32_t info[8] = {0, 0, 0, appearance, 0x8, PROFESSION, 0, 0};
         CharCliOnPlayerAdd(n, agent, info, L"Tamsin");
-        Agent(agent, CHARCLI_IDENTITY_PLAYER + n);
+        CharacterAgent(agent, CHARCLI_IDENTITY_PLAYER + n);
     }
     static void SetPlayerNumber(uint32_t n) {
         const uint32_t record[7] = {414, n, 1, 0, 0, 0, 0};
@@ -108,7 +95,7 @@ TEST_F(AvCharViewTest, TheModelComesFromTheCompositeAppearanceThePlayerInfoOrThe
         if (c.playerNumber)
             Player(n, c.agent, word);
         else
-            Agent(c.agent, CHARCLI_IDENTITY_NPC + 1);
+            NpcAgent(c.agent, 1);
         if (c.compositeAppearance)
             CharCliOnAgentValueUpdate(0, c.agent, 0, word);
         // The character client made the view when the agent came.
@@ -278,5 +265,59 @@ TEST_F(AvCharViewTest, ServerValuesOutsideTheirRangesAreRefusedNotAsserted) {
         CTestLogLines log;
         EXPECT_EQ(AvCharCheckScale(AGENT, c.scale), c.kept) << c.scale;
         EXPECT_EQ(log.Lines().size(), c.kept == c.scale ? 0u : 1u);
+    }
+}
+
+// Values from the server at random, on real views: nothing asserts, the record table stays
+// within the id limit and every view keeps a finite opacity.
+TEST_F(AvCharViewTest, RandomServerValuesOnRealViews) {
+    CMutationPicks pick("character views", 0x183B, 20000);
+    const uint32_t info[8] = {NPC_BODY, 0, 100u << 24, 0, 0, 5, 0, 0};
+    CharCliOnNpcDefine(1, info, nullptr);
+    for (uint32_t n = 1; n <= 3; ++n)
+        Player(n, AGENT + n, Word(n & 1, n >> 1, 0));
+    NpcAgent(AGENT + 4, 1);
+    const float specials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(), 0.0f, 1.0e30f, -1.0f, 0.5f};
+    auto value = [&] { return specials[pick(std::size(specials))]; };
+    auto agent = [&]() -> uint32_t {
+        switch (pick(4)) {
+        case 0: return 0xFFFFFFFFu - pick(16);
+        case 1: return AG_AGENT_ID_LIMIT + pick(16);
+        default: return AGENT + pick(5);
+        }
+    };
+    auto word = [&] { return pick(2) ? Word(pick(3), pick(2), 0, pick(6)) : pick(0x7FFFFFFF) * 2 + pick(2); };
+    CTestLogLines log;
+    for (uint32_t step = 0; step < 20000; ++step) {
+        const uint32_t a = agent();
+        switch (pick(10)) {
+        case 0: CharCliOnAgentValueUpdate(pick(2) ? 0 : 14 + pick(2), a, pick(6), word()); break;
+        case 1: AvCharRecordSetMax(a, pick(3), pick(2) ? pick(1000) : 0xFFFFFFFFu); break;
+        case 2: AvCharRecordSetCap(a, pick(3), value(), value()); break;
+        case 3: AvCharRecordSetValueRate(a, pick(3), value()); break;
+        case 4: AvCharRecordSetStateFlags(a, word(), pick(2)); break;
+        case 5:
+            if (CCharView * view = AvCharFindView(a)) {
+                view->SetOpacity(value(), pick(3) * 250);
+                view->SetAttackTiming(value(), value());
+            }
+            break;
+        case 6: AvCharSetAppearance(a, CHARCLI_IDENTITY_NPC + 1); break;
+        case 7: AvCharRestoreAppearance(a); break;
+        case 8:
+            if (pick(2))
+                AvDestroyCharView(a);
+            else if (a >= AGENT + 1 && a <= AGENT + 3)
+                AvRecreateCharView(a, CHARCLI_IDENTITY_PLAYER + (a - AGENT), a - AGENT);
+            break;
+        default: AvManagerUpdate(0.001f * float(1 + pick(100))); break;
+        }
+        ASSERT_LE(AvCharDataTableSize(), size_t(AG_AGENT_ID_LIMIT));
+    }
+    for (uint32_t n = 1; n <= 4; ++n) {
+        if (const CCharView * view = AvCharFindView(AGENT + n)) {
+            EXPECT_TRUE(std::isfinite(view->opacity)) << n;
+        }
     }
 }
