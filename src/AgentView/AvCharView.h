@@ -52,7 +52,6 @@ struct AvCharHooks {
     void (*movement)(CCharView * view);       // the movement animation and the trail
     void (*dropAuras)(CCharView * view);      // flags 0x40 and 0x80 outside slots 12 and 13
     void (*healthBar)(CCharView * view);      // the overhead bar follows the shown health
-    void (*queueEffect)(CCharView * view, uint32_t effect, uint32_t bar, float value);
 };
 void AvCharSetHooks(const AvCharHooks & hooks);
 

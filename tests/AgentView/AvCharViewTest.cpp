@@ -32,7 +32,6 @@ const AvCharHooks RECORDING_HOOKS = {
     [](CCharView *) { Step("movement"); },
     [](CCharView *) { Step("auras"); },
     [](CCharView *) { Step("bar"); },
-    nullptr,
 };
 
 } // namespace
