@@ -181,6 +181,8 @@ public:
 // Sets or clears bits; a changed word updates the name tag.
 void  AvViewSetFlags(CAgentView * view, uint32_t bits, bool on);
 bool  AvViewIsTagShown(const CAgentView * view);
+// Posts the name tag again as it stands.
+void  AvViewRefreshTag(CAgentView * view);
 // Keeps a duplicate of `model` (null: none) and places it.
 void  AvViewSetModel(CAgentView * view, HModel model);
 // 0 means 1; `apply` also scales the model.

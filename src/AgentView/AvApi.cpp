@@ -4,6 +4,7 @@
 #include "AgentView/Av.h"
 #include "AgentView/AvChar.h"
 #include "AgentView/AvCharData.h"
+#include "AgentView/AvCharView.h"
 #include "AgentView/AvItem.h"
 #include "AgentView/AvManager.h"
 #include "AgentView/AvProj.h"
@@ -69,7 +70,7 @@ const PlainStep INIT_STEPS[] = {
     {"AvDecalsInit", nullptr},
     {"AvFootprintsInit", nullptr},
     {"AvShadowsInit", nullptr},
-    {"AvCharViewsInit", nullptr},
+    {"AvCharViewsInit", AvCharInitialize},
     {"AvSelectInit", nullptr},
     {"AvSoundInit", nullptr},
     {"AvMusicInit", nullptr},
@@ -88,7 +89,7 @@ const PlainStep SHUTDOWN_STEPS[] = {
     {"AvSelectShutdown", nullptr},
     {"AvFlagShutdown", nullptr},
     {"AvGadgetsShutdown", nullptr},
-    {"AvCharViewsShutdown", AvCharDataShutdown},
+    {"AvCharViewsShutdown", AvCharShutdown},
     {"AvMannequinsShutdown", nullptr},
     {"AvCharAnimShutdown", nullptr},
     {"AvGadgetHeldItemsShutdown", nullptr},

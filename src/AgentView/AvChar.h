@@ -9,6 +9,9 @@ struct AvCharView;
 void AvCreateCharView(uint32_t agent, uint32_t identity);
 void AvRecreateCharView(uint32_t agent, uint32_t identity, uint32_t player);
 void AvDestroyCharView(uint32_t agent);
+// Where the first character view made since the agent view's start stands, while it exists.
+struct Vec3;
+bool AvCharGetFirstViewPosition(Vec3 * position);
 // The agent's character view, or null.
 AvCharView * AvManagerFindCharView(uint32_t agent);
 // Refreshes the view's colours for the allegiance class.

@@ -1,6 +1,7 @@
 #include "AgentView/AvManager.h"
 #include "AgentView/AvAgent.h"
 #include "AgentView/AvCharData.h"
+#include "AgentView/AvCharView.h"
 #include "AgentView/AvUtil.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Handle.h"
@@ -352,10 +353,12 @@ void AvManagerSetPlayerAgent(AgentId agent) {
     CAgentView * before = IAvManager::CharView(s.player);
     if (s.hooks.playerState && before)
         s.hooks.playerState(before, false);
+    AvCharHighlight(before, false);
     s.player = agent;
     CAgentView * after = IAvManager::CharView(agent);
     if (s.hooks.playerState && after)
         s.hooks.playerState(after, true);
+    AvCharHighlight(after, true);
     s.observed = 0;
     if (agent != CharCliGetPlayerAgentId())
         s.mode |= AV_MODE_OBSERVER;
@@ -371,9 +374,12 @@ void AvManagerSetObservedAgent(AgentId agent) {
     CAgentView * before = IAvManager::CharView(s.player);
     if (s.hooks.playerState && before)
         s.hooks.playerState(before, false);
+    AvCharHighlight(before, false);
+    AvCharHighlight(IAvManager::CharView(s.observed), false);
     s.player = 0;
     s.mode |= AV_MODE_OBSERVER;
     s.observed = agent;
+    AvCharHighlight(IAvManager::CharView(agent), true);
     // The agent's marker: where the agent model places it.
     if (agent && AgIsAgentPresent(agent)) {
         const AgPosition at = AgGetAgentPosition(agent);

@@ -1,8 +1,10 @@
-// Stand-in of the agent view's entry points still to be built: the selection and character-view
-// calls are recorded for the tests and answer what they set; character values also reach the agent's record.
+// Stand-in of the agent view's entry points still to be built: the selection and character
+// calls are recorded for the tests and answer what they set; character values also reach the
+// agent's record, and a model refresh rebuilds the view's model.
 #include "AgentView/Av.h"
 #include "AgentView/AvChar.h"
 #include "AgentView/AvCharData.h"
+#include "AgentView/AvCharView.h"
 #include "AgentView/AvGadget.h"
 #include "AgentView/AvItem.h"
 #include "AgentView/AvManager.h"
@@ -10,7 +12,6 @@
 
 #include <cstdio>
 #include <initializer_list>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,6 @@ namespace IAv {
 
 uint32_t                    s_target;
 bool                        s_running = true;
-std::set<uint32_t>          s_charViews;
 std::vector<AvSkillEventFn> s_skillEvents;
 
 void Emit(const char name[], const std::vector<std::string> & arguments) {
@@ -88,32 +88,6 @@ void AvSetObservedAgent(uint32_t value) {
     AvManagerSetObservedAgent(value);
 }
 
-void AvCreateCharView(uint32_t agent, uint32_t identity) {
-    IAv::s_charViews.insert(agent);
-    IAv::Record("AvCreateCharView", {agent, identity});
-}
-
-void AvRecreateCharView(uint32_t agent, uint32_t identity, uint32_t player) {
-    IAv::s_charViews.insert(agent);
-    IAv::Record("AvRecreateCharView", {agent, identity, player});
-}
-
-void AvDestroyCharView(uint32_t agent) {
-    IAv::s_charViews.erase(agent);
-    IAv::Record("AvDestroyCharView", {agent});
-}
-
-AvCharView * AvManagerFindCharView(uint32_t agent) {
-    // The stand-in's views are their agents' ids.
-    if (!agent || !IAv::s_charViews.count(agent))
-        return nullptr;
-    return reinterpret_cast<AvCharView *>(uintptr_t(agent));
-}
-
-void AvCharViewSetAllegiance(AvCharView * view, uint32_t allegiance) {
-    IAv::Record("AvCharViewSetAllegiance", {uint32_t(reinterpret_cast<uintptr_t>(view)), allegiance});
-}
-
 void AvCharSetTableValue(uint32_t agent, uint32_t index, uint32_t value) {
     IAv::Record("AvCharSetTableValue", {agent, index, value});
 }
@@ -122,14 +96,6 @@ void AvCharResetData(uint32_t agent) {
     IAv::Record("AvCharResetData", {agent});
     if (IAgentView::CCharData * data = AvCharFindCharData(agent))
         AvCharResetCharData(data);
-}
-
-void AvCharSetAppearance(uint32_t agent, uint32_t identity) {
-    IAv::Record("AvCharSetAppearance", {agent, identity});
-}
-
-void AvCharRestoreAppearance(uint32_t agent) {
-    IAv::Record("AvCharRestoreAppearance", {agent});
 }
 
 void AvCharEffect4(uint32_t agent, uint32_t amount) {
@@ -150,6 +116,8 @@ void AvCharUpdatePartyMarks() {
 
 void AvCharRefreshModel(uint32_t agent) {
     IAv::RecordArgs("AvCharRefreshModel", {IAv::U(agent)});
+    if (CCharView * view = AvCharFindView(agent))
+        view->BuildModel();
 }
 
 void AvCharAction0(uint32_t agent) {

@@ -84,6 +84,11 @@ void AvViewSetFlags(CAgentView * view, uint32_t bits, bool on) {
     IAvNotify::UpdateTag(view, before, after, false);
 }
 
+void AvViewRefreshTag(CAgentView * view) {
+    ASSERT(view);
+    IAvNotify::UpdateTag(view, view->flags, view->flags, true);
+}
+
 bool AvViewIsTagShown(const CAgentView * view) {
     ASSERT(view);
     return AvViewTagShownWith(view->flags);

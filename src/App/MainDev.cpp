@@ -15,6 +15,7 @@
 #include "Engine/Model/Model.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Sound/Win32/SndKitDev.h"
+#include "Exe/ExeAddr.h"
 #include "Exe/ExeIo.h"
 #include "Exe/ExeThreadList.h"
 #include "Base/rtl/Url.h"
@@ -63,6 +64,7 @@ enum : uint32_t {
     SLOT_URL_LOG = 119,
     SLOT_COMPOSITE = 120,
     SLOT_TERRAIN = 121,
+    SLOT_GAME = 122,
 };
 
 const CmdOption OPTIONS[] = {
@@ -92,12 +94,14 @@ const CmdOption OPTIONS[] = {
     {CMD_TYPE_UNSIGNED, L"devurl", SLOT_URL_PAGE},
     {CMD_TYPE_STRING, L"devurllog", SLOT_URL_LOG},
     {CMD_TYPE_STRING, L"devcomposite", SLOT_COMPOSITE},
+    {CMD_TYPE_STRING, L"devgame", SLOT_GAME},
 };
 
 uint32_t s_quitFrames;
 uint32_t s_grNoticeFrame;
 uint32_t s_model;
 uint32_t s_terrain;
+NetAddress s_game;
 uint32_t s_modelOverlay;
 std::vector<uint32_t> s_modelParts;
 MainDevCompositeSpec s_composite;
@@ -273,6 +277,10 @@ void MainDevParse() {
         case SLOT_COMPOSITE:
             s_composite = CompositeSpec(entry->string);
             break;
+        case SLOT_GAME:
+            if (!ExeAddrParse(&s_game, entry->string.c_str(), 0) || !s_game.port)
+                LogPrintW(LOG_LEVEL_ERROR, L"-devgame %ls: not an address with a port, ignored", entry->string.c_str());
+            break;
         case SLOT_NO_WELD:
             ModelDevSetSeamWelding(entry->value == 0);
             break;
@@ -400,6 +408,7 @@ void MainDevReset() {
     LogAlertSetAnswered(false);
     IMainDev::s_model = 0;
     IMainDev::s_terrain = 0;
+    IMainDev::s_game = {};
     IMainDev::s_modelOverlay = 0;
     IMainDev::s_modelParts.clear();
     IMainDev::s_composite = {};
@@ -459,6 +468,10 @@ uint32_t MainDevModel() {
 
 uint32_t MainDevTerrain() {
     return IMainDev::s_terrain;
+}
+
+const NetAddress * MainDevGame() {
+    return IMainDev::s_game.port ? &IMainDev::s_game : nullptr;
 }
 
 uint32_t MainDevModelOverlay() {

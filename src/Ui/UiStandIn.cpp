@@ -10,6 +10,8 @@
 #include "Client/Friends/Friend.h"
 #include "Client/Mission/MsCli.h"
 #include "Engine/Gr/GrDevice.h"
+#include "Exe/ExeAddr.h"
+#include "Net/Game/Session/GcGame.h"
 #include "Ui/UiDemo.h"
 #include "Ui/Controls/UiCtlGallery.h"
 #include "Ui/UiFirstFrame.h"
@@ -57,6 +59,11 @@ FrameId UiStandInGameCreate(FrameId root, uint32_t childId) {
     // No screen holds whispers back yet.
     CtChatLogSetWhisperDelivery(1);
     MsCliGameEnter();
+#ifdef OV_DEV
+    // Stands in for the map travel the character screen will ask for.
+    if (const NetAddress * server = MainDevGame())
+        GcRequestMapTravel(0, 0, server, 0, 0, 0);
+#endif
     IUi::s_gameStarted = true;
     return frame;
 }

@@ -1,27 +1,46 @@
 // The stand-in's full-screen frame: its own drawing of the first frame, under whatever frames
 // come later, and the development shot once everything is drawn. Until the in-game view drives
 // the agent view, this frame runs it: one update and one draw pass per drawn frame, the views
-// drawn over the frame's content from a fixed camera.
+// drawn over the frame's content from a fixed camera, or looking at the first character shown.
 #include "Ui/UiStandInFrame.h"
 #include "Ui/UiFirstFrame.h"
 #include "AgentView/Av.h"
+#include "AgentView/AvChar.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
 
+#include <cmath>
+
 namespace IUiStandInFrame {
 
 constexpr Vec3  CAMERA_EYE = {0.0f, -900.0f, -600.0f};
 constexpr Vec3  CAMERA_LOOK_AT = {0.0f, 0.0f, 0.0f};
+constexpr float CHARACTER_DISTANCE = 600.0f;
 constexpr float FIELD_OF_VIEW = 0.8f;  // vertical, radians
 constexpr float FAR_PLANE = 20000.0f;
 
 float s_elapsed;  // seconds since the last draw pass
 
+// The fixed camera, or the same direction from 600 units away onto the first character shown.
+void Camera(Vec3 * eye, Vec3 * lookAt) {
+    *eye = CAMERA_EYE;
+    *lookAt = CAMERA_LOOK_AT;
+    Vec3 target;
+    if (!AvCharGetFirstViewPosition(&target))
+        return;
+    const Vec3 d = {CAMERA_EYE.x - CAMERA_LOOK_AT.x, CAMERA_EYE.y - CAMERA_LOOK_AT.y, CAMERA_EYE.z - CAMERA_LOOK_AT.z};
+    const float scale = CHARACTER_DISTANCE / std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    *lookAt = target;
+    *eye = {target.x + d.x * scale, target.y + d.y * scale, target.z + d.z * scale};
+}
+
 void DrawAgents(const FrCacheDrawRecord & record) {
-    AvSetCamera(CAMERA_EYE, CAMERA_LOOK_AT);
+    Vec3 eye, lookAt;
+    Camera(&eye, &lookAt);
+    AvSetCamera(eye, lookAt);
     AvUpdate(s_elapsed);
     ModelRenderList list;
     uint32_t before = 0, added = 0;
@@ -38,7 +57,7 @@ void DrawAgents(const FrCacheDrawRecord & record) {
         GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
         GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
         GrTransformPerspective(GR_TRANSFORM_PROJECTION, GR_FOV_VERTICAL, FIELD_OF_VIEW, FAR_PLANE, aspect);
-        GrTransformLookAt(GR_TRANSFORM_VIEW, CAMERA_EYE, CAMERA_LOOK_AT, {0, 0, -1});
+        GrTransformLookAt(GR_TRANSFORM_VIEW, eye, lookAt, {0, 0, -1});
         GrModelsBindView(uint32_t(list.size()), list.data());
         GrTransformPop(GR_TRANSFORM_VIEW, 1);
         GrTransformPop(GR_TRANSFORM_PROJECTION, 1);

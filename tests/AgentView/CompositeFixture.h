@@ -169,11 +169,12 @@ protected:
         return counts;
     }
     // A character agent of the NPC class (defined by the test) in both agent tables.
-    static void NpcAgent(AgentId agent, uint32_t npc) {
+    static void NpcAgent(AgentId agent, uint32_t npc) { CharacterAgent(agent, CHARCLI_IDENTITY_NPC + npc); }
+    static void CharacterAgent(AgentId agent, uint32_t identity) {
         for (uint32_t table : {uint32_t(AG_CLOCK_AUTH), uint32_t(AG_CLOCK_DISPLAY)}) {
             AgCreateInfo create = {};
             create.id = agent;
-            create.identity = CHARCLI_IDENTITY_NPC + npc;
+            create.identity = identity;
             create.kind = 1;
             create.position = {100, 100, 0, 0};
             create.facing[0] = 1;

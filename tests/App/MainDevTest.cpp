@@ -1,6 +1,7 @@
 #include "App/MainDev.h"
 #include "App/MainSlots.h"
 #include "App/Param.h"
+#include "Exe/ExeAddr.h"
 #include "Os/OsCmd.h"
 #include "Os/OsPath.h"
 #include "Os/OsSignature.h"
@@ -68,6 +69,30 @@ TEST_F(MainDevTest, CompositeSpecsGiveTheWordAndTheArmourPieces) {
         EXPECT_EQ(MainDevComposite().given, c.given);
         EXPECT_EQ(MainDevComposite().appearance, c.appearance);
         EXPECT_EQ(MainDevComposite().items, c.items);
+    }
+}
+
+TEST_F(MainDevTest, GameServersNeedAnAddressWithAPort) {
+    struct Case {
+        const wchar_t * line;
+        const wchar_t * address;  // as written back; null: none
+    } const cases[] = {
+        {L"Ov.exe -nosound", nullptr},
+        {L"Ov.exe -devgame 127.0.0.1:6113", L"127.0.0.1:6113"},
+        {L"Ov.exe -devgame 127.0.0.1", nullptr},
+        {L"Ov.exe -devgame game.example.invalid:6113", nullptr},
+        {L"Ov.exe -devgame 127.0.0.1:70000", nullptr},
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.line)));
+        Parse(c.line);
+        const NetAddress * server = MainDevGame();
+        ASSERT_EQ(server != nullptr, c.address != nullptr);
+        if (!server)
+            continue;
+        wchar_t text[32];
+        ExeAddrToString(server, text, std::size(text), EXE_ADDR_FORMAT_IP_PORT);
+        EXPECT_STREQ(text, c.address);
     }
 }
 

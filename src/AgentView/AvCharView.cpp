@@ -1,0 +1,229 @@
+// Character views: construction, destruction, the animation step, the dummy view of agent 0 and
+// the character client's create and destroy calls.
+#include "AgentView/AvCharView.h"
+#include "AgentView/AvChar.h"
+#include "AgentView/AvItem.h"
+#include "AgentView/AvManager.h"
+#include "AgentView/AvUtil.h"
+#include "Base/rtl/EdError.h"
+#include "Client/Character/CharCli.h"
+#include "Client/Character/CharCliModel.h"
+#include "Client/Mission/MsCli.h"
+#include "Engine/Frame/Frame.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace IAvCharView {
+
+constexpr uint32_t SEX_FIELD = 6;
+constexpr uint32_t DEAD_STATE = AV_CHAR_STATE_DEAD;
+constexpr uint32_t MATERIAL_EFFECT_3 = 3;
+constexpr uint32_t UI_MSG_CHARACTER_REFRESH = 0x10000007;
+constexpr uint32_t UI_MSG_CHARACTER_VIEW_REMOVED = 0x10000008;
+
+AvCharHooks s_hooks;
+CCharView * s_dummy;
+AgentId     s_first;  // the first view made since the start
+
+void Call(void (*hook)(CCharView *), CCharView * view) {
+    if (hook)
+        hook(view);
+}
+
+void Trace(const std::string & line) {
+#ifdef OV_DEV
+    AvDevCall(line);
+#else
+    (void)line;
+#endif
+}
+
+void Create(uint32_t agent, uint32_t identity, uint32_t player) {
+    if (!s_dummy)
+        return;  // the agent view is not running: no views
+    if (agent == 0 || agent >= AG_AGENT_ID_LIMIT) {
+        AvLogPrintf(2, L"Character view refused for agent %u", agent);
+        return;
+    }
+    if (AvManagerFindView(agent)) {
+        AvLogPrintf(2, L"Agent %u already has a view", agent);
+        return;
+    }
+    auto * view = new CCharView(agent, identity, CharCliGetAgentAllegiance(agent), player);
+    if (!AvManagerRegisterView(view)) {
+        delete view;
+        return;
+    }
+    if (!s_first)
+        s_first = agent;
+    FrBroadcastMessage(UI_MSG_CHARACTER_REFRESH, reinterpret_cast<const void *>(uintptr_t(agent)), 0);
+}
+
+} // namespace IAvCharView
+
+using IAvCharView::s_hooks;
+
+void AvCharSetHooks(const AvCharHooks & hooks) {
+    s_hooks = hooks;
+}
+
+const AvCharHooks & AvCharGetHooks() {
+    return s_hooks;
+}
+
+CCharView::CCharView(AgentId agentId, uint32_t identityValue, uint32_t allegianceValue, uint32_t playerNumber)
+    : CAgentView(agentId, AV_KIND_CHAR), identity(identityValue), player(playerNumber),
+      allegiance(allegianceValue), shared(nullptr) {
+    if (!agent)
+        return;  // the dummy view
+    if (player && player == MsCliGetPlayerNumber())
+        viewFlags |= AV_CHAR_OWN;
+    BuildModel();
+    if (CharCliAppearanceGetField(IAvCharView::SEX_FIELD, CharCliAgentGetCompositeAppearance(agent)) == 1)
+        viewFlags |= AV_CHAR_SEX_1;
+    shared = AvCharGetCharData(agent);
+    if (shared)
+        data = *shared;
+    IAvCharView::Call(s_hooks.equip, this);
+    if (data.stateFlags & AV_CHAR_STATE_EFFECT_3 && model)
+        ModelAddMaterialEffect(model, IAvCharView::MATERIAL_EFFECT_3);
+    if (data.stateFlags & IAvCharView::DEAD_STATE) {
+        viewFlags |= AV_CHAR_DEAD;
+        AvViewSetGroundAlign(this, true);
+    }
+    IAvCharView::Call(s_hooks.stance, this);
+    IAvCharView::Call(s_hooks.links, this);
+}
+
+CCharView::~CCharView() {
+    for (HSound sound : following) {
+        SndStop(sound, 250);
+        HandleClose(sound);
+    }
+    if (loopSound)
+        HandleClose(loopSound);
+    if (namedSound)
+        HandleClose(namedSound);
+    if (shared && !(viewFlags & AV_CHAR_ALLY))
+        AvCharResetCharData(shared);
+    if (headModel)
+        HandleClose(headModel);
+    if (appearanceComposite)
+        HandleClose(appearanceComposite);
+    if (composite)
+        HandleClose(composite);
+}
+
+bool CCharView::Animate(bool culled, float elapsed, ModelRenderList * models) {
+    AvViewUpdateFade(this);
+    const float s = timeScale == 0.0f ? 1.0f : timeScale;
+    const float step = s * elapsed;
+    if (!(step >= 0.0f && step < 10000.0f)) {
+        AvLogPrintf(2, L"scale=%g elapsed=%g", double(s), double(elapsed));
+        return false;  // this frame's step is skipped
+    }
+    if (!model)
+        return false;
+    if (culled) {
+        ModelAnimate(model, nullptr, step, 0);
+        return false;
+    }
+    ModelAnimate(model, models, step, 0);
+    if (!(flags & AV_VIEW_ANIMATED)) {
+        flags |= AV_VIEW_ANIMATED;
+        RefreshLook();
+    }
+    return true;
+}
+
+CCharView * AvCharFindView(uint32_t agent) {
+    CAgentView * view = AvManagerFindView(agent);
+    return view && view->kind == AV_KIND_CHAR ? static_cast<CCharView *>(view) : nullptr;
+}
+
+void AvCharHighlight(CAgentView * view, bool on) {
+    if (view && view->kind == AV_KIND_CHAR)
+        static_cast<CCharView *>(view)->SetHighlighted(on);
+}
+
+CCharView * AvCharGetDummyView() {
+    return IAvCharView::s_dummy;
+}
+
+void AvCharInitialize() {
+    ASSERT(!IAvCharView::s_dummy);
+    IAvCharView::s_dummy = new CCharView(0, 0, 1, 0);
+    IAvCharView::s_first = 0;
+}
+
+bool AvCharGetFirstViewPosition(Vec3 * position) {
+    ASSERT(position);
+    const CCharView * view = AvCharFindView(IAvCharView::s_first);
+    if (!view)
+        return false;
+    *position = view->position;
+    return true;
+}
+
+void AvCharShutdown() {
+    // The views reset their records when they go: they go first.
+    std::vector<AgentId> agents;
+    AvManagerCollectViews(AV_KIND_CHAR, &agents);
+    for (AgentId agent : agents)
+        if (CCharView * view = AvCharFindView(agent))
+            AvManagerDestroyView(view);
+    delete IAvCharView::s_dummy;
+    IAvCharView::s_dummy = nullptr;
+    AvCharDataShutdown();
+}
+
+float AvCharCheckScale(uint32_t agent, float scale) {
+    if (scale > 0.05f && scale < 20.0f)
+        return scale;
+    AvLogPrintf(2, L"Agent %u: composite scale %g refused", agent, double(scale));
+    return 1.0f;
+}
+
+void AvCreateCharView(uint32_t agent, uint32_t identity) {
+    IAvCharView::Trace("AvCreateCharView(" + std::to_string(agent) + ", " + std::to_string(identity) + ")");
+    IAvCharView::Create(agent, identity, 0);
+}
+
+void AvRecreateCharView(uint32_t agent, uint32_t identity, uint32_t player) {
+    IAvCharView::Trace("AvRecreateCharView(" + std::to_string(agent) + ", " + std::to_string(identity) + ", " +
+                       std::to_string(player) + ")");
+    IAvCharView::Create(agent, identity, player);
+}
+
+void AvDestroyCharView(uint32_t agent) {
+    IAvCharView::Trace("AvDestroyCharView(" + std::to_string(agent) + ")");
+    if (CCharView * view = AvCharFindView(agent))
+        AvManagerDestroyView(view);
+    FrBroadcastMessage(IAvCharView::UI_MSG_CHARACTER_VIEW_REMOVED, reinterpret_cast<const void *>(uintptr_t(agent)), 0);
+}
+
+AvCharView * AvManagerFindCharView(uint32_t agent) {
+    return reinterpret_cast<AvCharView *>(AvCharFindView(agent));
+}
+
+void AvCharViewSetAllegiance(AvCharView * handle, uint32_t allegiance) {
+    auto * view = reinterpret_cast<CCharView *>(handle);
+    ASSERT(view);
+    IAvCharView::Trace("AvCharViewSetAllegiance(" + std::to_string(view->agent) + ", " + std::to_string(allegiance) +
+                       ")");
+    view->allegiance = allegiance;
+}
+
+void AvCharSetAppearance(uint32_t agent, uint32_t identity) {
+    IAvCharView::Trace("AvCharSetAppearance(" + std::to_string(agent) + ", " + std::to_string(identity) + ")");
+    if (CCharView * view = AvCharFindView(agent))
+        view->SetAppearance(identity);
+}
+
+void AvCharRestoreAppearance(uint32_t agent) {
+    IAvCharView::Trace("AvCharRestoreAppearance(" + std::to_string(agent) + ")");
+    if (CCharView * view = AvCharFindView(agent))
+        view->RestoreAppearance();
+}
