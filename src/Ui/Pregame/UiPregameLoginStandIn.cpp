@@ -40,9 +40,12 @@ struct CState {
 };
 CState s_state;
 
+constexpr uint32_t PLACE_FILL = FR_PLACE_LEFT | FR_PLACE_BOTTOM | FR_PLACE_RIGHT | FR_PLACE_TOP;
+
+// A row of the panel, from its lower left corner.
 FrameId AddControl(FrameId parent, uint32_t id, FrameProc proc, float y) {
     const FrameId control = FrCreate(parent, 0, id, proc, 0, nullptr);
-    FrSetPlacementRecord(control, {FR_PLACE_BOTTOM, {20, y, 240, 28}});
+    FrSetPlacementRecord(control, {FR_PLACE_LEFT | FR_PLACE_BOTTOM, {20, y, 340, y + 28}});
     return control;
 }
 
@@ -102,7 +105,9 @@ void ActFrLoginProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         s_state = {};
         s_state.frame = msg->frame;
         StrCopyW(s_state.account, block ? block : L"", ACCOUNT_UNITS);
-        FrCreate(msg->frame, 0, ACT_LOGIN_CHILD_DIALOG, DialogProc, 0, L"Login");
+        FrSetPlacementRecord(msg->frame, {PLACE_FILL, {0, 0, 0, 0}});
+        FrSetPlacementRecord(FrCreate(msg->frame, 0, ACT_LOGIN_CHILD_DIALOG, DialogProc, 0, L"Login"),
+                             {PLACE_FILL, {0, 0, 0, 0}});
         break;
     }
     case FR_MSG_DESTROY:
