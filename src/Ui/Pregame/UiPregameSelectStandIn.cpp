@@ -1,6 +1,7 @@
 // The character selection until it is built: once up, it gives the pre-game screen a slot per
 // character of the account, shows the first and plays the character the login named; an
 // account without characters gets an empty slot, and a new character is started in it.
+#include "Base/rtl/Str.h"
 #include "Net/Game/Auth/GcAccount.h"
 #include "Ui/Pregame/UiChModel.h"
 #include "Ui/Pregame/UiPregame.h"
@@ -40,7 +41,10 @@ void Fill(FrameId frame) {
         model->Release();  // the screen keeps its own reference
     }
     s_selected = 0;
-    FrNotifyParent(frame, SHOW, 0, reinterpret_cast<uintptr_t>(GcGetCharacter(0)->name));
+    // A name may fill its field without an end.
+    wchar_t first[GC_NAME_UNITS + 1];
+    StrCopyW(first, GcGetCharacter(0)->name, GC_NAME_UNITS + 1);
+    FrNotifyParent(frame, SHOW, 0, reinterpret_cast<uintptr_t>(first));
     const wchar_t * named = GcGetLoginCharacterName();
     if (const GcCharacterEntry * play = named && named[0] ? GcFindCharacter(named) : nullptr)
         FrNotifyParent(frame, PLAY, 0, reinterpret_cast<uintptr_t>(play));
