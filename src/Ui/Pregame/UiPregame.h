@@ -1,17 +1,20 @@
 // The login, account and character screens, as the UI shell sees them. Until those screens are
-// built, their frames are recording stand-ins: each records the messages it gets (the clients'
-// call recording, CliTestRecord) and the screens' notifications come from tests.
+// built, their frames are stand-ins: each records the messages it gets (the clients' call
+// recording, CliTestRecord); the login frame and the character selection do what a player needs
+// to pass the pre-game screen, the others' notifications come from tests.
 #pragma once
 #include "Engine/Frame/Frame.h"
 
-// The login frame: child 0 of the pre-game frame, style 0x80; notifies 6 (login reply record),
-// 7 (account creation record), 8 (account editing).
+// The login frame: child 0 of the pre-game frame, style 0x80, its creation parameter the pre-game
+// block (account name first) or null; notifies 6 (login reply record), 7 (account creation
+// record), 8 (account editing). Its login dialog (child 11) logs in on message 70 (data: the
+// password text) and shows a failed login in an error box.
 void ActFrLoginProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 // Sends message 70 with the value as data to the login dialog (child 11 of the login frame), when
 // it exists.
 void ActFrLoginSendCmd70(FrameId login, uintptr_t value, uint32_t unused);
 // The character selection: child 1 of the pre-game frame; notifies 6-16; answers message 70
-// with its selected slot (the result word stays -1: none), takes messages 72 and 73.
+// with its selected slot (-1: none), takes messages 72 and 73.
 void UiChSelectProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 // Character creation: child 3 of the game-screen frame; notifies 6 (log out), 7 (cancelled),
 // 8 (play the new character).

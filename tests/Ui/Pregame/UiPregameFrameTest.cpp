@@ -2,21 +2,12 @@
 // the recording stand-ins, whose notifications the tests script: children and screen state,
 // showing and hiding, the notification table, the slots, equipment that waits for its files,
 // the creation character's answers and leaving a game.
-#include "../Error/UiErrorSupport.h"
+#include "UiPregameFrameSupport.h"
 
-#include "AgentView/CpsData.h"
-#include "Client/CliRecord.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Sound/Support/SndRecDevice.h"
 #include "Net/Game/Download/Dn.h"
-#include "Net/Game/Auth/GcAccount.h"
-#include "Support/TestDefaultArchive.h"
 #include "Support/TestLog.h"
-#include "Ui/Pregame/UiChModel.h"
-#include "Ui/Pregame/UiPregameFrame.h"
-#include "Ui/Pregame/UiPregameScene.h"
-#include "Ui/Pregame/UiPregameSlots.h"
-#include "Ui/UiRoot.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,25 +15,6 @@
 #include <vector>
 
 namespace {
-
-constexpr uint32_t SCREEN_CHILD = 5;
-
-// Composite data: items 1 and 2 dress the character and need archive files 900001 and 900002;
-// item 3 has a record without flags; ids past 3 have none.
-constexpr uint32_t ITEM_HEADER = 14u << 22 | 0x800 | 0x1;
-constexpr uint32_t FILE_1 = 900001, FILE_2 = 900002;
-
-void Put32(std::string & out, uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        out += char(value >> (8 * i));
-}
-
-bool LoadCompositeData() {
-    std::string bytes(1, '\0');
-    for (uint32_t word : {0u, ITEM_HEADER, FILE_1, ITEM_HEADER, FILE_2, 15u << 22})
-        Put32(bytes, word);
-    return CpsDataParse(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
-}
 
 // A character-list entry whose summary holds the components.
 GcCharacterEntry Entry(const wchar_t name[], const std::vector<UiChSummaryEntry> & components = {}) {
@@ -67,85 +39,6 @@ void AskStateOnDestroy(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
                       reinterpret_cast<uintptr_t>(&g_stateWhileDestroying));
     FrDefaultProc(msg, data, result);
 }
-
-class UiPregameFrameTest : public CUiErrorTest {
-protected:
-    void SetUp() override {
-        CUiErrorTest::SetUp();
-        m_host = Make({'H', 0, 0, 0, 800, 600});
-        On(m_host, FR_MSG_CHILD_NOTIFY, [this](const FrameMsg *, uintptr_t data) {
-            const auto & n = *reinterpret_cast<const FrNotify *>(data);
-            if (n.code > FR_NOTIFY_MOUSE)
-                m_heard.push_back(n);
-        });
-        m_rating = Make({'R', 0, 0, 0, 10, 10});
-        for (uint32_t message : {UI_MSG_RATING_TIMER_START, UI_MSG_RATING_TIMER_STOP}) {
-            FrSubscribeMessage(m_rating, message);
-            On(m_rating, message, [this, message](const FrameMsg *, uintptr_t) {
-                m_ratings.push_back(message == UI_MSG_RATING_TIMER_START ? "start" : "stop");
-            });
-        }
-        ASSERT_TRUE(LoadCompositeData());
-    }
-    void TearDown() override {
-        if (FrIsValid(m_screen))
-            FrDestroy(m_screen);
-        EXPECT_EQ(UiPregameGetScene(), nullptr);
-        for (UiChModel * m : m_models)
-            m->Release();
-        CpsDataParse(nullptr, 0);
-        CUiErrorTest::TearDown();
-    }
-
-    // The screen, with the pre-game block as its parameter or without one.
-    void Open(bool withBlock) {
-        m_screen = FrCreate(m_host, 0x80, SCREEN_CHILD, UiPregameProc, withBlock ? uintptr_t(&m_block) : 0, nullptr);
-    }
-    const UiPregameScene & Scene() const { return *UiPregameGetScene(); }
-    FrameId Child(uint32_t id) const { return FrGetChild(m_screen, id); }
-    uint32_t State() const {
-        uint32_t state = 0;
-        FrSendMessage(m_screen, UI_PREGAME_GET_STATE, 0, reinterpret_cast<uintptr_t>(&state));
-        return state;
-    }
-    void Notify(uint32_t child, uint32_t code, uint32_t value = 0, const void * data = nullptr) {
-        ASSERT_NE(Child(child), 0u) << child;
-        FrNotifyParent(Child(child), code, value, reinterpret_cast<uintptr_t>(data));
-    }
-    // Logged in: the selection over the login frame.
-    void LogIn() {
-        Open(true);
-        FrSendMessage(m_screen, UI_PREGAME_LOGGED_IN, 0, 0);
-    }
-    // The selection adds a slot for the entry with a model of its own.
-    UiChModel * AddCharacter(const GcCharacterEntry & entry) {
-        UiChModel * m = UiChModelInit(UI_PREGAME_MODEL_FILES[UI_PREGAME_MARKER]);
-        m_models.push_back(m);
-        const UiPregameSlotData data{&entry, m};
-        Notify(UI_PREGAME_CHILD_SELECT, 7, 0, &data);
-        return m;
-    }
-    void AddEmptySlot() {
-        const UiPregameSlotData data{nullptr, nullptr};
-        Notify(UI_PREGAME_CHILD_SELECT, 7, 0, &data);
-    }
-    // The stand-ins' lives and the character model's calls, in order.
-    static std::vector<std::string> Calls(const char filter[]) {
-        std::vector<std::string> calls;
-        for (const std::string & call : CliTestTakeCalls())
-            if (call.find(filter) != std::string::npos)
-                calls.push_back(call);
-        return calls;
-    }
-    std::vector<FrNotify> TakeHeard() { return std::exchange(m_heard, {}); }
-
-    CTestDefaultArchive      m_archive{"pregame"};
-    const wchar_t            m_block[4] = L"abc";
-    FrameId                  m_host = 0, m_rating = 0, m_screen = 0;
-    std::vector<FrNotify>    m_heard;
-    std::vector<std::string> m_ratings;
-    std::vector<UiChModel *> m_models;
-};
 
 TEST_F(UiPregameFrameTest, WithoutParameterTheSelectionComesAtOnce) {
     struct Case {

@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""Logging in through the pre-game screen's login stand-in, end to end: the UI test program's
+copy in a folder of its own beside the portal's stand-in library (the test puts the library into
+its archive), tools/auth_server.py with the account gc_portal_check.py makes reachable from the
+stand-in's e-mail, and a reply rule that refuses the first login.
+
+Usage: pregame_login_check.py <wine-run script> <test_Ui_Pregame.exe> <OvPortalStandIn.dll>
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from check_util import check, summary, windows_path  # noqa: E402
+import gc_portal_check  # noqa: E402
+
+RESULT_REFUSED = 13
+LOGIN_MESSAGE = 56
+
+
+def main(wine_run, test_program, stand_in):
+    with tempfile.TemporaryDirectory() as folder:
+        exe = os.path.join(folder, os.path.basename(test_program))
+        shutil.copy(test_program, exe)
+        shutil.copy(stand_in, os.path.join(folder, "OvPortalStandIn.dll"))
+        script = os.path.join(folder, "rules.json")
+        with open(script, "w") as f:
+            json.dump([{"on": LOGIN_MESSAGE, "times": 1, "result": RESULT_REFUSED}], f)
+        log = os.path.join(folder, "auth.log")
+        env = dict(os.environ, OV_PORTAL_DIR=windows_path(folder), OV_CRASH_HEADLESS="1")
+        server = [sys.executable, os.path.join(HERE, "auth_server.py"), "--port", "0", "--limit", "280",
+                  "--log", log, "--data", gc_portal_check.accounts(folder), "--script", script,
+                  "--run", wine_run, exe, "--gtest_brief=1",
+                  "--gtest_filter=UiPregameLoginTest.LogsInThroughTheAuthServer"]
+        # The string files the UI tests decode with are beside the test program.
+        run = subprocess.run(server, env=env, cwd=os.path.dirname(os.path.abspath(test_program)),
+                             capture_output=True, text=True, timeout=300)
+        out = run.stdout + run.stderr
+        check(run.returncode == 0 and "PASSED" in run.stdout and "SKIPPED" not in run.stdout,
+              f"loopback: exit {run.returncode}\n{out}")
+        events = []
+        if os.path.exists(log):
+            with open(log, encoding="utf-8") as f:
+                events = [json.loads(line) for line in f if line.strip()]
+        logins = [e["fields"] for e in events if e["event"] == "message" and e["code"] == LOGIN_MESSAGE]
+        # Both logins carry the start record's character; the password never reaches the server.
+        check(len(logins) == 2, f"{len(logins)} login messages")
+        check(all(f[3] == "Ada Quill" for f in logins), f"login names {logins}")
+        check(all("password1" not in json.dumps(e) for e in events), "the password reached the server's log")
+    return summary("pre-game login")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 4:
+        print(__doc__, file=sys.stderr)
+        sys.exit(2)
+    sys.exit(main(*sys.argv[1:]))
