@@ -16,6 +16,9 @@ constexpr uint32_t BOOST_NONE = 3;
 constexpr float    HALF_CHUNK = TRN_CHUNK_SIZE / 2;
 
 uint32_t s_detailFactor = 1;
+#ifdef OV_DEV
+TrnDevStepProc s_stepHook;
+#endif
 
 void CheckTerrain(const CTerrain * terrain) {
     ASSERT(terrain && !terrain->reserved);
@@ -109,10 +112,16 @@ int32_t TrnRunTasks(CTerrain * terrain, uint32_t amount) {
         if (stamp != u.passStamp) {
             Commit(terrain);
             u.passStamp = stamp;
-            if (u.flags & TRN_VIEW_RECLASSIFY)
+            if (u.flags & TRN_VIEW_RECLASSIFY) {
                 TrnWindowReclassify(terrain);
+                // Queues that ran empty have work again: pick it up with the units left.
+                if (q.current == TRN_TASK_NONE && q.total)
+                    continue;
+            }
         }
-        switch (q.current) {
+        const uint32_t type = q.current;
+        [[maybe_unused]] const int64_t before = units;
+        switch (type) {
         case TRN_TASK_BUILD:
             result = TrnStepBuild(terrain, &units);
             break;
@@ -131,6 +140,10 @@ int32_t TrnRunTasks(CTerrain * terrain, uint32_t amount) {
         default:
             return result;
         }
+#ifdef OV_DEV
+        if (s_stepHook)
+            s_stepHook(type, stamp, before, units, result);
+#endif
         if (!q.total) {
             u.stampCounter = 0;
             u.passStamp = ~0u;
@@ -212,3 +225,9 @@ uint32_t TrnChunkClassify(CTerrain * terrain, Chunk * chunk) {
     chunk->gap = std::max(gx, gy);
     return 0;
 }
+
+#ifdef OV_DEV
+void TrnDevSetStepHook(TrnDevStepProc proc) {
+    s_stepHook = proc;
+}
+#endif

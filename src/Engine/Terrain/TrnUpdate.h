@@ -28,6 +28,12 @@ void    TrnWindowRequeueStamped(ITerrain::CTerrain * terrain, const CellRect & r
 // The window [x0, x1) x [y0, y1) around a centre chunk.
 CellRect TrnWindowClamp(const ITerrain::CTerrain * terrain, int32_t cx, int32_t cy);
 
+#ifdef OV_DEV
+// Test seam: told of every step a run takes, with the units before and after it and its result.
+using TrnDevStepProc = void (*)(uint32_t type, uint32_t order, int64_t before, int64_t after, int32_t result);
+void TrnDevSetStepHook(TrnDevStepProc proc);
+#endif
+
 // Used by the update's own parts.
 void TrnWindowMove(ITerrain::CTerrain * terrain, const CellRect & to);
 void TrnWindowAdd(ITerrain::CTerrain * terrain, const CellRect & rect, uint32_t modeBits);
