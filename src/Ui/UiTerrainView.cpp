@@ -5,11 +5,16 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Riff.h"
+#include "Engine/Events/Evt.h"
+#include "Engine/Map/Map.h"
 #include "Engine/Services/MsChunk.h"
 #include "Engine/Services/MsProgress.h"
 #include "Engine/Terrain/Terrain.h"
 #include "Engine/Terrain/TrnSection.h"
+#include "Engine/Terrain/TrnUpdate.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -22,7 +27,57 @@ constexpr uint32_t NAMES_SIGNATURE_OLD = 0x76981124;
 constexpr size_t   NAMES_HEADER = 5;
 constexpr size_t   PACKED_HEADER = 8 + 1;  // signature and version, then tag 0
 
+constexpr float FLIGHT_STEP = TRN_CELL_SIZE;  // a cell a frame
+constexpr float FLIGHT_HEIGHT = 500.0f;       // above the highest ground
+
 ITerrain::CTerrain * s_terrain;
+uint32_t             s_frame;
+
+// The highest ground of the section: the smallest z of its chunks.
+float HighestPoint(const ITerrain::CTerrain * terrain) {
+    float highest = 0.0f;
+    for (const TrnChunkRange & range : terrain->map.chunkRanges)
+        highest = std::min(highest, range.minimum);
+    return highest;
+}
+
+// A loop around the map's centre over two fifths of its smaller side, a cell a frame.
+Vec3 FlightCamera(const ITerrain::CTerrain * terrain, uint32_t frame) {
+    const RectF & e = terrain->extent;
+    const float radius = 0.4f * std::min(e.maxX - e.minX, e.maxY - e.minY);
+    const float angle = float(frame) * FLIGHT_STEP / std::max(radius, FLIGHT_STEP);
+    const float z = HighestPoint(terrain) - FLIGHT_HEIGHT;
+    return {(e.minX + e.maxX) / 2 + radius * std::cos(angle), (e.minY + e.maxY) / 2 + radius * std::sin(angle), z};
+}
+
+// As the map's update and draw will: the window follows the camera, tasks run within the budget
+// and the seen chunks join the draw list.
+void Frame(const EvtDispatch *, const void *) {
+    const Vec3 camera = FlightCamera(s_terrain, s_frame);
+    const uint32_t view[3] = {};
+    TrnUpdateView(s_terrain, camera, view, true);
+    std::vector<HandleRec *> drawn;
+    TrnDraw(s_terrain, 0, &drawn);
+    const CellRect & w = s_terrain->update.window;
+    uint32_t present = 0;
+    for (const ITerrain::Chunk * chunk : s_terrain->chunks.slots)
+        present += chunk && (chunk->flags & TRN_CHUNK_PRESENT);
+    LogPrintA(0, "trace terrain frame %u camera %.1f %.1f %.1f window %d %d %d %d present %u drawn %zu", s_frame,
+              double(camera.x), double(camera.y), double(camera.z), w.x0, w.y0, w.x1, w.y1, present, drawn.size());
+    ++s_frame;
+}
+
+// The map's resume: budget mode 0, streaming on, everything seen on the first frame.
+void Start(ITerrain::CTerrain * terrain) {
+    TrnSetBudgetMode(terrain, 0);
+    TrnSetStreaming(terrain, true);
+    MapVisMarkAllVisible();
+    const RectF & e = terrain->extent;
+    LogPrintA(0, "trace terrain extent %.1f %.1f %.1f %.1f chunks %d %d radius %u", double(e.minX), double(e.minY),
+              double(e.maxX), double(e.maxY), terrain->chunks.w, terrain->chunks.h, terrain->update.viewRadius);
+    s_frame = 0;
+    EvtRegisterHandler(EVT_FRAME, Frame, 0);
+}
 
 // The names of a dependency-list chunk, each with its terminator, then an empty name.
 bool ReadNames(const uint8_t * body, size_t size, std::vector<wchar_t> * names) {
@@ -110,6 +165,8 @@ bool UiTerrainViewCreate(uint32_t fileId) {
     if (data)
         FileFreeData(file, data);
     HandleClose(file);
+    if (loaded)
+        Start(s_terrain);
     return loaded;
 }
 
@@ -118,8 +175,11 @@ bool UiTerrainViewActive() {
 }
 
 void UiTerrainViewRelease() {
-    if (IUiTerrainView::s_terrain)
-        TrnDestroyTerrain(IUiTerrainView::s_terrain);
-    IUiTerrainView::s_terrain = nullptr;
+    using namespace IUiTerrainView;
+    if (!s_terrain)
+        return;
+    EvtUnregisterHandler(EVT_FRAME, Frame);
+    TrnDestroyTerrain(s_terrain);
+    s_terrain = nullptr;
 }
 #endif
