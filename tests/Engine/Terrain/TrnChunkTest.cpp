@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 using ITerrain::Chunk;
 
 namespace {
@@ -147,4 +150,30 @@ TEST(TrnChunk, ScratchBlocksAndQuadIndices) {
               (std::vector<uint16_t>{0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7}));
     EXPECT_EQ(std::vector<uint16_t>(indices.end() - 6, indices.end()),
               (std::vector<uint16_t>{4092, 4093, 4094, 4094, 4093, 4095}));
+}
+
+TEST(TrnChunk, ChainPoolRecyclesNodesAndKeepsNodeZero) {
+    TrnChain pool;
+    TrnChainInit(&pool);
+    EXPECT_EQ(pool.nodes.Count(), 1u);
+    // A chain of three nodes, linked by index.
+    const uint16_t a = TrnChainAlloc(&pool), b = TrnChainAlloc(&pool), c = TrnChainAlloc(&pool);
+    EXPECT_EQ(std::vector<uint16_t>({a, b, c}), std::vector<uint16_t>({1, 2, 3}));
+    TrnChainAt(&pool, a)->next = b;
+    TrnChainAt(&pool, b)->next = c;
+    TrnChainFree(&pool, a);
+    TrnChainFree(&pool, 0);
+    // Freed nodes come back before the pool grows.
+    std::set<uint16_t> again;
+    for (int i = 0; i < 3; ++i)
+        again.insert(TrnChainAlloc(&pool));
+    EXPECT_EQ(again, (std::set<uint16_t>{1, 2, 3}));
+    EXPECT_EQ(pool.nodes.Count(), 4u);
+    EXPECT_EQ(TrnChainAlloc(&pool), 4u);
+    EXPECT_ASSERTS(TrnChainAt(&pool, 0));
+    EXPECT_ASSERTS(TrnChainAt(&pool, 5));
+    // At most 65,535 nodes besides node 0.
+    while (pool.nodes.Count() <= TRN_CHAIN_MAX_NODES)
+        TrnChainAlloc(&pool);
+    EXPECT_ASSERTS(TrnChainAlloc(&pool));
 }
