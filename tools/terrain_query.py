@@ -396,9 +396,10 @@ def view(wine_run, exe, tool):
     x, y = w * CELL / 2, h * CELL / 2
     _, ground, _, _ = disc_altitude(g, x, y, 1.0)
     check(ground == -VIEW_RAISE, f"the model's ground at the centre is {ground}")
-    log = run_map(wine_run, exe, tool, terrain.map_file(body, names), file_id, "raised centre", log="all")
-    if log is None:
+    run = run_map(wine_run, exe, tool, terrain.map_file(body, names), file_id, "raised centre", log="all")
+    if run is None:
         return
+    log = run[0]
     found = re.findall(r"Terrain view: the camera stands at \((\S+), (\S+), (\S+)\), 500 units above", log)
     if check(len(found) == 1, f"{len(found)} camera lines:\n{log[-2000:]}"):
         got = tuple(float(v) for v in found[0])

@@ -7,9 +7,15 @@ archive of a copy of Ov.exe by OvArchiveTool, run for 3 frames with the log on s
 The map's terrain bloats and loads: exit code 0 and no "Terrain: Failed to import data." line.
 With the stored elevation byte set to 255 the section still bloats but its bloated body fails to
 import: the line exactly once, and exit code 0.
+
+The camera flies over the map: the -devtrace file names each frame's camera and chunk window. The
+camera moves, every window is the one clamped around the camera's chunk (at most 12 chunks on each
+side of it, within the map), and the window's chunks are all built once the first frames' tasks ran.
 """
 import json
+import math
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -23,10 +29,48 @@ import terrain  # noqa: E402
 
 FAILED = "Terrain: Failed to import data."
 ELEVATION_AT = 8 + 1 + 4  # signature and version, tag 0, the packed word
+FRAMES = 40
+CHUNK = 3072.0
+NUMBER = r"(-?[0-9.]+)"
+EXTENT = re.compile(r"trace terrain extent " + " ".join([NUMBER] * 4) + r" chunks (\d+) (\d+) radius (\d+)")
+FRAME = re.compile(r"trace terrain frame (\d+) camera " + " ".join([NUMBER] * 3) +
+                   r" window (\d+) (\d+) (\d+) (\d+) present (\d+) drawn (\d+)")
 
 
-def run_map(wine_run, exe, tool, data, file_id, name, log="1"):
-    """Ov.exe's standard error output of a run on the map; `log` is OV_LOG_STDERR ("all": every line)."""
+def clamp_window(centre_x, centre_y, radius, width, height):
+    r = min(radius, 12)
+
+    def side(c, end):
+        return min(max(c - r, 0), end), min(max(c + r + 1, 0), end)
+
+    (x0, x1), (y0, y1) = side(centre_x, width), side(centre_y, height)
+    return (0, 0, 0, 0) if x0 >= x1 or y0 >= y1 else (x0, y0, x1, y1)
+
+
+def check_flight(trace):
+    extent = EXTENT.search(trace)
+    frames = [m.groups() for m in FRAME.finditer(trace)]
+    if not check(extent and len(frames) >= FRAMES - 5, f"flight: {len(frames)} traced frames:\n{trace[-2000:]}"):
+        return
+    min_x, _, _, max_y = (float(v) for v in extent.groups()[:4])
+    width, height, radius = (int(v) for v in extent.groups()[4:])
+    chunks = set()
+    for frame in frames:
+        x, y = float(frame[1]), float(frame[2])
+        window = tuple(int(v) for v in frame[4:8])
+        centre = (math.floor((x - min_x) / CHUNK), math.floor((max_y - y) / CHUNK))
+        chunks.add(centre)
+        expected = clamp_window(*centre, radius, width, height)
+        if not check(window == expected, f"flight frame {frame[0]}: window {window}, the clamp's {expected}"):
+            return
+    check(len(chunks) >= 2, f"flight: the camera stayed in chunk {chunks}")
+    last = frames[-1]
+    x0, y0, x1, y1 = (int(v) for v in last[4:8])
+    check(int(last[8]) == (x1 - x0) * (y1 - y0), f"flight: {last[8]} chunks present in the window {last[4:8]}")
+
+
+def run_map(wine_run, exe, tool, data, file_id, name, frames=3, log="1"):
+    """(standard error, trace) of Ov.exe's run on the map; `log` is OV_LOG_STDERR ("all": every line)."""
     with tempfile.TemporaryDirectory() as folder:
         copy = ov_copy(exe, folder)
         path = os.path.join(folder, "map.dat")
@@ -38,10 +82,11 @@ def run_map(wine_run, exe, tool, data, file_id, name, log="1"):
             return None
         env = dict(os.environ, OV_LOG_STDERR=log)
         run = subprocess.run([wine_run, copy, "-nosound", "-windowed", "-devnodownload", "-devterrain", str(file_id),
-                              "-devquitframes", "3"], cwd=folder, env=env, capture_output=True, text=True,
-                             errors="replace", timeout=180)
+                              "-devquitframes", str(frames), "-devtrace", "t.txt"], cwd=folder, env=env,
+                             capture_output=True, text=True, errors="replace", timeout=180)
         check(run.returncode == 0, f"{name}: exit code {run.returncode}")
-        return run.stderr
+        trace = os.path.join(folder, "t.txt")
+        return run.stderr, open(trace, errors="replace").read() if os.path.exists(trace) else ""
 
 
 def generated_map():
@@ -60,15 +105,18 @@ def main():
         return 2
     wine_run, exe, tool = sys.argv[1:]
     file_id, body, names, _ = generated_map()
-    log = run_map(wine_run, exe, tool, terrain.map_file(body, names), file_id, "generated map")
-    if log is not None:
+    run = run_map(wine_run, exe, tool, terrain.map_file(body, names), file_id, "generated map", FRAMES)
+    if run is not None:
+        log, trace = run
         check(FAILED not in log, f"generated map: the import failed:\n{log[-2000:]}")
         check("bloat" not in log.lower(), f"generated map: the bloat failed:\n{log[-2000:]}")
+        check_flight(trace)
     steep = bytearray(body)
     check(steep[ELEVATION_AT] == terrain.ELEVATION, "the elevation byte is not where it should be")
     steep[ELEVATION_AT] = 255
-    log = run_map(wine_run, exe, tool, terrain.map_file(bytes(steep), names), file_id, "elevation 255")
-    if log is not None:
+    run = run_map(wine_run, exe, tool, terrain.map_file(bytes(steep), names), file_id, "elevation 255")
+    if run is not None:
+        log = run[0]
         check(log.count(FAILED) == 1, f"elevation 255: {log.count(FAILED)} import failure lines:\n{log[-2000:]}")
     return summary("terrain view")
 

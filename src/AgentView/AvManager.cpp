@@ -98,9 +98,11 @@ CAgentView * CharView(AgentId agent) {
     return view && view->kind == AV_KIND_CHAR ? view : nullptr;
 }
 
-// Bit n of row r of a level's cells is partition cell (n, r).
-bool CellVisible(const uint32_t * rows, uint32_t rowCount, int32_t column, int32_t row) {
-    return rows && column < 32 && uint32_t(row) < rowCount && (rows[row] >> column & 1);
+// Bit b of word w of row r of a level's cells is partition cell (32 w + b, r).
+bool CellVisible(const uint32_t * cells, const uint32_t * end, int32_t column, int32_t row) {
+    const uint32_t words = MapVisRowWords(VIS_LEVEL_SHIFT);
+    const size_t at = size_t(row) * words + uint32_t(column) / 32;
+    return cells && uint32_t(column) < 32 * words && at < size_t(end - cells) && (cells[at] >> (column % 32) & 1);
 }
 
 // Stamps every view of the visible cells around the eye.
@@ -115,16 +117,17 @@ void MarkVisible() {
         return;
     const int32_t column = MathFloorClamped((eye.x - world.minX) * scale, s.partition.cellsAcross - 1);
     const int32_t row = MathFloorClamped((world.maxY - eye.y) * scale, s.partition.cellsDown - 1);
-    uint32_t rows0 = 0, rows1 = 0;
-    const uint32_t * level0 = MapVisGetLevelCells(0, VIS_LEVEL_SHIFT, &rows0);
-    const uint32_t * level1 = MapVisGetLevelCells(1, VIS_LEVEL_SHIFT, &rows1);
+    const uint32_t * end0 = nullptr;
+    const uint32_t * end1 = nullptr;
+    const uint32_t * level0 = MapVisGetLevelCells(0, VIS_LEVEL_SHIFT, &end0);
+    const uint32_t * level1 = MapVisGetLevelCells(1, VIS_LEVEL_SHIFT, &end1);
     const CellRect around = {column - s.span, row - s.span, column + s.span + 1, row + s.span + 1};
     for (PartitionCell * cell : PartitionCollectCells(&s.partition, around)) {
         const size_t index = size_t(cell - s.partition.cells.get());
         const int32_t c = int32_t(index % size_t(s.partition.cellsAcross));
         const int32_t r = int32_t(index / size_t(s.partition.cellsAcross));
-        const bool first = CellVisible(level0, rows0, c, r);
-        const bool second = CellVisible(level1, rows1, c, r);
+        const bool first = CellVisible(level0, end0, c, r);
+        const bool second = CellVisible(level1, end1, c, r);
         if (!first && !second)
             continue;
         for (void * node = ListNext(&cell->tags, nullptr); node; node = ListNext(&cell->tags, node)) {

@@ -5,12 +5,17 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Riff.h"
+#include "Engine/Events/Evt.h"
+#include "Engine/Map/Map.h"
 #include "Engine/Services/MsChunk.h"
 #include "Engine/Services/MsProgress.h"
 #include "Engine/Terrain/Terrain.h"
 #include "Engine/Terrain/TrnQuery.h"
 #include "Engine/Terrain/TrnSection.h"
+#include "Engine/Terrain/TrnUpdate.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -23,20 +28,59 @@ constexpr uint32_t NAMES_SIGNATURE_OLD = 0x76981124;
 constexpr size_t   NAMES_HEADER = 5;
 constexpr size_t   PACKED_HEADER = 8 + 1;  // signature and version, then tag 0
 
-constexpr float CAMERA_HEIGHT = 500.0f;  // above the ground; smaller z is higher
+constexpr float FLIGHT_STEP = TRN_CELL_SIZE;  // a cell a frame
+constexpr float CAMERA_HEIGHT = 500.0f;       // above the ground; smaller z is higher
 
 ITerrain::CTerrain * s_terrain;
-Vec3 s_camera;  // the eye, for the chunk window to fly
+uint32_t             s_frame;
 
-// Over the ground at the map's centre; beside a floor plane or bare ground the query says 0.
-void PlaceCamera() {
-    const RectF & e = s_terrain->extent;
-    const Vec3 centre{(e.minX + e.maxX) / 2, (e.minY + e.maxY) / 2, 0};
+// The eye that height above the ground under (x, y); beside a floor plane or bare ground the
+// query says 0.
+Vec3 OverGround(float x, float y) {
     float ground = 0;
-    TrnQueryAltitude(s_terrain, centre, &ground, nullptr);
-    s_camera = {centre.x, centre.y, ground - CAMERA_HEIGHT};
-    LogPrintA(1, "Terrain view: the camera stands at (%.1f, %.1f, %.1f), %.0f units above the ground", s_camera.x,
-              s_camera.y, s_camera.z, CAMERA_HEIGHT);
+    TrnQueryAltitude(s_terrain, {x, y, 0}, &ground, nullptr);
+    return {x, y, ground - CAMERA_HEIGHT};
+}
+
+// A loop that starts over the map's centre and keeps inside a fifth of its smaller side of it,
+// a cell a frame, always the same height above the ground.
+Vec3 FlightCamera(uint32_t frame) {
+    const RectF & e = s_terrain->extent;
+    const float radius = 0.2f * std::min(e.maxX - e.minX, e.maxY - e.minY);
+    const float angle = float(frame) * FLIGHT_STEP / std::max(radius, FLIGHT_STEP);
+    return OverGround((e.minX + e.maxX) / 2 - radius + radius * std::cos(angle), (e.minY + e.maxY) / 2 + radius * std::sin(angle));
+}
+
+// As the map's update and draw will: the window follows the camera, tasks run within the budget
+// and the seen chunks join the draw list.
+void Frame(const EvtDispatch *, const void *) {
+    const Vec3 camera = FlightCamera(s_frame);
+    const uint32_t view[3] = {};
+    TrnUpdateView(s_terrain, camera, view, true);
+    std::vector<HandleRec *> drawn;
+    TrnDraw(s_terrain, 0, &drawn);
+    const CellRect & w = s_terrain->update.window;
+    uint32_t present = 0;
+    for (const ITerrain::Chunk * chunk : s_terrain->chunks.slots)
+        present += chunk && (chunk->flags & TRN_CHUNK_PRESENT);
+    LogPrintA(0, "trace terrain frame %u camera %.1f %.1f %.1f window %d %d %d %d present %u drawn %zu", s_frame,
+              double(camera.x), double(camera.y), double(camera.z), w.x0, w.y0, w.x1, w.y1, present, drawn.size());
+    ++s_frame;
+}
+
+// The map's resume: budget mode 0, streaming on, everything seen on the first frame.
+void Start(ITerrain::CTerrain * terrain) {
+    TrnSetBudgetMode(terrain, 0);
+    TrnSetStreaming(terrain, true);
+    MapVisMarkAllVisible();
+    const RectF & e = terrain->extent;
+    LogPrintA(0, "trace terrain extent %.1f %.1f %.1f %.1f chunks %d %d radius %u", double(e.minX), double(e.minY),
+              double(e.maxX), double(e.maxY), terrain->chunks.w, terrain->chunks.h, terrain->update.viewRadius);
+    const Vec3 camera = FlightCamera(0);
+    LogPrintA(1, "Terrain view: the camera stands at (%.1f, %.1f, %.1f), %.0f units above the ground", double(camera.x),
+              double(camera.y), double(camera.z), double(CAMERA_HEIGHT));
+    s_frame = 0;
+    EvtRegisterHandler(EVT_FRAME, Frame, 0);
 }
 
 // The names of a dependency-list chunk, each with its terminator, then an empty name.
@@ -126,7 +170,7 @@ bool UiTerrainViewCreate(uint32_t fileId) {
         FileFreeData(file, data);
     HandleClose(file);
     if (loaded)
-        PlaceCamera();
+        Start(s_terrain);
     return loaded;
 }
 
@@ -135,8 +179,11 @@ bool UiTerrainViewActive() {
 }
 
 void UiTerrainViewRelease() {
-    if (IUiTerrainView::s_terrain)
-        TrnDestroyTerrain(IUiTerrainView::s_terrain);
-    IUiTerrainView::s_terrain = nullptr;
+    using namespace IUiTerrainView;
+    if (!s_terrain)
+        return;
+    EvtUnregisterHandler(EVT_FRAME, Frame);
+    TrnDestroyTerrain(s_terrain);
+    s_terrain = nullptr;
 }
 #endif

@@ -85,8 +85,7 @@ protected:
         AvTriggersShutdown();
         AvProjShutdown();
         AvManagerSetHooks({});
-        MapDevSetVisibleCells(0, nullptr);
-        MapDevSetVisibleCells(1, nullptr);
+        MapVisMarkAllVisible();
         MapDevReset();
         EXPECT_TRUE(g_alive.empty());
     }
@@ -211,14 +210,14 @@ TEST_F(AvManagerFixture, CongestionFlushesEveryCharacterViewOnceBeforeUpdates) {
 TEST_F(AvManagerFixture, CulledViewsAreNotAnimatedVisibleAndDrawNothing) {
     HGrModel drawnA = Model({Triangle(0, 0, 10)});
     HGrModel drawnB = Model({Triangle(0, 0, 20)});
-    // The eye in cell (0, 0); cell (1, 0) invisible at both levels, (2, 0) visible at level 1 only.
+    // The eye in cell (0, 0); cell (1, 0) invisible in both grids, (2, 0) visible in grid 1 only.
     uint32_t level0[32], level1[32];
     std::fill(level0, level0 + 32, 0xFFFFFFFF);
     std::fill(level1, level1 + 32, 0xFFFFFFFF);
     level0[0] = ~0x6u;
     level1[0] = ~0x2u;
-    MapDevSetVisibleCells(0, level0);
-    MapDevSetVisibleCells(1, level1);
+    MapDevSetVisMask(0, 2, level0, 32);
+    MapDevSetVisMask(1, 2, level1, 32);
     const float top = MAP_SIZE - 100.0f;
     Add(1, AV_KIND_CHAR, 100, top, drawnA);
     Add(2, AV_KIND_CHAR, CELL + 300, top, drawnB);

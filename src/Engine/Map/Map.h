@@ -44,8 +44,16 @@ uint32_t MapEnvGetWaterMode();
 bool     MapIntersectTerrain(const Vec3 & origin, const Vec3 & direction, float * length);
 // Terrain points along the line from `from` to `to`; false when there is no terrain.
 bool     MapQueryTerrainLine(const Vec2 & from, const Vec2 & to, std::vector<Vec3> * points);
-// The visible cells of a visibility level: `*rows` rows of 32 cells each (bit n is cell n).
-const uint32_t * MapVisGetLevelCells(uint32_t level, uint32_t levelShift, uint32_t * rows);
+// The visibility grids around the camera: grid 0 what the camera sees, grid 1 what it sees past
+// the water plane, each at levels 0-4 of (400 >> level) cells a side, rows from the top padded to
+// whole words; bit b of word w of a row is cell 32 w + b. The level's first word, and its end
+// when asked.
+constexpr uint32_t MAP_VIS_CELLS = 400;
+constexpr uint32_t MAP_VIS_LEVELS = 5;
+constexpr uint32_t MapVisRowWords(uint32_t level) { return ((MAP_VIS_CELLS >> level) + 31) / 32; }
+const uint32_t * MapVisGetLevelCells(uint32_t grid, uint32_t level, const uint32_t ** end = nullptr);
+// Every cell of both grids seen, as on a map's first frame.
+void MapVisMarkAllVisible();
 
 // The light of the map's environment: index 0 its current values, 1 the fixed record.
 struct MapLighting {
@@ -125,6 +133,6 @@ void MapDevSetSight(MapDevSightProc proc);
 // the normal straight up).
 using MapDevAltitudeProc = bool (*)(float x, float y, uint32_t plane, float * altitude, Vec3 * normal);
 void MapDevSetAltitude(MapDevAltitudeProc proc);
-// Test seam of the visibility levels 0 and 1: 32 rows of 32 cells (null: every cell visible).
-void MapDevSetVisibleCells(uint32_t level, const uint32_t rows[32]);
+// Test seam of the visibility grids: `count` words of a level from its first, the rest seen.
+void MapDevSetVisMask(uint32_t grid, uint32_t level, const uint32_t * words, size_t count);
 #endif

@@ -26,13 +26,6 @@ MapLighting s_lighting[2] = {
 };
 int32_t     s_streamingSuspended;
 uint32_t    s_terrainUpdate;
-// Levels 0 and 1 (higher levels answer as 1); every cell is visible.
-std::array<std::array<uint32_t, 32>, 2> s_visibleCells = [] {
-    std::array<std::array<uint32_t, 32>, 2> levels;
-    for (auto & rows : levels)
-        rows.fill(0xFFFFFFFF);
-    return levels;
-}();
 
 float TerrainAt(float x, float y) {
 #ifdef OV_DEV
@@ -94,13 +87,6 @@ bool MapQueryTerrainLine(const Vec2 & from, const Vec2 & to, std::vector<Vec3> *
         points->push_back({x, y, TerrainAt(x, y)});
     }
     return true;
-}
-
-const uint32_t * MapVisGetLevelCells(uint32_t level, uint32_t, uint32_t * rows) {
-    ASSERT(rows);
-    const auto & cells = s_visibleCells[level ? 1 : 0];
-    *rows = uint32_t(cells.size());
-    return cells.data();
 }
 
 void MapGetLighting(uint32_t index, MapLighting * out) {
@@ -281,12 +267,6 @@ MapDevOverlayState MapDevGetOverlay(HMapOverlay overlay) {
     for (HandleRec * texture : overlay->textures)
         state.textureCount += texture != nullptr;
     return state;
-}
-
-void MapDevSetVisibleCells(uint32_t level, const uint32_t rows[32]) {
-    auto & cells = s_visibleCells[level ? 1 : 0];
-    for (size_t i = 0; i < cells.size(); ++i)
-        cells[i] = rows ? rows[i] : 0xFFFFFFFF;
 }
 
 void MapDevSetTerrain(MapDevTerrainProc proc) {

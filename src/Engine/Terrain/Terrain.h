@@ -2,8 +2,11 @@
 // cells, anchored at the top-left corner (minX, maxY) of its extent; vertex rows count downward.
 #pragma once
 #include "Base/rtl/RtlMath.h"
+#include "Engine/Terrain/TrnChunk.h"
 #include "Engine/Terrain/TrnMap.h"
+#include "Engine/Terrain/TrnTask.h"
 #include "Engine/Terrain/TrnTexSet.h"
+#include "Engine/Terrain/TrnUpdateState.h"
 
 #include <cstdint>
 
@@ -27,7 +30,10 @@ struct CTerrain {
     TrnMap   map;
     uint32_t reserved2 = 0;
     TrnTexSet texSet;
-    float    viewDistance = 0.0f;  // world units; the update window's, until the window exists
+    float    viewDistance = 0.0f;  // world units, as the section gives it
+    TrnChunkGrid   chunks;
+    TrnTaskQueues  tasks;
+    TrnUpdateState update;
 };
 
 } // namespace ITerrain

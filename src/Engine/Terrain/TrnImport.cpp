@@ -6,6 +6,7 @@
 #include "Engine/Services/MsChunk.h"
 #include "Engine/Services/MsProgress.h"
 #include "Engine/Terrain/Terrain.h"
+#include "Engine/Terrain/TrnUpdate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,6 +87,7 @@ bool TrnImportHeader(Cursor cursor, const uint8_t * end, ImportContext * ctx) {
         return false;
     CTerrain * t = TrnBuildTerrain(h.width, h.height, r, ctx->flags);
     t->viewDistance = h.viewDistance;
+    TrnSetViewDistance(t, h.viewDistance);
     TrnTexSetAmbient(t, std::max(h.ambient, 0.01f));
     TrnTexSetLightAngle(t, h.elevation);
     TrnTexSetShadowColour565(t, h.shadowColour);

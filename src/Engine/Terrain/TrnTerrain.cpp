@@ -2,6 +2,7 @@
 
 #include "Base/rtl/EdError.h"
 #include "Engine/Terrain/TrnCodecShadow.h"
+#include "Engine/Terrain/TrnUpdate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +61,8 @@ CTerrain * TrnBuildTerrain(uint32_t width, uint32_t height, const RectF & extent
     terrain->flags = flags;
     terrain->extent = extent;
     TrnMapCreate(&terrain->map, width, height);
+    TrnChunkGridCreate(&terrain->chunks, width, height);
+    TrnTaskInit(&terrain->tasks);
     if (flags & TRN_FLAG_ALT_MATERIALS)
         TrnTexSetVariant(terrain, 1);
     return terrain;
@@ -97,6 +100,9 @@ CTerrain * TrnCreateTerrain(const RectF & extent, uint32_t flags) {
 
 void TrnDestroyTerrain(CTerrain * terrain) {
     ASSERT(terrain);
+    TrnRunPending(terrain);
+    TrnTaskClearAll(&terrain->tasks);
+    TrnChunkGridDestroy(&terrain->chunks);
     TrnMapFree(&terrain->map);
     delete terrain;
 }

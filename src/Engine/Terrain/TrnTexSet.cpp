@@ -1,20 +1,33 @@
 #include "Engine/Terrain/Terrain.h"
 
 #include "Base/rtl/EdError.h"
+#include "Engine/Terrain/TrnUpdate.h"
 
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// The window's chunks take the new light: a light task and a texture task each.
+void Relight(ITerrain::CTerrain * terrain) {
+    TrnWindowRequeueStamped(terrain, terrain->update.window, TRN_ADD_LIGHT);
+}
+
+} // namespace
+
 void TrnTexSetAmbient(ITerrain::CTerrain * terrain, float value) {
     terrain->texSet.ambient = value;
+    Relight(terrain);
 }
 
 void TrnTexSetDiffuse(ITerrain::CTerrain * terrain, float value) {
     terrain->texSet.diffuse = value;
+    Relight(terrain);
 }
 
 void TrnTexSetShadowColour565(ITerrain::CTerrain * terrain, uint16_t colour) {
     terrain->texSet.shadowColour = uint32_t(colour) | uint32_t(colour) << 16;
+    Relight(terrain);
 }
 
 void TrnColourLimitBrightness(uint8_t rgb[3], float limit) {
@@ -40,10 +53,16 @@ void TrnTexSetLightAngle(ITerrain::CTerrain * terrain, float radians) {
     set.lightDir[0] = std::cos(radians);
     set.lightDir[1] = 0.0f;
     set.lightDir[2] = std::sin(radians);
+    Relight(terrain);
 }
 
 void TrnTexSetVariant(ITerrain::CTerrain * terrain, uint32_t on) {
+    if (terrain->texSet.variant == on)
+        return;
+    TrnRunPending(terrain);
     terrain->texSet.variant = on;
+    TrnWindowRequeueStamped(terrain, terrain->update.window, TRN_ADD_TABLES_STALE);
+    TrnRunPending(terrain);
 }
 
 void TrnTexSetShine(TrnTexSet * set, const wchar_t * name, float strength, float scale, float normalScale,

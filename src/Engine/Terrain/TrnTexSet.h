@@ -1,5 +1,5 @@
 // The terrain's texture set, as far as the section import fills it: the lighting and shine values
-// and the texture-name list. Requeuing the chunks of the window waits for the window.
+// and the texture-name list. The light setters requeue the window's chunks for relighting.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -88,10 +88,10 @@ TEST_F(MapQuery, GroundWaterLightAndStreaming) {
     MapResumeStreaming();
     MapSetTerrainUpdate(0);
 
-    uint32_t rows = 0;
-    const uint32_t * cells = MapVisGetLevelCells(1, 2, &rows);
-    ASSERT_GT(rows, 0u);
-    EXPECT_EQ(cells[rows - 1], 0xFFFFFFFFu);
+    const uint32_t * end = nullptr;
+    const uint32_t * cells = MapVisGetLevelCells(1, 2, &end);
+    ASSERT_EQ(end - cells, 100 * 4);
+    EXPECT_EQ(end[-1], 0xFFFFFFFFu);
 }
 
 TEST_F(MapQuery, OverlaysKeepWhatTheyAreGiven) {

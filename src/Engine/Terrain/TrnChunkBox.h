@@ -1,0 +1,26 @@
+// A chunk's split state: which squares of its quadtree are split, with the leaf list that the
+// triangulation fills. Each chunk has two, the one being built and the previous one.
+#pragma once
+#include "Engine/Terrain/TrnChain.h"
+
+#include <cstdint>
+
+constexpr uint32_t TRN_BOX_MAP_BYTES = 684;  // a header byte, 341 nibbles, the 4096-bit bintree map
+
+struct TrnChunkBox {
+    uint32_t   leafCount = 1;
+    TrnChain * owner = nullptr;
+    uint16_t   inlineLeaves[4] = {};
+    uint16_t   chainHead = 0;
+    uint16_t   chainCursor = 0;
+    uint16_t   listed = 0;
+    uint16_t   inlineCount = 0;
+    uint8_t *  map = nullptr;
+    uint32_t   hash = 0;
+};
+
+// Unsplit, with an empty leaf list; the map is allocated once and kept.
+void TrnChunkBoxInit(TrnChunkBox * box, TrnChain * owner);
+// The leaf list's chain goes back to the pool; the list is empty.
+void TrnChunkBoxFreeLeaves(TrnChunkBox * box);
+void TrnChunkBoxDestroy(TrnChunkBox * box);

@@ -1,0 +1,207 @@
+// One step of each task type. Classification, the level-of-detail tables and selection, the
+// triangulation, the vertex staging and geosets, and the texture work are the parts of the steps
+// that later stages fill in; the steps keep their costs, phases and bookkeeping already.
+#include "Engine/Terrain/TrnIntensity.h"
+#include "Engine/Terrain/TrnUpdate.h"
+
+#include "Base/rtl/EdError.h"
+
+using ITerrain::CTerrain;
+using ITerrain::Chunk;
+
+namespace {
+
+bool Pay(int64_t * units, int64_t cost) {
+    if (*units < cost)
+        return false;
+    *units -= cost;
+    return true;
+}
+
+template <class T>
+T * Head(CTerrain * terrain, uint32_t type) {
+    ITerrain::Task * head = TrnTaskHead(&terrain->tasks, type);
+    ASSERT(head);
+    return static_cast<T *>(head);
+}
+
+void ListOnce(Chunk * chunk, uint32_t flag, std::vector<TrnChunkPos> * list) {
+    if (chunk->flags & flag)
+        return;
+    chunk->flags |= flag;
+    list->push_back({chunk->x, chunk->y});
+}
+
+void ReadCorners(const CTerrain * terrain, Chunk * chunk) {
+    const auto x = uint32_t(chunk->x) * TRN_CHUNK_CELLS, y = uint32_t(chunk->y) * TRN_CHUNK_CELLS;
+    const TrnMap & map = terrain->map;
+    const float corners[4] = {*TrnMapHeight(map, x, y), *TrnMapHeight(map, x + TRN_CHUNK_CELLS, y),
+                              *TrnMapHeight(map, x, y + TRN_CHUNK_CELLS),
+                              *TrnMapHeight(map, x + TRN_CHUNK_CELLS, y + TRN_CHUNK_CELLS)};
+    TrnChunkSetCorners(chunk, corners);
+}
+
+// Decimation phase 0 for one chunk: its new split state becomes the one the queries read.
+void DecimateChunk(CTerrain * terrain, Chunk * chunk) {
+    TrnUpdateState & u = terrain->update;
+    chunk->active = &chunk->boxA;
+    chunk->flags &= ~(TRN_CHUNK_IN_DECIMATE_LIST | TRN_CHUNK_INCOMPLETE);
+    TrnChunkBoxFreeLeaves(&chunk->boxB);
+    ListOnce(chunk, TRN_CHUNK_IN_INDEX_LIST, &u.indexList);
+    TrnCommitListAdd(terrain, chunk);
+}
+
+Chunk * Listed(CTerrain * terrain, const TrnChunkPos & p, uint32_t flag) {
+    Chunk * chunk = TrnPresentChunk(terrain, p.x, p.y);
+    ASSERT(chunk && (chunk->flags & flag));
+    return chunk;
+}
+
+} // namespace
+
+int32_t TrnStepBuild(CTerrain * terrain, int64_t * units) {
+    auto * task = Head<ITerrain::BuildTask>(terrain, TRN_TASK_BUILD);
+    Chunk * chunk = TrnChunkAt(&terrain->chunks, task->x, task->y);
+    ASSERT(chunk);
+    const bool near = chunk->flags & TRN_CHUNK_NEAR;
+    if (task->phase == 0) {
+        if (!Pay(units, near ? 1000 : 120))
+            return 0;
+        if (!(chunk->flags & TRN_CHUNK_PRESENT)) {
+            TrnChunkPlace(chunk, task->x, task->y, terrain->extent);
+            TrnChunkLink(&terrain->chunks, task->x, task->y);
+            ReadCorners(terrain, chunk);
+            TrnChunkClassify(terrain, chunk);
+            chunk->flags |= TRN_CHUNK_PRESENT;
+        }
+        if (!near)
+            terrain->update.staged = {task->x, task->y};
+        chunk->flags = (chunk->flags & ~TRN_CHUNK_Q_BUILD) | TRN_CHUNK_BUILD_HALF;
+        task->phase = 1;
+        return 1;
+    }
+    ASSERT(task->phase == 1);
+    const bool stale = chunk->flags & TRN_CHUNK_TABLES_STALE;
+    if (!Pay(units, stale ? (near ? 1000 : 970) : (near ? 130 : 100)))
+        return 0;
+    chunk->flags &= ~(TRN_CHUNK_TABLES_STALE | TRN_CHUNK_BUILD_HALF);
+    chunk->flags |= TRN_CHUNK_FORCE_CHANGED;
+    TrnCommitListAdd(terrain, chunk);
+    TrnTaskFinish(&terrain->tasks, TRN_TASK_BUILD);
+    return 1;
+}
+
+int32_t TrnStepPredecimate(CTerrain * terrain, int64_t * units) {
+    const auto * task = Head<ITerrain::PredecimateTask>(terrain, TRN_TASK_PREDECIMATE);
+    if (!Pay(units, TrnTaskCost(TRN_COST_PREDECIMATE, 0)))
+        return 0;
+    if (Chunk * chunk = TrnPresentChunk(terrain, task->x, task->y)) {
+        chunk->flags &= ~TRN_CHUNK_Q_PREDECIMATE;
+        ListOnce(chunk, TRN_CHUNK_IN_DECIMATE_LIST, &terrain->update.decimateList);
+    }
+    TrnTaskFinish(&terrain->tasks, TRN_TASK_PREDECIMATE);
+    return 1;
+}
+
+int32_t TrnStepDecimate(CTerrain * terrain, int64_t * units) {
+    auto * task = Head<ITerrain::DecimateTask>(terrain, TRN_TASK_DECIMATE);
+    TrnUpdateState & u = terrain->update;
+    switch (task->phase) {
+    case 0:
+        for (; u.decimateProgress < u.decimateList.size(); ++u.decimateProgress) {
+            Chunk * chunk = Listed(terrain, u.decimateList[u.decimateProgress], TRN_CHUNK_IN_DECIMATE_LIST);
+            if (!Pay(units, TrnTaskCost(TRN_COST_DECIMATE_CHUNK, chunk->boxA.leafCount)))
+                return 0;
+            DecimateChunk(terrain, chunk);
+        }
+        task->phase = u.edgeList.empty() ? 2 : 1;
+        return 1;
+    case 1:
+        for (; u.edgeProgress < u.edgeList.size(); ++u.edgeProgress) {
+            if (!Pay(units, TrnTaskCost(TRN_COST_DECIMATE_EDGE, 0)))
+                return 0;
+            const TrnEdgeEntry & e = u.edgeList[u.edgeProgress];
+            Chunk * chunk = TrnPresentChunk(terrain, e.x, e.y);
+            Chunk * other = chunk ? chunk->neighbours[e.side] : nullptr;
+            if (!other || !(other->flags & TRN_CHUNK_PRESENT))
+                continue;
+            chunk->edgeQueued &= uint8_t(~(1u << e.side));
+            ListOnce(other, TRN_CHUNK_IN_INDEX_LIST, &u.indexList);
+            TrnCommitListAdd(terrain, other);
+        }
+        task->phase = 2;
+        return 1;
+    case 2:
+        for (; u.indexProgress < u.indexList.size(); ++u.indexProgress) {
+            Chunk * chunk = Listed(terrain, u.indexList[u.indexProgress], TRN_CHUNK_IN_INDEX_LIST);
+            ASSERT(!chunk->pending.indices);
+            if (!Pay(units, TrnTaskCost(TRN_COST_INDEX_LIST, chunk->boxA.leafCount)))
+                return 0;
+            chunk->flags &= ~TRN_CHUNK_IN_INDEX_LIST;
+            if (chunk->flags & TRN_CHUNK_NEAR)
+                chunk->pending.count = TRN_QUAD_INDICES * 2 / 3;
+        }
+        u.decimateList.clear();
+        u.edgeList.clear();
+        u.indexList.clear();
+        u.decimateProgress = u.edgeProgress = u.indexProgress = 0;
+        TrnTaskFinish(&terrain->tasks, TRN_TASK_DECIMATE);
+        return 1;
+    default:
+        ASSERT(!"decimation phase");
+        return 0;
+    }
+}
+
+int32_t TrnStepLight(CTerrain * terrain, int64_t * units) {
+    const auto * task = Head<ITerrain::LightTask>(terrain, TRN_TASK_LIGHT);
+    if (!Pay(units, TrnTaskCost(TRN_COST_LIGHT, 0)))
+        return 0;
+    if (Chunk * chunk = TrnPresentChunk(terrain, task->x, task->y)) {
+        chunk->flags = (chunk->flags & ~TRN_CHUNK_Q_LIGHT) | TRN_CHUNK_LIGHTING;
+        const int32_t x = task->x * int32_t(TRN_CHUNK_CELLS), y = task->y * int32_t(TRN_CHUNK_CELLS);
+        TrnRelight(terrain, x, y, x + 33, y + 33);
+        chunk->flags &= ~TRN_CHUNK_LIGHTING;
+    }
+    TrnTaskFinish(&terrain->tasks, TRN_TASK_LIGHT);
+    return 1;
+}
+
+int32_t TrnStepTexture(CTerrain * terrain, int64_t * units) {
+    (void)units;
+    auto * task = Head<ITerrain::TextureTask>(terrain, TRN_TASK_TEXTURE);
+    Chunk * chunk = TrnChunkAt(&terrain->chunks, task->x, task->y);
+    switch (task->phase) {
+    case 0:
+        if (!chunk || !(chunk->flags & TRN_CHUNK_PRESENT)) {
+            TrnTaskFinish(&terrain->tasks, TRN_TASK_TEXTURE);
+            return 1;
+        }
+        chunk->previousTextureLevel = chunk->textureLevel;
+        chunk->flags = (chunk->flags & ~TRN_CHUNK_Q_TEXTURE) | TRN_CHUNK_TEXTURING;
+        task->phase = 1;
+        return 1;
+    case 1:
+        task->phase = 2;
+        return 1;
+    case 2:
+        ASSERT(chunk);
+        task->phase = chunk->flags & TRN_CHUNK_NEAR ? 5 : 3;
+        return 1;
+    case 3:
+        task->phase = 4;
+        return 1;
+    case 4:
+        task->phase = 5;
+        return 1;
+    case 5:
+        ASSERT(chunk);
+        TrnCommitListAdd(terrain, chunk);
+        chunk->flags &= ~TRN_CHUNK_TEXTURING;
+        TrnTaskFinish(&terrain->tasks, TRN_TASK_TEXTURE);
+        return 1;
+    default:
+        ASSERT(!"texture phase");
+        return 0;
+    }
+}
