@@ -4,6 +4,7 @@
 #ifdef OV_DEV
 #include "Ui/Controls/UiCtlGalleryButtons.h"
 #include "Ui/Controls/UiCtlGalleryDialogs.h"
+#include "Ui/Controls/UiCtlGalleryDistrict.h"
 #include "Ui/Controls/UiCtlGalleryEdits.h"
 #include "Ui/Controls/UiCtlGalleryFocus.h"
 #include "Ui/Controls/UiCtlGalleryIme.h"
@@ -43,6 +44,7 @@ constexpr CGallery GALLERIES[] = {
     {L"errors", UiErrorGalleryCreate},
     {L"progress", UiCtlGalleryProgressCreate},
     {L"sliders", UiCtlGallerySlidersCreate},
+    {L"district", UiCtlGalleryDistrictCreate},
 };
 
 } // namespace
