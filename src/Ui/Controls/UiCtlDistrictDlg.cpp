@@ -49,6 +49,13 @@ bool SelectValue(FrameId list, int32_t value) {
     return false;
 }
 
+// Empties the list; the value selected before.
+int32_t Empty(FrameId list) {
+    const int32_t previous = SelectedValue(list);
+    FrSendMessage(list, CTL_DROP_LIST_CLEAR, 0, 0);
+    return previous;
+}
+
 // The previous value when it is still there, else `fallback`, else the first entry.
 void Reselect(FrameId list, int32_t previous, int32_t fallback) {
     if ((previous != NONE && SelectValue(list, previous)) || SelectValue(list, fallback))
@@ -100,14 +107,14 @@ public:
             break;
         case UI_DISTRICT_DLG_CHILD_LANGUAGE:
             if (notify.code == CTL_DROP_LIST_NOTIFY_CHANGED) {
-                BuildNumbers(NONE);
+                BuildNumbers();
                 ReportChange();
             }
             break;
         case UI_DISTRICT_DLG_CHILD_REGION:
             if (notify.code == CTL_DROP_LIST_NOTIFY_CHANGED) {
-                BuildLanguages(NONE);
-                BuildNumbers(NONE);
+                BuildLanguages();
+                BuildNumbers();
                 ShowLanguages();
                 ReportChange();
             }
@@ -156,12 +163,12 @@ public:
         BuildRegions();
         if (region == REGION_NONE || !SelectValue(Child(UI_DISTRICT_DLG_CHILD_REGION), int32_t(region)))
             LogPrintA(LOG_LEVEL_INFO, "District dialog: territory %d is not listed", t.territory);
-        BuildLanguages(NONE);
+        BuildLanguages();
         const int32_t shown = region == REGION_INTERNATIONAL ? SelectedValue(Child(UI_DISTRICT_DLG_CHILD_LANGUAGE))
                                                              : ShownLanguage(t.territory, t.language);
         if (!SelectValue(Child(UI_DISTRICT_DLG_CHILD_LANGUAGE), shown))
             LogPrintA(LOG_LEVEL_INFO, "District dialog: language %d is not listed", t.language);
-        BuildNumbers(NONE);
+        BuildNumbers();
         if (!SelectValue(Child(UI_DISTRICT_DLG_CHILD_NUMBER), int32_t(std::min(t.number, UI_DISTRICT_NUMBER_MAX))))
             LogPrintA(LOG_LEVEL_INFO, "District dialog: district %u is not listed", t.number);
         ShowLanguages();
@@ -175,7 +182,7 @@ public:
             return;
         m_waiting = false;
         UpdateEnabled();
-        BuildNumbers(NONE);
+        BuildNumbers();
         CtlDropListOpen(Child(UI_DISTRICT_DLG_CHILD_NUMBER));
     }
 
@@ -214,8 +221,7 @@ private:
 
     void BuildRegions() {
         const FrameId list = Child(UI_DISTRICT_DLG_CHILD_REGION);
-        const int32_t previous = SelectedValue(list);
-        FrSendMessage(list, CTL_DROP_LIST_CLEAR, 0, 0);
+        const int32_t previous = Empty(list);
         for (uint32_t region : REGION_ORDER) {
             if (RegionVisible(region))
                 AddEntry(list, TextEncodeId(RegionName(region)), int32_t(region));
@@ -226,11 +232,9 @@ private:
         UpdateEnabled();
     }
 
-    void BuildLanguages(int32_t previous) {
+    void BuildLanguages() {
         const FrameId list = Child(UI_DISTRICT_DLG_CHILD_LANGUAGE);
-        if (previous == NONE)
-            previous = SelectedValue(list);
-        FrSendMessage(list, CTL_DROP_LIST_CLEAR, 0, 0);
+        const int32_t previous = Empty(list);
         const int32_t region = SelectedValue(Child(UI_DISTRICT_DLG_CHILD_REGION));
         if (region == int32_t(REGION_INTERNATIONAL)) {
             const std::vector<int32_t> languages = LanguagesOf(UI_DISTRICT_TERRITORY_INTERNATIONAL);
@@ -251,11 +255,9 @@ private:
         UpdateEnabled();
     }
 
-    void BuildNumbers(int32_t previous) {
+    void BuildNumbers() {
         const FrameId list = Child(UI_DISTRICT_DLG_CHILD_NUMBER);
-        if (previous == NONE)
-            previous = SelectedValue(list);
-        FrSendMessage(list, CTL_DROP_LIST_CLEAR, 0, 0);
+        const int32_t previous = Empty(list);
         AddEntry(list, TextEncodeId(TEXT_ANY), 0);
         const int32_t territory = ChosenTerritory();
         const uint32_t n = territory == UI_DISTRICT_TERRITORY_NONE ? 0 : ListedCount(m_mapId, territory, ChosenLanguage());
@@ -286,7 +288,7 @@ private:
         if (territory == UI_DISTRICT_TERRITORY_NONE)
             return;
         if (World().countsQuery(m_mapId, territory) == UI_DISTRICT_COUNTS_FRESH) {
-            BuildNumbers(NONE);
+            BuildNumbers();
             CtlDropListOpen(list);
             return;
         }
