@@ -46,6 +46,8 @@ list, tab pages, links and expand button, played by tools/ctl_screen_skins.py.
 A-D, played by tools/ctl_screen_progress.py.
 "sliders" (only when named; a test of its own): a horizontal and a vertical slider dragged, stepped
 by keys and paged, played by tools/ctl_screen_sliders.py.
+"district" (only when named; a test of its own): the district selector in travel mode over made-up
+territories, opened, picked, confirmed and its dialog used, played by tools/ctl_screen_district.py.
 
 "ime" (only when named; a test of its own): a candidate list and a reading window fed blocks in the
 IME layer's layout, played by tools/ctl_screen_ime.py.
@@ -112,10 +114,11 @@ GALLERIES = {
     "progress": {"run": "ctl_screen_progress", "art": True},
     "sliders": {"run": "ctl_screen_sliders"},
     "customise": {"run": "ctl_screen_customise"},
+    "district": {"run": "ctl_screen_district", "art": True},
 }
 
 # Galleries that CTest runs as tests of their own.
-OWN_TESTS = ("table", "pages", "skins", "errors", "progress", "sliders", "customise")
+OWN_TESTS = ("table", "pages", "skins", "errors", "progress", "sliders", "customise", "district")
 
 
 def layout(trace):

@@ -5,6 +5,7 @@
 #include "Ui/Controls/UiCtlGalleryButtons.h"
 #include "Ui/Controls/UiCtlGalleryCustomise.h"
 #include "Ui/Controls/UiCtlGalleryDialogs.h"
+#include "Ui/Controls/UiCtlGalleryDistrict.h"
 #include "Ui/Controls/UiCtlGalleryEdits.h"
 #include "Ui/Controls/UiCtlGalleryFocus.h"
 #include "Ui/Controls/UiCtlGalleryIme.h"
@@ -45,6 +46,7 @@ constexpr CGallery GALLERIES[] = {
     {L"progress", UiCtlGalleryProgressCreate},
     {L"sliders", UiCtlGallerySlidersCreate},
     {L"customise", UiCtlGalleryCustomiseCreate},
+    {L"district", UiCtlGalleryDistrictCreate},
 };
 
 } // namespace
