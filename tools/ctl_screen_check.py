@@ -46,6 +46,8 @@ list, tab pages, links and expand button, played by tools/ctl_screen_skins.py.
 A-D, played by tools/ctl_screen_progress.py.
 "sliders" (only when named; a test of its own): a horizontal and a vertical slider dragged, stepped
 by keys and paged, played by tools/ctl_screen_sliders.py.
+"complete" (only when named; a test of its own): the product auto-complete edit near the bottom and
+the small product controls, played by tools/ctl_screen_complete.py.
 
 "ime" (only when named; a test of its own): a candidate list and a reading window fed blocks in the
 IME layer's layout, played by tools/ctl_screen_ime.py.
@@ -111,10 +113,11 @@ GALLERIES = {
     "errors": {"run": "ctl_screen_errors", "art": True},
     "progress": {"run": "ctl_screen_progress", "art": True},
     "sliders": {"run": "ctl_screen_sliders"},
+    "complete": {"run": "ctl_screen_complete", "art": True},
 }
 
 # Galleries that CTest runs as tests of their own.
-OWN_TESTS = ("table", "pages", "skins", "errors", "progress", "sliders")
+OWN_TESTS = ("table", "pages", "skins", "errors", "progress", "sliders", "complete")
 
 
 def layout(trace):

@@ -3,6 +3,7 @@
 #include "Ui/Controls/UiCtlGallery.h"
 #ifdef OV_DEV
 #include "Ui/Controls/UiCtlGalleryButtons.h"
+#include "Ui/Controls/UiCtlGalleryComplete.h"
 #include "Ui/Controls/UiCtlGalleryDialogs.h"
 #include "Ui/Controls/UiCtlGalleryEdits.h"
 #include "Ui/Controls/UiCtlGalleryFocus.h"
@@ -43,6 +44,7 @@ constexpr CGallery GALLERIES[] = {
     {L"errors", UiErrorGalleryCreate},
     {L"progress", UiCtlGalleryProgressCreate},
     {L"sliders", UiCtlGallerySlidersCreate},
+    {L"complete", UiCtlGalleryCompleteCreate},
 };
 
 } // namespace
