@@ -360,6 +360,17 @@ def run_with_art(exe, wine_run, tool, name, frames, play, shots, more=()):
                 lambda trace: all(f in layout(trace) for f in frames), f"the gallery's frames {frames}", play, shots)
 
 
+def settle(window, trace_path, name):
+    """Once a gallery is laid out: its frames, their places by name, and the window's geometry
+    text and size, with the window focused."""
+    time.sleep(0.5)
+    frames = layout(read(trace_path))
+    geometry, width, height = window_size(window)
+    print(f"{name}: {geometry.splitlines()[-1].strip()}, frames {frames}")
+    xdotool("windowfocus", "--sync", window)
+    return frames, {n: p for n, (_, _, p) in frames.items()}, geometry, width, height
+
+
 def play_buttons(window, trace_path, shots):
     frames = layout(read(trace_path))
     names = {frame: n for n, (frame, _, _) in frames.items()}

@@ -15,6 +15,7 @@ import time
 
 import ctl_screen_check as base
 from check_util import check
+from ctl_screen_skins import count
 from frame_input_check import read, wait_for
 from ov_window_check import xdotool
 
@@ -29,12 +30,6 @@ MIDDLE = 4
 ENOUGH = 12
 BRIGHT, DIM = 0xC0, 0x90
 ENTER = 9
-
-
-def count(shot, place, colour, slack=3, inset=1):
-    top, bottom, left, right = base.box(place, shot.shape[1], shot.shape[0], inset)
-    area = shot[top:bottom, left:right].reshape(-1, 3)
-    return sum(1 for p in area if base.near(tuple(int(v) for v in p), colour, slack))
 
 
 def brightest(shot, place):
@@ -63,13 +58,7 @@ def run(exe, wine_run, tool, shots):
 
 
 def play(window, trace_path, name, shots):
-    time.sleep(0.5)
-    trace = read(trace_path)
-    frames = base.layout(trace)
-    place = {n: p for n, (_, _, p) in frames.items()}
-    geometry, width, height = base.window_size(window)
-    print(f"{name}: {geometry.splitlines()[-1].strip()}, frames {frames}")
-    xdotool("windowfocus", "--sync", window)
+    frames, place, geometry, width, height = base.settle(window, trace_path, name)
 
     def capture(step, wanted):
         return base.capture_when(geometry, width, height, wanted, shots, f"{name}-{step}")
@@ -130,7 +119,7 @@ def play(window, trace_path, name, shots):
     button = frames["header-button"][0]
     move("header-button")
     xdotool("click", "1")
-    closed = wait_for(lambda: re.search(rf"child 2 code 6 value 0\b", read(trace_path)), 10)
+    closed = wait_for(lambda: re.search(r"child 2 code 6 value 0\b", read(trace_path)), 10)
     check(closed, f"{name}: the backdrop heard no close (6 with 0) from the header (button {button})")
     backdrop = base.rgb(frames["container"][1])
     hovered = base.art(EXPAND, COLLAPSED_HOVERED)
