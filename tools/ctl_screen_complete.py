@@ -24,7 +24,7 @@ POPUP = re.compile(r"UiCtlGallery: popup is frame (\d+) rows (\d+)")
 SELECTED = re.compile(r'UiCtlGallery: complete text "([^"]*)" selected "([^"]*)"')
 TEXT = re.compile(r'UiCtlGallery: complete text "([^"]*)" after code (\d+)')
 POPUP_ART = 142998
-EDIT_BOX = 134716
+EDIT_BOXES = (134716, 134717)  # the edit box, and focused
 EXPAND, COLLAPSED_HOVERED, EXPANDED = 193142, 1, 2
 MIDDLE = 4
 ENOUGH = 12
@@ -68,19 +68,24 @@ def play(window, trace_path, name, shots):
         xdotool("mousemove", "--window", window, str(x), str(y))
         time.sleep(0.3)
 
-    # At rest: the edit box's art and the expanded header button; the shy text bright.
+    # At rest: the edit box's art (focused or not: the gallery may give it the focus as it opens),
+    # the expanded header button over its content, the shy text bright.
     move(None)
     expanded = base.art(EXPAND, EXPANDED)
-    shot = capture("rest", lambda s: count(s, place["header-button"], expanded) >= ENOUGH
-                   and brightest(s, place["shy"]) >= BRIGHT)
+    at_rest = [
+        ("the edit shows no edit-box art",
+         lambda s: max(count(s, place["edit"], base.art(box, MIDDLE)) for box in EDIT_BOXES) >= ENOUGH),
+        ("the open header's button does not show its expanded cell",
+         lambda s: count(s, place["header-button"], expanded) >= ENOUGH),
+        ("the open header's content is not shown",
+         lambda s: count(s, place["content"], base.rgb(frames["content"][1])) >= ENOUGH),
+        ("the shy text is not bright at rest", lambda s: brightest(s, place["shy"]) >= BRIGHT),
+    ]
+    shot = capture("rest", lambda s: all(shows(s) for _, shows in at_rest))
     if not check(shot is not None, f"{name}: no capture at rest"):
         return
-    check(count(shot, place["edit"], base.art(EDIT_BOX, MIDDLE)) >= ENOUGH, f"{name}: the edit shows no edit-box art")
-    check(count(shot, place["header-button"], expanded) >= ENOUGH,
-          f"{name}: the open header's button does not show its expanded cell")
-    check(count(shot, place["content"], base.rgb(frames["content"][1])) >= ENOUGH,
-          f"{name}: the open header's content is not shown")
-    check(brightest(shot, place["shy"]) >= BRIGHT, f"{name}: the shy text is not bright at rest")
+    for fault, shows in at_rest:
+        check(shows(shot), f"{name}: {fault}")
 
     # The edit clicked and "a" typed: the list above the edit with two rows, Alice filled in with
     # "lice" selected; "l" typed: "ice" selected.
