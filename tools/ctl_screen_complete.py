@@ -7,7 +7,8 @@ the list above the edit (the traced list lies above the edit's rectangle) and fi
 with "ice" selected. Down
 twice and Return leave "alfred". A click on the header's expand button turns its cell from
 expanded to collapsed, notifies 6 with 0 and hides the content panel (the backdrop shows there).
-With the pointer on the watched panel the shy text's glyphs dim; moved away, a later capture shows
+The labelled edit shows its label and its
+edit box; the selection ring's band is drawn along its rectangle's edge, its middle left empty. With the pointer on the watched panel the shy text's glyphs dim; moved away, a later capture shows
 them at full brightness again.
 """
 import re
@@ -19,7 +20,8 @@ from ctl_screen_skins import count
 from frame_input_check import read, wait_for
 from ov_window_check import xdotool
 
-FRAMES = ("container", "edit", "header", "header-button", "content", "divider", "stat", "watched", "shy")
+FRAMES = ("container", "edit", "header", "header-button", "content", "divider", "stat", "watched", "shy", "labeled",
+          "ring")
 POPUP = re.compile(r"UiCtlGallery: popup is frame (\d+) rows (\d+)")
 SELECTED = re.compile(r'UiCtlGallery: complete text "([^"]*)" selected "([^"]*)"')
 TEXT = re.compile(r'UiCtlGallery: complete text "([^"]*)" after code (\d+)')
@@ -68,6 +70,24 @@ def play(window, trace_path, name, shots):
         xdotool("mousemove", "--window", window, str(x), str(y))
         time.sleep(0.3)
 
+    def label_place():
+        """The labelled edit's left fifth, where its label stands."""
+        x, y, w, h, sw, sh = place["labeled"]
+        return [x, y, w / 5, h, sw, sh]
+
+    backdrop = base.rgb(frames["container"][1])
+
+    def ring_shown(shot):
+        """The ring's art (blended by its materials, so not in the art's own colours) fills the
+        rows just inside its rectangle's upper edge while its middle third shows the backdrop."""
+        x, y, w, h, sw, sh = place["ring"]
+        if not base.all_near(base.colours(shot, [x + w / 3, y + h / 3, w / 3, h / 3, sw, sh]), backdrop):
+            return False
+        top, _, left, right = base.box(place["ring"], width, height, 2)
+        strip = shot[top:top + 3, left:right].reshape(-1, 3)
+        unpainted = sum(1 for p in strip if base.near(tuple(int(v) for v in p), backdrop, 3))
+        return len(strip) > 0 and unpainted < len(strip) // 4
+
     # At rest: the edit box's art (focused or not: the gallery may give it the focus as it opens),
     # the expanded header button over its content, the shy text bright.
     move(None)
@@ -80,6 +100,10 @@ def play(window, trace_path, name, shots):
         ("the open header's content is not shown",
          lambda s: count(s, place["content"], base.rgb(frames["content"][1])) >= ENOUGH),
         ("the shy text is not bright at rest", lambda s: brightest(s, place["shy"]) >= BRIGHT),
+        ("the labelled edit shows no edit-box art",
+         lambda s: max(count(s, place["labeled"], base.art(box, MIDDLE)) for box in EDIT_BOXES) >= ENOUGH),
+        ("the labelled edit's label is not shown", lambda s: brightest(s, label_place()) >= BRIGHT),
+        ("the selection ring's band is not drawn round an empty middle", ring_shown),
     ]
     shot = capture("rest", lambda s: all(shows(s) for _, shows in at_rest))
     if not check(shot is not None, f"{name}: no capture at rest"):
@@ -126,7 +150,6 @@ def play(window, trace_path, name, shots):
     xdotool("click", "1")
     closed = wait_for(lambda: re.search(r"child 2 code 6 value 0\b", read(trace_path)), 10)
     check(closed, f"{name}: the backdrop heard no close (6 with 0) from the header (button {button})")
-    backdrop = base.rgb(frames["container"][1])
     hovered = base.art(EXPAND, COLLAPSED_HOVERED)
     shot = capture("closed", lambda s: count(s, place["header-button"], hovered) >= ENOUGH
                    and count(s, place["content"], backdrop) >= ENOUGH * 10)

@@ -30,7 +30,7 @@ constexpr uint32_t BACKDROP_ARGB = 0xFF202020, CONTENT_ARGB = 0xFF3070B0, WATCHE
 constexpr uint32_t ART_DRAWN = 0;
 constexpr wchar_t  WORDS[] = L"Alice\0alfred\0Bob\0";
 constexpr uint32_t EDIT_CHILD = 1, HEADER_CHILD = 2, CONTENT_CHILD = 3, DIVIDER_CHILD = 4, STAT_CHILD = 5,
-                   WATCHED_CHILD = 6, SHY_CHILD = 7;
+                   WATCHED_CHILD = 6, SHY_CHILD = 7, LABELED_CHILD = 8, RING_CHILD = 9;
 constexpr int32_t  STAT_NUMBER = -5;
 constexpr uint32_t MAX_ROWS = 1000;
 
@@ -47,6 +47,9 @@ constexpr CPanel STAT{"stat", STAT_CHILD, {320, 175}, {200, 24}};
 constexpr CPanel WATCHED{"watched", WATCHED_CHILD, {320, 230}, {150, 80}};
 constexpr CPanel SHY{"shy", SHY_CHILD, {320, 330}, {200, 34}};
 constexpr Vec2     EDIT_AT{40, 20}, EDIT_SIZE{280, 34};
+// At the left, higher up (from the lower left corner).
+constexpr CPanel LABELED{"labeled", LABELED_CHILD, {40, 300}, {320, 34}};
+constexpr CPanel RING{"ring", RING_CHILD, {40, 400}, {160, 60}};
 
 void PlacedProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     FrDefaultProc(msg, data, result);
@@ -156,6 +159,20 @@ public:
         const std::wstring shyText = UiDevLiteral(L"Shy words");
         CtlTextSetText(shy, shyText.c_str());
         FrSendMessage(shy, UI_TEXT_SHY_WATCH, WATCHED_CHILD, 0);
+
+        const std::wstring caption = UiDevLiteral(L"Name");
+        const UiCtlLabeledEditDesc labeled{0, caption.c_str()};
+        const FrameId labeledEdit = FrCreate(m_frame, 0, LABELED.child, UiCtlLabeledEditProc,
+                                             reinterpret_cast<uintptr_t>(&labeled), nullptr);
+        FrAttachProc(labeledEdit, PlacedProc, 0);
+        for (const uint32_t part : {UI_LABELED_EDIT_EDIT, UI_LABELED_EDIT_LABEL})
+            FrSetTextStyle(FrGetChild(labeledEdit, part), textStyle);
+        Name(LABELED.name, labeledEdit, ART_DRAWN);
+        FrSetPosition(labeledEdit, LABELED.at, LABELED.size);
+        const FrameId ring = FrCreate(m_frame, 0, RING.child, UiCtlAnimSelectionProc, 0, nullptr);
+        FrAttachProc(ring, PlacedProc, 0);
+        Name(RING.name, ring, ART_DRAWN);
+        FrSetPosition(ring, RING.at, RING.size);
     }
 
     void OnDrawBackground(uintptr_t data) {
