@@ -1,15 +1,15 @@
 """The complete gallery of ctl_screen_check.py (-devctls complete): the product auto-complete edit
 over the words Alice, alfred and Bob 20 units above the screen's bottom, a group header over a
-coloured content panel, a divider, a statistic and a shy text watching a coloured panel, with the
-UI art of tools/content/uiart.py and the string files in the copy's archive. A click on the edit and the key "a" open
-the list above the edit (the traced list lies above the edit's rectangle) and fill in "Alice" with
-"lice" selected; "l" leaves two shown rows, the list's frame art on the screen there, and "Alice"
-with "ice" selected. Down
-twice and Return leave "alfred". A click on the header's expand button turns its cell from
-expanded to collapsed, notifies 6 with 0 and hides the content panel (the backdrop shows there).
-The labelled edit shows its label and its
-edit box; the selection ring's band is drawn along its rectangle's edge, its middle left empty. With the pointer on the watched panel the shy text's glyphs dim; moved away, a later capture shows
-them at full brightness again.
+coloured content panel, a divider, a statistic, a shy text watching a coloured panel, a labelled
+edit and a selection ring, with the UI art of tools/content/uiart.py and the string files in the
+copy's archive. A click on the edit and the key "a" open the list above the edit (the traced list
+lies above the edit's rectangle) and fill in "Alice" with "lice" selected; "l" leaves two shown
+rows, the list's frame art on the screen there, and "Alice" with "ice" selected. Down twice and
+Return leave "alfred". A click on the header's expand button turns its cell from expanded to
+collapsed, notifies 6 with 0 and hides the content panel (the backdrop shows there). The labelled
+edit shows its label and its edit box; the selection ring's band is drawn along its rectangle's
+edge, its middle left empty. With the pointer on the watched panel the shy text's glyphs dim;
+moved away, a later capture shows them at full brightness again.
 """
 import re
 import time
