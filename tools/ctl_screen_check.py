@@ -48,6 +48,8 @@ A-D, played by tools/ctl_screen_progress.py.
 by keys and paged, played by tools/ctl_screen_sliders.py.
 "district" (only when named; a test of its own): the district selector in travel mode over made-up
 territories, opened, picked, confirmed and its dialog used, played by tools/ctl_screen_district.py.
+"complete" (only when named; a test of its own): the product auto-complete edit near the bottom and
+the small product controls, played by tools/ctl_screen_complete.py.
 
 "ime" (only when named; a test of its own): a candidate list and a reading window fed blocks in the
 IME layer's layout, played by tools/ctl_screen_ime.py.
@@ -115,10 +117,11 @@ GALLERIES = {
     "sliders": {"run": "ctl_screen_sliders"},
     "customise": {"run": "ctl_screen_customise"},
     "district": {"run": "ctl_screen_district", "art": True},
+    "complete": {"run": "ctl_screen_complete", "art": True},
 }
 
 # Galleries that CTest runs as tests of their own.
-OWN_TESTS = ("table", "pages", "skins", "errors", "progress", "sliders", "customise", "district")
+OWN_TESTS = ("table", "pages", "skins", "errors", "progress", "sliders", "customise", "district", "complete")
 
 
 def layout(trace):
@@ -359,6 +362,17 @@ def run_with_art(exe, wine_run, tool, name, frames, play, shots, more=()):
     frames are laid out."""
     run_in_copy(exe, wine_run, name, lambda folder: import_art(exe, wine_run, tool, folder, more),
                 lambda trace: all(f in layout(trace) for f in frames), f"the gallery's frames {frames}", play, shots)
+
+
+def settle(window, trace_path, name):
+    """Once a gallery is laid out: its frames, their places by name, and the window's geometry
+    text and size, with the window focused."""
+    time.sleep(0.5)
+    frames = layout(read(trace_path))
+    geometry, width, height = window_size(window)
+    print(f"{name}: {geometry.splitlines()[-1].strip()}, frames {frames}")
+    xdotool("windowfocus", "--sync", window)
+    return frames, {n: p for n, (_, _, p) in frames.items()}, geometry, width, height
 
 
 def play_buttons(window, trace_path, shots):

@@ -78,13 +78,8 @@ def row_place(list_place, line, row):
 
 
 def play(window, trace_path, name, shots):
-    time.sleep(0.5)
+    frames, place, geometry, width, height = base.settle(window, trace_path, name)
     trace = read(trace_path)
-    frames = base.layout(trace)
-    place = {n: p for n, (_, _, p) in frames.items()}
-    geometry, width, height = base.window_size(window)
-    print(f"{name}: {geometry.splitlines()[-1].strip()}, frames {frames}")
-    xdotool("windowfocus", "--sync", window)
     art = base.art
 
     def capture(step, wanted):

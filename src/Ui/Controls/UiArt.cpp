@@ -134,11 +134,11 @@ void UiArtDrawFrame(FrameId frame, const FrRect & rect, uint32_t file, const flo
 }
 
 void UiArtDrawNineGrid(FrameId frame, const FrRect & rect, uint32_t file, const float insets[4],
-                       const float texture[2], uint32_t blend, uint32_t flags, uint32_t layer) {
+                       const float texture[2], uint32_t blend, uint32_t flags, uint32_t layer, HandleRec ** model) {
     IUiArt::Report({'g', file, 0, rect, layer, blend, flags, 0, {}});
     wchar_t name[FILE_NAME_CHARS];
     FileIdToName(file, name);
-    FrDrawNineGrid(frame, rect, insets, name, texture, blend, flags, layer, nullptr);
+    FrDrawNineGrid(frame, rect, insets, name, texture, blend, flags, layer, model);
 }
 
 void UiArtDrawCell(FrameId frame, const FrBackgroundRecord & record, HFrameImageList list, uint32_t cell) {

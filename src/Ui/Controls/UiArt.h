@@ -43,7 +43,7 @@ void UiArtDrawFrame(FrameId frame, const FrRect & rect, uint32_t file, const flo
                     uint32_t layer, HandleRec ** model);
 // A nine-part frame with insets left, lower, right, upper (texels).
 void UiArtDrawNineGrid(FrameId frame, const FrRect & rect, uint32_t file, const float insets[4],
-                       const float texture[2], uint32_t blend, uint32_t flags, uint32_t layer);
+                       const float texture[2], uint32_t blend, uint32_t flags, uint32_t layer, HandleRec ** model);
 // An image-list entry into a background request's rectangle, layer and model.
 void UiArtDrawCell(FrameId frame, const FrBackgroundRecord & record, HFrameImageList list, uint32_t cell);
 

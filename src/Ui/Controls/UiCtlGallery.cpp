@@ -4,6 +4,7 @@
 #ifdef OV_DEV
 #include "Ui/Controls/UiCtlGalleryButtons.h"
 #include "Ui/Controls/UiCtlGalleryCustomise.h"
+#include "Ui/Controls/UiCtlGalleryComplete.h"
 #include "Ui/Controls/UiCtlGalleryDialogs.h"
 #include "Ui/Controls/UiCtlGalleryDistrict.h"
 #include "Ui/Controls/UiCtlGalleryEdits.h"
@@ -47,6 +48,7 @@ constexpr CGallery GALLERIES[] = {
     {L"sliders", UiCtlGallerySlidersCreate},
     {L"customise", UiCtlGalleryCustomiseCreate},
     {L"district", UiCtlGalleryDistrictCreate},
+    {L"complete", UiCtlGalleryCompleteCreate},
 };
 
 } // namespace

@@ -1,8 +1,10 @@
 // Small product controls many windows share: a collapsible group header, a divider line, a text
-// that fades while the mouse is over a neighbour, a labelled statistic and the texts of styles
-// 8 and 3.
+// that fades while the mouse is over a neighbour, a labelled statistic, the texts of styles 8
+// and 3, a labelled edit and an animated selection ring.
 #pragma once
 #include "Engine/Frame/Frame.h"
+
+#include <vector>
 
 // Art files of the divider: bordered (style 0x2000), plain of style 0x1000, plain.
 constexpr uint32_t UI_ART_DIVIDER_BORDERED = 294789;
@@ -65,3 +67,30 @@ void UiCtlBulletProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 constexpr uint32_t UI_TIP_BUTTON_CHILD = 0;
 // Names UiCtlTipProc as its base.
 void UiCtlTipButtonProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+
+// Labelled edit: a product edit (child 0) right of a label (child 1). Creation parameter: a
+// UiCtlLabeledEditDesc. Commands 70-81 go to the edit; 82 answers the label's size (result: Vec2,
+// measured unbounded); 83 sets the label's colour (data: a pointer to the ARGB word). The edit's
+// notifications 6-11 are passed to the parent.
+struct UiCtlLabeledEditDesc {
+    uint32_t        editStyle;
+    const wchar_t * label;
+};
+constexpr uint32_t UI_LABELED_EDIT_EDIT = 0;
+constexpr uint32_t UI_LABELED_EDIT_LABEL = 1;
+constexpr uint32_t UI_LABELED_EDIT_GET_LABEL_SIZE = 82;
+constexpr uint32_t UI_LABELED_EDIT_SET_LABEL_COLOR = 83;
+void UiCtlLabeledEditProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+Vec2 UiCtlLabeledEditGetLabelSize(FrameId frame);
+
+// Animated selection ring: a band around the frame whose art runs round it (layer 9). Style
+// 0x1000: a thinner, slower band.
+constexpr uint32_t UI_ART_SELECTION_RING = 164397;
+constexpr uint32_t UI_ANIM_SELECTION_THIN = 0x1000;
+constexpr uint32_t UI_ANIM_SELECTION_LAYER = 9;
+void UiCtlAnimSelectionProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+// One ring's geoset over the unit square: ten vertices (x, y, z, u, v), outer then inner, and the
+// shared index list; ring 0 takes v 0.5 to 1, ring 1 v 0 to 0.5.
+constexpr uint32_t UI_ANIM_SELECTION_VERTICES = 10, UI_ANIM_SELECTION_INDEX_COUNT = 24;
+extern const uint16_t UI_ANIM_SELECTION_INDICES[UI_ANIM_SELECTION_INDEX_COUNT];
+std::vector<float> UiCtlAnimSelectionVertices(float band, uint32_t ring);

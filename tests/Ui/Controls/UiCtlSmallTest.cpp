@@ -1,9 +1,11 @@
 // The small product controls: the group header's children by style and its open state, the
 // statistic's value texts, the divider's margins and sizes, the shy text's fades under a mouse
-// moved as the event system raises it, and the auto-complete popup's art and margins by its
-// place in the parent.
+// moved as the event system raises it, the auto-complete popup's art and margins by its place in
+// the parent, the labelled edit's layout and forwarding, and the selection ring's geometry and
+// motion.
 #include "../../Engine/Controls/CtlTestSupport.h"
 #include "Engine/Controls/Ctl.h"
+#include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlEditAutoComplete.h"
 #include "Engine/Controls/CtlImage.h"
 #include "Engine/Events/Evt.h"
@@ -13,20 +15,46 @@
 #include "Engine/Frame/FrFrame.h"
 #include "Engine/Frame/FrMsg.h"
 #include "Engine/Frame/FrRect.h"
+#include "Engine/Gr/GrMatrix.h"
+#include "Engine/Gr/GrModel.h"
 #include "Text/Text.h"
 #include "Ui/Controls/UiArt.h"
 #include "Ui/Controls/UiCtlEditAutoComplete.h"
 #include "Ui/Controls/UiCtlSmall.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 
 namespace {
 
 std::vector<UiArtDrawn> g_art;
+std::vector<FrNotify>   g_notes;
 
 void Record(const UiArtDrawn & drawn) {
     g_art.push_back(drawn);
+}
+
+void NotesProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    if (msg->message == FR_MSG_CHILD_NOTIFY)
+        g_notes.push_back(*reinterpret_cast<const FrNotify *>(data));
+    FrDefaultProc(msg, data, result);
+}
+
+// The models a frame's layer holds after a redraw.
+std::vector<HandleRec *> LayerModels(FrameId frame, uint32_t layer) {
+    IFrame::ContentUpdate(0);
+    std::vector<HandleRec *> models;
+    IFrame::ContentCollect(FrMsgGetFrame(frame), layer, &models);
+    return models;
+}
+
+void ExpectRows(const GrMatrix4x3 & m, const float rows[3][4]) {
+    for (uint32_t r = 0; r < 3; ++r) {
+        for (uint32_t c = 0; c < 4; ++c)
+            EXPECT_FLOAT_EQ(m.m[r][c], rows[r][c]) << r << "," << c;
+    }
 }
 
 class UiCtlSmallTest : public CCtlKeyTest {
@@ -146,6 +174,32 @@ TEST_F(UiCtlSmallTest, DividerMarginsAndSizes) {
     }
 }
 
+// Upright dividers, plain or bordered, are drawn lying with the width and height exchanged and
+// the model mirrored across the diagonal; lying ones keep the identity.
+TEST_F(UiCtlSmallTest, UprightDividerIsTurned) {
+    const float turned[3][4] = {{0, 1, 0, 0.5f}, {1, 0, 0, 0.5f}, {0, 0, 1, 0}};
+    const float identity[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    for (const uint32_t style : {0u, UI_DIVIDER_VERTICAL, UI_DIVIDER_VERTICAL | UI_DIVIDER_BORDERED}) {
+        SCOPED_TRACE(style);
+        const FrameId divider = Place(FrCreate(m_parent, style, 1, UiCtlDividerProc, 0, nullptr), {10, 10},
+                                      {20, 200});
+        const bool upright = style & UI_DIVIDER_VERTICAL;
+        const std::vector<UiArtDrawn> art = Redraw(divider);
+        ASSERT_EQ(art.size(), 1u);
+        const FrMargins margins = FrGetMargins(divider);
+        const float across = 20 - margins.left - margins.right, along = 200 - margins.lower - margins.upper;
+        if (upright && !(style & UI_DIVIDER_BORDERED)) {
+            EXPECT_FLOAT_EQ(art[0].rect.x1 - art[0].rect.x0, along);
+            EXPECT_FLOAT_EQ(art[0].rect.y1 - art[0].rect.y0, across);
+        }
+        const std::vector<HandleRec *> models = LayerModels(divider, 0);
+        ASSERT_EQ(models.size(), 1u);
+        const GrMatrix4x3 * matrix = GrModelObjectGetSlotMatrix(models[0], 0);
+        ASSERT_NE(matrix, nullptr);
+        ExpectRows(*matrix, upright ? turned : identity);
+    }
+}
+
 TEST_F(UiCtlSmallTest, ShyTextFadesOnlyAcrossTheWatchedSibling) {
     const FrameId shy = Place(FrCreate(m_parent, 0, 1, UiCtlTextShyProc, 0, nullptr), {10, 10}, {100, 20});
     const FrameId watched = Place(FrCreate(m_parent, 0, 2, FrDefaultProc, 0, nullptr), {200, 200}, {200, 100});
@@ -246,6 +300,123 @@ TEST_F(UiCtlSmallTest, TipButtonTakesTheMouseOnlyWhileEnabled) {
     EXPECT_TRUE(FrIsEnabled(button));
     EXPECT_EQ(FrMsgGetFrame(host)->mouse.flags & 17u, 17u);
     EXPECT_EQ(FrMsgGetFrame(button)->mouse.flags & 17u, 17u);
+}
+
+// The label sits left, lowered to the edit's line; the edit fills the rest beyond half a line.
+TEST_F(UiCtlSmallTest, LabeledEditLayout) {
+    const UiCtlLabeledEditDesc desc{0, reinterpret_cast<const wchar_t *>(TextEncodeId(1))};
+    const FrameId frame = Place(FrCreate(m_parent, 0, 1, UiCtlLabeledEditProc, reinterpret_cast<uintptr_t>(&desc),
+                                         nullptr), {10, 10}, {300, 60});
+    const FrameId edit = FrGetChild(frame, UI_LABELED_EDIT_EDIT);
+    const FrameId label = FrGetChild(frame, UI_LABELED_EDIT_LABEL);
+    ASSERT_TRUE(edit && label);
+    EXPECT_EQ(FrMsgGetFrame(label)->mouse.flags, 0u);
+    EXPECT_EQ(FrTestStyle(edit, 0x300), 0x300u);
+    ASSERT_TRUE(CCtlTextStrings::TickUntil([&] { return UiCtlLabeledEditGetLabelSize(frame).x > 0; }));
+    IFrame::LayoutPass();
+    const Vec2 labelSize = UiCtlLabeledEditGetLabelSize(frame);
+    const Vec2 editSize = FrMeasure(edit, {0, 0});
+    EXPECT_GT(labelSize.x, 0.0f);
+    EXPECT_GT(editSize.y, labelSize.y);
+
+    Vec2 at{}, size{};
+    FrGetRect(label, &at, &size, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(at.x, 0);
+    EXPECT_FLOAT_EQ(at.y + size.y, 60 - (editSize.y - labelSize.y) / 2);
+    FrGetRect(edit, &at, &size, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(at.x, labelSize.x + FrGetTextHeight(frame) / 2);
+    EXPECT_FLOAT_EQ(at.x + size.x, 300);
+    EXPECT_FLOAT_EQ(at.y + size.y, 60);
+    EXPECT_FLOAT_EQ(FrMeasure(frame, {300, 0}).y, std::max(editSize.y, labelSize.y));
+}
+
+// Commands reach the edit, its notifications 6-11 reach the parent, and it is enabled with the
+// control.
+TEST_F(UiCtlSmallTest, LabeledEditForwards) {
+    const FrameId owner = Place(FrCreate(m_parent, 0, 1, NotesProc, 0, nullptr), {0, 0}, {400, 100});
+    const UiCtlLabeledEditDesc desc{0, reinterpret_cast<const wchar_t *>(TextEncodeId(1))};
+    const FrameId frame = Place(FrCreate(owner, 0, 1, UiCtlLabeledEditProc, reinterpret_cast<uintptr_t>(&desc),
+                                         nullptr), {10, 10}, {300, 60});
+    const FrameId edit = FrGetChild(frame, UI_LABELED_EDIT_EDIT);
+    CtlEditSetText(frame, L"Quill");
+    wchar_t text[16]{};
+    CtlEditGetText(edit, 16, text);
+    EXPECT_STREQ(text, L"Quill");
+
+    g_notes.clear();
+    FrSetFocus(edit);
+    constexpr uint32_t OTHER_KEY = 116;
+    RaiseWords(EVT_KEY_DOWN, OTHER_KEY, 0, 0);
+    RaiseWords(EVT_CHAR, 'x', 0, 0);
+    RaiseWords(EVT_KEY_UP, OTHER_KEY, 0, 0);
+    std::vector<uint32_t> codes;
+    for (const FrNotify & note : g_notes) {
+        EXPECT_EQ(note.frame, frame);
+        codes.push_back(note.code);
+    }
+    EXPECT_NE(std::find(codes.begin(), codes.end(), CTL_EDIT_NOTIFY_FOCUS_GAINED), codes.end());
+    EXPECT_NE(std::find(codes.begin(), codes.end(), CTL_EDIT_NOTIFY_CHANGED), codes.end());
+    for (const uint32_t code : codes) {
+        EXPECT_GE(code, 6u);
+        EXPECT_LE(code, 11u);
+    }
+
+    FrEnable(frame, 0);
+    EXPECT_FALSE(FrIsEnabled(edit));
+    FrEnable(frame, 1);
+    EXPECT_TRUE(FrIsEnabled(edit));
+}
+
+TEST_F(UiCtlSmallTest, SelectionRingGeometry) {
+    const std::vector<uint16_t> indices(UI_ANIM_SELECTION_INDICES,
+                                        UI_ANIM_SELECTION_INDICES + UI_ANIM_SELECTION_INDEX_COUNT);
+    EXPECT_EQ(indices, (std::vector<uint16_t>{0, 1, 6, 0, 6, 5, 6, 1, 2, 6, 2, 7, 8, 7, 2, 8, 2, 3, 4, 9, 8, 4, 8,
+                                              3}));
+    const float b = 10.0f / 77, c = 1 - b;
+    const std::vector<float> first = {
+        0, 1, 0, 0,    0.5f, 1, 1, 0, 0.25f, 0.5f, 1, 0, 0, 0.5f, 0.5f, 0, 0, 0, 0.75f, 0.5f, 0, 1, 0, 1, 0.5f,
+        b, c, 0, 0,    1,    c, c, 0, 0.25f, 1,    c, b, 0, 0.5f, 1,    b, b, 0, 0.75f, 1,   b, c, 0, 1, 1};
+    const std::vector<float> ring0 = UiCtlAnimSelectionVertices(b, 0);
+    ASSERT_EQ(ring0.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_FLOAT_EQ(ring0[i], first[i]) << i;
+    const std::vector<float> ring1 = UiCtlAnimSelectionVertices(b, 1);
+    ASSERT_EQ(ring1.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i) {
+        const bool isV = i % 5 == 4;
+        EXPECT_FLOAT_EQ(ring1[i], isV ? first[i] - 0.5f : first[i]) << i;
+    }
+}
+
+// The ring is one two-part model in layer 9 scaled to the frame; each timer moves its art along u
+// by the elapsed time at the style's speed, wrapping at 1.
+TEST_F(UiCtlSmallTest, SelectionRingRunsRound) {
+    struct Case {
+        uint32_t style;
+        float    speed;
+    };
+    for (const Case c : {Case{0, 0.5f}, Case{UI_ANIM_SELECTION_THIN, 0.2f}}) {
+        SCOPED_TRACE(c.style);
+        const FrameId ring = Place(FrCreate(m_parent, c.style, 1, UiCtlAnimSelectionProc, 0, nullptr), {10, 10},
+                                   {120, 40});
+        const std::vector<HandleRec *> models = LayerModels(ring, UI_ANIM_SELECTION_LAYER);
+        ASSERT_EQ(models.size(), 1u);
+        HandleRec * model = models[0];
+        EXPECT_EQ(GrModelTestPartCount(model), 2u);
+        const float scale[3][4] = {{120, 0, 0, 0}, {0, 40, 0, 0}, {0, 0, 1, 0}};
+        ExpectRows(*GrModelObjectGetSlotMatrix(model, 0), scale);
+        IFrame::TimerTick(3.0f);
+        const GrMatrix4x3 * transforms = nullptr;
+        ASSERT_GE(GrModelObjectGetTextureTransforms(model, &transforms), 1u);
+        const float moved = transforms[0].m[0][3];
+        EXPECT_NEAR(moved, -std::fmod(3.0f * c.speed, 1.0f), 1e-5f);
+        IFrame::TimerTick(0.5f);  // restarted: it moves on
+        GrModelObjectGetTextureTransforms(model, &transforms);
+        EXPECT_NE(transforms[0].m[0][3], moved);
+        EXPECT_GT(transforms[0].m[0][3], -1.0f);
+        EXPECT_LE(transforms[0].m[0][3], 0.0f);
+        FrDestroy(ring);
+    }
 }
 
 } // namespace
