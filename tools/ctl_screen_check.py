@@ -46,6 +46,8 @@ list, tab pages, links and expand button, played by tools/ctl_screen_skins.py.
 A-D, played by tools/ctl_screen_progress.py.
 "sliders" (only when named; a test of its own): a horizontal and a vertical slider dragged, stepped
 by keys and paged, played by tools/ctl_screen_sliders.py.
+"customise" (only when named; a test of its own): a window resized, moved and nudged through its
+place handle, and a drop-down menu opened and closed, played by tools/ctl_screen_customise.py.
 "district" (only when named; a test of its own): the district selector in travel mode over made-up
 territories, opened, picked, confirmed and its dialog used, played by tools/ctl_screen_district.py.
 "complete" (only when named; a test of its own): the product auto-complete edit near the bottom and
