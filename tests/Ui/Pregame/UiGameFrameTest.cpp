@@ -1,0 +1,159 @@
+// The game-screen frame over the real pre-game frame: which screen it answers for as children
+// come and go, the download mode reaching the downloader on the second tick, and the command
+// line's login handed to the first pre-game screen only.
+#include "UiPregameFrameSupport.h"
+
+#include "App/Main.h"
+#include "App/MainStartParams.h"
+#include "Client/Mission/MsCli.h"
+#include "Base/rtl/Prop.h"
+#include "Engine/Frame/FrCycle.h"
+#include "Net/Game/Auth/GcAuth.h"
+#include "Net/Game/Download/Dn.h"
+#include "Net/Game/GcTestSupport.h"
+#include "Ui/Hud/UiHud.h"
+#include "Ui/UiGame.h"
+#include "Ui/UiServices.h"
+
+#include <cwchar>
+#include <vector>
+
+namespace {
+
+std::vector<uint32_t> s_statesAtDestroy;
+
+// A loading screen that asks for the screen state while it is being destroyed.
+void LoadingProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    if (msg->message == FR_MSG_DESTROY)
+        s_statesAtDestroy.push_back(UiGetScreenState());
+    FrDefaultProc(msg, data, result);
+}
+
+std::vector<uint32_t> s_requests;
+
+void RecordRequest(uint32_t count, const uint32_t[], uint32_t) {
+    s_requests.push_back(count);
+}
+
+class UiGameFrameTest : public UiPregameFrameTest {
+protected:
+    void SetUp() override {
+        DnTestReset();
+        UiPregameFrameTest::SetUp();
+        GcTestCatchPosts(true);
+        PropSetSlot(MSCLI_PROP_SLOT, MsCliContextCreate());
+        static const DnTestHooks hooks{RecordRequest, nullptr, nullptr};
+        DnTestSetHooks(&hooks);
+        s_requests.clear();
+        s_statesAtDestroy.clear();
+    }
+    void TearDown() override {
+        if (FrIsValid(m_game))
+            FrDestroy(m_game);
+        DnTestSetHooks(nullptr);
+        MsCliContextDestroy(PropGetSlot(MSCLI_PROP_SLOT));
+        PropSetSlot(MSCLI_PROP_SLOT, nullptr);
+        UiPregameFrameTest::TearDown();
+        GcTestCatchPosts(false);
+        MainClearStartPassword();
+        DnTestReset();
+    }
+    static void SetStart(const wchar_t email[], const wchar_t password[], const wchar_t character[]) {
+        auto & start = const_cast<MainStartParams &>(*MainGetStartRecord());
+        wcsncpy(start.email, email, MAIN_START_TEXT_CHARS - 1);
+        wcsncpy(start.password, password, MAIN_START_TEXT_CHARS - 1);
+        wcsncpy(start.characterName, character, MAIN_START_NAME_CHARS - 1);
+    }
+    void OpenGame() {
+        m_game = FrCreate(m_host, FR_STYLE_FILL, 2, UiGameProc, 0, L"Game");
+        m_screen = FrGetChild(m_game, UI_GAME_CHILD_PREGAME);
+    }
+    FrameId GameChild(uint32_t id, FrameProc proc) const { return FrCreate(m_game, 0, id, proc, 0, nullptr); }
+    static void Tick() { IFrame::CycleTick(100); }
+    static size_t LoginsPosted() {
+        size_t logins = 0;
+        for (const GcPosted & posted : GcTestTakePosted())
+            logins += posted.id == GC_APP_LOGIN;
+        return logins;
+    }
+
+    FrameId m_game = 0;
+};
+
+TEST_F(UiGameFrameTest, ScreenStateFollowsTheChildrenInOrder) {
+    EXPECT_EQ(UiGetScreenState(), UI_SCREEN_NONE);
+    OpenGame();
+    ASSERT_NE(m_screen, 0u);
+    EXPECT_EQ(UiGetScreenState(), UI_SCREEN_LOGIN);
+    GameChild(UI_GAME_CHILD_LOADING, LoadingProc);
+    EXPECT_EQ(UiGetScreenState(), UI_SCREEN_LOADING);
+    GameChild(UI_GAME_CHILD_VIEW, GmViewProc);
+    EXPECT_EQ(UiGetScreenState(), UI_SCREEN_IN_GAME);
+
+    // Leaving: {leaving, to character selection}; 0 for the second word logs out completely.
+    struct Case {
+        uint32_t words[2];
+        uint32_t flags;
+        uint32_t state;
+    };
+    const Case cases[] = {
+        {{0, 0}, 0, UI_SCREEN_IN_GAME},
+        {{1, 1}, UI_GAME_FLAG_LEAVING, UI_SCREEN_LEAVING},
+        {{1, 0}, UI_GAME_FLAG_LEAVING | UI_GAME_FLAG_LOG_OUT, UI_SCREEN_LEAVING},
+        {{1, 1}, UI_GAME_FLAG_LEAVING, UI_SCREEN_LEAVING},
+        {{1, 2}, UI_GAME_FLAG_LEAVING, UI_SCREEN_LEAVING},
+    };
+    for (const Case & c : cases) {
+        FrBroadcastMessage(UI_MSG_LEAVE_GAME, c.words, 0);
+        EXPECT_EQ(UiGameGetFlags(), c.flags) << c.words[0] << ' ' << c.words[1];
+        EXPECT_EQ(UiGetScreenState(), c.state) << c.words[0] << ' ' << c.words[1];
+    }
+}
+
+TEST_F(UiGameFrameTest, TheLoadingScreenBeingDestroyedNoLongerCounts) {
+    OpenGame();
+    const FrameId loading = GameChild(UI_GAME_CHILD_LOADING, LoadingProc);
+    GameChild(UI_GAME_CHILD_VIEW, GmViewProc);
+    FrDestroy(loading);
+    EXPECT_EQ(s_statesAtDestroy, std::vector<uint32_t>{UI_SCREEN_IN_GAME});
+    // Without the view the answer under a loading screen being destroyed is the pre-game's.
+    FrDestroy(FrGetChild(m_game, UI_GAME_CHILD_VIEW));
+    FrDestroy(GameChild(UI_GAME_CHILD_LOADING, LoadingProc));
+    EXPECT_EQ(s_statesAtDestroy.back(), uint32_t(UI_SCREEN_LOGIN));
+}
+
+TEST_F(UiGameFrameTest, DownloadModeReachesTheDownloaderOnTheSecondTick) {
+    OpenGame();
+    s_requests.clear();
+    UiGameSetDownloadMode(UI_GAME_DOWNLOAD_CREATION);
+    UiGameSetDownloadMode(UI_GAME_DOWNLOAD_LOADING);
+    Tick();
+    EXPECT_EQ(DnTestGetMode(), 0u);
+    Tick();
+    EXPECT_EQ(DnTestGetMode(), uint32_t(UI_GAME_DOWNLOAD_LOADING));
+    EXPECT_TRUE(s_requests.empty());
+
+    // The pre-game mode also starts the primary list afresh; later ticks change nothing.
+    UiGameSetDownloadMode(UI_GAME_DOWNLOAD_PREGAME);
+    Tick();
+    EXPECT_EQ(DnTestGetMode(), uint32_t(UI_GAME_DOWNLOAD_LOADING));
+    Tick();
+    EXPECT_EQ(DnTestGetMode(), uint32_t(UI_GAME_DOWNLOAD_PREGAME));
+    const std::vector<uint32_t> requests = s_requests;
+    EXPECT_FALSE(requests.empty());
+    Tick();
+    Tick();
+    EXPECT_EQ(s_requests, requests);
+}
+
+TEST_F(UiGameFrameTest, TheCommandLineLoginGoesToTheFirstPregameScreenOnly) {
+    SetStart(L"first.player@example.invalid", L"secret-2", L"Ada Quill");
+    OpenGame();
+    EXPECT_EQ(LoginsPosted(), 1u);
+    EXPECT_EQ(MainGetStartRecord()->password[0], L'\0');
+    UiGameLogout();
+    EXPECT_EQ(LoginsPosted(), 0u);
+    EXPECT_NE(FrGetChild(m_game, UI_GAME_CHILD_PREGAME), 0u);
+}
+
+} // namespace
