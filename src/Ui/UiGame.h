@@ -21,6 +21,7 @@ enum : uint32_t {
     UI_GAME_CHILD_NOTICE = 11,
     UI_GAME_CHILD_QUESTION = 12,
     UI_GAME_CHILD_TRAVEL_CANCEL = 13,
+    UI_GAME_CHILD_OTHER_DIALOG = 15,
     UI_GAME_CHILD_LAST = 17,
 };
 
@@ -58,3 +59,9 @@ void UiGameLogout();
 void UiGameSetAccountName(const wchar_t name[]);
 // Reaches the downloader on the second tick after the call.
 void UiGameSetDownloadMode(uint32_t mode);
+// The in-game view (child 6) with the connect flags; every other child but the loading screen goes.
+void UiGameStartView();
+// Account creation over the hidden pre-game screen, or the web page where the territory's
+// accounts are made.
+void UiGameOpenAccountCreate(uint32_t style, uintptr_t record);
+void UiGameOpenAccountEdit(uint32_t style);

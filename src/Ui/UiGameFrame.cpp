@@ -1,10 +1,12 @@
 // The game-screen frame: its module state, the screen it answers for, the switch back to the
 // pre-game screen and the download mode that follows the screen.
 #include "Ui/UiGame.h"
+#include "Ui/UiGameParts.h"
 #include "App/Main.h"
 #include "App/MainStartParams.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/EdMail.h"
+#include "Client/Character/CharCliModel.h"
 #include "Client/Chat/Ct.h"
 #include "Client/Friends/Friend.h"
 #include "Client/Mission/MsCli.h"
@@ -23,22 +25,16 @@ constexpr uint32_t SUBSCRIBED[] = {0x10000013, 0x1000006F, 0x10000075, 0x1000009
                                    0x100000A8, 0x10000170, 0x10000176, 0x10000177, 0x10000178, 0x10000179,
                                    0x1000017A};
 
-struct CState {
-    FrameId             frame;
-    uint32_t            count;
-    uint32_t            flags;
-    uint32_t            connectFlags;
-    uint32_t            downloadMode;
-    uint32_t            ticks;
-    GmCtlTextureCache * icons;
-};
+} // namespace
+
 CState s_state;
 
-// The child when it exists and is not being destroyed.
 FrameId Live(uint32_t childId) {
     const FrameId child = FrGetChild(s_state.frame, childId);
     return child && !FrIsDestroying(child) ? child : 0;
 }
+
+namespace {
 
 uint32_t ScreenState() {
     if (Live(UI_GAME_CHILD_CHAR_CREATE))
@@ -134,6 +130,14 @@ void UiGameProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         *reinterpret_cast<uint32_t *>(result) = ScreenState();
         break;
     case UI_MSG_MISSION_111: PreloadIcons(*reinterpret_cast<const MsCliSkillFiles *>(data)); break;
+    case FR_MSG_CHILD_NOTIFY: OnChildNotify(*reinterpret_cast<const FrNotify *>(data)); break;
+    case UI_MSG_AGENT_INIT_REPORTING: UiGameStartView(); break;
+    case UI_MSG_OBSERVED_AGENT_CHANGED:
+        if (!FrGetChild(s_state.frame, UI_GAME_CHILD_VIEW))
+            UiGameStartView();
+        break;
+    case UI_MSG_CINEMATIC_BEGIN: OnCinematicBegin(); break;
+    case UI_MSG_MISSION_S399: OnCharacterCreation(); break;
     default: break;
     }
     FrDefaultProc(msg, data, result);

@@ -11,9 +11,15 @@
 #include "Net/Game/Auth/GcAuth.h"
 #include "Net/Game/Download/Dn.h"
 #include "Net/Game/GcTestSupport.h"
+#include "Os/OsReg.h"
 #include "Ui/Hud/UiHud.h"
 #include "Ui/UiGame.h"
 #include "Ui/UiServices.h"
+#include "Base/rtl/InText.h"
+#include "Text/TextDecode.h"
+#include "Ui/UiRoot.h"
+
+#include <string>
 
 #include <cwchar>
 #include <vector>
@@ -38,6 +44,10 @@ void RecordRequest(uint32_t count, const uint32_t[], uint32_t) {
 class UiGameFrameTest : public UiPregameFrameTest {
 protected:
     void SetUp() override {
+        // The installation's texts name the registry key the territory is kept under.
+        static const char * const TEXTS[IN_TEXTS] = {"Fenmoor Test", "", "", "", "", "", "", "", "", "", "", "", "", "", ""};
+        if (!InIsInitialized())
+            InInit(TEXTS, OsGuid{});
         DnTestReset();
         UiPregameFrameTest::SetUp();
         GcTestCatchPosts(true);
@@ -154,6 +164,94 @@ TEST_F(UiGameFrameTest, TheCommandLineLoginGoesToTheFirstPregameScreenOnly) {
     UiGameLogout();
     EXPECT_EQ(LoginsPosted(), 0u);
     EXPECT_NE(FrGetChild(m_game, UI_GAME_CHILD_PREGAME), 0u);
+}
+
+void StubProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    FrDefaultProc(msg, data, result);
+}
+
+// Which of children 0-17 of the game-screen frame exist, as a bit each.
+uint32_t ChildBits(FrameId game) {
+    uint32_t bits = 0;
+    for (uint32_t id = 0; id <= UI_GAME_CHILD_LAST; ++id)
+        if (FrGetChild(game, id))
+            bits |= 1u << id;
+    return bits;
+}
+
+// The children's notifications in a row, each followed by the children there are and the screen.
+TEST_F(UiGameFrameTest, ChildNotificationsSwitchScreens) {
+    OpenGame();
+    constexpr uint32_t PREGAME = 1u << UI_GAME_CHILD_PREGAME;
+    const uint32_t storeWords[3] = {11, 12, 13};
+    const wchar_t renamed[] = L"renamed.player@example.invalid";
+    struct Step {
+        uint32_t     child, code;
+        const void * data;
+        uint32_t     children;
+        uint32_t     state;
+    };
+    const Step steps[] = {
+        {UI_GAME_CHILD_PREGAME, 7, nullptr, PREGAME | 1u << UI_GAME_CHILD_ACCOUNT_EDIT, UI_SCREEN_ACCOUNT_EDIT},
+        {UI_GAME_CHILD_PREGAME, 8, nullptr, PREGAME | 1u << 1 | 1u << 2, UI_SCREEN_ACCOUNT_EDIT},
+        {UI_GAME_CHILD_PREGAME, 10, storeWords, PREGAME | 1u << 1 | 1u << 2 | 1u << 4, UI_SCREEN_STORE},
+        {UI_GAME_CHILD_PREGAME, 13, renamed, PREGAME | 1u << 1 | 1u << 2 | 1u << 4, UI_SCREEN_STORE},
+        // Back without logging out: the new pre-game screen has no block and shows the selection.
+        {UI_GAME_CHILD_OTHER_DIALOG, 7, nullptr, PREGAME, UI_SCREEN_CHAR_SELECT},
+        {UI_GAME_CHILD_OTHER_DIALOG, 6, nullptr, PREGAME, UI_SCREEN_LOGIN},
+        {UI_GAME_CHILD_OTHER_DIALOG, 9, nullptr, PREGAME | 1u << UI_GAME_CHILD_OTHER_DIALOG, UI_SCREEN_LOGIN},
+    };
+    for (const Step & step : steps) {
+        FrameId child = FrGetChild(m_game, step.child);
+        if (!child)
+            child = FrCreate(m_game, 0, step.child, StubProc, 0, nullptr);
+        const FrameId pregame = FrGetChild(m_game, UI_GAME_CHILD_PREGAME);
+        FrNotifyParent(child, step.code, 0, reinterpret_cast<uintptr_t>(step.data));
+        EXPECT_EQ(ChildBits(m_game), step.children) << step.child << ' ' << step.code;
+        EXPECT_EQ(UiGetScreenState(), step.state) << step.child << ' ' << step.code;
+        // The dialog's answers bring a new pre-game screen; the others keep it.
+        EXPECT_EQ(FrGetChild(m_game, UI_GAME_CHILD_PREGAME) == pregame, step.child != UI_GAME_CHILD_OTHER_DIALOG || step.code > 7);
+    }
+    EXPECT_EQ(std::wstring(MsCliGetPregameParams()), renamed);
+}
+
+TEST_F(UiGameFrameTest, TheObservedAgentChangingLeavesAnExistingViewAlone) {
+    OpenGame();
+    FrBroadcastMessage(UI_MSG_OBSERVED_AGENT_CHANGED, nullptr, 0);
+    const FrameId view = FrGetChild(m_game, UI_GAME_CHILD_VIEW);
+    ASSERT_NE(view, 0u);
+    EXPECT_EQ(ChildBits(m_game), 1u << UI_GAME_CHILD_VIEW);
+    const FrameId extra = FrCreate(m_game, 0, UI_GAME_CHILD_NOTICE, StubProc, 0, nullptr);
+    FrBroadcastMessage(UI_MSG_OBSERVED_AGENT_CHANGED, nullptr, 0);
+    EXPECT_EQ(FrGetChild(m_game, UI_GAME_CHILD_VIEW), view);
+    EXPECT_EQ(FrGetChild(m_game, UI_GAME_CHILD_NOTICE), extra);
+}
+
+// Territories 5 and 6 make accounts on a web page when the text language is 7.
+TEST_F(UiGameFrameTest, AccountCreationByTerritoryAndLanguage) {
+    // An installation of the user's own, so the territory has a key to be kept under.
+    OsRegKey key = OsRegCreateKey(OsRegCurrentUser(), InGetProductKey(), OS_REG_ALL);
+    OsRegSetString(key, L"Path", L"C:\\Fenmoor\\Ov.exe");
+    OsRegCloseKey(key);
+    OpenGame();
+    const uint32_t language = TextGetLanguage();
+    struct Case {
+        int32_t  territory;
+        uint32_t language;
+        bool     child;
+    };
+    for (const Case c : {Case{5, 7, false}, Case{6, 7, false}, Case{4, 7, true}, Case{5, 0, true}}) {
+        InSetTerritory(uint32_t(c.territory));
+        TextSetLanguage(c.language);
+        ASSERT_EQ(InGetTerritory(), c.territory);
+        ASSERT_EQ(TextGetLanguage(), c.language);
+        FrNotifyParent(m_screen, 8, 0, 0);
+        EXPECT_EQ(FrGetChild(m_game, UI_GAME_CHILD_ACCOUNT_CREATE) != 0, c.child) << c.territory << ' ' << c.language;
+        if (const FrameId child = FrGetChild(m_game, UI_GAME_CHILD_ACCOUNT_CREATE))
+            FrDestroy(child);
+    }
+    TextSetLanguage(language);
+    OsRegDeleteKey(OsRegCurrentUser(), InGetProductKey());
 }
 
 } // namespace

@@ -1,0 +1,31 @@
+// What the game-screen frame's files share: its module state.
+#pragma once
+#include "Engine/Frame/Frame.h"
+
+#include <cstdint>
+
+struct GmCtlTextureCache;
+
+constexpr uint32_t UI_MSG_CINEMATIC_BEGIN = 0x10000075;
+
+namespace IUiGame {
+
+struct CState {
+    FrameId             frame;
+    uint32_t            count;
+    uint32_t            flags;
+    uint32_t            connectFlags;
+    uint32_t            downloadMode;
+    uint32_t            ticks;
+    GmCtlTextureCache * icons;
+};
+extern CState s_state;
+
+// The child when it exists and is not being destroyed.
+FrameId Live(uint32_t childId);
+
+void OnChildNotify(const FrNotify & notify);
+void OnCinematicBegin();
+void OnCharacterCreation();
+
+} // namespace IUiGame
