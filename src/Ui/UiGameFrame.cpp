@@ -10,6 +10,7 @@
 #include "Client/Chat/Ct.h"
 #include "Client/Friends/Friend.h"
 #include "Client/Mission/MsCli.h"
+#include "Client/Party/PyCli.h"
 #include "Net/Game/Auth/GcAuth.h"
 #include "Net/Game/Download/Dn.h"
 #include "Ui/Pregame/UiPregameFrame.h"
@@ -138,6 +139,8 @@ void UiGameProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         break;
     case UI_MSG_CINEMATIC_BEGIN: OnCinematicBegin(); break;
     case UI_MSG_MISSION_S399: OnCharacterCreation(); break;
+    case UI_MSG_PARTY_S473: OnPartyNotice(reinterpret_cast<const void *>(data)); break;
+    case UI_MSG_PARTY_S491: OnPartyQuestion(*reinterpret_cast<const PyCliReasonNotice *>(data)); break;
     default: break;
     }
     FrDefaultProc(msg, data, result);

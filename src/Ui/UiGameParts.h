@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct GmCtlTextureCache;
+struct PyCliReasonNotice;
 
 constexpr uint32_t UI_MSG_CINEMATIC_BEGIN = 0x10000075;
 
@@ -27,5 +28,8 @@ FrameId Live(uint32_t childId);
 void OnChildNotify(const FrNotify & notify);
 void OnCinematicBegin();
 void OnCharacterCreation();
+// UI_MSG_PARTY_S473 (record: its text first) and UI_MSG_PARTY_S491.
+void OnPartyNotice(const void * record);
+void OnPartyQuestion(const PyCliReasonNotice & notice);
 
 } // namespace IUiGame

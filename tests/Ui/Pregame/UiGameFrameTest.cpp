@@ -18,6 +18,11 @@
 #include "Base/rtl/InText.h"
 #include "Text/TextDecode.h"
 #include "Ui/UiRoot.h"
+#include "Client/Party/PyCli.h"
+#include "Engine/Controls/DlgMsg.h"
+#include "Text/Text.h"
+#include "Ui/Controls/UiCtlDlg.h"
+#include "Ui/Controls/UiCtlMsgBox.h"
 
 #include <string>
 
@@ -225,6 +230,46 @@ TEST_F(UiGameFrameTest, TheObservedAgentChangingLeavesAnExistingViewAlone) {
     FrBroadcastMessage(UI_MSG_OBSERVED_AGENT_CHANGED, nullptr, 0);
     EXPECT_EQ(FrGetChild(m_game, UI_GAME_CHILD_VIEW), view);
     EXPECT_EQ(FrGetChild(m_game, UI_GAME_CHILD_NOTICE), extra);
+}
+
+// The party's notice and question come as boxes when they carry a text, and as nothing when not.
+TEST_F(UiGameFrameTest, PartyNoticeAndQuestionBoxes) {
+    OpenGame();
+    // The text of its own, as the party client's record holds it.
+    std::vector<uint16_t> words;
+    for (const uint16_t * w = TextEncodeId(23); *w; ++w)
+        words.push_back(*w);
+    words.push_back(0);
+    const uint16_t * text = words.data();
+    struct Case {
+        uint32_t         message;
+        const uint16_t * text;
+        uint32_t         child;
+        uint32_t         style;  // 0: no box
+    };
+    const Case cases[] = {
+        {UI_MSG_PARTY_S473, nullptr, UI_GAME_CHILD_NOTICE, 0},
+        {UI_MSG_PARTY_S491, nullptr, UI_GAME_CHILD_QUESTION, 0},
+        {UI_MSG_PARTY_S473, text, UI_GAME_CHILD_NOTICE, 0x288000},
+        {UI_MSG_PARTY_S491, text, UI_GAME_CHILD_QUESTION, 0x294000},
+    };
+    for (const Case & c : cases) {
+        if (c.message == UI_MSG_PARTY_S473) {
+            const uint16_t * record[1] = {c.text};
+            FrBroadcastMessage(c.message, record, 0);
+        } else {
+            const PyCliReasonNotice notice{1, c.text};
+            FrBroadcastMessage(c.message, &notice, 0);
+        }
+        const FrameId box = FrGetChild(m_game, c.child);
+        ASSERT_EQ(box != 0, c.style != 0) << c.child;
+        if (!box)
+            continue;
+        EXPECT_EQ(FrTestStyle(box, c.style), c.style);
+        EXPECT_TRUE(FrHasProc(box, UiCtlMsgBoxProc));
+        EXPECT_TRUE(FrHasProc(box, UiCtlDlgProc));
+        EXPECT_NE(FrGetChild(box, DLG_MSG_CHILD_TEXT), 0u);
+    }
 }
 
 // Territories 5 and 6 make accounts on a web page when the text language is 7.
