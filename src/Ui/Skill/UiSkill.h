@@ -1,7 +1,32 @@
-// Skill, status and character windows: the services the preferences call.
+// Skill, status and character windows: the services the preferences and the game-screen frame call.
 #pragma once
 #include <cstdint>
 
 // The skill list's {value, stored code} pairs of value preference 16, 17 or 18 (flattened,
 // count in pairs); any other index gives null and 0.
 void UiQueryTableType16to18(uint32_t valueIndex, const uint32_t ** pairs, uint32_t * count);
+
+// The skill's description as encoded text, the concise one when `concise` is 1.
+const uint16_t * GmSkGetDescription(uint32_t skill, uint32_t concise);
+
+// The shared icon texture cache: icon file ids in the order they were added, each with its
+// users. The cache lives while it has a user.
+struct GmCtlTextureCache;
+struct GmCtlTextureCacheEntry {
+    uint32_t fileId;
+    uint32_t users;
+};
+
+// One more user of the cache (created by the first).
+GmCtlTextureCache * GmCtlTextureCacheAcquire();
+// One user less; the last frees the cache and its entries (none may be in use).
+void GmCtlTextureCacheRelease(GmCtlTextureCache * cache);
+// Adds an icon when the cache does not hold it yet.
+void GmCtlTextureCacheAdd(GmCtlTextureCache * cache, uint32_t fileId);
+// Frees the oldest entries not in use until at most `count` are left (or none unused is).
+void GmCtlTextureCacheTrim(GmCtlTextureCache * cache, uint32_t count);
+// Frees every entry; none may be in use.
+void GmCtlTextureCacheClear(GmCtlTextureCache * cache);
+// The entry of an icon, null when the cache does not hold it.
+GmCtlTextureCacheEntry * GmCtlTextureCacheLookup(GmCtlTextureCache * cache, uint32_t fileId);
+uint32_t GmCtlTextureCacheCount(const GmCtlTextureCache * cache);

@@ -1,5 +1,8 @@
-// Stands in for the skill, status and character windows until they are built: the skill list's mapping tables.
+// Stands in for the skill, status and character windows until they are built: the skill list's
+// mapping tables and the skills' descriptions without their numbers.
 #include "Ui/Skill/UiSkill.h"
+#include "Const/ConstSkill.h"
+#include "Text/Text.h"
 
 namespace IUiSkill {
 
@@ -26,4 +29,8 @@ void UiQueryTableType16to18(uint32_t valueIndex, const uint32_t ** pairs, uint32
     }
     *pairs = nullptr;
     *count = 0;
+}
+
+const uint16_t * GmSkGetDescription(uint32_t skill, uint32_t concise) {
+    return TextEncodeId(ConstGetSkill(skill)->descriptions[concise ? 1 : 0]);
 }

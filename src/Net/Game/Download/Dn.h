@@ -96,6 +96,8 @@ struct DnTestTracked {
 };
 uint32_t DnTestGetTracked(uint32_t list, DnTestTracked out[], uint32_t room);
 uint32_t DnTestBatchSize();
+// The mode DnSetMode last set.
+uint32_t DnTestGetMode();
 // Back to the state before the first start (enabled, mode 0, nothing tracked or requested).
 void     DnTestReset();
 // What DnGetProgressDetail reports from now on in place of the tracker's estimate; null ends it.

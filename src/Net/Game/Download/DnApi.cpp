@@ -317,6 +317,10 @@ uint32_t DnTestBatchSize() {
     return uint32_t(IDnApi::s_batch.size());
 }
 
+uint32_t DnTestGetMode() {
+    return IDnApi::s_mode;
+}
+
 void DnTestReset() {
     using namespace IDnApi;
     s_enabled = true;

@@ -1,0 +1,35 @@
+// What the game-screen frame's files share: its module state.
+#pragma once
+#include "Engine/Frame/Frame.h"
+
+#include <cstdint>
+
+struct GmCtlTextureCache;
+struct PyCliReasonNotice;
+
+constexpr uint32_t UI_MSG_CINEMATIC_BEGIN = 0x10000075;
+
+namespace IUiGame {
+
+struct CState {
+    FrameId             frame;
+    uint32_t            count;
+    uint32_t            flags;
+    uint32_t            connectFlags;
+    uint32_t            downloadMode;
+    uint32_t            ticks;
+    GmCtlTextureCache * icons;
+};
+extern CState s_state;
+
+// The child when it exists and is not being destroyed.
+FrameId Live(uint32_t childId);
+
+void OnChildNotify(const FrNotify & notify);
+void OnCinematicBegin();
+void OnCharacterCreation();
+// UI_MSG_PARTY_S473 (record: its text first) and UI_MSG_PARTY_S491.
+void OnPartyNotice(const void * record);
+void OnPartyQuestion(const PyCliReasonNotice & notice);
+
+} // namespace IUiGame

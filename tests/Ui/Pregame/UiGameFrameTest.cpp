@@ -1,0 +1,302 @@
+// The game-screen frame over the real pre-game frame: which screen it answers for as children
+// come and go, the download mode reaching the downloader on the second tick, and the command
+// line's login handed to the first pre-game screen only.
+#include "UiPregameFrameSupport.h"
+
+#include "App/Main.h"
+#include "App/MainStartParams.h"
+#include "Client/Mission/MsCli.h"
+#include "Base/rtl/Prop.h"
+#include "Engine/Frame/FrCycle.h"
+#include "Net/Game/Auth/GcAuth.h"
+#include "Net/Game/Download/Dn.h"
+#include "Net/Game/GcTestSupport.h"
+#include "Os/OsReg.h"
+#include "Ui/Hud/UiHud.h"
+#include "Ui/UiGame.h"
+#include "Ui/UiServices.h"
+#include "Base/rtl/InText.h"
+#include "Text/TextDecode.h"
+#include "Ui/UiRoot.h"
+#include "Client/Party/PyCli.h"
+#include "Engine/Controls/DlgMsg.h"
+#include "Text/Text.h"
+#include "Ui/Controls/UiCtlDlg.h"
+#include "Ui/Controls/UiCtlMsgBox.h"
+
+#include <string>
+
+#include <cwchar>
+#include <vector>
+
+namespace {
+
+std::vector<uint32_t> s_statesAtDestroy;
+
+// A loading screen that asks for the screen state while it is being destroyed.
+void LoadingProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    if (msg->message == FR_MSG_DESTROY)
+        s_statesAtDestroy.push_back(UiGetScreenState());
+    FrDefaultProc(msg, data, result);
+}
+
+std::vector<uint32_t> s_requests;
+
+void RecordRequest(uint32_t count, const uint32_t[], uint32_t) {
+    s_requests.push_back(count);
+}
+
+class UiGameFrameTest : public UiPregameFrameTest {
+protected:
+    void SetUp() override {
+        // The installation's texts name the registry key the territory is kept under.
+        static const char * const TEXTS[IN_TEXTS] = {"Fenmoor Test", "", "", "", "", "", "", "", "", "", "", "", "", "", ""};
+        if (!InIsInitialized())
+            InInit(TEXTS, OsGuid{});
+        DnTestReset();
+        UiPregameFrameTest::SetUp();
+        GcTestCatchPosts(true);
+        PropSetSlot(MSCLI_PROP_SLOT, MsCliContextCreate());
+        static const DnTestHooks hooks{RecordRequest, nullptr, nullptr};
+        DnTestSetHooks(&hooks);
+        s_requests.clear();
+        s_statesAtDestroy.clear();
+    }
+    void TearDown() override {
+        if (FrIsValid(m_game))
+            FrDestroy(m_game);
+        DnTestSetHooks(nullptr);
+        MsCliContextDestroy(PropGetSlot(MSCLI_PROP_SLOT));
+        PropSetSlot(MSCLI_PROP_SLOT, nullptr);
+        UiPregameFrameTest::TearDown();
+        GcTestCatchPosts(false);
+        MainClearStartPassword();
+        DnTestReset();
+    }
+    static void SetStart(const wchar_t email[], const wchar_t password[], const wchar_t character[]) {
+        auto & start = const_cast<MainStartParams &>(*MainGetStartRecord());
+        wcsncpy(start.email, email, MAIN_START_TEXT_CHARS - 1);
+        wcsncpy(start.password, password, MAIN_START_TEXT_CHARS - 1);
+        wcsncpy(start.characterName, character, MAIN_START_NAME_CHARS - 1);
+    }
+    void OpenGame() {
+        m_game = FrCreate(m_host, FR_STYLE_FILL, 2, UiGameProc, 0, L"Game");
+        m_screen = FrGetChild(m_game, UI_GAME_CHILD_PREGAME);
+    }
+    FrameId GameChild(uint32_t id, FrameProc proc) const { return FrCreate(m_game, 0, id, proc, 0, nullptr); }
+    static void Tick() { IFrame::CycleTick(100); }
+    static size_t LoginsPosted() {
+        size_t logins = 0;
+        for (const GcPosted & posted : GcTestTakePosted())
+            logins += posted.id == GC_APP_LOGIN;
+        return logins;
+    }
+
+    FrameId m_game = 0;
+};
+
+TEST_F(UiGameFrameTest, ScreenStateFollowsTheChildrenInOrder) {
+    EXPECT_EQ(UiGetScreenState(), UI_SCREEN_NONE);
+    OpenGame();
+    ASSERT_NE(m_screen, 0u);
+    EXPECT_EQ(UiGetScreenState(), UI_SCREEN_LOGIN);
+    GameChild(UI_GAME_CHILD_LOADING, LoadingProc);
+    EXPECT_EQ(UiGetScreenState(), UI_SCREEN_LOADING);
+    GameChild(UI_GAME_CHILD_VIEW, GmViewProc);
+    EXPECT_EQ(UiGetScreenState(), UI_SCREEN_IN_GAME);
+
+    // Leaving: {leaving, to character selection}; 0 for the second word logs out completely.
+    struct Case {
+        uint32_t words[2];
+        uint32_t flags;
+        uint32_t state;
+    };
+    const Case cases[] = {
+        {{0, 0}, 0, UI_SCREEN_IN_GAME},
+        {{1, 1}, UI_GAME_FLAG_LEAVING, UI_SCREEN_LEAVING},
+        {{1, 0}, UI_GAME_FLAG_LEAVING | UI_GAME_FLAG_LOG_OUT, UI_SCREEN_LEAVING},
+        {{1, 1}, UI_GAME_FLAG_LEAVING, UI_SCREEN_LEAVING},
+        {{1, 2}, UI_GAME_FLAG_LEAVING, UI_SCREEN_LEAVING},
+    };
+    for (const Case & c : cases) {
+        FrBroadcastMessage(UI_MSG_LEAVE_GAME, c.words, 0);
+        EXPECT_EQ(UiGameGetFlags(), c.flags) << c.words[0] << ' ' << c.words[1];
+        EXPECT_EQ(UiGetScreenState(), c.state) << c.words[0] << ' ' << c.words[1];
+    }
+}
+
+TEST_F(UiGameFrameTest, TheLoadingScreenBeingDestroyedNoLongerCounts) {
+    OpenGame();
+    const FrameId loading = GameChild(UI_GAME_CHILD_LOADING, LoadingProc);
+    GameChild(UI_GAME_CHILD_VIEW, GmViewProc);
+    FrDestroy(loading);
+    EXPECT_EQ(s_statesAtDestroy, std::vector<uint32_t>{UI_SCREEN_IN_GAME});
+    // Without the view the answer under a loading screen being destroyed is the pre-game's.
+    FrDestroy(FrGetChild(m_game, UI_GAME_CHILD_VIEW));
+    FrDestroy(GameChild(UI_GAME_CHILD_LOADING, LoadingProc));
+    EXPECT_EQ(s_statesAtDestroy.back(), uint32_t(UI_SCREEN_LOGIN));
+}
+
+TEST_F(UiGameFrameTest, DownloadModeReachesTheDownloaderOnTheSecondTick) {
+    OpenGame();
+    s_requests.clear();
+    UiGameSetDownloadMode(UI_GAME_DOWNLOAD_CREATION);
+    UiGameSetDownloadMode(UI_GAME_DOWNLOAD_LOADING);
+    Tick();
+    EXPECT_EQ(DnTestGetMode(), 0u);
+    Tick();
+    EXPECT_EQ(DnTestGetMode(), uint32_t(UI_GAME_DOWNLOAD_LOADING));
+    EXPECT_TRUE(s_requests.empty());
+
+    // The pre-game mode also starts the primary list afresh; later ticks change nothing.
+    UiGameSetDownloadMode(UI_GAME_DOWNLOAD_PREGAME);
+    Tick();
+    EXPECT_EQ(DnTestGetMode(), uint32_t(UI_GAME_DOWNLOAD_LOADING));
+    Tick();
+    EXPECT_EQ(DnTestGetMode(), uint32_t(UI_GAME_DOWNLOAD_PREGAME));
+    const std::vector<uint32_t> requests = s_requests;
+    EXPECT_FALSE(requests.empty());
+    Tick();
+    Tick();
+    EXPECT_EQ(s_requests, requests);
+}
+
+TEST_F(UiGameFrameTest, TheCommandLineLoginGoesToTheFirstPregameScreenOnly) {
+    SetStart(L"first.player@example.invalid", L"secret-2", L"Ada Quill");
+    OpenGame();
+    EXPECT_EQ(LoginsPosted(), 1u);
+    EXPECT_EQ(MainGetStartRecord()->password[0], L'\0');
+    UiGameLogout();
+    EXPECT_EQ(LoginsPosted(), 0u);
+    EXPECT_NE(FrGetChild(m_game, UI_GAME_CHILD_PREGAME), 0u);
+}
+
+void StubProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    FrDefaultProc(msg, data, result);
+}
+
+// Which of children 0-17 of the game-screen frame exist, as a bit each.
+uint32_t ChildBits(FrameId game) {
+    uint32_t bits = 0;
+    for (uint32_t id = 0; id <= UI_GAME_CHILD_LAST; ++id)
+        if (FrGetChild(game, id))
+            bits |= 1u << id;
+    return bits;
+}
+
+// The children's notifications in a row, each followed by the children there are and the screen.
+TEST_F(UiGameFrameTest, ChildNotificationsSwitchScreens) {
+    OpenGame();
+    constexpr uint32_t PREGAME = 1u << UI_GAME_CHILD_PREGAME;
+    const uint32_t storeWords[3] = {11, 12, 13};
+    const wchar_t renamed[] = L"renamed.player@example.invalid";
+    struct Step {
+        uint32_t     child, code;
+        const void * data;
+        uint32_t     children;
+        uint32_t     state;
+    };
+    const Step steps[] = {
+        {UI_GAME_CHILD_PREGAME, 7, nullptr, PREGAME | 1u << UI_GAME_CHILD_ACCOUNT_EDIT, UI_SCREEN_ACCOUNT_EDIT},
+        {UI_GAME_CHILD_PREGAME, 8, nullptr, PREGAME | 1u << 1 | 1u << 2, UI_SCREEN_ACCOUNT_EDIT},
+        {UI_GAME_CHILD_PREGAME, 10, storeWords, PREGAME | 1u << 1 | 1u << 2 | 1u << 4, UI_SCREEN_STORE},
+        {UI_GAME_CHILD_PREGAME, 13, renamed, PREGAME | 1u << 1 | 1u << 2 | 1u << 4, UI_SCREEN_STORE},
+        // Back without logging out: the new pre-game screen has no block and shows the selection.
+        {UI_GAME_CHILD_OTHER_DIALOG, 7, nullptr, PREGAME, UI_SCREEN_CHAR_SELECT},
+        {UI_GAME_CHILD_OTHER_DIALOG, 6, nullptr, PREGAME, UI_SCREEN_LOGIN},
+        {UI_GAME_CHILD_OTHER_DIALOG, 9, nullptr, PREGAME | 1u << UI_GAME_CHILD_OTHER_DIALOG, UI_SCREEN_LOGIN},
+    };
+    for (const Step & step : steps) {
+        FrameId child = FrGetChild(m_game, step.child);
+        if (!child)
+            child = FrCreate(m_game, 0, step.child, StubProc, 0, nullptr);
+        const FrameId pregame = FrGetChild(m_game, UI_GAME_CHILD_PREGAME);
+        FrNotifyParent(child, step.code, 0, reinterpret_cast<uintptr_t>(step.data));
+        EXPECT_EQ(ChildBits(m_game), step.children) << step.child << ' ' << step.code;
+        EXPECT_EQ(UiGetScreenState(), step.state) << step.child << ' ' << step.code;
+        // The dialog's answers bring a new pre-game screen; the others keep it.
+        EXPECT_EQ(FrGetChild(m_game, UI_GAME_CHILD_PREGAME) == pregame, step.child != UI_GAME_CHILD_OTHER_DIALOG || step.code > 7);
+    }
+    EXPECT_EQ(std::wstring(MsCliGetPregameParams()), renamed);
+}
+
+TEST_F(UiGameFrameTest, TheObservedAgentChangingLeavesAnExistingViewAlone) {
+    OpenGame();
+    FrBroadcastMessage(UI_MSG_OBSERVED_AGENT_CHANGED, nullptr, 0);
+    const FrameId view = FrGetChild(m_game, UI_GAME_CHILD_VIEW);
+    ASSERT_NE(view, 0u);
+    EXPECT_EQ(ChildBits(m_game), 1u << UI_GAME_CHILD_VIEW);
+    const FrameId extra = FrCreate(m_game, 0, UI_GAME_CHILD_NOTICE, StubProc, 0, nullptr);
+    FrBroadcastMessage(UI_MSG_OBSERVED_AGENT_CHANGED, nullptr, 0);
+    EXPECT_EQ(FrGetChild(m_game, UI_GAME_CHILD_VIEW), view);
+    EXPECT_EQ(FrGetChild(m_game, UI_GAME_CHILD_NOTICE), extra);
+}
+
+// The party's notice and question come as boxes when they carry a text, and as nothing when not.
+TEST_F(UiGameFrameTest, PartyNoticeAndQuestionBoxes) {
+    OpenGame();
+    // The text of its own, as the party client's record holds it.
+    std::vector<uint16_t> words;
+    for (const uint16_t * w = TextEncodeId(23); *w; ++w)
+        words.push_back(*w);
+    words.push_back(0);
+    const uint16_t * text = words.data();
+    struct Case {
+        uint32_t         message;
+        const uint16_t * text;
+        uint32_t         child;
+        uint32_t         style;  // 0: no box
+    };
+    const Case cases[] = {
+        {UI_MSG_PARTY_S473, nullptr, UI_GAME_CHILD_NOTICE, 0},
+        {UI_MSG_PARTY_S491, nullptr, UI_GAME_CHILD_QUESTION, 0},
+        {UI_MSG_PARTY_S473, text, UI_GAME_CHILD_NOTICE, 0x288000},
+        {UI_MSG_PARTY_S491, text, UI_GAME_CHILD_QUESTION, 0x294000},
+    };
+    for (const Case & c : cases) {
+        if (c.message == UI_MSG_PARTY_S473) {
+            const uint16_t * record[1] = {c.text};
+            FrBroadcastMessage(c.message, record, 0);
+        } else {
+            const PyCliReasonNotice notice{1, c.text};
+            FrBroadcastMessage(c.message, &notice, 0);
+        }
+        const FrameId box = FrGetChild(m_game, c.child);
+        ASSERT_EQ(box != 0, c.style != 0) << c.child;
+        if (!box)
+            continue;
+        EXPECT_EQ(FrTestStyle(box, c.style), c.style);
+        EXPECT_TRUE(FrHasProc(box, UiCtlMsgBoxProc));
+        EXPECT_TRUE(FrHasProc(box, UiCtlDlgProc));
+        EXPECT_NE(FrGetChild(box, DLG_MSG_CHILD_TEXT), 0u);
+    }
+}
+
+// Territories 5 and 6 make accounts on a web page when the text language is 7.
+TEST_F(UiGameFrameTest, AccountCreationByTerritoryAndLanguage) {
+    // An installation of the user's own, so the territory has a key to be kept under.
+    OsRegKey key = OsRegCreateKey(OsRegCurrentUser(), InGetProductKey(), OS_REG_ALL);
+    OsRegSetString(key, L"Path", L"C:\\Fenmoor\\Ov.exe");
+    OsRegCloseKey(key);
+    OpenGame();
+    const uint32_t language = TextGetLanguage();
+    struct Case {
+        int32_t  territory;
+        uint32_t language;
+        bool     child;
+    };
+    for (const Case c : {Case{5, 7, false}, Case{6, 7, false}, Case{4, 7, true}, Case{5, 0, true}}) {
+        InSetTerritory(uint32_t(c.territory));
+        TextSetLanguage(c.language);
+        ASSERT_EQ(InGetTerritory(), c.territory);
+        ASSERT_EQ(TextGetLanguage(), c.language);
+        FrNotifyParent(m_screen, 8, 0, 0);
+        EXPECT_EQ(FrGetChild(m_game, UI_GAME_CHILD_ACCOUNT_CREATE) != 0, c.child) << c.territory << ' ' << c.language;
+        if (const FrameId child = FrGetChild(m_game, UI_GAME_CHILD_ACCOUNT_CREATE))
+            FrDestroy(child);
+    }
+    TextSetLanguage(language);
+    OsRegDeleteKey(OsRegCurrentUser(), InGetProductKey());
+}
+
+} // namespace
