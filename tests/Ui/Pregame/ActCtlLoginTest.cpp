@@ -10,6 +10,7 @@
 #include "Net/Game/Auth/GcAccount.h"
 #include "Text/TextDecode.h"
 #include "Ui/Pregame/ActCtlLogin.h"
+#include "Ui/Pregame/ActLoginHost.h"
 
 #include <cstring>
 #include <filesystem>
@@ -193,6 +194,33 @@ TEST_F(ActCtlLoginTest, ReadinessAndRemember) {
     EXPECT_EQ(PrefGetNumber(PREF_REMEMBER), 0u);
     FrSendMessage(remember, CTL_BTN_CLICK, 0, 0);
     EXPECT_EQ(PrefGetNumber(PREF_REMEMBER), 1u);
+}
+
+// The host hands its commands to the control and the control's notifications to its parent; a
+// shown host starts without a password.
+TEST_F(ActCtlLoginTest, HostForwardsBothWays) {
+    const ActCtlLoginParam prefill{L"wren@example.invalid", nullptr};
+    const FrameId host = FrCreate(Parent(), FR_STYLE_HIDDEN | ACT_CTL_LOGIN_NO_SECURITY, CONTROL_ID, ActLoginHostProc,
+                                  reinterpret_cast<uintptr_t>(&prefill), nullptr);
+    m_control = ActLoginHostGetControl(host);
+    ASSERT_NE(m_control, 0u);
+    EXPECT_TRUE(FrTestStyle(m_control, ACT_CTL_LOGIN_NO_SECURITY));
+    FrShow(host, 1);
+    EXPECT_FALSE(FrIsVisible(Field(ACT_CTL_LOGIN_CHILD_SECURITY)));
+    FrSendMessage(host, ACT_CTL_LOGIN_FOCUS_FIRST_EMPTY, 0, 0);
+    EXPECT_TRUE(FrHasFocus(Field(ACT_CTL_LOGIN_CHILD_PASSWORD)));
+    TakeNotes();
+    Type(ACT_CTL_LOGIN_CHILD_PASSWORD, L"k");
+    uint32_t ready = 0;
+    FrSendMessage(host, ACT_CTL_LOGIN_GET_READY, 0, reinterpret_cast<uintptr_t>(&ready));
+    EXPECT_EQ(ready, 1u);
+    FrShow(host, 0);
+    FrShow(host, 1);
+    const std::vector<std::string> readiness{"4 6 1", "4 6 0", "4 6 0"};
+    EXPECT_EQ(TakeNotes(), readiness);
+    EXPECT_EQ(CtlEditGetLength(Field(ACT_CTL_LOGIN_CHILD_PASSWORD)), 0u);
+    FrDestroy(host);
+    m_control = 0;
 }
 
 } // namespace
