@@ -52,6 +52,11 @@ FORMS = [
     # The pre-game screen: the connection and download indicator in the lower left corner (its
     # login frame, selection and page fill it).
     ("UiPregame", (1024, 768), [("DnStat", "8,8,320,20,LB")]),
+    # The login control: account, remember box, password, then the optional security name.
+    ("ActCtlLogin", (320, 210), [("TxtAccount", "0,188,320,20,LRT"), ("EditAccount", "0,160,320,26,LRT"),
+                                 ("BtnRemember", "0,136,320,20,LT"), ("TxtPassword", "0,112,320,20,LRT"),
+                                 ("EditPassword", "0,84,320,26,LRT"), ("TxtSecurityTitle", "0,60,320,20,LRT"),
+                                 ("TxtSecurityDesc", "0,30,320,30,LRT"), ("EditSecurity", "0,0,320,26,LRT")]),
     # The group header: its expand button at the left, the text beside it over the rest.
     ("UiCtlGroupHeader", (200, 20), [("CheckOpen", "0,2,16,16,LT"), ("TxtName", "20,0,180,20,LRT")]),
 ]

@@ -144,3 +144,11 @@ uint32_t GcGetServerLoad() {
 void GcSetServerLoad(uint32_t value) {
     TheState().serverLoad = value;
 }
+
+void GcSetSessionValue(uint32_t value) {
+    TheState().sessionValue = value;
+}
+
+uint32_t GcGetSessionValue() {
+    return TheState().sessionValue;
+}

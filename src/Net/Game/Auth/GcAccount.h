@@ -89,3 +89,7 @@ uint32_t                 GcGetRenameCount();
 void                     GcIncRenameCount();
 uint32_t                 GcGetServerLoad();
 void                     GcSetServerLoad(uint32_t value);
+// The length of the password the login form handed on: kept with the account, never logged
+// or sent.
+void                     GcSetSessionValue(uint32_t value);
+uint32_t                 GcGetSessionValue();

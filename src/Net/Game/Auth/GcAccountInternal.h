@@ -22,6 +22,7 @@ struct State {
     uint8_t  characterRecord[GC_RECORD_BYTES] = {};
     uint32_t renames = 0;
     uint32_t serverLoad = 0;
+    uint32_t sessionValue = 0;
     std::vector<GcCharacterEntry> characters;
     std::vector<GcContactRecord>  contacts;
     std::vector<uint8_t>          prefs;
