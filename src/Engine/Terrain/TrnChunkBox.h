@@ -2,6 +2,7 @@
 // triangulation fills. Each chunk has two, the one being built and the previous one.
 #pragma once
 #include "Engine/Terrain/TrnChain.h"
+#include "Engine/Terrain/TrnLodTables.h"
 
 #include <cstdint>
 
