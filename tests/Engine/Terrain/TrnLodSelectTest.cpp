@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <random>
+#include <set>
 
 using ITerrain::Chunk;
 
@@ -184,4 +186,72 @@ TEST(TrnLodSelect, BoxSplitsHashesAndLeafContaining) {
     EXPECT_EQ(lone.chunk->boxB.leafCount, 10u);
     EXPECT_EQ(lone.chunk->boxB.hash, a.hash);
     EXPECT_EQ(std::memcmp(lone.chunk->boxB.map, a.map, TRN_BOX_MAP_BYTES), 0);
+}
+
+namespace {
+
+// Split nodes of a box, each checked to have a split parent.
+uint32_t SplitNodes(const TrnChunkBox & box) {
+    uint32_t split = 0;
+    for (uint32_t c = 0; c < TRN_QUAD_NODES; ++c) {
+        if (!TrnChunkBoxNibble(&box, c))
+            continue;
+        ++split;
+        EXPECT_TRUE(c == 0 || TrnChunkBoxNibble(&box, (c - 1) / 4)) << "node " << c << " split under a leaf";
+    }
+    return split;
+}
+
+} // namespace
+
+TEST(TrnLodSelect, SeededViewerPathsOverOneChunk) {
+    std::mt19937 random(2190);
+    for (int path = 0; path < 20; ++path) {
+        LoneChunk lone;
+        Chunk * chunk = lone.chunk;
+        std::uniform_int_distribution<int> rough(0, path % 2 ? 60 : 12);
+        for (uint32_t c = 0; c < TRN_QUAD_NODES; ++c)
+            chunk->errors[c] = uint8_t(rough(random));
+        std::uniform_real_distribution<float> step(-900.0f, 900.0f), height(-500.0f, 3000.0f);
+        Vec3 viewer = lone.Viewer(0);
+        for (int i = 0; i < 60; ++i) {
+            SCOPED_TRACE(testing::Message() << "path " << path << " step " << i);
+            viewer = {viewer.x + step(random), viewer.y + step(random), height(random)};
+            const bool forced = i % 7 == 3;
+            if (forced)
+                chunk->flags |= TRN_CHUNK_FORCE_CHANGED;
+            const uint32_t leaves = chunk->boxA.leafCount, hash = chunk->boxA.hash;
+            std::vector<TrnChunkPos> list;
+            TrnChunkLodSelect(chunk, viewer, &list);
+            const TrnChunkBox & a = chunk->boxA;
+            EXPECT_EQ(a.leafCount, 1 + 3 * SplitNodes(a));
+            const bool changed = a.leafCount != leaves || a.hash != hash || forced;
+            EXPECT_EQ(list.size(), changed ? 1u : 0u);
+            // The decimation takes the chunk off the list and makes A current again.
+            chunk->flags &= ~TRN_CHUNK_IN_DECIMATE_LIST;
+            chunk->active = &chunk->boxA;
+        }
+    }
+}
+
+TEST(TrnLodSelect, SeededWindowPathsListEachChunkOnce) {
+    TrnTestTerrain t = TrnTestMakeTerrain(12, 12);
+    std::mt19937 random(219);
+    std::uniform_real_distribution<float> step(-0.6f, 0.6f);
+    float fx = 6, fy = 6;
+    for (int i = 0; i < 80; ++i) {
+        SCOPED_TRACE(testing::Message() << "step " << i);
+        fx = std::clamp(fx + step(random), 0.5f, 11.5f);
+        fy = std::clamp(fy + step(random), 0.5f, 11.5f);
+        TrnTestView(t.get(), fx, fy, i % 3 != 0);
+        std::set<std::pair<int32_t, int32_t>> listed;
+        for (const TrnChunkPos & p : t->update.decimateList)
+            EXPECT_TRUE(listed.insert({p.x, p.y}).second) << "chunk " << p.x << "," << p.y << " listed twice";
+        for (int32_t y = 0; y < 12; ++y)
+            for (int32_t x = 0; x < 12; ++x) {
+                if (const Chunk * chunk = TrnPresentChunk(t.get(), x, y)) {
+                    EXPECT_EQ(chunk->boxA.leafCount, 1 + 3 * SplitNodes(chunk->boxA));
+                }
+            }
+    }
 }
