@@ -255,3 +255,23 @@ TEST(TrnLodSelect, SeededWindowPathsListEachChunkOnce) {
             }
     }
 }
+
+TEST(TrnLodSelect, ReclassificationQueuesARebuildOrATextureOnly) {
+    TrnTestTerrain t = TrnTestMakeTerrain(12, 12);
+    TrnTestView(t.get(), 6.5f, 6.5f, true);
+    while (t->tasks.total)
+        TrnRunTasks(t.get(), 5000);
+    Chunk * full = TrnPresentChunk(t.get(), 7, 6);  // half a chunk from the viewer: full detail
+    Chunk * far = TrnPresentChunk(t.get(), 3, 6);   // two and a half chunks away: level 2
+    ASSERT_TRUE(full && far);
+    ASSERT_TRUE(full->flags & TRN_CHUNK_FULL_DETAIL);
+    ASSERT_EQ(far->textureLevel, 2);
+    // A chunk west: the full-detail chunk drops to level 1 (bit 1), the far one rises to level 1 (bit 2).
+    t->update.viewer = TrnTestAt(t.get(), 5.5f, 6.5f);
+    TrnWindowReclassify(t.get());
+    EXPECT_EQ(full->textureLevel, 1);
+    EXPECT_EQ(far->textureLevel, 1);
+    EXPECT_TRUE(full->flags & TRN_CHUNK_Q_BUILD);
+    EXPECT_FALSE(far->flags & TRN_CHUNK_Q_BUILD);
+    EXPECT_TRUE(far->flags & TRN_CHUNK_Q_TEXTURE);
+}
