@@ -17,6 +17,7 @@ void Apply(uint8_t sym, uint32_t x, uint32_t y, uint32_t * ox, uint32_t * oy) {
         case SYM_IDENTITY: *ox = x, *oy = y; break;
         case SYM_TRANSPOSE: *ox = y, *oy = x; break;
         case SYM_ANTI: *ox = 1 - y, *oy = 1 - x; break;
+        case SYM_HALF_TURN:
         default: *ox = 1 - x, *oy = 1 - y; break;
     }
 }
