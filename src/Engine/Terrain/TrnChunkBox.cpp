@@ -28,6 +28,15 @@ void TrnChunkBoxDestroy(TrnChunkBox * box) {
     box->map = nullptr;
 }
 
+namespace {
+
+// Node c (above 0) exists when its parent's nibble has its bit: bit c - 1 of the nibble area.
+bool Exists(const TrnChunkBox * box, uint32_t c) {
+    return box->map[(c - 1) / 8 + 1] >> ((c - 1) % 8) & 1;
+}
+
+} // namespace
+
 void TrnChunkBoxClear(TrnChunkBox * box) {
     ASSERT(box && box->map);
     std::memset(box->map, 0, TRN_BOX_MAP_BYTES);
@@ -45,7 +54,7 @@ void TrnChunkBoxMarkSplit(TrnChunkBox * box, uint32_t c) {
     ASSERT(box && box->map);
     if (c) {
         ASSERT(c < TRN_QUAD_NODES);
-        ASSERT(box->map[(c - 1) / 8 + 1] >> ((c - 1) % 8) & 1);
+        ASSERT(Exists(box, c));
     }
     box->map[4 * c / 8 + 1] |= uint8_t(15u << (4 * c % 8));
     box->leafCount += 3;
@@ -54,7 +63,7 @@ void TrnChunkBoxMarkSplit(TrnChunkBox * box, uint32_t c) {
 
 uint32_t TrnChunkBoxLeafContaining(const TrnChunkBox * box, uint32_t a) {
     ASSERT(box && box->map);
-    while (a && !(box->map[(a - 1) / 8 + 1] >> ((a - 1) % 8) & 1))
+    while (a && !Exists(box, a))
         a = (a - 1) / 4;
     return a;
 }
