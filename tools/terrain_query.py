@@ -17,6 +17,12 @@ the disc, edge-circle crossings, the plane's lowest point on the circle), checks
 sampling of the disc, and computes the touched flag, the summed triangle normal and the smoothed
 normal. Altitudes must agree within 0.01, normals within 5e-3 (the program's normals use a fast
 inverse square root good to about 0.4 %).
+
+It also checks every chunk's quadtree tables of the generated map: each square's error byte is
+the root-mean-square style distance of its samples from the two planes through its corners
+(4 x root of the sum of squares / (s + 1)^2, at most 255), within 1 % + 1 (the program's fast
+square root and reciprocal), and its lowest vertex is exactly the first lowest sample in row order
+for the smallest squares, then the first lowest child in child order.
 """
 import math
 import os
@@ -330,6 +336,74 @@ def compare(grids, discs, out):
     check(bad == 0, f"{bad} of {len(discs)} discs differ from the model")
 
 
+def quad_nodes():
+    """(size, x, y) of the 341 quadtree squares of a chunk, node c's children 4c + 1 .. 4c + 4."""
+    nodes = [(32, 0, 0)]
+    for c in range(85):
+        s, x, y = nodes[c]
+        h = s // 2
+        nodes += [(h, x + h * (k % 2), y + h * (k // 2)) for k in range(4)]
+    return nodes
+
+
+def plane_error(z):
+    """The error byte of a square whose (s + 1) x (s + 1) heights are z[j, i] (j southward)."""
+    s = z.shape[0] - 1
+    j, i = np.mgrid[0:s + 1, 0:s + 1]
+    points = np.stack([CELL * i, -CELL * j, z], axis=-1)
+    total = 0.0
+    for corners, side in ((((0, 0), (s, 0), (0, s)), i + j <= s), (((0, s), (s, 0), (s, s)), i + j > s)):
+        p = [np.array([CELL * a, -CELL * b, z[b, a]]) for a, b in corners]
+        n = np.cross(p[1] - p[0], p[2] - p[0])
+        n /= np.linalg.norm(n)
+        total += float(np.sum(((points[side] - p[0]) @ n) ** 2))
+    return min(4.0 * math.sqrt(total) / (s + 1) ** 2, 255.0)
+
+
+def compare_nodes(grid, data):
+    vertices = np.frombuffer(data, dtype=np.uint8, count=2 * 1089).reshape(1089, 2)
+    pos = 2 * 1089
+    cx, cy = struct.unpack_from("<II", data, pos)
+    pos += 8
+    check((cx, cy) == (grid.w // 32, grid.h // 32), "the chunk counts differ")
+    nodes = quad_nodes()
+    bad, worst, largest = 0, 0.0, 0
+    for y in range(cy):
+        for x in range(cx):
+            errors = np.frombuffer(data, dtype=np.uint8, count=341, offset=pos)
+            lowest = np.frombuffer(data, dtype="<u2", count=341, offset=pos + 341)
+            low_z, high_z = struct.unpack_from("<ff", data, pos + 341 * 3)
+            pos += 341 * 3 + 8
+            z = grid.z[32 * y:32 * y + 33, 32 * x:32 * x + 33]
+            want = [None] * 341
+            for c in range(340, -1, -1):
+                s, px, py = nodes[c]
+                if s == 2:
+                    k = int(np.argmin(z[py:py + 3, px:px + 3]))  # the first lowest in row order
+                    want[c] = (px + k % 3, py + k // 3)
+                else:
+                    kids = [want[4 * c + k] for k in range(1, 5)]
+                    want[c] = min(kids, key=lambda v: z[v[1], v[0]])  # min keeps the first on ties
+                model = plane_error(z[py:py + s + 1, px:px + s + 1])
+                got = float(errors[c])
+                largest = max(largest, int(got))
+                worst = max(worst, abs(got - round(model)))
+                errs = []
+                if abs(got - round(model)) > 0.01 * model + 1:
+                    errs.append(f"error {got}, model {model:.3f}")
+                if tuple(int(v) for v in vertices[lowest[c]]) != want[c]:
+                    errs.append(f"lowest vertex {lowest[c]} at {tuple(vertices[lowest[c]])}, model {want[c]}")
+                if errs:
+                    bad += 1
+                    if bad <= 10:
+                        check(False, f"chunk ({x}, {y}) node {c}: " + "; ".join(errs))
+            check(low_z == np.float32(z.min()) and high_z == np.float32(z.max()),
+                  f"chunk ({x}, {y}): lowest/highest {low_z}/{high_z}, model {z.min()}/{z.max()}")
+    print(f"terrain_query: {cx * cy} chunks' node tables; error bytes up to {largest}, "
+          f"largest difference {worst:.0f}")
+    check(bad == 0, f"{bad} nodes differ from the model")
+
+
 def disc_in_range(g, x, y, r):
     """The disc's bounding square meets the extent: only then does the floor plane answer."""
     return max(x - r, g.x0) < min(x + r, g.x1) and max(y - r, g.y0) < min(y + r, g.y1)
@@ -370,6 +444,7 @@ def run(launcher, exe):
         for (_, _, _, _, z), g in zip(fixtures, grids[1:]):
             check(np.array_equal(z.astype(np.float32), g.z.astype(np.float32)), "a fixture's heights differ")
         compare(grids, discs, open(os.path.join(tmp, "queries.out"), "rb").read())
+        compare_nodes(grids[0], open(os.path.join(tmp, "nodes.out"), "rb").read())
 
 
 def view(wine_run, exe, tool):

@@ -32,12 +32,9 @@ constexpr uint32_t TRN_CHUNK_Q_PREDECIMATE = 0x80000;
 constexpr uint32_t TRN_CHUNK_Q_TEXTURE = 0x100000;
 constexpr uint32_t TRN_CHUNK_FRESH = TRN_CHUNK_INCOMPLETE | TRN_CHUNK_TABLES_STALE;
 
-constexpr uint32_t TRN_QUAD_NODES = 341;
 constexpr uint32_t TRN_CHUNK_BLOCK_BYTES = TRN_QUAD_NODES * 2 + TRN_QUAD_NODES;
 constexpr uint32_t TRN_SCRATCH_BYTES = 16376;
 constexpr uint32_t TRN_QUAD_INDICES = 1024 * 6;
-
-enum TrnSide : uint32_t { TRN_SIDE_WEST, TRN_SIDE_EAST, TRN_SIDE_NORTH, TRN_SIDE_SOUTH };
 
 namespace ITerrain {
 

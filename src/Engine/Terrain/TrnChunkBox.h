@@ -2,6 +2,7 @@
 // triangulation fills. Each chunk has two, the one being built and the previous one.
 #pragma once
 #include "Engine/Terrain/TrnChain.h"
+#include "Engine/Terrain/TrnLodTables.h"
 
 #include <cstdint>
 
@@ -24,3 +25,17 @@ void TrnChunkBoxInit(TrnChunkBox * box, TrnChain * owner);
 // The leaf list's chain goes back to the pool; the list is empty.
 void TrnChunkBoxFreeLeaves(TrnChunkBox * box);
 void TrnChunkBoxDestroy(TrnChunkBox * box);
+
+// Unsplit again (leaf count 1, hash 0, empty map); the leaf list stays.
+void     TrnChunkBoxClear(TrnChunkBox * box);
+// Node c's nibble: which of its children exist (non-zero when c is split).
+uint32_t TrnChunkBoxNibble(const TrnChunkBox * box, uint32_t c);
+// Splits node c, which must exist; the hash changes with every split.
+void     TrnChunkBoxMarkSplit(TrnChunkBox * box, uint32_t c);
+// The deepest existing node on the way from node a up to the root.
+uint32_t TrnChunkBoxLeafContaining(const TrnChunkBox * box, uint32_t a);
+void     TrnChunkBoxFullSplit(TrnChunkBox * box);
+// Takes the other box's leaf list (the other's list becomes empty), with the map and hash.
+void     TrnChunkBoxCopyFrom(TrnChunkBox * box, TrnChunkBox * other);
+// Takes the other box's leaf list back, without the map and hash.
+void     TrnChunkBoxTakeBack(TrnChunkBox * box, TrnChunkBox * other);

@@ -1,7 +1,7 @@
-// One step of each task type. Classification, the level-of-detail tables and selection, the
-// triangulation, the vertex staging and geosets, and the texture work are the parts of the steps
+// One step of each task type. The triangulation, the vertex staging and geosets, and the texture work are the parts of the steps
 // that later stages fill in; the steps keep their costs, phases and bookkeeping already.
 #include "Engine/Terrain/TrnIntensity.h"
+#include "Engine/Terrain/TrnLod.h"
 #include "Engine/Terrain/TrnUpdate.h"
 
 #include "Base/rtl/EdError.h"
@@ -84,6 +84,10 @@ int32_t TrnStepBuild(CTerrain * terrain, int64_t * units) {
     const bool stale = chunk->flags & TRN_CHUNK_TABLES_STALE;
     if (!Pay(units, stale ? (near ? 1000 : 970) : (near ? 130 : 100)))
         return 0;
+    if (stale) {
+        TrnChunkNodeErrors(terrain, chunk);
+        TrnChunkLowestPoints(terrain, chunk);
+    }
     chunk->flags &= ~(TRN_CHUNK_TABLES_STALE | TRN_CHUNK_BUILD_HALF);
     chunk->flags |= TRN_CHUNK_FORCE_CHANGED;
     TrnCommitListAdd(terrain, chunk);
@@ -97,7 +101,7 @@ int32_t TrnStepPredecimate(CTerrain * terrain, int64_t * units) {
         return 0;
     if (Chunk * chunk = TrnPresentChunk(terrain, task->x, task->y)) {
         chunk->flags &= ~TRN_CHUNK_Q_PREDECIMATE;
-        ListOnce(chunk, TRN_CHUNK_IN_DECIMATE_LIST, &terrain->update.decimateList);
+        TrnChunkLodSelect(chunk, terrain->update.viewer, &terrain->update.decimateList);
     }
     TrnTaskFinish(&terrain->tasks, TRN_TASK_PREDECIMATE);
     return 1;

@@ -9,6 +9,7 @@ namespace ITerrain { struct CTerrain; }
 
 struct TrnTexSet {
     uint32_t variant = 0;           // alternate materials
+    uint32_t quality = 2;           // texture quality mode, 0-4
     float    ambient = 0.55f;
     float    diffuse = 0.7f;
     uint32_t shadowColour = 0;      // RGB 565 in both halves

@@ -216,16 +216,6 @@ Chunk * TrnPresentChunk(const CTerrain * terrain, int32_t x, int32_t y) {
     return chunk && (chunk->flags & TRN_CHUNK_PRESENT) ? chunk : nullptr;
 }
 
-uint32_t TrnChunkClassify(CTerrain * terrain, Chunk * chunk) {
-    // The ring, the texture level and their change bits come with the level-of-detail selection;
-    // the gap to the viewer is what the terrain queries already read.
-    const Vec3 & v = terrain->update.viewer;
-    const float gx = std::max({chunk->westX - v.x, v.x - (chunk->westX + TRN_CHUNK_SIZE), 0.0f});
-    const float gy = std::max({(chunk->northY - TRN_CHUNK_SIZE) - v.y, v.y - chunk->northY, 0.0f});
-    chunk->gap = std::max(gx, gy);
-    return 0;
-}
-
 #ifdef OV_DEV
 void TrnDevSetStepHook(TrnDevStepProc proc) {
     s_stepHook = proc;

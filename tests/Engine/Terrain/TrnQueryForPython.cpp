@@ -1,7 +1,8 @@
 // Run by tools/terrain_query.py with its folder in OV_TRN_DIR: the generated section imported and
 // the script's fixture grids (terrains.bin) built, their height grids dumped (grids.out), and
 // the script's discs (discs.bin) put to the three queries (queries.out), for the script's
-// brute-force model to check.
+// brute-force model to check; and every chunk's node errors and lowest vertices (nodes.out).
+#include "Engine/Terrain/TrnLod.h"
 #include "Engine/Terrain/TrnPythonIo.h"
 #include "Engine/Terrain/TrnQuery.h"
 #include "Engine/Terrain/TrnQueryTest.h"
@@ -81,4 +82,35 @@ TEST(TrnQueryForPython, DISABLED_Discs) {
         TrnQueryNormal(t, point, &normal);
         PutVec(out, normal);
     }
+}
+
+TEST(TrnQueryForPython, DISABLED_NodeTables) {
+    const std::string folder = Folder();
+    ASSERT_FALSE(folder.empty());
+    TArray<uint8_t> bloated;
+    TrnTerrainPtr terrain(TrnImportGenerated(folder, &bloated));
+    ASSERT_TRUE(terrain);
+    const TrnLodTables & tables = TrnLod();
+    COutput out(folder + "\\nodes.out");
+    out.Bytes(tables.vertex, sizeof(tables.vertex));
+    const uint32_t chunksX = terrain->width / TRN_CHUNK_CELLS, chunksY = terrain->height / TRN_CHUNK_CELLS;
+    out.U32(chunksX);
+    out.U32(chunksY);
+    TrnChunkGrid grid;
+    TrnChunkGridCreate(&grid, terrain->width, terrain->height);
+    for (uint32_t y = 0; y < chunksY; ++y)
+        for (uint32_t x = 0; x < chunksX; ++x) {
+            ITerrain::Chunk * chunk = TrnChunkGetOrCreate(TrnChunkCursorBegin(&grid, CellRect{int32_t(x), int32_t(y), int32_t(x + 1), int32_t(y + 1)}));
+            TrnChunkPlace(chunk, int32_t(x), int32_t(y), terrain->extent);
+            TrnChunkNodeErrors(terrain.get(), chunk);
+            TrnChunkLowestPoints(terrain.get(), chunk);
+            out.Bytes(chunk->errors, TRN_QUAD_NODES);
+            for (uint32_t c = 0; c < TRN_QUAD_NODES; ++c) {
+                const uint16_t vertex = TrnChunkLowest(chunk, c);
+                out.Bytes(&vertex, 2);
+            }
+            out.Bytes(&chunk->lowest, 4);
+            out.Bytes(&chunk->highest, 4);
+        }
+    TrnChunkGridDestroy(&grid);
 }

@@ -79,6 +79,8 @@ TEST(TrnUpdate, AJumpSpendsFiveMillionUnitsOnceThenTheBudget) {
 
 TEST(TrnUpdate, BoostCandidatesAndHeldBoosts) {
     TrnTestTerrain t = TrnTestMakeTerrain(30, 30);
+    // A low texture quality never makes a chunk wait for a near form, so only this test's own do.
+    t->texSet.quality = 1;
     struct Step {
         float    fx, fy;
         bool     run;
