@@ -89,20 +89,27 @@ std::vector<std::string> CCtlKeyTest::FocusAfterSteps(const std::vector<std::str
     return focus;
 }
 
+namespace {
+constexpr uint32_t STRING_FILES = 99, FIRST_STRING_FILE = 100000;
+} // namespace
+
 CCtlTextStrings::CCtlTextStrings() {
-    constexpr uint32_t FILES = 99, FIRST_FILE = 100000;
     // An application context brings a text context of its own.
     m_ownsContext = !PropGetSlot(TEXT_PROP_SLOT);
     if (m_ownsContext)
         PropSetSlot(TEXT_PROP_SLOT, TextContextCreate());
-    for (uint32_t i = 0; i < FILES; ++i)
-        m_paths.push_back(
-            std::filesystem::absolute(L"../content/strings/0/" + std::to_wstring(FIRST_FILE + i) + L".str").wstring());
+    for (uint32_t i = 0; i < STRING_FILES; ++i)
+        m_paths.push_back(std::filesystem::absolute(L"../content/strings/0/" + std::to_wstring(FIRST_STRING_FILE + i) +
+                                                    L".str").wstring());
     for (const std::wstring & path : m_paths)
         m_names.push_back(path.c_str());
     TextSetFileCallback([](uint32_t) {}, TEXT_STRINGS_PER_FILE);
-    TextSetLanguageFiles(0, FILES, m_names.data());
+    TextSetLanguageFiles(0, STRING_FILES, m_names.data());
     TextSetLanguage(0);
+}
+
+void CCtlTextStrings::AddLanguage(uint32_t language) {
+    TextSetLanguageFiles(language, STRING_FILES, m_names.data());
 }
 
 CCtlTextStrings::~CCtlTextStrings() {

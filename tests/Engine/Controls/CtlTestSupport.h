@@ -32,6 +32,8 @@ public:
     CCtlTextStrings(const CCtlTextStrings &) = delete;
     CCtlTextStrings & operator=(const CCtlTextStrings &) = delete;
 
+    // The same language-0 files stand for another language's too.
+    void AddLanguage(uint32_t language);
     // Ticks the string cache until `done` or a few seconds passed; false when it never was.
     static bool TickUntil(const std::function<bool()> & done);
     // While held, the string files count as still arriving, so no text is decoded inside the call

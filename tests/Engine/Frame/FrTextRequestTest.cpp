@@ -8,6 +8,7 @@
 #include "Const/Const.h"
 #include "Support/TestCaseArchive.h"
 #include "Support/TestCaseFile.h"
+#include "Text/TextCache.h"
 #include "Text/TextDecode.h"
 
 #include <chrono>
@@ -117,17 +118,13 @@ TEST_F(TextStrings, FramesReceiveTheirDecodedTextsOncePerKey) {
     Tick(2, 300);
     EXPECT_EQ(g_changed, (std::vector<Changed>{{frame, 9, m_samples[2].text}}));
 
-    // A destroyed frame receives nothing, checked with a text whose string file is still on its
-    // way: the archive reads in the background, so on a slow run the next files may be in already.
-    size_t late = 3;
-    for (; late < m_samples.size(); ++late) {
-        g_changed.clear();
-        FrSetText(other, m_samples[late].encoded.data(), 5);
-        if (FrTestPendingTexts() == 1)
-            break;
-    }
-    if (late == m_samples.size())
-        GTEST_SKIP() << "every string file was in before its text was asked for";
+    // A destroyed frame receives nothing: its string file held as still arriving, so the text
+    // cannot come inside the call however fast the background read is.
+    g_changed.clear();
+    TextCacheSetCompleteCheck([](HFile) { return false; });
+    FrSetText(other, m_samples[3].encoded.data(), 5);
+    EXPECT_EQ(FrTestPendingTexts(), 1u);
+    TextCacheSetCompleteCheck(nullptr);
     FrDestroy(other);
     EXPECT_EQ(FrTestPendingTexts(), 0u);
     Tick(1, 300);

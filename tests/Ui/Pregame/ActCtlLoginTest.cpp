@@ -30,14 +30,8 @@ protected:
         CUiErrorTest::SetUp();
         m_language = TextGetLanguage();
         // The table's languages decode with the generator's language-0 strings.
-        constexpr uint32_t FILES = 99, FIRST_FILE = 100000;
-        for (uint32_t i = 0; i < FILES; ++i)
-            m_paths.push_back(std::filesystem::absolute(L"../content/strings/0/" + std::to_wstring(FIRST_FILE + i) +
-                                                        L".str").wstring());
-        for (const std::wstring & path : m_paths)
-            m_names.push_back(path.c_str());
         for (uint32_t language : {1u, 2u, 6u, 8u})
-            TextSetLanguageFiles(language, FILES, m_names.data());
+            m_strings->AddLanguage(language);
     }
     void TearDown() override {
         if (FrIsValid(m_control))
@@ -81,8 +75,6 @@ protected:
 
     FrameId  m_control = 0;
     uint32_t m_language = 0;
-    std::vector<std::wstring>    m_paths;
-    std::vector<const wchar_t *> m_names;
 };
 
 // Host mode × text language × what was typed; no authentication server is connected, so other
