@@ -33,11 +33,6 @@ size_t Count(const ModelRenderList & list, HGrModel model) {
     return size_t(std::count(list.begin(), list.end(), model));
 }
 
-bool HasLine(const CTestLogLines & log, const std::string & text) {
-    return std::any_of(log.Lines().begin(), log.Lines().end(),
-                       [&](const std::string & line) { return line.find(text) != std::string::npos; });
-}
-
 // Parents of one bone turned a quarter about z at (1, 2, 3) carrying link locations A and B (and
 // a second A when asked); children are the plain test model.
 class MdlLinks : public CMdlLoadFixture {
@@ -432,7 +427,7 @@ TEST_F(MdlLinks, PlaceholdersAreNotLinkedUntilTheirEffectsEnd) {
     CTestLogLines log;
     ModelLinkByHandle(parent, KEY_A, child, MODEL_LINK_UNTIL_EFFECTS_END);
     EXPECT_TRUE(At(parent, 0).empty());
-    EXPECT_TRUE(HasLine(log, ": invalid model file cannot be linked"));
+    EXPECT_TRUE(log.Has(": invalid model file cannot be linked"));
     ModelLinkByHandle(parent, KEY_A, child, 0);
     EXPECT_EQ(At(parent, 0).size(), 1u) << "other links take placeholders";
     HandleClose(child);
@@ -507,7 +502,7 @@ TEST_F(MdlLinkTriggers, AnEffectSpawningItselfAtBuildStopsNestingDeep) {
     f->boneTracks.clear();  // the location is never placed; linking needs only the table
     CTestLogLines log;
     HModel effect = ModelCreate(Name(EFFECT).c_str(), {}, MODEL_CREATE_TEXTURES_READY, nullptr);
-    EXPECT_TRUE(HasLine(log, ": spawned models nest too deep"));
+    EXPECT_TRUE(log.Has(": spawned models nest too deep"));
     // A chain of effects, each linked at its parent's location A.
     size_t depth = 0;
     for (const ModelInstance * at = ModelFromHandle(effect); at->links[0].children.size() == 1;
@@ -576,7 +571,7 @@ TEST_F(MdlLinkTriggers, ADamagedEffectFileSpawnsNothing) {
         Frame(parent, 0.002f);
         EXPECT_TRUE(At(parent, 0).empty()) << c.what;
         EXPECT_EQ(ModelGetLiveCount(), live + 1) << c.what;
-        EXPECT_EQ(HasLine(log, ": invalid model file cannot be linked"), c.declares) << c.what;
+        EXPECT_EQ(log.Has(": invalid model file cannot be linked"), c.declares) << c.what;
         HandleClose(parent);
     }
 }

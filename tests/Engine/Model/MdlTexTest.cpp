@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,11 +24,6 @@ std::string Header(uint32_t version, uint32_t size) {
     bytes.append(reinterpret_cast<const char *>(&version), 4);
     bytes.append(reinterpret_cast<const char *>(&size), 4);
     return bytes;
-}
-
-bool HasLine(const CTestLogLines & log, const std::string & text) {
-    return std::any_of(log.Lines().begin(), log.Lines().end(),
-                       [&](const std::string & line) { return line.find(text) != std::string::npos; });
 }
 
 TEST(MdlTexRead, HeaderChecksKeepTheBytesRead) {
@@ -57,7 +51,7 @@ TEST(MdlTexRead, HeaderChecksKeepTheBytesRead) {
         EXPECT_EQ(ModelEffectsRead(path.c_str(), &bytes, &data), c.accepted);
         EXPECT_EQ(bytes.size(), c.bytes.size()) << "kept in every case";
         EXPECT_EQ(data, c.accepted ? bytes.data() : nullptr);
-        EXPECT_EQ(HasLine(log, "1 Qmet: Incorrect data version 2, current version is 1."), c.bytes[4] == 2);
+        EXPECT_EQ(log.Has("1 Qmet: Incorrect data version 2, current version is 1."), c.bytes[4] == 2);
     }
     std::vector<uint8_t> bytes;
     uint8_t * data = nullptr;
@@ -126,7 +120,7 @@ TEST_F(MdlTexForPython, DISABLED_Lookups) {
     {
         CTestLogLines log;
         ModelEffectsLoad(fileId, Path("named.qmet").c_str());
-        EXPECT_FALSE(HasLine(log, "ModelEffectsInitialize"));
+        EXPECT_FALSE(log.Has("ModelEffectsInitialize"));
     }
     ASSERT_NE(ModelEffectsArchiveTable()->header, nullptr);
     ASSERT_NE(ModelEffectsNamedTable()->header, nullptr);
@@ -238,7 +232,7 @@ TEST_F(MdlTexForPython, DISABLED_Mutation) {
         });
         OsGuardedFree(data);
         EXPECT_EQ(log.Lines().size(), accepted ? 0u : 1u);
-        EXPECT_EQ(accepted, !HasLine(log, "ModelEffectsInitialize() failed on file 'mutant'"));
+        EXPECT_EQ(accepted, !log.Has("ModelEffectsInitialize() failed on file 'mutant'"));
         out += "M " + std::to_string(i) + " " + std::to_string(accepted) + "\n";
     }
     std::ofstream(m_base + "out.txt", std::ios::app) << out;
