@@ -38,8 +38,9 @@ std::wstring PendingServer() {
 TEST_F(GcConnections, WithoutAListenerTheFailureIsPostedOnceAfterOneRetry) {
     CExeLogCollector log;
     ASSERT_EQ(GcConnSetFixedAuthServer(L"127.0.0.1:1"), 1);
+    // Both refusals can arrive before the next line runs, so the pending status (-1) is checked
+    // against a listener that never answers, below.
     GcConnConnect(0, nullptr);
-    EXPECT_EQ(GcConnAuthStatus(), -1);
     ASSERT_TRUE(ExeTestWaitFor([] { return GcTestCountPosted(GC_MSG_CONNECT_FAILED) > 0; }));
     ASSERT_TRUE(ExeTestWaitFor([] { return GcConnTestLive() == 0; }));
     EXPECT_EQ(GcTestCountPosted(GC_MSG_CONNECT_FAILED), 1u);
