@@ -2,6 +2,7 @@
 
 #include "App/Param.h"
 #include "App/PrApi.h"
+#include "Base/rtl/InText.h"
 #include "Client/CliRecord.h"
 #include "Engine/Frame/FrCycle.h"
 #include "Engine/Frame/FrMsg.h"
@@ -11,6 +12,10 @@
 
 void CUiErrorTest::SetUp() {
     CCtlKeyTest::SetUp();
+    // The installation's texts name the registry key the territory is kept under, as at start-up.
+    static const char * const TEXTS[IN_TEXTS] = {"Fenmoor Test", "", "", "", "", "", "", "", "", "", "", "", "", "", ""};
+    if (!InIsInitialized())
+        InInit(TEXTS, OsGuid{});
     ParamTestReset();
     PrefTestReset();
     PrefLoad();
