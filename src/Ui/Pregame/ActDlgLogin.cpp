@@ -15,6 +15,7 @@
 #include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlTextBtn.h"
+#include "Engine/Controls/DlgMsg.h"
 #include "Engine/Sound/Snd.h"
 #include "Net/Game/Auth/GcAuth.h"
 #include "Net/Game/Auth/GcPortal.h"
@@ -36,14 +37,11 @@
 
 #include <cstring>
 
-const ActLoginTerritory ACT_LOGIN_TERRITORY[ACT_LOGIN_TERRITORIES] = {{7, 0}, {5, 1}, {6, 2}};
-
 namespace IActDlgLogin {
 namespace {
 
 constexpr uint32_t LOGIN_STYLE = 0x224000;  // wide, skinned, the default button
 constexpr uint32_t LOGIN_TEXT_STYLE = 1;
-constexpr float    TERRITORY_LIST_WIDTH = 100.0f;
 constexpr uint32_t LINK_ARGB = 0xFFFFEAB8, LINK_HOVER_ARGB = 0xFFFFF5DF;
 constexpr uint32_t LINK_SUPPORT = 13;
 constexpr uint32_t PAGE_FORGOT = 11;
@@ -53,12 +51,22 @@ constexpr uint32_t LANGUAGE_SIMPLIFIED_CHINESE = 7;
 constexpr uint32_t STATE_DEFAULT = 7, STATE_SIMPLIFIED = 5, STATE_OTHER = 6;
 constexpr uint32_t LOGIN_ERROR_KIND = GC_APP_LOGIN;
 constexpr uint32_t REQUESTS_LOGIN = 1;
+
+// Login results treated apart.
+constexpr uint32_t RESULT_CANCELLED = 1, RESULT_LOGGED_OUT = 8, RESULT_SHOWN_AS_247 = 3039, RESULT_247 = 247;
+
+// Territory choices: {authentication-state value, list value}, in the list's order.
+struct CTerritory {
+    uint32_t state, listValue;
+};
+constexpr uint32_t   TERRITORIES = 3;
+constexpr CTerritory TERRITORY[TERRITORIES] = {{7, 0}, {5, 1}, {6, 2}};
 constexpr char     TRACE[] = "ActDlgLogin";
 
 constexpr PrefNumberId PREF_REMEMBER = 45;
 constexpr TextId TEXT_LOGIN = 173, TEXT_CREATE = 174, TEXT_FORGOT = 177, TEXT_NET_DIAG = 82770,
                  TEXT_TERRITORY = 47364, TEXT_BAD_EMAIL = 1276;
-constexpr TextId TERRITORY_TEXTS[ACT_LOGIN_TERRITORIES] = {47369, 47368, 47759};
+constexpr TextId TERRITORY_TEXTS[TERRITORIES] = {47369, 47368, 47759};
 
 struct CState {
     uint32_t      status = 0;     // account status word
@@ -134,10 +142,10 @@ void UpdateTerritory(FrameId dialog, uint32_t language) {
         if (state != STATE_SIMPLIFIED && state != STATE_OTHER)
             state = STATE_DEFAULT;
     }
-    for (uint32_t i = 0; i < ACT_LOGIN_TERRITORIES; ++i) {
-        if (ACT_LOGIN_TERRITORY[i].state != state)
+    for (uint32_t i = 0; i < TERRITORIES; ++i) {
+        if (TERRITORY[i].state != state)
             continue;
-        ToHost(dialog, ACT_CTL_LOGIN_SET_MODE, ACT_LOGIN_TERRITORY[i].listValue);
+        ToHost(dialog, ACT_CTL_LOGIN_SET_MODE, TERRITORY[i].listValue);
         CtlDropListSelect(Child(dialog, ACT_DLG_LOGIN_CHILD_TERRITORY), int32_t(i));
     }
     const int32_t territory = InGetTerritory();
@@ -175,10 +183,9 @@ void Create(FrameId dialog, const CState & s) {
     const FrameId territory = Make(dialog, 0, ACT_DLG_LOGIN_CHILD_TERRITORY, UiCtlDropListProc, 0, L"DrpTerritory");
     FrSetOrderKey(title, 1);
     FrSetOrderKey(territory, 1);
-    FrSetWidth(territory, TERRITORY_LIST_WIDTH);
-    for (uint32_t i = 0; i < ACT_LOGIN_TERRITORIES; ++i)
+    for (uint32_t i = 0; i < TERRITORIES; ++i)
         CtlDropListAddItem(territory, reinterpret_cast<const wchar_t *>(TextEncodeId(TERRITORY_TEXTS[i])),
-                           int32_t(ACT_LOGIN_TERRITORY[i].listValue));
+                           int32_t(TERRITORY[i].listValue));
     UpdateTerritory(dialog, TextGetLanguage());
 
     LinkButton(dialog, ACT_DLG_LOGIN_CHILD_CREATE, TEXT_CREATE, L"BtnCreate");
@@ -270,15 +277,15 @@ void LoginResult(FrameId dialog, CState & s, const FrSystemEventRecord & event) 
         FrNotifyParent(dialog, ACT_DLG_LOGIN_DONE, 0, reinterpret_cast<uintptr_t>(&done));
         return;
     }
-    case ACT_LOGIN_RESULT_CANCELLED: ShowAgain(dialog, s); return;
-    case ACT_LOGIN_RESULT_SHOWN_AS_247: {
+    case RESULT_CANCELLED: ShowAgain(dialog, s); return;
+    case RESULT_SHOWN_AS_247: {
         GcLoginResult copy = s.record;
-        copy.result = ACT_LOGIN_RESULT_247;
+        copy.result = RESULT_247;
         ShowError(dialog, ACT_DLG_LOGIN_CHILD_ERROR, copy);
         ShowAgain(dialog, s);
         return;
     }
-    case ACT_LOGIN_RESULT_LOGGED_OUT: GcLogout(); break;
+    case RESULT_LOGGED_OUT: GcLogout(); break;
     default: break;
     }
     if (const FrameId old = Child(dialog, ACT_DLG_LOGIN_CHILD_BOX))
@@ -338,7 +345,7 @@ void ChildNotified(FrameId dialog, CState & s, const FrNotify & n) {
             RunNetDiag();
         break;
     case ACT_DLG_LOGIN_CHILD_WAIT:
-        if (n.code == UI_ERROR_ACCEPTED) {
+        if (n.code == DLG_MSG_PRESSED_2) {
             GcCancelAccountRequests(REQUESTS_LOGIN);
             FrShow(Child(dialog, ACT_DLG_LOGIN_CHILD_WAIT), 0);
         }

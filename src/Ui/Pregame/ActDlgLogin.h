@@ -36,17 +36,4 @@ struct ActDlgLoginDone {
     uint32_t              status;  // the account status word of application message 15
 };
 
-// Login results the dialog treats apart.
-constexpr uint32_t ACT_LOGIN_RESULT_CANCELLED = 1;
-constexpr uint32_t ACT_LOGIN_RESULT_LOGGED_OUT = 8;
-constexpr uint32_t ACT_LOGIN_RESULT_SHOWN_AS_247 = 3039;
-constexpr uint32_t ACT_LOGIN_RESULT_247 = 247;
-
-// Territory choices: {authentication-state value, list value}, in the list's order.
-struct ActLoginTerritory {
-    uint32_t state, listValue;
-};
-constexpr uint32_t ACT_LOGIN_TERRITORIES = 3;
-extern const ActLoginTerritory ACT_LOGIN_TERRITORY[ACT_LOGIN_TERRITORIES];
-
 void ActDlgLoginProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);

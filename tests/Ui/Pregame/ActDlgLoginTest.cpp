@@ -36,7 +36,6 @@
 namespace {
 
 constexpr uint32_t DIALOG_ID = 11;
-constexpr uint32_t OTHER_KEY = 116;
 constexpr PrefNumberId PREF_REMEMBER = 45;
 
 class ActDlgLoginTest : public CUiErrorTest {
@@ -81,14 +80,7 @@ protected:
         CtlEditGetText(Field(id), 128, text);
         return text;
     }
-    void Type(uint32_t field, const std::wstring & text) {
-        FrSetFocus(Field(field));
-        for (const wchar_t unit : text) {
-            RaiseWords(EVT_KEY_DOWN, OTHER_KEY, 0, 0);
-            RaiseWords(EVT_CHAR, uint32_t(unit), 0, 0);
-            RaiseWords(EVT_KEY_UP, OTHER_KEY, 0, 0);
-        }
-    }
+    void Type(uint32_t field, const std::wstring & text) { TypeInto(Field(field), text); }
     void Fill(const std::wstring & account, const std::wstring & password) {
         Type(ACT_CTL_LOGIN_CHILD_ACCOUNT, account);
         Type(ACT_CTL_LOGIN_CHILD_PASSWORD, password);
@@ -96,15 +88,7 @@ protected:
     void ClickLogin() { FrSendMessage(Child(ACT_DLG_LOGIN_CHILD_LOGIN), CTL_BTN_CLICK, 0, 0); }
     bool LoginShown() const { return FrIsVisible(Child(ACT_DLG_LOGIN_CHILD_LOGIN)) != 0; }
     bool EditingShown() const { return FrIsVisible(Child(ACT_DLG_LOGIN_CHILD_HOST)) != 0; }
-    // An application message reaches the frames through the UI's event handler.
-    void Deliver(const GcPosted & m) {
-        const EvtAppMessage header{m.id, m.key, uint32_t(m.data.size())};
-        std::vector<uint8_t> block(sizeof header + m.data.size());
-        std::memcpy(block.data(), &header, sizeof header);
-        if (!m.data.empty())
-            std::memcpy(block.data() + sizeof header, m.data.data(), m.data.size());
-        RaiseBlock(EVT_APP_MESSAGE, block);
-    }
+    void Deliver(const GcPosted & m) { RaiseAppMessage(m.id, m.key, m.data); }
     void DeliverPosted() {
         for (const GcPosted & m : GcTestTakePosted())
             Deliver(m);
@@ -360,7 +344,7 @@ TEST_F(ActDlgLoginTest, LoginResults) {
 TEST_F(ActDlgLoginTest, CancelAndSecondStep) {
     Build();
     Submit();
-    FrNotifyParent(Child(ACT_DLG_LOGIN_CHILD_WAIT), UI_ERROR_ACCEPTED, 0, 0);
+    FrNotifyParent(Child(ACT_DLG_LOGIN_CHILD_WAIT), DLG_MSG_PRESSED_2, 0, 0);
     EXPECT_FALSE(FrIsVisible(Child(ACT_DLG_LOGIN_CHILD_WAIT)));
     Post(GC_APP_PORTAL_SECOND_STEP, 0x55);
     EXPECT_EQ(TakeNotes(), std::vector<std::string>{"11 10 85"});

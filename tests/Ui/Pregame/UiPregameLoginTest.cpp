@@ -70,15 +70,7 @@ protected:
         FrSendMessage(m_screen, UI_PREGAME_LOGIN_NOW, reinterpret_cast<uintptr_t>(&login), 0);
         MainClearStartPassword();
     }
-    // An application message reaches the frames through the UI's event handler.
-    void Deliver(const GcPosted & m) {
-        const EvtAppMessage header{m.id, m.key, uint32_t(m.data.size())};
-        std::vector<uint8_t> block(sizeof header + m.data.size());
-        std::memcpy(block.data(), &header, sizeof header);
-        if (!m.data.empty())
-            std::memcpy(block.data() + sizeof header, m.data.data(), m.data.size());
-        RaiseBlock(EVT_APP_MESSAGE, block);
-    }
+    void Deliver(const GcPosted & m) { RaiseAppMessage(m.id, m.key, m.data); }
     static GcPosted Reply(uint32_t result, size_t bytes = sizeof(GcLoginResult)) {
         GcLoginResult reply{};
         reply.result = result;
