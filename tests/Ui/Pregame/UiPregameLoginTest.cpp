@@ -171,8 +171,9 @@ TEST_F(UiPregameLoginTest, AnAccountWithoutCharactersStartsANewOne) {
 }
 
 // End to end (OV_AUTH_PORT, OV_PORTAL_DIR): the portal's stand-in refuses a wrong password
-// (error 13), the server refuses the first right one by a reply rule and accepts the second; the
-// account's characters then fill the selection. No password reaches the log.
+// (error 13), the server refuses the first right one by a reply rule, drops the connection after
+// the second and accepts the third; the account's characters then fill the selection. No password
+// reaches the log.
 TEST_F(UiPregameLoginTest, LogsInThroughTheAuthServer) {
     const char * folder = std::getenv("OV_PORTAL_DIR");
     if (!folder || !std::getenv("OV_AUTH_PORT"))
@@ -210,6 +211,9 @@ TEST_F(UiPregameLoginTest, LogsInThroughTheAuthServer) {
     EXPECT_EQ(login(L"password2"), 13u);
     refused();
     EXPECT_EQ(login(L"password1"), 13u);
+    refused();
+    // The server drops the connection after the next login message: one error box.
+    EXPECT_NE(login(L"password1"), 0u);
     refused();
 
     ASSERT_EQ(login(L"password1"), 0u);
