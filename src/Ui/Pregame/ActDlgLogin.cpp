@@ -84,6 +84,12 @@ FrameId Child(FrameId dialog, uint32_t id) {
     return FrGetChild(dialog, id);
 }
 
+// One child of an id at a time: a new box or wait dialog replaces the one still there.
+void DestroyChild(FrameId dialog, uint32_t id) {
+    if (const FrameId child = Child(dialog, id))
+        FrDestroy(child);
+}
+
 void ToHost(FrameId dialog, uint32_t message, uintptr_t data = 0, uintptr_t result = 0) {
     if (const FrameId host = Child(dialog, ACT_DLG_LOGIN_CHILD_HOST))
         FrSendMessage(host, message, data, result);
@@ -216,11 +222,13 @@ void Submit(FrameId dialog, CState & s, const ActLoginForm & form) {
         const uint16_t * text =
             TextEncodeIdParams(TEXT_BAD_EMAIL, TEXT_PARAM_STR1, TextLiteralFrom(echo).c_str(), TEXT_PARAM_END);
         // The wide box measures itself around the text.
+        DestroyChild(dialog, ACT_DLG_LOGIN_CHILD_BOX);
         UiMessageBox(dialog, ACT_DLG_LOGIN_CHILD_BOX, text, false, true);
         ActLoginDevTraceBox(TRACE, ACT_DLG_LOGIN_CHILD_BOX, 0, 0, text);
         return;
     }
     ActLoginDevTraceSubmit(TRACE, form);
+    DestroyChild(dialog, ACT_DLG_LOGIN_CHILD_WAIT);
     FrCreate(dialog, 0, ACT_DLG_LOGIN_CHILD_WAIT, DlgNetCancelProc, 0, nullptr);
     s.pending = true;
     FrSubscribeMessage(dialog, FR_MSG_SYSTEM_EVENT);
@@ -241,6 +249,7 @@ void SubmitForm(FrameId dialog, CState & s, const wchar_t password[]) {
 }
 
 void ShowError(FrameId dialog, uint32_t child, const GcLoginResult & record) {
+    DestroyChild(dialog, child);
     UiShowError(dialog, child, LOGIN_ERROR_KIND, &record);
     ActLoginDevTraceError(TRACE, child, LOGIN_ERROR_KIND, &record);
 }
@@ -264,8 +273,7 @@ void LoginResult(FrameId dialog, CState & s, const FrSystemEventRecord & event) 
         LogPrintA(LOG_LEVEL_ERROR, "ActDlgLogin: login result of %u bytes ignored", event.bytes);
         return;
     }
-    if (const FrameId wait = Child(dialog, ACT_DLG_LOGIN_CHILD_WAIT))
-        FrDestroy(wait);
+    DestroyChild(dialog, ACT_DLG_LOGIN_CHILD_WAIT);
     FrUnsubscribeMessage(dialog, FR_MSG_SYSTEM_EVENT);
     s.pending = false;
     std::memcpy(&s.record, event.data, sizeof s.record);
@@ -288,8 +296,6 @@ void LoginResult(FrameId dialog, CState & s, const FrSystemEventRecord & event) 
     case RESULT_LOGGED_OUT: GcLogout(); break;
     default: break;
     }
-    if (const FrameId old = Child(dialog, ACT_DLG_LOGIN_CHILD_BOX))
-        FrDestroy(old);
     ShowError(dialog, ACT_DLG_LOGIN_CHILD_BOX, s.record);
 }
 
@@ -352,7 +358,7 @@ void ChildNotified(FrameId dialog, CState & s, const FrNotify & n) {
         break;
     case ACT_DLG_LOGIN_CHILD_BOX:
         if (n.code == UI_ERROR_DISMISSED) {
-            FrDestroy(Child(dialog, ACT_DLG_LOGIN_CHILD_BOX));
+            FrDestroy(n.frame);
             ShowAgain(dialog, s);
         }
         break;

@@ -376,10 +376,15 @@ TEST_F(ActDlgLoginTest, CancelAndSecondStep) {
     PortalRefuses(1);
     EXPECT_TRUE(EditingShown());
     EXPECT_EQ(Child(ACT_DLG_LOGIN_CHILD_WAIT), 0u);
-    // Message 70 logs in with the password it brings.
+    // Message 70 logs in with the password it brings; sent again while the login is pending, it
+    // replaces the login and its wait dialog.
     FrSendMessage(m_dialog, ACT_DLG_LOGIN_SUBMIT, reinterpret_cast<uintptr_t>(L"given-pw"), 0);
     EXPECT_NE(Child(ACT_DLG_LOGIN_CHILD_WAIT), 0u);
     EXPECT_EQ(GcTestCountPosted(GC_APP_LOGIN), 1u);
+    const FrameId wait = Child(ACT_DLG_LOGIN_CHILD_WAIT);
+    FrSendMessage(m_dialog, ACT_DLG_LOGIN_SUBMIT, reinterpret_cast<uintptr_t>(L"given-pw"), 0);
+    EXPECT_TRUE(!FrIsValid(wait) || FrIsDestroying(wait));
+    EXPECT_EQ(GcTestCountPosted(GC_APP_LOGIN), 2u);
 }
 
 #ifdef OV_DEV
