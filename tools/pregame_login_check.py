@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Logging in through the pre-game screen's login stand-in, end to end: the UI test program's
-copy in a folder of its own beside the portal's stand-in library (the test puts the library into
-its archive), tools/auth_server.py with the account gc_portal_check.py makes reachable from the
-stand-in's e-mail, and a reply rule that refuses the first login.
+"""Logging in through the login dialog of the pre-game screen's login frame, end to end: the UI
+test program's copy in a folder of its own beside the portal's stand-in library (the test puts the
+library into its archive and has it refuse any password but one), tools/auth_server.py with the
+account gc_portal_check.py makes reachable from the stand-in's e-mail, and rules that refuse the
+first login that reaches it and drop the connection after the second.
 
 Usage: pregame_login_check.py <wine-run script> <test_Ui_Pregame.exe> <OvPortalStandIn.dll>
 """
@@ -29,7 +30,8 @@ def main(wine_run, test_program, stand_in):
         shutil.copy(stand_in, os.path.join(folder, "OvPortalStandIn.dll"))
         script = os.path.join(folder, "rules.json")
         with open(script, "w") as f:
-            json.dump([{"on": LOGIN_MESSAGE, "times": 1, "result": RESULT_REFUSED}], f)
+            json.dump([{"on": LOGIN_MESSAGE, "times": 1, "result": RESULT_REFUSED},
+                       {"on": LOGIN_MESSAGE, "times": 1, "withhold": True, "drop": True}], f)
         log = os.path.join(folder, "auth.log")
         env = dict(os.environ, OV_PORTAL_DIR=windows_path(folder), OV_CRASH_HEADLESS="1")
         server = [sys.executable, os.path.join(HERE, "auth_server.py"), "--port", "0", "--limit", "280",
@@ -47,10 +49,13 @@ def main(wine_run, test_program, stand_in):
             with open(log, encoding="utf-8") as f:
                 events = [json.loads(line) for line in f if line.strip()]
         logins = [e["fields"] for e in events if e["event"] == "message" and e["code"] == LOGIN_MESSAGE]
-        # Both logins carry the start record's character; the password never reaches the server.
-        check(len(logins) == 2, f"{len(logins)} login messages")
+        # The wrong password stops at the portal: the server sees the three right ones (the
+        # dropped one not again), each with the command line's character; no password reaches the server's log or the program's output.
+        check(len(logins) == 3, f"{len(logins)} login messages")
         check(all(f[3] == "Ada Quill" for f in logins), f"login names {logins}")
-        check(all("password1" not in json.dumps(e) for e in events), "the password reached the server's log")
+        for password in ("password1", "password2"):
+            check(all(password not in json.dumps(e) for e in events), f"{password} reached the server's log")
+            check(password not in out, f"{password} reached the program's output")
     return summary("pre-game login")
 
 

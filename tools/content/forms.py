@@ -57,6 +57,12 @@ FORMS = [
                                  ("BtnRemember", "0,136,320,20,LT"), ("TxtPassword", "0,112,320,20,LRT"),
                                  ("EditPassword", "0,84,320,26,LRT"), ("TxtSecurityTitle", "0,60,320,20,LRT"),
                                  ("TxtSecurityDesc", "0,30,320,30,LRT"), ("EditSecurity", "0,0,320,26,LRT")]),
+    # The login dialog: the login control's host above the login button, the territory choice,
+    # then the links.
+    ("ActDlgLogin", (360, 400), [("Login", "20,150,320,230,LT"), ("BtnLogin", "120,110,120,30,LT"),
+                                 ("TxtTerritory", "20,80,120,20,LT"), ("DrpTerritory", "150,78,100,24,LT"),
+                                 ("BtnCreate", "20,50,320,18,LT"), ("BtnForgot", "20,30,320,18,LT"),
+                                 ("BtnNetDiag", "20,10,150,18,LT"), ("UrlSupport", "190,10,150,18,LT")]),
     # The group header: its expand button at the left, the text beside it over the rest.
     ("UiCtlGroupHeader", (200, 20), [("CheckOpen", "0,2,16,16,LT"), ("TxtName", "20,0,180,20,LRT")]),
 ]

@@ -13,6 +13,7 @@
 #include "Ui/Controls/UiCtlBtn.h"
 #include "Ui/Controls/UiCtlEdit.h"
 #include "Ui/Pregame/ActCtlLogin.h"
+#include "Ui/Pregame/ActLoginDev.h"
 #include "Ui/UiServices.h"
 
 #include <cstring>
@@ -90,6 +91,9 @@ public:
         FrSendMessage(security, CTL_EDIT_MSG_SET_MAX_LENGTH, ACT_LOGIN_SECURITY_UNITS, 0);
         if (pair.securityName)
             CtlEditSetText(security, pair.securityName);
+        ActLoginDevName("ActCtlLogin", L"EditAccount", account);
+        ActLoginDevName("ActCtlLogin", L"EditPassword", password);
+        ActLoginDevName("ActCtlLogin", L"EditSecurity", security);
         FrSetFocus(pair.email ? password : account);
         FrApplyForm(m_frame, L"ActCtlLogin");
     }

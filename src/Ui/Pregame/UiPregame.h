@@ -7,8 +7,8 @@
 
 // The login frame: child 0 of the pre-game frame, style 0x80, its creation parameter the pre-game
 // block (account name first) or null; notifies 6 (login reply record), 7 (account creation
-// record), 8 (account editing). Its login dialog (child 11) logs in on message 70 (data: the
-// password text) and shows a failed login in an error box.
+// record), 8 (account editing). Its login dialog (child 11, ActDlgLogin.h) logs in on message 70
+// (data: the password text) and shows a failed login in an error box.
 void ActFrLoginProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 // Sends message 70 with the value as data to the login dialog (child 11 of the login frame), when
 // it exists.

@@ -1,95 +1,45 @@
-// The login frame until the login screens exist: a panel with the account name and a "Log in"
-// button as its login dialog (child 11). The dialog logs in with the account name of the
-// pre-game block, the password given to it (message 70) and the start record's character
-// name; the start record's password is wiped once the login has it. A successful login is
-// handed to the pre-game screen, a failed one shown in an error box.
-#include "App/Main.h"
-#include "App/MainStartParams.h"
-#include "Base/rtl/Str.h"
-#include "Engine/Controls/CtlBtn.h"
-#include "Engine/Controls/CtlText.h"
-#include "Net/Game/Auth/GcAccount.h"
+// The login frame until the login screens exist: it hosts the login dialog as its child 11 and
+// hands a successful login's record to the pre-game screen (code 6) and the dialog's account
+// creation on (code 7). The panels that follow a login in the finished frame are not there.
 #include "Net/Game/Auth/GcAuth.h"
-#include "Net/Game/Auth/GcPortal.h"
+#include "Ui/Pregame/ActDlgLogin.h"
+#include "Ui/Pregame/ActLoginDev.h"
 #include "Ui/Pregame/UiPregame.h"
 #include "Ui/Pregame/UiPregameStandIn.h"
-#include "Ui/UiError.h"
 
 #include <cstring>
 
 namespace IUiPregameLogin {
 namespace {
 
-enum : uint32_t {
-    CHILD_ACCOUNT = 1,
-    CHILD_LOG_IN = 2,
-    CHILD_ERROR = 12,
-};
-constexpr uint32_t DIALOG_LOG_IN = 70;
 constexpr uint32_t LOGIN_REPLY = 6;
-constexpr uint32_t ERROR_KIND_LOGIN = GC_APP_LOGIN;
-constexpr uint32_t ACCOUNT_UNITS = GC_EMAIL_UNITS;
+constexpr uint32_t CREATE_ACCOUNT = 7;
+constexpr float    DIALOG_WIDTH = 360, DIALOG_HEIGHT = 400;
+constexpr uint32_t PLACE_FILL = FR_PLACE_LEFT | FR_PLACE_BOTTOM | FR_PLACE_RIGHT | FR_PLACE_TOP;
 
-// One login frame at a time: its account name, whether a login is on its way, and the reply
-// the pre-game screen is handed.
+// One login frame at a time: the record the pre-game screen is handed, and the region value
+// (-1 unknown) an account creation starts with.
 struct CState {
     FrameId       frame;
-    wchar_t       account[ACCOUNT_UNITS];
-    bool          pending;
     GcLoginResult reply;
+    int32_t       region;
 };
 CState s_state;
 
-constexpr uint32_t PLACE_FILL = FR_PLACE_LEFT | FR_PLACE_BOTTOM | FR_PLACE_RIGHT | FR_PLACE_TOP;
-
-// A row of the panel, from its lower left corner.
-FrameId AddControl(FrameId parent, uint32_t id, FrameProc proc, float y) {
-    const FrameId control = FrCreate(parent, 0, id, proc, 0, nullptr);
-    FrSetPlacementRecord(control, {FR_PLACE_LEFT | FR_PLACE_BOTTOM, {20, y, 340, y + 28}});
-    return control;
-}
-
-void Submit(const wchar_t password[]) {
-    const MainStartParams * start = MainGetStartRecord();
-    s_state.pending = true;
-    GcLogin(s_state.account, password, start->characterName, L"");
-    MainClearStartPassword();
-}
-
-void LoginEvent(FrameId dialog, const FrSystemEventRecord & event) {
-    if (event.messageId != GC_APP_LOGIN || !s_state.pending)
-        return;
-    if (event.bytes != sizeof(GcLoginResult))
-        return;
-    s_state.pending = false;
-    std::memcpy(&s_state.reply, event.data, sizeof s_state.reply);
-    if (s_state.reply.result == 0) {
-        FrNotifyParent(FrGetParent(dialog), LOGIN_REPLY, 0, reinterpret_cast<uintptr_t>(&s_state.reply));
-        return;
-    }
-    if (const FrameId old = FrGetChild(dialog, CHILD_ERROR))
-        FrDestroy(old);
-    UiShowError(dialog, CHILD_ERROR, ERROR_KIND_LOGIN, &s_state.reply);
-}
-
-void DialogProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    switch (msg->message) {
-    case FR_MSG_CREATE:
-        CtlTextSetTextAlt(AddControl(msg->frame, CHILD_ACCOUNT, CtlTextProc, 60), s_state.account);
-        CtlBtnSetHotkeyText(AddControl(msg->frame, CHILD_LOG_IN, CtlBtnProc, 20), L"Log in");
-        FrSubscribeMessage(msg->frame, FR_MSG_SYSTEM_EVENT);
+void DialogNotified(FrameId frame, const FrNotify & n) {
+    switch (n.code) {
+    case ACT_DLG_LOGIN_DONE:
+        std::memcpy(&s_state.reply, reinterpret_cast<const ActDlgLoginDone *>(n.data)->record, sizeof s_state.reply);
+        FrNotifyParent(frame, LOGIN_REPLY, 0, reinterpret_cast<uintptr_t>(&s_state.reply));
         break;
-    case FR_MSG_CHILD_NOTIFY: {
-        const auto & n = *reinterpret_cast<const FrNotify *>(data);
-        if (n.childId == CHILD_LOG_IN && n.code == CTL_BTN_CLICKED)
-            Submit(MainGetStartRecord()->password);
+    case ACT_DLG_LOGIN_CREATE_ACCOUNT: {
+        uint32_t value = 0;
+        s_state.region = GcGetAuthState(&value) == 0 ? int32_t(value) : -1;
+        FrNotifyParent(frame, CREATE_ACCOUNT, 0, reinterpret_cast<uintptr_t>(&s_state.region));
         break;
     }
-    case FR_MSG_SYSTEM_EVENT: LoginEvent(msg->frame, *reinterpret_cast<const FrSystemEventRecord *>(data)); break;
-    case DIALOG_LOG_IN: Submit(reinterpret_cast<const wchar_t *>(data)); return;
     default: break;
     }
-    FrDefaultProc(msg, data, result);
 }
 
 } // namespace
@@ -100,14 +50,13 @@ void ActFrLoginProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     UiPregameStandInRecord("ActFrLoginProc", msg, data);
     switch (msg->message) {
     case FR_MSG_CREATE: {
-        // The pre-game block starts with the account name; a login after a logout has none.
-        const auto * block = reinterpret_cast<const wchar_t *>(*reinterpret_cast<const uintptr_t *>(data));
         s_state = {};
         s_state.frame = msg->frame;
-        StrCopyW(s_state.account, block ? block : L"", ACCOUNT_UNITS);
         FrSetPlacementRecord(msg->frame, {PLACE_FILL, {0, 0, 0, 0}});
-        FrSetPlacementRecord(FrCreate(msg->frame, 0, ACT_LOGIN_CHILD_DIALOG, DialogProc, 0, L"Login"),
-                             {PLACE_FILL, {0, 0, 0, 0}});
+        // The dialog is handed the frame's own creation data, which it does not read.
+        const FrameId dialog = FrCreate(msg->frame, 0, ACT_LOGIN_CHILD_DIALOG, ActDlgLoginProc,
+                                        *reinterpret_cast<const uintptr_t *>(data), L"Login");
+        FrSetPlacementRecord(dialog, {0, {DIALOG_WIDTH / 2, DIALOG_HEIGHT / 2, DIALOG_WIDTH / 2, DIALOG_HEIGHT / 2}});
         break;
     }
     case FR_MSG_DESTROY:
@@ -115,6 +64,13 @@ void ActFrLoginProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         if (s_state.frame == msg->frame)
             s_state = {};
         break;
+    case FR_MSG_CHILD_NOTIFY: {
+        const auto & n = *reinterpret_cast<const FrNotify *>(data);
+        ActLoginDevTraceNotify("ActFrLogin", msg->frame, n);
+        if (n.childId == ACT_LOGIN_CHILD_DIALOG)
+            DialogNotified(msg->frame, n);
+        break;
+    }
     default: break;
     }
     FrDefaultProc(msg, data, result);
@@ -122,5 +78,5 @@ void ActFrLoginProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
 
 void ActFrLoginSendCmd70(FrameId login, uintptr_t value, uint32_t) {
     if (const FrameId child = FrGetChild(login, ACT_LOGIN_CHILD_DIALOG))
-        FrSendMessage(child, IUiPregameLogin::DIALOG_LOG_IN, value, 0);
+        FrSendMessage(child, ACT_DLG_LOGIN_SUBMIT, value, 0);
 }

@@ -2,7 +2,9 @@
 
 #include "App/Param.h"
 #include "App/PrApi.h"
+#include "Base/rtl/InText.h"
 #include "Client/CliRecord.h"
+#include "Engine/Events/Evt.h"
 #include "Engine/Frame/FrCycle.h"
 #include "Engine/Frame/FrMsg.h"
 #include "Text/TextDecode.h"
@@ -11,6 +13,10 @@
 
 void CUiErrorTest::SetUp() {
     CCtlKeyTest::SetUp();
+    // The installation's texts name the registry key the territory is kept under, as at start-up.
+    static const char * const TEXTS[IN_TEXTS] = {"Fenmoor Test", "", "", "", "", "", "", "", "", "", "", "", "", "", ""};
+    if (!InIsInitialized())
+        InInit(TEXTS, OsGuid{});
     ParamTestReset();
     PrefTestReset();
     PrefLoad();
@@ -58,6 +64,25 @@ FrameId CUiErrorTest::Parent() {
 
 std::vector<std::string> CUiErrorTest::TakeNotes() {
     return std::exchange(m_notes, {});
+}
+
+void CUiErrorTest::TypeInto(FrameId field, const std::wstring & text) {
+    constexpr uint32_t OTHER_KEY = 116;
+    FrSetFocus(field);
+    for (const wchar_t unit : text) {
+        RaiseWords(EVT_KEY_DOWN, OTHER_KEY, 0, 0);
+        RaiseWords(EVT_CHAR, uint32_t(unit), 0, 0);
+        RaiseWords(EVT_KEY_UP, OTHER_KEY, 0, 0);
+    }
+}
+
+void CUiErrorTest::RaiseAppMessage(uint32_t id, uint32_t key, const std::vector<uint8_t> & data) {
+    const EvtAppMessage header{id, key, uint32_t(data.size())};
+    std::vector<uint8_t> block(sizeof header + data.size());
+    std::memcpy(block.data(), &header, sizeof header);
+    if (!data.empty())
+        std::memcpy(block.data() + sizeof header, data.data(), data.size());
+    RaiseBlock(EVT_APP_MESSAGE, block);
 }
 
 void CUiErrorTest::Frames(float seconds, uint32_t ms) {

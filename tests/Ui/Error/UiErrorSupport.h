@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CUiErrorTest : public CCtlKeyTest {
 public:
@@ -20,6 +21,10 @@ protected:
     std::vector<std::string> TakeNotes();
     // UI frames of `ms` each for `seconds`.
     static void Frames(float seconds, uint32_t ms = 100);
+    // Focuses the field and types the text into it, a key down, character and key up per unit.
+    void TypeInto(FrameId field, const std::wstring & text);
+    // An application message as the UI's event handler gets it from the connection layer.
+    void RaiseAppMessage(uint32_t id, uint32_t key, const std::vector<uint8_t> & data);
 
     std::unique_ptr<CCtlTextStrings> m_strings;
     std::vector<std::string>         m_notes;

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr uint32_t CONTROL_ID = 4;
-constexpr uint32_t OTHER_KEY = 116, KEY_BACKSPACE = 18, KEY_TAB = 22;
+constexpr uint32_t KEY_BACKSPACE = 18, KEY_TAB = 22;
 constexpr PrefNumberId PREF_REMEMBER = 45;
 constexpr int NO_MODE = -1;
 
@@ -48,14 +48,7 @@ protected:
         RaiseWords(EVT_KEY_DOWN, key, 0, 0);
         RaiseWords(EVT_KEY_UP, key, 0, 0);
     }
-    void Type(uint32_t field, const std::wstring & text) {
-        FrSetFocus(Field(field));
-        for (const wchar_t unit : text) {
-            RaiseWords(EVT_KEY_DOWN, OTHER_KEY, 0, 0);
-            RaiseWords(EVT_CHAR, uint32_t(unit), 0, 0);
-            RaiseWords(EVT_KEY_UP, OTHER_KEY, 0, 0);
-        }
-    }
+    void Type(uint32_t field, const std::wstring & text) { TypeInto(Field(field), text); }
     ActLoginForm Fill() const {
         ActLoginForm form;
         std::memset(&form, 0x55, sizeof form);

@@ -5,6 +5,7 @@
 
 #include "App/Main.h"
 #include "App/MainStartParams.h"
+#include "App/Param.h"
 #include "Client/Mission/MsCli.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/Frame/FrCycle.h"
@@ -73,7 +74,10 @@ protected:
         MainClearStartPassword();
         DnTestReset();
     }
+    // The command line's login: its options, and the start record filled from them.
     static void SetStart(const wchar_t email[], const wchar_t password[], const wchar_t character[]) {
+        ParamSetString(PARAM_EMAIL, email);
+        ParamSetString(PARAM_CHARACTER, character);
         auto & start = const_cast<MainStartParams &>(*MainGetStartRecord());
         wcsncpy(start.email, email, MAIN_START_TEXT_CHARS - 1);
         wcsncpy(start.password, password, MAIN_START_TEXT_CHARS - 1);

@@ -1,18 +1,24 @@
 // Logging in through the pre-game screen's stand-ins as the game-screen frame drives them
-// (message 79 with the start record's password, then 80 with the reply): the login dialog's
-// replies, the selection's slots, and end to end with tools/auth_server.py and the portal's
-// stand-in library (run by tools/pregame_login_check.py).
+// (message 79 with the start record's password, then 80 with the reply): the login dialog in the
+// login frame, its replies, the selection's slots, and end to end with tools/auth_server.py and
+// the portal's stand-in library (run by tools/pregame_login_check.py).
 #include "UiPregameFrameSupport.h"
 
 #include "App/Main.h"
 #include "App/MainStartParams.h"
+#include "App/Param.h"
 #include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlText.h"
+#include "Base/rtl/Log.h"
 #include "Engine/Events/Evt.h"
 #include "Net/Game/Auth/GcAuth.h"
 #include "Net/Game/Auth/GcPortal.h"
 #include "Net/Game/GcTestSupport.h"
 #include "Os/OsSignature.h"
+#include "Ui/Pregame/ActCtlLogin.h"
+#include "Ui/Pregame/ActDlgLogin.h"
+#include "Ui/Pregame/ActLoginHost.h"
 #include "Ui/Pregame/UiPregame.h"
 #include "Ui/UiError.h"
 
@@ -35,14 +41,17 @@ protected:
     void SetUp() override {
         UiPregameFrameTest::SetUp();
         GcTestCatchPosts(true);
+        // The command line's e-mail fills the login dialog's account field.
+        ParamSetString(PARAM_EMAIL, L"login.player@example.invalid");
     }
     void TearDown() override {
         UiPregameFrameTest::TearDown();
         GcTestCatchPosts(false);
         MainClearStartPassword();
     }
-    // What the command line leaves in the start record.
+    // What the command line leaves in the start record and the options.
     static void SetStart(const wchar_t password[], const wchar_t character[]) {
+        ParamSetString(PARAM_CHARACTER, character);
         auto & start = const_cast<MainStartParams &>(*MainGetStartRecord());
         wcsncpy(start.password, password, MAIN_START_TEXT_CHARS - 1);
         wcsncpy(start.characterName, character, MAIN_START_NAME_CHARS - 1);
@@ -53,21 +62,15 @@ protected:
                 return false;
         return true;
     }
-    // The game-screen frame's "log in at once" with the start record's texts.
+    // The game-screen frame's "log in at once" with the start record's texts, whose password
+    // it wipes afterwards.
     void LoginNow() {
         const MainStartParams * start = MainGetStartRecord();
         const UiPregameLogin login{m_block.c_str(), start->password, start->characterName};
         FrSendMessage(m_screen, UI_PREGAME_LOGIN_NOW, reinterpret_cast<uintptr_t>(&login), 0);
+        MainClearStartPassword();
     }
-    // An application message reaches the frames through the UI's event handler.
-    void Deliver(const GcPosted & m) {
-        const EvtAppMessage header{m.id, m.key, uint32_t(m.data.size())};
-        std::vector<uint8_t> block(sizeof header + m.data.size());
-        std::memcpy(block.data(), &header, sizeof header);
-        if (!m.data.empty())
-            std::memcpy(block.data() + sizeof header, m.data.data(), m.data.size());
-        RaiseBlock(EVT_APP_MESSAGE, block);
-    }
+    void Deliver(const GcPosted & m) { RaiseAppMessage(m.id, m.key, m.data); }
     static GcPosted Reply(uint32_t result, size_t bytes = sizeof(GcLoginResult)) {
         GcLoginResult reply{};
         reply.result = result;
@@ -79,19 +82,31 @@ protected:
     FrameId ErrorBox() const { return FrGetChild(Dialog(), DIALOG_ERROR_CHILD); }
 };
 
-TEST_F(UiPregameLoginTest, TheLoginPanelShowsTheAccountAndALoginButton) {
-    m_block = L"panel.player@example.invalid";
+// The login frame hosts the login dialog, with the command line's e-mail in its account field.
+TEST_F(UiPregameLoginTest, TheLoginFrameHostsTheLoginDialog) {
+    ParamSetString(PARAM_EMAIL, L"panel.player@example.invalid");
     Open(true);
     ASSERT_NE(Dialog(), 0u);
-    std::wstring account;
-    CtlTextGetString(FrGetChild(Dialog(), 1), &account);
-    EXPECT_EQ(account, m_block);
-    EXPECT_TRUE(FrHasProc(FrGetChild(Dialog(), 2), CtlBtnProc));
-    // After a logout the login frame comes without the pre-game block: no account name.
+    EXPECT_TRUE(FrHasProc(Dialog(), ActDlgLoginProc));
+    const auto account = [this] {
+        wchar_t text[80] = {};
+        const FrameId control = ActLoginHostGetControl(FrGetChild(Dialog(), ACT_DLG_LOGIN_CHILD_HOST));
+        CtlEditGetText(FrGetChild(control, ACT_CTL_LOGIN_CHILD_ACCOUNT), 80, text);
+        return std::wstring(text);
+    };
+    EXPECT_EQ(account(), L"panel.player@example.invalid");
+    EXPECT_TRUE(FrHasProc(FrGetChild(Dialog(), ACT_DLG_LOGIN_CHILD_LOGIN), CtlBtnProc));
+    // After a logout the login frame comes without the pre-game block; the dialog is the same.
     FrDestroy(Child(UI_PREGAME_CHILD_LOGIN));
     FrCreate(m_screen, 0x80, UI_PREGAME_CHILD_LOGIN, ActFrLoginProc, 0, nullptr);
-    CtlTextGetString(FrGetChild(Dialog(), 1), &account);
-    EXPECT_EQ(account, L"");
+    EXPECT_EQ(account(), L"panel.player@example.invalid");
+    // The dialog's account creation goes to the game screen as the login frame's code 7.
+    TakeHeard();
+    FrNotifyParent(FrGetChild(Dialog(), ACT_DLG_LOGIN_CHILD_CREATE), 6, 0, 0);
+    const std::vector<FrNotify> heard = TakeHeard();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].code, 6u);
+    EXPECT_EQ(*reinterpret_cast<const int32_t *>(heard[0].data), -1);
 }
 
 // Without the portal's library the login fails at once: the start record's password is wiped
@@ -155,37 +170,53 @@ TEST_F(UiPregameLoginTest, AnAccountWithoutCharactersStartsANewOne) {
     EXPECT_TRUE(TakeHeard().empty());
 }
 
-// End to end (OV_AUTH_PORT, OV_PORTAL_DIR): the server refuses the first login by a reply rule
-// and accepts the second; the account's characters then fill the selection.
+// End to end (OV_AUTH_PORT, OV_PORTAL_DIR): the portal's stand-in refuses a wrong password
+// (error 13), the server refuses the first right one by a reply rule, drops the connection after
+// the second and accepts the third; the account's characters then fill the selection. No password
+// reaches the log.
 TEST_F(UiPregameLoginTest, LogsInThroughTheAuthServer) {
     const char * folder = std::getenv("OV_PORTAL_DIR");
     if (!folder || !std::getenv("OV_AUTH_PORT"))
         GTEST_SKIP() << "run by tools/pregame_login_check.py";
+    LogCapture * capture = LogCaptureOpen(false);
     ASSERT_TRUE(GcTestConnectLoopback());
     m_archive.Put(PORTAL_FILE, TestReadFile(std::filesystem::path(folder) / "OvPortalStandIn.dll"));
-    SetEnvironmentVariableW(L"OV_PORTAL_STANDIN", L"");
+    SetEnvironmentVariableW(L"OV_PORTAL_STANDIN", L"password=password1");
     OsSignatureAllowUnsigned(true);
     bool needsRights = true;
     ASSERT_TRUE(GcPortalLoad({nullptr, 0, nullptr}, &needsRights));
     m_block = L"Portal.Player@Example.invalid";
+    ParamSetString(PARAM_EMAIL, m_block.c_str());
     Open(true);
-    const auto login = [this] {
-        SetStart(L"password1", L"Ada Quill");
+    const auto login = [this](const wchar_t password[]) {
+        SetStart(password, L"Ada Quill");
         const size_t from = GcTestApp().size();
         LoginNow();
         EXPECT_TRUE(StartPasswordWiped());
         const int at = GcTestWaitApp(GC_APP_LOGIN, from);
         if (at >= 0)
             Deliver(GcTestApp()[size_t(at)]);
-        return at >= 0;
+        return at >= 0 ? reinterpret_cast<const GcLoginResult *>(GcTestApp()[size_t(at)].data.data())->result : ~0u;
+    };
+    // A refusal shows the error box; closing it brings the dialog back without a password.
+    const auto refused = [this] {
+        ASSERT_NE(ErrorBox(), 0u);
+        EXPECT_TRUE(FrHasProc(ErrorBox(), UiErrorBoxProc));
+        EXPECT_TRUE(TakeHeard().empty());
+        FrNotifyParent(ErrorBox(), UI_ERROR_DISMISSED, 0, 0);
+        EXPECT_EQ(ErrorBox(), 0u);
+        EXPECT_TRUE(FrIsVisible(FrGetChild(Dialog(), ACT_DLG_LOGIN_CHILD_HOST)));
     };
 
-    ASSERT_TRUE(login());
-    ASSERT_NE(ErrorBox(), 0u);
-    EXPECT_TRUE(FrHasProc(ErrorBox(), UiErrorBoxProc));
-    EXPECT_TRUE(TakeHeard().empty());
+    EXPECT_EQ(login(L"password2"), 13u);
+    refused();
+    EXPECT_EQ(login(L"password1"), 13u);
+    refused();
+    // The server drops the connection after the next login message: one error box.
+    EXPECT_NE(login(L"password1"), 0u);
+    refused();
 
-    ASSERT_TRUE(login());
+    ASSERT_EQ(login(L"password1"), 0u);
     std::vector<FrNotify> heard = TakeHeard();
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].code, GAME_LOGIN_REPLY);
@@ -213,6 +244,16 @@ TEST_F(UiPregameLoginTest, LogsInThroughTheAuthServer) {
     GcPortalUnload();
     OsSignatureAllowUnsigned(false);
     GcTestStopLayer();
+    uint32_t level = 0;
+    uint32_t refusals = 0;
+    while (const wchar_t * line = LogCaptureNext(capture, &level)) {
+        const std::wstring text = line;
+        EXPECT_EQ(text.find(L"password1"), std::wstring::npos) << std::string(text.begin(), text.end());
+        EXPECT_EQ(text.find(L"password2"), std::wstring::npos) << std::string(text.begin(), text.end());
+        refusals += text.find(L"ActDlgLogin: box child 12 kind 14 code 13") != std::wstring::npos;
+    }
+    LogCaptureClose(capture);
+    EXPECT_EQ(refusals, 2u);
 }
 
 } // namespace

@@ -224,7 +224,30 @@ void GcAuthSend(const uintptr_t words[], uint32_t count) {
     MsgSendEx(r->conn, words, count);
 }
 
+#ifdef OV_DEV
+namespace IGcAuth {
+namespace {
+struct CTestState {
+    bool     on = false;
+    int32_t  status = 0;
+    uint32_t value = 0;
+} s_testState;
+} // namespace
+} // namespace IGcAuth
+
+void GcTestSetAuthState(bool on, int32_t status, uint32_t value) {
+    IGcAuth::s_testState = {on, status, value};
+}
+#endif
+
 int32_t GcGetAuthState(uint32_t * value) {
+#ifdef OV_DEV
+    if (const IGcAuth::CTestState & t = IGcAuth::s_testState; t.on) {
+        if (!t.status && value)
+            *value = t.value;
+        return t.status;
+    }
+#endif
     const void * record = nullptr;
     const int32_t status = GcAuthGetStatus(&record);
     if (!status && value)

@@ -21,6 +21,10 @@ int GcAuthOnEvent(uint32_t event, ExeIoSocket * socket, uint32_t length, const v
 int32_t GcAuthGetStatus(const void ** record);
 // That status; when 0, the server hello's value goes to *value.
 int32_t GcGetAuthState(uint32_t * value);
+#ifdef OV_DEV
+// Test seam: GcGetAuthState answers this status and value while on, as a connection would.
+void    GcTestSetAuthState(bool on, int32_t status, uint32_t value);
+#endif
 int32_t GcGetAuthError();
 // Queues a word record on the current connection (there must be one); the flush list sends it.
 void    GcAuthSend(const uintptr_t words[], uint32_t count);

@@ -231,6 +231,8 @@ TEST_F(GcPortal, NotificationsEndInTheirResults) {
         {L"notify=9", 243, false, "notify 9 0", "PortalListGameAccounts"},
         {L"notify=30", 243, false, "notify 30 0", "PortalListGameAccounts"},
         {L"token=31", 31, false, "PortalRequestGameToken ", "PortalGetUserId"},
+        {L"password=password1;login=17", 17, false, "notify 0 17", "PortalListGameAccounts"},
+        {L"password=password2", 13, false, "notify 0 13", "PortalListGameAccounts"},
     };
     for (const Case & c : cases) {
         fs::remove(m_log);
@@ -240,6 +242,7 @@ TEST_F(GcPortal, NotificationsEndInTheirResults) {
         const std::string calls = StandInLog();
         EXPECT_NE(calls.find(c.log), std::string::npos) << c.behaviour << "\n" << calls;
         EXPECT_EQ(calls.find(c.never), std::string::npos) << c.behaviour << "\n" << calls;
+        EXPECT_EQ(calls.find("password1"), std::string::npos) << c.behaviour << "\n" << calls;
     }
     const GcLoginResult r = LoginWith(L"login=42");
     EXPECT_EQ(r.portalWords[0], 42);

@@ -22,8 +22,10 @@
 //   listerror=N  notification 4 carries error N
 //   token=N      notification 2 carries error N
 //   notify=C     the login is answered by notification C instead
+//   password=T   only the password T logs in: any other gets notification 0 with error 13
 // The user identifier and the game token derive from the e-mail (see tools/portal_standin.py).
-// Each call is appended as one line to the file named by OV_PORTAL_STANDIN_LOG.
+// Each call is appended as one line to the file named by OV_PORTAL_STANDIN_LOG (a password only
+// by its length).
 #include "Net/Game/Auth/GcPortalAbi.h"
 
 #include <cstdarg>
@@ -36,9 +38,13 @@
 
 namespace {
 
+constexpr uint16_t WRONG_PASSWORD = 13;
+constexpr size_t   PASSWORD_UNITS = 128;
+
 struct Behaviour {
     uint32_t login = 0, second = 0, accounts = 1, listError = 0, token = 0, notify = 0;
-    bool hasSecond = false, hasNotify = false;
+    bool hasSecond = false, hasNotify = false, hasPassword = false;
+    wchar_t password[PASSWORD_UNITS] = {};
 };
 
 PortalNotifyProc s_proc;
@@ -87,6 +93,10 @@ Behaviour ReadBehaviour() {
             if (!std::wcscmp(item, L"listerror")) b.listError = value;
             if (!std::wcscmp(item, L"token")) b.token = value;
             if (!std::wcscmp(item, L"notify")) { b.notify = value; b.hasNotify = true; }
+            if (!std::wcscmp(item, L"password")) {
+                std::wcsncpy(b.password, equals + 1, PASSWORD_UNITS - 1);
+                b.hasPassword = true;
+            }
         }
         if (!end)
             break;
@@ -166,7 +176,9 @@ uint32_t GC_PORTAL_CALL PortalLogin(const wchar_t email[], const wchar_t passwor
     s_behaviour = ReadBehaviour();
     std::wcsncpy(s_email, email, 127);
     Derive(0xcbf29ce484222325ull, 0x84222325cbf29ce4ull, s_userId);
-    if (s_behaviour.hasNotify)
+    if (s_behaviour.hasPassword && std::wcscmp(password, s_behaviour.password))
+        Notify(PORTAL_NOTIFY_LOGIN, WRONG_PASSWORD);
+    else if (s_behaviour.hasNotify)
         Notify(s_behaviour.notify, 0);
     else if (s_behaviour.hasSecond) {
         const uint32_t values[4] = {s_behaviour.second};

@@ -1,0 +1,65 @@
+// Development builds: the login screens' trace lines.
+#include "Ui/Pregame/ActLoginDev.h"
+#ifdef OV_DEV
+#include "Base/rtl/Array.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Str.h"
+#include "Text/TextParser.h"
+#include "Ui/Controls/UiCtlDev.h"
+#include "Ui/Pregame/ActCtlLogin.h"
+#include "Ui/UiError.h"
+
+#include <string>
+
+namespace IActLoginDev {
+namespace {
+
+constexpr char TRACE[] = "ActLogin";
+
+void TraceProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    switch (msg->message) {
+    case FR_MSG_RECT_CHANGED: UiDevTracePlacement(TRACE, msg->frame); break;
+    case FR_MSG_SHOW: LogPrintA(0, "%s: frame %u shown %u", TRACE, msg->frame, uint32_t(data)); break;
+    default: break;
+    }
+    FrDefaultProc(msg, data, result);
+}
+
+} // namespace
+} // namespace IActLoginDev
+
+void ActLoginDevName(const char owner[], const wchar_t name[], FrameId frame) {
+    LogPrintA(0, "%s: %ls is frame %u", owner, name, frame);
+    FrAttachProc(frame, IActLoginDev::TraceProc, 0);
+}
+
+void ActLoginDevTracePlacement(const char owner[], FrameId frame) {
+    UiDevTracePlacement(owner, frame);
+}
+
+void ActLoginDevTraceNotify(const char owner[], FrameId frame, const FrNotify & notify) {
+    if (notify.code > FR_NOTIFY_MOUSE)
+        UiDevTraceNotify(owner, frame, notify);
+}
+
+void ActLoginDevTraceBox(const char owner[], uint32_t child, uint32_t kind, uint32_t code, const uint16_t * text) {
+    TArray<uint32_t> ids;
+    TextParseCollectLeaves(text, TextTerm(text), &ids);
+    std::string texts;
+    for (size_t i = 0; i < ids.Count(); ++i) {
+        texts.push_back(' ');
+        texts.append(std::to_string(ids[i]));
+    }
+    LogPrintA(0, "%s: box child %u kind %u code %u texts%s", owner, child, kind, code, texts.c_str());
+}
+
+void ActLoginDevTraceError(const char owner[], uint32_t child, uint32_t kind, const void * reply) {
+    uint32_t code = 0;
+    const uint16_t * text = UiErrorGetText(kind, reply, &code);
+    ActLoginDevTraceBox(owner, child, kind, code, text);
+}
+
+void ActLoginDevTraceSubmit(const char owner[], const ActLoginForm & form) {
+    LogPrintA(0, "%s: login %.64ls password length %u", owner, form.account, uint32_t(StrLenW(form.password)));
+}
+#endif

@@ -1,0 +1,28 @@
+// Development builds: the login screens' trace lines (the log, and so the -devtrace file): the
+// named frames with their rectangles and shown state, notifications to the parents, the boxes
+// and error dialogs shown, and each login sent (the password only by its length). Other builds
+// write nothing.
+#pragma once
+#include "Engine/Frame/Frame.h"
+
+struct ActLoginForm;
+
+#ifdef OV_DEV
+// "<owner>: <name> is frame N", then the frame's placement on every change and "frame N shown S".
+void ActLoginDevName(const char owner[], const wchar_t name[], FrameId frame);
+void ActLoginDevTracePlacement(const char owner[], FrameId frame);
+// Notifications from code 6 up.
+void ActLoginDevTraceNotify(const char owner[], FrameId frame, const FrNotify & notify);
+// "<owner>: box child C kind K code N texts T..." with the texts the box shows (leaf text ids).
+void ActLoginDevTraceBox(const char owner[], uint32_t child, uint32_t kind, uint32_t code, const uint16_t * text);
+// The error dialog of a failed reply of `kind`, traced as a box.
+void ActLoginDevTraceError(const char owner[], uint32_t child, uint32_t kind, const void * reply);
+void ActLoginDevTraceSubmit(const char owner[], const ActLoginForm & form);
+#else
+inline void ActLoginDevName(const char[], const wchar_t[], FrameId) {}
+inline void ActLoginDevTracePlacement(const char[], FrameId) {}
+inline void ActLoginDevTraceNotify(const char[], FrameId, const FrNotify &) {}
+inline void ActLoginDevTraceBox(const char[], uint32_t, uint32_t, uint32_t, const uint16_t *) {}
+inline void ActLoginDevTraceError(const char[], uint32_t, uint32_t, const void *) {}
+inline void ActLoginDevTraceSubmit(const char[], const ActLoginForm &) {}
+#endif
