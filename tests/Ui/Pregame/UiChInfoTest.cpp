@@ -9,10 +9,16 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrRect.h"
 #include "Net/Game/Auth/GcAccount.h"
+#include "Support/TestAssert.h"
+#include "Support/TestGuardedBytes.h"
 #include "Support/TestLog.h"
 #include "Ui/Pregame/UiChInfo.h"
 #include "Ui/Pregame/UiChSummary.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -278,6 +284,60 @@ TEST_F(UiChInfoTest, EnabledLinesStackDownFromTheName) {
         EXPECT_GE(size.y, 140.f);
         FrDestroy(m_panel);
     }
+}
+
+// Random data of length 0-80 through the summary (placed against an inaccessible page) and, cut
+// to the list's 64 bytes, through the panel: no assertion, and the panel answers as the summary
+// reads.
+TEST_F(UiChInfoTest, MutatedDataNeverAsserts) {
+    const char * fixed = std::getenv("OV_TEST_SEED");
+    const uint32_t seed = fixed ? uint32_t(std::strtoul(fixed, nullptr, 0)) : 0x199C4A;
+    std::printf("UiChInfo mutation seed %#x (OV_TEST_SEED repeats it)\n", seed);
+    std::mt19937 random(seed);
+    const std::vector<uint8_t> base = [] {
+        TArray<uint8_t> bytes;
+        UiChSummary s = Summary(6, 2);
+        s.components = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}, {13, 14, 15}};
+        UiChSummaryPublish(&s, &bytes);
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    }();
+    CTestAssertCatcher catcher;
+    CTestGuardedBytes guard;
+    Store(L"Morwen", Summary(1, 0));
+    Open(L"Morwen");
+    uint32_t readable = 0;
+    for (int i = 0; i < 100000; ++i) {
+        // Mostly a valid record with a few bytes changed, so that the deeper paths are reached.
+        std::vector<uint8_t> data(random() % 81);
+        for (size_t k = 0; k < data.size(); ++k)
+            data[k] = k < base.size() && random() % 4 ? base[k] : uint8_t(random());
+        if (!data.empty() && random() % 2)
+            data[0] = uint8_t(random() % 8);
+        if (data.size() > 1 && random() % 2)
+            data[1] = 0;
+        try {
+            UiChSummary s;
+            UiChSummaryInit(&s);
+            bool converted = false;
+            UiChSummarySet(&s, uint32_t(data.size()), guard.Place(data), &converted);
+            // The list keeps 64 bytes; the panel shows what the summary reads of them.
+            data.resize(std::min<size_t>(data.size(), GC_CHARACTER_DATA_BYTES));
+            UiChSummaryInit(&s);
+            const bool expected = UiChSummarySet(&s, uint32_t(data.size()), guard.Place(data), &converted) && !converted;
+            Store(L"Morwen", data);
+            FrSendMessage(m_panel, UI_CH_INFO_SET_CHARACTER, reinterpret_cast<uintptr_t>(L"Morwen"), 0);
+            const bool shown = Ask(UI_CH_INFO_GET_READABLE);
+            readable += shown;
+            ASSERT_EQ(shown, expected) << i;
+            ASSERT_EQ(FrIsEnabled(Line(UI_CH_INFO_LINE_UNREADABLE)) != 0, !shown) << i;
+            ASSERT_EQ(Ask(UI_CH_INFO_GET_CAMPAIGN) == UNKNOWN, !shown) << i;
+        } catch (const TestAssertion & a) {
+            FAIL() << "case " << i << ": assertion " << a.expression << " at " << a.file << ":" << a.line;
+        }
+        TextRecycleBuffers();
+    }
+    std::printf("UiChInfo mutation: %u of 100000 readable\n", readable);
+    EXPECT_GT(readable, 1000u);
 }
 
 } // namespace
