@@ -86,7 +86,8 @@ bool UiDevBackdrop(const char owner[], const FrameMsg * msg, uintptr_t data, uin
 uint32_t UiDevTextStyle() {
     constexpr uint32_t DEV_FONT = 30, DEV_STYLE = 30;
     constexpr uint32_t DEV_FONT_SIZE[2] = {18, 21};
-    constexpr wchar_t DEV_STYLE_NAME[] = L"DevGalleryText";
+    // The style keeps a pointer to its name.
+    static constexpr wchar_t DEV_STYLE_NAME[] = L"DevGalleryText";
     // Several galleries share it; the font entries may be set only once.
     if (FrFindTextStyle(DEV_STYLE_NAME) >= 0)
         return uint32_t(FrFindTextStyle(DEV_STYLE_NAME));
