@@ -41,17 +41,6 @@ std::vector<uint8_t> Located() {
     return {bytes.begin(), bytes.end()};
 }
 
-void TraceProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    if (msg->message == FR_MSG_RECT_CHANGED)
-        UiDevTracePlacement(TRACE, msg->frame);
-    FrDefaultProc(msg, data, result);
-}
-
-void Traced(const std::string & name, FrameId frame) {
-    LogPrintA(0, "%s: %s is frame %u, colour %08X", TRACE, name.c_str(), frame, 0u);
-    FrAttachProc(frame, TraceProc, 0);
-}
-
 } // namespace
 } // namespace IUiChInfoGallery
 
@@ -72,12 +61,12 @@ void UiChInfoGalleryCreate() {
                                        nullptr);
         // A development archive has the built-in font alone.
         FrSetTextStyle(panel, textStyle);
-        Traced(c.tag, panel);
+        UiDevTraceNamed(c.tag, panel);
         for (uint32_t line = 0; line < UI_CH_INFO_LINES; ++line) {
             const FrameId frame = FrGetChild(panel, line);
             FrSetTextStyle(frame, textStyle);
             const std::string name = std::string(c.tag) + "-" + std::to_string(line);
-            Traced(name, frame);
+            UiDevTraceNamed(name, frame);
             LogPrintA(0, "%s: %s enabled %d", TRACE, name.c_str(), FrIsEnabled(frame));
         }
         // Side by side below the backdrop's upper edge.

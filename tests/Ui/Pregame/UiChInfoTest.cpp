@@ -215,7 +215,8 @@ TEST_F(UiChInfoTest, TheFormEndsEveryLineButNameAndLocation) {
         SCOPED_TRACE(c.form);
         Open(c.name);
         for (uint32_t line : LINES) {
-            const bool shown = FrIsEnabled(Line(line)) && line != UI_CH_INFO_LINE_NAME && line != UI_CH_INFO_LINE_LOCATION;
+            const bool shown =
+                FrIsEnabled(Line(line)) && line != UI_CH_INFO_LINE_NAME && line != UI_CH_INFO_LINE_LOCATION;
             EXPECT_EQ(Form(line), shown ? c.form : 0) << line;
         }
         FrDestroy(m_panel);
@@ -323,7 +324,8 @@ TEST_F(UiChInfoTest, MutatedDataNeverAsserts) {
             // The list keeps 64 bytes; the panel shows what the summary reads of them.
             data.resize(std::min<size_t>(data.size(), GC_CHARACTER_DATA_BYTES));
             UiChSummaryInit(&s);
-            const bool expected = UiChSummarySet(&s, uint32_t(data.size()), guard.Place(data), &converted) && !converted;
+            const bool expected =
+                UiChSummarySet(&s, uint32_t(data.size()), guard.Place(data), &converted) && !converted;
             Store(L"Morwen", data);
             FrSendMessage(m_panel, UI_CH_INFO_SET_CHARACTER, reinterpret_cast<uintptr_t>(L"Morwen"), 0);
             const bool shown = Ask(UI_CH_INFO_GET_READABLE);

@@ -196,7 +196,8 @@ TEST(UiChSummary, EdgeCases) {
     const uint32_t flagged = MapWhoseFlagIs(true);
     const uint32_t ids[] = {100, 101}, values[] = {200, 201}, extras[] = {3, 4}, changedExtras[] = {3, 5};
     // What Record(2) holds, as an update gives it.
-    const UiChSummaryValues same{1, true, 12, 0x64636261, {1, 2, 3, 4}, 0x01234567, 2, 2, ids, values, extras, 5, 20, 1};
+    const UiChSummaryValues same{1, true, 12, 0x64636261, {1, 2, 3, 4}, 0x01234567, 2, 2,
+                                 ids, values, extras, 5, 20, 1};
     const auto set = [](std::vector<uint8_t> bytes) {
         return [bytes](UiChSummary * s) { return UiChSummarySet(s, uint32_t(bytes.size()), bytes.data(), nullptr); };
     };
