@@ -287,6 +287,35 @@ TEST_F(UiChInfoTest, EnabledLinesStackDownFromTheName) {
     }
 }
 
+TEST_F(UiChInfoTest, ProfessionTexts) {
+    // "#N", as the generator's string files decode text N.
+    const auto id = [](TextId text) {
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "#%u", text);
+        return std::string(buffer);
+    };
+    const auto name = [&](uint32_t p) { return id(ConstGetProfessionText(p)); };
+    const auto abbrev = [&](uint32_t p) { return id(ConstGetProfessionAbbrevText(p)); };
+    struct Case {
+        uint32_t    profession, secondary;
+        bool        abbreviated;
+        std::string text;
+    };
+    const Case cases[] = {
+        {0, 0, false, "#3"},         {12, 0, false, "#3"},         {15, 4, false, "#767"},
+        {4, 0, false, name(4)},      {4, 11, false, name(4)},      {4, 7, false, "#767"},
+        {10, 0, true, abbrev(10)},   {1, 14, true, abbrev(1)},     {1, 10, true, "#767"},
+    };
+    for (const Case & c : cases)
+        EXPECT_EQ(Decode(UiChInfoProfessionText(c.profession, c.secondary, c.abbreviated)), c.text)
+            << c.profession << " " << c.secondary << " " << c.abbreviated;
+    // Both professions are the parameters of the pair's text.
+    const std::wstring pair = reinterpret_cast<const wchar_t *>(UiChInfoProfessionText(15, 4, true));
+    EXPECT_EQ(pair, reinterpret_cast<const wchar_t *>(TextEncodeIdParams(
+                        767, TEXT_PARAM_TEXT1, TextEncodeId(ConstGetProfessionAbbrevText(0)), TEXT_PARAM_TEXT1 + 1,
+                        TextEncodeId(ConstGetProfessionAbbrevText(4)), TEXT_PARAM_END)));
+}
+
 // Random data of length 0-80 through the summary (placed against an inaccessible page) and, cut
 // to the list's 64 bytes, through the panel: no assertion, and the panel answers as the summary
 // reads.
