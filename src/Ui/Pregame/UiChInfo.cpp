@@ -173,8 +173,8 @@ private:
         Show(UI_CH_INFO_LINE_PROFESSIONS, UiChInfoProfessionText(m_profession, m_secondary, false), form);
     }
 
-    // A location record names no map the panel can show; else the map's name. Without either
-    // the line is cleared, so that it never shows the place of the character shown before.
+    // A location record is shown as one text whatever the map; else the map's name. Without
+    // either the line is cleared, so that it never shows the place of the character shown before.
     void ShowLocation(const UiChSummary & summary) {
         TextId place = TEXT_ID_NONE;
         if (UiChSummaryHasLocation(&summary))
