@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The character summary record in Python's struct: writers of versions 3-6, the version-6
-reader with the upgrade of older versions, and random cases for the C++ codec.
+reader with the upgrade of older versions, and random cases for the C++ codec; in summary mode,
+cases of the screens' summary (the data forms by length) for the C++ UiChSummarySet.
 
-  char_summary.py --out FILE | --run LAUNCHER PROGRAM
+  char_summary.py [--summary] --out FILE | --run LAUNCHER PROGRAM
 
 Case lines (hexadecimal bytes, "-" for none; values in decimal):
   decode HEX ok UPGRADED S0 ... S27   the record decodes to these values
@@ -10,6 +11,13 @@ Case lines (hexadecimal bytes, "-" for none; values in decimal):
   encode S0 ... S27 HEX               the summary encodes to these bytes
 With --run the program also writes "encoded INDEX HEX" lines for every encode case to the file
 named in OV_CHAR_SUMMARY_OUT; each must read back here to the case's summary.
+
+Summary mode: the first line "prior HEX" is a version-6 record every case starts from (so the
+fields a form keeps show), then
+  summary HEX ok CONVERTED FIELDS     the data is readable and leaves these fields
+  summary HEX fail FIELDS             it is not, and leaves these (the reset ones and those kept)
+FIELDS: appearance campaign location0-3 level map code group secondary extra count, then id value
+extra of each component.
 """
 import argparse
 import os
@@ -18,8 +26,12 @@ import struct
 import subprocess
 import sys
 import tempfile
+from collections import Counter
 
 SEED = 0x5C0120
+SUMMARY_SEED = 0x5C0199
+SUMMARY_CASES_PER_KIND = 300
+NO_CODE = 0x6E657762  # "bwen" in memory order
 RANDOM_SUMMARIES = 10000
 VALUES = 28
 HEADER = 37
@@ -196,13 +208,114 @@ def write(path, encode_cases):
     return len(lines)
 
 
+# ---- summary mode ---------------------------------------------------------------------------------
+
+def summary_of(s):
+    """The screen's fields of decoded values."""
+    n = s[6]
+    return {"appearance": s[0], "campaign": s[1], "location": s[2:6], "level": s[22], "map": s[23],
+            "code": s[24], "group": s[25], "secondary": s[26], "extra": s[27],
+            "components": [(s[7 + i], s[12 + i], s[17 + i]) for i in range(n)]}
+
+
+def summary_set(prior, data):
+    """(readable, converted, fields) of data given to a summary holding `prior`, by the form its
+    length selects: 8 bytes the appearance word alone, one zero byte none, else the record."""
+    f = dict(prior)
+    if len(data) == 8:
+        f.update(appearance=struct.unpack_from("<I", data)[0], map=0, code=NO_CODE, location=[0] * 4)
+        return True, False, f
+    if data == b"\0":
+        f.update(appearance=0, map=0, code=NO_CODE, location=[0] * 4)
+        return True, False, f
+    result = read(data)
+    if result is None:
+        # The reset keeps the components, the group and the extra flag.
+        f.update(appearance=0, campaign=1, level=0, map=0, code=NO_CODE, secondary=0, location=[0] * 4)
+        return False, False, f
+    values, upgraded = result
+    return True, upgraded, summary_of(values)
+
+
+def fields_text(f):
+    words = [f["appearance"], f["campaign"], *f["location"], f["level"], f["map"], f["code"], f["group"],
+             f["secondary"], f["extra"], len(f["components"])]
+    for component in f["components"]:
+        words += list(component)
+    return " ".join(map(str, words))
+
+
+def summary_cases(rng):
+    """Data of every form the screens meet, with random values."""
+    def record(n, version=6):
+        s = random_summary(rng)
+        s[6] = n
+        data = write6(s) if version == 6 else write5(s, version, rng.getrandbits(32))
+        return data
+    kinds = {
+        "eight bytes": lambda: bytes(rng.getrandbits(8) for _ in range(8)),
+        "one zero byte": lambda: b"\0",
+        "one non-zero byte": lambda: bytes([rng.randrange(1, 256)]),
+        "length 0": lambda: b"",
+        "version 6": lambda: record(rng.randrange(6)),
+        "six components": lambda: (lambda d: d[:32] + b"\x06" + d[33:] + bytes(5))(record(5)),
+        "version 7": lambda: b"\x07\0" + record(rng.randrange(6))[2:],
+        "length 36": lambda: record(rng.randrange(6))[:36],
+        "a byte short": lambda: (lambda n: record(n)[:37 + 5 * n - 1])(rng.randrange(6)),
+        "length 62": lambda: record(5),
+        "length 64": lambda: record(rng.randrange(6)).ljust(64, bytes([rng.getrandbits(8)])),
+        "older versions": lambda: record(rng.randrange(6), rng.randrange(4, 6)),
+    }
+    for name, make in kinds.items():
+        for _ in range(SUMMARY_CASES_PER_KIND):
+            yield name, make()
+
+
+def write_summary(path):
+    rng = random.Random(SUMMARY_SEED)
+    prior_values = random_summary(rng)
+    prior_values[6] = 3
+    prior_data = write6(prior_values)
+    prior = summary_of(read(prior_data)[0])
+    lines = [f"prior {hexa(prior_data)}"]
+    seen = Counter()
+    for name, data in summary_cases(rng):
+        readable, converted, f = summary_set(prior, data)
+        seen[(name, readable, converted)] += 1
+        state = f"ok {int(converted)}" if readable else "fail"
+        lines.append(f"summary {hexa(data)} {state} {fields_text(f)}")
+    # Every kind answers as its form says.
+    expected_readable = {"eight bytes", "one zero byte", "version 6", "length 62", "length 64", "older versions"}
+    for (name, readable, converted), count in sorted(seen.items()):
+        assert readable == (name in expected_readable), (name, readable)
+        assert converted == (name == "older versions"), (name, converted)
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    return len(lines) - 1
+
+
+def run_summary(command):
+    with tempfile.TemporaryDirectory() as tmp:
+        cases = os.path.join(tmp, "summary.txt")
+        print(f"{write_summary(cases)} summary cases, seed {SUMMARY_SEED:#x}")
+        env = dict(os.environ)
+        env["OV_UI_CH_SUMMARY_CASES"] = "Z:" + cases.replace("/", "\\")
+        return subprocess.run(command + ["--gtest_filter=UiChSummaryModel.*", "--gtest_brief=1"],
+                              env=env).returncode
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--out", help="write the cases to this file")
     parser.add_argument("--run", nargs="+", metavar="COMMAND", help="launcher and test program")
+    parser.add_argument("--summary", action="store_true", help="the screens' summary cases instead")
     args = parser.parse_args()
     if not args.out and not args.run:
         parser.error("give --out or --run")
+    if args.summary:
+        if args.out:
+            print(f"{write_summary(args.out)} summary cases written to {args.out}")
+        return run_summary(args.run) if args.run else 0
     if args.out:
         print(f"{write(args.out, [])} cases written to {args.out}")
     if not args.run:

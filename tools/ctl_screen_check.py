@@ -53,6 +53,9 @@ territories, opened, picked, confirmed and its dialog used, played by tools/ctl_
 "complete" (only when named; a test of its own): the product auto-complete edit near the bottom and
 the small product controls, played by tools/ctl_screen_complete.py.
 
+"chinfo" (only when named; a test of its own): three character info panels over characters put
+into the account's list, played by tools/ctl_screen_chinfo.py.
+
 "ime" (only when named; a test of its own): a candidate list and a reading window fed blocks in the
 IME layer's layout, played by tools/ctl_screen_ime.py.
 
@@ -120,10 +123,12 @@ GALLERIES = {
     "customise": {"run": "ctl_screen_customise"},
     "district": {"run": "ctl_screen_district", "art": True},
     "complete": {"run": "ctl_screen_complete", "art": True},
+    "chinfo": {"run": "ctl_screen_chinfo", "art": True},
 }
 
 # Galleries that CTest runs as tests of their own.
-OWN_TESTS = ("table", "pages", "skins", "errors", "progress", "sliders", "customise", "district", "complete")
+OWN_TESTS = ("table", "pages", "skins", "errors", "progress", "sliders", "customise", "district", "complete",
+             "chinfo")
 
 
 def layout(trace):

@@ -29,17 +29,6 @@ constexpr uint32_t COUNTDOWN_SECONDS = 15;
 constexpr uint32_t CODE_SHOWN = 7;
 enum : uint32_t { CHILD_ERROR = 1, CHILD_CONFIRM = 2, CHILD_NET_CANCEL = 3, CHILD_COUNTDOWN = 4 };
 
-void TraceProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    if (msg->message == FR_MSG_RECT_CHANGED)
-        UiDevTracePlacement(TRACE, msg->frame);
-    FrDefaultProc(msg, data, result);
-}
-
-void Traced(const std::string & name, FrameId frame) {
-    LogPrintA(0, "%s: %s is frame %u, colour %08X", TRACE, name.c_str(), frame, 0u);
-    FrAttachProc(frame, TraceProc, 0);
-}
-
 // The mark-up text of a box, somewhere under it.
 FrameId FindMarkup(FrameId frame) {
     if (FrHasProc(frame, CtlTextMlProc))
@@ -58,7 +47,7 @@ void LinksTraceProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     uint32_t links = 0;
     for (FrameId child = FrGetRelative(msg->frame, 1, 0); child; child = FrGetRelative(msg->frame, 5, child))
         if (FrGetChildId(child) == CTL_TEXT_ML_CHILD_LINK)
-            Traced("link-" + std::to_string(++links), child);
+            UiDevTraceNamed("link-" + std::to_string(++links), child);
 }
 
 void TraceShown(uintptr_t, const wchar_t * text) {
@@ -85,13 +74,13 @@ public:
     void OnCreate(uintptr_t) {
         const FrameId countdown = FrCreate(m_frame, 0, CHILD_COUNTDOWN, DlgTimeoutProc,
                                            reinterpret_cast<uintptr_t>(Literal(QUESTION)), nullptr);
-        Traced("countdown", countdown);
+        UiDevTraceNamed("countdown", countdown);
         FrAttachProc(countdown, CountdownTraceProc, 0);
         DlgTimeoutStart(countdown, COUNTDOWN_SECONDS);
-        Traced("net-cancel", FrCreate(m_frame, 0, CHILD_NET_CANCEL, DlgNetCancelProc, 0, nullptr));
-        Traced("confirm", FrGetChild(UiShowErrorCode(m_frame, CHILD_CONFIRM, UI_ERROR_CODE_CONFIRM), 0));
+        UiDevTraceNamed("net-cancel", FrCreate(m_frame, 0, CHILD_NET_CANCEL, DlgNetCancelProc, 0, nullptr));
+        UiDevTraceNamed("confirm", FrGetChild(UiShowErrorCode(m_frame, CHILD_CONFIRM, UI_ERROR_CODE_CONFIRM), 0));
         const FrameId error = FrGetChild(UiErrorShowText(m_frame, CHILD_ERROR, Literal(LINKS), CODE_SHOWN), 0);
-        Traced("error", error);
+        UiDevTraceNamed("error", error);
         if (const FrameId markup = FindMarkup(error))
             FrAttachProc(markup, LinksTraceProc, 0);
     }

@@ -58,8 +58,19 @@ void BackdropProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     FrDefaultProc(msg, data, result);
 }
 
+void PlacementTraceProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    if (msg->message == FR_MSG_RECT_CHANGED)
+        UiDevTracePlacement(GALLERY_TRACE, msg->frame);
+    FrDefaultProc(msg, data, result);
+}
+
 } // namespace
 } // namespace IUiCtlDev
+
+void UiDevTraceNamed(const std::string & name, FrameId frame) {
+    LogPrintA(0, "%s: %s is frame %u, colour %08X", IUiCtlDev::GALLERY_TRACE, name.c_str(), frame, 0u);
+    FrAttachProc(frame, IUiCtlDev::PlacementTraceProc, 0);
+}
 
 FrameId UiDevCreateBackdrop(uint32_t argb) {
     const FrameId backdrop = FrCreate(0, CTL_STYLE_POPUP, 0, IUiCtlDev::BackdropProc, argb, nullptr);
@@ -86,7 +97,8 @@ bool UiDevBackdrop(const char owner[], const FrameMsg * msg, uintptr_t data, uin
 uint32_t UiDevTextStyle() {
     constexpr uint32_t DEV_FONT = 30, DEV_STYLE = 30;
     constexpr uint32_t DEV_FONT_SIZE[2] = {18, 21};
-    constexpr wchar_t DEV_STYLE_NAME[] = L"DevGalleryText";
+    // The style keeps a pointer to its name.
+    static constexpr wchar_t DEV_STYLE_NAME[] = L"DevGalleryText";
     // Several galleries share it; the font entries may be set only once.
     if (FrFindTextStyle(DEV_STYLE_NAME) >= 0)
         return uint32_t(FrFindTextStyle(DEV_STYLE_NAME));

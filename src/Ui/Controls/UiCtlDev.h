@@ -9,6 +9,8 @@
 // "<owner>: frame N at x y size w h in W H scale S": UI units relative to the parent's client
 // area and its size, or to the screen and its size for frames below the root's children.
 void UiDevTracePlacement(const char owner[], FrameId frame);
+// "UiCtlGallery: NAME is frame N, colour 00000000", and the frame's placements traced from now on.
+void UiDevTraceNamed(const std::string & name, FrameId frame);
 // "<owner>: frame N notified by frame C child I code K value V".
 void UiDevTraceNotify(const char owner[], FrameId frame, const FrNotify & notify);
 // The record's rectangle in one colour (ARGB), tinted by the frame's alpha.

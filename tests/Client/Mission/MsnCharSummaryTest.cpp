@@ -2,8 +2,8 @@
 // against an inaccessible page, and agreement with the model in tools/char_summary.py (which
 // runs this program with its cases in OV_CHAR_SUMMARY_CASES).
 #include "Client/Mission/MsnCharSummary.h"
-#include "Os/OsMemGuard.h"
 #include "Support/TestCaseFile.h"
+#include "Support/TestGuardedBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -16,25 +16,15 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// A block whose end touches a no-access page: records are copied to its end.
+// Records are decoded where a no-access page follows them.
 class CGuardedRecord {
 public:
-    static constexpr size_t CAPACITY = 256;
-    CGuardedRecord() : m_block(static_cast<uint8_t *>(OsGuardedAlloc(CAPACITY))) {}
-    ~CGuardedRecord() { OsGuardedFree(m_block); }
-    CGuardedRecord(const CGuardedRecord &) = delete;
-    CGuardedRecord & operator=(const CGuardedRecord &) = delete;
-
     bool Decode(const Bytes & record, MsnCharSummary * summary, bool * upgraded) {
-        EXPECT_LE(record.size(), CAPACITY);
-        uint8_t * at = m_block + CAPACITY - record.size();
-        if (!record.empty())
-            std::memcpy(at, record.data(), record.size());
-        return MsnCharSummaryDecode(record.size(), at, summary, upgraded);
+        return MsnCharSummaryDecode(record.size(), m_bytes.Place(record), summary, upgraded);
     }
 
 private:
-    uint8_t * m_block;
+    CTestGuardedBytes m_bytes;
 };
 
 Bytes Encode(const MsnCharSummary & summary) {

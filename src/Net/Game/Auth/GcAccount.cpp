@@ -2,7 +2,9 @@
 #include "Net/Game/Auth/GcAccountInternal.h"
 
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/Log.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 
@@ -46,6 +48,25 @@ GcCharacterEntry * FindCharacter(const wchar_t name[]) {
         if (name && !std::wcsncmp(c.name, name, GC_NAME_UNITS))
             return &c;
     return nullptr;
+}
+
+void StoreCharacter(const wchar_t name[], const uint8_t record[GC_RECORD_BYTES], uint32_t length,
+                    const uint8_t data[]) {
+    GcCharacterEntry * entry = FindCharacter(name);
+    if (!entry) {
+        std::vector<GcCharacterEntry> & list = TheState().characters;
+        if (list.size() >= MAX_CHARACTERS) {
+            LogPrintA(2, "Character list full (%u): entry dropped", unsigned(list.size()));
+            return;
+        }
+        entry = &list.emplace_back();
+        std::memset(entry, 0, sizeof *entry);
+        CopyText(entry->name, GC_NAME_UNITS, name);
+    }
+    std::memcpy(entry->record, record, sizeof entry->record);
+    entry->length = std::min<uint32_t>(length, GC_CHARACTER_DATA_BYTES);
+    std::memset(entry->data, 0, sizeof entry->data);
+    std::memcpy(entry->data, data, entry->length);
 }
 
 } // namespace IGcAccount
@@ -152,3 +173,14 @@ void GcSetSessionValue(uint32_t value) {
 uint32_t GcGetSessionValue() {
     return TheState().sessionValue;
 }
+
+#ifdef OV_DEV
+void GcTestStoreCharacter(const wchar_t name[], uint32_t length, const uint8_t data[]) {
+    const uint8_t record[GC_RECORD_BYTES] = {};
+    IGcAccount::StoreCharacter(name, record, length, data);
+}
+
+void GcTestClearCharacters() {
+    TheState().characters.clear();
+}
+#endif

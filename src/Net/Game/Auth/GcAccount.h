@@ -93,3 +93,10 @@ void                     GcSetServerLoad(uint32_t value);
 // or sent.
 void                     GcSetSessionValue(uint32_t value);
 uint32_t                 GcGetSessionValue();
+
+#ifdef OV_DEV
+// Development seam: a character of the list as a login would leave it (no map record), its data
+// cut to the field; and an empty list.
+void GcTestStoreCharacter(const wchar_t name[], uint32_t length, const uint8_t data[]);
+void GcTestClearCharacters();
+#endif

@@ -39,5 +39,9 @@ void    CopyText(wchar_t * to, uint32_t units, const wchar_t * from);
 // Text headed for a field of `units` units keeps room for its terminator; null counts as empty.
 bool    Fits(const wchar_t text[], uint32_t units);
 GcCharacterEntry * FindCharacter(const wchar_t name[]);
+// Adds the character, or updates the one of its name, with its record and data (cut to the
+// field); logged and dropped when the list is full.
+void               StoreCharacter(const wchar_t name[], const uint8_t record[GC_RECORD_BYTES], uint32_t length,
+                                  const uint8_t data[]);
 
 } // namespace IGcAccount

@@ -123,22 +123,8 @@ struct CLoginRequest : CGcRequest {
     }
 
     static void AddCharacter(const CharacterRecord & c) {
-        GcCharacterEntry * entry = IGcAccount::FindCharacter(c.name);
-        if (!entry) {
-            std::vector<GcCharacterEntry> & list = IGcAccount::TheState().characters;
-            if (list.size() >= IGcAccount::MAX_CHARACTERS) {
-                LogPrintA(2, "Character list full (%u): entry dropped", unsigned(list.size()));
-                return;
-            }
-            entry = &list.emplace_back();
-            std::memset(entry, 0, sizeof *entry);
-            IGcAccount::CopyText(entry->name, GC_NAME_UNITS, c.name);
-        }
-        std::memcpy(entry->record, c.record, sizeof entry->record);
         // The decoder holds the count to the field's maximum.
-        entry->length = std::min<uint32_t>(c.count, GC_CHARACTER_DATA_BYTES);
-        std::memset(entry->data, 0, sizeof entry->data);
-        std::memcpy(entry->data, c.data, entry->length);
+        IGcAccount::StoreCharacter(c.name, c.record, c.count, c.data);
     }
 
     // The account state a successful login leaves.
