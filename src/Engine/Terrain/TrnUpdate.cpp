@@ -49,6 +49,9 @@ void Commit(CTerrain * terrain) {
         Chunk * chunk = TrnChunkAt(&terrain->chunks, p.x, p.y);
         ASSERT(chunk && (chunk->flags & TRN_CHUNK_PRESENT) && (chunk->flags & TRN_CHUNK_IN_COMMIT_LIST));
         chunk->flags &= ~TRN_CHUNK_IN_COMMIT_LIST;
+        // Until geosets take it over, the pending index list is let go here.
+        delete[] chunk->pending.indices;
+        chunk->pending = {};
     }
     u.commitList.clear();
 }
