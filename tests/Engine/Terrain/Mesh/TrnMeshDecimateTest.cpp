@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <set>
 
 using ITerrain::CTerrain;
@@ -174,4 +175,82 @@ TEST(TrnMeshDecimate, LeafListsInlineThenChained) {
             ++free;
         EXPECT_EQ(free, t->chunks.chain.nodes.Count() - 1);
     }
+}
+
+namespace {
+
+CTerrain *               s_live;
+std::vector<std::string> s_snapshots;
+
+// Every chunk's pending index list and drawn triangles when a pass ends.
+void Snapshot(uint32_t type, uint32_t, int64_t, int64_t, int32_t result) {
+    const TrnUpdateState & u = s_live->update;
+    if (type != TRN_TASK_DECIMATE || !result || !u.decimateList.empty() || !u.indexList.empty())
+        return;
+    std::string shot;
+    for (const Chunk * chunk : s_live->chunks.slots) {
+        if (!chunk || !(chunk->flags & TRN_CHUNK_PRESENT))
+            continue;
+        shot += std::to_string(chunk->x) + "," + std::to_string(chunk->y) + ":" + std::to_string(chunk->pending.count) + ";";
+        if (chunk->pending.indices)
+            shot.append(reinterpret_cast<const char *>(chunk->pending.indices), 2 * chunk->pending.count);
+        for (const TrnMeshTri & tri : TrnMeshChunkTriangles(chunk))
+            for (const TrnMeshPoint & p : tri)
+                shot += std::to_string(p.x) + " " + std::to_string(p.y) + " ";
+    }
+    s_snapshots.push_back(shot);
+}
+
+// A terrain of its own through a short flight, destroyed again.
+void Intrude(uint32_t seed) {
+    std::mt19937 random(seed);
+    TrnTestTerrain other = TrnTestGeneratedTerrain();
+    ASSERT_TRUE(other);
+    for (int i = 0; i < 6; ++i) {
+        TrnTestView(other.get(), float(random() % 80) / 10, float(random() % 60) / 10, true);
+        TrnRunTasks(other.get(), 1 + random() % 3);
+    }
+}
+
+// A seeded flight over the generated map, a little budget at a time; with `intrude`, another
+// terrain comes and goes between two decimation steps while a pass is half done.
+std::vector<std::string> Flight(bool intrude, uint32_t * intrusions) {
+    TrnTestTerrain t = TrnTestGeneratedTerrain();
+    EXPECT_TRUE(t);
+    if (!t)
+        return {};
+    s_live = t.get();
+    s_snapshots.clear();
+    std::mt19937 random(2201);
+    for (int i = 0; i < 20; ++i) {
+        TrnTestView(t.get(), float(random() % 90) / 10 - 0.5f, float(random() % 70) / 10 - 0.5f, false);
+        // The first run re-classifies the window for the new place.
+        for (bool first = true; first || t->tasks.total; first = false) {
+            TrnDevSetStepHook(Snapshot);
+            TrnRunTasks(t.get(), 1);
+            TrnDevSetStepHook(nullptr);
+            const TrnUpdateState & u = t->update;
+            const bool halfDone = t->tasks.current == TRN_TASK_DECIMATE &&
+                                  ((u.decimateProgress > 0 && u.decimateProgress < u.decimateList.size()) ||
+                                   (u.indexProgress > 0 && u.indexProgress < u.indexList.size()));
+            if (intrude && halfDone && *intrusions < 6) {
+                Intrude(uint32_t(i));
+                ++*intrusions;
+            }
+        }
+    }
+    return s_snapshots;
+}
+
+} // namespace
+
+TEST(TrnMeshDecimate, ATerrainMadeAndDestroyedMidPassChangesNothing) {
+    uint32_t intrusions = 0;
+    const std::vector<std::string> undisturbed = Flight(false, &intrusions);
+    const std::vector<std::string> disturbed = Flight(true, &intrusions);
+    EXPECT_GT(intrusions, 3u);
+    EXPECT_GT(undisturbed.size(), 8u);
+    ASSERT_EQ(disturbed.size(), undisturbed.size());
+    for (size_t i = 0; i < disturbed.size(); ++i)
+        EXPECT_TRUE(disturbed[i] == undisturbed[i]) << "pass " << i << " differs";
 }
