@@ -30,6 +30,11 @@ bool TrnMeshApplySideList(ITerrain::CTerrain * terrain, ITerrain::Chunk * r, uin
 // Phase 2's work: the chunk's pending index list from box A (4096 for a near chunk, no list).
 void TrnMeshIndexList(ITerrain::Chunk * chunk);
 
+// Lowers *altitude to the lowest point of the chunk's drawn triangles under the disc (centre x and
+// y, radius at least 1); true when any touched it. Scratch blocks 0 and 1 hold the node stacks.
+bool TrnMeshChunkAltitude(const ITerrain::CTerrain * terrain, const ITerrain::Chunk * chunk, const Vec3 & centre,
+                          float radius, float * altitude);
+
 // Visits the triangles of a box's leaves: leaf by leaf, each leaf's bintree depth first. The
 // corners are chunk vertex coordinates (apex, left, right).
 struct TrnMeshCorner {
