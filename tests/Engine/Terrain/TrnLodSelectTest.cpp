@@ -278,19 +278,19 @@ TEST(TrnLodSelect, ReclassificationQueuesARebuildOrATextureOnly) {
 
 namespace {
 
-// Decimate-list entries seen during the current pass, checked as the decimation adds them.
-std::set<std::pair<int32_t, int32_t>> s_passListed;
-size_t                                s_passSeen;
-ITerrain::CTerrain *                  s_passTerrain;
+ITerrain::CTerrain * s_passTerrain;
 
+// The part of the decimate list the pass has still to handle names each chunk once, and each
+// with its list flag: a chunk is listed again only after its entry was handled.
 void CheckPassList(uint32_t type, uint32_t, int64_t, int64_t, int32_t) {
-    const std::vector<TrnChunkPos> & list = s_passTerrain->update.decimateList;
-    if (list.size() < s_passSeen)
-        s_passListed.clear(), s_passSeen = 0;
-    for (; s_passSeen < list.size(); ++s_passSeen)
-        EXPECT_TRUE(s_passListed.insert({list[s_passSeen].x, list[s_passSeen].y}).second)
-            << "chunk " << list[s_passSeen].x << "," << list[s_passSeen].y << " listed twice in one pass (step type " << type
-            << ")";
+    const TrnUpdateState & u = s_passTerrain->update;
+    std::set<std::pair<int32_t, int32_t>> waiting;
+    for (size_t i = u.decimateProgress; i < u.decimateList.size(); ++i) {
+        const TrnChunkPos & p = u.decimateList[i];
+        EXPECT_TRUE(waiting.insert({p.x, p.y}).second) << "chunk " << p.x << "," << p.y << " listed twice (step type " << type << ")";
+        const Chunk * chunk = TrnPresentChunk(s_passTerrain, p.x, p.y);
+        EXPECT_TRUE(chunk && (chunk->flags & TRN_CHUNK_IN_DECIMATE_LIST));
+    }
 }
 
 } // namespace
@@ -347,8 +347,6 @@ TEST(TrnLodSelect, GeneratedMapPassesListEachChunkOnce) {
     TrnTestTerrain t = TrnTestGeneratedTerrain();
     ASSERT_TRUE(t);
     s_passTerrain = t.get();
-    s_passListed.clear();
-    s_passSeen = 0;
     TrnDevSetStepHook(CheckPassList);
     std::mt19937 random(2192);
     std::uniform_real_distribution<float> step(-0.7f, 0.7f);
