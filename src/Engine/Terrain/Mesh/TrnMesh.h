@@ -15,6 +15,11 @@ struct TrnMeshSquare {
     uint32_t bitOffset;  // its first bit in the bintree map
 };
 TrnMeshSquare TrnMeshSquareOf(uint32_t node);
+// Whether local bintree node m of the square exists in the box's bintree map.
+inline bool TrnMeshHasNode(const TrnChunkBox * box, const TrnMeshSquare & sq, uint32_t m) {
+    const uint32_t bit = sq.bitOffset + m;
+    return box->map[TRN_BOX_BIN_BYTE + bit / 8] >> (bit % 8) & 1;
+}
 
 // Box A's leaves listed in leaf order, the first four inline, the rest in chain nodes of sixteen.
 void     TrnMeshListLeaves(TrnChunkBox * box);

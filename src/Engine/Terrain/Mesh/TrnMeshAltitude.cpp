@@ -41,8 +41,7 @@ bool Inside(const Disc & d, uint32_t x, uint32_t y) {
 bool LeafAltitude(const Disc & d, uint32_t leaf, uint16_t * stack, float * altitude) {
     const TrnLodTables & t = TrnLod();
     const TrnMeshSquare sq = TrnMeshSquareOf(leaf);
-    const uint8_t * bits = d.box->map + TRN_BOX_BIN_BYTE;
-    auto has = [&](uint32_t m) { return bits[(sq.bitOffset + m) / 8] >> ((sq.bitOffset + m) % 8) & 1; };
+    auto has = [&](uint32_t m) { return TrnMeshHasNode(d.box, sq, m); };
     const uint32_t parents = 2 * sq.size * sq.size - 2;
     bool touched = false;
     uint32_t depth = 0;

@@ -52,8 +52,7 @@ uint32_t TrnMeshLeaves(const TrnChunkBox * box, uint16_t out[1024]) {
 void TrnMeshWalkLeaf(const TrnChunkBox * box, uint32_t leaf, TrnMeshTriangleProc proc, void * context) {
     const TrnLodTables & t = TrnLod();
     const TrnMeshSquare sq = TrnMeshSquareOf(leaf);
-    const uint8_t * bits = box->map + TRN_BOX_BIN_BYTE;
-    auto has = [&](uint32_t m) { return bits[(sq.bitOffset + m) / 8] >> ((sq.bitOffset + m) % 8) & 1; };
+    auto has = [&](uint32_t m) { return TrnMeshHasNode(box, sq, m); };
     const uint32_t parents = 2 * sq.size * sq.size - 2;
     uint16_t stack[2 * 12];
     uint32_t depth = 0;

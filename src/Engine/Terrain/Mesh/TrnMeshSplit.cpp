@@ -35,8 +35,7 @@ uint8_t * Bits(const Work & w) {
 }
 
 bool Has(const Work & w, uint32_t m) {
-    const uint32_t bit = w.sq.bitOffset + m;
-    return Bits(w)[bit / 8] >> (bit % 8) & 1;
+    return TrnMeshHasNode(w.box, w.sq, m);
 }
 
 void Set(const Work & w, uint32_t m) {
