@@ -18,6 +18,11 @@ sampling of the disc, and computes the touched flag, the summed triangle normal 
 normal. Altitudes must agree within 0.01, normals within 5e-3 (the program's normals use a fast
 inverse square root good to about 0.4 %).
 
+It also builds the generated map's chunk window around a viewer, reads back every chunk's drawn
+triangles and quadtree leaves, and checks TrnQueryAltitudeDrawn on 2,000 seeded discs against the
+same exact disc model over those triangles (a square of the splits wholly inside a disc answers
+with its lowest sample, as the program does not descend into it), within 0.01.
+
 It also checks every chunk's quadtree tables of the generated map: each square's error byte is
 the root-mean-square style distance of its samples from the two planes through its corners
 (4 x root of the sum of squares / (s + 1)^2, at most 255), within 1 % + 1 (the program's fast
@@ -124,6 +129,13 @@ def disc_altitude(g, x, y, r):
     slope) over the triangles of the grid."""
     tri = triangles(g, x, y, r)
     if tri is None:
+        return False, 0.0, np.zeros(3), 0.0
+    return triangles_disc(tri, r)
+
+
+def triangles_disc(tri, r):
+    """disc_altitude's answer over clockwise triangles (T, 3, 3), x and y relative to the centre."""
+    if len(tri) == 0:
         return False, 0.0, np.zeros(3), 0.0
     inf = np.inf
     xy, z = tri[:, :, :2], tri[:, :, 2]
@@ -404,6 +416,93 @@ def compare_nodes(grid, data):
     check(bad == 0, f"{bad} nodes differ from the model")
 
 
+# ---- The drawn surface -------------------------------------------------------------------------
+
+DRAWN_DISCS = 2000
+DRAWN_VIEWER = (0.52, 0.45, -600.0)  # fractions of the map's width and height, then z
+
+
+def read_drawn(grid, data):
+    """The program's drawn triangles in world coordinates with the grid's heights (N, 3, 3), and
+    (west x, north y, size, lowest height) of every quadtree square its chunks' splits made."""
+    nodes = quad_nodes()
+    cx, cy = struct.unpack_from("<II", data)
+    pos, tris, squares = 8, [], []
+    for _ in range(cx * cy):
+        x, y, count = struct.unpack_from("<III", data, pos)
+        pos += 12
+        corners = np.frombuffer(data, dtype=np.uint8, count=6 * count, offset=pos).reshape(count, 3, 2).astype(int)
+        pos += 6 * count
+        (leaves,) = struct.unpack_from("<I", data, pos)
+        leaf_nodes = struct.unpack_from(f"<{leaves}H", data, pos + 4)
+        pos += 4 + 2 * leaves
+        cols, rows = 32 * x + corners[:, :, 0], 32 * y + corners[:, :, 1]
+        tris.append(np.stack([grid.x0 + CELL * cols, grid.y1 - CELL * rows, grid.z[rows, cols]], axis=-1))
+        existing = set()
+        for leaf in leaf_nodes:
+            c = leaf if leaf < 341 else (leaf - 1) // 4
+            while c not in existing:
+                existing.add(c)
+                if c == 0:
+                    break
+                c = (c - 1) // 4
+        for c in existing:
+            s, px, py = nodes[c]
+            col, row = 32 * x + px, 32 * y + py
+            squares.append((grid.x0 + CELL * col, grid.y1 - CELL * row, CELL * s,
+                            grid.z[row:row + s + 1, col:col + s + 1].min()))
+    return np.concatenate(tris), np.array(squares)
+
+
+def drawn_altitude(g, tris, squares, x, y, r):
+    """(touched, altitude) over the drawn triangles; a square of the splits wholly inside the disc
+    answers with its lowest sample, as the program does not descend into it."""
+    if not disc_in_range(g, x, y, r):
+        return False, 0.0
+    near = ((tris[:, :, 0].min(axis=1) <= x + r) & (tris[:, :, 0].max(axis=1) >= x - r) &
+            (tris[:, :, 1].min(axis=1) <= y + r) & (tris[:, :, 1].max(axis=1) >= y - r))
+    tri = tris[near] - np.array([x, y, 0.0])
+    touched, best, _, _ = triangles_disc(tri, r)
+    if not touched:
+        best = np.inf
+    wx, ny, size = squares[:, 0] - x, squares[:, 1] - y, squares[:, 2]
+    inside = np.ones(len(squares), dtype=bool)
+    for dx, dy in ((0, 0), (1, 0), (0, 1), (1, 1)):
+        inside &= (wx + dx * size) ** 2 + (ny - dy * size) ** 2 < r * r
+    if inside.any():
+        touched, best = True, min(best, float(squares[inside, 3].min()))
+    return touched, (best if touched else 0.0)
+
+
+def compare_drawn(grid, drawn, discs, out):
+    tris, squares = read_drawn(grid, drawn)
+    record = struct.Struct("<Bf")
+    bad, worst, touching = 0, 0.0, 0
+    for i, (x, y, r) in enumerate(discs):
+        got_touched, got = record.unpack_from(out, i * record.size)
+        touched, want = drawn_altitude(grid, tris, squares, x, y, max(r, 1.0))
+        touching += touched
+        worst = max(worst, abs(got - want))
+        if bool(got_touched) != touched or abs(got - want) > ALTITUDE_TOLERANCE:
+            bad += 1
+            if bad <= 10:
+                check(False, f"drawn disc {i} ({x}, {y}, radius {r}): touched {got_touched}, altitude {got}; "
+                             f"model {touched}, {want}")
+    print(f"terrain_query: {len(discs)} discs on {len(tris)} drawn triangles, {touching} touching; largest "
+          f"difference {worst:.2g}")
+    check(bad == 0, f"{bad} of {len(discs)} drawn discs differ from the model")
+
+
+def make_drawn_discs(rng, g):
+    discs = []
+    for _ in range(DRAWN_DISCS):
+        x, y = rng.uniform(g.x0 - 300, g.x1 + 300), rng.uniform(g.y0 - 300, g.y1 + 300)
+        pick = rng.random()
+        radius = 0.0 if pick < 0.05 else rng.uniform(0, 150) if pick < 0.6 else rng.uniform(150, 1500)
+        discs.append((f32(x), f32(y), f32(radius)))
+    return discs
+
+
 def disc_in_range(g, x, y, r):
     """The disc's bounding square meets the extent: only then does the floor plane answer."""
     return max(x - r, g.x0) < min(x + r, g.x1) and max(y - r, g.y0) < min(y + r, g.y1)
@@ -434,6 +533,14 @@ def run(launcher, exe):
             for t, flags, x, y, r in discs:
                 f.write(struct.pack("<IIfff", t, flags, x, y, r))
         env = dict(os.environ, OV_TRN_DIR=windows_path(tmp))
+        width, height = terrain.WIDTH * CELL, terrain.HEIGHT * CELL
+        with open(os.path.join(tmp, "viewer.bin"), "wb") as f:
+            f.write(struct.pack("<3f", DRAWN_VIEWER[0] * width, DRAWN_VIEWER[1] * height, DRAWN_VIEWER[2]))
+        drawn_discs = make_drawn_discs(random.Random(SEED + 3), shapes[0])
+        with open(os.path.join(tmp, "drawn_discs.bin"), "wb") as f:
+            f.write(struct.pack("<I", len(drawn_discs)))
+            for x, y, r in drawn_discs:
+                f.write(struct.pack("<fff", x, y, r))
         command = ([launcher] if launcher else []) + [exe, "--gtest_also_run_disabled_tests", "--gtest_brief=1",
                                                       "--gtest_filter=TrnQueryForPython.*"]
         if not check(subprocess.run(command, env=env).returncode == 0, "the test program failed"):
@@ -445,6 +552,8 @@ def run(launcher, exe):
             check(np.array_equal(z.astype(np.float32), g.z.astype(np.float32)), "a fixture's heights differ")
         compare(grids, discs, open(os.path.join(tmp, "queries.out"), "rb").read())
         compare_nodes(grids[0], open(os.path.join(tmp, "nodes.out"), "rb").read())
+        compare_drawn(grids[0], open(os.path.join(tmp, "drawn.out"), "rb").read(), drawn_discs,
+                      open(os.path.join(tmp, "drawn_queries.out"), "rb").read())
 
 
 def view(wine_run, exe, tool):

@@ -39,7 +39,13 @@ bool Exists(const TrnChunkBox * box, uint32_t c) {
 
 void TrnChunkBoxClear(TrnChunkBox * box) {
     ASSERT(box && box->map);
-    std::memset(box->map, 0, TRN_BOX_MAP_BYTES);
+    std::memset(box->map + TRN_BOX_BIN_BYTE, 0, TRN_BOX_MAP_BYTES - TRN_BOX_BIN_BYTE);
+    TrnChunkBoxClearSplits(box);
+}
+
+void TrnChunkBoxClearSplits(TrnChunkBox * box) {
+    ASSERT(box && box->map);
+    std::memset(box->map, 0, TRN_BOX_BIN_BYTE);
     box->map[0] = 255;
     box->leafCount = 1;
     box->hash = 0;

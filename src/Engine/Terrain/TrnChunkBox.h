@@ -7,6 +7,8 @@
 #include <cstdint>
 
 constexpr uint32_t TRN_BOX_MAP_BYTES = 684;  // a header byte, 341 nibbles, the 4096-bit bintree map
+constexpr uint32_t TRN_BOX_BIN_BYTE = 1 + (TRN_QUAD_NODES * 4 + 7) / 8;  // where the bintree map begins
+static_assert(TRN_BOX_BIN_BYTE + 4096 / 8 == TRN_BOX_MAP_BYTES);
 
 struct TrnChunkBox {
     uint32_t   leafCount = 1;
@@ -28,6 +30,9 @@ void TrnChunkBoxDestroy(TrnChunkBox * box);
 
 // Unsplit again (leaf count 1, hash 0, empty map); the leaf list stays.
 void     TrnChunkBoxClear(TrnChunkBox * box);
+// The same for the quadtree only: the bintree bits stay, as a selection that changes nothing
+// keeps the triangles they describe.
+void     TrnChunkBoxClearSplits(TrnChunkBox * box);
 // Node c's nibble: which of its children exist (non-zero when c is split).
 uint32_t TrnChunkBoxNibble(const TrnChunkBox * box, uint32_t c);
 // Splits node c, which must exist; the hash changes with every split.

@@ -121,7 +121,7 @@ uint32_t Walk(Chunk * chunk, const Vec3 & viewer) {
     const TrnLodTables & t = TrnLod();
     TrnChunkBox * a = &chunk->boxA;
     const TrnChunkBox * b = &chunk->boxB;
-    TrnChunkBoxClear(a);
+    TrnChunkBoxClearSplits(a);
     float tolerance[4];
     TrnCornerTolerances(chunk, viewer, tolerance);
     uint32_t edgeMask = 0;

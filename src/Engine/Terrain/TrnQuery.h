@@ -29,8 +29,9 @@ bool TrnTriangleDisc(const Vec3 & a, const Vec3 & b, const Vec3 & c, float r, ui
 // True when a triangle touches the disc (or the floor plane holds the point); the altitude is 0
 // when nothing touched, and the normal, when asked for, the unit sum of the touched triangles'.
 bool TrnQueryAltitude(const ITerrain::CTerrain * terrain, const Vec3 & point, float * altitude, Vec3 * normal);
-// The same altitude over the terrain as drawn.
-bool TrnQueryAltitudeDrawn(const ITerrain::CTerrain * terrain, const Vec3 & point, float * altitude);
+// The same altitude over the terrain as drawn: chunks of the window are completed first (tasks
+// run) and measured on their triangles at their level of detail, the others on the full grid.
+bool TrnQueryAltitudeDrawn(ITerrain::CTerrain * terrain, const Vec3 & point, float * altitude);
 // Below radius 96 the normal of the triangle under the point, from 96 the inner vertices' normals
 // weighted by nearness; (0, 0, -1) beside the extent.
 void TrnQueryNormal(const ITerrain::CTerrain * terrain, const Vec3 & point, Vec3 * normal);

@@ -1,7 +1,9 @@
 #include "Engine/Terrain/TrnQuery.h"
 
 #include "Base/rtl/EdError.h"
+#include "Engine/Terrain/Mesh/TrnMesh.h"
 #include "Engine/Terrain/Terrain.h"
+#include "Engine/Terrain/TrnUpdate.h"
 
 #include <algorithm>
 #include <limits>
@@ -103,7 +105,7 @@ bool TrnQueryAltitude(const CTerrain * terrain, const Vec3 & point, float * alti
     return ApplyFloor(terrain, touched, altitude, normal);
 }
 
-bool TrnQueryAltitudeDrawn(const CTerrain * terrain, const Vec3 & point, float * altitude) {
+bool TrnQueryAltitudeDrawn(CTerrain * terrain, const Vec3 & point, float * altitude) {
     ASSERT(terrain && !terrain->reserved && altitude);
     TrnAltRange range;
     if (!TrnQueryAltRange(terrain, point, &range)) {
@@ -112,10 +114,17 @@ bool TrnQueryAltitudeDrawn(const CTerrain * terrain, const Vec3 & point, float *
     }
     *altitude = std::numeric_limits<float>::infinity();
     bool touched = false;
-    // No chunk is drawn from a record yet: each is measured on the full grid.
     for (int32_t cy = range.chunks.y0; cy < range.chunks.y1; ++cy) {
-        for (int32_t cx = range.chunks.x0; cx < range.chunks.x1; ++cx)
-            touched = ChunkOnGrid(terrain, point, range.cells, cx, cy, TRN_DISC_ALTITUDE, altitude, nullptr) || touched;
+        for (int32_t cx = range.chunks.x0; cx < range.chunks.x1; ++cx) {
+            const ITerrain::Chunk * chunk = TrnChunkAt(&terrain->chunks, cx, cy);
+            if (chunk)
+                TrnRunTasksUntilReady(terrain, chunk, 3);
+            // Outside the window, or not triangulated even so: the full grid.
+            if (!chunk || (chunk->flags & (TRN_CHUNK_PRESENT | TRN_CHUNK_INCOMPLETE)) != TRN_CHUNK_PRESENT)
+                touched = ChunkOnGrid(terrain, point, range.cells, cx, cy, TRN_DISC_ALTITUDE, altitude, nullptr) || touched;
+            else
+                touched = TrnMeshChunkAltitude(terrain, chunk, point, QueryRadius(point), altitude) || touched;
+        }
     }
     return ApplyFloor(terrain, touched, altitude, nullptr);
 }

@@ -152,6 +152,13 @@ Task * TrnTaskHead(TrnTaskQueues * q, uint32_t type) {
     return q->queues[type].head;
 }
 
+bool TrnTaskPay(int64_t * units, int64_t cost) {
+    if (*units < cost)
+        return false;
+    *units -= cost;
+    return true;
+}
+
 int64_t TrnTaskCost(uint32_t kind, uint32_t leaves) {
     switch (kind) {
     case TRN_COST_PREDECIMATE:

@@ -80,5 +80,7 @@ void     TrnTaskCancelChunk(TrnTaskQueues * q, uint32_t type, int32_t x, int32_t
 void     TrnTaskClearAll(TrnTaskQueues * q);
 // The head task of a queue; null when it is empty.
 ITerrain::Task * TrnTaskHead(TrnTaskQueues * q, uint32_t type);
+// Takes the cost from the units when they cover it (a signed comparison); false, taking nothing, when not.
+bool     TrnTaskPay(int64_t * units, int64_t cost);
 // Units a step of that kind costs; `leaves` is the chunk's leaf count where the kind uses it.
 int64_t  TrnTaskCost(uint32_t kind, uint32_t leaves);

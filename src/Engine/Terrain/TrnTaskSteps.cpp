@@ -1,5 +1,5 @@
-// One step of each task type. The triangulation, the vertex staging and geosets, and the texture work are the parts of the steps
-// that later stages fill in; the steps keep their costs, phases and bookkeeping already.
+// One step of each task type but the decimation (Mesh/TrnMeshDecimate). The vertex staging and geosets, and the texture
+// work are the parts of the steps that later stages fill in; the steps keep their costs, phases and bookkeeping already.
 #include "Engine/Terrain/TrnIntensity.h"
 #include "Engine/Terrain/TrnLod.h"
 #include "Engine/Terrain/TrnUpdate.h"
@@ -11,25 +11,11 @@ using ITerrain::Chunk;
 
 namespace {
 
-bool Pay(int64_t * units, int64_t cost) {
-    if (*units < cost)
-        return false;
-    *units -= cost;
-    return true;
-}
-
 template <class T>
 T * Head(CTerrain * terrain, uint32_t type) {
     ITerrain::Task * head = TrnTaskHead(&terrain->tasks, type);
     ASSERT(head);
     return static_cast<T *>(head);
-}
-
-void ListOnce(Chunk * chunk, uint32_t flag, std::vector<TrnChunkPos> * list) {
-    if (chunk->flags & flag)
-        return;
-    chunk->flags |= flag;
-    list->push_back({chunk->x, chunk->y});
 }
 
 void ReadCorners(const CTerrain * terrain, Chunk * chunk) {
@@ -41,22 +27,6 @@ void ReadCorners(const CTerrain * terrain, Chunk * chunk) {
     TrnChunkSetCorners(chunk, corners);
 }
 
-// Decimation phase 0 for one chunk: its new split state becomes the one the queries read.
-void DecimateChunk(CTerrain * terrain, Chunk * chunk) {
-    TrnUpdateState & u = terrain->update;
-    chunk->active = &chunk->boxA;
-    chunk->flags &= ~(TRN_CHUNK_IN_DECIMATE_LIST | TRN_CHUNK_INCOMPLETE);
-    TrnChunkBoxFreeLeaves(&chunk->boxB);
-    ListOnce(chunk, TRN_CHUNK_IN_INDEX_LIST, &u.indexList);
-    TrnCommitListAdd(terrain, chunk);
-}
-
-Chunk * Listed(CTerrain * terrain, const TrnChunkPos & p, uint32_t flag) {
-    Chunk * chunk = TrnPresentChunk(terrain, p.x, p.y);
-    ASSERT(chunk && (chunk->flags & flag));
-    return chunk;
-}
-
 } // namespace
 
 int32_t TrnStepBuild(CTerrain * terrain, int64_t * units) {
@@ -65,7 +35,7 @@ int32_t TrnStepBuild(CTerrain * terrain, int64_t * units) {
     ASSERT(chunk);
     const bool near = chunk->flags & TRN_CHUNK_NEAR;
     if (task->phase == 0) {
-        if (!Pay(units, near ? 1000 : 120))
+        if (!TrnTaskPay(units, near ? 1000 : 120))
             return 0;
         if (!(chunk->flags & TRN_CHUNK_PRESENT)) {
             TrnChunkPlace(chunk, task->x, task->y, terrain->extent);
@@ -82,7 +52,7 @@ int32_t TrnStepBuild(CTerrain * terrain, int64_t * units) {
     }
     ASSERT(task->phase == 1);
     const bool stale = chunk->flags & TRN_CHUNK_TABLES_STALE;
-    if (!Pay(units, stale ? (near ? 1000 : 970) : (near ? 130 : 100)))
+    if (!TrnTaskPay(units, stale ? (near ? 1000 : 970) : (near ? 130 : 100)))
         return 0;
     if (stale) {
         TrnChunkNodeErrors(terrain, chunk);
@@ -97,7 +67,7 @@ int32_t TrnStepBuild(CTerrain * terrain, int64_t * units) {
 
 int32_t TrnStepPredecimate(CTerrain * terrain, int64_t * units) {
     const auto * task = Head<ITerrain::PredecimateTask>(terrain, TRN_TASK_PREDECIMATE);
-    if (!Pay(units, TrnTaskCost(TRN_COST_PREDECIMATE, 0)))
+    if (!TrnTaskPay(units, TrnTaskCost(TRN_COST_PREDECIMATE, 0)))
         return 0;
     if (Chunk * chunk = TrnPresentChunk(terrain, task->x, task->y)) {
         chunk->flags &= ~TRN_CHUNK_Q_PREDECIMATE;
@@ -107,59 +77,9 @@ int32_t TrnStepPredecimate(CTerrain * terrain, int64_t * units) {
     return 1;
 }
 
-int32_t TrnStepDecimate(CTerrain * terrain, int64_t * units) {
-    auto * task = Head<ITerrain::DecimateTask>(terrain, TRN_TASK_DECIMATE);
-    TrnUpdateState & u = terrain->update;
-    switch (task->phase) {
-    case 0:
-        for (; u.decimateProgress < u.decimateList.size(); ++u.decimateProgress) {
-            Chunk * chunk = Listed(terrain, u.decimateList[u.decimateProgress], TRN_CHUNK_IN_DECIMATE_LIST);
-            if (!Pay(units, TrnTaskCost(TRN_COST_DECIMATE_CHUNK, chunk->boxA.leafCount)))
-                return 0;
-            DecimateChunk(terrain, chunk);
-        }
-        task->phase = u.edgeList.empty() ? 2 : 1;
-        return 1;
-    case 1:
-        for (; u.edgeProgress < u.edgeList.size(); ++u.edgeProgress) {
-            if (!Pay(units, TrnTaskCost(TRN_COST_DECIMATE_EDGE, 0)))
-                return 0;
-            const TrnEdgeEntry & e = u.edgeList[u.edgeProgress];
-            Chunk * chunk = TrnPresentChunk(terrain, e.x, e.y);
-            Chunk * other = chunk ? chunk->neighbours[e.side] : nullptr;
-            if (!other || !(other->flags & TRN_CHUNK_PRESENT))
-                continue;
-            chunk->edgeQueued &= uint8_t(~(1u << e.side));
-            ListOnce(other, TRN_CHUNK_IN_INDEX_LIST, &u.indexList);
-            TrnCommitListAdd(terrain, other);
-        }
-        task->phase = 2;
-        return 1;
-    case 2:
-        for (; u.indexProgress < u.indexList.size(); ++u.indexProgress) {
-            Chunk * chunk = Listed(terrain, u.indexList[u.indexProgress], TRN_CHUNK_IN_INDEX_LIST);
-            ASSERT(!chunk->pending.indices);
-            if (!Pay(units, TrnTaskCost(TRN_COST_INDEX_LIST, chunk->boxA.leafCount)))
-                return 0;
-            chunk->flags &= ~TRN_CHUNK_IN_INDEX_LIST;
-            if (chunk->flags & TRN_CHUNK_NEAR)
-                chunk->pending.count = TRN_QUAD_INDICES * 2 / 3;
-        }
-        u.decimateList.clear();
-        u.edgeList.clear();
-        u.indexList.clear();
-        u.decimateProgress = u.edgeProgress = u.indexProgress = 0;
-        TrnTaskFinish(&terrain->tasks, TRN_TASK_DECIMATE);
-        return 1;
-    default:
-        ASSERT(!"decimation phase");
-        return 0;
-    }
-}
-
 int32_t TrnStepLight(CTerrain * terrain, int64_t * units) {
     const auto * task = Head<ITerrain::LightTask>(terrain, TRN_TASK_LIGHT);
-    if (!Pay(units, TrnTaskCost(TRN_COST_LIGHT, 0)))
+    if (!TrnTaskPay(units, TrnTaskCost(TRN_COST_LIGHT, 0)))
         return 0;
     if (Chunk * chunk = TrnPresentChunk(terrain, task->x, task->y)) {
         chunk->flags = (chunk->flags & ~TRN_CHUNK_Q_LIGHT) | TRN_CHUNK_LIGHTING;

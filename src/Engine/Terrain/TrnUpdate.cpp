@@ -43,17 +43,20 @@ bool NearPending(const CTerrain * terrain, int32_t hx, int32_t hy) {
     return false;
 }
 
-void Commit(CTerrain * terrain) {
+} // namespace
+
+void TrnCommitList(CTerrain * terrain) {
     TrnUpdateState & u = terrain->update;
     for (const TrnChunkPos & p : u.commitList) {
         Chunk * chunk = TrnChunkAt(&terrain->chunks, p.x, p.y);
         ASSERT(chunk && (chunk->flags & TRN_CHUNK_PRESENT) && (chunk->flags & TRN_CHUNK_IN_COMMIT_LIST));
         chunk->flags &= ~TRN_CHUNK_IN_COMMIT_LIST;
+        // Until geosets take it over, the pending index list is let go here.
+        delete[] chunk->pending.indices;
+        chunk->pending = {};
     }
     u.commitList.clear();
 }
-
-} // namespace
 
 int32_t TrnUpdateView(CTerrain * terrain, const Vec3 & viewer, const uint32_t view[3], bool runTasks) {
     CheckTerrain(terrain);
@@ -110,7 +113,7 @@ int32_t TrnRunTasks(CTerrain * terrain, uint32_t amount) {
     while (units > 0 && result) {
         const uint32_t stamp = TrnTaskNext(&q);
         if (stamp != u.passStamp) {
-            Commit(terrain);
+            TrnCommitList(terrain);
             u.passStamp = stamp;
             if (u.flags & TRN_VIEW_RECLASSIFY) {
                 TrnWindowReclassify(terrain);

@@ -43,6 +43,8 @@ void TrnWindowReclassify(ITerrain::CTerrain * terrain);
 // The chunk in slot (x, y) when it is present.
 ITerrain::Chunk * TrnPresentChunk(const ITerrain::CTerrain * terrain, int32_t x, int32_t y);
 void TrnCommitListAdd(ITerrain::CTerrain * terrain, ITerrain::Chunk * chunk);
+// Commits every chunk of the commit list and empties it.
+void TrnCommitList(ITerrain::CTerrain * terrain);
 // The viewer's distance to the chunk's square; change bits of the chunk's classification.
 uint32_t TrnChunkClassify(ITerrain::CTerrain * terrain, ITerrain::Chunk * chunk);
 // One step of the head task of a queue, paid from `units`; 0 when it cannot pay.

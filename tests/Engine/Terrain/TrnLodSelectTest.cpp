@@ -1,6 +1,6 @@
 // Chunk classification, the split states and the level-of-detail selection of one chunk.
 #include "Engine/Terrain/TrnLod.h"
-#include "TrnTestWindow.h"
+#include "TrnTestGenerated.h"
 
 #include <gtest/gtest.h>
 
@@ -274,4 +274,89 @@ TEST(TrnLodSelect, ReclassificationQueuesARebuildOrATextureOnly) {
     EXPECT_TRUE(full->flags & TRN_CHUNK_Q_BUILD);
     EXPECT_FALSE(far->flags & TRN_CHUNK_Q_BUILD);
     EXPECT_TRUE(far->flags & TRN_CHUNK_Q_TEXTURE);
+}
+
+namespace {
+
+ITerrain::CTerrain * s_passTerrain;
+
+// The part of the decimate list the pass has still to handle names each chunk once, and each
+// with its list flag: a chunk is listed again only after its entry was handled.
+void CheckPassList(uint32_t type, uint32_t, int64_t, int64_t, int32_t) {
+    const TrnUpdateState & u = s_passTerrain->update;
+    std::set<std::pair<int32_t, int32_t>> waiting;
+    for (size_t i = u.decimateProgress; i < u.decimateList.size(); ++i) {
+        const TrnChunkPos & p = u.decimateList[i];
+        EXPECT_TRUE(waiting.insert({p.x, p.y}).second) << "chunk " << p.x << "," << p.y << " listed twice (step type " << type << ")";
+        const Chunk * chunk = TrnPresentChunk(s_passTerrain, p.x, p.y);
+        EXPECT_TRUE(chunk && (chunk->flags & TRN_CHUNK_IN_DECIMATE_LIST));
+    }
+}
+
+} // namespace
+
+TEST(TrnLodSelect, SeededViewerPathsOverTheGeneratedMap) {
+    TrnTestTerrain t = TrnTestGeneratedTerrain();
+    ASSERT_TRUE(t);
+    const int32_t w = t->chunks.w, h = t->chunks.h;
+    TrnTestView(t.get(), float(w) / 2, float(h) / 2, false);
+    while (t->tasks.total)
+        TrnRunTasks(t.get(), 5000);
+    std::mt19937 random(2191);
+    std::uniform_real_distribution<float> fx(0, float(w)), fy(0, float(h)), height(-3000.0f, 500.0f);
+    std::uniform_real_distribution<float> step(-700.0f, 700.0f);
+    std::bernoulli_distribution force(0.1);
+    for (int path = 0; path < 12; ++path) {
+        Vec3 viewer = TrnTestAt(t.get(), fx(random), fy(random));
+        for (int i = 0; i < 25; ++i) {
+            SCOPED_TRACE(testing::Message() << "path " << path << " step " << i);
+            viewer = {viewer.x + step(random), viewer.y + step(random), height(random)};
+            std::vector<TrnChunkPos> list;
+            for (Chunk * chunk : t->chunks.slots) {
+                if (!chunk || !(chunk->flags & TRN_CHUNK_PRESENT))
+                    continue;
+                const bool forced = force(random);
+                if (forced)
+                    chunk->flags |= TRN_CHUNK_FORCE_CHANGED;
+                const uint32_t leaves = chunk->boxA.leafCount, hash = chunk->boxA.hash;
+                TrnChunkLodSelect(chunk, viewer, &list);
+                const TrnChunkBox & a = chunk->boxA;
+                EXPECT_EQ(a.leafCount, 1 + 3 * SplitNodes(a));
+                const bool changed = a.leafCount != leaves || a.hash != hash || forced;
+                EXPECT_EQ(chunk->active == &chunk->boxB, changed) << "chunk " << chunk->x << "," << chunk->y;
+                if (changed) {
+                    EXPECT_TRUE(chunk->flags & TRN_CHUNK_IN_DECIMATE_LIST);
+                }
+            }
+            std::set<std::pair<int32_t, int32_t>> listed;
+            for (const TrnChunkPos & p : list)
+                EXPECT_TRUE(listed.insert({p.x, p.y}).second) << "chunk " << p.x << "," << p.y << " listed twice";
+            // As the decimation leaves the listed chunks.
+            for (const TrnChunkPos & p : list) {
+                Chunk * chunk = TrnPresentChunk(t.get(), p.x, p.y);
+                ASSERT_TRUE(chunk);
+                chunk->flags &= ~TRN_CHUNK_IN_DECIMATE_LIST;
+                chunk->active = &chunk->boxA;
+                TrnChunkBoxFreeLeaves(&chunk->boxB);
+            }
+        }
+    }
+}
+
+TEST(TrnLodSelect, GeneratedMapPassesListEachChunkOnce) {
+    TrnTestTerrain t = TrnTestGeneratedTerrain();
+    ASSERT_TRUE(t);
+    s_passTerrain = t.get();
+    TrnDevSetStepHook(CheckPassList);
+    std::mt19937 random(2192);
+    std::uniform_real_distribution<float> step(-0.7f, 0.7f);
+    float fx = float(t->chunks.w) / 2, fy = float(t->chunks.h) / 2;
+    for (int i = 0; i < 120 && !HasFailure(); ++i) {
+        fx = std::clamp(fx + step(random), 0.1f, float(t->chunks.w) - 0.1f);
+        fy = std::clamp(fy + step(random), 0.1f, float(t->chunks.h) - 0.1f);
+        TrnTestView(t.get(), fx, fy, i % 4 != 0);
+    }
+    while (t->tasks.total)
+        TrnRunTasks(t.get(), 5000);
+    TrnDevSetStepHook(nullptr);
 }

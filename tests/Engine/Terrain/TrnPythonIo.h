@@ -76,26 +76,17 @@ private:
     uint8_t * m_block;
 };
 
-// The script's generated section (map.trn, map.names and the map rectangle in rect.bin) bloated
-// into *bloated and that body imported; null, with failed expectations, when either fails.
-inline ITerrain::CTerrain * TrnImportGenerated(const std::string & folder, TArray<uint8_t> * bloated) {
-    const std::string stored = TestReadFile(folder + "\\map.trn");
-    const std::string namesFile = TestReadFile(folder + "\\map.names");
-    CInput rect(TestReadFile(folder + "\\rect.bin"));
-    float r[4];
-    for (float & v : r) {
-        uint32_t bits = rect.U32();
-        std::memcpy(&v, &bits, 4);
-    }
-    EXPECT_TRUE(rect.Good());
-    const RectF mapRect{r[0], r[1], r[2], r[3]};
+// A stored section and its name list (UTF-16 bytes) bloated into *bloated and that body imported;
+// null, with failed expectations, when either fails.
+inline ITerrain::CTerrain * TrnImportStored(const std::string & stored, const std::string & namesFile,
+                                            const RectF & mapRect, TArray<uint8_t> * bloated) {
     CGuarded input(std::vector<uint8_t>(stored.begin(), stored.end()));
     MsProgress progress;
     MsProgressInit(&progress, nullptr, nullptr);
     const bool bloatedOk = TrnBloatSection(mapRect, stored.size(), input.Data(), &progress, bloated);
     EXPECT_TRUE(bloatedOk);
     EXPECT_EQ(progress.ranges.Count(), 1u);
-    if (!bloatedOk || !rect.Good())
+    if (!bloatedOk)
         return nullptr;
     std::vector<wchar_t> names(namesFile.size() / 2);
     for (size_t i = 0; i < names.size(); ++i)
@@ -104,4 +95,20 @@ inline ITerrain::CTerrain * TrnImportGenerated(const std::string & folder, TArra
     ITerrain::CTerrain * t = TrnLoadSection(mapRect, 0, body.Data(), bloated->Count(), names.data(), &progress);
     EXPECT_TRUE(t);
     return t;
+}
+
+// The script's generated section (map.trn, map.names and the map rectangle in rect.bin) bloated
+// into *bloated and that body imported; null, with failed expectations, when either fails.
+inline ITerrain::CTerrain * TrnImportGenerated(const std::string & folder, TArray<uint8_t> * bloated) {
+    CInput rect(TestReadFile(folder + "\\rect.bin"));
+    float r[4];
+    for (float & v : r) {
+        uint32_t bits = rect.U32();
+        std::memcpy(&v, &bits, 4);
+    }
+    EXPECT_TRUE(rect.Good());
+    if (!rect.Good())
+        return nullptr;
+    return TrnImportStored(TestReadFile(folder + "\\map.trn"), TestReadFile(folder + "\\map.names"),
+                           RectF{r[0], r[1], r[2], r[3]}, bloated);
 }

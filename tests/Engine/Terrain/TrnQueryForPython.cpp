@@ -1,11 +1,14 @@
 // Run by tools/terrain_query.py with its folder in OV_TRN_DIR: the generated section imported and
 // the script's fixture grids (terrains.bin) built, their height grids dumped (grids.out), and
 // the script's discs (discs.bin) put to the three queries (queries.out), for the script's
-// brute-force model to check; and every chunk's node errors and lowest vertices (nodes.out).
+// brute-force model to check; every chunk's node errors and lowest vertices (nodes.out); and
+// discs put to the drawn surface of a window the script places (DrawnSurface below).
+#include "Engine/Terrain/Mesh/TrnMesh.h"
 #include "Engine/Terrain/TrnLod.h"
 #include "Engine/Terrain/TrnPythonIo.h"
 #include "Engine/Terrain/TrnQuery.h"
 #include "Engine/Terrain/TrnQueryTest.h"
+#include "Engine/Terrain/TrnUpdate.h"
 
 #include <gtest/gtest.h>
 
@@ -113,4 +116,51 @@ TEST(TrnQueryForPython, DISABLED_NodeTables) {
             out.Bytes(&chunk->highest, 4);
         }
     TrnChunkGridDestroy(&grid);
+}
+
+// The generated section's window built around a viewer the script names (viewer.bin: x, y and
+// z), every chunk's drawn triangles and quadtree leaves dumped (drawn.out), and the script's
+// discs (drawn_discs.bin) put to the drawn-surface query (drawn_queries.out).
+TEST(TrnQueryForPython, DISABLED_DrawnSurface) {
+    const std::string folder = Folder();
+    ASSERT_FALSE(folder.empty());
+    TArray<uint8_t> bloated;
+    TrnTerrainPtr terrain(TrnImportGenerated(folder, &bloated));
+    ASSERT_TRUE(terrain);
+    ITerrain::CTerrain * t = terrain.get();
+    CInput at(TestReadFile(folder + "\\viewer.bin"));
+    const Vec3 viewer{F32(at), F32(at), F32(at)};
+    ASSERT_TRUE(at.Good());
+    TrnSetBudgetMode(t, 0);
+    const uint32_t view[3] = {};
+    TrnUpdateView(t, viewer, view, false);
+    for (bool first = true; first || t->tasks.total; first = false)
+        TrnRunTasks(t, 5000);
+
+    COutput drawn(folder + "\\drawn.out");
+    drawn.U32(uint32_t(t->chunks.w));
+    drawn.U32(uint32_t(t->chunks.h));
+    for (const ITerrain::Chunk * chunk : t->chunks.slots) {
+        ASSERT_TRUE(chunk && (chunk->flags & TRN_CHUNK_PRESENT));
+        std::vector<TrnMeshCorner> corners;
+        TrnDevChunkTriangles(chunk, &corners);
+        uint16_t leaves[1024];
+        const uint32_t count = TrnLodListLeaves(chunk->active->map, leaves);
+        drawn.U32(uint32_t(chunk->x));
+        drawn.U32(uint32_t(chunk->y));
+        drawn.U32(uint32_t(corners.size() / 3));
+        drawn.Bytes(corners.data(), corners.size() * sizeof(TrnMeshCorner));
+        drawn.U32(count);
+        drawn.Bytes(leaves, 2 * count);
+    }
+
+    CInput discs(TestReadFile(folder + "\\drawn_discs.bin"));
+    COutput out(folder + "\\drawn_queries.out");
+    for (uint32_t i = 0, count = discs.U32(); i < count; ++i) {
+        const Vec3 point{F32(discs), F32(discs), F32(discs)};
+        ASSERT_TRUE(discs.Good());
+        float altitude = 0;
+        out.U8(TrnQueryAltitudeDrawn(t, point, &altitude));
+        out.Bytes(&altitude, 4);
+    }
 }

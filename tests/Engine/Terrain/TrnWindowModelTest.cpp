@@ -151,13 +151,12 @@ void CheckSteps(const CTerrain * t, std::tuple<uint32_t, uint32_t> * last) {
 
 struct Pools {
     uint32_t records;
-    size_t   chainNodes;
     uint32_t taskBlocks[TRN_TASK_TYPES];
     bool operator==(const Pools &) const = default;
 };
 
 Pools Counters(const CTerrain * t) {
-    Pools p{t->chunks.records, t->chunks.chain.nodes.Count(), {}};
+    Pools p{t->chunks.records, {}};
     for (uint32_t type = 0; type < TRN_TASK_TYPES; ++type)
         p.taskBlocks[type] = t->tasks.pools[type].count;
     return p;
@@ -242,6 +241,21 @@ TEST(TrnWindowModel, SeededViewerPaths) {
     }
     EXPECT_EQ(Counters(t.get()), warm);
     EXPECT_LE(t->chunks.records, 25u * 25u);
+    // The chain pool grows with the detail of the leaf lists, and every node not on the free
+    // list belongs to one.
+    TrnChain & chain = t->chunks.chain;
+    size_t free = 0, held = 0;
+    for (uint16_t i = chain.freeHead; i; i = TrnChainAt(&chain, i)->next)
+        ++free;
+    for (const Chunk * chunk : t->chunks.slots) {
+        if (!chunk)
+            continue;
+        for (const TrnChunkBox * box : {&chunk->boxA, &chunk->boxB}) {
+            if (box->listed > 4)
+                held += (box->listed - 4 + 15) / 16;
+        }
+    }
+    EXPECT_EQ(held + free + 1, chain.nodes.Count());
     TrnDevSetStepHook(nullptr);
     TrnSetDetailLevel(1);
 }

@@ -1,0 +1,56 @@
+// A chunk's triangles: each unsplit square of its selection cut along its diagonal and refined,
+// bintree fashion, wherever the square across a side is finer, so that neighbours meet without
+// cracks, within the chunk and across chunk edges; then the chunk's 16-bit index list.
+#pragma once
+#include "Engine/Terrain/Terrain.h"
+
+#include <cstdint>
+#include <vector>
+
+// A quadtree node's square in chunk vertex coordinates; nodes 341 and above are single cells.
+struct TrnMeshSquare {
+    uint32_t x;
+    uint32_t y;
+    uint32_t size;
+    uint32_t bitOffset;  // its first bit in the bintree map
+};
+TrnMeshSquare TrnMeshSquareOf(uint32_t node);
+// Whether local bintree node m of the square exists in the box's bintree map.
+inline bool TrnMeshHasNode(const TrnChunkBox * box, const TrnMeshSquare & sq, uint32_t m) {
+    const uint32_t bit = sq.bitOffset + m;
+    return box->map[TRN_BOX_BIN_BYTE + bit / 8] >> (bit % 8) & 1;
+}
+
+// Box A's leaves listed in leaf order, the first four inline, the rest in chain nodes of sixteen.
+void     TrnMeshListLeaves(TrnChunkBox * box);
+// The listed leaves, inline values then the chain; their number.
+uint32_t TrnMeshLeaves(const TrnChunkBox * box, uint16_t out[1024]);
+
+// Decimation phase 0's work on one chunk: every leaf triangulated, the splits that neighbours
+// must make recorded in the side lists and the edge list, the deferred splits applied.
+void TrnMeshTriangulate(ITerrain::CTerrain * terrain, ITerrain::Chunk * chunk);
+// Phase 1's work on one edge list entry: r's side list for that side forced into its neighbour.
+// False when the neighbour is absent or not triangulated yet.
+bool TrnMeshApplySideList(ITerrain::CTerrain * terrain, ITerrain::Chunk * r, uint32_t side);
+// Phase 2's work: the chunk's pending index list from box A (4096 for a near chunk, no list).
+void TrnMeshIndexList(ITerrain::Chunk * chunk);
+
+// Lowers *altitude to the lowest point of the chunk's drawn triangles under the disc (centre x and
+// y, radius at least 1); true when any touched it. Scratch blocks 0 and 1 hold the node stacks.
+bool TrnMeshChunkAltitude(const ITerrain::CTerrain * terrain, const ITerrain::Chunk * chunk, const Vec3 & centre,
+                          float radius, float * altitude);
+
+// Visits the triangles of a box's leaves: leaf by leaf, each leaf's bintree depth first. The
+// corners are chunk vertex coordinates (apex, left, right).
+struct TrnMeshCorner {
+    uint8_t x;
+    uint8_t y;
+};
+using TrnMeshTriangleProc = void (*)(void * context, const TrnMeshCorner corners[3]);
+void TrnMeshWalkLeaf(const TrnChunkBox * box, uint32_t leaf, TrnMeshTriangleProc proc, void * context);
+
+#ifdef OV_DEV
+// Development seam: the triangles the chunk's active box describes, three corners each, in the
+// leaf order of its quadtree.
+void TrnDevChunkTriangles(const ITerrain::Chunk * chunk, std::vector<TrnMeshCorner> * out);
+#endif

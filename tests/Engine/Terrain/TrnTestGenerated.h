@@ -1,0 +1,26 @@
+// The generated map's terrain as the build's content holds it, imported whole.
+#pragma once
+#include "Engine/Terrain/TrnPythonIo.h"
+#include "TrnTestWindow.h"
+
+#include <regex>
+#include <string>
+
+// The map rectangle runs from the origin over the size that map.json gives in cells.
+inline TrnTestTerrain TrnTestGeneratedTerrain() {
+    const std::string folder = std::string("Z:") + OV_CONTENT_ROOT + "/terrain/";
+    const std::string json = TestReadFile(folder + "map.json");
+    std::smatch width, height;
+    const bool sized = std::regex_search(json, width, std::regex("\"width\": (\\d+)")) &&
+                       std::regex_search(json, height, std::regex("\"height\": (\\d+)"));
+    EXPECT_TRUE(sized) << "map.json gives no size";
+    if (!sized)
+        return nullptr;
+    const RectF rect{0, 0, std::stof(width[1]) * TRN_CELL_SIZE, std::stof(height[1]) * TRN_CELL_SIZE};
+    TArray<uint8_t> bloated;
+    TrnTestTerrain t(TrnImportStored(TestReadFile(folder + "map.trn"), TestReadFile(folder + "map.names"), rect,
+                                     &bloated));
+    if (t)
+        TrnSetBudgetMode(t.get(), 0);
+    return t;
+}
