@@ -17,7 +17,8 @@ const char BLOATING[] = "Bloating terrain texture: ";
 
 size_t CountLines(const CTestLogLines & log, const std::string & part) {
     const auto & lines = log.Lines();
-    return size_t(std::count_if(lines.begin(), lines.end(), [&](const std::string & l) { return l.find(part) != std::string::npos; }));
+    return size_t(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string & l) { return l.find(part) != std::string::npos; }));
 }
 
 TrnTexTrailer TrailerOf(const std::string & bloated) {
