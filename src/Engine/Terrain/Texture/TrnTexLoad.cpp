@@ -66,19 +66,20 @@ bool LoadBloated(TrnTexture * texture, uint32_t size, const uint8_t * data) {
     return true;
 }
 
-void LogBloating(const std::wstring & name) {
-    if (const uint32_t id = FileNameToId(name.c_str()))
+// Tells of the bloat, then bloats.
+bool Bloat(const TrnTexture * texture, uint32_t size, const uint8_t * data, TArray<uint8_t> * bloated) {
+    if (const uint32_t id = FileNameToId(texture->name.c_str()))
         LogPrintA(LOG_LEVEL_INFO, "Bloating terrain texture: '%#08x'", id);
     else
-        LogPrintW(LOG_LEVEL_INFO, L"Bloating terrain texture: '%ls'", name.c_str());
+        LogPrintW(LOG_LEVEL_INFO, L"Bloating terrain texture: '%ls'", texture->name.c_str());
+    return TrnBloatTexture(size, data, bloated);
 }
 
 // Bloats the unbloated bytes (freed here) and loads the result: from the file once written back,
 // else from memory. The file is written at most once and never bloated twice.
 bool BloatAndLoad(TrnTexture * texture, HFile file, uint32_t size, const uint8_t * data) {
-    LogBloating(texture->name);
     TArray<uint8_t> bloated(BLOAT_GROWTH);
-    const bool bloatedOk = TrnBloatTexture(size, data, &bloated);
+    const bool bloatedOk = Bloat(texture, size, data, &bloated);
     FileFreeData(file, data);
     if (!bloatedOk)
         return false;
@@ -102,6 +103,22 @@ bool TrnTexIsBloated(uint32_t size, const void * data) {
     TrnTexTrailer trailer;
     std::memcpy(&trailer, static_cast<const uint8_t *>(data) + size - sizeof(trailer), sizeof(trailer));
     return trailer.magic == TRN_TEX_MAGIC && trailer.zero == 0;
+}
+
+bool TrnTexLoadBytes(TrnTexture * texture, uint32_t size, const void * data) {
+    using namespace ITrnTexture;
+    ASSERT(texture && (data || !size));
+    const auto * bytes = static_cast<const uint8_t *>(data);
+    bool ok = false;
+    if (TrnTexIsBloated(size, bytes)) {
+        ok = LoadBloated(texture, size, bytes);
+    } else {
+        TArray<uint8_t> bloated(BLOAT_GROWTH);
+        ok = Bloat(texture, size, bytes, &bloated) && LoadBloated(texture, uint32_t(bloated.Count()), bloated.Data());
+    }
+    if (!ok)
+        TrnTexSetSolidWhite(texture);
+    return ok;
 }
 
 bool TrnTexLoadFile(TrnTexture * texture, HFile file) {

@@ -53,6 +53,9 @@ struct TrnTexture {
 // unbloated file is bloated and written back when the handle allows writing; one open only for
 // reading is loaded from the bloated bytes in memory.
 bool TrnTexLoadFile(TrnTexture * texture, HFile file);
+// The record from a file's bytes in memory: bloated bytes are decoded, others bloated and loaded
+// from the result; false leaves the solid white images.
+bool TrnTexLoadBytes(TrnTexture * texture, uint32_t size, const void * data);
 // The bytes of an unbloated texture file as its bloated form, appended to `out`; false when the
 // input is not a decodable 256 x 256 DXT3 image. Touches no shared state.
 bool TrnBloatTexture(uint32_t size, const void * data, TArray<uint8_t> * out);

@@ -51,3 +51,16 @@ inline HFile TrnTestOpen(const std::wstring & path, bool write) {
     uint32_t error = 0;
     return FileOpen(path.c_str(), write ? FILE_OPEN_READ | FILE_OPEN_WRITE : FILE_OPEN_READ, &error);
 }
+
+// The file's bytes as the program reads them (its writes may still be on their way to the disk).
+inline std::string TrnTestRead(const std::wstring & path) {
+    HFile file = TrnTestOpen(path, false);
+    uint32_t size = 0;
+    const uint8_t * data = file ? FileRead(file, &size) : nullptr;
+    std::string bytes = data ? std::string(reinterpret_cast<const char *>(data), size) : std::string();
+    if (data)
+        FileFreeData(file, data);
+    if (file)
+        HandleClose(file);
+    return bytes;
+}

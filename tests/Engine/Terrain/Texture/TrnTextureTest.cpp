@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -91,8 +92,10 @@ TEST(TrnTexture, BlockColourPicksThePaletteEntry) {
 TEST(TrnTexture, OneColourTextureTakesTheInterpolatedEntry) {
     CTestFolder folder("trntex");
     for (uint32_t rgb : {0x646464u, 0x3A7B15u}) {
-        folder.Put(L"grey.qttx", TrnTestColourFile(rgb, L"qttx"));
-        HFile file = TrnTestOpen(folder.Path(L"grey.qttx"), true);
+        // A file of its own: the last one's write-back may still be on its way.
+        const std::wstring path = folder.Path(std::to_wstring(rgb) + L".qttx");
+        folder.Put(path, TrnTestColourFile(rgb, L"qttx"));
+        HFile file = TrnTestOpen(path, true);
         TrnTexture texture(L"grey", file);
         HandleClose(file);
         const uint8_t * block = texture.high[8];
@@ -142,10 +145,14 @@ TEST(TrnTexture, LoadCases) {
     CTestFolder folder("trntex");
     for (const auto & c : cases) {
         SCOPED_TRACE(c.name);
-        folder.Put(L"t.qttx", c.bytes);
+        // The same name in a folder of its own: the name is in the messages, and the last case's
+        // write-back may still be on its way.
+        const std::wstring path = folder.Path(std::to_wstring(&c - cases) + L"\\t.qttx");
+        std::filesystem::create_directory(std::filesystem::path(path).parent_path());
+        folder.Put(path, c.bytes);
         CTestLogLines log(true);
         for (int load = 0; load < 2; ++load) {
-            HFile file = TrnTestOpen(folder.Path(L"t.qttx"), c.write);
+            HFile file = TrnTestOpen(path, c.write);
             ASSERT_TRUE(file);
             TrnTexture texture(L"t.qttx", file);
             HandleClose(file);
@@ -154,7 +161,7 @@ TEST(TrnTexture, LoadCases) {
                 EXPECT_EQ(ImgMemLevelCount(texture.high), TRN_TEX_LEVELS);
                 EXPECT_EQ(ImgMemLevelCount(texture.low), TRN_TEX_ATLAS_LEVELS);
             }
-            EXPECT_EQ(folder.Get(L"t.qttx"), c.rewritten ? TrnTestBloat(c.bytes) : c.bytes);
+            EXPECT_EQ(TrnTestRead(path), c.rewritten ? TrnTestBloat(c.bytes) : c.bytes);
         }
         EXPECT_EQ(CountLines(log, BLOATING), c.bloatLines);
         EXPECT_EQ(CountLines(log, "2 Terrain texture 't.qttx' " + std::string(FAILED)), c.loads ? 0u : 2u);
