@@ -28,6 +28,33 @@ TrnTexTrailer TrailerOf(const std::string & bloated) {
     return t;
 }
 
+std::string ChunkOf(const std::string & bloated, uint32_t id) {
+    const size_t offset = TrailerOf(bloated).offset;
+    HRiff riff = RiffOpen(RIFF_OPEN_BORROW, bloated.size() - 12 - offset, bloated.data() + offset);
+    size_t size = 0;
+    const auto * chunk = static_cast<const char *>(RiffFindChunk(riff, id, &size));
+    std::string bytes(chunk, size);
+    RiffReleaseChunk(riff, id);
+    HandleClose(riff);
+    return bytes;
+}
+
+// A bloated file of the parts given.
+std::string Assemble(const std::string & part1, const std::string & atlas, const std::string & colour) {
+    HRiff riff = RiffCreate(TRN_TEX_CONTAINER_TYPE);
+    RiffBeginChunk(riff, TRN_TEX_CHUNK_ATLAS)->Append(reinterpret_cast<const uint8_t *>(atlas.data()), atlas.size());
+    RiffEndChunk(riff, TRN_TEX_CHUNK_ATLAS);
+    RiffBeginChunk(riff, TRN_TEX_CHUNK_COLOUR)->Append(reinterpret_cast<const uint8_t *>(colour.data()), colour.size());
+    RiffEndChunk(riff, TRN_TEX_CHUNK_COLOUR);
+    TArray<uint8_t> bytes;
+    bytes.Append(reinterpret_cast<const uint8_t *>(part1.data()), part1.size());
+    RiffSerialize(riff, &bytes);
+    HandleClose(riff);
+    const TrnTexTrailer trailer{uint32_t(part1.size()), 0, TRN_TEX_MAGIC};
+    bytes.Append(reinterpret_cast<const uint8_t *>(&trailer), sizeof(trailer));
+    return std::string(bytes.begin(), bytes.end());
+}
+
 bool IsSolidWhite(const TrnTexture & t) {
     if (t.colour != 0xFFFF || !t.low || !t.high)
         return false;
@@ -114,17 +141,12 @@ TEST(TrnTexture, DefaultIsSolidWhite) {
 TEST(TrnTexture, LoadCases) {
     const std::string unbloated = TrnTestSeededFile(IMG_DXT3, 256, 11, L"qttx");
     const std::string bloated = TrnTestBloat(unbloated);
-    // Chunk 2 grown to 3 bytes, the container still whole.
-    std::string badColour = bloated;
-    {
-        const size_t container = TrailerOf(bloated).offset;
-        uint32_t atlasSize;
-        std::memcpy(&atlasSize, bloated.data() + container + 5 + 4, 4);
-        const size_t colourSize = container + 5 + 8 + atlasSize + 4;
-        const uint32_t three = 3;
-        std::memcpy(&badColour[colourSize], &three, 4);
-        badColour.insert(badColour.size() - 12, 1, '\x55');
-    }
+    const size_t offset = TrailerOf(bloated).offset;
+    const std::string part1 = bloated.substr(0, offset);
+    const std::string atlas = ChunkOf(bloated, TRN_TEX_CHUNK_ATLAS), colour = ChunkOf(bloated, TRN_TEX_CHUNK_COLOUR);
+    std::string pastTheEnd = bloated;
+    const uint32_t end = uint32_t(bloated.size());
+    std::memcpy(&pastTheEnd[bloated.size() - 12], &end, 4);
     const struct {
         const char * name;
         std::string  bytes;
@@ -140,7 +162,15 @@ TEST(TrnTexture, LoadCases) {
         {"128 x 128", TrnTestSeededFile(IMG_DXT3, 128, 13, L"qttx"), true, false, false, 2},
         {"DXT1", TrnTestSeededFile(IMG_DXT1, 256, 14, L"dds"), true, false, false, 2},
         {"shorter than a trailer", std::string("XTTQ\0\0\0\0XTTQ", 11), true, false, false, 2},
-        {"chunk 2 of 3 bytes", badColour, true, false, false, 0},
+        {"chunk 2 of 3 bytes", Assemble(part1, atlas, colour + "x"), true, false, false, 0},
+        {"chunk 1 of 64 x 64", Assemble(part1, TrnTestSeededFile(IMG_DXT3, 64, 15, L"dds"), colour), true, false, false,
+         0},
+        {"chunk 1 of DXT1", Assemble(part1, TrnTestSeededFile(IMG_DXT1, 128, 16, L"dds"), colour), true, false, false,
+         0},
+        {"part 1 of 128 x 128", Assemble(TrnTestSeededFile(IMG_DXT3, 128, 17, L"qttx"), atlas, colour), true, false,
+         false, 0},
+        {"trailer offset past the end", pastTheEnd, true, false, false, 0},
+        {"reassembled", Assemble(part1, atlas, colour), true, true, false, 0},
     };
     CTestFolder folder("trntex");
     for (const auto & c : cases) {
