@@ -59,17 +59,7 @@ TEST(TrnTexFiles, Archive) {
     HArchive archive = FileOpenArchive(Wide(folder + "\\archive.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE,
                                        &error, nullptr);
     ASSERT_TRUE(archive) << error;
-    const auto stream = [&]() {
-        HFile file = FileOpenStream(archive, id, 0, FILE_OPEN_READ, &error);
-        uint32_t size = 0;
-        const uint8_t * data = file ? FileRead(file, &size) : nullptr;
-        std::string bytes = data ? std::string(reinterpret_cast<const char *>(data), size) : std::string();
-        if (data)
-            FileFreeData(file, data);
-        if (file)
-            HandleClose(file);
-        return bytes;
-    };
+    const auto stream = [&]() { return TrnTestReadAndClose(FileOpenStream(archive, id, 0, FILE_OPEN_READ, &error)); };
     ASSERT_EQ(stream(), input);
     wchar_t name[FILE_NAME_CHARS];
     FileIdToName(id, name);

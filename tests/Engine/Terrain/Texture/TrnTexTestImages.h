@@ -52,9 +52,8 @@ inline HFile TrnTestOpen(const std::wstring & path, bool write) {
     return FileOpen(path.c_str(), write ? FILE_OPEN_READ | FILE_OPEN_WRITE : FILE_OPEN_READ, &error);
 }
 
-// The file's bytes as the program reads them (its writes may still be on their way to the disk).
-inline std::string TrnTestRead(const std::wstring & path) {
-    HFile file = TrnTestOpen(path, false);
+// The bytes behind an open handle (null: none) as the program reads them; the handle is closed.
+inline std::string TrnTestReadAndClose(HFile file) {
     uint32_t size = 0;
     const uint8_t * data = file ? FileRead(file, &size) : nullptr;
     std::string bytes = data ? std::string(reinterpret_cast<const char *>(data), size) : std::string();
@@ -63,4 +62,9 @@ inline std::string TrnTestRead(const std::wstring & path) {
     if (file)
         HandleClose(file);
     return bytes;
+}
+
+// The file's bytes as the program reads them (its writes may still be on their way to the disk).
+inline std::string TrnTestRead(const std::wstring & path) {
+    return TrnTestReadAndClose(TrnTestOpen(path, false));
 }
