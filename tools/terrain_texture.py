@@ -16,7 +16,8 @@ out/<name>.bloated; this script then reads every bloated file on its own:
   part 1 and of their 180-degree turns, decoded by Pillow and blended by alpha: a tile with one
   source within 8 per channel and its plain or turned blocks byte for byte; a blended tile, whose
   blend the bloat encodes into DXT3 blocks again, within 4 on average, 12 in each block's mean
-  colour, and (when the sources differ) nearer the blend than its first source alone;
+  colour, and (when the sources differ) nearer the blend than its first source alone; levels 1-3 of
+  a tile copied from a plain quadrant are that quadrant's blocks at levels 3-5 of part 1;
 - chunk 2, the colour of the 1 x 1 level's first pixel rounded to RGB 565, exactly.
 
 The generator's first file is also packed into an archive by tools/archive.py, where the program
@@ -168,6 +169,21 @@ def quadrant_blocks(level2, x, y, turn):
     return [b for row in rows for b in row]
 
 
+def check_lower_levels(name, atlas, levels, solid, tile, x, y):
+    """Levels 1-3 of a tile copied from a plain quadrant: its blocks, one after another in the
+    tile-major order, are those of the quadrant at levels 3-5 of part 1."""
+    at = 128 + 16384
+    for k in (1, 2, 3):
+        side, row = 8 >> k, 16 >> k  # tile side and source row, in blocks
+        level = levels[2 + k]
+        source = [(side * y + r) * row + side * x + c for r in range(side) for c in range(side)]
+        blocks = bytes_to_words(atlas[at:at + 16 * 16 * side * side])
+        got = blocks[tile * side * side:(tile + 1) * side * side]
+        if not any((2 + k, b) in solid.colours for b in source):
+            check(got == [level[b] for b in source], f"{name}: tile {tile} at level {k} is not its quadrant's")
+        at += 16 * 16 * side * side
+
+
 def check_bloated(name, data, bloated):
     if not check(len(bloated) > 12, f"{name}: {len(bloated)} bytes"):
         return
@@ -262,6 +278,8 @@ def check_bloated(name, data, bloated):
             tile_blocks = [rows[(ty * 8 + r) * 32 + tx * 8 + c] for r in range(8) for c in range(8)]
             check(source_solid or tile_blocks == quadrant_blocks(level2, x, y, turn),
                   f"{name}: tile {t}'s blocks are not its source's")
+            if not turn:
+                check_lower_levels(name, atlas, levels, solid, t, x, y)
 
     colour = chunks[2]
     last = levels[8][0]
