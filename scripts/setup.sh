@@ -16,7 +16,7 @@ packages=(
   libpixman-1-dev libmeshoptimizer-dev
   tzdata
   osslsigncode openssl libssl-dev
-  netpbm libjpeg-turbo-progs
+  netpbm libjpeg-turbo-progs libnvtt-bin
   sox lame mpg123
   locales
   ffmpeg libmpg123-dev

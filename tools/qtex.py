@@ -143,8 +143,9 @@ def run_bits(n):
 
 # ---------------------------------------------------------------- reading
 
-def decode_container(data):
-    """(fourcc, w, h, levels of blocks (lists of word lists), solid colours by level)."""
+def decode_container(data, solid=None):
+    """(fourcc, w, h, levels of blocks (lists of word lists)). A solid-colour pass needs `solid`:
+    (level, block, 0xRRGGBB) -> the block's colour words as the caller models them."""
     magic, fourcc, w, h = struct.unpack_from("<4s4sHH", data)
     fourcc = fourcc.decode()
     alpha, colour, words = layout(fourcc)
@@ -203,10 +204,13 @@ def decode_container(data):
                 adone[b] = True
             run_pass(adone, True, a8)
         if flags & SOLID and colour:
-            reader.read(24)
+            rgb = reader.read(24)
 
             def s(b, _):
-                raise AssertionError("content holds no solid block")
+                if solid is None:
+                    raise AssertionError("content holds no solid block")
+                blocks[b][cw], blocks[b][cw + 1] = solid(n, b, rgb)
+                cdone[b] = True
             run_pass(cdone, False, s)
         raw = iter(body_words[(reader.pos + 31) // 32 if flags else 0:])
         if alpha:

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Ov.exe with -devterrain: the generated map file (tools/content/terrain.py) imported into the
-archive of a copy of Ov.exe by OvArchiveTool, run for 3 frames with the log on standard error.
+archive of a copy of Ov.exe by OvArchiveTool, with the terrain texture files its name list names,
+run for 3 frames with the log on standard error.
 
   terrain_view_check.py WINE_RUN OV_EXE ARCHIVE_TOOL
 
@@ -69,14 +70,20 @@ def check_flight(trace):
     check(int(last[8]) == (x1 - x0) * (y1 - y0), f"flight: {last[8]} chunks present in the window {last[4:8]}")
 
 
-def run_map(wine_run, exe, tool, data, file_id, name, frames=3, log="1"):
-    """(standard error, trace) of Ov.exe's run on the map; `log` is OV_LOG_STDERR ("all": every line)."""
+def run_map(wine_run, exe, tool, data, file_id, name, frames=3, log="1", extra=None):
+    """(standard error, trace) of Ov.exe's run on the map, with the `extra` files ({file id: bytes}) in
+    the archive beside it; `log` is OV_LOG_STDERR ("all": every line)."""
     with tempfile.TemporaryDirectory() as folder:
         copy = ov_copy(exe, folder)
         path = os.path.join(folder, "map.dat")
         with open(path, "wb") as f:
             f.write(data)
-        run = subprocess.run([wine_run, tool, os.path.join(folder, "Ov.dat"), "import", str(file_id), path],
+        imports = [str(file_id), path]
+        for file, content in (extra or {}).items():
+            imports += [str(file), os.path.join(folder, f"{file}.qttx")]
+            with open(imports[-1], "wb") as f:
+                f.write(content)
+        run = subprocess.run([wine_run, tool, os.path.join(folder, "Ov.dat"), "import"] + imports,
                              capture_output=True, text=True, timeout=300)
         if not check(run.returncode == 0, f"{name}: importing the map: {run.stderr[-400:]}"):
             return None
@@ -89,14 +96,20 @@ def run_map(wine_run, exe, tool, data, file_id, name, frames=3, log="1"):
         return run.stderr, open(trace, errors="replace").read() if os.path.exists(trace) else ""
 
 
-def generated_map():
-    """(file id, section body, texture-name list, heights in tile order as bytes) of the generator's map."""
+def generated_map(with_textures=False):
+    """(file id, section body, texture-name list, heights in tile order as bytes) of the generator's map,
+    and with `with_textures` its texture files ({file id: bytes}, the name list's)."""
     with tempfile.TemporaryDirectory() as gen:
         subprocess.run([sys.executable, "-B", os.path.join(HERE, "content", "terrain.py"), "--out", gen], check=True)
         folder = os.path.join(gen, "terrain")
         file_id = json.load(open(os.path.join(folder, "map.json")))["map_file"]
-        return tuple([file_id] + [open(os.path.join(folder, name), "rb").read()
-                                  for name in ("map.trn", "map.names", "map.heights")])
+        found = tuple([file_id] + [open(os.path.join(folder, name), "rb").read()
+                                   for name in ("map.trn", "map.names", "map.heights")])
+        if not with_textures:
+            return found
+        textures = os.path.join(folder, "textures")
+        return found + ({int(n.split(".")[0]): open(os.path.join(textures, n), "rb").read()
+                         for n in sorted(os.listdir(textures))},)
 
 
 def main():
@@ -104,8 +117,9 @@ def main():
         print(__doc__)
         return 2
     wine_run, exe, tool = sys.argv[1:]
-    file_id, body, names, _ = generated_map()
-    run = run_map(wine_run, exe, tool, terrain.map_file(body, names), file_id, "generated map", FRAMES)
+    file_id, body, names, _, textures = generated_map(with_textures=True)
+    run = run_map(wine_run, exe, tool, terrain.map_file(body, names), file_id, "generated map", FRAMES,
+                  extra=textures)
     if run is not None:
         log, trace = run
         check(FAILED not in log, f"generated map: the import failed:\n{log[-2000:]}")

@@ -1,6 +1,7 @@
 #ifdef OV_DEV
 #include "Ui/UiTerrainView.h"
 
+#include "App/Main.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
@@ -10,6 +11,7 @@
 #include "Engine/Services/MsChunk.h"
 #include "Engine/Services/MsProgress.h"
 #include "Engine/Terrain/Terrain.h"
+#include "Engine/Terrain/Texture/TrnPrefs.h"
 #include "Engine/Terrain/TrnQuery.h"
 #include "Engine/Terrain/TrnSection.h"
 #include "Engine/Terrain/TrnUpdate.h"
@@ -157,6 +159,9 @@ bool UiTerrainViewCreate(uint32_t fileId) {
     using namespace IUiTerrainView;
     if (!fileId)
         return false;
+    // Stands in for the map's graphics preferences: the terrain starts at the quality read at start.
+    if (const MainStartParams * params = MainGetStartRecord())
+        TrnSetPref(params->terrainQuality, TRN_PREF_TEXTURE_QUALITY);
     uint32_t error = 0;
     HFile file = FileOpenId(fileId, FILE_OPEN_READ, &error);
     if (!file) {

@@ -8,7 +8,8 @@ chunks, and beside it the arrays it must decode to.
                           map.json (header values, lists, blend bits and block facts), and
                           map.dat, a stored map file (container type 3) of a file id of the map
                           range holding the section as its "Terrain" chunk (stripped) with the
-                          texture-name list as the chunk's dependency list
+                          texture-name list as the chunk's dependency list; textures/<id>.qttx are
+                          the texture files the list names (terrain_textures.py)
 
 Heights are chosen as coefficients: every 4 x 4 sub-block of a target surface (hills, a 200-unit
 cliff, flat ground, slopes near 30 and 60 degrees, needles) is transformed forward, rounded, and
@@ -29,6 +30,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import ids  # noqa: E402
+import terrain_textures  # noqa: E402
 from formats import chunks as riff  # noqa: E402
 from files import write_if_changed  # noqa: E402
 from rng import Rng  # noqa: E402
@@ -468,6 +470,7 @@ def write(out, registry):
     write_if_changed(os.path.join(folder, "map.shadows"), shadows)
     write_if_changed(os.path.join(folder, "map.dat"), map_file(body, name_list(textures)))
     write_if_changed(os.path.join(folder, "map.json"), json.dumps(expected, indent=1, sort_keys=True))
+    terrain_textures.write(out, textures)
 
 
 def build(ctx, out):

@@ -257,6 +257,10 @@ void FileFreeData(HFile file, const void * bytes) {
     ExeFileFreeData(bytes);
 }
 
+bool FileIsWritable(HFile file) {
+    return (IFile::Record(file)->flags & FILE_OPEN_WRITE) != 0;
+}
+
 bool FileWrite(HFile file, const void * bytes, uint32_t size) {
     IFile::CRecord * record = IFile::Record(file);
     ASSERT(record->kind != IFile::Kind::Archive);

@@ -69,5 +69,7 @@ const uint8_t * FileRead(HFile file, uint32_t * size);
 // FileRead as UTF-16 text: kept with a byte-order mark, byte-swapped, or from the ANSI code page.
 const wchar_t * FileReadText(HFile file, uint32_t * size);
 void            FileFreeData(HFile file, const void * bytes);
+// Whether the handle was opened for writing.
+bool            FileIsWritable(HFile file);
 // The handle must be open for writing. Archive streams are written compressed.
 bool            FileWrite(HFile file, const void * bytes, uint32_t size);

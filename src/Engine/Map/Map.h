@@ -11,7 +11,7 @@
 
 // Expands a map file (chunk-container type 3) into the map cache form; application context only.
 bool MapBloatFile(uint32_t fileId, uint32_t size, const void * data, uint32_t, uint32_t, uint32_t);
-// Converts a terrain texture ("QTTX" first) into the cached texture form in `output`.
+// Bloats a terrain texture ("QTTX" first) into `output`; left empty when it does not bloat.
 void MapBloatTerrainTexture(uint32_t size, const void * data, TArray<uint8_t> * output);
 
 // True when the calling thread has a current map.

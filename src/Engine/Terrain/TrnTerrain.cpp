@@ -1,6 +1,7 @@
 #include "Engine/Terrain/Terrain.h"
 
 #include "Base/rtl/EdError.h"
+#include "Engine/Terrain/Texture/TrnPrefs.h"
 #include "Engine/Terrain/TrnCodecShadow.h"
 #include "Engine/Terrain/TrnUpdate.h"
 
@@ -65,6 +66,7 @@ CTerrain * TrnBuildTerrain(uint32_t width, uint32_t height, const RectF & extent
     TrnTaskInit(&terrain->tasks);
     if (flags & TRN_FLAG_ALT_MATERIALS)
         TrnTexSetVariant(terrain, 1);
+    TrnApplyPrefs(terrain);
     return terrain;
 }
 

@@ -5,7 +5,9 @@
 #include "Engine/Image/ImgMem.h"
 #include "Engine/Image/ImgQtex.h"
 #include "Base/rtl/File.h"
+#include "Engine/Terrain/Texture/TrnTexture.h"
 #include "Exe/ExeTestSupport.h"
+#include "Support/TestDefaultArchive.h"
 #include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +82,45 @@ TEST(DnBloat, AnOutputThatExtendsTheInputLogsNoMismatch) {
     EXPECT_FALSE(failed);
     EXPECT_TRUE(none.Empty());
     EXPECT_EQ(log.Count(L"Bloating mismatch"), 0u);
+}
+
+// A generated terrain texture comes back bloated, beginning with the file as it came, and is
+// stored so: a later load decodes it without writing it again.
+TEST(DnBloat, TerrainTexturesAreStoredBloated) {
+    const uint32_t id = 160600;
+    const std::string input = TestReadFile(std::string("Z:") + OV_CONTENT_ROOT + "/terrain/textures/160600.qttx");
+    ASSERT_FALSE(input.empty());
+    EXPECT_EQ(DnBloatGetKind(uint32_t(input.size()), input.data()), DN_KIND_TERRAIN_TEXTURE);
+    CExeLogCollector log;
+    TArray<uint8_t> output(256);
+    bool failed = true;
+    DnBloat(id, uint32_t(input.size()), input.data(), &failed, &output, nullptr);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(log.Count(L"Bloating mismatch"), 0u);
+    ASSERT_GT(output.Count(), input.size());
+    EXPECT_EQ(memcmp(output.Data(), input.data(), input.size()), 0);
+    EXPECT_TRUE(TrnTexIsBloated(uint32_t(output.Count()), output.Data()));
+    const std::string stored(output.begin(), output.end());
+    CTestDefaultArchive archive("dnbloat");
+    archive.Put(id, stored);
+    uint32_t error = 0;
+    HFile file = FileOpenId(id, FILE_OPEN_READ | FILE_OPEN_WRITE, &error);
+    ASSERT_TRUE(file) << error;
+    wchar_t name[FILE_NAME_CHARS];
+    FileIdToName(id, name);
+    {
+        TrnTexture texture(name, file);
+        EXPECT_NE(texture.colour, 0xFFFF);
+        EXPECT_TRUE(texture.high);
+    }
+    uint32_t size = 0;
+    const uint8_t * data = FileRead(file, &size);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(data), size), stored);
+    FileFreeData(file, data);
+    HandleClose(file);
+    EXPECT_EQ(log.Count(L"Bloating terrain texture"), 0u);
+    EXPECT_EQ(log.Count(L"failed to load"), 0u);
 }
 
 } // namespace
