@@ -99,6 +99,26 @@ TEST_F(CrContextTest, TwoProfessionChoicesWithin50MsSendOneRequestForTheSecondOn
     EXPECT_TRUE(TakeSent().empty());
 }
 
+// The spacing is measured by clock differences, so it holds where the clock wraps to 0.
+TEST_F(CrContextTest, TheSpacingHoldsAcrossTheClocksWrap) {
+    Advance(0u - START_MS - 30);
+    Create();
+    CrContextSetCampaign(m_context, 1);
+    CrContextSetProfession(m_context, 1);
+    TakeSent();
+    Advance(10);
+    CrContextRequestOutfit(m_context, 5);   // 10 ms after the last: deferred at -20
+    Advance(49);
+    CrContextTick(m_context);
+    EXPECT_TRUE(TakeSent().empty());   // 49 ms later, past the wrap
+    Advance(1);
+    CrContextTick(m_context);
+    const std::vector<CrSent> sent = TakeSent();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0].words, "102 1 5");
+    EXPECT_EQ(sent[0].time, 30u);
+}
+
 TEST_F(CrContextTest, ThreeQuickDyesSendOneAtOnceThenOnePerTickEach500MsApart) {
     Create();
     CrContextSetCampaign(m_context, 2);
