@@ -35,3 +35,16 @@ enum : uint32_t {
     ACT_DLG_AUTH_CANCELLED = 7,
     UI_CH_SELECT_GET_SLOT = 70,
 };
+
+// Character creation's private broadcasts (record: one 32-bit parameter). Other modules reuse the
+// numbers, so a creation screen subscribes to them only while creation lives.
+enum : uint32_t {
+    CR_MSG_APPEARANCE_CHANGED = 0x20000000,   // the field number
+    CR_MSG_SEX_CHANGED        = 0x20000001,
+    CR_MSG_CHAPTER_CHANGED    = 0x20000002,   // the campaign 0-3
+    CR_MSG_READY_CHANGED      = 0x20000003,
+    CR_MSG_SLOT_ITEM_CHANGED  = 0x20000004,   // the creation slot
+    CR_MSG_OPTIONS_CHANGED    = 0x20000005,
+    CR_MSG_PROFESSION_CHANGED = 0x20000006,
+    CR_MSG_STEP_CHANGED       = 0x20000008,
+};
