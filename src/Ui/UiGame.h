@@ -23,6 +23,8 @@ enum : uint32_t {
     UI_GAME_CHILD_TRAVEL_CANCEL = 13,
     UI_GAME_CHILD_OTHER_DIALOG = 15,
     UI_GAME_CHILD_LAST = 17,
+    UI_GAME_CHILD_LANGUAGE_BOX = 18,  // the account may not use the text language
+
 };
 
 // Session flags.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+struct GcLoginResult;
 struct GmCtlTextureCache;
 struct PyCliReasonNotice;
 
@@ -26,6 +27,8 @@ extern CState s_state;
 FrameId Live(uint32_t childId);
 
 void OnChildNotify(const FrNotify & notify);
+// Pre-game code 11.
+void OnLoginReply(const GcLoginResult & reply);
 void OnCinematicBegin();
 void OnCharacterCreation();
 // UI_MSG_PARTY_S473 (record: its text first) and UI_MSG_PARTY_S491.
