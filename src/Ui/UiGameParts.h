@@ -20,6 +20,8 @@ struct CState {
     uint32_t            downloadMode;
     uint32_t            ticks;
     GmCtlTextureCache * icons;
+    void (*startHook)();
+    bool withoutScreen;  // development builds
 };
 extern CState s_state;
 
