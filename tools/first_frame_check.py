@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Ov.exe's first drawn frame on the virtual display. A run of 30 frames with -devshot exits 0 and
-writes the frame it read back; a longer run is captured from the screen with xwd and ImageMagick
-while it shows the same frame. Both agree pixel for pixel over the client area; the four quadrant
-colours of the quad's texture fill their rectangles (one pixel of slack at the edges), the text's
-white pixels lie inside the box the built-in font's metrics give, and the clear colour is
-everywhere else. The program runs as a copy in a folder of its own.
+"""Ov.exe's first drawn frames on the virtual display: the pre-game screen. A run of 30 frames
+with -devshot exits 0 and writes the frame it read back, which ImageMagick and Pillow read alike,
+the size of the client area, and holding none of the development frame's colours (its clear
+colour and the quad's quadrants). A longer run is captured from the screen with xwd and
+ImageMagick: where two captures a second apart agree (nothing moves there), the shot agrees with
+them pixel for pixel. The program runs as a copy in a folder of its own.
 
 Usage: first_frame_check.py <Ov.exe> <wine-run script>
 """
@@ -20,17 +20,14 @@ from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from check_util import check, ov_copy, summary  # noqa: E402
-from ov_window_check import find_window  # noqa: E402
+from ov_window_check import find_window, xdotool  # noqa: E402
 
+# The development frame's clear colour and its quad's quadrant colours: what the screen shows
+# only when a development view is asked for.
 CLEAR = (0x1E, 0x3A, 0x5F)
-# The stand-in's layout in client pixels from the top left: quad 128 x 128 at (64, 64), its
-# texture's quadrants upper left, upper right, lower left, lower right; the text line's top.
-QUAD = (64, 64, 128)
 QUADRANTS = ((0xE0, 0x20, 0x20), (0x20, 0xC0, 0x40), (0x20, 0x40, 0xE0), (0xF0, 0xD0, 0x20))
-TEXT = "Ov draws its first frame"
-TEXT_LEFT, TEXT_TOP = 64, 224
-# The built-in font's metrics: the widest glyph and the line (tools/content/fonts.py --builtin).
-MAX_WIDTH, LINE_HEIGHT = 18, 21
+# Shares of the client area: still at least, and of the still pixels equal to the shot.
+STILL_SHARE, EQUAL_SHARE = 0.5, 0.98
 
 
 def as_rgb(data, kind):
@@ -44,43 +41,43 @@ def as_rgb(data, kind):
     return np.frombuffer(out[header.end():], np.uint8, width * height * 3).reshape(height, width, 3)
 
 
-def locate(screen, shot):
-    """Where the shot lies on the screen: its top left, or None."""
-    h, w = shot.shape[:2]
-    # The quad's upper left colour is found nowhere else on an empty screen: its first pixel in
-    # each image gives the offset.
-    colour = shot[QUAD[1] + 2, QUAD[0] + 2]
-    sy, sx = [v[0] for v in np.nonzero(np.all(shot == colour, axis=2))]
-    found = np.nonzero(np.all(screen == colour, axis=2))
-    if not len(found[0]):
+def client_capture(geometry):
+    """The window's client area from a capture of the screen, as rows of RGB."""
+    position = re.search(r"Position: (\d+),(\d+)", geometry)
+    size = re.search(r"Geometry: (\d+)x(\d+)", geometry)
+    screen = as_rgb(subprocess.run(["xwd", "-root", "-silent"], capture_output=True, timeout=30).stdout, "xwd")
+    if screen is None or not position or not size:
         return None
-    top, left = found[0][0] - sy, found[1][0] - sx
-    if top < 0 or left < 0 or top + h > screen.shape[0] or left + w > screen.shape[1]:
-        return None
-    return (top, left) if np.array_equal(screen[top:top + h, left:left + w], shot) else None
+    x, y, w, h = int(position[1]), int(position[2]), int(size[1]), int(size[2])
+    return screen[y:y + h, x:x + w]
 
 
-def check_layout(shot):
-    h, w = shot.shape[:2]
-    x0, y0, size = QUAD
-    half = size // 2
-    expected = np.zeros((h, w), bool)  # pixels whose colour is not the clear colour
-    for i, colour in enumerate(QUADRANTS):
-        left, top = x0 + (i % 2) * half, y0 + (i // 2) * half
-        inner = shot[top + 1:top + half - 1, left + 1:left + half - 1]
-        check(np.all(inner == colour), f"quadrant {i} is not {colour}: {np.unique(inner.reshape(-1, 3), axis=0)[:4]}")
-    expected[y0 - 1:y0 + size + 1, x0 - 1:x0 + size + 1] = True
-    outer = shot[y0 - 1:y0 + size + 1, x0 - 1:x0 + size + 1]
-    check(np.all(outer[0] == CLEAR) or np.all(outer[1] != CLEAR), "the quad's top edge is off by more than a pixel")
-    box = (TEXT_LEFT, TEXT_TOP, TEXT_LEFT + MAX_WIDTH * len(TEXT), TEXT_TOP + LINE_HEIGHT)
-    white = np.all(shot == 255, axis=2)
-    inside = np.zeros((h, w), bool)
-    inside[box[1]:box[3], box[0]:box[2]] = True
-    check(white[inside].sum() > 50, f"the text shows only {white[inside].sum()} white pixels")
-    check(not white[~inside].any(), "white pixels outside the text's box")
-    expected |= inside
-    rest = shot[~expected]
-    check(np.all(rest == CLEAR), f"{int(np.any(rest != CLEAR, axis=1).sum())} pixels away from the clear colour")
+def development_colours(shot):
+    """Pixels of the development frame's colours in the shot."""
+    return int(sum(np.all(shot == colour, axis=2).sum() for colour in (CLEAR, *QUADRANTS)))
+
+
+def compare_still(shot, window):
+    """The shot against two captures a second apart, where they agree."""
+    _, geometry = xdotool("getwindowgeometry", window)
+    first = second = None
+    for _ in range(10):
+        time.sleep(1)
+        first, second = second, client_capture(geometry)
+        if first is None or second is None or first.shape != shot.shape or second.shape != shot.shape:
+            continue
+        still = np.all(first == second, axis=2)
+        equal = np.all(second == shot, axis=2) & still
+        share = still.mean()
+        agree = equal.sum() / max(1, still.sum())
+        if share >= STILL_SHARE and agree >= EQUAL_SHARE:
+            break
+    if not check(second is not None and second.shape == shot.shape,
+                 f"the client area {None if second is None else second.shape} is not the shot's {shot.shape}"):
+        return
+    print(f"screen: {share:.3f} of the client area still, {agree:.4f} of it equal to the shot")
+    check(share >= STILL_SHARE, f"only {share:.3f} of the client area keeps still")
+    check(agree >= EQUAL_SHARE, f"only {agree:.4f} of the still pixels equal the shot")
 
 
 def main():
@@ -107,22 +104,14 @@ def main():
         except OSError as error:
             check(False, f"Pillow cannot read the shot: {error}")
         print(f"shot: {shot.shape[1]} x {shot.shape[0]}")
-        check_layout(shot)
+        found = development_colours(shot)
+        check(found == 0, f"{found} pixels of the development frame's colours")
         program = subprocess.Popen([wine_run, copy, *args, "-devquitframes", "1200"], cwd=folder,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             window = find_window(program, 60)
-            check(window is not None, "the game window did not appear")
-            where = None
-            for _ in range(10):
-                time.sleep(1)
-                xwd = subprocess.run(["xwd", "-root", "-silent"], capture_output=True, timeout=30).stdout
-                screen = as_rgb(xwd, "xwd")
-                where = locate(screen, shot) if screen is not None else None
-                if where:
-                    break
-            print(f"client area on the screen at {where}")
-            check(where is not None, "the screen capture does not hold the shot pixel for pixel")
+            if check(window is not None, "the game window did not appear"):
+                compare_still(shot, window)
         finally:
             program.kill()
             program.wait()

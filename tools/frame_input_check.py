@@ -27,7 +27,7 @@ import numpy as np
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from check_util import check, ov_copy, summary  # noqa: E402
 from cursor_arrow import BLACK, WHITE, arrow  # noqa: E402
-from first_frame_check import as_rgb  # noqa: E402
+from first_frame_check import as_rgb, client_capture  # noqa: E402
 from ov_window_check import find_window, xdotool  # noqa: E402
 
 NAMED = re.compile(r"UiDemo: (\S+) is frame (\d+), colour")
@@ -54,17 +54,6 @@ def layout(trace):
 
 def messages(trace, frame, name):
     return [m[3].split() for m in MESSAGE.finditer(trace) if int(m[1]) == frame and m[2] == name]
-
-
-def client_capture(geometry):
-    """The window's client area from a capture of the screen, as rows of RGB."""
-    position = re.search(r"Position: (\d+),(\d+)", geometry)
-    size = re.search(r"Geometry: (\d+)x(\d+)", geometry)
-    screen = as_rgb(subprocess.run(["xwd", "-root", "-silent"], capture_output=True, timeout=30).stdout, "xwd")
-    if screen is None or not position or not size:
-        return None
-    x, y, w, h = int(position[1]), int(position[2]), int(size[1]), int(size[2])
-    return screen[y:y + h, x:x + w]
 
 
 def text_pixels(shot, trace, frames):

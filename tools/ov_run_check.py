@@ -181,11 +181,12 @@ def check_loop(wine_run, exe, failures):
 
     if (started_threads(lines) or 0) < 2:
         failures.append(f"{started_threads(lines)} named threads started, not the two workers")
-    # The agent view starts with the root frame and runs once per drawn frame until the quit.
+    # The agent view starts with the game-screen frame and runs its frames only in the in-game
+    # view, which a run that enters no game never shows.
     agent_view = [m for line in lines for m in [re.search(r" AvShutdown\(\) after (\d+) updates and (\d+) draws$", line)] if m]
     if not any(line.endswith(" AvInitialize()") for line in lines) or len(agent_view) != 1:
         failures.append(f"agent view not started and stopped once: {len(agent_view)} shut-downs")
-    elif not 0 < int(agent_view[0].group(1)) <= int(agent_view[0].group(2)) <= FRAMES:
+    elif agent_view[0].group(1) != "0" or agent_view[0].group(2) != "0":
         failures.append(f"agent view frames: {agent_view[0].group(1)} updates, {agent_view[0].group(2)} draws")
     expected = [4] + [1, 2, 41] * FRAMES + [6]
     # The connection layer's application messages (its server lookup) come when the system answers.
@@ -232,7 +233,9 @@ def measure_cap(wine_run, exe, prefs, options, frames):
     processor time), its exit code and the frames it traced."""
     import resource
     with tempfile.TemporaryDirectory() as cwd:
-        args = ["-nosound", "-windowed", "-devprefvalue", prefs] + options + \
+        # The frames' demo in place of the pre-game screen: its 3-D scene takes Wine's software
+        # device longer than a 60th of a second, and the cap is what is measured.
+        args = ["-nosound", "-windowed", "-devuidemo", "-devprefvalue", prefs] + options + \
             ["-devquitframes", str(frames), "-devtrace", windows_path(os.path.join(cwd, "trace.txt"))]
         before = resource.getrusage(resource.RUSAGE_CHILDREN)
         code, seconds = run(wine_run, exe, args, cwd, 120)

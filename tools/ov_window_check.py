@@ -4,8 +4,9 @@ window class the crash window looks for; a second copy started meanwhile finds t
 gives way at once (exit 1 with its reason, no box); -windowed gives a framed window of the
 preferred size (xwininfo, the window manager hints); the window is closed with Alt+F4 (the system's close request), after
 which the quit sequence runs and the program exits 0. The program runs as a copy in a folder
-of its own. While it runs, a capture of the screen shows the colour each frame is cleared to in
-the middle of the window.
+of its own. While it runs, a capture of the screen shows the pre-game scene's fog colour, which
+stands where no model of the scene is drawn, in the middle of the window (no scene model is in the
+copy's archive).
 
 Usage: ov_window_check.py <Ov.exe> <wine-run script>
 """
@@ -20,11 +21,16 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from check_util import check, ov_copy, summary  # noqa: E402
 
 TITLE = "Orvalis"
-CLEAR_RGB = (0x1E, 0x3A, 0x5F)
+# The pre-game scene's fog, within what the device's colour rounding may change.
+SCENE_RGB, SCENE_SLACK = (35, 21, 17), 8
 # -windowed: a framed window (the window manager is asked for a border and a title bar) of the
 # preferred size, the WindowSizeX and WindowSizeY defaults.
 PREFERRED_SIZE = (1024, 768)
 DECORATION_BORDER, DECORATION_TITLE = 0x2, 0x8
+
+
+def scene(pixel):
+    return pixel is not None and all(abs(a - b) <= SCENE_SLACK for a, b in zip(pixel, SCENE_RGB))
 
 
 def check_frame_and_size(window):
@@ -114,11 +120,11 @@ def main():
                     pixel = None
                     for _ in range(20):  # the first frames may still be on their way
                         pixel = screen_pixel(*centre) if centre else None
-                        if pixel == CLEAR_RGB:
+                        if scene(pixel):
                             break
                         time.sleep(0.5)
                     print(f"pixel at the window's centre {centre}: {pixel}")
-                    check(pixel == CLEAR_RGB, f"the window shows {pixel}, not the clear colour {CLEAR_RGB}")
+                    check(scene(pixel), f"the window shows {pixel}, not the scene's colour {SCENE_RGB}")
                     check_second_copy(wine_run, copy, folder)
                     xdotool("windowfocus", "--sync", window)
                     xdotool("key", "--window", window, "alt+F4")

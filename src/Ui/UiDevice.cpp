@@ -1,7 +1,9 @@
 // The default graphics device of the UI's start-up: the first display mode to try and the
 // fall-backs.
 #include "Ui/UiDevice.h"
-#include "Ui/UiFirstFrame.h"
+#ifdef OV_DEV
+#include "Ui/UiDevFrame.h"
+#endif
 #include "Ui/UiPrefs.h"
 #include "App/Param.h"
 #include "App/PrApi.h"
@@ -155,7 +157,9 @@ bool UiCreateDevice(HGrDevice * out, bool safeMode) {
 
 void UiCloseDevice() {
     using namespace IUiDevice;
-    UiFirstFrameRelease();
+#ifdef OV_DEV
+    UiDevFrameRelease();
+#endif
     PostProcReleaseAtExit();
     if (s_device)
         HandleClose(s_device);

@@ -23,6 +23,8 @@ enum : uint32_t {
     UI_GAME_CHILD_TRAVEL_CANCEL = 13,
     UI_GAME_CHILD_OTHER_DIALOG = 15,
     UI_GAME_CHILD_LAST = 17,
+    UI_GAME_CHILD_LANGUAGE_BOX = 18,  // the account may not use the text language
+
 };
 
 // Session flags.
@@ -42,6 +44,14 @@ enum : uint32_t {
 
 // One game-screen frame at a time.
 void UiGameProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+// Until the in-game view starts the agent view itself: called as the frame is created, before
+// the first screen.
+void UiGameSetStartHook(void (*start)());
+#ifdef OV_DEV
+// Development builds: the frame starts without a screen, for development views to show alone
+// (a screen would change the device's fog, lights and material mode and play its sounds).
+void UiGameDevStartWithoutScreen();
+#endif
 
 uint32_t UiGameGetFlags();
 void     UiGameSetFlags(uint32_t flags);

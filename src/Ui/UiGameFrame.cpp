@@ -92,7 +92,10 @@ void OnCreate(FrameId frame) {
         FrSubscribeMessage(frame, message);
     UiGameSetAccountName(MainGetStartRecord()->email);
     s_state.icons = GmCtlTextureCacheAcquire();
-    UiGameShowPregame();
+    if (s_state.startHook)
+        s_state.startHook();
+    if (!s_state.withoutScreen)
+        UiGameShowPregame();
 }
 
 void OnDestroy() {
@@ -100,7 +103,10 @@ void OnDestroy() {
     MsCliGameLeave();
     FriendShutdown();
     GmCtlTextureCacheRelease(s_state.icons);
+    const CState kept = s_state;
     s_state = {};
+    s_state.startHook = kept.startHook;
+    s_state.withoutScreen = kept.withoutScreen;
 }
 
 // Every child goes and the pre-game screen comes, in the pre-game download mode.
@@ -145,6 +151,16 @@ void UiGameProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     }
     FrDefaultProc(msg, data, result);
 }
+
+void UiGameSetStartHook(void (*start)()) {
+    IUiGame::s_state.startHook = start;
+}
+
+#ifdef OV_DEV
+void UiGameDevStartWithoutScreen() {
+    IUiGame::s_state.withoutScreen = true;
+}
+#endif
 
 uint32_t UiGameGetFlags() {
     return IUiGame::s_state.flags;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+struct GcLoginResult;
 struct GmCtlTextureCache;
 struct PyCliReasonNotice;
 
@@ -19,6 +20,8 @@ struct CState {
     uint32_t            downloadMode;
     uint32_t            ticks;
     GmCtlTextureCache * icons;
+    void (*startHook)();
+    bool withoutScreen;  // development builds
 };
 extern CState s_state;
 
@@ -26,6 +29,8 @@ extern CState s_state;
 FrameId Live(uint32_t childId);
 
 void OnChildNotify(const FrNotify & notify);
+// Pre-game code 11.
+void OnLoginReply(const GcLoginResult & reply);
 void OnCinematicBegin();
 void OnCharacterCreation();
 // UI_MSG_PARTY_S473 (record: its text first) and UI_MSG_PARTY_S491.

@@ -21,7 +21,7 @@
 namespace IUiGame {
 namespace {
 
-constexpr uint32_t NOTIFY_6 = 6, NOTIFY_7 = 7, NOTIFY_8 = 8, NOTIFY_9 = 9, NOTIFY_10 = 10, NOTIFY_13 = 13;
+constexpr uint32_t NOTIFY_6 = 6, NOTIFY_7 = 7, NOTIFY_8 = 8, NOTIFY_9 = 9, NOTIFY_10 = 10, NOTIFY_11 = 11, NOTIFY_13 = 13;
 constexpr uint32_t PAGE_ACCOUNT_EDIT = 48, PAGE_ACCOUNT_CREATE = 26;
 constexpr uint32_t TEXT_LANGUAGE_OF_WEB_ACCOUNTS = 7;
 constexpr uint32_t STYLE_ACCOUNT_CREATE_PLAIN = 0x8000, STYLE_ACCOUNT_EDIT_PLAIN = 0x2000;
@@ -102,6 +102,7 @@ const CNotifyEntry NOTIFY_TABLE[] = {
     {UI_GAME_CHILD_PREGAME, NOTIFY_8, [](const FrNotify &) { UiGameOpenAccountCreate(STYLE_ACCOUNT_CREATE_PLAIN, 0); }},
     {UI_GAME_CHILD_PREGAME, NOTIFY_9, [](const FrNotify &) { UiGameOpenAccountEdit(STYLE_ACCOUNT_EDIT_PLAIN); }},
     {UI_GAME_CHILD_PREGAME, NOTIFY_10, OpenStore},
+    {UI_GAME_CHILD_PREGAME, NOTIFY_11, [](const FrNotify & n) { OnLoginReply(*reinterpret_cast<const GcLoginResult *>(n.data)); }},
     {UI_GAME_CHILD_PREGAME, NOTIFY_13,
      [](const FrNotify & n) { UiGameSetAccountName(reinterpret_cast<const wchar_t *>(n.data)); }},
     {UI_GAME_CHILD_ENTER_CANCEL, NOTIFY_7, EnterCancelled},

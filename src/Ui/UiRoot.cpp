@@ -9,12 +9,15 @@
 #include "Ui/UiScreen.h"
 #include "Ui/UiServices.h"
 #include "Ui/UiStandIn.h"
+#include "Ui/UiGame.h"
 #include "Ui/Hud/UiHud.h"
 #include "Ui/Controls/UiArt.h"
 #include "Ui/Controls/UiCtlDlg.h"
 #include "Ui/Controls/UiCtlMsgBox.h"
 #ifdef OV_DEV
+#include "App/MainDev.h"
 #include "Ui/Controls/UiCtlDev.h"
+#include "Ui/UiDevFrame.h"
 #endif
 #include "AgentView/Av.h"
 #include "Base/rtl/EdError.h"
@@ -160,7 +163,7 @@ void Unsubscribe(FrameId root, const uint32_t (&messages)[N]) {
 void CreateChildren(FrameId root) {
     for (const CWindowButton & button : WINDOW_BUTTONS)
         TracePlace(FrCreate(root, button.style, button.childId, UiArtWindowButtonProc, 0, button.name), button.trace);
-    const FrameId game = UiStandInGameCreate(root, UI_ROOT_GAME);
+    const FrameId game = FrCreate(root, FR_STYLE_FILL, UI_ROOT_GAME, UiGameProc, 0, L"Game");
     // Drawn below its siblings.
     FrSetOrderKey(game, -1);
 }
@@ -193,6 +196,10 @@ void Create(FrameId root) {
     Subscribe(root, PARTY_MESSAGES);
     FrSubscribeMessage(root, UI_MSG_OPEN_URL);
     FrSubscribeMessage(root, FR_MSG_SCALE_CHANGED);
+#ifdef OV_DEV
+    if (MainDevShotPath())
+        FrSubscribeMessage(root, FR_MSG_RENDER_DONE);
+#endif
 }
 
 void Destroy(FrameId root) {
@@ -202,14 +209,6 @@ void Destroy(FrameId root) {
     DestroyGraphs(root);
     EvtUnregisterHandler(EVT_WINDOW_MOVED, SaveWindowPosition);
     s_state = {};
-}
-
-void Update(const FrUpdateRecord & record) {
-    DnTick();
-    TextCacheTick(uint32_t(std::lround(record.smoothed * 1000)));
-    TextRecycleBuffers();
-    GcFlushOutput(FLUSH_INTERVAL_MS);
-    SndUpdate();
 }
 
 bool FullScreenOrBorderless(HGrDevice device, uint32_t mode) {
@@ -404,7 +403,10 @@ void UiRootProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     switch (msg->message) {
     case FR_MSG_CREATE: Create(root); break;
     case FR_MSG_DESTROY: Destroy(root); break;
-    case FR_MSG_UPDATE: Update(*reinterpret_cast<const FrUpdateRecord *>(data)); break;
+    case FR_MSG_UPDATE: UiRootUpkeep(*reinterpret_cast<const FrUpdateRecord *>(data)); break;
+#ifdef OV_DEV
+    case FR_MSG_RENDER_DONE: UiDevShotWrite(); break;
+#endif
     case FR_MSG_LAYOUT: Layout(root); break;
     case FR_MSG_SCALE_CHANGED: ScaleChanged(); break;
     case FR_MSG_CHILD_NOTIFY: ChildNotified(*reinterpret_cast<const FrNotify *>(data)); break;
@@ -429,15 +431,27 @@ void UiRootProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     FrDefaultProc(msg, data, result);
 }
 
+void UiRootUpkeep(const FrUpdateRecord & record) {
+    DnTick();
+    TextCacheTick(uint32_t(std::lround(record.smoothed * 1000)));
+    TextRecycleBuffers();
+    GcFlushOutput(IUiRoot::FLUSH_INTERVAL_MS);
+    SndUpdate();
+}
+
 FrameId UiRootGet() {
     return IUiRoot::s_state.root;
 }
 
 void UiCreateRoot() {
     LogPrintA(0, "UiCreateRoot()");
+    // The game-screen frame starts the agent view until the in-game view does.
+    UiGameSetStartHook(AvInitialize);
+#ifdef OV_DEV
+    if (UiDevFrameWanted())
+        UiGameDevStartWithoutScreen();
+#endif
     const FrameId root = FrCreate(0, FR_STYLE_FILL, 0, UiRootProc, 0, L"Root");
     FrApplyForm(root, L"SCREEN");
     UiStandInAboveRoot();
-    // The game's part starts with the root until the in-game view owns the agent view.
-    AvInitialize();
 }

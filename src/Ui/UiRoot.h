@@ -39,3 +39,6 @@ void UiRootProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 void UiRatingImageProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 // The root while it exists, else 0.
 FrameId UiRootGet();
+// The per-frame upkeep: downloader, text cache, outgoing messages, sound. The root does it until
+// the in-game view starts, which does it while it exists.
+void UiRootUpkeep(const FrUpdateRecord & record);

@@ -30,6 +30,7 @@
 #include "Support/TestDefaultArchive.h"
 #include "Support/TestLog.h"
 #include "Text/TextContext.h"
+#include "Ui/UiRoot.h"
 
 #include <cstring>
 #include <cwchar>
@@ -261,12 +262,16 @@ TEST_F(MainAppTest, DroppedConnectionWithAnItemOnTheGround) {
     Quit(context);
 }
 
-// The game UI's start empties the communication client's sent-line memory before chat starts.
-TEST_F(MainAppTest, TheUiStartForgetsTheLinesSentBefore) {
+// A game session's start empties the communication client's sent-line memory before chat starts.
+TEST_F(MainAppTest, TheSessionStartForgetsTheLinesSentBefore) {
+    EvtContext * context = Start();
+    PropSetContext(context->prop);
     CommCliSendChat(L"an earlier line", 0);
     ASSERT_NE(CommCliDevHistory(0), nullptr);
-    EvtContext * context = Start();
+    const UiRootWords session{1, 0};
+    FrBroadcastMessage(UI_MSG_GAME_SESSION, &session, 0);
     EXPECT_EQ(CommCliDevHistory(0), nullptr);
+    PropSetContext(nullptr);
     Quit(context);
 }
 
@@ -384,7 +389,8 @@ TEST_F(MainAppTest, StartRecordTextsEndWithinTheirFields) {
     EXPECT_EQ(Tick(context), 1);
     const MainStartParams * kept = MainGetStartRecord();
     EXPECT_EQ(std::wcslen(kept->email), MAIN_START_TEXT_CHARS - 1);
-    EXPECT_EQ(std::wcslen(kept->password), MAIN_START_TEXT_CHARS - 1);
+    // The pre-game screen took the password for the command line's login and wiped it.
+    EXPECT_EQ(std::wcslen(kept->password), 0u);
     EXPECT_EQ(std::wcslen(kept->characterName), MAIN_START_NAME_CHARS - 1);
     Quit(context);
 }

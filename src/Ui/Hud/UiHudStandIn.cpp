@@ -36,7 +36,3 @@ void GmCamSetRotateSpeed(float factor) {
     ASSERT(factor >= 0.001f);
     LogPrintA(0, "GmCamSetRotateSpeed(%g)", double(factor));
 }
-
-void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    FrDefaultProc(msg, data, result);
-}

@@ -24,9 +24,18 @@
 #include "Text/Text.h"
 #include "Ui/Controls/UiCtlDlg.h"
 #include "Ui/Controls/UiCtlMsgBox.h"
+#include "App/PrApi.h"
+#include "Base/rtl/Crc.h"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
+#include "Base/rtl/Path.h"
+#include "Base/rtl/Time.h"
+#include "Net/Game/Auth/GcAccount.h"
+#include "Ui/UiContext.h"
 
 #include <string>
 
+#include <cstring>
 #include <cwchar>
 #include <vector>
 
@@ -300,6 +309,111 @@ TEST_F(UiGameFrameTest, AccountCreationByTerritoryAndLanguage) {
             FrDestroy(child);
     }
     TextSetLanguage(language);
+    OsRegDeleteKey(OsRegCurrentUser(), InGetProductKey());
+}
+
+// A resume record (archive file 11) of the instance `key`, written now.
+void WriteResumeRecord(const uint8_t key[16]) {
+    uint8_t record[73] = {1};
+    const uint32_t build = AppGetBuild(), minutes = TimeGetMinutes();
+    std::memcpy(record + 1, &build, 4);
+    std::memcpy(record + 49, key, 16);
+    std::memcpy(record + 65, &minutes, 4);
+    const uint32_t crc = CrcUpdate(0, record, 69);
+    std::memcpy(record + 69, &crc, 4);
+    uint32_t error = 0;
+    HFile file = FileOpenId(11, FILE_OPEN_WRITE, &error);
+    ASSERT_NE(file, nullptr);
+    FileWrite(file, record, sizeof record);
+    HandleClose(file);
+}
+
+// What the pre-game screen finds when the login reply reaches it.
+struct AtReply {
+    uint32_t     accountWord;
+    std::wstring accountName;
+    uint32_t     territoryPref;
+    int32_t      registryTerritory;
+    uint32_t     offer;
+};
+std::vector<AtReply> s_atReply;
+// Stands for the account's preferences the server keeps: set as the screen hears of the reply.
+uint32_t s_offerAtReply;
+
+void RecordAtReply(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    if (msg->message == UI_PREGAME_LOGGED_IN)
+        s_atReply.push_back({UiContextGet()->accountKey[0], MsCliGetPregameParams(), PrefGetValue(PREF_VALUE_TERRITORY),
+                             InGetTerritory(), PrefGetNumber(37)});
+    if (msg->message == UI_PREGAME_LOGGED_IN)
+        PrefSetNumber(37, s_offerAtReply);
+    FrDefaultProc(msg, data, result);
+}
+
+// The login reply's steps: the account, the preferences and the name before the pre-game screen
+// hears of it; then account editing for a fresh account, the territory, the resume question and
+// the offer of concise texts, each only when the reply or the account calls for it.
+TEST_F(UiGameFrameTest, LoginReplyStepsInOrder) {
+    OsRegKey reg = OsRegCreateKey(OsRegCurrentUser(), InGetProductKey(), OS_REG_ALL);
+    OsRegSetString(reg, L"Path", L"C:\\Fenmoor\\Ov.exe");
+    OsRegCloseKey(reg);
+    UiContextCreate();
+    const uint8_t instance[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 9, 8, 7, 6, 5, 4, 3};
+    WriteResumeRecord(instance);
+    struct Case {
+        const char *             name;
+        uint32_t                 territory;
+        uint32_t                 pref;  // the preference holds 0-6
+        uint8_t                  extra;
+        bool                     resumable, offer;
+        std::vector<std::string> created;
+    };
+    const Case cases[] = {
+        {"fresh account", uint32_t(-1), 0, 0, true, true,
+         {"ActEditProc(\"create\", 16384)", "UiReconnectProc(\"create\", 0)",
+          "ActDlgConciseSkillTextOfferProc(\"create\", 0)"}},
+        {"no territory, words", uint32_t(-1), 0, 1, false, false, {}},
+        {"territory 3", 3, 3, 0, false, false, {}},
+    };
+    for (const Case & c : cases) {
+        OpenGame();
+        FrAttachProc(m_screen, RecordAtReply, 0);
+        PrefSetValue(PREF_VALUE_TERRITORY, 4);
+        InSetTerritory(2);
+        // Set before the login, the offer goes with the preferences' reset.
+        PrefSetNumber(37, 1);
+        s_offerAtReply = c.offer ? 1 : 0;
+        s_atReply.clear();
+        GcLoginResult reply{};
+        reply.accountId[0] = 0x5A;
+        wcscpy(reply.email, L"stepwise@example.invalid");
+        reply.accountTerritory = c.territory;
+        reply.extra[11] = c.extra;
+        if (c.resumable)
+            std::memcpy(reply.characterRecord, instance, sizeof instance);
+        CliTestTakeCalls();
+        FrNotifyParent(m_screen, 11, 0, reinterpret_cast<uintptr_t>(&reply));
+
+        ASSERT_EQ(s_atReply.size(), 1u) << c.name;
+        EXPECT_EQ(s_atReply[0].accountWord, 0x5Au) << c.name;
+        EXPECT_EQ(s_atReply[0].accountName, reply.email) << c.name;
+        // The territory is stored after the screen heard of the reply.
+        EXPECT_EQ(s_atReply[0].territoryPref, 4u) << c.name;
+        EXPECT_EQ(s_atReply[0].registryTerritory, 2) << c.name;
+        EXPECT_EQ(s_atReply[0].offer, 0u) << c.name;
+        EXPECT_EQ(PrefGetValue(PREF_VALUE_TERRITORY), c.pref) << c.name;
+        EXPECT_EQ(InGetTerritory(), int32_t(c.territory)) << c.name;
+        std::vector<std::string> created;
+        for (const std::string & call : CliTestTakeCalls())
+            if (call.find("\"create\"") != std::string::npos && call.find("UiCh") == std::string::npos)
+                created.push_back(call);
+        EXPECT_EQ(created, c.created) << c.name;
+        EXPECT_EQ(FrGetChild(m_game, UI_GAME_CHILD_RECONNECT_LOGIN) != 0, c.resumable) << c.name;
+        EXPECT_EQ(UiGetScreenState(), c.created.empty() ? UI_SCREEN_CHAR_SELECT : UI_SCREEN_ACCOUNT_EDIT) << c.name;
+        InSetTerritory(0);
+        FrDestroy(m_game);
+    }
+    PrefSetNumber(37, 0);
+    UiContextDestroy();
     OsRegDeleteKey(OsRegCurrentUser(), InGetProductKey());
 }
 

@@ -1,11 +1,13 @@
-// Stands in for the UI's drawing until its screens exist: a textured quad and a line of the
-// built-in font over a plain colour, through the whole renderer, in window pixels. Development
-// builds write the last frame of a limited run to the -devshot file.
-#include "Ui/UiFirstFrame.h"
+// Development builds: the frame the development views draw in, over a plain colour; without a
+// model view, a textured quad and a line of the built-in font through the whole renderer, in
+// window pixels. A limited run's last frame goes to the -devshot file.
+#ifdef OV_DEV
+#include "Ui/UiDevFrame.h"
 #include "App/MainDev.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Gr/GrBuild.h"
+#include "Engine/Gr/GrDevice.h"
 #include "Engine/Gr/GrFont.h"
 #include "Engine/Gr/GrImage.h"
 #include "Engine/Gr/GrTrans.h"
@@ -14,9 +16,9 @@
 #include <cwchar>
 #include <vector>
 
-namespace IUiFirstFrame {
+namespace IUiDevFrame {
 
-// The colour behind the stand-in's drawing.
+// The colour behind the views.
 constexpr uint32_t CLEAR_COLOUR = 0xFF1E3A5F;
 constexpr uint32_t TEXTURE_SIZE = 64;
 // Quadrant colours: upper left, upper right, lower left, lower right.
@@ -95,7 +97,6 @@ void BindView(uint32_t width, uint32_t height) {
     GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
 }
 
-#ifdef OV_DEV
 // The shot is taken on every drawn frame of a run that ends by itself, so that it holds the last
 // one: the frames the smoothed frame time gives no time are not drawn, and after a slow start
 // those can be the run's last.
@@ -109,23 +110,18 @@ void WriteShot(HGrDevice device, uint32_t width, uint32_t height) {
     if (!GrImageSaveFile(path, levels, nullptr, IMG_ARGB_8888, {width, height}, 1))
         LogPrintA(LOG_LEVEL_ERROR, "The frame could not be written to %ls", path);
 }
-#endif
 
-} // namespace IUiFirstFrame
-
-void UiFirstFrameDraw(HGrDevice device) {
-    using namespace IUiFirstFrame;
+void Draw() {
+    HGrDevice device = nullptr;
     const uint32_t width = GrDeviceGetOption(device, GR_OPT_WIDTH);
     const uint32_t height = GrDeviceGetOption(device, GR_OPT_HEIGHT);
     GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, CLEAR_COLOUR);
     if (!width || !height)
         return;
-#ifdef OV_DEV
     if (UiModelViewActive()) {
         UiModelViewDraw(device, width, height);
         return;
     }
-#endif
     if (width != s_scene.width || height != s_scene.height)
         Build(width, height);
     BindView(width, height);
@@ -133,15 +129,34 @@ void UiFirstFrameDraw(HGrDevice device) {
     GrDeviceRenderModels(device, 2, models, 0);
 }
 
-#ifdef OV_DEV
-void UiFirstFrameShot(HGrDevice device) {
-    const uint32_t width = GrDeviceGetOption(device, GR_OPT_WIDTH);
-    const uint32_t height = GrDeviceGetOption(device, GR_OPT_HEIGHT);
+void Proc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    if (msg->message == FR_MSG_CACHE_DRAW)
+        Draw();
+    FrDefaultProc(msg, data, result);
+}
+
+} // namespace IUiDevFrame
+
+bool UiDevFrameWanted() {
+    return MainDevModel() || MainDevComposite().given || MainDevTerrain() || MainDevCtlGallery() || MainDevUiDemo() ||
+           MainDevPerfOverlay();
+}
+
+FrameId UiDevFrameCreate(FrameId parent, uint32_t childId) {
+    const FrameId frame = FrCreate(parent, FR_STYLE_CLIP | FR_STYLE_FILL, childId, IUiDevFrame::Proc, 0, L"DevViews");
+    FrSetHiddenWithUi(frame, 0);
+    return frame;
+}
+
+void UiDevFrameRelease() {
+    IUiDevFrame::Release();
+}
+
+void UiDevShotWrite() {
+    const uint32_t width = GrDeviceGetOption(nullptr, GR_OPT_WIDTH);
+    const uint32_t height = GrDeviceGetOption(nullptr, GR_OPT_HEIGHT);
     if (width && height)
-        IUiFirstFrame::WriteShot(device, width, height);
+        IUiDevFrame::WriteShot(nullptr, width, height);
 }
 #endif
 
-void UiFirstFrameRelease() {
-    IUiFirstFrame::Release();
-}

@@ -1,20 +1,20 @@
-// The stand-in's full-screen frame: its own drawing of the first frame, under whatever frames
-// come later, and the development shot once everything is drawn. Until the in-game view drives
-// the agent view, this frame runs it: one update and one draw pass per drawn frame, the views
-// drawn over the frame's content from a fixed camera, or looking at the first character shown.
-#include "Ui/UiStandInFrame.h"
-#include "Ui/UiFirstFrame.h"
+// Stands in for the in-game view until it is built: while it exists it delivers whispers, does
+// the root's per-frame upkeep, and runs the agent view: one update and one draw pass per drawn
+// frame, from a fixed camera, or looking at the first character shown.
+#include "Ui/Hud/UiHud.h"
 #include "AgentView/Av.h"
 #include "AgentView/AvChar.h"
 #include "Base/rtl/Handle.h"
-#include "Engine/Frame/Frame.h"
+#include "Client/Chat/Ct.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
+#include "Ui/UiRoot.h"
 
 #include <cmath>
 
-namespace IUiStandInFrame {
+namespace IGmView {
+namespace {
 
 constexpr Vec3  CAMERA_EYE = {0.0f, -900.0f, -600.0f};
 constexpr Vec3  CAMERA_LOOK_AT = {0.0f, 0.0f, 0.0f};
@@ -68,26 +68,28 @@ void DrawAgents(const FrCacheDrawRecord & record) {
         HandleClose(list[i]);
 }
 
-void Proc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+} // namespace
+} // namespace IGmView
+
+void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    using namespace IGmView;
     switch (msg->message) {
-    case FR_MSG_UPDATE: s_elapsed += reinterpret_cast<const FrUpdateRecord *>(data)->raw; break;
-    case FR_MSG_CACHE_DRAW:
-        UiFirstFrameDraw(nullptr);
-        DrawAgents(*reinterpret_cast<const FrCacheDrawRecord *>(data));
+    case FR_MSG_CREATE:
+        s_elapsed = 0.0f;
+        // The world stays in sight while the rest of the interface is hidden.
+        FrSetHiddenWithUi(msg->frame, 0);
+        FrSubscribeMessage(msg->frame, FR_MSG_UPDATE);
+        CtChatLogSetWhisperDelivery(1);
         break;
-#ifdef OV_DEV
-    case FR_MSG_RENDER_DONE: UiFirstFrameShot(nullptr); break;
-#endif
+    case FR_MSG_DESTROY: CtChatLogSetWhisperDelivery(0); break;
+    case FR_MSG_UPDATE: {
+        const auto & update = *reinterpret_cast<const FrUpdateRecord *>(data);
+        s_elapsed += update.raw;
+        UiRootUpkeep(update);
+        break;
+    }
+    case FR_MSG_CACHE_DRAW: DrawAgents(*reinterpret_cast<const FrCacheDrawRecord *>(data)); break;
     default: break;
     }
     FrDefaultProc(msg, data, result);
-}
-
-} // namespace IUiStandInFrame
-
-FrameId UiStandInFrameCreate(FrameId parent, uint32_t childId) {
-    const FrameId frame = FrCreate(parent, FR_STYLE_CLIP | FR_STYLE_FILL, childId, IUiStandInFrame::Proc, 0, L"Game");
-    FrSubscribeMessage(frame, FR_MSG_RENDER_DONE);
-    FrSubscribeMessage(frame, FR_MSG_UPDATE);
-    return frame;
 }
