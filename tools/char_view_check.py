@@ -8,7 +8,8 @@ load notice and creates the own player's character with a composite appearance a
 stand-in character model; on the second connection the NPC walks 200 units first. Runs of 90 and
 150 frames must end with exit code 0 and both travels reach the game server; in each shot the
 figures lie inside the projected boxes of the characters' size records and the clear colour is
-everywhere else; the NPC's figure moved by its walk's projection (3 pixels).
+everywhere else but the stand-in frame's own quad and text line; the NPC's figure moved by its
+walk's projection (3 pixels).
 
   char_view_check.py WINE_RUN OV_EXE ARCHIVE_TOOL
 """
@@ -37,6 +38,14 @@ WALK = 200.0  # units along x, 100 units a second for 2 s of the server's time
 UNSCALED = 100 << 24
 
 
+def facing(message, direction):
+    """Message 33 with the agent facing `direction`: the composite's flat pieces lie across +y, so
+    a character facing +y shows them whole to the camera (which looks along +y), where one facing
+    +x would show their edges."""
+    message[1][6] = direction
+    return message
+
+
 def ready(word, monster, walk):
     """The messages of a ready connection: the own player with the composite appearance `word`,
     and an NPC of the model file `monster`, sent walking WALK units and stopped there if `walk`."""
@@ -47,7 +56,7 @@ def ready(word, monster, walk):
         [243, [TEAM]],
         [86, [3, monster, 0, UNSCALED, 0, 0x30, 5, 7, chr(0x105)]],
         [89, [1, PLAYER_AGENT, word, 0, 0, 0, 'Ann']],
-        create(PLAYER_AGENT, 0x30000001, 0.0, 0.0),
+        facing(create(PLAYER_AGENT, 0x30000001, 0.0, 0.0), (0.0, 1.0)),
         create(NPC_AGENT, 0x20000003, *NPC_START),
         [35, [PLAYER_AGENT, 3]],
         [160, [0, PLAYER_AGENT, word]],
@@ -58,9 +67,9 @@ def ready(word, monster, walk):
     return send
 
 
-# The stand-in frame's camera: from this direction, 600 units from the first character shown.
+# The stand-in frame's camera: from this direction, 300 units from the first character shown.
 CAMERA_DIRECTION = (0.0, -900.0, -600.0)
-CAMERA_DISTANCE = 600.0
+CAMERA_DISTANCE = 300.0
 FIELD_OF_VIEW = 0.8  # vertical, radians
 
 
@@ -113,8 +122,10 @@ def check_figures(name, image, places):
     """Figure pixels (off the clear colour) inside every character's rectangle and nowhere else;
     the figure pixels of each rectangle's own part (outside the others), by name."""
     import numpy as np
+    from first_frame_check import own_drawing
     h, w = image.shape[:2]
-    figure = np.any(image != CLEAR, axis=2)
+    # The stand-in frame's own quad and text line stay under the world's figures.
+    figure = np.any(image != CLEAR, axis=2) & ~own_drawing(h, w)
     masks = {}
     for who, (x0, y0, x1, y1) in places.items():
         masks[who] = np.zeros((h, w), bool)
@@ -198,11 +209,13 @@ def main():
     for name, image, npc in zip("ab", shots, (NPC_START, walked)):
         figures.append(check_figures(name, image, {"player": bounds((0.0, 0.0), player_size, w, h),
                                                    "npc": bounds(npc, npc_size, w, h)}))
-    # The NPC's figure moved by its walk's projection: the centres of its columns.
+    # The NPC's figure moved by its walk's projection: the centres of its columns, against the walk
+    # at half the figure's height, where its widest columns are.
     centres = [np.nonzero(f["npc"].any(axis=0))[0] for f in figures]
     if all(len(c) for c in centres):
         moved = (centres[1].min() + centres[1].max()) / 2 - (centres[0].min() + centres[0].max()) / 2
-        x, _ = project([(*NPC_START, 0.0), (*walked, 0.0)], (0.0, 0.0, 0.0), w, h)
+        middle = -npc_size[1] / 2
+        x, _ = project([(*NPC_START, middle), (*walked, middle)], (0.0, 0.0, 0.0), w, h)
         print(f"the NPC moved {moved:.1f} pixels across, its walk projects to {x[1] - x[0]:.1f}")
         check(abs(moved - (x[1] - x[0])) <= MOVE_TOLERANCE, "the NPC's figure did not move by its walk")
     return summary("character view")

@@ -60,26 +60,37 @@ def locate(screen, shot):
     return (top, left) if np.array_equal(screen[top:top + h, left:left + w], shot) else None
 
 
+def text_box(h, w):
+    """The pixels of the text line's box."""
+    inside = np.zeros((h, w), bool)
+    inside[TEXT_TOP:TEXT_TOP + LINE_HEIGHT, TEXT_LEFT:TEXT_LEFT + MAX_WIDTH * len(TEXT)] = True
+    return inside
+
+
+def own_drawing(h, w):
+    """The pixels the stand-in's own drawing may take from the clear colour: the quad (a pixel
+    around it) and the text line's box."""
+    x0, y0, size = QUAD
+    mask = text_box(h, w)
+    mask[y0 - 1:y0 + size + 1, x0 - 1:x0 + size + 1] = True
+    return mask
+
+
 def check_layout(shot):
     h, w = shot.shape[:2]
     x0, y0, size = QUAD
     half = size // 2
-    expected = np.zeros((h, w), bool)  # pixels whose colour is not the clear colour
     for i, colour in enumerate(QUADRANTS):
         left, top = x0 + (i % 2) * half, y0 + (i // 2) * half
         inner = shot[top + 1:top + half - 1, left + 1:left + half - 1]
         check(np.all(inner == colour), f"quadrant {i} is not {colour}: {np.unique(inner.reshape(-1, 3), axis=0)[:4]}")
-    expected[y0 - 1:y0 + size + 1, x0 - 1:x0 + size + 1] = True
     outer = shot[y0 - 1:y0 + size + 1, x0 - 1:x0 + size + 1]
     check(np.all(outer[0] == CLEAR) or np.all(outer[1] != CLEAR), "the quad's top edge is off by more than a pixel")
-    box = (TEXT_LEFT, TEXT_TOP, TEXT_LEFT + MAX_WIDTH * len(TEXT), TEXT_TOP + LINE_HEIGHT)
     white = np.all(shot == 255, axis=2)
-    inside = np.zeros((h, w), bool)
-    inside[box[1]:box[3], box[0]:box[2]] = True
+    inside = text_box(h, w)
     check(white[inside].sum() > 50, f"the text shows only {white[inside].sum()} white pixels")
     check(not white[~inside].any(), "white pixels outside the text's box")
-    expected |= inside
-    rest = shot[~expected]
+    rest = shot[~own_drawing(h, w)]
     check(np.all(rest == CLEAR), f"{int(np.any(rest != CLEAR, axis=1).sum())} pixels away from the clear colour")
 
 

@@ -182,6 +182,10 @@ void AvManagerInit() {
         world.maxX = std::min(world.maxX, world.minX + most);
         world.maxY = std::min(world.maxY, world.minY + most);
     }
+    // A map narrower than a cell (or none yet) still has one cell: views without one are never drawn.
+    const float cell = PARTITION_CELL_UNIT * float(factor);
+    world.maxX = std::max(world.maxX, world.minX + cell);
+    world.maxY = std::max(world.maxY, world.minY + cell);
     PartitionInit(&s.partition, ListMemberOffset(&CAgentView::cell));
     PartitionSetGrid(&s.partition, world, factor);
     s.span = int32_t(std::ceil(IAvManager::SPAN_UNITS / (PARTITION_CELL_UNIT * float(factor))));
