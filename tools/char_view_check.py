@@ -29,8 +29,8 @@ from game_server import GameServer  # noqa: E402
 
 CLEAR = (0x1E, 0x3A, 0x5F)  # the stand-in frame's clear colour
 AUTH_HOST = "127.0.0.2"
-# The connection layer opens game connections on the client port (6112 without downloads), whatever
-# port the travel names: the game server gets a loopback address of its own there.
+# The connection layer opens game connections on the client port (6112 without downloads), as every
+# travel does; -devgame names the address alone: the game server gets a loopback address of its own.
 GAME_HOST, GAME_PORT = "127.0.0.41", 6112
 PLAYER_AGENT, NPC_AGENT = 10, 11
 NPC_START = (-100.0, 150.0)
@@ -142,13 +142,13 @@ def check_figures(name, image, places):
     return own
 
 
-def shot(wine_run, copy, folder, game_port, auth_port, frames, name):
+def shot(wine_run, copy, folder, auth_port, frames, name):
     """One run of the copy; its shot as an RGB array, or None."""
     from first_frame_check import as_rgb
     output = os.path.join(folder, f"{name}.txt")
     with open(output, "wb") as f:
         code = subprocess.run([wine_run, copy, "-nosound", "-windowed", "-devnodownload", "-authsrv",
-                               f"{AUTH_HOST}:{auth_port}", "-devgame", f"{GAME_HOST}:{game_port}", "-devquitframes",
+                               f"{AUTH_HOST}:{auth_port}", "-devgame", GAME_HOST, "-devquitframes",
                                str(frames), "-devshot", f"{name}.tga", "-devtrace", f"{name}-trace.txt"],
                               cwd=folder, timeout=180, stdout=subprocess.DEVNULL, stderr=f,
                               env=dict(os.environ, OV_LOG_STDERR="1")).returncode
@@ -189,7 +189,7 @@ def main():
                           rules=[{"on": "ready", "conn": 1, "send": ready(word, monster, False)},
                                  {"on": "ready", "conn": 2, "send": ready(word, monster, True)}]).start()
         try:
-            shots = [shot(wine_run, copy, folder, game.port, auth.port, frames, name)
+            shots = [shot(wine_run, copy, folder, auth.port, frames, name)
                      for frames, name in ((90, "a"), (150, "b"))]
         finally:
             game.stop()
