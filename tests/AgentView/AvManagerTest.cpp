@@ -241,9 +241,10 @@ TEST_F(AvManagerFixture, CulledViewsAreNotAnimatedVisibleAndDrawNothing) {
         HandleClose(model);
 }
 
-// A map narrower than a partition cell, or none yet (the agent view starts before the first map):
-// the views still stand in a cell and are drawn where the map sees everything.
-TEST_F(AvManagerFixture, MapNarrowerThanACellStillDrawsItsViews) {
+// A map narrower than a partition cell, or none yet (the agent view starts before the first map),
+// or not a whole number of cells: the views still stand in a cell and are drawn where the map
+// sees everything, at its lower and right edges too.
+TEST_F(AvManagerFixture, MapsOfPartCellsStillDrawTheirViews) {
     struct Case {
         const char * what;
         float        rect[4];
@@ -252,6 +253,7 @@ TEST_F(AvManagerFixture, MapNarrowerThanACellStillDrawsItsViews) {
         {"no map", {0.0f, 0.0f, 0.0f, 0.0f}},
         {"300 units", {-150.0f, -150.0f, 150.0f, 150.0f}},
         {"a cell's width, less than half its height", {0.0f, 0.0f, CELL, 300.0f}},
+        {"5.2 cells", {-150.0f, -150.0f, 5.2f * CELL - 150.0f, 5.2f * CELL - 150.0f}},
     };
     HGrModel drawn = Model({Triangle(0, 0, 10)});
     for (const Case & c : cases) {
