@@ -218,14 +218,32 @@ def part_bounds(folder, parts, scale):
     return [l - w for l, w in zip(low, widen)], [h + w for h, w in zip(high, widen)]
 
 
+def display_copy(wine_run, exe, tool, folder, textures):
+    """A copy of Ov.exe in `folder` with the generator's models and `textures` ({id: bytes})
+    imported into its archive; its path, or None."""
+    import subprocess
+    from check_util import ov_content, ov_copy
+    import models
+    content = ov_content(exe)
+    copy = ov_copy(exe, folder)
+    pairs = [x for i, path in models.archive_files(os.path.join(content, "models")) for x in (str(i), path)]
+    for file_id, data in textures.items():
+        path = os.path.join(folder, f"{file_id}.tga")
+        with open(path, "wb") as f:
+            f.write(data)
+        pairs += [str(file_id), path]
+    run = subprocess.run([wine_run, tool, os.path.join(folder, "Ov.dat"), "import"] + pairs, capture_output=True,
+                         text=True, timeout=300)
+    return copy if check(run.returncode == 0, f"importing the models and piece textures: {run.stderr[-400:]}") else None
+
+
 def display(wine_run, exe, tool):
     import itertools
     import subprocess
     import numpy as np
     import model_raster
-    from check_util import ov_content, ov_copy
+    from check_util import ov_content
     from first_frame_check import as_rgb
-    import models
     from formats import mdlread as R
     content = ov_content(exe)
     with open(os.path.join(content, "composites", f"{composites.FILE_ID}.bin"), "rb") as f:
@@ -238,16 +256,8 @@ def display(wine_run, exe, tool):
     # Profession 1 at height 0, sex 0: 1.05 - 0.08 + 8 x 0.16 / 15.
     low, high = part_bounds(content, parts, 1.05 - 0.08 + 8 * 0.16 / 15)
     with tempfile.TemporaryDirectory() as folder:
-        copy = ov_copy(exe, folder)
-        pairs = [x for i, path in models.archive_files(os.path.join(content, "models")) for x in (str(i), path)]
-        for file_id, data in textures.items():
-            path = os.path.join(folder, f"{file_id}.tga")
-            with open(path, "wb") as f:
-                f.write(data)
-            pairs += [str(file_id), path]
-        run = subprocess.run([wine_run, tool, os.path.join(folder, "Ov.dat"), "import"] + pairs, capture_output=True,
-                             text=True, timeout=300)
-        if not check(run.returncode == 0, f"importing the models and piece textures: {run.stderr[-400:]}"):
+        copy = display_copy(wine_run, exe, tool, folder, textures)
+        if copy is None:
             return summary("composite display")
         shots = []
         for n, spec in enumerate((f"{word},{item}", f"{word},{item}:{DYE[0]}:{DYE[1]}")):

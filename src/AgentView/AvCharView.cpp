@@ -130,7 +130,12 @@ bool CCharView::Animate(bool culled, float elapsed, ModelRenderList * models) {
         ModelAnimate(model, nullptr, step, 0);
         return false;
     }
+    const size_t first = models->size();
     ModelAnimate(model, models, step, 0);
+    // The model's own handles: the draw list holds a reference of its own to each, which the
+    // manager releases after the next pass.
+    for (size_t i = first; i < models->size(); ++i)
+        (*models)[i] = HandleDuplicate((*models)[i]);
     if (!(flags & AV_VIEW_ANIMATED)) {
         flags |= AV_VIEW_ANIMATED;
         RefreshLook();

@@ -182,6 +182,15 @@ void AvManagerInit() {
         world.maxX = std::min(world.maxX, world.minX + most);
         world.maxY = std::min(world.maxY, world.minY + most);
     }
+    // Whole cells over the whole map, at least one (none yet is a map too): the partition counts
+    // its cells by rounding, and a view in a strip no cell covers is never drawn. Columns count
+    // from the left edge, rows from the top.
+    const float cell = PARTITION_CELL_UNIT * float(factor);
+    const auto cells = [cell](float extent) {
+        return std::clamp(std::ceil(extent / cell), 1.0f, float(PARTITION_MAX_CELLS));
+    };
+    world.maxX = world.minX + cells(world.maxX - world.minX) * cell;
+    world.minY = world.maxY - cells(world.maxY - world.minY) * cell;
     PartitionInit(&s.partition, ListMemberOffset(&CAgentView::cell));
     PartitionSetGrid(&s.partition, world, factor);
     s.span = int32_t(std::ceil(IAvManager::SPAN_UNITS / (PARTITION_CELL_UNIT * float(factor))));

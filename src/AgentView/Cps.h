@@ -50,7 +50,8 @@ void CpsPreloadAllComposites(std::vector<uint32_t> * files);
 // Appends the archive files of each named composite to the list.
 void CpsPreloadComposites(uint32_t count, const uint32_t composites[], std::vector<uint32_t> * files);
 // A monster composite of the agent and its class (identity value); *scale (optional) is the
-// appearance's top byte in hundredths, applied to the model unless it is 100.
+// appearance's top byte in hundredths, applied to the model unless it is 100. Null (logged) when
+// the class names no model file.
 HComposite CpsCreateMonster(uint32_t agent, uint32_t identity, const Vec3 & position, HModel * model, float * scale);
 
 // A guild's tabard (its cape record): packed colours, pattern 0-8, shape, emblem and finish (0 none).

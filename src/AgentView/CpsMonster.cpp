@@ -17,6 +17,11 @@ constexpr uint32_t SKIN_FLAGS = GR_TEXTURE_WRITABLE;
 constexpr float HUE_STEP = 0.0628f, PERCENT = 0.01f;
 constexpr uint32_t SCALE_BYTE_SHIFT = 24, UNSCALED = 100;
 
+// The class's files come from the server.
+bool ValidFile(uint32_t id) {
+    return id >= 1 && id <= FILE_MAX_ID;
+}
+
 HModel CreateCharacterModel(uint32_t agent, uint32_t modelFile, const Vec3 & position, HGrTexture skin) {
     const CharCliCharacterInfo * info = CharCliCharacterGetInfo(agent);
     const uint32_t flags =
@@ -52,9 +57,15 @@ HModel CpsMonsterCreateModel(uint32_t agent, uint32_t identity, const Vec3 & pos
     const bool shift = hue || saturation || value;
     const CharCliCharacterInfo * info = CharCliGetCharacterInfo(identity);
     const uint32_t modelFile = info->words[0], skinFile = info->words[1];
+    if (!ValidFile(modelFile)) {
+        LogPrintA(LOG_LEVEL_ERROR, "Monster class %u: model file %#x refused", identity, modelFile);
+        return nullptr;
+    }
     HGrTexture skin = CpsSkinCacheGet(identity);
     const bool cached = skin != nullptr;
-    if (!skin && skinFile) {
+    if (!skin && skinFile && !ValidFile(skinFile)) {
+        LogPrintA(LOG_LEVEL_ERROR, "Monster class %u: skin file %#x refused", identity, skinFile);
+    } else if (!skin && skinFile) {
         wchar_t name[FILE_NAME_CHARS];
         FileIdToName(skinFile, name);
         skin = GrTextureLoad(name, SKIN_FLAGS);
@@ -84,6 +95,11 @@ HModel CpsMonsterCreateModel(uint32_t agent, uint32_t identity, const Vec3 & pos
 HComposite CpsCreateMonster(uint32_t agent, uint32_t identity, const Vec3 & position, HModel * model, float * scale) {
     ASSERT(agent);
     HModel created = CpsMonsterCreateModel(agent, identity, position);
+    if (!created) {
+        if (model)
+            *model = nullptr;
+        return nullptr;
+    }
     uint32_t percent = CharCliCharacterGetAppearance(agent) >> SCALE_BYTE_SHIFT;
     if (!percent) {
         LogPrintA(LOG_LEVEL_ERROR, "Monster agent %u has scale 0, drawn unscaled", agent);

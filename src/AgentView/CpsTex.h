@@ -39,5 +39,5 @@ uint32_t   CpsSkinCacheCount();
 HGrTexture CpsSkinCacheGet(uint32_t identity);
 void       CpsSkinCachePut(uint32_t identity, HGrTexture texture);
 
-// The model of a monster composite.
+// The model of a monster composite; null (logged) when the class names no model file.
 HModel     CpsMonsterCreateModel(uint32_t agent, uint32_t identity, const Vec3 & position);

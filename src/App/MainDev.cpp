@@ -102,6 +102,7 @@ uint32_t s_grNoticeFrame;
 uint32_t s_model;
 uint32_t s_terrain;
 NetAddress s_game;
+bool     s_gameGiven;
 uint32_t s_modelOverlay;
 std::vector<uint32_t> s_modelParts;
 MainDevCompositeSpec s_composite;
@@ -278,8 +279,11 @@ void MainDevParse() {
             s_composite = CompositeSpec(entry->string);
             break;
         case SLOT_GAME:
-            if (!ExeAddrParse(&s_game, entry->string.c_str(), 0) || !s_game.port)
-                LogPrintW(LOG_LEVEL_ERROR, L"-devgame %ls: not an address with a port, ignored", entry->string.c_str());
+            // A travel opens on the connection layer's client port whatever its record names: the
+            // option names the server's address alone.
+            s_gameGiven = ExeAddrParse(&s_game, entry->string.c_str(), 0) && !s_game.port;
+            if (!s_gameGiven)
+                LogPrintW(LOG_LEVEL_ERROR, L"-devgame %ls: not an address without a port, ignored", entry->string.c_str());
             break;
         case SLOT_NO_WELD:
             ModelDevSetSeamWelding(entry->value == 0);
@@ -409,6 +413,7 @@ void MainDevReset() {
     IMainDev::s_model = 0;
     IMainDev::s_terrain = 0;
     IMainDev::s_game = {};
+    IMainDev::s_gameGiven = false;
     IMainDev::s_modelOverlay = 0;
     IMainDev::s_modelParts.clear();
     IMainDev::s_composite = {};
@@ -471,7 +476,7 @@ uint32_t MainDevTerrain() {
 }
 
 const NetAddress * MainDevGame() {
-    return IMainDev::s_game.port ? &IMainDev::s_game : nullptr;
+    return IMainDev::s_gameGiven ? &IMainDev::s_game : nullptr;
 }
 
 uint32_t MainDevModelOverlay() {

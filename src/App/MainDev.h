@@ -32,8 +32,9 @@
 //   -devgrnotice <n>        at the end of frame n the graphics back end's notice (a driver error) arrives
 //   -devcomposite <a[,i...]> the UI shows a player composite of appearance word a in place of its first
 //                           frame, wearing the armour pieces i (composite id[:colour id[:dye byte]])
-//   -devgame <a.b.c.d:port> the game screen travels to the game server there at once, and the
-//                           stand-in camera follows the first character it shows
+//   -devgame <a.b.c.d>      the game screen travels to the game server there at once (on the client
+//                           port, as every travel), and the stand-in camera follows the first
+//                           character it shows
 // Runs before the named options' parse, which then reads past these options wherever they
 // stand (it stops at the first option it does not know).
 void MainDevParse();
@@ -64,7 +65,7 @@ bool MainDevPerfOverlay();
 uint32_t MainDevModel();
 // The -devterrain map file id; 0 without one.
 uint32_t MainDevTerrain();
-// The -devgame server; null without one.
+// The -devgame server (port 0); null without one.
 struct NetAddress;
 const NetAddress * MainDevGame();
 // The -devmodeloverlay kind; 0 without one.

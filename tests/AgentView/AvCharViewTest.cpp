@@ -6,6 +6,8 @@
 #include "AgentView/AvCharView.h"
 #include "AgentView/AvManager.h"
 #include "Client/Character/CharCliModel.h"
+#include "Engine/Gr/GrDevice.h"
+#include "Engine/Gr/Support/GrRecorder.h"
 #include "Engine/Map/Map.h"
 
 #include "Support/TestLog.h"
@@ -106,6 +108,35 @@ TEST_F(AvCharViewTest, TheModelComesFromTheCompositeAppearanceThePlayerInfoOrThe
         EXPECT_NE(view->model, nullptr);
         EXPECT_EQ(CpsActivePlayer(), nullptr);  // none of them is the own character
     }
+}
+
+// Frame after frame, as the agent view draws them: each drawn model handle comes with a reference
+// of the caller's, the models stay whole while the manager keeps its own references for picking.
+TEST_F(AvCharViewTest, SuccessiveDrawsKeepTheModelsWhole) {
+    const uint32_t info[8] = {NPC_BODY, 0, 100u << 24, 0, 0, 5, 0, 0};
+    CharCliOnNpcDefine(1, info, nullptr);
+    Player(1, AGENT, Word(0, 0, 0));
+    NpcAgent(AGENT + 1, 1);
+    AvSetCamera({0.0f, -900.0f, -600.0f}, {0.0f, 0.0f, 0.0f});
+    CGrRecorder recorder{DDI_BACKEND_DX9};
+    HGrDevice device = GrDeviceCreate(DDI_BACKEND_DX9, 0, nullptr);
+    GrDeviceSetDisplayMode(device, GR_DISPLAY_WINDOWED);
+    ASSERT_TRUE(GrDeviceValidate(device));
+    for (int frame = 0; frame < 4; ++frame) {
+        CpsUpdatePending(0);
+        AvManagerUpdate(0.02f);
+        ModelRenderList models;
+        AvManagerDraw(&models, 0.02f);
+        EXPECT_EQ(models.size(), AvManagerDrawnModels().size());
+        for (HGrModel model : models)
+            HandleClose(model);
+        GrDevicePresent(device);
+    }
+    EXPECT_NE(AvCharFindView(AGENT)->modelCount, 0u);
+    EXPECT_NE(AvCharFindView(AGENT + 1)->modelCount, 0u);
+    AvCharShutdown();
+    AvManagerShutdown();
+    HandleClose(device);
 }
 
 TEST_F(AvCharViewTest, TheOwnCharacterIsTheActivePlayerComposite) {

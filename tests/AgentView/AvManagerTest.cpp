@@ -241,6 +241,38 @@ TEST_F(AvManagerFixture, CulledViewsAreNotAnimatedVisibleAndDrawNothing) {
         HandleClose(model);
 }
 
+// A map narrower than a partition cell, or none yet (the agent view starts before the first map),
+// or not a whole number of cells: the views still stand in a cell and are drawn where the map
+// sees everything, at its lower and right edges too.
+TEST_F(AvManagerFixture, MapsOfPartCellsStillDrawTheirViews) {
+    struct Case {
+        const char * what;
+        float        rect[4];
+    };
+    const Case cases[] = {
+        {"no map", {0.0f, 0.0f, 0.0f, 0.0f}},
+        {"300 units", {-150.0f, -150.0f, 150.0f, 150.0f}},
+        {"a cell's width, less than half its height", {0.0f, 0.0f, CELL, 300.0f}},
+        {"5.2 cells", {-150.0f, -150.0f, 5.2f * CELL - 150.0f, 5.2f * CELL - 150.0f}},
+    };
+    HGrModel drawn = Model({Triangle(0, 0, 10)});
+    for (const Case & c : cases) {
+        AvManagerShutdown();
+        MapDevSetRect(c.rect[0], c.rect[1], c.rect[2], c.rect[3]);
+        AvSetCamera({0.0f, -900.0f, -600.0f}, {0.0f, 0.0f, 0.0f});
+        AvManagerInit();
+        g_log.clear();
+        Add(1, AV_KIND_CHAR, 0.0f, 0.0f, drawn);
+        Add(2, AV_KIND_CHAR, -100.0f, 150.0f, drawn);
+        ModelRenderList models;
+        AvManagerDraw(&models, 0.02f);
+        EXPECT_EQ(g_log, (std::vector<std::string>{"animate 1", "animate 2"})) << c.what;
+        EXPECT_EQ(models.size(), 2u) << c.what;
+        for (HGrModel model : models)
+            HandleClose(model);
+    }
+}
+
 TEST_F(AvManagerFixture, PlayerAndObserverSwitchModeAndFocus) {
     constexpr AgentId OWN = 0;  // the character client has no own agent here
     Add(6);

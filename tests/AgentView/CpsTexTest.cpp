@@ -169,6 +169,39 @@ TEST_F(CpsTexTest, MonsterSkinsAreShiftedOnceAndKeptPerClass) {
     AgRemoveAllAgents(1);
 }
 
+// The class's files come from the server: a model file outside the archive's ids makes no
+// composite, a skin file outside them is left out; each logged once.
+TEST_F(CpsTexTest, MonsterFilesOutsideTheArchivesIdsAreRefused) {
+    struct Case {
+        uint32_t model, skin;
+        bool     made;
+    } const cases[] = {
+        {0, 0, false},
+        {FILE_MAX_ID + 1, 0, false},
+        {0xFFFFFFFF, 0, false},
+        {HELD, 0xFFFFFFFF, true},
+    };
+    AgentId agent = 70;
+    for (const Case & c : cases) {
+        SCOPED_TRACE(agent);
+        const uint32_t info[8] = {c.model, c.skin, 100u << 24, 0, 0, 5, 0, 0};
+        CharCliOnNpcDefine(7, info, nullptr);
+        NpcAgent(agent, 7);
+        CTestLogLines log;
+        HModel model = nullptr;
+        HComposite monster = CpsCreateMonster(agent, CHARCLI_IDENTITY_NPC + 7, {}, &model, nullptr);
+        EXPECT_EQ(monster != nullptr, c.made);
+        EXPECT_EQ(model != nullptr, c.made);
+        EXPECT_EQ(log.Lines().size(), 1u);
+        if (monster)
+            m_open.push_back(monster);
+        if (model)
+            HandleClose(model);
+        AgRemoveAllAgents(1);
+        ++agent;
+    }
+}
+
 TEST_F(CpsTexTest, PiecesFillTheirLayoutRectanglesOrAreRefused) {
     // Profession 0, sex 0, position 0: 384,448-512,512 of the 512 x 512 texture.
     struct Case {

@@ -72,15 +72,16 @@ TEST_F(MainDevTest, CompositeSpecsGiveTheWordAndTheArmourPieces) {
     }
 }
 
-TEST_F(MainDevTest, GameServersNeedAnAddressWithAPort) {
+// A travel takes the client port: a port in the option is refused rather than silently dropped.
+TEST_F(MainDevTest, GameServersAreAnAddressWithoutAPort) {
     struct Case {
         const wchar_t * line;
         const wchar_t * address;  // as written back; null: none
     } const cases[] = {
         {L"Ov.exe -nosound", nullptr},
-        {L"Ov.exe -devgame 127.0.0.1:6113", L"127.0.0.1:6113"},
-        {L"Ov.exe -devgame 127.0.0.1", nullptr},
-        {L"Ov.exe -devgame game.example.invalid:6113", nullptr},
+        {L"Ov.exe -devgame 127.0.0.41", L"127.0.0.41"},
+        {L"Ov.exe -devgame 127.0.0.1:6113", nullptr},
+        {L"Ov.exe -devgame game.example.invalid", nullptr},
         {L"Ov.exe -devgame 127.0.0.1:70000", nullptr},
     };
     for (const Case & c : cases) {
@@ -91,7 +92,7 @@ TEST_F(MainDevTest, GameServersNeedAnAddressWithAPort) {
         if (!server)
             continue;
         wchar_t text[32];
-        ExeAddrToString(server, text, std::size(text), EXE_ADDR_FORMAT_IP_PORT);
+        ExeAddrToString(server, text, std::size(text), EXE_ADDR_FORMAT_IP);
         EXPECT_STREQ(text, c.address);
     }
 }

@@ -18,13 +18,14 @@ namespace {
 
 constexpr Vec3  CAMERA_EYE = {0.0f, -900.0f, -600.0f};
 constexpr Vec3  CAMERA_LOOK_AT = {0.0f, 0.0f, 0.0f};
-constexpr float CHARACTER_DISTANCE = 600.0f;
+// Near enough that a figure a few units tall still covers some pixels.
+constexpr float CHARACTER_DISTANCE = 300.0f;
 constexpr float FIELD_OF_VIEW = 0.8f;  // vertical, radians
 constexpr float FAR_PLANE = 20000.0f;
 
 float s_elapsed;  // seconds since the last draw pass
 
-// The fixed camera, or the same direction from 600 units away onto the first character shown.
+// The fixed camera, or the same direction from 300 units away onto the first character shown.
 void Camera(Vec3 * eye, Vec3 * lookAt) {
     *eye = CAMERA_EYE;
     *lookAt = CAMERA_LOOK_AT;

@@ -8,7 +8,12 @@
 // the server confirms the first click's path and sends the agent elsewhere after the second.
 // On a third connection every request function runs once with concrete arguments, and again
 // where its checks fail; a marker request before each case lets the script pair the records.
+// Run by tools/char_view_mutation.py instead: random character values from the server reach
+// real character views.
 #include "CharCliTestSupport.h"
+#include "AgentView/AvCharData.h"
+#include "AgentView/AvCharView.h"
+#include "AgentView/AvManager.h"
 #include "Client/Character/CharCli.h"
 #include "Client/Item/ItCliModel.h"
 #include "Const/ConstAttrib.h"
@@ -426,6 +431,34 @@ TEST_F(CharCliLoopback, EveryRequestReachesTheServerAndFailedChecksSendNothing) 
     carry(false);
     cases.End();
     Leave();
+}
+
+// The character client drives real views (the agent view's manager and character views running)
+// while the server sends random values; every pump the views are updated, and neither the view
+// table nor the character records grow past the id limit.
+class CharViewMutation : public CharCliLoopback {};
+
+TEST_F(CharViewMutation, RandomServerValuesReachRealViews) {
+    const char * port = std::getenv("OV_GAME_PORT");
+    if (!port)
+        GTEST_SKIP() << "run through tools/char_view_mutation.py";
+    AvManagerInit();
+    AvCharInitialize();
+    Connect(port);
+    bool ended = false;
+    EXPECT_TRUE(ExeTestWaitFor([&] {
+        GcTestPump(0);
+        AgAdvanceTime(20);
+        AvManagerUpdate(0.02f);
+        EXPECT_LE(AvManagerTableSize(), size_t(AG_AGENT_ID_LIMIT));
+        EXPECT_LE(AvCharDataTableSize(), size_t(AG_AGENT_ID_LIMIT));
+        for (const std::string & line : Take())
+            ended = ended || line == "TITLE [99 2]";
+        return ended;
+    }));
+    Leave();
+    AvCharShutdown();
+    AvManagerShutdown();
 }
 
 } // namespace

@@ -1,0 +1,223 @@
+#!/usr/bin/env python3
+"""Characters on screen from the loopback game server, under Wine: a copy of Ov.exe with the
+generator's models and piece textures in its archive (the composite data file among its start-up
+files) enters the game by -devgame, its authentication connection served by tools/auth_server.py
+on 127.0.0.2 (-authsrv), as a logged-in program's travel follows its authentication requests.
+The game server (tools/game_server.py on 127.0.0.41:6112, the client port) sends the instance's
+load notice and creates the own player's character with a composite appearance and an NPC of the
+stand-in character model; on the second connection the NPC walks 200 units first. Runs of 90 and
+150 frames must end with exit code 0 and both travels reach the game server; in each shot the
+figures lie inside the projected boxes of the characters' size records and the clear colour is
+everywhere else but the stand-in frame's own quad and text line; the NPC's figure moved by its
+walk's projection (3 pixels).
+
+  char_view_check.py WINE_RUN OV_EXE ARCHIVE_TOOL
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "content"))
+
+from auth_server import AuthServer  # noqa: E402
+from char_client_check import START, TEAM, create  # noqa: E402
+from check_util import check, ov_content, summary  # noqa: E402
+from game_server import GameServer  # noqa: E402
+
+CLEAR = (0x1E, 0x3A, 0x5F)  # the stand-in frame's clear colour
+AUTH_HOST = "127.0.0.2"
+# The connection layer opens game connections on the client port (6112 without downloads), as every
+# travel does; -devgame names the address alone: the game server gets a loopback address of its own.
+GAME_HOST, GAME_PORT = "127.0.0.41", 6112
+PLAYER_AGENT, NPC_AGENT = 10, 11
+NPC_START = (-100.0, 150.0)
+WALK = 200.0  # units along x, 100 units a second for 2 s of the server's time
+UNSCALED = 100 << 24
+
+
+def facing(message, direction):
+    """Message 33 with the agent facing `direction`: the composite's flat pieces lie across +y, so
+    a character facing +y shows them whole to the camera (which looks along +y), where one facing
+    +x would show their edges."""
+    message[1][6] = direction
+    return message
+
+
+def ready(word, monster, walk):
+    """The messages of a ready connection: the own player with the composite appearance `word`,
+    and an NPC of the model file `monster`, sent walking WALK units and stopped there if `walk`."""
+    send = [
+        [32, [START]],
+        # The instance's load notice: with no map open the agents live in the widest bounds.
+        [425, [6, 200, 1, 8, 4, 1, 9001, [0.0, 0.0], 0, 128, 2, 'Vale', bytes(range(8)).hex()]],
+        [243, [TEAM]],
+        [86, [3, monster, 0, UNSCALED, 0, 0x30, 5, 7, chr(0x105)]],
+        [89, [1, PLAYER_AGENT, word, 0, 0, 0, 'Ann']],
+        facing(create(PLAYER_AGENT, 0x30000001, 0.0, 0.0), (0.0, 1.0)),
+        create(NPC_AGENT, 0x20000003, *NPC_START),
+        [35, [PLAYER_AGENT, 3]],
+        [160, [0, PLAYER_AGENT, word]],
+    ]
+    if walk:
+        goal = (NPC_START[0] + 5 * WALK, NPC_START[1])
+        send += [[42, [NPC_AGENT, goal, 0, 0]], [31, [2000]], [41, [NPC_AGENT]]]
+    return send
+
+
+# The stand-in frame's camera: from this direction, 300 units from the first character shown.
+CAMERA_DIRECTION = (0.0, -900.0, -600.0)
+CAMERA_DISTANCE = 300.0
+FIELD_OF_VIEW = 0.8  # vertical, radians
+
+
+def project(points, target, width, height):
+    """Pixel positions (x, y) of world points seen by the stand-in camera looking at `target`
+    (up is -z), as the graphics back end's look-at and vertical-angle perspective place them."""
+    import numpy as np
+    d = np.array(CAMERA_DIRECTION)
+    eye = np.array(target) + d * CAMERA_DISTANCE / np.linalg.norm(d)
+    f = np.array(target) - eye
+    f /= np.linalg.norm(f)
+    s = np.cross((0.0, 0.0, -1.0), f)
+    s /= np.linalg.norm(s)
+    u = np.cross(f, s)
+    rel = np.array(points, dtype=np.float64) - eye
+    t = np.tan(FIELD_OF_VIEW / 2)
+    depth = rel @ f
+    x = (rel @ s) / (depth * t * width / height)
+    y = (rel @ u) / (depth * t)
+    return (x + 1) / 2 * width, (1 - y) / 2 * height
+
+
+BOUNDS_WIDEN = 1.25  # the models' size records widened: poses of the looping sequence, composite scale
+BOUNDS_MARGIN = 4    # pixels around the projected bounds
+MOVE_TOLERANCE = 3   # pixels
+
+
+def model_size(content, file_id):
+    """(radius, height) of a model file's size record 0: its radius, and the larger of its top and bottom."""
+    from formats import mdlread as R
+    with open(os.path.join(content, "models", f"{file_id}.mdl"), "rb") as f:
+        _, chunks = R.chunks(f.read())
+    radius, top, bottom = next(s[1:] for s in R.animation(dict(chunks)[3001])["sizes"] if s[0] == 0)
+    return radius, max(abs(top), abs(bottom))
+
+
+def bounds(position, size, width, height):
+    """The pixel rectangle (x0, y0, x1, y1) of a box around a character standing at `position` (x, y):
+    its radius across, its height up and down from the ground (world z 0), widened."""
+    import itertools
+    x, y = position
+    r, h = (v * BOUNDS_WIDEN for v in size)
+    corners = list(itertools.product((x - r, x + r), (y - r, y + r), (-h, h)))
+    px, py = project(corners, (0.0, 0.0, 0.0), width, height)
+    return (max(0, int(px.min()) - BOUNDS_MARGIN), max(0, int(py.min()) - BOUNDS_MARGIN),
+            min(width, int(px.max()) + 1 + BOUNDS_MARGIN), min(height, int(py.max()) + 1 + BOUNDS_MARGIN))
+
+
+def check_figures(name, image, places):
+    """Figure pixels (off the clear colour) inside every character's rectangle and nowhere else;
+    the figure pixels of each rectangle's own part (outside the others), by name."""
+    import numpy as np
+    h, w = image.shape[:2]
+    figure = np.any(image != CLEAR, axis=2)
+    masks = {}
+    for who, (x0, y0, x1, y1) in places.items():
+        masks[who] = np.zeros((h, w), bool)
+        masks[who][y0:y1, x0:x1] = True
+    inside = np.logical_or.reduce(list(masks.values()))
+    print(f"shot {name}: {w} x {h}, rectangles {places}, {int(figure[inside].sum())} figure pixels inside, "
+          f"{int(figure[~inside].sum())} outside")
+    check(not figure[~inside].any(), f"shot {name}: not the clear colour outside the characters' rectangles")
+    own = {}
+    for who, mask in masks.items():
+        others = np.logical_or.reduce([m for o, m in masks.items() if o != who])
+        own[who] = figure & mask & ~others
+        check(own[who].sum() > 20, f"shot {name}: no {who} inside its rectangle")
+    return own
+
+
+def shot(wine_run, copy, folder, auth_port, frames, name):
+    """One run of the copy; its shot as an RGB array, or None."""
+    from first_frame_check import as_rgb
+    output = os.path.join(folder, f"{name}.txt")
+    with open(output, "wb") as f:
+        code = subprocess.run([wine_run, copy, "-nosound", "-windowed", "-devnodownload", "-authsrv",
+                               f"{AUTH_HOST}:{auth_port}", "-devgame", GAME_HOST, "-devquitframes",
+                               str(frames), "-devshot", f"{name}.tga", "-devtrace", f"{name}-trace.txt"],
+                              cwd=folder, timeout=180, stdout=subprocess.DEVNULL, stderr=f,
+                              env=dict(os.environ, OV_LOG_STDERR="1")).returncode
+    with open(output, encoding="utf-8", errors="replace") as f:
+        errors = [line for line in f.read().splitlines() if line.startswith("log 2 ")]
+    print(f"{frames} frames: exit code {code}; {len(errors)} warnings {errors[:5]}")
+    check(code == 0, f"{frames} frames: exit code {code}")
+    path = os.path.join(folder, f"{name}.tga")
+    if not check(os.path.exists(path), f"{frames} frames: no shot"):
+        return None
+    shots = os.environ.get("OV_CTL_SHOTS")
+    if shots:
+        os.makedirs(shots, exist_ok=True)
+        subprocess.run(["convert", path, os.path.join(shots, f"char-view-{name}.png")], timeout=60)
+    with open(path, "rb") as f:
+        return as_rgb(f.read(), "tga")
+
+
+def main():
+    import numpy as np
+    import composite_check
+    import composites
+    wine_run, exe, tool = sys.argv[1:4]
+    content = ov_content(exe)
+    with open(os.path.join(content, "composites", f"{composites.FILE_ID}.bin"), "rb") as f:
+        parsed = composites.parse(f.read())
+    word, _, textures, _ = composite_check.display_pieces(
+        parsed, composite_check.model_id(content, "composite_low_legs"))
+    monster = composite_check.model_id(content, "stand_in_character")
+    skeleton = composite_check.geometry(parsed[2][composites.get_list(
+        parsed, composite_check.SKELETON, 0, composite_check.DISPLAY_PROFESSION)[0]], composite_check.DISPLAY_SEX)
+    with tempfile.TemporaryDirectory(prefix="ov-chv-") as folder:
+        copy = composite_check.display_copy(wine_run, exe, tool, folder, textures)
+        if copy is None:
+            return summary("character view")
+        auth = AuthServer(host=AUTH_HOST, port=0, log_path=os.path.join(folder, "auth.log"), limit=400).start()
+        game = GameServer(host=GAME_HOST, port=GAME_PORT, log_path=os.path.join(folder, "game.log"), limit=400,
+                          rules=[{"on": "ready", "conn": 1, "send": ready(word, monster, False)},
+                                 {"on": "ready", "conn": 2, "send": ready(word, monster, True)}]).start()
+        try:
+            shots = [shot(wine_run, copy, folder, auth.port, frames, name)
+                     for frames, name in ((90, "a"), (150, "b"))]
+        finally:
+            game.stop()
+            auth.stop()
+        travels = [e for e in game.entries if e["event"] == "preamble"]
+        messages = [e["code"] for e in game.entries if e["event"] == "message"]
+        print(f"game server: {len(travels)} travels, messages {sorted(set(messages))}")
+        check(len(travels) == 2, f"{len(travels)} travels reached the game server")
+        check(not any(e["event"] == "bad_message" for e in game.entries), "the game server could not decode a message")
+    if any(image is None for image in shots):
+        return summary("character view")
+    h, w = shots[0].shape[:2]
+    player_size = model_size(content, skeleton)
+    npc_size = model_size(content, monster)
+    walked = (NPC_START[0] + WALK, NPC_START[1])
+    figures = []
+    for name, image, npc in zip("ab", shots, (NPC_START, walked)):
+        figures.append(check_figures(name, image, {"player": bounds((0.0, 0.0), player_size, w, h),
+                                                   "npc": bounds(npc, npc_size, w, h)}))
+    # The NPC's figure moved by its walk's projection: the centres of its columns, against the walk
+    # at half the figure's height, where its widest columns are.
+    centres = [np.nonzero(f["npc"].any(axis=0))[0] for f in figures]
+    if all(len(c) for c in centres):
+        moved = (centres[1].min() + centres[1].max()) / 2 - (centres[0].min() + centres[0].max()) / 2
+        middle = -npc_size[1] / 2
+        x, _ = project([(*NPC_START, middle), (*walked, middle)], (0.0, 0.0, 0.0), w, h)
+        print(f"the NPC moved {moved:.1f} pixels across, its walk projects to {x[1] - x[0]:.1f}")
+        check(abs(moved - (x[1] - x[0])) <= MOVE_TOLERANCE, "the NPC's figure did not move by its walk")
+    return summary("character view")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
