@@ -10,6 +10,7 @@
 #include "Engine/Gr/GrImage.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Ui/UiModelView.h"
+#include "Ui/UiTerrainView.h"
 
 #include <cwchar>
 #include <vector>
@@ -123,6 +124,10 @@ void UiFirstFrameDraw(HGrDevice device) {
 #ifdef OV_DEV
     if (UiModelViewActive()) {
         UiModelViewDraw(device, width, height);
+        return;
+    }
+    if (UiTerrainViewActive()) {
+        UiTerrainViewDraw(device, width, height);
         return;
     }
 #endif

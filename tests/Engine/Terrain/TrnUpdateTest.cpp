@@ -274,10 +274,9 @@ TEST(TrnUpdate, DrawAppendsThePresentChunksTheGridSees) {
     Drain(t.get());
     TrnTestView(t.get(), 16.5f, 15.5f, false);  // column 24 comes in, not present yet
     const auto handle = [] { return HandleCreate(new CRefCounted, "TrnTest", HandleKey("trnt"), nullptr, nullptr); };
-    for (Chunk * chunk : t->chunks.slots) {
-        if (chunk && (chunk->flags & TRN_CHUNK_PRESENT))
-            chunk->model = handle();
-    }
+    // The built chunks have committed their models.
+    for (const Chunk * chunk : t->chunks.slots)
+        ASSERT_TRUE(!chunk || !(chunk->flags & TRN_CHUNK_PRESENT) || chunk->model);
     Chunk * bordered = TrnChunkAt(&t->chunks, 15, 15);
     bordered->border = handle();
     Chunk * modelless = TrnChunkAt(&t->chunks, 9, 20);  // present without a model yet
