@@ -1,0 +1,118 @@
+// The vertices of both chunk forms, the geosets made from them and their commit into the chunk's
+// draw model: form matching, index ranges, the near list discarded.
+#include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrModel.h"
+#include "Engine/Terrain/Mesh/TrnMesh.h"
+#include "Engine/Terrain/TrnLodTables.h"
+#include "Engine/Terrain/TrnTestWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+using ITerrain::Chunk;
+using ITerrain::CTerrain;
+
+namespace {
+
+TrnTestTerrain RandomTerrain(int32_t w, int32_t h, uint32_t seed) {
+    TrnTestTerrain t = TrnTestMakeTerrain(w, h);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> height(-800.0f, 300.0f);
+    for (uint32_t y = 0; y <= t->map.height; ++y)
+        for (uint32_t x = 0; x <= t->map.width; ++x)
+            *TrnMapHeight(t->map, x, y) = height(random);
+    return t;
+}
+
+Chunk * Built(CTerrain * t, int32_t x, int32_t y) {
+    TrnTestView(t, float(x) + 0.5f, float(y) + 0.5f, false);
+    while (t->tasks.total)
+        TrnRunTasks(t, 5000);
+    Chunk * chunk = TrnChunkAt(&t->chunks, x, y);
+    EXPECT_TRUE(chunk && (chunk->flags & TRN_CHUNK_PRESENT));
+    return chunk;
+}
+
+float H(const CTerrain * t, int64_t x, int64_t y) {
+    return *TrnMapHeight(t->map, uint32_t(x), uint32_t(y));
+}
+
+// The edge rule spelt out: each neighbour beyond the grid is the vertex itself.
+void Normal(const CTerrain * t, int64_t x, int64_t y, float out[3]) {
+    const int64_t w = t->map.width, h = t->map.height;
+    out[0] = (H(t, x + 1 > w ? x : x + 1, y) - H(t, x - 1 < 0 ? x : x - 1, y)) / 96.0f;
+    out[1] = (H(t, x, y - 1 < 0 ? y : y - 1) - H(t, x, y + 1 > h ? y : y + 1)) / 96.0f;
+    out[2] = -2.0f;
+}
+
+const CIGrGeosetData & Data(HandleRec * geoset) {
+    return *GrGeosetFromHandle(geoset)->data;
+}
+
+} // namespace
+
+TEST(TrnMeshVertices, FormatsAreTheCoresLayouts) {
+    EXPECT_EQ(GrFvfGetVertexSize(TRN_MESH_FORMAT), 32u);
+    EXPECT_EQ(GrFvfGetVertexSize(TRN_MESH_NEAR_FORMAT), 56u);
+    EXPECT_EQ(GrFvfGetVertexSize(GR_FVF_POSITION), 12u);
+}
+
+// A chunk on the west edge (and one on the north and south edges): its missing samples are its own.
+TEST(TrnMeshVertices, NormalFormInVertexMapOrderWithTheEdgeRule) {
+    TrnTestTerrain t = RandomTerrain(3, 3, 7);
+    CTerrain * terrain = t.get();
+    for (const auto & [cx, cy] : {std::pair{0, 1}, std::pair{2, 0}, std::pair{1, 2}}) {
+        Chunk * chunk = TrnChunkAt(&terrain->chunks, cx, cy);
+        if (!chunk)
+            chunk = Built(terrain, cx, cy);
+        terrain->update.staged = {-1, -1};
+        TrnMeshStageNormal(terrain, chunk);
+        const TrnLodTables & lod = TrnLod();
+        ASSERT_EQ(terrain->update.staging.size(), 1089u);
+        for (uint32_t row = 0; row <= 32; ++row) {
+            for (uint32_t col = 0; col <= 32; ++col) {
+                const TrnMeshVertex & v = terrain->update.staging[lod.vertexMap[row][col]];
+                const int64_t x = cx * 32 + col, y = cy * 32 + row;
+                float n[3];
+                Normal(terrain, x, y, n);
+                const float expected[8] = {float(x) * 96.0f, terrain->extent.maxY - float(y) * 96.0f, H(terrain, x, y),
+                                           n[0], n[1], n[2], lod.texCoord[col], lod.texCoord[row]};
+                ASSERT_EQ(std::memcmp(&v, expected, sizeof expected), 0) << cx << "," << cy << " " << col << "," << row;
+            }
+        }
+    }
+}
+
+TEST(TrnMeshVertices, NearFormFourVerticesACellAndItsQuadIndices) {
+    TrnTestTerrain t = RandomTerrain(2, 2, 11);
+    CTerrain * terrain = t.get();
+    Chunk * chunk = Built(terrain, 1, 0);
+    TrnMeshStageNear(terrain, chunk);
+    const TrnMeshNearVertex * v = terrain->update.nearStaging.get();
+    for (uint32_t cell = 0; cell < 1024; ++cell) {
+        const uint32_t col = cell % 32, row = cell / 32;
+        for (uint32_t corner = 0; corner < 4; ++corner, ++v) {
+            const int64_t x = 32 + col + (corner & 1), y = row + (corner >> 1);
+            float n[3];
+            Normal(terrain, x, y, n);
+            const float position[6] = {float(x) * 96.0f, terrain->extent.maxY - float(y) * 96.0f, H(terrain, x, y),
+                                       n[0], n[1], n[2]};
+            ASSERT_EQ(std::memcmp(v->position, position, sizeof position), 0) << cell << " " << corner;
+            EXPECT_EQ(v->uv[0], float(col + (corner & 1)) / 32.0f);
+            EXPECT_EQ(v->uv[1], float(row + (corner >> 1)) / 32.0f);
+            for (uint32_t b : v->blend)
+                ASSERT_EQ(b, 0u);
+        }
+    }
+    TrnMeshMakeGeoset(terrain, chunk);
+    EXPECT_FALSE(terrain->update.nearStaging);
+    ASSERT_TRUE(chunk->newGeoset);
+    EXPECT_TRUE(chunk->flags & TRN_CHUNK_GEO_NEAR);
+    const CIGrGeosetData & d = Data(chunk->newGeoset);
+    EXPECT_EQ(d.format, TRN_MESH_NEAR_FORMAT);
+    EXPECT_EQ(d.vertexCount, 4096u);
+    ASSERT_EQ(d.indexCount, 6144u);
+    EXPECT_EQ(d.indices[6 * 1023 + 5], 4095u);
+}
