@@ -1,5 +1,6 @@
 // The vertices of both chunk forms, the geosets made from them and their commit into the chunk's
 // draw model: form matching, index ranges, the near list discarded.
+#include "Base/rtl/Mem.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Terrain/Mesh/TrnMesh.h"
@@ -115,4 +116,127 @@ TEST(TrnMeshVertices, NearFormFourVerticesACellAndItsQuadIndices) {
     EXPECT_EQ(d.vertexCount, 4096u);
     ASSERT_EQ(d.indexCount, 6144u);
     EXPECT_EQ(d.indices[6 * 1023 + 5], 4095u);
+}
+
+namespace {
+
+// A new geoset of the form (the chunk's near flag follows it, as the build's classification does).
+void NewGeoset(CTerrain * t, Chunk * chunk, bool near) {
+    chunk->flags = near ? chunk->flags | TRN_CHUNK_NEAR : chunk->flags & ~TRN_CHUNK_NEAR;
+    if (near) {
+        TrnMeshStageNear(t, chunk);
+    } else {
+        t->update.staged = {-1, -1};
+        TrnMeshStageNormal(t, chunk);
+    }
+    TrnMeshMakeGeoset(t, chunk);
+}
+
+void NewMaterial(Chunk * chunk, bool near) {
+    const uint32_t was = chunk->flags;
+    chunk->flags = near ? was | TRN_CHUNK_NEAR : was & ~TRN_CHUNK_NEAR;
+    HandleRec * material = TrnMeshSolidMaterial(near ? 0xFF102030 : 0xFF405060, 0);
+    TrnChunkSetNewMaterial(chunk, material);
+    HandleClose(material);
+    chunk->flags = (chunk->flags & ~TRN_CHUNK_NEAR) | (was & TRN_CHUNK_NEAR);
+}
+
+uint32_t PartGeosetId(const Chunk * chunk) {
+    return GrModelTestPart(chunk->model, 0).geosetId;
+}
+
+uint32_t GeosetId(HandleRec * geoset) {
+    return GrGeosetFromHandle(geoset)->Id();
+}
+
+void PendingList(Chunk * chunk, std::initializer_list<uint16_t> indices, uint32_t highest) {
+    TrnChunkDropPending(chunk);
+    chunk->pending.count = uint32_t(indices.size());
+    chunk->pending.highest = highest;
+    chunk->pending.indices = static_cast<uint16_t *>(ALLOC(indices.size() * sizeof(uint16_t), 0));
+    std::copy(indices.begin(), indices.end(), chunk->pending.indices);
+}
+
+} // namespace
+
+// A chunk's geoset arriving while its material is still being made.
+TEST(TrnMeshCommit, GeometryAndTextureOfOneFormGoTogether) {
+    struct Case {
+        const char * name;
+        bool modelNear, geoNear, materialToo, materialNear;
+        bool rebuilt, geosetSwapped, geosetWaits, materialWaits;
+    };
+    const Case cases[] = {
+        {"same form, geoset only: swapped in", false, false, false, false, false, true, false, false},
+        {"near model, near geoset only: swapped in", true, true, false, false, false, true, false, false},
+        {"other form, geoset only: the old model stays", false, true, false, false, false, false, true, false},
+        {"other form, both halves: rebuilt", false, true, true, true, true, true, false, false},
+        {"near to normal, both halves: rebuilt", true, false, true, false, true, true, false, false},
+        {"other form, material of the model's form: only the material", false, true, true, false, false, false, true,
+         false},
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.name);
+        TrnTestTerrain t = RandomTerrain(2, 2, 3);
+        CTerrain * terrain = t.get();
+        Chunk * chunk = Built(terrain, 0, 0);
+        NewGeoset(terrain, chunk, c.modelNear);
+        NewMaterial(chunk, c.modelNear);
+        TrnMeshCommit(chunk);
+        ASSERT_TRUE(chunk->model);
+        ASSERT_EQ(bool(chunk->flags & TRN_CHUNK_MODEL_NEAR), c.modelNear);
+        EXPECT_EQ(GrModelTestLayer(chunk->model), 5u);
+        EXPECT_EQ(GrModelTestPartCount(chunk->model), 1u);
+        HandleRec * model = HandleDuplicate(chunk->model);  // kept alive, so a rebuilt one is another
+        const void * material = chunk->material->object;
+        NewGeoset(terrain, chunk, c.geoNear);
+        const uint32_t newId = GeosetId(chunk->newGeoset);
+        if (c.materialToo)
+            NewMaterial(chunk, c.materialNear);
+        TrnMeshCommit(chunk);
+        EXPECT_EQ(chunk->model->object != model->object, c.rebuilt);
+        HandleClose(model);
+        EXPECT_EQ(PartGeosetId(chunk) == newId, c.geosetSwapped);
+        EXPECT_EQ(chunk->newGeoset != nullptr, c.geosetWaits);
+        EXPECT_EQ(chunk->newMaterial != nullptr, c.materialWaits);
+        if (!c.materialToo) {
+            EXPECT_EQ(chunk->material->object, material);
+        }
+        EXPECT_EQ(GrModelTestLayer(chunk->model), 5u);
+        EXPECT_EQ(bool(chunk->flags & TRN_CHUNK_MODEL_NEAR), c.rebuilt ? c.geoNear : c.modelNear);
+        EXPECT_FALSE(chunk->flags & (TRN_CHUNK_NEAR_PENDING | TRN_CHUNK_IN_COMMIT_LIST));
+    }
+}
+
+// The pending list becomes the drawn normal geoset's index range (taken over, kind 1); a near
+// chunk's or a near model's is let go.
+TEST(TrnMeshCommit, IndexRanges) {
+    TrnTestTerrain t = RandomTerrain(2, 2, 5);
+    CTerrain * terrain = t.get();
+    Chunk * chunk = Built(terrain, 1, 1);
+    NewGeoset(terrain, chunk, false);
+    NewMaterial(chunk, false);
+    TrnMeshCommit(chunk);
+    PendingList(chunk, {1, 2, 0, 3, 0, 2}, 4);
+    const uint16_t * block = chunk->pending.indices;
+    TrnMeshCommit(chunk);
+    const CIGrGeosetData & d = Data(chunk->geoset);
+    EXPECT_EQ(d.indexCount, 6u);
+    EXPECT_EQ(d.verticesInUse, 4u);
+    EXPECT_EQ(d.indices.get(), block);
+    EXPECT_EQ(chunk->triangles, 2u);
+    EXPECT_FALSE(chunk->pending.indices);
+
+    // A new geoset of the same form keeps drawing the last list until the next one.
+    NewGeoset(terrain, chunk, false);
+    TrnMeshCommit(chunk);
+    EXPECT_EQ(Data(chunk->geoset).indexCount, 6u);
+    EXPECT_EQ(Data(chunk->geoset).indices[5], 2u);
+
+    chunk->flags |= TRN_CHUNK_NEAR;
+    PendingList(chunk, {0, 1, 2}, 3);
+    TrnMeshCommit(chunk);
+    EXPECT_EQ(Data(chunk->geoset).indexCount, 6u);
+    EXPECT_FALSE(chunk->pending.indices);
+    EXPECT_EQ(chunk->pending.count, 0u);
 }
