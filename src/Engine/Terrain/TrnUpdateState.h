@@ -49,4 +49,5 @@ struct TrnUpdateState {
     std::vector<TrnEdgeEntry> edgeList;
     std::vector<TrnChunkPos>  decimateList;
     uint32_t    viewRadius = 8;  // chunks
+    bool        debugDisplay = false;  // chunk border models drawn
 };

@@ -62,6 +62,8 @@ void TrnMeshMakeGeoset(ITerrain::CTerrain * terrain, ITerrain::Chunk * chunk);
 void TrnMeshCommit(ITerrain::Chunk * chunk);
 // A material of one 4 x 4 colour (texture operation 7).
 HandleRec * TrnMeshSolidMaterial(uint32_t argb, uint32_t materialFlags);
+// The chunk's debug border model made while the terrain's debug display is on, closed while it is off.
+void TrnMeshBorderUpdate(const ITerrain::CTerrain * terrain, ITerrain::Chunk * chunk);
 
 #ifdef OV_DEV
 // Development seam until the texture set makes chunk materials: a solid material of the form's

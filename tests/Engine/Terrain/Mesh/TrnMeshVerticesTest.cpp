@@ -2,6 +2,7 @@
 // draw model: form matching, index ranges, the near list discarded.
 #include "Base/rtl/Mem.h"
 #include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Terrain/Mesh/TrnMesh.h"
 #include "Engine/Terrain/TrnLodTables.h"
@@ -239,4 +240,49 @@ TEST(TrnMeshCommit, IndexRanges) {
     EXPECT_EQ(Data(chunk->geoset).indexCount, 6u);
     EXPECT_FALSE(chunk->pending.indices);
     EXPECT_EQ(chunk->pending.count, 0u);
+}
+
+// Chunk (1, 5) of a 10 x 10 terrain: green tents along its north and west edges, a blue one
+// along its middle column; the display turned off closes the model.
+TEST(TrnMeshBorder, TentsAlongTheEdgesAndTheMiddleColumn) {
+    TrnTestTerrain t = RandomTerrain(10, 10, 9);
+    CTerrain * terrain = t.get();
+    Chunk * chunk = Built(terrain, 1, 5);
+    TrnDevSetDebugDisplay(terrain, true);
+    TrnMeshBorderUpdate(terrain, chunk);
+    ASSERT_TRUE(chunk->border);
+    ASSERT_EQ(GrModelTestPartCount(chunk->border), 3u);
+    const float west = chunk->westX, north = chunk->northY;
+    // Part: start of its line, step along it, the near feet's offset.
+    const struct {
+        float x, y, stepX, stepY, nearX, nearY;
+    } lines[3] = {{west, north, 96, 0, 0, -12}, {west, north, 0, -96, 12, 0}, {west + 16 * 96, north, 0, -96, 12, 0}};
+    for (uint32_t part = 0; part < 3; ++part) {
+        SCOPED_TRACE(part);
+        const CIGrGeosetData & d = *static_cast<CIGrGeoset *>(
+            GrObjectFromId(GR_KIND_GEOSET, GrModelTestPart(chunk->border, part).geosetId))->data;
+        ASSERT_EQ(d.format, uint32_t(GR_FVF_POSITION));
+        ASSERT_EQ(d.vertexCount, 32u * 6u);
+        ASSERT_EQ(d.indexCount, 32u * 12u);
+        const auto * p = reinterpret_cast<const float(*)[3]>(d.vertices.get());
+        const auto & l = lines[part];
+        for (uint32_t i = 0; i < 32; ++i, p += 6) {
+            const float ax = l.x + l.stepX * float(i), ay = l.y + l.stepY * float(i);
+            const float h = H(terrain, int64_t((ax - terrain->extent.minX) / 96), int64_t((terrain->extent.maxY - ay) / 96));
+            EXPECT_EQ(p[0][0], ax);
+            EXPECT_EQ(p[0][1], ay);
+            EXPECT_EQ(p[0][2], h);
+            EXPECT_EQ(p[2][0], ax + l.nearX);
+            EXPECT_EQ(p[2][1], ay + l.nearY);
+            EXPECT_EQ(p[2][2], h - 50);
+            EXPECT_EQ(p[4][0], ax - l.nearX);
+            EXPECT_EQ(p[4][1], ay - l.nearY);
+        }
+        const uint16_t tent[12] = {0, 5, 4, 0, 1, 5, 0, 3, 1, 0, 2, 3};
+        for (uint32_t k = 0; k < 12; ++k)
+            EXPECT_EQ(d.indices[12 * 31 + k], 6 * 31 + tent[k]);
+    }
+    TrnDevSetDebugDisplay(terrain, false);
+    TrnMeshBorderUpdate(terrain, chunk);
+    EXPECT_FALSE(chunk->border);
 }
