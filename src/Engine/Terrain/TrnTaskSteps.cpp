@@ -45,7 +45,8 @@ int32_t TrnStepBuild(CTerrain * terrain, int64_t * units) {
             TrnChunkClassify(terrain, chunk);
             chunk->flags |= TRN_CHUNK_PRESENT;
         }
-        if (near)
+        // The classification of a new chunk decides its form.
+        if (chunk->flags & TRN_CHUNK_NEAR)
             TrnMeshStageNear(terrain, chunk);
         else
             TrnMeshStageNormal(terrain, chunk);

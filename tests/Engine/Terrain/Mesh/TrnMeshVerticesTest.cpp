@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -285,4 +286,37 @@ TEST(TrnMeshBorder, TentsAlongTheEdgesAndTheMiddleColumn) {
     TrnDevSetDebugDisplay(terrain, false);
     TrnMeshBorderUpdate(terrain, chunk);
     EXPECT_FALSE(chunk->border);
+}
+
+// A seeded flight: every drawn model's geoset is of the model's form, and no normal-form one
+// draws an empty index range.
+TEST(TrnMeshCommit, SeededFlightDrawsWholeModels) {
+    TrnTestTerrain t = RandomTerrain(12, 10, 21);
+    CTerrain * terrain = t.get();
+    std::mt19937 random(4);
+    std::uniform_real_distribution<float> step(-0.3f, 0.3f);
+    float fx = 6.0f, fy = 5.0f;
+    uint32_t drawnModels = 0, nearModels = 0;
+    for (uint32_t frame = 0; frame < 300; ++frame) {
+        fx = std::clamp(fx + step(random), 0.2f, 11.8f);
+        fy = std::clamp(fy + step(random), 0.2f, 9.8f);
+        TrnTestView(terrain, fx, fy, true);
+        std::vector<HandleRec *> out;
+        TrnDraw(terrain, 0, &out);
+        for (const Chunk * chunk : terrain->chunks.slots) {
+            if (!chunk || !chunk->model)
+                continue;
+            const CIGrGeosetData & d = Data(chunk->geoset);
+            const bool near = chunk->flags & TRN_CHUNK_MODEL_NEAR;
+            ASSERT_EQ(d.format, near ? TRN_MESH_NEAR_FORMAT : TRN_MESH_FORMAT) << frame;
+            ASSERT_EQ(GrModelTestPart(chunk->model, 0).geosetId, GeosetId(chunk->geoset));
+            if (!near) {
+                ASSERT_GT(d.indexCount, 0u) << frame << " chunk " << chunk->x << "," << chunk->y;
+            }
+            ++drawnModels;
+            nearModels += near;
+        }
+    }
+    EXPECT_GT(nearModels, 0u);
+    EXPECT_GT(drawnModels, nearModels);
 }
