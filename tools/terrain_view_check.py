@@ -17,6 +17,7 @@ import json
 import math
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -70,9 +71,10 @@ def check_flight(trace):
     check(int(last[8]) == (x1 - x0) * (y1 - y0), f"flight: {last[8]} chunks present in the window {last[4:8]}")
 
 
-def run_map(wine_run, exe, tool, data, file_id, name, frames=3, log="1", extra=None):
+def run_map(wine_run, exe, tool, data, file_id, name, frames=3, log="1", extra=None, shot=None):
     """(standard error, trace) of Ov.exe's run on the map, with the `extra` files ({file id: bytes}) in
-    the archive beside it; `log` is OV_LOG_STDERR ("all": every line)."""
+    the archive beside it; `log` is OV_LOG_STDERR ("all": every line). With `shot`, the last frame is
+    written there (a .tga), the trace beside it (.txt added)."""
     with tempfile.TemporaryDirectory() as folder:
         copy = ov_copy(exe, folder)
         path = os.path.join(folder, "map.dat")
@@ -89,8 +91,12 @@ def run_map(wine_run, exe, tool, data, file_id, name, frames=3, log="1", extra=N
             return None
         env = dict(os.environ, OV_LOG_STDERR=log)
         run = subprocess.run([wine_run, copy, "-nosound", "-windowed", "-devnodownload", "-devterrain", str(file_id),
-                              "-devquitframes", str(frames), "-devtrace", "t.txt"], cwd=folder, env=env,
+                              "-devquitframes", str(frames), "-devtrace", "t.txt"] +
+                             (["-devshot", "a.tga"] if shot else []), cwd=folder, env=env,
                              capture_output=True, text=True, errors="replace", timeout=180)
+        if shot and os.path.exists(os.path.join(folder, "a.tga")):
+            shutil.copyfile(os.path.join(folder, "a.tga"), shot)
+            shutil.copyfile(os.path.join(folder, "t.txt"), shot + ".txt")
         check(run.returncode == 0, f"{name}: exit code {run.returncode}")
         trace = os.path.join(folder, "t.txt")
         return run.stderr, open(trace, errors="replace").read() if os.path.exists(trace) else ""
@@ -118,8 +124,9 @@ def main():
         return 2
     wine_run, exe, tool = sys.argv[1:]
     file_id, body, names, _, textures = generated_map(with_textures=True)
+    # OV_TERRAIN_SHOT: where to keep the last frame of the flight, to look at.
     run = run_map(wine_run, exe, tool, terrain.map_file(body, names), file_id, "generated map", FRAMES,
-                  extra=textures)
+                  extra=textures, shot=os.environ.get("OV_TERRAIN_SHOT"))
     if run is not None:
         log, trace = run
         check(FAILED not in log, f"generated map: the import failed:\n{log[-2000:]}")

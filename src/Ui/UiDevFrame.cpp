@@ -12,6 +12,7 @@
 #include "Engine/Gr/GrImage.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Ui/UiModelView.h"
+#include "Ui/UiTerrainView.h"
 
 #include <cwchar>
 #include <vector>
@@ -120,6 +121,10 @@ void Draw() {
         return;
     if (UiModelViewActive()) {
         UiModelViewDraw(device, width, height);
+        return;
+    }
+    if (UiTerrainViewActive()) {
+        UiTerrainViewDraw(device, width, height);
         return;
     }
     if (width != s_scene.width || height != s_scene.height)

@@ -7,6 +7,8 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Riff.h"
 #include "Engine/Events/Evt.h"
+#include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrTrans.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Services/MsChunk.h"
 #include "Engine/Services/MsProgress.h"
@@ -32,9 +34,15 @@ constexpr size_t   PACKED_HEADER = 8 + 1;  // signature and version, then tag 0
 
 constexpr float FLIGHT_STEP = TRN_CELL_SIZE;  // a cell a frame
 constexpr float CAMERA_HEIGHT = 500.0f;       // above the ground; smaller z is higher
+constexpr float FIELD_OF_VIEW = 0.9f;         // vertical, radians
+constexpr float FAR_PLANE = 40000.0f;
+constexpr float LOOK_AHEAD = 6000.0f;         // the eye looks at the ground this far towards the map's centre
 
 ITerrain::CTerrain * s_terrain;
 uint32_t             s_frame;
+Vec3                 s_eye;
+Vec3                 s_target;
+std::vector<HandleRec *> s_drawn;  // the models of the last update, as the map's draw list holds them
 
 // The eye that height above the ground under (x, y); beside a floor plane or bare ground the
 // query says 0.
@@ -59,14 +67,21 @@ void Frame(const EvtDispatch *, const void *) {
     const Vec3 camera = FlightCamera(s_frame);
     const uint32_t view[3] = {};
     TrnUpdateView(s_terrain, camera, view, true);
-    std::vector<HandleRec *> drawn;
-    TrnDraw(s_terrain, 0, &drawn);
+    s_drawn.clear();
+    TrnDraw(s_terrain, 0, &s_drawn);
+    const RectF & e = s_terrain->extent;
+    const float cx = (e.minX + e.maxX) / 2 - camera.x, cy = (e.minY + e.maxY) / 2 - camera.y;
+    const float along = LOOK_AHEAD / std::max(std::sqrt(cx * cx + cy * cy), 1.0f);
+    s_eye = camera;
+    s_target = OverGround(camera.x + cx * along, camera.y + cy * along);
+    s_target.z += CAMERA_HEIGHT;
     const CellRect & w = s_terrain->update.window;
     uint32_t present = 0;
     for (const ITerrain::Chunk * chunk : s_terrain->chunks.slots)
         present += chunk && (chunk->flags & TRN_CHUNK_PRESENT);
-    LogPrintA(0, "trace terrain frame %u camera %.1f %.1f %.1f window %d %d %d %d present %u drawn %zu", s_frame,
-              double(camera.x), double(camera.y), double(camera.z), w.x0, w.y0, w.x1, w.y1, present, drawn.size());
+    LogPrintA(0, "trace terrain frame %u camera %.1f %.1f %.1f window %d %d %d %d present %u drawn %zu look %.1f %.1f %.1f",
+              s_frame, double(camera.x), double(camera.y), double(camera.z), w.x0, w.y0, w.x1, w.y1, present,
+              s_drawn.size(), double(s_target.x), double(s_target.y), double(s_target.z));
     ++s_frame;
 }
 
@@ -179,6 +194,23 @@ bool UiTerrainViewCreate(uint32_t fileId) {
     return loaded;
 }
 
+void UiTerrainViewDraw(HandleRec * device, uint32_t width, uint32_t height) {
+    using namespace IUiTerrainView;
+    if (s_drawn.empty())
+        return;
+    GrTransformPush(GR_TRANSFORM_PROJECTION);
+    GrTransformPush(GR_TRANSFORM_VIEW);
+    GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
+    GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
+    GrTransformPerspective(GR_TRANSFORM_PROJECTION, GR_FOV_VERTICAL, FIELD_OF_VIEW, FAR_PLANE,
+                           float(width) / float(height));
+    GrTransformLookAt(GR_TRANSFORM_VIEW, s_eye, s_target, {0, 0, -1});
+    GrModelsBindView(uint32_t(s_drawn.size()), s_drawn.data());
+    GrTransformPop(GR_TRANSFORM_VIEW, 1);
+    GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
+    GrDeviceRenderModels(device, uint32_t(s_drawn.size()), s_drawn.data(), 0);
+}
+
 bool UiTerrainViewActive() {
     return IUiTerrainView::s_terrain != nullptr;
 }
@@ -188,6 +220,7 @@ void UiTerrainViewRelease() {
     if (!s_terrain)
         return;
     EvtUnregisterHandler(EVT_FRAME, Frame);
+    s_drawn.clear();
     TrnDestroyTerrain(s_terrain);
     s_terrain = nullptr;
 }

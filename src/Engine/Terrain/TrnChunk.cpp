@@ -1,6 +1,7 @@
 #include "Engine/Terrain/TrnChunk.h"
 
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/Mem.h"
 #include "Base/rtl/Space.h"
 
 #include <algorithm>
@@ -45,8 +46,7 @@ void Empty(Chunk * chunk) {
     for (HandleRec ** slot : {&chunk->geoset, &chunk->newGeoset, &chunk->material, &chunk->newMaterial,
                               &chunk->model, &chunk->texture, &chunk->border})
         CloseHandle(slot);
-    delete[] chunk->pending.indices;
-    chunk->pending = {};
+    TrnChunkDropPending(chunk);
     TrnChunkBoxFreeLeaves(&chunk->boxA);
     TrnChunkBoxFreeLeaves(&chunk->boxB);
 }
@@ -179,6 +179,13 @@ void TrnChunkPlace(Chunk * chunk, int32_t x, int32_t y, const RectF & extent) {
     chunk->y = y;
     chunk->westX = float(x) * TRN_CHUNK_SIZE + extent.minX;
     chunk->northY = extent.maxY - float(y) * TRN_CHUNK_SIZE;
+}
+
+void TrnChunkDropPending(Chunk * chunk) {
+    ASSERT(chunk);
+    if (chunk->pending.indices)
+        FREE(chunk->pending.indices);
+    chunk->pending = {};
 }
 
 void TrnChunkSetCorners(Chunk * chunk, const float heights[4]) {

@@ -113,6 +113,8 @@ ITerrain::Chunk * TrnChunkGetOrCreate(const TrnChunkCursor & cursor);
 void TrnChunkReset(TrnChunkGrid * grid, ITerrain::Chunk * chunk);
 void TrnChunkRelease(const TrnChunkCursor & cursor);
 void TrnChunkPlace(ITerrain::Chunk * chunk, int32_t x, int32_t y, const RectF & extent);
+// Lets the pending index list go.
+void TrnChunkDropPending(ITerrain::Chunk * chunk);
 void TrnChunkSetCorners(ITerrain::Chunk * chunk, const float heights[4]);
 void TrnChunkSetNewGeoset(ITerrain::Chunk * chunk, HandleRec * geoset);
 void TrnChunkSetNewMaterial(ITerrain::Chunk * chunk, HandleRec * material);

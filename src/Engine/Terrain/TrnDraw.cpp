@@ -1,5 +1,6 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Terrain/TrnUpdate.h"
+#include "Engine/Terrain/Mesh/TrnMesh.h"
 
 #include "Base/rtl/EdError.h"
 
@@ -23,9 +24,10 @@ void TrnDraw(CTerrain * terrain, uint32_t grid, std::vector<HandleRec *> * out) 
             const int64_t k = int64_t(x) - u.centre.x + TRN_WINDOW_SIDE;
             if (r < 0 || r >= rowCount || k < 0 || k >= 32 || !(rows[r] >> k & 1))
                 continue;
-            const Chunk * chunk = TrnPresentChunk(terrain, x, y);
+            Chunk * chunk = TrnPresentChunk(terrain, x, y);
             if (!chunk)
                 continue;
+            TrnMeshBorderUpdate(terrain, chunk);
             for (HandleRec * model : {chunk->model, chunk->border}) {
                 if (model)
                     out->push_back(model);
@@ -33,3 +35,10 @@ void TrnDraw(CTerrain * terrain, uint32_t grid, std::vector<HandleRec *> * out) 
         }
     }
 }
+
+#ifdef OV_DEV
+void TrnDevSetDebugDisplay(CTerrain * terrain, bool on) {
+    ASSERT(terrain);
+    terrain->update.debugDisplay = on;
+}
+#endif

@@ -1,8 +1,9 @@
-// One step of each task type but the decimation (Mesh/TrnMeshDecimate). The vertex staging and geosets, and the texture
-// work are the parts of the steps that later stages fill in; the steps keep their costs, phases and bookkeeping already.
+// One step of each task type but the decimation (Mesh/TrnMeshDecimate). The texture work is the part of the steps that
+// later stages fill in; the steps keep its costs, phases and bookkeeping already.
 #include "Engine/Terrain/TrnIntensity.h"
 #include "Engine/Terrain/TrnLod.h"
 #include "Engine/Terrain/TrnUpdate.h"
+#include "Engine/Terrain/Mesh/TrnMesh.h"
 
 #include "Base/rtl/EdError.h"
 
@@ -44,8 +45,11 @@ int32_t TrnStepBuild(CTerrain * terrain, int64_t * units) {
             TrnChunkClassify(terrain, chunk);
             chunk->flags |= TRN_CHUNK_PRESENT;
         }
-        if (!near)
-            terrain->update.staged = {task->x, task->y};
+        // The classification of a new chunk decides its form.
+        if (chunk->flags & TRN_CHUNK_NEAR)
+            TrnMeshStageNear(terrain, chunk);
+        else
+            TrnMeshStageNormal(terrain, chunk);
         chunk->flags = (chunk->flags & ~TRN_CHUNK_Q_BUILD) | TRN_CHUNK_BUILD_HALF;
         task->phase = 1;
         return 1;
@@ -58,6 +62,10 @@ int32_t TrnStepBuild(CTerrain * terrain, int64_t * units) {
         TrnChunkNodeErrors(terrain, chunk);
         TrnChunkLowestPoints(terrain, chunk);
     }
+    TrnMeshMakeGeoset(terrain, chunk);
+#ifdef OV_DEV
+    TrnDevSolidMaterial(chunk);
+#endif
     chunk->flags &= ~(TRN_CHUNK_TABLES_STALE | TRN_CHUNK_BUILD_HALF);
     chunk->flags |= TRN_CHUNK_FORCE_CHANGED;
     TrnCommitListAdd(terrain, chunk);

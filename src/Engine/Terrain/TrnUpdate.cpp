@@ -1,4 +1,5 @@
 #include "Engine/Terrain/TrnUpdate.h"
+#include "Engine/Terrain/Mesh/TrnMesh.h"
 
 #include "Base/rtl/EdError.h"
 
@@ -50,10 +51,7 @@ void TrnCommitList(CTerrain * terrain) {
     for (const TrnChunkPos & p : u.commitList) {
         Chunk * chunk = TrnChunkAt(&terrain->chunks, p.x, p.y);
         ASSERT(chunk && (chunk->flags & TRN_CHUNK_PRESENT) && (chunk->flags & TRN_CHUNK_IN_COMMIT_LIST));
-        chunk->flags &= ~TRN_CHUNK_IN_COMMIT_LIST;
-        // Until geosets take it over, the pending index list is let go here.
-        delete[] chunk->pending.indices;
-        chunk->pending = {};
+        TrnMeshCommit(chunk);
     }
     u.commitList.clear();
 }

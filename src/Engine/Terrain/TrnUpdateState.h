@@ -2,8 +2,10 @@
 // pass being run and the work lists of the decimation.
 #pragma once
 #include "Base/rtl/RtlMath.h"
+#include "Engine/Terrain/Mesh/TrnMeshVertex.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 constexpr uint32_t TRN_VIEW_NEAR_PENDING = 0x1;
@@ -31,6 +33,9 @@ struct TrnUpdateState {
     uint32_t    boost = 3;
     uint32_t    modeBudget = 3;
     TrnChunkPos staged{-1, -1};  // the chunk whose vertices sit in the staging
+    std::vector<TrnMeshVertex> staging;
+    TrnChunkPos nearStaged{-1, -1};  // from a near chunk's build phase 0 to its phase 1
+    std::unique_ptr<TrnMeshNearVertex[]> nearStaging;
     Vec3        viewer{-50000.0f, 50000.0f, 0.0f};
     uint32_t    view[3] = {};
     TrnChunkPos centre{TRN_NO_CELL, TRN_NO_CELL};
@@ -44,4 +49,5 @@ struct TrnUpdateState {
     std::vector<TrnEdgeEntry> edgeList;
     std::vector<TrnChunkPos>  decimateList;
     uint32_t    viewRadius = 8;  // chunks
+    bool        debugDisplay = false;  // chunk border models drawn
 };

@@ -273,13 +273,10 @@ TEST(TrnUpdate, DrawAppendsThePresentChunksTheGridSees) {
     TrnTestView(t.get(), 15.5f, 15.5f, true);
     Drain(t.get());
     TrnTestView(t.get(), 16.5f, 15.5f, false);  // column 24 comes in, not present yet
-    const auto handle = [] { return HandleCreate(new CRefCounted, "TrnTest", HandleKey("trnt"), nullptr, nullptr); };
-    for (Chunk * chunk : t->chunks.slots) {
-        if (chunk && (chunk->flags & TRN_CHUNK_PRESENT))
-            chunk->model = handle();
-    }
+    // The built chunks have committed their models.
+    for (const Chunk * chunk : t->chunks.slots)
+        ASSERT_TRUE(!chunk || !(chunk->flags & TRN_CHUNK_PRESENT) || chunk->model);
     Chunk * bordered = TrnChunkAt(&t->chunks, 15, 15);
-    bordered->border = handle();
     Chunk * modelless = TrnChunkAt(&t->chunks, 9, 20);  // present without a model yet
     HandleClose(modelless->model);
     modelless->model = nullptr;
@@ -297,14 +294,25 @@ TEST(TrnUpdate, DrawAppendsThePresentChunksTheGridSees) {
     std::vector<HandleRec *> out{nullptr};
     TrnDraw(t.get(), 0, &out);
     const std::vector<HandleRec *> expected{nullptr, TrnChunkAt(&t->chunks, 9, 10)->model,
-                                            TrnChunkAt(&t->chunks, 20, 10)->model, bordered->model, bordered->border};
+                                            TrnChunkAt(&t->chunks, 20, 10)->model, bordered->model};
     EXPECT_EQ(out, expected);
+    // With the debug display each drawn chunk's border model follows its model.
+    TrnDevSetDebugDisplay(t.get(), true);
+    out.clear();
+    TrnDraw(t.get(), 0, &out);
+    ASSERT_EQ(out.size(), 7u);  // the modelless chunk has its border
+    EXPECT_EQ(out[4], bordered->model);
+    EXPECT_EQ(out[5], bordered->border);
+    EXPECT_TRUE(out[5]);
+    EXPECT_EQ(out[6], modelless->border);
+    TrnDevSetDebugDisplay(t.get(), false);
     EXPECT_GE(out.capacity(), 1 + 2u * 17u * 17u);
 
     // Grid 1 is its own; an empty window adds nothing.
     out.clear();
     TrnDraw(t.get(), 1, &out);
-    EXPECT_EQ(out.size(), 17u * 17u - 17u - 1u + 1u);
+    EXPECT_EQ(out.size(), 17u * 17u - 17u - 1u);
+    EXPECT_FALSE(bordered->border);
     MapVisMarkAllVisible();
     TrnTestTerrain empty = TrnTestMakeTerrain(4, 4);
     out.clear();

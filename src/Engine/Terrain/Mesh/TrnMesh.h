@@ -49,7 +49,28 @@ struct TrnMeshCorner {
 using TrnMeshTriangleProc = void (*)(void * context, const TrnMeshCorner corners[3]);
 void TrnMeshWalkLeaf(const TrnChunkBox * box, uint32_t leaf, TrnMeshTriangleProc proc, void * context);
 
+// A terrain vertex's unnormalised normal; a neighbour beyond the terrain is the vertex itself.
+void TrnMeshVertexNormal(const ITerrain::CTerrain * terrain, uint32_t x, uint32_t y, float out[3]);
+// The normal form's 1089 vertices in vertex-map order into the update state's staging, unless it
+// holds the chunk already.
+void TrnMeshStageNormal(ITerrain::CTerrain * terrain, const ITerrain::Chunk * chunk);
+// The near form's 4096 vertices, four a cell, into a new near staging.
+void TrnMeshStageNear(ITerrain::CTerrain * terrain, const ITerrain::Chunk * chunk);
+// The chunk's new geoset from the form its build staged; a near staging is freed.
+void TrnMeshMakeGeoset(ITerrain::CTerrain * terrain, ITerrain::Chunk * chunk);
+// The waiting geoset, material and index list into the chunk's draw model.
+void TrnMeshCommit(ITerrain::Chunk * chunk);
+// A material of one 4 x 4 colour (texture operation 7).
+HandleRec * TrnMeshSolidMaterial(uint32_t argb, uint32_t materialFlags);
+// The chunk's debug border model made while the terrain's debug display is on, closed while it is off.
+void TrnMeshBorderUpdate(const ITerrain::CTerrain * terrain, ITerrain::Chunk * chunk);
+
 #ifdef OV_DEV
+// Development seam until the texture set makes chunk materials: a solid material of the form's
+// colour for each new geoset (on by default).
+void TrnDevSetSolidMaterials(bool on);
+void TrnDevSolidMaterial(ITerrain::Chunk * chunk);
+
 // Development seam: the triangles the chunk's active box describes, three corners each, in the
 // leaf order of its quadtree.
 void TrnDevChunkTriangles(const ITerrain::Chunk * chunk, std::vector<TrnMeshCorner> * out);

@@ -1,6 +1,7 @@
 #include "Engine/Terrain/Mesh/TrnMesh.h"
 
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/Mem.h"
 
 #include <algorithm>
 
@@ -111,7 +112,8 @@ void TrnMeshIndexList(Chunk * chunk) {
     ASSERT(!sink.indices.empty());
     chunk->pending.count = uint32_t(sink.indices.size());
     chunk->pending.highest = sink.highest + 1u;
-    chunk->pending.indices = new uint16_t[sink.indices.size()];
+    // A heap block the geoset can take over.
+    chunk->pending.indices = static_cast<uint16_t *>(ALLOC(sink.indices.size() * sizeof(uint16_t), 0));
     std::copy(sink.indices.begin(), sink.indices.end(), chunk->pending.indices);
 }
 
