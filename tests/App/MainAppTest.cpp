@@ -48,10 +48,11 @@ void Collect(uint32_t level, const wchar_t text[]) {
     std::string line;
     for (const wchar_t * p = text; *p; ++p)
         line += char(*p);
-    // The frames' cursor traces its mode, the UI its steps, the root its buttons' places; no
-    // neighbour call.
-    if (line.rfind("FrCursor:", 0) == 0 || line.rfind("trace ui ", 0) == 0 || line.rfind("UiRoot: ", 0) == 0)
-        return;
+    // The frames' cursor traces its mode, the UI its steps, the root its buttons' places, the
+    // login panel its frames; no neighbour call.
+    for (const char * trace : {"FrCursor:", "trace ui ", "UiRoot: ", "ActCtlLogin: ", "ActLogin: ", "ActDlgLogin: "})
+        if (line.rfind(trace, 0) == 0)
+            return;
     // The UI gets pointers that vary from run to run.
     for (const char * name : {"UiInitialize", "FrInitialize"})
         if (line.rfind(name, 0) == 0)

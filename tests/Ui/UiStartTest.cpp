@@ -417,6 +417,12 @@ std::vector<uint16_t> Words(const uint16_t * text) {
     return words;
 }
 
+// A session begins as entering a game begins it.
+void BeginSession() {
+    const UiRootWords session{1, 0};
+    FrBroadcastMessage(UI_MSG_GAME_SESSION, &session, 0);
+}
+
 // The chat log's lines from the oldest.
 std::vector<LogLine> ChatLog() {
     std::vector<LogLine> lines;
@@ -432,7 +438,8 @@ std::vector<LogLine> ChatLog() {
 // [tag]" first).
 TEST_F(UiStart, ChatNotificationsOfASessionBecomeLogLines) {
     ASSERT_EQ(UiInitialize(&m_params), 1);
-    UiCreateRoot();  // the game screen's stand-in starts a session at once
+    UiCreateRoot();
+    BeginSession();
     ASSERT_TRUE(CtChatLogExists());
     const size_t before = ChatLog().size();
     const uint16_t * said = TextEncodeId(500);
@@ -470,7 +477,8 @@ TEST_F(UiStart, ChatNotificationsOfASessionBecomeLogLines) {
 // the second reminder comes at 121 minutes).
 TEST_F(UiStart, ThePlayTimeReminderComesHourly) {
     ASSERT_EQ(UiInitialize(&m_params), 1);
-    UiCreateRoot();  // the game screen's stand-in starts a session at once
+    UiCreateRoot();
+    BeginSession();
     const uint32_t start = UiContextGet()->sessionStartMinutes;
     const size_t before = ChatLog().size();
     struct Reminder {
@@ -596,9 +604,9 @@ bool ChatLogEmpty() {
     return CtChatLogNextEntry(&cursor, &channel, &time) == nullptr;
 }
 
-// The root's per-frame upkeep runs until the in-game view starts and again once the game is
-// left: each frame moves the sound system's time on, and the text buffers of the frame go back
-// to the free list. The chat log starts empty at both changes.
+// The root's per-frame upkeep runs until the in-game view starts, which carries it on while it
+// exists, and again once the game is left: each frame moves the sound system's time on, and the
+// text buffers of the frame go back to the free list. The chat log starts empty at both changes.
 TEST_F(UiStart, TheRootsUpkeepStopsInGameAndResumesOnLeaving) {
     ASSERT_EQ(UiInitialize(&m_params), 1);
     UiCreateRoot();
@@ -617,20 +625,21 @@ TEST_F(UiStart, TheRootsUpkeepStopsInGameAndResumesOnLeaving) {
     };
     EXPECT_EQ(frames(5), std::pair(5u, 5u));
     const uint32_t none = 0;
+    BeginSession();
     ASSERT_TRUE(CtChatLogExists());
     CtChatLogAdd(TextEncodeId(500), 0);
     EXPECT_FALSE(ChatLogEmpty());
     FrBroadcastMessage(UI_MSG_AGENT_INIT_REPORTING, &none, 0);
     EXPECT_TRUE(ChatLogEmpty());
-    EXPECT_EQ(frames(5), std::pair(0u, 0u));
+    EXPECT_EQ(frames(5), std::pair(5u, 5u));
     CtChatLogAdd(TextEncodeId(500), 0);
     const UiRootWords leave{1, 0};
     FrBroadcastMessage(UI_MSG_LEAVE_GAME, &leave, 0);
     EXPECT_TRUE(ChatLogEmpty());
     EXPECT_EQ(frames(5), std::pair(5u, 5u));
-    // The observer's start stops it as well.
+    // The observer's start hands it over as well.
     FrBroadcastMessage(UI_MSG_OBSERVED_AGENT_CHANGED, &none, 0);
-    EXPECT_EQ(frames(5), std::pair(0u, 0u));
+    EXPECT_EQ(frames(5), std::pair(5u, 5u));
     SndDevSetClock(nullptr);
     UiShutdown();
 }
@@ -663,7 +672,12 @@ TEST_F(UiStart, AMissingStringFileIsFetchedUrgently) {
     DnTestSetHooks(nullptr);
     const wchar_t * file = ConstGetLanguageFiles(uint32_t(UiGetEffectiveLanguage(UI_LANGUAGE_TEXT)))[TEXT / TEXT_STRINGS_PER_FILE];
     ASSERT_NE(FileNameToId(file), 0u);
-    EXPECT_EQ(g_fileRequests, (std::vector<FileRequest>{{1, FileNameToId(file), URGENT}}));
+    // The pre-game screen asks for its own files meanwhile.
+    std::vector<FileRequest> forText;
+    for (const FileRequest & request : g_fileRequests)
+        if (request.id == FileNameToId(file))
+            forText.push_back(request);
+    EXPECT_EQ(forText, (std::vector<FileRequest>{{1, FileNameToId(file), URGENT}}));
     TextDecodeCancel(Decoded, 0);
     UiShutdown();
 }
