@@ -27,7 +27,6 @@ from char_client_check import START, TEAM, create  # noqa: E402
 from check_util import check, ov_content, summary  # noqa: E402
 from game_server import GameServer  # noqa: E402
 
-CLEAR = (0x1E, 0x3A, 0x5F)  # the stand-in frame's clear colour
 AUTH_HOST = "127.0.0.2"
 # The connection layer opens game connections on the client port (6112 without downloads), as every
 # travel does; -devgame names the address alone: the game server gets a loopback address of its own.
@@ -123,7 +122,9 @@ def check_figures(name, image, places):
     the figure pixels of each rectangle's own part (outside the others), by name."""
     import numpy as np
     h, w = image.shape[:2]
-    figure = np.any(image != CLEAR, axis=2)
+    # Nothing but the figures draws over the screen's clear colour: the shot's commonest colour.
+    colours, counts = np.unique(image.reshape(-1, 3), axis=0, return_counts=True)
+    figure = np.any(image != colours[counts.argmax()], axis=2)
     masks = {}
     for who, (x0, y0, x1, y1) in places.items():
         masks[who] = np.zeros((h, w), bool)
