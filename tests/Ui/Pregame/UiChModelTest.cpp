@@ -12,6 +12,7 @@
 #include "Engine/Model/MdlInstance.h"
 #include "Engine/Model/MdlTestDevice.h"
 #include "Support/TestAssert.h"
+#include "Support/TestLog.h"
 #include "UiPregameSetFiles.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +187,269 @@ TEST_F(UiChModelFixture, EdgeCases) {
         SCOPED_TRACE(c.what);
         c.run();
     }
+}
+
+// A quarter of the way at each sixteenth of a second, down and back.
+TEST_F(UiChModelFixture, FadesInQuartersAndDrawsNothingAtZero) {
+    UiChModel * m = Character();
+    EXPECT_EQ(Opacity(m), 255u);
+    ModelRenderList scene;
+    UiChModelSetTargetOpacity(m, 0);
+    std::vector<uint32_t> bytes;
+    for (int i = 0; i < 4; ++i) {
+        UiChModelTick(m, 1 / 16.0f, &scene);
+        bytes.push_back(Opacity(m));
+    }
+    EXPECT_EQ(bytes, (std::vector<uint32_t>{191, 128, 64, 0}));
+    EXPECT_TRUE(m->handles.empty());
+    Close(&scene);
+    UiChModelTick(m, 1 / 16.0f, &scene);
+    EXPECT_TRUE(scene.empty());
+    bytes.clear();
+    UiChModelSetTargetOpacity(m, 1);
+    for (int i = 0; i < 4; ++i) {
+        UiChModelTick(m, 1 / 16.0f, &scene);
+        bytes.push_back(Opacity(m));
+    }
+    EXPECT_EQ(bytes, (std::vector<uint32_t>{64, 128, 191, 255}));
+    EXPECT_FALSE(scene.empty());
+    Close(&scene);
+    m->Release();
+}
+
+// Drawn on the recording device; the scene's handles are its own, the next tick leaves them open.
+TEST_F(UiChModelFixture, TicksDrawAndHandOutHandlesOfTheirOwn) {
+    UiChModel * m = Character();
+    ModelRenderList scene;
+    UiChModelTick(m, 0.1f, &scene);
+    ASSERT_FALSE(scene.empty());
+    EXPECT_NEAR(m->animTime, 0.1f, 1e-6f);
+    ModelRenderList copies;
+    UiChModelGetHandles(m, &copies);
+    EXPECT_EQ(copies.size(), scene.size());
+    UiChModelTick(m, 0.1f, nullptr);
+    for (size_t i = 0; i < scene.size(); ++i)
+        EXPECT_EQ(scene[i]->object, copies[i]->object);
+    m_recorder.Clear();
+    GrTestBindCamera(uint32_t(scene.size()), scene.data(), true);
+    GrDeviceRenderModels(m_device, uint32_t(scene.size()), scene.data(), 0);
+    GrDeviceFlush(m_device);
+    GrDevicePresent(m_device);
+    EXPECT_NE(m_recorder.Text().find("DRAW_BATCH"), std::string::npos) << m_recorder.Text();
+    Close(&scene);
+    Close(&copies);
+    m->Release();
+}
+
+TEST_F(UiChModelFixture, ItemsSlotsListsAndPositions) {
+    UiChModel * m = Character();
+    EXPECT_EQ(m->animLists[1], (std::vector<uint32_t>{0x8985FC38}));
+    EXPECT_EQ(m->animLists[3], (std::vector<uint32_t>{0x7F6FAA22}));
+    EXPECT_TRUE(m->animLists[0].empty());
+    CliTestTakeCalls();
+    const uint32_t keys[] = {0x500, 7};
+    UiChModelSetAnimList(m, 2, 2, keys);
+    UiChModelSetAnimList(m, 5, 0, nullptr);
+    UiChModelSetSlotItem(m, 77, 3);
+    UiChModelSetSlotItem(m, 5, 8);
+    UiChModelSetPosition(m, {1.5f, -2, 0}, {0, -1, 0});
+    const Lines want = {
+        "UiChModelSetAnimList(2, [1280 7])",
+        "UiChModelSetAnimList(5, null)",
+        "UiChModelSetSlotItem(3, [0 0 0 77 0 0 0 0 0])",
+        "UiChModelSetSlotItem(8, [0 0 0 77 0 0 0 0 5])",
+    };
+    Lines calls = CliTestTakeCalls();
+    ASSERT_EQ(calls.size(), want.size() + 1);
+    EXPECT_EQ(Lines(calls.begin(), calls.end() - 1), want);
+    EXPECT_EQ(m->animLists[2], (std::vector<uint32_t>(keys, keys + 2)));
+    EXPECT_FLOAT_EQ(ModelFromHandle(m->model)->position.x, 1.5f);
+    EXPECT_ASSERTS(UiChModelSetSlotItem(m, 1, 9));
+    EXPECT_ASSERTS(UiChModelSetAnimList(m, 7, 0, nullptr));
+    EXPECT_ASSERTS(UiChModelSetTargetOpacity(m, 1.5f));
+    m->Release();
+
+    // Dressing before a character is set is the program's own fault.
+    UiChModel * empty = UiChModelInit();
+    EXPECT_ASSERTS(UiChModelSetItem(empty, 1, 2, 3));
+    EXPECT_ASSERTS(UiChModelSetSlotItem(empty, 1, 0));
+    EXPECT_ASSERTS(UiChModelClearItems(empty));
+    EXPECT_ASSERTS(UiChModelDressStarterArmor(empty, 1, 0));
+    EXPECT_ASSERTS(UiChModelRefreshComposite(empty));
+    empty->Release();
+}
+
+// A word the composites refuse comes from the server: logged, and the object stays without a
+// model; dressing it does nothing.
+TEST_F(UiChModelFixture, ARefusedWordLeavesTheCharacterWithoutAModel) {
+    UiChModel * m = Character();
+    UiChModelCreateAux(m, 0x7E5E11);
+    CTestLogLines log;
+    const uint32_t race3 = CharCliAppearanceMakeField(4, 3) | CharCliAppearanceMakeField(3, 1);
+    UiChModelSetCharacter(m, race3);
+    EXPECT_TRUE(log.Has("Character model: no composite for appearance")) << ::testing::PrintToString(log.Lines());
+    EXPECT_FALSE(m->model);
+    EXPECT_FALSE(m->composite);
+    ModelRenderList scene;
+    UiChModelTick(m, 0.1f, &scene);
+    EXPECT_TRUE(scene.empty());
+    float pair[2] = {9, 9};
+    UiChModelGetFraming(m, pair, nullptr);
+    EXPECT_EQ(pair[0] + pair[1], 0.0f);
+    CliTestTakeCalls();
+    UiChModelDressStarterArmor(m, 1, 0);
+    UiChModelSetItem(m, 1, 2, 3);
+    UiChModelSetSlotItem(m, 4, 2);
+    UiChModelRefreshComposite(m);
+    EXPECT_EQ(CliTestTakeCalls(), Lines{"UiChModelRefreshComposite()"});
+    // A good word later builds it again.
+    UiChModelSetCharacter(m, CUiPregameSetFiles::CharacterWord());
+    EXPECT_TRUE(m->model);
+    m->Release();
+}
+
+TEST_F(UiChModelFixture, StarterArmourOfEveryCampaignAndProfessionInOneDye) {
+    UiChModel * m = Character();
+    std::set<uint32_t> dyes;
+    for (uint32_t choice = 0; choice < 8; ++choice)
+        dyes.insert(ConstGetItemColorSlot(choice));
+    uint32_t items = 0;
+    for (uint32_t color : {*dyes.begin(), *dyes.rbegin(), 0u, 1u}) {
+        for (uint32_t campaign = 1; campaign <= 5; ++campaign) {
+            for (uint32_t profession = 0; profession < 11; ++profession) {
+                UiChModelSetCharacter(m, CharCliAppearanceMakeField(3, profession));
+                CliTestTakeCalls();
+                UiChModelDressStarterArmor(m, campaign, color);
+                const Lines calls = CliTestTakeCalls();
+                if (!m->composite) {
+                    EXPECT_TRUE(calls.empty());
+                    continue;
+                }
+                ASSERT_FALSE(calls.empty());
+                EXPECT_EQ(calls[0], "UiChModelClearItems()");
+                ASSERT_LE(calls.size(), 5u);
+                uint32_t last = 0;
+                for (size_t i = 1; i < calls.size(); ++i) {
+                    unsigned item = 0, dye = 0, extra = 0;
+                    ASSERT_EQ(std::sscanf(calls[i].c_str(), "UiChModelSetItem(%u, %u, %u)", &item, &dye, &extra), 3)
+                        << calls[i];
+                    EXPECT_NE(item, 0u);
+                    EXPECT_TRUE(dyes.count(dye)) << dye;
+                    if (dyes.count(color)) {
+                        EXPECT_EQ(dye, color);
+                    }
+                    EXPECT_TRUE(i == 1 || dye == last);
+                    last = dye;
+                    ++items;
+                }
+            }
+        }
+    }
+    EXPECT_GT(items, 0u);
+    m->Release();
+}
+
+TEST_F(UiChModelFixture, KeyPointsHighlightTheCurrentModelAndRelease) {
+    UiChModel * m = UiChModelInit();
+    std::vector<Vec3> points;
+    UiChModelFindKeyPoints(m, 0x61, &points);
+    EXPECT_TRUE(points.empty());
+    UiChModelSetPosition(m, {4, 5, 6}, {0, 1, 0});
+    // The current model's composite is the active one, from its first character on.
+    UiChModelMakeCurrent(m);
+    EXPECT_EQ(CpsActivePlayer(), nullptr);
+    UiChModelSetCharacter(m, CUiPregameSetFiles::CharacterWord());
+    CpsUpdatePending(0);
+    EXPECT_EQ(CpsActivePlayer(), CpsPlayerFrom(m->composite));
+    UiChModelFindKeyPoints(m, 0x99, &points);
+    EXPECT_TRUE(points.empty());
+
+    UiChModelSetHighlight(m, 1);
+    UiChModelUpdateHighlight(m);
+    UiChModelSetHighlight(m, 0);
+    UiChModelUpdateHighlight(m);
+    UiChModelTick(m, 0.1f, nullptr);
+    EXPECT_FALSE(m->handles.empty());
+
+    EXPECT_EQ(UiChModelGetCurrent(), m);
+    m->AddRef();
+    m->Release();
+    EXPECT_EQ(UiChModelGetCurrent(), m);
+    m->Release();
+    EXPECT_EQ(UiChModelGetCurrent(), nullptr);
+    EXPECT_EQ(CpsActivePlayer(), nullptr);
+}
+
+// Random appearance words (any value, mostly usable ones), items, slots, dressing, ticks and
+// framing on a few models; no assertion, and every handle closed with the last reference.
+TEST_F(UiChModelFixture, MutationKeepsTheModelsWhole) {
+    constexpr uint32_t SEED = 0x200C4, STEPS = 20000;
+    std::printf("character model mutation: seed %#x, %u steps\n", SEED, STEPS);
+    RandMinStd rng;
+    RandMinStdSeed(&rng, SEED);
+    RandSeed(SEED, SEED);
+    const auto pick = [&](uint32_t n) { return RandMinStdRange(&rng, 0, n - 1); };
+    const auto word = [&] {
+        if (pick(4) == 0)
+            return pick(0x10000) << 16 | pick(0x10000);
+        return CharCliAppearanceMakeField(0, pick(32)) | CharCliAppearanceMakeField(3, pick(12)) |
+               CharCliAppearanceMakeField(4, pick(3)) | CharCliAppearanceMakeField(5, pick(16)) |
+               CharCliAppearanceMakeField(6, pick(2));
+    };
+    std::vector<UiChModel *> live;
+    uint32_t built = 0, refused = 0;
+    for (uint32_t step = 0; step < STEPS; ++step) {
+        const uint32_t op = pick(100);
+        if (live.empty() || (op < 5 && live.size() < 4)) {
+            live.push_back(UiChModelInit());
+            UiChModelSetCharacter(live.back(), word());
+            continue;
+        }
+        UiChModel * m = live[pick(uint32_t(live.size()))];
+        if (op < 8) {
+            live.erase(std::find(live.begin(), live.end(), m));
+            m->Release();
+        } else if (op < 30) {
+            UiChModelSetCharacter(m, word());
+            ++(m->model ? built : refused);
+        } else if (op < 40) {
+            UiChModelSetSlotItem(m, pick(4) ? pick(300) : pick(0xFFFFFFFF), pick(UI_CH_MODEL_SLOTS));
+        } else if (op < 50) {
+            UiChModelSetItem(m, 1 + pick(0x7FFF), pick(0x10000), pick(256));
+        } else if (op < 55) {
+            UiChModelDressStarterArmor(m, 1 + pick(5), pick(12));
+        } else if (op < 58) {
+            UiChModelClearItems(m);
+        } else if (op < 62) {
+            UiChModelRefreshComposite(m);
+        } else if (op < 80) {
+            ModelRenderList scene;
+            UiChModelTick(m, float(pick(100)) / 200, pick(2) ? &scene : nullptr);
+            Close(&scene);
+            CpsUpdatePending(0);
+        } else if (op < 85) {
+            float pair[2], height;
+            UiChModelGetFraming(m, pair, &height);
+        } else if (op < 88) {
+            UiChModelMakeCurrent(m);
+        } else if (op < 91) {
+            UiChModelMarkDirty(m);
+        } else if (op < 94) {
+            UiChModelSetTargetOpacity(m, float(pick(5)) / 4);
+        } else if (op < 96) {
+            const uint32_t keys[] = {UI_CH_MODEL_IDLE_KEY, pick(0x1000)};
+            // The idle list is never emptied: it stands in for every empty list.
+            const uint32_t n = pick(UI_CH_MODEL_ANIM_LISTS);
+            UiChModelSetAnimList(m, n, n == UI_CH_MODEL_IDLE_LIST ? 1 + pick(2) : pick(3), keys);
+        } else if (!m->aux) {
+            UiChModelCreateAux(m, 0x7E5E11);
+        }
+    }
+    std::printf("character model mutation: %u built, %u refused\n", built, refused);
+    EXPECT_GT(built, 0u);
+    EXPECT_GT(refused, 0u);
+    for (UiChModel * m : live)
+        m->Release();
 }
 
 } // namespace
