@@ -6,8 +6,10 @@
 
 #include "AgentView/CpsPlayer.h"
 #include "Base/rtl/Rand.h"
+#include "Client/Character/CharData.h"
 #include "Client/CliRecord.h"
 #include "Const/ConstColor.h"
+#include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/Support/GrCamera.h"
 #include "Engine/Model/MdlInstance.h"
 #include "Engine/Model/MdlTestDevice.h"
@@ -20,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -217,6 +220,55 @@ TEST_F(UiChModelFixture, FadesInQuartersAndDrawsNothingAtZero) {
     m->Release();
 }
 
+// The generated body has three idle sequences of 1, 1.5 and 2 s; a new composite plays one at
+// random (the sex changes each time, so each word needs a new one).
+TEST_F(UiChModelFixture, IdlePlaysHitEveryIdleSequence) {
+    RandSeed(0x1D1E, 0x200);
+    UiChModel * m = Character();
+    uint32_t count = 0, first = 0;
+    ModelGetSequenceInfo(m->model, UI_CH_MODEL_IDLE_KEY, &count, &first);
+    ASSERT_EQ(count, 3u);
+    std::map<uint32_t, uint32_t> hits;
+    std::set<float> lengths;
+    for (uint32_t play = 0; play < 1000; ++play) {
+        UiChModelSetCharacter(m, CUiPregameSetFiles::CharacterWord() | CharCliAppearanceMakeField(6, ~play & 1));
+        ASSERT_TRUE(m->model);
+        ++hits[m->sequence];
+        lengths.insert(m->animLength);
+        EXPECT_EQ(m->animTime, 0.0f);
+    }
+    EXPECT_EQ(hits.size(), 3u);
+    for (const auto & [sequence, n] : hits) {
+        EXPECT_GE(sequence, first);
+        EXPECT_LT(sequence, first + 3);
+        EXPECT_GT(n, 250u) << sequence;
+    }
+    EXPECT_EQ(lengths.size(), 3u);
+    m->Release();
+}
+
+// The drawn body's height, unscaled, times the scales of the lowest and the highest body; the
+// model keeps the scale of its own word.
+TEST_F(UiChModelFixture, FramingIsTheHeightAtTheLowestAndHighestBody) {
+    for (int32_t body : {-8, 0, 5}) {
+        SCOPED_TRACE(body);
+        UiChModel * m = Character(CUiPregameSetFiles::CharacterWord(body));
+        UiChModelTick(m, 0.1f, nullptr);
+        const float scale = ModelGetScale(m->model);
+        EXPECT_FLOAT_EQ(scale, CharDataGetHeightScale(CUiPregameSetFiles::CHARACTER_PROFESSION, 0, uint32_t(body)));
+        float pair[2] = {}, height = 0;
+        UiChModelGetFraming(m, pair, &height);
+        EXPECT_GT(height, 0.0f);
+        const float k = height / scale;
+        EXPECT_NEAR(pair[0], CharDataGetHeightScale(CUiPregameSetFiles::CHARACTER_PROFESSION, 0, 8) * k, 1e-4f);
+        EXPECT_NEAR(pair[1], CharDataGetHeightScale(CUiPregameSetFiles::CHARACTER_PROFESSION, 0, 7) * k, 1e-4f);
+        EXPECT_LT(pair[0], pair[1]);
+        EXPECT_FLOAT_EQ(ModelGetScale(m->model), scale);
+        std::printf("body %d: height %g, framing (%g, %g)\n", body, height, pair[0], pair[1]);
+        m->Release();
+    }
+}
+
 // Drawn on the recording device; the scene's handles are its own, the next tick leaves them open.
 TEST_F(UiChModelFixture, TicksDrawAndHandOutHandlesOfTheirOwn) {
     UiChModel * m = Character();
@@ -363,6 +415,13 @@ TEST_F(UiChModelFixture, KeyPointsHighlightTheCurrentModelAndRelease) {
     EXPECT_EQ(CpsActivePlayer(), CpsPlayerFrom(m->composite));
     UiChModelFindKeyPoints(m, 0x99, &points);
     EXPECT_TRUE(points.empty());
+    // The head key point and key point 36543 of the generated body.
+    for (uint32_t key : {39456u, 36543u}) {
+        points.clear();
+        UiChModelFindKeyPoints(m, key, &points);
+        EXPECT_EQ(points.size(), 1u) << key;
+    }
+    points.clear();
 
     UiChModelSetHighlight(m, 1);
     UiChModelUpdateHighlight(m);
