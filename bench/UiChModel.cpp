@@ -8,6 +8,7 @@
 #include "AgentView/CpsPlayer.h"
 #include "Base/rtl/Time.h"
 #include "Client/Character/CharCli.h"
+#include "Base/rtl/HandleArray.h"
 #include "Ui/Pregame/UiChModel.h"
 
 #include <vector>

@@ -138,12 +138,6 @@ void HandleCloseSafe(HandleRec * handle) {
         HandleClose(handle);
 }
 
-void HandleArrayClose(uint32_t count, HandleRec * const handles[]) {
-    ASSERT(handles || !count);
-    for (uint32_t i = 0; i < count; ++i)
-        HandleClose(handles[i]);
-}
-
 HandleRec * HandleDuplicate(HandleRec * handle) {
     IHandle::CheckOpen(handle);
     HandleRec * copy = HandleCreate(handle->object, handle->typeName, handle->accessKey,

@@ -73,8 +73,6 @@ HandleRec *   HandleCreate(CRefCounted * object, const char typeName[], uint32_t
 CRefCounted * HandleGetObject(HandleRec * handle, uint32_t accessKey);
 void          HandleClose(HandleRec * handle);
 void          HandleCloseSafe(HandleRec * handle);
-// Closes every handle of the array, first to last; the array itself is left as it is.
-void          HandleArrayClose(uint32_t count, HandleRec * const handles[]);
 HandleRec *   HandleDuplicate(HandleRec * handle);
 
 #ifdef OV_DEV

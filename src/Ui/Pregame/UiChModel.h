@@ -4,6 +4,7 @@
 #pragma once
 #include "AgentView/Cps.h"
 #include "Base/rtl/Handle.h"
+#include "Base/rtl/HandleArray.h"
 #include "Base/rtl/RtlMath.h"
 #include "Engine/Model/Model.h"
 

@@ -1,4 +1,5 @@
 #include "Base/rtl/Handle.h"
+#include "Base/rtl/HandleArray.h"
 #include "HandleTestObject.h"
 #include "Support/TestAssert.h"
 
