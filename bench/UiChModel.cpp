@@ -11,6 +11,7 @@
 #include "Base/rtl/HandleArray.h"
 #include "Ui/Pregame/UiChModel.h"
 
+#include <array>
 #include <vector>
 
 namespace {
@@ -37,6 +38,10 @@ int main() {
         return std::printf("the catalogue lacks the composite parts\n"), 1;
     CCpsFileBuilder file(1);
     CpsTestPlayerLists(file, 1, PROFESSION, body, head);
+    // The character screens' composites take the alternative skeleton list.
+    std::array<uint32_t, CPS_FIELDS> bones{};
+    bones[10] = body;
+    file.List(0, PROFESSION, 2, {file.Add(0, PROFESSION, bones)});
     const std::vector<uint8_t> data = file.Pack();
     if (!CpsDataParse(data.data(), data.size()))
         return std::printf("the composite data file does not parse\n"), 1;
