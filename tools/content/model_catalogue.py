@@ -740,8 +740,14 @@ COMPOSITE_SIGNATURE, COMPOSITE_VIS_SIGNATURE = 0x11, 0x22  # those of geometry_b
 # (key, bone, visibility group) of the body's link locations; the last four are the attach
 # points of held items (two on the hand, two on the chest).
 COMPOSITE_ATTACH_KEYS = [0x0932B878, 0x5F19EA9B, 0x00009A20, 0x002AE38F]
+# The character screens look for key points 39456 (the third attach point's key) and 36543.
+COMPOSITE_KEY_POINT = 36543
 COMPOSITE_LINKS = [(0x61, 6, 0), (0x21, 2, 0), (0x62, 6, 0), (COMPOSITE_ATTACH_KEYS[0], 3, 0),
-                   (COMPOSITE_ATTACH_KEYS[1], 3, 0), (COMPOSITE_ATTACH_KEYS[2], 1, 0), (COMPOSITE_ATTACH_KEYS[3], 1, 0)]
+                   (COMPOSITE_ATTACH_KEYS[1], 3, 0), (COMPOSITE_ATTACH_KEYS[2], 1, 0), (COMPOSITE_ATTACH_KEYS[3], 1, 0),
+                   (COMPOSITE_KEY_POINT, COMPOSITE_HEAD, 0)]
+# The idle key of the character screens: three sequences of 1, 1.5 and 2 s.
+COMPOSITE_IDLE_KEY = 0x8985FC38
+COMPOSITE_IDLE_ENDS = [100000, 150000, 200000]
 # Heights (up is -z) where the parts meet: legs 0-2, torso 2-4, head 4-5; the head is bent at
 # the neck, 60 degrees about y, in every pose; the size record's box holds the body.
 COMPOSITE_WAIST, COMPOSITE_CHEST_ROW, COMPOSITE_NECK, COMPOSITE_TOP = 2.0, 3.0, 4.0, 5.0
@@ -802,7 +808,8 @@ def composite_models():
     skin = one_texture(0x4000A, 0)  # stage slot code 1: instance slot 0
     cloth = dict(one_texture(0x4000B, 0), stages=[dict(skin["stages"][0], slot=0)])  # no instance slot
     bones = [composite_bone(i, parent) for i, parent in enumerate(COMPOSITE_PARENTS)]
-    body = animation_base(bones, [sequence(0x900, 0, 200000)])
+    body = animation_base(bones, [sequence(0x900, 0, 200000)] +
+                          [sequence(COMPOSITE_IDLE_KEY, 0, end) for end in COMPOSITE_IDLE_ENDS])
     # The file scale is 1: held items are scaled to the body's height.
     body.update(model_sig=COMPOSITE_SIGNATURE, vis_sig=COMPOSITE_VIS_SIGNATURE, sizes=[(0, COMPOSITE_SIZE)],
                 value40=float_word(1.0))

@@ -1,16 +1,19 @@
-// Stands in for the pre-game character model until the player composite exists.
+// The pre-game character model over a player composite.
 #include "Ui/Pregame/UiChModel.h"
 
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/File.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Rand.h"
 #include "Client/Character/CharCli.h"
 #include "Client/CliRecord.h"
 #include "Const/ConstColor.h"
 #include "Const/ConstItem.h"
+#include "Engine/Gr/GrModel.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace IUiChModel {
 namespace {
@@ -22,6 +25,12 @@ constexpr float    PHASE_STEP = 0.01f;
 constexpr uint32_t DYE_CHOICES = 8;
 constexpr uint32_t STARTER_PIECES = 4;
 constexpr uint32_t APPEARANCE_PROFESSION = 3;
+constexpr uint32_t APPEARANCE_BODY = 5;
+constexpr int32_t  BODY_LOWEST = -8, BODY_HIGHEST = 7;
+// Creation flags of the pre-game composites: the alternative skeletons and model flags.
+constexpr uint32_t COMPOSITE_FLAGS = 3;
+constexpr uint32_t FULL_RESOLUTION = 0;
+constexpr uint32_t PLAY_RESTART = 2;
 
 const uint32_t PRESET_KEYS[UI_CH_MODEL_ANIM_LISTS] = {0, UI_CH_MODEL_IDLE_KEY, 0, 0x7F6FAA22,
                                                       0xC2420D5A, 0xD0EB63A4, 0x372E7A83};
@@ -29,16 +38,22 @@ const uint32_t PRESET_KEYS[UI_CH_MODEL_ANIM_LISTS] = {0, UI_CH_MODEL_IDLE_KEY, 0
 UiChModel * s_current;
 
 void CloseHandles(ModelRenderList * handles) {
-    for (HGrModel handle : *handles)
-        HandleClose(handle);
+    HandleArrayClose(uint32_t(handles->size()), handles->data());
     handles->clear();
 }
 
-// A random key of the idle list, a random sequence of those that carry it, played from its start.
-void PlayIdle(UiChModel * m) {
-    const std::vector<uint32_t> & idle = m->animLists[UI_CH_MODEL_IDLE_LIST];
-    ASSERT(m->model && !idle.empty());
-    const uint32_t key = idle[RandUnsigned() % idle.size()];
+// A random key of list n (list 1's first when n is empty), a random sequence of those that
+// carry it, played from its start.
+void PlayList(UiChModel * m, uint32_t n, uint32_t playFlags) {
+    ASSERT(m->model && n < UI_CH_MODEL_ANIM_LISTS);
+    const std::vector<uint32_t> & list = m->animLists[n];
+    uint32_t key = 0;
+    if (!list.empty()) {
+        key = list[RandUnsigned() % list.size()];
+    } else {
+        ASSERT(!m->animLists[UI_CH_MODEL_IDLE_LIST].empty());
+        key = m->animLists[UI_CH_MODEL_IDLE_LIST][0];
+    }
     uint32_t count = 0, first = 0;
     ModelGetSequenceInfo(m->model, key, &count, &first);
     m->sequence = count ? first + RandUnsigned() % count : 0;
@@ -46,7 +61,7 @@ void PlayIdle(UiChModel * m) {
     m->animLength = 0;
     ModelGetSequenceTiming(m->model, m->sequence, &id, &m->animLength, &word);
     m->animTime = 0;
-    ModelPlaySequenceIndex(m->model, m->sequence, 0);
+    ModelPlaySequenceIndex(m->model, m->sequence, playFlags);
 }
 
 void Place(UiChModel * m) {
@@ -54,10 +69,40 @@ void Place(UiChModel * m) {
         ModelSetPositionForward(m->model, m->position, m->forward);
 }
 
+void DropAux(UiChModel * m) {
+    if (!m->aux)
+        return;
+    if (m->model)
+        ModelUnlink(m->model, ModelGetLinkLocation(m->aux), m->aux);
+    HandleClose(m->aux);
+    m->aux = nullptr;
+}
+
+// Without a composite the object has no model either.
+void DropModel(UiChModel * m) {
+    CloseHandles(&m->handles);
+    DropAux(m);
+    for (HandleRec ** h : {&m->composite, &m->model}) {
+        HandleCloseSafe(*h);
+        *h = nullptr;
+    }
+}
+
+// Checks the program's own order of calls; a refused word leaves nothing to dress.
+bool Dressable(const UiChModel * m) {
+    ASSERT(m && (m->flags & UI_CH_MODEL_CHARACTER_SET));
+    return m->composite != nullptr;
+}
+
+uint32_t WithBody(uint32_t appearance, int32_t body) {
+    const uint32_t mask = CharCliAppearanceMakeField(APPEARANCE_BODY, ~0u);
+    return (appearance & ~mask) | CharCliAppearanceMakeField(APPEARANCE_BODY, uint32_t(body));
+}
+
 } // namespace
 } // namespace IUiChModel
 
-UiChModel::UiChModel(uint32_t file) : fileId(file) {
+UiChModel::UiChModel() {
     using namespace IUiChModel;
     handles.reserve(64);
     for (uint32_t n = 0; n < UI_CH_MODEL_ANIM_LISTS; ++n) {
@@ -69,43 +114,74 @@ UiChModel::UiChModel(uint32_t file) : fileId(file) {
 
 UiChModel::~UiChModel() {
     using namespace IUiChModel;
-    if (s_current == this)
+    if (s_current == this) {
+        CpsReleaseActivePlayer();
         s_current = nullptr;
-    CloseHandles(&handles);
-    if (aux && model)
-        ModelUnlink(model, ModelGetLinkLocation(aux), aux);
-    for (HModel h : {model, aux})
-        if (h)
-            HandleClose(h);
+    }
+    DropModel(this);
 }
 
-UiChModel * UiChModelInit(uint32_t fileId) {
-    auto * m = new UiChModel(fileId);
+UiChModel * UiChModelInit() {
+    auto * m = new UiChModel();
     m->AddRef();
     return m;
 }
 
-void UiChModelSetCharacter(UiChModel * m, uint32_t appearance) {
-    using namespace IUiChModel;
-    ASSERT(m);
-    m->appearance = appearance;
-    CCliCall("UiChModelSetCharacter").U(m->fileId).U(appearance);
-    // One file plays every appearance: a built model is rebuilt in place.
-    if (m->model)
+namespace IUiChModel {
+namespace {
+
+// Builds the composite and model for the stored appearance word.
+void Build(UiChModel * m) {
+    const uint32_t appearance = m->appearance;
+    if (m->composite && CpsPlayerBuildModel(m->composite, appearance, nullptr))
         return;
-    wchar_t name[FILE_NAME_CHARS];
-    FileIdToName(m->fileId, name);
-    // Drawn at once: its textures load as it is drawn.
-    m->model = ModelCreate(name, m->position, MODEL_CREATE_TEXTURES_READY, nullptr);
-    PlayIdle(m);
+    HandleCloseSafe(m->composite);
+    HModel model = nullptr;
+    m->composite = CpsCreatePlayer(COMPOSITE_FLAGS, FULL_RESOLUTION, appearance, m->position, &model, nullptr);
+    // The word comes from the server's summary: a refused one leaves the character without a model.
+    if (!m->composite || !model) {
+        LogPrintA(LOG_LEVEL_ERROR, "Character model: no composite for appearance %#x", appearance);
+        HandleCloseSafe(model);
+        DropModel(m);
+        if (s_current == m)
+            CpsSetActivePlayer(nullptr);
+        return;
+    }
+    if (s_current == m)
+        CpsSetActivePlayer(m->composite);
+    if (HModel old = std::exchange(m->model, model)) {
+        HandleClose(old);
+        PlayList(m, UI_CH_MODEL_IDLE_LIST, PLAY_RESTART);
+        ModelAnimate(m->model, nullptr, m->animTime, 0);
+    } else {
+        PlayList(m, UI_CH_MODEL_IDLE_LIST, 0);
+    }
     Place(m);
     CloseHandles(&m->handles);
 }
 
+} // namespace
+} // namespace IUiChModel
+
+void UiChModelSetCharacter(UiChModel * m, uint32_t appearance) {
+    ASSERT(m);
+    m->appearance = appearance;
+    m->flags |= UI_CH_MODEL_CHARACTER_SET;
+    CCliCall("UiChModelSetCharacter").U(appearance);
+    IUiChModel::Build(m);
+}
+
+void UiChModelRefreshComposite(UiChModel * m) {
+    ASSERT(m && (m->flags & UI_CH_MODEL_CHARACTER_SET));
+    CCliCall("UiChModelRefreshComposite");
+    IUiChModel::Build(m);
+}
+
 void UiChModelDressStarterArmor(UiChModel * m, uint32_t campaign, uint32_t color) {
     using namespace IUiChModel;
-    ASSERT(m && m->model);
-    CCliCall("UiChModelClearItems");
+    if (!Dressable(m))
+        return;
+    UiChModelClearItems(m);
     uint32_t dye = 0;
     for (uint32_t choice = 0; choice < DYE_CHOICES; ++choice)
         if (ConstGetItemColorSlot(choice) == color)
@@ -121,19 +197,27 @@ void UiChModelDressStarterArmor(UiChModel * m, uint32_t campaign, uint32_t color
 }
 
 void UiChModelSetItem(UiChModel * m, uint32_t item, uint32_t color, uint32_t extra) {
-    ASSERT(m && m->model);
+    ASSERT(item);
+    if (!IUiChModel::Dressable(m))
+        return;
     CCliCall("UiChModelSetItem").U(item).U(color).U(extra);
+    CpsSetItem(m->composite, item, color, extra);
+}
+
+void UiChModelClearItems(UiChModel * m) {
+    if (!IUiChModel::Dressable(m))
+        return;
+    CCliCall("UiChModelClearItems");
+    CpsPlayerClearItems(m->composite);
 }
 
 void UiChModelSetSlotItem(UiChModel * m, uint32_t value, uint32_t slot) {
-    ASSERT(m && m->model && slot < UI_CH_MODEL_SLOTS);
+    ASSERT(slot < UI_CH_MODEL_SLOTS);
+    if (!IUiChModel::Dressable(m))
+        return;
     m->slots[slot] = value;
     CCliCall("UiChModelSetSlotItem").U(slot).Words(m->slots, UI_CH_MODEL_SLOTS);
-}
-
-void UiChModelRefreshComposite(UiChModel * m) {
-    ASSERT(m && m->model);
-    CCliCall("UiChModelRefreshComposite");
+    CpsSetSlotItem(m->composite, slot, value, 0);
 }
 
 void UiChModelSetPosition(UiChModel * m, const Vec3 & position, const Vec3 & forward) {
@@ -154,6 +238,16 @@ void UiChModelSetAnimList(UiChModel * m, uint32_t n, uint32_t count, const uint3
 void UiChModelMarkDirty(UiChModel * m) {
     ASSERT(m);
     m->flags |= UI_CH_MODEL_RANDOM_PHASE;
+}
+
+void UiChModelSetTargetOpacity(UiChModel * m, float opacity) {
+    ASSERT(m && opacity >= 0 && opacity <= 1);
+    m->targetOpacity = opacity;
+}
+
+void UiChModelSetHighlight(UiChModel * m, uint32_t highlight) {
+    ASSERT(m);
+    m->highlight = highlight;
 }
 
 void UiChModelTick(UiChModel * m, float seconds, ModelRenderList * scene) {
@@ -191,19 +285,27 @@ void UiChModelGetHandles(const UiChModel * m, ModelRenderList * out) {
 }
 
 void UiChModelGetFraming(const UiChModel * m, float pair[2], float * height) {
+    using namespace IUiChModel;
     ASSERT(m && pair);
     pair[0] = pair[1] = 0;
     if (height)
         *height = 0;
-    if (!m->model || !ModelIsLoaded(m->model) || m->handles.empty())
+    if (!m->composite || !m->model || !ModelIsLoaded(m->model) || m->handles.empty())
         return;
-    // One file for every body: the lowest and the highest body are the same height.
-    float radius = 0, top = 0, bottom = 0;
-    ModelGetSizeRecord(m->model, 0, &radius, &top, &bottom);
-    const float measured = (top - bottom) * ModelGetScale(m->model);
-    pair[0] = pair[1] = measured;
+    float low = 1, high = 1;
+    CpsPlayerBuildModel(m->composite, WithBody(m->appearance, BODY_LOWEST), &low);
+    CpsPlayerBuildModel(m->composite, WithBody(m->appearance, BODY_HIGHEST), &high);
+    CpsPlayerBuildModel(m->composite, m->appearance, nullptr);
+    const float point[2] = {0, 0};
+    float reach = 0, range[2] = {0, 0};
+    GrModelsGetExtent(1, m->handles.data(), point, &reach, range);
+    const float measured = range[1] - range[0];
     if (height)
         *height = measured;
+    const float scale = ModelGetScale(m->model);
+    const float k = scale > 0 ? measured / scale : 0;
+    pair[0] = low * k;
+    pair[1] = high * k;
 }
 
 float UiChModelGetScale(const UiChModel * m) {
@@ -244,6 +346,7 @@ void UiChModelFindKeyPoints(const UiChModel * m, uint32_t key, std::vector<Vec3>
 void UiChModelMakeCurrent(UiChModel * m) {
     ASSERT(m);
     IUiChModel::s_current = m;
+    CpsSetActivePlayer(m->composite);
 }
 
 UiChModel * UiChModelGetCurrent() {

@@ -203,7 +203,7 @@ void CreationStarts(UiPregameScene * s) {
         ASSERT(slot >= 0);
     }
     // One model file plays every character until the character composite exists.
-    UiChModel * m = UiChModelInit(UI_PREGAME_MODEL_FILES[UI_PREGAME_MARKER]);
+    UiChModel * m = UiChModelInit();
     UiChModelMakeCurrent(m);
     UiPregamePlace(s, m);
     UiPregameSlot & entry = s->slots[size_t(slot)];

@@ -35,7 +35,7 @@ void Fill(FrameId frame) {
     }
     for (uint32_t i = 0; i < count; ++i) {
         // One model file plays every character until the character composite exists.
-        UiChModel * model = UiChModelInit(UI_PREGAME_MODEL_FILES[UI_PREGAME_MARKER]);
+        UiChModel * model = UiChModelInit();
         const UiPregameSlotData slot{GcGetCharacter(i), model};
         FrNotifyParent(frame, ADD_SLOT, 0, reinterpret_cast<uintptr_t>(&slot));
         model->Release();  // the screen keeps its own reference

@@ -1,4 +1,5 @@
 #include "Base/rtl/Handle.h"
+#include "Base/rtl/HandleArray.h"
 #include "HandleTestObject.h"
 #include "Support/TestAssert.h"
 
@@ -201,6 +202,22 @@ TEST(Handle, DuplicatesShareTheObjectUntilTheLastClose) {
     EXPECT_EQ(g_closedSeen.accessKey, HANDLE_KEY_FREE);
     EXPECT_STREQ(g_closedSeen.typeName, "HArchive");
     EXPECT_EQ(g_destroyedAtClose, 1);
+}
+
+// First to last, the array left as it was; an empty one closes nothing.
+TEST(Handle, ArrayCloseClosesEveryHandleInOrder) {
+    int destroyed = 0;
+    g_destroyedCounter = &destroyed;
+    std::vector<HandleRec *> handles;
+    for (int i = 0; i < 3; ++i)
+        handles.push_back(HandleCreate(new CTestObject(&destroyed), "HTest", KEY_FILE, RecordClose, nullptr));
+    const std::vector<HandleRec *> before = handles;
+    HandleArrayClose(0, nullptr);
+    EXPECT_EQ(destroyed, 0);
+    HandleArrayClose(uint32_t(handles.size()), handles.data());
+    EXPECT_EQ(destroyed, 3);
+    EXPECT_EQ(g_closedRec, before.back());
+    EXPECT_EQ(handles, before);
 }
 
 TEST(Handle, ReferenceCounts) {

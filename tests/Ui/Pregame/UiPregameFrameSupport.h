@@ -21,7 +21,8 @@
 constexpr uint32_t SCREEN_CHILD = 5;
 
 // Composite data: items 1 and 2 dress the character and need archive files 900001 and 900002;
-// item 3 has a record without flags; ids past 3 have none.
+// item 3 has a record without flags; records 4-7 are the pieces of every character (whose files
+// are absent: models that never load); ids past 7 have none.
 constexpr uint32_t FILE_1 = 900001, FILE_2 = 900002;
 bool UiPregameTestLoadCompositeData();
 
@@ -76,7 +77,7 @@ protected:
     }
     // The selection adds a slot for the entry with a model of its own.
     UiChModel * AddCharacter(const GcCharacterEntry & entry) {
-        UiChModel * m = UiChModelInit(UI_PREGAME_MODEL_FILES[UI_PREGAME_MARKER]);
+        UiChModel * m = UiChModelInit();
         m_models.push_back(m);
         const UiPregameSlotData data{&entry, m};
         Notify(UI_PREGAME_CHILD_SELECT, 7, 0, &data);

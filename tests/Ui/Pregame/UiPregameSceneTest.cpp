@@ -203,30 +203,28 @@ TEST_F(UiPregameSceneTest, DISABLED_WritePoses) {
     }
 }
 
-// A character of the catalogue: loaded, not drawn yet, so its framing heights are both 0. Its
+// A character of the generated composites: not drawn yet, so its framing heights are both 0. Its
 // clock's context comes after the frames' start, which then runs without an event context; the
-// scene goes before the catalogue's archive.
+// scene goes before the archive.
 class UiPregameCharacterTest : public UiPregameSceneTest {
 protected:
     void SetUp() override {
         UiPregameSceneTest::SetUp();
-        m_context.emplace();
-        m_catalogue.emplace("dense_globe");
+        m_files.emplace(false);
+        ASSERT_TRUE(m_files->Parsed());
     }
     void TearDown() override {
         m_holder.reset();
-        m_catalogue.reset();
-        m_context.reset();
+        m_files.reset();
         UiPregameSceneTest::TearDown();
     }
 
-    std::optional<CAvTestContext>  m_context;
-    std::optional<CCatalogueModel> m_catalogue;
+    std::optional<CUiPregameSetFiles> m_files;
 };
 
 TEST_F(UiPregameCharacterTest, CharacterWithoutFramingHeightsIsFramedAs70) {
-    UiChModel * m = UiChModelInit(m_catalogue->Id());
-    UiChModelSetCharacter(m, 1);
+    UiChModel * m = UiChModelInit();
+    UiChModelSetCharacter(m, CUiPregameSetFiles::CharacterWord());
     m_scene.shown = m;
     m_scene.measuredHeight = 10;
     m_scene.framingHeight1 = m_scene.framingHeight2 = 20;
@@ -278,8 +276,8 @@ TEST_F(UiPregameCharacterTest, SetUpWithoutTheSceneFilesStandsAtTheOriginAndDrif
 TEST_F(UiPregameCharacterTest, FramesKeepTheirListsAndCloseWhatTheyDuplicated) {
     UiPregameScene & s = m_scene;
     UiPregameSceneSetUp(&s, s.frame);
-    UiChModel * m = UiChModelInit(m_catalogue->Id());
-    UiChModelSetCharacter(m, 1);
+    UiChModel * m = UiChModelInit();
+    UiChModelSetCharacter(m, CUiPregameSetFiles::CharacterWord());
     s.shown = m;
     UiPregameSetCameraMode(&s, UI_PREGAME_CAMERA_SELECT);
     size_t capacity = 0;

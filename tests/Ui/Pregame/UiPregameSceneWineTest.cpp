@@ -67,8 +67,9 @@ TEST(UiPregameSceneWine, DISABLED_WriteFrames) {
         UiPregameSceneSetUp(g_scene, host);
         UiPregameSceneSetFog();
         // The character stands on the stand, facing the way it does.
-        UiChModel * character = UiChModelInit(set.CharacterId());
-        UiChModelSetCharacter(character, 1);
+        ASSERT_TRUE(set.Parsed());
+        UiChModel * character = UiChModelInit();
+        UiChModelSetCharacter(character, CUiPregameSetFiles::CharacterWord());
         // On the stand's top: the generator's stand is 3 units high.
         UiChModelSetPosition(character, Vec3Add(g_scene->standPoint, {0, 0, -3}), g_scene->standDirection);
         g_scene->shown = character;

@@ -1,0 +1,84 @@
+// Eight pre-game character models ticked through UiChModelTick (old handles closed, the model
+// advanced, its handles duplicated and handed to the scene's list) against ModelAnimate and a
+// handle copy of the same instances (target 0.8x). The model catalogue comes packed into an
+// archive (OV_BENCH_MODELS); the composite data file is made here from its parts.
+#include "BenchUtil.h"
+#include "MdlBench.h"
+#include "AgentView/CpsFileBuilder.h"
+#include "AgentView/CpsPlayer.h"
+#include "Base/rtl/Time.h"
+#include "Client/Character/CharCli.h"
+#include "Base/rtl/HandleArray.h"
+#include "Ui/Pregame/UiChModel.h"
+
+#include <array>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t PROFESSION = 1, MODELS = 8;
+constexpr float FRAME = 1 / 60.0f;
+
+void CloseAll(ModelRenderList * list) {
+    HandleArrayClose(uint32_t(list->size()), list->data());
+    list->clear();
+}
+
+} // namespace
+
+int main() {
+    CMdlBenchCatalogue catalogue;
+    int exitCode = 0;
+    if (!catalogue.Open("ui_chmodel_tick", &exitCode))
+        return exitCode;
+    // This thread's context needs a started clock (the catalogue's event state turns them on).
+    TimeSetThreadClock(5000, TIME_EPOCH_FILETIME);
+    const uint32_t body = catalogue.IdOf("composite_body"), head = catalogue.IdOf("composite_head");
+    if (!body || !head)
+        return std::printf("the catalogue lacks the composite parts\n"), 1;
+    CCpsFileBuilder file(1);
+    CpsTestPlayerLists(file, 1, PROFESSION, body, head);
+    // The character screens' composites take the alternative skeleton list.
+    std::array<uint32_t, CPS_FIELDS> bones{};
+    bones[10] = body;
+    file.List(0, PROFESSION, 2, {file.Add(0, PROFESSION, bones)});
+    const std::vector<uint8_t> data = file.Pack();
+    if (!CpsDataParse(data.data(), data.size()))
+        return std::printf("the composite data file does not parse\n"), 1;
+    std::vector<UiChModel *> models;
+    for (uint32_t i = 0; i < MODELS; ++i) {
+        UiChModel * m = UiChModelInit();
+        UiChModelSetCharacter(m, CharCliAppearanceMakeField(3, PROFESSION) | CharCliAppearanceMakeField(0, i % 2));
+        UiChModelSetPosition(m, {float(i) * 3, 0, 0}, {0, 1, 0});
+        if (!m->model)
+            return std::printf("no character model\n"), 1;
+        models.push_back(m);
+    }
+    CpsUpdatePending(0);
+    ModelRenderList scene, own;
+    const std::vector<BenchSide> sides = BenchInterleaved({
+        [&] {
+            for (UiChModel * m : models)
+                UiChModelTick(m, FRAME, &scene);
+            CloseAll(&scene);
+        },
+        [&] {
+            for (UiChModel * m : models) {
+                CloseAll(&own);
+                ModelAnimate(m->model, &own, FRAME, 0);
+                for (HGrModel & handle : own)
+                    handle = HandleDuplicate(handle);
+                for (HGrModel handle : own)
+                    scene.push_back(HandleDuplicate(handle));
+            }
+            CloseAll(&own);
+            CloseAll(&scene);
+        },
+    });
+    BenchPrintBestTimes("ui_chmodel_tick", sides[0], sides[1]);
+    for (UiChModel * m : models)
+        m->Release();
+    CpsDataParse(nullptr, 0);
+    CpsShutdown();
+    return 0;
+}
