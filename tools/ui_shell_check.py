@@ -9,11 +9,17 @@ with exit code 0 after the UI's end. Framed, no button shows; -devurl 17 shows t
 and Return puts page 17's address (tools/url_pages.py's model) in the -devurllog file instead of
 starting a browser, and the box goes.
 
+"pregame": with the file test server, the program starts through the root and the game-screen
+frame into the pre-game screen (the traced screen state 1 once the download mode is applied); the
+client area shows none of the development frame's colours; Ctrl+Shift+H takes the login panel away
+(the capture loses the panel's pixels while the scene still draws) and a second press brings it back.
+
 With OV_CTL_SHOTS set to a folder, each step's capture is written there as a PNG.
 
-Usage: ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> root
+Usage: ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> root|pregame
 """
 import os
+import re
 import sys
 import time
 
@@ -115,6 +121,39 @@ def root_framed(exe, wine_run, tool, shots):
         check(changed(screen.capture(changed, "answered")), "Return: the web-page box stayed")
 
 
+# The development frame's colours (first_frame_check.py): its clear colour and quad.
+DEVELOPMENT = [(0x1E, 0x3A, 0x5F), (0xE0, 0x20, 0x20), (0x20, 0xC0, 0x40), (0x20, 0x40, 0xE0), (0xF0, 0xD0, 0x20)]
+PREGAME_STATE = re.compile(r"^0 trace ui game download mode 1 screen (\d+)$", re.M)
+# Pixels the panel's going must change, and the share of the client area that must come back.
+PANEL_PIXELS, BACK_SHARE = 2000, 0.98
+
+
+def pregame(exe, wine_run, tool, shots):
+    with ui_screen.session(exe, wine_run, tool, [], "pregame", served=True, shots=shots) as screen:
+        if screen is None:
+            return
+        wait_for(lambda: PREGAME_STATE.search(screen.trace()), 60)
+        states = PREGAME_STATE.findall(screen.trace())
+        print(f"screen state once the pre-game download mode applies: {states}")
+        check(states == ["1"], f"the pre-game screen's state is {states}, not ['1']")
+        shown = screen.capture(lambda s: sum(count(s, c) for c in DEVELOPMENT) == 0, "shown")
+        development = sum(count(shown, c) for c in DEVELOPMENT)
+        check(development == 0, f"{development} pixels of the development frame's colours")
+
+        def changed(a, b):
+            return int(np.any(a != b, axis=2).sum())
+        screen.key("ctrl+shift+h")
+        hidden = screen.capture(lambda s: changed(s, shown) > PANEL_PIXELS, "hidden")
+        gone = changed(hidden, shown)
+        screen.key("ctrl+shift+h")
+        again = screen.capture(lambda s: 1 - changed(s, shown) / s[..., 0].size >= BACK_SHARE, "shown-again")
+        back = 1 - changed(again, shown) / again[..., 0].size
+        print(f"Ctrl+Shift+H: {gone} pixels changed; again: {back:.4f} of the client area as first shown")
+        check(gone > PANEL_PIXELS, f"Ctrl+Shift+H: only {gone} pixels changed")
+        check(back >= BACK_SHARE, f"Ctrl+Shift+H again: only {back:.4f} of the client area as first shown")
+        check(sum(count(hidden, c) for c in DEVELOPMENT) == 0, "Ctrl+Shift+H: the development frame's colours show")
+
+
 def main():
     exe, wine_run, tool, what = sys.argv[1:5]
     shots = os.environ.get("OV_CTL_SHOTS")
@@ -123,6 +162,8 @@ def main():
     if what == "root":
         root_borderless(exe, wine_run, tool, shots)
         root_framed(exe, wine_run, tool, shots)
+    elif what == "pregame":
+        pregame(exe, wine_run, tool, shots)
     else:
         check(False, f"unknown screen {what!r}")
     return summary(f"UI shell {what}")
