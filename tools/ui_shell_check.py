@@ -27,7 +27,7 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from check_util import check, summary  # noqa: E402
-from ctl_screen_check import art, as_text_page, rgb  # noqa: E402
+from ctl_screen_check import art, as_text_page, box, rgb  # noqa: E402
 from frame_input_check import wait_for  # noqa: E402
 import ui_screen  # noqa: E402
 import url_pages  # noqa: E402
@@ -124,8 +124,20 @@ def root_framed(exe, wine_run, tool, shots):
 # The development frame's colours (first_frame_check.py): its clear colour and quad.
 DEVELOPMENT = [(0x1E, 0x3A, 0x5F), (0xE0, 0x20, 0x20), (0x20, 0xC0, 0x40), (0x20, 0x40, 0xE0), (0xF0, 0xD0, 0x20)]
 PREGAME_STATE = re.compile(r"^0 trace ui game download mode 1 screen (\d+)$", re.M)
-# Pixels the panel's going must change, and the share of the client area that must come back.
-PANEL_PIXELS, BACK_SHARE = 2000, 0.98
+# Pixels of the panel's rectangle its going must change, and the share of them that must come back
+# (the scene's models drift through it).
+PANEL_PIXELS, BACK_SHARE = 2000, 0.95
+# Pixels outside the panel that may share a colour with it by chance (the scene's soft edges).
+STRAYS = 50
+
+
+DIALOG_PLACED = re.compile(r"^0 ActDlgLogin: frame \d+ at (\S+) (\S+) size (\S+) (\S+) in (\S+) (\S+) scale", re.M)
+
+
+def dialog_place(trace):
+    """The login dialog's last traced rectangle, as Screen.places gives rectangles, or None."""
+    placed = DIALOG_PLACED.findall(trace)
+    return [float(v) for v in placed[-1]] if placed else None
 
 
 def pregame(exe, wine_run, tool, shots):
@@ -136,21 +148,41 @@ def pregame(exe, wine_run, tool, shots):
         states = PREGAME_STATE.findall(screen.trace())
         print(f"screen state once the pre-game download mode applies: {states}")
         check(states == ["1"], f"the pre-game screen's state is {states}, not ['1']")
+        # The dialog's frames are placed once its form has loaded.
+        wait_for(lambda: dialog_place(screen.trace()), 60)
+        panel = dialog_place(screen.trace())
+        print(f"login dialog placed at {panel}")
+        if shots:
+            with open(os.path.join(shots, "pregame-trace.txt"), "w", encoding="utf-8") as out:
+                out.write(screen.trace())
         shown = screen.capture(lambda s: sum(count(s, c) for c in DEVELOPMENT) == 0, "shown")
         development = sum(count(shown, c) for c in DEVELOPMENT)
         check(development == 0, f"{development} pixels of the development frame's colours")
 
+        def inside(a):
+            return screen.area(a, panel, inset=0)
+
         def changed(a, b):
-            return int(np.any(a != b, axis=2).sum())
+            return int(np.any(a != b, axis=1).sum())
         screen.key("ctrl+shift+h")
-        hidden = screen.capture(lambda s: changed(s, shown) > PANEL_PIXELS, "hidden")
-        gone = changed(hidden, shown)
+        hidden = screen.capture(lambda s: changed(inside(s), inside(shown)) > PANEL_PIXELS, "hidden")
+        gone = changed(inside(hidden), inside(shown))
+        # The panel's colours: those inside its rectangle that the capture without it lacks; none
+        # of them outside the rectangle.
+        colours = {tuple(p) for p in inside(shown).tolist()} - {tuple(p) for p in hidden.reshape(-1, 3).tolist()}
+        top, bottom, left, right = box(panel, shown.shape[1], shown.shape[0], 0)
+        outside = shown.copy()
+        outside[top:bottom, left:right] = hidden[top:bottom, left:right]
+        strays = sum(1 for p in outside.reshape(-1, 3).tolist() if tuple(p) in colours)
         screen.key("ctrl+shift+h")
-        again = screen.capture(lambda s: 1 - changed(s, shown) / s[..., 0].size >= BACK_SHARE, "shown-again")
-        back = 1 - changed(again, shown) / again[..., 0].size
-        print(f"Ctrl+Shift+H: {gone} pixels changed; again: {back:.4f} of the client area as first shown")
+        again = screen.capture(lambda s: 1 - changed(inside(s), inside(shown)) / len(inside(s)) >= BACK_SHARE,
+                               "shown-again")
+        back = 1 - changed(inside(again), inside(shown)) / len(inside(again))
+        print(f"login panel: {len(colours)} colours, {strays} of its pixels outside its rectangle")
+        print(f"Ctrl+Shift+H: {gone} pixels of the panel's rectangle changed; again: {back:.4f} of it as first shown")
+        check(len(colours) > 0 and strays <= STRAYS, f"the login panel's {len(colours)} colours: {strays} pixels outside")
         check(gone > PANEL_PIXELS, f"Ctrl+Shift+H: only {gone} pixels changed")
-        check(back >= BACK_SHARE, f"Ctrl+Shift+H again: only {back:.4f} of the client area as first shown")
+        check(back >= BACK_SHARE, f"Ctrl+Shift+H again: only {back:.4f} of the panel's rectangle as first shown")
         check(sum(count(hidden, c) for c in DEVELOPMENT) == 0, "Ctrl+Shift+H: the development frame's colours show")
 
 
