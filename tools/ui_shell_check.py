@@ -124,8 +124,8 @@ def root_framed(exe, wine_run, tool, shots):
 # The development frame's colours (first_frame_check.py): its clear colour and quad.
 DEVELOPMENT = [(0x1E, 0x3A, 0x5F), (0xE0, 0x20, 0x20), (0x20, 0xC0, 0x40), (0x20, 0x40, 0xE0), (0xF0, 0xD0, 0x20)]
 PREGAME_STATE = re.compile(r"^0 trace ui game download mode 1 screen (\d+)$", re.M)
-# Pixels of the panel's rectangle its going must change, and the share of them that must come back
-# (the scene's models drift through it).
+# Pixels of the panel's rectangle its going must change, and the share of the panel's own pixels
+# that must come back.
 PANEL_PIXELS, BACK_SHARE = 2000, 0.95
 # Pixels outside the panel that may share a colour with it by chance (the scene's soft edges).
 STRAYS = 50
@@ -174,15 +174,19 @@ def pregame(exe, wine_run, tool, shots):
         outside = shown.copy()
         outside[top:bottom, left:right] = hidden[top:bottom, left:right]
         strays = sum(1 for p in outside.reshape(-1, 3).tolist() if tuple(p) in colours)
+        # The panel's own pixels, drawn over the scene, come back where they were.
+        mask = np.array([tuple(p) in colours for p in inside(shown).tolist()])
+
+        def returned(a):
+            return float(np.all(inside(a)[mask] == inside(shown)[mask], axis=1).mean()) if mask.any() else 0.0
         screen.key("ctrl+shift+h")
-        again = screen.capture(lambda s: 1 - changed(inside(s), inside(shown)) / len(inside(s)) >= BACK_SHARE,
-                               "shown-again")
-        back = 1 - changed(inside(again), inside(shown)) / len(inside(again))
+        again = screen.capture(lambda s: returned(s) >= BACK_SHARE, "shown-again")
+        back = returned(again)
         print(f"login panel: {len(colours)} colours, {strays} of its pixels outside its rectangle")
-        print(f"Ctrl+Shift+H: {gone} pixels of the panel's rectangle changed; again: {back:.4f} of it as first shown")
+        print(f"Ctrl+Shift+H: {gone} pixels of the panel's rectangle changed; again: {back:.4f} of its pixels as first shown")
         check(len(colours) > 0 and strays <= STRAYS, f"the login panel's {len(colours)} colours: {strays} pixels outside")
         check(gone > PANEL_PIXELS, f"Ctrl+Shift+H: only {gone} pixels changed")
-        check(back >= BACK_SHARE, f"Ctrl+Shift+H again: only {back:.4f} of the panel's rectangle as first shown")
+        check(back >= BACK_SHARE, f"Ctrl+Shift+H again: only {back:.4f} of the panel's pixels as first shown")
         check(sum(count(hidden, c) for c in DEVELOPMENT) == 0, "Ctrl+Shift+H: the development frame's colours show")
 
 
