@@ -39,7 +39,15 @@ class Screen:
         self.program, self.window, self.folder = program, window, folder
         self.shots, self.name, self.steps = shots, name, 0
         self.trace_path = os.path.join(folder, "t.txt")
-        _, geometry = xdotool("getwindowgeometry", window)
+        self.measure()
+
+    def measure(self):
+        """The window's place and size now: the window shows at a default size and place before
+        the device sizes it, and a device reset can replace it by a new one of the same title."""
+        code, geometry = xdotool("getwindowgeometry", self.window)
+        if code != 0 or "Geometry:" not in geometry:
+            self.window = find_window(self.program, 30) or self.window
+            _, geometry = xdotool("getwindowgeometry", self.window)
         self.geometry = geometry
         size = re.search(r"Geometry: (\d+)x(\d+)", geometry)
         self.width, self.height = int(size[1]), int(size[2])
@@ -59,6 +67,7 @@ class Screen:
     def capture(self, wanted, step=None):
         """A capture of the client area once `wanted(shot)` holds (or the last of a few)."""
         self.steps += 1
+        self.measure()
         return capture_when(self.geometry, self.width, self.height, wanted, self.shots,
                             f"{self.name}-{step or self.steps}")
 

@@ -6,6 +6,7 @@
 #include "App/MainStartParams.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/EdMail.h"
+#include "Base/rtl/Log.h"
 #include "Client/Character/CharCliModel.h"
 #include "Client/Chat/Ct.h"
 #include "Client/Friends/Friend.h"
@@ -61,6 +62,9 @@ void Tick() {
     if (s_state.ticks++ == 0)
         return;
     DnSetMode(s_state.downloadMode);
+#ifdef OV_DEV
+    LogPrintA(0, "trace ui game download mode %u screen %u", s_state.downloadMode, ScreenState());
+#endif
     if (s_state.downloadMode == UI_GAME_DOWNLOAD_PREGAME)
         DnCancelPrimaryAndReset();
     FrUnsubscribeMessage(s_state.frame, FR_MSG_TICK);
