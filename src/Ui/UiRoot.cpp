@@ -448,8 +448,9 @@ void UiCreateRoot() {
     // The game-screen frame starts the agent view until the in-game view does.
     UiGameSetStartHook(AvInitialize);
 #ifdef OV_DEV
-    // A development view or game stands alone, without the pre-game screen under it.
-    if (UiDevFrameWanted() || MainDevGame())
+    // A development view or game stands alone, without the pre-game screen under it; so does a
+    // playback, which runs without loaded preferences.
+    if (UiDevFrameWanted() || MainDevGame() || EvtIsPlayback())
         UiGameDevStartWithoutScreen();
 #endif
     const FrameId root = FrCreate(0, FR_STYLE_FILL, 0, UiRootProc, 0, L"Root");
