@@ -14,6 +14,7 @@
 #include "Client/Party/PyCli.h"
 #include "Net/Game/Auth/GcAuth.h"
 #include "Net/Game/Download/Dn.h"
+#include "Ui/Controls/UiCtlDistrict.h"
 #include "Ui/Pregame/UiPregameFrame.h"
 #include "Ui/Skill/UiSkill.h"
 #include "Ui/UiRoot.h"
@@ -151,6 +152,11 @@ void UiGameProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     case UI_MSG_MISSION_S399: OnCharacterCreation(); break;
     case UI_MSG_PARTY_S473: OnPartyNotice(reinterpret_cast<const void *>(data)); break;
     case UI_MSG_PARTY_S491: OnPartyQuestion(*reinterpret_cast<const PyCliReasonNotice *>(data)); break;
+    case UI_MSG_TRAVEL_MAP549:
+    case UI_MSG_TRAVEL_RECORD:
+    case UI_MSG_TRAVEL_LAST_OUTPOST:
+    case UI_MSG_TRAVEL_KIND2:
+    case UI_MSG_TRAVEL_TO_DISTRICT: OnTravelMessage(msg->message, data); break;
     default: break;
     }
     FrDefaultProc(msg, data, result);

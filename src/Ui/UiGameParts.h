@@ -1,6 +1,7 @@
 // What the game-screen frame's files share: its module state.
 #pragma once
 #include "Engine/Frame/Frame.h"
+#include "Ui/UiTravel.h"
 
 #include <cstdint>
 
@@ -22,6 +23,7 @@ struct CState {
     GmCtlTextureCache * icons;
     void (*startHook)();
     bool withoutScreen;  // development builds
+    UiTravelTarget lastTravel;
 };
 extern CState s_state;
 
@@ -36,5 +38,12 @@ void OnCharacterCreation();
 // UI_MSG_PARTY_S473 (record: its text first) and UI_MSG_PARTY_S491.
 void OnPartyNotice(const void * record);
 void OnPartyQuestion(const PyCliReasonNotice & notice);
+// The travel messages 0x10000176-0x1000017A.
+void OnTravelMessage(uint32_t message, uintptr_t data);
+// Answers of the party's question (child 12) and of the travel's cancel box (child 13).
+void OnTravelQuestion(const FrNotify & notify);
+void OnTravelCancelled(const FrNotify & notify);
+// A cancel box cancelled (7: the pending travel's cancel goes out, the box goes) or destroyed.
+void OnCancelBox(const FrNotify & notify);
 
 } // namespace IUiGame

@@ -78,12 +78,6 @@ void CreationCancelled(const FrNotify &) {
     FrBroadcastMessage(UI_MSG_LEAVE_GAME, words, 0);
 }
 
-void EnterCancelled(const FrNotify & notify) {
-    UiGameEnableScreens(true);
-    if (notify.code == NOTIFY_7)
-        FrDestroy(notify.frame);
-}
-
 struct CNotifyEntry {
     uint32_t child, code;
     void (*action)(const FrNotify &);
@@ -105,8 +99,12 @@ const CNotifyEntry NOTIFY_TABLE[] = {
     {UI_GAME_CHILD_PREGAME, NOTIFY_11, [](const FrNotify & n) { OnLoginReply(*reinterpret_cast<const GcLoginResult *>(n.data)); }},
     {UI_GAME_CHILD_PREGAME, NOTIFY_13,
      [](const FrNotify & n) { UiGameSetAccountName(reinterpret_cast<const wchar_t *>(n.data)); }},
-    {UI_GAME_CHILD_ENTER_CANCEL, NOTIFY_7, EnterCancelled},
-    {UI_GAME_CHILD_ENTER_CANCEL, FR_NOTIFY_DESTROYED, EnterCancelled},
+    {UI_GAME_CHILD_ENTER_CANCEL, NOTIFY_7, OnCancelBox},
+    {UI_GAME_CHILD_ENTER_CANCEL, FR_NOTIFY_DESTROYED, OnCancelBox},
+    {UI_GAME_CHILD_QUESTION, NOTIFY_9, OnTravelQuestion},
+    {UI_GAME_CHILD_QUESTION, NOTIFY_11, OnTravelQuestion},
+    {UI_GAME_CHILD_TRAVEL_CANCEL, NOTIFY_7, OnTravelCancelled},
+    {UI_GAME_CHILD_TRAVEL_CANCEL, FR_NOTIFY_DESTROYED, OnCancelBox},
     {UI_GAME_CHILD_OTHER_DIALOG, NOTIFY_6, [](const FrNotify &) { UiGameLogout(); }},
     {UI_GAME_CHILD_OTHER_DIALOG, NOTIFY_7, [](const FrNotify &) { UiGameReturnToPregame(); }},
 };
@@ -141,6 +139,14 @@ void OnChildNotify(const FrNotify & notify) {
             entry.action(notify);
             return;
         }
+}
+
+void OnCancelBox(const FrNotify & notify) {
+    if (notify.code == NOTIFY_7)
+        MsCliCancelPendingRequests();
+    UiGameEnableScreens(true);
+    if (notify.code == NOTIFY_7)
+        FrDestroy(notify.frame);
 }
 
 void OnCinematicBegin() {

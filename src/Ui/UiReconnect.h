@@ -15,4 +15,13 @@ struct UiReconnectParam {
 constexpr uint32_t UI_RECONNECT_STYLE = 0x20;
 constexpr uint32_t UI_RECONNECT_YES = 6, UI_RECONNECT_NO = 7;
 
+// Children; the timer exists only while the reconnect button waits.
+enum : uint32_t {
+    UI_RECONNECT_CHILD_ICON = 0,
+    UI_RECONNECT_CHILD_MESSAGE = 1,
+    UI_RECONNECT_CHILD_TIMER = 2,
+    UI_RECONNECT_CHILD_YES = 3,
+    UI_RECONNECT_CHILD_NO = 4,
+};
+
 void UiReconnectProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);

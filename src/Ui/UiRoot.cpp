@@ -126,8 +126,9 @@ bool MarkerFileExists() {
 
 void SetMessageBoxIcons() {
     wchar_t name[FILE_NAME_CHARS];
-    FileIdToName(UI_ART_MSG_BOX_ICONS, name);
-    HFrameImageList icons = FrCreateImageListFromFile(IMG_ARGB_8888, 7, 0, {64, 64}, {256, 64}, name, 3);
+    const UiArtList & art = UI_ART_MSG_BOX_ICON_LIST;
+    FileIdToName(art.file, name);
+    HFrameImageList icons = FrCreateImageListFromFile(art.format, art.blend, art.flags, art.cell, art.texture, name, art.count);
     DlgMsgSetIcons(icons);
     HandleClose(icons);
 }

@@ -201,6 +201,8 @@ bool            MsCliIsMapChapter5();
 bool            MsCliCheckMapTypeRule();
 bool            MsCliIsAccountTerritory56();
 uint32_t        MsCliMapToRegionSlot(uint32_t map, uint32_t flag);
+// Map types 2, 14 and 18: an outpost (its redirects and answers count as flagged); none is not.
+bool            MsCliIsOutpostMap(uint32_t map);
 const uint8_t * MsCliGetInstanceKey();
 void            MsCliSetInstanceKey(const uint8_t key[16]);
 const wchar_t * MsCliGetInstanceName();

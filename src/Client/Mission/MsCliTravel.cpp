@@ -52,14 +52,6 @@ struct TravelPayload {  // 30
 #pragma pack(pop)
 static_assert(sizeof(TravelPayload) == 48);
 
-// Map types whose error redirect and redirect answer count as a flagged map.
-bool IsFlaggedType(uint32_t map) {
-    if (map >= MSCLI_MAP_NONE)
-        return false;
-    const uint32_t type = ConstGetMission(map)->type;
-    return type == 2 || type == 14 || type == 18;
-}
-
 // The travel's guild word is the guild client's at the time the travel was asked for.
 void Start(CContext * c, const Travel & travel, uint32_t notify) {
     const bool same = MapIsOpen() && travel.map == c->mapId && c->instanceKind == 0 && travel.resumable == 1;
@@ -100,7 +92,7 @@ void OnRedirectAnswer(CContext * c, const GcRedirectPayload & answer) {
         Travel travel;
         travel.value = answer.value;
         travel.map = answer.map;
-        travel.resumable = IsFlaggedType(answer.map) ? 1 : 0;
+        travel.resumable = MsCliIsOutpostMap(answer.map) ? 1 : 0;
         std::memcpy(travel.descriptor, answer.address, sizeof travel.descriptor);
         travel.valueE = answer.valueE;
         travel.valueF = c->redirect.defaultFlag;
@@ -214,6 +206,13 @@ void MsCliFlushPendingGameEvent16() {
     }
 }
 
+bool MsCliIsOutpostMap(uint32_t map) {
+    if (map >= MSCLI_MAP_NONE)
+        return false;
+    const uint32_t type = ConstGetMission(map)->type;
+    return type == 2 || type == 14 || type == 18;
+}
+
 bool MsCliIsGameFlag0() {
     return MsCliGetContext()->gameFlags & GAME_FLAG_NO_RESUME;
 }
@@ -260,7 +259,7 @@ void MsCliOnAppMessage(uint32_t message, uint32_t bytes, const void * data) {
 
 int OnErrorRedirect(const void * record, void *) {
     const uint32_t map = static_cast<const Msg406 *>(record)->map;
-    const uint32_t flag = IsFlaggedType(map) ? 1 : 0;
+    const uint32_t flag = MsCliIsOutpostMap(map) ? 1 : 0;
     const uint32_t slot = MsCliMapToRegionSlot(map, flag);
     if (slot == MSN_REGION_SLOT_NONE) {
         LogPrintA(LOG_LEVEL_ERROR, "OnErrorRedirect: ms%d mp%d", int32_t(map), int32_t(flag));

@@ -20,6 +20,7 @@
 #include "Ui/Controls/UiCtlGalleryTable.h"
 #include "Ui/Pregame/UiChInfoGallery.h"
 #include "Ui/UiErrorGallery.h"
+#include "Ui/UiReconnectGallery.h"
 #include "Base/rtl/Log.h"
 
 #include <cwchar>
@@ -51,6 +52,7 @@ constexpr CGallery GALLERIES[] = {
     {L"district", UiCtlGalleryDistrictCreate},
     {L"complete", UiCtlGalleryCompleteCreate},
     {L"chinfo", UiChInfoGalleryCreate},
+    {L"reconnect", UiReconnectGalleryCreate},
 };
 
 } // namespace

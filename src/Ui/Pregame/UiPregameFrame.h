@@ -4,6 +4,8 @@
 // of the game-screen frame.
 #pragma once
 #include "Engine/Frame/Frame.h"
+// UI_MSG_TRAVEL_ABORTED, which the pre-game frame hears too.
+#include "Ui/Controls/UiCtlDistrict.h"
 
 #include <cstdint>
 
@@ -65,6 +67,3 @@ struct UiPregameLogin {
     const wchar_t * password;
     const wchar_t * character;
 };
-
-// Broadcast when a travel was given up.
-constexpr uint32_t UI_MSG_TRAVEL_ABORTED = 0x10000171;

@@ -15,6 +15,12 @@
 #include "Os/OsReg.h"
 #include "Ui/Hud/UiHud.h"
 #include "Ui/UiGame.h"
+#include "Ui/UiReconnect.h"
+#include "Ui/UiTravel.h"
+#include "Ui/Controls/UiCtlDistrict.h"
+#include "Const/ConstMission.h"
+#include "Net/Game/Session/GcGame.h"
+#include "AgentView/AvItem.h"
 #include "Ui/UiServices.h"
 #include "Base/rtl/InText.h"
 #include "Text/TextDecode.h"
@@ -369,8 +375,7 @@ TEST_F(UiGameFrameTest, LoginReplyStepsInOrder) {
     };
     const Case cases[] = {
         {"fresh account", uint32_t(-1), 0, 0, true, true,
-         {"ActEditProc(\"create\", 16384)", "UiReconnectProc(\"create\", 0)",
-          "ActDlgConciseSkillTextOfferProc(\"create\", 0)"}},
+         {"ActEditProc(\"create\", 16384)", "ActDlgConciseSkillTextOfferProc(\"create\", 0)"}},
         {"no territory, words", uint32_t(-1), 0, 1, false, false, {}},
         {"territory 3", 3, 3, 0, false, false, {}},
     };
@@ -407,7 +412,14 @@ TEST_F(UiGameFrameTest, LoginReplyStepsInOrder) {
             if (call.find("\"create\"") != std::string::npos && call.find("UiCh") == std::string::npos)
                 created.push_back(call);
         EXPECT_EQ(created, c.created) << c.name;
-        EXPECT_EQ(FrGetChild(m_game, UI_GAME_CHILD_RECONNECT_LOGIN) != 0, c.resumable) << c.name;
+        // The question at login comes without the countdown.
+        const FrameId reconnect = FrGetChild(m_game, UI_GAME_CHILD_RECONNECT_LOGIN);
+        EXPECT_EQ(reconnect != 0, c.resumable) << c.name;
+        if (reconnect) {
+            EXPECT_TRUE(FrHasProc(reconnect, UiReconnectProc)) << c.name;
+            EXPECT_EQ(FrGetChild(reconnect, UI_RECONNECT_CHILD_TIMER), 0u) << c.name;
+            EXPECT_TRUE(FrIsEnabled(FrGetChild(reconnect, UI_RECONNECT_CHILD_YES))) << c.name;
+        }
         EXPECT_EQ(UiGetScreenState(), c.created.empty() ? UI_SCREEN_CHAR_SELECT : UI_SCREEN_ACCOUNT_EDIT) << c.name;
         InSetTerritory(0);
         FrDestroy(m_game);
@@ -415,6 +427,180 @@ TEST_F(UiGameFrameTest, LoginReplyStepsInOrder) {
     PrefSetNumber(37, 0);
     UiContextDestroy();
     OsRegDeleteKey(OsRegCurrentUser(), InGetProductKey());
+}
+
+
+// ---- travel ----------------------------------------------------------------------------------
+
+std::vector<std::string> g_connection;
+std::vector<std::vector<uint32_t>> g_sent;
+std::vector<uint32_t> g_broadcasts;
+
+// The first map whose constant record has the type.
+uint32_t MapOfType(uint32_t type) {
+    for (uint32_t map = 0; map < MSCLI_MAP_NONE; ++map)
+        if (ConstGetMission(map)->type == type)
+            return map;
+    ADD_FAILURE() << "no map of type " << type;
+    return 0;
+}
+
+class UiGameTravelTest : public UiGameFrameTest {
+protected:
+    void SetUp() override {
+        UiGameFrameTest::SetUp();
+        g_connection.clear();
+        g_sent.clear();
+        g_broadcasts.clear();
+        MsCliDevRecordConnection(true);
+        AvDevSetHook([](const std::string & line) {
+            if (line.rfind("Gc", 0) == 0)
+                g_connection.push_back(line);
+        });
+        GcGameTestSetSendHook([](const std::vector<uint32_t> & words) { g_sent.push_back(words); });
+        FrTestSetBroadcastHook([](uint32_t message, const void *) {
+            if (message == UI_MSG_TRAVEL_ABORTED)
+                g_broadcasts.push_back(message);
+        });
+        OpenGame();
+    }
+    void TearDown() override {
+        FrTestSetBroadcastHook(nullptr);
+        GcGameTestSetSendHook(nullptr);
+        AvDevSetHook(nullptr);
+        MsCliDevRecordConnection(false);
+        UiGameFrameTest::TearDown();
+    }
+    // A fresh mission client in a map of the type: an outpost of a running session, or an
+    // explorable map.
+    static void EnterMap(bool partyOutpost, uint32_t map = 0) {
+        MsCliContextDestroy(PropGetSlot(MSCLI_PROP_SLOT));
+        PropSetSlot(MSCLI_PROP_SLOT, MsCliContextCreate());
+        MsCliSetSessionRunning(true);
+        // Message 414: code, player, map, kind, district, region, explorable.
+        const uint32_t record[7] = {414, 1, map, 0, 0, 0, partyOutpost ? 0u : 1u};
+        MsCliOnInstanceInfo(record, nullptr);
+        g_sent.clear();
+    }
+    bool BoxShown() const { return FrGetChild(m_game, UI_GAME_CHILD_TRAVEL_CANCEL) != 0; }
+    bool ScreensEnabled() const { return FrIsEnabled(FrGetChild(m_game, UI_GAME_CHILD_PREGAME)); }
+};
+
+// Each travel message in a party outpost and in an explorable map: the party's request and no
+// box there; the mission client's redirect, the cancel box and the screens disabled here.
+TEST_F(UiGameTravelTest, TravelGoesThroughThePartyOnlyInAPartyOutpost) {
+    const uint32_t outpost = MapOfType(2), explorable = MapOfType(0);
+    const uint8_t key[16] = {7, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    uint32_t keyWords[4];
+    std::memcpy(keyWords, key, sizeof key);
+    const DistrictTarget district{explorable, 2, 3, 4};
+    const DistrictTarget toOutpost{outpost, -2, 1, 0};
+    struct Case {
+        const char *           name;
+        uint32_t               message;
+        const void *           data;
+        bool                   partyOutpost;
+        std::vector<uint32_t>  sent;        // the party's request, or none
+        std::string            redirect;    // the mission client's redirect, or none
+    };
+    const std::string none;
+    const Case cases[] = {
+        // Kind 1: a map, with or without a district; an outpost redirects with region slot 1,
+        // a map of type 0 with slot 5.
+        {"549 in outpost", UI_MSG_TRAVEL_MAP549, nullptr, true, {184, 549, uint32_t(-3), 0, uint32_t(-1), 1}, none},
+        {"district in outpost", UI_MSG_TRAVEL_TO_DISTRICT, &district, true, {184, explorable, 2, 4, 3, 1}, none},
+        {"district explorable", UI_MSG_TRAVEL_TO_DISTRICT, &district, false, {},
+         "GcRedirectMission(5, " + std::to_string(explorable) + ", 4, 2, 0, 3)"},
+        {"outpost explorable", UI_MSG_TRAVEL_TO_DISTRICT, &toOutpost, false, {},
+         "GcRedirectMission(1, " + std::to_string(outpost) + ", 0, -2, 0, 1)"},
+        // Kind 0: an instance.
+        {"instance in outpost", UI_MSG_TRAVEL_RECORD, key, true, {183, keyWords[0], keyWords[1], keyWords[2], keyWords[3], 1}, none},
+        {"instance explorable", UI_MSG_TRAVEL_RECORD, key, false, {}, "GcRedirectMission(2, 0, 4294967295, -3, 7, -1)"},
+        // Kind 2: the return journey.
+        {"return in outpost", UI_MSG_TRAVEL_KIND2, nullptr, true, {185, 1}, none},
+        {"return explorable", UI_MSG_TRAVEL_KIND2, nullptr, false, {}, "GcRedirectMission(1, 0, 0, -3, 0, -1)"},
+    };
+    for (const Case & c : cases) {
+        EnterMap(c.partyOutpost, c.partyOutpost ? outpost : explorable);
+        g_connection.clear();
+        FrBroadcastMessage(c.message, c.data, 0);
+        const std::vector<std::vector<uint32_t>> sent = std::exchange(g_sent, {});
+        if (c.partyOutpost) {
+            EXPECT_EQ(sent, std::vector<std::vector<uint32_t>>{c.sent}) << c.name;
+            EXPECT_TRUE(g_connection.empty()) << c.name;
+            EXPECT_FALSE(BoxShown()) << c.name;
+            EXPECT_TRUE(ScreensEnabled()) << c.name;
+            continue;
+        }
+        EXPECT_TRUE(sent.empty()) << c.name;
+        EXPECT_EQ(g_connection, std::vector<std::string>{c.redirect}) << c.name;
+        EXPECT_TRUE(BoxShown()) << c.name;
+        EXPECT_FALSE(ScreensEnabled()) << c.name;
+        FrDestroy(FrGetChild(m_game, UI_GAME_CHILD_TRAVEL_CANCEL));
+        EXPECT_TRUE(ScreensEnabled()) << c.name;
+    }
+}
+
+// The last outpost: none recorded (877) does nothing; a recorded one is travelled to with the
+// party's flag 0. A question answered 11 repeats the last travel with flag 0; with none yet
+// (kind 3) nothing goes out and no box comes.
+TEST_F(UiGameTravelTest, LastOutpostAndTheRepeatedTravel) {
+    const uint32_t outpost = MapOfType(2), explorable = MapOfType(0);
+    for (const bool partyOutpost : {true, false}) {
+        // A new frame has no last travel.
+        FrDestroy(m_game);
+        OpenGame();
+        const FrameId question = FrCreate(m_game, 0, UI_GAME_CHILD_QUESTION, StubProc, 0, nullptr);
+        EnterMap(false, explorable);
+        g_connection.clear();
+        FrNotifyParent(question, 11, 0, 0);
+        FrBroadcastMessage(UI_MSG_TRAVEL_LAST_OUTPOST, nullptr, 0);
+        EXPECT_TRUE(g_sent.empty());
+        EXPECT_TRUE(g_connection.empty());
+        EXPECT_FALSE(BoxShown());
+
+        // The outpost recorded, then the map the player is in now.
+        EnterMap(true, outpost);
+        const uint32_t here[7] = {414, 1, partyOutpost ? outpost : explorable, 0, 0, 0, partyOutpost ? 0u : 1u};
+        MsCliOnInstanceInfo(here, nullptr);
+        g_sent.clear();
+        const std::string redirect = "GcRedirectMission(1, " + std::to_string(outpost) + ", 0, -3, 0, -1)";
+        const std::vector<uint32_t> request{184, outpost, uint32_t(-3), 0, uint32_t(-1), 0};
+        for (const bool repeat : {false, true}) {
+            if (repeat)
+                FrNotifyParent(question, 11, 0, 0);
+            else
+                FrBroadcastMessage(UI_MSG_TRAVEL_LAST_OUTPOST, nullptr, 0);
+            EXPECT_EQ(std::exchange(g_sent, {}), partyOutpost ? std::vector<std::vector<uint32_t>>{request}
+                                                              : std::vector<std::vector<uint32_t>>{})
+                << partyOutpost << repeat;
+            EXPECT_EQ(std::exchange(g_connection, {}),
+                      partyOutpost ? std::vector<std::string>{} : std::vector<std::string>{redirect})
+                << partyOutpost << repeat;
+            EXPECT_EQ(BoxShown(), !partyOutpost) << partyOutpost << repeat;
+        }
+    }
+}
+
+// Declining the party's question and cancelling the travel's box tell the district selector
+// that the travel ended; the box's cancel also cancels the pending redirect and goes.
+TEST_F(UiGameTravelTest, DeclinedAndCancelledTravelIsAborted) {
+    EnterMap(false, MapOfType(0));
+    const FrameId question = FrCreate(m_game, 0, UI_GAME_CHILD_QUESTION, StubProc, 0, nullptr);
+    FrNotifyParent(question, 9, 0, 0);
+    EXPECT_EQ(g_broadcasts.size(), 1u);
+    EXPECT_TRUE(g_connection.empty());
+
+    FrBroadcastMessage(UI_MSG_TRAVEL_KIND2, nullptr, 0);
+    const FrameId box = FrGetChild(m_game, UI_GAME_CHILD_TRAVEL_CANCEL);
+    ASSERT_NE(box, 0u);
+    EXPECT_FALSE(ScreensEnabled());
+    g_connection.clear();
+    FrNotifyParent(box, 7, 0, 0);
+    EXPECT_EQ(g_broadcasts.size(), 2u);
+    EXPECT_TRUE(!FrIsValid(box) || FrIsDestroying(box));
+    EXPECT_TRUE(ScreensEnabled());
+    EXPECT_EQ(g_connection, std::vector<std::string>{"GcCancelAccountRequests(15)"});
 }
 
 } // namespace
