@@ -67,9 +67,9 @@ FORMS = [
     ("UiCtlGroupHeader", (200, 20), [("CheckOpen", "0,2,16,16,LT"), ("TxtName", "20,0,180,20,LRT")]),
     # The reconnect question: the icon beside the message, the countdown above the buttons' right
     # end, the buttons along the bottom.
-    ("DlgReconnect", (420, 170), [("ImgIcon", "14,14,64,64,LT"), ("TxtMessage", "90,14,316,90,LRT"),
-                                  ("TxtTimer", "306,108,100,20,RT"), ("BtnYes", "90,130,150,28,LT"),
-                                  ("BtnNo", "256,130,150,28,LT")]),
+    ("DlgReconnect", (420, 176), [("ImgIcon", "14,14,64,64,LT"), ("TxtMessage", "90,14,316,86,LRT"),
+                                  ("TxtTimer", "226,102,180,20,RT"), ("BtnYes", "90,126,150,36,LT"),
+                                  ("BtnNo", "256,126,150,36,LT")]),
 ]
 
 # Two different names with one hash, for the within-section collision.

@@ -536,7 +536,8 @@ TEST_F(UiGameTravelTest, TravelGoesThroughThePartyOnlyInAPartyOutpost) {
         EXPECT_EQ(g_connection, std::vector<std::string>{c.redirect}) << c.name;
         EXPECT_TRUE(BoxShown()) << c.name;
         EXPECT_FALSE(ScreensEnabled()) << c.name;
-        FrDestroy(FrGetChild(m_game, UI_GAME_CHILD_TRAVEL_CANCEL));
+        if (const FrameId box = FrGetChild(m_game, UI_GAME_CHILD_TRAVEL_CANCEL))
+            FrDestroy(box);
         EXPECT_TRUE(ScreensEnabled()) << c.name;
     }
 }
