@@ -29,15 +29,6 @@ def answers(trace, code):
 
 def play(window, trace_path, shots):
     xdotool("windowfocus", "--sync", window)
-    before = base.layout(read(trace_path))["dialog"][0]
-
-    # 1. Declined, the question comes again.
-    xdotool("key", "Escape")
-    reopened = wait_for(lambda: answers(read(trace_path), 7) and base.layout(read(trace_path))["dialog"][0] != before, 10)
-    if not check(reopened, "reconnect: Escape did not decline and reopen the question"):
-        return
-    started = time.monotonic()
-    _, place, geometry, width, height = base.settle(window, trace_path, "reconnect")
 
     def shows(shot, name, colour, inset=12):
         found = base.dominant(shot, place[name], inset)
@@ -49,18 +40,31 @@ def play(window, trace_path, shots):
 
     icon, waiting, ready = base.art(ICONS, ICON_ENTRY), base.art(DISABLED, MIDDLE), base.art(DEFAULT, MIDDLE)
 
-    # 2. Counting: the icon, the message and the greyed reconnect button, in a capture taken before
-    # the trace says the button was enabled.
-    enabled_before = len(ENABLED.findall(read(trace_path)))
-    shot = base.capture_when(geometry, width, height,
-                             lambda s: shows(s, "icon", icon, 6) and shows(s, "yes", waiting) and white(s, "message") > 50,
-                             shots, "reconnect-counting")
-    still_counting = len(ENABLED.findall(read(trace_path))) == enabled_before
+    # 1 and 2. Declined, the question comes again; a capture taken before the trace says the
+    # reconnect button was enabled shows the icon, the message and the greyed button. A machine too
+    # busy to capture within the three seconds declines again and tries anew.
+    for attempt in range(3):
+        before = base.layout(read(trace_path))["dialog"][0]
+        xdotool("key", "Escape")
+        reopened = wait_for(lambda: len(answers(read(trace_path), 7)) > attempt and
+                            base.layout(read(trace_path))["dialog"][0] != before, 10)
+        if not check(reopened, "reconnect: Escape did not decline and reopen the question"):
+            return
+        started = time.monotonic()
+        _, place, geometry, width, height = base.settle(window, trace_path, "reconnect")
+        enabled_before = len(ENABLED.findall(read(trace_path)))
+        shot = base.capture_when(geometry, width, height,
+                                 lambda s: shows(s, "icon", icon, 6) and shows(s, "yes", waiting) and white(s, "message") > 50,
+                                 shots, "reconnect-counting")
+        still_counting = len(ENABLED.findall(read(trace_path))) == enabled_before
+        if still_counting:
+            break
+        print(f"reconnect: the countdown ended before capture {attempt + 1}; declining again")
     print(f"reconnect: icon {base.dominant(shot, place['icon'], 6)}, yes {base.dominant(shot, place['yes'], 12)}, "
           f"{white(shot, 'message')} white pixels in the message, counting {still_counting}")
     check(shows(shot, "icon", icon, 6), f"reconnect: the icon is not entry {ICON_ENTRY}'s {icon}")
     check(white(shot, "message") > 50, "reconnect: no message text inside its rectangle")
-    check(still_counting, "reconnect: the countdown ended before the first capture")
+    check(still_counting, "reconnect: the countdown ended before the capture, three times")
     check(shows(shot, "yes", waiting), f"reconnect: the reconnect button is not greyed ({waiting}) while counting")
     check(not answers(read(trace_path), 6), "reconnect: answered yes before Return")
 
