@@ -56,6 +56,9 @@ the small product controls, played by tools/ctl_screen_complete.py.
 "chinfo" (only when named; a test of its own): three character info panels over characters put
 into the account's list, played by tools/ctl_screen_chinfo.py.
 
+"loading" (only when named; a test of its own): the loading screen with its picture, strip and band,
+played by tools/ctl_screen_loading.py.
+
 "ime" (only when named; a test of its own): a candidate list and a reading window fed blocks in the
 IME layer's layout, played by tools/ctl_screen_ime.py.
 
@@ -124,11 +127,12 @@ GALLERIES = {
     "district": {"run": "ctl_screen_district", "art": True},
     "complete": {"run": "ctl_screen_complete", "art": True},
     "chinfo": {"run": "ctl_screen_chinfo", "art": True},
+    "loading": {"run": "ctl_screen_loading", "art": True},
 }
 
 # Galleries that CTest runs as tests of their own.
 OWN_TESTS = ("table", "pages", "skins", "errors", "progress", "sliders", "customise", "district", "complete",
-             "chinfo")
+             "chinfo", "loading")
 
 
 def layout(trace):

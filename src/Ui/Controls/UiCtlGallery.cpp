@@ -18,6 +18,7 @@
 #include "Ui/Controls/UiCtlGallerySkins.h"
 #include "Ui/Controls/UiCtlGallerySliders.h"
 #include "Ui/Controls/UiCtlGalleryTable.h"
+#include "Ui/LdFrameGallery.h"
 #include "Ui/Pregame/UiChInfoGallery.h"
 #include "Ui/UiErrorGallery.h"
 #include "Base/rtl/Log.h"
@@ -51,6 +52,7 @@ constexpr CGallery GALLERIES[] = {
     {L"district", UiCtlGalleryDistrictCreate},
     {L"complete", UiCtlGalleryCompleteCreate},
     {L"chinfo", UiChInfoGalleryCreate},
+    {L"loading", LdFrameGalleryCreate},
 };
 
 } // namespace
