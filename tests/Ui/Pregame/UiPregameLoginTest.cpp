@@ -250,7 +250,8 @@ TEST_F(UiPregameLoginTest, LogsInThroughTheAuthServer) {
         const std::wstring text = line;
         EXPECT_EQ(text.find(L"password1"), std::wstring::npos) << std::string(text.begin(), text.end());
         EXPECT_EQ(text.find(L"password2"), std::wstring::npos) << std::string(text.begin(), text.end());
-        refusals += text.find(L"ActDlgLogin: box child 12 kind 14 code 13") != std::wstring::npos;
+        // The login's error box, with the code's suffix (text 1240) around the login text.
+        refusals += text.find(L"ActDlgLogin: box child 12 kind 14 code 13 texts 1240 ") != std::wstring::npos;
     }
     LogCaptureClose(capture);
     EXPECT_EQ(refusals, 2u);
