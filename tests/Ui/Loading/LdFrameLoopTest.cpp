@@ -63,6 +63,17 @@ void Note(std::vector<uint32_t> * seen, uint32_t value) {
         seen->push_back(value);
 }
 
+// The downloader's report just before and just after each tick of the screen, in the screen's
+// handler chain: the fetch runs on its own threads, so what the screen read lies between the two.
+DnProgress g_before, g_after;
+void WatchTicks(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    if (msg->message == FR_MSG_TICK)
+        DnGetProgressDetail(&g_before);
+    FrDefaultProc(msg, data, result);
+    if (msg->message == FR_MSG_TICK)
+        DnGetProgressDetail(&g_after);
+}
+
 class LdLoop : public CLdFrameTest {
 protected:
     LdLoop() : CLdFrameTest(EnvPort()) {}
@@ -78,49 +89,43 @@ protected:
 };
 
 // Opened held, as on entering a map, then the map's files asked for as the mission client asks
-// (the secondary list, releasing the hold): the bar only rises and ends full, and the status line
-// shows the downloader's states in the order the downloader went through them.
-TEST_F(LdLoop, TheBarRisesToFullAndTheStatusFollowsTheDownloader) {
+// (the secondary list, releasing the hold): whenever the screen updates, its bar shows the
+// downloader's percentage and its status line the downloader's state; the bar only rises and
+// ends full, and the status line goes through downloading to loading.
+TEST_F(LdLoop, TheBarAndTheStatusFollowTheDownloader) {
     const std::vector<uint32_t> files = EnvFiles();
     ASSERT_FALSE(files.empty());
     Open({MAP, 0, 1});
+    FrAttachProc(m_screen, WatchTicks, 0);
     DnRequestFiles(uint32_t(files.size()), files.data(), DN_REQ_SECONDARY | DN_REQ_RELEASE);
     const uint32_t full = CtlProgressGetMaximum(FrGetChild(m_screen, LD_CHILD_BAR));
-    std::vector<uint32_t> values, texts, phases;
+    std::vector<uint32_t> values{BarValue()}, texts{TextIdOf(TextOf(LD_CHILD_STATUS))};
+    std::vector<std::string> strays;
     bool done = false;
     for (int frame = 0; frame < MAX_FRAMES && !done; ++frame) {
         // The root's upkeep runs the downloader once a frame.
         DnTick();
-        DnProgress progress{};
-        DnGetProgressDetail(&progress);
-        Note(&phases, progress.phase);
         Step(FRAME_MS);
-        // The fetch runs on its own threads: the state may move on while the screen reads it.
-        DnGetProgressDetail(&progress);
-        Note(&phases, progress.phase);
-        Note(&values, BarValue());
-        const uint32_t text = TextIdOf(TextOf(LD_CHILD_STATUS));
+        const uint32_t value = BarValue(), text = TextIdOf(TextOf(LD_CHILD_STATUS));
+        if (value != values.back() || text != texts.back()) {
+            const uint32_t percent = value * 100 / full, phase = PhaseOf(text);
+            if ((percent != g_before.percent && percent != g_after.percent) ||
+                (phase != g_before.phase && phase != g_after.phase))
+                strays.push_back(std::to_string(percent) + "% text " + std::to_string(text) + " while the downloader said " +
+                                 std::to_string(g_before.percent) + "% " + std::to_string(g_before.phase) + ", then " +
+                                 std::to_string(g_after.percent) + "% " + std::to_string(g_after.phase));
+        }
+        Note(&values, value);
         Note(&texts, text);
-        done = (text == TEXT_LOADING && values.back() == full) || text == TEXT_FAILED;
+        done = (text == TEXT_LOADING && value == full) || text == TEXT_FAILED;
         OsSleep(FRAME_MS);
     }
     ASSERT_TRUE(done) << "the screen never showed the files loaded: " << ::testing::PrintToString(texts);
+    EXPECT_TRUE(strays.empty()) << ::testing::PrintToString(strays);
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << ::testing::PrintToString(values);
-    EXPECT_EQ(values.back(), full);
-    EXPECT_GT(values.size(), 2u) << "the bar went to full in one step";
-    EXPECT_EQ(texts.front(), TEXT_CONNECTING);
-    EXPECT_NE(std::find(texts.begin(), texts.end(), TEXT_KILOBYTES), texts.end()) << "no progress while downloading";
+    EXPECT_GT(values.size(), 3u) << "the bar went to full in few steps: " << ::testing::PrintToString(values);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), TEXT_KILOBYTES), texts.end()) << ::testing::PrintToString(texts);
     EXPECT_EQ(std::find(texts.begin(), texts.end(), TEXT_FAILED), texts.end());
-    // The screen samples the downloader at most every 100 ms: its states in order, some skipped.
-    std::vector<uint32_t> shown;
-    for (const uint32_t text : texts)
-        Note(&shown, PhaseOf(text));
-    auto at = phases.begin();
-    for (const uint32_t phase : shown) {
-        at = std::find(at, phases.end(), phase);
-        ASSERT_NE(at, phases.end()) << "shown " << ::testing::PrintToString(shown) << ", the downloader went "
-                                    << ::testing::PrintToString(phases);
-    }
     EXPECT_EQ(TextOf(LD_CHILD_COUNT), Encoded(TEXT_FILES_LEFT, {0}));
 }
 
