@@ -5,6 +5,8 @@
 #include "Ui/Controls/UiCtlDev.h"
 #include "Ui/LdFrame.h"
 
+#include <utility>
+
 namespace ILdFrameGallery {
 namespace {
 
