@@ -58,6 +58,8 @@ into the account's list, played by tools/ctl_screen_chinfo.py.
 
 "reconnect" (only when named; a test of its own): the reconnect question with its countdown, played by
 tools/ctl_screen_reconnect.py.
+"loading" (only when named; a test of its own): the loading screen with its picture, strip and band,
+played by tools/ctl_screen_loading.py.
 
 "ime" (only when named; a test of its own): a candidate list and a reading window fed blocks in the
 IME layer's layout, played by tools/ctl_screen_ime.py.
@@ -128,11 +130,12 @@ GALLERIES = {
     "complete": {"run": "ctl_screen_complete", "art": True},
     "chinfo": {"run": "ctl_screen_chinfo", "art": True},
     "reconnect": {"run": "ctl_screen_reconnect", "art": True},
+    "loading": {"run": "ctl_screen_loading", "art": True},
 }
 
 # Galleries that CTest runs as tests of their own.
 OWN_TESTS = ("table", "pages", "skins", "errors", "progress", "sliders", "customise", "district", "complete",
-             "chinfo", "reconnect")
+             "chinfo", "reconnect", "loading")
 
 
 def layout(trace):

@@ -102,6 +102,15 @@ private:
     TArray<uint32_t> * m_ids;
 };
 
+class CCollectIds : public CVisitor {
+public:
+    explicit CCollectIds(TArray<uint32_t> * ids) : m_ids(ids) {}
+    void SegmentBegin(TextId id, uint64_t) override { m_ids->Push(id); }
+
+private:
+    TArray<uint32_t> * m_ids;
+};
+
 class CFindExtra : public CVisitor {
 public:
     explicit CFindExtra(TextId id) : m_id(id) {}
@@ -146,6 +155,13 @@ void TextParseCollectLeaves(const uint16_t * data, const uint16_t * term, TArray
     ASSERT(ids);
     CTextWalk walk(data, term, true);
     IText::CCollectLeaves collect(ids);
+    IText::Walk(walk, data, &collect);
+}
+
+void TextParseCollectIds(const uint16_t * data, const uint16_t * term, TArray<uint32_t> * ids) {
+    ASSERT(ids);
+    CTextWalk walk(data, term, true);
+    IText::CCollectIds collect(ids);
     IText::Walk(walk, data, &collect);
 }
 

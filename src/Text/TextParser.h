@@ -17,6 +17,8 @@ void TextValidateStrict(const uint16_t * text);
 
 // Appends the id of every segment none of whose nested bodies holds a segment.
 void TextParseCollectLeaves(const uint16_t * data, const uint16_t * term, TArray<uint32_t> * ids);
+// Appends the id of every segment, each before those nested in it.
+void TextParseCollectIds(const uint16_t * data, const uint16_t * term, TArray<uint32_t> * ids);
 
 // The extra value of the last segment carrying `id` (0 when it has none or none carries the id).
 uint64_t TextParseFindExtra(const uint16_t * data, const uint16_t * term, TextId id);

@@ -37,6 +37,8 @@ const uint16_t * UiErrorGetText(uint32_t kind, const void * reply, uint32_t * co
 const uint16_t * UiErrorCodeText(uint32_t code, bool * flag);
 // Shows a text for a code: the code's dialog, with the code appended in the plain box.
 FrameId          UiErrorShowText(FrameId parent, uint32_t childId, const uint16_t * text, uint32_t code);
+// The text that dialog shows (per-thread buffer).
+const uint16_t * UiErrorShownText(const uint16_t * text, uint32_t code);
 FrameProc        UiErrorGetProc(uint32_t code);
 
 // The dialogs; the creation parameter is the message text (encoded).

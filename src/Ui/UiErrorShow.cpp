@@ -29,15 +29,17 @@ FrameProc UiErrorGetProc(uint32_t code) {
     return code == UI_ERROR_CODE_CONFIRM ? UiErrorConfirmBoxProc : UiErrorBoxProc;
 }
 
+const uint16_t * UiErrorShownText(const uint16_t * text, uint32_t code) {
+    return UiErrorGetProc(code) == UiErrorBoxProc ? IUiError::WithCode(text, code) : text;
+}
+
 FrameId UiErrorShowText(FrameId parent, uint32_t childId, const uint16_t * text, uint32_t code) {
     using namespace IUiError;
     if (code == UI_ERROR_CODE_REAUTH)
         return FrCreate(parent, STYLE_NO_POPUP, childId, UiErrorReauthProc, 0, nullptr);
-    const FrameProc proc = UiErrorGetProc(code);
-    if (proc == UiErrorBoxProc)
-        text = WithCode(text, code);
     const uint32_t style = STYLE_BOX | (code == CODE_WIDE ? UI_ERROR_STYLE_WIDE : 0);
-    return FrCreate(parent, style, childId, proc, reinterpret_cast<uintptr_t>(text), nullptr);
+    return FrCreate(parent, style, childId, UiErrorGetProc(code), reinterpret_cast<uintptr_t>(UiErrorShownText(text, code)),
+                    nullptr);
 }
 
 FrameId UiShowError(FrameId parent, uint32_t childId, uint32_t kind, const void * reply) {

@@ -1,4 +1,4 @@
-// The walks: leaf collection, extra values, substitution and its rendering.
+// The walks: leaf and id collection, extra values, substitution and its rendering.
 #include "Support/TestAssert.h"
 #include "Text/TextParser.h"
 #include "TextTestSupport.h"
@@ -38,6 +38,10 @@ TEST_F(TextParser, NestedSegmentsResolveFromTheInside) {
     const Words b = TextWordsOf(TextEncodeIdParams(41, TEXT_PARAM_TEXT1, c.data(), TEXT_PARAM_END));
     const Words a = TextWordsOf(TextEncodeIdParams(40, TEXT_PARAM_TEXT1 + 1, b.data(), TEXT_PARAM_END));
     EXPECT_EQ(Leaves(a), std::vector<uint32_t>{42});
+    // Every segment, the holder before what it holds.
+    TArray<uint32_t> all;
+    TextParseCollectIds(a.data(), TextEndOf(a), &all);
+    EXPECT_EQ(std::vector<uint32_t>(all.begin(), all.end()), (std::vector<uint32_t>{40, 41, 42}));
 
     std::vector<uint32_t> ids;
     const Words step1 = Substitute(a, 42, L"c%num1%", &ids);

@@ -40,6 +40,10 @@ UI_ART_FILES |= {31522, 198581, 198582, 198583} | set(range(205419, 205442))
 UI_ART_FILES |= {8959, 134716, 134717, 143005, 151817, 151818, 151819, 151820, 157942, 284000, 344369}
 # The small controls: bullets, auto-complete popup, dividers, selection ring.
 UI_ART_FILES |= {108147, 142998, 143760, 164397, 294789, 329728}
+# The loading screen's pictures and its strip.
+UI_ART_FILES |= {134761, 134763, 134765, 134767, 134769, 134771, 134773, 134775, 164516, 164518, 164520, 164522,
+                 205491, 205493, 205495, 205497, 205499, 283969, 283971, 283973, 283975, 293929, 337357, 337359,
+                 337361, 337363, 369352, 205453}
 # What the root frame reads as it is created: the message boxes' icons, the window buttons and the
 # cursors.
 ROOT_ART_FILES = (144535, 143762, 8957, 134682, 134688, 134690, 134692, 134694)

@@ -152,13 +152,26 @@ ART.update({108147: (32, 16, sheet((32, 16), (13, 13), 2)), 142998: (32, 32, nin
             294789: (32, 16, [(0, 0, 5, 16), (5, 0, 27, 16), (27, 0, 32, 16)]),
             164397: (64, 16, [(0, 0, 64, 8), (0, 8, 64, 16)])})
 
+# The loading screen: its 27 pictures (each one flat cell, its index drawn in) and the strip over
+# the top. Run-length coded, as a flat picture of this size shrinks from 2 MB to a few KB.
+LOADING_PICTURES = (134761, 134767, 134771, 134773, 134769, 134763, 134775, 134765, 164522, 164516, 164520, 164518,
+                    205497, 205495, 205491, 205493, 205499, 283969, 283975, 283971, 283973, 293929, 337363, 337357,
+                    337361, 337359, 369352)
+LOADING_STRIP = 205453
+LOADING_ART = set(LOADING_PICTURES) | {LOADING_STRIP}
+ART.update({f: (1024, 512, [(0, 0, 1024, 512)]) for f in LOADING_PICTURES})
+ART[LOADING_STRIP] = (64, 32, [(0, 0, 64, 32)])
+
+
 def colours():
     """{(id, cell): (r, g, b)}: flat, saturated and far apart from each other, from a grid of
-    levels MIN_DISTANCE apart in a seeded order."""
+    levels MIN_DISTANCE apart in a seeded order. The loading art takes its colours after the
+    controls' art, whose colours the screen checks already know."""
     levels = range(0x30, 0x100, MIN_DISTANCE)
     grid = [c for c in itertools.product(levels, repeat=3) if max(c) - min(c) >= MIN_SATURATION]
     rng.Rng("uiart").shuffle(grid)
-    cells = [(file_id, cell) for file_id in sorted(ART) for cell in range(len(ART[file_id][2]))]
+    order = sorted(ART, key=lambda file_id: (file_id in LOADING_ART, file_id))
+    cells = [(file_id, cell) for file_id in order for cell in range(len(ART[file_id][2]))]
     if len(cells) > len(grid):
         raise ValueError("no colour left for another art cell")
     return dict(zip(cells, grid))
@@ -168,7 +181,9 @@ def digit_pixels(index, cell):
     """The pixels of the index's digits drawn in the middle of a cell, scaled to its size."""
     x0, y0, x1, y1 = cell
     text = str(index)
-    scale = 2 if min(x1 - x0, y1 - y0) >= 20 else 1
+    side = min(x1 - x0, y1 - y0)
+    # Big enough to read on a capture of a whole-screen picture.
+    scale = side // 64 if side >= 256 else 2 if side >= 20 else 1
     width, height = (4 * len(text) - 1) * scale, 5 * scale
     left, top = x0 + (x1 - x0 - width) // 2, y0 + (y1 - y0 - height) // 2
     pixels = set()
@@ -199,23 +214,55 @@ def image(file_id, palette):
         colour = palette[(file_id, index)] + (255,)
         for y in range(y0, y1):
             rows[y][x0:x1] = [colour] * (x1 - x0)
-        for x, y in digit_pixels(index, cell):
+        # A loading picture shows its own index among the 27, not its one cell's.
+        number = LOADING_PICTURES.index(file_id) if file_id in LOADING_PICTURES else index
+        for x, y in digit_pixels(number, cell):
             rows[y][x] = INDEX_RGB + (255,)
     return rows
 
 
-def tga(rows):
-    """Uncompressed 32-bit TGA, rows stored top down (descriptor: 8 alpha bits, upper-left origin)."""
+def tga(rows, coded=False):
+    """32-bit TGA, rows stored top down (descriptor: 8 alpha bits, upper-left origin); `coded`
+    run-length codes each row (type 10): runs of up to 128 equal texels, the texels between them
+    raw."""
     height, width = len(rows), len(rows[0])
-    head = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 0x28)
-    return head + b"".join(struct.pack("4B", b, g, r, a) for row in rows for (r, g, b, a) in row)
+    head = struct.pack("<BBBHHBHHHHBB", 0, 0, 10 if coded else 2, 0, 0, 0, 0, 0, width, height, 32, 0x28)
+    if not coded:
+        return head + b"".join(struct.pack("4B", b, g, r, a) for row in rows for (r, g, b, a) in row)
+    out = [head]
+    for row in rows:
+        raw = []
+        for texel, group in itertools.groupby(row):
+            count = len(list(group))
+            if count == 1:
+                raw.append(texel)
+                continue
+            raw_packets(out, raw)
+            raw = []
+            while count:
+                n = min(count, 128)
+                out.append(bytes((0x80 | (n - 1),)) + texel_bytes(texel))
+                count -= n
+        raw_packets(out, raw)
+    return b"".join(out)
+
+
+def texel_bytes(texel):
+    r, g, b, a = texel
+    return bytes((b, g, r, a))
+
+
+def raw_packets(out, texels):
+    for at in range(0, len(texels), 128):
+        part = texels[at:at + 128]
+        out.append(bytes((len(part) - 1,)) + b"".join(texel_bytes(t) for t in part))
 
 
 def write(out):
     os.makedirs(out, exist_ok=True)
     palette = colours()
     for file_id in sorted(ART):
-        write_if_changed(os.path.join(out, f"{file_id}.tga"), tga(image(file_id, palette)))
+        write_if_changed(os.path.join(out, f"{file_id}.tga"), tga(image(file_id, palette), file_id in LOADING_ART))
 
 
 def build(ctx, out):
@@ -246,14 +293,19 @@ def check_files(folder):
                 check([[pixels[x, y] for x in range(width)] for y in range(height)] == arrow_image(),
                       f"{file_id}: not the built-in arrow's texels")
                 continue
+            number = LOADING_PICTURES.index(file_id) if file_id in LOADING_PICTURES else None
             for index, cell in enumerate(cells):
-                x0, y0, x1, y1 = cell
-                digits = digit_pixels(index, cell)
-                found = {pixels[x, y] for y in range(y0, y1) for x in range(x0, x1) if (x, y) not in digits}
+                digits = digit_pixels(index if number is None else number, cell)
                 drawn = {pixels[x, y] for x, y in digits}
                 want = palette[(file_id, index)] + (255,)
-                check(found == {want}, f"{file_id} cell {index}: colours {sorted(found)[:3]}, not {want}")
                 check(drawn == {INDEX_RGB + (255,)}, f"{file_id} cell {index}: the index is not drawn in black")
+                # The rest of the cell: the digits painted over in the cell's colour, one colour left.
+                area = picture.crop(cell)
+                for x, y in digits:
+                    if cell[0] <= x < cell[2] and cell[1] <= y < cell[3]:
+                        area.putpixel((x - cell[0], y - cell[1]), want)
+                found = area.getcolors(4) or [(0, "many")]
+                check([c for _, c in found] == [want], f"{file_id} cell {index}: colours {found[:3]}, not {want}")
     values = list(palette.values())
     check(len(set(values)) == len(values), "two cells share a colour")
 

@@ -18,6 +18,7 @@
 #include "Ui/Controls/UiCtlGallerySkins.h"
 #include "Ui/Controls/UiCtlGallerySliders.h"
 #include "Ui/Controls/UiCtlGalleryTable.h"
+#include "Ui/LdFrameGallery.h"
 #include "Ui/Pregame/UiChInfoGallery.h"
 #include "Ui/UiErrorGallery.h"
 #include "Ui/UiReconnectGallery.h"
@@ -53,6 +54,7 @@ constexpr CGallery GALLERIES[] = {
     {L"complete", UiCtlGalleryCompleteCreate},
     {L"chinfo", UiChInfoGalleryCreate},
     {L"reconnect", UiReconnectGalleryCreate},
+    {L"loading", LdFrameGalleryCreate},
 };
 
 } // namespace

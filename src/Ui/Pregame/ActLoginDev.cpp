@@ -44,7 +44,7 @@ void ActLoginDevTraceNotify(const char owner[], FrameId frame, const FrNotify & 
 
 void ActLoginDevTraceBox(const char owner[], uint32_t child, uint32_t kind, uint32_t code, const uint16_t * text) {
     TArray<uint32_t> ids;
-    TextParseCollectLeaves(text, TextTerm(text), &ids);
+    TextParseCollectIds(text, TextTerm(text), &ids);
     std::string texts;
     for (size_t i = 0; i < ids.Count(); ++i) {
         texts.push_back(' ');
@@ -56,7 +56,7 @@ void ActLoginDevTraceBox(const char owner[], uint32_t child, uint32_t kind, uint
 void ActLoginDevTraceError(const char owner[], uint32_t child, uint32_t kind, const void * reply) {
     uint32_t code = 0;
     const uint16_t * text = UiErrorGetText(kind, reply, &code);
-    ActLoginDevTraceBox(owner, child, kind, code, text);
+    ActLoginDevTraceBox(owner, child, kind, code, UiErrorShownText(text, code));
 }
 
 void ActLoginDevTraceSubmit(const char owner[], const ActLoginForm & form) {

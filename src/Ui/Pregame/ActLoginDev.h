@@ -13,9 +13,11 @@ void ActLoginDevName(const char owner[], const wchar_t name[], FrameId frame);
 void ActLoginDevTracePlacement(const char owner[], FrameId frame);
 // Notifications from code 6 up.
 void ActLoginDevTraceNotify(const char owner[], FrameId frame, const FrNotify & notify);
-// "<owner>: box child C kind K code N texts T..." with the texts the box shows (leaf text ids).
+// "<owner>: box child C kind K code N texts T..." with the texts the box shows (every text id,
+// each before those nested in it).
 void ActLoginDevTraceBox(const char owner[], uint32_t child, uint32_t kind, uint32_t code, const uint16_t * text);
-// The error dialog of a failed reply of `kind`, traced as a box.
+// The error dialog of a failed reply of `kind`, traced as a box with the texts it shows (the
+// code's suffix too).
 void ActLoginDevTraceError(const char owner[], uint32_t child, uint32_t kind, const void * reply);
 void ActLoginDevTraceSubmit(const char owner[], const ActLoginForm & form);
 #else

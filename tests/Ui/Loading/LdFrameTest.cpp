@@ -1,127 +1,21 @@
 // The loading screen on the recording device: its picture, the frame-rate cap, the progress
 // texts from a scripted downloader progress, the count line's room and the fade at its end.
-#include "../Error/UiErrorSupport.h"
+#include "LdFrameSupport.h"
 
-#include "../../Engine/Events/EvtTestSupport.h"
-#include "../../Engine/Frame/FrTestSupport.h"
-#include "Base/rtl/Prop.h"
-#include "Base/rtl/Time.h"
-#include "Client/Mission/MsCli.h"
 #include "Const/ConstTypes.h"
 #include "Engine/Controls/CtlProgress.h"
 #include "Engine/Controls/CtlText.h"
-#include "Engine/Frame/FrCycle.h"
 #include "Engine/Frame/FrMsg.h"
 #include "Engine/Gr/GrDevice.h"
-#include "Net/Game/Download/Dn.h"
-#include "Net/Game/Download/DnArchive.h"
-#include "Net/Game/Files/Fc.h"
+#include "../../Engine/Frame/FrTestSupport.h"
 #include "Support/TestAssert.h"
-#include "Support/TestFolder.h"
 #include "Support/TestLog.h"
-#include "Text/Text.h"
-#include "Ui/LdFrame.h"
 
 #include <string>
 
 namespace {
 
-constexpr uint32_t MAP = 3;
-constexpr uint32_t FULL_SCREEN_RATE = 120, WINDOWED_RATE = 45;
-
-class LdFrameTest : public CUiErrorTest {
-protected:
-    void SetUp() override {
-        // The downloader's tracking works on an archive of the test's own, opened before any
-        // context exists.
-        DnTestReset();
-        DnArchiveTestSetPath(m_folder.Path(L"Loading.dat").c_str());
-        ASSERT_TRUE(DnArchiveOpen(true));
-        CUiErrorTest::SetUp();
-        // A known window: frames lay out, draw and fade.
-        IFrame::CycleWindowSize(1024, 768);
-        // The game server's address comes from the mission client's state.
-        PropSetSlot(MSCLI_PROP_SLOT, MsCliContextCreate());
-        FcStart(DnArchiveGet(), 0);
-        // Signature 0 is the one the screen starts from: nothing new until a test reports.
-        Report(0, DN_PHASE_CONNECTING, 0, 0, 0xFFFFFFFF);
-        GrDeviceSetModeOption(nullptr, GR_DISPLAY_FULLSCREEN, GR_OPT_FRAME_LIMIT, FULL_SCREEN_RATE);
-        GrDeviceSetModeOption(nullptr, GR_DISPLAY_WINDOWED, GR_OPT_FRAME_LIMIT, WINDOWED_RATE);
-    }
-
-    void TearDown() override {
-        if (FrIsValid(m_screen))
-            FrDestroy(m_screen);
-        DnTestSetProgress(nullptr);
-        FcStop();
-        MsCliContextDestroy(PropGetSlot(MSCLI_PROP_SLOT));
-        PropSetSlot(MSCLI_PROP_SLOT, nullptr);
-        CUiErrorTest::TearDown();
-        if (DnArchiveIsOpen())
-            DnArchiveClose();
-        DnArchiveTestSetPath(nullptr);
-        DnTestReset();
-    }
-
-    FrameId Open(const LdFrameParam & param = {MAP, 0, 0}, Vec2 size = {1024, 768}) {
-        const FrameId parent = Make({'P', 0, 0, 0, size.x, size.y});
-        m_screen = FrCreate(parent, 0x80, 0, LdFrameProc, reinterpret_cast<uintptr_t>(&param), nullptr);
-        FrSetPlacementRecord(m_screen, {FR_PLACE_LEFT | FR_PLACE_BOTTOM | FR_PLACE_RIGHT | FR_PLACE_TOP, {0, 0, 0, 0}});
-        Step(1);
-        return m_screen;
-    }
-
-    // One tick of the context with its clock moved on by `ms`: a UI frame of that length.
-    void Step(uint32_t ms) {
-        m_now += ms;
-        TestTick(m_context, m_now);
-        PropSetContext(m_context->prop);
-    }
-
-    // The downloader reports this from now on.
-    static void Report(uint32_t key, uint32_t phase, uint32_t bytes, uint32_t rate, uint32_t remaining,
-                       uint32_t percent = 40) {
-        const DnProgress progress{key, percent, phase, bytes, rate, remaining, percent * DN_PROGRESS_FULL / 100};
-        DnTestSetProgress(&progress);
-    }
-
-    // The encoded text a child was last given.
-    std::wstring TextOf(uint32_t child) {
-        std::wstring text;
-        CtlTextGet(FrGetChild(m_screen, child), &text);
-        return text;
-    }
-
-    // Text `id` with up to three numbers, encoded as the program does.
-    static std::wstring Encoded(uint32_t id, std::initializer_list<uint32_t> numbers = {}) {
-        const uint32_t * n = numbers.begin();
-        const uint16_t * text = numbers.size() == 0 ? TextEncodeId(id)
-                                : numbers.size() == 1
-                                    ? TextEncodeIdParams(id, TEXT_PARAM_NUM1, n[0], TEXT_PARAM_END)
-                                : numbers.size() == 2 ? TextEncodeIdParams(id, TEXT_PARAM_NUM1, n[0], TEXT_PARAM_NUM1 + 1,
-                                                                           n[1], TEXT_PARAM_END)
-                                                      : TextEncodeIdParams(id, TEXT_PARAM_NUM1, n[0], TEXT_PARAM_NUM1 + 1,
-                                                                           n[1], TEXT_PARAM_NUM1 + 2, n[2], TEXT_PARAM_END);
-        return reinterpret_cast<const wchar_t *>(text);
-    }
-
-    bool Shown(uint32_t child) {
-        std::wstring text;
-        CtlTextGetString(FrGetChild(m_screen, child), &text);
-        return !text.empty();
-    }
-
-    uint32_t BarValue() {
-        uint32_t value = 0;
-        FrSendMessage(FrGetChild(m_screen, LD_CHILD_BAR), CTL_PROGRESS_GET_VALUE, 0, reinterpret_cast<uintptr_t>(&value));
-        return value;
-    }
-
-    static uint32_t Rate(uint32_t mode) { return GrDeviceGetModeOption(nullptr, mode, GR_OPT_FRAME_LIMIT); }
-
-    CTestFolder m_folder{"Loading"};
-    FrameId     m_screen = 0;
-};
+class LdFrameTest : public CLdFrameTest {};
 
 TEST(LdPicture, IndexSelectsTheArchiveFile) {
     const std::pair<uint32_t, uint32_t> cases[] = {

@@ -410,7 +410,8 @@ TEST_F(ActDlgLoginTest, TraceKeepsThePasswordOut) {
     EXPECT_TRUE(has(L"ActLogin: frame " + std::to_wstring(Child(ACT_DLG_LOGIN_CHILD_LOGIN)) + L" shown 1"));
     EXPECT_TRUE(has(L"ActCtlLogin: EditPassword is frame"));
     EXPECT_TRUE(has(L"ActDlgLogin: login wren@example.invalid password length 8"));
-    EXPECT_TRUE(has(L"ActDlgLogin: box child 12 kind 14 code 13 texts"));
+    // The box shows the login text after the code's suffix (text 1240).
+    EXPECT_TRUE(has(L"ActDlgLogin: box child 12 kind 14 code 13 texts 1240 "));
     EXPECT_TRUE(has(L"OnAccountLogin err=13"));
     EXPECT_FALSE(has(L"hunter-7"));
 }

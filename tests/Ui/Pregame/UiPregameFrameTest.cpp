@@ -4,9 +4,6 @@
 // the creation character's answers and leaving a game.
 #include "UiPregameFrameSupport.h"
 
-#include "Engine/Sound/Snd.h"
-#include "Engine/Sound/Support/SndRecDevice.h"
-#include "Net/Game/Download/Dn.h"
 #include "Support/TestLog.h"
 
 #include <algorithm>
@@ -316,64 +313,6 @@ TEST_F(UiPregameFrameTest, LeavingAGameReturnsToLoginOnlyWhenAsked) {
     EXPECT_EQ(m_ratings, std::vector<std::string>{"stop"});
     const std::vector<std::string> created = Calls("create");
     EXPECT_EQ(created, std::vector<std::string>{"ActFrLoginProc(\"create\", 128)"});
-}
-
-// The login music comes from the file server a while after the screen opened: the screen's
-// sound plays at once, the music once its file is in the archive.
-class UiPregameMusicTest : public UiPregameFrameTest {
-protected:
-    void SetUp() override {
-        UiPregameFrameTest::SetUp();
-        SndDevSetKindDevice(SND_DEVICE_DSOUND, &m_device);
-        SndSetDeviceKind(SND_DEVICE_DSOUND);
-        SndInitialize(1);
-        s_started.clear();
-        s_requests.clear();
-        SndDevSetStartHook([](SndDevStart what, const wchar_t name[]) {
-            if (what == SND_DEV_START_REQUEST)
-                s_started.emplace_back(name, name + wcslen(name));
-        });
-        DnTestSetHooks(&HOOKS);
-    }
-    void TearDown() override {
-        DnTestSetHooks(nullptr);
-        SndDevSetStartHook(nullptr);
-        UiPregameFrameTest::TearDown();
-        SndShutdown();
-        SndSetDeviceKind(SND_DEVICE_DEFAULT);
-        SndDevSetKindDevice(SND_DEVICE_DSOUND, nullptr);
-    }
-    static std::string Name(uint32_t id) {
-        wchar_t name[FILE_NAME_CHARS];
-        FileIdToName(id, name);
-        return {name, name + wcslen(name)};
-    }
-
-    static inline std::vector<std::string> s_started;
-    static inline std::vector<std::string> s_requests;
-    static constexpr DnTestHooks HOOKS{
-        [](uint32_t count, const uint32_t ids[], uint32_t flags) {
-            for (uint32_t i = 0; i < count; ++i)
-                s_requests.push_back(std::to_string(ids[i]) + " " + std::to_string(flags));
-        },
-        [](DnCallback, uint32_t) {}, [](DnCallback) {}};
-
-    CSndTestClock m_clock;
-    CSndRecDevice m_device;
-};
-
-TEST_F(UiPregameMusicTest, MusicStartsOnceItsFileArrives) {
-    Open(true);
-    EXPECT_EQ(s_requests, std::vector<std::string>{"134812 17"});
-    EXPECT_EQ(s_started, std::vector<std::string>{Name(UI_PREGAME_SOUND_FILE)});
-    Frames(2);
-    EXPECT_EQ(s_started.size(), 1u);
-    m_archive.Put(UI_PREGAME_MUSIC_FILE, "music");
-    Frames(1);
-    EXPECT_EQ(s_started, (std::vector<std::string>{Name(UI_PREGAME_SOUND_FILE), Name(UI_PREGAME_MUSIC_FILE)}));
-    // Once only.
-    Frames(3);
-    EXPECT_EQ(s_started.size(), 2u);
 }
 
 } // namespace

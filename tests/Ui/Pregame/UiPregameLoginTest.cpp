@@ -79,6 +79,13 @@ protected:
         return {0, GC_APP_LOGIN, data};
     }
     FrameId Dialog() const { return FrGetChild(Child(UI_PREGAME_CHILD_LOGIN), ACT_LOGIN_CHILD_DIALOG); }
+    // The text of a field of the dialog's login panel.
+    std::wstring Field(uint32_t child) const {
+        wchar_t text[80] = {};
+        const FrameId control = ActLoginHostGetControl(FrGetChild(Dialog(), ACT_DLG_LOGIN_CHILD_HOST));
+        CtlEditGetText(FrGetChild(control, child), 80, text);
+        return text;
+    }
     FrameId ErrorBox() const { return FrGetChild(Dialog(), DIALOG_ERROR_CHILD); }
 };
 
@@ -88,18 +95,12 @@ TEST_F(UiPregameLoginTest, TheLoginFrameHostsTheLoginDialog) {
     Open(true);
     ASSERT_NE(Dialog(), 0u);
     EXPECT_TRUE(FrHasProc(Dialog(), ActDlgLoginProc));
-    const auto account = [this] {
-        wchar_t text[80] = {};
-        const FrameId control = ActLoginHostGetControl(FrGetChild(Dialog(), ACT_DLG_LOGIN_CHILD_HOST));
-        CtlEditGetText(FrGetChild(control, ACT_CTL_LOGIN_CHILD_ACCOUNT), 80, text);
-        return std::wstring(text);
-    };
-    EXPECT_EQ(account(), L"panel.player@example.invalid");
+    EXPECT_EQ(Field(ACT_CTL_LOGIN_CHILD_ACCOUNT), L"panel.player@example.invalid");
     EXPECT_TRUE(FrHasProc(FrGetChild(Dialog(), ACT_DLG_LOGIN_CHILD_LOGIN), CtlBtnProc));
     // After a logout the login frame comes without the pre-game block; the dialog is the same.
     FrDestroy(Child(UI_PREGAME_CHILD_LOGIN));
     FrCreate(m_screen, 0x80, UI_PREGAME_CHILD_LOGIN, ActFrLoginProc, 0, nullptr);
-    EXPECT_EQ(account(), L"panel.player@example.invalid");
+    EXPECT_EQ(Field(ACT_CTL_LOGIN_CHILD_ACCOUNT), L"panel.player@example.invalid");
     // The dialog's account creation goes to the game screen as the login frame's code 7.
     TakeHeard();
     FrNotifyParent(FrGetChild(Dialog(), ACT_DLG_LOGIN_CHILD_CREATE), 6, 0, 0);
@@ -192,7 +193,9 @@ TEST_F(UiPregameLoginTest, LogsInThroughTheAuthServer) {
         SetStart(password, L"Ada Quill");
         const size_t from = GcTestApp().size();
         LoginNow();
+        // Neither the start record nor the login panel keeps the password.
         EXPECT_TRUE(StartPasswordWiped());
+        EXPECT_EQ(Field(ACT_CTL_LOGIN_CHILD_PASSWORD), L"");
         const int at = GcTestWaitApp(GC_APP_LOGIN, from);
         if (at >= 0)
             Deliver(GcTestApp()[size_t(at)]);
@@ -250,7 +253,8 @@ TEST_F(UiPregameLoginTest, LogsInThroughTheAuthServer) {
         const std::wstring text = line;
         EXPECT_EQ(text.find(L"password1"), std::wstring::npos) << std::string(text.begin(), text.end());
         EXPECT_EQ(text.find(L"password2"), std::wstring::npos) << std::string(text.begin(), text.end());
-        refusals += text.find(L"ActDlgLogin: box child 12 kind 14 code 13") != std::wstring::npos;
+        // The login's error box, with the code's suffix (text 1240) around the login text.
+        refusals += text.find(L"ActDlgLogin: box child 12 kind 14 code 13 texts 1240 ") != std::wstring::npos;
     }
     LogCaptureClose(capture);
     EXPECT_EQ(refusals, 2u);

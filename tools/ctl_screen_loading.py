@@ -1,0 +1,104 @@
+"""The loading gallery of ctl_screen_check.py (-devctls loading): the loading screen over the whole
+window for a map whose loading picture the trace names, the scene-view flag clear, with the UI art
+of tools/content/uiart.py (the 27 loading pictures, the strip and the band) imported into the
+copy's archive.
+
+The UI's y axis grows upwards: the strip, placed at (0, 0) with 100 of 768 units of the height,
+lies along the window's lower edge with the bar over it (at 1/48 of the height), and the band,
+drawn between the height and 128 units below it, along the upper edge. Once the picture, band,
+strip and bar are laid out, a capture shows the picture's flat colour over the rows between the
+band and the strip, the band's side cell over the band's 384 units at each end, and the strip's
+colour over the strip's rows outside the bar's traced rectangle (the status lines' few pixels
+aside). The band's middle is stretched from the texture column at u = 0.75, the seam of the side
+cell (texels 0-383) and the middle cell (384-511): filtered, it shows the two cells' mean.
+"""
+import re
+from collections import Counter
+
+import numpy as np
+
+import ctl_screen_check as base
+import uiart
+from check_util import check
+from frame_input_check import read
+
+FRAMES = ("screen", "picture", "band", "strip", "bar")
+PICTURE = re.compile(r"UiCtlGallery: loading map (\d+) picture file (\d+)")
+BAND_FILE, BAND_UNITS, BAND_SIDE_UNITS = 205455, 128, 384
+STRIP_SHARE = 100 / 768
+SLACK = 3
+# Shares of a region's pixels that must show the expected art: the drawn digits and the status
+# lines cover a little of them.
+PICTURE_SHARE, BAND_SHARE, STRIP_SHARE_MIN = 0.95, 0.95, 0.9
+
+
+def ready(trace):
+    frames = base.layout(trace)
+    return PICTURE.search(trace) is not None and all(f in frames for f in FRAMES)
+
+
+def run(exe, wine_run, tool, shots):
+    name = "loading"
+    base.run_in_copy(exe, wine_run, name, lambda folder: base.import_art(exe, wine_run, tool, folder), ready,
+                     "the loading screen", lambda window, trace_path, shots: play(window, trace_path, shots), shots)
+
+
+def share(area, colours, mask=None):
+    """The share of an area's pixels near one of the colours; only those where `mask` holds."""
+    pixels = Counter(tuple(int(v) for v in p) for p in (area[mask] if mask is not None else area.reshape(-1, 3)))
+    near = sum(n for p, n in pixels.items() if any(base.near(p, c, SLACK) for c in colours))
+    return near / max(1, sum(pixels.values())), pixels.most_common(3)
+
+
+def regions(height, screen_height):
+    """Pixel rows (top down) of the band, the picture between the band and the strip, and the
+    strip."""
+    band = int(height * BAND_UNITS / screen_height)
+    strip = int(height * STRIP_SHARE)
+    return (0, band - 2), (band + 2, height - strip - 2), (height - strip + 2, height)
+
+
+def play(window, trace_path, shots):
+    frames, place, geometry, width, height = base.settle(window, trace_path, "loading")
+    trace = read(trace_path)
+    file_id = int(PICTURE.search(trace)[2])
+    picture = uiart.colours()[(file_id, 0)]
+    side, middle = (uiart.colours()[(BAND_FILE, cell)] for cell in range(2))
+    seam = tuple((a + b) // 2 for a, b in zip(side, middle))
+    strip_colour = uiart.colours()[(uiart.LOADING_STRIP, 0)]
+    print(f"loading: map {PICTURE.search(trace)[1]} picture {file_id} colour {picture}, band {side} {seam}, "
+          f"strip {strip_colour}")
+    (b0, b1), (m0, m1), (s0, s1) = regions(height, place["screen"][5])
+    # The strip's rows without the bar.
+    top, bottom, left, right = base.box(place["bar"], width, height, -3)
+    outside_bar = np.ones((s1 - s0, width), dtype=bool)
+    outside_bar[max(top - s0, 0):max(bottom - s0, 0), max(left, 0):right] = False
+
+    # The band's columns: its sides and its middle.
+    scale = width / place["screen"][4]
+    sides = np.zeros((b1 - b0, width), dtype=bool)
+    edge = int(BAND_SIDE_UNITS * scale)
+    sides[:, :edge - 2] = sides[:, width - edge + 2:] = True
+    centre = np.zeros_like(sides)
+    centre[:, edge + 2:width - edge - 2] = True
+
+    def measured(shot):
+        return (share(shot[m0:m1], [picture]), share(shot[b0:b1], [side], sides),
+                share(shot[b0:b1], [seam], centre), share(shot[s0:s1], [strip_colour], outside_bar))
+
+    def wanted(shot):
+        (p, _), (b, _), (c, _), (s, _) = measured(shot)
+        return p >= PICTURE_SHARE and b >= BAND_SHARE and c >= BAND_SHARE and s >= STRIP_SHARE_MIN
+
+    shot = base.capture_when(geometry, width, height, wanted, shots, "loading")
+    if not check(shot is not None and shot.shape[:2] == (height, width), "loading: no capture"):
+        return
+    (p, p_top), (b, b_top), (c, c_top), (s, s_top) = measured(shot)
+    print(f"loading: picture {p:.3f} {p_top}, band sides {b:.3f} {b_top}, middle {c:.3f} {c_top}, "
+          f"strip {s:.3f} {s_top}")
+    check(p >= PICTURE_SHARE, f"loading: the picture's rows show {p_top}, not the picture's {picture}")
+    check(b >= BAND_SHARE, f"loading: the band's sides show {b_top}, not the side cell's {side}")
+    check(c >= BAND_SHARE, f"loading: the band's middle shows {c_top}, not the seam's {seam}")
+    check(s >= STRIP_SHARE_MIN, f"loading: the strip's rows show {s_top}, not the strip's {strip_colour}")
+    # The picture fills the window: its traced rectangle is the screen's.
+    check(place["picture"][:4] == [0, 0] + place["picture"][4:6], f"loading: the picture lies at {place['picture']}")
