@@ -238,6 +238,13 @@ void NonClientRelease(CFrame * frame, uint32_t code, const EvtMousePayload & eve
     if (event.button != 0)
         return;
     const FrameId id = frame->msg.id;
+    // A drag ends where the button came up, also when the system folded the last motion into the
+    // release.
+    if (s_tracking.started) {
+        NonClientMove(frame, code, event);
+        if (!FrMsgIsAlive(id, frame))
+            return;
+    }
     if (!EndDrag(frame))
         return;
     if (s_tracking.pressed == CODE_CLOSE && code == CODE_CLOSE && FrClose(id))
