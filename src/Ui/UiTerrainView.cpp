@@ -75,8 +75,14 @@ void Frame(const EvtDispatch *, const void *) {
     s_drawn.clear();
     TrnDraw(s_terrain, 0, &s_drawn);
     const RectF & e = s_terrain->extent;
-    const float cx = (e.minX + e.maxX) / 2 - camera.x, cy = (e.minY + e.maxY) / 2 - camera.y;
-    const float along = LOOK_AHEAD / std::max(std::sqrt(cx * cx + cy * cy), 1.0f);
+    float cx = (e.minX + e.maxX) / 2 - camera.x, cy = (e.minY + e.maxY) / 2 - camera.y;
+    // Over the centre itself the eye would look straight down, along the up direction: it looks
+    // north instead, where the loop goes first.
+    if (cx * cx + cy * cy < FLIGHT_STEP * FLIGHT_STEP) {
+        cx = 0;
+        cy = 1;
+    }
+    const float along = LOOK_AHEAD / std::sqrt(cx * cx + cy * cy);
     s_eye = camera;
     s_target = OverGround(camera.x + cx * along, camera.y + cy * along);
     s_target.z += CAMERA_HEIGHT;

@@ -115,6 +115,7 @@ TEST(TrnTexSet, FilesBeyondTheArchiveAreReadOnly) {
     archive.Folder().Put(L"ground.qttx", original);
     const wchar_t * list[] = {path.c_str()};
     {
+        CTestPropContext conversion(0);
         TrnTexSet quiet;
         ASSERT_FALSE(quiet.interactive);
         TrnTexLoadList(&quiet, 1, list);
