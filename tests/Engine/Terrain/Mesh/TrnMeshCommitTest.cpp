@@ -317,25 +317,27 @@ TEST_F(TrnMeshRecorded, SeededFlightDrawsWholeModels) {
     EXPECT_GT(drawn, near);
 }
 
-// With one texture over the whole map, chunk (2, 1) of a 4 x 3 terrain shows its share of it; in
-// the normal mode models carry no texture transform.
+// With one texture over the whole map (the debug texture), chunk (2, 1) of a 4 x 3 terrain shows its
+// share of it once the mode's change has rebuilt the materials; in the normal mode models carry no texture transform.
 TEST_F(TrnMeshRecorded, MapTextureTransform) {
-    for (const uint32_t mode : {TRN_TEX_MODE_NORMAL, TRN_TEX_MODE_DEBUG}) {
-        SCOPED_TRACE(mode);
-        TrnTestTerrain t = TrnMeshRandomTerrain(4, 3, 13);
-        t->texSet.mode = mode;
-        const Chunk * chunk = TrnMeshBuilt(t.get(), 2, 1);
-        ASSERT_TRUE(chunk && chunk->model);
-        const GrMatrix4x3 * m = nullptr;
-        const uint32_t count = GrModelObjectGetTextureTransforms(chunk->model, &m);
-        if (mode == TRN_TEX_MODE_NORMAL) {
-            EXPECT_EQ(count, 0u);
-            continue;
-        }
-        ASSERT_EQ(count, 1u);
-        const float want[3][4] = {{1.0f / 4, 0, 0, (2 - 1.0f / 64) / 4}, {0, 1.0f / 3, 0, (1 - 1.0f / 64) / 3}, {}};
-        for (uint32_t r = 0; r < 3; ++r)
-            for (uint32_t c = 0; c < 4; ++c)
-                EXPECT_FLOAT_EQ(m->m[r][c], want[r][c]) << r << "," << c;
-    }
+    TrnTestTerrain t = TrnMeshRandomTerrain(4, 3, 13);
+    const Chunk * chunk = TrnMeshBuilt(t.get(), 2, 1);
+    ASSERT_TRUE(chunk && chunk->model);
+    const GrMatrix4x3 * m = nullptr;
+    EXPECT_EQ(GrModelObjectGetTextureTransforms(chunk->model, &m), 0u);
+    // The set keeps its own handle of the debug texture.
+    HandleRec * texture = GrTestCreateTexture();
+    TrnTexDebugSetTexture(t.get(), texture);
+    ASSERT_TRUE(t->texSet.debugTexture);
+    EXPECT_NE(t->texSet.debugTexture, texture);
+    EXPECT_EQ(t->texSet.debugTexture->object, texture->object);
+    HandleClose(texture);
+    TrnSetTextureMode(t.get(), TRN_TEX_MODE_DEBUG);
+    EXPECT_EQ(t->texSet.mode, TRN_TEX_MODE_DEBUG);
+    chunk = TrnMeshBuilt(t.get(), 2, 1);
+    ASSERT_EQ(GrModelObjectGetTextureTransforms(chunk->model, &m), 1u);
+    const float want[3][4] = {{1.0f / 4, 0, 0, (2 - 1.0f / 64) / 4}, {0, 1.0f / 3, 0, (1 - 1.0f / 64) / 3}, {}};
+    for (uint32_t r = 0; r < 3; ++r)
+        for (uint32_t c = 0; c < 4; ++c)
+            EXPECT_FLOAT_EQ(m->m[r][c], want[r][c]) << r << "," << c;
 }
