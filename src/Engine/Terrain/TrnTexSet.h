@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace ITerrain { struct CTerrain; }
+namespace ITerrain { struct CTerrain; struct Chunk; }
 struct HandleRec;
 
 constexpr uint32_t TRN_TEX_MODE_NORMAL = 0;
@@ -80,6 +80,8 @@ void TrnColourLimitBrightness(uint8_t rgb[3], float limit);
 uint8_t TrnTexCornerByte(const uint8_t values[4]);
 // The chunk's 32 x 32 corner bytes into the set, unless it holds them already.
 void TrnTexCornerOrder(TrnTexSet * set, const ITerrain::CTerrain * terrain, int32_t chunkX, int32_t chunkY);
+// The chunk becomes the set's current one, whose cells the blending reads.
+void TrnTexPrepareChunk(ITerrain::CTerrain * terrain, const ITerrain::Chunk * chunk);
 // The shine constants of the terrain programs from the set's shine values.
 void TrnTexSetShineConstants(const TrnTexSet * set);
 // The per-frame light of the terrain programs: the ambient and diffuse colours (RGB bytes) with

@@ -41,3 +41,8 @@ void TrnTexCornerOrder(TrnTexSet * set, const ITerrain::CTerrain * terrain, int3
     }
     set->cornerKey = {chunkX, chunkY};
 }
+
+void TrnTexPrepareChunk(ITerrain::CTerrain * terrain, const ITerrain::Chunk * chunk) {
+    ASSERT(terrain && chunk);
+    TrnTexCornerOrder(&terrain->texSet, terrain, chunk->x, chunk->y);
+}

@@ -2,6 +2,7 @@
 // non-interactive form, and the corner order of cells.
 #include "Base/rtl/Prop.h"
 #include "Engine/Terrain/Terrain.h"
+#include "Engine/Terrain/Mesh/TrnMesh.h"
 #include "Engine/Terrain/TrnTestWindow.h"
 #include "Engine/Terrain/Texture/TrnTexTestImages.h"
 #include "Support/TestContext.h"
@@ -174,4 +175,26 @@ TEST(TrnTexSet, ChunkCornerTable) {
                                   orders[(i + 1 + 2 * j + 2) % 4]};
             ASSERT_EQ(set.cornerOrder[j * 32 + i], TrnTexCornerByte(v)) << i << "," << j;
         }
+}
+
+// The chunk a near staging (or a texture task) works on becomes the set's current one, with the
+// generator seeded by its position; it stops being current when the window lets it go.
+TEST(TrnTexSet, CurrentChunk) {
+    TrnTestTerrain t = TrnTestMakeTerrain(30, 2);
+    ITerrain::CTerrain * terrain = t.get();
+    TrnTestView(terrain, 1.5f, 1.5f, false);
+    while (terrain->tasks.total)
+        TrnRunTasks(terrain, 5000);
+    ITerrain::Chunk * chunk = TrnChunkAt(&terrain->chunks, 1, 1);
+    ASSERT_TRUE(chunk);
+    TrnMeshStageNear(terrain, chunk);
+    EXPECT_EQ(terrain->texSet.cornerKey.x, 1);
+    EXPECT_EQ(terrain->texSet.cornerKey.y, 1);
+    RandMinStd seeded;
+    RandMinStdSeed(&seeded, 1u ^ 1u << 16);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(RandMinStdUnsigned(&terrain->texSet.random), RandMinStdUnsigned(&seeded));
+    TrnTestView(terrain, 29.5f, 1.5f, false);
+    EXPECT_FALSE(TrnChunkAt(&terrain->chunks, 1, 1));
+    EXPECT_EQ(terrain->texSet.cornerKey.x, -1);
 }
