@@ -39,7 +39,7 @@ TrnTexSet::TrnTexSet() : interactive(PropIsInteractive()) {
 
 TrnTexSet::~TrnTexSet() {
     TrnTexDestroyRecords(this);
-    for (HandleRec ** handle : {&debugTexture, &shinyTexture, &atlas})
+    for (HandleRec ** handle : {&debugTexture, &shinyTexture})
         CloseHandle(handle);
 }
 

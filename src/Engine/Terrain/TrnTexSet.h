@@ -40,7 +40,6 @@ struct TrnTexSet {
     float       lightElevation = 0.6981317f;
     float       lightDir[3] = {0.7660444f, 0.0f, 0.6427876f};
     std::vector<uint16_t>     colours;   // RGB 565, one per texture of the list
-    HandleRec *               atlas = nullptr;
     std::vector<TrnTexture *> textures;  // list order; a name listed twice shares its record
     THashTable<TrnTexture>    byName{&TrnTexture::hashLink};  // owns the records
     RandMinStd                random{};
