@@ -2,38 +2,18 @@
 // per second through its three phases, and microseconds per 1,000 units of cost kinds 3 (phase 0)
 // and 5 (phase 2). Informative: they show what the frame budget buys on this machine.
 #include "BenchUtil.h"
-#include "Engine/Services/MsProgress.h"
-#include "Engine/Terrain/Terrain.h"
 #include "Engine/Terrain/TrnLod.h"
-#include "Engine/Terrain/TrnSection.h"
 #include "Engine/Terrain/TrnUpdate.h"
+#include "TrnBench.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <random>
-#include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-ITerrain::CTerrain * Import(const std::vector<uint8_t> & stored) {
-    uint32_t header;
-    std::memcpy(&header, &stored[9], 4);
-    const RectF rect{0, 0, float(((header >> 24) + 1) * 32) * TRN_CELL_SIZE,
-                     float(((header >> 16 & 0xFF) + 1) * 32) * TRN_CELL_SIZE};
-    MsProgress progress;
-    MsProgressInit(&progress, nullptr, nullptr);
-    TArray<uint8_t> bloated;
-    if (!TrnBloatSection(rect, stored.size(), stored.data(), &progress, &bloated))
-        return nullptr;
-    static const wchar_t noNames[] = {0};
-    return TrnLoadSection(rect, 0, bloated.Data(), bloated.Count(), noNames, &progress);
-}
 
 struct Totals {
     double   seconds[3] = {};
@@ -67,10 +47,7 @@ void Pass(ITerrain::CTerrain * t, const Vec3 & viewer, Totals * totals) {
 } // namespace
 
 int main() {
-    const char * path = std::getenv("OV_BENCH_TERRAIN");
-    std::ifstream file(path ? path : "", std::ios::binary);
-    const std::vector<uint8_t> stored((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    ITerrain::CTerrain * t = stored.size() > 16 ? Import(stored) : nullptr;
+    ITerrain::CTerrain * t = TrnBenchImport();
     if (!t) {
         std::printf("BENCH trn_decimate ours=- ref=- unit=chunks/s ratio=- (no terrain in OV_BENCH_TERRAIN)\n");
         return 1;

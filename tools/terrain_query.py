@@ -23,6 +23,9 @@ triangles and quadtree leaves, and checks TrnQueryAltitudeDrawn on 2,000 seeded 
 same exact disc model over those triangles (a square of the splits wholly inside a disc answers
 with its lowest sample, as the program does not descend into it), within 0.01.
 
+It also checks every chunk's vertices of both forms against tools/terrain_vertices.py's float32
+model over the generator's heights, to the bit.
+
 It also checks every chunk's quadtree tables of the generated map: each square's error byte is
 the root-mean-square style distance of its samples from the two planes through its corners
 (4 x root of the sum of squares / (s + 1)^2, at most 255), within 1 % + 1 (the program's fast
@@ -41,6 +44,8 @@ import numpy as np
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from check_util import check, run_arguments, summary, windows_path  # noqa: E402
+from terrain_codec import to_linear  # noqa: E402
+import terrain_vertices  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SEED = 217
@@ -554,13 +559,64 @@ def run(launcher, exe):
         compare_nodes(grids[0], open(os.path.join(tmp, "nodes.out"), "rb").read())
         compare_drawn(grids[0], open(os.path.join(tmp, "drawn.out"), "rb").read(), drawn_discs,
                       open(os.path.join(tmp, "drawn_queries.out"), "rb").read())
+        # The chunk vertices against the generator's own heights.
+        tiles = np.frombuffer(open(os.path.join(gen, "terrain", "map.heights"), "rb").read(), dtype="<f4")
+        z = np.pad(to_linear(tiles, terrain.WIDTH, terrain.HEIGHT), ((0, 1), (0, 1)), mode="edge")
+        terrain_vertices.compare(z, (0.0, 0.0, width, height), open(os.path.join(tmp, "vertices.out"), "rb").read())
+
+
+# ---- The drawn view ---------------------------------------------------------------------------
+
+VIEW_FIELD = 0.9  # the terrain view's vertical field of view, radians
+
+
+def generated_heights():
+    """(x0, y1, z) of the generator's map: z the (height + 1, width + 1) heights by rows from the north."""
+    sys.path.insert(0, os.path.join(HERE, "content"))
+    import terrain
+    from terrain_view_check import generated_map
+    tiles = np.frombuffer(generated_map()[3], dtype="<f4")
+    return 0.0, terrain.HEIGHT * CELL, np.pad(to_linear(tiles, terrain.WIDTH, terrain.HEIGHT), ((0, 1), (0, 1)),
+                                              mode="edge")
+
+
+def view_coverage(x0, y1, z, eye, target, width, height):
+    """Where the terrain's triangles fall in a width x height picture of a camera at `eye` looking at
+    `target` (z down, so up is -z; x to the right, y up on the screen): a boolean (height, width)
+    mask. Triangles with a corner behind the camera lie beside it, out of the picture, and are left out."""
+    from PIL import Image, ImageDraw
+    eye, target = np.array(eye, dtype=np.float64), np.array(target, dtype=np.float64)
+    f = target - eye
+    f /= np.linalg.norm(f)
+    s = np.cross([0.0, 0.0, -1.0], f)
+    s /= np.linalg.norm(s)
+    u = np.cross(f, s)
+    rows, cols = z.shape
+    xs = x0 + CELL * np.arange(cols)
+    ys = y1 - CELL * np.arange(rows)
+    points = np.stack(np.broadcast_arrays(xs[None, :], ys[:, None], z), axis=-1) - eye
+    vx, vy, vz = points @ s, points @ u, points @ f
+    half_h = math.tan(VIEW_FIELD / 2)
+    half_w = half_h * width / height
+    with np.errstate(divide="ignore", invalid="ignore"):
+        px = width / 2 + vx / vz * (width / 2) / half_w
+        py = height / 2 - vy / vz * (height / 2) / half_h
+    front = vz > 1.0
+    image = Image.new("1", (width, height), 0)
+    draw = ImageDraw.Draw(image)
+    for r in range(rows - 1):
+        for c in range(cols - 1):
+            for tri in (((r, c), (r, c + 1), (r + 1, c)), ((r, c + 1), (r + 1, c + 1), (r + 1, c))):
+                if all(front[p] for p in tri):
+                    draw.polygon([(px[p], py[p]) for p in tri], fill=1, outline=1)
+    return np.array(image, dtype=bool)
 
 
 def view(wine_run, exe, tool):
     import re
     sys.path.insert(0, os.path.join(HERE, "content"))
     import terrain
-    from terrain_codec import read_section, to_linear
+    from terrain_codec import read_section
     from terrain_view_check import generated_map, run_map
     file_id, body, names, heights = generated_map()
     tiles = np.frombuffer(heights, dtype="<f4").copy()

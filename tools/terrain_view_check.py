@@ -12,6 +12,14 @@ import: the line exactly once, and exit code 0.
 The camera flies over the map: the -devtrace file names each frame's camera and chunk window. The
 camera moves, every window is the one clamped around the camera's chunk (at most 12 chunks on each
 side of it, within the map), and the window's chunks are all built once the first frames' tasks ran.
+
+Each texture file the list names is bloated and written back once (the archive read back, the
+log's bloating lines counted).
+
+The last frame (-devshot) shows terrain, never the clear colour, wherever tools/terrain_query.py
+projects the generator's heights through the camera the trace gives for the drawn frame, and the
+clear colour wherever none projects; pixels within a few of the projection's outline are left out
+(the drawn terrain is decimated). OV_TERRAIN_SHOT names a place to keep the frame to look at.
 """
 import json
 import math
@@ -26,6 +34,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "content"))
 
+import archive  # noqa: E402
+from archive_file_check import expand  # noqa: E402
 from check_util import check, ov_copy, summary  # noqa: E402
 import terrain  # noqa: E402
 
@@ -35,6 +45,11 @@ FRAMES = 40
 CHUNK = 3072.0
 NUMBER = r"(-?[0-9.]+)"
 EXTENT = re.compile(r"trace terrain extent " + " ".join([NUMBER] * 4) + r" chunks (\d+) (\d+) radius (\d+)")
+DRAW = re.compile(r"trace terrain draw eye " + " ".join([NUMBER] * 3) + r" look " + " ".join([NUMBER] * 3) +
+                  r" size (\d+) (\d+)")
+CLEAR = (0x1E, 0x3A, 0x5F)
+MAGIC = b"XTTQ"  # a bloated terrain texture file's last bytes
+OUTLINE = 6  # pixels beside the projection's outline that may go either way
 FRAME = re.compile(r"trace terrain frame (\d+) camera " + " ".join([NUMBER] * 3) +
                    r" window (\d+) (\d+) (\d+) (\d+) present (\d+) drawn (\d+)")
 
@@ -71,10 +86,61 @@ def check_flight(trace):
     check(int(last[8]) == (x1 - x0) * (y1 - y0), f"flight: {last[8]} chunks present in the window {last[4:8]}")
 
 
-def run_map(wine_run, exe, tool, data, file_id, name, frames=3, log="1", extra=None, shot=None):
+def grown(mask, by):
+    """The mask grown by `by` pixels in each direction (a square neighbourhood)."""
+    import numpy as np
+    out = mask.copy()
+    for _ in range(by):
+        step = out.copy()
+        step[1:, :] |= out[:-1, :]
+        step[:-1, :] |= out[1:, :]
+        step[:, 1:] |= out[:, :-1]
+        step[:, :-1] |= out[:, 1:]
+        out = step
+    return np.asarray(out)
+
+
+def check_shot(shot, trace):
+    import numpy as np
+    from PIL import Image
+    from terrain_query import generated_heights, view_coverage
+    draws = DRAW.findall(trace)
+    if not check(draws and os.path.exists(shot), f"shot: {len(draws)} traced draws, shot written: "
+                                                 f"{os.path.exists(shot)}"):
+        return
+    values = [float(v) for v in draws[-1][:6]]
+    width, height = int(draws[-1][6]), int(draws[-1][7])
+    with Image.open(shot) as image:
+        pixels = np.array(image.convert("RGB"))
+    if not check(pixels.shape[:2] == (height, width), f"shot: {pixels.shape} for a {width} x {height} draw"):
+        return
+    covered = view_coverage(*generated_heights(), values[:3], values[3:], width, height)
+    clear = (pixels == np.array(CLEAR, dtype=np.uint8)).all(axis=-1)
+    inside = ~grown(~covered, OUTLINE)
+    outside = ~grown(covered, OUTLINE)
+    holes, stray = int((inside & clear).sum()), int((outside & ~clear).sum())
+    print(f"terrain view shot: {int(covered.sum())} of {width * height} pixels show terrain in the model; "
+          f"{holes} of {int(inside.sum())} inside are the clear colour, {stray} of {int(outside.sum())} outside "
+          f"are not")
+    check(inside.any() and outside.any(), "shot: the model's terrain fills the picture or misses it")
+    check(holes == 0, f"shot: {holes} pixels show the clear colour where the terrain projects")
+    check(stray == 0, f"shot: {stray} pixels are not the clear colour where no terrain projects")
+
+
+def check_textures(textures, after, trace):
+    """The texture list's files, each bloated and written back once (the trace holds every log line)."""
+    for ident, original in textures.items():
+        stored = after.get(ident, b"")
+        bloatings = trace.count(f"Bloating terrain texture: '{ident:#08x}'")
+        check(stored[-4:] == MAGIC and stored != original and bloatings == 1,
+              f"texture {ident:#x}: {len(stored)} bytes ending {stored[-4:]!r}, bloated {bloatings} times")
+
+
+def run_map(wine_run, exe, tool, data, file_id, name, frames=3, log="1", extra=None, shot=None, files=None):
     """(standard error, trace) of Ov.exe's run on the map, with the `extra` files ({file id: bytes}) in
     the archive beside it; `log` is OV_LOG_STDERR ("all": every line). With `shot`, the last frame is
-    written there (a .tga), the trace beside it (.txt added)."""
+    written there (a .tga), the trace beside it (.txt added). With `files` (a dict), the archive's
+    files after the run ({file id: expanded bytes of stream 0}) go there."""
     with tempfile.TemporaryDirectory() as folder:
         copy = ov_copy(exe, folder)
         path = os.path.join(folder, "map.dat")
@@ -98,6 +164,14 @@ def run_map(wine_run, exe, tool, data, file_id, name, frames=3, log="1", extra=N
             shutil.copyfile(os.path.join(folder, "a.tga"), shot)
             shutil.copyfile(os.path.join(folder, "t.txt"), shot + ".txt")
         check(run.returncode == 0, f"{name}: exit code {run.returncode}")
+        if files is not None:
+            with open(os.path.join(folder, "Ov.dat"), "rb") as f:
+                stored = f.read()
+            a = archive.read_archive(stored)
+            for (ident, stream), raw in archive.streams_of(a, stored).items():
+                entry = next(e for e in a.entries if e[4] == stream and stored[e[0]:e[0] + e[1]] == raw)
+                if stream == 0:
+                    files[ident] = expand(raw, entry[2])
         trace = os.path.join(folder, "t.txt")
         return run.stderr, open(trace, errors="replace").read() if os.path.exists(trace) else ""
 
@@ -124,14 +198,18 @@ def main():
         return 2
     wine_run, exe, tool = sys.argv[1:]
     file_id, body, names, _, textures = generated_map(with_textures=True)
-    # OV_TERRAIN_SHOT: where to keep the last frame of the flight, to look at.
-    run = run_map(wine_run, exe, tool, terrain.map_file(body, names), file_id, "generated map", FRAMES,
-                  extra=textures, shot=os.environ.get("OV_TERRAIN_SHOT"))
-    if run is not None:
-        log, trace = run
-        check(FAILED not in log, f"generated map: the import failed:\n{log[-2000:]}")
-        check("bloat" not in log.lower(), f"generated map: the bloat failed:\n{log[-2000:]}")
-        check_flight(trace)
+    with tempfile.TemporaryDirectory() as keep:
+        shot = os.environ.get("OV_TERRAIN_SHOT") or os.path.join(keep, "shot.tga")
+        after = {}
+        run = run_map(wine_run, exe, tool, terrain.map_file(body, names), file_id, "generated map", FRAMES,
+                      extra=textures, shot=shot, files=after)
+        if run is not None:
+            log, trace = run
+            check(FAILED not in log, f"generated map: the import failed:\n{log[-2000:]}")
+            check("does not bloat" not in log, f"generated map: the bloat failed:\n{log[-2000:]}")
+            check_flight(trace)
+            check_shot(shot, trace)
+            check_textures(textures, after, trace)
     steep = bytearray(body)
     check(steep[ELEVATION_AT] == terrain.ELEVATION, "the elevation byte is not where it should be")
     steep[ELEVATION_AT] = 255

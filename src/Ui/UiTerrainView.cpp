@@ -67,11 +67,22 @@ void Frame(const EvtDispatch *, const void *) {
     const Vec3 camera = FlightCamera(s_frame);
     const uint32_t view[3] = {};
     TrnUpdateView(s_terrain, camera, view, true);
+    // A fixed white light of the section's intensities stands in for the environment's.
+    const TrnTexSet & set = s_terrain->texSet;
+    const uint8_t white[3] = {255, 255, 255};
+    const Vec3 light{set.lightDir[0], set.lightDir[1], set.lightDir[2]};
+    TrnTexSetLightConstants(white, set.ambient, white, set.diffuse, light);
     s_drawn.clear();
     TrnDraw(s_terrain, 0, &s_drawn);
     const RectF & e = s_terrain->extent;
-    const float cx = (e.minX + e.maxX) / 2 - camera.x, cy = (e.minY + e.maxY) / 2 - camera.y;
-    const float along = LOOK_AHEAD / std::max(std::sqrt(cx * cx + cy * cy), 1.0f);
+    float cx = (e.minX + e.maxX) / 2 - camera.x, cy = (e.minY + e.maxY) / 2 - camera.y;
+    // Over the centre itself the eye would look straight down, along the up direction: it looks
+    // north instead, where the loop goes first.
+    if (cx * cx + cy * cy < FLIGHT_STEP * FLIGHT_STEP) {
+        cx = 0;
+        cy = 1;
+    }
+    const float along = LOOK_AHEAD / std::sqrt(cx * cx + cy * cy);
     s_eye = camera;
     s_target = OverGround(camera.x + cx * along, camera.y + cy * along);
     s_target.z += CAMERA_HEIGHT;
@@ -206,6 +217,9 @@ void UiTerrainViewDraw(HandleRec * device, uint32_t width, uint32_t height) {
                            float(width) / float(height));
     GrTransformLookAt(GR_TRANSFORM_VIEW, s_eye, s_target, {0, 0, -1});
     GrModelsBindView(uint32_t(s_drawn.size()), s_drawn.data());
+    LogPrintA(0, "trace terrain draw eye %.3f %.3f %.3f look %.3f %.3f %.3f size %u %u", double(s_eye.x),
+              double(s_eye.y), double(s_eye.z), double(s_target.x), double(s_target.y), double(s_target.z), width,
+              height);
     GrTransformPop(GR_TRANSFORM_VIEW, 1);
     GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
     GrDeviceRenderModels(device, uint32_t(s_drawn.size()), s_drawn.data(), 0);

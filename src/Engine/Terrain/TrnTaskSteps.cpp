@@ -111,6 +111,7 @@ int32_t TrnStepTexture(CTerrain * terrain, int64_t * units) {
         }
         chunk->previousTextureLevel = chunk->textureLevel;
         chunk->flags = (chunk->flags & ~TRN_CHUNK_Q_TEXTURE) | TRN_CHUNK_TEXTURING;
+        TrnTexPrepareChunk(terrain, chunk);
         task->phase = 1;
         return 1;
     case 1:

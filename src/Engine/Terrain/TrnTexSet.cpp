@@ -1,6 +1,10 @@
 #include "Engine/Terrain/Terrain.h"
 
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/Handle.h"
+#include "Base/rtl/Prop.h"
+#include "Engine/Gr/GrDevice.h"
+#include "Engine/Gr/GrTexture.h"
 #include "Engine/Terrain/TrnUpdate.h"
 
 #include <algorithm>
@@ -13,7 +17,52 @@ void Relight(ITerrain::CTerrain * terrain) {
     TrnWindowRequeueStamped(terrain, terrain->update.window, TRN_ADD_LIGHT);
 }
 
+// Materials change with the value: near chunks are rebuilt, the others get a texture task.
+void Rematerial(ITerrain::CTerrain * terrain, uint32_t TrnTexSet::* field, uint32_t value) {
+    TrnRunPending(terrain);
+    terrain->texSet.*field = value;
+    TrnWindowRequeueStamped(terrain, terrain->update.window, TRN_ADD_TABLES_STALE);
+    TrnRunPending(terrain);
+}
+
+void CloseHandle(HandleRec ** handle) {
+    if (*handle)
+        HandleClose(*handle);
+    *handle = nullptr;
+}
+
 } // namespace
+
+TrnTexSet::TrnTexSet() : interactive(PropIsInteractive()) {
+    RandMinStdSeed(&random, 0);
+}
+
+TrnTexSet::~TrnTexSet() {
+    TrnTexDestroyRecords(this);
+    for (HandleRec ** handle : {&debugTexture, &shinyTexture})
+        CloseHandle(handle);
+}
+
+void TrnSetTextureMode(ITerrain::CTerrain * terrain, uint32_t mode) {
+    ASSERT(terrain && !terrain->reserved);
+    ASSERT(mode == TRN_TEX_MODE_NORMAL || mode == TRN_TEX_MODE_DEBUG);
+    if (terrain->texSet.mode != mode)
+        Rematerial(terrain, &TrnTexSet::mode, mode);
+}
+
+void TrnTexDebugSetTexture(ITerrain::CTerrain * terrain, HandleRec * texture) {
+    ASSERT(terrain && !terrain->reserved);
+    TrnTexSet & set = terrain->texSet;
+    CloseHandle(&set.debugTexture);
+    set.debugTexture = texture ? HandleDuplicate(texture) : nullptr;
+    TrnWindowRequeueStamped(terrain, terrain->update.window, TRN_ADD_TABLES_STALE);
+}
+
+const uint16_t * TrnTexGetTable(const ITerrain::CTerrain * terrain, uint32_t * count) {
+    ASSERT(terrain && count);
+    *count = uint32_t(terrain->texSet.colours.size());
+    return terrain->texSet.colours.data();
+}
 
 void TrnTexSetAmbient(ITerrain::CTerrain * terrain, float value) {
     terrain->texSet.ambient = value;
@@ -57,12 +106,8 @@ void TrnTexSetLightAngle(ITerrain::CTerrain * terrain, float radians) {
 }
 
 void TrnTexSetVariant(ITerrain::CTerrain * terrain, uint32_t on) {
-    if (terrain->texSet.variant == on)
-        return;
-    TrnRunPending(terrain);
-    terrain->texSet.variant = on;
-    TrnWindowRequeueStamped(terrain, terrain->update.window, TRN_ADD_TABLES_STALE);
-    TrnRunPending(terrain);
+    if (terrain->texSet.variant != on)
+        Rematerial(terrain, &TrnTexSet::variant, on);
 }
 
 void TrnTexSetShine(TrnTexSet * set, const wchar_t * name, float strength, float scale, float normalScale,
@@ -73,9 +118,12 @@ void TrnTexSetShine(TrnTexSet * set, const wchar_t * name, float strength, float
     set->normalScale = normalScale;
     set->shinyHeight = height;
     set->shinyName = name ? name : L"";
+    if (!set->interactive)
+        return;
+    CloseHandle(&set->shinyTexture);
+    if (!set->shinyName.empty())
+        set->shinyTexture = GrTextureLoad(set->shinyName.c_str(), 0);
+    if (GrDeviceExists())
+        TrnTexSetShineConstants(set);
 }
 
-void TrnTexLoadList(TrnTexSet * set, uint32_t count, const wchar_t * const * names) {
-    ASSERT(set && (names || !count));
-    set->names.assign(names, names + count);
-}

@@ -51,7 +51,7 @@ void TrnCommitList(CTerrain * terrain) {
     for (const TrnChunkPos & p : u.commitList) {
         Chunk * chunk = TrnChunkAt(&terrain->chunks, p.x, p.y);
         ASSERT(chunk && (chunk->flags & TRN_CHUNK_PRESENT) && (chunk->flags & TRN_CHUNK_IN_COMMIT_LIST));
-        TrnMeshCommit(chunk);
+        TrnMeshCommit(terrain, chunk);
     }
     u.commitList.clear();
 }

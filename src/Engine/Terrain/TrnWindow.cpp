@@ -153,6 +153,9 @@ void TrnWindowRelease(CTerrain * terrain, const CellRect & rect) {
     }
     if (Contains(rect, u.staged.x, u.staged.y))
         u.staged.x = -1;
+    TrnTexCornerKey & current = terrain->texSet.cornerKey;
+    if (Contains(rect, current.x, current.y))
+        current.x = -1;
     ForEachSlot(terrain, rect, [&](const TrnChunkCursor & c) { Release(terrain, c); });
 }
 

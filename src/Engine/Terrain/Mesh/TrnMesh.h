@@ -58,8 +58,9 @@ void TrnMeshStageNormal(ITerrain::CTerrain * terrain, const ITerrain::Chunk * ch
 void TrnMeshStageNear(ITerrain::CTerrain * terrain, const ITerrain::Chunk * chunk);
 // The chunk's new geoset from the form its build staged; a near staging is freed.
 void TrnMeshMakeGeoset(ITerrain::CTerrain * terrain, ITerrain::Chunk * chunk);
-// The waiting geoset, material and index list into the chunk's draw model.
-void TrnMeshCommit(ITerrain::Chunk * chunk);
+// The waiting geoset, material and index list into the chunk's draw model; in the texture set's
+// debug mode, with its share of the one map-wide texture.
+void TrnMeshCommit(const ITerrain::CTerrain * terrain, ITerrain::Chunk * chunk);
 // A material of one 4 x 4 colour (texture operation 7).
 HandleRec * TrnMeshSolidMaterial(uint32_t argb, uint32_t materialFlags);
 // The chunk's debug border model made while the terrain's debug display is on, closed while it is off.
@@ -68,6 +69,8 @@ void TrnMeshBorderUpdate(const ITerrain::CTerrain * terrain, ITerrain::Chunk * c
 #ifdef OV_DEV
 // Development seam until the texture set makes chunk materials: a solid material of the form's
 // colour for each new geoset (on by default).
+constexpr uint32_t TRN_DEV_SOLID_NEAR = 0xFFB08850;
+constexpr uint32_t TRN_DEV_SOLID_NORMAL = 0xFF4E8A3C;
 void TrnDevSetSolidMaterials(bool on);
 void TrnDevSolidMaterial(ITerrain::Chunk * chunk);
 

@@ -62,6 +62,20 @@ HandleRec * IndexTarget(const Chunk * chunk) {
     return chunk->newGeoset && !(chunk->flags & TRN_CHUNK_GEO_NEAR) ? chunk->newGeoset : nullptr;
 }
 
+// With one texture over the whole map, the chunk's corner of it: its texture coordinates (0 to 1
+// over the chunk) scaled down to its share and moved to its place.
+void SetMapTextureTransform(const CTerrain * terrain, const Chunk * chunk) {
+    ASSERT(terrain->texSet.mode == TRN_TEX_MODE_DEBUG);
+    const float w = float(terrain->chunks.w), h = float(terrain->chunks.h);
+    constexpr float INSET = 1.0f / 64;
+    GrTransformPush(GR_TRANSFORM_TEXTURE);
+    GrTransformLoadIdentity(GR_TRANSFORM_TEXTURE);
+    GrTransformScaleTranslate(GR_TRANSFORM_TEXTURE, {1 / w, 1 / h, 0},
+                              {(float(chunk->x) - INSET) / w, (float(chunk->y) - INSET) / h, 0});
+    GrModelSetTextureTransform(chunk->model, 0);
+    GrTransformPop(GR_TRANSFORM_TEXTURE, 1);
+}
+
 } // namespace
 
 HandleRec * TrnMeshSolidMaterial(uint32_t argb, uint32_t materialFlags) {
@@ -73,8 +87,8 @@ HandleRec * TrnMeshSolidMaterial(uint32_t argb, uint32_t materialFlags) {
     return material;
 }
 
-void TrnMeshCommit(Chunk * chunk) {
-    ASSERT(chunk && (chunk->flags & TRN_CHUNK_PRESENT));
+void TrnMeshCommit(const CTerrain * terrain, Chunk * chunk) {
+    ASSERT(terrain && chunk && (chunk->flags & TRN_CHUNK_PRESENT));
     if (chunk->newGeoset) {
         Close(&chunk->border);
         if (chunk->model && ModelNear(chunk) == bool(chunk->flags & TRN_CHUNK_GEO_NEAR)) {
@@ -104,6 +118,8 @@ void TrnMeshCommit(Chunk * chunk) {
     }
     TrnChunkDropPending(chunk);
     chunk->flags &= ~(TRN_CHUNK_NEAR_PENDING | TRN_CHUNK_IN_COMMIT_LIST);
+    if (chunk->model && terrain->texSet.mode == TRN_TEX_MODE_DEBUG)
+        SetMapTextureTransform(terrain, chunk);
 }
 
 #ifdef OV_DEV
@@ -116,7 +132,8 @@ void TrnDevSolidMaterial(Chunk * chunk) {
         return;
     // One colour a form, so that a form mismatch shows.
     const bool near = chunk->flags & TRN_CHUNK_GEO_NEAR;
-    HandleRec * material = TrnMeshSolidMaterial(near ? 0xFFB08850 : 0xFF4E8A3C, GR_MATERIAL_DISABLE_CULLING);
+    HandleRec * material =
+        TrnMeshSolidMaterial(near ? TRN_DEV_SOLID_NEAR : TRN_DEV_SOLID_NORMAL, GR_MATERIAL_DISABLE_CULLING);
     TrnChunkSetNewMaterial(chunk, material);
     chunk->flags = near ? chunk->flags | TRN_CHUNK_TEX_NEAR : chunk->flags & ~TRN_CHUNK_TEX_NEAR;
     HandleClose(material);

@@ -3,6 +3,7 @@
 #include "Engine/Terrain/TrnLodTables.h"
 
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/Rand.h"
 #include "Engine/Gr/GrGeo.h"
 
 #include <algorithm>
@@ -65,6 +66,9 @@ void TrnMeshStageNear(CTerrain * terrain, const Chunk * chunk) {
     TrnUpdateState & u = terrain->update;
     u.nearStaging.reset(new TrnMeshNearVertex[TRN_MESH_NEAR_VERTICES]());
     u.nearStaged = {chunk->x, chunk->y};
+    TrnTexPrepareChunk(terrain, chunk);
+    // Each chunk's cells draw the same pattern whenever it is built.
+    RandMinStdSeed(&terrain->texSet.random, uint32_t(chunk->y) ^ uint32_t(chunk->x) << 16);
     TrnMeshNearVertex * v = u.nearStaging.get();
     constexpr float STEP = 1.0f / float(TRN_CHUNK_CELLS);
     for (uint32_t row = 0; row < TRN_CHUNK_CELLS; ++row) {

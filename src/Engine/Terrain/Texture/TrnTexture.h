@@ -4,7 +4,7 @@
 #pragma once
 #include "Base/rtl/Array.h"
 #include "Base/rtl/File.h"
-#include "Base/rtl/List.h"
+#include "Base/rtl/Hash.h"
 #include "Engine/Image/ImgMem.h"
 
 #include <cstdint>
@@ -45,8 +45,7 @@ struct TrnTexture {
     float        atlasU = 0.0f;
     float        atlasV = 0.0f;
     uint16_t     colour = 0xFFFF;  // RGB 565 of the 1 x 1 level
-    CListLink    hashLink;
-    CListLink    listLink;
+    CHashLink    hashLink;  // in the texture set's name hash
 };
 
 // Fills the record from an open file (null: none); false leaves the solid white images. An

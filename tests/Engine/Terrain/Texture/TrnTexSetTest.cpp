@@ -1,0 +1,200 @@
+// The texture set: the list load over the generated texture files in a test archive, its
+// non-interactive form, and the corner order of cells.
+#include "Base/rtl/Prop.h"
+#include "Engine/Terrain/Terrain.h"
+#include "Engine/Terrain/Mesh/TrnMesh.h"
+#include "Engine/Terrain/TrnTestWindow.h"
+#include "Engine/Terrain/Texture/TrnTexTestImages.h"
+#include "Support/TestContext.h"
+#include "Support/TestFolder.h"
+#include "Support/TestLog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <map>
+
+namespace {
+
+// The generator's texture files ({id: bytes}) put into an archive of the test's own, the default
+// one while the object lives.
+class TrnTexArchive {
+public:
+    TrnTexArchive() : m_folder("trntexset") {
+        uint32_t error = 0;
+        m_archive =
+            FileOpenArchive(m_folder.Path(L"Ov.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr);
+        EXPECT_TRUE(m_archive) << error;
+        FileSetDefaultArchive(m_archive);
+        const std::filesystem::path textures = std::filesystem::path(std::string("Z:") + OV_CONTENT_ROOT) / "terrain" /
+                                               "textures";
+        for (const auto & entry : std::filesystem::directory_iterator(textures)) {
+            const uint32_t id = uint32_t(std::stoul(entry.path().stem().string()));
+            m_files[id] = TestReadFile(entry.path());
+            wchar_t name[FILE_NAME_CHARS];
+            FileIdToName(id, name);
+            HFile file = FileOpen(name, FILE_OPEN_WRITE, &error);
+            EXPECT_TRUE(file && FileWrite(file, m_files[id].data(), uint32_t(m_files[id].size())));
+            if (file)
+                HandleClose(file);
+        }
+        EXPECT_GE(m_files.size(), 2u);
+    }
+    ~TrnTexArchive() {
+        FileSetDefaultArchive(nullptr);
+        if (m_archive)
+            HandleClose(m_archive);
+    }
+    TrnTexArchive(const TrnTexArchive &) = delete;
+    TrnTexArchive & operator=(const TrnTexArchive &) = delete;
+
+    const CTestFolder & Folder() const { return m_folder; }
+    const std::map<uint32_t, std::string> & Files() const { return m_files; }
+    static std::wstring Name(uint32_t id) {
+        wchar_t name[FILE_NAME_CHARS];
+        FileIdToName(id, name);
+        return name;
+    }
+
+private:
+    CTestFolder                     m_folder;
+    HArchive                        m_archive = nullptr;
+    std::map<uint32_t, std::string> m_files;
+};
+
+uint16_t ColourOf(const std::string & file) {
+    TrnTexture record;
+    EXPECT_TRUE(TrnTexLoadBytes(&record, uint32_t(file.size()), file.data()));
+    return record.colour;
+}
+
+} // namespace
+
+// Duplicates share one record, a missing name gets the solid white one with its message, an
+// empty list one "SolidWhite" and no colours, and a second load replaces the first.
+TEST(TrnTexSet, ListLoad) {
+    TrnTexArchive archive;
+    const uint32_t a = archive.Files().begin()->first, b = std::next(archive.Files().begin())->first;
+    const uint32_t missing = archive.Files().rbegin()->first + 1;
+    CTestPropContext context(PROP_CONTEXT_INTERACTIVE);
+    TrnTexSet set;
+    ASSERT_TRUE(set.interactive);
+    const std::wstring names[] = {TrnTexArchive::Name(a), TrnTexArchive::Name(b), TrnTexArchive::Name(a),
+                                  TrnTexArchive::Name(missing)};
+    const wchar_t * list[] = {names[0].c_str(), names[1].c_str(), names[2].c_str(), names[3].c_str()};
+    CTestLogLines log;
+    TrnTexLoadList(&set, 4, list);
+    ASSERT_EQ(set.textures.size(), 4u);
+    EXPECT_EQ(set.textures[0], set.textures[2]);
+    EXPECT_NE(set.textures[0], set.textures[1]);
+    const std::vector<uint16_t> colours = {ColourOf(archive.Files().at(a)), ColourOf(archive.Files().at(b)),
+                                           ColourOf(archive.Files().at(a)), 0xFFFF};
+    EXPECT_EQ(set.colours, colours);
+    char line[96];
+    std::snprintf(line, sizeof line, "Terrain texture '%#08x' failed to load.Solid texture substituted.", missing);
+    EXPECT_TRUE(log.Has(line));
+    // Each archive file was bloated and written back once.
+    for (const uint32_t id : {a, b})
+        EXPECT_EQ(TrnTestRead(TrnTexArchive::Name(id)), TrnTestBloat(archive.Files().at(id))) << id;
+
+    TrnTexLoadList(&set, 0, nullptr);
+    ASSERT_EQ(set.textures.size(), 1u);
+    EXPECT_EQ(set.textures[0]->name, L"SolidWhite");
+    EXPECT_TRUE(set.colours.empty());
+    EXPECT_EQ(set.byName.Head(), set.textures[0]);
+    EXPECT_EQ(set.byName.Next(set.textures[0]), nullptr);
+}
+
+// A name of the map's own choosing (a disk path) is read, never written back; without device
+// objects (map conversion) no file is even opened.
+TEST(TrnTexSet, FilesBeyondTheArchiveAreReadOnly) {
+    TrnTexArchive archive;
+    const std::string & original = archive.Files().begin()->second;
+    const std::wstring path = archive.Folder().Path(L"ground.qttx");
+    archive.Folder().Put(L"ground.qttx", original);
+    const wchar_t * list[] = {path.c_str()};
+    {
+        CTestPropContext conversion(0);
+        TrnTexSet quiet;
+        ASSERT_FALSE(quiet.interactive);
+        TrnTexLoadList(&quiet, 1, list);
+        EXPECT_TRUE(quiet.textures.empty());
+        EXPECT_EQ(quiet.names.size(), 1u);
+    }
+    CTestPropContext context(PROP_CONTEXT_INTERACTIVE);
+    TrnTexSet set;
+    TrnTexLoadList(&set, 1, list);
+    ASSERT_EQ(set.colours.size(), 1u);
+    EXPECT_EQ(set.colours[0], ColourOf(original));
+    EXPECT_EQ(archive.Folder().Get(L"ground.qttx"), original);
+}
+
+// Equal values keep corner order; (2, 2, 1, 9) exchanges to corners 2, 1, 0, 3; every tuple of
+// values 0-3 gives a permutation of the corners with non-decreasing values.
+TEST(TrnTexSet, CornerOrder) {
+    const uint8_t equal[4] = {5, 5, 5, 5}, mixed[4] = {2, 2, 1, 9};
+    EXPECT_EQ(TrnTexCornerByte(equal), 0xE4);
+    EXPECT_EQ(TrnTexCornerByte(mixed), 0xC6);
+    for (uint32_t tuple = 0; tuple < 256; ++tuple) {
+        const uint8_t v[4] = {uint8_t(tuple & 3), uint8_t(tuple >> 2 & 3), uint8_t(tuple >> 4 & 3),
+                              uint8_t(tuple >> 6)};
+        const uint8_t byte = TrnTexCornerByte(v);
+        std::array<uint8_t, 4> corners{};
+        for (uint32_t k = 0; k < 4; ++k)
+            corners[k] = byte >> (2 * k) & 3;
+        std::array<uint8_t, 4> sorted = corners;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, (std::array<uint8_t, 4>{0, 1, 2, 3})) << tuple;
+        for (uint32_t k = 0; k + 1 < 4; ++k)
+            EXPECT_LE(v[corners[k]], v[corners[k + 1]]) << tuple;
+    }
+}
+
+// A chunk's table over the map's texture indices through the order table; an index beyond the
+// table counts as order 0.
+TEST(TrnTexSet, ChunkCornerTable) {
+    TrnTestTerrain t = TrnTestMakeTerrain(2, 1);
+    ITerrain::CTerrain * terrain = t.get();
+    terrain->map.textureOrder.Truncate(0);
+    for (uint8_t order : {3, 1, 2})
+        terrain->map.textureOrder.Push(order);
+    // Chunk (1, 0): vertex (32 + i, j) gets index (i + 2 j) % 4; index 3 lies beyond the table.
+    for (uint32_t j = 0; j <= 32; ++j)
+        for (uint32_t i = 0; i <= 32; ++i)
+            *MapIterGridSample(&terrain->map.textureIndices, 32 + i, j) = uint8_t((i + 2 * j) % 4);
+    TrnTexSet & set = terrain->texSet;
+    TrnTexCornerOrder(&set, terrain, 1, 0);
+    EXPECT_EQ(set.cornerKey.x, 1);
+    EXPECT_EQ(set.cornerKey.y, 0);
+    const uint8_t orders[4] = {3, 1, 2, 0};
+    for (uint32_t j = 0; j < 32; ++j)
+        for (uint32_t i = 0; i < 32; ++i) {
+            const uint8_t v[4] = {orders[(i + 2 * j) % 4], orders[(i + 1 + 2 * j) % 4], orders[(i + 2 * j + 2) % 4],
+                                  orders[(i + 1 + 2 * j + 2) % 4]};
+            ASSERT_EQ(set.cornerOrder[j * 32 + i], TrnTexCornerByte(v)) << i << "," << j;
+        }
+}
+
+// The chunk a near staging (or a texture task) works on becomes the set's current one, with the
+// generator seeded by its position; it stops being current when the window lets it go.
+TEST(TrnTexSet, CurrentChunk) {
+    TrnTestTerrain t = TrnTestMakeTerrain(30, 2);
+    ITerrain::CTerrain * terrain = t.get();
+    TrnTestView(terrain, 1.5f, 1.5f, false);
+    while (terrain->tasks.total)
+        TrnRunTasks(terrain, 5000);
+    ITerrain::Chunk * chunk = TrnChunkAt(&terrain->chunks, 1, 1);
+    ASSERT_TRUE(chunk);
+    TrnMeshStageNear(terrain, chunk);
+    EXPECT_EQ(terrain->texSet.cornerKey.x, 1);
+    EXPECT_EQ(terrain->texSet.cornerKey.y, 1);
+    RandMinStd seeded;
+    RandMinStdSeed(&seeded, 1u ^ 1u << 16);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(RandMinStdUnsigned(&terrain->texSet.random), RandMinStdUnsigned(&seeded));
+    TrnTestView(terrain, 29.5f, 1.5f, false);
+    EXPECT_FALSE(TrnChunkAt(&terrain->chunks, 1, 1));
+    EXPECT_EQ(terrain->texSet.cornerKey.x, -1);
+}
