@@ -406,8 +406,9 @@ TEST_F(ActDlgLoginTest, TraceKeepsThePasswordOut) {
         return false;
     };
     EXPECT_TRUE(has(L"ActDlgLogin: BtnLogin is frame " + std::to_wstring(Child(ACT_DLG_LOGIN_CHILD_LOGIN))));
-    // The login button's showing (the rectangles need the layout of a screen).
-    EXPECT_TRUE(has(L"ActLogin: frame " + std::to_wstring(Child(ACT_DLG_LOGIN_CHILD_LOGIN)) + L" shown 1"));
+    // The login button's showing, under the owner that named it (the rectangles need the layout
+    // of a screen).
+    EXPECT_TRUE(has(L"ActDlgLogin: frame " + std::to_wstring(Child(ACT_DLG_LOGIN_CHILD_LOGIN)) + L" shown 1"));
     EXPECT_TRUE(has(L"ActCtlLogin: EditPassword is frame"));
     EXPECT_TRUE(has(L"ActDlgLogin: login wren@example.invalid password length 8"));
     EXPECT_TRUE(has(L"ActDlgLogin: box child 12 kind 14 code 13 texts"));

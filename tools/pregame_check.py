@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+"""The login screens of Ov.exe on the virtual display: a copy with the portal's stand-in library in
+its archive (accepting one password), tools/file_server.py on 127.0.0.1 and tools/auth_server.py
+on 127.0.0.2, where -devlocal points (tools/ui_screen.py's login session).
+
+"login": the pre-game screen shows the login dialog inside the login frame (its traced rectangle
+inside the client area, drawn there, its edit boxes inside it); xdotool types the e-mail and then a
+password into the boxes, and "BtnLogin" shows only once both are filled. A click with the wrong
+password brings the error dialog of kind 14 with code 13 and sends nothing to the server; closing
+it shows the dialog again with the e-mail kept and the password box empty. The right password
+sends message 56 with the user id the stand-in derives from the e-mail (tools/portal_standin.py),
+the login frame passes code 6 to the pre-game screen and the screen state becomes 2. The password
+is in neither the trace, a file the program wrote nor the server's log.
+
+With OV_CTL_SHOTS set to a folder, each step's capture is written there as a PNG.
+
+Usage: pregame_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> <OvPortalStandIn.dll> login
+"""
+import os
+import re
+import sys
+import time
+
+import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_util import check, summary  # noqa: E402
+from frame_input_check import wait_for  # noqa: E402
+from ov_window_check import xdotool  # noqa: E402
+import gc_portal_check  # noqa: E402
+import portal_standin  # noqa: E402
+import ui_screen  # noqa: E402
+from ui_shell_check import SCREEN_STATE, dialog_place  # noqa: E402
+
+PASSWORD = "copper-kestrel-58"
+WRONG = "copper-kestrel-59"
+ERROR_BOX = re.compile(r"^0 ActDlgLogin: box child \d+ kind 14 code 13 texts", re.M)
+# Code 6 from the login frame at the pre-game screen.
+LOGIN_PASSED = re.compile(r"^0 UiPregame: frame \d+ notified by frame \d+ child 1 code 6 ", re.M)
+# Pixels of a box's rectangle that must stay as they were (a caret may blink inside).
+SAME_SHARE = 0.9
+
+
+def shown(trace, owner, frame):
+    """The last traced shown state of a named frame: "1", "0" or None."""
+    states = re.findall(rf"^0 {owner}: frame {int(frame)} shown (\d)$", trace, re.M)
+    return states[-1] if states else None
+
+
+def frame_of(trace, owner, name):
+    found = re.findall(rf"^0 {owner}: {name} is frame (\d+)$", trace, re.M)
+    return found[-1] if found else None
+
+
+def inside(inner, outer):
+    """Whether a traced rectangle lies inside another (same units)."""
+    return (inner[0] >= outer[0] - 0.5 and inner[1] >= outer[1] - 0.5 and
+            inner[0] + inner[2] <= outer[0] + outer[2] + 0.5 and inner[1] + inner[3] <= outer[1] + outer[3] + 0.5)
+
+
+def same_share(screen, a, b, place):
+    return float(np.all(screen.area(a, place) == screen.area(b, place), axis=1).mean())
+
+
+def type_into(screen, place, text):
+    screen.click(place)
+    time.sleep(0.3)
+    xdotool("type", "--delay", "60", text)
+    time.sleep(0.5)
+
+
+def login(screen, auth):
+    button = None
+    if wait_for(lambda: dialog_place(screen.trace()) and frame_of(screen.trace(), "ActDlgLogin", "BtnLogin"), 60):
+        button = frame_of(screen.trace(), "ActDlgLogin", "BtnLogin")
+    boxes = ui_screen.settled(screen, "ActCtlLogin", ["EditAccount", "EditPassword"])
+    panel = dialog_place(screen.trace())
+    if not check(boxes and panel and button, "the login dialog and its boxes were not placed"):
+        return
+    print(f"login dialog at {panel}; boxes {boxes}")
+    check(panel[0] >= 0 and panel[1] >= 0 and panel[0] + panel[2] <= panel[4] and panel[1] + panel[3] <= panel[5],
+          f"the dialog {panel} leaves the screen")
+    check(all(inside(boxes[n], panel) for n in boxes), f"the boxes {boxes} leave the dialog {panel}")
+
+    def colours(s):
+        return len({tuple(p) for p in screen.area(s, panel).tolist()})
+    empty = screen.capture(lambda s: colours(s) > 8, "empty")
+    check(colours(empty) > 8, f"the dialog does not show in its rectangle: {colours(empty)} colours")
+    check(shown(screen.trace(), "ActDlgLogin", button) != "1", "BtnLogin shows before the boxes are filled")
+
+    type_into(screen, boxes["EditAccount"], gc_portal_check.EMAIL)
+    account = screen.capture(lambda s: same_share(screen, s, empty, boxes["EditAccount"]) < SAME_SHARE, "e-mail")
+    check(same_share(screen, account, empty, boxes["EditAccount"]) < SAME_SHARE, "the typed e-mail does not show")
+    check(shown(screen.trace(), "ActDlgLogin", button) != "1", "BtnLogin shows with the password box empty")
+
+    type_into(screen, boxes["EditPassword"], WRONG)
+    check(wait_for(lambda: shown(screen.trace(), "ActDlgLogin", button) == "1", 10),
+          "BtnLogin does not show with both boxes filled")
+    places = ui_screen.settled(screen, "ActDlgLogin", ["BtnLogin"])
+    screen.click(places["BtnLogin"])
+    refused = wait_for(lambda: ERROR_BOX.search(screen.trace()), 30)
+    check(refused, "the wrong password brought no error dialog of kind 14 with code 13")
+    error = screen.capture(lambda s: same_share(screen, s, account, panel) < SAME_SHARE, "error")
+    check(same_share(screen, error, account, panel) < SAME_SHARE, "the error dialog does not show")
+    check(not gc_portal_check.login_messages(auth.entries), "the wrong password reached the server")
+
+    # Closed, the dialog comes back with the e-mail and without the password.
+    screen.key("Return")
+
+    def back(s):
+        return (same_share(screen, s, account, boxes["EditAccount"]) >= SAME_SHARE and
+                same_share(screen, s, empty, boxes["EditPassword"]) >= SAME_SHARE)
+    again = screen.capture(back, "closed")
+    kept = same_share(screen, again, account, boxes["EditAccount"])
+    cleared = same_share(screen, again, empty, boxes["EditPassword"])
+    print(f"error dialog closed: e-mail box {kept:.3f} as typed, password box {cleared:.3f} as empty")
+    check(kept >= SAME_SHARE, "the e-mail box lost the typed e-mail")
+    check(cleared >= SAME_SHARE, "the password box is not empty")
+
+    type_into(screen, boxes["EditPassword"], PASSWORD)
+    check(wait_for(lambda: shown(screen.trace(), "ActDlgLogin", button) == "1", 10),
+          "BtnLogin does not show again with both boxes filled")
+    screen.click(places["BtnLogin"])
+    passed = wait_for(lambda: LOGIN_PASSED.search(screen.trace()) and "2" in SCREEN_STATE.findall(screen.trace()), 60)
+    logins = gc_portal_check.login_messages(auth.entries)
+    print(f"login messages: {logins}; screen states {SCREEN_STATE.findall(screen.trace())}")
+    check(passed, "code 6 did not reach the pre-game screen, or the state did not become 2")
+    wanted = portal_standin.user_id(gc_portal_check.EMAIL).hex()
+    check(len(logins) == 1 and str(logins[0][1]).lower() == wanted,
+          f"login messages {logins}, not one with the user id {wanted}")
+
+
+def main():
+    if len(sys.argv) != 6 or sys.argv[5] != "login":
+        print(__doc__, file=sys.stderr)
+        return 2
+    exe, wine_run, tool, stand_in, _ = sys.argv[1:6]
+    shots = os.environ.get("OV_CTL_SHOTS")
+    if shots:
+        os.makedirs(shots, exist_ok=True)
+    with ui_screen.login_session(exe, wine_run, tool, stand_in, PASSWORD, [], "pregame-login", shots) as (screen, auth):
+        if screen is not None:
+            login(screen, auth)
+            trace = screen.trace()
+            # Ended here, so that the files it wrote can be read before its folders go.
+            xdotool("key", "--window", screen.window, "alt+F4")
+            screen.wait_exit(60)
+            prefix = screen.env["WINEPREFIX"]
+            folders = [screen.folder, os.path.join(prefix, "drive_c", "users")] + \
+                [os.path.join(prefix, n) for n in ("user.reg", "system.reg")]
+            for password in (PASSWORD, WRONG):
+                check(password not in trace, "a password is in the trace")
+                files = ui_screen.files_holding(folders, password)
+                check(not files, f"a password is in {files}")
+    for password in (PASSWORD, WRONG):
+        check(all(password not in str(e) for e in auth.entries), "a password is in the server's log")
+    return summary("pre-game login on screen")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
