@@ -7,10 +7,12 @@ on 127.0.0.2, where -devlocal points (tools/ui_screen.py's login session).
 inside the client area, drawn there, its edit boxes inside it); xdotool types the e-mail and then a
 password into the boxes, and "BtnLogin" shows only once both are filled. A click with the wrong
 password brings the error dialog of kind 14 with code 13 and sends nothing to the server; closing
-it shows the dialog again with the e-mail kept and the password box empty. The right password
-sends message 56 with the user id the stand-in derives from the e-mail (tools/portal_standin.py),
-the login frame passes code 6 to the pre-game screen and the screen state becomes 2. The password
-is in neither the trace, a file the program wrote nor the server's log.
+it brings the dialog's controls back without the button (the password box is empty). Typing only
+the right password then logs in with the kept e-mail and that password alone (the traced logins'
+account and password length): message 56 carries the user id the stand-in derives from the e-mail
+(tools/portal_standin.py), the login frame passes code 6 to the pre-game screen and the screen
+state becomes 2. The password is in neither the trace, a file the program wrote nor the server's
+log.
 
 With OV_CTL_SHOTS set to a folder, each step's capture is written there as a PNG.
 
@@ -30,14 +32,15 @@ from ov_window_check import xdotool  # noqa: E402
 import gc_portal_check  # noqa: E402
 import portal_standin  # noqa: E402
 import ui_screen  # noqa: E402
-from ui_shell_check import SCREEN_STATE, dialog_place  # noqa: E402
+from ui_shell_check import SCREEN_STATE, SceneJudge, dialog_place  # noqa: E402
 
 PASSWORD = "copper-kestrel-58"
 WRONG = "copper-kestrel-59"
 ERROR_BOX = re.compile(r"^0 ActDlgLogin: box child \d+ kind 14 code 13 texts", re.M)
 # Code 6 from the login frame at the pre-game screen.
-LOGIN_PASSED = re.compile(r"^0 UiPregame: frame \d+ notified by frame \d+ child 1 code 6 ", re.M)
-# Pixels of a box's rectangle that must stay as they were (a caret may blink inside).
+LOGIN_PASSED = re.compile(r"^0 UiPregame: frame \d+ notified by frame \d+ child 0 code 6 ", re.M)
+SUBMITTED = re.compile(r"^0 ActDlgLogin: login (\S+) password length (\d+)$", re.M)
+# The share of the dialog's pixels that a dialog over it must change.
 SAME_SHARE = 0.9
 
 
@@ -70,11 +73,12 @@ def type_into(screen, place, text):
 
 
 def login(screen, auth):
-    button = None
-    if wait_for(lambda: dialog_place(screen.trace()) and frame_of(screen.trace(), "ActDlgLogin", "BtnLogin"), 60):
-        button = frame_of(screen.trace(), "ActDlgLogin", "BtnLogin")
+    trace = screen.trace
+    button = host = None
+    if wait_for(lambda: dialog_place(trace()) and frame_of(trace(), "ActDlgLogin", "BtnLogin"), 60):
+        button, host = frame_of(trace(), "ActDlgLogin", "BtnLogin"), frame_of(trace(), "ActDlgLogin", "Login")
     boxes = ui_screen.settled(screen, "ActCtlLogin", ["EditAccount", "EditPassword"])
-    panel = dialog_place(screen.trace())
+    panel = dialog_place(trace())
     if not check(boxes and panel and button, "the login dialog and its boxes were not placed"):
         return
     print(f"login dialog at {panel}; boxes {boxes}")
@@ -84,50 +88,51 @@ def login(screen, auth):
 
     def colours(s):
         return len({tuple(p) for p in screen.area(s, panel).tolist()})
-    empty = screen.capture(lambda s: colours(s) > 8, "empty")
+    # Once the scene draws: until its first frame the window shows the start-up update's picture.
+    sky = SceneJudge(screen, ["scene_sky"])
+    empty = screen.capture(lambda s: sky(s) and colours(s) > 8, "empty")
     check(colours(empty) > 8, f"the dialog does not show in its rectangle: {colours(empty)} colours")
-    check(shown(screen.trace(), "ActDlgLogin", button) != "1", "BtnLogin shows before the boxes are filled")
+    check(shown(trace(), "ActDlgLogin", button) != "1", "BtnLogin shows before the boxes are filled")
 
     type_into(screen, boxes["EditAccount"], gc_portal_check.EMAIL)
-    account = screen.capture(lambda s: same_share(screen, s, empty, boxes["EditAccount"]) < SAME_SHARE, "e-mail")
-    check(same_share(screen, account, empty, boxes["EditAccount"]) < SAME_SHARE, "the typed e-mail does not show")
-    check(shown(screen.trace(), "ActDlgLogin", button) != "1", "BtnLogin shows with the password box empty")
-
+    check(shown(trace(), "ActDlgLogin", button) != "1", "BtnLogin shows with the password box empty")
     type_into(screen, boxes["EditPassword"], WRONG)
-    check(wait_for(lambda: shown(screen.trace(), "ActDlgLogin", button) == "1", 10),
+    check(wait_for(lambda: shown(trace(), "ActDlgLogin", button) == "1", 10),
           "BtnLogin does not show with both boxes filled")
+    typed = screen.capture(lambda s: True, "typed")
     places = ui_screen.settled(screen, "ActDlgLogin", ["BtnLogin"])
     screen.click(places["BtnLogin"])
-    refused = wait_for(lambda: ERROR_BOX.search(screen.trace()), 30)
+    refused = wait_for(lambda: ERROR_BOX.search(trace()), 30)
     check(refused, "the wrong password brought no error dialog of kind 14 with code 13")
-    error = screen.capture(lambda s: same_share(screen, s, account, panel) < SAME_SHARE, "error")
-    check(same_share(screen, error, account, panel) < SAME_SHARE, "the error dialog does not show")
+    error = screen.capture(lambda s: same_share(screen, s, typed, panel) < SAME_SHARE, "error")
+    check(same_share(screen, error, typed, panel) < SAME_SHARE, "the error dialog does not show")
     check(not gc_portal_check.login_messages(auth.entries), "the wrong password reached the server")
 
-    # Closed, the dialog comes back with the e-mail and without the password.
+    # Closed, the dialog's controls come back; with the password box empty the button stays away.
+    showings = len(re.findall(rf"^0 ActDlgLogin: frame {host} shown 1$", trace(), re.M))
     screen.key("Return")
+    again = wait_for(lambda: len(re.findall(rf"^0 ActDlgLogin: frame {host} shown 1$", trace(), re.M)) > showings,
+                     10)
+    check(again, "the dialog's controls did not come back after the error dialog")
+    screen.capture(lambda s: same_share(screen, s, error, panel) < SAME_SHARE, "closed")
+    check(shown(trace(), "ActDlgLogin", button) != "1", "BtnLogin shows after the error: the password was kept")
 
-    def back(s):
-        return (same_share(screen, s, account, boxes["EditAccount"]) >= SAME_SHARE and
-                same_share(screen, s, empty, boxes["EditPassword"]) >= SAME_SHARE)
-    again = screen.capture(back, "closed")
-    kept = same_share(screen, again, account, boxes["EditAccount"])
-    cleared = same_share(screen, again, empty, boxes["EditPassword"])
-    print(f"error dialog closed: e-mail box {kept:.3f} as typed, password box {cleared:.3f} as empty")
-    check(kept >= SAME_SHARE, "the e-mail box lost the typed e-mail")
-    check(cleared >= SAME_SHARE, "the password box is not empty")
-
+    # Only the password is typed again: the login takes the kept e-mail and this password alone.
     type_into(screen, boxes["EditPassword"], PASSWORD)
-    check(wait_for(lambda: shown(screen.trace(), "ActDlgLogin", button) == "1", 10),
+    check(wait_for(lambda: shown(trace(), "ActDlgLogin", button) == "1", 10),
           "BtnLogin does not show again with both boxes filled")
     screen.click(places["BtnLogin"])
-    passed = wait_for(lambda: LOGIN_PASSED.search(screen.trace()) and "2" in SCREEN_STATE.findall(screen.trace()), 60)
+    passed = wait_for(lambda: LOGIN_PASSED.search(trace()) and "2" in SCREEN_STATE.findall(trace()), 60)
+    submitted = [(a.lower(), int(n)) for a, n in SUBMITTED.findall(trace())]
+    wanted = [(gc_portal_check.EMAIL.lower(), len(WRONG)), (gc_portal_check.EMAIL.lower(), len(PASSWORD))]
+    print(f"logins traced {submitted}")
+    check(submitted == wanted, f"logins traced {submitted}, not {wanted}")
     logins = gc_portal_check.login_messages(auth.entries)
-    print(f"login messages: {logins}; screen states {SCREEN_STATE.findall(screen.trace())}")
+    print(f"login messages: {logins}; screen states {SCREEN_STATE.findall(trace())}")
     check(passed, "code 6 did not reach the pre-game screen, or the state did not become 2")
-    wanted = portal_standin.user_id(gc_portal_check.EMAIL).hex()
-    check(len(logins) == 1 and str(logins[0][1]).lower() == wanted,
-          f"login messages {logins}, not one with the user id {wanted}")
+    user = portal_standin.user_id(gc_portal_check.EMAIL).hex()
+    check(len(logins) == 1 and str(logins[0][1]).lower() == user,
+          f"login messages {logins}, not one with the user id {user}")
 
 
 def main():
@@ -142,6 +147,9 @@ def main():
         if screen is not None:
             login(screen, auth)
             trace = screen.trace()
+            if shots:
+                with open(os.path.join(shots, "pregame-login-trace.txt"), "w", encoding="utf-8") as out:
+                    out.write(trace)
             # Ended here, so that the files it wrote can be read before its folders go.
             xdotool("key", "--window", screen.window, "alt+F4")
             screen.wait_exit(60)

@@ -255,6 +255,7 @@ def pregame(exe, wine_run, tool, shots):
 SCENE_PROBES = ("scene_setting", "scene_scenery_1", "scene_sky")
 PASSWORD = "quartz-ladder-41"
 TERRITORY = 3
+ABSENT_CHARACTER = "Merrow Vale"
 SELECT_MODE = 3  # the selection's camera
 MOUSE_ANGLE = 0.0013962634  # yaw per unit of a right-button drag
 DRAG = 150  # pixels
@@ -305,13 +306,18 @@ def login(exe, wine_run, tool, stand_in, shots):
     """The command line's login through the portal's stand-in and tools/auth_server.py on loopback:
     the character selection comes with the stand, the account's territory is written, and a drag
     turns the camera."""
-    args = ["-email", gc_portal_check.EMAIL, "-password", PASSWORD]
+    # The command line logs in only with a character named; one the account lacks keeps the
+    # character selection up.
+    args = ["-email", gc_portal_check.EMAIL, "-password", PASSWORD, "-character", ABSENT_CHARACTER]
     with ui_screen.login_session(exe, wine_run, tool, stand_in, PASSWORD, args, "login", shots,
                                  territory=TERRITORY) as (screen, auth):
         if screen is None:
             return
         login_screen(screen, wine_run)
         trace = screen.trace()
+        if shots:
+            with open(os.path.join(shots, "login-trace.txt"), "w", encoding="utf-8") as out:
+                out.write(trace)
     logins = gc_portal_check.login_messages(auth.entries)
     print(f"auth server: {len(logins)} login messages")
     check(len(logins) == 1, f"{len(logins)} login messages reached the server")
@@ -331,7 +337,9 @@ def login_screen(screen, wine_run):
     value = territory(screen, wine_run)
     print(f"territory in the registry: {value}")
     check(value == TERRITORY, f"the registry's territory is {value}, not {TERRITORY}")
-    scene_capture(screen, "selection", SCENE_PROBES + ("scene_stand",), "selection")
+    # The selection's camera looks along the ground from just above it: the setting shows as a
+    # band too thin to probe.
+    scene_capture(screen, "selection", ("scene_scenery_1", "scene_sky", "scene_stand"), "selection")
 
     drag(screen, DRAG)
     after = settled_pose(screen, SELECT_MODE)
