@@ -4,12 +4,14 @@ its archive (accepting one password), tools/file_server.py on 127.0.0.1 and tool
 on 127.0.0.2, where -devlocal points (tools/ui_screen.py's login session).
 
 "login": the pre-game screen shows the login dialog inside the login frame (its traced rectangle
-inside the client area, drawn there, its edit boxes inside it); xdotool types the e-mail and then a
+inside the client area, drawn there, its edit boxes inside it); "BtnForgot" and the answered
+question open page 11's address (tools/url_pages.py's model, in the -devurllog file); xdotool types the e-mail and then a
 password into the boxes, and "BtnLogin" shows only once both are filled. A click with the wrong
 password brings the error dialog of kind 14 with code 13 and sends nothing to the server; closing
 it brings the dialog's controls back without the button (the password box is empty). Typing only
 the right password then logs in with the kept e-mail and that password alone (the traced logins'
-account and password length): message 56 carries the user id the stand-in derives from the e-mail
+account and password length); the server drops the connection on that first login: one error
+dialog, nothing sent again. Typed once more, the login goes through: message 56 carries the user id the stand-in derives from the e-mail
 (tools/portal_standin.py), the login frame passes code 6 to the pre-game screen and the screen
 state becomes 2. The password is in neither the trace, a file the program wrote nor the server's
 log.
@@ -32,11 +34,17 @@ from ov_window_check import xdotool  # noqa: E402
 import gc_portal_check  # noqa: E402
 import portal_standin  # noqa: E402
 import ui_screen  # noqa: E402
+import url_pages  # noqa: E402
 from ui_shell_check import SCREEN_STATE, SceneJudge, dialog_place  # noqa: E402
 
 PASSWORD = "copper-kestrel-58"
 WRONG = "copper-kestrel-59"
 ERROR_BOX = re.compile(r"^0 ActDlgLogin: box child \d+ kind 14 code 13 texts", re.M)
+ANY_BOX = re.compile(r"^0 ActDlgLogin: box child \d+ kind (\d+) code (\d+) texts", re.M)
+URL_LOG = "urls.txt"
+FORGOT_PAGE = 11
+# The server drops the connection on the first login message, sending nothing back.
+DROP = [{"on": gc_portal_check.LOGIN_MESSAGE, "times": 1, "withhold": True, "drop": True}]
 # Code 6 from the login frame at the pre-game screen.
 LOGIN_PASSED = re.compile(r"^0 UiPregame: frame \d+ notified by frame \d+ child 0 code 6 ", re.M)
 SUBMITTED = re.compile(r"^0 ActDlgLogin: login (\S+) password length (\d+)$", re.M)
@@ -94,6 +102,20 @@ def login(screen, auth):
     check(colours(empty) > 8, f"the dialog does not show in its rectangle: {colours(empty)} colours")
     check(shown(trace(), "ActDlgLogin", button) != "1", "BtnLogin shows before the boxes are filled")
 
+    # The forgotten-password link asks first, then opens its page (into the -devurllog file).
+    links = ui_screen.settled(screen, "ActDlgLogin", ["BtnForgot"])
+    screen.click(links["BtnForgot"])
+    check(wait_for(lambda: ui_screen.settled(screen, "UiRoot", ["UrlBox"], 1), 10), "BtnForgot asked nothing")
+    log = os.path.join(screen.folder, URL_LOG)
+    check(not os.path.exists(log), "BtnForgot opened an address before the question was answered")
+    screen.key("Return")
+    wait_for(lambda: os.path.exists(log), 10)
+    time.sleep(0.5)
+    opened = open(log, encoding="utf-8").read().splitlines() if os.path.exists(log) else []
+    page = url_pages.address(FORGOT_PAGE, 0, url_pages.DEFAULT_SITES)
+    print(f"BtnForgot: addresses opened {opened}")
+    check(opened == [page], f"BtnForgot opened {opened}, not [{page!r}]")
+
     type_into(screen, boxes["EditAccount"], gc_portal_check.EMAIL)
     check(shown(trace(), "ActDlgLogin", button) != "1", "BtnLogin shows with the password box empty")
     type_into(screen, boxes["EditPassword"], WRONG)
@@ -118,21 +140,39 @@ def login(screen, auth):
     check(shown(trace(), "ActDlgLogin", button) != "1", "BtnLogin shows after the error: the password was kept")
 
     # Only the password is typed again: the login takes the kept e-mail and this password alone.
+    # The server drops the connection on the first login that reaches it: one error dialog, and
+    # the login is not sent again.
     type_into(screen, boxes["EditPassword"], PASSWORD)
     check(wait_for(lambda: shown(trace(), "ActDlgLogin", button) == "1", 10),
           "BtnLogin does not show again with both boxes filled")
+    boxes_before = len(ANY_BOX.findall(trace()))
+    screen.click(places["BtnLogin"])
+    check(wait_for(lambda: len(ANY_BOX.findall(trace())) > boxes_before, 60), "the dropped login brought no error dialog")
+    time.sleep(3)
+    dropped = ANY_BOX.findall(trace())[boxes_before:]
+    print(f"dropped connection: error dialogs {dropped}; {len(gc_portal_check.login_messages(auth.entries))} logins sent")
+    check(len(dropped) == 1, f"the dropped login brought {len(dropped)} error dialogs")
+    check(len(gc_portal_check.login_messages(auth.entries)) == 1, "the dropped login was sent again")
+    showings = len(re.findall(rf"^0 ActDlgLogin: frame {host} shown 1$", trace(), re.M))
+    screen.key("Return")
+    check(wait_for(lambda: len(re.findall(rf"^0 ActDlgLogin: frame {host} shown 1$", trace(), re.M)) > showings, 10),
+          "the dialog's controls did not come back after the dropped login")
+
+    type_into(screen, boxes["EditPassword"], PASSWORD)
+    check(wait_for(lambda: shown(trace(), "ActDlgLogin", button) == "1", 10),
+          "BtnLogin does not show with the password typed once more")
     screen.click(places["BtnLogin"])
     passed = wait_for(lambda: LOGIN_PASSED.search(trace()) and "2" in SCREEN_STATE.findall(trace()), 60)
     submitted = [(a.lower(), int(n)) for a, n in SUBMITTED.findall(trace())]
-    wanted = [(gc_portal_check.EMAIL.lower(), len(WRONG)), (gc_portal_check.EMAIL.lower(), len(PASSWORD))]
+    wanted = [(gc_portal_check.EMAIL.lower(), len(WRONG))] + [(gc_portal_check.EMAIL.lower(), len(PASSWORD))] * 2
     print(f"logins traced {submitted}")
     check(submitted == wanted, f"logins traced {submitted}, not {wanted}")
     logins = gc_portal_check.login_messages(auth.entries)
     print(f"login messages: {logins}; screen states {SCREEN_STATE.findall(trace())}")
     check(passed, "code 6 did not reach the pre-game screen, or the state did not become 2")
     user = portal_standin.user_id(gc_portal_check.EMAIL).hex()
-    check(len(logins) == 1 and str(logins[0][1]).lower() == user,
-          f"login messages {logins}, not one with the user id {user}")
+    check(len(logins) == 2 and all(str(f[1]).lower() == user for f in logins),
+          f"login messages {logins}, not two with the user id {user}")
 
 
 def main():
@@ -143,7 +183,9 @@ def main():
     shots = os.environ.get("OV_CTL_SHOTS")
     if shots:
         os.makedirs(shots, exist_ok=True)
-    with ui_screen.login_session(exe, wine_run, tool, stand_in, PASSWORD, [], "pregame-login", shots) as (screen, auth):
+    with ui_screen.login_session(exe, wine_run, tool, stand_in, PASSWORD, ["-devurllog", URL_LOG],
+                                 "pregame-login", shots,
+                                 rules=DROP) as (screen, auth):
         if screen is not None:
             login(screen, auth)
             trace = screen.trace()
