@@ -34,7 +34,6 @@ from ov_window_check import xdotool  # noqa: E402
 import gc_portal_check  # noqa: E402
 import portal_standin  # noqa: E402
 import ui_screen  # noqa: E402
-import url_pages  # noqa: E402
 from ui_shell_check import SCREEN_STATE, SceneJudge, dialog_place  # noqa: E402
 
 PASSWORD = "copper-kestrel-58"
@@ -106,15 +105,7 @@ def login(screen, auth):
     links = ui_screen.settled(screen, "ActDlgLogin", ["BtnForgot"])
     screen.click(links["BtnForgot"])
     check(wait_for(lambda: ui_screen.settled(screen, "UiRoot", ["UrlBox"], 1), 10), "BtnForgot asked nothing")
-    log = os.path.join(screen.folder, URL_LOG)
-    check(not os.path.exists(log), "BtnForgot opened an address before the question was answered")
-    screen.key("Return")
-    wait_for(lambda: os.path.exists(log), 10)
-    time.sleep(0.5)
-    opened = open(log, encoding="utf-8").read().splitlines() if os.path.exists(log) else []
-    page = url_pages.address(FORGOT_PAGE, 0, url_pages.DEFAULT_SITES)
-    print(f"BtnForgot: addresses opened {opened}")
-    check(opened == [page], f"BtnForgot opened {opened}, not [{page!r}]")
+    ui_screen.answer_url_box(screen, URL_LOG, FORGOT_PAGE, "BtnForgot")
 
     type_into(screen, boxes["EditAccount"], gc_portal_check.EMAIL)
     check(shown(trace(), "ActDlgLogin", button) != "1", "BtnLogin shows with the password box empty")

@@ -159,6 +159,21 @@ def session(exe, wine_run, tool, args, name="ui", art=True, served=False, window
                 subprocess.run(["/usr/lib/wine/wineserver", "-w"], env=env, capture_output=True, timeout=60)
 
 
+def answer_url_box(screen, log_name, page, what):
+    """Return answers the web-page box: the -devurllog file LOG_NAME, empty until then, must hold
+    just the page's address (tools/url_pages.py's model)."""
+    import url_pages
+    log = os.path.join(screen.folder, log_name)
+    check(not os.path.exists(log), f"{what}: an address was opened before the box was answered")
+    screen.key("Return")
+    wait_for(lambda: os.path.exists(log), 10)
+    time.sleep(0.5)
+    opened = open(log, encoding="utf-8").read().splitlines() if os.path.exists(log) else []
+    wanted = url_pages.address(page, 0, url_pages.DEFAULT_SITES)
+    print(f"{what}: addresses opened {opened}")
+    check(opened == [wanted], f"{what}: opened {opened}, not [{wanted!r}]")
+
+
 def model_files(exe):
     """(file id, path) of every model and model texture the generator wrote: the pre-game scene's
     set and the composite pieces its characters are built of."""

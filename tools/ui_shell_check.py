@@ -44,7 +44,6 @@ from ov_window_check import xdotool  # noqa: E402
 import gc_portal_check  # noqa: E402
 import pregame_camera  # noqa: E402
 import ui_screen  # noqa: E402
-import url_pages  # noqa: E402
 
 WINDOW_BUTTONS = 143762
 # Each button's art cell at rest.
@@ -120,16 +119,7 @@ def root_framed(exe, wine_run, tool, shots):
         print(f"framed: buttons shown {shown}; {colours} colours inside the web-page box")
         check(not any(shown.values()), f"framed: buttons shown {shown}")
         check(colours > 4, "framed: the web-page box does not show")
-        log = os.path.join(screen.folder, "urls.txt")
-        check(not os.path.exists(log), "an address was opened before the box was answered")
-
-        screen.key("Return")
-        wait_for(lambda: os.path.exists(log), 10)
-        time.sleep(0.5)
-        lines = open(log, encoding="utf-8").read().splitlines() if os.path.exists(log) else []
-        wanted = url_pages.address(URL_PAGE, 0, url_pages.DEFAULT_SITES)
-        print(f"Return: addresses opened {lines}")
-        check(lines == [wanted], f"Return: opened {lines}, not [{wanted!r}]")
+        ui_screen.answer_url_box(screen, "urls.txt", URL_PAGE, "Return")
         def changed(s):
             return (screen.area(s, box) != screen.area(shot, box)).any()
         check(changed(screen.capture(changed, "answered")), "Return: the web-page box stayed")
