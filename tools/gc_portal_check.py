@@ -24,6 +24,7 @@ import sign_test_files as signing  # noqa: E402
 
 FILE_ID = "376457"
 EMAIL = "Portal.Player@Example.invalid"
+LOGIN_MESSAGE = 56
 
 
 def run_tests(wine_run, exe, name, gtest_filter, env):
@@ -40,17 +41,24 @@ def seed(wine_run, tool, folder, archive, library):
     check(run.returncode == 0, f"seeding {archive}: {run.stderr}")
 
 
-def accounts(folder):
-    """The default account, reachable only with what the stand-in derives from EMAIL."""
+def accounts(folder, **fields):
+    """The default account, reachable only with what the stand-in derives from EMAIL, with
+    `fields` replacing its own."""
     with open(os.path.join(HERE, "netproto", "accounts.json")) as f:
         data = json.load(f)
     data["accept_any_user"] = False
     data["accounts"][0]["user_id"] = portal_standin.user_id(EMAIL).hex()
     data["accounts"][0]["token"] = portal_standin.token(EMAIL).hex()
+    data["accounts"][0].update(fields)
     path = os.path.join(folder, "accounts.json")
     with open(path, "w") as f:
         json.dump(data, f)
     return path
+
+
+def login_messages(events):
+    """The fields of the login messages (56) among an auth server's log events."""
+    return [e["fields"] for e in events if e.get("event") == "message" and e.get("code") == LOGIN_MESSAGE]
 
 
 def main(wine_run, test_program, tool, stand_in, partial):
@@ -81,7 +89,7 @@ def main(wine_run, test_program, tool, stand_in, partial):
         check(run.returncode == 0 and "PASSED" in run.stdout, f"loopback: exit {run.returncode}\n{run.stdout}{run.stderr}")
         with open(log, encoding="utf-8") as f:
             events = [json.loads(line) for line in f if line.strip()]
-        logins = [e["fields"] for e in events if e["event"] == "message" and e["code"] == 56]
+        logins = login_messages(events)
         expected = [portal_standin.user_id(EMAIL).hex(), portal_standin.token(EMAIL).hex()]
         # The three logins of the account (the last after its character was deleted, so without
         # a name), the one of another e-mail; the failing paths send none.

@@ -13,6 +13,7 @@ setting and the sky, their colours must show (within 2 pixels), at the first fra
                                       pixel (x, y) of a world point in a vertical-angle view
 """
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -127,11 +128,13 @@ SCENE_COLOURS = {name: colour for name, _, colour, _ in C.SCENE_MODELS}
 # What else may show: the character, the fog and the cleared screen.
 PALETTE = list(SCENE_COLOURS.values()) + [C.STAND_IN_COLOUR, (35, 21, 17), (0, 0, 0)]
 SCENE_STAND = np.array(C.SCENE_STAND_POINT)
-# Probes as (model, point): on the stand's top beside the character, on the setting's ground
-# beyond the stand, and on the sky box's far wall above the horizon, in the sky's own view.
+# Probes by model: on the stand's top beside the character, on the setting's ground beyond the
+# stand, and on the near face of the first scenery model's larger box; the sky's is on the sky
+# box's far wall above the horizon, in the sky's own view.
 STAND_TOP = -3.0
-PROBES = [("scene_stand", SCENE_STAND + [60.0, -100.0, STAND_TOP]),
-          ("scene_setting", SCENE_STAND + [-80.0, -400.0, 0.0])]
+PROBES = {"scene_stand": SCENE_STAND + [60.0, -100.0, STAND_TOP],
+          "scene_setting": SCENE_STAND + [-80.0, -400.0, 0.0],
+          "scene_scenery_1": np.array([-320.0, -590.0, -100.0])}
 SKY_PROBE = np.array([0.0, -1000.0, -500.0])   # from the sky view's eye
 
 
@@ -162,20 +165,48 @@ def save_png(image, path):
     subprocess.run(["convert", "ppm:-", path], input=ppm, check=True, timeout=60)
 
 
-def check_frame(name, image, seconds):
-    """The drifting camera (mode 0) after `seconds`: its pose from the channels' fixed values."""
-    height, width = image.shape[:2]
-    yaw = DRIFT * seconds
-    eye, look = pose(SCENE_STAND, yaw, 0.0, 100.0, -50.0, 75.0)
-    for model, point in PROBES:
-        x, y = project(eye, look, FOV[0], width, height, point)
-        check(shows(image, x, y, SCENE_COLOURS[model]),
-              f"{name}: no colour of {model} near ({x:.1f}, {y:.1f}): {image[int(y), int(x)].tolist()}")
+def probe_pixel(model, eye, look, fov, width, height):
+    """Where the pose (eye, look, vertical angle) projects the model's probe."""
+    if model != "scene_sky":
+        return project(eye, look, fov, width, height, PROBES[model])
+    # The sky's view turns with the camera but stays at the eye's height over the origin.
     sky_eye = np.array([0.0, 0.0, eye[2]])
     sky_look = np.array([look[0] - eye[0], look[1] - eye[1], look[2]])
-    x, y = project(sky_eye, sky_look, FOV[0], width, height, sky_eye + SKY_PROBE)
-    check(shows(image, x, y, SCENE_COLOURS["scene_sky"]),
-          f"{name}: no sky colour near ({x:.1f}, {y:.1f}): {image[int(y), int(x)].tolist()}")
+    return project(sky_eye, sky_look, fov, width, height, sky_eye + SKY_PROBE)
+
+
+def probes_show(image, models, eye, look, fov):
+    """{model: (x, y, shown)}: whether each model's colour shows where the pose projects its probe."""
+    height, width = image.shape[:2]
+    found = {}
+    for model in models:
+        x, y = probe_pixel(model, eye, look, fov, width, height)
+        found[model] = (x, y, shows(image, x, y, SCENE_COLOURS[model]))
+    return found
+
+
+# Ov.exe's development trace of the drawn pose (vertical angles have kind 2).
+TRACED = re.compile(r"^0 UiPregameScene: camera mode (\d+) yaw (\S+) pitch (\S+) distance (\S+) fov (\S+) kind (\d+)"
+                    r" eye (\S+) (\S+) (\S+) look (\S+) (\S+) (\S+)$", re.M)
+VERTICAL = 2
+
+
+def traced_poses(trace):
+    """The traced poses in order, as dicts of mode, yaw, pitch, distance, fov, kind, eye and look."""
+    poses = []
+    for m in TRACED.finditer(trace):
+        v = [float(x) for x in m.groups()]
+        poses.append({"mode": int(v[0]), "yaw": v[1], "pitch": v[2], "distance": v[3], "fov": v[4],
+                      "kind": int(v[5]), "eye": np.array(v[6:9]), "look": np.array(v[9:12])})
+    return poses
+
+
+def check_frame(name, image, seconds):
+    """The drifting camera (mode 0) after `seconds`: its pose from the channels' fixed values."""
+    eye, look = pose(SCENE_STAND, DRIFT * seconds, 0.0, 100.0, -50.0, 75.0)
+    for model, (x, y, shown) in probes_show(image, ("scene_stand", "scene_setting", "scene_sky"), eye, look,
+                                             FOV[0]).items():
+        check(shown, f"{name}: no colour of {model} near ({x:.1f}, {y:.1f})")
 
 
 def screen(launcher, exe):

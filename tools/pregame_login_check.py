@@ -20,7 +20,7 @@ from check_util import check, summary, windows_path  # noqa: E402
 import gc_portal_check  # noqa: E402
 
 RESULT_REFUSED = 13
-LOGIN_MESSAGE = 56
+LOGIN_MESSAGE = gc_portal_check.LOGIN_MESSAGE
 
 
 def main(wine_run, test_program, stand_in):
@@ -48,7 +48,7 @@ def main(wine_run, test_program, stand_in):
         if os.path.exists(log):
             with open(log, encoding="utf-8") as f:
                 events = [json.loads(line) for line in f if line.strip()]
-        logins = [e["fields"] for e in events if e["event"] == "message" and e["code"] == LOGIN_MESSAGE]
+        logins = gc_portal_check.login_messages(events)
         # The wrong password stops at the portal: the server sees the three right ones (the
         # dropped one not again), each with the command line's character; no password reaches the server's log or the program's output.
         check(len(logins) == 3, f"{len(logins)} login messages")

@@ -24,7 +24,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ctl_screen_check import box, capture_when, import_art, pixel_centre  # noqa: E402
 from check_util import check, ov_content, ov_copy, ov_register_install  # noqa: E402
 from frame_input_check import read, wait_for  # noqa: E402
-from ov_window_check import find_window, xdotool  # noqa: E402
+from ov_window_check import TITLE, find_window, xdotool  # noqa: E402
 import file_server  # noqa: E402
 
 PORT = 6112  # the file servers' port of -devlocal
@@ -35,8 +35,8 @@ SERVED = 48  # files of the start-up list served, as scripts/run.sh serves them
 class Screen:
     """A running copy: its window, trace and folder."""
 
-    def __init__(self, program, window, folder, shots, name):
-        self.program, self.window, self.folder = program, window, folder
+    def __init__(self, program, window, folder, shots, name, env):
+        self.program, self.window, self.folder, self.env = program, window, folder, env
         self.shots, self.name, self.steps = shots, name, 0
         self.trace_path = os.path.join(folder, "t.txt")
         self.measure()
@@ -99,20 +99,30 @@ class Screen:
             return None
 
 
+def visible_windows():
+    code, found = xdotool("search", "--onlyvisible", "--name", f"^{TITLE}$")
+    return found.split() if code == 0 else []
+
+
 @contextlib.contextmanager
-def session(exe, wine_run, tool, args, name="ui", art=True, served=False, windowed=True, shots=None):
+def session(exe, wine_run, tool, args, name="ui", art=True, served=False, windowed=True, shots=None,
+            prepare=None, environment=None, more=()):
     """A copy started with `args` (after -nosound -devtrace t.txt, -windowed unless not
-    `windowed`, and -devnodownload unless `served`), its window found: yields a Screen, or None
-    when no window came up. The program is asked to close (Alt+F4) and waited for at the end
-    unless it ended already."""
+    `windowed`, and -devnodownload unless `served`) and `environment` added to its own, its window
+    found: yields a Screen, or None when no window came up. `more` are (file id, path) pairs
+    imported with the art. prepare(folder) sees the copy's folder
+    before the start. The program is asked to close (Alt+F4) and waited for at the end unless it
+    ended already."""
     with tempfile.TemporaryDirectory(prefix="ov-ui-") as folder:
         game = os.path.join(folder, "game")
         os.makedirs(game)
         if art:
-            import_art(exe, wine_run, tool, game)
+            import_art(exe, wine_run, tool, game, more)
         else:
             ov_copy(exe, game)
-        env = dict(os.environ)
+        if prepare:
+            prepare(game)
+        env = dict(os.environ, **(environment or {}))
         server = None
         if served:
             env["WINEPREFIX"] = os.path.join(folder, "prefix")
@@ -127,7 +137,11 @@ def session(exe, wine_run, tool, args, name="ui", art=True, served=False, window
         try:
             window = find_window(program, 60)
             check(window is not None, f"{name}: no window came up")
-            yield Screen(program, window, game, shots, name) if window else None
+            if window and served:
+                # The start-up update's splash, a window of the same name, may still cover it.
+                check(wait_for(lambda: len(visible_windows()) == 1, 90), f"{name}: the splash stayed")
+                window = find_window(program, 10) or window
+            yield Screen(program, window, game, shots, name, env) if window else None
             if window and program.poll() is None:
                 xdotool("key", "--window", window, "alt+F4")
                 program.wait(timeout=60)
@@ -145,6 +159,29 @@ def session(exe, wine_run, tool, args, name="ui", art=True, served=False, window
                 subprocess.run(["/usr/lib/wine/wineserver", "-w"], env=env, capture_output=True, timeout=60)
 
 
+def answer_url_box(screen, log_name, page, what):
+    """Return answers the web-page box: the -devurllog file LOG_NAME, empty until then, must hold
+    just the page's address (tools/url_pages.py's model)."""
+    import url_pages
+    log = os.path.join(screen.folder, log_name)
+    check(not os.path.exists(log), f"{what}: an address was opened before the box was answered")
+    screen.key("Return")
+    wait_for(lambda: os.path.exists(log), 10)
+    time.sleep(0.5)
+    opened = open(log, encoding="utf-8").read().splitlines() if os.path.exists(log) else []
+    wanted = url_pages.address(page, 0, url_pages.DEFAULT_SITES)
+    print(f"{what}: addresses opened {opened}")
+    check(opened == [wanted], f"{what}: opened {opened}, not [{wanted!r}]")
+
+
+def model_files(exe):
+    """(file id, path) of every model and model texture the generator wrote: the pre-game scene's
+    set and the composite pieces its characters are built of."""
+    folder = os.path.join(ov_content(exe), "models")
+    return [(int(n.split(".")[0]), os.path.join(folder, n)) for n in sorted(os.listdir(folder))
+            if n.endswith((".mdl", ".tga"))]
+
+
 def settled(screen, owner, names, limit=30):
     """The placements of the named frames once the trace has them all, else None."""
     found = {}
@@ -153,3 +190,48 @@ def settled(screen, owner, names, limit=30):
         found.update(screen.places(owner))
         return all(n in found for n in names)
     return found if wait_for(ready, limit) else None
+
+
+AUTH_HOST = "127.0.0.2"  # where -devlocal points the authentication connection
+
+
+@contextlib.contextmanager
+def login_session(exe, wine_run, tool, stand_in, password, args, name, shots=None, rules=(), **account):
+    """A served session (see session) whose copy has the portal's stand-in library in its archive,
+    accepting only `password`, and -devunsigned to load it; tools/auth_server.py on AUTH_HOST
+    serves tools/gc_portal_check.py's account with `account`'s fields, playing `rules`; the pre-game
+    scene's models
+    are in the archive. Yields (Screen or None,
+    the server, which has stopped once the block has ended)."""
+    from auth_server import AuthServer
+    import gc_portal_check
+    import ov_portal_check
+    with tempfile.TemporaryDirectory(prefix="ov-auth-") as folder:
+        auth = AuthServer(data_path=gc_portal_check.accounts(folder, **account), host=AUTH_HOST, port=PORT,
+                          log_path=os.path.join(folder, "auth.log"), limit=280, rules=list(rules)).start()
+        try:
+            with session(exe, wine_run, tool, ["-devunsigned", *args], name, served=True, shots=shots,
+                         more=model_files(exe),
+                         prepare=lambda game: ov_portal_check.seed(wine_run, tool, stand_in, game),
+                         environment={"OV_PORTAL_STANDIN": f"password={password}"}) as screen:
+                yield screen, auth
+        finally:
+            auth.stop()
+
+
+def files_holding(places, text):
+    """The files among and under `places` (files and folders) that hold `text` in UTF-8 or UTF-16."""
+    needles = [text.encode("utf-8"), text.encode("utf-16-le")]
+    found = []
+    paths = [p for p in places if os.path.isfile(p)]
+    for folder in places:
+        paths += [os.path.join(root, n) for root, _, names in os.walk(folder) for n in names]
+    for path in paths:
+        try:
+            with open(path, "rb") as f:
+                data = f.read()
+        except OSError:
+            continue
+        if any(needle in data for needle in needles):
+            found.append(path)
+    return found

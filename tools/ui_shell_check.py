@@ -13,13 +13,24 @@ starting a browser, and the box goes.
 frame into the pre-game screen (the traced screen state 1 once the download mode is applied); the
 client area shows none of the development frame's colours; Ctrl+Shift+H takes the login panel away
 (the capture loses the panel's pixels while the scene still draws) and a second press brings it back.
+Without the panel, the colours of the setting, a scenery model and the sky show where
+tools/pregame_camera.py projects them for the camera the trace gives, and no stand shows.
+
+"login": with tools/auth_server.py on 127.0.0.2, the portal's stand-in library in the archive
+(accepting one password) and -email/-password on the command line: the login reaches the server
+once, the screen state becomes 2 with the stand shown where the settled camera projects it, the
+account's territory is in the registry, and a drag of n pixels with the right button turns the
+traced yaw by n x 0.0013962634 rad, the stand's colour following; the password is in neither the
+trace nor the server's log.
 
 With OV_CTL_SHOTS set to a folder, each step's capture is written there as a PNG.
 
 Usage: ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> root|pregame
+       ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> login <OvPortalStandIn.dll>
 """
 import os
 import re
+import subprocess
 import sys
 import time
 
@@ -29,8 +40,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from check_util import check, summary  # noqa: E402
 from ctl_screen_check import art, as_text_page, box, rgb  # noqa: E402
 from frame_input_check import wait_for  # noqa: E402
+from ov_window_check import xdotool  # noqa: E402
+import gc_portal_check  # noqa: E402
+import pregame_camera  # noqa: E402
 import ui_screen  # noqa: E402
-import url_pages  # noqa: E402
 
 WINDOW_BUTTONS = 143762
 # Each button's art cell at rest.
@@ -106,16 +119,7 @@ def root_framed(exe, wine_run, tool, shots):
         print(f"framed: buttons shown {shown}; {colours} colours inside the web-page box")
         check(not any(shown.values()), f"framed: buttons shown {shown}")
         check(colours > 4, "framed: the web-page box does not show")
-        log = os.path.join(screen.folder, "urls.txt")
-        check(not os.path.exists(log), "an address was opened before the box was answered")
-
-        screen.key("Return")
-        wait_for(lambda: os.path.exists(log), 10)
-        time.sleep(0.5)
-        lines = open(log, encoding="utf-8").read().splitlines() if os.path.exists(log) else []
-        wanted = url_pages.address(URL_PAGE, 0, url_pages.DEFAULT_SITES)
-        print(f"Return: addresses opened {lines}")
-        check(lines == [wanted], f"Return: opened {lines}, not [{wanted!r}]")
+        ui_screen.answer_url_box(screen, "urls.txt", URL_PAGE, "Return")
         def changed(s):
             return (screen.area(s, box) != screen.area(shot, box)).any()
         check(changed(screen.capture(changed, "answered")), "Return: the web-page box stayed")
@@ -131,17 +135,56 @@ PANEL_PIXELS, BACK_SHARE = 2000, 0.95
 STRAYS = 50
 
 
-DIALOG_PLACED = re.compile(r"^0 ActDlgLogin: frame \d+ at (\S+) (\S+) size (\S+) (\S+) in (\S+) (\S+) scale", re.M)
+DIALOG_PLACED = re.compile(r"^0 ActDlgLogin: frame (\d+) at (\S+) (\S+) size (\S+) (\S+) in (\S+) (\S+) scale", re.M)
+DIALOG_NAMED = re.compile(r"^0 ActDlgLogin: \S+ is frame (\d+)$", re.M)
 
 
 def dialog_place(trace):
-    """The login dialog's last traced rectangle, as Screen.places gives rectangles, or None."""
-    placed = DIALOG_PLACED.findall(trace)
+    """The login dialog's last traced rectangle (its named children's aside), as Screen.places
+    gives rectangles, or None."""
+    named = set(DIALOG_NAMED.findall(trace))
+    placed = [p[1:] for p in DIALOG_PLACED.findall(trace) if p[0] not in named]
     return [float(v) for v in placed[-1]] if placed else None
 
 
+class SceneJudge:
+    """Whether each model's colour shows in a capture where a camera pose traced since the judge
+    was made (or the one before) projects the model's probe: a drifting camera moves on between
+    its trace line and the capture. Keeps the pose that showed most and its findings."""
+
+    def __init__(self, screen, models):
+        self.screen, self.models = screen, models
+        self.first = max(0, len(pregame_camera.traced_poses(screen.trace())) - 1)
+        self.found, self.pose = {}, None
+
+    def __call__(self, shot):
+        poses = pregame_camera.traced_poses(self.screen.trace())[self.first:]
+        results = [(pregame_camera.probes_show(shot, self.models, p["eye"], p["look"], p["fov"]), p) for p in poses]
+        self.found, self.pose = max(results, key=lambda r: sum(v[2] for v in r[0].values()), default=({}, None))
+        return self.pose is not None and all(v[2] for v in self.found.values())
+
+
+def scene_capture(screen, name, models, step):
+    """A capture in which the scene judge finds every model's colour, checked; (capture, the
+    pose that showed most)."""
+    judge = SceneJudge(screen, models)
+    shot = screen.capture(judge, step)
+    judge(shot)
+    pose = judge.pose
+    if not check(pose is not None, f"{name}: no camera pose traced"):
+        return shot, None
+    print(f"{name}: camera mode {pose['mode']} yaw {pose['yaw']:.6f}; probes "
+          + ", ".join(f"{m} ({x:.0f}, {y:.0f}) {'shown' if shown else 'missing'}"
+                      for m, (x, y, shown) in judge.found.items()))
+    check(pose["kind"] == pregame_camera.VERTICAL, f"{name}: projection kind {pose['kind']}")
+    for model, (x, y, shown) in judge.found.items():
+        check(shown, f"{name}: no colour of {model} near ({x:.1f}, {y:.1f}) for the traced camera")
+    return shot, pose
+
+
 def pregame(exe, wine_run, tool, shots):
-    with ui_screen.session(exe, wine_run, tool, [], "pregame", served=True, shots=shots) as screen:
+    with ui_screen.session(exe, wine_run, tool, [], "pregame", served=True, shots=shots,
+                           more=ui_screen.model_files(exe)) as screen:
         if screen is None:
             return
         wait_for(lambda: PREGAME_STATE.search(screen.trace()), 60)
@@ -155,7 +198,10 @@ def pregame(exe, wine_run, tool, shots):
         if shots:
             with open(os.path.join(shots, "pregame-trace.txt"), "w", encoding="utf-8") as out:
                 out.write(screen.trace())
-        shown = screen.capture(lambda s: sum(count(s, c) for c in DEVELOPMENT) == 0, "shown")
+        # Once the scene draws (the sky lies above the panel): the window shows the start-up
+        # update's picture until the first frame is presented.
+        sky = SceneJudge(screen, ["scene_sky"])
+        shown = screen.capture(lambda s: sum(count(s, c) for c in DEVELOPMENT) == 0 and sky(s), "shown")
         development = sum(count(shown, c) for c in DEVELOPMENT)
         check(development == 0, f"{development} pixels of the development frame's colours")
 
@@ -167,6 +213,12 @@ def pregame(exe, wine_run, tool, shots):
         screen.key("ctrl+shift+h")
         hidden = screen.capture(lambda s: changed(inside(s), inside(shown)) > PANEL_PIXELS, "hidden")
         gone = changed(inside(hidden), inside(shown))
+        # With the panel away the scene shows where the traced camera puts it; no stand is drawn
+        # without a character.
+        scene, pose = scene_capture(screen, "login screen", SCENE_PROBES, "scene")
+        if pose is not None:
+            stand = pregame_camera.probes_show(scene, ["scene_stand"], pose["eye"], pose["look"], pose["fov"])
+            check(not stand["scene_stand"][2], "login screen: the stand shows without a character")
         # The panel's colours: those inside its rectangle that the capture without it lacks; none
         # of them outside the rectangle.
         colours = {tuple(p) for p in inside(shown).tolist()} - {tuple(p) for p in hidden.reshape(-1, 3).tolist()}
@@ -190,6 +242,112 @@ def pregame(exe, wine_run, tool, shots):
         check(sum(count(hidden, c) for c in DEVELOPMENT) == 0, "Ctrl+Shift+H: the development frame's colours show")
 
 
+SCENE_PROBES = ("scene_setting", "scene_scenery_1", "scene_sky")
+PASSWORD = "quartz-ladder-41"
+TERRITORY = 3
+ABSENT_CHARACTER = "Merrow Vale"
+SELECT_MODE = 3  # the selection's camera
+MOUSE_ANGLE = 0.0013962634  # yaw per unit of a right-button drag
+DRAG = 150  # pixels
+SCREEN_STATE = re.compile(r"^0 UiPregameScene: screen state (\d+)$", re.M)
+# How long the traced camera must stay unchanged to count as settled.
+SETTLE = 2.0
+
+
+def settled_pose(screen, mode, limit=60):
+    """The traced pose once the camera is in `mode` and its trace has not changed for SETTLE
+    seconds, else None."""
+    seen = {"count": -1, "since": time.monotonic()}
+
+    def still():
+        poses = pregame_camera.traced_poses(screen.trace())
+        if len(poses) != seen["count"]:
+            seen["count"], seen["since"] = len(poses), time.monotonic()
+            return False
+        return bool(poses) and poses[-1]["mode"] == mode and time.monotonic() - seen["since"] >= SETTLE
+    if not wait_for(still, limit):
+        return None
+    return pregame_camera.traced_poses(screen.trace())[-1]
+
+
+def drag(screen, pixels):
+    """A drag of `pixels` to the right with the right button from the client area's centre: the
+    captured pointer is centred by the program, so the move is made from where it went."""
+    xdotool("mousemove", "--window", screen.window, str(screen.width // 2), str(screen.height // 2))
+    time.sleep(0.3)
+    xdotool("mousedown", "3")
+    time.sleep(1.0)
+    _, where = xdotool("getmouselocation")
+    x, y = (int(v) for v in re.search(r"x:(\d+) y:(\d+)", where).groups())
+    xdotool("mousemove", str(x + pixels), str(y))
+    time.sleep(1.0)
+    xdotool("mouseup", "3")
+
+
+def territory(screen, wine_run):
+    """The "Territory" value the program wrote under the installation's key, or None."""
+    run = subprocess.run([wine_run, "reg", "query", r"HKLM\Software\Tallomer\Orvalis",
+                          "/v", "Territory"], env=screen.env, capture_output=True, text=True, errors="replace")
+    found = re.search(r"Territory\s+REG_DWORD\s+0x([0-9a-fA-F]+)", run.stdout)
+    return int(found[1], 16) if found else None
+
+
+def login(exe, wine_run, tool, stand_in, shots):
+    """The command line's login through the portal's stand-in and tools/auth_server.py on loopback:
+    the character selection comes with the stand, the account's territory is written, and a drag
+    turns the camera."""
+    # The command line logs in only with a character named; one the account lacks keeps the
+    # character selection up.
+    args = ["-email", gc_portal_check.EMAIL, "-password", PASSWORD, "-character", ABSENT_CHARACTER]
+    with ui_screen.login_session(exe, wine_run, tool, stand_in, PASSWORD, args, "login", shots,
+                                 territory=TERRITORY) as (screen, auth):
+        if screen is None:
+            return
+        login_screen(screen, wine_run)
+        trace = screen.trace()
+        if shots:
+            with open(os.path.join(shots, "login-trace.txt"), "w", encoding="utf-8") as out:
+                out.write(trace)
+    logins = gc_portal_check.login_messages(auth.entries)
+    print(f"auth server: {len(logins)} login messages")
+    check(len(logins) == 1, f"{len(logins)} login messages reached the server")
+    check(PASSWORD not in trace, "the password is in the trace")
+    check(all(PASSWORD not in str(e) for e in auth.entries), "the password is in the server's log")
+
+
+def login_screen(screen, wine_run):
+    reached = wait_for(lambda: "2" in SCREEN_STATE.findall(screen.trace()), 90)
+    states = SCREEN_STATE.findall(screen.trace())
+    print(f"screen states traced: {states}")
+    if not check(reached, f"the character selection did not come: states {states}"):
+        return
+    pose = settled_pose(screen, SELECT_MODE)
+    if not check(pose is not None, "the selection's camera did not settle"):
+        return
+    value = territory(screen, wine_run)
+    print(f"territory in the registry: {value}")
+    check(value == TERRITORY, f"the registry's territory is {value}, not {TERRITORY}")
+    # The selection's camera looks along the ground from just above it: the setting shows as a
+    # band too thin to probe.
+    scene_capture(screen, "selection", ("scene_scenery_1", "scene_sky", "scene_stand"), "selection")
+
+    drag(screen, DRAG)
+    after = settled_pose(screen, SELECT_MODE)
+    if not check(after is not None, "the camera did not settle after the drag"):
+        return
+    turned = after["yaw"] - pose["yaw"]
+    print(f"drag of {DRAG} pixels: yaw {pose['yaw']:.6f} -> {after['yaw']:.6f}, {turned:.6f} for "
+          f"{DRAG * MOUSE_ANGLE:.6f}")
+    check(abs(turned - DRAG * MOUSE_ANGLE) < 1e-4, f"the drag turned the yaw by {turned:.6f}")
+    shot, _ = scene_capture(screen, "turned", ("scene_stand",), "turned")
+    height, width = shot.shape[:2]
+    was = pregame_camera.probe_pixel("scene_stand", pose["eye"], pose["look"], pose["fov"], width, height)
+    now = pregame_camera.probe_pixel("scene_stand", after["eye"], after["look"], after["fov"], width, height)
+    moved = float(np.hypot(now[0] - was[0], now[1] - was[1]))
+    print(f"the stand's probe moved {moved:.1f} pixels")
+    check(moved > 20, f"the stand's probe moved only {moved:.1f} pixels")
+
+
 def main():
     exe, wine_run, tool, what = sys.argv[1:5]
     shots = os.environ.get("OV_CTL_SHOTS")
@@ -200,6 +358,8 @@ def main():
         root_framed(exe, wine_run, tool, shots)
     elif what == "pregame":
         pregame(exe, wine_run, tool, shots)
+    elif what == "login" and len(sys.argv) == 6:
+        login(exe, wine_run, tool, sys.argv[5], shots)
     else:
         check(False, f"unknown screen {what!r}")
     return summary(f"UI shell {what}")

@@ -10,16 +10,21 @@
 #include "Ui/UiError.h"
 
 #include <string>
+#include <unordered_map>
 
 namespace IActLoginDev {
 namespace {
 
-constexpr char TRACE[] = "ActLogin";
+// The owner each named frame is traced under, as its name was.
+std::unordered_map<FrameId, const char *> s_owners;
 
 void TraceProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    const auto owner = s_owners.find(msg->frame);
+    const char * trace = owner == s_owners.end() ? "ActLogin" : owner->second;
     switch (msg->message) {
-    case FR_MSG_RECT_CHANGED: UiDevTracePlacement(TRACE, msg->frame); break;
-    case FR_MSG_SHOW: LogPrintA(0, "%s: frame %u shown %u", TRACE, msg->frame, uint32_t(data)); break;
+    case FR_MSG_RECT_CHANGED: UiDevTracePlacement(trace, msg->frame); break;
+    case FR_MSG_SHOW: LogPrintA(0, "%s: frame %u shown %u", trace, msg->frame, uint32_t(data)); break;
+    case FR_MSG_DESTROY: s_owners.erase(msg->frame); break;
     default: break;
     }
     FrDefaultProc(msg, data, result);
@@ -30,6 +35,7 @@ void TraceProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
 
 void ActLoginDevName(const char owner[], const wchar_t name[], FrameId frame) {
     LogPrintA(0, "%s: %ls is frame %u", owner, name, frame);
+    IActLoginDev::s_owners[frame] = owner;
     FrAttachProc(frame, IActLoginDev::TraceProc, 0);
 }
 

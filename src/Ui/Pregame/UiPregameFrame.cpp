@@ -12,6 +12,7 @@
 #include "Net/Game/Download/Dn.h"
 #include "Ui/Hud/UiHud.h"
 #include "Ui/Npc/UiNpc.h"
+#include "Ui/Pregame/ActLoginDev.h"
 #include "Ui/Pregame/UiChModel.h"
 #include "Ui/Pregame/UiPregame.h"
 #include "Ui/Pregame/UiPregameSlots.h"
@@ -403,7 +404,10 @@ void UiPregameProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     case FR_MSG_MOUSE_WHEEL:
         UiPregameMouse(s, msg->message, *reinterpret_cast<const FrMouseRecord *>(data));
         break;
-    case FR_MSG_CHILD_NOTIFY: ChildNotified(s, *reinterpret_cast<const FrNotify *>(data)); break;
+    case FR_MSG_CHILD_NOTIFY:
+        ActLoginDevTraceNotify("UiPregame", msg->frame, *reinterpret_cast<const FrNotify *>(data));
+        ChildNotified(s, *reinterpret_cast<const FrNotify *>(data));
+        break;
     case FR_MSG_CACHE_DRAW: UiPregameDraw(s, reinterpret_cast<const FrCacheDrawRecord *>(data)->value); break;
     case FR_MSG_LAYOUT: UiPregameFrameCharacter(s, false); break;
     case FR_MSG_TIMER:

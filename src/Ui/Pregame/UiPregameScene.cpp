@@ -14,6 +14,7 @@
 #include "Engine/Gr/PostProcManager.h"
 #include "Engine/Sound/Snd.h"
 #include "Ui/Pregame/UiChModel.h"
+#include "Ui/Pregame/UiPregameSceneDev.h"
 #include "Ui/UiServices.h"
 
 #include <algorithm>
@@ -299,6 +300,7 @@ void UiPregamePlaceMarker(UiPregameScene * s, const UiChModel * character) {
 }
 
 void UiPregameUpdate(UiPregameScene * s, float dt) {
+    UiPregameDevTraceState();
     if (UiChModel * character = ShownOrCreation(s); HasModel(character)) {
         float pair[2], height = 0;
         UiChModelGetFraming(character, pair, &height);
@@ -352,6 +354,7 @@ void UiPregameDraw(UiPregameScene * s, float dt) {
     SndSetListener(s->eye, front);
     GrDeviceEndScene(nullptr);
     SetProjection(s, s->fieldOfView.current);
+    UiPregameDevTraceCamera(s, ProjectionKind());
 
     if (HGrTexture texture = PostProcGetTexture(POST_TEXTURE); texture != s->postTexture) {
         s->postTexture = texture;

@@ -16,6 +16,7 @@
 #include "Engine/Controls/CtlTextMlCtl.h"
 #include "Engine/Controls/DlgMsg.h"
 #include "Engine/Events/Evt.h"
+#include "Engine/Frame/FrRect.h"
 #include "Net/Game/Auth/GcAuth.h"
 #include "Net/Game/Auth/GcPortal.h"
 #include "Net/Game/Auth/GcPortalAbi.h"
@@ -30,6 +31,7 @@
 #include "Ui/UiError.h"
 #include "Ui/UiServices.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -406,14 +408,38 @@ TEST_F(ActDlgLoginTest, TraceKeepsThePasswordOut) {
         return false;
     };
     EXPECT_TRUE(has(L"ActDlgLogin: BtnLogin is frame " + std::to_wstring(Child(ACT_DLG_LOGIN_CHILD_LOGIN))));
-    // The login button's showing (the rectangles need the layout of a screen).
-    EXPECT_TRUE(has(L"ActLogin: frame " + std::to_wstring(Child(ACT_DLG_LOGIN_CHILD_LOGIN)) + L" shown 1"));
+    // The login button's showing, under the owner that named it.
+    EXPECT_TRUE(has(L"ActDlgLogin: frame " + std::to_wstring(Child(ACT_DLG_LOGIN_CHILD_LOGIN)) + L" shown 1"));
     EXPECT_TRUE(has(L"ActCtlLogin: EditPassword is frame"));
     EXPECT_TRUE(has(L"ActDlgLogin: login wren@example.invalid password length 8"));
     // The box shows the login text after the code's suffix (text 1240).
     EXPECT_TRUE(has(L"ActDlgLogin: box child 12 kind 14 code 13 texts 1240 "));
     EXPECT_TRUE(has(L"OnAccountLogin err=13"));
     EXPECT_FALSE(has(L"hunter-7"));
+}
+
+// Laid out, the named frames trace their rectangles on the screen under the owner that named
+// them, as the screen checks look them up.
+TEST_F(ActDlgLoginTest, NamedFramesTraceTheirRectanglesUnderTheirOwners) {
+    LogCapture * capture = LogCaptureOpen(false);
+    Build();
+    FrSetPlacementRecord(m_dialog, {0, {180, 200, 180, 200}});
+    IFrame::LayoutPass();
+    std::vector<std::wstring> lines;
+    uint32_t level = 0;
+    while (const wchar_t * line = LogCaptureNext(capture, &level))
+        lines.emplace_back(line);
+    LogCaptureClose(capture);
+    const auto placed = [&lines](const std::wstring & owner, FrameId frame) {
+        const std::wstring start = owner + L": frame " + std::to_wstring(frame) + L" at ";
+        return std::any_of(lines.begin(), lines.end(), [&](const std::wstring & l) { return l.rfind(start, 0) == 0; });
+    };
+    const FrameId login = Child(ACT_DLG_LOGIN_CHILD_LOGIN), account = Field(ACT_CTL_LOGIN_CHILD_ACCOUNT);
+    EXPECT_TRUE(placed(L"ActDlgLogin", login));
+    EXPECT_TRUE(placed(L"ActCtlLogin", account));
+    EXPECT_TRUE(placed(L"ActCtlLogin", Field(ACT_CTL_LOGIN_CHILD_PASSWORD)));
+    EXPECT_FALSE(placed(L"ActLogin", login));
+    EXPECT_FALSE(placed(L"ActLogin", account));
 }
 #endif
 

@@ -1,0 +1,202 @@
+#!/usr/bin/env python3
+"""The login screens of Ov.exe on the virtual display: a copy with the portal's stand-in library in
+its archive (accepting one password), tools/file_server.py on 127.0.0.1 and tools/auth_server.py
+on 127.0.0.2, where -devlocal points (tools/ui_screen.py's login session).
+
+"login": the pre-game screen shows the login dialog inside the login frame (its traced rectangle
+inside the client area, drawn there, its edit boxes inside it); "BtnForgot" and the answered
+question open page 11's address (tools/url_pages.py's model, in the -devurllog file); xdotool types the e-mail and then a
+password into the boxes, and "BtnLogin" shows only once both are filled. A click with the wrong
+password brings the error dialog of kind 14 with code 13 and sends nothing to the server; closing
+it brings the dialog's controls back without the button (the password box is empty). Typing only
+the right password then logs in with the kept e-mail and that password alone (the traced logins'
+account and password length); the server drops the connection on that first login: one error
+dialog, nothing sent again. Typed once more, the login goes through: message 56 carries the user id the stand-in derives from the e-mail
+(tools/portal_standin.py), the login frame passes code 6 to the pre-game screen and the screen
+state becomes 2. The password is in neither the trace, a file the program wrote nor the server's
+log.
+
+With OV_CTL_SHOTS set to a folder, each step's capture is written there as a PNG.
+
+Usage: pregame_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> <OvPortalStandIn.dll> login
+"""
+import os
+import re
+import sys
+import time
+
+import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_util import check, summary  # noqa: E402
+from frame_input_check import wait_for  # noqa: E402
+from ov_window_check import xdotool  # noqa: E402
+import gc_portal_check  # noqa: E402
+import portal_standin  # noqa: E402
+import ui_screen  # noqa: E402
+from ui_shell_check import SCREEN_STATE, SceneJudge, dialog_place  # noqa: E402
+
+PASSWORD = "copper-kestrel-58"
+WRONG = "copper-kestrel-59"
+ERROR_BOX = re.compile(r"^0 ActDlgLogin: box child \d+ kind 14 code 13 texts", re.M)
+ANY_BOX = re.compile(r"^0 ActDlgLogin: box child \d+ kind (\d+) code (\d+) texts", re.M)
+URL_LOG = "urls.txt"
+FORGOT_PAGE = 11
+# The server drops the connection on the first login message, sending nothing back.
+DROP = [{"on": gc_portal_check.LOGIN_MESSAGE, "times": 1, "withhold": True, "drop": True}]
+# Code 6 from the login frame at the pre-game screen.
+LOGIN_PASSED = re.compile(r"^0 UiPregame: frame \d+ notified by frame \d+ child 0 code 6 ", re.M)
+SUBMITTED = re.compile(r"^0 ActDlgLogin: login (\S+) password length (\d+)$", re.M)
+# The share of the dialog's pixels that a dialog over it must change.
+SAME_SHARE = 0.9
+
+
+def shown(trace, owner, frame):
+    """The last traced shown state of a named frame: "1", "0" or None."""
+    states = re.findall(rf"^0 {owner}: frame {int(frame)} shown (\d)$", trace, re.M)
+    return states[-1] if states else None
+
+
+def frame_of(trace, owner, name):
+    found = re.findall(rf"^0 {owner}: {name} is frame (\d+)$", trace, re.M)
+    return found[-1] if found else None
+
+
+def inside(inner, outer):
+    """Whether a traced rectangle lies inside another (same units)."""
+    return (inner[0] >= outer[0] - 0.5 and inner[1] >= outer[1] - 0.5 and
+            inner[0] + inner[2] <= outer[0] + outer[2] + 0.5 and inner[1] + inner[3] <= outer[1] + outer[3] + 0.5)
+
+
+def same_share(screen, a, b, place):
+    return float(np.all(screen.area(a, place) == screen.area(b, place), axis=1).mean())
+
+
+def type_into(screen, place, text):
+    screen.click(place)
+    time.sleep(0.3)
+    xdotool("type", "--delay", "60", text)
+    time.sleep(0.5)
+
+
+def login(screen, auth):
+    trace = screen.trace
+    button = host = None
+    if wait_for(lambda: dialog_place(trace()) and frame_of(trace(), "ActDlgLogin", "BtnLogin"), 60):
+        button, host = frame_of(trace(), "ActDlgLogin", "BtnLogin"), frame_of(trace(), "ActDlgLogin", "Login")
+    boxes = ui_screen.settled(screen, "ActCtlLogin", ["EditAccount", "EditPassword"])
+    panel = dialog_place(trace())
+    if not check(boxes and panel and button, "the login dialog and its boxes were not placed"):
+        return
+    print(f"login dialog at {panel}; boxes {boxes}")
+    check(panel[0] >= 0 and panel[1] >= 0 and panel[0] + panel[2] <= panel[4] and panel[1] + panel[3] <= panel[5],
+          f"the dialog {panel} leaves the screen")
+    check(all(inside(boxes[n], panel) for n in boxes), f"the boxes {boxes} leave the dialog {panel}")
+
+    def colours(s):
+        return len({tuple(p) for p in screen.area(s, panel).tolist()})
+    # Once the scene draws: until its first frame the window shows the start-up update's picture.
+    sky = SceneJudge(screen, ["scene_sky"])
+    empty = screen.capture(lambda s: sky(s) and colours(s) > 8, "empty")
+    check(colours(empty) > 8, f"the dialog does not show in its rectangle: {colours(empty)} colours")
+    check(shown(trace(), "ActDlgLogin", button) != "1", "BtnLogin shows before the boxes are filled")
+
+    # The forgotten-password link asks first, then opens its page (into the -devurllog file).
+    links = ui_screen.settled(screen, "ActDlgLogin", ["BtnForgot"])
+    screen.click(links["BtnForgot"])
+    check(wait_for(lambda: ui_screen.settled(screen, "UiRoot", ["UrlBox"], 1), 10), "BtnForgot asked nothing")
+    ui_screen.answer_url_box(screen, URL_LOG, FORGOT_PAGE, "BtnForgot")
+
+    type_into(screen, boxes["EditAccount"], gc_portal_check.EMAIL)
+    check(shown(trace(), "ActDlgLogin", button) != "1", "BtnLogin shows with the password box empty")
+    type_into(screen, boxes["EditPassword"], WRONG)
+    check(wait_for(lambda: shown(trace(), "ActDlgLogin", button) == "1", 10),
+          "BtnLogin does not show with both boxes filled")
+    typed = screen.capture(lambda s: True, "typed")
+    places = ui_screen.settled(screen, "ActDlgLogin", ["BtnLogin"])
+    screen.click(places["BtnLogin"])
+    refused = wait_for(lambda: ERROR_BOX.search(trace()), 30)
+    check(refused, "the wrong password brought no error dialog of kind 14 with code 13")
+    error = screen.capture(lambda s: same_share(screen, s, typed, panel) < SAME_SHARE, "error")
+    check(same_share(screen, error, typed, panel) < SAME_SHARE, "the error dialog does not show")
+    check(not gc_portal_check.login_messages(auth.entries), "the wrong password reached the server")
+
+    # Closed, the dialog's controls come back; with the password box empty the button stays away.
+    showings = len(re.findall(rf"^0 ActDlgLogin: frame {host} shown 1$", trace(), re.M))
+    screen.key("Return")
+    again = wait_for(lambda: len(re.findall(rf"^0 ActDlgLogin: frame {host} shown 1$", trace(), re.M)) > showings,
+                     10)
+    check(again, "the dialog's controls did not come back after the error dialog")
+    screen.capture(lambda s: same_share(screen, s, error, panel) < SAME_SHARE, "closed")
+    check(shown(trace(), "ActDlgLogin", button) != "1", "BtnLogin shows after the error: the password was kept")
+
+    # Only the password is typed again: the login takes the kept e-mail and this password alone.
+    # The server drops the connection on the first login that reaches it: one error dialog, and
+    # the login is not sent again.
+    type_into(screen, boxes["EditPassword"], PASSWORD)
+    check(wait_for(lambda: shown(trace(), "ActDlgLogin", button) == "1", 10),
+          "BtnLogin does not show again with both boxes filled")
+    boxes_before = len(ANY_BOX.findall(trace()))
+    screen.click(places["BtnLogin"])
+    check(wait_for(lambda: len(ANY_BOX.findall(trace())) > boxes_before, 60), "the dropped login brought no error dialog")
+    time.sleep(3)
+    dropped = ANY_BOX.findall(trace())[boxes_before:]
+    print(f"dropped connection: error dialogs {dropped}; {len(gc_portal_check.login_messages(auth.entries))} logins sent")
+    check(len(dropped) == 1, f"the dropped login brought {len(dropped)} error dialogs")
+    check(len(gc_portal_check.login_messages(auth.entries)) == 1, "the dropped login was sent again")
+    showings = len(re.findall(rf"^0 ActDlgLogin: frame {host} shown 1$", trace(), re.M))
+    screen.key("Return")
+    check(wait_for(lambda: len(re.findall(rf"^0 ActDlgLogin: frame {host} shown 1$", trace(), re.M)) > showings, 10),
+          "the dialog's controls did not come back after the dropped login")
+
+    type_into(screen, boxes["EditPassword"], PASSWORD)
+    check(wait_for(lambda: shown(trace(), "ActDlgLogin", button) == "1", 10),
+          "BtnLogin does not show with the password typed once more")
+    screen.click(places["BtnLogin"])
+    passed = wait_for(lambda: LOGIN_PASSED.search(trace()) and "2" in SCREEN_STATE.findall(trace()), 60)
+    submitted = [(a.lower(), int(n)) for a, n in SUBMITTED.findall(trace())]
+    wanted = [(gc_portal_check.EMAIL.lower(), len(WRONG))] + [(gc_portal_check.EMAIL.lower(), len(PASSWORD))] * 2
+    print(f"logins traced {submitted}")
+    check(submitted == wanted, f"logins traced {submitted}, not {wanted}")
+    logins = gc_portal_check.login_messages(auth.entries)
+    print(f"login messages: {logins}; screen states {SCREEN_STATE.findall(trace())}")
+    check(passed, "code 6 did not reach the pre-game screen, or the state did not become 2")
+    user = portal_standin.user_id(gc_portal_check.EMAIL).hex()
+    check(len(logins) == 2 and all(str(f[1]).lower() == user for f in logins),
+          f"login messages {logins}, not two with the user id {user}")
+
+
+def main():
+    if len(sys.argv) != 6 or sys.argv[5] != "login":
+        print(__doc__, file=sys.stderr)
+        return 2
+    exe, wine_run, tool, stand_in, _ = sys.argv[1:6]
+    shots = os.environ.get("OV_CTL_SHOTS")
+    if shots:
+        os.makedirs(shots, exist_ok=True)
+    with ui_screen.login_session(exe, wine_run, tool, stand_in, PASSWORD, ["-devurllog", URL_LOG],
+                                 "pregame-login", shots,
+                                 rules=DROP) as (screen, auth):
+        if screen is not None:
+            login(screen, auth)
+            trace = screen.trace()
+            if shots:
+                with open(os.path.join(shots, "pregame-login-trace.txt"), "w", encoding="utf-8") as out:
+                    out.write(trace)
+            # Ended here, so that the files it wrote can be read before its folders go.
+            xdotool("key", "--window", screen.window, "alt+F4")
+            screen.wait_exit(60)
+            prefix = screen.env["WINEPREFIX"]
+            folders = [screen.folder, os.path.join(prefix, "drive_c", "users")] + \
+                [os.path.join(prefix, n) for n in ("user.reg", "system.reg")]
+            for password in (PASSWORD, WRONG):
+                check(password not in trace, "a password is in the trace")
+                files = ui_screen.files_holding(folders, password)
+                check(not files, f"a password is in {files}")
+    for password in (PASSWORD, WRONG):
+        check(all(password not in str(e) for e in auth.entries), "a password is in the server's log")
+    return summary("pre-game login on screen")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
