@@ -425,7 +425,8 @@ private:
             const uint8_t *indices, *positions;
             if (!m_in.Read(&h) || !h.indexCount || !h.vertexCount || h.indexCount % 3 ||
                 !(indices = MdlTakeItems(m_in, h.indexCount, 2)) || !(positions = MdlTakeItems(m_in, h.vertexCount, 12)) ||
-                !IndicesBelow(indices, h.indexCount, h.vertexCount) || !GrBoundPointsWithinLimit(h.vertexCount, positions, 12))
+                !IndicesBelow(indices, h.indexCount, h.vertexCount) ||
+                !GrBoundPointsWithinLimit(h.vertexCount, positions, 12))
                 return false;
             std::vector<uint16_t> list(h.indexCount);
             std::memcpy(list.data(), indices, list.size() * 2);
