@@ -2,6 +2,7 @@
 // arrays its indices name, the file's codes converted, the emitters sorted by link location.
 #include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
+#include "Engine/Gr/GrBound.h"
 #include "Engine/Gr/GrMatConst.h"
 #include "Engine/Model/MdlConvert.h"
 #include "Engine/Model/MdlDecompAnim.h"
@@ -125,6 +126,16 @@ private:
         return ModelConvertSlot(slots[i]);
     }
 
+    // An entry's stages draw from coordinate sets 0, 1, ... without gaps; the material core
+    // counts on it.
+    bool CoordSetsFromZero(uint32_t first, uint32_t count) const {
+        uint64_t mask = 0;
+        for (uint32_t s = first; s < first + count; ++s)
+            if (const int32_t source = m_g->stageSources[s]; source >= 0)
+                mask |= uint64_t(1) << std::min(source, 63);
+        return (mask & (mask + 1)) == 0 && mask < (uint64_t(1) << 32);
+    }
+
     bool Textures() {
         const uint32_t count = m_h.packed.textureCount, stages = m_h.packed.stageCount, slotFlag = m_h.packed.slotFlag;
         if (count == 255 || stages >= 128 || slotFlag > 7)
@@ -170,6 +181,12 @@ private:
             m_g->stageOps.push_back(ModelConvertTextureOp(ops[i]));
             m_g->stageNames.push_back(name);
             m_g->stageSlots.push_back(Slot(slots, i, names[i]));
+        }
+        uint32_t first = 0;
+        for (const MdlTextureEntry & e : entries) {
+            if (!CoordSetsFromZero(first, e.stageCount))
+                return false;
+            first += e.stageCount;
         }
         uint32_t stage = 0;
         for (const MdlTextureEntry & e : entries) {
@@ -379,7 +396,8 @@ private:
         const uint8_t * groups = MdlTakeItems(m_in, h.groupCount, 4);
         const uint8_t * slots = MdlTakeItems(m_in, h.slotCount, 4);
         const uint8_t * seams = MdlTakeItems(m_in, h.seamCount, sizeof(MdlSeamItem));
-        if (!vertices || !groups || !slots || !seams || (h.groupCount > 1 && !(format & GR_FVF_MATRIX_INDEX)))
+        if (!vertices || !groups || !slots || !seams || (h.groupCount > 1 && !(format & GR_FVF_MATRIX_INDEX)) ||
+            !GrBoundPointsWithinLimit(v, vertices, size))
             return false;
         uint64_t members = 0;
         for (uint32_t i = 0; i < h.groupCount; ++i) {
@@ -423,7 +441,8 @@ private:
             const uint8_t *indices, *positions;
             if (!m_in.Read(&h) || !h.indexCount || !h.vertexCount || h.indexCount % 3 ||
                 !(indices = MdlTakeItems(m_in, h.indexCount, 2)) || !(positions = MdlTakeItems(m_in, h.vertexCount, 12)) ||
-                !IndicesBelow(indices, h.indexCount, h.vertexCount))
+                !IndicesBelow(indices, h.indexCount, h.vertexCount) ||
+                !GrBoundPointsWithinLimit(h.vertexCount, positions, 12))
                 return false;
             std::vector<uint16_t> list(h.indexCount);
             std::memcpy(list.data(), indices, list.size() * 2);
