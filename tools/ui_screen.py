@@ -100,19 +100,21 @@ class Screen:
 
 
 @contextlib.contextmanager
-def session(exe, wine_run, tool, args, name="ui", art=True, served=False, windowed=True, shots=None):
+def session(exe, wine_run, tool, args, name="ui", art=True, served=False, windowed=True, shots=None, more=(),
+            env=None):
     """A copy started with `args` (after -nosound -devtrace t.txt, -windowed unless not
-    `windowed`, and -devnodownload unless `served`), its window found: yields a Screen, or None
-    when no window came up. The program is asked to close (Alt+F4) and waited for at the end
-    unless it ended already."""
+    `windowed`, and -devnodownload unless `served`), its archive also holding the (id, path)
+    pairs of `more`, the variables of `env` added to its environment, its window found: yields a
+    Screen, or None when no window came up. The program is asked to close (Alt+F4) and waited for
+    at the end unless it ended already."""
     with tempfile.TemporaryDirectory(prefix="ov-ui-") as folder:
         game = os.path.join(folder, "game")
         os.makedirs(game)
         if art:
-            import_art(exe, wine_run, tool, game)
+            import_art(exe, wine_run, tool, game, more)
         else:
             ov_copy(exe, game)
-        env = dict(os.environ)
+        env = dict(os.environ, **(env or {}))
         server = None
         if served:
             env["WINEPREFIX"] = os.path.join(folder, "prefix")

@@ -104,6 +104,7 @@ void OnCreate(FrameId frame) {
 
 void OnDestroy() {
     ASSERT(s_state.count == 1);
+    UiGameEndSession();
     MsCliGameLeave();
     FriendShutdown();
     GmCtlTextureCacheRelease(s_state.icons);
@@ -151,6 +152,11 @@ void UiGameProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     case UI_MSG_MISSION_S399: OnCharacterCreation(); break;
     case UI_MSG_PARTY_S473: OnPartyNotice(reinterpret_cast<const void *>(data)); break;
     case UI_MSG_PARTY_S491: OnPartyQuestion(*reinterpret_cast<const PyCliReasonNotice *>(data)); break;
+    case UI_MSG_MISSION_S426: OnTravelStarts(reinterpret_cast<const uint32_t *>(data)); break;
+    case UI_MSG_MISSION_096: OnMapLoad(*reinterpret_cast<const MsCliLoadNoticeRecord *>(data)); break;
+    case UI_MSG_MISSION_S438: OnSummaryChanged(reinterpret_cast<const uint32_t *>(data)); break;
+    case UI_MSG_MISSION_10E: OnSessionEnded(*reinterpret_cast<const uint32_t *>(data)); break;
+    case UI_MSG_MISSION_110: OnConnectionFailed(*reinterpret_cast<const MsCliTravelAnswer *>(data)); break;
     default: break;
     }
     FrDefaultProc(msg, data, result);

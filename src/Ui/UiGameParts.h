@@ -7,6 +7,9 @@
 struct GcLoginResult;
 struct GmCtlTextureCache;
 struct PyCliReasonNotice;
+struct MsCliLoadNoticeRecord;
+struct MsCliTravelAnswer;
+struct UiChSummary;
 
 constexpr uint32_t UI_MSG_CINEMATIC_BEGIN = 0x10000075;
 
@@ -36,5 +39,21 @@ void OnCharacterCreation();
 // UI_MSG_PARTY_S473 (record: its text first) and UI_MSG_PARTY_S491.
 void OnPartyNotice(const void * record);
 void OnPartyQuestion(const PyCliReasonNotice & notice);
+
+// Entering the game: pre-game codes 12 and 14, character creation's code 8.
+void OnPlayCharacter(const FrNotify & notify);
+void OnPlayNewCharacter(const FrNotify & notify);
+void OnEnterFromPregame(const FrNotify & notify);
+// UI_MSG_MISSION_S426 {map, same map, notify}, UI_MSG_MISSION_096 and UI_MSG_MISSION_S438.
+void OnTravelStarts(const uint32_t words[3]);
+void OnMapLoad(const MsCliLoadNoticeRecord & record);
+void OnSummaryChanged(const uint32_t words[3]);
+// UI_MSG_MISSION_10E and UI_MSG_MISSION_110.
+void OnSessionEnded(uint32_t reason);
+void OnConnectionFailed(const MsCliTravelAnswer & answer);
+// The answers of the reconnect questions and the connection error; false for other children.
+bool OnSessionNotify(const FrNotify & notify);
+// The selected character's summary, as the account knows it.
+UiChSummary & StoredSummary();
 
 } // namespace IUiGame
