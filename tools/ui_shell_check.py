@@ -208,18 +208,42 @@ SESSION_CHARACTER = "Ada Quill"
 AUTH_HOST, GAME_HOST, CLIENT_PORT = "127.0.0.2", "127.0.0.43", 6112
 PORTAL_FILE = 376457
 SCREEN_STATES = re.compile(r"^0 trace ui game (?:download mode \d+|enter target \d+ kind \d+|view) screen (\d+)$", re.M)
-MAP_OPENED = re.compile(r"^0 trace map open (\S+) extent", re.M)
+MAP_OPENED = re.compile(r"^0 trace map open (\d+) extent", re.M)
 MAP_START = (3000.0, 2000.0)
+# Share of the client area the loading screen's band and bar light at least; their brightness
+# once its fade-out has begun, against before, at most.
+LOADING_SHARE, DARKENED = 0.1, 0.8
 # The game's clock start, and the agent model's report that the player's character is ready.
 CLOCK_START = [32, [1000]]
-AGENT_INIT_REPORTING = [172, []]
+AGENT_INIT_REPORTING = (172, [])
 
 
-def session_accounts(folder):
-    """The default account reachable from SESSION_EMAIL through the stand-in, the game server's address."""
+# Map types that a redirect reaches without the outpost flag (the mission client's slot table).
+DIRECT_TYPES = {0, 1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 19}
+
+
+def lit(shot):
+    """The pixels brighter than the in-game view's clear colour (black) leaves them."""
+    return shot.astype(int).sum(axis=2) > 24
+
+
+def session_map(exe):
+    """The first map of the generator's tables that a redirect reaches directly."""
+    with open(os.path.join(ov_content(exe), "data", "tables.json")) as f:
+        missions = json.load(f)["missions"]
+    return next(i for i, m in enumerate(missions) if m["type"] in DIRECT_TYPES)
+
+
+def session_accounts(folder, exe):
+    """The default account reachable from SESSION_EMAIL through the stand-in, its character's summary
+    in session_map, the game server's address."""
+    import char_summary
     import portal_standin
     with open(os.path.join(HERE, "netproto", "accounts.json")) as f:
         data = json.load(f)
+    values = [0] * char_summary.VALUES
+    values[23] = session_map(exe)
+    data["accounts"][0]["characters"][0]["data"] = list(char_summary.write6(values))
     data["accept_any_user"] = False
     data["accounts"][0]["user_id"] = portal_standin.user_id(SESSION_EMAIL).hex()
     data["accounts"][0]["token"] = portal_standin.token(SESSION_EMAIL).hex()
@@ -235,10 +259,10 @@ def map_files(exe):
     terrain = os.path.join(ov_content(exe), "terrain")
     with open(os.path.join(terrain, "map.json")) as f:
         map_id = json.load(f)["map_file"]
-    textures = os.path.join(ov_content(exe), "textures")
+    textures = os.path.join(terrain, "textures")
     pairs = [(map_id, os.path.join(terrain, "map.dat"))]
     pairs += [(int(n.split(".")[0]), os.path.join(textures, n)) for n in sorted(os.listdir(textures))
-              if n.endswith(".qttx")] if os.path.isdir(textures) else []
+              if n.endswith(".qttx")]
     return map_id, pairs
 
 
@@ -248,12 +272,12 @@ def session(exe, wine_run, tool, shots, stand_in):
     map_id, pairs = map_files(exe)
     with tempfile.TemporaryDirectory(prefix="ov-session-") as folder:
         auth = AuthServer(host=AUTH_HOST, port=CLIENT_PORT, log_path=os.path.join(folder, "auth.log"), limit=280,
-                          data=session_accounts(folder)).start()
-        # Once the client is ready: the instance's load notice with the map, then the report that
-        # brings the in-game view.
+                          data_path=session_accounts(folder, exe)).start()
+        # Once the client is ready: the clock and the instance's load notice with the map; the
+        # report that brings the in-game view follows once the loading screen was seen.
         load = [425, [6, 200, 1, 8, 4, 1, map_id, list(MAP_START), 0, 128, 2, "Vale", bytes(range(8)).hex()]]
         game = GameServer(host=GAME_HOST, port=CLIENT_PORT, log_path=os.path.join(folder, "game.log"), limit=280,
-                          rules=[{"on": "ready", "send": [CLOCK_START, load, AGENT_INIT_REPORTING]}]).start()
+                          rules=[{"on": "ready", "send": [CLOCK_START, load]}]).start()
         env = {"OV_PORTAL_STANDIN": f"password={SESSION_PASSWORD}", "OV_CRASH_HEADLESS": "1"}
         args = ["-devunsigned", "-email", SESSION_EMAIL, "-password", SESSION_PASSWORD, "-character", SESSION_CHARACTER]
         try:
@@ -263,7 +287,23 @@ def session(exe, wine_run, tool, shots, stand_in):
                     return
                 def states():
                     return [int(v) for v in SCREEN_STATES.findall(screen.trace())]
-                wait_for(lambda: 8 in states(), 120)
+                wait_for(lambda: MAP_OPENED.search(screen.trace()) and 7 in states(), 120)
+                # The loading screen: its band along the top and its progress bar over the
+                # picture's place (the generator makes no loading pictures: black).
+                loading = screen.capture(lambda s: lit(s).mean() > LOADING_SHARE, "loading")
+                mask = lit(loading)
+                print(f"loading screen: {mask.mean():.3f} of the pixels lit")
+                check(mask.mean() > LOADING_SHARE, "the loading screen's band and bar do not show")
+                game.send(*AGENT_INIT_REPORTING)
+                wait_for(lambda: 8 in states(), 60)
+                # It starts fading out over the in-game view, which draws no agent here: its
+                # pixels darken.
+                def brightness(shot):
+                    return float(shot.astype(int).sum(axis=2)[mask].mean())
+                before = brightness(loading)
+                shown = screen.capture(lambda s: brightness(s) < DARKENED * before, "in-game")
+                print(f"in game: the loading screen's pixels at {brightness(shown) / before:.2f} of their brightness")
+                check(brightness(shown) < DARKENED * before, "the loading screen did not start fading out")
                 trace = screen.trace()
                 if shots:
                     with open(os.path.join(shots, "session-trace.txt"), "w", encoding="utf-8") as out:
@@ -276,7 +316,7 @@ def session(exe, wine_run, tool, shots, stand_in):
                 check([v for v in seen if v in (1, 2, 7, 8)] == [1, 2, 7, 8], f"screen states {seen}, not 1, 2, 7, 8")
                 opened = MAP_OPENED.findall(trace)
                 print(f"maps opened {opened}")
-                check(len(opened) == 1, f"the generator's map was opened {len(opened)} times")
+                check(opened == [str(map_id)], f"maps opened {opened}, not the generator's {map_id}")
                 check("0 trace ui game view screen 8" in trace, "the in-game view did not come")
         finally:
             game.stop()

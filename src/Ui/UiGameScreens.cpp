@@ -178,7 +178,11 @@ void OnCharacterCreation() {
 
 void UiGameStartView() {
     using namespace IUiGame;
-    ASSERT(!FrGetChild(s_state.frame, UI_GAME_CHILD_VIEW));
+    // The report comes from the game server: a second one keeps the view there is.
+    if (FrGetChild(s_state.frame, UI_GAME_CHILD_VIEW)) {
+        LogPrintA(LOG_LEVEL_ERROR, "UI_MSG_AGENT_INIT_REPORTING was received while the in-game view exists");
+        return;
+    }
     for (uint32_t id = UI_GAME_CHILD_ACCOUNT_CREATE; id <= UI_GAME_CHILD_LAST; ++id)
         if (const FrameId child = FrGetChild(s_state.frame, id))
             FrDestroy(child);

@@ -32,7 +32,7 @@ bool MapOpenWithProgress(const wchar_t name[], MsProgress * progress) {
     uint32_t error = 0;
     HFile file = FileOpen(name, FILE_OPEN_READ, &error);
     if (!file) {
-        LogPrintW(LOG_LEVEL_ERROR, L"Map %ls cannot be opened (error %u)", name, error);
+        LogPrintA(LOG_LEVEL_ERROR, "Map %u cannot be opened (error %u)", FileNameToId(name), error);
         return false;
     }
     s_map.terrain = MapLoadTerrainFile(file, name, progress);
@@ -44,8 +44,8 @@ bool MapOpenWithProgress(const wchar_t name[], MsProgress * progress) {
     TrnSetStreaming(s_map.terrain, true);
     MapVisMarkAllVisible();
     const RectF & e = s_map.terrain->extent;
-    LogPrintW(0, L"trace map open %ls extent %.1f %.1f %.1f %.1f", name, double(e.minX), double(e.minY), double(e.maxX),
-              double(e.maxY));
+    LogPrintA(0, "trace map open %u extent %.1f %.1f %.1f %.1f", FileNameToId(name), double(e.minX), double(e.minY),
+              double(e.maxX), double(e.maxY));
     return true;
 }
 

@@ -330,6 +330,14 @@ TEST_F(UiGameSessionTest, LoadingScreenAndMapLoad) {
     // would have been told to finish.
     FrBroadcastMessage(UI_MSG_AGENT_INIT_REPORTING, nullptr, 0);
     EXPECT_EQ(UiGetScreenState(), UI_SCREEN_IN_GAME);
+    // The game server may report again: the view stays, logged.
+    const FrameId view = FrGetChild(m_game, UI_GAME_CHILD_VIEW);
+    {
+        CTestLogLines log;
+        FrBroadcastMessage(UI_MSG_AGENT_INIT_REPORTING, nullptr, 0);
+        EXPECT_EQ(log.Lines().size(), 1u);
+    }
+    EXPECT_EQ(FrGetChild(m_game, UI_GAME_CHILD_VIEW), view);
 
     const uint32_t reason[1] = {0};
     FrBroadcastMessage(UI_MSG_MISSION_10E, reason, 0);
