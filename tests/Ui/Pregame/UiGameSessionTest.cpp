@@ -457,7 +457,7 @@ TEST_F(UiGameSessionTest, MutatedNotifications) {
             if (HCompositePlayer player = CpsCreatePlayer(0, 0, rng(), {}, nullptr, nullptr)) {
                 CpsSetActivePlayer(player);
                 HandleClose(player);
-                CpsSetItem(nullptr, rng() % 16, rng() % 8, rng() % 3);
+                CpsSetItem(nullptr, 1 + rng() % 15, rng() % 8, rng() % 3);
             }
             // An entry with a summary of random bytes.
             std::vector<uint8_t> bytes(rng() % 65);
