@@ -7,12 +7,9 @@
 #include "AgentView/Cps.h"
 #include "App/Param.h"
 #include "App/PrApi.h"
-#include "Base/rtl/Crc.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
-#include "Base/rtl/Path.h"
 #include "Base/rtl/Prop.h"
-#include "Base/rtl/Time.h"
 #include "Client/Character/CharCliContext.h"
 #include "Client/Character/CharCliNotice.h"
 #include "Client/Mission/MsCli.h"
@@ -51,22 +48,6 @@ std::vector<std::string> s_lines;
 
 void KeepLine(const std::string & line) {
     s_lines.push_back(line);
-}
-
-// The resume record (archive file 11) as the mission client writes it: this build, now, the key.
-void WriteResumeRecord(const uint8_t key[16]) {
-    uint8_t record[73] = {1};
-    const uint32_t build = AppGetBuild(), minutes = TimeGetMinutes();
-    std::memcpy(record + 1, &build, 4);
-    std::memcpy(record + 49, key, 16);
-    std::memcpy(record + 65, &minutes, 4);
-    const uint32_t crc = CrcUpdate(0, record, 69);
-    std::memcpy(record + 69, &crc, 4);
-    uint32_t error = 0;
-    HFile file = FileOpenId(11, FILE_OPEN_WRITE, &error);
-    ASSERT_NE(file, nullptr);
-    FileWrite(file, record, sizeof record);
-    HandleClose(file);
 }
 
 // A character creation that answers its two broadcasts as told.
@@ -376,7 +357,7 @@ TEST_F(UiGameSessionTest, SessionEndsAndFailures) {
     const uint8_t other[16] = {1};
     for (const Case & c : cases) {
         // The game frame's end deletes the resume record: each case writes its own.
-        WriteResumeRecord(KEY);
+        UiPregameTestWriteResumeRecord(KEY);
         OpenGame();
         // A session in game: the view over nothing else, the travel's box gone.
         FrBroadcastMessage(UI_MSG_AGENT_INIT_REPORTING, nullptr, 0);
@@ -414,7 +395,7 @@ TEST_F(UiGameSessionTest, SessionEndDuringCharacterCreation) {
         FrCreate(m_game, 0, UI_GAME_CHILD_CHAR_CREATE, CreationProc, 0, nullptr);
         s_creationFlags[0] = 1 - holds;
         s_creationFlags[1] = holds;
-        WriteResumeRecord(KEY);
+        UiPregameTestWriteResumeRecord(KEY);
         MsCliSetInstanceKey(KEY);
         GcTestTakePosted();
         const uint32_t reason[1] = {7};
