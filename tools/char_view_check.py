@@ -150,7 +150,7 @@ def shot(wine_run, copy, folder, auth_port, frames, name):
                                f"{AUTH_HOST}:{auth_port}", "-devgame", GAME_HOST, "-devquitframes",
                                str(frames), "-devshot", f"{name}.tga", "-devtrace", f"{name}-trace.txt"],
                               cwd=folder, timeout=180, stdout=subprocess.DEVNULL, stderr=f,
-                              env=dict(os.environ, OV_LOG_STDERR="1")).returncode
+                              env=dict(os.environ, OV_LOG_STDERR="1", OV_CRASH_HEADLESS="1")).returncode
     with open(output, encoding="utf-8", errors="replace") as f:
         errors = [line for line in f.read().splitlines() if line.startswith("log 2 ")]
     print(f"{frames} frames: exit code {code}; {len(errors)} warnings {errors[:5]}")

@@ -25,19 +25,28 @@ trace nor the server's log.
 
 With OV_CTL_SHOTS set to a folder, each step's capture is written there as a PNG.
 
+"session": with tools/auth_server.py and tools/game_server.py on loopback and the portal's stand-in
+in the archive, -email, -password and -character log in and enter the game: the loading screen, the
+generator's map opened, the in-game view; traced screen states 1, 2, 7 and 8 in that order, one
+login and one game connection.
+
 Usage: ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> root|pregame
        ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> login <OvPortalStandIn.dll>
+       ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> session <OvPortalStandIn.dll>
 """
+import json
 import os
 import re
 import subprocess
 import sys
+import tempfile
 import time
 
 import numpy as np
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_util import check, summary  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from check_util import check, ov_content, summary  # noqa: E402
 from ctl_screen_check import art, as_text_page, box, rgb  # noqa: E402
 from frame_input_check import wait_for  # noqa: E402
 from ov_window_check import xdotool  # noqa: E402
@@ -346,10 +355,137 @@ def login_screen(screen, wine_run):
     moved = float(np.hypot(now[0] - was[0], now[1] - was[1]))
     print(f"the stand's probe moved {moved:.1f} pixels")
     check(moved > 20, f"the stand's probe moved only {moved:.1f} pixels")
+# Entering the game on the loopback servers: the authentication server on -devlocal's address, the
+# game server on a loopback address of its own (game connections use the client port), the
+# account's login through the portal's stand-in, whose identifiers derive from the e-mail.
+SESSION_EMAIL = "Session.Player@example.invalid"
+SESSION_PASSWORD = "loopback-only-1"
+SESSION_CHARACTER = "Ada Quill"
+AUTH_HOST, GAME_HOST, CLIENT_PORT = "127.0.0.2", "127.0.0.43", 6112
+PORTAL_FILE = 376457
+SCREEN_STATES = re.compile(r"^0 trace ui game (?:download mode \d+|enter target \d+ kind \d+|view) screen (\d+)$", re.M)
+MAP_OPENED = re.compile(r"^0 trace map open (\d+) extent", re.M)
+MAP_START = (3000.0, 2000.0)
+# Share of the client area the loading screen's band and bar light at least; their brightness
+# once its fade-out has begun, against before, at most.
+LOADING_SHARE, DARKENED = 0.1, 0.8
+# The game's clock start, and the agent model's report that the player's character is ready.
+CLOCK_START = [32, [1000]]
+AGENT_INIT_REPORTING = (172, [])
+
+
+# Map types that a redirect reaches without the outpost flag (the mission client's slot table).
+DIRECT_TYPES = {0, 1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 19}
+
+
+def lit(shot):
+    """The pixels brighter than the in-game view's clear colour (black) leaves them."""
+    return shot.astype(int).sum(axis=2) > 24
+
+
+def session_map(exe):
+    """The first map of the generator's tables that a redirect reaches directly."""
+    with open(os.path.join(ov_content(exe), "data", "tables.json")) as f:
+        missions = json.load(f)["missions"]
+    return next(i for i, m in enumerate(missions) if m["type"] in DIRECT_TYPES)
+
+
+def session_accounts(folder, exe):
+    """The default account reachable from SESSION_EMAIL through the stand-in, its character's summary
+    in session_map, the game server's address."""
+    import char_summary
+    import portal_standin
+    with open(os.path.join(HERE, "netproto", "accounts.json")) as f:
+        data = json.load(f)
+    values = [0] * char_summary.VALUES
+    values[23] = session_map(exe)
+    data["accounts"][0]["characters"][0]["data"] = list(char_summary.write6(values))
+    data["accept_any_user"] = False
+    data["accounts"][0]["user_id"] = portal_standin.user_id(SESSION_EMAIL).hex()
+    data["accounts"][0]["token"] = portal_standin.token(SESSION_EMAIL).hex()
+    data["game_server"] = {"host": GAME_HOST, "port": CLIENT_PORT}
+    path = os.path.join(folder, "accounts.json")
+    with open(path, "w") as f:
+        json.dump(data, f)
+    return path
+
+
+def map_files(exe):
+    """The generator's map file and its terrain textures as (id, path) pairs, with the map's id."""
+    terrain = os.path.join(ov_content(exe), "terrain")
+    with open(os.path.join(terrain, "map.json")) as f:
+        map_id = json.load(f)["map_file"]
+    textures = os.path.join(terrain, "textures")
+    pairs = [(map_id, os.path.join(terrain, "map.dat"))]
+    pairs += [(int(n.split(".")[0]), os.path.join(textures, n)) for n in sorted(os.listdir(textures))
+              if n.endswith(".qttx")]
+    return map_id, pairs
+
+
+def session(exe, wine_run, tool, shots, stand_in):
+    from auth_server import AuthServer
+    from game_server import GameServer
+    map_id, pairs = map_files(exe)
+    with tempfile.TemporaryDirectory(prefix="ov-session-") as folder:
+        auth = AuthServer(host=AUTH_HOST, port=CLIENT_PORT, log_path=os.path.join(folder, "auth.log"), limit=280,
+                          data_path=session_accounts(folder, exe)).start()
+        # Once the client is ready: the clock and the instance's load notice with the map; the
+        # report that brings the in-game view follows once the loading screen was seen.
+        load = [425, [6, 200, 1, 8, 4, 1, map_id, list(MAP_START), 0, 128, 2, "Vale", bytes(range(8)).hex()]]
+        game = GameServer(host=GAME_HOST, port=CLIENT_PORT, log_path=os.path.join(folder, "game.log"), limit=280,
+                          rules=[{"on": "ready", "send": [CLOCK_START, load]}]).start()
+        env = {"OV_PORTAL_STANDIN": f"password={SESSION_PASSWORD}", "OV_CRASH_HEADLESS": "1"}
+        args = ["-devunsigned", "-email", SESSION_EMAIL, "-password", SESSION_PASSWORD, "-character", SESSION_CHARACTER]
+        try:
+            with ui_screen.session(exe, wine_run, tool, args, "session", served=True, shots=shots,
+                                   more=[(PORTAL_FILE, stand_in)] + pairs, environment=env) as screen:
+                if screen is None:
+                    return
+                def states():
+                    return [int(v) for v in SCREEN_STATES.findall(screen.trace())]
+                wait_for(lambda: MAP_OPENED.search(screen.trace()) and 7 in states(), 120)
+                # The loading screen: its band along the top and its progress bar over the
+                # picture's place (the generator makes no loading pictures: black).
+                loading = screen.capture(lambda s: lit(s).mean() > LOADING_SHARE, "loading")
+                mask = lit(loading)
+                print(f"loading screen: {mask.mean():.3f} of the pixels lit")
+                check(mask.mean() > LOADING_SHARE, "the loading screen's band and bar do not show")
+                game.send(*AGENT_INIT_REPORTING)
+                wait_for(lambda: 8 in states(), 60)
+                # It starts fading out over the in-game view, which draws no agent here: its
+                # pixels darken.
+                def brightness(shot):
+                    return float(shot.astype(int).sum(axis=2)[mask].mean())
+                before = brightness(loading)
+                shown = screen.capture(lambda s: brightness(s) < DARKENED * before, "in-game")
+                print(f"in game: the loading screen's pixels at {brightness(shown) / before:.2f} of their brightness")
+                check(brightness(shown) < DARKENED * before, "the loading screen did not start fading out")
+                trace = screen.trace()
+                if shots:
+                    with open(os.path.join(shots, "session-trace.txt"), "w", encoding="utf-8") as out:
+                        out.write(trace)
+                seen = []
+                for state in states():
+                    if not seen or seen[-1] != state:
+                        seen.append(state)
+                print(f"traced screen states {seen}")
+                check([v for v in seen if v in (1, 2, 7, 8)] == [1, 2, 7, 8], f"screen states {seen}, not 1, 2, 7, 8")
+                opened = MAP_OPENED.findall(trace)
+                print(f"maps opened {opened}")
+                check(opened == [str(map_id)], f"maps opened {opened}, not the generator's {map_id}")
+                check("0 trace ui game view screen 8" in trace, "the in-game view did not come")
+        finally:
+            game.stop()
+            auth.stop()
+        logins = [e for e in auth.entries if e["event"] == "message" and e["code"] == 56]
+        travels = [e for e in game.entries if e["event"] == "preamble"]
+        print(f"auth server: {len(logins)} logins; game server: {len(travels)} connections")
+        check(len(logins) == 1 and len(travels) == 1, f"{len(logins)} logins, {len(travels)} game connections")
 
 
 def main():
     exe, wine_run, tool, what = sys.argv[1:5]
+    stand_in = sys.argv[5] if len(sys.argv) > 5 else None
     shots = os.environ.get("OV_CTL_SHOTS")
     if shots:
         os.makedirs(shots, exist_ok=True)
@@ -358,8 +494,10 @@ def main():
         root_framed(exe, wine_run, tool, shots)
     elif what == "pregame":
         pregame(exe, wine_run, tool, shots)
-    elif what == "login" and len(sys.argv) == 6:
-        login(exe, wine_run, tool, sys.argv[5], shots)
+    elif what == "login" and stand_in:
+        login(exe, wine_run, tool, stand_in, shots)
+    elif what == "session" and stand_in:
+        session(exe, wine_run, tool, shots, stand_in)
     else:
         check(False, f"unknown screen {what!r}")
     return summary(f"UI shell {what}")

@@ -19,6 +19,18 @@ void UiChSelectProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 // Character creation: child 3 of the game-screen frame; notifies 6 (log out), 7 (cancelled),
 // 8 (play the new character).
 void CharCreateProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+// Broadcasts answered by character creation with 1 in the result word: it holds the game session
+// itself (FLAG1), or it was started by entering a game (FLAG0).
+enum : uint32_t {
+    UI_MSG_CHAR_CREATE_FLAG0 = 0x10000167,
+    UI_MSG_CHAR_CREATE_FLAG1 = 0x10000168,
+};
+// Character creation's notification 8: the new character and the map it starts in.
+struct GcCharacterEntry;
+struct CharCreatePlayRecord {
+    const GcCharacterEntry * character;
+    uint32_t                 map;
+};
 // Account creation (child 1) and editing (child 2) of the game-screen frame; creation notifies
 // 6 when it closes, editing 6 (closed) and 7 (open web page 48).
 void ActCreateProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
