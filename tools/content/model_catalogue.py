@@ -6,6 +6,7 @@ import copy
 import math
 import struct
 
+import char_models
 from formats import mdlpack as P
 import ids
 import qmat
@@ -456,6 +457,11 @@ def catalogue(registry):
     # pre-game stand-ins show.
     models += scene_models(registry)
     models.append(("stand_in_character", registry.file("model"), TYPE_MODEL, stand_in_character(registry)))
+    # Still boxes with the sequence sets of the character animation slots.
+    for name, sequences in char_models.MODELS:
+        desc = {"geometry": geometry_base([one_texture(0x40007, 0)], [], [still_mesh], slot_flag=0),
+                "animation": char_models.animation(sequences(), still_anim), "strings": {3003: ["StillSkin"]}}
+        models.append((name, registry.file("model"), TYPE_MODEL, desc))
     return models
 
 
