@@ -14,6 +14,7 @@ import agent_view_check as A  # noqa: E402
 # Slot family keys by use.
 STANCE_4000, STANCE_2000, STANCE, ALERT = 0, 1, 2, 3
 WALK, RUN_FORWARD, ATTACK, ATTACK_DRAWN, DEAD, DYING = 17, 24, 41, 44, 61, 62
+WALK_ROW = (17, 18, 19, 20)  # forward, backward, back to either side
 UNARMED, BOW, DAGGERS, HAMMER = 0, 4, 9, 3
 # The idle-variation ids the data lists.
 IDLE_IDS = (0x3036F616, 0x313AC9D1, 0x358F8A7B)
