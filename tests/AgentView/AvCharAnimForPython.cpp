@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -70,19 +69,7 @@ TEST_F(AvCharAnimForPython, DISABLED_Mutation) {
     LoadModel("char_anim_unarmed");  // the archive the mutants go into
     size_t loaded = 0;
     for (size_t n = 1; n < words.size(); ++n) {
-        const uint32_t id = MUTANT_BASE + uint32_t(n);
-        std::ifstream in(folder / words[n], std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        const std::string data = bytes.str();
-        uint32_t error = 0;
-        HFile file = FileOpenStream(nullptr, id, 0, FILE_OPEN_WRITE, &error);
-        ASSERT_NE(file, nullptr) << error;
-        FileWrite(file, data.data(), uint32_t(data.size()));
-        HandleClose(file);
-        wchar_t text[FILE_NAME_CHARS];
-        FileIdToName(id, text);
-        HModel model = ModelCreateSimple(text, {});
+        HModel model = AvTestCreateModel(MUTANT_BASE + uint32_t(n), TestReadFile(folder / words[n]));
         if (!model)
             continue;
         loaded += ModelIsLoaded(model) ? 1 : 0;
