@@ -133,7 +133,7 @@ int32_t CCharAnimData::Resolve(uint32_t stance, const AvCharSlotInfo & info) con
     return -1;
 }
 
-bool CCharAnimData::GetAnimation(uint32_t stance, uint32_t slot, uint32_t * id, int32_t * index) {
+bool CCharAnimData::Lookup(uint32_t stance, uint32_t slot, uint32_t * id, int32_t * index) {
     ASSERT(id && index);
     *id = AV_SEQ_NO_ID;
     *index = 0;

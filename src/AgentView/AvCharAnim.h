@@ -40,8 +40,18 @@ static_assert(sizeof(AvCharAnimRun) == 12);
 class CCharAnimData {
 public:
     // True with the run's id and a sequence index (a random variant of the run); else id
-    // AV_SEQ_NO_ID and index 0.
-    bool     GetAnimation(uint32_t stance, uint32_t slot, uint32_t * id, int32_t * index);
+    // AV_SEQ_NO_ID and index 0. A resolved slot of one sequence is answered inline.
+    bool     GetAnimation(uint32_t stance, uint32_t slot, uint32_t * id, int32_t * index) {
+        if (stance < AV_CHAR_STANCES && slot < AV_CHAR_SLOTS) {
+            const uint16_t entry = slotCache[stance + AV_CHAR_STANCES * slot];
+            if (entry != UNRESOLVED && entry != NO_RUN && runs[entry - 1u].count == 1) {
+                *id = runs[entry - 1u].id;
+                *index = int32_t(runs[entry - 1u].first);
+                return true;
+            }
+        }
+        return Lookup(stance, slot, id, index);
+    }
     // A skill's own key: the run's first sequence.
     bool     GetAnimationByKey(uint32_t stance, uint32_t key, int32_t * index) const;
     bool     HasLink(uint32_t link) const;
@@ -66,6 +76,7 @@ public:
     bool                      tooManyRuns = false;  // every slot resolves to none
 
 private:
+    bool    Lookup(uint32_t stance, uint32_t slot, uint32_t * id, int32_t * index);
     int32_t Resolve(uint32_t stance, const AvCharSlotInfo & info) const;
     int32_t ResolveFamily(uint32_t stance, uint32_t family, bool ownOnly) const;
 };
