@@ -9,11 +9,15 @@ stand-in character model; on the second connection the NPC walks 200 units first
 150 frames must end with exit code 0 and both travels reach the game server; in each shot the
 figures lie inside the projected boxes of the characters' size records and the clear colour is
 everywhere else but the stand-in frame's own quad and text line; the NPC's figure moved by its
-walk's projection (3 pixels).
+walk's projection (3 pixels). The -devtrace lines name the NPC's animation slots: a stance slot
+and its sequence while it stands, a movement slot and its sequence while it walks, each the
+sequence tools/agent_view_check.py resolves for the model.
 
   char_view_check.py WINE_RUN OV_EXE ARCHIVE_TOOL
 """
+import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -22,6 +26,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "content"))
 
+import agent_view_check  # noqa: E402
 from auth_server import AuthServer  # noqa: E402
 from char_client_check import START, TEAM, create  # noqa: E402
 from check_util import check, ov_content, summary  # noqa: E402
@@ -141,8 +146,39 @@ def check_figures(name, image, places):
     return own
 
 
-def shot(wine_run, copy, folder, auth_port, frames, name):
-    """One run of the copy; its shot as an RGB array, or None."""
+STANCE_SLOTS = (0, 1, 2, 3, 7)
+MOVEMENT_SLOTS = tuple(range(17, 31))
+SLOT_LINE = re.compile(r"AvCharPlaySlot\((\d+), (\d+), (\d+)\)")
+
+
+def played_slots(lines, agent):
+    """(slot, sequence id) of each slot the agent's view played, in order."""
+    out = []
+    for line in lines:
+        m = SLOT_LINE.search(line)
+        if m and int(m.group(1)) == agent:
+            out.append((int(m.group(2)), int(m.group(3))))
+    return out
+
+
+def check_slots(name, lines, agent, sequence_ids, slots, what):
+    """The agent played one of `slots`, with the sequence the model resolves it to (unarmed)."""
+    table = agent_view_check.fallbacks(TABLE_ROWS)
+    run_ids = [r[0] for r in agent_view_check.runs(sequence_ids)]
+    played = played_slots(lines, agent)
+    print(f"run {name}: agent {agent} played {played}")
+    found = [(slot, sid) for slot, sid in played if slot in slots]
+    if check(found, f"run {name}: no {what} slot traced for agent {agent}"):
+        for slot, sid in found:
+            want = agent_view_check.resolve(run_ids, table, 0, slot)
+            check(want is not None and want[0] == sid, f"run {name}: slot {slot} played {sid:#x}, resolves to {want}")
+
+
+TABLE_ROWS = []
+
+
+def shot(wine_run, copy, folder, auth_port, frames, name, traces):
+    """One run of the copy; its shot as an RGB array, or None. Its trace lines go to `traces`."""
     from first_frame_check import as_rgb
     output = os.path.join(folder, f"{name}.txt")
     with open(output, "wb") as f:
@@ -155,6 +191,10 @@ def shot(wine_run, copy, folder, auth_port, frames, name):
         errors = [line for line in f.read().splitlines() if line.startswith("log 2 ")]
     print(f"{frames} frames: exit code {code}; {len(errors)} warnings {errors[:5]}")
     check(code == 0, f"{frames} frames: exit code {code}")
+    trace = os.path.join(folder, f"{name}-trace.txt")
+    if os.path.exists(trace):
+        with open(trace, encoding="utf-8", errors="replace") as f:
+            traces[name] = f.read().splitlines()
     path = os.path.join(folder, f"{name}.tga")
     if not check(os.path.exists(path), f"{frames} frames: no shot"):
         return None
@@ -177,6 +217,11 @@ def main():
     word, _, textures, _ = composite_check.display_pieces(
         parsed, composite_check.model_id(content, "composite_low_legs"))
     monster = composite_check.model_id(content, "stand_in_character")
+    with open(os.path.join(content, "data", "tables.json"), encoding="utf-8") as f:
+        TABLE_ROWS[:] = json.load(f)["seq_fallbacks"]
+    with open(os.path.join(content, "models", f"{monster}.json"), encoding="utf-8") as f:
+        monster_sequences = [s["id"] for s in json.load(f)["sequences"]]
+    traces = {}
     skeleton = composite_check.geometry(parsed[2][composites.get_list(
         parsed, composite_check.SKELETON, 0, composite_check.DISPLAY_PROFESSION)[0]], composite_check.DISPLAY_SEX)
     with tempfile.TemporaryDirectory(prefix="ov-chv-") as folder:
@@ -188,7 +233,7 @@ def main():
                           rules=[{"on": "ready", "conn": 1, "send": ready(word, monster, False)},
                                  {"on": "ready", "conn": 2, "send": ready(word, monster, True)}]).start()
         try:
-            shots = [shot(wine_run, copy, folder, auth.port, frames, name)
+            shots = [shot(wine_run, copy, folder, auth.port, frames, name, traces)
                      for frames, name in ((90, "a"), (150, "b"))]
         finally:
             game.stop()
@@ -198,6 +243,8 @@ def main():
         print(f"game server: {len(travels)} travels, messages {sorted(set(messages))}")
         check(len(travels) == 2, f"{len(travels)} travels reached the game server")
         check(not any(e["event"] == "bad_message" for e in game.entries), "the game server could not decode a message")
+    check_slots("a", traces.get("a", []), NPC_AGENT, monster_sequences, STANCE_SLOTS, "stance")
+    check_slots("b", traces.get("b", []), NPC_AGENT, monster_sequences, MOVEMENT_SLOTS, "movement")
     if any(image is None for image in shots):
         return summary("character view")
     h, w = shots[0].shape[:2]

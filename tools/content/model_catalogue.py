@@ -6,6 +6,7 @@ import copy
 import math
 import struct
 
+import char_models
 from formats import mdlpack as P
 import ids
 import qmat
@@ -456,6 +457,11 @@ def catalogue(registry):
     # pre-game stand-ins show.
     models += scene_models(registry)
     models.append(("stand_in_character", registry.file("model"), TYPE_MODEL, stand_in_character(registry)))
+    # Still boxes with the sequence sets of the character animation slots.
+    for name, sequences in char_models.MODELS:
+        desc = {"geometry": geometry_base([one_texture(0x40007, 0)], [], [still_mesh], slot_flag=0),
+                "animation": char_models.animation(sequences(), still_anim), "strings": {3003: ["StillSkin"]}}
+        models.append((name, registry.file("model"), TYPE_MODEL, desc))
     return models
 
 
@@ -1129,4 +1135,9 @@ def stand_in_character(registry):
                          for x, y, z in mesh["positions"]]
     desc = scene_model(registry, STAND_IN_COLOUR, mesh, links=[(SCENE_MARKER_KEY, STAND_IN_MARKER)])
     desc["animation"]["sizes"] = [(0, (STAND_IN_RADIUS, 2 * STAND_IN_RADIUS, 0.0))]
+    # Unarmed stance and walks (row E of the movement slots) for the character views' slots.
+    slots = (char_models.STANCE, *char_models.WALK_ROW)
+    desc["animation"]["sequences"] = sorted(
+        desc["animation"]["sequences"] + [sequence(char_models.sid(n, char_models.UNARMED), 0, 1000) for n in slots],
+        key=lambda s: s["id"])
     return desc
