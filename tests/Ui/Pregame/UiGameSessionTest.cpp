@@ -31,6 +31,7 @@
 #include "Ui/Pregame/UiPregame.h"
 #include "Ui/UiContext.h"
 #include "Ui/UiGame.h"
+#include "Ui/UiReconnect.h"
 #include "Ui/UiServices.h"
 
 #include <algorithm>
@@ -336,23 +337,23 @@ TEST_F(UiGameSessionTest, SessionEndsAndFailures) {
         bool         resumable;
         uint32_t     flags;
         uint32_t     children;  // besides the in-game view
-        const char * reconnect;  // the question's creation, or null
+        int          countdown;  // the reconnect question's countdown flag, -1 for no question
         size_t       logouts;
     };
     const Case cases[] = {
-        {"ended 7 resumable", UI_MSG_MISSION_10E, 7, true, 0, RECONNECT, "UiReconnectProc(\"create\", 0)", 0},
-        {"ended 7 not resumable", UI_MSG_MISSION_10E, 7, false, 0, PREGAME | ERROR_17, nullptr, 0},
-        {"ended 0", UI_MSG_MISSION_10E, 0, true, 0, PREGAME, nullptr, 0},
-        {"ended 1 logging out", UI_MSG_MISSION_10E, 1, true, UI_GAME_FLAG_LOG_OUT, PREGAME, nullptr, 1},
-        {"failed 5 resumable", UI_MSG_MISSION_110, 5, true, 0, RECONNECT, "UiReconnectProc(\"create\", 1)", 0},
-        {"failed 187 resumable", UI_MSG_MISSION_110, 187, true, 0, RECONNECT, "UiReconnectProc(\"create\", 1)", 0},
-        {"failed 5 not resumable", UI_MSG_MISSION_110, 5, false, 0, ERROR_16, nullptr, 0},
-        {"failed 1", UI_MSG_MISSION_110, 1, true, 0, PREGAME, nullptr, 1},
-        {"failed 1 entering", UI_MSG_MISSION_110, 1, true, UI_GAME_FLAG_ENTERING, 0, nullptr, 0},
-        {"failed 106", UI_MSG_MISSION_110, 106, false, 0, ACCOUNT, nullptr, 0},
-        {"failed 116", UI_MSG_MISSION_110, 116, false, 0, ACCOUNT, nullptr, 0},
-        {"failed 40", UI_MSG_MISSION_110, 40, true, 0, ERROR_16, nullptr, 0},
-        {"answered 0", UI_MSG_MISSION_110, 0, true, 0, 0, nullptr, 0},
+        {"ended 7 resumable", UI_MSG_MISSION_10E, 7, true, 0, RECONNECT, 0, 0},
+        {"ended 7 not resumable", UI_MSG_MISSION_10E, 7, false, 0, PREGAME | ERROR_17, -1, 0},
+        {"ended 0", UI_MSG_MISSION_10E, 0, true, 0, PREGAME, -1, 0},
+        {"ended 1 logging out", UI_MSG_MISSION_10E, 1, true, UI_GAME_FLAG_LOG_OUT, PREGAME, -1, 1},
+        {"failed 5 resumable", UI_MSG_MISSION_110, 5, true, 0, RECONNECT, 1, 0},
+        {"failed 187 resumable", UI_MSG_MISSION_110, 187, true, 0, RECONNECT, 1, 0},
+        {"failed 5 not resumable", UI_MSG_MISSION_110, 5, false, 0, ERROR_16, -1, 0},
+        {"failed 1", UI_MSG_MISSION_110, 1, true, 0, PREGAME, -1, 1},
+        {"failed 1 entering", UI_MSG_MISSION_110, 1, true, UI_GAME_FLAG_ENTERING, 0, -1, 0},
+        {"failed 106", UI_MSG_MISSION_110, 106, false, 0, ACCOUNT, -1, 0},
+        {"failed 116", UI_MSG_MISSION_110, 116, false, 0, ACCOUNT, -1, 0},
+        {"failed 40", UI_MSG_MISSION_110, 40, true, 0, ERROR_16, -1, 0},
+        {"answered 0", UI_MSG_MISSION_110, 0, true, 0, 0, -1, 0},
     };
     const uint8_t other[16] = {1};
     for (const Case & c : cases) {
@@ -372,11 +373,13 @@ TEST_F(UiGameSessionTest, SessionEndsAndFailures) {
             MsCliTravelAnswer answer{c.code, {}, 0};
             FrBroadcastMessage(c.message, &answer, 0);
         }
-        std::vector<std::string> reconnect;
-        for (const std::string & call : CliTestTakeCalls())
-            if (call.rfind("UiReconnectProc", 0) == 0)
-                reconnect.push_back(call);
-        EXPECT_EQ(reconnect, c.reconnect ? std::vector<std::string>{c.reconnect} : std::vector<std::string>{}) << c.name;
+        if (c.countdown >= 0) {
+            // With the countdown the reconnect button waits behind the timer.
+            const FrameId question = FrGetChild(m_game, UI_GAME_CHILD_RECONNECT);
+            ASSERT_TRUE(question && FrHasProc(question, UiReconnectProc)) << c.name;
+            EXPECT_EQ(FrGetChild(question, UI_RECONNECT_CHILD_TIMER) != 0, c.countdown == 1) << c.name;
+            EXPECT_EQ(FrIsEnabled(FrGetChild(question, UI_RECONNECT_CHILD_YES)), c.countdown == 0) << c.name;
+        }
         // A failure leaves the view standing unless the way back to the pre-game screen replaced it.
         EXPECT_EQ(ChildBits() & ~(1u << UI_GAME_CHILD_VIEW), c.children) << c.name;
         EXPECT_EQ((ChildBits() & 1u << UI_GAME_CHILD_VIEW) != 0, c.message == UI_MSG_MISSION_110 && !(c.children & PREGAME))
