@@ -102,15 +102,7 @@ void UpdateBounds(CIGrCloth & cloth) {
         high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
     }
     const GrMatrix4x3 & a = cloth.anchor;
-    ASSERT(!(a.flags & GR_MATRIX_NONUNIFORM));
-    const float scale2 = a.m[0][0] * a.m[0][0] + a.m[1][0] * a.m[1][0] + a.m[2][0] * a.m[2][0];
-    auto map = [&](const Vec3 & c) {
-        const Vec3 d = Vec3Sub(c, Translation(a));
-        Vec3 r{a.m[0][0] * d.x + a.m[1][0] * d.y + a.m[2][0] * d.z, a.m[0][1] * d.x + a.m[1][1] * d.y + a.m[2][1] * d.z,
-               a.m[0][2] * d.x + a.m[1][2] * d.y + a.m[2][2] * d.z};
-        return a.flags & GR_MATRIX_SCALE ? Vec3MulScalar(r, 1 / scale2) : r;
-    };
-    const Vec3 p = map(low), q = map(high);
+    const Vec3 p = GrMatrixApplyInversePoint(a, low), q = GrMatrixApplyInversePoint(a, high);
     const Vec3 lo{std::min(p.x, q.x), std::min(p.y, q.y), std::min(p.z, q.z)};
     const Vec3 hi{std::max(p.x, q.x), std::max(p.y, q.y), std::max(p.z, q.z)};
     constexpr float LIMIT = 1000000.0f;

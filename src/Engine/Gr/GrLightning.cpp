@@ -151,7 +151,7 @@ void CIGrLightning::OutputVertices(uint32_t vertexCount, void * vertices, GrFvfC
               SOURCE);
     // The camera in the palette's space: the vertices are written there.
     const GrMatrix4x3 & m = IGrCloud::PaletteFirst(palette);
-    const Vec3 world = view ? GrTransformViewInverse(view->view, {0, 0, 0}) : Vec3{0, 0, 0};
+    const Vec3 world = view ? GrMatrixApplyInversePoint(view->view, {0, 0, 0}) : Vec3{0, 0, 0};
     const Vec3 q = {world.x - m.m[0][3], world.y - m.m[1][3], world.z - m.m[2][3]};
     Vec3 camera = {m.m[0][0] * q.x + m.m[1][0] * q.y + m.m[2][0] * q.z,
                    m.m[0][1] * q.x + m.m[1][1] * q.y + m.m[2][1] * q.z,

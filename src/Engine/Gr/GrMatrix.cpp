@@ -224,3 +224,19 @@ void GrMatrixFromVectors(GrMatrix4x3 * out, const Vec3 & origin, const Vec3 & ax
     }
     out->flags = GR_MATRIX_ROTATION;
 }
+
+Vec3 GrMatrixApplyInverseDirection(const GrMatrix4x3 & m, const Vec3 & v) {
+    ASSERT(!(m.flags & GR_MATRIX_NONUNIFORM));
+    Vec3 out = {m.m[0][0] * v.x + m.m[1][0] * v.y + m.m[2][0] * v.z,
+                m.m[0][1] * v.x + m.m[1][1] * v.y + m.m[2][1] * v.z,
+                m.m[0][2] * v.x + m.m[1][2] * v.y + m.m[2][2] * v.z};
+    if (m.flags & GR_MATRIX_SCALE) {
+        float scale = m.m[0][0] * m.m[0][0] + m.m[1][0] * m.m[1][0] + m.m[2][0] * m.m[2][0];
+        out = Vec3MulScalar(out, 1.0f / scale);
+    }
+    return out;
+}
+
+Vec3 GrMatrixApplyInversePoint(const GrMatrix4x3 & m, const Vec3 & p) {
+    return GrMatrixApplyInverseDirection(m, {p.x - m.m[0][3], p.y - m.m[1][3], p.z - m.m[2][3]});
+}

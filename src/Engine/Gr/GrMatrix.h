@@ -38,6 +38,10 @@ inline Vec3 GrMatrixApplyDirection(const GrMatrix4x3 & m, const Vec3 & v) {
     return {m.m[0][0] * v.x + m.m[0][1] * v.y + m.m[0][2] * v.z, m.m[1][0] * v.x + m.m[1][1] * v.y + m.m[1][2] * v.z,
             m.m[2][0] * v.x + m.m[2][1] * v.y + m.m[2][2] * v.z};
 }
+// The inverse of a rotation with a uniform scale (non-uniform asserts): a point p maps to
+// Rᵀ (p - t) and a direction v to Rᵀ v, divided by the squared scale when the matrix carries one.
+Vec3 GrMatrixApplyInversePoint(const GrMatrix4x3 & m, const Vec3 & p);
+Vec3 GrMatrixApplyInverseDirection(const GrMatrix4x3 & m, const Vec3 & v);
 
 void  GrMatrixSetIdentity(GrMatrix4x3 * matrix);
 void  GrMatrixMultiply4x3(GrMatrix4x3 * out, const GrMatrix4x3 & a, const GrMatrix4x3 & b);

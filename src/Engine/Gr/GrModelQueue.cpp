@@ -146,7 +146,7 @@ uint32_t DdiModelGetInfo(uint32_t modelId) {
 void DdiViewGetMatrices(uint32_t viewId, float view[16], float projection[16], float camera[3]) {
     const CIGrView * v = View(viewId);
     ASSERT(!(v->view.flags & GR_MATRIX_NONUNIFORM));
-    const Vec3 p = GrTransformViewInverse(v->view, {0, 0, 0});
+    const Vec3 p = GrMatrixApplyInversePoint(v->view, {0, 0, 0});
     camera[0] = p.x;
     camera[1] = p.y;
     camera[2] = p.z;

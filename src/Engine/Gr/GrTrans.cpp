@@ -137,19 +137,6 @@ void Transform(uint32_t stack, bool inverse, uint32_t count, float values[], boo
     }
 }
 
-// Rᵀ v of the view, divided by the squared scale when it carries one.
-Vec3 ViewInverseLinear(const GrMatrix4x3 & view, const Vec3 & v) {
-    ASSERT(!(view.flags & GR_MATRIX_NONUNIFORM));
-    Vec3 out = {view.m[0][0] * v.x + view.m[1][0] * v.y + view.m[2][0] * v.z,
-                view.m[0][1] * v.x + view.m[1][1] * v.y + view.m[2][1] * v.z,
-                view.m[0][2] * v.x + view.m[1][2] * v.y + view.m[2][2] * v.z};
-    if (view.flags & GR_MATRIX_SCALE) {
-        float scale = view.m[0][0] * view.m[0][0] + view.m[1][0] * view.m[1][0] + view.m[2][0] * view.m[2][0];
-        out = Vec3MulScalar(out, 1.0f / scale);
-    }
-    return out;
-}
-
 } // namespace IGrTrans
 
 using namespace IGrTrans;
@@ -394,21 +381,17 @@ void GrTransformVectorsEx(uint32_t stack, bool inverse, uint32_t count, float di
     Transform(stack, inverse, count, directions, false);
 }
 
-Vec3 GrTransformViewInverse(const GrMatrix4x3 & view, const Vec3 & p) {
-    return ViewInverseLinear(view, {p.x - view.m[0][3], p.y - view.m[1][3], p.z - view.m[2][3]});
-}
-
 void GrTransformViewToWorld(Vec3 * out, bool farPlane, float x, float y) {
     float e = farPlane ? 1.0f : NEAR_DEPTH;
     const GrMatrix4x3 & inverse = GrTransformGetInverseProjection();
     Vec3 p = GrMatrixApplyDirection(inverse, {e * x, e * y, e});
     p = Vec3Add(p, {inverse.m[0][3], inverse.m[1][3], inverse.m[2][3]});
-    *out = GrTransformViewInverse(GrTransformGetTop(GR_TRANSFORM_VIEW), p);
+    *out = GrMatrixApplyInversePoint(GrTransformGetTop(GR_TRANSFORM_VIEW), p);
 }
 
 void GrTransformPickRay(Vec3 * out, float x, float y) {
     Vec3 d = GrMatrixApplyDirection(GrTransformGetInverseProjection(), {x, y, 1});
-    d = ViewInverseLinear(GrTransformGetTop(GR_TRANSFORM_VIEW), d);
+    d = GrMatrixApplyInverseDirection(GrTransformGetTop(GR_TRANSFORM_VIEW), d);
     MathVec3Normalize(out, d);
 }
 

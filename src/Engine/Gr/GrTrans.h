@@ -79,9 +79,6 @@ void  GrTransformToRowVector(const GrMatrix4x3 & matrix, float out[16]);
 // A matrix made the top of a stack, in the entry after the top.
 void  GrTransformLoad(uint32_t stack, const GrMatrix4x3 & matrix);
 
-// The inverse of the view stack's top applied to a point: the rigid form, divided by the squared
-// scale when the view carries a uniform one.
-Vec3 GrTransformViewInverse(const GrMatrix4x3 & view, const Vec3 & p);
 // The top of the internal inverse stack.
 const GrMatrix4x3 & GrTransformGetInverseProjection();
 

@@ -14,7 +14,7 @@ std::vector<CIGrView *> s_pool;
 
 // A projection-space point through the inverse projection and the inverse view.
 Vec3 ToWorld(const GrMatrix4x3 & inverseProjection, const GrMatrix4x3 & view, const Vec3 & p) {
-    return GrTransformViewInverse(view, GrMatrixApplyPoint(inverseProjection, p));
+    return GrMatrixApplyInversePoint(view, GrMatrixApplyPoint(inverseProjection, p));
 }
 
 GrPlane Negated(const GrPlane & p) {
@@ -108,7 +108,7 @@ void GrTransformReleaseView() {
 
 void GrTransformSetCullPlanes(uint32_t count, const Vec3 points[]) {
     CIGrView * v = GrTransformGetView();
-    Vec3 camera = GrTransformViewInverse(v->view, {0, 0, 0});
+    Vec3 camera = GrMatrixApplyInversePoint(v->view, {0, 0, 0});
     v->occluders.assign(size_t(count) * 5, GrPlane{});
     for (uint32_t i = 0; i < count; ++i) {
         const Vec3 * q = points + 4 * i;

@@ -163,7 +163,12 @@ private:
     void     RemoveFace(uint32_t face);
     void     MoveCorner(uint32_t corner);
     void     Merge(uint32_t r, uint32_t k);
-    void     Prefetch(uint32_t v) const;  // what costing reads of a vertex
+    // What costing reads of a vertex.
+    void     Prefetch(uint32_t v) const {
+        __builtin_prefetch(&vertices[v]);
+        __builtin_prefetch(bytes + size_t(v) * stride);
+        __builtin_prefetch(&rings[v]);
+    }
     void     CostList(const std::vector<uint32_t> & list);
     float    Cost(uint32_t edge, const float removal[2]);
     void     RemovalCosts(const uint32_t ends[4], float cost[4]) const;
