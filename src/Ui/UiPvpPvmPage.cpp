@@ -37,6 +37,7 @@ constexpr uint32_t BACKDROP_LAYER = 0;
 constexpr uint32_t FACE_TEXTURE_FLAGS = 0x40;
 constexpr uint32_t FACE_STAGE_FLAGS = 384;
 constexpr uint32_t FACE_MATERIAL_FLAGS = 256;
+constexpr uint32_t PLACE_FILL = FR_PLACE_LEFT | FR_PLACE_BOTTOM | FR_PLACE_RIGHT | FR_PLACE_TOP;
 constexpr UiCardSelectParam CARDS = {0.6f, 0.6f, -0.2f, 0, 1.0f, 4};
 
 struct CardDesc {
@@ -87,6 +88,8 @@ public:
         const FrameId cards = FrCreate(m_frame, CARDS_STYLE, CHILD_CARDS, UiCardSelectProc,
                                        reinterpret_cast<uintptr_t>(&CARDS), nullptr);
         FrSetOrderKey(cards, -1);
+        // The form cannot name the chooser: it fills the page.
+        FrSetPlacementRecord(cards, {PLACE_FILL, {0, 0, 0, 0}});
         FrSetTextStyle(cards, CARDS_TEXT_STYLE);
         for (uint32_t i = 0; i < std::size(CARD_DESCS); ++i)
             AddCard(cards, CARD_DESCS[i], i);

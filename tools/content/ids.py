@@ -40,6 +40,8 @@ UI_ART_FILES |= {31522, 198581, 198582, 198583} | set(range(205419, 205442))
 UI_ART_FILES |= {8959, 134716, 134717, 143005, 151817, 151818, 151819, 151820, 157942, 284000, 344369}
 # The small controls: bullets, auto-complete popup, dividers, selection ring.
 UI_ART_FILES |= {108147, 142998, 143760, 164397, 294789, 329728}
+# The play-mode page's card faces: the role-playing and the player-versus-player character.
+UI_ART_FILES |= {164471, 164473}
 # What the root frame reads as it is created: the message boxes' icons, the window buttons and the
 # cursors.
 ROOT_ART_FILES = (144535, 143762, 8957, 134682, 134688, 134690, 134692, 134694)
