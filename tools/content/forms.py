@@ -52,6 +52,10 @@ FORMS = [
     # The pre-game screen: the connection and download indicator in the lower left corner (its
     # login frame, selection and page fill it).
     ("UiPregame", (1024, 768), [("DnStat", "8,8,320,20,LB")]),
+    # The play-mode page: the title across the top, Back in the lower left and Next in the lower
+    # right corner (the unnamed card chooser fills the page).
+    ("CharCreate-PvpPvm", (1024, 768), [("Title", "0,700,1024,40,LRT"), ("Back", "20,20,120,30,LB"),
+                                        ("Next", "884,20,120,30,RB")]),
     # The login control: account, remember box, password, then the optional security name.
     ("ActCtlLogin", (320, 210), [("TxtAccount", "0,188,320,20,LRT"), ("EditAccount", "0,160,320,26,LRT"),
                                  ("BtnRemember", "0,136,320,20,LT"), ("TxtPassword", "0,112,320,20,LRT"),
