@@ -77,6 +77,18 @@ void GrBoundFromPoints(GrBoundVolume * volume, uint32_t count, const void * poin
     IGrBound::CheckNumbers(*volume);
 }
 
+bool GrBoundPointsWithinLimit(uint32_t count, const void * points, uint32_t stride) {
+    const auto * bytes = static_cast<const uint8_t *>(points);
+    for (uint32_t i = 0; i < count; ++i) {
+        float p[3];
+        std::memcpy(p, bytes + size_t(i) * stride, sizeof(p));
+        for (float v : p)
+            if (!(std::fabs(v) <= GR_BOUND_LIMIT))
+                return false;
+    }
+    return true;
+}
+
 void GrBoundFromSpheres(GrBoundVolume * volume, uint32_t count, const float spheres[]) {
     ASSERT(count > 0);
     const float inf = std::numeric_limits<float>::infinity();

@@ -14,10 +14,16 @@ struct GrBoundVolume {
 };
 static_assert(sizeof(GrBoundVolume) == 28);
 
+// The reach of the world: bounds beyond it are cleared, and model positions beyond it refused.
+constexpr float GR_BOUND_LIMIT = 1000000.0f;
+
 void GrBoundClear(GrBoundVolume * volume);
 void GrBoundSetBox(GrBoundVolume * volume, const Vec3 & low, const Vec3 & high);
 // Points are three floats every `stride` bytes; none gives the empty volume.
 void GrBoundFromPoints(GrBoundVolume * volume, uint32_t count, const void * points, uint32_t stride);
+// Whether every point lies within +-GR_BOUND_LIMIT on each axis (a value that is not a number does
+// not), so that bounds made of them stay numbers.
+bool GrBoundPointsWithinLimit(uint32_t count, const void * points, uint32_t stride);
 // Spheres are four floats each (centre, radius); a result that is not a number clears the volume.
 void GrBoundFromSpheres(GrBoundVolume * volume, uint32_t count, const float spheres[]);
 // The same in steps, for callers that make the spheres and gather the box on the way: the box

@@ -13,7 +13,7 @@ namespace IGrCloud {
 namespace {
 
 constexpr const char SOURCE[] = "GrCloud";
-constexpr float BOUND_LIMIT = 1000000.0f;
+constexpr float BOUND_LIMIT = GR_BOUND_LIMIT;
 constexpr uint32_t MAX_RESERVE_PER_EMITTER = 128;
 constexpr uint32_t MAX_KEY_SAMPLES = 256;
 

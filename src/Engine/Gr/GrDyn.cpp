@@ -91,7 +91,7 @@ void GrDynasetSetBounds(HGrDynaset handle, const Vec3 & low, const Vec3 & high) 
     IGrDyn::CDynaset * d = IGrDyn::Dynaset(handle);
     ASSERT(d->vertexLock);
     d->vertexLock = false;
-    constexpr float LIMIT = 1000000.0f;
+    constexpr float LIMIT = GR_BOUND_LIMIT;
     if (low.x >= -LIMIT && low.y >= -LIMIT && low.z >= -LIMIT && high.x <= LIMIT && high.y <= LIMIT &&
         high.z <= LIMIT)
         GrBoundSetBox(&d->bounds, low, high);

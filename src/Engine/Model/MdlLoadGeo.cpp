@@ -2,6 +2,7 @@
 // arrays its indices name, the file's codes converted, the emitters sorted by link location.
 #include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
+#include "Engine/Gr/GrBound.h"
 #include "Engine/Gr/GrMatConst.h"
 #include "Engine/Model/MdlConvert.h"
 #include "Engine/Model/MdlDecompAnim.h"
@@ -379,7 +380,8 @@ private:
         const uint8_t * groups = MdlTakeItems(m_in, h.groupCount, 4);
         const uint8_t * slots = MdlTakeItems(m_in, h.slotCount, 4);
         const uint8_t * seams = MdlTakeItems(m_in, h.seamCount, sizeof(MdlSeamItem));
-        if (!vertices || !groups || !slots || !seams || (h.groupCount > 1 && !(format & GR_FVF_MATRIX_INDEX)))
+        if (!vertices || !groups || !slots || !seams || (h.groupCount > 1 && !(format & GR_FVF_MATRIX_INDEX)) ||
+            !GrBoundPointsWithinLimit(v, vertices, size))
             return false;
         uint64_t members = 0;
         for (uint32_t i = 0; i < h.groupCount; ++i) {
@@ -423,7 +425,8 @@ private:
             const uint8_t *indices, *positions;
             if (!m_in.Read(&h) || !h.indexCount || !h.vertexCount || h.indexCount % 3 ||
                 !(indices = MdlTakeItems(m_in, h.indexCount, 2)) || !(positions = MdlTakeItems(m_in, h.vertexCount, 12)) ||
-                !IndicesBelow(indices, h.indexCount, h.vertexCount))
+                !IndicesBelow(indices, h.indexCount, h.vertexCount) ||
+                !GrBoundPointsWithinLimit(h.vertexCount, positions, 12))
                 return false;
             std::vector<uint16_t> list(h.indexCount);
             std::memcpy(list.data(), indices, list.size() * 2);

@@ -1,12 +1,15 @@
 // The model cache and loader, the shared records' delayed release, and the instance interface.
 #include "Engine/Model/MdlConvert.h"
 #include "Engine/Model/MdlLoadFixture.h"
+#include "Engine/Model/MdlQueryFixture.h"
 #include "Support/TestAssert.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -133,6 +136,39 @@ TEST_F(MdlLoad, GeometryEdgeCases) {
         EXPECT_EQ(ModelIsLoaded(model), c.id == 0x5204 ? 1u : 0u) << "built, or the placeholder";
         HandleClose(model);
     }
+}
+
+// A vertex position that is not a number, infinite or beyond the world's reach fails the
+// geometry with 14 and leaves the placeholder, as does the same in a collision mesh.
+TEST_F(MdlLoad, PositionsOutsideTheWorldFailTheGeometry) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    uint32_t id = 0x5251;
+    for (const float bad : {nan, inf, -inf, 2.0e6f, -1.5e20f}) {
+        for (const bool collision : {false, true}) {
+            SCOPED_TRACE(id);
+            MdlTestMesh mesh = MdlTestMeshGrid(3);
+            MdlTestCollisionMesh square = MdlTestSquare(0, 1);
+            (collision ? square.positions[2].z : mesh.positions[4][1]) = bad;
+            CTestLogLines log(true);
+            HModel model = CMdlQueryFixture::Create(id, CMdlQueryFixture::Prop({square}, MdlPackMesh(mesh)));
+            char line[48];
+            std::snprintf(line, sizeof line, "Model: load failed on '0x%06x' (14)", id);
+            EXPECT_TRUE(Logged(log, line));
+            EXPECT_TRUE(ModelFromHandle(model)->geometry->meshes.empty());
+            EXPECT_TRUE(ModelFromHandle(model)->geometry->collisionGeosets.empty());
+            EXPECT_EQ(ModelIsLoaded(model), 0u);
+            HandleClose(model);
+            ++id;
+        }
+    }
+    // At the reach itself both load.
+    MdlTestMesh mesh = MdlTestMeshGrid(3);
+    mesh.positions[4] = {-1.0e6f, 1.0e6f, 1.0e6f};
+    HModel model = CMdlQueryFixture::Create(id, CMdlQueryFixture::Prop({MdlTestSquare(-1.0e6f, 1)}, MdlPackMesh(mesh)));
+    EXPECT_EQ(ModelFromHandle(model)->geometry->meshes.size(), 1u);
+    EXPECT_EQ(ModelFromHandle(model)->geometry->collisionGeosets.size(), 1u);
+    EXPECT_EQ(ModelIsLoaded(model), 1u);
+    HandleClose(model);
 }
 
 TEST_F(MdlLoad, DamagedAnimationIsRebloatedOnceAndMissingStreamsAtOnce) {

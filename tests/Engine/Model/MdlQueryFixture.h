@@ -28,9 +28,10 @@ inline MdlTestCollisionMesh MdlTestJoin(const std::vector<MdlTestCollisionMesh> 
 
 class CMdlQueryFixture : public CMdlLoadFixture {
 public:
-    // A model with one render mesh and the collision meshes.
-    static MdlBytes Prop(const std::vector<MdlTestCollisionMesh> & meshes) {
-        MdlBytes geometry = Geometry(8, {MdlPackMesh(MdlTestMeshGrid(3))});
+    // A model with one render mesh (by default a grid) and the collision meshes.
+    static MdlBytes Prop(const std::vector<MdlTestCollisionMesh> & meshes,
+                         const MdlBytes & mesh = MdlPackMesh(MdlTestMeshGrid(3))) {
+        MdlBytes geometry = Geometry(8, {mesh});
         if (!meshes.empty()) {
             MdlPut(geometry, uint32_t(meshes.size()));
             for (const MdlTestCollisionMesh & m : meshes) {
