@@ -126,6 +126,16 @@ private:
         return ModelConvertSlot(slots[i]);
     }
 
+    // An entry's stages draw from coordinate sets 0, 1, ... without gaps; the material core
+    // counts on it.
+    bool CoordSetsFromZero(uint32_t first, uint32_t count) const {
+        uint64_t mask = 0;
+        for (uint32_t s = first; s < first + count; ++s)
+            if (const int32_t source = m_g->stageSources[s]; source >= 0)
+                mask |= uint64_t(1) << std::min(source, 63);
+        return (mask & (mask + 1)) == 0 && mask < (uint64_t(1) << 32);
+    }
+
     bool Textures() {
         const uint32_t count = m_h.packed.textureCount, stages = m_h.packed.stageCount, slotFlag = m_h.packed.slotFlag;
         if (count == 255 || stages >= 128 || slotFlag > 7)
@@ -171,6 +181,12 @@ private:
             m_g->stageOps.push_back(ModelConvertTextureOp(ops[i]));
             m_g->stageNames.push_back(name);
             m_g->stageSlots.push_back(Slot(slots, i, names[i]));
+        }
+        uint32_t first = 0;
+        for (const MdlTextureEntry & e : entries) {
+            if (!CoordSetsFromZero(first, e.stageCount))
+                return false;
+            first += e.stageCount;
         }
         uint32_t stage = 0;
         for (const MdlTextureEntry & e : entries) {

@@ -171,6 +171,46 @@ TEST_F(MdlLoad, PositionsOutsideTheWorldFailTheGeometry) {
     HandleClose(model);
 }
 
+// A texture entry whose stages draw from coordinate sets with a gap, or beyond the 32 a
+// material can hold, fails the geometry with 11 before any material is built from it.
+TEST_F(MdlLoad, CoordinateSetsWithGapsFailTheGeometry) {
+    const struct {
+        int8_t first, second;
+        bool   loads;
+    } cases[] = {{0, 1, true},   {1, 0, true},   {0, 0, true},    {-1, 0, true},   {-3, -2, true},
+                 {1, 1, false},  {1, -1, false}, {0, 2, false},   {0, 31, false},  {0, 32, false},
+                 {-1, 127, false}};
+    uint32_t id = 0x5261;
+    for (const auto & c : cases) {
+        SCOPED_TRACE(id);
+        // Eight entries of one stage as the fixture packs them, but entry 7 (the mesh's) has two.
+        MdlBytes body;
+        for (uint8_t i = 0; i < 8; ++i)
+            MdlPut(body, MdlTextureEntry{0, 1, 0x40000u + i, 0, uint8_t(i == 7 ? 2 : 1)});
+        for (uint8_t i = 0; i < 9; ++i)
+            MdlPut(body, uint16_t(0x0010));  // no texture name
+        body.insert(body.end(), 7, 0);
+        body.insert(body.end(), {uint8_t(c.first), uint8_t(c.second)});
+        body.insert(body.end(), 9 * (4 + 1 + 1), 0);
+        const MdlBytes section = MdlMeshSection({MdlPackMesh(MdlTestMeshGrid(3))});
+        body.insert(body.end(), section.begin(), section.end());
+        MdlBytes geometry = MdlPackGeometry(MDL_GEO_MESHES, body);
+        geometry[24] = 8;  // texture count
+        geometry[28] = 9;  // stage count
+        ASSERT_TRUE(Store(id, MdlPackContainer(2, {{MDL_CHUNK_GEOMETRY_PACKED, geometry},
+                                                   {MDL_CHUNK_ANIM_PACKED, MdlPackAnim(Anim())}})));
+        CTestLogLines log(true);
+        HModel model = ModelCreateSimple(Name(id).c_str(), {});
+        char line[48];
+        std::snprintf(line, sizeof line, "Model: load failed on '0x%06x' (11)", id);
+        EXPECT_EQ(Logged(log, line), !c.loads);
+        EXPECT_EQ(ModelFromHandle(model)->geometry->meshes.size(), c.loads ? 1u : 0u);
+        EXPECT_EQ(ModelIsLoaded(model), c.loads ? 1u : 0u);
+        HandleClose(model);
+        ++id;
+    }
+}
+
 TEST_F(MdlLoad, DamagedAnimationIsRebloatedOnceAndMissingStreamsAtOnce) {
     ASSERT_TRUE(Store(0x5301, Model(Anim())));
     MdlBytes anim = Chunk(0x5301, MDL_CHUNK_ANIM);
