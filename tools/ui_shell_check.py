@@ -222,12 +222,6 @@ def pregame(exe, wine_run, tool, shots):
         screen.key("ctrl+shift+h")
         hidden = screen.capture(lambda s: changed(inside(s), inside(shown)) > PANEL_PIXELS, "hidden")
         gone = changed(inside(hidden), inside(shown))
-        # With the panel away the scene shows where the traced camera puts it; no stand is drawn
-        # without a character.
-        scene, pose = scene_capture(screen, "login screen", SCENE_PROBES, "scene")
-        if pose is not None:
-            stand = pregame_camera.probes_show(scene, ["scene_stand"], pose["eye"], pose["look"], pose["fov"])
-            check(not stand["scene_stand"][2], "login screen: the stand shows without a character")
         # The panel's colours: those inside its rectangle that the capture without it lacks; none
         # of them outside the rectangle.
         colours = {tuple(p) for p in inside(shown).tolist()} - {tuple(p) for p in hidden.reshape(-1, 3).tolist()}
@@ -240,9 +234,17 @@ def pregame(exe, wine_run, tool, shots):
 
         def returned(a):
             return float(np.all(inside(a)[mask] == inside(shown)[mask], axis=1).mean()) if mask.any() else 0.0
+        # At once, before the drifting scene behind the panel's translucent parts moves on.
         screen.key("ctrl+shift+h")
         again = screen.capture(lambda s: returned(s) >= BACK_SHARE, "shown-again")
         back = returned(again)
+        # With the panel away the scene shows where the traced camera puts it; no stand is drawn
+        # without a character.
+        screen.key("ctrl+shift+h")
+        scene, pose = scene_capture(screen, "login screen", SCENE_PROBES, "scene")
+        if pose is not None:
+            stand = pregame_camera.probes_show(scene, ["scene_stand"], pose["eye"], pose["look"], pose["fov"])
+            check(not stand["scene_stand"][2], "login screen: the stand shows without a character")
         print(f"login panel: {len(colours)} colours, {strays} of its pixels outside its rectangle")
         print(f"Ctrl+Shift+H: {gone} pixels of the panel's rectangle changed; again: {back:.4f} of its pixels as first shown")
         check(len(colours) > 0 and strays <= STRAYS, f"the login panel's {len(colours)} colours: {strays} pixels outside")

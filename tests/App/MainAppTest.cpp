@@ -207,8 +207,9 @@ constexpr uint32_t GROUND_ITEM = 16;
 constexpr AgentId GROUND_AGENT = 30;
 
 // A game session as the servers bring it: the connection layer's travel answer (application
-// message 30) starts it, then the game server's load notice, an item and its agent on the ground.
-void EnterSessionWithAnItemOnTheGround(EvtContext * context, uint32_t * now) {
+// message 30) starts it, then the game server's load notice of the generator's map (`mapFile`), an
+// item and its agent on the ground inside the map.
+void EnterSessionWithAnItemOnTheGround(EvtContext * context, uint32_t * now, uint32_t mapFile) {
 #pragma pack(push, 1)
     struct TravelAnswer {
         uint32_t result, value, map;
@@ -223,11 +224,11 @@ void EnterSessionWithAnItemOnTheGround(EvtContext * context, uint32_t * now) {
     {
         CGameMsgDriver server(false);
         const std::vector<uint8_t> messages[] = {
-            GmdCat({GmdU16(410), GmdU32(0), GmdF32(100), GmdF32(100), GmdU16(0), GmdU8(0), GmdU8(0),
+            GmdCat({GmdU16(410), GmdU32(mapFile), GmdF32(3000), GmdF32(2000), GmdU16(0), GmdU8(0), GmdU8(0),
                     std::vector<uint8_t>(8, 0)}),
             GmdCat({GmdU16(354), GmdU32(GROUND_ITEM), GmdU32(1000), GmdU8(9), GmdU8(0), GmdU16(0), GmdU16(0), GmdU8(0),
                     GmdU32(0), GmdU32(0)}),
-            GmdAgentCreate(GROUND_AGENT, GROUND_ITEM, 4, 2500, -1800),
+            GmdAgentCreate(GROUND_AGENT, GROUND_ITEM, 4, 2500, 1800),
         };
         for (const std::vector<uint8_t> & message : messages)
             EXPECT_EQ(server.Feed(message), 1);
@@ -243,7 +244,7 @@ void EnterSessionWithAnItemOnTheGround(EvtContext * context, uint32_t * now) {
 // agent leaves with the session, before its item.
 TEST_F(MainAppTest, QuitWithAnItemOnTheGround) {
     EvtContext * context = Start();
-    EnterSessionWithAnItemOnTheGround(context, &m_now);
+    EnterSessionWithAnItemOnTheGround(context, &m_now, m_archive.PutGeneratedMap(OV_CONTENT_ROOT));
     Quit(context);
 }
 
@@ -251,7 +252,7 @@ TEST_F(MainAppTest, QuitWithAnItemOnTheGround) {
 // with it, and the next session and the quit find nothing stale.
 TEST_F(MainAppTest, DroppedConnectionWithAnItemOnTheGround) {
     EvtContext * context = Start();
-    EnterSessionWithAnItemOnTheGround(context, &m_now);
+    EnterSessionWithAnItemOnTheGround(context, &m_now, m_archive.PutGeneratedMap(OV_CONTENT_ROOT));
     const uint32_t reason = 1;
     ASSERT_EQ(EvtPost(context, 0, 31, sizeof reason, &reason), 1);
     EXPECT_EQ(Tick(context), 1);
@@ -259,7 +260,7 @@ TEST_F(MainAppTest, DroppedConnectionWithAnItemOnTheGround) {
     EXPECT_FALSE(MsCliIsMapFlag1());
     EXPECT_FALSE(AgIsAgentPresent(GROUND_AGENT));
     PropSetContext(nullptr);
-    EnterSessionWithAnItemOnTheGround(context, &m_now);
+    EnterSessionWithAnItemOnTheGround(context, &m_now, m_archive.PutGeneratedMap(OV_CONTENT_ROOT));
     Quit(context);
 }
 

@@ -275,11 +275,8 @@ TEST_F(UiGameSessionTest, EnteringFromThePregameScreen) {
 // The announced travel replaces every screen by the loading screen; the map load opens the
 // generator's map, and the session's end closes it.
 TEST_F(UiGameSessionTest, LoadingScreenAndMapLoad) {
-    const std::string json = TestReadFile(std::string("Z:") + OV_CONTENT_ROOT + "/terrain/map.json");
-    const size_t at = json.find("\"map_file\": ");
-    ASSERT_NE(at, std::string::npos);
-    const uint32_t fileId = uint32_t(std::stoul(json.substr(at + 12)));
-    m_archive.Put(fileId, TestReadFile(std::string("Z:") + OV_CONTENT_ROOT + "/terrain/map.dat"));
+    const uint32_t fileId = m_archive.PutGeneratedMap(OV_CONTENT_ROOT);
+    ASSERT_NE(fileId, 0u);
 
     OpenGame();
     const uint32_t words[3] = {14, 0, 1};
