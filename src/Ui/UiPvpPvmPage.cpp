@@ -13,7 +13,7 @@
 #include "Ui/Controls/UiCtlBtn.h"
 #include "Ui/Controls/UiCtlText.h"
 #include "Ui/Pregame/UiPregameFrame.h"
-#include "Ui/UiCardSelect.h"
+#include "Ui/Cards/UiCardSelect.h"
 #include "Ui/UiServices.h"
 
 namespace IUiPvpPvmPage {

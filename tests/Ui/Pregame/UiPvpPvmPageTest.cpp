@@ -11,7 +11,7 @@
 #include "Ui/Controls/UiCtlBtn.h"
 #include "Ui/Controls/UiCtlText.h"
 #include "Ui/Pregame/UiPregameFrame.h"
-#include "Ui/UiCardSelect.h"
+#include "Ui/Cards/UiCardSelect.h"
 
 #include <gtest/gtest.h>
 
