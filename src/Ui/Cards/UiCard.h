@@ -55,12 +55,13 @@ public:
     float ringScroll = 0;
     const std::vector<HGrModel> & LabelModels() const { return m_labels; }
     const Vec3 & LabelOffset() const { return m_labelOffset; }
+    uint32_t LabelColour() const { return m_labelColour; }
     HGrModel Face() const { return m_face; }
     HGrModel Frame() const { return m_frame; }
     HGrModel Ring() const { return m_ring; }
 
 private:
-    void SetLabel(std::vector<HGrModel> && models, std::vector<FrRect> && boxes, const Vec3 & offset);
+    void SetLabel(std::vector<HGrModel> && models, std::vector<FrRect> && boxes, const Vec3 & offset, uint32_t colour);
 
     HGrModel               m_frame = nullptr;
     HGrModel               m_face = nullptr;
@@ -71,6 +72,7 @@ private:
     std::vector<FrRect>    m_glyphBoxes;
     std::vector<HGrModel>  m_labels;
     Vec3                   m_labelOffset{};
+    uint32_t               m_labelColour = 0;  // of the models now
 };
 
 // The shared frame model exists exactly while cards do.

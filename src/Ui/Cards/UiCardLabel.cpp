@@ -82,13 +82,15 @@ void CUiCard::BuildLabel(FrameId frame, float boxWidth, float boxHeight) {
         }
         offset = {-(last.x0 + last.x1) / 2, total - last.y1 - EDGE_SHARE * boxHeight, 0};
     }
-    SetLabel(std::move(models), std::move(boxes), offset);
+    SetLabel(std::move(models), std::move(boxes), offset, colour);
 }
 
-void CUiCard::SetLabel(std::vector<HGrModel> && models, std::vector<FrRect> && boxes, const Vec3 & offset) {
+void CUiCard::SetLabel(std::vector<HGrModel> && models, std::vector<FrRect> && boxes, const Vec3 & offset,
+                       uint32_t colour) {
     for (HGrModel model : m_labels)
         HandleClose(model);
     m_labels = std::move(models);
     m_glyphBoxes = std::move(boxes);
     m_labelOffset = offset;
+    m_labelColour = colour;
 }

@@ -32,6 +32,9 @@ public:
     const MathSmoothDampRec & Rise(uint32_t index) const { return m_rises[index]; }
     uint32_t Phase() const { return m_phase; }
     const UiCardArc & Arc() const { return m_arc; }
+    // What the last drawing drew.
+    const std::vector<HGrModel> & DrawList() const { return m_drawList; }
+    Vec2 Size() const { return {m_width, m_height}; }
 
 private:
     void AddCard(const UiCardSelectCard & card);
