@@ -38,7 +38,7 @@ Vec2 UiCardsFacePoint(FrameId chooser, uint32_t index) {
     return {(p[0] / p[3] + 1) / 2 * panel.Size().x, (p[1] / p[3] + 1) / 2 * panel.Size().y};
 }
 
-void CUiCardsTest::SetUp() {
+void CUiSoundsTest::SetUp() {
     CUiErrorTest::SetUp();
     // The display is known: frames render and draw.
     IFrame::CycleWindowSize(1024, 768);
@@ -50,6 +50,33 @@ void CUiCardsTest::SetUp() {
         if (what == SND_DEV_START_REQUEST)
             s_played.emplace_back(name);
     });
+}
+
+void CUiSoundsTest::TearDown() {
+    SndDevSetStartHook(nullptr);
+    CUiErrorTest::TearDown();
+    SndShutdown();
+    SndSetDeviceKind(SND_DEVICE_DEFAULT);
+    SndDevSetKindDevice(SND_DEVICE_DSOUND, nullptr);
+}
+
+std::vector<uint32_t> CUiSoundsTest::TakeSounds() {
+    std::vector<uint32_t> ids;
+    for (const std::wstring & name : std::exchange(s_played, {})) {
+        uint32_t found = 0;
+        for (uint32_t id : {SOUND_HIGHLIGHT, SOUND_ENTRY, SOUND_BUTTON, SOUND_CHOSEN}) {
+            wchar_t expected[FILE_NAME_CHARS];
+            FileIdToName(id, expected);
+            if (name == expected)
+                found = id;
+        }
+        ids.push_back(found);
+    }
+    return ids;
+}
+
+void CUiCardsTest::SetUp() {
+    CUiSoundsTest::SetUp();
     const std::vector<uint32_t> grey(16, 0xFF808080);
     ImgBuffer * image = GrImageAlloc(IMG_ARGB_8888, {4, 4}, 1, nullptr);
     std::memcpy(image[0], grey.data(), grey.size() * sizeof(uint32_t));
@@ -65,11 +92,7 @@ void CUiCardsTest::TearDown() {
     if (FrIsValid(m_cards))
         FrDestroy(m_cards);
     HandleCloseSafe(m_material);
-    SndDevSetStartHook(nullptr);
-    CUiErrorTest::TearDown();
-    SndShutdown();
-    SndSetDeviceKind(SND_DEVICE_DEFAULT);
-    SndDevSetKindDevice(SND_DEVICE_DSOUND, nullptr);
+    CUiSoundsTest::TearDown();
 }
 
 void CUiCardsTest::Open(uint32_t count, const UiCardSelectParam & param, std::vector<uint32_t> unselectable) {
@@ -110,16 +133,4 @@ void CUiCardsTest::ClickAt(Vec2 client, bool twice) {
 void CUiCardsTest::Key(uint32_t action) {
     Run("kd " + std::to_string(action));
     Run("ku " + std::to_string(action));
-}
-
-std::vector<uint32_t> CUiCardsTest::TakeSounds() {
-    std::vector<uint32_t> ids;
-    for (const std::wstring & name : std::exchange(s_played, {}))
-        for (uint32_t id : {SOUND_HIGHLIGHT, SOUND_ENTRY, SOUND_CHOSEN}) {
-            wchar_t expected[FILE_NAME_CHARS];
-            FileIdToName(id, expected);
-            if (name == expected)
-                ids.push_back(id);
-        }
-    return ids;
 }

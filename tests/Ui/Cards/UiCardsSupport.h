@@ -14,13 +14,27 @@ CUiCardSelect & UiCardsPanel(FrameId chooser);
 // Where the middle of a card's face (as last placed) shows, in the chooser's client units.
 Vec2 UiCardsFacePoint(FrameId chooser, uint32_t index);
 
-class CUiCardsTest : public CUiErrorTest {
+// The error tests' frames on a known display, rendering, with the sounds played recorded.
+class CUiSoundsTest : public CUiErrorTest {
+protected:
+    static constexpr uint32_t SOUND_HIGHLIGHT = 175324, SOUND_ENTRY = 175326, SOUND_BUTTON = 175328,
+                              SOUND_CHOSEN = 175330;
+
+    void SetUp() override;
+    void TearDown() override;
+    // The interface sounds played since the last call, by archive file (0: another sound).
+    static std::vector<uint32_t> TakeSounds();
+
+    static inline std::vector<std::wstring> s_played;
+    CSndTestClock m_clock;
+    CSndRecDevice m_sound;
+};
+
+class CUiCardsTest : public CUiSoundsTest {
 protected:
     // The play-mode page's, and a deep arc whose cards all stand in sight, never scrolled.
     static constexpr UiCardSelectParam PAGE = {0.6f, 0.6f, -0.2f, 0, 1.0f, 4};
     static constexpr UiCardSelectParam ROW = {0.5f, 0.5f, 0.6f, 0.8f, 1.0f, 7};
-    static constexpr uint32_t SOUND_HIGHLIGHT = 175324, SOUND_ENTRY = 175326, SOUND_CHOSEN = 175330;
-
     void SetUp() override;
     void TearDown() override;
 
@@ -33,12 +47,7 @@ protected:
     void PointAt(uint32_t index);
     void ClickAt(Vec2 client, bool twice = false);
     void Key(uint32_t action);
-    // Sound files played since the last call, by number.
-    static std::vector<uint32_t> TakeSounds();
 
-    static inline std::vector<std::wstring> s_played;
-    CSndTestClock m_clock;
-    CSndRecDevice m_sound;
     FrameId       m_parent = 0;
     FrameId       m_cards = 0;
     HandleRec *   m_material = nullptr;

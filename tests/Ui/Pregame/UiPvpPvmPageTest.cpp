@@ -2,43 +2,28 @@
 // the chooser placed them: accepting with Next or a double click, a single click only choosing,
 // Back, and the cards' entry again when the page shows again.
 #include "../Cards/UiCardsSupport.h"
-#include "../Error/UiErrorSupport.h"
 
-#include "Base/rtl/File.h"
-#include "Engine/Frame/FrCycle.h"
 #include "Engine/Frame/FrRect.h"
-#include "Engine/Sound/Snd.h"
-#include "Engine/Sound/Support/SndRecDevice.h"
 #include "Ui/Controls/UiCtlBtn.h"
 #include "Ui/Controls/UiCtlText.h"
 #include "Ui/Pregame/UiPregameFrame.h"
 
 #include <gtest/gtest.h>
 
-#include <cwchar>
 #include <string>
 #include <vector>
 
 namespace {
 
 using Lines = std::vector<std::string>;
+using Sounds = std::vector<uint32_t>;
 
 constexpr uint32_t PAGE_ID = 2, KEY_ENTER = 20, KEY_ESCAPE = 9;
 
-class UiPvpPvmPageTest : public CUiErrorTest {
+class UiPvpPvmPageTest : public CUiSoundsTest {
 protected:
     void SetUp() override {
-        CUiErrorTest::SetUp();
-        // The display is known: the chooser renders and places its cards.
-        IFrame::CycleWindowSize(1024, 768);
-        SndDevSetKindDevice(SND_DEVICE_DSOUND, &m_sound);
-        SndSetDeviceKind(SND_DEVICE_DSOUND);
-        SndInitialize(1);
-        s_played.clear();
-        SndDevSetStartHook([](SndDevStart what, const wchar_t name[]) {
-            if (what == SND_DEV_START_REQUEST)
-                s_played.emplace_back(name, name + wcslen(name));
-        });
+        CUiSoundsTest::SetUp();
         m_page = FrCreate(Parent(), 0x80, PAGE_ID, UiPvpPvmPageProc, 0, nullptr);
         m_cards = FrGetChild(m_page, 2);
         // As the form places them: the cards over the page, the buttons and title in a corner.
@@ -50,15 +35,11 @@ protected:
         ASSERT_TRUE(FrHasProc(m_cards, UiCardSelectProc));
         // The cards risen, their entry sounds heard.
         Frames(2);
-        s_played.clear();
+        TakeSounds();
     }
     void TearDown() override {
         FrDestroy(m_page);
-        SndDevSetStartHook(nullptr);
-        CUiErrorTest::TearDown();
-        SndShutdown();
-        SndSetDeviceKind(SND_DEVICE_DEFAULT);
-        SndDevSetKindDevice(SND_DEVICE_DSOUND, nullptr);
+        CUiSoundsTest::TearDown();
     }
 
     void Press(uint32_t key) {
@@ -77,17 +58,7 @@ protected:
         FrSendMessage(m_cards, UI_CARD_SELECT_GET_CHOSEN, 0, reinterpret_cast<uintptr_t>(&chosen));
         return chosen;
     }
-    static std::vector<std::string> TakePlayed() { return std::exchange(s_played, {}); }
-    static std::string Sound(uint32_t id) {
-        wchar_t name[FILE_NAME_CHARS];
-        FileIdToName(id, name);
-        return {name, name + wcslen(name)};
-    }
-    static std::string ButtonSound() { return Sound(175328); }
 
-    static inline std::vector<std::string> s_played;
-    CSndTestClock m_clock;
-    CSndRecDevice m_sound;
     FrameId       m_page = 0;
     FrameId       m_cards = 0;
 };
@@ -112,7 +83,7 @@ TEST_F(UiPvpPvmPageTest, NextUntouchedAcceptsTheRolePlayingCard) {
     TakeNotes();
     Press(KEY_ENTER);
     EXPECT_EQ(TakeNotes(), Lines{"2 7 0"});
-    EXPECT_EQ(TakePlayed(), Lines{ButtonSound()});
+    EXPECT_EQ(TakeSounds(), Sounds{SOUND_BUTTON});
     EXPECT_TRUE(FrIsEnabled(m_page));
 }
 
@@ -133,7 +104,7 @@ TEST_F(UiPvpPvmPageTest, ASingleClickChoosesADoubleClickOrNextAccepts) {
         EXPECT_EQ(TakeNotes(), c.heard ? Lines{c.heard} : Lines{}) << c.card << " " << c.twice;
         Frames(0.5f);
     }
-    TakePlayed();
+    TakeSounds();
     Click(0, false);
     Click(1, false);
     Press(KEY_ENTER);
@@ -148,13 +119,13 @@ TEST_F(UiPvpPvmPageTest, BackDisablesThePageAndShowingAgainRestartsTheCards) {
     EXPECT_EQ(cards.Phase(), 0u);
     EXPECT_EQ(cards.Rise(1).current, 0);
     Frames(2);
-    EXPECT_EQ(TakePlayed(), (Lines{Sound(175326), Sound(175326)})) << "both cards rise again";
+    EXPECT_EQ(TakeSounds(), (Sounds{SOUND_ENTRY, SOUND_ENTRY})) << "both cards rise again";
 
     TakeNotes();
     Press(KEY_ESCAPE);
     EXPECT_EQ(TakeNotes(), Lines{"2 6 0"});
     EXPECT_FALSE(FrIsEnabled(m_page));
-    EXPECT_EQ(TakePlayed(), Lines{ButtonSound()});
+    EXPECT_EQ(TakeSounds(), Sounds{SOUND_BUTTON});
 }
 
 } // namespace
