@@ -73,6 +73,35 @@ TEST_F(UiCardTest, ARefusedCardsLabelIsGreyUntilItIsEnabled) {
     EXPECT_NE(Panel().Card(1).LabelModels()[0], grey) << "drawn again";
 }
 
+TEST_F(UiCardTest, AVerticalLabelIsTurnedAQuarter) {
+    Open(2, ROW);
+    const std::u16string text = reinterpret_cast<const char16_t *>(TextEncodeId(380));
+    for (uint32_t i = 0; i < 2; ++i) {
+        const UiCardSelectLabel label{i, i, m_cards, reinterpret_cast<const uint16_t *>(text.c_str())};
+        Send(UI_CARD_SELECT_SET_LABEL, reinterpret_cast<uintptr_t>(&label));
+    }
+    ASSERT_TRUE(CCtlTextStrings::TickUntil([this] { return !Panel().Card(1).LabelModels().empty(); }));
+    Frames(1);
+    EXPECT_FALSE(Panel().Card(0).flags & UI_CARD_VERTICAL);
+    EXPECT_TRUE(Panel().Card(1).flags & UI_CARD_VERTICAL);
+    // The text's x axis: along the card (its face's x axis) when horizontal; turned by -pi/2 about
+    // the card's z axis, as the world stack turns, it runs up the card's side.
+    for (uint32_t i = 0; i < 2; ++i) {
+        const GrMatrix4x3 & face = *GrModelObjectGetSlotMatrix(Panel().Card(i).Face(), 0);
+        const GrMatrix4x3 & label = *GrModelObjectGetSlotMatrix(Panel().Card(i).LabelModels()[0], 0);
+        const Vec3 along = GrMatrixApplyDirection(label, {1, 0, 0});
+        const Vec3 right = GrMatrixApplyDirection(face, {1, 0, 0}), up = GrMatrixApplyDirection(face, {0, 1, 0});
+        const float alongRight = Vec3Dot(along, right), alongUp = Vec3Dot(along, up);
+        if (i == 0) {
+            EXPECT_GT(alongRight, 0) << "horizontal";
+            EXPECT_NEAR(alongUp, 0, 1e-6);
+        } else {
+            EXPECT_GT(alongUp, 0) << "turned";
+            EXPECT_NEAR(alongRight, 0, 1e-6);
+        }
+    }
+}
+
 TEST_F(UiCardTest, TheRingsScrollIsBackAtItsStartAfterTwoSeconds) {
     const float uv[4] = {0, 0, 1, 1};
     for (const auto & [step, steps] : {std::pair{0.5f, 4}, {0.05f, 40}, {0.016f, 125}}) {
