@@ -3,17 +3,14 @@
 // went back.
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/File.h"
-#include "Base/rtl/Handle.h"
 #include "Engine/Controls/CtlBtn.h"
-#include "Engine/Gr/GrMaterial.h"
-#include "Engine/Gr/GrTexture.h"
 #include "Text/TextEncode.h"
 #include "Ui/Controls/UiArt.h"
 #include "Ui/Controls/UiCtl.h"
 #include "Ui/Controls/UiCtlBtn.h"
 #include "Ui/Controls/UiCtlText.h"
 #include "Ui/Pregame/UiPregameFrame.h"
-#include "Ui/UiCardSelect.h"
+#include "Ui/Cards/UiCardSelect.h"
 #include "Ui/UiServices.h"
 
 namespace IUiPvpPvmPage {
@@ -34,9 +31,6 @@ constexpr uint32_t BACK_STYLE = CTL_BTN_SKINNED | CTL_BTN_CANCEL;
 constexpr uint32_t NEXT_STYLE = CTL_BTN_SKINNED | CTL_BTN_DEFAULT;
 constexpr FileId   SOUND_BUTTON = 175328;
 constexpr uint32_t BACKDROP_LAYER = 0;
-constexpr uint32_t FACE_TEXTURE_FLAGS = 0x40;
-constexpr uint32_t FACE_STAGE_FLAGS = 384;
-constexpr uint32_t FACE_MATERIAL_FLAGS = 256;
 constexpr uint32_t PLACE_FILL = FR_PLACE_LEFT | FR_PLACE_BOTTOM | FR_PLACE_RIGHT | FR_PLACE_TOP;
 constexpr UiCardSelectParam CARDS = {0.6f, 0.6f, -0.2f, 0, 1.0f, 4};
 
@@ -55,20 +49,6 @@ void PlayButtonSound() {
     wchar_t name[FILE_NAME_CHARS];
     FileIdToName(SOUND_BUTTON, name);
     UiPlaySound(name, 0);
-}
-
-void AddCard(FrameId cards, const CardDesc & desc, uint32_t index) {
-    wchar_t name[FILE_NAME_CHARS];
-    FileIdToName(desc.face, name);
-    HandleRec * texture = GrTextureLoad(name, FACE_TEXTURE_FLAGS);
-    const uint32_t op = 0, stage = FACE_STAGE_FLAGS;
-    HandleRec * material = GrMaterialCreate(1, &texture, &op, &stage, nullptr, nullptr, FACE_MATERIAL_FLAGS, 0);
-    HandleCloseSafe(texture);
-    const UiCardSelectCard card{1, material, 0, 0, 1, 1};
-    FrSendMessage(cards, UI_CARD_SELECT_ADD, reinterpret_cast<uintptr_t>(&card), 0);
-    HandleCloseSafe(material);
-    const UiCardSelectLabel label{index, 0, cards, Encoded(desc.label)};
-    FrSendMessage(cards, UI_CARD_SELECT_SET_LABEL, reinterpret_cast<uintptr_t>(&label), 0);
 }
 
 class CUiPvpPvmPage : public CUiCtl {
@@ -92,7 +72,7 @@ public:
         FrSetPlacementRecord(cards, {PLACE_FILL, {0, 0, 0, 0}});
         FrSetTextStyle(cards, CARDS_TEXT_STYLE);
         for (uint32_t i = 0; i < std::size(CARD_DESCS); ++i)
-            AddCard(cards, CARD_DESCS[i], i);
+            UiCardSelectAddPicture(cards, i, CARD_DESCS[i].face, Encoded(CARD_DESCS[i].label));
         FrSendMessage(cards, UI_CARD_SELECT_CHOOSE, 0, 0);
         FrApplyForm(m_frame, L"CharCreate-PvpPvm");
     }

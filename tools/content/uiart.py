@@ -151,8 +151,10 @@ ART.update({108147: (32, 16, sheet((32, 16), (13, 13), 2)), 142998: (32, 32, nin
             143760: (32, 4, [(0, 0, 32, 1)]), 329728: (32, 4, [(0, 0, 32, 1)]),
             294789: (32, 16, [(0, 0, 5, 16), (5, 0, 27, 16), (27, 0, 32, 16)]),
             164397: (64, 16, [(0, 0, 64, 8), (0, 8, 64, 16)])})
-# The play-mode page's card faces, one flat colour each.
-ART.update({164471: (128, 128, [(0, 0, 128, 128)]), 164473: (128, 128, [(0, 0, 128, 128)])})
+# The play-mode page's card faces, one flat colour each, and the cards' frame, whose corners take
+# the texture's corner cells.
+ART.update({164471: (128, 128, [(0, 0, 128, 128)]), 164473: (128, 128, [(0, 0, 128, 128)]),
+            164307: (64, 64, nine((64, 64)))})
 
 # The loading screen: its 27 pictures (each one flat cell, its index drawn in) and the strip over
 # the top. Run-length coded, as a flat picture of this size shrinks from 2 MB to a few KB.
