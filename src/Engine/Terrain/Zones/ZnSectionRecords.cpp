@@ -1,0 +1,114 @@
+#include "Engine/Terrain/Zones/ZnSection.h"
+
+#include "Base/rtl/Log.h"
+#include "Engine/Terrain/Zones/ZnZones.h"
+
+#include <cmath>
+
+namespace IZnSection {
+namespace {
+
+constexpr size_t ENTRY_BYTES = 6 * 4 + 1;  // five arrays of 32 bits, one of bytes, the model counts
+constexpr size_t MODEL_BYTES = 2 * 4;
+constexpr float  ALTITUDE_STEP = 0.762939453125f;  // raw altitude codes: 50,000 units over 16 bits
+constexpr float  ALTITUDE_LOW = -25000.0f;
+
+bool SkipName(ZnCursor * in) {
+    for (uint16_t c = 1; c;)
+        if (!in->Read(&c))
+            return false;
+    return true;
+}
+
+} // namespace
+} // namespace IZnSection
+
+bool ZnReadDefinition(ZnCursor * in, bool raw, ZnDefSource * out, const uint8_t ** arrays) {
+    using namespace IZnSection;
+    uint32_t n = 0, m = 0;
+    if (!in->Read(&out->id) || (raw && !SkipName(in)))
+        return false;
+    *arrays = in->at;
+    if (!in->Read(&n) || !in->Read(&m) || uint64_t(n) * ENTRY_BYTES + uint64_t(m) * MODEL_BYTES > in->Left())
+        return false;
+    std::vector<uint32_t> fadeClasses, modelCounts;
+    std::vector<float> radii, exclusions, densities, scales;
+    std::vector<uint8_t> distributions;
+    in->ReadArray(&fadeClasses, n);
+    in->ReadArray(&radii, n);
+    in->ReadArray(&exclusions, n);
+    in->ReadArray(&densities, n);
+    in->ReadArray(&scales, n);
+    in->ReadArray(&distributions, n);
+    in->ReadArray(&modelCounts, n);
+    in->ReadArray(&out->thresholds, m);
+    in->ReadArray(&out->flags, m);
+    out->entries.resize(n);
+    for (uint32_t i = 0; i < n; ++i)
+        out->entries[i] = {fadeClasses[i], radii[i], exclusions[i], densities[i], scales[i], distributions[i],
+                           modelCounts[i]};
+    return true;
+}
+
+bool ZnReadClusters(ZnCursor * in, size_t names, std::vector<uint32_t> * indices, std::vector<ZnSize> * sizes) {
+    uint8_t count = 0;
+    std::vector<uint8_t> codes;
+    if (!in->Read(&count) || !in->ReadArray(indices, count) || !in->ReadArray(&codes, (count + 1u) / 2))
+        return false;
+    sizes->clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        if ((*indices)[i] >= names)
+            return false;
+        sizes->push_back(ZnClusterTextureSize(codes[i / 2] >> (i % 2 * 4) & 0xF));
+    }
+    return true;
+}
+
+ZnZoneRead ZnReadZone(ZnCursor * in, bool raw, ZnZoneRecord * out) {
+    using namespace IZnSection;
+    uint32_t count = 0;
+    if (!in->Read(&out->definitionId) || !in->Read(&out->seed))
+        return ZN_ZONE_FAILED;
+    if (raw) {
+        uint16_t code = 0;
+        if (!in->Read(&code))
+            return ZN_ZONE_FAILED;
+        out->altitude = float(code) * ALTITUDE_STEP + ALTITUDE_LOW;
+    } else if (!in->Read(&out->altitude)) {
+        return ZN_ZONE_FAILED;
+    }
+    uint32_t cells[4] = {};
+    if (!in->Read(&count) || !in->ReadArray(&out->vertices, count) ||
+        (!raw && (!in->Read(&out->grid.offset) || !in->Read(&cells))))
+        return ZN_ZONE_FAILED;
+    out->grid.cells = {int32_t(cells[0]), int32_t(cells[1]), int32_t(cells[2]), int32_t(cells[3])};
+    if (count > ZN_MAX_ZONE_VERTICES) {
+        LogPrintA(LOG_LEVEL_ERROR, "Zone vertex count exceeded 100");
+        return ZN_ZONE_SKIPPED;
+    }
+    if (count < 3) {
+        LogPrintA(LOG_LEVEL_ERROR, "Zone vertex count below 3");
+        return ZN_ZONE_SKIPPED;
+    }
+    for (const Vec2 & v : out->vertices)
+        if (!std::isfinite(v.x) || !std::isfinite(v.y))
+            return ZN_ZONE_FAILED;
+    return ZN_ZONE_READ;
+}
+
+bool ZnAddZone(ZnZones * zones, const ZnZoneRecord & record, bool stored) {
+    const RectF bounds = ZnZoneBounds(record.vertices.data(), uint32_t(record.vertices.size()));
+    const size_t grid = stored ? 0 : ZnCoverageBytes(ZnCoverageCells(bounds, zones->mapRect));
+    if (!record.definitionId || !ZnDefFind(&zones->definitions, record.definitionId) ||
+        !ZnZoneSetHasRoom(&zones->zones, grid))
+        return false;
+    ZnZoneSource source;
+    source.definitionId = record.definitionId;
+    source.vertexCount = uint32_t(record.vertices.size());
+    source.vertices = record.vertices.data();
+    source.seed = record.seed;
+    source.altitude = record.altitude;
+    source.grid = stored ? &record.grid : nullptr;
+    ZnZoneCreate(&zones->zones, &zones->definitions, source);
+    return true;
+}
