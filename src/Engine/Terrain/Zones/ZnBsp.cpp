@@ -12,21 +12,28 @@ namespace {
 constexpr float SPLIT_MIN = 0.0001f;
 constexpr float SPLIT_MAX = 0.9999f;
 
+// A point and a direction: a cut piece keeps its edge's direction, only scaled, so that the line
+// of a short piece is its edge's line.
 struct Piece {
     Vec2 from;
-    Vec2 to;
+    Vec2 along;
+
+    Vec2  To() const { return {from.x + along.x, from.y + along.y}; }
+    Vec2  At(float t) const { return {from.x + along.x * t, from.y + along.y * t}; }
+    Piece Before(float t) const { return {from, {along.x * t, along.y * t}}; }
+    Piece After(float t) const { return {At(t), {along.x * (1 - t), along.y * (1 - t)}}; }
 };
 
 float Side(const ZnBspNode & node, Vec2 p) {
     return (p.x - node.x) * node.dy - (p.y - node.y) * node.dx;
 }
 
-Vec2 Along(const Piece & piece, float t) {
-    return {piece.from.x + (piece.to.x - piece.from.x) * t, piece.from.y + (piece.to.y - piece.from.y) * t};
+Piece Edge(Vec2 from, Vec2 to) {
+    return {from, {to.x - from.x, to.y - from.y}};
 }
 
 ZnBspNode NodeOf(const Piece & piece) {
-    return {piece.from.x, piece.from.y, piece.to.x - piece.from.x, piece.to.y - piece.from.y, ZN_BSP_LEAF, ZN_BSP_LEAF};
+    return {piece.from.x, piece.from.y, piece.along.x, piece.along.y, ZN_BSP_LEAF, ZN_BSP_LEAF};
 }
 
 // Sends a piece to one side of node `index`: down the child, or a new node in its place.
@@ -48,14 +55,13 @@ void Insert(TArray<ZnBspNode> * nodes, int32_t root, const Piece & segment) {
         const auto [index, piece] = stack.back();
         stack.pop_back();
         const ZnBspNode node = (*nodes)[size_t(index)];
-        const float u = Side(node, piece.from), v = Side(node, piece.to);
+        const float u = Side(node, piece.from), v = Side(node, piece.To());
         const float t = u != v ? u / (u - v) : 0.0f;
         if (t > SPLIT_MIN && t < SPLIT_MAX) {
-            const Vec2 cut = Along(piece, t);
-            Descend(nodes, index, u > 0, {piece.from, cut}, &stack);
-            Descend(nodes, index, v > 0, {cut, piece.to}, &stack);
+            Descend(nodes, index, u > 0, piece.Before(t), &stack);
+            Descend(nodes, index, v > 0, piece.After(t), &stack);
         } else {
-            Descend(nodes, index, Side(node, Along(piece, 0.5f)) > 0, piece, &stack);
+            Descend(nodes, index, Side(node, piece.At(0.5f)) > 0, piece, &stack);
         }
     }
 }
@@ -69,7 +75,7 @@ int32_t ZnBspBuild(const Vec2 * vertices, uint32_t count, TArray<ZnBspNode> * no
     ASSERT(count >= 3);
     std::vector<Piece> edges(count - 1);
     for (uint32_t i = 0; i + 1 < count; ++i)
-        edges[i] = {vertices[i], vertices[i + 1]};
+        edges[i] = Edge(vertices[i], vertices[i + 1]);
     RandMinStd random;
     RandMinStdSeed(&random, ZN_BSP_SEED);
     for (size_t i = 0; i < edges.size(); ++i)
@@ -78,7 +84,7 @@ int32_t ZnBspBuild(const Vec2 * vertices, uint32_t count, TArray<ZnBspNode> * no
     nodes->Push(NodeOf(edges[0]));
     for (size_t i = 1; i < edges.size(); ++i)
         Insert(nodes, root, edges[i]);
-    Insert(nodes, root, {vertices[count - 1], vertices[0]});
+    Insert(nodes, root, Edge(vertices[count - 1], vertices[0]));
     return root;
 }
 
@@ -119,7 +125,7 @@ bool ZnBspContainsCircle(const ZnBspNode * nodes, int32_t root, Vec2 centre, flo
 
 ZnSegmentClass ZnBspClassifySegment(const ZnBspNode * nodes, int32_t root, Vec2 from, Vec2 to) {
     using namespace IZnBsp;
-    std::vector<std::pair<int32_t, Piece>> stack{{root, {from, to}}};
+    std::vector<std::pair<int32_t, Piece>> stack{{root, Edge(from, to)}};
     bool inside = false, outside = false;
     auto reach = [&](int32_t child, bool front, const Piece & piece) {
         if (child != ZN_BSP_LEAF)
@@ -131,13 +137,13 @@ ZnSegmentClass ZnBspClassifySegment(const ZnBspNode * nodes, int32_t root, Vec2 
         const auto [index, piece] = stack.back();
         stack.pop_back();
         const ZnBspNode & node = nodes[index];
-        const float u = Side(node, piece.from), v = Side(node, piece.to);
+        const float u = Side(node, piece.from), v = Side(node, piece.To());
         if (u > 0 && v >= 0) {
             reach(node.front, true, piece);
         } else if ((u < 0 && v > 0) || (v < 0 && u > 0)) {
-            const Vec2 cut = Along(piece, u / (u - v));
-            reach(u > 0 ? node.front : node.back, u > 0, {piece.from, cut});
-            reach(v > 0 ? node.front : node.back, v > 0, {cut, piece.to});
+            const float t = u / (u - v);
+            reach(u > 0 ? node.front : node.back, u > 0, piece.Before(t));
+            reach(v > 0 ? node.front : node.back, v > 0, piece.After(t));
         } else {
             reach(node.back, false, piece);
         }

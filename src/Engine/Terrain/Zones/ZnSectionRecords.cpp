@@ -10,8 +10,8 @@ namespace {
 
 constexpr size_t ENTRY_BYTES = 6 * 4 + 1;  // five arrays of 32 bits, one of bytes, the model counts
 constexpr size_t MODEL_BYTES = 2 * 4;
-constexpr float  ALTITUDE_STEP = 0.762939453125f;  // raw altitude codes: 50,000 units over 16 bits
-constexpr float  ALTITUDE_LOW = -25000.0f;
+constexpr double ALTITUDE_STEP = 0.762939453125;  // raw altitude codes: 50,000 units over 16 bits
+constexpr double ALTITUDE_LOW = -25000.0;
 
 bool SkipName(ZnCursor * in) {
     for (uint16_t c = 1; c;)
@@ -73,7 +73,8 @@ ZnZoneRead ZnReadZone(ZnCursor * in, bool raw, ZnZoneRecord * out) {
         uint16_t code = 0;
         if (!in->Read(&code))
             return ZN_ZONE_FAILED;
-        out->altitude = float(code) * ALTITUDE_STEP + ALTITUDE_LOW;
+        // Exact in double: the float nearest the code's altitude.
+        out->altitude = float(double(code) * ALTITUDE_STEP + ALTITUDE_LOW);
     } else if (!in->Read(&out->altitude)) {
         return ZN_ZONE_FAILED;
     }
