@@ -3,68 +3,101 @@
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Rand.h"
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
 namespace IZnBsp {
 namespace {
 
-constexpr float SPLIT_MIN = 0.0001f;
-constexpr float SPLIT_MAX = 0.9999f;
+// Distance from a line below which a point counts as on it. A vertex that several lines pass
+// close by is then on the same side of each for every edge that ends there; a test of the cut
+// by its place along the piece leaves slivers of an edge on the wrong side of a line, and the
+// regions they bound are then wrong far from any edge.
+constexpr double ON_LINE = 1e-4;
+
+struct Point {
+    double x, y;
+};
 
 // A point and a direction: a cut piece keeps its edge's direction, only scaled, so that the line
 // of a short piece is its edge's line.
 struct Piece {
-    Vec2 from;
-    Vec2 along;
+    Point from;
+    Point along;
 
-    Vec2  To() const { return {from.x + along.x, from.y + along.y}; }
-    Vec2  At(float t) const { return {from.x + along.x * t, from.y + along.y * t}; }
-    Piece Before(float t) const { return {from, {along.x * t, along.y * t}}; }
-    Piece After(float t) const { return {At(t), {along.x * (1 - t), along.y * (1 - t)}}; }
+    Point To() const { return {from.x + along.x, from.y + along.y}; }
+    Point At(double t) const { return {from.x + along.x * t, from.y + along.y * t}; }
+    Piece Before(double t) const { return {from, {along.x * t, along.y * t}}; }
+    Piece After(double t) const { return {At(t), {along.x * (1 - t), along.y * (1 - t)}}; }
 };
 
-float Side(const ZnBspNode & node, Vec2 p) {
-    return (p.x - node.x) * node.dy - (p.y - node.y) * node.dx;
+// The tree as it is built: in double precision, so that the sides taken near a vertex that several
+// lines pass close by agree with each other; it is stored in single precision.
+struct BuildNode {
+    Piece   line;
+    int32_t front = ZN_BSP_LEAF;
+    int32_t back = ZN_BSP_LEAF;
+};
+
+double Side(const Piece & line, Point p) {
+    return (p.x - line.from.x) * line.along.y - (p.y - line.from.y) * line.along.x;
+}
+
+// The signed distance of a point from the line, 0 when it is closer than ON_LINE.
+double OffLine(const Piece & line, Point p) {
+    const double d = Side(line, p) / std::sqrt(line.along.x * line.along.x + line.along.y * line.along.y);
+    return std::abs(d) < ON_LINE ? 0.0 : d;
 }
 
 Piece Edge(Vec2 from, Vec2 to) {
-    return {from, {to.x - from.x, to.y - from.y}};
-}
-
-ZnBspNode NodeOf(const Piece & piece) {
-    return {piece.from.x, piece.from.y, piece.along.x, piece.along.y, ZN_BSP_LEAF, ZN_BSP_LEAF};
+    return {{from.x, from.y}, {double(to.x) - from.x, double(to.y) - from.y}};
 }
 
 // Sends a piece to one side of node `index`: down the child, or a new node in its place.
-void Descend(TArray<ZnBspNode> * nodes, int32_t index, bool front, const Piece & piece,
+void Descend(std::vector<BuildNode> * nodes, int32_t index, bool front, const Piece & piece,
              std::vector<std::pair<int32_t, Piece>> * stack) {
-    const int32_t child = front ? (*nodes)[size_t(index)].front : (*nodes)[size_t(index)].back;
+    int32_t & child = front ? (*nodes)[size_t(index)].front : (*nodes)[size_t(index)].back;
     if (child != ZN_BSP_LEAF) {
         stack->push_back({child, piece});
         return;
     }
-    const int32_t added = int32_t(nodes->Count());
-    nodes->Push(NodeOf(piece));
-    (front ? (*nodes)[size_t(index)].front : (*nodes)[size_t(index)].back) = added;
+    child = int32_t(nodes->size());
+    nodes->push_back({piece});
 }
 
-void Insert(TArray<ZnBspNode> * nodes, int32_t root, const Piece & segment) {
-    std::vector<std::pair<int32_t, Piece>> stack{{root, segment}};
+void Insert(std::vector<BuildNode> * nodes, const Piece & segment) {
+    std::vector<std::pair<int32_t, Piece>> stack{{0, segment}};
     while (!stack.empty()) {
         const auto [index, piece] = stack.back();
         stack.pop_back();
-        const ZnBspNode node = (*nodes)[size_t(index)];
-        const float u = Side(node, piece.from), v = Side(node, piece.To());
-        const float t = u != v ? u / (u - v) : 0.0f;
-        if (t > SPLIT_MIN && t < SPLIT_MAX) {
+        const Piece line = (*nodes)[size_t(index)].line;
+        const double u = OffLine(line, piece.from), v = OffLine(line, piece.To());
+        if ((u > 0 && v < 0) || (u < 0 && v > 0)) {
+            const double t = u / (u - v);
             Descend(nodes, index, u > 0, piece.Before(t), &stack);
             Descend(nodes, index, v > 0, piece.After(t), &stack);
         } else {
-            Descend(nodes, index, Side(node, piece.At(0.5f)) > 0, piece, &stack);
+            Descend(nodes, index, u > 0 || v > 0, piece, &stack);
         }
     }
 }
+
+float SideOf(const ZnBspNode & node, Vec2 p) {
+    return (p.x - node.x) * node.dy - (p.y - node.y) * node.dx;
+}
+
+// Classification walks single-precision pieces over the stored tree.
+struct FloatPiece {
+    Vec2 from;
+    Vec2 along;
+
+    Vec2       To() const { return {from.x + along.x, from.y + along.y}; }
+    FloatPiece Before(float t) const { return {from, {along.x * t, along.y * t}}; }
+    FloatPiece After(float t) const {
+        return {{from.x + along.x * t, from.y + along.y * t}, {along.x * (1 - t), along.y * (1 - t)}};
+    }
+};
 
 } // namespace
 } // namespace IZnBsp
@@ -80,18 +113,23 @@ int32_t ZnBspBuild(const Vec2 * vertices, uint32_t count, TArray<ZnBspNode> * no
     RandMinStdSeed(&random, ZN_BSP_SEED);
     for (size_t i = 0; i < edges.size(); ++i)
         std::swap(edges[i], edges[RandMinStdUnsigned(&random) % edges.size()]);
-    const int32_t root = int32_t(nodes->Count());
-    nodes->Push(NodeOf(edges[0]));
+    std::vector<BuildNode> built{{edges[0]}};
     for (size_t i = 1; i < edges.size(); ++i)
-        Insert(nodes, root, edges[i]);
-    Insert(nodes, root, Edge(vertices[count - 1], vertices[0]));
+        Insert(&built, edges[i]);
+    Insert(&built, Edge(vertices[count - 1], vertices[0]));
+    const int32_t root = int32_t(nodes->Count());
+    for (const BuildNode & n : built) {
+        auto index = [root](int32_t child) { return child == ZN_BSP_LEAF ? ZN_BSP_LEAF : root + child; };
+        nodes->Push({float(n.line.from.x), float(n.line.from.y), float(n.line.along.x), float(n.line.along.y),
+                     index(n.front), index(n.back)});
+    }
     return root;
 }
 
 bool ZnBspContainsPoint(const ZnBspNode * nodes, int32_t root, Vec2 point) {
     for (int32_t index = root;;) {
         const ZnBspNode & node = nodes[index];
-        const bool front = IZnBsp::Side(node, point) > 0;
+        const bool front = IZnBsp::SideOf(node, point) > 0;
         const int32_t next = front ? node.front : node.back;
         if (next == ZN_BSP_LEAF)
             return front;
@@ -105,7 +143,7 @@ bool ZnBspContainsCircle(const ZnBspNode * nodes, int32_t root, Vec2 centre, flo
     while (!stack.empty()) {
         const ZnBspNode & node = nodes[stack.back()];
         stack.pop_back();
-        const float s = IZnBsp::Side(node, centre);
+        const float s = IZnBsp::SideOf(node, centre);
         if (s * s < r2 * (node.dx * node.dx + node.dy * node.dy)) {
             if (node.front == ZN_BSP_LEAF || node.back == ZN_BSP_LEAF)
                 return false;
@@ -125,9 +163,9 @@ bool ZnBspContainsCircle(const ZnBspNode * nodes, int32_t root, Vec2 centre, flo
 
 ZnSegmentClass ZnBspClassifySegment(const ZnBspNode * nodes, int32_t root, Vec2 from, Vec2 to) {
     using namespace IZnBsp;
-    std::vector<std::pair<int32_t, Piece>> stack{{root, Edge(from, to)}};
+    std::vector<std::pair<int32_t, FloatPiece>> stack{{root, {from, {to.x - from.x, to.y - from.y}}}};
     bool inside = false, outside = false;
-    auto reach = [&](int32_t child, bool front, const Piece & piece) {
+    auto reach = [&](int32_t child, bool front, const FloatPiece & piece) {
         if (child != ZN_BSP_LEAF)
             stack.push_back({child, piece});
         else
@@ -137,7 +175,7 @@ ZnSegmentClass ZnBspClassifySegment(const ZnBspNode * nodes, int32_t root, Vec2 
         const auto [index, piece] = stack.back();
         stack.pop_back();
         const ZnBspNode & node = nodes[index];
-        const float u = Side(node, piece.from), v = Side(node, piece.To());
+        const float u = SideOf(node, piece.from), v = SideOf(node, piece.To());
         if (u > 0 && v >= 0) {
             reach(node.front, true, piece);
         } else if ((u < 0 && v > 0) || (v < 0 && u > 0)) {
