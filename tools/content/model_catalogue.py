@@ -472,11 +472,11 @@ def catalogue(registry):
 
 
 # (name, size records, geometry flags): kind 0 is (extent, footprint radius), kind 1 (collision
-# radius, footprint radius); a fade distance of max(2 extent, footprint) x 6.7876 comes to 2,000
+# radius, footprint radius), each a value a float holds exactly; a fade distance of max(2 extent, footprint) x 6.7876 comes to 2,000
 # for the fern and 20,000 for the pine; flag 0x40 keeps the boulder from see-through fading.
 ZONE_MODELS = [
-    ("zone_fern", [(0, (147.333, 100.0, 0.0))], 0x1000),
-    ("zone_pine", [(0, (1473.33, 400.0, 0.0))], 0x1000),
+    ("zone_fern", [(0, (147.328125, 100.0, 0.0))], 0x1000),
+    ("zone_pine", [(0, (1473.28125, 400.0, 0.0))], 0x1000),
     ("zone_rock", [(1, (12.0, 30.0, 0.0))], 0x1000),
     ("zone_boulder", [(0, (200.0, 80.0, 0.0)), (1, (60.0, 90.0, 0.0))], 0x1040),
 ]
