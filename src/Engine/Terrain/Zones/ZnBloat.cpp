@@ -32,30 +32,24 @@ void Put(TArray<uint8_t> * out, const T & value) {
 }
 
 // The next sub-chunk of that tag: its body, and the bytes from its header to its end.
-bool SubChunk(Bloater * b, uint32_t tag, ZnCursor * body, ZnCursor * whole) {
+bool SubChunk(Bloater * b, uint32_t tag, CMdlCursor * body, CMdlCursor * whole) {
     const uint8_t * header = b->at;
-    uint32_t length = 0;
-    if (!MsChunkReadTag(RAW, &b->at, b->end, tag, &length))
+    if (!ZnReadSubChunk(RAW, &b->at, b->end, tag, body))
         return false;
-    *body = {b->at, b->at + length};
-    *whole = {header, b->at + length};
-    b->at += length;
+    *whole = CMdlCursor(header, body->End());
     return true;
 }
 
 bool Header(Bloater * b) {
-    ZnCursor in{b->at, b->end};
-    uint32_t signature = 0, version = 0;
-    if (!in.Read(&signature) || !in.Read(&version) || signature != ZN_SECTION_SIGNATURE || version != ZN_SECTION_VERSION)
+    if (!ZnReadHeader(&b->at, b->end))
         return false;
     Put(&b->out, ZN_SECTION_SIGNATURE);
     Put(&b->out, ZN_SECTION_VERSION);
-    b->at = in.at;
     return true;
 }
 
 bool Definitions(Bloater * b) {
-    ZnCursor in{}, whole{};
+    CMdlCursor in(nullptr, nullptr), whole(nullptr, nullptr);
     uint32_t count = 0;
     if (!SubChunk(b, 1, &in, &whole) || !in.Read(&count))
         return false;
@@ -70,7 +64,7 @@ bool Definitions(Bloater * b) {
         ZnDefCreate(&b->zones->definitions, source);
         b->models += source.thresholds.size();
         Put(&b->out, source.id);
-        b->out.Append(arrays, size_t(in.at - arrays));
+        b->out.Append(arrays, size_t(in.Pos() - arrays));
     }
     MsChunkEndWrite(BLOATED, lengthAt, &b->out);
     return true;
@@ -78,12 +72,12 @@ bool Definitions(Bloater * b) {
 
 // Checked against the names the definitions take, then copied as it is.
 bool Clusters(Bloater * b) {
-    ZnCursor in{}, whole{};
+    CMdlCursor in(nullptr, nullptr), whole(nullptr, nullptr);
     std::vector<uint32_t> indices;
     std::vector<ZnSize> sizes;
     if (!SubChunk(b, 2, &in, &whole) || !ZnReadClusters(&in, b->models, &indices, &sizes))
         return false;
-    b->out.Append(whole.at, whole.Left());
+    b->out.Append(whole.Pos(), whole.Left());
     return true;
 }
 
@@ -91,7 +85,7 @@ bool Zones(Bloater * b) {
     uint32_t length = 0, count = 0;
     if (!MsChunkReadTag(RAW, &b->at, b->end, 3, &length))
         return false;
-    ZnCursor in{b->at, b->end};
+    CMdlCursor in(b->at, b->end);
     if (!in.Read(&count))
         return false;
     for (uint32_t i = 0; i < count; ++i) {
@@ -102,7 +96,7 @@ bool Zones(Bloater * b) {
         if (read == ZN_ZONE_READ)
             b->altitudes.push_back(record.altitude);
     }
-    b->at = in.at;
+    b->at = in.Pos();
 
     const ZnZoneSet & set = b->zones->zones;
     size_t lengthAt = 0;
@@ -127,10 +121,10 @@ bool Zones(Bloater * b) {
 }
 
 bool End(Bloater * b) {
-    ZnCursor in{}, whole{};
+    CMdlCursor in(nullptr, nullptr), whole(nullptr, nullptr);
     if (!SubChunk(b, 255, &in, &whole))
         return false;
-    b->out.Append(whole.at, whole.Left());
+    b->out.Append(whole.Pos(), whole.Left());
     return true;
 }
 

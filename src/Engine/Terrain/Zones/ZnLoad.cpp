@@ -24,14 +24,8 @@ struct Reader {
 
 using Step = bool (*)(Reader *);
 
-// The body of the next sub-chunk of that tag; the reader moves past it.
-bool SubChunk(Reader * r, uint32_t tag, ZnCursor * body) {
-    uint32_t length = 0;
-    if (!MsChunkReadTag(BLOATED, &r->at, r->end, tag, &length))
-        return false;
-    *body = {r->at, r->at + length};
-    r->at += length;
-    return true;
+bool SubChunk(Reader * r, uint32_t tag, CMdlCursor * body) {
+    return ZnReadSubChunk(BLOATED, &r->at, r->end, tag, body);
 }
 
 bool TakeName(Reader * r, const wchar_t ** name) {
@@ -43,16 +37,11 @@ bool TakeName(Reader * r, const wchar_t ** name) {
 }
 
 bool Header(Reader * r) {
-    ZnCursor in{r->at, r->end};
-    uint32_t signature = 0, version = 0;
-    if (!in.Read(&signature) || !in.Read(&version) || signature != ZN_SECTION_SIGNATURE || version != ZN_SECTION_VERSION)
-        return false;
-    r->at = in.at;
-    return true;
+    return ZnReadHeader(&r->at, r->end);
 }
 
 bool Definitions(Reader * r) {
-    ZnCursor in{};
+    CMdlCursor in(nullptr, nullptr);
     uint32_t count = 0;
     if (!SubChunk(r, 1, &in) || !in.Read(&count))
         return false;
@@ -74,7 +63,7 @@ bool Definitions(Reader * r) {
 }
 
 bool Clusters(Reader * r) {
-    ZnCursor in{};
+    CMdlCursor in(nullptr, nullptr);
     std::vector<uint32_t> indices;
     std::vector<ZnSize> sizes;
     if (!SubChunk(r, 2, &in) || !ZnReadClusters(&in, r->consumed.size(), &indices, &sizes))
@@ -91,7 +80,7 @@ bool Zones(Reader * r) {
     uint32_t length = 0, count = 0;
     if (!MsChunkReadTag(BLOATED, &r->at, r->end, 3, &length) || length < sizeof(count))
         return false;
-    ZnCursor in{r->at, r->end};
+    CMdlCursor in(r->at, r->end);
     in.Read(&count);
     for (uint32_t i = 0; i < count; ++i) {
         ZnZoneRecord record;
@@ -100,18 +89,18 @@ bool Zones(Reader * r) {
             return false;
     }
     ZnZoneSetTrim(&r->zones->zones);
-    r->at = in.at;
+    r->at = in.Pos();
     return true;
 }
 
 // The stored grids are checked once the blob they lie in is known.
 bool Coverage(Reader * r) {
-    ZnCursor in{};
+    CMdlCursor in(nullptr, nullptr);
     if (!SubChunk(r, 4, &in))
         return false;
     ZnZoneSet & set = r->zones->zones;
     set.coverage.Truncate(0);
-    set.coverage.Append(in.at, in.Left());
+    set.coverage.Append(in.Pos(), in.Left());
     for (const auto & zone : set.zones)
         if (!ZnCoverageFits(zone->coverage, set.coverage.Count()))
             return false;
@@ -119,7 +108,7 @@ bool Coverage(Reader * r) {
 }
 
 bool End(Reader * r) {
-    ZnCursor in{};
+    CMdlCursor in(nullptr, nullptr);
     return SubChunk(r, 255, &in);
 }
 

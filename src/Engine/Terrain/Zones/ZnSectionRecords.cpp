@@ -1,6 +1,7 @@
 #include "Engine/Terrain/Zones/ZnSection.h"
 
 #include "Base/rtl/Log.h"
+#include "Engine/Services/MsChunk.h"
 #include "Engine/Terrain/Zones/ZnZones.h"
 
 #include <cmath>
@@ -13,7 +14,7 @@ constexpr size_t MODEL_BYTES = 2 * 4;
 constexpr double ALTITUDE_STEP = 0.762939453125;  // raw altitude codes: 50,000 units over 16 bits
 constexpr double ALTITUDE_LOW = -25000.0;
 
-bool SkipName(ZnCursor * in) {
+bool SkipName(CMdlCursor * in) {
     for (uint16_t c = 1; c;)
         if (!in->Read(&c))
             return false;
@@ -23,26 +24,44 @@ bool SkipName(ZnCursor * in) {
 } // namespace
 } // namespace IZnSection
 
-bool ZnReadDefinition(ZnCursor * in, bool raw, ZnDefSource * out, const uint8_t ** arrays) {
+bool ZnReadHeader(const uint8_t ** at, const uint8_t * end) {
+    CMdlCursor in(*at, end);
+    uint32_t signature = 0, version = 0;
+    if (!in.Read(&signature) || !in.Read(&version) || signature != ZN_SECTION_SIGNATURE || version != ZN_SECTION_VERSION)
+        return false;
+    *at = in.Pos();
+    return true;
+}
+
+bool ZnReadSubChunk(uint32_t variant, const uint8_t ** at, const uint8_t * end, uint32_t tag, CMdlCursor * body) {
+    uint32_t length = 0;
+    if (!MsChunkReadTag(variant, at, end, tag, &length))
+        return false;
+    *body = CMdlCursor(*at, *at + length);
+    *at += length;
+    return true;
+}
+
+bool ZnReadDefinition(CMdlCursor * in, bool raw, ZnDefSource * out, const uint8_t ** arrays) {
     using namespace IZnSection;
     uint32_t n = 0, m = 0;
     if (!in->Read(&out->id) || (raw && !SkipName(in)))
         return false;
-    *arrays = in->at;
+    *arrays = in->Pos();
     if (!in->Read(&n) || !in->Read(&m) || uint64_t(n) * ENTRY_BYTES + uint64_t(m) * MODEL_BYTES > in->Left())
         return false;
     std::vector<uint32_t> fadeClasses, modelCounts;
     std::vector<float> radii, exclusions, densities, scales;
     std::vector<uint8_t> distributions;
-    in->ReadArray(&fadeClasses, n);
-    in->ReadArray(&radii, n);
-    in->ReadArray(&exclusions, n);
-    in->ReadArray(&densities, n);
-    in->ReadArray(&scales, n);
-    in->ReadArray(&distributions, n);
-    in->ReadArray(&modelCounts, n);
-    in->ReadArray(&out->thresholds, m);
-    in->ReadArray(&out->flags, m);
+    ZnReadVector(in, &fadeClasses, n);
+    ZnReadVector(in, &radii, n);
+    ZnReadVector(in, &exclusions, n);
+    ZnReadVector(in, &densities, n);
+    ZnReadVector(in, &scales, n);
+    ZnReadVector(in, &distributions, n);
+    ZnReadVector(in, &modelCounts, n);
+    ZnReadVector(in, &out->thresholds, m);
+    ZnReadVector(in, &out->flags, m);
     out->entries.resize(n);
     for (uint32_t i = 0; i < n; ++i)
         out->entries[i] = {fadeClasses[i], radii[i], exclusions[i], densities[i], scales[i], distributions[i],
@@ -50,10 +69,10 @@ bool ZnReadDefinition(ZnCursor * in, bool raw, ZnDefSource * out, const uint8_t 
     return true;
 }
 
-bool ZnReadClusters(ZnCursor * in, size_t names, std::vector<uint32_t> * indices, std::vector<ZnSize> * sizes) {
+bool ZnReadClusters(CMdlCursor * in, size_t names, std::vector<uint32_t> * indices, std::vector<ZnSize> * sizes) {
     uint8_t count = 0;
     std::vector<uint8_t> codes;
-    if (!in->Read(&count) || !in->ReadArray(indices, count) || !in->ReadArray(&codes, (count + 1u) / 2))
+    if (!in->Read(&count) || !ZnReadVector(in, indices, count) || !ZnReadVector(in, &codes, (count + 1u) / 2))
         return false;
     sizes->clear();
     for (uint32_t i = 0; i < count; ++i) {
@@ -64,7 +83,7 @@ bool ZnReadClusters(ZnCursor * in, size_t names, std::vector<uint32_t> * indices
     return true;
 }
 
-ZnZoneRead ZnReadZone(ZnCursor * in, bool raw, ZnZoneRecord * out) {
+ZnZoneRead ZnReadZone(CMdlCursor * in, bool raw, ZnZoneRecord * out) {
     using namespace IZnSection;
     uint32_t count = 0;
     if (!in->Read(&out->definitionId) || !in->Read(&out->seed))
@@ -79,7 +98,7 @@ ZnZoneRead ZnReadZone(ZnCursor * in, bool raw, ZnZoneRecord * out) {
         return ZN_ZONE_FAILED;
     }
     uint32_t cells[4] = {};
-    if (!in->Read(&count) || !in->ReadArray(&out->vertices, count) ||
+    if (!in->Read(&count) || !ZnReadVector(in, &out->vertices, count) ||
         (!raw && (!in->Read(&out->grid.offset) || !in->Read(&cells))))
         return ZN_ZONE_FAILED;
     out->grid.cells = {int32_t(cells[0]), int32_t(cells[1]), int32_t(cells[2]), int32_t(cells[3])};
