@@ -245,3 +245,16 @@ TEST(ZnSection, HeadersAndCuts) {
     }
     EXPECT_FALSE(ZnLoad(MAP, 0, nullptr, 0, names.c_str()));
 }
+
+TEST(ZnSection, DetailLevelIsTakenWhenTheObjectIsMade) {
+    ZnSetDetailLevel(2);
+    ZonesPtr high = Load(ZnTestBody(ZnTestSpec{}, false), ZnTestNames(1));
+    ZnSetDetailLevel(0);  // counts as 1
+    ZonesPtr normal = Load(ZnTestBody(ZnTestSpec{}, false), ZnTestNames(1));
+    ASSERT_TRUE(high && normal);
+    EXPECT_EQ(high->definitions.detail, 2u);
+    EXPECT_EQ(ZnDefFind(&high->definitions, 1)->entries[0].fadeStart, 14092.0f);  // level 2, fade class 0
+    EXPECT_EQ(normal->definitions.detail, 1u);
+    EXPECT_EQ(ZnDefFind(&normal->definitions, 1)->entries[0].fadeStart, 6796.0f);
+    EXPECT_TRUE(high->zones.partition && high->zones.partition->initialised);
+}
