@@ -35,9 +35,9 @@ bool Bloat(const std::vector<uint8_t> & body, std::vector<uint8_t> * out, const 
     return ok;
 }
 
-uint32_t Models(const ZnTestSpec & spec) {
+uint32_t Models(const ZnTestContent & content) {
     uint32_t m = 0;
-    for (const ZnTestDefinition & d : spec.definitions)
+    for (const ZnTestDefinition & d : content.definitions)
         for (const ZnTestEntry & e : d.entries)
             m += uint32_t(e.models.size());
     return m;
@@ -115,7 +115,7 @@ TEST(ZnSection, GeneratedSectionBloatsAndLoads) {
 }
 
 TEST(ZnSection, EdgeCasesOfBothForms) {
-    using Change = std::function<void(ZnTestSpec &)>;
+    using Change = std::function<void(ZnTestContent &)>;
     auto zoneOf = [](uint32_t vertices) {
         ZnTestZone z;
         z.vertices.clear();
@@ -131,47 +131,47 @@ TEST(ZnSection, EdgeCasesOfBothForms) {
         bool raw, bloated;     // whether each form is taken
         const char * message;  // a line either form logs
     } cases[] = {
-        {"plain", [](ZnTestSpec &) {}, true, true, nullptr},
-        {"zero models", [](ZnTestSpec & s) { s.definitions[0].entries[0].models.clear(); }, true, true,
+        {"plain", [](ZnTestContent &) {}, true, true, nullptr},
+        {"zero models", [](ZnTestContent & s) { s.definitions[0].entries[0].models.clear(); }, true, true,
          "1 Zones: Zone id #0 has zero models"},
-        {"a taken id", [](ZnTestSpec & s) { s.definitions.push_back(s.definitions[0]); s.definitions[1].id = 1; }, false, false, nullptr},
-        {"id 65535", [](ZnTestSpec & s) { s.definitions[0].id = 65535; s.zones[0].definition = 65535; }, true, true, nullptr},
-        {"id 65536", [](ZnTestSpec & s) { s.definitions[0].id = 65536; s.zones[0].definition = 65536; }, false, false, nullptr},
-        {"scale 0.5", [](ZnTestSpec & s) { s.definitions[0].entries[0].scaleVariation = 0.5f; }, true, true, nullptr},
-        {"scale 0.6", [](ZnTestSpec & s) { s.definitions[0].entries[0].scaleVariation = 0.6f; }, false, false, nullptr},
-        {"noise 5", [](ZnTestSpec & s) { s.definitions[0].entries[0].distribution = 5; }, false, false, nullptr},
-        {"odd cluster count", [](ZnTestSpec & s) {
+        {"a taken id", [](ZnTestContent & s) { s.definitions.push_back(s.definitions[0]); s.definitions[1].id = 1; }, false, false, nullptr},
+        {"id 65535", [](ZnTestContent & s) { s.definitions[0].id = 65535; s.zones[0].definition = 65535; }, true, true, nullptr},
+        {"id 65536", [](ZnTestContent & s) { s.definitions[0].id = 65536; s.zones[0].definition = 65536; }, false, false, nullptr},
+        {"scale 0.5", [](ZnTestContent & s) { s.definitions[0].entries[0].scaleVariation = 0.5f; }, true, true, nullptr},
+        {"scale 0.6", [](ZnTestContent & s) { s.definitions[0].entries[0].scaleVariation = 0.6f; }, false, false, nullptr},
+        {"noise 5", [](ZnTestContent & s) { s.definitions[0].entries[0].distribution = 5; }, false, false, nullptr},
+        {"odd cluster count", [](ZnTestContent & s) {
              s.definitions[0].entries[0].models.resize(3);
              s.clusterNames = {2, 0, 1};
              s.clusterCodes = {0, 15, 4, 0xF};  // the last nibble is left over
          }, true, true, nullptr},
-        {"cluster name past the names read", [](ZnTestSpec & s) { s.clusterNames = {0, 1}; }, false, false, nullptr},
-        {"zone of definition 0", [](ZnTestSpec & s) { s.zones[0].definition = 0; }, false, false, nullptr},
-        {"zone of no definition", [](ZnTestSpec & s) { s.zones[0].definition = 2; }, false, false, nullptr},
-        {"zone of 100 vertices", [&](ZnTestSpec & s) { s.zones[0] = zoneOf(100); }, true, true, nullptr},
-        {"zone of 101 vertices", [&](ZnTestSpec & s) { s.zones.insert(s.zones.begin(), zoneOf(101)); }, true, true,
+        {"cluster name past the names read", [](ZnTestContent & s) { s.clusterNames = {0, 1}; }, false, false, nullptr},
+        {"zone of definition 0", [](ZnTestContent & s) { s.zones[0].definition = 0; }, false, false, nullptr},
+        {"zone of no definition", [](ZnTestContent & s) { s.zones[0].definition = 2; }, false, false, nullptr},
+        {"zone of 100 vertices", [&](ZnTestContent & s) { s.zones[0] = zoneOf(100); }, true, true, nullptr},
+        {"zone of 101 vertices", [&](ZnTestContent & s) { s.zones.insert(s.zones.begin(), zoneOf(101)); }, true, true,
          "2 Zone vertex count exceeded 100"},
-        {"zone of 2 vertices", [&](ZnTestSpec & s) { s.zones.push_back(zoneOf(2)); }, true, true,
+        {"zone of 2 vertices", [&](ZnTestContent & s) { s.zones.push_back(zoneOf(2)); }, true, true,
          "2 Zone vertex count below 3"},
-        {"no zones", [](ZnTestSpec & s) { s.zones.clear(); s.coverage.clear(); }, true, true, nullptr},
-        {"infinite vertex", [](ZnTestSpec & s) { s.zones[0].vertices[1].x = INFINITY; }, false, false, nullptr},
-        {"grid past the blob", [](ZnTestSpec & s) { s.zones[0].offset = 1; }, true, false, nullptr},
-        {"grid inverted", [](ZnTestSpec & s) { s.zones[0].cells[1] = 5; }, true, false, nullptr},
-        {"grid 6 cells wide", [](ZnTestSpec & s) { s.zones[0].cells[2] = 6; s.coverage.resize(6); }, true, false, nullptr},
-        {"zones length of every record", [](ZnTestSpec & s) { s.zonesLength = 4 + 13 + 32 + 20; }, true, true, nullptr},
-        {"zones length 3", [](ZnTestSpec & s) { s.zonesLength = 3; }, true, false, nullptr},
+        {"no zones", [](ZnTestContent & s) { s.zones.clear(); s.coverage.clear(); }, true, true, nullptr},
+        {"infinite vertex", [](ZnTestContent & s) { s.zones[0].vertices[1].x = INFINITY; }, false, false, nullptr},
+        {"grid past the blob", [](ZnTestContent & s) { s.zones[0].offset = 1; }, true, false, nullptr},
+        {"grid inverted", [](ZnTestContent & s) { s.zones[0].cells[1] = 5; }, true, false, nullptr},
+        {"grid 6 cells wide", [](ZnTestContent & s) { s.zones[0].cells[2] = 6; s.coverage.resize(6); }, true, false, nullptr},
+        {"zones length of every record", [](ZnTestContent & s) { s.zonesLength = 4 + 13 + 32 + 20; }, true, true, nullptr},
+        {"zones length 3", [](ZnTestContent & s) { s.zonesLength = 3; }, true, false, nullptr},
     };
     for (const Case & c : cases) {
-        ZnTestSpec spec;
-        c.change(spec);
-        const std::wstring names = ZnTestNames(Models(spec));
+        ZnTestContent content;
+        c.change(content);
+        const std::wstring names = ZnTestNames(Models(content));
         CTestLogLines log(true);
         std::vector<uint8_t> bloated;
-        EXPECT_EQ(Bloat(ZnTestBody(spec, true), &bloated), c.raw) << c.what;
+        EXPECT_EQ(Bloat(ZnTestBody(content, true), &bloated), c.raw) << c.what;
         if (c.raw) {
             EXPECT_TRUE(Load(bloated, names)) << c.what;
         }
-        EXPECT_EQ(bool(Load(ZnTestBody(spec, false), names)), c.bloated) << c.what;
+        EXPECT_EQ(bool(Load(ZnTestBody(content, false), names)), c.bloated) << c.what;
         if (c.message) {
             EXPECT_TRUE(log.Has(c.message)) << c.what;
         } else {
@@ -181,12 +181,12 @@ TEST(ZnSection, EdgeCasesOfBothForms) {
 }
 
 TEST(ZnSection, AltitudeCodesAndTheZoneCountLength) {
-    ZnTestSpec spec;
-    spec.zones.push_back(spec.zones[0]);
-    spec.zones[0].altitudeCode = 0;
-    spec.zones[1].altitudeCode = 65535;
+    ZnTestContent content;
+    content.zones.push_back(content.zones[0]);
+    content.zones[0].altitudeCode = 0;
+    content.zones[1].altitudeCode = 65535;
     std::vector<uint8_t> bloated;
-    ASSERT_TRUE(Bloat(ZnTestBody(spec, true), &bloated));
+    ASSERT_TRUE(Bloat(ZnTestBody(content, true), &bloated));
     // Header, definitions, clusters, then sub-chunk 3 whose length counts the zone count alone.
     size_t at = 8;
     for (int skip = 0; skip < 2; ++skip) {
@@ -212,10 +212,10 @@ TEST(ZnSection, AltitudeCodesAndTheZoneCountLength) {
 }
 
 TEST(ZnSection, DependencyNamesMustLast) {
-    ZnTestSpec spec;
-    spec.definitions.push_back(ZnTestDefinition{});
-    spec.definitions[1].entries[0].models.resize(2);
-    const std::vector<uint8_t> body = ZnTestBody(spec, false);
+    ZnTestContent content;
+    content.definitions.push_back(ZnTestDefinition{});
+    content.definitions[1].entries[0].models.resize(2);
+    const std::vector<uint8_t> body = ZnTestBody(content, false);
     EXPECT_TRUE(Load(body, ZnTestNames(3)));
     EXPECT_FALSE(Load(body, ZnTestNames(2)));
     EXPECT_FALSE(Load(body, L""));
@@ -228,7 +228,7 @@ TEST(ZnSection, DependencyNamesMustLast) {
 }
 
 TEST(ZnSection, HeadersAndCuts) {
-    const std::vector<uint8_t> body = ZnTestBody(ZnTestSpec{}, false), raw = ZnTestBody(ZnTestSpec{}, true);
+    const std::vector<uint8_t> body = ZnTestBody(ZnTestContent{}, false), raw = ZnTestBody(ZnTestContent{}, true);
     const std::wstring names = ZnTestNames(1);
     std::vector<uint8_t> out;
     for (size_t cut = 1; cut < body.size(); ++cut)
@@ -248,9 +248,9 @@ TEST(ZnSection, HeadersAndCuts) {
 
 TEST(ZnSection, DetailLevelIsTakenWhenTheObjectIsMade) {
     ZnSetDetailLevel(2);
-    ZonesPtr high = Load(ZnTestBody(ZnTestSpec{}, false), ZnTestNames(1));
+    ZonesPtr high = Load(ZnTestBody(ZnTestContent{}, false), ZnTestNames(1));
     ZnSetDetailLevel(0);  // counts as 1
-    ZonesPtr normal = Load(ZnTestBody(ZnTestSpec{}, false), ZnTestNames(1));
+    ZonesPtr normal = Load(ZnTestBody(ZnTestContent{}, false), ZnTestNames(1));
     ASSERT_TRUE(high && normal);
     EXPECT_EQ(high->definitions.detail, 2u);
     EXPECT_EQ(ZnDefFind(&high->definitions, 1)->entries[0].fadeStart, 14092.0f);  // level 2, fade class 0

@@ -40,7 +40,7 @@ struct ZnTestZone {
     uint32_t cells[4] = {0, 0, 4, 3};
 };
 
-struct ZnTestSpec {
+struct ZnTestContent {
     std::vector<ZnTestDefinition> definitions{ZnTestDefinition{}};
     std::vector<uint32_t> clusterNames;
     std::vector<uint8_t>  clusterCodes;  // one per name; the bytes pack them two to a byte
@@ -67,13 +67,13 @@ public:
     std::vector<uint8_t> bytes;
 };
 
-inline std::vector<uint8_t> ZnTestBody(const ZnTestSpec & spec, bool raw) {
+inline std::vector<uint8_t> ZnTestBody(const ZnTestContent & content, bool raw) {
     CZnTestWriter w;
     w.Put(ZN_SECTION_SIGNATURE);
     w.Put(ZN_SECTION_VERSION);
     size_t at = w.Begin(1);
-    w.Put(uint32_t(spec.definitions.size()));
-    for (const ZnTestDefinition & d : spec.definitions) {
+    w.Put(uint32_t(content.definitions.size()));
+    for (const ZnTestDefinition & d : content.definitions) {
         w.Put(d.id);
         if (raw) {
             for (wchar_t c : d.name)
@@ -99,20 +99,20 @@ inline std::vector<uint8_t> ZnTestBody(const ZnTestSpec & spec, bool raw) {
     }
     w.End(at);
     at = w.Begin(2);
-    w.Put(uint8_t(spec.clusterNames.size()));
-    for (uint32_t index : spec.clusterNames)
+    w.Put(uint8_t(content.clusterNames.size()));
+    for (uint32_t index : content.clusterNames)
         w.Put(index);
-    for (size_t i = 0; i < spec.clusterNames.size(); i += 2) {
-        const uint8_t low = i < spec.clusterCodes.size() ? spec.clusterCodes[i] : 0;
-        const uint8_t high = i + 1 < spec.clusterCodes.size() ? spec.clusterCodes[i + 1] : 0;
+    for (size_t i = 0; i < content.clusterNames.size(); i += 2) {
+        const uint8_t low = i < content.clusterCodes.size() ? content.clusterCodes[i] : 0;
+        const uint8_t high = i + 1 < content.clusterCodes.size() ? content.clusterCodes[i + 1] : 0;
         w.Put(uint8_t(low | high << 4));
     }
     w.End(at);
     at = w.Begin(3);
-    w.Put(uint32_t(spec.zones.size()));
+    w.Put(uint32_t(content.zones.size()));
     if (!raw)
-        w.SetLength(at, spec.zonesLength);
-    for (const ZnTestZone & z : spec.zones) {
+        w.SetLength(at, content.zonesLength);
+    for (const ZnTestZone & z : content.zones) {
         w.Put(z.definition);
         w.Put(z.seed);
         if (raw)
@@ -131,7 +131,7 @@ inline std::vector<uint8_t> ZnTestBody(const ZnTestSpec & spec, bool raw) {
         w.End(at);
     } else {
         at = w.Begin(4);
-        w.bytes.insert(w.bytes.end(), spec.coverage.begin(), spec.coverage.end());
+        w.bytes.insert(w.bytes.end(), content.coverage.begin(), content.coverage.end());
         w.End(at);
     }
     w.End(w.Begin(255));
