@@ -14,6 +14,7 @@
 #include "Engine/Terrain/Texture/TrnPrefs.h"
 #include "Engine/Terrain/TrnQuery.h"
 #include "Engine/Terrain/TrnUpdate.h"
+#include "Engine/Terrain/Zones/ZnZones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +29,7 @@ constexpr float FAR_PLANE = 40000.0f;
 constexpr float LOOK_AHEAD = 6000.0f;         // the eye looks at the ground this far towards the map's centre
 
 ITerrain::CTerrain * s_terrain;
+ZnZones *            s_zones;  // the map's ground cover, when it has a Zones chunk
 uint32_t             s_frame;
 Vec3                 s_eye;
 Vec3                 s_target;
@@ -118,6 +120,10 @@ bool UiTerrainViewCreate(uint32_t fileId) {
     wchar_t name[FILE_NAME_CHARS] = {};
     FileIdToName(fileId, name);
     s_terrain = MapLoadTerrainFile(file, name, nullptr);
+    // Zones come before the terrain in a map's sections; here the terrain's extent is the map's.
+    if (s_terrain && (s_zones = MapLoadZonesFile(file, name, s_terrain->extent)) != nullptr)
+        LogPrintA(0, "trace zones definitions %u clusters %zu zones %zu", s_zones->definitions.created,
+                  s_zones->models.clusters.size(), s_zones->zones.zones.size());
     HandleClose(file);
     const bool loaded = s_terrain != nullptr;
     if (loaded)
@@ -155,6 +161,9 @@ void UiTerrainViewRelease() {
         return;
     EvtUnregisterHandler(EVT_FRAME, Frame);
     s_drawn.clear();
+    if (s_zones)
+        ZnDestroy(s_zones);
+    s_zones = nullptr;
     TrnDestroyTerrain(s_terrain);
     s_terrain = nullptr;
 }

@@ -462,9 +462,24 @@ def catalogue(registry):
         desc = {"geometry": geometry_base([one_texture(0x40007, 0)], [], [still_mesh], slot_flag=0),
                 "animation": char_models.animation(sequences(), still_anim), "strings": {3003: ["StillSkin"]}}
         models.append((name, registry.file("model"), TYPE_MODEL, desc))
+    # Ground-cover models that the generated map's zones name: still boxes whose size records
+    # give their radii and fade distances.
+    for name, sizes, flags in ZONE_MODELS:
+        geo = dict(geometry_base([one_texture(0x40007, 0)], [], [still_mesh], slot_flag=0), flags=flags)
+        models.append((name, registry.file("model"), TYPE_MODEL,
+                       {"geometry": geo, "animation": dict(still_anim, sizes=sizes), "strings": {3003: ["StillSkin"]}}))
     return models
 
 
+# (name, size records, geometry flags): kind 0 is (extent, footprint radius), kind 1 (collision
+# radius, footprint radius), each a value a float holds exactly; a fade distance of max(2 extent, footprint) x 6.7876 comes to 2,000
+# for the fern and 20,000 for the pine; flag 0x40 keeps the boulder from see-through fading.
+ZONE_MODELS = [
+    ("zone_fern", [(0, (147.328125, 100.0, 0.0))], 0x1000),
+    ("zone_pine", [(0, (1473.28125, 400.0, 0.0))], 0x1000),
+    ("zone_rock", [(1, (12.0, 30.0, 0.0))], 0x1000),
+    ("zone_boulder", [(0, (200.0, 80.0, 0.0)), (1, (60.0, 90.0, 0.0))], 0x1040),
+]
 ARM_POP_ONE, ARM_NO_SLOT = 0x1, 0x10000000
 ROOT_BONE_HEAD = [0, 0, 0, 0]  # pivot (0.0, 0.0, 0.0), flags 0
 ARM_SIZE = (2.0, 1.0, -1.0)  # half width, top, bottom

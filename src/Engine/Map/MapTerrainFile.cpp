@@ -1,5 +1,5 @@
-// The terrain of a stored map file: the map rectangle stands in for the map parameters (the
-// stored size from the origin) until the map's other sections load.
+// The terrain and the zones of a stored map file: the map rectangle stands in for the map
+// parameters (the stored size from the origin) until the map's other sections load.
 #include "Engine/Map/MapTerrainFile.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
@@ -8,6 +8,7 @@
 #include "Engine/Services/MsProgress.h"
 #include "Engine/Terrain/Terrain.h"
 #include "Engine/Terrain/TrnSection.h"
+#include "Engine/Terrain/Zones/Zones.h"
 
 #include <cstring>
 #include <vector>
@@ -16,6 +17,7 @@ namespace IMapTerrainFile {
 namespace {
 
 constexpr uint32_t SECTION_TERRAIN = 2;
+constexpr uint32_t SECTION_ZONES = 3;
 constexpr uint32_t CHUNK_DEPENDENCIES = 0x01000000;
 constexpr uint32_t NAMES_SIGNATURE = 0x29939830;
 constexpr uint32_t NAMES_SIGNATURE_OLD = 0x76981124;
@@ -55,38 +57,71 @@ bool StoredRect(const uint8_t * body, size_t size, RectF * rect) {
     return true;
 }
 
-ITerrain::CTerrain * Load(const uint8_t * image, size_t size, const wchar_t label[], MsProgress * progress) {
-    HRiff riff = RiffOpen(RIFF_OPEN_BORROW, size, image);
-    if (!riff)
-        return nullptr;
-    const uint32_t chunk = SECTION_TERRAIN | MAP_VARIANT_STRIPPED << 28;
-    size_t bodySize = 0, namesSize = 0;
-    const auto * body = static_cast<const uint8_t *>(RiffFindChunk(riff, chunk, &bodySize));
-    const auto * namesBody = static_cast<const uint8_t *>(RiffFindChunk(riff, chunk | CHUNK_DEPENDENCIES, &namesSize));
-    std::vector<wchar_t> names;
-    RectF rect{};
-    bool ok = body && StoredRect(body, bodySize, &rect) && (!namesBody || ReadNames(namesBody, namesSize, &names));
-    if (names.empty())
-        names.push_back(0);
-    ITerrain::CTerrain * terrain = nullptr;
-    if (ok) {
-        TArray<uint8_t> bloated;
-        MsProgressPush(progress, 0.5f);
-        ok = TrnBloatSection(rect, bodySize, body, progress, &bloated) && !bloated.Empty();
-        MsProgressPop(progress);
-        if (ok)
-            terrain = TrnLoadSection(rect, 0, bloated.Data(), bloated.Count(), names.data(), progress);
-        else
-            LogPrintW(LOG_LEVEL_ERROR, L"Map %ls: its terrain does not bloat", label);
-    } else {
-        LogPrintW(LOG_LEVEL_ERROR, L"Map %ls: no readable terrain chunk", label);
+// A section's chunk and its name list, read from the file's image; the chunks stay borrowed from
+// it until the object goes.
+class CSectionChunk {
+public:
+    CSectionChunk(const uint8_t * image, size_t size, uint32_t chunk)
+        : m_riff(RiffOpen(RIFF_OPEN_BORROW, size, image)), m_chunk(chunk) {
+        if (!m_riff)
+            return;
+        body = static_cast<const uint8_t *>(RiffFindChunk(m_riff, chunk, &bodySize));
+        size_t namesSize = 0;
+        const auto * list = static_cast<const uint8_t *>(RiffFindChunk(m_riff, chunk | CHUNK_DEPENDENCIES, &namesSize));
+        namesRead = !list || ReadNames(list, namesSize, &names);
+        if (names.empty())
+            names.push_back(0);
+        if (list)
+            RiffReleaseChunk(m_riff, chunk | CHUNK_DEPENDENCIES);
     }
-    if (body)
-        RiffReleaseChunk(riff, chunk);
-    if (namesBody)
-        RiffReleaseChunk(riff, chunk | CHUNK_DEPENDENCIES);
-    HandleClose(riff);
-    return terrain;
+    ~CSectionChunk() {
+        if (body)
+            RiffReleaseChunk(m_riff, m_chunk);
+        if (m_riff)
+            HandleClose(m_riff);
+    }
+    CSectionChunk(const CSectionChunk &) = delete;
+    CSectionChunk & operator=(const CSectionChunk &) = delete;
+
+    const uint8_t *      body = nullptr;
+    size_t               bodySize = 0;
+    std::vector<wchar_t> names;
+    bool                 namesRead = false;
+
+private:
+    HRiff    m_riff;
+    uint32_t m_chunk;
+};
+
+ITerrain::CTerrain * Load(const uint8_t * image, size_t size, const wchar_t label[], MsProgress * progress) {
+    const CSectionChunk section(image, size, SECTION_TERRAIN | MAP_VARIANT_STRIPPED << 28);
+    RectF rect{};
+    if (!section.body || !section.namesRead || !StoredRect(section.body, section.bodySize, &rect)) {
+        LogPrintW(LOG_LEVEL_ERROR, L"Map %ls: no readable terrain chunk", label);
+        return nullptr;
+    }
+    TArray<uint8_t> bloated;
+    MsProgressPush(progress, 0.5f);
+    const bool ok = TrnBloatSection(rect, section.bodySize, section.body, progress, &bloated) && !bloated.Empty();
+    MsProgressPop(progress);
+    if (!ok) {
+        LogPrintW(LOG_LEVEL_ERROR, L"Map %ls: its terrain does not bloat", label);
+        return nullptr;
+    }
+    return TrnLoadSection(rect, 0, bloated.Data(), bloated.Count(), section.names.data(), progress);
+}
+
+ZnZones * LoadZones(const uint8_t * image, size_t size, const wchar_t label[], const RectF & mapRect) {
+    const CSectionChunk zones(image, size, SECTION_ZONES | MAP_VARIANT_RAW << 28);
+    if (!zones.body)
+        return nullptr;
+    TArray<uint8_t> bloated;
+    ZnZones * loaded = nullptr;
+    if (zones.namesRead && ZnBloat(mapRect, 0, zones.body, zones.bodySize, &bloated) && !bloated.Empty())
+        loaded = ZnLoad(mapRect, 0, bloated.Data(), bloated.Count(), zones.names.data());
+    if (!loaded)
+        LogPrintW(LOG_LEVEL_ERROR, L"Map %ls: its zones do not load", label);
+    return loaded;
 }
 
 } // namespace
@@ -107,4 +142,16 @@ ITerrain::CTerrain * MapLoadTerrainFile(HFile file, const wchar_t label[], MsPro
     ITerrain::CTerrain * terrain = IMapTerrainFile::Load(data, size, label, progress);
     FileFreeData(file, data);
     return terrain;
+}
+
+ZnZones * MapLoadZonesFile(HFile file, const wchar_t label[], const RectF & mapRect) {
+    uint32_t size = 0;
+    const uint8_t * data = FileRead(file, &size);
+    if (!data) {
+        LogPrintW(LOG_LEVEL_ERROR, L"Map %ls cannot be read", label);
+        return nullptr;
+    }
+    ZnZones * zones = IMapTerrainFile::LoadZones(data, size, label, mapRect);
+    FileFreeData(file, data);
+    return zones;
 }
