@@ -6,7 +6,8 @@
 
 namespace IRand {
 
-constexpr uint32_t MINSTD_DEFAULT_SEED = 0x2545F491;
+// What seed 0 stands for: the terrain's sequences (texture set, zones, ground cover) start from it.
+constexpr uint32_t MINSTD_DEFAULT_SEED = 123459876;
 constexpr uint32_t MINSTD_ZERO_STATE = 0x075BD924;
 // 2^-31 for the 31-bit Park-Miller state.
 const float MINSTD_TO_UNIT = std::bit_cast<float>(0x30000000u);
