@@ -81,8 +81,8 @@ void TrnMeshMakeGeoset(ITerrain::CTerrain * terrain, ITerrain::Chunk * chunk);
 // The waiting geoset, material and index list into the chunk's draw model; in the texture set's
 // debug mode, with its share of the one map-wide texture.
 void TrnMeshCommit(const ITerrain::CTerrain * terrain, ITerrain::Chunk * chunk);
-// A material of one 4 x 4 colour (texture operation 7).
-HandleRec * TrnMeshSolidMaterial(uint32_t argb, uint32_t materialFlags);
+// A material of one 4 x 4 colour (texture operation 7), in the given sort order (0: chosen).
+HandleRec * TrnMeshSolidMaterial(uint32_t argb, uint32_t materialFlags, uint32_t sortOrder = 0);
 // The chunk's debug border model made while the terrain's debug display is on, closed while it is off.
 void TrnMeshBorderUpdate(const ITerrain::CTerrain * terrain, ITerrain::Chunk * chunk);
 
