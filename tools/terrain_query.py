@@ -45,6 +45,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from check_util import check, run_arguments, summary, windows_path  # noqa: E402
 from terrain_codec import to_linear  # noqa: E402
+import terrain_rays  # noqa: E402
+import terrain_regions  # noqa: E402
 import terrain_vertices  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -63,6 +65,9 @@ class Grid:
         self.w, self.h = width, height
         self.x0, self.y0, self.x1, self.y1 = extent
         self.z = z  # (height + 1, width + 1), rows downward from the top edge
+
+    def extent(self):
+        return self.x0, self.y0, self.x1, self.y1
 
 
 # ---- Fixtures -----------------------------------------------------------------------------------
@@ -546,6 +551,24 @@ def run(launcher, exe):
             f.write(struct.pack("<I", len(drawn_discs)))
             for x, y, r in drawn_discs:
                 f.write(struct.pack("<fff", x, y, r))
+        # Rays and segments over the generator's heights; lines and ground regions over the window.
+        tiles = np.frombuffer(open(os.path.join(gen, "terrain", "map.heights"), "rb").read(), dtype="<f4")
+        map_z = np.pad(to_linear(tiles, terrain.WIDTH, terrain.HEIGHT), ((0, 1), (0, 1)), mode="edge")
+        ground = Grid(terrain.WIDTH, terrain.HEIGHT, shapes[0].extent(), map_z.astype(np.float64))
+        rays = terrain_rays.make_rays(random.Random(SEED + 5), ground,
+                                      lambda x, y: float(surface_z(ground, np.array([x]), np.array([y]))[0]))
+        with open(os.path.join(tmp, "rays.bin"), "wb") as f:
+            f.write(struct.pack("<I", len(rays)))
+            for kind, flags, a, b, value, _ in rays:
+                f.write(struct.pack("<II7f", kind, flags, *a, *b, value))
+        lines = terrain_rays.make_lines(random.Random(SEED + 6), ground)
+        with open(os.path.join(tmp, "lines.bin"), "wb") as f:
+            f.write(struct.pack("<I", len(lines)) + b"".join(struct.pack("<4f", *line) for line in lines))
+        regions = terrain_regions.make_regions(random.Random(SEED + 7), ground)
+        with open(os.path.join(tmp, "regions.bin"), "wb") as f:
+            f.write(struct.pack("<I", len(regions)))
+            for kind, values in regions:
+                f.write(struct.pack("<I8f", kind, *values))
         command = ([launcher] if launcher else []) + [exe, "--gtest_also_run_disabled_tests", "--gtest_brief=1",
                                                       "--gtest_filter=TrnQueryForPython.*"]
         if not check(subprocess.run(command, env=env).returncode == 0, "the test program failed"):
@@ -559,10 +582,12 @@ def run(launcher, exe):
         compare_nodes(grids[0], open(os.path.join(tmp, "nodes.out"), "rb").read())
         compare_drawn(grids[0], open(os.path.join(tmp, "drawn.out"), "rb").read(), drawn_discs,
                       open(os.path.join(tmp, "drawn_queries.out"), "rb").read())
+        terrain_rays.compare_rays(grids[0], rays, open(os.path.join(tmp, "rays.out"), "rb").read())
+        tris, _ = read_drawn(grids[0], open(os.path.join(tmp, "drawn.out"), "rb").read())
+        terrain_rays.compare_lines(grids[0], tris, lines, open(os.path.join(tmp, "lines.out"), "rb").read())
+        terrain_regions.compare_regions(tris, regions, open(os.path.join(tmp, "regions.out"), "rb").read())
         # The chunk vertices against the generator's own heights.
-        tiles = np.frombuffer(open(os.path.join(gen, "terrain", "map.heights"), "rb").read(), dtype="<f4")
-        z = np.pad(to_linear(tiles, terrain.WIDTH, terrain.HEIGHT), ((0, 1), (0, 1)), mode="edge")
-        terrain_vertices.compare(z, (0.0, 0.0, width, height), open(os.path.join(tmp, "vertices.out"), "rb").read())
+        terrain_vertices.compare(map_z, (0.0, 0.0, width, height), open(os.path.join(tmp, "vertices.out"), "rb").read())
 
 
 # ---- The drawn view ---------------------------------------------------------------------------

@@ -56,36 +56,37 @@ struct Crossing {
 };
 
 // Where p + t r (t in [0, 1]) meets the edge a to b; collinear stretches count at both ends.
+// Solved in double precision: the remaining vector may be a chunk long and the edge a cell.
 uint32_t EdgeCrossings(const Vec2 & p, const Vec2 & r, const Vec3 & a, const Vec3 & b, Crossing out[2]) {
-    const Vec2 e{b.x - a.x, b.y - a.y};
-    const Vec2 ap{a.x - p.x, a.y - p.y};
-    const float denominator = Vec2Cross(r, e);
-    auto onEdge = [&](float t, float u, Crossing * c) {
-        c->t = t;
-        c->at = {p.x + r.x * t, p.y + r.y * t, a.z + (b.z - a.z) * u};
+    const double ex = double(b.x) - a.x, ey = double(b.y) - a.y;
+    const double px = double(a.x) - p.x, py = double(a.y) - p.y;
+    const double rx = r.x, ry = r.y;
+    const double denominator = rx * ey - ry * ex;
+    const double rr = rx * rx + ry * ry, ee = ex * ex + ey * ey;
+    auto onEdge = [&](double t, double u, Crossing * c) {
+        c->t = float(t);
+        c->at = {float(p.x + rx * t), float(p.y + ry * t), float(a.z + (double(b.z) - a.z) * u)};
     };
-    const float rr = Vec2Dot(r, r);
-    if (std::fabs(denominator) > 1e-6f * std::sqrt(rr * Vec2Dot(e, e))) {
-        const float t = Vec2Cross(ap, e) / denominator;
-        const float u = Vec2Cross(ap, r) / denominator;
+    if (std::fabs(denominator) > 1e-9 * std::sqrt(rr * ee)) {
+        const double t = (px * ey - py * ex) / denominator;
+        const double u = (px * ry - py * rx) / denominator;
         if (t < 0 || t > 1 || u < 0 || u > 1)
             return 0;
         onEdge(t, u, &out[0]);
         return 1;
     }
     // Parallel: only a collinear edge counts, over the stretch both share.
-    if (std::fabs(Vec2Cross(ap, r)) > COLLINEAR * std::sqrt(rr))
+    if (std::fabs(px * ry - py * rx) > COLLINEAR * std::sqrt(rr))
         return 0;
-    const float ta = Vec2Dot(ap, r) / rr;
-    const float tb = (Vec2Dot(ap, r) + Vec2Dot(e, r)) / rr;
-    const float t0 = std::max(std::min(ta, tb), 0.0f), t1 = std::min(std::max(ta, tb), 1.0f);
+    const double ta = (px * rx + py * ry) / rr;
+    const double tb = ta + (ex * rx + ey * ry) / rr;
+    const double t0 = std::max(std::min(ta, tb), 0.0), t1 = std::min(std::max(ta, tb), 1.0);
     if (t0 > t1)
         return 0;
-    const float ee = Vec2Dot(e, e);
     uint32_t count = 0;
-    for (float t : {t0, t1}) {
-        const Vec2 q{p.x + r.x * t - a.x, p.y + r.y * t - a.y};
-        onEdge(t, std::clamp(Vec2Dot(q, e) / ee, 0.0f, 1.0f), &out[count++]);
+    for (double t : {t0, t1}) {
+        const double qx = rx * t - px, qy = ry * t - py;
+        onEdge(t, std::clamp((qx * ex + qy * ey) / ee, 0.0, 1.0), &out[count++]);
     }
     return count;
 }
@@ -120,7 +121,11 @@ bool TraceChunk(const Surface & s, const Vec2 & from, const Vec2 & to) {
         }
         const auto [first, last] = std::minmax_element(crossings, crossings + count,
                                                        [](const Crossing & a, const Crossing & b) { return a.t < b.t; });
+        // A point on the triangle's edge (where the segment enters a chunk, or after a step
+        // that ended on an edge) crosses there and again at the exit: both are corners of the line.
         Append(s, first->at);
+        if (last->t > first->t)
+            Append(s, last->at);
         // On past the exit, one unit into the next triangle.
         p = {last->at.x, last->at.y};
         r = Vec2MulScalar(r, 1 - last->t);
@@ -130,14 +135,16 @@ bool TraceChunk(const Surface & s, const Vec2 & from, const Vec2 & to) {
             Vec2AddAssign(p, unit);
             Vec2SubAssign(r, unit);
         }
+        // Past the chunk: the next chunk goes on, unless the step passed the end too.
         if (p.x < 0 || p.y < 0 || p.x > TRN_CHUNK_SIZE || p.y > TRN_CHUNK_SIZE)
-            return false;
+            break;
         const TrnMeshPlace next = TrnMeshLocate(box, p.x, p.y);
         if (next.leaf == place.leaf && next.triangle == place.triangle)
             break;
         place = next;
     }
-    // The end lies in this chunk, too near the last crossing or the entry to need another step.
+    // The end lies in this chunk, too near the last crossing or the entry to need another step,
+    // or passed by the last step.
     if (end.x < 0 || end.y < 0 || end.x > TRN_CHUNK_SIZE || end.y > TRN_CHUNK_SIZE)
         return false;
     const TrnMeshPlace at = TrnMeshLocate(box, end.x, end.y);
