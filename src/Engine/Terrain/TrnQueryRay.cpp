@@ -42,21 +42,6 @@ bool TriangleHit(const Vec3 & a, const Vec3 & b, const Vec3 & c, const Segment &
     return true;
 }
 
-// Cell (col, row)'s upper-left triangle (TL, TR, BL), then its lower-right one (TR, BR, BL).
-bool CellHit(const CTerrain * terrain, int32_t col, int32_t row, const Segment & s, float * t) {
-    const TrnMap & map = terrain->map;
-    const float left = terrain->extent.minX + TRN_CELL_SIZE * float(col);
-    const float top = terrain->extent.maxY - TRN_CELL_SIZE * float(row);
-    const Vec3 tl{left, top, *TrnMapHeight(map, uint32_t(col), uint32_t(row))};
-    const Vec3 tr{left + TRN_CELL_SIZE, top, *TrnMapHeight(map, uint32_t(col + 1), uint32_t(row))};
-    const Vec3 bl{left, top - TRN_CELL_SIZE, *TrnMapHeight(map, uint32_t(col), uint32_t(row + 1))};
-    const Vec3 br{left + TRN_CELL_SIZE, top - TRN_CELL_SIZE, *TrnMapHeight(map, uint32_t(col + 1), uint32_t(row + 1))};
-    Vec3 h;
-    if (TriangleHit(tl, tr, bl, s, t, &h) && h.x >= tl.x && h.y <= tl.y && h.x - tr.x <= h.y - tr.y)
-        return true;
-    return TriangleHit(tr, br, bl, s, t, &h) && h.x <= tr.x && h.y >= br.y && h.x - bl.x >= h.y - bl.y;
-}
-
 // Narrows [t0, t1] to where the segment lies between low and high on one axis.
 void ClipAxis(float p, float d, float low, float high, float * t0, float * t1) {
     if (d == 0)
@@ -95,7 +80,7 @@ bool ChunkHit(const CTerrain * terrain, int32_t cx, int32_t cy, const Segment & 
         return false;
     const int32_t col0 = cx * int32_t(TRN_CHUNK_CELLS), row0 = cy * int32_t(TRN_CHUNK_CELLS);
     do {
-        if (CellHit(terrain, col0 + cells.column, row0 + cells.row, s, t))
+        if (TrnIntersectCell(terrain, col0 + cells.column, row0 + cells.row, s.start, s.end, t))
             return true;
     } while (GridWalkNext(&cells));
     return false;
@@ -129,6 +114,23 @@ bool TrnIntersectSegment(const CTerrain * terrain, const Vec3 & start, const Vec
     if (floorHit)
         *fraction = floor;
     return floorHit;
+}
+
+// The upper-left triangle (TL, TR, BL), then the lower-right one (TR, BR, BL).
+bool TrnIntersectCell(const CTerrain * terrain, int32_t col, int32_t row, const Vec3 & start, const Vec3 & end,
+                      float * t) {
+    const Segment s{start, end, Vec3Sub(end, start)};
+    const TrnMap & map = terrain->map;
+    const float left = terrain->extent.minX + TRN_CELL_SIZE * float(col);
+    const float top = terrain->extent.maxY - TRN_CELL_SIZE * float(row);
+    const Vec3 tl{left, top, *TrnMapHeight(map, uint32_t(col), uint32_t(row))};
+    const Vec3 tr{left + TRN_CELL_SIZE, top, *TrnMapHeight(map, uint32_t(col + 1), uint32_t(row))};
+    const Vec3 bl{left, top - TRN_CELL_SIZE, *TrnMapHeight(map, uint32_t(col), uint32_t(row + 1))};
+    const Vec3 br{left + TRN_CELL_SIZE, top - TRN_CELL_SIZE, *TrnMapHeight(map, uint32_t(col + 1), uint32_t(row + 1))};
+    Vec3 h;
+    if (TriangleHit(tl, tr, bl, s, t, &h) && h.x >= tl.x && h.y <= tl.y && h.x - tr.x <= h.y - tr.y)
+        return true;
+    return TriangleHit(tr, br, bl, s, t, &h) && h.x <= tr.x && h.y >= br.y && h.x - bl.x >= h.y - bl.y;
 }
 
 bool TrnIntersectRay(const CTerrain * terrain, const Vec3 & origin, const Vec3 & direction, float * distance) {

@@ -6,6 +6,8 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/RtlMath.h"
 
+#include <cstdint>
+
 namespace ITerrain { struct CTerrain; }
 
 constexpr float TRN_RAY_LIMIT = 40000.0f;  // the longest ray, in world units
@@ -16,6 +18,9 @@ bool TrnIntersectSegment(const ITerrain::CTerrain * terrain, const Vec3 & start,
 // to it, on a miss it is left as it was.
 bool TrnIntersectRay(const ITerrain::CTerrain * terrain, const Vec3 & origin, const Vec3 & direction, float * distance);
 bool TrnIntersectRayEx(const ITerrain::CTerrain * terrain, const Vec3 & start, const Vec3 & end, float * fraction);
+// One cell (column, row) of the grid: its upper-left triangle, then its lower-right one.
+bool TrnIntersectCell(const ITerrain::CTerrain * terrain, int32_t col, int32_t row, const Vec3 & start, const Vec3 & end,
+                      float * fraction);
 
 // *points becomes the points where the segment crosses the drawn triangles' edges, from where it
 // enters the extent to its end, with heights on the drawn surface; points closer than 0.1 on every
