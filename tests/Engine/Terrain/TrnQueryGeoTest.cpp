@@ -4,7 +4,6 @@
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/Support/GrTexFixture.h"
 #include "Engine/Terrain/Mesh/TrnMeshCheck.h"
-#include "Engine/Terrain/TrnLod.h"
 #include "Engine/Terrain/TrnQueryGeo.h"
 #include "Engine/Terrain/TrnTestGenerated.h"
 #include "Engine/Terrain/TrnTestWindow.h"
@@ -180,17 +179,9 @@ TEST_F(TrnQueryGeo, AWindowChunkWithoutARecordGivesItsCells) {
 }
 
 TEST_F(TrnQueryGeo, StopsAtTheVertexLimit) {
-    // Scale 10 brings every chunk of the generated map within the low quality's first ring: full detail.
-    TrnSetLodScale(nullptr, 10);
-    TrnTestTerrain t = TrnTestGeneratedTerrain();
+    TrnTestTerrain t = TrnTestGeneratedFullDetail();
     ASSERT_TRUE(t);
-    t->texSet.quality = 0;
-    Vec3 viewer = TrnTestAt(t.get(), 4, 3);
-    static const uint32_t view[3] = {};
-    TrnUpdateView(t.get(), viewer, view, false);
-    for (bool first = true; first || t->tasks.total; first = false)
-        TrnRunTasks(t.get(), 5000);
-    TrnSetLodScale(nullptr, 1);
+    const Vec3 viewer = TrnTestAt(t.get(), 4, 3);
     Logged();
     EXPECT_TRUE(Disc(t.get(), {viewer.x, viewer.y, 8000}));
     ASSERT_TRUE(m_geoset);

@@ -175,15 +175,9 @@ TEST(TrnQueryLine, LevelGroundAcrossChunks) {
 }
 
 TEST(TrnQueryLine, PointsCloserThanATenthMerge) {
-    TrnTestTerrain t = TrnTestGeneratedTerrain();
-    ASSERT_TRUE(t);
     // Near chunks around the viewer: every cell drawn whole, so the vertex is every edge's corner.
-    Vec3 viewer = TrnTestAt(t.get(), 4.5f, 3.5f);
-    viewer.z = -600;
-    static const uint32_t view[3] = {};
-    TrnUpdateView(t.get(), viewer, view, false);
-    for (bool first = true; first || t->tasks.total; first = false)
-        TrnRunTasks(t.get(), 5000);
+    TrnTestTerrain t = TrnTestGeneratedFlownOver(4.5f, 3.5f, -600);
+    ASSERT_TRUE(t);
     const ITerrain::Chunk * chunk = TrnChunkAt(&t->chunks, 4, 3);
     ASSERT_TRUE(chunk && (chunk->flags & TRN_CHUNK_FULL_DETAIL));
     const Vec2 vertex{chunk->westX + 96 * 10, chunk->northY - 96 * 12};

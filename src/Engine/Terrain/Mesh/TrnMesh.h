@@ -49,6 +49,8 @@ struct TrnMeshCorner {
     uint8_t y;
 };
 using TrnMeshTriangleProc = void (*)(void * context, const TrnMeshCorner corners[3]);
+// Bintree triangle m of the square: its apex, left and right corners.
+void TrnMeshTriangleCorners(const TrnMeshSquare & sq, uint32_t m, TrnMeshCorner out[3]);
 void TrnMeshWalkLeaf(const TrnChunkBox * box, uint32_t leaf, TrnMeshTriangleProc proc, void * context);
 
 // The drawn leaf triangle of a box under a chunk-local point (world units east and south of the

@@ -49,22 +49,17 @@ bool Add(const Gather & g, const Vec3 & a, const Vec3 & b, const Vec3 & c) {
     return true;
 }
 
+// The leaf's bintree from its two half-square triangles, where split and where the region passes.
 bool LeafTriangles(const Gather & g, const TrnChunkBox * box, uint32_t leaf) {
-    const TrnLodTables & t = TrnLod();
     const TrnMeshSquare sq = TrnMeshSquareOf(leaf);
     const uint32_t parents = 2 * sq.size * sq.size - 2;
-    uint16_t stack[2 * 12];
-    uint32_t depth = 0;
-    stack[depth++] = 1;
-    stack[depth++] = 0;
-    while (depth) {
+    uint16_t stack[2 * 12] = {1, 0};
+    for (uint32_t depth = 2; depth;) {
         const uint32_t m = stack[--depth];
-        const uint16_t corners[3] = {t.triangle[m].apex, t.triangle[m].left, t.triangle[m].right};
-        Vec3 v[3];
-        for (uint32_t i = 0; i < 3; ++i) {
-            const TrnLodVertex c = t.vertex[corners[i]];
-            v[i] = At(g, sq.x + c.x * sq.size / 32, sq.y + c.y * sq.size / 32);
-        }
+        TrnMeshCorner corners[3];
+        TrnMeshTriangleCorners(sq, m, corners);
+        const Vec3 v[3] = {At(g, corners[0].x, corners[0].y), At(g, corners[1].x, corners[1].y),
+                           At(g, corners[2].x, corners[2].y)};
         if (!g.region.Triangle(v[0], v[1], v[2]))
             continue;
         if (m < parents && (TrnMeshHasNode(box, sq, 2 * m + 2) || TrnMeshHasNode(box, sq, 2 * m + 3))) {

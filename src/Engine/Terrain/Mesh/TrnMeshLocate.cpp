@@ -33,15 +33,6 @@ bool InsideSide(const TrnMeshCorner & s, const TrnMeshCorner & e, const TrnMeshC
     return inner * TRN_CELL_SIZE > at ? value >= at : value <= at;
 }
 
-void Corners(const TrnMeshSquare & sq, uint32_t m, TrnMeshCorner out[3]) {
-    const TrnLodTables & t = TrnLod();
-    const uint16_t vertices[3] = {t.triangle[m].apex, t.triangle[m].left, t.triangle[m].right};
-    for (uint32_t i = 0; i < 3; ++i) {
-        const TrnLodVertex v = t.vertex[vertices[i]];
-        out[i] = {uint8_t(sq.x + v.x * sq.size / 32), uint8_t(sq.y + v.y * sq.size / 32)};
-    }
-}
-
 bool InTriangle(const TrnMeshCorner c[3], float x, float y) {
     return InsideSide(c[0], c[1], c[2], x, y) && InsideSide(c[1], c[2], c[0], x, y) &&
            InsideSide(c[2], c[0], c[1], x, y);
@@ -71,7 +62,7 @@ TrnMeshPlace TrnMeshLocate(const TrnChunkBox * box, float x, float y) {
     uint32_t candidates[2] = {1, 0};
     for (bool found = false;; found = false) {
         for (uint32_t m : candidates) {
-            Corners(sq, m, place.corners);
+            TrnMeshTriangleCorners(sq, m, place.corners);
             if (InTriangle(place.corners, x, y)) {
                 place.triangle = m;
                 found = true;
