@@ -33,7 +33,7 @@ constexpr float FAR_PLANE = 40000.0f;
 constexpr float LOOK_AHEAD = 6000.0f;         // the eye looks towards the ground this far towards the map's centre
 constexpr float DISC_RADIUS = 300.0f;         // the ground disc drawn where the view meets the ground
 constexpr uint32_t DISC_COLOUR = 0x80E8402A;  // translucent red
-constexpr uint32_t DISC_SORT = 12;            // after the terrain's solid colours (translucent to the core too)
+constexpr uint32_t DISC_SORT = 12;            // drawn after the terrain, whose solid colours sort as translucent
 
 ITerrain::CTerrain * s_terrain;
 uint32_t             s_frame;
