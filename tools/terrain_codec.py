@@ -250,7 +250,7 @@ def read_section(body):
     tag(3)
     s["blend"] = take(w * h // 4)
     tag(7)
-    s["shadows"] = []
+    s["shadows"], s["shadows_at"] = [], at
     for _ in range(w // 32 * (h // 32)):
         n = struct.unpack("<I", take(4))[0]
         coded = take(n)
@@ -487,6 +487,22 @@ def damage(stream, starts, rng):
         for _ in range(rng.randint(1, 4)):
             at = rng.randrange(8 * len(out))
             out[at // 8] ^= 0x80 >> (at % 8)
+    else:
+        for _ in range(rng.randint(1, 6)):
+            out[rng.randrange(len(out))] = rng.randrange(256)
+    return kind, bytes(out)
+
+
+def damage_shadow(coded, rng):
+    """(kind, damaged bytes of the same length) of one chunk's coded shadow bitmap."""
+    out = bytearray(coded)
+    kind = rng.choice(("overshoot", "cut", "bytes"))
+    if kind == "overshoot":  # a long run where a short one was
+        at = rng.randrange(len(out) - 1)
+        out[at:at + 2] = b"\xff\xff"
+    elif kind == "cut":  # empty runs in place of the last rows
+        at = rng.randrange(len(out))
+        out[at:] = bytes(len(out) - at)
     else:
         for _ in range(rng.randint(1, 6)):
             out[rng.randrange(len(out))] = rng.randrange(256)
