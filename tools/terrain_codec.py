@@ -11,6 +11,8 @@ lists, written from the format alone (it shares nothing with the content generat
                                           1 x 1- and 2 x 2-chunk height streams of the damage mode,
                                           each verdict compared with this reader's
   terrain_codec.py --damage DIR [COUNT]   writes the damaged streams with their verdicts (DIR/mutants.*)
+                                          (damage_shadow damages one chunk's coded shadow bitmap,
+                                          keeping its length, for tools/terrain_light.py)
   terrain_codec.py --fuzz FUZZER ARGS...  runs the height fuzzer from the section's blocks, one and
                                           four at a time (a selector byte first, as the fuzzer reads)
 """
