@@ -1,4 +1,4 @@
-// Chunk light textures: the Part's edge cases of the encoder, the texture task's phases with their
+// Chunk light textures: flat maps through the encoder, the texture task's phases with their
 // costs, the chunks' textures against the phases' images after a relight, and the chunk texture
 // and full-light queries at the window's edge and beside the extent.
 #include "Engine/Gr/GrImage.h"
@@ -50,7 +50,7 @@ TEST(TrnLight, UniformMapsEncodeFlatBlocks) {
         std::function<void(CTerrain *, uint32_t level, std::vector<uint8_t> * map)> make;
     };
     const Case cases[] = {
-        // The Part's edge cases: a chunk wholly in shadow, a uniform map of 200.
+        // A chunk wholly in shadow, and a uniform map of 200.
         {"every cell's shadow-block bit set", 255,
          [](CTerrain * t, uint32_t level, std::vector<uint8_t> * map) {
              std::fill_n(t->map.shadows[1].block, TRN_SHADOW_BLOCK_BYTES, uint8_t(0xFF));
