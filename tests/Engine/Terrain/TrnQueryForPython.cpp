@@ -20,13 +20,6 @@
 
 namespace {
 
-float F32(CInput & in) {
-    const uint32_t bits = in.U32();
-    float v;
-    std::memcpy(&v, &bits, 4);
-    return v;
-}
-
 void PutVec(COutput & out, const Vec3 & v) {
     out.Bytes(&v, sizeof(v));
 }
