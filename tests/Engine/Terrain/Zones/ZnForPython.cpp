@@ -7,13 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
-
 namespace {
-
-float F32(CInput & in) {
-    return std::bit_cast<float>(in.U32());
-}
 
 RectF Rect(CInput & in) {
     const float x0 = F32(in), y0 = F32(in), x1 = F32(in), y1 = F32(in);
