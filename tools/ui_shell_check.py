@@ -310,8 +310,9 @@ def login(exe, wine_run, tool, stand_in, shots):
     # The command line logs in only with a character named; one the account lacks keeps the
     # character selection up.
     args = ["-email", gc_portal_check.EMAIL, "-password", PASSWORD, "-character", ABSENT_CHARACTER]
+    # An account of status 0: no e-mail validation before the character selection.
     with ui_screen.login_session(exe, wine_run, tool, stand_in, PASSWORD, args, "login", shots,
-                                 territory=TERRITORY) as (screen, auth):
+                                 territory=TERRITORY, status=0) as (screen, auth):
         if screen is None:
             return
         login_screen(screen, wine_run)
@@ -393,8 +394,8 @@ def session_map(exe):
 
 
 def session_accounts(folder, exe):
-    """The default account reachable from SESSION_EMAIL through the stand-in, its character's summary
-    in session_map, the game server's address."""
+    """The default account reachable from SESSION_EMAIL through the stand-in, of status 0, its
+    character's summary in session_map, the game server's address."""
     import char_summary
     import portal_standin
     with open(os.path.join(HERE, "netproto", "accounts.json")) as f:
@@ -406,6 +407,7 @@ def session_accounts(folder, exe):
     data["accounts"][0]["user_id"] = portal_standin.user_id(SESSION_EMAIL).hex()
     data["accounts"][0]["token"] = portal_standin.token(SESSION_EMAIL).hex()
     data["game_server"] = {"host": GAME_HOST, "port": CLIENT_PORT}
+    data["accounts"][0]["status"] = 0
     path = os.path.join(folder, "accounts.json")
     with open(path, "w") as f:
         json.dump(data, f)

@@ -1,5 +1,5 @@
-// The login screens' stand-in frames: what they record, the login frame's dialog and the
-// selection's slot query.
+// The login screens' stand-in frames: what they record (the login frame's message of the day
+// among them), the login frame's dialog and the selection's slot query.
 #include "UiErrorSupport.h"
 
 #include "Client/CliRecord.h"
@@ -27,9 +27,9 @@ TEST_F(UiPregameStandIn, FramesRecordTheirLifeAndCommands) {
     ActFrLoginSendCmd70(login, 0, 0);
     FrDestroy(login);
     EXPECT_EQ(CliTestTakeCalls(), (std::vector<std::string>{
-                                      "ActFrLoginProc(\"create\", 128)", "UiChSelectProc(\"create\", 128)",
+                                      "UiMotdProc(\"create\", 0)", "UiChSelectProc(\"create\", 128)",
                                       "UiChSelectProc(70, 0)", "UiChSelectProc(72, 3)", "UiChSelectProc(\"destroy\")",
-                                      "ActFrLoginProc(\"destroy\")"}));
+                                      "UiMotdProc(\"destroy\")"}));
     // Their notifications reach the host as the screens' would.
     const FrameId create = FrCreate(parent, 0x80, 3, CharCreateProc, 0, nullptr);
     FrNotifyParent(create, 8, 0, 0);
