@@ -32,6 +32,13 @@ enum : uint32_t {
     ACT_FR_LOGIN_PANEL_SECOND_STEP = 6,
     ACT_FR_LOGIN_PANELS = 7,
 };
+// The panels' children.
+constexpr uint32_t ACT_FR_LOGIN_CHILD_LICENCE = ACT_FR_LOGIN_CHILD_PANEL + ACT_FR_LOGIN_PANEL_LICENCE;
+constexpr uint32_t ACT_FR_LOGIN_CHILD_DIALOG = ACT_FR_LOGIN_CHILD_PANEL + ACT_FR_LOGIN_PANEL_LOGIN;
+constexpr uint32_t ACT_FR_LOGIN_CHILD_MATRIX = ACT_FR_LOGIN_CHILD_PANEL + ACT_FR_LOGIN_PANEL_MATRIX;
+constexpr uint32_t ACT_FR_LOGIN_CHILD_EMAIL = ACT_FR_LOGIN_CHILD_PANEL + ACT_FR_LOGIN_PANEL_EMAIL;
+constexpr uint32_t ACT_FR_LOGIN_CHILD_VALIDATION = ACT_FR_LOGIN_CHILD_PANEL + ACT_FR_LOGIN_PANEL_VALIDATION;
+constexpr uint32_t ACT_FR_LOGIN_CHILD_SECOND_STEP = ACT_FR_LOGIN_CHILD_PANEL + ACT_FR_LOGIN_PANEL_SECOND_STEP;
 
 // Notifications to the pre-game screen: logged in (data: a cell holding the address of the
 // login result record), create an account (data: a cell holding the region value).

@@ -14,8 +14,7 @@
 namespace IActFrLogin {
 namespace {
 
-constexpr uint32_t LOGIN = ACT_FR_LOGIN_CHILD_PANEL + ACT_FR_LOGIN_PANEL_LOGIN;
-constexpr uint32_t MATRIX = ACT_FR_LOGIN_CHILD_PANEL + ACT_FR_LOGIN_PANEL_MATRIX;
+constexpr uint32_t LOGIN = ACT_FR_LOGIN_CHILD_DIALOG, MATRIX = ACT_FR_LOGIN_CHILD_MATRIX;
 constexpr uint32_t STATUS_UNVALIDATED = 2, STATUS_UNVALIDATED_B = 3;
 constexpr uint32_t MATRIX_CELLS = 81;
 // A challenge naming a cell the card does not have is refused as the server would refuse an

@@ -43,7 +43,6 @@ void ActDlgConciseSkillTextOfferProc(const FrameMsg * msg, uintptr_t data, uintp
 
 // Child ids and notifications of the stand-ins' screens.
 enum : uint32_t {
-    ACT_LOGIN_CHILD_DIALOG = 11,
     ACT_DLG_AUTH_LOGGED_IN = 6,
     ACT_DLG_AUTH_CANCELLED = 7,
     UI_CH_SELECT_GET_SLOT = 70,

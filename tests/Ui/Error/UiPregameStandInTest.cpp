@@ -3,6 +3,7 @@
 #include "UiErrorSupport.h"
 
 #include "Client/CliRecord.h"
+#include "Ui/Pregame/ActFrLogin.h"
 #include "Ui/Pregame/UiPregame.h"
 
 namespace {
@@ -14,7 +15,7 @@ TEST_F(UiPregameStandIn, FramesRecordTheirLifeAndCommands) {
     CliTestTakeCalls();
     const FrameId login = FrCreate(parent, 0x80, 0, ActFrLoginProc, 0, nullptr);
     // The login frame brings its login dialog.
-    const FrameId dialog = FrGetChild(login, ACT_LOGIN_CHILD_DIALOG);
+    const FrameId dialog = FrGetChild(login, ACT_FR_LOGIN_CHILD_DIALOG);
     EXPECT_NE(dialog, 0u);
     const FrameId select = FrCreate(parent, 0x80, 1, UiChSelectProc, 0, nullptr);
     int32_t slot = 5;

@@ -21,6 +21,7 @@
 #include "Ui/Pregame/ActCtlLogin.h"
 #include "Ui/Pregame/ActDlgLogin.h"
 #include "Ui/Pregame/ActLoginHost.h"
+#include "Ui/Pregame/ActFrLogin.h"
 #include "Ui/Pregame/UiPregame.h"
 #include "Ui/UiError.h"
 
@@ -82,7 +83,7 @@ protected:
         std::memcpy(data.data(), &reply, std::min(bytes, sizeof reply));
         return {0, GC_APP_LOGIN, data};
     }
-    FrameId Dialog() const { return FrGetChild(Child(UI_PREGAME_CHILD_LOGIN), ACT_LOGIN_CHILD_DIALOG); }
+    FrameId Dialog() const { return FrGetChild(Child(UI_PREGAME_CHILD_LOGIN), ACT_FR_LOGIN_CHILD_DIALOG); }
     // The text of a field of the dialog's login panel.
     std::wstring Field(uint32_t child) const {
         wchar_t text[80] = {};
