@@ -214,18 +214,15 @@ def login_road(screen, auth, region):
         if not check(places, f"the rating notice's children were not placed: {screen.places('ActFrLogin')}"):
             return
         print(f"rating notice: {[places[n] for n in RATING_NAMES]}")
-        wanted = {"RatingKorea": art(RATING, 2), "RatingKoreaReason": art(RATING_REASON, 0)}
+        # The logo: centred in the frame's upper part, in the language 0 logo's colour.
+        x, y, w, h, sw, sh = places["ActFrLogin"]
+        places["logo"] = [x + w / 2 - 128, y + h - 96, 256, 64, sw, sh]
+        wanted = {"RatingKorea": art(RATING, 2), "RatingKoreaReason": art(RATING_REASON, 0), "logo": art(LOGO, 0)}
         shot = screen.capture(lambda s: all(share(s, places[n], c) >= ART_SHARE for n, c in wanted.items()), "rating")
         for name, colour in wanted.items():
             got = share(shot, places[name], colour)
             print(f"{name}: {got:.2f} of its rectangle in its art's colour {colour}")
             check(got >= ART_SHARE, f"{name}'s art covers {got:.2f} of its rectangle")
-        # The logo: centred in the frame's upper part, in the language 0 logo's colour.
-        x, y, w, h, sw, sh = places["ActFrLogin"]
-        logo = [x + w / 2 - 128, y + h - 96, 256, 64, sw, sh]
-        got = share(shot, logo, art(LOGO, 0))
-        print(f"logo: {got:.2f} of the middle of its place in its colour")
-        check(got >= ART_SHARE, f"the language 0 logo covers {got:.2f} of the middle of its place")
     if not typed_login(screen):
         return
     passed = wait_for(lambda: LOGIN_PASSED.search(trace()) and "2" in SCREEN_STATE.findall(trace()), 60)

@@ -15,10 +15,10 @@ namespace IActFrLogin {
 namespace {
 
 constexpr uint32_t LAYER = 0;
-constexpr uint32_t BLEND = 7, FLAGS = 18;
+constexpr uint32_t BLEND = 7, FLAGS = 0, LIST_FLAGS = 18;
 constexpr int32_t  RATED_REGION = 1;
 constexpr uint32_t RATING_ENTRY = 2;
-constexpr UiArtList RATING_LIST{ImgFormat(0), BLEND, FLAGS, {85, 128}, {256, 128}, ACT_FR_LOGIN_ART_RATING, 3};
+constexpr UiArtList RATING_LIST{ImgFormat(0), BLEND, LIST_FLAGS, {85, 128}, {256, 128}, ACT_FR_LOGIN_ART_RATING, 3};
 constexpr float     REASON_TEXTURE[2] = {256, 128}, REASON_EXTENT[2] = {167, 128}, REASON_ORIGIN[2] = {0, 0};
 constexpr float     BORDER_TEXTURE[2] = {32, 32};
 // The border around the reason image: left, below, right, above.
@@ -62,12 +62,13 @@ void RatingReasonProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         const auto & record = *reinterpret_cast<const FrContentRecord *>(data);
         if (!(record.layers & (1u << LAYER)))
             break;
+        // The border first: the image covers its middle.
         const FrRect & c = record.client;
-        UiArtDrawTexturePart(msg->frame, c, ACT_FR_LOGIN_ART_RATING_REASON, REASON_TEXTURE, REASON_ORIGIN,
-                             REASON_EXTENT, BLEND, FLAGS, LAYER, nullptr);
         const FrRect border{c.x0 - REASON_BORDER.left, c.y0 - REASON_BORDER.lower, c.x1 + REASON_BORDER.right,
                             c.y1 + REASON_BORDER.upper};
         UiArtDrawFrame(msg->frame, border, UI_ART_BORDER_PLAIN, BORDER_TEXTURE, BLEND, LAYER, nullptr);
+        UiArtDrawTexturePart(msg->frame, c, ACT_FR_LOGIN_ART_RATING_REASON, REASON_TEXTURE, REASON_ORIGIN,
+                             REASON_EXTENT, BLEND, FLAGS, LAYER, nullptr);
         break;
     }
     default: break;
