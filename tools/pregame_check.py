@@ -195,8 +195,11 @@ def typed_login(screen):
     wait_for(lambda: dialog_place(trace()) and frame_of(trace(), "ActDlgLogin", "BtnLogin"), 60)
     boxes = ui_screen.settled(screen, "ActCtlLogin", ["EditAccount", "EditPassword"])
     button = frame_of(trace(), "ActDlgLogin", "BtnLogin")
-    if not check(boxes and button, "the login dialog and its boxes were not placed"):
+    panel = dialog_place(trace())
+    if not check(boxes and button and panel, "the login dialog and its boxes were not placed"):
         return False
+    # Typed into once it draws: until then the start-up update's window may cover it.
+    screen.capture(lambda s: len({tuple(p) for p in screen.area(s, panel).tolist()}) > 8, "dialog")
     type_into(screen, boxes["EditAccount"], gc_portal_check.EMAIL)
     type_into(screen, boxes["EditPassword"], PASSWORD)
     if not check(wait_for(lambda: shown(trace(), "ActDlgLogin", button) == "1", 10), "BtnLogin does not show"):
