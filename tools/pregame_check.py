@@ -16,9 +16,16 @@ dialog, nothing sent again. Typed once more, the login goes through: message 56 
 state becomes 2. The password is in neither the trace, a file the program wrote nor the server's
 log.
 
+"login-road": the login frame around the dialog, twice. With the server announcing region 1 the
+rating notice's children come, their art inside their traced rectangles (the rating image's third
+cell, the reason's left part); the language 0 logo's colour shows centred along the top. The login
+frame notifies the pre-game screen as its child 0; the e-mail and password typed for an account of
+status 0 (no validation, its licence accepted, no matrix card) reach the character selection
+(screen state 2). With region 0 announced, no rating child is made.
+
 With OV_CTL_SHOTS set to a folder, each step's capture is written there as a PNG.
 
-Usage: pregame_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> <OvPortalStandIn.dll> login
+Usage: pregame_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> <OvPortalStandIn.dll> login|login-road
 """
 import os
 import re
@@ -34,6 +41,7 @@ from ov_window_check import xdotool  # noqa: E402
 import gc_portal_check  # noqa: E402
 import portal_standin  # noqa: E402
 import ui_screen  # noqa: E402
+from ctl_screen_check import art, box  # noqa: E402
 from ui_shell_check import SCREEN_STATE, SceneJudge, dialog_place  # noqa: E402
 
 PASSWORD = "copper-kestrel-58"
@@ -44,8 +52,8 @@ URL_LOG = "urls.txt"
 FORGOT_PAGE = 11
 # The server drops the connection on the first login message, sending nothing back.
 DROP = [{"on": gc_portal_check.LOGIN_MESSAGE, "times": 1, "withhold": True, "drop": True}]
-# Code 6 from the login frame at the pre-game screen.
-LOGIN_PASSED = re.compile(r"^0 UiPregame: frame \d+ notified by frame \d+ child 0 code 6 ", re.M)
+# Code 6 from the login frame (child 0) at the pre-game screen.
+LOGIN_PASSED = re.compile(r"^0 UiPregame: frame \d+ notified by frame (\d+) child 0 code 6 ", re.M)
 SUBMITTED = re.compile(r"^0 ActDlgLogin: login (\S+) password length (\d+)$", re.M)
 # The share of the dialog's pixels that a dialog over it must change.
 SAME_SHARE = 0.9
@@ -166,14 +174,90 @@ def login(screen, auth):
           f"login messages {logins}, not two with the user id {user}")
 
 
+# The login frame's art (tools/content/uiart.py): the language 0 logo, the rating image's third
+# cell and the rating reason's shown part.
+LOGO, RATING, RATING_REASON = 164475, 164481, 164483
+RATING_NAMES = ["RatingKorea", "RatingKoreaReason", "RatingKoreaTxt"]
+# The share of a rectangle's pixels its art must cover.
+ART_SHARE = 0.5
+LOGIN_FRAME = re.compile(r"^0 ActFrLogin: ActFrLogin is frame (\d+)$", re.M)
+
+
+def share(shot, place, colour):
+    top, bottom, left, right = box(place, shot.shape[1], shot.shape[0])
+    area = shot[top:bottom, left:right].reshape(-1, 3)
+    return float(np.all(area == colour, axis=1).mean()) if area.size else 0.0
+
+
+def typed_login(screen):
+    """Types the e-mail and the password and clicks "BtnLogin"; false when the dialog never came."""
+    trace = screen.trace
+    wait_for(lambda: dialog_place(trace()) and frame_of(trace(), "ActDlgLogin", "BtnLogin"), 60)
+    boxes = ui_screen.settled(screen, "ActCtlLogin", ["EditAccount", "EditPassword"])
+    button = frame_of(trace(), "ActDlgLogin", "BtnLogin")
+    panel = dialog_place(trace())
+    if not check(boxes and button and panel, "the login dialog and its boxes were not placed"):
+        return False
+    # Typed into once it draws: until then the start-up update's window may cover it.
+    screen.capture(lambda s: len({tuple(p) for p in screen.area(s, panel).tolist()}) > 8, "dialog")
+    type_into(screen, boxes["EditAccount"], gc_portal_check.EMAIL)
+    type_into(screen, boxes["EditPassword"], PASSWORD)
+    if not check(wait_for(lambda: shown(trace(), "ActDlgLogin", button) == "1", 10), "BtnLogin does not show"):
+        return False
+    screen.click(ui_screen.settled(screen, "ActDlgLogin", ["BtnLogin"])["BtnLogin"])
+    return True
+
+
+def login_road(screen, auth, region):
+    trace = screen.trace
+    check(wait_for(lambda: LOGIN_FRAME.search(trace()), 60), "the login frame was not traced")
+    frame = LOGIN_FRAME.search(trace())
+    if region == 1:
+        places = ui_screen.settled(screen, "ActFrLogin", RATING_NAMES + ["ActFrLogin"], 60)
+        if not check(places, f"the rating notice's children were not placed: {screen.places('ActFrLogin')}"):
+            return
+        print(f"rating notice: {[places[n] for n in RATING_NAMES]}")
+        # The logo: centred in the frame's upper part, in the language 0 logo's colour.
+        x, y, w, h, sw, sh = places["ActFrLogin"]
+        places["logo"] = [x + w / 2 - 128, y + h - 96, 256, 64, sw, sh]
+        wanted = {"RatingKorea": art(RATING, 2), "RatingKoreaReason": art(RATING_REASON, 0), "logo": art(LOGO, 0)}
+        shot = screen.capture(lambda s: all(share(s, places[n], c) >= ART_SHARE for n, c in wanted.items()), "rating")
+        for name, colour in wanted.items():
+            got = share(shot, places[name], colour)
+            print(f"{name}: {got:.2f} of its rectangle in its art's colour {colour}")
+            check(got >= ART_SHARE, f"{name}'s art covers {got:.2f} of its rectangle")
+    if not typed_login(screen):
+        return
+    passed = wait_for(lambda: LOGIN_PASSED.search(trace()) and "2" in SCREEN_STATE.findall(trace()), 60)
+    states = SCREEN_STATE.findall(trace())
+    print(f"screen states {states}; logins {len(gc_portal_check.login_messages(auth.entries))}")
+    check(passed, f"the login did not reach the character selection: states {states}")
+    notified = LOGIN_PASSED.search(trace())
+    check(notified and frame and notified[1] == frame[1],
+          f"code 6 came from frame {notified and notified[1]}, not the login frame {frame and frame[1]}")
+    made = [n for n in RATING_NAMES if re.search(rf"^0 ActFrLogin: {n} is frame", trace(), re.M)]
+    print(f"rating children made with region {region}: {made}")
+    check(made == (RATING_NAMES if region == 1 else []), f"rating children {made} with region {region}")
+
+
 def main():
-    if len(sys.argv) != 6 or sys.argv[5] != "login":
+    if len(sys.argv) != 6 or sys.argv[5] not in ("login", "login-road"):
         print(__doc__, file=sys.stderr)
         return 2
-    exe, wine_run, tool, stand_in, _ = sys.argv[1:6]
+    exe, wine_run, tool, stand_in, what = sys.argv[1:6]
     shots = os.environ.get("OV_CTL_SHOTS")
     if shots:
         os.makedirs(shots, exist_ok=True)
+    if what == "login-road":
+        for region in (1, 0):
+            with ui_screen.login_session(exe, wine_run, tool, stand_in, PASSWORD, [], f"login-road-{region}", shots,
+                                         hello_value=region, status=0) as (screen, auth):
+                if screen is not None:
+                    login_road(screen, auth, region)
+                    if shots:
+                        with open(os.path.join(shots, f"login-road-{region}-trace.txt"), "w", encoding="utf-8") as f:
+                            f.write(screen.trace())
+        return summary("login road on screen")
     with ui_screen.login_session(exe, wine_run, tool, stand_in, PASSWORD, ["-devurllog", URL_LOG],
                                  "pregame-login", shots,
                                  rules=DROP) as (screen, auth):

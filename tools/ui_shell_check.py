@@ -140,6 +140,10 @@ PREGAME_STATE = re.compile(r"^0 trace ui game download mode 1 screen (\d+)$", re
 # Pixels of the panel's rectangle its going must change, and the share of the panel's own pixels
 # that must come back.
 PANEL_PIXELS, BACK_SHARE = 2000, 0.95
+# The login panel's window border (its corners' cells), drawn up to this many units around the
+# panel's rectangle.
+PANEL_WINDOW_ART, PANEL_WINDOW_MARGIN = 134710, 16
+INDEX_DARK = 48
 # Pixels outside the panel that may share a colour with it by chance (the scene's soft edges).
 STRAYS = 50
 
@@ -207,15 +211,21 @@ def pregame(exe, wine_run, tool, shots):
         if shots:
             with open(os.path.join(shots, "pregame-trace.txt"), "w", encoding="utf-8") as out:
                 out.write(screen.trace())
-        # Once the scene draws (the sky lies above the panel): the window shows the start-up
-        # update's picture until the first frame is presented.
-        sky = SceneJudge(screen, ["scene_sky"])
-        shown = screen.capture(lambda s: sum(count(s, c) for c in DEVELOPMENT) == 0 and sky(s), "shown")
-        development = sum(count(shown, c) for c in DEVELOPMENT)
-        check(development == 0, f"{development} pixels of the development frame's colours")
-
         def inside(a):
             return screen.area(a, panel, inset=0)
+
+        # Once the scene draws (the sky lies above the panel): the window shows the start-up
+        # update's picture until the first frame is presented; and once the panel's window art
+        # has loaded.
+        sky = SceneJudge(screen, ["scene_sky"])
+        corners = [art(PANEL_WINDOW_ART, cell) for cell in (0, 8)]
+
+        def framed(a):
+            return all(np.all(inside(a) == c, axis=1).any() for c in corners)
+        shown = screen.capture(lambda s: sum(count(s, c) for c in DEVELOPMENT) == 0 and sky(s) and framed(s), "shown")
+        development = sum(count(shown, c) for c in DEVELOPMENT)
+        check(development == 0, f"{development} pixels of the development frame's colours")
+        check(framed(shown), "the login panel's window art does not show")
 
         def changed(a, b):
             return int(np.any(a != b, axis=1).sum())
@@ -223,9 +233,13 @@ def pregame(exe, wine_run, tool, shots):
         hidden = screen.capture(lambda s: changed(inside(s), inside(shown)) > PANEL_PIXELS, "hidden")
         gone = changed(inside(hidden), inside(shown))
         # The panel's colours: those inside its rectangle that the capture without it lacks; none
-        # of them outside the rectangle.
+        # of them outside the rectangle and the window's frame around it.
         colours = {tuple(p) for p in inside(shown).tolist()} - {tuple(p) for p in hidden.reshape(-1, 3).tolist()}
-        top, bottom, left, right = box(panel, shown.shape[1], shown.shape[0], 0)
+        # The black of the art's drawn indices (and its filtered edges) is every art's, not the panel's.
+        colours = {c for c in colours if max(c) >= INDEX_DARK}
+        m = PANEL_WINDOW_MARGIN
+        framed_place = [panel[0] - m, panel[1] - m, panel[2] + 2 * m, panel[3] + 2 * m] + panel[4:]
+        top, bottom, left, right = box(framed_place, shown.shape[1], shown.shape[0], 0)
         outside = shown.copy()
         outside[top:bottom, left:right] = hidden[top:bottom, left:right]
         strays = sum(1 for p in outside.reshape(-1, 3).tolist() if tuple(p) in colours)
@@ -310,8 +324,9 @@ def login(exe, wine_run, tool, stand_in, shots):
     # The command line logs in only with a character named; one the account lacks keeps the
     # character selection up.
     args = ["-email", gc_portal_check.EMAIL, "-password", PASSWORD, "-character", ABSENT_CHARACTER]
+    # An account of status 0: no e-mail validation before the character selection.
     with ui_screen.login_session(exe, wine_run, tool, stand_in, PASSWORD, args, "login", shots,
-                                 territory=TERRITORY) as (screen, auth):
+                                 territory=TERRITORY, status=0) as (screen, auth):
         if screen is None:
             return
         login_screen(screen, wine_run)
@@ -393,8 +408,8 @@ def session_map(exe):
 
 
 def session_accounts(folder, exe):
-    """The default account reachable from SESSION_EMAIL through the stand-in, its character's summary
-    in session_map, the game server's address."""
+    """The default account reachable from SESSION_EMAIL through the stand-in, of status 0, its
+    character's summary in session_map, the game server's address."""
     import char_summary
     import portal_standin
     with open(os.path.join(HERE, "netproto", "accounts.json")) as f:
@@ -406,6 +421,7 @@ def session_accounts(folder, exe):
     data["accounts"][0]["user_id"] = portal_standin.user_id(SESSION_EMAIL).hex()
     data["accounts"][0]["token"] = portal_standin.token(SESSION_EMAIL).hex()
     data["game_server"] = {"host": GAME_HOST, "port": CLIENT_PORT}
+    data["accounts"][0]["status"] = 0
     path = os.path.join(folder, "accounts.json")
     with open(path, "w") as f:
         json.dump(data, f)

@@ -166,6 +166,18 @@ LOADING_ART = set(LOADING_PICTURES) | {LOADING_STRIP}
 ART.update({f: (1024, 512, [(0, 0, 1024, 512)]) for f in LOADING_PICTURES})
 ART[LOADING_STRIP] = (64, 32, [(0, 0, 64, 32)])
 
+# The login frame: the logos of the languages (other, Traditional Chinese, Simplified Chinese), the
+# rating images (three cells of 85 x 128) and the rating reason, whose left 167 texels show.
+# Run-length coded like the loading art; their colours come after all others, so that adding them
+# changed none.
+LOGIN_LOGOS = (164475, 164477, 164479)
+LOGIN_RATING, LOGIN_RATING_REASON = 164481, 164483
+LOGIN_ART = set(LOGIN_LOGOS) | {LOGIN_RATING, LOGIN_RATING_REASON}
+ART.update({LOGIN_LOGOS[0]: (512, 128, [(0, 0, 512, 128)]), LOGIN_LOGOS[1]: (512, 256, [(0, 0, 512, 256)]),
+            LOGIN_LOGOS[2]: (512, 256, [(0, 0, 512, 256)]),
+            LOGIN_RATING: (256, 128, sheet((256, 128), (85, 128), 3)),
+            LOGIN_RATING_REASON: (256, 128, [(0, 0, 167, 128), (167, 0, 256, 128)])})
+
 
 def colours():
     """{(id, cell): (r, g, b)}: flat, saturated and far apart from each other, from a grid of
@@ -174,7 +186,7 @@ def colours():
     levels = range(0x30, 0x100, MIN_DISTANCE)
     grid = [c for c in itertools.product(levels, repeat=3) if max(c) - min(c) >= MIN_SATURATION]
     rng.Rng("uiart").shuffle(grid)
-    order = sorted(ART, key=lambda file_id: (file_id in LOADING_ART, file_id))
+    order = sorted(ART, key=lambda file_id: (file_id in LOGIN_ART, file_id in LOADING_ART, file_id))
     cells = [(file_id, cell) for file_id in order for cell in range(len(ART[file_id][2]))]
     if len(cells) > len(grid):
         raise ValueError("no colour left for another art cell")
@@ -266,7 +278,8 @@ def write(out):
     os.makedirs(out, exist_ok=True)
     palette = colours()
     for file_id in sorted(ART):
-        write_if_changed(os.path.join(out, f"{file_id}.tga"), tga(image(file_id, palette), file_id in LOADING_ART))
+        write_if_changed(os.path.join(out, f"{file_id}.tga"),
+                         tga(image(file_id, palette), file_id in LOADING_ART | LOGIN_ART))
 
 
 def build(ctx, out):

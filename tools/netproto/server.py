@@ -328,6 +328,11 @@ class MsgServer:
             return
         self.stopped.set()
         self.log('stopping')
+        # Wakes the accepting thread; closing alone leaves the port bound while it waits.
+        try:
+            self.listener.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
         self.listener.close()
         with self.changed:
             conns = list(self.connections)

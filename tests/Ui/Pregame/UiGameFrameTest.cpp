@@ -376,7 +376,7 @@ TEST_F(UiGameFrameTest, LoginReplyStepsInOrder) {
         reply.accountId[0] = 0x5A;
         wcscpy(reply.email, L"stepwise@example.invalid");
         reply.accountTerritory = c.territory;
-        reply.extra[11] = c.extra;
+        reply.matrixChallenge[2] = c.extra;
         if (c.resumable)
             std::memcpy(reply.characterRecord, instance, sizeof instance);
         CliTestTakeCalls();
