@@ -91,29 +91,40 @@ def search(parsed, race, sex, profession):
             return race, sex, profession
 
 
-def model(parsed, layouts, race, sex, profession):
-    """The lines the program writes for one word."""
-    head = f"word {race} {sex} {profession}"
+def pieces(parsed, race, sex, profession):
+    """((race, sex, profession) built as, {position: composite id}, part files in position order)
+    of a word with the rest 0, or None when it is refused."""
     found = search(parsed, race, sex, profession)
     if not found:
-        return [head + " refused"]
+        return None
     r, s, p = found
     records = parsed[2]
     option = OPTION_SET[p]
     face = composites.get_list(parsed, FACES[s], option, p)
     hair = composites.get_list(parsed, HAIRS[s], option, p)
     if not face or not hair:
-        return [head + " refused"]
-    pieces = {0: face[0], 2: hair[0]}
+        return None
+    chosen = {0: face[0], 2: hair[0]}
     for position, t in BODY.items():
         ids = composites.get_list(parsed, t, r, p)
         if ids:
-            pieces[position] = ids[0]
+            chosen[position] = ids[0]
+    parts = [geometry(records[chosen[n]], s) for n in sorted(chosen) if geometry(records[chosen[n]], s)]
+    return found, chosen, parts
+
+
+def model(parsed, layouts, race, sex, profession):
+    """The lines the program writes for one word."""
+    head = f"word {race} {sex} {profession}"
+    built = pieces(parsed, race, sex, profession)
+    if not built:
+        return [head + " refused"]
+    (r, s, p), pieces_of, parts = built
+    records = parsed[2]
     lines = [f"{head} as {r} {s} {p}"]
-    parts = [geometry(records[pieces[n]], s) for n in sorted(pieces) if geometry(records[pieces[n]], s)]
     lines.append("parts" + "".join(f" {g}" for g in parts))
-    for position in sorted(pieces):
-        _, fields = records[pieces[position]]
+    for position in sorted(pieces_of):
+        _, fields = records[pieces_of[position]]
         for layer, blit in PLACED:
             texture = fields[5 * s + 1 + layer]
             if not texture:

@@ -462,6 +462,11 @@ def catalogue(registry):
         desc = {"geometry": geometry_base([one_texture(0x40007, 0)], [], [still_mesh], slot_flag=0),
                 "animation": char_models.animation(sequences(), still_anim), "strings": {3003: ["StillSkin"]}}
         models.append((name, registry.file("model"), TYPE_MODEL, desc))
+    # The pre-game character's auxiliary model: a still box linked at the body's head key point.
+    crest_anim = dict(still_anim, value36=COMPOSITE_KEY_POINT)
+    crest = {"geometry": geometry_base([one_texture(0x40007, 0)], [], [still_mesh], slot_flag=0),
+             "animation": crest_anim, "strings": {3003: ["CrestSkin"]}}
+    models.append(("composite_crest", registry.file("model"), TYPE_MODEL, crest))
     return models
 
 
@@ -746,8 +751,10 @@ COMPOSITE_SIGNATURE, COMPOSITE_VIS_SIGNATURE = 0x11, 0x22  # those of geometry_b
 # (key, bone, visibility group) of the body's link locations; the last four are the attach
 # points of held items (two on the hand, two on the chest).
 COMPOSITE_ATTACH_KEYS = [0x0932B878, 0x5F19EA9B, 0x00009A20, 0x002AE38F]
-# The character screens look for key points 39456 (the third attach point's key) and 36543.
+# The character screens look for key points 39456 (the third attach point's key, the head point
+# that places the pre-game marker: well above the head, clear of the marker's box) and 36543.
 COMPOSITE_KEY_POINT = 36543
+COMPOSITE_LINK_OFFSETS = {COMPOSITE_ATTACH_KEYS[2]: (0.0, 0.0, -10.0)}
 COMPOSITE_LINKS = [(0x61, 6, 0), (0x21, 2, 0), (0x62, 6, 0), (COMPOSITE_ATTACH_KEYS[0], 3, 0),
                    (COMPOSITE_ATTACH_KEYS[1], 3, 0), (COMPOSITE_ATTACH_KEYS[2], 1, 0), (COMPOSITE_ATTACH_KEYS[3], 1, 0),
                    (COMPOSITE_KEY_POINT, COMPOSITE_HEAD, 0)]
@@ -800,9 +807,13 @@ def composite_bone(i, parent):
     return bone
 
 
+def composite_link_offset(key):
+    return COMPOSITE_LINK_OFFSETS.get(key, (0.0, 0.0, 0.0))
+
+
 def composite_links(links):
     """Link-location records: key, offset, bone, visibility group."""
-    return struct.pack("<I", len(links)) + b"".join(struct.pack("<I3fII", key, 0.0, 0.0, 0.0, bone, vis)
+    return struct.pack("<I", len(links)) + b"".join(struct.pack("<I3fII", key, *composite_link_offset(key), bone, vis)
                                                     for key, bone, vis in links)
 
 
