@@ -1036,7 +1036,8 @@ SCENE_STAND_KEY, SCENE_MARKER_KEY = 36543, 39456
 SCENE_STAND_POINT = (30.0, -40.0, 0.0)
 SCENE_SETTING_ANGLES = (32768 + 3650, 32768, 32768 + 6258)
 # (name, file id, colour, boxes as (centre, half sizes)); a plane is a thin box. The stand is
-# white: the character's lights brighten it, and white stays nearest to itself.
+# white: the character's lights brighten it, and white stays nearest to itself. It is thin: a
+# character of the generated composites (5 units) stands on its point.
 SCENE_FILES = ids.PREGAME_SCENE_FILES
 VARIANT_BOX = [((230.0, -840.0, -75.0), (50.0, 40.0, 75.0))]
 SCENE_MODELS = [
@@ -1045,7 +1046,7 @@ SCENE_MODELS = [
     ("scene_variant_a", SCENE_FILES["variant_a"], (200, 40, 200), VARIANT_BOX),
     ("scene_variant_b", SCENE_FILES["variant_b"], (40, 200, 200), VARIANT_BOX),
     ("scene_floor", SCENE_FILES["floor"], (250, 140, 0), [((-170.0, -240.0, -0.5), (50.0, 50.0, 0.5))]),
-    ("scene_stand", SCENE_FILES["stand"], (255, 255, 255), [((0.0, 0.0, -1.5), (150.0, 150.0, 1.5))]),
+    ("scene_stand", SCENE_FILES["stand"], (255, 255, 255), [((0.0, 0.0, -0.5), (150.0, 150.0, 0.5))]),
     ("scene_sky", SCENE_FILES["sky"], (60, 120, 240), [((0.0, 0.0, 0.0), (1000.0, 1000.0, 1000.0))]),
     ("scene_scenery_1", SCENE_FILES["scenery_1"], (40, 160, 40), [((-320.0, -640.0, -100.0), (50.0, 50.0, 100.0)),
                                                               ((-420.0, -300.0, -60.0), (30.0, 30.0, 60.0))]),
