@@ -24,7 +24,9 @@ The bounds of a player composite: the word's part files (tools/composite_check.p
 pieces), each part's vertices that lie on one bone, grouped by part and bone; a group's sphere is
 its box's centre and its farthest vertex, posed by the skeleton file's bones at time 0 and scaled
 by the body value's scale (the character data's height rule). Welded seam vertices lie where parts
-join, inside the body. The framing pair is the spheres' height at body values -8 and 7.
+join, inside the body; a part the program leaves out for its visibility groups (the gloves) counts
+here, inside the height but widening the box. The framing pair is the spheres' height at body
+values -8 and 7.
 """
 import copy
 import json
