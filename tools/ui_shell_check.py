@@ -368,9 +368,9 @@ PORTAL_FILE = 376457
 SCREEN_STATES = re.compile(r"^0 trace ui game (?:download mode \d+|enter target \d+ kind \d+|view) screen (\d+)$", re.M)
 MAP_OPENED = re.compile(r"^0 trace map open (\d+) extent", re.M)
 MAP_START = (3000.0, 2000.0)
-# Share of the client area the loading screen's band and bar light at least; their brightness
-# once its fade-out has begun, against before, at most.
-LOADING_SHARE, DARKENED = 0.1, 0.8
+# Share of the client area the loading picture's flat colour covers at least while the loading
+# screen shows, and at most once it has faded out over the in-game view (per channel slack).
+LOADING_SHARE, FADED_SHARE, PICTURE_SLACK = 0.5, 0.05, 6
 # The game's clock start, and the agent model's report that the player's character is ready.
 CLOCK_START = [32, [1000]]
 AGENT_INIT_REPORTING = (172, [])
@@ -380,9 +380,18 @@ AGENT_INIT_REPORTING = (172, [])
 DIRECT_TYPES = {0, 1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 19}
 
 
-def lit(shot):
-    """The pixels brighter than the in-game view's clear colour (black) leaves them."""
-    return shot.astype(int).sum(axis=2) > 24
+def picture_share(shot, colour):
+    """The share of the pixels within PICTURE_SLACK of `colour` in every channel."""
+    return float((np.abs(shot.astype(int) - np.array(colour)) <= PICTURE_SLACK).all(axis=2).mean())
+
+
+def loading_picture(exe, mission):
+    """The flat colour of the loading picture the mission table gives the map (134761 past the list)."""
+    import uiart
+    with open(os.path.join(ov_content(exe), "data", "tables.json")) as f:
+        index = json.load(f)["missions"][mission]["picture"]
+    pictures = uiart.LOADING_PICTURES
+    return uiart.colours()[(pictures[index] if index < len(pictures) else pictures[0], 0)]
 
 
 def session_map(exe):
@@ -446,22 +455,20 @@ def session(exe, wine_run, tool, shots, stand_in):
                 def states():
                     return [int(v) for v in SCREEN_STATES.findall(screen.trace())]
                 wait_for(lambda: MAP_OPENED.search(screen.trace()) and 7 in states(), 120)
-                # The loading screen: its band along the top and its progress bar over the
-                # picture's place (the generator makes no loading pictures: black).
-                loading = screen.capture(lambda s: lit(s).mean() > LOADING_SHARE, "loading")
-                mask = lit(loading)
-                print(f"loading screen: {mask.mean():.3f} of the pixels lit")
-                check(mask.mean() > LOADING_SHARE, "the loading screen's band and bar do not show")
+                # The loading screen: the map's loading picture fills the window between the band
+                # and the strip.
+                colour = loading_picture(exe, session_map(exe))
+                loading = screen.capture(lambda s: picture_share(s, colour) > LOADING_SHARE, "loading")
+                before = picture_share(loading, colour)
+                print(f"loading screen: {before:.3f} of the pixels in the picture's colour {colour}")
+                check(before > LOADING_SHARE, f"the loading picture's colour {colour} does not show")
                 game.send(*AGENT_INIT_REPORTING)
                 wait_for(lambda: 8 in states(), 60)
-                # It starts fading out over the in-game view, which draws no agent here: its
-                # pixels darken.
-                def brightness(shot):
-                    return float(shot.astype(int).sum(axis=2)[mask].mean())
-                before = brightness(loading)
-                shown = screen.capture(lambda s: brightness(s) < DARKENED * before, "in-game")
-                print(f"in game: the loading screen's pixels at {brightness(shown) / before:.2f} of their brightness")
-                check(brightness(shown) < DARKENED * before, "the loading screen did not start fading out")
+                # It fades out over the in-game view: the picture's colour goes.
+                shown = screen.capture(lambda s: picture_share(s, colour) < FADED_SHARE, "in-game")
+                after = picture_share(shown, colour)
+                print(f"in game: {after:.3f} of the pixels in the loading picture's colour")
+                check(after < FADED_SHARE, "the loading screen did not fade out")
                 trace = screen.trace()
                 if shots:
                     with open(os.path.join(shots, "session-trace.txt"), "w", encoding="utf-8") as out:
