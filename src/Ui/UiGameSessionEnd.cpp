@@ -3,7 +3,6 @@
 // dialogs; and what an ended session gives back (the summary, the map, the glyph pages).
 #include "Ui/UiGame.h"
 #include "Ui/UiGameParts.h"
-#include "AgentView/Av.h"
 #include "AgentView/Cps.h"
 #include "AgentView/CpsData.h"
 #include "Base/rtl/Log.h"
@@ -12,7 +11,6 @@
 #include "Client/Mission/MsCli.h"
 #include "Const/ConstMission.h"
 #include "Engine/Gr/GrFont.h"
-#include "Engine/Map/Map.h"
 #include "Net/Game/Auth/GcAccount.h"
 #include "Net/Game/Auth/GcAuth.h"
 #include "Net/Game/Auth/GcAuthPayloads.h"
@@ -230,8 +228,7 @@ void UiGameEndSession() {
     if (!(s_state.flags & UI_GAME_FLAG_ENTERING) && !CreationAnswers(UI_MSG_CHAR_CREATE_FLAG0))
         UiGameUpdateSummary(CONST_MAP_NONE, 2, 0);
     CpsSetActivePlayer(nullptr);
-    if (MapIsOpen())
-        MapClose();
+    CloseMap();
     GrFontFlushCache();
 }
 

@@ -3,6 +3,7 @@
 // session ends or its connection fails.
 #include "UiPregameFrameSupport.h"
 
+#include "AgentView/Av.h"
 #include "AgentView/AvItem.h"
 #include "AgentView/Cps.h"
 #include "App/Param.h"
@@ -55,6 +56,16 @@ void KeepLine(const std::string & line) {
     s_lines.push_back(line);
 }
 
+// The agent view's starts and stops, in order: the first step of its start, the last of its stop.
+std::vector<std::string> s_agentView;
+
+void KeepAgentViewStep(const char * step) {
+    if (std::strcmp(step, "AvManagerInit") == 0)
+        s_agentView.push_back("start");
+    else if (std::strcmp(step, "AvManagerShutdown") == 0)
+        s_agentView.push_back("stop");
+}
+
 // A character creation that answers its two broadcasts as told.
 uint32_t s_creationFlags[2];
 
@@ -105,14 +116,17 @@ protected:
         PropSetSlot(MSCLI_PROP_SLOT, MsCliContextCreate());
         MsCliDevRecordConnection(true);
         AvDevSetHook(KeepLine);
+        AvDevSetStepHook(KeepAgentViewStep);
         CliTestRecord(true);
         s_lines.clear();
+        s_agentView.clear();
         s_creationFlags[0] = s_creationFlags[1] = 0;
     }
     void TearDown() override {
         if (FrIsValid(m_game))
             FrDestroy(m_game);
         CliTestRecord(false);
+        AvDevSetStepHook(nullptr);
         AvDevSetHook(nullptr);
         MsCliDevRecordConnection(false);
         MsCliContextDestroy(PropGetSlot(MSCLI_PROP_SLOT));
@@ -283,7 +297,7 @@ TEST_F(UiGameSessionTest, EnteringFromThePregameScreen) {
 }
 
 // The announced travel replaces every screen by the loading screen; the map load opens the
-// generator's map, and the session's end closes it.
+// generator's map and starts the agent view, and the session's end stops both.
 TEST_F(UiGameSessionTest, LoadingScreenAndMapLoad) {
     const uint32_t fileId = m_archive.PutGeneratedMap(OV_CONTENT_ROOT);
     ASSERT_NE(fileId, 0u);
@@ -332,6 +346,19 @@ TEST_F(UiGameSessionTest, LoadingScreenAndMapLoad) {
     FrBroadcastMessage(UI_MSG_MISSION_10E, reason, 0);
     EXPECT_FALSE(MapIsOpen());
     EXPECT_EQ(ChildBits(), 1u << UI_GAME_CHILD_PREGAME);
+    EXPECT_EQ(s_agentView, (std::vector<std::string>{"start", "stop"}));
+
+    // A second entry starts them again; a load notice that no session end preceded replaces the
+    // map; the frame's end stops what is running.
+    FrBroadcastMessage(UI_MSG_MISSION_S426, words, 0);
+    FrBroadcastMessage(UI_MSG_MISSION_096, &load, 0);
+    EXPECT_EQ(result, 1u);
+    FrBroadcastMessage(UI_MSG_MISSION_096, &load, 0);
+    EXPECT_EQ(result, 1u);
+    EXPECT_TRUE(MapIsOpen());
+    FrDestroy(m_game);
+    EXPECT_FALSE(MapIsOpen());
+    EXPECT_EQ(s_agentView, (std::vector<std::string>{"start", "stop", "start", "stop", "start", "stop"}));
 }
 
 // The id of the model the loading picture drew last, 0 when there is none.
