@@ -193,8 +193,9 @@ uint32_t RedirectableMap() {
 TEST_F(UiGameSessionTest, EntryTargets) {
     const uint32_t map = RedirectableMap();
     ASSERT_NE(map, CONST_MAP_NONE);
-    // The generator's tables hold no map of type 21; when they do, it is a row too.
+    // A map of type 21, which no character enters.
     const uint32_t type21 = MapOfType(21);
+    ASSERT_NE(type21, CONST_MAP_NONE);
     const uint8_t zero[16] = {};
     const std::string toMap = "target " + std::to_string(map) + " kind 1 ";
     struct Case {
