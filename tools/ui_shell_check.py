@@ -46,7 +46,7 @@ import numpy as np
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from check_util import check, ov_content, summary  # noqa: E402
+from check_util import check, ov_content, ov_map_files, summary  # noqa: E402
 from ctl_screen_check import art, as_text_page, box, rgb  # noqa: E402
 from frame_input_check import wait_for  # noqa: E402
 from ov_window_check import xdotool  # noqa: E402
@@ -421,22 +421,10 @@ def session_accounts(folder, exe):
     return path
 
 
-def map_files(exe):
-    """The generator's map file and its terrain textures as (id, path) pairs, with the map's id."""
-    terrain = os.path.join(ov_content(exe), "terrain")
-    with open(os.path.join(terrain, "map.json")) as f:
-        map_id = json.load(f)["map_file"]
-    textures = os.path.join(terrain, "textures")
-    pairs = [(map_id, os.path.join(terrain, "map.dat"))]
-    pairs += [(int(n.split(".")[0]), os.path.join(textures, n)) for n in sorted(os.listdir(textures))
-              if n.endswith(".qttx")]
-    return map_id, pairs
-
-
 def session(exe, wine_run, tool, shots, stand_in):
     from auth_server import AuthServer
     from game_server import GameServer
-    map_id, pairs = map_files(exe)
+    map_id, pairs = ov_map_files(exe)
     with tempfile.TemporaryDirectory(prefix="ov-session-") as folder:
         auth = AuthServer(host=AUTH_HOST, port=CLIENT_PORT, log_path=os.path.join(folder, "auth.log"), limit=280,
                           data_path=session_accounts(folder, exe)).start()
