@@ -59,6 +59,7 @@ void DestroyChild(uint32_t id) {
 }
 
 void AskReconnect(uint32_t countdown, TextId text) {
+    LogPrintA(0, "trace ui game reconnect question countdown %u", countdown);
     const UiReconnectParam param{countdown, TextEncodeId(text)};
     FrCreate(s_state.frame, UI_RECONNECT_STYLE, UI_GAME_CHILD_RECONNECT, UiReconnectProc, reinterpret_cast<uintptr_t>(&param),
              nullptr);
