@@ -236,9 +236,9 @@ def part_bounds(folder, parts, scale):
     return [l - w for l, w in zip(low, widen)], [h + w for h, w in zip(high, widen)]
 
 
-def display_copy(wine_run, exe, tool, folder, textures):
-    """A copy of Ov.exe in `folder` with the generator's models and `textures` ({id: bytes})
-    imported into its archive; its path, or None."""
+def display_copy(wine_run, exe, tool, folder, textures, more=()):
+    """A copy of Ov.exe in `folder` with the generator's models, `textures` ({id: bytes}) and the
+    files of `more` ((id, path) pairs) imported into its archive; its path, or None."""
     import subprocess
     from check_util import ov_content, ov_copy
     import models
@@ -250,6 +250,7 @@ def display_copy(wine_run, exe, tool, folder, textures):
         with open(path, "wb") as f:
             f.write(data)
         pairs += [str(file_id), path]
+    pairs += [x for file_id, path in more for x in (str(file_id), path)]
     run = subprocess.run([wine_run, tool, os.path.join(folder, "Ov.dat"), "import"] + pairs, capture_output=True,
                          text=True, timeout=300)
     return copy if check(run.returncode == 0, f"importing the models and piece textures: {run.stderr[-400:]}") else None

@@ -26,14 +26,20 @@ trace nor the server's log.
 With OV_CTL_SHOTS set to a folder, each step's capture is written there as a PNG.
 
 "session": with tools/auth_server.py and tools/game_server.py on loopback and the portal's stand-in
-in the archive, -email, -password and -character log in and enter the game: the loading screen, the
-generator's map opened, the in-game view; traced screen states 1, 2, 7 and 8 in that order, one
-login and one game connection.
+in the archive, -email, -password and -character log in and enter the game: the loading screen
+(its map's picture colour), the generator's map opened, the in-game view over which the loading
+screen fades out; traced screen states 1, 2, 7 and 8 in that order, one login and one game
+connection, the agent view started and stopped once. Then three runs in an outpost whose game
+connection the game server drops: the session's end brings the reconnect question; Return resumes
+on a second connection into the in-game view again (the agent view started twice); Escape logs out
+to the login screen; with the game server gone, Return's travel fails with 5 and the question comes
+again behind its 3 s countdown (the traced timer steps 2, 1, then the button ready).
 
 Usage: ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> root|pregame
        ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> login <OvPortalStandIn.dll>
        ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> session <OvPortalStandIn.dll>
 """
+import contextlib
 import json
 import os
 import re
@@ -46,7 +52,8 @@ import numpy as np
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from check_util import check, ov_content, summary  # noqa: E402
+from check_util import check, ov_content, ov_map_files, summary  # noqa: E402
+from ov_run_check import agent_view_starts  # noqa: E402
 from ctl_screen_check import art, as_text_page, box, rgb  # noqa: E402
 from frame_input_check import wait_for  # noqa: E402
 from ov_window_check import xdotool  # noqa: E402
@@ -383,39 +390,57 @@ PORTAL_FILE = 376457
 SCREEN_STATES = re.compile(r"^0 trace ui game (?:download mode \d+|enter target \d+ kind \d+|view) screen (\d+)$", re.M)
 MAP_OPENED = re.compile(r"^0 trace map open (\d+) extent", re.M)
 MAP_START = (3000.0, 2000.0)
-# Share of the client area the loading screen's band and bar light at least; their brightness
-# once its fade-out has begun, against before, at most.
-LOADING_SHARE, DARKENED = 0.1, 0.8
+# Share of the client area the loading picture's flat colour covers at least while the loading
+# screen shows, and at most once it has faded out over the in-game view (per channel slack).
+LOADING_SHARE, FADED_SHARE, PICTURE_SLACK = 0.5, 0.05, 6
 # The game's clock start, and the agent model's report that the player's character is ready.
 CLOCK_START = [32, [1000]]
 AGENT_INIT_REPORTING = (172, [])
 
 
-# Map types that a redirect reaches without the outpost flag (the mission client's slot table).
+# Map types that a redirect reaches without the outpost flag (the mission client's slot table), and
+# the outposts' types, whose instances can be resumed.
 DIRECT_TYPES = {0, 1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 19}
+OUTPOST_TYPES = {2, 14, 18}
+# The game server's word that the instance can be resumed from now on.
+RESUME_TIMER = (403, [])
 
 
-def lit(shot):
-    """The pixels brighter than the in-game view's clear colour (black) leaves them."""
-    return shot.astype(int).sum(axis=2) > 24
+def picture_share(shot, colour):
+    """The share of the pixels within PICTURE_SLACK of `colour` in every channel."""
+    return float((np.abs(shot.astype(int) - np.array(colour)) <= PICTURE_SLACK).all(axis=2).mean())
+
+
+def loading_picture(exe, mission):
+    """The flat colour of the loading picture the mission table gives the map (134761 past the list)."""
+    import uiart
+    with open(os.path.join(ov_content(exe), "data", "tables.json")) as f:
+        index = json.load(f)["missions"][mission]["picture"]
+    pictures = uiart.LOADING_PICTURES
+    return uiart.colours()[(pictures[index] if index < len(pictures) else pictures[0], 0)]
+
+
+def first_map(exe, types):
+    """The first map of the generator's tables of one of `types`."""
+    with open(os.path.join(ov_content(exe), "data", "tables.json")) as f:
+        missions = json.load(f)["missions"]
+    return next(i for i, m in enumerate(missions) if m["type"] in types)
 
 
 def session_map(exe):
     """The first map of the generator's tables that a redirect reaches directly."""
-    with open(os.path.join(ov_content(exe), "data", "tables.json")) as f:
-        missions = json.load(f)["missions"]
-    return next(i for i, m in enumerate(missions) if m["type"] in DIRECT_TYPES)
+    return first_map(exe, DIRECT_TYPES)
 
 
-def session_accounts(folder, exe):
+def session_accounts(folder, mission):
     """The default account reachable from SESSION_EMAIL through the stand-in, of status 0, its
-    character's summary in session_map, the game server's address."""
+    character's summary in `mission`, the game server's address."""
     import char_summary
     import portal_standin
     with open(os.path.join(HERE, "netproto", "accounts.json")) as f:
         data = json.load(f)
     values = [0] * char_summary.VALUES
-    values[23] = session_map(exe)
+    values[23] = mission
     data["accounts"][0]["characters"][0]["data"] = list(char_summary.write6(values))
     data["accept_any_user"] = False
     data["accounts"][0]["user_id"] = portal_standin.user_id(SESSION_EMAIL).hex()
@@ -428,77 +453,149 @@ def session_accounts(folder, exe):
     return path
 
 
-def map_files(exe):
-    """The generator's map file and its terrain textures as (id, path) pairs, with the map's id."""
-    terrain = os.path.join(ov_content(exe), "terrain")
-    with open(os.path.join(terrain, "map.json")) as f:
-        map_id = json.load(f)["map_file"]
-    textures = os.path.join(terrain, "textures")
-    pairs = [(map_id, os.path.join(terrain, "map.dat"))]
-    pairs += [(int(n.split(".")[0]), os.path.join(textures, n)) for n in sorted(os.listdir(textures))
-              if n.endswith(".qttx")]
-    return map_id, pairs
+def screen_states(trace):
+    """The traced screen states, each once where it repeats."""
+    seen = []
+    for state in (int(v) for v in SCREEN_STATES.findall(trace)):
+        if not seen or seen[-1] != state:
+            seen.append(state)
+    return seen
 
 
-def session(exe, wine_run, tool, shots, stand_in):
+@contextlib.contextmanager
+def entered(exe, wine_run, tool, stand_in, shots, name, mission, game_rules):
+    """A copy logged in by -email, -password and -character on the loopback servers, its character
+    entering `mission`: yields (Screen or None, the authentication server, the game server, the
+    generator's map id). game_rules(load) are the game server's rules, `load` the instance's load
+    notice of the generator's map. The servers have stopped once the block has ended."""
     from auth_server import AuthServer
     from game_server import GameServer
-    map_id, pairs = map_files(exe)
+    map_id, pairs = ov_map_files(exe)
+    load = [425, [6, 200, 1, 8, 4, 1, map_id, list(MAP_START), 0, 128, 2, "Vale", bytes(range(8)).hex()]]
     with tempfile.TemporaryDirectory(prefix="ov-session-") as folder:
         auth = AuthServer(host=AUTH_HOST, port=CLIENT_PORT, log_path=os.path.join(folder, "auth.log"), limit=280,
-                          data_path=session_accounts(folder, exe)).start()
-        # Once the client is ready: the clock and the instance's load notice with the map; the
-        # report that brings the in-game view follows once the loading screen was seen.
-        load = [425, [6, 200, 1, 8, 4, 1, map_id, list(MAP_START), 0, 128, 2, "Vale", bytes(range(8)).hex()]]
+                          data_path=session_accounts(folder, mission)).start()
         game = GameServer(host=GAME_HOST, port=CLIENT_PORT, log_path=os.path.join(folder, "game.log"), limit=280,
-                          rules=[{"on": "ready", "send": [CLOCK_START, load]}]).start()
+                          rules=game_rules(load)).start()
         env = {"OV_PORTAL_STANDIN": f"password={SESSION_PASSWORD}", "OV_CRASH_HEADLESS": "1"}
         args = ["-devunsigned", "-email", SESSION_EMAIL, "-password", SESSION_PASSWORD, "-character", SESSION_CHARACTER]
         try:
-            with ui_screen.session(exe, wine_run, tool, args, "session", served=True, shots=shots,
+            with ui_screen.session(exe, wine_run, tool, args, name, served=True, shots=shots,
                                    more=[(PORTAL_FILE, stand_in)] + pairs, environment=env) as screen:
-                if screen is None:
-                    return
-                def states():
-                    return [int(v) for v in SCREEN_STATES.findall(screen.trace())]
-                wait_for(lambda: MAP_OPENED.search(screen.trace()) and 7 in states(), 120)
-                # The loading screen: its band along the top and its progress bar over the
-                # picture's place (the generator makes no loading pictures: black).
-                loading = screen.capture(lambda s: lit(s).mean() > LOADING_SHARE, "loading")
-                mask = lit(loading)
-                print(f"loading screen: {mask.mean():.3f} of the pixels lit")
-                check(mask.mean() > LOADING_SHARE, "the loading screen's band and bar do not show")
-                game.send(*AGENT_INIT_REPORTING)
-                wait_for(lambda: 8 in states(), 60)
-                # It starts fading out over the in-game view, which draws no agent here: its
-                # pixels darken.
-                def brightness(shot):
-                    return float(shot.astype(int).sum(axis=2)[mask].mean())
-                before = brightness(loading)
-                shown = screen.capture(lambda s: brightness(s) < DARKENED * before, "in-game")
-                print(f"in game: the loading screen's pixels at {brightness(shown) / before:.2f} of their brightness")
-                check(brightness(shown) < DARKENED * before, "the loading screen did not start fading out")
-                trace = screen.trace()
-                if shots:
-                    with open(os.path.join(shots, "session-trace.txt"), "w", encoding="utf-8") as out:
-                        out.write(trace)
-                seen = []
-                for state in states():
-                    if not seen or seen[-1] != state:
-                        seen.append(state)
-                print(f"traced screen states {seen}")
-                check([v for v in seen if v in (1, 2, 7, 8)] == [1, 2, 7, 8], f"screen states {seen}, not 1, 2, 7, 8")
-                opened = MAP_OPENED.findall(trace)
-                print(f"maps opened {opened}")
-                check(opened == [str(map_id)], f"maps opened {opened}, not the generator's {map_id}")
-                check("0 trace ui game view screen 8" in trace, "the in-game view did not come")
+                yield screen, auth, game, map_id
+                if screen and shots:
+                    with open(os.path.join(shots, f"{name}-trace.txt"), "w", encoding="utf-8") as out:
+                        out.write(screen.trace())
         finally:
             game.stop()
             auth.stop()
-        logins = [e for e in auth.entries if e["event"] == "message" and e["code"] == 56]
-        travels = [e for e in game.entries if e["event"] == "preamble"]
-        print(f"auth server: {len(logins)} logins; game server: {len(travels)} connections")
-        check(len(logins) == 1 and len(travels) == 1, f"{len(logins)} logins, {len(travels)} game connections")
+
+
+def closed(screen, name):
+    """Closes the program (Alt+F4) and checks its end: the agent view started and stopped in turn;
+    the number of starts, or None."""
+    screen.key("alt+F4")
+    code = screen.wait_exit(60)
+    check(code == 0, f"{name}: the run ended with {code}")
+    views = agent_view_starts(screen.trace().splitlines())
+    print(f"{name}: the agent view started {views} times")
+    return views
+
+
+def session(exe, wine_run, tool, shots, stand_in):
+    # Once the client is ready: the clock and the instance's load notice with the map; the report
+    # that brings the in-game view follows once the loading screen was seen.
+    with entered(exe, wine_run, tool, stand_in, shots, "session", session_map(exe),
+                 lambda load: [{"on": "ready", "send": [CLOCK_START, load]}]) as (screen, auth, game, map_id):
+        if screen is None:
+            return
+        wait_for(lambda: MAP_OPENED.search(screen.trace()) and 7 in screen_states(screen.trace()), 120)
+        # The loading screen: the map's loading picture fills the window between the band and the
+        # strip.
+        colour = loading_picture(exe, session_map(exe))
+        loading = screen.capture(lambda s: picture_share(s, colour) > LOADING_SHARE, "loading")
+        before = picture_share(loading, colour)
+        print(f"loading screen: {before:.3f} of the pixels in the picture's colour {colour}")
+        check(before > LOADING_SHARE, f"the loading picture's colour {colour} does not show")
+        game.send(*AGENT_INIT_REPORTING)
+        wait_for(lambda: 8 in screen_states(screen.trace()), 60)
+        # It fades out over the in-game view: the picture's colour goes.
+        shown = screen.capture(lambda s: picture_share(s, colour) < FADED_SHARE, "in-game")
+        after = picture_share(shown, colour)
+        print(f"in game: {after:.3f} of the pixels in the loading picture's colour")
+        check(after < FADED_SHARE, "the loading screen did not fade out")
+        trace = screen.trace()
+        seen = screen_states(trace)
+        print(f"traced screen states {seen}")
+        check([v for v in seen if v in (1, 2, 7, 8)] == [1, 2, 7, 8], f"screen states {seen}, not 1, 2, 7, 8")
+        opened = MAP_OPENED.findall(trace)
+        print(f"maps opened {opened}")
+        check(opened == [str(map_id)], f"maps opened {opened}, not the generator's {map_id}")
+        check("0 trace ui game view screen 8" in trace, "the in-game view did not come")
+        check(closed(screen, "session") == 1, "session: the agent view did not start once and stop")
+    logins = [e for e in auth.entries if e["event"] == "message" and e["code"] == 56]
+    travels = [e for e in game.entries if e["event"] == "preamble"]
+    print(f"auth server: {len(logins)} logins; game server: {len(travels)} connections")
+    check(len(logins) == 1 and len(travels) == 1, f"{len(logins)} logins, {len(travels)} game connections")
+
+
+RECONNECT_TIMER = re.compile(r"^0 trace ui (?:game reconnect question countdown \d+|reconnect timer \d+|reconnect ready)$",
+                             re.M)
+
+
+def reconnect(exe, wine_run, tool, shots, stand_in, answer):
+    """In an outpost (its instance resumable once the game server says so), the game server drops
+    the connection: the session ends with reason 7 and the reconnect question comes without its
+    countdown. Return resumes the game on a second connection, into the in-game view again;
+    Escape logs out to the login screen. "refused": the game server is gone by then, the travel
+    fails with 5 (not made), and the question comes again with its countdown: the reconnect button
+    waits behind the timer's 2 and 1."""
+    name = f"reconnect-{answer.lower()}"
+
+    def rules(load):
+        return [{"on": "ready", "conn": 1, "send": [CLOCK_START, load, RESUME_TIMER, AGENT_INIT_REPORTING]},
+                {"on": "ready", "conn": 2, "send": [CLOCK_START, load, AGENT_INIT_REPORTING]}]
+
+    with entered(exe, wine_run, tool, stand_in, shots, name, first_map(exe, OUTPOST_TYPES), rules) as (
+            screen, auth, game, map_id):
+        if screen is None:
+            return
+        if not check(wait_for(lambda: 8 in screen_states(screen.trace()), 120), f"{name}: the in-game view did not come"):
+            return
+        game.drop(1)
+        asked = wait_for(lambda: "trace ui game reconnect question countdown 0" in screen.trace(), 60)
+        check("trace ui game session ended reason 7" in screen.trace(), f"{name}: no session end with reason 7")
+        if not check(asked, f"{name}: the reconnect question without countdown did not come"):
+            return
+        screen.capture(lambda s: True, "question")
+        if answer == "refused":
+            game.stop()
+        screen.key("Escape" if answer == "Escape" else "Return")
+        if answer == "Return":
+            back = wait_for(lambda: screen_states(screen.trace())[-1:] == [8] and
+                            screen.trace().count("trace ui game view screen 8") == 2, 120)
+            check(back, f"{name}: the game did not come back: states {screen_states(screen.trace())}")
+            check(closed(screen, name) == 2, f"{name}: the agent view did not start and stop twice")
+        elif answer == "Escape":
+            out = wait_for(lambda: screen_states(screen.trace())[-1:] == [1], 60)
+            check(out, f"{name}: not logged out to the login screen: states {screen_states(screen.trace())}")
+            check(closed(screen, name) == 1, f"{name}: the agent view did not start once and stop")
+        else:
+            if wait_for(lambda: "trace ui game reconnect question countdown 1" in screen.trace(), 60):
+                screen.capture(lambda s: True, "countdown")
+            ready = wait_for(lambda: "trace ui reconnect ready" in screen.trace(), 60)
+            check("trace ui game connection failed code 5" in screen.trace(), f"{name}: the travel did not fail with 5")
+            timer = RECONNECT_TIMER.findall(screen.trace())
+            print(f"{name}: {timer}")
+            expected = ["game reconnect question countdown 0", "game reconnect question countdown 1",
+                        "reconnect timer 2", "reconnect timer 1", "reconnect ready"]
+            check(ready and [t.split("trace ui ")[1] for t in timer] == expected,
+                  f"{name}: the countdown's steps {timer}")
+            check(closed(screen, name) == 1, f"{name}: the agent view did not start once and stop")
+        print(f"{name}: screen states {screen_states(screen.trace())}")
+    travels = [e for e in game.entries if e["event"] == "preamble"]
+    print(f"{name}: {len(travels)} game connections")
+    check(len(travels) == (2 if answer == "Return" else 1), f"{name}: {len(travels)} game connections")
 
 
 def main():
@@ -516,6 +613,8 @@ def main():
         login(exe, wine_run, tool, stand_in, shots)
     elif what == "session" and stand_in:
         session(exe, wine_run, tool, shots, stand_in)
+        for answer in ("Return", "Escape", "refused"):
+            reconnect(exe, wine_run, tool, shots, stand_in, answer)
     else:
         check(False, f"unknown screen {what!r}")
     return summary(f"UI shell {what}")

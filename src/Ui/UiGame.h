@@ -44,9 +44,6 @@ enum : uint32_t {
 
 // One game-screen frame at a time.
 void UiGameProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
-// Until the in-game view starts the agent view itself: called as the frame is created, before
-// the first screen.
-void UiGameSetStartHook(void (*start)());
 #ifdef OV_DEV
 // Development builds: the frame starts without a screen, for development views to show alone
 // (a screen would change the device's fog, lights and material mode and play its sounds).

@@ -2,6 +2,7 @@
 // pre-game screen's own entry, the loading screen and the first frame of the loaded map.
 #include "Ui/UiGame.h"
 #include "Ui/UiGameParts.h"
+#include "AgentView/Av.h"
 #include "App/Param.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
@@ -167,6 +168,8 @@ void OnMapLoad(const MsCliLoadNoticeRecord & record) {
     FrUnsubscribeMessage(s_state.frame, FR_MSG_TICK);
     DnSetMode(DOWNLOAD_MAP_LOAD);
     SndFadeOutAll(SOUND_FADE_MS);
+    // A load notice that no session end preceded: the last map goes first.
+    CloseMap();
     *record.result = MapOpenWithProgress(record.name, nullptr) ? 1 : 0;
     if (!*record.result)
         return;
@@ -177,10 +180,18 @@ void OnMapLoad(const MsCliLoadNoticeRecord & record) {
     float rect[4];
     MapGetOpenRect(rect);
     AgSetWorldBounds(rect[0], rect[1], rect[2], rect[3]);
+    AvInitialize();
     Vec3 eye, target;
     StartView(record, &eye, &target);
     MapUpdate(eye);
     DrawFirstFrame(eye, target);
+}
+
+void CloseMap() {
+    if (!MapIsOpen())
+        return;
+    AvShutdown();
+    MapClose();
 }
 
 } // namespace IUiGame

@@ -97,8 +97,6 @@ void OnCreate(FrameId frame) {
         FrSubscribeMessage(frame, message);
     UiGameSetAccountName(MainGetStartRecord()->email);
     s_state.icons = GmCtlTextureCacheAcquire();
-    if (s_state.startHook)
-        s_state.startHook();
     if (!s_state.withoutScreen)
         UiGameShowPregame();
 }
@@ -111,7 +109,6 @@ void OnDestroy() {
     GmCtlTextureCacheRelease(s_state.icons);
     const CState kept = s_state;
     s_state = {};
-    s_state.startHook = kept.startHook;
     s_state.withoutScreen = kept.withoutScreen;
 }
 
@@ -166,10 +163,6 @@ void UiGameProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     default: break;
     }
     FrDefaultProc(msg, data, result);
-}
-
-void UiGameSetStartHook(void (*start)()) {
-    IUiGame::s_state.startHook = start;
 }
 
 #ifdef OV_DEV

@@ -24,7 +24,6 @@ struct CState {
     uint32_t            downloadMode;
     uint32_t            ticks;
     GmCtlTextureCache * icons;
-    void (*startHook)();
     bool withoutScreen;  // development builds
     UiTravelTarget lastTravel;
 };
@@ -56,6 +55,8 @@ void OnEnterFromPregame(const FrNotify & notify);
 // UI_MSG_MISSION_S426 {map, same map, notify}, UI_MSG_MISSION_096 and UI_MSG_MISSION_S438.
 void OnTravelStarts(const uint32_t words[3]);
 void OnMapLoad(const MsCliLoadNoticeRecord & record);
+// The agent view and the map a load opened go; nothing without an open map.
+void CloseMap();
 void OnSummaryChanged(const uint32_t words[3]);
 // UI_MSG_MISSION_10E and UI_MSG_MISSION_110.
 void OnSessionEnded(uint32_t reason);

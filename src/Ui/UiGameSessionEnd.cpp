@@ -3,7 +3,6 @@
 // dialogs; and what an ended session gives back (the summary, the map, the glyph pages).
 #include "Ui/UiGame.h"
 #include "Ui/UiGameParts.h"
-#include "AgentView/Av.h"
 #include "AgentView/Cps.h"
 #include "AgentView/CpsData.h"
 #include "Base/rtl/Log.h"
@@ -12,7 +11,6 @@
 #include "Client/Mission/MsCli.h"
 #include "Const/ConstMission.h"
 #include "Engine/Gr/GrFont.h"
-#include "Engine/Map/Map.h"
 #include "Net/Game/Auth/GcAccount.h"
 #include "Net/Game/Auth/GcAuth.h"
 #include "Net/Game/Auth/GcAuthPayloads.h"
@@ -61,6 +59,7 @@ void DestroyChild(uint32_t id) {
 }
 
 void AskReconnect(uint32_t countdown, TextId text) {
+    LogPrintA(0, "trace ui game reconnect question countdown %u", countdown);
     const UiReconnectParam param{countdown, TextEncodeId(text)};
     FrCreate(s_state.frame, UI_RECONNECT_STYLE, UI_GAME_CHILD_RECONNECT, UiReconnectProc, reinterpret_cast<uintptr_t>(&param),
              nullptr);
@@ -230,8 +229,7 @@ void UiGameEndSession() {
     if (!(s_state.flags & UI_GAME_FLAG_ENTERING) && !CreationAnswers(UI_MSG_CHAR_CREATE_FLAG0))
         UiGameUpdateSummary(CONST_MAP_NONE, 2, 0);
     CpsSetActivePlayer(nullptr);
-    if (MapIsOpen())
-        MapClose();
+    CloseMap();
     GrFontFlushCache();
 }
 

@@ -175,8 +175,6 @@ TEST_F(MainAppTest, StartAndQuitBringTheNeighboursUpAndDownInOrder) {
         "SndInitialize(0)",
         "UiCreateRoot()",
         "DnStatEnable(1)",
-        // The game's part: the agent view starts with the root.
-        "AvInitialize()",
     };
     EXPECT_EQ(g_calls, start);
     EXPECT_EQ(ModelGetKeepCache(), 1u);
@@ -194,9 +192,8 @@ TEST_F(MainAppTest, StartAndQuitBringTheNeighboursUpAndDownInOrder) {
     g_calls.clear();
     Quit(context);
     const std::vector<std::string> quit = {
-        // The agent view goes with the UI, and the agents with it.
-        "UiShutdown()", "AvShutdown() after 0 updates and 0 draws", "agent 7 event 1", "GmContextDestroy()",
-        "SndShutdown()",
+        // No map was loaded: the agent view never started; the quit removes the agents after the UI.
+        "UiShutdown()", "GmContextDestroy()", "agent 7 event 1", "SndShutdown()",
     };
     EXPECT_EQ(g_calls, quit);
 }
@@ -364,9 +361,9 @@ TEST_F(MainAppTest, LodFullForcesDetailAfterTheRootFrame) {
     const int32_t detail = ModelGetHighDetail(), fading = ModelGetFadingSuspended();
     EvtContext * context = Start();
     ASSERT_GE(g_calls.size(), 2u);
-    // The root turns the download display on as it is created, then the agent view starts.
-    EXPECT_EQ(g_calls[g_calls.size() - 2], "DnStatEnable(1)");
-    EXPECT_EQ(g_calls.back(), "AvInitialize()");
+    // The root turns the download display on as it is created, last of the start.
+    EXPECT_EQ(g_calls[g_calls.size() - 2], "UiCreateRoot()");
+    EXPECT_EQ(g_calls.back(), "DnStatEnable(1)");
     EXPECT_EQ(ModelGetHighDetail(), detail + 1);
     EXPECT_EQ(ModelGetFadingSuspended(), fading + 1);
     Quit(context);

@@ -155,8 +155,8 @@ void UiStart::CheckSteps(bool options) {
     UiShutdown();
     EXPECT_EQ(Steps("trace ui end ", 0),
               (std::vector<std::string>{"UiStandInEnd", "UiFreeMarkupArt", "UiOnDriverError", "SndSetWindow",
-                                        "PostProcShutdown", "ModelImpostorsDestroy", "AvShutdown",
-                                        "FrShutdown", "UiContextDestroy"}));
+                                        "PostProcShutdown", "ModelImpostorsDestroy", "FrShutdown",
+                                        "UiContextDestroy"}));
     // The start settings reach the map within their step; "noui" hides the markers in its own.
     const std::vector<std::string> & lines = m_log.Lines();
     auto at = [&](const std::string & line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };

@@ -328,7 +328,7 @@ class MsgServer:
             return
         self.stopped.set()
         self.log('stopping')
-        # Wakes the accepting thread; closing alone leaves the port bound while it waits.
+        # A thread blocked in accept keeps a closed listener bound: shutting it down wakes it.
         try:
             self.listener.shutdown(socket.SHUT_RDWR)
         except OSError:

@@ -3,6 +3,7 @@
 // session ends or its connection fails.
 #include "UiPregameFrameSupport.h"
 
+#include "AgentView/Av.h"
 #include "AgentView/AvItem.h"
 #include "AgentView/Cps.h"
 #include "App/Param.h"
@@ -15,7 +16,11 @@
 #include "Client/Mission/MsCli.h"
 #include "Client/Mission/MsnMapRules.h"
 #include "Const/ConstMission.h"
+#include "../../Engine/Events/EvtTestSupport.h"
+#include "Engine/Frame/FrContent.h"
 #include "Engine/Frame/FrCycle.h"
+#include "Engine/Frame/FrMsg.h"
+#include "Engine/Gr/GrModel.h"
 #include "Engine/Map/Map.h"
 #include "Net/Game/Auth/GcAuth.h"
 #include "Net/Game/Auth/GcPortal.h"
@@ -49,6 +54,16 @@ std::vector<std::string> s_lines;
 
 void KeepLine(const std::string & line) {
     s_lines.push_back(line);
+}
+
+// The agent view's starts and stops, in order: the first step of its start, the last of its stop.
+std::vector<std::string> s_agentView;
+
+void KeepAgentViewStep(const char * step) {
+    if (std::strcmp(step, "AvManagerInit") == 0)
+        s_agentView.push_back("start");
+    else if (std::strcmp(step, "AvManagerShutdown") == 0)
+        s_agentView.push_back("stop");
 }
 
 // A character creation that answers its two broadcasts as told.
@@ -101,14 +116,17 @@ protected:
         PropSetSlot(MSCLI_PROP_SLOT, MsCliContextCreate());
         MsCliDevRecordConnection(true);
         AvDevSetHook(KeepLine);
+        AvDevSetStepHook(KeepAgentViewStep);
         CliTestRecord(true);
         s_lines.clear();
+        s_agentView.clear();
         s_creationFlags[0] = s_creationFlags[1] = 0;
     }
     void TearDown() override {
         if (FrIsValid(m_game))
             FrDestroy(m_game);
         CliTestRecord(false);
+        AvDevSetStepHook(nullptr);
         AvDevSetHook(nullptr);
         MsCliDevRecordConnection(false);
         MsCliContextDestroy(PropGetSlot(MSCLI_PROP_SLOT));
@@ -141,6 +159,12 @@ protected:
                 bits |= 1u << id;
         return bits;
     }
+    // One frame of the program's loop, `ms` long.
+    void Frame(uint32_t ms) {
+        m_now += ms;
+        TestTick(m_context, m_now);
+        PropSetContext(m_context->prop);
+    }
     // Logging out posts the portal's state.
     static size_t Posted(uint32_t id) {
         size_t count = 0;
@@ -169,8 +193,9 @@ uint32_t RedirectableMap() {
 TEST_F(UiGameSessionTest, EntryTargets) {
     const uint32_t map = RedirectableMap();
     ASSERT_NE(map, CONST_MAP_NONE);
-    // The generator's tables hold no map of type 21; when they do, it is a row too.
+    // A map of type 21, which no character enters.
     const uint32_t type21 = MapOfType(21);
+    ASSERT_NE(type21, CONST_MAP_NONE);
     const uint8_t zero[16] = {};
     const std::string toMap = "target " + std::to_string(map) + " kind 1 ";
     struct Case {
@@ -273,7 +298,7 @@ TEST_F(UiGameSessionTest, EnteringFromThePregameScreen) {
 }
 
 // The announced travel replaces every screen by the loading screen; the map load opens the
-// generator's map, and the session's end closes it.
+// generator's map and starts the agent view, and the session's end stops both.
 TEST_F(UiGameSessionTest, LoadingScreenAndMapLoad) {
     const uint32_t fileId = m_archive.PutGeneratedMap(OV_CONTENT_ROOT);
     ASSERT_NE(fileId, 0u);
@@ -322,6 +347,88 @@ TEST_F(UiGameSessionTest, LoadingScreenAndMapLoad) {
     FrBroadcastMessage(UI_MSG_MISSION_10E, reason, 0);
     EXPECT_FALSE(MapIsOpen());
     EXPECT_EQ(ChildBits(), 1u << UI_GAME_CHILD_PREGAME);
+    EXPECT_EQ(s_agentView, (std::vector<std::string>{"start", "stop"}));
+
+    // A second entry starts them again; a load notice that no session end preceded replaces the
+    // map; the frame's end stops what is running.
+    FrBroadcastMessage(UI_MSG_MISSION_S426, words, 0);
+    FrBroadcastMessage(UI_MSG_MISSION_096, &load, 0);
+    EXPECT_EQ(result, 1u);
+    FrBroadcastMessage(UI_MSG_MISSION_096, &load, 0);
+    EXPECT_EQ(result, 1u);
+    EXPECT_TRUE(MapIsOpen());
+    FrDestroy(m_game);
+    EXPECT_FALSE(MapIsOpen());
+    EXPECT_EQ(s_agentView, (std::vector<std::string>{"start", "stop", "start", "stop", "start", "stop"}));
+}
+
+// The id of the model the loading picture drew last, 0 when there is none.
+uint32_t PictureModel(FrameId loading) {
+    const FrameId picture = FrIsValid(loading) ? FrGetChild(loading, LD_CHILD_PICTURE) : 0;
+    std::vector<HandleRec *> models;
+    for (uint32_t layer = 0; picture && layer < IFrame::CONTENT_LAYERS && models.empty(); ++layer)
+        IFrame::ContentCollect(FrMsgGetFrame(picture), layer, &models);
+    return models.empty() ? 0 : GrModelTestPart(models[0], 0).modelId;
+}
+
+// The alpha byte the back end was handed for a model in a frame's commands, -1 when not drawn.
+int DrawnAlpha(const std::vector<std::string> & lines, uint32_t model) {
+    const std::string part = "PART model=" + std::to_string(model) + " ";
+    for (const std::string & line : lines) {
+        const size_t at = line.find(part);
+        if (at == std::string::npos)
+            continue;
+        const size_t argb = line.find("argb=0x", at);
+        return int(std::stoul(line.substr(argb + 7, line.find(' ', argb) - argb - 7), nullptr, 16) >> 24);
+    }
+    return -1;
+}
+
+// The loading screen fades out over the in-game view, not over what the last frame left: every
+// frame clears before anything draws, and the picture goes to the back end ever more transparent
+// until the screen is gone.
+TEST_F(UiGameSessionTest, LoadingScreenFadesOutOverTheView) {
+    const uint32_t fileId = m_archive.PutGeneratedMap(OV_CONTENT_ROOT);
+    ASSERT_NE(fileId, 0u);
+    IFrame::CycleWindowSize(800, 600);
+    OpenGame();
+    const uint32_t words[3] = {14, 0, 1};
+    FrBroadcastMessage(UI_MSG_MISSION_S426, words, 0);
+    const FrameId loading = FrGetChild(m_game, UI_GAME_CHILD_LOADING);
+    wchar_t name[FILE_NAME_CHARS] = {};
+    FileIdToName(fileId, name);
+    uint32_t result = 0;
+    // Connect flags 2, as the game server sends them: the loading screen is told to finish.
+    const MsCliLoadNoticeRecord load{name, 14, 0, 3000, 2000, 0.5f, 2, &result};
+    FrBroadcastMessage(UI_MSG_MISSION_096, &load, 0);
+    ASSERT_EQ(result, 1u);
+    Frame(100);
+    FrBroadcastMessage(UI_MSG_AGENT_INIT_REPORTING, nullptr, 0);
+    ASSERT_NE(FrGetChild(m_game, UI_GAME_CHILD_VIEW), 0u);
+
+    CGrRecorder & recorder = m_device.Recorder();
+    std::vector<int> alphas;
+    bool cleared = true;
+    for (int frame = 0; frame < 30; ++frame) {
+        const uint32_t model = PictureModel(loading);
+        recorder.Clear();
+        Frame(100);
+        const std::vector<std::string> & lines = recorder.Lines();
+        const auto clear = std::find_if(lines.begin(), lines.end(),
+                                        [](const std::string & l) { return l.find("CLEAR ") != std::string::npos; });
+        const auto batch = std::find_if(lines.begin(), lines.end(),
+                                        [](const std::string & l) { return l.find("DRAW_BATCH") != std::string::npos; });
+        cleared = cleared && clear != lines.end() && clear < batch;
+        if (model)
+            alphas.push_back(DrawnAlpha(lines, model));
+    }
+    EXPECT_TRUE(cleared);
+    EXPECT_FALSE(FrIsValid(loading) && !FrIsDestroying(loading));
+    // A 1.5 s fade in frames of 0.1 s, each drawn, the first already a step into it.
+    ASSERT_GE(alphas.size(), 14u);
+    EXPECT_GT(alphas.front(), 200);
+    EXPECT_TRUE(std::is_sorted(alphas.rbegin(), alphas.rend()) && alphas.back() < alphas.front() / 10)
+        << ::testing::PrintToString(alphas);
 }
 
 // What follows an ended session (10E) or a failed connection (110), by reason or code.
