@@ -49,8 +49,9 @@ void Collect(uint32_t level, const wchar_t text[]) {
     for (const wchar_t * p = text; *p; ++p)
         line += char(*p);
     // The frames' cursor traces its mode, the UI its steps, the root its buttons' places, the
-    // login panel its frames; no neighbour call.
-    for (const char * trace : {"FrCursor:", "trace ui ", "UiRoot: ", "ActCtlLogin: ", "ActLogin: ", "ActDlgLogin: "})
+    // login frame and panel their frames; no neighbour call.
+    for (const char * trace :
+         {"FrCursor:", "trace ui ", "UiRoot: ", "ActFrLogin: ", "ActCtlLogin: ", "ActLogin: ", "ActDlgLogin: "})
         if (line.rfind(trace, 0) == 0)
             return;
     // The UI gets pointers that vary from run to run.
