@@ -20,6 +20,7 @@ packages=(
   sox lame mpg123
   locales
   ffmpeg libmpg123-dev
+  python3-shapely libgeos-dev
 )
 missing=()
 for p in "${packages[@]}"; do

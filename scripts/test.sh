@@ -66,45 +66,81 @@ runs_files() {
 }
 runs_before=$(runs_files)
 
-# A virtual display for tests that open windows or a Direct3D device. It must be up before
-# the first Wine process: the Wine session that process starts serves every later test, and
-# one started without a display can open no window at all.
+# Virtual displays for tests that open windows or a Direct3D device, each with its Wine session.
+# A display must be up before the first Wine process of its prefix: the Wine session that process
+# starts serves every later test, and one started without a display can open no window at all.
+# The first display and build/test-prefix serve most tests; tests that take keys, clicks or the
+# focus each take a display slot (CTest resource "display"): a display and prefix of their own
+# for as long as they run (scripts/display-slot).
 scratch=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
-xvfb=$!
+slots=${OV_TEST_DISPLAY_SLOTS:-3}
+pids=()
 cleanup() {
-  /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
-  kill "$xvfb" >/dev/null 2>&1 || true
+  for prefix in "$WINEPREFIX" "${slot_prefixes[@]}"; do
+    WINEPREFIX=$prefix /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+  done
+  kill "${pids[@]}" >/dev/null 2>&1 || true
   rm -rf "$scratch"
 }
+slot_prefixes=()
 trap cleanup EXIT
-for _ in $(seq 100); do
-  [ -s "$scratch/display" ] && break
-  sleep 0.1
-done
-export DISPLAY=:$(head -n1 "$scratch/display")
-/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true   # no session left from a run without the display
-scripts/wine-run cmd /c exit >/dev/null 2>&1 || true   # create the prefix before tests start
+# start_display NAME: an Xvfb display whose number goes to $scratch/NAME.
+start_display() {
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/$1" >/dev/null 2>&1 &
+  pids+=($!)
+}
+# start_session NAME PREFIX: the Wine session of PREFIX on display NAME, kept for the whole run.
 # One Windows program waits (on a pipe nobody writes) for the whole run, so the Wine session and
 # its system processes live as long as the run, and the desktop process starts here: started by a
 # test's program, any of them would hold that test's output pipe open until the session ends, and
 # CTest or a check waiting for the output would wait for them until its timeout.
-mkfifo "$scratch/keep"
-exec 9<>"$scratch/keep"
-scripts/wine-run cmd /c "set /p wait=" <&9 >/dev/null 2>&1 &
-exec 9>&-
-scripts/wine-run rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1 || true
+start_session() (
+  for _ in $(seq 100); do
+    [ -s "$scratch/$1" ] && break
+    sleep 0.1
+  done
+  export DISPLAY=:$(head -n1 "$scratch/$1") WINEPREFIX=$2
+  /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true   # no session left from a run without the display
+  scripts/wine-run cmd /c exit >/dev/null 2>&1 || true   # create the prefix before tests start
+  mkfifo "$scratch/$1.keep"
+  exec 9<>"$scratch/$1.keep"
+  scripts/wine-run cmd /c "set /p wait=" <&9 >/dev/null 2>&1 &
+  exec 9>&-
+  scripts/wine-run rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1 || true
+)
+start_display main
+mkdir -p "$scratch/slots"
+spec='{"version": {"major": 1, "minor": 0}, "local": [{"display": ['
+for slot in $(seq "$slots"); do
+  start_display "slot$slot"
+  slot_prefixes+=("$here/build/test-prefix-slot$slot")
+  spec+="$([ "$slot" = 1 ] || echo ,){\"id\": \"$slot\", \"slots\": 1}"
+done
+spec+=']}]}'
+echo "$spec" >"$scratch/resources.json"
+start_session main "$WINEPREFIX" &
+waits=($!)
+for slot in $(seq "$slots"); do
+  start_session "slot$slot" "${slot_prefixes[$((slot - 1))]}" &
+  waits+=($!)
+done
+wait "${waits[@]}"
+export DISPLAY=:$(head -n1 "$scratch/main")
+for slot in $(seq "$slots"); do
+  echo ":$(head -n1 "$scratch/slot$slot") ${slot_prefixes[$((slot - 1))]}" >"$scratch/slots/$slot"
+done
+export OV_DISPLAY_SLOTS=$scratch/slots
 
 # Runs one build's tests. A test that fails is run once more, alone, after the others: a
 # machine-wide stall of a busy CI host should not refuse a run, but each such test is named
 # (its first output stays above) and one that fails again fails the run.
 run_tests() {
   local dir=$1; shift
-  (cd "$dir" && ctest --output-on-failure -j "$(nproc)" "$@") && return 0
+  (cd "$dir" && ctest --output-on-failure -j "$(nproc)" --resource-spec-file "$scratch/resources.json" "$@") && return 0
   local failed
   failed=$(cut -d: -f2 "$dir/Testing/Temporary/LastTestsFailed.log" 2>/dev/null | tr '\n' ' ')
   echo "Running the failed tests once more, one at a time: $failed" >&2
-  (cd "$dir" && ctest --output-on-failure --rerun-failed "$@") || return 1
+  (cd "$dir" && ctest --output-on-failure --resource-spec-file "$scratch/resources.json" --rerun-failed "$@") || return 1
   echo "FLAKY: failed, then passed when run again: $failed" >&2
 }
 

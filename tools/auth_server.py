@@ -22,6 +22,9 @@ import sys
 from netproto import auth_tables, codec, crypto, preamble
 from netproto.server import MsgServer, arg_parser, parse_args, read_script, serve
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'content'))
+from tables.font import EULA_NUMBERS  # noqa: E402
+
 DEFAULT_DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'netproto', 'accounts.json')
 
 # Result codes of the replies (0 is success); their meaning is this server's.
@@ -30,6 +33,7 @@ RESULT_BAD_PASSWORD = 13
 RESULT_ACCOUNT_EXISTS = 14
 RESULT_NO_CHARACTER = 24
 RESULT_BAD_CHECKOUT = 25
+RESULT_BAD_MATRIX_ANSWER = 26
 
 # Requests answered by a plain reply 3 {sequence, result} unless a handler below says more.
 PLAIN_REQUESTS = {3, 5, 7, 9, 12, 23, 24, 25, 26, 27, 29, 31, 39, 40, 42, 43, 45, 48, 50, 51, 52,
@@ -67,7 +71,8 @@ class AuthServer(MsgServer):
                          13: self.on_logout, 25: self.on_change_password, 32: self.on_prefs_chunk,
                          33: self.on_prefs_size, 34: self.on_account_details, 35: self.on_checksum,
                          37: self.on_redirect, 41: self.on_redirect, 42: self.on_rename,
-                         54: self.on_checkout, 55: self.on_rename, 56: self.on_login}
+                         50: self.on_matrix_answer, 54: self.on_checkout, 55: self.on_rename,
+                         56: self.on_login}
         for code in PLAIN_REQUESTS:
             self.handlers.setdefault(code, self.on_plain)
 
@@ -128,13 +133,19 @@ class AuthServer(MsgServer):
             conn.send(7, [seq, bytes.fromhex(c['record']), len(data), c['name'], data])
         conn.send(20, [seq, account.get('status', 2)])
         conn.send(22, [seq, list(bytes.fromhex(account.get('prefs', '')))])
-        conn.send(34, [seq, bytes(12)])
+        cells = account.get('matrix', {}).get('cells', [0, 0, 0])
+        conn.send(34, [seq, struct.pack('<3I', *cells)])
         conn.send(27, [seq, account.get('territory', 0), account.get('type', 0), rule.get('result', 0)])
 
     def send_account_data(self, conn, seq, account, character):
+        """Reply 17: extra slots, renames, the accepted licence (without one, the territory's current
+        version) and the matrix-card flag."""
         record = bytes.fromhex(character['record']) if character else bytes(16)
-        conn.send(17, [seq, 0, 0, bytes(8), bytes(8), bytes.fromhex(account['account_id']), record,
-                       0, [], 0, 0])
+        territory = account.get('territory', 0)
+        current = EULA_NUMBERS[territory] if 0 <= territory < len(EULA_NUMBERS) else 0
+        conn.send(17, [seq, account.get('extra_slots', 0), account.get('renames', 0), bytes(8), bytes(8),
+                       bytes.fromhex(account['account_id']), record, 0, [], account.get('licence', current),
+                       1 if 'matrix' in account else 0])
 
     def character_request(self, conn, seq, name, rule, action):
         """Runs action(account, character) and answers 0, or answers that the name is unknown."""
@@ -253,6 +264,14 @@ class AuthServer(MsgServer):
             return
         conn.send(30, [seq] + [5401 + i for i in range(8)])
         self.reply(conn, seq, rule.get('result', 0))
+
+    def on_matrix_answer(self, conn, msg, rule):
+        """Request 50: the verdict on the matrix-card answer, 0 when it is the account's (or the account
+        has no matrix card)."""
+        seq, text = msg.values
+        matrix = (self.account_of(conn) or {}).get('matrix')
+        verdict = 0 if matrix is None or text == matrix.get('answer') else RESULT_BAD_MATRIX_ANSWER
+        self.reply(conn, seq, rule.get('result', verdict))
 
     def on_plain(self, conn, msg, rule):
         self.reply(conn, msg.values[0], rule.get('result', 0))

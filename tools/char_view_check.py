@@ -4,16 +4,22 @@ generator's models and piece textures in its archive (the composite data file am
 files) enters the game by -devgame, its authentication connection served by tools/auth_server.py
 on 127.0.0.2 (-authsrv), as a logged-in program's travel follows its authentication requests.
 The game server (tools/game_server.py on 127.0.0.41:6112, the client port) sends the instance's
-load notice and creates the own player's character with a composite appearance and an NPC of the
-stand-in character model; on the second connection the NPC walks 200 units first. Runs of 90 and
-150 frames must end with exit code 0 and both travels reach the game server; in each shot the
-figures lie inside the projected boxes of the characters' size records and the clear colour is
-everywhere else but the stand-in frame's own quad and text line; the NPC's figure moved by its
-walk's projection (3 pixels).
+load notice of the generator's map (its file and terrain textures in the archive), creates the own
+player's character with a composite appearance and an NPC of the stand-in character model on the
+map's level north-west corner, and reports the player's character ready, which brings the in-game
+view; on the second connection the NPC walks 200 units once the client has waited for the
+server's time. Runs of 90 and 360 frames must end with exit code 0 and both travels reach the game
+server; in each shot the figures lie inside the projected boxes of the characters' size records
+and the in-game view's clear colour is everywhere else; the NPC's figure moved by its walk's
+projection (3 pixels). The -devtrace lines name the NPC's animation slots: a stance slot and its
+sequence while it stands, a movement slot and its sequence while it walks, each the sequence
+tools/agent_view_check.py resolves for the model.
 
   char_view_check.py WINE_RUN OV_EXE ARCHIVE_TOOL
 """
+import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -22,9 +28,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "content"))
 
+import agent_view_check  # noqa: E402
 from auth_server import AuthServer  # noqa: E402
 from char_client_check import START, TEAM, create  # noqa: E402
-from check_util import check, ov_content, summary  # noqa: E402
+from check_util import check, ov_content, ov_map_files, summary  # noqa: E402
 from game_server import GameServer  # noqa: E402
 
 AUTH_HOST = "127.0.0.2"
@@ -32,6 +39,10 @@ AUTH_HOST = "127.0.0.2"
 # travel does; -devgame names the address alone: the game server gets a loopback address of its own.
 GAME_HOST, GAME_PORT = "127.0.0.41", 6112
 PLAYER_AGENT, NPC_AGENT = 10, 11
+# Where the player stands: the generator's map is level ground in its north-west corner (terrain
+# samples 0-63 from the north and the west, 96 units apart), so the characters' ground is one
+# height and the camera sees them as on flat ground. The other places are relative to it.
+PLAYER_PLACE = (3000.0, 15500.0)
 NPC_START = (-100.0, 150.0)
 WALK = 200.0  # units along x, 100 units a second for 2 s of the server's time
 UNSCALED = 100 << 24
@@ -45,25 +56,39 @@ def facing(message, direction):
     return message
 
 
-def ready(word, monster, walk):
-    """The messages of a ready connection: the own player with the composite appearance `word`,
-    and an NPC of the model file `monster`, sent walking WALK units and stopped there if `walk`."""
+def on_map(place):
+    """A place relative to the player's, on the map."""
+    return (PLAYER_PLACE[0] + place[0], PLAYER_PLACE[1] + place[1])
+
+
+def ready(word, monster, map_id, walk):
+    """The messages of a ready connection: the load notice of the map `map_id`, the own player with
+    the composite appearance `word` and the report that it is ready (the in-game view comes and
+    runs the agent view from then on), and an NPC of the model file `monster`, sent walking if
+    `walk` (the server's time stands still until WALKED)."""
     send = [
         [32, [START]],
-        # The instance's load notice: with no map open the agents live in the widest bounds.
-        [425, [6, 200, 1, 8, 4, 1, 9001, [0.0, 0.0], 0, 128, 2, 'Vale', bytes(range(8)).hex()]],
+        [425, [6, 200, 1, 8, 4, 1, map_id, list(PLAYER_PLACE), 0, 128, 2, 'Vale', bytes(range(8)).hex()]],
         [243, [TEAM]],
         [86, [3, monster, 0, UNSCALED, 0, 0x30, 5, 7, chr(0x105)]],
         [89, [1, PLAYER_AGENT, word, 0, 0, 0, 'Ann']],
-        facing(create(PLAYER_AGENT, 0x30000001, 0.0, 0.0), (0.0, 1.0)),
-        create(NPC_AGENT, 0x20000003, *NPC_START),
+        facing(create(PLAYER_AGENT, 0x30000001, *PLAYER_PLACE), (0.0, 1.0)),
         [35, [PLAYER_AGENT, 3]],
         [160, [0, PLAYER_AGENT, word]],
+        [172, []],
+        create(NPC_AGENT, 0x20000003, *on_map(NPC_START)),
     ]
     if walk:
-        goal = (NPC_START[0] + 5 * WALK, NPC_START[1])
-        send += [[42, [NPC_AGENT, goal, 0, 0]], [31, [2000]], [41, [NPC_AGENT]]]
+        send.append([42, [NPC_AGENT, on_map((NPC_START[0] + 5 * WALK, NPC_START[1])), 0, 0]])
     return send
+
+
+# Once the client has waited for the server's time (its message 12), the walk's 2 s pass and the
+# NPC stops WALK units on: the client shows the walk frame by frame, its NPC already standing.
+WALKED = [[31, [2000]], [41, [NPC_AGENT]]]
+# Frames of the walking run: at 60 a second (the cap of a window out of focus) 6 s, beyond the
+# start, the travel, the wait for the server's time (1.25 s) and the walk.
+WALK_FRAMES = 360
 
 
 # The stand-in frame's camera: from this direction, 300 units from the first character shown.
@@ -73,8 +98,9 @@ FIELD_OF_VIEW = 0.8  # vertical, radians
 
 
 def project(points, target, width, height):
-    """Pixel positions (x, y) of world points seen by the stand-in camera looking at `target`
-    (up is -z), as the graphics back end's look-at and vertical-angle perspective place them."""
+    """Pixel positions (x, y) of points relative to the player's place (its ground at height 0) seen
+    by the stand-in camera looking at `target` (up is -z), as the graphics back end's look-at and
+    vertical-angle perspective place them."""
     import numpy as np
     d = np.array(CAMERA_DIRECTION)
     eye = np.array(target) + d * CAMERA_DISTANCE / np.linalg.norm(d)
@@ -141,8 +167,39 @@ def check_figures(name, image, places):
     return own
 
 
-def shot(wine_run, copy, folder, auth_port, frames, name):
-    """One run of the copy; its shot as an RGB array, or None."""
+STANCE_SLOTS = (0, 1, 2, 3, 7)
+MOVEMENT_SLOTS = tuple(range(17, 31))
+SLOT_LINE = re.compile(r"AvCharPlaySlot\((\d+), (\d+), (\d+)\)")
+
+
+def played_slots(lines, agent):
+    """(slot, sequence id) of each slot the agent's view played, in order."""
+    out = []
+    for line in lines:
+        m = SLOT_LINE.search(line)
+        if m and int(m.group(1)) == agent:
+            out.append((int(m.group(2)), int(m.group(3))))
+    return out
+
+
+def check_slots(name, lines, agent, sequence_ids, slots, what):
+    """The agent played one of `slots`, with the sequence the model resolves it to (unarmed)."""
+    table = agent_view_check.fallbacks(TABLE_ROWS)
+    run_ids = [r[0] for r in agent_view_check.runs(sequence_ids)]
+    played = played_slots(lines, agent)
+    print(f"run {name}: agent {agent} played {played}")
+    found = [(slot, sid) for slot, sid in played if slot in slots]
+    if check(found, f"run {name}: no {what} slot traced for agent {agent}"):
+        for slot, sid in found:
+            want = agent_view_check.resolve(run_ids, table, 0, slot)
+            check(want is not None and want[0] == sid, f"run {name}: slot {slot} played {sid:#x}, resolves to {want}")
+
+
+TABLE_ROWS = []
+
+
+def shot(wine_run, copy, folder, auth_port, frames, name, traces):
+    """One run of the copy; its shot as an RGB array, or None. Its trace lines go to `traces`."""
     from first_frame_check import as_rgb
     output = os.path.join(folder, f"{name}.txt")
     with open(output, "wb") as f:
@@ -150,11 +207,15 @@ def shot(wine_run, copy, folder, auth_port, frames, name):
                                f"{AUTH_HOST}:{auth_port}", "-devgame", GAME_HOST, "-devquitframes",
                                str(frames), "-devshot", f"{name}.tga", "-devtrace", f"{name}-trace.txt"],
                               cwd=folder, timeout=180, stdout=subprocess.DEVNULL, stderr=f,
-                              env=dict(os.environ, OV_LOG_STDERR="1")).returncode
+                              env=dict(os.environ, OV_LOG_STDERR="1", OV_CRASH_HEADLESS="1")).returncode
     with open(output, encoding="utf-8", errors="replace") as f:
         errors = [line for line in f.read().splitlines() if line.startswith("log 2 ")]
     print(f"{frames} frames: exit code {code}; {len(errors)} warnings {errors[:5]}")
     check(code == 0, f"{frames} frames: exit code {code}")
+    trace = os.path.join(folder, f"{name}-trace.txt")
+    if os.path.exists(trace):
+        with open(trace, encoding="utf-8", errors="replace") as f:
+            traces[name] = f.read().splitlines()
     path = os.path.join(folder, f"{name}.tga")
     if not check(os.path.exists(path), f"{frames} frames: no shot"):
         return None
@@ -177,19 +238,26 @@ def main():
     word, _, textures, _ = composite_check.display_pieces(
         parsed, composite_check.model_id(content, "composite_low_legs"))
     monster = composite_check.model_id(content, "stand_in_character")
+    with open(os.path.join(content, "data", "tables.json"), encoding="utf-8") as f:
+        TABLE_ROWS[:] = json.load(f)["seq_fallbacks"]
+    with open(os.path.join(content, "models", f"{monster}.json"), encoding="utf-8") as f:
+        monster_sequences = [s["id"] for s in json.load(f)["sequences"]]
+    traces = {}
     skeleton = composite_check.geometry(parsed[2][composites.get_list(
         parsed, composite_check.SKELETON, 0, composite_check.DISPLAY_PROFESSION)[0]], composite_check.DISPLAY_SEX)
     with tempfile.TemporaryDirectory(prefix="ov-chv-") as folder:
-        copy = composite_check.display_copy(wine_run, exe, tool, folder, textures)
+        map_id, map_files = ov_map_files(exe)
+        copy = composite_check.display_copy(wine_run, exe, tool, folder, textures, map_files)
         if copy is None:
             return summary("character view")
         auth = AuthServer(host=AUTH_HOST, port=0, log_path=os.path.join(folder, "auth.log"), limit=400).start()
         game = GameServer(host=GAME_HOST, port=GAME_PORT, log_path=os.path.join(folder, "game.log"), limit=400,
-                          rules=[{"on": "ready", "conn": 1, "send": ready(word, monster, False)},
-                                 {"on": "ready", "conn": 2, "send": ready(word, monster, True)}]).start()
+                          rules=[{"on": "ready", "conn": 1, "send": ready(word, monster, map_id, False)},
+                                 {"on": "ready", "conn": 2, "send": ready(word, monster, map_id, True)},
+                                 {"on": 12, "conn": 2, "send": WALKED}]).start()
         try:
-            shots = [shot(wine_run, copy, folder, auth.port, frames, name)
-                     for frames, name in ((90, "a"), (150, "b"))]
+            shots = [shot(wine_run, copy, folder, auth.port, frames, name, traces)
+                     for frames, name in ((90, "a"), (WALK_FRAMES, "b"))]
         finally:
             game.stop()
             auth.stop()
@@ -198,6 +266,8 @@ def main():
         print(f"game server: {len(travels)} travels, messages {sorted(set(messages))}")
         check(len(travels) == 2, f"{len(travels)} travels reached the game server")
         check(not any(e["event"] == "bad_message" for e in game.entries), "the game server could not decode a message")
+    check_slots("a", traces.get("a", []), NPC_AGENT, monster_sequences, STANCE_SLOTS, "stance")
+    check_slots("b", traces.get("b", []), NPC_AGENT, monster_sequences, MOVEMENT_SLOTS, "movement")
     if any(image is None for image in shots):
         return summary("character view")
     h, w = shots[0].shape[:2]

@@ -134,6 +134,19 @@ def ov_ui_files(exe=None):
     return found
 
 
+def ov_map_files(exe=None):
+    """The generator's map file and its terrain textures as (id, path) pairs, with the map's id."""
+    import json
+    terrain = os.path.join(ov_content(exe), "terrain")
+    with open(os.path.join(terrain, "map.json")) as f:
+        map_id = json.load(f)["map_file"]
+    textures = os.path.join(terrain, "textures")
+    pairs = [(map_id, os.path.join(terrain, "map.dat"))]
+    pairs += [(int(n.split(".")[0]), os.path.join(textures, n)) for n in sorted(os.listdir(textures))
+              if n.endswith(".qttx")]
+    return map_id, pairs
+
+
 def ov_write_archive(path, exe=None, files=None):
     """A new archive at `path` holding the start-up files, the UI's files and `files` ({id: bytes})."""
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))

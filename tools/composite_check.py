@@ -91,29 +91,40 @@ def search(parsed, race, sex, profession):
             return race, sex, profession
 
 
-def model(parsed, layouts, race, sex, profession):
-    """The lines the program writes for one word."""
-    head = f"word {race} {sex} {profession}"
+def pieces(parsed, race, sex, profession):
+    """((race, sex, profession) built as, {position: composite id}, part files in position order)
+    of a word with the rest 0, or None when it is refused."""
     found = search(parsed, race, sex, profession)
     if not found:
-        return [head + " refused"]
+        return None
     r, s, p = found
     records = parsed[2]
     option = OPTION_SET[p]
     face = composites.get_list(parsed, FACES[s], option, p)
     hair = composites.get_list(parsed, HAIRS[s], option, p)
     if not face or not hair:
-        return [head + " refused"]
-    pieces = {0: face[0], 2: hair[0]}
+        return None
+    chosen = {0: face[0], 2: hair[0]}
     for position, t in BODY.items():
         ids = composites.get_list(parsed, t, r, p)
         if ids:
-            pieces[position] = ids[0]
+            chosen[position] = ids[0]
+    parts = [geometry(records[chosen[n]], s) for n in sorted(chosen) if geometry(records[chosen[n]], s)]
+    return found, chosen, parts
+
+
+def model(parsed, layouts, race, sex, profession):
+    """The lines the program writes for one word."""
+    head = f"word {race} {sex} {profession}"
+    built = pieces(parsed, race, sex, profession)
+    if not built:
+        return [head + " refused"]
+    (r, s, p), pieces_of, parts = built
+    records = parsed[2]
     lines = [f"{head} as {r} {s} {p}"]
-    parts = [geometry(records[pieces[n]], s) for n in sorted(pieces) if geometry(records[pieces[n]], s)]
     lines.append("parts" + "".join(f" {g}" for g in parts))
-    for position in sorted(pieces):
-        _, fields = records[pieces[position]]
+    for position in sorted(pieces_of):
+        _, fields = records[pieces_of[position]]
         for layer, blit in PLACED:
             texture = fields[5 * s + 1 + layer]
             if not texture:
@@ -175,20 +186,27 @@ def display_pieces(parsed, skin_part):
                 if head >> 22 in KIND_POSITION and (head >> 18) & 15 == p and geometry(records[i], s) == skin_part
                 and fields[5 * s + 3] and fields[5 * s + 4])
     option = OPTION_SET[p]
-    pieces = [composites.get_list(parsed, FACES[s], option, p)[0], composites.get_list(parsed, HAIRS[s], option, p)[0]]
-    pieces += [composites.get_list(parsed, t, r, p)[0] for t in BODY.values()] + [item]
-    textures, parts = {}, []
-    for n, piece in enumerate(pieces):
+    chosen = [composites.get_list(parsed, FACES[s], option, p)[0], composites.get_list(parsed, HAIRS[s], option, p)[0]]
+    chosen += [composites.get_list(parsed, t, r, p)[0] for t in BODY.values()] + [item]
+    parts = [geometry(records[piece], s) for piece in chosen]
+    return word, item, piece_textures(records, chosen, s, lambda n: (40 + 20 * n, 90, 170)), parts
+
+
+def piece_textures(records, chosen, sex, colour, mask=(255, 255, 255, 255)):
+    """{texture id: TGA bytes} of the chosen pieces' texture layers for the sex and their
+    half-size companions: masks of one colour (blue, green, red, alpha; opaque white: the colour
+    transforms of skin and dye turn the whole picture, clear: none), pictures of piece n in
+    colour(n) (blue, green, red)."""
+    textures = {}
+    for n, piece in enumerate(chosen):
         _, fields = records[piece]
-        parts.append(geometry(records[piece], s))
         for layer in range(4):
-            texture = fields[5 * s + 1 + layer]
+            texture = fields[5 * sex + 1 + layer]
             if texture:
-                # Masks opaque white; pictures in a colour of their own, which a dye's hue turns.
-                bgra = (255, 255, 255, 255) if layer % 2 else (40 + 20 * n, 90, 170, 255)
+                bgra = mask if layer % 2 else (*colour(n), 255)
                 for file_id, size in ((texture, PIECE_SIZE), (texture + 1, PIECE_SIZE // 2)):
                     textures[file_id] = tga(size, size, bgra)
-    return word, item, textures, parts
+    return textures
 
 
 def model_id(content, name):
@@ -218,9 +236,9 @@ def part_bounds(folder, parts, scale):
     return [l - w for l, w in zip(low, widen)], [h + w for h, w in zip(high, widen)]
 
 
-def display_copy(wine_run, exe, tool, folder, textures):
-    """A copy of Ov.exe in `folder` with the generator's models and `textures` ({id: bytes})
-    imported into its archive; its path, or None."""
+def display_copy(wine_run, exe, tool, folder, textures, more=()):
+    """A copy of Ov.exe in `folder` with the generator's models, `textures` ({id: bytes}) and the
+    files of `more` ((id, path) pairs) imported into its archive; its path, or None."""
     import subprocess
     from check_util import ov_content, ov_copy
     import models
@@ -232,6 +250,7 @@ def display_copy(wine_run, exe, tool, folder, textures):
         with open(path, "wb") as f:
             f.write(data)
         pairs += [str(file_id), path]
+    pairs += [x for file_id, path in more for x in (str(file_id), path)]
     run = subprocess.run([wine_run, tool, os.path.join(folder, "Ov.dat"), "import"] + pairs, capture_output=True,
                          text=True, timeout=300)
     return copy if check(run.returncode == 0, f"importing the models and piece textures: {run.stderr[-400:]}") else None

@@ -60,6 +60,8 @@ into the account's list, played by tools/ctl_screen_chinfo.py.
 tools/ctl_screen_reconnect.py.
 "loading" (only when named; a test of its own): the loading screen with its picture, strip and band,
 played by tools/ctl_screen_loading.py.
+"cards" (only when named; a test of its own): the card chooser's five cards, the choice moved by a
+key and a double click, played by tools/ctl_screen_cards.py.
 
 "ime" (only when named; a test of its own): a candidate list and a reading window fed blocks in the
 IME layer's layout, played by tools/ctl_screen_ime.py.
@@ -131,11 +133,12 @@ GALLERIES = {
     "chinfo": {"run": "ctl_screen_chinfo", "art": True},
     "reconnect": {"run": "ctl_screen_reconnect", "art": True},
     "loading": {"run": "ctl_screen_loading", "art": True},
+    "cards": {"run": "ctl_screen_cards", "art": True},
 }
 
 # Galleries that CTest runs as tests of their own.
 OWN_TESTS = ("table", "pages", "skins", "errors", "progress", "sliders", "customise", "district", "complete",
-             "chinfo", "reconnect", "loading")
+             "chinfo", "reconnect", "loading", "cards")
 
 
 def layout(trace):

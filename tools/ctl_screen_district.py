@@ -4,7 +4,8 @@ archive. A click on the list (xdotool) asks for counts first: the trace holds th
 answer, then the pop-up opens by itself; the capture shows the pop-up's art inside its traced
 rectangle, and the trace holds its rows' centres and values. A click on district 2's row opens the
 confirmation box; Return answers it, and the trace holds exactly one travel with that district.
-Once the stand-in aborted the travel, the list opens again at once (counts fresh) and a click on
+The game-screen frame travels too and, with no connection, shows its connection error, which
+Return closes. Once the stand-in aborted the travel, the list opens again at once (counts fresh) and a click on
 the dialog entry opens the dialog: its three lists show the drop list's field art, and a click on
 OK reports 70 with the dialog's choice.
 """
@@ -23,6 +24,7 @@ REPORT = re.compile(r"UiCtlGallery: dialog reports 70 map (\d+) territory (-?\d+
 ASKED = "UiCtlGallery: district counts of map 10, territory 2 asked"
 ANSWERED = "UiCtlGallery: district counts answered"
 ABORTED = "UiCtlGallery: travel aborted"
+FAILED = "trace ui game connection failed code"
 DROP_FIELD, DROP_POPUP, MIDDLE = 134713, 134714, 4
 # Territory 2, language 0: entry kind 3 (numbered) with district 2, and the dialog entry (kind 2).
 DISTRICT_2 = 0x02003002
@@ -105,6 +107,11 @@ def play(window, trace_path, name, shots):
     travels = TRAVEL.findall(read(trace_path))
     print(f"{name}: travels {travels}")
     check(travels == [("10", "2", "0", "2")], f"{name}: the travels were {travels}, not one to district 2")
+    # The game-screen frame travels too: with no connection it shows the connection error, whose
+    # OK Return answers.
+    if check(wait_for(lambda: FAILED in read(trace_path), 10), f"{name}: the game screen reported no failed travel"):
+        time.sleep(0.5)
+        xdotool("key", "Return")
 
     # The dialog entry: three lists with the field art; OK reports 70 with the choice.
     time.sleep(0.5)

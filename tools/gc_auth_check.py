@@ -38,18 +38,35 @@ def overflowing_login():
     return send + [[27, ['$0', 0, 0, 0]]]
 
 
+# The default account with a licence, a matrix card, extra slots and renames; a second one, of
+# territory 2, with none of them.
+LOGIN_ROLES = {'licence': 9, 'matrix': {'cells': [7, 42, 80], 'answer': 'B7C1'}, 'extra_slots': 3, 'renames': 2}
+SECOND_USER = '00000000000000000000000000000002'
+
+
+def accounts_with_login_roles(tmp):
+    with open(os.path.join(HERE, 'netproto', 'accounts.json'), encoding='utf-8') as f:
+        data = json.load(f)
+    first = data['accounts'][0]
+    second = dict(first, user_id=SECOND_USER, territory=2, account_id=NEW_ACCOUNT, characters=[])
+    first.update(LOGIN_ROLES)
+    data['accounts'].append(second)
+    with open(os.path.join(tmp, 'accounts.json'), 'w', encoding='utf-8') as f:
+        json.dump(data, f)
+
+
 def check_login(events):
     conns = messages_by_connection(events)
     codes = [[m['code'] for m in conn] for conn in conns]
     # Message 15 once per connection after the first account data; 14 after a login with the
     # remembered character name.
-    if codes != [[1, 2, 0, 35, 56, 15, 14, 56, 56, 56, 56]]:
+    if codes != [[1, 2, 0, 35, 56, 15, 14, 56, 56, 56, 56, 56]]:
         return ['messages by connection %s' % codes]
     logins = [m['fields'] for m in conns[0] if m['code'] == 56]
     problems = []
-    if logins[0][1:] != [USER_ID, TOKEN, 'Ada Quill', ''] or logins[1][3] != '':
+    if logins[0][1:] != [USER_ID, TOKEN, 'Ada Quill', ''] or logins[1][3] != '' or logins[5][1] != SECOND_USER:
         problems.append('login fields %s' % logins)
-    if len({f[0] for f in logins}) != 5:
+    if len({f[0] for f in logins}) != 6:
         problems.append('login sequences %s' % [f[0] for f in logins])
     system = [m['fields'] for m in conns[0] if m['code'] == 15][0]
     if len(system[0]) != 92 or system[0][0] != 3 or len(system[1]) != 32:
@@ -309,6 +326,8 @@ NOTICES = [[10, ['$0', 3, KEY, 'Pal']], [11, [1, KEY, 'Pal', 'Second']], [12, [4
 SCENARIOS = {
     'login': {
         'filter': 'GcAuthLogin.*',
+        'server_args': ['--data', '{tmp}/accounts.json'],
+        'prepare': accounts_with_login_roles,
         'rules': [
             {'on': 56, 'times': 1},
             {'on': 56, 'times': 1},

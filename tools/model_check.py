@@ -15,8 +15,21 @@ catalogue's damage for the expansion must expand or fail as its table says.
                                            the turning arm (-devmodel) at 30 and 60 frames: its
                                            still plate against model_raster.py's render (texture,
                                            light), the clear colour beside it, the shots apart
+  model_check.py --framing LAUNCHER TEST_EXE CONTENT
+                                           the pre-game character's framing of generated bodies
+                                           (heights at the lowest and highest body value) against
+                                           the bounds of the composite's part files, posed
+
+The bounds of a player composite: the word's part files (tools/composite_check.py's search and
+pieces), each part's vertices that lie on one bone, grouped by part and bone; a group's sphere is
+its box's centre and its farthest vertex, posed by the skeleton file's bones at time 0 and scaled
+by the body value's scale (the character data's height rule). Welded seam vertices lie where parts
+join, inside the body; a part the program leaves out for its visibility groups (the gloves) counts
+here, inside the height but widening the box. The framing pair is the spheres' height at body
+values -8 and 7.
 """
 import copy
+import json
 import math
 import os
 import subprocess
@@ -29,7 +42,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "content"))
 
-from check_util import check, ov_copy, run_writer, summary  # noqa: E402
+from check_util import check, exchange, ov_copy, run_writer, summary  # noqa: E402
 import ids  # noqa: E402
 import mesh_check  # noqa: E402
 import model_catalogue as C  # noqa: E402
@@ -294,9 +307,155 @@ def display(wine_run, exe, tool):
     return summary("model display")
 
 
+# ---- the pre-game character's bounds ------------------------------------------------------------
+
+BASE_SCALES = [1.0, 1.05, 1.0, 0.95, 1.03, 1.05, 1.05, 1.0, 1.03, 1.0, 1.0]
+HEIGHT_RANGE, SEX_SHRINK = 0.08, 0.06
+BODY_LOWEST, BODY_HIGHEST = -8, 7
+FRAMING_TOLERANCE = 0.01
+
+
+def word_fields(word):
+    """(race, sex, profession, body value) of an appearance word."""
+    body = word >> 1 & 0xF
+    return word >> 30, word & 1, word >> 20 & 0xF, body - 16 if body & 8 else body
+
+
+def with_body(word, body):
+    return word & ~0x1E | (body & 0xF) << 1
+
+
+def body_scale(profession, sex, body):
+    low, high = BASE_SCALES[profession] - HEIGHT_RANGE, BASE_SCALES[profession] + HEIGHT_RANGE
+    if sex:
+        low, high = low - SEX_SHRINK, high - SEX_SHRINK
+    return low + (body + 8) * (high - low) / 15
+
+
+def description(content, file_id):
+    with open(os.path.join(content, "models", f"{file_id}.json"), encoding="utf-8") as f:
+        return json.load(f)
+
+
+def bone_poses(tracks, t=0):
+    """Each bone's matrix at time t: its parent's (the head's fourth word, counted from 1), its
+    pose, its pivot undone."""
+    import model_anim_check as A
+    poses = []
+    for track in tracks:
+        # The descriptions leave out the values of empty key lists.
+        bone = A.Bone({"positions": [], "angles": [], "scales": [], **track})
+        parent = track["head"][3]
+        poses.append((poses[parent - 1] if parent else np.identity(4)) @ bone.single(t) @ A.translate(-bone.pivot))
+    return poses
+
+
+def body_spheres(content, word):
+    """(centres, radii) of the word's composite model, unscaled and posed; None when the word is
+    refused."""
+    import composite_check
+    import composites
+    with open(os.path.join(content, "composites", f"{composites.FILE_ID}.bin"), "rb") as f:
+        parsed = composites.parse(f.read())
+    race, sex, profession, _ = word_fields(word)
+    built = composite_check.pieces(parsed, race, sex, profession)
+    if not built:
+        return None
+    (r, s, p), _, parts = built
+    skeleton = composites.get_list(parsed, composite_check.SKELETON, r, p)[0]
+    poses = bone_poses(description(content, composite_check.geometry(parsed[2][skeleton], s))["tracks"])
+    centres, radii = [], []
+    for part in sorted(set(parts)):
+        groups = {}
+        for mesh in description(content, part)["meshes"]:
+            seams = {seam[0] for seam in mesh["seams"]}
+            first_vertex, first_slot = 0, 0
+            for size, count in zip(mesh["group_sizes"], mesh["bone_counts"]):
+                bones = mesh["slots"][first_slot:first_slot + count]
+                for v in range(first_vertex, first_vertex + size):
+                    if count == 1 and v not in seams:
+                        groups.setdefault(bones[0], []).append(mesh["positions"][v])
+                first_vertex, first_slot = first_vertex + size, first_slot + count
+        for bone, points in groups.items():
+            points = np.array(points, dtype=np.float64)
+            centre = (points.min(axis=0) + points.max(axis=0)) / 2
+            centres.append((poses[bone] @ np.append(centre, 1.0))[:3])
+            radii.append(float(np.linalg.norm(points - centre, axis=1).max()))
+    return np.array(centres), np.array(radii)
+
+
+def body_height(spheres, scale):
+    centres, radii = spheres
+    return scale * float((centres[:, 2] + radii).max() - (centres[:, 2] - radii).min())
+
+
+def body_framing(content, word):
+    """The framing pair (heights at body values -8 and 7) of the word's body, or None."""
+    spheres = body_spheres(content, word)
+    if spheres is None:
+        return None
+    _, sex, profession, _ = word_fields(word)
+    return tuple(body_height(spheres, body_scale(profession, sex, b)) for b in (BODY_LOWEST, BODY_HIGHEST))
+
+
+def body_box(content, word, position, forward):
+    """The world box (low, high corners) of the word's body placed at `position` facing the
+    horizontal `forward` (the model's +y), scaled by its body value; None when refused."""
+    spheres = body_spheres(content, word)
+    if spheres is None:
+        return None
+    centres, radii = spheres
+    _, sex, profession, body = word_fields(word)
+    scale = body_scale(profession, sex, body)
+    fx, fy = forward[0], forward[1]
+    turn = np.array([[fy, fx, 0.0], [-fx, fy, 0.0], [0.0, 0.0, 1.0]])
+    placed = np.asarray(position, float) + scale * centres @ turn.T
+    reach = scale * radii[:, None]
+    return (placed - reach).min(axis=0), (placed + reach).max(axis=0)
+
+
+def framing_words(content):
+    """Words of every race, sex and profession the composites build as themselves, at body
+    values -8, 0 and 7."""
+    import composite_check
+    import composites
+    with open(os.path.join(content, "composites", f"{composites.FILE_ID}.bin"), "rb") as f:
+        parsed = composites.parse(f.read())
+    words = []
+    for race in range(composite_check.RACES):
+        for sex in range(composite_check.SEXES):
+            for profession in range(composite_check.PROFESSIONS):
+                if composite_check.search(parsed, race, sex, profession) == (race, sex, profession):
+                    base = race << 30 | profession << 20 | sex
+                    words += [with_body(base, b) for b in (BODY_LOWEST, 0, BODY_HIGHEST)]
+    return words
+
+
+def framing(launcher, exe, content):
+    words = framing_words(content)
+    results = exchange(launcher, exe, "UiChModelFixture.DISABLED_WriteFraming", "OV_CHMODEL_DIR", "framing",
+                       [str(w) for w in words])
+    if results is None:
+        return summary("character framing")
+    check(len(results) == len(words), f"{len(results)} results for {len(words)} words")
+    worst = 0.0
+    for word, line in zip(words, results):
+        got = [float(v) for v in line.split()]
+        want = body_framing(content, word)
+        if not check(want is not None and len(got) == 2, f"word {word:#x}: framing {got}, model {want}"):
+            continue
+        error = max(abs(g - w) / w for g, w in zip(got, want))
+        worst = max(worst, error)
+        check(error <= FRAMING_TOLERANCE, f"word {word:#x}: framing {got}, bounds give {want}")
+    print(f"character framing: {len(words)} words, worst {100 * worst:.3f} % from the bounds")
+    return summary("character framing")
+
+
 def main():
     if len(sys.argv) == 5 and sys.argv[1] == "--display":
         return display(*sys.argv[2:])
+    if len(sys.argv) == 5 and sys.argv[1] == "--framing":
+        return framing(*sys.argv[2:])
     if len(sys.argv) >= 3 and sys.argv[1] == "--fuzz":
         with tempfile.TemporaryDirectory() as corpus:
             seeds = [(f"{n}", d) for n, (_, _, _, d) in enumerate(C.catalogue(ids.Registry()))]

@@ -95,7 +95,7 @@ def floats(rows):
 def check_links(what, got, body, want):
     """The body's own link locations with the wanted keys and one per emitter, listed in bone
     order; each emitter's key names the location made from its own bone and offset."""
-    own = [(key, bone, vis, (0.0, 0.0, 0.0)) for key, bone, vis in BODIES[body][0] if key in want["links"]]
+    own = [(key, bone, vis, C.composite_link_offset(key)) for key, bone, vis in BODIES[body][0] if key in want["links"]]
     emitters = want.get("emitters", [])
     entries = own + [(0, bone, 0, offset) for cloud in emitters for bone, offset in cloud]
     rows = [(int(r[1], 0), int(r[2]), int(r[3]), tuple(float(w) for w in r[4:7])) for r in got.get("K", [])]

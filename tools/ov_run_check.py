@@ -45,6 +45,25 @@ def run(wine_run, exe, args, cwd, limit):
     return result.returncode, time.monotonic() - start
 
 
+AGENT_VIEW = re.compile(r" (AvInitialize)\(\)$| AvShutdown\(\) after \d+ updates and \d+ draws$")
+
+
+def agent_view_starts(lines):
+    """How often the agent view started, each start stopped before the next one and by the end;
+    None when a start or a stop comes out of turn."""
+    running, starts = False, 0
+    for line in lines:
+        m = AGENT_VIEW.search(line)
+        if not m:
+            continue
+        starting = m.group(1) is not None
+        if starting == running:
+            return None
+        running = starting
+        starts += starting
+    return None if running else starts
+
+
 def started_threads(lines):
     for line in lines:
         m = re.search(r" trace named threads started (\d+)$", line)
@@ -181,13 +200,11 @@ def check_loop(wine_run, exe, failures):
 
     if (started_threads(lines) or 0) < 2:
         failures.append(f"{started_threads(lines)} named threads started, not the two workers")
-    # The agent view starts with the game-screen frame and runs its frames only in the in-game
-    # view, which a run that enters no game never shows.
-    agent_view = [m for line in lines for m in [re.search(r" AvShutdown\(\) after (\d+) updates and (\d+) draws$", line)] if m]
-    if not any(line.endswith(" AvInitialize()") for line in lines) or len(agent_view) != 1:
-        failures.append(f"agent view not started and stopped once: {len(agent_view)} shut-downs")
-    elif agent_view[0].group(1) != "0" or agent_view[0].group(2) != "0":
-        failures.append(f"agent view frames: {agent_view[0].group(1)} updates, {agent_view[0].group(2)} draws")
+    # The agent view lives from a map's load to its session's end: a run that enters no game
+    # never starts it.
+    views = agent_view_starts(lines)
+    if views != 0:
+        failures.append(f"agent view started without a game: {views} starts (None: out of turn)")
     expected = [4] + [1, 2, 41] * FRAMES + [6]
     # The connection layer's application messages (its server lookup) come when the system answers.
     focused = FOCUS_GAINED in types

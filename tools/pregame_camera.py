@@ -131,7 +131,7 @@ SCENE_STAND = np.array(C.SCENE_STAND_POINT)
 # Probes by model: on the stand's top beside the character, on the setting's ground beyond the
 # stand, and on the near face of the first scenery model's larger box; the sky's is on the sky
 # box's far wall above the horizon, in the sky's own view.
-STAND_TOP = -3.0
+STAND_TOP = -1.0
 PROBES = {"scene_stand": SCENE_STAND + [60.0, -100.0, STAND_TOP],
           "scene_setting": SCENE_STAND + [-80.0, -400.0, 0.0],
           "scene_scenery_1": np.array([-320.0, -590.0, -100.0])}

@@ -16,25 +16,45 @@ dialog, nothing sent again. Typed once more, the login goes through: message 56 
 state becomes 2. The password is in neither the trace, a file the program wrote nor the server's
 log.
 
+"login-road": the login frame around the dialog, twice. With the server announcing region 1 the
+rating notice's children come, their art inside their traced rectangles (the rating image's third
+cell, the reason's left part); the language 0 logo's colour shows centred along the top. The login
+frame notifies the pre-game screen as its child 0; the e-mail and password typed for an account of
+status 0 (no validation, its licence accepted, no matrix card) reach the character selection
+(screen state 2). With region 0 announced, no rating child is made.
+
+"scene": the account has two characters, each with a summary of a body the generated composites
+build (one-colour red piece textures in the copy's archive). After the typed login the selection
+shows the first on the stand (its stand-in plays it at once; Escape cancels the entering): once
+the selection's camera has settled, the capture's red pixels lie inside the box
+tools/model_check.py gives the body at the stand, projected through the traced camera, and there
+are enough of them to be the character.
+
 With OV_CTL_SHOTS set to a folder, each step's capture is written there as a PNG.
 
-Usage: pregame_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> <OvPortalStandIn.dll> login
+Usage: pregame_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> <OvPortalStandIn.dll> login|login-road|scene
 """
+import itertools
+import json
 import os
 import re
 import sys
+import tempfile
 import time
 
 import numpy as np
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_util import check, summary  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "content"))
+from check_util import check, ov_content, summary  # noqa: E402
 from frame_input_check import wait_for  # noqa: E402
 from ov_window_check import xdotool  # noqa: E402
 import gc_portal_check  # noqa: E402
 import portal_standin  # noqa: E402
 import ui_screen  # noqa: E402
-from ui_shell_check import SCREEN_STATE, SceneJudge, dialog_place  # noqa: E402
+from ctl_screen_check import art, box  # noqa: E402
+from ui_shell_check import SCREEN_STATE, SELECT_MODE, SceneJudge, dialog_place, settled_pose  # noqa: E402
 
 PASSWORD = "copper-kestrel-58"
 WRONG = "copper-kestrel-59"
@@ -44,8 +64,8 @@ URL_LOG = "urls.txt"
 FORGOT_PAGE = 11
 # The server drops the connection on the first login message, sending nothing back.
 DROP = [{"on": gc_portal_check.LOGIN_MESSAGE, "times": 1, "withhold": True, "drop": True}]
-# Code 6 from the login frame at the pre-game screen.
-LOGIN_PASSED = re.compile(r"^0 UiPregame: frame \d+ notified by frame \d+ child 0 code 6 ", re.M)
+# Code 6 from the login frame (child 0) at the pre-game screen.
+LOGIN_PASSED = re.compile(r"^0 UiPregame: frame \d+ notified by frame (\d+) child 0 code 6 ", re.M)
 SUBMITTED = re.compile(r"^0 ActDlgLogin: login (\S+) password length (\d+)$", re.M)
 # The share of the dialog's pixels that a dialog over it must change.
 SAME_SHARE = 0.9
@@ -166,14 +186,206 @@ def login(screen, auth):
           f"login messages {logins}, not two with the user id {user}")
 
 
+# The login frame's art (tools/content/uiart.py): the language 0 logo, the rating image's third
+# cell and the rating reason's shown part.
+LOGO, RATING, RATING_REASON = 164475, 164481, 164483
+RATING_NAMES = ["RatingKorea", "RatingKoreaReason", "RatingKoreaTxt"]
+# The share of a rectangle's pixels its art must cover.
+ART_SHARE = 0.5
+LOGIN_FRAME = re.compile(r"^0 ActFrLogin: ActFrLogin is frame (\d+)$", re.M)
+
+
+def share(shot, place, colour):
+    top, bottom, left, right = box(place, shot.shape[1], shot.shape[0])
+    area = shot[top:bottom, left:right].reshape(-1, 3)
+    return float(np.all(area == colour, axis=1).mean()) if area.size else 0.0
+
+
+def typed_login(screen):
+    """Types the e-mail and the password and clicks "BtnLogin"; false when the dialog never came."""
+    trace = screen.trace
+    wait_for(lambda: dialog_place(trace()) and frame_of(trace(), "ActDlgLogin", "BtnLogin"), 60)
+    boxes = ui_screen.settled(screen, "ActCtlLogin", ["EditAccount", "EditPassword"])
+    button = frame_of(trace(), "ActDlgLogin", "BtnLogin")
+    panel = dialog_place(trace())
+    if not check(boxes and button and panel, "the login dialog and its boxes were not placed"):
+        return False
+    # Typed into once it draws: until then the start-up update's window may cover it.
+    screen.capture(lambda s: len({tuple(p) for p in screen.area(s, panel).tolist()}) > 8, "dialog")
+    type_into(screen, boxes["EditAccount"], gc_portal_check.EMAIL)
+    type_into(screen, boxes["EditPassword"], PASSWORD)
+    if not check(wait_for(lambda: shown(trace(), "ActDlgLogin", button) == "1", 10), "BtnLogin does not show"):
+        return False
+    screen.click(ui_screen.settled(screen, "ActDlgLogin", ["BtnLogin"])["BtnLogin"])
+    return True
+
+
+def login_road(screen, auth, region):
+    trace = screen.trace
+    check(wait_for(lambda: LOGIN_FRAME.search(trace()), 60), "the login frame was not traced")
+    frame = LOGIN_FRAME.search(trace())
+    if region == 1:
+        places = ui_screen.settled(screen, "ActFrLogin", RATING_NAMES + ["ActFrLogin"], 60)
+        if not check(places, f"the rating notice's children were not placed: {screen.places('ActFrLogin')}"):
+            return
+        print(f"rating notice: {[places[n] for n in RATING_NAMES]}")
+        # The logo: centred in the frame's upper part, in the language 0 logo's colour.
+        x, y, w, h, sw, sh = places["ActFrLogin"]
+        places["logo"] = [x + w / 2 - 128, y + h - 96, 256, 64, sw, sh]
+        wanted = {"RatingKorea": art(RATING, 2), "RatingKoreaReason": art(RATING_REASON, 0), "logo": art(LOGO, 0)}
+        shot = screen.capture(lambda s: all(share(s, places[n], c) >= ART_SHARE for n, c in wanted.items()), "rating")
+        for name, colour in wanted.items():
+            got = share(shot, places[name], colour)
+            print(f"{name}: {got:.2f} of its rectangle in its art's colour {colour}")
+            check(got >= ART_SHARE, f"{name}'s art covers {got:.2f} of its rectangle")
+    if not typed_login(screen):
+        return
+    passed = wait_for(lambda: LOGIN_PASSED.search(trace()) and "2" in SCREEN_STATE.findall(trace()), 60)
+    states = SCREEN_STATE.findall(trace())
+    print(f"screen states {states}; logins {len(gc_portal_check.login_messages(auth.entries))}")
+    check(passed, f"the login did not reach the character selection: states {states}")
+    notified = LOGIN_PASSED.search(trace())
+    check(notified and frame and notified[1] == frame[1],
+          f"code 6 came from frame {notified and notified[1]}, not the login frame {frame and frame[1]}")
+    made = [n for n in RATING_NAMES if re.search(rf"^0 ActFrLogin: {n} is frame", trace(), re.M)]
+    print(f"rating children made with region {region}: {made}")
+    check(made == (RATING_NAMES if region == 1 else []), f"rating children {made} with region {region}")
+
+# The account's characters as (race, sex, profession, body value); the first is shown.
+SCENE_CHARACTERS = [(0, 0, 1, 5), (0, 1, 3, -4)]
+# The pieces' pictures (blue, green, red): a red no model of the scene has; their masks clear, so
+# that the skin colour leaves it as it is. The character's lights pale it on screen.
+PIECE_RED, CLEAR_MASK = (20, 20, 220), (0, 0, 0, 0)
+# A red pixel: its hue within this many degrees of red, at least this saturated and bright.
+RED_HUE, RED_SATURATION, RED_VALUE = 15, 0.2, 100
+# Pixels around the projected box (the edges' smoothing), and the red pixels the character shows.
+BOX_MARGIN, CHARACTER_PIXELS = 3, 20
+
+
+def scene_words(parsed):
+    """The appearance words of SCENE_CHARACTERS, each built as itself."""
+    import composite_check
+    import model_check
+    words = []
+    for race, sex, profession, body in SCENE_CHARACTERS:
+        assert composite_check.search(parsed, race, sex, profession) == (race, sex, profession)
+        words.append(model_check.with_body(race << 30 | profession << 20 | sex, body))
+    return words
+
+
+def scene_files(parsed, words, folder):
+    """(file id, path) of the red piece textures of the words' pieces, written into the folder."""
+    import composite_check
+    import model_check
+    textures = {}
+    for word in words:
+        race, sex, profession, _ = model_check.word_fields(word)
+        _, chosen, _ = composite_check.pieces(parsed, race, sex, profession)
+        textures.update(composite_check.piece_textures(parsed[2], list(chosen.values()), sex, lambda n: PIECE_RED,
+                                                       CLEAR_MASK))
+    files = []
+    for file_id, data in sorted(textures.items()):
+        path = os.path.join(folder, f"{file_id}.tga")
+        with open(path, "wb") as f:
+            f.write(data)
+        files.append((file_id, path))
+    return files
+
+
+def red(shot):
+    rgb = shot.astype(float)
+    high, low = rgb.max(axis=2), rgb.min(axis=2)
+    r, g, b = rgb[..., 0], rgb[..., 1], rgb[..., 2]
+    hue = np.degrees(np.arctan2(np.sqrt(3) * (g - b), 2 * r - g - b))
+    return (np.abs(hue) <= RED_HUE) & (high - low >= RED_SATURATION * high) & (high >= RED_VALUE)
+
+
+def stand():
+    """The stand point and the character's facing there (the setting's key point, its direction
+    made horizontal)."""
+    import model_catalogue as C
+    direction = np.array(C.apply(C.angle_matrix(C.SCENE_SETTING_ANGLES), (0.0, 1.0, 0.0)))
+    direction[2] = 0
+    return np.array(C.SCENE_STAND_POINT), direction / np.linalg.norm(direction)
+
+
+def projected_box(content, word, pose, width, height):
+    """(x0, y0, x1, y1): the pixels of the body's box at the stand through the pose, widened."""
+    import model_check
+    import pregame_camera
+    point, facing = stand()
+    low, high = model_check.body_box(content, word, point, facing)
+    corners = [np.array(c) for c in itertools.product(*zip(low, high))]
+    xs, ys = zip(*(pregame_camera.project(pose["eye"], pose["look"], pose["fov"], width, height, c) for c in corners))
+    return (max(0, int(min(xs)) - BOX_MARGIN), max(0, int(min(ys)) - BOX_MARGIN),
+            min(width, int(np.ceil(max(xs))) + BOX_MARGIN), min(height, int(np.ceil(max(ys))) + BOX_MARGIN))
+
+
+def scene(exe, wine_run, tool, stand_in, shots):
+    import char_summary
+    import composites
+    content = ov_content(exe)
+    with open(os.path.join(content, "composites", f"{composites.FILE_ID}.bin"), "rb") as f:
+        parsed = composites.parse(f.read())
+    words = scene_words(parsed)
+    # The default account's two characters with summaries of the words.
+    with open(os.path.join(HERE, "netproto", "accounts.json")) as f:
+        characters = json.load(f)["accounts"][0]["characters"]
+    check(len(characters) == len(words), f"the account has {len(characters)} characters")
+    for character, word in zip(characters, words):
+        values = [0] * char_summary.VALUES
+        values[0] = word
+        character["data"] = list(char_summary.write6(values))
+    with tempfile.TemporaryDirectory() as folder:
+        files = scene_files(parsed, words, folder)
+        with ui_screen.login_session(exe, wine_run, tool, stand_in, PASSWORD, [], "pregame-scene", shots,
+                                     more=files, characters=characters) as (screen, auth):
+            if screen is None or not typed_login(screen):
+                return
+            # The selection's stand-in plays the first character at once: Escape cancels the
+            # entering's wait box, and the selection stays with the character on the stand.
+            check(settled_pose(screen, SELECT_MODE) is not None, "the selection's camera did not settle")
+            screen.capture(lambda s: True, "entering")
+            screen.key("Escape")
+            shot = screen.capture(lambda s: red(s).sum() >= CHARACTER_PIXELS, "selection")
+            pose = settled_pose(screen, SELECT_MODE)
+            if not check(pose is not None, "the selection's camera moved on"):
+                return
+            if shots:
+                with open(os.path.join(shots, "pregame-scene-trace.txt"), "w", encoding="utf-8") as out:
+                    out.write(screen.trace())
+    height, width = shot.shape[:2]
+    x0, y0, x1, y1 = projected_box(content, words[0], pose, width, height)
+    inside = np.zeros((height, width), bool)
+    inside[y0:y1, x0:x1] = True
+    figure = red(shot)
+    print(f"the first character's box at x {x0}-{x1} y {y0}-{y1} for the camera at {pose['eye'].round(3)}: "
+          f"{int(figure[inside].sum())} red pixels inside, {int(figure[~inside].sum())} outside")
+    check(figure[inside].sum() >= CHARACTER_PIXELS, "the character does not show on the stand")
+    check(not figure[~inside].any(), "red pixels outside the character's projected box")
+
+
 def main():
-    if len(sys.argv) != 6 or sys.argv[5] != "login":
+    if len(sys.argv) != 6 or sys.argv[5] not in ("login", "login-road", "scene"):
         print(__doc__, file=sys.stderr)
         return 2
-    exe, wine_run, tool, stand_in, _ = sys.argv[1:6]
+    exe, wine_run, tool, stand_in, what = sys.argv[1:6]
     shots = os.environ.get("OV_CTL_SHOTS")
     if shots:
         os.makedirs(shots, exist_ok=True)
+    if what == "scene":
+        scene(exe, wine_run, tool, stand_in, shots)
+        return summary("pre-game character on the stand")
+    if what == "login-road":
+        for region in (1, 0):
+            with ui_screen.login_session(exe, wine_run, tool, stand_in, PASSWORD, [], f"login-road-{region}", shots,
+                                         hello_value=region, status=0) as (screen, auth):
+                if screen is not None:
+                    login_road(screen, auth, region)
+                    if shots:
+                        with open(os.path.join(shots, f"login-road-{region}-trace.txt"), "w", encoding="utf-8") as f:
+                            f.write(screen.trace())
+        return summary("login road on screen")
     with ui_screen.login_session(exe, wine_run, tool, stand_in, PASSWORD, ["-devurllog", URL_LOG],
                                  "pregame-login", shots,
                                  rules=DROP) as (screen, auth):

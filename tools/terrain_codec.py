@@ -11,6 +11,8 @@ lists, written from the format alone (it shares nothing with the content generat
                                           1 x 1- and 2 x 2-chunk height streams of the damage mode,
                                           each verdict compared with this reader's
   terrain_codec.py --damage DIR [COUNT]   writes the damaged streams with their verdicts (DIR/mutants.*)
+                                          (damage_shadow damages one chunk's coded shadow bitmap,
+                                          keeping its length, for tools/terrain_light.py)
   terrain_codec.py --fuzz FUZZER ARGS...  runs the height fuzzer from the section's blocks, one and
                                           four at a time (a selector byte first, as the fuzzer reads)
 """
@@ -250,7 +252,7 @@ def read_section(body):
     tag(3)
     s["blend"] = take(w * h // 4)
     tag(7)
-    s["shadows"] = []
+    s["shadows"], s["shadows_at"] = [], at
     for _ in range(w // 32 * (h // 32)):
         n = struct.unpack("<I", take(4))[0]
         coded = take(n)
@@ -487,6 +489,22 @@ def damage(stream, starts, rng):
         for _ in range(rng.randint(1, 4)):
             at = rng.randrange(8 * len(out))
             out[at // 8] ^= 0x80 >> (at % 8)
+    else:
+        for _ in range(rng.randint(1, 6)):
+            out[rng.randrange(len(out))] = rng.randrange(256)
+    return kind, bytes(out)
+
+
+def damage_shadow(coded, rng):
+    """(kind, damaged bytes of the same length) of one chunk's coded shadow bitmap."""
+    out = bytearray(coded)
+    kind = rng.choice(("overshoot", "cut", "bytes"))
+    if kind == "overshoot":  # a long run where a short one was
+        at = rng.randrange(len(out) - 1)
+        out[at:at + 2] = b"\xff\xff"
+    elif kind == "cut":  # empty runs in place of the last rows
+        at = rng.randrange(len(out))
+        out[at:] = bytes(len(out) - at)
     else:
         for _ in range(rng.randint(1, 6)):
             out[rng.randrange(len(out))] = rng.randrange(256)

@@ -6,7 +6,9 @@ height grid, checked against the C++ queries of a test program.
   terrain_query.py --view WINE_RUN OV_EXE ARCHIVE_TOOL
                                   Ov.exe -devterrain on the generated map (tools/terrain_view_check.py's
                                   run) with the block at the centre raised 300 units: the camera stands
-                                  500 units above the model's altitude at the map's centre
+                                  500 units above the model's altitude at the map's centre, and each
+                                  frame's look-at point is the first hit of the traced view ray by
+                                  tools/terrain_rays.py's model, on the ground (within 0.01)
 
 Generates the section (tools/content/terrain.py) and two fixtures (a 200-unit step with
 spikes, tilted planes), has EXE (TrnQueryForPython.*) import and build them, dump their height grids and put
@@ -23,6 +25,14 @@ triangles and quadtree leaves, and checks TrnQueryAltitudeDrawn on 2,000 seeded 
 same exact disc model over those triangles (a square of the splits wholly inside a disc answers
 with its lowest sample, as the program does not descend into it), within 0.01.
 
+It also puts 10,000 seeded rays and segments (downward, upward from below, vertical, grazing,
+longer than 40,000 units, entering from beside the extent; with and without the floor flag) to
+TrnIntersectRay and TrnIntersectRayEx over the generated terrain and checks hit or miss and the
+fraction (within 1e-4) against tools/terrain_rays.py's one-sided test over every triangle under the
+segment; 1,000 seeded lines to TrnIntersectLine over the window's drawn triangles (tools/terrain_rays.py);
+and 1,000 seeded discs and quadrilaterals to the ground geometry query, whose triangles must be the
+drawn triangles that tools/terrain_regions.py's region tests select.
+
 It also checks every chunk's vertices of both forms against tools/terrain_vertices.py's float32
 model over the generator's heights, to the bit.
 
@@ -34,6 +44,7 @@ for the smallest squares, then the first lowest child in child order.
 """
 import math
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -45,6 +56,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from check_util import check, run_arguments, summary, windows_path  # noqa: E402
 from terrain_codec import to_linear  # noqa: E402
+import terrain_rays  # noqa: E402
+import terrain_regions  # noqa: E402
 import terrain_vertices  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -63,6 +76,9 @@ class Grid:
         self.w, self.h = width, height
         self.x0, self.y0, self.x1, self.y1 = extent
         self.z = z  # (height + 1, width + 1), rows downward from the top edge
+
+    def extent(self):
+        return self.x0, self.y0, self.x1, self.y1
 
 
 # ---- Fixtures -----------------------------------------------------------------------------------
@@ -546,6 +562,24 @@ def run(launcher, exe):
             f.write(struct.pack("<I", len(drawn_discs)))
             for x, y, r in drawn_discs:
                 f.write(struct.pack("<fff", x, y, r))
+        # Rays and segments over the generator's heights; lines and ground regions over the window.
+        tiles = np.frombuffer(open(os.path.join(gen, "terrain", "map.heights"), "rb").read(), dtype="<f4")
+        map_z = np.pad(to_linear(tiles, terrain.WIDTH, terrain.HEIGHT), ((0, 1), (0, 1)), mode="edge")
+        ground = Grid(terrain.WIDTH, terrain.HEIGHT, shapes[0].extent(), map_z.astype(np.float64))
+        rays = terrain_rays.make_rays(random.Random(SEED + 5), ground,
+                                      lambda x, y: float(surface_z(ground, np.array([x]), np.array([y]))[0]))
+        with open(os.path.join(tmp, "rays.bin"), "wb") as f:
+            f.write(struct.pack("<I", len(rays)))
+            for kind, flags, a, b, value, _ in rays:
+                f.write(struct.pack("<II7f", kind, flags, *a, *b, value))
+        lines = terrain_rays.make_lines(random.Random(SEED + 6), ground)
+        with open(os.path.join(tmp, "lines.bin"), "wb") as f:
+            f.write(struct.pack("<I", len(lines)) + b"".join(struct.pack("<4f", *line) for line in lines))
+        regions = terrain_regions.make_regions(random.Random(SEED + 7), ground)
+        with open(os.path.join(tmp, "regions.bin"), "wb") as f:
+            f.write(struct.pack("<I", len(regions)))
+            for kind, values in regions:
+                f.write(struct.pack("<I8f", kind, *values))
         command = ([launcher] if launcher else []) + [exe, "--gtest_also_run_disabled_tests", "--gtest_brief=1",
                                                       "--gtest_filter=TrnQueryForPython.*"]
         if not check(subprocess.run(command, env=env).returncode == 0, "the test program failed"):
@@ -559,10 +593,12 @@ def run(launcher, exe):
         compare_nodes(grids[0], open(os.path.join(tmp, "nodes.out"), "rb").read())
         compare_drawn(grids[0], open(os.path.join(tmp, "drawn.out"), "rb").read(), drawn_discs,
                       open(os.path.join(tmp, "drawn_queries.out"), "rb").read())
+        terrain_rays.compare_rays(grids[0], rays, open(os.path.join(tmp, "rays.out"), "rb").read())
+        tris, _ = read_drawn(grids[0], open(os.path.join(tmp, "drawn.out"), "rb").read())
+        terrain_rays.compare_lines(grids[0], tris, lines, open(os.path.join(tmp, "lines.out"), "rb").read())
+        terrain_regions.compare_regions(tris, regions, open(os.path.join(tmp, "regions.out"), "rb").read())
         # The chunk vertices against the generator's own heights.
-        tiles = np.frombuffer(open(os.path.join(gen, "terrain", "map.heights"), "rb").read(), dtype="<f4")
-        z = np.pad(to_linear(tiles, terrain.WIDTH, terrain.HEIGHT), ((0, 1), (0, 1)), mode="edge")
-        terrain_vertices.compare(z, (0.0, 0.0, width, height), open(os.path.join(tmp, "vertices.out"), "rb").read())
+        terrain_vertices.compare(map_z, (0.0, 0.0, width, height), open(os.path.join(tmp, "vertices.out"), "rb").read())
 
 
 # ---- The drawn view ---------------------------------------------------------------------------
@@ -612,8 +648,36 @@ def view_coverage(x0, y1, z, eye, target, width, height):
     return np.array(image, dtype=bool)
 
 
+VIEW_FRAMES = 12
+NUMBER = r"(\S+)"
+VIEW_RAY = re.compile(r"trace terrain ray eye " + " ".join([NUMBER] * 3) + " direction " + " ".join([NUMBER] * 3) +
+                      r" hit (\d) look " + " ".join([NUMBER] * 3))
+
+
+def view_rays(g, trace):
+    """Each frame's look-at point is where the view's ray first meets the ground: on the model's
+    ray, at its first hit, and on the ground, within 0.01."""
+    found = VIEW_RAY.findall(trace)
+    check(len(found) >= VIEW_FRAMES - 1, f"{len(found)} view rays traced")
+    worst = 0.0
+    for values in found:
+        eye, direction, look = (np.array([float(v) for v in values[k:k + 3]]) for k in (0, 3, 7))
+        end = eye + terrain_rays.RAY_LIMIT * direction
+        loose = terrain_rays.segment_hit(g, eye, end, False, 1)
+        strict = terrain_rays.segment_hit(g, eye, end, False, -1)
+        if not check(values[6] == "1" and np.isfinite(loose), f"the view ray from {eye.tolist()} misses"):
+            continue
+        # The model's first hit, somewhere between its widened and its narrowed answer.
+        along = float(np.clip((look - eye) @ direction / terrain_rays.RAY_LIMIT, loose, strict))
+        off = float(np.linalg.norm(look - (eye + along * terrain_rays.RAY_LIMIT * direction)))
+        ground = float(surface_z(g, np.array([look[0]]), np.array([look[1]]))[0])
+        worst = max(worst, off, abs(ground - look[2]))
+        check(off <= 0.01 and abs(ground - look[2]) <= 0.01,
+              f"the view looks at {look.tolist()}: {off:.3g} from the model's hit, ground at {ground}")
+    print(f"terrain_query view: {len(found)} look-at points on the model's ground; largest difference {worst:.2g}")
+
+
 def view(wine_run, exe, tool):
-    import re
     sys.path.insert(0, os.path.join(HERE, "content"))
     import terrain
     from terrain_codec import read_section
@@ -636,10 +700,12 @@ def view(wine_run, exe, tool):
     x, y = w * CELL / 2, h * CELL / 2
     _, ground, _, _ = disc_altitude(g, x, y, 1.0)
     check(ground == -VIEW_RAISE, f"the model's ground at the centre is {ground}")
-    run = run_map(wine_run, exe, tool, terrain.map_file(body, names), file_id, "raised centre", log="all")
+    run = run_map(wine_run, exe, tool, terrain.map_file(body, names), file_id, "raised centre", VIEW_FRAMES,
+                  log="all")
     if run is None:
         return
     log = run[0]
+    view_rays(g, run[1])
     found = re.findall(r"Terrain view: the camera stands at \((\S+), (\S+), (\S+)\), 500 units above", log)
     if check(len(found) == 1, f"{len(found)} camera lines:\n{log[-2000:]}"):
         got = tuple(float(v) for v in found[0])

@@ -6,6 +6,8 @@ run for 3 frames with the log on standard error.
   terrain_view_check.py WINE_RUN OV_EXE ARCHIVE_TOOL
 
 The map's terrain bloats and loads: exit code 0 and no "Terrain: Failed to import data." line.
+Its zones (the raw Zones chunk with its model names) bloat and load too: the trace counts the
+generator's definitions, clusters and zones.
 With the stored elevation byte set to 255 the section still bloats but its bloated body fails to
 import: the line exactly once, and exit code 0.
 
@@ -50,6 +52,7 @@ DRAW = re.compile(r"trace terrain draw eye " + " ".join([NUMBER] * 3) + r" look 
 CLEAR = (0x1E, 0x3A, 0x5F)
 MAGIC = b"XTTQ"  # a bloated terrain texture file's last bytes
 OUTLINE = 6  # pixels beside the projection's outline that may go either way
+ZONES = re.compile(r"trace zones definitions (\d+) clusters (\d+) zones (\d+)")
 FRAME = re.compile(r"trace terrain frame (\d+) camera " + " ".join([NUMBER] * 3) +
                    r" window (\d+) (\d+) (\d+) (\d+) present (\d+) drawn (\d+)")
 
@@ -192,21 +195,40 @@ def generated_map(with_textures=False):
                          for n in sorted(os.listdir(textures))},)
 
 
+def generated_zones():
+    """(raw Zones body, model-name list, description) of the generator's map."""
+    with tempfile.TemporaryDirectory() as gen:
+        subprocess.run([sys.executable, "-B", os.path.join(HERE, "content", "terrain.py"), "--out", gen], check=True)
+        folder = os.path.join(gen, "terrain")
+        return tuple([open(os.path.join(folder, name), "rb").read() for name in ("zones.raw", "zones.names")] +
+                     [json.load(open(os.path.join(folder, "zones.json")))])
+
+
+def check_zones(trace, description):
+    found = ZONES.search(trace)
+    expected = tuple(len(description[k]) for k in ("definitions", "clusters", "zones"))
+    check(found and tuple(int(v) for v in found.groups()) == expected,
+          f"zones: traced {found.groups() if found else 'nothing'}, expected {expected}")
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__)
         return 2
     wine_run, exe, tool = sys.argv[1:]
     file_id, body, names, _, textures = generated_map(with_textures=True)
+    zones_body, zone_names, zones = generated_zones()
     with tempfile.TemporaryDirectory() as keep:
         shot = os.environ.get("OV_TERRAIN_SHOT") or os.path.join(keep, "shot.tga")
         after = {}
-        run = run_map(wine_run, exe, tool, terrain.map_file(body, names), file_id, "generated map", FRAMES,
-                      extra=textures, shot=shot, files=after)
+        run = run_map(wine_run, exe, tool, terrain.map_file(body, names, (zones_body, zone_names)), file_id,
+                      "generated map", FRAMES, extra=textures, shot=shot, files=after)
         if run is not None:
             log, trace = run
             check(FAILED not in log, f"generated map: the import failed:\n{log[-2000:]}")
             check("does not bloat" not in log, f"generated map: the bloat failed:\n{log[-2000:]}")
+            check("zones do not load" not in log, f"generated map: the zones failed:\n{log[-2000:]}")
+            check_zones(trace, zones)
             check_flight(trace)
             check_shot(shot, trace)
             check_textures(textures, after, trace)

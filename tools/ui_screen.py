@@ -196,11 +196,12 @@ AUTH_HOST = "127.0.0.2"  # where -devlocal points the authentication connection
 
 
 @contextlib.contextmanager
-def login_session(exe, wine_run, tool, stand_in, password, args, name, shots=None, rules=(), **account):
+def login_session(exe, wine_run, tool, stand_in, password, args, name, shots=None, rules=(), hello_value=0, more=(),
+                  **account):
     """A served session (see session) whose copy has the portal's stand-in library in its archive,
     accepting only `password`, and -devunsigned to load it; tools/auth_server.py on AUTH_HOST
-    serves tools/gc_portal_check.py's account with `account`'s fields, playing `rules`; the pre-game
-    scene's models
+    serves tools/gc_portal_check.py's account with `account`'s fields, playing `rules`, its hello
+    announcing `hello_value`; the pre-game scene's models and the (file id, path) pairs of `more`
     are in the archive. Yields (Screen or None,
     the server, which has stopped once the block has ended)."""
     from auth_server import AuthServer
@@ -208,10 +209,12 @@ def login_session(exe, wine_run, tool, stand_in, password, args, name, shots=Non
     import ov_portal_check
     with tempfile.TemporaryDirectory(prefix="ov-auth-") as folder:
         auth = AuthServer(data_path=gc_portal_check.accounts(folder, **account), host=AUTH_HOST, port=PORT,
-                          log_path=os.path.join(folder, "auth.log"), limit=280, rules=list(rules)).start()
+                          log_path=os.path.join(folder, "auth.log"), limit=280, rules=list(rules))
+        auth.data["hello_value"] = hello_value
+        auth.start()
         try:
             with session(exe, wine_run, tool, ["-devunsigned", *args], name, served=True, shots=shots,
-                         more=model_files(exe),
+                         more=model_files(exe) + list(more),
                          prepare=lambda game: ov_portal_check.seed(wine_run, tool, stand_in, game),
                          environment={"OV_PORTAL_STANDIN": f"password={password}"}) as screen:
                 yield screen, auth

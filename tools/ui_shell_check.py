@@ -25,19 +25,35 @@ trace nor the server's log.
 
 With OV_CTL_SHOTS set to a folder, each step's capture is written there as a PNG.
 
+"session": with tools/auth_server.py and tools/game_server.py on loopback and the portal's stand-in
+in the archive, -email, -password and -character log in and enter the game: the loading screen
+(its map's picture colour), the generator's map opened, the in-game view over which the loading
+screen fades out; traced screen states 1, 2, 7 and 8 in that order, one login and one game
+connection, the agent view started and stopped once. Then three runs in an outpost whose game
+connection the game server drops: the session's end brings the reconnect question; Return resumes
+on a second connection into the in-game view again (the agent view started twice); Escape logs out
+to the login screen; with the game server gone, Return's travel fails with 5 and the question comes
+again behind its 3 s countdown (the traced timer steps 2, 1, then the button ready).
+
 Usage: ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> root|pregame
        ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> login <OvPortalStandIn.dll>
+       ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> session <OvPortalStandIn.dll>
 """
+import contextlib
+import json
 import os
 import re
 import subprocess
 import sys
+import tempfile
 import time
 
 import numpy as np
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_util import check, summary  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from check_util import check, ov_content, ov_map_files, summary  # noqa: E402
+from ov_run_check import agent_view_starts  # noqa: E402
 from ctl_screen_check import art, as_text_page, box, rgb  # noqa: E402
 from frame_input_check import wait_for  # noqa: E402
 from ov_window_check import xdotool  # noqa: E402
@@ -131,6 +147,10 @@ PREGAME_STATE = re.compile(r"^0 trace ui game download mode 1 screen (\d+)$", re
 # Pixels of the panel's rectangle its going must change, and the share of the panel's own pixels
 # that must come back.
 PANEL_PIXELS, BACK_SHARE = 2000, 0.95
+# The login panel's window border (its corners' cells), drawn up to this many units around the
+# panel's rectangle.
+PANEL_WINDOW_ART, PANEL_WINDOW_MARGIN = 134710, 16
+INDEX_DARK = 48
 # Pixels outside the panel that may share a colour with it by chance (the scene's soft edges).
 STRAYS = 50
 
@@ -198,31 +218,35 @@ def pregame(exe, wine_run, tool, shots):
         if shots:
             with open(os.path.join(shots, "pregame-trace.txt"), "w", encoding="utf-8") as out:
                 out.write(screen.trace())
-        # Once the scene draws (the sky lies above the panel): the window shows the start-up
-        # update's picture until the first frame is presented.
-        sky = SceneJudge(screen, ["scene_sky"])
-        shown = screen.capture(lambda s: sum(count(s, c) for c in DEVELOPMENT) == 0 and sky(s), "shown")
-        development = sum(count(shown, c) for c in DEVELOPMENT)
-        check(development == 0, f"{development} pixels of the development frame's colours")
-
         def inside(a):
             return screen.area(a, panel, inset=0)
+
+        # Once the scene draws (the sky lies above the panel): the window shows the start-up
+        # update's picture until the first frame is presented; and once the panel's window art
+        # has loaded.
+        sky = SceneJudge(screen, ["scene_sky"])
+        corners = [art(PANEL_WINDOW_ART, cell) for cell in (0, 8)]
+
+        def framed(a):
+            return all(np.all(inside(a) == c, axis=1).any() for c in corners)
+        shown = screen.capture(lambda s: sum(count(s, c) for c in DEVELOPMENT) == 0 and sky(s) and framed(s), "shown")
+        development = sum(count(shown, c) for c in DEVELOPMENT)
+        check(development == 0, f"{development} pixels of the development frame's colours")
+        check(framed(shown), "the login panel's window art does not show")
 
         def changed(a, b):
             return int(np.any(a != b, axis=1).sum())
         screen.key("ctrl+shift+h")
         hidden = screen.capture(lambda s: changed(inside(s), inside(shown)) > PANEL_PIXELS, "hidden")
         gone = changed(inside(hidden), inside(shown))
-        # With the panel away the scene shows where the traced camera puts it; no stand is drawn
-        # without a character.
-        scene, pose = scene_capture(screen, "login screen", SCENE_PROBES, "scene")
-        if pose is not None:
-            stand = pregame_camera.probes_show(scene, ["scene_stand"], pose["eye"], pose["look"], pose["fov"])
-            check(not stand["scene_stand"][2], "login screen: the stand shows without a character")
         # The panel's colours: those inside its rectangle that the capture without it lacks; none
-        # of them outside the rectangle.
+        # of them outside the rectangle and the window's frame around it.
         colours = {tuple(p) for p in inside(shown).tolist()} - {tuple(p) for p in hidden.reshape(-1, 3).tolist()}
-        top, bottom, left, right = box(panel, shown.shape[1], shown.shape[0], 0)
+        # The black of the art's drawn indices (and its filtered edges) is every art's, not the panel's.
+        colours = {c for c in colours if max(c) >= INDEX_DARK}
+        m = PANEL_WINDOW_MARGIN
+        framed_place = [panel[0] - m, panel[1] - m, panel[2] + 2 * m, panel[3] + 2 * m] + panel[4:]
+        top, bottom, left, right = box(framed_place, shown.shape[1], shown.shape[0], 0)
         outside = shown.copy()
         outside[top:bottom, left:right] = hidden[top:bottom, left:right]
         strays = sum(1 for p in outside.reshape(-1, 3).tolist() if tuple(p) in colours)
@@ -231,9 +255,17 @@ def pregame(exe, wine_run, tool, shots):
 
         def returned(a):
             return float(np.all(inside(a)[mask] == inside(shown)[mask], axis=1).mean()) if mask.any() else 0.0
+        # At once, before the drifting scene behind the panel's translucent parts moves on.
         screen.key("ctrl+shift+h")
         again = screen.capture(lambda s: returned(s) >= BACK_SHARE, "shown-again")
         back = returned(again)
+        # With the panel away the scene shows where the traced camera puts it; no stand is drawn
+        # without a character.
+        screen.key("ctrl+shift+h")
+        scene, pose = scene_capture(screen, "login screen", SCENE_PROBES, "scene")
+        if pose is not None:
+            stand = pregame_camera.probes_show(scene, ["scene_stand"], pose["eye"], pose["look"], pose["fov"])
+            check(not stand["scene_stand"][2], "login screen: the stand shows without a character")
         print(f"login panel: {len(colours)} colours, {strays} of its pixels outside its rectangle")
         print(f"Ctrl+Shift+H: {gone} pixels of the panel's rectangle changed; again: {back:.4f} of its pixels as first shown")
         check(len(colours) > 0 and strays <= STRAYS, f"the login panel's {len(colours)} colours: {strays} pixels outside")
@@ -299,8 +331,9 @@ def login(exe, wine_run, tool, stand_in, shots):
     # The command line logs in only with a character named; one the account lacks keeps the
     # character selection up.
     args = ["-email", gc_portal_check.EMAIL, "-password", PASSWORD, "-character", ABSENT_CHARACTER]
+    # An account of status 0: no e-mail validation before the character selection.
     with ui_screen.login_session(exe, wine_run, tool, stand_in, PASSWORD, args, "login", shots,
-                                 territory=TERRITORY) as (screen, auth):
+                                 territory=TERRITORY, status=0) as (screen, auth):
         if screen is None:
             return
         login_screen(screen, wine_run)
@@ -346,10 +379,228 @@ def login_screen(screen, wine_run):
     moved = float(np.hypot(now[0] - was[0], now[1] - was[1]))
     print(f"the stand's probe moved {moved:.1f} pixels")
     check(moved > 20, f"the stand's probe moved only {moved:.1f} pixels")
+# Entering the game on the loopback servers: the authentication server on -devlocal's address, the
+# game server on a loopback address of its own (game connections use the client port), the
+# account's login through the portal's stand-in, whose identifiers derive from the e-mail.
+SESSION_EMAIL = "Session.Player@example.invalid"
+SESSION_PASSWORD = "loopback-only-1"
+SESSION_CHARACTER = "Ada Quill"
+AUTH_HOST, GAME_HOST, CLIENT_PORT = "127.0.0.2", "127.0.0.43", 6112
+PORTAL_FILE = 376457
+SCREEN_STATES = re.compile(r"^0 trace ui game (?:download mode \d+|enter target \d+ kind \d+|view) screen (\d+)$", re.M)
+MAP_OPENED = re.compile(r"^0 trace map open (\d+) extent", re.M)
+MAP_START = (3000.0, 2000.0)
+# Share of the client area the loading picture's flat colour covers at least while the loading
+# screen shows, and at most once it has faded out over the in-game view (per channel slack).
+LOADING_SHARE, FADED_SHARE, PICTURE_SLACK = 0.5, 0.05, 6
+# The game's clock start, and the agent model's report that the player's character is ready.
+CLOCK_START = [32, [1000]]
+AGENT_INIT_REPORTING = (172, [])
+
+
+# Map types that a redirect reaches without the outpost flag (the mission client's slot table), and
+# the outposts' types, whose instances can be resumed.
+DIRECT_TYPES = {0, 1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 19}
+OUTPOST_TYPES = {2, 14, 18}
+# The game server's word that the instance can be resumed from now on.
+RESUME_TIMER = (403, [])
+
+
+def picture_share(shot, colour):
+    """The share of the pixels within PICTURE_SLACK of `colour` in every channel."""
+    return float((np.abs(shot.astype(int) - np.array(colour)) <= PICTURE_SLACK).all(axis=2).mean())
+
+
+def loading_picture(exe, mission):
+    """The flat colour of the loading picture the mission table gives the map (134761 past the list)."""
+    import uiart
+    with open(os.path.join(ov_content(exe), "data", "tables.json")) as f:
+        index = json.load(f)["missions"][mission]["picture"]
+    pictures = uiart.LOADING_PICTURES
+    return uiart.colours()[(pictures[index] if index < len(pictures) else pictures[0], 0)]
+
+
+def first_map(exe, types):
+    """The first map of the generator's tables of one of `types`."""
+    with open(os.path.join(ov_content(exe), "data", "tables.json")) as f:
+        missions = json.load(f)["missions"]
+    return next(i for i, m in enumerate(missions) if m["type"] in types)
+
+
+def session_map(exe):
+    """The first map of the generator's tables that a redirect reaches directly."""
+    return first_map(exe, DIRECT_TYPES)
+
+
+def session_accounts(folder, mission):
+    """The default account reachable from SESSION_EMAIL through the stand-in, of status 0, its
+    character's summary in `mission`, the game server's address."""
+    import char_summary
+    import portal_standin
+    with open(os.path.join(HERE, "netproto", "accounts.json")) as f:
+        data = json.load(f)
+    values = [0] * char_summary.VALUES
+    values[23] = mission
+    data["accounts"][0]["characters"][0]["data"] = list(char_summary.write6(values))
+    data["accept_any_user"] = False
+    data["accounts"][0]["user_id"] = portal_standin.user_id(SESSION_EMAIL).hex()
+    data["accounts"][0]["token"] = portal_standin.token(SESSION_EMAIL).hex()
+    data["game_server"] = {"host": GAME_HOST, "port": CLIENT_PORT}
+    data["accounts"][0]["status"] = 0
+    path = os.path.join(folder, "accounts.json")
+    with open(path, "w") as f:
+        json.dump(data, f)
+    return path
+
+
+def screen_states(trace):
+    """The traced screen states, each once where it repeats."""
+    seen = []
+    for state in (int(v) for v in SCREEN_STATES.findall(trace)):
+        if not seen or seen[-1] != state:
+            seen.append(state)
+    return seen
+
+
+@contextlib.contextmanager
+def entered(exe, wine_run, tool, stand_in, shots, name, mission, game_rules):
+    """A copy logged in by -email, -password and -character on the loopback servers, its character
+    entering `mission`: yields (Screen or None, the authentication server, the game server, the
+    generator's map id). game_rules(load) are the game server's rules, `load` the instance's load
+    notice of the generator's map. The servers have stopped once the block has ended."""
+    from auth_server import AuthServer
+    from game_server import GameServer
+    map_id, pairs = ov_map_files(exe)
+    load = [425, [6, 200, 1, 8, 4, 1, map_id, list(MAP_START), 0, 128, 2, "Vale", bytes(range(8)).hex()]]
+    with tempfile.TemporaryDirectory(prefix="ov-session-") as folder:
+        auth = AuthServer(host=AUTH_HOST, port=CLIENT_PORT, log_path=os.path.join(folder, "auth.log"), limit=280,
+                          data_path=session_accounts(folder, mission)).start()
+        game = GameServer(host=GAME_HOST, port=CLIENT_PORT, log_path=os.path.join(folder, "game.log"), limit=280,
+                          rules=game_rules(load)).start()
+        env = {"OV_PORTAL_STANDIN": f"password={SESSION_PASSWORD}", "OV_CRASH_HEADLESS": "1"}
+        args = ["-devunsigned", "-email", SESSION_EMAIL, "-password", SESSION_PASSWORD, "-character", SESSION_CHARACTER]
+        try:
+            with ui_screen.session(exe, wine_run, tool, args, name, served=True, shots=shots,
+                                   more=[(PORTAL_FILE, stand_in)] + pairs, environment=env) as screen:
+                yield screen, auth, game, map_id
+                if screen and shots:
+                    with open(os.path.join(shots, f"{name}-trace.txt"), "w", encoding="utf-8") as out:
+                        out.write(screen.trace())
+        finally:
+            game.stop()
+            auth.stop()
+
+
+def closed(screen, name):
+    """Closes the program (Alt+F4) and checks its end: the agent view started and stopped in turn;
+    the number of starts, or None."""
+    screen.key("alt+F4")
+    code = screen.wait_exit(60)
+    check(code == 0, f"{name}: the run ended with {code}")
+    views = agent_view_starts(screen.trace().splitlines())
+    print(f"{name}: the agent view started {views} times")
+    return views
+
+
+def session(exe, wine_run, tool, shots, stand_in):
+    # Once the client is ready: the clock and the instance's load notice with the map; the report
+    # that brings the in-game view follows once the loading screen was seen.
+    with entered(exe, wine_run, tool, stand_in, shots, "session", session_map(exe),
+                 lambda load: [{"on": "ready", "send": [CLOCK_START, load]}]) as (screen, auth, game, map_id):
+        if screen is None:
+            return
+        wait_for(lambda: MAP_OPENED.search(screen.trace()) and 7 in screen_states(screen.trace()), 120)
+        # The loading screen: the map's loading picture fills the window between the band and the
+        # strip.
+        colour = loading_picture(exe, session_map(exe))
+        loading = screen.capture(lambda s: picture_share(s, colour) > LOADING_SHARE, "loading")
+        before = picture_share(loading, colour)
+        print(f"loading screen: {before:.3f} of the pixels in the picture's colour {colour}")
+        check(before > LOADING_SHARE, f"the loading picture's colour {colour} does not show")
+        game.send(*AGENT_INIT_REPORTING)
+        wait_for(lambda: 8 in screen_states(screen.trace()), 60)
+        # It fades out over the in-game view: the picture's colour goes.
+        shown = screen.capture(lambda s: picture_share(s, colour) < FADED_SHARE, "in-game")
+        after = picture_share(shown, colour)
+        print(f"in game: {after:.3f} of the pixels in the loading picture's colour")
+        check(after < FADED_SHARE, "the loading screen did not fade out")
+        trace = screen.trace()
+        seen = screen_states(trace)
+        print(f"traced screen states {seen}")
+        check([v for v in seen if v in (1, 2, 7, 8)] == [1, 2, 7, 8], f"screen states {seen}, not 1, 2, 7, 8")
+        opened = MAP_OPENED.findall(trace)
+        print(f"maps opened {opened}")
+        check(opened == [str(map_id)], f"maps opened {opened}, not the generator's {map_id}")
+        check("0 trace ui game view screen 8" in trace, "the in-game view did not come")
+        check(closed(screen, "session") == 1, "session: the agent view did not start once and stop")
+    logins = [e for e in auth.entries if e["event"] == "message" and e["code"] == 56]
+    travels = [e for e in game.entries if e["event"] == "preamble"]
+    print(f"auth server: {len(logins)} logins; game server: {len(travels)} connections")
+    check(len(logins) == 1 and len(travels) == 1, f"{len(logins)} logins, {len(travels)} game connections")
+
+
+RECONNECT_TIMER = re.compile(r"^0 trace ui (?:game reconnect question countdown \d+|reconnect timer \d+|reconnect ready)$",
+                             re.M)
+
+
+def reconnect(exe, wine_run, tool, shots, stand_in, answer):
+    """In an outpost (its instance resumable once the game server says so), the game server drops
+    the connection: the session ends with reason 7 and the reconnect question comes without its
+    countdown. Return resumes the game on a second connection, into the in-game view again;
+    Escape logs out to the login screen. "refused": the game server is gone by then, the travel
+    fails with 5 (not made), and the question comes again with its countdown: the reconnect button
+    waits behind the timer's 2 and 1."""
+    name = f"reconnect-{answer.lower()}"
+
+    def rules(load):
+        return [{"on": "ready", "conn": 1, "send": [CLOCK_START, load, RESUME_TIMER, AGENT_INIT_REPORTING]},
+                {"on": "ready", "conn": 2, "send": [CLOCK_START, load, AGENT_INIT_REPORTING]}]
+
+    with entered(exe, wine_run, tool, stand_in, shots, name, first_map(exe, OUTPOST_TYPES), rules) as (
+            screen, auth, game, map_id):
+        if screen is None:
+            return
+        if not check(wait_for(lambda: 8 in screen_states(screen.trace()), 120), f"{name}: the in-game view did not come"):
+            return
+        game.drop(1)
+        asked = wait_for(lambda: "trace ui game reconnect question countdown 0" in screen.trace(), 60)
+        check("trace ui game session ended reason 7" in screen.trace(), f"{name}: no session end with reason 7")
+        if not check(asked, f"{name}: the reconnect question without countdown did not come"):
+            return
+        screen.capture(lambda s: True, "question")
+        if answer == "refused":
+            game.stop()
+        screen.key("Escape" if answer == "Escape" else "Return")
+        if answer == "Return":
+            back = wait_for(lambda: screen_states(screen.trace())[-1:] == [8] and
+                            screen.trace().count("trace ui game view screen 8") == 2, 120)
+            check(back, f"{name}: the game did not come back: states {screen_states(screen.trace())}")
+            check(closed(screen, name) == 2, f"{name}: the agent view did not start and stop twice")
+        elif answer == "Escape":
+            out = wait_for(lambda: screen_states(screen.trace())[-1:] == [1], 60)
+            check(out, f"{name}: not logged out to the login screen: states {screen_states(screen.trace())}")
+            check(closed(screen, name) == 1, f"{name}: the agent view did not start once and stop")
+        else:
+            if wait_for(lambda: "trace ui game reconnect question countdown 1" in screen.trace(), 60):
+                screen.capture(lambda s: True, "countdown")
+            ready = wait_for(lambda: "trace ui reconnect ready" in screen.trace(), 60)
+            check("trace ui game connection failed code 5" in screen.trace(), f"{name}: the travel did not fail with 5")
+            timer = RECONNECT_TIMER.findall(screen.trace())
+            print(f"{name}: {timer}")
+            expected = ["game reconnect question countdown 0", "game reconnect question countdown 1",
+                        "reconnect timer 2", "reconnect timer 1", "reconnect ready"]
+            check(ready and [t.split("trace ui ")[1] for t in timer] == expected,
+                  f"{name}: the countdown's steps {timer}")
+            check(closed(screen, name) == 1, f"{name}: the agent view did not start once and stop")
+        print(f"{name}: screen states {screen_states(screen.trace())}")
+    travels = [e for e in game.entries if e["event"] == "preamble"]
+    print(f"{name}: {len(travels)} game connections")
+    check(len(travels) == (2 if answer == "Return" else 1), f"{name}: {len(travels)} game connections")
 
 
 def main():
     exe, wine_run, tool, what = sys.argv[1:5]
+    stand_in = sys.argv[5] if len(sys.argv) > 5 else None
     shots = os.environ.get("OV_CTL_SHOTS")
     if shots:
         os.makedirs(shots, exist_ok=True)
@@ -358,8 +609,12 @@ def main():
         root_framed(exe, wine_run, tool, shots)
     elif what == "pregame":
         pregame(exe, wine_run, tool, shots)
-    elif what == "login" and len(sys.argv) == 6:
-        login(exe, wine_run, tool, sys.argv[5], shots)
+    elif what == "login" and stand_in:
+        login(exe, wine_run, tool, stand_in, shots)
+    elif what == "session" and stand_in:
+        session(exe, wine_run, tool, shots, stand_in)
+        for answer in ("Return", "Escape", "refused"):
+            reconnect(exe, wine_run, tool, shots, stand_in, answer)
     else:
         check(False, f"unknown screen {what!r}")
     return summary(f"UI shell {what}")

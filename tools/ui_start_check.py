@@ -28,7 +28,7 @@ START = [1, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 15, 17, 18, 19, 20]
 # Steps that options, preferences or the start record add: "noshaders", "noui", post-processing.
 OPTIONAL = {7, 14, 16}
 END = ["UiStandInEnd", "UiFreeMarkupArt", "UiOnDriverError", "SndSetWindow", "PostProcShutdown",
-       "ModelImpostorsDestroy", "AvShutdown", "FrShutdown", "UiContextDestroy"]
+       "ModelImpostorsDestroy", "FrShutdown", "UiContextDestroy"]
 KNOWN_VENDORS = {0x1002, 0x10DE, 0x8086}
 # (vendor, first device, last device) of the cards refused always or at first sight.
 REFUSED = [(0x10DE, 0x0020, 0x0020), (0x10DE, 0x0028, 0x002F), (0x10DE, 0x00A0, 0x00A0), (0x5333, 0x8A26, 0x8A26),

@@ -1,6 +1,7 @@
 // A character view's model: the composite it builds from what the character client knows, a
 // borrowed monster look, the team and guild colours, and a second model for windows.
 #include "AgentView/AvCharView.h"
+#include "AgentView/AvCharAnim.h"
 #include "AgentView/AvUtil.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/File.h"
@@ -29,14 +30,22 @@ float Byte(uint32_t colour, uint32_t shift) {
 
 using namespace IAvCharModel;
 
-void CCharView::UseModel(HComposite from) {
+void CCharView::UseModel(HComposite from, CCharAnimData ** anim) {
     HModel built = from ? CpsGetModel(from) : nullptr;
     AvViewSetModel(this, built);
-    if (built) {
+    if (*anim)
+        AvCharAnimRelease(*anim);
+    *anim = AvCharAnimAcquire(built, infoFlags & AV_CHAR_INFO_IDLE_VARIATIONS);
+    if (built)
         HandleClose(built);
-        // Until the animation module chooses, the model's first sequence loops.
-        ModelPlaySequenceIndex(model, 0, 0);
-    }
+}
+
+void CCharView::ReleaseAnimData() {
+    if (appearanceAnimData)
+        AvCharAnimRelease(appearanceAnimData);
+    if (animData)
+        AvCharAnimRelease(animData);
+    appearanceAnimData = animData = nullptr;
 }
 
 void CCharView::BuildModel() {
@@ -94,7 +103,7 @@ void CCharView::BuildModel() {
         AvLogPrintf(2, L"Agent %u: no model could be built; the character is not drawn", agent);
     if (appearanceData)
         return;  // the borrowed look stays on screen
-    UseModel(composite);
+    UseModel(composite, &animData);
     if (headModel && model)
         ModelLinkByHandle(model, ModelGetLinkLocation(headModel), headModel, 0);
     if (own && playerComposite)
@@ -114,8 +123,10 @@ void CCharView::SetAppearance(uint32_t value) {
         appearanceComposite = CpsCreateMonster(agent, value, position, nullptr, &scale);
     if (!appearanceComposite)
         AvLogPrintf(2, L"Agent %u: appearance %#x could not be built", agent, value);
-    UseModel(appearanceComposite);
+    UseModel(appearanceComposite, &appearanceAnimData);
     AvViewSetScale(this, AvCharCheckScale(agent, scale), false);
+    if (!PlaySlot(AV_CHAR_SLOT_APPEARANCE))
+        PlaySlot(ChooseStanceAnimation());
 }
 
 void CCharView::RestoreAppearance() {
@@ -126,8 +137,13 @@ void CCharView::RestoreAppearance() {
         appearanceComposite = nullptr;
     }
     appearanceData = 0;
-    UseModel(composite);
+    if (appearanceAnimData) {
+        AvCharAnimRelease(appearanceAnimData);
+        appearanceAnimData = nullptr;
+    }
+    UseModel(composite, &animData);
     AvViewSetScale(this, model ? ModelGetScale(model) : 1.0f, false);
+    PlaySlot(ChooseStanceAnimation());
 }
 
 void CCharView::RefreshLook() {

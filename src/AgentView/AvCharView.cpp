@@ -2,8 +2,10 @@
 // the character client's create and destroy calls.
 #include "AgentView/AvCharView.h"
 #include "AgentView/AvChar.h"
+#include "AgentView/AvCharAnim.h"
 #include "AgentView/AvItem.h"
 #include "AgentView/AvManager.h"
+#include "AgentView/AvTrigger.h"
 #include "AgentView/AvUtil.h"
 #include "Base/rtl/EdError.h"
 #include "Client/Character/CharCli.h"
@@ -80,6 +82,8 @@ CCharView::CCharView(AgentId agentId, uint32_t identityValue, uint32_t allegianc
         return;  // the dummy view
     if (player && player == MsCliGetPlayerNumber())
         viewFlags |= AV_CHAR_OWN;
+    if (CharCliFindCharacter(agent))
+        infoFlags = CharCliCharacterGetInfo(agent)->Flags();
     BuildModel();
     if (CharCliAppearanceGetField(IAvCharView::SEX_FIELD, CharCliAgentGetCompositeAppearance(agent)) == 1)
         viewFlags |= AV_CHAR_SEX_1;
@@ -98,6 +102,10 @@ CCharView::CCharView(AgentId agentId, uint32_t identityValue, uint32_t allegianc
 }
 
 CCharView::~CCharView() {
+    LeaveAlert(false);
+    while (auto * trigger = static_cast<AvTrigger *>(ListNext(&triggers, nullptr)))
+        AvTriggerCancel(trigger);
+    ReleaseAnimData();
     for (HSound sound : following) {
         SndStop(sound, 250);
         HandleClose(sound);
@@ -124,6 +132,8 @@ bool CCharView::Animate(bool culled, float elapsed, ModelRenderList * models) {
         AvLogPrintf(2, L"scale=%g elapsed=%g", double(s), double(elapsed));
         return false;  // this frame's step is skipped
     }
+    if (viewFlags & (AV_CHAR_SEQ_NEW | AV_CHAR_ANIM_CHANGED))
+        StartSequence();
     if (!model)
         return false;
     if (culled) {
@@ -182,6 +192,7 @@ void AvCharShutdown() {
     delete IAvCharView::s_dummy;
     IAvCharView::s_dummy = nullptr;
     AvCharDataShutdown();
+    AvCharAnimShutdown();
 }
 
 float AvCharCheckScale(uint32_t agent, float scale) {

@@ -25,33 +25,62 @@ enum : uint32_t {
     AV_CHAR_IN_WATER    = 0x4000,
     AV_CHAR_DEEP_WATER  = 0x8000,
     AV_CHAR_ALLY        = 0x20000,
+    AV_CHAR_SPECIAL     = 0x40000,   // the special stance plays
+    AV_CHAR_SEQ_NEW     = 0x100000,  // the sequence starts anew
+    AV_CHAR_ANIM_CHANGED = 0x200000,
     AV_CHAR_HIGHLIGHTED = 0x400000,
+};
+
+// Animation-state bits.
+enum : uint32_t {
+    AV_ANIM_CASTING   = 0x1,
+    AV_ANIM_EMOTE     = 0x2,
+    AV_ANIM_LOOPS     = 0x4,
+    AV_ANIM_MOVING    = 0x8,
+    AV_ANIM_DOWN      = 0x10,
+    AV_ANIM_DRAWN     = 0x20,
+    AV_ANIM_WAITS     = 0x400,
 };
 
 // Server state bits the view reads.
 enum : uint32_t {
     AV_CHAR_STATE_EFFECT_3 = 0x4,
     AV_CHAR_STATE_LINK_6   = 0x200,
+    AV_CHAR_STATE_8        = 0x8,
     AV_CHAR_STATE_SPECIAL  = 0x1000,
+    AV_CHAR_STATE_2000     = 0x2000,
+    AV_CHAR_STATE_4000     = 0x4000,
 };
 
 constexpr uint32_t AV_CHAR_SLOT_NONE = 63;
+constexpr uint32_t AV_CHAR_SLOT_APPEARANCE = 15;
+// Character info flags the animation reads.
+constexpr uint32_t AV_CHAR_INFO_IDLE_VARIATIONS = 0x200;
+constexpr uint32_t AV_CHAR_INFO_RESTLESS = 0x8000;  // the alert stance now and then
 // Deeper than this below the water surface a character is deep in water.
 constexpr float    AV_CHAR_DEEP_WATER_DEPTH = 24.0f;
 
 class CCharView;
+class CCharAnimData;
+struct AvTrigger;
+
+// The animation steps: the stance or special stance at creation, the movement slot each frame.
+void AvCharAnimStartStance(CCharView * view);
+void AvCharAnimMovementStep(CCharView * view);
 
 // The steps of the modules still to come; each may be null.
 struct AvCharHooks {
     void (*equip)(CCharView * view);          // weapons, bundles, sheathed weapons, bar colour
-    void (*stance)(CCharView * view);         // the stance or special stance at creation
+    void (*stance)(CCharView * view) = AvCharAnimStartStance;
     void (*links)(CCharView * view);          // link kind 6, the ally test and the profession effect
     void (*waterChanged)(CCharView * view);   // a ghost ends or a splash starts
     void (*applyEffects)(CCharView * view);   // effects not waiting for an action, bars copied
     void (*workActions)(CCharView * view);    // the action queue
-    void (*movement)(CCharView * view);       // the movement animation and the trail
+    void (*movement)(CCharView * view) = AvCharAnimMovementStep;  // also the trail
     void (*dropAuras)(CCharView * view);      // flags 0x40 and 0x80 outside slots 12 and 13
     void (*healthBar)(CCharView * view);      // the overhead bar follows the shown health
+    // Triggers whose handlers belong to those modules (attacks, casts, hits, attachments).
+    void (*trigger)(CCharView * view, const AvTrigger * trigger);
 };
 void AvCharSetHooks(const AvCharHooks & hooks);
 
@@ -80,6 +109,31 @@ public:
     // A second model of the character at the origin for a window; the caller closes both.
     void CreateDollModel(HModel * model, HComposite * composite);
 
+    // Animation: slots resolved through the weapon stance, played and scaled, their successors,
+    // the alert stance, idle variations and the view's triggers.
+    bool     GetAnimation(uint32_t slot, uint32_t * id, int32_t * index);
+    // An infinite time plays at the sequence's own pace.
+    void     PlayAnimation(uint32_t slot, uint32_t id, int32_t index, float time);
+    // Resolves the slot and plays it at its own pace; false when the model has none.
+    bool     PlaySlot(uint32_t slot);
+    void     SetAnimationScale(uint32_t id, int32_t index, float time);
+    uint32_t ChooseMoveAnimation() const;
+    uint32_t ChooseStanceAnimation() const;
+    uint32_t ChooseDefaultAnimation() const;
+    void     EnterAlert();
+    void     LeaveAlert(bool fromTrigger);
+    void     ScheduleIdleVariation();
+    void     AddTrigger(float delay, uint32_t type, uint32_t param1, uint32_t param2);
+    void     AddTriggerAtEvent(uint32_t type);
+    void     CancelTrigger(uint32_t type);
+    void     EndTriggers(uint32_t type);
+    // 768 refused while a slot of higher priority plays, -1 when the model lacks the id, else 0.
+    int32_t  PlayScriptSequence(uint32_t id, bool looping, uint32_t variant);
+    void     EndScriptSequence();
+    void     ProcessTriggers() override;
+    void     OnEvent(const AvTrigger * trigger) override;
+    CCharAnimData * AnimData() const { return appearanceAnimData ? appearanceAnimData : animData; }
+
     uint32_t        identity;
     uint32_t        player;
     uint32_t        allegiance;
@@ -102,9 +156,25 @@ public:
     HSound          loopSound = nullptr;
     HSound          namedSound = nullptr;
     std::vector<HSound> following;
+    CCharAnimData * animData = nullptr;
+    CCharAnimData * appearanceAnimData = nullptr;
+    uint32_t        weaponStance = 0;  // 0-11
+    uint32_t        infoFlags = 0;     // the character info's flags
+    uint32_t        sequenceId = 0xFFFFFFFF;
+    int32_t         sequenceIndex = -1;
+    float           sequenceLength = 1.0f;
 
 private:
-    void UseModel(HComposite from);
+    void StartSequence();
+    void SlotEnded(uint32_t ended);
+    void IdleVariation();
+    bool TriggerPending(uint32_t type, const AvTrigger * except) const;
+    void ClearTriggerBits(uint32_t type, const AvTrigger * except);
+    void ReleaseAnimData();
+    bool m_flushing = false;  // triggers that fire now add none
+    bool m_engaged = false;   // counted by the manager while alert
+
+    void UseModel(HComposite from, CCharAnimData ** anim);
     void ApplyOpacity();
     bool IsPlayer() const { return player != 0; }
 };

@@ -474,6 +474,10 @@ bool AvManagerAnyEngaged() {
     return s.engaged > 0;
 }
 
+uint32_t AvManagerEngagedCount() {
+    return s.engaged;
+}
+
 void AvManagerSetTagMaskA(uint32_t mask) {
     if (mask == s.maskA)
         return;

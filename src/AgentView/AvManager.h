@@ -61,6 +61,7 @@ bool         AvManagerViewsActive();
 void         AvManagerAddEngaged();
 void         AvManagerRemoveEngaged();
 bool         AvManagerAnyEngaged();
+uint32_t     AvManagerEngagedCount();
 
 void         AvManagerSetTagMaskA(uint32_t mask);
 void         AvManagerSetTagMaskB(uint32_t mask);

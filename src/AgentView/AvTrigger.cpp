@@ -12,13 +12,17 @@ namespace {
 struct KindRow {
     uint32_t pendingBits;
     bool     firesOnFlush;
+    uint32_t event;  // of the sequence, placing the trigger; AV_TRIGGER_NO_EVENT: none
 };
 
+constexpr uint32_t NONE = AV_TRIGGER_NO_EVENT;
 // Kind 21, the delayed removal of attachments, fires on flush.
 constexpr KindRow KINDS[AV_TRIGGER_KINDS] = {
-    {0, false},   {0, true},    {0, true},  {64, true}, {256, true}, {512, true}, {0, true},  {0, true},
-    {0, true},    {0, false},   {128, false}, {0, false}, {0, false}, {0, true},  {0, true},  {0, true},
-    {0, true},    {0, false},   {0, true},  {0, true},  {0, false},  {0, true},
+    {0, false, 1},      {0, true, NONE},    {0, true, 19},      {64, true, NONE},   {256, true, NONE},
+    {512, true, NONE},  {0, true, 1},       {0, true, 21},      {0, true, NONE},    {0, false, NONE},
+    {128, false, NONE}, {0, false, NONE},   {0, false, NONE},   {0, true, NONE},    {0, true, NONE},
+    {0, true, 1},       {0, true, 1},       {0, false, NONE},   {0, true, 18},      {0, true, NONE},
+    {0, false, NONE},   {0, true, NONE},
 };
 
 MemPool              s_pool;
@@ -84,6 +88,10 @@ uint32_t AvTriggerPendingBits(uint32_t kind) {
 
 bool AvTriggerFiresOnFlush(uint32_t kind) {
     return kind < AV_TRIGGER_KINDS && KINDS[kind].firesOnFlush;
+}
+
+uint32_t AvTriggerEvent(uint32_t kind) {
+    return kind < AV_TRIGGER_KINDS ? KINDS[kind].event : AV_TRIGGER_NO_EVENT;
 }
 
 AvTrigger * AvTriggerAdd(uint32_t kind, AgentId agent, float delay, uint32_t param, uint32_t data) {

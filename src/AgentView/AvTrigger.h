@@ -8,6 +8,7 @@
 #include <cstdint>
 
 constexpr uint32_t AV_TRIGGER_KINDS = 22;
+constexpr uint32_t AV_TRIGGER_NO_EVENT = 22;
 
 struct AvTrigger;
 using AvTriggerFn = void (*)(AvTrigger * trigger);
@@ -29,6 +30,8 @@ struct AvTrigger {
 uint32_t    AvTriggerPendingBits(uint32_t kind);
 // Whether a pending trigger of the kind fires (else is cancelled) when its view is flushed.
 bool        AvTriggerFiresOnFlush(uint32_t kind);
+// The sequence event whose time places a trigger of the kind; AV_TRIGGER_NO_EVENT for none.
+uint32_t    AvTriggerEvent(uint32_t kind);
 
 // A negative or not-a-number delay counts as 0. The creator links the trigger into its view's
 // pending list itself.

@@ -3,6 +3,7 @@
 #include "App/Diag.h"
 #include "App/MainSlots.h"
 #include "App/Param.h"
+#include "AgentView/AvItem.h"
 #include "Base/rtl/Cmd.h"
 #include "Base/rtl/DnsName.h"
 #include "Base/rtl/EdError.h"
@@ -145,6 +146,13 @@ void WriteLine(uint32_t level, const wchar_t text[]) {
     COsLock hold(s_traceLock);
     if (s_trace)
         std::fprintf(s_trace, "%u %s\n", level, line);
+}
+
+// The agent view's calls and animation slots, as the stand-ins and views name them.
+void WriteAgentViewLine(const std::string & line) {
+    COsLock hold(s_traceLock);
+    if (s_trace)
+        std::fprintf(s_trace, "0 %s\n", line.c_str());
 }
 
 void WriteTerminalLine(uint32_t level, const wchar_t text[]) {
@@ -362,6 +370,7 @@ void MainDevStartTrace() {
     LogAddHandler(IMainDev::WriteLine);
     EvtDevSetTraceHook(IMainDev::TraceEvent);
     SndDevSetStartHook(IMainDev::TraceSoundStart);
+    AvDevSetHook(IMainDev::WriteAgentViewLine);
     MainDevTrace("main");
     LogPrintA(0, "trace build %u", AppGetBuild());
 }
@@ -373,6 +382,7 @@ void MainDevStopTrace() {
     LogPrintA(0, "trace named threads started %u", ExeIoGetCounter(EXE_IO_THREADS_STARTED));
     EvtDevSetTraceHook(nullptr);
     SndDevSetStartHook(nullptr);
+    AvDevSetHook(nullptr);
     LogRemoveHandler(IMainDev::WriteLine);
     COsLock hold(IMainDev::s_traceLock);
     std::fclose(IMainDev::s_trace);

@@ -15,6 +15,10 @@ uint32_t OsGetAnsiLanguage();
 uint32_t OsGetUserLanguage();
 // The user's country: 0 for country codes 1 and 2 (North America), 1 for 82 (Korea), else -1.
 int      OsGetUserCountry();
+#ifdef OV_DEV
+// Test seam: while on, the user's country and language are these.
+void     OsTestSetUserLocale(bool on, int country, uint32_t language);
+#endif
 
 // The rules behind them.
 uint32_t OsLanguageFromCodePage(uint32_t codePage);

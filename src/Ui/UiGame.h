@@ -44,9 +44,6 @@ enum : uint32_t {
 
 // One game-screen frame at a time.
 void UiGameProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
-// Until the in-game view starts the agent view itself: called as the frame is created, before
-// the first screen.
-void UiGameSetStartHook(void (*start)());
 #ifdef OV_DEV
 // Development builds: the frame starts without a screen, for development views to show alone
 // (a screen would change the device's fog, lights and material mode and play its sounds).
@@ -75,3 +72,18 @@ void UiGameStartView();
 // accounts are made.
 void UiGameOpenAccountCreate(uint32_t style, uintptr_t record);
 void UiGameOpenAccountEdit(uint32_t style);
+
+// What a character enters the game with.
+struct UiCharacterStart {
+    uint8_t          instanceKey[16];
+    uint32_t         friendStatus;  // 4: not known yet, counted as 1
+    uint32_t         summaryLength;
+    const uint8_t *  summary;
+};
+// Sends the character into a map: `map` when it is one (not 877), else where the start and the
+// character's summary say.
+void UiGameEnterGame(FrameId frame, uint32_t map, const UiCharacterStart & start);
+// Sends the live character's summary to the account when it changed; map 877: the current one.
+void UiGameUpdateSummary(uint32_t map, uint32_t unused, uint32_t word);
+// The map and its glyph pages go; the summary is sent first.
+void UiGameEndSession();

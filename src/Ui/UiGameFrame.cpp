@@ -97,20 +97,18 @@ void OnCreate(FrameId frame) {
         FrSubscribeMessage(frame, message);
     UiGameSetAccountName(MainGetStartRecord()->email);
     s_state.icons = GmCtlTextureCacheAcquire();
-    if (s_state.startHook)
-        s_state.startHook();
     if (!s_state.withoutScreen)
         UiGameShowPregame();
 }
 
 void OnDestroy() {
     ASSERT(s_state.count == 1);
+    UiGameEndSession();
     MsCliGameLeave();
     FriendShutdown();
     GmCtlTextureCacheRelease(s_state.icons);
     const CState kept = s_state;
     s_state = {};
-    s_state.startHook = kept.startHook;
     s_state.withoutScreen = kept.withoutScreen;
 }
 
@@ -157,13 +155,14 @@ void UiGameProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     case UI_MSG_TRAVEL_LAST_OUTPOST:
     case UI_MSG_TRAVEL_KIND2:
     case UI_MSG_TRAVEL_TO_DISTRICT: OnTravelMessage(msg->message, data); break;
+    case UI_MSG_MISSION_S426: OnTravelStarts(reinterpret_cast<const uint32_t *>(data)); break;
+    case UI_MSG_MISSION_096: OnMapLoad(*reinterpret_cast<const MsCliLoadNoticeRecord *>(data)); break;
+    case UI_MSG_MISSION_S438: OnSummaryChanged(reinterpret_cast<const uint32_t *>(data)); break;
+    case UI_MSG_MISSION_10E: OnSessionEnded(*reinterpret_cast<const uint32_t *>(data)); break;
+    case UI_MSG_MISSION_110: OnConnectionFailed(*reinterpret_cast<const MsCliTravelAnswer *>(data)); break;
     default: break;
     }
     FrDefaultProc(msg, data, result);
-}
-
-void UiGameSetStartHook(void (*start)()) {
-    IUiGame::s_state.startHook = start;
 }
 
 #ifdef OV_DEV

@@ -32,7 +32,8 @@ constexpr PrefNumberId PREF_CONCISE_SKILL_TEXT_OFFER = 37;
 // territory chosen first.
 bool NeedsTerritory(const GcLoginResult & reply) {
     return int32_t(reply.accountTerritory) == TERRITORY_NONE &&
-           std::all_of(std::begin(reply.extra), std::end(reply.extra), [](uint8_t b) { return b == 0; });
+           std::all_of(std::begin(reply.matrixChallenge), std::end(reply.matrixChallenge),
+                       [](uint32_t w) { return w == 0; });
 }
 
 // A text language the account may not use goes back to the defaults; the territory's refusal is

@@ -8,6 +8,9 @@
 struct GcLoginResult;
 struct GmCtlTextureCache;
 struct PyCliReasonNotice;
+struct MsCliLoadNoticeRecord;
+struct MsCliTravelAnswer;
+struct UiChSummary;
 
 constexpr uint32_t UI_MSG_CINEMATIC_BEGIN = 0x10000075;
 
@@ -21,7 +24,6 @@ struct CState {
     uint32_t            downloadMode;
     uint32_t            ticks;
     GmCtlTextureCache * icons;
-    void (*startHook)();
     bool withoutScreen;  // development builds
     UiTravelTarget lastTravel;
 };
@@ -45,5 +47,23 @@ void OnTravelQuestion(const FrNotify & notify);
 void OnTravelCancelled(const FrNotify & notify);
 // A cancel box cancelled (7: the pending travel's cancel goes out, the box goes) or destroyed.
 void OnCancelBox(const FrNotify & notify);
+
+// Entering the game: pre-game codes 12 and 14, character creation's code 8.
+void OnPlayCharacter(const FrNotify & notify);
+void OnPlayNewCharacter(const FrNotify & notify);
+void OnEnterFromPregame(const FrNotify & notify);
+// UI_MSG_MISSION_S426 {map, same map, notify}, UI_MSG_MISSION_096 and UI_MSG_MISSION_S438.
+void OnTravelStarts(const uint32_t words[3]);
+void OnMapLoad(const MsCliLoadNoticeRecord & record);
+// The agent view and the map a load opened go; nothing without an open map.
+void CloseMap();
+void OnSummaryChanged(const uint32_t words[3]);
+// UI_MSG_MISSION_10E and UI_MSG_MISSION_110.
+void OnSessionEnded(uint32_t reason);
+void OnConnectionFailed(const MsCliTravelAnswer & answer);
+// The answers of the reconnect questions and the connection error; false for other children.
+bool OnSessionNotify(const FrNotify & notify);
+// The selected character's summary, as the account knows it.
+UiChSummary & StoredSummary();
 
 } // namespace IUiGame

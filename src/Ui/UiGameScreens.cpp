@@ -21,7 +21,8 @@
 namespace IUiGame {
 namespace {
 
-constexpr uint32_t NOTIFY_6 = 6, NOTIFY_7 = 7, NOTIFY_8 = 8, NOTIFY_9 = 9, NOTIFY_10 = 10, NOTIFY_11 = 11, NOTIFY_13 = 13;
+constexpr uint32_t NOTIFY_6 = 6, NOTIFY_7 = 7, NOTIFY_8 = 8, NOTIFY_9 = 9, NOTIFY_10 = 10, NOTIFY_11 = 11, NOTIFY_12 = 12, NOTIFY_13 = 13,
+                   NOTIFY_14 = 14;
 constexpr uint32_t PAGE_ACCOUNT_EDIT = 48, PAGE_ACCOUNT_CREATE = 26;
 constexpr uint32_t TEXT_LANGUAGE_OF_WEB_ACCOUNTS = 7;
 constexpr uint32_t STYLE_ACCOUNT_CREATE_PLAIN = 0x8000, STYLE_ACCOUNT_EDIT_PLAIN = 0x2000;
@@ -97,6 +98,9 @@ const CNotifyEntry NOTIFY_TABLE[] = {
     {UI_GAME_CHILD_PREGAME, NOTIFY_9, [](const FrNotify &) { UiGameOpenAccountEdit(STYLE_ACCOUNT_EDIT_PLAIN); }},
     {UI_GAME_CHILD_PREGAME, NOTIFY_10, OpenStore},
     {UI_GAME_CHILD_PREGAME, NOTIFY_11, [](const FrNotify & n) { OnLoginReply(*reinterpret_cast<const GcLoginResult *>(n.data)); }},
+    {UI_GAME_CHILD_PREGAME, NOTIFY_12, OnPlayCharacter},
+    {UI_GAME_CHILD_PREGAME, NOTIFY_14, OnEnterFromPregame},
+    {UI_GAME_CHILD_CHAR_CREATE, NOTIFY_8, OnPlayNewCharacter},
     {UI_GAME_CHILD_PREGAME, NOTIFY_13,
      [](const FrNotify & n) { UiGameSetAccountName(reinterpret_cast<const wchar_t *>(n.data)); }},
     {UI_GAME_CHILD_ENTER_CANCEL, NOTIFY_7, OnCancelBox},
@@ -134,6 +138,8 @@ void RememberDistrict() {
 } // namespace
 
 void OnChildNotify(const FrNotify & notify) {
+    if (OnSessionNotify(notify))
+        return;
     for (const CNotifyEntry & entry : NOTIFY_TABLE)
         if (entry.child == notify.childId && entry.code == notify.code) {
             entry.action(notify);
@@ -176,7 +182,11 @@ void OnCharacterCreation() {
 
 void UiGameStartView() {
     using namespace IUiGame;
-    ASSERT(!FrGetChild(s_state.frame, UI_GAME_CHILD_VIEW));
+    // The report comes from the game server: a second one keeps the view there is.
+    if (FrGetChild(s_state.frame, UI_GAME_CHILD_VIEW)) {
+        LogPrintA(LOG_LEVEL_ERROR, "UI_MSG_AGENT_INIT_REPORTING was received while the in-game view exists");
+        return;
+    }
     for (uint32_t id = UI_GAME_CHILD_ACCOUNT_CREATE; id <= UI_GAME_CHILD_LAST; ++id)
         if (const FrameId child = FrGetChild(s_state.frame, id))
             FrDestroy(child);
@@ -193,6 +203,9 @@ void UiGameStartView() {
     }
     DnStatEnable(true);
     RememberDistrict();
+#ifdef OV_DEV
+    LogPrintA(0, "trace ui game view screen %u", UiGetScreenState());
+#endif
 }
 
 void UiGameOpenAccountCreate(uint32_t style, uintptr_t record) {

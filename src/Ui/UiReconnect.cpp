@@ -2,6 +2,7 @@
 // the answers to the parent.
 #include "Ui/UiReconnect.h"
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/Log.h"
 #include "Engine/Controls/Ctl.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlImage.h"
@@ -75,8 +76,10 @@ public:
                 FrDestroy(timer);
             FrEnable(Child(UI_RECONNECT_CHILD_YES), 1);
             FrUnsubscribeMessage(m_frame, FR_MSG_TICK);
+            LogPrintA(0, "trace ui reconnect ready");
         } else if (changed) {
             CtlTextSetText(Child(UI_RECONNECT_CHILD_TIMER), reinterpret_cast<const wchar_t *>(UiCountdownFormat(&m_countdown)));
+            LogPrintA(0, "trace ui reconnect timer %d", -seconds);
         }
     }
 

@@ -446,8 +446,6 @@ FrameId UiRootGet() {
 
 void UiCreateRoot() {
     LogPrintA(0, "UiCreateRoot()");
-    // The game-screen frame starts the agent view until the in-game view does.
-    UiGameSetStartHook(AvInitialize);
 #ifdef OV_DEV
     // A development view or game stands alone, without the pre-game screen under it; so does a
     // playback, which runs without loaded preferences.

@@ -11,6 +11,7 @@ enum : uint32_t {
     UI_MSG_LEAVE_GAME = 0x1000009B,              // {leaving, to character selection}
     UI_MSG_RATING_TIMER_START = 0x10000142,
     UI_MSG_RATING_TIMER_STOP = 0x10000143,
+    UI_MSG_REQUEST_OPTIONS = 0x1000016D,         // a screen asks for the options window
     UI_MSG_URL_DECLINED = 0x1000017C,            // the UTF-8 address
     UI_MSG_URL_OPENED = 0x1000017D,              // the UTF-8 address
     UI_MSG_SHOW_NOTICE_87737 = 0x1000017E,       // {flag}

@@ -28,6 +28,9 @@ enum UiScreenState : uint32_t {
 UiScreenState UiGetScreenState();
 // An interface sound by its archive file name; `emphasised` picks the louder play flags.
 void          UiPlaySound(const wchar_t name[], uint32_t emphasised);
+// Stack 0 becomes a perspective of the horizontal angle over a frame of that size (square when
+// either side is 0), reaching `distance`.
+void          UiSetModelProjection(float width, float height, float fieldOfView, float distance);
 FileId        UiGetSkillIcon(uint32_t skill);
 // Text id of a territory's name (0-6, -2 international); 100298 (no text) for any other.
 TextId        UiGetTerritoryNameId(int32_t territory);

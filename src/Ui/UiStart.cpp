@@ -213,8 +213,6 @@ void UiShutdown() {
     PostProcShutdown();
     EndStep("ModelImpostorsDestroy");
     ModelImpostorsDestroy();
-    EndStep("AvShutdown");
-    AvShutdown();
     EndStep("FrShutdown");
     FrShutdown();
     EndStep("UiContextDestroy");

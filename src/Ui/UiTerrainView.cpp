@@ -5,44 +5,52 @@
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
-#include "Base/rtl/Riff.h"
 #include "Engine/Events/Evt.h"
+#include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrMaterial.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Map/Map.h"
-#include "Engine/Services/MsChunk.h"
-#include "Engine/Services/MsProgress.h"
+#include "Engine/Map/MapTerrainFile.h"
+#include "Engine/Terrain/Mesh/TrnMesh.h"
 #include "Engine/Terrain/Terrain.h"
 #include "Engine/Terrain/Texture/TrnPrefs.h"
 #include "Engine/Terrain/TrnQuery.h"
-#include "Engine/Terrain/TrnSection.h"
+#include "Engine/Terrain/TrnQueryGeo.h"
+#include "Engine/Terrain/TrnQueryRay.h"
 #include "Engine/Terrain/TrnUpdate.h"
+#include "Engine/Terrain/Zones/ZnZones.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 namespace IUiTerrainView {
-
-constexpr uint32_t SECTION_TERRAIN = 2;
-constexpr uint32_t CHUNK_DEPENDENCIES = 0x01000000;
-constexpr uint32_t NAMES_SIGNATURE = 0x29939830;
-constexpr uint32_t NAMES_SIGNATURE_OLD = 0x76981124;
-constexpr size_t   NAMES_HEADER = 5;
-constexpr size_t   PACKED_HEADER = 8 + 1;  // signature and version, then tag 0
 
 constexpr float FLIGHT_STEP = TRN_CELL_SIZE;  // a cell a frame
 constexpr float CAMERA_HEIGHT = 500.0f;       // above the ground; smaller z is higher
 constexpr float FIELD_OF_VIEW = 0.9f;         // vertical, radians
 constexpr float FAR_PLANE = 40000.0f;
-constexpr float LOOK_AHEAD = 6000.0f;         // the eye looks at the ground this far towards the map's centre
+constexpr float LOOK_AHEAD = 6000.0f;         // the eye looks towards the ground this far towards the map's centre
+constexpr float DISC_RADIUS = 300.0f;         // the ground disc drawn where the view meets the ground
+constexpr uint32_t DISC_COLOUR = 0x80E8402A;  // translucent red
+constexpr uint32_t DISC_SORT = 12;            // drawn after the terrain, whose solid colours sort as translucent
 
 ITerrain::CTerrain * s_terrain;
+ZnZones *            s_zones;  // the map's ground cover, when it has a Zones chunk
 uint32_t             s_frame;
 Vec3                 s_eye;
 Vec3                 s_target;
 std::vector<HandleRec *> s_drawn;  // the models of the last update, as the map's draw list holds them
+
+// The disc on the ground at the view's look-at point, kept as an overlay keeps its mesh.
+struct Disc {
+    HandleRec * geoset = nullptr;
+    uint32_t    key = 0;
+    HandleRec * material = nullptr;
+    HandleRec * model = nullptr;
+};
+Disc s_disc;
 
 // The eye that height above the ground under (x, y); beside a floor plane or bare ground the
 // query says 0.
@@ -59,6 +67,49 @@ Vec3 FlightCamera(uint32_t frame) {
     const float radius = 0.2f * std::min(e.maxX - e.minX, e.maxY - e.minY);
     const float angle = float(frame) * FLIGHT_STEP / std::max(radius, FLIGHT_STEP);
     return OverGround((e.minX + e.maxX) / 2 - radius + radius * std::cos(angle), (e.minY + e.maxY) / 2 + radius * std::sin(angle));
+}
+
+void CloseSafe(HandleRec ** handle) {
+    if (*handle)
+        HandleClose(*handle);
+    *handle = nullptr;
+}
+
+// The view looks along the direction to the ground ahead; it looks at where that ray meets the
+// ground, or at the point ahead when it meets none.
+Vec3 LookAt(const Vec3 & eye, const Vec3 & ahead) {
+    Vec3 direction;
+    MathVec3Normalize(&direction, Vec3Sub(ahead, eye));
+    float distance = TRN_RAY_LIMIT;
+    const bool hit = TrnIntersectRay(s_terrain, eye, direction, &distance);
+    const Vec3 look = hit ? Vec3Add(eye, Vec3MulScalar(direction, distance)) : ahead;
+    LogPrintA(0, "trace terrain ray eye %.9g %.9g %.9g direction %.9g %.9g %.9g hit %d look %.9g %.9g %.9g", double(eye.x),
+              double(eye.y), double(eye.z), double(direction.x), double(direction.y), double(direction.z), hit,
+              double(look.x), double(look.y), double(look.z));
+    return look;
+}
+
+// The ground's triangles under the disc, lifted half a unit towards the viewer, as overlays lie.
+void UpdateDisc(const Vec3 & centre) {
+    bool changed = false;
+    TrnQueryGeometry(s_terrain, {centre.x, centre.y, DISC_RADIUS}, &s_disc.geoset, &s_disc.key, &changed);
+    if (changed) {
+        CloseSafe(&s_disc.model);
+        if (s_disc.geoset) {
+            if (!s_disc.material)
+                s_disc.material = TrnMeshSolidMaterial(DISC_COLOUR, GR_MATERIAL_DISABLE_CULLING, DISC_SORT);
+            s_disc.model = GrModelCreate(1, &s_disc.geoset, &s_disc.material, nullptr, nullptr);
+            GrTransformPush(GR_TRANSFORM_WORLD);
+            GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
+            GrTransformTranslate(GR_TRANSFORM_WORLD, {0, 0, -0.5f});
+            GrModelSetTransform(s_disc.model, 0);
+            GrTransformPop(GR_TRANSFORM_WORLD, 1);
+        }
+    }
+    if (s_disc.model)
+        s_drawn.push_back(s_disc.model);
+    LogPrintA(0, "trace terrain disc %.3f %.3f vertices %u changed %d", double(centre.x), double(centre.y),
+              s_disc.geoset ? GrGeosetFromHandle(s_disc.geoset)->data->vertexCount : 0u, changed);
 }
 
 // As the map's update and draw will: the window follows the camera, tasks run within the budget
@@ -84,8 +135,10 @@ void Frame(const EvtDispatch *, const void *) {
     }
     const float along = LOOK_AHEAD / std::sqrt(cx * cx + cy * cy);
     s_eye = camera;
-    s_target = OverGround(camera.x + cx * along, camera.y + cy * along);
-    s_target.z += CAMERA_HEIGHT;
+    Vec3 ahead = OverGround(camera.x + cx * along, camera.y + cy * along);
+    ahead.z += CAMERA_HEIGHT;
+    s_target = LookAt(camera, ahead);
+    UpdateDisc(s_target);
     const CellRect & w = s_terrain->update.window;
     uint32_t present = 0;
     for (const ITerrain::Chunk * chunk : s_terrain->chunks.slots)
@@ -111,74 +164,6 @@ void Start(ITerrain::CTerrain * terrain) {
     EvtRegisterHandler(EVT_FRAME, Frame, 0);
 }
 
-// The names of a dependency-list chunk, each with its terminator, then an empty name.
-bool ReadNames(const uint8_t * body, size_t size, std::vector<wchar_t> * names) {
-    uint32_t signature = 0;
-    if (size < NAMES_HEADER)
-        return false;
-    std::memcpy(&signature, body, 4);
-    if ((signature != NAMES_SIGNATURE && signature != NAMES_SIGNATURE_OLD) || body[4] != 1)
-        return false;
-    // Unterminated trailing characters are ignored.
-    std::vector<wchar_t> name;
-    for (size_t at = NAMES_HEADER; at + 2 <= size; at += 2) {
-        const wchar_t c = wchar_t(body[at] | body[at + 1] << 8);
-        name.push_back(c);
-        if (c)
-            continue;
-        if (name.size() == 1)
-            return false;
-        names->insert(names->end(), name.begin(), name.end());
-        name.clear();
-    }
-    names->push_back(0);
-    return true;
-}
-
-// The map rectangle stands in for the map parameters: the stored size from the origin.
-bool StoredRect(const uint8_t * body, size_t size, RectF * rect) {
-    uint32_t bits = 0;
-    if (size < PACKED_HEADER + 4)
-        return false;
-    std::memcpy(&bits, body + PACKED_HEADER, 4);
-    *rect = {0, 0, float(((bits >> 24) + 1) * 32) * TRN_CELL_SIZE, float(((bits >> 16 & 0xFF) + 1) * 32) * TRN_CELL_SIZE};
-    return true;
-}
-
-bool Load(const uint8_t * image, size_t size, uint32_t fileId) {
-    HRiff riff = RiffOpen(RIFF_OPEN_BORROW, size, image);
-    if (!riff)
-        return false;
-    const uint32_t chunk = SECTION_TERRAIN | MAP_VARIANT_STRIPPED << 28;
-    size_t bodySize = 0, namesSize = 0;
-    const auto * body = static_cast<const uint8_t *>(RiffFindChunk(riff, chunk, &bodySize));
-    const auto * namesBody = static_cast<const uint8_t *>(RiffFindChunk(riff, chunk | CHUNK_DEPENDENCIES, &namesSize));
-    std::vector<wchar_t> names;
-    RectF rect{};
-    bool ok = body && StoredRect(body, bodySize, &rect) && (!namesBody || ReadNames(namesBody, namesSize, &names));
-    if (names.empty())
-        names.push_back(0);
-    if (ok) {
-        MsProgress progress;
-        MsProgressInit(&progress, nullptr, nullptr);
-        TArray<uint8_t> bloated;
-        MsProgressPush(&progress, 0.5f);
-        ok = TrnBloatSection(rect, bodySize, body, &progress, &bloated) && !bloated.Empty();
-        if (ok) {
-            MsProgressPop(&progress);
-            s_terrain = TrnLoadSection(rect, 0, bloated.Data(), bloated.Count(), names.data(), &progress);
-        } else {
-            LogPrintA(2, "Map %#08x: its terrain does not bloat", fileId);
-        }
-    }
-    if (body)
-        RiffReleaseChunk(riff, chunk);
-    if (namesBody)
-        RiffReleaseChunk(riff, chunk | CHUNK_DEPENDENCIES);
-    HandleClose(riff);
-    return s_terrain != nullptr;
-}
-
 } // namespace IUiTerrainView
 
 bool UiTerrainViewCreate(uint32_t fileId) {
@@ -194,12 +179,15 @@ bool UiTerrainViewCreate(uint32_t fileId) {
         LogPrintA(2, "Map %#08x cannot be opened (error %u)", fileId, error);
         return false;
     }
-    uint32_t size = 0;
-    const uint8_t * data = FileRead(file, &size);
-    const bool loaded = data && Load(data, size, fileId);
-    if (data)
-        FileFreeData(file, data);
+    wchar_t name[FILE_NAME_CHARS] = {};
+    FileIdToName(fileId, name);
+    s_terrain = MapLoadTerrainFile(file, name, nullptr);
+    // Zones come before the terrain in a map's sections; here the terrain's extent is the map's.
+    if (s_terrain && (s_zones = MapLoadZonesFile(file, name, s_terrain->extent)) != nullptr)
+        LogPrintA(0, "trace zones definitions %u clusters %zu zones %zu", s_zones->definitions.created,
+                  s_zones->models.clusters.size(), s_zones->zones.zones.size());
     HandleClose(file);
+    const bool loaded = s_terrain != nullptr;
     if (loaded)
         Start(s_terrain);
     return loaded;
@@ -235,6 +223,13 @@ void UiTerrainViewRelease() {
         return;
     EvtUnregisterHandler(EVT_FRAME, Frame);
     s_drawn.clear();
+    if (s_zones)
+        ZnDestroy(s_zones);
+    s_zones = nullptr;
+    CloseSafe(&s_disc.model);
+    CloseSafe(&s_disc.geoset);
+    CloseSafe(&s_disc.material);
+    s_disc.key = 0;
     TrnDestroyTerrain(s_terrain);
     s_terrain = nullptr;
 }

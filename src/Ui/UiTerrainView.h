@@ -7,7 +7,8 @@
 #include <cstdint>
 
 // Reads the stored form of archive file `fileId`, finds its "Terrain" chunk and texture-name
-// list, bloats and loads it; false for id 0 or when any of that fails (logged).
+// list, bloats and loads it, then its "Zones" chunk and model names when it has them; false for
+// id 0 or when the terrain fails (logged).
 bool UiTerrainViewCreate(uint32_t fileId);
 bool UiTerrainViewActive();
 // Renders the terrain models of the last frame's update from its camera.

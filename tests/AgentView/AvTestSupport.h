@@ -34,6 +34,20 @@ struct CAvTestContext {
     CAvTestContext & operator=(const CAvTestContext &) = delete;
 };
 
+// The bytes as file `id` of the default archive, and a model of that file (which may not load).
+inline HModel AvTestCreateModel(uint32_t id, const std::string & bytes) {
+    uint32_t error = 0;
+    HFile file = FileOpenStream(nullptr, id, 0, FILE_OPEN_WRITE, &error);
+    EXPECT_NE(file, nullptr) << error;
+    if (!file)
+        return nullptr;
+    FileWrite(file, bytes.data(), uint32_t(bytes.size()));
+    HandleClose(file);
+    wchar_t text[FILE_NAME_CHARS];
+    FileIdToName(id, text);
+    return ModelCreateSimple(text, {});
+}
+
 // A model of the content generator's catalogue, by its name, in an archive of the test's own.
 class CCatalogueModel {
 public:
@@ -52,14 +66,7 @@ public:
                                     nullptr);
         EXPECT_NE(m_archive, nullptr) << error;
         SetDefaultArchive(m_archive);
-        const std::string bytes = TestReadFile(models / (std::to_string(m_id) + ".mdl"));
-        HFile file = FileOpenStream(nullptr, m_id, 0, FILE_OPEN_WRITE, &error);
-        EXPECT_NE(file, nullptr) << error;
-        FileWrite(file, bytes.data(), uint32_t(bytes.size()));
-        HandleClose(file);
-        wchar_t text[FILE_NAME_CHARS];
-        FileIdToName(m_id, text);
-        model = ModelCreateSimple(text, {});
+        model = AvTestCreateModel(m_id, TestReadFile(models / (std::to_string(m_id) + ".mdl")));
         EXPECT_TRUE(model && ModelIsLoaded(model));
     }
     ~CCatalogueModel() {

@@ -49,8 +49,9 @@ void Collect(uint32_t level, const wchar_t text[]) {
     for (const wchar_t * p = text; *p; ++p)
         line += char(*p);
     // The frames' cursor traces its mode, the UI its steps, the root its buttons' places, the
-    // login panel its frames; no neighbour call.
-    for (const char * trace : {"FrCursor:", "trace ui ", "UiRoot: ", "ActCtlLogin: ", "ActLogin: ", "ActDlgLogin: "})
+    // login frame and panel their frames; no neighbour call.
+    for (const char * trace :
+         {"FrCursor:", "trace ui ", "UiRoot: ", "ActFrLogin: ", "ActCtlLogin: ", "ActLogin: ", "ActDlgLogin: "})
         if (line.rfind(trace, 0) == 0)
             return;
     // The UI gets pointers that vary from run to run.
@@ -175,8 +176,6 @@ TEST_F(MainAppTest, StartAndQuitBringTheNeighboursUpAndDownInOrder) {
         "SndInitialize(0)",
         "UiCreateRoot()",
         "DnStatEnable(1)",
-        // The game's part: the agent view starts with the root.
-        "AvInitialize()",
     };
     EXPECT_EQ(g_calls, start);
     EXPECT_EQ(ModelGetKeepCache(), 1u);
@@ -194,9 +193,8 @@ TEST_F(MainAppTest, StartAndQuitBringTheNeighboursUpAndDownInOrder) {
     g_calls.clear();
     Quit(context);
     const std::vector<std::string> quit = {
-        // The agent view goes with the UI, and the agents with it.
-        "UiShutdown()", "AvShutdown() after 0 updates and 0 draws", "agent 7 event 1", "GmContextDestroy()",
-        "SndShutdown()",
+        // No map was loaded: the agent view never started; the quit removes the agents after the UI.
+        "UiShutdown()", "GmContextDestroy()", "agent 7 event 1", "SndShutdown()",
     };
     EXPECT_EQ(g_calls, quit);
 }
@@ -207,8 +205,9 @@ constexpr uint32_t GROUND_ITEM = 16;
 constexpr AgentId GROUND_AGENT = 30;
 
 // A game session as the servers bring it: the connection layer's travel answer (application
-// message 30) starts it, then the game server's load notice, an item and its agent on the ground.
-void EnterSessionWithAnItemOnTheGround(EvtContext * context, uint32_t * now) {
+// message 30) starts it, then the game server's load notice of the generator's map (`mapFile`), an
+// item and its agent on the ground inside the map.
+void EnterSessionWithAnItemOnTheGround(EvtContext * context, uint32_t * now, uint32_t mapFile) {
 #pragma pack(push, 1)
     struct TravelAnswer {
         uint32_t result, value, map;
@@ -223,11 +222,11 @@ void EnterSessionWithAnItemOnTheGround(EvtContext * context, uint32_t * now) {
     {
         CGameMsgDriver server(false);
         const std::vector<uint8_t> messages[] = {
-            GmdCat({GmdU16(410), GmdU32(0), GmdF32(100), GmdF32(100), GmdU16(0), GmdU8(0), GmdU8(0),
+            GmdCat({GmdU16(410), GmdU32(mapFile), GmdF32(3000), GmdF32(2000), GmdU16(0), GmdU8(0), GmdU8(0),
                     std::vector<uint8_t>(8, 0)}),
             GmdCat({GmdU16(354), GmdU32(GROUND_ITEM), GmdU32(1000), GmdU8(9), GmdU8(0), GmdU16(0), GmdU16(0), GmdU8(0),
                     GmdU32(0), GmdU32(0)}),
-            GmdAgentCreate(GROUND_AGENT, GROUND_ITEM, 4, 2500, -1800),
+            GmdAgentCreate(GROUND_AGENT, GROUND_ITEM, 4, 2500, 1800),
         };
         for (const std::vector<uint8_t> & message : messages)
             EXPECT_EQ(server.Feed(message), 1);
@@ -243,7 +242,7 @@ void EnterSessionWithAnItemOnTheGround(EvtContext * context, uint32_t * now) {
 // agent leaves with the session, before its item.
 TEST_F(MainAppTest, QuitWithAnItemOnTheGround) {
     EvtContext * context = Start();
-    EnterSessionWithAnItemOnTheGround(context, &m_now);
+    EnterSessionWithAnItemOnTheGround(context, &m_now, m_archive.PutGeneratedMap(OV_CONTENT_ROOT));
     Quit(context);
 }
 
@@ -251,7 +250,7 @@ TEST_F(MainAppTest, QuitWithAnItemOnTheGround) {
 // with it, and the next session and the quit find nothing stale.
 TEST_F(MainAppTest, DroppedConnectionWithAnItemOnTheGround) {
     EvtContext * context = Start();
-    EnterSessionWithAnItemOnTheGround(context, &m_now);
+    EnterSessionWithAnItemOnTheGround(context, &m_now, m_archive.PutGeneratedMap(OV_CONTENT_ROOT));
     const uint32_t reason = 1;
     ASSERT_EQ(EvtPost(context, 0, 31, sizeof reason, &reason), 1);
     EXPECT_EQ(Tick(context), 1);
@@ -259,7 +258,7 @@ TEST_F(MainAppTest, DroppedConnectionWithAnItemOnTheGround) {
     EXPECT_FALSE(MsCliIsMapFlag1());
     EXPECT_FALSE(AgIsAgentPresent(GROUND_AGENT));
     PropSetContext(nullptr);
-    EnterSessionWithAnItemOnTheGround(context, &m_now);
+    EnterSessionWithAnItemOnTheGround(context, &m_now, m_archive.PutGeneratedMap(OV_CONTENT_ROOT));
     Quit(context);
 }
 
@@ -363,9 +362,9 @@ TEST_F(MainAppTest, LodFullForcesDetailAfterTheRootFrame) {
     const int32_t detail = ModelGetHighDetail(), fading = ModelGetFadingSuspended();
     EvtContext * context = Start();
     ASSERT_GE(g_calls.size(), 2u);
-    // The root turns the download display on as it is created, then the agent view starts.
-    EXPECT_EQ(g_calls[g_calls.size() - 2], "DnStatEnable(1)");
-    EXPECT_EQ(g_calls.back(), "AvInitialize()");
+    // The root turns the download display on as it is created, last of the start.
+    EXPECT_EQ(g_calls[g_calls.size() - 2], "UiCreateRoot()");
+    EXPECT_EQ(g_calls.back(), "DnStatEnable(1)");
     EXPECT_EQ(ModelGetHighDetail(), detail + 1);
     EXPECT_EQ(ModelGetFadingSuspended(), fading + 1);
     Quit(context);

@@ -28,3 +28,16 @@ void CTestDefaultArchive::Put(uint32_t id, const std::string & bytes) const {
         ADD_FAILURE() << "Cannot write file " << id;
     HandleClose(file);
 }
+
+uint32_t CTestDefaultArchive::PutGeneratedMap(const char contentRoot[]) const {
+    const std::string root = std::string("Z:") + contentRoot + "/terrain/";
+    const std::string json = TestReadFile(root + "map.json");
+    const size_t at = json.find("\"map_file\": ");
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "No map file id in the generator's map.json";
+        return 0;
+    }
+    const uint32_t id = uint32_t(std::stoul(json.substr(at + 12)));
+    Put(id, TestReadFile(root + "map.dat"));
+    return id;
+}

@@ -14,6 +14,8 @@ public:
 
     // Writes stream 0 of a file whole; a write that fails fails the test.
     void Put(uint32_t id, const std::string & bytes) const;
+    // Puts the content generator's map file (under `contentRoot`, a Unix path) and answers its id.
+    uint32_t PutGeneratedMap(const char contentRoot[]) const;
 
 private:
     CTestFolder m_folder;

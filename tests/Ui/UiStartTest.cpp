@@ -155,8 +155,8 @@ void UiStart::CheckSteps(bool options) {
     UiShutdown();
     EXPECT_EQ(Steps("trace ui end ", 0),
               (std::vector<std::string>{"UiStandInEnd", "UiFreeMarkupArt", "UiOnDriverError", "SndSetWindow",
-                                        "PostProcShutdown", "ModelImpostorsDestroy", "AvShutdown",
-                                        "FrShutdown", "UiContextDestroy"}));
+                                        "PostProcShutdown", "ModelImpostorsDestroy", "FrShutdown",
+                                        "UiContextDestroy"}));
     // The start settings reach the map within their step; "noui" hides the markers in its own.
     const std::vector<std::string> & lines = m_log.Lines();
     auto at = [&](const std::string & line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
@@ -657,9 +657,10 @@ void RecordRequest(uint32_t count, const uint32_t ids[], uint32_t flags) {
 void Decoded(uintptr_t, const wchar_t *) {}
 
 // A text whose string file is missing: the root's frames tick the text cache, which asks the
-// downloader for that one file, urgently.
+// downloader for that one file, urgently. (Its file holds none of the pre-game screen's texts, which
+// that screen asks for itself.)
 TEST_F(UiStart, AMissingStringFileIsFetchedUrgently) {
-    constexpr TextId TEXT = 1500;
+    constexpr TextId TEXT = 5000;
     constexpr uint32_t URGENT = 16;
     ASSERT_EQ(UiInitialize(&m_params), 1);
     UiCreateRoot();

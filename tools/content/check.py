@@ -46,6 +46,7 @@ def check_tables(data):
     check([len(m) for m in t["manifests"]] == [4711, 3649, 109], "manifest sizes")
     check([len(r["regionMaps"]) for r in t["mission_regions"]] == [362, 15, 168, 183, 123, 24], "region sizes")
     check(sum(1 for m in t["missions"] if m["region"] == 9) == 2, "two maps outside every region")
+    check([n for n, m in enumerate(t["missions"]) if m["type"] == 21] == [876], "map 876 alone is of type 21")
     check([c["key"] for c in t["credits"]] == sorted(c["key"] for c in t["credits"]), "credits sorted by key")
     check([f["hash"] for f in t["fixups"]] == sorted(f["hash"] for f in t["fixups"]), "fix-ups sorted by hash")
     check(t["effects"][2036][0] == 2077, "effect 2036 is empty")

@@ -44,6 +44,11 @@ FIRST_ITEM_KIND = 14
 SKELETON, BODY3, BODY6, BODY4, BODY5, CAPE, FACE, HAIR = 0, 3, 4, 5, 6, 7, 10, 12
 BODY_LISTS = {BODY3: 3, BODY6: 4, BODY4: 5, BODY5: 6}
 MUTANTS = 5000
+# The last records: the preview equipment of parts 0-5 (kinds 14-19) of every profession in two
+# variants, campaign c wearing variant (c - 1) mod 2; then per profession the auxiliary model
+# record (kind 17 without flags) that the pre-game screens link to a character.
+PREVIEW_CAMPAIGNS, PREVIEW_PARTS, PREVIEW_VARIANTS = 5, 6, 2
+AUX_KIND = 17
 SEED = 0xC0335
 
 
@@ -207,7 +212,25 @@ def content(models, textures):
     # Armour of position 4 for pictures of a player of profession 1: a part that samples the
     # skin texture, every layer of both sexes, the second pair dyed.
     add(FIRST_ITEM_KIND + 2, 1, [0] + tex(4) + [0] + tex(4) + [models["composite_low_legs"]], DYE_SECOND_PAIR)
+    preview = [models["composite_low_legs"], models["composite_boot"]]
+    for profession in range(PROFESSIONS):
+        for part in range(PREVIEW_PARTS):
+            for variant in range(PREVIEW_VARIANTS):
+                add(FIRST_ITEM_KIND + part, profession, [0] * 10 + [preview[variant]])
+    for profession in range(PROFESSIONS):
+        add(AUX_KIND, profession, [models["composite_crest"]] + [0] * 10)
     return 2, lists, records
+
+
+def tail_ids():
+    """(preview equipment as [campaign - 1][profession][part], auxiliary record by profession):
+    the composite ids of the file's last records."""
+    _, _, records = content(dict.fromkeys(MODEL_NAMES, 1), counter(2))
+    aux = len(records) - PROFESSIONS
+    first = aux - PROFESSIONS * PREVIEW_PARTS * PREVIEW_VARIANTS
+    preview = [[[first + (p * PREVIEW_PARTS + part) * PREVIEW_VARIANTS + c % PREVIEW_VARIANTS
+                 for part in range(PREVIEW_PARTS)] for p in range(PROFESSIONS)] for c in range(PREVIEW_CAMPAIGNS)]
+    return preview, [aux + p for p in range(PROFESSIONS)]
 
 
 def describe(races, lists, records):
@@ -384,7 +407,7 @@ def run(launcher, program, content_dir):
 
 MODEL_NAMES = ("composite_body", "composite_head", "composite_torso", "composite_legs", "composite_low_legs",
                "composite_stranger", "composite_cape", "composite_sparks", "composite_belly", "composite_gloves",
-               "composite_boot", "composite_flares")
+               "composite_boot", "composite_flares", "composite_crest")
 
 
 def main():

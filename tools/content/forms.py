@@ -52,6 +52,10 @@ FORMS = [
     # The pre-game screen: the connection and download indicator in the lower left corner (its
     # login frame, selection and page fill it).
     ("UiPregame", (1024, 768), [("DnStat", "8,8,320,20,LB")]),
+    # The play-mode page: the title across the top, Back in the lower left and Next in the lower
+    # right corner (the unnamed card chooser fills the page).
+    ("CharCreate-PvpPvm", (1024, 768), [("Title", "0,700,1024,40,LRT"), ("Back", "20,20,120,30,LB"),
+                                        ("Next", "884,20,120,30,RB")]),
     # The login control: account, remember box, password, then the optional security name.
     ("ActCtlLogin", (320, 210), [("TxtAccount", "0,188,320,20,LRT"), ("EditAccount", "0,160,320,26,LRT"),
                                  ("BtnRemember", "0,136,320,20,LT"), ("TxtPassword", "0,112,320,20,LRT"),
@@ -63,6 +67,15 @@ FORMS = [
                                  ("TxtTerritory", "20,80,120,20,LT"), ("DrpTerritory", "150,78,100,24,LT"),
                                  ("BtnCreate", "20,50,320,18,LT"), ("BtnForgot", "20,30,320,18,LT"),
                                  ("BtnNetDiag", "20,10,150,18,LT"), ("UrlSupport", "190,10,150,18,LT")]),
+    # The login frame: the backdrop band along the bottom with the hide-interface box at its left and
+    # the options button at its right; the login dialog in the middle, the message of the day at the
+    # right; the rating notice in the upper left corner; the panels of the login road centred.
+    ("ActFrLogin", (1024, 768), [("BottomBar", "0,704,1024,64,LRB"), ("HideUi", "16,726,240,24,LB"),
+                                 ("OptionsBtn", "884,724,120,28,RB"), ("Login", "332,184,360,400,"),
+                                 ("Motd", "724,184,280,400,RT"), ("RatingKorea", "20,40,85,128,LT"),
+                                 ("RatingKoreaReason", "124,40,167,128,LT"), ("RatingKoreaTxt", "20,184,280,40,LT"),
+                                 ("Eula", "212,134,600,500,"), ("MatrixCard", "362,234,300,300,"),
+                                 ("Rename", "312,184,400,400,"), ("ValidationError", "312,234,400,300,")]),
     # The group header: its expand button at the left, the text beside it over the rest.
     ("UiCtlGroupHeader", (200, 20), [("CheckOpen", "0,2,16,16,LT"), ("TxtName", "20,0,180,20,LRT")]),
     # The reconnect question: the icon beside the message, the countdown above the buttons' right

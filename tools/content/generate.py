@@ -62,12 +62,13 @@ def main():
     sources = {}
     for module in TABLES:
         sources.update(module.build(ctx))
-    composites.build(ctx, args.out, models.build(ctx, args.out))
+    model_ids = models.build(ctx, args.out)
+    composites.build(ctx, args.out, model_ids)
     qmet.build(ctx, args.out)
     sounds.build(ctx, args.out)
     forms.build(ctx, args.out)
     uiart.build(ctx, args.out)
-    terrain.build(ctx, args.out)
+    terrain.build(ctx, args.out, model_ids)
     cpp_dir = os.path.join(args.out, "cpp")
     data_dir = os.path.join(args.out, "data")
     os.makedirs(cpp_dir, exist_ok=True)

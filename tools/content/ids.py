@@ -44,6 +44,11 @@ UI_ART_FILES |= {108147, 142998, 143760, 164397, 294789, 329728}
 UI_ART_FILES |= {134761, 134763, 134765, 134767, 134769, 134771, 134773, 134775, 164516, 164518, 164520, 164522,
                  205491, 205493, 205495, 205497, 205499, 283969, 283971, 283973, 283975, 293929, 337357, 337359,
                  337361, 337363, 369352, 205453}
+# The play-mode page's card faces: the role-playing and the player-versus-player character; the
+# card chooser's frame.
+UI_ART_FILES |= {164471, 164473, 164307}
+# The login frame's logos, rating images and rating reason.
+UI_ART_FILES |= {164475, 164477, 164479, 164481, 164483}
 # What the root frame reads as it is created: the message boxes' icons, the window buttons and the
 # cursors.
 ROOT_ART_FILES = (144535, 143762, 8957, 134682, 134688, 134690, 134692, 134694)

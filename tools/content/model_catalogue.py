@@ -6,6 +6,7 @@ import copy
 import math
 import struct
 
+import char_models
 from formats import mdlpack as P
 import ids
 import qmat
@@ -456,9 +457,34 @@ def catalogue(registry):
     # pre-game stand-ins show.
     models += scene_models(registry)
     models.append(("stand_in_character", registry.file("model"), TYPE_MODEL, stand_in_character(registry)))
+    # Still boxes with the sequence sets of the character animation slots.
+    for name, sequences in char_models.MODELS:
+        desc = {"geometry": geometry_base([one_texture(0x40007, 0)], [], [still_mesh], slot_flag=0),
+                "animation": char_models.animation(sequences(), still_anim), "strings": {3003: ["StillSkin"]}}
+        models.append((name, registry.file("model"), TYPE_MODEL, desc))
+    # Ground-cover models that the generated map's zones name: still boxes whose size records
+    # give their radii and fade distances.
+    for name, sizes, flags in ZONE_MODELS:
+        geo = dict(geometry_base([one_texture(0x40007, 0)], [], [still_mesh], slot_flag=0), flags=flags)
+        models.append((name, registry.file("model"), TYPE_MODEL,
+                       {"geometry": geo, "animation": dict(still_anim, sizes=sizes), "strings": {3003: ["StillSkin"]}}))
+    # The pre-game character's auxiliary model: a still box linked at the body's head key point.
+    crest_anim = dict(still_anim, value36=COMPOSITE_KEY_POINT)
+    crest = {"geometry": geometry_base([one_texture(0x40007, 0)], [], [still_mesh], slot_flag=0),
+             "animation": crest_anim, "strings": {3003: ["CrestSkin"]}}
+    models.append(("composite_crest", registry.file("model"), TYPE_MODEL, crest))
     return models
 
 
+# (name, size records, geometry flags): kind 0 is (extent, footprint radius), kind 1 (collision
+# radius, footprint radius), each a value a float holds exactly; a fade distance of max(2 extent, footprint) x 6.7876 comes to 2,000
+# for the fern and 20,000 for the pine; flag 0x40 keeps the boulder from see-through fading.
+ZONE_MODELS = [
+    ("zone_fern", [(0, (147.328125, 100.0, 0.0))], 0x1000),
+    ("zone_pine", [(0, (1473.28125, 400.0, 0.0))], 0x1000),
+    ("zone_rock", [(1, (12.0, 30.0, 0.0))], 0x1000),
+    ("zone_boulder", [(0, (200.0, 80.0, 0.0)), (1, (60.0, 90.0, 0.0))], 0x1040),
+]
 ARM_POP_ONE, ARM_NO_SLOT = 0x1, 0x10000000
 ROOT_BONE_HEAD = [0, 0, 0, 0]  # pivot (0.0, 0.0, 0.0), flags 0
 ARM_SIZE = (2.0, 1.0, -1.0)  # half width, top, bottom
@@ -740,8 +766,10 @@ COMPOSITE_SIGNATURE, COMPOSITE_VIS_SIGNATURE = 0x11, 0x22  # those of geometry_b
 # (key, bone, visibility group) of the body's link locations; the last four are the attach
 # points of held items (two on the hand, two on the chest).
 COMPOSITE_ATTACH_KEYS = [0x0932B878, 0x5F19EA9B, 0x00009A20, 0x002AE38F]
-# The character screens look for key points 39456 (the third attach point's key) and 36543.
+# The character screens look for key points 39456 (the third attach point's key, the head point
+# that places the pre-game marker: well above the head, clear of the marker's box) and 36543.
 COMPOSITE_KEY_POINT = 36543
+COMPOSITE_LINK_OFFSETS = {COMPOSITE_ATTACH_KEYS[2]: (0.0, 0.0, -10.0)}
 COMPOSITE_LINKS = [(0x61, 6, 0), (0x21, 2, 0), (0x62, 6, 0), (COMPOSITE_ATTACH_KEYS[0], 3, 0),
                    (COMPOSITE_ATTACH_KEYS[1], 3, 0), (COMPOSITE_ATTACH_KEYS[2], 1, 0), (COMPOSITE_ATTACH_KEYS[3], 1, 0),
                    (COMPOSITE_KEY_POINT, COMPOSITE_HEAD, 0)]
@@ -794,9 +822,13 @@ def composite_bone(i, parent):
     return bone
 
 
+def composite_link_offset(key):
+    return COMPOSITE_LINK_OFFSETS.get(key, (0.0, 0.0, 0.0))
+
+
 def composite_links(links):
     """Link-location records: key, offset, bone, visibility group."""
-    return struct.pack("<I", len(links)) + b"".join(struct.pack("<I3fII", key, 0.0, 0.0, 0.0, bone, vis)
+    return struct.pack("<I", len(links)) + b"".join(struct.pack("<I3fII", key, *composite_link_offset(key), bone, vis)
                                                     for key, bone, vis in links)
 
 
@@ -1019,7 +1051,8 @@ SCENE_STAND_KEY, SCENE_MARKER_KEY = 36543, 39456
 SCENE_STAND_POINT = (30.0, -40.0, 0.0)
 SCENE_SETTING_ANGLES = (32768 + 3650, 32768, 32768 + 6258)
 # (name, file id, colour, boxes as (centre, half sizes)); a plane is a thin box. The stand is
-# white: the character's lights brighten it, and white stays nearest to itself.
+# white: the character's lights brighten it, and white stays nearest to itself. It is thin: a
+# character of the generated composites (5 units) stands on its point.
 SCENE_FILES = ids.PREGAME_SCENE_FILES
 VARIANT_BOX = [((230.0, -840.0, -75.0), (50.0, 40.0, 75.0))]
 SCENE_MODELS = [
@@ -1028,7 +1061,7 @@ SCENE_MODELS = [
     ("scene_variant_a", SCENE_FILES["variant_a"], (200, 40, 200), VARIANT_BOX),
     ("scene_variant_b", SCENE_FILES["variant_b"], (40, 200, 200), VARIANT_BOX),
     ("scene_floor", SCENE_FILES["floor"], (250, 140, 0), [((-170.0, -240.0, -0.5), (50.0, 50.0, 0.5))]),
-    ("scene_stand", SCENE_FILES["stand"], (255, 255, 255), [((0.0, 0.0, -1.5), (150.0, 150.0, 1.5))]),
+    ("scene_stand", SCENE_FILES["stand"], (255, 255, 255), [((0.0, 0.0, -0.5), (150.0, 150.0, 0.5))]),
     ("scene_sky", SCENE_FILES["sky"], (60, 120, 240), [((0.0, 0.0, 0.0), (1000.0, 1000.0, 1000.0))]),
     ("scene_scenery_1", SCENE_FILES["scenery_1"], (40, 160, 40), [((-320.0, -640.0, -100.0), (50.0, 50.0, 100.0)),
                                                               ((-420.0, -300.0, -60.0), (30.0, 30.0, 60.0))]),
@@ -1129,4 +1162,9 @@ def stand_in_character(registry):
                          for x, y, z in mesh["positions"]]
     desc = scene_model(registry, STAND_IN_COLOUR, mesh, links=[(SCENE_MARKER_KEY, STAND_IN_MARKER)])
     desc["animation"]["sizes"] = [(0, (STAND_IN_RADIUS, 2 * STAND_IN_RADIUS, 0.0))]
+    # Unarmed stance and walks (row E of the movement slots) for the character views' slots.
+    slots = (char_models.STANCE, *char_models.WALK_ROW)
+    desc["animation"]["sequences"] = sorted(
+        desc["animation"]["sequences"] + [sequence(char_models.sid(n, char_models.UNARMED), 0, 1000) for n in slots],
+        key=lambda s: s["id"])
     return desc

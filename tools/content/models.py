@@ -481,11 +481,12 @@ def bloat_run(launcher, exe):
     return summary("bloated models")
 
 
-def pack_archive(tmp, list_name, extra=None):
+def pack_archive(tmp, list_name, extra=None, unlisted=None):
     """The catalogue written and packed into tmp/models.dat, its ids listed in tmp/LIST_NAME.txt
     with the animation files before the models that name them (those read their bloated streams);
     (file ids in that order, JSON descriptions). tmp/names.txt holds "id name" lines. `extra`
-    ({id: file bytes}) are packed beside, unlisted."""
+    ({id: file bytes}) are packed beside, unlisted, and so are the models whose names start with
+    `unlisted`."""
     written = write(tmp)
     with open(os.path.join(tmp, "names.txt"), "w") as f:
         f.write("".join(f"{file_id} {name}\n" for name, file_id in written))
@@ -499,7 +500,8 @@ def pack_archive(tmp, list_name, extra=None):
                     os.path.join(tmp, "models.dat")] + [os.path.join(folder, f"{i}.mdl")
                                                         for i in file_ids + sorted(extra or {})],
                    check=True, stdout=subprocess.DEVNULL)
-    order = sorted(file_ids, key=lambda i: "anim_files" in descs[i])
+    order = sorted((i for i in file_ids if not (unlisted and descs[i]["name"].startswith(unlisted))),
+                   key=lambda i: "anim_files" in descs[i])
     with open(os.path.join(tmp, f"{list_name}.txt"), "w") as f:
         f.write("\n".join(str(i) for i in order) + "\n")
     return order, descs
@@ -511,9 +513,15 @@ def pack_archive(tmp, list_name, extra=None):
 NOT_PLACED = ("skinned_strip", "effects", "walker", "collision_prop")
 
 
+# The character animation models are sequence sets on the still box, loaded by the agent view's
+# checks: the loader's dump and its mutation run (whose damage streams follow the list) keep to
+# the models of the formats.
+AGENT_VIEW_MODELS = "char_anim_"
+
+
 def load_run(launcher, exe):
     with tempfile.TemporaryDirectory() as tmp:
-        order, descs = pack_archive(tmp, "load")
+        order, descs = pack_archive(tmp, "load", unlisted=AGENT_VIEW_MODELS)
         with open(os.path.join(tmp, "placed.txt"), "w") as f:
             f.write("".join(f"{i}\n" for i in order if descs[i]["name"] not in NOT_PLACED))
         raw = {file_id: desc for _, file_id, _, desc in catalogue(ids.Registry())}

@@ -315,12 +315,21 @@ def model_sound(name):
 
 
 # Archive files the program names (sounds/<id>.mp3): the pre-game screen's opening chord and its
-# login music, a slow two-tone swell.
+# login music, a slow two-tone swell; the card chooser's highlight tick, a card's rising sweep, the
+# buttons' click and the choice's two-note chime.
 FIXED_SOUNDS = {
     96693: (44100, 2, ["synth", "1.5", "sine", "330", "sine", "495", "fade", "0.05", "1.5", "1", "vol", "0.4"],
             ["-b", "128", "-m", "j"]),
     134812: (44100, 2, ["synth", "8", "sine", "196", "sine", "247", "tremolo", "0.5", "40", "vol", "0.3"],
              ["-b", "128", "-m", "j"]),
+    175324: (44100, 1, ["synth", "0.06", "square", "1500", "fade", "0", "0.06", "0.05", "vol", "0.3"],
+             ["-b", "96", "-m", "m"]),
+    175326: (44100, 1, ["synth", "0.3", "sine", "300-900", "fade", "0", "0.3", "0.2", "vol", "0.4"],
+             ["-b", "96", "-m", "m"]),
+    175328: (44100, 1, ["synth", "0.04", "square", "900", "fade", "0", "0.04", "0.03", "vol", "0.3"],
+             ["-b", "96", "-m", "m"]),
+    175330: (44100, 1, ["synth", "0.5", "sine", "660", "sine", "990", "fade", "0", "0.5", "0.4", "vol", "0.4"],
+             ["-b", "96", "-m", "m"]),
 }
 
 

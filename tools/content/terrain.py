@@ -8,8 +8,11 @@ chunks, and beside it the arrays it must decode to.
                           map.json (header values, lists, blend bits and block facts), and
                           map.dat, a stored map file (container type 3) of a file id of the map
                           range holding the section as its "Terrain" chunk (stripped) with the
-                          texture-name list as the chunk's dependency list; textures/<id>.qttx are
-                          the texture files the list names (terrain_textures.py)
+                          texture-name list as the chunk's dependency list, and the raw "Zones"
+                          chunk with its model-name list; textures/<id>.qttx are the texture files
+                          the list names (terrain_textures.py); zones.raw, zones.names and
+                          zones.json are the zones chunk, its names and its description
+                          (terrain_zones.py)
 
 Heights are chosen as coefficients: every 4 x 4 sub-block of a target surface (hills, a 200-unit
 cliff, flat ground, slopes near 30 and 60 degrees, needles) is transformed forward, rounded, and
@@ -30,7 +33,9 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import ids  # noqa: E402
+import model_catalogue  # noqa: E402
 import terrain_textures  # noqa: E402
+import terrain_zones  # noqa: E402
 from formats import chunks as riff  # noqa: E402
 from files import write_if_changed  # noqa: E402
 from rng import Rng  # noqa: E402
@@ -442,21 +447,28 @@ def name_list(file_ids):
 
 
 SECTION_TERRAIN = 2
-VARIANT_STRIPPED = 1
+SECTION_ZONES = 3
+VARIANT_RAW, VARIANT_STRIPPED = 0, 1
 DEPENDENCIES = 0x01000000
 NAMES_SIGNATURE = 0x29939830
 MAP_CONTAINER_TYPE = 3
 
 
-def map_file(body, names):
-    """A stored map file holding only the terrain: its data chunk and its dependency list (names
-    without the list's final empty one)."""
-    chunk = SECTION_TERRAIN | VARIANT_STRIPPED << 28
-    return riff.container(MAP_CONTAINER_TYPE, [(chunk, body),
-                                               (chunk | DEPENDENCIES, struct.pack("<IB", NAMES_SIGNATURE, 1) + names[:-2])])
+def map_file(body, names, zones=None):
+    """A stored map file holding the terrain and, when given as (body, names), the zones: each
+    data chunk with its dependency list (names without the list's final empty one)."""
+    def names_chunk(units):
+        return struct.pack("<IB", NAMES_SIGNATURE, 1) + units[:-2]
+    terrain = SECTION_TERRAIN | VARIANT_STRIPPED << 28
+    chunks = [(terrain, body), (terrain | DEPENDENCIES, names_chunk(names))]
+    if zones:
+        chunk = SECTION_ZONES | VARIANT_RAW << 28
+        chunks += [(chunk, zones[0]), (chunk | DEPENDENCIES, names_chunk(zones[1]))]
+    return riff.container(MAP_CONTAINER_TYPE, chunks)
 
 
-def write(out, registry):
+def write(out, registry, model_ids):
+    """model_ids: the catalogue's {name: file id}, whose models the zones name."""
     rng = Rng("terrain")
     body, heights, shadows, expected = build_section(rng)
     textures = registry.files("terrain_texture", TEXTURES)
@@ -468,21 +480,27 @@ def write(out, registry):
     write_if_changed(os.path.join(folder, "map.names"), name_list(textures))
     write_if_changed(os.path.join(folder, "map.heights"), heights)
     write_if_changed(os.path.join(folder, "map.shadows"), shadows)
-    write_if_changed(os.path.join(folder, "map.dat"), map_file(body, name_list(textures)))
+    zones_body, zone_models, zones_description = terrain_zones.build(model_ids, WIDTH * CELL, HEIGHT * CELL)
+    write_if_changed(os.path.join(folder, "zones.raw"), zones_body)
+    write_if_changed(os.path.join(folder, "zones.names"), name_list(zone_models))
+    write_if_changed(os.path.join(folder, "zones.json"), json.dumps(zones_description, indent=1, sort_keys=True))
+    write_if_changed(os.path.join(folder, "map.dat"),
+                     map_file(body, name_list(textures), (zones_body, name_list(zone_models))))
     write_if_changed(os.path.join(folder, "map.json"), json.dumps(expected, indent=1, sort_keys=True))
     terrain_textures.write(out, textures)
 
 
-def build(ctx, out):
-    """generate.py's entry."""
-    write(out, ctx.registry)
+def build(ctx, out, model_ids):
+    """generate.py's entry, after the model catalogue's."""
+    write(out, ctx.registry, model_ids)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
-    write(args.out, ids.Registry())
+    registry = ids.Registry()
+    write(args.out, registry, {name: file_id for name, file_id, _, _ in model_catalogue.catalogue(registry)})
     return 0
 
 

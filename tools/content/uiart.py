@@ -151,6 +151,10 @@ ART.update({108147: (32, 16, sheet((32, 16), (13, 13), 2)), 142998: (32, 32, nin
             143760: (32, 4, [(0, 0, 32, 1)]), 329728: (32, 4, [(0, 0, 32, 1)]),
             294789: (32, 16, [(0, 0, 5, 16), (5, 0, 27, 16), (27, 0, 32, 16)]),
             164397: (64, 16, [(0, 0, 64, 8), (0, 8, 64, 16)])})
+# The play-mode page's card faces, one flat colour each, and the cards' frame, whose corners take
+# the texture's corner cells.
+ART.update({164471: (128, 128, [(0, 0, 128, 128)]), 164473: (128, 128, [(0, 0, 128, 128)]),
+            164307: (64, 64, nine((64, 64)))})
 
 # The loading screen: its 27 pictures (each one flat cell, its index drawn in) and the strip over
 # the top. Run-length coded, as a flat picture of this size shrinks from 2 MB to a few KB.
@@ -162,6 +166,18 @@ LOADING_ART = set(LOADING_PICTURES) | {LOADING_STRIP}
 ART.update({f: (1024, 512, [(0, 0, 1024, 512)]) for f in LOADING_PICTURES})
 ART[LOADING_STRIP] = (64, 32, [(0, 0, 64, 32)])
 
+# The login frame: the logos of the languages (other, Traditional Chinese, Simplified Chinese), the
+# rating images (three cells of 85 x 128) and the rating reason, whose left 167 texels show.
+# Run-length coded like the loading art; their colours come after all others, so that adding them
+# changed none.
+LOGIN_LOGOS = (164475, 164477, 164479)
+LOGIN_RATING, LOGIN_RATING_REASON = 164481, 164483
+LOGIN_ART = set(LOGIN_LOGOS) | {LOGIN_RATING, LOGIN_RATING_REASON}
+ART.update({LOGIN_LOGOS[0]: (512, 128, [(0, 0, 512, 128)]), LOGIN_LOGOS[1]: (512, 256, [(0, 0, 512, 256)]),
+            LOGIN_LOGOS[2]: (512, 256, [(0, 0, 512, 256)]),
+            LOGIN_RATING: (256, 128, sheet((256, 128), (85, 128), 3)),
+            LOGIN_RATING_REASON: (256, 128, [(0, 0, 167, 128), (167, 0, 256, 128)])})
+
 
 def colours():
     """{(id, cell): (r, g, b)}: flat, saturated and far apart from each other, from a grid of
@@ -170,7 +186,7 @@ def colours():
     levels = range(0x30, 0x100, MIN_DISTANCE)
     grid = [c for c in itertools.product(levels, repeat=3) if max(c) - min(c) >= MIN_SATURATION]
     rng.Rng("uiart").shuffle(grid)
-    order = sorted(ART, key=lambda file_id: (file_id in LOADING_ART, file_id))
+    order = sorted(ART, key=lambda file_id: (file_id in LOGIN_ART, file_id in LOADING_ART, file_id))
     cells = [(file_id, cell) for file_id in order for cell in range(len(ART[file_id][2]))]
     if len(cells) > len(grid):
         raise ValueError("no colour left for another art cell")
@@ -262,7 +278,8 @@ def write(out):
     os.makedirs(out, exist_ok=True)
     palette = colours()
     for file_id in sorted(ART):
-        write_if_changed(os.path.join(out, f"{file_id}.tga"), tga(image(file_id, palette), file_id in LOADING_ART))
+        write_if_changed(os.path.join(out, f"{file_id}.tga"),
+                         tga(image(file_id, palette), file_id in LOADING_ART | LOGIN_ART))
 
 
 def build(ctx, out):

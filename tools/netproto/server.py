@@ -328,6 +328,11 @@ class MsgServer:
             return
         self.stopped.set()
         self.log('stopping')
+        # A thread blocked in accept keeps a closed listener bound: shutting it down wakes it.
+        try:
+            self.listener.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
         self.listener.close()
         with self.changed:
             conns = list(self.connections)

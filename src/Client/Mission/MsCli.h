@@ -223,6 +223,9 @@ void MsCliOnAppMessage(uint32_t message, uint32_t bytes, const void * data);
 void MsCliTravel(uint32_t value, uint32_t map, uint32_t resumable, const uint8_t descriptor[24], uint32_t valueE,
                  uint32_t valueF, uint32_t notify);
 void MsCliRedirectDefault(uint32_t defaultFlag);
+// The pre-game screen's entry: the default redirect, its flag telling whether a character
+// record came with the request.
+void MsCliRedirectToMap(bool withCharacter);
 void MsCliRedirectToDistrict(uint32_t slot, const uint8_t district[16]);
 void MsCliRedirect(uint32_t slot, uint32_t map, int32_t territory, uint32_t target, uint32_t value);
 void MsCliRetryRedirect();
@@ -237,6 +240,8 @@ void MsCliGetTravelDescriptor(uint8_t out[24]);
 
 // The resume record (archive file 11): a client restarted within ten minutes returns to the instance.
 bool MsCliResumeGame();
+// After a failed game connection: pending requests cancelled and a running session ended.
+void MsCliGameReset();
 bool MsCliIsResumeInstance(const uint8_t key[16]);
 // The record's travel descriptor, or zeros without a valid record.
 void MsCliGetResumeMapInfo(uint8_t out[24]);

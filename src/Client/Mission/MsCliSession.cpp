@@ -187,6 +187,11 @@ void MsCliEndSession() {
     c->mapFlags &= ~MSCLI_MAP_FLAG_SESSION;
 }
 
+void MsCliGameReset() {
+    MsCliCancelPendingRequests();
+    MsCliEndSession();
+}
+
 bool MsCliResumeGame() {
     ResumeRecord r;
     if (!ReadRecord(&r))

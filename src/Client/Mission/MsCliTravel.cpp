@@ -158,6 +158,10 @@ void MsCliRedirectDefault(uint32_t defaultFlag) {
     MsCliConnRedirectDefault();
 }
 
+void MsCliRedirectToMap(bool withCharacter) {
+    MsCliRedirectDefault(withCharacter ? 1 : 0);
+}
+
 void MsCliRedirectToDistrict(uint32_t slot, const uint8_t district[16]) {
     ASSERT(district);
     Redirect & r = Begin(MsCliGetContext(), KIND_DISTRICT);

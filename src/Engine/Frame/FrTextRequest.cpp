@@ -73,7 +73,13 @@ void FrSetText(FrameId frame, const uint16_t encoded[], uint32_t key) {
 }
 
 #ifdef OV_DEV
-uint32_t FrTestPendingTexts() {
-    return uint32_t(IFrame::Requests().byKey.size());
+uint32_t FrTestPendingTexts(FrameId frame) {
+    const auto & byKey = IFrame::Requests().byKey;
+    if (!frame)
+        return uint32_t(byKey.size());
+    uint32_t count = 0;
+    for (auto it = byKey.lower_bound({frame, 0}); it != byKey.end() && it->first.first == frame; ++it)
+        ++count;
+    return count;
 }
 #endif

@@ -859,8 +859,8 @@ void FrTestReleasePendingIds();
 using FrTestTextMeasure = void (*)(const wchar_t text[], uint32_t length, float maxWidth, uint32_t drawFlags,
                                    uint32_t * count, float * width);
 void FrTestSetTextMeasure(FrTestTextMeasure measure);
-// Test seam: text requests still waiting for their string.
-uint32_t FrTestPendingTexts();
+// Test seam: text requests still waiting for their string (of one frame, or of all with 0).
+uint32_t FrTestPendingTexts(FrameId frame = 0);
 // Development option: the frames draw the cursor even where the adapter has a hardware cursor
 // (read when the cursors start with the first frame).
 void FrDevForceDrawnCursor(bool force);

@@ -493,6 +493,10 @@ uint32_t GrModelTestLayer(HGrModel model) {
     return Model(model)->layer;
 }
 
+CIGrLightZone * GrModelTestZone(HGrModel model) {
+    return Model(model)->zone;
+}
+
 uint32_t GrModelTestPartCount(HGrModel model) {
     return uint32_t(Model(model)->parts.size());
 }

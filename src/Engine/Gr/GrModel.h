@@ -136,9 +136,10 @@ const float *       DdiModelGetStageBumpMatrices(uint32_t modelId, uint32_t stag
 void     GrDeviceRenderModels(HandleRec * device, uint32_t count, const HGrModel models[], uint32_t flags);
 
 #if defined(OV_DEV) || defined(OV_GR_BENCH)
-// Test seams: a part's record, the layer, the part count, and the combiner program.
+// Test seams: a part's record, the layer, the light zone, the part count, and the combiner program.
 GrModelPart &           GrModelTestPart(HGrModel model, uint32_t part);
 uint32_t                GrModelTestLayer(HGrModel model);
+CIGrLightZone *         GrModelTestZone(HGrModel model);
 uint32_t                GrModelTestPartCount(HGrModel model);
 std::vector<int32_t> &  GrModelTestProgram(HGrModel model);
 uint32_t                GrModelTestQueueCount(HGrModel model);

@@ -1,5 +1,6 @@
 #include "Engine/Gr/GrStreak.h"
 #include "Base/rtl/EdError.h"
+#include "Engine/Gr/GrBound.h"
 #include "Engine/Gr/GrCloudEffect.h"
 #include "Engine/Gr/GrDyn.h"
 
@@ -230,7 +231,10 @@ void GrStreakUpdateBounds(HGrStreak handle) {
                    : t->high;
         any = true;
     }
-    if (any)
+    // Trails follow animated points a damaged model can send beyond the world or to NaN (which
+    // fails every comparison): such a streak keeps no bounds.
+    const Vec3 box[2] = {low, high};
+    if (any && GrBoundPointsWithinLimit(2, box, sizeof(Vec3)))
         GrBoundSetBox(&streak->bounds, low, high);
     else
         GrBoundClear(&streak->bounds);

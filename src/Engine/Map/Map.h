@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+struct MsProgress;
+
 // Expands a map file (chunk-container type 3) into the map cache form; application context only.
 bool MapBloatFile(uint32_t fileId, uint32_t size, const void * data, uint32_t, uint32_t, uint32_t);
 // Bloats a terrain texture ("QTTX" first) into `output`; left empty when it does not bloat.
@@ -16,6 +18,22 @@ void MapBloatTerrainTexture(uint32_t size, const void * data, TArray<uint8_t> * 
 
 // True when the calling thread has a current map.
 bool MapIsOpen();
+
+// The current map, as far as it loads so far: its terrain. Opens the map file of that name,
+// reporting the load's steps to `progress` (null: none); false (logged) when it does not load.
+bool     MapOpenWithProgress(const wchar_t name[], MsProgress * progress);
+// Lets the current map go; nothing without one.
+void     MapClose();
+void     MapSetId(uint32_t id);
+uint32_t MapGetId();
+// The open map's rectangle {x0, y0, x1, y1}; false without a map.
+bool     MapGetOpenRect(float rect[4]);
+// The ground under (x, y) of the open map (z points down); 0 without ground there.
+float    MapGetOpenAltitude(float x, float y);
+// The map follows a view from `eye`: its terrain window and what it draws next.
+void     MapUpdate(const Vec3 & eye);
+// Renders what the last update chose, with the current transforms.
+void     MapDraw();
 // Whether the way from `from` to `to` hits the map's sight shapes (and the terrain with flag
 // 0x10), with the nearest hit as a fraction of the way; two equal points hit nothing.
 bool MapQueryLineOfSight(const Vec3 & from, const Vec3 & to, uint32_t flags, float * fraction);

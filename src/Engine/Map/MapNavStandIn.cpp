@@ -1,7 +1,8 @@
-// Stands in for the navigation of the world map until it is built: one flat walkable rectangle,
-// optionally with an area on a second plane, unwalkable rectangles and round obstacles. Paths
-// are straight lines; a way that crosses an unwalkable area is no way.
+// Stands in for the navigation of the world map until it is built: the open map's rectangle, one
+// flat walkable rectangle, optionally with an area on a second plane, unwalkable rectangles and
+// round obstacles. Paths are straight lines; a way that crosses an unwalkable area is no way.
 #include "Base/rtl/EdError.h"
+#include "Engine/Map/Map.h"
 #include "Engine/Map/MapNav.h"
 
 #include <algorithm>
@@ -111,6 +112,8 @@ double SweepDisc(double ox, double oy, double vx, double vy, double reach) {
 using namespace IMapNav;
 
 void MapGetRect(float rect[4]) {
+    if (MapGetOpenRect(rect))
+        return;
     rect[0] = s_nav.walkable.x0;
     rect[1] = s_nav.walkable.y0;
     rect[2] = s_nav.walkable.x1;

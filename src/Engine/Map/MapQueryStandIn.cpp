@@ -1,6 +1,6 @@
-// Stands in for the current map's queries until the world map is built: no map is open, unless
-// a test names a procedure that answers the sight queries; flat terrain without water; overlays
-// keep what they are given.
+// Stands in for the current map's queries until the world map is built: a map is open while its
+// terrain is (MapOpenWithProgress) or a test names a procedure that answers the sight queries;
+// flat terrain without water; overlays keep what they are given.
 #include "Base/rtl/EdError.h"
 #include "Engine/Map/Map.h"
 
@@ -107,6 +107,9 @@ void MapResumeStreaming() {
 }
 
 bool MapIsOpen() {
+    float rect[4];
+    if (MapGetOpenRect(rect))
+        return true;
 #ifdef OV_DEV
     return s_sight != nullptr;
 #else

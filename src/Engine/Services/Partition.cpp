@@ -50,6 +50,28 @@ void Strips(const CellRect & outer, const CellRect & inner, CellRect strips[4]) 
     strips[3] = {inner.x1, inner.y0, outer.x1, inner.y1};
 }
 
+// Square cells of cellSize, across x down of them from the world's top-left corner.
+void Build(CPartition * partition, const RectF & world, float cellSize, int32_t across, int32_t down) {
+    ASSERT(across <= PARTITION_MAX_CELLS);
+    ASSERT(down <= PARTITION_MAX_CELLS);
+
+    PartitionClear(partition);
+    partition->cellsAcross = across;
+    partition->cellsDown = down;
+    partition->scale = 1.0f / cellSize;
+    partition->cellBounds = {0, 0, across, down};
+    partition->world = world;
+    partition->cells = std::make_unique<PartitionCell[]>(size_t(across) * size_t(down));
+    for (int32_t row = 0; row < down; ++row) {
+        float maxY = world.maxY - float(row) * cellSize;
+        for (int32_t column = 0; column < across; ++column) {
+            float minX = world.minX + float(column) * cellSize;
+            PartitionGetCell(partition, column, row)->rect = {minX, maxY - cellSize, minX + cellSize, maxY};
+        }
+    }
+    partition->initialised = true;
+}
+
 } // namespace IPartition
 
 CPartition::~CPartition() {
@@ -83,26 +105,18 @@ void PartitionSetGrid(CPartition * partition, const RectF & world, uint32_t size
     ASSERT(!(sizeFactor & (sizeFactor - 1)));
     ASSERT(world.maxX >= world.minX && world.maxY >= world.minY);
     float cellSize = PARTITION_CELL_UNIT * float(sizeFactor);
-    int32_t across = MathRoundToInt((world.maxX - world.minX) / cellSize);
-    int32_t down = MathRoundToInt((world.maxY - world.minY) / cellSize);
-    ASSERT(across <= PARTITION_MAX_CELLS);
-    ASSERT(down <= PARTITION_MAX_CELLS);
+    IPartition::Build(partition, world, cellSize, MathRoundToInt((world.maxX - world.minX) / cellSize),
+                      MathRoundToInt((world.maxY - world.minY) / cellSize));
+}
 
-    PartitionClear(partition);
-    partition->cellsAcross = across;
-    partition->cellsDown = down;
-    partition->scale = 1.0f / cellSize;
-    partition->cellBounds = {0, 0, across, down};
-    partition->world = world;
-    partition->cells = std::make_unique<PartitionCell[]>(size_t(across) * size_t(down));
-    for (int32_t row = 0; row < down; ++row) {
-        float maxY = world.maxY - float(row) * cellSize;
-        for (int32_t column = 0; column < across; ++column) {
-            float minX = world.minX + float(column) * cellSize;
-            PartitionGetCell(partition, column, row)->rect = {minX, maxY - cellSize, minX + cellSize, maxY};
-        }
-    }
-    partition->initialised = true;
+void PartitionSetGridCells(CPartition * partition, const RectF & world, uint32_t cellsPerSide) {
+    ASSERT(cellsPerSide >= 1 && cellsPerSide <= PARTITION_MAX_CELLS);
+    ASSERT(world.maxX >= world.minX && world.maxY >= world.minY);
+    float cellSize = std::max(std::max(world.maxX - world.minX, world.maxY - world.minY) / float(cellsPerSide),
+                              PARTITION_CELL_UNIT);
+    // A side that divides into whole cells may come out a hair above its count.
+    auto cells = [&](float side) { return std::clamp(MathCeilToInt(side / cellSize - 0.001f), 1, int32_t(cellsPerSide)); };
+    IPartition::Build(partition, world, cellSize, cells(world.maxX - world.minX), cells(world.maxY - world.minY));
 }
 
 CellRect PartitionClampRect(const CPartition * partition, const RectF & rect) {
@@ -201,6 +215,30 @@ const TArray<PartitionCell *> & PartitionCollectCells(CPartition * partition, co
         }
     }
     return partition->result;
+}
+
+void PartitionQueryRect(CPartition * partition, const RectF & rect, std::vector<void *> * objects) {
+    ASSERT(objects);
+    objects->clear();
+    if (!partition->initialised)
+        return;
+    // Stamps of an earlier round of the counter would match again: they are cleared first.
+    if (++partition->queryStamp == 0) {
+        for (PartitionCell * cell : PartitionCollectCells(partition, partition->cellBounds))
+            for (void * node = ListNext(&cell->tags, nullptr); node; node = ListNext(&cell->tags, node))
+                PartitionGetEntry(partition, static_cast<IPartition::Tag *>(node)->object)->stamp = 0;
+        partition->queryStamp = 1;
+    }
+    for (PartitionCell * cell : PartitionCollectCells(partition, PartitionClampRect(partition, rect))) {
+        for (void * node = ListNext(&cell->tags, nullptr); node; node = ListNext(&cell->tags, node)) {
+            void * object = static_cast<IPartition::Tag *>(node)->object;
+            PartitionEntry * entry = PartitionGetEntry(partition, object);
+            if (entry->stamp != partition->queryStamp) {
+                entry->stamp = partition->queryStamp;
+                objects->push_back(object);
+            }
+        }
+    }
 }
 
 // The end corner moves with the first one, so a first corner clamped to 0 shortens the range.

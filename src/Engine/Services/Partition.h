@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace IPartition {
 
@@ -28,6 +29,7 @@ struct PartitionEntry {
     CListHead tags{offsetof(IPartition::Tag, objectLink)};
     uint8_t   rect[4] = {};          // first column, first row, end column, end row; zeros when untagged
     int32_t   marks[2] = {-1, -1};   // kept by the partition's users per object; -1 when untagged
+    uint32_t  stamp = 0;             // the last query that found the object
 
     PartitionEntry() = default;
     // An object leaves the partition before it goes away.
@@ -55,6 +57,7 @@ struct CPartition {
     MemPool  tagPool;
     size_t   entryOffset = 0;
     TArray<PartitionCell *> result{64};
+    uint32_t queryStamp = 0;
 
     CPartition() = default;
     ~CPartition();
@@ -67,6 +70,8 @@ void PartitionInit(CPartition * partition, size_t entryOffset);
 // Cells of 96 x sizeFactor world units (a power of two from 2 to 32), at most 255 across and down;
 // an earlier grid's tags are removed first.
 void PartitionSetGrid(CPartition * partition, const RectF & world, uint32_t sizeFactor);
+// About `cellsPerSide` square cells along the world's longer side (at least 96 units each).
+void PartitionSetGridCells(CPartition * partition, const RectF & world, uint32_t cellsPerSide);
 // The cells covered by a world rectangle, clamped to the grid; all zeros when none.
 CellRect PartitionClampRect(const CPartition * partition, const RectF & rect);
 // Moves the object's tags to the cells its rectangle covers.
@@ -77,6 +82,8 @@ void PartitionRemoveObject(CPartition * partition, void * object);
 void PartitionClear(CPartition * partition);
 // The cells of the rectangle (clamped to the grid), row by row, that hold a tag.
 const TArray<PartitionCell *> & PartitionCollectCells(CPartition * partition, const CellRect & cells);
+// The objects tagged in the cells a world rectangle covers, each once.
+void PartitionQueryRect(CPartition * partition, const RectF & rect, std::vector<void *> * objects);
 // Tags every cell of the rectangle (clamped to the grid) for the object.
 void PartitionTagCells(CPartition * partition, void * object, PartitionEntry * entry, const CellRect & cells);
 // Removes the object's tags that lie inside the rectangle.

@@ -62,3 +62,8 @@ MapIter TrnMapIterCells(const ITerrain::CTerrain * terrain, const CellRect & ver
 void TrnMapCopyHeights(const ITerrain::CTerrain * terrain, uint32_t size[2], TArray<float> * out);
 const uint32_t * TrnMapGetGrid(const ITerrain::CTerrain * terrain, uint32_t * count);
 uint32_t TrnMapGetCellType(const ITerrain::CTerrain * terrain, int32_t i, int32_t j);
+// A duplicate of the chunk texture of the chunk holding cell (x, y) (the caller closes it), or null;
+// *level (when asked) is the texture level the chunk was last textured at, 0 without a chunk.
+HandleRec * TrnGetChunkTexture(const ITerrain::CTerrain * terrain, int32_t x, int32_t y, int32_t * level);
+// Whether the point lies in the extent where its chunk's light texture says full light.
+bool TrnIsPointFullyLit(const ITerrain::CTerrain * terrain, Vec2 point);

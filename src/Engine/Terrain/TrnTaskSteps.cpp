@@ -1,5 +1,7 @@
-// One step of each task type but the decimation (Mesh/TrnMeshDecimate). The texture work is the part of the steps that
-// later stages fill in; the steps keep its costs, phases and bookkeeping already.
+// One step of each task type but the decimation (Mesh/TrnMeshDecimate). Of the texture work, the far chunk
+// texture's blending and the chunk material are the part of the steps that later stages fill in; the steps keep
+// their phases and bookkeeping already.
+#include "Engine/Terrain/Texture/TrnTexLight.h"
 #include "Engine/Terrain/TrnIntensity.h"
 #include "Engine/Terrain/TrnLod.h"
 #include "Engine/Terrain/TrnUpdate.h"
@@ -100,7 +102,6 @@ int32_t TrnStepLight(CTerrain * terrain, int64_t * units) {
 }
 
 int32_t TrnStepTexture(CTerrain * terrain, int64_t * units) {
-    (void)units;
     auto * task = Head<ITerrain::TextureTask>(terrain, TRN_TASK_TEXTURE);
     Chunk * chunk = TrnChunkAt(&terrain->chunks, task->x, task->y);
     switch (task->phase) {
@@ -115,12 +116,9 @@ int32_t TrnStepTexture(CTerrain * terrain, int64_t * units) {
         task->phase = 1;
         return 1;
     case 1:
-        task->phase = 2;
-        return 1;
+        return TrnTexShadowPhase(terrain, units);
     case 2:
-        ASSERT(chunk);
-        task->phase = chunk->flags & TRN_CHUNK_NEAR ? 5 : 3;
-        return 1;
+        return TrnTexLightPhase(terrain, units);
     case 3:
         task->phase = 4;
         return 1;
@@ -129,6 +127,7 @@ int32_t TrnStepTexture(CTerrain * terrain, int64_t * units) {
         return 1;
     case 5:
         ASSERT(chunk);
+        TrnTexTakeLightTexture(&terrain->texSet, chunk);
         TrnCommitListAdd(terrain, chunk);
         chunk->flags &= ~TRN_CHUNK_TEXTURING;
         TrnTaskFinish(&terrain->tasks, TRN_TASK_TEXTURE);

@@ -3,6 +3,8 @@
 #include "Base/rtl/EdError.h"
 #include "Engine/Terrain/Texture/TrnPrefs.h"
 #include "Engine/Terrain/TrnCodecShadow.h"
+#include "Engine/Terrain/TrnQueryGeo.h"
+#include "Engine/Terrain/TrnQueryRay.h"
 #include "Engine/Terrain/TrnUpdate.h"
 
 #include <algorithm>
@@ -107,6 +109,9 @@ void TrnDestroyTerrain(CTerrain * terrain) {
     TrnChunkGridDestroy(&terrain->chunks);
     TrnMapFree(&terrain->map);
     delete terrain;
+    // A later terrain starts from empty scratch storage.
+    TrnIntersectLineFreeScratch();
+    TrnGeoFreeScratch();
 }
 
 Vec2 TrnGetCellSize(uint32_t level) {

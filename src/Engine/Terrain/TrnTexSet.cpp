@@ -4,7 +4,9 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/Gr/GrDevice.h"
+#include "Engine/Gr/GrImage.h"
 #include "Engine/Gr/GrTexture.h"
+#include "Engine/Terrain/Texture/TrnTexLight.h"
 #include "Engine/Terrain/TrnUpdate.h"
 
 #include <algorithm>
@@ -35,12 +37,25 @@ void CloseHandle(HandleRec ** handle) {
 
 TrnTexSet::TrnTexSet() : interactive(PropIsInteractive()) {
     RandMinStdSeed(&random, 0);
+    // Texture tasks run only where device objects are made.
+    if (interactive) {
+        shadowBits.resize(TRN_SHADOW_BYTES);
+        light.resize(TRN_LIGHT_BYTES);
+    }
 }
 
 TrnTexSet::~TrnTexSet() {
+    TrnTexFreeChunkImages(this);
     TrnTexDestroyRecords(this);
     for (HandleRec ** handle : {&debugTexture, &shinyTexture})
         CloseHandle(handle);
+}
+
+void TrnTexFreeChunkImages(TrnTexSet * set) {
+    ASSERT(set);
+    if (set->lightImage)
+        GrImageFree(set->lightImage);
+    set->lightImage = nullptr;
 }
 
 void TrnSetTextureMode(ITerrain::CTerrain * terrain, uint32_t mode) {

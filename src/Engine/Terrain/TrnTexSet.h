@@ -5,6 +5,7 @@
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/Rand.h"
 #include "Base/rtl/RtlMath.h"
+#include "Engine/Image/ImgMem.h"
 #include "Engine/Terrain/Texture/TrnTexture.h"
 
 #include <cstdint>
@@ -52,6 +53,12 @@ struct TrnTexSet {
     std::wstring shinyName;           // the shiny texture's name; empty: none
     HandleRec *  shinyTexture = nullptr;
     std::vector<std::wstring> names;  // the texture list, in order
+    // The texture task's chunk: its decoded shadow bitmap, its light map (then each next mip level
+    // in place), and the finished light image until the chunk takes it.
+    std::vector<uint8_t> shadowBits;
+    std::vector<uint8_t> light;
+    ImgBuffer *          lightImage = nullptr;
+    uint32_t             lightLevel = 0;  // the texture level the image was made for
 };
 
 void TrnTexSetAmbient(ITerrain::CTerrain * terrain, float value);
@@ -69,6 +76,8 @@ void TrnTexSetShine(TrnTexSet * set, const wchar_t * name, float strength, float
 // white one), "SolidWhite" alone for an empty list, and the colour table. A second load replaces
 // the first. Without device objects (map conversion) only the names are kept.
 void TrnTexLoadList(TrnTexSet * set, uint32_t count, const wchar_t * const * names);
+// The chunk images a texture task left for the material build let go.
+void TrnTexFreeChunkImages(TrnTexSet * set);
 // Every record, the table and the colour table let go.
 void TrnTexDestroyRecords(TrnTexSet * set);
 // The colour table and its count.

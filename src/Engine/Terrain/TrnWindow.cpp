@@ -60,6 +60,7 @@ void Release(CTerrain * terrain, const TrnChunkCursor & c) {
         TrnTaskFinish(q, TRN_TASK_BUILD);
         chunk->flags &= ~TRN_CHUNK_BUILD_HALF;
     } else if (chunk->flags & TRN_CHUNK_TEXTURING) {
+        TrnTexFreeChunkImages(&terrain->texSet);
         TrnTaskFinish(q, TRN_TASK_TEXTURE);
         chunk->flags &= ~TRN_CHUNK_TEXTURING;
     }

@@ -18,6 +18,7 @@
 #include "Ui/Controls/UiCtlGallerySkins.h"
 #include "Ui/Controls/UiCtlGallerySliders.h"
 #include "Ui/Controls/UiCtlGalleryTable.h"
+#include "Ui/Cards/UiCardGallery.h"
 #include "Ui/LdFrameGallery.h"
 #include "Ui/Pregame/UiChInfoGallery.h"
 #include "Ui/UiErrorGallery.h"
@@ -55,6 +56,7 @@ constexpr CGallery GALLERIES[] = {
     {L"chinfo", UiChInfoGalleryCreate},
     {L"reconnect", UiReconnectGalleryCreate},
     {L"loading", LdFrameGalleryCreate},
+    {L"cards", UiCardGalleryCreate},
 };
 
 } // namespace

@@ -31,10 +31,20 @@ constexpr float    FRACTIONS[] = {0.4f, 0.3f};
 
 int32_t  g_top = -1;
 uint32_t g_decoded = 0;
+bool     g_armed = false;  // the rows are in and the trace is still to come
 
 std::wstring Literal(const std::wstring & text) {
     return reinterpret_cast<const wchar_t *>(
         TextEncodeIdParams(LITERAL_CARRIER, TEXT_PARAM_STR1, text.c_str(), TEXT_PARAM_END));
+}
+
+// The check plays once every text shows. Texts whose string is cached arrive inside the call that
+// sets them, the header's before this procedure is attached: the list's pending requests tell.
+void TraceDecoded(FrameId list) {
+    if (!g_armed || FrTestPendingTexts(list))
+        return;
+    g_armed = false;
+    LogPrintA(0, "%s: table texts %u decoded", TRACE, g_decoded);
 }
 
 // Answers the list's metrics, draws the highlight and traces what the screen check reads.
@@ -62,9 +72,8 @@ void SkinProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     }
     case FR_MSG_RECT_CHANGED: UiDevTracePlacement(TRACE, msg->frame); break;
     case FR_MSG_TEXT_CHANGED:
-        // The check plays once every text shows.
-        if (++g_decoded == uint32_t(3 * (ROWS + 1)))
-            LogPrintA(0, "%s: table texts %u decoded", TRACE, g_decoded);
+        ++g_decoded;
+        TraceDecoded(msg->frame);
         break;
     default: break;
     }
@@ -107,6 +116,7 @@ void UiCtlGalleryTableCreate() {
     using namespace IUiCtlGalleryTable;
     g_top = -1;
     g_decoded = 0;
+    g_armed = false;
     const FrameId backdrop = FrCreate(0, CTL_STYLE_POPUP, 0, BackdropProc, 0, nullptr);
     const float halfWidth = WIDTH / 2 + BORDER, halfHeight = HEIGHT / 2 + BORDER;
     FrSetPlacementRecord(backdrop, {0, {halfWidth, halfHeight, halfWidth, halfHeight}});
@@ -136,6 +146,9 @@ void UiCtlGalleryTableCreate() {
         AddRow(list, {L"Wanderer " + n, L"Lv " + std::to_wstring(row % 20 + 1), L"Guild " + n},
                ROW_ARGB[size_t(row) % std::size(ROW_ARGB)]);
     }
+    LogPrintA(0, "%s: table texts %u decoded on creation, %u pending", TRACE, g_decoded, FrTestPendingTexts(list));
+    g_armed = true;
+    TraceDecoded(list);
     FrRegisterKeyAction(FrGetChild(list, 0), KEY_PAGE_DOWN, 0);
     FrBringToFront(backdrop);
 }

@@ -22,6 +22,9 @@ constexpr Vec3  CAMERA_LOOK_AT = {0.0f, 0.0f, 0.0f};
 constexpr float CHARACTER_DISTANCE = 300.0f;
 constexpr float FIELD_OF_VIEW = 0.8f;  // vertical, radians
 constexpr float FAR_PLANE = 20000.0f;
+constexpr uint32_t CLEAR_COLOUR = 0xFF000000;
+// The view draws the world itself, on the frame's custom draw.
+constexpr uint32_t STYLE_CUSTOM_DRAW = FR_STYLE_CLIP;
 
 float s_elapsed;  // seconds since the last draw pass
 
@@ -39,6 +42,9 @@ void Camera(Vec3 * eye, Vec3 * lookAt) {
 }
 
 void DrawAgents(const FrCacheDrawRecord & record) {
+    // The world is the bottom of the picture: the screens above it fade out over this frame's
+    // world, not over the back buffer's last frame.
+    GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, CLEAR_COLOUR);
     Vec3 eye, lookAt;
     Camera(&eye, &lookAt);
     AvSetCamera(eye, lookAt);
@@ -75,6 +81,7 @@ void DrawAgents(const FrCacheDrawRecord & record) {
 void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     using namespace IGmView;
     switch (msg->message) {
+    case FR_MSG_PRECREATE: *reinterpret_cast<FrPrecreate *>(data)->style |= STYLE_CUSTOM_DRAW; break;
     case FR_MSG_CREATE:
         s_elapsed = 0.0f;
         // The world stays in sight while the rest of the interface is hidden.

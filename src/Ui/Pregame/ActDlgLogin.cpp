@@ -367,10 +367,13 @@ void ChildNotified(FrameId dialog, CState & s, const FrNotify & n) {
 }
 
 // Focus gained or enabled: the host's focus and the login button; lost or disabled: no password.
-void Activated(FrameId dialog, CState & s, uintptr_t on) {
+// Enabled again by the login frame after a login it did not finish: editing again.
+void Activated(FrameId dialog, CState & s, uint32_t message, uintptr_t on) {
     if (Child(dialog, ACT_DLG_LOGIN_CHILD_WAIT))
         return;
-    if (on) {
+    if (on && message == FR_MSG_ENABLE && !s.shown && !s.pending && !Child(dialog, ACT_DLG_LOGIN_CHILD_BOX)) {
+        ShowAgain(dialog, s);
+    } else if (on) {
         ToHost(dialog, ACT_CTL_LOGIN_FOCUS_FIRST_EMPTY);
         RefreshLoginButton(dialog, s);
     } else {
@@ -398,7 +401,7 @@ void ActDlgLoginProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         }
         break;
     case FR_MSG_FOCUS:
-    case FR_MSG_ENABLE: Activated(msg->frame, State(msg), data); return;
+    case FR_MSG_ENABLE: Activated(msg->frame, State(msg), msg->message, data); return;
     case FR_MSG_CHILD_NOTIFY: ChildNotified(msg->frame, State(msg), *reinterpret_cast<const FrNotify *>(data)); break;
     case FR_MSG_DISPLAY_CHANGED: UpdateTerritory(msg->frame, TextGetLanguage()); break;
     case FR_MSG_SYSTEM_EVENT:

@@ -10,6 +10,7 @@
 #include "Const/ConstColor.h"
 #include "Const/ConstItem.h"
 #include "Engine/Gr/GrModel.h"
+#include "Ui/UiCharModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,6 +111,7 @@ UiChModel::UiChModel() {
         if (PRESET_KEYS[n])
             animLists[n].push_back(PRESET_KEYS[n]);
     }
+    UiCharModelSetupLights();
 }
 
 UiChModel::~UiChModel() {
@@ -119,6 +121,7 @@ UiChModel::~UiChModel() {
         s_current = nullptr;
     }
     DropModel(this);
+    UiCharModelRelease();
 }
 
 UiChModel * UiChModelInit() {
@@ -217,7 +220,7 @@ void UiChModelSetSlotItem(UiChModel * m, uint32_t value, uint32_t slot) {
         return;
     m->slots[slot] = value;
     CCliCall("UiChModelSetSlotItem").U(slot).Words(m->slots, UI_CH_MODEL_SLOTS);
-    CpsSetSlotItem(m->composite, slot, value, 0);
+    UiCharModelSetSlot(m->composite, m->model, m->slots, nullptr, slot, 0);
 }
 
 void UiChModelSetPosition(UiChModel * m, const Vec3 & position, const Vec3 & forward) {
@@ -274,6 +277,8 @@ void UiChModelTick(UiChModel * m, float seconds, ModelRenderList * scene) {
     ModelAnimate(m->model, &m->handles, seconds, 0);
     for (HGrModel & handle : m->handles)
         handle = HandleDuplicate(handle);
+    if (!m->handles.empty())
+        UiCharModelAttach(uint32_t(m->handles.size()), m->handles.data());
     if (scene)
         UiChModelGetHandles(m, scene);
 }

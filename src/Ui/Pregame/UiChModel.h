@@ -1,6 +1,7 @@
 // The pre-game character model: a player composite built from the character's appearance word,
 // its model with an optional auxiliary model linked to it, a random idle animation, an opacity
-// fade, a highlight and the render handles of the last frame for the scene to draw.
+// fade, a highlight and the render handles of the last frame for the scene to draw, lit by the
+// shared preview lights while the object lives.
 #pragma once
 #include "AgentView/Cps.h"
 #include "Base/rtl/Handle.h"
@@ -59,7 +60,8 @@ void  UiChModelRefreshComposite(UiChModel * m);
 void  UiChModelDressStarterArmor(UiChModel * m, uint32_t campaign, uint32_t color);
 void  UiChModelSetItem(UiChModel * m, uint32_t item, uint32_t color, uint32_t extra);
 void  UiChModelClearItems(UiChModel * m);
-// Stores equipment slot n (below 9) and applies it to the composite.
+// Stores equipment slot n (below 9) and applies it as preview models do: a value that names no
+// item empties the slot, and the hands (slots 0 and 1) pose the model in their weapon's stance.
 void  UiChModelSetSlotItem(UiChModel * m, uint32_t value, uint32_t slot);
 void  UiChModelSetPosition(UiChModel * m, const Vec3 & position, const Vec3 & forward);
 // Replaces animation key list n (below 7).

@@ -1,14 +1,15 @@
 // The login, account and character screens, as the UI shell sees them. Until those screens are
-// built, their frames are stand-ins: each records the messages it gets (the clients' call
-// recording, CliTestRecord); the login frame and the character selection do what a player needs
+// built, their frames besides the login frame are stand-ins: each records the messages it gets
+// (the clients' call recording, CliTestRecord); the character selection does what a player needs
 // to pass the pre-game screen, the others' notifications come from tests.
 #pragma once
 #include "Engine/Frame/Frame.h"
 
-// The login frame: child 0 of the pre-game frame, style 0x80, its creation parameter the pre-game
-// block (account name first) or null; notifies 6 (login reply record), 7 (account creation
-// record), 8 (account editing). Its login dialog (child 11, ActDlgLogin.h) logs in on message 70
-// (data: the password text) and shows a failed login in an error box.
+// The login frame (ActFrLogin.h): child 0 of the pre-game frame, style 0x80, its creation
+// parameter the pre-game block (account name first) or null; notifies 6 (a cell holding the login
+// reply record's address), 7 (a cell holding the region value for the account creation). Its
+// login dialog (child 11, ActDlgLogin.h) logs in on message 70 (data: the password text) and shows
+// a failed login in an error box.
 void ActFrLoginProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 // Sends message 70 with the value as data to the login dialog (child 11 of the login frame), when
 // it exists.
@@ -19,6 +20,18 @@ void UiChSelectProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 // Character creation: child 3 of the game-screen frame; notifies 6 (log out), 7 (cancelled),
 // 8 (play the new character).
 void CharCreateProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+// Broadcasts answered by character creation with 1 in the result word: it holds the game session
+// itself (FLAG1), or it was started by entering a game (FLAG0).
+enum : uint32_t {
+    UI_MSG_CHAR_CREATE_FLAG0 = 0x10000167,
+    UI_MSG_CHAR_CREATE_FLAG1 = 0x10000168,
+};
+// Character creation's notification 8: the new character and the map it starts in.
+struct GcCharacterEntry;
+struct CharCreatePlayRecord {
+    const GcCharacterEntry * character;
+    uint32_t                 map;
+};
 // Account creation (child 1) and editing (child 2) of the game-screen frame; creation notifies
 // 6 when it closes, editing 6 (closed) and 7 (open web page 48).
 void ActCreateProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
@@ -30,7 +43,6 @@ void ActDlgConciseSkillTextOfferProc(const FrameMsg * msg, uintptr_t data, uintp
 
 // Child ids and notifications of the stand-ins' screens.
 enum : uint32_t {
-    ACT_LOGIN_CHILD_DIALOG = 11,
     ACT_DLG_AUTH_LOGGED_IN = 6,
     ACT_DLG_AUTH_CANCELLED = 7,
     UI_CH_SELECT_GET_SLOT = 70,

@@ -294,13 +294,21 @@ void Destroy() {
     s_scene.reset();
 }
 
+// The login frame hands on a cell holding the login reply record's address; the game-screen
+// frame takes the record.
+uintptr_t ForwardedData(const FrNotify & n) {
+    if (n.childId == UI_PREGAME_CHILD_LOGIN && n.code == LOGIN_REPLY && n.data)
+        return *reinterpret_cast<const uintptr_t *>(n.data);
+    return n.data;
+}
+
 void ChildNotified(UiPregameScene * s, const FrNotify & n) {
     for (const Forward & f : FORWARDS) {
         if (f.child == n.childId && f.code == n.code) {
             if (WithoutData(n.childId, n.code))
                 FrNotifyParent(s->frame, f.parentCode, 0, 0);
             else
-                FrNotifyParent(s->frame, f.parentCode, n.value, n.data);
+                FrNotifyParent(s->frame, f.parentCode, n.value, ForwardedData(n));
             return;
         }
     }

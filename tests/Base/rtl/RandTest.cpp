@@ -40,9 +40,8 @@ TEST(RandMinStd, SequenceFollowsTheProgramsRule) {
 TEST(RandMinStd, ZeroSeedUsesAFixedDefault) {
     RandMinStd a, b;
     RandMinStdSeed(&a, 0);
-    RandMinStdSeed(&b, 0);
-    EXPECT_NE(a.seed, 0u);
-    EXPECT_LT(a.seed, 0x7FFFFFFFu);
+    RandMinStdSeed(&b, 123459876);
+    EXPECT_EQ(a.seed, 123459876u);
     EXPECT_EQ(RandMinStdUnsigned(&a), RandMinStdUnsigned(&b));
 }
 

@@ -5,6 +5,8 @@
 #include "Engine/Gr/Support/GrTexFixture.h"
 #include "Support/TestAssert.h"
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -149,4 +151,20 @@ TEST_F(GrStreak, TwoTrailsBoundsAndMisuse) {
     HGrCloud cloud = GrCloudCreate(0, {0, 0, 0}, 1, {0, 0, 0}, 0, 1, 1, 0, nullptr, 0);
     EXPECT_ASSERTS(GrStreakSetup(cloud, 0, 1, 0.1f, 1));
     HandleClose(cloud);
+}
+
+TEST_F(GrStreak, PointsBeyondTheWorldLeaveNoBounds) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    for (const Vec3 far : {Vec3{inf, 0, 0}, Vec3{0, -inf, 0}, Vec3{nan, nan, nan}, Vec3{2e6f, 0, 0}}) {
+        HandleClose(m_streak);
+        m_streak = GrStreakCreate(0);
+        const uint32_t trail = GrStreakSetup(m_streak, 0, 1, 0.1f, 1);
+        Add(trail, 0, 0);
+        GrStreakAddPoint(m_streak, trail, 0.25f, far, {0, 0, 0}, {4, 1, 0}, {0, 0, 0});
+        GrStreakUpdateBounds(m_streak);
+        // Bounds stay numbers within the world (a NaN point may drop out of the box instead).
+        const GrBoundVolume & now = static_cast<CIGrDynGeometry *>(GrGeometryFromHandle(m_streak))->bounds;
+        EXPECT_TRUE(std::isfinite(now.radius) && now.radius < 1e6f) << far.x << " " << far.y;
+        EXPECT_TRUE(std::isfinite(now.centre.x) && std::isfinite(now.centre.y)) << far.x << " " << far.y;
+    }
 }

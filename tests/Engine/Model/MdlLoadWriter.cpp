@@ -201,7 +201,7 @@ TEST_F(CMdlLoadForCheck, DISABLED_Placement) {
 }
 
 // Damaged images per catalogue model: each keeps its share as the catalogue grows.
-constexpr size_t RUNS_PER_MODEL = 240;
+constexpr size_t RUNS_PER_MODEL = 400;
 
 // Values aimed at the checks: counts and indices one off, light numbers 0 and past the count,
 // kinds 6 and 8, cloth steps 0 and 32, source -4, single keys, 0x400 records, the edges.

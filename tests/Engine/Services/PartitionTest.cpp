@@ -152,3 +152,47 @@ TEST(Partition, CellRangeAtALevel) {
     EXPECT_EQ(PartitionCellRange({2, 2, 6, 6}, 15, 0, 4), (CellRect{0, 14, 3, 18}));
     EXPECT_ASSERTS(PartitionCellRange({0, 0, 1, 1}, 0, 0, 5));
 }
+
+TEST(Partition, GridByCellsAlongTheLongerSide) {
+    CPartition partition;
+    TestPartitionInit(&partition);
+    struct Case { RectF world; uint32_t cells; int across, down; float size; } cases[] = {
+        {{0, 0, 24576, 18432}, 16, 16, 12, 1536},        // a map of 8 x 6 chunks
+        {{-3072, -3072, 3072, 9216}, 16, 8, 16, 768},
+        {{0, 0, 1000, 1000}, 16, 11, 11, 96},             // cells of at least 96 units
+        {{0, 0, 0, 0}, 16, 1, 1, 96},
+        {{0, 0, 1000, 300}, 4, 4, 2, 250},
+    };
+    for (const Case & c : cases) {
+        PartitionSetGridCells(&partition, c.world, c.cells);
+        EXPECT_EQ(partition.cellsAcross, c.across) << c.world.maxX;
+        EXPECT_EQ(partition.cellsDown, c.down) << c.world.maxX;
+        EXPECT_FLOAT_EQ(partition.scale, 1.0f / c.size) << c.world.maxX;
+        EXPECT_EQ(PartitionGetCell(&partition, 0, 0)->rect.maxY, c.world.maxY);
+    }
+}
+
+TEST(Partition, QueriesFindEachObjectOnce) {
+    CPartition partition;
+    TestPartitionInit(&partition);
+    PartitionSetGridCells(&partition, {0, 0, 1536, 1536}, 16);  // cells of 96
+    TestObject wide, small, away;
+    PartitionPlaceRect(&partition, &wide, {0, 0, 1000, 1000});
+    PartitionPlaceRect(&partition, &small, {500, 500, 510, 510});
+    PartitionPlaceRect(&partition, &away, {1400, 1400, 1500, 1500});
+    std::vector<void *> found;
+    PartitionQueryRect(&partition, {450, 450, 700, 700}, &found);
+    EXPECT_EQ(found, (std::vector<void *>{&wide, &small}));
+    PartitionQueryRect(&partition, {-500, -500, 5000, 5000}, &found);
+    EXPECT_EQ(found.size(), 3u);
+    PartitionQueryRect(&partition, {1100, 100, 1200, 200}, &found);
+    EXPECT_TRUE(found.empty());
+    // The counter wraps: stamps of the last round are cleared, not matched again.
+    partition.queryStamp = 0xFFFFFFFF;
+    PartitionQueryRect(&partition, {450, 450, 700, 700}, &found);
+    EXPECT_EQ(found.size(), 2u);
+    PartitionQueryRect(&partition, {450, 450, 700, 700}, &found);
+    EXPECT_EQ(found.size(), 2u);
+    EXPECT_EQ(partition.queryStamp, 2u);
+    PartitionClear(&partition);
+}

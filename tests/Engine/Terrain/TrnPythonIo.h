@@ -44,6 +44,13 @@ private:
     bool m_good = true;
 };
 
+inline float F32(CInput & in) {
+    const uint32_t bits = in.U32();
+    float v;
+    std::memcpy(&v, &bits, 4);
+    return v;
+}
+
 class COutput {
 public:
     explicit COutput(const std::string & path) : m_file(path, std::ios::binary) {}

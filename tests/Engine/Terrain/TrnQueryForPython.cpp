@@ -1,12 +1,16 @@
 // Run by tools/terrain_query.py with its folder in OV_TRN_DIR: the generated section imported and
 // the script's fixture grids (terrains.bin) built, their height grids dumped (grids.out), and
 // the script's discs (discs.bin) put to the three queries (queries.out), for the script's
-// brute-force model to check; every chunk's node errors and lowest vertices (nodes.out); and
-// discs put to the drawn surface of a window the script places (DrawnSurface below).
+// brute-force model to check; every chunk's node errors and lowest vertices (nodes.out); the
+// script's rays and segments (rays.bin) put to the generated terrain (rays.out); and discs, lines
+// and ground regions put to the drawn surface of a window the script places (DrawnSurface below).
+#include "Engine/Gr/GrGeo.h"
 #include "Engine/Terrain/Mesh/TrnMesh.h"
 #include "Engine/Terrain/TrnLod.h"
 #include "Engine/Terrain/TrnPythonIo.h"
 #include "Engine/Terrain/TrnQuery.h"
+#include "Engine/Terrain/TrnQueryGeo.h"
+#include "Engine/Terrain/TrnQueryRay.h"
 #include "Engine/Terrain/TrnQueryTest.h"
 #include "Engine/Terrain/TrnUpdate.h"
 
@@ -15,13 +19,6 @@
 #include <vector>
 
 namespace {
-
-float F32(CInput & in) {
-    const uint32_t bits = in.U32();
-    float v;
-    std::memcpy(&v, &bits, 4);
-    return v;
-}
 
 void PutVec(COutput & out, const Vec3 & v) {
     out.Bytes(&v, sizeof(v));
@@ -84,6 +81,30 @@ TEST(TrnQueryForPython, DISABLED_Discs) {
         out.Bytes(&drawn, 4);
         TrnQueryNormal(t, point, &normal);
         PutVec(out, normal);
+    }
+}
+
+// Rays (kind 0: origin, unit direction, distance) and segments (kind 1: start, end) with the
+// map's flags; out: hit, then the distance or fraction.
+TEST(TrnQueryForPython, DISABLED_Rays) {
+    const std::string folder = Folder();
+    ASSERT_FALSE(folder.empty());
+    TArray<uint8_t> bloated;
+    TrnTerrainPtr terrain(TrnImportGenerated(folder, &bloated));
+    ASSERT_TRUE(terrain);
+    CInput rays(TestReadFile(folder + "\\rays.bin"));
+    COutput out(folder + "\\rays.out");
+    for (uint32_t i = 0, count = rays.U32(); i < count; ++i) {
+        const uint32_t kind = rays.U32(), flags = rays.U32();
+        const Vec3 a{F32(rays), F32(rays), F32(rays)};
+        const Vec3 b{F32(rays), F32(rays), F32(rays)};
+        float value = F32(rays);
+        ASSERT_TRUE(rays.Good());
+        terrain->flags = flags;
+        const bool hit = kind == 0 ? TrnIntersectRay(terrain.get(), a, b, &value)
+                                   : TrnIntersectRayEx(terrain.get(), a, b, &value);
+        out.U8(hit);
+        out.Bytes(&value, 4);
     }
 }
 
@@ -162,5 +183,54 @@ TEST(TrnQueryForPython, DISABLED_DrawnSurface) {
         float altitude = 0;
         out.U8(TrnQueryAltitudeDrawn(t, point, &altitude));
         out.Bytes(&altitude, 4);
+    }
+
+    // Lines (start, end); out: result, point count, points, and the drawn altitude under the
+    // first point (its height by the query, which the drawn discs above check).
+    CInput lines(TestReadFile(folder + "\\lines.bin"));
+    COutput traced(folder + "\\lines.out");
+    TArray<Vec3> points;
+    for (uint32_t i = 0, count = lines.U32(); i < count; ++i) {
+        const Vec2 start{F32(lines), F32(lines)};
+        const Vec2 end{F32(lines), F32(lines)};
+        ASSERT_TRUE(lines.Good());
+        traced.U8(TrnIntersectLine(t, start, end, &points));
+        traced.U32(uint32_t(points.Count()));
+        traced.Bytes(points.Data(), points.Count() * sizeof(Vec3));
+        float first = 0;
+        TrnQueryAltitudeDrawn(t, {points[0].x, points[0].y, 0}, &first);
+        traced.Bytes(&first, 4);
+    }
+
+    // Regions (kind 0: a disc x, y, radius and five unused floats; kind 1: a quadrilateral's four
+    // corners); out: the gathered vertices of each, from a caller with no mesh yet.
+    CInput regions(TestReadFile(folder + "\\regions.bin"));
+    COutput gathered(folder + "\\regions.out");
+    for (uint32_t i = 0, count = regions.U32(); i < count; ++i) {
+        const uint32_t kind = regions.U32();
+        float v[8];
+        for (float & f : v)
+            f = F32(regions);
+        ASSERT_TRUE(regions.Good());
+        HandleRec * geoset = nullptr;
+        uint32_t key = 0;
+        bool changed = false;
+        if (kind == 0) {
+            TrnQueryGeometry(t, {v[0], v[1], v[2]}, &geoset, &key, &changed);
+        } else {
+            const Vec2 quad[4] = {{v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}, {v[6], v[7]}};
+            TrnQueryGeometryRect(t, quad, &geoset, &key, &changed);
+        }
+        EXPECT_TRUE(changed) << "region " << i;
+        const CIGrGeosetData * data = geoset ? GrGeosetFromHandle(geoset)->data : nullptr;
+        const uint32_t vertices = data ? data->vertexCount : 0;
+        gathered.U32(vertices);
+        if (data) {
+            ASSERT_EQ(data->indexCount, vertices);
+            for (uint32_t k = 0; k < vertices; ++k)
+                ASSERT_EQ(data->indices[k], k);
+            gathered.Bytes(data->vertices.get(), vertices * sizeof(Vec3));
+            HandleClose(geoset);
+        }
     }
 }

@@ -1,8 +1,9 @@
-// The login screens' stand-in frames: what they record, the login frame's dialog and the
-// selection's slot query.
+// The login screens' stand-in frames: what they record (the login frame's message of the day
+// among them), the login frame's dialog and the selection's slot query.
 #include "UiErrorSupport.h"
 
 #include "Client/CliRecord.h"
+#include "Ui/Pregame/ActFrLogin.h"
 #include "Ui/Pregame/UiPregame.h"
 
 namespace {
@@ -14,7 +15,7 @@ TEST_F(UiPregameStandIn, FramesRecordTheirLifeAndCommands) {
     CliTestTakeCalls();
     const FrameId login = FrCreate(parent, 0x80, 0, ActFrLoginProc, 0, nullptr);
     // The login frame brings its login dialog.
-    const FrameId dialog = FrGetChild(login, ACT_LOGIN_CHILD_DIALOG);
+    const FrameId dialog = FrGetChild(login, ACT_FR_LOGIN_CHILD_DIALOG);
     EXPECT_NE(dialog, 0u);
     const FrameId select = FrCreate(parent, 0x80, 1, UiChSelectProc, 0, nullptr);
     int32_t slot = 5;
@@ -27,9 +28,9 @@ TEST_F(UiPregameStandIn, FramesRecordTheirLifeAndCommands) {
     ActFrLoginSendCmd70(login, 0, 0);
     FrDestroy(login);
     EXPECT_EQ(CliTestTakeCalls(), (std::vector<std::string>{
-                                      "ActFrLoginProc(\"create\", 128)", "UiChSelectProc(\"create\", 128)",
+                                      "UiMotdProc(\"create\", 0)", "UiChSelectProc(\"create\", 128)",
                                       "UiChSelectProc(70, 0)", "UiChSelectProc(72, 3)", "UiChSelectProc(\"destroy\")",
-                                      "ActFrLoginProc(\"destroy\")"}));
+                                      "UiMotdProc(\"destroy\")"}));
     // Their notifications reach the host as the screens' would.
     const FrameId create = FrCreate(parent, 0x80, 3, CharCreateProc, 0, nullptr);
     FrNotifyParent(create, 8, 0, 0);

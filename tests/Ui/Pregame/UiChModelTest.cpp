@@ -9,6 +9,7 @@
 #include "Client/Character/CharData.h"
 #include "Client/CliRecord.h"
 #include "Const/ConstColor.h"
+#include "Const/ConstItem.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/Support/GrCamera.h"
 #include "Engine/Model/MdlInstance.h"
@@ -21,7 +22,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -167,11 +170,15 @@ TEST_F(UiChModelFixture, EdgeCases) {
              uint32_t error = 0;
              HFile target = FileOpenStream(nullptr, file, 0, FILE_OPEN_WRITE, &error);
              ASSERT_TRUE(target) << error;
-             const std::string bytes = ContentModel("dense_globe");
+             const std::string bytes = ContentModel("composite_crest");
              FileWrite(target, bytes.data(), uint32_t(bytes.size()));
              HandleClose(target);
              UiChModelCreateAux(m, file);
-             EXPECT_TRUE(m->aux);
+             ASSERT_TRUE(m->aux);
+             // Linked at the head's key point: drawn with the body.
+             EXPECT_EQ(ModelGetLinkLocation(m->aux), 36543u);
+             UiChModelTick(m, 0.1f, nullptr);
+             EXPECT_GT(m->handles.size(), 1u);
              m->Release();
          }},
         {"the dirty mark starts the idle sequence below half its length",
@@ -269,6 +276,24 @@ TEST_F(UiChModelFixture, FramingIsTheHeightAtTheLowestAndHighestBody) {
     }
 }
 
+// For tools/model_check.py --framing: the framing pair of each word of framing.txt, drawn once.
+TEST_F(UiChModelFixture, DISABLED_WriteFraming) {
+    const char * folder = std::getenv("OV_CHMODEL_DIR");
+    ASSERT_TRUE(folder);
+    std::ifstream in(std::string(folder) + "\\framing.txt");
+    std::ofstream out(std::string(folder) + "\\framing_out.txt");
+    out.precision(9);
+    uint32_t word = 0;
+    while (in >> word) {
+        UiChModel * m = Character(word);
+        UiChModelTick(m, 0.1f, nullptr);
+        float pair[2] = {};
+        UiChModelGetFraming(m, pair, nullptr);
+        out << pair[0] << ' ' << pair[1] << '\n';
+        m->Release();
+    }
+}
+
 // Drawn on the recording device; the scene's handles are its own, the next tick leaves them open.
 TEST_F(UiChModelFixture, TicksDrawAndHandOutHandlesOfTheirOwn) {
     UiChModel * m = Character();
@@ -360,12 +385,14 @@ TEST_F(UiChModelFixture, ARefusedWordLeavesTheCharacterWithoutAModel) {
     m->Release();
 }
 
+// Every campaign and profession has its four pieces in the generated tables; a body of the
+// profession wears them.
 TEST_F(UiChModelFixture, StarterArmourOfEveryCampaignAndProfessionInOneDye) {
     UiChModel * m = Character();
     std::set<uint32_t> dyes;
     for (uint32_t choice = 0; choice < 8; ++choice)
         dyes.insert(ConstGetItemColorSlot(choice));
-    uint32_t items = 0;
+    uint32_t items = 0, worn = 0;
     for (uint32_t color : {*dyes.begin(), *dyes.rbegin(), 0u, 1u}) {
         for (uint32_t campaign = 1; campaign <= 5; ++campaign) {
             for (uint32_t profession = 0; profession < 11; ++profession) {
@@ -394,10 +421,22 @@ TEST_F(UiChModelFixture, StarterArmourOfEveryCampaignAndProfessionInOneDye) {
                     last = dye;
                     ++items;
                 }
+                EXPECT_EQ(calls.size(), 5u);
+                const CICompositePlayer * player = CpsPlayerFrom(m->composite);
+                if (player->profession != profession)
+                    continue;
+                for (uint32_t piece = 0; piece < 4; ++piece) {
+                    const uint32_t item = ConstGetPreviewEquipment(campaign, profession, piece);
+                    const CpsRecord * record = CpsDataGetRecord(item);
+                    ASSERT_TRUE(record) << item;
+                    EXPECT_EQ(player->items[CpsRecordPosition(*record)].id, item);
+                    ++worn;
+                }
             }
         }
     }
     EXPECT_GT(items, 0u);
+    EXPECT_GT(worn, 0u);
     m->Release();
 }
 

@@ -318,22 +318,6 @@ TEST_F(UiGameFrameTest, AccountCreationByTerritoryAndLanguage) {
     OsRegDeleteKey(OsRegCurrentUser(), InGetProductKey());
 }
 
-// A resume record (archive file 11) of the instance `key`, written now.
-void WriteResumeRecord(const uint8_t key[16]) {
-    uint8_t record[73] = {1};
-    const uint32_t build = AppGetBuild(), minutes = TimeGetMinutes();
-    std::memcpy(record + 1, &build, 4);
-    std::memcpy(record + 49, key, 16);
-    std::memcpy(record + 65, &minutes, 4);
-    const uint32_t crc = CrcUpdate(0, record, 69);
-    std::memcpy(record + 69, &crc, 4);
-    uint32_t error = 0;
-    HFile file = FileOpenId(11, FILE_OPEN_WRITE, &error);
-    ASSERT_NE(file, nullptr);
-    FileWrite(file, record, sizeof record);
-    HandleClose(file);
-}
-
 // What the pre-game screen finds when the login reply reaches it.
 struct AtReply {
     uint32_t     accountWord;
@@ -364,7 +348,7 @@ TEST_F(UiGameFrameTest, LoginReplyStepsInOrder) {
     OsRegCloseKey(reg);
     UiContextCreate();
     const uint8_t instance[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 9, 8, 7, 6, 5, 4, 3};
-    WriteResumeRecord(instance);
+    UiPregameTestWriteResumeRecord(instance);
     struct Case {
         const char *             name;
         uint32_t                 territory;
@@ -392,7 +376,7 @@ TEST_F(UiGameFrameTest, LoginReplyStepsInOrder) {
         reply.accountId[0] = 0x5A;
         wcscpy(reply.email, L"stepwise@example.invalid");
         reply.accountTerritory = c.territory;
-        reply.extra[11] = c.extra;
+        reply.matrixChallenge[2] = c.extra;
         if (c.resumable)
             std::memcpy(reply.characterRecord, instance, sizeof instance);
         CliTestTakeCalls();

@@ -1,7 +1,14 @@
-// The pre-game frame tests' composite data.
+// The pre-game frame tests' composite data and resume record.
 #include "UiPregameFrameSupport.h"
 
 #include "AgentView/CpsData.h"
+#include "Base/rtl/Crc.h"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
+#include "Base/rtl/Path.h"
+#include "Base/rtl/Time.h"
+
+#include <cstring>
 
 namespace {
 
@@ -52,4 +59,19 @@ bool UiPregameTestLoadCompositeData() {
         Put32(bytes, PIECE_FILE);
     }
     return CpsDataParse(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+}
+
+void UiPregameTestWriteResumeRecord(const uint8_t key[16]) {
+    uint8_t record[73] = {1};
+    const uint32_t build = AppGetBuild(), minutes = TimeGetMinutes();
+    std::memcpy(record + 1, &build, 4);
+    std::memcpy(record + 49, key, 16);
+    std::memcpy(record + 65, &minutes, 4);
+    const uint32_t crc = CrcUpdate(0, record, 69);
+    std::memcpy(record + 69, &crc, 4);
+    uint32_t error = 0;
+    HFile file = FileOpenId(11, FILE_OPEN_WRITE, &error);
+    ASSERT_NE(file, nullptr);
+    FileWrite(file, record, sizeof record);
+    HandleClose(file);
 }

@@ -25,6 +25,8 @@ constexpr uint32_t SCREEN_CHILD = 5;
 // are absent: models that never load); ids past 7 have none.
 constexpr uint32_t FILE_1 = 900001, FILE_2 = 900002;
 bool UiPregameTestLoadCompositeData();
+// A resume record (archive file 11, default archive) of the instance `key`, written now.
+void UiPregameTestWriteResumeRecord(const uint8_t key[16]);
 
 class UiPregameFrameTest : public CUiErrorTest {
 protected:

@@ -5,6 +5,7 @@
 #include "UiPregameFrameSupport.h"
 
 #include "Support/TestLog.h"
+#include "Ui/Pregame/UiPregame.h"
 
 #include <algorithm>
 #include <cstring>
@@ -40,18 +41,25 @@ void AskStateOnDestroy(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
 TEST_F(UiPregameFrameTest, WithoutParameterTheSelectionComesAtOnce) {
     struct Case {
         bool        block;
-        const char *created;
+        uint32_t    child;
+        FrameProc   proc;
+        const char *created;  // the stand-ins'
         uint32_t    state, camera;
         std::vector<std::string> ratings;
     };
     const Case cases[] = {
-        {true, "ActFrLoginProc(\"create\", 128)", UI_PREGAME_STATE_LOGIN, UI_PREGAME_CAMERA_DRIFT, {}},
-        {false, "UiChSelectProc(\"create\", 128)", UI_PREGAME_STATE_SELECT, UI_PREGAME_CAMERA_SELECT, {"start"}},
+        // The login frame's message of the day is a stand-in.
+        {true, UI_PREGAME_CHILD_LOGIN, ActFrLoginProc, "UiMotdProc(\"create\", 0)", UI_PREGAME_STATE_LOGIN,
+         UI_PREGAME_CAMERA_DRIFT, {}},
+        {false, UI_PREGAME_CHILD_SELECT, UiChSelectProc, "UiChSelectProc(\"create\", 128)", UI_PREGAME_STATE_SELECT,
+         UI_PREGAME_CAMERA_SELECT, {"start"}},
     };
     for (const Case & c : cases) {
         SCOPED_TRACE(c.block);
         CliTestTakeCalls();
         Open(c.block);
+        EXPECT_TRUE(FrHasProc(Child(c.child), c.proc));
+        EXPECT_TRUE(FrTestStyle(Child(c.child), 0x80));
         EXPECT_EQ(Calls("create"), std::vector<std::string>{c.created});
         EXPECT_EQ(State(), c.state);
         EXPECT_EQ(Scene().cameraMode, c.camera);
@@ -92,6 +100,8 @@ TEST_F(UiPregameFrameTest, ChildNotificationsReachTheGameScreenAsTheTableSays) {
     ASSERT_EQ(State(), UI_PREGAME_STATE_PAGE);
     TakeHeard();
     const GcLoginResult reply{};
+    // The login frame's code 6 carries a cell holding the record's address.
+    const GcLoginResult * cell = &reply;
     struct Row {
         uint32_t child, code, parentCode;
         bool     data;
@@ -102,7 +112,10 @@ TEST_F(UiPregameFrameTest, ChildNotificationsReachTheGameScreenAsTheTableSays) {
     };
     for (const Row & r : rows) {
         SCOPED_TRACE(::testing::Message() << r.child << " " << r.code);
-        Notify(r.child, r.code, 4, &reply);
+        if (r.child == UI_PREGAME_CHILD_LOGIN && r.code == 6)
+            Notify(r.child, r.code, 4, &cell);
+        else
+            Notify(r.child, r.code, 4, &reply);
         const std::vector<FrNotify> heard = TakeHeard();
         ASSERT_EQ(heard.size(), 1u);
         EXPECT_EQ(heard[0].childId, SCREEN_CHILD);
@@ -311,8 +324,10 @@ TEST_F(UiPregameFrameTest, LeavingAGameReturnsToLoginOnlyWhenAsked) {
     EXPECT_TRUE(Scene().pending.empty());
     EXPECT_EQ(Scene().cameraMode, UI_PREGAME_CAMERA_DRIFT);
     EXPECT_EQ(m_ratings, std::vector<std::string>{"stop"});
+    EXPECT_TRUE(FrHasProc(Child(UI_PREGAME_CHILD_LOGIN), ActFrLoginProc));
+    EXPECT_TRUE(FrTestStyle(Child(UI_PREGAME_CHILD_LOGIN), 0x80));
     const std::vector<std::string> created = Calls("create");
-    EXPECT_EQ(created, std::vector<std::string>{"ActFrLoginProc(\"create\", 128)"});
+    EXPECT_EQ(created, std::vector<std::string>{"UiMotdProc(\"create\", 0)"});
 }
 
 } // namespace

@@ -11,14 +11,17 @@
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlText.h"
 #include "Base/rtl/Log.h"
+#include "Const/ConstFont.h"
 #include "Engine/Events/Evt.h"
 #include "Net/Game/Auth/GcAuth.h"
 #include "Net/Game/Auth/GcPortal.h"
 #include "Net/Game/GcTestSupport.h"
+#include "Os/OsLocale.h"
 #include "Os/OsSignature.h"
 #include "Ui/Pregame/ActCtlLogin.h"
 #include "Ui/Pregame/ActDlgLogin.h"
 #include "Ui/Pregame/ActLoginHost.h"
+#include "Ui/Pregame/ActFrLogin.h"
 #include "Ui/Pregame/UiPregame.h"
 #include "Ui/UiError.h"
 
@@ -71,14 +74,16 @@ protected:
         MainClearStartPassword();
     }
     void Deliver(const GcPosted & m) { RaiseAppMessage(m.id, m.key, m.data); }
+    // A reply of an account that accepted its territory's licence (no account: territory 0).
     static GcPosted Reply(uint32_t result, size_t bytes = sizeof(GcLoginResult)) {
         GcLoginResult reply{};
         reply.result = result;
+        reply.licenceVersion = uint8_t(ConstGetEulaPage(0)->number);
         std::vector<uint8_t> data(bytes);
         std::memcpy(data.data(), &reply, std::min(bytes, sizeof reply));
         return {0, GC_APP_LOGIN, data};
     }
-    FrameId Dialog() const { return FrGetChild(Child(UI_PREGAME_CHILD_LOGIN), ACT_LOGIN_CHILD_DIALOG); }
+    FrameId Dialog() const { return FrGetChild(Child(UI_PREGAME_CHILD_LOGIN), ACT_FR_LOGIN_CHILD_DIALOG); }
     // The text of a field of the dialog's login panel.
     std::wstring Field(uint32_t child) const {
         wchar_t text[80] = {};
@@ -101,13 +106,14 @@ TEST_F(UiPregameLoginTest, TheLoginFrameHostsTheLoginDialog) {
     FrDestroy(Child(UI_PREGAME_CHILD_LOGIN));
     FrCreate(m_screen, 0x80, UI_PREGAME_CHILD_LOGIN, ActFrLoginProc, 0, nullptr);
     EXPECT_EQ(Field(ACT_CTL_LOGIN_CHILD_ACCOUNT), L"panel.player@example.invalid");
-    // The dialog's account creation goes to the game screen as the login frame's code 7.
+    // The dialog's account creation goes to the game screen as the login frame's code 7, with the
+    // user's country while the server announced no region.
     TakeHeard();
     FrNotifyParent(FrGetChild(Dialog(), ACT_DLG_LOGIN_CHILD_CREATE), 6, 0, 0);
     const std::vector<FrNotify> heard = TakeHeard();
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].code, 6u);
-    EXPECT_EQ(*reinterpret_cast<const int32_t *>(heard[0].data), -1);
+    EXPECT_EQ(*reinterpret_cast<const int32_t *>(heard[0].data), OsGetUserCountry() == 1 ? 1 : 0);
 }
 
 // Without the portal's library the login fails at once: the start record's password is wiped

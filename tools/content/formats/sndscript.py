@@ -114,7 +114,7 @@ class MinStd:
     """The program's MINSTD generator (multiplier 48271, its own overflow rule)."""
 
     def __init__(self, seed):
-        self.state = (seed & MASK) or 0x2545F491
+        self.state = (seed & MASK) or 123459876
 
     def next(self):
         s = self.state

@@ -1,5 +1,6 @@
 """Item tables: dye shades, item-name parts, craft recipes, item types, books, preview equipment,
 PvP items and upgrades."""
+import composites
 from formats.cpp import CppFile, F32
 from rng import Rng
 
@@ -69,8 +70,12 @@ def build(ctx):
     cpp.table("ConstBook", "BOOKS", rows, "CONST_BOOKS")
     data["books"] = books
 
-    data["preview_equipment"] = [[[[reg.file("model"), rng.below(16)] for _ in range(6)] for _ in range(11)]
-                                 for _ in range(5)]
+    # The starter armour: the composite data's preview records. The model ids the table held before
+    # stay taken, so that the ids after them keep their numbers.
+    preview, _ = composites.tail_ids()
+    reg.files("model", 5 * 11 * 6)
+    data["preview_equipment"] = [[[[preview[c][p][part], rng.below(16)] for part in range(6)] for p in range(11)]
+                                 for c in range(5)]
     cpp.table("ConstPreviewEquipment", "PREVIEW_EQUIPMENT", data["preview_equipment"], "CONST_PREVIEW_OUTFITS",
               "[CONST_PROFESSIONS][CONST_PREVIEW_PARTS]")
 

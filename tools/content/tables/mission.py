@@ -1,10 +1,12 @@
-"""Maps and mission regions: 877 map records; regions 0-5 hold 362, 15, 168, 183, 123 and 24
-maps, two maps lie outside any region (9)."""
+"""Maps and mission regions: 877 map records of types 0-20, but for the last, of type 21 (no
+character enters it); regions 0-5 hold 362, 15, 168, 183, 123 and 24 maps, two maps lie outside
+any region (9)."""
 from formats.cpp import CppFile
 from rng import Rng
 
 COUNT = 877
 NONE = 877
+NO_ENTRY, NO_ENTRY_TYPE = COUNT - 1, 21
 REGION_SIZES = (362, 15, 168, 183, 123, 24)
 OUTSIDE = 9
 
@@ -31,6 +33,8 @@ def build(ctx):
             "uiValues3": [rng.below(8), rng.below(8)],
             "name": reg.text("map"), "description": reg.text("map"),
         }
+        if n == NO_ENTRY:
+            rec["type"] = NO_ENTRY_TYPE
         data.append(rec)
         rows.append([rec[k] for k in ("chapter", "region", "picture", "type", "flags", "file", "limits", "uiValues1",
                                       "levelLow", "levelHigh", "uiValue2", "linkedMap", "x", "y", "rects",

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+class CTrnGeoRegion;
+
 // A quadtree node's square in chunk vertex coordinates; nodes 341 and above are single cells.
 struct TrnMeshSquare {
     uint32_t x;
@@ -47,7 +49,27 @@ struct TrnMeshCorner {
     uint8_t y;
 };
 using TrnMeshTriangleProc = void (*)(void * context, const TrnMeshCorner corners[3]);
+// Bintree triangle m of the square: its apex, left and right corners.
+void TrnMeshTriangleCorners(const TrnMeshSquare & sq, uint32_t m, TrnMeshCorner out[3]);
 void TrnMeshWalkLeaf(const TrnChunkBox * box, uint32_t leaf, TrnMeshTriangleProc proc, void * context);
+
+// The drawn leaf triangle of a box under a chunk-local point (world units east and south of the
+// chunk's north-west corner, 0 to 3072); a point on an edge lies in every triangle that has it.
+struct TrnMeshPlace {
+    uint32_t      leaf;
+    uint32_t      triangle;  // in the leaf's bintree
+    TrnMeshCorner corners[3];
+};
+TrnMeshPlace TrnMeshLocate(const TrnChunkBox * box, float x, float y);
+// The same test for one triangle's corners.
+bool TrnMeshContains(const TrnMeshCorner corners[3], float x, float y);
+
+// Appends the triangles of chunk (cx, cy) under the region, three world positions each: with a
+// built chunk its drawn leaf triangles that pass, descending only where squares and triangles
+// pass; without one every cell of the passing one-cell squares (TL, TR, BL and BR, TR, BL).
+// False, the triangles so far kept, when the next would take `out` beyond `limit` vertices.
+bool TrnMeshGather(const ITerrain::CTerrain * terrain, int32_t cx, int32_t cy, const ITerrain::Chunk * chunk,
+                   const CTrnGeoRegion & region, TArray<Vec3> * out, uint32_t limit);
 
 // A terrain vertex's unnormalised normal; a neighbour beyond the terrain is the vertex itself.
 void TrnMeshVertexNormal(const ITerrain::CTerrain * terrain, uint32_t x, uint32_t y, float out[3]);
@@ -61,8 +83,8 @@ void TrnMeshMakeGeoset(ITerrain::CTerrain * terrain, ITerrain::Chunk * chunk);
 // The waiting geoset, material and index list into the chunk's draw model; in the texture set's
 // debug mode, with its share of the one map-wide texture.
 void TrnMeshCommit(const ITerrain::CTerrain * terrain, ITerrain::Chunk * chunk);
-// A material of one 4 x 4 colour (texture operation 7).
-HandleRec * TrnMeshSolidMaterial(uint32_t argb, uint32_t materialFlags);
+// A material of one 4 x 4 colour (texture operation 7), in the given sort order (0: chosen).
+HandleRec * TrnMeshSolidMaterial(uint32_t argb, uint32_t materialFlags, uint32_t sortOrder = 0);
 // The chunk's debug border model made while the terrain's debug display is on, closed while it is off.
 void TrnMeshBorderUpdate(const ITerrain::CTerrain * terrain, ITerrain::Chunk * chunk);
 

@@ -78,10 +78,10 @@ void SetMapTextureTransform(const CTerrain * terrain, const Chunk * chunk) {
 
 } // namespace
 
-HandleRec * TrnMeshSolidMaterial(uint32_t argb, uint32_t materialFlags) {
+HandleRec * TrnMeshSolidMaterial(uint32_t argb, uint32_t materialFlags, uint32_t sortOrder) {
     HandleRec * texture = GrBuildSolidTexture(argb);
     const uint32_t op = 7;
-    HandleRec * material = GrMaterialCreate(1, &texture, &op, nullptr, nullptr, nullptr, materialFlags, 0);
+    HandleRec * material = GrMaterialCreate(1, &texture, &op, nullptr, nullptr, nullptr, materialFlags, sortOrder);
     ASSERT(material);
     HandleClose(texture);
     return material;

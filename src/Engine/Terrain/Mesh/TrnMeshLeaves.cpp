@@ -50,8 +50,16 @@ uint32_t TrnMeshLeaves(const TrnChunkBox * box, uint16_t out[1024]) {
     return box->listed;
 }
 
-void TrnMeshWalkLeaf(const TrnChunkBox * box, uint32_t leaf, TrnMeshTriangleProc proc, void * context) {
+void TrnMeshTriangleCorners(const TrnMeshSquare & sq, uint32_t m, TrnMeshCorner out[3]) {
     const TrnLodTables & t = TrnLod();
+    const uint16_t vertices[3] = {t.triangle[m].apex, t.triangle[m].left, t.triangle[m].right};
+    for (uint32_t i = 0; i < 3; ++i) {
+        const TrnLodVertex v = t.vertex[vertices[i]];
+        out[i] = {uint8_t(sq.x + v.x * sq.size / 32), uint8_t(sq.y + v.y * sq.size / 32)};
+    }
+}
+
+void TrnMeshWalkLeaf(const TrnChunkBox * box, uint32_t leaf, TrnMeshTriangleProc proc, void * context) {
     const TrnMeshSquare sq = TrnMeshSquareOf(leaf);
     auto has = [&](uint32_t m) { return TrnMeshHasNode(box, sq, m); };
     const uint32_t parents = 2 * sq.size * sq.size - 2;
@@ -67,13 +75,8 @@ void TrnMeshWalkLeaf(const TrnChunkBox * box, uint32_t leaf, TrnMeshTriangleProc
             stack[depth++] = uint16_t(2 * m + 2);
             continue;
         }
-        const TrnLodTriangle & tri = t.triangle[m];
         TrnMeshCorner corners[3];
-        const uint16_t vertices[3] = {tri.apex, tri.left, tri.right};
-        for (uint32_t i = 0; i < 3; ++i) {
-            const TrnLodVertex v = t.vertex[vertices[i]];
-            corners[i] = {uint8_t(sq.x + v.x * sq.size / 32), uint8_t(sq.y + v.y * sq.size / 32)};
-        }
+        TrnMeshTriangleCorners(sq, m, corners);
         proc(context, corners);
     }
 }

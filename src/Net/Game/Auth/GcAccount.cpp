@@ -158,6 +158,15 @@ void GcIncRenameCount() {
     ++TheState().renames;
 }
 
+uint32_t GcGetExtraCharacterSlots() {
+    return TheState().extraSlots;
+}
+
+uint32_t GcGetRenamesLeft() {
+    const IGcAccount::State & s = IGcAccount::TheState();
+    return s.renamesGranted > s.renames ? s.renamesGranted - s.renames : 0;
+}
+
 uint32_t GcGetServerLoad() {
     return TheState().serverLoad;
 }

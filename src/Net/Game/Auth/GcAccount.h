@@ -57,11 +57,16 @@ struct GcLoginResult {
     uint8_t  accountId[GC_RECORD_BYTES];
     uint8_t  characterRecord[GC_RECORD_BYTES];
     uint8_t  address[24];     // a login answered with another server's address
-    uint8_t  extra[12];       // the login's last 12 bytes
-    uint8_t  reserved[28];
+    uint8_t  licenceVersion;  // the licence version the account accepted last
+    uint8_t  padding[3];
+    uint32_t matrixFlag;      // non-zero: the login passes the matrix-card step
+    uint32_t matrixChallenge[3];  // the cells the matrix-card step asks for
+    uint8_t  reserved[20];
 };
 static_assert(sizeof(GcLoginResult) == 344);
 static_assert(offsetof(GcLoginResult, banMinutes) == 232 && offsetof(GcLoginResult, portalWords) == 240);
+static_assert(offsetof(GcLoginResult, licenceVersion) == 304 && offsetof(GcLoginResult, matrixFlag) == 308 &&
+              offsetof(GcLoginResult, matrixChallenge) == 312);
 
 // The account state.
 const wchar_t *          GcGetAccountEmail();
@@ -87,6 +92,10 @@ int32_t                  GcGetPrefsBlobState();
 const uint8_t *          GcGetPrefsBlob(uint32_t * size);
 uint32_t                 GcGetRenameCount();
 void                     GcIncRenameCount();
+// What the login's account data grants: additional character slots, and the renames of the
+// rename service less those used (never below 0).
+uint32_t                 GcGetExtraCharacterSlots();
+uint32_t                 GcGetRenamesLeft();
 uint32_t                 GcGetServerLoad();
 void                     GcSetServerLoad(uint32_t value);
 // The length of the password the login form handed on: kept with the account, never logged

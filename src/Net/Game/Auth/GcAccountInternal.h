@@ -21,6 +21,8 @@ struct State {
     uint8_t  accountId[GC_RECORD_BYTES] = {};
     uint8_t  characterRecord[GC_RECORD_BYTES] = {};
     uint32_t renames = 0;
+    uint32_t extraSlots = 0;
+    uint32_t renamesGranted = 0;
     uint32_t serverLoad = 0;
     uint32_t sessionValue = 0;
     std::vector<GcCharacterEntry> characters;

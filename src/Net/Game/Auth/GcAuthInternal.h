@@ -15,15 +15,16 @@ namespace IGcAuth {
 struct AccountDataRecord {
     uint32_t code;
     uint32_t sequence;
-    uint32_t values[2];
+    uint32_t extraSlots;
+    uint32_t renames;     // granted, the used ones not taken off
     uint8_t  blobs[2][8];
     uint8_t  accountId[16];
     uint8_t  characterRecord[16];
     uint32_t value;
     uint32_t count;
     uint8_t  list[200];
-    uint32_t flag;
-    uint32_t last;
+    uint32_t licence;     // the u8 of the message: the accepted licence version
+    uint32_t matrixFlag;
 };
 static_assert(sizeof(AccountDataRecord) == 280);
 #pragma pack(pop)

@@ -22,7 +22,7 @@ enum : uint32_t {
     MSG_STATUS       = 20,
     MSG_PREFS        = 22,
     MSG_LOGIN_END    = 27,
-    MSG_EXTRA        = 34,
+    MSG_CHALLENGE    = 34,
 };
 
 #pragma pack(push, 1)
@@ -58,10 +58,11 @@ struct LoginEnd {
     uint32_t result;
 };
 
-struct ExtraRecord {
+// The matrix-card challenge: three cells.
+struct ChallengeRecord {
     uint32_t code;
     uint32_t sequence;
-    uint8_t  bytes[12];
+    uint32_t cells[3];
 };
 #pragma pack(pop)
 
@@ -102,8 +103,8 @@ struct CLoginRequest : CGcRequest {
             account.prefsState = 0;
             return 1;
         }
-        case MSG_EXTRA:
-            std::memcpy(extra, static_cast<const ExtraRecord *>(record)->bytes, sizeof extra);
+        case MSG_CHALLENGE:
+            std::memcpy(challenge, static_cast<const ChallengeRecord *>(record)->cells, sizeof challenge);
             return 1;
         case MSG_LOGIN_END: {
             const auto * end = static_cast<const LoginEnd *>(record);
@@ -138,6 +139,8 @@ struct CLoginRequest : CGcRequest {
         if (hasData) {
             std::memcpy(s.accountId, data.accountId, sizeof s.accountId);
             std::memcpy(s.characterRecord, data.characterRecord, sizeof s.characterRecord);
+            s.extraSlots = data.extraSlots;
+            s.renamesGranted = data.renames;
         }
         if (name[0]) {
             IGcAccount::CopyText(s.characterName, GC_NAME_UNITS, name);
@@ -167,13 +170,16 @@ struct CLoginRequest : CGcRequest {
         out.accountType = type;
         out.accountStatus = s.status;
         out.characterCount = uint32_t(s.characters.size());
-        if (hasData)
+        if (hasData) {
             std::memcpy(out.accountId, data.accountId, sizeof out.accountId);
+            out.licenceVersion = uint8_t(data.licence);
+            out.matrixFlag = data.matrixFlag;
+        }
         if (result == GC_RESULT_OK)
             std::memcpy(out.characterRecord, s.characterRecord, sizeof out.characterRecord);
         std::memcpy(out.address, address, sizeof out.address);
         out.addressTerritory = addressTerritory;
-        std::memcpy(out.extra, extra, sizeof out.extra);
+        std::memcpy(out.matrixChallenge, challenge, sizeof out.matrixChallenge);
         GcConnPost(0, GC_APP_LOGIN, sizeof out, &out);
     }
 
@@ -188,7 +194,7 @@ struct CLoginRequest : CGcRequest {
     bool        hasData = false;
     uint32_t    territory = 0;
     uint32_t    type = 0;
-    uint8_t     extra[12] = {};
+    uint32_t    challenge[3] = {};
     uint8_t     address[24] = {};
     int32_t     addressTerritory = 0;
 };

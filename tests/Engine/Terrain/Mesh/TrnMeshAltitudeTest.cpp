@@ -43,24 +43,11 @@ bool OverExported(const CTerrain * t, const Vec3 & point, float * altitude) {
     return touched;
 }
 
-TrnTestTerrain FlownOver(float fx, float fy, float height) {
-    TrnTestTerrain t = TrnTestGeneratedTerrain();
-    if (!t)
-        return t;
-    Vec3 viewer = TrnTestAt(t.get(), fx, fy);
-    viewer.z = height;
-    static const uint32_t view[3] = {};
-    TrnUpdateView(t.get(), viewer, view, false);
-    for (bool first = true; first || t->tasks.total; first = false)
-        TrnRunTasks(t.get(), 5000);
-    return t;
-}
-
 } // namespace
 
 TEST(TrnMeshAltitude, DrawnSurfaceAgainstItsTriangles) {
     // Near chunks around the middle, coarser ones further out.
-    TrnTestTerrain t = FlownOver(4.2f, 2.7f, -600.0f);
+    TrnTestTerrain t = TrnTestGeneratedFlownOver(4.2f, 2.7f, -600.0f);
     ASSERT_TRUE(t);
     uint32_t coarse = 0;
     for (const Chunk * chunk : t->chunks.slots) {
@@ -86,19 +73,8 @@ TEST(TrnMeshAltitude, DrawnSurfaceAgainstItsTriangles) {
 }
 
 TEST(TrnMeshAltitude, FullDetailIsTheGrid) {
-    // Scale 10 brings every chunk of the map within the low quality's first ring: full detail, not near.
-    TrnSetLodScale(nullptr, 10);
-    TrnTestTerrain t = TrnTestGeneratedTerrain();
+    TrnTestTerrain t = TrnTestGeneratedFullDetail();
     ASSERT_TRUE(t);
-    t->texSet.quality = 0;
-    {
-        Vec3 viewer = TrnTestAt(t.get(), 4, 3);
-        static const uint32_t view[3] = {};
-        TrnUpdateView(t.get(), viewer, view, false);
-        for (bool first = true; first || t->tasks.total; first = false)
-            TrnRunTasks(t.get(), 5000);
-    }
-    TrnSetLodScale(nullptr, 1);
     for (const Chunk * chunk : t->chunks.slots) {
         ASSERT_TRUE(chunk);
         EXPECT_EQ(chunk->flags & (TRN_CHUNK_FULL_DETAIL | TRN_CHUNK_NEAR), TRN_CHUNK_FULL_DETAIL);

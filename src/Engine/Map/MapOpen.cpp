@@ -1,0 +1,103 @@
+// The current map while only its terrain loads: the terrain of the opened file, its rectangle and
+// id, the terrain window following the view and the chunks it draws.
+#include "Engine/Map/Map.h"
+#include "Base/rtl/EdError.h"
+#include "Base/rtl/Log.h"
+#include "Engine/Gr/GrModel.h"
+#include "Engine/Map/MapTerrainFile.h"
+#include "Engine/Terrain/Terrain.h"
+#include "Engine/Terrain/TrnQuery.h"
+#include "Engine/Terrain/TrnUpdate.h"
+
+#include <vector>
+
+namespace IMapOpen {
+namespace {
+
+struct CMap {
+    ITerrain::CTerrain *     terrain = nullptr;
+    uint32_t                 id = 0;
+    std::vector<HandleRec *> drawn;  // the models of the last update
+};
+
+CMap s_map;
+
+} // namespace
+} // namespace IMapOpen
+
+bool MapOpenWithProgress(const wchar_t name[], MsProgress * progress) {
+    using namespace IMapOpen;
+    ASSERT(name);
+    ASSERT(!s_map.terrain);
+    uint32_t error = 0;
+    HFile file = FileOpen(name, FILE_OPEN_READ, &error);
+    if (!file) {
+        LogPrintA(LOG_LEVEL_ERROR, "Map %u cannot be opened (error %u)", FileNameToId(name), error);
+        return false;
+    }
+    s_map.terrain = MapLoadTerrainFile(file, name, progress);
+    HandleClose(file);
+    if (!s_map.terrain)
+        return false;
+    // As on a map's resume: budget mode 0, streaming on, everything seen on the first frame.
+    TrnSetBudgetMode(s_map.terrain, 0);
+    TrnSetStreaming(s_map.terrain, true);
+    MapVisMarkAllVisible();
+    const RectF & e = s_map.terrain->extent;
+    LogPrintA(0, "trace map open %u extent %.1f %.1f %.1f %.1f", FileNameToId(name), double(e.minX), double(e.minY),
+              double(e.maxX), double(e.maxY));
+    return true;
+}
+
+void MapClose() {
+    using namespace IMapOpen;
+    if (!s_map.terrain)
+        return;
+    LogPrintA(0, "trace map close %u", s_map.id);
+    TrnDestroyTerrain(s_map.terrain);
+    s_map = {};
+}
+
+void MapSetId(uint32_t id) {
+    IMapOpen::s_map.id = id;
+}
+
+uint32_t MapGetId() {
+    return IMapOpen::s_map.id;
+}
+
+bool MapGetOpenRect(float rect[4]) {
+    using namespace IMapOpen;
+    if (!s_map.terrain)
+        return false;
+    const RectF & e = s_map.terrain->extent;
+    rect[0] = e.minX, rect[1] = e.minY, rect[2] = e.maxX, rect[3] = e.maxY;
+    return true;
+}
+
+float MapGetOpenAltitude(float x, float y) {
+    using namespace IMapOpen;
+    float ground = 0;
+    if (s_map.terrain)
+        TrnQueryAltitude(s_map.terrain, {x, y, 0}, &ground, nullptr);
+    return ground;
+}
+
+void MapUpdate(const Vec3 & eye) {
+    using namespace IMapOpen;
+    if (!s_map.terrain)
+        return;
+    const uint32_t view[3] = {};
+    TrnUpdateView(s_map.terrain, eye, view, true);
+    s_map.drawn.clear();
+    TrnDraw(s_map.terrain, 0, &s_map.drawn);
+}
+
+void MapDraw() {
+    using namespace IMapOpen;
+    if (s_map.drawn.empty())
+        return;
+    GrModelsBindView(uint32_t(s_map.drawn.size()), s_map.drawn.data());
+    GrDeviceRenderModels(nullptr, uint32_t(s_map.drawn.size()), s_map.drawn.data(), 0);
+}
+

@@ -1,0 +1,64 @@
+// The login frame's panels until their screens exist: empty panels that record their lives and
+// answer on their first timer. Nothing is accepted unseen: the licence and the matrix card are
+// cancelled, which logs out; the validation notice continues without validating, the e-mail
+// change is cancelled and the second step ends. The message of the day shows nothing.
+#include "Ui/Pregame/ActFrLogin.h"
+#include "Ui/Pregame/UiPregameStandIn.h"
+
+namespace IActPanelStandIn {
+namespace {
+
+constexpr uint32_t ANSWER_TIMER = 1;
+
+void Answering(const char name[], uint32_t code, const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    UiPregameStandInRecord(name, msg, data);
+    switch (msg->message) {
+    case FR_MSG_CREATE: FrSetTimer(msg->frame, ANSWER_TIMER, 0); break;
+    case FR_MSG_TIMER:
+        if (reinterpret_cast<const FrTimerRecord *>(data)->id == ANSWER_TIMER) {
+            FrKillTimer(msg->frame, ANSWER_TIMER);
+            // The parent takes the panel away.
+            FrNotifyParent(msg->frame, code, 0, 0);
+            return;
+        }
+        break;
+    default: break;
+    }
+    FrDefaultProc(msg, data, result);
+}
+
+constexpr uint32_t LICENCE_REFUSED = 7, MATRIX_CANCELLED = 6, EMAIL_CANCELLED = 7, VALIDATION_CONTINUE = 8,
+                   SECOND_STEP_DONE = 6;
+
+} // namespace
+} // namespace IActPanelStandIn
+
+void ActDlgEulaProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    using namespace IActPanelStandIn;
+    Answering("ActDlgEulaProc", LICENCE_REFUSED, msg, data, result);
+}
+
+void MatrixCardProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    using namespace IActPanelStandIn;
+    Answering("MatrixCardProc", MATRIX_CANCELLED, msg, data, result);
+}
+
+void ActCtlChangeEmailProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    using namespace IActPanelStandIn;
+    Answering("ActCtlChangeEmailProc", EMAIL_CANCELLED, msg, data, result);
+}
+
+void ActDlgValidationErrorProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    using namespace IActPanelStandIn;
+    Answering("ActDlgValidationErrorProc", VALIDATION_CONTINUE, msg, data, result);
+}
+
+void ActDlgSecondAuthProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    using namespace IActPanelStandIn;
+    Answering("ActDlgSecondAuthProc", SECOND_STEP_DONE, msg, data, result);
+}
+
+void UiMotdProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    UiPregameStandInRecord("UiMotdProc", msg, data);
+    FrDefaultProc(msg, data, result);
+}
