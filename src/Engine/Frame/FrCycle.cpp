@@ -200,6 +200,11 @@ void CycleFrame(uint32_t flags) {
     GrDevicePresent(device);
 }
 
+void CycleLayout() {
+    if (Cycle().displayKnown)
+        LayoutPass();
+}
+
 void CycleWindowSize(uint32_t width, uint32_t height) {
     CCycle & cycle = Cycle();
     const bool known = width && height && float(width) / float(height) > 0;

@@ -12,6 +12,8 @@ void CycleTick(uint32_t milliseconds);
 // `flags`: the frame event's dispatch flags (never 0).
 void CycleFrame(uint32_t flags);
 void CycleWindowSize(uint32_t width, uint32_t height);
+// The frame's layout pass between frames, when the display is known.
+void CycleLayout();
 void CycleInputMode(uint32_t first, uint32_t detail, uint32_t mode);
 HandleRec * CycleDevice();
 

@@ -2,6 +2,7 @@
 // tracked until the release, moving or resizing the frame; the codes reported to the frame and
 // the resize cursor chosen for the code under the pointer.
 #include "Engine/Frame/FrCursor.h"
+#include "Engine/Frame/FrCycle.h"
 #include "Engine/Frame/FrForm.h"
 #include "Engine/Frame/FrMouse.h"
 #include "Engine/Frame/FrMsg.h"
@@ -243,6 +244,11 @@ void NonClientRelease(CFrame * frame, uint32_t code, const EvtMousePayload & eve
     if (s_tracking.started) {
         NonClientMove(frame, code, event);
         if (!FrMsgIsAlive(id, frame))
+            return;
+        // Motions since the last frame only placed the frame: the end's handlers see the rectangles
+        // they give, and what followed them.
+        CycleLayout();
+        if (!FrMsgIsAlive(id, frame) || Mouse().target != frame)
             return;
     }
     if (!EndDrag(frame))

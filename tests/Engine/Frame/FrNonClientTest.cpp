@@ -1,10 +1,14 @@
 // The non-client part as injected event sequences over a window whose hit-test procedure answers
 // a caption, borders, corners and a close button: moves, resizes, limits, the close button, the
-// state messages and bits, and the cursor slot of every code.
+// state messages and bits, and the cursor slot of every code; drags fed as window input through
+// the context's ticks, several inputs to a tick as on a busy machine.
 #include "FrMouseSupport.h"
 #include "Engine/Frame/FrCursor.h"
 #include "Engine/Frame/FrRect.h"
+#include "Base/rtl/Mem.h"
+#include "Os/OsInput.h"
 
+#include <cmath>
 #include <sstream>
 
 namespace {
@@ -171,6 +175,95 @@ TEST_F(FrameNonClient, EveryCodeSelectsItsCursorSlot) {
     uint32_t pressed = 1, hover = 1;
     IFrame::NonClientStateOf(FrMsgGetFrame(Id('W')), &pressed, &hover);
     EXPECT_EQ(pressed + hover, 0u);
+}
+
+// Window input as the platform layer queues it, the window 1024 x 768 pixels.
+class FrameNonClientInput : public FrameNonClient {
+protected:
+    static constexpr int32_t WIDTH = 1024, HEIGHT = 768;
+
+    void SetUp() override {
+        FrameNonClient::SetUp();
+        Post(OS_INPUT_WINDOW_SIZE, WIDTH, HEIGHT);
+        Tick();
+        m_screen = FrGetRootClientSize();
+    }
+
+    static void Post(uint32_t kind, int32_t x, int32_t y, uint32_t value = 0) {
+        auto * block = static_cast<OsInputMsg *>(ALLOC(sizeof(OsInputMsg), 0));
+        *block = {kind, x, y, value, 0, nullptr};
+        const OsInputEvent record{nullptr, OS_INPUT_APP_WHOLE_MSG, 0, 0, block};
+        OsInputPostEvent(&record);
+    }
+
+    // A pointer input at a point in UI units.
+    void Pointer(uint32_t kind, float x, float y) {
+        const int32_t px = int32_t(std::lround(x / m_screen.x * WIDTH));
+        const int32_t py = HEIGHT - 1 - int32_t(std::lround(y / m_screen.y * HEIGHT));
+        Post(kind, px, py);
+    }
+
+    // One tick: the queued input, then the frame with its layout pass.
+    void Tick() {
+        TestTick(m_context, ++m_now);
+        PropSetContext(m_context->prop);
+    }
+
+    static std::string Rect(char name, FrameId id) {
+        Vec2 at, size;
+        FrGetRect(id, &at, &size, nullptr, nullptr);
+        std::ostringstream line;
+        line << name << ' ' << at.x << ' ' << at.y << ' ' << at.x + size.x << ' ' << at.y + size.y;
+        return line.str();
+    }
+};
+
+TEST_F(FrameNonClientInput, TheEndMessageFindsTheFrameWhereTheButtonCameUp) {
+    // F follows W's rectangle as a place handle's target does; the end handlers look at both.
+    struct Case {
+        const char * name;
+        float        x, y;  // the press
+        std::string  end, after;
+    };
+    const Case cases[] = {
+        {"the caption", 200, 290, "moveend W 122 100 322 300, F 122 100 322 300", "W 122 100 322 300"},
+        {"the right border", 298, 200, "sizeend W 100 100 322 300, F 100 100 322 300", "W 100 100 322 300"},
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        m_ids.clear();
+        Build({W, {'F', 0, 0, 0, 10, 10}});
+        Run("edges W");
+        const FrameId w = Id('W'), f = Id('F');
+        On(w, FR_MSG_RECT_CHANGED, [f](const FrameMsg *, uintptr_t data) {
+            const auto & r = *reinterpret_cast<const FrRectRecord *>(data);
+            FrSetPosition(f, {r.x, r.y}, {r.width, r.height});
+        });
+        std::vector<std::string> ends;
+        for (uint32_t message : {FR_MSG_MOVE_END, FR_MSG_SIZE_END}) {
+            On(w, message, [&ends, w, f](const FrameMsg * msg, uintptr_t) {
+                const char * what = msg->message == FR_MSG_MOVE_END ? "moveend " : "sizeend ";
+                ends.push_back(what + Rect('W', w) + ", " + Rect('F', f));
+            });
+        }
+        Pointer(OS_INPUT_MOUSE_MOVE, c.x, c.y);
+        Tick();
+        Pointer(OS_INPUT_MOUSE_DOWN, c.x, c.y);
+        Tick();
+        for (float dx : {4, 8, 12}) {
+            Pointer(OS_INPUT_MOUSE_MOVE, c.x + dx, c.y);
+            Tick();
+        }
+        // The last motions and the release, a little past them, reach one tick.
+        Pointer(OS_INPUT_MOUSE_MOVE, c.x + 16, c.y);
+        Pointer(OS_INPUT_MOUSE_MOVE, c.x + 20, c.y);
+        Pointer(OS_INPUT_MOUSE_UP, c.x + 22, c.y);
+        Tick();
+        EXPECT_EQ(ends, std::vector<std::string>{c.end});
+        EXPECT_EQ(Rect('W', w), c.after);
+    }
 }
 
 } // namespace

@@ -161,6 +161,36 @@ TEST_F(UiCtlPlaceTest, LeftHandleKeepsTheRightEdgeAtTheMeasuredWidth) {
     EXPECT_NEAR(Stored().h2 - Stored().h1, 180, 0.01f);
 }
 
+TEST_F(UiCtlPlaceTest, DragEndedBeforeTheNextFrameStoresWhereTheButtonCameUp) {
+    IFrame::DisplayTestWindowSize(1024, 768);
+    FrSetPosition(m_target, {100, 200}, {150, 100});
+    CreateHandle();
+    struct Case {
+        const char * name;
+        Vec2         from;
+        FrRect       placed;
+    };
+    // Each drag goes 20 right; the window is laid out once after its first 10.
+    const Case cases[] = {
+        {"the move area", {175, 250}, {120, 200, 270, 300}},
+        {"the right square", {270, 250}, {120, 200, 290, 300}},
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t writes = g_writes;
+        Down(0, c.from.x, c.from.y);
+        Move(c.from.x + 10, c.from.y);
+        Frames(1);
+        // The last motion and the release reach the same frame, as on a busy machine.
+        Move(c.from.x + 16, c.from.y);
+        Up(0, c.from.x + 20, c.from.y);
+        Frames(3);
+        EXPECT_EQ(g_writes, writes + 1);
+        ExpectRect(Rect(m_target), c.placed);
+        ExpectRect(Rect(m_handle), c.placed);
+    }
+}
+
 TEST_F(UiCtlPlaceTest, DoubleClickOnTheMoveAreaRestoresTheOpeningPlacement) {
     const PrefWindowPlacement opening{PREF_WINDOW_VISIBLE | PREF_WINDOW_ANCHOR_H1 | PREF_WINDOW_ANCHOR_V1, 100, 200,
                                       260, 290};
