@@ -16,7 +16,8 @@ dialog, nothing sent again. Typed once more, the login goes through: message 56 
 state becomes 2. The password is in neither the trace, a file the program wrote nor the server's
 log.
 
-"login-road": the login frame around the dialog, twice. With the server announcing region 1 the
+"login-road": the login frame around the dialog, twice. The backdrop band's art colour fills its
+traced rectangle along the bottom. With the server announcing region 1 the
 rating notice's children come, their art inside their traced rectangles (the rating image's third
 cell, the reason's left part); the language 0 logo's colour shows centred along the top. The login
 frame notifies the pre-game screen as its child 0; the e-mail and password typed for an account of
@@ -186,9 +187,9 @@ def login(screen, auth):
           f"login messages {logins}, not two with the user id {user}")
 
 
-# The login frame's art (tools/content/uiart.py): the language 0 logo, the rating image's third
-# cell and the rating reason's shown part.
-LOGO, RATING, RATING_REASON = 164475, 164481, 164483
+# The login frame's art (tools/content/uiart.py): the backdrop band, the language 0 logo, the
+# rating image's third cell and the rating reason's shown part.
+BACKDROP, LOGO, RATING, RATING_REASON = 164426, 164475, 164481, 164483
 RATING_NAMES = ["RatingKorea", "RatingKoreaReason", "RatingKoreaTxt"]
 # The share of a rectangle's pixels its art must cover.
 ART_SHARE = 0.5
@@ -224,20 +225,24 @@ def login_road(screen, auth, region):
     trace = screen.trace
     check(wait_for(lambda: LOGIN_FRAME.search(trace()), 60), "the login frame was not traced")
     frame = LOGIN_FRAME.search(trace())
+    names = ["ActFrLogin", "BottomBar"] + (RATING_NAMES if region == 1 else [])
+    places = ui_screen.settled(screen, "ActFrLogin", names, 60)
+    if not check(places, f"the login frame's children were not placed: {screen.places('ActFrLogin')}"):
+        return
+    wanted = {"BottomBar": art(BACKDROP, 0)}
     if region == 1:
-        places = ui_screen.settled(screen, "ActFrLogin", RATING_NAMES + ["ActFrLogin"], 60)
-        if not check(places, f"the rating notice's children were not placed: {screen.places('ActFrLogin')}"):
-            return
         print(f"rating notice: {[places[n] for n in RATING_NAMES]}")
         # The logo: centred in the frame's upper part, in the language 0 logo's colour.
         x, y, w, h, sw, sh = places["ActFrLogin"]
         places["logo"] = [x + w / 2 - 128, y + h - 96, 256, 64, sw, sh]
-        wanted = {"RatingKorea": art(RATING, 2), "RatingKoreaReason": art(RATING_REASON, 0), "logo": art(LOGO, 0)}
-        shot = screen.capture(lambda s: all(share(s, places[n], c) >= ART_SHARE for n, c in wanted.items()), "rating")
-        for name, colour in wanted.items():
-            got = share(shot, places[name], colour)
-            print(f"{name}: {got:.2f} of its rectangle in its art's colour {colour}")
-            check(got >= ART_SHARE, f"{name}'s art covers {got:.2f} of its rectangle")
+        wanted.update({"RatingKorea": art(RATING, 2), "RatingKoreaReason": art(RATING_REASON, 0),
+                       "logo": art(LOGO, 0)})
+    shot = screen.capture(lambda s: all(share(s, places[n], c) >= ART_SHARE for n, c in wanted.items()),
+                          "rating" if region == 1 else "backdrop")
+    for name, colour in wanted.items():
+        got = share(shot, places[name], colour)
+        print(f"{name}: {got:.2f} of its rectangle in its art's colour {colour}")
+        check(got >= ART_SHARE, f"{name}'s art covers {got:.2f} of its rectangle")
     if not typed_login(screen):
         return
     passed = wait_for(lambda: LOGIN_PASSED.search(trace()) and "2" in SCREEN_STATE.findall(trace()), 60)

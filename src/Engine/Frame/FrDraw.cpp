@@ -6,6 +6,7 @@
 #include "Base/rtl/Hash.h"
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrStage.h"
 #include "Engine/Gr/GrTexture.h"
 #include "Engine/Image/ImgFmt.h"
 
@@ -16,9 +17,13 @@
 namespace IFrame {
 namespace {
 
-constexpr uint32_t IMAGE_FLAGS = 0x180;
-constexpr uint32_t NO_WAIT = 0x100000;
-constexpr uint32_t CACHED_FLAGS = GR_MATERIAL_WAIT_READY;
+// The callers' words are the texture stage's flags. Images are clamped at their edges (0x180) and,
+// unless the caller blends them into the frame buffer by kind 7, blended by kind 13 with their
+// alpha taken with the model colour's (0x10), which carries the frame's fade.
+constexpr uint32_t IMAGE_STAGE = 0x180;
+constexpr uint32_t FADED_STAGE = GR_STAGE_FB_KIND13 | 0x10;
+// Drawn from either side, once the texture is in.
+constexpr uint32_t IMAGE_CREATION = GR_MATERIAL_DISABLE_CULLING | GR_MATERIAL_WAIT_READY;
 
 struct CVertex {
     float x, y, z, u, v;
@@ -51,10 +56,9 @@ HGrTexture CachedTexture(const wchar_t file[]) {
 
 HGrMaterial DrawImageMaterial(const wchar_t file[], uint32_t blend, uint32_t flags) {
     HGrTexture texture = CachedTexture(file);
-    // The framework's own bit is no material creation flag.
-    const uint32_t creation = (flags & ~NO_WAIT) | IMAGE_FLAGS | (flags & NO_WAIT ? 0 : CACHED_FLAGS);
+    const uint32_t stage = flags | IMAGE_STAGE | (flags & GR_STAGE_FB_KIND7 ? 0 : FADED_STAGE);
     HGrMaterial material =
-        GrMaterialCreate(1, &texture, &blend, nullptr, nullptr, nullptr, creation, blend >= 13 ? 12 : 0);
+        GrMaterialCreate(1, &texture, &blend, &stage, nullptr, nullptr, IMAGE_CREATION, blend >= 13 ? 12 : 0);
     ASSERT(material);
     return material;
 }

@@ -27,7 +27,8 @@ HGrModel DrawNinePart(const float rect[4], const float insets[4], const wchar_t 
 // A material of the colour, blended by its alpha and by the model's colour (which carries alpha
 // set on the model).
 HGrMaterial DrawColourMaterial(uint32_t argb);
-// A material over the kept texture of an image file (a new handle).
+// A material over the kept texture of an image file (a new handle): the blend is the texture's
+// operation, the flags are its stage flags.
 HGrMaterial DrawImageMaterial(const wchar_t file[], uint32_t blend, uint32_t flags);
 // Image files whose textures are kept.
 uint32_t DrawCachedTextures();

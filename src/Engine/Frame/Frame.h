@@ -672,7 +672,8 @@ void FrDrawBackground(FrameId frame, uint32_t kind, uint32_t word, const FrRect 
 // u of the start to x0 and of the end to x1; v of the start to the upper edge.
 void FrDrawQuad(FrameId frame, const FrRect & rect, HandleRec * material, const float uvStart[2],
                 const float uvEnd[2], uint32_t layer, HandleRec ** model);
-// A source rectangle (origin, size in texels) of an image file of `textureSize` texels.
+// A source rectangle (origin, size in texels) of an image file of `textureSize` texels. For the
+// image calls `blend` is the texture's operation and `flags` its stage flags (GrStage.h).
 void FrDrawTexture(FrameId frame, const FrRect & rect, const wchar_t file[], const float textureSize[2],
                    const float origin[2], const float size[2], uint32_t blend, uint32_t flags, uint32_t layer,
                    HandleRec ** model);

@@ -56,16 +56,19 @@ TEST_F(FrameDraw, QuadTakesVFromTheUpperEdge) {
 TEST_F(FrameDraw, ImageQuadsInsetHalfATexelAndShareTheirTexture) {
     const float rect[4] = {0, 0, 16, 8};
     const float image[2] = {64, 32}, origin[2] = {8, 4}, size[2] = {16, 8};
+    // The words are the texture stage's: clamped, and blended with the model's alpha by kind 13
+    // unless they blend by kind 7.
     struct Case {
         const wchar_t * file;
         uint32_t        blend, flags;
-        uint32_t        creationFlags;
+        uint32_t        stageFlags;
         uint32_t        sortOrder;  // 0: what the core chooses
     };
     const Case cases[] = {
-        {L"ui\\panel.tga", 13, 0, 0x182, 12},
-        {L"UI\\PANEL.TGA", 2, 0x100000, 0x180, 0},
-        {L"Ui\\Panel.tga", 12, 0x4, 0x186, 0},
+        {L"ui\\panel.tga", 13, 0, 0x192, 12},
+        {L"UI\\PANEL.TGA", 2, 0x100000, 0x100180, 0},
+        {L"Ui\\Panel.tga", 12, 0x4, 0x196, 0},
+        {L"ui\\panel.tga", 7, 0x12, 0x192, 0},
     };
     for (const Case & c : cases) {
         SCOPED_TRACE(testing::Message() << "blend " << c.blend);
@@ -77,12 +80,17 @@ TEST_F(FrameDraw, ImageQuadsInsetHalfATexelAndShareTheirTexture) {
         EXPECT_FLOAT_EQ(g.vertices[2].v, 4.5f / 32);
         EXPECT_FLOAT_EQ(g.vertices[0].v, 11.5f / 32);
         HGrMaterial material = Open(IFrame::DrawImageMaterial(c.file, c.blend, c.flags));
-        EXPECT_EQ(GrMaterialFromHandle(material)->creationFlags, c.creationFlags);
+        const CGrMaterial & made = *GrMaterialFromHandle(material);
+        // Drawn from either side, once the texture is in.
+        EXPECT_EQ(made.creationFlags, GR_MATERIAL_DISABLE_CULLING | GR_MATERIAL_WAIT_READY);
+        const auto & stages = static_cast<const CGrMatObjOps &>(*made.object);
+        EXPECT_EQ(stages.ops, std::vector<uint32_t>{c.blend});
+        EXPECT_EQ(stages.stageFlags, std::vector<uint32_t>{c.stageFlags});
         uint32_t sortOrder = c.sortOrder;
         if (!sortOrder) {
             HGrTexture texture = Keep(GrTextureLoad(c.file, 0));
-            sortOrder = GrMaterialFromHandle(Open(GrMaterialCreate(1, &texture, &c.blend, nullptr, nullptr, nullptr,
-                                                                   c.creationFlags, 0)))->sortOrder;
+            sortOrder = GrMaterialFromHandle(Open(GrMaterialCreate(1, &texture, &c.blend, &c.stageFlags, nullptr,
+                                                                   nullptr, made.creationFlags, 0)))->sortOrder;
         }
         EXPECT_EQ(GrMaterialFromHandle(material)->sortOrder, sortOrder);
     }
