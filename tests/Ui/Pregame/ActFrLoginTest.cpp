@@ -145,8 +145,8 @@ protected:
     uint32_t m_language = 0;
 };
 
-// Creation: the children in the Part's order (the rating notice for Korea), the hide-interface box
-// as the preference says, the dialog focused, the backdrop behind everything.
+// Creation: the children in the login frame's order (the rating notice for Korea), the
+// hide-interface box as the preference says, the dialog focused, the backdrop behind everything.
 TEST_F(ActFrLoginTest, CreatesItsChildrenInOrder) {
     struct Case {
         const char *          name;
