@@ -206,10 +206,11 @@ def last_focus(trace, names):
     return names.get(int(found[-1])) if found else None
 
 
-def start(wine_run, name, folder):
-    """The copy of the program in the folder showing the gallery; the program and its trace's path."""
+def start(wine_run, name, folder, more_args=()):
+    """The copy of the program in the folder showing the gallery (with more arguments); the program
+    and its trace's path."""
     program = subprocess.Popen([wine_run, os.path.join(folder, "Ov.exe"), "-nosound", "-windowed",
-                                "-devnodownload", "-devctls", name, "-devtrace", "t.txt"], cwd=folder,
+                                "-devnodownload", "-devctls", name, "-devtrace", "t.txt", *more_args], cwd=folder,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return program, os.path.join(folder, "t.txt")
 
@@ -353,13 +354,14 @@ def capture_when(geometry, width, height, wanted, shots, name):
     return shot
 
 
-def run_in_copy(exe, wine_run, name, prepare, ready, what, play, shots):
-    """The gallery in a copy of the program that prepare(folder) makes (False: give up); once
-    ready(trace) holds, play(window, trace path, shots) runs, and the program is closed."""
+def run_in_copy(exe, wine_run, name, prepare, ready, what, play, shots, more_args=()):
+    """The gallery in a copy of the program that prepare(folder) makes (False: give up), started
+    with more arguments; once ready(trace) holds, play(window, trace path, shots) runs, and the
+    program is closed."""
     with tempfile.TemporaryDirectory() as folder:
         if not prepare(folder):
             return
-        program, trace_path = start(wine_run, name, folder)
+        program, trace_path = start(wine_run, name, folder, more_args)
         try:
             window = find_window(program, 60)
             settled = window and wait_for(lambda: ready(read(trace_path)), 30)

@@ -11,7 +11,13 @@ band and the strip, the band's side cell over the band's 384 units at each end, 
 colour over the strip's rows outside the bar's traced rectangle (the status lines' few pixels
 aside). The band's middle is stretched from the texture column at u = 0.75, the seam of the side
 cell (texels 0-383) and the middle cell (384-511): filtered, it shows the two cells' mean.
+
+Then the rendered view: with the generator's map in the archive and open (-devmap) the screen asks
+for it; the picture's rows show the image the program read from the back buffer
+(-devsceneshot), within 8 per channel once scaled to powers of two and back, not the loading
+picture's colour.
 """
+import os
 import re
 from collections import Counter
 
@@ -19,8 +25,9 @@ import numpy as np
 
 import ctl_screen_check as base
 import uiart
-from check_util import check
-from frame_input_check import read
+from check_util import check, ov_map_files
+from first_frame_check import as_rgb
+from frame_input_check import read, wait_for
 
 FRAMES = ("screen", "picture", "band", "strip", "bar")
 PICTURE = re.compile(r"UiCtlGallery: loading map (\d+) picture file (\d+)")
@@ -32,6 +39,13 @@ SLACK = 3
 PICTURE_SHARE, BAND_SHARE, STRIP_SHARE_MIN = 0.95, 0.95, 0.9
 
 
+MAP_OPEN = re.compile(r"UiCtlGallery: loading map file (\d+) open (\d+)")
+SCENE_SHOT = "scene.tga"
+# Per channel, between the read image and the capture (the picture went to powers of two and back),
+# and the share of the picture's pixels that must keep within it (edges blur in the scaling).
+SCENE_SLACK, SCENE_SHARE = 8, 0.97
+
+
 def ready(trace):
     frames = base.layout(trace)
     return PICTURE.search(trace) is not None and all(f in frames for f in FRAMES)
@@ -41,6 +55,46 @@ def run(exe, wine_run, tool, shots):
     name = "loading"
     base.run_in_copy(exe, wine_run, name, lambda folder: base.import_art(exe, wine_run, tool, folder), ready,
                      "the loading screen", lambda window, trace_path, shots: play(window, trace_path, shots), shots)
+    map_id, pairs = ov_map_files(exe)
+    base.run_in_copy(exe, wine_run, name, lambda folder: base.import_art(exe, wine_run, tool, folder, pairs),
+                     lambda trace: ready(trace) and MAP_OPEN.search(trace) is not None, "the loading screen",
+                     play_scene, shots, ["-devmap", str(map_id), "-devsceneshot", SCENE_SHOT])
+
+
+def play_scene(window, trace_path, shots):
+    """The rendered view fills the picture's rows as the program read it."""
+    _, place, geometry, width, height = base.settle(window, trace_path, "loading scene")
+    trace = read(trace_path)
+    opened = MAP_OPEN.search(trace)
+    print(f"loading scene: map file {opened[1]} open {opened[2]}")
+    if not check(opened[2] == "1", "loading scene: the map did not open"):
+        return
+    path = os.path.join(os.path.dirname(trace_path), SCENE_SHOT)
+    if not check(wait_for(lambda: os.path.exists(path), 10), "loading scene: no image read from the back buffer"):
+        return
+    with open(path, "rb") as f:
+        scene = as_rgb(f.read(), "tga")
+    if not check(scene is not None and scene.shape[:2] == (height, width),
+                 f"loading scene: the read image is {None if scene is None else scene.shape}, not {height} x {width}"):
+        return
+    picture = np.array(uiart.colours()[(int(PICTURE.search(trace)[2]), 0)])
+    (_, _), (m0, m1), (_, _) = regions(height, place["screen"][5])
+    drawn = scene[m0:m1].astype(int)
+    flat = float((np.abs(drawn - picture) <= SLACK).all(axis=2).mean())
+    # The ground over most of the rows, the clear colour (black) at most in the corners above it.
+    ground = float(drawn.any(axis=2).mean())
+    print(f"loading scene: the read image's ground covers {ground:.3f} of the picture's rows, {flat:.3f} of them "
+          f"the loading picture's colour")
+    check(ground > 0.5 and flat < 0.5, "loading scene: the read image is not the map's ground")
+
+    def agreement(shot):
+        return float((np.abs(shot[m0:m1].astype(int) - drawn) <= SCENE_SLACK).all(axis=2).mean())
+    shot = base.capture_when(geometry, width, height, lambda s: agreement(s) >= SCENE_SHARE, shots, "loading-scene")
+    if not check(shot is not None, "loading scene: no capture"):
+        return
+    share_ = agreement(shot)
+    print(f"loading scene: {share_:.4f} of the picture's rows within {SCENE_SLACK} of the read image")
+    check(share_ >= SCENE_SHARE, f"loading scene: only {share_:.4f} of the picture's rows show the read image")
 
 
 def share(area, colours, mask=None):

@@ -35,9 +35,16 @@ on a second connection into the in-game view again (the agent view started twice
 to the login screen; with the game server gone, Return's travel fails with 5 and the question comes
 again behind its 3 s countdown (the traced timer steps 2, 1, then the button ready).
 
+"pvp": an account without characters on tools/auth_server.py: after the command line's login the
+selection opens the play-mode page (screen state 3); both cards' faces show their flat colours
+where tools/card_arc.py projects them in the page's traced chooser, the first chosen; Return
+accepts it (the page's code 7 with card 0, the pre-game screen's code 14 and the game screen's
+cancel box, child 8). In a second run Escape goes back: the selection again (state 2).
+
 Usage: ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> root|pregame
        ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> login <OvPortalStandIn.dll>
        ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> session <OvPortalStandIn.dll>
+       ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> pvp <OvPortalStandIn.dll>
 """
 import contextlib
 import json
@@ -598,6 +605,77 @@ def reconnect(exe, wine_run, tool, shots, stand_in, answer):
     check(len(travels) == (2 if answer == "Return" else 1), f"{name}: {len(travels)} game connections")
 
 
+# The play-mode page: its chooser's parameters, the faces of its two cards, the first chosen (drawn
+# grown) from the start.
+PVP_CARDS = (0.6, 0.6, -0.2, 0.0, 1.0, 4)
+PVP_FACES = (164471, 164473)
+PVP_SIZES = (1.2, 1.0)
+# Points of a face (-1..1 of its half size) clear of its frame and its label.
+PVP_POINTS = [(fx, fy) for fx in (-0.5, 0.5) for fy in (-0.5, 0.5)]
+PAGE_STATE, SELECT_STATE = "3", "2"
+PAGE_ACCEPT = re.compile(r"^0 UiPregame: frame \d+ notified by frame \d+ child 2 code 7 value (\d+)$", re.M)
+PREGAME_ENTER = re.compile(r"^0 UiGame: frame \d+ notified by frame \d+ child 5 code 14 ", re.M)
+ENTER_CANCEL = re.compile(r"^0 UiGame: EnterCancel is frame \d+$", re.M)
+
+
+def face_pixel(place, width, height, index, fx, fy):
+    """Where a point of card `index`'s face lands in the window, for the chooser's traced place."""
+    import card_arc
+    x, y, w, h, sw, sh = place
+    left, top = x / sw * width, height - (y + h) / sh * height
+    fw, fh = w / sw * width, h / sh * height
+    aspect = fw / fh
+    _, _, view = card_arc.arc(*PVP_CARDS[:4], PVP_CARDS[5], aspect)
+    point = card_arc.face_point(PVP_CARDS, aspect, index, len(PVP_FACES), 0.0, PVP_SIZES[index], fx, fy)
+    px, py = card_arc.project(point, view, fw, fh)
+    return left + px, top + py
+
+
+def pvp(exe, wine_run, tool, stand_in, shots, answer):
+    """The play-mode page of an account without characters, answered by `answer`."""
+    name = f"pvp-{answer.lower()}"
+    args = ["-email", gc_portal_check.EMAIL, "-password", PASSWORD, "-character", ABSENT_CHARACTER]
+    with ui_screen.login_session(exe, wine_run, tool, stand_in, PASSWORD, args, name, shots,
+                                 status=0, characters=[]) as (screen, _):
+        if screen is None:
+            return
+        opened = wait_for(lambda: PAGE_STATE in SCREEN_STATE.findall(screen.trace())
+                          and "Cards" in screen.places("UiPvpPvmPage"), 90)
+        if not check(opened, f"{name}: the play-mode page did not open: states "
+                             f"{SCREEN_STATE.findall(screen.trace())}"):
+            return
+        place = screen.places("UiPvpPvmPage")["Cards"]
+        faces = [art(face, 0) for face in PVP_FACES]
+
+        def shown(shot, index):
+            found = []
+            for fx, fy in PVP_POINTS:
+                px, py = face_pixel(place, shot.shape[1], shot.shape[0], index, fx, fy)
+                xi, yi = int(round(px)), int(round(py))
+                patch = shot[max(yi - 2, 0):yi + 3, max(xi - 2, 0):xi + 3].reshape(-1, 3)
+                found.append(bool(len(patch)) and bool((np.abs(patch.astype(int) - faces[index]) <= 3).all(axis=1).any()))
+            return found
+        shot = screen.capture(lambda s: all(all(shown(s, i)) for i in range(len(faces))), "page")
+        for i in range(len(faces)):
+            print(f"{name}: card {i} face points shown {shown(shot, i)} (chooser at {place})")
+            check(all(shown(shot, i)), f"{name}: card {i}'s face colour is missing where its points project")
+        screen.key(answer)
+        if answer == "Return":
+            accepted = wait_for(lambda: ENTER_CANCEL.search(screen.trace()), 30)
+            trace = screen.trace()
+            print(f"{name}: page codes 7 with {PAGE_ACCEPT.findall(trace)}, "
+                  f"{len(PREGAME_ENTER.findall(trace))} pre-game code 14, cancel box {bool(accepted)}")
+            check(PAGE_ACCEPT.findall(trace)[:1] == ["0"], f"{name}: the page did not accept card 0")
+            check(len(PREGAME_ENTER.findall(trace)) == 1, f"{name}: the pre-game screen did not send 14 once")
+            check(accepted, f"{name}: the game screen showed no cancel box")
+        else:
+            back = wait_for(lambda: SCREEN_STATE.findall(screen.trace())[-1:] == [SELECT_STATE], 30)
+            trace = screen.trace()
+            print(f"{name}: screen states {SCREEN_STATE.findall(trace)}")
+            check(back, f"{name}: the selection did not come back")
+            check(not PAGE_ACCEPT.search(trace) and not ENTER_CANCEL.search(trace), f"{name}: Escape accepted the page")
+
+
 def main():
     exe, wine_run, tool, what = sys.argv[1:5]
     stand_in = sys.argv[5] if len(sys.argv) > 5 else None
@@ -615,6 +693,9 @@ def main():
         session(exe, wine_run, tool, shots, stand_in)
         for answer in ("Return", "Escape", "refused"):
             reconnect(exe, wine_run, tool, shots, stand_in, answer)
+    elif what == "pvp" and stand_in:
+        for answer in ("Return", "Escape"):
+            pvp(exe, wine_run, tool, stand_in, shots, answer)
     else:
         check(False, f"unknown screen {what!r}")
     return summary(f"UI shell {what}")

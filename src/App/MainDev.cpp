@@ -66,6 +66,8 @@ enum : uint32_t {
     SLOT_COMPOSITE = 120,
     SLOT_TERRAIN = 121,
     SLOT_GAME = 122,
+    SLOT_MAP = 123,
+    SLOT_SCENE_SHOT = 124,
 };
 
 const CmdOption OPTIONS[] = {
@@ -96,12 +98,15 @@ const CmdOption OPTIONS[] = {
     {CMD_TYPE_STRING, L"devurllog", SLOT_URL_LOG},
     {CMD_TYPE_STRING, L"devcomposite", SLOT_COMPOSITE},
     {CMD_TYPE_STRING, L"devgame", SLOT_GAME},
+    {CMD_TYPE_UNSIGNED, L"devmap", SLOT_MAP},
+    {CMD_TYPE_STRING, L"devsceneshot", SLOT_SCENE_SHOT},
 };
 
 uint32_t s_quitFrames;
 uint32_t s_grNoticeFrame;
 uint32_t s_model;
 uint32_t s_terrain;
+uint32_t s_map;
 NetAddress s_game;
 bool     s_gameGiven;
 uint32_t s_modelOverlay;
@@ -116,6 +121,7 @@ bool s_perfOverlay;
 wchar_t s_tracePath[260];
 wchar_t s_prefValues[260];
 wchar_t s_shotPath[260];
+wchar_t s_sceneShotPath[260];
 wchar_t s_ctlGallery[64];
 uint32_t s_urlPage;
 wchar_t s_urlLog[260];
@@ -274,6 +280,9 @@ void MainDevParse() {
         case SLOT_TERRAIN:
             s_terrain = entry->value;
             break;
+        case SLOT_MAP:
+            s_map = entry->value;
+            break;
         case SLOT_GR_NOTICE:
             s_grNoticeFrame = entry->value;
             break;
@@ -329,6 +338,9 @@ void MainDevParse() {
             break;
         case SLOT_SHOT_PATH:
             std::wcsncpy(s_shotPath, entry->string.c_str(), std::size(s_shotPath) - 1);
+            break;
+        case SLOT_SCENE_SHOT:
+            std::wcsncpy(s_sceneShotPath, entry->string.c_str(), std::size(s_sceneShotPath) - 1);
             break;
         case SLOT_CTL_GALLERY:
             std::wcsncpy(s_ctlGallery, entry->string.c_str(), std::size(s_ctlGallery) - 1);
@@ -422,6 +434,7 @@ void MainDevReset() {
     LogAlertSetAnswered(false);
     IMainDev::s_model = 0;
     IMainDev::s_terrain = 0;
+    IMainDev::s_map = 0;
     IMainDev::s_game = {};
     IMainDev::s_gameGiven = false;
     IMainDev::s_modelOverlay = 0;
@@ -432,6 +445,7 @@ void MainDevReset() {
     IMainDev::s_tracePath[0] = 0;
     IMainDev::s_prefValues[0] = 0;
     IMainDev::s_shotPath[0] = 0;
+    IMainDev::s_sceneShotPath[0] = 0;
     IMainDev::s_ctlGallery[0] = 0;
     IMainDev::s_urlPage = 0;
     if (IMainDev::s_urlLog[0])
@@ -483,6 +497,14 @@ uint32_t MainDevModel() {
 
 uint32_t MainDevTerrain() {
     return IMainDev::s_terrain;
+}
+
+uint32_t MainDevMap() {
+    return IMainDev::s_map;
+}
+
+const wchar_t * MainDevSceneShotPath() {
+    return IMainDev::s_sceneShotPath[0] ? IMainDev::s_sceneShotPath : nullptr;
 }
 
 const NetAddress * MainDevGame() {

@@ -65,6 +65,11 @@ bool MainDevPerfOverlay();
 uint32_t MainDevModel();
 // The -devterrain map file id; 0 without one.
 uint32_t MainDevTerrain();
+// The -devmap file id, the map the loading gallery opens to show its rendered view; 0 without one.
+uint32_t MainDevMap();
+// The -devsceneshot file: the loading screen's rendered view as read from the back buffer;
+// null without one.
+const wchar_t * MainDevSceneShotPath();
 // The -devgame server (port 0); null without one.
 struct NetAddress;
 const NetAddress * MainDevGame();

@@ -1,7 +1,10 @@
 #include "Ui/LdFrameGallery.h"
 #ifdef OV_DEV
+#include "App/MainDev.h"
+#include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
 #include "Const/ConstMission.h"
+#include "Engine/Map/Map.h"
 #include "Ui/Controls/UiCtlDev.h"
 #include "Ui/LdFrame.h"
 
@@ -23,7 +26,15 @@ void LdFrameGalleryCreate() {
     using namespace ILdFrameGallery;
     const FrameId backdrop = UiDevCreateBackdrop(BACKDROP_ARGB);
     LogPrintA(0, "%s: backdrop is frame %u, colour %08X", TRACE, backdrop, BACKDROP_ARGB);
-    const LdFrameParam param{MAP, 0, 0};
+    // With -devmap the screen shows that map's rendered view, as on a travel out of a map.
+    uint32_t sceneView = 0;
+    if (const uint32_t file = MainDevMap()) {
+        wchar_t name[FILE_NAME_CHARS];
+        FileIdToName(file, name);
+        sceneView = MapOpenWithProgress(name, nullptr) ? 1 : 0;
+        LogPrintA(0, "%s: loading map file %u open %u", TRACE, file, sceneView);
+    }
+    const LdFrameParam param{MAP, sceneView, 0};
     const FrameId screen =
         FrCreate(backdrop, SCREEN_STYLE, 0, LdFrameProc, reinterpret_cast<uintptr_t>(&param), nullptr);
     FrSetPlacementRecord(screen, {FR_PLACE_LEFT | FR_PLACE_BOTTOM | FR_PLACE_RIGHT | FR_PLACE_TOP, {0, 0, 0, 0}});

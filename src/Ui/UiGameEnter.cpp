@@ -21,6 +21,7 @@
 #include "Ui/DlgNetCancel.h"
 #include "Ui/Hud/UiHud.h"
 #include "Ui/LdFrame.h"
+#include "Ui/Pregame/ActLoginDev.h"
 #include "Ui/Pregame/UiChSummary.h"
 #include "Ui/Pregame/UiPregame.h"
 #include "Ui/UiTravel.h"
@@ -140,7 +141,8 @@ void OnPlayNewCharacter(const FrNotify & notify) {
 }
 
 void OnEnterFromPregame(const FrNotify & notify) {
-    FrCreate(s_state.frame, 0, UI_GAME_CHILD_ENTER_CANCEL, DlgNetCancelProc, 0, nullptr);
+    const FrameId box = FrCreate(s_state.frame, 0, UI_GAME_CHILD_ENTER_CANCEL, DlgNetCancelProc, 0, nullptr);
+    ActLoginDevName("UiGame", L"EnterCancel", box);
     UiGameEnableScreens(false);
     s_state.flags |= UI_GAME_FLAG_ENTERING;
     if (notify.data)

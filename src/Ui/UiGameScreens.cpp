@@ -12,6 +12,7 @@
 #include "Text/TextDecode.h"
 #include "Ui/Hud/UiHud.h"
 #include "Ui/LdFrame.h"
+#include "Ui/Pregame/ActLoginDev.h"
 #include "Ui/Pregame/UiPregame.h"
 #include "Ui/Pregame/UiPregameFrame.h"
 #include "Ui/Store/UiStore.h"
@@ -138,6 +139,7 @@ void RememberDistrict() {
 } // namespace
 
 void OnChildNotify(const FrNotify & notify) {
+    ActLoginDevTraceNotify("UiGame", s_state.frame, notify);
     if (OnSessionNotify(notify))
         return;
     for (const CNotifyEntry & entry : NOTIFY_TABLE)

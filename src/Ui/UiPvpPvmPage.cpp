@@ -9,6 +9,7 @@
 #include "Ui/Controls/UiCtl.h"
 #include "Ui/Controls/UiCtlBtn.h"
 #include "Ui/Controls/UiCtlText.h"
+#include "Ui/Pregame/ActLoginDev.h"
 #include "Ui/Pregame/UiPregameFrame.h"
 #include "Ui/Cards/UiCardSelect.h"
 #include "Ui/UiServices.h"
@@ -68,6 +69,7 @@ public:
         const FrameId cards = FrCreate(m_frame, CARDS_STYLE, CHILD_CARDS, UiCardSelectProc,
                                        reinterpret_cast<uintptr_t>(&CARDS), nullptr);
         FrSetOrderKey(cards, -1);
+        ActLoginDevName("UiPvpPvmPage", L"Cards", cards);
         // The form cannot name the chooser: it fills the page.
         FrSetPlacementRecord(cards, {PLACE_FILL, {0, 0, 0, 0}});
         FrSetTextStyle(cards, CARDS_TEXT_STYLE);

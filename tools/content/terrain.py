@@ -8,8 +8,9 @@ chunks, and beside it the arrays it must decode to.
                           map.json (header values, lists, blend bits and block facts), and
                           map.dat, a stored map file (container type 3) of a file id of the map
                           range holding the section as its "Terrain" chunk (stripped) with the
-                          texture-name list as the chunk's dependency list, and the raw "Zones"
-                          chunk with its model-name list; textures/<id>.qttx are the texture files
+                          texture-name list as the chunk's dependency list, the raw "Zones"
+                          chunk with its model-name list and the "Mission" chunk with the
+                          loading screen's camera; textures/<id>.qttx are the texture files
                           the list names (terrain_textures.py); zones.raw, zones.names and
                           zones.json are the zones chunk, its names and its description
                           (terrain_zones.py)
@@ -448,15 +449,30 @@ def name_list(file_ids):
 
 SECTION_TERRAIN = 2
 SECTION_ZONES = 3
-VARIANT_RAW, VARIANT_STRIPPED = 0, 1
+SECTION_MISSION = 7
+MISSION_SIGNATURE, MISSION_VERSION = 0x40010020, 10
+VARIANT_RAW, VARIANT_STRIPPED, VARIANT_BLOATED = 0, 1, 2
 DEPENDENCIES = 0x01000000
 NAMES_SIGNATURE = 0x29939830
 MAP_CONTAINER_TYPE = 3
 
 
-def map_file(body, names, zones=None):
-    """A stored map file holding the terrain and, when given as (body, names), the zones: each
-    data chunk with its dependency list (names without the list's final empty one)."""
+def mission_body():
+    """The "Mission" section: the loading screen's camera looking over the map from south of it
+    (z points down), two angled points and one plain point."""
+    eye = (WIDTH * CELL / 2, -3000.0, -9000.0)
+    target = (WIDTH * CELL / 2, HEIGHT * CELL * 0.4, 0.0)
+    body = struct.pack("<IB6f", MISSION_SIGNATURE, MISSION_VERSION, *eye, *target)
+    body += struct.pack("<H", 2) + struct.pack("<iibI", 3000, 15500, 64, 7) + struct.pack("<iibI", 4000, 15000, -127, 9)
+    body += struct.pack("<H", 0)
+    body += struct.pack("<H", 1) + struct.pack("<ff", 5000.0, 5000.0)
+    return body
+
+
+def map_file(body, names, zones=None, mission=None):
+    """A stored map file holding the terrain and, when given as (body, names), the zones and, when
+    given, the mission body: each data chunk with its dependency list (names without the list's
+    final empty one)."""
     def names_chunk(units):
         return struct.pack("<IB", NAMES_SIGNATURE, 1) + units[:-2]
     terrain = SECTION_TERRAIN | VARIANT_STRIPPED << 28
@@ -464,6 +480,8 @@ def map_file(body, names, zones=None):
     if zones:
         chunk = SECTION_ZONES | VARIANT_RAW << 28
         chunks += [(chunk, zones[0]), (chunk | DEPENDENCIES, names_chunk(zones[1]))]
+    if mission:
+        chunks.append((SECTION_MISSION | VARIANT_BLOATED << 28, mission))
     return riff.container(MAP_CONTAINER_TYPE, chunks)
 
 
@@ -485,7 +503,7 @@ def write(out, registry, model_ids):
     write_if_changed(os.path.join(folder, "zones.names"), name_list(zone_models))
     write_if_changed(os.path.join(folder, "zones.json"), json.dumps(zones_description, indent=1, sort_keys=True))
     write_if_changed(os.path.join(folder, "map.dat"),
-                     map_file(body, name_list(textures), (zones_body, name_list(zone_models))))
+                     map_file(body, name_list(textures), (zones_body, name_list(zone_models)), mission_body()))
     write_if_changed(os.path.join(folder, "map.json"), json.dumps(expected, indent=1, sort_keys=True))
     terrain_textures.write(out, textures)
 

@@ -34,6 +34,17 @@ float    MapGetOpenAltitude(float x, float y);
 void     MapUpdate(const Vec3 & eye);
 // Renders what the last update chose, with the current transforms.
 void     MapDraw();
+// One still frame of the map from that camera, with the current transforms: updated for the
+// camera and drawn into `texture` (a render target, cleared first) or, without one, into the
+// current scene. The camera of the last update is updated for again afterwards.
+void     MapRenderScene(const Vec3 & eye, const Vec3 & target, const Vec3 & up, HandleRec * texture);
+
+// The "Mission" section of the current map (there must be one): its two camera vectors, eye
+// then target; a point of list 0-2, null past the end; the number of points in a list.
+struct MapMissionPoint;
+void                    MapGetMissionVectors(Vec3 * eye, Vec3 * target);
+const MapMissionPoint * MapGetMissionPoint(uint32_t list, uint32_t index);
+uint32_t                MapGetMissionPointCount(uint32_t list);
 // Whether the way from `from` to `to` hits the map's sight shapes (and the terrain with flag
 // 0x10), with the nearest hit as a fraction of the way; two equal points hit nothing.
 bool MapQueryLineOfSight(const Vec3 & from, const Vec3 & to, uint32_t flags, float * fraction);

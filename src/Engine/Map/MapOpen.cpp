@@ -1,9 +1,11 @@
-// The current map while only its terrain loads: the terrain of the opened file, its rectangle and
-// id, the terrain window following the view and the chunks it draws.
+// The current map while only its terrain and mission load: the terrain of the opened file, its
+// rectangle and id, the terrain window following the view and the chunks it draws.
 #include "Engine/Map/Map.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
+#include "Engine/Gr/GrDevice.h"
 #include "Engine/Gr/GrModel.h"
+#include "Engine/Map/MapMission.h"
 #include "Engine/Map/MapTerrainFile.h"
 #include "Engine/Terrain/Terrain.h"
 #include "Engine/Terrain/TrnQuery.h"
@@ -18,9 +20,26 @@ struct CMap {
     ITerrain::CTerrain *     terrain = nullptr;
     uint32_t                 id = 0;
     std::vector<HandleRec *> drawn;  // the models of the last update
+    MapMission               mission;
+    Vec3                     eye{};  // the camera of the last update
+    bool                     updated = false;
 };
 
 CMap s_map;
+
+void UpdateFor(const Vec3 & eye) {
+    const uint32_t view[3] = {};
+    TrnUpdateView(s_map.terrain, eye, view, true);
+    s_map.drawn.clear();
+    TrnDraw(s_map.terrain, 0, &s_map.drawn);
+}
+
+void Draw() {
+    if (s_map.drawn.empty())
+        return;
+    GrModelsBindView(uint32_t(s_map.drawn.size()), s_map.drawn.data());
+    GrDeviceRenderModels(nullptr, uint32_t(s_map.drawn.size()), s_map.drawn.data(), 0);
+}
 
 } // namespace
 } // namespace IMapOpen
@@ -36,6 +55,10 @@ bool MapOpenWithProgress(const wchar_t name[], MsProgress * progress) {
         return false;
     }
     s_map.terrain = MapLoadTerrainFile(file, name, progress);
+    if (s_map.terrain && !MapLoadMissionFile(file, name, &s_map.mission)) {
+        TrnDestroyTerrain(s_map.terrain);
+        s_map = {};
+    }
     HandleClose(file);
     if (!s_map.terrain)
         return false;
@@ -87,17 +110,52 @@ void MapUpdate(const Vec3 & eye) {
     using namespace IMapOpen;
     if (!s_map.terrain)
         return;
-    const uint32_t view[3] = {};
-    TrnUpdateView(s_map.terrain, eye, view, true);
-    s_map.drawn.clear();
-    TrnDraw(s_map.terrain, 0, &s_map.drawn);
+    s_map.eye = eye;
+    s_map.updated = true;
+    UpdateFor(eye);
 }
 
 void MapDraw() {
+    IMapOpen::Draw();
+}
+
+void MapRenderScene(const Vec3 & eye, const Vec3 &, const Vec3 &, HandleRec * texture) {
     using namespace IMapOpen;
-    if (s_map.drawn.empty())
-        return;
-    GrModelsBindView(uint32_t(s_map.drawn.size()), s_map.drawn.data());
-    GrDeviceRenderModels(nullptr, uint32_t(s_map.drawn.size()), s_map.drawn.data(), 0);
+    ASSERT(s_map.terrain);
+    UpdateFor(eye);
+    if (texture) {
+        GrDeviceSetRenderTarget(nullptr, texture, true);
+        GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, 0);
+        Draw();
+        GrDeviceEndScene(nullptr);
+        GrDeviceSetRenderTarget(nullptr, nullptr, true);
+    } else {
+        Draw();
+    }
+    // The frame's own view comes back as it was.
+    if (s_map.updated)
+        UpdateFor(s_map.eye);
+    else
+        s_map.drawn.clear();
+}
+
+void MapGetMissionVectors(Vec3 * eye, Vec3 * target) {
+    using namespace IMapOpen;
+    ASSERT(s_map.terrain);
+    *eye = s_map.mission.vectors[0];
+    *target = s_map.mission.vectors[1];
+}
+
+const MapMissionPoint * MapGetMissionPoint(uint32_t list, uint32_t index) {
+    using namespace IMapOpen;
+    ASSERT(list < MAP_MISSION_LISTS);
+    const auto & points = s_map.mission.lists[list];
+    return index < points.size() ? &points[index] : nullptr;
+}
+
+uint32_t MapGetMissionPointCount(uint32_t list) {
+    using namespace IMapOpen;
+    ASSERT(list < MAP_MISSION_LISTS);
+    return uint32_t(IMapOpen::s_map.mission.lists[list].size());
 }
 

@@ -1,6 +1,7 @@
 // The terrain and the zones of a stored map file: the map rectangle stands in for the map
 // parameters (the stored size from the origin) until the map's other sections load.
 #include "Engine/Map/MapTerrainFile.h"
+#include "Engine/Map/MapMission.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Riff.h"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr uint32_t SECTION_TERRAIN = 2;
 constexpr uint32_t SECTION_ZONES = 3;
+constexpr uint32_t SECTION_MISSION = 7;
 constexpr uint32_t CHUNK_DEPENDENCIES = 0x01000000;
 constexpr uint32_t NAMES_SIGNATURE = 0x29939830;
 constexpr uint32_t NAMES_SIGNATURE_OLD = 0x76981124;
@@ -124,6 +126,18 @@ ZnZones * LoadZones(const uint8_t * image, size_t size, const wchar_t label[], c
     return loaded;
 }
 
+bool LoadMission(const uint8_t * image, size_t size, const wchar_t label[], MapMission * mission) {
+    const CSectionChunk section(image, size, SECTION_MISSION | MAP_VARIANT_BLOATED << 28);
+    if (!section.body) {
+        MapMissionCreate(mission);
+        return true;
+    }
+    if (MapMissionLoad(mission, section.bodySize, section.body))
+        return true;
+    LogPrintW(LOG_LEVEL_ERROR, L"Map %ls: its mission chunk is corrupt", label);
+    return false;
+}
+
 } // namespace
 } // namespace IMapTerrainFile
 
@@ -154,4 +168,16 @@ ZnZones * MapLoadZonesFile(HFile file, const wchar_t label[], const RectF & mapR
     ZnZones * zones = IMapTerrainFile::LoadZones(data, size, label, mapRect);
     FileFreeData(file, data);
     return zones;
+}
+
+bool MapLoadMissionFile(HFile file, const wchar_t label[], MapMission * mission) {
+    uint32_t size = 0;
+    const uint8_t * data = FileRead(file, &size);
+    if (!data) {
+        LogPrintW(LOG_LEVEL_ERROR, L"Map %ls cannot be read", label);
+        return false;
+    }
+    const bool loaded = IMapTerrainFile::LoadMission(data, size, label, mission);
+    FileFreeData(file, data);
+    return loaded;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+struct MapMission;
 struct MsProgress;
 struct ZnZones;
 namespace ITerrain {
@@ -17,3 +18,6 @@ ITerrain::CTerrain * MapLoadTerrainFile(HFile file, const wchar_t label[], MsPro
 // Null when the file has no "Zones" chunk, or (logged with `label`) when it does not load over the
 // map rectangle.
 ZnZones * MapLoadZonesFile(HFile file, const wchar_t label[], const RectF & mapRect);
+// The file's "Mission" chunk into `mission`, or the section's defaults without one; false
+// (logged with `label`) when the file cannot be read or the chunk is corrupt.
+bool MapLoadMissionFile(HFile file, const wchar_t label[], MapMission * mission);
