@@ -7,12 +7,10 @@
 // record. The script reads the archive back afterwards.
 #include "Client/ClientLoopback.h"
 #include "Client/MsCliTestSupport.h"
-#include "Base/rtl/DnsName.h"
 #include "Client/Mission/MsCli.h"
 #include "Net/Game/Download/Dn.h"
 #include "Net/Game/Download/DnArchive.h"
 #include "Net/Game/Files/Fc.h"
-#include "Net/Game/Files/FcInternal.h"
 #include "Net/Game/Auth/GcAccount.h"
 #include "Net/Game/Auth/GcAuth.h"
 #include "Net/Game/Conn/GcConn.h"
@@ -55,24 +53,17 @@ void Deliver(uint32_t id) {
 class CDownloader {
 public:
     CDownloader(const std::wstring & path, uint32_t port) {
-        DnTestReset();
-        DnsNameSetDomain(FC_DNS_DOMAIN, L"localhost");
-        DnArchiveTestSetPath(path.c_str());
-        m_open = DnArchiveOpen(true);
+        m_open = DnArchiveTestOpen(path.c_str(), port);
         EXPECT_TRUE(m_open);
         if (!m_open)
             return;
-        FcSrvSavePort(static_cast<CExeFile *>(FileGetObject(DnArchiveGet())), port);
         FcStart(DnArchiveGet(), 0);
         DnSetMode(0);
     }
     ~CDownloader() {
-        if (m_open) {
+        if (m_open)
             FcStop();
-            DnArchiveClose();
-        }
-        DnArchiveTestSetPath(nullptr);
-        DnTestReset();
+        DnArchiveTestClose();
     }
     CDownloader(const CDownloader &) = delete;
     CDownloader & operator=(const CDownloader &) = delete;

@@ -2,7 +2,6 @@
 
 #include "../../Engine/Events/EvtTestSupport.h"
 #include "../../Engine/Frame/FrTestSupport.h"
-#include "Base/rtl/DnsName.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Prop.h"
 #include "Client/Mission/MsCli.h"
@@ -11,19 +10,13 @@
 #include "Engine/Frame/FrCycle.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Net/Game/Download/DnArchive.h"
-#include "Net/Game/Files/FcInternal.h"
+#include "Net/Game/Files/Fc.h"
 #include "Text/Text.h"
 
 void CLdFrameTest::SetUp() {
     // The downloader's tracking works on an archive of the test's own, opened before any context
     // exists.
-    DnTestReset();
-    DnArchiveTestSetPath(m_folder.Path(L"Loading.dat").c_str());
-    ASSERT_TRUE(DnArchiveOpen(true));
-    if (m_port) {
-        DnsNameSetDomain(FC_DNS_DOMAIN, L"localhost");
-        FcSrvSavePort(static_cast<CExeFile *>(FileGetObject(DnArchiveGet())), m_port);
-    }
+    ASSERT_TRUE(DnArchiveTestOpen(m_folder.Path(L"Loading.dat").c_str(), m_port));
     CUiErrorTest::SetUp();
     // A known window: frames lay out, draw and fade.
     IFrame::CycleWindowSize(1024, 768);
@@ -46,10 +39,7 @@ void CLdFrameTest::TearDown() {
     MsCliContextDestroy(PropGetSlot(MSCLI_PROP_SLOT));
     PropSetSlot(MSCLI_PROP_SLOT, nullptr);
     CUiErrorTest::TearDown();
-    if (DnArchiveIsOpen())
-        DnArchiveClose();
-    DnArchiveTestSetPath(nullptr);
-    DnTestReset();
+    DnArchiveTestClose();
 }
 
 FrameId CLdFrameTest::Open(const LdFrameParam & param, Vec2 size) {

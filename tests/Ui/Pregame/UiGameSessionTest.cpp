@@ -103,12 +103,10 @@ uint32_t MapOfType(uint32_t type) {
 class UiGameSessionTest : public UiPregameFrameTest {
 protected:
     void SetUp() override {
-        DnTestReset();
         // The loading screen's download tracking works on the downloader's archive, which
         // takes the test archive's place as the default one before any context exists.
         FileSetDefaultArchive(nullptr);
-        DnArchiveTestSetPath(m_folder.Path(L"Session.dat").c_str());
-        ASSERT_TRUE(DnArchiveOpen(true));
+        ASSERT_TRUE(DnArchiveTestOpen(m_folder.Path(L"Session.dat").c_str(), 0));
         UiPregameFrameTest::SetUp();
         // The district counts an ended session purges live in the UI context.
         UiContextCreate();
@@ -135,10 +133,7 @@ protected:
         UiContextDestroy();
         UiPregameFrameTest::TearDown();
         GcTestCatchPosts(false);
-        if (DnArchiveIsOpen())
-            DnArchiveClose();
-        DnArchiveTestSetPath(nullptr);
-        DnTestReset();
+        DnArchiveTestClose();
     }
     void OpenGame() {
         m_game = FrCreate(m_host, FR_STYLE_FILL, 2, UiGameProc, 0, L"Game");

@@ -3,13 +3,12 @@
 // delivers the music late (run by tools/ui_download_check.py).
 #include "UiPregameFrameSupport.h"
 
-#include "Base/rtl/DnsName.h"
 #include "Base/rtl/File.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Sound/Support/SndRecDevice.h"
 #include "Net/Game/Download/Dn.h"
 #include "Net/Game/Download/DnArchive.h"
-#include "Net/Game/Files/FcInternal.h"
+#include "Net/Game/Files/Fc.h"
 #include "Os/OsThread.h"
 #include "Support/TestFolder.h"
 
@@ -85,11 +84,7 @@ protected:
         if (!port)
             GTEST_SKIP() << "runs under tools/ui_download_check.py (CTest entry Ui_Pregame_music_download)";
         // The downloader's archive is the default one, opened before any context exists.
-        DnTestReset();
-        DnArchiveTestSetPath(m_folder.Path(L"Music.dat").c_str());
-        ASSERT_TRUE(DnArchiveOpen(true));
-        DnsNameSetDomain(FC_DNS_DOMAIN, L"localhost");
-        FcSrvSavePort(static_cast<CExeFile *>(FileGetObject(DnArchiveGet())), uint32_t(std::strtoul(port, nullptr, 10)));
+        ASSERT_TRUE(DnArchiveTestOpen(m_folder.Path(L"Music.dat").c_str(), uint32_t(std::strtoul(port, nullptr, 10))));
         UiPregameMusicTest::SetUp();
         DnTestSetHooks(nullptr);
         FcStart(DnArchiveGet(), 0);
@@ -101,9 +96,7 @@ protected:
         DnCancelAll();
         FcStop();
         UiPregameMusicTest::TearDown();
-        DnArchiveClose();
-        DnArchiveTestSetPath(nullptr);
-        DnTestReset();
+        DnArchiveTestClose();
     }
 
     CTestFolder m_folder{"PregameMusic"};

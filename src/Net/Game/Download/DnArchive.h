@@ -27,4 +27,9 @@ void DnDiscTestSetPrompt(DnDiscTestPrompt prompt);
 class CDnDialog;
 using DnArchiveTestRepairProc = void (*)(CDnDialog & window, uint32_t step, uint32_t total);
 void DnArchiveTestSetRepairHook(DnArchiveTestRepairProc hook);
+// A test's own downloader archive, opened at `path` after the downloader's state is reset; with a
+// file server port, files are fetched from that port on this machine.
+bool DnArchiveTestOpen(const wchar_t path[], uint32_t fileServerPort);
+// Closes it (when open), forgets the path and resets the downloader's state.
+void DnArchiveTestClose();
 #endif

@@ -1,7 +1,6 @@
 // The downloader against tools/file_server.py on loopback: tools/downloader_check.py starts the
 // server and runs these tests with its port and content in the environment.
 #include "App/Inst.h"
-#include "Base/rtl/DnsName.h"
 #include "Base/rtl/InFolder.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Path.h"
@@ -13,6 +12,7 @@
 #include "Net/Game/Download/Dn.h"
 #include "Net/Game/Download/DnArchive.h"
 #include "Net/Game/Download/DnSplash.h"
+#include "Net/Game/Files/Fc.h"
 #include "Net/Game/Files/FcInternal.h"
 #include "Os/OsPath.h"
 #include "Os/OsSignature.h"
@@ -61,14 +61,10 @@ protected:
         if (Env("OV_DN_FOLDER").empty())
             GTEST_SKIP() << "runs under tools/downloader_check.py (CTest entry Net_Game_downloader)";
         CEvtTest::SetUp();
-        DnTestReset();
-        DnsNameSetDomain(FC_DNS_DOMAIN, L"localhost");
         const std::string folder = Env("OV_DN_FOLDER");
         const std::string name = folder + "\\" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".dat";
         const std::wstring path(name.begin(), name.end());
-        DnArchiveTestSetPath(path.c_str());
-        ASSERT_TRUE(DnArchiveOpen(true));
-        FcSrvSavePort(static_cast<CExeFile *>(FileGetObject(DnArchiveGet())), uint32_t(std::stoul(Env("OV_DN_PORT"))));
+        ASSERT_TRUE(DnArchiveTestOpen(path.c_str(), uint32_t(std::stoul(Env("OV_DN_PORT")))));
         m_context = EvtContextCreate(EVT_CTX_APPLICATION, nullptr, 0, 0, nullptr, 0, nullptr, nullptr, nullptr, nullptr);
         TestTick(m_context, m_context->lastTickMs + 1);
         PropSetContext(m_context->prop);
@@ -86,9 +82,7 @@ protected:
         EvtEndCurrentContext();
         PropSetContext(nullptr);
         TestTick(m_context, m_context->lastTickMs + 1);
-        DnArchiveClose();
-        DnArchiveTestSetPath(nullptr);
-        DnTestReset();
+        DnArchiveTestClose();
         CEvtTest::TearDown();
     }
 
