@@ -75,9 +75,6 @@ int main() {
     int exitCode = 0;
     if (!catalogue.Open("AvCharViews", &exitCode))
         return exitCode;
-    // The frames' event state turns the threads' substitute clocks on: this thread's context
-    // needs one that has started, or reading the time fails its assertion.
-    TimeSetThreadClock(5000, TIME_EPOCH_FILETIME);
     TimeUseThreadClocks();
     HGrDevice device = BenchCreateCountingDevice();
     if (!device)

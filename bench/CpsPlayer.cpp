@@ -33,9 +33,6 @@ int main() {
     int exitCode = 0;
     if (!catalogue.Open("CpsPlayerBuildModel", &exitCode))
         return exitCode;
-    // The catalogue's event state turns the threads' substitute clocks on: this thread's context
-    // needs one that has started, or reading the time fails its assertion.
-    TimeSetThreadClock(5000, TIME_EPOCH_FILETIME);
     const uint32_t body = catalogue.IdOf("composite_body"), head = catalogue.IdOf("composite_head");
     const uint32_t torso = catalogue.IdOf("composite_torso"), legs = catalogue.IdOf("composite_legs");
     const uint32_t lowLegs = catalogue.IdOf("composite_low_legs"), belly = catalogue.IdOf("composite_belly");

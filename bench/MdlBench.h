@@ -4,6 +4,7 @@
 #pragma once
 #include "Base/rtl/File.h"
 #include "Base/rtl/Prop.h"
+#include "Base/rtl/Time.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,9 @@ public:
         FileSetDefaultArchive(m_archive);
         m_context = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
         PropSetContext(m_context);
+        // Event states turn the threads' substitute clocks on: this thread's context needs one
+        // that has started, or reading the time fails its assertion.
+        TimeSetThreadClock(5000, TIME_EPOCH_FILETIME);
         std::ifstream list(base + "load.txt");
         for (uint32_t id = 0; list >> id;)
             ids.push_back(id);

@@ -31,8 +31,6 @@ int main() {
     int exitCode = 0;
     if (!catalogue.Open("ui_chmodel_tick", &exitCode))
         return exitCode;
-    // This thread's context needs a started clock (the catalogue's event state turns them on).
-    TimeSetThreadClock(5000, TIME_EPOCH_FILETIME);
     const uint32_t body = catalogue.IdOf("composite_body"), head = catalogue.IdOf("composite_head");
     if (!body || !head)
         return std::printf("the catalogue lacks the composite parts\n"), 1;

@@ -27,9 +27,6 @@ int main() {
     const uint32_t characterId = catalogue.IdOf("stand_in_character");
     if (!characterId)
         return std::printf("no stand-in character in the catalogue\n"), 1;
-    // The frames' event state turns the threads' substitute clocks on: this thread's context
-    // needs one that has started, or reading the time fails its assertion.
-    TimeSetThreadClock(5000, TIME_EPOCH_FILETIME);
     TimeUseThreadClocks();
     HGrDevice device = BenchCreateCountingDevice();
     if (!device)
