@@ -105,8 +105,8 @@ void UpdateBounds(CIGrCloth & cloth) {
     const Vec3 p = GrMatrixApplyInversePoint(a, low), q = GrMatrixApplyInversePoint(a, high);
     const Vec3 lo{std::min(p.x, q.x), std::min(p.y, q.y), std::min(p.z, q.z)};
     const Vec3 hi{std::max(p.x, q.x), std::max(p.y, q.y), std::max(p.z, q.z)};
-    constexpr float LIMIT = GR_BOUND_LIMIT;
-    if (lo.x >= -LIMIT && lo.y >= -LIMIT && lo.z >= -LIMIT && hi.x <= LIMIT && hi.y <= LIMIT && hi.z <= LIMIT)
+    const Vec3 box[2] = {lo, hi};
+    if (GrBoundPointsWithinLimit(2, box, sizeof(Vec3)))
         GrBoundSetBox(&cloth.bounds, lo, hi);
     else
         GrBoundClear(&cloth.bounds);
