@@ -15,3 +15,5 @@ void GmHelpGuideInit();
 // Shared pre-create body: on FR_MSG_PRECREATE adds FR_STYLE_CLIP to the frame's style;
 // other messages are left to the caller.
 void FrPreCreateAddStyle40(const FrameMsg * msg, uintptr_t data);
+// Shared pre-create body: on FR_MSG_PRECREATE names the product's tooltip procedure as base.
+void FrUseTipBaseProc(const FrameMsg * msg, uintptr_t data);
