@@ -1,0 +1,201 @@
+// The agent sounds and the combat music on the sound engine with the recording device: the edge
+// cases of footsteps, the hit window, combat, bosses and regions; the region message of the
+// mission client; random calls with broken values.
+#include "AvSoundFixture.h"
+#include "Base/rtl/Rand.h"
+#include "Const/ConstView.h"
+#include "Engine/Sound/Support/SndTestEntry.h"
+
+#include "CompositeFixture.h"
+
+#include <functional>
+#include <limits>
+
+namespace {
+
+constexpr Vec3 NEAR_POINT = {4100.0f, 4000.0f, 0.0f};
+
+} // namespace
+
+class AvSoundTest : public CAvSoundFixture {
+protected:
+    // The agent view started afresh, as between two maps.
+    static void Restart() {
+        AvShutdown();
+        AvInitialize();
+    }
+    // Hits of kind 2 at the same moment until the crowd sound is asked for; its count of hits.
+    static uint32_t HitsUntilCrowd(uint32_t most) {
+        const wchar_t * crowd = AvSoundCrowdName(2);
+        const size_t before = Requests(crowd);
+        for (uint32_t n = 1; n <= most; ++n) {
+            AvSoundPlayHit(nullptr, 2, 0x7, NEAR_POINT, 0.0f, false, false, false);
+            if (Requests(crowd) > before)
+                return n;
+        }
+        return 0;
+    }
+};
+
+TEST_F(AvSoundTest, TheEdgeCasesOfSoundsAndMusic) {
+    const struct {
+        const char *          name;
+        std::function<void()> run;
+    } cases[] = {
+        {"quality 1 silences a footstep of others, the own one plays with 0x2041",
+         [&] {
+             const wchar_t * name = AvSoundFootstepName(0, 0x2);
+             CSndTestEntry entry(name, 400);
+             SndSetQuality(1);
+             AvSoundPlayFootstep(0, 0x2, NEAR_POINT, false);
+             EXPECT_TRUE(entry.Sounds().empty());
+             AvSoundPlayFootstep(0, 0x2, NEAR_POINT, true);
+             ASSERT_EQ(entry.Sounds().size(), 1u);
+             EXPECT_EQ(entry.Sounds()[0]->Flags() & 0xF0FF, 0x2041u);
+             SndSetQuality(2);
+             AvSoundPlayFootstep(0, 0x2, NEAR_POINT, false);
+             ASSERT_EQ(entry.Sounds().size(), 2u);
+             EXPECT_EQ(entry.Sounds()[1]->Flags() & 0xF0FF, 0x41u);
+             SndSetQuality(0);
+             AvSoundPlayFootstep(0, 0x2, NEAR_POINT, true);
+             EXPECT_EQ(entry.Sounds().size(), 2u);
+         }},
+        {"the 16th hit within 6 s can add the crowd, 12 s of silence start the window anew",
+         [&] {
+             RandSeed(0x1905, 0x16);
+             const uint32_t hits = HitsUntilCrowd(200);
+             EXPECT_GE(hits, 16u);
+             EXPECT_EQ(AvSoundDevWindowTotal(), hits);
+             Frames(24, 0.5f);
+             EXPECT_EQ(HitsUntilCrowd(15), 0u);
+             EXPECT_EQ(AvSoundDevWindowTotal(), 15u);
+         }},
+        {"ratio 0.5 with an engaged ally 10 s after an exchange enters combat; 0.1 leaves after 5 s",
+         [&] {
+             Fighter(10, 1, 10, 100.0f, AV_CHAR_ALLY);
+             CAvFighter * enemy = Fighter(20, 3, 4, 500.0f);
+             AvManagerAddEngaged();
+             AvMusicResetCombatTimer();
+             Frames(40, 0.25f);
+             EXPECT_FALSE(AvMusicDevInCombat()) << "ratio 0.4";
+             enemy->data.type = 5;
+             AvMusicResetCombatTimer();
+             Frames(40, 0.25f);
+             EXPECT_TRUE(AvMusicDevInCombat());
+             EXPECT_EQ(SndGetMusicState(), 2u);
+             EXPECT_EQ(SndVarGet(AV_MUSIC_VAR_COMBAT, 9), 1u);
+             EXPECT_EQ(SndVarGet(AV_MUSIC_VAR_BOSS, 9), 0u);
+             EXPECT_EQ(SndVarGet(AV_MUSIC_VAR_OUTNUMBERED, 9), 0u);
+             enemy->data.type = 1;
+             AvMusicResetCombatTimer();
+             Frames(18, 0.25f);
+             EXPECT_TRUE(AvMusicDevInCombat()) << "4.5 s";
+             Frames(3, 0.25f);
+             EXPECT_FALSE(AvMusicDevInCombat()) << "5.25 s";
+             EXPECT_EQ(SndGetMusicState(), 0u);
+             EXPECT_EQ(SndVarGet(AV_MUSIC_VAR_COMBAT, 9), 0u);
+             AvManagerRemoveEngaged();
+         }},
+        {"a boss at 1500 units adds 4 x level / 3, at 2400 nothing",
+         [&] {
+             Fighter(10, 1, 30, 100.0f, AV_CHAR_ALLY);
+             CAvFighter * boss = Fighter(20, 3, 9, 1500.0f, AV_CHAR_GLOW_FIXED);
+             bool isBoss = false;
+             EXPECT_EQ(AvMusicEnemyStrength(&isBoss), 12u);
+             EXPECT_TRUE(isBoss);
+             Frames(5, 0.25f);
+             EXPECT_FLOAT_EQ(AvMusicDevRatio(), 0.4f);
+             boss->position.x = EYE.x + 2400.0f;
+             EXPECT_EQ(AvMusicEnemyStrength(&isBoss), 0u);
+             EXPECT_FALSE(isBoss);
+             boss->position.x = EYE.x + 1200.0f;
+             EXPECT_EQ(AvMusicEnemyStrength(&isBoss), 36u);
+             EXPECT_EQ(AvMusicFriendlyStrength(), 30u);
+         }},
+        {"region 23 does nothing, region 22 sets its pair",
+         [&] {
+             SndSetMusicState(7, 8);
+             AvSetRegionMusic(23);
+             EXPECT_EQ(SndGetMusicState(), 7u);
+             EXPECT_EQ(SndGetMusicState2(99), 8u);
+             AvSetRegionMusic(22);
+             const ConstRegionMusic * pair = ConstGetRegionMusicState(22);
+             EXPECT_EQ(SndGetMusicState(), pair->variable);
+             EXPECT_EQ(SndGetMusicState2(99), pair->value);
+         }},
+    };
+    for (const auto & c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        SndSetMusicState(0, 0);
+        c.run();
+    }
+}
+
+// The mission client's region message reaches the sound engine's music state.
+TEST_F(AvSoundTest, TheRegionMessageSetsTheMusicState) {
+    const ConstRegionMusic * pair = ConstGetRegionMusicState(6);
+    SndSetMusicState(pair->variable + 1, pair->value + 1);
+    const uint32_t record[2] = {416, 6};
+    EXPECT_EQ(MsCliOnRegionMusic(record, nullptr), 1);
+    EXPECT_EQ(SndGetMusicState(), pair->variable);
+    EXPECT_EQ(SndGetMusicState2(99), pair->value);
+    const uint32_t beyond[2] = {416, 0xFFFFFFFF};
+    EXPECT_EQ(MsCliOnRegionMusic(beyond, nullptr), 1);
+    EXPECT_EQ(SndGetMusicState(), pair->variable);
+}
+
+// Random sound calls and combat events from a fixed seed, with points that are not numbers, huge
+// levels and values, and views that come and go: no assertion, no crash, and the event pool whole
+// again after the shut-down.
+TEST_F(AvSoundTest, RandomCallsWithBrokenValues) {
+    CMutationPicks pick("agent sounds", 0x190B, 100000);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float coords[] = {nan, inf, -inf, 0.0f, 1.0e30f, 4000.0f, 4500.0f, 5900.0f, 3000.0f};
+    auto point = [&] { return Vec3{coords[pick(9)], coords[5 + pick(4)], pick(4) ? 0.0f : coords[pick(9)]}; };
+    auto word = [&] { return pick(3) ? pick(40) : pick(0x7FFFFFFF) * 2 + pick(2); };
+    const uint32_t hashes[] = {0x363540B9, 0x303BDCAA, 0x31939CBB, 0x43394F1D, 0x36B83630,
+                               0x31D95054, 0xBD7C136B, 0x9D210D0E, 0x12345678};
+    for (uint32_t step = 0; step < 100000; ++step) {
+        const AgentId agent = 1 + pick(12);
+        switch (pick(14)) {
+        case 0: AvSoundPlayFootstep(pick(3), word(), point(), pick(2)); break;
+        case 1:
+            AvSoundPlayHit(nullptr, pick(18), pick(4) ? pick(0x400) : word(), point(), coords[pick(9)], pick(2),
+                           pick(2), pick(2));
+            break;
+        case 2: AvSoundPlayWhoosh(point(), point(), coords[pick(9)], pick(2)); break;
+        case 3: AvSoundPlayKey(nullptr, word(), point(), pick(2)); break;
+        case 4: AvSoundPlayTableKey(nullptr, word(), word(), word(), point(), pick(2)); break;
+        case 5: AvSoundPlayFixed(pick(2) ? 0 : word(), point(), pick(2)); break;
+        case 6: AvSoundPlayWithParams(word(), word(), word(), point(), pick(2)); break;
+        case 7:
+            if (CCharView * view = AvCharFindView(agent)) {
+                AvManagerDestroyView(view);
+            } else {
+                CAvFighter * f = Fighter(agent, pick(8), uint8_t(pick(256)), coords[pick(9)],
+                                         pick(2) ? AV_CHAR_ALLY : AV_CHAR_GLOW_FIXED);
+                f->position = point();
+            }
+            break;
+        case 8: AvMusicOnCombatSound(agent, point(), hashes[pick(9)]); break;
+        case 9: AvMusicRemoveEventsOf(agent); break;
+        case 10: SndSetMusicState(pick(5), pick(2)); break;
+        case 11: pick(2) ? AvSetRegionMusic(word()) : SndScriptTableCall(AV_MUSIC_SCRIPT_KEY); break;
+        case 12:
+            if (pick(2))
+                AvManagerAddEngaged();
+            else if (AvManagerAnyEngaged())
+                AvManagerRemoveEngaged();
+            AvMusicResetCombatTimer();
+            break;
+        default: Frames(1, 0.05f * float(1 + pick(40))); break;
+        }
+        ASSERT_LE(AvMusicEventsFree(), AV_MUSIC_EVENTS);
+    }
+    while (AvManagerAnyEngaged())
+        AvManagerRemoveEngaged();
+    AvShutdown();
+    EXPECT_EQ(AvMusicEventsFree(), AV_MUSIC_EVENTS);
+    AvInitialize();
+}
