@@ -1,6 +1,7 @@
 // The agent sounds and the combat music on the sound engine with the recording device: the edge
 // cases of footsteps, the hit window, combat, bosses and regions; the region message of the
-// mission client; random calls with broken values.
+// mission client; the sounds a generated model names under the sound keys; random calls with
+// broken values.
 #include "AvSoundFixture.h"
 #include "Base/rtl/Rand.h"
 #include "Const/ConstView.h"
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <limits>
+#include <set>
 
 namespace {
 
@@ -198,4 +200,52 @@ TEST_F(AvSoundTest, RandomCallsWithBrokenValues) {
     AvShutdown();
     EXPECT_EQ(AvMusicEventsFree(), AV_MUSIC_EVENTS);
     AvInitialize();
+}
+
+// The generator's character model that names sounds under the agent sound keys: hits of kind 0
+// take its variant keys before the common key, and the impact and action keys find theirs.
+TEST_F(AvSoundTest, SoundsNamedByTheModelUnderItsKeys) {
+    CCatalogueModel armed("char_anim_armed");
+    ASSERT_TRUE(armed.model);
+    const std::string json = TestReadFile(std::string("Z:") + OV_CONTENT_ROOT + "/models/" +
+                                          std::to_string(armed.Id()) + ".json");
+    auto file = [&](const std::string & sound) {
+        const size_t at = json.find("\"" + sound + "\": ", json.find("\"sound_files\""));
+        EXPECT_NE(at, std::string::npos) << sound;
+        wchar_t name[FILE_NAME_CHARS];
+        FileIdToName(uint32_t(std::stoul(json.substr(at + sound.size() + 4))), name);
+        return std::wstring(name);
+    };
+    const std::wstring creak = file("Creak"), rattle = file("Rattle"), hum = file("Hum"), ping = file("Ping");
+    const std::wstring table3 = AvSoundTableName(3, 0x2);
+    const struct {
+        const char *            what;
+        std::function<void()>   play;
+        std::vector<std::wstring> heard;
+    } cases[] = {
+        {"variant 0x1 by its first key", [&] { AvSoundPlayHit(armed.model, 0, 0x1, NEAR_POINT, 0, 0, 0, 0); }, {creak}},
+        {"variant 0x4 by its second key", [&] { AvSoundPlayHit(armed.model, 0, 0x4, NEAR_POINT, 0, 0, 0, 0); }, {rattle}},
+        {"no model: the table's kind 3", [&] { AvSoundPlayHit(nullptr, 0, 0x2, NEAR_POINT, 0, 0, 0, 0); }, {table3}},
+        {"impact key 0", [&] { AvSoundPlayKey(armed.model, 0, NEAR_POINT, false); }, {ping}},
+        {"impact key 1: none", [&] { AvSoundPlayKey(armed.model, 1, NEAR_POINT, false); }, {}},
+        {"action entry 3", [&] { AvSoundPlayTableKey(armed.model, 1, 2, 1, NEAR_POINT, true); }, {rattle}},
+        {"a = 0 counts as 2", [&] { AvSoundPlayTableKey(armed.model, 1, 0, 1, NEAR_POINT, true); }, {rattle}},
+        {"b = 0 is refused", [&] { AvSoundPlayTableKey(armed.model, 3, 1, 0, NEAR_POINT, true); }, {}},
+        {"beyond the table", [&] { AvSoundPlayTableKey(armed.model, 0, 1, 13, NEAR_POINT, true); }, {}},
+    };
+    for (const auto & c : cases) {
+        SCOPED_TRACE(c.what);
+        s_requests.clear();
+        c.play();
+        EXPECT_EQ(s_requests, c.heard);
+    }
+    // Variant 0x2 has no key of its own in the model: the two sounds of the common key, at random.
+    std::set<std::wstring> common;
+    for (uint32_t i = 0; i < 64; ++i) {
+        s_requests.clear();
+        AvSoundPlayHit(armed.model, 0, 0x2, NEAR_POINT, 0, 0, 0, 0);
+        ASSERT_EQ(s_requests.size(), 1u);
+        common.insert(s_requests[0]);
+    }
+    EXPECT_EQ(common, (std::set<std::wstring>{hum, ping}));
 }
