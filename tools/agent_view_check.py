@@ -344,6 +344,10 @@ def hit_sequences(seed):
 
 
 def check_hits(launcher, program):
+    import sounds
+    made = {name.lower() for names in sounds.AGENT_SOUND_NAMES.values() for name in names}
+    missing = sorted(set(HIT_NAMES.values()) - made | set(FALLBACKS.values()) - made)
+    check(not missing, f"the generator makes every hit sound; missing {missing}")
     print(f"hit sequences: seed {HIT_SEED}")
     lines = hit_sequences(HIT_SEED)
     with tempfile.TemporaryDirectory() as folder:

@@ -1,5 +1,6 @@
 """Tables of the world view and the downloader: effects, auras, NPC markers, streaks, region
-music, manifests, costumes, composite layouts and the text fix-up index."""
+music, the model keys of the agent sounds, manifests, costumes, composite layouts and the text
+fix-up index."""
 from formats.cpp import CppFile, F32
 import ids
 import models
@@ -193,7 +194,7 @@ def build(ctx):
 
     keys = models.sound_key_tables()
     cpp.table("ConstAgentSoundKeys", "AGENT_SOUND_KEYS", [[keys["variants"], keys["impact"], keys["actions"]]], "1")
-    data["agent_sound_keys"] = keys
+    data["agent_sound_keys"] = [keys]
 
     pool = reg.files("content", max(MANIFEST_SIZES) + 200)
     manifests = [sorted(rng.sample(pool, size)) for size in MANIFEST_SIZES]
