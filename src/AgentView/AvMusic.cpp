@@ -195,6 +195,10 @@ void AvSetRegionMusic(uint32_t region) {
         return;
     const ConstRegionMusic * pair = ConstGetRegionMusicState(region);
     SndSetMusicState(pair->variable, pair->value);
+#ifdef OV_DEV
+    AvDevCall("music state (" + std::to_string(SndGetMusicState()) + ", " + std::to_string(SndGetMusicState2(0)) +
+              ")");
+#endif
 }
 
 void AvMusicResetCombatTimer() {
