@@ -1,13 +1,14 @@
 // The agent sounds and the combat music on the sound engine with the recording device: the edge
 // cases of footsteps, the hit window, combat, bosses and regions; the region message of the
-// mission client; the sounds a generated model names under the sound keys; random calls with
-// broken values.
+// mission client; the sounds a generated model names under the sound keys; what each call asks of
+// the engine; random calls with broken values.
 #include "AvSoundFixture.h"
 #include "Base/rtl/Rand.h"
 #include "Const/ConstView.h"
 #include "Engine/Sound/Support/SndTestEntry.h"
 
 #include "CompositeFixture.h"
+#include "Support/TestLog.h"
 
 #include <functional>
 #include <limits>
@@ -248,4 +249,72 @@ TEST_F(AvSoundTest, SoundsNamedByTheModelUnderItsKeys) {
         common.insert(s_requests[0]);
     }
     EXPECT_EQ(common, (std::set<std::wstring>{hum, ping}));
+}
+
+// What each sound call asks of the sound engine, as its call trace writes it: the name, flags,
+// point and range of the play and the script values sent with it; and the refusals of values
+// that arrive from server effects and model content.
+TEST_F(AvSoundTest, PlaysAndScriptValuesAsTheEngineHearsThem) {
+    const Vec3 from = {0.0f, 0.0f, 0.0f}, to = {100.0f, 200.0f, -10.0f}, at = {10.0f, 20.0f, 5.0f};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char *             what;
+        std::function<void()>    play;
+        std::vector<std::string> heard;
+        const char *             refusal;
+    } cases[] = {
+        {"a swing at 0.9 of the way, its length less 0.22 s", [&] { AvSoundPlayWhoosh(from, to, 0.5f, true); },
+         {"SndPlayAt(0x1049d39, 0x2001, 90, 180, -9, 0)", "SndScriptSend(0xf604410c, 280)"}, nullptr},
+        {"a short swing sends 100", [&] { AvSoundPlayWhoosh(from, to, 0.3f, false); },
+         {"SndPlayAt(0x1049d39, 0x1, 90, 180, -9, 0)", "SndScriptSend(0xf604410c, 100)"}, nullptr},
+        {"a swing of no length sends 100", [&] { AvSoundPlayWhoosh(from, to, nan, false); },
+         {"SndPlayAt(0x1049d39, 0x1, 90, 180, -9, 0)", "SndScriptSend(0xf604410c, 100)"}, nullptr},
+        {"a swing of a huge length sends the most", [&] { AvSoundPlayWhoosh(from, to, 1.0e30f, false); },
+         {"SndPlayAt(0x1049d39, 0x1, 90, 180, -9, 0)", "SndScriptSend(0xf604410c, 4294967295)"}, nullptr},
+        {"parameters: a, c and the highest bit of b", [&] { AvSoundPlayWithParams(7, 0x50, 9, at, false); },
+         {"SndPlayAt(0x1043e45, 0x1, 10, 20, 5, 0)", "SndScriptSend(0x590ba63d, 7)", "SndScriptSend(0x590bc47e, 9)",
+          "SndScriptSend(0x590bc668, 6)"},
+         nullptr},
+        {"a critical and fatal hit", [&] { AvSoundPlayHit(nullptr, 1, 0x1, at, 250.0f, true, true, true); },
+         {"SndPlayAt(0x10139c6, 0x2001, 10, 20, 5, 250)", "SndScriptSend(0xd2064289, 1)",
+          "SndScriptSend(0xd204d98e, 1)"},
+         nullptr},
+        {"a plain hit of a kind with a fallback only", [&] { AvSoundPlayHit(nullptr, 11, 0x8, at, 0, 0, 0, 0); },
+         {"SndPlayAt(0x101a6d9, 0x1, 10, 20, 5, 0)"}, nullptr},
+        {"the fixed sound", [&] { AvSoundPlayFixed(0, at, true); }, {"SndPlayAt(0x1038731, 0x2041, 10, 20, 5, 0)"},
+         nullptr},
+        {"another fixed sound is refused", [&] { AvSoundPlayFixed(1, at, true); }, {}, "AvSoundPlayFixed: index 1"},
+        {"a hit kind above 14 is refused", [&] { AvSoundPlayHit(nullptr, 15, 0x1, at, 0, 0, 0, 0); }, {},
+         "AvSoundPlayHit: kind 15"},
+        {"a hit without variants plays nothing", [&] { AvSoundPlayHit(nullptr, 1, 0, at, 0, 0, 0, 0); }, {}, nullptr},
+        {"a hit at no point plays nothing", [&] { AvSoundPlayHit(nullptr, 1, 1, {nan, 0, 0}, 0, 0, 0, 0); }, {},
+         nullptr},
+        {"a named sound keeps its handle",
+         [&] {
+             const wchar_t name[] = {0x1234, 0x0105, 0};
+             HSound sound = AvSoundPlayNamed(name, at, false);
+             EXPECT_TRUE(sound);
+             HandleClose(sound);
+         },
+         {"SndPlayAt(0x1051234, 0x1, 10, 20, 5, 0)"}, nullptr},
+    };
+    SndDevSetCallTrace(true);
+    for (const auto & c : cases) {
+        SCOPED_TRACE(c.what);
+        CTestLogLines log(true);
+        c.play();
+        std::vector<std::string> heard;
+        for (const std::string & line : log.Lines()) {
+            if (line.rfind("0 SndPlayAt", 0) == 0 || line.rfind("0 SndScriptSend", 0) == 0)
+                heard.push_back(line.substr(2));
+        }
+        EXPECT_EQ(heard, c.heard);
+        if (c.refusal) {
+            EXPECT_TRUE(log.Has(c.refusal));
+        }
+    }
+    SndDevSetCallTrace(false);
+    const uint32_t kinds[] = {3, 3, 3, 9, 12, 13, 8, 10, 14, 3, 3, 11, 3, 10, 3, 3};
+    for (uint32_t type = 0; type < std::size(kinds); ++type)
+        EXPECT_EQ(AvSoundKindOfType(type), kinds[type]) << type;
 }
