@@ -318,3 +318,55 @@ TEST_F(AvSoundTest, PlaysAndScriptValuesAsTheEngineHearsThem) {
     for (uint32_t type = 0; type < std::size(kinds); ++type)
         EXPECT_EQ(AvSoundKindOfType(type), kinds[type]) << type;
 }
+
+// Combat sound events while a combat music state plays: a category by the animation's name hash,
+// four at most in each, one per agent, 12 seconds on the event clock, none beyond 1800 units;
+// outside those states the events of categories 2-6 clear them all.
+TEST_F(AvSoundTest, CombatSoundEventsKeepTheirCategoriesAndExpire) {
+    auto near = [](float d) { return Vec3{EYE.x + d, EYE.y, EYE.z}; };
+    auto counts = [] {
+        std::vector<uint32_t> out;
+        for (uint32_t c = 0; c < AV_MUSIC_EVENT_CATEGORIES; ++c)
+            out.push_back(AvMusicEventsCount(c));
+        return out;
+    };
+    using Counts = std::vector<uint32_t>;
+    AvMusicOnCombatSound(1, near(100), 0x363540B9);
+    EXPECT_EQ(counts(), (Counts{0, 0, 0, 0, 0, 0, 0})) << "no combat music";
+    SndSetMusicState(1, 0);
+    AvMusicOnCombatSound(1, near(100), 0x363540B9);
+    AvMusicOnCombatSound(2, near(1800), 0x43394F1D);
+    AvMusicOnCombatSound(3, near(1801), 0x43394F1D);
+    AvMusicOnCombatSound(4, near(100), 0x12345678);
+    EXPECT_EQ(counts(), (Counts{1, 0, 1, 0, 0, 0, 0}));
+    AvMusicOnCombatSound(1, near(100), 0x31939CBB);
+    EXPECT_EQ(counts(), (Counts{0, 0, 2, 0, 0, 0, 0})) << "one event per agent";
+    for (AgentId agent = 10; agent < 16; ++agent)
+        AvMusicOnCombatSound(agent, near(100), 0x9D210D0E);
+    EXPECT_EQ(counts(), (Counts{0, 0, 2, 0, 0, 0, 4})) << "four per category";
+    EXPECT_EQ(AvMusicEventsFree(), AV_MUSIC_EVENTS - 6);
+    AvMusicRemoveEventsOf(15);
+    AvMusicRemoveEventsOf(10);  // already pushed out
+    EXPECT_EQ(counts(), (Counts{0, 0, 2, 0, 0, 0, 3}));
+    // The character view takes its event along.
+    CAvFighter * fighter = Fighter(20, 3, 5, 100.0f);
+    AvMusicOnCombatSound(20, near(100), 0x303BDCAA);
+    EXPECT_EQ(AvMusicEventsCount(1), 1u);
+    AvManagerDestroyView(fighter);
+    EXPECT_EQ(AvMusicEventsCount(1), 0u);
+
+    Frames(23, 0.5f);
+    AvMusicOnCombatSound(30, near(100), 0x363540B9);  // expires at 23.5 s
+    EXPECT_EQ(counts(), (Counts{1, 0, 2, 0, 0, 0, 3}));
+    Frames(1, 0.5f);
+    EXPECT_EQ(counts(), (Counts{1, 0, 0, 0, 0, 0, 0})) << "12 s after the first ones";
+    SndSetMusicState(0, 0);
+    Frames(1, 0.5f);
+    EXPECT_EQ(counts(), (Counts{1, 0, 0, 0, 0, 0, 0})) << "category 0 alone stays";
+    SndSetMusicState(3, 0);
+    AvMusicOnCombatSound(31, near(100), 0x36B83630);
+    SndSetMusicState(4, 0);
+    Frames(1, 0.5f);
+    EXPECT_EQ(counts(), (Counts{0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(AvMusicEventsFree(), AV_MUSIC_EVENTS);
+}
