@@ -9,8 +9,8 @@
 #include "Const/ConstView.h"
 #include "Engine/Model/MdlQuery.h"
 
-#include <bit>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <iterator>
 #include <string>
@@ -19,7 +19,7 @@
 namespace IAvSound {
 
 constexpr uint32_t FLAGS_MODEL = 0x41;   // category 1, no handle
-constexpr uint32_t FLAGS_PLAY = 0x1;
+constexpr uint32_t FLAGS_PLAY = 0x1;    // category 1
 constexpr uint32_t FLAG_OWN = 0x2000;
 constexpr uint32_t COMMON_KEY = 0x371374D6;
 constexpr float    HIT_WINDOW_SECONDS = 6.0f;

@@ -225,7 +225,8 @@ TEST_F(AvSoundTest, SoundsNamedByTheModelUnderItsKeys) {
         std::vector<std::wstring> heard;
     } cases[] = {
         {"variant 0x1 by its first key", [&] { AvSoundPlayHit(armed.model, 0, 0x1, NEAR_POINT, 0, 0, 0, 0); }, {creak}},
-        {"variant 0x4 by its second key", [&] { AvSoundPlayHit(armed.model, 0, 0x4, NEAR_POINT, 0, 0, 0, 0); }, {rattle}},
+        {"variant 0x4 by its second key", [&] { AvSoundPlayHit(armed.model, 0, 0x4, NEAR_POINT, 0, 0, 0, 0); },
+         {rattle}},
         {"no model: the table's kind 3", [&] { AvSoundPlayHit(nullptr, 0, 0x2, NEAR_POINT, 0, 0, 0, 0); }, {table3}},
         {"impact key 0", [&] { AvSoundPlayKey(armed.model, 0, NEAR_POINT, false); }, {ping}},
         {"impact key 1: none", [&] { AvSoundPlayKey(armed.model, 1, NEAR_POINT, false); }, {}},

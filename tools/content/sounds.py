@@ -336,7 +336,8 @@ FIXED_SOUNDS = {
 # The agent view's sounds: short shapes, each written under every archive name of its kind (names
 # are two units, first/second, as the agent sound tables give them; item sounds by file number).
 AGENT_SHAPES = {
-    "hit": (22050, 1, ["synth", "0.15", "brownnoise", "fade", "0", "0.15", "0.12", "vol", "0.7"], ["-b", "64", "-m", "m"]),
+    "hit": (22050, 1, ["synth", "0.15", "brownnoise", "fade", "0", "0.15", "0.12", "vol", "0.7"],
+            ["-b", "64", "-m", "m"]),
     "crowd": (22050, 1, ["synth", "1.2", "pinknoise", "tremolo", "6", "60", "fade", "0.3", "1.2", "0.5", "vol", "0.4"],
               ["-b", "64", "-m", "m"]),
     "step": (22050, 1, ["synth", "0.08", "brownnoise", "lowpass", "600", "fade", "0", "0.08", "0.06"],
