@@ -74,7 +74,7 @@ void LeaveCombat() {
 }
 
 // The script asks whether the fight has faded.
-void OnScript(uint32_t) {
+void AvMusicOnScript(uint32_t) {
     if (s.combat && SndGetMusicState() == STATE_COMBAT && s.ratio <= SCRIPT_LEAVE_RATIO)
         LeaveCombat();
 }
@@ -104,7 +104,7 @@ void AvMusicInit() {
     using namespace IAvMusic;
     s = {};
     AvMusicEventsReset();
-    SndScriptTableAdd(OnScript, AV_MUSIC_SCRIPT_KEY, 0);
+    SndScriptTableAdd(AvMusicOnScript, AV_MUSIC_SCRIPT_KEY, 0);
 }
 
 void AvMusicShutdown() {

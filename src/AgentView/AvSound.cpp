@@ -65,7 +65,7 @@ void PlayAndRelease(const wchar_t name[], uint32_t flags, const Vec3 & point, fl
 }
 
 // One of the model's sounds under the key, at random among several; empty when none.
-std::wstring ModelSound(HModel model, uint32_t key) {
+std::wstring AvSoundModelSound(HModel model, uint32_t key) {
     ASSERT(s_scratch.empty());
     if (!model || !ModelIsLoaded(model))
         return {};
@@ -83,7 +83,7 @@ std::wstring ModelSound(HModel model, uint32_t key) {
 void PlayModelKey(HModel model, uint32_t key, const Vec3 & point, bool own) {
     if (!Finite(point))
         return;
-    const std::wstring name = ModelSound(model, key);
+    const std::wstring name = AvSoundModelSound(model, key);
     if (!name.empty())
         PlayAndRelease(name.c_str(), Flags(FLAGS_MODEL, own), point, 0.0f);
 }
@@ -93,7 +93,7 @@ std::wstring ModelHitSound(HModel model, uint32_t bit) {
     const ConstAgentSoundKeys & keys = *ConstGetAgentSoundKeys();
     const uint32_t i = uint32_t(std::countr_zero(bit));
     for (uint32_t key : {keys.variants[i][0], keys.variants[i][1], COMMON_KEY}) {
-        std::wstring name = ModelSound(model, key);
+        std::wstring name = AvSoundModelSound(model, key);
         if (!name.empty())
             return name;
     }
