@@ -1,12 +1,20 @@
 #!/usr/bin/env python3
 """The agent view's Python models: what a character view's animation slots resolve to, from the
-tables of slots, weapon stances and sequence fallbacks, for the generated character models.
+tables of slots, weapon stances and sequence fallbacks, for the generated character models; the
+hit sounds with their window and crowd; the combat music.
 
   agent_view_check.py --run LAUNCHER PROGRAM CONTENT
       every generated character model's answer for each weapon stance (0-11) and slot (0-62),
       as the test program dumps them, against this model's: every mismatch is printed; then
       2,000 character models with damaged sequence tables (a fixed seed, printed; --seed N
       another) driven by the test program with random stances, slots and speeds
+
+  agent_view_check.py --sounds --run LAUNCHER PROGRAM
+      10,000 seeded hit sequences (random kinds, variant masks and pauses): the test program's
+      crowd sound, hit sound and window total for each hit against this model's, fed the random
+      draws the program records beside the hit; then a scripted fight (allies engaging, enemies
+      dying, a boss arriving) and 200 seeded random fights: the music state and the three sound
+      variables of each frame against this model's, each change within one frame
 """
 import copy
 import json
@@ -252,7 +260,324 @@ def run_mutation(launcher, program, seed):
               f"the damaged models run without an assertion (seed {seed})")
 
 
+# ---- agent sounds: the hit window and its crowd ------------------------------------------------
+
+# The agent sound table as the first units by kind 1-7 and variant bit index; the second unit of
+# each name beside it.
+HIT_TABLE = {
+    1: "39C6/0101 56E4/0101 39CD/0101 39D3/0101 AF5D/0102 6080/0101 39DE/0101 39DF/0101 AF63/0102 39DE/0101",
+    2: "33E5/0101 B6EE/0101 33FB/0101 3406/0101 AF69/0102 B6EE/0101 3411/0101 34B9/0101 AF6D/0102 3411/0101",
+    3: "366E/0101 3679/0101 3684/0101 3689/0101 AF73/0102 B6EF/0101 369F/0101 36AA/0101 AF74/0102 369F/0101",
+    4: "AF85/0102 AF90/0102 AF9B/0102 AFA6/0102 AFA7/0102 AFB2/0102 AFBD/0102 AFC3/0102 AFCE/0102 AFBD/0102",
+    5: "26F3/0103 26FE/0103 2709/0103 2714/0103 2715/0103 2720/0103 272B/0103 2736/0103 2741/0103 272B/0103",
+    6: "274C/0103 2757/0103 2762/0103 276D/0103 276E/0103 2779/0103 2784/0103 278F/0103 279A/0103 2784/0103",
+    7: "3C14/0101 36C0/0101 36C9/0101 388F/0101 AFD3/0102 B6F0/0101 36EC/0101 36F7/0101 AFD7/0102 36EC/0101",
+}
+HIT_NAMES = {(kind, 1 << i): name.lower() for kind, row in HIT_TABLE.items() for i, name in enumerate(row.split())}
+CROWD_KINDS = {2, 3, 4, 5, 7}
+FALLBACKS = {8: "b6f1/0101", 9: "a6e1/0101", 10: "b6f2/0101", 11: "a6d9/0101", 12: "b6f4/0101",
+             13: "a6dd/0101", 14: "b6f3/0101"}
+HIT_SEQUENCES = 10000
+HIT_SEED = 1905
+
+
+def f32(x):
+    return struct.unpack("<f", struct.pack("<f", x))[0]
+
+
+class RateWindow:
+    """Four buckets of a quarter window; 8 bucket lengths of silence start it anew."""
+
+    def __init__(self, seconds):
+        self.counts = [0, 0, 0, 0]
+        self.bucket = f32(seconds / 4)
+        self.inverse = f32(1.0 / self.bucket)
+        self.start, self.oldest, self.total = 0.0, 0, 0
+
+    def tick(self, now):
+        since = now - self.start
+        if not since < 8.0 * self.bucket:
+            self.start, self.total, self.counts = now, 0, [0, 0, 0, 0]
+            self.counts[self.oldest] += 1
+        else:
+            n = int(since * self.inverse) if since > 0 else 0
+            while n >= 4:
+                self.start += self.bucket
+                self.total -= self.counts[self.oldest]
+                self.counts[self.oldest] = 0
+                self.oldest = (self.oldest + 1) % 4
+                n -= 1
+            self.counts[(self.oldest + n) % 4] += 1
+        self.total += 1
+
+
+def random_bit(mask, draw):
+    bits = [1 << i for i in range(32) if mask >> i & 1]
+    return bits[draw % len(bits) if len(bits) >= 2 else 0]
+
+
+def model_hit(window, now, kind, mask, draws):
+    """(crowd asked for, hit sound, window total) of a hit without a model."""
+    window.tick(now)
+    draws = list(draws)
+    crowd = False
+    if window.total >= 16 and kind in CROWD_KINDS:
+        crowd = draws.pop(0) % 6 == 0
+    bit = random_bit(mask, draws[0])
+    kind = 3 if kind == 0 else kind
+    return crowd, HIT_NAMES.get((kind, bit), FALLBACKS.get(kind, "none")), window.total
+
+
+def hit_sequences(seed):
+    rng = random.Random(seed)
+    pauses = (0.0, 0.0, 0.05, 0.3, 1.5, 5.9, 6.0, 11.9, 12.0, 12.5)
+    lines = []
+    for _ in range(HIT_SEQUENCES):
+        lines.append("seq")
+        for _ in range(rng.randint(1, 60)):
+            r = rng.random()
+            dt = round(rng.uniform(0, 0.4), 3) if r < 0.6 else rng.choice(pauses) if r < 0.8 else round(
+                rng.uniform(0, 3), 3)
+            lines.append(f"hit {dt} {rng.randint(0, 14)} {rng.randint(1, 0x3FF)} {rng.getrandbits(32)} "
+                         f"{rng.getrandbits(32)}")
+    return lines
+
+
+def check_hits(launcher, program):
+    import sounds
+    made = {name.lower() for names in sounds.AGENT_SOUND_NAMES.values() for name in names}
+    missing = sorted(set(HIT_NAMES.values()) - made | set(FALLBACKS.values()) - made)
+    check(not missing, f"the generator makes every hit sound; missing {missing}")
+    print(f"hit sequences: seed {HIT_SEED}")
+    lines = hit_sequences(HIT_SEED)
+    with tempfile.TemporaryDirectory() as folder:
+        with open(os.path.join(folder, "hits.txt"), "w") as f:
+            f.write("\n".join(lines) + "\n")
+        if not check(run_writer(launcher, program, "*AvSoundForPython.DISABLED_Hits", "OV_AV_SOUND_DIR", folder),
+                     "the test program plays the hits"):
+            return
+        with open(os.path.join(folder, "hits_out.txt")) as f:
+            answers = [line.split() for line in f]
+    hits = [line.split() for line in lines if line != "seq"]
+    if not check(len(answers) == len(hits), f"{len(answers)} answers for {len(hits)} hits"):
+        return
+    window, at, crowds, mismatches = None, 0, 0, 0
+    for line in lines:
+        if line == "seq":
+            window = RateWindow(6.0)
+            continue
+        _, _, kind, mask, _, _ = hits[at]
+        clock, d0, d1, crowd, name, total = answers[at]
+        want = model_hit(window, float(clock), int(kind), int(mask), (int(d0), int(d1)))
+        got = (crowd == "1", name, int(total))
+        crowds += want[0]
+        if want != got and mismatches < 10:
+            check(False, f"hit {at} ({' '.join(hits[at])}): program {got}, model {want}")
+        mismatches += want != got
+        at += 1
+    check(mismatches == 0, f"{mismatches} of {len(hits)} hits differ ({crowds} crowd sounds in the model)")
+
+
+# ---- combat music -----------------------------------------------------------------------------
+
+ALLY, BOSS = 0x20000, 0x800
+
+
+def level(view):
+    """A character's level; 255 (never reported) counts nothing."""
+    return 0 if view["level"] == 255 else view["level"]
+
+
+class Music:
+    """The music logic of one frame after another, with the sound variables it writes."""
+
+    def __init__(self):
+        self.since, self.timer, self.ratio, self.combat = f32(30.0), 0.0, 0.0, False
+        self.state, self.vars = (0, 0), {}
+        self.views, self.engaged = {}, 0
+
+    def strengths(self):
+        friendly = sum(level(v) for v in self.views.values() if v["class"] in (1, 6) and v["flags"] & ALLY)
+        enemy, boss = 0, False
+        for v in self.views.values():
+            distance = abs(v["distance"])
+            if v["class"] != 3 or not distance < 2400:
+                continue
+            s = level(v)
+            if v["flags"] & BOSS:
+                s, boss = s * 4, True
+            enemy += s // 3 if distance > 1200 else s
+        return max(friendly, 1), enemy, boss
+
+    def frame(self, dt):
+        dt = f32(dt)
+        self.timer = f32(self.timer + dt)
+        boss = False
+        if self.timer >= 1.0:
+            self.timer = 0.0
+            friendly, enemy, boss = self.strengths()
+            self.ratio = f32(f32(enemy) / f32(friendly))
+        self.since = f32(self.since + dt)
+        if self.combat:
+            if (not self.engaged and self.since >= 30) or (self.ratio <= f32(0.1) and self.since >= 5):
+                self.combat = False
+        elif self.engaged and self.since < 30 and self.ratio >= 0.5:
+            self.combat = True
+        if self.combat and self.state[0] == 0:
+            self.vars.update({"boss": 0, "out": 0})
+            self.state = (2, 0)
+        elif not self.combat and self.state[0] == 2:
+            self.vars.update({"boss": int(boss), "out": int(self.ratio >= 1.5)})
+            self.state = (0, 0)
+        self.vars["combat"] = int(self.combat)
+
+    def script(self):
+        if self.combat and self.state[0] == 2 and self.ratio <= f32(0.2):
+            self.combat, self.state = False, (0, 0)
+
+    def record(self):
+        return (self.state[0], self.state[1], self.vars.get("boss", 99), self.vars.get("out", 99),
+                self.vars.get("combat", 99))
+
+
+def play_fight(script):
+    """The model's record of each frame of a fight script."""
+    m, out = Music(), []
+    for line in script:
+        w = line.split()
+        if w[0] == "add":
+            m.views[w[1]] = {"class": int(w[2]), "level": int(w[3]) % 256, "distance": float(w[4]), "flags": int(w[5])}
+        elif w[0] == "del":
+            del m.views[w[1]]
+        elif w[0] == "level":
+            m.views[w[1]]["level"] = int(w[2])
+        elif w[0] == "move":
+            m.views[w[1]]["distance"] = float(w[2])
+        elif w[0] in ("engage", "disengage"):
+            m.engaged += 1 if w[0] == "engage" else -1
+        elif w[0] == "exchange":
+            m.since = 0.0
+        elif w[0] == "state":
+            m.state = (int(w[1]), int(w[2]))
+        elif w[0] == "script":
+            m.script()
+        else:
+            m.frame(float(w[1]))
+            out.append(m.record())
+    return out
+
+
+def scripted_fight():
+    """Two allies engage two enemies that fall one by one, a boss arrives from afar, and the fight
+    fades out."""
+    s = [f"add 1 1 20 50 {ALLY}", f"add 2 1 15 80 {ALLY}", "add 3 1 40 300 0", "add 10 3 12 700 0",
+         "add 11 3 10 900 0"]
+    frames = lambda n, dt=0.1: [f"frame {dt}"] * n  # noqa: E731
+    s += frames(20) + ["engage", "exchange"] + frames(15) + ["engage", "exchange"] + frames(30)
+    s += ["del 10", "exchange"] + frames(25, 0.2) + ["del 11"] + frames(12, 0.25)
+    s += [f"add 20 3 30 2300 {BOSS}", "exchange"] + frames(20) + ["move 20 1500", "exchange"] + frames(20)
+    s += ["move 20 600", "exchange"] + frames(30) + ["level 20 2"] + frames(40, 0.1) + ["disengage"]
+    s += ["del 20", "exchange"] + frames(70, 0.1) + ["disengage"] + frames(320, 0.1)
+    s += ["state 1 0", "add 21 3 60 400 0", "engage", "exchange"] + frames(20) + ["state 0 0"] + frames(20)
+    s += ["del 21", "script"] + frames(10) + ["disengage"] + frames(60, 0.5)
+    return s
+
+
+def random_fight(rng):
+    s, agents, engaged = [], set(), 0
+    for _ in range(rng.randint(50, 400)):
+        r = rng.random()
+        agent = rng.randint(1, 12)
+        if r < 0.08 and agent not in agents:
+            flags = (ALLY if rng.random() < 0.5 else 0) | (BOSS if rng.random() < 0.2 else 0)
+            s.append(f"add {agent} {rng.choice((1, 1, 3, 3, 3, 6, 2))} {rng.randint(0, 255)} "
+                     f"{rng.choice((0, 100, 1199, 1200, 1201, 1500, 2399, 2400, 2401, 3000, -1800))} {flags}")
+            agents.add(agent)
+        elif r < 0.12 and agent in agents:
+            s.append(f"del {agent}")
+            agents.discard(agent)
+        elif r < 0.15 and agent in agents:
+            s.append(f"level {agent} {rng.randint(0, 255)}")
+        elif r < 0.18 and agent in agents:
+            s.append(f"move {agent} {rng.randint(-3000, 3000)}")
+        elif r < 0.21:
+            s.append("engage")
+            engaged += 1
+        elif r < 0.24 and engaged:
+            s.append("disengage")
+            engaged -= 1
+        elif r < 0.30:
+            s.append("exchange")
+        elif r < 0.32:
+            s.append(f"state {rng.choice((0, 1, 2, 3, 4))} {rng.randint(0, 1)}")
+        elif r < 0.34:
+            s.append("script")
+        else:
+            s.append(f"frame {rng.choice((0.016, 0.033, 0.1, 0.25, 0.5, 1.0, 2.5))}")
+    return s + ["disengage"] * engaged
+
+
+def changes(records):
+    """Per field, the (frame, value) of each change, the first frame's value included."""
+    out = []
+    for field in range(5):
+        seen = []
+        for frame, r in enumerate(records):
+            if not seen or seen[-1][1] != r[field]:
+                seen.append((frame, r[field]))
+        out.append(seen)
+    return out
+
+
+def same_within_a_frame(got, want):
+    for g, w in zip(changes(got), changes(want)):
+        if len(g) != len(w) or any(a[1] != b[1] or abs(a[0] - b[0]) > 1 for a, b in zip(g, w)):
+            return False
+    return len(got) == len(want)
+
+
+FIGHTS = 200
+FIGHT_SEED = 1906
+
+
+def check_fights(launcher, program):
+    print(f"random fights: seed {FIGHT_SEED}")
+    rng = random.Random(FIGHT_SEED)
+    fights = [("scripted fight", scripted_fight())] + [(f"random fight {n}", random_fight(rng)) for n in range(FIGHTS)]
+    with tempfile.TemporaryDirectory() as folder:
+        with open(os.path.join(folder, "fight.txt"), "w") as f:
+            f.write("".join("fight\n" + "\n".join(script) + "\n" for _, script in fights))
+        if not check(run_writer(launcher, program, "*AvSoundForPython.DISABLED_Fight", "OV_AV_SOUND_DIR", folder),
+                     "the test program plays the fights"):
+            return
+        with open(os.path.join(folder, "fight_out.txt")) as f:
+            answers = f.read().split("fight\n")[1:]
+    if not check(len(answers) == len(fights), f"{len(answers)} of {len(fights)} fights answered"):
+        return
+    for (name, script), answer in zip(fights, answers):
+        got = [tuple(int(x) for x in line.split()) for line in answer.splitlines()]
+        want = play_fight(script)
+        if not check(same_within_a_frame(got, want), f"{name}: program and model differ"):
+            for frame, (g, w) in enumerate(zip(got, want)):
+                if g != w:
+                    print(f"  frame {frame}: program {g}, model {w}")
+                    break
+    combat = changes(play_fight(scripted_fight()))[4]
+    check(len(combat) >= 4, f"the scripted fight enters and leaves combat: {combat}")
+
+
+def run_sounds(launcher, program):
+    check_hits(launcher, program)
+    check_fights(launcher, program)
+
+
 def main(argv):
+    if argv[1:2] == ["--sounds"]:
+        if len(argv) != 5 or argv[2] != "--run":
+            print(__doc__)
+            return 2
+        run_sounds(argv[3], argv[4])
+        return summary("agent sounds and music")
     seed = None
     if "--seed" in argv:
         at = argv.index("--seed")

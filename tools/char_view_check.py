@@ -13,7 +13,8 @@ server; in each shot the figures lie inside the projected boxes of the character
 and the in-game view's clear colour is everywhere else; the NPC's figure moved by its walk's
 projection (3 pixels). The -devtrace lines name the NPC's animation slots: a stance slot and its
 sequence while it stands, a movement slot and its sequence while it walks, each the sequence
-tools/agent_view_check.py resolves for the model.
+tools/agent_view_check.py resolves for the model. The first connection's server names a region's
+music: the trace shows the call and the sound engine's music state, the region's pair of the table.
 
   char_view_check.py WINE_RUN OV_EXE ARCHIVE_TOOL
 """
@@ -61,6 +62,11 @@ def on_map(place):
     return (PLAYER_PLACE[0] + place[0], PLAYER_PLACE[1] + place[1])
 
 
+# The region whose music the first connection's server names; the music state it sets follows in
+# the trace.
+MUSIC_REGION = 5
+
+
 def ready(word, monster, map_id, walk):
     """The messages of a ready connection: the load notice of the map `map_id`, the own player with
     the composite appearance `word` and the report that it is ready (the in-game view comes and
@@ -80,6 +86,8 @@ def ready(word, monster, map_id, walk):
     ]
     if walk:
         send.append([42, [NPC_AGENT, on_map((NPC_START[0] + 5 * WALK, NPC_START[1])), 0, 0]])
+    else:
+        send.append([416, [MUSIC_REGION]])
     return send
 
 
@@ -198,6 +206,15 @@ def check_slots(name, lines, agent, sequence_ids, slots, what):
 TABLE_ROWS = []
 
 
+def check_region_music(lines, pair):
+    """The region message reached the agent view, and the sound engine's music state is the
+    region's pair of the generated table."""
+    want = [f"AvSetRegionMusic({MUSIC_REGION})", f"music state ({pair[0]}, {pair[1]})"]
+    got = [line[line.index("Av"):] if "AvSetRegionMusic" in line else line[line.index("music"):]
+           for line in lines if "AvSetRegionMusic" in line or "music state" in line]
+    check(got == want, f"run a: region music traced as {got}, not {want}")
+
+
 def shot(wine_run, copy, folder, auth_port, frames, name, traces):
     """One run of the copy; its shot as an RGB array, or None. Its trace lines go to `traces`."""
     from first_frame_check import as_rgb
@@ -239,7 +256,8 @@ def main():
         parsed, composite_check.model_id(content, "composite_low_legs"))
     monster = composite_check.model_id(content, "stand_in_character")
     with open(os.path.join(content, "data", "tables.json"), encoding="utf-8") as f:
-        TABLE_ROWS[:] = json.load(f)["seq_fallbacks"]
+        tables = json.load(f)
+    TABLE_ROWS[:] = tables["seq_fallbacks"]
     with open(os.path.join(content, "models", f"{monster}.json"), encoding="utf-8") as f:
         monster_sequences = [s["id"] for s in json.load(f)["sequences"]]
     traces = {}
@@ -266,6 +284,7 @@ def main():
         print(f"game server: {len(travels)} travels, messages {sorted(set(messages))}")
         check(len(travels) == 2, f"{len(travels)} travels reached the game server")
         check(not any(e["event"] == "bad_message" for e in game.entries), "the game server could not decode a message")
+    check_region_music(traces.get("a", []), tables["region_music"][MUSIC_REGION])
     check_slots("a", traces.get("a", []), NPC_AGENT, monster_sequences, STANCE_SLOTS, "stance")
     check_slots("b", traces.get("b", []), NPC_AGENT, monster_sequences, MOVEMENT_SLOTS, "movement")
     if any(image is None for image in shots):

@@ -7,7 +7,9 @@
 #include "AgentView/AvCharView.h"
 #include "AgentView/AvItem.h"
 #include "AgentView/AvManager.h"
+#include "AgentView/AvMusic.h"
 #include "AgentView/AvProj.h"
+#include "AgentView/AvSound.h"
 #include "AgentView/AvTrigger.h"
 #include "AgentView/AvUtil.h"
 #include "AgentView/Cps.h"
@@ -72,8 +74,8 @@ const PlainStep INIT_STEPS[] = {
     {"AvShadowsInit", nullptr},
     {"AvCharViewsInit", AvCharInitialize},
     {"AvSelectInit", nullptr},
-    {"AvSoundInit", nullptr},
-    {"AvMusicInit", nullptr},
+    {"AvSoundInit", AvSoundInit},
+    {"AvMusicInit", AvMusicInit},
     {"AvTriggersReset", AvTriggersReset},
 };
 
@@ -83,8 +85,8 @@ const PlainStep SHUTDOWN_STEPS[] = {
     {"AvGhostsShutdown", nullptr},
     {"AvStreaksShutdown", nullptr},
     {"AvProjShutdown", AvProjShutdown},
-    {"AvMusicShutdown", nullptr},
-    {"AvSoundShutdown", nullptr},
+    {"AvMusicShutdown", AvMusicShutdown},
+    {"AvSoundShutdown", AvSoundShutdown},
     {"AvTriggersShutdown", AvTriggersShutdown},
     {"AvSelectShutdown", nullptr},
     {"AvFlagShutdown", nullptr},
@@ -106,7 +108,7 @@ const FrameStep UPDATE_STEPS[] = {
     {"AvCharViewsUpdate", AvCharFrameStep},
     {"AvMapHooksUpdate", nullptr},
     {"AvDecalsUpdate", nullptr},
-    {"AvMusicUpdate", nullptr},
+    {"AvMusicUpdate", AvMusicUpdate},
     {"AvTriggersUpdate", [](float elapsed) { AvTriggersUpdate(elapsed); }},
     {"AvManagerUpdate", AvManagerUpdate},
     {"AvSelectUpdate", nullptr},

@@ -5,6 +5,7 @@
 #include "AgentView/AvCharAnim.h"
 #include "AgentView/AvItem.h"
 #include "AgentView/AvManager.h"
+#include "AgentView/AvMusic.h"
 #include "AgentView/AvTrigger.h"
 #include "AgentView/AvUtil.h"
 #include "Base/rtl/EdError.h"
@@ -103,6 +104,7 @@ CCharView::CCharView(AgentId agentId, uint32_t identityValue, uint32_t allegianc
 
 CCharView::~CCharView() {
     LeaveAlert(false);
+    AvMusicRemoveEventsOf(agent);
     while (auto * trigger = static_cast<AvTrigger *>(ListNext(&triggers, nullptr)))
         AvTriggerCancel(trigger);
     ReleaseAnimData();

@@ -10,11 +10,13 @@ constexpr uint32_t NO_INSTANCE = 2;
 
 uint32_t             s_instanceKind = NO_INSTANCE;
 const ConstMission * s_map;
+bool                 s_explorable;
 
 } // namespace IAvMapHooks
 
 void AvMapHooksInit() {
     IAvMapHooks::s_instanceKind = MsCliGetInstanceKind();
+    IAvMapHooks::s_explorable = MsCliIsExplorable();
     const uint32_t map = MsCliGetMapId();
     // No map (between maps) reads as type 0 without flags.
     IAvMapHooks::s_map = map < CONST_MAP_NONE ? ConstGetMission(map) : nullptr;
@@ -23,6 +25,7 @@ void AvMapHooksInit() {
 void AvMapHooksShutdown() {
     IAvMapHooks::s_instanceKind = IAvMapHooks::NO_INSTANCE;
     IAvMapHooks::s_map = nullptr;
+    IAvMapHooks::s_explorable = false;
 }
 
 uint32_t AvMapGetInstanceKind() {
@@ -35,4 +38,8 @@ uint32_t AvMapGetType() {
 
 uint32_t AvMapGetFlags() {
     return IAvMapHooks::s_map ? IAvMapHooks::s_map->flags : 0;
+}
+
+bool AvMapIsExplorable() {
+    return IAvMapHooks::s_explorable;
 }

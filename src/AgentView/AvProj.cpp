@@ -1,4 +1,5 @@
 #include "AgentView/AvProj.h"
+#include "AgentView/AvSound.h"
 #include "AgentView/AvUtil.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/File.h"
@@ -186,8 +187,13 @@ void AvProjDraw(ModelRenderList * models, float elapsed) {
                 s_hooks.attachStreak(p->model, p->streak, std::max(p->duration - p->elapsed, 0.0f));
             continue;
         }
-        if (p->elapsed - p->duration < 1.0f && s_hooks.impactSound)
-            s_hooks.impactSound(p->model, PositionAt(p, p->duration));
+        if (p->elapsed - p->duration < 1.0f) {
+            const Vec3 at = PositionAt(p, p->duration);
+            if (s_hooks.impactSound)
+                s_hooks.impactSound(p->model, at);
+            else
+                AvSoundPlayKey(p->model, 0, at, false);
+        }
         ListUnlink(&p->link);
         Retire(p);
     }

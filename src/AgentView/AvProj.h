@@ -27,7 +27,8 @@ struct AvProjArc {
 };
 bool           AvProjGetArc(const AvProjectile * projectile, AvProjArc * out);
 
-// Where the agent sounds and streaks take over; until they are built each may be null.
+// Where the streaks take over (null until they are built), and a replacement of the impact sound
+// (null: the model's impact sound of the agent sounds).
 struct AvProjHooks {
     void (*impactSound)(HModel model, const Vec3 & point);
     void (*attachStreak)(HModel model, uint32_t streak, float seconds);

@@ -11,12 +11,13 @@ constexpr uint32_t AV_SEQ_NO_ID = 0xFFFFFFFF;
 constexpr uint32_t AV_SEQ_ALIAS_LETTERS = 9;
 
 // Facts of the current map taken at the agent view's start: the instance kind (2 after the
-// shut-down), the map record's type code and flags.
+// shut-down), the map record's type code and flags, and whether the instance is explorable.
 void     AvMapHooksInit();
 void     AvMapHooksShutdown();
 uint32_t AvMapGetInstanceKind();
 uint32_t AvMapGetType();
 uint32_t AvMapGetFlags();
+bool     AvMapIsExplorable();
 
 // (x, y, altitude of the ground under (x, y) on the plane).
 void     AvGroundPoint(Vec3 * out, const Vec2 & point, uint32_t plane);

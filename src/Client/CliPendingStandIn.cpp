@@ -51,10 +51,6 @@ void MapEnvSetSky(const uint16_t * const texts[6], uint32_t value) {
            texts[4][1], texts[5][0], texts[5][1], value);
 }
 
-void AvSetRegionMusic(uint32_t region) {
-    Record("AvSetRegionMusic(%u)", region);
-}
-
 void AvCharRefreshModelFor(uint32_t agent) {
     Record("AvCharRefreshModelFor(%u)", agent);
 }

@@ -78,6 +78,7 @@ extern const ConstAura             AURAS[];
 extern const ConstNpcBang          NPC_BANGS[];
 extern const ConstStreak           STREAKS[];
 extern const ConstRegionMusic      REGION_MUSIC[];
+extern const ConstAgentSoundKeys   AGENT_SOUND_KEYS[];
 extern const ManifestList          MANIFESTS[];
 extern const FileId                COSTUME_PIECES[][CONST_COSTUME_PARTS][CONST_COSTUME_COLUMNS];
 extern const FileId                COSTUME_MODELS2[][CONST_COSTUME_COLUMNS];

@@ -1,4 +1,4 @@
-// Streaks and the music state of each region.
+// Streaks, the music state of each region and the model keys of the agent sounds.
 #include "Const/ConstData.h"
 #include "Base/rtl/EdError.h"
 
@@ -9,4 +9,8 @@ const ConstStreak * ConstGetStreak(uint32_t streak) {
 
 const ConstRegionMusic * ConstGetRegionMusicState(uint32_t region) {
     return &IConst::REGION_MUSIC[region];
+}
+
+const ConstAgentSoundKeys * ConstGetAgentSoundKeys() {
+    return &IConst::AGENT_SOUND_KEYS[0];
 }

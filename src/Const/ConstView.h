@@ -73,6 +73,18 @@ struct ConstRegionMusic {
     uint32_t value;
 };
 
+// The keys under which a model file names the agent view's sounds: two per hit variant bit,
+// the impact and damage keys and the action keys.
+constexpr uint32_t CONST_SOUND_VARIANTS = 10;
+constexpr uint32_t CONST_SOUND_IMPACT_KEYS = 6;
+constexpr uint32_t CONST_SOUND_ACTION_KEYS = 240;
+struct ConstAgentSoundKeys {
+    uint32_t variants[CONST_SOUND_VARIANTS][2];
+    uint32_t impact[CONST_SOUND_IMPACT_KEYS];
+    uint32_t actions[CONST_SOUND_ACTION_KEYS];
+};
+static_assert(sizeof(ConstAgentSoundKeys) == 4 * (20 + 6 + 240));
+
 struct ConstCompositeRect {
     uint32_t x0, y0, x1, y1;
 };
@@ -91,6 +103,7 @@ const ConstNpcBang *     ConstGetNpcBang(uint32_t marker);
 const ConstStreak *      ConstGetStreak(uint32_t streak);
 // The region is checked by the callers.
 const ConstRegionMusic * ConstGetRegionMusicState(uint32_t region);
+const ConstAgentSoundKeys * ConstGetAgentSoundKeys();
 const uint32_t *         ConstGetManifest(uint32_t kind, uint32_t * count);
 FileId                   ConstGetManifestFileId();
 // The file id of this program's own build, which the updater compares with the servers'.

@@ -47,6 +47,7 @@ TEST(ConstData, DumpTables) {
     Dump<ConstNpcBang>(out, "npc_bangs", 0, CONST_NPC_BANGS, ConstGetNpcBang);
     Dump<ConstStreak>(out, "streaks", 0, CONST_STREAKS, ConstGetStreak);
     Dump<ConstRegionMusic>(out, "region_music", 0, CONST_MUSIC_REGIONS, ConstGetRegionMusicState);
+    Dump<ConstAgentSoundKeys>(out, "agent_sound_keys", 0, 1, [](uint32_t) { return ConstGetAgentSoundKeys(); });
     for (uint32_t a = 0; a < CONST_ATTRIBUTE_NONE; ++a) {
         std::fprintf(out, "attributes %u %u %u %u %u\n", a, ConstGetAttributeProfession(a), ConstGetAttributeNameText(a),
                      ConstGetAttributeDescText(a), ConstGetAttributeFlags(a));

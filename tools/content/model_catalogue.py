@@ -115,6 +115,25 @@ def skinned(registry, desc, quarters=SKIN_QUARTERS):
                 truth=dict(desc.get("truth", {}), skin=[list(row) for row in skin_pixels(quarters)]))
 
 
+# The character model that names agent sounds under the agent view's sound keys: variant bit
+# 0x1 under its first key, 0x4 under its second, two sounds under the common key, the impact key
+# 0 and the action entry 3.
+AGENT_SOUND_MODEL = "char_anim_armed"
+
+
+def agent_sounds(registry, desc):
+    import models
+    keys = models.sound_key_tables()
+    names = ["Creak", "Rattle", "Hum", "Ping"]
+    keyed = [(keys["variants"][0][0], 0), (keys["variants"][2][1], 1), (models.SOUND_KEY_COMMON, 2),
+             (models.SOUND_KEY_COMMON, 3), (keys["impact"][0], 3), (keys["actions"][3], 1)]
+    extras = [struct.pack("<III", name, 0, key) for key, name in sorted(keyed)]
+    anim = dict(desc["animation"], sounds={"wide": False, "extras": extras, "records": []})
+    truth = {"agent_sound_keys": [[key, names[name]] for key, name in sorted(keyed)]}
+    return voiced(registry, dict(desc, animation=anim, strings={**desc["strings"], 3004: names},
+                                 truth=dict(desc.get("truth", {}), **truth)))
+
+
 def voiced(registry, desc):
     """The model's sound names become archive files of their own, MP3 sounds of the generator's
     sound module; truth["sound_files"] keeps each name's file id."""
@@ -461,6 +480,8 @@ def catalogue(registry):
     for name, sequences in char_models.MODELS:
         desc = {"geometry": geometry_base([one_texture(0x40007, 0)], [], [still_mesh], slot_flag=0),
                 "animation": char_models.animation(sequences(), still_anim), "strings": {3003: ["StillSkin"]}}
+        if name == AGENT_SOUND_MODEL:
+            desc = agent_sounds(registry, desc)
         models.append((name, registry.file("model"), TYPE_MODEL, desc))
     # Ground-cover models that the generated map's zones name: still boxes whose size records
     # give their radii and fade distances.

@@ -53,6 +53,30 @@ from formats import mdlread as R  # noqa: E402
 import model_catalogue as C  # noqa: E402
 import model_expect  # noqa: E402
 from model_catalogue import catalogue  # noqa: E402
+from rng import Rng  # noqa: E402
+
+
+# ---- the agent view's sound keys --------------------------------------------------------------
+
+# The keys under which a model names the agent view's sounds: a pair per hit variant bit (tried
+# before the common key), six impact and damage keys and 240 action keys, all distinct.
+SOUND_KEY_COMMON = 0x371374D6
+SOUND_VARIANT_BITS, SOUND_IMPACT_KEYS, SOUND_ACTION_KEYS = 10, 6, 240
+
+
+def sound_key_tables():
+    rng = Rng("agent sound keys")
+    seen = {SOUND_KEY_COMMON}
+
+    def key():
+        while True:
+            k = 0x30000000 + rng.below(0x10000000)
+            if k not in seen:
+                seen.add(k)
+                return k
+    return {"variants": [[key(), key()] for _ in range(SOUND_VARIANT_BITS)],
+            "impact": [key() for _ in range(SOUND_IMPACT_KEYS)],
+            "actions": [key() for _ in range(SOUND_ACTION_KEYS)]}
 
 
 # ---- writing ---------------------------------------------------------------------------------

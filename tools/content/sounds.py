@@ -5,8 +5,8 @@ sounds and the sound name keys.
   sounds.py --out DIR                  writes DIR/sounds/0x2ac58.ini, the categories file,
                                        DIR/sounds/0x2ac57.ini, the reverb environments file, the
                                        sounds of SOUNDS (sox signals encoded by lame -t), the
-                                       archive sounds of FIXED_SOUNDS and the sound scripts of
-                                       SCRIPTS
+                                       archive sounds of FIXED_SOUNDS and of the agent view
+                                       (AGENT_SOUND_NAMES) and the sound scripts of SCRIPTS
   sounds.py --run LAUNCHER PROGRAM     writes the categories file, the test files and 2,000
                                        damaged copies, 10,000 random names with their keys, the
                                        sounds with mpg123's PCM lengths, the environments file,
@@ -333,6 +333,46 @@ FIXED_SOUNDS = {
 }
 
 
+# The agent view's sounds: short shapes, each written under every archive name of its kind (names
+# are two units, first/second, as the agent sound tables give them; item sounds by file number).
+AGENT_SHAPES = {
+    "hit": (22050, 1, ["synth", "0.15", "brownnoise", "fade", "0", "0.15", "0.12", "vol", "0.7"],
+            ["-b", "64", "-m", "m"]),
+    "crowd": (22050, 1, ["synth", "1.2", "pinknoise", "tremolo", "6", "60", "fade", "0.3", "1.2", "0.5", "vol", "0.4"],
+              ["-b", "64", "-m", "m"]),
+    "step": (22050, 1, ["synth", "0.08", "brownnoise", "lowpass", "600", "fade", "0", "0.08", "0.06"],
+             ["-b", "64", "-m", "m"]),
+    "swing": (22050, 1, ["synth", "0.3", "pinknoise", "bandpass", "1500", "2q", "fade", "0.1", "0.3", "0.15"],
+              ["-b", "64", "-m", "m"]),
+    "knock": (22050, 1, ["synth", "0.12", "sine", "160-90", "fade", "0", "0.12", "0.1"], ["-b", "64", "-m", "m"]),
+    "item": (22050, 1, ["synth", "0.2", "sine", "700", "sine", "1050", "fade", "0", "0.2", "0.15", "vol", "0.4"],
+             ["-b", "64", "-m", "m"]),
+}
+AGENT_HIT_NAMES = """39C6/0101 56E4/0101 39CD/0101 39D3/0101 AF5D/0102 6080/0101 39DE/0101 39DF/0101 AF63/0102
+    33E5/0101 B6EE/0101 33FB/0101 3406/0101 AF69/0102 3411/0101 34B9/0101 AF6D/0102 366E/0101 3679/0101 3684/0101
+    3689/0101 AF73/0102 B6EF/0101 369F/0101 36AA/0101 AF74/0102 AF85/0102 AF90/0102 AF9B/0102 AFA6/0102 AFA7/0102
+    AFB2/0102 AFBD/0102 AFC3/0102 AFCE/0102 26F3/0103 26FE/0103 2709/0103 2714/0103 2715/0103 2720/0103 272B/0103
+    2736/0103 2741/0103 274C/0103 2757/0103 2762/0103 276D/0103 276E/0103 2779/0103 2784/0103 278F/0103 279A/0103
+    3C14/0101 36C0/0101 36C9/0101 388F/0101 AFD3/0102 B6F0/0101 36EC/0101 36F7/0101 AFD7/0102
+    B6F1/0101 A6E1/0101 B6F2/0101 A6D9/0101 B6F4/0101 A6DD/0101 B6F3/0101"""
+AGENT_SOUND_NAMES = {
+    "hit": AGENT_HIT_NAMES.split(),
+    "crowd": ["3667/0101", "3668/0101", "AF7A/0102", "26E8/0103", "89D2/0100"],
+    "step": ["86EF/0103", "868C/0103", "86CE/0103", "86AD/0103", "86FA/0103", "8697/0103", "86D9/0103", "86B8/0103"],
+    "swing": ["9D39/0104", "3E45/0104"],
+    "knock": ["8731/0103"],
+    # Drop and pick-up sounds of the item views.
+    "item": [f"{n:04X}/0101" for n in (0x67D1, 0x67D2, 0x67D3, 0x67D4, 0x67D5, 0x67D6, 0x67DA, 0x67DB, 0x67DC,
+                                        0x67DD, 0x67E0, 0x67E1, 0x67E2, 0x67E3, 0x67E9, 0x67EA)],
+}
+
+
+def name_file_id(name):
+    """The file number of an archive name given as first/second unit."""
+    first, second = (int(u, 16) for u in name.split("/"))
+    return (second - 256) * 65280 + (first - 256) + 1
+
+
 def write_sounds(out):
     folder = os.path.join(out, "sounds")
     os.makedirs(folder, exist_ok=True)
@@ -340,6 +380,10 @@ def write_sounds(out):
         write_if_changed(os.path.join(folder, name), mp3_bytes(*shape))
     for file_id, shape in FIXED_SOUNDS.items():
         write_if_changed(os.path.join(folder, f"{file_id}.mp3"), mp3_bytes(*shape))
+    for shape, names in AGENT_SOUND_NAMES.items():
+        data = mp3_bytes(*AGENT_SHAPES[shape])
+        for name in names:
+            write_if_changed(os.path.join(folder, f"{name_file_id(name)}.mp3"), data)
 
 
 # Sound scripts beside the sounds they play (a script named by a disk path finds its strings in

@@ -63,6 +63,8 @@ PACKERS = {
     "npc_bangs": lambda b: struct.pack("<4I", b[0], *b[1]),
     "streaks": lambda s: struct.pack("<IfI4B", s[0], s[1], s[2], *s[3], s[4]),
     "region_music": lambda m: struct.pack("<2I", *m),
+    "agent_sound_keys": lambda k: struct.pack("<266I", *[w for pair in k["variants"] for w in pair], *k["impact"],
+                                              *k["actions"]),
 }
 
 

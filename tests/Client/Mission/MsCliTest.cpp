@@ -4,10 +4,12 @@
 #include "Base/rtl/Time.h"
 #include "Client/CliPending.h"
 #include "Client/Mission/MsCli.h"
+#include "Const/ConstView.h"
 #include "Support/GameMsgDriver.h"
 #include "Support/TestAssert.h"
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -131,8 +133,12 @@ TEST_F(MsCliMessages, SkyFadeMusicAndTheInstanceName) {
                                     GmdMsg(404, {GmdU16(1), GmdU16(2), GmdU32(1500)}), GmdMsg(416, {GmdU16(6)}),
                                     GmdMsg(386, {GmdStr(L"Nineteen characters")}), GmdMsg(398, {})})),
               1);
+    // The region's music state, as the sound engine holds it afterwards.
+    const ConstRegionMusic * music = ConstGetRegionMusicState(6);
+    const std::string state =
+        "music state (" + std::to_string(music->variable) + ", " + std::to_string(music->value) + ")";
     EXPECT_EQ(Take(), (Lines{"MapEnvSetSky(6d89.0102, 3f75.0104, 82f0.0100, 3f75.0104, 3f75.0104, 6d95.0102, 1)",
-                             "MapEnvRefresh()", "MapEnvFade(1, 2, 1.500)", "AvSetRegionMusic(6)"}));
+                             "MapEnvRefresh()", "MapEnvFade(1, 2, 1.500)", "AvSetRegionMusic(6)", state}));
     EXPECT_EQ(std::wstring(MsCliGetInstanceName()), L"Nineteen characters");
     EXPECT_EQ(MsCliGetGameFlags(), 0x81u);
 }

@@ -1,7 +1,9 @@
 """Tables of the world view and the downloader: effects, auras, NPC markers, streaks, region
-music, manifests, costumes, composite layouts and the text fix-up index."""
+music, the model keys of the agent sounds, manifests, costumes, composite layouts and the text
+fix-up index."""
 from formats.cpp import CppFile, F32
 import ids
+import models
 from rng import Rng
 from strhash import str_hash_iw
 
@@ -189,6 +191,10 @@ def build(ctx):
 
     data["region_music"] = [[4, rng.below(8)] for _ in range(23)]
     cpp.table("ConstRegionMusic", "REGION_MUSIC", data["region_music"], "CONST_MUSIC_REGIONS")
+
+    keys = models.sound_key_tables()
+    cpp.table("ConstAgentSoundKeys", "AGENT_SOUND_KEYS", [[keys["variants"], keys["impact"], keys["actions"]]], "1")
+    data["agent_sound_keys"] = [keys]
 
     pool = reg.files("content", max(MANIFEST_SIZES) + 200)
     manifests = [sorted(rng.sample(pool, size)) for size in MANIFEST_SIZES]
