@@ -3,6 +3,7 @@
 // interactive property context for the models; and what a zones object holds in its windows.
 #pragma once
 #include "Base/rtl/Prop.h"
+#include "Engine/Gr/Support/GrTestDevice.h"
 #include "Engine/Terrain/TrnTestGenerated.h"
 #include "Engine/Terrain/Zones/ZnZones.h"
 #include "Support/TestDefaultArchive.h"
@@ -112,7 +113,7 @@ private:
 };
 
 // The generator's map with its zones standing on its terrain, in an archive of the catalogue's
-// models the zones name, under an interactive property context.
+// models the zones name, under an interactive property context, with a device to draw on.
 class CZnTestWorld {
 public:
     CZnTestWorld() : m_archive("znworld") {
@@ -142,6 +143,7 @@ public:
         return zones;
     }
 
+    CGrTestDevice  device;  // goes last
     TrnTestTerrain terrain;
     RectF          rect{};
 
