@@ -126,13 +126,13 @@ void ZnMapStoreCell(ZnGroundMap * map, uint32_t level, int32_t cx, int32_t cy, c
     } else {
         block = uint32_t(pool.records.size() / count);
         ASSERT(block <= ZN_CELL_BLOCK_MASK);
-        // The pool only grows between frames' draw lists, which are rebuilt after every move.
         if (pool.records.size() + count > pool.records.capacity())
             pool.records.reserve(pool.records.capacity() + IZnMap::POOL_GROWTH);
         pool.records.resize(pool.records.size() + count);
     }
     std::copy(instances, instances + count, &pool.records[size_t(block) * count]);
     slot = ZnCellValue(block, mask, count);
+    map->stale = true;  // the pool may have moved under the draw lists
 }
 
 void ZnReleaseCell(ZnZones * zones, uint32_t level, int32_t cx, int32_t cy) {
@@ -144,6 +144,7 @@ void ZnReleaseCell(ZnZones * zones, uint32_t level, int32_t cx, int32_t cy) {
     if (slot)
         IZnMap::FreeBlock(&zones->map, slot);
     slot = 0;
+    zones->map.stale = true;
 }
 
 void ZnMapSetWindow(ZnZones * zones, uint32_t level, const CellRect & wanted) {
