@@ -35,9 +35,12 @@ void ZnUpdate(ZnZones * zones, const Vec3 & viewer, const Vec3 & target) {
     using namespace IZnUpdate;
     ASSERT(zones);
     ZnGroundMap & map = zones->map;
-    if (viewer.x != map.viewer.x || viewer.y != map.viewer.y) {
-        const int32_t ox = int32_t(std::floor(map.viewer.x / LEVEL0_CELL));
-        const int32_t oy = int32_t(std::floor(map.viewer.y / LEVEL0_CELL));
+    const Vec3 old = map.viewer;
+    // New objects take their first opacity from the distance to the viewer as it is now.
+    map.viewer = viewer;
+    if (viewer.x != old.x || viewer.y != old.y) {
+        const int32_t ox = int32_t(std::floor(old.x / LEVEL0_CELL));
+        const int32_t oy = int32_t(std::floor(old.y / LEVEL0_CELL));
         const int32_t nx = int32_t(std::floor(viewer.x / LEVEL0_CELL));
         const int32_t ny = int32_t(std::floor(viewer.y / LEVEL0_CELL));
         const bool jump = std::abs(int64_t(nx) - ox) > JUMP_CELLS || std::abs(int64_t(ny) - oy) > JUMP_CELLS;
@@ -52,7 +55,6 @@ void ZnUpdate(ZnZones * zones, const Vec3 & viewer, const Vec3 & target) {
     }
     if (target.x != map.target.x || target.y != map.target.y || target.z != map.target.z)
         map.stale = true;
-    map.viewer = viewer;
     map.target = target;
     if (map.stale)
         ZnMapBuildDrawLists(&map);

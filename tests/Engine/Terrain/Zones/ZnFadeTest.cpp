@@ -75,6 +75,8 @@ TEST(ZnFade, SeeThroughFade) {
     ZnUpdate(zones.get(), {star.x, star.y, 0}, {star.x, star.y + 1, 0});
     const ZnInstance * pine = Hider(zones.get(), star);
     ASSERT_TRUE(pine);
+    // Placed within its fade start of the viewer, it starts opaque.
+    EXPECT_EQ(pine->opacity, 1.0f);
     const Vec3 at = pine->position;
     // Beside it, looking through it at its middle height; beside the line, looking past it.
     uint32_t frame = 100;
