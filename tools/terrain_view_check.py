@@ -16,7 +16,8 @@ camera moves, every window is the one clamped around the camera's chunk (at most
 side of it, within the map), and the window's chunks are all built once the first frames' tasks ran.
 The ground cover follows it: each frame's five level windows are those that the recentring rule
 gives for the cameras so far (all levels around the first camera, then each level when the
-camera's cell at that level changes, level 0 in steps of 4 cells), clipped to the map.
+camera's cell at that level changes, level 0 in steps of 4 cells), clipped to the map, and its
+draw list holds objects.
 
 Each texture file the list names is bloated and written back once (the archive read back, the
 log's bloating lines counted).
@@ -56,7 +57,8 @@ CLEAR = (0x1E, 0x3A, 0x5F)
 MAGIC = b"XTTQ"  # a bloated terrain texture file's last bytes
 OUTLINE = 6  # pixels beside the projection's outline that may go either way
 ZONES = re.compile(r"trace zones definitions (\d+) clusters (\d+) zones (\d+)")
-ZONE_FRAME = re.compile(r"trace zones frame (\d+) camera " + " ".join([NUMBER] * 2) + " windows" + r" (-?\d+)" * 20)
+ZONE_FRAME = re.compile(r"trace zones frame (\d+) camera " + " ".join([NUMBER] * 2) + " windows" + r" (-?\d+)" * 20 +
+                        r" listed (\d+)")
 ZONE_RADII = [4 + 1920 // 96, 1 + 4416 // 192, 1 + 7296 // 384, 1 + 12288 // 768, 1 + 15360 // 1536]
 FRAME = re.compile(r"trace terrain frame (\d+) camera " + " ".join([NUMBER] * 3) +
                    r" window (\d+) (\d+) (\d+) (\d+) present (\d+) drawn (\d+)")
@@ -134,6 +136,7 @@ def check_zone_windows(trace):
         previous = camera
     moved = {tuple(int(v) for v in f[3:7]) for f in frames}
     check(len(moved) >= 2, f"zones: the level-0 window never moved: {moved}")
+    check(max(int(f[23]) for f in frames) > 0, "zones: no frame listed an object to draw")
 
 
 def grown(mask, by):
