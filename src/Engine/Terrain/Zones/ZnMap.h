@@ -10,6 +10,7 @@
 #include <vector>
 
 struct ZnDefEntry;
+struct ZnZones;
 
 constexpr uint32_t ZN_MAX_CELL_OBJECTS = 5;  // one per candidate position
 constexpr uint32_t ZN_PASSES = 2;            // 0 main, 1 reflection
@@ -77,8 +78,7 @@ void ZnMapInit(ZnGroundMap * map, const RectF & rect, uint32_t flags, uint32_t d
 // Every cell released (models closed).
 void ZnMapClear(ZnGroundMap * map);
 // The level's window, clipped to its bounds: leaving cells released, entering ones populated row
-// by row (through `populate`, which stores them with ZnMapStoreCell).
-struct ZnZones;
+// by row (ZnPopulateCell, which keeps them with ZnMapStoreCell).
 void ZnMapSetWindow(ZnZones * zones, uint32_t level, const CellRect & window);
 // The window [cx - R, cx + R) x [cy - R, cy + R) of the level around a cell.
 CellRect ZnMapWindowAround(const ZnGroundMap * map, uint32_t level, int32_t cx, int32_t cy);

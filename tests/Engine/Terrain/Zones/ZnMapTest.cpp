@@ -139,15 +139,18 @@ TEST(ZnMap, WindowsHoldWhatFreshPopulationGives) {
 }
 
 // The export run over the whole map without models gives the windows' objects too, each cell once,
-// leaves out flag-0x2 models and, when asked, zero collision radii; the windows come back after.
+// leaves out flag-0x2 models and, when asked, zero collision radii; the windows come back after,
+// and their models go with the zones.
 TEST(ZnMap, ExportHoldsTheWindowsObjects) {
     CZnTestWorld world;
     ASSERT_TRUE(world.terrain);
+    const uint32_t noModels = ModelGetLiveCount();
     ZnTestZones zones = world.Zones();
     const Vec3 viewer{2800, 2700, 0};  // by the generator's meadow
     ZnUpdate(zones.get(), viewer, {viewer.x, viewer.y + 500, 0});
     const ZnTestCells before = ZnTestWindowCells(zones.get());
     const uint32_t liveModels = ModelGetLiveCount();
+    EXPECT_GT(liveModels, noModels);
 
     std::vector<ZnExportRecord> all, skipped;
     ZnPopulateArea(zones.get(), 0, 0, &all);
@@ -190,4 +193,7 @@ TEST(ZnMap, ExportHoldsTheWindowsObjects) {
         EXPECT_EQ(skipped[i].collisionRadius, expected[i].collisionRadius);
         EXPECT_EQ(skipped[i].position.x, expected[i].position.x);
     }
+    // Destroying the zones closes every model of its windows.
+    zones.reset();
+    EXPECT_EQ(ModelGetLiveCount(), noModels);
 }
