@@ -14,6 +14,10 @@ import: the line exactly once, and exit code 0.
 The camera flies over the map: the -devtrace file names each frame's camera and chunk window. The
 camera moves, every window is the one clamped around the camera's chunk (at most 12 chunks on each
 side of it, within the map), and the window's chunks are all built once the first frames' tasks ran.
+The ground cover follows it: each frame's five level windows are those that the recentring rule
+gives for the cameras so far (all levels around the first camera, then each level when the
+camera's cell at that level changes, level 0 in steps of 4 cells), clipped to the map, and its
+draw list holds objects.
 
 Each texture file the list names is bloated and written back once (the archive read back, the
 log's bloating lines counted).
@@ -53,6 +57,9 @@ CLEAR = (0x1E, 0x3A, 0x5F)
 MAGIC = b"XTTQ"  # a bloated terrain texture file's last bytes
 OUTLINE = 6  # pixels beside the projection's outline that may go either way
 ZONES = re.compile(r"trace zones definitions (\d+) clusters (\d+) zones (\d+)")
+ZONE_FRAME = re.compile(r"trace zones frame (\d+) camera " + " ".join([NUMBER] * 2) + " windows" + r" (-?\d+)" * 20 +
+                        r" listed (\d+)")
+ZONE_RADII = [4 + 1920 // 96, 1 + 4416 // 192, 1 + 7296 // 384, 1 + 12288 // 768, 1 + 15360 // 1536]
 FRAME = re.compile(r"trace terrain frame (\d+) camera " + " ".join([NUMBER] * 3) +
                    r" window (\d+) (\d+) (\d+) (\d+) present (\d+) drawn (\d+)")
 
@@ -87,6 +94,49 @@ def check_flight(trace):
     last = frames[-1]
     x0, y0, x1, y1 = (int(v) for v in last[4:8])
     check(int(last[8]) == (x1 - x0) * (y1 - y0), f"flight: {last[8]} chunks present in the window {last[4:8]}")
+
+
+def zone_windows(previous, camera, windows, extent):
+    """The level windows after the camera moves from `previous` (None: from far away)."""
+    def trunc4(v):
+        return int(v / 4) * 4
+
+    new = [math.floor(c / 96) for c in camera]
+    old = [math.floor(c / 96) for c in previous] if previous else None
+    jump = old is None or max(abs(a - b) for a, b in zip(old, new)) > 32
+    centres = {}
+    for level in range(1, 5):
+        if jump or [v >> level for v in old] != [v >> level for v in new]:
+            centres[level] = [v >> level for v in new]
+    if jump:
+        centres[0] = [v & -4 for v in new]
+    elif [int(v / 4) for v in old] != [int(v / 4) for v in new]:
+        centres[0] = [trunc4(v) for v in new]
+    out = list(windows)
+    for level, (cx, cy) in centres.items():
+        cell, r = 96 << level, ZONE_RADII[level]
+        bounds = [round(v / cell) for v in extent]
+        w = (max(cx - r, bounds[0]), max(cy - r, bounds[1]), min(cx + r, bounds[2]), min(cy + r, bounds[3]))
+        out[level] = w if w[0] < w[2] and w[1] < w[3] else (0, 0, 0, 0)
+    return out
+
+
+def check_zone_windows(trace):
+    extent = [float(v) for v in EXTENT.search(trace).groups()[:4]]
+    frames = [m.groups() for m in ZONE_FRAME.finditer(trace)]
+    if not check(len(frames) >= FRAMES - 5, f"zones: {len(frames)} traced frames"):
+        return
+    previous, windows = None, [(0, 0, 0, 0)] * 5
+    for frame in frames:
+        camera = (float(frame[1]), float(frame[2]))
+        windows = zone_windows(previous, camera, windows, extent)
+        traced = [tuple(int(v) for v in frame[3 + 4 * i:7 + 4 * i]) for i in range(5)]
+        if not check(traced == windows, f"zones frame {frame[0]}: windows {traced}, the rule's {windows}"):
+            return
+        previous = camera
+    moved = {tuple(int(v) for v in f[3:7]) for f in frames}
+    check(len(moved) >= 2, f"zones: the level-0 window never moved: {moved}")
+    check(max(int(f[23]) for f in frames) > 0, "zones: no frame listed an object to draw")
 
 
 def grown(mask, by):
@@ -230,6 +280,7 @@ def main():
             check("zones do not load" not in log, f"generated map: the zones failed:\n{log[-2000:]}")
             check_zones(trace, zones)
             check_flight(trace)
+            check_zone_windows(trace)
             check_shot(shot, trace)
             check_textures(textures, after, trace)
     steep = bytearray(body)

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace IUiTerrainView {
@@ -35,6 +36,8 @@ constexpr float LOOK_AHEAD = 6000.0f;         // the eye looks towards the groun
 constexpr float DISC_RADIUS = 300.0f;         // the ground disc drawn where the view meets the ground
 constexpr uint32_t DISC_COLOUR = 0x80E8402A;  // translucent red
 constexpr uint32_t DISC_SORT = 12;            // drawn after the terrain, whose solid colours sort as translucent
+constexpr float    FRAME_SECONDS = 1.0f / 60;
+constexpr float    WIND_SWAY = 1.0f;          // until the environment gives its own
 
 ITerrain::CTerrain * s_terrain;
 ZnZones *            s_zones;  // the map's ground cover, when it has a Zones chunk
@@ -112,6 +115,19 @@ void UpdateDisc(const Vec3 & centre) {
               s_disc.geoset ? GrGeosetFromHandle(s_disc.geoset)->data->vertexCount : 0u, changed);
 }
 
+// As the map's frame cycle will: the ground cover follows the camera and draws its main pass.
+void UpdateZones(const Vec3 & camera) {
+    ZnUpdate(s_zones, camera, s_target);
+    ZnDraw(s_zones, 0, FRAME_SECONDS, WIND_SWAY, s_frame, &s_drawn);
+    char text[256];
+    int used = 0;
+    for (const ZnLevel & l : s_zones->map.levels)
+        used += std::snprintf(text + used, sizeof(text) - size_t(used), " %d %d %d %d", l.window.x0, l.window.y0,
+                              l.window.x1, l.window.y1);
+    LogPrintA(0, "trace zones frame %u camera %.3f %.3f windows%s listed %zu", s_frame, double(camera.x),
+              double(camera.y), text, s_zones->map.drawList[0].size());
+}
+
 // As the map's update and draw will: the window follows the camera, tasks run within the budget
 // and the seen chunks join the draw list.
 void Frame(const EvtDispatch *, const void *) {
@@ -139,6 +155,8 @@ void Frame(const EvtDispatch *, const void *) {
     ahead.z += CAMERA_HEIGHT;
     s_target = LookAt(camera, ahead);
     UpdateDisc(s_target);
+    if (s_zones)
+        UpdateZones(camera);
     const CellRect & w = s_terrain->update.window;
     uint32_t present = 0;
     for (const ITerrain::Chunk * chunk : s_terrain->chunks.slots)
@@ -183,9 +201,11 @@ bool UiTerrainViewCreate(uint32_t fileId) {
     FileIdToName(fileId, name);
     s_terrain = MapLoadTerrainFile(file, name, nullptr);
     // Zones come before the terrain in a map's sections; here the terrain's extent is the map's.
-    if (s_terrain && (s_zones = MapLoadZonesFile(file, name, s_terrain->extent)) != nullptr)
+    if (s_terrain && (s_zones = MapLoadZonesFile(file, name, s_terrain->extent)) != nullptr) {
+        ZnSetTerrain(s_zones, s_terrain);
         LogPrintA(0, "trace zones definitions %u clusters %zu zones %zu", s_zones->definitions.created,
                   s_zones->models.clusters.size(), s_zones->zones.zones.size());
+    }
     HandleClose(file);
     const bool loaded = s_terrain != nullptr;
     if (loaded)

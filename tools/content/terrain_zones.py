@@ -3,7 +3,8 @@
 dependency list (the model names of the catalogue it names) and a description of both.
 
 Definitions place on every level with every model flag, each distribution type and several scale
-variations; one takes its id from the free ids, one has no models. The cluster table names the
+variations; one takes its id from the free ids, one has no models. Most models may stand on the
+terrain's ground types with bit 0x2, which most of the generated textures have. The cluster table names the
 catalogue's cluster models (an odd count: the last code byte's high nibble is left over). The
 zones are clockwise (their inside on the right of each edge, y up): a triangle, concave
 polygons, a zero-model zone and one that crosses the map's left and top edges.
@@ -23,15 +24,15 @@ ZONE_HEIGHT, AT_OR_BELOW, WELL_BELOW, TYPE_0X2, TYPE_0X40, SHRINK_ONLY = 0x40, 0
 # variation, distribution, [(model, threshold, flags)]).
 DEFINITIONS = [
     (3, "Meadow", [
-        (0, 5.0, 0.0, 0.9, 0.0, 0, [("cluster_tuft_0", 0.5, SKIP_HEIGHT | NO_EXPORT),
-                                    ("cluster_tuft_1", 1.0, UP_NORMAL)]),
-        (1, 9.6, 12.0, 0.4, 0.25, 1, [("zone_fern", 0.7, STEEP), ("zone_rock", 1.0, FLAT)]),
-        (2, 20.0, 30.0, 0.2, 0.5, 2, [("zone_boulder", 1.0, UP_TILTED)]),
+        (0, 5.0, 0.0, 0.9, 0.0, 0, [("cluster_tuft_0", 0.5, SKIP_HEIGHT | NO_EXPORT | TYPE_0X2),
+                                    ("cluster_tuft_1", 1.0, UP_NORMAL | TYPE_0X2)]),
+        (1, 9.6, 12.0, 0.4, 0.25, 1, [("zone_fern", 0.7, STEEP | TYPE_0X2), ("zone_rock", 1.0, FLAT | TYPE_0X2)]),
+        (2, 20.0, 30.0, 0.2, 0.5, 2, [("zone_boulder", 1.0, UP_TILTED | TYPE_0X2)]),
     ]),
     (0, "Forest", [
-        (7, 40.0, 60.0, 0.3, 0.1, 3, [("zone_pine", 0.6, ZONE_HEIGHT | SHRINK_ONLY), ("zone_fern", 1.0, AT_OR_BELOW)]),
+        (7, 40.0, 60.0, 0.3, 0.1, 3, [("zone_pine", 0.6, ZONE_HEIGHT | SHRINK_ONLY | TYPE_0X2), ("zone_fern", 1.0, AT_OR_BELOW)]),
         (0, 200.0, 250.0, 0.05, 0.4, 4, [("zone_pine", 0.5, WELL_BELOW), ("zone_boulder", 1.0, TYPE_0X2 | TYPE_0X40)]),
-        (1, 9.59, 0.0, 1.0, 0.05, 0, [("cluster_pair", 1.0, 0)]),
+        (1, 9.59, 0.0, 1.0, 0.05, 0, [("cluster_pair", 1.0, AT_OR_BELOW | TYPE_0X2)]),
     ]),
     (9, "Bare", [(1, 50.0, 0.0, 1.0, 0.0, 2, [])]),
 ]

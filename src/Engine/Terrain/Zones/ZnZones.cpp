@@ -25,6 +25,7 @@ ZnZones * ZnCreateObject(const RectF & mapRect, uint32_t mapFlags, bool interact
     zones->mapRect = mapRect;
     zones->mapFlags = mapFlags;
     ZnZoneSetInit(&zones->zones, mapRect, interactive);
+    ZnMapInit(&zones->map, mapRect, mapFlags, zones->definitions.detail);
     return zones;
 }
 
@@ -34,9 +35,25 @@ ZnZones * ZnCreate(const RectF & mapRect, uint32_t mapFlags) {
 
 void ZnDestroy(ZnZones * zones) {
     ASSERT(zones);
+    ZnMapClear(&zones->map);
     ZnZoneSetClear(&zones->zones);
     zones->models.models.clear();
     zones->models.clusters.clear();
     ZnDefSetDestroy(&zones->definitions);
     delete zones;
+}
+
+void ZnSetTerrain(ZnZones * zones, ITerrain::CTerrain * terrain) {
+    ASSERT(zones);
+    zones->terrain = terrain;
+}
+
+void ZnSetEnvironment(ZnZones * zones, EnvObject * environment) {
+    ASSERT(zones);
+    zones->environment = environment;
+}
+
+void ZnSetUpdateEnabled(ZnZones * zones, bool on) {
+    ASSERT(zones);
+    zones->map.seeThroughOff = !on;
 }

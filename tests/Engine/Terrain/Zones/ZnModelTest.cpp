@@ -4,31 +4,11 @@
 #include "Support/TestAssert.h"
 #include "Support/TestDefaultArchive.h"
 #include "Support/TestFolder.h"
+#include "ZnTestWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-
-namespace {
-
-// The catalogue's model of that name as a file of the archive; its encoded name.
-std::wstring PutCatalogueModel(const CTestDefaultArchive & archive, const std::string & name) {
-    const std::filesystem::path models = std::string("Z:") + OV_CONTENT_ROOT + "/models";
-    for (const auto & entry : std::filesystem::directory_iterator(models)) {
-        if (entry.path().extension() != ".json" ||
-            TestReadFile(entry.path()).find("\"name\": \"" + name + "\"") == std::string::npos)
-            continue;
-        const uint32_t id = uint32_t(std::stoul(entry.path().stem().string()));
-        archive.Put(id, TestReadFile(models / (std::to_string(id) + ".mdl")));
-        wchar_t text[FILE_NAME_CHARS] = {};
-        FileIdToName(id, text);
-        return text;
-    }
-    ADD_FAILURE() << name << " is not in the catalogue";
-    return L"";
-}
-
-} // namespace
 
 TEST(ZnModel, RecordsComeFromTheSizeRecordsAndFlags) {
     CTestDefaultArchive archive("znmodels");
@@ -40,7 +20,7 @@ TEST(ZnModel, RecordsComeFromTheSizeRecordsAndFlags) {
         {"zone_boulder", 60.0f, 90.0f, 3000.0f, true},   // kind 1 after kind 0 sets the footprint
     };
     for (const Case & c : cases) {
-        const std::wstring name = PutCatalogueModel(archive, c.name);
+        const std::wstring name = ZnTestPutCatalogueModel(archive, c.name);
         const ZnModel * m = ZnModelFindOrLoad(&set, name.c_str());
         ASSERT_TRUE(m) << c.name;
         EXPECT_EQ(m->collisionRadius, c.collision) << c.name;
