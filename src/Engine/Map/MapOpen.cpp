@@ -55,6 +55,7 @@ void MapClose() {
         return;
     LogPrintA(0, "trace map close %u", s_map.id);
     TrnDestroyTerrain(s_map.terrain);
+    MapReleaseCubeMaps();
     s_map = {};
 }
 
