@@ -151,6 +151,8 @@ void Frame(const EvtDispatch *, const void *) {
 
 // The map's resume: budget mode 0, streaming on, everything seen on the first frame.
 void Start(ITerrain::CTerrain * terrain) {
+    // Chunks draw with the texture set's materials only, as in a shipping build.
+    TrnDevSetSolidMaterials(false);
     TrnSetBudgetMode(terrain, 0);
     TrnSetStreaming(terrain, true);
     MapVisMarkAllVisible();

@@ -9,6 +9,7 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Model/MdlTestDevice.h"
 #include "Engine/Terrain/Texture/TrnPrefs.h"
+#include "Engine/Terrain/TrnTestMaterials.h"
 #include "Engine/Terrain/TrnTestWindow.h"
 
 #include <gtest/gtest.h>
@@ -19,31 +20,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-extern const uint32_t g_trnPsNear[];
-extern const uint32_t g_trnPsNearCount;
-extern const uint32_t g_trnPsFar[];
-extern const uint32_t g_trnPsFarCount;
-extern const uint32_t g_trnPsShineFull[];
-extern const uint32_t g_trnPsShineFullCount;
-extern const uint32_t g_trnVsShineFull[];
-extern const uint32_t g_trnVsShineFullCount;
-extern const uint32_t g_trnPsShineReduced[];
-extern const uint32_t g_trnPsShineReducedCount;
-extern const uint32_t g_trnVsShineReduced[];
-extern const uint32_t g_trnVsShineReducedCount;
-extern const uint8_t  g_trnMatNear[];
-extern const uint32_t g_trnMatNearSize;
-extern const uint8_t  g_trnMatFar[];
-extern const uint32_t g_trnMatFarSize;
-extern const uint8_t  g_trnMatShinyNear[];
-extern const uint32_t g_trnMatShinyNearSize;
-extern const uint8_t  g_trnMatShinyNearReduced[];
-extern const uint32_t g_trnMatShinyNearReducedSize;
-extern const uint8_t  g_trnMatShinyFar[];
-extern const uint32_t g_trnMatShinyFarSize;
-extern const uint8_t  g_trnMatShinyFarReduced[];
-extern const uint32_t g_trnMatShinyFarReducedSize;
 
 using ITerrain::Chunk;
 using ITerrain::CTerrain;
@@ -165,27 +141,15 @@ protected:
             return "none";
         const GrMaterialInfo info = GrMaterialGetInfo(GrMaterialFromHandle(material));
         if (DdiMaterialIsCompiled(info.objectId)) {
-            struct Image {
-                const char *    name;
-                const uint8_t * data;
-                uint32_t        size;
-            };
-            const Image images[] = {{"compiled near", g_trnMatNear, g_trnMatNearSize},
-                                    {"compiled far", g_trnMatFar, g_trnMatFarSize},
-                                    {"compiled shiny near", g_trnMatShinyNear, g_trnMatShinyNearSize},
-                                    {"compiled shiny near reduced", g_trnMatShinyNearReduced,
-                                     g_trnMatShinyNearReducedSize},
-                                    {"compiled shiny far", g_trnMatShinyFar, g_trnMatShinyFarSize},
-                                    {"compiled shiny far reduced", g_trnMatShinyFarReduced,
-                                     g_trnMatShinyFarReducedSize}};
             HandleRec * texture = Atlas();
             HandleRec * const textures[6] = {texture, texture, texture, texture, texture, texture};
-            for (const Image & image : images) {
+            // Alternates share their image's content, and so its object: the first name found.
+            for (const TrnTestCompiled & image : TRN_TEST_COMPILED) {
                 HandleRec * other = GrMaterialCreateFromData(image.size, image.data, 6, textures, 0, nullptr, 0);
                 const bool same = GrMaterialGetInfo(GrMaterialFromHandle(other)).objectId == info.objectId;
                 HandleClose(other);
                 if (same)
-                    return image.name;
+                    return std::string("compiled ") + image.name;
             }
             return "unknown compiled";
         }

@@ -16,6 +16,7 @@
 #include "Engine/Terrain/Mesh/TrnMeshVertex.h"
 #include "Engine/Terrain/Terrain.h"
 #include "Engine/Terrain/TrnPythonIo.h"
+#include "Engine/Terrain/TrnTestMaterials.h"
 #include "Support/TestContext.h"
 
 #include <gtest/gtest.h>
@@ -26,23 +27,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-extern const uint8_t  g_trnMatNear[];
-extern const uint32_t g_trnMatNearSize;
-extern const uint8_t  g_trnMatNearAlt[];
-extern const uint32_t g_trnMatNearAltSize;
-extern const uint8_t  g_trnMatFar[];
-extern const uint32_t g_trnMatFarSize;
-extern const uint8_t  g_trnMatFarAlt[];
-extern const uint32_t g_trnMatFarAltSize;
-extern const uint8_t  g_trnMatShinyNear[];
-extern const uint32_t g_trnMatShinyNearSize;
-extern const uint8_t  g_trnMatShinyNearReduced[];
-extern const uint32_t g_trnMatShinyNearReducedSize;
-extern const uint8_t  g_trnMatShinyFar[];
-extern const uint32_t g_trnMatShinyFarSize;
-extern const uint8_t  g_trnMatShinyFarReduced[];
-extern const uint32_t g_trnMatShinyFarReducedSize;
 
 namespace {
 
@@ -169,22 +153,7 @@ TEST_F(TrnTexWine, DISABLED_Materials) {
     std::string values;
 
     // Every compiled material prepares over textures of its kinds (the cube map last).
-    struct Image {
-        const char *    name;
-        const uint8_t * data;
-        uint32_t        size;
-        uint32_t        textures;
-        bool            cube;
-    };
-    const Image images[] = {{"near", g_trnMatNear, g_trnMatNearSize, 4, false},
-                            {"near alternate", g_trnMatNearAlt, g_trnMatNearAltSize, 4, false},
-                            {"far", g_trnMatFar, g_trnMatFarSize, 2, false},
-                            {"far alternate", g_trnMatFarAlt, g_trnMatFarAltSize, 2, false},
-                            {"shiny near", g_trnMatShinyNear, g_trnMatShinyNearSize, 6, true},
-                            {"shiny near reduced", g_trnMatShinyNearReduced, g_trnMatShinyNearReducedSize, 5, true},
-                            {"shiny far", g_trnMatShinyFar, g_trnMatShinyFarSize, 4, true},
-                            {"shiny far reduced", g_trnMatShinyFarReduced, g_trnMatShinyFarReducedSize, 3, true}};
-    for (const Image & image : images) {
+    for (const TrnTestCompiled & image : TRN_TEST_COMPILED) {
         HandleRec * textures[6] = {atlas, atlas, atlas, light, atlas, atlas};
         if (image.cube)
             textures[image.textures - 1] = cube;
