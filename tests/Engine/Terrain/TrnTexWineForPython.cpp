@@ -12,6 +12,7 @@
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTexture.h"
 #include "Engine/Gr/GrTrans.h"
+#include "Engine/Gr/Support/GrScreenView.h"
 #include "Engine/Gr/Support/GrWineDevice.h"
 #include "Engine/Terrain/Mesh/TrnMeshVertex.h"
 #include "Engine/Terrain/Terrain.h"
@@ -92,21 +93,10 @@ protected:
         HandleRec * geoset = GrGeosetCreate(uint32_t(vertices.size()), TRN_MESH_NEAR_FORMAT, vertices.data(),
                                             uint32_t(indices.size()), indices.data(), 0);
         HandleRec * model = GrModelCreate(1, &geoset, &material, nullptr, nullptr);
-        GrTransformPush(GR_TRANSFORM_WORLD);
-        GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
-        GrModelSetTransform(model, 0);
-        GrTransformPop(GR_TRANSFORM_WORLD, 1);
         // Positions in pixels from the bottom-left corner, seen straight on: the depth does not
         // move a point on the screen.
-        GrTransformPush(GR_TRANSFORM_PROJECTION);
-        GrTransformPush(GR_TRANSFORM_VIEW);
-        GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
-        GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
-        GrTransformOrtho(GR_TRANSFORM_PROJECTION, {0, 0, float(SIZE), float(SIZE)}, DEPTH);
-        GrTransformTranslate(GR_TRANSFORM_VIEW, {0, 0, DEPTH / 2});
-        GrModelBindView(model);
-        GrTransformPop(GR_TRANSFORM_VIEW, 1);
-        GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
+        GrModelObjectResetTransform(model, 0);
+        GrTestBindScreenView(model, float(SIZE), float(SIZE), DEPTH);
         std::vector<uint32_t> pixels(size_t(SIZE) * SIZE);
         for (int attempt = 0; attempt < 50; ++attempt) {
             GrDeviceClear(m_device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, BACKGROUND);
