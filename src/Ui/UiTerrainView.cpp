@@ -119,10 +119,7 @@ void Frame(const EvtDispatch *, const void *) {
     const uint32_t view[3] = {};
     TrnUpdateView(s_terrain, camera, view, true);
     // A fixed white light of the section's intensities stands in for the environment's.
-    const TrnTexSet & set = s_terrain->texSet;
-    const uint8_t white[3] = {255, 255, 255};
-    const Vec3 light{set.lightDir[0], set.lightDir[1], set.lightDir[2]};
-    TrnTexSetLightConstants(white, set.ambient, white, set.diffuse, light);
+    TrnTexSetSectionLight(s_terrain);
     s_drawn.clear();
     TrnDraw(s_terrain, 0, &s_drawn);
     const RectF & e = s_terrain->extent;

@@ -88,6 +88,8 @@ void MapUpdate(const Vec3 & eye) {
     using namespace IMapOpen;
     if (!s_map.terrain)
         return;
+    // The terrain programs' light, until the environment gives its own.
+    TrnTexSetSectionLight(s_map.terrain);
     const uint32_t view[3] = {};
     TrnUpdateView(s_map.terrain, eye, view, true);
     s_map.drawn.clear();

@@ -126,3 +126,6 @@ void TrnTexWriteCellUVs(const TrnTexSet * set, const uint32_t codes[3], TrnMeshN
 // their intensities and the light direction.
 void TrnTexSetLightConstants(const uint8_t ambient[3], float ambientIntensity, const uint8_t diffuse[3],
                              float diffuseIntensity, const Vec3 & direction);
+// The light constants from the terrain section's own light: white at its intensities, for a map
+// whose environment does not light it.
+void TrnTexSetSectionLight(const ITerrain::CTerrain * terrain);
