@@ -116,10 +116,10 @@ void UpdateDisc(const Vec3 & centre) {
 // and the seen chunks join the draw list.
 void Frame(const EvtDispatch *, const void *) {
     const Vec3 camera = FlightCamera(s_frame);
-    const uint32_t view[3] = {};
-    TrnUpdateView(s_terrain, camera, view, true);
     // A fixed white light of the section's intensities stands in for the environment's.
     TrnTexSetSectionLight(s_terrain);
+    const uint32_t view[3] = {};
+    TrnUpdateView(s_terrain, camera, view, true);
     s_drawn.clear();
     TrnDraw(s_terrain, 0, &s_drawn);
     const RectF & e = s_terrain->extent;
