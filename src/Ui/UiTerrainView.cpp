@@ -132,13 +132,10 @@ void UpdateZones(const Vec3 & camera) {
 // and the seen chunks join the draw list.
 void Frame(const EvtDispatch *, const void *) {
     const Vec3 camera = FlightCamera(s_frame);
+    // A fixed white light of the section's intensities stands in for the environment's.
+    TrnTexSetSectionLight(s_terrain);
     const uint32_t view[3] = {};
     TrnUpdateView(s_terrain, camera, view, true);
-    // A fixed white light of the section's intensities stands in for the environment's.
-    const TrnTexSet & set = s_terrain->texSet;
-    const uint8_t white[3] = {255, 255, 255};
-    const Vec3 light{set.lightDir[0], set.lightDir[1], set.lightDir[2]};
-    TrnTexSetLightConstants(white, set.ambient, white, set.diffuse, light);
     s_drawn.clear();
     TrnDraw(s_terrain, 0, &s_drawn);
     const RectF & e = s_terrain->extent;
@@ -169,6 +166,8 @@ void Frame(const EvtDispatch *, const void *) {
 
 // The map's resume: budget mode 0, streaming on, everything seen on the first frame.
 void Start(ITerrain::CTerrain * terrain) {
+    // Chunks draw with the texture set's materials only, as in a shipping build.
+    TrnDevSetSolidMaterials(false);
     TrnSetBudgetMode(terrain, 0);
     TrnSetStreaming(terrain, true);
     MapVisMarkAllVisible();

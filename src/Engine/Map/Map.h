@@ -95,6 +95,11 @@ struct MapLighting {
 static_assert(sizeof(MapLighting) == 20);
 void     MapGetLighting(uint32_t index, MapLighting * out);
 
+// The cube map of the sample nearest to the point, without a new reference; while the map has no
+// sample, a grey default made on the first request and kept until the map closes.
+HandleRec * MapFindCubeMap(const Vec3 & point);
+void        MapReleaseCubeMaps();
+
 // Terrain updates, and the streaming of terrain, props, zones and map sounds.
 void     MapSetTerrainUpdate(uint32_t flag);
 void     MapSuspendStreaming();

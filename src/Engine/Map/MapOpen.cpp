@@ -28,6 +28,8 @@ struct CMap {
 CMap s_map;
 
 void UpdateFor(const Vec3 & eye) {
+    // The terrain programs' light, until the environment gives its own.
+    TrnTexSetSectionLight(s_map.terrain);
     const uint32_t view[3] = {};
     TrnUpdateView(s_map.terrain, eye, view, true);
     s_map.drawn.clear();
@@ -78,6 +80,7 @@ void MapClose() {
         return;
     LogPrintA(0, "trace map close %u", s_map.id);
     TrnDestroyTerrain(s_map.terrain);
+    MapReleaseCubeMaps();
     s_map = {};
 }
 

@@ -2,6 +2,7 @@
 // terrain is (MapOpenWithProgress) or a test names a procedure that answers the sight queries;
 // flat terrain without water; overlays keep what they are given.
 #include "Base/rtl/EdError.h"
+#include "Engine/Gr/GrBuild.h"
 #include "Engine/Map/Map.h"
 
 #include <algorithm>
@@ -25,6 +26,8 @@ MapLighting s_lighting[2] = {
     {{0, 0, 0, 0x80}, 0.0f, {0xFF, 0xFF, 0xFF, 0xFF}, 1.0f, 0.7853982f},
 };
 int32_t     s_streamingSuspended;
+HandleRec * s_defaultCube;  // the cube map of a map without samples
+constexpr uint32_t DEFAULT_CUBE_ARGB = 0xFF808080;
 uint32_t    s_terrainUpdate;
 
 float TerrainAt(float x, float y) {
@@ -92,6 +95,18 @@ bool MapQueryTerrainLine(const Vec2 & from, const Vec2 & to, std::vector<Vec3> *
 void MapGetLighting(uint32_t index, MapLighting * out) {
     ASSERT(index <= 1 && out);
     *out = s_lighting[index];
+}
+
+HandleRec * MapFindCubeMap(const Vec3 &) {
+    if (!s_defaultCube)
+        s_defaultCube = GrBuildSolidCubeTexture(DEFAULT_CUBE_ARGB, 0);
+    return s_defaultCube;
+}
+
+void MapReleaseCubeMaps() {
+    if (s_defaultCube)
+        HandleClose(s_defaultCube);
+    s_defaultCube = nullptr;
 }
 
 void MapSetTerrainUpdate(uint32_t flag) {

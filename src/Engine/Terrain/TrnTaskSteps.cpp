@@ -1,6 +1,5 @@
 // One step of each task type but the decimation (Mesh/TrnMeshDecimate). Of the texture work, the far chunk
-// texture's blending and the chunk material are the part of the steps that later stages fill in; the steps keep
-// their phases and bookkeeping already.
+// texture's blending is the part of the steps that a later stage fills in; the steps keep its phases already.
 #include "Engine/Terrain/Texture/TrnTexLight.h"
 #include "Engine/Terrain/TrnIntensity.h"
 #include "Engine/Terrain/TrnLod.h"
@@ -125,13 +124,17 @@ int32_t TrnStepTexture(CTerrain * terrain, int64_t * units) {
     case 4:
         task->phase = 5;
         return 1;
-    case 5:
+    case 5: {
         ASSERT(chunk);
-        TrnTexTakeLightTexture(&terrain->texSet, chunk);
+        const bool built = chunk->flags & TRN_CHUNK_NEAR ? TrnTexBuildNearMaterial(&terrain->texSet, terrain, units)
+                                                         : TrnTexBuildFarMaterial(&terrain->texSet, terrain, units);
+        if (!built)
+            return 0;
         TrnCommitListAdd(terrain, chunk);
         chunk->flags &= ~TRN_CHUNK_TEXTURING;
         TrnTaskFinish(&terrain->tasks, TRN_TASK_TEXTURE);
         return 1;
+    }
     default:
         ASSERT(!"texture phase");
         return 0;

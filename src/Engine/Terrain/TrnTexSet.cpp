@@ -47,15 +47,17 @@ TrnTexSet::TrnTexSet() : interactive(PropIsInteractive()) {
 TrnTexSet::~TrnTexSet() {
     TrnTexFreeChunkImages(this);
     TrnTexDestroyRecords(this);
-    for (HandleRec ** handle : {&debugTexture, &shinyTexture})
+    for (HandleRec ** handle : {&debugTexture, &shinyTexture, &atlas.texture, &blank})
         CloseHandle(handle);
 }
 
 void TrnTexFreeChunkImages(TrnTexSet * set) {
     ASSERT(set);
-    if (set->lightImage)
-        GrImageFree(set->lightImage);
-    set->lightImage = nullptr;
+    for (ImgBuffer ** image : {&set->lightImage, &set->farImage}) {
+        if (*image)
+            GrImageFree(*image);
+        *image = nullptr;
+    }
 }
 
 void TrnSetTextureMode(ITerrain::CTerrain * terrain, uint32_t mode) {

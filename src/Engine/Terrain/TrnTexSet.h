@@ -6,6 +6,7 @@
 #include "Base/rtl/Rand.h"
 #include "Base/rtl/RtlMath.h"
 #include "Engine/Image/ImgMem.h"
+#include "Engine/Terrain/Mesh/TrnMeshVertex.h"
 #include "Engine/Terrain/Texture/TrnTexture.h"
 
 #include <cstdint>
@@ -18,6 +19,22 @@ struct HandleRec;
 constexpr uint32_t TRN_TEX_MODE_NORMAL = 0;
 constexpr uint32_t TRN_TEX_MODE_DEBUG = 1;  // one texture over the whole map
 constexpr uint32_t TRN_TEX_CORNER_CELLS = 32 * 32;
+
+// Material trial flags: bit 0 not yet tried on the device, bit 1 tried and accepted; 0 refused
+// once and never tried again.
+constexpr uint8_t TRN_TRIAL_UNTRIED = 1;
+constexpr uint8_t TRN_TRIAL_ACCEPTED = 2;
+enum : uint32_t { TRN_TRIAL_NEAR_PROGRAM, TRN_TRIAL_NEAR_STAGES, TRN_TRIAL_FAR_PROGRAM, TRN_TRIAL_COUNT };
+
+// The terrain texture atlas as the blending lays it out: its texture (none until it is made) and
+// the texture coordinates the cells' layer pairs are written from.
+struct TrnTexAtlas {
+    HandleRec * texture = nullptr;
+    float       clearCentre[2] = {};    // the centre of the transparent tile
+    float       texel[2] = {};
+    float       halfTileInset[2] = {};  // half a tile minus 17 texels
+    float       offsets[4][2] = {};     // by mask pattern: where its quadrant lies in a tile
+};
 
 struct TrnTexCornerKey {
     int32_t x;
@@ -59,6 +76,10 @@ struct TrnTexSet {
     std::vector<uint8_t> light;
     ImgBuffer *          lightImage = nullptr;
     uint32_t             lightLevel = 0;  // the texture level the image was made for
+    ImgBuffer *          farImage = nullptr;  // a far chunk's blended colours, DXT1
+    TrnTexAtlas          atlas;
+    uint8_t              trials[TRN_TRIAL_COUNT] = {TRN_TRIAL_UNTRIED, TRN_TRIAL_UNTRIED, TRN_TRIAL_UNTRIED};
+    HandleRec *          blank = nullptr;  // white, for the atlas or far colours not made yet
 };
 
 void TrnTexSetAmbient(ITerrain::CTerrain * terrain, float value);
@@ -92,7 +113,19 @@ void TrnTexCornerOrder(TrnTexSet * set, const ITerrain::CTerrain * terrain, int3
 void TrnTexPrepareChunk(ITerrain::CTerrain * terrain, const ITerrain::Chunk * chunk);
 // The shine constants of the terrain programs from the set's shine values.
 void TrnTexSetShineConstants(const TrnTexSet * set);
+// The material steps of the texture task for its chunk: 0 (nothing done) when the budget is
+// short, else 1 with the cost paid (near 500; far 1300, 900, 90 or 50 by texture level, of which
+// 1000 units left suffice). The chunk takes its light texture and its new material.
+int32_t TrnTexBuildNearMaterial(TrnTexSet * set, ITerrain::CTerrain * terrain, int64_t * budget);
+int32_t TrnTexBuildFarMaterial(TrnTexSet * set, ITerrain::CTerrain * terrain, int64_t * budget);
+// A near cell's three layer codes as coordinate pairs 0-2 of its four vertices (north-west,
+// north-east, south-west, south-east). 0xFFFF0000 is no layer; a layer at or beyond the texture
+// count, which map data may give, is drawn as none.
+void TrnTexWriteCellUVs(const TrnTexSet * set, const uint32_t codes[3], TrnMeshNearVertex vertices[4]);
 // The per-frame light of the terrain programs: the ambient and diffuse colours (RGB bytes) with
 // their intensities and the light direction.
 void TrnTexSetLightConstants(const uint8_t ambient[3], float ambientIntensity, const uint8_t diffuse[3],
                              float diffuseIntensity, const Vec3 & direction);
+// The light constants from the terrain section's own light: white at its intensities, for a map
+// whose environment does not light it.
+void TrnTexSetSectionLight(const ITerrain::CTerrain * terrain);

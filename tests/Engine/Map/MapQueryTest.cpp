@@ -1,8 +1,11 @@
-// The map queries' stand-in: rays against scripted terrain, ground facts, light, streaming and
-// what overlays keep.
+// The map queries' stand-in: rays against scripted terrain, ground facts, light, streaming,
+// what overlays keep and the default cube map.
+#include "Base/rtl/Prop.h"
+#include "Engine/Gr/GrTexture.h"
 #include "Engine/Map/Map.h"
 
 #include "Support/TestAssert.h"
+#include "Support/TestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -124,3 +127,20 @@ TEST_F(MapQuery, OverlaysKeepWhatTheyAreGiven) {
 }
 
 } // namespace
+
+// Without cube-map samples every point gets the grey default, made once and kept until the map
+// closes.
+TEST_F(MapQuery, CubeMapDefaultIsGreyAndKept) {
+    CTestPropContext context(PROP_CONTEXT_INTERACTIVE);
+    HandleRec * cube = MapFindCubeMap({0, 0, 0});
+    ASSERT_TRUE(cube);
+    EXPECT_EQ(MapFindCubeMap({5000, -3000, -200}), cube);
+    const uint32_t id = GrTextureGetId(GrTextureRefFromHandle(cube));
+    for (uint32_t face = 0; face < 6; ++face) {
+        uint32_t texels[16] = {};
+        DdiTextureCubeBlt(id, face, texels, IMG_ARGB_8888, 16, 0);
+        EXPECT_EQ(texels[0], 0xFF808080u) << face;
+        EXPECT_EQ(texels[15], 0xFF808080u) << face;
+    }
+    MapReleaseCubeMaps();
+}

@@ -134,7 +134,8 @@ TEST(TrnLight, ChunkTexturesAreThePhasesImages) {
 }
 
 // The texture task's steps by texture level: phase 1 costs 300, each strip and the encoder cost
-// what the level's table says; a step the units do not cover takes nothing and changes nothing.
+// what the level's table says, the material 500 near and by level far; a step the units do not
+// cover takes nothing and changes nothing.
 TEST(TrnLight, TextureStepsPayByLevel) {
     struct Case {
         int32_t chunkX;  // the viewer stands over chunk 0
@@ -143,10 +144,10 @@ TEST(TrnLight, TextureStepsPayByLevel) {
         std::vector<int64_t> costs;  // phase 0, phase 1, the strips, the encoder, phases 3, 4 and 5
     };
     const Case cases[] = {
-        {1, 0, true, {0, 300, 1000, 1000, 1000, 0}},
-        {2, 1, false, {0, 300, 1000, 601, 0, 0, 0}},
-        {3, 2, false, {0, 300, 210, 151, 0, 0, 0}},
-        {4, 3, false, {0, 300, 125, 38, 0, 0, 0}},
+        {1, 0, true, {0, 300, 1000, 1000, 1000, 500}},
+        {2, 1, false, {0, 300, 1000, 601, 0, 0, 900}},
+        {3, 2, false, {0, 300, 210, 151, 0, 0, 90}},
+        {4, 3, false, {0, 300, 125, 38, 0, 0, 50}},
     };
     TrnTestTerrain t = TrnTestMakeTerrain(10, 2);
     TrnSetViewDistance(t.get(), 8 * TRN_CHUNK_SIZE);

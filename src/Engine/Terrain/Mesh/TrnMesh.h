@@ -89,8 +89,8 @@ HandleRec * TrnMeshSolidMaterial(uint32_t argb, uint32_t materialFlags, uint32_t
 void TrnMeshBorderUpdate(const ITerrain::CTerrain * terrain, ITerrain::Chunk * chunk);
 
 #ifdef OV_DEV
-// Development seam until the texture set makes chunk materials: a solid material of the form's
-// colour for each new geoset (on by default).
+// Development seam for the geometry's tests: a solid material of the form's colour for each new
+// geoset, until the texture task's material replaces it (on by default; -devterrain turns it off).
 constexpr uint32_t TRN_DEV_SOLID_NEAR = 0xFFB08850;
 constexpr uint32_t TRN_DEV_SOLID_NORMAL = 0xFF4E8A3C;
 void TrnDevSetSolidMaterials(bool on);

@@ -2,6 +2,7 @@
 // environment's light every frame.
 #include "Engine/Terrain/Terrain.h"
 
+#include "Base/rtl/EdError.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Gr/GrMatConst.h"
 
@@ -41,4 +42,11 @@ void TrnTexSetLightConstants(const uint8_t ambient[3], float ambientIntensity, c
     }
     GrDeviceSetShaderConstant(nullptr, ambientRegister, a);
     GrDeviceSetShaderConstant(nullptr, sumRegister, sum);
+}
+
+void TrnTexSetSectionLight(const ITerrain::CTerrain * terrain) {
+    ASSERT(terrain);
+    const TrnTexSet & set = terrain->texSet;
+    const uint8_t white[3] = {255, 255, 255};
+    TrnTexSetLightConstants(white, set.ambient, white, set.diffuse, {set.lightDir[0], set.lightDir[1], set.lightDir[2]});
 }

@@ -177,14 +177,3 @@ int32_t TrnTexLightPhase(CTerrain * terrain, int64_t * units) {
     task->subStep = 0;
     return 1;
 }
-
-void TrnTexTakeLightTexture(TrnTexSet * set, Chunk * chunk) {
-    ASSERT(set && chunk);
-    ASSERT(set->lightImage);
-    const uint32_t side = TRN_LIGHT_SIDE >> set->lightLevel;
-    HandleRec * texture = GrTextureCreate(set->lightImage, IMG_DXT5, {side, side}, ImgMemLevelCount(set->lightImage),
-                                          GR_TEXTURE_TRANSFER);
-    set->lightImage = nullptr;
-    TrnChunkSetTexture(chunk, texture);
-    HandleClose(texture);
-}

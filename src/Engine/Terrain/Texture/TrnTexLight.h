@@ -34,5 +34,3 @@ void TrnTexLightAlphaBlock(const uint8_t texels[16], uint8_t out[8]);
 // The DXT5 image of a light map of texture level `level` with its mip levels, each level's 2 x 2
 // averages written back into `light` for the next; `colour` is the blocks' colour word.
 ImgBuffer * TrnTexLightEncode(uint8_t * light, uint32_t level, uint32_t colour);
-// Texture task phase 5: the set's light image becomes the chunk's texture.
-void TrnTexTakeLightTexture(TrnTexSet * set, ITerrain::Chunk * chunk);

@@ -8,6 +8,7 @@
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/PostProc.h"
 #include "Engine/Gr/PostProcManager.h"
+#include "Engine/Gr/Support/GrScreenView.h"
 #include "Engine/Gr/Support/GrWineDevice.h"
 
 #include <gtest/gtest.h>
@@ -63,15 +64,7 @@ protected:
         m_scene = GrBuildRectModel(rect, 1, 0, material);
         HandleClose(material);
         GrModelObjectResetTransform(m_scene, 0);
-        GrTransformPush(GR_TRANSFORM_PROJECTION);
-        GrTransformPush(GR_TRANSFORM_VIEW);
-        GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
-        GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
-        GrTransformOrtho(GR_TRANSFORM_PROJECTION, {0, 0, float(SIZE), float(SIZE)}, DEPTH);
-        GrTransformTranslate(GR_TRANSFORM_VIEW, {0, 0, DEPTH / 2});
-        GrModelBindView(m_scene);
-        GrTransformPop(GR_TRANSFORM_VIEW, 1);
-        GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
+        GrTestBindScreenView(m_scene, float(SIZE), float(SIZE), DEPTH);
         const char * out = std::getenv("OV_POSTPROC_OUT");
         m_out = out ? out : "";
     }

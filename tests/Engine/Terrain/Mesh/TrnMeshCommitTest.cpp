@@ -37,6 +37,7 @@ namespace {
 struct DrawnPart {
     uint32_t geoset;
     uint32_t colour;
+    uint32_t textures;  // of the material's collage
 };
 
 class TrnMeshRecorded : public GrTextureFixture {
@@ -64,12 +65,16 @@ protected:
         for (std::string line; std::getline(lines, line);) {
             if (line.find("DRAW_BATCH") == std::string::npos)
                 continue;
-            uint32_t colour = 0;
+            uint32_t colour = 0, textures = 0;
             for (std::sregex_iterator it(line.begin(), line.end(), record), end; it != end; ++it) {
-                if ((*it)[1].matched)
-                    colour = CollageColour(uint32_t(std::stoul((*it)[1])));
-                else
-                    parts.push_back({uint32_t(std::stoul((*it)[2])), colour});
+                if ((*it)[1].matched) {
+                    const auto collage = uint32_t(std::stoul((*it)[1]));
+                    colour = CollageColour(collage);
+                    const uint32_t * ids = nullptr;
+                    textures = DdiMaterialGetTextures(collage, &ids);
+                } else {
+                    parts.push_back({uint32_t(std::stoul((*it)[2])), colour, textures});
+                }
             }
         }
         GrDevicePresent(m_device);
@@ -280,7 +285,7 @@ TEST_F(TrnMeshRecorded, TentsAlongTheEdgesAndTheMiddleColumn) {
 }
 
 // A seeded flight over the generated map, drawn on the recorder: every part the back end gets has
-// a geoset and a texture of one form, and no normal-form one an empty index range.
+// a geoset and a material of one form, and no normal-form one an empty index range.
 TEST_F(TrnMeshRecorded, SeededFlightDrawsWholeModels) {
     TrnTestTerrain t = TrnTestGeneratedTerrain();
     ASSERT_TRUE(t);
@@ -290,7 +295,7 @@ TEST_F(TrnMeshRecorded, SeededFlightDrawsWholeModels) {
     std::mt19937 random(4);
     std::uniform_real_distribution<float> step(-0.3f, 0.3f);
     float fx = w / 2, fy = h / 2;
-    uint32_t drawn = 0, near = 0;
+    uint32_t drawn = 0, near = 0, textured = 0;
     for (uint32_t frame = 0; frame < 300; ++frame) {
         SCOPED_TRACE(frame);
         fx = std::clamp(fx + step(random), 0.2f, w - 0.2f);
@@ -307,7 +312,12 @@ TEST_F(TrnMeshRecorded, SeededFlightDrawsWholeModels) {
             const CIGrGeosetData & d = DrawnData(part.geoset);
             const bool nearForm = d.format == TRN_MESH_NEAR_FORMAT;
             ASSERT_TRUE(nearForm || d.format == TRN_MESH_FORMAT);
-            ASSERT_EQ(part.colour, nearForm ? TRN_DEV_SOLID_NEAR : TRN_DEV_SOLID_NORMAL) << part.geoset;
+            // The seam's colour of the form until the texture task's material: near chunks blend
+            // three layers under their light texture, far ones light their colours.
+            ASSERT_TRUE(part.colour == (nearForm ? TRN_DEV_SOLID_NEAR : TRN_DEV_SOLID_NORMAL) ||
+                        part.textures == (nearForm ? 4u : 2u))
+                << part.geoset << " colour " << part.colour << " textures " << part.textures;
+            textured += part.textures > 1;
             ASSERT_GT(d.indexCount, 0u) << part.geoset;
             ++drawn;
             near += nearForm;
@@ -315,6 +325,7 @@ TEST_F(TrnMeshRecorded, SeededFlightDrawsWholeModels) {
     }
     EXPECT_GT(near, 0u);
     EXPECT_GT(drawn, near);
+    EXPECT_GT(textured, 0u);
 }
 
 // With one texture over the whole map (the debug texture), chunk (2, 1) of a 4 x 3 terrain shows its

@@ -1,5 +1,5 @@
 // The texture set: the list load over the generated texture files in a test archive, its
-// non-interactive form, and the corner order of cells.
+// non-interactive form, the corner order of cells and the cells' layer coordinates.
 #include "Base/rtl/Prop.h"
 #include "Engine/Terrain/Terrain.h"
 #include "Engine/Terrain/Mesh/TrnMesh.h"
@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -197,4 +198,57 @@ TEST(TrnTexSet, CurrentChunk) {
     TrnTestView(terrain, 29.5f, 1.5f, false);
     EXPECT_FALSE(TrnChunkAt(&terrain->chunks, 1, 1));
     EXPECT_EQ(terrain->texSet.cornerKey.x, -1);
+}
+
+// A cell's three layer codes as coordinate pairs 0-2 of its four vertices (north-west, north-east,
+// south-west, south-east): a layer's tile at its pattern's quadrant, mirrored with bit 15; no
+// layer, or a layer the list lacks, one texel at the transparent tile's centre.
+TEST(TrnTexSet, CellLayerCoordinates) {
+    CTestPropContext context(PROP_CONTEXT_INTERACTIVE);
+    TrnTexSet set;
+    TrnTexture layers[2];
+    layers[0].atlasU = 0.25f, layers[0].atlasV = 0.0f;
+    layers[1].atlasU = 0.5f, layers[1].atlasV = 0.5f;
+    set.textures = {&layers[0], &layers[1]};
+    TrnTexAtlas & atlas = set.atlas;
+    atlas.clearCentre[0] = 0.125f, atlas.clearCentre[1] = 0.25f;
+    atlas.texel[0] = 1.0f / 1024, atlas.texel[1] = 1.0f / 512;
+    atlas.halfTileInset[0] = 0.1f, atlas.halfTileInset[1] = 0.2f;
+    for (uint32_t p = 0; p < 4; ++p)
+        atlas.offsets[p][0] = 0.01f * float(p + 1), atlas.offsets[p][1] = 0.001f * float(p + 1);
+    using Corners = std::array<std::array<float, 2>, 4>;
+    const float cu = 0.125f, cv = 0.25f, tu = 1.0f / 1024, tv = 1.0f / 512;
+    const Corners clear = {{{cu, cv}, {cu + tu, cv}, {cu, cv + tv}, {cu + tu, cv + tv}}};
+    struct Case {
+        uint32_t code;
+        Corners  corners;
+    };
+    const float u1 = 0.25f + 0.02f, v1 = 0.0f + 0.002f;  // layer 0, pattern 1
+    const float u2 = 0.5f + 0.03f, v2 = 0.5f + 0.003f;   // layer 1, pattern 2 mirrored
+    const Case cases[] = {
+        {0xFFFF0000, clear},
+        {0x00010000, {{{u1, v1}, {u1 + 0.1f, v1}, {u1, v1 + 0.2f}, {u1 + 0.1f, v1 + 0.2f}}}},
+        {0x80020001, {{{u2 + 0.1f, v2 + 0.2f}, {u2, v2 + 0.2f}, {u2 + 0.1f, v2}, {u2, v2}}}},
+        {0x00000002, clear},  // beyond the two textures
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.code);
+        // The code in each pair position, the others no layer.
+        for (uint32_t k = 0; k < 3; ++k) {
+            uint32_t codes[3] = {0xFFFF0000, 0xFFFF0000, 0xFFFF0000};
+            codes[k] = c.code;
+            TrnMeshNearVertex vertices[4] = {};
+            TrnTexWriteCellUVs(&set, codes, vertices);
+            for (uint32_t v = 0; v < 4; ++v) {
+                for (uint32_t pair = 0; pair < 3; ++pair) {
+                    float uv[2];
+                    std::memcpy(uv, reinterpret_cast<const uint8_t *>(&vertices[v]) + 24 + 8 * pair, 8);
+                    const auto & want = pair == k ? c.corners[v] : clear[v];
+                    EXPECT_FLOAT_EQ(uv[0], want[0]) << "vertex " << v << " pair " << pair;
+                    EXPECT_FLOAT_EQ(uv[1], want[1]) << "vertex " << v << " pair " << pair;
+                }
+            }
+        }
+    }
+    set.textures.clear();
 }
