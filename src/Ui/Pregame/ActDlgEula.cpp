@@ -80,9 +80,9 @@ public:
             FrNotifyParent(m_frame, ACT_DLG_EULA_DECLINED, 0, 0);
     }
 
-    void OnLayout(uintptr_t) override {
+    void OnLayout(uintptr_t data) override {
         if (m_text)
-            Lines();
+            Lines(reinterpret_cast<const FrLayoutRecord *>(data)->clientWidth);
     }
 
 private:
@@ -128,7 +128,8 @@ private:
         m_file = nullptr;
     }
 
-    void Lines() {
+    // The text measured at the panel's width less the margin, one list item per line.
+    void Lines(float width) {
         const FrameId view = Child(ACT_DLG_EULA_CHILD_TEXT);
         FrSendMessage(view, CTL_FRAME_LIST_CLEAR, 0, 0);
         const wchar_t * text = m_text;
@@ -137,11 +138,12 @@ private:
             ++text;
             --units;
         }
-        Vec2 size{};
-        FrGetRect(view, nullptr, &size, nullptr, nullptr);
+        // A panel not given its width yet has no room for a line.
+        if (width <= TEXT_MARGIN)
+            return;
         std::vector<FrTextLine> lines;
         FrTextResult result{FR_TEXT_WANT_LINES, nullptr, nullptr, &lines, nullptr};
-        const FrRect rect{0, 0, size.x - TEXT_MARGIN, HEIGHT_LIMIT};
+        const FrRect rect{0, 0, width - TEXT_MARGIN, HEIGHT_LIMIT};
         FrMeasureTextRecord(view, {text, units, rect, MEASURE_FLAGS, -1, 0, 0, &result});
         for (const FrTextLine & line : lines)
             CtlFrameListAddItem(view, 0, -1, ActDlgEulaLineProc, reinterpret_cast<uintptr_t>(&line));

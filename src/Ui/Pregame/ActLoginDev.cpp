@@ -70,7 +70,7 @@ void ActLoginDevTraceSubmit(const char owner[], const ActLoginForm & form) {
 }
 
 void ActLoginDevTraceLines(const char owner[], const FrTextLine lines[], uint32_t count) {
-    constexpr uint32_t SHOWN = 64;
+    constexpr uint32_t SHOWN = 512;
     LogPrintA(0, "%s: %u lines", owner, count);
     for (uint32_t k = 0; k < count; ++k)
         LogPrintA(0, "%s: line %u %.*ls", owner, k, int(lines[k].drawn < SHOWN ? lines[k].drawn : SHOWN), lines[k].text);

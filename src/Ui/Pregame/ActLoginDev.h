@@ -20,7 +20,7 @@ void ActLoginDevTraceBox(const char owner[], uint32_t child, uint32_t kind, uint
 // code's suffix too).
 void ActLoginDevTraceError(const char owner[], uint32_t child, uint32_t kind, const void * reply);
 void ActLoginDevTraceSubmit(const char owner[], const ActLoginForm & form);
-// "<owner>: N lines", then "<owner>: line K <text>" (at most 64 units of each).
+// "<owner>: N lines", then "<owner>: line K <text>" (at most 512 units of each).
 void ActLoginDevTraceLines(const char owner[], const FrTextLine lines[], uint32_t count);
 #else
 inline void ActLoginDevName(const char[], const wchar_t[], FrameId) {}
