@@ -48,7 +48,8 @@ public:
         Make(BUTTON_STYLE, MATRIX_CARD_CHILD_CANCEL, UiCtlBtnProc, Encoded(TEXT_CANCEL), L"BtnCancel");
         Make(TEXT_STYLE, MATRIX_CARD_CHILD_PROMPT, CtlTextProc, Encoded(TEXT_PROMPT), L"TxtPrompt");
         const FrameId answer = Make(EDIT_STYLE, MATRIX_CARD_CHILD_ANSWER, UiCtlEditProc, 0, L"EditAnswer");
-        FrSendMessage(answer, CTL_EDIT_MSG_SET_MAX_LENGTH, MATRIX_CARD_ANSWER_UNITS, 0);
+        // The edit's limit counts the terminator.
+        FrSendMessage(answer, CTL_EDIT_MSG_SET_MAX_LENGTH, MATRIX_CARD_ANSWER_UNITS + 1, 0);
         Make(PART_STYLE, MATRIX_CARD_CHILD_KEYPAD, MatrixCardKeypadProc, 0, L"Keypad");
     }
 
