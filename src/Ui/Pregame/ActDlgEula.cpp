@@ -112,8 +112,9 @@ private:
         m_version = page.number;
         // A text that is no more than its byte-order mark is none.
         const bool empty = !m_text || m_units == 0 || (m_units == 1 && m_text[0] == BYTE_ORDER_MARK);
-        if (empty)
-            FrShow(Child(ACT_DLG_EULA_CHILD_ACCEPT), 0);
+        // A language whose text there is gives acceptance back, unless the player answered.
+        const bool answered = !FrIsVisible(Child(ACT_DLG_EULA_CHILD_DECLINE));
+        FrShow(Child(ACT_DLG_EULA_CHILD_ACCEPT), !empty && !answered);
     }
 
     // The items point into the text: they go first.

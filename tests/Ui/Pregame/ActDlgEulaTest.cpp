@@ -170,6 +170,12 @@ TEST_F(ActDlgEulaTest, MissingAndEmptyFiles) {
     EXPECT_EQ(Items(), 0u);
     EXPECT_FALSE(FrIsVisible(C(ACT_DLG_EULA_CHILD_ACCEPT)));
     EXPECT_TRUE(FrIsVisible(C(ACT_DLG_EULA_CHILD_DECLINE)));
+    // A language with a text gives the button back; the empty one takes it again.
+    SetLanguage(0);
+    EXPECT_GT(Items(), 0u);
+    EXPECT_TRUE(FrIsVisible(C(ACT_DLG_EULA_CHILD_ACCEPT)));
+    SetLanguage(uint32_t(EMPTY[1]));
+    EXPECT_FALSE(FrIsVisible(C(ACT_DLG_EULA_CHILD_ACCEPT)));
 }
 
 // A language change while the panel is open reloads the text of the new language.
@@ -215,6 +221,11 @@ TEST_F(ActDlgEulaTest, AnswersOnce) {
         EXPECT_FALSE(FrIsVisible(C(ACT_DLG_EULA_CHILD_DECLINE)));
         Click(c.second);
         EXPECT_TRUE(TakeHeard().empty());
+        // A reload after the answer shows neither button again.
+        SetLanguage(1);
+        EXPECT_FALSE(FrIsVisible(C(ACT_DLG_EULA_CHILD_ACCEPT)));
+        EXPECT_FALSE(FrIsVisible(C(ACT_DLG_EULA_CHILD_DECLINE)));
+        TextSetLanguage(0);
         FrDestroy(m_panel);
     }
 }
