@@ -89,9 +89,7 @@ private:
     FrameId Child(uint32_t id) const { return FrGetChild(m_frame, id); }
 
     FrameId Make(uint32_t style, uint32_t id, FrameProc proc, uintptr_t param, const wchar_t name[]) {
-        const FrameId frame = FrCreate(m_frame, style, id, proc, param, name);
-        ActLoginDevName(TRACE, name, frame);
-        return frame;
+        return ActLoginDevCreate(TRACE, m_frame, style, id, proc, param, name);
     }
 
     void Load() {

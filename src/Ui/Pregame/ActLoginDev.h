@@ -31,3 +31,11 @@ inline void ActLoginDevTraceError(const char[], uint32_t, uint32_t, const void *
 inline void ActLoginDevTraceSubmit(const char[], const ActLoginForm &) {}
 inline void ActLoginDevTraceLines(const char[], const FrTextLine[], uint32_t) {}
 #endif
+
+// A named child, traced under the owner in development builds.
+inline FrameId ActLoginDevCreate(const char owner[], FrameId parent, uint32_t style, uint32_t id, FrameProc proc,
+                                 uintptr_t param, const wchar_t name[]) {
+    const FrameId frame = FrCreate(parent, style, id, proc, param, name);
+    ActLoginDevName(owner, name, frame);
+    return frame;
+}

@@ -113,9 +113,7 @@ private:
     float   HalfLine() const { return FrGetTextHeight(m_frame) / 2; }
 
     FrameId Make(uint32_t style, uint32_t id, FrameProc proc, uintptr_t param, const wchar_t name[]) {
-        const FrameId frame = FrCreate(m_frame, style, id, proc, param, name);
-        ActLoginDevName(TRACE, name, frame);
-        return frame;
+        return ActLoginDevCreate(TRACE, m_frame, style, id, proc, param, name);
     }
 
     void UpdateSend() { FrShow(Child(MATRIX_CARD_CHILD_SEND), CtlEditGetLength(Child(MATRIX_CARD_CHILD_ANSWER)) != 0); }

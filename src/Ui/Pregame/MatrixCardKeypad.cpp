@@ -30,8 +30,8 @@ void Create(FrameId keypad) {
         const uint16_t * caption = id == MATRIX_KEYPAD_CLEAR
                                        ? TextEncodeId(TEXT_CLEAR)
                                        : TextEncodeIdParams(TEXT_ONE, TEXT_PARAM_STR1, digit, TEXT_PARAM_END);
-        const FrameId key = FrCreate(keypad, KEY_STYLE, id, UiCtlBtnProc, reinterpret_cast<uintptr_t>(caption), nullptr);
-        ActLoginDevName(TRACE, (L"Key" + std::to_wstring(id)).c_str(), key);
+        ActLoginDevCreate(TRACE, keypad, KEY_STYLE, id, UiCtlBtnProc, reinterpret_cast<uintptr_t>(caption),
+                          (L"Key" + std::to_wstring(id)).c_str());
     }
 }
 
