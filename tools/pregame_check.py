@@ -31,9 +31,20 @@ the selection's camera has settled, the capture's red pixels lie inside the box
 tools/model_check.py gives the body at the stand, projected through the traced camera, and there
 are enough of them to be the character.
 
+"licence": an account of territory 0 that accepted licence version 16 and has a matrix card
+(cells 3, 41, 77), with the generator's licence texts in the archive. After the typed login the
+login frame opens the licence panel as its child 10: it draws in its traced rectangle and its traced
+lines are the file's, heading first. Accepting sends message 38 with the version 17 and opens the
+matrix-card page as child 12: the three requested cells show the marks' green over the plain cells'
+colour, the row labels their blue. xdotool clicks the answer's digits on the keypad (wherever it put
+them) and send: message 50 carries that text, the verdict 0 reaches the character selection. A
+second login with a wrong answer brings the error dialog of the verdict; closing it logs out
+(message 13) and gives the login dialog back.
+
 With OV_CTL_SHOTS set to a folder, each step's capture is written there as a PNG.
 
-Usage: pregame_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> <OvPortalStandIn.dll> login|login-road|scene
+Usage: pregame_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> <OvPortalStandIn.dll>
+       login|login-road|scene|licence
 """
 import itertools
 import json
@@ -54,7 +65,7 @@ from ov_window_check import xdotool  # noqa: E402
 import gc_portal_check  # noqa: E402
 import portal_standin  # noqa: E402
 import ui_screen  # noqa: E402
-from ctl_screen_check import art, box  # noqa: E402
+from ctl_screen_check import art, box, dominant  # noqa: E402
 from ui_shell_check import SCREEN_STATE, SELECT_MODE, SceneJudge, dialog_place, settled_pose  # noqa: E402
 
 PASSWORD = "copper-kestrel-58"
@@ -370,8 +381,170 @@ def scene(exe, wine_run, tool, stand_in, shots):
     check(not figure[~inside].any(), "red pixels outside the character's projected box")
 
 
+# The account's licence and matrix card: version 16 accepted, territory 0 is at 17.
+LICENCE_ACCEPTED, LICENCE_CURRENT = 16, 17
+MATRIX = {"cells": [3, 41, 77], "answer": "4071"}
+WRONG_ANSWER = "999"
+# The grid's cell ids (row * 10 + column) of the challenge, a plain cell and a row label.
+MARKED = [(c // 9 + 1) * 10 + c % 9 + 1 for c in MATRIX["cells"]]
+PLAIN_CELL, LABEL_CELL = 22, 30
+# The cells' state colours (ARGB 0x7F00FF00 marks, 0x7F0000FF labels) as (r, g, b) and their
+# cover; a marked cell shows the mark blended over the plain cell's colour within SLACK.
+MARK_RGB, LABEL_RGB, STATE_ALPHA, SLACK = (0, 255, 0), (0, 0, 255), 0x7F / 255, 4
+MESSAGE_38, MESSAGE_50, MESSAGE_LOGOUT = 38, 50, 13
+NOTIFIED = re.compile(r"^0 ActFrLogin: frame \d+ notified by frame \d+ child (\d+) code (\d+) value (\d+)$", re.M)
+VERDICT_BOX = re.compile(r"^0 ActFrLogin: box child 7 kind 191 code (\d+)", re.M)
+
+
+def messages(auth, code):
+    return [e["fields"] for e in auth.entries if e.get("event") == "message" and e.get("code") == code]
+
+
+def eula_files(exe):
+    folder = os.path.join(ov_content(exe), "eula")
+    return [(int(n.split(".")[0]), os.path.join(folder, n)) for n in sorted(os.listdir(folder))]
+
+
+def heading_of(exe, territory, language):
+    """The first line of the generator's licence text of the territory and language."""
+    with open(os.path.join(ov_content(exe), "data", "tables.json"), encoding="utf-8") as f:
+        page = json.load(f)["eula_pages"][territory]
+    with open(os.path.join(ov_content(exe), "eula", f"{page['files'][language]}.txt"), "rb") as f:
+        return f.read()[2:].decode("utf-16-le").split("\r\n")[0]
+
+
+def traced_lines(trace):
+    """The licence panel's lines of its last layout."""
+    lines, count = [], None
+    for m in re.finditer(r"^0 ActDlgEula: (?:(\d+) lines|line \d+ (.*))$", trace, re.M):
+        if m[1] is not None:
+            lines, count = [], int(m[1])
+        else:
+            lines.append(m[2])
+    return lines, count
+
+
+def enter_answer(screen, answer):
+    """Clicks the answer's digits where the keypad put them (it may move them on a new layout),
+    then send."""
+    for digit in answer:
+        keys = ui_screen.settled(screen, "MatrixCard", [f"Key{digit}"])
+        if not check(keys, f"key {digit} was not placed"):
+            return False
+        screen.click(keys[f"Key{digit}"])
+        time.sleep(0.5)
+    send = ui_screen.settled(screen, "MatrixCard", ["BtnSend"])
+    if not check(send and wait_for(lambda: shown(screen.trace(), "MatrixCard", frame_of(screen.trace(), "MatrixCard",
+                                                                                          "BtnSend")) == "1", 10),
+                 "the send button does not show with the answer typed"):
+        return False
+    screen.click(ui_screen.settled(screen, "MatrixCard", ["BtnSend"])["BtnSend"])
+    return True
+
+
+def licence_road(exe, screen, auth):
+    trace = screen.trace
+    if not typed_login(screen):
+        return
+    check(wait_for(lambda: frame_of(trace(), "ActDlgEula", "Eula"), 60), "the licence panel did not open")
+    places = ui_screen.settled(screen, "ActDlgEula", ["Eula", "BtnAccept", "TxtEula"], 60)
+    if not check(places, f"the licence panel was not placed: {screen.places('ActDlgEula')}"):
+        return
+    heading = heading_of(exe, 0, 0)
+    check(wait_for(lambda: traced_lines(trace())[0][:1] == [heading], 20),
+          f"the licence's first traced line is not {heading!r}")
+    lines, count = traced_lines(trace())
+    print(f"licence panel at {places['Eula']}: {count} lines, the first {lines[:1]}")
+    check(count is not None and count == len(lines) and count > 3, f"{count} lines traced as {len(lines)}")
+    # The panel draws in its rectangle (the display tests' archive has no font, so the lines show
+    # only in the trace).
+    shot = screen.capture(lambda s: len({tuple(p) for p in screen.area(s, places["Eula"]).tolist()}) > 8, "licence")
+    colours = len({tuple(p) for p in screen.area(shot, places["Eula"]).tolist()})
+    check(colours > 8, f"the licence panel does not show: {colours} colours in its rectangle")
+    check(not messages(auth, MESSAGE_38), "message 38 went out before the answer")
+
+    screen.click(places["BtnAccept"])
+    check(wait_for(lambda: messages(auth, MESSAGE_38), 20), "accepting sent no message 38")
+    sent = messages(auth, MESSAGE_38)
+    print(f"message 38: {sent}")
+    check(len(sent) == 1 and LICENCE_CURRENT in sent[0], f"message 38 carried {sent}, not the version {LICENCE_CURRENT}")
+    notes = [(int(c), int(k), int(v)) for c, k, v in NOTIFIED.findall(trace())]
+    check((10, 6, LICENCE_CURRENT) in notes, f"the login frame's child 10 did not accept: {notes}")
+
+    names = [f"Cell{n}" for n in MARKED + [PLAIN_CELL, LABEL_CELL]]
+    cells = ui_screen.settled(screen, "MatrixCard", ["MatrixCard"] + names, 60)
+    if not check(cells, f"the matrix card was not placed: {sorted(screen.places('MatrixCard'))[:8]}"):
+        return
+
+    def seen(s):
+        plain = np.array(dominant(s, cells[f"Cell{PLAIN_CELL}"]), float)
+        wanted = plain * (1 - STATE_ALPHA) + np.array(MARK_RGB) * STATE_ALPHA
+        marks = [np.array(dominant(s, cells[f"Cell{n}"]), float) for n in MARKED]
+        return plain, wanted, marks, np.array(dominant(s, cells[f"Cell{LABEL_CELL}"]), float)
+
+    def marked(s):
+        _, wanted, marks, _ = seen(s)
+        return all(np.abs(m - wanted).max() <= SLACK for m in marks)
+    shot = screen.capture(marked, "matrix")
+    plain, wanted, marks, label = seen(shot)
+    print(f"plain cell {plain.tolist()}, a mark over it {wanted.round().tolist()}: marked cells {[m.tolist() for m in marks]}"
+          f"; the row label {label.tolist()}")
+    for n, m in zip(MARKED, marks):
+        check(np.abs(m - wanted).max() <= SLACK, f"cell {n} shows {m.tolist()}, not the mark {wanted.round().tolist()}")
+    # Over whatever lies under the label column, its blue leads.
+    check(label[2] > label[0] + 40 and label[2] > label[1] + 40, f"the row label does not show its blue: {label.tolist()}")
+    check((12, 7, 0) not in notes, "the matrix card answered before a click")
+
+    if not enter_answer(screen, MATRIX["answer"]):
+        return
+    check(wait_for(lambda: messages(auth, MESSAGE_50), 20), "send brought no message 50")
+    answers = [f[-1] for f in messages(auth, MESSAGE_50)]
+    print(f"message 50 answers {answers}")
+    check(answers == [MATRIX["answer"]], f"message 50 carried {answers}, not [{MATRIX['answer']!r}]")
+    passed = wait_for(lambda: LOGIN_PASSED.search(trace()) and "2" in SCREEN_STATE.findall(trace()), 60)
+    check(passed, f"the verdict 0 did not reach the character selection: states {SCREEN_STATE.findall(trace())}")
+    screen.capture(lambda s: True, "selection")
+
+
+def wrong_answer(screen, auth):
+    trace = screen.trace
+    if not typed_login(screen):
+        return
+    places = ui_screen.settled(screen, "ActDlgEula", ["BtnAccept"], 60)
+    if not check(places, "the licence panel was not placed"):
+        return
+    screen.click(places["BtnAccept"])
+    if not check(ui_screen.settled(screen, "MatrixCard", ["Key9"], 60), "the matrix card did not open"):
+        return
+    if not enter_answer(screen, WRONG_ANSWER):
+        return
+    check(wait_for(lambda: VERDICT_BOX.search(trace()), 30), "the wrong answer brought no error dialog")
+    box = VERDICT_BOX.search(trace())
+    print(f"wrong answer: messages 50 {messages(auth, MESSAGE_50)}; error dialog of code {box and box[1]}")
+    check(not LOGIN_PASSED.search(trace()), "the wrong answer reached the character selection")
+    screen.capture(lambda s: True, "verdict")
+    check(not messages(auth, MESSAGE_LOGOUT), "logged out before the error dialog closed")
+    screen.key("Return")
+    check(wait_for(lambda: messages(auth, MESSAGE_LOGOUT), 20), "closing the error dialog did not log out")
+    button = frame_of(trace(), "ActDlgLogin", "Login")
+    check(wait_for(lambda: shown(trace(), "ActDlgLogin", button) == "1", 10), "the login dialog did not come back")
+
+
+def licence(exe, wine_run, tool, stand_in, shots):
+    account = dict(status=0, territory=0, licence=LICENCE_ACCEPTED, matrix=MATRIX)
+    for name, road in (("licence", lambda screen, auth: licence_road(exe, screen, auth)),
+                       ("licence-wrong", wrong_answer)):
+        with ui_screen.login_session(exe, wine_run, tool, stand_in, PASSWORD, [], name, shots, more=eula_files(exe),
+                                     **account) as (screen, auth):
+            if screen is not None:
+                road(screen, auth)
+                if shots:
+                    with open(os.path.join(shots, f"{name}-trace.txt"), "w", encoding="utf-8") as f:
+                        f.write(screen.trace())
+
+
 def main():
-    if len(sys.argv) != 6 or sys.argv[5] not in ("login", "login-road", "scene"):
+    if len(sys.argv) != 6 or sys.argv[5] not in ("login", "login-road", "scene", "licence"):
         print(__doc__, file=sys.stderr)
         return 2
     exe, wine_run, tool, stand_in, what = sys.argv[1:6]
@@ -381,6 +554,9 @@ def main():
     if what == "scene":
         scene(exe, wine_run, tool, stand_in, shots)
         return summary("pre-game character on the stand")
+    if what == "licence":
+        licence(exe, wine_run, tool, stand_in, shots)
+        return summary("licence and matrix card on screen")
     if what == "login-road":
         for region in (1, 0):
             with ui_screen.login_session(exe, wine_run, tool, stand_in, PASSWORD, [], f"login-road-{region}", shots,

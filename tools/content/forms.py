@@ -74,8 +74,12 @@ FORMS = [
                                  ("OptionsBtn", "884,724,120,28,RB"), ("Login", "332,184,360,400,"),
                                  ("Motd", "724,184,280,400,RT"), ("RatingKorea", "20,40,85,128,LT"),
                                  ("RatingKoreaReason", "124,40,167,128,LT"), ("RatingKoreaTxt", "20,184,280,40,LT"),
-                                 ("Eula", "212,134,600,500,"), ("MatrixCard", "362,234,300,300,"),
+                                 ("Eula", "212,134,600,500,"), ("MatrixCard", "287,134,450,460,"),
                                  ("Rename", "312,184,400,400,"), ("ValidationError", "312,234,400,300,")]),
+    # The licence panel: the title across the top, the text below it, the answer buttons along the
+    # bottom.
+    ("ActDlgEula", (560, 440), [("TxtTitle", "10,6,540,28,LRT"), ("TxtEula", "10,40,540,344,LRTB"),
+                                ("BtnAccept", "140,398,130,30,B"), ("BtnDecline", "290,398,130,30,B")]),
     # The group header: its expand button at the left, the text beside it over the rest.
     ("UiCtlGroupHeader", (200, 20), [("CheckOpen", "0,2,16,16,LT"), ("TxtName", "20,0,180,20,LRT")]),
     # The reconnect question: the icon beside the message, the countdown above the buttons' right

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Makes all content of the program: C++ of the constant tables, string files, data/*.json and the
 model files of models/ (models.py), the composite data file of composites/ (composites.py), the model-effects files of effects/ (qmet.py), the sound categories file of sounds/ (sounds.py),
-the form file of forms/ (forms.py), the UI controls' art of uiart/ (uiart.py) and the stored terrain
-section of terrain/ (terrain.py).
+the form file of forms/ (forms.py), the UI controls' art of uiart/ (uiart.py), the licence texts of
+eula/ (eula.py) and the stored terrain section of terrain/ (terrain.py).
 
   generate.py --out DIR [--languages 0,3]   (default language 0; "none" writes no string files)
 
@@ -16,6 +16,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import composites  # noqa: E402
+import eula  # noqa: E402
 import forms  # noqa: E402
 import ids  # noqa: E402
 from files import write_if_changed  # noqa: E402
@@ -68,6 +69,7 @@ def main():
     sounds.build(ctx, args.out)
     forms.build(ctx, args.out)
     uiart.build(ctx, args.out)
+    eula.build(ctx, args.out)
     terrain.build(ctx, args.out, model_ids)
     cpp_dir = os.path.join(args.out, "cpp")
     data_dir = os.path.join(args.out, "data")

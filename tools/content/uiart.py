@@ -177,6 +177,8 @@ ART.update({LOGIN_LOGOS[0]: (512, 128, [(0, 0, 512, 128)]), LOGIN_LOGOS[1]: (512
             LOGIN_LOGOS[2]: (512, 256, [(0, 0, 512, 256)]),
             LOGIN_RATING: (256, 128, sheet((256, 128), (85, 128), 3)),
             LOGIN_RATING_REASON: (256, 128, [(0, 0, 167, 128), (167, 0, 256, 128)])})
+# The matrix card's cell border: clear, so that the cells' state colours show through it.
+ART[282827] = (32, 32, [])
 
 
 def colours():

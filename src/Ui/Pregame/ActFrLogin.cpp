@@ -180,7 +180,11 @@ constexpr Row ROWS[] = {
      }},
     {MATRIX, 7,
      [](State & s, const FrNotify & n) {
-         GcAuthRequest50(reinterpret_cast<const wchar_t *>(n.data));
+         // A text the request cannot carry leaves the page as it is, the answer kept.
+         if (!GcAuthRequest50(reinterpret_cast<const wchar_t *>(n.data))) {
+             LogPrintA(LOG_LEVEL_ERROR, "ActFrLogin: the matrix-card answer could not be sent");
+             return;
+         }
          FrShow(Child(s, MATRIX), 0);
      }},
     {MATRIX, 6,

@@ -68,4 +68,11 @@ void ActLoginDevTraceError(const char owner[], uint32_t child, uint32_t kind, co
 void ActLoginDevTraceSubmit(const char owner[], const ActLoginForm & form) {
     LogPrintA(0, "%s: login %.64ls password length %u", owner, form.account, uint32_t(StrLenW(form.password)));
 }
+
+void ActLoginDevTraceLines(const char owner[], const FrTextLine lines[], uint32_t count) {
+    constexpr uint32_t SHOWN = 512;
+    LogPrintA(0, "%s: %u lines", owner, count);
+    for (uint32_t k = 0; k < count; ++k)
+        LogPrintA(0, "%s: line %u %.*ls", owner, k, int(lines[k].drawn < SHOWN ? lines[k].drawn : SHOWN), lines[k].text);
+}
 #endif

@@ -20,6 +20,8 @@ void ActLoginDevTraceBox(const char owner[], uint32_t child, uint32_t kind, uint
 // code's suffix too).
 void ActLoginDevTraceError(const char owner[], uint32_t child, uint32_t kind, const void * reply);
 void ActLoginDevTraceSubmit(const char owner[], const ActLoginForm & form);
+// "<owner>: N lines", then "<owner>: line K <text>" (at most 512 units of each).
+void ActLoginDevTraceLines(const char owner[], const FrTextLine lines[], uint32_t count);
 #else
 inline void ActLoginDevName(const char[], const wchar_t[], FrameId) {}
 inline void ActLoginDevTracePlacement(const char[], FrameId) {}
@@ -27,4 +29,13 @@ inline void ActLoginDevTraceNotify(const char[], FrameId, const FrNotify &) {}
 inline void ActLoginDevTraceBox(const char[], uint32_t, uint32_t, uint32_t, const uint16_t *) {}
 inline void ActLoginDevTraceError(const char[], uint32_t, uint32_t, const void *) {}
 inline void ActLoginDevTraceSubmit(const char[], const ActLoginForm &) {}
+inline void ActLoginDevTraceLines(const char[], const FrTextLine[], uint32_t) {}
 #endif
+
+// A named child, traced under the owner in development builds.
+inline FrameId ActLoginDevCreate(const char owner[], FrameId parent, uint32_t style, uint32_t id, FrameProc proc,
+                                 uintptr_t param, const wchar_t name[]) {
+    const FrameId frame = FrCreate(parent, style, id, proc, param, name);
+    ActLoginDevName(owner, name, frame);
+    return frame;
+}

@@ -1,6 +1,5 @@
 // The login frame's panels until their screens exist: empty panels that record their lives and
-// answer on their first timer. Nothing is accepted unseen: the licence and the matrix card are
-// cancelled, which logs out; the validation notice continues without validating, the e-mail
+// answer on their first timer. The validation notice continues without validating, the e-mail
 // change is cancelled and the second step ends. The message of the day shows nothing.
 #include "Ui/Pregame/ActFrLogin.h"
 #include "Ui/Pregame/UiPregameStandIn.h"
@@ -27,21 +26,10 @@ void Answering(const char name[], uint32_t code, const FrameMsg * msg, uintptr_t
     FrDefaultProc(msg, data, result);
 }
 
-constexpr uint32_t LICENCE_REFUSED = 7, MATRIX_CANCELLED = 6, EMAIL_CANCELLED = 7, VALIDATION_CONTINUE = 8,
-                   SECOND_STEP_DONE = 6;
+constexpr uint32_t EMAIL_CANCELLED = 7, VALIDATION_CONTINUE = 8, SECOND_STEP_DONE = 6;
 
 } // namespace
 } // namespace IActPanelStandIn
-
-void ActDlgEulaProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    using namespace IActPanelStandIn;
-    Answering("ActDlgEulaProc", LICENCE_REFUSED, msg, data, result);
-}
-
-void MatrixCardProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    using namespace IActPanelStandIn;
-    Answering("MatrixCardProc", MATRIX_CANCELLED, msg, data, result);
-}
 
 void ActCtlChangeEmailProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     using namespace IActPanelStandIn;

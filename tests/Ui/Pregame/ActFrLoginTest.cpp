@@ -1,7 +1,8 @@
 // The login frame under a host that hears its notifications. Logins go through its login dialog
 // as the program makes them (message 70, then the account status and the login result raised as
-// application messages); the panels of the login road are the stand-ins, answering on their first
-// timer unless a test answers for them first. The connection layer's posts are caught: a logout
+// application messages); the licence and the matrix card are the real panels, answered at their
+// buttons; the other panels of the login road are the stand-ins, answering on their first timer
+// unless a test answers for them first. The connection layer's posts are caught: a logout
 // shows as its portal state post.
 #include "UiPregameFrameSupport.h"
 
@@ -25,7 +26,9 @@
 #include "Ui/Controls/UiArt.h"
 #include "Ui/Controls/UiCtlHideUi.h"
 #include "Ui/Pregame/ActDlgLogin.h"
+#include "Ui/Pregame/ActDlgEula.h"
 #include "Ui/Pregame/ActFrLogin.h"
+#include "Ui/Pregame/MatrixCard.h"
 #include "Ui/Pregame/UiPregame.h"
 #include "Ui/UiError.h"
 #include "Ui/UiRoot.h"
@@ -122,6 +125,15 @@ protected:
     void Notify(uint32_t child, uint32_t code, uint32_t value = 0, const void * data = nullptr) {
         ASSERT_NE(C(child), 0u) << child;
         FrNotifyParent(C(child), code, value, reinterpret_cast<uintptr_t>(data));
+    }
+    // A click on a button of a panel (or of the matrix card's keypad), as the button reports it.
+    void Click(uint32_t panel, uint32_t button) {
+        ASSERT_NE(C(panel), 0u) << panel;
+        FrNotifyParent(FrGetChild(C(panel), button), CTL_BTN_CLICKED, 0, 0);
+    }
+    void Key(uint32_t key) {
+        ASSERT_NE(C(MATRIX), 0u);
+        FrNotifyParent(FrGetChild(FrGetChild(C(MATRIX), MATRIX_CARD_CHILD_KEYPAD), key), CTL_BTN_CLICKED, 0, 0);
     }
     bool LoggedOut() { return GcTestCountPosted(GC_APP_PORTAL_STATE) > 0; }
     // Editing at the dialog: enabled, shown, focused, nothing of the sequence open.
@@ -310,6 +322,14 @@ TEST_F(ActFrLoginTest, ChildNotificationsAsTheTableSays) {
         {"notice: sent", VALIDATION, VALIDATION, 9, 0, nullptr, false, VALIDATION, 0, true, 0, BOX_6},
         {"second step done", SECOND_STEP, SECOND_STEP, 6, 0, nullptr, false, SECOND_STEP, 0, true, 0, NONE},
     };
+    // The licence of territory 0 and a challenge for the card; the other panels read nothing.
+    const int32_t territory = 0;
+    const uint32_t challenge[3] = {4, 40, 76};
+    const auto PanelData = [&](uint32_t child) -> uintptr_t {
+        return child == LICENCE ? reinterpret_cast<uintptr_t>(&territory)
+               : child == MATRIX ? reinterpret_cast<uintptr_t>(challenge)
+                                 : 0;
+    };
     for (const Case & c : cases) {
         SCOPED_TRACE(c.name);
         Open();
@@ -320,7 +340,7 @@ TEST_F(ActFrLoginTest, ChildNotificationsAsTheTableSays) {
         if (c.open == VALIDATION)
             Notify(DIALOG, ACT_DLG_LOGIN_DONE, 0, &done);
         else if (c.open)
-            ActFrLoginOpenPanel(m_login, c.open - ACT_FR_LOGIN_CHILD_PANEL, 0, 0);
+            ActFrLoginOpenPanel(m_login, c.open - ACT_FR_LOGIN_CHILD_PANEL, 0, PanelData(c.open));
         if (c.child == ACT_FR_LOGIN_CHILD_VALIDATION_BOX || c.child == ACT_FR_LOGIN_CHILD_MATRIX_ERROR)
             FrCreate(m_login, 0, c.child, FrDefaultProc, 0, nullptr);
         ASSERT_TRUE(c.open == 0 || C(c.open));
@@ -391,7 +411,7 @@ uint32_t CountLines(LogCapture * capture, uint32_t wanted, const wchar_t text[])
 // The sequence after a login, as the panels answer (or the stand-ins, given frames).
 TEST_F(ActFrLoginTest, PostLoginSequence) {
     struct Step {
-        enum Kind { ANSWER, VERDICT, FRAMES, CLOSE_ERROR } kind;
+        enum Kind { ANSWER, CLICK, VERDICT, FRAMES, CLOSE_ERROR } kind;
         uint32_t        child = 0, code = 0, value = 0;
         const wchar_t * text = nullptr;
     };
@@ -414,21 +434,23 @@ TEST_F(ActFrLoginTest, PostLoginSequence) {
         {"status 2: notice, continue, licence, matrix card, verdict 0", 2, 0, 0, 1, {1, 2, 80},
          {{Step::ANSWER, VALIDATION, 8}, {Step::ANSWER, LICENCE, 6, 17}, {Step::ANSWER, MATRIX, 7, 0, L"A1B2"},
           {Step::VERDICT, 0, 0, 0}},
-         {"ActDlgValidationErrorProc(\"create\", 0)", "ActDlgEulaProc(\"create\", 0)", "MatrixCardProc(\"create\", 0)"},
-         true, false, 0},
+         {"ActDlgValidationErrorProc(\"create\", 0)"}, true, false, 0},
         {"licence equal to territory 2's: skipped", 0, 2, CURRENT, 0, {}, {}, {}, true, false, 0},
         {"territory -1: skipped", 0, -1, 0, 0, {}, {}, {}, true, false, 0},
         {"territory 4 has no licence version: skipped", 0, 4, 0, 0, {}, {}, {}, true, false, 0},
         {"verdict 26: the error, closing it logs out", 0, 0, CURRENT, 1, {0, 40, 80},
          {{Step::ANSWER, MATRIX, 7, 0, L"ZZ"}, {Step::VERDICT, 0, 0, 26}, {Step::CLOSE_ERROR}},
-         {"MatrixCardProc(\"create\", 0)"}, false, true, 0},
+         {}, false, true, 0},
         {"cell 81 refused before the card", 0, 0, CURRENT, 1, {81, 0, 0}, {{Step::CLOSE_ERROR}}, {}, false, true, 1},
         {"cell 0xFFFFFFFF refused before the card", 0, 0, CURRENT, 1, {0, 0, 0xFFFFFFFF}, {{Step::CLOSE_ERROR}}, {},
          false, true, 1},
-        {"stand-in licence: refused unseen", 0, 0, 0, 0, {}, {framesStep}, {"ActDlgEulaProc(\"create\", 0)"}, false,
-         true, 0},
-        {"stand-ins: notice continues, matrix card cancelled", 3, 0, CURRENT, 1, {1, 1, 1}, {framesStep, framesStep},
-         {"ActDlgValidationErrorProc(\"create\", 0)", "MatrixCardProc(\"create\", 0)"}, false, true, 0},
+        {"licence declined at its button", 0, 0, 0, 0, {}, {{Step::CLICK, LICENCE, ACT_DLG_EULA_CHILD_DECLINE}}, {},
+         false, true, 0},
+        {"licence accepted at its button, no card", 0, 0, 0, 0, {}, {{Step::CLICK, LICENCE, ACT_DLG_EULA_CHILD_ACCEPT}},
+         {}, true, false, 0},
+        {"stand-in notice continues, matrix card cancelled at its button", 3, 0, CURRENT, 1, {1, 1, 1},
+         {framesStep, {Step::CLICK, MATRIX, MATRIX_CARD_CHILD_CANCEL}}, {"ActDlgValidationErrorProc(\"create\", 0)"},
+         false, true, 0},
     };
     for (const Case & c : cases) {
         SCOPED_TRACE(c.name);
@@ -443,6 +465,7 @@ TEST_F(ActFrLoginTest, PostLoginSequence) {
         for (const Step & step : c.steps) {
             switch (step.kind) {
             case Step::ANSWER: Notify(step.child, step.code, step.value, step.text); break;
+            case Step::CLICK: Click(step.child, step.code); break;
             case Step::VERDICT:
                 Raise(GC_APP_REQUEST_50, step.value);
                 if (step.value) {
@@ -530,11 +553,22 @@ TEST_F(ActFrLoginTest, RandomLoginsEndAtTheDialogOrHandedOn) {
         LogIn(words[pick(5)], record);
         bool ended = false;
         for (uint32_t step = 0; step < 60 && !ended; ++step) {
-            // Late in a run only what a player and the frames do, so that it ends.
-            switch (step < 20 ? pick(4) : 2 + pick(2)) {
+            // Late in a run only what a player, the frames and the verdict on a sent answer do, so
+            // that it ends.
+            switch (step < 20 ? pick(4) : 1 + pick(3)) {
             case 0: Raise(GC_APP_HELLO, pick(3)); break;
             case 1: Raise(GC_APP_REQUEST_50, pick(2) ? 0 : uint32_t(rng())); break;
-            case 2: Frames(0.1f); break;
+            case 2:
+                Frames(0.1f);
+                // The licence and a shown card answered at their buttons: keys and send, or cancel.
+                if (C(LICENCE))
+                    Click(LICENCE, pick(2) ? ACT_DLG_EULA_CHILD_ACCEPT : ACT_DLG_EULA_CHILD_DECLINE);
+                else if (C(MATRIX) && FrIsVisible(C(MATRIX)) && !C(ACT_FR_LOGIN_CHILD_MATRIX_ERROR)) {
+                    for (uint32_t k = pick(12); k; --k)
+                        Key(pick(MATRIX_KEYPAD_KEYS));
+                    Click(MATRIX, pick(3) ? MATRIX_CARD_CHILD_SEND : MATRIX_CARD_CHILD_CANCEL);
+                }
+                break;
             case 3:
                 if (C(ACT_FR_LOGIN_CHILD_MATRIX_ERROR))
                     Notify(ACT_FR_LOGIN_CHILD_MATRIX_ERROR, UI_ERROR_DISMISSED);
