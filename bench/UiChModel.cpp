@@ -3,9 +3,7 @@
 // handle copy of the same instances (target 0.8x). The model catalogue comes packed into an
 // archive (OV_BENCH_MODELS); the composite data file is made here from its parts.
 #include "BenchUtil.h"
-#include "MdlBench.h"
-#include "AgentView/CpsFileBuilder.h"
-#include "AgentView/CpsPlayer.h"
+#include "UiChBench.h"
 #include "Base/rtl/Time.h"
 #include "Client/Character/CharCli.h"
 #include "Base/rtl/HandleArray.h"
@@ -31,18 +29,8 @@ int main() {
     int exitCode = 0;
     if (!catalogue.Open("ui_chmodel_tick", &exitCode))
         return exitCode;
-    const uint32_t body = catalogue.IdOf("composite_body"), head = catalogue.IdOf("composite_head");
-    if (!body || !head)
-        return std::printf("the catalogue lacks the composite parts\n"), 1;
-    CCpsFileBuilder file(1);
-    CpsTestPlayerLists(file, 1, PROFESSION, body, head);
-    // The character screens' composites take the alternative skeleton list.
-    std::array<uint32_t, CPS_FIELDS> bones{};
-    bones[10] = body;
-    file.List(0, PROFESSION, 2, {file.Add(0, PROFESSION, bones)});
-    const std::vector<uint8_t> data = file.Pack();
-    if (!CpsDataParse(data.data(), data.size()))
-        return std::printf("the composite data file does not parse\n"), 1;
+    if (const char * why = BenchParseCharacterComposites(catalogue, PROFESSION))
+        return std::printf("%s\n", why), 1;
     std::vector<UiChModel *> models;
     for (uint32_t i = 0; i < MODELS; ++i) {
         UiChModel * m = UiChModelInit();

@@ -1,10 +1,11 @@
 // The pre-game scene's frame: one update and one draw of the catalogue's set with the stand-in
-// character shown, on a device whose back end only counts what it is sent. For information
+// character (a player composite of the catalogue's parts) shown, on a device whose back end only counts what it is sent. For information
 // (ref=-); the draw lists must keep their storage from frame to frame.
 #include "BenchUtil.h"
 #include "GrBenchDevice.h"
-#include "MdlBench.h"
+#include "UiChBench.h"
 #include "Base/rtl/Time.h"
+#include "Client/Character/CharCli.h"
 #include "Engine/Frame/Frame.h"
 #include "Ui/Pregame/UiChModel.h"
 #include "Ui/Pregame/UiPregameScene.h"
@@ -14,8 +15,9 @@
 
 namespace {
 
-constexpr float FRAME_SECONDS = 1 / 60.0f;
-constexpr int   FRAMES = 200;
+constexpr uint32_t PROFESSION = 1;
+constexpr float    FRAME_SECONDS = 1 / 60.0f;
+constexpr int      FRAMES = 200;
 
 } // namespace
 
@@ -24,9 +26,8 @@ int main() {
     int exitCode = 0;
     if (!catalogue.Open("UiPregameFrame", &exitCode))
         return exitCode;
-    const uint32_t characterId = catalogue.IdOf("stand_in_character");
-    if (!characterId)
-        return std::printf("no stand-in character in the catalogue\n"), 1;
+    if (const char * why = BenchParseCharacterComposites(catalogue, PROFESSION))
+        return std::printf("%s\n", why), 1;
     TimeUseThreadClocks();
     HGrDevice device = BenchCreateCountingDevice();
     if (!device)
@@ -37,8 +38,8 @@ int main() {
         const FrameId frame = FrCreate(0, FR_STYLE_CLIP | FR_STYLE_FILL, 1, FrDefaultProc, 0, L"PregameBench");
         UiPregameSceneSetUp(&*scene, frame);
         UiPregameSceneSetFog();
-        UiChModel * character = UiChModelInit(characterId);
-        UiChModelSetCharacter(character, 1);
+        UiChModel * character = UiChModelInit();
+        UiChModelSetCharacter(character, CharCliAppearanceMakeField(3, PROFESSION));
         scene->shown = character;
         UiPregameSetCameraMode(&*scene, UI_PREGAME_CAMERA_SELECT);
         const auto frameOnce = [&] {

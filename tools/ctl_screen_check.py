@@ -62,6 +62,8 @@ tools/ctl_screen_reconnect.py.
 played by tools/ctl_screen_loading.py.
 "cards" (only when named; a test of its own): the card chooser's five cards, the choice moved by a
 key and a double click, played by tools/ctl_screen_cards.py.
+"names" (only when named; a test of its own): the name entry's rule lines and the edit's marks as a
+name is typed, played by tools/ctl_screen_names.py.
 
 "ime" (only when named; a test of its own): a candidate list and a reading window fed blocks in the
 IME layer's layout, played by tools/ctl_screen_ime.py.
@@ -134,11 +136,12 @@ GALLERIES = {
     "reconnect": {"run": "ctl_screen_reconnect", "art": True},
     "loading": {"run": "ctl_screen_loading", "art": True},
     "cards": {"run": "ctl_screen_cards", "art": True},
+    "names": {"run": "ctl_screen_names", "art": True},
 }
 
 # Galleries that CTest runs as tests of their own.
 OWN_TESTS = ("table", "pages", "skins", "errors", "progress", "sliders", "customise", "district", "complete",
-             "chinfo", "reconnect", "loading", "cards")
+             "chinfo", "reconnect", "loading", "cards", "names")
 
 
 def layout(trace):

@@ -16,7 +16,7 @@ namespace {
 
 constexpr uint32_t TEXTURE_FLAGS = 80;
 
-#ifdef OV_DEV
+#if defined(OV_DEV) || defined(OV_UI_BENCH)
 UiIconTestLoader s_testLoader;
 #endif
 
@@ -27,7 +27,7 @@ HandleRec * LoadFile(FileId file) {
 }
 
 HandleRec * Load(UiIconCacheKind kind, uint32_t key, uint32_t value) {
-#ifdef OV_DEV
+#if defined(OV_DEV) || defined(OV_UI_BENCH)
     if (s_testLoader)
         return s_testLoader(kind, key, value);
 #endif
@@ -146,7 +146,7 @@ uint32_t UiIconCacheCount(UiIconCacheKind cache) {
     return IUiIconCache::s_caches[cache].Count();
 }
 
-#ifdef OV_DEV
+#if defined(OV_DEV) || defined(OV_UI_BENCH)
 void UiIconTestSetLoader(UiIconTestLoader loader) {
     IUiIconCache::s_testLoader = loader;
 }

@@ -45,7 +45,7 @@ void            UiIconCacheClear(UiIconCacheKind cache);
 // Entries a cache holds now.
 uint32_t        UiIconCacheCount(UiIconCacheKind cache);
 
-#ifdef OV_DEV
+#if defined(OV_DEV) || defined(OV_UI_BENCH)
 // Tests: textures the caches load come from this procedure (null: the real loaders).
 using UiIconTestLoader = HandleRec * (*)(UiIconCacheKind cache, uint32_t key, uint32_t value);
 void UiIconTestSetLoader(UiIconTestLoader loader);

@@ -40,6 +40,8 @@ UI_ART_FILES |= {31522, 198581, 198582, 198583} | set(range(205419, 205442))
 UI_ART_FILES |= {8959, 134716, 134717, 143005, 151817, 151818, 151819, 151820, 157942, 284000, 344369}
 # The small controls: bullets, auto-complete popup, dividers, selection ring.
 UI_ART_FILES |= {108147, 142998, 143760, 164397, 294789, 329728}
+# The icon pictures' overlays and placeholder.
+UI_ART_FILES |= {104946, 122685}
 # The loading screen's pictures and its strip.
 UI_ART_FILES |= {134761, 134763, 134765, 134767, 134769, 134771, 134773, 134775, 164516, 164518, 164520, 164522,
                  205491, 205493, 205495, 205497, 205499, 283969, 283971, 283973, 283975, 293929, 337357, 337359,

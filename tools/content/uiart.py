@@ -156,6 +156,10 @@ ART.update({108147: (32, 16, sheet((32, 16), (13, 13), 2)), 142998: (32, 32, nin
 ART.update({164471: (128, 128, [(0, 0, 128, 128)]), 164473: (128, 128, [(0, 0, 128, 128)]),
             164307: (64, 64, nine((64, 64)))})
 
+# Icon pictures: the overlays (picture frame, empty slot, skill frame, two marks) and the
+# placeholder of a skill picture.
+ART.update({104946: (256, 128, sheet((256, 128), (56, 56), 5)), 122685: (64, 64, [(0, 0, 64, 64)])})
+
 # The loading screen: its 27 pictures (each one flat cell, its index drawn in) and the strip over
 # the top. Run-length coded, as a flat picture of this size shrinks from 2 MB to a few KB.
 LOADING_PICTURES = (134761, 134767, 134771, 134773, 134769, 134763, 134775, 134765, 164522, 164516, 164520, 164518,

@@ -22,6 +22,7 @@
 #include "Ui/LdFrameGallery.h"
 #include "Ui/Pregame/UiChInfoGallery.h"
 #include "Ui/UiErrorGallery.h"
+#include "Ui/UiNameGallery.h"
 #include "Ui/UiReconnectGallery.h"
 #include "Base/rtl/Log.h"
 
@@ -57,6 +58,7 @@ constexpr CGallery GALLERIES[] = {
     {L"reconnect", UiReconnectGalleryCreate},
     {L"loading", LdFrameGalleryCreate},
     {L"cards", UiCardGalleryCreate},
+    {L"names", UiNameGalleryCreate},
 };
 
 } // namespace
