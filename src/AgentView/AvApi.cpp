@@ -79,7 +79,7 @@ const PlainStep INIT_STEPS[] = {
 
 const PlainStep SHUTDOWN_STEPS[] = {
     {"AgRemoveAllAgents", [] { AgRemoveAllAgents(1); }},
-    {"AvKeyPointsShutdown", nullptr},
+    {"AvKeyPointsShutdown", AvKeyPointsShutdown},
     {"AvGhostsShutdown", nullptr},
     {"AvStreaksShutdown", nullptr},
     {"AvProjShutdown", AvProjShutdown},
@@ -103,7 +103,7 @@ const PlainStep SHUTDOWN_STEPS[] = {
 
 const FrameStep UPDATE_STEPS[] = {
     {"AgAdvanceTime", AdvanceAgents},
-    {"AvCharViewsUpdate", AvCharFrameStep},
+    {"AvCharViewsUpdate", nullptr},
     {"AvMapHooksUpdate", nullptr},
     {"AvDecalsUpdate", nullptr},
     {"AvMusicUpdate", nullptr},

@@ -1,6 +1,7 @@
 // Character views: construction, destruction, the animation step, the dummy view of agent 0 and
 // the character client's create and destroy calls.
 #include "AgentView/AvCharView.h"
+#include "AgentView/AvApiEntry.h"
 #include "AgentView/AvChar.h"
 #include "AgentView/AvCharAnim.h"
 #include "AgentView/AvItem.h"
@@ -61,6 +62,16 @@ void Create(uint32_t agent, uint32_t identity, uint32_t player) {
     if (!s_first)
         s_first = agent;
     FrBroadcastMessage(UI_MSG_CHARACTER_REFRESH, reinterpret_cast<const void *>(uintptr_t(agent)), 0);
+}
+
+// The agent's character view for an entry that needs one; null, with the refusal line, without.
+CCharView * Required(const char entry[], uint32_t agent) {
+    if (!AvApiAgentValid(entry, agent))
+        return nullptr;
+    CCharView * view = AvCharFindView(agent);
+    if (!view)
+        AvApiRefuse(entry, agent);
+    return view;
 }
 
 } // namespace IAvCharView
@@ -234,12 +245,12 @@ void AvCharViewSetAllegiance(AvCharView * handle, uint32_t allegiance) {
 
 void AvCharSetAppearance(uint32_t agent, uint32_t identity) {
     IAvCharView::Trace("AvCharSetAppearance(" + std::to_string(agent) + ", " + std::to_string(identity) + ")");
-    if (CCharView * view = AvCharFindView(agent))
+    if (CCharView * view = IAvCharView::Required("AvCharSetAppearance", agent))
         view->SetAppearance(identity);
 }
 
 void AvCharRestoreAppearance(uint32_t agent) {
     IAvCharView::Trace("AvCharRestoreAppearance(" + std::to_string(agent) + ")");
-    if (CCharView * view = AvCharFindView(agent))
+    if (CCharView * view = IAvCharView::Required("AvCharRestoreAppearance", agent))
         view->RestoreAppearance();
 }
