@@ -46,7 +46,9 @@ void Trace(const std::string & line) {
 void Create(uint32_t agent, uint32_t identity, uint32_t player) {
     if (!s_dummy)
         return;  // the agent view is not running: no views
-    if (agent == 0 || agent >= AG_AGENT_ID_LIMIT) {
+    // A view shows a character the character client knows, of an NPC or player it has defined.
+    if (agent == 0 || agent >= AG_AGENT_ID_LIMIT || !CharCliFindCharacter(agent) ||
+        !CharCliHasCharacterInfo(identity)) {
         AvLogPrintf(2, L"Character view refused for agent %u", agent);
         return;
     }
@@ -245,8 +247,15 @@ void AvCharViewSetAllegiance(AvCharView * handle, uint32_t allegiance) {
 
 void AvCharSetAppearance(uint32_t agent, uint32_t identity) {
     IAvCharView::Trace("AvCharSetAppearance(" + std::to_string(agent) + ", " + std::to_string(identity) + ")");
-    if (CCharView * view = IAvCharView::Required("AvCharSetAppearance", agent))
-        view->SetAppearance(identity);
+    CCharView * view = IAvCharView::Required("AvCharSetAppearance", agent);
+    if (!view)
+        return;
+    // The look is the server's choice of NPC: one the character client has not defined is refused.
+    if (!CharCliHasCharacterInfo(identity)) {
+        AvLogPrintf(2, L"AvCharSetAppearance: agent %u identity %#x refused", agent, identity);
+        return;
+    }
+    view->SetAppearance(identity);
 }
 
 void AvCharRestoreAppearance(uint32_t agent) {
