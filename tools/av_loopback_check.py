@@ -8,17 +8,14 @@ views after every step; this script checks that every step went out and the clie
 
   av_loopback_check.py LAUNCHER TEST_PROGRAM
 """
-import json
 import os
-import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 from char_client_check import START, TEAM, create  # noqa: E402
-from check_util import check, summary  # noqa: E402
+from check_util import check, run_game_script, summary  # noqa: E402
 
 NPC = 0x20000000
 
@@ -43,15 +40,7 @@ STEPS = [
 def main():
     launcher, program = sys.argv[1], sys.argv[2]
     rules = [{"on": "ready", "send": READY}] + [{"on": 94, "times": 1, "send": s} for s in STEPS]
-    with tempfile.TemporaryDirectory() as tmp:
-        log, script = os.path.join(tmp, "game.log"), os.path.join(tmp, "script.json")
-        with open(script, "w") as f:
-            json.dump({"rules": rules}, f)
-        status = subprocess.run([sys.executable, os.path.join(HERE, "game_server.py"), "--port", "0",
-                                 "--limit", "120", "--log", log, "--script", script, "--run", launcher, program,
-                                 "--gtest_filter=AvLoopback.*", "--gtest_brief=1"]).returncode
-        with open(log, encoding="utf-8") as f:
-            events = [json.loads(line) for line in f if line.strip()]
+    status, events, _ = run_game_script(launcher, program, "AvLoopback.*", rules, "OV_AV_LOOPBACK_OUT")
     check(status == 0, f"the test program failed ({status})")
     sent = [e for e in events if e["event"] == "sent"]
     expected = len(READY) + sum(len(s) for s in STEPS)
