@@ -103,53 +103,53 @@ void AvCharSetVisible(uint32_t agent, uint32_t flag) {
 // modules: the view takes them once those modules are built.
 void AvCharSetScale(uint32_t agent, uint32_t s1, uint32_t s2) {
     AvApiTrace("AvCharSetScale(%u, %u, %u)", agent, s1, s2);
-    View("AvCharSetScale", agent);
+    AvApiAgentValid("AvCharSetScale", agent);
 }
 
 void AvCharSetNpcLook(uint32_t agent, uint32_t npc) {
     AvApiTrace("AvCharSetNpcLook(%u, %u)", agent, npc);
-    View("AvCharSetNpcLook", agent);
+    AvApiAgentValid("AvCharSetNpcLook", agent);
 }
 
 void AvCharSetFlags(uint32_t agent) {
     AvApiTrace("AvCharSetFlags(%u)", agent);
-    View("AvCharSetFlags", agent);
+    AvApiAgentValid("AvCharSetFlags", agent);
 }
 
 void AvCharMarkDirty(uint32_t agent) {
     AvApiTrace("AvCharMarkDirty(%u)", agent);
-    View("AvCharMarkDirty", agent);
+    AvApiAgentValid("AvCharMarkDirty", agent);
 }
 
 void AvCharSetAttribute(uint32_t agent, uint32_t value) {
     AvApiTrace("AvCharSetAttribute(%u, %u)", agent, value);
-    View("AvCharSetAttribute", agent);
+    AvApiAgentValid("AvCharSetAttribute", agent);
 }
 
 void AvCharSetModelValue(uint32_t agent, uint32_t value) {
     AvApiTrace("AvCharSetModelValue(%u, %u)", agent, value);
-    View("AvCharSetModelValue", agent);
+    AvApiAgentValid("AvCharSetModelValue", agent);
 }
 
 void AvCharSetTableValue(uint32_t agent, uint32_t index, uint32_t value) {
     AvApiTrace("AvCharSetTableValue(%u, %u, %u)", agent, index, value);
-    View("AvCharSetTableValue", agent);
+    AvApiAgentValid("AvCharSetTableValue", agent);
 }
 
 void AvCharSetEffectTimes(uint32_t agent, uint32_t value) {
     AvApiTrace("AvCharSetEffectTimes(%u, %u)", agent, value);
-    View("AvCharSetEffectTimes", agent);
+    AvApiAgentValid("AvCharSetEffectTimes", agent);
 }
 
 void AvCharSetEffectRange(uint32_t agent, uint32_t value) {
     AvApiTrace("AvCharSetEffectRange(%u, %u)", agent, value);
-    View("AvCharSetEffectRange", agent);
+    AvApiAgentValid("AvCharSetEffectRange", agent);
 }
 
 void AvCharUpdatePartyMark(uint32_t agent) {
     AvApiTrace("AvCharUpdatePartyMark(%u)", agent);
     // The party marker is the health bar's: it comes with that module.
-    View("AvCharUpdatePartyMark", agent);
+    AvApiAgentValid("AvCharUpdatePartyMark", agent);
 }
 
 void AvCharUpdatePartyMarks() {

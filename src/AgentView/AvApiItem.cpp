@@ -55,12 +55,12 @@ void AvItemPickedUp(uint32_t agent, uint32_t picker) {
 
 void AvItemRefresh(uint32_t agent) {
     AvApiTrace("AvItemRefresh(%u)", agent);
-    View("AvItemRefresh", agent);
+    AvApiAgentValid("AvItemRefresh", agent);
 }
 
 void AvItemSetOwner(uint32_t agent, uint32_t owner) {
     AvApiTrace("AvItemSetOwner(%u, %u)", agent, owner);
-    View("AvItemSetOwner", agent);
+    AvApiAgentValid("AvItemSetOwner", agent);
 }
 
 void AvItemExpectRelease(uint32_t item, uint32_t holder) {
