@@ -29,8 +29,7 @@ void Queue(const char entry[], uint32_t agent) {
 
 // The same for the entries whose character must have a view.
 void QueueOnView(const char entry[], uint32_t agent) {
-    if (AvApiAgentValid(entry, agent) && !AvCharFindView(agent))
-        AvApiRefuse(entry, agent);
+    AvApiRequireView(entry, agent, AV_KIND_CHAR);
 }
 
 } // namespace IAvApiCharQueue

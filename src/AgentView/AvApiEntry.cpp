@@ -2,6 +2,7 @@
 #include "AgentView/AvApiEntry.h"
 #include "AgentView/AvCharView.h"
 #include "AgentView/AvItem.h"
+#include "AgentView/AvManager.h"
 #include "AgentView/AvUtil.h"
 #include "Engine/Agent/Agent.h"
 
@@ -42,6 +43,16 @@ bool AvApiAgentValid(const char entry[], uint32_t agent) {
         return true;
     AvApiRefuse(entry, agent);
     return false;
+}
+
+CAgentView * AvApiRequireView(const char entry[], uint32_t agent, uint32_t kind) {
+    if (!AvApiAgentValid(entry, agent))
+        return nullptr;
+    CAgentView * view = AvManagerFindView(agent);
+    if (view && view->kind == kind)
+        return view;
+    AvApiRefuse(entry, agent);
+    return nullptr;
 }
 
 bool AvApiAgentGiven(const char entry[], uint32_t agent) {

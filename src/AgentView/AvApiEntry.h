@@ -9,6 +9,9 @@ void AvApiTrace(const char format[], ...);
 void AvApiRefuse(const char entry[], uint32_t agent);
 // False, with the refusal line, for an agent at or above the id limit.
 bool AvApiAgentValid(const char entry[], uint32_t agent);
+// The agent's view of the kind for an entry that needs one; null, with the refusal line, without.
+class CAgentView;
+CAgentView * AvApiRequireView(const char entry[], uint32_t agent, uint32_t kind);
 // False, with the refusal line, for agent 0 too: the entries that concern one character.
 bool AvApiAgentGiven(const char entry[], uint32_t agent);
 // Between the agent view's start and its end.

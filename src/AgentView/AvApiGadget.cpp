@@ -21,14 +21,8 @@ public:
     uint32_t gadget;
 };
 
-// The agent's gadget view; null, with the refusal line, when it has none.
 CAgentView * View(const char entry[], uint32_t agent) {
-    if (!AvApiAgentValid(entry, agent))
-        return nullptr;
-    CAgentView * view = AvManagerFindGadgetView(agent);
-    if (!view)
-        AvApiRefuse(entry, agent);
-    return view;
+    return AvApiRequireView(entry, agent, AV_KIND_GADGET);
 }
 
 } // namespace IAvApiGadget

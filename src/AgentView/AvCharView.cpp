@@ -66,14 +66,8 @@ void Create(uint32_t agent, uint32_t identity, uint32_t player) {
     FrBroadcastMessage(UI_MSG_CHARACTER_REFRESH, reinterpret_cast<const void *>(uintptr_t(agent)), 0);
 }
 
-// The agent's character view for an entry that needs one; null, with the refusal line, without.
 CCharView * Required(const char entry[], uint32_t agent) {
-    if (!AvApiAgentValid(entry, agent))
-        return nullptr;
-    CCharView * view = AvCharFindView(agent);
-    if (!view)
-        AvApiRefuse(entry, agent);
-    return view;
+    return static_cast<CCharView *>(AvApiRequireView(entry, agent, AV_KIND_CHAR));
 }
 
 } // namespace IAvCharView
