@@ -20,13 +20,23 @@ void AvSetCamera(const Vec3 & eye, const Vec3 & lookAt);
 
 // Broadcast with the agent when the player's agent changes.
 constexpr uint32_t UI_MSG_PLAYER_AGENT_CHANGED = 0x10000022;
+// Broadcast with an AvObservedRecord when the observed agent changes.
+constexpr uint32_t UI_MSG_OBSERVED_AGENT_CHANGED = 0x1000006F;
 
+struct AvObservedRecord {
+    uint32_t agent;
+    uint32_t marker[4];  // the map marker's position: x, y (float bits), plane, reserved
+};
+static_assert(sizeof(AvObservedRecord) == 20);
+
+// Entry points refuse agents at or above the id limit with a level-2 line; nothing changes.
 // Selection and the player's highlight.
 uint32_t AvGetTargetAgent();
+void     AvSetTargetAgent(uint32_t agent);
 void     AvSelectAgent(uint32_t agent);
-// An agent at or above the id limit is refused (a level-2 line), nothing changes.
 void     AvSetPlayerAgent(uint32_t agent);
-void     AvSetObservedAgent(uint32_t value);
+// The agent of the map marker the observer's server names; refused when the map has no such marker.
+void     AvSetObservedAgent(uint32_t agent);
 // Bit 0 of the view's mode flags.
 uint32_t AvTestModeFlag();
 
@@ -54,7 +64,4 @@ void     AvSaveLog();
 // Sees each step of AvInitialize, AvShutdown, AvUpdate and AvDraw by name as it runs (null: none).
 using AvDevStepHook = void (*)(const char * step);
 void AvDevSetStepHook(AvDevStepHook hook);
-// Test seams of the stand-in: what the two queries answer.
-void AvDevSetTargetAgent(uint32_t agent);
-void AvDevSetModeFlag(uint32_t flag);
 #endif

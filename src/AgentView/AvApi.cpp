@@ -81,7 +81,7 @@ const PlainStep INIT_STEPS[] = {
 
 const PlainStep SHUTDOWN_STEPS[] = {
     {"AgRemoveAllAgents", [] { AgRemoveAllAgents(1); }},
-    {"AvKeyPointsShutdown", nullptr},
+    {"AvKeyPointsShutdown", AvKeyPointsShutdown},
     {"AvGhostsShutdown", nullptr},
     {"AvStreaksShutdown", nullptr},
     {"AvProjShutdown", AvProjShutdown},
@@ -105,7 +105,7 @@ const PlainStep SHUTDOWN_STEPS[] = {
 
 const FrameStep UPDATE_STEPS[] = {
     {"AgAdvanceTime", AdvanceAgents},
-    {"AvCharViewsUpdate", AvCharFrameStep},
+    {"AvCharViewsUpdate", nullptr},
     {"AvMapHooksUpdate", nullptr},
     {"AvDecalsUpdate", nullptr},
     {"AvMusicUpdate", AvMusicUpdate},

@@ -17,16 +17,39 @@ AvCharView * AvManagerFindCharView(uint32_t agent);
 // Refreshes the view's colours for the allegiance class.
 void AvCharViewSetAllegiance(AvCharView * view, uint32_t allegiance);
 void AvCharSetTableValue(uint32_t agent, uint32_t index, uint32_t value);
+// The agent's character record back to its defaults; a view keeps its copy.
 void AvCharResetData(uint32_t agent);
+// Both refused (a level-2 line) for an agent without a character view.
 void AvCharSetAppearance(uint32_t agent, uint32_t identity);
 void AvCharRestoreAppearance(uint32_t agent);
 
-// Queues an event in the view's stream; the callback runs on the application thread when the
-// view plays it. False when the view is not running: nothing is queued.
-using AvSkillEventFn = void (*)();
-bool AvCharQueueSkillEvent(AvSkillEventFn callback);
-// The character views' frame step: plays the events queued before it.
-void AvCharFrameStep(float elapsed);
+// Runs the callback in its turn among the characters' queued actions, on the application
+// thread. False while the agent view is not running: nothing is queued then.
+using AvCallbackFn = void (*)();
+bool AvCharQueueCallback(AvCallbackFn callback);
+
+// The view's allegiance class, 7 without a character view; the character type byte from the view
+// or the record, 255 when neither has one.
+uint32_t AvCharGetAllegiance(uint32_t agent);
+uint32_t AvCharGetType(uint32_t agent);
+
+// Bar changes written to the character record (bar 0 energy, 1 health); a view takes them
+// through its effects. A health change (effect 2) with flag 0x2 leaves the record alone.
+void AvCharSetBarValue(uint32_t agent, uint32_t source, float delta, uint32_t skill, uint32_t flags);
+void AvCharQueueBarChange(uint32_t agent, uint32_t source, uint32_t bar, float delta, uint32_t skill, uint32_t flags);
+// Bar 0 only.
+void AvCharQueueEnergyDelta(uint32_t agent, uint32_t bar, float delta);
+// The bar's value at once, in the record and the view's copy.
+void AvCharSetBarNow(uint32_t agent, uint32_t bar, float value);
+
+// The model built again; a sound by file name at the character (flags as the sound engine's).
+void AvCharRefreshModelFor(uint32_t agent);
+void AvCharPlaySound(uint32_t agent, const wchar_t name[], uint32_t flags);
+void AvCharSetScale(uint32_t agent, uint32_t s1, uint32_t s2);
+// Shown (flag not 0) or hidden at once.
+void AvCharSetVisible(uint32_t agent, uint32_t flag);
+// The character's state byte.
+void AvCharEffect3(uint32_t agent, uint32_t value);
 
 // Point-gain effects on a character's view: kind 4 with the amount, kind 5 with a sub-kind.
 void AvCharEffect4(uint32_t agent, uint32_t amount);
@@ -80,23 +103,16 @@ void AvCharSetGlow(uint32_t agent, uint32_t glow);
 void AvCharSetAttribute(uint32_t agent, uint32_t value);
 void AvCharSetModelValue(uint32_t agent, uint32_t value);
 void AvCharSetTableByte(uint32_t agent, uint32_t value);
-void AvCharSetBarValue(uint32_t agent, uint32_t barValue, float value, uint32_t argument, uint32_t bar);
-void AvCharSetMorale(uint32_t agent, uint32_t value, uint32_t mode, float amount, uint32_t argument, uint32_t flag);
-void AvCharSetEffectPair(uint32_t agent, uint32_t index, float value);
-void AvCharSetEffectValue(uint32_t agent, uint32_t index, float value);
+// The servers' names for AvCharQueueBarChange, AvCharSetBarNow and AvCharQueueEnergyDelta.
+void AvCharSetMorale(uint32_t agent, uint32_t source, uint32_t bar, float delta, uint32_t skill, uint32_t flags);
+void AvCharSetEffectPair(uint32_t agent, uint32_t bar, float value);
+void AvCharSetEffectValue(uint32_t agent, uint32_t bar, float value);
 void AvCharSetEffectTimes(uint32_t agent, uint32_t value);
 void AvCharSetEffectRange(uint32_t agent, uint32_t value);
 
 // Triggers on a gadget's view.
 void AvGadgetTriggerA(uint32_t agent, const AgPosition * point, uint32_t a, uint32_t b, uint32_t c, uint32_t d);
 void AvGadgetTriggerB(uint32_t agent, uint32_t a, uint32_t b);
-
-#ifdef OV_DEV
-// Test seams of the stand-in: whether the view runs (it does by default); plays the queued events
-// in order and answers how many ran.
-void   AvDevSetRunning(bool running);
-size_t AvDevPlaySkillEvents();
-#endif
 
 // Re-evaluates the party marker of the agent's character view, or of every view.
 void AvCharUpdatePartyMark(uint32_t agent);

@@ -179,9 +179,14 @@ void CCharView::RefreshLook() {
 }
 
 void CCharView::SetGlow(uint32_t glow) {
+    // The glow number comes from the server.
+    if (glow >= CONST_GLOWS) {
+        AvLogPrintf(2, L"Agent %u: glow %u refused", agent, glow);
+        return;
+    }
     viewFlags |= AV_CHAR_GLOW | AV_CHAR_GLOW_FIXED;
     const ConstGlow * record = ConstGetGlow(glow);
-    if (!model || !record)
+    if (!model)
         return;
     ModelAddMaterialEffect(model, GLOW_EFFECT);
     const float params[4] = {Byte(record->color, 16), Byte(record->color, 8), Byte(record->color, 0), 1.0f};

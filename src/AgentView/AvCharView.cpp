@@ -1,6 +1,7 @@
 // Character views: construction, destruction, the animation step, the dummy view of agent 0 and
 // the character client's create and destroy calls.
 #include "AgentView/AvCharView.h"
+#include "AgentView/AvApiEntry.h"
 #include "AgentView/AvChar.h"
 #include "AgentView/AvCharAnim.h"
 #include "AgentView/AvItem.h"
@@ -46,7 +47,9 @@ void Trace(const std::string & line) {
 void Create(uint32_t agent, uint32_t identity, uint32_t player) {
     if (!s_dummy)
         return;  // the agent view is not running: no views
-    if (agent == 0 || agent >= AG_AGENT_ID_LIMIT) {
+    // A view shows a character the character client knows, of an NPC or player it has defined.
+    if (agent == 0 || agent >= AG_AGENT_ID_LIMIT || !CharCliFindCharacter(agent) ||
+        !CharCliHasCharacterInfo(identity)) {
         AvLogPrintf(2, L"Character view refused for agent %u", agent);
         return;
     }
@@ -62,6 +65,10 @@ void Create(uint32_t agent, uint32_t identity, uint32_t player) {
     if (!s_first)
         s_first = agent;
     FrBroadcastMessage(UI_MSG_CHARACTER_REFRESH, reinterpret_cast<const void *>(uintptr_t(agent)), 0);
+}
+
+CCharView * Required(const char entry[], uint32_t agent) {
+    return static_cast<CCharView *>(AvApiRequireView(entry, agent, AV_KIND_CHAR));
 }
 
 } // namespace IAvCharView
@@ -236,12 +243,19 @@ void AvCharViewSetAllegiance(AvCharView * handle, uint32_t allegiance) {
 
 void AvCharSetAppearance(uint32_t agent, uint32_t identity) {
     IAvCharView::Trace("AvCharSetAppearance(" + std::to_string(agent) + ", " + std::to_string(identity) + ")");
-    if (CCharView * view = AvCharFindView(agent))
-        view->SetAppearance(identity);
+    CCharView * view = IAvCharView::Required("AvCharSetAppearance", agent);
+    if (!view)
+        return;
+    // The look is the server's choice of NPC: one the character client has not defined is refused.
+    if (!CharCliHasCharacterInfo(identity)) {
+        AvLogPrintf(2, L"AvCharSetAppearance: agent %u identity %#x refused", agent, identity);
+        return;
+    }
+    view->SetAppearance(identity);
 }
 
 void AvCharRestoreAppearance(uint32_t agent) {
     IAvCharView::Trace("AvCharRestoreAppearance(" + std::to_string(agent) + ")");
-    if (CCharView * view = AvCharFindView(agent))
+    if (CCharView * view = IAvCharView::Required("AvCharRestoreAppearance", agent))
         view->RestoreAppearance();
 }

@@ -53,11 +53,3 @@ float AvAngleWrap(float angle) {
         return angle + 2.0f * PI;
     return angle;
 }
-
-bool AvModelGetKeyPoint(HModel model, uint32_t key, Vec3 * out) {
-    ASSERT(model && out);
-    std::vector<Vec3> points, directions;
-    ModelFindKeyPoints(model, key, &points, &directions);
-    *out = points.empty() ? Vec3{} : points.front();
-    return !points.empty();
-}

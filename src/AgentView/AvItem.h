@@ -10,12 +10,12 @@ void AvItemPickedUp(uint32_t agent, uint32_t picker);
 void AvItemRefresh(uint32_t agent);
 // Shows the view as reserved for the owner agent (0: none).
 void AvItemSetOwner(uint32_t agent, uint32_t owner);
-// The item list the server gives an agent.
-void AvItemSetList(uint32_t agent, uint32_t value);
+// The item agent will be released by the holder agent.
+void AvItemExpectRelease(uint32_t item, uint32_t holder);
 
 #ifdef OV_DEV
 #include <string>
-// Test seam of the stand-ins: sees each call as a line "Name(arg, ...)" (null: none).
+// Test seam of the entry points: sees each call as a line "Name(arg, ...)" (null: none).
 using AvDevHook = void (*)(const std::string & line);
 void AvDevSetHook(AvDevHook hook);
 void AvDevCall(const std::string & line);

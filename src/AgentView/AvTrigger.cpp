@@ -136,8 +136,11 @@ void AvTriggersReset() {
 void AvTriggersUpdate(double elapsed) {
     if (elapsed > 0.0)
         s_clock += elapsed;
+    // Triggers that firing adds wait for the next update: one that adds itself again at once (or
+    // whose delay the float due time rounds away on a large clock) must not hold the frame.
+    const uint32_t first = s_sequence;
     while (AvTrigger * head = s_queue.Head()) {
-        if (!(double(head->due) <= s_clock))
+        if (!(double(head->due) <= s_clock) || int32_t(head->node.sequence - first) >= 0)
             break;
         Fire(head);
     }

@@ -46,6 +46,10 @@ float    AvAngleWrap(float angle);
 
 // The first key point of the model with that key; false and (0, 0, 0) when it has none.
 bool     AvModelGetKeyPoint(HModel model, uint32_t key, Vec3 * out);
+// The first `count` points with the key; false (out untouched) when the model has fewer.
+bool     AvModelGetKeyPoints(HModel model, uint32_t key, uint32_t count, Vec3 * out);
+// Frees the key point search's scratch array.
+void     AvKeyPointsShutdown();
 
 // The camera of the frame.
 Vec3     AvGetCameraEye();

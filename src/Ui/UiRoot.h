@@ -2,12 +2,12 @@
 // stays whatever screen shows (window buttons, the web-page confirmation, a notice, the rating
 // image, the performance graphs, the play-time reminder, the hide-UI and language keys).
 #pragma once
+#include "AgentView/Av.h"
 #include "Engine/Frame/Frame.h"
 
-// UI messages the root hears or sends.
+// UI messages the root hears or sends (and UI_MSG_OBSERVED_AGENT_CHANGED of the agent view).
 enum : uint32_t {
     UI_MSG_GAME_SESSION = 0x10000050,            // {active, flag}
-    UI_MSG_OBSERVED_AGENT_CHANGED = 0x1000006F,
     UI_MSG_LEAVE_GAME = 0x1000009B,              // {leaving, to character selection}
     UI_MSG_RATING_TIMER_START = 0x10000142,
     UI_MSG_RATING_TIMER_STOP = 0x10000143,

@@ -112,7 +112,7 @@ protected:
         MapDevSetAltitude(ScriptedAltitude);
         AvSetCamera({0, 0, 0}, {1, 0, 0});
         AvManagerSetFocusPoint({0, 0, -1});
-        AvDevSetModeFlag(0);
+        AvManagerClearModeFlags(0xFFFFFFFF);
         AgCreateInfo info = {AGENT, 0, 1, 0};
         info.position = AG_POSITION_UNSET;
         AgAgentInit(AG_CLOCK_AUTH, &info);
@@ -187,7 +187,7 @@ TEST_F(AvAgent, FadeByDistanceFromTheCamera) {
         Move(c.distance, 0, 0);
         CTestView view(AGENT);
         view.Update(0.016f);
-        AvDevSetModeFlag(c.cinematic);
+        AvManagerSetModeFlags(c.cinematic);
         AvViewSetAlphaLimit(&view, c.limit);
         AvViewSetKeepAlpha(&view, c.keep);
         AvViewUpdateFade(&view);
@@ -198,7 +198,7 @@ TEST_F(AvAgent, FadeByDistanceFromTheCamera) {
         EXPECT_EQ(hit, c.alpha != 0) << c.distance;
         EXPECT_EQ(AvViewHoverTest(&view, {c.distance, -100, -40}, {0, 1, 0}, 1000, 0.025f), c.alpha != 0)
             << c.distance;
-        AvDevSetModeFlag(0);
+        AvManagerClearModeFlags(0xFFFFFFFF);
     }
 }
 
@@ -389,11 +389,11 @@ TEST_F(AvAgent, FloatingTextRecords) {
     view.Update(0.016f);
     AvViewFloatText(&view, 3, FLOAT_TEXT, 0xFF00FF00, 24, 2);
     AvViewFloatValue(&view, 11, 12, 345);
-    AvDevSetTargetAgent(0);
+    AvSetTargetAgent(0);
     AvViewFloatSkill(&view, 2, 21, 22, 99);
-    AvDevSetTargetAgent(7);
+    AvSetTargetAgent(7);
     AvViewFloatSkill(&view, 2, 21, 22, 99);
-    AvDevSetTargetAgent(0);
+    AvSetTargetAgent(0);
     AvViewFloatMessage(&view, FLOAT_TEXT, 0xFFFFFF00, 18, 4);
     ASSERT_EQ(g_notices.size(), 5u);
 

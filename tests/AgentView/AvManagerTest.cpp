@@ -349,6 +349,26 @@ TEST_F(AvManagerFixture, DelayZeroFiresInTheNextUpdateWhateverItsElapsedTime) {
     EXPECT_EQ(AvTriggersLive(), 0u);
 }
 
+// A trigger that adds itself again when it fires waits for the next update, also on a clock so
+// large that its delay is lost in the due time's rounding: an update ends.
+TEST_F(AvManagerFixture, TriggersAddedWhileFiringWaitForTheNextUpdate) {
+    static int s_fired;
+    s_fired = 0;
+    const AvTriggerFn again = [](AvTrigger *) {
+        ++s_fired;
+        AvTriggerAddCallback(0, [](AvTrigger *) { ++s_fired; }, 0.0f, 0, 0);
+    };
+    for (double elapsed : {0.5, 1e9}) {
+        s_fired = 0;
+        AvTriggerAddCallback(0, again, 0.1f, 0, 0);
+        AvTriggersUpdate(elapsed);
+        EXPECT_EQ(s_fired, 1) << elapsed;
+        AvTriggersUpdate(0.0);
+        EXPECT_EQ(s_fired, 2) << elapsed;
+        EXPECT_EQ(AvTriggersLive(), 0u);
+    }
+}
+
 TEST_F(AvManagerFixture, TriggerOfADestroyedViewFiresWithoutEffectAndIsFreed) {
     CLogView * view = Add(8);
     AvTriggerAdd(1, 8, 0.1f, 0, 0);

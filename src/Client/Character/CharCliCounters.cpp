@@ -81,7 +81,7 @@ void CharCliOnOwnCharacterEffect(uint32_t counter, uint32_t delta) {
         return;
     context->counterFlushPending = 1;
     // A view that is not running plays nothing: the counters are shown at once.
-    if (!AvCharQueueSkillEvent(CharCliFlushPointCounters))
+    if (!AvCharQueueCallback(CharCliFlushPointCounters))
         CharCliFlushPointCounters();
 }
 

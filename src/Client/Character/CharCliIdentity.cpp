@@ -121,6 +121,12 @@ const CharCliCharacterInfo * CharCliFindInfo(uint32_t identity) {
     return &s_noInfo;
 }
 
+bool CharCliHasCharacterInfo(uint32_t identity) {
+    const CharCliContext * context = CharCliGetContext();
+    const uint32_t n = identity & CHARCLI_IDENTITY_INDEX;
+    return (IsNpc(identity) && n < context->npcs.size()) || (IsPlayer(identity) && n < context->players.size());
+}
+
 const CharCliCharacterInfo * CharCliGetCharacterInfo(uint32_t identity) {
     const CharCliContext * context = CharCliGetContext();
     const uint32_t n = identity & CHARCLI_IDENTITY_INDEX;

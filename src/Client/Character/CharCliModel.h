@@ -14,6 +14,8 @@
 
 // Identities and tables. Player and NPC numbers from callers must lie inside the tables.
 const CharCliCharacterInfo * CharCliGetCharacterInfo(uint32_t identity);
+// Whether the identity names an entry of the NPC or player table.
+bool                         CharCliHasCharacterInfo(uint32_t identity);
 const CharCliCharacterInfo * CharCliCharacterGetInfo(AgentId agent);
 const CharCliCharacterInfo * CharCliCharacterGetInfoFull(AgentId agent);
 const CharCliCharacterInfo * CharCliMinionGetInfo(AgentId agent);

@@ -223,11 +223,14 @@ void CharCliOnSkillMsg208(uint32_t agent, uint32_t amount) {
     if (!gained)
         return;
     Post(UI_MSG_SKILL_EVENT58, {agent, std::bit_cast<uint32_t>(25.0f)});
-    // While the view does not run no event comes back: the gain shows at once.
-    if (AvCharQueueSkillEvent(OnSkillViewEvent))
-        CharCliGetContext()->skills.skillViewQueue.push_back(agent);
-    else
+    // The callback may run before the call returns: the agent waits in the queue first. While the
+    // view does not run no callback comes: the gain shows at once.
+    std::deque<AgentId> & queue = CharCliGetContext()->skills.skillViewQueue;
+    queue.push_back(agent);
+    if (!AvCharQueueCallback(OnSkillViewEvent)) {
+        queue.pop_back();
         ShowAdrenaline(*bar);
+    }
 }
 
 void CharCliOnSkillMsg209(uint32_t agent) {

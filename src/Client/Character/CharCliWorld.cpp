@@ -1,13 +1,13 @@
 // Character messages that reach other parts of the program: file downloads (106), position and
 // agent sounds (169, 170), a character's model refresh (191), the skill preferences (224) and the
 // character preference blob (182).
+#include "AgentView/AvChar.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 #include "Client/Character/CharCli.h"
 #include "Client/Character/CharCliInternal.h"
 #include "Client/Character/CharCliPeers.h"
-#include "Client/CliPending.h"
 #include "Client/CliRecord.h"
 #include "Engine/Map/MapNav.h"
 #include "Engine/Sound/Snd.h"

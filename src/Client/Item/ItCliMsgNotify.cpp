@@ -123,7 +123,7 @@ int ItCliOnMsg363(const void * record, void *) {
 
 int ItCliOnMsg364(const void * record, void *) {
     const auto & r = ItCliRecord<Two>(record);
-    AvItemSetList(r.a, r.b);
+    AvItemExpectRelease(r.a, r.b);
     return 1;
 }
 

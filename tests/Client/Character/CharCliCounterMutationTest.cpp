@@ -1,6 +1,6 @@
 // Random hero, counter, slot and presentation messages in random orders: nothing asserts or crashes.
 #include "CharCliTestSupport.h"
-#include "AgentView/AvChar.h"
+#include "AgentView/Av.h"
 #include "Client/Character/CharCli.h"
 #include "Const/ConstView.h"
 
@@ -44,7 +44,7 @@ TEST_F(CharCliCounterMutation, RandomHeroAndCounterMessages) {
         case 8: CharCliOnAgentCharacterRemove(number()); break;
         case 9: CharCliOnPointCounters(words); break;
         case 10: CharCliOnOwnCharacterEffect(number(), number()); break;
-        case 11: AvDevPlaySkillEvents(); break;
+        case 11: AvUpdate(0.016f); break;
         case 12: CharCliOnUnlockBits(number(), number()); CharCliOnFactionPoints2(number()); break;
         case 13: CharCliOnTitleAdd(number(), words, below(2) ? text : nullptr, below(2) ? text : nullptr); break;
         case 14: CharCliOnTitleUpdate(number(), number()); CharCliOnTitleTrackAdd(number(), words, text); break;

@@ -37,36 +37,29 @@ TEST_F(CharCliCounters, SetAllPostsOnlyForCountersThatWereShown) {
     EXPECT_EQ(Take(), Lines{});
 }
 
-TEST_F(CharCliCounters, GainsShowOnTheOwnCharacterAndFlushOnce) {
+// The gains show in the view's turn: at once while nothing waits before them in its queue, and
+// at once too while the view does not run.
+TEST_F(CharCliCounters, GainsShowOnTheOwnCharacterInTheViewsTurn) {
     MakeOwn(3, 40);
     Take();
     CharCliOnOwnCharacterEffect(2, 5);
     CharCliOnOwnCharacterEffect(2, 6);
-    CharCliOnOwnCharacterEffect(2, 7);
     CharCliOnOwnCharacterEffect(3, 4);
     CharCliOnOwnCharacterEffect(0, 2);
     // A loss schedules nothing on the view; counter 15 is no counter.
     CharCliOnOwnCharacterEffect(1, uint32_t(-3));
     CharCliOnOwnCharacterEffect(15, 1);
-    EXPECT_EQ(Take(), (Lines{"AvCharQueueSkillEvent(1)", "AvCharEffect5(40, 1, 4)", "AvCharEffect4(40, 2)"}));
-    EXPECT_EQ(CharCliGetPointCounter(2), 0u);
-    EXPECT_EQ(AvDevPlaySkillEvents(), 1u);
-    EXPECT_EQ(Take(), (Lines{"COUNTER 0", "COUNTER 1", "COUNTER 2", "COUNTER 3"}));
-    EXPECT_EQ(CharCliGetPointCounter(2), 18u);
-    EXPECT_EQ(CharCliGetPointCounter(1), uint32_t(-3));
-}
-
-// The program plays the view's queue with each frame's update: every later gain shows too, and
-// adrenaline gains leave nothing waiting.
-TEST_F(CharCliCounters, TheFrameUpdatePlaysTheViewsQueue) {
-    MakeOwn(3, 40);
-    CharCliOnOwnCharacterEffect(2, 5);
-    AvUpdate(0.016f);
-    EXPECT_EQ(CharCliGetPointCounter(2), 5u);
-    CharCliOnOwnCharacterEffect(2, 6);
-    AvUpdate(0.016f);
+    EXPECT_EQ(Take(), (Lines{"AvCharQueueCallback(0)", "COUNTER 2", "AvCharQueueCallback(0)", "COUNTER 2",
+                             "AvCharEffect5(40, 1, 4)", "AvCharQueueCallback(0)", "COUNTER 3",
+                             "AvCharEffect4(40, 2)", "AvCharQueueCallback(0)", "COUNTER 0",
+                             "AvCharQueueCallback(0)", "COUNTER 1"}));
     EXPECT_EQ(CharCliGetPointCounter(2), 11u);
-    EXPECT_EQ(AvDevPlaySkillEvents(), 0u);
+    EXPECT_EQ(CharCliGetPointCounter(1), uint32_t(-3));
+    AvInitialize();
+    CharCliOnOwnCharacterEffect(2, 7);
+    EXPECT_EQ(Take(), (Lines{"AvCharQueueCallback(1)", "COUNTER 2"}));
+    EXPECT_EQ(CharCliGetPointCounter(2), 18u);
+    AvShutdown();
 }
 
 TEST_F(CharCliCounters, Counter9PostsItsChatLine) {
@@ -74,29 +67,19 @@ TEST_F(CharCliCounters, Counter9PostsItsChatLine) {
     values[9] = 9;
     CharCliOnPointCounters(values);
     CharCliOnOwnCharacterEffect(9, 3);
-    AvDevPlaySkillEvents();
     CharCliOnOwnCharacterEffect(9, 4);
-    AvDevPlaySkillEvents();
     CharCliOnOwnCharacterEffect(9, uint32_t(-10));
-    AvDevPlaySkillEvents();
-    EXPECT_EQ(Take(), (Lines{"AvCharQueueSkillEvent(1)", "COUNTER 9", Chat9(12, 10), "AvCharQueueSkillEvent(1)",
-                             "COUNTER 9", Chat9(16, 15), "AvCharQueueSkillEvent(1)", "COUNTER 9", Chat9(6, 5)}));
+    EXPECT_EQ(Take(), (Lines{"AvCharQueueCallback(0)", "COUNTER 9", Chat9(12, 10), "AvCharQueueCallback(0)",
+                             "COUNTER 9", Chat9(16, 15), "AvCharQueueCallback(0)", "COUNTER 9", Chat9(6, 5)}));
 }
 
-TEST_F(CharCliCounters, StoppedViewShowsAtOnceAndResetDropsAQueuedFlush) {
-    AvDevSetRunning(false);
+TEST_F(CharCliCounters, ResetCountersGainAgain) {
     CharCliOnOwnCharacterEffect(4, 2);
-    EXPECT_EQ(Take(), (Lines{"AvCharQueueSkillEvent(0)", "COUNTER 4"}));
+    EXPECT_EQ(Take(), (Lines{"AvCharQueueCallback(0)", "COUNTER 4"}));
     EXPECT_EQ(CharCliGetPointCounter(4), 2u);
-    AvDevSetRunning(true);
-    CharCliOnOwnCharacterEffect(4, 2);
     CharCliContextReset();
-    AvDevPlaySkillEvents();
-    EXPECT_EQ(Take(), Lines{"AvCharQueueSkillEvent(1)"});
     EXPECT_EQ(CharCliGetPointCounter(4), 0u);
-    // The next gain schedules again.
     CharCliOnOwnCharacterEffect(4, 1);
-    EXPECT_EQ(AvDevPlaySkillEvents(), 1u);
     EXPECT_EQ(CharCliGetPointCounter(4), 1u);
 }
 

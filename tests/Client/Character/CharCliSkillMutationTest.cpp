@@ -164,8 +164,6 @@ void CSkillMutation::Step() {
         break;
     }
     case 24:
-        AvDevSetRunning(Below(2) != 0);
-        AvDevPlaySkillEvents();
         CharCliOnClientFlags(Below(4));
         break;
     default:
@@ -226,7 +224,6 @@ TEST_F(CharCliSkillMutation, RandomMessagesKeepSequenceNumbersAndListsSound) {
         ASSERT_LE(t.learnable.knownBits.size(), CHARCLI_COPY_LIMIT / 32) << round;
         ASSERT_LE(t.skillViewQueue.size(), ROUNDS) << round;
     }
-    AvDevSetRunning(true);
 }
 
 } // namespace

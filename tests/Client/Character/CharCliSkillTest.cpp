@@ -134,7 +134,7 @@ TEST_F(CharCliSkill, RechargesOnTheClockNearItsWrap) {
     TimeUseRealClock();
 }
 
-TEST_F(CharCliSkill, AdrenalineFollowsTheViewAndSpendingTakesFromTheOthers) {
+TEST_F(CharCliSkill, AdrenalineShowsInTheViewsTurnAndSpendingTakesFromTheOthers) {
     const uint32_t skill = SkillWithAdrenaline(25);
     const uint32_t other = SkillWithAdrenaline(50);
     ASSERT_NE(skill, 0u);
@@ -142,20 +142,21 @@ TEST_F(CharCliSkill, AdrenalineFollowsTheViewAndSpendingTakesFromTheOthers) {
     SetBar(HERO, {skill, skill, other, 0}, {0, 1, 0, 0});
     CharCliOnSkillMsg230(HERO, skill, 1, 10);
     Take();
-    // Capped at the cost; the recharging slot gains nothing; shown once the view plays it.
+    // Capped at the cost; the recharging slot gains nothing. While the view is stopped the gain
+    // shows at once and nothing waits.
     CharCliOnSkillMsg208(HERO, 100);
-    EXPECT_EQ(Adrenaline(HERO), "25/0 0/0 50/0 0/0 ");
-    EXPECT_EQ(Take(), (Lines{"ADRENALINE_GAINED [7 " + F(25.0f) + "]", "AvCharQueueSkillEvent(1)"}));
-    EXPECT_EQ(AvDevPlaySkillEvents(), 1u);
-    EXPECT_EQ(Slot(HERO, 0).shownAdrenaline, 25u);
-    EXPECT_EQ(Take(), Lines{"ADRENALINE_SHOWN [7]"});
-    // While the view is stopped the gain shows at once and nothing waits.
-    AvDevSetRunning(false);
+    EXPECT_EQ(Adrenaline(HERO), "25/25 0/0 50/50 0/0 ");
+    EXPECT_EQ(Take(), (Lines{"ADRENALINE_GAINED [7 " + F(25.0f) + "]", "AvCharQueueCallback(0)",
+                             "ADRENALINE_SHOWN [7]"}));
+    EXPECT_TRUE(CharCliGetContext()->skills.skillViewQueue.empty());
+    // A running view with no actions waiting plays the gain in its turn, which is now.
+    AvInitialize();
     CharCliOnSkillMsg209(HERO);
     CharCliOnSkillMsg208(HERO, 5);
     EXPECT_EQ(Slot(HERO, 0).shownAdrenaline, 5u);
     EXPECT_TRUE(CharCliGetContext()->skills.skillViewQueue.empty());
-    AvDevSetRunning(true);
+    EXPECT_EQ(Take(), (Lines{"ADRENALINE_SHOWN [7]", "ADRENALINE_GAINED [7 " + F(25.0f) + "]",
+                             "AvCharQueueCallback(1)", "ADRENALINE_SHOWN [7]"}));
     // 211 on the first slot: the others at 30, 25, 10 keep 5, 0, 0.
     CharCliOnSkillMsg210(HERO, skill, 1, 30);
     CharCliOnSkillMsg210(HERO, other, 0, 25);
@@ -167,14 +168,10 @@ TEST_F(CharCliSkill, AdrenalineFollowsTheViewAndSpendingTakesFromTheOthers) {
     CharCliOnSkillMsg210(HERO, 0, 0, 10);
     CharCliOnSkillMsg211(HERO, 0, 0);
     Take();
-    // A callback queued before a reset finds nothing.
-    CharCliOnSkillMsg208(HERO, 5);
-    CharCliContextReset();
-    EXPECT_EQ(AvDevPlaySkillEvents(), 1u);
-    EXPECT_EQ(Take(), (Lines{"ADRENALINE_GAINED [7 " + F(25.0f) + "]", "AvCharQueueSkillEvent(1)"}));
+    AvShutdown();
 }
 
-// Each frame's update plays the gains the view was given: the queues do not grow.
+// Gains show through the frames' updates: the queues do not grow.
 TEST_F(CharCliSkill, AdrenalineGainsShowWithTheFrameUpdate) {
     const uint32_t skill = SkillWithAdrenaline(50);
     ASSERT_NE(skill, 0u);
@@ -185,7 +182,6 @@ TEST_F(CharCliSkill, AdrenalineGainsShowWithTheFrameUpdate) {
         EXPECT_EQ(Slot(HERO, 0).shownAdrenaline, gain);
     }
     EXPECT_TRUE(CharCliGetContext()->skills.skillViewQueue.empty());
-    EXPECT_EQ(AvDevPlaySkillEvents(), 0u);
 }
 
 TEST_F(CharCliSkill, SlotStatesFollowTheirSkillsAndPendingUsesCount) {

@@ -89,7 +89,7 @@ TEST_F(CharCliState, TheObserverRanksTeamsByDistanceFromTheObservedAgent) {
     EXPECT_EQ(CharCliGetContext()->observer.parties[1].score, 1.25f);
     EXPECT_EQ(CharCliGetContext()->observer.parties[2].score, 1.0f);
     // The view's target counts 100 for its team; the update comes again after 5 s.
-    AvDevSetTargetAgent(14);
+    AvSetTargetAgent(14);
     AgTimerRun(AG_CLOCK_AUTH, 4999);
     EXPECT_EQ(Take(), Lines{});
     AgTimerRun(AG_CLOCK_AUTH, 1);

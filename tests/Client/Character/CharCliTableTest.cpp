@@ -41,7 +41,6 @@ TEST(CharCliTableCases, EveryMessageReachesItsHandler) {
     MapDevSetRect(0, 0, 10000, 10000);
     CharCliDevGetPeers() = {};
     CharCliDevGetPeers().recordPrefs = true;
-    AvDevSetRunning(true);
     CGameMsgDriver driver;
     std::ofstream out(outPath);
     for (const TestCase & c : TestReadCases(path, {"msg"})) {

@@ -1,6 +1,7 @@
 #include "CharCliTestSupport.h"
 #include "AgentView/Av.h"
 #include "AgentView/AvChar.h"
+#include "AgentView/AvManager.h"
 #include "Client/Character/CharCli.h"
 #include "Client/CliRecord.h"
 #include "Client/Communication/CommCli.h"
@@ -313,9 +314,8 @@ CharCliTest::CharCliTest() : m_bench(CharCliTestFormat) {
     MapDevSetRect(0, 0, 10000, 10000);
     AgSetWorldBounds(0, 0, 10000, 10000);
     Peers() = {};
-    AvDevSetTargetAgent(0);
-    AvDevSetModeFlag(0);
-    AvDevSetRunning(true);
+    AvSetTargetAgent(0);
+    AvManagerClearModeFlags(0xFFFFFFFF);
     g_sent.clear();
     GcGameTestSetSendHook(OnSend);
     CliTestRecord(true);

@@ -276,7 +276,7 @@ TEST_F(ItCliMessages, ForwardedMessagesPostTheirPayloads) {
     }));
     // 366 carries the three slots of its record: the two after its one value are the last message's.
     EXPECT_EQ(Take(), (Lines{"S313 4", "S314 5 6", "S319 0 8", "S344 1 2 3", "S351 9", "S359 1 2 7 8 9", "S360",
-                             "S361", "S362", "S363 4", "AvItemSetList(30, 31)", "S365 1 2", "S366 1 2 6 8 9",
+                             "S361", "S362", "S363 4", "AvItemExpectRelease(30, 31)", "S365 1 2", "S366 1 2 6 8 9",
                              "S367", "S368", "S369 5"}));
 }
 

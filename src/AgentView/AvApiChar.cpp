@@ -1,0 +1,233 @@
+// The character entry points of the agent-view API that are not queued on a view: model and look
+// changes forwarded to the agent's character view, the values kept in the character records, the
+// queries answered from the view or the record, and the deferred callbacks.
+#include "AgentView/AvApiEntry.h"
+#include "AgentView/AvChar.h"
+#include "AgentView/AvCharData.h"
+#include "AgentView/AvCharView.h"
+#include "AgentView/AvUtil.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace IAvApiChar {
+
+constexpr uint32_t NO_ALLEGIANCE = 7;
+// Effect 2's flag: the record was already changed.
+constexpr uint32_t BAR_RECORD_KEPT = 0x2;
+
+// The agent's character view; null when it has none or the id is refused.
+CCharView * View(const char entry[], uint32_t agent) {
+    return AvApiAgentValid(entry, agent) ? AvCharFindView(agent) : nullptr;
+}
+
+// The record a table setter writes; null (refused) for agent 0 when the setter asks for an agent.
+IAgentView::CCharData * Record(const char entry[], uint32_t agent, bool agentRequired) {
+    const bool valid = agentRequired ? AvApiAgentGiven(entry, agent) : AvApiAgentValid(entry, agent);
+    return valid ? AvCharGetCharData(agent) : nullptr;
+}
+
+// A bar of the record for a setter that takes a bar and a value from the server.
+CharBar * Bar(const char entry[], uint32_t agent, bool agentRequired, uint32_t bar, float value) {
+    if (bar >= 2 || !std::isfinite(value)) {
+        AvLogPrintf(2, L"%hs: agent %u bar %u value %g refused", entry, agent, bar, double(value));
+        return nullptr;
+    }
+    IAgentView::CCharData * data = Record(entry, agent, agentRequired);
+    return data ? &data->bars[bar] : nullptr;
+}
+
+void QueueBarChange(const char entry[], uint32_t agent, uint32_t bar, float delta) {
+    if (CharBar * b = Bar(entry, agent, true, bar, delta))
+        CharBarAdd(b, delta);
+}
+
+void QueueEnergyDelta(const char entry[], uint32_t agent, uint32_t bar, float delta) {
+    // Only energy changes this way.
+    if (bar != 0) {
+        AvLogPrintf(2, L"%hs: agent %u bar %u refused", entry, agent, bar);
+        return;
+    }
+    if (CharBar * b = Bar(entry, agent, false, 0, delta))
+        CharBarAdd(b, delta);
+}
+
+void SetBarNow(const char entry[], uint32_t agent, uint32_t bar, float value) {
+    CharBar * b = Bar(entry, agent, true, bar, value);
+    if (!b)
+        return;
+    b->value = std::min(value, 1.0f);
+    if (CCharView * view = AvCharFindView(agent))
+        view->data.bars[bar].value = b->value;
+}
+
+} // namespace IAvApiChar
+
+using IAvApiChar::View;
+
+void AvCharRefreshModel(uint32_t agent) {
+    AvApiTrace("AvCharRefreshModel(%u)", agent);
+    if (CCharView * view = View("AvCharRefreshModel", agent))
+        view->BuildModel();
+}
+
+void AvCharRefreshModelFor(uint32_t agent) {
+    AvApiTrace("AvCharRefreshModelFor(%u)", agent);
+    if (CCharView * view = View("AvCharRefreshModelFor", agent))
+        view->BuildModel();
+}
+
+void AvCharPlaySound(uint32_t agent, const wchar_t name[], uint32_t flags) {
+    if (!name || !name[0]) {
+        AvApiTrace("AvCharPlaySound(%u, null, %u)", agent, flags);
+        return;
+    }
+    AvApiTrace("AvCharPlaySound(%u, %04x.%04x, %u)", agent, unsigned(name[0]), unsigned(name[1]), flags);
+    if (CCharView * view = View("AvCharPlaySound", agent))
+        view->PlayNamedSound(name, flags);
+}
+
+void AvCharSetGlow(uint32_t agent, uint32_t glow) {
+    AvApiTrace("AvCharSetGlow(%u, %u)", agent, glow);
+    if (CCharView * view = View("AvCharSetGlow", agent))
+        view->SetGlow(glow);
+}
+
+void AvCharSetVisible(uint32_t agent, uint32_t flag) {
+    AvApiTrace("AvCharSetVisible(%u, %u)", agent, flag);
+    if (CCharView * view = View("AvCharSetVisible", agent))
+        view->SetOpacity(flag ? 1.0f : 0.0f, 0);
+}
+
+// Values of the character's look and model that belong to the animation, attachment and effect
+// modules: the view takes them once those modules are built.
+void AvCharSetScale(uint32_t agent, uint32_t s1, uint32_t s2) {
+    AvApiTrace("AvCharSetScale(%u, %u, %u)", agent, s1, s2);
+    AvApiAgentValid("AvCharSetScale", agent);
+}
+
+void AvCharSetNpcLook(uint32_t agent, uint32_t npc) {
+    AvApiTrace("AvCharSetNpcLook(%u, %u)", agent, npc);
+    AvApiAgentValid("AvCharSetNpcLook", agent);
+}
+
+void AvCharSetFlags(uint32_t agent) {
+    AvApiTrace("AvCharSetFlags(%u)", agent);
+    AvApiAgentValid("AvCharSetFlags", agent);
+}
+
+void AvCharMarkDirty(uint32_t agent) {
+    AvApiTrace("AvCharMarkDirty(%u)", agent);
+    AvApiAgentValid("AvCharMarkDirty", agent);
+}
+
+void AvCharSetAttribute(uint32_t agent, uint32_t value) {
+    AvApiTrace("AvCharSetAttribute(%u, %u)", agent, value);
+    AvApiAgentValid("AvCharSetAttribute", agent);
+}
+
+void AvCharSetModelValue(uint32_t agent, uint32_t value) {
+    AvApiTrace("AvCharSetModelValue(%u, %u)", agent, value);
+    AvApiAgentValid("AvCharSetModelValue", agent);
+}
+
+void AvCharSetTableValue(uint32_t agent, uint32_t index, uint32_t value) {
+    AvApiTrace("AvCharSetTableValue(%u, %u, %u)", agent, index, value);
+    AvApiAgentValid("AvCharSetTableValue", agent);
+}
+
+void AvCharSetEffectTimes(uint32_t agent, uint32_t value) {
+    AvApiTrace("AvCharSetEffectTimes(%u, %u)", agent, value);
+    AvApiAgentValid("AvCharSetEffectTimes", agent);
+}
+
+void AvCharSetEffectRange(uint32_t agent, uint32_t value) {
+    AvApiTrace("AvCharSetEffectRange(%u, %u)", agent, value);
+    AvApiAgentValid("AvCharSetEffectRange", agent);
+}
+
+void AvCharUpdatePartyMark(uint32_t agent) {
+    AvApiTrace("AvCharUpdatePartyMark(%u)", agent);
+    // The party marker is the health bar's: it comes with that module.
+    AvApiAgentValid("AvCharUpdatePartyMark", agent);
+}
+
+void AvCharUpdatePartyMarks() {
+    AvApiTrace("AvCharUpdatePartyMarks()");
+}
+
+void AvCharResetData(uint32_t agent) {
+    AvApiTrace("AvCharResetData(%u)", agent);
+    if (!AvApiAgentValid("AvCharResetData", agent))
+        return;
+    if (IAgentView::CCharData * data = AvCharFindCharData(agent))
+        AvCharResetCharData(data);
+}
+
+void AvCharSetTableByte(uint32_t agent, uint32_t value) {
+    AvApiTrace("AvCharSetTableByte(%u, %u)", agent, value);
+    if (IAgentView::CCharData * data = IAvApiChar::Record("AvCharSetTableByte", agent, true)) {
+        data->spare = uint8_t(value);
+        if (CCharView * view = AvCharFindView(agent))
+            view->data.spare = data->spare;
+    }
+}
+
+void AvCharSetBarValue(uint32_t agent, uint32_t source, float delta, uint32_t skill, uint32_t flags) {
+    AvApiTrace("AvCharSetBarValue(%u, %u, %g, %u, %u)", agent, source, double(delta), skill, flags);
+    CharBar * bar = IAvApiChar::Bar("AvCharSetBarValue", agent, true, 1, delta);
+    if (bar && !(flags & IAvApiChar::BAR_RECORD_KEPT))
+        CharBarAdd(bar, delta);
+}
+
+void AvCharQueueBarChange(uint32_t agent, uint32_t source, uint32_t bar, float delta, uint32_t skill, uint32_t flags) {
+    AvApiTrace("AvCharQueueBarChange(%u, %u, %u, %g, %u, %u)", agent, source, bar, double(delta), skill, flags);
+    IAvApiChar::QueueBarChange("AvCharQueueBarChange", agent, bar, delta);
+}
+
+void AvCharSetMorale(uint32_t agent, uint32_t source, uint32_t bar, float delta, uint32_t skill, uint32_t flags) {
+    AvApiTrace("AvCharSetMorale(%u, %u, %u, %g, %u, %u)", agent, source, bar, double(delta), skill, flags);
+    IAvApiChar::QueueBarChange("AvCharSetMorale", agent, bar, delta);
+}
+
+void AvCharQueueEnergyDelta(uint32_t agent, uint32_t bar, float delta) {
+    AvApiTrace("AvCharQueueEnergyDelta(%u, %u, %g)", agent, bar, double(delta));
+    IAvApiChar::QueueEnergyDelta("AvCharQueueEnergyDelta", agent, bar, delta);
+}
+
+void AvCharSetEffectValue(uint32_t agent, uint32_t index, float value) {
+    AvApiTrace("AvCharSetEffectValue(%u, %u, %g)", agent, index, double(value));
+    IAvApiChar::QueueEnergyDelta("AvCharSetEffectValue", agent, index, value);
+}
+
+void AvCharSetBarNow(uint32_t agent, uint32_t bar, float value) {
+    AvApiTrace("AvCharSetBarNow(%u, %u, %g)", agent, bar, double(value));
+    IAvApiChar::SetBarNow("AvCharSetBarNow", agent, bar, value);
+}
+
+void AvCharSetEffectPair(uint32_t agent, uint32_t index, float value) {
+    AvApiTrace("AvCharSetEffectPair(%u, %u, %g)", agent, index, double(value));
+    IAvApiChar::SetBarNow("AvCharSetEffectPair", agent, index, value);
+}
+
+uint32_t AvCharGetAllegiance(uint32_t agent) {
+    const CCharView * view = View("AvCharGetAllegiance", agent);
+    return view ? view->allegiance : IAvApiChar::NO_ALLEGIANCE;
+}
+
+uint32_t AvCharGetType(uint32_t agent) {
+    if (const CCharView * view = View("AvCharGetType", agent))
+        return view->data.type;
+    const IAgentView::CCharData * data = AvCharFindCharData(agent);
+    return data ? data->type : AV_CHAR_TYPE_UNSET;
+}
+
+bool AvCharQueueCallback(AvCallbackFn callback) {
+    const bool running = AvApiRunning();
+    AvApiTrace("AvCharQueueCallback(%u)", running ? 1u : 0u);
+    if (!running || !callback)
+        return false;
+    // Nothing waits in the character queue before the actions come: the callback runs in turn now.
+    callback();
+    return true;
+}

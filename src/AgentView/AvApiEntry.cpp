@@ -1,0 +1,80 @@
+// The development call lines of the agent-view API and its refusals.
+#include "AgentView/AvApiEntry.h"
+#include "AgentView/AvCharView.h"
+#include "AgentView/AvItem.h"
+#include "AgentView/AvManager.h"
+#include "AgentView/AvUtil.h"
+#include "Engine/Agent/Agent.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace IAvApiEntry {
+
+#ifdef OV_DEV
+AvDevHook s_hook;
+#endif
+
+} // namespace IAvApiEntry
+
+void AvApiTrace(const char format[], ...) {
+#ifdef OV_DEV
+    if (!IAvApiEntry::s_hook)
+        return;
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    if (std::vsnprintf(line, sizeof line, format, args) < 0)
+        line[0] = 0;
+    va_end(args);
+    IAvApiEntry::s_hook(line);
+#else
+    (void)format;
+#endif
+}
+
+void AvApiRefuse(const char entry[], uint32_t agent) {
+    AvLogPrintf(2, L"%hs: agent %u refused", entry, agent);
+}
+
+bool AvApiAgentValid(const char entry[], uint32_t agent) {
+    // Ids come from the servers; no table grows to meet them.
+    if (agent < AG_AGENT_ID_LIMIT)
+        return true;
+    AvApiRefuse(entry, agent);
+    return false;
+}
+
+CAgentView * AvApiRequireView(const char entry[], uint32_t agent, uint32_t kind) {
+    if (!AvApiAgentValid(entry, agent))
+        return nullptr;
+    CAgentView * view = AvManagerFindView(agent);
+    if (view && view->kind == kind)
+        return view;
+    AvApiRefuse(entry, agent);
+    return nullptr;
+}
+
+bool AvApiAgentGiven(const char entry[], uint32_t agent) {
+    if (!AvApiAgentValid(entry, agent))
+        return false;
+    if (agent)
+        return true;
+    AvApiRefuse(entry, agent);
+    return false;
+}
+
+bool AvApiRunning() {
+    return AvCharGetDummyView() != nullptr;
+}
+
+#ifdef OV_DEV
+void AvDevSetHook(AvDevHook hook) {
+    IAvApiEntry::s_hook = hook;
+}
+
+void AvDevCall(const std::string & line) {
+    if (IAvApiEntry::s_hook)
+        IAvApiEntry::s_hook(line);
+}
+#endif

@@ -1,0 +1,55 @@
+#!/usr/bin/env python3
+"""Runs the agent view's loopback test against tools/game_server.py: on the ready connection the
+server sets its clock and team, defines two NPCs and creates three of their character agents
+(10, 11, 12); then, one step per request 94 of the test, it sends agent 11 walking (a move order
+and 2 s of its time), stops it, removes agent 10, creates agent 13 and agent 10 again and removes
+agent 12. Each step ends with a player title (245, 7 and the step's number). The test checks the
+views after every step; this script checks that every step went out and the client left.
+
+  av_loopback_check.py LAUNCHER TEST_PROGRAM
+"""
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+from char_client_check import START, TEAM, create  # noqa: E402
+from check_util import check, run_game_script, summary  # noqa: E402
+
+NPC = 0x20000000
+
+
+def marker(step):
+    return [245, [7, step]]
+
+
+READY = [[32, [START]], [243, [TEAM]],
+         [86, [1, 0x1E001, 0, 100 << 24, 0, 0x30, 5, 7, chr(0x105)]],
+         [86, [2, 0x1E002, 0, 100 << 24, 0, 0x30, 5, 7, chr(0x105)]],
+         create(10, NPC + 1, 200.0, 300.0), create(11, NPC + 2, 300.0, 400.0), create(12, NPC + 1, 500.0, 500.0),
+         marker(1)]
+STEPS = [
+    [[42, [11, (700.0, 400.0), 0, 0]], [31, [2000]], marker(2)],
+    [[41, [11]], [34, [10]], marker(3)],
+    [create(13, NPC + 2, 450.0, 250.0), create(10, NPC + 1, 250.0, 350.0), marker(4)],
+    [[34, [12]], marker(5)],
+]
+
+
+def main():
+    launcher, program = sys.argv[1], sys.argv[2]
+    rules = [{"on": "ready", "send": READY}] + [{"on": 94, "times": 1, "send": s} for s in STEPS]
+    status, events, _ = run_game_script(launcher, program, "AvLoopback.*", rules, "OV_AV_LOOPBACK_OUT")
+    check(status == 0, f"the test program failed ({status})")
+    sent = [e for e in events if e["event"] == "sent"]
+    expected = len(READY) + sum(len(s) for s in STEPS)
+    check(len(sent) == expected, f"the server sent {len(sent)} of {expected} messages")
+    marks = [e["fields"][0] for e in events if e["event"] == "message" and e["code"] == 94]
+    check(marks == [1, 2, 3, 4, 5], f"the test asked for the steps {marks}")
+    check(not any(e["event"] == "bad_message" for e in events), "the server could not decode a message")
+    return summary("agent view loopback")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
