@@ -13,6 +13,7 @@
 #include "Base/rtl/Path.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Gr/GrDevice.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Sound/Win32/SndKitDev.h"
@@ -66,6 +67,7 @@ enum : uint32_t {
     SLOT_COMPOSITE = 120,
     SLOT_TERRAIN = 121,
     SLOT_GAME = 122,
+    SLOT_NO_RENDER_TARGETS = 123,
 };
 
 const CmdOption OPTIONS[] = {
@@ -96,6 +98,7 @@ const CmdOption OPTIONS[] = {
     {CMD_TYPE_STRING, L"devurllog", SLOT_URL_LOG},
     {CMD_TYPE_STRING, L"devcomposite", SLOT_COMPOSITE},
     {CMD_TYPE_STRING, L"devgame", SLOT_GAME},
+    {CMD_TYPE_FLAG, L"devnorendertargets", SLOT_NO_RENDER_TARGETS},
 };
 
 uint32_t s_quitFrames;
@@ -295,6 +298,9 @@ void MainDevParse() {
             break;
         case SLOT_NO_WELD:
             ModelDevSetSeamWelding(entry->value == 0);
+            break;
+        case SLOT_NO_RENDER_TARGETS:
+            GrDeviceDevHideCaps(entry->value ? GR_CAP_RENDER_TARGETS : 0);
             break;
         case SLOT_TRACE_PATH:
             std::wcsncpy(s_tracePath, entry->string.c_str(), std::size(s_tracePath) - 1);

@@ -49,6 +49,9 @@ UI_ART_FILES |= {134761, 134763, 134765, 134767, 134769, 134771, 134773, 134775,
 UI_ART_FILES |= {164471, 164473, 164307}
 # The login frame's logos, rating images and rating reason.
 UI_ART_FILES |= {164475, 164477, 164479, 164481, 164483}
+# The character list selector's empty card, region pictures and band.
+UI_ART_FILES |= ({164398, 200570, 293931} | set(range(164400, 164423, 2)) | set(range(256670, 256679, 2))
+                 | set(range(283980, 283987, 2)))
 # What the root frame reads as it is created: the message boxes' icons, the window buttons and the
 # cursors.
 ROOT_ART_FILES = (144535, 143762, 8957, 134682, 134688, 134690, 134692, 134694)

@@ -21,6 +21,7 @@
 #include "Ui/Cards/UiCardGallery.h"
 #include "Ui/LdFrameGallery.h"
 #include "Ui/Pregame/UiChInfoGallery.h"
+#include "Ui/Pregame/UiChSelectorGallery.h"
 #include "Ui/UiErrorGallery.h"
 #include "Ui/UiReconnectGallery.h"
 #include "Base/rtl/Log.h"
@@ -57,6 +58,7 @@ constexpr CGallery GALLERIES[] = {
     {L"reconnect", UiReconnectGalleryCreate},
     {L"loading", LdFrameGalleryCreate},
     {L"cards", UiCardGalleryCreate},
+    {L"chselector", UiChSelectorGalleryCreate},
 };
 
 } // namespace
