@@ -62,6 +62,8 @@ tools/ctl_screen_reconnect.py.
 played by tools/ctl_screen_loading.py.
 "cards" (only when named; a test of its own): the card chooser's five cards, the choice moved by a
 key and a double click, played by tools/ctl_screen_cards.py.
+"chselector" (only when named; a test of its own): the character list selector's portraits, with
+render targets and without, played by tools/ctl_screen_chselector.py.
 
 "ime" (only when named; a test of its own): a candidate list and a reading window fed blocks in the
 IME layer's layout, played by tools/ctl_screen_ime.py.
@@ -134,11 +136,12 @@ GALLERIES = {
     "reconnect": {"run": "ctl_screen_reconnect", "art": True},
     "loading": {"run": "ctl_screen_loading", "art": True},
     "cards": {"run": "ctl_screen_cards", "art": True},
+    "chselector": {"run": "ctl_screen_chselector", "art": True},
 }
 
 # Galleries that CTest runs as tests of their own.
 OWN_TESTS = ("table", "pages", "skins", "errors", "progress", "sliders", "customise", "district", "complete",
-             "chinfo", "reconnect", "loading", "cards")
+             "chinfo", "reconnect", "loading", "cards", "chselector")
 
 
 def layout(trace):
@@ -206,10 +209,11 @@ def last_focus(trace, names):
     return names.get(int(found[-1])) if found else None
 
 
-def start(wine_run, name, folder):
-    """The copy of the program in the folder showing the gallery; the program and its trace's path."""
+def start(wine_run, name, folder, options=()):
+    """The copy of the program in the folder showing the gallery (with more options); the program
+    and its trace's path."""
     program = subprocess.Popen([wine_run, os.path.join(folder, "Ov.exe"), "-nosound", "-windowed",
-                                "-devnodownload", "-devctls", name, "-devtrace", "t.txt"], cwd=folder,
+                                "-devnodownload", "-devctls", name, "-devtrace", "t.txt", *options], cwd=folder,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return program, os.path.join(folder, "t.txt")
 
@@ -353,13 +357,14 @@ def capture_when(geometry, width, height, wanted, shots, name):
     return shot
 
 
-def run_in_copy(exe, wine_run, name, prepare, ready, what, play, shots):
-    """The gallery in a copy of the program that prepare(folder) makes (False: give up); once
-    ready(trace) holds, play(window, trace path, shots) runs, and the program is closed."""
+def run_in_copy(exe, wine_run, name, prepare, ready, what, play, shots, options=()):
+    """The gallery in a copy of the program that prepare(folder) makes (False: give up), started
+    with more options; once ready(trace) holds, play(window, trace path, shots) runs, and the
+    program is closed."""
     with tempfile.TemporaryDirectory() as folder:
         if not prepare(folder):
             return
-        program, trace_path = start(wine_run, name, folder)
+        program, trace_path = start(wine_run, name, folder, options)
         try:
             window = find_window(program, 60)
             settled = window and wait_for(lambda: ready(read(trace_path)), 30)

@@ -28,8 +28,10 @@ CUiChSelector::~CUiChSelector() {
 void CUiChSelector::OnCreate(uintptr_t) {
     m_emptyMaterial = UiArtLoadMaterial(UI_CH_SELECTOR_EMPTY_PICTURE, EMPTY_TEXTURE_FLAGS, 0, EMPTY_STAGE, 0, 0);
     MakeRing();
-    FrCreate(m_frame, CARDS_STYLE, UI_CH_SELECTOR_CHILD_CARDS, UiCardSelectProc,
-             reinterpret_cast<uintptr_t>(&CARDS_PARAM), nullptr);
+    const FrameId cards = FrCreate(m_frame, CARDS_STYLE, UI_CH_SELECTOR_CHILD_CARDS, UiCardSelectProc,
+                                   reinterpret_cast<uintptr_t>(&CARDS_PARAM), nullptr);
+    // The cards take the whole selector.
+    FrSetPlacementRecord(cards, {FR_PLACE_LEFT | FR_PLACE_BOTTOM | FR_PLACE_RIGHT | FR_PLACE_TOP, {0, 0, 0, 0}});
     FrSubscribeMessage(m_frame, FR_MSG_RENDER);
 }
 
