@@ -3,20 +3,17 @@
 // handle copy of the same instances (target 0.8x). The model catalogue comes packed into an
 // archive (OV_BENCH_MODELS); the composite data file is made here from its parts.
 #include "BenchUtil.h"
-#include "MdlBench.h"
-#include "AgentView/CpsFileBuilder.h"
-#include "AgentView/CpsPlayer.h"
+#include "UiChBench.h"
 #include "Base/rtl/Time.h"
 #include "Client/Character/CharCli.h"
 #include "Base/rtl/HandleArray.h"
 #include "Ui/Pregame/UiChModel.h"
 
-#include <array>
 #include <vector>
 
 namespace {
 
-constexpr uint32_t PROFESSION = 1, MODELS = 8;
+constexpr uint32_t MODELS = 8;
 constexpr float FRAME = 1 / 60.0f;
 
 void CloseAll(ModelRenderList * list) {
@@ -33,22 +30,12 @@ int main() {
         return exitCode;
     // This thread's context needs a started clock (the catalogue's event state turns them on).
     TimeSetThreadClock(5000, TIME_EPOCH_FILETIME);
-    const uint32_t body = catalogue.IdOf("composite_body"), head = catalogue.IdOf("composite_head");
-    if (!body || !head)
-        return std::printf("the catalogue lacks the composite parts\n"), 1;
-    CCpsFileBuilder file(1);
-    CpsTestPlayerLists(file, 1, PROFESSION, body, head);
-    // The character screens' composites take the alternative skeleton list.
-    std::array<uint32_t, CPS_FIELDS> bones{};
-    bones[10] = body;
-    file.List(0, PROFESSION, 2, {file.Add(0, PROFESSION, bones)});
-    const std::vector<uint8_t> data = file.Pack();
-    if (!CpsDataParse(data.data(), data.size()))
-        return std::printf("the composite data file does not parse\n"), 1;
+    if (!UiChBenchParseComposites(catalogue))
+        return 1;
     std::vector<UiChModel *> models;
     for (uint32_t i = 0; i < MODELS; ++i) {
         UiChModel * m = UiChModelInit();
-        UiChModelSetCharacter(m, CharCliAppearanceMakeField(3, PROFESSION) | CharCliAppearanceMakeField(0, i % 2));
+        UiChModelSetCharacter(m, CharCliAppearanceMakeField(3, UI_CH_BENCH_PROFESSION) | CharCliAppearanceMakeField(0, i % 2));
         UiChModelSetPosition(m, {float(i) * 3, 0, 0}, {0, 1, 0});
         if (!m->model)
             return std::printf("no character model\n"), 1;

@@ -90,6 +90,9 @@ void CUiChSelector::DrawPortrait(uint32_t index, CharCardEntry & entry) {
     Vec3NormalizeSelf(&forward);
     ModelViewChanged(eye.x, eye.y, eye.z, forward.x, forward.y, forward.z);
 
+    // The scene's queued drawing goes out first: a model may be bound to a view only once no
+    // queue holds it.
+    GrDeviceEndScene(nullptr);
     // The model's handles are duplicates of its own: closed after drawing.
     if (entry.model)
         UiChModelGetHandles(entry.model, &entry.handles);
@@ -97,7 +100,6 @@ void CUiChSelector::DrawPortrait(uint32_t index, CharCardEntry & entry) {
     GrModelsBindView(owned, entry.handles.data());
     entry.handles.push_back(entry.backdrop);
 
-    GrDeviceEndScene(nullptr);
     GrDeviceSetRenderTarget(nullptr, target.texture, true);
     GrDeviceClear(nullptr, GR_CLEAR_DEPTH, 0);
     GrDeviceRenderModels(nullptr, uint32_t(entry.handles.size()), entry.handles.data(), 0);
