@@ -35,7 +35,8 @@ int main() {
     std::vector<UiChModel *> models;
     for (uint32_t i = 0; i < MODELS; ++i) {
         UiChModel * m = UiChModelInit();
-        UiChModelSetCharacter(m, CharCliAppearanceMakeField(3, UI_CH_BENCH_PROFESSION) | CharCliAppearanceMakeField(0, i % 2));
+        UiChModelSetCharacter(m, CharCliAppearanceMakeField(3, UI_CH_BENCH_PROFESSION) |
+                                     CharCliAppearanceMakeField(0, i % 2));
         UiChModelSetPosition(m, {float(i) * 3, 0, 0}, {0, 1, 0});
         if (!m->model)
             return std::printf("no character model\n"), 1;

@@ -96,8 +96,10 @@ def play(window, trace_path, shots, hidden):
     cards = {int(m[1]): (int(m[3]), m[4] == "1") for m in CARD.finditer(trace)}
     print(f"{name}: cards {cards}")
     check({i: p for i, (p, _) in cards.items()} == PICTURES, f"{name}: the cards' pictures are {cards}")
-    check(all(on != hidden for _, on in cards.values()), f"{name}: portraits on is {cards}, with hidden targets {hidden}")
-    check(place["cards"][:4] == [0, 0, place["cards"][4], place["cards"][5]], f"{name}: the cards lie at {place['cards']}")
+    check(all(on != hidden for _, on in cards.values()),
+          f"{name}: portraits on is {cards}, with hidden targets {hidden}")
+    check(place["cards"][:4] == [0, 0, place["cards"][4], place["cards"][5]],
+          f"{name}: the cards lie at {place['cards']}")
     # The pointer below the cards, over none of them and away from the borders that scroll.
     base.xdotool("mousemove", "--window", window, str(width // 2), str(height - 4))
     time.sleep(0.3)

@@ -39,6 +39,6 @@ void CUiChSelector::OnDrawContent(uintptr_t data) {
     const auto & record = *reinterpret_cast<const FrContentRecord *>(data);
     float vertices[UI_ART_STRIP_FLOATS];
     UiChSelectorBandVertices(record.width, record.height, vertices);
-    UiArtDrawStrip(m_frame, BAND_LAYER, {UI_CH_SELECTOR_BAND_PICTURE, BAND_TEXTURE_FLAGS, BAND_OP, BAND_STAGE, BAND_FLAGS},
-                   vertices);
+    const UiArtStrip art{UI_CH_SELECTOR_BAND_PICTURE, BAND_TEXTURE_FLAGS, BAND_OP, BAND_STAGE, BAND_FLAGS};
+    UiArtDrawStrip(m_frame, BAND_LAYER, art, vertices);
 }
