@@ -11,12 +11,10 @@
 #include "Client/Character/CharCli.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrMsg.h"
-#include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTexture.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Sound/Snd.h"
-#include "Ui/Controls/UiArt.h"
 #include "Ui/Pregame/UiChModel.h"
 #include "Ui/Pregame/UiChSelector.h"
 #include "Ui/Pregame/UiChSummary.h"
@@ -29,26 +27,8 @@ namespace {
 
 constexpr uint32_t CARDS = 8;
 constexpr float FRAME = 1 / 60.0f;
-constexpr uint32_t REGION_PICTURE = 164400;
+constexpr uint32_t REGION = 0;
 constexpr Vec3 EYE_OFFSET{0, 77.07708f, 27.727728f};
-
-// A backdrop as the selector makes one: the picture over an orthographic view.
-HGrModel Backdrop() {
-    HandleRec * material = UiArtLoadMaterial(REGION_PICTURE, 0, 0, 384, 448, 1);
-    const float rect[4] = {-1, -1, 1, 1};
-    HGrModel model = GrBuildRectModel(rect, 1, 0.999f, material);
-    HandleClose(material);
-    GrTransformPush(GR_TRANSFORM_PROJECTION);
-    GrTransformPush(GR_TRANSFORM_VIEW);
-    GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
-    GrTransformOrtho(GR_TRANSFORM_PROJECTION, {-1, -1, 1, 1}, 1);
-    GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
-    GrModelBindView(model);
-    GrTransformPop(GR_TRANSFORM_VIEW, 1);
-    GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
-    GrModelObjectResetTransform(model, 0);
-    return model;
-}
 
 } // namespace
 
@@ -90,7 +70,7 @@ int main() {
             std::copy_n(bytes.begin(), record.length, record.data);
             const UiChSelectorCard card{&record, m};
             FrSendMessage(selector, UI_CH_SELECTOR_ADD, reinterpret_cast<uintptr_t>(&card), 0);
-            backdrops.push_back(Backdrop());
+            backdrops.push_back(UiChSelectorMakeBackdrop(REGION));
             targets.push_back(GrTextureCreateRenderTarget({UI_CH_SELECTOR_PORTRAIT_TEXELS,
                                                            UI_CH_SELECTOR_PORTRAIT_TEXELS}, false));
         }

@@ -52,14 +52,7 @@ def piece_files(exe, folder):
     with open(os.path.join(content, "composites", f"{composites.FILE_ID}.bin"), "rb") as f:
         parsed = composites.parse(f.read())
     _, _, textures, _ = composite_check.display_pieces(parsed, composite_check.model_id(content, "composite_low_legs"))
-    os.makedirs(folder, exist_ok=True)
-    files = []
-    for file_id, data in sorted(textures.items()):
-        path = os.path.join(folder, f"{file_id}.tga")
-        with open(path, "wb") as f:
-            f.write(data)
-        files.append((file_id, path))
-    return files
+    return composite_check.texture_files(textures, folder)
 
 
 def run(exe, wine_run, tool, shots):

@@ -55,6 +55,9 @@ constexpr uint32_t UI_CH_SELECTOR_FALLBACK_REGION = 7;
 constexpr uint32_t UI_CH_SELECTOR_BAND_PICTURE = 200570;
 // The region picture of a region (0-26).
 uint32_t UiChSelectorRegionPicture(uint32_t region);
+// A card's backdrop: its region's picture over the whole view of an orthographic camera, which it
+// is bound to once, with an identity transform.
+HandleRec * UiChSelectorMakeBackdrop(uint32_t region);
 
 // The band along the upper edge of a selector of that size: its eight vertices (x, y, z, u, v
 // each), every edge's upper vertex first.

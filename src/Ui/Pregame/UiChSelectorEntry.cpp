@@ -41,8 +41,12 @@ uint32_t Region(const GcCharacterEntry & record) {
     return region < std::size(REGION_PICTURES) ? region : UI_CH_SELECTOR_FALLBACK_REGION;
 }
 
-// The region picture over the whole view of an orthographic camera, bound once.
-HGrModel MakeBackdrop(uint32_t region) {
+} // namespace
+} // namespace IUiChSelectorEntry
+
+using namespace IUiChSelectorEntry;
+
+HGrModel UiChSelectorMakeBackdrop(uint32_t region) {
     HandleRec * material = UiArtLoadMaterial(UiChSelectorRegionPicture(region), 0, 0, BACKDROP_STAGE,
                                              BACKDROP_FLAGS, BACKDROP_SORT);
     HGrModel model = GrBuildRectModel(BACKDROP_RECT, RECT_TEXTURE_SPACE, BACKDROP_DEPTH, material);
@@ -60,11 +64,6 @@ HGrModel MakeBackdrop(uint32_t region) {
     return model;
 }
 
-} // namespace
-} // namespace IUiChSelectorEntry
-
-using namespace IUiChSelectorEntry;
-
 uint32_t UiChSelectorRegionPicture(uint32_t region) {
     ASSERT(region < std::size(REGION_PICTURES));
     return REGION_PICTURES[region];
@@ -74,7 +73,7 @@ CharCardEntry::CharCardEntry(const GcCharacterEntry & from, UiChModel * characte
     if (model)
         model->AddRef();
     region = Region(record);
-    backdrop = MakeBackdrop(region);
+    backdrop = UiChSelectorMakeBackdrop(region);
 }
 
 CharCardEntry::~CharCardEntry() {
