@@ -1,24 +1,29 @@
-// The character screens' composite data file made from the model catalogue's composite parts, for
-// the benchmarks that build pre-game character models.
+// The character screens' benchmarks: the composite data file of the catalogue's composite parts,
+// made from those parts, for characters of one profession.
 #pragma once
 #include "MdlBench.h"
 #include "AgentView/CpsFileBuilder.h"
 #include "AgentView/CpsPlayer.h"
 
 #include <array>
+#include <cstdio>
 #include <vector>
 
-// Null once parsed, else why not.
-inline const char * BenchParseCharacterComposites(const CMdlBenchCatalogue & catalogue, uint32_t profession) {
+constexpr uint32_t UI_CH_BENCH_PROFESSION = 1;
+
+// False (printed) when the catalogue lacks the parts or the file does not parse.
+inline bool UiChBenchParseComposites(const CMdlBenchCatalogue & catalogue) {
     const uint32_t body = catalogue.IdOf("composite_body"), head = catalogue.IdOf("composite_head");
     if (!body || !head)
-        return "the catalogue lacks the composite parts";
+        return std::printf("the catalogue lacks the composite parts\n"), false;
     CCpsFileBuilder file(1);
-    CpsTestPlayerLists(file, 1, profession, body, head);
+    CpsTestPlayerLists(file, 1, UI_CH_BENCH_PROFESSION, body, head);
     // The character screens' composites take the alternative skeleton list.
     std::array<uint32_t, CPS_FIELDS> bones{};
     bones[10] = body;
-    file.List(0, profession, 2, {file.Add(0, profession, bones)});
+    file.List(0, UI_CH_BENCH_PROFESSION, 2, {file.Add(0, UI_CH_BENCH_PROFESSION, bones)});
     const std::vector<uint8_t> data = file.Pack();
-    return CpsDataParse(data.data(), data.size()) ? nullptr : "the composite data file does not parse";
+    if (!CpsDataParse(data.data(), data.size()))
+        return std::printf("the composite data file does not parse\n"), false;
+    return true;
 }

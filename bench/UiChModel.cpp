@@ -9,12 +9,11 @@
 #include "Base/rtl/HandleArray.h"
 #include "Ui/Pregame/UiChModel.h"
 
-#include <array>
 #include <vector>
 
 namespace {
 
-constexpr uint32_t PROFESSION = 1, MODELS = 8;
+constexpr uint32_t MODELS = 8;
 constexpr float FRAME = 1 / 60.0f;
 
 void CloseAll(ModelRenderList * list) {
@@ -29,12 +28,15 @@ int main() {
     int exitCode = 0;
     if (!catalogue.Open("ui_chmodel_tick", &exitCode))
         return exitCode;
-    if (const char * why = BenchParseCharacterComposites(catalogue, PROFESSION))
-        return std::printf("%s\n", why), 1;
+    // This thread's context needs a started clock (the catalogue's event state turns them on).
+    TimeSetThreadClock(5000, TIME_EPOCH_FILETIME);
+    if (!UiChBenchParseComposites(catalogue))
+        return 1;
     std::vector<UiChModel *> models;
     for (uint32_t i = 0; i < MODELS; ++i) {
         UiChModel * m = UiChModelInit();
-        UiChModelSetCharacter(m, CharCliAppearanceMakeField(3, PROFESSION) | CharCliAppearanceMakeField(0, i % 2));
+        UiChModelSetCharacter(m, CharCliAppearanceMakeField(3, UI_CH_BENCH_PROFESSION) |
+                                     CharCliAppearanceMakeField(0, i % 2));
         UiChModelSetPosition(m, {float(i) * 3, 0, 0}, {0, 1, 0});
         if (!m->model)
             return std::printf("no character model\n"), 1;

@@ -15,9 +15,8 @@
 
 namespace {
 
-constexpr uint32_t PROFESSION = 1;
-constexpr float    FRAME_SECONDS = 1 / 60.0f;
-constexpr int      FRAMES = 200;
+constexpr float FRAME_SECONDS = 1 / 60.0f;
+constexpr int   FRAMES = 200;
 
 } // namespace
 
@@ -26,8 +25,8 @@ int main() {
     int exitCode = 0;
     if (!catalogue.Open("UiPregameFrame", &exitCode))
         return exitCode;
-    if (const char * why = BenchParseCharacterComposites(catalogue, PROFESSION))
-        return std::printf("%s\n", why), 1;
+    if (!UiChBenchParseComposites(catalogue))
+        return 1;
     TimeUseThreadClocks();
     HGrDevice device = BenchCreateCountingDevice();
     if (!device)
@@ -39,7 +38,7 @@ int main() {
         UiPregameSceneSetUp(&*scene, frame);
         UiPregameSceneSetFog();
         UiChModel * character = UiChModelInit();
-        UiChModelSetCharacter(character, CharCliAppearanceMakeField(3, PROFESSION));
+        UiChModelSetCharacter(character, CharCliAppearanceMakeField(3, UI_CH_BENCH_PROFESSION));
         scene->shown = character;
         UiPregameSetCameraMode(&*scene, UI_PREGAME_CAMERA_SELECT);
         const auto frameOnce = [&] {

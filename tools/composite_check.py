@@ -236,6 +236,18 @@ def part_bounds(folder, parts, scale):
     return [l - w for l, w in zip(low, widen)], [h + w for h, w in zip(high, widen)]
 
 
+def texture_files(textures, folder):
+    """(id, path) of the textures ({id: bytes}) written to the folder as ID.tga."""
+    os.makedirs(folder, exist_ok=True)
+    files = []
+    for file_id, data in sorted(textures.items()):
+        path = os.path.join(folder, f"{file_id}.tga")
+        with open(path, "wb") as f:
+            f.write(data)
+        files.append((file_id, path))
+    return files
+
+
 def display_copy(wine_run, exe, tool, folder, textures, more=()):
     """A copy of Ov.exe in `folder` with the generator's models, `textures` ({id: bytes}) and the
     files of `more` ((id, path) pairs) imported into its archive; its path, or None."""

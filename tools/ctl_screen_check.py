@@ -64,6 +64,8 @@ played by tools/ctl_screen_loading.py.
 key and a double click, played by tools/ctl_screen_cards.py.
 "names" (only when named; a test of its own): the name entry's rule lines and the edit's marks as a
 name is typed, played by tools/ctl_screen_names.py.
+"chselector" (only when named; a test of its own): the character list selector's portraits, with
+render targets and without, played by tools/ctl_screen_chselector.py.
 
 "ime" (only when named; a test of its own): a candidate list and a reading window fed blocks in the
 IME layer's layout, played by tools/ctl_screen_ime.py.
@@ -137,11 +139,12 @@ GALLERIES = {
     "loading": {"run": "ctl_screen_loading", "art": True},
     "cards": {"run": "ctl_screen_cards", "art": True},
     "names": {"run": "ctl_screen_names", "art": True},
+    "chselector": {"run": "ctl_screen_chselector", "art": True},
 }
 
 # Galleries that CTest runs as tests of their own.
 OWN_TESTS = ("table", "pages", "skins", "errors", "progress", "sliders", "customise", "district", "complete",
-             "chinfo", "reconnect", "loading", "cards", "names")
+             "chinfo", "reconnect", "loading", "cards", "names", "chselector")
 
 
 def layout(trace):
@@ -209,11 +212,11 @@ def last_focus(trace, names):
     return names.get(int(found[-1])) if found else None
 
 
-def start(wine_run, name, folder, more_args=()):
-    """The copy of the program in the folder showing the gallery (with more arguments); the program
+def start(wine_run, name, folder, options=()):
+    """The copy of the program in the folder showing the gallery (with more options); the program
     and its trace's path."""
     program = subprocess.Popen([wine_run, os.path.join(folder, "Ov.exe"), "-nosound", "-windowed",
-                                "-devnodownload", "-devctls", name, "-devtrace", "t.txt", *more_args], cwd=folder,
+                                "-devnodownload", "-devctls", name, "-devtrace", "t.txt", *options], cwd=folder,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return program, os.path.join(folder, "t.txt")
 
@@ -357,14 +360,14 @@ def capture_when(geometry, width, height, wanted, shots, name):
     return shot
 
 
-def run_in_copy(exe, wine_run, name, prepare, ready, what, play, shots, more_args=()):
+def run_in_copy(exe, wine_run, name, prepare, ready, what, play, shots, options=()):
     """The gallery in a copy of the program that prepare(folder) makes (False: give up), started
-    with more arguments; once ready(trace) holds, play(window, trace path, shots) runs, and the
+    with more options; once ready(trace) holds, play(window, trace path, shots) runs, and the
     program is closed."""
     with tempfile.TemporaryDirectory() as folder:
         if not prepare(folder):
             return
-        program, trace_path = start(wine_run, name, folder, more_args)
+        program, trace_path = start(wine_run, name, folder, options)
         try:
             window = find_window(program, 60)
             settled = window and wait_for(lambda: ready(read(trace_path)), 30)

@@ -299,13 +299,7 @@ def scene_files(parsed, words, folder):
         _, chosen, _ = composite_check.pieces(parsed, race, sex, profession)
         textures.update(composite_check.piece_textures(parsed[2], list(chosen.values()), sex, lambda n: PIECE_RED,
                                                        CLEAR_MASK))
-    files = []
-    for file_id, data in sorted(textures.items()):
-        path = os.path.join(folder, f"{file_id}.tga")
-        with open(path, "wb") as f:
-            f.write(data)
-        files.append((file_id, path))
-    return files
+    return composite_check.texture_files(textures, folder)
 
 
 def red(shot):

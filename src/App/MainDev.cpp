@@ -13,6 +13,7 @@
 #include "Base/rtl/Path.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Gr/GrDevice.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Sound/Win32/SndKitDev.h"
@@ -68,6 +69,7 @@ enum : uint32_t {
     SLOT_GAME = 122,
     SLOT_MAP = 123,
     SLOT_SCENE_SHOT = 124,
+    SLOT_NO_RENDER_TARGETS = 125,
 };
 
 const CmdOption OPTIONS[] = {
@@ -100,6 +102,7 @@ const CmdOption OPTIONS[] = {
     {CMD_TYPE_STRING, L"devgame", SLOT_GAME},
     {CMD_TYPE_UNSIGNED, L"devmap", SLOT_MAP},
     {CMD_TYPE_STRING, L"devsceneshot", SLOT_SCENE_SHOT},
+    {CMD_TYPE_FLAG, L"devnorendertargets", SLOT_NO_RENDER_TARGETS},
 };
 
 uint32_t s_quitFrames;
@@ -304,6 +307,9 @@ void MainDevParse() {
             break;
         case SLOT_NO_WELD:
             ModelDevSetSeamWelding(entry->value == 0);
+            break;
+        case SLOT_NO_RENDER_TARGETS:
+            GrDeviceDevHideCaps(entry->value ? GR_CAP_RENDER_TARGETS : 0);
             break;
         case SLOT_TRACE_PATH:
             std::wcsncpy(s_tracePath, entry->string.c_str(), std::size(s_tracePath) - 1);

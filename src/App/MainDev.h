@@ -28,6 +28,7 @@
 //   -devmodelparts <list>   with -devmodel: a composite model dressed with these part files (ids: 1,2,3)
 //   -devnoweld              composite models are combined without welding their seams
 //   -devctls <name>         the UI shows the control gallery of that name (focus)
+//   -devnorendertargets     the graphics device reports no render targets (capability bit 19 of option 19)
 //   -devterrain <id>        the UI loads the terrain of that map file in place of the map's section handlers
 //   -devgrnotice <n>        at the end of frame n the graphics back end's notice (a driver error) arrives
 //   -devcomposite <a[,i...]> the UI shows a player composite of appearance word a in place of its first

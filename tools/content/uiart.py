@@ -184,6 +184,16 @@ ART.update({LOGIN_LOGOS[0]: (512, 128, [(0, 0, 512, 128)]), LOGIN_LOGOS[1]: (512
 # The matrix card's cell border: clear, so that the cells' state colours show through it.
 ART[282827] = (32, 32, [])
 
+# The character list selector: the empty card, the region pictures and the band along its upper
+# edge, each one flat colour without its index, so that a portrait's figure is told from its
+# backdrop by colour alone. Run-length coded; their colours come after all others.
+SELECTOR_PICTURES = ((164398,) + tuple(range(164400, 164423, 2)) + tuple(range(256670, 256679, 2))
+                     + tuple(range(283980, 283987, 2)) + (293931,))
+SELECTOR_BAND = 200570
+SELECTOR_ART = set(SELECTOR_PICTURES) | {SELECTOR_BAND}
+ART.update({f: (128, 128, [(0, 0, 128, 128)]) for f in SELECTOR_PICTURES})
+ART[SELECTOR_BAND] = (512, 512, [(0, 0, 512, 512)])
+
 
 def colours():
     """{(id, cell): (r, g, b)}: flat, saturated and far apart from each other, from a grid of
@@ -192,7 +202,8 @@ def colours():
     levels = range(0x30, 0x100, MIN_DISTANCE)
     grid = [c for c in itertools.product(levels, repeat=3) if max(c) - min(c) >= MIN_SATURATION]
     rng.Rng("uiart").shuffle(grid)
-    order = sorted(ART, key=lambda file_id: (file_id in LOGIN_ART, file_id in LOADING_ART, file_id))
+    order = sorted(ART, key=lambda file_id: (file_id in SELECTOR_ART, file_id in LOGIN_ART, file_id in LOADING_ART,
+                                             file_id))
     cells = [(file_id, cell) for file_id in order for cell in range(len(ART[file_id][2]))]
     if len(cells) > len(grid):
         raise ValueError("no colour left for another art cell")
@@ -236,6 +247,8 @@ def image(file_id, palette):
         colour = palette[(file_id, index)] + (255,)
         for y in range(y0, y1):
             rows[y][x0:x1] = [colour] * (x1 - x0)
+        if file_id in SELECTOR_ART:
+            continue
         # A loading picture shows its own index among the 27, not its one cell's.
         number = LOADING_PICTURES.index(file_id) if file_id in LOADING_PICTURES else index
         for x, y in digit_pixels(number, cell):
@@ -285,7 +298,7 @@ def write(out):
     palette = colours()
     for file_id in sorted(ART):
         write_if_changed(os.path.join(out, f"{file_id}.tga"),
-                         tga(image(file_id, palette), file_id in LOADING_ART | LOGIN_ART))
+                         tga(image(file_id, palette), file_id in LOADING_ART | LOGIN_ART | SELECTOR_ART))
 
 
 def build(ctx, out):
@@ -318,10 +331,11 @@ def check_files(folder):
                 continue
             number = LOADING_PICTURES.index(file_id) if file_id in LOADING_PICTURES else None
             for index, cell in enumerate(cells):
-                digits = digit_pixels(index if number is None else number, cell)
+                digits = set() if file_id in SELECTOR_ART else digit_pixels(index if number is None else number, cell)
                 drawn = {pixels[x, y] for x, y in digits}
                 want = palette[(file_id, index)] + (255,)
-                check(drawn == {INDEX_RGB + (255,)}, f"{file_id} cell {index}: the index is not drawn in black")
+                check(not digits or drawn == {INDEX_RGB + (255,)},
+                      f"{file_id} cell {index}: the index is not drawn in black")
                 # The rest of the cell: the digits painted over in the cell's colour, one colour left.
                 area = picture.crop(cell)
                 for x, y in digits:

@@ -19,7 +19,17 @@ GrDevice * ResolveForRead(HGrDevice device) {
     return found;
 }
 
+#ifdef OV_DEV
+uint32_t s_hiddenCaps;
+#endif
+
 } // namespace IGrDev
+
+#ifdef OV_DEV
+void GrDeviceDevHideCaps(uint32_t bits) {
+    IGrDev::s_hiddenCaps = bits;
+}
+#endif
 
 void IGrDev::StoreOption(GrDevice * device, uint32_t mode, uint32_t option, uint32_t value, bool notify) {
     ASSERT(mode < GR_DISPLAY_MODE_COUNT);
@@ -54,6 +64,10 @@ uint32_t GrDeviceGetOption(HGrDevice device, uint32_t option) {
     // Nothing is set before a display mode is chosen.
     if (found->displayMode >= GR_DISPLAY_MODE_COUNT)
         return 0;
+#ifdef OV_DEV
+    if (option == GR_OPT_CAPS)
+        return found->options[found->displayMode][option] & ~IGrDev::s_hiddenCaps;
+#endif
     return found->options[found->displayMode][option];
 }
 

@@ -49,6 +49,8 @@ enum GrDeviceOption : uint32_t {
 
 // Capability bit of option 19: the adapter is a reference (software) device.
 constexpr uint32_t GR_CAP_REFERENCE = 0x40000;
+// Capability bit of option 19: render-target textures can be made.
+constexpr uint32_t GR_CAP_RENDER_TARGETS = 0x80000;
 
 // Pending-change bits that are not an option's own.
 enum : uint32_t {
@@ -157,6 +159,8 @@ void          GrDdiSetTestBackEnd(int32_t backEnd, DdiExecuteProc execute);
 uint32_t      GrDeviceTestSendingBuffer(uint32_t deviceId);
 // Called with the name of each per-frame upkeep step before it runs (null: none).
 void          GrDeviceTestSetUpkeepHook(void (*hook)(const char step[]));
+// Development seam: reads of option 19 leave out these capability bits (0: none).
+void          GrDeviceDevHideCaps(uint32_t bits);
 #endif
 #if defined(OV_GR_BENCH) && !defined(OV_DEV)
 // Benchmarks serve a back-end kind through the same seam as the tests.

@@ -62,7 +62,8 @@ void CUiCardSelect::Command(uint32_t message, uintptr_t data, uintptr_t result) 
     }
     case UI_CARD_SELECT_RESTART: Restart(); break;
     case UI_CARD_SELECT_CHOOSE:
-        ASSERT(data < m_cards.size());
+        // -1 chooses none.
+        ASSERT(int32_t(data) >= -1 && int32_t(data) < int32_t(m_cards.size()));
         m_chosen = int32_t(data);
         ScrollToChosen();
         break;

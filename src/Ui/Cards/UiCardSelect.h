@@ -24,7 +24,7 @@ enum : uint32_t {
     UI_CARD_SELECT_GET_CHOSEN = 74,   // result: int32_t, -1 for none
     UI_CARD_SELECT_IS_ON_SCREEN = 75, // card index; result: uint32_t
     UI_CARD_SELECT_RESTART = 76,      // the cards rise again
-    UI_CARD_SELECT_CHOOSE = 77,       // card index; silent, without notification or chosen mark
+    UI_CARD_SELECT_CHOOSE = 77,       // card index or -1 (none); silent, without notification or chosen mark
     UI_CARD_SELECT_SET_MATERIAL = 78, // const UiCardSelectMaterial *
     UI_CARD_SELECT_SET_LABEL = 79,    // const UiCardSelectLabel *
 };

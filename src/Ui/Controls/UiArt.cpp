@@ -80,17 +80,6 @@ struct CBandVertex {
 };
 static_assert(sizeof(CBandVertex) == 20);
 
-HGrMaterial BandMaterial() {
-    wchar_t name[FILE_NAME_CHARS];
-    FileIdToName(UI_ART_BAND, name);
-    HGrTexture texture = GrTextureLoad(name, BAND_TEXTURE_FLAGS);
-    const uint32_t op = BAND_OP, stage = BAND_STAGE;
-    HGrMaterial material = GrMaterialCreate(1, &texture, &op, &stage, nullptr, nullptr, BAND_MATERIAL_FLAGS, 0);
-    HandleCloseSafe(texture);
-    ASSERT(material);
-    return material;
-}
-
 // Narrower than two sides, the sides meet in the middle with their texture cut at the seam.
 void BandVertices(Vec2 size, CBandVertex vertices[8]) {
     float side = BAND_SIDE, sideU = BAND_SIDE_U;
@@ -266,10 +255,27 @@ void UiArtDrawBand(FrameId frame, Vec2 size, uint32_t layer) {
     using namespace IUiArt;
     CBandVertex vertices[8];
     BandVertices(size, vertices);
-    const float * floats = &vertices[0].x;
-    Report({'m', UI_ART_BAND, 0, {0, size.y - BAND_HEIGHT, size.x, size.y}, layer, BAND_OP, BAND_STAGE, 0,
-            std::vector<float>(floats, floats + 8 * 5)});
-    HGrMaterial material = BandMaterial();
+    UiArtDrawStrip(frame, layer, {UI_ART_BAND, BAND_TEXTURE_FLAGS, BAND_OP, BAND_STAGE, BAND_MATERIAL_FLAGS},
+                   &vertices[0].x);
+}
+
+HandleRec * UiArtLoadMaterial(uint32_t file, uint32_t textureFlags, uint32_t op, uint32_t stage, uint32_t flags,
+                              uint32_t sortOrder) {
+    wchar_t name[FILE_NAME_CHARS];
+    FileIdToName(file, name);
+    HGrTexture texture = GrTextureLoad(name, textureFlags);
+    HGrMaterial material = GrMaterialCreate(1, &texture, &op, &stage, nullptr, nullptr, flags, sortOrder);
+    HandleCloseSafe(texture);
+    ASSERT(material);
+    return material;
+}
+
+void UiArtDrawStrip(FrameId frame, uint32_t layer, const UiArtStrip & art, const float vertices[UI_ART_STRIP_FLOATS]) {
+    using namespace IUiArt;
+    // Its rectangle: the first edge's lower vertex to the last edge's upper one.
+    Report({'m', art.file, 0, {vertices[0], vertices[6], vertices[30], vertices[31]}, layer, art.op, art.stage, 0,
+            std::vector<float>(vertices, vertices + UI_ART_STRIP_FLOATS)});
+    HandleRec * material = UiArtLoadMaterial(art.file, art.textureFlags, art.op, art.stage, art.materialFlags, 0);
     HGrGeoset geoset = GrGeosetCreate(8, GR_FVF_POSITION | GR_FVF_TEX0, vertices, 18, BAND_INDICES, 0);
     ASSERT(geoset);
     HGrModel model = GrModelCreate(1, &geoset, &material, nullptr, nullptr);

@@ -63,6 +63,18 @@ struct UiArtList {
 void UiArtCreateList(HFrameImageList * list, const UiArtList & art);
 void UiArtCloseList(HFrameImageList * list);
 
+// An art file's texture under one stage (op, stage flags) in a material of the flags and sort order.
+HandleRec * UiArtLoadMaterial(uint32_t file, uint32_t textureFlags, uint32_t op, uint32_t stage, uint32_t flags,
+                              uint32_t sortOrder);
+// A band of three pieces between four vertical edges, each edge's upper vertex then its lower one
+// (x, y, z, u, v each), drawn in the frame's own units into a content layer with an art file
+// under one stage.
+constexpr uint32_t UI_ART_STRIP_FLOATS = 8 * 5;
+struct UiArtStrip {
+    uint32_t file, textureFlags, op, stage, materialFlags;
+};
+void UiArtDrawStrip(FrameId frame, uint32_t layer, const UiArtStrip & art, const float vertices[UI_ART_STRIP_FLOATS]);
+
 // The backdrop strip stretched over (0, 0)-(width, 64).
 void UiArtDrawBackdrop(FrameId frame, Vec2 size, uint32_t layer);
 // Nothing when neither flag is set; else the state's frame 2 units outside the rectangle.

@@ -21,6 +21,7 @@
 #include "Ui/Cards/UiCardGallery.h"
 #include "Ui/LdFrameGallery.h"
 #include "Ui/Pregame/UiChInfoGallery.h"
+#include "Ui/Pregame/UiChSelectorGallery.h"
 #include "Ui/UiErrorGallery.h"
 #include "Ui/UiNameGallery.h"
 #include "Ui/UiReconnectGallery.h"
@@ -59,6 +60,7 @@ constexpr CGallery GALLERIES[] = {
     {L"loading", LdFrameGalleryCreate},
     {L"cards", UiCardGalleryCreate},
     {L"names", UiNameGalleryCreate},
+    {L"chselector", UiChSelectorGalleryCreate},
 };
 
 } // namespace
