@@ -13,6 +13,9 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlView.h"
 #include "Text/Text.h"
+#ifdef OV_DEV
+#include "Base/rtl/Log.h"
+#endif
 
 int32_t UiOptionsLastPage = 0;
 
@@ -66,8 +69,12 @@ void Build(FrameId window, uint32_t style) {
     const FrameId text = FrCreate(window, 0, UI_OPTIONS_TITLE, CtlTextProc, reinterpret_cast<uintptr_t>(title), nullptr);
     FrSendMessage(text, CTL_TEXT_SET_FLAGS, TITLE_TEXT_FLAGS, 0);
     const FrameId pages = FrCreate(window, PAGES_STYLE, UI_OPTIONS_PAGES, UiCtlPageProc, 0, nullptr);
-    for (int32_t index = 0; index < UI_OPTIONS_PAGE_COUNT; ++index)
+    for (int32_t index = 0; index < UI_OPTIONS_PAGE_COUNT; ++index) {
         AddPage(pages, index, !(PAGES[index].gameOnly && (style & UI_OPTIONS_OUTSIDE_GAME)));
+#ifdef OV_DEV
+        LogPrintA(0, "UiOptions: tab %d enabled %d", index, CtlPageIsTabEnabled(pages, index));
+#endif
+    }
 
     if (style & UI_OPTIONS_CUSTOMIZE) {
         FrSendMessage(pages, CTL_PAGE_SHOW, UI_OPTIONS_PAGE_CUSTOMIZE, 0);

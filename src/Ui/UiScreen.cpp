@@ -3,6 +3,7 @@
 #include "Ui/UiScreen.h"
 #include "Ui/UiOptions.h"
 #include "Ui/UiRoot.h"
+#include "Ui/UiRootParts.h"
 #include "Ui/UiServices.h"
 #include "Ui/Controls/UiCtlDlg.h"
 #include "Ui/Controls/UiCtlMsgBox.h"
@@ -54,6 +55,7 @@ void AskQuit(UiScreenState state) {
     const FrameId box = FrCreate(Root(), inGame ? QUIT_BOX_STYLE_IN_GAME : QUIT_BOX_STYLE, UI_ROOT_QUIT_BOX,
                                  UiCtlMsgBoxProc, reinterpret_cast<uintptr_t>(TextEncodeId(TEXT_QUIT)), nullptr);
     FrAttachProc(box, UiCtlDlgProc, 0);
+    IUiRoot::TracePlace(box, "QuitBox");
     SetCaption(box, DLG_MSG_SET_CAPTION_6, TEXT_QUIT_GAME);
     if (inGame) {
         SetCaption(box, DLG_MSG_SET_CAPTION_4, TEXT_TO_SELECTION);
@@ -79,6 +81,7 @@ void ToggleOptions(uint32_t action, UiScreenState state) {
     }
     const FrameId window = FrCreate(Root(), style, UI_ROOT_OPTIONS, UiOptionsProc, 0, L"Options");
     FrAttachProc(window, UiCtlDlgProc, OPTIONS_DLG_FLAGS);
+    IUiRoot::TracePlace(window, "Options");
     FrSetCaption(window, TextEncodeId(TEXT_OPTIONS_CAPTION));
     uint32_t cursor = 0, key = 0;
     if (FrFindKeyForAction(UI_ACTION_OPTIONS, &cursor, &key))
