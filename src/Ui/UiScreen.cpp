@@ -26,8 +26,12 @@ constexpr uint32_t OPTIONS_DLG_FLAGS = 89;
 constexpr TextId   TEXT_OPTIONS_CAPTION = 1345;
 constexpr uint32_t OPTIONS_POPUP = 0x20;
 
+// The frame the procedure is attached to.
+FrameId s_root = 0;
+
 FrameId Root() {
-    return UiRootGet();
+    ASSERT(s_root);
+    return s_root;
 }
 
 // A child that is being destroyed counts as absent.
@@ -115,6 +119,8 @@ void QuitAnswered(const FrNotify & notify) {
 }
 
 void Create(FrameId root) {
+    ASSERT(!s_root);
+    s_root = root;
     for (const uint32_t action : ACTIONS)
         FrRegisterKeyAction(root, action, KEY_FLAGS);
     for (const uint32_t message : MESSAGES)
@@ -126,6 +132,7 @@ void Destroy(FrameId root) {
         FrUnregisterKeyAction(root, action, KEY_FLAGS);
     for (const uint32_t message : MESSAGES)
         FrUnsubscribeMessage(root, message);
+    s_root = 0;
 }
 
 } // namespace
