@@ -41,6 +41,7 @@ void ListenerProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
 
 void CUiShellTest::SetUp() {
     CCtlKeyTest::SetUp();
+    IFrame::DisplayTestWindowSize(1024, 768);
     m_strings.emplace();
     ParamTestReset();
     PrefTestReset();
@@ -83,7 +84,7 @@ void CUiShellTest::Press(uint32_t key, uint32_t modifiers) {
 void CUiShellTest::Frames(int count) {
     for (int i = 0; i < count; ++i) {
         IFrame::CycleTick(16);
-        IFrame::LayoutPass();
+        IFrame::CycleFrame(EVT_DISPATCH_LIVE);
         IFrame::LayoutPass();
     }
 }

@@ -26,7 +26,7 @@ protected:
     static CShellHeard & Heard();
     // A key pressed and released through the event context (key code, modifier mask).
     void Press(uint32_t key, uint32_t modifiers = 0);
-    // UI frames: the tick, then the layout passes.
+    // UI frames: the tick, the frame (timers, layout, drawing), a layout pass.
     static void Frames(int count);
     // The root's child, 0 when absent or going.
     FrameId Child(uint32_t childId) const;
