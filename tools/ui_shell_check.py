@@ -285,7 +285,7 @@ def pregame(exe, wine_run, tool, shots):
 
 OPTIONS_TITLE_ART, TAB_ART, CURRENT_TAB_ART = 134731, 134722, 134721
 OPTIONS_TABS = re.compile(r"^0 UiOptions: tab (\d) enabled (\d)$", re.M)
-JPEG_TOLERANCE, BMP_SHARE = 4.0, 0.95
+JPEG_TOLERANCE, BMP_SHARE = 4.0, 0.99
 
 
 def screens_folder(prefix):
@@ -336,10 +336,11 @@ def shot_written(screen, prefix, name, keys):
 
 
 def tab_count(screen, shot, place, colour):
-    """The most separate runs of the colour along one row of the rectangle: tabs side by side."""
+    """The separate runs of columns of the rectangle holding the colour: tabs side by side (the
+    art's drawn index splits no column run)."""
     top, bottom, left, right = box(place, shot.shape[1], shot.shape[0], 0)
-    rows = np.all(shot[top:bottom, left:right] == colour, axis=2).astype(int)
-    return int(max((np.diff(np.concatenate(([0], row))) == 1).sum() for row in rows)) if len(rows) else 0
+    columns = np.all(shot[top:bottom, left:right] == colour, axis=2).any(axis=0).astype(int)
+    return int((np.diff(np.concatenate(([0], columns))) == 1).sum())
 
 
 def options_window(screen):
