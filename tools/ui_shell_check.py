@@ -312,16 +312,15 @@ def decoded(path):
 
 
 def login_ready(screen):
-    """The login dialog's rectangle once the screen state is 1 and the panel's art shows."""
+    """The login dialog's rectangle once the screen state is 1 and the panel's art shows, else None."""
     wait_for(lambda: PREGAME_STATE.search(screen.trace()), 60)
     wait_for(lambda: dialog_place(screen.trace()), 60)
     panel = dialog_place(screen.trace())
     if not check(panel, "options: the login dialog was not placed"):
-        return None, None
+        return None
     corners = [art(PANEL_WINDOW_ART, cell) for cell in (0, 8)]
-    shot = screen.capture(lambda s: all(np.all(screen.area(s, panel, inset=0) == c, axis=1).any() for c in corners),
-                          "login")
-    return panel, shot
+    screen.capture(lambda s: all(np.all(screen.area(s, panel, inset=0) == c, axis=1).any() for c in corners), "login")
+    return panel
 
 
 def shot_written(screen, prefix, name, keys):
@@ -375,15 +374,21 @@ def options_window(screen):
     check(titled(quiet) == 0, "F12: a window shows")
 
 
+@contextlib.contextmanager
+def login_screen(exe, wine_run, tool, args, name, shots, prefix):
+    """A served run in `prefix` at the login screen: yields (Screen, the login dialog's rectangle),
+    or (None, None) when it did not get there."""
+    with ui_screen.session(exe, wine_run, tool, args, name, served=True, shots=shots,
+                           more=ui_screen.model_files(exe), prefix=prefix) as screen:
+        panel = login_ready(screen) if screen else None
+        yield (screen, panel) if panel else (None, None)
+
+
 def options(exe, wine_run, tool, shots):
     with tempfile.TemporaryDirectory(prefix="ov-options-") as keep:
         prefix = os.path.join(keep, "prefix")
-        with ui_screen.session(exe, wine_run, tool, [], "options", served=True, shots=shots,
-                               more=ui_screen.model_files(exe), prefix=prefix) as screen:
+        with login_screen(exe, wine_run, tool, [], "options", shots, prefix) as (screen, panel):
             if screen is None:
-                return
-            panel, _ = login_ready(screen)
-            if panel is None:
                 return
             options_window(screen)
             image, shot = shot_written(screen, prefix, "ov001.jpg", "Print")
@@ -394,12 +399,8 @@ def options(exe, wine_run, tool, shots):
                                               - screen.area(shot, panel, 0).astype(int)).mean())
                     print(f"Print: mean difference {difference:.2f} over the login panel")
                     check(difference <= JPEG_TOLERANCE, f"Print: mean difference {difference:.2f} over the panel")
-        with ui_screen.session(exe, wine_run, tool, ["-bmp"], "options-bmp", served=True, shots=shots,
-                               more=ui_screen.model_files(exe), prefix=prefix) as screen:
+        with login_screen(exe, wine_run, tool, ["-bmp"], "options-bmp", shots, prefix) as (screen, panel):
             if screen is None:
-                return
-            panel, shown = login_ready(screen)
-            if panel is None:
                 return
             image, shot = shot_written(screen, prefix, "ov002.bmp", "Print")
             if image is not None and check(image.shape == shot.shape, "-bmp: the BMP's size is not the client area's"):

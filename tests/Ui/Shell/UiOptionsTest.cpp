@@ -1,6 +1,7 @@
 // The options window opened by its keys on the stand-in root: its tabs in and out of the game,
 // the last page, the customise broadcast, its placement preference and its layout.
 #include "UiShellSupport.h"
+#include "../../Engine/Frame/FrLayoutSupport.h"
 #include "App/PrApi.h"
 #include "Engine/Controls/CtlPage.h"
 #include "Engine/Frame/FrRect.h"
@@ -37,13 +38,6 @@ protected:
         return placement;
     }
 };
-
-void ExpectRect(const FrRect & got, const FrRect & want) {
-    EXPECT_NEAR(got.x0, want.x0, 0.01f);
-    EXPECT_NEAR(got.y0, want.y0, 0.01f);
-    EXPECT_NEAR(got.x1, want.x1, 0.01f);
-    EXPECT_NEAR(got.y1, want.y1, 0.01f);
-}
 
 } // namespace
 
@@ -116,9 +110,9 @@ TEST_F(UiOptionsTest, OnlyStoredFlagsOf12Or13PlaceTheWindow) {
         ASSERT_TRUE(Open());
         const FrRect r = ScreenRect(Child(UI_ROOT_OPTIONS));
         if (c.placed)  // 100 from the left, 150 to 550 down from the top of 768
-            ExpectRect(r, {100, 218, 500, 618});
+            EXPECT_TRUE(RectNear(r, {100, 218, 500, 618}, 0.01f));
         else
-            ExpectRect(r, unplaced);
+            EXPECT_TRUE(RectNear(r, unplaced, 0.01f));
         Press(KEY_F11);
     }
 }
@@ -141,7 +135,7 @@ TEST_F(UiOptionsTest, MovingStoresAtOnceKeepingTheVisibleMark) {
     Up(0, x + 40, y - 30);
     Frames(1);
     const FrRect moved = ScreenRect(window);
-    ExpectRect(moved, {before.x0 + 40, before.y0 - 30, before.x1 + 40, before.y1 - 30});
+    EXPECT_TRUE(RectNear(moved, {before.x0 + 40, before.y0 - 30, before.x1 + 40, before.y1 - 30}, 0.01f));
     const PrefWindowPlacement stored = Stored(UI_OPTIONS_SLOT_OUTSIDE);
     EXPECT_EQ(stored.flags, 13u);
     EXPECT_NEAR(stored.h1, 140, 0.01f);
@@ -150,7 +144,7 @@ TEST_F(UiOptionsTest, MovingStoresAtOnceKeepingTheVisibleMark) {
     // Opened again it comes where it was left.
     Press(KEY_F11);
     ASSERT_TRUE(Open());
-    ExpectRect(ScreenRect(Child(UI_ROOT_OPTIONS)), moved);
+    EXPECT_TRUE(RectNear(ScreenRect(Child(UI_ROOT_OPTIONS)), moved, 0.01f));
 }
 
 TEST_F(UiOptionsTest, ALayoutWithoutWidthOrHeightPlacesNothing) {
