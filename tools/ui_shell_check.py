@@ -299,16 +299,17 @@ def screen_file(prefix, name):
 
 
 def decoded(path):
-    """The image in the file as rows of RGB (djpeg for JPEG, Pillow for BMP), or None."""
-    if path.endswith(".jpg"):
-        run = subprocess.run(["djpeg", "-pnm", path], capture_output=True)
-        if run.returncode != 0:
-            return None
-        from PIL import Image
-        import io
-        return np.asarray(Image.open(io.BytesIO(run.stdout)).convert("RGB"))
+    """The image in the file as rows of RGB (djpeg for JPEG, Pillow for BMP), or None while it
+    does not decode (the program's disk writes are queued)."""
     from PIL import Image
-    return np.asarray(Image.open(path).convert("RGB"))
+    import io
+    try:
+        if path.endswith(".jpg"):
+            run = subprocess.run(["djpeg", "-pnm", path], capture_output=True)
+            return np.asarray(Image.open(io.BytesIO(run.stdout)).convert("RGB")) if run.returncode == 0 else None
+        return np.asarray(Image.open(path).convert("RGB"))
+    except (OSError, ValueError):
+        return None
 
 
 def login_ready(screen):
@@ -324,14 +325,16 @@ def login_ready(screen):
 
 
 def shot_written(screen, prefix, name, keys):
-    """The file the key makes, decoded, with a capture taken at once after it appeared."""
+    """The file the key makes, decoded, with a capture taken at once after it decoded."""
     screen.key(keys)
-    ok = wait_for(lambda: screen_file(prefix, name) and os.path.exists(screen_file(prefix, name)), 30)
+
+    def path():
+        return screen_file(prefix, name)
+    ok = wait_for(lambda: path() and os.path.exists(path()) and decoded(path()) is not None, 30)
     if not check(ok, f"{keys}: {name} was not written"):
         return None, None
-    time.sleep(1.0)
     shot = screen.capture(lambda s: True, f"after-{name}")
-    return decoded(screen_file(prefix, name)), shot
+    return decoded(path()), shot
 
 
 def tab_count(screen, shot, place, colour):

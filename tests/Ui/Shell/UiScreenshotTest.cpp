@@ -5,6 +5,7 @@
 #include "App/Inst.h"
 #include "App/Param.h"
 #include "Engine/Gr/GrDdi.h"
+#include "Exe/ExeFile.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Gr/GrImage.h"
 #include "Os/OsStrFile.h"
@@ -163,6 +164,8 @@ TEST_F(UiScreenshotTest, ShotsIntoTheDocumentsFolder) {
         EXPECT_EQ(log.Has("AvResumeViews()"), !c.keepUi);
         EXPECT_TRUE(log.Has("MapSetGraphicsPref(2, 3)") && log.Has("MapSetGraphicsPref(1, 3)"));
         UiScreenshotWrite();
+        // Disk writes are queued: on the disk once the queue is idle.
+        ExeFileWaitIdle();
         EXPECT_FALSE(UiScreenshotPending());
         EXPECT_TRUE(FrIsUiShown());
         EXPECT_EQ(log.Has("AvSuspendViews()"), !c.keepUi);
