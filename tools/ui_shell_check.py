@@ -378,7 +378,7 @@ def options_window(screen):
 
 
 @contextlib.contextmanager
-def login_screen(exe, wine_run, tool, args, name, shots, prefix):
+def at_login(exe, wine_run, tool, args, name, shots, prefix):
     """A served run in `prefix` at the login screen: yields (Screen, the login dialog's rectangle),
     or (None, None) when it did not get there."""
     with ui_screen.session(exe, wine_run, tool, args, name, served=True, shots=shots,
@@ -390,7 +390,7 @@ def login_screen(exe, wine_run, tool, args, name, shots, prefix):
 def options(exe, wine_run, tool, shots):
     with tempfile.TemporaryDirectory(prefix="ov-options-") as keep:
         prefix = os.path.join(keep, "prefix")
-        with login_screen(exe, wine_run, tool, [], "options", shots, prefix) as (screen, panel):
+        with at_login(exe, wine_run, tool, [], "options", shots, prefix) as (screen, panel):
             if screen is None:
                 return
             options_window(screen)
@@ -402,7 +402,7 @@ def options(exe, wine_run, tool, shots):
                                               - screen.area(shot, panel, 0).astype(int)).mean())
                     print(f"Print: mean difference {difference:.2f} over the login panel")
                     check(difference <= JPEG_TOLERANCE, f"Print: mean difference {difference:.2f} over the panel")
-        with login_screen(exe, wine_run, tool, ["-bmp"], "options-bmp", shots, prefix) as (screen, panel):
+        with at_login(exe, wine_run, tool, ["-bmp"], "options-bmp", shots, prefix) as (screen, panel):
             if screen is None:
                 return
             image, shot = shot_written(screen, prefix, "ov002.bmp", "Print")
