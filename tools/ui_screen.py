@@ -106,13 +106,14 @@ def visible_windows():
 
 @contextlib.contextmanager
 def session(exe, wine_run, tool, args, name="ui", art=True, served=False, windowed=True, shots=None,
-            prepare=None, environment=None, more=()):
+            prepare=None, environment=None, more=(), prefix=None):
     """A copy started with `args` (after -nosound -devtrace t.txt, -windowed unless not
     `windowed`, and -devnodownload unless `served`) and `environment` added to its own, its window
     found: yields a Screen, or None when no window came up. `more` are (file id, path) pairs
     imported with the art. prepare(folder) sees the copy's folder
     before the start. The program is asked to close (Alt+F4) and waited for at the end unless it
-    ended already."""
+    ended already. A served copy runs in the Wine prefix `prefix` when given (kept after the run),
+    else in one of its own."""
     with tempfile.TemporaryDirectory(prefix="ov-ui-") as folder:
         game = os.path.join(folder, "game")
         os.makedirs(game)
@@ -125,7 +126,7 @@ def session(exe, wine_run, tool, args, name="ui", art=True, served=False, window
         env = dict(os.environ, **(environment or {}))
         server = None
         if served:
-            env["WINEPREFIX"] = os.path.join(folder, "prefix")
+            env["WINEPREFIX"] = prefix or os.path.join(folder, "prefix")
             ov_register_install(wine_run, env, os.path.join(game, "Ov.exe"))
             content = os.path.join(folder, "served")
             file_server.build_startup(os.path.join(ov_content(exe), "data", "tables.json"), content, SERVED, OWN_BUILD)

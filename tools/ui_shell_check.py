@@ -23,6 +23,14 @@ account's territory is in the registry, and a drag of n pixels with the right bu
 traced yaw by n x 0.0013962634 rad, the stand's colour following; the password is in neither the
 trace nor the server's log.
 
+"options": at the login screen F11 (key action 141) opens the options window: the traced tabs
+0-2 enabled and 3-4 disabled, the window's title bar, the current tab and four more inside its
+traced rectangle; F11 again closes it; F12 (the quit question) shows nothing there. Print
+writes Screens/ov001.jpg in the prefix's documents folder, which djpeg decodes to the client
+area's size and, over the login panel's traced rectangle, to within a mean of 4/255 of a capture;
+a second run in the same prefix with -bmp writes ov002.bmp, equal to a capture there; Shift+Print
+writes ov003.bmp, whose panel rectangle holds none of the panel's window art.
+
 With OV_CTL_SHOTS set to a folder, each step's capture is written there as a PNG.
 
 "session": with tools/auth_server.py and tools/game_server.py on loopback and the portal's stand-in
@@ -41,12 +49,13 @@ where tools/card_arc.py projects them in the page's traced chooser, the first ch
 accepts it (the page's code 7 with card 0, the pre-game screen's code 14 and the game screen's
 cancel box, child 8). In a second run Escape goes back: the selection again (state 2).
 
-Usage: ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> root|pregame
+Usage: ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> root|pregame|options
        ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> login <OvPortalStandIn.dll>
        ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> session <OvPortalStandIn.dll>
        ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> pvp <OvPortalStandIn.dll>
 """
 import contextlib
+import glob
 import json
 import os
 import re
@@ -279,6 +288,145 @@ def pregame(exe, wine_run, tool, shots):
         check(gone > PANEL_PIXELS, f"Ctrl+Shift+H: only {gone} pixels changed")
         check(back >= BACK_SHARE, f"Ctrl+Shift+H again: only {back:.4f} of the panel's pixels as first shown")
         check(sum(count(hidden, c) for c in DEVELOPMENT) == 0, "Ctrl+Shift+H: the development frame's colours show")
+
+
+OPTIONS_TITLE_ART, TAB_ART, CURRENT_TAB_ART = 134731, 134722, 134721
+OPTIONS_TABS = re.compile(r"^0 UiOptions: tab (\d) enabled (\d)$", re.M)
+JPEG_TOLERANCE, BMP_SHARE = 4.0, 0.99
+
+
+def screens_folder(prefix):
+    found = glob.glob(os.path.join(prefix, "drive_c", "users", "*", "Documents", "Orvalis", "Screens"))
+    return found[0] if found else None
+
+
+def screen_file(prefix, name):
+    folder = screens_folder(prefix)
+    return os.path.join(folder, name) if folder else None
+
+
+def decoded(path):
+    """The image in the file as rows of RGB (djpeg for JPEG, Pillow for BMP), or None while it
+    does not decode (the program's disk writes are queued)."""
+    from PIL import Image
+    import io
+    try:
+        if path.endswith(".jpg"):
+            run = subprocess.run(["djpeg", "-pnm", path], capture_output=True)
+            return np.asarray(Image.open(io.BytesIO(run.stdout)).convert("RGB")) if run.returncode == 0 else None
+        return np.asarray(Image.open(path).convert("RGB"))
+    except (OSError, ValueError):
+        return None
+
+
+def login_ready(screen):
+    """The login dialog's rectangle once the screen state is 1 and the panel's art shows, else None."""
+    wait_for(lambda: PREGAME_STATE.search(screen.trace()), 60)
+    wait_for(lambda: dialog_place(screen.trace()), 60)
+    panel = dialog_place(screen.trace())
+    if not check(panel, "options: the login dialog was not placed"):
+        return None
+    corners = [art(PANEL_WINDOW_ART, cell) for cell in (0, 8)]
+    screen.capture(lambda s: all(np.all(screen.area(s, panel, inset=0) == c, axis=1).any() for c in corners), "login")
+    return panel
+
+
+def shot_written(screen, prefix, name, keys):
+    """The file the key makes, decoded, with a capture taken at once after it decoded."""
+    screen.key(keys)
+
+    def path():
+        return screen_file(prefix, name)
+    ok = wait_for(lambda: path() and os.path.exists(path()) and decoded(path()) is not None, 30)
+    if not check(ok, f"{keys}: {name} was not written"):
+        return None, None
+    shot = screen.capture(lambda s: True, f"after-{name}")
+    return decoded(path()), shot
+
+
+def tab_count(screen, shot, place, colour):
+    """The separate runs of columns of the rectangle holding the colour: tabs side by side (the
+    art's drawn index splits no column run)."""
+    top, bottom, left, right = box(place, shot.shape[1], shot.shape[0], 0)
+    columns = np.all(shot[top:bottom, left:right] == colour, axis=2).any(axis=0).astype(int)
+    return int((np.diff(np.concatenate(([0], columns))) == 1).sum())
+
+
+def options_window(screen):
+    screen.key("F11")
+    wait_for(lambda: "Options" in screen.places("UiRoot"), 30)
+    tabs = OPTIONS_TABS.findall(screen.trace())
+    print(f"F11: tabs {tabs}")
+    check(tabs == [("0", "1"), ("1", "1"), ("2", "1"), ("3", "0"), ("4", "0")], f"F11: the tabs {tabs}")
+    place = screen.places("UiRoot").get("Options")
+    if not check(place, "F11: the options window was not placed"):
+        return
+    title = [art(OPTIONS_TITLE_ART, cell) for cell in range(9)]
+
+    def titled(s):
+        pixels = screen.area(s, place, inset=0)
+        return sum(int(np.all(pixels == c, axis=1).sum()) for c in title)
+
+    def tabs_shown(s):
+        return [tab_count(screen, s, place, art(a, 0)) for a in (CURRENT_TAB_ART, TAB_ART)]
+    shot = screen.capture(lambda s: titled(s) > 200 and tabs_shown(s) == [1, 4], "options")
+    print(f"F11: {titled(shot)} title bar pixels, tabs shown (current, others) {tabs_shown(shot)} in {place}")
+    check(titled(shot) > 200, "F11: the options window's title bar does not show")
+    check(tabs_shown(shot) == [1, 4], f"F11: tabs shown (current, others) {tabs_shown(shot)}, not [1, 4]")
+    screen.key("F11")
+    closed = screen.capture(lambda s: titled(s) == 0, "options-closed")
+    check(titled(closed) == 0, "F11 again: the options window stayed")
+    screen.key("F12")
+    time.sleep(1.0)
+    quiet = screen.capture(lambda s: True, "quit-key")
+    check("QuitBox" not in screen.places("UiRoot") and "UiRoot: QuitBox" not in screen.trace(),
+          "F12: the quit question came at the login screen")
+    check(titled(quiet) == 0, "F12: a window shows")
+
+
+@contextlib.contextmanager
+def at_login(exe, wine_run, tool, args, name, shots, prefix):
+    """A served run in `prefix` at the login screen: yields (Screen, the login dialog's rectangle),
+    or (None, None) when it did not get there."""
+    with ui_screen.session(exe, wine_run, tool, args, name, served=True, shots=shots,
+                           more=ui_screen.model_files(exe), prefix=prefix) as screen:
+        panel = login_ready(screen) if screen else None
+        yield (screen, panel) if panel else (None, None)
+
+
+def options(exe, wine_run, tool, shots):
+    with tempfile.TemporaryDirectory(prefix="ov-options-") as keep:
+        prefix = os.path.join(keep, "prefix")
+        with at_login(exe, wine_run, tool, [], "options", shots, prefix) as (screen, panel):
+            if screen is None:
+                return
+            options_window(screen)
+            image, shot = shot_written(screen, prefix, "ov001.jpg", "Print")
+            if image is not None:
+                print(f"Print: ov001.jpg {image.shape[1]} x {image.shape[0]}, client area {shot.shape[1]} x {shot.shape[0]}")
+                if check(image.shape == shot.shape, "Print: the JPEG's size is not the client area's"):
+                    difference = float(np.abs(screen.area(image, panel, 0).astype(int)
+                                              - screen.area(shot, panel, 0).astype(int)).mean())
+                    print(f"Print: mean difference {difference:.2f} over the login panel")
+                    check(difference <= JPEG_TOLERANCE, f"Print: mean difference {difference:.2f} over the panel")
+        with at_login(exe, wine_run, tool, ["-bmp"], "options-bmp", shots, prefix) as (screen, panel):
+            if screen is None:
+                return
+            image, shot = shot_written(screen, prefix, "ov002.bmp", "Print")
+            if image is not None and check(image.shape == shot.shape, "-bmp: the BMP's size is not the client area's"):
+                same = float(np.all(screen.area(image, panel, 0) == screen.area(shot, panel, 0), axis=1).mean())
+                print(f"-bmp: ov002.bmp, {same:.4f} of the panel's pixels as captured")
+                check(same >= BMP_SHARE, f"-bmp: only {same:.4f} of the panel's pixels as captured")
+            hidden, _ = shot_written(screen, prefix, "ov003.bmp", "shift+Print")
+            if hidden is not None:
+                colours = [art(PANEL_WINDOW_ART, cell) for cell in range(9)]
+                inside = screen.area(hidden, panel, 0)
+                found = sum(int(np.all(inside == c, axis=1).sum()) for c in colours)
+                print(f"Shift+Print: {found} pixels of the panel's window art in its rectangle")
+                check(found == 0, f"Shift+Print: {found} pixels of the panel's art in the shot")
+            left = sorted(os.listdir(screens_folder(prefix)))
+            print(f"Screens: {left}")
+            check(left == ["ov001.jpg", "ov002.bmp", "ov003.bmp"], f"Screens holds {left}")
 
 
 SCENE_PROBES = ("scene_setting", "scene_scenery_1", "scene_sky")
@@ -687,6 +835,8 @@ def main():
         root_framed(exe, wine_run, tool, shots)
     elif what == "pregame":
         pregame(exe, wine_run, tool, shots)
+    elif what == "options":
+        options(exe, wine_run, tool, shots)
     elif what == "login" and stand_in:
         login(exe, wine_run, tool, stand_in, shots)
     elif what == "session" and stand_in:

@@ -7,6 +7,7 @@
 #include "Ui/UiLanguage.h"
 #include "Ui/UiPrefs.h"
 #include "Ui/UiScreen.h"
+#include "Ui/UiScreenshot.h"
 #include "Ui/UiServices.h"
 #include "Ui/UiStandIn.h"
 #include "Ui/UiGame.h"
@@ -304,6 +305,22 @@ void KeyAction(FrameId root, const FrKeyRecord & key) {
         ToggleUiHidden();
     else if (key.action == ACTION_LANGUAGE_PEEK)
         UiBeginLanguagePeek();
+    else if (key.action == ACTION_SCREENSHOT) {
+        UiScreenshotBegin(!(key.modifiers & MOD_SHIFT));
+        FrSubscribeMessage(root, FR_MSG_RENDER_DONE);
+    }
+}
+
+// The frame with the shot's settings is on the back buffer.
+void RenderDone(FrameId root) {
+    if (UiScreenshotPending())
+        UiScreenshotWrite();
+#ifdef OV_DEV
+    UiDevShotWrite();
+    if (MainDevShotPath())
+        return;
+#endif
+    FrUnsubscribeMessage(root, FR_MSG_RENDER_DONE);
 }
 
 void GameSession(FrameId root, const UiRootWords & session) {
@@ -405,9 +422,7 @@ void UiRootProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     case FR_MSG_CREATE: Create(root); break;
     case FR_MSG_DESTROY: Destroy(root); break;
     case FR_MSG_UPDATE: UiRootUpkeep(*reinterpret_cast<const FrUpdateRecord *>(data)); break;
-#ifdef OV_DEV
-    case FR_MSG_RENDER_DONE: UiDevShotWrite(); break;
-#endif
+    case FR_MSG_RENDER_DONE: RenderDone(root); break;
     case FR_MSG_LAYOUT: Layout(root); break;
     case FR_MSG_SCALE_CHANGED: ScaleChanged(); break;
     case FR_MSG_CHILD_NOTIFY: ChildNotified(*reinterpret_cast<const FrNotify *>(data)); break;

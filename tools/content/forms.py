@@ -84,6 +84,8 @@ FORMS = [
     ("UiCtlGroupHeader", (200, 20), [("CheckOpen", "0,2,16,16,LT"), ("TxtName", "20,0,180,20,LRT")]),
     # The reconnect question: the icon beside the message, the countdown above the buttons' right
     # end, the buttons along the bottom.
+    # The options window, centred on the screen.
+    ("UiOptions", (1024, 768), [("Options", "232,124,560,520,")]),
     ("DlgReconnect", (420, 176), [("ImgIcon", "14,14,64,64,LT"), ("TxtMessage", "90,14,316,86,LRT"),
                                   ("TxtTimer", "226,102,180,20,RT"), ("BtnYes", "90,126,150,36,LT"),
                                   ("BtnNo", "256,126,150,36,LT")]),

@@ -129,6 +129,11 @@ ART = {
     157942: (64, 64, sheet((64, 64), (32, 32), 4)),     # candidate page button's check: the cell at 32, 0
     284000: (32, 32, nine((32, 32))),                   # tooltip border, tinted
     344369: (32, 32, nine((32, 32))),                   # hint border, variant 0x04
+    # The product slider: track (enabled, disabled) and thumb (shown, hidden).
+    134729: (32, 16, nine((32, 16))),                   # slider track
+    205451: (32, 16, nine((32, 16))),                   # slider track, disabled
+    134730: (32, 32, [(0, 0, 32, 32)]),                 # slider thumb
+    205452: (32, 32, [(0, 0, 32, 32)]),                 # slider thumb, hidden
 }
 
 # The progress bars. The strips the screen check reads (A's kind 0, D's type 0 and team art) are

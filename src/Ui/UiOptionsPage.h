@@ -1,0 +1,25 @@
+// What the option pages share: an engine control class whose children report size changes
+// (code 4) and whose layout is rebuilt a moment later, once per burst, and on a display change.
+#pragma once
+#include "Engine/Controls/CtlInstance.h"
+
+class CUiOptionPage : public CCtl {
+public:
+    // Children with an id below `bound` trigger the re-layout; the page hears display changes.
+    void Start(uint32_t bound);
+    void OnChildNotify(uintptr_t data);
+    void OnTimer(uintptr_t data);
+    void OnDisplayChanged(uintptr_t data);
+    // The page's own refill before the layout is rebuilt on a display change.
+    virtual void Refill() {}
+    virtual ~CUiOptionPage() = default;
+
+private:
+    void Rebuild();
+
+    uint32_t m_bound = 0;
+    bool     m_relayoutPending = false;
+};
+
+// A page whose own issue has not come yet: an empty page of the shared pattern.
+void UiOptionsEmptyPageProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
