@@ -98,7 +98,8 @@ def string_file_fetched(exe, wine_run):
             subprocess.run(["/usr/lib/wine/wineserver", "-k"], env=env, capture_output=True)
             subprocess.run(["/usr/lib/wine/wineserver", "-w"], env=env, capture_output=True, timeout=60)
             with open(log) as f:
-                requests = re.findall(r"^request (0x[0-9a-f]+) ", f.read(), re.M)
+                server_log = f.read()
+            requests = re.findall(r"^request (0x[0-9a-f]+) ", server_log, re.M)
             with open(os.path.join(folder, "t.txt"), encoding="utf-8", errors="replace") as f:
                 trace = f.read()
             with open(os.path.join(folder, "Ov.dat"), "rb") as f:
@@ -106,7 +107,8 @@ def string_file_fetched(exe, wine_run):
         print(f"missing string file: exit code {code}, {len(requests)} requests, "
               f"{requests.count(hex(wanted))} of {wanted:#x}")
         check(code == 0, f"missing string file: exit code {code}")
-        check(requests.count(hex(wanted)) == 1, f"the server was not asked once for string file {wanted:#x}")
+        if not check(requests.count(hex(wanted)) == 1, f"the server was not asked once for string file {wanted:#x}"):
+            print(server_log[-4000:])
         a, faults = archive.verify(stored)
         kept = a.directory.get(MARKUP_STRING_FILE) if a else None
         check(not faults and kept is not None and kept == a.directory.get(wanted),
