@@ -202,11 +202,17 @@ ART[SELECTOR_BAND] = (512, 512, [(0, 0, 512, 512)])
 
 def colours():
     """{(id, cell): (r, g, b)}: flat, saturated and far apart from each other, from a grid of
-    levels MIN_DISTANCE apart in a seeded order. The loading art takes its colours after the
+    levels MIN_DISTANCE apart in a seeded order, then from its midpoints. The loading art takes its colours after the
     controls' art, whose colours the screen checks already know."""
     levels = range(0x30, 0x100, MIN_DISTANCE)
     grid = [c for c in itertools.product(levels, repeat=3) if max(c) - min(c) >= MIN_SATURATION]
     rng.Rng("uiart").shuffle(grid)
+    # Once the grid is used up, colours from the grid's midpoints (half the distance from every
+    # grid colour), so that the colours taken so far stay as they were.
+    middles = range(0x30 + MIN_DISTANCE // 2, 0x100, MIN_DISTANCE)
+    extra = [c for c in itertools.product(middles, repeat=3) if max(c) - min(c) >= MIN_SATURATION]
+    rng.Rng("uiart-middles").shuffle(extra)
+    grid += extra
     order = sorted(ART, key=lambda file_id: (file_id in SELECTOR_ART, file_id in LOGIN_ART, file_id in LOADING_ART,
                                              file_id))
     cells = [(file_id, cell) for file_id in order for cell in range(len(ART[file_id][2]))]
