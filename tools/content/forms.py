@@ -76,6 +76,8 @@ FORMS = [
                                  ("RatingKoreaReason", "124,40,167,128,LT"), ("RatingKoreaTxt", "20,184,280,40,LT"),
                                  ("Eula", "212,134,600,500,"), ("MatrixCard", "362,234,300,300,"),
                                  ("Rename", "312,184,400,400,"), ("ValidationError", "312,234,400,300,")]),
+    # The message of the day: its title above the list of entries.
+    ("Motd", (248, 368), [("Announce", "0,0,248,24,LRT"), ("List", "0,28,248,340,LRTB")]),
     # The group header: its expand button at the left, the text beside it over the rest.
     ("UiCtlGroupHeader", (200, 20), [("CheckOpen", "0,2,16,16,LT"), ("TxtName", "20,0,180,20,LRT")]),
     # The reconnect question: the icon beside the message, the countdown above the buttons' right

@@ -20,6 +20,7 @@ import forms  # noqa: E402
 import ids  # noqa: E402
 from files import write_if_changed  # noqa: E402
 import models  # noqa: E402
+import motd  # noqa: E402
 import qmet  # noqa: E402
 import sounds  # noqa: E402
 import terrain  # noqa: E402
@@ -68,6 +69,7 @@ def main():
     sounds.build(ctx, args.out)
     forms.build(ctx, args.out)
     uiart.build(ctx, args.out)
+    motd.build(ctx, args.out)
     terrain.build(ctx, args.out, model_ids)
     cpp_dir = os.path.join(args.out, "cpp")
     data_dir = os.path.join(args.out, "data")
