@@ -197,19 +197,20 @@ AUTH_HOST = "127.0.0.2"  # where -devlocal points the authentication connection
 
 @contextlib.contextmanager
 def login_session(exe, wine_run, tool, stand_in, password, args, name, shots=None, rules=(), hello_value=0, more=(),
-                  **account):
+                  data_file=None, **account):
     """A served session (see session) whose copy has the portal's stand-in library in its archive,
     accepting only `password`, and -devunsigned to load it; tools/auth_server.py on AUTH_HOST
     serves tools/gc_portal_check.py's account with `account`'s fields, playing `rules`, its hello
-    announcing `hello_value`; the pre-game scene's models and the (file id, path) pairs of `more`
-    are in the archive. Yields (Screen or None,
+    announcing `hello_value`, its data file the one at the path `data_file`; the pre-game scene's
+    models and the (file id, path) pairs of `more` are in the archive. Yields (Screen or None,
     the server, which has stopped once the block has ended)."""
     from auth_server import AuthServer
     import gc_portal_check
     import ov_portal_check
     with tempfile.TemporaryDirectory(prefix="ov-auth-") as folder:
         auth = AuthServer(data_path=gc_portal_check.accounts(folder, **account), host=AUTH_HOST, port=PORT,
-                          log_path=os.path.join(folder, "auth.log"), limit=280, rules=list(rules))
+                          log_path=os.path.join(folder, "auth.log"), limit=280, rules=list(rules),
+                          data_file=data_file)
         auth.data["hello_value"] = hello_value
         auth.start()
         try:

@@ -14,13 +14,14 @@ from files import write_if_changed
 NEWS_URL = "https://news.example.invalid/harbour-notes"
 FILE_URL = "file:///C:/windows/notepad.exe"
 
-# (section, keys): in file order. For text language 0: "Harbour bells" for everyone, "Evening
+# (section, keys): in file order. The first body is two lines, each a link: a web page and a
+# local file. For text language 0: "Harbour bells" for everyone, "Evening
 # lanterns" only in region 2, "Tide tables" in region 0 or 1; "Broken moorings" names an unknown
 # token, "Northern pass" a language other than 0.
 SECTIONS = [
     ("Harbour bells", {"header": "Harbour bells ring at dawn",
-                       "text": f"The ferries run again. <a=1 text={NEWS_URL}>Read the notes</a> or "
-                               f"<a=2 text={FILE_URL}>open the log</a>."}),
+                       "text": f"<a=1 text={NEWS_URL}>Read the harbour notes</a><br>"
+                               f"<a=2 text={FILE_URL}>Open the harbour log</a>"}),
     ("ChatFilter", {"marsh": "Suppress,Word", "bog": ""}),
     ("Evening lanterns", {"exact": "LangEnglish LocEurope", "header": "Evening lanterns",
                           "text": "Lanterns are lit along the western quay."}),

@@ -5,6 +5,7 @@
 
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlText.h"
@@ -12,6 +13,7 @@
 #include "Const/ConstTime.h"
 #include "Net/Game/Auth/GcAuth.h"
 #include "Text/TextDecode.h"
+#include "Ui/Pregame/ActLoginDev.h"
 #include "Ui/Controls/UiArt.h"
 #include "Ui/Controls/UiCtl.h"
 #include "Ui/Controls/UiCtlScroll.h"
@@ -29,6 +31,17 @@ constexpr uint32_t FADE_FROM_START = 4;
 constexpr float    BORDER_TEXTURE[2] = {128, 128};
 constexpr uint32_t BORDER_BLEND = 7, BORDER_FLAGS = 26, BORDER_LAYER = 0;
 static_assert(LIST_STYLE == 0x20000);
+
+#ifdef OV_DEV
+void TraceEntry(uint32_t n, const UiMotdEntryDesc & d) {
+    if (d.headerId != TEXT_ID_NONE)
+        LogPrintA(0, "UiMotd: entry %u header #%u", n, d.headerId);
+    else
+        LogPrintW(0, L"UiMotd: entry %u header %.64ls", n, d.header.c_str());
+}
+#else
+void TraceEntry(uint32_t, const UiMotdEntryDesc &) {}
+#endif
 
 class CUiMotd : public CUiCtl {
 public:
@@ -84,8 +97,10 @@ private:
         const std::vector<UiMotdEntryDesc> entries = UiMotdCollect(inputs);
         HandleClose(profile);
         const FrameId content = CtlViewGetContent(list);
-        for (size_t i = 0; i < entries.size(); ++i)
+        for (size_t i = 0; i < entries.size(); ++i) {
+            TraceEntry(uint32_t(i), entries[i]);
             CtlFrameListAddItem(content, 0, int32_t(i), UiMotdEntryProc, reinterpret_cast<uintptr_t>(&entries[i]));
+        }
         if (!entries.empty())
             FrFadeContent(m_frame, FADE_FROM_START, 0, 1, FADE_SECONDS);
     }

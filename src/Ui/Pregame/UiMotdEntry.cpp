@@ -9,6 +9,7 @@
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlTextMlCtl.h"
 #include "Text/TextDecode.h"
+#include "Ui/Pregame/ActLoginDev.h"
 #include "Ui/Controls/UiCtl.h"
 #include "Ui/Controls/UiCtlBtnExpand.h"
 #include "Ui/UiServices.h"
@@ -30,6 +31,7 @@ constexpr uint32_t CURSOR_LINK = 1;
 constexpr float    WIDTH = 310;
 constexpr float    INDENT = 20, GAP = 10, BUTTON = 16, BUTTON_DROP = 3;
 constexpr uint32_t LINK_UNITS = 256;
+constexpr char     TRACE[] = "UiMotd";
 
 const uint16_t * Text(TextId id, const std::wstring & string) {
     if (id != TEXT_ID_NONE)
@@ -55,6 +57,9 @@ public:
         FrSetStdCursor(button, CURSOR_LINK);
         FrSetStdCursor(header, CURSOR_LINK);
         FrEnable(Child(UI_MOTD_ENTRY_CHILD_BODY), 0);
+        const std::wstring n = std::to_wstring(FrGetChildId(m_frame));
+        ActLoginDevName(TRACE, (L"Header" + n).c_str(), header);
+        ActLoginDevName(TRACE, (L"Body" + n).c_str(), Child(UI_MOTD_ENTRY_CHILD_BODY));
         if (d->expanded)
             Toggle();
     }
@@ -84,6 +89,12 @@ public:
         FrSetPosition(Child(UI_MOTD_ENTRY_CHILD_HEADER), {INDENT, headerY}, header);
         FrSetPosition(Child(UI_MOTD_ENTRY_CHILD_EXPAND), {0, headerY + header.y - BUTTON + BUTTON_DROP},
                       {BUTTON, BUTTON});
+    }
+
+    // The parts' screen places go with the entry's when the list moves it.
+    void OnRectChanged(uintptr_t) override {
+        for (uint32_t id : {UI_MOTD_ENTRY_CHILD_HEADER, UI_MOTD_ENTRY_CHILD_BODY})
+            ActLoginDevTracePlacement(TRACE, Child(id));
     }
 
     void OnMeasure(uintptr_t data) override {
