@@ -386,6 +386,9 @@ MOTD_ENTRY = re.compile(r"^0 UiMotd: entry (\d+) header (.*)$", re.M)
 MOTD_UNKNOWN = "Unknown flag token 'LangMarsh' in MotD file"
 MOTD_REFUSED = "Url: refusing to open 'file:///C:/windows/notepad.exe'"
 MOTD_FRESH = "Fresh catch at the pier"
+# The language 0 string files (1,024 texts each, file 100000 + block) of the panel's title and of
+# the seasonal and rotation texts: the served start-up set lacks them.
+MOTD_STRINGS = sorted({100000 + text // 1024 for text in (33250, 99835, 100086)})
 # Distinct colours a rectangle with text drawn in it shows at least.
 TEXT_COLOURS = 4
 
@@ -399,6 +402,16 @@ def motd_lists(trace):
         if builds:
             builds[-1].append(header)
     return builds
+
+
+def motd_parts(screen, names):
+    """The entries' parts once laid out: a part is first placed with no size."""
+    found = {}
+
+    def ready():
+        found.update(screen.places("UiMotd"))
+        return all(n in found and found[n][2] > 0 and found[n][3] > 0 for n in names)
+    return found if wait_for(ready, 30) else {}
 
 
 def motd(screen, auth):
@@ -415,7 +428,7 @@ def motd(screen, auth):
     check(MOTD_UNKNOWN in trace(), "the unknown token was not logged")
     check(re.search(r"^0 ActFrLogin: Motd is frame \d+", trace(), re.M), "the login frame made no Motd child")
     places = ui_screen.settled(screen, "ActFrLogin", ["Motd"], 30) or {}
-    parts = ui_screen.settled(screen, "UiMotd", ["Header0", "Header1", "Body0"], 30) or {}
+    parts = motd_parts(screen, ["Header0", "Header1", "Body0"])
     if not check("Motd" in places and parts, f"the panel's parts were not placed: {places} {parts}"):
         return
     panel = places["Motd"]
@@ -432,7 +445,7 @@ def motd(screen, auth):
     screen.click(parts["Header1"])
     check(wait_for(lambda: shown(trace(), "UiMotd", body) == "1", 10), "the second header's body did not show")
     time.sleep(1)
-    opened = ui_screen.settled(screen, "UiMotd", ["Body1", "Body0"], 10) or {}
+    opened = motd_parts(screen, ["Body1", "Body0"])
     if check("Body1" in opened, "the second body was not placed"):
         shot = screen.capture(lambda s: drawn(s, opened["Body1"]), "motd-opened")
         check(drawn(shot, opened["Body1"]), f"the second body does not show in {opened['Body1']}")
@@ -481,8 +494,9 @@ def main():
         return summary("pre-game character on the stand")
     if what == "motd":
         data = os.path.join(ov_content(exe), "motd", "motd.bin")
+        strings = [(n, os.path.join(ov_content(exe), "strings", "0", f"{n}.str")) for n in MOTD_STRINGS]
         with ui_screen.login_session(exe, wine_run, tool, stand_in, PASSWORD, ["-devurllog", URL_LOG], "motd", shots,
-                                     hello_value=MOTD_REGION, data_file=data) as (screen, auth):
+                                     hello_value=MOTD_REGION, data_file=data, more=strings) as (screen, auth):
             if screen is not None:
                 motd(screen, auth)
                 if shots:

@@ -75,6 +75,10 @@ public:
             Toggle();
         } else if (n.childId == UI_MOTD_ENTRY_CHILD_BODY && n.code == CTL_TEXT_ML_LINK_CLICKED) {
             OpenLink(n.value);
+        } else if (n.code == FR_NOTIFY_SIZE || n.code == CTL_TEXT_ML_DECODED) {
+            // Texts and fonts arrive after the entry was placed: its parts and its size follow.
+            FrInvalidateLayout(m_frame);
+            FrContentSizeChanged(m_frame);
         }
     }
 

@@ -256,6 +256,54 @@ TEST_F(UiMotdTest, PanelListsTheEntries) {
     EXPECT_EQ(checked, 1u);
 }
 
+// Texts that decode only after the entries were laid out: the headers and the first body take
+// their size then, and the entries stack without overlapping.
+TEST_F(UiMotdTest, EntriesFollowTextsArrivingLater) {
+    m_archive.Put(UI_MOTD_FILE, Profile(SECTIONS));
+    CCtlTextStrings::HoldFiles(true);
+    Open();
+    CCtlTextStrings::HoldFiles(false);
+    const std::vector<std::string> headers = Headers();
+    Frames(0.5f);
+    ASSERT_GE(headers.size(), 3u);
+    float below = 1e9f;
+    for (uint32_t i = 0; Entry(i); ++i) {
+        SCOPED_TRACE(i);
+        Vec2 header{}, at{}, size{};
+        FrGetRect(Part(Entry(i), UI_MOTD_ENTRY_CHILD_HEADER), nullptr, &header, nullptr, nullptr);
+        FrGetRect(Entry(i), &at, &size, nullptr, nullptr);
+        EXPECT_GT(header.x, 0);
+        EXPECT_GT(header.y, 0);
+        EXPECT_GE(size.y, header.y + 20);
+        // The first entry is at the top; y grows upwards.
+        EXPECT_LE(at.y + size.y, below + 0.5f);
+        below = at.y;
+    }
+    Vec2 body{};
+    FrGetRect(Part(Entry(0), UI_MOTD_ENTRY_CHILD_BODY), nullptr, &body, nullptr, nullptr);
+    EXPECT_GT(body.y, 0);
+    // A header whose text grows takes its new size, and its entry too.
+    const FrameId header = Part(Entry(1), UI_MOTD_ENTRY_CHILD_HEADER);
+    Vec2 before{}, entryBefore{};
+    FrGetRect(header, nullptr, &before, nullptr, nullptr);
+    FrGetRect(Entry(1), nullptr, &entryBefore, nullptr, nullptr);
+    CtlTextMlSetText(header, reinterpret_cast<const wchar_t *>(
+                                 TextEncodeIdParams(8, TEXT_PARAM_STR1, L"Three<br>lines<br>now", TEXT_PARAM_END)));
+    CCtlTextStrings::TickUntil([&] {
+        std::wstring decoded;
+        CtlTextMlSendMsg73(header, &decoded);
+        return decoded.find(L"Three") != std::wstring::npos;
+    });
+    Frames(0.5f);
+    const Vec2 wanted = FrMeasure(header, {310, 0});
+    ASSERT_NE(wanted.y, before.y);
+    Vec2 after{}, entryAfter{};
+    FrGetRect(header, nullptr, &after, nullptr, nullptr);
+    FrGetRect(Entry(1), nullptr, &entryAfter, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(after.y, wanted.y);
+    EXPECT_FLOAT_EQ(entryAfter.y - entryBefore.y, wanted.y - before.y);
+}
+
 // Without a ready connection, or with nothing to show, the panel stays invisible.
 TEST_F(UiMotdTest, NothingToShowStaysInvisible) {
     m_archive.Put(UI_MOTD_FILE, Profile(SECTIONS));
