@@ -386,9 +386,10 @@ MOTD_ENTRY = re.compile(r"^0 UiMotd: entry (\d+) header (.*)$", re.M)
 MOTD_UNKNOWN = "Unknown flag token 'LangMarsh' in MotD file"
 MOTD_REFUSED = "Url: refusing to open 'file:///C:/windows/notepad.exe'"
 MOTD_FRESH = "Fresh catch at the pier"
-# The language 0 string files (1,024 texts each, file 100000 + block) of the panel's title and of
-# the seasonal and rotation texts: the served start-up set lacks them.
-MOTD_STRINGS = sorted({100000 + text // 1024 for text in (33250, 99835, 100086)})
+# The language 0 string files (1,024 texts each, file 100000 + block) of the text that wraps the
+# file's strings, the panel's title and the seasonal and rotation texts: the served start-up set
+# lacks them, and a text file the program asks the file server for must be there.
+MOTD_STRINGS = sorted({100000 + text // 1024 for text in (8, 33250, 99835, 100086)})
 # Distinct colours a rectangle with text drawn in it shows at least.
 TEXT_COLOURS = 4
 
@@ -496,7 +497,8 @@ def main():
         data = os.path.join(ov_content(exe), "motd", "motd.bin")
         strings = [(n, os.path.join(ov_content(exe), "strings", "0", f"{n}.str")) for n in MOTD_STRINGS]
         with ui_screen.login_session(exe, wine_run, tool, stand_in, PASSWORD, ["-devurllog", URL_LOG], "motd", shots,
-                                     hello_value=MOTD_REGION, data_file=data, more=strings) as (screen, auth):
+                                     hello_value=MOTD_REGION, data_file=data,
+                                     served_more=strings) as (screen, auth):
             if screen is not None:
                 motd(screen, auth)
                 if shots:
