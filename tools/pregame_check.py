@@ -41,10 +41,19 @@ them) and send: message 50 carries that text, the verdict 0 reaches the characte
 second login with a wrong answer brings the error dialog of the verdict; closing it logs out
 (message 13) and gives the login dialog back.
 
+"motd": the server's data file is the generator's test message of the day (tools/content/motd.py)
+and its hello announces region 2. The login frame's child 4 "Motd" lists, in order, the file's
+sections for language 0 and region 2 ("Harbour bells ring at dawn", "Evening lanterns"; the one
+with an unknown token logged and left out) before the seasonal and rotation entries (trace), the
+headers inside the panel's traced rectangle and drawn there (capture). A click on the second
+header shows its body in its traced rectangle; the first body's web link asks first and, answered,
+opens its address (the -devurllog file); its "file:" link opens nothing and is refused in the log.
+A new data file pushed by the server (application message 51) rebuilds the list.
+
 With OV_CTL_SHOTS set to a folder, each step's capture is written there as a PNG.
 
 Usage: pregame_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> <OvPortalStandIn.dll>
-       login|login-road|scene|licence
+       login|login-road|scene|licence|motd
 """
 import itertools
 import json
@@ -537,8 +546,111 @@ def licence(exe, wine_run, tool, stand_in, shots):
                         f.write(screen.trace())
 
 
+# The message of the day (tools/content/motd.py): the headers region 2 sees, in file order.
+MOTD_REGION = 2
+MOTD_HEADERS = ["Harbour bells ring at dawn", "Evening lanterns"]
+MOTD_ENTRY = re.compile(r"^0 UiMotd: entry (\d+) header (.*)$", re.M)
+MOTD_UNKNOWN = "Unknown flag token 'LangMarsh' in MotD file"
+MOTD_REFUSED = "Url: refusing to open 'file:///C:/windows/notepad.exe'"
+MOTD_FRESH = "Fresh catch at the pier"
+# The language 0 string files (1,024 texts each, file 100000 + block) of the text that wraps the
+# file's strings, the panel's title and the seasonal and rotation texts: the served start-up set
+# lacks them, and a text file the program asks the file server for must be there.
+MOTD_STRINGS = sorted({100000 + text // 1024 for text in (8, 33250, 99835, 100086)})
+# Distinct colours a rectangle with text drawn in it shows at least.
+TEXT_COLOURS = 4
+
+
+def motd_lists(trace):
+    """The headers of each traced build of the list, in order."""
+    builds = []
+    for number, header in MOTD_ENTRY.findall(trace):
+        if number == "0":
+            builds.append([])
+        if builds:
+            builds[-1].append(header)
+    return builds
+
+
+def motd_parts(screen, names):
+    """The entries' parts once laid out: a part is first placed with no size."""
+    found = {}
+
+    def ready():
+        found.update(screen.places("UiMotd"))
+        return all(n in found and found[n][2] > 0 and found[n][3] > 0 for n in names)
+    return found if wait_for(ready, 30) else {}
+
+
+def motd(screen, auth):
+    import motd as motd_content
+    trace = screen.trace
+    check(wait_for(lambda: any(b[:2] == MOTD_HEADERS for b in motd_lists(trace())), 60),
+          f"the file's headers were not listed: {motd_lists(trace())}")
+    lists = motd_lists(trace())
+    print(f"message-of-the-day lists: {lists}")
+    last = lists[-1] if lists else []
+    check(last[:2] == MOTD_HEADERS and not any(h in last for h in ("Broken moorings", "Northern pass",
+                                                                    "Tide tables for the week")),
+          f"the list {last} is not the file's sections for region {MOTD_REGION} first")
+    check(MOTD_UNKNOWN in trace(), "the unknown token was not logged")
+    check(re.search(r"^0 ActFrLogin: Motd is frame \d+", trace(), re.M), "the login frame made no Motd child")
+    places = ui_screen.settled(screen, "ActFrLogin", ["Motd"], 30) or {}
+    parts = motd_parts(screen, ["Header0", "Header1", "Body0"])
+    if not check("Motd" in places and parts, f"the panel's parts were not placed: {places} {parts}"):
+        return
+    panel = places["Motd"]
+    print(f"panel at {panel}; headers {parts['Header0']} {parts['Header1']}; body {parts['Body0']}")
+    check(all(inside(parts[n], panel) for n in ("Header0", "Header1")), "a header leaves the panel's rectangle")
+
+    def drawn(shot, place):
+        return len({tuple(p) for p in screen.area(shot, place).tolist()}) >= TEXT_COLOURS
+    shot = screen.capture(lambda s: drawn(s, parts["Header0"]) and drawn(s, parts["Header1"]), "motd")
+    check(drawn(shot, parts["Header0"]) and drawn(shot, parts["Header1"]), "the headers do not show")
+
+    # The second header opens its body.
+    body = frame_of(trace(), "UiMotd", "Body1")
+    screen.click(parts["Header1"])
+    check(wait_for(lambda: shown(trace(), "UiMotd", body) == "1", 10), "the second header's body did not show")
+    time.sleep(1)
+    opened = motd_parts(screen, ["Body1", "Body0"])
+    if check("Body1" in opened, "the second body was not placed"):
+        shot = screen.capture(lambda s: drawn(s, opened["Body1"]), "motd-opened")
+        check(drawn(shot, opened["Body1"]), f"the second body does not show in {opened['Body1']}")
+
+    # The first body's links: its first line starts with the web link, its second with "file:".
+    x, y, w, h, sw, sh = opened.get("Body0", parts["Body0"])
+    line = h / 2
+    web, local = [x, y + h - line, 40, line, sw, sh], [x, y, 40, line, sw, sh]
+    screen.click(web)
+    check(wait_for(lambda: ui_screen.settled(screen, "UiRoot", ["UrlBox"], 1), 10), "the web link asked nothing")
+    log = os.path.join(screen.folder, URL_LOG)
+    screen.key("Return")
+    wait_for(lambda: os.path.exists(log), 10)
+    time.sleep(0.5)
+    addresses = open(log, encoding="utf-8").read().splitlines() if os.path.exists(log) else []
+    print(f"addresses opened: {addresses}")
+    check(addresses == [motd_content.NEWS_URL], f"opened {addresses}, not [{motd_content.NEWS_URL}]")
+    boxes = len(re.findall(r"^0 UiRoot: UrlBox is frame", trace(), re.M))
+    screen.click(local)
+    check(wait_for(lambda: MOTD_REFUSED in trace(), 10), "the file: link was not refused")
+    time.sleep(1)
+    check(len(re.findall(r"^0 UiRoot: UrlBox is frame", trace(), re.M)) == boxes, "the file: link asked to open")
+    addresses = open(log, encoding="utf-8").read().splitlines() if os.path.exists(log) else []
+    check(addresses == [motd_content.NEWS_URL], f"the file: link opened something: {addresses}")
+
+    # A new data file: the list is built again from it.
+    builds = len(motd_lists(trace()))
+    text = motd_content.profile([("Fresh", {"header": MOTD_FRESH})])
+    for chunk in range(0, len(motd_content.data_file(text)), 4096):
+        auth.send(23, [list(motd_content.data_file(text)[chunk:chunk + 4096])])
+    auth.send(23, [[]])
+    check(wait_for(lambda: len(motd_lists(trace())) > builds and motd_lists(trace())[-1][:1] == [MOTD_FRESH], 30),
+          f"the new file did not rebuild the list: {motd_lists(trace())[builds:]}")
+
+
 def main():
-    if len(sys.argv) != 6 or sys.argv[5] not in ("login", "login-road", "scene", "licence"):
+    if len(sys.argv) != 6 or sys.argv[5] not in ("login", "login-road", "scene", "licence", "motd"):
         print(__doc__, file=sys.stderr)
         return 2
     exe, wine_run, tool, stand_in, what = sys.argv[1:6]
@@ -551,6 +663,18 @@ def main():
     if what == "licence":
         licence(exe, wine_run, tool, stand_in, shots)
         return summary("licence and matrix card on screen")
+    if what == "motd":
+        data = os.path.join(ov_content(exe), "motd", "motd.bin")
+        strings = [(n, os.path.join(ov_content(exe), "strings", "0", f"{n}.str")) for n in MOTD_STRINGS]
+        with ui_screen.login_session(exe, wine_run, tool, stand_in, PASSWORD, ["-devurllog", URL_LOG], "motd", shots,
+                                     hello_value=MOTD_REGION, data_file=data,
+                                     served_more=strings) as (screen, auth):
+            if screen is not None:
+                motd(screen, auth)
+                if shots:
+                    with open(os.path.join(shots, "motd-trace.txt"), "w", encoding="utf-8") as f:
+                        f.write(screen.trace())
+        return summary("message of the day on screen")
     if what == "login-road":
         for region in (1, 0):
             with ui_screen.login_session(exe, wine_run, tool, stand_in, PASSWORD, [], f"login-road-{region}", shots,

@@ -106,11 +106,12 @@ def visible_windows():
 
 @contextlib.contextmanager
 def session(exe, wine_run, tool, args, name="ui", art=True, served=False, windowed=True, shots=None,
-            prepare=None, environment=None, more=(), prefix=None):
+            prepare=None, environment=None, more=(), prefix=None, served_more=()):
     """A copy started with `args` (after -nosound -devtrace t.txt, -windowed unless not
     `windowed`, and -devnodownload unless `served`) and `environment` added to its own, its window
     found: yields a Screen, or None when no window came up. `more` are (file id, path) pairs
-    imported with the art. prepare(folder) sees the copy's folder
+    imported with the art; `served_more` are (file id, path) pairs the file server serves besides
+    the start-up set. prepare(folder) sees the copy's folder
     before the start. The program is asked to close (Alt+F4) and waited for at the end unless it
     ended already. A served copy runs in the Wine prefix `prefix` when given (kept after the run),
     else in one of its own."""
@@ -130,6 +131,11 @@ def session(exe, wine_run, tool, args, name="ui", art=True, served=False, window
             ov_register_install(wine_run, env, os.path.join(game, "Ov.exe"))
             content = os.path.join(folder, "served")
             file_server.build_startup(os.path.join(ov_content(exe), "data", "tables.json"), content, SERVED, OWN_BUILD)
+            if served_more:
+                for file_id, path in served_more:
+                    with open(path, "rb") as source, open(os.path.join(content + ".src", str(file_id)), "wb") as out:
+                        out.write(source.read())
+                file_server.build_content(content + ".src", content, 1, OWN_BUILD)
             server = file_server.spawn(content, PORT, os.path.join(folder, "server.log"))
         options = (["-devlocal"] if served else ["-devnodownload"]) + (["-windowed"] if windowed else [])
         program = subprocess.Popen([wine_run, os.path.join(game, "Ov.exe"), "-nosound", *options,
@@ -198,24 +204,26 @@ AUTH_HOST = "127.0.0.2"  # where -devlocal points the authentication connection
 
 @contextlib.contextmanager
 def login_session(exe, wine_run, tool, stand_in, password, args, name, shots=None, rules=(), hello_value=0, more=(),
-                  **account):
+                  data_file=None, served_more=(), **account):
     """A served session (see session) whose copy has the portal's stand-in library in its archive,
     accepting only `password`, and -devunsigned to load it; tools/auth_server.py on AUTH_HOST
     serves tools/gc_portal_check.py's account with `account`'s fields, playing `rules`, its hello
-    announcing `hello_value`; the pre-game scene's models and the (file id, path) pairs of `more`
-    are in the archive. Yields (Screen or None,
+    announcing `hello_value`, its data file the one at the path `data_file`; the pre-game scene's
+    models and the (file id, path) pairs of `more` are in the archive, those of `served_more` on the
+    file server. Yields (Screen or None,
     the server, which has stopped once the block has ended)."""
     from auth_server import AuthServer
     import gc_portal_check
     import ov_portal_check
     with tempfile.TemporaryDirectory(prefix="ov-auth-") as folder:
         auth = AuthServer(data_path=gc_portal_check.accounts(folder, **account), host=AUTH_HOST, port=PORT,
-                          log_path=os.path.join(folder, "auth.log"), limit=280, rules=list(rules))
+                          log_path=os.path.join(folder, "auth.log"), limit=280, rules=list(rules),
+                          data_file=data_file)
         auth.data["hello_value"] = hello_value
         auth.start()
         try:
             with session(exe, wine_run, tool, ["-devunsigned", *args], name, served=True, shots=shots,
-                         more=model_files(exe) + list(more),
+                         more=model_files(exe) + list(more), served_more=served_more,
                          prepare=lambda game: ov_portal_check.seed(wine_run, tool, stand_in, game),
                          environment={"OV_PORTAL_STANDIN": f"password={password}"}) as screen:
                 yield screen, auth

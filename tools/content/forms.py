@@ -80,6 +80,8 @@ FORMS = [
     # bottom.
     ("ActDlgEula", (560, 440), [("TxtTitle", "10,6,540,28,LRT"), ("TxtEula", "10,40,540,344,LRTB"),
                                 ("BtnAccept", "140,398,130,30,B"), ("BtnDecline", "290,398,130,30,B")]),
+    # The message of the day: its title above the list of entries.
+    ("Motd", (248, 368), [("Announce", "0,0,248,24,LRT"), ("List", "0,28,248,340,LRTB")]),
     # The group header: its expand button at the left, the text beside it over the rest.
     ("UiCtlGroupHeader", (200, 20), [("CheckOpen", "0,2,16,16,LT"), ("TxtName", "20,0,180,20,LRT")]),
     # The reconnect question: the icon beside the message, the countdown above the buttons' right

@@ -21,6 +21,7 @@ import forms  # noqa: E402
 import ids  # noqa: E402
 from files import write_if_changed  # noqa: E402
 import models  # noqa: E402
+import motd  # noqa: E402
 import qmet  # noqa: E402
 import sounds  # noqa: E402
 import terrain  # noqa: E402
@@ -70,6 +71,7 @@ def main():
     forms.build(ctx, args.out)
     uiart.build(ctx, args.out)
     eula.build(ctx, args.out)
+    motd.build(ctx, args.out)
     terrain.build(ctx, args.out, model_ids)
     cpp_dir = os.path.join(args.out, "cpp")
     data_dir = os.path.join(args.out, "data")

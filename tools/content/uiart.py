@@ -113,6 +113,7 @@ ART = {
     192402: (16, 16, [(0, 0, 16, 16)]),                 # list bullet of mark-up texts
     192403: (16, 16, [(0, 0, 16, 16)]),                 # mark-up image, first
     192404: (16, 16, [(0, 0, 16, 16)]),                 # mark-up image, second
+    192406: (128, 128, nine((128, 128))),               # message-of-the-day border
     195338: (32, 32, nine((32, 32))),                   # default button, pressed
     205455: (512, 128, [(0, 0, 384, 128), (384, 0, 512, 128)]),  # loading band: side, middle
     293020: (128, 128, nine((128, 128))),               # window body, resizable one way

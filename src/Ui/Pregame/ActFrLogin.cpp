@@ -17,6 +17,7 @@
 #include "Ui/Controls/UiCtlHideUi.h"
 #include "Ui/Controls/UiCtlHoverFade.h"
 #include "Ui/Pregame/ActLoginDev.h"
+#include "Ui/Pregame/UiMotd.h"
 #include "Ui/Pregame/UiPregame.h"
 #include "Ui/UiError.h"
 #include "Ui/UiRoot.h"

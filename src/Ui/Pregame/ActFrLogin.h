@@ -68,8 +68,6 @@ void MatrixCardProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 void ActCtlChangeEmailProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 void ActDlgValidationErrorProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 void ActDlgSecondAuthProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
-// The message of the day.
-void UiMotdProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 
 // Art files.
 constexpr uint32_t ACT_FR_LOGIN_ART_LOGOS[3] = {164475, 164477, 164479};

@@ -1,6 +1,6 @@
 // The login frame's panels until their screens exist: empty panels that record their lives and
 // answer on their first timer. The validation notice continues without validating, the e-mail
-// change is cancelled and the second step ends. The message of the day shows nothing.
+// change is cancelled and the second step ends.
 #include "Ui/Pregame/ActFrLogin.h"
 #include "Ui/Pregame/UiPregameStandIn.h"
 
@@ -44,9 +44,4 @@ void ActDlgValidationErrorProc(const FrameMsg * msg, uintptr_t data, uintptr_t r
 void ActDlgSecondAuthProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     using namespace IActPanelStandIn;
     Answering("ActDlgSecondAuthProc", SECOND_STEP_DONE, msg, data, result);
-}
-
-void UiMotdProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    UiPregameStandInRecord("UiMotdProc", msg, data);
-    FrDefaultProc(msg, data, result);
 }

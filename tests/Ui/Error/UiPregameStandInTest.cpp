@@ -28,9 +28,8 @@ TEST_F(UiPregameStandIn, FramesRecordTheirLifeAndCommands) {
     ActFrLoginSendCmd70(login, 0, 0);
     FrDestroy(login);
     EXPECT_EQ(CliTestTakeCalls(), (std::vector<std::string>{
-                                      "UiMotdProc(\"create\", 0)", "UiChSelectProc(\"create\", 128)",
-                                      "UiChSelectProc(70, 0)", "UiChSelectProc(72, 3)", "UiChSelectProc(\"destroy\")",
-                                      "UiMotdProc(\"destroy\")"}));
+                                      "UiChSelectProc(\"create\", 128)",
+                                      "UiChSelectProc(70, 0)", "UiChSelectProc(72, 3)", "UiChSelectProc(\"destroy\")"}));
     // Their notifications reach the host as the screens' would.
     const FrameId create = FrCreate(parent, 0x80, 3, CharCreateProc, 0, nullptr);
     FrNotifyParent(create, 8, 0, 0);

@@ -29,6 +29,7 @@
 #include "Ui/Pregame/ActDlgEula.h"
 #include "Ui/Pregame/ActFrLogin.h"
 #include "Ui/Pregame/MatrixCard.h"
+#include "Ui/Pregame/UiMotd.h"
 #include "Ui/Pregame/UiPregame.h"
 #include "Ui/UiError.h"
 #include "Ui/UiRoot.h"
@@ -184,7 +185,8 @@ TEST_F(ActFrLoginTest, CreatesItsChildrenInOrder) {
         EXPECT_TRUE(FrHasProc(C(DIALOG), ActDlgLoginProc));
         EXPECT_TRUE(FrIsAncestor(C(DIALOG), FrGetFocus()));
         EXPECT_EQ(FrGetRelative(m_login, 0, 0), C(0));  // the backdrop is behind the others
-        EXPECT_EQ(Opened(), std::vector<std::string>{"UiMotdProc(\"create\", 0)"});
+        EXPECT_TRUE(FrHasProc(C(MOTD), UiMotdProc));
+        EXPECT_TRUE(Opened().empty());
         FrDestroy(m_login);
     }
 }

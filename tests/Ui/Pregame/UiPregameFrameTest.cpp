@@ -43,15 +43,15 @@ TEST_F(UiPregameFrameTest, WithoutParameterTheSelectionComesAtOnce) {
         bool        block;
         uint32_t    child;
         FrameProc   proc;
-        const char *created;  // the stand-ins'
+        std::vector<std::string> created;  // the stand-ins'
         uint32_t    state, camera;
         std::vector<std::string> ratings;
     };
     const Case cases[] = {
-        // The login frame's message of the day is a stand-in.
-        {true, UI_PREGAME_CHILD_LOGIN, ActFrLoginProc, "UiMotdProc(\"create\", 0)", UI_PREGAME_STATE_LOGIN,
+        // The login frame's children are no stand-ins.
+        {true, UI_PREGAME_CHILD_LOGIN, ActFrLoginProc, {}, UI_PREGAME_STATE_LOGIN,
          UI_PREGAME_CAMERA_DRIFT, {}},
-        {false, UI_PREGAME_CHILD_SELECT, UiChSelectProc, "UiChSelectProc(\"create\", 128)", UI_PREGAME_STATE_SELECT,
+        {false, UI_PREGAME_CHILD_SELECT, UiChSelectProc, {"UiChSelectProc(\"create\", 128)"}, UI_PREGAME_STATE_SELECT,
          UI_PREGAME_CAMERA_SELECT, {"start"}},
     };
     for (const Case & c : cases) {
@@ -60,7 +60,7 @@ TEST_F(UiPregameFrameTest, WithoutParameterTheSelectionComesAtOnce) {
         Open(c.block);
         EXPECT_TRUE(FrHasProc(Child(c.child), c.proc));
         EXPECT_TRUE(FrTestStyle(Child(c.child), 0x80));
-        EXPECT_EQ(Calls("create"), std::vector<std::string>{c.created});
+        EXPECT_EQ(Calls("create"), c.created);
         EXPECT_EQ(State(), c.state);
         EXPECT_EQ(Scene().cameraMode, c.camera);
         EXPECT_EQ(std::exchange(m_ratings, {}), c.ratings);
@@ -327,7 +327,7 @@ TEST_F(UiPregameFrameTest, LeavingAGameReturnsToLoginOnlyWhenAsked) {
     EXPECT_TRUE(FrHasProc(Child(UI_PREGAME_CHILD_LOGIN), ActFrLoginProc));
     EXPECT_TRUE(FrTestStyle(Child(UI_PREGAME_CHILD_LOGIN), 0x80));
     const std::vector<std::string> created = Calls("create");
-    EXPECT_EQ(created, std::vector<std::string>{"UiMotdProc(\"create\", 0)"});
+    EXPECT_TRUE(created.empty());
 }
 
 } // namespace
