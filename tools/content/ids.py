@@ -40,6 +40,8 @@ UI_ART_FILES |= {31522, 198581, 198582, 198583} | set(range(205419, 205442))
 UI_ART_FILES |= {8959, 134716, 134717, 143005, 151817, 151818, 151819, 151820, 157942, 284000, 344369}
 # The small controls: bullets, auto-complete popup, dividers, selection ring.
 UI_ART_FILES |= {108147, 142998, 143760, 164397, 294789, 329728}
+# The message of the day's border.
+UI_ART_FILES |= {192406}
 # The icon pictures' overlays and placeholder.
 UI_ART_FILES |= {104946, 122685}
 # The product slider's track and thumb.

@@ -197,14 +197,15 @@ SELECTOR_PICTURES = ((164398,) + tuple(range(164400, 164423, 2)) + tuple(range(2
                      + tuple(range(283980, 283987, 2)) + (293931,))
 SELECTOR_BAND = 200570
 SELECTOR_ART = set(SELECTOR_PICTURES) | {SELECTOR_BAND}
+SELECTOR_MAX_RED = 0x90
 ART.update({f: (128, 128, [(0, 0, 128, 128)]) for f in SELECTOR_PICTURES})
 ART[SELECTOR_BAND] = (512, 512, [(0, 0, 512, 512)])
 
 
 def colours():
     """{(id, cell): (r, g, b)}: flat, saturated and far apart from each other, from a grid of
-    levels MIN_DISTANCE apart in a seeded order, then from its midpoints. The loading art takes its colours after the
-    controls' art, whose colours the screen checks already know."""
+    levels MIN_DISTANCE apart in a seeded order, then from its midpoints. The loading art takes its
+    colours after the controls' art, whose colours the screen checks already know."""
     levels = range(0x30, 0x100, MIN_DISTANCE)
     grid = [c for c in itertools.product(levels, repeat=3) if max(c) - min(c) >= MIN_SATURATION]
     rng.Rng("uiart").shuffle(grid)
@@ -219,7 +220,13 @@ def colours():
     cells = [(file_id, cell) for file_id in order for cell in range(len(ART[file_id][2]))]
     if len(cells) > len(grid):
         raise ValueError("no colour left for another art cell")
-    return dict(zip(cells, grid))
+    # The selector's pictures lie behind the portraits' red pieces: they take the colours left with
+    # the least red first, so that a figure shows over each.
+    others = [c for c in cells if c[0] not in SELECTOR_ART]
+    chosen = dict(zip(others, grid))
+    left = sorted(grid[len(others):], key=lambda c: c[0] > SELECTOR_MAX_RED)
+    chosen.update(zip([c for c in cells if c[0] in SELECTOR_ART], left))
+    return chosen
 
 
 def digit_pixels(index, cell):
