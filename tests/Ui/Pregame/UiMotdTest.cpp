@@ -340,6 +340,9 @@ TEST_F(UiMotdTest, HeaderClickToggles) {
     GcTestSetAuthState(true, 0, 2);
     Open();
     ASSERT_GE(Headers().size(), 2u);
+    // Texts that arrived after the opening frames lay their entries out on the next ones: the
+    // clicks go where the headers are then.
+    Frames(0.5f);
     TakeSounds();
     const auto click = [this](FrameId frame) {
         Vec2 size{};
