@@ -15,7 +15,7 @@ constexpr uint32_t FACE_MATERIAL_FLAGS = 256;
 } // namespace
 } // namespace IUiCardPicture
 
-void UiCardSelectAddPicture(FrameId cards, uint32_t index, uint32_t picture, const uint16_t label[]) {
+HandleRec * UiCardSelectLoadPicture(uint32_t picture) {
     using namespace IUiCardPicture;
     wchar_t name[FILE_NAME_CHARS];
     FileIdToName(picture, name);
@@ -23,6 +23,11 @@ void UiCardSelectAddPicture(FrameId cards, uint32_t index, uint32_t picture, con
     const uint32_t op = 0, stage = FACE_STAGE_FLAGS;
     HandleRec * material = GrMaterialCreate(1, &texture, &op, &stage, nullptr, nullptr, FACE_MATERIAL_FLAGS, 0);
     HandleClose(texture);
+    return material;
+}
+
+void UiCardSelectAddPicture(FrameId cards, uint32_t index, uint32_t picture, const uint16_t label[]) {
+    HandleRec * material = UiCardSelectLoadPicture(picture);
     const UiCardSelectCard card{1, material, 0, 0, 1, 1};
     FrSendMessage(cards, UI_CARD_SELECT_ADD, reinterpret_cast<uintptr_t>(&card), 0);
     HandleClose(material);

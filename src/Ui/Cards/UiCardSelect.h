@@ -67,6 +67,8 @@ struct UiCardSelectChoice {
 };
 
 void UiCardSelectProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+// A card face's material showing a picture file; the caller closes it.
+HandleRec * UiCardSelectLoadPicture(uint32_t picture);
 // Adds card `index` (the next one) showing the whole of a picture file, with its encoded label.
 void UiCardSelectAddPicture(FrameId cards, uint32_t index, uint32_t picture, const uint16_t label[]);
 
