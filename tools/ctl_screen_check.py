@@ -66,6 +66,8 @@ key and a double click, played by tools/ctl_screen_cards.py.
 name is typed, played by tools/ctl_screen_names.py.
 "chselector" (only when named; a test of its own): the character list selector's portraits, with
 render targets and without, played by tools/ctl_screen_chselector.py.
+"crsteps" (only when named; a test of its own): the creation steps' bar and cards over one creation
+context, played by tools/ctl_screen_crsteps.py.
 
 "ime" (only when named; a test of its own): a candidate list and a reading window fed blocks in the
 IME layer's layout, played by tools/ctl_screen_ime.py.
@@ -140,11 +142,12 @@ GALLERIES = {
     "cards": {"run": "ctl_screen_cards", "art": True},
     "names": {"run": "ctl_screen_names", "art": True},
     "chselector": {"run": "ctl_screen_chselector", "art": True},
+    "crsteps": {"run": "ctl_screen_crsteps", "art": True},
 }
 
 # Galleries that CTest runs as tests of their own.
 OWN_TESTS = ("table", "pages", "skins", "errors", "progress", "sliders", "customise", "district", "complete",
-             "chinfo", "reconnect", "loading", "cards", "names", "chselector")
+             "chinfo", "reconnect", "loading", "cards", "names", "chselector", "crsteps")
 
 
 def layout(trace):

@@ -56,6 +56,9 @@ FORMS = [
     # right corner (the unnamed card chooser fills the page).
     ("CharCreate-PvpPvm", (1024, 768), [("Title", "0,700,1024,40,LRT"), ("Back", "20,20,120,30,LB"),
                                         ("Next", "884,20,120,30,RB")]),
+    # The profession cards: the profession's name above its text, which the panel places itself
+    # (the unnamed card chooser fills the panel).
+    ("CharCreate-Profession", (1024, 768), [("Name", "0,600,1024,32,LRB")]),
     # The login control: account, remember box, password, then the optional security name.
     ("ActCtlLogin", (320, 210), [("TxtAccount", "0,188,320,20,LRT"), ("EditAccount", "0,160,320,26,LRT"),
                                  ("BtnRemember", "0,136,320,20,LT"), ("TxtPassword", "0,112,320,20,LRT"),

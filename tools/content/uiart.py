@@ -201,6 +201,23 @@ SELECTOR_MAX_RED = 0x90
 ART.update({f: (128, 128, [(0, 0, 128, 128)]) for f in SELECTOR_PICTURES})
 ART[SELECTOR_BAND] = (512, 512, [(0, 0, 512, 512)])
 
+# Character creation: the step buttons (cells 0-3 of 32 x 32: 1 the done mark, 2 the disc), the
+# current step's highlight (left cap, stretched middle, right cap), the campaign and profession
+# pictures and the sex cards' pictures for devices without render targets. The pictures are one
+# flat colour without an index, so that a capture tells them from a live rendering and from each
+# other by colour. Run-length coded; their colours come after the selector's.
+CREATION_CAMPAIGNS = (164429, 164431, 205456)
+CREATION_PROFESSIONS = tuple(range(164441, 164456, 2)) + (205462, 205464)
+CREATION_SEXES = (164433, 164435)
+CREATION_PICTURES = CREATION_CAMPAIGNS + CREATION_PROFESSIONS + CREATION_SEXES
+CREATION_ART = set(CREATION_PICTURES) | {144533, 164424}
+ART.update({144533: (64, 64, sheet((64, 64), (32, 32), 4)),
+            164424: (64, 64, [(0, 0, 16, 64), (16, 0, 48, 64), (48, 0, 64, 64)])})
+ART.update({f: (128, 128, [(0, 0, 128, 128)]) for f in CREATION_CAMPAIGNS})
+ART.update({f: (256, 256, [(0, 0, 256, 256)]) for f in CREATION_PROFESSIONS})
+ART.update({f: (128, 256, [(0, 0, 128, 256)]) for f in CREATION_SEXES})
+FLAT_ART = SELECTOR_ART | set(CREATION_PICTURES)
+
 
 def colours():
     """{(id, cell): (r, g, b)}: flat, saturated and far apart from each other, from a grid of
@@ -215,17 +232,19 @@ def colours():
     extra = [c for c in itertools.product(middles, repeat=3) if max(c) - min(c) >= MIN_SATURATION]
     rng.Rng("uiart-middles").shuffle(extra)
     grid += extra
-    order = sorted(ART, key=lambda file_id: (file_id in SELECTOR_ART, file_id in LOGIN_ART, file_id in LOADING_ART,
-                                             file_id))
+    order = sorted(ART, key=lambda file_id: (file_id in CREATION_ART, file_id in SELECTOR_ART, file_id in LOGIN_ART,
+                                             file_id in LOADING_ART, file_id))
     cells = [(file_id, cell) for file_id in order for cell in range(len(ART[file_id][2]))]
     if len(cells) > len(grid):
         raise ValueError("no colour left for another art cell")
     # The selector's pictures lie behind the portraits' red pieces: they take the colours left with
-    # the least red first, so that a figure shows over each.
-    others = [c for c in cells if c[0] not in SELECTOR_ART]
+    # the least red first, so that a figure shows over each. The creation art takes what is left.
+    others = [c for c in cells if c[0] not in SELECTOR_ART | CREATION_ART]
     chosen = dict(zip(others, grid))
     left = sorted(grid[len(others):], key=lambda c: c[0] > SELECTOR_MAX_RED)
-    chosen.update(zip([c for c in cells if c[0] in SELECTOR_ART], left))
+    selector = [c for c in cells if c[0] in SELECTOR_ART]
+    chosen.update(zip(selector, left))
+    chosen.update(zip([c for c in cells if c[0] in CREATION_ART], left[len(selector):]))
     return chosen
 
 
@@ -266,7 +285,7 @@ def image(file_id, palette):
         colour = palette[(file_id, index)] + (255,)
         for y in range(y0, y1):
             rows[y][x0:x1] = [colour] * (x1 - x0)
-        if file_id in SELECTOR_ART:
+        if file_id in FLAT_ART:
             continue
         # A loading picture shows its own index among the 27, not its one cell's.
         number = LOADING_PICTURES.index(file_id) if file_id in LOADING_PICTURES else index
@@ -317,7 +336,7 @@ def write(out):
     palette = colours()
     for file_id in sorted(ART):
         write_if_changed(os.path.join(out, f"{file_id}.tga"),
-                         tga(image(file_id, palette), file_id in LOADING_ART | LOGIN_ART | SELECTOR_ART))
+                         tga(image(file_id, palette), file_id in LOADING_ART | LOGIN_ART | SELECTOR_ART | CREATION_ART))
 
 
 def build(ctx, out):
@@ -350,7 +369,7 @@ def check_files(folder):
                 continue
             number = LOADING_PICTURES.index(file_id) if file_id in LOADING_PICTURES else None
             for index, cell in enumerate(cells):
-                digits = set() if file_id in SELECTOR_ART else digit_pixels(index if number is None else number, cell)
+                digits = set() if file_id in FLAT_ART else digit_pixels(index if number is None else number, cell)
                 drawn = {pixels[x, y] for x, y in digits}
                 want = palette[(file_id, index)] + (255,)
                 check(not digits or drawn == {INDEX_RGB + (255,)},

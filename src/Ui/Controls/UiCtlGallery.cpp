@@ -21,6 +21,7 @@
 #include "Ui/Cards/UiCardGallery.h"
 #include "Ui/LdFrameGallery.h"
 #include "Ui/Pregame/UiChInfoGallery.h"
+#include "Ui/Pregame/CrStepsGallery.h"
 #include "Ui/Pregame/UiChSelectorGallery.h"
 #include "Ui/UiErrorGallery.h"
 #include "Ui/UiNameGallery.h"
@@ -61,6 +62,7 @@ constexpr CGallery GALLERIES[] = {
     {L"cards", UiCardGalleryCreate},
     {L"names", UiNameGalleryCreate},
     {L"chselector", UiChSelectorGalleryCreate},
+    {L"crsteps", CrStepsGalleryCreate},
 };
 
 } // namespace

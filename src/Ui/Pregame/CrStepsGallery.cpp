@@ -1,0 +1,135 @@
+#include "Ui/Pregame/CrStepsGallery.h"
+#ifdef OV_DEV
+#include "Base/rtl/EdError.h"
+#include "Base/rtl/Log.h"
+#include "Net/Game/Session/GcGame.h"
+#include "Ui/Controls/UiCtlDev.h"
+#include "Ui/Pregame/CrPanels.h"
+#include "Ui/Pregame/UiPregame.h"
+#include "Ui/Pregame/UiPregameFrame.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ICrStepsGallery {
+namespace {
+
+constexpr char     TRACE[] = "UiCtlGallery";
+constexpr uint32_t BACKDROP_ARGB = 0xFF101418;
+constexpr uint32_t HOST_CHILD = 1, PREGAME_CHILD = 20;
+constexpr uint32_t OUTFIT_REQUEST = 102;
+constexpr float    BAR_HEIGHT = 64;
+constexpr uint32_t PLACE_FILL = FR_PLACE_LEFT | FR_PLACE_BOTTOM | FR_PLACE_RIGHT | FR_PLACE_TOP;
+
+struct CPanel {
+    uint32_t        child;
+    FrameProc       proc;
+    const char *    name;
+    uint32_t        steps;  // bit n: shown in step n
+};
+// As the wizard's table numbers and shows them.
+constexpr CPanel PANELS[] = {
+    {3, CrChapterProc, "chapter", 1u << CR_STEP_CAMPAIGN},
+    {6, CrNameProc, "name", 1u << CR_STEP_NAME},
+    {7, CrProfessionProc, "profession", 1u << CR_STEP_PROFESSION},
+    {8, CrSexProc, "sex", 1u << CR_STEP_SEX},
+    {9, CrStateProc, "state", 0x3F},
+};
+
+CCrContext * s_context;
+FrameId      s_host;
+uint32_t     s_reported = CR_PROFESSION_NONE;  // a profession the server stand-in reports next
+
+void OnSent(const std::vector<uint32_t> & words) {
+    if (words.size() != 3 || words[0] != OUTFIT_REQUEST)
+        return;
+    LogPrintA(0, "%s: crsteps sent %u %u %u", TRACE, words[0], words[1], words[2]);
+    s_reported = words[2];
+}
+
+void PregameProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    if (msg->message == UI_PREGAME_SET_CAMERA)
+        LogPrintA(0, "%s: crsteps framing %u", TRACE, uint32_t(data));
+    FrDefaultProc(msg, data, result);
+}
+
+void ShowStep(FrameId host) {
+    const uint32_t step = CrContextGetStep(s_context);
+    for (const CPanel & panel : PANELS)
+        if (const FrameId frame = FrGetChild(host, panel.child))
+            FrShow(frame, (panel.steps >> step & 1) ? 1 : 0);
+}
+
+void HostProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    switch (msg->message) {
+    case FR_MSG_UPDATE:
+        if (s_reported != CR_PROFESSION_NONE)
+            CrContextSetProfession(s_context, std::exchange(s_reported, CR_PROFESSION_NONE));
+        CrContextTick(s_context);
+        break;
+    case CR_MSG_STEP_CHANGED: ShowStep(msg->frame); break;
+    case FR_MSG_CHILD_NOTIFY: {
+        const auto & n = *reinterpret_cast<const FrNotify *>(data);
+        if (n.code < CR_NOTIFY_NEXT)
+            break;
+        UiDevTraceNotify(TRACE, msg->frame, n);
+        if (n.code == CR_NOTIFY_NEXT && CrContextGetStep(s_context) < CR_STEP_NAME)
+            CrContextSetStep(s_context, CrContextGetStep(s_context) + 1);
+        break;
+    }
+    case FR_MSG_DESTROY:
+        // The panels went before: the context they read goes last.
+        GcGameTestSetSendHook(nullptr);
+        CrContextDestroy(std::exchange(s_context, nullptr));
+        s_host = 0;
+        s_reported = CR_PROFESSION_NONE;
+        break;
+    default: break;
+    }
+    FrDefaultProc(msg, data, result);
+}
+
+} // namespace
+} // namespace ICrStepsGallery
+
+FrameId CrStepsGalleryBuild(FrameId parent, uint32_t childId) {
+    using namespace ICrStepsGallery;
+    ASSERT(!s_context);
+    s_host = FrCreate(parent, 0, childId, HostProc, 0, nullptr);
+    FrSetPlacementRecord(s_host, {PLACE_FILL, {0, 0, 0, 0}});
+    const FrameId pregame = FrCreate(s_host, FR_STYLE_HIDDEN, PREGAME_CHILD, PregameProc, 0, nullptr);
+    s_context = CrContextCreate(pregame);
+    GcGameTestSetSendHook(OnSent);
+    CrContextStart(s_context, false);
+    for (uint32_t message : {uint32_t(FR_MSG_UPDATE), uint32_t(CR_MSG_STEP_CHANGED)})
+        FrSubscribeMessage(s_host, message);
+    for (const CPanel & panel : PANELS) {
+        const FrameId frame =
+            FrCreate(s_host, 0, panel.child, panel.proc, reinterpret_cast<uintptr_t>(s_context), nullptr);
+        const bool bar = panel.proc == CrStateProc;
+        FrSetPlacementRecord(frame, bar ? FrPlacement{FR_PLACE_LEFT | FR_PLACE_BOTTOM | FR_PLACE_RIGHT,
+                                                      {0, 0, 0, BAR_HEIGHT}}
+                                        : FrPlacement{PLACE_FILL, {0, 0, 0, 0}});
+    }
+    ShowStep(s_host);
+    return s_host;
+}
+
+CCrContext * CrStepsGalleryContext() {
+    return ICrStepsGallery::s_context;
+}
+
+void CrStepsGalleryCreate() {
+    using namespace ICrStepsGallery;
+    const FrameId backdrop = UiDevCreateBackdrop(BACKDROP_ARGB);
+    LogPrintA(0, "%s: backdrop is frame %u, colour %08X", TRACE, backdrop, BACKDROP_ARGB);
+    const FrameId host = CrStepsGalleryBuild(backdrop, HOST_CHILD);
+    for (const CPanel & panel : PANELS)
+        UiDevTraceNamed(panel.name, FrGetChild(host, panel.child));
+    const FrameId bar = FrGetChild(host, PANELS[std::size(PANELS) - 1].child);
+    for (uint32_t i = 0; i < CR_STEPS; ++i)
+        UiDevTraceNamed("step-" + std::to_string(i), FrGetChild(bar, i));
+    FrBringToFront(backdrop);
+}
+#endif

@@ -1,0 +1,144 @@
+"""The creation steps' gallery of ctl_screen_check.py (-devctls crsteps): the step bar along the
+window's lower edge and the current step's cards over the window, one creation context behind
+them, with the UI art of tools/content/uiart.py and the generator's models imported into the
+copy's archive. With the pointer resting in a corner:
+
+1. Step 0: the three campaign cards show their pictures' colours, in the order of the campaigns.
+2. A click on step button 1 shows the profession cards (campaign 3: eight of them); a click on the
+   card of profession 2 sends the context's outfit request for it (traced as "102 3 2").
+3. A click on step button 2 shows the two sex cards: live renderings with figure pixels on each,
+   not the pictures of devices without render targets.
+4. A click on step button 5 moves the pre-game camera to framing 3 in one message.
+
+The faces lie where tools/card_arc.py projects them for each chooser's parameters.
+"""
+import os
+import re
+import tempfile
+import time
+
+import card_arc
+import ctl_screen_check as base
+import ctl_screen_chselector as selector
+from check_util import check, ov_content
+from frame_input_check import read, wait_for
+
+import models  # noqa: E402  (ctl_screen_chselector put tools/content on the path)
+
+FRAMING = re.compile(r"UiCtlGallery: crsteps framing (\d+)")
+SENT = re.compile(r"UiCtlGallery: crsteps sent (\d+) (\d+) (\d+)")
+FRAMES = ("chapter", "profession", "sex", "name", "state") + tuple(f"step-{i}" for i in range(6))
+BACKDROP_ARGB = 0xFF101418
+CAMPAIGN = ((0.5, 0.5, 0.0, 0.5, 1.0, 5), 3)
+PROFESSION = ((0.333, 1.3, 0.0, 0.989, 1.0, 10), 8)
+SEX = ((0.4, 0.8, -0.2, 0.0, 1.0, 4), 2)
+CAMPAIGN_PICTURES = (164429, 164431, 205456)
+SEX_PICTURES = (164433, 164435)
+# Points of a face well inside its inner rectangle.
+GRID = [(fx / 10, fy / 10) for fx in range(-6, 7, 2) for fy in range(-8, 9, 2)]
+FINE = [(fx / 20, fy / 20) for fx in range(-16, 17) for fy in range(-18, 19)]
+MIN_PICTURE, MIN_FIGURE, FAR = 0.6, 8, 16
+
+
+def ready(trace):
+    return FRAMING.search(trace) and all(f in base.layout(trace) for f in FRAMES)
+
+
+def run(exe, wine_run, tool, shots):
+    with tempfile.TemporaryDirectory() as pieces:
+        more = models.archive_files(os.path.join(ov_content(exe), "models")) + selector.piece_files(exe, pieces)
+        base.run_in_copy(exe, wine_run, "crsteps", lambda folder: base.import_art(exe, wine_run, tool, folder, more),
+                         ready, "the creation steps", play, shots)
+
+
+def face_points(cards, aspect, index, width, height, grid):
+    param, count = cards
+    _, _, view = card_arc.arc(*param[:4], param[5], aspect)
+    for fx, fy in grid:
+        x, y = card_arc.project(card_arc.face_point(param, aspect, index, count, 0.0, 1.0, fx, fy), view, width, height)
+        yield int(round(x)), int(round(y))
+
+
+def face_pixels(shot, cards, aspect, index, grid=GRID):
+    h, w = shot.shape[:2]
+    return [tuple(int(v) for v in shot[y, x]) for x, y in face_points(cards, aspect, index, w, h, grid)]
+
+
+def share(pixels, colour):
+    return sum(1 for p in pixels if base.near(p, colour, 6)) / len(pixels)
+
+
+def figure(pixels, flat):
+    """Points far from every flat colour (the clear target, the backdrop, the fallback picture)."""
+    return sum(1 for p in pixels if all(max(abs(a - b) for a, b in zip(p, c)) > FAR for c in flat))
+
+
+def play(window, trace_path, shots):
+    _, _, geometry, width, height = base.settle(window, trace_path, "crsteps")
+    aspect = width / height
+    backdrop = base.rgb(BACKDROP_ARGB)
+    base.xdotool("mousemove", "--window", window, "2", "2")
+    time.sleep(0.3)
+
+    def click(x, y):
+        base.xdotool("mousemove", "--window", window, str(x), str(y))
+        time.sleep(0.3)
+        base.xdotool("click", "1")
+        base.xdotool("mousemove", "--window", window, "2", "2")
+
+    def step(n):
+        """Clicks step button n; the framings the pre-game screen was sent for it."""
+        # The current step's button is wider: the buttons move with each step.
+        buttons = {name: p for name, (_, _, p) in base.layout(read(trace_path)).items()}
+        before = len(FRAMING.findall(read(trace_path)))
+        click(*base.pixel_centre(buttons[f"step-{n}"], width, height))
+        wait_for(lambda: len(FRAMING.findall(read(trace_path))) > before, 10)
+        time.sleep(0.5)
+        return FRAMING.findall(read(trace_path))[before:]
+
+    # 1. The campaign cards in order.
+    wanted = [base.art(p, 0) for p in CAMPAIGN_PICTURES]
+
+    def campaigns(shot):
+        return [share(face_pixels(shot, CAMPAIGN, aspect, i), wanted[i]) for i in range(3)]
+
+    shot = base.capture_when(geometry, width, height, lambda s: min(campaigns(s)) >= MIN_PICTURE, shots,
+                             "crsteps-campaigns")
+    if not check(shot is not None and shot.shape[:2] == (height, width), "crsteps: no capture of the campaigns"):
+        return
+    found = campaigns(shot)
+    print(f"crsteps: campaign cards show their pictures on {[round(f, 2) for f in found]} of their faces")
+    check(min(found) >= MIN_PICTURE, f"crsteps: the campaign cards show {found} of {wanted}")
+
+    # 2. The profession cards; the card of profession 2 chosen.
+    check(step(1) == ["0"], "crsteps: step 1 moved the camera elsewhere than framing 0")
+    time.sleep(2.5)  # the cards rise
+    sent = len(SENT.findall(read(trace_path)))
+    x, y = next(face_points(PROFESSION, aspect, 1, width, height, [(0.0, 0.0)]))
+    click(x, y)
+    requested = wait_for(lambda: ("102", "3", "2") in SENT.findall(read(trace_path))[sent:], 10)
+    print(f"crsteps: requests sent {SENT.findall(read(trace_path))}")
+    check(requested, "crsteps: a click on the card of profession 2 sent no outfit request for it")
+
+    # 3. The sex cards: live renderings.
+    check(step(2) == ["0"], "crsteps: step 2 moved the camera elsewhere than framing 0")
+    time.sleep(2.5)
+    fallback = [base.art(p, 0) for p in SEX_PICTURES]
+
+    def figures(shot):
+        return [figure(face_pixels(shot, SEX, aspect, i, FINE), [(0, 0, 0), backdrop] + fallback) for i in range(2)]
+
+    def fallbacks(shot):
+        return [share(face_pixels(shot, SEX, aspect, i, FINE), fallback[i]) for i in range(2)]
+
+    shot = base.capture_when(geometry, width, height, lambda s: min(figures(s)) >= MIN_FIGURE, shots, "crsteps-sex")
+    if check(shot is not None and shot.shape[:2] == (height, width), "crsteps: no capture of the sex cards"):
+        found, flat = figures(shot), fallbacks(shot)
+        print(f"crsteps: sex cards show {found} figure points, {flat} of their faces in the fallback pictures")
+        check(min(found) >= MIN_FIGURE and max(flat) < 0.05,
+              f"crsteps: the sex cards show {found} figure points and {flat} fallback colour")
+
+    # 4. Step 5 at once: one framing message.
+    framings = step(5)
+    print(f"crsteps: framings after step 5 {framings}")
+    check(framings == ["3"], f"crsteps: step 5 sent the framings {framings}, not [3]")
