@@ -46,7 +46,7 @@ public:
         return CharCliAppearanceMakeField(3, CHARACTER_PROFESSION) | CharCliAppearanceMakeField(5, uint32_t(body));
     }
 
-private:
+    // A file of the archive, written.
     static void Put(uint32_t id, const std::string & bytes) {
         uint32_t error = 0;
         HFile file = FileOpenStream(nullptr, id, 0, FILE_OPEN_WRITE, &error);
@@ -55,6 +55,7 @@ private:
         HandleClose(file);
     }
 
+private:
     CAvTestContext  m_context;
     // Opens the archive and starts the test clock.
     CCatalogueModel m_archive{"stand_in_character"};
