@@ -34,6 +34,16 @@ uint32_t UiCharModelSequenceId(uint32_t code);
 // The stance's codes in order of preference, zeros after the last.
 const uint8_t * UiCharModelStanceCodes(uint32_t stance);
 
+// A preview's camera: the projection of a target of that size (UiSetModelProjection) and a view
+// from the eye to the point, up along -z, pushed on the transform stacks and told to the models;
+// UiCharModelPopCamera goes back.
+void     UiCharModelPushCamera(Vec2 size, float fieldOfView, float farPlane, const Vec3 & eye, const Vec3 & target);
+void     UiCharModelPopCamera();
+// Draws the models into the render target, cleared as given (GR_CLEAR_*, to 0), the first `bound`
+// of them bound to the current view, once the scene's queued drawing went out; the back buffer
+// is the target again after.
+void     UiCharModelDrawInto(HandleRec * target, uint32_t clear, uint32_t bound, uint32_t count, const HGrModel models[]);
+
 // The preview light zone, shared by every user: each setup is paired with a release.
 void     UiCharModelSetupLights();
 void     UiCharModelAttach(uint32_t count, const HGrModel models[]);

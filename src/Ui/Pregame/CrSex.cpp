@@ -5,8 +5,6 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/HandleArray.h"
 #include "Engine/Gr/GrDevice.h"
-#include "Engine/Gr/GrModel.h"
-#include "Engine/Gr/GrTrans.h"
 #include "Text/Text.h"
 #include "Ui/Pregame/CrCards.h"
 #include "Ui/Pregame/CrPanels.h"
@@ -14,7 +12,6 @@
 #include "Ui/Pregame/UiChModel.h"
 #include "Ui/Pregame/UiPregame.h"
 #include "Ui/UiCharModel.h"
-#include "Ui/UiServices.h"
 
 #include <bit>
 #include <vector>
@@ -27,7 +24,6 @@ constexpr TextId CAPTIONS[CR_SEXES] = {421, 420};
 constexpr uint32_t CENTRE_KEY = 36543;
 constexpr Vec3 EYE_OFFSET{0, 67.06707f, 1.401402f};
 constexpr float TARGET_RAISE = 0.700701f;
-constexpr Vec3 UP{0, 0, -1};
 const float FIELD_OF_VIEW = std::bit_cast<float>(0x3ea00e06u);
 constexpr float FAR_PLANE = 1000;
 
@@ -119,33 +115,15 @@ private:
         std::vector<Vec3> points;
         UiChModelFindKeyPoints(model, CENTRE_KEY, &points);
         const Vec3 at = points.empty() ? Vec3{0, 0, 0} : points[0];
-        const Vec3 eye = Vec3Add(at, EYE_OFFSET);
-        const Vec3 look{at.x, at.y, at.z + TARGET_RAISE};
-        GrTransformPush(GR_TRANSFORM_PROJECTION);
-        GrTransformPush(GR_TRANSFORM_VIEW);
-        UiSetModelProjection(float(CR_SEX_TARGET_WIDTH), float(CR_SEX_TARGET_HEIGHT), FIELD_OF_VIEW, FAR_PLANE);
-        GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
-        GrTransformLookAt(GR_TRANSFORM_VIEW, eye, look, UP);
-        Vec3 forward = Vec3Sub(look, eye);
-        Vec3NormalizeSelf(&forward);
-        ModelViewChanged(eye.x, eye.y, eye.z, forward.x, forward.y, forward.z);
-
-        // The scene's queued drawing goes out first: a model may be bound to a view only once no
-        // queue holds it.
-        GrDeviceEndScene(nullptr);
+        UiCharModelPushCamera({float(CR_SEX_TARGET_WIDTH), float(CR_SEX_TARGET_HEIGHT)}, FIELD_OF_VIEW, FAR_PLANE,
+                              Vec3Add(at, EYE_OFFSET), {at.x, at.y, at.z + TARGET_RAISE});
         UiChModelTick(model, seconds, nullptr);
         ModelRenderList handles;
         UiChModelGetHandles(model, &handles);
-        GrModelsBindView(uint32_t(handles.size()), handles.data());
-        GrDeviceSetRenderTarget(nullptr, target, true);
-        GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, 0);
-        if (!handles.empty())
-            GrDeviceRenderModels(nullptr, uint32_t(handles.size()), handles.data(), 0);
-        GrDeviceSetRenderTarget(nullptr, nullptr, true);
-        GrDeviceEndScene(nullptr);
-        GrTransformPop(GR_TRANSFORM_VIEW, 1);
-        GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
-        HandleArrayClose(uint32_t(handles.size()), handles.data());
+        const uint32_t count = uint32_t(handles.size());
+        UiCharModelDrawInto(target, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, count, count, handles.data());
+        UiCharModelPopCamera();
+        HandleArrayClose(count, handles.data());
     }
 
     bool        m_live = false;

@@ -7,10 +7,9 @@
 #include "Base/rtl/HandleArray.h"
 #include "Engine/Gr/GrMaterial.h"
 #include "Engine/Gr/GrTexture.h"
-#include "Engine/Gr/GrTrans.h"
 #include "Ui/Cards/UiCardSelect.h"
 #include "Ui/Pregame/UiChModel.h"
-#include "Ui/UiServices.h"
+#include "Ui/UiCharModel.h"
 
 #include <cmath>
 
@@ -21,7 +20,6 @@ constexpr uint32_t TARGET_STAGE = 384;
 constexpr uint32_t HEAD_KEY = 39456;
 constexpr Vec3 NO_HEAD{0, 0, -60};
 constexpr Vec3 EYE_OFFSET{0, 77.07708f, 27.727728f};
-constexpr Vec3 UP{0, 0, -1};
 constexpr float FIELD_OF_VIEW = 0.21055f, FAR_PLANE = 1000;
 constexpr float SIDE = float(UI_CH_SELECTOR_PORTRAIT_TEXELS);
 
@@ -80,33 +78,14 @@ void CUiChSelector::DrawPortrait(uint32_t index, CharCardEntry & entry) {
         if (!entry.keyPoints.empty())
             head = entry.keyPoints[0];
     }
-    const Vec3 eye = Vec3Add(head, EYE_OFFSET);
-    GrTransformPush(GR_TRANSFORM_PROJECTION);
-    GrTransformPush(GR_TRANSFORM_VIEW);
-    UiSetModelProjection(SIDE, SIDE, FIELD_OF_VIEW, FAR_PLANE);
-    GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
-    GrTransformLookAt(GR_TRANSFORM_VIEW, eye, head, UP);
-    Vec3 forward = Vec3Sub(head, eye);
-    Vec3NormalizeSelf(&forward);
-    ModelViewChanged(eye.x, eye.y, eye.z, forward.x, forward.y, forward.z);
-
-    // The scene's queued drawing goes out first: a model may be bound to a view only once no
-    // queue holds it.
-    GrDeviceEndScene(nullptr);
+    UiCharModelPushCamera({SIDE, SIDE}, FIELD_OF_VIEW, FAR_PLANE, Vec3Add(head, EYE_OFFSET), head);
     // The model's handles are duplicates of its own: closed after drawing.
     if (entry.model)
         UiChModelGetHandles(entry.model, &entry.handles);
     const uint32_t owned = uint32_t(entry.handles.size());
-    GrModelsBindView(owned, entry.handles.data());
     entry.handles.push_back(entry.backdrop);
-
-    GrDeviceSetRenderTarget(nullptr, target.texture, true);
-    GrDeviceClear(nullptr, GR_CLEAR_DEPTH, 0);
-    GrDeviceRenderModels(nullptr, uint32_t(entry.handles.size()), entry.handles.data(), 0);
-    GrDeviceSetRenderTarget(nullptr, nullptr, true);
-    GrDeviceEndScene(nullptr);
-    GrTransformPop(GR_TRANSFORM_VIEW, 1);
-    GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
+    UiCharModelDrawInto(target.texture, GR_CLEAR_DEPTH, owned, uint32_t(entry.handles.size()), entry.handles.data());
+    UiCharModelPopCamera();
 
     HandleArrayClose(owned, entry.handles.data());
     entry.handles.clear();

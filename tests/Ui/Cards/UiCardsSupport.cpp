@@ -11,6 +11,7 @@
 #include "Engine/Sound/Snd.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <utility>
@@ -36,6 +37,17 @@ Vec2 UiCardsFacePoint(FrameId chooser, uint32_t index) {
     GrTransformPop(GR_TRANSFORM_VIEW, 1);
     GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
     return {(p[0] / p[3] + 1) / 2 * panel.Size().x, (p[1] / p[3] + 1) / 2 * panel.Size().y};
+}
+
+std::vector<uint32_t> UiCardsRenderTargets(const CGrRecorder & recorder) {
+    std::vector<uint32_t> found;
+    for (const std::string & line : recorder.Lines()) {
+        unsigned texture = 0;
+        if (const size_t at = line.find("SET_RENDER_TARGET texture="); at != std::string::npos &&
+            std::sscanf(line.c_str() + at, "SET_RENDER_TARGET texture=%x", &texture) == 1)
+            found.push_back(texture);
+    }
+    return found;
 }
 
 void CUiSoundsTest::SetUp() {

@@ -3,6 +3,7 @@
 #pragma once
 #include "../Error/UiErrorSupport.h"
 
+#include "Engine/Gr/Support/GrRecorder.h"
 #include "Engine/Sound/Support/SndRecDevice.h"
 #include "Ui/Cards/UiCardSelectPanel.h"
 
@@ -13,6 +14,10 @@
 CUiCardSelect & UiCardsPanel(FrameId chooser);
 // Where the middle of a card's face (as last placed) shows, in the chooser's client units.
 Vec2 UiCardsFacePoint(FrameId chooser, uint32_t index);
+
+// The textures the recorder's render-target commands named, in order (0xFFFFFFFF: the back
+// buffer); cards show what is drawn into them.
+std::vector<uint32_t> UiCardsRenderTargets(const CGrRecorder & recorder);
 
 // The error tests' frames on a known display, rendering, with the sounds played recorded.
 class CUiSoundsTest : public CUiErrorTest {

@@ -9,7 +9,6 @@
 #include "Net/Game/Session/GcGame.h"
 #include "Ui/Pregame/UiPregameFrame.h"
 
-#include <cstdio>
 #include <iterator>
 #include <utility>
 
@@ -134,13 +133,3 @@ bool CCrStepsTest::FacesShow(FrameId chooser, const std::vector<uint32_t> & pict
     return all;
 }
 
-std::vector<uint32_t> CCrStepsTest::Targets() {
-    std::vector<uint32_t> found;
-    for (const std::string & line : m_device.Recorder().Lines()) {
-        unsigned texture = 0;
-        if (const size_t at = line.find("SET_RENDER_TARGET texture="); at != std::string::npos &&
-            std::sscanf(line.c_str() + at, "SET_RENDER_TARGET texture=%x", &texture) == 1)
-            found.push_back(texture);
-    }
-    return found;
-}

@@ -38,7 +38,7 @@ protected:
     // A card's face shows the texture of the material.
     static bool FaceShows(FrameId chooser, uint32_t index, HandleRec * material);
     // The textures the recorded render-target commands named since the recorder was cleared.
-    std::vector<uint32_t> Targets();
+    std::vector<uint32_t> Targets() { return UiCardsRenderTargets(m_device.Recorder()); }
 
     std::optional<CUiPregameSetFiles> m_files;
     std::optional<CCtlTextStrings>    m_texts;

@@ -155,16 +155,7 @@ protected:
     bool FaceIs(uint32_t index, HandleRec * material) const { return Face(index) == GrMaterialFromHandle(material); }
     bool FaceIsEmpty(uint32_t index) const { return FaceIs(index, Panel().EmptyMaterial()); }
     // The textures the recorded render-target commands named, in order (NO_TARGET: the back buffer).
-    std::vector<uint32_t> Targets() {
-        std::vector<uint32_t> found;
-        for (const std::string & line : m_device.Recorder().Lines()) {
-            unsigned texture = 0;
-            if (const size_t at = line.find("SET_RENDER_TARGET texture="); at != std::string::npos &&
-                std::sscanf(line.c_str() + at, "SET_RENDER_TARGET texture=%x", &texture) == 1)
-                found.push_back(texture);
-        }
-        return found;
-    }
+    std::vector<uint32_t> Targets() { return UiCardsRenderTargets(m_device.Recorder()); }
     uint32_t SlotTexture(uint32_t slot) const { return GrTestTextureId(Panel().Target(slot).texture); }
     void Key(uint32_t action) {
         Run("kd " + std::to_string(action));
