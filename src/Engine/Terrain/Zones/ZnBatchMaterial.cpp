@@ -39,18 +39,6 @@ bool Has(uint32_t caps, uint32_t bits) {
     return (caps & bits) == bits;
 }
 
-void SetConstants(ZnClusterSet * set) {
-    if (set->constantsSet)
-        return;
-    set->constantsSet = true;
-    const struct {
-        const char *  name;
-        const float * value;
-    } constants[] = {{"znConst1", CONST1}, {"znConst2", CONST2}, {"znConst3", CONST3}, {"znAfs", NO_WIND}};
-    for (const auto & c : constants)
-        GrDeviceSetShaderConstant(nullptr, GrMatConstGetRegister(c.name), c.value);
-}
-
 HandleRec * FromPrograms(HandleRec * chunkTexture, HandleRec * atlas, bool sway) {
     HandleRec * pixel = GrMaterialProgramCreate(PIXEL, g_znPsBatchCount * 4, g_znPsBatch, CONSTANT_COUNT, CONSTANT_NAMES);
     HandleRec * vertex = sway ? GrMaterialProgramCreate(VERTEX, g_znVsBatchSwayCount * 4, g_znVsBatchSway,
@@ -92,6 +80,20 @@ HandleRec * Compiled(HandleRec * chunkTexture, HandleRec * atlas, bool sway, boo
 } // namespace
 } // namespace IZnBatchMaterial
 
+void ZnBatchSetSwayConstants(ZnClusterSet * set) {
+    using namespace IZnBatchMaterial;
+    ASSERT(set);
+    if (set->constantsSet)
+        return;
+    set->constantsSet = true;
+    const struct {
+        const char *  name;
+        const float * value;
+    } constants[] = {{"znConst1", CONST1}, {"znConst2", CONST2}, {"znConst3", CONST3}, {"znAfs", NO_WIND}};
+    for (const auto & c : constants)
+        GrDeviceSetShaderConstant(nullptr, GrMatConstGetRegister(c.name), c.value);
+}
+
 HandleRec * ZnBatchMaterial(ZnClusterSet * set, HandleRec * chunkTexture, bool wantsSway, bool alternate,
                             uint8_t * flags) {
     using namespace IZnBatchMaterial;
@@ -106,14 +108,14 @@ HandleRec * ZnBatchMaterial(ZnClusterSet * set, HandleRec * chunkTexture, bool w
             set->programTrial = accepted ? ZN_TRIAL_ACCEPTED : ZN_TRIAL_REFUSED;
         }
         if (set->programTrial == ZN_TRIAL_ACCEPTED) {
-            SetConstants(set);
+            ZnBatchSetSwayConstants(set);
             *flags = ZN_BATCH_TINTED | sway;
             return material;
         }
         if (material)
             HandleClose(material);
     } else if (chunkTexture && !(caps & ZN_CAP_PROGRAMS) && Has(caps, ZN_CAP_PROGRAM_PATH | ZN_CAP_SHINE)) {
-        SetConstants(set);
+        ZnBatchSetSwayConstants(set);
         *flags = ZN_BATCH_TINTED | sway;
         return Compiled(chunkTexture, set->atlas, wantsSway, alternate);
     }

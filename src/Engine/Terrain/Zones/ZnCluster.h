@@ -81,5 +81,7 @@ void ZnBatchFade(ZnZones * zones, ZnBatch * batch);
 // capabilities; *flags gets the tinted and animated marks of what it is.
 HandleRec * ZnBatchMaterial(ZnClusterSet * set, HandleRec * chunkTexture, bool wantsSway, bool alternate,
                             uint8_t * flags);
+// The constants of the swaying program's sine series, and no wind until the first draw; once.
+void ZnBatchSetSwayConstants(ZnClusterSet * set);
 // The texture transform from view space to the chunk light texture's coordinates.
 void ZnBatchTextureTransform(ZnBatch * batch);
