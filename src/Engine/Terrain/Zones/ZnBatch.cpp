@@ -73,9 +73,20 @@ void ZnBatchBuild(ZnZones * zones, int32_t bx, int32_t by) {
     if (!set.atlas)
         return;
     Records r;
+    uint32_t cells[ZN_BLOCK_CELLS * ZN_BLOCK_CELLS], count = 0;
+    for (int32_t cy = by * ZN_BLOCK_CELLS, k = 0; cy < (by + 1) * ZN_BLOCK_CELLS; ++cy)
+        for (int32_t cx = bx * ZN_BLOCK_CELLS; cx < (bx + 1) * ZN_BLOCK_CELLS; ++cx, ++k)
+            count += ZnCellCount(cells[k] = ZnMapCellValue(&map, 0, cx, cy));
+    if (!count)
+        return;
+    r.geosets.reserve(count);
+    for (auto & rows : r.rows)
+        rows.reserve(count);
+    r.u.reserve(count);
+    r.v.reserve(count);
     for (int32_t cy = by * ZN_BLOCK_CELLS; cy < (by + 1) * ZN_BLOCK_CELLS; ++cy) {
         for (int32_t cx = bx * ZN_BLOCK_CELLS; cx < (bx + 1) * ZN_BLOCK_CELLS; ++cx) {
-            const uint32_t value = ZnMapCellValue(&map, 0, cx, cy);
+            const uint32_t value = cells[(cy - by * ZN_BLOCK_CELLS) * ZN_BLOCK_CELLS + cx - bx * ZN_BLOCK_CELLS];
             if (!value)
                 continue;
             const ZnInstance * instances = ZnMapCellInstances(&map, value);
@@ -97,8 +108,7 @@ void ZnBatchBuild(ZnZones * zones, int32_t bx, int32_t by) {
     HandleRec * chunk = ChunkUnder(zones, &batch);
     HandleRec * material = ZnBatchMaterial(&set, chunk, r.flags & ZN_CLUSTER_ANIMATED,
                                            map.flags & ALTERNATE_MATERIALS, &batch.flags);
-    const uint32_t count = uint32_t(r.geosets.size());
-    batch.model = GrModelCreateBatch(count, r.geosets.data(),
+    batch.model = GrModelCreateBatch(uint32_t(r.geosets.size()), r.geosets.data(),
                                      material, reinterpret_cast<const float (*)[4]>(r.rows[0].data()),
                                      reinterpret_cast<const float (*)[4]>(r.rows[1].data()),
                                      reinterpret_cast<const float (*)[4]>(r.rows[2].data()),
@@ -109,15 +119,14 @@ void ZnBatchBuild(ZnZones * zones, int32_t bx, int32_t by) {
     if (chunk)
         HandleClose(chunk);
     GrModelSetPartColor(batch.model, 0, WHITE);
-    GrTransformPush(GR_TRANSFORM_WORLD);
-    GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
-    GrModelSetTransform(batch.model, 0);
-    GrTransformPop(GR_TRANSFORM_WORLD, 1);
+    GrModelObjectResetTransform(batch.model, 0);
     GrModelSetLayer(batch.model, LAYER);
-    // The compiled forms map world points to the chunk's texture themselves.
-    static const uint32_t chunkKey = GrMatConstGetRegister("znChunk");
-    const float chunkMap[4] = {1 / CHUNK, -1 / CHUNK, batch.tx / CHUNK, 1 - batch.ty / CHUNK};
-    GrModelSetPartConstant(batch.model, 0, chunkKey, chunkMap);
+    // The compiled tinted forms map world points to the chunk's texture themselves.
+    if (batch.flags & ZN_BATCH_TINTED) {
+        static const uint32_t chunkKey = GrMatConstGetRegister("znChunk");
+        const float chunkMap[4] = {1 / CHUNK, -1 / CHUNK, batch.tx / CHUNK, 1 - batch.ty / CHUNK};
+        GrModelSetPartConstant(batch.model, 0, chunkKey, chunkMap);
+    }
     set.batches.emplace(std::make_pair(bx, by), batch);
     map.stale = true;
 }

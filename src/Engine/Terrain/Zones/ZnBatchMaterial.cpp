@@ -120,5 +120,7 @@ HandleRec * ZnBatchMaterial(ZnClusterSet * set, HandleRec * chunkTexture, bool w
         return Compiled(chunkTexture, set->atlas, wantsSway, alternate);
     }
     *flags = 0;
-    return Plain(set->atlas);
+    if (!set->plain)
+        set->plain = Plain(set->atlas);
+    return HandleDuplicate(set->plain);
 }

@@ -54,6 +54,7 @@ struct ZnClusterSet {
     std::map<std::pair<int32_t, int32_t>, ZnBatch> batches;  // by block
     uint8_t     programTrial = ZN_TRIAL_UNTRIED;
     bool        constantsSet = false;   // the wind's series constants, set with the first tinted material
+    HandleRec * plain = nullptr;        // the plain material over the atlas, made once
 };
 
 // A declared texture size as packed: kept when 8 <= h <= w <= 512 and 2 h >= w (powers of two),

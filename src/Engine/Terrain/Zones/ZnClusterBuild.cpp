@@ -142,6 +142,9 @@ void ZnClusterRelease(ZnZones * zones) {
         if (entry.geoset)
             HandleClose(entry.geoset);
     set.table.clear();
+    if (set.plain)
+        HandleClose(set.plain);
+    set.plain = nullptr;
     if (set.atlas)
         HandleClose(set.atlas);
     set.atlas = nullptr;
