@@ -8,25 +8,13 @@
 #include "Base/rtl/Time.h"
 #include "BenchUtil.h"
 #include "Engine/Gr/GrModel.h"
-#include "Engine/Terrain/Zones/ZnZones.h"
-#include "TrnBench.h"
+#include "ZnBench.h"
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <string>
 #include <vector>
 
 namespace {
-
-std::string ReadBeside(const char * path, const char * name) {
-    std::string folder = path ? path : "";
-    folder = folder.substr(0, folder.find_last_of("\\/") + 1);
-    std::ifstream file(folder + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 // One block's records as the batch build hands them to the graphics core.
 struct Records {
@@ -64,23 +52,10 @@ int main() {
     PropContext * context = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
     PropSetContext(context);
     TimeSetThreadClock(5000, TIME_EPOCH_FILETIME);
-    ITerrain::CTerrain * t = TrnBenchImport();
-    const char * path = std::getenv("OV_BENCH_TERRAIN");
-    const std::string raw = ReadBeside(path, "zones.raw"), names = ReadBeside(path, "zones.names");
-    if (!t || raw.empty() || names.size() < 2) {
-        std::printf("BENCH zn_batch ours=- ref=- unit=batches/s ratio=- (no generated map beside OV_BENCH_TERRAIN)\n");
+    ITerrain::CTerrain * t = nullptr;
+    ZnZones * zones = ZnBenchLoad("zn_batch", "batches/s", &t);
+    if (!zones)
         return 1;
-    }
-    TArray<uint8_t> bloated;
-    const std::wstring list(reinterpret_cast<const wchar_t *>(names.data()), names.size() / 2);
-    ZnZones * zones = nullptr;
-    if (ZnBloat(t->extent, 0, reinterpret_cast<const uint8_t *>(raw.data()), raw.size(), &bloated))
-        zones = ZnLoad(t->extent, 0, bloated.Data(), bloated.Count(), list.c_str());
-    if (!zones) {
-        std::printf("BENCH zn_batch ours=- ref=- unit=batches/s ratio=- (the zones do not load)\n");
-        return 1;
-    }
-    ZnSetTerrain(zones, t);
     // The window around the zone whose surroundings hold the most batches.
     Vec3 best{};
     size_t most = 0;

@@ -3,6 +3,7 @@
 #include "Engine/Terrain/Zones/ZnCluster.h"
 
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/Prop.h"
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrTexture.h"
@@ -77,6 +78,9 @@ void ZnClusterBuild(ZnZones * zones) {
     ASSERT(zones);
     ZnClusterSet & set = zones->map.clusters;
     ZnClusterRelease(zones);
+    // Zones loaded off the interactive thread (a map's conversion) place objects and draw nothing.
+    if (!PropIsInteractive())
+        return;
     const std::vector<const ZnCluster *> clusters = ClustersInUse(zones);
     const uint32_t n = uint32_t(clusters.size());
     if (!n)

@@ -14,6 +14,7 @@
 #include "Engine/Gr/GrTexture.h"
 #include "Engine/Gr/Support/GrScreenView.h"
 #include "Engine/Gr/Support/GrWineDevice.h"
+#include "Engine/Terrain/TrnTestRegions.h"
 #include "Engine/Terrain/TrnTexSet.h"
 #include "Engine/Terrain/Zones/ZnCluster.h"
 #include "Engine/Terrain/Zones/ZnShaders.h"
@@ -49,13 +50,7 @@ struct Vertex {
 static_assert(sizeof(Vertex) == 40);
 
 HandleRec * Regions(const uint32_t * colours, uint32_t count) {
-    const uint32_t width = REGION * count;
-    std::vector<uint32_t> texels(size_t(width) * REGION);
-    for (uint32_t y = 0; y < REGION; ++y)
-        for (uint32_t x = 0; x < width; ++x)
-            texels[size_t(y) * width + x] = colours[x / REGION];
-    ImgBuffer levels[2] = {reinterpret_cast<uint8_t *>(texels.data()), nullptr};
-    return GrTextureCreate(levels, IMG_ARGB_8888, {width, REGION}, 1, 0);
+    return TrnTestRegions(colours, count, REGION);
 }
 
 } // namespace
