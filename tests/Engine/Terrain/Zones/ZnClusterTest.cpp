@@ -16,9 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -173,14 +175,16 @@ protected:
         content.definitions.resize(2);
         ZnTestEntry tufts;
         tufts.radius = 5;
+        tufts.models = {{0.5f, 0}, {1.0f, 0}};
         ZnTestEntry ferns;
         ferns.radius = 12;
         content.definitions[0].entries = {tufts};
         content.definitions[1].entries = {ferns};
-        content.clusterNames = {0};
-        content.clusterCodes = {2};  // 16 x 16
+        content.clusterNames = {0, 1};
+        content.clusterCodes = {2, 0};  // 16 x 16 and 8 x 8
         content.zones = {Covering(MEADOW, 1, 17), Covering(FERNS, 2, 23)};
         m_names = ZnTestPutCatalogueModel(m_archive, "cluster_tuft_0") + L'\0' +
+                  ZnTestPutCatalogueModel(m_archive, "cluster_tuft_1") + L'\0' +
                   ZnTestPutCatalogueModel(m_archive, "zone_fern") + L'\0' + L'\0';
         m_zones = ZnTestLoad(content, MAP, &m_names);
         ASSERT_TRUE(m_zones);
@@ -346,7 +350,21 @@ TEST_F(ZnBatches, ObjectsOfTheBlocks) {
     ZnGroundMap & map = m_zones->map;
     const ZnClusterSet & set = map.clusters;
     ASSERT_TRUE(set.atlas);
-    EXPECT_EQ(set.atlasSize, ZnSize(16, 16));
+    // A 16 x 16 and an 8 x 8 slot: bucket 1 carries one block, bucket 2 two.
+    EXPECT_EQ(set.atlasSize, ZnSize(32, 16));
+    const auto [aw, ah] = set.atlasSize;
+    std::vector<std::array<float, 4>> slots;  // texels: x, y, w, h
+    for (const ZnClusterEntry & c : set.table)
+        if (c.geoset)
+            slots.push_back({c.uRow[0] * float(aw), c.vRow[1] * float(ah), c.uRow[2] * float(aw), c.vRow[2] * float(ah)});
+    ASSERT_EQ(slots.size(), 2u);
+    EXPECT_EQ(std::set<float>({slots[0][2], slots[1][2]}), std::set<float>({16.0f, 8.0f}));
+    for (const auto & r : slots)
+        EXPECT_TRUE(r[0] >= 0 && r[1] >= 0 && r[0] + r[2] <= float(aw) && r[1] + r[3] <= float(ah));
+    EXPECT_TRUE(slots[0][0] + slots[0][2] <= slots[1][0] || slots[1][0] + slots[1][2] <= slots[0][0] ||
+                slots[0][1] + slots[0][3] <= slots[1][1] || slots[1][1] + slots[1][3] <= slots[0][1])
+        << "the slots overlap";
+    std::set<uint32_t> clusters;
     const CellRect w = map.levels[0].window;
     uint32_t fernOnly = 0, withBatch = 0;
     for (int32_t by = w.y0 / 4; by < w.y1 / 4; ++by) {
@@ -385,6 +403,7 @@ TEST_F(ZnBatches, ObjectsOfTheBlocks) {
             uint32_t at = 0;
             for (const ZnInstance * o : objects) {
                 const ZnClusterEntry & cluster = set.table[o->cluster];
+                clusters.insert(o->cluster);
                 const CIGrGeosetData & local = *GrGeosetFromHandle(cluster.geoset)->data;
                 ASSERT_LE(at + local.vertexCount, m.vertexCount);
                 for (uint32_t v = 0; v < local.vertexCount; ++v, ++at) {
@@ -404,6 +423,7 @@ TEST_F(ZnBatches, ObjectsOfTheBlocks) {
         }
     }
     EXPECT_GT(withBatch, 4u);
+    EXPECT_EQ(clusters.size(), 2u);
     EXPECT_GT(fernOnly, 4u);  // blocks of level-1 objects alone
 }
 
