@@ -44,6 +44,7 @@ import archive  # noqa: E402
 from archive_file_check import expand  # noqa: E402
 from check_util import check, ov_copy, summary  # noqa: E402
 import terrain  # noqa: E402
+import terrain_zones  # noqa: E402
 
 FAILED = "Terrain: Failed to import data."
 ELEVATION_AT = 8 + 1 + 4  # signature and version, tag 0, the packed word
@@ -58,7 +59,7 @@ MAGIC = b"XTTQ"  # a bloated terrain texture file's last bytes
 OUTLINE = 6  # pixels beside the projection's outline that may go either way
 ZONES = re.compile(r"trace zones definitions (\d+) clusters (\d+) zones (\d+)")
 ZONE_FRAME = re.compile(r"trace zones frame (\d+) camera " + " ".join([NUMBER] * 2) + " windows" + r" (-?\d+)" * 20 +
-                        r" listed (\d+)")
+                        r" listed (\d+) batches (\d+)")
 ZONE_RADII = [4 + 1920 // 96, 1 + 4416 // 192, 1 + 7296 // 384, 1 + 12288 // 768, 1 + 15360 // 1536]
 FRAME = re.compile(r"trace terrain frame (\d+) camera " + " ".join([NUMBER] * 3) +
                    r" window (\d+) (\d+) (\d+) (\d+) present (\d+) drawn (\d+)")
@@ -137,6 +138,55 @@ def check_zone_windows(trace):
     moved = {tuple(int(v) for v in f[3:7]) for f in frames}
     check(len(moved) >= 2, f"zones: the level-0 window never moved: {moved}")
     check(max(int(f[23]) for f in frames) > 0, "zones: no frame listed an object to draw")
+
+
+def level0_boxes(description, zone_list):
+    """The bounding boxes of the zones whose definitions place level-0 cover (radius below 9.6); a
+    definition of id 0 takes an id no other names."""
+    explicit = {d["id"] for d in description["definitions"] if d["id"]}
+    level0 = {d["id"] for d in description["definitions"] if any(e["radius"] < 9.6 for e in d["entries"])}
+    boxes = []
+    for definition, _, _, vertices in zone_list:
+        if definition in level0 or (0 in level0 and definition not in explicit):
+            xs, ys = [v[0] for v in vertices], [v[1] for v in vertices]
+            boxes.append((min(xs), min(ys), max(xs), max(ys)))
+    return boxes
+
+
+def check_zone_batches(trace, boxes, name, over_needed):
+    """Level-0 cover is drawn in batches: some while the camera stands over a zone of it, none while
+    the level-0 window reaches no such zone."""
+    over, away = [], []
+    for frame in ZONE_FRAME.finditer(trace):
+        x, y, batches = float(frame.group(2)), float(frame.group(3)), int(frame.group(25))
+        w = [int(v) * 96 for v in frame.groups()[3:7]]
+        if any(b[0] <= x <= b[2] and b[1] <= y <= b[3] for b in boxes):
+            over.append(batches)
+        elif not any(b[0] < w[2] and w[0] < b[2] and b[1] < w[3] and w[1] < b[3] for b in boxes):
+            away.append(batches)
+    print(f"terrain view zones ({name}): batches {over} over level-0 cover, {away} away from it")
+    if over_needed:
+        check(over and min(over) > 0, f"{name}: frames over level-0 cover drew batches {over}")
+    else:
+        check(away and not over, f"{name}: the flight was not away from level-0 cover: {over}")
+    check(not away or max(away) == 0, f"{name}: frames away from level-0 cover drew batches {away}")
+
+
+def far_zones(description, zone_list):
+    """A raw Zones body of the generator's zones that lie far (4,000 units and more) from the
+    terrain view's flight, which stays within (10000, 9000)-(12800, 12800)."""
+    def far(vertices):
+        xs, ys = [v[0] for v in vertices], [v[1] for v in vertices]
+        return min(xs) > 16800 or max(xs) < 6000 or min(ys) > 16800 or max(ys) < 5000
+    kept = [z for z in zone_list if far(z[3])]
+    model_ids = {m["name"]: m["file"] for d in description["definitions"] for e in d["entries"] for m in e["models"]}
+    original = terrain_zones.zones
+    terrain_zones.zones = lambda width, height: kept
+    try:
+        body = terrain_zones.build(model_ids, terrain.WIDTH * terrain.CELL, terrain.HEIGHT * terrain.CELL)[0]
+    finally:
+        terrain_zones.zones = original
+    return body, kept
 
 
 def grown(mask, by):
@@ -281,8 +331,16 @@ def main():
             check_zones(trace, zones)
             check_flight(trace)
             check_zone_windows(trace)
+            zone_list = terrain_zones.zones(terrain.WIDTH * terrain.CELL, terrain.HEIGHT * terrain.CELL)
+            check_zone_batches(trace, level0_boxes(zones, zone_list), "generated map", True)
             check_shot(shot, trace)
             check_textures(textures, after, trace)
+    far_body, far_list = far_zones(zones, terrain_zones.zones(terrain.WIDTH * terrain.CELL,
+                                                               terrain.HEIGHT * terrain.CELL))
+    run = run_map(wine_run, exe, tool, terrain.map_file(body, names, (far_body, zone_names)), file_id,
+                  "far zones", 12, extra=textures)
+    if run is not None:
+        check_zone_batches(run[1], level0_boxes(zones, far_list), "far zones", False)
     steep = bytearray(body)
     check(steep[ELEVATION_AT] == terrain.ELEVATION, "the elevation byte is not where it should be")
     steep[ELEVATION_AT] = 255

@@ -118,14 +118,18 @@ void UpdateDisc(const Vec3 & centre) {
 // As the map's frame cycle will: the ground cover follows the camera and draws its main pass.
 void UpdateZones(const Vec3 & camera) {
     ZnUpdate(s_zones, camera, s_target);
+    const size_t before = s_drawn.size();
     ZnDraw(s_zones, 0, FRAME_SECONDS, WIND_SWAY, s_frame, &s_drawn);
+    size_t batches = 0;
+    for (const ZnBatch * batch : s_zones->map.batchList[0])
+        batches += std::find(s_drawn.begin() + ptrdiff_t(before), s_drawn.end(), batch->model) != s_drawn.end();
     char text[256];
     int used = 0;
     for (const ZnLevel & l : s_zones->map.levels)
         used += std::snprintf(text + used, sizeof(text) - size_t(used), " %d %d %d %d", l.window.x0, l.window.y0,
                               l.window.x1, l.window.y1);
-    LogPrintA(0, "trace zones frame %u camera %.3f %.3f windows%s listed %zu", s_frame, double(camera.x),
-              double(camera.y), text, s_zones->map.drawList[0].size());
+    LogPrintA(0, "trace zones frame %u camera %.3f %.3f windows%s listed %zu batches %zu", s_frame, double(camera.x),
+              double(camera.y), text, s_zones->map.drawList[0].size(), batches);
 }
 
 // As the map's update and draw will: the window follows the camera, tasks run within the budget

@@ -77,6 +77,8 @@ def zones(map_width, map_height):
         (4, 99, 12000, clockwise([(-1517.0, map_height - 2203.0), (-611.0, map_height + 1709.0),
                                   (2203.0, map_height + 907.0), (1405.0, map_height - 611.0),
                                   (797.0, map_height - 1493.0), (2611.0, map_height - 3001.0)])),
+        # A meadow the terrain view's flight reaches after its first frames.
+        (3, 11, 32768, clockwise([(10203.0, 11903.0), (10203.0, 12611.0), (11011.0, 12611.0), (11011.0, 11903.0)])),
     ]
 
 

@@ -18,6 +18,7 @@
 #include "Engine/Terrain/Terrain.h"
 #include "Engine/Terrain/TrnPythonIo.h"
 #include "Engine/Terrain/TrnTestMaterials.h"
+#include "Engine/Terrain/TrnTestRegions.h"
 #include "Support/TestContext.h"
 
 #include <gtest/gtest.h>
@@ -49,13 +50,7 @@ constexpr float AMBIENT_INTENSITY = 0.4f, DIFFUSE_INTENSITY = 0.6f, LIGHT_Z = 0.
 
 // A texture of solid regions side by side.
 HandleRec * Regions(const uint32_t * colours, uint32_t count) {
-    const uint32_t width = REGION * count;
-    std::vector<uint32_t> texels(size_t(width) * REGION);
-    for (uint32_t y = 0; y < REGION; ++y)
-        for (uint32_t x = 0; x < width; ++x)
-            texels[size_t(y) * width + x] = colours[x / REGION];
-    ImgBuffer levels[2] = {reinterpret_cast<uint8_t *>(texels.data()), nullptr};
-    return GrTextureCreate(levels, IMG_ARGB_8888, {width, REGION}, 1, 0);
+    return TrnTestRegions(colours, count, REGION);
 }
 
 // The centre of region k of a texture of `count` regions.

@@ -57,6 +57,13 @@ void ZnDraw(ZnZones * zones, uint32_t pass, float seconds, float windSway, uint3
             Fade(&map, instance, distance, *list, added, seconds);
         instance->frameStamp = frame;
     }
+    for (ZnBatch * batch : map.batchList[pass]) {
+        ZnBatchFade(zones, batch);
+        if (batch->flags & ZN_BATCH_TINTED)
+            ZnBatchTextureTransform(batch);
+        if (batch->alpha > 0)
+            list->push_back(batch->model);
+    }
     map.windPhase = std::fmod(map.windPhase + seconds * windSway, TWO_PI);
     static const uint32_t windRegister = GrMatConstGetRegister("znAfs");
     const float wind[4] = {WIND_CONSTANT[0], WIND_CONSTANT[1], WIND_CONSTANT[2], map.windPhase};

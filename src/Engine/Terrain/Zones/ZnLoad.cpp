@@ -127,5 +127,6 @@ ZnZones * ZnLoad(const RectF & mapRect, uint32_t mapFlags, const uint8_t * body,
             return nullptr;
         }
     }
+    ZnClusterBuild(reader.zones);
     return reader.zones;
 }

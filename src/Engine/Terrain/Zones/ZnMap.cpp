@@ -50,6 +50,45 @@ void FreeBlock(ZnGroundMap * map, uint32_t value) {
     pool.freeBlocks.push_back(ZnCellBlock(value));
 }
 
+int32_t BlockOf(int32_t cell) {
+    return cell >= 0 ? cell / ZN_BLOCK_CELLS : -((-cell + ZN_BLOCK_CELLS - 1) / ZN_BLOCK_CELLS);
+}
+
+bool Overlaps(const CellRect & r, int32_t bx, int32_t by) {
+    return r.x0 < (bx + 1) * ZN_BLOCK_CELLS && bx * ZN_BLOCK_CELLS < r.x1 && r.y0 < (by + 1) * ZN_BLOCK_CELLS &&
+           by * ZN_BLOCK_CELLS < r.y1;
+}
+
+// Whether every cell of the block lies in both windows or in neither.
+bool Unchanged(const CellRect & old, const CellRect & now, int32_t bx, int32_t by) {
+    for (int32_t y = by * ZN_BLOCK_CELLS; y < (by + 1) * ZN_BLOCK_CELLS; ++y)
+        for (int32_t x = bx * ZN_BLOCK_CELLS; x < (bx + 1) * ZN_BLOCK_CELLS; ++x)
+            if (Inside(old, x, y) != Inside(now, x, y))
+                return false;
+    return true;
+}
+
+// The batches of the level-0 blocks whose cells left or entered: released, and built again
+// while the block still touches the window.
+void Rebatch(ZnZones * zones, const CellRect & old, const CellRect & now) {
+    for (const CellRect & r : {old, now}) {
+        if (r.x0 >= r.x1)
+            continue;
+        for (int32_t by = BlockOf(r.y0); by <= BlockOf(r.y1 - 1); ++by) {
+            for (int32_t bx = BlockOf(r.x0); bx <= BlockOf(r.x1 - 1); ++bx) {
+                if (&r == &now && Overlaps(old, bx, by))
+                    continue;  // seen with the old window
+                if (Unchanged(old, now, bx, by))
+                    continue;
+                ZnBatchRelease(zones, bx, by);
+                // An export run places without drawing.
+                if (!zones->exportList && Overlaps(now, bx, by))
+                    ZnBatchBuild(zones, bx, by);
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace IZnMap
 
@@ -87,6 +126,8 @@ void ZnMapClear(ZnGroundMap * map) {
         level.window = {};
     }
     for (std::vector<ZnInstance *> & list : map->drawList)
+        list.clear();
+    for (std::vector<ZnBatch *> & list : map->batchList)
         list.clear();
 }
 
@@ -165,6 +206,8 @@ void ZnMapSetWindow(ZnZones * zones, uint32_t level, const CellRect & wanted) {
         for (int32_t x = window.x0; x < window.x1; ++x)
             if (!Inside(old, x, y))
                 ZnPopulateCell(zones, level, x, y);
+    if (level == 0)
+        Rebatch(zones, old, window);
 }
 
 float ZnMapFadeEnd(const ZnGroundMap * map, uint32_t level) {

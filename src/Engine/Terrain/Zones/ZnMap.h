@@ -4,6 +4,7 @@
 #pragma once
 #include "Base/rtl/RtlMath.h"
 #include "Engine/Model/Model.h"
+#include "Engine/Terrain/Zones/ZnCluster.h"
 #include "Engine/Terrain/Zones/ZnCoverage.h"
 
 #include <cstdint>
@@ -64,6 +65,7 @@ struct ZnGroundMap {
     ZnLevel  levels[ZN_LEVELS];
     ZnPool   pools[ZN_MAX_CELL_OBJECTS];
     std::vector<ZnInstance *> drawList[ZN_PASSES];
+    std::vector<ZnBatch *>    batchList[ZN_PASSES];
     bool     stale = true;
     Vec3     viewer{};
     Vec3     target{};
@@ -71,6 +73,7 @@ struct ZnGroundMap {
     float    distance = 0;
     bool     seeThroughOff = false;
     float    windPhase = 0;
+    ZnClusterSet clusters;
 };
 
 // Window sizes of the detail level; the viewer far outside the map, so the first update fills all.

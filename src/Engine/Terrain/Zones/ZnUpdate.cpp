@@ -95,6 +95,23 @@ void ZnMapBuildDrawLists(ZnGroundMap * map) {
                 }
             }
         }
+        // Level 0: a block's batch when one of its cells is seen.
+        std::vector<ZnBatch *> & batches = map->batchList[pass];
+        batches.clear();
+        const uint32_t * words = MapVisGetLevelCells(pass, 0);
+        for (auto & [block, batch] : map->clusters.batches) {
+            bool seen = false;
+            for (int32_t y = 0; y < ZN_BLOCK_CELLS && !seen; ++y) {
+                for (int32_t x = 0; x < ZN_BLOCK_CELLS && !seen; ++x) {
+                    const float wx = (float(block.first * ZN_BLOCK_CELLS + x) + 0.5f) * LEVEL0_CELL;
+                    const float wy = (float(block.second * ZN_BLOCK_CELLS + y) + 0.5f) * LEVEL0_CELL;
+                    seen = Seen(words, 0, MathFloorToInt((wx - r.minX) / 192.0f) - originColumn,
+                                MathFloorToInt((r.maxY - wy) / 192.0f) - originRow);
+                }
+            }
+            if (seen)
+                batches.push_back(&batch);
+        }
     }
     map->stale = false;
 }

@@ -35,6 +35,7 @@ ZnZones * ZnCreate(const RectF & mapRect, uint32_t mapFlags) {
 
 void ZnDestroy(ZnZones * zones) {
     ASSERT(zones);
+    ZnClusterRelease(zones);
     ZnMapClear(&zones->map);
     ZnZoneSetClear(&zones->zones);
     zones->models.models.clear();

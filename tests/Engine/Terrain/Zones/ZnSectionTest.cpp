@@ -93,25 +93,29 @@ TEST(ZnSection, GeneratedSectionBloatsAndLoads) {
     EXPECT_EQ(ZnSize(tuft->width, tuft->height), ZnSize(2048, 1024));
 
     const ZnZoneSet & set = zones->zones;
-    ASSERT_EQ(set.zones.size(), 5u);
-    const float altitudes[] = {5518.0f, -25000.0f, 24999.0f, 0.0f, -15845.0f};
+    ASSERT_EQ(set.zones.size(), 6u);
+    const float altitudes[] = {5518.0f, -25000.0f, 24999.0f, 0.0f, -15845.0f, 0.0f};
     for (size_t i = 0; i < set.zones.size(); ++i) {
         EXPECT_EQ(set.zones[i]->altitude, altitudes[i]) << i;
         EXPECT_TRUE(ZnCoverageFits(set.zones[i]->coverage, set.coverage.Count()));
     }
     EXPECT_EQ(set.zones[0]->definition, meadow);
-    EXPECT_EQ(meadow->useCount, 2);
+    EXPECT_EQ(meadow->useCount, 3);
     EXPECT_EQ(set.zones[4]->coverage.cells.x0, 0);  // the zone over the map's edges
     EXPECT_EQ(set.zones[4]->coverage.cells.y1, int32_t(map.maxY / 192));
     // Found by the partition, each once.
     std::vector<void *> found;
     PartitionQueryRect(set.partition.get(), map, &found);
-    EXPECT_EQ(found.size(), 5u);
+    EXPECT_EQ(found.size(), 6u);
     PartitionQueryRect(set.partition.get(), {9000, 9000, 9001, 9001}, &found);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0], set.zones[1].get());
-    for (const std::string & line : log.Lines())
-        EXPECT_NE(line[0], '2') << line;
+    // The cluster models themselves are not in this test's archive.
+    for (const std::string & line : log.Lines()) {
+        if (line.find("Model: file") == std::string::npos) {
+            EXPECT_NE(line[0], '2') << line;
+        }
+    }
 }
 
 TEST(ZnSection, EdgeCasesOfBothForms) {
