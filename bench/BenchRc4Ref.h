@@ -3,8 +3,13 @@
 #pragma once
 #include <winsock2.h>
 
+#include "BenchUtil.h"
+
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 // The pieces a reference pass encrypts 16 MiB in: the message layer's 1,460-byte output buffers or
 // 16 KiB blocks.
@@ -54,4 +59,37 @@ inline void BenchPinThread() {
     const DWORD processor = GetCurrentProcessorNumber();
     if (processor < 8 * sizeof(DWORD_PTR))
         SetThreadAffinityMask(GetCurrentThread(), DWORD_PTR(1) << processor);
+}
+
+// Takes turns between `pass` (one pass of ours, its time in seconds) and the reference's passes over
+// `megabytes` in the same pieces, after a warm-up of each, both on this thread's processor, and
+// prints the line. Without a reference, ours alone against the figure in the environment variable
+// `fallback` (or none). false when a reference was named but did not serve every pass: the run
+// fails rather than leave a figure without its comparison unnoticed.
+inline bool BenchRc4Compare(const char name[], BenchRc4Pieces pieces, double megabytes,
+                            const std::function<double()> & pass, const char * fallback) {
+    BenchPinThread();
+    const char * port = std::getenv("OV_RC4_REF");
+    const SOCKET reference = BenchRc4RefConnect(port);
+    std::vector<double> ours, ref;
+    pass();
+    bool answered = reference != INVALID_SOCKET && BenchRc4RefPass(reference, pieces) > 0;
+    for (int round = 0; round < BENCH_REPEATS; ++round) {
+        ours.push_back(pass());
+        if (answered) {
+            ref.push_back(BenchRc4RefPass(reference, pieces));
+            answered = ref.back() > 0;
+        }
+    }
+    if (reference != INVALID_SOCKET)
+        closesocket(reference);
+    if (answered) {
+        BenchPrintRate(name, megabytes, "MB/s", BenchSideOf(ours), BenchSideOf(ref));
+        return true;
+    }
+    const BenchSide side = BenchSideOf(ours);
+    BenchReportEnv(name, megabytes / side.best, fallback, "MB/s", &side);
+    if (port)
+        std::fprintf(stderr, "%s: the RC4 reference on port %s did not answer\n", name, port);
+    return !port;
 }

@@ -10,7 +10,6 @@
 #include "Base/crypt/Rc4.h"
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -49,31 +48,7 @@ bool Rc4(const uint8_t key[16]) {
             CptRc4Process(&rc4, BLOCK, stream.data() + at, out.data());
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
-    BenchPinThread();
-    const char * port = std::getenv("OV_RC4_REF");
-    const SOCKET reference = BenchRc4RefConnect(port);
-    std::vector<double> ours, ref;
-    pass();
-    bool answered = reference != INVALID_SOCKET && BenchRc4RefPass(reference, BENCH_RC4_PIECES_16KIB) > 0;
-    for (int round = 0; round < BENCH_REPEATS; ++round) {
-        ours.push_back(pass());
-        if (answered) {
-            ref.push_back(BenchRc4RefPass(reference, BENCH_RC4_PIECES_16KIB));
-            answered = ref.back() > 0;
-        }
-    }
-    if (reference != INVALID_SOCKET)
-        closesocket(reference);
-    const double megabytes = double(stream.size()) / 1e6;
-    if (answered) {
-        BenchPrintRate("crypt_rc4", megabytes, "MB/s", BenchSideOf(ours), BenchSideOf(ref));
-        return true;
-    }
-    const BenchSide side = BenchSideOf(ours);
-    BenchReportEnv("crypt_rc4", megabytes / side.best, "OV_REF_RC4", "MB/s", &side);
-    if (port)
-        std::fprintf(stderr, "crypt_rc4: the RC4 reference on port %s did not answer\n", port);
-    return !port;
+    return BenchRc4Compare("crypt_rc4", BENCH_RC4_PIECES_16KIB, double(stream.size()) / 1e6, pass, "OV_REF_RC4");
 }
 
 } // namespace

@@ -149,38 +149,13 @@ int main() {
         MsgConnFlushIfPending(streamer);
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
-    BenchPinThread();
-    const char * referencePort = std::getenv("OV_RC4_REF");
-    const SOCKET reference = BenchRc4RefConnect(referencePort);
-    std::vector<double> oursTimes, refTimes;
-    streamPass();
-    bool answered = reference != INVALID_SOCKET && BenchRc4RefPass(reference, BENCH_RC4_PIECES_1460) > 0;
-    for (int round = 0; round < BENCH_REPEATS; ++round) {
-        oursTimes.push_back(streamPass());
-        if (answered) {
-            refTimes.push_back(BenchRc4RefPass(reference, BENCH_RC4_PIECES_1460));
-            answered = refTimes.back() > 0;
-        }
-    }
-    const double megabytes = stream.size() / 1e6;
-    if (answered)
-        BenchPrintRate("msg_stream_rc4", megabytes, "MB/s", BenchSideOf(oursTimes), BenchSideOf(refTimes));
-    else {
-        const BenchSide ours = BenchSideOf(oursTimes);
-        BenchReportEnv("msg_stream_rc4", megabytes / ours.best, nullptr, "MB/s", &ours);
-    }
-    // A reference that was named but did not serve every pass fails the run rather than leave a
-    // figure without its comparison unnoticed.
-    const bool referenceLost = referencePort && !answered;
-    if (referenceLost)
-        std::fprintf(stderr, "msg_stream_rc4: the RC4 reference on port %s did not answer\n", referencePort);
-    if (reference != INVALID_SOCKET)
-        closesocket(reference);
+    const bool measured = BenchRc4Compare("msg_stream_rc4", BENCH_RC4_PIECES_1460, stream.size() / 1e6, streamPass,
+                                          nullptr);
 
     MsgConnDestroy(sender, false, 0);
     MsgConnDestroy(streamer, false, 0);
     for (CMsgConn * conn : receivers)
         MsgConnDestroy(conn, false, 0);
     MsgUnregisterProtocol(CHANNEL, 0);
-    return referenceLost ? 1 : 0;
+    return measured ? 0 : 1;
 }
