@@ -3,8 +3,7 @@
 // connection's cipher) against OpenSSL's RC4 on pieces of the same size. The reference runs on the
 // host (bench/run starts it and passes its port in OV_RC4_REF); the two sides take turns, each
 // pass timed by its own side. RC4's cost does not depend on the byte values, only on the piece size.
-#include <winsock2.h>
-
+#include "BenchRc4Ref.h"
 #include "BenchUtil.h"
 #include "Net/Msg/Msg.h"
 
@@ -48,41 +47,6 @@ struct RecId {
 #pragma pack(pop)
 
 long g_delivered;
-
-// The reference server's connection, or INVALID_SOCKET without one.
-SOCKET ConnectReference(const char * port) {
-    WSADATA data;
-    if (!port || WSAStartup(MAKEWORD(2, 2), &data) != 0)
-        return INVALID_SOCKET;
-    SOCKET peer = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(u_short(std::atoi(port)));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (peer != INVALID_SOCKET && connect(peer, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-        closesocket(peer);
-        peer = INVALID_SOCKET;
-    }
-    return peer;
-}
-
-// One pass of the reference on this thread's processor; its time in seconds, 0 when the server
-// did not answer.
-double ReferencePass(SOCKET peer) {
-    const char request = char(GetCurrentProcessorNumber());
-    double seconds = 0;
-    char * into = reinterpret_cast<char *>(&seconds);
-    int got = 0;
-    if (send(peer, &request, 1, 0) != 1)
-        return 0;
-    while (got < int(sizeof seconds)) {
-        const int n = recv(peer, into + got, int(sizeof seconds) - got, 0);
-        if (n <= 0)
-            return 0;
-        got += n;
-    }
-    return seconds;
-}
 
 int Count(const void *, void *) {
     ++g_delivered;
@@ -185,42 +149,13 @@ int main() {
         MsgConnFlushIfPending(streamer);
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
-    // Both sides run on one processor, this thread's now (past the mask's width the thread stays
-    // where the system puts it).
-    const DWORD processor = GetCurrentProcessorNumber();
-    if (processor < 8 * sizeof(DWORD_PTR))
-        SetThreadAffinityMask(GetCurrentThread(), DWORD_PTR(1) << processor);
-    const char * referencePort = std::getenv("OV_RC4_REF");
-    const SOCKET reference = ConnectReference(referencePort);
-    std::vector<double> oursTimes, refTimes;
-    streamPass();
-    bool answered = reference != INVALID_SOCKET && ReferencePass(reference) > 0;
-    for (int round = 0; round < BENCH_REPEATS; ++round) {
-        oursTimes.push_back(streamPass());
-        if (answered) {
-            refTimes.push_back(ReferencePass(reference));
-            answered = refTimes.back() > 0;
-        }
-    }
-    const double megabytes = stream.size() / 1e6;
-    if (answered)
-        BenchPrintRate("msg_stream_rc4", megabytes, "MB/s", BenchSideOf(oursTimes), BenchSideOf(refTimes));
-    else {
-        const BenchSide ours = BenchSideOf(oursTimes);
-        BenchReportEnv("msg_stream_rc4", megabytes / ours.best, nullptr, "MB/s", &ours);
-    }
-    // A reference that was named but did not serve every pass fails the run rather than leave a
-    // figure without its comparison unnoticed.
-    const bool referenceLost = referencePort && !answered;
-    if (referenceLost)
-        std::fprintf(stderr, "msg_stream_rc4: the RC4 reference on port %s did not answer\n", referencePort);
-    if (reference != INVALID_SOCKET)
-        closesocket(reference);
+    const bool measured = BenchRc4Compare("msg_stream_rc4", BENCH_RC4_PIECES_1460, stream.size() / 1e6, streamPass,
+                                          nullptr);
 
     MsgConnDestroy(sender, false, 0);
     MsgConnDestroy(streamer, false, 0);
     for (CMsgConn * conn : receivers)
         MsgConnDestroy(conn, false, 0);
     MsgUnregisterProtocol(CHANNEL, 0);
-    return referenceLost ? 1 : 0;
+    return measured ? 0 : 1;
 }

@@ -1,5 +1,5 @@
 // Decoding speed: a 44.1 kHz stereo 128 kbit/s file of three minutes to 16-bit PCM, ours against
-// libmpg123 in the same process, median of five runs each, taken in turns.
+// libmpg123 in the same process, taken in turns, the best of nine runs each.
 #include "../BenchUtil.h"
 #include "Engine/Sound/Mp3/Mp3.h"
 
@@ -72,12 +72,13 @@ int main() {
     size_t refBytes = 0;
     std::vector<double> oursTimes;
     std::vector<double> refTimes;
-    for (int round = 0; round < 5; ++round) {
+    // The two take turns; load only lengthens a round, so each side's best is its figure.
+    for (int round = 0; round < 9; ++round) {
         oursTimes.push_back(BenchMedianSeconds(1, [&] { oursBytes = DecodeOurs(decoder.get(), data, &ours); }));
         refTimes.push_back(BenchMedianSeconds(1, [&] { refBytes = DecodeReference(data, &ref); }));
     }
     if (!oursBytes || oursBytes != refBytes)
         std::fprintf(stderr, "PCM lengths differ: ours %zu, libmpg123 %zu\n", oursBytes, refBytes);
-    BenchPrintTimes("mp3_decode", BenchMedian(oursTimes), BenchMedian(refTimes));
+    BenchPrintBestTimes("mp3_decode", BenchSideOf(oursTimes), BenchSideOf(refTimes));
     return 0;
 }

@@ -104,13 +104,10 @@ void GrMatrixPreMultiply(GrMatrix4x3 * out, const GrMatrixRow & row0, const GrMa
 
 void GrMatrixTranslate(GrMatrix4x3 * out, const GrMatrix4x3 & m, const Vec3 & v) {
     // Only the translations change: in place nothing else is copied.
-    float t[3];
-    for (int r = 0; r < 3; ++r)
-        t[r] = m.m[r][0] * v.x + m.m[r][1] * v.y + m.m[r][2] * v.z + m.m[r][3];
+    const Vec3 t = GrMatrixApplyPoint(m, v);
     if (out != &m)
         *out = m;
-    for (int r = 0; r < 3; ++r)
-        out->m[r][3] = t[r];
+    out->m[0][3] = t.x, out->m[1][3] = t.y, out->m[2][3] = t.z;
 }
 
 void GrMatrixPreTranslate(GrMatrix4x3 * out, const Vec3 & v, const GrMatrix4x3 & m) {

@@ -130,10 +130,9 @@ void Transform(uint32_t stack, bool inverse, uint32_t count, float values[], boo
     }
     for (uint32_t i = 0; i < count; ++i) {
         float * v = values + 3 * i;
-        float out[3];
-        for (int r = 0; r < 3; ++r)
-            out[r] = m.m[r][0] * v[0] + m.m[r][1] * v[1] + m.m[r][2] * v[2] + (translate ? m.m[r][3] : 0.0f);
-        std::copy(out, out + 3, v);
+        const Vec3 in = {v[0], v[1], v[2]};
+        const Vec3 out = translate ? GrMatrixApplyPoint(m, in) : GrMatrixApplyDirection(m, in);
+        v[0] = out.x, v[1] = out.y, v[2] = out.z;
     }
 }
 

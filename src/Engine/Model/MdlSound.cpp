@@ -1,4 +1,5 @@
 #include "Engine/Model/MdlSound.h"
+#include "Engine/Gr/GrMatrix.h"
 #include "Engine/Model/MdlNames.h"
 
 #include <algorithm>
@@ -7,12 +8,9 @@
 namespace IMdlSound {
 
 Vec3 Place(const ModelInstance * m, const Vec3 & offset) {
-    float rows[3][4];
-    ModelComputePlacement(m->position, m->forward, m->up, m->scale, rows[0], rows[1], rows[2]);
-    float out[3];
-    for (int r = 0; r < 3; ++r)
-        out[r] = rows[r][0] * offset.x + rows[r][1] * offset.y + rows[r][2] * offset.z + rows[r][3];
-    return {out[0], out[1], out[2]};
+    GrMatrix4x3 placement = {};
+    ModelComputePlacement(m->position, m->forward, m->up, m->scale, placement.m[0], placement.m[1], placement.m[2]);
+    return GrMatrixApplyPoint(placement, offset);
 }
 
 }  // namespace IMdlSound

@@ -87,11 +87,12 @@ TEST(CryptKey, Rc4MatchesRfc6229ThroughHandlesAndState) {
         ExpectRfcStream(v, stream.Data());
         HandleClose(handle);
 
-        // Through the state in uneven pieces: the stream continues across calls.
+        // Through the state in uneven pieces, short and long ones taking turns: the stream
+        // continues across calls whatever way a call works through its table.
         CptRc4State state;
         CptRc4Init(&state, key.size(), key.data());
         std::vector<uint8_t> pieces(STREAM_SIZE);
-        for (size_t at = 0, step = 1; at < STREAM_SIZE; at += step, step = step * 3 % 97 + 1)
+        for (size_t at = 0, step = 1; at < STREAM_SIZE; at += step, step = step * 3 % 397 + 1)
             CptRc4Process(&state, std::min(step, STREAM_SIZE - at), zeros.data() + at, pieces.data() + at);
         ExpectRfcStream(v, pieces.data());
     }

@@ -7,6 +7,7 @@
 #include "Engine/Model/MdlBuild.h"
 #include "Engine/Model/MdlLoadFixture.h"
 #include "Engine/Model/MdlMatSet.h"
+#include "Engine/Model/MdlSound.h"
 
 #include "Support/TestLog.h"
 
@@ -295,6 +296,22 @@ TEST_F(MdlBuild, AmbientSoundsStartAtTheirOffsetUnlessSoundsAreOff) {
         EXPECT_EQ((m->flags & MODEL_FLAG_SOUNDS) != 0, on);
         HandleClose(model);
     }
+    SndDevSetCallTrace(false);
+}
+
+TEST_F(MdlBuild, SoundsMoveWithTheInstanceScale) {
+    MdlTestAnim anim = Anim();
+    anim.sounds = {{0, MDL_SOUND_ANY_SEQUENCE_ID, 0}};
+    ASSERT_TRUE(Store(0x5a07, ModelWithSounds(anim, 0x5a11)));
+    SndDevSetCallTrace(true);
+    HModel model = ModelCreate(Name(0x5a07).c_str(), {10, 20, 30}, 0, nullptr);
+    ModelInstance * m = ModelFromHandle(model);
+    // The offset (3, 4, 5) is scaled with the model before it is placed, as its vertices are.
+    CTestLogLines log(true);
+    ModelSetScale(model, 2.0f);
+    ModelMoveSounds(m);
+    EXPECT_EQ(CountLines(log, "SndSetPosition(16, 28, 40)"), 1u);
+    HandleClose(model);
     SndDevSetCallTrace(false);
 }
 
