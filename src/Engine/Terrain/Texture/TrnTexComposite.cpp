@@ -91,16 +91,10 @@ void TrnTexEncode565(const uint8_t texels[16][3], uint8_t out[8]) {
     std::memcpy(out + 4, &indices, 4);
 }
 
-void TrnTexComposite(const uint8_t * base, const uint8_t * over1, const uint8_t * over2, uint8_t out[8]) {
-    ASSERT(base && over1 && over2 && out);
-    const bool opaque1 = AlphaIs(over1, 0xFF), clear1 = AlphaIs(over1, 0);
-    const bool opaque2 = AlphaIs(over2, 0xFF), clear2 = AlphaIs(over2, 0);
-    const uint8_t * whole = opaque2 ? over2 : opaque1 && clear2 ? over1 : clear1 && clear2 ? base : nullptr;
-    if (whole) {
-        std::memcpy(out, whole + 8, TRN_DXT_BLOCK_BYTES);
-        return;
-    }
-    uint8_t texels[16][3];
+void TrnTexCompositeTexels(const uint8_t * base, const uint8_t * over1, const uint8_t * over2,
+                           uint8_t texels[16][3]) {
+    ASSERT(base && over1 && over2 && texels);
+    const bool opaque1 = AlphaIs(over1, 0xFF);
     TrnTexDecode565((opaque1 ? over1 : base) + 8, texels);
     const uint8_t * layers[2] = {opaque1 ? nullptr : over1, over2};
     for (const uint8_t * layer : layers) {
@@ -114,6 +108,19 @@ void TrnTexComposite(const uint8_t * base, const uint8_t * over1, const uint8_t 
                 texels[t][k] = uint8_t(((a8 * top[t][k] + (255 - a8) * texels[t][k]) * 258) >> 16);
         }
     }
+}
+
+void TrnTexComposite(const uint8_t * base, const uint8_t * over1, const uint8_t * over2, uint8_t out[8]) {
+    ASSERT(base && over1 && over2 && out);
+    const bool opaque1 = AlphaIs(over1, 0xFF), clear1 = AlphaIs(over1, 0);
+    const bool opaque2 = AlphaIs(over2, 0xFF), clear2 = AlphaIs(over2, 0);
+    const uint8_t * whole = opaque2 ? over2 : opaque1 && clear2 ? over1 : clear1 && clear2 ? base : nullptr;
+    if (whole) {
+        std::memcpy(out, whole + 8, TRN_DXT_BLOCK_BYTES);
+        return;
+    }
+    uint8_t texels[16][3];
+    TrnTexCompositeTexels(base, over1, over2, texels);
     TrnTexEncode565(texels, out);
 }
 
