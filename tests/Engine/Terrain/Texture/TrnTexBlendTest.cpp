@@ -50,6 +50,35 @@ TEST(TrnTexBlend, AtlasLayout) {
     HandleClose(atlas.texture);
 }
 
+// A list of more than 63 textures: the first 63 take atlas tiles (the last tile of an 8 x 8 atlas
+// is the 63rd), the rest the transparent tile's place, logged once.
+TEST(TrnTexBlend, AtlasHoldsTheFirst63) {
+    CTestPropContext context(PROP_CONTEXT_INTERACTIVE);
+    std::vector<std::wstring> names;
+    for (uint32_t i = 0; i < 70; ++i)
+        names.push_back(L"missing" + std::to_wstring(i) + L".qttx");
+    std::vector<const wchar_t *> list;
+    for (const std::wstring & name : names)
+        list.push_back(name.c_str());
+    CTestLogLines log;
+    TrnTexSet set;
+    TrnTexLoadList(&set, uint32_t(list.size()), list.data());
+    ASSERT_EQ(set.textures.size(), 70u);
+    EXPECT_EQ(set.atlas.columns, 8u);
+    EXPECT_EQ(set.atlas.rows, 8u);
+    EXPECT_EQ(set.atlas.row, 8u);  // every place taken
+    EXPECT_FLOAT_EQ(set.textures[62]->atlasU, 7.0f / 8);
+    EXPECT_FLOAT_EQ(set.textures[62]->atlasV, 7.0f / 8);
+    for (uint32_t i = 63; i < 70; ++i) {
+        EXPECT_EQ(set.textures[i]->atlasU, set.atlas.clear[0]);
+        EXPECT_EQ(set.textures[i]->atlasV, set.atlas.clear[1]);
+    }
+    uint32_t lines = 0;
+    for (const std::string & line : log.Lines())
+        lines += line.find("70 textures; near cells draw only the first 63") != std::string::npos;
+    EXPECT_EQ(lines, 1u);
+}
+
 // The layer codes of one cell: the base at its rotation, then each priority group's patterns.
 TEST(TrnTexBlend, CellLayerCodes) {
     TrnMap map;
