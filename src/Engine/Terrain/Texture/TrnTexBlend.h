@@ -61,10 +61,11 @@ int32_t  TrnTexMipPhase(ITerrain::CTerrain * terrain, int64_t * units);
 void     TrnTexBlendCell(TrnTexSet * set, const TrnMap & map, uint32_t d, const uint8_t types[4], uint8_t order,
                          uint32_t blendCode, uint32_t pitch, uint8_t * out);
 
-// Three DXT3 blocks (base, overlay 1, overlay 2) laid over each other into one DXT1 block.
-// The texels of the blend (5-6-5 values), the top opaque source with the others laid over it.
+// The 5-6-5 texels of three DXT3 blocks (base, overlay 1, overlay 2) laid over each other from
+// the topmost opaque one up.
 void     TrnTexCompositeTexels(const uint8_t * base, const uint8_t * over1, const uint8_t * over2,
                                uint8_t texels[16][3]);
+// The same as one DXT1 block; an opaque or clear overlay copies a source's colour half whole.
 void     TrnTexComposite(const uint8_t * base, const uint8_t * over1, const uint8_t * over2, uint8_t out[8]);
 // 16 texels of (red 0-31, green 0-63, blue 0-31) as one DXT1 block.
 void     TrnTexEncode565(const uint8_t texels[16][3], uint8_t out[8]);
