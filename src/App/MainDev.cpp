@@ -70,6 +70,7 @@ enum : uint32_t {
     SLOT_MAP = 123,
     SLOT_SCENE_SHOT = 124,
     SLOT_NO_RENDER_TARGETS = 125,
+    SLOT_TERRAIN_TOP = 126,
 };
 
 const CmdOption OPTIONS[] = {
@@ -103,12 +104,14 @@ const CmdOption OPTIONS[] = {
     {CMD_TYPE_UNSIGNED, L"devmap", SLOT_MAP},
     {CMD_TYPE_STRING, L"devsceneshot", SLOT_SCENE_SHOT},
     {CMD_TYPE_FLAG, L"devnorendertargets", SLOT_NO_RENDER_TARGETS},
+    {CMD_TYPE_FLAG, L"devterraintop", SLOT_TERRAIN_TOP},
 };
 
 uint32_t s_quitFrames;
 uint32_t s_grNoticeFrame;
 uint32_t s_model;
 uint32_t s_terrain;
+bool     s_terrainTop;
 uint32_t s_map;
 NetAddress s_game;
 bool     s_gameGiven;
@@ -283,6 +286,9 @@ void MainDevParse() {
         case SLOT_TERRAIN:
             s_terrain = entry->value;
             break;
+        case SLOT_TERRAIN_TOP:
+            s_terrainTop = entry->value != 0;
+            break;
         case SLOT_MAP:
             s_map = entry->value;
             break;
@@ -440,6 +446,7 @@ void MainDevReset() {
     LogAlertSetAnswered(false);
     IMainDev::s_model = 0;
     IMainDev::s_terrain = 0;
+    IMainDev::s_terrainTop = false;
     IMainDev::s_map = 0;
     IMainDev::s_game = {};
     IMainDev::s_gameGiven = false;
@@ -503,6 +510,10 @@ uint32_t MainDevModel() {
 
 uint32_t MainDevTerrain() {
     return IMainDev::s_terrain;
+}
+
+bool MainDevTerrainTop() {
+    return IMainDev::s_terrainTop;
 }
 
 uint32_t MainDevMap() {

@@ -30,6 +30,8 @@
 //   -devctls <name>         the UI shows the control gallery of that name (focus)
 //   -devnorendertargets     the graphics device reports no render targets (capability bit 19 of option 19)
 //   -devterrain <id>        the UI loads the terrain of that map file in place of the map's section handlers
+//   -devterraintop          with -devterrain: a still camera looks straight down on the map's centre through an
+//                           orthographic projection and the terrain is drawn alone
 //   -devgrnotice <n>        at the end of frame n the graphics back end's notice (a driver error) arrives
 //   -devcomposite <a[,i...]> the UI shows a player composite of appearance word a in place of its first
 //                           frame, wearing the armour pieces i (composite id[:colour id[:dye byte]])
@@ -66,6 +68,8 @@ bool MainDevPerfOverlay();
 uint32_t MainDevModel();
 // The -devterrain map file id; 0 without one.
 uint32_t MainDevTerrain();
+// Whether -devterraintop was given.
+bool MainDevTerrainTop();
 // The -devmap file id, the map the loading gallery opens to show its rendered view; 0 without one.
 uint32_t MainDevMap();
 // The -devsceneshot file: the loading screen's rendered view as read from the back buffer;

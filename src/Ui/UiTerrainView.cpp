@@ -2,6 +2,7 @@
 #include "Ui/UiTerrainView.h"
 
 #include "App/Main.h"
+#include "App/MainDev.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
@@ -38,10 +39,12 @@ constexpr uint32_t DISC_COLOUR = 0x80E8402A;  // translucent red
 constexpr uint32_t DISC_SORT = 12;            // drawn after the terrain, whose solid colours sort as translucent
 constexpr float    FRAME_SECONDS = 1.0f / 60;
 constexpr float    WIND_SWAY = 1.0f;          // until the environment gives its own
+constexpr float    TOP_HEIGHT = 4000.0f;      // -devterraintop: the drawn eye above the still camera
 
 ITerrain::CTerrain * s_terrain;
 ZnZones *            s_zones;  // the map's ground cover, when it has a Zones chunk
 uint32_t             s_frame;
+bool                 s_top;  // a still camera looking straight down, the terrain alone
 Vec3                 s_eye;
 Vec3                 s_target;
 std::vector<HandleRec *> s_drawn;  // the models of the last update, as the map's draw list holds them
@@ -135,14 +138,21 @@ void UpdateZones(const Vec3 & camera) {
 // As the map's update and draw will: the window follows the camera, tasks run within the budget
 // and the seen chunks join the draw list.
 void Frame(const EvtDispatch *, const void *) {
-    const Vec3 camera = FlightCamera(s_frame);
+    const RectF & e = s_terrain->extent;
+    const Vec3 camera = s_top ? OverGround((e.minX + e.maxX) / 2, (e.minY + e.maxY) / 2) : FlightCamera(s_frame);
     // A fixed white light of the section's intensities stands in for the environment's.
     TrnTexSetSectionLight(s_terrain);
     const uint32_t view[3] = {};
     TrnUpdateView(s_terrain, camera, view, true);
     s_drawn.clear();
     TrnDraw(s_terrain, 0, &s_drawn);
-    const RectF & e = s_terrain->extent;
+    if (s_top) {
+        // The projection is orthographic: the eye stands higher only to keep hills in front of it.
+        s_eye = {camera.x, camera.y, camera.z - TOP_HEIGHT};
+        s_target = {camera.x, camera.y, camera.z + CAMERA_HEIGHT};
+        ++s_frame;
+        return;
+    }
     float cx = (e.minX + e.maxX) / 2 - camera.x, cy = (e.minY + e.maxY) / 2 - camera.y;
     // Over the centre itself the eye would look straight down, along the up direction: it looks
     // north instead, where the loop goes first.
@@ -178,6 +188,7 @@ void Start(ITerrain::CTerrain * terrain) {
     const RectF & e = terrain->extent;
     LogPrintA(0, "trace terrain extent %.1f %.1f %.1f %.1f chunks %d %d radius %u", double(e.minX), double(e.minY),
               double(e.maxX), double(e.maxY), terrain->chunks.w, terrain->chunks.h, terrain->update.viewRadius);
+    s_top = MainDevTerrainTop();
     const Vec3 camera = FlightCamera(0);
     LogPrintA(1, "Terrain view: the camera stands at (%.1f, %.1f, %.1f), %.0f units above the ground", double(camera.x),
               double(camera.y), double(camera.z), double(CAMERA_HEIGHT));
@@ -224,9 +235,17 @@ void UiTerrainViewDraw(HandleRec * device, uint32_t width, uint32_t height) {
     GrTransformPush(GR_TRANSFORM_VIEW);
     GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
     GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
-    GrTransformPerspective(GR_TRANSFORM_PROJECTION, GR_FOV_VERTICAL, FIELD_OF_VIEW, FAR_PLANE,
-                           float(width) / float(height));
-    GrTransformLookAt(GR_TRANSFORM_VIEW, s_eye, s_target, {0, 0, -1});
+    if (s_top) {
+        // The whole map's height in view, north up.
+        const RectF & e = s_terrain->extent;
+        const float half = 0.5f * (e.maxY - e.minY), aspect = float(width) / float(height);
+        GrTransformOrtho(GR_TRANSFORM_PROJECTION, {-half * aspect, -half, half * aspect, half}, FAR_PLANE);
+        GrTransformLookAt(GR_TRANSFORM_VIEW, s_eye, s_target, {0, 1, 0});
+    } else {
+        GrTransformPerspective(GR_TRANSFORM_PROJECTION, GR_FOV_VERTICAL, FIELD_OF_VIEW, FAR_PLANE,
+                               float(width) / float(height));
+        GrTransformLookAt(GR_TRANSFORM_VIEW, s_eye, s_target, {0, 0, -1});
+    }
     GrModelsBindView(uint32_t(s_drawn.size()), s_drawn.data());
     LogPrintA(0, "trace terrain draw eye %.3f %.3f %.3f look %.3f %.3f %.3f size %u %u", double(s_eye.x),
               double(s_eye.y), double(s_eye.z), double(s_target.x), double(s_target.y), double(s_target.z), width,

@@ -1,5 +1,5 @@
-// One step of each task type but the decimation (Mesh/TrnMeshDecimate). Of the texture work, the far chunk
-// texture's blending is the part of the steps that a later stage fills in; the steps keep its phases already.
+// One step of each task type but the decimation (Mesh/TrnMeshDecimate).
+#include "Engine/Terrain/Texture/TrnTexBlend.h"
 #include "Engine/Terrain/Texture/TrnTexLight.h"
 #include "Engine/Terrain/TrnIntensity.h"
 #include "Engine/Terrain/TrnLod.h"
@@ -119,11 +119,9 @@ int32_t TrnStepTexture(CTerrain * terrain, int64_t * units) {
     case 2:
         return TrnTexLightPhase(terrain, units);
     case 3:
-        task->phase = 4;
-        return 1;
+        return TrnTexBlendPhase(terrain, units);
     case 4:
-        task->phase = 5;
-        return 1;
+        return TrnTexMipPhase(terrain, units);
     case 5: {
         ASSERT(chunk);
         const bool built = chunk->flags & TRN_CHUNK_NEAR ? TrnTexBuildNearMaterial(&terrain->texSet, terrain, units)

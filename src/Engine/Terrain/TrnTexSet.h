@@ -26,12 +26,20 @@ constexpr uint8_t TRN_TRIAL_UNTRIED = 1;
 constexpr uint8_t TRN_TRIAL_ACCEPTED = 2;
 enum : uint32_t { TRN_TRIAL_NEAR_PROGRAM, TRN_TRIAL_NEAR_STAGES, TRN_TRIAL_FAR_PROGRAM, TRN_TRIAL_COUNT };
 
-// The terrain texture atlas as the blending lays it out: its texture (none until it is made) and
-// the texture coordinates the cells' layer pairs are written from.
-struct TrnTexAtlas {
+// The terrain texture atlas: 256 x 256 DXT3 tiles, row by row, west to east, the transparent tile
+// first; its texture (none until it is made) and the texture coordinates the cells' layer codes are
+// written from.
+struct TrnBlendAtlas {
     HandleRec * texture = nullptr;
-    float       clearCentre[2] = {};    // the centre of the transparent tile
+    float       next[2] = {};           // u, v of the next free tile
+    uint32_t    column = 0;
+    uint32_t    row = 0;
+    float       clear[2] = {};          // the transparent tile's origin
+    uint32_t    columns = 0;
+    uint32_t    rows = 0;
+    float       tile[2] = {};           // one tile in texture coordinates
     float       texel[2] = {};
+    float       clearCentre[2] = {};    // the centre of the transparent tile
     float       halfTileInset[2] = {};  // half a tile minus 17 texels
     float       offsets[4][2] = {};     // by mask pattern: where its quadrant lies in a tile
 };
@@ -77,7 +85,8 @@ struct TrnTexSet {
     ImgBuffer *          lightImage = nullptr;
     uint32_t             lightLevel = 0;  // the texture level the image was made for
     ImgBuffer *          farImage = nullptr;  // a far chunk's blended colours, DXT1
-    TrnTexAtlas          atlas;
+    TrnBlendAtlas        atlas;
+    bool                 layersCut = false;  // a cell kept only its first layers (logged once)
     uint8_t              trials[TRN_TRIAL_COUNT] = {TRN_TRIAL_UNTRIED, TRN_TRIAL_UNTRIED, TRN_TRIAL_UNTRIED};
     HandleRec *          blank = nullptr;  // white, for the atlas or far colours not made yet
 };

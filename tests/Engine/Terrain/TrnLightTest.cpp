@@ -141,13 +141,21 @@ TEST(TrnLight, TextureStepsPayByLevel) {
         int32_t chunkX;  // the viewer stands over chunk 0
         int32_t level;
         bool    near;
-        std::vector<int64_t> costs;  // phase 0, phase 1, the strips, the encoder, phases 3, 4 and 5
+        std::vector<int64_t> costs;  // phase 0, phase 1, the strips, the encoder, phase 3's steps, 4 and 5
+    };
+    // Phase 3 blends the far levels from the chunk's down to a block a cell, each step 1000 units:
+    // 8 + 2 + 1 steps from level 1, 2 + 1 from level 2, 1 from level 3; phase 4 costs 265.
+    auto far = [](std::vector<int64_t> light, uint32_t blendSteps, int64_t material) {
+        light.insert(light.end(), blendSteps, 1000);
+        light.push_back(265);
+        light.push_back(material);
+        return light;
     };
     const Case cases[] = {
         {1, 0, true, {0, 300, 1000, 1000, 1000, 500}},
-        {2, 1, false, {0, 300, 1000, 601, 0, 0, 900}},
-        {3, 2, false, {0, 300, 210, 151, 0, 0, 90}},
-        {4, 3, false, {0, 300, 125, 38, 0, 0, 50}},
+        {2, 1, false, far({0, 300, 1000, 601}, 11, 900)},
+        {3, 2, false, far({0, 300, 210, 151}, 3, 90)},
+        {4, 3, false, far({0, 300, 125, 38}, 1, 50)},
     };
     TrnTestTerrain t = TrnTestMakeTerrain(10, 2);
     TrnSetViewDistance(t.get(), 8 * TRN_CHUNK_SIZE);

@@ -190,8 +190,10 @@ protected:
         const uint32_t count =
             DdiMaterialGetTextures(GrMaterialGetInfo(GrMaterialFromHandle(material)).collageId, &ids);
         std::string out;
+        // A far chunk's first texture is its own blended colour texture.
+        const bool far = !(chunk->flags & TRN_CHUNK_NEAR) && !(chunk->flags & TRN_CHUNK_GEO_NEAR);
         for (uint32_t i = 0; i < count; ++i)
-            out += letters.count(ids[i]) ? letters[ids[i]] : '?';
+            out += letters.count(ids[i]) ? letters[ids[i]] : i == 0 && far ? 'C' : '?';
         return out;
     }
 

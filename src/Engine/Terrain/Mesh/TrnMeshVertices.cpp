@@ -1,9 +1,9 @@
 // A chunk's vertices in both forms and the geoset made from them.
 #include "Engine/Terrain/Mesh/TrnMesh.h"
 #include "Engine/Terrain/TrnLodTables.h"
+#include "Engine/Terrain/Texture/TrnTexBlend.h"
 
 #include "Base/rtl/EdError.h"
-#include "Base/rtl/Rand.h"
 #include "Engine/Gr/GrGeo.h"
 
 #include <algorithm>
@@ -68,17 +68,25 @@ void TrnMeshStageNear(CTerrain * terrain, const Chunk * chunk) {
     u.nearStaged = {chunk->x, chunk->y};
     TrnTexPrepareChunk(terrain, chunk);
     // Each chunk's cells draw the same pattern whenever it is built.
-    RandMinStdSeed(&terrain->texSet.random, uint32_t(chunk->y) ^ uint32_t(chunk->x) << 16);
+    TrnTexSet & set = terrain->texSet;
+    TrnTexSeedChunk(&set, chunk->x, chunk->y);
     TrnMeshNearVertex * v = u.nearStaging.get();
     constexpr float STEP = 1.0f / float(TRN_CHUNK_CELLS);
     for (uint32_t row = 0; row < TRN_CHUNK_CELLS; ++row) {
-        for (uint32_t col = 0; col < TRN_CHUNK_CELLS; ++col) {
-            for (uint32_t corner = 0; corner < 4; ++corner, ++v) {
+        for (uint32_t col = 0; col < TRN_CHUNK_CELLS; ++col, v += 4) {
+            for (uint32_t corner = 0; corner < 4; ++corner) {
                 const uint32_t east = corner & 1, south = corner >> 1;
-                Place(terrain, chunk, col + east, row + south, v->position);
-                v->uv[0] = float(col) / float(TRN_CHUNK_CELLS) + (east ? STEP : 0.0f);
-                v->uv[1] = float(row) / float(TRN_CHUNK_CELLS) + (south ? STEP : 0.0f);
+                Place(terrain, chunk, col + east, row + south, v[corner].position);
+                v[corner].uv[0] = float(col) / float(TRN_CHUNK_CELLS) + (east ? STEP : 0.0f);
+                v[corner].uv[1] = float(row) / float(TRN_CHUNK_CELLS) + (south ? STEP : 0.0f);
             }
+            const uint32_t x = uint32_t(chunk->x) * TRN_CHUNK_CELLS + col, y = uint32_t(chunk->y) * TRN_CHUNK_CELLS + row;
+            uint8_t types[4];
+            uint32_t codes[3];
+            TrnTexCellTypes(terrain->map, x, y, types);
+            TrnTexCellLayers(&set, terrain->map, types, set.cornerOrder[row * TRN_CHUNK_CELLS + col],
+                             TrnTexBlendCode(terrain->map, x, y), codes);
+            TrnTexWriteCellUVs(&set, codes, v);
         }
     }
     // The 33 x 33 normals once, then into the four vertices that share each.

@@ -22,7 +22,7 @@ Corners Square(float u, float v, float du, float dv) {
 }
 
 Corners LayerCorners(const TrnTexSet & set, uint32_t code) {
-    const TrnTexAtlas & atlas = set.atlas;
+    const TrnBlendAtlas & atlas = set.atlas;
     const uint32_t layer = code & 0xFFFF, pattern = code >> 16;
     // Map data may name a layer the list lacks: the cell is drawn without it.
     if (code == NO_LAYER || layer >= set.textures.size())

@@ -91,6 +91,12 @@ protected:
         uint32_t format = 0, bits = 0;
         if (!table.textureGetFormat(ids[0], 0, &format, &bits))
             return 0;
+        // Only a 4 x 4 texture can be a seam colour (the atlas is far larger).
+        DdiSize size{};
+        uint32_t levels = 0, flags = 0;
+        table.textureGetData(ids[0], &size, &levels, &flags);
+        if (size.width != 4 || size.height != 4)
+            return 0;
         const auto f = ImgFormat(format);
         std::vector<uint8_t> level(size_t(ImgCalcLevelSize(f, {4, 4}, 0)));
         uint32_t pitch = 0;

@@ -73,8 +73,11 @@ TEST(TrnMeshVertices, NearFormFourVerticesACellAndItsQuadIndices) {
             ASSERT_EQ(std::memcmp(v->position, position, sizeof position), 0) << cell << " " << corner;
             EXPECT_EQ(v->uv[0], float(col + (corner & 1)) / 32.0f);
             EXPECT_EQ(v->uv[1], float(row + (corner >> 1)) / 32.0f);
-            for (uint32_t b : v->blend)
-                ASSERT_EQ(b, 0u);
+            // The layers' coordinates lie in the atlas.
+            float layers[6];
+            std::memcpy(layers, v->blend, sizeof layers);
+            for (float c : layers)
+                ASSERT_TRUE(c >= 0.0f && c <= 1.0f) << cell << " " << corner;
         }
     }
     TrnMeshMakeGeoset(terrain, chunk);

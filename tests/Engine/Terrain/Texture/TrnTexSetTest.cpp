@@ -4,6 +4,7 @@
 #include "Engine/Terrain/Terrain.h"
 #include "Engine/Terrain/Mesh/TrnMesh.h"
 #include "Engine/Terrain/TrnTestWindow.h"
+#include "Engine/Terrain/Texture/TrnTexTestArchive.h"
 #include "Engine/Terrain/Texture/TrnTexTestImages.h"
 #include "Support/TestContext.h"
 #include "Support/TestFolder.h"
@@ -18,52 +19,6 @@
 #include <map>
 
 namespace {
-
-// The generator's texture files ({id: bytes}) put into an archive of the test's own, the default
-// one while the object lives.
-class TrnTexArchive {
-public:
-    TrnTexArchive() : m_folder("trntexset") {
-        uint32_t error = 0;
-        m_archive =
-            FileOpenArchive(m_folder.Path(L"Ov.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr);
-        EXPECT_TRUE(m_archive) << error;
-        FileSetDefaultArchive(m_archive);
-        const std::filesystem::path textures = std::filesystem::path(std::string("Z:") + OV_CONTENT_ROOT) / "terrain" /
-                                               "textures";
-        for (const auto & entry : std::filesystem::directory_iterator(textures)) {
-            const uint32_t id = uint32_t(std::stoul(entry.path().stem().string()));
-            m_files[id] = TestReadFile(entry.path());
-            wchar_t name[FILE_NAME_CHARS];
-            FileIdToName(id, name);
-            HFile file = FileOpen(name, FILE_OPEN_WRITE, &error);
-            EXPECT_TRUE(file && FileWrite(file, m_files[id].data(), uint32_t(m_files[id].size())));
-            if (file)
-                HandleClose(file);
-        }
-        EXPECT_GE(m_files.size(), 2u);
-    }
-    ~TrnTexArchive() {
-        FileSetDefaultArchive(nullptr);
-        if (m_archive)
-            HandleClose(m_archive);
-    }
-    TrnTexArchive(const TrnTexArchive &) = delete;
-    TrnTexArchive & operator=(const TrnTexArchive &) = delete;
-
-    const CTestFolder & Folder() const { return m_folder; }
-    const std::map<uint32_t, std::string> & Files() const { return m_files; }
-    static std::wstring Name(uint32_t id) {
-        wchar_t name[FILE_NAME_CHARS];
-        FileIdToName(id, name);
-        return name;
-    }
-
-private:
-    CTestFolder                     m_folder;
-    HArchive                        m_archive = nullptr;
-    std::map<uint32_t, std::string> m_files;
-};
 
 uint16_t ColourOf(const std::string & file) {
     TrnTexture record;
@@ -191,8 +146,11 @@ TEST(TrnTexSet, CurrentChunk) {
     TrnMeshStageNear(terrain, chunk);
     EXPECT_EQ(terrain->texSet.cornerKey.x, 1);
     EXPECT_EQ(terrain->texSet.cornerKey.y, 1);
+    // One value drawn a cell since the seeding.
     RandMinStd seeded;
     RandMinStdSeed(&seeded, 1u ^ 1u << 16);
+    for (int i = 0; i < 1024; ++i)
+        RandMinStdUnsigned(&seeded);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(RandMinStdUnsigned(&terrain->texSet.random), RandMinStdUnsigned(&seeded));
     TrnTestView(terrain, 29.5f, 1.5f, false);
@@ -210,7 +168,7 @@ TEST(TrnTexSet, CellLayerCoordinates) {
     layers[0].atlasU = 0.25f, layers[0].atlasV = 0.0f;
     layers[1].atlasU = 0.5f, layers[1].atlasV = 0.5f;
     set.textures = {&layers[0], &layers[1]};
-    TrnTexAtlas & atlas = set.atlas;
+    TrnBlendAtlas & atlas = set.atlas;
     atlas.clearCentre[0] = 0.125f, atlas.clearCentre[1] = 0.25f;
     atlas.texel[0] = 1.0f / 1024, atlas.texel[1] = 1.0f / 512;
     atlas.halfTileInset[0] = 0.1f, atlas.halfTileInset[1] = 0.2f;
