@@ -32,7 +32,7 @@ name files of the current folder.
 
 bash scripts/run.sh --import-models: builds what it needs and imports the generated model catalogue
 (written into build/catalogue) into the program's archive, in the run's prefix; then say the
-turning arm's id to -devmodel.
+turning arm's and the skinned strip's ids to -devmodel.
 
 Environment: OV_LOG_STDERR=all shows every log line (default: warnings and errors);
 OV_FILE_SERVERS=external uses the real file servers instead of the test server (their domain:
@@ -153,8 +153,10 @@ if [ "$import_models" = 1 ]; then
   scripts/wine-run build/x86_64/tools/OvArchiveTool.exe build/x86_64/src/Ov.dat import "${pairs[@]}" 9>&- || code=$?
   timeout 15 "$wineserver" -w 2>/dev/null || true
   [ "$code" = 0 ] || { say "the import failed (exit code $code)"; exit 1; }
-  arm=$(grep -l '"name": "turning_arm"' build/catalogue/models/*.json | head -n1)
-  say "done; the turning arm: bash scripts/run.sh -windowed -devnodownload -devmodel $(basename "$arm" .json)"
+  model_id() { basename "$(grep -l "\"name\": \"$1\"" build/catalogue/models/*.json | head -n1)" .json; }
+  say "done; the turning arm: bash scripts/run.sh -windowed -devnodownload -devmodel $(model_id turning_arm)"
+  say "the skinned strip's rattle and hum, recorded: bash scripts/run.sh -windowed -devnodownload" \
+      "-devmodel $(model_id skinned_strip) -devquitframes 200 -devsoundwav strip.wav"
   exit 0
 fi
 

@@ -15,6 +15,9 @@ channel:
     (no other offset, further than SIDE_MS away, reaches SIDE_LIMIT);
   - it starts where the voice started: no earlier than EARLY_MS before (the output's lag behind
     the clock) and no later than LATE_MS after (one output block and the output's lag).
+A looping sound (the geometry's ambient hum) matches at every repeat: it is found almost unchanged,
+no earlier than its voice started. The other sounds are compared above HUM_CUT_HZ, where the hum
+playing under them has nothing.
 """
 import os
 import re
@@ -33,14 +36,15 @@ from check_util import check, summary  # noqa: E402
 import model_check  # noqa: E402
 
 RATE = 44100
-# (catalogue model, the sound name its first sequence fires); the picture box's sound belongs to
-# its second sequence, which the view does not play.
-CASES = [("skinned_strip", "Rattle")]
+# (catalogue model, sound name, looping): the sounds the first sequence fires, and the strip's
+# ambient hum, which starts as the model is built.
+CASES = [("skinned_strip", "Rattle", False), ("skinned_strip", "Hum", True), ("picture_box", "Ping", False)]
 # Long enough that a voice started late on a busy machine still plays out before the end.
 FRAMES = 360
 MIN_MATCH = 0.9
 SIDE_MS, SIDE_LIMIT = 20, 0.5
 EARLY_MS, LATE_MS = 50, 50
+HUM_CUT_HZ = 300
 
 
 def read_wav(path):
@@ -74,6 +78,13 @@ def correlation(signal, reference):
     return product / scale
 
 
+def high_pass(signal, hz):
+    """The signal without its content below hz."""
+    spectrum = np.fft.rfft(signal)
+    spectrum[:int(hz * len(signal) / RATE) + 1] = 0
+    return np.fft.irfft(spectrum, len(signal))
+
+
 def trace_times(path, file_id):
     """{"output", "play", "voice"}: the first time of each for the file, in seconds, from the trace."""
     times = {}
@@ -87,21 +98,30 @@ def trace_times(path, file_id):
     return times
 
 
-def run_case(wine_run, copy, folder, model_id, name, sound_id):
-    what = f"model {model_id}, sound {name} ({sound_id})"
-    wav, trace = f"sound{model_id}.wav", f"trace{model_id}.txt"
+def record(wine_run, copy, folder, model_id):
+    """The model shown with -devsoundwav and -devtrace: (WAV path, trace path), or None."""
+    wav, trace = os.path.join(folder, f"sound{model_id}.wav"), os.path.join(folder, f"trace{model_id}.txt")
+    if os.path.exists(wav):
+        return wav, trace
     code = subprocess.run([wine_run, copy, "-windowed", "-devnodownload", "-devmodel", str(model_id), "-devsoundwav",
-                           wav, "-devtrace", trace, "-devquitframes", str(FRAMES)], cwd=folder, timeout=300,
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
-    check(code == 0, f"{what}: exit code {code}")
-    if not check(os.path.exists(os.path.join(folder, wav)), f"{what}: no WAV file"):
+                           os.path.basename(wav), "-devtrace", os.path.basename(trace), "-devquitframes", str(FRAMES)],
+                          cwd=folder, timeout=300, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+    check(code == 0, f"model {model_id}: exit code {code}")
+    return (wav, trace) if check(os.path.exists(wav), f"model {model_id}: no WAV file") else None
+
+
+def run_case(wine_run, copy, folder, model_id, name, sound_id, looping):
+    what = f"model {model_id}, sound {name} ({sound_id})"
+    recorded = record(wine_run, copy, folder, model_id)
+    if recorded is None:
         return
-    times = trace_times(os.path.join(folder, trace), sound_id)
+    wav, trace = recorded
+    times = trace_times(trace, sound_id)
     if not check(len(times) == 3, f"{what}: the trace has only {sorted(times)} of output, play and voice"):
         return
     check(times["voice"] >= times["play"], f"{what}: the voice started before the sound was asked for")
     asked, voiced = times["play"] - times["output"], times["voice"] - times["output"]
-    mix = read_wav(os.path.join(folder, wav))
+    mix = read_wav(wav)
     if mix is None:
         return
     reference = decode_mp3(os.path.join(folder, "models", f"{sound_id}.mp3"), folder)
@@ -109,9 +129,11 @@ def run_case(wine_run, copy, folder, model_id, name, sound_id):
                  f"{what}: the voice started at {voiced:.3f} s, too late to be heard whole in a WAV of "
                  f"{len(mix) / RATE:.3f} s"):
         return
+    if not looping:
+        reference = high_pass(reference, HUM_CUT_HZ)
     best = None
     for channel in range(2):
-        c = correlation(mix[:, channel], reference)
+        c = correlation(mix[:, channel] if looping else high_pass(mix[:, channel], HUM_CUT_HZ), reference)
         if len(c) and (best is None or c.max() > best.max()):
             best = c
     if not check(best is not None, f"{what}: the WAV ({len(mix)} frames) is shorter than the sound"):
@@ -124,6 +146,9 @@ def run_case(wine_run, copy, folder, model_id, name, sound_id):
           f"asked for at {asked:.3f} s, voice started at {voiced:.3f} s, sound of {len(reference) / RATE:.3f} s "
           f"in a WAV of {len(mix) / RATE:.3f} s")
     check(best[at] >= MIN_MATCH, f"{what}: best correlation {best[at]:.3f}")
+    if looping:
+        check(start >= voiced - EARLY_MS / 1000, f"{what}: found at {start:.3f} s, before its voice at {voiced:.3f} s")
+        return
     check(side.max() < SIDE_LIMIT, f"{what}: a second match of {side.max():.3f}")
     check(voiced - EARLY_MS / 1000 <= start <= voiced + LATE_MS / 1000,
           f"{what}: found at {start:.3f} s, its voice started at {voiced:.3f} s")
@@ -141,9 +166,9 @@ def main():
         copy = model_check.catalogue_copy(wine_run, exe, tool, folder)
         if copy is None:
             return summary("model sounds")
-        for model, sound in CASES:
+        for model, sound, looping in CASES:
             model_id, desc = models[model]
-            run_case(wine_run, copy, folder, model_id, sound, desc["truth"]["sound_files"][sound])
+            run_case(wine_run, copy, folder, model_id, sound, desc["truth"]["sound_files"][sound], looping)
     return summary("model sounds")
 
 
