@@ -364,19 +364,23 @@ def catalogue(registry):
     walker_id = registry.file("model")
     anim_ids = [registry.file("model"), registry.file("model")]
     # Track heads start with the pivot's three floats: words that are numbers (no NaN) keep the
-    # drawn bones finite.
-    walker_tracks = [track(rng, 3, 700, [i, 0, 0, 0]) for i in range(2)]
+    # drawn bones finite. Its box has one transform slot: the second bone, beside the first on
+    # the stack (one level left pushed), writes none.
+    def walker_anim(tracks, sequences, **more):
+        return dict(animation_base(tracks, sequences, **more), bone_value=1)
+
+    walker_tracks = [track(rng, 3, 700, [i, 0, 0, ARM_POP_ONE | ARM_NO_SLOT if i else 0]) for i in range(2)]
     walker = {"geometry": geometry_base([one_texture(0x40006, 0)], [one_material(0)], [box_mesh()]),
-              "animation": animation_base(walker_tracks, [sequence(7, 0, 1000), sequence(9, 0, 2000)]),
+              "animation": walker_anim(walker_tracks, [sequence(7, 0, 1000), sequence(9, 0, 2000)]),
               "strings": {3003: ["Walker"], 3008: ["WalkerSolid"]},
               "raw": {3005: P.string_table(anim_file_names(anim_ids))},
               "truth": {"anim_files": anim_file_names(anim_ids)}}
     models.append(("walker", walker_id, TYPE_MODEL, skinned(registry, walker)))
     for n, file_id in enumerate(anim_ids):
-        tracks = [track(rng, 2 + n, 900, [i, 0, 0, 0]) for i in range(2)]
+        tracks = [track(rng, 2 + n, 900, [i, 0, 0, ARM_POP_ONE | ARM_NO_SLOT if i else 0]) for i in range(2)]
         seqs = [sequence(7, 0, 500, 0, 1), sequence(11 + n, 0, 800, 1, 1)]
         models.append((f"walker_anims_{n}", file_id, TYPE_MODEL,
-                       {"animation": animation_base(tracks, seqs, events=[(100, 1)])}))
+                       {"animation": walker_anim(tracks, seqs, events=[(100, 1)])}))
 
     panel = {"geometry": geometry_base([], [], [flat_mesh()], slot_flag=0)}
     models.append(("flat_panel", registry.file("model"), TYPE_MODEL, panel))
