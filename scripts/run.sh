@@ -202,13 +202,17 @@ fi
 # The content the program loads at start-up from its archive, as the build generated it: the
 # composite data file (without it start-up ends), the form file, the model-effects file and the
 # sound categories and reverb environments (without them it runs on and logs each as a failed
-# load). After the display: the Wine session this starts serves the program too.
+# load), and the sounds the pre-game screen plays (its opening sound, the login music, the click
+# and the message of the day's toggle). After the display: the Wine session this starts serves the
+# program too.
 content=build/x86_64/content
 say "importing the generated composite data, form, model-effects and sound files into $program's archive"
+sounds=()
+for id in 96693 134812 175328 175330; do sounds+=("$id" "$content/sounds/$id.mp3"); done
 scripts/wine-run build/x86_64/tools/OvArchiveTool.exe build/x86_64/src/Ov.dat import \
   13290 "$content/composites/13290.bin" \
   96337 "$content/forms/96337.ini" 206255 "$content/effects/206255.qmet" \
-  175192 "$content/sounds/0x2ac58.ini" 175191 "$content/sounds/0x2ac57.ini" 9>&- ||
+  175192 "$content/sounds/0x2ac58.ini" 175191 "$content/sounds/0x2ac57.ini" "${sounds[@]}" 9>&- ||
   say "the import failed: the program will log the files it misses"
 
 # In the background: asks every two seconds (a program still starting has no window to hear it),

@@ -1,10 +1,11 @@
 #!/usr/bin/python3
-"""The sounds a model shown by -devmodel starts, found in what the audio kit played.
+"""The sounds a model shown by -devmodel starts, and the pre-game screen's opening sound in a run
+without it, found in what the audio kit played.
 
   model_sound_check.py WINE_RUN OV_EXE ARCHIVE_TOOL
 
-A copy of Ov.exe with the generated catalogue in its archive shows each model of CASES with
--devsoundwav and -devtrace, on a machine without a sound card (ALSA's null device, as
+A copy of Ov.exe with the generated catalogue and the opening sound in its archive shows each model
+of CASES, or only the pre-game screen, with -devsoundwav and -devtrace, on a machine without a sound card (ALSA's null device, as
 scripts/test.sh sets it). The trace says, on one clock, when the kit's WAV output started, when
 each sound file was asked for and when the engine started its voice on the device (at a frame's
 update once the file is decoded). The sound the model's first sequence fires is decoded from the
@@ -15,9 +16,9 @@ channel:
     (no other offset, further than SIDE_MS away, reaches SIDE_LIMIT);
   - it starts where the voice started: no earlier than EARLY_MS before (the output's lag behind
     the clock) and no later than LATE_MS after (one output block and the output's lag).
-A looping sound (the geometry's ambient hum) matches at every repeat: it is found almost unchanged,
-no earlier than its voice started. The other sounds are compared above HUM_CUT_HZ, where the hum
-playing under them has nothing.
+A steady sound (the geometry's looping ambient hum, the opening chord) matches all along: it is found
+almost unchanged, no earlier than its voice started. The other sounds than the hum are compared
+above HUM_CUT_HZ, where the hum playing under them has nothing.
 """
 import os
 import re
@@ -32,13 +33,17 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "content"))
 
-from check_util import check, summary  # noqa: E402
+from check_util import check, ov_content, summary  # noqa: E402
 import model_check  # noqa: E402
 
 RATE = 44100
-# (catalogue model, sound name, looping): the sounds the first sequence fires, and the strip's
-# ambient hum, which starts as the model is built.
-CASES = [("skinned_strip", "Rattle", False), ("skinned_strip", "Hum", True), ("picture_box", "Ping", False)]
+# The pre-game screen's opening sound, played as the screen is made (the generator's content file).
+OPENING_SOUND = 96693
+# (catalogue model or None for the pre-game screen alone, catalogue sound name or content file id,
+# steady): the sounds the first sequence fires, the strip's ambient hum, which starts as the model
+# is built, and the opening sound.
+CASES = [("skinned_strip", "Rattle", False), ("skinned_strip", "Hum", True), ("picture_box", "Ping", False),
+         (None, OPENING_SOUND, True)]
 # Long enough that a voice started late on a busy machine still plays out before the end.
 FRAMES = 360
 MIN_MATCH = 0.9
@@ -57,12 +62,13 @@ def read_wav(path):
 
 
 def decode_mp3(path, folder):
-    """The MP3 as mono samples, decoded by mpg123."""
+    """The MP3's samples, one column per channel, decoded by mpg123."""
     out = os.path.join(folder, "reference.wav")
-    subprocess.run(["mpg123", "-q", "-m", "-r", str(RATE), "-w", out, path], check=True, timeout=60)
+    subprocess.run(["mpg123", "-q", "-r", str(RATE), "-w", out, path], check=True, timeout=60)
     with wave.open(out) as w:
-        assert w.getnchannels() == 1 and w.getsampwidth() == 2
-        return np.frombuffer(w.readframes(w.getnframes()), dtype="<i2").astype(np.float64)
+        assert w.getsampwidth() == 2
+        data = np.frombuffer(w.readframes(w.getnframes()), dtype="<i2").astype(np.float64)
+        return data.reshape(-1, w.getnchannels())
 
 
 def correlation(signal, reference):
@@ -99,19 +105,23 @@ def trace_times(path, file_id):
 
 
 def record(wine_run, copy, folder, model_id):
-    """The model shown with -devsoundwav and -devtrace: (WAV path, trace path), or None."""
-    wav, trace = os.path.join(folder, f"sound{model_id}.wav"), os.path.join(folder, f"trace{model_id}.txt")
+    """The model (or, for None, the pre-game screen alone) shown with -devsoundwav and -devtrace:
+    (WAV path, trace path), or None."""
+    shown = model_id or "pregame"
+    wav, trace = os.path.join(folder, f"sound{shown}.wav"), os.path.join(folder, f"trace{shown}.txt")
     if os.path.exists(wav):
         return wav, trace
-    code = subprocess.run([wine_run, copy, "-windowed", "-devnodownload", "-devmodel", str(model_id), "-devsoundwav",
-                           os.path.basename(wav), "-devtrace", os.path.basename(trace), "-devquitframes", str(FRAMES)],
+    model = ["-devmodel", str(model_id)] if model_id else []
+    code = subprocess.run([wine_run, copy, "-windowed", "-devnodownload"] + model +
+                          ["-devsoundwav", os.path.basename(wav), "-devtrace", os.path.basename(trace),
+                           "-devquitframes", str(FRAMES)],
                           cwd=folder, timeout=300, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
-    check(code == 0, f"model {model_id}: exit code {code}")
-    return (wav, trace) if check(os.path.exists(wav), f"model {model_id}: no WAV file") else None
+    check(code == 0, f"{shown}: exit code {code}")
+    return (wav, trace) if check(os.path.exists(wav), f"{shown}: no WAV file") else None
 
 
-def run_case(wine_run, copy, folder, model_id, name, sound_id, looping):
-    what = f"model {model_id}, sound {name} ({sound_id})"
+def run_case(wine_run, copy, folder, model_id, name, sound_id, mp3, steady):
+    what = f"{model_id or 'pregame'}, sound {name} ({sound_id})"
     recorded = record(wine_run, copy, folder, model_id)
     if recorded is None:
         return
@@ -124,16 +134,19 @@ def run_case(wine_run, copy, folder, model_id, name, sound_id, looping):
     mix = read_wav(wav)
     if mix is None:
         return
-    reference = decode_mp3(os.path.join(folder, "models", f"{sound_id}.mp3"), folder)
+    reference = decode_mp3(mp3, folder)
     if not check(voiced + len(reference) / RATE <= len(mix) / RATE,
                  f"{what}: the voice started at {voiced:.3f} s, too late to be heard whole in a WAV of "
                  f"{len(mix) / RATE:.3f} s"):
         return
-    if not looping:
-        reference = high_pass(reference, HUM_CUT_HZ)
+    cut = name != "Hum"
     best = None
     for channel in range(2):
-        c = correlation(mix[:, channel] if looping else high_pass(mix[:, channel], HUM_CUT_HZ), reference)
+        # A stereo sound plays each of its channels on its side.
+        ours = reference[:, min(channel, reference.shape[1] - 1)]
+        if cut:
+            ours = high_pass(ours, HUM_CUT_HZ)
+        c = correlation(high_pass(mix[:, channel], HUM_CUT_HZ) if cut else mix[:, channel], ours)
         if len(c) and (best is None or c.max() > best.max()):
             best = c
     if not check(best is not None, f"{what}: the WAV ({len(mix)} frames) is shorter than the sound"):
@@ -146,7 +159,7 @@ def run_case(wine_run, copy, folder, model_id, name, sound_id, looping):
           f"asked for at {asked:.3f} s, voice started at {voiced:.3f} s, sound of {len(reference) / RATE:.3f} s "
           f"in a WAV of {len(mix) / RATE:.3f} s")
     check(best[at] >= MIN_MATCH, f"{what}: best correlation {best[at]:.3f}")
-    if looping:
+    if steady:
         check(start >= voiced - EARLY_MS / 1000, f"{what}: found at {start:.3f} s, before its voice at {voiced:.3f} s")
         return
     check(side.max() < SIDE_LIMIT, f"{what}: a second match of {side.max():.3f}")
@@ -162,13 +175,23 @@ def main():
     import ids
     import model_catalogue as C
     models = {name: (file_id, desc) for name, file_id, _, desc in C.catalogue(ids.Registry())}
+    opening = os.path.join(ov_content(exe), "sounds", f"{OPENING_SOUND}.mp3")
     with tempfile.TemporaryDirectory() as folder:
         copy = model_check.catalogue_copy(wine_run, exe, tool, folder)
         if copy is None:
             return summary("model sounds")
-        for model, sound, looping in CASES:
-            model_id, desc = models[model]
-            run_case(wine_run, copy, folder, model_id, sound, desc["truth"]["sound_files"][sound], looping)
+        run = subprocess.run([wine_run, tool, os.path.join(folder, "Ov.dat"), "import", str(OPENING_SOUND), opening],
+                             capture_output=True, text=True, timeout=300)
+        if not check(run.returncode == 0, f"importing the opening sound: {run.stderr[-400:]}"):
+            return summary("model sounds")
+        for model, sound, steady in CASES:
+            if model:
+                model_id, desc = models[model]
+                sound_id = desc["truth"]["sound_files"][sound]
+                mp3 = os.path.join(folder, "models", f"{sound_id}.mp3")
+            else:
+                model_id, sound_id, mp3 = None, sound, opening
+            run_case(wine_run, copy, folder, model_id, str(sound), sound_id, mp3, steady)
     return summary("model sounds")
 
 
