@@ -32,7 +32,7 @@ name files of the current folder.
 
 bash scripts/run.sh --import-models: builds what it needs and imports the generated model catalogue
 (written into build/catalogue) into the program's archive, in the run's prefix; then say the
-turning arm's id to -devmodel.
+turning arm's and the skinned strip's ids to -devmodel.
 
 Environment: OV_LOG_STDERR=all shows every log line (default: warnings and errors);
 OV_FILE_SERVERS=external uses the real file servers instead of the test server (their domain:
@@ -153,8 +153,10 @@ if [ "$import_models" = 1 ]; then
   scripts/wine-run build/x86_64/tools/OvArchiveTool.exe build/x86_64/src/Ov.dat import "${pairs[@]}" 9>&- || code=$?
   timeout 15 "$wineserver" -w 2>/dev/null || true
   [ "$code" = 0 ] || { say "the import failed (exit code $code)"; exit 1; }
-  arm=$(grep -l '"name": "turning_arm"' build/catalogue/models/*.json | head -n1)
-  say "done; the turning arm: bash scripts/run.sh -windowed -devnodownload -devmodel $(basename "$arm" .json)"
+  model_id() { basename "$(grep -l "\"name\": \"$1\"" build/catalogue/models/*.json | head -n1)" .json; }
+  say "done; the turning arm: bash scripts/run.sh -windowed -devnodownload -devmodel $(model_id turning_arm)"
+  say "the skinned strip's rattle and hum, recorded: bash scripts/run.sh -windowed -devnodownload" \
+      "-devmodel $(model_id skinned_strip) -devquitframes 200 -devsoundwav strip.wav"
   exit 0
 fi
 
@@ -200,13 +202,17 @@ fi
 # The content the program loads at start-up from its archive, as the build generated it: the
 # composite data file (without it start-up ends), the form file, the model-effects file and the
 # sound categories and reverb environments (without them it runs on and logs each as a failed
-# load). After the display: the Wine session this starts serves the program too.
+# load), and the sounds the pre-game screen plays (its opening sound, the login music, the click
+# and the message of the day's toggle). After the display: the Wine session this starts serves the
+# program too.
 content=build/x86_64/content
 say "importing the generated composite data, form, model-effects and sound files into $program's archive"
+sounds=()
+for id in 96693 134812 175328 175330; do sounds+=("$id" "$content/sounds/$id.mp3"); done
 scripts/wine-run build/x86_64/tools/OvArchiveTool.exe build/x86_64/src/Ov.dat import \
   13290 "$content/composites/13290.bin" \
   96337 "$content/forms/96337.ini" 206255 "$content/effects/206255.qmet" \
-  175192 "$content/sounds/0x2ac58.ini" 175191 "$content/sounds/0x2ac57.ini" 9>&- ||
+  175192 "$content/sounds/0x2ac58.ini" 175191 "$content/sounds/0x2ac57.ini" "${sounds[@]}" 9>&- ||
   say "the import failed: the program will log the files it misses"
 
 # In the background: asks every two seconds (a program still starting has no window to hear it),

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""OvArchiveTool under Wine: files imported in two runs (one replacing a file of the first) are
-what the independent reader finds in the archive; an export gives the bytes back; bad ids and
-missing files fail with a message.
+"""OvArchiveTool under Wine: files imported in two runs (one replacing a file of the first, whose
+stream made from the old stream 0 goes with it) are what the independent reader finds in the
+archive; an export gives the bytes back; bad ids and missing files fail with a message.
 
 Usage: archive_tool_check.py <wine-run script> <OvArchiveTool.exe>
 """
@@ -34,11 +34,14 @@ def main(wine_run, tool):
             (12, 0): b"text " * 3000,
             (12, 3): b"",
             (7, 0): b"old",
+            (7, 2): b"expanded from old",
         }
         first = run("import", "376457", put("a.bin", files[(376457, 0)]), "12", put("b.bin", files[(12, 0)]),
-                    "12.3", put("c.bin", files[(12, 3)]), "7", put("d.bin", files[(7, 0)]))
+                    "12.3", put("c.bin", files[(12, 3)]), "7", put("d.bin", files[(7, 0)]),
+                    "7.2", put("f.bin", files[(7, 2)]))
         check(first.returncode == 0, f"first import: {first.stderr}")
         files[(7, 0)] = b"new bytes"
+        del files[(7, 2)]
         second = run("import", "7", put("e.bin", files[(7, 0)]))
         check(second.returncode == 0, f"second import: {second.stderr}")
 

@@ -14,7 +14,9 @@ catalogue's damage for the expansion must expand or fail as its table says.
                                            a copy of Ov.exe with the catalogue in its archive shows
                                            the turning arm (-devmodel) at 30 and 60 frames: its
                                            still plate against model_raster.py's render (texture,
-                                           light), the clear colour beside it, the shots apart
+                                           light), the clear colour beside it, the shots apart;
+                                           the textured box, which its animation moves up and
+                                           scales, inside the window after 90 frames
   model_check.py --framing LAUNCHER TEST_EXE CONTENT
                                            the pre-game character's framing of generated bodies
                                            (heights at the lowest and highest body value) against
@@ -274,20 +276,32 @@ def samples(expected, covered, top_limit):
     return same & covered, same & ~covered
 
 
+# Pixels along the window's edges that the framing keeps clear of the model.
+EDGE = 4
+
+
 def display(wine_run, exe, tool):
     """The turning arm's plate (bone slot 0, still) against model_raster.py's render of it, at
     30 and 60 frames: every texture quarter of its upper half with its lit colour, and the clear
-    colour around. The upper half is above the turning arm at every angle."""
+    colour around. The upper half is above the turning arm at every angle. The textured box
+    moved and grown by its animation beyond its size record: framed, off the window's edges."""
     import model_raster
-    arm = [(file_id, desc) for name, file_id, _, desc in C.catalogue(ids.Registry()) if name == "turning_arm"]
-    file_id, desc = arm[0]
+    found = {name: file_id for name, file_id, _, _ in C.catalogue(ids.Registry())}
+    file_id, box_id = found["turning_arm"], found["textured_box"]
     with tempfile.TemporaryDirectory() as folder:
         M.write(folder)
         model = model_raster.Model(os.path.join(folder, "models", f"{file_id}.mdl"))
-    shots = model_shots(wine_run, exe, tool, [(["-devmodel", str(file_id)], 30), (["-devmodel", str(file_id)], 60)])
+    shots = model_shots(wine_run, exe, tool, [(["-devmodel", str(file_id)], 30), (["-devmodel", str(file_id)], 60),
+                                              (["-devmodel", str(box_id)], 90)])
     if shots is None:
         return summary("model display")
-    for name, image in zip(("a", "b"), shots):
+    box = np.abs(shots[2].astype(np.int32) - np.array(model_raster.CLEAR)).max(axis=2) > COLOUR_TOLERANCE
+    edges = box.copy()
+    edges[EDGE:-EDGE, EDGE:-EDGE] = False
+    print(f"box: {int(box.sum())} pixels off the clear colour, {int(edges.sum())} of them at the edges")
+    check(box.sum() > 1000, "the box is not on the screen")
+    check(not edges.any(), "the box reaches the window's edges")
+    for name, image in zip(("a", "b"), shots[:2]):
         h, w = image.shape[:2]
         expected, covered = model_raster.render(model, {0}, w, h)
         # The arm's highest point when nearest the camera: the samples stay above it.

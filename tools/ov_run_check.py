@@ -224,8 +224,9 @@ def check_loop(wine_run, exe, failures):
         mean = sum(intervals) / len(intervals)
         print(f"mean frame interval {mean / 1000:.3f} ms over {len(intervals)} intervals "
               f"(min {min(intervals) / 1000:.3f}, max {max(intervals) / 1000:.3f})")
-        # With the window in focus the UI's default cap of 400 frames per second applies.
-        if focused and mean < 0.9 * ACTIVE_FRAME_US or not focused and abs(mean - FRAME_US) > 0.1 * FRAME_US:
+        # With the window in focus the UI's default cap of 400 frames per second applies, else 60;
+        # a busy machine may draw slower (the frame cap check measures the pace where it can).
+        if mean < 0.9 * (ACTIVE_FRAME_US if focused else FRAME_US):
             failures.append(f"mean frame interval {mean / 1000:.3f} ms (window in focus: {focused})")
     else:
         failures.append("no frames traced")
@@ -234,9 +235,13 @@ def check_loop(wine_run, exe, failures):
 # The frame cap: the FpsLimit choices 2 (60 frames a second) and 1 (30: below the inactive
 # window's 60 too) and the fps option, with vertical sync off (a virtual display has no vertical
 # blank to wait for, and with it on a cap at the refresh rate is lifted); the rate over the last
-# 5 s of the frames within 10 % of the cap.
+# 5 s of the frames at most 10 % above the cap and, where the machine draws at least twice the cap
+# without it, at most 10 % below. What the machine draws is measured by runs under the active
+# window's own cap of 400 before and after the capped runs (the slower counts): on a busy machine
+# a capped rate below the cap says nothing about the cap.
 CAP_RUNS = [("VerticalSync=0,FpsLimit=2", [], 60), ("VerticalSync=0,FpsLimit=1", [], 30),
             ("VerticalSync=0", ["-fps", "45"], 45)]
+REFERENCE_RUN = ("VerticalSync=0", [], 60)
 CAP_SECONDS = 5
 
 
@@ -269,14 +274,22 @@ def measure_cap(wine_run, exe, prefs, options, frames):
 
 
 def check_frame_cap(wine_run, exe, failures):
-    for prefs, options, cap in CAP_RUNS:
+    def capped(prefs, options, cap):
         frames = int(cap * (CAP_SECONDS + 2))
         rate, code, count = measure_cap(wine_run, exe, prefs, options, frames)
         name = f"-devprefvalue {prefs} {' '.join(options)}".strip()
         if code != 0 or count != frames:
             failures.append(f"{name}: exit code {code}, {count} of {frames} frames")
-        if abs(rate - cap) > 0.1 * cap:
-            failures.append(f"{name}: {rate:.1f} frames a second under a cap of {cap}")
+        return name, rate
+
+    reference = capped(*REFERENCE_RUN)[1]
+    rates = [(cap,) + capped(prefs, options, cap) for prefs, options, cap in CAP_RUNS]
+    reachable = min(reference, capped(*REFERENCE_RUN)[1])
+    print(f"reachable without a lower cap: {reachable:.1f} frames a second")
+    for cap, name, rate in rates:
+        if rate > 1.1 * cap or (reachable >= 2 * cap and rate < 0.9 * cap):
+            failures.append(f"{name}: {rate:.1f} frames a second under a cap of {cap}, "
+                            f"{reachable:.1f} reachable")
 
 
 RECORD_FRAMES = 60

@@ -1,5 +1,6 @@
-// The camera looks along +y at the model's origin from far enough that the box of its size
-// record (half width x, half height the larger of |y| and |z|) fits the vertical field of view.
+// The camera looks along +y from far enough that a sphere fits the vertical field of view: the
+// sphere around the box of the model's size record (half width x, half height the larger of |y|
+// and |z|) at its origin, grown to hold the drawn model's bounds as its animation moves them.
 #include "Ui/UiModelView.h"
 #ifdef OV_DEV
 #include "Base/rtl/File.h"
@@ -8,6 +9,7 @@
 #include "Const/ConstColor.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Gr/GrLight.h"
+#include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Model/Model.h"
 
@@ -33,6 +35,8 @@ struct View {
     HGrLight light = nullptr;
     uint32_t elapsedMs = 0;  // frames' time since the last drawing
     Vec3     eye{};
+    Vec3     target{};
+    float    radius = 0;
     float    distance = 0;
 };
 View s_view;
@@ -41,13 +45,49 @@ void CountTime(const EvtDispatch *, const void * data) {
     s_view.elapsedMs += *static_cast<const uint32_t *>(data);
 }
 
-// The camera distance for a model whose size record 0 is (x, y, z).
-float CameraDistance(float x, float y, float z) {
+// The sphere's radius for a model whose size record 0 is (x, y, z).
+float SizeRadius(float x, float y, float z) {
     const float half = std::fabs(x), height = std::max(std::fabs(y), std::fabs(z));
-    float radius = std::sqrt(2 * half * half + height * height);
-    if (!(radius > 0))
-        radius = 1;
-    return MARGIN * radius / std::sin(FIELD_OF_VIEW / 2);
+    const float radius = std::sqrt(2 * half * half + height * height);
+    return radius > 0 ? radius : 1;
+}
+
+// The camera in front of the sphere around the target.
+void Aim() {
+    s_view.distance = MARGIN * s_view.radius / std::sin(FIELD_OF_VIEW / 2);
+    s_view.eye = {s_view.target.x, s_view.target.y - s_view.distance, s_view.target.z};
+    ModelViewChanged(s_view.eye.x, s_view.eye.y, s_view.eye.z, 0, 1, 0);
+}
+
+// The view's sphere grown to hold a sphere (centre, radius); one already inside changes nothing.
+void Grow(const float sphere[4]) {
+    const Vec3 centre{sphere[0], sphere[1], sphere[2]};
+    const Vec3 apart = Vec3Sub(centre, s_view.target);
+    const float d = std::sqrt(Vec3Dot(apart, apart)), r = sphere[3];
+    if (!(r > 0) || !std::isfinite(d + r) || d + r <= s_view.radius)
+        return;
+    if (d + s_view.radius <= r) {
+        s_view.target = centre;
+        s_view.radius = r;
+        return;
+    }
+    const float radius = 0.5f * (d + s_view.radius + r);
+    s_view.target = Vec3Add(s_view.target, Vec3MulScalar(apart, (radius - s_view.radius) / d));
+    s_view.radius = radius;
+}
+
+// Each drawing: the bounds of every part group of the drawn model, which its animation may move
+// and scale; the view only grows, so after a loop of its sequence the camera stays put.
+void Frame(const ModelRenderList & list) {
+    const float radius = s_view.radius;
+    for (HGrModel model : list) {
+        const float (*spheres)[4] = nullptr;
+        const uint32_t count = GrModelObjectGetGroupSpheres(model, &spheres);
+        for (uint32_t i = 0; i < count; ++i)
+            Grow(spheres[i]);
+    }
+    if (s_view.radius != radius)
+        Aim();
 }
 
 // The model animated by its first sequence in front of its camera, under the view's light.
@@ -58,9 +98,8 @@ void Show(HModel model, uint32_t overlayKind) {
         ModelSetDebugOverlayKind(s_view.model, int32_t(overlayKind));
     float x, y, z;
     ModelGetSizeRecord(s_view.model, 0, &x, &y, &z);
-    s_view.distance = CameraDistance(x, y, z);
-    s_view.eye = {0, -s_view.distance, 0};
-    ModelViewChanged(s_view.eye.x, s_view.eye.y, s_view.eye.z, 0, 1, 0);
+    s_view.radius = SizeRadius(x, y, z);
+    Aim();
     // No map lights the view: the model's own lights join this one.
     s_view.light = GrLightCreate(GR_LIGHT_DIRECTIONAL, LIGHT_COLOUR, LIGHT_INTENSITY);
     GrLightSetSecondaryColor(s_view.light, AMBIENT_COLOUR, AMBIENT_INTENSITY);
@@ -119,13 +158,14 @@ void UiModelViewDraw(HGrDevice device, uint32_t width, uint32_t height) {
     s_view.elapsedMs = 0;
     if (list.empty())
         return;
+    Frame(list);
     GrTransformPush(GR_TRANSFORM_PROJECTION);
     GrTransformPush(GR_TRANSFORM_VIEW);
     GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
     GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
     GrTransformPerspective(GR_TRANSFORM_PROJECTION, GR_FOV_VERTICAL, FIELD_OF_VIEW, FAR_FACTOR * s_view.distance,
                            float(width) / float(height));
-    GrTransformLookAt(GR_TRANSFORM_VIEW, s_view.eye, {0, 0, 0}, {0, 0, -1});
+    GrTransformLookAt(GR_TRANSFORM_VIEW, s_view.eye, s_view.target, {0, 0, -1});
     GrModelsBindView(uint32_t(list.size()), list.data());
     GrTransformPop(GR_TRANSFORM_VIEW, 1);
     GrTransformPop(GR_TRANSFORM_PROJECTION, 1);

@@ -2,7 +2,9 @@
 // layer, so that tests and content tools can seed an archive the way the program reads it.
 //   OvArchiveTool <archive> import <id>[.<stream>] <file> [<id>[.<stream>] <file> ...]
 //   OvArchiveTool <archive> export <id>[.<stream>] <file>
-// The archive is made when missing. Exit code 0 on success, 1 on a failure (printed), 2 on misuse.
+// The archive is made when missing. Importing stream 0 of a file drops the file's other streams
+// first: they are made from stream 0 (a model's expanded streams), and the program makes them
+// again from the new one. Exit code 0 on success, 1 on a failure (printed), 2 on misuse.
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "Exe/ExeFile.h"
@@ -44,6 +46,8 @@ int Import(HArchive archive, const wchar_t idText[], const wchar_t path[]) {
     if (!in)
         return Fail("cannot read", path, 0);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (stream == 0 && FileArchiveExists(archive, id, 0) && !FileArchiveDelete(archive, id))
+        return Fail("cannot replace", idText, 0);
     uint32_t error = 0;
     HFile file = FileOpenStream(archive, id, stream, FILE_OPEN_WRITE, &error);
     if (!file)

@@ -29,8 +29,9 @@ def unit(v):
 # ---- shared pieces ---------------------------------------------------------------------------
 
 def one_texture(reference, name_index):
+    # The stage blends additively, so the entry takes a translucent sort order (stored 8).
     stage = {"flags": 1, "source": 0, "value": 0, "op": 2, "name": name_index, "slot": 1}
-    return {"flags": 0, "sort": 3, "reference": reference, "kind": 1, "stages": [stage]}
+    return {"flags": 0, "sort": 8, "reference": reference, "kind": 1, "stages": [stage]}
 
 
 def one_material(name_index, constant_names=("Tint",)):
@@ -278,11 +279,13 @@ def catalogue(registry):
                              "strings": {3003: ["BoxSkin"], 3008: ["BoxSolid"]}, "raw": {3002: collision_records(2)}})
     models.append(("textured_box", registry.file("model"), TYPE_MODEL, box))
 
-    strip_tracks = [track(rng, 5 + i, 20000 * (i + 1), [i, i - 1 if i else 0xFFFFFFFF, 0, i]) for i in range(3)]
+    # Heads start with the pivot's three floats: the first bone's pivot words are numbers too.
+    strip_tracks = [track(rng, 5 + i, 20000 * (i + 1), [i, max(i - 1, 0), 0, i]) for i in range(3)]
     strip_sounds = {"wide": True, "extras": [struct.pack("<III", 2, 0x55, 7)], "records": [
         {"a": 10, "sequence": 0x300, "occurrence": 0, "b": 1, "c": 0, "d": 1, "e": 2, "f": 3},
         {"a": 5, "sequence": 0x300, "occurrence": 1, "b": 1, "c": 0, "d": 1, "e": 2, "f": 3},
-        {"a": 0, "sequence": 0xd3bdf2c9, "occurrence": 0, "b": 2, "c": 9, "d": 0, "e": 0, "f": 0}]}
+        # The ambient hum's range factor is a float: nine times the default distance scale.
+        {"a": 0, "sequence": 0xd3bdf2c9, "occurrence": 0, "b": 2, "c": float_word(9.0), "d": 0, "e": 0, "f": 0}]}
     strip = {"geometry": geometry_base([one_texture(0x40002, 0), one_texture(0x40003, 1)],
                                        [one_material(0, ("Tint", "Wave"))], [strip_mesh()]),
              "animation": animation_base(strip_tracks,
@@ -296,8 +299,9 @@ def catalogue(registry):
     pictures = [bytes(range(64)), bytes(range(64, 160))]
     ui_box = dict(box, raw={3002: collision_records(1), 4003: picture(pictures[0]), 4010: picture(pictures[1])},
                   truth={"ui_images": [p.hex() for p in pictures]}, strings={**box["strings"], 3004: ["Ping"]})
+    # The ping belongs to the first sequence, the one the model view plays.
     ui_box["animation"] = dict(box["animation"], sounds={"wide": False, "extras": [], "records": [
-        {"a": 1, "sequence": 0x200, "occurrence": 0, "b": 0, "c": 0, "d": 0, "e": 0, "f": 0}]})
+        {"a": 1, "sequence": 0x100, "occurrence": 0, "b": 0, "c": 0, "d": 0, "e": 0, "f": 0}]})
     models.append(("picture_box", registry.file("model"), TYPE_UI_MODEL, voiced(registry, ui_box)))
 
     sphere = {"geometry": geometry_base([one_texture(0x40004, 0)], [one_material(0)], [sphere_mesh()],
@@ -360,19 +364,23 @@ def catalogue(registry):
     walker_id = registry.file("model")
     anim_ids = [registry.file("model"), registry.file("model")]
     # Track heads start with the pivot's three floats: words that are numbers (no NaN) keep the
-    # drawn bones finite.
-    walker_tracks = [track(rng, 3, 700, [i, 0, 0, 0]) for i in range(2)]
+    # drawn bones finite. Its box has one transform slot: the second bone, beside the first on
+    # the stack (one level left pushed), writes none.
+    def walker_anim(tracks, sequences, **more):
+        return dict(animation_base(tracks, sequences, **more), bone_value=1)
+
+    walker_tracks = [track(rng, 3, 700, [i, 0, 0, ARM_POP_ONE | ARM_NO_SLOT if i else 0]) for i in range(2)]
     walker = {"geometry": geometry_base([one_texture(0x40006, 0)], [one_material(0)], [box_mesh()]),
-              "animation": animation_base(walker_tracks, [sequence(7, 0, 1000), sequence(9, 0, 2000)]),
+              "animation": walker_anim(walker_tracks, [sequence(7, 0, 1000), sequence(9, 0, 2000)]),
               "strings": {3003: ["Walker"], 3008: ["WalkerSolid"]},
               "raw": {3005: P.string_table(anim_file_names(anim_ids))},
               "truth": {"anim_files": anim_file_names(anim_ids)}}
     models.append(("walker", walker_id, TYPE_MODEL, skinned(registry, walker)))
     for n, file_id in enumerate(anim_ids):
-        tracks = [track(rng, 2 + n, 900, [i, 0, 0, 0]) for i in range(2)]
+        tracks = [track(rng, 2 + n, 900, [i, 0, 0, ARM_POP_ONE | ARM_NO_SLOT if i else 0]) for i in range(2)]
         seqs = [sequence(7, 0, 500, 0, 1), sequence(11 + n, 0, 800, 1, 1)]
         models.append((f"walker_anims_{n}", file_id, TYPE_MODEL,
-                       {"animation": animation_base(tracks, seqs, events=[(100, 1)])}))
+                       {"animation": walker_anim(tracks, seqs, events=[(100, 1)])}))
 
     panel = {"geometry": geometry_base([], [], [flat_mesh()], slot_flag=0)}
     models.append(("flat_panel", registry.file("model"), TYPE_MODEL, panel))

@@ -27,6 +27,15 @@ std::string Container(uint8_t type) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// A 64 x 64 texture container of one level.
+bool FlatTexture(TArray<uint8_t> * texture) {
+    ImgBuffer * image = ImgMemAlloc(IMG_DXT1, {64, 64}, 1, nullptr);
+    memset(image[0], 0x35, 64 * 64 / 2);
+    const bool written = ImgQtexWrite(image, IMG_DXT1, {64, 64}, 1, texture) == 1;
+    ImgMemFree(image);
+    return written;
+}
+
 TEST(DnBloat, KindsFlagsAndFailures) {
     const struct {
         std::string data;
@@ -64,11 +73,8 @@ TEST(DnBloat, KindsFlagsAndFailures) {
 // A texture's expansion is the container that came followed by the levels it lacked: its output
 // is kept and no mismatch is logged; a plain file is kept as it came.
 TEST(DnBloat, AnOutputThatExtendsTheInputLogsNoMismatch) {
-    ImgBuffer * image = ImgMemAlloc(IMG_DXT1, {64, 64}, 1, nullptr);
-    memset(image[0], 0x35, 64 * 64 / 2);
     TArray<uint8_t> texture;
-    ASSERT_EQ(ImgQtexWrite(image, IMG_DXT1, {64, 64}, 1, &texture), 1u);
-    ImgMemFree(image);
+    ASSERT_TRUE(FlatTexture(&texture));
     CExeLogCollector log;
     TArray<uint8_t> output;
     bool failed = true;
@@ -82,6 +88,27 @@ TEST(DnBloat, AnOutputThatExtendsTheInputLogsNoMismatch) {
     EXPECT_FALSE(failed);
     EXPECT_TRUE(none.Empty());
     EXPECT_EQ(log.Count(L"Bloating mismatch"), 0u);
+}
+
+// A texture whose level chunk carries a spare word comes back rewritten, not extended: the output
+// is kept and the mismatch is logged once, with the file and its kind.
+TEST(DnBloat, AnOutputThatRewritesTheInputLogsAMismatch) {
+    TArray<uint8_t> texture;
+    ASSERT_TRUE(FlatTexture(&texture));
+    uint32_t chunkSize;
+    memcpy(&chunkSize, texture.Data() + sizeof(ImgQtexHeader), 4);
+    chunkSize += 4;
+    memcpy(texture.Data() + sizeof(ImgQtexHeader), &chunkSize, 4);
+    for (int i = 0; i < 4; ++i)
+        texture.Push(0xEE);
+    CExeLogCollector log;
+    TArray<uint8_t> output;
+    bool failed = true;
+    DnBloat(0x1236, uint32_t(texture.Count()), texture.Data(), &failed, &output, nullptr);
+    EXPECT_FALSE(failed);
+    ASSERT_FALSE(output.Empty());
+    EXPECT_NE(memcmp(output.Data(), texture.Data(), std::min<size_t>(output.Count(), texture.Count())), 0);
+    EXPECT_EQ(log.Count(L"Bloating mismatch 0x1236 type 1"), 1u);
 }
 
 // A generated terrain texture comes back bloated, beginning with the file as it came, and is
