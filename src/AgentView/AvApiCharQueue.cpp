@@ -8,6 +8,8 @@
 #include "AgentView/AvCharAction.h"
 #include "AgentView/AvCharView.h"
 #include "AgentView/AvUtil.h"
+#include "Const/ConstSkill.h"
+#include "Const/ConstView.h"
 #include "Engine/Agent/Agent.h"
 
 #include <bit>
@@ -130,7 +132,7 @@ void AvCharAction11(uint32_t agent, const AgPosition * point, uint32_t a, uint32
     AvApiTrace("AvCharAction11(%u, %s, %u, %u, %u, %u)", agent, Point(point).c_str(), a, b, c, d);
     // a the key, b the flight time, c the effect; d is not used.
     const bool valid = point && std::isfinite(point->x) && std::isfinite(point->y) &&
-                       IAvApiCharQueue::Seconds(std::bit_cast<float>(b));
+                       IAvApiCharQueue::Seconds(std::bit_cast<float>(b)) && c < CONST_EFFECT_NONE;
     const uint32_t x = point ? std::bit_cast<uint32_t>(point->x) : 0, y = point ? std::bit_cast<uint32_t>(point->y) : 0;
     Action("AvCharAction11", agent, 11, valid, {a, b, c, x, y, point ? point->plane : 0});
 }
@@ -168,7 +170,7 @@ void AvCharAction19(uint32_t agent) {
 void AvCharAction21(uint32_t agent, uint32_t index, uint32_t value) {
     AvApiTrace("AvCharAction21(%u, %u, %u)", agent, index, value);
     // index the target, value the skill.
-    Action("AvCharAction21", agent, 21, AgentOrNone(index), {index, 0, value, 0, 0, 0});
+    Action("AvCharAction21", agent, 21, AgentOrNone(index) && value < CONST_SKILL_NONE, {index, 0, value, 0, 0, 0});
 }
 
 void AvCharAction22(uint32_t agent) {
@@ -189,7 +191,7 @@ void AvCharAction24(uint32_t agent, float value) {
 void AvCharAction25(uint32_t agent, uint32_t index, uint32_t value) {
     AvApiTrace("AvCharAction25(%u, %u, %u)", agent, index, value);
     // index the target, value the skill.
-    Action("AvCharAction25", agent, 25, AgentOrNone(index), {index, value, 0, 0, 0, 0});
+    Action("AvCharAction25", agent, 25, AgentOrNone(index) && value < CONST_SKILL_NONE, {index, value, 0, 0, 0, 0});
 }
 
 void AvCharAction27(uint32_t agent, uint32_t slot) {

@@ -133,10 +133,6 @@ void CCharView::AttackSkill(const Action * action) {
     const uint32_t * p = action->params;
     skillId = p[2];
     const ConstSkill * skill = ConstGetSkill(p[2]);
-    if (!skill) {
-        AvLogPrintf(2, L"Agent %u: attack skill %u unknown", agent, p[2]);
-        return;
-    }
     const float act = std::isfinite(skill->activation) ? std::max(skill->activation, 0.0f) : 0.0f;
     if (skill->type != SKILL_TYPE_ATTACK) {
         TargetAlert(p[0]);
@@ -164,7 +160,7 @@ void CCharView::Cast(const Action * action) {
     skillId = p[1];
     const ConstSkill * skill = ConstGetSkill(p[1]);
     const float override = AvCharTakeActivationOverride();
-    float act = std::isfinite(override) ? override : skill ? skill->activation : 0.0f;
+    float act = std::isfinite(override) ? override : skill->activation;
     if (!(act >= 0.0f) || !std::isfinite(act))
         act = 0.0f;
     if (act < QUICK_CAST) {
@@ -175,7 +171,7 @@ void CCharView::Cast(const Action * action) {
     const bool targeted = p[0] != 0 && p[0] != agent;
     uint32_t pre = targeted ? 37 : 36, cast = act <= SHORT_CAST ? 52 : act <= LONG_CAST ? (targeted ? 51 : 50)
                                                                                     : (targeted ? 49 : 48);
-    if (skill && (skill->flags & SKILL_FLAG_OWN_SLOTS)) {
+    if (skill->flags & SKILL_FLAG_OWN_SLOTS) {
         pre = skill->type == SKILL_TYPE_OWN_A ? 38 : 39;
         cast = skill->type == SKILL_TYPE_OWN_A ? 46 : 47;
     }
@@ -214,7 +210,7 @@ void AvCharLaunchProjectile(CCharView * view, const Action * action) {
     Vec3 end;
     AvGroundPoint(&end, {std::bit_cast<float>(p[3]), std::bit_cast<float>(p[4])}, p[5]);
     end.z -= TARGET_RAISE;
-    if (effect && effect->model) {
+    if (effect->model) {
         if (AvProjectile * projectile = AvProjLaunch(effect->model, start, end, flight, 0))
             if (view->streakKind && view->streakKind < AV_PROJ_STREAK_KINDS)
                 AvProjSetStreak(projectile, view->streakKind);

@@ -477,9 +477,11 @@ def catalogue(registry):
     models += scene_models(registry)
     models.append(("stand_in_character", registry.file("model"), TYPE_MODEL, stand_in_character(registry)))
     # Still boxes with the sequence sets of the character animation slots.
-    for name, sequences in char_models.MODELS:
-        desc = {"geometry": geometry_base([one_texture(0x40007, 0)], [], [still_mesh], slot_flag=0),
+    def char_model(sequences):
+        return {"geometry": geometry_base([one_texture(0x40007, 0)], [], [still_mesh], slot_flag=0),
                 "animation": char_models.animation(sequences(), still_anim), "strings": {3003: ["StillSkin"]}}
+    for name, sequences in char_models.MODELS:
+        desc = char_model(sequences)
         if name == AGENT_SOUND_MODEL:
             desc = agent_sounds(registry, desc)
         models.append((name, registry.file("model"), TYPE_MODEL, desc))
@@ -494,6 +496,8 @@ def catalogue(registry):
     crest = {"geometry": geometry_base([one_texture(0x40007, 0)], [], [still_mesh], slot_flag=0),
              "animation": crest_anim, "strings": {3003: ["CrestSkin"]}}
     models.append(("composite_crest", registry.file("model"), TYPE_MODEL, crest))
+    for name, sequences in char_models.LATE_MODELS:
+        models.append((name, registry.file("model"), TYPE_MODEL, char_model(sequences)))
     return models
 
 
