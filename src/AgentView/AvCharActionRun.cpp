@@ -256,6 +256,9 @@ void CCharView::ProcessTriggers() {
         FinishAction(action);
     while (AvTrigger * trigger = FirstTrigger(triggers))
         AvTriggerCancel(trigger);
+    // An attack's end entered alert stance again during the flush, which adds no trigger: its
+    // end is here, or the stance (and an ally's engaged count) would never end.
+    LeaveAlert(true);
     animState &= ~AV_ANIM_WAITS;
     m_flushing = false;
     ASSERT(!First(actions) && !First(inProgress) && !FirstTrigger(triggers));

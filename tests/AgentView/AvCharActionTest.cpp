@@ -10,6 +10,7 @@
 #include "Support/TestLog.h"
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <string>
 #include <vector>
@@ -249,4 +250,160 @@ TEST_F(AvCharActionTest, AttackAndCastTimingRecoveryAndCatchUp) {
     g_callbacks = 0;
     AvCharQueueCallback(Callback);
     EXPECT_EQ(g_callbacks, 1u);
+}
+
+// Each type queued after a binder of another character: the binding set to the new action, its
+// agent cleared, or left to the binder.
+TEST_F(AvCharActionTest, EachTypeSetsClearsOrKeepsTheBinding) {
+    View(FIGHTER);
+    View(TARGET);
+    enum Effect { SET, CLEAR, KEEP };
+    struct Row {
+        uint32_t type;
+        Effect   effect;
+        std::function<void()> queue;
+    };
+    constexpr AgentId A = FIGHTER;
+    const AgPosition point = {{10.0f, 20.0f, 0, 0}};
+    const Row rows[] = {
+        {0, SET, [] { AvCharAction0(A); }},
+        {1, SET, [] { AvCharAction1(A); }},
+        {2, KEEP, [] { AvCharAction2(A); }},
+        {3, CLEAR, [] { AvCharAction3(A, TARGET, 0); }},
+        {5, CLEAR, [] { AvCharAction5(A, 0x1234, 0, 0); }},
+        {6, CLEAR, [] { AvCharAction6(A, 1, 1); }},
+        {7, CLEAR, [] { AvCharAction7(A, 1, 4); }},
+        {8, CLEAR, [] { AvCharAction8(A, 1, 2); }},
+        {9, CLEAR, [] { AvCharAction9(A, 0, 5); }},
+        {11, SET, [&point] { AvCharAction11(A, &point, 3, std::bit_cast<uint32_t>(0.5f), 1, 0); }},
+        {12, SET, [] { AvCharAction12(A, 3, 4); }},
+        {13, CLEAR, [] { AvCharAction13(A, 9); }},
+        {15, CLEAR, [] { AvCharAction15(A); }},
+        {17, SET, [] { AvCharAction17(A); }},
+        {18, SET, [] { AvCharAction18(A); }},
+        {19, KEEP, [] { AvCharAction19(A); }},
+        {21, CLEAR, [] { AvCharAction21(A, TARGET, 1); }},
+        {22, SET, [] { AvCharAction22(A); }},
+        {23, KEEP, [] { AvCharAction23(A); }},
+        {24, KEEP, [] { AvCharAction24(A, 1.0f); }},
+        {25, CLEAR, [] { AvCharAction25(A, TARGET, 1); }},
+        {27, CLEAR, [] { AvCharAction27(A, 0); }},
+    };
+    for (const Row & row : rows) {
+        AvCharAction0(TARGET);
+        const size_t before = AvCharGlobalCount();
+        row.queue();
+        EXPECT_EQ(AvCharGlobalCount(), before + 1) << row.type;
+        const AvCharBinding b = AvCharGetBinding();
+        switch (row.effect) {
+        case SET:
+            EXPECT_EQ(b.agent, A) << row.type;
+            EXPECT_EQ(b.type, row.type) << row.type;
+            break;
+        case CLEAR:
+            EXPECT_EQ(b.agent, 0u) << row.type;
+            EXPECT_EQ(b.type, 0u) << row.type;
+            break;
+        case KEEP:
+            EXPECT_EQ(b.agent, TARGET) << row.type;
+            EXPECT_EQ(b.type, 0u) << row.type;
+            break;
+        }
+    }
+    // Type 12 on the dummy view sets the type with no agent.
+    AvCharAction0(TARGET);
+    AvCharQueueGadgetAction(3, 4);
+    EXPECT_EQ(AvCharGetBinding().agent, 0u);
+    EXPECT_EQ(AvCharGetBinding().type, 12u);
+}
+
+// The flush leaves nothing behind: the queue, the in-progress list and the triggers are empty,
+// triggers that fire on a flush fired (the binders' effects applied, alert stance left) and the
+// others cancelled, callbacks behind the view's actions ran once, and the global queue holds none
+// of its records. A burst of attacks needs more than 100 rounds: the rest goes unrun.
+TEST_F(AvCharActionTest, TheFlushEndsEverythingAlsoAfterABurst) {
+    struct Case {
+        const char * what;
+        uint32_t     pairs;  // attacks each with its binder
+        bool         cut;    // past the flush's 100 rounds
+    };
+    const Case cases[] = {{"a plain flush", 1, false}, {"a burst of 300 attacks", 300, true}};
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.what);
+        CCharView * fighter = View(FIGHTER);
+        fighter->SetAttackTiming(1.0f, 1.0f);
+        g_applied.clear();
+        g_callbacks = 0;
+        for (uint32_t i = 0; i < c.pairs; ++i) {
+            AvCharAction3(FIGHTER, 0, 0);
+            AvCharAction0(FIGHTER);
+            AvCharAction1(FIGHTER);
+        }
+        AvCharAction9(FIGHTER, 1, 77);
+        AvCharQueueCallback(Callback);
+        Frame(FRAME);
+        ASSERT_TRUE(fighter->animState & AV_ANIM_WAITS);
+        ASSERT_TRUE(fighter->viewFlags & AV_CHAR_ALERT);
+        CTestLogLines log;
+        fighter->ProcessTriggers();
+        EXPECT_TRUE(fighter->actions.Empty());
+        EXPECT_TRUE(fighter->inProgress.Empty());
+        EXPECT_TRUE(fighter->triggers.Empty());
+        EXPECT_FALSE(fighter->viewFlags & AV_CHAR_ALERT);
+        EXPECT_EQ(AvCharGlobalCount(), 0u);
+        EXPECT_EQ(g_callbacks, 1u);
+        EXPECT_EQ(AvActionRecordsLive(), 0u);
+        EXPECT_EQ(log.Has("flush left actions"), c.cut);
+        if (c.cut) {
+            EXPECT_LT(AppliedOf(0).size(), size_t(c.pairs));
+        } else {
+            EXPECT_EQ(AppliedOf(0).size(), 1u);
+            EXPECT_EQ(AppliedOf(1).size(), 1u);
+        }
+        Remove(fighter);
+    }
+}
+
+// 5,000 equips and unequips in one frame from the server: 500 a frame, in order, one line a frame.
+TEST_F(AvCharActionTest, ABurstRunsOverFramesInOrder) {
+    CCharView * fighter = View(FIGHTER);
+    constexpr uint32_t COUNT = 5000;
+    std::vector<uint32_t> expected;
+    for (uint32_t i = 0; i < COUNT; ++i) {
+        if (i % 2) {
+            AvCharAction27(FIGHTER, i % 9);
+            expected.insert(expected.end(), {i % 9, 0});
+        } else {
+            AvCharAction9(FIGHTER, i % 9, i + 1);
+            expected.insert(expected.end(), {i % 9, i + 1});
+        }
+    }
+    CTestLogLines log;
+    for (uint32_t frame = 1; frame <= 10; ++frame) {
+        Frame(FRAME);
+        EXPECT_EQ(g_equipped.size(), 2 * 500 * size_t(frame)) << frame;
+    }
+    EXPECT_EQ(g_equipped, expected);
+    EXPECT_TRUE(fighter->actions.Empty());
+    EXPECT_EQ(log.Lines().size(), 9u);
+}
+
+// The dummy view's gadget actions wait in progress until their gadget completes them, the most
+// recent of the key first.
+TEST_F(AvCharActionTest, GadgetActionsCompleteOnTheDummyView) {
+    CCharView * dummy = AvCharGetDummyView();
+    AvCharQueueGadgetAction(5, 1);
+    AvCharQueueGadgetAction(6, 2);
+    AvCharQueueGadgetAction(5, 3);
+    Frame(FRAME);
+    EXPECT_TRUE(dummy->actions.Empty());
+    EXPECT_EQ(AvCharGlobalCount(), 0u);
+    AvCharCompleteGadgetAction(5);
+    ASSERT_EQ(g_applied.size(), 1u);
+    EXPECT_EQ(g_applied[0].agent, 0u);
+    auto * left = static_cast<IAgentView::ActionChar *>(ListNext(&dummy->inProgress, nullptr));
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->params[1], 1u);
+    AvCharCompleteGadgetAction(7);
+    EXPECT_EQ(g_applied.size(), 1u);
 }
