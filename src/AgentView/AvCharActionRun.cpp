@@ -6,8 +6,10 @@
 #include "AgentView/AvTrigger.h"
 #include "AgentView/AvUtil.h"
 #include "Base/rtl/EdError.h"
+#include "AgentView/AvItem.h"
 #include "Engine/Frame/Frame.h"
 
+#include <string>
 #include <vector>
 
 namespace IAvCharActionRun {
@@ -48,6 +50,22 @@ std::vector<Action *> Owned(const AvTrigger * trigger) {
          a = static_cast<Action *>(ListNext(&trigger->records, a)))
         out.push_back(a);
     return out;
+}
+
+// The actions' triggers as they fire: "AvCharTrigger(agent, kind)".
+void Trace(const CCharView * view, const AvTrigger * trigger) {
+#ifdef OV_DEV
+    switch (trigger->kind) {
+    case TRIGGER_ATTACK_START: case TRIGGER_CAST_START: case TRIGGER_FIRST_HIT: case TRIGGER_SECOND_HIT:
+    case TRIGGER_IMPACT: case TRIGGER_ARRIVAL:
+        AvDevCall("AvCharTrigger(" + std::to_string(view->agent) + ", " + std::to_string(trigger->kind) + ")");
+        break;
+    default:
+        break;
+    }
+#else
+    (void)view, (void)trigger;
+#endif
 }
 
 struct SkillDone {
@@ -155,6 +173,7 @@ void CCharView::RunActions() {
 
 bool CCharView::OnActionTrigger(const AvTrigger * trigger) {
     const AvCharActionHooks & hooks = AvCharGetActionHooks();
+    Trace(this, trigger);
     switch (trigger->kind) {
     case TRIGGER_IMPACT: {
         // The damage among the bound effects shows with the effect module; the actions go on

@@ -1187,9 +1187,17 @@ def stand_in_character(registry):
                          for x, y, z in mesh["positions"]]
     desc = scene_model(registry, STAND_IN_COLOUR, mesh, links=[(SCENE_MARKER_KEY, STAND_IN_MARKER)])
     desc["animation"]["sizes"] = [(0, (STAND_IN_RADIUS, 2 * STAND_IN_RADIUS, 0.0))]
-    # Unarmed stance and walks (row E of the movement slots) for the character views' slots.
+    # Unarmed stance and walks (row E of the movement slots) for the character views' slots, and
+    # the attack with its hit events.
     slots = (char_models.STANCE, *char_models.WALK_ROW)
-    desc["animation"]["sequences"] = sorted(
-        desc["animation"]["sequences"] + [sequence(char_models.sid(n, char_models.UNARMED), 0, 1000) for n in slots],
+    anim = desc["animation"]
+    events = list(anim.get("events", []))
+    first = len(events)
+    events += char_models.ATTACK_EVENTS
+    attack = sequence(char_models.sid(char_models.ATTACK, char_models.UNARMED), 0, char_models.SECOND, first,
+                      len(events))
+    anim["events"] = events
+    anim["sequences"] = sorted(
+        anim["sequences"] + [sequence(char_models.sid(n, char_models.UNARMED), 0, 1000) for n in slots] + [attack],
         key=lambda s: s["id"])
     return desc
