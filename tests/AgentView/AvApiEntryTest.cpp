@@ -208,6 +208,15 @@ protected:
         const uint32_t info[8] = {BODY, 0, 0, 0, 0, PROFESSION, 0, 0};
         CharCliOnNpcDefine(n, info, nullptr);
     }
+    // An update of `elapsed` and a draw, its models let go.
+    static void Frame(float elapsed) {
+        AvUpdate(elapsed);
+        ModelRenderList list;
+        uint32_t before = 0, added = 0;
+        AvDraw(&list, &before, 0.02f, &added);
+        for (HModel model : list)
+            HandleClose(model);
+    }
     static size_t Count(uint32_t message) { return size_t(std::count(g_broadcasts.begin(), g_broadcasts.end(), message)); }
 };
 
@@ -433,7 +442,6 @@ TEST_F(AvApiEntry, RandomCallsNeverAssert) {
         r.point = {{floats[pick(std::size(floats))], floats[pick(std::size(floats))], pick(3), 0}};
         return r;
     };
-    ModelRenderList list;
     for (uint32_t step = 0; step < 50000; ++step) {
         const AgentId agent = anyAgent();
         switch (pick(12)) {
@@ -442,15 +450,7 @@ TEST_F(AvApiEntry, RandomCallsNeverAssert) {
         case 2: AvCreateGadgetView(agent, pick(8)); break;
         case 3: AvCreateItemView(agent, pick(8)); break;
         case 4: AvSetPlayerAgent(agent); break;
-        case 5: {
-            AvUpdate(floats[pick(std::size(floats))]);
-            uint32_t before = 0, added = 0;
-            AvDraw(&list, &before, 0.02f, &added);
-            for (HModel model : list)
-                HandleClose(model);
-            list.clear();
-            break;
-        }
+        case 5: Frame(floats[pick(std::size(floats))]); break;
         case 6: {
             const uint32_t g1[5] = {}, words3[3] = {};
             const float point[2] = {floats[pick(std::size(floats))], 0.0f};
@@ -485,7 +485,6 @@ TEST_F(AvApiEntry, RandomActionsOnRealViews) {
     auto agent = [&]() -> AgentId { return pick(8) ? 40 + pick(6) : pick(2) ? 0 : PAST_LIMIT; };
     auto word = [&] { return pick(2) ? words[pick(std::size(words))] : pick(1u << 16); };
     auto real = [&] { return floats[pick(std::size(floats))]; };
-    ModelRenderList list;
     size_t most = 0;
     for (uint32_t step = 0; step < 100000; ++step) {
         const AgentId a = agent();
@@ -498,15 +497,7 @@ TEST_F(AvApiEntry, RandomActionsOnRealViews) {
                 view->SetAttackTiming(real(), real());
             break;
         case 3:
-        case 4: {
-            AvUpdate(pick(4) ? 0.02f : real());
-            uint32_t before = 0, added = 0;
-            AvDraw(&list, &before, 0.02f, &added);
-            for (HModel model : list)
-                HandleClose(model);
-            list.clear();
-            break;
-        }
+        case 4: Frame(pick(4) ? 0.02f : real()); break;
         case 5: AvCharFlagNextAttack(a); break;
         case 6: AvCharAction0(a); break;
         case 7: AvCharAction1(a); break;
