@@ -25,14 +25,13 @@ constexpr float    NATURAL = std::numeric_limits<float>::infinity();
 constexpr uint32_t SLOT_EMOTE = 12, SLOT_EMOTE_HELD = 13, SLOT_PICK_UP = 33, SLOT_READY = 35;
 constexpr uint32_t SLOT_ATTACK_FIRST = 41, SLOT_ATTACK_LAST = 44, SLOT_ATTACK_SKILL = 45, SLOT_GESTURE = 40;
 constexpr uint32_t EMOTE_PRIORITY = 32, PICK_UP_PRIORITY = 80, GESTURE_PRIORITY = 272;
-constexpr uint32_t EMOTE_HELD = 0x10, EMOTE_KEEP = 0x8, EMOTE_GHOST = 0x2, EMOTE_AURA = 0x4, EMOTE_PROF = 0x1;
+constexpr uint32_t EMOTE_HELD = 0x10, EMOTE_KEEP = 0x8;
 constexpr uint32_t EMOTE_PROFESSION_ID = 0x43394F1D, EMOTE_PROFESSION_PLAIN = 0x31939CBB;
 constexpr uint32_t TRIGGER_DRAW = 2, TRIGGER_ATTACK_START = 4, TRIGGER_CAST_START = 5, TRIGGER_FIRST_HIT = 6;
 constexpr uint32_t TRIGGER_SECOND_HIT = 7, TRIGGER_IMPACT = 8, TRIGGER_ARRIVAL = 14, TRIGGER_PICK_UP = 16;
 constexpr uint32_t TRIGGER_SWING = 18;
 constexpr uint32_t EVENT_HIT = 1;
 constexpr uint32_t UI_MSG_AGENT_SKILL_ENDED = 0x10000026;
-constexpr uint32_t SEX_FIELD_1 = 1;
 
 // Cheer sequence ids by profession 1-10 (0: any other), with sex field 1 and without.
 constexpr uint32_t CHEERS[11][2] = {
@@ -216,20 +215,9 @@ void CCharView::Emote(const Action * action) {
     }
     if (!(flags & EMOTE_KEEP))
         viewFlags &= ~AV_CHAR_PROF_GHOST;
-    uint32_t id = p[0];
-    if (id == EMOTE_PROFESSION_ID) {
-        // The profession's ghost or aura come with the attachments; until one shows, the plain one.
-        const auto hook = AvCharGetActionHooks().attachEffect;
-        const uint32_t profession = Profession(this);
-        const bool ghost = (flags & EMOTE_GHOST) && (profession == 7 || profession == 8);
-        const bool aura = (flags & EMOTE_AURA) && (profession == 9 || profession == 10);
-        if (!hook || !(ghost || aura))
-            id = EMOTE_PROFESSION_PLAIN;
-        else
-            viewFlags |= ghost ? AV_CHAR_PROF_GHOST : AV_CHAR_AURA;
-    } else if (flags & EMOTE_PROF) {
-        viewFlags |= AV_CHAR_AURA;
-    }
+    // The profession's ghost and auras (flags 0x1, 0x2, 0x4) come with the attachments: until
+    // they show, the profession emote is the plain one.
+    const uint32_t id = p[0] == EMOTE_PROFESSION_ID ? EMOTE_PROFESSION_PLAIN : p[0];
     const int32_t index = model ? AvSeqPick(model, id, p[2]) : AV_SEQ_NONE;
     if (index != AV_SEQ_NONE)
         PlayAnimation(target, id, index, NATURAL);

@@ -28,7 +28,7 @@ constexpr float    MISSING_HIT = 0.001f;
 constexpr float    FLAGGED_STRETCH = 1.25f;
 // An attack before the server sent any timing.
 constexpr float    DEFAULT_ATTACK_SECONDS = 1.0f;
-constexpr uint32_t EVENT_HIT = 1, EVENT_EARLY_HIT = 19, EVENT_SECOND_HIT = 21;
+constexpr uint32_t EVENT_HIT = 1, EVENT_SECOND_HIT = 21;
 constexpr uint32_t TRIGGER_DRAW = 2, TRIGGER_ATTACK_START = 4, TRIGGER_CAST_START = 5, TRIGGER_FIRST_HIT = 6;
 constexpr uint32_t TRIGGER_SECOND_HIT = 7, TRIGGER_IMPACT = 8, TRIGGER_ARRIVAL = 14, TRIGGER_SWING = 18;
 constexpr uint32_t SLOT_READY = 35, SLOT_ATTACK = 41, SLOT_FLAGGED = 42, SLOT_VARIANT = 43, SLOT_DRAWN = 44;
