@@ -13,7 +13,8 @@ server; in each shot the figures lie inside the projected boxes of the character
 and the in-game view's clear colour is everywhere else; the NPC's figure moved by its walk's
 projection (3 pixels). The -devtrace lines name the NPC's animation slots: a stance slot and its
 sequence while it stands, a movement slot and its sequence while it walks, each the sequence
-tools/agent_view_check.py resolves for the model. The first connection's server names a region's
+tools/agent_view_check.py resolves for the model. On the first connection the NPC attacks the
+player (agent value 4): the trace names its attack slot and then the attack's first hit (trigger 6). The first connection's server names a region's
 music: the trace shows the call and the sound engine's music state, the region's pair of the table.
 
   char_view_check.py WINE_RUN OV_EXE ARCHIVE_TOOL
@@ -62,6 +63,9 @@ def on_map(place):
     return (PLAYER_PLACE[0] + place[0], PLAYER_PLACE[1] + place[1])
 
 
+ATTACK_VALUE = 4
+ATTACK_SLOT, FIRST_HIT = 41, 6
+
 # The region whose music the first connection's server names; the music state it sets follows in
 # the trace.
 MUSIC_REGION = 5
@@ -88,6 +92,8 @@ def ready(word, monster, map_id, walk):
         send.append([42, [NPC_AGENT, on_map((NPC_START[0] + 5 * WALK, NPC_START[1])), 0, 0]])
     else:
         send.append([416, [MUSIC_REGION]])
+        # The NPC attacks the player: agent value 4 with the target.
+        send.append([161, [ATTACK_VALUE, NPC_AGENT, PLAYER_AGENT, 0]])
     return send
 
 
@@ -206,6 +212,16 @@ def check_slots(name, lines, agent, sequence_ids, slots, what):
 TABLE_ROWS = []
 
 
+def check_attack(lines, sequence_ids):
+    """The NPC's attack played the attack slot, with the sequence the model resolves it to, and
+    its first hit (trigger 6) fired after it."""
+    check_slots("a", lines, NPC_AGENT, sequence_ids, [ATTACK_SLOT], "attack")
+    attack = next((i for i, line in enumerate(lines) if f"AvCharPlaySlot({NPC_AGENT}, {ATTACK_SLOT}," in line), None)
+    hits = [line for line in lines[attack or 0:] if f"AvCharTrigger({NPC_AGENT}, {FIRST_HIT})" in line]
+    print(f"run a: agent {NPC_AGENT} traced {len(hits)} first hits after its attack")
+    check(attack is not None and hits, f"run a: no trigger {FIRST_HIT} traced after the attack")
+
+
 def check_region_music(lines, pair):
     """The region message reached the agent view, and the sound engine's music state is the
     region's pair of the generated table."""
@@ -287,6 +303,7 @@ def main():
     check_region_music(traces.get("a", []), tables["region_music"][MUSIC_REGION])
     check_slots("a", traces.get("a", []), NPC_AGENT, monster_sequences, STANCE_SLOTS, "stance")
     check_slots("b", traces.get("b", []), NPC_AGENT, monster_sequences, MOVEMENT_SLOTS, "movement")
+    check_attack(traces.get("a", []), monster_sequences)
     if any(image is None for image in shots):
         return summary("character view")
     h, w = shots[0].shape[:2]

@@ -3,6 +3,7 @@
 // the list still names it, so the order is kept (and seen by the development step hook).
 #include "AgentView/Av.h"
 #include "AgentView/AvChar.h"
+#include "AgentView/AvCharAction.h"
 #include "AgentView/AvCharData.h"
 #include "AgentView/AvCharView.h"
 #include "AgentView/AvItem.h"
@@ -105,7 +106,7 @@ const PlainStep SHUTDOWN_STEPS[] = {
 
 const FrameStep UPDATE_STEPS[] = {
     {"AgAdvanceTime", AdvanceAgents},
-    {"AvCharViewsUpdate", nullptr},
+    {"AvCharViewsUpdate", [](float) { AvCharActionsFrame(); }},
     {"AvMapHooksUpdate", nullptr},
     {"AvDecalsUpdate", nullptr},
     {"AvMusicUpdate", AvMusicUpdate},

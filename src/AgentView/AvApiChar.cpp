@@ -1,6 +1,6 @@
 // The character entry points of the agent-view API that are not queued on a view: model and look
 // changes forwarded to the agent's character view, the values kept in the character records, the
-// queries answered from the view or the record, and the deferred callbacks.
+// queries answered from the view or the record.
 #include "AgentView/AvApiEntry.h"
 #include "AgentView/AvChar.h"
 #include "AgentView/AvCharData.h"
@@ -220,14 +220,4 @@ uint32_t AvCharGetType(uint32_t agent) {
         return view->data.type;
     const IAgentView::CCharData * data = AvCharFindCharData(agent);
     return data ? data->type : AV_CHAR_TYPE_UNSET;
-}
-
-bool AvCharQueueCallback(AvCallbackFn callback) {
-    const bool running = AvApiRunning();
-    AvApiTrace("AvCharQueueCallback(%u)", running ? 1u : 0u);
-    if (!running || !callback)
-        return false;
-    // Nothing waits in the character queue before the actions come: the callback runs in turn now.
-    callback();
-    return true;
 }

@@ -1,17 +1,26 @@
-// The character actions and effects of the agent-view API. Each is meant for the agent's
-// character view's queues; the effects that the servers' values also write to the character
-// record write it here, whether or not the character has a view. Actions 9 and 27 name a
-// character that must have a view.
+// The character actions and effects of the agent-view API. Actions go to the agent's character
+// view's queue with their parameters (refused with a line when out of range); the effects that
+// the servers' values also write to the character record write it here, whether or not the
+// character has a view. Actions 9 and 27 name a character that must have a view.
 #include "AgentView/AvApiEntry.h"
 #include "AgentView/AvChar.h"
 #include "AgentView/AvCharData.h"
+#include "AgentView/AvCharAction.h"
 #include "AgentView/AvCharView.h"
+#include "AgentView/AvUtil.h"
+#include "Const/ConstSkill.h"
+#include "Const/ConstView.h"
 #include "Engine/Agent/Agent.h"
 
+#include <bit>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
 namespace IAvApiCharQueue {
+
+// Flight times and activation times beyond this are not the servers' own.
+constexpr float MAX_SECONDS = 60.0f;
 
 std::string Point(const AgPosition * point) {
     if (!point)
@@ -21,130 +30,176 @@ std::string Point(const AgPosition * point) {
     return text;
 }
 
-// The record goes to the agent's character view's queue, which comes with the action and effect
-// modules; until then only the id is checked.
+// The effect records go to the agent's character view's effect queue, which comes with the
+// effect module; until then only the id is checked.
 void Queue(const char entry[], uint32_t agent) {
     AvApiAgentValid(entry, agent);
 }
 
-// The same for the entries whose character must have a view.
-void QueueOnView(const char entry[], uint32_t agent) {
-    AvApiRequireView(entry, agent, AV_KIND_CHAR);
+// The agent's character view; null when it has none or the id is refused.
+CCharView * View(const char entry[], uint32_t agent) {
+    return AvApiAgentValid(entry, agent) ? AvCharFindView(agent) : nullptr;
+}
+
+// Queues the action on the agent's view when it has one and the parameters are in their ranges.
+void Action(const char entry[], uint32_t agent, uint32_t type, bool valid, const uint32_t (&params)[6]) {
+    CCharView * view = View(entry, agent);
+    if (!view)
+        return;
+    if (!valid) {
+        AvLogPrintf(2, L"%hs: agent %u parameters refused", entry, agent);
+        return;
+    }
+    AvCharQueueTyped(view, type, params);
+}
+
+void Plain(const char entry[], uint32_t agent, uint32_t type) {
+    Action(entry, agent, type, true, {});
+}
+
+bool AgentOrNone(uint32_t target) {
+    return target < AG_AGENT_ID_LIMIT;
+}
+
+bool Seconds(float value) {
+    return value >= 0.0f && value <= MAX_SECONDS;
 }
 
 } // namespace IAvApiCharQueue
 
+using IAvApiCharQueue::Action;
+using IAvApiCharQueue::AgentOrNone;
+using IAvApiCharQueue::Plain;
 using IAvApiCharQueue::Point;
 using IAvApiCharQueue::Queue;
 
+void AvCharFlagNextAttack(uint32_t agent) {
+    AvApiTrace("AvCharFlagNextAttack(%u)", agent);
+    if (IAvApiCharQueue::View("AvCharFlagNextAttack", agent))
+        AvCharSetNextAttackFlagged();
+}
+
 void AvCharAction0(uint32_t agent) {
     AvApiTrace("AvCharAction0(%u)", agent);
-    Queue("AvCharAction0", agent);
+    Plain("AvCharAction0", agent, 0);
 }
 
 void AvCharAction1(uint32_t agent) {
     AvApiTrace("AvCharAction1(%u)", agent);
-    Queue("AvCharAction1", agent);
+    Plain("AvCharAction1", agent, 1);
 }
 
 void AvCharAction2(uint32_t agent) {
     AvApiTrace("AvCharAction2(%u)", agent);
-    Queue("AvCharAction2", agent);
+    Plain("AvCharAction2", agent, 2);
 }
 
 void AvCharAction3(uint32_t agent, uint32_t target, uint32_t value) {
     AvApiTrace("AvCharAction3(%u, %u, %u)", agent, target, value);
-    Queue("AvCharAction3", agent);
+    Action("AvCharAction3", agent, 3, AgentOrNone(target), {target, 0, value, 0, 0, 0});
 }
 
 void AvCharAction5(uint32_t agent, uint32_t value, uint32_t w2, uint32_t w1) {
     AvApiTrace("AvCharAction5(%u, %u, %u, %u)", agent, value, w2, w1);
-    Queue("AvCharAction5", agent);
+    // w1 the play flags, w2 the variant.
+    Action("AvCharAction5", agent, 5, true, {value, w1, w2, 0, 0, 0});
 }
 
 void AvCharAction6(uint32_t agent, uint32_t value, uint32_t w) {
     AvApiTrace("AvCharAction6(%u, %u, %u)", agent, value, w);
-    Queue("AvCharAction6", agent);
+    Action("AvCharAction6", agent, 6, true, {value, w, 0, 0, 0, 0});
 }
 
 void AvCharAction7(uint32_t agent, uint32_t value, uint32_t w) {
     AvApiTrace("AvCharAction7(%u, %u, %u)", agent, value, w);
-    Queue("AvCharAction7", agent);
+    Action("AvCharAction7", agent, 7, true, {value, w, 0, 0, 0, 0});
 }
 
 void AvCharAction8(uint32_t agent, uint32_t value, uint32_t w) {
     AvApiTrace("AvCharAction8(%u, %u, %u)", agent, value, w);
-    Queue("AvCharAction8", agent);
+    Action("AvCharAction8", agent, 8, true, {value, w, 0, 0, 0, 0});
 }
 
 void AvCharAction9(uint32_t agent, uint32_t slot, uint32_t item) {
     AvApiTrace("AvCharAction9(%u, %u, %u)", agent, slot, item);
-    IAvApiCharQueue::QueueOnView("AvCharAction9", agent);
+    if (auto * view = static_cast<CCharView *>(AvApiRequireView("AvCharAction9", agent, AV_KIND_CHAR))) {
+        const uint32_t params[6] = {slot, item, 0, 0, 0, 0};
+        AvCharQueueTyped(view, 9, params);
+    }
 }
 
 void AvCharAction11(uint32_t agent, const AgPosition * point, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
     AvApiTrace("AvCharAction11(%u, %s, %u, %u, %u, %u)", agent, Point(point).c_str(), a, b, c, d);
-    Queue("AvCharAction11", agent);
+    // a the key, b the flight time, c the effect; d is not used.
+    const bool valid = point && std::isfinite(point->x) && std::isfinite(point->y) &&
+                       IAvApiCharQueue::Seconds(std::bit_cast<float>(b)) && c < CONST_EFFECT_NONE;
+    const uint32_t x = point ? std::bit_cast<uint32_t>(point->x) : 0, y = point ? std::bit_cast<uint32_t>(point->y) : 0;
+    Action("AvCharAction11", agent, 11, valid, {a, b, c, x, y, point ? point->plane : 0});
 }
 
 void AvCharAction12(uint32_t agent, uint32_t a, uint32_t b) {
     AvApiTrace("AvCharAction12(%u, %u, %u)", agent, a, b);
-    Queue("AvCharAction12", agent);
+    Action("AvCharAction12", agent, 12, true, {a, b, 0, 0, 0, 0});
 }
 
 void AvCharAction13(uint32_t agent, uint32_t value) {
     AvApiTrace("AvCharAction13(%u, %u)", agent, value);
-    Queue("AvCharAction13", agent);
+    Action("AvCharAction13", agent, 13, true, {value, 0, 0, 0, 0, 0});
 }
 
 void AvCharAction15(uint32_t agent) {
     AvApiTrace("AvCharAction15(%u)", agent);
-    Queue("AvCharAction15", agent);
+    Plain("AvCharAction15", agent, 15);
 }
 
 void AvCharAction17(uint32_t agent) {
     AvApiTrace("AvCharAction17(%u)", agent);
-    Queue("AvCharAction17", agent);
+    Plain("AvCharAction17", agent, 17);
 }
 
 void AvCharAction18(uint32_t agent) {
     AvApiTrace("AvCharAction18(%u)", agent);
-    Queue("AvCharAction18", agent);
+    Plain("AvCharAction18", agent, 18);
 }
 
 void AvCharAction19(uint32_t agent) {
     AvApiTrace("AvCharAction19(%u)", agent);
-    Queue("AvCharAction19", agent);
+    Plain("AvCharAction19", agent, 19);
 }
 
 void AvCharAction21(uint32_t agent, uint32_t index, uint32_t value) {
     AvApiTrace("AvCharAction21(%u, %u, %u)", agent, index, value);
-    Queue("AvCharAction21", agent);
+    // index the target, value the skill.
+    Action("AvCharAction21", agent, 21, AgentOrNone(index) && value < CONST_SKILL_NONE, {index, 0, value, 0, 0, 0});
 }
 
 void AvCharAction22(uint32_t agent) {
     AvApiTrace("AvCharAction22(%u)", agent);
-    Queue("AvCharAction22", agent);
+    Plain("AvCharAction22", agent, 22);
 }
 
 void AvCharAction23(uint32_t agent) {
     AvApiTrace("AvCharAction23(%u)", agent);
-    Queue("AvCharAction23", agent);
+    Plain("AvCharAction23", agent, 23);
 }
 
 void AvCharAction24(uint32_t agent, float value) {
     AvApiTrace("AvCharAction24(%u, %g)", agent, double(value));
-    Queue("AvCharAction24", agent);
+    Action("AvCharAction24", agent, 24, IAvApiCharQueue::Seconds(value), {std::bit_cast<uint32_t>(value), 0, 0, 0, 0, 0});
 }
 
 void AvCharAction25(uint32_t agent, uint32_t index, uint32_t value) {
     AvApiTrace("AvCharAction25(%u, %u, %u)", agent, index, value);
-    Queue("AvCharAction25", agent);
+    // index the target, value the skill.
+    Action("AvCharAction25", agent, 25, AgentOrNone(index) && value < CONST_SKILL_NONE, {index, value, 0, 0, 0, 0});
 }
 
 void AvCharAction27(uint32_t agent, uint32_t slot) {
     AvApiTrace("AvCharAction27(%u, %u)", agent, slot);
-    IAvApiCharQueue::QueueOnView("AvCharAction27", agent);
+    if (auto * view = static_cast<CCharView *>(AvApiRequireView("AvCharAction27", agent, AV_KIND_CHAR))) {
+        const uint32_t params[6] = {slot, 0, 0, 0, 0, 0};
+        AvCharQueueTyped(view, 27, params);
+    }
 }
 
 void AvCharEffect0(uint32_t agent, uint32_t effect, uint32_t on) {

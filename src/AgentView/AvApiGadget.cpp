@@ -4,6 +4,7 @@
 // view stands where its agent stands and draws nothing.
 #include "AgentView/AvAgent.h"
 #include "AgentView/AvApiEntry.h"
+#include "AgentView/AvCharAction.h"
 #include "AgentView/AvChar.h"
 #include "AgentView/AvGadget.h"
 #include "AgentView/AvManager.h"
@@ -89,5 +90,7 @@ void AvGadgetTriggerA(uint32_t agent, const AgPosition * point, uint32_t a, uint
 
 void AvGadgetTriggerB(uint32_t agent, uint32_t a, uint32_t b) {
     AvApiTrace("AvGadgetTriggerB(%u, %u, %u)", agent, a, b);
-    AvApiAgentValid("AvGadgetTriggerB", agent);
+    // The completion waits on the dummy view until the gadget's projectile arrives.
+    if (AvApiAgentValid("AvGadgetTriggerB", agent) && AvManagerFindGadgetView(agent))
+        AvCharQueueGadgetAction(a, b);
 }

@@ -59,6 +59,8 @@ void AvCharEffect5(uint32_t agent, uint32_t kind, uint32_t amount);
 // per-character settings; each acts on the agent's character view when it has one.
 struct AgPosition;
 void AvCharRefreshModel(uint32_t agent);
+// The character's next attack is its flagged one.
+void AvCharFlagNextAttack(uint32_t agent);
 void AvCharAction0(uint32_t agent);
 void AvCharAction1(uint32_t agent);
 void AvCharAction2(uint32_t agent);

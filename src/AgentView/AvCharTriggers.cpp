@@ -88,12 +88,6 @@ void CCharView::EndTriggers(uint32_t type) {
         animState &= ~AvTriggerPendingBits(type);
 }
 
-void CCharView::ProcessTriggers() {
-    m_flushing = true;
-    CAgentView::ProcessTriggers();
-    m_flushing = false;
-}
-
 void CCharView::OnEvent(const AvTrigger * trigger) {
     ASSERT(trigger);
     ClearTriggerBits(trigger->kind, trigger);
@@ -109,6 +103,8 @@ void CCharView::OnEvent(const AvTrigger * trigger) {
         IdleVariation();
         break;
     default:
+        if (OnActionTrigger(trigger))
+            break;
         if (const auto hook = AvCharGetHooks().trigger)
             hook(this, trigger);
         break;

@@ -3,6 +3,7 @@
 #include "AgentView/AvCharView.h"
 #include "AgentView/AvApiEntry.h"
 #include "AgentView/AvChar.h"
+#include "AgentView/AvCharAction.h"
 #include "AgentView/AvCharAnim.h"
 #include "AgentView/AvItem.h"
 #include "AgentView/AvManager.h"
@@ -86,6 +87,8 @@ const AvCharHooks & AvCharGetHooks() {
 CCharView::CCharView(AgentId agentId, uint32_t identityValue, uint32_t allegianceValue, uint32_t playerNumber)
     : CAgentView(agentId, AV_KIND_CHAR), identity(identityValue), player(playerNumber),
       allegiance(allegianceValue), shared(nullptr) {
+    ListSetLinkOffset(&actions, ListMemberOffset(&IAgentView::ActionChar::viewLink));
+    ListSetLinkOffset(&inProgress, ListMemberOffset(&IAgentView::ActionChar::viewLink));
     if (!agent)
         return;  // the dummy view
     if (player && player == MsCliGetPlayerNumber())
@@ -110,6 +113,10 @@ CCharView::CCharView(AgentId agentId, uint32_t identityValue, uint32_t allegianc
 }
 
 CCharView::~CCharView() {
+    // Left by a view that was never flushed: they go unapplied.
+    for (CListHead * list : {&actions, &inProgress})
+        while (auto * action = static_cast<IAgentView::ActionChar *>(ListNext(list, nullptr)))
+            FinishAction(action);
     LeaveAlert(false);
     AvMusicRemoveEventsOf(agent);
     while (auto * trigger = static_cast<AvTrigger *>(ListNext(&triggers, nullptr)))
@@ -178,6 +185,7 @@ CCharView * AvCharGetDummyView() {
 
 void AvCharInitialize() {
     ASSERT(!IAvCharView::s_dummy);
+    AvCharActionsReset();
     IAvCharView::s_dummy = new CCharView(0, 0, 1, 0);
     IAvCharView::s_first = 0;
 }
@@ -198,8 +206,11 @@ void AvCharShutdown() {
     for (AgentId agent : agents)
         if (CCharView * view = AvCharFindView(agent))
             AvManagerDestroyView(view);
+    if (IAvCharView::s_dummy)
+        IAvCharView::s_dummy->ProcessTriggers();
     delete IAvCharView::s_dummy;
     IAvCharView::s_dummy = nullptr;
+    AvCharActionsShutdown();
     AvCharDataShutdown();
     AvCharAnimShutdown();
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include "AgentView/AvAgent.h"
 #include "AgentView/AvCharData.h"
+#include "AgentView/AvRecords.h"
 #include "AgentView/Cps.h"
 #include "Engine/Sound/Snd.h"
 
@@ -67,6 +68,8 @@ struct AvTrigger;
 // The animation steps: the stance or special stance at creation, the movement slot each frame.
 void AvCharAnimStartStance(CCharView * view);
 void AvCharAnimMovementStep(CCharView * view);
+// The action step: the view works off its queue.
+void AvCharWorkActions(CCharView * view);
 
 // The steps of the modules still to come; each may be null.
 struct AvCharHooks {
@@ -75,11 +78,12 @@ struct AvCharHooks {
     void (*links)(CCharView * view);          // link kind 6, the ally test and the profession effect
     void (*waterChanged)(CCharView * view);   // a ghost ends or a splash starts
     void (*applyEffects)(CCharView * view);   // effects not waiting for an action, bars copied
-    void (*workActions)(CCharView * view);    // the action queue
+    void (*workActions)(CCharView * view) = AvCharWorkActions;
     void (*movement)(CCharView * view) = AvCharAnimMovementStep;  // also the trail
     void (*dropAuras)(CCharView * view);      // flags 0x40 and 0x80 outside slots 12 and 13
     void (*healthBar)(CCharView * view);      // the overhead bar follows the shown health
-    // Triggers whose handlers belong to those modules (attacks, casts, hits, attachments).
+    // Triggers whose handlers belong to those modules (attachments, sounds, items); the actions'
+    // own triggers go to the action module first.
     void (*trigger)(CCharView * view, const AvTrigger * trigger);
 };
 void AvCharSetHooks(const AvCharHooks & hooks);
@@ -130,8 +134,21 @@ public:
     // 768 refused while a slot of higher priority plays, -1 when the model lacks the id, else 0.
     int32_t  PlayScriptSequence(uint32_t id, bool looping, uint32_t variant);
     void     EndScriptSequence();
+    // The flush: every queued action and pending trigger brought to its end.
     void     ProcessTriggers() override;
     void     OnEvent(const AvTrigger * trigger) override;
+
+    // Actions: the queue, in-progress list and the runner (AvCharAction*).
+    IAgentView::ActionChar * QueueAction(uint32_t type);
+    void     FinishAction(IAgentView::ActionChar * action);
+    void     StartAction(IAgentView::ActionChar * action, bool leaveGlobal);
+    void     RunActions();
+    void     RunAction();
+    bool     OnActionTrigger(const AvTrigger * trigger);
+    void     ApplyBoundEffects(IAgentView::ActionChar * action);
+    // Out: the played length and the hit time; `inOut` takes the weapon's v.
+    void     PlayAttack(uint32_t slot, uint32_t id, int32_t index, bool flagged, float d, uint32_t streak,
+                        uint32_t v, float * length, float * hit, uint32_t * inOut);
     CCharAnimData * AnimData() const { return appearanceAnimData ? appearanceAnimData : animData; }
 
     uint32_t        identity;
@@ -163,8 +180,22 @@ public:
     uint32_t        sequenceId = 0xFFFFFFFF;
     int32_t         sequenceIndex = -1;
     float           sequenceLength = 1.0f;
+    CListHead       actions;     // queued, by their view link
+    CListHead       inProgress;  // waiting for a trigger, by the same link
+    uint32_t        skillId = 0;
+    uint32_t        streakKind = 0;
 
 private:
+    void DispatchAction(IAgentView::ActionChar * action);
+    void StartDelayed(const AvTrigger * trigger);
+    void Attack(const IAgentView::ActionChar * action);
+    void AttackSkill(const IAgentView::ActionChar * action);
+    void Cast(const IAgentView::ActionChar * action);
+    void Emote(const IAgentView::ActionChar * action);
+    void EndActivation(uint32_t type);
+    void Bind(IAgentView::ActionChar * action);
+    AvTrigger * OwningTrigger(uint32_t kind, uint32_t key, bool byKey);
+    void EndPendingTriggers();
     void StartSequence();
     void SlotEnded(uint32_t ended);
     void IdleVariation();
@@ -173,6 +204,7 @@ private:
     void ReleaseAnimData();
     bool m_flushing = false;  // triggers that fire now add none
     bool m_engaged = false;   // counted by the manager while alert
+    bool m_runCapped = false; // this frame's run stopped at its limit
 
     void UseModel(HComposite from, CCharAnimData ** anim);
     void ApplyOpacity();

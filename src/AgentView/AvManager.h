@@ -72,9 +72,11 @@ void         AvManagerReleaseLater(HModel model);
 
 // The steps that belong to the sequence queue, selection, mannequins and item views; each may be
 // null, and does nothing until its owner sets it.
+bool         AvCharSequenceAdvance(float elapsed);
+void         AvCharSequenceFlush();
 struct AvManagerHooks {
-    bool (*sequenceAdvance)(float elapsed);  // true when the queue is congested
-    void (*sequenceFlush)();
+    bool (*sequenceAdvance)(float elapsed) = AvCharSequenceAdvance;  // true when the queue is congested
+    void (*sequenceFlush)() = AvCharSequenceFlush;                   // the dummy view's
     void (*drawPrepare)();
     void (*cyclingRemove)(CAgentView * view);
     void (*selectionLeave)(CAgentView * view);

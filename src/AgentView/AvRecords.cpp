@@ -8,6 +8,7 @@
 namespace IAvRecords {
 
 MemPool s_actions;
+size_t  s_actionsLive;
 MemPool s_effects;
 
 template <typename T>
@@ -25,11 +26,17 @@ void Free(MemPool * pool, T * record) {
 } // namespace IAvRecords
 
 IAgentView::ActionChar * AvActionRecordAlloc() {
+    ++IAvRecords::s_actionsLive;
     return IAvRecords::Alloc<IAgentView::ActionChar>(&IAvRecords::s_actions);
+}
+
+size_t AvActionRecordsLive() {
+    return IAvRecords::s_actionsLive;
 }
 
 void AvActionRecordFree(IAgentView::ActionChar * record) {
     IAvRecords::Free(&IAvRecords::s_actions, record);
+    --IAvRecords::s_actionsLive;
 }
 
 IAgentView::EffectChar * AvEffectRecordAlloc() {

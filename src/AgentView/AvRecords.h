@@ -2,12 +2,22 @@
 #pragma once
 #include "Base/rtl/List.h"
 
+#include <cstddef>
+#include <cstdint>
+
 namespace IAgentView {
 
 // A queued character action; gadget views use them as trigger sub-records.
 struct ActionChar {
-    CListLink links[3];
-    CListHead subRecords;
+    uint32_t  type = 0;
+    uint32_t  agent = 0;     // of the view that queued it, 0 for the dummy view
+    float     queuedAt = 0;  // agent-view seconds
+    CListLink viewLink;      // the view's queue, later its in-progress list
+    CListLink globalLink;    // the global queue
+    CListLink triggerLink;   // the owning trigger's records
+    CListHead boundEffects;
+    uint32_t  params[6] = {};
+    void (*callback)() = nullptr;  // type 16: a pointer does not fit a parameter word
 };
 
 // A queued character effect.
@@ -22,5 +32,7 @@ IAgentView::ActionChar * AvActionRecordAlloc();
 void                     AvActionRecordFree(IAgentView::ActionChar * record);
 IAgentView::EffectChar * AvEffectRecordAlloc();
 void                     AvEffectRecordFree(IAgentView::EffectChar * record);
+// Action records taken and not yet returned.
+size_t                   AvActionRecordsLive();
 // At the agent view's shut-down: the pools' memory goes.
 void                     AvRecordPoolsDestroy();

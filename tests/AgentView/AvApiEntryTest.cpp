@@ -7,6 +7,8 @@
 #include "AgentView/AvAgent.h"
 #include "AgentView/AvChar.h"
 #include "AgentView/AvCharData.h"
+#include "AgentView/AvCharView.h"
+#include "AgentView/AvRecords.h"
 #include "AgentView/AvGadget.h"
 #include "AgentView/AvItem.h"
 #include "AgentView/AvManager.h"
@@ -21,6 +23,7 @@
 
 #include "Support/TestLog.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -204,6 +207,15 @@ protected:
     void DefineNpc(uint32_t n) {
         const uint32_t info[8] = {BODY, 0, 0, 0, 0, PROFESSION, 0, 0};
         CharCliOnNpcDefine(n, info, nullptr);
+    }
+    // An update of `elapsed` and a draw, its models let go.
+    static void Frame(float elapsed) {
+        AvUpdate(elapsed);
+        ModelRenderList list;
+        uint32_t before = 0, added = 0;
+        AvDraw(&list, &before, 0.02f, &added);
+        for (HModel model : list)
+            HandleClose(model);
     }
     static size_t Count(uint32_t message) { return size_t(std::count(g_broadcasts.begin(), g_broadcasts.end(), message)); }
 };
@@ -430,7 +442,6 @@ TEST_F(AvApiEntry, RandomCallsNeverAssert) {
         r.point = {{floats[pick(std::size(floats))], floats[pick(std::size(floats))], pick(3), 0}};
         return r;
     };
-    ModelRenderList list;
     for (uint32_t step = 0; step < 50000; ++step) {
         const AgentId agent = anyAgent();
         switch (pick(12)) {
@@ -439,15 +450,7 @@ TEST_F(AvApiEntry, RandomCallsNeverAssert) {
         case 2: AvCreateGadgetView(agent, pick(8)); break;
         case 3: AvCreateItemView(agent, pick(8)); break;
         case 4: AvSetPlayerAgent(agent); break;
-        case 5: {
-            AvUpdate(floats[pick(std::size(floats))]);
-            uint32_t before = 0, added = 0;
-            AvDraw(&list, &before, 0.02f, &added);
-            for (HModel model : list)
-                HandleClose(model);
-            list.clear();
-            break;
-        }
+        case 5: Frame(floats[pick(std::size(floats))]); break;
         case 6: {
             const uint32_t g1[5] = {}, words3[3] = {};
             const float point[2] = {floats[pick(std::size(floats))], 0.0f};
@@ -467,4 +470,65 @@ TEST_F(AvApiEntry, RandomCallsNeverAssert) {
     AvManagerCollectViews(AV_KIND_CHAR, &chars);
     for (AgentId agent : chars)
         EXPECT_NE(AvCharFindCharData(agent), nullptr) << agent;
+}
+
+// Random character actions through the API on real views, with attack timings, flight and
+// activation times the servers may send (0, not a number, huge), frames and view removals: nothing
+// asserts, and every action record is back in the pool after the shut-down.
+TEST_F(AvApiEntry, RandomActionsOnRealViews) {
+    CMutationPicks pick("character actions", 0x18501, 100000);
+    DefineNpc(1);
+    for (AgentId agent = 40; agent < 46; ++agent)
+        NpcAgent(agent, 1);
+    const float floats[] = {0.0f, 0.05f, 0.5f, 2.0f, 100.0f, 1e30f, -1.0f, INF, NAN_F};
+    const uint32_t words[] = {0, 1, 2, 3, 0x10, 0x18, 143, 2076, 3421, 0xFFFF, 0xFFFFFFFF};
+    auto agent = [&]() -> AgentId { return pick(8) ? 40 + pick(6) : pick(2) ? 0 : PAST_LIMIT; };
+    auto word = [&] { return pick(2) ? words[pick(std::size(words))] : pick(1u << 16); };
+    auto real = [&] { return floats[pick(std::size(floats))]; };
+    size_t most = 0;
+    for (uint32_t step = 0; step < 100000; ++step) {
+        const AgentId a = agent();
+        const AgPosition point = {{real(), real(), pick(3), 0}};
+        switch (pick(30)) {
+        case 0: AvCreateCharView(a, CHARCLI_IDENTITY_NPC + 1); break;
+        case 1: AvDestroyCharView(a); break;
+        case 2:
+            if (CCharView * view = AvCharFindView(a))
+                view->SetAttackTiming(real(), real());
+            break;
+        case 3:
+        case 4: Frame(pick(4) ? 0.02f : real()); break;
+        case 5: AvCharFlagNextAttack(a); break;
+        case 6: AvCharAction0(a); break;
+        case 7: AvCharAction1(a); break;
+        case 8: AvCharAction2(a); break;
+        case 9: AvCharAction3(a, agent(), word()); break;
+        case 10: AvCharAction5(a, word(), word(), word()); break;
+        case 11: AvCharAction6(a, word(), word()); break;
+        case 12: AvCharAction7(a, word(), word()); break;
+        case 13: AvCharAction8(a, word(), word()); break;
+        case 14: AvCharAction9(a, word(), word()); break;
+        case 15: AvCharAction11(a, pick(8) ? &point : nullptr, word(), std::bit_cast<uint32_t>(real()), word(), word()); break;
+        case 16: AvCharAction12(a, word(), word()); break;
+        case 17: AvCharAction13(a, word()); break;
+        case 18: AvCharAction15(a); break;
+        case 19: AvCharAction17(a); break;
+        case 20: AvCharAction18(a); break;
+        case 21: AvCharAction19(a); break;
+        case 22: AvCharAction21(a, agent(), word()); break;
+        case 23: AvCharAction22(a); break;
+        case 24: AvCharAction23(a); break;
+        case 25: AvCharAction24(a, real()); break;
+        case 26: AvCharAction25(a, agent(), word()); break;
+        case 27: AvCharAction27(a, word()); break;
+        case 28: AvCharQueueCallback([] {}); break;
+        default: break;
+        }
+        most = std::max(most, AvActionRecordsLive());
+    }
+    // Actions did wait in the queues.
+    EXPECT_GT(most, 10u);
+    AvShutdown();
+    EXPECT_EQ(AvActionRecordsLive(), 0u);
+    AvInitialize();
 }

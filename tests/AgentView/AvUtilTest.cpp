@@ -171,9 +171,10 @@ TEST(AvRecords, PooledRecordsStartUnlinked) {
     for (int i = 0; i < 300; ++i) {
         actions.push_back(AvActionRecordAlloc());
         effects.push_back(AvEffectRecordAlloc());
-        for (const CListLink & link : actions.back()->links)
-            EXPECT_EQ(link.prev, &link);
-        EXPECT_TRUE(actions.back()->subRecords.Empty());
+        const IAgentView::ActionChar * a = actions.back();
+        for (const CListLink * link : {&a->viewLink, &a->globalLink, &a->triggerLink})
+            EXPECT_EQ(link->prev, link);
+        EXPECT_TRUE(a->boundEffects.Empty());
         for (const CListLink & link : effects.back()->links)
             EXPECT_EQ(link.prev, &link);
     }
@@ -183,10 +184,12 @@ TEST(AvRecords, PooledRecordsStartUnlinked) {
     AvActionRecordFree(freed);
     IAgentView::ActionChar * again = AvActionRecordAlloc();
     EXPECT_EQ(again, freed);
-    EXPECT_TRUE(again->subRecords.Empty());
+    EXPECT_TRUE(again->boundEffects.Empty());
     actions.push_back(again);
+    EXPECT_EQ(AvActionRecordsLive(), actions.size());
     for (IAgentView::ActionChar * record : actions)
         AvActionRecordFree(record);
+    EXPECT_EQ(AvActionRecordsLive(), 0u);
     for (IAgentView::EffectChar * record : effects)
         AvEffectRecordFree(record);
     AvRecordPoolsDestroy();

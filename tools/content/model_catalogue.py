@@ -485,9 +485,11 @@ def catalogue(registry):
     models += scene_models(registry)
     models.append(("stand_in_character", registry.file("model"), TYPE_MODEL, stand_in_character(registry)))
     # Still boxes with the sequence sets of the character animation slots.
-    for name, sequences in char_models.MODELS:
-        desc = {"geometry": geometry_base([one_texture(0x40007, 0)], [], [still_mesh], slot_flag=0),
+    def char_model(sequences):
+        return {"geometry": geometry_base([one_texture(0x40007, 0)], [], [still_mesh], slot_flag=0),
                 "animation": char_models.animation(sequences(), still_anim), "strings": {3003: ["StillSkin"]}}
+    for name, sequences in char_models.MODELS:
+        desc = char_model(sequences)
         if name == AGENT_SOUND_MODEL:
             desc = agent_sounds(registry, desc)
         models.append((name, registry.file("model"), TYPE_MODEL, desc))
@@ -502,6 +504,8 @@ def catalogue(registry):
     crest = {"geometry": geometry_base([one_texture(0x40007, 0)], [], [still_mesh], slot_flag=0),
              "animation": crest_anim, "strings": {3003: ["CrestSkin"]}}
     models.append(("composite_crest", registry.file("model"), TYPE_MODEL, crest))
+    for name, sequences in char_models.LATE_MODELS:
+        models.append((name, registry.file("model"), TYPE_MODEL, char_model(sequences)))
     return models
 
 
@@ -1191,9 +1195,17 @@ def stand_in_character(registry):
                          for x, y, z in mesh["positions"]]
     desc = scene_model(registry, STAND_IN_COLOUR, mesh, links=[(SCENE_MARKER_KEY, STAND_IN_MARKER)])
     desc["animation"]["sizes"] = [(0, (STAND_IN_RADIUS, 2 * STAND_IN_RADIUS, 0.0))]
-    # Unarmed stance and walks (row E of the movement slots) for the character views' slots.
+    # Unarmed stance and walks (row E of the movement slots) for the character views' slots, and
+    # the attack with its hit events.
     slots = (char_models.STANCE, *char_models.WALK_ROW)
-    desc["animation"]["sequences"] = sorted(
-        desc["animation"]["sequences"] + [sequence(char_models.sid(n, char_models.UNARMED), 0, 1000) for n in slots],
+    anim = desc["animation"]
+    events = list(anim.get("events", []))
+    first = len(events)
+    events += char_models.ATTACK_EVENTS
+    attack = sequence(char_models.sid(char_models.ATTACK, char_models.UNARMED), 0, char_models.SECOND, first,
+                      len(events))
+    anim["events"] = events
+    anim["sequences"] = sorted(
+        anim["sequences"] + [sequence(char_models.sid(n, char_models.UNARMED), 0, 1000) for n in slots] + [attack],
         key=lambda s: s["id"])
     return desc
