@@ -1,7 +1,8 @@
 // The options window's procedure: its title and tab pages, the last page, the customise
 // broadcast and the layout of its two children.
 #include "Ui/UiOptions.h"
-#include "Ui/DlgOptGrAdvanced.h"
+#include "Ui/DlgOptGr.h"
+#include "Ui/Pregame/ActLoginDev.h"
 #include "Ui/UiOptionsPage.h"
 #include "Ui/Controls/UiCtlPage.h"
 #include "Ui/Controls/UiCtlPlace.h"
@@ -39,7 +40,7 @@ struct CPage {
 };
 constexpr CPage PAGES[UI_OPTIONS_PAGE_COUNT] = {
     {38697, true, false, UiOptionsEmptyPageProc},
-    {38700, true, false, DlgOptGrAdvancedProc},
+    {38700, true, false, DlgOptGrProc},
     {38701, true, false, UiOptionsEmptyPageProc},
     {38699, false, true, UiOptionsEmptyPageProc},
     {38698, false, true, UiOptionsEmptyPageProc},
@@ -79,6 +80,8 @@ void Build(FrameId window, uint32_t style) {
         AddPage(pages, index, !(PAGES[index].gameOnly && (style & UI_OPTIONS_OUTSIDE_GAME)));
 #ifdef OV_DEV
         LogPrintA(0, "UiOptions: tab %d enabled %d", index, CtlPageIsTabEnabled(pages, index));
+        const wchar_t tabName[] = {L'T', L'a', L'b', wchar_t(L'0' + index), 0};
+        ActLoginDevName("UiOptions", tabName, FrGetChild(pages, ~uint32_t(index)));
 #endif
     }
 
