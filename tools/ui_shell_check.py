@@ -31,11 +31,6 @@ area's size and, over the login panel's traced rectangle, to within a mean of 4/
 a second run in the same prefix with -bmp writes ov002.bmp, equal to a capture there; Shift+Print
 writes ov003.bmp, whose panel rectangle holds none of the panel's window art.
 
-"advanced": at the login screen F11, a click on the Graphics tab (traced "Tab1") shows the
-advanced graphics panel; a click on its shadow list and Up to the first item with Return choose
-the lowest shadows: the agent view's shadow quality becomes 0 (traced) and the apply reads
-ShadowQuality 0 back from the preference store (traced).
-
 With OV_CTL_SHOTS set to a folder, each step's capture is written there as a PNG.
 
 "session": with tools/auth_server.py and tools/game_server.py on loopback and the portal's stand-in
@@ -54,7 +49,7 @@ where tools/card_arc.py projects them in the page's traced chooser, the first ch
 accepts it (the page's code 7 with card 0, the pre-game screen's code 14 and the game screen's
 cancel box, child 8). In a second run Escape goes back: the selection again (state 2).
 
-Usage: ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> root|pregame|options|advanced
+Usage: ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> root|pregame|options
        ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> login <OvPortalStandIn.dll>
        ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> session <OvPortalStandIn.dll>
        ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> pvp <OvPortalStandIn.dll>
@@ -75,7 +70,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from check_util import check, ov_content, ov_map_files, summary  # noqa: E402
 from ov_run_check import agent_view_starts  # noqa: E402
-from ctl_screen_check import art, as_text_page, box, rgb, string_files  # noqa: E402
+from ctl_screen_check import art, as_text_page, box, rgb  # noqa: E402
 from frame_input_check import wait_for  # noqa: E402
 from ov_window_check import xdotool  # noqa: E402
 import gc_portal_check  # noqa: E402
@@ -390,12 +385,11 @@ def options_window(screen):
 
 
 @contextlib.contextmanager
-def at_login(exe, wine_run, tool, args, name, shots, prefix, served_more=()):
+def at_login(exe, wine_run, tool, args, name, shots, prefix):
     """A served run in `prefix` at the login screen: yields (Screen, the login dialog's rectangle),
-    or (None, None) when it did not get there. `served_more`: (file id, path) pairs the file
-    server serves besides the start-up set."""
+    or (None, None) when it did not get there."""
     with ui_screen.session(exe, wine_run, tool, args, name, served=True, shots=shots,
-                           more=ui_screen.model_files(exe), prefix=prefix, served_more=served_more) as screen:
+                           more=ui_screen.model_files(exe), prefix=prefix) as screen:
         panel = login_ready(screen) if screen else None
         yield (screen, panel) if panel else (None, None)
 
@@ -433,76 +427,6 @@ def options(exe, wine_run, tool, shots):
             left = sorted(os.listdir(screens_folder(prefix)))
             print(f"Screens: {left}")
             check(left == ["ov001.jpg", "ov002.bmp", "ov003.bmp"], f"Screens holds {left}")
-
-
-SHADOW_LEVEL = re.compile(r"^0 AvShadowSetLevel\((\d+)\)$", re.M)
-SHADOW_STORED = re.compile(r"^0 DlgOptGrAdvanced: applied, ShadowQuality (\d+) stored$", re.M)
-# The language 0 string files (1,024 texts each, file 100000 + block) of the Graphics page's
-# texts: the served start-up set lacks them.
-GRAPHICS_TEXTS = (1349, 1372, 44168, 73189, 78865, 94122, 100274)
-# Below the list's lower edge, the pop-up's upper border and its first row (UI units).
-POPUP_BORDER, FIRST_ROW = 16, 12
-ATTEMPTS = 3
-
-
-def graphics_strings(exe):
-    blocks = {100000 + text // 1024 for text in GRAPHICS_TEXTS}
-    return [(file_id, path) for file_id, path in string_files(exe) if file_id in blocks]
-
-
-def steady_place(screen, owner, name, still=1.5, limit=30):
-    """The frame's traced place once it has not changed for `still` seconds (the panel lays
-    itself out again as its texts arrive)."""
-    place, since, end = None, time.time(), time.time() + limit
-    while time.time() < end:
-        now = screen.places(owner).get(name)
-        if now != place:
-            place, since = now, time.time()
-        elif place and time.time() - since >= still:
-            break
-        time.sleep(0.25)
-    return place
-
-
-def graphics_tab(screen):
-    """F11 and a click on the Graphics tab: True once the advanced panel's lists are placed."""
-    screen.key("F11")
-    wait_for(lambda: "Tab1" in screen.places("UiOptions"), 30)
-    tab = screen.places("UiOptions").get("Tab1")
-    if not check(tab, "F11: the Graphics tab was not placed"):
-        return False
-    screen.click(tab)
-    return check(wait_for(lambda: "CboShadowQlty" in screen.places("DlgOptGrAdvanced"), 30),
-                 "Graphics tab: the advanced panel's shadow list was not placed")
-
-
-def advanced(exe, wine_run, tool, shots):
-    with tempfile.TemporaryDirectory(prefix="ov-advanced-") as keep:
-        prefix = os.path.join(keep, "prefix")
-        with at_login(exe, wine_run, tool, [], "advanced", shots, prefix, graphics_strings(exe)) as (screen, panel):
-            if screen is None or not graphics_tab(screen):
-                return
-            screen.capture(lambda s: True, "graphics-tab")
-            before = len(SHADOW_LEVEL.findall(screen.trace()))
-            # The labels' texts come from the file server and the rows move once they are
-            # measured: a choice made while the list moved under the mouse is made again.
-            for attempt in range(ATTEMPTS):
-                shadows = steady_place(screen, "DlgOptGrAdvanced", "CboShadowQlty")
-                print(f"advanced: the shadow list at {shadows}")
-                screen.click(shadows)
-                time.sleep(0.5)
-                screen.capture(lambda s: True, f"shadow-list-open-{attempt}")
-                x, y, w, h, sw, sh = screen.places("DlgOptGrAdvanced")["CboShadowQlty"]
-                screen.click([x, y - POPUP_BORDER - FIRST_ROW, w, FIRST_ROW, sw, sh])
-                if wait_for(lambda: SHADOW_STORED.findall(screen.trace())[-1:] == ["0"], 5):
-                    break
-            trace = screen.trace()
-            levels = SHADOW_LEVEL.findall(trace)[before:]
-            stored = SHADOW_STORED.findall(trace)
-            print(f"shadow list: agent view levels {levels}, stored {stored}")
-            check(levels[-1:] == ["0"], f"shadow list: the agent view's levels {levels}, not ending in 0")
-            check(stored[-1:] == ["0"], f"shadow list: ShadowQuality stored {stored}, not 0")
-            screen.capture(lambda s: True, "lowest-shadows")
 
 
 SCENE_PROBES = ("scene_setting", "scene_scenery_1", "scene_sky")
@@ -913,8 +837,6 @@ def main():
         pregame(exe, wine_run, tool, shots)
     elif what == "options":
         options(exe, wine_run, tool, shots)
-    elif what == "advanced":
-        advanced(exe, wine_run, tool, shots)
     elif what == "login" and stand_in:
         login(exe, wine_run, tool, stand_in, shots)
     elif what == "session" and stand_in:

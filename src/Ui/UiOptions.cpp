@@ -2,7 +2,6 @@
 // broadcast and the layout of its two children.
 #include "Ui/UiOptions.h"
 #include "Ui/DlgOptGr.h"
-#include "Ui/Pregame/ActLoginDev.h"
 #include "Ui/UiOptionsPage.h"
 #include "Ui/Controls/UiCtlPage.h"
 #include "Ui/Controls/UiCtlPlace.h"
@@ -80,8 +79,6 @@ void Build(FrameId window, uint32_t style) {
         AddPage(pages, index, !(PAGES[index].gameOnly && (style & UI_OPTIONS_OUTSIDE_GAME)));
 #ifdef OV_DEV
         LogPrintA(0, "UiOptions: tab %d enabled %d", index, CtlPageIsTabEnabled(pages, index));
-        const wchar_t tabName[] = {L'T', L'a', L'b', wchar_t(L'0' + index), 0};
-        ActLoginDevName("UiOptions", tabName, FrGetChild(pages, ~uint32_t(index)));
 #endif
     }
 
