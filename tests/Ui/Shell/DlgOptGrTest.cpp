@@ -253,3 +253,29 @@ TEST_F(DlgOptGrTest, QualitySliderAndPresets) {
     }
     EXPECT_ASSERTS(FrNotifyParent(Child(DLG_GR_QUALITY), CTL_SLIDER_NOTIFY_CHANGED, 4, 0));
 }
+
+TEST_F(DlgOptGrTest, InterfaceSize) {
+    struct Case {
+        uint32_t width, height;
+        bool     enabled;
+    };
+    for (const Case c : {Case{1024, 768, true}, Case{800, 768, false}, Case{1024, 600, false}}) {
+        SCOPED_TRACE(c.width);
+        m_device.Recorder().ScriptBackBuffer(32, c.width, c.height);
+        GrDeviceSetModeOption(nullptr, GR_DISPLAY_WINDOWED, GR_OPT_WIDTH, c.width);
+        GrDeviceSetModeOption(nullptr, GR_DISPLAY_WINDOWED, GR_OPT_HEIGHT, c.height);
+        ASSERT_TRUE(GrDeviceValidate(nullptr));
+        Open({});
+        EXPECT_EQ(Count(DLG_GR_SCALE), 4u);
+        EXPECT_EQ(FrIsEnabled(Child(DLG_GR_SCALE)) != 0, c.enabled);
+        if (c.enabled) {
+            Choose(DLG_GR_SCALE, 3);
+            EXPECT_EQ(FrGetUiSize(), 2);
+            EXPECT_EQ(PrefGetEnum(PREF_UI_SCALE), 2);
+            FrSetUiSize(0);
+        }
+        FrDestroy(m_page);
+        m_page = 0;
+        Frames(1);
+    }
+}
