@@ -279,3 +279,28 @@ TEST_F(DlgOptGrTest, InterfaceSize) {
         Frames(1);
     }
 }
+
+TEST_F(DlgOptGrTest, FullScreenKeptOnlyWhenConfirmed) {
+    Open({{1024, 768, 32, 60}});
+    Choose(DLG_GR_RESOLUTION, 3);
+    ASSERT_NE(Child(DLG_GR_COUNTDOWN), 0u);
+    EXPECT_EQ(GrDeviceGetDisplayMode(nullptr), uint32_t(GR_DISPLAY_FULLSCREEN));
+    // Nobody answers: after its 15 seconds the countdown goes and the window comes back.
+    int frames = 0;
+    while (Child(DLG_GR_COUNTDOWN) && frames++ < 2000)
+        Frames(1);
+    EXPECT_EQ(Child(DLG_GR_COUNTDOWN), 0u);
+    EXPECT_GT(frames, 14 * 1000 / 16);
+    EXPECT_EQ(GrDeviceGetDisplayMode(nullptr), uint32_t(GR_DISPLAY_WINDOWED));
+    EXPECT_EQ(Selected(DLG_GR_RESOLUTION), 0);
+    // Kept: full screen stays and becomes the accepted choice.
+    Choose(DLG_GR_RESOLUTION, 3);
+    ASSERT_NE(Child(DLG_GR_COUNTDOWN), 0u);
+    FrNotifyParent(Child(DLG_GR_COUNTDOWN), DLG_MSG_PRESSED_6, 0, 0);
+    Frames(1);
+    EXPECT_EQ(Child(DLG_GR_COUNTDOWN), 0u);
+    EXPECT_EQ(GrDeviceGetDisplayMode(nullptr), uint32_t(GR_DISPLAY_FULLSCREEN));
+    EXPECT_EQ(FrGetUserData(Child(DLG_GR_RESOLUTION)), 3u);
+    GrDeviceSetDisplayMode(nullptr, GR_DISPLAY_WINDOWED);
+    ASSERT_TRUE(GrDeviceValidate(nullptr));
+}
