@@ -291,6 +291,11 @@ private:
                              [](const DlgOptGrEntry & a, const DlgOptGrEntry & b) {
                                  return a.width != b.width ? a.width < b.width : a.height < b.height;
                              });
+#ifdef OV_DEV
+        for (const DlgOptGrEntry & e : m_entries)
+            LogPrintA(0, "%s: entry mode %d variant %d size %d x %d rates %d", TRACE, e.mode, e.variant, e.width,
+                      e.height, e.count);
+#endif
         const FrameId list = Child(DLG_GR_RESOLUTION);
         for (uint32_t variant = 0; variant < WINDOWED_VARIANTS; ++variant)
             CtlDropListAddItem(list, Encoded(WINDOWED_VARIANT_TEXTS[variant]), int32_t(variant));
