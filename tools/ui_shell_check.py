@@ -31,6 +31,10 @@ area's size and, over the login panel's traced rectangle, to within a mean of 4/
 a second run in the same prefix with -bmp writes ov002.bmp, equal to a capture there; Shift+Print
 writes ov003.bmp, whose panel rectangle holds none of the panel's window art.
 
+"graphics": at the login screen F11 builds the Graphics page: its traced display entries are the
+three windowed variants and one full-screen entry for Xvfb's one mode, whose refresh rate 0 gives
+the default rate twice.
+
 With OV_CTL_SHOTS set to a folder, each step's capture is written there as a PNG.
 
 "session": with tools/auth_server.py and tools/game_server.py on loopback and the portal's stand-in
@@ -49,7 +53,7 @@ where tools/card_arc.py projects them in the page's traced chooser, the first ch
 accepts it (the page's code 7 with card 0, the pre-game screen's code 14 and the game screen's
 cancel box, child 8). In a second run Escape goes back: the selection again (state 2).
 
-Usage: ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> root|pregame|options
+Usage: ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> root|pregame|options|graphics
        ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> login <OvPortalStandIn.dll>
        ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> session <OvPortalStandIn.dll>
        ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> pvp <OvPortalStandIn.dll>
@@ -427,6 +431,25 @@ def options(exe, wine_run, tool, shots):
             left = sorted(os.listdir(screens_folder(prefix)))
             print(f"Screens: {left}")
             check(left == ["ov001.jpg", "ov002.bmp", "ov003.bmp"], f"Screens holds {left}")
+
+
+GR_ENTRY = re.compile(r"^0 DlgOptGr: entry mode (\d+) variant (\d+) size (\d+) x (\d+) rates (\d+)$", re.M)
+
+
+def graphics(exe, wine_run, tool, shots):
+    with tempfile.TemporaryDirectory(prefix="ov-graphics-") as keep:
+        prefix = os.path.join(keep, "prefix")
+        with at_login(exe, wine_run, tool, [], "graphics", shots, prefix) as (screen, panel):
+            if screen is None:
+                return
+            screen.key("F11")
+            wait_for(lambda: GR_ENTRY.search(screen.trace()), 30)
+            entries = [tuple(int(v) for v in e) for e in GR_ENTRY.findall(screen.trace())]
+            print(f"graphics: entries {entries}")
+            # Xvfb's one mode, with refresh 0: the default rate twice.
+            check(entries[:3] == [(2, v, 0, 0, 1) for v in range(3)] and len(entries) == 4
+                  and entries[3][:2] == (0, 0) and entries[3][4] == 2, f"graphics: the display entries {entries}")
+            screen.capture(lambda s: True, "options")
 
 
 SCENE_PROBES = ("scene_setting", "scene_scenery_1", "scene_sky")
@@ -837,6 +860,8 @@ def main():
         pregame(exe, wine_run, tool, shots)
     elif what == "options":
         options(exe, wine_run, tool, shots)
+    elif what == "graphics":
+        graphics(exe, wine_run, tool, shots)
     elif what == "login" and stand_in:
         login(exe, wine_run, tool, stand_in, shots)
     elif what == "session" and stand_in:

@@ -201,6 +201,11 @@ uint32_t ParamGetNumber(uint32_t slot) {
 }
 
 #ifdef OV_DEV
+void ParamTestSetNumber(uint32_t slot, uint32_t value) {
+    ASSERT(IParam::IsNumber(slot));
+    IParam::s_store.numbers[slot - PARAM_NUMBER_FIRST] = value;
+}
+
 void ParamDevAcceptOptions(const CmdOption table[], uint32_t count) {
     IParam::s_devOptions = table;
     IParam::s_devCount = count;

@@ -73,4 +73,6 @@ struct CmdOption;
 void ParamDevAcceptOptions(const CmdOption table[], uint32_t count);
 // Test seam: back to the initial store, so that ParamParse parses again.
 void ParamTestReset();
+// Test seam: a number option as if the command line gave it.
+void ParamTestSetNumber(uint32_t slot, uint32_t value);
 #endif

@@ -19,21 +19,13 @@
 
 namespace IUiDevice {
 
-constexpr PrefNumberId PREF_WINDOWED = 46;
-constexpr PrefNumberId PREF_VERTICAL_SYNC = 65;
 constexpr PrefNumberId PREF_WINDOWED_FULLSCREEN = 83;
-constexpr PrefEnumId PREF_MULTI_SAMPLE = 1;
-constexpr PrefEnumId PREF_SHADER_QUALITY = 3;
-constexpr PrefValueId PREF_FULLSCREEN_GAMMA = 8;
-constexpr PrefValueId PREF_REFRESH = 13;
 constexpr PrefValueId PREF_SCREEN_SIZE_X = 14;
 constexpr PrefValueId PREF_SCREEN_SIZE_Y = 15;
-constexpr PrefValueId PREF_TEX_FILTER_MODE = 23;
 constexpr PrefValueId PREF_WINDOW_POS_X = 30;
 constexpr PrefValueId PREF_WINDOW_POS_Y = 31;
 constexpr PrefValueId PREF_WINDOW_SIZE_X = 32;
 constexpr PrefValueId PREF_WINDOW_SIZE_Y = 33;
-constexpr PrefValueId PREF_SCREEN_BORDERLESS = 38;
 constexpr uint32_t SAFE_WIDTH = 800;
 constexpr uint32_t SAFE_HEIGHT = 600;
 constexpr uint32_t FULLSCREEN_DEPTH = 24;

@@ -11,7 +11,6 @@ namespace IUiFrameRate {
 constexpr uint32_t DEFAULT_RATE = 400;
 constexpr uint32_t LOWEST_RATE = 15;
 constexpr uint32_t DEFAULT_REFRESH = 60;
-constexpr PrefEnumId PREF_FPS_LIMIT = 7;
 
 enum : int32_t { LIMIT_NONE = 0, LIMIT_30 = 1, LIMIT_60 = 2, LIMIT_REFRESH = 3 };
 
@@ -50,5 +49,5 @@ void UiLimitFrameRate(uint32_t requested) {
     const uint32_t refresh = device ? GrDeviceGetOption(nullptr, GR_OPT_DESKTOP_REFRESH) : 0;
     const bool vsync = device && GrDeviceGetOption(nullptr, GR_OPT_VSYNC);
     EvtSetFrameRateLimit(UiFrameRateCap(requested, ParamGetNumber(PARAM_FPS),
-                                        UiPrefEnum(IUiFrameRate::PREF_FPS_LIMIT), refresh, vsync));
+                                        UiPrefEnum(PREF_FPS_LIMIT), refresh, vsync));
 }

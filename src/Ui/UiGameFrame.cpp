@@ -96,7 +96,7 @@ void OnCreate(FrameId frame) {
     for (const uint32_t message : SUBSCRIBED)
         FrSubscribeMessage(frame, message);
     UiGameSetAccountName(MainGetStartRecord()->email);
-    s_state.icons = GmCtlTextureCacheAcquire();
+    s_state.icons = UiIconCacheAcquire();
     if (!s_state.withoutScreen)
         UiGameShowPregame();
 }

@@ -26,6 +26,7 @@
 #include "Ui/UiTravel.h"
 #include "Ui/UiReconnect.h"
 #include "Ui/UiRoot.h"
+#include "Ui/UiServices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -40,7 +41,6 @@ constexpr uint32_t ERROR_KIND_CONNECTION = 29, ERROR_KIND_SESSION = 31;
 constexpr uint32_t CHILD_ACCOUNT_BOX = 14, CHILD_CONNECTION_ERROR = 16, CHILD_RESUME_FAILED = 17;
 constexpr uint32_t STYLE_ACCOUNT_EDIT_TERRITORY = 0x4000;
 constexpr TextId   TEXT_ENDED = 47342, TEXT_FAILED = 47343, TEXT_RESUME_FAILED = 47358, TEXT_ACCOUNT = 1260;
-constexpr uint32_t SKILL_ICONS_KEPT = 100;
 constexpr uint32_t PROFESSION_LAST = 10;
 constexpr uint32_t MISSION_KIND_TEAM = 1;
 
@@ -161,7 +161,7 @@ bool OnSessionNotify(const FrNotify & notify) {
 void OnSessionEnded(uint32_t reason) {
     std::memcpy(s_endedInstance, MsCliGetInstanceKey(), sizeof s_endedInstance);
     DestroyChild(UI_GAME_CHILD_VIEW);
-    GmCtlTextureCacheTrim(s_state.icons, SKILL_ICONS_KEPT);
+    UiIconCacheTrim();
     UiDistrictCountsPurge();
     UiGameEndSession();
     if (CreationAnswers(UI_MSG_CHAR_CREATE_FLAG1) || MsCliIsGameFlag220())

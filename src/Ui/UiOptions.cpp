@@ -1,6 +1,7 @@
 // The options window's procedure: its title and tab pages, the last page, the customise
 // broadcast and the layout of its two children.
 #include "Ui/UiOptions.h"
+#include "Ui/DlgOptGr.h"
 #include "Ui/UiOptionsPage.h"
 #include "Ui/Controls/UiCtlPage.h"
 #include "Ui/Controls/UiCtlPlace.h"
@@ -31,12 +32,17 @@ constexpr uint32_t PLACE_CHILD = FR_DOCK_TOP | FR_DOCK_LEFT | FR_DOCK_FILL_WIDTH
 constexpr uint32_t LIMIT_HEIGHT_FIXED = 0x8;
 
 struct CPage {
-    TextId tabText;
-    bool   inView;
-    bool   gameOnly;  // without its procedure outside the game
+    TextId    tabText;
+    bool      inView;
+    bool      gameOnly;  // without its procedure outside the game
+    FrameProc proc;
 };
 constexpr CPage PAGES[UI_OPTIONS_PAGE_COUNT] = {
-    {38697, true, false}, {38700, true, false}, {38701, true, false}, {38699, false, true}, {38698, false, true},
+    {38697, true, false, UiOptionsEmptyPageProc},
+    {38700, true, false, DlgOptGrProc},
+    {38701, true, false, UiOptionsEmptyPageProc},
+    {38699, false, true, UiOptionsEmptyPageProc},
+    {38698, false, true, UiOptionsEmptyPageProc},
 };
 
 PrefWindowId Slot(uint32_t style) {
@@ -55,12 +61,12 @@ void AddPage(FrameId pages, int32_t index, bool withProc) {
         return;
     }
     if (!page.inView) {
-        CtlPageAddPage(pages, Encoded(page.tabText), 0, index, UiOptionsEmptyPageProc, 0);
+        CtlPageAddPage(pages, Encoded(page.tabText), 0, index, page.proc, 0);
         return;
     }
     const FrameId view = CtlPageAddPage(pages, Encoded(page.tabText), VIEW_STYLE, index, UiCtlViewProc, 0);
     CtlViewSetContent(view, 0, CtlFrameListProc, 0);
-    CtlFrameListAddItem(CtlViewGetContent(view), 0, 0, UiOptionsEmptyPageProc, 0);
+    CtlFrameListAddItem(CtlViewGetContent(view), 0, 0, page.proc, 0);
 }
 
 void Build(FrameId window, uint32_t style) {

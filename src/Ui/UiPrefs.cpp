@@ -25,3 +25,8 @@ void UiPrefSetValue(PrefValueId id, uint32_t value) {
     if (!EvtIsPlayback() && PrefGetValue(id) != value)
         PrefSetValue(id, value);
 }
+
+void UiPrefSetEnum(PrefEnumId id, int32_t value) {
+    if (!EvtIsPlayback() && PrefGetEnum(id) != value)
+        PrefSetEnum(id, value);
+}

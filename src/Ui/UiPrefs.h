@@ -5,8 +5,17 @@
 
 constexpr PrefEnumId PREF_UI_SCALE = 6;
 
+// The graphics settings the options pages store.
+constexpr PrefEnumId   PREF_MULTI_SAMPLE = 1, PREF_REFLECTIONS = 2, PREF_SHADER_QUALITY = 3, PREF_SHADOW_QUALITY = 4,
+                       PREF_TERRAIN_QUALITY = 5, PREF_FPS_LIMIT = 7;
+constexpr PrefValueId  PREF_FULLSCREEN_GAMMA = 8, PREF_REFRESH = 13, PREF_TEXTURE_LOD = 22, PREF_TEX_FILTER_MODE = 23,
+                       PREF_SCREEN_BORDERLESS = 38;
+constexpr PrefNumberId PREF_POST_PROCESS = 44, PREF_WINDOWED = 46, PREF_VERTICAL_SYNC = 65, PREF_PLAYER_RESOLUTION = 82,
+                       PREF_NO_LOD = 84;
+
 uint32_t UiPrefNumber(PrefNumberId id);
 uint32_t UiPrefValue(PrefValueId id);
 int32_t  UiPrefEnum(PrefEnumId id);
 void     UiPrefSetNumber(PrefNumberId id, uint32_t value);
 void     UiPrefSetValue(PrefValueId id, uint32_t value);
+void     UiPrefSetEnum(PrefEnumId id, int32_t value);

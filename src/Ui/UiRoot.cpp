@@ -61,11 +61,9 @@ constexpr uint32_t MOD_CTRL = 2, MOD_SHIFT = 4;
 // Window-mode options of the device: borderless and the client size.
 constexpr uint32_t OPT_BORDERLESS = GR_OPT_WINDOW_STATE;
 // Preferences the layout stores.
-constexpr PrefNumberId PREF_WINDOWED = 46;
 constexpr PrefValueId  PREF_SCREEN_SIZE_X = 14, PREF_SCREEN_SIZE_Y = 15;
 constexpr PrefValueId  PREF_WINDOW_POS_X = 30, PREF_WINDOW_POS_Y = 31;
 constexpr PrefValueId  PREF_WINDOW_SIZE_X = 32, PREF_WINDOW_SIZE_Y = 33;
-constexpr PrefValueId  PREF_SCREEN_BORDERLESS = 38;
 // At this display size or less the UI takes its smallest size.
 constexpr uint32_t SMALL_WIDTH = 800, SMALL_HEIGHT = 600;
 constexpr int32_t  SMALLEST_UI = -1;

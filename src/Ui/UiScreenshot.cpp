@@ -16,8 +16,6 @@
 namespace IUiScreenshot {
 namespace {
 
-constexpr uint32_t MAP_REFLECTIONS = 1, MAP_TERRAIN = 2;
-constexpr PrefEnumId PREF_REFLECTIONS = 2, PREF_TERRAIN_QUALITY = 5;
 constexpr int32_t  HIGHEST_MAP_DETAIL = 3;
 constexpr int32_t  HIGH_SHADOWS = 3, HIGHEST_SHADOWS = 4;
 constexpr uint32_t CHAT_CHANNEL = 10;
@@ -41,8 +39,8 @@ void RaiseDetail() {
     s.shadows = int32_t(AvShadowGetQuality());
     const uint32_t mode = GrDeviceGetDisplayMode(nullptr);
     s.textureDetail = mode == GR_DISPLAY_NONE ? 0 : GrDeviceGetModeOption(nullptr, mode, GR_OPT_MIP_SKIP);
-    MapSetGraphicsPref(MAP_TERRAIN, HIGHEST_MAP_DETAIL);
-    MapSetGraphicsPref(MAP_REFLECTIONS, HIGHEST_MAP_DETAIL);
+    MapSetGraphicsPref(MAP_PREF_TERRAIN_QUALITY, HIGHEST_MAP_DETAIL);
+    MapSetGraphicsPref(MAP_PREF_REFLECTIONS, HIGHEST_MAP_DETAIL);
     if (s.shadows != HIGHEST_SHADOWS)
         AvShadowSetLevel(HIGH_SHADOWS);
     if (mode != GR_DISPLAY_NONE)
@@ -53,8 +51,8 @@ void RaiseDetail() {
 
 void RestoreDetail() {
     const CState & s = s_state;
-    MapSetGraphicsPref(MAP_TERRAIN, s.terrain);
-    MapSetGraphicsPref(MAP_REFLECTIONS, s.reflections);
+    MapSetGraphicsPref(MAP_PREF_TERRAIN_QUALITY, s.terrain);
+    MapSetGraphicsPref(MAP_PREF_REFLECTIONS, s.reflections);
     AvShadowSetLevel(s.shadows);
     if (GrDeviceGetDisplayMode(nullptr) != GR_DISPLAY_NONE)
         for (const uint32_t detailMode : DETAIL_MODES)

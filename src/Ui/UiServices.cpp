@@ -15,8 +15,6 @@
 #include "Net/Game/Auth/GcAccount.h"
 #include "Net/Game/Auth/GcPrefs.h"
 #include "Net/Msg/GcIdentity.h"
-#include "Ui/Npc/UiNpc.h"
-#include "Ui/Skill/UiSkill.h"
 
 #include <cstring>
 #include <string>
@@ -120,10 +118,5 @@ void UiGetDistrict(uint32_t mapId, int32_t * territory, uint32_t * language) {
 }
 
 void UiGetPrefMappingList(uint32_t valueIndex, const uint32_t ** pairs, uint32_t * count) {
-    *pairs = nullptr;
-    *count = 0;
-    if (valueIndex == 0)
-        UiQueryTableType0(0, pairs, count);
-    else
-        UiQueryTableType16to18(valueIndex, pairs, count);
+    UiQueryTable(valueIndex, pairs, count);
 }

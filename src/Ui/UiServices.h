@@ -1,5 +1,6 @@
 // Small services of the UI shell that screens all over the program call.
 #pragma once
+#include "Base/rtl/RtlMath.h"
 #include "Const/ConstTypes.h"
 
 #include <cstdint>
@@ -44,3 +45,25 @@ void          UiOpenUrlW(const wchar_t url[]);
 // The district that travel to an outpost aims at: the last one visited when it still fits,
 // else the current or the account's.
 void          UiGetDistrict(uint32_t mapId, int32_t * territory, uint32_t * language);
+
+// Forwarders to the in-game camera, the skill texts, the shared icon texture cache and the
+// preferences' value lists, for the shell's windows.
+void             UiCamComputeStartView(const Vec3 & point, Vec3 * eye, float yaw, Vec3 * target);
+float            UiCamSetFovDeg(float degrees);
+void             UiCamSetRotateSpeed(float factor);
+const uint16_t * UiSkillText(uint32_t skill, uint32_t mode);
+struct GmCtlTextureCache;
+// One more user of the shared icon texture cache.
+GmCtlTextureCache * UiIconCacheAcquire();
+// The shared cache keeps its 100 newest entries; it must exist.
+void             UiIconCacheTrim();
+// The {value, stored code} pairs of table `type` (flattened, count in pairs): the tournament
+// window's for 0, the skill list's for the others; both outputs cleared first.
+void             UiQueryTable(uint32_t type, const uint32_t ** pairs, uint32_t * count);
+
+// The kind a map shows as on the map and in location tags: map 38 by the character's location
+// bits, the others by their mission record, kind 10 while a quest still hides them.
+uint32_t         UiGetMissionMapKind(uint32_t map);
+// The same rule over a given record of the map.
+struct ConstMission;
+uint32_t         UiMissionMapKindOf(uint32_t map, const ConstMission & mission);

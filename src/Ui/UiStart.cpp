@@ -26,7 +26,7 @@
 #include "Engine/Model/MdlImpostor.h"
 #include "Engine/Model/MdlTex.h"
 #include "Engine/Sound/Snd.h"
-#include "Ui/Hud/UiHud.h"
+#include "Ui/UiServices.h"
 
 namespace IUiStart {
 
@@ -44,7 +44,6 @@ constexpr PrefNumberId PREF_LANGUAGE_AUDIO_MATCH_TEXT = 19;
 constexpr PrefValueId PREF_CAMERA_FOV = 36;
 constexpr PrefValueId PREF_CAMERA_ROTATION_SPEED = 37;
 
-enum : uint32_t { MAP_PREF_REFLECTIONS = 1, MAP_PREF_TERRAIN_QUALITY = 2, MAP_PREF_NO_LOD = 3 };
 enum : uint32_t { SND_CAT_BACKGROUND = 0, SND_CAT_EFFECT = 1, SND_CAT_UI = 2, SND_CAT_MUSIC = 3, SND_CAT_DIALOG = 4 };
 
 // Development builds name each step of the start and the end in the log (and so in a -devtrace
@@ -84,8 +83,8 @@ void UiApplyStartSettings(const MainStartParams & params) {
     MapSetGraphicsPref(MAP_PREF_TERRAIN_QUALITY, int32_t(params.terrainQuality));
     MapSetGraphicsPref(MAP_PREF_NO_LOD, params.noLod ? 1 : 0);
     MapApplyTerrainPrefs();
-    GmCamSetFovDeg(float(UiPrefValue(PREF_CAMERA_FOV)));
-    GmCamSetRotateSpeed(Percent(UiPrefValue(PREF_CAMERA_ROTATION_SPEED)));
+    UiCamSetFovDeg(float(UiPrefValue(PREF_CAMERA_FOV)));
+    UiCamSetRotateSpeed(Percent(UiPrefValue(PREF_CAMERA_ROTATION_SPEED)));
     AvShadowSetLevel(int32_t(params.shadowQuality));
     SndSetMasterVolume(Percent(params.volMaster));
     SndSetCategoryVolume(SND_CAT_MUSIC, Percent(params.volMusic));

@@ -17,6 +17,11 @@ struct BitArray {
     }
 };
 
+// The same reading over words held elsewhere.
+inline bool BitWordsTest(const uint32_t words[], size_t count, size_t bit) {
+    return bit / 32 < count && (words[bit / 32] >> (bit % 32) & 1);
+}
+
 // The array becomes exactly the given bytes (trailing zero words trimmed).
 void    BitArraySetBytes(BitArray * bits, const void * bytes, size_t size);
 void    BitArrayOr(BitArray * bits, const BitArray * other);

@@ -246,6 +246,8 @@ int EvtContextTick(EvtContext * context, uint32_t nowMs);
 void EvtTestSetManualScheduling(bool manual);
 // Clears the quit flag left by a previous run (no context may be live).
 void EvtTestResetQuit();
+// Whether the application was asked to end.
+bool EvtTestQuitRequested();
 // Development trace: called with each raised event before dispatch, on the raising thread.
 using EvtTraceHook = void (*)(const EvtContext * context, uint32_t type, uint32_t size, const void * data);
 void EvtDevSetTraceHook(EvtTraceHook hook);

@@ -275,6 +275,10 @@ void EvtTestSetManualScheduling(bool manual) {
     s.manual = manual;
 }
 
+bool EvtTestQuitRequested() {
+    return IEvt::QuitRequested();
+}
+
 void EvtTestResetQuit() {
     IEvt::Scheduler & s = IEvt::Sched();
     COsLock hold(s.lock);

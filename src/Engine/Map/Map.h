@@ -55,7 +55,10 @@ bool MapQueryAltitude(float x, float y, uint32_t plane, float radius, float * al
 
 // Graphics preferences of the map: 1 reflections, 2 terrain quality, 3 no level-of-detail
 // reduction (high detail for environment, zones, props, terrain and models).
-void MapSetGraphicsPref(uint32_t type, int32_t value);
+enum : uint32_t { MAP_PREF_REFLECTIONS = 1, MAP_PREF_TERRAIN_QUALITY = 2, MAP_PREF_NO_LOD = 3 };
+void    MapSetGraphicsPref(uint32_t type, int32_t value);
+// The value last set of type 1 or 2.
+int32_t MapGetGraphicsPref(uint32_t type);
 // The current map's terrain takes the terrain preferences; nothing without a map.
 void MapApplyTerrainPrefs();
 

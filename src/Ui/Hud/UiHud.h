@@ -1,5 +1,6 @@
 // In-game view and HUD: what the UI shell calls.
 #pragma once
+#include "Base/rtl/RtlMath.h"
 #include "Engine/Frame/Frame.h"
 
 // The in-game UI context with the tournament, guild, help-guide, observer and person modules'.
@@ -12,7 +13,8 @@ void DnStatEnable(bool enable);
 // The connection and download indicator (child 3 "DnStat" of the pre-game frame).
 void DnStatProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 
-void GmCamComputeStartView();
+// The camera of a start at `point` facing `yaw`: its eye and target.
+void GmCamComputeStartView(const Vec3 & point, Vec3 * eye, float yaw, Vec3 * target);
 void GmCamSetFovDeg(float degrees);
 // factor: at least 0.001.
 void GmCamSetRotateSpeed(float factor);

@@ -24,8 +24,10 @@ void DnStatProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     FrDefaultProc(msg, data, result);
 }
 
-void GmCamComputeStartView() {
-    LogPrintA(0, "GmCamComputeStartView()");
+void GmCamComputeStartView(const Vec3 & point, Vec3 * eye, float yaw, Vec3 * target) {
+    ASSERT(eye && target);
+    LogPrintA(0, "GmCamComputeStartView(%g)", double(yaw));
+    *eye = *target = point;
 }
 
 void GmCamSetFovDeg(float degrees) {

@@ -34,6 +34,10 @@ GmCtlTextureCache * GmCtlTextureCacheAcquire() {
     return s_cache;
 }
 
+GmCtlTextureCache * GmCtlTextureCacheGet() {
+    return IGmCtlTextureCache::s_cache;
+}
+
 void GmCtlTextureCacheRelease(GmCtlTextureCache * cache) {
     using IGmCtlTextureCache::s_cache;
     ASSERT(cache && cache == s_cache && cache->users > 0);

@@ -19,6 +19,8 @@ struct GmCtlTextureCacheEntry {
 
 // One more user of the cache (created by the first).
 GmCtlTextureCache * GmCtlTextureCacheAcquire();
+// The cache while it has a user, else null.
+GmCtlTextureCache * GmCtlTextureCacheGet();
 // One user less; the last frees the cache and its entries (none may be in use).
 void GmCtlTextureCacheRelease(GmCtlTextureCache * cache);
 // Adds an icon when the cache does not hold it yet.

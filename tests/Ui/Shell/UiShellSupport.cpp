@@ -42,6 +42,8 @@ void ListenerProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
 void CUiShellTest::SetUp() {
     CCtlKeyTest::SetUp();
     IFrame::DisplayTestWindowSize(1024, 768);
+    // An adapter without display modes until a test gives it some.
+    m_device.Recorder().ScriptDisplayModes({});
     m_strings.emplace();
     ParamTestReset();
     PrefTestReset();

@@ -124,6 +124,11 @@ CGrRecorder::~CGrRecorder() {
     s_instances[m_backEnd] = nullptr;
 }
 
+void CGrRecorder::ScriptDisplayModes(std::vector<DisplayMode> modes) {
+    m_hasDisplayModes = true;
+    m_displayModes = std::move(modes);
+}
+
 void CGrRecorder::Answer(uint32_t type, DdiResult result) {
     m_answers[type] = result;
 }
@@ -415,6 +420,19 @@ DdiResult CGrRecorder::Run(uint32_t slot, uint32_t buffer, const uint8_t * recor
         if (enumerate.videoMemory)
             *enumerate.videoMemory = m_adapter.videoMemory;
         break;
+    }
+    case DDI_CMD_ENUM_DISPLAY_MODE: {
+        if (!m_hasDisplayModes)
+            break;
+        const auto & enumerate = reinterpret_cast<const DdiCmdEnumDisplayMode &>(command);
+        if (enumerate.index >= m_displayModes.size())
+            return DDI_FAILED;
+        const DisplayMode & m = m_displayModes[enumerate.index];
+        *enumerate.width = m.width;
+        *enumerate.height = m.height;
+        *enumerate.bitsPerPixel = m.bitsPerPixel;
+        *enumerate.refresh = m.refresh;
+        return DDI_OK;
     }
     case DDI_CMD_GET_WINDOW:
         if (OsWindow * window = reinterpret_cast<const DdiCmdGetWindow &>(command).window)

@@ -44,6 +44,11 @@ public:
     void ScriptAdapter(const Adapter & adapter);
     // At apply-changes: options 0, 10 and 11 of the current mode, as a back end stores back.
     void ScriptBackBuffer(uint32_t depth, uint32_t width, uint32_t height);
+    // The adapter's display modes in the order enumeration gives them; past the last it fails.
+    struct DisplayMode {
+        uint32_t width, height, bitsPerPixel, refresh;
+    };
+    void ScriptDisplayModes(std::vector<DisplayMode> modes);
     // At touch-textures: every touched id becomes resident.
     void ScriptResidentOnTouch();
 
@@ -99,6 +104,8 @@ private:
     bool                     m_hasBackBuffer = false;
     uint32_t                 m_backBuffer[3] = {};
     bool                     m_residentOnTouch = false;
+    bool                     m_hasDisplayModes = false;
+    std::vector<DisplayMode> m_displayModes;
     bool                     m_createTextures = false;
     std::vector<uint32_t>    m_textureFormats;
     std::map<uint32_t, DeviceTexture> m_textures;
