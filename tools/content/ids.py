@@ -60,6 +60,8 @@ UI_ART_FILES |= {282827}
 # The character list selector's empty card, region pictures and band.
 UI_ART_FILES |= ({164398, 200570, 293931} | set(range(164400, 164423, 2)) | set(range(256670, 256679, 2))
                  | set(range(283980, 283987, 2)))
+# The character selection's info backdrop.
+UI_ART_FILES |= {296984}
 # What the root frame reads as it is created: the message boxes' icons, the window buttons and the
 # cursors.
 ROOT_ART_FILES = (144535, 143762, 8957, 134682, 134688, 134690, 134692, 134694)

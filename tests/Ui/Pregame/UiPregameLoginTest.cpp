@@ -166,12 +166,16 @@ TEST_F(UiPregameLoginTest, RepliesReachTheGameScreenOrTheErrorBox) {
     }
 }
 
-// Logged in to an account without characters: an empty slot and the play-mode page for it.
+// Logged in to an account without characters: its two empty slots and the play-mode page for the
+// first.
 TEST_F(UiPregameLoginTest, AnAccountWithoutCharactersStartsANewOne) {
-    LogIn();
+    GcTestClearCharacters();
+    Open(true);
+    FrSendMessage(m_screen, UI_PREGAME_LOGGED_IN, 0, 0);
     Frames(0.2f);
-    ASSERT_EQ(Scene().slots.size(), 1u);
+    ASSERT_EQ(Scene().slots.size(), 2u);
     EXPECT_EQ(Scene().slots[0].model, nullptr);
+    EXPECT_EQ(Scene().slots[1].model, nullptr);
     EXPECT_EQ(State(), UI_PREGAME_STATE_PAGE);
     EXPECT_EQ(Scene().chosenSlot, 0);
     EXPECT_TRUE(TakeHeard().empty());
