@@ -96,7 +96,8 @@ enum : uint32_t {
 // Two slots plus the account's extra ones (logged once when the server grants more than are used).
 uint32_t UiChSelectSlotCount();
 // The listed characters (listing marker 0) by name, then empty entries up to `slots`; `removed`,
-// when given, heads the list as an unplaced entry of that name alone. *count: the characters.
+// when given, is sorted in among them as an unplaced entry of that name alone. *count: the listed
+// characters.
 std::vector<CharSlotEntry> UiChSelectCollect(uint32_t slots, const wchar_t removed[], uint32_t * count);
 // Slot order's placing: the order text's units (slot + 1, in list order) where they name a free
 // slot inside the list, the lowest free slots for the rest. False when the text was inconsistent.

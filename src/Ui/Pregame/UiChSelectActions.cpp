@@ -44,6 +44,7 @@ using namespace IUiChSelectActions;
 
 void CUiChSelect::LostSelection(const char step[]) {
     LogPrintA(2, "UiChSelect: %s: no character '%.64ls' in the list", step, m_selected);
+    m_selected[0] = 0;
     BuildList(m_sortOrder);
 }
 

@@ -59,7 +59,8 @@ std::vector<CharSlotEntry> UiChSelectCollect(uint32_t slots, const wchar_t remov
         list.push_back({-1, *c});
     }
     *count = uint32_t(list.size() - first);
-    std::stable_sort(list.begin() + std::ptrdiff_t(first), list.end(),
+    // The removed name too takes its place among the names, as SlotOrder's units follow them.
+    std::stable_sort(list.begin(), list.end(),
                      [](const CharSlotEntry & a, const CharSlotEntry & b) { return CompareNames(a, b) < 0; });
     while (list.size() < slots) {
         CharSlotEntry & empty = list.emplace_back();
