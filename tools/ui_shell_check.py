@@ -34,7 +34,7 @@ writes ov003.bmp, whose panel rectangle holds none of the panel's window art.
 With OV_CTL_SHOTS set to a folder, each step's capture is written there as a PNG.
 
 "session": with tools/auth_server.py and tools/game_server.py on loopback and the portal's stand-in
-in the archive, -email, -password and -character log in and enter the game: the loading screen
+in the archive, -email, -password and -character log in, the selection shows that character and "Play" enters the game: the loading screen
 (its map's picture colour), the generator's map opened, the in-game view over which the loading
 screen fades out; traced screen states 1, 2, 7 and 8 in that order, one login and one game
 connection, the agent view started and stopped once. Then three runs in an outpost whose game
@@ -637,6 +637,8 @@ def entered(exe, wine_run, tool, stand_in, shots, name, mission, game_rules):
         try:
             with ui_screen.session(exe, wine_run, tool, args, name, served=True, shots=shots,
                                    more=[(PORTAL_FILE, stand_in)] + pairs, environment=env) as screen:
+                if screen is not None:
+                    play_selected(screen, name)
                 yield screen, auth, game, map_id
                 if screen and shots:
                     with open(os.path.join(shots, f"{name}-trace.txt"), "w", encoding="utf-8") as out:
@@ -644,6 +646,16 @@ def entered(exe, wine_run, tool, stand_in, shots, name, mission, game_rules):
         finally:
             game.stop()
             auth.stop()
+
+
+def play_selected(screen, name):
+    """The character selection comes with the login's character selected: "Play" enters with it."""
+    places = ui_screen.settled(screen, "UiChSelect", ["Play"], 120)
+    if check(places, f"{name}: the selection's Play button was not placed"):
+        # Clicked once it shows: the selection fades in.
+        wait_for(lambda: re.search(r"^0 UiChSelect: selected (?!-)", screen.trace(), re.M), 30)
+        time.sleep(1)
+        screen.click(places["Play"])
 
 
 def closed(screen, name):
