@@ -13,9 +13,12 @@
 #include "Ui/Pregame/UiChSelector.h"
 #include "Ui/Pregame/UiChSummary.h"
 #include "Ui/Pregame/UiPregame.h"
+#include "Ui/UiRoot.h"
 
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <random>
 
 namespace {
 
@@ -385,6 +388,68 @@ TEST_F(UiChSelectTest, AListChangedUnderTheScreenIsBuiltAgain) {
     Reply(GC_APP_DELETED, &reply, sizeof reply);
     Reply(GC_APP_DELETED, &reply, 4);  // too short: ignored
     EXPECT_EQ(Slots(), (std::vector<std::wstring>{L"Bryn", L"-"}));
+}
+
+// Seeded lists of any shape (repeated, empty and full-length names, listing markers, data of
+// any length, extra slots up to the largest count) and replies 33, 35 and 36 in random order,
+// with the screen's own clicks among them: nothing asserts, nothing hangs.
+TEST_F(UiChSelectTest, MutatedListsAndReplies) {
+    const uint32_t seed = 0x5e1ec7;
+    std::printf("UiChSelect mutation seed 0x%x\n", seed);
+    std::mt19937 rng(seed);
+    const auto pick = [&rng](uint32_t n) { return uint32_t(rng() % n); };
+    const wchar_t * const names[] = {L"Abel", L"Bryn", L"", L"Twentycharactername!", L"Twentycharactername!x", L"Cato"};
+    const uint32_t extras[] = {0, 1, 62, 63, 0xFFFFFFFF};
+    const uint32_t markers[] = {0, 0, 3600, 1};
+    Store(ABEL);
+    GcTestSetLoginCharacterName(L"Abel");
+    Open();
+    for (uint32_t round = 0; round < 2000 && FrIsValid(m_select); ++round) {
+        switch (pick(6)) {
+        case 0: {
+            GcTestClearCharacters();
+            for (uint32_t n = pick(5); n; --n) {
+                const wchar_t * name = names[pick(std::size(names))];
+                uint8_t data[GC_CHARACTER_DATA_BYTES + 8];
+                for (uint8_t & b : data)
+                    b = uint8_t(rng());
+                GcTestStoreCharacter(name, pick(sizeof data), data);
+                GcTestSetListingMarker(name, markers[pick(std::size(markers))]);
+                GcTestSetPlayStatus(name, pick(4) ? 0 : pick(200));
+            }
+            GcTestSetExtraSlots(extras[pick(std::size(extras))]);
+            Reply(GC_APP_PLAY, &round, sizeof round);
+            break;
+        }
+        case 1:
+        case 2: {
+            GcSelectPayload reply{};
+            reply.result = pick(3) ? pick(2) : pick(300);
+            std::wcsncpy(reply.name, names[pick(std::size(names))], GC_NAME_UNITS);
+            const uint32_t kind = pick(2) ? GC_APP_SELECTED : GC_APP_DELETED;
+            Reply(kind, &reply, pick(4) ? sizeof reply : pick(sizeof reply));
+            break;
+        }
+        case 3:
+            if (FrIsVisible(C(UI_CH_SELECT_CHILD_PLAY)))
+                Click(UI_CH_SELECT_CHILD_PLAY);
+            break;
+        case 4:
+            Pick(pick(2) ? names[pick(std::size(names))] : nullptr, pick(70), pick(2) != 0);
+            break;
+        default:
+            FrSendMessage(m_select, UI_MSG_ACCOUNT_DATA_CHANGED, 0, 0);
+            break;
+        }
+        if (const FrameId error = C(UI_CH_SELECT_CHILD_ERROR))
+            FrDestroy(error);
+        if (pick(8) == 0)
+            Frames(0.1f);
+    }
+    EXPECT_TRUE(FrIsValid(m_select));
+    const size_t lists = Take(UI_CH_SELECT_NOTIFY_CLEAR).size(), plays = Take(UI_CH_SELECT_NOTIFY_PLAY).size();
+    std::printf("lists built %zu, games entered %zu\n", lists, plays);
+    EXPECT_GT(lists, 300u);
 }
 
 } // namespace
