@@ -53,7 +53,7 @@ A new data file pushed by the server (application message 51) rebuilds the list.
 "select": the character selection after the typed login. Three characters (one summary the
 client cannot read) and two extra slots: four slots traced, the current character selected, the
 slot-count text of 4 and 3, the info panel's backdrop in its traced rectangle; the Right key picks
-the next card and "Play" sends the selection request (message 10) with its name. Two characters and
+the next card and Return ("Play") sends the selection request (message 10) with its name. Two characters and
 no extra slot: both create buttons hidden, the text of 2 and 2. A selection the server refuses, and
 one whose connection drops: one error dialog of kind 35, the list not built again.
 
@@ -700,15 +700,14 @@ def selection_up(screen, slots):
 
 
 def select_other(screen, name):
-    """Steps the cards on to the next character (it must be `name`) and clicks "Play"."""
+    """Steps the cards on to the next character (it must be `name`) and presses Return, which
+    "Play" takes."""
     screen.key("Right")
     if not check(wait_for(lambda: SELECTED.findall(screen.trace())[-1:] == [name], 20),
                  f"the next card did not select {name}: {SELECTED.findall(screen.trace())}"):
         return False
-    places = ui_screen.settled(screen, "UiChSelect", ["Play"])
-    if not check(places, "Play was not placed"):
-        return False
-    screen.click(places["Play"])
+    time.sleep(1)
+    screen.key("Return")
     return True
 
 

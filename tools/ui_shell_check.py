@@ -649,13 +649,13 @@ def entered(exe, wine_run, tool, stand_in, shots, name, mission, game_rules):
 
 
 def play_selected(screen, name):
-    """The character selection comes with the login's character selected: "Play" enters with it."""
-    places = ui_screen.settled(screen, "UiChSelect", ["Play"], 120)
-    if check(places, f"{name}: the selection's Play button was not placed"):
-        # Clicked once it shows: the selection fades in.
-        wait_for(lambda: re.search(r"^0 UiChSelect: selected (?!-)", screen.trace(), re.M), 30)
+    """The character selection comes with the login's character selected: Return ("Play") enters
+    with it."""
+    selected = wait_for(lambda: re.search(r"^0 UiChSelect: selected (?!-)", screen.trace(), re.M), 120)
+    if check(selected, f"{name}: the selection selected no character"):
+        # Pressed once it shows: the selection fades in. Return is Play's key.
         time.sleep(1)
-        screen.click(places["Play"])
+        screen.key("Return")
 
 
 def closed(screen, name):

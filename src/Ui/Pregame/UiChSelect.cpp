@@ -160,8 +160,8 @@ void CUiChSelect::OnEnable(uintptr_t data) {
 
 void CUiChSelect::BuildList(uint32_t sortOrder) {
     m_sortOrder = sortOrder;
+    std::vector<CharSlotEntry> list = UiChSelectCollect(UiChSelectSlotCount(), nullptr, &m_count);
     UpdateSlotText();
-    std::vector<CharSlotEntry> list = UiChSelectCollect(m_slotCount, nullptr, &m_count);
     UiChSelectOrder(list, sortOrder);
     FrNotifyParent(m_frame, UI_CH_SELECT_NOTIFY_CLEAR, 0, 0);
     if (const FrameId selector = Child(UI_CH_SELECT_CHILD_SELECTOR))
