@@ -52,7 +52,8 @@ A new data file pushed by the server (application message 51) rebuilds the list.
 
 "select": the character selection after the typed login. Three characters (one summary the
 client cannot read) and two extra slots: four slots traced, the current character selected, the
-slot-count text of 4 and 3, the info panel's backdrop in its traced rectangle; the Right key picks
+slot-count text of 4 and 3, the info panel's backdrop and lines in its traced rectangle (the
+language's string files served); the Right key picks
 the next card and Return ("Play") sends the selection request (message 10) with its name. Two characters and
 no extra slot: both create buttons hidden, the text of 2 and 2. A selection the server refuses, and
 one whose connection drops: one error dialog of kind 35, the list not built again.
@@ -81,7 +82,7 @@ from ov_window_check import xdotool  # noqa: E402
 import gc_portal_check  # noqa: E402
 import portal_standin  # noqa: E402
 import ui_screen  # noqa: E402
-from ctl_screen_check import art, box, dominant  # noqa: E402
+from ctl_screen_check import art, box, colours, dominant  # noqa: E402
 from ui_shell_check import SCREEN_STATE, SELECT_MODE, SceneJudge, dialog_place, settled_pose  # noqa: E402
 
 PASSWORD = "copper-kestrel-58"
@@ -728,10 +729,13 @@ def select_cards(screen, auth):
     if not check(places, "the info panel was not placed"):
         return
     colour = art(INFO_BACKDROP, 0)
-    shot = screen.capture(lambda s: share(s, places["Info"], colour) >= INFO_SHARE, "select-cards")
+    shot = screen.capture(lambda s: share(s, places["Info"], colour) >= INFO_SHARE and
+                          len(colours(s, places["Info"])) >= TEXT_COLOURS, "select-cards")
     got = share(shot, places["Info"], colour)
-    print(f"info panel: {got:.2f} of its rectangle in the backdrop's colour {colour}")
+    print(f"info panel: {got:.2f} of its rectangle in the backdrop's colour {colour}, "
+          f"{len(colours(shot, places['Info']))} colours")
     check(got >= INFO_SHARE, "the info panel's backdrop does not show")
+    check(len(colours(shot, places["Info"])) >= TEXT_COLOURS, "the info panel's lines do not show")
     if not select_other(screen, "Mira Fenn"):
         return
     check(wait_for(lambda: any("Mira Fenn" in str(f) for f in selects(auth)), 30),
@@ -772,9 +776,13 @@ def select(exe, wine_run, tool, stand_in, shots):
             ("full", select_characters(2), 0, []),
             ("refused", select_characters(2), 0, [{"on": SELECT_MESSAGE, "result": 12}]),
             ("dropped", select_characters(2), 0, [{"on": SELECT_MESSAGE, "withhold": True, "drop": True}])]
+    # The screen's texts: every language 0 string file, which the served start-up set lacks.
+    folder = os.path.join(ov_content(exe), "strings", "0")
+    strings = [(int(n[:-4]), os.path.join(folder, n)) for n in sorted(os.listdir(folder)) if n.endswith(".str")]
     for name, characters, extra, rules in runs:
         with ui_screen.login_session(exe, wine_run, tool, stand_in, PASSWORD, [], f"select-{name}", shots, rules=rules,
-                                     characters=characters, extra_slots=extra, status=0) as (screen, auth):
+                                     characters=characters, extra_slots=extra, status=0,
+                                     served_more=strings) as (screen, auth):
             if screen is None:
                 continue
             if name == "cards":
