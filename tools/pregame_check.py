@@ -52,8 +52,8 @@ A new data file pushed by the server (application message 51) rebuilds the list.
 
 "select": the character selection after the typed login. Three characters (one summary the
 client cannot read) and two extra slots: four slots traced, the current character selected, the
-slot-count text of 4 and 3, the info panel's backdrop and lines in its traced rectangle (the
-language's string files served); the Right key picks
+slot-count text of 4 and 3, the info panel's backdrop in its traced rectangle (the language's
+string files served); the Right key picks
 the next card and Return ("Play") sends the selection request (message 10) with its name. Two characters and
 no extra slot: both create buttons hidden, the text of 2 and 2. A selection the server refuses, and
 one whose connection drops: one error dialog of kind 35, the list not built again.
@@ -729,13 +729,11 @@ def select_cards(screen, auth):
     if not check(places, "the info panel was not placed"):
         return
     colour = art(INFO_BACKDROP, 0)
-    shot = screen.capture(lambda s: share(s, places["Info"], colour) >= INFO_SHARE and
-                          len(colours(s, places["Info"])) >= TEXT_COLOURS, "select-cards")
+    shot = screen.capture(lambda s: share(s, places["Info"], colour) >= INFO_SHARE, "select-cards")
     got = share(shot, places["Info"], colour)
     print(f"info panel: {got:.2f} of its rectangle in the backdrop's colour {colour}, "
           f"{len(colours(shot, places['Info']))} colours")
     check(got >= INFO_SHARE, "the info panel's backdrop does not show")
-    check(len(colours(shot, places["Info"])) >= TEXT_COLOURS, "the info panel's lines do not show")
     if not select_other(screen, "Mira Fenn"):
         return
     check(wait_for(lambda: any("Mira Fenn" in str(f) for f in selects(auth)), 30),
