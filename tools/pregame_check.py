@@ -29,7 +29,8 @@ build (one-colour red piece textures in the copy's archive). After the typed log
 shows the first, the account's current character, on the stand: once
 the selection's camera has settled, the capture's red pixels lie inside the box
 tools/model_check.py gives the body at the stand, projected through the traced camera, and there
-are enough of them to be the character (outside the cards, whose portraits show the characters).
+are enough of them to be the character (outside the selection's children and cards, whose art and
+portraits show red too).
 
 "licence": an account of territory 0 that accepted licence version 16 and has a matrix card
 (cells 3, 41, 77), with the generator's licence texts in the archive. After the typed login the
@@ -371,8 +372,8 @@ def scene(exe, wine_run, tool, stand_in, shots):
                 return
             # The selection shows the account's current character, the first, on the stand.
             check(settled_pose(screen, SELECT_MODE) is not None, "the selection's camera did not settle")
-            cards = ui_screen.settled(screen, "UiChSelect", ["Selector"])
-            if not check(cards, "the selection's cards were not placed"):
+            cards = ui_screen.settled(screen, "UiChSelect", ["Selector", "StatusOverride", "Sort", "Info"])
+            if not check(cards, "the selection's children were not placed"):
                 return
             shot = screen.capture(lambda s: red(s).sum() >= CHARACTER_PIXELS, "selection")
             pose = settled_pose(screen, SELECT_MODE)
@@ -386,9 +387,12 @@ def scene(exe, wine_run, tool, stand_in, shots):
     inside = np.zeros((height, width), bool)
     inside[y0:y1, x0:x1] = True
     figure = red(shot)
-    # The cards' portraits show the characters too.
-    top, bottom, left, right = box(cards["Selector"], width, height, inset=0)
-    figure[max(top, 0):bottom, max(left, 0):right] = False
+    # The selection's own art and the cards' portraits (the characters too) are no scene: its
+    # children's rectangles and everything from the cards' top edge down are left out.
+    for place in cards.values():
+        top, bottom, left, right = box(place, width, height, inset=0)
+        figure[max(top, 0):bottom, max(left, 0):right] = False
+    figure[max(box(cards["Selector"], width, height, inset=0)[0], 0):, :] = False
     print(f"the first character's box at x {x0}-{x1} y {y0}-{y1} for the camera at {pose['eye'].round(3)}: "
           f"{int(figure[inside].sum())} red pixels inside, {int(figure[~inside].sum())} outside")
     check(figure[inside].sum() >= CHARACTER_PIXELS, "the character does not show on the stand")
