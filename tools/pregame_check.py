@@ -29,8 +29,8 @@ build (one-colour red piece textures in the copy's archive). After the typed log
 shows the first, the account's current character, on the stand: once
 the selection's camera has settled, the capture's red pixels lie inside the box
 tools/model_check.py gives the body at the stand, projected through the traced camera, and there
-are enough of them to be the character (outside the selection's children and cards, whose art and
-portraits show red too).
+are enough of them to be the character (between the selection's upper children and its cards,
+whose art and portraits show red too).
 
 "licence": an account of territory 0 that accepted licence version 16 and has a matrix card
 (cells 3, 41, 77), with the generator's licence texts in the archive. After the typed login the
@@ -389,9 +389,9 @@ def scene(exe, wine_run, tool, stand_in, shots):
     figure = red(shot)
     # The selection's own art and the cards' portraits (the characters too) are no scene: its
     # children's rectangles and everything from the cards' top edge down are left out.
-    for place in cards.values():
-        top, bottom, left, right = box(place, width, height, inset=0)
-        figure[max(top, 0):bottom, max(left, 0):right] = False
+    # Drop lists draw their frames past their rectangles: the rows of the upper children go whole.
+    upper = max(box(cards[n], width, height, inset=0)[1] for n in ("StatusOverride", "Sort", "Info"))
+    figure[:max(upper + BOX_MARGIN, 0), :] = False
     figure[max(box(cards["Selector"], width, height, inset=0)[0], 0):, :] = False
     print(f"the first character's box at x {x0}-{x1} y {y0}-{y1} for the camera at {pose['eye'].round(3)}: "
           f"{int(figure[inside].sum())} red pixels inside, {int(figure[~inside].sum())} outside")
