@@ -26,10 +26,11 @@ status 0 (no validation, its licence accepted, no matrix card) reach the charact
 
 "scene": the account has two characters, each with a summary of a body the generated composites
 build (one-colour red piece textures in the copy's archive). After the typed login the selection
-shows the first on the stand (its stand-in plays it at once; Escape cancels the entering): once
+shows the first, the account's current character, on the stand: once
 the selection's camera has settled, the capture's red pixels lie inside the box
 tools/model_check.py gives the body at the stand, projected through the traced camera, and there
-are enough of them to be the character.
+are enough of them to be the character (between the selection's upper children and its cards,
+whose art and portraits show red too).
 
 "licence": an account of territory 0 that accepted licence version 16 and has a matrix card
 (cells 3, 41, 77), with the generator's licence texts in the archive. After the typed login the
@@ -50,10 +51,18 @@ header shows its body in its traced rectangle; the first body's web link asks fi
 opens its address (the -devurllog file); its "file:" link opens nothing and is refused in the log.
 A new data file pushed by the server (application message 51) rebuilds the list.
 
+"select": the character selection after the typed login. Three characters (one summary the
+client cannot read) and two extra slots: four slots traced, the current character selected, the
+slot-count text of 4 and 3, the info panel's backdrop in its traced rectangle (the language's
+string files served); the Right key picks
+the next card and Return ("Play") sends the selection request (message 10) with its name. Two characters and
+no extra slot: both create buttons hidden, the text of 2 and 2. A selection the server refuses, and
+one whose connection drops: one error dialog of kind 35, the list not built again.
+
 With OV_CTL_SHOTS set to a folder, each step's capture is written there as a PNG.
 
 Usage: pregame_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> <OvPortalStandIn.dll>
-       login|login-road|scene|licence|motd
+       login|login-road|scene|licence|motd|select
 """
 import itertools
 import json
@@ -74,7 +83,7 @@ from ov_window_check import xdotool  # noqa: E402
 import gc_portal_check  # noqa: E402
 import portal_standin  # noqa: E402
 import ui_screen  # noqa: E402
-from ctl_screen_check import art, box, dominant  # noqa: E402
+from ctl_screen_check import art, box, colours, dominant  # noqa: E402
 from ui_shell_check import SCREEN_STATE, SELECT_MODE, SceneJudge, dialog_place, settled_pose  # noqa: E402
 
 PASSWORD = "copper-kestrel-58"
@@ -361,11 +370,11 @@ def scene(exe, wine_run, tool, stand_in, shots):
                                      more=files, characters=characters) as (screen, auth):
             if screen is None or not typed_login(screen):
                 return
-            # The selection's stand-in plays the first character at once: Escape cancels the
-            # entering's wait box, and the selection stays with the character on the stand.
+            # The selection shows the account's current character, the first, on the stand.
             check(settled_pose(screen, SELECT_MODE) is not None, "the selection's camera did not settle")
-            screen.capture(lambda s: True, "entering")
-            screen.key("Escape")
+            cards = ui_screen.settled(screen, "UiChSelect", ["Selector", "StatusOverride", "Sort", "Info"])
+            if not check(cards, "the selection's children were not placed"):
+                return
             shot = screen.capture(lambda s: red(s).sum() >= CHARACTER_PIXELS, "selection")
             pose = settled_pose(screen, SELECT_MODE)
             if not check(pose is not None, "the selection's camera moved on"):
@@ -378,6 +387,12 @@ def scene(exe, wine_run, tool, stand_in, shots):
     inside = np.zeros((height, width), bool)
     inside[y0:y1, x0:x1] = True
     figure = red(shot)
+    # The selection's own art and the cards' portraits (the characters too) are no scene: its
+    # children's rectangles and everything from the cards' top edge down are left out.
+    # Drop lists draw their frames past their rectangles: the rows of the upper children go whole.
+    upper = max(box(cards[n], width, height, inset=0)[1] for n in ("StatusOverride", "Sort", "Info"))
+    figure[:max(upper + BOX_MARGIN, 0), :] = False
+    figure[max(box(cards["Selector"], width, height, inset=0)[0], 0):, :] = False
     print(f"the first character's box at x {x0}-{x1} y {y0}-{y1} for the camera at {pose['eye'].round(3)}: "
           f"{int(figure[inside].sum())} red pixels inside, {int(figure[~inside].sum())} outside")
     check(figure[inside].sum() >= CHARACTER_PIXELS, "the character does not show on the stand")
@@ -649,14 +664,151 @@ def motd(screen, auth):
           f"the new file did not rebuild the list: {motd_lists(trace())[builds:]}")
 
 
+# The character selection's trace lines.
+SELECT_LIST = re.compile(r"^0 UiChSelect: list (\d+) slots$", re.M)
+SELECT_SLOT = re.compile(r"^0 UiChSelect: slot (\d+) (.+)$", re.M)
+SELECT_TEXT = re.compile(r"^0 UiChSelect: slot text (\d+) slots (\d+) characters$", re.M)
+SELECTED = re.compile(r"^0 UiChSelect: selected (.+)$", re.M)
+SELECT_BOX = re.compile(r"^0 UiChSelect: box child 26 kind 35 code (\d+)", re.M)
+SELECT_MESSAGE = 10
+INFO_BACKDROP = 296984
+# The share of the info panel's rectangle its backdrop's colour covers at least (its lines over it).
+INFO_SHARE = 0.2
+
+
+def select_characters(count):
+    """Ada Quill and Mira Fenn with summaries the client reads, Tovik Oakes with one it cannot."""
+    import char_summary
+    readable = list(char_summary.write6([0] * char_summary.VALUES))
+    characters = [{"name": "Ada Quill", "record": "c1" + "0" * 29 + "1", "data": readable},
+                  {"name": "Tovik Oakes", "record": "c2" + "0" * 29 + "2", "data": [7, 0, 1, 2, 3]},
+                  {"name": "Mira Fenn", "record": "c3" + "0" * 29 + "3", "data": readable}]
+    return characters[:count]
+
+
+def last_list(trace):
+    """The slots of the last list the selection built ("-" for an empty one)."""
+    lists = list(SELECT_LIST.finditer(trace))
+    if not lists:
+        return None
+    return [name for _, name in SELECT_SLOT.findall(trace[lists[-1].end():])][:int(lists[-1][1])]
+
+
+def selection_up(screen, slots):
+    """Logs in and waits for a list of that many slots; its names, or None."""
+    if not typed_login(screen):
+        return None
+    wait_for(lambda: (last_list(screen.trace()) or []).__len__() == slots and SELECTED.search(screen.trace()), 90)
+    names = last_list(screen.trace())
+    print(f"slots {names}, selected {SELECTED.findall(screen.trace())}")
+    return names if check(names is not None and len(names) == slots, f"the selection listed {names}") else None
+
+
+def select_other(screen, name):
+    """Steps the cards on to the next character (it must be `name`) and presses Return, which
+    "Play" takes."""
+    screen.key("Right")
+    if not check(wait_for(lambda: SELECTED.findall(screen.trace())[-1:] == [name], 20),
+                 f"the next card did not select {name}: {SELECTED.findall(screen.trace())}"):
+        return False
+    time.sleep(1)
+    screen.key("Return")
+    return True
+
+
+def selects(auth):
+    return [e["fields"] for e in auth.entries if e.get("event") == "message" and e.get("code") == SELECT_MESSAGE]
+
+
+def select_cards(screen, auth):
+    """Three characters and two extra slots: four cards, the current one's info, another played."""
+    names = selection_up(screen, 4)
+    if names is None:
+        return
+    check(names == ["Ada Quill", "Mira Fenn", "Tovik Oakes", "-"], f"slots {names}")
+    check(SELECT_TEXT.findall(screen.trace())[-1:] == [("4", "3")],
+          f"slot-count text {SELECT_TEXT.findall(screen.trace())}")
+    check(SELECTED.findall(screen.trace())[-1:] == ["Ada Quill"], "the current character is not selected")
+    places = ui_screen.settled(screen, "UiChSelect", ["Info", "Selector"])
+    if not check(places, "the info panel was not placed"):
+        return
+    colour = art(INFO_BACKDROP, 0)
+    shot = screen.capture(lambda s: share(s, places["Info"], colour) >= INFO_SHARE, "select-cards")
+    got = share(shot, places["Info"], colour)
+    print(f"info panel: {got:.2f} of its rectangle in the backdrop's colour {colour}, "
+          f"{len(colours(shot, places['Info']))} colours")
+    check(got >= INFO_SHARE, "the info panel's backdrop does not show")
+    if not select_other(screen, "Mira Fenn"):
+        return
+    check(wait_for(lambda: any("Mira Fenn" in str(f) for f in selects(auth)), 30),
+          f"no selection request for Mira Fenn: {selects(auth)}")
+
+
+def select_full(screen):
+    """Two characters and no extra slot: both create buttons hidden, the text of 2 and 2."""
+    if selection_up(screen, 2) is None:
+        return
+    trace = screen.trace()
+    check(SELECT_TEXT.findall(trace)[-1:] == [("2", "2")], f"slot-count text {SELECT_TEXT.findall(trace)}")
+    for name in ("CharCreate", "CharCreateNoChar"):
+        frame = frame_of(trace, "UiChSelect", name)
+        check(frame and shown(trace, "UiChSelect", frame) == "0", f"{name} shows")
+    screen.capture(lambda s: True, "select-full")
+
+
+def select_failed(screen, auth, what):
+    """A selection the server refuses, or whose connection drops: one error dialog of kind 35,
+    the screen back and its list as it was."""
+    if selection_up(screen, 2) is None:
+        return
+    lists = len(SELECT_LIST.findall(screen.trace()))
+    if not select_other(screen, "Tovik Oakes"):
+        return
+    check(wait_for(lambda: SELECT_BOX.search(screen.trace()), 60), f"{what}: no error dialog of kind 35")
+    time.sleep(2)
+    trace = screen.trace()
+    print(f"{what}: error dialogs {SELECT_BOX.findall(trace)}; requests {selects(auth)}")
+    check(len(SELECT_BOX.findall(trace)) == 1, f"{what}: {len(SELECT_BOX.findall(trace))} error dialogs")
+    check(len(SELECT_LIST.findall(trace)) == lists, f"{what}: the list was built again")
+    screen.capture(lambda s: True, f"select-{what}")
+
+
+def select(exe, wine_run, tool, stand_in, shots):
+    runs = [("cards", select_characters(3), 2, []),
+            ("full", select_characters(2), 0, []),
+            ("refused", select_characters(2), 0, [{"on": SELECT_MESSAGE, "result": 12}]),
+            ("dropped", select_characters(2), 0, [{"on": SELECT_MESSAGE, "withhold": True, "drop": True}])]
+    # The screen's texts: every language 0 string file, which the served start-up set lacks.
+    folder = os.path.join(ov_content(exe), "strings", "0")
+    strings = [(int(n[:-4]), os.path.join(folder, n)) for n in sorted(os.listdir(folder)) if n.endswith(".str")]
+    for name, characters, extra, rules in runs:
+        with ui_screen.login_session(exe, wine_run, tool, stand_in, PASSWORD, [], f"select-{name}", shots, rules=rules,
+                                     characters=characters, extra_slots=extra, status=0,
+                                     served_more=strings) as (screen, auth):
+            if screen is None:
+                continue
+            if name == "cards":
+                select_cards(screen, auth)
+            elif name == "full":
+                select_full(screen)
+            else:
+                select_failed(screen, auth, name)
+            if shots:
+                with open(os.path.join(shots, f"select-{name}-trace.txt"), "w", encoding="utf-8") as out:
+                    out.write(screen.trace())
+
+
 def main():
-    if len(sys.argv) != 6 or sys.argv[5] not in ("login", "login-road", "scene", "licence", "motd"):
+    if len(sys.argv) != 6 or sys.argv[5] not in ("login", "login-road", "scene", "licence", "motd", "select"):
         print(__doc__, file=sys.stderr)
         return 2
     exe, wine_run, tool, stand_in, what = sys.argv[1:6]
     shots = os.environ.get("OV_CTL_SHOTS")
     if shots:
         os.makedirs(shots, exist_ok=True)
+    if what == "select":
+        select(exe, wine_run, tool, stand_in, shots)
+        return summary("character selection over loopback")
     if what == "scene":
         scene(exe, wine_run, tool, stand_in, shots)
         return summary("pre-game character on the stand")

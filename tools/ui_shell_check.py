@@ -38,7 +38,7 @@ the default rate twice.
 With OV_CTL_SHOTS set to a folder, each step's capture is written there as a PNG.
 
 "session": with tools/auth_server.py and tools/game_server.py on loopback and the portal's stand-in
-in the archive, -email, -password and -character log in and enter the game: the loading screen
+in the archive, -email, -password and -character log in, the selection shows that character and "Play" enters the game: the loading screen
 (its map's picture colour), the generator's map opened, the in-game view over which the loading
 screen fades out; traced screen states 1, 2, 7 and 8 in that order, one login and one game
 connection, the agent view started and stopped once. Then three runs in an outpost whose game
@@ -660,6 +660,8 @@ def entered(exe, wine_run, tool, stand_in, shots, name, mission, game_rules):
         try:
             with ui_screen.session(exe, wine_run, tool, args, name, served=True, shots=shots,
                                    more=[(PORTAL_FILE, stand_in)] + pairs, environment=env) as screen:
+                if screen is not None:
+                    play_selected(screen, name)
                 yield screen, auth, game, map_id
                 if screen and shots:
                     with open(os.path.join(shots, f"{name}-trace.txt"), "w", encoding="utf-8") as out:
@@ -667,6 +669,16 @@ def entered(exe, wine_run, tool, stand_in, shots, name, mission, game_rules):
         finally:
             game.stop()
             auth.stop()
+
+
+def play_selected(screen, name):
+    """The character selection comes with the login's character selected: Return ("Play") enters
+    with it."""
+    selected = wait_for(lambda: re.search(r"^0 UiChSelect: selected (?!-)", screen.trace(), re.M), 120)
+    if check(selected, f"{name}: the selection selected no character"):
+        # Pressed once it shows: the selection fades in. Return is Play's key.
+        time.sleep(1)
+        screen.key("Return")
 
 
 def closed(screen, name):

@@ -22,6 +22,7 @@
 #include "Ui/Hud/UiHud.h"
 #include "Ui/LdFrame.h"
 #include "Ui/Pregame/ActLoginDev.h"
+#include "Ui/Pregame/UiChSelect.h"
 #include "Ui/Pregame/UiChSummary.h"
 #include "Ui/Pregame/UiPregame.h"
 #include "Ui/UiTravel.h"
@@ -83,12 +84,13 @@ UiTravelTarget ChooseTarget(uint32_t map, const UiCharacterStart & start) {
     return UiTravelTargetMap(0);
 }
 
-void EnterWith(const GcCharacterEntry & character, uint32_t map, uint32_t status) {
-    MsCliSetInstanceKey(character.record);
+void EnterWith(const uint8_t key[GC_RECORD_BYTES], const wchar_t characterName[GC_NAME_UNITS], uint32_t length,
+               const uint8_t data[], uint32_t map, uint32_t status) {
+    MsCliSetInstanceKey(key);
     wchar_t name[GC_NAME_UNITS + 1] = {};
-    std::copy_n(character.name, GC_NAME_UNITS, name);
+    std::copy_n(characterName, GC_NAME_UNITS, name);
     MsCliSetInstanceName(name);
-    UiCharacterStart start{{}, status, std::min<uint32_t>(character.length, GC_CHARACTER_DATA_BYTES), character.data};
+    UiCharacterStart start{{}, status, std::min<uint32_t>(length, GC_CHARACTER_DATA_BYTES), data};
     UiGameEnterGame(s_state.frame, map, start);
 }
 
@@ -128,8 +130,10 @@ UiChSummary & StoredSummary() {
 }
 
 void OnPlayCharacter(const FrNotify & notify) {
-    if (const auto * character = reinterpret_cast<const GcCharacterEntry *>(notify.data))
-        EnterWith(*character, CONST_MAP_NONE, FRIEND_STATUS_UNKNOWN);
+    // The selection's enter-game record, its online status chosen there.
+    if (const auto * play = reinterpret_cast<const CharPlayRecord *>(notify.data))
+        EnterWith(reinterpret_cast<const uint8_t *>(play->map), play->name, play->length, play->data, CONST_MAP_NONE,
+                  play->status);
 }
 
 void OnPlayNewCharacter(const FrNotify & notify) {
@@ -137,7 +141,8 @@ void OnPlayNewCharacter(const FrNotify & notify) {
     if (!record || !record->character)
         return;
     s_state.flags &= ~UI_GAME_FLAG_ENTERING;
-    EnterWith(*record->character, record->map, FRIEND_STATUS_UNKNOWN);
+    const GcCharacterEntry & c = *record->character;
+    EnterWith(c.record, c.name, c.length, c.data, record->map, FRIEND_STATUS_UNKNOWN);
 }
 
 void OnEnterFromPregame(const FrNotify & notify) {

@@ -7,6 +7,7 @@
 
 // UI messages the root hears or sends (and UI_MSG_OBSERVED_AGENT_CHANGED of the agent view).
 enum : uint32_t {
+    UI_MSG_ACCOUNT_DATA_CHANGED = 0x10000006,
     UI_MSG_GAME_SESSION = 0x10000050,            // {active, flag}
     UI_MSG_LEAVE_GAME = 0x1000009B,              // {leaving, to character selection}
     UI_MSG_RATING_TIMER_START = 0x10000142,

@@ -52,6 +52,17 @@ FORMS = [
     # The pre-game screen: the connection and download indicator in the lower left corner (its
     # login frame, selection and page fill it).
     ("UiPregame", (1024, 768), [("DnStat", "8,8,320,20,LB")]),
+    # The character selection: the title across the top, the sort choice, the slot count and the
+    # online status at the upper right, the info panel at the upper left, the character cards along
+    # the lower part, Logout and account editing in the lower left corner, the character buttons in
+    # the lower right (Play and PlayNoChar, CharCreate and CharCreateNoChar share their places).
+    ("UiCharSelect", (1024, 768), [("Title", "0,8,1024,40,LRT"), ("Info", "20,90,300,180,LT"),
+                                   ("Sort", "704,60,300,24,RT"), ("SlotCount", "704,92,300,20,RT"),
+                                   ("StatusOverride", "844,120,160,24,RT"), ("Selector", "0,470,1024,230,LRB"),
+                                   ("Logout", "20,714,132,34,LB"), ("EditAcct", "162,714,132,34,LB"),
+                                   ("CharRename", "446,714,132,34,RB"), ("CharDelete", "588,714,132,34,RB"),
+                                   ("CharCreate", "730,714,132,34,RB"), ("CharCreateNoChar", "730,714,132,34,RB"),
+                                   ("Play", "872,714,132,34,RB"), ("PlayNoChar", "872,714,132,34,RB")]),
     # The play-mode page: the title across the top, Back in the lower left and Next in the lower
     # right corner (the unnamed card chooser fills the page).
     ("CharCreate-PvpPvm", (1024, 768), [("Title", "0,700,1024,40,LRT"), ("Back", "20,20,120,30,LB"),

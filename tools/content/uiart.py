@@ -200,6 +200,10 @@ SELECTOR_ART = set(SELECTOR_PICTURES) | {SELECTOR_BAND}
 SELECTOR_MAX_RED = 0x90
 ART.update({f: (128, 128, [(0, 0, 128, 128)]) for f in SELECTOR_PICTURES})
 ART[SELECTOR_BAND] = (512, 512, [(0, 0, 512, 512)])
+# The character selection's info backdrop: one flat cell, its colour after the selector's.
+INFO_BACKDROP = 296984
+INFO_ART = {INFO_BACKDROP}
+ART[INFO_BACKDROP] = (128, 128, [(0, 0, 128, 128)])
 
 # Character creation: the step buttons (cells 0-3 of 32 x 32: 1 the done mark, 2 the disc), the
 # current step's highlight (left cap, stretched middle, right cap), the campaign and profession
@@ -232,19 +236,21 @@ def colours():
     extra = [c for c in itertools.product(middles, repeat=3) if max(c) - min(c) >= MIN_SATURATION]
     rng.Rng("uiart-middles").shuffle(extra)
     grid += extra
-    order = sorted(ART, key=lambda file_id: (file_id in CREATION_ART, file_id in SELECTOR_ART, file_id in LOGIN_ART,
+    order = sorted(ART, key=lambda file_id: (file_id in CREATION_ART, file_id in INFO_ART, file_id in SELECTOR_ART,
+                                             file_id in LOGIN_ART,
                                              file_id in LOADING_ART, file_id))
     cells = [(file_id, cell) for file_id in order for cell in range(len(ART[file_id][2]))]
     if len(cells) > len(grid):
         raise ValueError("no colour left for another art cell")
     # The selector's pictures lie behind the portraits' red pieces: they take the colours left with
-    # the least red first, so that a figure shows over each. The creation art takes what is left.
-    others = [c for c in cells if c[0] not in SELECTOR_ART | CREATION_ART]
+    # the least red first, so that a figure shows over each. The selection's info backdrop and the
+    # creation art take what is left, in that order.
+    others = [c for c in cells if c[0] not in SELECTOR_ART | INFO_ART | CREATION_ART]
     chosen = dict(zip(others, grid))
     left = sorted(grid[len(others):], key=lambda c: c[0] > SELECTOR_MAX_RED)
-    selector = [c for c in cells if c[0] in SELECTOR_ART]
-    chosen.update(zip(selector, left))
-    chosen.update(zip([c for c in cells if c[0] in CREATION_ART], left[len(selector):]))
+    last = ([c for c in cells if c[0] in SELECTOR_ART] + [c for c in cells if c[0] in INFO_ART]
+            + [c for c in cells if c[0] in CREATION_ART])
+    chosen.update(zip(last, left))
     return chosen
 
 
@@ -336,7 +342,8 @@ def write(out):
     palette = colours()
     for file_id in sorted(ART):
         write_if_changed(os.path.join(out, f"{file_id}.tga"),
-                         tga(image(file_id, palette), file_id in LOADING_ART | LOGIN_ART | SELECTOR_ART | CREATION_ART))
+                         tga(image(file_id, palette),
+                             file_id in LOADING_ART | LOGIN_ART | SELECTOR_ART | INFO_ART | CREATION_ART))
 
 
 def build(ctx, out):

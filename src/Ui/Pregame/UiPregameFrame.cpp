@@ -330,9 +330,12 @@ void ChildNotified(UiPregameScene * s, const FrNotify & n) {
     case SELECT_REMOVE: UiPregameRemoveSlot(s, reinterpret_cast<const wchar_t *>(n.data)); break;
     case SELECT_BACK: BackToLogin(s, false); break;
     case SELECT_RENAME: UiPregameRenameSlot(s, *reinterpret_cast<const UiPregameRename *>(n.data)); break;
-    case SELECT_SHOW:
-        UiPregameShowSlot(s, UiPregameFindSlot(s, reinterpret_cast<const wchar_t *>(n.data)));
+    case SELECT_SHOW: {
+        // No name (an empty slot chosen) shows nobody, not the first empty slot.
+        const auto * name = reinterpret_cast<const wchar_t *>(n.data);
+        UiPregameShowSlot(s, name && name[0] ? UiPregameFindSlot(s, name) : -1);
         break;
+    }
     default: break;
     }
 }

@@ -32,6 +32,7 @@
 #include "Support/TestFolder.h"
 #include "Support/TestLog.h"
 #include "Ui/LdFrame.h"
+#include "Ui/Pregame/UiChSelect.h"
 #include "Ui/Pregame/UiChSummary.h"
 #include "Ui/Pregame/UiPregame.h"
 #include "Ui/UiContext.h"
@@ -267,7 +268,13 @@ TEST_F(UiGameSessionTest, EnteringFromThePregameScreen) {
     const std::vector<uint8_t> summary = Summary(14, nullptr);
     entry.length = uint32_t(summary.size());
     std::memcpy(entry.data, summary.data(), summary.size());
-    FrNotifyParent(FrGetChild(m_game, UI_GAME_CHILD_PREGAME), 12, 0, reinterpret_cast<uintptr_t>(&entry));
+    CharPlayRecord play{};
+    std::memcpy(play.map, entry.record, sizeof play.map);
+    std::memcpy(play.name, entry.name, sizeof play.name);
+    play.length = entry.length;
+    std::memcpy(play.data, entry.data, entry.length);
+    play.status = 3;
+    FrNotifyParent(FrGetChild(m_game, UI_GAME_CHILD_PREGAME), 12, 0, reinterpret_cast<uintptr_t>(&play));
     EXPECT_EQ(std::memcmp(MsCliGetInstanceKey(), KEY, 16), 0);
     EXPECT_EQ(std::wstring(MsCliGetInstanceName()), L"Wren Alder");
     const std::vector<std::string> redirects = Redirects();

@@ -46,6 +46,9 @@ protected:
             });
         }
         ASSERT_TRUE(UiPregameTestLoadCompositeData());
+        // An account with a character: the selection does not start a new one at once.
+        GcTestClearCharacters();
+        GcTestStoreCharacter(L"Zed", 0, nullptr);
     }
     void TearDown() override {
         if (FrIsValid(m_screen))
@@ -54,6 +57,7 @@ protected:
         for (UiChModel * m : m_models)
             m->Release();
         CpsDataParse(nullptr, 0);
+        GcTestClearCharacters();
         CUiErrorTest::TearDown();
     }
 
@@ -72,10 +76,12 @@ protected:
         ASSERT_NE(Child(child), 0u) << child;
         FrNotifyParent(Child(child), code, value, reinterpret_cast<uintptr_t>(data));
     }
-    // Logged in: the selection over the login frame.
+    // Logged in: the selection over the login frame; the tests lay out the slots themselves.
     void LogIn() {
         Open(true);
         FrSendMessage(m_screen, UI_PREGAME_LOGGED_IN, 0, 0);
+        if (Child(UI_PREGAME_CHILD_SELECT))
+            Notify(UI_PREGAME_CHILD_SELECT, 9);
     }
     // The selection adds a slot for the entry with a model of its own.
     UiChModel * AddCharacter(const GcCharacterEntry & entry) {

@@ -1,5 +1,5 @@
 // The pre-game screen frame in a host frame that stands for the game-screen frame, its children
-// the recording stand-ins, whose notifications the tests script: children and screen state,
+// the selection and the recording stand-ins, whose notifications the tests script: children and screen state,
 // showing and hiding, the notification table, the slots, equipment that waits for its files,
 // the creation character's answers and leaving a game.
 #include "UiPregameFrameSupport.h"
@@ -51,7 +51,7 @@ TEST_F(UiPregameFrameTest, WithoutParameterTheSelectionComesAtOnce) {
         // The login frame's children are no stand-ins.
         {true, UI_PREGAME_CHILD_LOGIN, ActFrLoginProc, {}, UI_PREGAME_STATE_LOGIN,
          UI_PREGAME_CAMERA_DRIFT, {}},
-        {false, UI_PREGAME_CHILD_SELECT, UiChSelectProc, {"UiChSelectProc(\"create\", 128)"}, UI_PREGAME_STATE_SELECT,
+        {false, UI_PREGAME_CHILD_SELECT, UiChSelectProc, {}, UI_PREGAME_STATE_SELECT,
          UI_PREGAME_CAMERA_SELECT, {"start"}},
     };
     for (const Case & c : cases) {
@@ -124,7 +124,7 @@ TEST_F(UiPregameFrameTest, ChildNotificationsReachTheGameScreenAsTheTableSays) {
         EXPECT_EQ(heard[0].data, r.data ? reinterpret_cast<uintptr_t>(&reply) : 0u);
     }
     // The screen's own codes go no further.
-    for (const Row & r : {Row{1, 9, 0, false}, Row{2, 6, 0, false}, Row{1, 11, 0, false}})
+    for (const Row & r : {Row{2, 6, 0, false}, Row{1, 9, 0, false}, Row{1, 11, 0, false}})
         Notify(r.child, r.code);
     EXPECT_TRUE(TakeHeard().empty());
 }
@@ -143,8 +143,8 @@ TEST_F(UiPregameFrameTest, PageBackBringsTheSelectionAndItsSlotBack) {
     EXPECT_TRUE(FrIsVisible(select));
     EXPECT_TRUE(FrIsEnabled(select));
     EXPECT_EQ(Scene().cameraMode, UI_PREGAME_CAMERA_SELECT);
-    // The selection stand-in has no selected slot: its -1 stands.
-    EXPECT_EQ(Scene().shownSlot, -1);
+    // The selection's slot: the first, as nothing was picked.
+    EXPECT_EQ(Scene().shownSlot, 0);
 }
 
 TEST_F(UiPregameFrameTest, HidingAndShowingTheSelectionKeepsTheShownSlot) {

@@ -22,6 +22,7 @@
 #include "Ui/Pregame/ActDlgLogin.h"
 #include "Ui/Pregame/ActLoginHost.h"
 #include "Ui/Pregame/ActFrLogin.h"
+#include "Ui/Pregame/UiChSelect.h"
 #include "Ui/Pregame/UiPregame.h"
 #include "Ui/UiError.h"
 
@@ -166,12 +167,16 @@ TEST_F(UiPregameLoginTest, RepliesReachTheGameScreenOrTheErrorBox) {
     }
 }
 
-// Logged in to an account without characters: an empty slot and the play-mode page for it.
+// Logged in to an account without characters: its two empty slots and the play-mode page for the
+// first.
 TEST_F(UiPregameLoginTest, AnAccountWithoutCharactersStartsANewOne) {
-    LogIn();
+    GcTestClearCharacters();
+    Open(true);
+    FrSendMessage(m_screen, UI_PREGAME_LOGGED_IN, 0, 0);
     Frames(0.2f);
-    ASSERT_EQ(Scene().slots.size(), 1u);
+    ASSERT_EQ(Scene().slots.size(), 2u);
     EXPECT_EQ(Scene().slots[0].model, nullptr);
+    EXPECT_EQ(Scene().slots[1].model, nullptr);
     EXPECT_EQ(State(), UI_PREGAME_STATE_PAGE);
     EXPECT_EQ(Scene().chosenSlot, 0);
     EXPECT_TRUE(TakeHeard().empty());
@@ -179,8 +184,8 @@ TEST_F(UiPregameLoginTest, AnAccountWithoutCharactersStartsANewOne) {
 
 // End to end (OV_AUTH_PORT, OV_PORTAL_DIR): the portal's stand-in refuses a wrong password
 // (error 13), the server refuses the first right one by a reply rule, drops the connection after
-// the second and accepts the third; the account's characters then fill the selection. No password
-// reaches the log.
+// the second and accepts the third; the account's characters then fill the selection, whose Play
+// enters with the login's character. No password reaches the log.
 TEST_F(UiPregameLoginTest, LogsInThroughTheAuthServer) {
     const char * folder = std::getenv("OV_PORTAL_DIR");
     if (!folder || !std::getenv("OV_AUTH_PORT"))
@@ -244,10 +249,13 @@ TEST_F(UiPregameLoginTest, LogsInThroughTheAuthServer) {
     EXPECT_STREQ(s.slots[1].name, L"Tovik Oakes");
     EXPECT_EQ(s.shownSlot, 0);
     EXPECT_NE(s.shown, nullptr);
+    EXPECT_TRUE(TakeHeard().empty()) << "nothing played before the player asks";
+    // Play: the login's character enters at once.
+    FrSendMessage(FrGetChild(Child(UI_PREGAME_CHILD_SELECT), UI_CH_SELECT_CHILD_PLAY), CTL_BTN_CLICK, 0, 0);
     heard = TakeHeard();
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].code, GAME_PLAY);
-    EXPECT_STREQ(reinterpret_cast<const GcCharacterEntry *>(heard[0].data)->name, L"Ada Quill");
+    EXPECT_EQ(std::wstring(reinterpret_cast<const CharPlayRecord *>(heard[0].data)->name), L"Ada Quill");
 
     FrDestroy(m_screen);
     GcPortalUnload();

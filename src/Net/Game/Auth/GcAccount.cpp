@@ -192,4 +192,26 @@ void GcTestStoreCharacter(const wchar_t name[], uint32_t length, const uint8_t d
 void GcTestClearCharacters() {
     TheState().characters.clear();
 }
+
+bool GcTestSetListingMarker(const wchar_t name[], uint32_t marker) {
+    GcCharacterEntry * c = IGcAccount::FindCharacter(name);
+    if (c)
+        c->value = marker;
+    return c != nullptr;
+}
+
+bool GcTestSetPlayStatus(const wchar_t name[], uint32_t status) {
+    GcCharacterEntry * c = IGcAccount::FindCharacter(name);
+    if (c)
+        c->playStatus = status;
+    return c != nullptr;
+}
+
+void GcTestSetExtraSlots(uint32_t slots) {
+    TheState().extraSlots = slots;
+}
+
+void GcTestSetLoginCharacterName(const wchar_t name[]) {
+    IGcAccount::CopyText(TheState().characterName, GC_NAME_UNITS, name);
+}
 #endif

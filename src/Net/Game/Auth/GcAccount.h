@@ -12,12 +12,14 @@ constexpr uint32_t GC_CONTACT_TEXT_UNITS = 256;
 
 // One entry of the character list.
 struct GcCharacterEntry {
-    uint32_t value;   // 3600 after a deletion request, 0 after entering play
+    uint32_t value;   // the listing marker: 3600 after a deletion request, 0 after entering play
     uint32_t length;  // bytes of data
     uint8_t  record[GC_RECORD_BYTES];
     wchar_t  name[GC_NAME_UNITS];
     uint8_t  data[GC_CHARACTER_DATA_BYTES];
-    uint32_t reserved;
+    // 0 playable, 107 the name must be changed first, else an error code. No message of the
+    // protocol fills it: servers leave it 0.
+    uint32_t playStatus;
 };
 static_assert(sizeof(GcCharacterEntry) == 132);
 
@@ -108,4 +110,10 @@ uint32_t                 GcGetSessionValue();
 // cut to the field; and an empty list.
 void GcTestStoreCharacter(const wchar_t name[], uint32_t length, const uint8_t data[]);
 void GcTestClearCharacters();
+// The listing marker and play status of a listed character, the extra slots and the current
+// character as a login would leave them; false when no character has the name.
+bool GcTestSetListingMarker(const wchar_t name[], uint32_t marker);
+bool GcTestSetPlayStatus(const wchar_t name[], uint32_t status);
+void GcTestSetExtraSlots(uint32_t slots);
+void GcTestSetLoginCharacterName(const wchar_t name[]);
 #endif
