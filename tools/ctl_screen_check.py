@@ -349,11 +349,11 @@ def notes(trace, names):
     return found, RADIOS.findall(trace)
 
 
-def capture_when(geometry, width, height, wanted, shots, name):
-    """A capture once `wanted` holds of it (a frame may still be on its way), or the last one;
-    written to the shots folder as NAME.png when there is one."""
+def capture_when(geometry, width, height, wanted, shots, name, tries=20):
+    """A capture once `wanted` holds of it (a frame may still be on its way), or the last of
+    `tries`, 0.3 s apart; written to the shots folder as NAME.png when there is one."""
     shot = None
-    for _ in range(20):
+    for _ in range(tries):
         shot = client_capture(geometry)
         if shot is not None and shot.shape[:2] == (height, width) and wanted(shot):
             break

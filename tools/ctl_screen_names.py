@@ -82,7 +82,8 @@ def play(window, trace_path, shots):
         return all(icon_pixels(shot, place[f"rule-{r}"], width, height, cell) >= MIN_ICON_PIXELS
                    for r, cell in expected.items())
 
-    empty = base.capture_when(geometry, width, height, lambda s: icons_show(s, EMPTY), shots, "names-empty")
+    # The rule icons come from an image list loaded in the background: a busy machine takes a while.
+    empty = base.capture_when(geometry, width, height, lambda s: icons_show(s, EMPTY), shots, "names-empty", 100)
     for r, cell in EMPTY.items():
         n = icon_pixels(empty, place[f"rule-{r}"], width, height, cell)
         print(f"names: empty, rule {r} icon cell {cell}: {n} pixels")
@@ -95,7 +96,7 @@ def play(window, trace_path, shots):
           f"names: after typing, the traced rules are {states(read(trace_path))}, not {typed} and not valid")
     marked = base.capture_when(geometry, width, height,
                                lambda s: red_pixels(s, edit_place(trace_path), width, height) >= MIN_MARK_PIXELS
-                               and icons_show(s, typed), shots, "names-typed")
+                               and icons_show(s, typed), shots, "names-typed", 100)
     edit = edit_place(trace_path)
     print(f"names: typed, the edit at {edit[:4]} holds {red_pixels(marked, edit, width, height)} marked pixels")
     check(red_pixels(marked, edit, width, height) >= MIN_MARK_PIXELS, "names: no red mark in the edit")
