@@ -192,4 +192,8 @@ void GcTestStoreCharacter(const wchar_t name[], uint32_t length, const uint8_t d
 void GcTestClearCharacters() {
     TheState().characters.clear();
 }
+
+void GcTestSetAccountEmail(const wchar_t email[]) {
+    IGcAccount::CopyText(TheState().email, GC_EMAIL_UNITS, email);
+}
 #endif

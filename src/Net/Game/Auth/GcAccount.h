@@ -108,4 +108,6 @@ uint32_t                 GcGetSessionValue();
 // cut to the field; and an empty list.
 void GcTestStoreCharacter(const wchar_t name[], uint32_t length, const uint8_t data[]);
 void GcTestClearCharacters();
+// The logged-in account's e-mail.
+void GcTestSetAccountEmail(const wchar_t email[]);
 #endif
