@@ -50,10 +50,13 @@ header shows its body in its traced rectangle; the first body's web link asks fi
 opens its address (the -devurllog file); its "file:" link opens nothing and is refused in the log.
 A new data file pushed by the server (application message 51) rebuilds the list.
 
+"validation": the e-mail validation notice, the e-mail change form and the second login step
+(tools/pregame_validation.py says what each run checks).
+
 With OV_CTL_SHOTS set to a folder, each step's capture is written there as a PNG.
 
 Usage: pregame_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> <OvPortalStandIn.dll>
-       login|login-road|scene|licence|motd
+       login|login-road|scene|licence|motd|validation
 """
 import itertools
 import json
@@ -650,7 +653,7 @@ def motd(screen, auth):
 
 
 def main():
-    if len(sys.argv) != 6 or sys.argv[5] not in ("login", "login-road", "scene", "licence", "motd"):
+    if len(sys.argv) != 6 or sys.argv[5] not in ("login", "login-road", "scene", "licence", "motd", "validation"):
         print(__doc__, file=sys.stderr)
         return 2
     exe, wine_run, tool, stand_in, what = sys.argv[1:6]
@@ -660,6 +663,10 @@ def main():
     if what == "scene":
         scene(exe, wine_run, tool, stand_in, shots)
         return summary("pre-game character on the stand")
+    if what == "validation":
+        import pregame_validation
+        pregame_validation.run(exe, wine_run, tool, stand_in, sys.modules[__name__], shots)
+        return summary("login road's panels on screen")
     if what == "licence":
         licence(exe, wine_run, tool, stand_in, shots)
         return summary("licence and matrix card on screen")

@@ -73,6 +73,8 @@ public:
 
     void OnChildNotify(uintptr_t data) override {
         const auto & n = *reinterpret_cast<const FrNotify *>(data);
+        if (RelayoutOn(n))
+            return;
         ActLoginDevTraceNotify(TRACE, m_frame, n);
         if (n.childId == ACT_SECOND_AUTH_CHILD_SEND && n.code == CTL_BTN_CLICKED && FrIsVisible(n.frame)) {
             FrShow(n.frame, 0);
@@ -111,6 +113,8 @@ public:
                             ACT_SECOND_AUTH_CHILD_CODE, ACT_SECOND_AUTH_CHILD_REMEMBER}) {
             const FrameId child = Child(id);
             Vec2 size = FrMeasure(child, {width, 0});
+            // A text not decoded yet measures nothing: it keeps one line until it arrives.
+            size.y = size.y > FrGetTextHeight(m_frame) ? size.y : FrGetTextHeight(m_frame);
             size.x = id == ACT_SECOND_AUTH_CHILD_CODE ? (width < CODE_WIDTH ? width : CODE_WIDTH) : width;
             top -= size.y;
             FrSetPlacement(child, {INSET, top}, size, 0);

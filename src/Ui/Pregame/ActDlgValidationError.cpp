@@ -61,6 +61,8 @@ public:
 
     void OnChildNotify(uintptr_t data) override {
         const auto & n = *reinterpret_cast<const FrNotify *>(data);
+        if (RelayoutOn(n))
+            return;
         ActLoginDevTraceNotify(TRACE, m_frame, n);
         switch (n.childId) {
         // The change link reports its click as the other links do.
@@ -130,7 +132,9 @@ public:
         float top = record.clientHeight;
         for (uint32_t id = 0; id < TEXTS; ++id) {
             const FrameId text = Child(id);
-            const float height = FrMeasure(text, {record.clientWidth, 0}).y;
+            // A text not decoded yet measures nothing: it keeps one line until it arrives.
+            const float measured = FrMeasure(text, {record.clientWidth, 0}).y;
+            const float height = measured > h ? measured : h;
             top -= height;
             FrSetPlacement(text, {0, top}, {record.clientWidth, height}, 0);
             top -= h;
@@ -146,7 +150,7 @@ public:
         float height = 0, width = 0;
         for (uint32_t id = 0; id <= ACT_VALIDATION_CHILD_LOGOUT; ++id) {
             const Vec2 size = FrMeasure(Child(id), {record.width, 0});
-            height += size.y + (id < TEXTS ? h : 0);
+            height += (id < TEXTS && size.y < h ? h : size.y) + (id < TEXTS ? h : 0);
             width = size.x > width ? size.x : width;
         }
         *record.result = {width, height};

@@ -2,6 +2,7 @@
 // procedure over a focus container.
 #pragma once
 #include "Engine/Controls/Ctl.h"
+#include "Engine/Controls/CtlTextMlCtl.h"
 #include "Ui/Controls/UiCtl.h"
 #include "Ui/Pregame/ActLoginDev.h"
 
@@ -11,6 +12,14 @@ protected:
     void    DestroyChild(uint32_t id) const {
         if (const FrameId child = Child(id))
             FrDestroy(child);
+    }
+    // Texts arrive after the panel was laid out: a child whose size follows its text asks for the
+    // layout again. True when the notification was that.
+    bool RelayoutOn(const FrNotify & n) const {
+        if (n.code != FR_NOTIFY_SIZE && n.code != CTL_TEXT_ML_DECODED)
+            return false;
+        FrInvalidateLayout(m_frame);
+        return true;
     }
     FrameId Make(const char trace[], uint32_t style, uint32_t id, FrameProc proc, uintptr_t param,
                  const wchar_t name[]) const {
