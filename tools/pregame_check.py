@@ -59,10 +59,13 @@ the next card and Return ("Play") sends the selection request (message 10) with 
 no extra slot: both create buttons hidden, the text of 2 and 2. A selection the server refuses, and
 one whose connection drops: one error dialog of kind 35, the list not built again.
 
+"validation": the e-mail validation notice, the e-mail change form and the second login step
+(tools/pregame_validation.py says what each run checks).
+
 With OV_CTL_SHOTS set to a folder, each step's capture is written there as a PNG.
 
 Usage: pregame_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> <OvPortalStandIn.dll>
-       login|login-road|scene|licence|motd|select
+       login|login-road|scene|licence|motd|select|validation
 """
 import itertools
 import json
@@ -799,7 +802,8 @@ def select(exe, wine_run, tool, stand_in, shots):
 
 
 def main():
-    if len(sys.argv) != 6 or sys.argv[5] not in ("login", "login-road", "scene", "licence", "motd", "select"):
+    if len(sys.argv) != 6 or sys.argv[5] not in ("login", "login-road", "scene", "licence", "motd", "select",
+                                                  "validation"):
         print(__doc__, file=sys.stderr)
         return 2
     exe, wine_run, tool, stand_in, what = sys.argv[1:6]
@@ -812,6 +816,10 @@ def main():
     if what == "scene":
         scene(exe, wine_run, tool, stand_in, shots)
         return summary("pre-game character on the stand")
+    if what == "validation":
+        import pregame_validation
+        pregame_validation.run(exe, wine_run, tool, stand_in, sys.modules[__name__], shots)
+        return summary("login road's panels on screen")
     if what == "licence":
         licence(exe, wine_run, tool, stand_in, shots)
         return summary("licence and matrix card on screen")

@@ -200,14 +200,17 @@ def settled(screen, owner, names, limit=30):
 
 
 AUTH_HOST = "127.0.0.2"  # where -devlocal points the authentication connection
+PORTAL_LOG = "portal.log"  # the portal stand-in's calls, in a login session's copy folder
 
 
 @contextlib.contextmanager
 def login_session(exe, wine_run, tool, stand_in, password, args, name, shots=None, rules=(), hello_value=0, more=(),
-                  data_file=None, served_more=(), **account):
+                  data_file=None, served_more=(), portal="", **account):
     """A served session (see session) whose copy has the portal's stand-in library in its archive,
-    accepting only `password`, and -devunsigned to load it; tools/auth_server.py on AUTH_HOST
-    serves tools/gc_portal_check.py's account with `account`'s fields, playing `rules`, its hello
+    accepting only `password` (and the stand-in's further `portal` settings, its calls logged in
+    PORTAL_LOG in the copy's folder), and -devunsigned to load it; tools/auth_server.py on AUTH_HOST
+    serves tools/gc_portal_check.py's account with `account`'s fields (status 0, an address
+    already validated, unless given), playing `rules`, its hello
     announcing `hello_value`, its data file the one at the path `data_file`; the pre-game scene's
     models and the (file id, path) pairs of `more` are in the archive, those of `served_more` on the
     file server. Yields (Screen or None,
@@ -215,6 +218,8 @@ def login_session(exe, wine_run, tool, stand_in, password, args, name, shots=Non
     from auth_server import AuthServer
     import gc_portal_check
     import ov_portal_check
+    account.setdefault("status", 0)
+    settings = f"password={password}" + (f";{portal}" if portal else "")
     with tempfile.TemporaryDirectory(prefix="ov-auth-") as folder:
         auth = AuthServer(data_path=gc_portal_check.accounts(folder, **account), host=AUTH_HOST, port=PORT,
                           log_path=os.path.join(folder, "auth.log"), limit=280, rules=list(rules),
@@ -225,7 +230,7 @@ def login_session(exe, wine_run, tool, stand_in, password, args, name, shots=Non
             with session(exe, wine_run, tool, ["-devunsigned", *args], name, served=True, shots=shots,
                          more=model_files(exe) + list(more), served_more=served_more,
                          prepare=lambda game: ov_portal_check.seed(wine_run, tool, stand_in, game),
-                         environment={"OV_PORTAL_STANDIN": f"password={password}"}) as screen:
+                         environment={"OV_PORTAL_STANDIN": settings, "OV_PORTAL_STANDIN_LOG": PORTAL_LOG}) as screen:
                 yield screen, auth
         finally:
             auth.stop()

@@ -94,6 +94,17 @@ FORMS = [
     # bottom.
     ("ActDlgEula", (560, 440), [("TxtTitle", "10,6,540,28,LRT"), ("TxtEula", "10,40,540,344,LRTB"),
                                 ("BtnAccept", "140,398,130,30,B"), ("BtnDecline", "290,398,130,30,B")]),
+    # The e-mail change form: the title, the new address twice and the password from the top
+    # down, the buttons along the bottom.
+    ("ActCtlChangeEmail", (400, 400), [("TxtTitle", "20,16,360,50,LRT"), ("TxtEmail1", "20,80,360,20,LRT"),
+                                       ("EditEmail1", "20,102,360,26,LRT"), ("TxtEmail2", "20,140,360,20,LRT"),
+                                       ("EditEmail2", "20,162,360,26,LRT"), ("TxtPass", "20,200,360,20,LRT"),
+                                       ("EditPass", "20,222,360,26,LRT"), ("BtnSubmit", "60,350,130,30,B"),
+                                       ("BtnCancel", "210,350,130,30,B")]),
+    # The re-authentication dialog: the title, the login control's host, the buttons along the
+    # bottom.
+    ("ActDlgAuth", (380, 340), [("TxtTitle", "10,10,360,28,LRT"), ("CtlLogin", "30,44,320,230,LT"),
+                                ("BtnLogin", "50,296,130,30,B"), ("BtnCancel", "200,296,130,30,B")]),
     # The message of the day: its title above the list of entries.
     ("Motd", (248, 368), [("Announce", "0,0,248,24,LRT"), ("List", "0,28,248,340,LRTB")]),
     # The group header: its expand button at the left, the text beside it over the rest.

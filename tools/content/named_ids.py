@@ -1,7 +1,7 @@
 """The text ids that the program's own code names, with the parameter slots their texts use.
 
 Slots 1-6 are the numeric tokens %num1%..%num6%; 7-9 and 10-12 are %str1%..%str3%. Ids whose
-whole text is fixed (line break, gender markers) are in FIXED_TEXTS instead.
+whole text is fixed (line break, gender markers, links a screen clicks) are in FIXED_TEXTS instead.
 """
 
 NONE = 100298  # no text
@@ -12,6 +12,10 @@ FIXED_TEXTS = {
     8: "%str1%",
     10: "[female]",
     11: "[male]",
+    # The e-mail validation notice's links.
+    335: "<a=1>Change the address</a>",
+    336: "<a=1>Send the validation message again</a>",
+    337: "<a=1>Continue without validating</a>",
 }
 
 

@@ -58,11 +58,6 @@ void ActEditProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     FrDefaultProc(msg, data, result);
 }
 
-void ActDlgAuthProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    UiPregameStandInRecord("ActDlgAuthProc", msg, data);
-    FrDefaultProc(msg, data, result);
-}
-
 void ActDlgConciseSkillTextOfferProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     UiPregameStandInRecord("ActDlgConciseSkillTextOfferProc", msg, data);
     FrDefaultProc(msg, data, result);

@@ -11,6 +11,7 @@
 #include "Ui/Controls/UiCtlMsgBox.h"
 #include "Ui/DlgNetCancel.h"
 #include "Ui/DlgTimeout.h"
+#include "Ui/Pregame/ActLoginPanels.h"
 #include "Ui/Pregame/UiPregame.h"
 #include "Ui/UiError.h"
 #include "Ui/UiServices.h"
@@ -132,7 +133,6 @@ TEST_F(UiErrorDialog, ConfirmBoxAcceptsWithEnterAndDismissesWithEsc) {
 TEST_F(UiErrorDialog, CodeFourteenHostsTheReauthenticationDialog) {
     const FrameId parent = Parent();
     for (const auto & [code, note] : {std::pair{ACT_DLG_AUTH_LOGGED_IN, "4 7 0"}, std::pair{ACT_DLG_AUTH_CANCELLED, "4 6 0"}}) {
-        CliTestTakeCalls();
         const FrameId host = UiShowErrorCode(parent, 4, 14);
         EXPECT_TRUE(FrHasProc(host, UiErrorReauthProc));
         EXPECT_EQ(FrTestStyle(host, ALL), 0x80u);
@@ -141,12 +141,12 @@ TEST_F(UiErrorDialog, CodeFourteenHostsTheReauthenticationDialog) {
         EXPECT_TRUE(FrHasProc(dialog, ActDlgAuthProc));
         EXPECT_TRUE(FrHasProc(dialog, UiCtlDlgProc));
         EXPECT_EQ(FrTestStyle(dialog, ALL), 0x30u);
-        EXPECT_EQ(CliTestTakeCalls(), std::vector<std::string>{"ActDlgAuthProc(\"create\", 48)"});
+        EXPECT_NE(FrGetChild(dialog, ACT_DLG_AUTH_CHILD_HOST), 0u);
         FrNotifyParent(dialog, code, 0, 0);
         EXPECT_EQ(TakeNotes(), std::vector<std::string>{note});
         EXPECT_TRUE(Gone(host));
         Frames(0.1f);
-        EXPECT_EQ(CliTestTakeCalls(), std::vector<std::string>{"ActDlgAuthProc(\"destroy\")"});
+        EXPECT_FALSE(FrIsValid(dialog));
     }
     // A login reply with the code takes the same road.
     uint32_t reply[86] = {14};

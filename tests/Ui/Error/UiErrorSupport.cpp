@@ -4,6 +4,8 @@
 #include "App/PrApi.h"
 #include "Base/rtl/InText.h"
 #include "Client/CliRecord.h"
+#include "Engine/Controls/CtlTextMlCtl.h"
+#include "Engine/Controls/DlgMsg.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Frame/FrCycle.h"
 #include "Engine/Frame/FrMsg.h"
@@ -83,6 +85,20 @@ void CUiErrorTest::RaiseAppMessage(uint32_t id, uint32_t key, const std::vector<
     if (!data.empty())
         std::memcpy(block.data() + sizeof header, data.data(), data.size());
     RaiseBlock(EVT_APP_MESSAGE, block);
+}
+
+std::string CUiErrorTest::BoxText(FrameId box) {
+    if (!box)
+        return "(no box)";
+    const FrameId text = FrGetChild(FrGetChild(box, 0), DLG_MSG_CHILD_TEXT);
+    std::wstring decoded;
+    CCtlTextStrings::TickUntil([&] {
+        Frames(0.1f);
+        decoded.clear();
+        FrSendMessage(text, CTL_TEXT_ML_GET_DECODED, 0, reinterpret_cast<uintptr_t>(&decoded));
+        return !decoded.empty();
+    });
+    return std::string(decoded.begin(), decoded.end());
 }
 
 void CUiErrorTest::Frames(float seconds, uint32_t ms) {

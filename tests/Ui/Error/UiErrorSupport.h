@@ -23,6 +23,8 @@ protected:
     static void Frames(float seconds, uint32_t ms = 100);
     // Focuses the field and types the text into it, a key down, character and key up per unit.
     void TypeInto(FrameId field, const std::wstring & text);
+    // The decoded text of a message or error box, once it arrived; "(no box)" for none.
+    static std::string BoxText(FrameId box);
     // An application message as the UI's event handler gets it from the connection layer.
     void RaiseAppMessage(uint32_t id, uint32_t key, const std::vector<uint8_t> & data);
 

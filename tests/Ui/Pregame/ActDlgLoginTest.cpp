@@ -127,20 +127,7 @@ protected:
         TakeNotes();
     }
     // The decoded text of a box, once it arrived.
-    std::string BoxText(uint32_t child) {
-        const FrameId box = Child(child);
-        if (!box)
-            return "(no box)";
-        const FrameId text = FrGetChild(FrGetChild(box, 0), DLG_MSG_CHILD_TEXT);
-        std::wstring decoded;
-        CCtlTextStrings::TickUntil([&] {
-            Frames(0.1f);
-            decoded.clear();
-            FrSendMessage(text, CTL_TEXT_ML_GET_DECODED, 0, reinterpret_cast<uintptr_t>(&decoded));
-            return !decoded.empty();
-        });
-        return std::string(decoded.begin(), decoded.end());
-    }
+    std::string BoxText(uint32_t child) { return CUiErrorTest::BoxText(Child(child)); }
 
     FrameId      m_parent = 0, m_dialog = 0;
     uint32_t     m_language = 0;

@@ -1,9 +1,8 @@
 // The login frame under a host that hears its notifications. Logins go through its login dialog
 // as the program makes them (message 70, then the account status and the login result raised as
-// application messages); the licence and the matrix card are the real panels, answered at their
-// buttons; the other panels of the login road are the stand-ins, answering on their first timer
-// unless a test answers for them first. The connection layer's posts are caught: a logout
-// shows as its portal state post.
+// application messages); the panels of the login road are the real ones, answered at their
+// buttons and links or by the test in their place. The connection layer's posts are caught: a
+// logout shows as its portal state post.
 #include "UiPregameFrameSupport.h"
 
 #include "App/Param.h"
@@ -13,6 +12,7 @@
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlImage.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/Controls/CtlTextMlCtl.h"
 #include "Engine/Frame/FrContent.h"
 #include "Engine/Frame/FrRect.h"
 #include "Net/Game/Auth/GcAuth.h"
@@ -28,6 +28,7 @@
 #include "Ui/Pregame/ActDlgLogin.h"
 #include "Ui/Pregame/ActDlgEula.h"
 #include "Ui/Pregame/ActFrLogin.h"
+#include "Ui/Pregame/ActLoginPanels.h"
 #include "Ui/Pregame/MatrixCard.h"
 #include "Ui/Pregame/UiMotd.h"
 #include "Ui/Pregame/UiPregame.h"
@@ -131,6 +132,11 @@ protected:
     void Click(uint32_t panel, uint32_t button) {
         ASSERT_NE(C(panel), 0u) << panel;
         FrNotifyParent(FrGetChild(C(panel), button), CTL_BTN_CLICKED, 0, 0);
+    }
+    // A click on a link of a panel's mark-up text, as the text reports it.
+    void Link(uint32_t panel, uint32_t text) {
+        ASSERT_NE(C(panel), 0u) << panel;
+        FrNotifyParent(FrGetChild(C(panel), text), CTL_TEXT_ML_LINK_CLICKED, 0, 0);
     }
     void Key(uint32_t key) {
         ASSERT_NE(C(MATRIX), 0u);
@@ -379,7 +385,6 @@ TEST_F(ActFrLoginTest, ChildNotificationsAsTheTableSays) {
             break;
         case SECOND_STEP_OPEN:
             EXPECT_FALSE(FrIsEnabled(C(MOTD)));
-            EXPECT_EQ(Opened(), std::vector<std::string>{"ActDlgSecondAuthProc(\"create\", 0)"});
             break;
         case ANSWER_SENT:  // no server here: the request fails at once
             EXPECT_FALSE(FrIsVisible(C(MATRIX)));
@@ -413,7 +418,7 @@ uint32_t CountLines(LogCapture * capture, uint32_t wanted, const wchar_t text[])
 // The sequence after a login, as the panels answer (or the stand-ins, given frames).
 TEST_F(ActFrLoginTest, PostLoginSequence) {
     struct Step {
-        enum Kind { ANSWER, CLICK, VERDICT, FRAMES, CLOSE_ERROR } kind;
+        enum Kind { ANSWER, CLICK, LINK, VERDICT, CLOSE_ERROR } kind;
         uint32_t        child = 0, code = 0, value = 0;
         const wchar_t * text = nullptr;
     };
@@ -426,32 +431,30 @@ TEST_F(ActFrLoginTest, PostLoginSequence) {
         uint32_t                 flag;
         Cells                    cells;
         std::vector<Step>        steps;
-        std::vector<std::string> opened;
         bool                     done, logout;
         uint32_t                 refusals;  // level-2 lines of a refused challenge
     };
-    const Step framesStep{Step::FRAMES};
     const Case cases[] = {
-        {"status 0, licence accepted, no card", 0, 0, CURRENT, 0, {}, {}, {}, true, false, 0},
+        {"status 0, licence accepted, no card", 0, 0, CURRENT, 0, {}, {}, true, false, 0},
         {"status 2: notice, continue, licence, matrix card, verdict 0", 2, 0, 0, 1, {1, 2, 80},
          {{Step::ANSWER, VALIDATION, 8}, {Step::ANSWER, LICENCE, 6, 17}, {Step::ANSWER, MATRIX, 7, 0, L"A1B2"},
           {Step::VERDICT, 0, 0, 0}},
-         {"ActDlgValidationErrorProc(\"create\", 0)"}, true, false, 0},
-        {"licence equal to territory 2's: skipped", 0, 2, CURRENT, 0, {}, {}, {}, true, false, 0},
-        {"territory -1: skipped", 0, -1, 0, 0, {}, {}, {}, true, false, 0},
-        {"territory 4 has no licence version: skipped", 0, 4, 0, 0, {}, {}, {}, true, false, 0},
+         true, false, 0},
+        {"licence equal to territory 2's: skipped", 0, 2, CURRENT, 0, {}, {}, true, false, 0},
+        {"territory -1: skipped", 0, -1, 0, 0, {}, {}, true, false, 0},
+        {"territory 4 has no licence version: skipped", 0, 4, 0, 0, {}, {}, true, false, 0},
         {"verdict 26: the error, closing it logs out", 0, 0, CURRENT, 1, {0, 40, 80},
          {{Step::ANSWER, MATRIX, 7, 0, L"ZZ"}, {Step::VERDICT, 0, 0, 26}, {Step::CLOSE_ERROR}},
-         {}, false, true, 0},
-        {"cell 81 refused before the card", 0, 0, CURRENT, 1, {81, 0, 0}, {{Step::CLOSE_ERROR}}, {}, false, true, 1},
-        {"cell 0xFFFFFFFF refused before the card", 0, 0, CURRENT, 1, {0, 0, 0xFFFFFFFF}, {{Step::CLOSE_ERROR}}, {},
+         false, true, 0},
+        {"cell 81 refused before the card", 0, 0, CURRENT, 1, {81, 0, 0}, {{Step::CLOSE_ERROR}}, false, true, 1},
+        {"cell 0xFFFFFFFF refused before the card", 0, 0, CURRENT, 1, {0, 0, 0xFFFFFFFF}, {{Step::CLOSE_ERROR}},
          false, true, 1},
-        {"licence declined at its button", 0, 0, 0, 0, {}, {{Step::CLICK, LICENCE, ACT_DLG_EULA_CHILD_DECLINE}}, {},
+        {"licence declined at its button", 0, 0, 0, 0, {}, {{Step::CLICK, LICENCE, ACT_DLG_EULA_CHILD_DECLINE}},
          false, true, 0},
         {"licence accepted at its button, no card", 0, 0, 0, 0, {}, {{Step::CLICK, LICENCE, ACT_DLG_EULA_CHILD_ACCEPT}},
-         {}, true, false, 0},
-        {"stand-in notice continues, matrix card cancelled at its button", 3, 0, CURRENT, 1, {1, 1, 1},
-         {framesStep, {Step::CLICK, MATRIX, MATRIX_CARD_CHILD_CANCEL}}, {"ActDlgValidationErrorProc(\"create\", 0)"},
+         true, false, 0},
+        {"notice continued at its link, matrix card cancelled at its button", 3, 0, CURRENT, 1, {1, 1, 1},
+         {{Step::LINK, VALIDATION, ACT_VALIDATION_CHILD_CONTINUE}, {Step::CLICK, MATRIX, MATRIX_CARD_CHILD_CANCEL}},
          false, true, 0},
     };
     for (const Case & c : cases) {
@@ -468,6 +471,7 @@ TEST_F(ActFrLoginTest, PostLoginSequence) {
             switch (step.kind) {
             case Step::ANSWER: Notify(step.child, step.code, step.value, step.text); break;
             case Step::CLICK: Click(step.child, step.code); break;
+            case Step::LINK: Link(step.child, step.code); break;
             case Step::VERDICT:
                 Raise(GC_APP_REQUEST_50, step.value);
                 if (step.value) {
@@ -475,12 +479,11 @@ TEST_F(ActFrLoginTest, PostLoginSequence) {
                     EXPECT_TRUE(FrIsVisible(C(MATRIX)));
                 }
                 break;
-            case Step::FRAMES: Frames(0.1f); break;
             case Step::CLOSE_ERROR: Notify(ACT_FR_LOGIN_CHILD_MATRIX_ERROR, UI_ERROR_DISMISSED); break;
             }
         }
         EXPECT_EQ(CountLines(capture, LOG_LEVEL_ERROR, L"matrix-card challenge with cell"), c.refusals);
-        EXPECT_EQ(Opened(), c.opened);
+        EXPECT_TRUE(Opened().empty());
         const GcLoginResult * done = Done();
         EXPECT_EQ(done != nullptr, c.done);
         if (done) {
@@ -508,7 +511,7 @@ TEST_F(ActFrLoginTest, MessageOfTheDayDuringTheSecondStep) {
     const FrameId motd = C(MOTD);
     Raise(GC_APP_DATA_FILE, 0);  // one is enough
     EXPECT_EQ(C(MOTD), motd);
-    Frames(0.1f);  // the stand-in ends the step
+    Click(SECOND_STEP, ACT_SECOND_AUTH_CHILD_CANCEL);
     EXPECT_EQ(C(SECOND_STEP), 0u);
     EXPECT_TRUE(FrIsEnabled(C(MOTD)));
     EXPECT_TRUE(AtDialog());
@@ -563,7 +566,9 @@ TEST_F(ActFrLoginTest, RandomLoginsEndAtTheDialogOrHandedOn) {
             case 2:
                 Frames(0.1f);
                 // The licence and a shown card answered at their buttons: keys and send, or cancel.
-                if (C(LICENCE))
+                if (C(VALIDATION))
+                    Link(VALIDATION, ACT_VALIDATION_CHILD_CONTINUE);
+                else if (C(LICENCE))
                     Click(LICENCE, pick(2) ? ACT_DLG_EULA_CHILD_ACCEPT : ACT_DLG_EULA_CHILD_DECLINE);
                 else if (C(MATRIX) && FrIsVisible(C(MATRIX)) && !C(ACT_FR_LOGIN_CHILD_MATRIX_ERROR)) {
                     for (uint32_t k = pick(12); k; --k)

@@ -214,4 +214,8 @@ void GcTestSetExtraSlots(uint32_t slots) {
 void GcTestSetLoginCharacterName(const wchar_t name[]) {
     IGcAccount::CopyText(TheState().characterName, GC_NAME_UNITS, name);
 }
+
+void GcTestSetAccountEmail(const wchar_t email[]) {
+    IGcAccount::CopyText(TheState().email, GC_EMAIL_UNITS, email);
+}
 #endif

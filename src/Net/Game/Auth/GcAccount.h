@@ -116,4 +116,6 @@ bool GcTestSetListingMarker(const wchar_t name[], uint32_t marker);
 bool GcTestSetPlayStatus(const wchar_t name[], uint32_t status);
 void GcTestSetExtraSlots(uint32_t slots);
 void GcTestSetLoginCharacterName(const wchar_t name[]);
+// The logged-in account's e-mail.
+void GcTestSetAccountEmail(const wchar_t email[]);
 #endif
