@@ -4,7 +4,8 @@
 Normal form: 33 x 33 vertices of 32 bytes (position, unnormalised normal, u, v) in the order in
 which the bintree's hypotenuse midpoints create them, level by level. Near form: four vertices of
 56 bytes a cell (north-west, north-east, south-west, south-east), cells row by row; the six
-blending words stay zero until the blending atlas writes them. Every value must be equal to the bit.
+blending words are the cell layers' atlas places, which the blending tests check (TrnTexBlend),
+so they are taken as dumped. Every other value must be equal to the bit.
 """
 import numpy as np
 
@@ -116,6 +117,7 @@ def compare(z, extent, data):
             want_near["position"] = pos[cell_y, cell_x]
             want_near["normal"] = nrm[cell_y, cell_x]
             want_near["uv"] = near_uv
+            want_near["blend"] = near["blend"]
             for form, g, w in (("normal", got, want), ("near", near, want_near)):
                 differ = np.nonzero((byte_rows(g) != byte_rows(w)).any(axis=1))[0]
                 if len(differ):
