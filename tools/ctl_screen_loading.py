@@ -43,7 +43,7 @@ MAP_OPEN = re.compile(r"UiCtlGallery: loading map file (\d+) open (\d+)")
 SCENE_SHOT = "scene.tga"
 # Per channel, between the read image and the capture (the picture went to powers of two and back),
 # and the share of the picture's pixels that must keep within it (edges blur in the scaling).
-SCENE_SLACK, SCENE_SHARE = 8, 0.97
+SCENE_SLACK, SCENE_SHARE, SCENE_BLOCK = 8, 0.97, 4
 
 
 def ready(trace):
@@ -59,6 +59,12 @@ def run(exe, wine_run, tool, shots):
     base.run_in_copy(exe, wine_run, name, lambda folder: base.import_art(exe, wine_run, tool, folder, pairs),
                      lambda trace: ready(trace) and MAP_OPEN.search(trace) is not None, "the loading screen",
                      play_scene, shots, ["-devmap", str(map_id), "-devsceneshot", SCENE_SHOT])
+
+
+def blocks(image, side=SCENE_BLOCK):
+    """The image's means over side x side blocks (a partial last row or column left out)."""
+    h, w = image.shape[0] // side * side, image.shape[1] // side * side
+    return image[:h, :w].reshape(h // side, side, w // side, side, 3).mean(axis=(1, 3))
 
 
 def play_scene(window, trace_path, shots):
@@ -87,14 +93,19 @@ def play_scene(window, trace_path, shots):
           f"the loading picture's colour")
     check(ground > 0.5 and flat < 0.5, "loading scene: the read image is not the map's ground")
 
+    # The picture is the read image scaled to a power of two and drawn scaled back: a textured
+    # ground's texel-sized detail moves by a pixel, so blocks are compared, not single pixels.
+    want = blocks(drawn)
+
     def agreement(shot):
-        return float((np.abs(shot[m0:m1].astype(int) - drawn) <= SCENE_SLACK).all(axis=2).mean())
+        return float((np.abs(blocks(shot[m0:m1].astype(int)) - want) <= SCENE_SLACK).all(axis=2).mean())
     shot = base.capture_when(geometry, width, height, lambda s: agreement(s) >= SCENE_SHARE, shots, "loading-scene")
     if not check(shot is not None, "loading scene: no capture"):
         return
     share_ = agreement(shot)
-    print(f"loading scene: {share_:.4f} of the picture's rows within {SCENE_SLACK} of the read image")
-    check(share_ >= SCENE_SHARE, f"loading scene: only {share_:.4f} of the picture's rows show the read image")
+    print(f"loading scene: {share_:.4f} of the picture's {SCENE_BLOCK} x {SCENE_BLOCK} blocks within {SCENE_SLACK} "
+          f"of the read image's")
+    check(share_ >= SCENE_SHARE, f"loading scene: only {share_:.4f} of the picture's blocks show the read image")
 
 
 def share(area, colours, mask=None):
