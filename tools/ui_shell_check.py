@@ -539,8 +539,8 @@ def login_screen(screen, wine_run):
     print(f"territory in the registry: {value}")
     check(value == TERRITORY, f"the registry's territory is {value}, not {TERRITORY}")
     # The selection's camera looks along the ground from just above it: the setting shows as a
-    # band too thin to probe.
-    scene_capture(screen, "selection", ("scene_scenery_1", "scene_sky", "scene_stand"), "selection")
+    # band too thin to probe. The selection's cards and info panel cover the stand.
+    scene_capture(screen, "selection", ("scene_scenery_1", "scene_sky"), "selection")
 
     drag(screen, DRAG)
     after = settled_pose(screen, SELECT_MODE)
@@ -550,7 +550,7 @@ def login_screen(screen, wine_run):
     print(f"drag of {DRAG} pixels: yaw {pose['yaw']:.6f} -> {after['yaw']:.6f}, {turned:.6f} for "
           f"{DRAG * MOUSE_ANGLE:.6f}")
     check(abs(turned - DRAG * MOUSE_ANGLE) < 1e-4, f"the drag turned the yaw by {turned:.6f}")
-    shot, _ = scene_capture(screen, "turned", ("scene_stand",), "turned")
+    shot, _ = scene_capture(screen, "turned", ("scene_scenery_1", "scene_sky"), "turned")
     height, width = shot.shape[:2]
     was = pregame_camera.probe_pixel("scene_stand", pose["eye"], pose["look"], pose["fov"], width, height)
     now = pregame_camera.probe_pixel("scene_stand", after["eye"], after["look"], after["fov"], width, height)
