@@ -53,7 +53,9 @@ void Action(const char entry[], uint32_t agent, uint32_t type, bool valid, const
     AvCharQueueTyped(view, type, params);
 }
 
+// An action without parameters, traced under its entry's name.
 void Plain(const char entry[], uint32_t agent, uint32_t type) {
+    AvApiTrace("%s(%u)", entry, agent);
     Action(entry, agent, type, true, {});
 }
 
@@ -80,17 +82,14 @@ void AvCharFlagNextAttack(uint32_t agent) {
 }
 
 void AvCharAction0(uint32_t agent) {
-    AvApiTrace("AvCharAction0(%u)", agent);
     Plain("AvCharAction0", agent, 0);
 }
 
 void AvCharAction1(uint32_t agent) {
-    AvApiTrace("AvCharAction1(%u)", agent);
     Plain("AvCharAction1", agent, 1);
 }
 
 void AvCharAction2(uint32_t agent) {
-    AvApiTrace("AvCharAction2(%u)", agent);
     Plain("AvCharAction2", agent, 2);
 }
 
@@ -148,22 +147,18 @@ void AvCharAction13(uint32_t agent, uint32_t value) {
 }
 
 void AvCharAction15(uint32_t agent) {
-    AvApiTrace("AvCharAction15(%u)", agent);
     Plain("AvCharAction15", agent, 15);
 }
 
 void AvCharAction17(uint32_t agent) {
-    AvApiTrace("AvCharAction17(%u)", agent);
     Plain("AvCharAction17", agent, 17);
 }
 
 void AvCharAction18(uint32_t agent) {
-    AvApiTrace("AvCharAction18(%u)", agent);
     Plain("AvCharAction18", agent, 18);
 }
 
 void AvCharAction19(uint32_t agent) {
-    AvApiTrace("AvCharAction19(%u)", agent);
     Plain("AvCharAction19", agent, 19);
 }
 
@@ -174,12 +169,10 @@ void AvCharAction21(uint32_t agent, uint32_t index, uint32_t value) {
 }
 
 void AvCharAction22(uint32_t agent) {
-    AvApiTrace("AvCharAction22(%u)", agent);
     Plain("AvCharAction22", agent, 22);
 }
 
 void AvCharAction23(uint32_t agent) {
-    AvApiTrace("AvCharAction23(%u)", agent);
     Plain("AvCharAction23", agent, 23);
 }
 

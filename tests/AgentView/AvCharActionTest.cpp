@@ -95,7 +95,7 @@ protected:
     }
 };
 
-// The Part's edge cases, each on a fresh fighter and target from clock 0, in frames of 10 ms:
+// The action timing's edge cases, each on a fresh fighter and target from clock 0, in frames of 10 ms:
 // the slots played with their times and when the binders' effects applied.
 TEST_F(AvCharActionTest, AttackAndCastTimingRecoveryAndCatchUp) {
     struct Seen {
