@@ -10,6 +10,8 @@ loopback authentication server and the portal's stand-in (tools/ui_screen.py's l
   changed box (text 315) shows and the login dialog comes back.
 - The portal's stand-in asks for a second step (value 4): the panel shows text 99707's frame; the
   typed code and the checked box reach the stand-in and the login completes.
+- The server answers the first login with code 14: the error dialog hosts the re-authentication
+  dialog; the password typed there logs in again (a second message 56).
 """
 import os
 import re
@@ -28,6 +30,8 @@ NOTICE_CODE = re.compile(r"^0 ActFrLogin: frame \d+ notified by frame \d+ child 
 FORM = re.compile(r"^0 ActCtlChangeEmail: Rename is frame (\d+)$", re.M)
 FORM_REFUSED = re.compile(r"^0 ActCtlChangeEmail: box child 10 kind 16 code 13 texts", re.M)
 CHANGED_BOX = re.compile(r"^0 ActFrLogin: box child 0 .* texts (.*)$", re.M)
+REAUTH = re.compile(r"^0 ActDlgAuth: ActDlgAuth is frame (\d+)$", re.M)
+REAUTH_CODE = 14
 SECOND_PANEL = re.compile(r"^0 ActDlgSecondAuth: SecondAuth is frame (\d+)$", re.M)
 LOGIN_PASSED = re.compile(r"^0 UiPregame: frame \d+ notified by frame (\d+) child 0 code 6 ", re.M)
 
@@ -123,6 +127,27 @@ def second_step(screen, pc):
     check(wait_for(lambda: LOGIN_PASSED.search(screen.trace()), 60), "the login did not complete after the step")
 
 
+def reauthenticate(screen, auth, pc):
+    if not pc.typed_login(screen):
+        return
+    if not check(wait_for(lambda: REAUTH.search(screen.trace()), 60),
+                 "a login answered with code 14 opened no re-authentication dialog"):
+        return
+    fields = ui_screen.settled(screen, "ActCtlLogin", ["EditPassword"])
+    if not check(fields, "the re-authentication dialog's password box was not placed"):
+        return
+    screen.capture(lambda s: True, "reauth")
+    pc.type_into(screen, fields["EditPassword"], pc.PASSWORD)
+    button = ui_screen.settled(screen, "ActDlgAuth", ["BtnLogin"])
+    if not check(button and wait_for(lambda: pc.shown(screen.trace(), "ActDlgAuth",
+                                                      pc.frame_of(screen.trace(), "ActDlgAuth", "BtnLogin")) == "1", 10),
+                 "the re-authentication dialog's login button does not show"):
+        return
+    screen.click(button["BtnLogin"])
+    check(wait_for(lambda: len(gc_portal_check.login_messages(auth.entries)) == 2, 30),
+          f"the re-authentication sent {len(gc_portal_check.login_messages(auth.entries))} logins in all, not 2")
+
+
 def served_strings(exe, texts):
     """(file id, path) of language 0's string files holding the texts, for the file server: the
     panels' texts decode once their file arrives."""
@@ -155,4 +180,10 @@ def run(exe, wine_run, tool, stand_in, pc, shots):
                                  portal="second=4", served_more=strings) as (screen, auth):
         if screen is not None:
             second_step(screen, pc)
+            keep_trace(screen, shots)
+    rules = [{"on": gc_portal_check.LOGIN_MESSAGE, "times": 1, "result": REAUTH_CODE}]
+    with ui_screen.login_session(exe, wine_run, tool, stand_in, pc.PASSWORD, [], "reauth", shots, rules=rules,
+                                 served_more=strings) as (screen, auth):
+        if screen is not None:
+            reauthenticate(screen, auth, pc)
             keep_trace(screen, shots)
