@@ -70,13 +70,21 @@ def xdotool(*args):
     return result.returncode, result.stdout.strip()
 
 
-def find_window(program, limit):
+def titled_windows(visible=True):
+    """The windows of the program's title, shown ones only unless not `visible`."""
+    code, found = xdotool("search", *(["--onlyvisible"] if visible else []), "--name", f"^{TITLE}$")
+    return found.split() if code == 0 else []
+
+
+def find_window(program, limit, others=()):
+    """The program's window once shown, or None. `others` are windows of the same title that were
+    there before it started: a copy that has just ended can leave its window for a while."""
     deadline = time.monotonic() + limit
     while time.monotonic() < deadline and program.poll() is None:
         # Shown windows only: the window exists, unshown, at a default size before it is sized.
-        code, found = xdotool("search", "--onlyvisible", "--name", f"^{TITLE}$")
-        if code == 0 and found:
-            return found.splitlines()[0]
+        found = [w for w in titled_windows() if w not in others]
+        if found:
+            return found[0]
         time.sleep(0.5)
     return None
 

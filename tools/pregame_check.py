@@ -87,7 +87,7 @@ import gc_portal_check  # noqa: E402
 import portal_standin  # noqa: E402
 import ui_screen  # noqa: E402
 from ctl_screen_check import art, box, colours, dominant  # noqa: E402
-from ui_shell_check import SCREEN_STATE, SELECT_MODE, SceneJudge, dialog_place, settled_pose  # noqa: E402
+from ui_shell_check import SCREEN_STATE, SELECT_MODE, SceneJudge, dialog_place, press_play, settled_pose  # noqa: E402
 
 PASSWORD = "copper-kestrel-58"
 WRONG = "copper-kestrel-59"
@@ -714,9 +714,7 @@ def select_other(screen, name):
     if not check(wait_for(lambda: SELECTED.findall(screen.trace())[-1:] == [name], 20),
                  f"the next card did not select {name}: {SELECTED.findall(screen.trace())}"):
         return False
-    time.sleep(1)
-    screen.key("Return")
-    return True
+    return check(press_play(screen), f"Return did not play {name}")
 
 
 def selects(auth):
@@ -855,7 +853,7 @@ def main():
                 with open(os.path.join(shots, "pregame-login-trace.txt"), "w", encoding="utf-8") as out:
                     out.write(trace)
             # Ended here, so that the files it wrote can be read before its folders go.
-            xdotool("key", "--window", screen.window, "alt+F4")
+            xdotool("key", "--window", screen.current(), "alt+F4")
             screen.wait_exit(60)
             prefix = screen.env["WINEPREFIX"]
             folders = [screen.folder, os.path.join(prefix, "drive_c", "users")] + \

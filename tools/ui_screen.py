@@ -24,7 +24,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ctl_screen_check import box, capture_when, import_art, pixel_centre  # noqa: E402
 from check_util import check, ov_content, ov_copy, ov_register_install  # noqa: E402
 from frame_input_check import read, wait_for  # noqa: E402
-from ov_window_check import TITLE, find_window, xdotool  # noqa: E402
+from ov_window_check import find_window, titled_windows, xdotool  # noqa: E402
 import file_server  # noqa: E402
 
 PORT = 6112  # the file servers' port of -devlocal
@@ -35,19 +35,23 @@ SERVED = 48  # files of the start-up list served, as scripts/run.sh serves them
 class Screen:
     """A running copy: its window, trace and folder."""
 
-    def __init__(self, program, window, folder, shots, name, env):
-        self.program, self.window, self.folder, self.env = program, window, folder, env
+    def __init__(self, program, window, others, folder, shots, name, env):
+        self.program, self.window, self.others, self.folder, self.env = program, window, others, folder, env
         self.shots, self.name, self.steps = shots, name, 0
         self.trace_path = os.path.join(folder, "t.txt")
         self.measure()
 
+    def current(self):
+        """The program's window now: a device reset can replace it by a new one of the same title,
+        and the start-up update's splash, found first, ends."""
+        if self.window not in titled_windows():
+            self.window = find_window(self.program, 30, self.others) or self.window
+        return self.window
+
     def measure(self):
         """The window's place and size now: the window shows at a default size and place before
-        the device sizes it, and a device reset can replace it by a new one of the same title."""
-        code, geometry = xdotool("getwindowgeometry", self.window)
-        if code != 0 or "Geometry:" not in geometry:
-            self.window = find_window(self.program, 30) or self.window
-            _, geometry = xdotool("getwindowgeometry", self.window)
+        the device sizes it."""
+        _, geometry = xdotool("getwindowgeometry", self.current())
         self.geometry = geometry
         size = re.search(r"Geometry: (\d+)x(\d+)", geometry)
         self.width, self.height = int(size[1]), int(size[2])
@@ -81,13 +85,26 @@ class Screen:
         return len(pixels) > 0 and (np.abs(pixels.astype(int) - colour) <= slack).all(axis=1).sum() >= share * len(pixels)
 
     def key(self, keys):
-        xdotool("windowfocus", "--sync", self.window)
-        xdotool("key", "--window", self.window, keys)
+        window = self.current()
+        xdotool("windowfocus", "--sync", window)
+        xdotool("key", "--window", window, keys)
         time.sleep(0.3)
+
+    def press_until(self, keys, done, tries=10, gap=5):
+        """Presses `keys` until done() holds, `gap` seconds after a press at most: a frame that fades
+        in takes keys only once it shows, which on a loaded machine can take a while."""
+        for _ in range(tries):
+            self.key(keys)
+            if wait_for(done, gap):
+                return True
+        _, focus = xdotool("getwindowfocus")
+        print(f"{self.name}: {keys} went unanswered: window {self.window}, focus {focus}, "
+              f"titled windows {titled_windows(visible=False)}")
+        return False
 
     def click(self, place):
         x, y = pixel_centre(place, self.width, self.height)
-        xdotool("mousemove", "--window", self.window, str(x), str(y))
+        xdotool("mousemove", "--window", self.current(), str(x), str(y))
         time.sleep(0.3)
         xdotool("click", "1")
 
@@ -97,11 +114,6 @@ class Screen:
             return self.program.wait(timeout=limit)
         except subprocess.TimeoutExpired:
             return None
-
-
-def visible_windows():
-    code, found = xdotool("search", "--onlyvisible", "--name", f"^{TITLE}$")
-    return found.split() if code == 0 else []
 
 
 @contextlib.contextmanager
@@ -138,19 +150,22 @@ def session(exe, wine_run, tool, args, name="ui", art=True, served=False, window
                 file_server.build_content(content + ".src", content, 1, OWN_BUILD)
             server = file_server.spawn(content, PORT, os.path.join(folder, "server.log"))
         options = (["-devlocal"] if served else ["-devnodownload"]) + (["-windowed"] if windowed else [])
+        others = titled_windows(visible=False)
         program = subprocess.Popen([wine_run, os.path.join(game, "Ov.exe"), "-nosound", *options,
                                     "-devtrace", "t.txt", *args], cwd=game, env=env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            window = find_window(program, 60)
+            window = find_window(program, 60, others)
             check(window is not None, f"{name}: no window came up")
             if window and served:
                 # The start-up update's splash, a window of the same name, may still cover it.
-                check(wait_for(lambda: len(visible_windows()) == 1, 90), f"{name}: the splash stayed")
-                window = find_window(program, 10) or window
-            yield Screen(program, window, game, shots, name, env) if window else None
-            if window and program.poll() is None:
-                xdotool("key", "--window", window, "alt+F4")
+                ours = lambda: [w for w in titled_windows() if w not in others]  # noqa: E731
+                check(wait_for(lambda: len(ours()) == 1, 90), f"{name}: the splash stayed")
+                window = find_window(program, 10, others) or window
+            screen = Screen(program, window, others, game, shots, name, env) if window else None
+            yield screen
+            if screen and program.poll() is None:
+                xdotool("key", "--window", screen.current(), "alt+F4")
                 program.wait(timeout=60)
         except subprocess.TimeoutExpired:
             pass

@@ -483,7 +483,7 @@ def settled_pose(screen, mode, limit=60):
 def drag(screen, pixels):
     """A drag of `pixels` to the right with the right button from the client area's centre: the
     captured pointer is centred by the program, so the move is made from where it went."""
-    xdotool("mousemove", "--window", screen.window, str(screen.width // 2), str(screen.height // 2))
+    xdotool("mousemove", "--window", screen.current(), str(screen.width // 2), str(screen.height // 2))
     time.sleep(0.3)
     xdotool("mousedown", "3")
     time.sleep(1.0)
@@ -671,14 +671,23 @@ def entered(exe, wine_run, tool, stand_in, shots, name, mission, game_rules):
             auth.stop()
 
 
+# Play's click, from its key Return too.
+PLAY_PRESSED = re.compile(r"^0 UiChSelect: frame \d+ notified by frame \d+ child 7 code 6 ", re.M)
+
+
+def press_play(screen):
+    """Presses Return, Play's key, until Play takes it (the selection takes keys once it has faded
+    in); whether it did."""
+    presses = len(PLAY_PRESSED.findall(screen.trace()))
+    return screen.press_until("Return", lambda: len(PLAY_PRESSED.findall(screen.trace())) > presses)
+
+
 def play_selected(screen, name):
     """The character selection comes with the login's character selected: Return ("Play") enters
     with it."""
     selected = wait_for(lambda: re.search(r"^0 UiChSelect: selected (?!-)", screen.trace(), re.M), 120)
     if check(selected, f"{name}: the selection selected no character"):
-        # Pressed once it shows: the selection fades in. Return is Play's key.
-        time.sleep(1)
-        screen.key("Return")
+        check(press_play(screen), f"{name}: Return did not play the selected character")
 
 
 def closed(screen, name):
@@ -699,7 +708,9 @@ def session(exe, wine_run, tool, shots, stand_in):
                  lambda load: [{"on": "ready", "send": [CLOCK_START, load]}]) as (screen, auth, game, map_id):
         if screen is None:
             return
-        wait_for(lambda: MAP_OPENED.search(screen.trace()) and 7 in screen_states(screen.trace()), 120)
+        if not check(wait_for(lambda: MAP_OPENED.search(screen.trace()) and 7 in screen_states(screen.trace()), 120),
+                     f"no loading screen with the map: states {screen_states(screen.trace())}"):
+            return
         # The loading screen: the map's loading picture fills the window between the band and the
         # strip.
         colour = loading_picture(exe, session_map(exe))
@@ -750,7 +761,8 @@ def reconnect(exe, wine_run, tool, shots, stand_in, answer):
             screen, auth, game, map_id):
         if screen is None:
             return
-        if not check(wait_for(lambda: 8 in screen_states(screen.trace()), 120), f"{name}: the in-game view did not come"):
+        if not check(wait_for(lambda: 8 in screen_states(screen.trace()), 120),
+                     f"{name}: the in-game view did not come: states {screen_states(screen.trace())}"):
             return
         game.drop(1)
         asked = wait_for(lambda: "trace ui game reconnect question countdown 0" in screen.trace(), 60)
