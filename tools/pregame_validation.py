@@ -10,8 +10,9 @@ loopback authentication server and the portal's stand-in (tools/ui_screen.py's l
   changed box (text 315) shows and the login dialog comes back.
 - The portal's stand-in asks for a second step (value 4): the panel shows text 99707's frame; the
   typed code and the checked box reach the stand-in and the login completes.
-- The server answers the first login with code 14: the error dialog hosts the re-authentication
-  dialog; the password typed there logs in again (a second message 56).
+- Logged in, the selection request for another character is answered with code 14: the error
+  dialog hosts the re-authentication dialog; the password typed there logs in again (a second
+  message 56).
 """
 import os
 import re
@@ -128,22 +129,24 @@ def second_step(screen, pc):
 
 
 def reauthenticate(screen, auth, pc):
-    if not pc.typed_login(screen):
+    """Logged in, the selection request for another character answered with code 14: the error
+    dialog hosts the re-authentication dialog for the logged-in account; the password typed there
+    logs in again."""
+    if pc.selection_up(screen, 2) is None or not pc.select_other(screen, "Tovik Oakes"):
         return
     if not check(wait_for(lambda: REAUTH.search(screen.trace()), 60),
-                 "a login answered with code 14 opened no re-authentication dialog"):
+                 "a selection answered with code 14 opened no re-authentication dialog"):
         return
     fields = ui_screen.settled(screen, "ActCtlLogin", ["EditPassword"])
     if not check(fields, "the re-authentication dialog's password box was not placed"):
         return
     screen.capture(lambda s: True, "reauth")
     pc.type_into(screen, fields["EditPassword"], pc.PASSWORD)
-    button = ui_screen.settled(screen, "ActDlgAuth", ["BtnLogin"])
-    if not check(button and wait_for(lambda: pc.shown(screen.trace(), "ActDlgAuth",
-                                                      pc.frame_of(screen.trace(), "ActDlgAuth", "BtnLogin")) == "1", 10),
+    login = lambda: pc.frame_of(screen.trace(), "ActDlgAuth", "BtnLogin")  # noqa: E731
+    if not check(wait_for(lambda: login() and pc.shown(screen.trace(), "ActDlgAuth", login()) == "1", 10),
                  "the re-authentication dialog's login button does not show"):
         return
-    screen.click(button["BtnLogin"])
+    screen.click(ui_screen.settled(screen, "ActDlgAuth", ["BtnLogin"])["BtnLogin"])
     check(wait_for(lambda: len(gc_portal_check.login_messages(auth.entries)) == 2, 30),
           f"the re-authentication sent {len(gc_portal_check.login_messages(auth.entries))} logins in all, not 2")
 
@@ -181,9 +184,9 @@ def run(exe, wine_run, tool, stand_in, pc, shots):
         if screen is not None:
             second_step(screen, pc)
             keep_trace(screen, shots)
-    rules = [{"on": gc_portal_check.LOGIN_MESSAGE, "times": 1, "result": REAUTH_CODE}]
+    rules = [{"on": pc.SELECT_MESSAGE, "times": 1, "result": REAUTH_CODE}]
     with ui_screen.login_session(exe, wine_run, tool, stand_in, pc.PASSWORD, [], "reauth", shots, rules=rules,
-                                 served_more=strings) as (screen, auth):
+                                 characters=pc.select_characters(2), status=0, served_more=strings) as (screen, auth):
         if screen is not None:
             reauthenticate(screen, auth, pc)
             keep_trace(screen, shots)
