@@ -1,7 +1,9 @@
 // The options window's procedure: its title and tab pages, the last page, the customise
 // broadcast and the layout of its two children.
 #include "Ui/UiOptions.h"
+#include "Ui/DlgOptGeneral.h"
 #include "Ui/DlgOptGr.h"
+#include "Ui/DlgOptSound.h"
 #include "Ui/UiOptionsPage.h"
 #include "Ui/Controls/UiCtlPage.h"
 #include "Ui/Controls/UiCtlPlace.h"
@@ -38,9 +40,9 @@ struct CPage {
     FrameProc proc;
 };
 constexpr CPage PAGES[UI_OPTIONS_PAGE_COUNT] = {
-    {38697, true, false, UiOptionsEmptyPageProc},
+    {38697, true, false, DlgOptGeneralProc},
     {38700, true, false, DlgOptGrProc},
-    {38701, true, false, UiOptionsEmptyPageProc},
+    {38701, true, false, DlgOptSoundProc},
     {38699, false, true, UiOptionsEmptyPageProc},
     {38698, false, true, UiOptionsEmptyPageProc},
 };
