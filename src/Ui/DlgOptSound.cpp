@@ -6,6 +6,7 @@
 #include "Ui/UiPrefs.h"
 #include "Ui/UiSlider.h"
 #include "App/PrApi.h"
+#include "Engine/Controls/Ctl.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlSlider.h"
 #include "Engine/Controls/CtlText.h"
@@ -23,6 +24,8 @@ namespace {
 constexpr const char TRACE[] = "DlgOptSound";
 constexpr uint32_t HEADER_TEXT_STYLE = 8;
 constexpr uint32_t STYLE = FR_STYLE_SIZE_LAYOUT | FR_STYLE_SIZE_PARENT;
+// The sliders take the focus when pressed, so that the arrow keys step them.
+constexpr uint32_t SLIDER_STYLE = STYLE | CTL_STYLE_FOCUSABLE;
 constexpr uint32_t CHECK_STYLE = CTL_BTN_CHECK_BOX | STYLE;
 constexpr uint32_t BUTTON_STYLE = 0x200000 | CTL_BTN_SKINNED | STYLE;
 constexpr TextId   TEXT_HEADER = 1410, TEXT_SPEAKERS = 83470, TEXT_DEFAULTS = 22;
@@ -90,12 +93,12 @@ public:
         const CtlSliderRange volumes{0, VOLUME_MOST};
         for (const CVolume & v : VOLUMES) {
             Create(STYLE, v.label, CtlTextProc, uintptr_t(Encoded(v.text)), nullptr);
-            const FrameId slider = Create(STYLE, v.slider, UiSliderProc, 0, v.name);
+            const FrameId slider = Create(SLIDER_STYLE, v.slider, UiSliderProc, 0, v.name);
             FrSendMessage(slider, CTL_SLIDER_SET_RANGE, reinterpret_cast<uintptr_t>(&volumes), 0);
         }
         for (const CText & t : QUALITY_TEXTS)
             Create(STYLE | t.style, t.id, CtlTextProc, uintptr_t(Encoded(t.text)), t.name);
-        const FrameId quality = Create(STYLE, DLG_SOUND_QUALITY, UiSliderProc, 0, L"SliderQuality");
+        const FrameId quality = Create(SLIDER_STYLE, DLG_SOUND_QUALITY, UiSliderProc, 0, L"SliderQuality");
         const CtlSliderRange qualities{0, QUALITY_MOST};
         FrSendMessage(quality, CTL_SLIDER_SET_RANGE, reinterpret_cast<uintptr_t>(&qualities), 0);
         for (const CCheck & c : CHECKS)

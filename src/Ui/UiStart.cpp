@@ -88,6 +88,10 @@ void UiApplyStartSettings(const MainStartParams & params) {
     SndSetCategoryVolume(SND_CAT_EFFECT, Percent(params.volEffect));
     SndSetCategoryVolume(SND_CAT_DIALOG, Percent(params.volDialog));
     SndSetCategoryVolume(SND_CAT_UI, Percent(params.volUi));
+#ifdef OV_DEV
+    for (uint32_t category = 0; category < SND_VOLUME_CATEGORIES; ++category)
+        LogPrintA(0, "trace ui start volume category %u %.2f", category, double(SndGetCategoryVolume(category)));
+#endif
     SndSetQuality(int32_t(params.soundQuality));
     SndSetForceStereo(int32_t(params.soundOptimizeStereo));
     SndSetHardwareSound(int32_t(params.soundHardware3d));
