@@ -6,6 +6,7 @@
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlImage.h"
 #include "Engine/Controls/CtlSlider.h"
+#include "Engine/Controls/CtlText.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Sound/SndMusicAddOn.h"
 #include "Engine/Sound/Support/SndRecDevice.h"
@@ -156,6 +157,28 @@ TEST_F(DlgOptSoundTest, HardwareSoundOnlyWithChannels) {
         UseDevice(channels, 0);
         Open();
         EXPECT_EQ(FrIsEnabled(Child(DLG_SOUND_HARDWARE)) != 0, channels > 15);
+        Close();
+        SndShutdown();
+    }
+}
+
+TEST_F(DlgOptSoundTest, SpeakerLineNamesTheDevicesMode) {
+    struct Case {
+        uint32_t     mode;
+        const wchar_t * shown;
+    };
+    const Case cases[] = {{0, L"#83470 #83471"}, {1, L"#83470 #83472"}, {4, L"#83470 #83475"}, {9, L"#83470 #83471"}};
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.mode);
+        m_sound.speakerMode = c.mode;
+        UseDevice(32, 0);
+        Open();
+        std::wstring shown;
+        CCtlTextStrings::TickUntil([&] {
+            CtlTextGetString(Child(DLG_SOUND_SPEAKERS), &shown);
+            return !shown.empty();
+        });
+        EXPECT_EQ(shown, c.shown);
         Close();
         SndShutdown();
     }
