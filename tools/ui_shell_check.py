@@ -589,7 +589,7 @@ def sound(exe, wine_run, tool, shots):
             if screen is None or not login_ready(screen):
                 return
             trace = screen.trace()
-            volume = re.findall(r"^0 trace ui start volume category 3 (\S+)$", trace, re.M)
+            volume = re.findall(r"^0 trace ui sound category 3 volume (\S+)$", trace, re.M)
             fovs = re.findall(r"^0 GmCamSetFovDeg\((\S+)\)$", trace, re.M)
             print(f"sound: next run's music category {volume}, field of view {fovs}")
             check(volume == ["0.80"], f"sound: the next run set the music category to {volume}")

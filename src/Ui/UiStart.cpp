@@ -90,7 +90,7 @@ void UiApplyStartSettings(const MainStartParams & params) {
     SndSetCategoryVolume(SND_CAT_UI, Percent(params.volUi));
 #ifdef OV_DEV
     for (uint32_t category = 0; category < SND_VOLUME_CATEGORIES; ++category)
-        LogPrintA(0, "trace ui start volume category %u %.2f", category, double(SndGetCategoryVolume(category)));
+        LogPrintA(0, "trace ui sound category %u volume %.2f", category, double(SndGetCategoryVolume(category)));
 #endif
     SndSetQuality(int32_t(params.soundQuality));
     SndSetForceStereo(int32_t(params.soundOptimizeStereo));
