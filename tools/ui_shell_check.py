@@ -36,7 +36,8 @@ three windowed variants and one full-screen entry for Xvfb's one mode, whose ref
 the default rate twice.
 
 "sound": at the login screen F11 opens the options window on the General page, where the camera's
-field-of-view slider is dragged from 75 to 90 and released (traced GmCamSetFovDeg(90)); a click on
+field-of-view slider is dragged from 75 to 90 and released (traced GmCamSetFovDeg(90), its thumb
+drawn there); a click on
 the Sound tab, one on the music slider's thumb (traced rectangles) and Right five times take the
 music volume from 75 to 80, the thumb's art showing there. After the run quits, archive file 3
 ("Prefs", read with tools/archive.py) holds VolMusic 80 and CameraFov 90; a second run with that
@@ -552,6 +553,8 @@ def sound(exe, wine_run, tool, shots):
             drag_thumb(screen, thumb_place(fov, FOV_START, *FOV_RANGE), thumb_place(fov, FOV_SET, *FOV_RANGE))
             applied = wait_for(lambda: f"GmCamSetFovDeg({FOV_SET})" in screen.trace(), 30)
             check(applied, f"sound: the field of view was not applied at {FOV_SET} on release")
+            shot = screen.capture(lambda s: thumb_shown(screen, s, fov, FOV_SET, *FOV_RANGE), "general-page")
+            check(thumb_shown(screen, shot, fov, FOV_SET, *FOV_RANGE), f"sound: the field-of-view thumb is not at {FOV_SET}")
             music = sound_page(screen)
             if not music:
                 return
