@@ -310,6 +310,9 @@ private:
 #endif
         if (!text)
             return;
+        // A new refusal replaces the box of the last one.
+        if (const FrameId shown = Child(DLG_GENERAL_REFUSED_BOX))
+            FrDestroy(shown);
         const uint16_t * name = TextEncodeId(LangGetNameText(uint32_t(language)));
         UiMessageBox(m_frame, DLG_GENERAL_REFUSED_BOX, TextEncodeIdParams(text, TEXT_PARAM_TEXT1, name, TEXT_PARAM_END),
                      false, false);

@@ -176,8 +176,18 @@ TEST_F(DlgOptGeneralTest, TextLanguageChoice) {
     Choose(DLG_GENERAL_LANGUAGES, 6);
     EXPECT_EQ(UiGetLanguage(UI_LANGUAGE_TEXT), 8);
     EXPECT_EQ(SelectedValue(DLG_GENERAL_LANGUAGES), 8);
-    EXPECT_NE(Child(DLG_GENERAL_REFUSED_BOX), 0u);
+    const FrameId box = Child(DLG_GENERAL_REFUSED_BOX);
+    EXPECT_NE(box, 0u);
     EXPECT_TRUE(log.Has("language 6 refused, reason 3, box text 40930"));
+    // Refused again: one box, the new one.
+    Choose(DLG_GENERAL_LANGUAGES, 6);
+    Frames(1);
+    EXPECT_NE(Child(DLG_GENERAL_REFUSED_BOX), 0u);
+    EXPECT_NE(Child(DLG_GENERAL_REFUSED_BOX), box);
+    uint32_t boxes = 0;
+    for (FrameId child = FrGetRelative(m_page, 1, 0); child; child = FrGetRelative(m_page, 5, child))
+        boxes += FrGetChildId(child) == DLG_GENERAL_REFUSED_BOX && !FrIsDestroying(child);
+    EXPECT_EQ(boxes, 1u);
 }
 
 TEST_F(DlgOptGeneralTest, SpokenLanguageFollowsOrNot) {
@@ -200,6 +210,16 @@ TEST_F(DlgOptGeneralTest, SpokenLanguageFollowsOrNot) {
     Choose(DLG_GENERAL_LANGUAGES_AUDIO, DLG_GENERAL_FOLLOW_TEXT);
     EXPECT_EQ(PrefGetNumber(PREF_LANGUAGE_AUDIO_MATCH_TEXT), 1u);
     EXPECT_EQ(UiGetLanguage(UI_LANGUAGE_AUDIO), 1);
+    // In game, an account of territory 5 may not hear language 3: following goes on, no box.
+    SetScreenState(UI_SCREEN_IN_GAME);
+    GcTestSetAccountTerritory(5);
+    CTestLogLines log(true);
+    Choose(DLG_GENERAL_LANGUAGES_AUDIO, 3);
+    EXPECT_TRUE(log.Has("language 3 refused, reason 4, box text 0"));
+    EXPECT_EQ(UiGetLanguage(UI_LANGUAGE_AUDIO), 1);
+    EXPECT_EQ(PrefGetNumber(PREF_LANGUAGE_AUDIO_MATCH_TEXT), 1u);
+    EXPECT_EQ(SelectedValue(DLG_GENERAL_LANGUAGES_AUDIO), DLG_GENERAL_FOLLOW_TEXT);
+    EXPECT_EQ(Child(DLG_GENERAL_REFUSED_BOX), 0u);
 }
 
 TEST_F(DlgOptGeneralTest, BoxesStoreTheirPreference) {
