@@ -35,6 +35,15 @@ writes ov003.bmp, whose panel rectangle holds none of the panel's window art.
 three windowed variants and one full-screen entry for Xvfb's one mode, whose refresh rate 0 gives
 the default rate twice.
 
+"sound": at the login screen F11 opens the options window on the General page, where the camera's
+field-of-view slider is dragged from 75 to 90 and released (traced GmCamSetFovDeg(90), its thumb
+drawn there); a click on
+the Sound tab, one on the music slider's thumb (traced rectangles) and Right five times take the
+music volume from 75 to 80, the thumb's art showing there. After the run quits, archive file 3
+("Prefs", read with tools/archive.py) holds VolMusic 80 and CameraFov 90; a second run with that
+archive starts with the music category at 0.80 and the field of view at 90 degrees (trace), and its
+Sound page shows the thumb at 80.
+
 With OV_CTL_SHOTS set to a folder, each step's capture is written there as a PNG.
 
 "session": with tools/auth_server.py and tools/game_server.py on loopback and the portal's stand-in
@@ -53,7 +62,7 @@ where tools/card_arc.py projects them in the page's traced chooser, the first ch
 accepts it (the page's code 7 with card 0, the pre-game screen's code 14 and the game screen's
 cancel box, child 8). In a second run Escape goes back: the selection again (state 2).
 
-Usage: ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> root|pregame|options|graphics
+Usage: ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> root|pregame|options|graphics|sound
        ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> login <OvPortalStandIn.dll>
        ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> session <OvPortalStandIn.dll>
        ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> pvp <OvPortalStandIn.dll>
@@ -74,7 +83,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from check_util import check, ov_content, ov_map_files, summary  # noqa: E402
 from ov_run_check import agent_view_starts  # noqa: E402
-from ctl_screen_check import art, as_text_page, box, rgb  # noqa: E402
+from ctl_screen_check import art, as_text_page, box, pixel_centre, rgb  # noqa: E402
 from frame_input_check import wait_for  # noqa: E402
 from ov_window_check import xdotool  # noqa: E402
 import gc_portal_check  # noqa: E402
@@ -450,6 +459,150 @@ def graphics(exe, wine_run, tool, shots):
             check(entries[:3] == [(2, v, 0, 0, 1) for v in range(3)] and len(entries) == 4
                   and entries[3][:2] == (0, 0) and entries[3][4] == 2, f"graphics: the display entries {entries}")
             screen.capture(lambda s: True, "options")
+
+
+PREFS_FILE = 3
+SLIDER_THUMB = 134730
+THUMB_SIZE = 32.0
+MUSIC_START, MUSIC_SET, FOV_START, FOV_SET = 75, 80, 75, 90
+FOV_RANGE, VOLUME_RANGE = (50, 100), (0, 100)
+
+
+def thumb_place(slider, value, low, high):
+    """The thumb's rectangle (as traced rectangles are) of a horizontal slider at `value`."""
+    x, y, w, h, sw, sh = slider
+    left = x + (value - low) / (high - low) * (w - THUMB_SIZE)
+    return [left, y + h / 2 - THUMB_SIZE / 2, THUMB_SIZE, THUMB_SIZE, sw, sh]
+
+
+def stored_prefs(folder):
+    """{name: text} of the "Prefs" section in the copy's archive (its stream expanded by
+    tools/cmp_decode.py), or None without the file."""
+    import archive
+    from archive_file_check import expand
+    path = os.path.join(folder, "Ov.dat")
+    if not os.path.exists(path):
+        return None
+    with open(path, "rb") as f:
+        data = f.read()
+    a, faults = archive.verify(data)
+    check(not faults, f"sound: archive faults {faults}")
+    if not a or PREFS_FILE not in a.directory:
+        return None
+    entry = next(a.entries[at] for at in archive.chain(a.entries, a.directory[PREFS_FILE]) if a.entries[at][4] == 0)
+    text = expand(data[entry[0]:entry[0] + entry[1]], entry[2]).decode("utf-16-le").lstrip("\ufeff")
+    return dict(re.findall(r"^\s*(\w+)\s*=\s*(.*?)\s*$", text, re.M))
+
+
+def options_page(screen, owner, names):
+    """The traced rectangles of the page's named frames once they are placed, else None."""
+    places = ui_screen.settled(screen, owner, names)
+    return places if check(places, f"sound: {owner} {names} were not placed") else None
+
+
+def drag_thumb(screen, start, end):
+    """The left button pressed at one traced rectangle's middle, moved to another's and released."""
+    x0, y0 = pixel_centre(start, screen.width, screen.height)
+    x1, y1 = pixel_centre(end, screen.width, screen.height)
+    xdotool("mousemove", "--window", screen.window, str(x0), str(y0))
+    time.sleep(0.3)
+    xdotool("mousedown", "1")
+    time.sleep(0.3)
+    for step in range(1, 6):
+        xdotool("mousemove", "--window", screen.window, str(x0 + (x1 - x0) * step // 5), str(y0))
+        time.sleep(0.1)
+    xdotool("mouseup", "1")
+    time.sleep(0.3)
+
+
+def thumb_shown(screen, shot, slider, value, low, high):
+    """Whether the thumb's art fills the middle of its rectangle at the value."""
+    place = thumb_place(slider, value, low, high)
+    return screen.shows(shot, inner_half(place), art(SLIDER_THUMB, 0))
+
+
+def inner_half(place):
+    """The middle half of a rectangle: the art's filtered edges aside."""
+    x, y, w, h, sw, sh = place
+    return [x + w / 4, y + h / 4, w / 2, h / 2, sw, sh]
+
+
+def sound_page(screen):
+    """Opens the options window's Sound page (F11, then its tab); the music slider's rectangle."""
+    tabs = options_page(screen, "UiOptions", ["TabSound"])
+    if not tabs:
+        return None
+    screen.click(tabs["TabSound"])
+    page = options_page(screen, "DlgOptSound", ["SliderMusic"])
+    return page["SliderMusic"] if page else None
+
+
+def sound(exe, wine_run, tool, shots):
+    with tempfile.TemporaryDirectory(prefix="ov-sound-") as keep:
+        prefix = os.path.join(keep, "prefix")
+        saved = os.path.join(keep, "Ov.dat")
+        with ui_screen.session(exe, wine_run, tool, [], "sound", served=True, shots=shots,
+                               more=ui_screen.model_files(exe), prefix=prefix) as screen:
+            if screen is None or not login_ready(screen):
+                return
+            screen.key("F11")
+            general = options_page(screen, "DlgOptGeneral", ["CameraFovSlider"])
+            if not general:
+                return
+            fov = general["CameraFovSlider"]
+            drag_thumb(screen, thumb_place(fov, FOV_START, *FOV_RANGE), thumb_place(fov, FOV_SET, *FOV_RANGE))
+            applied = wait_for(lambda: f"GmCamSetFovDeg({FOV_SET})" in screen.trace(), 30)
+            check(applied, f"sound: the field of view was not applied at {FOV_SET} on release")
+            shot = screen.capture(lambda s: thumb_shown(screen, s, fov, FOV_SET, *FOV_RANGE), "general-page")
+            check(thumb_shown(screen, shot, fov, FOV_SET, *FOV_RANGE), f"sound: the field-of-view thumb is not at {FOV_SET}")
+            music = sound_page(screen)
+            if not music:
+                return
+            shot = screen.capture(lambda s: thumb_shown(screen, s, music, MUSIC_START, *VOLUME_RANGE), "sound-page")
+            check(thumb_shown(screen, shot, music, MUSIC_START, *VOLUME_RANGE),
+                  f"sound: the music thumb does not show at {MUSIC_START}")
+            screen.click(thumb_place(music, MUSIC_START, *VOLUME_RANGE))
+            for _ in range(MUSIC_SET - MUSIC_START):
+                screen.key("Right")
+            moved = wait_for(lambda: f"DlgOptSound: volume 4 at {MUSIC_SET}" in screen.trace(), 30)
+            check(moved, f"sound: Right did not take the music volume to {MUSIC_SET}")
+            shot = screen.capture(lambda s: thumb_shown(screen, s, music, MUSIC_SET, *VOLUME_RANGE), "music-80")
+            check(thumb_shown(screen, shot, music, MUSIC_SET, *VOLUME_RANGE),
+                  f"sound: the music thumb does not show at {MUSIC_SET}")
+            screen.key("alt+F4")
+            code = screen.wait_exit(60)
+            check(code == 0, f"sound: the run ended with {code}")
+            if shots:
+                with open(os.path.join(shots, "sound-trace.txt"), "w", encoding="utf-8") as out:
+                    out.write(screen.trace())
+            prefs = stored_prefs(screen.folder)
+            print(f"sound: stored VolMusic {prefs and prefs.get('VolMusic')}, CameraFov {prefs and prefs.get('CameraFov')}")
+            if not check(prefs, "sound: no \"Prefs\" file in the archive after the run"):
+                return
+            check(prefs.get("VolMusic") == str(MUSIC_SET), f"sound: VolMusic stored as {prefs.get('VolMusic')}")
+            check(prefs.get("CameraFov") == str(FOV_SET), f"sound: CameraFov stored as {prefs.get('CameraFov')}")
+            with open(os.path.join(screen.folder, "Ov.dat"), "rb") as source, open(saved, "wb") as out:
+                out.write(source.read())
+
+        def restore(folder):
+            with open(saved, "rb") as source, open(os.path.join(folder, "Ov.dat"), "wb") as out:
+                out.write(source.read())
+        with ui_screen.session(exe, wine_run, tool, [], "sound-again", served=True, shots=shots,
+                               more=ui_screen.model_files(exe), prefix=prefix, prepare=restore) as screen:
+            if screen is None or not login_ready(screen):
+                return
+            trace = screen.trace()
+            volume = re.findall(r"^0 trace ui sound category 3 volume (\S+)$", trace, re.M)
+            fovs = re.findall(r"^0 GmCamSetFovDeg\((\S+)\)$", trace, re.M)
+            print(f"sound: next run's music category {volume}, field of view {fovs}")
+            check(volume == ["0.80"], f"sound: the next run set the music category to {volume}")
+            check(fovs[:1] == [str(FOV_SET)], f"sound: the next run set the field of view to {fovs}")
+            screen.key("F11")
+            music = sound_page(screen)
+            if music:
+                shot = screen.capture(lambda s: thumb_shown(screen, s, music, MUSIC_SET, *VOLUME_RANGE), "sound-again")
+                check(thumb_shown(screen, shot, music, MUSIC_SET, *VOLUME_RANGE),
+                      f"sound: the next run's music thumb does not show at {MUSIC_SET}")
 
 
 SCENE_PROBES = ("scene_setting", "scene_scenery_1", "scene_sky")
@@ -886,6 +1039,8 @@ def main():
         options(exe, wine_run, tool, shots)
     elif what == "graphics":
         graphics(exe, wine_run, tool, shots)
+    elif what == "sound":
+        sound(exe, wine_run, tool, shots)
     elif what == "login" and stand_in:
         login(exe, wine_run, tool, stand_in, shots)
     elif what == "session" and stand_in:

@@ -1,7 +1,10 @@
 // The options window's procedure: its title and tab pages, the last page, the customise
 // broadcast and the layout of its two children.
 #include "Ui/UiOptions.h"
+#include "Ui/DlgOptGeneral.h"
 #include "Ui/DlgOptGr.h"
+#include "Ui/DlgOptSound.h"
+#include "Ui/Pregame/ActLoginDev.h"
 #include "Ui/UiOptionsPage.h"
 #include "Ui/Controls/UiCtlPage.h"
 #include "Ui/Controls/UiCtlPlace.h"
@@ -38,12 +41,18 @@ struct CPage {
     FrameProc proc;
 };
 constexpr CPage PAGES[UI_OPTIONS_PAGE_COUNT] = {
-    {38697, true, false, UiOptionsEmptyPageProc},
+    {38697, true, false, DlgOptGeneralProc},
     {38700, true, false, DlgOptGrProc},
-    {38701, true, false, UiOptionsEmptyPageProc},
+    {38701, true, false, DlgOptSoundProc},
     {38699, false, true, UiOptionsEmptyPageProc},
     {38698, false, true, UiOptionsEmptyPageProc},
 };
+
+#ifdef OV_DEV
+// The tabs' names in the trace, with their placements.
+constexpr const wchar_t * TAB_NAMES[UI_OPTIONS_PAGE_COUNT] = {L"TabGeneral", L"TabGraphics", L"TabSound", L"TabKeys",
+                                                              L"TabCustomize"};
+#endif
 
 PrefWindowId Slot(uint32_t style) {
     return style & UI_OPTIONS_OUTSIDE_GAME ? UI_OPTIONS_SLOT_OUTSIDE : UI_OPTIONS_SLOT_GAME;
@@ -79,6 +88,7 @@ void Build(FrameId window, uint32_t style) {
         AddPage(pages, index, !(PAGES[index].gameOnly && (style & UI_OPTIONS_OUTSIDE_GAME)));
 #ifdef OV_DEV
         LogPrintA(0, "UiOptions: tab %d enabled %d", index, CtlPageIsTabEnabled(pages, index));
+        ActLoginDevName("UiOptions", TAB_NAMES[index], CtlPageGetTab(pages, index));
 #endif
     }
 

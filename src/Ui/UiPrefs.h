@@ -13,6 +13,11 @@ constexpr PrefValueId  PREF_FULLSCREEN_GAMMA = 8, PREF_REFRESH = 13, PREF_TEXTUR
 constexpr PrefNumberId PREF_POST_PROCESS = 44, PREF_WINDOWED = 46, PREF_VERTICAL_SYNC = 65, PREF_PLAYER_RESOLUTION = 82,
                        PREF_NO_LOD = 84;
 
+// The general settings: the spoken language following the text language, the camera, the
+// combat texts' scale and the clock.
+constexpr PrefNumberId PREF_LANGUAGE_AUDIO_MATCH_TEXT = 19;
+constexpr PrefValueId  PREF_FLOATER_SCALE = 7, PREF_CAMERA_FOV = 36, PREF_CAMERA_ROTATION_SPEED = 37, PREF_CLOCK_MODE = 40;
+
 uint32_t UiPrefNumber(PrefNumberId id);
 uint32_t UiPrefValue(PrefValueId id);
 int32_t  UiPrefEnum(PrefEnumId id);

@@ -40,10 +40,6 @@ constexpr uint32_t PAGE_NO_3D_OUTPUT = 1;
 constexpr uint32_t TEXT_DRIVER_ERROR = 58;
 constexpr uint32_t PAGE_DRIVER_ERROR = 6;
 
-constexpr PrefNumberId PREF_LANGUAGE_AUDIO_MATCH_TEXT = 19;
-constexpr PrefValueId PREF_CAMERA_FOV = 36;
-constexpr PrefValueId PREF_CAMERA_ROTATION_SPEED = 37;
-
 enum : uint32_t { SND_CAT_BACKGROUND = 0, SND_CAT_EFFECT = 1, SND_CAT_UI = 2, SND_CAT_MUSIC = 3, SND_CAT_DIALOG = 4 };
 
 // Development builds name each step of the start and the end in the log (and so in a -devtrace
@@ -92,6 +88,10 @@ void UiApplyStartSettings(const MainStartParams & params) {
     SndSetCategoryVolume(SND_CAT_EFFECT, Percent(params.volEffect));
     SndSetCategoryVolume(SND_CAT_DIALOG, Percent(params.volDialog));
     SndSetCategoryVolume(SND_CAT_UI, Percent(params.volUi));
+#ifdef OV_DEV
+    for (uint32_t category = 0; category < SND_VOLUME_CATEGORIES; ++category)
+        LogPrintA(0, "trace ui sound category %u volume %.2f", category, double(SndGetCategoryVolume(category)));
+#endif
     SndSetQuality(int32_t(params.soundQuality));
     SndSetForceStereo(int32_t(params.soundOptimizeStereo));
     SndSetHardwareSound(int32_t(params.soundHardware3d));

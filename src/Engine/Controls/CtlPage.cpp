@@ -323,6 +323,10 @@ FrameId CtlPageGetPageFrame(FrameId frame, int32_t pageId) {
     return page;
 }
 
+FrameId CtlPageGetTab(FrameId frame, int32_t pageId) {
+    return ICtlPage::TabOf(frame, pageId);
+}
+
 int32_t CtlPageTabToPage(FrameId frame, uint32_t tabChildId) {
     int32_t page = -1;
     FrSendMessage(frame, CTL_PAGE_TAB_TO_PAGE, uintptr_t(int32_t(tabChildId)), reinterpret_cast<uintptr_t>(&page));

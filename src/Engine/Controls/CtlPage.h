@@ -63,5 +63,7 @@ void CtlPageProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 FrameId CtlPageAddPage(FrameId frame, const wchar_t tabText[], uint32_t pageStyle, int32_t pageId, FrameProc pageProc,
                        uintptr_t pageParam);
 FrameId CtlPageGetPageFrame(FrameId frame, int32_t pageId);
+// The page's tab, 0 when there is none.
+FrameId CtlPageGetTab(FrameId frame, int32_t pageId);
 int32_t CtlPageTabToPage(FrameId frame, uint32_t tabChildId);
 int     CtlPageIsTabEnabled(FrameId frame, int32_t pageId);

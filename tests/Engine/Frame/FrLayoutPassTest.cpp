@@ -195,3 +195,23 @@ TEST_F(FrameLayoutPass, DisplayAndUiSizeChangesLayEverythingOutAgain) {
 }
 
 } // namespace
+
+TEST_F(FrameLayoutPass, ScrollingAnAncestorTellsEveryDescendant) {
+    const FrameId a = Make(0);
+    const FrameId b = Make(a);
+    const FrameId c = Make(b);
+    FrSetPosition(a, {10, 10}, {300, 200});
+    FrSetPosition(b, {5, 5}, {50, 40});
+    FrSetPosition(c, {1, 1}, {10, 10});
+    Pass();
+    Taken();
+    // What traces a frame's place on the screen (its parent's point mapped) follows the scroll.
+    FrSetScrollPos(a, {0, 30});
+    Pass();
+    EXPECT_EQ(Taken(), (Log{{b, R}, {c, R}}));
+    Vec2 position, size, parent;
+    FrGetRect(c, &position, &size, &parent, nullptr);
+    const Vec2 mapped = FrMapPoint(b, position, 0);
+    EXPECT_TRUE(RectNear(Rect(c), {mapped.x, mapped.y, mapped.x + 10, mapped.y + 10}));
+    EXPECT_TRUE(RectNear(Rect(c), {16, 46, 26, 56}));
+}

@@ -45,6 +45,9 @@ void CUiShellTest::SetUp() {
     // An adapter without display modes until a test gives it some.
     m_device.Recorder().ScriptDisplayModes({});
     m_strings.emplace();
+    // The options window asks for every language's own name.
+    for (uint32_t language = 1; language <= 10; ++language)
+        m_strings->AddLanguage(language);
     ParamTestReset();
     PrefTestReset();
     PrefLoad();
