@@ -101,7 +101,7 @@ IAgentView::ActionChar * CCharView::QueueAction(uint32_t type) {
 void CCharView::FinishAction(IAgentView::ActionChar * action) {
     ASSERT(action);
     // Effects still bound apply by their own rules from now on.
-    ListUnlinkAll(&action->boundEffects);
+    AvCharUnbindEffects(action);
     ListUnlink(&action->viewLink);
     ListUnlink(&action->triggerLink);
     LeaveGlobal(action);

@@ -89,6 +89,7 @@ CCharView::CCharView(AgentId agentId, uint32_t identityValue, uint32_t allegianc
       allegiance(allegianceValue), shared(nullptr) {
     ListSetLinkOffset(&actions, ListMemberOffset(&IAgentView::ActionChar::viewLink));
     ListSetLinkOffset(&inProgress, ListMemberOffset(&IAgentView::ActionChar::viewLink));
+    ListSetLinkOffset(&effects, ListMemberOffset(&IAgentView::EffectChar::viewLink));
     if (!agent)
         return;  // the dummy view
     if (player && player == MsCliGetPlayerNumber())
@@ -117,6 +118,7 @@ CCharView::~CCharView() {
     for (CListHead * list : {&actions, &inProgress})
         while (auto * action = static_cast<IAgentView::ActionChar *>(ListNext(list, nullptr)))
             FinishAction(action);
+    FreeEffects();
     LeaveAlert(false);
     AvMusicRemoveEventsOf(agent);
     while (auto * trigger = static_cast<AvTrigger *>(ListNext(&triggers, nullptr)))

@@ -70,6 +70,8 @@ void AvCharAnimStartStance(CCharView * view);
 void AvCharAnimMovementStep(CCharView * view);
 // The action step: the view works off its queue.
 void AvCharWorkActions(CCharView * view);
+// The effect step: the effects not waiting for an action apply, the bars follow the record.
+void AvCharApplyEffects(CCharView * view);
 
 // The steps of the modules still to come; each may be null.
 struct AvCharHooks {
@@ -77,7 +79,7 @@ struct AvCharHooks {
     void (*stance)(CCharView * view) = AvCharAnimStartStance;
     void (*links)(CCharView * view);          // link kind 6, the ally test and the profession effect
     void (*waterChanged)(CCharView * view);   // a ghost ends or a splash starts
-    void (*applyEffects)(CCharView * view);   // effects not waiting for an action, bars copied
+    void (*applyEffects)(CCharView * view) = AvCharApplyEffects;
     void (*workActions)(CCharView * view) = AvCharWorkActions;
     void (*movement)(CCharView * view) = AvCharAnimMovementStep;  // also the trail
     void (*dropAuras)(CCharView * view);      // flags 0x40 and 0x80 outside slots 12 and 13
@@ -149,6 +151,19 @@ public:
     // Out: the played length and the hit time; `inOut` takes the weapon's v.
     void     PlayAttack(uint32_t slot, uint32_t id, int32_t index, bool flagged, float d, uint32_t streak,
                         uint32_t v, float * length, float * hit, uint32_t * inOut);
+    // Effects (AvCharEffect*): the queue in order, a bound effect holding back those behind it
+    // until its action hits.
+    IAgentView::EffectChar * QueueEffect(uint32_t type);
+    void     ApplyEffect(IAgentView::EffectChar * effect);
+    void     ApplyUnbound();
+    void     ApplyUpTo(IAgentView::EffectChar * effect);
+    // The flush: every effect regardless of binding.
+    void     ApplyAllEffects();
+    // The most recent queued effect of the type goes unapplied; false when there is none.
+    bool     DropLatestEffect(uint32_t type);
+    void     ShowHealthChange(uint32_t source, float fraction, float change, uint32_t skill, bool heal);
+    void     Knockdown(float duration);
+    void     GetUp(const AvTrigger * trigger);
     CCharAnimData * AnimData() const { return appearanceAnimData ? appearanceAnimData : animData; }
 
     uint32_t        identity;
@@ -184,6 +199,8 @@ public:
     CListHead       inProgress;  // waiting for a trigger, by the same link
     uint32_t        skillId = 0;
     uint32_t        streakKind = 0;
+    CListHead       effects;     // by their view link
+    uint8_t         stateByte = 0;
 
 private:
     void DispatchAction(IAgentView::ActionChar * action);
@@ -208,6 +225,10 @@ private:
 
     void UseModel(HComposite from, CCharAnimData ** anim);
     void ApplyOpacity();
+    void FreeEffects();
+    void ApplyBarChange(const IAgentView::EffectChar * effect);
+    void ApplyDamage(const IAgentView::EffectChar * effect);
+    void ApplyOther(const IAgentView::EffectChar * effect);
     bool IsPlayer() const { return player != 0; }
 };
 
