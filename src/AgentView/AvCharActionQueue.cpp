@@ -194,8 +194,12 @@ void AvCharCompleteGadgetAction(uint32_t key) {
 }
 
 void AvCharActionsFrame() {
-    if (CCharView * dummy = AvCharGetDummyView())
-        dummy->RunActions();
+    CCharView * dummy = AvCharGetDummyView();
+    if (!dummy)
+        return;
+    // The manager does not update the dummy view: its effects left unbound apply here.
+    dummy->ApplyUnbound();
+    dummy->RunActions();
 }
 
 void AvCharActionsReset() {
