@@ -1,7 +1,6 @@
 // The character effects other than health changes and knockdown, as the view applies them:
-// auras and ghosts through the attachment hooks, floating texts, the state byte, the type byte,
-// hit reactions, and the bar and state values the record took when they arrived.
-#include "AgentView/AvCharAction.h"
+// floating texts, the state byte, the type byte, hit reactions, and the bar and state values the
+// record took when they arrived.
 #include "AgentView/AvCharData.h"
 #include "AgentView/AvCharEffect.h"
 #include "AgentView/AvCharView.h"
@@ -15,7 +14,6 @@
 
 namespace IAvCharEffectApply {
 
-constexpr uint32_t LINK_AURA = 1;
 constexpr TextId   TEXT_POINTS = 1149, TEXT_POINTS_KIND = 1150;
 constexpr uint32_t FLOAT_KIND = 2, FLOAT_SIZE = 8, MESSAGE_SIZE = 9, MESSAGE_STYLE = 2;
 constexpr uint32_t COLOR_POINTS = 0xFF00FF00;
@@ -29,15 +27,8 @@ constexpr float    VALUES70_A = 16.0f, VALUES70_B = 0.25f;
 using namespace IAvCharEffectApply;
 
 void CCharView::ApplyOther(const IAgentView::EffectChar * effect) {
-    const AvCharActionHooks & hooks = AvCharGetActionHooks();
     const uint32_t * p = effect->params;
     switch (effect->type) {
-    case 0:
-        if (p[1] && hooks.attachEffect)
-            hooks.attachEffect(this, p[0]);
-        else if (!p[1] && hooks.removeAttachments)
-            hooks.removeAttachments(this, LINK_AURA);
-        break;
     case 1: {
         const AvCharValues70Record record = {VALUES70_A, VALUES70_B, agent};
         FrBroadcastMessage(UI_MSG_CHAR_VALUES70, &record, 0);
@@ -73,11 +64,6 @@ void CCharView::ApplyOther(const IAgentView::EffectChar * effect) {
                                MESSAGE_STYLE);
         break;
     }
-    case 9:
-    case 10:
-        if (hooks.attachEffect)
-            hooks.attachEffect(this, p[1]);
-        break;
     case 12:
         data.bars[p[0]].cap = std::bit_cast<float>(p[1]);
         data.bars[p[0]].capRate = std::bit_cast<float>(p[2]);
@@ -103,6 +89,8 @@ void CCharView::ApplyOther(const IAgentView::EffectChar * effect) {
         break;
     }
     default:
+        // Auras (0) and ghosts (9, 10) are the attachments' to show: until they come, these keep
+        // their place in the order and show nothing.
         break;
     }
 }

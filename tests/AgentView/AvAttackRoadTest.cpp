@@ -4,6 +4,7 @@
 // takes without its window: the game connection, the character client and the running agent view.
 // The health record changes on arrival; the view's bar, the damage message and the attacker's
 // impact wait for the attack's hit, 0.5 s of the default attack timing after the attack starts.
+#include "AvLoopbackScene.h"
 #include "Client/ClientLoopback.h"
 #include "AgentView/Av.h"
 #include "AgentView/AvCharAction.h"
@@ -58,11 +59,7 @@ TEST(AvAttackRoad, AnAttackHitsAtItsHitTime) {
     if (!port)
         GTEST_SKIP() << "run through tools/av_attack_road_check.py";
     CGameModelBench bench(Format);
-    MapDevSetRect(0.0f, 0.0f, 10000.0f, 10000.0f);
-    AgSetWorldBounds(0, 0, 10000, 10000);
-    AvSetCamera({400.0f, 400.0f, -600.0f}, {401.0f, 400.0f, 0.0f});
-    AvInitialize();
-    AvManagerSetFocusPoint({400.0f, 400.0f, 0.0f});
+    AvLoopbackSceneStart();
     AvCharActionHooks hooks{};
     hooks.showImpact = KeepImpact;
     AvCharSetActionHooks(hooks);

@@ -102,13 +102,6 @@ protected:
         AvCharSetActionHooks({});
         CAvCharAnimFixture::TearDown();
     }
-    void Frame(float elapsed) {
-        AvCharActionsFrame();
-        AvTriggersUpdate(elapsed);
-        AvManagerUpdate(elapsed);
-        for (CCharView * view : m_views)
-            Step(view);
-    }
     // A fresh fighter and target; the target's health has 100 points.
     void Scene() {
         for (CCharView * view : std::vector<CCharView *>(m_views))
