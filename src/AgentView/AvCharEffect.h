@@ -7,12 +7,14 @@
 constexpr uint32_t UI_MSG_AGENT_STATE_BYTE   = 0x1000000A;
 constexpr uint32_t UI_MSG_AGENT_DAMAGE_TAKEN = 0x1000000B;
 constexpr uint32_t UI_MSG_AGENT_DAMAGE_FLASH = 0x1000001F;
-constexpr uint32_t UI_MSG_CHAR_VALUES70      = 0x10000072;
 
 // The shown colours of a health change.
 constexpr uint32_t AV_CHAR_COLOR_HEAL   = 0xFF00FFFF;
 constexpr uint32_t AV_CHAR_COLOR_ENEMY  = 0xFFFFFF00;
 constexpr uint32_t AV_CHAR_COLOR_DAMAGE = 0xFFFF8080;
+
+// The effect the character client's allegiance change queues.
+constexpr uint32_t AV_CHAR_EFFECT_ALLEGIANCE = 8;
 
 // Health-change flags of effect 2 and effect 11.
 constexpr uint32_t AV_DAMAGE_RECORD_KEPT = 0x2, AV_DAMAGE_KNOCKDOWN = 0x10000, AV_DAMAGE_IMPACT_SHOWN = 0x20000;
@@ -37,6 +39,7 @@ struct AvCharDamageFlashRecord {
 };
 static_assert(sizeof(AvCharDamageFlashRecord) == 8);
 
+// UI_MSG_CHAR_VALUES70 (the character client's notice).
 struct AvCharValues70Record {
     float    a;
     float    b;

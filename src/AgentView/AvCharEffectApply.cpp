@@ -6,6 +6,7 @@
 #include "AgentView/AvCharView.h"
 #include "AgentView/AvManager.h"
 #include "AgentView/AvUtil.h"
+#include "Client/Character/CharCliModel.h"
 #include "Client/Mission/MsCli.h"
 #include "Engine/Frame/Frame.h"
 #include "Text/Text.h"
@@ -64,6 +65,9 @@ void CCharView::ApplyOther(const IAgentView::EffectChar * effect) {
                                MESSAGE_STYLE);
         break;
     }
+    case AV_CHAR_EFFECT_ALLEGIANCE:
+        allegiance = p[0];
+        break;
     case 12:
         data.bars[p[0]].cap = std::bit_cast<float>(p[1]);
         data.bars[p[0]].capRate = std::bit_cast<float>(p[2]);

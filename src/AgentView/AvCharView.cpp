@@ -5,6 +5,7 @@
 #include "AgentView/AvChar.h"
 #include "AgentView/AvCharAction.h"
 #include "AgentView/AvCharAnim.h"
+#include "AgentView/AvCharEffect.h"
 #include "AgentView/AvItem.h"
 #include "AgentView/AvManager.h"
 #include "AgentView/AvMusic.h"
@@ -251,7 +252,8 @@ void AvCharViewSetAllegiance(AvCharView * handle, uint32_t allegiance) {
     ASSERT(view);
     IAvCharView::Trace("AvCharViewSetAllegiance(" + std::to_string(view->agent) + ", " + std::to_string(allegiance) +
                        ")");
-    view->allegiance = allegiance;
+    // Shown in its turn among the character's effects.
+    view->QueueEffect(AV_CHAR_EFFECT_ALLEGIANCE)->params[0] = allegiance;
 }
 
 void AvCharSetAppearance(uint32_t agent, uint32_t identity) {

@@ -190,17 +190,20 @@ TEST_F(AvCharEffectTest, BindingOrderRecordAndViewStateByteAndKnockdown) {
              AvCharQueueBarChange(TARGET, 0, 0, -0.25f, 0, AV_BAR_CHANGE_NO_NUMBER);
              AvCharEffect12(TARGET, 1, 0.6f, 0.0f);
              AvCharEffect15(TARGET, 0, 0.125f);
+             AvCharViewSetAllegiance(AvManagerFindCharView(TARGET), 3);
+             EXPECT_EQ(m_target->allegiance, 1u);
              EXPECT_FLOAT_EQ(m_target->shared->bars[0].value, 0.75f);
              EXPECT_FLOAT_EQ(m_target->shared->bars[1].cap, 0.6f);
              EXPECT_FLOAT_EQ(m_target->shared->bars[0].valueRate, 0.125f);
              EXPECT_FLOAT_EQ(m_target->data.bars[0].value, 1.0f);
              EXPECT_FLOAT_EQ(m_target->data.bars[1].cap, 1.0f);
              EXPECT_FLOAT_EQ(m_target->data.bars[0].valueRate, 0.0f);
-             EXPECT_EQ(Queued(m_target), 3u);
+             EXPECT_EQ(Queued(m_target), 4u);
          },
          nullptr,
          [&] {
              EXPECT_EQ(Queued(m_target), 0u);
+             EXPECT_EQ(m_target->allegiance, 3u);
              EXPECT_FLOAT_EQ(m_target->data.bars[1].cap, 0.6f);
              EXPECT_FLOAT_EQ(m_target->data.bars[0].valueRate, 0.125f);
              EXPECT_FLOAT_EQ(m_target->data.bars[0].value, m_target->shared->bars[0].value);
