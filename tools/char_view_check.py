@@ -14,7 +14,8 @@ and the in-game view's clear colour is everywhere else; the NPC's figure moved b
 projection (3 pixels). The -devtrace lines name the NPC's animation slots: a stance slot and its
 sequence while it stands, a movement slot and its sequence while it walks, each the sequence
 tools/agent_view_check.py resolves for the model. On the first connection the NPC attacks the
-player (agent value 4): the trace names its attack slot and then the attack's first hit (trigger 6). The first connection's server names a region's
+player (agent value 4): the trace names its attack slot and then the attack's first hit (trigger 6),
+and after it the player's health change sent with the attack (character effect 2). The first connection's server names a region's
 music: the trace shows the call and the sound engine's music state, the region's pair of the table.
 
   char_view_check.py WINE_RUN OV_EXE ARCHIVE_TOOL
@@ -22,6 +23,7 @@ music: the trace shows the call and the sound engine's music state, the region's
 import json
 import os
 import re
+import struct
 import subprocess
 import sys
 import tempfile
@@ -63,8 +65,13 @@ def on_map(place):
     return (PLAYER_PLACE[0] + place[0], PLAYER_PLACE[1] + place[1])
 
 
-ATTACK_VALUE = 4
+ATTACK_VALUE, BINDER_VALUE, HEALTH_STATE = 4, 1, 16
 ATTACK_SLOT, FIRST_HIT = 41, 6
+DAMAGE_EFFECT = 2
+
+
+def f32_bits(value):
+    return struct.unpack("<I", struct.pack("<f", value))[0]
 
 # The region whose music the first connection's server names; the music state it sets follows in
 # the trace.
@@ -92,8 +99,11 @@ def ready(word, monster, map_id, walk):
         send.append([42, [NPC_AGENT, on_map((NPC_START[0] + 5 * WALK, NPC_START[1])), 0, 0]])
     else:
         send.append([416, [MUSIC_REGION]])
-        # The NPC attacks the player: agent value 4 with the target.
+        # The NPC attacks the player (agent value 4 with the target) with its first-hit binder
+        # (agent value 1), and the player loses a quarter of its health to it (state 16).
         send.append([161, [ATTACK_VALUE, NPC_AGENT, PLAYER_AGENT, 0]])
+        send.append([160, [BINDER_VALUE, NPC_AGENT, 0]])
+        send.append([164, [HEALTH_STATE, PLAYER_AGENT, NPC_AGENT, f32_bits(-0.25)]])
     return send
 
 
@@ -220,6 +230,11 @@ def check_attack(lines, sequence_ids):
     hits = [line for line in lines[attack or 0:] if f"AvCharTrigger({NPC_AGENT}, {FIRST_HIT})" in line]
     print(f"run a: agent {NPC_AGENT} traced {len(hits)} first hits after its attack")
     check(attack is not None and hits, f"run a: no trigger {FIRST_HIT} traced after the attack")
+    # The player's damage waits for the hit: applied once, right after the first hit.
+    hit = next((i for i, line in enumerate(lines) if f"AvCharTrigger({NPC_AGENT}, {FIRST_HIT})" in line), None)
+    damage = [i for i, line in enumerate(lines) if f"AvCharEffect({PLAYER_AGENT}, {DAMAGE_EFFECT})" in line]
+    check(len(damage) == 1 and hit is not None and damage[0] > hit,
+          f"run a: the player's damage traced at lines {damage}, the first hit at line {hit}")
 
 
 def check_region_music(lines, pair):

@@ -3,9 +3,11 @@
 // action hits (with everything queued before them), all of them on a flush.
 #include "AgentView/AvCharAction.h"
 #include "AgentView/AvCharView.h"
+#include "AgentView/AvItem.h"
 #include "Base/rtl/EdError.h"
 
 #include <bit>
+#include <string>
 
 namespace IAvCharEffect {
 
@@ -42,6 +44,15 @@ void Free(Effect * effect) {
     AvEffectRecordFree(effect);
 }
 
+// Each effect as it applies: "AvCharEffect(agent, type)".
+void Trace(const Effect * effect) {
+#ifdef OV_DEV
+    AvDevCall("AvCharEffect(" + std::to_string(effect->agent) + ", " + std::to_string(effect->type) + ")");
+#else
+    (void)effect;
+#endif
+}
+
 bool Queued(const CListHead & list, const Effect * effect) {
     for (Effect * e = First(list); e; e = Next(list, e))
         if (e == effect)
@@ -72,6 +83,7 @@ void CCharView::ApplyEffect(IAgentView::EffectChar * effect) {
     ASSERT(effect && effect->agent == agent);
     // Out of the queue first: what the effect does may apply this view's effects again.
     ListUnlink(&effect->viewLink);
+    Trace(effect);
     switch (effect->type) {
     case DAMAGE:
         ApplyDamage(effect);
