@@ -169,10 +169,12 @@ void AvCharQueueValueRate(uint32_t agent, uint32_t bar, float rate) {
 
 void AvCharQueueEnergy(uint32_t agent, uint32_t bar, float delta) {
     // Only energy changes this way.
-    if (bar != 0 || !BarValue(L"Energy", agent, bar, delta)) {
+    if (bar != 0) {
         AvLogPrintf(2, L"Energy: agent %u bar %u refused", agent, bar);
         return;
     }
+    if (!BarValue(L"Energy", agent, bar, delta))
+        return;
     IAgentView::CCharData * data = AvCharGetCharData(agent);
     if (!data)
         return;
