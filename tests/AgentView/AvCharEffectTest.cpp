@@ -38,6 +38,8 @@ struct Post {
 std::vector<Post> g_posts;
 uint32_t          g_impacts;
 double            g_impactAt;
+uint32_t          g_impactFlags;
+uint32_t          g_impactBy;
 
 void KeepBroadcast(uint32_t message, const void * record) {
     size_t size = 0;
@@ -58,9 +60,11 @@ void KeepBroadcast(uint32_t message, const void * record) {
     g_posts.push_back(std::move(post));
 }
 
-void KeepImpact(CCharView *, uint32_t, uint32_t, uint32_t) {
+void KeepImpact(CCharView * attacker, uint32_t, uint32_t flags, uint32_t) {
     ++g_impacts;
     g_impactAt = AvTriggersClock();
+    g_impactFlags = flags;
+    g_impactBy = attacker->agent;
 }
 
 std::vector<Post> PostsOf(uint32_t message) {
@@ -274,6 +278,31 @@ TEST_F(AvCharEffectTest, BindingOrderRecordAndViewStateByteAndKnockdown) {
         }
         c.check();
     }
+}
+
+// One attack's hit applies the target's effects up to its own: a damage bound to a slower attack
+// goes with them, marked when a knockdown lies between (the impact then shows that one follows).
+TEST_F(AvCharEffectTest, AHitAppliesUpToItsEffectAndMarksADamageBeforeAKnockdown) {
+    constexpr AgentId SLOW = 72;
+    Scene();
+    View(SLOW)->SetAttackTiming(1.0f, 1.0f);
+    m_fighter->SetAttackTiming(0.5f, 1.0f);
+    AvCharAction3(SLOW, TARGET, 0);
+    AvCharAction0(SLOW);
+    AvCharSetBarValue(TARGET, SLOW, -0.1f, 0, 0);  // bound to the slow attack
+    AvCharAction3(FIGHTER, TARGET, 0);              // the binding is cleared
+    AvCharEffect19(TARGET, 0.4f);                   // unbound, held behind the damage
+    AvCharAction0(FIGHTER);
+    AvCharEffect4(TARGET, 3);                       // bound to the fast attack
+    ASSERT_EQ(Queued(m_target), 3u);
+    const double start = AvTriggersClock() + FRAME;
+    while (Queued(m_target))
+        Frame(FRAME);
+    EXPECT_NEAR(AvTriggersClock(), start + 0.25, FRAME + 1e-4);
+    EXPECT_EQ(g_impacts, 1u);
+    EXPECT_EQ(g_impactBy, SLOW);
+    EXPECT_EQ(g_impactFlags, AV_DAMAGE_KNOCKDOWN);
+    EXPECT_EQ(m_target->slot, int32_t(SLOT_FALL));
 }
 
 // The numbers shown for a heal, for damage taken by the own character and for damage the own
