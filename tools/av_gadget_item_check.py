@@ -17,9 +17,9 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from av_loopback_check import NPC, marker  # noqa: E402
+from av_loopback_check import NPC, marker, run_steps  # noqa: E402
 from char_client_check import START, TEAM, create  # noqa: E402
-from check_util import check, run_game_script, summary  # noqa: E402
+from check_util import summary  # noqa: E402
 from gd_client_check import create as create_object  # noqa: E402
 
 PLAYER, GADGET_AGENT, ITEM_AGENTS, ITEMS = 10, 30, (20, 21), (5, 6)
@@ -49,17 +49,8 @@ STEPS = [
 
 def main():
     launcher, program = sys.argv[1], sys.argv[2]
-    rules = [{"on": "ready", "send": READY}] + [{"on": 94, "times": 1, "send": s} for s in STEPS]
-    status, events, _ = run_game_script(launcher, program, "AvGadgetItemLoopback.*", rules, "OV_AV_GADGET_OUT")
-    check(status == 0, f"the test program failed ({status})")
-    sent = [e for e in events if e["event"] == "sent"]
-    expected = len(READY) + sum(len(s) for s in STEPS)
-    check(len(sent) == expected, f"the server sent {len(sent)} of {expected} messages")
-    marks = [e["fields"][0] for e in events if e["event"] == "message" and e["code"] == 94]
-    check(marks == [1, 2, 3], f"the test asked for the steps {marks}")
-    check(not any(e["event"] == "bad_message" for e in events), "the server could not decode a message")
+    run_steps(launcher, program, "AvGadgetItemLoopback.*", "OV_AV_GADGET_OUT", READY, STEPS)
     return summary("gadget and item views loopback")
-
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -114,19 +114,7 @@ public:
     }
 
     // An agent of no client's kind at (x, y), in both tables.
-    static void PlainAgent(AgentId agent, float x, float y) {
-        for (uint32_t table : {uint32_t(AG_CLOCK_AUTH), uint32_t(AG_CLOCK_DISPLAY)}) {
-            AgCreateInfo create = {};
-            create.id = agent;
-            create.kind = PLAIN_KIND;
-            create.position = {{x, y, 0, 0}};
-            create.facing[0] = 1;
-            create.radius = 10;
-            create.stateTime = AgGetContext()->tables[table].clock.now;
-            AgAgentInit(table, &create);
-        }
-        AgAdvanceTime(0);
-    }
+    static void PlainAgent(AgentId agent, float x, float y) { PlaceAgent(agent, 0, PLAIN_KIND, x, y, 10.0f); }
     static void RemoveAgent(AgentId agent) {
         for (uint32_t table : {uint32_t(AG_CLOCK_AUTH), uint32_t(AG_CLOCK_DISPLAY)})
             AgAgentRemove(table, agent);
