@@ -35,6 +35,8 @@ constexpr uint32_t TRIGGER_ACTIVATE = 0, TRIGGER_ARRIVAL = 14, TRIGGER_EXECUTE =
 constexpr uint32_t SUB_PROJECTILE = 11, SUB_ACTION = 12;
 constexpr uint32_t TAG_COLOR = 0xFFFFFF00, TAG_NEAR_COLOR = 0xC0FFFF00;
 constexpr uint32_t TEAM_COLOR_SLOT = 2, PLAIN_COLOR_SLOT = 1;
+// The text that is its one literal parameter.
+constexpr TextId   TEXT_LITERAL = 8;
 
 static_assert(MSN_EMBLEM_VALUES * sizeof(uint32_t) == sizeof(CpsTabardRecord));
 
@@ -101,7 +103,7 @@ void CGadgetView::GetNameTag(AvNameTag * tag, AvNameText * text) {
     if (!name)
         return;
     const std::wstring literal = TextLiteralFrom(name);
-    tag->name = TextEncodeIdParams(0, TEXT_PARAM_STR1, literal.c_str(), TEXT_PARAM_END);
+    tag->name = TextEncodeIdParams(TEXT_LITERAL, TEXT_PARAM_STR1, literal.c_str(), TEXT_PARAM_END);
     tag->color = TAG_COLOR;
     tag->nearColor = TAG_NEAR_COLOR;
 }
