@@ -233,7 +233,8 @@ AvGadgetSubRecord * CGadgetView::AddSubRecord(AvTrigger * trigger, uint32_t type
 void CGadgetView::SetColor(uint32_t color) {
     if (!model)
         return;
-    const ConstColorTransform team = ConstGetTeamColorRecord(color);
+    // Colour 0 only prepares the texture: it names no team.
+    const ConstColorTransform team = color ? ConstGetTeamColorRecord(color) : ConstColorTransform{};
     const ConstColorTransform * transform = color ? &team : nullptr;
     if (!AvModelAdjustTexture(model, TEAM_COLOR_SLOT, transform, true))
         AvModelAdjustTexture(model, PLAIN_COLOR_SLOT, transform, true);

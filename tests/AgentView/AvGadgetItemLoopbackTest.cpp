@@ -86,8 +86,18 @@ TEST_F(AvGadgetItemLoopback, GadgetReleasesItemsAndThePlayerPicksOneUp) {
                 frame();
                 return std::find(seen.begin(), seen.end(), marker) != seen.end();
             }));
-            if (step == 1)
+            if (step == 1) {
                 AvSetPlayerAgent(PLAYER);
+                // The gadget client names the gadget: its tag.
+                CAgentView * gadget = AvManagerFindGadgetView(GADGET_AGENT);
+                ASSERT_NE(gadget, nullptr);
+                AvNameTag tag;
+                gadget->GetNameTag(&tag, nullptr);
+                EXPECT_NE(tag.name, nullptr);
+                EXPECT_EQ(tag.color, 0xFFFFFF00u);
+                EXPECT_EQ(AvGadgetGetFlags(GADGET_AGENT), 0x4u);
+                EXPECT_EQ(AvItemGetItemId(ITEMS[0]), 5u);
+            }
             // The step's work plays out on the agent-view clock.
             for (uint32_t n = 0; n < 40; ++n)
                 frame();

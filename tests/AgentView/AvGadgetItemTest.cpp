@@ -244,7 +244,7 @@ TEST_F(AvGadgetItem, RandomMessagesNeverAssert) {
     const AgPosition point = {{150.0f, 120.0f, 0, 0}};
     for (uint32_t step = 0; step < 20000; ++step) {
         const AgentId a = agent();
-        switch (pick(16)) {
+        switch (pick(18)) {
         case 0: AvCreateItemView(a, pick(7)); break;
         case 1: AvCreateGadgetView(a, pick(3)); break;
         case 2: AvItemExpectRelease(a, agent()); break;
@@ -263,6 +263,15 @@ TEST_F(AvGadgetItem, RandomMessagesNeverAssert) {
                 view->AddTrigger(0.1f, 16, 0, 0);
             break;
         case 14: AvSetPlayerAgent(agent()); break;
+        case 15:
+            switch (pick(5)) {
+            case 0: AvGadgetSetColor(a, pick(9)); break;
+            case 1: AvGadgetSetEmblem(a, pick(3)); break;
+            case 2: AvGadgetSetState(a, pick(2)); break;
+            case 3: AvGadgetGetFlags(a); break;
+            default: AvItemGetItemId(a); break;
+            }
+            break;
         default: Frames(1, 0.05f); break;
         }
     }
