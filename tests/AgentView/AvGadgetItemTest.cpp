@@ -29,7 +29,7 @@ TEST_F(AvGadgetItem, EdgeCases) {
         std::function<void(AvGadgetItem * test)> run;
     };
     const Case cases[] = {
-        {"an expected release appears only with the holder's event",
+        {"an expected release appears only with the holder's activation or release",
          [](AvGadgetItem * t) {
              t->Gadget(GADGET_AGENT);
              AvItemExpectRelease(ITEM_A, GADGET_AGENT);
@@ -45,6 +45,18 @@ TEST_F(AvGadgetItem, EdgeCases) {
              t->Frames(2, 0.05f);
              EXPECT_TRUE(Drawn(ITEM_A));
              EXPECT_NE(item->carrier, nullptr);
+             // A character holder lets its item go when its view ends dead (the state flags' death
+             // marks it so).
+             CCharView * holder = t->Character(OTHER);
+             AvItemExpectRelease(ITEM_B, OTHER);
+             CItemView * carried = t->ItemView(ITEM_B, ITEM_ID_B, TYPE_AXE);
+             t->Frames(10, 0.05f);
+             EXPECT_FALSE(Drawn(ITEM_B));
+             holder->viewFlags |= AV_CHAR_DEAD;
+             AvDestroyCharView(OTHER);
+             t->Frames(1, 0.05f);
+             EXPECT_TRUE(Drawn(ITEM_B));
+             EXPECT_NE(carried->carrier, nullptr);
          }},
         {"a gadget activation releases every held item with the drop animation",
          [](AvGadgetItem * t) {
