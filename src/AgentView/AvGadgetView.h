@@ -57,9 +57,9 @@ public:
     uint32_t  gadgetFlags = 0;
 };
 
-// The gadget client's record; false for a number it has not announced.
+// The gadget client's record; null for a number it has not announced.
 struct GdCliGadget;
 const GdCliGadget * AvGadgetRecord(uint32_t gadget);
-// Items let go when the gadget opens: pairs of (item agent, gadget agent).
+// The shut-down's steps: the items still waiting for a holder, then the gadgets' held items.
 void AvGadgetsShutdown();
 void AvGadgetHeldItemsShutdown();

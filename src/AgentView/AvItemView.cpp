@@ -170,7 +170,9 @@ void CItemView::AppearDirectly() {
 void AvItemShow(CItemView * view, bool withDrop) {
     ASSERT(view);
     AvViewSetFlags(view, AV_ITEM_SHOWN, true);
-    if (!withDrop || view->carrier || !view->model) {
+    if (view->carrier)
+        return;  // a drop under way ends on its own
+    if (!withDrop || !view->model) {
         view->AppearDirectly();
         return;
     }

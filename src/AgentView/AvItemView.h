@@ -43,7 +43,7 @@ public:
     void LoadModel();
     void AppearDirectly();
     void UpdateProximity();
-    // The owner while present; an absent one is forgotten.
+    // The owner is present and is not the player.
     bool OwnerIsOther() const;
 
     AgentId  owner = 0;
