@@ -102,6 +102,11 @@ TEST_F(AvGadgetItem, EdgeCases) {
              EXPECT_TRUE(item->flags & AV_VIEW_NO_NEAR_TAG);
              EXPECT_TRUE(Selectable(ITEM_A, AV_KIND_ITEM));
              EXPECT_FALSE(Selectable(ITEM_A, AV_KIND_ITEM | 0x1000000));
+             // Watching through the owner's eyes makes it his own; and back.
+             AvSetPlayerAgent(OTHER);
+             EXPECT_FALSE(item->flags & AV_VIEW_NO_NEAR_TAG);
+             AvSetPlayerAgent(PLAYER);
+             EXPECT_TRUE(item->flags & AV_VIEW_NO_NEAR_TAG);
              // Kept for the player: its own.
              AvItemSetOwner(ITEM_A, PLAYER);
              item->GetNameTag(&tag, nullptr);
