@@ -189,6 +189,12 @@ TEST_F(AvGadgetItem, GadgetSequencesAndTriggersAtTheirKeyTimes) {
     AvGadgetSetState(GADGET_AGENT, 1);
     EXPECT_FALSE(Selectable(GADGET_AGENT, AV_KIND_GADGET));
     AvGadgetSetState(GADGET_AGENT, 0);
+    {
+        // Outside a team battle there is no team to take the emblem from.
+        CTestLogLines log;
+        AvGadgetSetEmblem(GADGET_AGENT, 77);
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{"AvGadgetSetEmblem: agent 50 refused"});
+    }
     Frames(2, 0.05f);
     EXPECT_TRUE(Drawn(GADGET_AGENT));
 
