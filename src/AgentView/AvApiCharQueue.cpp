@@ -20,9 +20,6 @@
 
 namespace IAvApiCharQueue {
 
-// Flight times and activation times beyond this are not the servers' own.
-constexpr float MAX_SECONDS = 60.0f;
-
 std::string Point(const AgPosition * point) {
     if (!point)
         return "null";
@@ -56,10 +53,6 @@ void Plain(const char entry[], uint32_t agent, uint32_t type) {
 
 bool AgentOrNone(uint32_t target) {
     return target < AG_AGENT_ID_LIMIT;
-}
-
-bool Seconds(float value) {
-    return value >= 0.0f && value <= MAX_SECONDS;
 }
 
 } // namespace IAvApiCharQueue
@@ -124,8 +117,7 @@ void AvCharAction9(uint32_t agent, uint32_t slot, uint32_t item) {
 void AvCharAction11(uint32_t agent, const AgPosition * point, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
     AvApiTrace("AvCharAction11(%u, %s, %u, %u, %u, %u)", agent, Point(point).c_str(), a, b, c, d);
     // a the key, b the flight time, c the effect; d is not used.
-    const bool valid = point && std::isfinite(point->x) && std::isfinite(point->y) &&
-                       IAvApiCharQueue::Seconds(std::bit_cast<float>(b)) && c < CONST_EFFECT_NONE;
+    const bool valid = AvApiProjectileValid(point, b, c);
     const uint32_t x = point ? std::bit_cast<uint32_t>(point->x) : 0, y = point ? std::bit_cast<uint32_t>(point->y) : 0;
     Action("AvCharAction11", agent, 11, valid, {a, b, c, x, y, point ? point->plane : 0});
 }
@@ -172,7 +164,7 @@ void AvCharAction23(uint32_t agent) {
 
 void AvCharAction24(uint32_t agent, float value) {
     AvApiTrace("AvCharAction24(%u, %g)", agent, double(value));
-    Action("AvCharAction24", agent, 24, IAvApiCharQueue::Seconds(value), {std::bit_cast<uint32_t>(value), 0, 0, 0, 0, 0});
+    Action("AvCharAction24", agent, 24, AvApiSeconds(value), {std::bit_cast<uint32_t>(value), 0, 0, 0, 0, 0});
 }
 
 void AvCharAction25(uint32_t agent, uint32_t index, uint32_t value) {

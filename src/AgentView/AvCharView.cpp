@@ -122,6 +122,10 @@ CCharView::~CCharView() {
     FreeEffects();
     LeaveAlert(false);
     AvMusicRemoveEventsOf(agent);
+    if (viewFlags & AV_CHAR_DEAD)
+        ReleaseCarriedItems();
+    // Pick-ups whose event never came end with the picker.
+    AvItemCollect(agent);
     while (auto * trigger = static_cast<AvTrigger *>(ListNext(&triggers, nullptr)))
         AvTriggerCancel(trigger);
     ReleaseAnimData();
@@ -203,6 +207,7 @@ bool AvCharGetFirstViewPosition(Vec3 * position) {
 }
 
 void AvCharShutdown() {
+    AvCharCarriedShutdown();
     // The views reset their records when they go: they go first.
     std::vector<AgentId> agents;
     AvManagerCollectViews(AV_KIND_CHAR, &agents);

@@ -114,6 +114,8 @@ public:
     void AddFollowingSound(HSound sound);
     // A second model of the character at the origin for a window; the caller closes both.
     void CreateDollModel(HModel * model, HComposite * composite);
+    // The item views the character holds drop to the ground.
+    void ReleaseCarriedItems();
 
     // Animation: slots resolved through the weapon stance, played and scaled, their successors,
     // the alert stance, idle variations and the view's triggers.
@@ -236,6 +238,9 @@ private:
 constexpr uint32_t AV_CHAR_SEQ_TALK = 0x339EC012;
 constexpr uint32_t AV_CHAR_SEQ_DOLL = 0x8985FC38;
 
+// The item view that waits for the character to let it go.
+void        AvCharAddCarriedItem(uint32_t item, uint32_t carrier);
+void        AvCharCarriedShutdown();
 // The agent's character view (kind 219), or null.
 CCharView * AvCharFindView(uint32_t agent);
 // The manager's player or observed agent changed: a character view (or null) gains or loses its
