@@ -37,17 +37,23 @@ STEPS = [
 ]
 
 
-def main():
-    launcher, program = sys.argv[1], sys.argv[2]
-    rules = [{"on": "ready", "send": READY}] + [{"on": 94, "times": 1, "send": s} for s in STEPS]
-    status, events, _ = run_game_script(launcher, program, "AvLoopback.*", rules, "OV_AV_LOOPBACK_OUT")
+def run_steps(launcher, program, test_filter, variable, ready, steps):
+    """The ready messages, then one step per request 94 of the test (its marker last): the test
+    passed, every message went out, the test asked for every step and the server decoded all."""
+    rules = [{"on": "ready", "send": ready}] + [{"on": 94, "times": 1, "send": s} for s in steps]
+    status, events, _ = run_game_script(launcher, program, test_filter, rules, variable)
     check(status == 0, f"the test program failed ({status})")
     sent = [e for e in events if e["event"] == "sent"]
-    expected = len(READY) + sum(len(s) for s in STEPS)
+    expected = len(ready) + sum(len(s) for s in steps)
     check(len(sent) == expected, f"the server sent {len(sent)} of {expected} messages")
     marks = [e["fields"][0] for e in events if e["event"] == "message" and e["code"] == 94]
-    check(marks == [1, 2, 3, 4, 5], f"the test asked for the steps {marks}")
+    check(marks == list(range(1, len(steps) + 2)), f"the test asked for the steps {marks}")
     check(not any(e["event"] == "bad_message" for e in events), "the server could not decode a message")
+
+
+def main():
+    launcher, program = sys.argv[1], sys.argv[2]
+    run_steps(launcher, program, "AvLoopback.*", "OV_AV_LOOPBACK_OUT", READY, STEPS)
     return summary("agent view loopback")
 
 

@@ -14,14 +14,20 @@ and the in-game view's clear colour is everywhere else; the NPC's figure moved b
 projection (3 pixels). The -devtrace lines name the NPC's animation slots: a stance slot and its
 sequence while it stands, a movement slot and its sequence while it walks, each the sequence
 tools/agent_view_check.py resolves for the model. On the first connection the NPC attacks the
-player (agent value 4): the trace names its attack slot and then the attack's first hit (trigger 6). The first connection's server names a region's
+player (agent value 4): the trace names its attack slot and then the attack's first hit (trigger 6),
+and after it the player's health change sent with the attack (character effect 2). The first connection's server names a region's
 music: the trace shows the call and the sound engine's music state, the region's pair of the table.
+Both connections' servers drop an item (the generator's item model) beside the NPC: the first
+shot shows its figure inside its projected box; on the second connection the NPC picks it up once
+the server's time has come (the item client's pick-up and the pick-up value 39), and the second
+shot shows no figure outside the characters' boxes.
 
   char_view_check.py WINE_RUN OV_EXE ARCHIVE_TOOL
 """
 import json
 import os
 import re
+import struct
 import subprocess
 import sys
 import tempfile
@@ -48,6 +54,10 @@ PLAYER_PLACE = (3000.0, 15500.0)
 NPC_START = (-100.0, 150.0)
 WALK = 200.0  # units along x, 100 units a second for 2 s of the server's time
 UNSCALED = 100 << 24
+# The item lying beside the NPC, relative to the player's place.
+ITEM_AGENT, ITEM, ITEM_PLACE, ITEM_TYPE = 20, 5, (-150.0, 60.0), 2
+DEFAULT_COLOUR = 57400
+PICK_UP_VALUE = 39
 
 
 def facing(message, direction):
@@ -63,15 +73,27 @@ def on_map(place):
     return (PLAYER_PLACE[0] + place[0], PLAYER_PLACE[1] + place[1])
 
 
-ATTACK_VALUE = 4
+ATTACK_VALUE, BINDER_VALUE, HEALTH_STATE = 4, 1, 16
 ATTACK_SLOT, FIRST_HIT = 41, 6
+DAMAGE_EFFECT = 2
+
+
+def f32_bits(value):
+    return struct.unpack("<I", struct.pack("<f", value))[0]
 
 # The region whose music the first connection's server names; the music state it sets follows in
 # the trace.
 MUSIC_REGION = 5
 
 
-def ready(word, monster, map_id, walk):
+def lying(item_model):
+    """The item's details and its agent (kind 4) lying at ITEM_PLACE."""
+    agent = create(ITEM_AGENT, ITEM, *on_map(ITEM_PLACE))
+    agent[1][2:4] = [4, 0]
+    return [[357, [ITEM, item_model, ITEM_TYPE, 0, DEFAULT_COLOUR, 0, 0, 0, 0, 50, 1, 'Pouch', []]], agent]
+
+
+def ready(word, monster, map_id, walk, item_model):
     """The messages of a ready connection: the load notice of the map `map_id`, the own player with
     the composite appearance `word` and the report that it is ready (the in-game view comes and
     runs the agent view from then on), and an NPC of the model file `monster`, sent walking if
@@ -87,19 +109,23 @@ def ready(word, monster, map_id, walk):
         [160, [0, PLAYER_AGENT, word]],
         [172, []],
         create(NPC_AGENT, 0x20000003, *on_map(NPC_START)),
-    ]
+    ] + lying(item_model)
     if walk:
         send.append([42, [NPC_AGENT, on_map((NPC_START[0] + 5 * WALK, NPC_START[1])), 0, 0]])
     else:
         send.append([416, [MUSIC_REGION]])
-        # The NPC attacks the player: agent value 4 with the target.
+        # The NPC attacks the player (agent value 4 with the target) with its first-hit binder
+        # (agent value 1), and the player loses a quarter of its health to it (state 16).
         send.append([161, [ATTACK_VALUE, NPC_AGENT, PLAYER_AGENT, 0]])
+        send.append([160, [BINDER_VALUE, NPC_AGENT, 0]])
+        send.append([164, [HEALTH_STATE, PLAYER_AGENT, NPC_AGENT, f32_bits(-0.25)]])
     return send
 
 
 # Once the client has waited for the server's time (its message 12), the walk's 2 s pass and the
 # NPC stops WALK units on: the client shows the walk frame by frame, its NPC already standing.
-WALKED = [[31, [2000]], [41, [NPC_AGENT]]]
+WALKED = [[31, [2000]], [41, [NPC_AGENT]],
+          [349, [ITEM, NPC_AGENT]], [160, [PICK_UP_VALUE, NPC_AGENT, ITEM]]]
 # Frames of the walking run: at 60 a second (the cap of a window out of focus) 6 s, beyond the
 # start, the travel, the wait for the server's time (1.25 s) and the walk.
 WALK_FRAMES = 360
@@ -220,6 +246,20 @@ def check_attack(lines, sequence_ids):
     hits = [line for line in lines[attack or 0:] if f"AvCharTrigger({NPC_AGENT}, {FIRST_HIT})" in line]
     print(f"run a: agent {NPC_AGENT} traced {len(hits)} first hits after its attack")
     check(attack is not None and hits, f"run a: no trigger {FIRST_HIT} traced after the attack")
+    # The player's damage waits for the hit: applied once, right after the first hit.
+    hit = next((i for i, line in enumerate(lines) if f"AvCharTrigger({NPC_AGENT}, {FIRST_HIT})" in line), None)
+    damage = [i for i, line in enumerate(lines) if f"AvCharEffect({PLAYER_AGENT}, {DAMAGE_EFFECT})" in line]
+    check(len(damage) == 1 and hit is not None and damage[0] > hit,
+          f"run a: the player's damage traced at lines {damage}, the first hit at line {hit}")
+
+
+def check_item_road(traces):
+    """The item client made the item's view in both runs; in the second the NPC picked it up."""
+    made = f"AvCreateItemView({ITEM_AGENT}, {ITEM})"
+    picked = f"AvItemPickedUp({ITEM_AGENT}, {NPC_AGENT})"
+    for name in "ab":
+        check(any(made in line for line in traces.get(name, [])), f"run {name}: {made} not traced")
+    check(any(picked in line for line in traces.get("b", [])), f"run b: {picked} not traced")
 
 
 def check_region_music(lines, pair):
@@ -271,6 +311,7 @@ def main():
     word, _, textures, _ = composite_check.display_pieces(
         parsed, composite_check.model_id(content, "composite_low_legs"))
     monster = composite_check.model_id(content, "stand_in_character")
+    item_model = composite_check.model_id(content, "item_pouch")
     with open(os.path.join(content, "data", "tables.json"), encoding="utf-8") as f:
         tables = json.load(f)
     TABLE_ROWS[:] = tables["seq_fallbacks"]
@@ -286,8 +327,8 @@ def main():
             return summary("character view")
         auth = AuthServer(host=AUTH_HOST, port=0, log_path=os.path.join(folder, "auth.log"), limit=400).start()
         game = GameServer(host=GAME_HOST, port=GAME_PORT, log_path=os.path.join(folder, "game.log"), limit=400,
-                          rules=[{"on": "ready", "conn": 1, "send": ready(word, monster, map_id, False)},
-                                 {"on": "ready", "conn": 2, "send": ready(word, monster, map_id, True)},
+                          rules=[{"on": "ready", "conn": 1, "send": ready(word, monster, map_id, False, item_model)},
+                                 {"on": "ready", "conn": 2, "send": ready(word, monster, map_id, True, item_model)},
                                  {"on": 12, "conn": 2, "send": WALKED}]).start()
         try:
             shots = [shot(wine_run, copy, folder, auth.port, frames, name, traces)
@@ -304,6 +345,7 @@ def main():
     check_slots("a", traces.get("a", []), NPC_AGENT, monster_sequences, STANCE_SLOTS, "stance")
     check_slots("b", traces.get("b", []), NPC_AGENT, monster_sequences, MOVEMENT_SLOTS, "movement")
     check_attack(traces.get("a", []), monster_sequences)
+    check_item_road(traces)
     if any(image is None for image in shots):
         return summary("character view")
     h, w = shots[0].shape[:2]
@@ -311,9 +353,13 @@ def main():
     npc_size = model_size(content, monster)
     walked = (NPC_START[0] + WALK, NPC_START[1])
     figures = []
+    item_size = model_size(content, item_model)
     for name, image, npc in zip("ab", shots, (NPC_START, walked)):
-        figures.append(check_figures(name, image, {"player": bounds((0.0, 0.0), player_size, w, h),
-                                                   "npc": bounds(npc, npc_size, w, h)}))
+        places = {"player": bounds((0.0, 0.0), player_size, w, h), "npc": bounds(npc, npc_size, w, h)}
+        # The item lies in the first shot; in the second it was picked up: nothing of it is left.
+        if name == "a":
+            places["item"] = bounds(ITEM_PLACE, item_size, w, h)
+        figures.append(check_figures(name, image, places))
     # The NPC's figure moved by its walk's projection: the centres of its columns, against the walk
     # at half the figure's height, where its widest columns are.
     centres = [np.nonzero(f["npc"].any(axis=0))[0] for f in figures]

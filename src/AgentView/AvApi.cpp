@@ -6,6 +6,7 @@
 #include "AgentView/AvCharAction.h"
 #include "AgentView/AvCharData.h"
 #include "AgentView/AvCharView.h"
+#include "AgentView/AvGadgetView.h"
 #include "AgentView/AvItem.h"
 #include "AgentView/AvManager.h"
 #include "AgentView/AvMusic.h"
@@ -91,11 +92,11 @@ const PlainStep SHUTDOWN_STEPS[] = {
     {"AvTriggersShutdown", AvTriggersShutdown},
     {"AvSelectShutdown", nullptr},
     {"AvFlagShutdown", nullptr},
-    {"AvGadgetsShutdown", nullptr},
+    {"AvGadgetsShutdown", AvGadgetsShutdown},
     {"AvCharViewsShutdown", AvCharShutdown},
     {"AvMannequinsShutdown", nullptr},
     {"AvCharAnimShutdown", nullptr},
-    {"AvGadgetHeldItemsShutdown", nullptr},
+    {"AvGadgetHeldItemsShutdown", AvGadgetHeldItemsShutdown},
     {"AvShadowsShutdown", nullptr},
     {"AvFootprintsShutdown", nullptr},
     {"AvDecalsShutdown", nullptr},

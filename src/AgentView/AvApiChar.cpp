@@ -4,6 +4,7 @@
 #include "AgentView/AvApiEntry.h"
 #include "AgentView/AvChar.h"
 #include "AgentView/AvCharData.h"
+#include "AgentView/AvCharEffect.h"
 #include "AgentView/AvCharView.h"
 #include "AgentView/AvUtil.h"
 
@@ -13,8 +14,6 @@
 namespace IAvApiChar {
 
 constexpr uint32_t NO_ALLEGIANCE = 7;
-// Effect 2's flag: the record was already changed.
-constexpr uint32_t BAR_RECORD_KEPT = 0x2;
 
 // The agent's character view; null when it has none or the id is refused.
 CCharView * View(const char entry[], uint32_t agent) {
@@ -35,21 +34,6 @@ CharBar * Bar(const char entry[], uint32_t agent, bool agentRequired, uint32_t b
     }
     IAgentView::CCharData * data = Record(entry, agent, agentRequired);
     return data ? &data->bars[bar] : nullptr;
-}
-
-void QueueBarChange(const char entry[], uint32_t agent, uint32_t bar, float delta) {
-    if (CharBar * b = Bar(entry, agent, true, bar, delta))
-        CharBarAdd(b, delta);
-}
-
-void QueueEnergyDelta(const char entry[], uint32_t agent, uint32_t bar, float delta) {
-    // Only energy changes this way.
-    if (bar != 0) {
-        AvLogPrintf(2, L"%hs: agent %u bar %u refused", entry, agent, bar);
-        return;
-    }
-    if (CharBar * b = Bar(entry, agent, false, 0, delta))
-        CharBarAdd(b, delta);
 }
 
 void SetBarNow(const char entry[], uint32_t agent, uint32_t bar, float value) {
@@ -175,29 +159,32 @@ void AvCharSetTableByte(uint32_t agent, uint32_t value) {
 
 void AvCharSetBarValue(uint32_t agent, uint32_t source, float delta, uint32_t skill, uint32_t flags) {
     AvApiTrace("AvCharSetBarValue(%u, %u, %g, %u, %u)", agent, source, double(delta), skill, flags);
-    CharBar * bar = IAvApiChar::Bar("AvCharSetBarValue", agent, true, 1, delta);
-    if (bar && !(flags & IAvApiChar::BAR_RECORD_KEPT))
-        CharBarAdd(bar, delta);
+    if (AvApiAgentGiven("AvCharSetBarValue", agent))
+        AvCharQueueDamage(agent, source, delta, skill, flags);
 }
 
 void AvCharQueueBarChange(uint32_t agent, uint32_t source, uint32_t bar, float delta, uint32_t skill, uint32_t flags) {
     AvApiTrace("AvCharQueueBarChange(%u, %u, %u, %g, %u, %u)", agent, source, bar, double(delta), skill, flags);
-    IAvApiChar::QueueBarChange("AvCharQueueBarChange", agent, bar, delta);
+    if (AvApiAgentGiven("AvCharQueueBarChange", agent))
+        AvCharQueueBarDelta(agent, source, bar, delta, skill, flags);
 }
 
 void AvCharSetMorale(uint32_t agent, uint32_t source, uint32_t bar, float delta, uint32_t skill, uint32_t flags) {
     AvApiTrace("AvCharSetMorale(%u, %u, %u, %g, %u, %u)", agent, source, bar, double(delta), skill, flags);
-    IAvApiChar::QueueBarChange("AvCharSetMorale", agent, bar, delta);
+    if (AvApiAgentGiven("AvCharSetMorale", agent))
+        AvCharQueueBarDelta(agent, source, bar, delta, skill, flags);
 }
 
 void AvCharQueueEnergyDelta(uint32_t agent, uint32_t bar, float delta) {
     AvApiTrace("AvCharQueueEnergyDelta(%u, %u, %g)", agent, bar, double(delta));
-    IAvApiChar::QueueEnergyDelta("AvCharQueueEnergyDelta", agent, bar, delta);
+    if (AvApiAgentValid("AvCharQueueEnergyDelta", agent))
+        AvCharQueueEnergy(agent, bar, delta);
 }
 
 void AvCharSetEffectValue(uint32_t agent, uint32_t index, float value) {
     AvApiTrace("AvCharSetEffectValue(%u, %u, %g)", agent, index, double(value));
-    IAvApiChar::QueueEnergyDelta("AvCharSetEffectValue", agent, index, value);
+    if (AvApiAgentValid("AvCharSetEffectValue", agent))
+        AvCharQueueEnergy(agent, index, value);
 }
 
 void AvCharSetBarNow(uint32_t agent, uint32_t bar, float value) {

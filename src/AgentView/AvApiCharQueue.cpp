@@ -6,6 +6,7 @@
 #include "AgentView/AvChar.h"
 #include "AgentView/AvCharData.h"
 #include "AgentView/AvCharAction.h"
+#include "AgentView/AvCharEffect.h"
 #include "AgentView/AvCharView.h"
 #include "AgentView/AvUtil.h"
 #include "Const/ConstSkill.h"
@@ -19,21 +20,12 @@
 
 namespace IAvApiCharQueue {
 
-// Flight times and activation times beyond this are not the servers' own.
-constexpr float MAX_SECONDS = 60.0f;
-
 std::string Point(const AgPosition * point) {
     if (!point)
         return "null";
     char text[64];
     std::snprintf(text, sizeof text, "%g %g %u", double(point->x), double(point->y), point->plane);
     return text;
-}
-
-// The effect records go to the agent's character view's effect queue, which comes with the
-// effect module; until then only the id is checked.
-void Queue(const char entry[], uint32_t agent) {
-    AvApiAgentValid(entry, agent);
 }
 
 // The agent's character view; null when it has none or the id is refused.
@@ -63,17 +55,12 @@ bool AgentOrNone(uint32_t target) {
     return target < AG_AGENT_ID_LIMIT;
 }
 
-bool Seconds(float value) {
-    return value >= 0.0f && value <= MAX_SECONDS;
-}
-
 } // namespace IAvApiCharQueue
 
 using IAvApiCharQueue::Action;
 using IAvApiCharQueue::AgentOrNone;
 using IAvApiCharQueue::Plain;
 using IAvApiCharQueue::Point;
-using IAvApiCharQueue::Queue;
 
 void AvCharFlagNextAttack(uint32_t agent) {
     AvApiTrace("AvCharFlagNextAttack(%u)", agent);
@@ -130,8 +117,7 @@ void AvCharAction9(uint32_t agent, uint32_t slot, uint32_t item) {
 void AvCharAction11(uint32_t agent, const AgPosition * point, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
     AvApiTrace("AvCharAction11(%u, %s, %u, %u, %u, %u)", agent, Point(point).c_str(), a, b, c, d);
     // a the key, b the flight time, c the effect; d is not used.
-    const bool valid = point && std::isfinite(point->x) && std::isfinite(point->y) &&
-                       IAvApiCharQueue::Seconds(std::bit_cast<float>(b)) && c < CONST_EFFECT_NONE;
+    const bool valid = AvApiProjectileValid(point, b, c);
     const uint32_t x = point ? std::bit_cast<uint32_t>(point->x) : 0, y = point ? std::bit_cast<uint32_t>(point->y) : 0;
     Action("AvCharAction11", agent, 11, valid, {a, b, c, x, y, point ? point->plane : 0});
 }
@@ -178,7 +164,7 @@ void AvCharAction23(uint32_t agent) {
 
 void AvCharAction24(uint32_t agent, float value) {
     AvApiTrace("AvCharAction24(%u, %g)", agent, double(value));
-    Action("AvCharAction24", agent, 24, IAvApiCharQueue::Seconds(value), {std::bit_cast<uint32_t>(value), 0, 0, 0, 0, 0});
+    Action("AvCharAction24", agent, 24, AvApiSeconds(value), {std::bit_cast<uint32_t>(value), 0, 0, 0, 0, 0});
 }
 
 void AvCharAction25(uint32_t agent, uint32_t index, uint32_t value) {
@@ -197,86 +183,101 @@ void AvCharAction27(uint32_t agent, uint32_t slot) {
 
 void AvCharEffect0(uint32_t agent, uint32_t effect, uint32_t on) {
     AvApiTrace("AvCharEffect0(%u, %u, %u)", agent, effect, on);
-    Queue("AvCharEffect0", agent);
+    if (AvApiAgentValid("AvCharEffect0", agent))
+        AvCharQueueAura(agent, effect, on);
 }
 
 void AvCharEffect1(uint32_t agent) {
     AvApiTrace("AvCharEffect1(%u)", agent);
-    Queue("AvCharEffect1", agent);
+    if (AvApiAgentValid("AvCharEffect1", agent))
+        AvCharQueueValues70(agent);
 }
 
 void AvCharEffect3(uint32_t agent, uint32_t value) {
     AvApiTrace("AvCharEffect3(%u, %u)", agent, value);
-    Queue("AvCharEffect3", agent);
+    if (AvApiAgentValid("AvCharEffect3", agent))
+        AvCharQueueStateByte(agent, value);
 }
 
 void AvCharEffect4(uint32_t agent, uint32_t amount) {
     AvApiTrace("AvCharEffect4(%u, %u)", agent, amount);
-    Queue("AvCharEffect4", agent);
+    if (AvApiAgentValid("AvCharEffect4", agent))
+        AvCharQueuePoints(agent, 4, 0, amount);
 }
 
 void AvCharEffect5(uint32_t agent, uint32_t kind, uint32_t amount) {
     AvApiTrace("AvCharEffect5(%u, %u, %u)", agent, kind, amount);
-    Queue("AvCharEffect5", agent);
+    if (AvApiAgentValid("AvCharEffect5", agent))
+        AvCharQueuePoints(agent, 5, kind, amount);
 }
 
 void AvCharEffect6(uint32_t agent, uint32_t value) {
     AvApiTrace("AvCharEffect6(%u, %u)", agent, value);
     if (AvApiAgentValid("AvCharEffect6", agent))
-        AvCharRecordSetType(agent, value);
+        AvCharQueueTypeByte(agent, value);
 }
 
 void AvCharEffect7(uint32_t agent, uint32_t index, uint32_t value) {
     AvApiTrace("AvCharEffect7(%u, %u, %u)", agent, index, value);
-    Queue("AvCharEffect7", agent);
+    if (AvApiAgentValid("AvCharEffect7", agent))
+        AvCharQueueHitReaction(agent, index, value);
 }
 
 void AvCharEffect9(uint32_t agent, uint32_t source, uint32_t value) {
     AvApiTrace("AvCharEffect9(%u, %u, %u)", agent, source, value);
-    Queue("AvCharEffect9", agent);
+    if (AvApiAgentValid("AvCharEffect9", agent))
+        AvCharQueueGhost(agent, source, value);
 }
 
 void AvCharEffect10(const AgPosition * point, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-    // For no particular character: the dummy view's.
+    // For no particular character: the dummy view's. a the value, b the effect, c the scale, d the
+    // second value.
     AvApiTrace("AvCharEffect10(%s, %u, %u, %u, %u)", Point(point).c_str(), a, b, c, d);
+    if (!point || !std::isfinite(point->x) || !std::isfinite(point->y)) {
+        AvLogPrintf(2, L"AvCharEffect10: point refused");
+        return;
+    }
+    AvCharQueueGroundGhost(point->x, point->y, point->plane, a, b, c, d);
 }
 
 void AvCharEffect12(uint32_t agent, uint32_t kind, float a, float b) {
     AvApiTrace("AvCharEffect12(%u, %u, %g, %g)", agent, kind, double(a), double(b));
     if (AvApiAgentGiven("AvCharEffect12", agent))
-        AvCharRecordSetCap(agent, kind, a, b);
+        AvCharQueueBarCap(agent, kind, a, b);
 }
 
 void AvCharEffect13(uint32_t agent, uint32_t kind, uint32_t value) {
     AvApiTrace("AvCharEffect13(%u, %u, %u)", agent, kind, value);
-    Queue("AvCharEffect13", agent);
+    if (AvApiAgentValid("AvCharEffect13", agent))
+        AvCharQueueNumber(agent, value);
 }
 
 void AvCharEffect14(uint32_t agent, uint32_t kind, uint32_t value) {
     AvApiTrace("AvCharEffect14(%u, %u, %u)", agent, kind, value);
     if (AvApiAgentGiven("AvCharEffect14", agent))
-        AvCharRecordSetMax(agent, kind, value);
+        AvCharQueueBarMax(agent, kind, value);
 }
 
 void AvCharEffect15(uint32_t agent, uint32_t kind, float value) {
     AvApiTrace("AvCharEffect15(%u, %u, %g)", agent, kind, double(value));
     if (AvApiAgentGiven("AvCharEffect15", agent))
-        AvCharRecordSetValueRate(agent, kind, value);
+        AvCharQueueValueRate(agent, kind, value);
 }
 
 void AvCharEffect17(uint32_t agent, uint32_t flags) {
     AvApiTrace("AvCharEffect17(%u, %u)", agent, flags);
     if (AvApiAgentGiven("AvCharEffect17", agent))
-        AvCharRecordSetStateFlags(agent, flags, true);
+        AvCharQueueStateFlags(agent, flags, true);
 }
 
 void AvCharEffect18(uint32_t agent, uint32_t flags) {
     AvApiTrace("AvCharEffect18(%u, %u)", agent, flags);
     if (AvApiAgentGiven("AvCharEffect18", agent))
-        AvCharRecordSetStateFlags(agent, flags, false);
+        AvCharQueueStateFlags(agent, flags, false);
 }
 
 void AvCharEffect19(uint32_t agent, float value) {
     AvApiTrace("AvCharEffect19(%u, %g)", agent, double(value));
-    Queue("AvCharEffect19", agent);
+    if (AvApiAgentValid("AvCharEffect19", agent))
+        AvCharQueueKnockdown(agent, value);
 }

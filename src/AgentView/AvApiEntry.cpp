@@ -6,10 +6,17 @@
 #include "AgentView/AvUtil.h"
 #include "Engine/Agent/Agent.h"
 
+#include "Const/ConstTypes.h"
+
+#include <bit>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
 namespace IAvApiEntry {
+
+// Flight times and activation times beyond this are not the servers' own.
+constexpr float MAX_SECONDS = 60.0f;
 
 #ifdef OV_DEV
 AvDevHook s_hook;
@@ -62,6 +69,15 @@ bool AvApiAgentGiven(const char entry[], uint32_t agent) {
         return true;
     AvApiRefuse(entry, agent);
     return false;
+}
+
+bool AvApiSeconds(float value) {
+    return value >= 0.0f && value <= IAvApiEntry::MAX_SECONDS;
+}
+
+bool AvApiProjectileValid(const AgPosition * point, uint32_t flightBits, uint32_t effect) {
+    return point && std::isfinite(point->x) && std::isfinite(point->y) && AvApiSeconds(std::bit_cast<float>(flightBits)) &&
+           effect < CONST_EFFECT_NONE;
 }
 
 bool AvApiRunning() {

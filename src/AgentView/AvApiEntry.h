@@ -14,5 +14,10 @@ class CAgentView;
 CAgentView * AvApiRequireView(const char entry[], uint32_t agent, uint32_t kind);
 // False, with the refusal line, for agent 0 too: the entries that concern one character.
 bool AvApiAgentGiven(const char entry[], uint32_t agent);
+// Flight and activation times the servers may send (0-60 seconds).
+bool AvApiSeconds(float value);
+// A projectile's target point, flight time (float bits) and effect as the servers may send them.
+struct AgPosition;
+bool AvApiProjectileValid(const AgPosition * point, uint32_t flightBits, uint32_t effect);
 // Between the agent view's start and its end.
 bool AvApiRunning();

@@ -1,34 +1,32 @@
 // Gadget views through the agent-view API: created for agents of kind 2, and the gadget
 // operations, which the servers may send for an agent without a gadget view (refused then).
-// The gadget's model, sequences and triggers come with the gadget view module; until then the
-// view stands where its agent stands and draws nothing.
 #include "AgentView/AvAgent.h"
 #include "AgentView/AvApiEntry.h"
 #include "AgentView/AvCharAction.h"
 #include "AgentView/AvChar.h"
 #include "AgentView/AvGadget.h"
+#include "AgentView/AvGadgetView.h"
 #include "AgentView/AvManager.h"
+#include "Client/Gadget/GdCli.h"
+#include "Client/Mission/MsCli.h"
+
+#include <bit>
 
 namespace IAvApiGadget {
 
-class CGadgetView : public CAgentView {
-public:
-    CGadgetView(AgentId id, uint32_t gadgetRecord) : CAgentView(id, AV_KIND_GADGET), gadget(gadgetRecord) {}
-    bool Animate(bool, float, ModelRenderList *) override {
-        AvViewUpdateFade(this);
-        return false;
-    }
+CGadgetView * View(const char entry[], uint32_t agent) {
+    return static_cast<CGadgetView *>(AvApiRequireView(entry, agent, AV_KIND_GADGET));
+}
 
-    uint32_t gadget;
-};
-
-CAgentView * View(const char entry[], uint32_t agent) {
-    return AvApiRequireView(entry, agent, AV_KIND_GADGET);
+// The entries that ignore a missing view.
+CGadgetView * ViewIfAny(const char entry[], uint32_t agent) {
+    return AvApiAgentValid(entry, agent) ? static_cast<CGadgetView *>(AvManagerFindGadgetView(agent)) : nullptr;
 }
 
 } // namespace IAvApiGadget
 
 using IAvApiGadget::View;
+using IAvApiGadget::ViewIfAny;
 
 void AvCreateGadgetView(uint32_t agent, uint32_t gadget) {
     AvApiTrace("AvCreateGadgetView(%u, %u)", agent, gadget);
@@ -38,45 +36,64 @@ void AvCreateGadgetView(uint32_t agent, uint32_t gadget) {
         AvApiRefuse("AvCreateGadgetView", agent);
         return;
     }
-    auto * view = new IAvApiGadget::CGadgetView(agent, gadget);
+    auto * view = new CGadgetView(agent, gadget);
     if (!AvManagerRegisterView(view))
         delete view;
 }
 
 void AvDestroyGadgetView(uint32_t agent) {
     AvApiTrace("AvDestroyGadgetView(%u)", agent);
-    if (CAgentView * view = View("AvDestroyGadgetView", agent))
+    if (CGadgetView * view = View("AvDestroyGadgetView", agent))
         AvManagerDestroyView(view);
 }
 
 void AvGadgetPlayLaunch(uint32_t agent) {
     AvApiTrace("AvGadgetPlayLaunch(%u)", agent);
-    AvApiAgentValid("AvGadgetPlayLaunch", agent);
+    if (CGadgetView * view = ViewIfAny("AvGadgetPlayLaunch", agent))
+        view->PlayLaunch();
 }
 
 void AvGadgetPlayActivate(uint32_t agent, uint32_t flags) {
     AvApiTrace("AvGadgetPlayActivate(%u, %u)", agent, flags);
-    View("AvGadgetPlayActivate", agent);
+    if (CGadgetView * view = View("AvGadgetPlayActivate", agent))
+        view->PlayActivate(flags);
 }
 
 void AvGadgetPlayIdle(uint32_t agent, uint32_t flags) {
     AvApiTrace("AvGadgetPlayIdle(%u, %u)", agent, flags);
-    View("AvGadgetPlayIdle", agent);
+    if (CGadgetView * view = View("AvGadgetPlayIdle", agent))
+        view->PlayIdle(flags);
 }
 
 void AvGadgetSetState(uint32_t agent, uint32_t on) {
     AvApiTrace("AvGadgetSetState(%u, %u)", agent, on);
-    View("AvGadgetSetState", agent);
+    if (CGadgetView * view = View("AvGadgetSetState", agent))
+        view->SetState(on != 0);
 }
 
 void AvGadgetSetColor(uint32_t agent, uint32_t value) {
     AvApiTrace("AvGadgetSetColor(%u, %u)", agent, value);
-    View("AvGadgetSetColor", agent);
+    if (CGadgetView * view = View("AvGadgetSetColor", agent))
+        view->SetColor(value);
 }
 
 void AvGadgetSetEmblem(uint32_t agent, uint32_t teamKey) {
     AvApiTrace("AvGadgetSetEmblem(%u, %u)", agent, teamKey);
-    View("AvGadgetSetEmblem", agent);
+    CGadgetView * view = View("AvGadgetSetEmblem", agent);
+    if (!view)
+        return;
+    // Teams exist only in a team battle.
+    if (MsCliGetInstanceKind() != 1 || !MsCliHasTeamKey(teamKey)) {
+        AvApiRefuse("AvGadgetSetEmblem", agent);
+        return;
+    }
+    view->SetEmblem(teamKey);
+}
+
+uint32_t AvGadgetGetFlags(uint32_t agent) {
+    const CGadgetView * view = View("AvGadgetGetFlags", agent);
+    const GdCliGadget * record = view ? AvGadgetRecord(view->gadgetId) : nullptr;
+    return record ? record->flags : 0;
 }
 
 void AvGadgetTriggerA(uint32_t agent, const AgPosition * point, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
@@ -85,12 +102,29 @@ void AvGadgetTriggerA(uint32_t agent, const AgPosition * point, uint32_t a, uint
                    point->plane, a, b, c, d);
     else
         AvApiTrace("AvGadgetTriggerA(%u, null, %u, %u, %u, %u)", agent, a, b, c, d);
-    AvApiAgentValid("AvGadgetTriggerA", agent);
+    // a the word kept, b the flight time, c the effect; d is not used.
+    CGadgetView * view = ViewIfAny("AvGadgetTriggerA", agent);
+    if (!view)
+        return;
+    if (!AvApiProjectileValid(point, b, c)) {
+        AvApiRefuse("AvGadgetTriggerA", agent);
+        return;
+    }
+    AvGadgetSubRecord * sub = view->AddSubRecord(view->PendingTrigger(15), 11);
+    sub->key = a;
+    sub->flight = std::bit_cast<float>(b);
+    sub->effect = c;
+    sub->x = point->x;
+    sub->y = point->y;
+    sub->plane = point->plane;
 }
 
 void AvGadgetTriggerB(uint32_t agent, uint32_t a, uint32_t b) {
     AvApiTrace("AvGadgetTriggerB(%u, %u, %u)", agent, a, b);
+    CGadgetView * view = ViewIfAny("AvGadgetTriggerB", agent);
+    if (!view)
+        return;
+    view->AddSubRecord(view->PendingTrigger(14), 12)->key = a;
     // The completion waits on the dummy view until the gadget's projectile arrives.
-    if (AvApiAgentValid("AvGadgetTriggerB", agent) && AvManagerFindGadgetView(agent))
-        AvCharQueueGadgetAction(a, b);
+    AvCharQueueGadgetAction(a, b);
 }

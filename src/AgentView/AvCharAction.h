@@ -50,13 +50,19 @@ void  AvCharActionsFrame();
 void  AvCharActionsReset();
 void  AvCharActionsShutdown();
 
+// The effects bound to the action apply on their views, each with those queued before it.
+void  AvCharApplyBoundEffects(CCharView * view, IAgentView::ActionChar * action);
+// The action's effects no longer wait for it.
+void  AvCharUnbindEffects(IAgentView::ActionChar * action);
+
 // Where the later modules take over from an action; each may be null.
 struct AvCharActionHooks {
-    void (*applyBoundEffects)(CCharView * view, IAgentView::ActionChar * action);
+    void (*applyBoundEffects)(CCharView * view, IAgentView::ActionChar * action) = AvCharApplyBoundEffects;
     void (*removeAttachments)(CCharView * view, uint32_t kind);
     // A model file or effect attached to the character (cast effects, cheers, ghosts).
     void (*attachEffect)(CCharView * view, uint32_t effect);
-    void (*showImpact)(CCharView * view, uint32_t target, uint32_t flags);
+    // The attacker shows the hit on the target (its skill with flag 0x80000).
+    void (*showImpact)(CCharView * view, uint32_t target, uint32_t flags, uint32_t skill);
     void (*trail)(CCharView * view, float seconds);
     // Item 0 empties the slot.
     void (*equip)(CCharView * view, uint32_t slot, uint32_t item);

@@ -101,7 +101,7 @@ IAgentView::ActionChar * CCharView::QueueAction(uint32_t type) {
 void CCharView::FinishAction(IAgentView::ActionChar * action) {
     ASSERT(action);
     // Effects still bound apply by their own rules from now on.
-    ListUnlinkAll(&action->boundEffects);
+    AvCharUnbindEffects(action);
     ListUnlink(&action->viewLink);
     ListUnlink(&action->triggerLink);
     LeaveGlobal(action);
@@ -194,8 +194,12 @@ void AvCharCompleteGadgetAction(uint32_t key) {
 }
 
 void AvCharActionsFrame() {
-    if (CCharView * dummy = AvCharGetDummyView())
-        dummy->RunActions();
+    CCharView * dummy = AvCharGetDummyView();
+    if (!dummy)
+        return;
+    // The manager does not update the dummy view: its effects left unbound apply here.
+    dummy->ApplyUnbound();
+    dummy->RunActions();
 }
 
 void AvCharActionsReset() {

@@ -222,7 +222,7 @@ bool CCharView::OnActionTrigger(const AvTrigger * trigger) {
     }
     case TRIGGER_SECOND_HIT: {
         if (trigger->data && hooks.showImpact)
-            hooks.showImpact(this, trigger->data, IMPACT_FLAGS);
+            hooks.showImpact(this, trigger->data, IMPACT_FLAGS, 0);
         animState &= ~AV_ANIM_WAITS;
         const std::vector<Action *> owned = Owned(trigger);
         for (Action * action : owned) {
@@ -275,6 +275,7 @@ void CCharView::ProcessTriggers() {
         FinishAction(action);
     while (AvTrigger * trigger = FirstTrigger(triggers))
         AvTriggerCancel(trigger);
+    ApplyAllEffects();
     // An attack's end entered alert stance again during the flush, which adds no trigger: its
     // end is here, or the stance (and an ally's engaged count) would never end.
     LeaveAlert(true);

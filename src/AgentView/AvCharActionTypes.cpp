@@ -136,12 +136,16 @@ void CCharView::DispatchAction(Action * action) {
         if (AvTrigger * trigger = OwningTrigger(TRIGGER_ARRIVAL, p[0], true))
             ListLinkTail(&trigger->records, action);
         return;
-    case 13:
+    case 13: {
+        float at = 0.0f;
         if (Priority(slot) < PICK_UP_PRIORITY && PlaySlot(SLOT_PICK_UP) && model) {
-            const float at = AvSeqKeyTime(model, sequenceIndex, EVENT_HIT);
-            AddTrigger(std::isfinite(at) ? at / timeScale : 0.0f, TRIGGER_PICK_UP, p[0], 0);
+            const float key = AvSeqKeyTime(model, sequenceIndex, EVENT_HIT);
+            at = std::isfinite(key) ? key / timeScale : 0.0f;
         }
+        // Without the animation the item still reaches its picker, or its view would stay.
+        AddTrigger(at, TRIGGER_PICK_UP, p[0], 0);
         break;
+    }
     case 15:
         if (composite)
             CpsApplyCharacterData(composite, agent);

@@ -61,6 +61,13 @@ void AvCharRecordSetValueRate(uint32_t agent, uint32_t bar, float rate);
 // nothing when none changed).
 void AvCharRecordSetStateFlags(uint32_t agent, uint32_t flags, bool whole);
 void AvCharRecordSetType(uint32_t agent, uint32_t type);
+// A new maximum: taken as it is on a dead character, else rescaling the bar.
+void AvCharBarTakeMax(CharBar * bar, uint32_t max, uint32_t stateFlags);
+// Replaces the flags; death empties both bars (always when `whole`, else when newly set). Answers
+// the reported bits to post as changed: all with `whole`, else those that changed.
+uint32_t AvCharFlagsReplace(IAgentView::CCharData * data, uint32_t flags, bool whole);
+// UI_MSG_AGENT_STATE_FLAGS, only when some reported bit changed.
+void AvCharPostStateFlags(uint32_t agent, uint32_t flags, uint32_t changed);
 
 // The state bits the windows are told of, and the notifications.
 constexpr uint32_t AV_CHAR_REPORTED_FLAGS = 0x80008892;

@@ -51,14 +51,7 @@ void AvCharRecordSetValueRate(uint32_t agent, uint32_t bar, float rate) {
         b->valueRate = rate;
 }
 
-void AvCharRecordSetStateFlags(uint32_t agent, uint32_t flags, bool whole) {
-    if (!agent) {
-        AvLogPrintf(2, L"AvCharRecordSetStateFlags: agent 0 refused");
-        return;
-    }
-    IAgentView::CCharData * data = AvCharGetCharData(agent);
-    if (!data)
-        return;
+uint32_t AvCharFlagsReplace(IAgentView::CCharData * data, uint32_t flags, bool whole) {
     const uint32_t old = data->stateFlags;
     data->stateFlags = flags;
     // Death empties both bars; a later update without the bit does not refill them.
@@ -68,11 +61,30 @@ void AvCharRecordSetStateFlags(uint32_t agent, uint32_t flags, bool whole) {
             bar.valueRate = 0.0f;
         }
     }
-    const uint32_t changed = whole ? AV_CHAR_REPORTED_FLAGS : (old ^ flags) & AV_CHAR_REPORTED_FLAGS;
+    return whole ? AV_CHAR_REPORTED_FLAGS : (old ^ flags) & AV_CHAR_REPORTED_FLAGS;
+}
+
+void AvCharPostStateFlags(uint32_t agent, uint32_t flags, uint32_t changed) {
     if (!changed)
         return;
     const AvCharStateFlagsRecord record = {agent, flags & AV_CHAR_REPORTED_FLAGS, changed};
     FrBroadcastMessage(UI_MSG_AGENT_STATE_FLAGS, &record, 0);
+}
+
+void AvCharRecordSetStateFlags(uint32_t agent, uint32_t flags, bool whole) {
+    if (!agent) {
+        AvLogPrintf(2, L"AvCharRecordSetStateFlags: agent 0 refused");
+        return;
+    }
+    if (IAgentView::CCharData * data = AvCharGetCharData(agent))
+        AvCharPostStateFlags(agent, flags, AvCharFlagsReplace(data, flags, whole));
+}
+
+void AvCharBarTakeMax(CharBar * bar, uint32_t max, uint32_t stateFlags) {
+    if (stateFlags & AV_CHAR_STATE_DEAD)
+        bar->max = max;
+    else
+        CharBarSetMax(bar, max);
 }
 
 void AvCharRecordSetType(uint32_t agent, uint32_t type) {

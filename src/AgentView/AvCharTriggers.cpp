@@ -3,6 +3,7 @@
 // the idle variations.
 #include "AgentView/AvCharAnim.h"
 #include "AgentView/AvCharView.h"
+#include "AgentView/AvItem.h"
 #include "AgentView/AvManager.h"
 #include "AgentView/AvTrigger.h"
 #include "AgentView/AvUtil.h"
@@ -14,7 +15,8 @@
 
 namespace IAvCharTriggers {
 
-constexpr uint32_t TRIGGER_LEAVE_ALERT = 1, TRIGGER_SLOT_END = 3, TRIGGER_IDLE = 9;
+constexpr uint32_t TRIGGER_LEAVE_ALERT = 1, TRIGGER_SLOT_END = 3, TRIGGER_IDLE = 9, TRIGGER_PICK_UP = 16,
+                   TRIGGER_GET_UP = 19;
 constexpr float    ALERT_SECONDS = 4.0f;
 constexpr uint32_t SLOT_STANCE = 2, SLOT_ALERT = 3, SLOT_STANCE_VARIATION = 6, SLOT_ALERT_VARIATION = 7;
 constexpr uint32_t SLOT_EMOTE_ONCE = 12;
@@ -101,6 +103,12 @@ void CCharView::OnEvent(const AvTrigger * trigger) {
         break;
     case TRIGGER_IDLE:
         IdleVariation();
+        break;
+    case TRIGGER_GET_UP:
+        GetUp(trigger);
+        break;
+    case TRIGGER_PICK_UP:
+        AvItemCollect(agent);
         break;
     default:
         if (OnActionTrigger(trigger))

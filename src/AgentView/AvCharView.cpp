@@ -5,6 +5,7 @@
 #include "AgentView/AvChar.h"
 #include "AgentView/AvCharAction.h"
 #include "AgentView/AvCharAnim.h"
+#include "AgentView/AvCharEffect.h"
 #include "AgentView/AvItem.h"
 #include "AgentView/AvManager.h"
 #include "AgentView/AvMusic.h"
@@ -89,6 +90,7 @@ CCharView::CCharView(AgentId agentId, uint32_t identityValue, uint32_t allegianc
       allegiance(allegianceValue), shared(nullptr) {
     ListSetLinkOffset(&actions, ListMemberOffset(&IAgentView::ActionChar::viewLink));
     ListSetLinkOffset(&inProgress, ListMemberOffset(&IAgentView::ActionChar::viewLink));
+    ListSetLinkOffset(&effects, ListMemberOffset(&IAgentView::EffectChar::viewLink));
     if (!agent)
         return;  // the dummy view
     if (player && player == MsCliGetPlayerNumber())
@@ -117,8 +119,13 @@ CCharView::~CCharView() {
     for (CListHead * list : {&actions, &inProgress})
         while (auto * action = static_cast<IAgentView::ActionChar *>(ListNext(list, nullptr)))
             FinishAction(action);
+    FreeEffects();
     LeaveAlert(false);
     AvMusicRemoveEventsOf(agent);
+    if (viewFlags & AV_CHAR_DEAD)
+        ReleaseCarriedItems();
+    // Pick-ups whose event never came end with the picker.
+    AvItemCollect(agent);
     while (auto * trigger = static_cast<AvTrigger *>(ListNext(&triggers, nullptr)))
         AvTriggerCancel(trigger);
     ReleaseAnimData();
@@ -200,6 +207,7 @@ bool AvCharGetFirstViewPosition(Vec3 * position) {
 }
 
 void AvCharShutdown() {
+    AvCharCarriedShutdown();
     // The views reset their records when they go: they go first.
     std::vector<AgentId> agents;
     AvManagerCollectViews(AV_KIND_CHAR, &agents);
@@ -249,7 +257,8 @@ void AvCharViewSetAllegiance(AvCharView * handle, uint32_t allegiance) {
     ASSERT(view);
     IAvCharView::Trace("AvCharViewSetAllegiance(" + std::to_string(view->agent) + ", " + std::to_string(allegiance) +
                        ")");
-    view->allegiance = allegiance;
+    // Shown in its turn among the character's effects.
+    view->QueueEffect(AV_CHAR_EFFECT_ALLEGIANCE)->params[0] = allegiance;
 }
 
 void AvCharSetAppearance(uint32_t agent, uint32_t identity) {

@@ -70,6 +70,8 @@ void AvCharAnimStartStance(CCharView * view);
 void AvCharAnimMovementStep(CCharView * view);
 // The action step: the view works off its queue.
 void AvCharWorkActions(CCharView * view);
+// The effect step: the effects not waiting for an action apply, the bars follow the record.
+void AvCharApplyEffects(CCharView * view);
 
 // The steps of the modules still to come; each may be null.
 struct AvCharHooks {
@@ -77,7 +79,7 @@ struct AvCharHooks {
     void (*stance)(CCharView * view) = AvCharAnimStartStance;
     void (*links)(CCharView * view);          // link kind 6, the ally test and the profession effect
     void (*waterChanged)(CCharView * view);   // a ghost ends or a splash starts
-    void (*applyEffects)(CCharView * view);   // effects not waiting for an action, bars copied
+    void (*applyEffects)(CCharView * view) = AvCharApplyEffects;
     void (*workActions)(CCharView * view) = AvCharWorkActions;
     void (*movement)(CCharView * view) = AvCharAnimMovementStep;  // also the trail
     void (*dropAuras)(CCharView * view);      // flags 0x40 and 0x80 outside slots 12 and 13
@@ -112,6 +114,8 @@ public:
     void AddFollowingSound(HSound sound);
     // A second model of the character at the origin for a window; the caller closes both.
     void CreateDollModel(HModel * model, HComposite * composite);
+    // The item views the character holds drop to the ground.
+    void ReleaseCarriedItems();
 
     // Animation: slots resolved through the weapon stance, played and scaled, their successors,
     // the alert stance, idle variations and the view's triggers.
@@ -149,6 +153,19 @@ public:
     // Out: the played length and the hit time; `inOut` takes the weapon's v.
     void     PlayAttack(uint32_t slot, uint32_t id, int32_t index, bool flagged, float d, uint32_t streak,
                         uint32_t v, float * length, float * hit, uint32_t * inOut);
+    // Effects (AvCharEffect*): the queue in order, a bound effect holding back those behind it
+    // until its action hits.
+    IAgentView::EffectChar * QueueEffect(uint32_t type);
+    void     ApplyEffect(IAgentView::EffectChar * effect);
+    void     ApplyUnbound();
+    void     ApplyUpTo(IAgentView::EffectChar * effect);
+    // The flush: every effect regardless of binding.
+    void     ApplyAllEffects();
+    // The most recent queued effect of the type goes unapplied; false when there is none.
+    bool     DropLatestEffect(uint32_t type);
+    void     ShowHealthChange(uint32_t source, float fraction, float change, uint32_t skill, bool heal);
+    void     Knockdown(float duration);
+    void     GetUp(const AvTrigger * trigger);
     CCharAnimData * AnimData() const { return appearanceAnimData ? appearanceAnimData : animData; }
 
     uint32_t        identity;
@@ -184,6 +201,8 @@ public:
     CListHead       inProgress;  // waiting for a trigger, by the same link
     uint32_t        skillId = 0;
     uint32_t        streakKind = 0;
+    CListHead       effects;     // by their view link
+    uint8_t         stateByte = 0;
 
 private:
     void DispatchAction(IAgentView::ActionChar * action);
@@ -208,6 +227,10 @@ private:
 
     void UseModel(HComposite from, CCharAnimData ** anim);
     void ApplyOpacity();
+    void FreeEffects();
+    void ApplyBarChange(const IAgentView::EffectChar * effect);
+    void ApplyDamage(const IAgentView::EffectChar * effect);
+    void ApplyOther(const IAgentView::EffectChar * effect);
     bool IsPlayer() const { return player != 0; }
 };
 
@@ -215,6 +238,9 @@ private:
 constexpr uint32_t AV_CHAR_SEQ_TALK = 0x339EC012;
 constexpr uint32_t AV_CHAR_SEQ_DOLL = 0x8985FC38;
 
+// The item view that waits for the character to let it go.
+void        AvCharAddCarriedItem(uint32_t item, uint32_t carrier);
+void        AvCharCarriedShutdown();
 // The agent's character view (kind 219), or null.
 CCharView * AvCharFindView(uint32_t agent);
 // The manager's player or observed agent changed: a character view (or null) gains or loses its

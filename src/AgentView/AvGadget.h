@@ -11,3 +11,5 @@ void AvGadgetPlayIdle(uint32_t agent, uint32_t flags);
 void AvGadgetSetState(uint32_t agent, uint32_t on);
 void AvGadgetSetColor(uint32_t agent, uint32_t value);
 void AvGadgetSetEmblem(uint32_t agent, uint32_t teamKey);
+// The flags word of the view's gadget record (0 without a view or record).
+uint32_t AvGadgetGetFlags(uint32_t agent);

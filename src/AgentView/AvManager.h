@@ -74,6 +74,7 @@ void         AvManagerReleaseLater(HModel model);
 // null, and does nothing until its owner sets it.
 bool         AvCharSequenceAdvance(float elapsed);
 void         AvCharSequenceFlush();
+void         AvItemsRefresh();
 struct AvManagerHooks {
     bool (*sequenceAdvance)(float elapsed) = AvCharSequenceAdvance;  // true when the queue is congested
     void (*sequenceFlush)() = AvCharSequenceFlush;                   // the dummy view's
@@ -82,7 +83,7 @@ struct AvManagerHooks {
     void (*selectionLeave)(CAgentView * view);
     void (*selectionSuspend)(bool suspend);
     void (*playerState)(CAgentView * view, bool player);
-    void (*itemsRefresh)();
+    void (*itemsRefresh)() = AvItemsRefresh;
     void (*mannequinsDraw)(ModelRenderList * shared);
 };
 void         AvManagerSetHooks(const AvManagerHooks & hooks);

@@ -10,6 +10,7 @@ namespace IAvRecords {
 MemPool s_actions;
 size_t  s_actionsLive;
 MemPool s_effects;
+size_t  s_effectsLive;
 
 template <typename T>
 T * Alloc(MemPool * pool) {
@@ -40,11 +41,17 @@ void AvActionRecordFree(IAgentView::ActionChar * record) {
 }
 
 IAgentView::EffectChar * AvEffectRecordAlloc() {
+    ++IAvRecords::s_effectsLive;
     return IAvRecords::Alloc<IAgentView::EffectChar>(&IAvRecords::s_effects);
 }
 
 void AvEffectRecordFree(IAgentView::EffectChar * record) {
     IAvRecords::Free(&IAvRecords::s_effects, record);
+    --IAvRecords::s_effectsLive;
+}
+
+size_t AvEffectRecordsLive() {
+    return IAvRecords::s_effectsLive;
 }
 
 void AvRecordPoolsDestroy() {

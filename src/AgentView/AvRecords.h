@@ -7,6 +7,19 @@
 
 namespace IAgentView {
 
+struct ActionChar;
+
+// A queued character effect: its type's parameters, waiting in its view's queue and, when bound,
+// in its action's list.
+struct EffectChar {
+    uint32_t     type = 0;
+    uint32_t     agent = 0;          // of the view it is queued on
+    ActionChar * bound = nullptr;    // the action it waits for
+    CListLink    viewLink;
+    CListLink    actionLink;
+    uint32_t     params[6] = {};
+};
+
 // A queued character action; gadget views use them as trigger sub-records.
 struct ActionChar {
     uint32_t  type = 0;
@@ -15,14 +28,9 @@ struct ActionChar {
     CListLink viewLink;      // the view's queue, later its in-progress list
     CListLink globalLink;    // the global queue
     CListLink triggerLink;   // the owning trigger's records
-    CListHead boundEffects;
+    CListHead boundEffects{ListMemberOffset(&EffectChar::actionLink)};
     uint32_t  params[6] = {};
     void (*callback)() = nullptr;  // type 16: a pointer does not fit a parameter word
-};
-
-// A queued character effect.
-struct EffectChar {
-    CListLink links[2];
 };
 
 } // namespace IAgentView
@@ -34,5 +42,6 @@ IAgentView::EffectChar * AvEffectRecordAlloc();
 void                     AvEffectRecordFree(IAgentView::EffectChar * record);
 // Action records taken and not yet returned.
 size_t                   AvActionRecordsLive();
+size_t                   AvEffectRecordsLive();
 // At the agent view's shut-down: the pools' memory goes.
 void                     AvRecordPoolsDestroy();

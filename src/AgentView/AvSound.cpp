@@ -4,6 +4,7 @@
 #include "AgentView/AvTrigger.h"
 #include "AgentView/AvUtil.h"
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Rand.h"
 #include "Const/ConstView.h"
@@ -208,6 +209,15 @@ HSound AvSoundPlayNamed(const wchar_t name[], const Vec3 & point, bool own) {
     if (!name || !name[0] || !IAvSound::Finite(point))
         return nullptr;
     return SndPlayAt(name, IAvSound::Flags(IAvSound::FLAGS_PLAY, own), point, 0.0f);
+}
+
+void AvSoundPlayFile(uint32_t file, const Vec3 & point, bool own) {
+    if (file < 1 || file > FILE_MAX_ID)
+        return;
+    wchar_t name[FILE_NAME_CHARS];
+    FileIdToName(file, name);
+    if (HSound sound = AvSoundPlayNamed(name, point, own))
+        HandleClose(sound);
 }
 
 void AvSoundPlayWithParams(uint32_t a, uint32_t b, uint32_t c, const Vec3 & point, bool own) {

@@ -33,6 +33,8 @@ void     AvSoundPlayTableKey(HModel model, uint32_t index, uint32_t a, uint32_t 
 void     AvSoundPlayFixed(uint32_t index, const Vec3 & point, bool own);
 // The caller closes the handle (null when nothing plays).
 HSound   AvSoundPlayNamed(const wchar_t name[], const Vec3 & point, bool own);
+// The sound of an archive file.
+void     AvSoundPlayFile(uint32_t file, const Vec3 & point, bool own);
 void     AvSoundPlayWithParams(uint32_t a, uint32_t b, uint32_t c, const Vec3 & point, bool own);
 // The hit kind of a damage type.
 uint32_t AvSoundKindOfType(uint32_t type);

@@ -77,15 +77,6 @@ protected:
         AvCharSetActionHooks({});
         CAvCharAnimFixture::TearDown();
     }
-    // One frame as the agent view runs it: the dummy view's actions, the triggers, the views'
-    // update (their actions), then the animation step.
-    void Frame(float elapsed) {
-        AvCharActionsFrame();
-        AvTriggersUpdate(elapsed);
-        AvManagerUpdate(elapsed);
-        for (CCharView * view : m_views)
-            Step(view);
-    }
     std::vector<Applied> AppliedOf(uint32_t type) const {
         std::vector<Applied> out;
         for (const Applied & a : g_applied)

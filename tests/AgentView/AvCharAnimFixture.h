@@ -2,6 +2,7 @@
 // manager so that its triggers reach it, with the agent-view clock at 0.
 #pragma once
 #include "AvTestSupport.h"
+#include "AgentView/AvCharAction.h"
 #include "AgentView/AvCharAnim.h"
 #include "AgentView/AvCharData.h"
 #include "AgentView/AvCharView.h"
@@ -61,6 +62,15 @@ protected:
     }
     // The animation step of a frame that draws nothing.
     static void Step(CCharView * view) { view->Animate(true, 0.0f, nullptr); }
+    // One frame as the agent view runs it: the dummy view's actions, the triggers, the views'
+    // update (their effects and actions), then the animation step.
+    void Frame(float elapsed) {
+        AvCharActionsFrame();
+        AvTriggersUpdate(elapsed);
+        AvManagerUpdate(elapsed);
+        for (CCharView * view : m_views)
+            Step(view);
+    }
     static uint32_t SlotId(uint32_t slot, uint32_t stance) {
         return AvCharStanceSeqId(AvCharSlot(slot).key1, stance);
     }

@@ -3,6 +3,7 @@
 // The character client's creations, moves and removals reach the running agent view: after every
 // step the views match the agent model and the character client, each creation and removal is
 // told to the windows once, and each view stands where the agent's display copy stands.
+#include "AvLoopbackScene.h"
 #include "Client/ClientLoopback.h"
 #include "AgentView/Av.h"
 #include "AgentView/AvAgent.h"
@@ -43,11 +44,7 @@ TEST(AvLoopback, TheServersCharactersReachRealViews) {
     if (!port)
         GTEST_SKIP() << "run through tools/av_loopback_check.py";
     CGameModelBench bench(Format);
-    MapDevSetRect(0.0f, 0.0f, 10000.0f, 10000.0f);
-    AgSetWorldBounds(0, 0, 10000, 10000);
-    AvSetCamera({400.0f, 400.0f, -600.0f}, {401.0f, 400.0f, 0.0f});
-    AvInitialize();
-    AvManagerSetFocusPoint({400.0f, 400.0f, 0.0f});
+    AvLoopbackSceneStart();
     std::map<AgentId, int> created, removed;
     std::vector<std::string> seen;
     {

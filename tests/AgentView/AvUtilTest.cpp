@@ -175,8 +175,10 @@ TEST(AvRecords, PooledRecordsStartUnlinked) {
         for (const CListLink * link : {&a->viewLink, &a->globalLink, &a->triggerLink})
             EXPECT_EQ(link->prev, link);
         EXPECT_TRUE(a->boundEffects.Empty());
-        for (const CListLink & link : effects.back()->links)
-            EXPECT_EQ(link.prev, &link);
+        const IAgentView::EffectChar * e = effects.back();
+        for (const CListLink * link : {&e->viewLink, &e->actionLink})
+            EXPECT_EQ(link->prev, link);
+        EXPECT_EQ(e->bound, nullptr);
     }
     // A freed record is handed out again, initialised again.
     IAgentView::ActionChar * freed = actions.back();
@@ -190,8 +192,10 @@ TEST(AvRecords, PooledRecordsStartUnlinked) {
     for (IAgentView::ActionChar * record : actions)
         AvActionRecordFree(record);
     EXPECT_EQ(AvActionRecordsLive(), 0u);
+    EXPECT_EQ(AvEffectRecordsLive(), effects.size());
     for (IAgentView::EffectChar * record : effects)
         AvEffectRecordFree(record);
+    EXPECT_EQ(AvEffectRecordsLive(), 0u);
     AvRecordPoolsDestroy();
 }
 

@@ -170,15 +170,17 @@ protected:
     }
     // A character agent of the NPC class (defined by the test) in both agent tables.
     static void NpcAgent(AgentId agent, uint32_t npc) { CharacterAgent(agent, CHARCLI_IDENTITY_NPC + npc); }
-    static void CharacterAgent(AgentId agent, uint32_t identity) {
+    static void CharacterAgent(AgentId agent, uint32_t identity) { PlaceAgent(agent, identity, 1, 100.0f, 100.0f, 20.0f); }
+    // An agent of the kind standing at (x, y) in both tables.
+    static void PlaceAgent(AgentId agent, uint32_t identity, AgentKind kind, float x, float y, float radius) {
         for (uint32_t table : {uint32_t(AG_CLOCK_AUTH), uint32_t(AG_CLOCK_DISPLAY)}) {
             AgCreateInfo create = {};
             create.id = agent;
             create.identity = identity;
-            create.kind = 1;
-            create.position = {100, 100, 0, 0};
+            create.kind = kind;
+            create.position = {{x, y, 0, 0}};
             create.facing[0] = 1;
-            create.radius = 20;
+            create.radius = radius;
             create.stateTime = AgGetContext()->tables[table].clock.now;
             AgAgentInit(table, &create);
         }

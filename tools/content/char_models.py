@@ -92,9 +92,11 @@ def many():
     return [seq(i, 50000) for i in sorted(ids)]
 
 
-# The unarmed fighter of the action tests, with known hit times: the attack with every hit event,
-# the flagged attack with its first hit only, the ready pose, the pre-cast pose and casts.
+# The unarmed fighter of the action and effect tests, with known hit times: the attack with every
+# hit event, the flagged attack with its first hit only, the ready pose, the pre-cast pose, casts,
+# and a knockdown's half-second fall and get-up with lying between.
 FLAGGED, READY_POSE, PICK_UP, PRE_CAST, CAST_SHORT, CAST_MEDIUM = 42, 35, 33, 36, 52, 50
+FALL, LIE, GET_UP = 56, 57, 58
 FLAGGED_EVENTS = [(50000, 1)]
 CAST_SHORT_EVENTS = [(30000, 1)]
 CAST_MEDIUM_EVENTS = [(50000, 1)]
@@ -102,12 +104,14 @@ PICK_UP_EVENTS = [(25000, 1)]
 
 
 def fighter():
-    """The stance, alert stance (also the ready pose), attacks, pick-up, pre-cast and casts."""
+    """The stance, alert stance (also the ready pose), attacks, pick-up, pre-cast, casts and the
+    knockdown."""
     return [seq(sid(STANCE, UNARMED), SECOND), seq(sid(ALERT, UNARMED), 150000),
             seq(sid(ATTACK, UNARMED), SECOND, ATTACK_EVENTS), seq(sid(FLAGGED, UNARMED), SECOND, FLAGGED_EVENTS),
             seq(sid(PICK_UP, UNARMED), 50000, PICK_UP_EVENTS), seq(sid(PRE_CAST, UNARMED), SECOND),
             seq(sid(CAST_SHORT, UNARMED), SECOND, CAST_SHORT_EVENTS),
-            seq(sid(CAST_MEDIUM, UNARMED), SECOND, CAST_MEDIUM_EVENTS), seq(sid(DEAD, UNARMED))]
+            seq(sid(CAST_MEDIUM, UNARMED), SECOND, CAST_MEDIUM_EVENTS), seq(sid(DEAD, UNARMED)),
+            seq(sid(FALL, UNARMED), SECOND // 2), seq(sid(LIE, UNARMED)), seq(sid(GET_UP, UNARMED), SECOND // 2)]
 
 
 MODELS = (("char_anim_unarmed", unarmed), ("char_anim_armed", armed), ("char_anim_aliased", aliased),

@@ -506,6 +506,10 @@ def catalogue(registry):
     models.append(("composite_crest", registry.file("model"), TYPE_MODEL, crest))
     for name, sequences in char_models.LATE_MODELS:
         models.append((name, registry.file("model"), TYPE_MODEL, char_model(sequences)))
+    # Gadgets, an item, its glow and its drop carrier, in the stand-in character's skin.
+    import object_models
+    stand_in = next(desc for name, _, _, desc in models if name == "stand_in_character")
+    models += [(name, file_id, TYPE_MODEL, desc) for name, file_id, desc in object_models.object_models(registry, stand_in)]
     return models
 
 

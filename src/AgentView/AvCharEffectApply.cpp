@@ -1,0 +1,100 @@
+// The character effects other than health changes and knockdown, as the view applies them:
+// floating texts, the state byte, the type byte, hit reactions, and the bar and state values the
+// record took when they arrived.
+#include "AgentView/AvCharData.h"
+#include "AgentView/AvCharEffect.h"
+#include "AgentView/AvCharView.h"
+#include "AgentView/AvManager.h"
+#include "AgentView/AvUtil.h"
+#include "Client/Character/CharCliModel.h"
+#include "Client/Mission/MsCli.h"
+#include "Engine/Frame/Frame.h"
+#include "Text/Text.h"
+
+#include <bit>
+
+namespace IAvCharEffectApply {
+
+constexpr TextId   TEXT_POINTS = 1149, TEXT_POINTS_KIND = 1150;
+constexpr uint32_t FLOAT_KIND = 2, FLOAT_SIZE = 8, MESSAGE_SIZE = 9, MESSAGE_STYLE = 2;
+constexpr uint32_t COLOR_POINTS = 0xFF00FF00;
+constexpr uint32_t POINT_COLORS[4] = {0xFF0000FF, 0xFFFF0000, 0xFFFADC46, 0xFF7D6E96};
+constexpr uint32_t COLOR_OTHER = 0xFFFFFFFF;
+constexpr TextId   HIT_TEXTS[6] = {471, 473, 475, 476, 478, 480};
+constexpr float    VALUES70_A = 16.0f, VALUES70_B = 0.25f;
+
+} // namespace IAvCharEffectApply
+
+using namespace IAvCharEffectApply;
+
+void CCharView::ApplyOther(const IAgentView::EffectChar * effect) {
+    const uint32_t * p = effect->params;
+    switch (effect->type) {
+    case 1: {
+        const AvCharValues70Record record = {VALUES70_A, VALUES70_B, agent};
+        FrBroadcastMessage(UI_MSG_CHAR_VALUES70, &record, 0);
+        break;
+    }
+    case 3: {
+        stateByte = uint8_t(p[0]);
+        const AvCharStateByteRecord record = {agent, p[0]};
+        FrBroadcastMessage(UI_MSG_AGENT_STATE_BYTE, &record, 0);
+        break;
+    }
+    case 4:
+        AvViewFloatText(this, FLOAT_KIND, TextEncodeIdParams(TEXT_POINTS, TEXT_PARAM_NUM1, p[0], TEXT_PARAM_END),
+                        COLOR_POINTS, FLOAT_SIZE, 0);
+        break;
+    case 5:
+        AvViewFloatText(this, FLOAT_KIND, TextEncodeIdParams(TEXT_POINTS_KIND, TEXT_PARAM_NUM1, p[1], TEXT_PARAM_END),
+                        p[0] < 4 ? POINT_COLORS[p[0]] : COLOR_OTHER, FLOAT_SIZE, 0);
+        break;
+    case 6: {
+        data.type = uint8_t(p[0]);
+        const AvCharTypeRecord record = {agent, p[0]};
+        FrBroadcastMessage(UI_MSG_AGENT_TYPE_CHANGED, &record, 0);
+        break;
+    }
+    case 7: {
+        EnterAlert();
+        if (effect->bound && effect->bound->agent)
+            if (CCharView * other = AvCharFindView(effect->bound->agent))
+                other->EnterAlert();
+        if (p[0] && p[0] == AvManagerGetPlayerAgent())
+            AvViewFloatMessage(this, TextEncodeId(HIT_TEXTS[p[1] < 5 ? p[1] : 5]), AV_CHAR_COLOR_ENEMY, MESSAGE_SIZE,
+                               MESSAGE_STYLE);
+        break;
+    }
+    case AV_CHAR_EFFECT_ALLEGIANCE:
+        allegiance = p[0];
+        break;
+    case 12:
+        data.bars[p[0]].cap = std::bit_cast<float>(p[1]);
+        data.bars[p[0]].capRate = std::bit_cast<float>(p[2]);
+        break;
+    case 13:
+        AvViewFloatValue(this, agent, 1, p[1]);
+        break;
+    case 14:
+        AvCharBarTakeMax(&data.bars[p[0]], p[1], data.stateFlags);
+        if (MsCliGetInstanceKind() == 0)
+            data.bars[p[0]].value = 1.0f;
+        break;
+    case 15:
+        data.bars[p[0]].valueRate = std::bit_cast<float>(p[1]);
+        break;
+    case 16:
+        CharBarAdd(&data.bars[0], std::bit_cast<float>(p[1]));
+        break;
+    case 17:
+    case 18: {
+        const bool whole = effect->type == 17;
+        AvCharPostStateFlags(agent, p[0], AvCharFlagsReplace(&data, p[0], whole));
+        break;
+    }
+    default:
+        // Auras (0) and ghosts (9, 10) are the attachments' to show: until they come, these keep
+        // their place in the order and show nothing.
+        break;
+    }
+}
