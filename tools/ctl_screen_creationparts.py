@@ -3,7 +3,8 @@ four character dolls of different appearance words at framings 3, 4, 5 and 4, an
 picker of the eight creation dyes, with the UI art of tools/content/uiart.py and the generator's
 models imported into the copy's archive. With the pointer resting in a corner:
 
-1. Each doll's traced rectangle holds figure pixels: colours far from the backdrop's and black.
+1. Each doll, turned by a drag across it, holds figure pixels in its traced rectangle: colours far
+   from the backdrop's and black.
 2. Each swatch shows, around its middle, the swatch shape's colour (uiart.py's cell 3) adjusted by
    its dye's traced transform: contrast and brightness per channel, then tools/ctl_screen_progress.py's
    model of the hue, saturation and lightness turn (within 3).
@@ -14,13 +15,15 @@ import re
 import tempfile
 import time
 
+import composite_check
 import ctl_screen_check as base
-import ctl_screen_chselector as selector
+import ctl_screen_chselector  # noqa: F401  (puts tools/content on the path)
 from check_util import check, ov_content
 from ctl_screen_progress import tint
 from frame_input_check import read, wait_for
 
-import models  # noqa: E402  (ctl_screen_chselector put tools/content on the path)
+import composites  # noqa: E402
+import models  # noqa: E402
 
 DOLLS = tuple(f"doll-{i}" for i in range(4))
 SWATCHES = tuple(f"swatch-{i}" for i in range(8))
@@ -31,15 +34,35 @@ BACKDROP_ARGB = 0xFF101418
 SWATCH_ART, SHAPE_CELL = 175123, 3
 MIN_FIGURE, FAR = 8, 16
 SLACK = 3
+TURN_STEPS, TURN_STEP = 10, 60
 
 
 def ready(trace):
     return all(f in base.layout(trace) for f in FRAMES) and len(DYE.findall(trace)) == len(SWATCHES)
 
 
+# The dolls' sexes (race 0, profession 1, as the gallery builds them).
+SEXES = (0, 1)
+
+
+def piece_files(exe, folder):
+    """(id, path) of one-colour textures of the bare bodies' pieces of both sexes, written to the folder."""
+    with open(os.path.join(ov_content(exe), "composites", f"{composites.FILE_ID}.bin"), "rb") as f:
+        parsed = composites.parse(f.read())
+    textures = {}
+    for sex in SEXES:
+        r, s, p = composite_check.search(parsed, 0, sex, 1)
+        option = composite_check.OPTION_SET[p]
+        chosen = [composites.get_list(parsed, composite_check.FACES[s], option, p)[0],
+                  composites.get_list(parsed, composite_check.HAIRS[s], option, p)[0]]
+        chosen += [composites.get_list(parsed, t, r, p)[0] for t in composite_check.BODY.values()]
+        textures.update(composite_check.piece_textures(parsed[2], chosen, s, lambda n: (40 + 20 * n, 90, 170)))
+    return composite_check.texture_files(textures, folder)
+
+
 def run(exe, wine_run, tool, shots):
     with tempfile.TemporaryDirectory() as pieces:
-        more = models.archive_files(os.path.join(ov_content(exe), "models")) + selector.piece_files(exe, pieces)
+        more = models.archive_files(os.path.join(ov_content(exe), "models")) + piece_files(exe, pieces)
         base.run_in_copy(exe, wine_run, "creationparts",
                          lambda folder: base.import_art(exe, wine_run, tool, folder, more), ready,
                          "the dolls, the item image and the picker", play, shots)
@@ -77,7 +100,21 @@ def play(window, trace_path, shots):
     trace = read(trace_path)
     flat = [(0, 0, 0), base.rgb(BACKDROP_ARGB)]
     wanted = expected_swatches(trace)
-    print("\n".join(line for line in trace.splitlines() if "creationparts doll" in line))
+    print("\n".join(line for line in trace.splitlines() if "creationparts doll" in line or "issing" in line))
+
+    # The generated bodies are upright plates, seen edge-on from the dolls' first yaw: each doll is
+    # turned by a drag (0.002 radians per unit of motion) before it is looked at.
+    for d in DOLLS:
+        x, y = base.pixel_centre(place[d], width, height)
+        base.xdotool("mousemove", "--window", window, str(x), str(y))
+        time.sleep(0.2)
+        base.xdotool("mousedown", "1")
+        for _ in range(TURN_STEPS):
+            base.xdotool("mousemove_relative", "--", str(TURN_STEP), "0")
+            time.sleep(0.05)
+        base.xdotool("mouseup", "1")
+        time.sleep(0.2)
+    base.xdotool("mousemove", "--window", window, "2", "2")
 
     def figures(shot):
         return [figure_points(shot, place[d], flat) for d in DOLLS]

@@ -18,8 +18,9 @@ namespace IGmCtlItemImage {
 namespace {
 
 constexpr uint32_t TEXTURE_FLAGS = 48;
-constexpr uint32_t OP = 7, STAGE = 994, SORT = 0;
-constexpr uint32_t FLAGS_OPAQUE = 0x99a, FLAGS_BLENDED = 0x19a;
+// As the selection ring's bands: blended by the texture's alpha; cells through texture transform 0.
+constexpr uint32_t OP = 4, STAGE = 794, STAGE_CELLS = STAGE | 0x800, SORT = 15;
+constexpr uint32_t MATERIAL_FLAGS = 0x1e0;
 constexpr int32_t  CELL_TRANSFORM = 0;
 constexpr uint16_t QUAD_INDICES[6] = {0, 1, 2, 2, 1, 3};
 
@@ -27,14 +28,12 @@ enum : uint32_t { MAT_BACKDROP, MAT_OVERLAY_A, MAT_HOTKEYS, MAT_FIXED_ICON, MAT_
 
 struct CMaterialArt {
     uint32_t file;
-    uint32_t flags;
     bool     cells;
 };
 constexpr CMaterialArt MATERIALS[GM_ITEM_MATERIALS] = {
-    {GM_ART_ITEM_BACKDROP, FLAGS_OPAQUE, true},     {GM_ART_ITEM_OVERLAY_A, FLAGS_BLENDED, false},
-    {GM_ART_ITEM_HOTKEYS, FLAGS_OPAQUE, true},      {GM_ART_ITEM_FIXED_ICON, FLAGS_BLENDED, false},
-    {GM_ART_ITEM_OVERLAY_B, FLAGS_BLENDED, false},  {GM_ART_ITEM_FRAME, FLAGS_OPAQUE, true},
-    {GM_ART_ITEM_QUANTITY, FLAGS_OPAQUE, true},
+    {GM_ART_ITEM_BACKDROP, true},   {GM_ART_ITEM_OVERLAY_A, false}, {GM_ART_ITEM_HOTKEYS, true},
+    {GM_ART_ITEM_FIXED_ICON, false}, {GM_ART_ITEM_OVERLAY_B, false}, {GM_ART_ITEM_FRAME, true},
+    {GM_ART_ITEM_QUANTITY, true},
 };
 
 // Per part: its material (-1 the icon's own), the quad and the cell grid (cell and texture size).
@@ -67,8 +66,8 @@ HandleRec * LoadMaterial(const CMaterialArt & art) {
     wchar_t name[FILE_NAME_CHARS];
     FileIdToName(art.file, name);
     HandleRec * texture = GrTextureLoad(name, TEXTURE_FLAGS);
-    HandleRec * material = GrMaterialCreate(1, &texture, &OP, &STAGE, nullptr, art.cells ? &CELL_TRANSFORM : nullptr,
-                                            art.flags, SORT);
+    HandleRec * material = GrMaterialCreate(1, &texture, &OP, art.cells ? &STAGE_CELLS : &STAGE, nullptr,
+                                            art.cells ? &CELL_TRANSFORM : nullptr, MATERIAL_FLAGS, SORT);
     HandleClose(texture);
     ASSERT(material);
     return material;
@@ -136,7 +135,7 @@ Vec2 GmItemImageCellOffset(uint32_t part, uint32_t cell) {
 
 HandleRec * GmItemImageIconMaterial(HandleRec * texture) {
     using namespace IGmCtlItemImage;
-    HandleRec * material = GrMaterialCreate(1, &texture, &OP, &STAGE, nullptr, nullptr, FLAGS_BLENDED, SORT);
+    HandleRec * material = GrMaterialCreate(1, &texture, &OP, &STAGE, nullptr, nullptr, MATERIAL_FLAGS, SORT);
     ASSERT(material);
     return material;
 }

@@ -61,7 +61,7 @@ TEST_F(GmDollTest, DrawsOnceReady) {
     Anchor(4, 1);
     Steps(30);
     const GmDollCamera c = GmDollLastCamera(d);
-    std::printf("drawn %u ready %d loaded %u prepared %u target %f %f %f fov %f\n", c.drawn, d->ready,
+    std::printf("models %u drawn %u ready %d loaded %u prepared %u target %f %f %f fov %f\n", unsigned(d->models.size()), c.drawn, d->ready,
                 ModelIsLoaded(d->model), ModelIsPrepared(d->model), c.target.x, c.target.y, c.target.z, c.fieldOfView);
     EXPECT_GT(c.drawn, 0u);
 }
