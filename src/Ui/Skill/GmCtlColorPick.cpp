@@ -2,12 +2,12 @@
 // the pick reported to the parent.
 #include "Ui/Skill/GmCtlColorPick.h"
 #include "Base/rtl/EdError.h"
-#include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "Const/ConstColor.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Gr/GrTexture.h"
+#include "Ui/Controls/UiArt.h"
 
 #include <algorithm>
 #include <vector>
@@ -17,24 +17,15 @@ namespace {
 
 constexpr ImgFormat LIST_FORMAT = 17;
 constexpr uint32_t  LIST_BLEND = 7, LIST_FLAGS = 402;
-constexpr ImgSize   CELL{32, 32}, SHEET{128, 32};
-constexpr uint32_t  SHEET_CELLS = 4;
+constexpr ImgSize   CELL{32, 32};
+constexpr UiArtList SWATCHES{LIST_FORMAT, LIST_BLEND, LIST_FLAGS, CELL, {128, 32}, GM_ART_SWATCHES, 4};
 
 HFrameImageList s_swatches;
 
 class CGmColorPick : public CCtl {
 public:
-    static void OnProcInit() {
-        ASSERT(!s_swatches);
-        wchar_t name[FILE_NAME_CHARS];
-        FileIdToName(GM_ART_SWATCHES, name);
-        s_swatches = FrCreateImageListFromFile(LIST_FORMAT, LIST_BLEND, LIST_FLAGS, CELL, SHEET, name, SHEET_CELLS);
-    }
-    static void OnProcShutdown() {
-        ASSERT(s_swatches);
-        HandleClose(s_swatches);
-        s_swatches = nullptr;
-    }
+    static void OnProcInit() { UiArtCreateList(&s_swatches, SWATCHES); }
+    static void OnProcShutdown() { UiArtCloseList(&s_swatches); }
 
     void OnCreate(uintptr_t param) {
         const auto * record = reinterpret_cast<const GmColorPickCreate *>(param);

@@ -6,13 +6,12 @@
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/Controls/CtlInstance.h"
+#include "Ui/Controls/UiArt.h"
 
 namespace IGmCtlItemLoading {
 namespace {
 
-constexpr ImgFormat LIST_FORMAT = 19;
-constexpr uint32_t  LIST_BLEND = 7, LIST_FLAGS = 410;
-constexpr ImgSize   CELL{56, 56}, TEXTURE{64, 64};
+constexpr UiArtList PICTURE{19, 7, 410, {56, 56}, {64, 64}, GM_ART_ITEM_LOADING, 1};
 constexpr uint32_t  TIMER = 0;
 constexpr float     POLL_SECONDS = 0.1f, FADE_SECONDS = 0.75f;
 constexpr uint32_t  FADE_DESTROY = 1;
@@ -22,17 +21,8 @@ HFrameImageList s_picture;
 
 class CGmItemLoading : public CCtl {
 public:
-    static void OnProcInit() {
-        ASSERT(!s_picture);
-        wchar_t name[FILE_NAME_CHARS];
-        FileIdToName(GM_ART_ITEM_LOADING, name);
-        s_picture = FrCreateImageListFromFile(LIST_FORMAT, LIST_BLEND, LIST_FLAGS, CELL, TEXTURE, name, 1);
-    }
-    static void OnProcShutdown() {
-        ASSERT(s_picture);
-        HandleClose(s_picture);
-        s_picture = nullptr;
-    }
+    static void OnProcInit() { UiArtCreateList(&s_picture, PICTURE); }
+    static void OnProcShutdown() { UiArtCloseList(&s_picture); }
 
     void OnCreate(uintptr_t param) {
         const auto * record = reinterpret_cast<const GmItemLoadingCreate *>(param);
