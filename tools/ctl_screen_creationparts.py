@@ -1,10 +1,10 @@
 """The creation steps' hosted controls' gallery of ctl_screen_check.py (-devctls creationparts):
-four character dolls of different appearance words at framings 3, 4, 5 and 4, an item image and a
+four character dolls of different appearance words with framings 3, 4, 5 and 4, an item image and a
 picker of the eight creation dyes, with the UI art of tools/content/uiart.py and the generator's
 models imported into the copy's archive. With the pointer resting in a corner:
 
-1. Each doll, turned by a drag across it, holds figure pixels in its traced rectangle: colours far
-   from the backdrop's and black.
+1. Each doll (zoomed out, its framing the wheel's zoom anchor) holds figure pixels in its traced
+   rectangle: colours far from the backdrop's and black.
 2. Each swatch shows, around its middle, the swatch shape's colour (uiart.py's cell 3) adjusted by
    its dye's traced transform: contrast and brightness per channel, then tools/ctl_screen_progress.py's
    model of the hue, saturation and lightness turn (within 3).
@@ -34,7 +34,6 @@ BACKDROP_ARGB = 0xFF101418
 SWATCH_ART, SHAPE_CELL = 175123, 3
 MIN_FIGURE, FAR = 8, 16
 SLACK = 3
-TURN_STEPS, TURN_STEP = 10, 60
 
 
 def ready(trace):
@@ -101,20 +100,6 @@ def play(window, trace_path, shots):
     flat = [(0, 0, 0), base.rgb(BACKDROP_ARGB)]
     wanted = expected_swatches(trace)
     print("\n".join(line for line in trace.splitlines() if "creationparts doll" in line or "issing" in line))
-
-    # The generated bodies are upright plates, seen edge-on from the dolls' first yaw: each doll is
-    # turned by a drag (0.002 radians per unit of motion) before it is looked at.
-    for d in DOLLS:
-        x, y = base.pixel_centre(place[d], width, height)
-        base.xdotool("mousemove", "--window", window, str(x), str(y))
-        time.sleep(0.2)
-        base.xdotool("mousedown", "1")
-        for _ in range(TURN_STEPS):
-            base.xdotool("mousemove_relative", "--", str(TURN_STEP), "0")
-            time.sleep(0.05)
-        base.xdotool("mouseup", "1")
-        time.sleep(0.2)
-    base.xdotool("mousemove", "--window", window, "2", "2")
 
     def figures(shot):
         return [figure_points(shot, place[d], flat) for d in DOLLS]

@@ -66,13 +66,13 @@ void GmCreationPartsGalleryCreate() {
     const float dollWidth = screen.x / float(std::size(DOLLS)), dollBottom = screen.y * 0.45f;
 
     for (uint32_t i = 0; i < std::size(DOLLS); ++i) {
-        const FrameId doll = FrCreate(backdrop, 0, FIRST_DOLL_CHILD + i, GmDollProc, 0, nullptr);
+        const FrameId doll =
+            FrCreate(backdrop, GM_DOLL_STYLE_FIXED_HEIGHT, FIRST_DOLL_CHILD + i, GmDollProc, 0, nullptr);
         FrSetPosition(doll, {dollWidth * float(i) + 8, dollBottom}, {dollWidth - 16, screen.y - dollBottom - 8});
-        const GmDollMouse mouse{1, 0, GM_DOLL_NO_ANCHOR};
+        // The framing is the wheel's: the doll starts zoomed out on the whole figure.
+        const GmDollMouse mouse{1, 0, DOLLS[i].framing};
         FrSendMessage(doll, GM_DOLL_SET_MOUSE, reinterpret_cast<uintptr_t>(&mouse), 0);
         FrSendMessage(doll, GM_DOLL_SET_APPEARANCE, Word(DOLLS[i]), 0);
-        const GmDollViewAnchor anchor{DOLLS[i].framing, 1};
-        FrSendMessage(doll, GM_DOLL_SET_VIEW_ANCHOR, reinterpret_cast<uintptr_t>(&anchor), 0);
         LogPrintA(0, "%s: creationparts doll %u word %08X framing %u", TRACE, i, Word(DOLLS[i]), DOLLS[i].framing);
         UiDevTraceNamed("doll-" + std::to_string(i), doll);
     }
