@@ -220,7 +220,22 @@ ART.update({144533: (64, 64, sheet((64, 64), (32, 32), 4)),
 ART.update({f: (128, 128, [(0, 0, 128, 128)]) for f in CREATION_CAMPAIGNS})
 ART.update({f: (256, 256, [(0, 0, 256, 256)]) for f in CREATION_PROFESSIONS})
 ART.update({f: (128, 256, [(0, 0, 128, 256)]) for f in CREATION_SEXES})
-FLAT_ART = SELECTOR_ART | set(CREATION_PICTURES)
+
+# The creation steps' hosted controls. The item image: backdrop and frame (cells of 52 x 64), the
+# hotkey digits (cells of 24 x 24: 0-8 the digits 1-9, 9 the digit 0, 10-21 the function keys),
+# the quantity digits (cells of 20 x 20, the same file as overlay A), the fixed icon, overlay B and
+# the loading image (one cell of 56 x 56). The colour picker's swatches (0 the frame, 2 the lit
+# frame, 3 the shape that is tinted), flat, without an index, so that a tinted shape shows one
+# colour. Their colours come after all others, so that adding them changed none.
+PARTS_ART = {108152, 108154, 107278, 143031, 197730, 337391, 257172, 175123}
+ART.update({108152: (128, 128, sheet((128, 128), (52, 64), 4)), 108154: (128, 128, sheet((128, 128), (52, 64), 4)),
+            107278: (128, 64, sheet((128, 64), (20, 20), 10)), 143031: (128, 128, sheet((128, 128), (24, 24), 22)),
+            197730: (64, 64, [(0, 0, 64, 64)]), 337391: (64, 64, [(0, 0, 64, 64)]),
+            257172: (64, 64, [(0, 0, 56, 56)]),
+            # The frames (cells 0 and 2) only along their upper edge, clear below, so that the swatch's
+            # colour shows through them.
+            175123: (128, 32, [(0, 0, 32, 4), (32, 0, 64, 32), (64, 0, 96, 4), (96, 0, 128, 32)])})
+FLAT_ART = SELECTOR_ART | set(CREATION_PICTURES) | {175123}
 
 
 def colours():
@@ -236,7 +251,8 @@ def colours():
     extra = [c for c in itertools.product(middles, repeat=3) if max(c) - min(c) >= MIN_SATURATION]
     rng.Rng("uiart-middles").shuffle(extra)
     grid += extra
-    order = sorted(ART, key=lambda file_id: (file_id in CREATION_ART, file_id in INFO_ART, file_id in SELECTOR_ART,
+    order = sorted(ART, key=lambda file_id: (file_id in PARTS_ART, file_id in CREATION_ART, file_id in INFO_ART,
+                                             file_id in SELECTOR_ART,
                                              file_id in LOGIN_ART,
                                              file_id in LOADING_ART, file_id))
     cells = [(file_id, cell) for file_id in order for cell in range(len(ART[file_id][2]))]
@@ -245,11 +261,11 @@ def colours():
     # The selector's pictures lie behind the portraits' red pieces: they take the colours left with
     # the least red first, so that a figure shows over each. The selection's info backdrop and the
     # creation art take what is left, in that order.
-    others = [c for c in cells if c[0] not in SELECTOR_ART | INFO_ART | CREATION_ART]
+    others = [c for c in cells if c[0] not in SELECTOR_ART | INFO_ART | CREATION_ART | PARTS_ART]
     chosen = dict(zip(others, grid))
     left = sorted(grid[len(others):], key=lambda c: c[0] > SELECTOR_MAX_RED)
     last = ([c for c in cells if c[0] in SELECTOR_ART] + [c for c in cells if c[0] in INFO_ART]
-            + [c for c in cells if c[0] in CREATION_ART])
+            + [c for c in cells if c[0] in CREATION_ART] + [c for c in cells if c[0] in PARTS_ART])
     chosen.update(zip(last, left))
     return chosen
 

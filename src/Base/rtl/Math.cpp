@@ -133,3 +133,12 @@ bool Vec2NormalizeSelf(Vec2 * v) {
 bool Vec3NormalizeSelf(Vec3 * v) {
     return IMath::Vec3NormalizeTo(v, *v);
 }
+
+void Vec3RotateAxis(Vec3 * out, const Vec3 & v, const Vec3 & axis, float angle) {
+    const float c = std::cos(angle), s = std::sin(angle);
+    Vec3 cross;
+    Vec3Cross(&cross, axis, v);
+    const float along = Vec3Dot(axis, v) * (1 - c);
+    *out = {v.x * c + cross.x * s + axis.x * along, v.y * c + cross.y * s + axis.y * along,
+            v.z * c + cross.z * s + axis.z * along};
+}

@@ -67,6 +67,9 @@ inline void Vec3Cross(Vec3 * out, const Vec3 & a, const Vec3 & b) {
     *out = {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
+// v turned by `angle` radians about the unit axis, by the right-hand rule (Rodrigues' formula).
+void Vec3RotateAxis(Vec3 * out, const Vec3 & v, const Vec3 & axis, float angle);
+
 // v / |v|; a vector whose squared length is 0 (zeros of either sign, or too short to square)
 // gives the zero vector instead of a division by zero.
 void MathVec2Normalize(Vec2 * out, const Vec2 & v);

@@ -23,6 +23,7 @@
 #include "Ui/Pregame/UiChInfoGallery.h"
 #include "Ui/Pregame/CrStepsGallery.h"
 #include "Ui/Pregame/UiChSelectorGallery.h"
+#include "Ui/Skill/GmCreationPartsGallery.h"
 #include "Ui/UiErrorGallery.h"
 #include "Ui/UiNameGallery.h"
 #include "Ui/UiReconnectGallery.h"
@@ -63,6 +64,7 @@ constexpr CGallery GALLERIES[] = {
     {L"names", UiNameGalleryCreate},
     {L"chselector", UiChSelectorGalleryCreate},
     {L"crsteps", CrStepsGalleryCreate},
+    {L"creationparts", GmCreationPartsGalleryCreate},
 };
 
 } // namespace

@@ -136,3 +136,29 @@ TEST(MathGeom, CentroidAndRadius) {
     EXPECT_FLOAT_EQ(radiusSq, 5.0f);
     EXPECT_ASSERTS(MathPolygonCentroid(points, 0, &centre, &radiusSq));
 }
+
+// Rotations with known results: a quarter turn about z, a third of a turn about the cube's
+// diagonal (which cycles the axes), a vector along the axis unchanged, and the length kept.
+TEST(MathGeom, RotationAboutAnAxis) {
+    const float third = 2.0943951f, diagonal = 0.57735027f;
+    struct Case {
+        Vec3  v, axis;
+        float angle;
+        Vec3  want;
+    };
+    const Case cases[] = {
+        {{1, 0, 0}, {0, 0, 1}, 1.5707964f, {0, 1, 0}},
+        {{1, 0, 0}, {0, 0, -1}, 1.5707964f, {0, -1, 0}},
+        {{1, 0, 0}, {diagonal, diagonal, diagonal}, third, {0, 1, 0}},
+        {{0, 0, 1}, {diagonal, diagonal, diagonal}, third, {1, 0, 0}},
+        {{2, 2, 2}, {diagonal, diagonal, diagonal}, 1.0f, {2, 2, 2}},
+        {{3, 0, 4}, {0, 1, 0}, 3.1415927f, {-3, 0, -4}},
+    };
+    for (const Case & c : cases) {
+        Vec3 out;
+        Vec3RotateAxis(&out, c.v, c.axis, c.angle);
+        EXPECT_NEAR(out.x, c.want.x, 1e-5f);
+        EXPECT_NEAR(out.y, c.want.y, 1e-5f);
+        EXPECT_NEAR(out.z, c.want.z, 1e-5f);
+    }
+}
