@@ -18,7 +18,7 @@ packages=(
   osslsigncode openssl libssl-dev
   netpbm libjpeg-turbo-progs libnvtt-bin
   sox lame mpg123
-  locales
+  locales iproute2
   ffmpeg libmpg123-dev
   python3-shapely libgeos-dev
 )

@@ -80,16 +80,21 @@ cleanup() {
     WINEPREFIX=$prefix /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
   done
   kill "${pids[@]}" >/dev/null 2>&1 || true
+  for ns in "${slot_networks[@]}"; do
+    ip netns del "$ns" >/dev/null 2>&1 || true
+  done
   rm -rf "$scratch"
 }
 slot_prefixes=()
+slot_networks=()
 trap cleanup EXIT
 # start_display NAME: an Xvfb display whose number goes to $scratch/NAME.
 start_display() {
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/$1" >/dev/null 2>&1 &
   pids+=($!)
 }
-# start_session NAME PREFIX: the Wine session of PREFIX on display NAME, kept for the whole run.
+# start_session NAME PREFIX [NETWORK]: the Wine session of PREFIX on display NAME, kept for the
+# whole run, in the network namespace NETWORK when given (Wine's server makes the programs' sockets).
 # One Windows program waits (on a pipe nobody writes) for the whole run, so the Wine session and
 # its system processes live as long as the run, and the desktop process starts here: started by a
 # test's program, any of them would hold that test's output pipe open until the session ends, and
@@ -100,20 +105,33 @@ start_session() (
     sleep 0.1
   done
   export DISPLAY=:$(head -n1 "$scratch/$1") WINEPREFIX=$2
+  local in=()
+  [ -z "${3:-}" ] || in=(ip netns exec "$3")
   /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true   # no session left from a run without the display
-  scripts/wine-run cmd /c exit >/dev/null 2>&1 || true   # create the prefix before tests start
+  "${in[@]}" scripts/wine-run cmd /c exit >/dev/null 2>&1 || true   # create the prefix before tests start
   mkfifo "$scratch/$1.keep"
   exec 9<>"$scratch/$1.keep"
-  scripts/wine-run cmd /c "set /p wait=" <&9 >/dev/null 2>&1 &
+  "${in[@]}" scripts/wine-run cmd /c "set /p wait=" <&9 >/dev/null 2>&1 &
   exec 9>&-
-  scripts/wine-run rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1 || true
+  "${in[@]}" scripts/wine-run rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1 || true
 )
 start_display main
 mkdir -p "$scratch/slots"
 spec='{"version": {"major": 1, "minor": 0}, "local": [{"display": ['
+# Where the machine allows it, each slot is also a network namespace with only a loopback device:
+# the loopback servers of slot tests (here and in other checkouts) then do not meet on their fixed
+# ports, and those tests take no turns (tests/CMakeLists.txt asks the same question).
 for slot in $(seq "$slots"); do
   start_display "slot$slot"
   slot_prefixes+=("$here/build/test-prefix-slot$slot")
+  ns=ov$$slot$slot
+  if ip netns add "$ns" >/dev/null 2>&1; then
+    slot_networks+=("$ns")
+    ip netns exec "$ns" ip link set lo up
+  else
+    ns=
+  fi
+  slot_network[$slot]=$ns
   spec+="$([ "$slot" = 1 ] || echo ,){\"id\": \"$slot\", \"slots\": 1}"
 done
 spec+=']}]}'
@@ -121,13 +139,13 @@ echo "$spec" >"$scratch/resources.json"
 start_session main "$WINEPREFIX" &
 waits=($!)
 for slot in $(seq "$slots"); do
-  start_session "slot$slot" "${slot_prefixes[$((slot - 1))]}" &
+  start_session "slot$slot" "${slot_prefixes[$((slot - 1))]}" "${slot_network[$slot]}" &
   waits+=($!)
 done
 wait "${waits[@]}"
 export DISPLAY=:$(head -n1 "$scratch/main")
 for slot in $(seq "$slots"); do
-  echo ":$(head -n1 "$scratch/slot$slot") ${slot_prefixes[$((slot - 1))]}" >"$scratch/slots/$slot"
+  echo ":$(head -n1 "$scratch/slot$slot") ${slot_prefixes[$((slot - 1))]} ${slot_network[$slot]}" >"$scratch/slots/$slot"
 done
 export OV_DISPLAY_SLOTS=$scratch/slots
 
