@@ -1,6 +1,8 @@
 // The options window's procedure: its title and tab pages, the last page, the customise
 // broadcast and the layout of its two children.
 #include "Ui/UiOptions.h"
+#include "Ui/DlgCustomize.h"
+#include "Ui/DlgKey.h"
 #include "Ui/DlgOptGr.h"
 #include "Ui/UiOptionsPage.h"
 #include "Ui/Controls/UiCtlPage.h"
@@ -41,8 +43,8 @@ constexpr CPage PAGES[UI_OPTIONS_PAGE_COUNT] = {
     {38697, true, false, UiOptionsEmptyPageProc},
     {38700, true, false, DlgOptGrProc},
     {38701, true, false, UiOptionsEmptyPageProc},
-    {38699, false, true, UiOptionsEmptyPageProc},
-    {38698, false, true, UiOptionsEmptyPageProc},
+    {38699, false, true, DlgKeyProc},
+    {38698, false, true, DlgCustomizeProc},
 };
 
 PrefWindowId Slot(uint32_t style) {
