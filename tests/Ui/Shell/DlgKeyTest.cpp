@@ -95,6 +95,8 @@ protected:
         const FrameId pages = FrGetChild(Child(UI_ROOT_OPTIONS), UI_OPTIONS_PAGES);
         Click(FrGetChild(pages, ~uint32_t(UI_OPTIONS_PAGE_KEYS)));
         m_page = CtlPageGetPageFrame(pages, UI_OPTIONS_PAGE_KEYS);
+        // Room for the page to lay its children out side by side.
+        FrSetPosition(Child(UI_ROOT_OPTIONS), {100, 100}, {700, 500});
         EXPECT_TRUE(CCtlTextStrings::TickUntil([this] {
             Frames(1);
             return ActionsNamed();
