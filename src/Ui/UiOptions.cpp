@@ -18,6 +18,7 @@
 #include "Text/Text.h"
 #ifdef OV_DEV
 #include "Base/rtl/Log.h"
+#include "Ui/Pregame/ActLoginDev.h"
 #endif
 
 int32_t UiOptionsLastPage = 0;
@@ -46,6 +47,12 @@ constexpr CPage PAGES[UI_OPTIONS_PAGE_COUNT] = {
     {38699, false, true, DlgKeyProc},
     {38698, false, true, DlgCustomizeProc},
 };
+
+#ifdef OV_DEV
+// The tabs' names in the trace, where the screen checks find them.
+constexpr const wchar_t * TAB_NAMES[UI_OPTIONS_PAGE_COUNT] = {L"TabGeneral", L"TabGraphics", L"TabSound", L"TabKeys",
+                                                              L"TabCustomize"};
+#endif
 
 PrefWindowId Slot(uint32_t style) {
     return style & UI_OPTIONS_OUTSIDE_GAME ? UI_OPTIONS_SLOT_OUTSIDE : UI_OPTIONS_SLOT_GAME;
@@ -81,6 +88,7 @@ void Build(FrameId window, uint32_t style) {
         AddPage(pages, index, !(PAGES[index].gameOnly && (style & UI_OPTIONS_OUTSIDE_GAME)));
 #ifdef OV_DEV
         LogPrintA(0, "UiOptions: tab %d enabled %d", index, CtlPageIsTabEnabled(pages, index));
+        ActLoginDevName("UiOptions", TAB_NAMES[index], FrGetChild(pages, ~uint32_t(index)));
 #endif
     }
 

@@ -89,14 +89,18 @@ protected:
         UiOptionsLastPage = 0;
         CUiShellTest::TearDown();
     }
-    // F11, then the key bindings tab; the page once every action's name has arrived.
-    FrameId Open() {
+    // F11, then the key bindings tab; the page once every action's name has arrived. Held, the
+    // texts arrive only after the page's first layout.
+    FrameId Open(bool held = false) {
+        CCtlTextStrings::HoldFiles(held);
         Press(KEY_F11);
         const FrameId pages = FrGetChild(Child(UI_ROOT_OPTIONS), UI_OPTIONS_PAGES);
         Click(FrGetChild(pages, ~uint32_t(UI_OPTIONS_PAGE_KEYS)));
         m_page = CtlPageGetPageFrame(pages, UI_OPTIONS_PAGE_KEYS);
         // Room for the page to lay its children out side by side.
         FrSetPosition(Child(UI_ROOT_OPTIONS), {100, 100}, {700, 500});
+        Frames(1);
+        CCtlTextStrings::HoldFiles(false);
         EXPECT_TRUE(CCtlTextStrings::TickUntil([this] {
             Frames(1);
             return ActionsNamed();
@@ -202,6 +206,15 @@ TEST_F(DlgKeyTest, OpensWithTheStoredMapTheFirstActionAndItsKeys) {
     EXPECT_EQ(items.size(), size_t(CONST_KEY_ACTION_LAST - CONST_KEY_ACTION_FIRST + 1));
     for (size_t i = 1; i < items.size(); ++i)
         EXPECT_FALSE(CtlTextSelectableCompare(items[i - 1], items[i])) << i;
+}
+
+TEST_F(DlgKeyTest, TextsArrivingAfterTheLayoutAreLaidOutAtTheirHeight) {
+    ASSERT_TRUE(Open(true));
+    Frames(2);
+    for (const uint32_t id : {DLG_KEY_HEADER, DLG_KEY_ACTIONS_LABEL, DLG_KEY_BINDINGS_LABEL, DLG_KEY_CAPTURE_LABEL}) {
+        const FrRect r = ScreenRect(Part(id));
+        EXPECT_GT(r.y1 - r.y0, 0) << id;
+    }
 }
 
 TEST_F(DlgKeyTest, CapturedKeysEnableBindUnlessAlreadyTheSelectedActions) {
