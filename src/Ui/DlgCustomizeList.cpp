@@ -13,6 +13,7 @@ namespace IDlgCustomizeList {
 namespace {
 
 constexpr uint32_t STYLE_CHECK_BOX = CTL_BTN_CHECK_BOX | FR_STYLE_SIZE_PARENT | FR_STYLE_SIZE_LAYOUT;
+static_assert(STYLE_CHECK_BOX == 0x8300);
 constexpr TextId   TEXT_LITERAL = 8;
 constexpr uint32_t PLACE_STACKED = FR_DOCK_TOP | FR_DOCK_FILL_WIDTH | FR_DOCK_CUT_HEIGHT;
 

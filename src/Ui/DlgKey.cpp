@@ -39,9 +39,14 @@ constexpr uint32_t HEADER_TEXT_STYLE = 8;
 constexpr uint32_t STYLE = FR_STYLE_SIZE_LAYOUT;
 constexpr uint32_t STYLE_VIEW = CTL_VIEW_VBAR_RIGHT;
 constexpr uint32_t STYLE_LIST = 0;
+// The description and the pending key's text; 0x40000 is a bit the engine's text does not read.
 constexpr uint32_t STYLE_WRAPPED = 0x40000 | FR_STYLE_SIZE_LAYOUT;
 constexpr uint32_t STYLE_ACTION = CTL_SEL_TEXT_ONE_LINE;
-constexpr uint32_t STYLE_BIND = 0x224102, STYLE_REMOVE = 0x220102, STYLE_BUTTON = 0x220100;
+// Buttons at least 4.5 heights wide; Bind is the default button; Bind and Remove start disabled.
+constexpr uint32_t STYLE_BUTTON = 0x200000 | CTL_BTN_SKINNED | FR_STYLE_SIZE_LAYOUT;
+constexpr uint32_t STYLE_BIND = STYLE_BUTTON | CTL_BTN_DEFAULT | FR_STYLE_DISABLED;
+constexpr uint32_t STYLE_REMOVE = STYLE_BUTTON | FR_STYLE_DISABLED;
+static_assert(STYLE_BIND == 0x224102 && STYLE_REMOVE == 0x220102 && STYLE_BUTTON == 0x220100);
 constexpr int32_t  NO_KEY = -1;
 
 // Placement flags: docked at the top across the width, at the bottom across the width, at the
