@@ -62,10 +62,16 @@ where tools/card_arc.py projects them in the page's traced chooser, the first ch
 accepts it (the page's code 7 with card 0, the pre-game screen's code 14 and the game screen's
 cancel box, child 8). In a second run Escape goes back: the selection again (state 2).
 
+"keys": on the loopback servers as in "session", in game F11 and a click on the traced key bindings
+tab open the page on action 128; a click on its capture field, F5 and a click on Bind store F5 for
+action 128 (the traced saved map); the account's preferences reach tools/auth_server.py with that
+key pair, and a second run on the same servers, logged in again, opens the page with F5 listed.
+
 Usage: ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> root|pregame|options|graphics|sound
        ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> login <OvPortalStandIn.dll>
        ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> session <OvPortalStandIn.dll>
        ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> pvp <OvPortalStandIn.dll>
+       ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> keys <OvPortalStandIn.dll>
 """
 import contextlib
 import glob
@@ -799,26 +805,26 @@ def entered(exe, wine_run, tool, stand_in, shots, name, mission, game_rules):
     entering `mission`: yields (Screen or None, the authentication server, the game server, the
     generator's map id). game_rules(load) are the game server's rules, `load` the instance's load
     notice of the generator's map. The servers have stopped once the block has ended."""
+    with loopback_servers(exe, mission, game_rules) as (auth, game, map_id):
+        with playing(exe, wine_run, tool, stand_in, shots, name) as screen:
+            yield screen, auth, game, map_id
+
+
+@contextlib.contextmanager
+def loopback_servers(exe, mission, game_rules):
+    """The authentication and game servers on loopback for the session's account, its character
+    in `mission`: yields (the authentication server, the game server, the generator's map id)."""
     from auth_server import AuthServer
     from game_server import GameServer
-    map_id, pairs = ov_map_files(exe)
+    map_id, _ = ov_map_files(exe)
     load = [425, [6, 200, 1, 8, 4, 1, map_id, list(MAP_START), 0, 128, 2, "Vale", bytes(range(8)).hex()]]
     with tempfile.TemporaryDirectory(prefix="ov-session-") as folder:
         auth = AuthServer(host=AUTH_HOST, port=CLIENT_PORT, log_path=os.path.join(folder, "auth.log"), limit=280,
                           data_path=session_accounts(folder, mission)).start()
         game = GameServer(host=GAME_HOST, port=CLIENT_PORT, log_path=os.path.join(folder, "game.log"), limit=280,
                           rules=game_rules(load)).start()
-        env = {"OV_PORTAL_STANDIN": f"password={SESSION_PASSWORD}", "OV_CRASH_HEADLESS": "1"}
-        args = ["-devunsigned", "-email", SESSION_EMAIL, "-password", SESSION_PASSWORD, "-character", SESSION_CHARACTER]
         try:
-            with ui_screen.session(exe, wine_run, tool, args, name, served=True, shots=shots,
-                                   more=[(PORTAL_FILE, stand_in)] + pairs, environment=env) as screen:
-                if screen is not None:
-                    play_selected(screen, name)
-                yield screen, auth, game, map_id
-                if screen and shots:
-                    with open(os.path.join(shots, f"{name}-trace.txt"), "w", encoding="utf-8") as out:
-                        out.write(screen.trace())
+            yield auth, game, map_id
         finally:
             game.stop()
             auth.stop()
@@ -833,6 +839,23 @@ def press_play(screen):
     in); whether it did."""
     presses = len(PLAY_PRESSED.findall(screen.trace()))
     return screen.press_until("Return", lambda: len(PLAY_PRESSED.findall(screen.trace())) > presses)
+
+
+@contextlib.contextmanager
+def playing(exe, wine_run, tool, stand_in, shots, name):
+    """A copy logged in by -email, -password and -character on the loopback servers, Play pressed
+    at the selection: yields the Screen or None."""
+    _, pairs = ov_map_files(exe)
+    env = {"OV_PORTAL_STANDIN": f"password={SESSION_PASSWORD}", "OV_CRASH_HEADLESS": "1"}
+    args = ["-devunsigned", "-email", SESSION_EMAIL, "-password", SESSION_PASSWORD, "-character", SESSION_CHARACTER]
+    with ui_screen.session(exe, wine_run, tool, args, name, served=True, shots=shots,
+                           more=[(PORTAL_FILE, stand_in)] + pairs, environment=env) as screen:
+        if screen is not None:
+            play_selected(screen, name)
+        yield screen
+        if screen and shots:
+            with open(os.path.join(shots, f"{name}-trace.txt"), "w", encoding="utf-8") as out:
+                out.write(screen.trace())
 
 
 def play_selected(screen, name):
@@ -891,6 +914,96 @@ def session(exe, wine_run, tool, shots, stand_in):
     travels = [e for e in game.entries if e["event"] == "preamble"]
     print(f"auth server: {len(logins)} logins; game server: {len(travels)} connections")
     check(len(logins) == 1 and len(travels) == 1, f"{len(logins)} logins, {len(travels)} game connections")
+
+
+KEY_PAGE_OPENED = re.compile(r"^0 DlgKey: action (\d+) keys((?: \d+)*)$", re.M)
+KEY_SAVED = re.compile(r"^0 DlgKey: saved((?: \d+)*)$", re.M)
+KEY_F5, FIRST_ACTION = 36, 128  # the page opens on action 128
+KEY_TAG, ACCOUNT_BLOB_VERSION = ord("K"), 8
+
+
+def stored_key_pairs(auth):
+    """The {key: action} pairs of the session account's preference blob on the server (the keys
+    whose action differs from the default map), or None when it holds none."""
+    blob = bytes.fromhex(auth.data["accounts"][0].get("prefs", ""))
+    if len(blob) < 2 or int.from_bytes(blob[:2], "little") != ACCOUNT_BLOB_VERSION:
+        return None
+    at = 2
+    while at + 3 <= len(blob):
+        tag, length = blob[at], int.from_bytes(blob[at + 1:at + 3], "little")
+        payload = blob[at + 3:at + 3 + length]
+        at += 3 + length
+        if tag == KEY_TAG and len(payload) >= 2:
+            count = int.from_bytes(payload[:2], "little")
+            words = [int.from_bytes(payload[2 + 2 * i:4 + 2 * i], "little") for i in range(2 * count)]
+            return dict(zip(words[0::2], words[1::2]))
+    return None
+
+
+def key_page(screen, name):
+    """In game, F11 and a click on the key bindings tab: the page's traced children once it shows,
+    else None."""
+    if not check(wait_for(lambda: 8 in screen_states(screen.trace()), 120), f"{name}: the in-game view did not come"):
+        return None
+    screen.key("F11")
+    wait_for(lambda: "TabKeys" in screen.places("UiOptions"), 30)
+    tab = screen.places("UiOptions").get("TabKeys")
+    if not check(tab, f"{name}: the key bindings tab was not placed"):
+        return None
+    screen.click(tab)
+    # Shown, the page's field and buttons have their size.
+    wait_for(lambda: all(screen.places("DlgKey").get(n, [0] * 4)[2] > 0 for n in ("Capture", "BtnBind", "Bindings")), 30)
+    places = screen.places("DlgKey")
+    if not check(all(places.get(n, [0] * 4)[2] > 0 for n in ("Capture", "BtnBind", "Bindings")),
+                 f"{name}: the key bindings page was not laid out: {sorted(places)}"):
+        return None
+    screen.capture(lambda s: True, "keys")
+    return places
+
+
+def keys(exe, wine_run, tool, shots, stand_in):
+    """In game on the loopback servers, the key bindings page (F11, its tab) opens on action 128;
+    F5 pressed in the capture field and a click on Bind store F5 for it; the key map reaches the
+    authentication server with the account's preferences, and after a restart and a new login on
+    the same servers the page lists F5 for the action."""
+    def rules(load):
+        return [{"on": "ready", "conn": n, "send": [CLOCK_START, load, AGENT_INIT_REPORTING]} for n in (1, 2)]
+
+    with loopback_servers(exe, session_map(exe), rules) as (auth, game, _map_id):
+        with playing(exe, wine_run, tool, stand_in, shots, "keys-bind") as screen:
+            if screen is None:
+                return
+            places = key_page(screen, "keys-bind")
+            if places is None:
+                return
+            opened = KEY_PAGE_OPENED.findall(screen.trace())
+            print(f"keys-bind: page opened on {opened[-1:]}")
+            check(opened and opened[-1][0] == str(FIRST_ACTION) and str(KEY_F5) not in opened[-1][1].split(),
+                  f"keys-bind: the page opened on {opened[-1:]}")
+            screen.click(places["Capture"])
+            screen.key("F5")
+            time.sleep(1.0)
+            screen.click(places["BtnBind"])
+            wait_for(lambda: KEY_SAVED.search(screen.trace()), 30)
+            saved = [int(v) for v in (KEY_SAVED.findall(screen.trace()) or [""])[-1].split()]
+            print(f"keys-bind: saved map of {len(saved)} entries, F5 -> {saved[KEY_F5] if len(saved) > KEY_F5 else None}")
+            check(len(saved) == 117 and saved[KEY_F5] == FIRST_ACTION, "keys-bind: F5 was not saved for action 128")
+            screen.capture(lambda s: True, "keys-bound")
+            # The account's preferences go up on their save timer.
+            uploaded = wait_for(lambda: (stored_key_pairs(auth) or {}).get(KEY_F5) == FIRST_ACTION, 60)
+            print(f"keys-bind: the server holds the key pairs {stored_key_pairs(auth)}")
+            check(uploaded, "keys-bind: the key map did not reach the authentication server")
+            closed(screen, "keys-bind")
+        with playing(exe, wine_run, tool, stand_in, shots, "keys-again") as screen:
+            if screen is None:
+                return
+            if key_page(screen, "keys-again") is None:
+                return
+            opened = KEY_PAGE_OPENED.findall(screen.trace())
+            print(f"keys-again: page opened on {opened[-1:]}")
+            check(opened and opened[-1][0] == str(FIRST_ACTION) and str(KEY_F5) in opened[-1][1].split(),
+                  f"keys-again: action 128 does not list F5: {opened[-1:]}")
+            closed(screen, "keys-again")
 
 
 RECONNECT_TIMER = re.compile(r"^0 trace ui (?:game reconnect question countdown \d+|reconnect timer \d+|reconnect ready)$",
@@ -1047,6 +1160,8 @@ def main():
         session(exe, wine_run, tool, shots, stand_in)
         for answer in ("Return", "Escape", "refused"):
             reconnect(exe, wine_run, tool, shots, stand_in, answer)
+    elif what == "keys" and stand_in:
+        keys(exe, wine_run, tool, shots, stand_in)
     elif what == "pvp" and stand_in:
         for answer in ("Return", "Escape"):
             pvp(exe, wine_run, tool, stand_in, shots, answer)

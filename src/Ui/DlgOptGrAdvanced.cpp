@@ -33,7 +33,6 @@ constexpr TextId   TEXT_CAPTION = 1349, TEXT_HEADER = 1366, TEXT_AUTO_DETECT = 1
 constexpr TextId   TEXT_INTERFACE = 1370, TEXT_INTERFACE_NAME = 1372;
 constexpr uint32_t HEADER_TEXT_STYLE = 8;
 constexpr uint32_t LABEL_STYLE = CTL_TEXT_MIDDLE;
-constexpr uint32_t LABEL_ARGB = 0xFFFFEAB8;
 constexpr uint32_t BUTTON_STYLE = CTL_BTN_SKINNED | 0x200000;
 constexpr int32_t  BACK_END_DX9 = 1;
 constexpr float    LABEL_EXTRA = 25, LABEL_MOST = 300, SPACE = 3, MARGIN = 5;
@@ -229,7 +228,7 @@ private:
 
     void Label(uint32_t id, TextId text, const wchar_t name[]) {
         const FrameId label = Create(LABEL_STYLE, id, CtlTextProc, uintptr_t(Encoded(text)), name);
-        FrSendMessage(label, CTL_TEXT_SET_COLOR, reinterpret_cast<uintptr_t>(&LABEL_ARGB), 0);
+        FrSendMessage(label, CTL_TEXT_SET_COLOR, reinterpret_cast<uintptr_t>(&UI_OPTIONS_LABEL_ARGB), 0);
     }
 
     // The item of that value; no item of it leaves the selection as it is.

@@ -1,6 +1,8 @@
 // The options window's procedure: its title and tab pages, the last page, the customise
 // broadcast and the layout of its two children.
 #include "Ui/UiOptions.h"
+#include "Ui/DlgCustomize.h"
+#include "Ui/DlgKey.h"
 #include "Ui/DlgOptGeneral.h"
 #include "Ui/DlgOptGr.h"
 #include "Ui/DlgOptSound.h"
@@ -44,8 +46,8 @@ constexpr CPage PAGES[UI_OPTIONS_PAGE_COUNT] = {
     {38697, true, false, DlgOptGeneralProc},
     {38700, true, false, DlgOptGrProc},
     {38701, true, false, DlgOptSoundProc},
-    {38699, false, true, UiOptionsEmptyPageProc},
-    {38698, false, true, UiOptionsEmptyPageProc},
+    {38699, false, true, DlgKeyProc},
+    {38698, false, true, DlgCustomizeProc},
 };
 
 #ifdef OV_DEV

@@ -5,10 +5,6 @@ namespace IUiOptionsPage {
 namespace {
 constexpr uint32_t RELAYOUT_TIMER = 0;
 
-class CEmptyPage : public CUiOptionPage {
-public:
-    void OnCreate(uintptr_t) { Start(0); }
-};
 } // namespace
 } // namespace IUiOptionsPage
 
@@ -43,8 +39,4 @@ void CUiOptionPage::Rebuild() {
     BuildLayout(m_layout);
     FrInvalidateLayout(m_frame);
     FrContentSizeChanged(m_frame);
-}
-
-void UiOptionsEmptyPageProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    CtlInstance<IUiOptionsPage::CEmptyPage>(msg, data, result);
 }

@@ -3,6 +3,9 @@
 #pragma once
 #include "Engine/Controls/CtlInstance.h"
 
+// The colour of the labels beside the pages' controls.
+constexpr uint32_t UI_OPTIONS_LABEL_ARGB = 0xFFFFEAB8;
+
 class CUiOptionPage : public CCtl {
 public:
     // Children with an id below `bound` trigger the re-layout; the page hears display changes.
@@ -20,6 +23,3 @@ private:
     uint32_t m_bound = 0;
     bool     m_relayoutPending = false;
 };
-
-// A page whose own issue has not come yet: an empty page of the shared pattern.
-void UiOptionsEmptyPageProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);

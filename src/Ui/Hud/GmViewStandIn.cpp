@@ -1,6 +1,7 @@
 // Stands in for the in-game view until it is built: while it exists it delivers whispers, does
-// the root's per-frame upkeep, and runs the agent view: one update and one draw pass per drawn
-// frame, from a fixed camera, or looking at the first character shown.
+// the root's per-frame upkeep, tells the customise page it has no movable windows, and runs the
+// agent view: one update and one draw pass per drawn frame, from a fixed camera, or looking at
+// the first character shown.
 #include "Ui/Hud/UiHud.h"
 #include "AgentView/Av.h"
 #include "AgentView/AvChar.h"
@@ -9,6 +10,7 @@
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
+#include "Ui/DlgCustomize.h"
 #include "Ui/UiRoot.h"
 
 #include <cmath>
@@ -25,6 +27,8 @@ constexpr float FAR_PLANE = 20000.0f;
 constexpr uint32_t CLEAR_COLOUR = 0xFF000000;
 // The view draws the world itself, on the frame's custom draw.
 constexpr uint32_t STYLE_CUSTOM_DRAW = FR_STYLE_CLIP;
+
+constexpr int32_t FIRST_PLACE_ID = 135;  // the place handles' first child id
 
 float s_elapsed;  // seconds since the last draw pass
 
@@ -87,6 +91,7 @@ void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         // The world stays in sight while the rest of the interface is hidden.
         FrSetHiddenWithUi(msg->frame, 0);
         FrSubscribeMessage(msg->frame, FR_MSG_UPDATE);
+        FrSubscribeMessage(msg->frame, UI_MSG_CUSTOMIZE_QUERY_WINDOWS);
         CtChatLogSetWhisperDelivery(1);
         break;
     case FR_MSG_DESTROY: CtChatLogSetWhisperDelivery(0); break;
@@ -95,6 +100,12 @@ void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         s_elapsed += update.raw;
         UiRootUpkeep(update);
         break;
+    }
+    case UI_MSG_CUSTOMIZE_QUERY_WINDOWS: {
+        // No movable windows yet: the page gets the frame and no place handles.
+        auto & query = *reinterpret_cast<DlgCustomizeQuery *>(result);
+        query = {msg->frame, 0, nullptr, nullptr, nullptr, FIRST_PLACE_ID};
+        return;
     }
     case FR_MSG_CACHE_DRAW: DrawAgents(*reinterpret_cast<const FrCacheDrawRecord *>(data)); break;
     default: break;
