@@ -600,7 +600,8 @@ def animated_rig(bones, links=None):
     colour track's key); a visibility track showing the strip between 30000 and 60000; the
     link locations (bone, key, offset) in bone order, by default one at the last bone's origin."""
     links = links or [(bones - 1, 0x7A, (0.0, 0.0, 0.0))]
-    texture = {"flags": 0, "sort": 3, "reference": 0x40008, "kind": 1, "stages": [
+    # Both stages blend additively: a translucent sort order (stored 8), as the shared entry's.
+    texture = {"flags": 0, "sort": 8, "reference": 0x40008, "kind": 1, "stages": [
         {"flags": 1, "source": 0, "value": 0x31, "op": 2, "name": 0, "slot": 1},
         {"flags": 0x41, "source": -1, "value": 0x32, "op": 2, "name": 0, "slot": 1}]}
     material = {"flags": 1, "name": 0, "value": 0x52, "refs": [{"flags": 3, "texture": 0, "slot": 1}],
