@@ -7,7 +7,9 @@ run for 3 frames with the log on standard error.
 
 The map's terrain bloats and loads: exit code 0 and no "Terrain: Failed to import data." line.
 Its zones (the raw Zones chunk with its model names) bloat and load too: the trace counts the
-generator's definitions, clusters and zones.
+generator's definitions, clusters and zones; the catalogue's ground-cover models, imported beside the
+map, load and pass the cluster rules (no load failure or cluster warning in the log) but for the
+pair of two geosets, refused by the rules once.
 With the stored elevation byte set to 255 the section still bloats but its bloated body fails to
 import: the line exactly once, and exit code 0.
 
@@ -326,6 +328,15 @@ def generated_zones():
                      [json.load(open(os.path.join(folder, "zones.json")))])
 
 
+def cluster_models(description):
+    """{file id: model file} of the catalogue's ground-cover models the zones name."""
+    with tempfile.TemporaryDirectory() as gen:
+        subprocess.run([sys.executable, "-B", os.path.join(HERE, "content", "models.py"), "--out", gen], check=True,
+                       stdout=subprocess.DEVNULL)
+        return {c["file"]: open(os.path.join(gen, "models", f"{c['file']}.mdl"), "rb").read()
+                for c in description["clusters"]}
+
+
 def check_zones(trace, description):
     found = ZONES.search(trace)
     expected = tuple(len(description[k]) for k in ("definitions", "clusters", "zones"))
@@ -344,12 +355,19 @@ def main():
         shot = os.environ.get("OV_TERRAIN_SHOT") or os.path.join(keep, "shot.tga")
         after = {}
         run = run_map(wine_run, exe, tool, terrain.map_file(body, names, (zones_body, zone_names)), file_id,
-                      "generated map", FRAMES, extra=textures, shot=shot, files=after)
+                      "generated map", FRAMES, extra={**textures, **cluster_models(zones)}, shot=shot, files=after)
         if run is not None:
             log, trace = run
             check(FAILED not in log, f"generated map: the import failed:\n{log[-2000:]}")
             check("does not bloat" not in log, f"generated map: the bloat failed:\n{log[-2000:]}")
             check("zones do not load" not in log, f"generated map: the zones failed:\n{log[-2000:]}")
+            # The ground cover's models load and pass the cluster rules, but the pair of two geosets.
+            pair = next(c["file"] for c in zones["clusters"] if c["name"] == "cluster_pair")
+            refused = [line for line in log.splitlines() if "GetClusterInfo failed" in line]
+            check(refused == [f"log 2 Model: GetClusterInfo failed on '{pair:#08x}' (undefined)"],
+                  f"generated map: cluster rules: {refused}")
+            for line in ("Model: load failed", "ClusterModel"):
+                check(line not in log, f"generated map: the ground cover's models: {line}\n{log[-2000:]}")
             check_zones(trace, zones)
             check_flight(trace)
             check_zone_windows(trace)

@@ -254,6 +254,19 @@ def flat_mesh():
             "group_sizes": [3, 1], "bone_counts": [2, 1], "slots": [0, 1, 2], "seams": [(3, 0, 0, 0)]}
 
 
+def tuft_mesh():
+    """A blade of grass: an upright quad standing on the origin (the world's up is -z), textured
+    over the whole texture, its four vertices in one bone group on the first texture entry."""
+    h = TUFT_SIZE / 2
+    positions = [(-h, 0.0, 0.0), (h, 0.0, 0.0), (h, 0.0, -TUFT_SIZE), (-h, 0.0, -TUFT_SIZE)]
+    normals = [(0.0, -1.0, 0.0)] * 4
+    uvs = [(quantise(u), quantise(v)) for u, v in ((0.0, 1.0), (1.0, 1.0), (1.0, 0.0), (0.0, 0.0))]
+    return {"flags": P.MESH_NO_LOD1 | P.MESH_NO_LOD2, "value": 0, "indices": [0, 1, 2, 0, 2, 3],
+            "positions": positions, "normals": [P.pack_direction(n) for n in normals], "true_normals": normals,
+            "uvs": [uvs], "group_sizes": [4], "bone_counts": [1], "slots": [0],
+            "seams": []}
+
+
 def picture(image):
     """A user-interface picture chunk: version 1, a word, count 1, the image offset, the image."""
     return struct.pack("<4I", 1, 0, 1, 16) + image
@@ -413,14 +426,14 @@ def catalogue(registry):
     models.append(("animated_rig", registry.file("model"), TYPE_MODEL, animated_rig(3)))
     models.append(("long_rig", registry.file("model"), TYPE_MODEL, animated_rig(40)))
 
-    # Cluster models (ground cover): one flat geoset and one plain texture each; the two tufts
-    # name the same texture, the pair has two geosets and fails the cluster rules.
+    # Cluster models (ground cover): one upright geoset of one bone group and one plain texture
+    # each; the two tufts name the same texture, the pair has two geosets and fails the cluster rules.
     tuft = {"strings": {3003: anim_file_names([CLUSTER_TEXTURE_ID])}}
     for n in range(2):
         models.append((f"cluster_tuft_{n}", registry.file("model"), TYPE_MODEL,
-                       dict(tuft, geometry=geometry_base([cluster_texture()], [], [flat_mesh()], slot_flag=0))))
+                       dict(tuft, geometry=geometry_base([cluster_texture()], [], [tuft_mesh()], slot_flag=0))))
     models.append(("cluster_pair", registry.file("model"), TYPE_MODEL,
-                   dict(tuft, geometry=geometry_base([cluster_texture()], [], [flat_mesh(), flat_mesh()],
+                   dict(tuft, geometry=geometry_base([cluster_texture()], [], [tuft_mesh(), tuft_mesh()],
                                                      slot_flag=0))))
 
     # A prop to stand on: collision meshes, collision records, size records and volume groups.
@@ -591,7 +604,8 @@ def animated_rig(bones, links=None):
     colour track's key); a visibility track showing the strip between 30000 and 60000; the
     link locations (bone, key, offset) in bone order, by default one at the last bone's origin."""
     links = links or [(bones - 1, 0x7A, (0.0, 0.0, 0.0))]
-    texture = {"flags": 0, "sort": 3, "reference": 0x40008, "kind": 1, "stages": [
+    # Both stages blend additively: a translucent sort order (stored 8), as the shared entry's.
+    texture = {"flags": 0, "sort": 8, "reference": 0x40008, "kind": 1, "stages": [
         {"flags": 1, "source": 0, "value": 0x31, "op": 2, "name": 0, "slot": 1},
         {"flags": 0x41, "source": -1, "value": 0x32, "op": 2, "name": 0, "slot": 1}]}
     material = {"flags": 1, "name": 0, "value": 0x52, "refs": [{"flags": 3, "texture": 0, "slot": 1}],
@@ -647,6 +661,7 @@ def billboard_rig():
 # ---- cluster models and the collision prop -----------------------------------------------------
 
 CLUSTER_TEXTURE_ID = 159999  # named by id only: no texture file is generated for it
+TUFT_SIZE = 20.0  # width and height of a tuft's blade, a fifth of a fern's height
 # (stored kind, record count) of the prop's volume groups: every kind the builders count.
 PROP_VOLUME_GROUPS = [(0, 2), (1, 1), (2, 0), (3, 3), (4, 1)]
 

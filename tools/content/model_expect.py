@@ -47,6 +47,23 @@ def stage_flags(stored):
     return c
 
 
+def sort_order_fits(sort_code, stages):
+    """Whether a texture entry's sort order suits the material its stages make: a translucent
+    material takes none of 1-3, an opaque one only 1-3 or 12-14 (0 lets the material choose).
+    `stages` are (stored stage flags, stored operation) pairs."""
+    sort = SORT_ORDERS[sort_code] if sort_code < len(SORT_ORDERS) else 0
+    ops = [TEXTURE_OPS[op] if op < len(TEXTURE_OPS) else 0 for _, op in stages]
+    flags = [stage_flags(f) for f, _ in stages]
+    # Stages before the last one of operation 0 (after the first) are dropped.
+    start = max([i for i in range(1, len(ops)) if ops[i] == 0], default=0)
+    ops, flags = ops[start:], flags[start:]
+    lacks_opaque = any(not (f & 0x40000 and op in (1, 2, 4, 5, 7, 8)) for f, op in zip(flags, ops))
+    translucent = ops[0] not in (0, 1, 2) and ops[-1] not in (1, 2) and lacks_opaque
+    if sort == 0:
+        return True
+    return sort > 3 if translucent else sort <= 3 or 12 <= sort <= 14
+
+
 def texture_flags(f):
     flags = (0x80 if f & 1 else 0) | (0x20000 if f & 2 else 0) | (0x80000 if f & 4 else 0) | (0x40 if f & 8 else 0)
     if f & 6 == 6:

@@ -234,6 +234,9 @@ def check_model(data, desc):
     if 3000 in by_id:
         geo = R.geometry(by_id[3000])
         check_meshes(what, geo["meshes"], desc["meshes"])
+        for i, (sort, stages) in enumerate(geo["textures"]):
+            check(model_expect.sort_order_fits(sort, stages),
+                  f"{what}: texture {i}: sort order code {sort} does not suit its stages {stages}")
         for key in ("lights", "light_anims", "cloths", "clouds", "vis_groups"):
             if key in desc:
                 check(as_lists(geo.get(key)) == desc[key], f"{what}: {key}")

@@ -3,6 +3,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Path.h"
 #include "Base/rtl/Str.h"
+#include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrTexture.h"
 #include "Engine/Model/MdlBloat.h"
 #include "Engine/Model/MdlBuild.h"
@@ -84,6 +85,16 @@ bool FindTexture(std::vector<TextureEntry> * list, const std::wstring & model, c
     return true;
 }
 
+// A batch places copies with one matrix each: a mesh of several bone groups is refused.
+bool OneBoneGroup(const ModelGeometry * g) {
+    const uint32_t groups = uint32_t(GrGeosetFromHandle(g->lods[0])->data->groupSizes.size());
+    if (groups == 1)
+        return true;
+    LogPrintW(LOG_LEVEL_ERROR, L"ClusterModel '%ls' has %u bone groups; ground cover draws meshes of one",
+              MdlShowName(g->name.c_str()).c_str(), groups);
+    return false;
+}
+
 }  // namespace IMdlCluster
 
 bool GetClusterInfo(const ModelGeometry * g, const wchar_t ** modelName, const wchar_t ** textureName) {
@@ -122,7 +133,7 @@ void ModelBuildCluster(uint32_t n, const wchar_t * const names[], HGrGeoset geos
             continue;
         ModelGeometryBuildGeosets(g);
         ASSERT(g->meshes.size() == 1);
-        if (g->lods.empty() || !g->lods[0]) {
+        if (g->lods.empty() || !g->lods[0] || !OneBoneGroup(g)) {
             geosets[i] = nullptr;
             continue;
         }

@@ -14,7 +14,8 @@ class MdlCluster : public CMdlQueryFixture {
 public:
     // A geometry of `meshes` flat meshes with one texture (culling disabled unless `culled`) of
     // one stage that a cluster takes, named by the model's first texture name.
-    static MdlBytes Cluster(uint32_t meshes, const std::wstring & texture, bool culled = false) {
+    static MdlBytes Cluster(uint32_t meshes, const std::wstring & texture, bool culled = false,
+                            uint32_t boneGroups = 1) {
         MdlBytes body;
         MdlPut(body, MdlTextureEntry{uint8_t(culled ? 0 : 1), 3, 0x40009, 1, 1});
         MdlPut(body, uint16_t(0x0020));  // converted 0x40000
@@ -22,7 +23,13 @@ public:
         MdlPut(body, uint32_t(0));
         MdlPut(body, uint8_t(4));  // converted operation 7
         MdlPut(body, uint8_t(0));
-        MdlBytes mesh = MdlPackMesh(MdlTestMeshGrid(3));
+        MdlTestMesh grid = MdlTestMeshGrid(3);
+        if (boneGroups == 2) {
+            grid.groupSizes = {5, 4};
+            grid.boneCounts = {1, 1};
+            grid.slots = {0, 1};
+        }
+        MdlBytes mesh = MdlPackMesh(grid);
         mesh[offsetof(MdlMeshHeadPacked, value)] = 0;  // the one texture entry
         const MdlBytes section = MdlMeshSection(std::vector<MdlBytes>(meshes, mesh));
         body.insert(body.end(), section.begin(), section.end());
@@ -107,6 +114,31 @@ TEST_F(MdlCluster, ModelsShareTexturesAndFailuresAreLogged) {
         if (textures[t])
             HandleClose(textures[t]);
     EXPECT_EQ(ModelCacheCount(), 0u);  // released at once
+}
+
+// A batch places each copy with one matrix: the file's mesh of two bone groups gives no geoset and
+// a warning, where the same mesh in one group is taken.
+TEST_F(MdlCluster, MeshesOfSeveralBoneGroupsAreRefused) {
+    const std::wstring blade = Name(0x7310);
+    PutStream(0x7211, MDL_STREAM_ARCHIVE, Cluster(1, blade, false, 2));
+    PutStream(0x7212, MDL_STREAM_ARCHIVE, Cluster(1, blade, false, 1));
+    const std::wstring names[] = {Name(0x7211), Name(0x7212)};
+    const wchar_t * list[] = {names[0].c_str(), names[1].c_str()};
+    HGrGeoset geosets[2] = {};
+    uint32_t index[2] = {}, flags[2] = {}, count = 0;
+    HandleRec * textures[2] = {};
+    CTestLogLines log(true);
+    ModelBuildCluster(2, list, geosets, &count, index, textures, flags);
+    EXPECT_EQ(geosets[0], nullptr);
+    ASSERT_NE(geosets[1], nullptr);
+    EXPECT_EQ(GrGeosetFromHandle(geosets[1])->data->groupSizes.size(), 1u);
+    EXPECT_EQ(Count(log, "2 ClusterModel '0x007211' has 2 bone groups; ground cover draws meshes of one"), 1u);
+    EXPECT_EQ(Count(log, "2 ClusterModel '0x007212'"), 0u);
+    HandleClose(geosets[1]);
+    for (uint32_t t = 0; t < count; ++t)
+        if (textures[t])
+            HandleClose(textures[t]);
+    EXPECT_EQ(ModelCacheCount(), 0u);
 }
 
 class MdlPreload : public CMdlQueryFixture {

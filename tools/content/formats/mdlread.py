@@ -108,12 +108,20 @@ def string_table(data, versioned, what):
 
 
 def texture_table(r, count, slot_flag):
+    """The texture entries: (sort-order code, [(stored stage flags, stored operation)] of its stages)."""
     textures = [r.unpack("BBIBB") for _ in range(count)]
     if any(t[3] == 8 for t in textures):
         raise ValueError("texture kind")
     stages = sum(t[4] for t in textures)
-    r.take(stages * 9 + (stages if slot_flag else 0))
-    return stages
+    flags = r.array("H", stages)
+    r.take(stages * 5)  # coordinate sources and stage values
+    ops = r.array("B", stages)
+    r.take(stages + (stages if slot_flag else 0))  # name bytes and slot codes
+    entries, at = [], 0
+    for t in textures:
+        entries.append((t[1] & 0x7F, list(zip(flags[at:at + t[4]], ops[at:at + t[4]]))))
+        at += t[4]
+    return entries
 
 
 def material_table(r, header):
@@ -204,7 +212,8 @@ def geometry(data):
                 r.take(n * 4)
             g["light_anims"].append((light, times))
         counts["light_anims"] = len(g["light_anims"])
-    if texture_table(r, header[6], header[12]) != header[9]:
+    g["textures"] = texture_table(r, header[6], header[12])
+    if sum(len(stages) for _, stages in g["textures"]) != header[9]:
         raise ValueError("stage count")
     material_table(r, header)
     if sections & P.GEO_CLOTH:

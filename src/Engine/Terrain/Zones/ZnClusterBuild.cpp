@@ -99,9 +99,7 @@ void ZnClusterBuild(ZnZones * zones) {
     // Each cluster's texture slot: its own texture, or a placeholder with a placeholder mesh.
     std::vector<HandleRec *> slots(n), placeholders;
     for (uint32_t i = 0; i < n; ++i) {
-        // A batch copies one-group geosets only: a mesh of several bone groups takes the placeholder.
-        if (geosets[i] && GrGeosetFromHandle(geosets[i])->data->groupSizes.size() == 1 && textureIndex[i] < textureCount &&
-            textures[textureIndex[i]]) {
+        if (geosets[i] && textureIndex[i] < textureCount && textures[textureIndex[i]]) {
             slots[i] = textures[textureIndex[i]];
             continue;
         }

@@ -163,8 +163,8 @@ protected:
             HandleClose(m_device);
     }
 
-    // `sway`: whether the tufts' cluster asks for the swaying program (set here: the catalogue's tuft
-    // does not load, its meshes refused, and takes the placeholders).
+    // `sway`: whether the tufts' cluster asks for the swaying program (set here, over what the
+    // catalogue's tufts give). The warnings and errors of the load are kept.
     void Load(uint32_t caps, bool terrain, bool sway, uint32_t mapFlags) {
         m_zones.reset();
         m_terrain.reset();
@@ -186,7 +186,11 @@ protected:
         m_names = ZnTestPutCatalogueModel(m_archive, "cluster_tuft_0") + L'\0' +
                   ZnTestPutCatalogueModel(m_archive, "cluster_tuft_1") + L'\0' +
                   ZnTestPutCatalogueModel(m_archive, "zone_fern") + L'\0' + L'\0';
-        m_zones = ZnTestLoad(content, MAP, &m_names);
+        {
+            CTestLogLines log;
+            m_zones = ZnTestLoad(content, MAP, &m_names);
+            m_loadLog = log.Lines();
+        }
         ASSERT_TRUE(m_zones);
         for (ZnClusterEntry & cluster : m_zones->map.clusters.table)
             cluster.flags = sway ? ZN_CLUSTER_ANIMATED : 0;
@@ -282,6 +286,7 @@ protected:
     CGrRecorder         m_recorder{DDI_BACKEND_DX9};
     HGrDevice           m_device = nullptr;
     std::wstring        m_names;
+    std::vector<std::string> m_loadLog;
     TrnTestTerrain      m_terrain;
     ZnTestZones         m_zones;
 };
@@ -425,6 +430,37 @@ TEST_F(ZnBatches, ObjectsOfTheBlocks) {
     EXPECT_GT(withBatch, 4u);
     EXPECT_EQ(clusters.size(), 2u);
     EXPECT_GT(fernOnly, 4u);  // blocks of level-1 objects alone
+}
+
+// The catalogue's tufts load, pass the cluster rules and stand in the batches with their own
+// upright blade, not the placeholder.
+TEST_F(ZnBatches, CatalogueTuftsDrawTheirOwnMeshes) {
+    Load(0, false, false, 0);
+    EXPECT_EQ(m_loadLog, std::vector<std::string>{});
+    const std::string description = TestReadFile(std::filesystem::path(std::string("Z:") + OV_CONTENT_ROOT) /
+                                                 "models" / (std::to_string(FileNameToId(m_names.c_str())) + ".json"));
+    const std::regex number(R"(-?[0-9]+\.[0-9]+)");
+    const size_t from = description.find("\"positions\": ");
+    ASSERT_NE(from, std::string::npos);
+    const std::string positions = description.substr(from, description.find("]]", from) - from);
+    std::vector<float> blade;
+    for (auto it = std::sregex_iterator(positions.begin(), positions.end(), number); it != std::sregex_iterator(); ++it)
+        blade.push_back(std::stof(it->str()));
+    ASSERT_EQ(blade.size(), 12u);
+    uint32_t tufts = 0;
+    for (const ZnClusterEntry & cluster : m_zones->map.clusters.table) {
+        if (!cluster.geoset)
+            continue;
+        const CIGrGeosetData & d = *GrGeosetFromHandle(cluster.geoset)->data;
+        ASSERT_EQ(d.vertexCount, 4u);
+        for (uint32_t v = 0; v < 4; ++v) {
+            const auto * p = reinterpret_cast<const float *>(d.vertices.get() + size_t(v) * d.vertexSize);
+            for (uint32_t k = 0; k < 3; ++k)
+                EXPECT_EQ(p[k], blade[3 * v + k]) << "vertex " << v;
+        }
+        ++tufts;
+    }
+    EXPECT_EQ(tufts, 2u);
 }
 
 // Alpha 255 up to G - 768 from the centre, 0 beyond G (G = (1920 / 96 + 3) x 96), a straight fall
