@@ -26,6 +26,7 @@
 #include "Ui/UiErrorGallery.h"
 #include "Ui/UiNameGallery.h"
 #include "Ui/UiReconnectGallery.h"
+#include "Ui/UiTabardGallery.h"
 #include "Base/rtl/Log.h"
 
 #include <cwchar>
@@ -63,6 +64,7 @@ constexpr CGallery GALLERIES[] = {
     {L"names", UiNameGalleryCreate},
     {L"chselector", UiChSelectorGalleryCreate},
     {L"crsteps", CrStepsGalleryCreate},
+    {L"tabards", UiTabardGalleryCreate},
 };
 
 } // namespace
