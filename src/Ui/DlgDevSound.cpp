@@ -63,8 +63,9 @@ void SetText(FrameId dialog, uint32_t childId, const wchar_t format[], auto... v
     CtlTextSetText(FrGetChild(dialog, childId), reinterpret_cast<const wchar_t *>(DlgDevLiteral(text)));
 }
 
-void ShowValue(FrameId dialog, uint32_t row, int32_t value, Format format) {
-    const uint32_t child = row * 3 + 2;
+// A row's value label, the row's third child.
+void ShowValue(FrameId dialog, uint32_t first, int32_t value, Format format) {
+    const uint32_t child = first + 2;
     switch (format) {
     case HUNDREDTHS: SetText(dialog, child, L"%.2f", double(value) * 0.01); return;
     case PER_CENT: SetText(dialog, child, L"%u%%", unsigned(value)); return;
@@ -88,16 +89,15 @@ void TellSound() {
     SndSet3DParams(fallOff, minimum, maximum, def);
 }
 
-// Row `row` from the top: name, slider and value label.
-void AddRow(FrameId dialog, uint32_t row, const wchar_t name[], const CtlSliderRange & range, int32_t value,
+// A row from its first child: name, slider and value label.
+void AddRow(FrameId dialog, uint32_t first, const wchar_t name[], const CtlSliderRange & range, int32_t value,
             Format format) {
-    const uint32_t first = row * 3;
-    const FrameId label = FrCreate(dialog, row ? LABEL_STYLE : FIRST_LABEL_STYLE, first, CtlTextProc, 0, nullptr);
+    const FrameId label = FrCreate(dialog, first ? LABEL_STYLE : FIRST_LABEL_STYLE, first, CtlTextProc, 0, nullptr);
     CtlTextSetText(label, reinterpret_cast<const wchar_t *>(DlgDevLiteral(name)));
     const FrameId slider = FrCreate(dialog, 0, first + 1, UiSliderProc, reinterpret_cast<uintptr_t>(&range), name);
     FrSendMessage(slider, CTL_SLIDER_SET_VALUE, uintptr_t(value), 0);
     FrCreate(dialog, LABEL_STYLE, first + 2, CtlTextProc, 0, nullptr);
-    ShowValue(dialog, row, value, format);
+    ShowValue(dialog, first, value, format);
 }
 
 // Rows of 24 from the top; the derived distances take the two rows after the four distances.
@@ -125,7 +125,7 @@ void RegisterForm(FrameId dialog) {
 void Build(FrameId dialog) {
     FrSetCaption(dialog, DlgDevLiteral(L"DlgDevSound"));
     for (uint32_t row = 0; row < DISTANCE_ROWS; ++row)
-        AddRow(dialog, row, DISTANCES[row].name, DISTANCES[row].range, s_distances[row], DISTANCES[row].format);
+        AddRow(dialog, row * 3, DISTANCES[row].name, DISTANCES[row].range, s_distances[row], DISTANCES[row].format);
     for (uint32_t child : {DLG_DEV_SOUND_DEF_MIN_TEXT, DLG_DEV_SOUND_DEF_MAX_TEXT})
         FrCreate(dialog, LABEL_STYLE, child, CtlTextProc, 0, nullptr);
     ShowDerived(dialog);
@@ -134,28 +134,29 @@ void Build(FrameId dialog) {
         // The sound system keeps no value per category in this program: the window's own is shown.
         Category & category = s_categories[i];
         category.value = std::clamp(category.value, CATEGORY_LOWEST, CATEGORY_HIGHEST);
-        AddRow(dialog, DLG_DEV_SOUND_FIRST_CATEGORY / 3 + i, category.name, categoryRange, category.value, SIGNED);
+        AddRow(dialog, DLG_DEV_SOUND_FIRST_CATEGORY + i * 3, category.name, categoryRange, category.value, SIGNED);
     }
     RegisterForm(dialog);
 }
 
 void Changed(FrameId dialog, const FrNotify & notify) {
-    if (notify.code != CTL_SLIDER_NOTIFY_CHANGED || notify.childId % 3 != 1)
+    if (notify.code != CTL_SLIDER_NOTIFY_CHANGED)
         return;
-    const uint32_t row = notify.childId / 3;
     const int32_t value = int32_t(notify.value);
     if (notify.childId >= DLG_DEV_SOUND_FIRST_CATEGORY) {
-        const uint32_t index = row - DLG_DEV_SOUND_FIRST_CATEGORY / 3;
-        if (index >= DLG_DEV_SOUND_CATEGORIES)
+        const uint32_t index = (notify.childId - DLG_DEV_SOUND_FIRST_CATEGORY) / 3;
+        const uint32_t first = DLG_DEV_SOUND_FIRST_CATEGORY + index * 3;
+        if (index >= DLG_DEV_SOUND_CATEGORIES || notify.childId != first + 1)
             return;
         s_categories[index].value = value;
-        ShowValue(dialog, row, value, SIGNED);
+        ShowValue(dialog, first, value, SIGNED);
         return;
     }
-    if (row >= DISTANCE_ROWS)
+    const uint32_t row = notify.childId / 3;
+    if (row >= DISTANCE_ROWS || notify.childId != row * 3 + 1)
         return;
     s_distances[row] = value;
-    ShowValue(dialog, row, value, DISTANCES[row].format);
+    ShowValue(dialog, row * 3, value, DISTANCES[row].format);
     if (row != 0)
         ShowDerived(dialog);
     TellSound();
