@@ -216,10 +216,11 @@ def last_focus(trace, names):
 
 
 def start(wine_run, name, folder, options=()):
-    """The copy of the program in the folder showing the gallery (with more options); the program
-    and its trace's path."""
+    """The copy of the program in the folder showing the gallery (none without a name; with more
+    options); the program and its trace's path."""
+    gallery = ("-devctls", name) if name else ()
     program = subprocess.Popen([wine_run, os.path.join(folder, "Ov.exe"), "-nosound", "-windowed",
-                                "-devnodownload", "-devctls", name, "-devtrace", "t.txt", *options], cwd=folder,
+                                "-devnodownload", *gallery, "-devtrace", "t.txt", *options], cwd=folder,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return program, os.path.join(folder, "t.txt")
 

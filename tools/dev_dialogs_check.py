@@ -16,16 +16,14 @@ Usage: dev_dialogs_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> [text
 """
 import os
 import re
-import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from check_util import check, summary  # noqa: E402
-from ctl_screen_check import as_text_page, box, import_art, save_png, string_files, window_size  # noqa: E402
+from ctl_screen_check import as_text_page, box, import_art, run_in_copy, save_png, string_files, window_size  # noqa: E402
 from frame_input_check import client_capture, read, wait_for  # noqa: E402
-from ov_window_check import find_window, xdotool  # noqa: E402
+from ov_window_check import xdotool  # noqa: E402
 
 NAMED = re.compile(r"UiDevDialogs: (\S+) is frame (\d+)")
 PLACED = re.compile(r"UiDevDialogs: frame (\d+) at (\S+) (\S+) size (\S+) (\S+) in (\S+) (\S+) scale")
@@ -59,31 +57,10 @@ def places(trace):
     return {name: (frame, placed[frame]) for name, frame in ids.items() if frame in placed}
 
 
-def start(exe, wine_run, folder, option):
-    trace = os.path.join(folder, "t.txt")
-    program = subprocess.Popen([wine_run, os.path.join(folder, "Ov.exe"), "-nosound", "-windowed", "-devnodownload",
-                                option, "-devtrace", trace], cwd=folder, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
-    return program, trace
-
-
 def run(exe, wine_run, tool, option, ready, play, shots):
-    with tempfile.TemporaryDirectory() as folder:
-        if not import_art(exe, wine_run, tool, folder, string_files(exe)):
-            return
-        program, trace_path = start(exe, wine_run, folder, option)
-        try:
-            window = find_window(program, 60)
-            settled = window and wait_for(lambda: ready(read(trace_path)), 30)
-            if not settled:
-                print("\n".join(line for line in read(trace_path).splitlines()
-                                if "UiDevDialogs" in line or "rror" in line)[-3000:])
-            if check(settled, f"{option}: no window laid out"):
-                play(window, trace_path, shots)
-                xdotool("key", "--window", window, "alt+F4")
-            program.wait(timeout=60)
-        except subprocess.TimeoutExpired:
-            program.kill()
+    """The program with the option, in a copy whose archive holds the UI art and the strings."""
+    run_in_copy(exe, wine_run, None, lambda folder: import_art(exe, wine_run, tool, folder, string_files(exe)), ready,
+                f"the window of {option}", play, shots, (option,))
 
 
 def near(pixel, rgb):

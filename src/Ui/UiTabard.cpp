@@ -22,8 +22,9 @@ constexpr uint32_t LAYER = 5;
 constexpr uint32_t MOST_WIDTH = 64;
 constexpr float    PROPORTION = 0.5f;  // width to height
 constexpr uint32_t OVERLAY_LOAD_FLAGS = 16;
-// The cape blended by its alpha; the cape art laid over it in the second stage.
-constexpr uint32_t CAPE_OP = 7, OVERLAY_OP = 3;
+// Alone, the cape blended by its alpha. With the cape art, one pass: the cape, the art laid over
+// it by the art's alpha (a blended first stage would take a pass of its own).
+constexpr uint32_t CAPE_OP = 7, STAGED_CAPE_OP = 0, OVERLAY_OP = 7;
 
 UiTabardKey KeyOf(const UiTabardRecord & record, FrameId frame) {
     UiTabardKey key{};
@@ -76,7 +77,7 @@ HGrMaterial MakePicture(const UiTabardKey & key) {
         wchar_t name[FILE_NAME_CHARS];
         FileIdToName(UI_TABARD_OVERLAY_FILE, name);
         HandleRec * textures[2] = {cape, GrTextureLoad(name, OVERLAY_LOAD_FLAGS)};
-        const uint32_t ops[2] = {CAPE_OP, OVERLAY_OP};
+        const uint32_t ops[2] = {STAGED_CAPE_OP, OVERLAY_OP};
         material = GrMaterialCreate(2, textures, ops, nullptr, nullptr, nullptr, 0, 0);
         HandleClose(textures[1]);
         if (!GrDeviceValidateMaterial(nullptr, material)) {

@@ -83,6 +83,13 @@ public:
     }
 
     uint32_t Count() const { return m_count; }
+
+    void Reset() {
+        ASSERT(!m_count);
+        m_buckets.assign(FIRST_BUCKETS, {});
+        m_ids.assign(1, nullptr);
+        m_free.clear();
+    }
     uint32_t Buckets() const { return uint32_t(m_buckets.size()); }
 
 private:
@@ -150,3 +157,9 @@ uint32_t UiTabardCacheCount() {
 uint32_t UiTabardCacheBuckets() {
     return IUiTabardCache::s_cache.Buckets();
 }
+
+#ifdef OV_DEV
+void UiTabardCacheTestReset() {
+    IUiTabardCache::s_cache.Reset();
+}
+#endif

@@ -32,3 +32,8 @@ void                UiTabardCacheSetTexture(uint32_t id, HandleRec * texture);
 // Live entries and the hash table's bucket count.
 uint32_t            UiTabardCacheCount();
 uint32_t            UiTabardCacheBuckets();
+
+#ifdef OV_DEV
+// Test seam: the empty cache made new, as the program starts with it (8 buckets, ids from 1).
+void                UiTabardCacheTestReset();
+#endif

@@ -16,11 +16,13 @@ namespace {
 
 constexpr uint32_t KEY_LEFT = 29, KEY_RIGHT = 30;
 
-std::wstring Shown(FrameId frame) {
+// The text shown once it is the expected one (decoding is asynchronous: an earlier text may
+// still show), or the last one shown after a few seconds.
+std::wstring Shown(FrameId frame, const std::wstring & expected) {
     std::wstring text;
     CCtlTextStrings::TickUntil([&] {
         CtlTextGetString(frame, &text);
-        return !text.empty();
+        return text == expected;
     });
     return text;
 }
@@ -73,8 +75,8 @@ TEST_F(DlgDevTest, TheTextWindowListsEveryStyleAndColourName) {
     EXPECT_EQ(item(45), 0u);
     for (const uint32_t style : {0u, 9u, 14u}) {
         SCOPED_TRACE(style);
-        EXPECT_EQ(Shown(item(2 * style + 1)),
-                  DlgDevTextDescribe(*ConstGetTextStyle(style), FrGetStyleHeight(style)));
+        const std::wstring description = DlgDevTextDescribe(*ConstGetTextStyle(style), FrGetStyleHeight(style));
+        EXPECT_EQ(Shown(item(2 * style + 1), description), description);
     }
     uint32_t colour = 0;
     FrSendMessage(item(1), CTL_TEXT_GET_COLOR, 0, reinterpret_cast<uintptr_t>(&colour));
@@ -97,7 +99,9 @@ protected:
         SndDevSetKindDevice(SND_DEVICE_DSOUND, nullptr);
     }
     FrameId Dialog() const { return FrGetChild(m_root, DLG_DEV_SOUND_CHILD); }
-    std::wstring Text(uint32_t childId) const { return Shown(FrGetChild(Dialog(), childId)); }
+    void ExpectText(uint32_t childId, const std::wstring & expected) const {
+        EXPECT_EQ(Shown(FrGetChild(Dialog(), childId), expected), expected) << "child " << childId;
+    }
     // Focused by a click, stepped by an arrow key, as a user would.
     void Step(uint32_t slider, uint32_t key) {
         FrSetFocus(FrGetChild(Dialog(), slider));
@@ -133,8 +137,8 @@ TEST_F(DlgDevSoundTest, DistanceSlidersTellTheSoundSystemAndRefreshTheirTexts) {
     DlgDevSoundOpen(m_root);
     FrSetPosition(Dialog(), {100, 20}, FrMeasureDefault(Dialog()));
     Frames(1);
-    EXPECT_EQ(Text(DLG_DEV_SOUND_DEF_MIN_TEXT), L"DefMinDist: 27.00'");
-    EXPECT_EQ(Text(DLG_DEV_SOUND_DEF_MAX_TEXT), L"DefMaxDist: 1080.00'");
+    ExpectText(DLG_DEV_SOUND_DEF_MIN_TEXT, L"DefMinDist: 27.00'");
+    ExpectText(DLG_DEV_SOUND_DEF_MAX_TEXT, L"DefMaxDist: 1080.00'");
     m_device.lines.clear();
     struct Case {
         uint32_t     row;
@@ -155,17 +159,17 @@ TEST_F(DlgDevSoundTest, DistanceSlidersTellTheSoundSystemAndRefreshTheirTexts) {
     for (const Case & c : cases) {
         SCOPED_TRACE(c.row);
         Step(c.row + 1, c.key);
-        EXPECT_EQ(Text(c.row + 2), c.value);
-        EXPECT_EQ(Text(DLG_DEV_SOUND_DEF_MIN_TEXT), c.defMin);
-        EXPECT_EQ(Text(DLG_DEV_SOUND_DEF_MAX_TEXT), c.defMax);
+        ExpectText(c.row + 2, c.value);
+        ExpectText(DLG_DEV_SOUND_DEF_MIN_TEXT, c.defMin);
+        ExpectText(DLG_DEV_SOUND_DEF_MAX_TEXT, c.defMax);
         EXPECT_EQ(m_device.Lines("SetRolloffFactor"), std::vector<std::string>{c.told});
         m_device.lines.clear();
     }
     // A category's value stays in the window.
     const uint32_t speech = DLG_DEV_SOUND_FIRST_CATEGORY + 3 * 22;
-    EXPECT_EQ(Text(speech), L"speech");
+    ExpectText(speech, L"speech");
     Step(speech + 1, KEY_LEFT);
-    EXPECT_EQ(Text(speech + 2), L"-1");
+    ExpectText(speech + 2, L"-1");
     EXPECT_TRUE(m_device.Lines("SetRolloffFactor").empty());
     // Put back for the windows that follow: the values live as long as the program.
     for (const auto & [row, key] : {std::pair{DLG_DEV_SOUND_FALL_OFF, KEY_LEFT}, {DLG_DEV_SOUND_MIN, KEY_LEFT},

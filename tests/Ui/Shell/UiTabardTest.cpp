@@ -34,6 +34,7 @@ protected:
         g_compositions = 0;
         GrTextureTestSetAdjustHook([](HGrTexture, const float *) { ++g_compositions; });
         ASSERT_EQ(UiTabardCacheCount(), 0u);
+        UiTabardCacheTestReset();
     }
     void TearDown() override {
         GrTextureTestSetAdjustHook(nullptr);
