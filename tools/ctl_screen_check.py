@@ -561,6 +561,21 @@ def play_markup(window, trace_path, shots):
           f"markup: no notification 7 with link {LINK_ID} after the click")
 
 
+def drag_right(total):
+    """Button 1 pressed where the pointer is, moved `total` pixels to the right in five moves and
+    released; the pixels moved."""
+    xdotool("mousedown", "1")
+    time.sleep(0.2)
+    moved = 0
+    for k in range(1, 6):
+        dx = round(total * k / 5) - moved
+        moved += dx
+        xdotool("mousemove_relative", "--", str(dx), "0")
+        time.sleep(0.15)
+    xdotool("mouseup", "1")
+    return moved
+
+
 def save_png(shot, path):
     height, width = shot.shape[:2]
     ppm = b"P6 %d %d 255\n" % (width, height) + shot.tobytes()

@@ -21,7 +21,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from check_util import check, summary  # noqa: E402
-from ctl_screen_check import as_text_page, box, import_art, run_in_copy, save_png, string_files, window_size  # noqa: E402
+from ctl_screen_check import (as_text_page, box, drag_right, import_art, run_in_copy, save_png,  # noqa: E402
+                              string_files, window_size)
 from frame_input_check import client_capture, read, wait_for  # noqa: E402
 from ov_window_check import xdotool  # noqa: E402
 
@@ -148,16 +149,7 @@ def play_sound(window, trace_path, shots):
     xdotool("windowfocus", "--sync", window)
     xdotool("mousemove", "--window", window, str(px), str(py))
     time.sleep(0.3)
-    xdotool("mousedown", "1")
-    time.sleep(0.2)
-    total = round(DRAG / sw * width)
-    moved = 0
-    for k in range(1, 6):
-        step = round(total * k / 5) - moved
-        moved += step
-        xdotool("mousemove_relative", "--", str(step), "0")
-        time.sleep(0.15)
-    xdotool("mouseup", "1")
+    moved = drag_right(round(DRAG / sw * width))
     wait_for(lambda: PARAMS.search(read(trace_path)), 5)
     time.sleep(0.5)
     trace = read(trace_path)
