@@ -4,6 +4,7 @@
 #include "Base/rtl/Hash.h"
 #include "Engine/Frame/FrContent.h"
 #include "Engine/Frame/FrMsg.h"
+#include "Engine/Gr/GrMaterial.h"
 #include "Engine/Gr/GrTexture.h"
 #include "Support/TestAssert.h"
 #include "Support/TestLog.h"
@@ -146,6 +147,41 @@ TEST_F(UiTabardTest, KeysFollowTheRecordAndTheViewsStyle) {
         FrDestroy(view);
         Frames(1);
     }
+}
+
+TEST_F(UiTabardTest, TheCapeArtIsASecondStageWhereTheDeviceTakesIt) {
+    const UiTabardRecord plain = Record(PLAIN);
+    struct Case {
+        DdiResult prepared;
+        size_t    textures;
+    } const cases[] = {{DDI_OK, 2}, {DDI_FAILED, 1}};
+    uint32_t childId = 1;
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.prepared);
+        m_device.Recorder().Answer(DDI_CMD_PREPARE_MATERIAL, c.prepared);
+        const FrameId view = View(childId++, &plain, UI_TABARD_OVERLAY);
+        Frames(1);
+        EXPECT_TRUE(Draws(view));
+        UiTabardKey key{};
+        key.flags = UI_TABARD_KEY_OVERLAY;
+        std::memcpy(key.cape, PLAIN.words, sizeof(key.cape));
+        const uint32_t id = UiTabardCacheAcquire(key);
+        HandleRec * picture = UiTabardCacheGetTexture(id);
+        ASSERT_TRUE(picture);
+        const auto passes =
+            m_device.Recorder().MaterialPasses(GrMaterialGetInfo(GrMaterialFromHandle(picture)).objectId, 8);
+        HandleClose(picture);
+        UiTabardCacheRelease(id);
+        // One pass whose stages read the textures (the pass end reads none).
+        ASSERT_EQ(passes.size(), 1u);
+        size_t textures = 0;
+        for (const GrStageRecord & stage : passes[0])
+            textures += stage.texture >= 0;
+        EXPECT_EQ(textures, c.textures);
+        FrDestroy(view);
+        Frames(1);
+    }
+    m_device.Recorder().Answer(DDI_CMD_PREPARE_MATERIAL, DDI_OK);
 }
 
 TEST_F(UiTabardTest, WithoutARecordOrAPaintableDesignNothingIsDrawn) {
