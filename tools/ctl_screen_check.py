@@ -219,10 +219,11 @@ def last_focus(trace, names):
 
 
 def start(wine_run, name, folder, options=()):
-    """The copy of the program in the folder showing the gallery (with more options); the program
-    and its trace's path."""
+    """The copy of the program in the folder showing the gallery (none without a name; with more
+    options); the program and its trace's path."""
+    gallery = ("-devctls", name) if name else ()
     program = subprocess.Popen([wine_run, os.path.join(folder, "Ov.exe"), "-nosound", "-windowed",
-                                "-devnodownload", "-devctls", name, "-devtrace", "t.txt", *options], cwd=folder,
+                                "-devnodownload", *gallery, "-devtrace", "t.txt", *options], cwd=folder,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return program, os.path.join(folder, "t.txt")
 
@@ -561,6 +562,21 @@ def play_markup(window, trace_path, shots):
     clicked = re.compile(rf"UiCtlGallery: frame \d+ notified by frame {markup} child 1 code 7 value {LINK_ID}\b")
     check(wait_for(lambda: clicked.search(read(trace_path)), 10),
           f"markup: no notification 7 with link {LINK_ID} after the click")
+
+
+def drag_right(total):
+    """Button 1 pressed where the pointer is, moved `total` pixels to the right in five moves and
+    released; the pixels moved."""
+    xdotool("mousedown", "1")
+    time.sleep(0.2)
+    moved = 0
+    for k in range(1, 6):
+        dx = round(total * k / 5) - moved
+        moved += dx
+        xdotool("mousemove_relative", "--", str(dx), "0")
+        time.sleep(0.15)
+    xdotool("mouseup", "1")
+    return moved
 
 
 def save_png(shot, path):

@@ -110,16 +110,7 @@ def play(window, trace_path, shots):
 
     # The drag: pressed at the thumb's middle, moved 46 units in five moves, released.
     move(*thumb_centre(frames["horizontal"][2], *ranges["horizontal"], 0))
-    xdotool("mousedown", "1")
-    time.sleep(0.2)
-    total = round(DRAG / sw * width)
-    moved = 0
-    for k in range(1, 6):
-        dx = round(total * k / 5) - moved
-        moved += dx
-        xdotool("mousemove_relative", "--", str(dx), "0")
-        time.sleep(0.15)
-    xdotool("mouseup", "1")
+    moved = base.drag_right(round(DRAG / sw * width))
     trace = settled(trace_path)
     found = [e for e in events(trace, horizontal) if e[0] != "tick"]
     changes = [v for c, v in found if c == 7]

@@ -69,8 +69,9 @@ static_assert(sizeof(CpsTabardRecord) == 28);
 // An empty tabard texture at resolution 0 (full) or 1 (half).
 HGrTexture CpsCreateTabardTexture(uint32_t resolution);
 // Draws the tabard (or null) in the team colour (or 0; one of them is needed) into the texture; a
-// record with a value beyond its table is refused with a log line, the texture left as it was.
-void       CpsDrawTabard(HGrTexture texture, uint32_t resolution, const CpsTabardRecord * record, uint32_t teamColor);
+// record with a value beyond its table is refused with a log line, the texture left as it was
+// (false).
+bool       CpsDrawTabard(HGrTexture texture, uint32_t resolution, const CpsTabardRecord * record, uint32_t teamColor);
 
 // Player composites. Creation flags: bit 0 the alternative skeletons, bit 1 model flags 0x110,
 // bit 2 held items linked only once loaded; resolution 0 full, 1 half. Null (logged, no model)

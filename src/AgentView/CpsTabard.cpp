@@ -56,7 +56,7 @@ HGrTexture CpsCreateTabardTexture(uint32_t resolution) {
     return CpsTexCreate(CPS_BLIT_TABARD, resolution, GR_TEXTURE_WRITABLE);
 }
 
-void CpsDrawTabard(HGrTexture texture, uint32_t resolution, const CpsTabardRecord * record, uint32_t teamColor) {
+bool CpsDrawTabard(HGrTexture texture, uint32_t resolution, const CpsTabardRecord * record, uint32_t teamColor) {
     ASSERT(texture);
     ASSERT(record || teamColor);
     ASSERT(resolution <= 1);
@@ -65,7 +65,7 @@ void CpsDrawTabard(HGrTexture texture, uint32_t resolution, const CpsTabardRecor
                   "Tabard refused: pattern %u, shape %u, emblem %u, finish %u or colours %u, %u, %u out of range",
                   record->pattern, record->shape, record->emblem, record->finish, record->background,
                   record->shapeColor, record->emblemColor);
-        return;
+        return false;
     }
     const uint32_t mode = resolution ? CPS_CACHE_HALF | CPS_CACHE_ALTERNATE : 0;
     const FileId * pattern = ConstGetTabardPatternFiles(record ? record->pattern : 0);
@@ -88,10 +88,11 @@ void CpsDrawTabard(HGrTexture texture, uint32_t resolution, const CpsTabardRecor
     }
     HandleClose(base);
     if (!record)
-        return;
+        return true;
     if (record->finish)
         Overlay(texture, 0, 0, pattern[1], mode, FINISH_PRESETS[record->finish - 1]);
     if (record->emblem)
         Overlay(texture, EMBLEM_X >> resolution, 0, ConstGetTabardEmblemFile(record->emblem), mode,
                 ConstGetTabardColorPacked(record->emblemColor));
+    return true;
 }

@@ -71,6 +71,8 @@ enum : uint32_t {
     SLOT_SCENE_SHOT = 124,
     SLOT_NO_RENDER_TARGETS = 125,
     SLOT_TERRAIN_TOP = 126,
+    SLOT_DLG_TEXT = 127,
+    SLOT_DLG_SOUND = 128,
 };
 
 const CmdOption OPTIONS[] = {
@@ -105,6 +107,8 @@ const CmdOption OPTIONS[] = {
     {CMD_TYPE_STRING, L"devsceneshot", SLOT_SCENE_SHOT},
     {CMD_TYPE_FLAG, L"devnorendertargets", SLOT_NO_RENDER_TARGETS},
     {CMD_TYPE_FLAG, L"devterraintop", SLOT_TERRAIN_TOP},
+    {CMD_TYPE_FLAG, L"devdlgtext", SLOT_DLG_TEXT},
+    {CMD_TYPE_FLAG, L"devdlgsound", SLOT_DLG_SOUND},
 };
 
 uint32_t s_quitFrames;
@@ -124,6 +128,8 @@ bool s_inputScript;
 bool s_uiDemo;
 bool s_drawnCursor;
 bool s_perfOverlay;
+bool s_dlgText;
+bool s_dlgSound;
 wchar_t s_tracePath[260];
 wchar_t s_prefValues[260];
 wchar_t s_shotPath[260];
@@ -333,6 +339,12 @@ void MainDevParse() {
         case SLOT_PERF_OVERLAY:
             s_perfOverlay = entry->value != 0;
             break;
+        case SLOT_DLG_TEXT:
+            s_dlgText = entry->value != 0;
+            break;
+        case SLOT_DLG_SOUND:
+            s_dlgSound = entry->value != 0;
+            break;
         case SLOT_DIAG_HOSTS:
             SetDiagHosts(entry->string);
             break;
@@ -469,6 +481,8 @@ void MainDevReset() {
     IMainDev::s_drawnCursor = false;
     FrDevForceDrawnCursor(false);
     IMainDev::s_perfOverlay = false;
+    IMainDev::s_dlgText = false;
+    IMainDev::s_dlgSound = false;
     OsSignatureAllowUnsigned(false);
 }
 
@@ -502,6 +516,14 @@ bool MainDevDrawnCursor() {
 
 bool MainDevPerfOverlay() {
     return IMainDev::s_perfOverlay;
+}
+
+bool MainDevDlgText() {
+    return IMainDev::s_dlgText;
+}
+
+bool MainDevDlgSound() {
+    return IMainDev::s_dlgSound;
 }
 
 uint32_t MainDevModel() {

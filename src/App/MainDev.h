@@ -64,6 +64,9 @@ bool MainDevInputScript();
 bool MainDevUiDemo();
 bool MainDevDrawnCursor();
 bool MainDevPerfOverlay();
+// -devdlgtext, -devdlgsound: the developer windows open over the root.
+bool MainDevDlgText();
+bool MainDevDlgSound();
 // The -devmodel file id; 0 without one.
 uint32_t MainDevModel();
 // The -devterrain map file id; 0 without one.

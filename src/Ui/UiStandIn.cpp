@@ -1,12 +1,13 @@
 // Stands in for what the UI's screens will start: in development builds, the views that options
-// ask for (in a frame of their own above the game-screen frame), the demo or a control gallery
-// above the root, and the map travel the character screen will ask for.
+// ask for (in a frame of their own above the game-screen frame), the demo, a control gallery or
+// the developer windows above the root, and the map travel the character screen will ask for.
 #include "Ui/UiStandIn.h"
 #include "App/MainDev.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Net/Game/Session/GcGame.h"
 #include "Ui/UiDemo.h"
+#include "Ui/UiDevDialogs.h"
 #include "Ui/Controls/UiCtlGallery.h"
 #include "Ui/UiDevFrame.h"
 #include "Ui/UiModelView.h"
@@ -49,6 +50,7 @@ void UiStandInAboveRoot() {
         UiDemoCreate();
     if (const wchar_t * gallery = MainDevCtlGallery())
         UiCtlGalleryCreate(gallery);
+    UiDevDialogsOpen();
     if (const uint32_t page = MainDevUrlPage(); page >= 1 && page <= URL_PAGE_COUNT)
         UiOpenUrlById(page);
 #endif

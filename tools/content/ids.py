@@ -46,6 +46,8 @@ UI_ART_FILES |= {192406}
 UI_ART_FILES |= {104946, 122685}
 # The product slider's track and thumb.
 UI_ART_FILES |= {134729, 134730, 205451, 205452}
+# The guild tabard view's cape art.
+UI_ART_FILES |= {107270}
 # The loading screen's pictures and its strip.
 UI_ART_FILES |= {134761, 134763, 134765, 134767, 134769, 134771, 134773, 134775, 164516, 164518, 164520, 164522,
                  205491, 205493, 205495, 205497, 205499, 283969, 283971, 283973, 283975, 293929, 337357, 337359,

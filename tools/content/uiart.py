@@ -135,6 +135,8 @@ ART = {
     205451: (32, 16, nine((32, 16))),                   # slider track, disabled
     134730: (32, 32, [(0, 0, 32, 32)]),                 # slider thumb
     205452: (32, 32, [(0, 0, 32, 32)]),                 # slider thumb, hidden
+    # The guild tabard view's second stage over the cape.
+    107270: (64, 128, [(0, 0, 64, 128)]),               # tabard cape art
 }
 
 # The progress bars. The strips the screen check reads (A's kind 0, D's type 0 and team art) are

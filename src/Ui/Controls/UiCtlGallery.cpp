@@ -27,6 +27,7 @@
 #include "Ui/UiErrorGallery.h"
 #include "Ui/UiNameGallery.h"
 #include "Ui/UiReconnectGallery.h"
+#include "Ui/UiTabardGallery.h"
 #include "Base/rtl/Log.h"
 
 #include <cwchar>
@@ -65,6 +66,7 @@ constexpr CGallery GALLERIES[] = {
     {L"chselector", UiChSelectorGalleryCreate},
     {L"crsteps", CrStepsGalleryCreate},
     {L"creationparts", GmCreationPartsGalleryCreate},
+    {L"tabards", UiTabardGalleryCreate},
 };
 
 } // namespace
