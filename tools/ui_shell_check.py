@@ -980,11 +980,17 @@ def keys(exe, wine_run, tool, shots, stand_in):
             print(f"keys-bind: page opened on {opened[-1:]}")
             check(opened and opened[-1][0] == str(FIRST_ACTION) and str(KEY_F5) not in opened[-1][1].split(),
                   f"keys-bind: the page opened on {opened[-1:]}")
-            screen.click(places["Capture"])
-            screen.key("F5")
-            time.sleep(1.0)
-            screen.click(places["BtnBind"])
-            wait_for(lambda: KEY_SAVED.search(screen.trace()), 30)
+            # The capture field takes keys once the click has focused it; Bind once a key is pending.
+            pending = False
+            for _ in range(5):
+                screen.click(places["Capture"])
+                screen.key("F5")
+                pending = wait_for(lambda: f"DlgKey: pending {KEY_F5} bindable 1" in screen.trace(), 5)
+                if pending:
+                    break
+            if check(pending, "keys-bind: F5 did not reach the capture field"):
+                screen.click(places["BtnBind"])
+                wait_for(lambda: KEY_SAVED.search(screen.trace()), 30)
             saved = [int(v) for v in (KEY_SAVED.findall(screen.trace()) or [""])[-1].split()]
             print(f"keys-bind: saved map of {len(saved)} entries, F5 -> {saved[KEY_F5] if len(saved) > KEY_F5 else None}")
             check(len(saved) == 117 and saved[KEY_F5] == FIRST_ACTION, "keys-bind: F5 was not saved for action 128")

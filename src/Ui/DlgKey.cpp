@@ -159,6 +159,9 @@ void SetPending(int32_t key, bool refresh) {
     const bool bindable = key != NO_KEY && key != int32_t(CONST_KEY_NONE) && action >= 0 &&
                           s_state.working[key] != uint32_t(action);
     Enable(DLG_KEY_BIND, bindable);
+#ifdef OV_DEV
+    LogPrintA(0, "%s: pending %d bindable %d", TRACE, key, bindable ? 1 : 0);
+#endif
     const uint16_t * text = key == NO_KEY ? TextEncodeId(TEXT_NO_KEY)
                                           : TextEncodeIdParams(TEXT_PENDING, TEXT_PARAM_TEXT1, EntryText(uint32_t(key)),
                                                                TEXT_PARAM_END);
