@@ -84,7 +84,7 @@ void ListTraceProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
 void Fill(FrameId menu) {
     static const std::wstring texts[] = {UiDevLiteral(L"First"), UiDevLiteral(L"Second"), UiDevLiteral(L"Third")};
     for (uint32_t i = 0; i < 3; ++i) {
-        const UiDropMenuEntryDef def{i + 1, {UiCtlDropMenuDevEntryProc, nullptr, 0, texts[i].c_str()}};
+        const UiDropMenuEntryDef def{i + 1, {nullptr, nullptr, 0, texts[i].c_str()}};
         FrSendMessage(menu, i == 2 ? UI_DROP_MENU_ADD_DISABLED : UI_DROP_MENU_ADD, reinterpret_cast<uintptr_t>(&def),
                       0);
         if (i == 1)

@@ -1,7 +1,9 @@
 // Stands in for the in-game view until it is built: while it exists it delivers whispers, does
-// the root's per-frame upkeep, and runs the agent view: one update and one draw pass per drawn
-// frame, from a fixed camera, or looking at the first character shown.
+// the root's per-frame upkeep, shows the mission status area and the blurb queue, and runs the
+// agent view: one update and one draw pass per drawn frame, from a fixed camera, or looking at
+// the first character shown.
 #include "Ui/Hud/UiHud.h"
+#include "Ui/Hud/GmViewHosts.h"
 #include "AgentView/Av.h"
 #include "AgentView/AvChar.h"
 #include "Base/rtl/Handle.h"
@@ -88,6 +90,7 @@ void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         FrSetHiddenWithUi(msg->frame, 0);
         FrSubscribeMessage(msg->frame, FR_MSG_UPDATE);
         CtChatLogSetWhisperDelivery(1);
+        GmViewCreateHosts(msg->frame);
         break;
     case FR_MSG_DESTROY: CtChatLogSetWhisperDelivery(0); break;
     case FR_MSG_UPDATE: {
