@@ -97,10 +97,8 @@ void Unregister(FrameId queue) {
     ASSERTMSG(at != s_registry.queues.end(), "The frame queue is not registered");
     if (at == s_registry.queues.end())
         return;
+    // Its entries have left it as they were destroyed, the active one handing over.
     s_registry.queues.erase(at);
-    // The active entry went with its queue: another queue's entry shows instead.
-    if (s_registry.active && (!FrIsValid(s_registry.active) || FrGetParent(s_registry.active) == queue))
-        PickNext();
 }
 
 void Leave(FrameId entry, bool hide) {
