@@ -68,6 +68,8 @@ name is typed, played by tools/ctl_screen_names.py.
 render targets and without, played by tools/ctl_screen_chselector.py.
 "crsteps" (only when named; a test of its own): the creation steps' bar and cards over one creation
 context, played by tools/ctl_screen_crsteps.py.
+"menus" (only when named; a test of its own): a drop-down menu with icon entries and a section's
+title bar, played by tools/ctl_screen_menus.py.
 
 "ime" (only when named; a test of its own): a candidate list and a reading window fed blocks in the
 IME layer's layout, played by tools/ctl_screen_ime.py.
@@ -143,11 +145,12 @@ GALLERIES = {
     "names": {"run": "ctl_screen_names", "art": True},
     "chselector": {"run": "ctl_screen_chselector", "art": True},
     "crsteps": {"run": "ctl_screen_crsteps", "art": True},
+    "menus": {"run": "ctl_screen_menus", "art": True},
 }
 
 # Galleries that CTest runs as tests of their own.
 OWN_TESTS = ("table", "pages", "skins", "errors", "progress", "sliders", "customise", "district", "complete",
-             "chinfo", "reconnect", "loading", "cards", "names", "chselector", "crsteps")
+             "chinfo", "reconnect", "loading", "cards", "names", "chselector", "crsteps", "menus")
 
 
 def layout(trace):

@@ -11,6 +11,7 @@
 #include "Ui/Controls/UiCtlGalleryFocus.h"
 #include "Ui/Controls/UiCtlGalleryIme.h"
 #include "Ui/Controls/UiCtlGalleryLists.h"
+#include "Ui/Controls/UiCtlGalleryMenus.h"
 #include "Ui/Controls/UiCtlGalleryMarkup.h"
 #include "Ui/Controls/UiCtlGalleryPages.h"
 #include "Ui/Controls/UiCtlGalleryProgress.h"
@@ -63,6 +64,7 @@ constexpr CGallery GALLERIES[] = {
     {L"names", UiNameGalleryCreate},
     {L"chselector", UiChSelectorGalleryCreate},
     {L"crsteps", CrStepsGalleryCreate},
+    {L"menus", UiCtlGalleryMenusCreate},
 };
 
 } // namespace
