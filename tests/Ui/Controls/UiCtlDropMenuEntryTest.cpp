@@ -6,7 +6,6 @@
 #include "Engine/Controls/Ctl.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrContent.h"
-#include "Engine/Frame/FrCycle.h"
 #include "Engine/Frame/FrRect.h"
 #include "Text/Text.h"
 #include "Ui/Controls/UiArt.h"
@@ -14,6 +13,7 @@
 #include "Ui/Controls/UiCtlImagePair.h"
 #include "Ui/Controls/UiCtlRowHighlight.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -56,27 +56,18 @@ protected:
         m_strings.reset();
         CCtlKeyTest::TearDown();
     }
-    static void Frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            IFrame::CycleTick(16);
-            IFrame::CycleFrame(EVT_DISPATCH_LIVE);
-            IFrame::LayoutPass();
-        }
-    }
     // An entry of the look at (100, 300), 200 x 30.
     FrameId Entry(const UiDropMenuEntryLook & look) {
         m_look = look;
         const FrameId entry = FrCreate(m_parent, 0, 4, UiCtlDropMenuEntryProc, reinterpret_cast<uintptr_t>(&m_look),
                                        nullptr);
         FrSetPosition(entry, {100, 300}, {200, 30});
-        Frames(1);
+        IFrame::LayoutPass();
         return entry;
     }
-    size_t Clicks() const {
-        size_t n = 0;
-        for (const FrNotify & note : g_notes)
-            n += note.code == UI_DROP_MENU_ENTRY_CLICKED;
-        return n;
+    static size_t Clicks() {
+        return size_t(std::count_if(g_notes.begin(), g_notes.end(),
+                                    [](const FrNotify & note) { return note.code == UI_DROP_MENU_ENTRY_CLICKED; }));
     }
 
     std::optional<CCtlTextStrings> m_strings;
@@ -158,7 +149,6 @@ TEST_F(UiCtlDropMenuEntryTest, OnlyAFirstButtonReleaseOverTheEntryNotifies) {
         Down(s.button, s.press.x, s.press.y);
         Move(s.release.x, s.release.y);
         Up(s.button, s.release.x, s.release.y);
-        Frames(1);
         EXPECT_EQ(Clicks(), s.clicks) << s.name;
     }
 }
