@@ -1,9 +1,10 @@
 """The menus gallery of ctl_screen_check.py (-devctls menus): a drop-down menu whose entries have
-icons of one colour each, and a section of one colour with its title bar, with the UI art
-imported into the copy's archive. Played:
+icons of one colour each, a section of one colour with its title bar, and a re-authentication
+panel, with the UI art and the generator's string files imported into the copy's archive. Played:
 
 1. At rest: the title bar's middle piece shows its art cell's colour along the section's upper
-   edge, and its caption lighter glyph pixels there.
+   edge, and its caption lighter glyph pixels there; the panel's button shows the button art's
+   middle piece and its text glyph pixels.
 2. A click on the opener opens the list: each icon shows its traced colour inside its traced
    rectangle, each entry's text glyph pixels right of its icon.
 3. A press on an entry released away from the list traces no notification 6 and the list stays.
@@ -21,6 +22,7 @@ from frame_input_check import read, wait_for
 from ov_window_check import xdotool
 
 TITLE_BAR, MIDDLE = 134732, 4
+BUTTONS = (134705, 134702)  # the button, the default button
 CAPTION_RGB = base.as_text_page(base.rgb(0xFFDCDCDC))
 # The title bar around the section: its art from 5 units inside the section's sides, from 20 units
 # under its upper edge to 12 above it; the caption in those 20 units, 32 inside the sides.
@@ -68,6 +70,12 @@ def play(window, trace_path, shots):
           f"{glyphs} caption pixels")
     check(bar_shows(shot), f"menus: the title bar's middle piece is not the art's {bar}")
     check(glyphs > 20, f"menus: only {glyphs} caption pixels near {CAPTION_RGB} in the title bar")
+    button = base.dominant(shot, place["reauth-button"], 6)
+    text = light_pixels(shot, place["reauth-text"], (0xEE, 0xEE, 0xEE), 40)
+    print(f"menus: the panel's button shows {button}, its text {text} glyph pixels")
+    check(button is not None and any(base.near(button, base.art(b, MIDDLE), 3) for b in BUTTONS),
+          f"menus: the panel's button shows {button}, not a button art's middle piece")
+    check(text > 20, f"menus: only {text} glyph pixels in the panel's text")
 
     # 2. Open: the icons' colours and the entries' texts.
     move(*base.pixel_centre(place["opener"], width, height))
@@ -118,4 +126,5 @@ def play(window, trace_path, shots):
 
 
 def run(exe, wine_run, tool, shots):
-    base.run_with_art(exe, wine_run, tool, "menus", ("opener", "section"), play, shots, base.string_files(exe))
+    base.run_with_art(exe, wine_run, tool, "menus", ("opener", "section", "reauth-button", "reauth-text"), play,
+                      shots, base.string_files(exe))

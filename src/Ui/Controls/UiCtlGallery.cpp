@@ -11,7 +11,6 @@
 #include "Ui/Controls/UiCtlGalleryFocus.h"
 #include "Ui/Controls/UiCtlGalleryIme.h"
 #include "Ui/Controls/UiCtlGalleryLists.h"
-#include "Ui/Controls/UiCtlGalleryMenus.h"
 #include "Ui/Controls/UiCtlGalleryMarkup.h"
 #include "Ui/Controls/UiCtlGalleryPages.h"
 #include "Ui/Controls/UiCtlGalleryProgress.h"
@@ -25,6 +24,7 @@
 #include "Ui/Pregame/CrStepsGallery.h"
 #include "Ui/Pregame/UiChSelectorGallery.h"
 #include "Ui/UiErrorGallery.h"
+#include "Ui/UiMenusGallery.h"
 #include "Ui/UiNameGallery.h"
 #include "Ui/UiReconnectGallery.h"
 #include "Base/rtl/Log.h"
@@ -64,7 +64,7 @@ constexpr CGallery GALLERIES[] = {
     {L"names", UiNameGalleryCreate},
     {L"chselector", UiChSelectorGalleryCreate},
     {L"crsteps", CrStepsGalleryCreate},
-    {L"menus", UiCtlGalleryMenusCreate},
+    {L"menus", UiMenusGalleryCreate},
 };
 
 } // namespace

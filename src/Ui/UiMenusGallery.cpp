@@ -1,8 +1,9 @@
 // Development builds: the menus gallery. A drop-down menu whose list holds three entries with
-// icons of one colour each, and a section of one colour with its title bar. The trace names the
-// opener, the list, each entry and icon with its colour, and the section, with their placements,
-// and the notifications of the entries to the list and of the menu to the backdrop.
-#include "Ui/Controls/UiCtlGalleryMenus.h"
+// icons of one colour each, a section of one colour with its title bar, and a re-authentication
+// panel. The trace names the opener, the list, each entry and icon with its colour, the section
+// and the panel's button and text, with their placements, and the notifications of the entries to
+// the list and of the menu to the backdrop.
+#include "Ui/UiMenusGallery.h"
 #ifdef OV_DEV
 #include "Base/rtl/Log.h"
 #include "Ui/Controls/UiCtlDev.h"
@@ -10,18 +11,19 @@
 #include "Ui/Controls/UiCtlGalleryDropMenu.h"
 #include "Ui/Controls/UiCtlImagePair.h"
 #include "Ui/Controls/UiCtlRowHighlight.h"
+#include "Ui/UiHudHosts.h"
 
 #include <iterator>
 #include <string>
 
-namespace IUiCtlGalleryMenus {
+namespace IUiMenusGallery {
 namespace {
 
 constexpr char     TRACE[] = "UiCtlGallery";
 constexpr uint32_t BACKDROP_ARGB = 0xFF202020, SECTION_ARGB = 0xFF404060;
 constexpr uint32_t ICON_ARGB[] = {0xFFE04040, 0xFF40C040, 0xFF4060E0};
 constexpr const wchar_t * ENTRY_TEXTS[] = {L"Alpha", L"Beta", L"Gamma"};
-constexpr uint32_t MENU_ID = 1, SECTION_ID = 2;
+constexpr uint32_t MENU_ID = 1, SECTION_ID = 2, REAUTH_ID = 3;
 
 void Named(const char name[], FrameId frame, uint32_t argb, FrameProc trace) {
     LogPrintA(0, "%s: %s is frame %u, colour %08X", TRACE, name, frame, argb);
@@ -71,10 +73,10 @@ void Fill(FrameId menu, FrameId list) {
 }
 
 } // namespace
-} // namespace IUiCtlGalleryMenus
+} // namespace IUiMenusGallery
 
-void UiCtlGalleryMenusCreate() {
-    using namespace IUiCtlGalleryMenus;
+void UiMenusGalleryCreate() {
+    using namespace IUiMenusGallery;
     const FrameId backdrop = UiDevCreateBackdrop(BACKDROP_ARGB);
     UiDevDropMenuCreate(backdrop, MENU_ID, {60, 560}, Fill);
 
@@ -84,6 +86,11 @@ void UiCtlGalleryMenusCreate() {
     FrSetCaption(section, reinterpret_cast<const uint16_t *>(UiDevLiteral(L"Section").c_str()));
     LogPrintA(0, "%s: section is frame %u, colour %08X", TRACE, section, SECTION_ARGB);
     FrSetPosition(section, {420, 160}, {320, 200});
+
+    const FrameId reauth = FrCreate(backdrop, 0, REAUTH_ID, UiReauthProc, 0, nullptr);
+    FrSetPosition(reauth, {420, 420}, {320, 160});
+    Named("reauth-button", FrGetChild(reauth, UI_REAUTH_BUTTON), 0, PlaceTraceProc);
+    Named("reauth-text", FrGetChild(reauth, UI_REAUTH_TEXT), 0, PlaceTraceProc);
     FrBringToFront(backdrop);
 }
 #endif
