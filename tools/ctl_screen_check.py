@@ -70,6 +70,8 @@ render targets and without, played by tools/ctl_screen_chselector.py.
 context, played by tools/ctl_screen_crsteps.py.
 "creationparts" (only when named; a test of its own): the character dolls, the item image and the
 dye picker that the creation steps host, played by tools/ctl_screen_creationparts.py.
+"menus" (only when named; a test of its own): a drop-down menu with icon entries and a section's
+title bar, played by tools/ctl_screen_menus.py.
 
 "ime" (only when named; a test of its own): a candidate list and a reading window fed blocks in the
 IME layer's layout, played by tools/ctl_screen_ime.py.
@@ -146,11 +148,12 @@ GALLERIES = {
     "chselector": {"run": "ctl_screen_chselector", "art": True},
     "crsteps": {"run": "ctl_screen_crsteps", "art": True},
     "creationparts": {"run": "ctl_screen_creationparts", "art": True},
+    "menus": {"run": "ctl_screen_menus", "art": True},
 }
 
 # Galleries that CTest runs as tests of their own.
 OWN_TESTS = ("table", "pages", "skins", "errors", "progress", "sliders", "customise", "district", "complete",
-             "chinfo", "reconnect", "loading", "cards", "names", "chselector", "crsteps", "creationparts")
+             "chinfo", "reconnect", "loading", "cards", "names", "chselector", "crsteps", "creationparts", "menus")
 
 
 def layout(trace):

@@ -49,7 +49,8 @@ With OV_CTL_SHOTS set to a folder, each step's capture is written there as a PNG
 "session": with tools/auth_server.py and tools/game_server.py on loopback and the portal's stand-in
 in the archive, -email, -password and -character log in, the selection shows that character and "Play" enters the game: the loading screen
 (its map's picture colour), the generator's map opened, the in-game view over which the loading
-screen fades out; traced screen states 1, 2, 7 and 8 in that order, one login and one game
+screen fades out, its mission status area showing the map's picture in its border (whose
+generated middle piece covers the picture) as a square against its right edge; traced screen states 1, 2, 7 and 8 in that order, one login and one game
 connection, the agent view started and stopped once. Then three runs in an outpost whose game
 connection the game server drops: the session's end brings the reconnect question; Return resumes
 on a second connection into the in-game view again (the agent view started twice); Escape logs out
@@ -102,6 +103,7 @@ BUTTONS = {"BtnExit": 0, "BtnRestore": 2, "BtnMin": 4}
 # The traffic graph's series, their names drawn in their colours.
 TRAFFIC = [as_text_page(rgb(c)) for c in (0xFFCDCD00, 0xFF00CDCD)]
 URL_PAGE = 17
+MISSION_PICTURE_BORDER = 144524
 
 
 def count(shot, colour):
@@ -909,6 +911,7 @@ def session(exe, wine_run, tool, shots, stand_in):
         print(f"maps opened {opened}")
         check(opened == [str(map_id)], f"maps opened {opened}, not the generator's {map_id}")
         check("0 trace ui game view screen 8" in trace, "the in-game view did not come")
+        mission_picture(exe, screen, session_map(exe))
         check(closed(screen, "session") == 1, "session: the agent view did not start once and stop")
     logins = [e for e in auth.entries if e["event"] == "message" and e["code"] == 56]
     travels = [e for e in game.entries if e["event"] == "preamble"]
@@ -1010,6 +1013,26 @@ def keys(exe, wine_run, tool, shots, stand_in):
             check(opened and opened[-1][0] == str(FIRST_ACTION) and str(KEY_F5) in opened[-1][1].split(),
                   f"keys-again: action 128 does not list F5: {opened[-1:]}")
             closed(screen, "keys-again")
+
+
+def mission_picture(exe, screen, mission):
+    """The in-game view's mission status area shows the map's picture as a square against its right
+    edge, in its border (the layer-9 panel border, whose generated middle piece is opaque and so
+    covers the picture: white for a map without a picture file)."""
+    with open(os.path.join(ov_content(exe), "data", "tables.json")) as f:
+        image = json.load(f)["missions"][mission]["image"]
+    check(image == 0, f"session: map {mission} has picture file {image}, which no archive here holds")
+    laid = wait_for(lambda: {"MissionStatus", "MissionPicture"} <= set(screen.places("GmView")), 30)
+    if not check(laid, "session: the mission status area and its picture were not laid out"):
+        return
+    places = screen.places("GmView")
+    area, picture = places["MissionStatus"], places["MissionPicture"]
+    border = art(MISSION_PICTURE_BORDER, 4)
+    shot = screen.capture(lambda s: screen.shows(s, picture, border), "mission-picture")
+    print(f"session: mission status {area[:4]}, picture {picture[:4]}")
+    check(screen.shows(shot, picture, border), f"session: the mission picture at {picture[:4]} does not show its border")
+    check(abs(picture[0] + picture[2] - area[0] - area[2]) < 0.5 and picture[2] == picture[3] == min(area[2], area[3]),
+          f"session: the picture {picture[:4]} is not a square against the right edge of {area[:4]}")
 
 
 RECONNECT_TIMER = re.compile(r"^0 trace ui (?:game reconnect question countdown \d+|reconnect timer \d+|reconnect ready)$",

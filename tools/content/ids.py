@@ -69,6 +69,8 @@ UI_ART_FILES |= ({144533, 164424, 164429, 164431, 205456, 164433, 164435, 205462
 UI_ART_FILES |= {296984}
 # The creation steps' hosted controls: the item image's parts and the colour picker's swatches.
 UI_ART_FILES |= {108152, 108154, 107278, 143031, 197730, 337391, 257172, 175123}
+# A section's title bar.
+UI_ART_FILES |= {134732}
 # What the root frame reads as it is created: the message boxes' icons, the window buttons and the
 # cursors.
 ROOT_ART_FILES = (144535, 143762, 8957, 134682, 134688, 134690, 134692, 134694)

@@ -238,6 +238,10 @@ ART.update({108152: (128, 128, sheet((128, 128), (52, 64), 4)), 108154: (128, 12
             # colour shows through them.
             175123: (128, 32, [(0, 0, 32, 4), (32, 0, 64, 32), (64, 0, 96, 4), (96, 0, 128, 32)])})
 FLAT_ART = SELECTOR_ART | set(CREATION_PICTURES) | {175123}
+# A section's title bar. Its colours come after all others.
+TITLE_BAR = 134732
+TITLE_ART = {TITLE_BAR}
+ART[TITLE_BAR] = (128, 32, nine((128, 32)))
 
 
 def colours():
@@ -253,7 +257,7 @@ def colours():
     extra = [c for c in itertools.product(middles, repeat=3) if max(c) - min(c) >= MIN_SATURATION]
     rng.Rng("uiart-middles").shuffle(extra)
     grid += extra
-    order = sorted(ART, key=lambda file_id: (file_id in PARTS_ART, file_id in CREATION_ART, file_id in INFO_ART,
+    order = sorted(ART, key=lambda file_id: (file_id in TITLE_ART, file_id in PARTS_ART, file_id in CREATION_ART, file_id in INFO_ART,
                                              file_id in SELECTOR_ART,
                                              file_id in LOGIN_ART,
                                              file_id in LOADING_ART, file_id))
@@ -263,11 +267,12 @@ def colours():
     # The selector's pictures lie behind the portraits' red pieces: they take the colours left with
     # the least red first, so that a figure shows over each. The selection's info backdrop and the
     # creation art take what is left, in that order.
-    others = [c for c in cells if c[0] not in SELECTOR_ART | INFO_ART | CREATION_ART | PARTS_ART]
+    others = [c for c in cells if c[0] not in SELECTOR_ART | INFO_ART | CREATION_ART | PARTS_ART | TITLE_ART]
     chosen = dict(zip(others, grid))
     left = sorted(grid[len(others):], key=lambda c: c[0] > SELECTOR_MAX_RED)
     last = ([c for c in cells if c[0] in SELECTOR_ART] + [c for c in cells if c[0] in INFO_ART]
-            + [c for c in cells if c[0] in CREATION_ART] + [c for c in cells if c[0] in PARTS_ART])
+            + [c for c in cells if c[0] in CREATION_ART] + [c for c in cells if c[0] in PARTS_ART]
+            + [c for c in cells if c[0] in TITLE_ART])
     chosen.update(zip(last, left))
     return chosen
 

@@ -94,8 +94,15 @@ bool UiDevBackdrop(const char owner[], const FrameMsg * msg, uintptr_t data, uin
     return false;
 }
 
+namespace IUiCtlDev {
+namespace {
+constexpr uint32_t DEV_FONT = 30;
+} // namespace
+} // namespace IUiCtlDev
+
 uint32_t UiDevTextStyle() {
-    constexpr uint32_t DEV_FONT = 30, DEV_STYLE = 30;
+    using IUiCtlDev::DEV_FONT;
+    constexpr uint32_t DEV_STYLE = 30;
     constexpr uint32_t DEV_FONT_SIZE[2] = {18, 21};
     // The style keeps a pointer to its name.
     static constexpr wchar_t DEV_STYLE_NAME[] = L"DevGalleryText";
@@ -109,5 +116,9 @@ uint32_t UiDevTextStyle() {
         FrSetFontEntry(fontSet, sizeStep, DEV_FONT, 0, DEV_FONT_SIZE, 0, nullptr, nullptr);
     FrDefineTextStyle(DEV_STYLE, DEV_FONT, 0, 0xFFFFFFFF, DEV_STYLE_NAME);
     return DEV_STYLE;
+}
+void UiDevBuiltInFont(uint32_t style) {
+    UiDevTextStyle();
+    FrDefineTextStyle(style, IUiCtlDev::DEV_FONT, 0, 0xFFFFFFFF, nullptr);
 }
 #endif

@@ -27,4 +27,7 @@ bool UiDevBackdrop(const char owner[], const FrameMsg * msg, uintptr_t data, uin
 // A development archive holds no font files: galleries show texts in the built-in font, through
 // a font number and a text style above the game's, (re)registered by each call.
 uint32_t UiDevTextStyle();
+// A text style a control names drawn in that built-in font from now on (white unless the control
+// gives a colour).
+void UiDevBuiltInFont(uint32_t style);
 #endif

@@ -77,10 +77,10 @@ void ChildNotify(FrameId menu, const FrNotify & notify) {
 void AddEntry(FrameId menu, const UiDropMenuEntryDef * def, bool enabled) {
     const FrameId list = List(menu);
     ASSERT(list && def);
-    ASSERTMSG(def->look.proc, "Drop-menu entry without a procedure");
-    if (!list || !def || !def->look.proc)
+    if (!list || !def)
         return;
-    const FrameId entry = CtlFrameListAddItem(list, 0, UI_DROP_MENU_ITEM_ENTRY, def->look.proc,
+    const FrameProc proc = def->look.proc ? def->look.proc : UiCtlDropMenuEntryProc;
+    const FrameId entry = CtlFrameListAddItem(list, 0, UI_DROP_MENU_ITEM_ENTRY, proc,
                                               reinterpret_cast<uintptr_t>(&def->look));
     FrSetUserData(entry, def->value);
     if (!enabled)

@@ -10,8 +10,9 @@ struct UiDropMenuOpener {
     uintptr_t param;
 };
 
-// What an entry frame is created with (its creation parameter points here): its procedure, an
-// icon procedure and parameter (no icon when null), an encoded text (none when null).
+// What an entry frame is created with (its creation parameter points here): its procedure (null:
+// UiCtlDropMenuEntryProc), an icon procedure and parameter (no icon when null), an encoded text
+// (none when null). The icon takes the toggle image's command 70 (hover look).
 struct UiDropMenuEntryLook {
     FrameProc       proc;
     FrameProc       iconProc;
@@ -58,6 +59,9 @@ constexpr uint32_t UI_DROP_MENU_OPENER_SET = 71;
 constexpr uint32_t UI_DROP_MENU_ENTRY_CLICKED = 6;
 
 void UiCtlDropMenuProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+// The menu's own entry: icon and text in a row, margins of 2 above and below, notification 6 on a
+// release of the first button over it.
+void UiCtlDropMenuEntryProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 
 // The entry's children from its creation record, then its look.
 void UiCtlDropMenuEntryCreate(FrameId entry, const UiDropMenuEntryLook * look);
@@ -66,9 +70,3 @@ void UiCtlDropMenuEntryUpdate(FrameId entry);
 // The highlight of a hovered entry into layer 0 of a draw-content request.
 void UiCtlDropMenuEntryDrawArt(FrameId entry, const FrContentRecord & record);
 
-#ifdef OV_DEV
-// Development builds: a plain entry of the helpers, 160 x 24, for the galleries and tests while
-// the product's own entry is missing.
-constexpr Vec2 UI_DROP_MENU_DEV_ENTRY_SIZE{160, 24};
-void UiCtlDropMenuDevEntryProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
-#endif

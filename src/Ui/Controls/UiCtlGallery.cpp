@@ -25,6 +25,7 @@
 #include "Ui/Pregame/UiChSelectorGallery.h"
 #include "Ui/Skill/GmCreationPartsGallery.h"
 #include "Ui/UiErrorGallery.h"
+#include "Ui/UiMenusGallery.h"
 #include "Ui/UiNameGallery.h"
 #include "Ui/UiReconnectGallery.h"
 #include "Ui/UiTabardGallery.h"
@@ -67,6 +68,7 @@ constexpr CGallery GALLERIES[] = {
     {L"crsteps", CrStepsGalleryCreate},
     {L"creationparts", GmCreationPartsGalleryCreate},
     {L"tabards", UiTabardGalleryCreate},
+    {L"menus", UiMenusGalleryCreate},
 };
 
 } // namespace

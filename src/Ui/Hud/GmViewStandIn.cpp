@@ -1,8 +1,9 @@
 // Stands in for the in-game view until it is built: while it exists it delivers whispers, does
-// the root's per-frame upkeep, tells the customise page it has no movable windows, and runs the
-// agent view: one update and one draw pass per drawn frame, from a fixed camera, or looking at
-// the first character shown.
+// the root's per-frame upkeep, tells the customise page it has no movable windows, shows the
+// mission status area and the blurb queue, and runs the agent view: one update and one draw pass
+// per drawn frame, from a fixed camera, or looking at the first character shown.
 #include "Ui/Hud/UiHud.h"
+#include "Ui/Hud/GmViewHosts.h"
 #include "AgentView/Av.h"
 #include "AgentView/AvChar.h"
 #include "Base/rtl/Handle.h"
@@ -93,6 +94,7 @@ void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         FrSubscribeMessage(msg->frame, FR_MSG_UPDATE);
         FrSubscribeMessage(msg->frame, UI_MSG_CUSTOMIZE_QUERY_WINDOWS);
         CtChatLogSetWhisperDelivery(1);
+        GmViewCreateHosts(msg->frame);
         break;
     case FR_MSG_DESTROY: CtChatLogSetWhisperDelivery(0); break;
     case FR_MSG_UPDATE: {

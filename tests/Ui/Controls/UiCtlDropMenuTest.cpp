@@ -1,5 +1,5 @@
-// The drop-down menu with the toggle image as its opener and the development entry built by the
-// entry helpers, clicked as the event system raises the clicks; the parent fills the list when asked.
+// The drop-down menu with the toggle image as its opener and the menu's own entries, clicked as
+// the event system raises the clicks; the parent fills the list when asked.
 #include "../../Engine/Controls/CtlTestSupport.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlText.h"
@@ -11,6 +11,7 @@
 #include "Ui/Controls/UiCtlImagePair.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -31,7 +32,7 @@ void ParentProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
             g_heard.push_back({notify.code, notify.value});
             if (notify.code == UI_DROP_MENU_FILL) {
                 for (const auto & [value, disabled] : g_fill) {
-                    const UiDropMenuEntryDef def{value, {UiCtlDropMenuDevEntryProc, nullptr, 0,
+                    const UiDropMenuEntryDef def{value, {nullptr, nullptr, 0,
                                                          reinterpret_cast<const wchar_t *>(TextEncodeId(1))}};
                     FrSendMessage(notify.frame, disabled ? UI_DROP_MENU_ADD_DISABLED : UI_DROP_MENU_ADD,
                                   reinterpret_cast<uintptr_t>(&def), 0);
@@ -169,6 +170,13 @@ TEST_F(UiCtlDropMenuTest, ChosenEntryReportsItsValueAndCloses) {
     Frames(1);
     const std::vector<FrameId> items = Items(List());
     ASSERT_EQ(items.size(), 2u);
+    // The entry takes its height from its text once that is decoded.
+    ASSERT_TRUE(CCtlTextStrings::TickUntil([&] {
+        std::wstring shown;
+        CtlTextGetString(FrGetChild(items[0], UI_DROP_MENU_ENTRY_TEXT), &shown);
+        return !shown.empty();
+    }));
+    Frames(1);
     Click(items[0]);
     EXPECT_EQ(List(), 0u);
     ASSERT_FALSE(g_heard.empty());
