@@ -1028,9 +1028,11 @@ def mission_picture(exe, screen, mission):
     places = screen.places("GmView")
     area, picture = places["MissionStatus"], places["MissionPicture"]
     border = art(MISSION_PICTURE_BORDER, 4)
-    shot = screen.capture(lambda s: screen.shows(s, picture, border), "mission-picture")
+    # The border's middle piece fills a little under half of the picture's square.
+    shot = screen.capture(lambda s: screen.shows(s, picture, border, share=0.3), "mission-picture")
     print(f"session: mission status {area[:4]}, picture {picture[:4]}")
-    check(screen.shows(shot, picture, border), f"session: the mission picture at {picture[:4]} does not show its border")
+    check(screen.shows(shot, picture, border, share=0.3),
+          f"session: the mission picture at {picture[:4]} does not show its border")
     check(abs(picture[0] + picture[2] - area[0] - area[2]) < 0.5 and picture[2] == picture[3] == min(area[2], area[3]),
           f"session: the picture {picture[:4]} is not a square against the right edge of {area[:4]}")
 
