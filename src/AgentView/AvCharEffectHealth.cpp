@@ -66,6 +66,7 @@ void CCharView::ApplyDamage(const IAgentView::EffectChar * effect) {
     // A gain was refused when it was queued.
     if (!(flags & AV_DAMAGE_RECORD_KEPT))
         ShowHealthChange(effect->params[0], delta, std::bit_cast<float>(effect->params[2]), effect->params[3], false);
+    SetHitFlash(true);
     EnterAlert();
     if (delta != 0.0f && RandFloat() < -2.0f * delta) {
         const uint32_t strength = delta > -0.25f ? 2 : delta > -0.5f ? 3 : 4;
