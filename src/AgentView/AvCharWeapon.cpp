@@ -6,6 +6,7 @@
 #include "Client/Character/CharCli.h"
 #include "Client/Character/CharCliModel.h"
 #include "Client/Item/ItCliApi.h"
+#include "Client/Item/ItCliModel.h"
 
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@ constexpr uint32_t TYPE_TWO_HANDED = 6, TYPE_OFF_HAND = 24, TYPE_STAFF = 22, TYP
 constexpr uint32_t PART_FLAGS = AV_LINK_UNIQUE | AV_LINK_UNCHECKED;
 constexpr uint32_t STANCE_NONE = 0xFFFFFFFF;
 constexpr uint32_t KIND_OF_MOD = 0xFFFFFFFF;  // the hit sound kind of the item's modifier 587
+constexpr uint32_t MOD_587_DEFAULT = 14;
 
 struct WeaponRow {
     uint32_t type;
@@ -63,6 +65,12 @@ uint32_t ItemType(const CCharView * view, uint32_t item) {
     return ItCliItemGetInfo(item)->type;
 }
 
+// Modifiers are known once the item's details have come; before, the defaults stand.
+uint32_t Modifier(uint32_t item, uint32_t (*get)(uint32_t), uint32_t fallback) {
+    const ItCliItem * record = item ? ItCliItemGet(item) : nullptr;
+    return record && (record->clientFlags & ITCLI_CLIENT_DETAILS) ? get(item) : fallback;
+}
+
 void DetachWeaponLinks(CCharView * view) {
     std::vector<std::pair<uint32_t, uint32_t>> found;
     for (auto * o = static_cast<IAgentView::LinkObject *>(ListNext(&view->links, nullptr)); o;
@@ -105,9 +113,8 @@ void CCharView::SetWeapons(uint32_t item0, uint32_t item1) {
     weapons[1] = item1;
     weaponTypes[0] = ItemType(this, item0);
     weaponTypes[1] = ItemType(this, item1);
-    const bool known = weaponTypes[0] != AV_ITEM_TYPE_NONE;
-    const uint32_t stance = AvCharWeaponStance(weaponTypes[0], weaponTypes[1], known ? ItCliItemGetMod598(item0) : 0);
-    weaponSound = AvCharWeaponSoundKind(weaponTypes[0], known ? ItCliItemGetMod587(item0) : 0);
+    const uint32_t stance = AvCharWeaponStance(weaponTypes[0], weaponTypes[1], Modifier(item0, ItCliItemGetMod598, 0));
+    weaponSound = AvCharWeaponSoundKind(weaponTypes[0], Modifier(item0, ItCliItemGetMod587, MOD_587_DEFAULT));
     if (stance == weaponStance)
         return;
     weaponStance = stance;
