@@ -7,10 +7,11 @@ from model_catalogue import float_word
 from object_models import box_model
 
 HAND, BACK, MARKER, HEAD, BUNDLE = 0x5F19EA9B, 0x0932B878, 0x8EBF, 0x9A20, 0x002AE38F
-# (key, offset) of the fighters' link locations; up is -z.
-FIGHTER_LINKS = [(BACK, (0.0, -10.0, -50.0)), (MARKER, (0.0, 0.0, -90.0)), (HEAD, (0.0, 0.0, -80.0)),
-                 (BUNDLE, (0.0, 10.0, -40.0)), (HAND, (25.0, 0.0, -40.0))]
-FIGHTER_HALF = (12.0, 12.0, 40.0)
+# (key, offset) of the fighters' link locations; up is -z. The hand is on the figure's axis, so a
+# sword held upright there stands out above its head whatever way the figure faces.
+FIGHTER_LINKS = [(BACK, (0.0, -10.0, -25.0)), (MARKER, (0.0, 0.0, -45.0)), (HEAD, (0.0, 0.0, -40.0)),
+                 (BUNDLE, (0.0, 10.0, -20.0)), (HAND, (0.0, 0.0, -20.0))]
+FIGHTER_HALF = (12.0, 12.0, 20.0)
 SWORD_HALF = (3.0, 3.0, 30.0)
 PART_HALF = (4.0, 4.0, 8.0)
 SHEATHED_FILES = (0x01025B14, 0x01025B17, 0x01025B1A, 0x01025B1D, 0x01025B20, 0x01025B23, 0x010285B0,
@@ -39,6 +40,7 @@ def link_models(registry, skin_of):
     # The sword names the hand as its own link location.
     sword = _scaled(box_model(skin, SWORD_HALF, [(0x10, 1000, [])]), 1.0)
     sword["animation"]["value36"] = HAND
+    sword["truth"]["half"] = list(SWORD_HALF)
     models.append(("link_sword", registry.file("model"), sword))
     for i, file_id in enumerate(SHEATHED_FILES + BUNDLE_FILES + DIRECTIONAL_FILES):
         models.append(("link_part_%d" % i, file_id, _scaled(box_model(skin, PART_HALF, [(0x10, 1000, [])]), 1.0)))
