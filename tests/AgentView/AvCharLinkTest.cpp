@@ -13,10 +13,10 @@
 #include "Engine/Model/MdlPreload.h"
 
 #include "Support/TestFolder.h"
+#include "Support/TestPreloadHold.h"
 
 #include <bit>
 #include <cstdio>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -63,28 +63,9 @@ std::wstring Name(uint32_t file) {
     return name;
 }
 
-// The file id of the generator's model of that name.
-uint32_t CatalogueId(const std::string & name) {
-    const std::filesystem::path models = std::string("Z:") + OV_CONTENT_ROOT + "/models";
-    for (const auto & entry : std::filesystem::directory_iterator(models))
-        if (entry.path().extension() == ".json" &&
-            TestReadFile(entry.path()).find("\"name\": \"" + name + "\"") != std::string::npos)
-            return uint32_t(std::stoul(entry.path().stem().string()));
-    ADD_FAILURE() << name;
-    return 0;
-}
-
 // The generator's model written into the test's archive; its file name.
 std::wstring Put(const std::string & name) {
-    const uint32_t id = CatalogueId(name);
-    const std::string bytes =
-        TestReadFile(std::filesystem::path(std::string("Z:") + OV_CONTENT_ROOT + "/models") / (std::to_string(id) + ".mdl"));
-    uint32_t error = 0;
-    HFile file = FileOpenStream(nullptr, id, 0, FILE_OPEN_WRITE, &error);
-    EXPECT_NE(file, nullptr) << error;
-    FileWrite(file, bytes.data(), uint32_t(bytes.size()));
-    HandleClose(file);
-    return Name(id);
+    return Name(AvTestPutCatalogueFile(name));
 }
 
 std::vector<const IAgentView::LinkObject *> Links(const CCharView * view) {
@@ -104,21 +85,6 @@ std::wstring FileOf(HModel model) {
 size_t ChildrenAt(HModel parent, uint32_t key) {
     const ModelLinkLocation * link = ModelFindLink(ModelFromHandle(parent), key);
     return link ? link->children.size() : 0;
-}
-
-// The first stream asked about after Hold stays incomplete until Release: the file cache's
-// arrival of its data.
-bool  s_holdNext;
-HFile s_held;
-void Hold() {
-    s_holdNext = true;
-    ModelDevPreloadSetCompleteCheck([](HFile stream) {
-        if (s_holdNext) {
-            s_held = stream;
-            s_holdNext = false;
-        }
-        return stream != s_held;
-    });
 }
 
 } // namespace
@@ -141,8 +107,7 @@ protected:
         EXPECT_EQ(AvCharLinksLive(), 0u);
         EXPECT_EQ(AvCharPendingGhosts(), 0u);
         AvCharSetLinkHooks({});
-        ModelDevPreloadSetCompleteCheck(nullptr);
-        s_held = nullptr;
+        TestPreloadHold::Reset();
         ModelPreloadShutdown();
         MapDevSetGround({0.0f, 0.0f, -1.0f}, 4);
         MapDevSetWater(NO_WATER, 0);
@@ -251,10 +216,10 @@ TEST_F(AvCharLinkTest, AMissingOrUnloadedFileMakesNoLinkObject) {
     EXPECT_TRUE(Links(view).empty());
     // Held back in the file cache: without flag 0x2 nothing is attached.
     const std::wstring sword = Put("link_sword");
-    Hold();
+    TestPreloadHold::Hold();
     view->AttachLink(0, 0, sword.c_str(), 0.0f, 0);
     EXPECT_TRUE(Links(view).empty());
-    s_held = nullptr;
+    TestPreloadHold::Release();
     view->AttachLink(0, 0, sword.c_str(), 0.0f, 0);
     EXPECT_EQ(Links(view).size(), 1u);
 }
@@ -453,14 +418,14 @@ TEST_F(AvCharLinkTest, AnImpactSoundsWithTheTargetsArmourClassAndSparksTowardThe
 TEST_F(AvCharLinkTest, AGhostWaitsForItsModelFileAndAModelLinkLinks) {
     CCharView * view = View(FIGHTER);
     const std::wstring sword = Put("link_sword");
-    Hold();
+    TestPreloadHold::Hold();
     view->AttachEffectGhost(sword.c_str(), 0, 0x10, 1.0f, 0);
     EXPECT_EQ(AvCharPendingGhosts(), 1u);
     for (int i = 0; i < 3; ++i)
         Frame(0.01f), AvCharUpdatePendingGhosts();
     EXPECT_TRUE(g_ghosts.empty());
     // The data arrives: the ghost comes on that frame, once.
-    s_held = nullptr;
+    TestPreloadHold::Release();
     AvCharUpdatePendingGhosts();
     ASSERT_EQ(g_ghosts.size(), 1u);
     EXPECT_EQ(g_ghosts[0].agent, FIGHTER);
@@ -476,17 +441,17 @@ TEST_F(AvCharLinkTest, AGhostWaitsForItsModelFileAndAModelLinkLinks) {
     g_ghosts.clear();
     ModelPreloadShutdown();
     ModelFlushCaches();
-    Hold();
+    TestPreloadHold::Hold();
     view->AttachEffectModel(sword.c_str(), 0);
     EXPECT_EQ(AvCharPendingGhosts(), 1u);
-    s_held = nullptr;
+    TestPreloadHold::Release();
     AvCharUpdatePendingGhosts();
     EXPECT_TRUE(g_ghosts.empty());
     EXPECT_EQ(ChildrenAt(view->model, HAND), 1u);
 
     // A view that goes takes its waiting ghosts along.
     const std::wstring part = Put("link_part_0");
-    Hold();
+    TestPreloadHold::Hold();
     view->AttachEffectGhost(part.c_str(), 0, 0x10, 1.0f, 0);
     EXPECT_EQ(AvCharPendingGhosts(), 1u);
     Remove(view);
