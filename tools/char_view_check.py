@@ -126,6 +126,8 @@ def ready(word, monster, map_id, walk, item_model):
     return send
 
 
+# Frames of the armed runs: enough beyond the travel for the equipment's models, also on a busy machine.
+ARMED_FRAMES = 180
 # The sword the fighter NPC equips (item type 2, held in the hand) and the equipment message of
 # one slot (record index 0, the first weapon).
 SWORD_ITEM, SWORD_TYPE, EQUIP_SLOT_MESSAGE = 6, 2, 111
@@ -399,7 +401,7 @@ def main():
         try:
             shots = [shot(wine_run, copy, folder, auth.port, frames, name, traces)
                      for frames, name in ((90, "a"), (WALK_FRAMES, "b"))]
-            armed_shots = {name: shot(wine_run, copy, folder, auth.port, 90, name, traces) for name in "cd"}
+            armed_shots = {name: shot(wine_run, copy, folder, auth.port, ARMED_FRAMES, name, traces) for name in "cd"}
         finally:
             game.stop()
             auth.stop()

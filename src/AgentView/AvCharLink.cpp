@@ -21,6 +21,13 @@ constexpr uint32_t POINTS[AV_LINK_KINDS][2] = {
     {AV_LINK_HAND, 0},          {OWN_POINT, 0}, {0x9A20, 0},   {0x8EBF, 0},
     {AV_LINK_BACK, AV_LINK_HAND}, {AV_LINK_BACK, AV_LINK_HAND}, {OWN_POINT, 0},
     {AV_LINK_BACK, AV_LINK_HAND}, {AV_LINK_BACK, 0}, {AV_LINK_HAND, 0}, {0x002AE38F, 0}};
+constexpr uint32_t KIND_AURA = 1, KIND_MAP = 2, KIND_PROFESSION = 5;
+constexpr uint32_t PROFESSION_AURAS[11] = {0x0102388B, 0x0102388C, 0x0102388D, 0x0102388B, 0x0102388A, 0x01023887,
+                                           0x0102AFE9, 0x0102AFE8, 0x0102AFEE, 0x0104374D, 0x0104374C};
+constexpr uint32_t SECOND_AURAS[2] = {0x01042D73, 0x01042D6E};  // professions 9 and 10
+constexpr uint32_t MAP_EFFECT = 0x01003B51;
+constexpr uint32_t MAP_TYPES[2] = {3, 19};
+constexpr uint32_t SHOWN = AV_LINK_UNIQUE | AV_LINK_UNCHECKED;
 // A file scale outside these is damaged content and counts as 1.
 constexpr float FILE_SCALE_MIN = 0.05f, FILE_SCALE_MAX = 20.0f;
 
@@ -177,4 +184,25 @@ void CCharView::RemoveEndingLinks(uint32_t kind, uint32_t key) {
             Free(this, o);
         o = next;
     }
+}
+
+void CCharView::AttachProfessionAura(uint32_t profession) {
+    if (appearanceData || (viewFlags & AV_CHAR_AURA))
+        return;
+    AttachLinkFile(KIND_PROFESSION, 0, PROFESSION_AURAS[profession <= 10 ? profession : 0], 1.0f, SHOWN);
+    viewFlags |= AV_CHAR_AURA;
+}
+
+bool CCharView::AttachProfessionAura2(uint32_t profession) {
+    if (appearanceData || (profession != 9 && profession != 10))
+        return false;
+    AttachLinkFile(KIND_AURA, 0, SECOND_AURAS[profession - 9], 0.0f, SHOWN);
+    viewFlags |= AV_CHAR_AURA;
+    return true;
+}
+
+void CCharView::AttachMapEffect() {
+    const uint32_t type = AvMapGetType();
+    if (IsPlayer() && (type == MAP_TYPES[0] || type == MAP_TYPES[1]))
+        AttachLinkFile(KIND_MAP, 0, MAP_EFFECT, 0.0f, SHOWN);
 }

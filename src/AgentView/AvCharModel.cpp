@@ -106,6 +106,7 @@ void CCharView::BuildModel() {
     if (appearanceData)
         return;  // the borrowed look stays on screen
     UseModel(composite, &animData);
+    AttachMapEffect();
     if (headModel && model)
         ModelLinkByHandle(model, ModelGetLinkLocation(headModel), headModel, 0);
     if (own && playerComposite)

@@ -193,6 +193,11 @@ public:
     void     DetachAllLinks(bool now, uint32_t keep);
     // Trigger 21: the ending links of the kind and key go.
     void     RemoveEndingLinks(uint32_t kind, uint32_t key);
+    // The profession's auras of its special emote (profession 1-10, else 0); true when shown.
+    void     AttachProfessionAura(uint32_t profession);
+    bool     AttachProfessionAura2(uint32_t profession);
+    // The map-type effect of player characters.
+    void     AttachMapEffect();
     // Weapons, bundles and sheathed weapons (AvCharWeapon).
     void     SetWeapons(uint32_t item0, uint32_t item1);
     void     Equip(uint32_t slot, uint32_t item);

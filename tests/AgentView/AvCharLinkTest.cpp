@@ -322,6 +322,33 @@ TEST_F(AvCharLinkTest, SheathedWeaponsAndBundlesAttachTheirParts) {
     }
 }
 
+TEST_F(AvCharLinkTest, TheAuraEmoteShowsTheProfessionAuraUntilTheEmoteEnds) {
+    constexpr uint32_t EMOTE = 5, AURA_FLAG = 0x1, SLOT_EMOTE = 12;
+    Put("link_part_19");
+    CCharView * view = View(FIGHTER);
+    for (int i = 0; i < 2; ++i) {
+        IAgentView::ActionChar * emote = view->QueueAction(EMOTE);
+        emote->params[0] = SlotId(2, 0);
+        emote->params[1] = AURA_FLAG;
+        Frame(0.01f);
+    }
+    // Two models at the back and the hand, once.
+    auto links = Links(view);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0]->kind, 5u);
+    EXPECT_EQ(links[0]->points[0], BACK);
+    EXPECT_EQ(links[0]->points[1], HAND);
+    EXPECT_TRUE(view->viewFlags & AV_CHAR_AURA);
+    EXPECT_EQ(view->slot, int32_t(SLOT_EMOTE));
+    // The emote's sequence (a second) ends: the aura goes with it.
+    for (int i = 0; i < 150 && view->slot == int32_t(SLOT_EMOTE); ++i)
+        Frame(0.01f);
+    Frame(0.01f);
+    EXPECT_NE(view->slot, int32_t(SLOT_EMOTE));
+    EXPECT_TRUE(Links(view).empty());
+    EXPECT_FALSE(view->viewFlags & AV_CHAR_AURA);
+}
+
 TEST_F(AvCharLinkTest, FootstepsTakeTheGroundClassOfTheirTrigger) {
     struct Row {
         uint32_t ground;
@@ -460,7 +487,7 @@ TEST_F(AvCharLinkTest, AGhostWaitsForItsModelFileAndAModelLinkLinks) {
 
 TEST_F(AvCharLinkTest, RandomEquipsBundlesEffectsAndLinksLeaveNothingBehind) {
     std::vector<std::wstring> names;
-    for (int i = 0; i < 19; ++i)
+    for (int i = 0; i < 20; ++i)
         names.push_back(Put("link_part_" + std::to_string(i)));
     names.push_back(Put("link_sword"));
     names.push_back(Put("effects"));

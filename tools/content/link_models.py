@@ -19,6 +19,8 @@ SHEATHED_FILES = (0x01025B14, 0x01025B17, 0x01025B1A, 0x01025B1D, 0x01025B20, 0x
 BUNDLE_FILES = (0x0105A8CF, 0x0105A8CE, 0x0105A8CB, 0x01003937, 0x01026DB9, 0x0102B20C, 0x0103892C)
 # The directional sparks of a hit, kinds 0-2.
 DIRECTIONAL_FILES = (0x010024D3, 0x01045A74, 0x01013DCA)
+# The profession aura of characters without a profession.
+PROFESSION_AURA = 0x0102388B
 
 
 def _scaled(desc, scale):
@@ -42,6 +44,6 @@ def link_models(registry, skin_of):
     sword["animation"]["value36"] = HAND
     sword["truth"]["half"] = list(SWORD_HALF)
     models.append(("link_sword", registry.file("model"), sword))
-    for i, file_id in enumerate(SHEATHED_FILES + BUNDLE_FILES + DIRECTIONAL_FILES):
+    for i, file_id in enumerate(SHEATHED_FILES + BUNDLE_FILES + DIRECTIONAL_FILES + (PROFESSION_AURA,)):
         models.append(("link_part_%d" % i, file_id, _scaled(box_model(skin, PART_HALF, [(0x10, 1000, [])]), 1.0)))
     return models
