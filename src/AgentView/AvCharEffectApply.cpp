@@ -27,6 +27,7 @@ constexpr float    VALUES70_A = 16.0f, VALUES70_B = 0.25f;
 constexpr uint32_t AURA_KIND = 1;
 constexpr float    RADIUS_UNIT = 14.0f;
 constexpr uint32_t TYPE_CHANGE_GHOST = 0x010024E5;
+constexpr uint32_t DIRECTIONAL_FROM_SUBJECT = 1;
 
 } // namespace IAvCharEffectApply
 
@@ -56,7 +57,7 @@ void CCharView::ApplyOther(const IAgentView::EffectChar * effect) {
         break;
     case 6: {
         data.type = uint8_t(p[0]);
-        AttachEffectGhostFile(TYPE_CHANGE_GHOST, (viewFlags & AV_CHAR_HIGHLIGHTED) ? 5 : 1);
+        AttachEffectGhostFile(TYPE_CHANGE_GHOST, (viewFlags & AV_CHAR_HIGHLIGHTED) ? 5 : 1, 0);
         const AvCharTypeRecord record = {agent, p[0]};
         FrBroadcastMessage(UI_MSG_AGENT_TYPE_CHANGED, &record, 0);
         break;
@@ -66,6 +67,8 @@ void CCharView::ApplyOther(const IAgentView::EffectChar * effect) {
         if (effect->bound && effect->bound->agent)
             if (CCharView * other = AvCharFindView(effect->bound->agent))
                 other->EnterAlert();
+        if (p[1] == 0 && p[0])
+            ShowDirectional(p[0], DIRECTIONAL_FROM_SUBJECT);
         if (p[0] && p[0] == AvManagerGetPlayerAgent())
             AvViewFloatMessage(this, TextEncodeId(HIT_TEXTS[p[1] < 5 ? p[1] : 5]), AV_CHAR_COLOR_ENEMY, MESSAGE_SIZE,
                                MESSAGE_STYLE);

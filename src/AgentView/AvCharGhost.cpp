@@ -17,7 +17,7 @@
 
 namespace IAvCharGhost {
 
-constexpr uint32_t MODE_LINK = 0x1, MODE_SCALED = 0x2, MODE_FOLLOWS = 0x4, MODE_AT_POINT = 0x8;
+constexpr uint32_t MODE_LINK = 0x1, MODE_SCALED = AV_GHOST_SCALED, MODE_FOLLOWS = AV_GHOST_FOLLOWS, MODE_AT_POINT = 0x8;
 constexpr uint32_t GHOST_HIGH = 0x4, GHOST_FOLLOWS = 0x8, GHOST_PLACED = 0x2;
 constexpr uint32_t HEADER_FOLLOWS = 0x10, HEADER_BOUND = 0x20, FILE_AIMS = 0x200;
 constexpr uint32_t MODEL_FLAGS_HIGH = 0xA, MODEL_FLAGS_PLAIN = 0x2;
@@ -205,10 +205,13 @@ void CCharView::AttachEffectGhost(const wchar_t name[], uint32_t value, uint32_t
     Submit(std::move(g));
 }
 
-void CCharView::AttachEffectGhostFile(uint32_t file, uint32_t ghostFlags) {
+void CCharView::AttachEffectGhostFile(uint32_t file, uint32_t ghostFlags, uint32_t mode) {
     wchar_t name[FILE_NAME_CHARS];
     FileIdToName(file, name);
-    AttachEffectGhost(name, 0, 0, 0.0f, ghostFlags);
+    auto g = Make(this, name, mode);
+    g->ghostFlags = ghostFlags;
+    g->modelFlags = (viewFlags & AV_CHAR_HIGHLIGHTED) ? GHOST_MODEL_FLAGS_HIGH : GHOST_MODEL_FLAGS;
+    Submit(std::move(g));
 }
 
 void CCharView::AttachGroundGhost(uint32_t file, const Vec3 & point, uint32_t ghostFlags, uint32_t value,

@@ -66,6 +66,8 @@ constexpr uint32_t AV_ITEM_TYPE_NONE = 46;
 // Attach flags.
 constexpr uint32_t AV_LINK_UNIQUE = 0x1, AV_LINK_UNCHECKED = 0x2;
 constexpr uint32_t AV_LINK_KEEP_NONE = 11;
+// Ghost modes: scaled by the character's radius, following the agent.
+constexpr uint32_t AV_GHOST_SCALED = 0x2, AV_GHOST_FOLLOWS = 0x4;
 // Server state bits of weapons and bundles.
 constexpr uint32_t AV_CHAR_STATE_SHEATHED = 0x8000;
 constexpr uint32_t AV_CHAR_STATE_BUNDLE = 0x7FFF0000;
@@ -209,7 +211,8 @@ public:
     void     AttachEffectFile(uint32_t file, uint32_t value);
     void     AttachEffectModel(const wchar_t name[], uint32_t value);
     void     AttachEffectGhost(const wchar_t name[], uint32_t value, uint32_t sequence, float time, uint32_t ghostFlags);
-    void     AttachEffectGhostFile(uint32_t file, uint32_t ghostFlags);
+    // Mode: AV_GHOST_SCALED, AV_GHOST_FOLLOWS.
+    void     AttachEffectGhostFile(uint32_t file, uint32_t ghostFlags, uint32_t mode);
     // A ghost of the file standing at the point (mode 8).
     void     AttachGroundGhost(uint32_t file, const Vec3 & point, uint32_t ghostFlags, uint32_t value, uint32_t value2);
     // Hits, footsteps and swings (AvCharImpact).

@@ -349,6 +349,27 @@ TEST_F(AvCharLinkTest, TheAuraEmoteShowsTheProfessionAuraUntilTheEmoteEnds) {
     EXPECT_FALSE(view->viewFlags & AV_CHAR_AURA);
 }
 
+TEST_F(AvCharLinkTest, AHealthLossFlashesTheCharacterForAMoment) {
+    constexpr uint32_t BAR_CHANGE = 11, HEALTH = 1, TRIGGER_FLASH_END = 13;
+    CCharView * view = View(FIGHTER);
+    struct Row {
+        float delta;
+        bool  flashes;
+    };
+    for (const Row & row : {Row{-0.25f, true}, Row{0.25f, false}, Row{0.0f, false}}) {
+        SCOPED_TRACE(row.delta);
+        IAgentView::EffectChar * change = view->QueueEffect(BAR_CHANGE);
+        change->params[0] = TARGET;
+        change->params[1] = HEALTH;
+        change->params[2] = std::bit_cast<uint32_t>(row.delta);
+        Frame(0.01f);
+        EXPECT_EQ((view->viewFlags & AV_CHAR_HIT_FLASH) != 0, row.flashes);
+        EXPECT_EQ(Pending(view, TRIGGER_FLASH_END).size(), row.flashes ? 1u : 0u);
+        Frame(0.2f);
+        EXPECT_FALSE(view->viewFlags & AV_CHAR_HIT_FLASH);
+    }
+}
+
 TEST_F(AvCharLinkTest, FootstepsTakeTheGroundClassOfTheirTrigger) {
     struct Row {
         uint32_t ground;
