@@ -36,7 +36,8 @@ constexpr uint32_t DRY_MAP = 677;
 constexpr uint32_t SWING_SOUND = 5;
 constexpr uint32_t MATERIAL_FLASH = 8;
 constexpr float    FLASH_SECONDS = 0.15f;
-constexpr uint32_t TRIGGER_FOOTSTEP = 10, TRIGGER_FLASH_END = 13, TRIGGER_SWING = 18;
+constexpr uint32_t TRIGGER_DRAW = 2, TRIGGER_FOOTSTEP = 10, TRIGGER_FLASH_END = 13, TRIGGER_SWING = 18;
+constexpr uint32_t KIND_HAND = 0, DRAW_EFFECT = 0x01002235;
 constexpr uint32_t KIND_FLAG_EFFECT = 6, FILE_FLAG_EFFECT = 0x0102FE2A;
 constexpr uint32_t GROUND_BITS_LIMIT = 32;
 
@@ -179,6 +180,9 @@ void AvCharLinkStep(CCharView * view) {
 
 void AvCharLinkTrigger(CCharView * view, const AvTrigger * trigger) {
     switch (trigger->kind) {
+    case TRIGGER_DRAW:
+        view->AttachLinkFile(KIND_HAND, 0, DRAW_EFFECT, 0.0f, 0);
+        break;
     case TRIGGER_FOOTSTEP:
         view->Footstep(trigger->param);
         break;

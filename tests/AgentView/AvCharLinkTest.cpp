@@ -43,6 +43,7 @@ struct Step {
 std::vector<AvCharGhostRequest> g_ghosts;
 std::vector<Hit>                g_hits;
 std::vector<Step>               g_steps;
+std::vector<std::wstring>       g_swings;  // the weapon models' files
 
 void KeepGhost(const AvCharGhostRequest & request) {
     g_ghosts.push_back(request);
@@ -55,6 +56,12 @@ void KeepHit(HModel, uint32_t kind, uint32_t variants, const Vec3 &, float range
 
 void KeepStep(HModel, uint32_t foot, uint32_t, uint32_t groundClass, const Vec3 &, bool) {
     g_steps.push_back({foot, groundClass});
+}
+
+std::wstring FileOf(HModel model);
+
+void KeepSwing(HModel weapon, const Vec3 &, bool) {
+    g_swings.push_back(FileOf(weapon));
 }
 
 std::wstring Name(uint32_t file) {
@@ -95,10 +102,11 @@ protected:
     void SetUp() override {
         CAvCharAnimFixture::SetUp();
         AvCharInitialize();
-        AvCharSetLinkHooks({KeepGhost, KeepHit, KeepStep, nullptr});
+        AvCharSetLinkHooks({KeepGhost, KeepHit, KeepStep, KeepSwing});
         g_ghosts.clear();
         g_hits.clear();
         g_steps.clear();
+        g_swings.clear();
         LoadModel("char_link_fighter");
     }
     void TearDown() override {
@@ -368,6 +376,22 @@ TEST_F(AvCharLinkTest, AHealthLossFlashesTheCharacterForAMoment) {
         Frame(0.2f);
         EXPECT_FALSE(view->viewFlags & AV_CHAR_HIT_FLASH);
     }
+}
+
+TEST_F(AvCharLinkTest, ASwingSoundsFromTheBodyOnceTheModelHasBeenDrawn) {
+    constexpr uint32_t TRIGGER_SWING = 18;
+    CCharView * view = View(FIGHTER);
+    view->AddTrigger(0.0f, TRIGGER_SWING, 0, 0);
+    Frame(0.01f);
+    EXPECT_TRUE(g_swings.empty());
+    ModelRenderList list;
+    view->Animate(false, 0.01f, &list);
+    ASSERT_TRUE(view->flags & AV_VIEW_ANIMATED);
+    view->AddTrigger(0.0f, TRIGGER_SWING, 0, 0);
+    Frame(0.01f);
+    // No weapon: the body's own model.
+    ASSERT_EQ(g_swings.size(), 1u);
+    EXPECT_EQ(g_swings[0], FileOf(view->model));
 }
 
 TEST_F(AvCharLinkTest, FootstepsTakeTheGroundClassOfTheirTrigger) {
