@@ -21,6 +21,10 @@ Both connections' servers drop an item (the generator's item model) beside the N
 shot shows its figure inside its projected box; on the second connection the NPC picks it up once
 the server's time has come (the item client's pick-up and the pick-up value 39), and the second
 shot shows no figure outside the characters' boxes.
+Two more runs show an NPC of the generator's fighter (its hand link point on its axis) to which
+the server's equipment message gives the generated sword: held upright at the hand it stands out
+above the fighter's box around the projected hand point (from the generator's JSON); in the run
+whose script unequips it again, nothing shows there.
 
   char_view_check.py WINE_RUN OV_EXE ARCHIVE_TOOL
 """
@@ -120,6 +124,66 @@ def ready(word, monster, map_id, walk, item_model):
         send.append([160, [BINDER_VALUE, NPC_AGENT, 0]])
         send.append([164, [HEALTH_STATE, PLAYER_AGENT, NPC_AGENT, f32_bits(-0.25)]])
     return send
+
+
+# Frames of the armed runs: enough beyond the travel for the equipment's models, also on a busy machine.
+ARMED_FRAMES = 180
+# The sword the fighter NPC equips (item type 2, held in the hand) and the equipment message of
+# one slot (record index 0, the first weapon).
+SWORD_ITEM, SWORD_TYPE, EQUIP_SLOT_MESSAGE = 6, 2, 111
+HAND = 0x5F19EA9B
+
+
+def armed(word, fighter, map_id, sword_model, unequip):
+    """The messages of a ready connection whose NPC is the fighter, given the sword (and, with
+    `unequip`, relieved of it again)."""
+    send = ready(word, fighter, map_id, False, 0)[:10]
+    send.append([357, [SWORD_ITEM, sword_model, SWORD_TYPE, 0, DEFAULT_COLOUR, 0, 0, 0, 0, 50, 1, 'Blade', []]])
+    send.append([EQUIP_SLOT_MESSAGE, [NPC_AGENT, 0, SWORD_ITEM]])
+    if unequip:
+        send.append([EQUIP_SLOT_MESSAGE, [NPC_AGENT, 0, 0]])
+    return send
+
+
+def sword_box(content, fighter, sword):
+    """Where the sword stands out above the fighter: the column of its half width around the hand
+    link point, from the fighter's widened box up to the sword's tip, as (position, (radius,
+    top, bottom)) in world units (heights up from the ground)."""
+    with open(os.path.join(content, "models", f"{fighter}.json"), encoding="utf-8") as f:
+        hand = next(offset for key, offset in json.load(f)["links"] if key == HAND)
+    with open(os.path.join(content, "models", f"{sword}.json"), encoding="utf-8") as f:
+        half = json.load(f)["half"]
+    return -hand[2], -hand[2] + 2 * half[2], half[0]
+
+
+def box_rect(position, radius, low, high, width, height):
+    """The pixel rectangle of an upright box at `position` (x, y) from height `low` to `high`."""
+    import itertools
+    x, y = position
+    corners = list(itertools.product((x - radius, x + radius), (y - radius, y + radius), (-low, -high)))
+    px, py = project(corners, (0.0, 0.0, 0.0), width, height)
+    return (max(0, int(px.min()) - BOUNDS_MARGIN), max(0, int(py.min()) - BOUNDS_MARGIN),
+            min(width, int(px.max()) + 1 + BOUNDS_MARGIN), min(height, int(py.max()) + 1 + BOUNDS_MARGIN))
+
+
+def check_sword(content, shots, player_size, fighter, sword):
+    """Run c: the sword's figure above the fighter's box around the hand; run d (unequipped):
+    nothing outside the characters' boxes."""
+    hand, tip, half = sword_box(content, fighter, sword)
+    fighter_size = model_size(content, fighter)
+    for name, image in shots.items():
+        if image is None:
+            continue
+        h, w = image.shape[:2]
+        places = {"player": bounds((0.0, 0.0), player_size, w, h), "npc": bounds(NPC_START, fighter_size, w, h)}
+        above = box_rect(NPC_START, half * BOUNDS_WIDEN, fighter_size[1] * BOUNDS_WIDEN, tip, w, h)
+        print(f"run {name}: the hand at height {hand}, the sword's tip at {tip}; above the fighter {above}")
+        if name == "c":
+            places["sword"] = above
+        # Run c: the sword's own pixels above the fighter; run d: none outside the characters.
+        own = check_figures(name, image, places)
+        if "sword" in own:
+            print(f"run c: {int(own['sword'].sum())} sword pixels above the fighter")
 
 
 # Once the client has waited for the server's time (its message 12), the walk's 2 s pass and the
@@ -312,6 +376,8 @@ def main():
         parsed, composite_check.model_id(content, "composite_low_legs"))
     monster = composite_check.model_id(content, "stand_in_character")
     item_model = composite_check.model_id(content, "item_pouch")
+    fighter = composite_check.model_id(content, "char_link_fighter")
+    sword = composite_check.model_id(content, "link_sword")
     with open(os.path.join(content, "data", "tables.json"), encoding="utf-8") as f:
         tables = json.load(f)
     TABLE_ROWS[:] = tables["seq_fallbacks"]
@@ -329,27 +395,31 @@ def main():
         game = GameServer(host=GAME_HOST, port=GAME_PORT, log_path=os.path.join(folder, "game.log"), limit=400,
                           rules=[{"on": "ready", "conn": 1, "send": ready(word, monster, map_id, False, item_model)},
                                  {"on": "ready", "conn": 2, "send": ready(word, monster, map_id, True, item_model)},
-                                 {"on": 12, "conn": 2, "send": WALKED}]).start()
+                                 {"on": 12, "conn": 2, "send": WALKED},
+                                 {"on": "ready", "conn": 3, "send": armed(word, fighter, map_id, sword, False)},
+                                 {"on": "ready", "conn": 4, "send": armed(word, fighter, map_id, sword, True)}]).start()
         try:
             shots = [shot(wine_run, copy, folder, auth.port, frames, name, traces)
                      for frames, name in ((90, "a"), (WALK_FRAMES, "b"))]
+            armed_shots = {name: shot(wine_run, copy, folder, auth.port, ARMED_FRAMES, name, traces) for name in "cd"}
         finally:
             game.stop()
             auth.stop()
         travels = [e for e in game.entries if e["event"] == "preamble"]
         messages = [e["code"] for e in game.entries if e["event"] == "message"]
         print(f"game server: {len(travels)} travels, messages {sorted(set(messages))}")
-        check(len(travels) == 2, f"{len(travels)} travels reached the game server")
+        check(len(travels) == 4, f"{len(travels)} travels reached the game server")
         check(not any(e["event"] == "bad_message" for e in game.entries), "the game server could not decode a message")
     check_region_music(traces.get("a", []), tables["region_music"][MUSIC_REGION])
     check_slots("a", traces.get("a", []), NPC_AGENT, monster_sequences, STANCE_SLOTS, "stance")
     check_slots("b", traces.get("b", []), NPC_AGENT, monster_sequences, MOVEMENT_SLOTS, "movement")
     check_attack(traces.get("a", []), monster_sequences)
     check_item_road(traces)
+    player_size = model_size(content, skeleton)
+    check_sword(content, armed_shots, player_size, fighter, sword)
     if any(image is None for image in shots):
         return summary("character view")
     h, w = shots[0].shape[:2]
-    player_size = model_size(content, skeleton)
     npc_size = model_size(content, monster)
     walked = (NPC_START[0] + WALK, NPC_START[1])
     figures = []

@@ -5,6 +5,7 @@
 #include "AgentView/AvChar.h"
 #include "AgentView/AvCharAction.h"
 #include "AgentView/AvCharData.h"
+#include "AgentView/AvCharLink.h"
 #include "AgentView/AvCharView.h"
 #include "AgentView/AvGadgetView.h"
 #include "AgentView/AvItem.h"
@@ -107,7 +108,7 @@ const PlainStep SHUTDOWN_STEPS[] = {
 
 const FrameStep UPDATE_STEPS[] = {
     {"AgAdvanceTime", AdvanceAgents},
-    {"AvCharViewsUpdate", [](float) { AvCharActionsFrame(); }},
+    {"AvCharViewsUpdate", [](float) { AvCharActionsFrame(); AvCharUpdatePendingGhosts(); }},
     {"AvMapHooksUpdate", nullptr},
     {"AvDecalsUpdate", nullptr},
     {"AvMusicUpdate", AvMusicUpdate},

@@ -55,17 +55,24 @@ void  AvCharApplyBoundEffects(CCharView * view, IAgentView::ActionChar * action)
 // The action's effects no longer wait for it.
 void  AvCharUnbindEffects(IAgentView::ActionChar * action);
 
+// The attachments' part of an action: link objects of a kind removed, an effect's model in the
+// hand (link kind 0, keyed by the effect), the impact of a hit, an item equipped (0: unequipped).
+void  AvCharRemoveAttachments(CCharView * view, uint32_t kind);
+void  AvCharAttachEffect(CCharView * view, uint32_t effect);
+void  AvCharShowImpact(CCharView * view, uint32_t target, uint32_t flags, uint32_t skill);
+void  AvCharEquipItem(CCharView * view, uint32_t slot, uint32_t item);
+
 // Where the later modules take over from an action; each may be null.
 struct AvCharActionHooks {
     void (*applyBoundEffects)(CCharView * view, IAgentView::ActionChar * action) = AvCharApplyBoundEffects;
-    void (*removeAttachments)(CCharView * view, uint32_t kind);
+    void (*removeAttachments)(CCharView * view, uint32_t kind) = AvCharRemoveAttachments;
     // A model file or effect attached to the character (cast effects, cheers, ghosts).
-    void (*attachEffect)(CCharView * view, uint32_t effect);
+    void (*attachEffect)(CCharView * view, uint32_t effect) = AvCharAttachEffect;
     // The attacker shows the hit on the target (its skill with flag 0x80000).
-    void (*showImpact)(CCharView * view, uint32_t target, uint32_t flags, uint32_t skill);
+    void (*showImpact)(CCharView * view, uint32_t target, uint32_t flags, uint32_t skill) = AvCharShowImpact;
     void (*trail)(CCharView * view, float seconds);
     // Item 0 empties the slot.
-    void (*equip)(CCharView * view, uint32_t slot, uint32_t item);
+    void (*equip)(CCharView * view, uint32_t slot, uint32_t item) = AvCharEquipItem;
     void (*interruptSound)(CCharView * view);
 };
 void  AvCharSetActionHooks(const AvCharActionHooks & hooks);

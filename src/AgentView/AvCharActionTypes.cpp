@@ -25,7 +25,7 @@ constexpr float    NATURAL = std::numeric_limits<float>::infinity();
 constexpr uint32_t SLOT_EMOTE = 12, SLOT_EMOTE_HELD = 13, SLOT_PICK_UP = 33, SLOT_READY = 35;
 constexpr uint32_t SLOT_ATTACK_FIRST = 41, SLOT_ATTACK_LAST = 44, SLOT_ATTACK_SKILL = 45, SLOT_GESTURE = 40;
 constexpr uint32_t EMOTE_PRIORITY = 32, PICK_UP_PRIORITY = 80, GESTURE_PRIORITY = 272;
-constexpr uint32_t EMOTE_HELD = 0x10, EMOTE_KEEP = 0x8;
+constexpr uint32_t EMOTE_HELD = 0x10, EMOTE_KEEP = 0x8, EMOTE_AURA = 0x1, EMOTE_SECOND_AURA = 0x4;
 constexpr uint32_t EMOTE_PROFESSION_ID = 0x43394F1D, EMOTE_PROFESSION_PLAIN = 0x31939CBB;
 constexpr uint32_t TRIGGER_DRAW = 2, TRIGGER_ATTACK_START = 4, TRIGGER_CAST_START = 5, TRIGGER_FIRST_HIT = 6;
 constexpr uint32_t TRIGGER_SECOND_HIT = 7, TRIGGER_IMPACT = 8, TRIGGER_ARRIVAL = 14, TRIGGER_PICK_UP = 16;
@@ -219,9 +219,15 @@ void CCharView::Emote(const Action * action) {
     }
     if (!(flags & EMOTE_KEEP))
         viewFlags &= ~AV_CHAR_PROF_GHOST;
-    // The profession's ghost and auras (flags 0x1, 0x2, 0x4) come with the attachments: until
-    // they show, the profession emote is the plain one.
-    const uint32_t id = p[0] == EMOTE_PROFESSION_ID ? EMOTE_PROFESSION_PLAIN : p[0];
+    // The profession emote without its second aura is the plain one (its ghost is the ghost
+    // module's to show).
+    const bool special = p[0] == EMOTE_PROFESSION_ID;
+    bool shown = false;
+    if (special && (flags & EMOTE_SECOND_AURA))
+        shown = AttachProfessionAura2(Profession(this));
+    if (!special && (flags & EMOTE_AURA))
+        AttachProfessionAura(Profession(this));
+    const uint32_t id = special && !shown ? EMOTE_PROFESSION_PLAIN : p[0];
     const int32_t index = model ? AvSeqPick(model, id, p[2]) : AV_SEQ_NONE;
     if (index != AV_SEQ_NONE)
         PlayAnimation(target, id, index, NATURAL);

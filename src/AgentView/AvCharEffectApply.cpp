@@ -3,11 +3,13 @@
 // record took when they arrived.
 #include "AgentView/AvCharData.h"
 #include "AgentView/AvCharEffect.h"
+#include "AgentView/AvCharLink.h"
 #include "AgentView/AvCharView.h"
 #include "AgentView/AvManager.h"
 #include "AgentView/AvUtil.h"
 #include "Client/Character/CharCliModel.h"
 #include "Client/Mission/MsCli.h"
+#include "Const/ConstView.h"
 #include "Engine/Frame/Frame.h"
 #include "Text/Text.h"
 
@@ -22,6 +24,10 @@ constexpr uint32_t POINT_COLORS[4] = {0xFF0000FF, 0xFFFF0000, 0xFFFADC46, 0xFF7D
 constexpr uint32_t COLOR_OTHER = 0xFFFFFFFF;
 constexpr TextId   HIT_TEXTS[6] = {471, 473, 475, 476, 478, 480};
 constexpr float    VALUES70_A = 16.0f, VALUES70_B = 0.25f;
+constexpr uint32_t AURA_KIND = 1;
+constexpr float    RADIUS_UNIT = 14.0f;
+constexpr uint32_t TYPE_CHANGE_GHOST = 0x010024E5;
+constexpr uint32_t DIRECTIONAL_FROM_SUBJECT = 1;
 
 } // namespace IAvCharEffectApply
 
@@ -51,6 +57,7 @@ void CCharView::ApplyOther(const IAgentView::EffectChar * effect) {
         break;
     case 6: {
         data.type = uint8_t(p[0]);
+        AttachEffectGhostFile(TYPE_CHANGE_GHOST, (viewFlags & AV_CHAR_HIGHLIGHTED) ? 5 : 1, 0);
         const AvCharTypeRecord record = {agent, p[0]};
         FrBroadcastMessage(UI_MSG_AGENT_TYPE_CHANGED, &record, 0);
         break;
@@ -60,6 +67,8 @@ void CCharView::ApplyOther(const IAgentView::EffectChar * effect) {
         if (effect->bound && effect->bound->agent)
             if (CCharView * other = AvCharFindView(effect->bound->agent))
                 other->EnterAlert();
+        if (p[1] == 0 && p[0])
+            ShowDirectional(p[0], DIRECTIONAL_FROM_SUBJECT);
         if (p[0] && p[0] == AvManagerGetPlayerAgent())
             AvViewFloatMessage(this, TextEncodeId(HIT_TEXTS[p[1] < 5 ? p[1] : 5]), AV_CHAR_COLOR_ENEMY, MESSAGE_SIZE,
                                MESSAGE_STYLE);
@@ -92,9 +101,19 @@ void CCharView::ApplyOther(const IAgentView::EffectChar * effect) {
         AvCharPostStateFlags(agent, p[0], AvCharFlagsReplace(&data, p[0], whole));
         break;
     }
+    case 0:
+        if (!p[1])
+            DetachLink(AURA_KIND, p[0]);
+        else if (p[0] >= CONST_AURAS)
+            AvLogPrintf(2, L"Agent %u: aura %u unknown", agent, p[0]);
+        else
+            AttachLinkFile(AURA_KIND, p[0], ConstGetAura(p[0])->model, Radius() / RADIUS_UNIT, 0);
+        break;
+    case 9:
+        AttachEffectFile(AvCharEffectFile(p[1]), p[0]);
+        break;
     default:
-        // Auras (0) and ghosts (9, 10) are the attachments' to show: until they come, these keep
-        // their place in the order and show nothing.
+        // Ground ghosts (10) are the ghost module's to show.
         break;
     }
 }

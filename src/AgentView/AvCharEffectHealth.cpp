@@ -15,6 +15,14 @@
 
 namespace IAvCharEffectHealth {
 
+// The ghosts of a bar change: heal and energy share theirs.
+constexpr uint32_t GHOST_HEAL = 0x010024E0, GHOST_ENERGY = 0x010024E0, GHOST_DAMAGE = 0x010024DD;
+constexpr uint32_t GHOST_HIGH = 0x4, GHOST_MODE = AV_GHOST_SCALED | AV_GHOST_FOLLOWS;
+
+bool Highlighted(const CCharView * view) {
+    return (view->viewFlags & AV_CHAR_HIGHLIGHTED) != 0;
+}
+
 constexpr uint32_t ENEMY = 3, HEALTH = 1, ENERGY = 0;
 constexpr uint32_t ACTION_CAST_END = 22, ACTION_GADGET = 12;
 constexpr uint32_t IMPACT_CAST = 0x40000, IMPACT_SKILL = 0x80000;
@@ -66,6 +74,7 @@ void CCharView::ApplyDamage(const IAgentView::EffectChar * effect) {
     // A gain was refused when it was queued.
     if (!(flags & AV_DAMAGE_RECORD_KEPT))
         ShowHealthChange(effect->params[0], delta, std::bit_cast<float>(effect->params[2]), effect->params[3], false);
+    SetHitFlash(true);
     EnterAlert();
     if (delta != 0.0f && RandFloat() < -2.0f * delta) {
         const uint32_t strength = delta > -0.25f ? 2 : delta > -0.5f ? 3 : 4;
@@ -94,12 +103,20 @@ void CCharView::ApplyDamage(const IAgentView::EffectChar * effect) {
 void CCharView::ApplyBarChange(const IAgentView::EffectChar * effect) {
     const uint32_t bar = effect->params[1], flags = effect->params[5];
     const float delta = std::bit_cast<float>(effect->params[2]), change = std::bit_cast<float>(effect->params[3]);
+    const CCharView * source = AvCharFindView(effect->params[0]);
+    const bool marked = Highlighted(this) || (source && Highlighted(source));
     if (bar == HEALTH) {
-        if (delta < 0.0f)
+        if (delta < 0.0f) {
             EnterAlert();
+            SetHitFlash(true);
+        }
+        if (delta != 0.0f)
+            AttachEffectGhostFile(delta > 0.0f ? GHOST_HEAL : GHOST_DAMAGE, marked ? GHOST_HIGH : 0, GHOST_MODE);
         if (!(flags & AV_BAR_CHANGE_NO_NUMBER))
             ShowHealthChange(effect->params[0], delta, change, effect->params[4], delta > 0.0f);
-    } else if (bar == ENERGY && !(flags & AV_BAR_CHANGE_NO_NUMBER)) {
-        CharBarAdd(&data.bars[ENERGY], change);
+    } else if (bar == ENERGY) {
+        if (!(flags & AV_BAR_CHANGE_NO_NUMBER))
+            CharBarAdd(&data.bars[ENERGY], change);
+        AttachEffectGhostFile(GHOST_ENERGY, Highlighted(this) ? GHOST_HIGH : 0, GHOST_MODE);
     }
 }

@@ -2,6 +2,7 @@
 // borrowed monster look, the team and guild colours, and a second model for windows.
 #include "AgentView/AvCharView.h"
 #include "AgentView/AvCharAnim.h"
+#include "AgentView/AvCharLink.h"
 #include "AgentView/AvUtil.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/File.h"
@@ -32,6 +33,7 @@ using namespace IAvCharModel;
 
 void CCharView::UseModel(HComposite from, CCharAnimData ** anim) {
     HModel built = from ? CpsGetModel(from) : nullptr;
+    DetachAllLinks(true, AV_LINK_KEEP_NONE);
     AvViewSetModel(this, built);
     if (*anim)
         AvCharAnimRelease(*anim);
@@ -104,6 +106,7 @@ void CCharView::BuildModel() {
     if (appearanceData)
         return;  // the borrowed look stays on screen
     UseModel(composite, &animData);
+    AttachMapEffect();
     if (headModel && model)
         ModelLinkByHandle(model, ModelGetLinkLocation(headModel), headModel, 0);
     if (own && playerComposite)

@@ -6,6 +6,7 @@
 #include "AgentView/AvCharAction.h"
 #include "AgentView/AvCharAnim.h"
 #include "AgentView/AvCharEffect.h"
+#include "AgentView/AvCharLink.h"
 #include "AgentView/AvItem.h"
 #include "AgentView/AvManager.h"
 #include "AgentView/AvMusic.h"
@@ -91,6 +92,7 @@ CCharView::CCharView(AgentId agentId, uint32_t identityValue, uint32_t allegianc
     ListSetLinkOffset(&actions, ListMemberOffset(&IAgentView::ActionChar::viewLink));
     ListSetLinkOffset(&inProgress, ListMemberOffset(&IAgentView::ActionChar::viewLink));
     ListSetLinkOffset(&effects, ListMemberOffset(&IAgentView::EffectChar::viewLink));
+    ListSetLinkOffset(&links, ListMemberOffset(&IAgentView::LinkObject::link));
     if (!agent)
         return;  // the dummy view
     if (player && player == MsCliGetPlayerNumber())
@@ -139,6 +141,8 @@ CCharView::~CCharView() {
         HandleClose(namedSound);
     if (shared && !(viewFlags & AV_CHAR_ALLY))
         AvCharResetCharData(shared);
+    DetachAllLinks(true, AV_LINK_KEEP_NONE);
+    AvCharDropGhostsOf(agent);
     if (headModel)
         HandleClose(headModel);
     if (appearanceComposite)
@@ -219,6 +223,7 @@ void AvCharShutdown() {
     delete IAvCharView::s_dummy;
     IAvCharView::s_dummy = nullptr;
     AvCharActionsShutdown();
+    AvCharGhostsShutdown();
     AvCharDataShutdown();
     AvCharAnimShutdown();
 }

@@ -61,6 +61,17 @@ constexpr uint32_t AV_CHAR_INFO_RESTLESS = 0x8000;  // the alert stance now and 
 // Deeper than this below the water surface a character is deep in water.
 constexpr float    AV_CHAR_DEEP_WATER_DEPTH = 24.0f;
 
+// Item type of an empty weapon slot.
+constexpr uint32_t AV_ITEM_TYPE_NONE = 46;
+// Attach flags.
+constexpr uint32_t AV_LINK_UNIQUE = 0x1, AV_LINK_UNCHECKED = 0x2;
+constexpr uint32_t AV_LINK_KEEP_NONE = 11;
+// Ghost modes: scaled by the character's radius, following the agent.
+constexpr uint32_t AV_GHOST_SCALED = 0x2, AV_GHOST_FOLLOWS = 0x4;
+// Server state bits of weapons and bundles.
+constexpr uint32_t AV_CHAR_STATE_SHEATHED = 0x8000;
+constexpr uint32_t AV_CHAR_STATE_BUNDLE = 0x7FFF0000;
+
 class CCharView;
 class CCharAnimData;
 struct AvTrigger;
@@ -73,20 +84,27 @@ void AvCharWorkActions(CCharView * view);
 // The effect step: the effects not waiting for an action apply, the bars follow the record.
 void AvCharApplyEffects(CCharView * view);
 
+// The attachments' steps: weapons, bundles and sheathed weapons at construction; link kind 6;
+// the profession auras dropped; the triggers of footsteps, swings, the hit flash and fading links.
+void AvCharLinkEquipStep(CCharView * view);
+void AvCharLinkStep(CCharView * view);
+void AvCharDropAuras(CCharView * view);
+void AvCharLinkTrigger(CCharView * view, const AvTrigger * trigger);
+
 // The steps of the modules still to come; each may be null.
 struct AvCharHooks {
-    void (*equip)(CCharView * view);          // weapons, bundles, sheathed weapons, bar colour
+    void (*equip)(CCharView * view) = AvCharLinkEquipStep;  // weapons, bundles, sheathed weapons, bar colour
     void (*stance)(CCharView * view) = AvCharAnimStartStance;
-    void (*links)(CCharView * view);          // link kind 6, the ally test and the profession effect
+    void (*links)(CCharView * view) = AvCharLinkStep;  // link kind 6, the ally test and the profession effect
     void (*waterChanged)(CCharView * view);   // a ghost ends or a splash starts
     void (*applyEffects)(CCharView * view) = AvCharApplyEffects;
     void (*workActions)(CCharView * view) = AvCharWorkActions;
     void (*movement)(CCharView * view) = AvCharAnimMovementStep;  // also the trail
-    void (*dropAuras)(CCharView * view);      // flags 0x40 and 0x80 outside slots 12 and 13
+    void (*dropAuras)(CCharView * view) = AvCharDropAuras;  // flags 0x40 and 0x80 outside slots 12 and 13
     void (*healthBar)(CCharView * view);      // the overhead bar follows the shown health
     // Triggers whose handlers belong to those modules (attachments, sounds, items); the actions'
     // own triggers go to the action module first.
-    void (*trigger)(CCharView * view, const AvTrigger * trigger);
+    void (*trigger)(CCharView * view, const AvTrigger * trigger) = AvCharLinkTrigger;
 };
 void AvCharSetHooks(const AvCharHooks & hooks);
 
@@ -168,6 +186,45 @@ public:
     void     GetUp(const AvTrigger * trigger);
     CCharAnimData * AnimData() const { return appearanceAnimData ? appearanceAnimData : animData; }
 
+    // Attachments (AvCharLink): models linked to the character model by kind and key.
+    // Flags: AV_LINK_UNIQUE, AV_LINK_UNCHECKED.
+    void     AttachLink(uint32_t kind, uint32_t key, const wchar_t name[], float scale, uint32_t flags);
+    void     AttachLinkFile(uint32_t kind, uint32_t key, uint32_t file, float scale, uint32_t flags);
+    void     DetachLink(uint32_t kind, uint32_t key);
+    // Every link but those of kind `keep` (AV_LINK_KEEP_NONE: none); `now` skips the fading.
+    void     DetachAllLinks(bool now, uint32_t keep);
+    // Trigger 21: the ending links of the kind and key go.
+    void     RemoveEndingLinks(uint32_t kind, uint32_t key);
+    // The profession's auras of its special emote (profession 1-10, else 0); true when shown.
+    void     AttachProfessionAura(uint32_t profession);
+    bool     AttachProfessionAura2(uint32_t profession);
+    // The map-type effect of player characters.
+    void     AttachMapEffect();
+    // Weapons, bundles and sheathed weapons (AvCharWeapon).
+    void     SetWeapons(uint32_t item0, uint32_t item1);
+    void     Equip(uint32_t slot, uint32_t item);
+    void     Unequip(uint32_t slot);
+    void     ApplyBundle();
+    void     ApplySheathed();
+    void     SetCompositeSlot(uint32_t slot, uint32_t item);
+    // Effect models and ghosts (AvCharGhost).
+    void     AttachEffectFile(uint32_t file, uint32_t value);
+    void     AttachEffectModel(const wchar_t name[], uint32_t value);
+    void     AttachEffectGhost(const wchar_t name[], uint32_t value, uint32_t sequence, float time, uint32_t ghostFlags);
+    // Mode: AV_GHOST_SCALED, AV_GHOST_FOLLOWS.
+    void     AttachEffectGhostFile(uint32_t file, uint32_t ghostFlags, uint32_t mode);
+    // A ghost of the file standing at the point (mode 8).
+    void     AttachGroundGhost(uint32_t file, const Vec3 & point, uint32_t ghostFlags, uint32_t value, uint32_t value2);
+    // Hits, footsteps and swings (AvCharImpact).
+    void     ShowImpact(uint32_t target, uint32_t flags, uint32_t skill);
+    void     ShowDirectional(uint32_t other, uint32_t kind);
+    void     Footstep(uint32_t foot);
+    void     SwingSound();
+    void     SetHitFlash(bool on);
+    // Null before the model has been drawn once; a new handle otherwise.
+    HModel   WeaponModel() const;
+    uint32_t ArmourSoundClass(uint32_t part) const;
+
     uint32_t        identity;
     uint32_t        player;
     uint32_t        allegiance;
@@ -203,6 +260,10 @@ public:
     uint32_t        streakKind = 0;
     CListHead       effects;     // by their view link
     uint8_t         stateByte = 0;
+    CListHead       links;       // IAgentView::LinkObject, by their link
+    uint32_t        weapons[2] = {};
+    uint32_t        weaponTypes[2] = {AV_ITEM_TYPE_NONE, AV_ITEM_TYPE_NONE};
+    uint32_t        weaponSound = 0;  // the weapon's hit sound kind
 
 private:
     void DispatchAction(IAgentView::ActionChar * action);

@@ -53,7 +53,7 @@ protected:
         AvCharSetHooks({});
         AvCharShutdown();
         AvManagerShutdown();
-        MapDevSetWater(-1.0e30f, 0);
+        MapDevSetWater(NO_WATER, 0);
         CCpsPlayerFixture::TearDown();
     }
     static constexpr float NO_WATER = 1.0e30f;  // far below everything

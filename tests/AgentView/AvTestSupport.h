@@ -48,18 +48,44 @@ inline HModel AvTestCreateModel(uint32_t id, const std::string & bytes) {
     return ModelCreateSimple(text, {});
 }
 
+// The generator's model files.
+inline std::filesystem::path AvTestCatalogueFolder() {
+    return std::string("Z:") + OV_CONTENT_ROOT + "/models";
+}
+
+// The file id of the generator's model of that name; 0 when it has none.
+inline uint32_t AvTestCatalogueId(const std::string & name) {
+    for (const auto & entry : std::filesystem::directory_iterator(AvTestCatalogueFolder())) {
+        if (entry.path().extension() == ".json" &&
+            TestReadFile(entry.path()).find("\"name\": \"" + name + "\"") != std::string::npos)
+            return uint32_t(std::stoul(entry.path().stem().string()));
+    }
+    return 0;
+}
+
+// The generator's model written into the default archive at its id, which is returned.
+inline uint32_t AvTestPutCatalogueFile(const std::string & name) {
+    const uint32_t id = AvTestCatalogueId(name);
+    EXPECT_NE(id, 0u) << name;
+    const std::string bytes = TestReadFile(AvTestCatalogueFolder() / (std::to_string(id) + ".mdl"));
+    uint32_t error = 0;
+    HFile file = FileOpenStream(nullptr, id, 0, FILE_OPEN_WRITE, &error);
+    EXPECT_NE(file, nullptr) << error;
+    if (file) {
+        FileWrite(file, bytes.data(), uint32_t(bytes.size()));
+        HandleClose(file);
+    }
+    return id;
+}
+
 // A model of the content generator's catalogue, by its name, in an archive of the test's own.
 class CCatalogueModel {
 public:
     explicit CCatalogueModel(const std::string & name) : m_folder("AvAgentModel") {
         TimeSetThreadClock(5000, TIME_EPOCH_FILETIME);
         TimeUseThreadClocks();
-        const std::filesystem::path models = std::string("Z:") + OV_CONTENT_ROOT + "/models";
-        for (const auto & entry : std::filesystem::directory_iterator(models)) {
-            if (entry.path().extension() == ".json" &&
-                TestReadFile(entry.path()).find("\"name\": \"" + name + "\"") != std::string::npos)
-                m_id = uint32_t(std::stoul(entry.path().stem().string()));
-        }
+        const std::filesystem::path models = AvTestCatalogueFolder();
+        m_id = AvTestCatalogueId(name);
         EXPECT_NE(m_id, 0u) << name;
         uint32_t error = 0;
         m_archive = FileOpenArchive(m_folder.Path(L"models.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error,

@@ -523,6 +523,9 @@ def catalogue(registry):
     import object_models
     stand_in = next(desc for name, _, _, desc in models if name == "stand_in_character")
     models += [(name, file_id, TYPE_MODEL, desc) for name, file_id, desc in object_models.object_models(registry, stand_in)]
+    # What characters carry: fighters with attach points, a sword, sheathed weapons and bundles.
+    import link_models
+    models += [(name, file_id, TYPE_MODEL, desc) for name, file_id, desc in link_models.link_models(registry, stand_in)]
     return models
 
 

@@ -18,7 +18,7 @@ MapDevTerrainProc  s_terrain;
 #endif
 Vec3        s_groundNormal = {0.0f, 0.0f, -1.0f};
 uint32_t    s_groundType = 4;
-float       s_waterLevel = -1.0e30f;  // far above everything: no water
+float       s_waterLevel = 1.0e30f;  // far below everything (z points down): no water
 uint32_t    s_waterMode;
 // Index 0 the environment's current light, 1 the fixed record.
 MapLighting s_lighting[2] = {

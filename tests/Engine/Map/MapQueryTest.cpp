@@ -23,7 +23,7 @@ protected:
     ~MapQuery() override {
         MapDevSetTerrain(nullptr);
         MapDevSetGround({0, 0, -1}, 4);
-        MapDevSetWater(-1.0e30f, 0);
+        MapDevSetWater(1.0e30f, 0);  // the default: far below everything
     }
 };
 

@@ -3,6 +3,7 @@
 #include "Engine/Model/MdlCluster.h"
 #include "Engine/Model/MdlPreload.h"
 #include "Engine/Model/MdlQueryFixture.h"
+#include "Support/TestPreloadHold.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -144,22 +145,13 @@ TEST_F(MdlCluster, MeshesOfSeveralBoneGroupsAreRefused) {
 class MdlPreload : public CMdlQueryFixture {
 public:
     void TearDown() override {
-        ModelDevPreloadSetCompleteCheck(nullptr);
+        TestPreloadHold::Reset();
         ModelShutdown();
         CMdlQueryFixture::TearDown();
     }
     // The first stream asked about after `Hold` stays incomplete until `Release`.
-    static void Hold() {
-        s_holdNext = true;
-        ModelDevPreloadSetCompleteCheck([](HFile stream) {
-            if (s_holdNext) {
-                s_held = stream;
-                s_holdNext = false;
-            }
-            return stream != s_held;
-        });
-    }
-    static void Release() { s_held = nullptr; }
+    static void Hold() { TestPreloadHold::Hold(); }
+    static void Release() { TestPreloadHold::Release(); }
     // The records' ids less `base`, oldest first; a pending one negated.
     static std::vector<int> Records(uint32_t base) {
         std::vector<uint32_t> ids;
@@ -170,9 +162,6 @@ public:
             out.push_back(ready[i] ? int(ids[i] - base) : -int(ids[i] - base));
         return out;
     }
-
-    static inline bool  s_holdNext = false;
-    static inline HFile s_held = nullptr;
 };
 
 TEST_F(MdlPreload, PendingRecordsWaitAndTheLeastRecentlyAskedGo) {

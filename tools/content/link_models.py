@@ -1,0 +1,49 @@
+"""What characters carry: two fighters with the attach points the character view links to (one
+at file scale 1.0, one at 1.5), a sword, and the sheathed-weapon and bundle parts at the file ids
+the program names. Each is a still box in the stand-in character's skin; the fighters keep the
+action tests' sequences. Made after every other model, so that the others keep their file ids."""
+import char_models
+from model_catalogue import float_word
+from object_models import box_model
+
+HAND, BACK, MARKER, HEAD, BUNDLE = 0x5F19EA9B, 0x0932B878, 0x8EBF, 0x9A20, 0x002AE38F
+# (key, offset) of the fighters' link locations; up is -z. The hand is on the figure's axis, so a
+# sword held upright there stands out above its head whatever way the figure faces.
+FIGHTER_LINKS = [(BACK, (0.0, -10.0, -25.0)), (MARKER, (0.0, 0.0, -45.0)), (HEAD, (0.0, 0.0, -40.0)),
+                 (BUNDLE, (0.0, 10.0, -20.0)), (HAND, (0.0, 0.0, -20.0))]
+FIGHTER_HALF = (12.0, 12.0, 20.0)
+SWORD_HALF = (3.0, 3.0, 30.0)
+PART_HALF = (4.0, 4.0, 8.0)
+SHEATHED_FILES = (0x01025B14, 0x01025B17, 0x01025B1A, 0x01025B1D, 0x01025B20, 0x01025B23, 0x010285B0,
+                  0x01041286, 0x01041287)
+BUNDLE_FILES = (0x0105A8CF, 0x0105A8CE, 0x0105A8CB, 0x01003937, 0x01026DB9, 0x0102B20C, 0x0103892C)
+# The directional sparks of a hit, kinds 0-2.
+DIRECTIONAL_FILES = (0x010024D3, 0x01045A74, 0x01013DCA)
+# The profession aura of characters without a profession.
+PROFESSION_AURA = 0x0102388B
+
+
+def _scaled(desc, scale):
+    desc["animation"]["value40"] = float_word(scale)
+    desc["truth"]["file_scale"] = scale
+    return desc
+
+
+def link_models(registry, skin_of):
+    """(name, file id, description) of the carried models; `skin_of` is the description whose
+    skin files they name."""
+    skin = {k: v for k, v in skin_of["strings"].items() if k in (3003, 3008)}
+    fighter = char_models.fighter()
+    models = []
+    for name, scale in (("char_link_fighter", 1.0), ("char_link_giant", 1.5)):
+        desc = _scaled(box_model(skin, FIGHTER_HALF, fighter, links=FIGHTER_LINKS), scale)
+        desc["truth"]["links"] = [[key, list(offset)] for key, offset in FIGHTER_LINKS]
+        models.append((name, registry.file("model"), desc))
+    # The sword names the hand as its own link location.
+    sword = _scaled(box_model(skin, SWORD_HALF, [(0x10, 1000, [])]), 1.0)
+    sword["animation"]["value36"] = HAND
+    sword["truth"]["half"] = list(SWORD_HALF)
+    models.append(("link_sword", registry.file("model"), sword))
+    for i, file_id in enumerate(SHEATHED_FILES + BUNDLE_FILES + DIRECTIONAL_FILES + (PROFESSION_AURA,)):
+        models.append(("link_part_%d" % i, file_id, _scaled(box_model(skin, PART_HALF, [(0x10, 1000, [])]), 1.0)))
+    return models
