@@ -308,7 +308,9 @@ protected:
     uint32_t NameEntry() const override { return UI_CH_RENAME_CHILD_NAME; }
 
     void MakeChildren() override {
-        Make(TRACE_REQUIRED, CHILD_STYLE, UI_CH_RENAME_CHILD_NAME, UiNameCreatorProc, UI_NAME_KIND_CHARACTER, L"Name");
+        const FrameId entry =
+            Make(TRACE_REQUIRED, CHILD_STYLE, UI_CH_RENAME_CHILD_NAME, UiNameCreatorProc, UI_NAME_KIND_CHARACTER, L"Name");
+        ActLoginDevName(TRACE_REQUIRED, L"NameEdit", FrGetChild(entry, UI_NAME_CHILD_EDIT));
         const uint16_t * text =
             TextEncodeIdParams(TEXT_CURRENT, TEXT_PARAM_STR1, TextLiteralFrom(m_name).c_str(), TEXT_PARAM_END);
         Make(TRACE_REQUIRED, CHILD_STYLE, UI_CH_RENAME_CHILD_TEXT, CtlTextProc, reinterpret_cast<uintptr_t>(text), L"Text");
@@ -335,7 +337,9 @@ protected:
         Make(TRACE_PAID, CHILD_STYLE, UI_CH_RENAME_CHILD_TYPE_LABEL, CtlTextProc, Encoded(TEXT_TYPE), L"TypeLabel");
         Make(TRACE_PAID, EDIT_STYLE, UI_CH_RENAME_CHILD_NAME, UiCtlEditProc, 0, L"Current");
         Make(TRACE_PAID, CHILD_STYLE, UI_CH_RENAME_CHILD_NEW_LABEL, CtlTextProc, Encoded(TEXT_NEW), L"NewLabel");
-        Make(TRACE_PAID, CHILD_STYLE, UI_CH_RENAME_CHILD_NEW_NAME, UiNameCreatorProc, UI_NAME_KIND_CHARACTER, L"Name");
+        const FrameId entry =
+            Make(TRACE_PAID, CHILD_STYLE, UI_CH_RENAME_CHILD_NEW_NAME, UiNameCreatorProc, UI_NAME_KIND_CHARACTER, L"Name");
+        ActLoginDevName(TRACE_PAID, L"NameEdit", FrGetChild(entry, UI_NAME_CHILD_EDIT));
         const uint16_t * count = TextEncodeIdParams(TEXT_COUNT, TEXT_PARAM_STR1, TextLiteralFrom(m_name).c_str(),
                                                     TEXT_PARAM_NUM1, GcGetRenamesLeft(), TEXT_PARAM_END);
         Make(TRACE_PAID, CHILD_STYLE, UI_CH_RENAME_CHILD_COUNT, CtlTextMlProc, reinterpret_cast<uintptr_t>(count), L"Count");
