@@ -242,7 +242,7 @@ def full(exe, wine_run, tool, stand_in, pc, shots, strings):
     game = GameServer(host=GAME_HOST, port=CLIENT_PORT, log_path=os.path.join(folder, "game.log"), limit=280).start()
     try:
         with ui_screen.login_session(exe, wine_run, tool, stand_in, pc.PASSWORD, [], "full", shots,
-                                     characters=chars, extra_slots=1, renames=2, status=0,
+                                     characters=chars, extra_slots=2, renames=2, status=0,
                                      served_more=strings) as (screen, auth):
             if screen is None:
                 return
@@ -266,7 +266,7 @@ def full(exe, wine_run, tool, stand_in, pc, shots, strings):
 def dropped_delete(exe, wine_run, tool, stand_in, pc, shots, strings):
     rules = [{"on": DELETE_MESSAGE, "withhold": True, "drop": True}]
     with ui_screen.login_session(exe, wine_run, tool, stand_in, pc.PASSWORD, [], "full-dropped", shots, rules=rules,
-                                 characters=characters(0), extra_slots=1, status=0,
+                                 characters=characters(0), extra_slots=2, status=0,
                                  served_more=strings) as (screen, auth):
         if screen is None:
             return
