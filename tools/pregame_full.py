@@ -69,12 +69,13 @@ def shown_frame(trace, owner, name):
     return bool(states) and states[-1] == "1"
 
 
-def pick(screen, pc, name):
-    """Steps the cards with Left and Right until `name` is selected."""
+def pick(screen, pc, name, renamed=None):
+    """Steps the cards with Left and Right until `name` is selected; `renamed` maps the names of
+    the last list built to those the cards took since."""
     for _ in range(8):
         if pc.SELECTED.findall(screen.trace())[-1:] == [name]:
             return True
-        slots = pc.last_list(screen.trace()) or []
+        slots = [(renamed or {}).get(s, s) for s in pc.last_list(screen.trace()) or []]
         selected = (pc.SELECTED.findall(screen.trace()) or ["-"])[-1]
         here = slots.index(selected) if selected in slots else -1
         screen.key("Right" if here < slots.index(name) else "Left")
@@ -193,9 +194,9 @@ def rename(screen, auth, pc, buttons):
     time.sleep(1)
 
 
-def delete(screen, auth, pc, buttons, name, expect_slots):
+def delete(screen, auth, pc, buttons, name, expect_slots, renamed=None):
     """Deletes `name` through the dialog; the slots the list then shows (None: not rebuilt)."""
-    if not pick(screen, pc, name):
+    if not pick(screen, pc, name, renamed):
         return None
     lists = len(pc.SELECT_LIST.findall(screen.trace()))
     places = open_dialog(screen, buttons["CharDelete"], "UiChDelete", ["Edit", "Delete"], "delete")
@@ -252,7 +253,7 @@ def full(exe, wine_run, tool, stand_in, pc, shots, strings):
                 buttons = cards(screen, pc)
                 if buttons:
                     rename(screen, auth, pc, buttons)
-                    slots = delete(screen, auth, pc, buttons, "Mira Fenn", True)
+                    slots = delete(screen, auth, pc, buttons, "Mira Fenn", True, {"Tessa Vane": NEW_NAME})
                     print(f"after the deletion: {slots}")
                     check(slots == ["-", NEW_NAME, "Tovik Oakes", "-"],
                           f"delete: slots {slots}; the others did not keep their slots")
