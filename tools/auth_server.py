@@ -34,6 +34,8 @@ RESULT_ACCOUNT_EXISTS = 14
 RESULT_NO_CHARACTER = 24
 RESULT_BAD_CHECKOUT = 25
 RESULT_BAD_MATRIX_ANSWER = 26
+RESULT_NAME_TAKEN = 29
+RESULT_NO_RENAMES_LEFT = 232
 
 # Requests answered by a plain reply 3 {sequence, result} unless a handler below says more.
 PLAIN_REQUESTS = {3, 5, 7, 9, 12, 23, 24, 25, 26, 27, 29, 31, 39, 40, 42, 43, 45, 48, 50, 51, 52,
@@ -167,9 +169,30 @@ class AuthServer(MsgServer):
         self.character_request(conn, seq, name, rule,
                                lambda account, character: account['characters'].remove(character))
 
+    def name_taken(self, name):
+        """A name on the data's "taken_names" list or any account's character's."""
+        taken = {n.lower() for n in self.data.get('taken_names', [])}
+        taken |= {c['name'].lower() for a in self.data.get('accounts', []) for c in a['characters']}
+        return name.lower() in taken
+
     def on_rename(self, conn, msg, rule):
+        """Requests 42 and 55: a taken new name is refused; 55 (the rename service) uses one of the
+        account's "renames"."""
         seq, old, new = msg.values
-        self.character_request(conn, seq, old, rule, lambda _account, character: character.update(name=new))
+        account = self.account_of(conn)
+        paid = msg.code == 55
+        if self.find_character(account, old) is not None and self.name_taken(new):
+            self.reply(conn, seq, rule.get('result', RESULT_NAME_TAKEN))
+            return
+        if paid and account is not None and account.get('renames', 0) <= 0:
+            self.reply(conn, seq, rule.get('result', RESULT_NO_RENAMES_LEFT))
+            return
+
+        def rename(account, character):
+            character.update(name=new)
+            if paid:
+                account['renames'] = account.get('renames', 0) - 1
+        self.character_request(conn, seq, old, rule, rename)
 
     def on_redirect(self, conn, msg, rule):
         """A refusal is a plain reply 3 {sequence, result}; a success reply 9 {sequence, travel value,

@@ -62,10 +62,13 @@ one whose connection drops: one error dialog of kind 35, the list not built agai
 "validation": the e-mail validation notice, the e-mail change form and the second login step
 (tools/pregame_validation.py says what each run checks).
 
+"full": the pre-game road in one server run, from the login screen through renaming and deleting
+characters to the game server's preamble (tools/pregame_full.py says what each run checks).
+
 With OV_CTL_SHOTS set to a folder, each step's capture is written there as a PNG.
 
 Usage: pregame_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> <OvPortalStandIn.dll>
-       login|login-road|scene|licence|motd|select|validation
+       login|login-road|scene|licence|motd|select|validation|full
 """
 import itertools
 import json
@@ -801,7 +804,7 @@ def select(exe, wine_run, tool, stand_in, shots):
 
 def main():
     if len(sys.argv) != 6 or sys.argv[5] not in ("login", "login-road", "scene", "licence", "motd", "select",
-                                                  "validation"):
+                                                  "validation", "full"):
         print(__doc__, file=sys.stderr)
         return 2
     exe, wine_run, tool, stand_in, what = sys.argv[1:6]
@@ -814,6 +817,10 @@ def main():
     if what == "scene":
         scene(exe, wine_run, tool, stand_in, shots)
         return summary("pre-game character on the stand")
+    if what == "full":
+        import pregame_full
+        pregame_full.run(exe, wine_run, tool, stand_in, sys.modules[__name__], shots)
+        return summary("the pre-game road over loopback")
     if what == "validation":
         import pregame_validation
         pregame_validation.run(exe, wine_run, tool, stand_in, sys.modules[__name__], shots)

@@ -45,6 +45,10 @@ struct UiNameRuleParam {
     uint32_t kind;
 };
 
+// A new list of the four status icons (met, broken among them) the rule lines and the rename
+// service show.
+HFrameImageList UiNameStatusIconsCreate();
+
 void UiNameCreatorProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 void UiNameRuleLineProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 

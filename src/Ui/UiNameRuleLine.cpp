@@ -120,15 +120,19 @@ const uint16_t * RuleText(uint32_t rule, uint32_t ruleSet, uint32_t kind, bool m
 
 } // namespace IUiName
 
+HFrameImageList UiNameStatusIconsCreate() {
+    using namespace IUiName;
+    wchar_t name[FILE_NAME_CHARS];
+    FileIdToName(UI_NAME_RULE_ICONS_FILE, name);
+    return FrCreateImageListFromFile(IMG_ARGB_8888, ICON_BLEND, ICON_FLAGS, ICON_CELL, ICON_TEXTURE, name, ICON_COUNT);
+}
+
 void UiNameRuleLineProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     using namespace IUiName;
     switch (msg->message) {
     case FR_MSG_PROC_INIT: {
         ASSERT(!s_icons);
-        wchar_t name[FILE_NAME_CHARS];
-        FileIdToName(UI_NAME_RULE_ICONS_FILE, name);
-        s_icons = FrCreateImageListFromFile(IMG_ARGB_8888, ICON_BLEND, ICON_FLAGS, ICON_CELL, ICON_TEXTURE, name,
-                                            ICON_COUNT);
+        s_icons = UiNameStatusIconsCreate();
         return;
     }
     case FR_MSG_PROC_SHUTDOWN:

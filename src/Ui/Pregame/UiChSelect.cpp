@@ -145,7 +145,7 @@ void CUiChSelect::CreateChildren() {
 
 void CUiChSelect::OnDrawContent(uintptr_t data) {
     const auto & record = *reinterpret_cast<const FrContentRecord *>(data);
-    if (record.layers & (1u << LAYER))
+    if ((record.layers & (1u << LAYER)) && !m_veil.On())
         UiArtDrawBackdrop(m_frame, {record.width, record.height}, LAYER);
 }
 
@@ -206,7 +206,7 @@ void CUiChSelect::UpdateSlotText() {
 }
 
 void CUiChSelect::UpdateButtons() {
-    const bool v = FrIsVisible(m_frame) != 0, s = m_selected[0] != 0, n = m_count > 0;
+    const bool v = FrIsVisible(m_frame) && !m_veil.On(), s = m_selected[0] != 0, n = m_count > 0;
     const bool room = m_count < m_slotCount;
     struct Rule {
         uint32_t id;
@@ -218,9 +218,10 @@ void CUiChSelect::UpdateButtons() {
         {UI_CH_SELECT_CHILD_PLAY, s, v && s},
         {UI_CH_SELECT_CHILD_CREATE_NO_CHAR, !s, v && room},
         {UI_CH_SELECT_CHILD_PLAY_NO_CHAR, !s, v && s},
-        {UI_CH_SELECT_CHILD_DELETE, -1, v && n && s},
+        // Made disabled; usable whenever there is a character to act on.
+        {UI_CH_SELECT_CHILD_DELETE, s, v && n && s},
         {UI_CH_SELECT_CHILD_EDIT_ACCOUNT, -1, v},
-        {UI_CH_SELECT_CHILD_RENAME, -1, v && n && s},
+        {UI_CH_SELECT_CHILD_RENAME, s, v && n && s},
         {UI_CH_SELECT_CHILD_LOGOUT, -1, v},
         {UI_CH_SELECT_CHILD_STATUS, -1, v && s},
     };

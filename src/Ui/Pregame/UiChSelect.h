@@ -54,7 +54,7 @@ enum : uint32_t {
     UI_CH_SELECT_SELECT_NAME = 72,
 };
 
-// The dialogs' confirmation (data: the name, or the old and the new name of 20 units each).
+// The dialogs' confirmation (data: the name, or a UiChRenamed).
 constexpr uint32_t UI_CH_SELECT_DIALOG_DONE = 6;
 // The waiting boxes' cancel button.
 constexpr uint32_t UI_CH_SELECT_WAIT_CANCELLED = 7;
@@ -113,7 +113,3 @@ void         UiChSelectOrder(std::vector<CharSlotEntry> & list, uint32_t sortOrd
 
 // The sort choice: a label and a drop list whose changes go to the parent.
 void UiChSelectSortProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
-// The delete dialog (its creation parameter the name) and the rename dialogs' two forms.
-void UiChDeleteDlgProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
-void UiChRenamePaidDlgProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
-void UiChRenameRequiredDlgProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);

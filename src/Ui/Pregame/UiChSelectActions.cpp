@@ -48,6 +48,25 @@ void CUiChSelect::LostSelection(const char step[]) {
     BuildList(m_sortOrder);
 }
 
+void CUiChSelect::Veil() {
+    m_veil.Hide(m_frame, {UI_CH_SELECT_CHILD_DELETE_DIALOG, UI_CH_SELECT_CHILD_RENAME_PAID,
+                          UI_CH_SELECT_CHILD_RENAME_REQUIRED, UI_CH_SELECT_CHILD_DELETE_WAIT,
+                          UI_CH_SELECT_CHILD_SELECT_WAIT, UI_CH_SELECT_CHILD_ERROR});
+    FrInvalidate(m_frame);
+}
+
+void CUiChSelect::Unveil(uint32_t leaving) {
+    // A dialog that hands over to a wait goes while the wait still stands.
+    for (uint32_t id : {UI_CH_SELECT_CHILD_DELETE_DIALOG, UI_CH_SELECT_CHILD_RENAME_PAID,
+                        UI_CH_SELECT_CHILD_RENAME_REQUIRED, UI_CH_SELECT_CHILD_DELETE_WAIT,
+                        UI_CH_SELECT_CHILD_SELECT_WAIT})
+        if (id != leaving && Child(id))
+            return;
+    m_veil.Show(m_frame);
+    FrInvalidate(m_frame);
+    UpdateButtons();
+}
+
 void CUiChSelect::Play() {
     ASSERTMSG(m_selected[0], "UiChSelect: Play without a selected character");
     const GcCharacterEntry * record = GcFindCharacter(m_selected);
@@ -56,7 +75,7 @@ void CUiChSelect::Play() {
         return;
     }
     if (record->playStatus == UI_CH_SELECT_PLAY_RENAME) {
-        OpenDialog(UI_CH_SELECT_CHILD_RENAME_REQUIRED, UiChRenameRequiredDlgProc);
+        OpenDialog(UI_CH_SELECT_CHILD_RENAME_REQUIRED, UiChRenameProc, L"RenameDialog");
         return;
     }
     if (record->playStatus != 0) {
@@ -70,7 +89,7 @@ void CUiChSelect::Play() {
         EnterGame(m_selected);
         return;
     }
-    FrShow(m_frame, 0);
+    Veil();
     FrCreate(m_frame, 0, UI_CH_SELECT_CHILD_SELECT_WAIT, DlgNetCancelProc, 0, nullptr);
     const UiRootWords session{0, 0};
     FrBroadcastMessage(UI_MSG_GAME_SESSION, &session, 0);
@@ -86,7 +105,7 @@ void CUiChSelect::Play() {
 void CUiChSelect::Failed(uint32_t waitChild, uint32_t kind, const void * reply) {
     if (const FrameId wait = Child(waitChild))
         FrDestroy(wait);
-    FrShow(m_frame, 1);
+    Unveil(waitChild);
     UiShowError(m_frame, UI_CH_SELECT_CHILD_ERROR, kind, reply);
     ActLoginDevTraceError(TRACE, UI_CH_SELECT_CHILD_ERROR, kind, reply);
 }
@@ -101,7 +120,7 @@ void CUiChSelect::SelectReply(const void * reply) {
     }
     if (const FrameId wait = Child(UI_CH_SELECT_CHILD_SELECT_WAIT))
         FrDestroy(wait);
-    FrShow(m_frame, 1);
+    Unveil(UI_CH_SELECT_CHILD_SELECT_WAIT);
     if (result == 0 && m_selected[0])
         EnterGame(m_selected);
 }
@@ -137,15 +156,16 @@ void CUiChSelect::Create() {
         m_selected[0] = 0;
 }
 
-void CUiChSelect::OpenDialog(uint32_t id, FrameProc proc) {
+void CUiChSelect::OpenDialog(uint32_t id, FrameProc proc, const wchar_t name[]) {
     ASSERTMSG(m_selected[0], "UiChSelect: a dialog without a selected character");
-    const FrameId dialog = FrCreate(m_frame, DIALOG_STYLE, id, proc, reinterpret_cast<uintptr_t>(m_selected), nullptr);
+    const FrameId dialog =
+        ActLoginDevCreate(TRACE, m_frame, DIALOG_STYLE, id, proc, reinterpret_cast<uintptr_t>(m_selected), name);
     FrAttachProc(dialog, UiCtlDlgProc, 0);
 }
 
 void CUiChSelect::Delete(const wchar_t name[]) {
     ASSERTMSG(name, "UiChSelect: a deletion without a name");
-    FrShow(m_frame, 0);
+    Veil();
     FrCreate(m_frame, 0, UI_CH_SELECT_CHILD_DELETE_WAIT, DlgNetCancelProc, 0, nullptr);
     if (!GcDeleteCharacter(name)) {
         GcNamePayload refused{};
@@ -164,7 +184,7 @@ void CUiChSelect::DeleteReply(const void * reply) {
     }
     if (const FrameId wait = Child(UI_CH_SELECT_CHILD_DELETE_WAIT))
         FrDestroy(wait);
-    FrShow(m_frame, 1);
+    Unveil(UI_CH_SELECT_CHILD_DELETE_WAIT);
     if (r.result == 0) {
         wchar_t name[GC_NAME_UNITS + 1] = {};
         std::wmemcpy(name, r.name, GC_NAME_UNITS);
@@ -211,10 +231,10 @@ void CUiChSelect::Removed(const wchar_t name[]) {
     BuildList(m_sortOrder);
 }
 
-void CUiChSelect::Renamed(const wchar_t names[2 * GC_NAME_UNITS]) {
+void CUiChSelect::Renamed(const UiChRenamed & names) {
     UiPregameRename rename{};
-    std::wmemcpy(rename.oldName, names, GC_NAME_UNITS);
-    std::wmemcpy(rename.newName, names + GC_NAME_UNITS, GC_NAME_UNITS);
+    std::wmemcpy(rename.oldName, names.oldName, GC_NAME_UNITS);
+    std::wmemcpy(rename.newName, names.newName, GC_NAME_UNITS);
     FadeInfoOut();
     SetSelection(rename.newName, GC_NAME_UNITS, false);
     FrNotifyParent(m_frame, UI_CH_SELECT_NOTIFY_RENAMED, 0, reinterpret_cast<uintptr_t>(&rename));
@@ -247,7 +267,7 @@ void CUiChSelect::OnChildNotify(uintptr_t data) {
     const bool dialog = n.childId == UI_CH_SELECT_CHILD_DELETE_DIALOG || n.childId == UI_CH_SELECT_CHILD_RENAME_PAID ||
                         n.childId == UI_CH_SELECT_CHILD_RENAME_REQUIRED;
     if (dialog && (n.code == FR_NOTIFY_CREATED || n.code == FR_NOTIFY_DESTROYED)) {
-        FrShow(m_frame, n.code == FR_NOTIFY_CREATED ? 0 : 1);
+        n.code == FR_NOTIFY_CREATED ? Veil() : Unveil(n.childId);
         return;
     }
     if (n.code == CTL_BTN_CLICKED && n.childId != UI_CH_SELECT_CHILD_TITLE) {
@@ -276,11 +296,11 @@ void CUiChSelect::OnChildNotify(uintptr_t data) {
         break;
     case UI_CH_SELECT_CHILD_DELETE:
         if (n.code == CTL_BTN_CLICKED)
-            OpenDialog(UI_CH_SELECT_CHILD_DELETE_DIALOG, UiChDeleteDlgProc);
+            OpenDialog(UI_CH_SELECT_CHILD_DELETE_DIALOG, UiChDeleteProc, L"DeleteDialog");
         break;
     case UI_CH_SELECT_CHILD_RENAME:
         if (n.code == CTL_BTN_CLICKED)
-            OpenDialog(UI_CH_SELECT_CHILD_RENAME_PAID, UiChRenamePaidDlgProc);
+            OpenDialog(UI_CH_SELECT_CHILD_RENAME_PAID, UiChPaidRenameProc, L"PaidRenameDialog");
         break;
     case UI_CH_SELECT_CHILD_DELETE_DIALOG:
         if (n.code == UI_CH_SELECT_DIALOG_DONE)
@@ -289,7 +309,7 @@ void CUiChSelect::OnChildNotify(uintptr_t data) {
     case UI_CH_SELECT_CHILD_RENAME_PAID:
     case UI_CH_SELECT_CHILD_RENAME_REQUIRED:
         if (n.code == UI_CH_SELECT_DIALOG_DONE && n.data)
-            Renamed(reinterpret_cast<const wchar_t *>(n.data));
+            Renamed(*reinterpret_cast<const UiChRenamed *>(n.data));
         break;
     case UI_CH_SELECT_CHILD_DELETE_WAIT:
         if (n.code == UI_CH_SELECT_WAIT_CANCELLED)

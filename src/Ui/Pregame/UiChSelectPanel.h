@@ -2,7 +2,9 @@
 // its messages, notifications and replies run.
 #pragma once
 #include "Ui/Controls/UiCtl.h"
+#include "Ui/Pregame/UiChDialogs.h"
 #include "Ui/Pregame/UiChSelect.h"
+#include "Ui/Pregame/UiVeil.h"
 
 constexpr uint32_t UI_CH_SELECT_NAME_UNITS = 64;
 
@@ -42,13 +44,16 @@ private:
     void    LostSelection(const char step[]);
     void    Create();
     void    PressCreate();
-    void    OpenDialog(uint32_t id, FrameProc proc);
+    void    OpenDialog(uint32_t id, FrameProc proc, const wchar_t name[]);
     void    Delete(const wchar_t name[]);
     void    DeleteReply(const void * reply);
     void    SelectReply(const void * reply);
-    void    Renamed(const wchar_t names[2 * GC_NAME_UNITS]);
+    void    Renamed(const UiChRenamed & names);
     void    Removed(const wchar_t name[]);
     void    Picked(const FrNotify & n);
+    // Hidden behind a dialog or a wait of its own, and back once none is left but `leaving`.
+    void    Veil();
+    void    Unveil(uint32_t leaving);
     // A refused request or a failed reply: the screen back with the error of its kind.
     void    Failed(uint32_t waitChild, uint32_t kind, const void * reply);
 
@@ -57,4 +62,5 @@ private:
     int32_t  m_lastSlot = 0;
     uint32_t m_slotCount = UI_CH_SELECT_BASE_SLOTS;
     uint32_t m_sortOrder = 0;
+    CUiVeil  m_veil;
 };

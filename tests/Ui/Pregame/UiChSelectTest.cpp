@@ -7,12 +7,15 @@
 #include "App/PrApi.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlDropList.h"
+#include "Engine/Frame/FrCycle.h"
 #include "Net/Game/Auth/GcAuth.h"
 #include "Net/Game/Auth/GcAuthPayloads.h"
+#include "Ui/Pregame/UiChDialogs.h"
 #include "Ui/Pregame/UiChSelect.h"
 #include "Ui/Pregame/UiChSelector.h"
 #include "Ui/Pregame/UiChSummary.h"
 #include "Ui/Pregame/UiPregame.h"
+#include "Ui/UiNameCreator.h"
 #include "Ui/UiRoot.h"
 
 #include <cstdio>
@@ -120,6 +123,11 @@ protected:
         return L"(none)";
     }
     bool Shown(uint32_t id) const { return FrIsVisible(C(id)) != 0; }
+    // The window's size known, the screen's fade-in run: its children can take the keyboard.
+    static void FadedIn() {
+        IFrame::CycleWindowSize(1024, 768);
+        Frames(0.5f);
+    }
     void Click(uint32_t id) { FrSendMessage(C(id), CTL_BTN_CLICK, 0, 0); }
     // The selector's card picked, as its chooser reports it.
     void Pick(const wchar_t * name, uint32_t index, bool activate) {
@@ -210,6 +218,9 @@ TEST_F(UiChSelectTest, ButtonsFollowShownSelectedAndCount) {
         EXPECT_EQ(FrIsEnabled(C(UI_CH_SELECT_CHILD_CREATE)) != 0, c.createEnabled);
         EXPECT_EQ(FrIsEnabled(C(UI_CH_SELECT_CHILD_CREATE_NO_CHAR)) != 0, !c.createEnabled);
         EXPECT_EQ(FrIsEnabled(C(UI_CH_SELECT_CHILD_PLAY)) != 0, c.playEnabled);
+        // Made disabled: they follow the selection, as the dialogs they open need a name.
+        EXPECT_EQ(FrIsEnabled(C(UI_CH_SELECT_CHILD_DELETE)) != 0, c.playEnabled);
+        EXPECT_EQ(FrIsEnabled(C(UI_CH_SELECT_CHILD_RENAME)) != 0, c.playEnabled);
         FrDestroy(m_select);
     }
 }
@@ -252,14 +263,14 @@ TEST_F(UiChSelectTest, PlayEntersAtOnceOrAfterTheSelectionReply) {
         EXPECT_EQ(Selected(), L"Bryn");
         Click(UI_CH_SELECT_CHILD_PLAY);
         EXPECT_NE(C(UI_CH_SELECT_CHILD_SELECT_WAIT), 0u);
-        EXPECT_FALSE(FrIsVisible(m_select));
+        EXPECT_FALSE(Shown(UI_CH_SELECT_CHILD_SELECTOR));
         EXPECT_TRUE(Take(UI_CH_SELECT_NOTIFY_PLAY).empty());
         GcSelectPayload reply{};
         reply.result = c.result;
         std::wcsncpy(reply.name, L"Bryn", GC_NAME_UNITS);
         Reply(GC_APP_SELECTED, &reply, sizeof reply);
         EXPECT_EQ(C(UI_CH_SELECT_CHILD_SELECT_WAIT), 0u);
-        EXPECT_TRUE(FrIsVisible(m_select));
+        EXPECT_TRUE(Shown(UI_CH_SELECT_CHILD_SELECTOR));
         EXPECT_EQ(C(UI_CH_SELECT_CHILD_ERROR) != 0, c.error);
         if (C(UI_CH_SELECT_CHILD_ERROR))
             FrDestroy(C(UI_CH_SELECT_CHILD_ERROR));
@@ -282,16 +293,26 @@ TEST_F(UiChSelectTest, PlayStatusesOpenTheRenameDialogOrAnError) {
     Store(ABEL);
     GcTestSetLoginCharacterName(L"Abel");
     Open();
+    FadedIn();
     GcTestSetPlayStatus(L"Abel", UI_CH_SELECT_PLAY_RENAME);
     Click(UI_CH_SELECT_CHILD_PLAY);
     ASSERT_NE(C(UI_CH_SELECT_CHILD_RENAME_REQUIRED), 0u);
-    EXPECT_TRUE(FrHasProc(C(UI_CH_SELECT_CHILD_RENAME_REQUIRED), UiChRenameRequiredDlgProc));
-    EXPECT_FALSE(FrIsVisible(m_select)) << "hidden behind its dialog";
+    const FrameId dialog = C(UI_CH_SELECT_CHILD_RENAME_REQUIRED);
+    EXPECT_TRUE(FrHasProc(dialog, UiChRenameProc));
+    EXPECT_FALSE(Shown(UI_CH_SELECT_CHILD_SELECTOR)) << "stepped aside for its dialog";
+    EXPECT_TRUE(FrIsVisibleInTree(dialog)) << "the dialog shows";
     // Renamed there: the new name is selected, the parent and the selector hear of it.
-    FrSendMessage(C(UI_CH_SELECT_CHILD_RENAME_REQUIRED), 70, reinterpret_cast<uintptr_t>(L"Abelard"), 0);
+    TypeInto(FrGetChild(FrGetChild(dialog, UI_CH_RENAME_CHILD_NAME), UI_NAME_CHILD_EDIT), L"Abel Ward");
+    FrSendMessage(FrGetChild(dialog, UI_CH_RENAME_CHILD_RENAME), CTL_BTN_CLICK, 0, 0);
+    GcRenamePayload reply{};
+    std::wcsncpy(reply.name, L"Abel", GC_NAME_UNITS);
+    std::wcsncpy(reply.newName, L"Abel Ward", GC_NAME_UNITS);
+    Reply(GC_APP_RENAMED, &reply, sizeof reply);
     EXPECT_EQ(C(UI_CH_SELECT_CHILD_RENAME_REQUIRED), 0u);
-    EXPECT_TRUE(FrIsVisible(m_select));
-    EXPECT_EQ(Take(UI_CH_SELECT_NOTIFY_RENAMED).size(), 1u);
+    EXPECT_TRUE(Shown(UI_CH_SELECT_CHILD_SELECTOR));
+    const std::vector<CHeard> renamed = Take(UI_CH_SELECT_NOTIFY_RENAMED);
+    ASSERT_EQ(renamed.size(), 1u);
+    // No server here renamed the record: the old name plays on.
     GcTestSetPlayStatus(L"Abel", 12);
     FrSendMessage(m_select, UI_CH_SELECT_PLAY_NAME, reinterpret_cast<uintptr_t>(L"Abel"), 0);
     EXPECT_NE(C(UI_CH_SELECT_CHILD_ERROR), 0u);
@@ -324,24 +345,30 @@ TEST_F(UiChSelectTest, DeletingKeepsSlotsAndTheLastStartsCreation) {
     PrefSetString(PREF_STRING_SLOT_ORDER, L"\x3\x1");
     GcTestSetLoginCharacterName(L"Bryn");
     Open();
+    FadedIn();
     EXPECT_EQ(Slots(), (std::vector<std::wstring>{L"Bryn", L"-", L"Abel"}));
-    // Made disabled (style 2) and left so by the screen: enabled here to reach the dialog.
-    EXPECT_FALSE(FrIsEnabled(C(UI_CH_SELECT_CHILD_DELETE)));
-    FrEnable(C(UI_CH_SELECT_CHILD_DELETE), 1);
     for (const wchar_t * name : {L"Bryn", L"Abel"}) {
         SCOPED_TRACE(testing::Message() << static_cast<const void *>(name));
         m_selectHeard.clear();
         FrSendMessage(m_select, UI_CH_SELECT_SELECT_NAME, reinterpret_cast<uintptr_t>(name), 0);
+        ASSERT_TRUE(FrIsEnabled(C(UI_CH_SELECT_CHILD_DELETE)));
         Click(UI_CH_SELECT_CHILD_DELETE);
-        ASSERT_NE(C(UI_CH_SELECT_CHILD_DELETE_DIALOG), 0u);
-        EXPECT_TRUE(FrHasProc(C(UI_CH_SELECT_CHILD_DELETE_DIALOG), UiChDeleteDlgProc));
-        FrSendMessage(C(UI_CH_SELECT_CHILD_DELETE_DIALOG), 70, 0, 0);
+        const FrameId dialog = C(UI_CH_SELECT_CHILD_DELETE_DIALOG);
+        ASSERT_NE(dialog, 0u);
+        EXPECT_TRUE(FrHasProc(dialog, UiChDeleteProc));
+        EXPECT_FALSE(Shown(UI_CH_SELECT_CHILD_SELECTOR)) << "stepped aside for its dialog";
+        EXPECT_TRUE(FrIsVisibleInTree(FrGetChild(dialog, UI_CH_DELETE_CHILD_EDIT))) << "the dialog shows";
+        TypeInto(FrGetChild(dialog, UI_CH_DELETE_CHILD_EDIT), name);
+        FrSendMessage(FrGetChild(dialog, UI_CH_DELETE_CHILD_DELETE), CTL_BTN_CLICK, 0, 0);
+        EXPECT_EQ(C(UI_CH_SELECT_CHILD_DELETE_DIALOG), 0u);
+        EXPECT_FALSE(Shown(UI_CH_SELECT_CHILD_SELECTOR)) << "still aside while the deletion waits";
         EXPECT_NE(C(UI_CH_SELECT_CHILD_DELETE_WAIT), 0u);
         GcTestSetListingMarker(name, 3600);  // what the request's completion leaves
         GcNamePayload reply{};
         std::wcsncpy(reply.name, name, GC_NAME_UNITS);
         Reply(GC_APP_DELETED, &reply, sizeof reply);
         EXPECT_EQ(C(UI_CH_SELECT_CHILD_DELETE_WAIT), 0u);
+        EXPECT_TRUE(Shown(UI_CH_SELECT_CHILD_SELECTOR));
         const std::vector<CHeard> deleted = Take(UI_CH_SELECT_NOTIFY_DELETED);
         ASSERT_EQ(deleted.size(), 1u);
         EXPECT_EQ(deleted[0].name, name);
