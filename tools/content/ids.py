@@ -65,6 +65,8 @@ UI_ART_FILES |= ({144533, 164424, 164429, 164431, 205456, 164433, 164435, 205462
                  | set(range(164441, 164456, 2)))
 # The character selection's info backdrop.
 UI_ART_FILES |= {296984}
+# The account wizards' page bands, validation marks and banner.
+UI_ART_FILES |= {164457, 164459, 164461, 164463}
 # What the root frame reads as it is created: the message boxes' icons, the window buttons and the
 # cursors.
 ROOT_ART_FILES = (144535, 143762, 8957, 134682, 134688, 134690, 134692, 134694)
