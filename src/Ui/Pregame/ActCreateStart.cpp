@@ -10,7 +10,7 @@
 namespace IActCreateStart {
 namespace {
 
-constexpr char     TRACE[] = "ActCreate";
+constexpr char     TRACE[] = "ActCreateStart";
 constexpr wchar_t  FORM[] = L"ActCreate-CreateLogin";
 constexpr TextId   TEXT_HEADER = 160, TEXT_CREATE = 162;
 constexpr uint32_t BUTTON_STYLE = 0x40000, HEADER_TEXT_STYLE = 8;
