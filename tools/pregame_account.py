@@ -4,7 +4,8 @@ authentication server (tools/ui_screen.py's login session, nobody logged in).
 "BtnCreate" of the login dialog makes the login frame report code 7; the game screen creates the
 wizard as its child 1 and its start page shows (capture: the banner's art in its rectangle). xdotool
 chooses to create, fills the holder's name and address (the error mark turns from the invalid to
-the valid entry), picks the first country after "__" ("CA") in the list with the keys, types a
+the valid entry), picks the first country after "__" ("CA") in the list with the keys (the Return
+that picks it reaches the default "BtnNext" too: the run goes back a page to see the mark), types a
 mixed-case e-mail and a password twice and presses "BtnCreate": the server logs request 3 with the
 address lower-cased and the digest `tools/auth_server.py --digest` prints for it, then request 40
 with the seven holder fields in order; box 298 shows, and closing it returns to the login dialog
@@ -13,8 +14,8 @@ error dialog of kind 13 shows; closed, the e-mail page comes back as it was (cap
 """
 import re
 import subprocess
-import sys
 import os
+import sys
 import time
 
 import ui_screen
@@ -35,6 +36,7 @@ CODE_7 = re.compile(r"^0 UiPregame: frame \d+ notified by frame \d+ child 0 code
 CREATED_BOX = re.compile(r"^0 ActCreate: box child 19 kind 0 code 0 texts (.*)$", re.M)
 REFUSED = re.compile(r"^0 ActCreate: box child 18 kind 13 code 14 texts", re.M)
 LOGIN_BUTTON = re.compile(r"^0 ActDlgLogin: BtnLogin is frame (\d+)$", re.M)
+MARK_NAMES = ["ErrorEmailImg", "ErrorEmailVerifyImg", "ErrorPasswordImg", "ErrorPasswordVerifyImg"]
 # The share of a rectangle's pixels its art must cover, and of a page's pixels that must match.
 ART_SHARE, SAME_SHARE = 0.5, 0.9
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -64,8 +66,11 @@ def open_wizard(screen, pc):
                  "the login dialog did not come"):
         return None
     links = ui_screen.settled(screen, "ActDlgLogin", ["BtnCreate"])
-    if not check(links, "the login dialog's create link was not placed"):
+    panel = pc.dialog_place(trace())
+    if not check(links and panel, "the login dialog's create link was not placed"):
         return None
+    # Clicked once the dialog draws: until then the start-up update's window may cover it.
+    screen.capture(lambda s: len({tuple(p) for p in screen.area(s, panel).tolist()}) > 8, "dialog")
     wizards = len(WIZARD.findall(trace()))
     screen.click(links["BtnCreate"])
     if not check(wait_for(lambda: len(WIZARD.findall(trace())) > wizards, 30), "no wizard came"):
@@ -100,16 +105,23 @@ def fill_pages(screen, pc, first):
     for name, text in HOLDER:
         pc.type_into(screen, fields[name], text)
     check(shown(screen, pc, "ActCreate", "BtnNext") != "1", "BtnNext shows without a country")
-    # The list opens on a click; Down moves to the entry after "__", Return picks it.
+    # The list opens on a click; Down moves to the entry after "__", Return picks it (and reaches
+    # the default button, "BtnNext", as well once the page is complete).
     screen.click(fields["CountryDroplist"])
     time.sleep(0.5)
     screen.key("Down")
     screen.key("Return")
-    check(wait_for(lambda: shown(screen, pc, "ActCreate", "BtnNext") == "1", 10),
-          "BtnNext did not show with the holder's fields complete")
+    check(wait_for(lambda: "1" in (shown(screen, pc, "ActCreate", "BtnNext"), shown(screen, pc, "ActCreate", "Email")),
+                   10), "BtnNext did not show with the holder's fields complete")
+    if shown(screen, pc, "ActCreate", "Email") == "1":
+        # Back to the holder's page, which keeps what was typed.
+        back = ui_screen.settled(screen, "ActCreate", ["BtnPrev"])
+        screen.click(back["BtnPrev"])
+        check(wait_for(lambda: shown(screen, pc, "ActCreate", "Address") == "1", 10), "BtnPrev did not go back")
     if first:
         shot = screen.capture(lambda s: pc.share(s, mark, art(MARKS, MARK_VALID)) >= ART_SHARE, "address-valid")
         check(pc.share(shot, mark, art(MARKS, MARK_VALID)) >= ART_SHARE, "the address mark is not the valid one")
+    check(shown(screen, pc, "ActCreate", "BtnNext") == "1", "BtnNext does not show with the holder's page complete")
     screen.click(wizard["BtnNext"])
     email = ui_screen.settled(screen, "ActCrEmail", ["EmailEdit", "EmailVerifyEdit", "PasswordEdit",
                                                      "PasswordVerifyEdit"])
@@ -121,7 +133,8 @@ def fill_pages(screen, pc, first):
     if not check(wait_for(lambda: shown(screen, pc, "ActCreate", "BtnCreate") == "1", 10),
                  "BtnCreate did not show with the e-mail page complete"):
         return None
-    return ui_screen.settled(screen, "ActCreate", ["Email", "BtnCreate"])
+    places = ui_screen.settled(screen, "ActCreate", ["Email", "BtnCreate"])
+    return places and {**places, **email, **ui_screen.settled(screen, "ActCrEmail", MARK_NAMES)}
 
 
 def created(screen, auth, pc):
@@ -159,8 +172,10 @@ def refused(screen, auth, pc):
     places = fill_pages(screen, pc, False)
     if not places:
         return
-    page = places["Email"]
-    before = screen.capture(lambda s: True, "again")
+    # The fields the focus leaves alone, and the marks.
+    kept = [places[n] for n in ["EmailVerifyEdit", "PasswordEdit"] + MARK_NAMES]
+    before = screen.capture(lambda s: all(pc.share(s, places[n], art(MARKS, MARK_VALID)) >= ART_SHARE
+                                          for n in MARK_NAMES), "again")
     screen.click(places["BtnCreate"])
     check(wait_for(lambda: REFUSED.search(screen.trace()), 30), "the same address brought no error dialog of kind 13")
     screen.capture(lambda s: True, "refused")
@@ -172,10 +187,10 @@ def refused(screen, auth, pc):
     import numpy as np
 
     def same(s):
-        return float(np.all(screen.area(s, page) == screen.area(before, page), axis=1).mean())
+        return min(float(np.all(screen.area(s, p) == screen.area(before, p), axis=1).mean()) for p in kept)
     after = screen.capture(lambda s: same(s) >= SAME_SHARE, "kept")
-    print(f"the e-mail page after the error: {same(after):.2f} of its pixels as before")
-    check(same(after) >= SAME_SHARE, "the e-mail page did not come back as it was")
+    print(f"the e-mail page's fields and marks after the error: at least {same(after):.2f} of their pixels as before")
+    check(same(after) >= SAME_SHARE, "the e-mail page's fields did not come back as they were")
     check(len(messages(auth, 3)) == 2 and len(messages(auth, 40)) == 1,
           f"requests 3 {messages(auth, 3)}, 40 {messages(auth, 40)}")
 
