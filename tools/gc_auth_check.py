@@ -77,6 +77,8 @@ def check_login(events):
 
 
 KEY = '4b0102030405060708090a0b0c0d0e0f'
+# The account the requests scenario creates (GcAuthRequestsLoopbackTest.cpp).
+CREATE_EMAIL, CREATE_PASSWORD = 'New.Player@Example.invalid', 'pw123456'
 KEY2 = '5b0102030405060708090a0b0c0d0e0f'
 PASSWORD = 'correct horse'
 
@@ -115,6 +117,9 @@ def check_requests(events):
         ('friend by id', first[12][1:] == [1, KEY]),
         ('friend by name', first[26][1:] == [2, 'Pal', '']),
         ('account details', first[40][1:] == list('abcdefg')),
+        # The new account's address goes lower-cased, its digest made with it.
+        ('creation e-mail', first[3][1:3] == [CREATE_EMAIL.lower(),
+                                              crypto.password_digest(CREATE_EMAIL, CREATE_PASSWORD).hex()]),
         ('logout', conns[1][-1]['fields'] == [0]),
         # The secrets only in the block; the first one's last two characters, the date with its "0".
         ('checkout texts', first[54][1:6] == [1, 2, 3, 4, 5] and first[54][7:] == [

@@ -65,10 +65,13 @@ one whose connection drops: one error dialog of kind 35, the list not built agai
 "full": the pre-game road in one server run, from the login screen through renaming and deleting
 characters to the game server's preamble (tools/pregame_full.py says what each run checks).
 
+"account-create": the account creation wizard from the login dialog (tools/pregame_account.py says
+what the run checks).
+
 With OV_CTL_SHOTS set to a folder, each step's capture is written there as a PNG.
 
 Usage: pregame_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> <OvPortalStandIn.dll>
-       login|login-road|scene|licence|motd|select|validation|full
+       login|login-road|scene|licence|motd|select|validation|full|account-create
 """
 import itertools
 import json
@@ -804,7 +807,7 @@ def select(exe, wine_run, tool, stand_in, shots):
 
 def main():
     if len(sys.argv) != 6 or sys.argv[5] not in ("login", "login-road", "scene", "licence", "motd", "select",
-                                                  "validation", "full"):
+                                                  "validation", "full", "account-create"):
         print(__doc__, file=sys.stderr)
         return 2
     exe, wine_run, tool, stand_in, what = sys.argv[1:6]
@@ -825,6 +828,10 @@ def main():
         import pregame_validation
         pregame_validation.run(exe, wine_run, tool, stand_in, sys.modules[__name__], shots)
         return summary("login road's panels on screen")
+    if what == "account-create":
+        import pregame_account
+        pregame_account.run(exe, wine_run, tool, stand_in, sys.modules[__name__], shots)
+        return summary("account creation wizard on screen")
     if what == "licence":
         licence(exe, wine_run, tool, stand_in, shots)
         return summary("licence and matrix card on screen")

@@ -101,6 +101,37 @@ FORMS = [
                                        ("EditEmail2", "20,162,360,26,LRT"), ("TxtPass", "20,200,360,20,LRT"),
                                        ("EditPass", "20,222,360,26,LRT"), ("BtnSubmit", "60,350,130,30,B"),
                                        ("BtnCancel", "210,350,130,30,B")]),
+    # The account creation wizard: the page title, the page in the middle, the backdrop band with
+    # the buttons along the bottom (back or cancel at the left, next or create at the right).
+    ("ActCreate-Base", (800, 600), [("TopBarText", "150,40,500,36,"), ("Address", "140,84,520,430,"),
+                                    ("Email", "140,84,520,430,"), ("Login", "140,84,520,430,"),
+                                    ("BottomBar", "0,536,800,64,LRB"), ("BtnCancel", "150,553,130,30,B"),
+                                    ("BtnPrev", "150,553,130,30,B"), ("BtnNext", "520,553,130,30,B"),
+                                    ("BtnCreate", "520,553,130,30,B")]),
+    # Its start page: the banner over the header, the button below them.
+    ("ActCreate-CreateLogin", (520, 430), [("BorderCreate", "10,10,500,410,LT"), ("ImgBanner", "4,30,512,64,LT"),
+                                           ("Header", "30,110,460,100,LT"), ("BtnCreate", "170,300,180,34,LT")]),
+    # The holder's page: the explanation, the labelled fields from the top down, the country list,
+    # the error mark and text at the bottom.
+    ("ActCrAddress", (520, 430), [("AddressExplainText", "20,8,480,44,LT"), ("BorderAddress", "10,56,500,290,LT")]
+     + [(f"{name}Text", f"30,{72 + 34 * row},150,24,LT") for row, name in enumerate(
+        ("NameFirst", "NameLast", "Address1", "Address2", "City", "Postal", "Country"))]
+     + [(f"{name}Edit", f"190,{70 + 34 * row},280,26,LT") for row, name in enumerate(
+        ("NameFirst", "NameLast", "Address1", "Address2", "City", "Postal"))]
+     + [("CountryDroplist", "190,274,160,26,LT"), ("ErrorAddressImg", "30,360,32,32,LT"),
+        ("ErrorAddress", "70,364,420,26,LT")]),
+    # The e-mail page: the policy and explanation, the four fields with their marks at the right,
+    # the four error texts below.
+    ("ActCrEmail", (520, 430), [("EmailPolicyText", "20,6,480,40,LT"), ("EmailExplain", "20,46,480,30,LT"),
+                                ("BorderEmail", "10,80,500,170,LT")]
+     + [(f"{name}Text", f"30,{96 + 34 * row},150,24,LT") for row, name in enumerate(
+        ("Email", "EmailVerify", "Password", "PasswordVerify"))]
+     + [(f"{name}Edit", f"190,{94 + 34 * row},280,26,LT") for row, name in enumerate(
+        ("Email", "EmailVerify", "Password", "PasswordVerify"))]
+     + [(f"Error{name}Img", f"476,{91 + 34 * row},32,32,LT") for row, name in enumerate(
+        ("Email", "EmailVerify", "Password", "PasswordVerify"))]
+     + [(f"Error{name}", f"30,{262 + 30 * row},460,26,LT") for row, name in enumerate(
+        ("Email", "EmailVerify", "Password", "PasswordVerify"))]),
     # The re-authentication dialog: the title, the login control's host, the buttons along the
     # bottom.
     ("ActDlgAuth", (380, 340), [("TxtTitle", "10,10,360,28,LRT"), ("CtlLogin", "30,44,320,230,LT"),

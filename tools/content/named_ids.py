@@ -126,6 +126,8 @@ MODULE_ID_RANGES = [
     (94075, 94075), (94122, 94122), (94706, 94706), (97702, 97702), (97913, 97913), (99707, 99708),
     (99907, 99907), (100267, 100267), (100270, 100270), (100272, 100273), (100275, 100276), (100278, 100278),
 ]
+# The account creation wizard's captions, titles, page texts and error texts.
+MODULE_ID_RANGES += [(27, 28), (31, 31), (43, 57), (75, 76), (78, 79), (129, 129), (162, 162), (447, 447)]
 
 # Ids whose texts take parameters: id -> slots.
 PARAMETER_SLOTS = {
@@ -147,6 +149,8 @@ PARAMETER_SLOTS = {
     81872: [10], 81873: [10], 31413: [10], 79423: [10, 1], 85985: [1], 1416: [10, 1],
     **{text_id: [1] for text_id in list(range(1316, 1332)) + [1333, 1334]},        # suspension hours
 }
+# The shortest password of the e-mail page's error.
+PARAMETER_SLOTS[297] = [1]
 
 
 def token(slot):

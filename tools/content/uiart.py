@@ -242,6 +242,14 @@ FLAT_ART = SELECTOR_ART | set(CREATION_PICTURES) | {175123}
 TITLE_BAR = 134732
 TITLE_ART = {TITLE_BAR}
 ART[TITLE_BAR] = (128, 32, nine((128, 32)))
+# The account wizards: the two page bands (one flat cell each, their colours shifted by the pages),
+# the validation marks (cell 1 valid, 3 invalid) and the start page's banner. Their colours come
+# after all others.
+ACCOUNT_BANDS, ACCOUNT_MARKS, ACCOUNT_BANNER = (164457, 164459), 164461, 164463
+ACCOUNT_ART = set(ACCOUNT_BANDS) | {ACCOUNT_MARKS, ACCOUNT_BANNER}
+ART.update({f: (128, 128, [(0, 0, 128, 128)]) for f in ACCOUNT_BANDS})
+ART.update({ACCOUNT_MARKS: (64, 64, sheet((64, 64), (32, 32), 4)), ACCOUNT_BANNER: (512, 64, [(0, 0, 512, 64)])})
+FLAT_ART |= set(ACCOUNT_BANDS) | {ACCOUNT_BANNER}
 
 
 def colours():
@@ -267,12 +275,13 @@ def colours():
     # The selector's pictures lie behind the portraits' red pieces: they take the colours left with
     # the least red first, so that a figure shows over each. The selection's info backdrop and the
     # creation art take what is left, in that order.
-    others = [c for c in cells if c[0] not in SELECTOR_ART | INFO_ART | CREATION_ART | PARTS_ART | TITLE_ART]
+    others = [c for c in cells if c[0] not in SELECTOR_ART | INFO_ART | CREATION_ART | PARTS_ART | TITLE_ART
+                                                 | ACCOUNT_ART]
     chosen = dict(zip(others, grid))
     left = sorted(grid[len(others):], key=lambda c: c[0] > SELECTOR_MAX_RED)
     last = ([c for c in cells if c[0] in SELECTOR_ART] + [c for c in cells if c[0] in INFO_ART]
             + [c for c in cells if c[0] in CREATION_ART] + [c for c in cells if c[0] in PARTS_ART]
-            + [c for c in cells if c[0] in TITLE_ART])
+            + [c for c in cells if c[0] in TITLE_ART] + [c for c in cells if c[0] in ACCOUNT_ART])
     chosen.update(zip(last, left))
     return chosen
 

@@ -8,6 +8,7 @@
 #include "Text/TextDecode.h"
 #include "Ui/Controls/UiArt.h"
 #include "Ui/Controls/UiCtlDlg.h"
+#include "Ui/Pregame/ActCreate.h"
 
 #include <iterator>
 
@@ -46,15 +47,6 @@ uint32_t LogoRow() {
     return 0;
 }
 
-void BottomBarProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    if (msg->message == FR_MSG_DRAW_CONTENT) {
-        const auto & record = *reinterpret_cast<const FrContentRecord *>(data);
-        if (record.layers & (1u << LAYER))
-            UiArtDrawBackdrop(msg->frame, {record.width, record.height}, LAYER);
-    }
-    FrDefaultProc(msg, data, result);
-}
-
 void RatingReasonProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     switch (msg->message) {
     case FR_MSG_GET_MARGINS: *reinterpret_cast<FrMargins *>(result) = REASON_MARGINS; return;
@@ -87,7 +79,7 @@ void CloseArt() {
 }
 
 void CreateBottomBar(FrameId frame) {
-    const FrameId bar = Make(frame, 0, ACT_FR_LOGIN_CHILD_BOTTOM_BAR, BottomBarProc, 0, L"BottomBar");
+    const FrameId bar = Make(frame, 0, ACT_FR_LOGIN_CHILD_BOTTOM_BAR, ActBottomBarProc, 0, L"BottomBar");
     FrSetMouseFlags(bar, 0, ~0u);
     FrSetOrderKey(bar, -1);
 }

@@ -48,11 +48,6 @@ void CharCreateProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     FrDefaultProc(msg, data, result);
 }
 
-void ActCreateProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    UiPregameStandInRecord("ActCreateProc", msg, data);
-    FrDefaultProc(msg, data, result);
-}
-
 void ActEditProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     UiPregameStandInRecord("ActEditProc", msg, data);
     FrDefaultProc(msg, data, result);

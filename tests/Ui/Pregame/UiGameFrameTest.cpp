@@ -299,6 +299,8 @@ TEST_F(UiGameFrameTest, AccountCreationByTerritoryAndLanguage) {
     OsRegCloseKey(key);
     OpenGame();
     const uint32_t language = TextGetLanguage();
+    // The wizard shows its texts in the language.
+    m_strings->AddLanguage(7);
     struct Case {
         int32_t  territory;
         uint32_t language;

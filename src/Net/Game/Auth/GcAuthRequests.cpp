@@ -1,6 +1,7 @@
 // The account requests of the authentication server: creating and editing the account, the
 // character list, district counts and redirects to game servers.
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/Str.h"
 #include "Net/Game/Auth/GcAccountInternal.h"
 #include "Net/Game/Auth/GcPortal.h"
 #include "Net/Game/Auth/GcAuth.h"
@@ -186,15 +187,18 @@ bool Redirect(int32_t a, uint32_t b, uint32_t c, int32_t territory, const wchar_
 } // namespace
 
 bool GcCreateAccount(const wchar_t email[], const wchar_t password[], const wchar_t text[]) {
-    if (!Fits(email, GC_EMAIL_UNITS) || !Fits(text, 26) || !password)
+    if (!email || !Fits(email, GC_EMAIL_UNITS) || !Fits(text, 26) || !password)
         return false;
+    // The server keeps addresses lower-cased, as the digest reads them.
+    wchar_t lower[GC_EMAIL_UNITS];
+    StrCopyLowerW(lower, email, GC_EMAIL_UNITS);
     uint8_t digest[GC_DIGEST_BYTES];
-    GcPasswordDigest(email, password, digest);
+    GcPasswordDigest(lower, password, digest);
     CAuthRequest * r = Make(0, MSG_CREATE_ACCOUNT, GC_APP_CREATE_ACCOUNT, sizeof(GcCreateAccountPayload));
-    r->Text(email).Bytes(digest, sizeof digest).Text(text);
+    r->Text(lower).Bytes(digest, sizeof digest).Text(text);
     r->startsFresh = true;
     auto * p = r->Payload<GcCreateAccountPayload>(0);
-    IGcAccount::CopyText(p->email, GC_EMAIL_UNITS, email);
+    IGcAccount::CopyText(p->email, GC_EMAIL_UNITS, lower);
     IGcAccount::CopyText(p->text, 26, text);
     r->onText = [](CAuthRequest & q, const wchar_t reply[]) {
         IGcAccount::CopyText(q.Payload<GcCreateAccountPayload>(0)->text, 26, reply);

@@ -99,7 +99,7 @@ TEST(GcAuthRequests, EveryKindAgainstTheServer) {
     static const wchar_t * const address[16] = {L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8",
                                                 L"9", L"10", L"11", L"12", L"13", L"14", L"15", L"16"};
     const Case cases[] = {
-        {"create account", [] { EXPECT_TRUE(GcCreateAccount(L"new@example.invalid", L"pw123456", L"text")); },
+        {"create account", [] { EXPECT_TRUE(GcCreateAccount(L"New.Player@Example.invalid", L"pw123456", L"text")); },
          GC_APP_CREATE_ACCOUNT, 208, 0},
         {"change password", [] { EXPECT_TRUE(GcChangePassword(L"correct horse", L"battery staple")); },
          GC_APP_CHANGE_PASSWORD, 132, 0},
