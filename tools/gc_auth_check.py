@@ -84,11 +84,12 @@ PASSWORD = 'correct horse'
 
 
 def accounts_with_password(tmp):
-    """The default accounts, the first with a known password."""
+    """The default accounts, the first with a known password and a rename-service rename."""
     with open(os.path.join(HERE, 'netproto', 'accounts.json'), encoding='utf-8') as f:
         data = json.load(f)
     account = data['accounts'][0]
     account['password_digest'] = crypto.password_digest(account['email'], PASSWORD).hex()
+    account['renames'] = 1
     with open(os.path.join(tmp, 'accounts.json'), 'w', encoding='utf-8') as f:
         json.dump(data, f)
 
