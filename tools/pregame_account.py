@@ -111,9 +111,12 @@ def fill_pages(screen, pc, first):
     time.sleep(0.5)
     screen.key("Down")
     screen.key("Return")
-    check(wait_for(lambda: "1" in (shown(screen, pc, "ActCreate", "BtnNext"), shown(screen, pc, "ActCreate", "Email")),
-                   10), "BtnNext did not show with the holder's fields complete")
-    if shown(screen, pc, "ActCreate", "Email") == "1":
+    # The e-mail page is made shown: it traces no "shown 1" of its own.
+    def on_email():
+        return pc.frame_of(screen.trace(), "ActCreate", "Email") and shown(screen, pc, "ActCreate", "Email") != "0"
+    check(wait_for(lambda: shown(screen, pc, "ActCreate", "BtnNext") == "1" or on_email(), 10),
+          "BtnNext did not show with the holder's fields complete")
+    if on_email():
         # Back to the holder's page, which keeps what was typed.
         back = ui_screen.settled(screen, "ActCreate", ["BtnPrev"])
         screen.click(back["BtnPrev"])

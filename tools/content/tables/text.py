@@ -1,7 +1,8 @@
 """String-file lists by language and the secured-string mask."""
+import hashlib
+
 from formats.cpp import CppFile
 from ids import file_name_units, string_file_id, TEXT_LOW_RESERVED
-from rng import Rng
 
 STRING_IDS = 100298
 SECURED = 72069
@@ -11,14 +12,18 @@ FILLED_LANGUAGES = tuple(range(11)) + (17,)
 MASK_WORDS = (STRING_IDS + 31) // 32
 
 
+def secured_rank(text_id):
+    """An id's fixed place in the order the mask takes its ids in."""
+    return hashlib.sha256(f"secured-{text_id}".encode()).digest()
+
+
 def secured_ids(registry):
-    """Ids the client may not encode: every id except the named, the tables' and a random rest."""
+    """Ids the client may not encode: the first SECURED ids of a fixed order of every id but the
+    named and the tables' ones. An id that becomes named hands its place to the next one only, so
+    the rest of the mask stays as it was."""
     clear = set(range(TEXT_LOW_RESERVED)) | set(registry.table_text_ids())
-    clear = {n for n in clear if n < STRING_IDS}
     rest = [n for n in range(STRING_IDS) if n not in clear]
-    rng = Rng("secured")
-    secured = rng.sample(rest, SECURED)
-    return secured
+    return sorted(sorted(rest, key=secured_rank)[:SECURED])
 
 
 def build(ctx):
