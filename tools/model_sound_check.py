@@ -45,7 +45,10 @@ OPENING_SOUND = 96693
 CASES = [("skinned_strip", "Rattle", False), ("skinned_strip", "Hum", True), ("picture_box", "Ping", False),
          (None, OPENING_SOUND, True)]
 # Long enough that a voice started late on a busy machine still plays out before the end.
-FRAMES = 360
+# At the cap the run lasts FRAMES / FPS seconds however fast the machine draws, long enough for the
+# longest sound to be heard whole (a cap under the display's refresh rate, which vertical sync would
+# lift).
+FRAMES, FPS = 120, 30
 MIN_MATCH = 0.9
 SIDE_MS, SIDE_LIMIT = 20, 0.5
 EARLY_MS, LATE_MS = 50, 50
@@ -114,7 +117,7 @@ def record(wine_run, copy, folder, model_id):
     model = ["-devmodel", str(model_id)] if model_id else []
     code = subprocess.run([wine_run, copy, "-windowed", "-devnodownload"] + model +
                           ["-devsoundwav", os.path.basename(wav), "-devtrace", os.path.basename(trace),
-                           "-devquitframes", str(FRAMES)],
+                           "-devquitframes", str(FRAMES), "-fps", str(FPS)],
                           cwd=folder, timeout=300, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
     check(code == 0, f"{shown}: exit code {code}")
     return (wav, trace) if check(os.path.exists(wav), f"{shown}: no WAV file") else None
