@@ -133,7 +133,7 @@ protected:
     CCharView * m_target = nullptr;
 };
 
-// The Part's edge cases, each on a fresh scene from its own clock, in frames of 10 ms.
+// The effects' edge cases, each on a fresh scene from its own clock, in frames of 10 ms.
 TEST_F(AvCharEffectTest, BindingOrderRecordAndViewStateByteAndKnockdown) {
     struct Case {
         const char *          what;
