@@ -9,6 +9,7 @@
 #include "Base/rtl/InText.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Url.h"
+#include "Const/Const.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlEdit.h"
@@ -23,6 +24,8 @@
 #include "Net/Game/Conn/GcConn.h"
 #include "Net/Game/GcTestSupport.h"
 #include "Os/OsReg.h"
+#include "Support/TestLog.h"
+#include "Text/Text.h"
 #include "Text/TextDecode.h"
 #include "Ui/DlgNetCancel.h"
 #include "Ui/Pregame/ActCtlLogin.h"
@@ -214,6 +217,20 @@ TEST_F(ActDlgLoginTest, TerritoryPairsAndTheirEnabling) {
     FrSendMessage(m_dialog, ACT_DLG_LOGIN_FILL, reinterpret_cast<uintptr_t>(&form), 0);
     EXPECT_EQ(std::wstring(form.account), L"kestrel@partner6");
     OsRegDeleteKey(OsRegCurrentUser(), InGetProductKey());
+}
+
+// Under the start-up's secured-string mask the territory list's names are texts the program may
+// encode: building the dialog warns of none.
+TEST_F(ActDlgLoginTest, TerritoryNamesAreNotSecured) {
+    TextSetSecureStrings(CONST_SECURE_STRING_IDS, ConstGetSecureStringMask());
+    for (uint32_t language : {0u, 7u}) {
+        SCOPED_TRACE(language);
+        TextSetLanguage(language);
+        CTestLogLines log;
+        Build();
+        EXPECT_FALSE(log.Has("Encoding encrypted string")) << testing::PrintToString(log.Lines());
+        FrDestroy(m_dialog);
+    }
 }
 
 // The login button shows only while both fields hold text.
