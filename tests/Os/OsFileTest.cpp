@@ -33,9 +33,13 @@ struct Completion {
 
 std::mutex g_lock;
 std::vector<Completion> g_completions;
+// Slow write callbacks let the other worker finish the next request meanwhile.
+bool g_slowWrites;
 
 void Record(ExeIoFile *, uint32_t op, void * request, uintptr_t * userData) {
     const auto * r = static_cast<const ExeIoFileRequest *>(request);
+    if (g_slowWrites && op == EXE_IO_FILE_WRITE)
+        OsSleep(100);
     std::lock_guard<std::mutex> hold(g_lock);
     EXPECT_EQ(*userData, 0x5EEDu);
     g_completions.push_back({op, r->userWord, r->requestId, r->result, ExeIoIsWaitForbidden()});
@@ -61,6 +65,7 @@ protected:
         ExeIoStart();
         std::lock_guard<std::mutex> hold(g_lock);
         g_completions.clear();
+        g_slowWrites = false;
         m_folder.WriteFile(L"rw.dat", "0123456789");
         std::filesystem::create_directory(m_folder.Path() / "dir");
     }
@@ -226,7 +231,9 @@ TEST_F(OsFile, RequestsCompleteInQueueOrder) {
     char now[10];
     EXPECT_EQ(ExeIoFileRead(file, now, 0, 10, EXE_IO_REQ_NOW, 0), EXE_IO_OK);
     EXPECT_EQ(std::string(now, 10), "ABCDEF6789");
-    // A noticed write, then a read of what it wrote.
+    // A noticed write with a slow callback, then a read of what it wrote: the read's callback
+    // waits for the write's.
+    g_slowWrites = true;
     char back[4] = {};
     ExeIoFileWrite(file, "wxyz", 6, 4, EXE_IO_REQ_NOTIFY, 1);
     id = ExeIoFileRead(file, back, 6, 4, EXE_IO_REQ_NOTIFY, 2);

@@ -1,5 +1,6 @@
 // The Win32 file back end: requests run in queue order on the worker threads with ordinary
-// blocking calls, or at once on the caller's thread; each file serialises them with its lock.
+// blocking calls, or at once on the caller's thread; each file serialises them with its lock,
+// and their completions are called back in the order they ran.
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/LogAlertAnswer.h"
@@ -9,6 +10,9 @@
 #include "Os/Win32/OsWin32Io.h"
 
 #include <windows.h>
+
+#include <condition_variable>
+#include <mutex>
 
 struct ExeIoFile : CW9xWork {
     ExeIoFile(HANDLE file, ExeIoFileCallback callback, uintptr_t userData)
@@ -24,6 +28,12 @@ struct ExeIoFile : CW9xWork {
     COsCritSect lock;
     HANDLE handle;
     uint32_t waiting = 0;  // queued requests not run yet (under the lock)
+    uint32_t ran = 0;      // queued requests run so far (under the lock)
+    // Two workers may run one file's requests back to back: the second waits for the first's
+    // callback, without holding the file's lock, which a callback may need.
+    std::mutex turnLock;
+    std::condition_variable turnTaken;
+    uint32_t calledBack = 0;  // requests past their callback turn (under turnLock)
     ExeIoFileCallback callback;
     uintptr_t userData;
 };
@@ -185,11 +195,21 @@ void ExeIoFile::Run(uintptr_t param, COsCritSect & poolLock, uint32_t id) {
     poolLock.Leave();
     request->fields.result = IW9xFile::Execute(handle, request->op, request->fields);
     --waiting;
+    const uint32_t turn = ran++;
     lock.Leave();
+    {
+        std::unique_lock<std::mutex> hold(turnLock);
+        turnTaken.wait(hold, [&] { return calledBack == turn; });
+    }
     if (request->notify) {
         request->fields.requestId = id;
         callback(this, request->op, &request->fields, &userData);
     }
+    {
+        std::lock_guard<std::mutex> hold(turnLock);
+        ++calledBack;
+    }
+    turnTaken.notify_all();
 }
 
 void ExeIoFile::Done(uintptr_t param) {
