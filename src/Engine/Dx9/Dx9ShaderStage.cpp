@@ -379,12 +379,14 @@ IDx9::DxStageProgram * Dx9ShaderStageCreate(IDx9::DxDevice * device, uint32_t pr
     ASSERT(program < device->shaderStates.size());
     device->shaderStates[program] = state;
     const uint32_t adapterStages = device->adapter.stages;
+    // Earlier passes keep the room they took: the core's packer replays them to find where the
+    // asked pass starts.
+    uint32_t capacities[DX_MAX_PASSES] = {};
     for (uint32_t pass = 0; pass < DX_MAX_PASSES && state->passCount == 0; ++pass) {
         uint32_t stages = std::min<uint32_t>(IDx9Stage::MAX_RECORDS, adapterStages + 1);
         bool built = false;
         while (stages > 0 && !built) {
             state->offsets[pass] = uint32_t(state->blocks.size());
-            uint32_t capacities[DX_MAX_PASSES] = {};
             capacities[pass] = stages;
             GrStageRecord records[IDx9Stage::MAX_RECORDS] = {};
             uint32_t flags = 0;

@@ -62,12 +62,12 @@ inline bool GrBoundTestView(const GrBoundVolume & volume, const GrPlane planes[5
     if (d4 > r || d4 < -farDistance - r)
         return false;
     *sortKey = d4 + farDistance - r;
-    for (int near = 0; near < 2; ++near) {
-        const float d = distance(planes[near], c);
+    for (int side = 0; side < 2; ++side) {
+        const float d = distance(planes[side], c);
         if (d > r)
             return false;
-        const int tested = d < -r ? near + 2 : near;
-        const float across = tested == near ? d : distance(planes[tested], c);
+        const int tested = d < -r ? side + 2 : side;
+        const float across = tested == side ? d : distance(planes[tested], c);
         if (across > r)
             return false;
         if (across > hmin && boxOutside(planes[tested]))

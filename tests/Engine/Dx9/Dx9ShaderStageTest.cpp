@@ -258,6 +258,32 @@ TEST_F(Dx9Stage, PassesTooLargeForTheAdapterAreAskedAgainWithFewerStages) {
     EXPECT_FALSE(ReadPass(program, 1).flags & DX_PASS_LATER);
 }
 
+// Later passes are asked with the room the earlier ones took, as the core's packer requires.
+TEST_F(Dx9Stage, MaterialsThePackerSplitsBuildEveryPass) {
+    const struct {
+        std::vector<uint32_t> ops;
+        uint32_t adapterStages;
+        std::vector<uint32_t> records;  // per pass, the pass end included
+    } cases[] = {
+        {{4, 5}, 8, {2, 2}},        // operations that cannot share a pass
+        {{3, 3, 3}, 1, {2, 2, 2}},  // one stage a pass
+        {{3, 3, 3}, 2, {3, 2}},
+        {{3, 3, 3}, 8, {4}},
+    };
+    for (const auto & c : cases) {
+        SCOPED_TRACE(testing::Message() << "stages " << c.ops.size() << " adapter " << c.adapterStages);
+        m_record.adapter.stages = c.adapterStages;
+        const uint32_t id = ++m_nextId;
+        m_core.materials[id] = {0x4, {}, c.ops};
+        if (m_record.shaderStates.size() <= id)
+            m_record.shaderStates.resize(id + 1, nullptr);
+        DxStageProgram * program = Dx9ShaderStageCreate(&m_record, id);
+        ASSERT_EQ(program->GetPassCount(), c.records.size());
+        for (uint32_t pass = 0; pass < c.records.size(); ++pass)
+            EXPECT_EQ(program->records[pass], c.records[pass]) << "pass " << pass;
+    }
+}
+
 TEST_F(Dx9Stage, MaterialsMadeFromProgramsBuildNoPassAndPrepareAnswersSeven) {
     GrStageRecord programs = Final(0);
     programs.pixelProgram = 3;

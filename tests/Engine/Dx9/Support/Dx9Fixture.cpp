@@ -3,10 +3,13 @@
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrId.h"
+#include "Engine/Gr/GrMaterialInt.h"
+#include "Engine/Gr/GrStage.h"
 #include "Engine/Gr/GrTexture.h"
 #include "Engine/Image/ImgFmt.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 CDx9FakeTest * s_current;
@@ -135,6 +138,17 @@ uint32_t MaterialGetPass(uint32_t object, uint32_t pass, uint32_t capacities[], 
     const Dx9FakeCore::Material & material = s_core->materials.at(object);
     *flags = material.flags;
     *last = false;
+    if (!material.ops.empty()) {
+        s_core->passAsks.push_back(capacities[pass]);
+        const size_t n = material.ops.size();
+        const std::vector<uint32_t> stageFlags(n);
+        std::vector<int32_t> textures(n), coordSets(n), transforms(n, -1);
+        std::iota(textures.begin(), textures.end(), 0);
+        const uint32_t count = GrStage(uint32_t(n), material.ops.data(), stageFlags.data(), pass, capacities, records,
+                                       last);
+        IGrMat::CompleteSplitPass(records, count, textures.data(), coordSets.data(), transforms.data());
+        return 1;
+    }
     if (pass >= material.passes.size())
         return 0;
     const std::vector<GrStageRecord> & pass_ = material.passes[pass];

@@ -83,9 +83,11 @@ struct Dx9FakeCore {
     std::vector<uint32_t> unloaded;
     // Material objects by id: program flags and the records of each pass. A pass asked with
     // less room than it has records comes back cut to its first records and its final one.
+    // With operations instead, the graphics core's own packer splits them into passes.
     struct Material {
         uint32_t flags = 0;
         std::vector<std::vector<GrStageRecord>> passes;
+        std::vector<uint32_t> ops;
     };
     std::map<uint32_t, Material> materials;
     std::vector<uint32_t> passAsks;  // the room each request gave
