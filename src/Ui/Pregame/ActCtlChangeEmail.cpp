@@ -36,7 +36,7 @@ constexpr uint32_t TITLE_STYLE = 0x40000, PASSWORD_STYLE = CTL_EDIT_PASSWORD, SU
 constexpr TextId   TEXT_TITLE = 310, TEXT_EMAIL1 = 312, TEXT_EMAIL2 = 313, TEXT_PASSWORD = 172, TEXT_SUBMIT = 33,
                  TEXT_CANCEL = 24, TEXT_BAD_EMAIL = 1276, TEXT_SAME_EMAIL = 317, TEXT_EMAILS_DIFFER = 316;
 constexpr uint32_t LABEL_ARGB = 0xFFB8EAFF;
-constexpr uint32_t PASSWORD_UNITS = 101;
+constexpr uint32_t PASSWORD_UNITS = 100;  // characters
 constexpr uint32_t REQUESTS_EMAIL = 2;
 constexpr uint32_t RESULT_CANCELLED = 1;
 constexpr uint32_t NOTIFY_CHANGED = 6, NOTIFY_CANCELLED = 7;
@@ -135,7 +135,8 @@ private:
         CtlSendMsg74(Make(TRACE, 0, id, CtlTextProc, Encoded(text), name), reinterpret_cast<uintptr_t>(&LABEL_ARGB));
     }
     void Edit(uint32_t style, uint32_t id, uint32_t units, const wchar_t name[]) {
-        FrSendMessage(Make(TRACE, style, id, UiCtlEditProc, 0, name), CTL_EDIT_MSG_SET_MAX_LENGTH, units, 0);
+        // The edit's length counts a terminator.
+        FrSendMessage(Make(TRACE, style, id, UiCtlEditProc, 0, name), CTL_EDIT_MSG_SET_MAX_LENGTH, units + 1, 0);
     }
 
     void RefreshSubmit() const {

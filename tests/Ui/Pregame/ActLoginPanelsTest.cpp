@@ -184,6 +184,17 @@ TEST_F(ActLoginPanelsTest, ChangeFormChecksInOrderThenSends) {
     EXPECT_TRUE(Shown(ACT_CHANGE_EMAIL_CHILD_SUBMIT));
     FrDestroy(m_panel);
 
+    // An address of 63 characters, the longest the request carries, is taken whole.
+    Open(ActCtlChangeEmailProc, 0);
+    const std::wstring longest = std::wstring(51, L'a') + L"@example.com";
+    for (uint32_t id : {ACT_CHANGE_EMAIL_CHILD_EMAIL1, ACT_CHANGE_EMAIL_CHILD_EMAIL2}) {
+        TypeInto(C(id), longest + L"x");
+        wchar_t typed[80] = {};
+        CtlEditGetText(C(id), 80, typed);
+        EXPECT_EQ(std::wstring(typed), longest) << id;
+    }
+    FrDestroy(m_panel);
+
     struct Case {
         const wchar_t * first;
         const wchar_t * second;
