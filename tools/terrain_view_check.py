@@ -49,6 +49,7 @@ sys.path.insert(0, os.path.join(HERE, "content"))
 import archive  # noqa: E402
 from archive_file_check import expand  # noqa: E402
 from check_util import check, ov_copy, summary  # noqa: E402
+import model_catalogue  # noqa: E402
 import terrain  # noqa: E402
 import terrain_zones  # noqa: E402
 
@@ -329,12 +330,15 @@ def generated_zones():
 
 
 def cluster_models(description):
-    """{file id: model file} of the catalogue's ground-cover models the zones name."""
+    """{file id: file} of the catalogue's ground-cover models the zones name, and their texture."""
     with tempfile.TemporaryDirectory() as gen:
         subprocess.run([sys.executable, "-B", os.path.join(HERE, "content", "models.py"), "--out", gen], check=True,
                        stdout=subprocess.DEVNULL)
-        return {c["file"]: open(os.path.join(gen, "models", f"{c['file']}.mdl"), "rb").read()
-                for c in description["clusters"]}
+        files = {c["file"]: open(os.path.join(gen, "models", f"{c['file']}.mdl"), "rb").read()
+                 for c in description["clusters"]}
+        texture = os.path.join(gen, "models", f"{model_catalogue.CLUSTER_TEXTURE_ID}.tga")
+        files[model_catalogue.CLUSTER_TEXTURE_ID] = open(texture, "rb").read()
+        return files
 
 
 def check_zones(trace, description):

@@ -428,7 +428,8 @@ def catalogue(registry):
 
     # Cluster models (ground cover): one upright geoset of one bone group and one plain texture
     # each; the two tufts name the same texture, the pair has two geosets and fails the cluster rules.
-    tuft = {"strings": {3003: anim_file_names([CLUSTER_TEXTURE_ID])}}
+    tuft = {"strings": {3003: anim_file_names([CLUSTER_TEXTURE_ID])},
+            "files": {CLUSTER_TEXTURE_ID: skin_texture(CLUSTER_QUARTERS)}}
     for n in range(2):
         models.append((f"cluster_tuft_{n}", registry.file("model"), TYPE_MODEL,
                        dict(tuft, geometry=geometry_base([cluster_texture()], [], [tuft_mesh()], slot_flag=0))))
@@ -663,7 +664,8 @@ def billboard_rig():
 
 # ---- cluster models and the collision prop -----------------------------------------------------
 
-CLUSTER_TEXTURE_ID = 159999  # named by id only: no texture file is generated for it
+CLUSTER_TEXTURE_ID = 159999  # a fixed id: the tufts' texture came after the registry's ids were handed out
+CLUSTER_QUARTERS = [(70, 140, 50), (90, 170, 60), (60, 120, 40), (110, 180, 70)]
 TUFT_SIZE = 20.0  # width and height of a tuft's blade, a fifth of a fern's height
 # (stored kind, record count) of the prop's volume groups: every kind the builders count.
 PROP_VOLUME_GROUPS = [(0, 2), (1, 1), (2, 0), (3, 3), (4, 1)]
