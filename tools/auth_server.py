@@ -30,7 +30,7 @@ DEFAULT_DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'netprot
 # Result codes of the replies (0 is success); their meaning is this server's.
 RESULT_UNKNOWN_ACCOUNT = 12
 RESULT_BAD_PASSWORD = 13
-RESULT_ACCOUNT_EXISTS = 14
+RESULT_ACCOUNT_EXISTS = 45  # not 14: the client takes 14 as "log in again" on any error
 RESULT_NO_CHARACTER = 24
 RESULT_BAD_CHECKOUT = 25
 RESULT_BAD_MATRIX_ANSWER = 26

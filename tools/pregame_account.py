@@ -9,8 +9,8 @@ that picks it reaches the default "BtnNext" too: the run goes back a page to see
 mixed-case e-mail and a password twice and presses "BtnCreate": the server logs request 3 with the
 address lower-cased and the digest `tools/auth_server.py --digest` prints for it, then request 40
 with the seven holder fields in order; box 298 shows, and closing it returns to the login dialog
-(capture) and logs out (message 13). The same address again: the server refuses it with 14, the
-error dialog of kind 13 shows; closed, the e-mail page comes back as it was (capture).
+(capture) and logs out (message 13). The same address again: the server refuses it with 45, the
+error dialog of kind 13 shows; closed by Return, the e-mail page comes back as it was (capture).
 """
 import re
 import subprocess
@@ -34,7 +34,7 @@ MARK_VALID, MARK_INVALID = 1, 3
 WIZARD = re.compile(r"^0 ActCreate: ActCreate is frame (\d+)$", re.M)
 CODE_7 = re.compile(r"^0 UiPregame: frame \d+ notified by frame \d+ child 0 code 7 ", re.M)
 CREATED_BOX = re.compile(r"^0 ActCreate: box child 19 kind 0 code 0 texts (.*)$", re.M)
-REFUSED = re.compile(r"^0 ActCreate: box child 18 kind 13 code 14 texts", re.M)
+REFUSED = re.compile(r"^0 ActCreate: box child 18 kind 13 code 45 texts", re.M)
 LOGIN_BUTTON = re.compile(r"^0 ActDlgLogin: BtnLogin is frame (\d+)$", re.M)
 MARK_NAMES = ["ErrorEmailImg", "ErrorEmailVerifyImg", "ErrorPasswordImg", "ErrorPasswordVerifyImg"]
 # The share of a rectangle's pixels its art must cover, and of a page's pixels that must match.
@@ -182,11 +182,8 @@ def refused(screen, auth, pc):
     screen.click(places["BtnCreate"])
     check(wait_for(lambda: REFUSED.search(screen.trace()), 30), "the same address brought no error dialog of kind 13")
     screen.capture(lambda s: True, "refused")
-    cancel = ui_screen.settled(screen, "ActDlgAuth", ["BtnCancel"])
-    if not check(cancel, "the error dialog's cancel button was not placed"):
-        return
-    screen.click(cancel["BtnCancel"])
-    check(wait_for(lambda: shown(screen, pc, "ActCreate", "Email") == "1", 10), "the e-mail page did not come back")
+    check(screen.press_until("Return", lambda: shown(screen, pc, "ActCreate", "Email") == "1"),
+          "the e-mail page did not come back")
     import numpy as np
 
     def same(s):
