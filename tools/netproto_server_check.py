@@ -18,6 +18,7 @@ from check_util import check, summary
 from netproto import auth_tables, client, codec, crypto, game_tables, preamble
 
 TOOLS = os.path.dirname(os.path.abspath(__file__))
+DATA = os.path.join(TOOLS, 'netproto', 'accounts.json')
 AUTH = codec.Table(auth_tables.CLIENT), codec.Table(auth_tables.SERVER)
 GAME = codec.Table(game_tables.CLIENT), codec.Table(game_tables.SERVER)
 started = []
@@ -82,7 +83,8 @@ def check_login(folder):
     check(replies[0].values[5] == bytes.fromhex('a1a2a3a4a5a6a7a8a9aaabacadaeaf10') and
           replies[0].values[6] == bytes.fromhex('c1000000000000000000000000000001'),
           'reply 17: account id, then the named character\'s record')
-    check(replies[1].values[3] == 'Ada Quill' and replies[1].values[4] == [1, 2, 3, 4], 'character entry')
+    ada = json.load(open(DATA))['accounts'][0]['characters'][0]
+    check(replies[1].values[3] == 'Ada Quill' and replies[1].values[4] == ada['data'], 'character entry')
     check(replies[-1].values[3] == 0, 'login result 0')
     login = srv.wait_entry(event='message', code=56)
     check(login and login['fields'][3] == 'Ada Quill' and login['batch'], 'login logged decoded')

@@ -68,8 +68,10 @@ TEST(GcAuthLogin, ThroughTheCreationFunction) {
     ASSERT_EQ(GcGetCharacterCount(), 2u);
     const GcCharacterEntry * ada = GcFindCharacter(L"Ada Quill");
     ASSERT_NE(ada, nullptr);
-    EXPECT_EQ(ada->length, 4u);
-    EXPECT_EQ(ada->data[3], 4);
+    // The account data's summary of version 6 naming map 3.
+    EXPECT_EQ(ada->length, 37u);
+    EXPECT_EQ(ada->data[0], 6);
+    EXPECT_EQ(ada->data[2], 3);
     EXPECT_EQ(GcGetPrefsBlobState(), 0);
     // The account data's roles.
     EXPECT_EQ(r.licenceVersion, 9u);
