@@ -24,7 +24,7 @@ import tempfile
 
 import ctl_screen_check as base
 from check_util import check, summary
-from ctl_screen_skins import count_file
+from ctl_screen_skins import count, count_file
 from frame_input_check import read, wait_for
 from ov_window_check import find_window, xdotool
 
@@ -143,7 +143,10 @@ def play(mode, name, window, folder, trace_path, shots):
 
     if step(5, lambda t: 'page text "2/14"' in t, 'selecting the second candidate did not show "2/14"') and \
             mode == "product":
-        check_product_list(name, capture, base.layout(read(trace_path)), width, height)
+        frames = base.layout(read(trace_path))
+        if check("cand-row-1" in frames and "cand-row-2" in frames, f"{name}: the first two rows were not laid out"):
+            check_product_list(name, capture, frames["candidates"][2], frames["cand-row-1"][2],
+                               frames["cand-row-2"][2])
     step(6, lambda t: True, "the list was not closed")
 
 
@@ -210,24 +213,19 @@ def check_beside_caret(name, place, edit, rect, width, height):
     check(abs(left - expected) <= 2, f"{name}: the list's left edge {left} is not at {expected}, from the caret {r_left}")
 
 
-def check_product_list(name, capture, frames, width, height):
-    """The product's list: its border art, and the selected entry in the selected colour, which
-    the first entry does not show (its colour is the plain entries')."""
-    listed = frames["candidates"][2]
-    rows = [frames.get(f"cand-row-{n}") for n in (1, 2)]
-    if not check(all(rows), f"{name}: the first two candidate rows were not laid out"):
-        return
-    first, second = (base.box(row[2], width, height, 0) for row in rows)
-
+def check_product_list(name, capture, listed, first, second):
+    """The product's list at `listed`: its border art, and the selected entry (at `second`) in the
+    selected colour, which the first entry (at `first`) does not show: its colour is the plain
+    entries'. Places are traced rectangles."""
     def wanted(shot):
-        return count_file(shot, listed, CAND_BORDER) >= ENOUGH and count_near(shot, second, SELECTED_RGB, 6) >= ENOUGH
+        return count_file(shot, listed, CAND_BORDER) >= ENOUGH and count(shot, second, SELECTED_RGB, 6) >= ENOUGH
 
     shot = capture("selected", wanted)
     if not check(shot is not None, f"{name}: no capture of the selected candidate"):
         return
     border = count_file(shot, listed, CAND_BORDER)
-    chosen, plain = count_near(shot, second, SELECTED_RGB, 6), count_near(shot, first, ENTRY_RGB, 6)
-    stray = count_near(shot, first, SELECTED_RGB, 6)
+    chosen, plain = count(shot, second, SELECTED_RGB, 6), count(shot, first, ENTRY_RGB, 6)
+    stray = count(shot, first, SELECTED_RGB, 6)
     print(f"{name}: {border} pixels of the border art; the selected row {chosen} pixels of {SELECTED_RGB}, "
           f"the first row {plain} of {ENTRY_RGB} and {stray} of {SELECTED_RGB}")
     check(border >= ENOUGH, f"{name}: the candidate list at {listed} shows {border} pixels of art {CAND_BORDER}")
