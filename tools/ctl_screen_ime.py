@@ -14,7 +14,7 @@ import time
 import ctl_screen_check as base
 from check_util import check
 from frame_input_check import read, wait_for
-from ime_run_check import check_product_list
+from ime_run_check import check_product_list, light
 from ov_window_check import xdotool
 
 ROWS = tuple(f"row-{n}" for n in range(1, 8))
@@ -28,12 +28,6 @@ def run(exe, wine_run, tool, name, shots):
     base.run_in_copy(exe, wine_run, name, lambda folder: base.import_art(exe, wine_run, tool, folder), lambda trace: all(f in base.layout(trace) for f in FRAMES),
                      f"the frames {FRAMES}", lambda window, trace_path, shots: play(window, trace_path, name, shots),
                      shots)
-
-
-def light(shot, place):
-    """Light glyph pixels inside a traced rectangle (the backdrops are dark)."""
-    top, bottom, left, right = base.box(place, shot.shape[1], shot.shape[0], 0)
-    return int((shot[top:bottom, left:right] >= 0xB0).all(axis=2).sum())
 
 
 def play(window, trace_path, name, shots):

@@ -3,8 +3,8 @@ through the game window's real input method, IMM32 forced. Run as `engine` the e
 engine's with the engine's candidate list; as `product` it is the product's edit box with the
 product's windows.
 
-The input-method edit is clicked (xdotool) and the program's steps are let through one by one
-(ImeRunDriver.cpp): the input method is opened and the edit told an indicator; a string is
+The input-method edit is clicked (xdotool), the product's box shows its focused art, and the
+program's steps are let through one by one (ImeRunDriver.cpp): the input method is opened and the edit told an indicator; a string is
 composed with the Japanese layout, and the trace shows the composition and its clauses. The
 capture shows each clause's colour (the edit's background kinds 5-11, with the selection over
 the clauses with no target) blended over the box inside the text rectangle the input method
@@ -22,6 +22,8 @@ import subprocess
 import sys
 import tempfile
 
+import numpy
+
 import ctl_screen_check as base
 from check_util import check, summary
 from ctl_screen_skins import count, count_file
@@ -35,7 +37,7 @@ FRAMES = ("container", "ime")
 CLAUSE_ARGB = (0x80C8C832, 0xFF64C864, 0x8064C864, 0xFF32C8C8, 0x80FA3232, 0x4032C8C8, 0x40C8C832)
 SELECTION_ARGB = 0x60A096DC
 TARGETS = (1, 3)  # attributes of the clauses the selection covers while composing
-CAND_BORDER = 134697
+CAND_BORDER, BOX_FOCUSED = 134697, 134717
 SELECTED_RGB, ENTRY_RGB = (0xFF, 0xEA, 0xB8), (0xF0, 0xF0, 0xF0)
 TEXT_RECT = re.compile(r"Ime: ImeSetTextRect (-?\d+) (-?\d+) (-?\d+) (-?\d+)")
 IME_CALL = re.compile(r"GrDeviceImeControl: code (\d+) list \d+ index \d+")
@@ -51,6 +53,12 @@ def pixel_rect(rect):
     """A traced text rectangle (window pixels, y down): rows and columns."""
     left, top, right, bottom = rect
     return top, bottom, left, right
+
+
+def light(shot, place):
+    """Light glyph pixels inside a traced rectangle (the backdrops are dark)."""
+    top, bottom, left, right = base.box(place, shot.shape[1], shot.shape[0], 0)
+    return int((shot[top:bottom, left:right] >= 0xB0).all(axis=2).sum())
 
 
 def count_near(shot, rows_cols, colour, slack):
@@ -107,6 +115,11 @@ def play(mode, name, window, folder, trace_path, shots):
                  f"{name}: clicking the input-method edit did not attach the input method"):
         return
 
+    if mode == "product":
+        # The focused box's art is loaded once the edit has the focus: the clauses are seen over it.
+        shot = capture("focused", lambda s: count_file(s, place["ime"], BOX_FOCUSED) >= ENOUGH)
+        found = count_file(shot, place["ime"], BOX_FOCUSED) if shot is not None else 0
+        check(found >= ENOUGH, f"{name}: the focused edit shows {found} pixels of its box art {BOX_FOCUSED}")
     indicator = re.compile(rf"UiCtlGallery: frame {edit} input state \d+ indicator [1-9]")
     if not step(1, indicator.search, "opening the input method told the edit no indicator"):
         return
@@ -120,13 +133,15 @@ def play(mode, name, window, folder, trace_path, shots):
         rf"UiCtlGallery: frame {edit} clause (\d+)-(\d+) attribute (\d+)", trace)][-count:] if count else []
     print(f"{name}: composition {start}-{end}, clauses {clauses}")
     check((start, end) == (0, len(COMPOSED)), f"{name}: the composition covers {start}-{end}, not 0-{len(COMPOSED)}")
-    check(clauses and all(a <= 6 for _, _, a in clauses), f"{name}: the composition has the clauses {clauses}")
     rect = [int(v) for v in TEXT_RECT.findall(trace)[-1]]
     check_text_rect(name, rect, place["ime"], width, height)
-    check_clauses(name, capture, rect, clauses)
+    if check(clauses and all(a <= 6 for _, _, a in clauses), f"{name}: the composition has the clauses {clauses}"):
+        check_clauses(name, capture, rect, clauses)
 
-    text = re.compile(rf'UiCtlGallery: frame {edit} text "{COMPOSED}"\n')
-    step(3, text.search, f'the completed composition did not leave "{COMPOSED}" in the edit')
+    ended = re.compile(rf'UiCtlGallery: frame {edit} composition {len(COMPOSED)}-{len(COMPOSED)} composing 0 .*\n'
+                       rf'(.*\n)*.*UiCtlGallery: frame {edit} text "{COMPOSED}"\n')
+    step(3, lambda t: ended.search(t.split("ImeRun: step 3 done")[-1]),
+         f'the result string did not end the composition with "{COMPOSED}" in the edit')
 
     shown = ("candidates", "cand-page")
     if not step(4, lambda t: all(f in base.layout(t) for f in shown) and 'page text "1/2"' in t,
@@ -136,8 +151,8 @@ def play(mode, name, window, folder, trace_path, shots):
     rect = [int(v) for v in TEXT_RECT.findall(read(trace_path))[-1]]
     check_beside_caret(name, frames["candidates"][2], place["ime"], rect, width, height)
     page = frames["cand-page"][2]
-    shot = capture("candidates", lambda s: light(s, page, width, height) > 10)
-    pixels = light(shot, page, width, height) if shot is not None else 0
+    shot = capture("candidates", lambda s: light(s, page) > 10)
+    pixels = light(shot, page) if shot is not None else 0
     print(f"{name}: {pixels} light pixels in the page text at {page}")
     check(pixels > 10, f"{name}: only {pixels} light glyph pixels in the page text's rectangle {page}")
 
@@ -148,11 +163,6 @@ def play(mode, name, window, folder, trace_path, shots):
             check_product_list(name, capture, frames["candidates"][2], frames["cand-row-1"][2],
                                frames["cand-row-2"][2])
     step(6, lambda t: True, "the list was not closed")
-
-
-def light(shot, place, width, height):
-    top, bottom, left, right = base.box(place, width, height, 0)
-    return int((shot[top:bottom, left:right] >= 0xB0).all(axis=2).sum())
 
 
 def check_text_rect(name, rect, edit, width, height):
@@ -166,20 +176,22 @@ def check_text_rect(name, rect, edit, width, height):
 
 
 def check_clauses(name, capture, rect, clauses):
-    """Each clause's colour over the box, under the selection unless a target clause is shown."""
+    """Each clause's colour over the box, under the selection where it covers the clause: from the
+    first target clause to the last, or over the whole composition when there is none."""
     rows_cols = pixel_rect(rect)
-    target = any(a in TARGETS for _, _, a in clauses)
+    targets = [(s, e) for s, e, a in clauses if a in TARGETS]
+    selected = (targets[0][0], targets[-1][1]) if targets else (clauses[0][0], clauses[-1][1])
 
     def expected(shot):
         r_top, r_bottom, r_left, r_right = rows_cols
         # The box's own colour: the most common one right of the composition.
         area = shot[r_top:r_bottom, (r_left + r_right) // 2:r_right].reshape(-1, 3)
-        values, counts = __import__("numpy").unique(area, axis=0, return_counts=True)
+        values, counts = numpy.unique(area, axis=0, return_counts=True)
         box = tuple(int(v) for v in values[counts.argmax()])
         wanted = []
-        for _, _, attribute in clauses:
+        for start, end, attribute in clauses:
             colour = blend(CLAUSE_ARGB[attribute], box)
-            if not target:
+            if selected[0] <= start and end <= selected[1]:
                 colour = blend(SELECTION_ARGB, colour)
             wanted.append(colour)
         return box, wanted
