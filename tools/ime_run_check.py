@@ -14,7 +14,7 @@ Then a two-page candidate list without a selection comes through the text-servic
 is placed beneath the caret's line at the text rectangle's left edge, and its page text "1/2"
 shows light glyph pixels in its traced rectangle. The second candidate selected, the page text
 reads "2/14"; the product's list shows its border art (134697) and the selected row's text in
-0xFFFFEAB8. Last the list is closed.
+0xFFFFEAB8. Last the list is closed: the edit destroys it.
 """
 import os
 import re
@@ -162,7 +162,8 @@ def play(mode, name, window, folder, trace_path, shots):
         if check("cand-row-1" in frames and "cand-row-2" in frames, f"{name}: the first two rows were not laid out"):
             check_product_list(name, capture, frames["candidates"][2], frames["cand-row-1"][2],
                                frames["cand-row-2"][2])
-    step(6, lambda t: True, "the list was not closed")
+    listed = base.layout(read(trace_path))["candidates"][0]
+    step(6, lambda t: f"UiCtlGallery: frame {listed} destroyed" in t, "closing the list did not destroy it")
 
 
 def check_text_rect(name, rect, edit, width, height):

@@ -474,6 +474,7 @@ void MainDevReset() {
     IMainDev::s_composite = {};
     ModelDevSetSeamWelding(true);
     IMainDev::s_framesSeen = 0;
+    IMainDev::s_frameHook = nullptr;
     IMainDev::s_tracePath[0] = 0;
     IMainDev::s_prefValues[0] = 0;
     IMainDev::s_shotPath[0] = 0;

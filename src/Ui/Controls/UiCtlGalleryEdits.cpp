@@ -39,12 +39,14 @@ FrameProc s_imeEditProc = UiCtlEditProc;
 // The procedures the input-method windows' tracers name as their bases: the skin's answers.
 FrameProc s_candidatesBase, s_rowBase, s_pageBase;
 
-// A tracer above a procedure of the candidate list: named once created, traced where placed.
+// A tracer above a procedure of the candidate list: named once created, traced where placed and
+// when destroyed.
 void TraceAbove(const FrameMsg * msg, uintptr_t data, uintptr_t result, FrameProc base, const char name[]) {
     switch (msg->message) {
     case FR_MSG_PRECREATE: reinterpret_cast<FrPrecreate *>(data)->baseProc = base; return;
     case FR_MSG_CREATE: LogPrintA(0, "%s: %s is frame %u, colour %08X", TRACE, name, msg->frame, 0u); break;
     case FR_MSG_RECT_CHANGED: UiDevTracePlacement(TRACE, msg->frame); break;
+    case FR_MSG_DESTROY: LogPrintA(0, "%s: frame %u destroyed", TRACE, msg->frame); break;
     default: break;
     }
     FrDefaultProc(msg, data, result);
