@@ -103,8 +103,8 @@ void WarningProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     UiCtlTipProc(msg, data, result);
 }
 
-// Above the product's edit box: the edit's placement, and the product's warning procedure
-// wrapped in the tracing one.
+// Above each edit: its placement, what the input method hands it, the product's warning
+// procedure wrapped in the tracing one and the input-method edit's candidate list in its tracer.
 void EditTraceProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     if ((msg->message == FR_MSG_IME_STATE || msg->message == FR_MSG_IME_COMPOSITION) && data)
         TraceImeRecord(msg->frame, msg->message, data);
