@@ -73,8 +73,8 @@ dye picker that the creation steps host, played by tools/ctl_screen_creationpart
 "menus" (only when named; a test of its own): a drop-down menu with icon entries and a section's
 title bar, played by tools/ctl_screen_menus.py.
 
-"ime" (only when named; a test of its own): a candidate list and a reading window fed blocks in the
-IME layer's layout, played by tools/ctl_screen_ime.py.
+"ime" (only when named; a test of its own): the product's candidate list and reading window fed
+blocks in the IME layer's layout, played by tools/ctl_screen_ime.py.
 
 "markup" (only when named; a test of its own): a mark-up text with bold words, a named colour, two
 list items, a picture given with the text and a link, the text a string-file text of the generator
@@ -608,7 +608,7 @@ def main():
             __import__("ctl_screen_edits").run(exe, wine_run, tool, shots)
             continue
         if name == "ime":
-            __import__("ctl_screen_ime").run(exe, wine_run, name, shots)
+            __import__("ctl_screen_ime").run(exe, wine_run, tool, name, shots)
             continue
         runner = GALLERIES[name].get("run")
         if runner and GALLERIES[name].get("art"):

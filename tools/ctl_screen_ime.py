@@ -1,8 +1,10 @@
-"""The input-method gallery of ctl_screen_check.py (-devctls ime): a candidate list in row mode
-given the first page of a two-page candidate block (seven of fourteen, the second selected) and a
-vertical reading window of three entries, both blocks in the IME layer's layout. The capture shows
-light glyph pixels of each row's candidate inside the row's traced rectangle and of the page text
-"2/14" inside its own. A click on the second row (xdotool) leaves the graphics core's traced input
+"""The input-method gallery of ctl_screen_check.py (-devctls ime): the product's candidate list in
+row mode given the first page of a two-page candidate block (seven of fourteen, the second
+selected) and the product's vertical reading window of three entries, both blocks in the IME
+layer's layout, drawn from tools/content/uiart.py's art imported into the copy's archive. The
+capture shows light glyph pixels of each row's candidate inside the row's traced rectangle and of
+the page text "2/14" inside its own, the list's border art and the selected row in the selected
+entries' colour, which the first row does not show. A click on the second row (xdotool) leaves the graphics core's traced input
 method call 3 with candidate 1 and then call 2; a click on the next-page button leaves the IME
 layer's traced Page Down.
 """
@@ -10,8 +12,9 @@ import re
 import time
 
 import ctl_screen_check as base
-from check_util import check, ov_copy
+from check_util import check
 from frame_input_check import read, wait_for
+from ime_run_check import check_product_list, light
 from ov_window_check import xdotool
 
 ROWS = tuple(f"row-{n}" for n in range(1, 8))
@@ -21,20 +24,10 @@ IME_CALL = re.compile(r"GrDeviceImeControl: code (\d+) list (\d+) index (\d+)")
 PAGE_DOWN = "Ime: ImeCandidatePageDown"
 
 
-def run(exe, wine_run, name, shots):
-    def prepare(folder):
-        ov_copy(exe, folder)
-        return True
-
-    base.run_in_copy(exe, wine_run, name, prepare, lambda trace: all(f in base.layout(trace) for f in FRAMES),
+def run(exe, wine_run, tool, name, shots):
+    base.run_in_copy(exe, wine_run, name, lambda folder: base.import_art(exe, wine_run, tool, folder), lambda trace: all(f in base.layout(trace) for f in FRAMES),
                      f"the frames {FRAMES}", lambda window, trace_path, shots: play(window, trace_path, name, shots),
                      shots)
-
-
-def light(shot, place):
-    """Light glyph pixels inside a traced rectangle (the backdrops are dark)."""
-    top, bottom, left, right = base.box(place, shot.shape[1], shot.shape[0], 0)
-    return int((shot[top:bottom, left:right] >= 0xB0).all(axis=2).sum())
 
 
 def play(window, trace_path, name, shots):
@@ -58,6 +51,9 @@ def play(window, trace_path, name, shots):
         print(f"{name}: {pixels} light pixels in {frame}")
         check(pixels > 10, f"{name}: only {pixels} light glyph pixels inside {frame}'s rectangle {place[frame]}")
     check(f'UiCtlGallery: page text "{PAGE_TEXT}"' in read(trace_path), f"{name}: the page text is not {PAGE_TEXT}")
+    check_product_list(name, lambda step, wanted: base.capture_when(geometry, width, height, wanted, shots,
+                                                                    f"{name}-{step}"),
+                       place["candidates"], place["row-1"], place["row-2"])
     # The rows stand left to right inside the list, the page number right of them.
     lefts = [place[r][0] for r in ROWS]
     check(lefts == sorted(lefts) and place["page"][0] > lefts[-1],

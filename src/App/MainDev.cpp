@@ -124,6 +124,7 @@ std::vector<uint32_t> s_modelParts;
 MainDevCompositeSpec s_composite;
 uint32_t s_terminalLevel;
 uint32_t s_framesSeen;
+void (*s_frameHook)(uint32_t frame);
 bool s_inputScript;
 bool s_uiDemo;
 bool s_drawnCursor;
@@ -214,6 +215,8 @@ void CountFrame(const EvtDispatch * event, const void *) {
         MainDevPostScriptedInput(s_framesSeen);
     if (s_framesSeen == s_grNoticeFrame && !EvtIsPlayback())
         MainDevPostGrNotice();
+    if (s_frameHook && !EvtIsPlayback())
+        s_frameHook(s_framesSeen);
 }
 
 void TraceMismatch(const EvtDispatch *, const void * data) {
@@ -436,6 +439,10 @@ void MainDevOnAppStart() {
     MainDevHookInputChecksum();
 }
 
+void MainDevSetFrameHook(void (*hook)(uint32_t frame)) {
+    IMainDev::s_frameHook = hook;
+}
+
 void MainDevTrace(const char what[]) {
     if (!IMainDev::s_trace)
         return;
@@ -467,6 +474,7 @@ void MainDevReset() {
     IMainDev::s_composite = {};
     ModelDevSetSeamWelding(true);
     IMainDev::s_framesSeen = 0;
+    IMainDev::s_frameHook = nullptr;
     IMainDev::s_tracePath[0] = 0;
     IMainDev::s_prefValues[0] = 0;
     IMainDev::s_shotPath[0] = 0;

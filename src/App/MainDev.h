@@ -93,6 +93,9 @@ struct MainDevCompositeSpec {
 };
 const MainDevCompositeSpec & MainDevComposite();
 
+// Test programs built on the application: a call at the end of each live frame, on the
+// application thread, once a trace or a frame limit was asked for (null: none).
+void MainDevSetFrameHook(void (*hook)(uint32_t frame));
 // The input script: OS input records queued at the end of frame `frame` (live runs only).
 void MainDevPostScriptedInput(uint32_t frame);
 // The graphics back end's notice, queued as the window procedure queues it.

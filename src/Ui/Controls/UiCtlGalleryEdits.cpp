@@ -2,8 +2,10 @@
 // input method on a backdrop, each the product's edit box under a procedure that traces its
 // placement; the password edit's Caps Lock warning is the product's tooltip, named in the trace
 // once it is placed. Beside them a frame with a tooltip and a framed panel with a close button.
-// The gallery traces the notifications it hears and, after each change, the name edit's text and
-// the other edits' lengths only.
+// The gallery traces the notifications it hears and, after each change, the texts of the edits
+// but the password edit, whose length only is traced. The input-method edit also traces the
+// states and compositions it is given, and names its candidate list, the list's rows and its page
+// text where they are placed.
 #include "Ui/Controls/UiCtlGalleryEdits.h"
 #ifdef OV_DEV
 #include "Ui/Controls/UiCtlDev.h"
@@ -11,9 +13,12 @@
 #include "Ui/Controls/UiCtlTip.h"
 #include "Engine/Controls/Ctl.h"
 #include "Engine/Controls/CtlEdit.h"
+#include "Engine/Controls/CtlIme.h"
 #include "Engine/Controls/CtlInstance.h"
+#include "Engine/Controls/CtlText.h"
 #include "Base/rtl/Log.h"
 
+#include <cstdio>
 #include <string>
 
 namespace IUiCtlGalleryEdits {
@@ -30,6 +35,62 @@ constexpr Vec2     TIP_HOST_SIZE{140, 40}, TIP_SIZE{160, 50}, PANEL_SIZE{200, 80
 constexpr uint32_t NAME_STYLE = 0x92E000;
 constexpr uint32_t NAME_CHILD = 1, PASSWORD_CHILD = 2, IME_CHILD = 3, TIP_HOST_CHILD = 4, PANEL_CHILD = 5;
 
+FrameProc s_imeEditProc = UiCtlEditProc;
+// The procedures the input-method windows' tracers name as their bases: the skin's answers.
+FrameProc s_candidatesBase, s_rowBase, s_pageBase;
+
+// A tracer above a procedure of the candidate list: named once created, traced where placed and
+// when destroyed.
+void TraceAbove(const FrameMsg * msg, uintptr_t data, uintptr_t result, FrameProc base, const char name[]) {
+    switch (msg->message) {
+    case FR_MSG_PRECREATE: reinterpret_cast<FrPrecreate *>(data)->baseProc = base; return;
+    case FR_MSG_CREATE: LogPrintA(0, "%s: %s is frame %u, colour %08X", TRACE, name, msg->frame, 0u); break;
+    case FR_MSG_RECT_CHANGED: UiDevTracePlacement(TRACE, msg->frame); break;
+    case FR_MSG_DESTROY: LogPrintA(0, "%s: frame %u destroyed", TRACE, msg->frame); break;
+    default: break;
+    }
+    FrDefaultProc(msg, data, result);
+}
+
+void CandRowTraceProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    char name[16] = "";
+    if (msg->message == FR_MSG_CREATE)
+        std::snprintf(name, sizeof(name), "cand-row-%u", FrGetChildId(msg->frame) - CTL_IME_CAND_FIRST_ROW + 1);
+    TraceAbove(msg, data, result, s_rowBase, name);
+}
+
+void CandPageTraceProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    TraceAbove(msg, data, result, s_pageBase, "cand-page");
+    if (msg->message == CTL_TEXT_SET_ALT && data)
+        LogPrintW(0, L"UiCtlGallery: page text \"%ls\"", reinterpret_cast<const wchar_t *>(data));
+}
+
+void CandTraceProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    TraceAbove(msg, data, result, s_candidatesBase, "candidates");
+    if (msg->message != CTL_IME_CAND_MSG_QUERY_DESC)
+        return;
+    auto & desc = *reinterpret_cast<CtlImeCandDesc *>(result);
+    s_rowBase = desc.rowProc;
+    s_pageBase = desc.pageTextProc;
+    desc.rowProc = CandRowTraceProc;
+    desc.pageTextProc = CandPageTraceProc;
+}
+
+// What the input method hands the edit.
+void TraceImeRecord(FrameId frame, uint32_t message, uintptr_t data) {
+    if (message == FR_MSG_IME_STATE) {
+        const auto & state = *reinterpret_cast<const FrImeStateRecord *>(data);
+        LogPrintA(0, "%s: frame %u input state %u indicator %u", TRACE, frame, state.detail, state.state);
+        return;
+    }
+    const auto & record = *reinterpret_cast<const FrImeCompositionRecord *>(data);
+    LogPrintA(0, "%s: frame %u composition %u-%u composing %u clauses %u", TRACE, frame, record.selStart,
+              record.selEnd, record.composing, record.clauseCount);
+    for (uint32_t i = 0; record.clauses && i < record.clauseCount; ++i)
+        LogPrintA(0, "%s: frame %u clause %u-%u attribute %u", TRACE, frame, record.clauses[i * 3],
+                  record.clauses[i * 3 + 1], record.clauses[i * 3 + 2]);
+}
+
 // The warning wears the product's tooltip; named and traced where it is placed. The tooltip's
 // class messages belong to its own procedure, which other frames of the gallery wear too.
 void WarningProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
@@ -42,16 +103,29 @@ void WarningProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     UiCtlTipProc(msg, data, result);
 }
 
-// Above the product's edit box: the edit's placement, and the product's warning procedure
-// wrapped in the tracing one.
+// Above each edit: its placement, what the input method hands it, the product's warning
+// procedure wrapped in the tracing one and the input-method edit's candidate list in its tracer.
 void EditTraceProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    if ((msg->message == FR_MSG_IME_STATE || msg->message == FR_MSG_IME_COMPOSITION) && data)
+        TraceImeRecord(msg->frame, msg->message, data);
     FrDefaultProc(msg, data, result);
-    if (msg->message == FR_MSG_RECT_CHANGED)
-        UiDevTracePlacement(TRACE, msg->frame);
-    if (msg->message == CTL_EDIT_MSG_QUERY_CAPS_WARNING) {
+    switch (msg->message) {
+    case FR_MSG_RECT_CHANGED: UiDevTracePlacement(TRACE, msg->frame); break;
+    case CTL_EDIT_MSG_QUERY_CAPS_WARNING: {
         auto & warning = *reinterpret_cast<CtlEditCapsWarning *>(result);
         if (warning.proc == UiCtlTipProc)
             warning.proc = WarningProc;
+        break;
+    }
+    case CTL_EDIT_MSG_QUERY_CHILD_PROCS: {
+        auto & procs = *reinterpret_cast<CtlEditChildProcs *>(result);
+        if (FrGetChildId(msg->frame) == IME_CHILD && procs.candidates != CandTraceProc) {
+            s_candidatesBase = procs.candidates;
+            procs.candidates = CandTraceProc;
+        }
+        break;
+    }
+    default: break;
     }
 }
 
@@ -105,7 +179,8 @@ public:
                      {"ime", IME_CHILD, CTL_EDIT_IME, {20, 40}}};
         const uint32_t textStyle = UiDevTextStyle();
         for (const auto & edit : EDITS) {
-            const FrameId frame = FrCreate(m_frame, edit.style, edit.child, UiCtlEditProc, 0, nullptr);
+            const FrameProc proc = edit.child == IME_CHILD ? s_imeEditProc : UiCtlEditProc;
+            const FrameId frame = FrCreate(m_frame, edit.style, edit.child, proc, 0, nullptr);
             FrAttachProc(frame, EditTraceProc, 0);
             LogPrintA(0, "%s: %s is frame %u, colour %08X", TRACE, edit.name, frame, ART_DRAWN);
             FrSetTextStyle(frame, textStyle);
@@ -131,7 +206,7 @@ public:
         UiDevTraceNotify(TRACE, m_frame, notify);
         if (notify.code != CTL_EDIT_NOTIFY_CHANGED)
             return;
-        if (notify.childId != NAME_CHILD) {
+        if (notify.childId == PASSWORD_CHILD) {
             LogPrintA(0, "%s: frame %u length %u", TRACE, notify.frame, CtlEditGetLength(notify.frame));
             return;
         }
@@ -145,6 +220,10 @@ public:
 
 } // namespace
 } // namespace IUiCtlGalleryEdits
+
+void UiCtlGalleryEditsSetImeEditProc(FrameProc proc) {
+    IUiCtlGalleryEdits::s_imeEditProc = proc;
+}
 
 void UiCtlGalleryEditsCreate() {
     using namespace IUiCtlGalleryEdits;

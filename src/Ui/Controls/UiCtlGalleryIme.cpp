@@ -1,11 +1,13 @@
-// Development builds: the input-method gallery. A candidate list in row mode is given the first
-// page of a two-page candidate block and a vertical reading window a reading block, each laid out
-// as the IME layer posts them. A skin above the list answers its description query with rows,
-// a next-page button and a page text that trace their placement; the calls the list makes into
-// the input method are traced by the graphics core and the IME layer themselves.
+// Development builds: the input-method gallery. The product's candidate list in row mode is given
+// the first page of a two-page candidate block and the product's vertical reading window a
+// reading block, each laid out as the IME layer posts them. Tracers above the list's rows, its
+// next-page button and its page text (the product's, which its description names) trace their
+// placement; the calls the list makes into the input method are traced by the graphics core and
+// the IME layer themselves.
 #include "Ui/Controls/UiCtlGalleryIme.h"
 #ifdef OV_DEV
 #include "Ui/Controls/UiCtlDev.h"
+#include "Ui/Controls/UiCtlIme.h"
 #include "Engine/Controls/Ctl.h"
 #include "Engine/Controls/CtlIme.h"
 #include "Engine/Controls/CtlInstance.h"
@@ -23,7 +25,8 @@ namespace {
 constexpr char     TRACE[] = "UiCtlGallery";
 constexpr uint32_t BACKDROP_ARGB = 0xFF202020;
 constexpr uint32_t TEXT_ARGB = 0xFFFFFFFF;
-constexpr uint32_t LIST_BOX_ARGB = 0x80000000;
+// Drawn in art: the trace names it without a colour.
+constexpr uint32_t ART_DRAWN = 0;
 constexpr Vec2     GALLERY_SIZE{720, 300};
 constexpr Vec2     LIST_AT{20, 200};
 constexpr Vec2     READING_AT{40, 40};
@@ -56,9 +59,12 @@ void Traced(const FrameMsg * msg, const char name[], uint32_t argb) {
         UiDevTracePlacement(TRACE, msg->frame);
 }
 
+// The product's procedures that the tracers name as their bases, from the list's description.
+FrameProc s_rowBase, s_nextBase, s_pageBase;
+
 void RowProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     if (msg->message == FR_MSG_PRECREATE) {
-        reinterpret_cast<FrPrecreate *>(data)->baseProc = CtlImeCandRowProc;
+        reinterpret_cast<FrPrecreate *>(data)->baseProc = s_rowBase;
         return;
     }
     if (msg->message == FR_MSG_CREATE) {
@@ -73,7 +79,7 @@ void RowProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
 
 void NextProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     if (msg->message == FR_MSG_PRECREATE) {
-        reinterpret_cast<FrPrecreate *>(data)->baseProc = CtlImeCandNextBtnProc;
+        reinterpret_cast<FrPrecreate *>(data)->baseProc = s_nextBase;
         return;
     }
     Traced(msg, "next", TEXT_ARGB);
@@ -82,7 +88,7 @@ void NextProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
 
 void PageProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     if (msg->message == FR_MSG_PRECREATE) {
-        reinterpret_cast<FrPrecreate *>(data)->baseProc = CtlTextProc;
+        reinterpret_cast<FrPrecreate *>(data)->baseProc = s_pageBase;
         return;
     }
     Traced(msg, "page", TEXT_ARGB);
@@ -94,17 +100,21 @@ void PageProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
 void ListSkinProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     switch (msg->message) {
     case FR_MSG_PRECREATE:
-        reinterpret_cast<FrPrecreate *>(data)->baseProc = CtlImeCandProc;
+        reinterpret_cast<FrPrecreate *>(data)->baseProc = UiCtlImeCandProc;
         return;
     case CTL_IME_CAND_MSG_QUERY_DESC: {
+        FrDefaultProc(msg, data, result);
         auto & desc = *reinterpret_cast<CtlImeCandDesc *>(result);
+        s_rowBase = desc.rowProc;
+        s_nextBase = desc.nextProc;
+        s_pageBase = desc.pageTextProc;
         desc.rowProc = RowProc;
         desc.nextProc = NextProc;
         desc.pageTextProc = PageProc;
         return;
     }
     default:
-        Traced(msg, "candidates", LIST_BOX_ARGB);
+        Traced(msg, "candidates", ART_DRAWN);
         break;
     }
     FrDefaultProc(msg, data, result);
@@ -112,7 +122,7 @@ void ListSkinProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
 
 void ReadingSkinProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     if (msg->message == FR_MSG_PRECREATE) {
-        reinterpret_cast<FrPrecreate *>(data)->baseProc = CtlImeReadingProc;
+        reinterpret_cast<FrPrecreate *>(data)->baseProc = UiCtlImeReadingProc;
         return;
     }
     Traced(msg, "reading", TEXT_ARGB);
