@@ -2,9 +2,11 @@
 // 10) and an NPC (agent 11) and, when the test asks (request 94), sends in one packet the NPC's
 // attack on the player, its first-hit binder and the player's health change. The road the game
 // takes without its window: the game connection, the character client and the running agent view.
-// The health record changes on arrival; the view's bar, the damage message and the attacker's
-// impact wait for the attack's hit, 0.5 s of the default attack timing after the attack starts.
+// The health record changes on arrival; the view's bar, the damage message, the attacker's impact
+// and its hit sound at the target wait for the attack's hit, 0.5 s of the default attack timing
+// after the attack starts.
 #include "AvLoopbackScene.h"
+#include "AvTestSupport.h"
 #include "Client/ClientLoopback.h"
 #include "AgentView/Av.h"
 #include "AgentView/AvCharAction.h"
@@ -16,11 +18,16 @@
 #include "Client/Character/CharCli.h"
 #include "Engine/Agent/Agent.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Sound/Snd.h"
+#include "Engine/Sound/Support/SndRecDevice.h"
 #include "Exe/ExeTestSupport.h"
+#include "Support/TestLog.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -44,13 +51,55 @@ std::string Format(uint32_t message, const void * record) {
     }
 }
 
-void KeepImpact(CCharView * view, uint32_t target, uint32_t, uint32_t) {
-    if (view->agent != NPC)
-        return;
-    ++g_impacts;
-    g_impactTarget = target;
-    g_impactAt = AvTriggersClock();
+void KeepImpact(CCharView * view, uint32_t target, uint32_t flags, uint32_t skill) {
+    if (view->agent == NPC) {
+        ++g_impacts;
+        g_impactTarget = target;
+        g_impactAt = AvTriggersClock();
+    }
+    AvCharShowImpact(view, target, flags, skill);
 }
+
+// The generator's sounds, as the program's archive holds them.
+void PutGeneratedSounds() {
+    const std::filesystem::path folder = std::string("Z:") + OV_CONTENT_ROOT + "/sounds";
+    for (const auto & entry : std::filesystem::directory_iterator(folder)) {
+        const std::string stem = entry.path().stem().string();
+        if (entry.path().extension() == ".mp3" && stem.find_first_not_of("0123456789") == std::string::npos)
+            AvTestPutFile(uint32_t(std::stoul(stem)), TestReadFile(entry.path()));
+    }
+}
+
+// Sounds asked for, with the agent view's clock at the time.
+std::vector<std::pair<std::wstring, double>> g_requests;
+
+void HearRequest(SndDevStart what, const wchar_t name[]) {
+    if (what == SND_DEV_START_REQUEST)
+        g_requests.emplace_back(name, AvTriggersClock());
+}
+
+// The sound engine over the recording device, as the program starts it, for the test's span.
+struct CRecordedSound {
+    CSndTestClock clock;
+    CSndRecDevice device;
+    CRecordedSound() {
+        SndDevSetKindDevice(SND_DEVICE_DSOUND, &device);
+        SndSetDeviceKind(SND_DEVICE_DSOUND);
+        SndResetOptions();
+        SndLoadCategories(L"");
+        SndInitialize(1);
+        SndDevSetStartHook(HearRequest);
+        SndDevSetCallTrace(true);
+    }
+    ~CRecordedSound() {
+        SndDevSetCallTrace(false);
+        SndDevSetStartHook(nullptr);
+        SndShutdown();
+        SndSetDeviceKind(SND_DEVICE_DEFAULT);
+        SndResetOptions();
+        SndDevSetKindDevice(SND_DEVICE_DSOUND, nullptr);
+    }
+};
 
 } // namespace
 
@@ -59,14 +108,21 @@ TEST(AvAttackRoad, AnAttackHitsAtItsHitTime) {
     if (!port)
         GTEST_SKIP() << "run through tools/av_attack_road_check.py";
     CGameModelBench bench(Format);
+    CAvTestArchive archive("AvAttackRoad");
+    PutGeneratedSounds();
+    CRecordedSound sound;
+    CTestLogLines log(true);
     AvLoopbackSceneStart();
+    SndSetListener({400.0f, 400.0f, -600.0f}, {1.0f, 0.0f, 0.0f});
     AvCharActionHooks hooks{};
     hooks.showImpact = KeepImpact;
     AvCharSetActionHooks(hooks);
     std::vector<std::string> seen;
     auto frame = [&] {
         GcTestPump(0);
+        sound.clock.Advance(uint32_t(FRAME * 1000.0f));
         AvUpdate(FRAME);
+        SndUpdate();
         for (std::string & line : bench.Take())
             seen.push_back(std::move(line));
     };
@@ -94,6 +150,8 @@ TEST(AvAttackRoad, AnAttackHitsAtItsHitTime) {
         // The first frame starts the attack; the hit follows at its time.
         frame();
         const double start = AvTriggersClock();
+        g_requests.clear();
+        const size_t linesBefore = log.Lines().size();
         const CCharView * attacker = AvCharFindView(NPC);
         EXPECT_TRUE(attacker->actions.Empty());
         double dropAt = -1.0;
@@ -113,6 +171,25 @@ TEST(AvAttackRoad, AnAttackHitsAtItsHitTime) {
         EXPECT_EQ(g_impacts, 1u);
         EXPECT_EQ(g_impactTarget, PLAYER);
         EXPECT_EQ(g_impactAt, dropAt);
+        // One hit sound, asked for at the hit, played at the target's place.
+        ASSERT_EQ(g_requests.size(), 1u);
+        EXPECT_EQ(g_requests[0].second, dropAt);
+        std::vector<std::string> plays;
+        for (size_t i = linesBefore; i < log.Lines().size(); ++i)
+            if (log.Lines()[i].rfind("0 SndPlayAt(", 0) == 0)
+                plays.push_back(log.Lines()[i]);
+        ASSERT_EQ(plays.size(), 1u);
+        char where[64];
+        std::snprintf(where, sizeof where, ", %g, %g, %g, ", target->position.x, target->position.y,
+                      target->position.z);
+        EXPECT_NE(plays[0].find(where), std::string::npos) << plays[0] << " at" << where;
+        // The device plays it (attenuated by that place's distance) once the engine has read and
+        // decoded the file.
+        ASSERT_TRUE(ExeTestWaitFor([&] {
+            SndUpdate();
+            return !sound.device.Lines("PlaySound(").empty();
+        })) << plays[0];
+        EXPECT_EQ(sound.device.Lines("PlaySound(").size(), 1u);
     }
     AvCharSetActionHooks({});
     AvShutdown();

@@ -34,15 +34,22 @@ struct CAvTestContext {
     CAvTestContext & operator=(const CAvTestContext &) = delete;
 };
 
-// The bytes as file `id` of the default archive, and a model of that file (which may not load).
-inline HModel AvTestCreateModel(uint32_t id, const std::string & bytes) {
+// The bytes as file `id` of the default archive.
+inline bool AvTestPutFile(uint32_t id, const std::string & bytes) {
     uint32_t error = 0;
     HFile file = FileOpenStream(nullptr, id, 0, FILE_OPEN_WRITE, &error);
     EXPECT_NE(file, nullptr) << error;
     if (!file)
-        return nullptr;
+        return false;
     FileWrite(file, bytes.data(), uint32_t(bytes.size()));
     HandleClose(file);
+    return true;
+}
+
+// The bytes as file `id` of the default archive, and a model of that file (which may not load).
+inline HModel AvTestCreateModel(uint32_t id, const std::string & bytes) {
+    if (!AvTestPutFile(id, bytes))
+        return nullptr;
     wchar_t text[FILE_NAME_CHARS];
     FileIdToName(id, text);
     return ModelCreateSimple(text, {});
@@ -67,31 +74,50 @@ inline uint32_t AvTestCatalogueId(const std::string & name) {
 inline uint32_t AvTestPutCatalogueFile(const std::string & name) {
     const uint32_t id = AvTestCatalogueId(name);
     EXPECT_NE(id, 0u) << name;
-    const std::string bytes = TestReadFile(AvTestCatalogueFolder() / (std::to_string(id) + ".mdl"));
-    uint32_t error = 0;
-    HFile file = FileOpenStream(nullptr, id, 0, FILE_OPEN_WRITE, &error);
-    EXPECT_NE(file, nullptr) << error;
-    if (file) {
-        FileWrite(file, bytes.data(), uint32_t(bytes.size()));
-        HandleClose(file);
-    }
+    AvTestPutFile(id, TestReadFile(AvTestCatalogueFolder() / (std::to_string(id) + ".mdl")));
     return id;
 }
+
+// An archive of the test's own as the default archive, for the object's life.
+class CAvTestArchive {
+public:
+    explicit CAvTestArchive(const char * folder) : m_folder(folder) {
+        uint32_t error = 0;
+        m_archive = FileOpenArchive(m_folder.Path(L"test.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error,
+                                    nullptr);
+        EXPECT_NE(m_archive, nullptr) << error;
+        SetDefault(m_archive);
+    }
+    ~CAvTestArchive() {
+        SetDefault(nullptr);
+        if (m_archive)
+            HandleClose(m_archive);
+    }
+    CAvTestArchive(const CAvTestArchive &) = delete;
+    CAvTestArchive & operator=(const CAvTestArchive &) = delete;
+
+private:
+    // The default archive changes only outside a property context.
+    static void SetDefault(HArchive archive) {
+        PropContext * context = PropGetContext();
+        PropSetContext(nullptr);
+        FileSetDefaultArchive(archive);
+        PropSetContext(context);
+    }
+
+    CTestFolder m_folder;
+    HArchive    m_archive = nullptr;
+};
 
 // A model of the content generator's catalogue, by its name, in an archive of the test's own.
 class CCatalogueModel {
 public:
-    explicit CCatalogueModel(const std::string & name) : m_folder("AvAgentModel") {
+    explicit CCatalogueModel(const std::string & name) : m_archive("AvAgentModel") {
         TimeSetThreadClock(5000, TIME_EPOCH_FILETIME);
         TimeUseThreadClocks();
         const std::filesystem::path models = AvTestCatalogueFolder();
         m_id = AvTestCatalogueId(name);
         EXPECT_NE(m_id, 0u) << name;
-        uint32_t error = 0;
-        m_archive = FileOpenArchive(m_folder.Path(L"models.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error,
-                                    nullptr);
-        EXPECT_NE(m_archive, nullptr) << error;
-        SetDefaultArchive(m_archive);
         model = AvTestCreateModel(m_id, TestReadFile(models / (std::to_string(m_id) + ".mdl")));
         EXPECT_TRUE(model && ModelIsLoaded(model));
     }
@@ -100,9 +126,6 @@ public:
             HandleClose(model);
         ModelSetKeepCache(0);
         ModelFlushCaches();
-        SetDefaultArchive(nullptr);
-        if (m_archive)
-            HandleClose(m_archive);
         TimeUseRealClock();
     }
 
@@ -111,15 +134,6 @@ public:
     uint32_t Id() const { return m_id; }
 
 private:
-    // The default archive changes only outside a property context.
-    static void SetDefaultArchive(HArchive archive) {
-        PropContext * context = PropGetContext();
-        PropSetContext(nullptr);
-        FileSetDefaultArchive(archive);
-        PropSetContext(context);
-    }
-
-    CTestFolder m_folder;
-    uint32_t    m_id = 0;
-    HArchive    m_archive = nullptr;
+    CAvTestArchive m_archive;
+    uint32_t       m_id = 0;
 };
