@@ -3,6 +3,11 @@
 asset search and the piece layouts (standard library only).
 
   composite_check.py --run LAUNCHER PROGRAM CONTENT
+  composite_check.py --layouts LAUNCHER PROGRAM
+                                every profession, sex, blit id 0-2, position and resolution: the
+                                texels a piece fills on its composite texture and how far it moved
+                                there, as the recording device holds them, against the layout
+                                tables written out below; every rectangle inside its texture
   composite_check.py --display WINE_RUN OV_EXE ARCHIVE_TOOL
                                 a copy of Ov.exe with the catalogue and one-colour piece textures
                                 in its archive shows a player composite wearing an armour piece
@@ -30,6 +35,7 @@ layout table of content/data/tables.json:
 """
 import json
 import os
+import re
 import sys
 import tempfile
 
@@ -157,6 +163,125 @@ def run(launcher, program, content):
     substituted = sum(1 for line in want if " as " in line and line.split()[1:4] != line.split()[5:8])
     print(f"composite players: {built} built ({substituted} substituted), {RACES * SEXES * PROFESSIONS - built} refused")
     return summary("composite players")
+
+
+# ---- the layout tables -------------------------------------------------------------------------
+
+# Composite texture sizes at full resolution (blit ids 0-2).
+TEXTURE_SIZES = {0: (512, 256), 1: (512, 512), 2: (256, 128)}
+# Blit id 0, both sexes: positions 0-6 of each group of professions ("x0,y0-x1,y1" joined by ";").
+HEAD = "0,0-256,128"
+SKIN_TABLE = {
+    (0, 1, 2, 3, 4, 8, 9, 10): [HEAD, HEAD, HEAD, "256,128-512,256;384,0-512,128", "256,0-384,128",
+                                "128,128-256,256", "0,128-128,256"],
+    (7,): [HEAD, HEAD, HEAD, "256,128-512,256;384,0-512,128", "256,0-384,128", "0,128-256,256", ""],
+    (5, 6): [HEAD, HEAD, HEAD, "256,0-512,256", "", "0,128-256,256", ""],
+}
+# Blit id 1, sex 0.
+DETAIL_TABLE = {
+    (0, 1, 2, 6, 9): ["384,448-512,512", "256,448-384,512", "256,256-512,384;256,384-512,448",
+                      "0,0-256,256;256,0-512,128", "256,128-512,256", "0,256-256,384", "0,384-256,512"],
+    (3,): ["384,448-512,512", "256,448-384,512", "256,256-512,384;256,384-512,448", "0,0-256,256;384,0-512,128",
+           "256,128-512,256", "0,256-256,512", "256,0-384,128"],
+    (4,): ["", "256,448-384,512", "256,256-512,384;256,384-512,448;384,448-512,512", "0,0-256,256;256,0-512,128",
+           "256,128-512,256", "0,256-256,384", "0,384-256,512"],
+    (5,): ["384,448-512,512", "256,384-384,512", "256,256-512,384;384,384-512,448",
+           "0,0-256,256;256,0-384,128;256,128-512,256", "384,0-512,128", "0,256-256,384", "0,384-256,512"],
+    (7,): ["384,448-512,512", "256,384-384,512", "256,256-512,384;384,384-512,448", "0,0-256,256;256,0-384,128",
+           "0,256-256,384", "384,0-512,128;256,128-512,256", "0,384-256,512"],
+    (8,): ["384,448-512,512", "256,448-384,512", "256,256-512,384;256,384-512,448", "0,0-256,256",
+           "256,0-512,128", "0,256-256,512", "256,128-512,256"],
+    (10,): ["384,448-512,512", "", "256,256-512,384;256,384-512,448;256,448-384,512", "0,0-256,128;256,0-384,128",
+            "256,128-512,256", "0,128-256,256;0,256-256,512", "384,0-512,128"],
+}
+# Blit id 1, sex 1: no face; the hair takes its area.
+FACE = "384,448-512,512"
+HAIR_SEX1 = {5: "256,256-512,384;384,384-512,512", 7: "256,256-512,384;384,384-512,512", 10: "256,256-512,512"}
+TABARD = "0,0-256,128"
+
+
+def rects_of(cell):
+    return [tuple(int(v) for v in re.split("[,-]", r)) for r in cell.split(";") if r]
+
+
+def table_row(table, profession):
+    return next(row for professions, row in table.items() if profession in professions)
+
+
+def layout(profession, sex, blit, position):
+    """The full-resolution rectangles of a piece, as the layout tables give them."""
+    if blit == 2:
+        return rects_of(TABARD) if position == 7 else []
+    if position == 7:
+        return []
+    if blit == 0:
+        return rects_of(table_row(SKIN_TABLE, profession)[position])
+    row = list(table_row(DETAIL_TABLE, profession))
+    if sex == 1:
+        row[0] = ""
+        if profession in HAIR_SEX1:
+            row[2] = HAIR_SEX1[profession]
+        elif FACE not in row[2].split(";"):
+            row[2] += ";" + FACE
+    return rects_of(row[position])
+
+
+def written(profession, sex, blit, position, resolution):
+    """The line the test program writes for a piece blitted at the layout: the shift from the
+    piece to the texture and the texels written, as bands of rows with their runs."""
+    rects = layout(profession, sex, blit, position)
+    if not rects:
+        return "none"
+    d = 1 << resolution
+    width, height = TEXTURE_SIZES[blit]
+    bounds = [width, height, 0, 0]
+    for x0, y0, x1, y1 in rects:
+        bounds = [min(bounds[0], x0), min(bounds[1], y0), max(bounds[2], x1), max(bounds[3], y1)]
+    texels = set()
+    for x0, y0, x1, y1 in rects:
+        texels |= {(x, y) for x in range(x0 // d, x1 // d, 4) for y in range(y0 // d, y1 // d, 4)}
+    rows = {}
+    for y in sorted({y for _, y in texels}):
+        xs = sorted(x for x, yy in texels if yy == y)
+        runs, start = [], xs[0]
+        for a, b in zip(xs, xs[1:] + [None]):
+            if b != a + 4:
+                runs.append(f"{start}-{a + 4}")
+                start = b
+        rows[y] = ",".join(runs)
+    bands, ys = [], sorted(rows)
+    i = 0
+    while i < len(ys):
+        j = i
+        while j + 1 < len(ys) and ys[j + 1] == ys[j] + 4 and rows[ys[j + 1]] == rows[ys[i]]:
+            j += 1
+        bands.append(f"{ys[i]}-{ys[j] + 4}:{rows[ys[i]]}")
+        i = j + 1
+    return f"shift {bounds[0] // d},{bounds[1] // d} rows " + " ".join(bands)
+
+
+def layouts(launcher, program):
+    cases = [(p, s, b, n, r) for b in TEXTURE_SIZES for r in range(2) for p in range(PROFESSIONS)
+             for s in range(SEXES) for n in range(8)]
+    for p, s, b, n, _ in cases:
+        width, height = TEXTURE_SIZES[b]
+        for x0, y0, x1, y1 in layout(p, s, b, n):
+            check(0 <= x0 < x1 <= width and 0 <= y0 < y1 <= height,
+                  f"profession {p}, sex {s}, blit id {b}, position {n}: {x0},{y0}-{x1},{y1} outside its texture")
+    want = [f"{p} {s} {b} {n} {r}: {written(p, s, b, n, r)}" for p, s, b, n, r in cases]
+    with tempfile.TemporaryDirectory() as folder:
+        if not check(run_writer(launcher, program, "CpsTexLayoutForPython.*", "OV_CPS_LAYOUT_DIR", folder),
+                     "the test program failed"):
+            return summary("composite layouts")
+        with open(os.path.join(folder, "layouts.txt"), encoding="utf-8") as f:
+            got = f.read().splitlines()
+    check(len(got) == len(want), f"{len(got)} lines for {len(want)}")
+    wrong = [(g, w) for g, w in zip(got, want) if g != w]
+    for g, w in wrong[:5]:
+        check(False, f"got\n  {g}\nwant\n  {w}")
+    print(f"composite layouts: {len(want)} blits, {sum(1 for w in want if w.endswith('none'))} without a place, "
+          f"{len(wrong)} different")
+    return summary("composite layouts")
 
 
 # ---- the display check -------------------------------------------------------------------------
@@ -325,6 +450,8 @@ def display(wine_run, exe, tool):
 def main():
     if len(sys.argv) == 5 and sys.argv[1] == "--run":
         return run(*sys.argv[2:])
+    if len(sys.argv) == 4 and sys.argv[1] == "--layouts":
+        return layouts(*sys.argv[2:])
     if len(sys.argv) == 5 and sys.argv[1] == "--display":
         return display(*sys.argv[2:])
     print(__doc__)
