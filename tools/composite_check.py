@@ -8,6 +8,13 @@ asset search and the piece layouts (standard library only).
                                 texels a piece fills on its composite texture and how far it moved
                                 there, as the recording device holds them, against the layout
                                 tables written out below; every rectangle inside its texture
+  composite_check.py --pixels LAUNCHER PROGRAM
+                                pieces drawn by content/pictures.py, stored as DXT files with their
+                                half-resolution companions, fetched through the piece cache and
+                                blitted into the composite textures of blit ids 0-2 at both
+                                resolutions: each texture as the recording device holds it,
+                                decoded by Pillow, against Pillow's placement of the pieces as
+                                Pillow decodes them
   composite_check.py --display WINE_RUN OV_EXE ARCHIVE_TOOL
                                 a copy of Ov.exe with the catalogue and one-colour piece textures
                                 in its archive shows a player composite wearing an armour piece
@@ -284,6 +291,91 @@ def layouts(launcher, program):
     return summary("composite layouts")
 
 
+# ---- the pixels ---------------------------------------------------------------------------------
+
+# (profession, sex) of the composite sets: places of one rectangle and of several.
+PIXEL_CASES = ((10, 1), (7, 0))
+FIRST_PIXEL_PIECE = 0x70000
+BC = {0: ("DXT1", 1), 1: ("DXT5", 3), 2: ("DXT5", 3)}
+# Blit id 0 is blended (decoded, laid over, encoded again: within what re-encoding a DXT block
+# costs, 12 as the image library's checks have it); the others are copied block by block.
+PIXEL_TOLERANCE = {0: 12, 1: 0, 2: 0}
+
+
+def power_of_two(n):
+    return 1 << (n - 1).bit_length()
+
+
+def bounds_of(rects, blit):
+    width, height = TEXTURE_SIZES[blit]
+    b = [width, height, 0, 0]
+    for x0, y0, x1, y1 in rects:
+        b = [min(b[0], x0), min(b[1], y0), max(b[2], x1), max(b[3], y1)]
+    return b
+
+
+def pixels(launcher, program):
+    import io
+    import numpy as np
+    from PIL import Image
+    import pictures
+    lines, placed, file_id = [], [], FIRST_PIXEL_PIECE
+    with tempfile.TemporaryDirectory() as folder:
+        for p, s in PIXEL_CASES:
+            lines.append(f"case {p} {s}")
+            for blit in TEXTURE_SIZES:
+                for n in range(8):
+                    rects = layout(p, s, blit, n)
+                    if not rects:
+                        continue
+                    b = bounds_of(rects, blit)
+                    # Textures have sides of powers of two: the piece's place is its upper left.
+                    image = pictures.piece((power_of_two(b[2] - b[0]), power_of_two(b[3] - b[1])), file_id)
+                    if blit == 0:
+                        image.putalpha(255)
+                    half = image.resize((image.width // 2, image.height // 2), Image.BOX)
+                    for fid, picture in ((file_id, image), (file_id + 1, half)):
+                        with open(os.path.join(folder, f"{fid}.dds"), "wb") as f:
+                            f.write(pictures.dds(picture, BC[blit][0]))
+                    lines.append(f"piece {blit} {n} {file_id}")
+                    placed.append((p, s, blit, rects, b, file_id))
+                    file_id += 2
+        with open(os.path.join(folder, "pieces.txt"), "w") as f:
+            f.write("\n".join(lines) + "\n")
+        if not check(run_writer(launcher, program, "CpsTexPixelsForPython.*", "OV_CPS_PIXELS_DIR", folder),
+                     "the test program failed"):
+            return summary("composite pixels")
+        for p, s in PIXEL_CASES:
+            for blit in TEXTURE_SIZES:
+                for r in range(2):
+                    d = 1 << r
+                    width, height = TEXTURE_SIZES[blit][0] // d, TEXTURE_SIZES[blit][1] // d
+                    want = np.zeros((height, width, 4), np.int32)
+                    covered = np.zeros((height, width), bool)
+                    for _, _, _, rects, b, fid in (x for x in placed if x[:3] == (p, s, blit)):
+                        with open(os.path.join(folder, f"{fid + r}.dds"), "rb") as f:
+                            decoded = np.asarray(Image.open(io.BytesIO(f.read())).convert("RGBA"), np.int32)
+                        for x0, y0, x1, y1 in rects:
+                            sx, sy = (x0 - b[0]) // d, (y0 - b[1]) // d
+                            w, h = (x1 - x0) // d, (y1 - y0) // d
+                            want[y0 // d:y0 // d + h, x0 // d:x0 // d + w] = decoded[sy:sy + h, sx:sx + w]
+                            covered[y0 // d:y0 // d + h, x0 // d:x0 // d + w] = True
+                    name = f"composite_{p}_{s}_{blit}_{r}.bin"
+                    with open(os.path.join(folder, name), "rb") as f:
+                        data = f.read()
+                    fourcc, n = BC[blit]
+                    if not check(len(data) == width * height * (8 if n == 1 else 16) // 16,
+                                 f"{name}: {len(data)} bytes for {width} x {height} {fourcc}"):
+                        continue
+                    got = np.asarray(Image.frombytes("RGBA", (width, height), data, "bcn", n), np.int32)
+                    worst = int(np.abs(got - want)[covered].max()) if covered.any() else 0
+                    print(f"profession {p}, sex {s}, blit id {blit}, resolution {r}: {int(covered.sum())} texels "
+                          f"placed, differing by up to {worst}")
+                    check(worst <= PIXEL_TOLERANCE[blit],
+                          f"{name}: the placed pieces differ by up to {worst} (at most {PIXEL_TOLERANCE[blit]})")
+    return summary("composite pixels")
+
+
 # ---- the display check -------------------------------------------------------------------------
 
 CLEAR = (0x1E, 0x3A, 0x5F)     # the model view's clear colour
@@ -452,6 +544,8 @@ def main():
         return run(*sys.argv[2:])
     if len(sys.argv) == 4 and sys.argv[1] == "--layouts":
         return layouts(*sys.argv[2:])
+    if len(sys.argv) == 4 and sys.argv[1] == "--pixels":
+        return pixels(*sys.argv[2:])
     if len(sys.argv) == 5 and sys.argv[1] == "--display":
         return display(*sys.argv[2:])
     print(__doc__)

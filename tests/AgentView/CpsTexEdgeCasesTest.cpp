@@ -2,12 +2,9 @@
 // a piece texture came from (by its colour) and its size, the substitute a file not yet arrived
 // gets and the full texture once it has, the emblem's place on a half-resolution tabard, and the
 // monster skin cache with its hue shift.
-#include "CpsTexPieces.h"
+#include "CpsTexDevice.h"
 #include "Client/Character/CharCli.h"
 #include "Const/ConstWorld.h"
-#include "Engine/Gr/GrDevInt.h"
-#include "Engine/Gr/GrDevice.h"
-#include "Engine/Gr/Support/GrRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -30,33 +27,19 @@ void OnAdjust(HGrTexture, const float colour[5]) {
     std::memcpy(g_shift, colour, sizeof(g_shift));
 }
 
-class CpsTexEdgeCases : public CCompositeFixture {
+class CpsTexEdgeCases : public CCpsTexDeviceFixture {
 protected:
+    CpsTexEdgeCases() : CCpsTexDeviceFixture({IMG_ARGB_8888}) {}
     void SetUp() override {
-        CCompositeFixture::SetUp();
-        m_device = GrDeviceCreate(DDI_BACKEND_DX9, 0, nullptr);
-        GrDeviceSetDisplayMode(m_device, GR_DISPLAY_WINDOWED);
-        ASSERT_TRUE(GrDeviceValidate(m_device));
-        m_recorder.ScriptTextures({IMG_ARGB_8888});
+        CCpsTexDeviceFixture::SetUp();
         GrTextureTestSetAdjustHook(OnAdjust);
         g_adjusted = 0;
     }
     void TearDown() override {
         GrTextureTestSetAdjustHook(nullptr);
-        HandleClose(m_device);
-        CCompositeFixture::TearDown();
+        CCpsTexDeviceFixture::TearDown();
     }
 
-    // The texture as the device holds it: level 0 in "ARGB 8888".
-    const CGrRecorder::DeviceTexture & OnDevice(HGrTexture texture) {
-        GrTextureComplete(GrTextureRefFromHandle(texture));
-        GrDeviceTouchTextures(m_device, 1, &texture);
-        IGrDev::Flush(IGrDev::Resolve(m_device));
-        static const CGrRecorder::DeviceTexture none{};
-        const CGrRecorder::DeviceTexture * stored = m_recorder.Texture(GrTextureGetId(GrTextureRefFromHandle(texture)));
-        EXPECT_TRUE(stored);
-        return stored ? *stored : none;
-    }
     static uint32_t Texel(const CGrRecorder::DeviceTexture & t, uint32_t x, uint32_t y) {
         uint32_t argb = 0;
         if (!t.levels.empty() && (size_t(y) * t.width + x + 1) * 4 <= t.levels[0].size())
@@ -90,9 +73,6 @@ protected:
         const uint32_t info[8] = {HELD, skin, look, 0, 0, 5, 0, 0};
         CharCliOnNpcDefine(npc, info, nullptr);
     }
-
-    CGrRecorder m_recorder{DDI_BACKEND_DX9};
-    HGrDevice   m_device = nullptr;
 };
 
 TEST_F(CpsTexEdgeCases, PieceTexturesTabardsAndMonsterSkins) {

@@ -2,11 +2,8 @@
 // names its own place is blitted at the layout of every profession, sex, blit id 0-2, position and
 // resolution into an empty composite texture, and the texture the recording device holds is read
 // back block by block: which texels were written, and how far each block moved from the piece.
-#include "CpsTexPieces.h"
+#include "CpsTexDevice.h"
 #include "Const/ConstView.h"
-#include "Engine/Gr/GrDevInt.h"
-#include "Engine/Gr/GrDevice.h"
-#include "Engine/Gr/Support/GrRecorder.h"
 #include "Engine/Image/ImgCalc.h"
 #include "Engine/Image/ImgMem.h"
 
@@ -33,21 +30,9 @@ void NameBlock(uint8_t * colour, uint32_t bx, uint32_t by) {
     std::memset(colour + 4, MARK, 4);
 }
 
-class CpsTexLayoutForPython : public CCompositeFixture {
+class CpsTexLayoutForPython : public CCpsTexDeviceFixture {
 protected:
-    void SetUp() override {
-        CCompositeFixture::SetUp();
-        m_device = GrDeviceCreate(DDI_BACKEND_DX9, 0, nullptr);
-        GrDeviceSetDisplayMode(m_device, GR_DISPLAY_WINDOWED);
-        ASSERT_TRUE(GrDeviceValidate(m_device));
-        m_recorder.ScriptTextures({IMG_DXT1, IMG_DXT5});
-        GrTextureSetImmediateWork(false);
-    }
-    void TearDown() override {
-        GrTextureSetImmediateWork(true);
-        HandleClose(m_device);
-        CCompositeFixture::TearDown();
-    }
+    CpsTexLayoutForPython() : CCpsTexDeviceFixture({IMG_DXT1, IMG_DXT5}) {}
 
     // A piece of the composite texture's format and size whose blocks name themselves.
     static HGrTexture Piece(ImgFormat format, ImgSize size) {
@@ -64,14 +49,10 @@ protected:
 
     // "shift dx,dy ... rows y0-y1:x0-x1,..." in texels of the texture, or "none".
     std::string WrittenBlocks(HGrTexture texture, ImgFormat format, ImgSize size) {
-        GrDeviceTouchTextures(m_device, 1, &texture);
-        IGrDev::Flush(IGrDev::Resolve(m_device));
-        const CGrRecorder::DeviceTexture * stored = m_recorder.Texture(GrTextureGetId(GrTextureRefFromHandle(texture)));
-        if (!stored)
-            return "not on the device";
+        const CGrRecorder::DeviceTexture & stored = OnDevice(texture);
         const uint32_t bytes = format == IMG_DXT1 ? 8 : 16, columns = size.width / BLOCK;
         // A composite texture no blit reached has no pixels: the device holds a placeholder.
-        if (stored->levels.empty() || stored->levels[0].size() < size_t(columns) * (size.height / BLOCK) * bytes)
+        if (stored.levels.empty() || stored.levels[0].size() < size_t(columns) * (size.height / BLOCK) * bytes)
             return "none";
         std::set<std::pair<int32_t, int32_t>> shifts;
         std::map<uint32_t, std::string> rows;  // block row: its runs
@@ -82,7 +63,7 @@ protected:
             for (uint32_t bx = 0; bx <= columns; ++bx) {
                 bool written = false;
                 if (bx < columns) {
-                    const uint8_t * colour = stored->levels[0].data() + (by * columns + bx) * bytes + bytes - 8;
+                    const uint8_t * colour = stored.levels[0].data() + (by * columns + bx) * bytes + bytes - 8;
                     uint16_t words[2];
                     std::memcpy(words, colour, sizeof(words));
                     written = colour[4] == MARK && words[0] && words[1];
@@ -117,9 +98,6 @@ protected:
         }
         return out.str();
     }
-
-    CGrRecorder m_recorder{DDI_BACKEND_DX9};
-    HGrDevice   m_device = nullptr;
 };
 
 TEST_F(CpsTexLayoutForPython, DISABLED_Dump) {

@@ -106,6 +106,43 @@ def encode(image):
     return bytes(out)
 
 
+def encode_alpha_block(alphas):
+    """The alpha half of a BC3 block: the extremes as endpoints, eight levels between them."""
+    a0, a1 = max(alphas), min(alphas)
+    if a0 == a1:
+        return bytes([a0, a1]) + bytes(6)
+    levels = [a0, a1] + [((7 - k) * a0 + k * a1) // 7 for k in range(1, 7)]
+    bits = 0
+    for i, a in enumerate(alphas):
+        bits |= min(range(8), key=lambda k: abs(levels[k] - a)) << (3 * i)
+    return bytes([a0, a1]) + bits.to_bytes(6, "little")
+
+
+def encode_bc3(image):
+    """BC3 ("DXT5") blocks of an RGBA image whose sides are multiples of 4."""
+    width, height = image.size
+    pixels = image.load()
+    out = bytearray()
+    for by in range(0, height, 4):
+        for bx in range(0, width, 4):
+            texels = [pixels[bx + i % 4, by + i // 4] for i in range(16)]
+            out += encode_alpha_block([t[3] for t in texels])
+            out += encode_block([t[:3] + (255,) for t in texels])
+    return bytes(out)
+
+
+def dds(image, fourcc):
+    """A DDS file of one level: the image encoded as "DXT1" or "DXT5"."""
+    import struct
+    width, height = image.size
+    blocks = encode(image) if fourcc == "DXT1" else encode_bc3(image)
+    header = struct.pack("<4sIIIIIII44s", b"DDS ", 124, 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000, height, width,
+                         len(blocks), 0, 1, bytes(44))
+    header += struct.pack("<II4sIIIII", 32, 0x4, fourcc.encode(), 0, 0, 0, 0, 0)
+    header += struct.pack("<IIIII", 0x1000, 0, 0, 0, 0)
+    return header + blocks
+
+
 # ---- Artwork ---------------------------------------------------------------------------------
 
 def gradient(size, top, bottom):
@@ -173,6 +210,23 @@ def corner(size):
     draw.ellipse((14, 6, 65, 57), fill=(100, 100, 100, 255))
     draw.polygon(((40, 12), (58, 32), (40, 52), (22, 32)), fill=(64, 64, 64, 255))
     draw.polygon(((40, 22), (48, 32), (40, 42), (32, 32)), fill=(88, 88, 88, 255))
+    return image
+
+
+def piece(size, seed):
+    """A composite piece: a diagonal gradient in the seed's colours under a few bars and a disc,
+    its alpha falling off towards the right edge."""
+    from PIL import Image, ImageDraw
+    width, height = size
+    hue = [(seed * k * 67) % 200 + 40 for k in (1, 3, 5)]
+    image = gradient(size, tuple(hue), tuple(255 - v for v in hue))
+    draw = ImageDraw.Draw(image)
+    for n in range(4):
+        x = (n * 2 + 1) * width // 9
+        draw.rectangle((x, 0, x + width // 12, height - 1), fill=(hue[n % 3], 255 - hue[(n + 1) % 3], 90, 255))
+    draw.ellipse((width // 4, height // 4, width * 3 // 4, height * 3 // 4), fill=(250, 240, hue[0], 255))
+    alpha = Image.linear_gradient("L").rotate(90).resize(size).point(lambda v: 255 - v // 2)
+    image.putalpha(alpha)
     return image
 
 
