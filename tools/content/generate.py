@@ -73,6 +73,7 @@ def main():
     eula.build(ctx, args.out)
     motd.build(ctx, args.out)
     terrain.build(ctx, args.out, model_ids)
+    composites.build_monsters(ctx, args.out, model_ids)
     cpp_dir = os.path.join(args.out, "cpp")
     data_dir = os.path.join(args.out, "data")
     os.makedirs(cpp_dir, exist_ok=True)
