@@ -149,6 +149,15 @@ def model(parsed, layouts, race, sex, profession):
     return lines
 
 
+def writer_lines(launcher, program, test_filter, variable, name):
+    """The lines a writer test wrote to `name` in a temporary folder, or None when it failed."""
+    with tempfile.TemporaryDirectory() as folder:
+        if not check(run_writer(launcher, program, test_filter, variable, folder), "the test program failed"):
+            return None
+        with open(os.path.join(folder, name), encoding="utf-8") as f:
+            return f.read().splitlines()
+
+
 def run(launcher, program, content):
     with open(os.path.join(content, "composites", f"{composites.FILE_ID}.bin"), "rb") as f:
         parsed = composites.parse(f.read())
@@ -156,12 +165,9 @@ def run(launcher, program, content):
         layouts = json.load(f)["composite_layouts"]
     want = [line for r in range(RACES) for s in range(SEXES) for p in range(PROFESSIONS)
             for line in model(parsed, layouts, r, s, p)]
-    with tempfile.TemporaryDirectory() as folder:
-        if not check(run_writer(launcher, program, "CpsPlayerForPython.*", "OV_CPS_PLAYER_DIR", folder),
-                     "the test program failed"):
-            return summary("composite players")
-        with open(os.path.join(folder, "player.txt"), encoding="utf-8") as f:
-            got = f.read().splitlines()
+    got = writer_lines(launcher, program, "CpsPlayerForPython.*", "OV_CPS_PLAYER_DIR", "player.txt")
+    if got is None:
+        return summary("composite players")
     check(len(got) == len(want), f"{len(got)} lines for {len(want)}")
     for n, (g, w) in enumerate(zip(got, want)):
         if not check(g == w, f"line {n + 1}: got\n  {g}\nwant\n  {w}"):
@@ -276,12 +282,9 @@ def layouts(launcher, program):
             check(0 <= x0 < x1 <= width and 0 <= y0 < y1 <= height,
                   f"profession {p}, sex {s}, blit id {b}, position {n}: {x0},{y0}-{x1},{y1} outside its texture")
     want = [f"{p} {s} {b} {n} {r}: {written(p, s, b, n, r)}" for p, s, b, n, r in cases]
-    with tempfile.TemporaryDirectory() as folder:
-        if not check(run_writer(launcher, program, "CpsTexLayoutForPython.*", "OV_CPS_LAYOUT_DIR", folder),
-                     "the test program failed"):
-            return summary("composite layouts")
-        with open(os.path.join(folder, "layouts.txt"), encoding="utf-8") as f:
-            got = f.read().splitlines()
+    got = writer_lines(launcher, program, "CpsTexLayoutForPython.*", "OV_CPS_LAYOUT_DIR", "layouts.txt")
+    if got is None:
+        return summary("composite layouts")
     check(len(got) == len(want), f"{len(got)} lines for {len(want)}")
     wrong = [(g, w) for g, w in zip(got, want) if g != w]
     for g, w in wrong[:5]:

@@ -96,14 +96,17 @@ def encode_block(texels):
     return bytes([c0 & 255, c0 >> 8, c1 & 255, c1 >> 8]) + bits.to_bytes(4, "little")
 
 
-def encode(image):
+def texel_blocks(image):
+    """The 16 RGBA texels of each 4 x 4 block, row by row of blocks."""
     width, height = image.size
     pixels = image.load()
-    out = bytearray()
     for by in range(0, height, 4):
         for bx in range(0, width, 4):
-            out += encode_block([pixels[bx + i % 4, by + i // 4] for i in range(16)])
-    return bytes(out)
+            yield [pixels[bx + i % 4, by + i // 4] for i in range(16)]
+
+
+def encode(image):
+    return b"".join(encode_block(texels) for texels in texel_blocks(image))
 
 
 def encode_alpha_block(alphas):
@@ -120,15 +123,8 @@ def encode_alpha_block(alphas):
 
 def encode_bc3(image):
     """BC3 ("DXT5") blocks of an RGBA image whose sides are multiples of 4."""
-    width, height = image.size
-    pixels = image.load()
-    out = bytearray()
-    for by in range(0, height, 4):
-        for bx in range(0, width, 4):
-            texels = [pixels[bx + i % 4, by + i // 4] for i in range(16)]
-            out += encode_alpha_block([t[3] for t in texels])
-            out += encode_block([t[:3] + (255,) for t in texels])
-    return bytes(out)
+    return b"".join(encode_alpha_block([t[3] for t in texels]) + encode_block([t[:3] + (255,) for t in texels])
+                    for texels in texel_blocks(image))
 
 
 def dds(image, fourcc):
