@@ -15,7 +15,8 @@ library only).
 Beside it, composites/monsters.txt: the monster classes that tests and the loopback game server's
 scripts announce as NPC entries, one a line: name, catalogue model id, skin texture id (0 none)
 and appearance word (hue, saturation and value bytes, the scale in percent in the top byte); each
-skin texture is composites/ID.dds, drawn by pictures.py.
+skin texture is composites/ID.dds, drawn by pictures.py. So are the tabards' art (with their mip
+levels): each pattern's cloth and finish, the shapes and the emblems, under the ids of the tables.
 
 Layout (little-endian, no padding): u8 race count N; N race blocks of 11 professions x 20 lists,
 each a u16 length and that many u16 composite ids; then records to the end: a u32 header (bits
@@ -290,6 +291,19 @@ def build_monsters(ctx, out, models):
                              pictures.dds(pictures.piece(MONSTER_SKIN_SIZE, n + 1), "DXT1"))
         lines.append(f"{name} {models[model]} {skin} {monster_word(shift, scale)}")
     write_if_changed(os.path.join(folder, "monsters.txt"), "\n".join(lines) + "\n")
+
+
+def build_tabards(ctx, out):
+    """generate.py's entry: the tabard art under the ids the world tables gave it."""
+    import pictures
+    folder = os.path.join(out, "composites")
+    os.makedirs(folder, exist_ok=True)
+    art = [(file_id, draw(n)) for n, (base, finish) in enumerate(ctx.data["tabard_patterns"])
+           for file_id, draw in ((base, pictures.tabard_base), (finish, pictures.tabard_finish))]
+    art += [(file_id, pictures.tabard_shape(n)) for n, file_id in enumerate(ctx.data["tabard_shapes"])]
+    art += [(file_id, pictures.tabard_emblem(n)) for n, file_id in enumerate(ctx.data["tabard_emblems"])]
+    for file_id, image in art:
+        write_if_changed(os.path.join(folder, f"{file_id}.dds"), pictures.dds(image, "DXT5", mips=True))
 
 
 def monster_classes(content_dir):

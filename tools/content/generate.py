@@ -66,6 +66,7 @@ def main():
         sources.update(module.build(ctx))
     model_ids = models.build(ctx, args.out)
     composites.build(ctx, args.out, model_ids)
+    composites.build_tabards(ctx, args.out)
     qmet.build(ctx, args.out)
     sounds.build(ctx, args.out)
     forms.build(ctx, args.out)
