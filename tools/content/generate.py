@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Makes all content of the program: C++ of the constant tables, string files, data/*.json and the
-model files of models/ (models.py), the composite data file of composites/ (composites.py), the model-effects files of effects/ (qmet.py), the sound categories file of sounds/ (sounds.py),
+model files of models/ (models.py), the composite data file, the tabard art and the monster classes of composites/ (composites.py), the model-effects files of effects/ (qmet.py), the sound categories file of sounds/ (sounds.py),
 the form file of forms/ (forms.py), the UI controls' art of uiart/ (uiart.py), the licence texts of
 eula/ (eula.py) and the stored terrain section of terrain/ (terrain.py).
 
