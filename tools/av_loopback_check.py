@@ -6,7 +6,13 @@ and 2 s of its time), stops it, removes agent 10, creates agent 13 and agent 10 
 agent 12. Each step ends with a player title (245, 7 and the step's number). The test checks the
 views after every step; this script checks that every step went out and the client left.
 
+With --monsters, the server announces the generator's monster classes (content
+composites/monsters.txt: model, skin texture and appearance word) as NPC entries 1-3, creates
+agents 10-13 of classes 1, 2, 2 and 3 and ends with the title marker; the test checks the monster
+composites their character views make.
+
   av_loopback_check.py LAUNCHER TEST_PROGRAM
+  av_loopback_check.py --monsters CONTENT LAUNCHER TEST_PROGRAM
 """
 import os
 import sys
@@ -51,7 +57,21 @@ def run_steps(launcher, program, test_filter, variable, ready, steps):
     check(not any(e["event"] == "bad_message" for e in events), "the server could not decode a message")
 
 
+def monsters_ready(content):
+    sys.path.insert(0, os.path.join(HERE, "content"))
+    import composites
+    classes = composites.monster_classes(content)
+    defined = [[86, [n, model, skin, word, 0, 0x30, 5, 7, chr(0x105)]]
+               for n, (_, model, skin, word) in enumerate(classes, 1)]
+    agents = [create(10 + i, NPC + c, 200.0 + 100 * i, 300.0) for i, c in enumerate((1, 2, 2, 3))]
+    return [[32, [START]], [243, [TEAM]]] + defined + agents + [marker(1)]
+
+
 def main():
+    if len(sys.argv) == 5 and sys.argv[1] == "--monsters":
+        launcher, program = sys.argv[3], sys.argv[4]
+        run_steps(launcher, program, "AvMonsterLoopback.*", "OV_AV_LOOPBACK_OUT", monsters_ready(sys.argv[2]), [])
+        return summary("monster classes on the loopback")
     launcher, program = sys.argv[1], sys.argv[2]
     run_steps(launcher, program, "AvLoopback.*", "OV_AV_LOOPBACK_OUT", READY, STEPS)
     return summary("agent view loopback")

@@ -5,7 +5,8 @@ files) enters the game by -devgame, its authentication connection served by tool
 on 127.0.0.2 (-authsrv), as a logged-in program's travel follows its authentication requests.
 The game server (tools/game_server.py on 127.0.0.41:6112, the client port) sends the instance's
 load notice of the generator's map (its file and terrain textures in the archive), creates the own
-player's character with a composite appearance and an NPC of the stand-in character model on the
+player's character with a composite appearance and an NPC of the generator's hue-shifted monster
+class (the stand-in character model with its skin) on the
 map's level north-west corner, and reports the player's character ready, which brings the in-game
 view; on the second connection the NPC walks 200 units once the client has waited for the
 server's time. Runs of 90 and 360 frames must end with exit code 0 and both travels reach the game
@@ -97,16 +98,17 @@ def lying(item_model):
     return [[357, [ITEM, item_model, ITEM_TYPE, 0, DEFAULT_COLOUR, 0, 0, 0, 0, 50, 1, 'Pouch', []]], agent]
 
 
-def ready(word, monster, map_id, walk, item_model):
+def ready(word, monster, map_id, walk, item_model, skin=0, look=UNSCALED):
     """The messages of a ready connection: the load notice of the map `map_id`, the own player with
     the composite appearance `word` and the report that it is ready (the in-game view comes and
-    runs the agent view from then on), and an NPC of the model file `monster`, sent walking if
-    `walk` (the server's time stands still until WALKED)."""
+    runs the agent view from then on), and an NPC of the model file `monster` (with the skin
+    texture file and appearance word of its class), sent walking if `walk` (the server's time
+    stands still until WALKED)."""
     send = [
         [32, [START]],
         [425, [6, 200, 1, 8, 4, 1, map_id, list(PLAYER_PLACE), 0, 128, 2, 'Vale', bytes(range(8)).hex()]],
         [243, [TEAM]],
-        [86, [3, monster, 0, UNSCALED, 0, 0x30, 5, 7, chr(0x105)]],
+        [86, [3, monster, skin, look, 0, 0x30, 5, 7, chr(0x105)]],
         [89, [1, PLAYER_AGENT, word, 0, 0, 0, 'Ann']],
         facing(create(PLAYER_AGENT, 0x30000001, *PLAYER_PLACE), (0.0, 1.0)),
         [35, [PLAYER_AGENT, 3]],
@@ -374,7 +376,8 @@ def main():
         parsed = composites.parse(f.read())
     word, _, textures, _ = composite_check.display_pieces(
         parsed, composite_check.model_id(content, "composite_low_legs"))
-    monster = composite_check.model_id(content, "stand_in_character")
+    # The NPC is of the generator's hue-shifted monster class, its skin in the archive.
+    _, monster, skin, look = next(c for c in composites.monster_classes(content) if c[0] == "tinted")
     item_model = composite_check.model_id(content, "item_pouch")
     fighter = composite_check.model_id(content, "char_link_fighter")
     sword = composite_check.model_id(content, "link_sword")
@@ -388,13 +391,14 @@ def main():
         parsed, composite_check.SKELETON, 0, composite_check.DISPLAY_PROFESSION)[0]], composite_check.DISPLAY_SEX)
     with tempfile.TemporaryDirectory(prefix="ov-chv-") as folder:
         map_id, map_files = ov_map_files(exe)
-        copy = composite_check.display_copy(wine_run, exe, tool, folder, textures, map_files)
+        skin_file = (skin, os.path.join(content, "composites", f"{skin}.dds"))
+        copy = composite_check.display_copy(wine_run, exe, tool, folder, textures, list(map_files) + [skin_file])
         if copy is None:
             return summary("character view")
         auth = AuthServer(host=AUTH_HOST, port=0, log_path=os.path.join(folder, "auth.log"), limit=400).start()
         game = GameServer(host=GAME_HOST, port=GAME_PORT, log_path=os.path.join(folder, "game.log"), limit=400,
-                          rules=[{"on": "ready", "conn": 1, "send": ready(word, monster, map_id, False, item_model)},
-                                 {"on": "ready", "conn": 2, "send": ready(word, monster, map_id, True, item_model)},
+                          rules=[{"on": "ready", "conn": 1, "send": ready(word, monster, map_id, False, item_model, skin, look)},
+                                 {"on": "ready", "conn": 2, "send": ready(word, monster, map_id, True, item_model, skin, look)},
                                  {"on": 12, "conn": 2, "send": WALKED},
                                  {"on": "ready", "conn": 3, "send": armed(word, fighter, map_id, sword, False)},
                                  {"on": "ready", "conn": 4, "send": armed(word, fighter, map_id, sword, True)}]).start()

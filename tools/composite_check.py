@@ -3,6 +3,18 @@
 asset search and the piece layouts (standard library only).
 
   composite_check.py --run LAUNCHER PROGRAM CONTENT
+  composite_check.py --layouts LAUNCHER PROGRAM
+                                every profession, sex, blit id 0-2, position and resolution: the
+                                texels a piece fills on its composite texture and how far it moved
+                                there, as the recording device holds them, against the layout
+                                tables written out below; every rectangle inside its texture
+  composite_check.py --pixels LAUNCHER PROGRAM
+                                pieces drawn by content/pictures.py, stored as DXT files with their
+                                half-resolution companions, fetched through the piece cache and
+                                blitted into the composite textures of blit ids 0-2 at both
+                                resolutions: each texture as the recording device holds it,
+                                decoded by Pillow, against Pillow's placement of the pieces as
+                                Pillow decodes them
   composite_check.py --display WINE_RUN OV_EXE ARCHIVE_TOOL
                                 a copy of Ov.exe with the catalogue and one-colour piece textures
                                 in its archive shows a player composite wearing an armour piece
@@ -30,6 +42,7 @@ layout table of content/data/tables.json:
 """
 import json
 import os
+import re
 import sys
 import tempfile
 
@@ -136,6 +149,15 @@ def model(parsed, layouts, race, sex, profession):
     return lines
 
 
+def writer_lines(launcher, program, test_filter, variable, name):
+    """The lines a writer test wrote to `name` in a temporary folder, or None when it failed."""
+    with tempfile.TemporaryDirectory() as folder:
+        if not check(run_writer(launcher, program, test_filter, variable, folder), "the test program failed"):
+            return None
+        with open(os.path.join(folder, name), encoding="utf-8") as f:
+            return f.read().splitlines()
+
+
 def run(launcher, program, content):
     with open(os.path.join(content, "composites", f"{composites.FILE_ID}.bin"), "rb") as f:
         parsed = composites.parse(f.read())
@@ -143,12 +165,9 @@ def run(launcher, program, content):
         layouts = json.load(f)["composite_layouts"]
     want = [line for r in range(RACES) for s in range(SEXES) for p in range(PROFESSIONS)
             for line in model(parsed, layouts, r, s, p)]
-    with tempfile.TemporaryDirectory() as folder:
-        if not check(run_writer(launcher, program, "CpsPlayerForPython.*", "OV_CPS_PLAYER_DIR", folder),
-                     "the test program failed"):
-            return summary("composite players")
-        with open(os.path.join(folder, "player.txt"), encoding="utf-8") as f:
-            got = f.read().splitlines()
+    got = writer_lines(launcher, program, "CpsPlayerForPython.*", "OV_CPS_PLAYER_DIR", "player.txt")
+    if got is None:
+        return summary("composite players")
     check(len(got) == len(want), f"{len(got)} lines for {len(want)}")
     for n, (g, w) in enumerate(zip(got, want)):
         if not check(g == w, f"line {n + 1}: got\n  {g}\nwant\n  {w}"):
@@ -157,6 +176,207 @@ def run(launcher, program, content):
     substituted = sum(1 for line in want if " as " in line and line.split()[1:4] != line.split()[5:8])
     print(f"composite players: {built} built ({substituted} substituted), {RACES * SEXES * PROFESSIONS - built} refused")
     return summary("composite players")
+
+
+# ---- the layout tables -------------------------------------------------------------------------
+
+# Composite texture sizes at full resolution (blit ids 0-2).
+TEXTURE_SIZES = {0: (512, 256), 1: (512, 512), 2: (256, 128)}
+# Blit id 0, both sexes: positions 0-6 of each group of professions ("x0,y0-x1,y1" joined by ";").
+HEAD = "0,0-256,128"
+SKIN_TABLE = {
+    (0, 1, 2, 3, 4, 8, 9, 10): [HEAD, HEAD, HEAD, "256,128-512,256;384,0-512,128", "256,0-384,128",
+                                "128,128-256,256", "0,128-128,256"],
+    (7,): [HEAD, HEAD, HEAD, "256,128-512,256;384,0-512,128", "256,0-384,128", "0,128-256,256", ""],
+    (5, 6): [HEAD, HEAD, HEAD, "256,0-512,256", "", "0,128-256,256", ""],
+}
+# Blit id 1, sex 0.
+DETAIL_TABLE = {
+    (0, 1, 2, 6, 9): ["384,448-512,512", "256,448-384,512", "256,256-512,384;256,384-512,448",
+                      "0,0-256,256;256,0-512,128", "256,128-512,256", "0,256-256,384", "0,384-256,512"],
+    (3,): ["384,448-512,512", "256,448-384,512", "256,256-512,384;256,384-512,448", "0,0-256,256;384,0-512,128",
+           "256,128-512,256", "0,256-256,512", "256,0-384,128"],
+    (4,): ["", "256,448-384,512", "256,256-512,384;256,384-512,448;384,448-512,512", "0,0-256,256;256,0-512,128",
+           "256,128-512,256", "0,256-256,384", "0,384-256,512"],
+    (5,): ["384,448-512,512", "256,384-384,512", "256,256-512,384;384,384-512,448",
+           "0,0-256,256;256,0-384,128;256,128-512,256", "384,0-512,128", "0,256-256,384", "0,384-256,512"],
+    (7,): ["384,448-512,512", "256,384-384,512", "256,256-512,384;384,384-512,448", "0,0-256,256;256,0-384,128",
+           "0,256-256,384", "384,0-512,128;256,128-512,256", "0,384-256,512"],
+    (8,): ["384,448-512,512", "256,448-384,512", "256,256-512,384;256,384-512,448", "0,0-256,256",
+           "256,0-512,128", "0,256-256,512", "256,128-512,256"],
+    (10,): ["384,448-512,512", "", "256,256-512,384;256,384-512,448;256,448-384,512", "0,0-256,128;256,0-384,128",
+            "256,128-512,256", "0,128-256,256;0,256-256,512", "384,0-512,128"],
+}
+# Blit id 1, sex 1: no face; the hair takes its area.
+FACE = "384,448-512,512"
+HAIR_SEX1 = {5: "256,256-512,384;384,384-512,512", 7: "256,256-512,384;384,384-512,512", 10: "256,256-512,512"}
+TABARD = "0,0-256,128"
+
+
+def rects_of(cell):
+    return [tuple(int(v) for v in re.split("[,-]", r)) for r in cell.split(";") if r]
+
+
+def table_row(table, profession):
+    return next(row for professions, row in table.items() if profession in professions)
+
+
+def layout(profession, sex, blit, position):
+    """The full-resolution rectangles of a piece, as the layout tables give them."""
+    if blit == 2:
+        return rects_of(TABARD) if position == 7 else []
+    if position == 7:
+        return []
+    if blit == 0:
+        return rects_of(table_row(SKIN_TABLE, profession)[position])
+    row = list(table_row(DETAIL_TABLE, profession))
+    if sex == 1:
+        row[0] = ""
+        if profession in HAIR_SEX1:
+            row[2] = HAIR_SEX1[profession]
+        elif FACE not in row[2].split(";"):
+            row[2] += ";" + FACE
+    return rects_of(row[position])
+
+
+def written(profession, sex, blit, position, resolution):
+    """The line the test program writes for a piece blitted at the layout: the shift from the
+    piece to the texture and the texels written, as bands of rows with their runs."""
+    rects = layout(profession, sex, blit, position)
+    if not rects:
+        return "none"
+    d = 1 << resolution
+    width, height = TEXTURE_SIZES[blit]
+    bounds = [width, height, 0, 0]
+    for x0, y0, x1, y1 in rects:
+        bounds = [min(bounds[0], x0), min(bounds[1], y0), max(bounds[2], x1), max(bounds[3], y1)]
+    texels = set()
+    for x0, y0, x1, y1 in rects:
+        texels |= {(x, y) for x in range(x0 // d, x1 // d, 4) for y in range(y0 // d, y1 // d, 4)}
+    rows = {}
+    for y in sorted({y for _, y in texels}):
+        xs = sorted(x for x, yy in texels if yy == y)
+        runs, start = [], xs[0]
+        for a, b in zip(xs, xs[1:] + [None]):
+            if b != a + 4:
+                runs.append(f"{start}-{a + 4}")
+                start = b
+        rows[y] = ",".join(runs)
+    bands, ys = [], sorted(rows)
+    i = 0
+    while i < len(ys):
+        j = i
+        while j + 1 < len(ys) and ys[j + 1] == ys[j] + 4 and rows[ys[j + 1]] == rows[ys[i]]:
+            j += 1
+        bands.append(f"{ys[i]}-{ys[j] + 4}:{rows[ys[i]]}")
+        i = j + 1
+    return f"shift {bounds[0] // d},{bounds[1] // d} rows " + " ".join(bands)
+
+
+def layouts(launcher, program):
+    cases = [(p, s, b, n, r) for b in TEXTURE_SIZES for r in range(2) for p in range(PROFESSIONS)
+             for s in range(SEXES) for n in range(8)]
+    for p, s, b, n, _ in cases:
+        width, height = TEXTURE_SIZES[b]
+        for x0, y0, x1, y1 in layout(p, s, b, n):
+            check(0 <= x0 < x1 <= width and 0 <= y0 < y1 <= height,
+                  f"profession {p}, sex {s}, blit id {b}, position {n}: {x0},{y0}-{x1},{y1} outside its texture")
+    want = [f"{p} {s} {b} {n} {r}: {written(p, s, b, n, r)}" for p, s, b, n, r in cases]
+    got = writer_lines(launcher, program, "CpsTexLayoutForPython.*", "OV_CPS_LAYOUT_DIR", "layouts.txt")
+    if got is None:
+        return summary("composite layouts")
+    check(len(got) == len(want), f"{len(got)} lines for {len(want)}")
+    wrong = [(g, w) for g, w in zip(got, want) if g != w]
+    for g, w in wrong[:5]:
+        check(False, f"got\n  {g}\nwant\n  {w}")
+    print(f"composite layouts: {len(want)} blits, {sum(1 for w in want if w.endswith('none'))} without a place, "
+          f"{len(wrong)} different")
+    return summary("composite layouts")
+
+
+# ---- the pixels ---------------------------------------------------------------------------------
+
+# (profession, sex) of the composite sets: places of one rectangle and of several.
+PIXEL_CASES = ((10, 1), (7, 0))
+FIRST_PIXEL_PIECE = 0x70000
+BC = {0: ("DXT1", 1), 1: ("DXT5", 3), 2: ("DXT5", 3)}
+# Blit id 0 is blended (decoded, laid over, encoded again: within what re-encoding a DXT block
+# costs, 12 as the image library's checks have it); the others are copied block by block.
+PIXEL_TOLERANCE = {0: 12, 1: 0, 2: 0}
+
+
+def power_of_two(n):
+    return 1 << (n - 1).bit_length()
+
+
+def bounds_of(rects, blit):
+    width, height = TEXTURE_SIZES[blit]
+    b = [width, height, 0, 0]
+    for x0, y0, x1, y1 in rects:
+        b = [min(b[0], x0), min(b[1], y0), max(b[2], x1), max(b[3], y1)]
+    return b
+
+
+def pixels(launcher, program):
+    import io
+    import numpy as np
+    from PIL import Image
+    import pictures
+    lines, placed, file_id = [], [], FIRST_PIXEL_PIECE
+    with tempfile.TemporaryDirectory() as folder:
+        for p, s in PIXEL_CASES:
+            lines.append(f"case {p} {s}")
+            for blit in TEXTURE_SIZES:
+                for n in range(8):
+                    rects = layout(p, s, blit, n)
+                    if not rects:
+                        continue
+                    b = bounds_of(rects, blit)
+                    # Textures have sides of powers of two: the piece's place is its upper left.
+                    image = pictures.piece((power_of_two(b[2] - b[0]), power_of_two(b[3] - b[1])), file_id)
+                    if blit == 0:
+                        image.putalpha(255)
+                    half = image.resize((image.width // 2, image.height // 2), Image.BOX)
+                    for fid, picture in ((file_id, image), (file_id + 1, half)):
+                        with open(os.path.join(folder, f"{fid}.dds"), "wb") as f:
+                            f.write(pictures.dds(picture, BC[blit][0]))
+                    lines.append(f"piece {blit} {n} {file_id}")
+                    placed.append((p, s, blit, rects, b, file_id))
+                    file_id += 2
+        with open(os.path.join(folder, "pieces.txt"), "w") as f:
+            f.write("\n".join(lines) + "\n")
+        if not check(run_writer(launcher, program, "CpsTexPixelsForPython.*", "OV_CPS_PIXELS_DIR", folder),
+                     "the test program failed"):
+            return summary("composite pixels")
+        for p, s in PIXEL_CASES:
+            for blit in TEXTURE_SIZES:
+                for r in range(2):
+                    d = 1 << r
+                    width, height = TEXTURE_SIZES[blit][0] // d, TEXTURE_SIZES[blit][1] // d
+                    want = np.zeros((height, width, 4), np.int32)
+                    covered = np.zeros((height, width), bool)
+                    for _, _, _, rects, b, fid in (x for x in placed if x[:3] == (p, s, blit)):
+                        with open(os.path.join(folder, f"{fid + r}.dds"), "rb") as f:
+                            decoded = np.asarray(Image.open(io.BytesIO(f.read())).convert("RGBA"), np.int32)
+                        for x0, y0, x1, y1 in rects:
+                            sx, sy = (x0 - b[0]) // d, (y0 - b[1]) // d
+                            w, h = (x1 - x0) // d, (y1 - y0) // d
+                            want[y0 // d:y0 // d + h, x0 // d:x0 // d + w] = decoded[sy:sy + h, sx:sx + w]
+                            covered[y0 // d:y0 // d + h, x0 // d:x0 // d + w] = True
+                    name = f"composite_{p}_{s}_{blit}_{r}.bin"
+                    with open(os.path.join(folder, name), "rb") as f:
+                        data = f.read()
+                    fourcc, n = BC[blit]
+                    if not check(len(data) == width * height * (8 if n == 1 else 16) // 16,
+                                 f"{name}: {len(data)} bytes for {width} x {height} {fourcc}"):
+                        continue
+                    got = np.asarray(Image.frombytes("RGBA", (width, height), data, "bcn", n), np.int32)
+                    worst = int(np.abs(got - want)[covered].max()) if covered.any() else 0
+                    print(f"profession {p}, sex {s}, blit id {blit}, resolution {r}: {int(covered.sum())} texels "
+                          f"placed, differing by up to {worst}")
+                    check(worst <= PIXEL_TOLERANCE[blit],
+                          f"{name}: the placed pieces differ by up to {worst} (at most {PIXEL_TOLERANCE[blit]})")
+    return summary("composite pixels")
 
 
 # ---- the display check -------------------------------------------------------------------------
@@ -325,6 +545,10 @@ def display(wine_run, exe, tool):
 def main():
     if len(sys.argv) == 5 and sys.argv[1] == "--run":
         return run(*sys.argv[2:])
+    if len(sys.argv) == 4 and sys.argv[1] == "--layouts":
+        return layouts(*sys.argv[2:])
+    if len(sys.argv) == 4 and sys.argv[1] == "--pixels":
+        return pixels(*sys.argv[2:])
     if len(sys.argv) == 5 and sys.argv[1] == "--display":
         return display(*sys.argv[2:])
     print(__doc__)

@@ -12,6 +12,12 @@ library only).
                                           this reader says
   composites.py --bench FILE              a file of about 2 MiB for the parse benchmark
 
+Beside it, composites/monsters.txt: the monster classes that tests and the loopback game server's
+scripts announce as NPC entries, one a line: name, catalogue model id, skin texture id (0 none)
+and appearance word (hue, saturation and value bytes, the scale in percent in the top byte); each
+skin texture is composites/ID.dds, drawn by pictures.py. So are the tabards' art (with their mip
+levels): each pattern's cloth and finish, the shapes and the emblems, under the ids of the tables.
+
 Layout (little-endian, no padding): u8 race count N; N race blocks of 11 professions x 20 lists,
 each a u16 length and that many u16 composite ids; then records to the end: a u32 header (bits
 0-10 presence of the file-id fields, 11 dye of the second pair, 14 keep the base piece, 17
@@ -256,6 +262,54 @@ def write(out, models, textures):
 def build(ctx, out, models):
     """generate.py's entry: model ids of the catalogue, texture ids from the shared registry."""
     write(out, models, lambda: ctx.registry.files("texture", 2)[0])
+
+
+# name, catalogue model, (hue, saturation, value) bytes, scale percent, with a skin texture.
+MONSTER_CLASSES = (
+    ("plain", "stand_in_character", (0, 0, 0), 100, False),
+    ("tinted", "stand_in_character", (40, -20, 10), 100, True),
+    ("large", "stand_in_character", (0, 0, 0), 150, True),
+)
+MONSTER_SKIN_SIZE = (64, 64)
+
+
+def monster_word(shift, scale):
+    return sum((v & 0xFF) << (8 * n) for n, v in enumerate(shift)) | scale << 24
+
+
+def build_monsters(ctx, out, models):
+    """generate.py's entry, after every other product: the skins take the next texture ids, so no
+    id handed out before moves."""
+    import pictures
+    folder = os.path.join(out, "composites")
+    os.makedirs(folder, exist_ok=True)
+    lines = []
+    for n, (name, model, shift, scale, skinned) in enumerate(MONSTER_CLASSES):
+        skin = ctx.registry.file("texture") if skinned else 0
+        if skin:
+            write_if_changed(os.path.join(folder, f"{skin}.dds"),
+                             pictures.dds(pictures.piece(MONSTER_SKIN_SIZE, n + 1), "DXT1"))
+        lines.append(f"{name} {models[model]} {skin} {monster_word(shift, scale)}")
+    write_if_changed(os.path.join(folder, "monsters.txt"), "\n".join(lines) + "\n")
+
+
+def build_tabards(ctx, out):
+    """generate.py's entry: the tabard art under the ids the world tables gave it."""
+    import pictures
+    folder = os.path.join(out, "composites")
+    os.makedirs(folder, exist_ok=True)
+    art = [(file_id, draw(n)) for n, (base, finish) in enumerate(ctx.data["tabard_patterns"])
+           for file_id, draw in ((base, pictures.tabard_base), (finish, pictures.tabard_finish))]
+    art += [(file_id, pictures.tabard_shape(n)) for n, file_id in enumerate(ctx.data["tabard_shapes"])]
+    art += [(file_id, pictures.tabard_emblem(n)) for n, file_id in enumerate(ctx.data["tabard_emblems"])]
+    for file_id, image in art:
+        write_if_changed(os.path.join(folder, f"{file_id}.dds"), pictures.dds(image, "DXT5", mips=True))
+
+
+def monster_classes(content_dir):
+    """[(name, model, skin, appearance word)] of the generated monster classes."""
+    with open(os.path.join(content_dir, "composites", "monsters.txt"), encoding="utf-8") as f:
+        return [(w[0], int(w[1]), int(w[2]), int(w[3])) for w in (line.split() for line in f) if w]
 
 
 def counter(first):

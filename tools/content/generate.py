@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Makes all content of the program: C++ of the constant tables, string files, data/*.json and the
-model files of models/ (models.py), the composite data file of composites/ (composites.py), the model-effects files of effects/ (qmet.py), the sound categories file of sounds/ (sounds.py),
+model files of models/ (models.py), the composite data file, the tabard art and the monster classes of composites/ (composites.py), the model-effects files of effects/ (qmet.py), the sound categories file of sounds/ (sounds.py),
 the form file of forms/ (forms.py), the UI controls' art of uiart/ (uiart.py), the licence texts of
 eula/ (eula.py) and the stored terrain section of terrain/ (terrain.py).
 
@@ -66,6 +66,7 @@ def main():
         sources.update(module.build(ctx))
     model_ids = models.build(ctx, args.out)
     composites.build(ctx, args.out, model_ids)
+    composites.build_tabards(ctx, args.out)
     qmet.build(ctx, args.out)
     sounds.build(ctx, args.out)
     forms.build(ctx, args.out)
@@ -73,6 +74,7 @@ def main():
     eula.build(ctx, args.out)
     motd.build(ctx, args.out)
     terrain.build(ctx, args.out, model_ids)
+    composites.build_monsters(ctx, args.out, model_ids)
     cpp_dir = os.path.join(args.out, "cpp")
     data_dir = os.path.join(args.out, "data")
     os.makedirs(cpp_dir, exist_ok=True)

@@ -96,14 +96,73 @@ def encode_block(texels):
     return bytes([c0 & 255, c0 >> 8, c1 & 255, c1 >> 8]) + bits.to_bytes(4, "little")
 
 
-def encode(image):
+def texel_blocks(image):
+    """The 16 RGBA texels of each 4 x 4 block, row by row of blocks."""
     width, height = image.size
     pixels = image.load()
-    out = bytearray()
     for by in range(0, height, 4):
         for bx in range(0, width, 4):
-            out += encode_block([pixels[bx + i % 4, by + i // 4] for i in range(16)])
-    return bytes(out)
+            yield [pixels[bx + i % 4, by + i // 4] for i in range(16)]
+
+
+def encode(image):
+    return b"".join(encode_block(texels) for texels in texel_blocks(image))
+
+
+def encode_blocks(image, fourcc):
+    """The "DXT1" (opaque) or "DXT5" blocks of an RGBA image whose sides are multiples of 4, for
+    whole images at once (numpy): colours as encode_block() picks them for opaque blocks, alpha
+    between the block's extremes in eight levels."""
+    import numpy as np
+    width, height = image.size
+    texels = np.asarray(image.convert("RGBA"), np.int64).reshape(height // 4, 4, width // 4, 4, 4)
+    texels = texels.transpose(0, 2, 1, 3, 4).reshape(-1, 16, 4)
+    rows = np.arange(len(texels))
+    rgb = texels[..., :3]
+    luma = rgb @ np.array([2, 5, 1])
+    lo, hi = rgb[rows, luma.argmin(1)], rgb[rows, luma.argmax(1)]
+
+    def pack(c):
+        return (c[:, 0] * 31 + 127) // 255 << 11 | (c[:, 1] * 63 + 127) // 255 << 5 | (c[:, 2] * 31 + 127) // 255
+
+    def expand(c):
+        r, g, b = c >> 11, (c >> 5) & 63, c & 31
+        return np.stack([r << 3 | r >> 2, g << 2 | g >> 4, b << 3 | b >> 2], 1)
+
+    c0, c1 = np.maximum(pack(hi), pack(lo)), np.minimum(pack(hi), pack(lo))
+    e0, e1 = expand(c0), expand(c1)
+    colours = np.stack([e0, e1, (2 * e0 + e1) // 3, (e0 + 2 * e1) // 3], 1)
+    index = ((rgb[:, :, None, :] - colours[:, None, :, :]) ** 2).sum(3).argmin(2)
+    index[c0 == c1] = 0
+    colour = c0 | c1 << 16 | (index << (2 * np.arange(16))).sum(1) << 32
+    if fourcc == "DXT1":
+        return colour.astype("<u8").tobytes()
+    alpha = texels[..., 3]
+    a0, a1 = alpha.max(1), alpha.min(1)
+    k = np.arange(1, 7)
+    levels = np.concatenate([a0[:, None], a1[:, None], ((7 - k) * a0[:, None] + k * a1[:, None]) // 7], 1)
+    steps = np.abs(alpha[:, :, None] - levels[:, None, :]).argmin(2)
+    steps[a0 == a1] = 0
+    alpha_word = a0 | a1 << 8 | (steps << (3 * np.arange(16))).sum(1) << 16
+    return np.stack([alpha_word, colour], 1).astype("<u8").tobytes()
+
+
+def dds(image, fourcc, mips=False):
+    """A DDS file of the image encoded as "DXT1" or "DXT5": one level, or with `mips` every level
+    down to 4 texels on the shorter side, each the one above halved by box filtering."""
+    import struct
+    from PIL import Image
+    width, height = image.size
+    levels = [image]
+    while mips and min(levels[-1].size) > 4:
+        levels.append(levels[-1].resize((levels[-1].width // 2, levels[-1].height // 2), Image.BOX))
+    blocks = [encode_blocks(level, fourcc) for level in levels]
+    flags = 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000 | (0x20000 if mips else 0)
+    header = struct.pack("<4sIIIIIII44s", b"DDS ", 124, flags, height, width, len(blocks[0]), 0, len(levels),
+                         bytes(44))
+    header += struct.pack("<II4sIIIII", 32, 0x4, fourcc.encode(), 0, 0, 0, 0, 0)
+    header += struct.pack("<IIIII", 0x1000 | (0x400008 if mips else 0), 0, 0, 0, 0)
+    return header + b"".join(blocks)
 
 
 # ---- Artwork ---------------------------------------------------------------------------------
@@ -173,6 +232,103 @@ def corner(size):
     draw.ellipse((14, 6, 65, 57), fill=(100, 100, 100, 255))
     draw.polygon(((40, 12), (58, 32), (40, 52), (22, 32)), fill=(64, 64, 64, 255))
     draw.polygon(((40, 22), (48, 32), (40, 42), (32, 32)), fill=(88, 88, 88, 255))
+    return image
+
+
+def piece(size, seed):
+    """A composite piece: a diagonal gradient in the seed's colours under a few bars and a disc,
+    its alpha falling off towards the right edge."""
+    from PIL import Image, ImageDraw
+    width, height = size
+    hue = [(seed * k * 67) % 200 + 40 for k in (1, 3, 5)]
+    image = gradient(size, tuple(hue), tuple(255 - v for v in hue))
+    draw = ImageDraw.Draw(image)
+    for n in range(4):
+        x = (n * 2 + 1) * width // 9
+        draw.rectangle((x, 0, x + width // 12, height - 1), fill=(hue[n % 3], 255 - hue[(n + 1) % 3], 90, 255))
+    draw.ellipse((width // 4, height // 4, width * 3 // 4, height * 3 // 4), fill=(250, 240, hue[0], 255))
+    alpha = Image.linear_gradient("L").rotate(90).resize(size).point(lambda v: 255 - v // 2)
+    image.putalpha(alpha)
+    return image
+
+
+TABARD_SIZE, EMBLEM_SIZE = (256, 128), (128, 128)
+# The banner's outline on the tabard texture.
+BANNER = ((16, 0), (239, 0), (239, 100), (128, 127), (16, 100))
+
+
+def tabard_base(n):
+    """Pattern n's cloth: light grey inside the banner's outline (its alpha), the pattern's folds
+    in a darker grey: vertical, horizontal or diagonal, more of them with n."""
+    from PIL import Image, ImageDraw
+    image = Image.new("RGBA", TABARD_SIZE, (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    draw.polygon(BANNER, fill=(210, 210, 210, 255))
+    folds, kind = n // 3 + 2, n % 3
+    for k in range(1, folds):
+        if kind == 0:
+            x = 16 + k * 224 // folds
+            draw.line((x, 0, x, 127), fill=(150, 150, 150, 255), width=6)
+        elif kind == 1:
+            y = k * 100 // folds
+            draw.line((16, y, 239, y), fill=(150, 150, 150, 255), width=6)
+        else:
+            x = k * 256 // folds
+            draw.line((x - 64, 0, x + 64, 127), fill=(150, 150, 150, 255), width=6)
+    mask = Image.new("L", TABARD_SIZE, 0)
+    ImageDraw.Draw(mask).polygon(BANNER, fill=255)
+    image.putalpha(Image.composite(image.getchannel("A"), mask, mask))
+    return image
+
+
+def tabard_finish(n):
+    """Pattern n's finish: a grey sheen across the banner, its alpha the first packed ramp (0-127)
+    rising towards the banner's middle, clear outside the banner."""
+    from PIL import Image, ImageChops, ImageDraw
+    sheen = Image.linear_gradient("L").rotate(45 + 30 * n).resize(TABARD_SIZE)
+    ramp = Image.radial_gradient("L").resize(TABARD_SIZE).point(lambda v: 127 - v // 2)
+    mask = Image.new("L", TABARD_SIZE, 0)
+    ImageDraw.Draw(mask).polygon(BANNER, fill=255)
+    return Image.merge("RGBA", (sheen, sheen, sheen, ImageChops.multiply(ramp, mask)))
+
+
+def tabard_shape(n):
+    """Shape n: an opaque figure on the banner (its alpha): a cross, a chevron, a band or a disc,
+    placed and sized by n; shape 0 is empty."""
+    from PIL import Image, ImageDraw
+    image = Image.new("RGBA", TABARD_SIZE, (255, 255, 255, 0))
+    if not n:
+        return image
+    draw = ImageDraw.Draw(image)
+    w = 8 + n % 5 * 6
+    kind = n % 4
+    if kind == 0:
+        draw.rectangle((128 - w, 0, 128 + w, 127), fill=(255, 255, 255, 255))
+        draw.rectangle((16, 50 - w, 239, 50 + w), fill=(255, 255, 255, 255))
+    elif kind == 1:
+        draw.line((16, 20 + n, 128, 90 + n // 2, 239, 20 + n), fill=(255, 255, 255, 255), width=w)
+    elif kind == 2:
+        draw.line((16, n * 3 % 100, 239, 100 - n * 3 % 100), fill=(255, 255, 255, 255), width=w)
+    else:
+        r = 20 + n % 7 * 5
+        draw.ellipse((128 - r, 55 - r, 128 + r, 55 + r), fill=(255, 255, 255, 255))
+    return image
+
+
+def tabard_emblem(n):
+    """Emblem n: a white star of 3 to 9 points turned by n, its alpha the first packed ramp
+    (127 inside); emblem 0 is empty."""
+    import math
+    from PIL import Image, ImageDraw
+    image = Image.new("RGBA", EMBLEM_SIZE, (255, 255, 255, 0))
+    if not n:
+        return image
+    points, turn = n % 7 + 3, n * 7 * math.pi / 180
+    outer, inner = 60, 24 + n % 5 * 6
+    corners = [(64 + (outer if k % 2 == 0 else inner) * math.cos(turn + k * math.pi / points),
+                64 + (outer if k % 2 == 0 else inner) * math.sin(turn + k * math.pi / points))
+               for k in range(2 * points)]
+    ImageDraw.Draw(image).polygon(corners, fill=(255, 255, 255, 127))
     return image
 
 
