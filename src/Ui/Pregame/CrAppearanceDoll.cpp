@@ -26,6 +26,7 @@ constexpr uint32_t REQUEST_FLAGS = DN_REQ_URGENT;
 
 // Every doll's files; emptied when the last doll goes.
 PendingFileTable s_pending;
+uint32_t         s_dolls;
 
 bool WaitingForCharacter() {
     uint32_t answer = 0;
@@ -51,6 +52,7 @@ public:
     void OnCreate(uintptr_t param) override {
         m_context = reinterpret_cast<CCrContext *>(param);
         ASSERT(m_context);
+        ++s_dolls;
         GrTextureSetImmediateWork(false);
         FrCreate(m_frame, 0, CR_DOLL_CHILD_DOWNLOAD, CrDownloadProc, 0, L"Download");
         for (uint32_t message : std::initializer_list<uint32_t>{CR_MSG_APPEARANCE_CHANGED, CR_MSG_SEX_CHANGED, CR_MSG_SLOT_ITEM_CHANGED,
@@ -62,7 +64,11 @@ public:
         FrApplyForm(m_frame, L"CharCreate-Doll");
     }
 
-    void OnDestroy() override { GrTextureSetImmediateWork(true); }
+    void OnDestroy() override {
+        GrTextureSetImmediateWork(true);
+        if (--s_dolls == 0)
+            PendingFileReleaseAll(&s_pending);
+    }
 
     void OnShow(uintptr_t shown) override {
         FrSendMessage(Pregame(), UI_PREGAME_SHOW_CREATION, shown, 0);
@@ -199,7 +205,5 @@ private:
 
 void CrAppearanceDollProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     using namespace ICrAppearanceDoll;
-    if (msg->message == FR_MSG_PROC_SHUTDOWN)
-        PendingFileReleaseAll(&s_pending);
     CrPanelInstance<CCrAppearanceDoll>(msg, data, result);
 }

@@ -86,7 +86,6 @@ private:
         const CtlImageListEntry entry{s_icons, uint32_t(icon)};
         const FrameId frame =
             FrCreate(m_frame, 0, e + 1, CtlImageListProc, reinterpret_cast<uintptr_t>(&entry), nullptr);
-        FrSetPosition(frame, {0, IconY()}, {CR_DOWNLOAD_ICON_SIDE, CR_DOWNLOAD_ICON_SIDE});
         FrFadeContent(frame, FADE_FROM_START, 0, 1, FADE_SECONDS);
         LayOut();
         Place(m_waiters.back());
@@ -118,7 +117,8 @@ private:
 
     void Place(const CWaiter & w) const {
         if (const FrameId icon = Icon(w.equipSlot))
-            FrMoveTo(icon, {w.start + (w.target - w.start) * w.progress, IconY()});
+            FrSetPosition(icon, {w.start + (w.target - w.start) * w.progress, IconY()},
+                          {CR_DOWNLOAD_ICON_SIDE, CR_DOWNLOAD_ICON_SIDE});
     }
 
     float IconY() const { return std::max(0.0f, (m_height - CR_DOWNLOAD_ICON_SIDE) / 2); }

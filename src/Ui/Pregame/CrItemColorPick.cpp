@@ -69,7 +69,8 @@ public:
     void OnChildNotify(uintptr_t data) override {
         const auto & n = *reinterpret_cast<const FrNotify *>(data);
         if (n.childId == CR_PICK_CHILD_COLORS && n.code == GM_COLOR_PICK_NOTIFY_PICKED) {
-            if (n.value >= CR_DYE_CHOICES)
+            // Showing the context's dye is no choice of the player's.
+            if (m_selecting || n.value >= CR_DYE_CHOICES)
                 return;
             const CrItemColorDye dye{m_slot, n.value};
             FrNotifyParent(m_frame, CR_PICK_NOTIFY_DYE, 0, reinterpret_cast<uintptr_t>(&dye));
@@ -100,10 +101,12 @@ private:
     FrameId Child(uint32_t id) const { return FrGetChild(m_frame, id); }
 
     // A dye outside the creation dyes selects nothing.
-    void SelectDye(uint32_t dye) const {
+    void SelectDye(uint32_t dye) {
+        m_selecting = true;
         for (uint32_t i = 0; i < CR_DYE_CHOICES; ++i)
             if (s_dyes[i] == dye)
                 FrSendMessage(Child(CR_PICK_CHILD_COLORS), GM_COLOR_PICK_SELECT, i, 0);
+        m_selecting = false;
     }
 
     void SetItem(uint32_t item) {
@@ -122,6 +125,7 @@ private:
     }
 
     uint32_t m_slot = 0;
+    bool     m_selecting = false;
 };
 
 } // namespace
