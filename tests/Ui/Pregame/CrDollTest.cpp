@@ -49,6 +49,7 @@ constexpr uint32_t EQUIP_WEAPON = 0, EQUIP_TORSO = 2, EQUIP_HEAD = 4;
 const std::string FORMS = std::string("Z:") + OV_CONTENT_ROOT + "/forms/";
 
 Lines                           g_requests;  // "file flags"
+Lines                           g_pregame;   // "74 word", "75 item slot", "76 flag"
 std::map<uint32_t, uint32_t>    g_worn;      // equipment slot: the item the model last got
 std::vector<std::pair<uint32_t, uint32_t>> g_sent;  // every message 75, in order
 
@@ -103,11 +104,19 @@ protected:
         g_requests.clear();
         g_worn.clear();
         g_sent.clear();
+        g_pregame.clear();
         DnTestSetHooks(&HOOKS);
         On(m_pregame, UI_PREGAME_SET_CREATION_ITEM, [](const FrameMsg *, uintptr_t data) {
             const auto & item = *reinterpret_cast<const UiPregameItem *>(data);
             g_worn[item.slot] = item.item;
             g_sent.emplace_back(item.item, item.slot);
+            g_pregame.push_back("75 " + std::to_string(item.item) + " " + std::to_string(item.slot));
+        });
+        On(m_pregame, UI_PREGAME_SET_CREATION_CHARACTER, [](const FrameMsg *, uintptr_t data) {
+            g_pregame.push_back("74 " + std::to_string(uint32_t(data)));
+        });
+        On(m_pregame, UI_PREGAME_SHOW_CREATION, [](const FrameMsg *, uintptr_t data) {
+            g_pregame.push_back("76 " + std::to_string(uint32_t(data)));
         });
         m_driver.emplace();
         ASSERT_TRUE(Feed({Msg(327, {GmdU16(OWNER), GmdU8(0)}),
@@ -135,8 +144,10 @@ protected:
     void Equip(uint32_t item, uint32_t equipSlot, bool present, uint32_t profession = 1) {
         if (present)
             CUiPregameSetFiles::Put(FILE_BASE + item, "model " + std::to_string(item));
-        ASSERT_TRUE(Feed({ItemMsg(item, FILE_BASE + item, 0), ProfessionMsg(item, profession),
-                          PlaceMsg(item, equipSlot)}));
+        EquipFile(item, equipSlot, FILE_BASE + item, 0, profession);
+    }
+    void EquipFile(uint32_t item, uint32_t equipSlot, uint32_t file, uint32_t flags, uint32_t profession = 1) {
+        ASSERT_TRUE(Feed({ItemMsg(item, file, flags), ProfessionMsg(item, profession), PlaceMsg(item, equipSlot)}));
         CrContextItemArrived(m_context, item);
     }
 
@@ -405,6 +416,52 @@ TEST_F(CrDoll, ThePickerThatMattersStandsOutAndTheHoveredOneBrightens) {
     Move(at.x, at.y);
     Frames(0.3f);
     EXPECT_EQ(alphas(), (std::vector<int>{10, 10, 10, 100, 10}));
+}
+
+// A new sex, profession or campaign takes every piece off before the new look goes to the
+// pre-game screen and the pieces go on again; another field only sends the look. Showing and
+// hiding the doll shows and hides the creation model.
+TEST_F(CrDoll, ANewBodyTakesEveryPieceOffFirst) {
+    Equip(71, EQUIP_TORSO, true);
+    CrContextSetStep(m_context, CR_STEP_BODY);
+    OpenDoll();
+    ASSERT_TRUE(FramesUntil([] { return g_worn[EQUIP_TORSO] == 71; }));
+    const auto word = [this] { return "74 " + std::to_string(CrContextGetAppearance(m_context)); };
+    const Lines off{"75 0 0", "75 0 1", "75 0 2", "75 0 3", "75 0 4", "75 0 5", "75 0 6", "75 0 7", "75 0 8"};
+    // The first appearance broadcast: the doll's model had no body yet.
+    g_pregame.clear();
+    CrContextSetField(m_context, CR_FIELD_BODY_SCALE, 3);
+    Lines wanted = off;
+    wanted.push_back(word());
+    EXPECT_EQ(Lines(g_pregame.begin(), g_pregame.begin() + std::min(g_pregame.size(), wanted.size())), wanted);
+    EXPECT_NE(std::find(g_pregame.begin(), g_pregame.end(), "75 71 2"), g_pregame.end()) << "dressed again";
+    g_pregame.clear();
+    CrContextSetField(m_context, CR_FIELD_BODY_SCALE, 4);
+    EXPECT_EQ(g_pregame, Lines{word()}) << "the same body: only the look";
+    g_pregame.clear();
+    CrContextSetSex(m_context, 1 - CrContextGetSex(m_context));
+    wanted = off;
+    wanted.push_back(word());
+    EXPECT_EQ(Lines(g_pregame.begin(), g_pregame.begin() + std::min(g_pregame.size(), wanted.size())), wanted);
+    g_pregame.clear();
+    FrShow(m_doll, 0);
+    FrShow(m_doll, 1);
+    EXPECT_EQ(g_pregame, (Lines{"76 0", "76 1"}));
+}
+
+// An item whose file list cannot be made (no model file, or a composite without a record) waits
+// as not ready, is looked at again at each render and is never asked of the downloader.
+TEST_F(CrDoll, AnItemWithoutAFileListWaitsWithoutARequest) {
+    EquipFile(81, EQUIP_TORSO, 0, 0);
+    EquipFile(82, 3, 0x7FFFFF, 4);
+    CrContextSetStep(m_context, CR_STEP_BODY);
+    OpenDoll();
+    Frames(1);
+    EXPECT_EQ(g_requests, Lines{});
+    EXPECT_EQ(g_worn[EQUIP_TORSO], 0u);
+    EXPECT_EQ(g_worn[3], 0u);
+    EXPECT_TRUE(FrGetChild(Indicator(), EQUIP_TORSO + 1));
+    EXPECT_TRUE(FrGetChild(Indicator(), 3 + 1));
 }
 
 // Damaged and random item traffic: unknown items, items moving between slots, any profession, dye
