@@ -70,6 +70,8 @@ render targets and without, played by tools/ctl_screen_chselector.py.
 context, played by tools/ctl_screen_crsteps.py.
 "creationparts" (only when named; a test of its own): the character dolls, the item image and the
 dye picker that the creation steps host, played by tools/ctl_screen_creationparts.py.
+"crdoll" (only when named; a test of its own): the creation doll's download indicator and item colour
+group over one creation context, played by tools/ctl_screen_crdoll.py.
 "menus" (only when named; a test of its own): a drop-down menu with icon entries and a section's
 title bar, played by tools/ctl_screen_menus.py.
 
@@ -148,12 +150,14 @@ GALLERIES = {
     "chselector": {"run": "ctl_screen_chselector", "art": True},
     "crsteps": {"run": "ctl_screen_crsteps", "art": True},
     "creationparts": {"run": "ctl_screen_creationparts", "art": True},
+    "crdoll": {"run": "ctl_screen_crdoll", "art": True},
     "menus": {"run": "ctl_screen_menus", "art": True},
 }
 
 # Galleries that CTest runs as tests of their own.
 OWN_TESTS = ("table", "pages", "skins", "errors", "progress", "sliders", "customise", "district", "complete",
-             "chinfo", "reconnect", "loading", "cards", "names", "chselector", "crsteps", "creationparts", "menus")
+             "chinfo", "reconnect", "loading", "cards", "names", "chselector", "crsteps", "creationparts", "crdoll",
+             "menus")
 
 
 def layout(trace):

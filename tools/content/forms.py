@@ -70,6 +70,29 @@ FORMS = [
     # The profession cards: the profession's name above its text, which the panel places itself
     # (the unnamed card chooser fills the panel).
     ("CharCreate-Profession", (1024, 768), [("Name", "0,600,1024,32,LRB")]),
+    # The creation doll: its download indicator in the lower left corner.
+    ("CharCreate-Doll", (1024, 768), [("Download", "20,700,480,28,LB")]),
+    # The item colour group: a label above each piece's picker, in a column along the right edge;
+    # without a head dye the head's picker is as short as the others.
+    ("CharCreate-ItemColorGroup", (1024, 768), [
+        ("HeadLabel", "784,40,220,20,RT"), ("Head", "784,62,220,104,RT"),
+        ("TorsoLabel", "784,178,220,20,RT"), ("Torso", "784,200,220,80,RT"),
+        ("LegsLabel", "784,292,220,20,RT"), ("Legs", "784,314,220,80,RT"),
+        ("HandsLabel", "784,406,220,20,RT"), ("Hands", "784,428,220,80,RT"),
+        ("FeetLabel", "784,520,220,20,RT"), ("Feet", "784,542,220,80,RT")]),
+    ("CharCreate-ItemColorGroupNoHelmColor", (1024, 768), [
+        ("HeadLabel", "784,40,220,20,RT"), ("Head", "784,62,220,80,RT"),
+        ("TorsoLabel", "784,154,220,20,RT"), ("Torso", "784,176,220,80,RT"),
+        ("LegsLabel", "784,268,220,20,RT"), ("Legs", "784,290,220,80,RT"),
+        ("HandsLabel", "784,382,220,20,RT"), ("Hands", "784,404,220,80,RT"),
+        ("FeetLabel", "784,496,220,20,RT"), ("Feet", "784,518,220,80,RT")]),
+    # A picker: the item's icon beside its eight dyes in two rows; the head's check box below them,
+    # or, where the head piece takes no dye, beside the icon in the place of the dyes, which shrink away.
+    ("CharCreate-ItemColorPick", (220, 80), [("ItemIcon", "0,8,64,64,LT"), ("Colors", "72,8,144,72,LT")]),
+    ("CharCreate-ItemColorPickHead", (220, 104), [("ItemIcon", "0,8,64,64,LT"), ("Colors", "72,8,144,72,LT"),
+                                                  ("ShowHead", "0,82,220,20,LT")]),
+    ("CharCreate-ItemColorNoHelmColor", (220, 80), [("ItemIcon", "0,8,64,64,LT"), ("ShowHead", "72,30,148,20,LT"),
+                                                    ("Colors", "216,8,0,0,LT")]),
     # The login control: account, remember box, password, then the optional security name.
     ("ActCtlLogin", (320, 210), [("TxtAccount", "0,188,320,20,LRT"), ("EditAccount", "0,160,320,26,LRT"),
                                  ("BtnRemember", "0,136,320,20,LT"), ("TxtPassword", "0,112,320,20,LRT"),

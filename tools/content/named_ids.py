@@ -128,6 +128,8 @@ MODULE_ID_RANGES = [
 ]
 # The account creation wizard's captions, titles, page texts and error texts.
 MODULE_ID_RANGES += [(27, 28), (31, 31), (43, 57), (75, 76), (78, 79), (129, 129), (162, 162), (447, 447)]
+# The item colour group's labels of the torso, legs, hands and feet.
+MODULE_ID_RANGES += [(386, 389)]
 
 # Ids whose texts take parameters: id -> slots.
 PARAMETER_SLOTS = {

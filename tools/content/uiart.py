@@ -250,6 +250,11 @@ ACCOUNT_ART = set(ACCOUNT_BANDS) | {ACCOUNT_MARKS, ACCOUNT_BANNER}
 ART.update({f: (128, 128, [(0, 0, 128, 128)]) for f in ACCOUNT_BANDS})
 ART.update({ACCOUNT_MARKS: (64, 64, sheet((64, 64), (32, 32), 4)), ACCOUNT_BANNER: (512, 64, [(0, 0, 512, 64)])})
 FLAT_ART |= set(ACCOUNT_BANDS) | {ACCOUNT_BANNER}
+# The creation doll's download indicator: eight 32 x 32 icon cells, by equipment slot. Their colours
+# come after all others.
+DOLL_ICONS = 122641
+DOLL_ART = {DOLL_ICONS}
+ART[DOLL_ICONS] = (128, 64, sheet((128, 64), (32, 32), 8))
 
 
 def colours():
@@ -265,7 +270,7 @@ def colours():
     extra = [c for c in itertools.product(middles, repeat=3) if max(c) - min(c) >= MIN_SATURATION]
     rng.Rng("uiart-middles").shuffle(extra)
     grid += extra
-    order = sorted(ART, key=lambda file_id: (file_id in TITLE_ART, file_id in PARTS_ART, file_id in CREATION_ART, file_id in INFO_ART,
+    order = sorted(ART, key=lambda file_id: (file_id in DOLL_ART, file_id in TITLE_ART, file_id in PARTS_ART, file_id in CREATION_ART, file_id in INFO_ART,
                                              file_id in SELECTOR_ART,
                                              file_id in LOGIN_ART,
                                              file_id in LOADING_ART, file_id))
@@ -276,12 +281,13 @@ def colours():
     # the least red first, so that a figure shows over each. The selection's info backdrop and the
     # creation art take what is left, in that order.
     others = [c for c in cells if c[0] not in SELECTOR_ART | INFO_ART | CREATION_ART | PARTS_ART | TITLE_ART
-                                                 | ACCOUNT_ART]
+                                                 | ACCOUNT_ART | DOLL_ART]
     chosen = dict(zip(others, grid))
     left = sorted(grid[len(others):], key=lambda c: c[0] > SELECTOR_MAX_RED)
     last = ([c for c in cells if c[0] in SELECTOR_ART] + [c for c in cells if c[0] in INFO_ART]
             + [c for c in cells if c[0] in CREATION_ART] + [c for c in cells if c[0] in PARTS_ART]
-            + [c for c in cells if c[0] in TITLE_ART] + [c for c in cells if c[0] in ACCOUNT_ART])
+            + [c for c in cells if c[0] in TITLE_ART] + [c for c in cells if c[0] in ACCOUNT_ART]
+            + [c for c in cells if c[0] in DOLL_ART])
     chosen.update(zip(last, left))
     return chosen
 

@@ -21,6 +21,7 @@
 #include "Ui/Cards/UiCardGallery.h"
 #include "Ui/LdFrameGallery.h"
 #include "Ui/Pregame/UiChInfoGallery.h"
+#include "Ui/Pregame/CrDollGallery.h"
 #include "Ui/Pregame/CrStepsGallery.h"
 #include "Ui/Pregame/UiChSelectorGallery.h"
 #include "Ui/Skill/GmCreationPartsGallery.h"
@@ -67,6 +68,7 @@ constexpr CGallery GALLERIES[] = {
     {L"chselector", UiChSelectorGalleryCreate},
     {L"crsteps", CrStepsGalleryCreate},
     {L"creationparts", GmCreationPartsGalleryCreate},
+    {L"crdoll", CrDollGalleryCreate},
     {L"tabards", UiTabardGalleryCreate},
     {L"menus", UiMenusGalleryCreate},
 };
