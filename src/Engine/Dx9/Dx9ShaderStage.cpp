@@ -384,7 +384,10 @@ IDx9::DxStageProgram * Dx9ShaderStageCreate(IDx9::DxDevice * device, uint32_t pr
         bool built = false;
         while (stages > 0 && !built) {
             state->offsets[pass] = uint32_t(state->blocks.size());
+            // The passes before keep what they were built with: the split depends on them.
             uint32_t capacities[DX_MAX_PASSES] = {};
+            for (uint32_t p = 0; p < pass; ++p)
+                capacities[p] = state->records[p];
             capacities[pass] = stages;
             GrStageRecord records[IDx9Stage::MAX_RECORDS] = {};
             uint32_t flags = 0;
