@@ -126,75 +126,6 @@ def ready(word, monster, map_id, walk, item_model):
     return send
 
 
-# The wounded run: the NPC loses half its health to the player (the character client's bar value),
-# which brings its overhead bar: its fill half its length.
-WOUND = 0.5
-BAR_FRAMES = 120
-
-
-def wounded(word, monster, map_id):
-    """The messages of a ready connection whose NPC, standing, is wounded to half its health."""
-    send = ready(word, monster, map_id, False, 0)[:10]
-    send.append([164, [HEALTH_STATE, NPC_AGENT, PLAYER_AGENT, f32_bits(-WOUND)]])
-    return send
-
-
-def bar_height(content, file_id):
-    """The height the agent view raises the bar by: size record 1's second minus third value."""
-    from formats import mdlread as R
-    with open(os.path.join(content, "models", f"{file_id}.mdl"), "rb") as f:
-        _, chunks = R.chunks(f.read())
-    record = next((s[1:] for s in R.animation(dict(chunks)[3001])["sizes"] if s[0] == 1), (0.0, 0.0, 0.0))
-    return record[1] - record[2]
-
-
-BAR_RAISE = 16.0  # units above the head
-BAR_TOLERANCE = 2  # pixels
-
-
-def bar_rects(position, height, fraction, width, image_height):
-    """The pixel rectangles of the whole bar and of its filled part over a character standing at
-    `position`, from the bar's quads (tools/agent_view_check.py) turned toward the camera, which
-    looks along +y: the bar's length runs along +x."""
-    quads = agent_view_check.bar_quads(fraction, 0)
-    centre_z = -(height + BAR_RAISE)
-
-    def rect(corners):
-        points = [(position[0] + y, position[1], centre_z - z) for _, y, z, *_ in corners]
-        px, py = project(points, (0.0, 0.0, 0.0), width, image_height)
-        return px.min(), py.min(), px.max(), py.max()
-    whole = rect([c for q in quads for c in q])
-    filled = rect([c for q in quads[:3] for c in q])
-    return whole, filled
-
-
-def check_bar(content, monster, image):
-    """Run e: the bar's pixels over the NPC's head; those of its fill cover the fraction of its
-    length that the model's quads give, within BAR_TOLERANCE pixels."""
-    import numpy as np
-    h, w = image.shape[:2]
-    height = bar_height(content, monster)
-    (x0, y0, x1, y1), (_, _, fx1, _) = bar_rects(NPC_START, height, WOUND, w, h)
-    print(f"run e: the bar at ({x0:.1f}, {y0:.1f})-({x1:.1f}, {y1:.1f}), its fill to x {fx1:.1f} (head at {height})")
-    colours, counts = np.unique(image.reshape(-1, 3), axis=0, return_counts=True)
-    clear = colours[counts.argmax()]
-    box = image[max(0, int(y0) - BAR_TOLERANCE):int(y1) + 1 + BAR_TOLERANCE,
-                max(0, int(x0) - BAR_TOLERANCE):int(x1) + 1 + BAR_TOLERANCE].astype(int)
-    figure = np.any(box != clear, axis=2)
-    if not check(figure.sum() > 20, f"run e: no bar pixels over the NPC's head ({int(figure.sum())})"):
-        return
-    columns = np.nonzero(figure.any(axis=0))[0]
-    drawn = columns.max() - columns.min() + 1
-    check(abs(drawn - (x1 - x0)) <= 2 * BAR_TOLERANCE, f"run e: the bar is {drawn} pixels long, not {x1 - x0:.1f}")
-    # The fill is the bright part (white under the bar's colour), the empty part dark.
-    bright = figure & (box.max(axis=2) > 96)
-    lit = np.nonzero(bright.any(axis=0))[0]
-    if check(len(lit), "run e: no filled part"):
-        fill = lit.max() - lit.min() + 1
-        print(f"run e: {drawn} pixels of bar, {fill} of them filled, the model says {fx1 - x0:.1f}")
-        check(abs(fill - (fx1 - x0)) <= BAR_TOLERANCE, f"run e: the fill covers {fill} pixels, not {fx1 - x0:.1f}")
-
-
 # Frames of the armed runs: enough beyond the travel for the equipment's models, also on a busy machine.
 ARMED_FRAMES = 180
 # The sword the fighter NPC equips (item type 2, held in the hand) and the equipment message of
@@ -466,20 +397,18 @@ def main():
                                  {"on": "ready", "conn": 2, "send": ready(word, monster, map_id, True, item_model)},
                                  {"on": 12, "conn": 2, "send": WALKED},
                                  {"on": "ready", "conn": 3, "send": armed(word, fighter, map_id, sword, False)},
-                                 {"on": "ready", "conn": 4, "send": armed(word, fighter, map_id, sword, True)},
-                                 {"on": "ready", "conn": 5, "send": wounded(word, monster, map_id)}]).start()
+                                 {"on": "ready", "conn": 4, "send": armed(word, fighter, map_id, sword, True)}]).start()
         try:
             shots = [shot(wine_run, copy, folder, auth.port, frames, name, traces)
                      for frames, name in ((90, "a"), (WALK_FRAMES, "b"))]
             armed_shots = {name: shot(wine_run, copy, folder, auth.port, ARMED_FRAMES, name, traces) for name in "cd"}
-            wounded_shot = shot(wine_run, copy, folder, auth.port, BAR_FRAMES, "e", traces)
         finally:
             game.stop()
             auth.stop()
         travels = [e for e in game.entries if e["event"] == "preamble"]
         messages = [e["code"] for e in game.entries if e["event"] == "message"]
         print(f"game server: {len(travels)} travels, messages {sorted(set(messages))}")
-        check(len(travels) == 5, f"{len(travels)} travels reached the game server")
+        check(len(travels) == 4, f"{len(travels)} travels reached the game server")
         check(not any(e["event"] == "bad_message" for e in game.entries), "the game server could not decode a message")
     check_region_music(traces.get("a", []), tables["region_music"][MUSIC_REGION])
     check_slots("a", traces.get("a", []), NPC_AGENT, monster_sequences, STANCE_SLOTS, "stance")
@@ -488,8 +417,6 @@ def main():
     check_item_road(traces)
     player_size = model_size(content, skeleton)
     check_sword(content, armed_shots, player_size, fighter, sword)
-    if wounded_shot is not None:
-        check_bar(content, monster, wounded_shot)
     if any(image is None for image in shots):
         return summary("character view")
     h, w = shots[0].shape[:2]

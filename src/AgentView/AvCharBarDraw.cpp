@@ -140,11 +140,12 @@ CCharHealthBar::CCharHealthBar() {
         return;
     m_geometry = GrDynasetCreate(FORMAT, 0);
     Indices(m_geometry, 4);
+    // The model takes the geometry's bounds when it is made: the vertices come first.
+    Build();
     HandleRec * const geometry[1] = {m_geometry};
     HandleRec * const materials[1] = {s.bar};
     m_bar = GrModelCreate(1, geometry, materials, nullptr, nullptr);
     m_marker = GrModelClone(s.marker);
-    Build();
 }
 
 CCharHealthBar::~CCharHealthBar() {

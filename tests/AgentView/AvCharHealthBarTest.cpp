@@ -12,6 +12,7 @@
 #include "Const/ConstMission.h"
 #include "Engine/Gr/GrDyn.h"
 #include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrTrans.h"
 
 #include "Support/TestLog.h"
 
@@ -245,6 +246,40 @@ TEST_F(AvCharHealthBar, DrawnOverTheHeadWhereItShows) {
     AvCharEffect18(NPC, AV_CHAR_STATE_DEAD);
     Frames(2, 0.02f);
     EXPECT_EQ(DrawnBar(view), nullptr);
+}
+
+// The device receives the bar as a part of dynamic geometry, as the in-game view draws the list.
+TEST_F(AvCharHealthBar, TheDeviceDrawsTheBar) {
+    CCharView * view = Fresh(NPC);
+    Health(0.5f);
+    ASSERT_NE(DrawnBar(view), nullptr);
+    const std::vector<HGrModel> models = DrawnBy(view);
+    m_recorder.Clear();
+    GrTransformPush(GR_TRANSFORM_PROJECTION);
+    GrTransformPush(GR_TRANSFORM_VIEW);
+    GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
+    GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
+    GrTransformPerspective(GR_TRANSFORM_PROJECTION, GR_FOV_VERTICAL, 0.8f, 20000.0f, 4.0f / 3.0f);
+    GrTransformLookAt(GR_TRANSFORM_VIEW, AvGetCameraEye(), view->position, {0.0f, 0.0f, -1.0f});
+    GrModelsBindView(uint32_t(models.size()), models.data());
+    GrTransformPop(GR_TRANSFORM_VIEW, 1);
+    GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
+    GrDeviceRenderModels(m_device, uint32_t(models.size()), models.data(), 0);
+    GrDevicePresent(m_device);
+    char bar[16];
+    std::snprintf(bar, sizeof bar, " %u", GrGeometryFromHandle(view->healthBar.Geometry())->Id());
+    size_t parts = 0, barParts = 0;
+    // Each part a record of the batch line: the model's and the bar's.
+    const std::string text = m_recorder.Text();
+    for (size_t at = text.find("_PART "); at != std::string::npos; at = text.find("_PART ", at + 1)) {
+        ++parts;
+        const size_t end = text.find(" | ", at);
+        const std::string record = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        barParts += text.compare(at - 14, 14, "BATCH_GEOMETRY") == 0 &&
+                    record.find(std::string(" geometry=") + (bar + 1) + " ") != std::string::npos;
+    }
+    EXPECT_EQ(parts, 2u) << m_recorder.Text();
+    EXPECT_EQ(barParts, 1u) << m_recorder.Text();
 }
 
 // Every allegiance under every mask bit alone and in pairs, dead and alive, in instances of kinds
